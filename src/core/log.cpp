@@ -1,0 +1,255 @@
+// The logger: six channels of timed, levelled lines, and the microsecond profiler.
+#include "core/log.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "core/global_paths.h"
+#include "core/local_texts.h"
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+#include "platform/files.h"
+#include "platform/termination.h"
+
+namespace tolk {
+
+std::array<std::string, LogChannelCount> LogFileNames;
+std::array<std::vector<std::string>, LogChannelCount> LogBuffers;
+int32_t LogBatch = 1;
+int32_t ErrorBoxLevel = 1;
+bool TerminateOnCritical = false;
+int32_t ErrorBurstCount = 0;
+uint32_t ErrorBurstStart = 0;
+
+std::array<int64_t, TimerSlotCount> TimerStarts{};
+int64_t TimerFrequency = 1;
+int64_t TimerOverhead = 0;
+
+namespace {
+
+constexpr const char* LevelTags[4] = {"(Reporting)", "[Warning  ]", "[Error    ]", "[Critical ]"};
+constexpr const char* CRLF = "\r\n";
+constexpr int ExitOnCritical = 3;
+constexpr uint32_t ErrorBurstWindowMs = 10000;
+
+// Once a log file could not be written, the player has been told and the
+// program is ending; further failures stay silent.
+bool AccessFailureReported = false;
+
+int ValidChannel(int channel) { return channel >= 0 && channel < LogChannelCount ? channel : ChannelMain; }
+int ValidLevel(int level) { return level >= LogReporting && level <= LogCritical ? level : LogReporting; }
+
+std::string TimeOfDayText() {
+  const platform::LocalTime now = platform::GetClock().Now();
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d", now.Hour % 100, now.Minute % 100, now.Second % 100);
+  return text;
+}
+
+void ReportAccessFailure() {
+  if (AccessFailureReported) return;
+  AccessFailureReported = true;
+  platform::Dialogs().ShowMessage(strAccessErrorPart1 + CRLF + CRLF + CRLF + strAccessErrorPart2);
+  platform::Termination().RequestTermination(ExitOnCritical);
+}
+
+std::string JoinForBox(std::span<const LogValue> values) {
+  std::string text;
+  for (const LogValue& value : values) text += ' ' + value.Text();
+  return text;
+}
+
+}  // namespace
+
+LogValue::LogValue(double value) : text_(FloatToText(value)) {}
+
+std::string FloatToText(double value) {
+  if (std::isnan(value)) return "NAN";
+  if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
+  char buffer[40];
+  std::snprintf(buffer, sizeof buffer, "%.15G", value);
+  std::string text = buffer;
+  const size_t e = text.find('E');
+  if (e == std::string::npos) return text;
+  // "1.5E-05" becomes "1.5E-5", "1E+20" becomes "1E20".
+  std::string mantissa = text.substr(0, e);
+  std::string exponent = text.substr(e + 1);
+  std::string sign;
+  if (!exponent.empty() && (exponent[0] == '+' || exponent[0] == '-')) {
+    if (exponent[0] == '-') sign = "-";
+    exponent.erase(0, 1);
+  }
+  const size_t firstDigit = exponent.find_first_not_of('0');
+  exponent = firstDigit == std::string::npos ? "0" : exponent.substr(firstDigit);
+  return mantissa + "E" + sign + exponent;
+}
+
+void AddLogLine(std::span<const LogValue> values, int level, int channel, bool forceFlush, bool padSource) {
+  channel = ValidChannel(channel);
+  level = ValidLevel(level);
+  std::string line = TimeOfDayText();
+  line += "  ";
+  if (!values.empty()) {
+    const std::string& source = values[0].Text();
+    if (padSource) {
+      std::string column = source.substr(0, PaddedSourceWidth);
+      column.resize(PaddedSourceWidth, ' ');
+      line += column;
+    } else {
+      line += source;
+    }
+    for (size_t i = 1; i < values.size(); ++i) {
+      line += ' ';
+      line += values[i].Text();
+    }
+  }
+  auto& buffer = LogBuffers[channel];
+  buffer.push_back(std::move(line));
+  // A negative or zero batch size (a bad setting) simply writes every line.
+  if (level > LogReporting || forceFlush || static_cast<int64_t>(buffer.size()) >= LogBatch)
+    FlushLogChannel(channel);
+}
+
+void WriteLog(std::span<const LogValue> values, int level, int channel, bool forceFlush, bool padSource) {
+  channel = ValidChannel(channel);
+  level = ValidLevel(level);
+  if (values.empty()) return;
+  if (ErrorBoxLevel == 1 && level >= LogError) platform::Dialogs().ShowMessage(JoinForBox(values));
+
+  std::vector<LogValue> tagged(values.begin(), values.end());
+  tagged[0] = LogValue(std::string(LevelTags[level]) + "  " + values[0].Text());
+  AddLogLine(tagged, level, channel, forceFlush, padSource);
+
+  if (level >= LogError) ++ErrorBurstCount;
+  if (level == LogCritical) {
+    const std::string& file = LogFileNames[channel];
+    if (TerminateOnCritical) {
+      platform::Dialogs().ShowMessage(strCriticalErrorPart1 + CRLF + CRLF + strCriticalErrorPart2 + CRLF + file +
+                                      CRLF + strCriticalErrorPart3);
+      platform::Termination().RequestTermination(ExitOnCritical);
+    } else if (ErrorBurstCount > 1) {
+      const std::string question = std::string("FULLDEBUG:") + "\n\r" + strCriticalErrorFDBPart1 + CRLF +
+                                   strCriticalErrorFDBPart2 + "\n\r" + file + CRLF + strCriticalErrorFDBPart3 +
+                                   "\n\r\n\r" + strCriticalErrorFDBPart4;
+      const auto answer = platform::Dialogs().Ask(question, platform::DialogKind::Confirmation,
+                                                  platform::dbYes | platform::dbNo | platform::dbCancel, "");
+      if (answer == platform::DialogResult::Yes) platform::Termination().RequestTermination(ExitOnCritical);
+    }
+  }
+
+  // The line that opens a new burst window does not count itself.
+  const uint32_t now = platform::TickCount();
+  if (static_cast<uint32_t>(now - ErrorBurstStart) > ErrorBurstWindowMs) {
+    ErrorBurstStart = now;
+    ErrorBurstCount = 0;
+  }
+  if (ErrorBurstCount > 3) {
+    const auto answer = platform::Dialogs().Ask(strStallingErrorPart1 + CRLF + strStallingErrorPart2,
+                                                platform::DialogKind::Confirmation,
+                                                platform::dbYes | platform::dbNo | platform::dbCancel, "");
+    if (answer == platform::DialogResult::Yes)
+      platform::Termination().RequestTermination(ExitOnCritical);
+    else
+      ErrorBurstCount = 0;
+  }
+}
+
+void FlushLogChannel(int channel) {
+  channel = ValidChannel(channel);
+  auto& buffer = LogBuffers[channel];
+  // Lines logged before the channels are named wait for their file.
+  if (buffer.empty() || LogFileNames[channel].empty()) return;
+  std::string text;
+  for (const std::string& line : buffer) {
+    text += line;
+    text += CRLF;
+  }
+  buffer.clear();
+  if (!platform::AppendToFile(LogFileNames[channel], text)) ReportAccessFailure();
+}
+
+void DeleteLogFiles(int channel) {
+  const int first = channel == -1 ? 0 : ValidChannel(channel);
+  const int last = channel == -1 ? LogChannelCount - 1 : first;
+  for (int c = first; c <= last; ++c) {
+    const std::string& file = LogFileNames[c];
+    if (file.empty() || !platform::FileExists(file)) continue;
+    if (!platform::DeleteFileAt(file)) ReportAccessFailure();
+  }
+}
+
+void OpenLogChannels() {
+  for (int c = 0; c < LogChannelCount; ++c)
+    LogFileNames[c] = LogsFolder + "\\!Profiler" + std::to_string(c) + ".txt";
+  DeleteLogFiles(-1);
+  // What was logged while building the paths goes out now.
+  for (int c = 0; c < LogChannelCount; ++c) FlushLogChannel(c);
+}
+
+void RenameLogChannel(int channel, const std::string& fileName) {
+  channel = ValidChannel(channel);
+  std::string& current = LogFileNames[channel];
+  if (current == fileName) return;
+  std::string written;
+  if (!current.empty() && platform::ReadWholeFile(current, written)) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < written.size()) {
+      size_t end = written.find("\r\n", start);
+      if (end == std::string::npos) end = written.size();
+      lines.push_back(written.substr(start, end - start));
+      start = end + 2;
+    }
+    auto& buffer = LogBuffers[channel];
+    buffer.insert(buffer.begin(), lines.begin(), lines.end());
+    platform::DeleteFileAt(current);
+  }
+  current = fileName;
+}
+
+void CloseLogChannels() {
+  for (int c = 0; c < LogChannelCount; ++c)
+    if (!LogBuffers[c].empty()) AddLogLine({"--- End of Log --- "}, LogReporting, c, true, true);
+}
+
+void ResetLogger() {
+  for (auto& name : LogFileNames) name.clear();
+  for (auto& buffer : LogBuffers) buffer.clear();
+  LogBatch = 1;
+  ErrorBoxLevel = 1;
+  TerminateOnCritical = false;
+  ErrorBurstCount = 0;
+  ErrorBurstStart = 0;
+  AccessFailureReported = false;
+  TimerStarts.fill(0);
+  TimerFrequency = 1;
+  TimerOverhead = 0;
+}
+
+void InitProfiler() {
+  TimerFrequency = platform::GetClock().CounterFrequency();
+  if (TimerFrequency <= 0) TimerFrequency = 1;
+  StartTimer(0);
+  TimerOverhead = platform::GetClock().Counter() - TimerStarts[0];
+}
+
+void StartTimer(int slot) {
+  if (slot < 0 || slot >= TimerSlotCount) return;
+  TimerStarts[slot] = platform::GetClock().Counter();
+}
+
+int64_t StopTimer(int slot, std::string_view name, bool log) {
+  const int64_t now = platform::GetClock().Counter();
+  int64_t micro = 0;
+  if (slot >= 0 && slot < TimerSlotCount) {
+    // Long double keeps the product exact enough and free of 64-bit overflow
+    // for any span a process can live.
+    const long double counts = static_cast<long double>(now) - TimerStarts[slot] - TimerOverhead;
+    micro = static_cast<int64_t>(std::nearbyint(counts * 1000000.0L / TimerFrequency));
+  }
+  if (log) AddLogLine({LogValue(name), std::to_string(micro) + ".0", "\xB5s"}, LogReporting, ChannelMain, false, false);
+  return micro;
+}
+
+}  // namespace tolk

@@ -1,0 +1,319 @@
+// Small text routines on Windows-1252 byte strings.
+#include "core/strings.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+
+namespace tolk {
+
+namespace {
+
+constexpr size_t NoPos = std::string_view::npos;
+
+unsigned char Byte(char c) { return static_cast<unsigned char>(c); }
+
+bool IsTrimmed(char c) { return Byte(c) <= 32; }
+
+bool SameCharText(char a, char b) { return UpperChar(a) == UpperChar(b); }
+
+// The first index of sub in s, comparing without regard to ASCII case.
+size_t FindText(std::string_view s, std::string_view sub) {
+  auto it = std::search(s.begin(), s.end(), sub.begin(), sub.end(), SameCharText);
+  return it == s.end() && !sub.empty() ? NoPos : static_cast<size_t>(it - s.begin());
+}
+
+}  // namespace
+
+char UpperChar(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+char LowerChar(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string UpperCase(std::string_view s) {
+  std::string result(s);
+  for (char& c : result) c = UpperChar(c);
+  return result;
+}
+
+std::string LowerCase(std::string_view s) {
+  std::string result(s);
+  for (char& c : result) c = LowerChar(c);
+  return result;
+}
+
+bool SameText(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), SameCharText);
+}
+
+int CompareText(std::string_view a, std::string_view b) {
+  // Upper case first, so that names sort without regard to case; texts that
+  // differ only in case are then ordered by their bytes, so that a sort never
+  // depends on the order it was given.
+  const size_t common = std::min(a.size(), b.size());
+  for (size_t i = 0; i < common; ++i) {
+    const int difference = Byte(UpperChar(a[i])) - Byte(UpperChar(b[i]));
+    if (difference != 0) return difference;
+  }
+  if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+  for (size_t i = 0; i < common; ++i) {
+    const int difference = Byte(a[i]) - Byte(b[i]);
+    if (difference != 0) return difference;
+  }
+  return 0;
+}
+
+bool ContainsText(std::string_view s, std::string_view sub) { return FindText(s, sub) != NoPos; }
+
+bool StartsWithText(std::string_view s, std::string_view prefix) {
+  return s.size() >= prefix.size() && SameText(s.substr(0, prefix.size()), prefix);
+}
+
+std::string Trim(std::string_view s) { return TrimLeft(TrimRight(s)); }
+
+std::string TrimLeft(std::string_view s) {
+  size_t start = 0;
+  while (start < s.size() && IsTrimmed(s[start])) ++start;
+  return std::string(s.substr(start));
+}
+
+std::string TrimRight(std::string_view s) {
+  size_t end = s.size();
+  while (end > 0 && IsTrimmed(s[end - 1])) --end;
+  return std::string(s.substr(0, end));
+}
+
+void ReplaceChar(std::string& s, char oldChar, char newChar) { std::replace(s.begin(), s.end(), oldChar, newChar); }
+
+std::string RemoveChar(std::string_view s, char c) {
+  std::string result;
+  result.reserve(s.size());
+  for (char x : s)
+    if (x != c) result += x;
+  return result;
+}
+
+namespace {
+
+// Every occurrence replaced once, from left to right, without looking again
+// at what was put in.
+std::string ReplaceOnePass(std::string_view s, std::string_view oldText, std::string_view newText) {
+  std::string result;
+  result.reserve(s.size());
+  size_t from = 0;
+  for (;;) {
+    const size_t found = s.find(oldText, from);
+    if (found == NoPos) break;
+    result.append(s.substr(from, found - from));
+    result.append(newText);
+    from = found + oldText.size();
+  }
+  result.append(s.substr(from));
+  return result;
+}
+
+// The first occurrence of oldText at or after index from in the text made of
+// done followed by rest, which may straddle the two; NoPos when there is none.
+size_t FindAcross(const std::string& done, std::string_view rest, std::string_view oldText, size_t from) {
+  const size_t inDone = done.find(oldText, from);
+  if (inDone != NoPos) return inDone;
+  const size_t length = oldText.size();
+  const size_t straddleStart = std::max(from, done.size() >= length - 1 ? done.size() - (length - 1) : 0);
+  for (size_t start = straddleStart; start < done.size(); ++start) {
+    const size_t head = done.size() - start;
+    if (head + rest.size() < length) break;
+    if (std::string_view(done).substr(start) == oldText.substr(0, head) &&
+        rest.substr(0, length - head) == oldText.substr(head))
+      return start;
+  }
+  const size_t inRest = rest.find(oldText);
+  return inRest == NoPos ? NoPos : done.size() + inRest;
+}
+
+}  // namespace
+
+std::string ReplaceAll(std::string_view s, std::string_view oldText, std::string_view newText) {
+  if (oldText.empty()) return std::string(s);
+  if (newText.find(oldText) != NoPos) return ReplaceOnePass(s, oldText, newText);
+
+  // Each step inserts newText before the first occurrence, then deletes the
+  // first occurrence of the result, which may lie across the inserted text:
+  // so a replacement that forms a new occurrence is replaced in turn. The text
+  // is kept as a worked part and the untouched rest of the input; every edit
+  // is near the end of the worked part, which keeps the whole linear.
+  const size_t oldLength = oldText.size();
+  // When newText is shorter, every step shortens the text, so the steps end.
+  // Otherwise a chain of replacements can go on for ever (or grow without
+  // limit) even though newText does not contain oldText; past this many steps
+  // the one left-to-right pass is made instead.
+  const bool mayNotEnd = newText.size() >= oldLength;
+  const size_t stepLimit = 2 * (s.size() + 32);
+  size_t steps = 0;
+
+  std::string done;
+  done.reserve(s.size());
+  std::string_view rest = s;
+  // No occurrence starts before this index of the text.
+  size_t from = 0;
+  for (;;) {
+    const size_t first = FindAcross(done, rest, oldText, from);
+    if (first == NoPos) break;
+    if (mayNotEnd && ++steps > stepLimit) return ReplaceOnePass(s, oldText, newText);
+    if (first + oldLength > done.size()) {
+      const size_t take = first + oldLength - done.size();
+      done.append(rest.substr(0, take));
+      rest.remove_prefix(take);
+    }
+    done.insert(first, newText);
+    // Nothing before first can start an occurrence that ends before it, and
+    // the original one now starts at first + newText.size(), so this finds one.
+    const size_t searchFrom = first >= oldLength - 1 ? first - (oldLength - 1) : 0;
+    const size_t removed = done.find(oldText, searchFrom);
+    done.erase(removed, oldLength);
+    from = removed >= oldLength - 1 ? removed - (oldLength - 1) : 0;
+  }
+  done.append(rest);
+  return done;
+}
+
+std::string StripAccents(std::string_view s) {
+  static const std::array<char, 256> mapped = [] {
+    std::array<char, 256> table{};
+    for (int c = 32; c <= 126; ++c) table[c] = static_cast<char>(c);
+    auto map = [&table](std::initializer_list<int> codes, char to) {
+      for (int code : codes) table[code] = to;
+    };
+    map({194, 196}, 'A');
+    map({202, 203}, 'E');
+    map({206, 207}, 'I');
+    map({212, 214}, 'O');
+    map({219, 220}, 'U');
+    map({224, 226, 228}, 'a');
+    map({231}, 'c');
+    map({232, 233, 234, 235}, 'e');
+    map({238, 239}, 'i');
+    map({244, 246}, 'o');
+    map({249, 251, 252}, 'u');
+    return table;
+  }();
+  std::string result;
+  result.reserve(s.size());
+  for (char c : s) {
+    const char plain = mapped[Byte(c)];
+    if (plain != 0) result += plain;
+  }
+  return result;
+}
+
+std::string PadRight(std::string_view s, int len, char c) {
+  if (len < 1) return {};
+  std::string result(s);
+  if (result.size() < static_cast<size_t>(len)) result.append(static_cast<size_t>(len) - result.size(), c);
+  return result;
+}
+
+std::string PadLeft(std::string_view s, int len, char c) {
+  if (len < 1) return {};
+  if (s.size() >= static_cast<size_t>(len)) return std::string(s);
+  std::string result(static_cast<size_t>(len) - s.size(), c);
+  result += s;
+  return result;
+}
+
+int32_t CountChar(std::string_view s, char c) {
+  const auto count = std::count(s.begin(), s.end(), c);
+  return static_cast<int32_t>(std::min<std::ptrdiff_t>(count, std::numeric_limits<int32_t>::max()));
+}
+
+int32_t LastCharPos(std::string_view s, char c) {
+  const size_t found = s.rfind(c);
+  if (found == NoPos || found >= static_cast<size_t>(std::numeric_limits<int32_t>::max())) return -1;
+  return static_cast<int32_t>(found + 1);
+}
+
+int32_t CharPosFrom(std::string_view s, char c, int32_t offset) {
+  // Position offset + 1 is index offset.
+  const size_t start = offset < 0 ? 0 : static_cast<size_t>(offset);
+  if (start >= s.size()) return -1;
+  const size_t found = s.find(c, start);
+  if (found == NoPos || found >= static_cast<size_t>(std::numeric_limits<int32_t>::max())) return -1;
+  return static_cast<int32_t>(found + 1);
+}
+
+std::string TextBefore(std::string_view s, std::string_view sub, bool ignoreCase, bool trimIt) {
+  // An empty sub is never found, so the whole text is kept.
+  size_t found = NoPos;
+  if (!sub.empty()) found = ignoreCase ? FindText(s, sub) : s.find(sub);
+  const std::string_view before = found == NoPos ? s : s.substr(0, found);
+  return trimIt ? Trim(before) : std::string(before);
+}
+
+std::string CutAtLastDot(std::string_view s) {
+  const size_t dot = s.rfind('.');
+  return std::string(dot == NoPos ? s : s.substr(0, dot));
+}
+
+namespace {
+
+int RomanValue(char c) {
+  switch (UpperChar(c)) {
+    case 'I': return 1;
+    case 'V': return 5;
+    case 'X': return 10;
+    case 'L': return 50;
+    case 'C': return 100;
+    case 'D': return 500;
+    case 'M': return 1000;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+std::string LeadingRomanDigits(std::string_view s) {
+  std::string result;
+  for (char c : s) {
+    if (RomanValue(c) == 0) break;
+    result += UpperChar(c);
+  }
+  return result;
+}
+
+std::string IntToRoman(int32_t n) {
+  static constexpr struct {
+    int value;
+    const char* text;
+  } steps[] = {{1000, "M"}, {900, "CM"}, {500, "D"}, {400, "CD"}, {100, "C"}, {90, "XC"}, {50, "L"},
+               {40, "XL"},  {10, "X"},   {9, "IX"},  {5, "V"},    {4, "IV"},  {1, "I"}};
+  std::string result;
+  if (n < 1) return result;
+  for (const auto& step : steps) {
+    while (n >= step.value) {
+      result += step.text;
+      n -= step.value;
+    }
+  }
+  return result;
+}
+
+int32_t RomanToInt(std::string_view s) {
+  bool negative = false;
+  if (!s.empty() && s[0] == '-') {
+    negative = true;
+    s.remove_prefix(1);
+  }
+  // Summed in 64 bits: a letter is worth at most 1000, so no text that fits in
+  // memory can overflow that. The magnitude is then held to 2147483647, which
+  // a very long run of letters such as "MMMM..." gives.
+  int64_t total = 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    const int value = RomanValue(s[i]);
+    if (value == 0) return 0;
+    const int next = i + 1 < s.size() ? RomanValue(s[i + 1]) : 0;
+    total += value < next ? -value : value;
+  }
+  const int64_t largest = std::numeric_limits<int32_t>::max();
+  total = std::clamp<int64_t>(total, -largest, largest);
+  return static_cast<int32_t>(negative ? -total : total);
+}
+
+}  // namespace tolk

@@ -1,0 +1,49 @@
+// Small text routines on Windows-1252 byte strings.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tolk {
+
+// ASCII-only case rules: keys, tags and names compare without regard to the
+// case of A-Z; other bytes compare as they are.
+char UpperChar(char c);
+char LowerChar(char c);
+std::string UpperCase(std::string_view s);
+std::string LowerCase(std::string_view s);
+bool SameText(std::string_view a, std::string_view b);
+// Negative, zero or positive, comparing in upper case, then by byte value.
+int CompareText(std::string_view a, std::string_view b);
+bool ContainsText(std::string_view s, std::string_view sub);  // case-insensitive
+bool StartsWithText(std::string_view s, std::string_view prefix);  // case-insensitive
+
+// Trimming removes blanks and control characters (bytes up to 32).
+std::string Trim(std::string_view s);
+std::string TrimLeft(std::string_view s);
+std::string TrimRight(std::string_view s);
+
+void ReplaceChar(std::string& s, char oldChar, char newChar);
+std::string RemoveChar(std::string_view s, char c);
+// Replaces every occurrence of oldText, again where a replacement forms a new
+// one. When newText contains oldText (which would never end) or oldText is
+// empty, one left-to-right pass is made instead.
+std::string ReplaceAll(std::string_view s, std::string_view oldText, std::string_view newText);
+// Maps the accented letters of the Latin-1 page to plain ones and keeps only
+// the characters 32 to 126.
+std::string StripAccents(std::string_view s);
+// Filled with c up to len characters; never cut; empty when len < 1.
+std::string PadRight(std::string_view s, int len, char c = ' ');
+std::string PadLeft(std::string_view s, int len, char c = ' ');
+int32_t CountChar(std::string_view s, char c);
+// 1-based positions; -1 when there is none.
+int32_t LastCharPos(std::string_view s, char c);
+int32_t CharPosFrom(std::string_view s, char c, int32_t offset);
+// s up to the first occurrence of sub (all of s when absent), trimmed when asked.
+std::string TextBefore(std::string_view s, std::string_view sub, bool ignoreCase, bool trimIt);
+std::string CutAtLastDot(std::string_view s);
+std::string LeadingRomanDigits(std::string_view s);
+std::string IntToRoman(int32_t n);
+int32_t RomanToInt(std::string_view s);
+
+}  // namespace tolk

@@ -1,0 +1,56 @@
+// The dialog service: message boxes and questions, replaceable by tests and host mode.
+#pragma once
+#include <string>
+
+namespace tolk::platform {
+
+enum class DialogKind { Warning, Error, Information, Confirmation, Custom };
+
+// Button set of a question, as bit flags.
+enum DialogButton : unsigned {
+  dbYes = 1u << 0,
+  dbNo = 1u << 1,
+  dbOK = 1u << 2,
+  dbCancel = 1u << 3,
+  dbAbort = 1u << 4,
+  dbRetry = 1u << 5,
+  dbIgnore = 1u << 6,
+  dbAll = 1u << 7,
+  dbNoToAll = 1u << 8,
+  dbYesToAll = 1u << 9,
+  dbHelp = 1u << 10,
+};
+
+enum class DialogResult { None, Ok, Cancel, Abort, Retry, Ignore, Yes, No, All, NoToAll, YesToAll, Help };
+
+class DialogService {
+ public:
+  virtual ~DialogService() = default;
+  // A plain message box with an OK button. Text is Windows-1252.
+  virtual void ShowMessage(const std::string& text) = 0;
+  // A question with a caption and a set of DialogButton flags; returns the button chosen.
+  virtual DialogResult Ask(const std::string& text, DialogKind kind, unsigned buttons,
+                           const std::string& caption) = 0;
+};
+
+// The service for a program without a window: never blocks. Messages go to
+// standard error (as UTF-8) when echo is on; a question is answered with the
+// most cautious button offered: No, then Cancel, then OK, then the first one.
+class HeadlessDialogs final : public DialogService {
+ public:
+  explicit HeadlessDialogs(bool echo = true) : echo_(echo) {}
+  void ShowMessage(const std::string& text) override;
+  DialogResult Ask(const std::string& text, DialogKind kind, unsigned buttons,
+                   const std::string& caption) override;
+  static DialogResult CautiousAnswer(unsigned buttons);
+
+ private:
+  bool echo_;
+};
+
+// The service in use; a headless one unless another was installed.
+DialogService& Dialogs();
+// Installs a service (not owned); nullptr restores the headless default.
+void SetDialogService(DialogService* service);
+
+}  // namespace tolk::platform

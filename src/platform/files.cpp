@@ -1,0 +1,682 @@
+// File and folder access for game paths: '\' separators, names found case-insensitively.
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <utility>
+
+#include "platform/clock.h"
+
+namespace tolk::platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// ---- Names --------------------------------------------------------------
+
+unsigned char UpperAscii(char c) {
+  auto b = static_cast<unsigned char>(c);
+  return (b >= 'a' && b <= 'z') ? static_cast<unsigned char>(b - 32) : b;
+}
+
+bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
+  return true;
+}
+
+// The order of every listing: upper-case bytes first, then the bytes
+// themselves, so that names differing only in case still come in one order.
+bool ComesBefore(const std::string& a, const std::string& b) {
+  size_t common = std::min(a.size(), b.size());
+  for (size_t i = 0; i < common; ++i) {
+    unsigned char ua = UpperAscii(a[i]), ub = UpperAscii(b[i]);
+    if (ua != ub) return ua < ub;
+  }
+  if (a.size() != b.size()) return a.size() < b.size();
+  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                      [](char x, char y) {
+                                        return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+                                      });
+}
+
+std::string WithSlashes(std::string_view path) {
+  std::string out(path);
+  std::replace(out.begin(), out.end(), '\\', '/');
+  return out;
+}
+
+// A name inside a folder; an empty folder means the current one.
+std::string Join(const std::string& folder, std::string_view name) {
+  if (folder.empty()) return std::string(name);
+  std::string out = folder;
+  if (out.back() != '/') out += '/';
+  out += name;
+  return out;
+}
+
+std::string WithoutTrailingSlashes(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+// The folder to open for a native path; the current folder for an empty one.
+std::string FolderToOpen(const std::string& native) { return native.empty() ? std::string(".") : native; }
+
+std::string ParentOf(const std::string& native) {
+  std::string path = WithoutTrailingSlashes(native);
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return {};
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string LastComponent(const std::string& native) {
+  std::string path = WithoutTrailingSlashes(native);
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The entry of the folder whose name equals the given one without regard to
+// ASCII case, the first in listing order; empty when there is none.
+std::string FindIgnoringCase(const std::string& folder, std::string_view name) {
+  DIR* dir = opendir(FolderToOpen(folder).c_str());
+  if (!dir) return {};
+  std::string best;
+  while (dirent* entry = readdir(dir)) {
+    std::string candidate = entry->d_name;
+    if (candidate == "." || candidate == "..") continue;
+    if (SameNameIgnoringCase(candidate, name) && (best.empty() || ComesBefore(candidate, best)))
+      best = std::move(candidate);
+  }
+  closedir(dir);
+  return best;
+}
+
+// ---- Kinds of entries ---------------------------------------------------
+
+bool StatFollowing(const std::string& native, struct stat& info) {
+  return !native.empty() && stat(native.c_str(), &info) == 0;
+}
+
+bool StatEntry(const std::string& native, struct stat& info) {
+  return !native.empty() && lstat(WithoutTrailingSlashes(native).c_str(), &info) == 0;
+}
+
+bool IsRegularFile(const std::string& native) {
+  struct stat info {};
+  return StatFollowing(native, info) && S_ISREG(info.st_mode);
+}
+
+bool IsFolder(const std::string& native) {
+  struct stat info {};
+  return StatFollowing(native, info) && S_ISDIR(info.st_mode);
+}
+
+struct FolderEntry {
+  std::string Name;
+  bool IsFile = false;
+  bool IsFolder = false;
+};
+
+// The entries of a folder (links followed to see what they are), in listing
+// order. Entries that are neither a regular file nor a folder (a broken link,
+// a device, a pipe) are left out: no game file can be one.
+std::vector<FolderEntry> ReadFolder(const std::string& native) {
+  std::vector<FolderEntry> entries;
+  DIR* dir = opendir(FolderToOpen(native).c_str());
+  if (!dir) return entries;
+  int dirFd = dirfd(dir);
+  while (dirent* entry = readdir(dir)) {
+    std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat info {};
+    if (fstatat(dirFd, name.c_str(), &info, 0) != 0) continue;
+    FolderEntry item{std::move(name), S_ISREG(info.st_mode), S_ISDIR(info.st_mode)};
+    if (item.IsFile || item.IsFolder) entries.push_back(std::move(item));
+  }
+  closedir(dir);
+  std::sort(entries.begin(), entries.end(),
+            [](const FolderEntry& a, const FolderEntry& b) { return ComesBefore(a.Name, b.Name); });
+  return entries;
+}
+
+// ---- Low-level file writing ---------------------------------------------
+
+bool WriteAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    ssize_t written = write(fd, data, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += written;
+    size -= static_cast<size_t>(written);
+  }
+  return true;
+}
+
+bool CopyContents(int from, int to) {
+  char buffer[65536];
+  for (;;) {
+    ssize_t got = read(from, buffer, sizeof(buffer));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (got == 0) return true;
+    if (!WriteAll(to, buffer, static_cast<size_t>(got))) return false;
+  }
+}
+
+// Creates a new file with a name of its own beside the target, for writing
+// the target's new content; -1 when none can be created.
+int CreateFileBeside(const std::string& target, mode_t mode, std::string& created) {
+  static std::atomic<unsigned> counter{0};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    created = target + "." + std::to_string(getpid()) + "-" + std::to_string(counter.fetch_add(1)) + ".tmp";
+    int fd = open(created.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd >= 0) return fd;
+    if (errno != EEXIST) break;
+  }
+  created.clear();
+  return -1;
+}
+
+// Copies a file to a new file beside the target and renames that over the
+// target, so that the target is either the old file or the whole copy.
+bool CopyBesideThenRename(const std::string& source, const std::string& target) {
+  int in = open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return false;
+  struct stat info {};
+  bool ok = fstat(in, &info) == 0 && S_ISREG(info.st_mode);
+  std::string temp;
+  int out = ok ? CreateFileBeside(target, 0600, temp) : -1;
+  ok = out >= 0;
+  ok = ok && CopyContents(in, out);
+  ok = ok && fchmod(out, info.st_mode & 07777) == 0;
+  ok = ok && fsync(out) == 0;
+  if (out >= 0 && close(out) != 0) ok = false;
+  close(in);
+  ok = ok && rename(temp.c_str(), target.c_str()) == 0;
+  if (!ok && !temp.empty()) unlink(temp.c_str());
+  return ok;
+}
+
+// Moves a file, copying it when source and target lie on different file systems.
+bool MoveNative(const std::string& source, const std::string& target) {
+  if (rename(source.c_str(), target.c_str()) == 0) return true;
+  if (errno != EXDEV) return false;
+  struct stat info {};
+  if (lstat(source.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  if (!CopyBesideThenRename(source, target)) return false;
+  // The copy is complete; a source that cannot go means the move failed,
+  // though nothing is lost.
+  return unlink(source.c_str()) == 0;
+}
+
+// Removes a folder with everything below it. Folders get their owner's
+// rights back first: here a file's own write bit does not guard it, its
+// folder's does. Links are removed, never followed.
+bool RemoveTree(const std::string& folder) {
+  struct stat info {};
+  if (lstat(folder.c_str(), &info) != 0) return false;
+  chmod(folder.c_str(), (info.st_mode & 07777) | S_IRWXU);
+  std::vector<std::string> names;
+  if (DIR* dir = opendir(folder.c_str())) {
+    while (dirent* entry = readdir(dir)) {
+      std::string name = entry->d_name;
+      if (name != "." && name != "..") names.push_back(std::move(name));
+    }
+    closedir(dir);
+  }
+  for (const std::string& name : names) {
+    std::string child = Join(folder, name);
+    struct stat childInfo {};
+    if (lstat(child.c_str(), &childInfo) != 0) continue;
+    if (S_ISDIR(childInfo.st_mode))
+      RemoveTree(child);
+    else
+      unlink(child.c_str());
+  }
+  return rmdir(folder.c_str()) == 0;
+}
+
+// ---- The trash ----------------------------------------------------------
+
+// The data home as the system spells it. (DataHomeFolder gives it as game
+// text, which may have lost characters that Windows-1252 lacks.)
+std::string DataHomeNative() {
+  const char* value = std::getenv("XDG_DATA_HOME");
+  if (value && value[0] == '/') return WithoutTrailingSlashes(value);
+  const char* home = std::getenv("HOME");
+  if (!home || !home[0]) {
+    const passwd* own = getpwuid(geteuid());
+    home = own ? own->pw_dir : nullptr;
+  }
+  if (!home || !home[0]) return {};
+  return Join(WithoutTrailingSlashes(home), ".local/share");
+}
+
+bool MakeFolder(const std::string& folder, mode_t mode) {
+  return mkdir(folder.c_str(), mode) == 0 || (errno == EEXIST && IsFolder(folder));
+}
+
+// A path written as a URI path: unreserved characters and '/' stay, every
+// other byte becomes %XX.
+std::string PercentEncoded(std::string_view path) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (char c : path) {
+    auto b = static_cast<unsigned char>(c);
+    bool keep = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '-' ||
+                b == '_' || b == '.' || b == '~' || b == '/';
+    if (keep) {
+      out += c;
+    } else {
+      out += '%';
+      out += kHex[b >> 4];
+      out += kHex[b & 15];
+    }
+  }
+  return out;
+}
+
+std::string TwoDigits(int value) {
+  char text[16];
+  std::snprintf(text, sizeof(text), "%02d", value);
+  return text;
+}
+
+std::string DeletionDate() {
+  LocalTime now = GetClock().Now();
+  char year[16];
+  std::snprintf(year, sizeof(year), "%04d", now.Year);
+  return std::string(year) + "-" + TwoDigits(now.Month) + "-" + TwoDigits(now.Day) + "T" + TwoDigits(now.Hour) +
+         ":" + TwoDigits(now.Minute) + ":" + TwoDigits(now.Second);
+}
+
+void CollectFiles(const std::string& native, const std::string& gamePrefix, std::string_view mask,
+                  std::vector<std::pair<dev_t, ino_t>>& openFolders, std::vector<std::string>& out) {
+  struct stat info {};
+  if (!StatFollowing(FolderToOpen(native), info)) return;
+  // A link back to a folder being listed would never end.
+  std::pair<dev_t, ino_t> self{info.st_dev, info.st_ino};
+  if (std::find(openFolders.begin(), openFolders.end(), self) != openFolders.end()) return;
+  openFolders.push_back(self);
+  for (const FolderEntry& entry : ReadFolder(native)) {
+    if (entry.IsFolder)
+      CollectFiles(Join(native, entry.Name), gamePrefix + entry.Name + "\\", mask, openFolders, out);
+    else if (MatchesMask(entry.Name, mask))
+      out.push_back(gamePrefix + entry.Name);
+  }
+  openFolders.pop_back();
+}
+
+}  // namespace
+
+// ---- Paths --------------------------------------------------------------
+
+std::string NativePath(std::string_view gamePath) {
+  try {
+    std::string path = WithSlashes(gamePath);
+    if (path.empty()) return {};
+    bool absolute = path.front() == '/';
+    bool trailing = path.back() == '/';
+    std::string result = absolute ? "/" : "";
+    // Once a component is missing nothing below it can exist: the rest is kept as written.
+    bool parentExists = true;
+    size_t start = 0;
+    while (start < path.size()) {
+      size_t end = path.find('/', start);
+      if (end == std::string::npos) end = path.size();
+      std::string_view component(path.data() + start, end - start);
+      start = end + 1;
+      if (component.empty()) continue;
+      std::string exact = Join(result, component);
+      if (component == "." || component == ".." || !parentExists) {
+        result = std::move(exact);
+        continue;
+      }
+      struct stat info {};
+      if (lstat(exact.c_str(), &info) == 0) {
+        result = std::move(exact);
+        continue;
+      }
+      std::string match = FindIgnoringCase(result, component);
+      if (match.empty()) {
+        parentExists = false;
+        result = std::move(exact);
+      } else {
+        result = Join(result, match);
+      }
+    }
+    if (trailing && !result.empty() && result.back() != '/') result += '/';
+    return result;
+  } catch (...) {
+    return {};
+  }
+}
+
+std::string GamePath(std::string_view nativePath) {
+  std::string out(nativePath);
+  std::replace(out.begin(), out.end(), '/', '\\');
+  return out;
+}
+
+bool FileExists(std::string_view path) { return IsRegularFile(NativePath(path)); }
+
+bool FolderExists(std::string_view path) { return IsFolder(NativePath(path)); }
+
+bool ForceFolders(std::string_view path) {
+  try {
+    std::string native = NativePath(path);
+    if (native.empty()) return false;
+    std::error_code error;
+    fs::create_directories(native, error);
+    return IsFolder(native);
+  } catch (...) {
+    return false;
+  }
+}
+
+bool DeleteFileAt(std::string_view path) {
+  std::string native = WithoutTrailingSlashes(NativePath(path));
+  struct stat info {};
+  if (!StatEntry(native, info) || S_ISDIR(info.st_mode)) return false;
+  return unlink(native.c_str()) == 0;
+}
+
+bool RemoveEmptyFolder(std::string_view path) {
+  std::string native = WithoutTrailingSlashes(NativePath(path));
+  return !native.empty() && rmdir(native.c_str()) == 0;
+}
+
+bool DeleteTreeAt(std::string_view path) {
+  try {
+    std::string native = WithoutTrailingSlashes(NativePath(path));
+    // Never the whole file system, whatever a caller built.
+    if (native.empty() || native == "/") return false;
+    struct stat info {};
+    if (lstat(native.c_str(), &info) != 0) return false;
+    // A link to a folder goes, not what it points to.
+    if (S_ISLNK(info.st_mode)) return IsFolder(native) && unlink(native.c_str()) == 0;
+    if (!S_ISDIR(info.st_mode)) return false;
+    return RemoveTree(native);
+  } catch (...) {
+    return false;
+  }
+}
+
+// ---- Listing ------------------------------------------------------------
+
+bool MatchesMask(std::string_view name, std::string_view mask) {
+  if (mask == "*" || mask == "*.*") return true;
+  // Greedy matching that goes back to the last '*' on a mismatch: linear
+  // for the usual masks, never exponential.
+  size_t n = 0, m = 0;
+  size_t starMask = std::string_view::npos, starName = 0;
+  while (n < name.size()) {
+    if (m < mask.size() && mask[m] != '*' && (mask[m] == '?' || UpperAscii(mask[m]) == UpperAscii(name[n]))) {
+      ++n;
+      ++m;
+    } else if (m < mask.size() && mask[m] == '*') {
+      starMask = m++;
+      starName = n;
+    } else if (starMask != std::string_view::npos) {
+      m = starMask + 1;
+      n = ++starName;
+    } else {
+      return false;
+    }
+  }
+  while (m < mask.size() && mask[m] == '*') ++m;
+  return m == mask.size();
+}
+
+std::vector<std::string> ListFolder(std::string_view folder, std::string_view mask, ListKind kind) {
+  std::vector<std::string> names;
+  try {
+    for (FolderEntry& entry : ReadFolder(NativePath(folder))) {
+      bool wanted = kind == ListKind::Both || (kind == ListKind::Files ? entry.IsFile : entry.IsFolder);
+      if (wanted && MatchesMask(entry.Name, mask)) names.push_back(std::move(entry.Name));
+    }
+  } catch (...) {
+    names.clear();
+  }
+  return names;
+}
+
+std::vector<std::string> ListFilesRecursive(std::string_view folder, std::string_view mask) {
+  std::vector<std::string> paths;
+  try {
+    std::string prefix = GamePath(folder);
+    if (!prefix.empty() && prefix.back() != '\\') prefix += '\\';
+    std::vector<std::pair<dev_t, ino_t>> openFolders;
+    CollectFiles(NativePath(folder), prefix, mask, openFolders, paths);
+  } catch (...) {
+    paths.clear();
+  }
+  return paths;
+}
+
+// ---- Copying and moving -------------------------------------------------
+
+bool CopyFileTo(std::string_view source, std::string_view target, bool overwrite) {
+  try {
+    std::string from = NativePath(source);
+    std::string to = NativePath(target);
+    if (!IsRegularFile(from) || to.empty()) return false;
+    std::error_code error;
+    auto options = overwrite ? fs::copy_options::overwrite_existing : fs::copy_options::none;
+    return fs::copy_file(from, to, options, error) && !error;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool MoveFileAt(std::string_view from, std::string_view to) {
+  try {
+    std::string source = WithoutTrailingSlashes(NativePath(from));
+    std::string target = WithoutTrailingSlashes(NativePath(to));
+    struct stat sourceInfo {}, targetInfo {};
+    if (!StatEntry(source, sourceInfo) || target.empty()) return false;
+    if (StatEntry(target, targetInfo) && sourceInfo.st_dev == targetInfo.st_dev &&
+        sourceInfo.st_ino == targetInfo.st_ino) {
+      // The target name found the source itself: a change of case only.
+      // Rename to the new spelling as written.
+      std::string written = WithoutTrailingSlashes(WithSlashes(to));
+      target = Join(ParentOf(target), LastComponent(written));
+      if (target == source) return true;
+    }
+    return MoveNative(source, target);
+  } catch (...) {
+    return false;
+  }
+}
+
+bool MoveToTrash(std::string_view path) {
+  try {
+    std::string native = WithoutTrailingSlashes(NativePath(path));
+    struct stat info {};
+    if (!StatEntry(native, info) || S_ISDIR(info.st_mode)) return false;
+    std::error_code error;
+    std::string absolute = fs::absolute(native, error).lexically_normal().string();
+    if (error || absolute.empty()) return false;
+
+    std::string dataHome = DataHomeNative();
+    if (dataHome.empty()) return false;
+    fs::create_directories(dataHome, error);
+    std::string trash = Join(dataHome, "Trash");
+    std::string files = Join(trash, "files");
+    std::string infoFolder = Join(trash, "info");
+    if (!MakeFolder(trash, 0700) || !MakeFolder(files, 0700) || !MakeFolder(infoFolder, 0700)) return false;
+
+    std::string record = "[Trash Info]\nPath=" + PercentEncoded(absolute) + "\nDeletionDate=" + DeletionDate() + "\n";
+    std::string name = LastComponent(absolute);
+    // The record is created first, exclusively, so that it claims the name:
+    // two programs trashing files of the same name never share one.
+    std::string trashedName, recordPath;
+    for (int attempt = 1; attempt <= 10000 && trashedName.empty(); ++attempt) {
+      std::string candidate = attempt == 1 ? name : name + "." + std::to_string(attempt);
+      struct stat existing {};
+      if (lstat(Join(files, candidate).c_str(), &existing) == 0) continue;
+      std::string candidateRecord = Join(infoFolder, candidate + ".trashinfo");
+      int fd = open(candidateRecord.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+      if (fd < 0) {
+        if (errno == EEXIST) continue;
+        return false;
+      }
+      bool written = WriteAll(fd, record.data(), record.size());
+      if (close(fd) != 0) written = false;
+      if (!written) {
+        unlink(candidateRecord.c_str());
+        return false;
+      }
+      trashedName = candidate;
+      recordPath = candidateRecord;
+    }
+    if (trashedName.empty()) return false;
+    if (!MoveNative(native, Join(files, trashedName))) {
+      // A copy that reached the trash while its source stayed would be a
+      // second file; take it back out.
+      struct stat left {};
+      if (lstat(native.c_str(), &left) == 0) unlink(Join(files, trashedName).c_str());
+      unlink(recordPath.c_str());
+      return false;
+    }
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool CanWriteInFolder(std::string_view folder) {
+  try {
+    std::string native = NativePath(folder);
+    if (!IsFolder(FolderToOpen(native))) return false;
+    std::string probe = Join(native, "!");
+    int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0 && errno == EEXIST) {
+      // A file of that name is already there and is not ours to remove:
+      // probe under a name of our own instead.
+      fd = CreateFileBeside(probe, 0600, probe);
+    }
+    if (fd < 0) return false;
+    close(fd);
+    unlink(probe.c_str());
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+// ---- Reading and writing whole files ------------------------------------
+
+bool ReadWholeFile(std::string_view path, std::string& out, uint64_t maxBytes) {
+  out.clear();
+  try {
+    std::string native = NativePath(path);
+    if (native.empty()) return false;
+    int fd = open(native.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat info {};
+    bool ok = fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode) &&
+              static_cast<uint64_t>(info.st_size) <= maxBytes;
+    if (ok && info.st_size > 0) out.reserve(static_cast<size_t>(info.st_size));
+    char buffer[65536];
+    while (ok) {
+      ssize_t got = read(fd, buffer, sizeof(buffer));
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        ok = false;
+      } else if (got == 0) {
+        break;
+      } else if (out.size() + static_cast<uint64_t>(got) > maxBytes) {
+        ok = false;  // it grew past the limit while being read
+      } else {
+        out.append(buffer, static_cast<size_t>(got));
+      }
+    }
+    close(fd);
+    if (!ok) out.clear();
+    return ok;
+  } catch (...) {
+    out.clear();
+    return false;
+  }
+}
+
+bool ReadFileBytes(std::string_view path, uint64_t offset, size_t count, std::string& out) {
+  out.clear();
+  try {
+    std::string native = NativePath(path);
+    if (native.empty()) return false;
+    int fd = open(native.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat info {};
+    bool ok = fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode);
+    // Never reserve more than the file can give, whatever count was asked.
+    uint64_t available = ok && static_cast<uint64_t>(info.st_size) > offset ? info.st_size - offset : 0;
+    out.resize(static_cast<size_t>(std::min<uint64_t>(count, available)));
+    size_t have = 0;
+    while (ok && have < out.size()) {
+      ssize_t got = pread(fd, out.data() + have, out.size() - have, static_cast<off_t>(offset + have));
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        ok = false;
+      } else if (got == 0) {
+        break;
+      } else {
+        have += static_cast<size_t>(got);
+      }
+    }
+    close(fd);
+    out.resize(ok ? have : 0);
+    return ok;
+  } catch (...) {
+    out.clear();
+    return false;
+  }
+}
+
+bool WriteFileAtomic(std::string_view path, std::string_view data) {
+  try {
+    std::string native = NativePath(path);
+    if (native.empty() || native.back() == '/') return false;
+    std::string temp;
+    int fd = CreateFileBeside(native, 0666, temp);
+    if (fd < 0) return false;
+    bool ok = WriteAll(fd, data.data(), data.size()) && fsync(fd) == 0;
+    if (close(fd) != 0) ok = false;
+    ok = ok && rename(temp.c_str(), native.c_str()) == 0;
+    if (!ok) unlink(temp.c_str());
+    return ok;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool AppendToFile(std::string_view path, std::string_view data) {
+  std::string native = NativePath(path);
+  if (native.empty()) return false;
+  int fd = open(native.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  bool ok = WriteAll(fd, data.data(), data.size());
+  if (close(fd) != 0) ok = false;
+  return ok;
+}
+
+}  // namespace tolk::platform

@@ -1,0 +1,66 @@
+// File and folder access for game paths: '\' separators, names found case-insensitively.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tolk::platform {
+
+// Game paths are written with '\' as in the data files and saves; an absolute
+// one starts with '\'. NativePath turns one into a path of this system: every
+// '\' becomes '/', and each component that does not exist under its own
+// spelling is matched case-insensitively against its folder's entries (the
+// first match in sorted order). Components that match nothing stay as given,
+// so a path for a new file keeps its new name.
+std::string NativePath(std::string_view gamePath);
+// The reverse: every '/' becomes '\'.
+std::string GamePath(std::string_view nativePath);
+
+bool FileExists(std::string_view path);    // a regular file (or a link to one)
+bool FolderExists(std::string_view path);  // a folder (or a link to one)
+
+// Creates the folder and its missing parents; true when it exists afterwards.
+bool ForceFolders(std::string_view path);
+bool DeleteFileAt(std::string_view path);
+// Removes a folder only when it is empty.
+bool RemoveEmptyFolder(std::string_view path);
+// Deletes a folder with everything below it, read-only entries included.
+bool DeleteTreeAt(std::string_view path);
+
+// Windows-style mask match: '*' any run, '?' one character, ASCII letters
+// without regard to case; "*.*" and "*" match every name.
+bool MatchesMask(std::string_view name, std::string_view mask);
+
+enum class ListKind { Files, Folders, Both };
+// Names (not paths) of the entries of a folder that match the mask, sorted
+// case-insensitively (ties by byte order). "." and ".." are never listed.
+std::vector<std::string> ListFolder(std::string_view folder, std::string_view mask,
+                                    ListKind kind = ListKind::Files);
+// Game paths of the matching files of a folder and all its subfolders: each
+// folder's files in sorted order, a subfolder's matches inserted where the
+// subfolder comes in the sorted listing.
+std::vector<std::string> ListFilesRecursive(std::string_view folder, std::string_view mask);
+
+// Copies a file; an existing target is replaced only when overwrite is set.
+bool CopyFileTo(std::string_view source, std::string_view target, bool overwrite);
+// Moves or renames a file; an existing target is replaced.
+bool MoveFileAt(std::string_view from, std::string_view to);
+// Moves a file into the user's trash (the freedesktop.org layout, under the
+// data home), with its .trashinfo record; false when the file is missing or
+// cannot be moved.
+bool MoveToTrash(std::string_view path);
+// True when a file can be created in the folder (writes and removes a probe named "!").
+bool CanWriteInFolder(std::string_view folder);
+
+// Reads a whole file; false when it is missing or cannot be read, or is larger than maxBytes.
+bool ReadWholeFile(std::string_view path, std::string& out, uint64_t maxBytes = UINT64_MAX);
+// Reads up to count bytes from an offset; false when the file cannot be opened.
+bool ReadFileBytes(std::string_view path, uint64_t offset, size_t count, std::string& out);
+// Writes to a temporary file in the same folder, flushes it, then renames it
+// over the target, so that a crash never leaves half a file.
+bool WriteFileAtomic(std::string_view path, std::string_view data);
+// Appends to a file, creating it when missing.
+bool AppendToFile(std::string_view path, std::string_view data);
+
+}  // namespace tolk::platform

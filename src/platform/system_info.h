@@ -1,0 +1,28 @@
+// Facts about this machine, this user and this process.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace tolk::platform {
+
+std::string UserName();      // the login name; empty when the system gives none
+std::string ComputerName();  // the host name; empty when the system gives none
+// The operating system's name and version, as name, " (version ", version, ")".
+std::string OsVersionText();
+
+struct MemoryStatus {
+  uint64_t TotalPhysical = 0, FreePhysical = 0;
+  uint64_t TotalVirtual = 0, FreeVirtual = 0;
+};
+MemoryStatus GetMemoryStatus();
+// The resident size of this process in bytes; -1 when unknown.
+int64_t ProcessWorkingSet();
+
+// Native paths, without a trailing '/'.
+std::string ExecutablePath();   // the running program file
+std::string HomeFolder();
+std::string DocumentsFolder();  // XDG_DOCUMENTS_DIR, else ~/Documents
+std::string StateFolder();      // XDG_STATE_HOME, else ~/.local/state
+std::string DataHomeFolder();   // XDG_DATA_HOME, else ~/.local/share
+
+}  // namespace tolk::platform

@@ -1,0 +1,9 @@
+// Program-wide settings read from the option files, at their start values.
+#include "settings/settings.h"
+
+namespace tolk {
+
+bool FullDebug = false;
+int32_t YearFirstTurn = 0;
+
+}  // namespace tolk

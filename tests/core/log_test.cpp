@@ -1,0 +1,242 @@
+// Tests of the logger's line layout, buffering, burst rule, critical lines and the profiler.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/global_paths.h"
+#include "core/log.h"
+#include "core/local_texts.h"
+#include "support/test_services.h"
+
+namespace tolk {
+namespace {
+
+using platform::DialogResult;
+using testing::ServiceScope;
+using testing::TempFolder;
+
+// A logger whose six channels write into a scratch Logs folder.
+class LogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    LogsFolder = Temp.Root + "Logs";
+    Temp.Write("Logs/.made", "");
+    OpenLogChannels();
+    ErrorBoxLevel = 3;  // no message boxes unless a test asks for them
+  }
+  void TearDown() override { LogsFolder.clear(); }
+  std::string File(int channel) { return Temp.Read("Logs/!Profiler" + std::to_string(channel) + ".txt"); }
+
+  ServiceScope Services;
+  TempFolder Temp;
+};
+
+std::string Padded(const std::string& text) { return text + std::string(PaddedSourceWidth - text.size(), ' '); }
+
+TEST_F(LogTest, LineLayout) {
+  const std::string source40 = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcd";
+  struct Case {
+    std::vector<LogValue> values;
+    int level;
+    bool pad;
+    std::string expected;
+  } cases[] = {
+      {{"TGameSim.Serialize", "saved", 5}, 0, true, "13:04:05  " + Padded("(Reporting)  TGameSim.Serialize") + " saved 5"},
+      {{"Topic"}, 1, true, "13:04:05  " + Padded("[Warning  ]  Topic")},
+      {{source40, 7}, 2, true, "13:04:05  [Error    ]  " + source40.substr(0, 37) + " 7"},
+      {{"Topic", "x"}, 3, false, "13:04:05  [Critical ]  Topic x"},
+      {{"Real", 1.5, -0.25, 1e20, 1.5e-5}, 0, false, "13:04:05  (Reporting)  Real 1.5 -0.25 1E20 1.5E-5"},
+      {{"Flag", true, int64_t{-2147483648LL}}, 0, false, "13:04:05  (Reporting)  Flag True -2147483648"},
+  };
+  std::string expected;
+  for (const Case& c : cases) {
+    TerminateOnCritical = false;
+    WriteLog(std::span<const LogValue>(c.values), c.level, ChannelMain, false, c.pad);
+    expected += c.expected + "\r\n";
+  }
+  EXPECT_EQ(File(0), expected);
+}
+
+TEST_F(LogTest, BatchHoldsReportingLinesUntilFullOrAFaultArrives) {
+  LogBatch = 5;
+  for (int i = 1; i <= 4; ++i) WriteLog({"Line", i}, LogReporting, ChannelMain, false, false);
+  EXPECT_EQ(File(0), "");
+  EXPECT_EQ(LogBuffers[0].size(), 4u);
+  WriteLog({"Line", 5}, LogReporting, ChannelMain, false, false);
+  EXPECT_EQ(LogBuffers[0].size(), 0u);
+  EXPECT_NE(File(0).find("Line 5"), std::string::npos);
+
+  WriteLog({"Pending", 1}, LogReporting, ChannelMain, false, false);
+  WriteLog({"Pending", 2}, LogReporting, ChannelMain, false, false);
+  WriteLog({"Warned"}, LogWarning);
+  const std::string text = File(0);
+  EXPECT_NE(text.find("Pending 2"), std::string::npos);
+  EXPECT_NE(text.find("Warned"), std::string::npos);
+  EXPECT_TRUE(LogBuffers[0].empty());
+
+  WriteLog({"Forced"}, LogReporting, ChannelMain, true);
+  EXPECT_TRUE(LogBuffers[0].empty());
+}
+
+TEST_F(LogTest, ChannelsWriteTheirOwnFiles) {
+  for (int channel = 0; channel < LogChannelCount; ++channel) WriteLog({"On channel", channel}, 0, channel, false, false);
+  for (int channel = 0; channel < LogChannelCount; ++channel)
+    EXPECT_NE(File(channel).find("On channel " + std::to_string(channel)), std::string::npos) << channel;
+  // Out-of-range channels and levels are taken as the main channel and reporting.
+  WriteLog({"Stray"}, 9, 17);
+  EXPECT_NE(File(0).find("(Reporting)  Stray"), std::string::npos);
+}
+
+TEST_F(LogTest, LinesBeforeTheChannelsOpenAreKept) {
+  ResetLogger();
+  WriteLog({"Early line"}, LogWarning);
+  EXPECT_EQ(LogBuffers[0].size(), 1u);
+  OpenLogChannels();
+  EXPECT_NE(File(0).find("Early line"), std::string::npos);
+}
+
+TEST_F(LogTest, OpeningDeletesTheSixFilesOfTheLastRun) {
+  WriteLog({"Old run"}, 0, 4);
+  ResetLogger();
+  OpenLogChannels();
+  EXPECT_FALSE(Temp.Exists("Logs/!Profiler4.txt"));
+}
+
+TEST_F(LogTest, RenamedChannelKeepsWhatItWrote) {
+  WriteLog({"Before rename"});
+  RenameLogChannel(0, LogsFolder + "\\!Main log.txt");
+  EXPECT_FALSE(Temp.Exists("Logs/!Profiler0.txt"));
+  WriteLog({"After rename"});
+  const std::string text = Temp.Read("Logs/!Main log.txt");
+  EXPECT_LT(text.find("Before rename"), text.find("After rename"));
+}
+
+TEST_F(LogTest, CloseWritesEndLineOnlyWhereLinesArePending) {
+  LogBatch = 10;
+  WriteLog({"Pending"}, 0, 1);
+  CloseLogChannels();
+  EXPECT_EQ(File(1).substr(File(1).size() - 62), "13:04:05  " + Padded("--- End of Log --- ") + "\r\n");
+  EXPECT_FALSE(Temp.Exists("Logs/!Profiler0.txt"));
+}
+
+TEST_F(LogTest, ErrorsShowTheirBoxOnlyInBoxLevelOne) {
+  ErrorBoxLevel = 1;
+  WriteLog({"Box", "shown"}, LogError);
+  WriteLog({"Warning", "not shown"}, LogWarning);
+  ErrorBoxLevel = 3;
+  WriteLog({"Box", "hidden"}, LogError);
+  ASSERT_EQ(Services.Dialogs.Messages.size(), 1u);
+  EXPECT_EQ(Services.Dialogs.Messages[0], " Box shown");
+}
+
+TEST_F(LogTest, BurstOfErrorsAsksWhetherToStop) {
+  strStallingErrorPart1 = "Errors keep coming.";
+  strStallingErrorPart2 = "Stop?";
+  Services.Clock.Tick = 50000;
+  // The first error opens the window and does not count; the fifth asks.
+  for (int i = 1; i <= 4; ++i) WriteLog({"Error", i}, LogError);
+  EXPECT_TRUE(Services.Dialogs.Questions.empty());
+  WriteLog({"Error", 5}, LogError);
+  ASSERT_EQ(Services.Dialogs.Questions.size(), 1u);
+  EXPECT_EQ(Services.Dialogs.Questions[0], "Errors keep coming.\r\nStop?");
+  // No starts the count again; with the window open, four more errors ask.
+  EXPECT_EQ(ErrorBurstCount, 0);
+  for (int i = 1; i <= 4; ++i) WriteLog({"Again", i}, LogError);
+  EXPECT_EQ(Services.Dialogs.Questions.size(), 2u);
+  EXPECT_FALSE(Services.Termination.TerminationRequested());
+  // Yes asks the program to end.
+  Services.Dialogs.Answers = {DialogResult::Yes};
+  for (int i = 1; i <= 4; ++i) WriteLog({"Third", i}, LogError);
+  EXPECT_TRUE(Services.Termination.TerminationRequested());
+}
+
+TEST_F(LogTest, ErrorsFarApartNeverMakeABurst) {
+  for (int i = 1; i <= 8; ++i) {
+    Services.Clock.Tick += 10001;
+    WriteLog({"Slow error", i}, LogError);
+  }
+  EXPECT_TRUE(Services.Dialogs.Questions.empty());
+  // The window test is done in unsigned 32-bit arithmetic: a wrapped tick counter still works.
+  Services.Clock.Tick = 5;
+  ErrorBurstStart = 0xFFFFFFF0u;
+  ErrorBurstCount = 2;
+  WriteLog({"Across the wrap"}, LogError);
+  EXPECT_EQ(ErrorBurstCount, 3);
+}
+
+TEST_F(LogTest, CriticalLineOutsideFullDebugAsksTheProgramToEnd) {
+  strCriticalErrorPart1 = "A fatal fault.";
+  strCriticalErrorPart2 = "See the log:";
+  strCriticalErrorPart3 = "The game ends.";
+  TerminateOnCritical = true;
+  WriteLog({"Fatal", "fault"}, LogCritical, ChannelHost, false, false);
+  ASSERT_EQ(Services.Dialogs.Messages.size(), 1u);
+  EXPECT_EQ(Services.Dialogs.Messages[0],
+            "A fatal fault.\r\n\r\nSee the log:\r\n" + LogFileNames[1] + "\r\nThe game ends.");
+  EXPECT_TRUE(Services.Termination.TerminationRequested());
+  EXPECT_NE(Services.Termination.RequestedExitCode(), 0);
+  // The line is on disk before anything ends.
+  EXPECT_NE(File(1).find("[Critical ]  Fatal fault"), std::string::npos);
+}
+
+TEST_F(LogTest, CriticalLinesInFullDebugAskOnlyFromTheSecondInABurst) {
+  TerminateOnCritical = false;
+  strCriticalErrorFDBPart1 = "P1";
+  strCriticalErrorFDBPart2 = "P2";
+  strCriticalErrorFDBPart3 = "P3";
+  strCriticalErrorFDBPart4 = "P4";
+  Services.Clock.Tick = 100;
+  ErrorBurstStart = 100;  // a window is open
+  WriteLog({"First critical"}, LogCritical);
+  EXPECT_TRUE(Services.Dialogs.Questions.empty());
+  WriteLog({"Second critical"}, LogCritical);
+  ASSERT_EQ(Services.Dialogs.Questions.size(), 1u);
+  EXPECT_EQ(Services.Dialogs.Questions[0], "FULLDEBUG:\n\rP1\r\nP2\n\r" + LogFileNames[0] + "\r\nP3\n\r\n\rP4");
+  EXPECT_FALSE(Services.Termination.TerminationRequested());
+  Services.Dialogs.Answers = {DialogResult::Yes};
+  WriteLog({"Third critical"}, LogCritical);
+  EXPECT_TRUE(Services.Termination.TerminationRequested());
+}
+
+TEST_F(LogTest, UnwritableLogFileIsReportedOnceAndEndsTheProgram) {
+  strAccessErrorPart1 = "Cannot write the log.";
+  strAccessErrorPart2 = "Check the folder.";
+  Temp.Write("NotAFolder", "");
+  LogFileNames[0] = Temp.Root + "NotAFolder\\log.txt";
+  WriteLog({"Lost line"});
+  WriteLog({"Another lost line"});
+  ASSERT_EQ(Services.Dialogs.Messages.size(), 1u);
+  EXPECT_EQ(Services.Dialogs.Messages[0], "Cannot write the log.\r\n\r\n\r\nCheck the folder.");
+  EXPECT_TRUE(Services.Termination.TerminationRequested());
+  EXPECT_TRUE(LogBuffers[0].empty());
+}
+
+TEST_F(LogTest, ProfilerMeasuresMicrosecondsAndLogsThem) {
+  Services.Clock.Frequency = 1000000;
+  Services.Clock.CounterValue = 7000;
+  InitProfiler();
+  EXPECT_EQ(TimerOverhead, 0);
+  StartTimer(12);
+  Services.Clock.CounterValue += 2500;
+  EXPECT_EQ(StopTimer(12, "Terrains", true), 2500);
+  EXPECT_EQ(File(0), "13:04:05  Terrains 2500.0 \xB5s\r\n");
+
+  // A nanosecond counter: counts are turned into rounded microseconds.
+  Services.Clock.Frequency = 1000000000;
+  InitProfiler();
+  StartTimer(999);
+  Services.Clock.CounterValue += 1500;
+  EXPECT_EQ(StopTimer(999, "Short", false), 2);  // 1.5 rounds to the even 2
+  Services.Clock.CounterValue += 2500;
+  StartTimer(3);
+  Services.Clock.CounterValue += 2500;
+  EXPECT_EQ(StopTimer(3, "Short", false), 2);  // 2.5 rounds to the even 2
+  // Slots outside the table are ignored rather than written out of bounds.
+  StartTimer(-1);
+  StartTimer(TimerSlotCount);
+  EXPECT_EQ(StopTimer(TimerSlotCount, "Outside", false), 0);
+}
+
+}  // namespace
+}  // namespace tolk

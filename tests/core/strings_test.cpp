@@ -1,0 +1,246 @@
+// Tests of the small text routines: case rules, trimming, replacing, padding and Roman numerals.
+#include "core/strings.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+
+namespace tolk {
+namespace {
+
+TEST(CaseTest, ChangesAsciiLettersOnly) {
+  EXPECT_EQ(UpperCase("abc-XYZ \xE9\xE0"), "ABC-XYZ \xE9\xE0");
+  EXPECT_EQ(LowerCase("ABC-xyz \xC9"), "abc-xyz \xC9");
+  EXPECT_EQ(UpperChar('q'), 'Q');
+  EXPECT_EQ(LowerChar('@'), '@');
+}
+
+TEST(CaseTest, ComparesWithoutRegardToCase) {
+  const struct {
+    std::string a, b;
+    bool same;
+    int sign;  // of CompareText
+  } cases[] = {
+      {"Tolk", "tOLK", true, -1},  // equal in upper case, then 'T' < 't' by byte
+      {"abc", "abc", true, 0},
+      {"abc", "abd", false, -1},
+      {"ab", "abc", false, -1},
+      {"b", "A", false, 1},
+      {"_", "a", false, 1},  // '_' sorts after the upper-cased 'A'
+      {"\xE9", "\xC9", false, 1},
+      {"", "", true, 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(SameText(c.a, c.b), c.same) << c.a << " / " << c.b;
+    const int result = CompareText(c.a, c.b);
+    EXPECT_EQ((result > 0) - (result < 0), c.sign) << c.a << " / " << c.b;
+    const int reverse = CompareText(c.b, c.a);
+    EXPECT_EQ((reverse > 0) - (reverse < 0), -c.sign) << c.b << " / " << c.a;
+  }
+  EXPECT_TRUE(ContainsText("The Grand Army", "grand"));
+  EXPECT_FALSE(ContainsText("The Grand Army", "navy"));
+  EXPECT_TRUE(ContainsText("abc", ""));
+  EXPECT_TRUE(StartsWithText("Scenario1", "SCEN"));
+  EXPECT_FALSE(StartsWithText("Sc", "Scen"));
+}
+
+TEST(TrimTest, RemovesBlanksAndControlCharacters) {
+  EXPECT_EQ(Trim(" \t\r\n a b \x01"), "a b");
+  EXPECT_EQ(TrimLeft("  a "), "a ");
+  EXPECT_EQ(TrimRight("  a \r\n"), "  a");
+  EXPECT_EQ(Trim("   "), "");
+  EXPECT_EQ(Trim(""), "");
+  EXPECT_EQ(Trim("\xA0x\xA0"), "\xA0x\xA0");  // a no-break space is kept
+}
+
+TEST(CharTest, ReplacesRemovesAndCounts) {
+  std::string text = "a|b|c";
+  ReplaceChar(text, '|', '&');
+  EXPECT_EQ(text, "a&b&c");
+  EXPECT_EQ(RemoveChar("a|b||c", '|'), "abc");
+  EXPECT_EQ(RemoveChar("", '|'), "");
+  EXPECT_EQ(CountChar("a|b||c", '|'), 3);
+  EXPECT_EQ(CountChar("", '|'), 0);
+}
+
+TEST(ReplaceAllTest, ReplacesAgainWhereAReplacementFormsAnOccurrence) {
+  const struct {
+    std::string text, oldText, newText, expected;
+  } cases[] = {
+      {"a,b,c", ",", ";", "a;b;c"},
+      {"a    b", "  ", " ", "a b"},  // chained: runs collapse to one blank
+      {"|||||", "||", "|", "|"},
+      {"aab", "ab", "b", "b"},  // "ab" -> "b" leaves "ab" again
+      {"xaabbx", "ab", "", "xx"},
+      {"abc", "abc", "", ""},
+      {"none here", "xyz", "q", "none here"},
+      {"", "a", "b", ""},
+      {"abc", "", "x", "abc"},  // nothing to look for
+      // The deleted occurrence is the first of the text with the new one
+      // inserted, which here lies across it.
+      {"aab", "ab", "bc", "cbc"},
+      // New contains Old: one pass from left to right instead of no end.
+      {"a|b", "|", "||", "a||b"},
+      {"xx", "x", "xy", "xyxy"},
+      {"aaa", "a", "a", "aaa"},
+      // Neither shorter nor containing Old, and still without end: the one pass.
+      {"aab", "ab", "ba", "aba"},
+      {"aab", "ab", "bba", "abba"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ReplaceAll(c.text, c.oldText, c.newText), c.expected)
+        << '"' << c.text << "\" '" << c.oldText << "' -> '" << c.newText << "'";
+}
+
+// The replacement step by step, as plainly as it can be written: insert the
+// new text before the first occurrence, delete the first occurrence of the result.
+std::string ReplaceStepByStep(std::string text, const std::string& oldText, const std::string& newText) {
+  for (size_t found; (found = text.find(oldText)) != std::string::npos;) {
+    text.insert(found, newText);
+    text.erase(text.find(oldText), oldText.size());
+  }
+  return text;
+}
+
+TEST(ReplaceAllTest, MatchesTheStepByStepRuleWhenTheTextShrinks) {
+  // Every text of up to 8 letters over {a, b}, with replacements that make
+  // the text shorter (so the plain rule ends), across the overlaps that can
+  // form new occurrences.
+  const std::pair<std::string, std::string> replacements[] = {
+      {"ab", "b"}, {"ab", "a"}, {"ab", ""}, {"aa", "a"}, {"aba", "b"}, {"aba", "ab"}, {"abb", "ba"},
+      {"bab", "a"}, {"aab", "ba"}, {"bb", "a"}, {"abab", "bab"}, {"a", ""},
+  };
+  for (int length = 0; length <= 8; ++length) {
+    for (int bits = 0; bits < (1 << length); ++bits) {
+      std::string text;
+      for (int i = 0; i < length; ++i) text += (bits >> i) & 1 ? 'b' : 'a';
+      for (const auto& [oldText, newText] : replacements)
+        ASSERT_EQ(ReplaceAll(text, oldText, newText), ReplaceStepByStep(text, oldText, newText))
+            << '"' << text << "\" '" << oldText << "' -> '" << newText << "'";
+    }
+  }
+}
+
+TEST(ReplaceAllTest, StaysFastOnAHugeText) {
+  std::string blanks(1000000, ' ');
+  EXPECT_EQ(ReplaceAll("a" + blanks + "b", "  ", " "), "a b");
+  std::string pairs;
+  for (int i = 0; i < 200000; ++i) pairs += "\r\n";
+  EXPECT_EQ(ReplaceAll(pairs, "\r\n", "|").size(), 200000u);
+}
+
+TEST(StripAccentsTest, MapsTheTableAndDropsTheRest) {
+  const struct {
+    std::string text, expected;
+  } cases[] = {
+      {"\xC2\xC4\xCA\xCB\xCE\xCF\xD4\xD6\xDB\xDC", "AAEEIIOOUU"},
+      {"\xE0\xE2\xE4\xE7\xE8\xE9\xEA\xEB\xEE\xEF\xF4\xF6\xF9\xFB\xFC", "aaaceeeeiioouuu"},
+      {"\xC9t\xE9", "te"},  // 201 is not in the table
+      {"\xE1rbol", "rbol"},
+      {"a\tb\r\n\x7F~ ", "ab~ "},
+      {"Plain text 123!", "Plain text 123!"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(StripAccents(c.text), c.expected) << c.text;
+}
+
+TEST(PadTest, FillsButNeverCuts) {
+  const struct {
+    std::string text;
+    int len;
+    char fill;
+    std::string right, left;
+  } cases[] = {
+      {"abcdef", 3, ' ', "abcdef", "abcdef"},
+      {"ab", 5, '.', "ab...", "...ab"},
+      {"ab", 2, '.', "ab", "ab"},
+      {"ab", 0, '.', "", ""},
+      {"ab", -5, '.', "", ""},
+      {"", 3, '0', "000", "000"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(PadRight(c.text, c.len, c.fill), c.right) << c.text << " " << c.len;
+    EXPECT_EQ(PadLeft(c.text, c.len, c.fill), c.left) << c.text << " " << c.len;
+  }
+}
+
+TEST(PositionTest, CountsFromOne) {
+  EXPECT_EQ(LastCharPos("a.b.c", '.'), 4);
+  EXPECT_EQ(LastCharPos("abc", '.'), -1);
+  EXPECT_EQ(LastCharPos("", '.'), -1);
+  const struct {
+    std::string text;
+    char c;
+    int32_t offset, expected;
+  } cases[] = {
+      {"a.b.c", '.', 0, 2}, {"a.b.c", '.', 2, 4}, {"a.b.c", '.', 4, -1}, {"a.b.c", '.', -7, 2},
+      {"a.b.c", '.', INT_MAX, -1}, {"", '.', 0, -1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CharPosFrom(c.text, c.c, c.offset), c.expected) << c.offset;
+}
+
+TEST(TextBeforeTest, CutsAtTheFirstOccurrence) {
+  const struct {
+    std::string text, sub;
+    bool ignoreCase, trimIt;
+    std::string expected;
+  } cases[] = {
+      {"name = value", "=", false, false, "name "},
+      {"name = value", "=", false, true, "name"},
+      {"Alpha AND Beta", "and", true, true, "Alpha"},
+      {"Alpha AND Beta", "and", false, false, "Alpha AND Beta"},
+      {" whole ", "#", false, true, "whole"},
+      {"abc", "", false, false, "abc"},
+      {"", "x", true, true, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TextBefore(c.text, c.sub, c.ignoreCase, c.trimIt), c.expected) << c.text;
+}
+
+TEST(CutAtLastDotTest, KeepsTheTextBeforeTheLastDot) {
+  EXPECT_EQ(CutAtLastDot("save.game.tlk"), "save.game");
+  EXPECT_EQ(CutAtLastDot("nodot"), "nodot");
+  EXPECT_EQ(CutAtLastDot(".hidden"), "");
+  EXPECT_EQ(CutAtLastDot(""), "");
+}
+
+TEST(RomanTest, RoundTripsOneTo3999) {
+  for (int32_t n = 1; n <= 3999; ++n) {
+    const std::string roman = IntToRoman(n);
+    ASSERT_EQ(RomanToInt(roman), n) << roman;
+    ASSERT_EQ(LeadingRomanDigits(roman), roman);
+  }
+}
+
+TEST(RomanTest, ReadsAndWritesNumerals) {
+  const struct {
+    int32_t n;
+    std::string roman;
+  } written[] = {{1, "I"}, {4, "IV"}, {9, "IX"}, {14, "XIV"}, {40, "XL"}, {90, "XC"},
+                 {400, "CD"}, {1994, "MCMXCIV"}, {3999, "MMMCMXCIX"}, {0, ""}, {-5, ""}};
+  for (const auto& c : written) EXPECT_EQ(IntToRoman(c.n), c.roman) << c.n;
+
+  const struct {
+    std::string roman;
+    int32_t n;
+  } read[] = {
+      {"xiv", 14},   {"MCMxcIV", 1994}, {"-XII", -12}, {"IIII", 4}, {"IM", 999}, {"", 0},
+      {"-", 0},      {"X2", 0},         {"X V", 0},    {"--X", 0},  {"X-V", 0},
+  };
+  for (const auto& c : read) EXPECT_EQ(RomanToInt(c.roman), c.n) << c.roman;
+
+  // A run too long for 32 bits is held at the largest integer, either sign.
+  const std::string huge(3000000, 'M');
+  EXPECT_EQ(RomanToInt(huge), INT32_MAX);
+  EXPECT_EQ(RomanToInt("-" + huge), -INT32_MAX);
+}
+
+TEST(RomanTest, LeadingRomanDigitsStopAtTheFirstOtherCharacter) {
+  const struct {
+    std::string text, expected;
+  } cases[] = {{"xiv. Corps", "XIV"}, {"Louis", "L"}, {"MMX", "MMX"}, {"Army", ""}, {"", ""}, {"cdilmvx!", "CDILMVX"}};
+  for (const auto& c : cases) EXPECT_EQ(LeadingRomanDigits(c.text), c.expected) << c.text;
+}
+
+}  // namespace
+}  // namespace tolk

@@ -1,0 +1,433 @@
+// Tests of file and folder access through game paths: case-insensitive names, listings, copies, the trash.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "support/test_services.h"
+
+namespace tolk::platform {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ServiceScope;
+using testing::TempFolder;
+using Names = std::vector<std::string>;
+
+// Sets an environment variable for the scope and puts the old value back.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::optional<std::string>& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value)
+      setenv(name, value->c_str(), 1);
+    else
+      unsetenv(name);
+  }
+  ~ScopedEnv() {
+    if (old_)
+      setenv(name_, old_->c_str(), 1);
+    else
+      unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// Every name in a native folder, as the system lists it (for checks only).
+Names RawNames(const std::string& nativeFolder) {
+  Names names;
+  for (const auto& entry : fs::directory_iterator(nativeFolder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(MatchesMaskTest, WindowsStyleMasks) {
+  struct Case {
+    const char* name;
+    const char* mask;
+    bool expected;
+  };
+  const std::vector<Case> cases = {
+      {"a.txt", "*.*", true},          {"noext", "*.*", true},         {"noext", "*", true},
+      {"", "*", true},                 {"a.txt", "*.txt", true},       {"A.TXT", "*.txt", true},
+      {"a.txt", "*.TxT", true},        {"txt", "*.txt", false},        {"a.txt.bak", "*.txt", false},
+      {"report.bak.txt", "*.txt", true}, {"a.txt", "?.txt", true},     {"ab.txt", "?.txt", false},
+      {".txt", "?.txt", false},        {"abc", "a*c", true},           {"abc", "a*b", false},
+      {"aXbXc", "a*b*c", true},        {"abc", "abc*", true},          {"abc", "abc**", true},
+      {"ab", "abc", false},            {"abc", "ab", false},           {"mississippi", "m*iss*ppi", true},
+      {"mississippi", "m*iss*x", false}, {"Orders_GER.txt", "orders_*.TXT", true},
+      {"a", "", false},                {"\xC4.txt", "\xE4.txt", false},  // only ASCII letters fold
+      {"\xC4.txt", "\xC4.TXT", true},  {"abc", "?b?", true},           {"abc", "????", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(MatchesMask(c.name, c.mask), c.expected) << c.name << " ~ " << c.mask;
+}
+
+TEST(NativePathTest, FindsNamesWithoutRegardToCase) {
+  TempFolder temp;
+  temp.Write("Data/Maps/World.map", "w");
+  temp.Write("Case/abc", "lower");
+  temp.Write("Case/ABC", "upper");
+  const std::string& n = temp.NativeRoot;
+  struct Case {
+    std::string game, native;
+  };
+  const std::vector<Case> cases = {
+      {temp.Root + "Data\\Maps\\World.map", n + "/Data/Maps/World.map"},
+      {temp.Root + "data\\MAPS\\world.MAP", n + "/Data/Maps/World.map"},
+      {temp.Root + "data/maps/world.map", n + "/Data/Maps/World.map"},
+      {temp.Root + "DATA\\newfile.txt", n + "/Data/newfile.txt"},        // missing last component
+      {temp.Root + "data\\Missing\\maps\\x.txt", n + "/Data/Missing/maps/x.txt"},
+      {temp.Root + "data\\\\maps//\\world.map", n + "/Data/Maps/World.map"},  // doubled separators
+      {temp.Root + "data\\maps\\", n + "/Data/Maps/"},                   // trailing separator
+      {temp.Root + "data\\maps\\\\", n + "/Data/Maps/"},
+      {temp.Root + "data\\..\\data\\maps", n + "/Data/../Data/Maps"},    // "." and ".." kept
+      {temp.Root + ".\\data", n + "/./Data"},
+      {temp.Root + "case\\abc", n + "/Case/abc"},                        // the exact spelling first
+      {temp.Root + "case\\ABC", n + "/Case/ABC"},
+      {temp.Root + "case\\Abc", n + "/Case/ABC"},                        // else the first in sorted order
+      {temp.Root + "data\\maps\\world.map\\x", n + "/Data/Maps/World.map/x"},
+      {"", ""},
+      {"\\", "/"},
+      {"\\\\", "/"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(NativePath(c.game), c.native) << c.game;
+  EXPECT_EQ(GamePath(n + "/Data/x.txt"), temp.Root + "Data\\x.txt");
+}
+
+TEST(NativePathTest, RelativePathsStartInTheCurrentFolder) {
+  TempFolder temp;
+  temp.Write("Saves/Game1.sav", "g");
+  std::string old = fs::current_path().string();
+  ASSERT_EQ(chdir(temp.NativeRoot.c_str()), 0);
+  std::string resolved = NativePath("saves\\game1.SAV");
+  bool exists = FileExists("SAVES\\GAME1.SAV");
+  Names listed = ListFolder("", "*", ListKind::Folders);
+  ASSERT_EQ(chdir(old.c_str()), 0);
+  EXPECT_EQ(resolved, "Saves/Game1.sav");
+  EXPECT_TRUE(exists);
+  EXPECT_EQ(listed, Names{"Saves"});
+}
+
+TEST(FilesTest, KindsAndFolders) {
+  TempFolder temp;
+  temp.Write("Sub/File.txt", "x");
+  EXPECT_TRUE(FileExists(temp.Root + "sub\\file.TXT"));
+  EXPECT_FALSE(FileExists(temp.Root + "sub"));
+  EXPECT_TRUE(FolderExists(temp.Root + "SUB"));
+  EXPECT_TRUE(FolderExists(temp.Root + "SUB\\"));
+  EXPECT_FALSE(FolderExists(temp.Root + "sub\\file.txt"));
+  EXPECT_FALSE(FileExists(temp.Root + "none.txt"));
+  EXPECT_FALSE(FileExists(""));
+
+  EXPECT_TRUE(ForceFolders(temp.Root + "sub\\New\\Deeper\\"));
+  EXPECT_TRUE(temp.Exists("Sub/New/Deeper"));
+  EXPECT_FALSE(temp.Exists("sub"));  // the existing folder was found, not made again
+  EXPECT_TRUE(ForceFolders(temp.Root + "SUB"));
+  EXPECT_FALSE(ForceFolders(temp.Root + "sub\\file.txt\\below"));
+  EXPECT_FALSE(ForceFolders(""));
+}
+
+TEST(FilesTest, ListFolderSortsWithoutRegardToCaseAndFilters) {
+  TempFolder temp;
+  for (const char* name : {"b.txt", "a.txt", "A.txt", "_u.txt", "C.dat", "Sub/x", "alpha/x"})
+    temp.Write(std::string("List/") + name, "x");
+  fs::create_symlink(temp.NativeRoot + "/nowhere", temp.NativeRoot + "/List/broken.txt");
+  fs::create_symlink(temp.NativeRoot + "/List/b.txt", temp.NativeRoot + "/List/link.txt");
+  const std::string folder = temp.Root + "list";
+  struct Case {
+    const char* mask;
+    ListKind kind;
+    Names expected;
+  };
+  // In upper case '_' sorts after the letters; names equal but for case
+  // come in byte order.
+  const std::vector<Case> cases = {
+      {"*.*", ListKind::Files, {"A.txt", "a.txt", "b.txt", "C.dat", "link.txt", "_u.txt"}},
+      {"*.TXT", ListKind::Files, {"A.txt", "a.txt", "b.txt", "link.txt", "_u.txt"}},
+      {"?.txt", ListKind::Files, {"A.txt", "a.txt", "b.txt"}},
+      {"*", ListKind::Folders, {"alpha", "Sub"}},
+      {"s*", ListKind::Folders, {"Sub"}},
+      {"*", ListKind::Both, {"A.txt", "a.txt", "alpha", "b.txt", "C.dat", "link.txt", "Sub", "_u.txt"}},
+      {"*.zip", ListKind::Both, {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ListFolder(folder, c.mask, c.kind), c.expected) << c.mask;
+  EXPECT_EQ(ListFolder(folder + "\\", "c*"), Names{"C.dat"});
+  EXPECT_TRUE(ListFolder(temp.Root + "missing", "*").empty());
+  EXPECT_TRUE(ListFolder(folder + "\\b.txt", "*").empty());
+}
+
+TEST(FilesTest, ListFilesRecursiveInsertsSubfoldersWhereTheyCome) {
+  TempFolder temp;
+  for (const char* name : {"R/a.txt", "R/M/inner.txt", "R/M/Deep/x.txt", "R/m.dat", "R/n.txt", "R/Z/z.TXT"})
+    temp.Write(name, "x");
+  fs::create_directories(temp.NativeRoot + "/R/Empty");
+  // A link back up the tree must not make the walk endless.
+  fs::create_directory_symlink(temp.NativeRoot + "/R", temp.NativeRoot + "/R/M/loop");
+  const std::string r = temp.Root + "r\\";
+  Names expected = {r + "a.txt", r + "M\\Deep\\x.txt", r + "M\\inner.txt", r + "n.txt", r + "Z\\z.TXT"};
+  EXPECT_EQ(ListFilesRecursive(temp.Root + "r", "*.txt"), expected);
+  EXPECT_EQ(ListFilesRecursive(r, "*.txt"), expected);
+  EXPECT_EQ(ListFilesRecursive(temp.Root + "r", "*.dat"), Names{r + "m.dat"});
+  EXPECT_TRUE(ListFilesRecursive(temp.Root + "missing", "*").empty());
+}
+
+TEST(FilesTest, CopyFileRespectsOverwrite) {
+  TempFolder temp;
+  temp.Write("source.txt", "first");
+  const std::string source = temp.Root + "SOURCE.txt";
+  EXPECT_TRUE(CopyFileTo(source, temp.Root + "Copy.txt", false));
+  EXPECT_EQ(temp.Read("Copy.txt"), "first");
+
+  temp.Write("source.txt", "second");
+  // The existing target is found under another spelling, and kept.
+  EXPECT_FALSE(CopyFileTo(source, temp.Root + "COPY.TXT", false));
+  EXPECT_EQ(temp.Read("Copy.txt"), "first");
+  EXPECT_TRUE(CopyFileTo(source, temp.Root + "COPY.TXT", true));
+  EXPECT_EQ(temp.Read("Copy.txt"), "second");
+  EXPECT_EQ(RawNames(temp.NativeRoot), (Names{"Copy.txt", "source.txt"}));
+
+  EXPECT_FALSE(CopyFileTo(source, source, false));
+  EXPECT_FALSE(CopyFileTo(source, source, true));
+  EXPECT_EQ(temp.Read("source.txt"), "second");
+  EXPECT_FALSE(CopyFileTo(temp.Root + "missing.txt", temp.Root + "other.txt", true));
+  EXPECT_FALSE(temp.Exists("other.txt"));
+  EXPECT_FALSE(CopyFileTo(source, temp.Root + "no folder\\x.txt", true));
+}
+
+TEST(FilesTest, MoveFileReplacesAndRenames) {
+  TempFolder temp;
+  temp.Write("from.txt", "moved");
+  temp.Write("To.txt", "old");
+  EXPECT_TRUE(MoveFileAt(temp.Root + "FROM.TXT", temp.Root + "to.txt"));
+  EXPECT_EQ(RawNames(temp.NativeRoot), Names{"To.txt"});
+  EXPECT_EQ(temp.Read("To.txt"), "moved");
+
+  temp.Write("Sub/keep", "");
+  EXPECT_TRUE(MoveFileAt(temp.Root + "to.txt", temp.Root + "sub\\Moved.txt"));
+  EXPECT_EQ(temp.Read("Sub/Moved.txt"), "moved");
+  EXPECT_FALSE(temp.Exists("To.txt"));
+
+  // A change of case only.
+  EXPECT_TRUE(MoveFileAt(temp.Root + "sub\\moved.txt", temp.Root + "sub\\MOVED.TXT"));
+  EXPECT_EQ(RawNames(temp.NativeRoot + "/Sub"), (Names{"MOVED.TXT", "keep"}));
+  EXPECT_EQ(temp.Read("Sub/MOVED.TXT"), "moved");
+
+  EXPECT_FALSE(MoveFileAt(temp.Root + "missing.txt", temp.Root + "x.txt"));
+  EXPECT_FALSE(MoveFileAt(temp.Root + "sub\\moved.txt", temp.Root + "missing folder\\x.txt"));
+  EXPECT_EQ(temp.Read("Sub/MOVED.TXT"), "moved");
+}
+
+TEST(FilesTest, DeletingFilesAndFolders) {
+  TempFolder temp;
+  temp.Write("Gone.txt", "x");
+  temp.Write("Full/keep.txt", "x");
+  fs::create_directories(temp.NativeRoot + "/Empty");
+  EXPECT_TRUE(DeleteFileAt(temp.Root + "gone.TXT"));
+  EXPECT_FALSE(temp.Exists("Gone.txt"));
+  EXPECT_FALSE(DeleteFileAt(temp.Root + "gone.txt"));
+  EXPECT_FALSE(DeleteFileAt(temp.Root + "full"));
+  EXPECT_FALSE(RemoveEmptyFolder(temp.Root + "full"));
+  EXPECT_TRUE(temp.Exists("Full/keep.txt"));
+  EXPECT_TRUE(RemoveEmptyFolder(temp.Root + "EMPTY\\"));
+  EXPECT_FALSE(temp.Exists("Empty"));
+  EXPECT_FALSE(RemoveEmptyFolder(temp.Root + "full\\keep.txt"));
+}
+
+TEST(FilesTest, DeleteTreeRemovesReadOnlyEntriesButNotWhatLinksPointTo) {
+  TempFolder temp;
+  temp.Write("Tree/a.txt", "a");
+  temp.Write("Tree/Locked/b.txt", "b");
+  temp.Write("Tree/Locked/Deeper/c.txt", "c");
+  temp.Write("Outside/precious.txt", "keep");
+  const std::string tree = temp.NativeRoot + "/Tree";
+  fs::create_directory_symlink(temp.NativeRoot + "/Outside", tree + "/Locked/link");
+  fs::permissions(tree + "/a.txt", fs::perms::owner_read);
+  fs::permissions(tree + "/Locked/b.txt", fs::perms::owner_read);
+  fs::permissions(tree + "/Locked/Deeper", fs::perms::owner_read | fs::perms::owner_exec);
+  fs::permissions(tree + "/Locked", fs::perms::owner_read | fs::perms::owner_exec);
+
+  EXPECT_TRUE(DeleteTreeAt(temp.Root + "TREE"));
+  EXPECT_FALSE(temp.Exists("Tree"));
+  EXPECT_EQ(temp.Read("Outside/precious.txt"), "keep");
+  EXPECT_FALSE(DeleteTreeAt(temp.Root + "tree"));
+  EXPECT_FALSE(DeleteTreeAt(temp.Root + "outside\\precious.txt"));
+  EXPECT_FALSE(DeleteTreeAt(""));
+  EXPECT_FALSE(DeleteTreeAt("\\"));
+  EXPECT_TRUE(temp.Exists("Outside/precious.txt"));
+}
+
+TEST(FilesTest, MoveToTrashFollowsTheTrashLayout) {
+  ServiceScope services;  // the manual clock: 2026-01-02 13:04:05
+  TempFolder temp;
+  ScopedEnv dataHome("XDG_DATA_HOME", temp.NativeRoot + "/share");
+  // The expected record spells the folder as it is; it must need no escapes.
+  ASSERT_EQ(temp.NativeRoot.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789/-_."),
+            std::string::npos);
+  temp.Write("Old Game%1.sav", "first");
+  ASSERT_TRUE(MoveToTrash(temp.Root + "old game%1.SAV"));
+  EXPECT_FALSE(temp.Exists("Old Game%1.sav"));
+  EXPECT_EQ(temp.Read("share/Trash/files/Old Game%1.sav"), "first");
+  EXPECT_EQ(temp.Read("share/Trash/info/Old Game%1.sav.trashinfo"),
+            "[Trash Info]\nPath=" + temp.NativeRoot + "/Old%20Game%251.sav\nDeletionDate=2026-01-02T13:04:05\n");
+
+  services.Clock.Time = {2027, 11, 30, 9, 8, 7, 6};
+  temp.Write("Old Game%1.sav", "second");
+  ASSERT_TRUE(MoveToTrash(temp.Root + "Old Game%1.sav"));
+  EXPECT_EQ(temp.Read("share/Trash/files/Old Game%1.sav"), "first");
+  EXPECT_EQ(temp.Read("share/Trash/files/Old Game%1.sav.2"), "second");
+  EXPECT_EQ(temp.Read("share/Trash/info/Old Game%1.sav.2.trashinfo"),
+            "[Trash Info]\nPath=" + temp.NativeRoot + "/Old%20Game%251.sav\nDeletionDate=2027-11-30T09:08:07\n");
+  EXPECT_EQ(RawNames(temp.NativeRoot + "/share/Trash/files"), (Names{"Old Game%1.sav", "Old Game%1.sav.2"}));
+  EXPECT_EQ(RawNames(temp.NativeRoot + "/share/Trash/info"),
+            (Names{"Old Game%1.sav.2.trashinfo", "Old Game%1.sav.trashinfo"}));
+
+  EXPECT_FALSE(MoveToTrash(temp.Root + "Old Game%1.sav"));
+  fs::create_directories(temp.NativeRoot + "/Folder");
+  EXPECT_FALSE(MoveToTrash(temp.Root + "folder"));
+  EXPECT_EQ(RawNames(temp.NativeRoot + "/share/Trash/info").size(), 2u);
+}
+
+TEST(FilesTest, MovesCrossFileSystems) {
+  TempFolder temp;
+  std::string other = "/dev/shm/tolk-test-XXXXXX";
+  struct stat tempInfo {}, otherInfo {};
+  if (stat(temp.NativeRoot.c_str(), &tempInfo) != 0 || !mkdtemp(other.data()))
+    GTEST_SKIP() << "no second file system to move to";
+  stat(other.c_str(), &otherInfo);
+  struct RemoveAfter {
+    std::string folder;
+    ~RemoveAfter() { fs::remove_all(folder); }
+  } cleanup{other};
+  if (tempInfo.st_dev == otherInfo.st_dev) GTEST_SKIP() << "/dev/shm is on the same file system";
+
+  ServiceScope services;
+  temp.Write("Save.sav", "across");
+  fs::permissions(temp.NativeRoot + "/Save.sav", fs::perms::owner_read | fs::perms::owner_write);
+  {
+    std::ofstream(other + "/Save.sav") << "old";
+  }
+  EXPECT_TRUE(MoveFileAt(temp.Root + "save.SAV", GamePath(other) + "\\SAVE.SAV"));
+  EXPECT_FALSE(temp.Exists("Save.sav"));
+  EXPECT_EQ(RawNames(other), Names{"Save.sav"});
+  EXPECT_EQ(fs::status(other + "/Save.sav").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+
+  ScopedEnv dataHome("XDG_DATA_HOME", temp.NativeRoot + "/share");
+  EXPECT_TRUE(MoveToTrash(GamePath(other) + "\\save.sav"));
+  EXPECT_TRUE(RawNames(other).empty());
+  EXPECT_EQ(temp.Read("share/Trash/files/Save.sav"), "across");
+  EXPECT_EQ(RawNames(temp.NativeRoot + "/share/Trash/info"), Names{"Save.sav.trashinfo"});
+}
+
+TEST(FilesTest, MoveToTrashLeavesNoRecordWhenTheMoveFails) {
+  if (geteuid() == 0) GTEST_SKIP() << "root can move files out of a read-only folder";
+  ServiceScope services;
+  TempFolder temp;
+  ScopedEnv dataHome("XDG_DATA_HOME", temp.NativeRoot + "/share");
+  temp.Write("Locked/save.sav", "x");
+  fs::permissions(temp.NativeRoot + "/Locked", fs::perms::owner_read | fs::perms::owner_exec);
+  EXPECT_FALSE(MoveToTrash(temp.Root + "locked\\save.sav"));
+  EXPECT_TRUE(temp.Exists("Locked/save.sav"));
+  EXPECT_TRUE(RawNames(temp.NativeRoot + "/share/Trash/info").empty());
+}
+
+TEST(FilesTest, CanWriteInFolder) {
+  TempFolder temp;
+  fs::create_directories(temp.NativeRoot + "/Sub");
+  EXPECT_TRUE(CanWriteInFolder(temp.Root + "sub"));
+  EXPECT_TRUE(RawNames(temp.NativeRoot + "/Sub").empty()) << "the probe is removed";
+  EXPECT_FALSE(CanWriteInFolder(temp.Root + "missing"));
+  temp.Write("file.txt", "x");
+  EXPECT_FALSE(CanWriteInFolder(temp.Root + "file.txt"));
+
+  // A file that happens to carry the probe's name is not ours to delete.
+  temp.Write("Sub/!", "someone's");
+  EXPECT_TRUE(CanWriteInFolder(temp.Root + "sub\\"));
+  EXPECT_EQ(RawNames(temp.NativeRoot + "/Sub"), Names{"!"});
+  EXPECT_EQ(temp.Read("Sub/!"), "someone's");
+}
+
+TEST(FilesTest, CanWriteInFolderIsFalseWithoutWritePermission) {
+  if (geteuid() == 0) GTEST_SKIP() << "root may write in any folder, so there is nothing to refuse";
+  TempFolder temp;
+  fs::create_directories(temp.NativeRoot + "/ReadOnly");
+  fs::permissions(temp.NativeRoot + "/ReadOnly", fs::perms::owner_read | fs::perms::owner_exec);
+  EXPECT_FALSE(CanWriteInFolder(temp.Root + "readonly"));
+}
+
+TEST(FilesTest, WriteFileAtomicReplacesAndLeavesNothingElse) {
+  TempFolder temp;
+  const std::string file = temp.Root + "Orders.txt";
+  EXPECT_TRUE(WriteFileAtomic(file, "first\r\n"));
+  EXPECT_EQ(temp.Read("Orders.txt"), "first\r\n");
+  temp.Write("Keep.txt", "k");
+  EXPECT_TRUE(WriteFileAtomic(temp.Root + "ORDERS.TXT", std::string("sec\0ond", 7)));
+  EXPECT_EQ(temp.Read("Orders.txt"), std::string("sec\0ond", 7));
+  EXPECT_TRUE(WriteFileAtomic(file, ""));
+  EXPECT_EQ(temp.Read("Orders.txt"), "");
+  EXPECT_EQ(RawNames(temp.NativeRoot), (Names{"Keep.txt", "Orders.txt"}));
+
+  EXPECT_FALSE(WriteFileAtomic(temp.Root + "missing\\x.txt", "x"));
+  EXPECT_FALSE(WriteFileAtomic(temp.Root + "sub\\", "x"));
+  fs::create_directories(temp.NativeRoot + "/Folder");
+  EXPECT_FALSE(WriteFileAtomic(temp.Root + "folder", "x"));
+  EXPECT_EQ(RawNames(temp.NativeRoot), (Names{"Folder", "Keep.txt", "Orders.txt"}));
+}
+
+TEST(FilesTest, ReadingWholeFilesAndParts) {
+  TempFolder temp;
+  temp.Write("Data.bin", std::string("0123456789\0ab", 13));
+  const std::string file = temp.Root + "data.BIN";
+  std::string out = "stale";
+  EXPECT_TRUE(ReadWholeFile(file, out));
+  EXPECT_EQ(out, std::string("0123456789\0ab", 13));
+  EXPECT_TRUE(ReadWholeFile(file, out, 13));
+  EXPECT_EQ(out.size(), 13u);
+  EXPECT_FALSE(ReadWholeFile(file, out, 12));
+  EXPECT_TRUE(out.empty());
+  EXPECT_FALSE(ReadWholeFile(temp.Root + "missing", out));
+  EXPECT_FALSE(ReadWholeFile(temp.Root, out));
+
+  struct Case {
+    uint64_t offset;
+    size_t count;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {0, 4, "0123"},
+      {7, 3, "789"},
+      {10, 100, std::string("\0ab", 3)},
+      {13, 5, ""},
+      {1000, 5, ""},
+      {2, static_cast<size_t>(-1), std::string("23456789\0ab", 11)},
+  };
+  for (const Case& c : cases) {
+    EXPECT_TRUE(ReadFileBytes(file, c.offset, c.count, out)) << c.offset;
+    EXPECT_EQ(out, c.expected) << c.offset;
+  }
+  EXPECT_FALSE(ReadFileBytes(temp.Root + "missing", 0, 4, out));
+  EXPECT_TRUE(out.empty());
+}
+
+TEST(FilesTest, AppendToFileCreatesThenAppends) {
+  TempFolder temp;
+  EXPECT_TRUE(AppendToFile(temp.Root + "Log.txt", "one\r\n"));
+  EXPECT_TRUE(AppendToFile(temp.Root + "LOG.TXT", "two\r\n"));
+  EXPECT_EQ(temp.Read("Log.txt"), "one\r\ntwo\r\n");
+  EXPECT_EQ(RawNames(temp.NativeRoot), Names{"Log.txt"});
+  EXPECT_FALSE(AppendToFile(temp.Root + "missing\\Log.txt", "x"));
+}
+
+}  // namespace
+}  // namespace tolk::platform

@@ -1,0 +1,264 @@
+// Tests of the text conversions, the clock, the headless dialogs and the termination service.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+#include "platform/termination.h"
+#include "platform/text_encoding.h"
+#include "support/test_services.h"
+
+namespace tolk::platform {
+namespace {
+
+// ---- Windows-1252 and UTF-8 ---------------------------------------------
+
+TEST(TextEncodingTest, EveryByteSurvivesTheRoundTrip) {
+  for (int b = 0; b < 256; ++b) {
+    std::string one(1, static_cast<char>(b));
+    std::string utf8 = Cp1252ToUtf8(one);
+    if (b < 0x80)
+      EXPECT_EQ(utf8, one);
+    else
+      EXPECT_GE(utf8.size(), 2u) << "byte " << b;
+    EXPECT_EQ(Utf8ToCp1252(utf8), one) << "byte " << b;
+  }
+  std::string all;
+  for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+  EXPECT_EQ(Utf8ToCp1252(Cp1252ToUtf8(all)), all);
+}
+
+TEST(TextEncodingTest, KnownCharacters) {
+  struct Case {
+    std::string cp1252, utf8;
+  };
+  const std::vector<Case> cases = {
+      {"\x80", "\xE2\x82\xAC"},   // euro sign
+      {"\x83", "\xC6\x92"},       // f with hook
+      {"\x8A", "\xC5\xA0"},       // S with caron
+      {"\x99", "\xE2\x84\xA2"},   // trade mark
+      {"\x9F", "\xC5\xB8"},       // Y with diaeresis
+      {"\x81", "\xC2\x81"},       // undefined: kept as its control character
+      {"\x9D", "\xC2\x9D"},       // undefined
+      {"\xA4", "\xC2\xA4"},       // currency sign
+      {"\xA7", "\xC2\xA7"},       // section sign
+      {"\xFF", "\xC3\xBF"},       // y with diaeresis
+      {"Tolk \xE4\xF6", "Tolk \xC3\xA4\xC3\xB6"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Cp1252ToUtf8(c.cp1252), c.utf8) << c.utf8;
+    EXPECT_EQ(Utf8ToCp1252(c.utf8), c.cp1252) << c.utf8;
+  }
+}
+
+TEST(TextEncodingTest, WhatHasNoFormBecomesAQuestionMark) {
+  struct Case {
+    std::string utf8, cp1252;
+  };
+  const std::vector<Case> cases = {
+      {"\xE6\x97\xA5", "?"},          // a CJK character
+      {"\xF0\x9F\x98\x80!", "?!"},    // an emoji, then text
+      {"\xC2\x80", "?"},              // a C1 control that Windows-1252 has no byte for
+      {"a\x80z", "a?z"},              // a stray continuation byte
+      {"\xE2\x82z", "?z"},            // a sequence cut short keeps what follows
+      {"\xE2\x82", "?"},              // cut short at the end
+      {"\xC0\xAF", "??"},             // an overlong form
+      {"\xE0\x80\xAF", "?"},          // an overlong three-byte form
+      {"\xED\xA0\x80", "?"},          // a surrogate
+      {"\xF4\x90\x80\x80", "?"},      // beyond U+10FFFF
+      {"\xFF\xFE", "??"},             // bytes no UTF-8 text contains
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Utf8ToCp1252(c.utf8), c.cp1252) << "input size " << c.utf8.size();
+}
+
+// ---- Clock --------------------------------------------------------------
+
+TEST(ClockTest, SystemClockCountsNanosecondsAndMilliseconds) {
+  SystemClock clock;
+  EXPECT_EQ(clock.CounterFrequency(), 1000000000);
+  int64_t before = clock.Counter();
+  uint32_t tick = clock.TickCount();
+  int64_t after = clock.Counter();
+  EXPECT_LE(before, after);
+  // The tick is the counter in milliseconds, cut to 32 bits.
+  auto low = static_cast<uint32_t>(static_cast<uint64_t>(before / 1000000));
+  auto high = static_cast<uint32_t>(static_cast<uint64_t>(after / 1000000));
+  EXPECT_LE(static_cast<uint32_t>(tick - low), static_cast<uint32_t>(high - low));
+}
+
+TEST(ClockTest, NowIsTheLocalTime) {
+  SystemClock clock;
+  LocalTime now = clock.Now();
+  EXPECT_GE(now.Month, 1);
+  EXPECT_LE(now.Month, 12);
+  EXPECT_GE(now.Millisecond, 0);
+  EXPECT_LE(now.Millisecond, 999);
+  std::tm parts{};
+  parts.tm_year = now.Year - 1900;
+  parts.tm_mon = now.Month - 1;
+  parts.tm_mday = now.Day;
+  parts.tm_hour = now.Hour;
+  parts.tm_min = now.Minute;
+  parts.tm_sec = now.Second;
+  parts.tm_isdst = -1;
+  time_t asSeconds = mktime(&parts);
+  EXPECT_LE(std::abs(static_cast<long long>(asSeconds - time(nullptr))), 2);
+}
+
+TEST(ClockTest, InstalledClockIsUsedUntilRemoved) {
+  testing::ManualClock manual;
+  manual.Tick = 4000000000u;
+  SetClock(&manual);
+  EXPECT_EQ(&GetClock(), &manual);
+  EXPECT_EQ(TickCount(), 4000000000u);
+  SetClock(nullptr);
+  EXPECT_NE(&GetClock(), &manual);
+  EXPECT_EQ(GetClock().CounterFrequency(), 1000000000);
+}
+
+// ---- Dialogs ------------------------------------------------------------
+
+TEST(DialogsTest, CautiousAnswer) {
+  struct Case {
+    unsigned buttons;
+    DialogResult expected;
+  };
+  const std::vector<Case> cases = {
+      {dbYes | dbNo, DialogResult::No},
+      {dbYes | dbNo | dbCancel, DialogResult::No},
+      {dbYesToAll | dbNoToAll | dbNo, DialogResult::No},
+      {dbOK | dbCancel, DialogResult::Cancel},
+      {dbYes | dbCancel, DialogResult::Cancel},
+      {dbAbort | dbRetry | dbIgnore | dbCancel, DialogResult::Cancel},
+      {dbOK, DialogResult::Ok},
+      {dbOK | dbHelp, DialogResult::Ok},
+      {dbYes, DialogResult::Yes},
+      {dbAbort | dbRetry | dbIgnore, DialogResult::Abort},
+      {dbRetry | dbIgnore, DialogResult::Retry},
+      {dbIgnore | dbHelp, DialogResult::Ignore},
+      {dbHelp | dbYesToAll | dbAll, DialogResult::All},
+      {dbNoToAll | dbYesToAll, DialogResult::NoToAll},
+      {dbYesToAll, DialogResult::YesToAll},
+      {dbHelp, DialogResult::Help},
+      {0, DialogResult::None},
+      {1u << 20, DialogResult::None},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(HeadlessDialogs::CautiousAnswer(c.buttons), c.expected) << "buttons " << c.buttons;
+}
+
+TEST(DialogsTest, HeadlessDialogsEchoAsUtf8OnlyWhenAsked) {
+  HeadlessDialogs loud(true), quiet(false);
+  ::testing::internal::CaptureStderr();
+  loud.ShowMessage("Cost: 5 \xA4");
+  DialogResult answer = loud.Ask("Quit \x80 now?", DialogKind::Confirmation, dbYes | dbNo, "Tolk");
+  std::string echoed = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(answer, DialogResult::No);
+  EXPECT_NE(echoed.find("Cost: 5 \xC2\xA4"), std::string::npos) << echoed;
+  EXPECT_NE(echoed.find("Quit \xE2\x82\xAC now?"), std::string::npos) << echoed;
+  size_t question = echoed.find("now?");
+  ASSERT_NE(question, std::string::npos);
+  EXPECT_NE(echoed.find("No", question + 4), std::string::npos) << "the answer follows the question";
+
+  ::testing::internal::CaptureStderr();
+  quiet.ShowMessage("silent");
+  EXPECT_EQ(quiet.Ask("Retry?", DialogKind::Warning, dbRetry | dbCancel, ""), DialogResult::Cancel);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
+
+TEST(DialogsTest, InstalledServiceIsUsedUntilRemoved) {
+  EXPECT_NE(dynamic_cast<HeadlessDialogs*>(&Dialogs()), nullptr);
+  testing::RecordingDialogs recording;
+  SetDialogService(&recording);
+  Dialogs().ShowMessage("hello");
+  EXPECT_EQ(recording.Messages, std::vector<std::string>{"hello"});
+  SetDialogService(nullptr);
+  EXPECT_NE(dynamic_cast<HeadlessDialogs*>(&Dialogs()), nullptr);
+}
+
+// ---- Termination --------------------------------------------------------
+
+TEST(TerminationTest, FirstRequestedCodeIsKeptAndZeroBecomesOne) {
+  struct Case {
+    std::vector<int> requests;
+    int expected;
+  };
+  const std::vector<Case> cases = {
+      {{7, 9}, 7},
+      {{0, 5}, 1},
+      {{-2}, -2},
+      {{3, 0, 4}, 3},
+  };
+  for (const Case& c : cases) {
+    ProcessTermination termination;
+    EXPECT_FALSE(termination.TerminationRequested());
+    for (int code : c.requests) termination.RequestTermination(code);
+    EXPECT_TRUE(termination.TerminationRequested());
+    EXPECT_EQ(termination.RequestedExitCode(), c.expected);
+  }
+}
+
+TEST(TerminationTest, SafePointWithoutRequestGoesOn) {
+  ProcessTermination termination;
+  termination.AtSafePoint();
+  EXPECT_FALSE(termination.TerminationRequested());
+}
+
+TEST(TerminationTest, InstalledServiceIsUsedUntilRemoved) {
+  EXPECT_NE(dynamic_cast<ProcessTermination*>(&Termination()), nullptr);
+  testing::RecordingTermination recording;
+  SetTerminationService(&recording);
+  Termination().RequestTermination(4);
+  EXPECT_EQ(recording.ExitCode, 4);
+  SetTerminationService(nullptr);
+  EXPECT_NE(dynamic_cast<ProcessTermination*>(&Termination()), nullptr);
+  EXPECT_FALSE(Termination().TerminationRequested());
+}
+
+TEST(TerminationTest, EndStepsRunInReverseOrderOnceEach) {
+  RunProgramEndSteps();  // start from an empty list
+  std::vector<int> ran;
+  AddProgramEndStep([&] { ran.push_back(1); });
+  AddProgramEndStep([&] {
+    ran.push_back(2);
+    throw std::runtime_error("a failing step");
+  });
+  AddProgramEndStep([&] {
+    ran.push_back(3);
+    // A step that asks for the steps again must not run anything twice.
+    RunProgramEndSteps();
+  });
+  AddProgramEndStep(nullptr);
+  RunProgramEndSteps();
+  EXPECT_EQ(ran, (std::vector<int>{3, 2, 1}));
+  RunProgramEndSteps();
+  EXPECT_EQ(ran, (std::vector<int>{3, 2, 1}));
+}
+
+// The real service ends the process, so it is watched from a child process.
+TEST(TerminationDeathTest, SafePointRunsEndStepsThenExits) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto endHere = [](int code) {
+    RunProgramEndSteps();
+    AddProgramEndStep([] { std::fputs("first step\n", stderr); });
+    AddProgramEndStep([] { std::fputs("second step\n", stderr); });
+    ProcessTermination termination;
+    termination.RequestTermination(code);
+    termination.AtSafePoint();
+    std::fputs("went on\n", stderr);
+  };
+  EXPECT_EXIT(endHere(3), ::testing::ExitedWithCode(3), "second step\nfirst step\n");
+  EXPECT_EXIT(endHere(0), ::testing::ExitedWithCode(1), "first step");
+  // A code the system would cut to 0 must not end the program as a success.
+  EXPECT_EXIT(endHere(256), ::testing::ExitedWithCode(1), "first step");
+}
+
+}  // namespace
+}  // namespace tolk::platform

@@ -1,0 +1,212 @@
+// Tests of the system facts (names, folders, memory) and of starting other programs.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <pwd.h>
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/process.h"
+#include "platform/system_info.h"
+#include "support/test_services.h"
+
+namespace tolk::platform {
+namespace {
+
+using testing::TempFolder;
+
+// Sets an environment variable for the scope and puts the old value back.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::optional<std::string>& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value)
+      setenv(name, value->c_str(), 1);
+    else
+      unsetenv(name);
+  }
+  ~ScopedEnv() {
+    if (old_)
+      setenv(name_, old_->c_str(), 1);
+    else
+      unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// ---- Facts about the system ---------------------------------------------
+
+TEST(SystemInfoTest, NamesComeFromTheSystem) {
+  if (const passwd* own = getpwuid(geteuid()))
+    EXPECT_EQ(UserName(), own->pw_name);
+  else
+    EXPECT_FALSE(UserName().empty());
+  char host[256] = {};
+  ASSERT_EQ(gethostname(host, sizeof(host) - 1), 0);
+  EXPECT_EQ(ComputerName(), host);
+
+  utsname names{};
+  ASSERT_EQ(uname(&names), 0);
+  std::string text = OsVersionText();
+  std::string tail = std::string(" (version ") + names.release + ")";
+  ASSERT_GT(text.size(), tail.size());
+  EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+  EXPECT_EQ(text.find('"'), std::string::npos) << "quotes of os-release are removed: " << text;
+}
+
+TEST(SystemInfoTest, MemoryAndProcessFacts) {
+  MemoryStatus memory = GetMemoryStatus();
+  EXPECT_GT(memory.TotalPhysical, 0u);
+  EXPECT_LE(memory.FreePhysical, memory.TotalPhysical);
+  EXPECT_GE(memory.TotalVirtual, memory.TotalPhysical);
+  EXPECT_LE(memory.FreeVirtual, memory.TotalVirtual);
+
+  int64_t before = ProcessWorkingSet();
+  EXPECT_GT(before, 0);
+  EXPECT_EQ(before % sysconf(_SC_PAGESIZE), 0);
+  // Touching 64 MB makes the resident size grow by about as much.
+  std::vector<char> block(64 << 20, 1);
+  int64_t after = ProcessWorkingSet();
+  EXPECT_GT(after, before + (32 << 20)) << static_cast<int>(block[12345]);
+
+  std::string exe = ExecutablePath();
+  EXPECT_EQ(exe.front(), '/');
+  EXPECT_EQ(exe.substr(exe.rfind('/') + 1), "tolk_platform_tests");
+  EXPECT_TRUE(FileExists(exe));
+}
+
+TEST(SystemInfoTest, FoldersFollowTheirEnvironmentVariables) {
+  TempFolder temp;
+  ScopedEnv home("HOME", "/home/jos\xC3\xA9/");  // UTF-8 from the system, with a trailing slash
+  ScopedEnv documents("XDG_DOCUMENTS_DIR", std::nullopt);
+  ScopedEnv config("XDG_CONFIG_HOME", temp.NativeRoot + "/config");
+  ScopedEnv state("XDG_STATE_HOME", std::nullopt);
+  ScopedEnv data("XDG_DATA_HOME", std::nullopt);
+
+  // The game's text is Windows-1252: the name arrives converted.
+  EXPECT_EQ(HomeFolder(), "/home/jos\xE9");
+  EXPECT_EQ(DocumentsFolder(), "/home/jos\xE9/Documents");
+  EXPECT_EQ(StateFolder(), "/home/jos\xE9/.local/state");
+  EXPECT_EQ(DataHomeFolder(), "/home/jos\xE9/.local/share");
+
+  temp.Write("config/user-dirs.dirs",
+             "# written by xdg-user-dirs-update\n"
+             "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+             "XDG_DOCUMENTS_DIR=\"$HOME/Papiere\"\n");
+  EXPECT_EQ(DocumentsFolder(), "/home/jos\xE9/Papiere");
+  temp.Write("config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"/srv/docs/\"\n");
+  EXPECT_EQ(DocumentsFolder(), "/srv/docs");
+
+  struct Case {
+    const char* variable;
+    const char* value;
+    std::string (*folder)();
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"XDG_DOCUMENTS_DIR", "/data/My Docs/", DocumentsFolder, "/data/My Docs"},
+      {"XDG_DOCUMENTS_DIR", "relative/docs", DocumentsFolder, "/srv/docs"},  // ignored: not absolute
+      {"XDG_STATE_HOME", "/var/state", StateFolder, "/var/state"},
+      {"XDG_STATE_HOME", "state", StateFolder, "/home/jos\xE9/.local/state"},
+      {"XDG_DATA_HOME", "/d/share//", DataHomeFolder, "/d/share"},
+      {"XDG_DATA_HOME", "", DataHomeFolder, "/home/jos\xE9/.local/share"},
+  };
+  for (const Case& c : cases) {
+    ScopedEnv variable(c.variable, std::string(c.value));
+    EXPECT_EQ(c.folder(), c.expected) << c.variable << "=" << c.value;
+  }
+}
+
+// ---- Starting programs --------------------------------------------------
+
+TEST(ProcessTest, RunAndWaitGivesTheExitStatus) {
+  struct Case {
+    std::string program;
+    std::vector<std::string> args;
+    int exitCode;
+  };
+  const std::string awkward = "a b'c;\"d $HOME *";
+  const std::vector<Case> cases = {
+      {"/bin/true", {}, 0},
+      {"false", {}, 1},  // found on PATH
+      {"sh", {"-c", "exit 3"}, 3},
+      // Arguments arrive one by one, unchanged: no shell splits or expands them.
+      {"sh", {"-c", "test \"$1\" = \"$2\" && test $# = 2", "sh", awkward, "a b'c;\"d $HOME *"}, 0},
+      {"sh", {"-c", "test $# = 1", "sh", awkward}, 0},
+      {"sh", {"-c", "test -z \"$1\"", "sh", ""}, 0},
+      {"sh", {"-c", "kill -9 $$"}, -1},  // ended by a signal
+  };
+  for (const Case& c : cases) {
+    ProcessResult result = RunProcessAndWait(c.program, c.args);
+    EXPECT_TRUE(result.Started) << c.program;
+    EXPECT_EQ(result.ExitCode, c.exitCode) << c.program << " " << (c.args.empty() ? "" : c.args.back());
+  }
+}
+
+TEST(ProcessTest, MissingProgramsDoNotStart) {
+  TempFolder temp;
+  temp.Write("not-a-program.sh", "exit 0\n");  // not executable
+  for (const std::string& program :
+       {std::string("/nonexistent/tolk-program"), std::string("tolk-no-such-program"), std::string(""),
+        temp.NativeRoot + "/not-a-program.sh"}) {
+    if (program.find("not-a-program") != std::string::npos && geteuid() == 0) continue;
+    ProcessResult result = RunProcessAndWait(program, {"x"});
+    EXPECT_FALSE(result.Started) << program;
+    EXPECT_EQ(result.ExitCode, -1) << program;
+    EXPECT_FALSE(StartProcess(program, {})) << program;
+  }
+}
+
+// The children of this process that have ended but were not collected.
+int ZombieChildren() {
+  int zombies = 0;
+  DIR* proc = opendir("/proc");
+  if (!proc) return 0;
+  while (dirent* entry = readdir(proc)) {
+    std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    size_t close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    char state = 0;
+    long parent = 0;
+    if (std::sscanf(line.c_str() + close + 1, " %c %ld", &state, &parent) == 2 && parent == getpid() &&
+        state == 'Z')
+      ++zombies;
+  }
+  closedir(proc);
+  return zombies;
+}
+
+TEST(ProcessTest, StartedProgramsRunAndLeaveNoZombies) {
+  TempFolder temp;
+  const std::string marker = temp.NativeRoot + "/started";
+  ASSERT_TRUE(StartProcess("sh", {"-c", "printf ran > \"$1\"", "sh", marker}));
+  ASSERT_TRUE(StartProcess("/bin/true", {}));
+  bool ran = false;
+  int zombies = -1;
+  for (int wait = 0; wait < 500; ++wait) {
+    ran = temp.Exists("started");
+    zombies = ZombieChildren();
+    if (ran && zombies == 0) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(zombies, 0);
+}
+
+}  // namespace
+}  // namespace tolk::platform

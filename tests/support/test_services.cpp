@@ -1,0 +1,70 @@
+// Test doubles of the platform services and a scratch folder for tests.
+#include "test_services.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "core/log.h"
+#include "core/not_built.h"
+
+namespace tolk::testing {
+
+namespace fs = std::filesystem;
+
+ServiceScope::ServiceScope() {
+  platform::SetClock(&Clock);
+  platform::SetDialogService(&Dialogs);
+  platform::SetTerminationService(&Termination);
+  ResetLogger();
+  ResetNotBuiltReports();
+}
+
+ServiceScope::~ServiceScope() {
+  ResetLogger();
+  platform::SetClock(nullptr);
+  platform::SetDialogService(nullptr);
+  platform::SetTerminationService(nullptr);
+}
+
+TempFolder::TempFolder() {
+  std::string pattern = (fs::temp_directory_path() / "tolk-test-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary folder");
+  NativeRoot = pattern;
+  Root = NativeRoot;
+  for (char& c : Root)
+    if (c == '/') c = '\\';
+  Root += '\\';
+}
+
+TempFolder::~TempFolder() {
+  std::error_code ec;
+  // Restore write rights that a test may have taken away before removing.
+  for (auto it = fs::recursive_directory_iterator(NativeRoot, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec))
+    fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+  fs::permissions(NativeRoot, fs::perms::owner_all, fs::perm_options::add, ec);
+  fs::remove_all(NativeRoot, ec);
+}
+
+void TempFolder::Write(const std::string& relative, const std::string& content) const {
+  fs::path p = fs::path(NativeRoot) / relative;
+  fs::create_directories(p.parent_path());
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out << content;
+}
+
+std::string TempFolder::Read(const std::string& relative) const {
+  std::ifstream in(fs::path(NativeRoot) / relative, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+bool TempFolder::Exists(const std::string& relative) const {
+  return fs::exists(fs::path(NativeRoot) / relative);
+}
+
+}  // namespace tolk::testing
