@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "platform/clock.h"
+#include "platform/text_encoding.h"
 
 namespace tolk::platform {
 
@@ -126,7 +127,8 @@ bool IsFolder(const std::string& native) {
 }
 
 struct FolderEntry {
-  std::string Name;
+  std::string Name;      // as on disk (UTF-8)
+  std::string GameName;  // as the game writes it (Windows-1252)
   bool IsFile = false;
   bool IsFolder = false;
 };
@@ -144,12 +146,13 @@ std::vector<FolderEntry> ReadFolder(const std::string& native) {
     if (name == "." || name == "..") continue;
     struct stat info {};
     if (fstatat(dirFd, name.c_str(), &info, 0) != 0) continue;
-    FolderEntry item{std::move(name), S_ISREG(info.st_mode), S_ISDIR(info.st_mode)};
+    std::string gameName = Utf8ToCp1252(name);
+    FolderEntry item{std::move(name), std::move(gameName), S_ISREG(info.st_mode), S_ISDIR(info.st_mode)};
     if (item.IsFile || item.IsFolder) entries.push_back(std::move(item));
   }
   closedir(dir);
   std::sort(entries.begin(), entries.end(),
-            [](const FolderEntry& a, const FolderEntry& b) { return ComesBefore(a.Name, b.Name); });
+            [](const FolderEntry& a, const FolderEntry& b) { return ComesBefore(a.GameName, b.GameName); });
   return entries;
 }
 
@@ -318,9 +321,9 @@ void CollectFiles(const std::string& native, const std::string& gamePrefix, std:
   openFolders.push_back(self);
   for (const FolderEntry& entry : ReadFolder(native)) {
     if (entry.IsFolder)
-      CollectFiles(Join(native, entry.Name), gamePrefix + entry.Name + "\\", mask, openFolders, out);
-    else if (MatchesMask(entry.Name, mask))
-      out.push_back(gamePrefix + entry.Name);
+      CollectFiles(Join(native, entry.Name), gamePrefix + entry.GameName + "\\", mask, openFolders, out);
+    else if (MatchesMask(entry.GameName, mask))
+      out.push_back(gamePrefix + entry.GameName);
   }
   openFolders.pop_back();
 }
@@ -331,7 +334,8 @@ void CollectFiles(const std::string& native, const std::string& gamePrefix, std:
 
 std::string NativePath(std::string_view gamePath) {
   try {
-    std::string path = WithSlashes(gamePath);
+    // Game text is Windows-1252; the file system speaks UTF-8.
+    std::string path = WithSlashes(Cp1252ToUtf8(gamePath));
     if (path.empty()) return {};
     bool absolute = path.front() == '/';
     bool trailing = path.back() == '/';
@@ -371,7 +375,7 @@ std::string NativePath(std::string_view gamePath) {
 }
 
 std::string GamePath(std::string_view nativePath) {
-  std::string out(nativePath);
+  std::string out = Utf8ToCp1252(nativePath);
   std::replace(out.begin(), out.end(), '/', '\\');
   return out;
 }
@@ -451,7 +455,7 @@ std::vector<std::string> ListFolder(std::string_view folder, std::string_view ma
   try {
     for (FolderEntry& entry : ReadFolder(NativePath(folder))) {
       bool wanted = kind == ListKind::Both || (kind == ListKind::Files ? entry.IsFile : entry.IsFolder);
-      if (wanted && MatchesMask(entry.Name, mask)) names.push_back(std::move(entry.Name));
+      if (wanted && MatchesMask(entry.GameName, mask)) names.push_back(std::move(entry.GameName));
     }
   } catch (...) {
     names.clear();

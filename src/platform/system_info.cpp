@@ -159,23 +159,23 @@ std::string ExecutablePath() {
     ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
     if (length < 0) return {};
     if (static_cast<size_t>(length) < buffer.size())
-      return Utf8ToCp1252(std::string_view(buffer.data(), static_cast<size_t>(length)));
+      return std::string(buffer.data(), static_cast<size_t>(length));
     if (buffer.size() >= (1u << 16)) return {};
     buffer.resize(buffer.size() * 2);
   }
 }
 
-std::string HomeFolder() { return Utf8ToCp1252(NativeHome()); }
+std::string HomeFolder() { return NativeHome(); }
 
 std::string DocumentsFolder() {
   std::string value = EnvironmentValue("XDG_DOCUMENTS_DIR");
   if (value.empty() || value.front() != '/') value = DocumentsFromUserDirs();
   if (value.empty()) value = BelowFolder(NativeHome(), "Documents");
-  return Utf8ToCp1252(WithoutTrailingSlashes(value));
+  return WithoutTrailingSlashes(value);
 }
 
-std::string StateFolder() { return Utf8ToCp1252(XdgFolder("XDG_STATE_HOME", ".local/state")); }
+std::string StateFolder() { return XdgFolder("XDG_STATE_HOME", ".local/state"); }
 
-std::string DataHomeFolder() { return Utf8ToCp1252(XdgFolder("XDG_DATA_HOME", ".local/share")); }
+std::string DataHomeFolder() { return XdgFolder("XDG_DATA_HOME", ".local/share"); }
 
 }  // namespace tolk::platform

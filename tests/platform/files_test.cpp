@@ -429,5 +429,19 @@ TEST(FilesTest, AppendToFileCreatesThenAppends) {
   EXPECT_FALSE(AppendToFile(temp.Root + "missing\\Log.txt", "x"));
 }
 
+TEST(FilesTest, GameTextNamesMeetUtf8NamesOnDisk) {
+  // A name on disk is UTF-8; the game writes the same name in Windows-1252.
+  TempFolder temp;
+  temp.Write("K\xC3\xB6nigsberg/Rgn.txt", "x");
+  const std::string folder = temp.Root + "k\xF6nigsberg";  // other case, Windows-1252
+  EXPECT_TRUE(FolderExists(folder));
+  EXPECT_TRUE(FileExists(folder + "\\rgn.TXT"));
+  EXPECT_EQ(ListFolder(temp.Root, "*", ListKind::Folders), Names{"K\xF6nigsberg"});
+  EXPECT_EQ(ListFilesRecursive(temp.Root, "*.txt"), Names{temp.Root + "K\xF6nigsberg\\Rgn.txt"});
+  EXPECT_TRUE(WriteFileAtomic(temp.Root + "Caf\xE9.txt", "y"));
+  EXPECT_EQ(temp.Read("Caf\xC3\xA9.txt"), "y");
+  EXPECT_EQ(GamePath(temp.NativeRoot + "/Caf\xC3\xA9.txt"), temp.Root + "Caf\xE9.txt");
+}
+
 }  // namespace
 }  // namespace tolk::platform

@@ -96,17 +96,17 @@ TEST(SystemInfoTest, FoldersFollowTheirEnvironmentVariables) {
   ScopedEnv state("XDG_STATE_HOME", std::nullopt);
   ScopedEnv data("XDG_DATA_HOME", std::nullopt);
 
-  // The game's text is Windows-1252: the name arrives converted.
-  EXPECT_EQ(HomeFolder(), "/home/jos\xE9");
-  EXPECT_EQ(DocumentsFolder(), "/home/jos\xE9/Documents");
-  EXPECT_EQ(StateFolder(), "/home/jos\xE9/.local/state");
-  EXPECT_EQ(DataHomeFolder(), "/home/jos\xE9/.local/share");
+  // Folders are native paths: UTF-8, as the system gives them (GamePath converts).
+  EXPECT_EQ(HomeFolder(), "/home/jos\xC3\xA9");
+  EXPECT_EQ(DocumentsFolder(), "/home/jos\xC3\xA9/Documents");
+  EXPECT_EQ(StateFolder(), "/home/jos\xC3\xA9/.local/state");
+  EXPECT_EQ(DataHomeFolder(), "/home/jos\xC3\xA9/.local/share");
 
   temp.Write("config/user-dirs.dirs",
              "# written by xdg-user-dirs-update\n"
              "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
              "XDG_DOCUMENTS_DIR=\"$HOME/Papiere\"\n");
-  EXPECT_EQ(DocumentsFolder(), "/home/jos\xE9/Papiere");
+  EXPECT_EQ(DocumentsFolder(), "/home/jos\xC3\xA9/Papiere");
   temp.Write("config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"/srv/docs/\"\n");
   EXPECT_EQ(DocumentsFolder(), "/srv/docs");
 
@@ -120,9 +120,9 @@ TEST(SystemInfoTest, FoldersFollowTheirEnvironmentVariables) {
       {"XDG_DOCUMENTS_DIR", "/data/My Docs/", DocumentsFolder, "/data/My Docs"},
       {"XDG_DOCUMENTS_DIR", "relative/docs", DocumentsFolder, "/srv/docs"},  // ignored: not absolute
       {"XDG_STATE_HOME", "/var/state", StateFolder, "/var/state"},
-      {"XDG_STATE_HOME", "state", StateFolder, "/home/jos\xE9/.local/state"},
+      {"XDG_STATE_HOME", "state", StateFolder, "/home/jos\xC3\xA9/.local/state"},
       {"XDG_DATA_HOME", "/d/share//", DataHomeFolder, "/d/share"},
-      {"XDG_DATA_HOME", "", DataHomeFolder, "/home/jos\xE9/.local/share"},
+      {"XDG_DATA_HOME", "", DataHomeFolder, "/home/jos\xC3\xA9/.local/share"},
   };
   for (const Case& c : cases) {
     ScopedEnv variable(c.variable, std::string(c.value));
