@@ -14,13 +14,7 @@
 namespace tolk {
 namespace {
 
-int CountLogLines(std::string_view text) {
-  int found = 0;
-  for (const auto& buffer : LogBuffers)
-    for (const auto& line : buffer)
-      if (line.find(text) != std::string::npos) ++found;
-  return found;
-}
+using testing::CountLogLines;
 
 class DatesTest : public ::testing::Test {
  protected:

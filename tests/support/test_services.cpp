@@ -67,4 +67,27 @@ bool TempFolder::Exists(const std::string& relative) const {
   return fs::exists(fs::path(NativeRoot) / relative);
 }
 
+ScopedEnv::ScopedEnv(const char* name, const std::optional<std::string>& value) : name_(name) {
+  if (const char* old = std::getenv(name)) old_ = old;
+  if (value)
+    setenv(name, value->c_str(), 1);
+  else
+    unsetenv(name);
+}
+
+ScopedEnv::~ScopedEnv() {
+  if (old_)
+    setenv(name_, old_->c_str(), 1);
+  else
+    unsetenv(name_);
+}
+
+int CountLogLines(std::string_view text) {
+  int found = 0;
+  for (const auto& buffer : LogBuffers)
+    for (const auto& line : buffer)
+      if (line.find(text) != std::string::npos) ++found;
+  return found;
+}
+
 }  // namespace tolk::testing

@@ -1,7 +1,9 @@
 // Test doubles of the platform services and a scratch folder for tests.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/clock.h"
@@ -87,5 +89,22 @@ class TempFolder {
   std::string Read(const std::string& relative) const;
   bool Exists(const std::string& relative) const;
 };
+
+// Sets an environment variable (or unsets it, for nullopt) for the scope and
+// puts the old value back.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::optional<std::string>& value);
+  ~ScopedEnv();
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// The number of pending log lines, on any channel, that contain the text.
+int CountLogLines(std::string_view text);
 
 }  // namespace tolk::testing
