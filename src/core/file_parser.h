@@ -1,12 +1,111 @@
-// The data-file parser shared by every data, option, save and text file.
+// The data-file parser: Key = Value lines, records, aliases, parse variables and includes.
 #pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace tolk {
 
+using TextLines = std::vector<std::string>;
+
+// The one reader and writer of the game's text data files. It has no
+// instances: every operation works on one program-wide cache holding the
+// lines of the file read last, and on the alias and parse-variable tables.
 class TFileParser {
  public:
-  // Program start: reads the Aliases folder.
+  static constexpr const char* AliasMarker = "$";
+  static constexpr int incMaxNumber = 128;
+
+  // ---- Program-wide state ----
+  // While set, PreLoad reloads even the cached file.
+  static bool ForceReload;
+  // While set, every loaded line passes through alias replacement.
+  static bool ReplaceAliasesOnLoad;
+  // While true, a blank does not end an alias name.
+  static bool BlanksInAliasNames;
+
+  // Program start: empties the cache and both tables, then reads the Aliases folder.
   static void Init();
+  // Back to the state of a fresh process (for tests): empty cache and tables, flags at their start values.
+  static void Reset();
+
+  // ---- The cache and key lookups ----
+  // Loads the file into the cache unless it is cached already and ForceReload
+  // is clear; true only when it loaded.
+  static bool PreLoad(const std::string& file);
+  static const TextLines& CachedLines();
+  static const std::string& CachedFileName();
+  static bool KeyExists(const std::string& file, std::string_view key);
+  static std::string ReadValue(const std::string& file, std::string_view key, std::string_view def,
+                               bool cutComment);
+  // The same, also giving the index of the line found in the cache (-1 when none).
+  static std::string ReadValueWithLine(const std::string& file, std::string_view key, std::string_view def,
+                                       bool cutComment, int32_t& lineIndex);
+  static std::string ReadValueFromList(TextLines& list, std::string_view key, std::string_view def);
+  static std::string ReadValueFromLine(std::string_view key, std::string_view line, std::string_view def);
+  static std::string ValueFromLine(std::string_view key, std::string_view line);
+  static int32_t ReadIntFromLine(std::string_view key, std::string_view line);
+  static std::string KeyOf(std::string_view line);
+  static std::string ValueOf(std::string_view line);
+
+  // ---- Records ----
+  // Copies the n-th record (from 0) of the list into out, start and end lines included.
+  static bool ReadRecord(const TextLines& list, std::string_view startTag, bool forgetCache, TextLines& out,
+                         int32_t n, std::string_view endTag);
+  // Copies the next record at or after the line cursor into out; the cursor is left on its end line.
+  static bool ReadNextRecord(const TextLines& list, std::string_view startTag, bool forgetCache, TextLines& out,
+                             int32_t& cursor, std::string_view endTag);
+  static bool ReadRecordFromFile(const std::string& file, std::string_view startTag, TextLines& out, int32_t n,
+                                 std::string_view endTag);
+
+  // ---- Writing ----
+  // Sets the key to the value in the file and saves it; the index of the line written.
+  static int32_t WriteValue(const std::string& file, std::string_view key, bool indent, std::string_view value);
+  static std::string FormatLine(std::string_view key, std::string_view value, bool indent);
+  static std::string FormatIntLine(std::string_view key, int64_t value, bool indent);
+
+  // ---- Aliases and parse variables ----
+  static int32_t MakeAliases(const std::string& folder, std::string_view marker);
+  static void AddAlias(std::string_view name, std::string_view value);
+  static void AddParseVar(std::string_view name, std::string_view value);
+  static std::string GetAliasValue(std::string_view name, bool emptyIfUnknown);
+  static std::string GetParseVarValue(std::string_view name, bool emptyIfUnknown);
+  static bool ReadParseVar(const std::string& file, std::string_view key, bool force, std::string& target);
+  static bool ReplaceAliases(std::string& line, std::string_view marker);
+  static bool ApplyAliases(TextLines& list, std::string_view marker);
+  static void ClearAliases();
+  static void ClearParseVars();
+
+  // ---- Includes ----
+  // Replaces include lines by the files they name; the number of includes done.
+  static int32_t ParseForIncludes(TextLines& lines, const std::string& folder, std::string_view marker,
+                                  bool recurse);
+};
+
+// Puts "$" in front of a non-empty text that lacks it, then replaces aliases in it.
+std::string ResolveAliasText(std::string_view text);
+
+// Sets the parser's two load flags for a scope and restores them when it ends,
+// also when an exception passes.
+class ParserFlagsScope {
+ public:
+  ParserFlagsScope(bool replaceAliasesOnLoad, bool forceReload);
+  ~ParserFlagsScope();
+  ParserFlagsScope(const ParserFlagsScope&) = delete;
+  ParserFlagsScope& operator=(const ParserFlagsScope&) = delete;
+
+ private:
+  bool replaceAliasesOnLoad_, forceReload_;
+};
+
+// Sets BlanksInAliasNames for a scope and sets it back to true when it ends.
+class AliasNameBlanksScope {
+ public:
+  explicit AliasNameBlanksScope(bool blanksInAliasNames);
+  ~AliasNameBlanksScope();
+  AliasNameBlanksScope(const AliasNameBlanksScope&) = delete;
+  AliasNameBlanksScope& operator=(const AliasNameBlanksScope&) = delete;
 };
 
 }  // namespace tolk

@@ -5,5 +5,9 @@ namespace tolk {
 
 bool FullDebug = false;
 int32_t YearFirstTurn = 0;
+int32_t Language = 0;
+int32_t MultipleAliasCheck = 0;
+std::string GameAcronym;
+std::string GameVersion;
 
 }  // namespace tolk
