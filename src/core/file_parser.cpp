@@ -1,10 +1,482 @@
-// The data-file parser shared by every data, option, save and text file.
+// The data-file parser's cache, key lookups, records and key writing.
 #include "core/file_parser.h"
 
-#include "core/not_built.h"
+#include <algorithm>
+#include <cstring>
+#include <exception>
+#include <utility>
+#include <vector>
+
+#include "core/fields.h"
+#include "core/global_paths.h"
+#include "core/log.h"
+#include "core/strings.h"
+#include "platform/files.h"
 
 namespace tolk {
 
-void TFileParser::Init() { TOLK_NOT_BUILT("TFileParser.Init"); }
+bool TFileParser::ForceReload = false;
+bool TFileParser::ReplaceAliasesOnLoad = true;
+bool TFileParser::BlanksInAliasNames = true;
+
+namespace {
+
+// No data file of the game comes near this; a bigger one is damaged or not a
+// data file at all, and reading it would only exhaust memory.
+constexpr uint64_t MaxDataFileBytes = uint64_t{256} << 20;
+constexpr int KeyColumnWidth = 15;
+
+bool IsTrimmed(char c) { return static_cast<unsigned char>(c) <= 32; }
+
+std::string_view TrimView(std::string_view s) {
+  size_t start = 0, end = s.size();
+  while (start < end && IsTrimmed(s[start])) ++start;
+  while (end > start && IsTrimmed(s[end - 1])) --end;
+  return s.substr(start, end - start);
+}
+
+// The text a line is looked up by: the trimmed text before its first "=";
+// empty when the line has no "=" (and for "= x" lines). Compared without
+// regard to case.
+std::string_view KeyPartOf(std::string_view line) {
+  const size_t eq = line.find('=');
+  return eq == std::string_view::npos ? std::string_view{} : TrimView(line.substr(0, eq));
+}
+
+// True when the texts are equal without regard to ASCII case.
+bool SameKey(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (UpperChar(a[i]) != UpperChar(b[i])) return false;
+  return true;
+}
+
+uint32_t KeyHash(std::string_view key) {
+  uint32_t hash = 2166136261u;  // FNV-1a over the upper-cased bytes
+  for (char c : key) hash = (hash ^ static_cast<unsigned char>(UpperChar(c))) * 16777619u;
+  return hash;
+}
+
+// From each key to the first line that holds it: an open-addressing table of
+// line numbers, the keys being read from the lines themselves, so that
+// indexing a file of a million lines allocates once. Lines only ever lose
+// blanks at their ends after indexing, which leaves their key parts as they were.
+class KeyIndex {
+ public:
+  void Build(const TextLines& lines) {
+    size_t capacity = 16;
+    while (capacity < lines.size() * 2) capacity *= 2;
+    slots_.assign(capacity, Slot{0, -1});
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const std::string_view key = KeyPartOf(lines[i]);
+      if (key.empty()) continue;
+      const uint32_t hash = KeyHash(key);
+      Slot& slot = slots_[SlotOf(lines, key, hash)];
+      // An occupied slot holds the same key on an earlier line: the first one stays.
+      if (slot.line < 0) slot = Slot{hash, static_cast<int32_t>(i)};
+    }
+  }
+
+  // The first line whose key part is the key; -1 when none.
+  int32_t Find(const TextLines& lines, std::string_view key) const {
+    if (key.empty() || slots_.empty()) return -1;
+    return slots_[SlotOf(lines, key, KeyHash(key))].line;
+  }
+
+  void Clear() { slots_ = {}; }
+
+ private:
+  struct Slot {
+    uint32_t hash;
+    int32_t line;  // -1 when free
+  };
+
+  // The slot of the key: the one holding it, or the free one where it belongs.
+  size_t SlotOf(const TextLines& lines, std::string_view key, uint32_t hash) const {
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+      const Slot& slot = slots_[i];
+      if (slot.line < 0) return i;
+      if (slot.hash == hash && SameKey(KeyPartOf(lines[static_cast<size_t>(slot.line)]), key)) return i;
+    }
+  }
+
+  std::vector<Slot> slots_;  // a power of two in size, at most half full
+};
+
+// The file read last, with the index of its keys, so that reading all keys of
+// a file costs time linear in its size.
+struct ParserCache {
+  TextLines lines;
+  std::string fileName;
+  KeyIndex keys;
+  // A file found missing or unreadable since the last successful load: its
+  // error line is not repeated for every key read from it.
+  std::string failedFile;
+};
+
+ParserCache& Cache() {
+  static ParserCache cache;
+  return cache;
+}
+
+void TrimInPlace(std::string& s) {
+  const std::string_view trimmed = TrimView(s);
+  if (trimmed.size() == s.size()) return;
+  s = std::string(trimmed);
+}
+
+std::string_view SkipLeading(std::string_view s, std::string_view chars) {
+  const size_t start = s.find_first_not_of(chars);
+  return start == std::string_view::npos ? std::string_view{} : s.substr(start);
+}
+
+// The value of a trimmed key line whose key part is keyLength long: what
+// follows the key, without the blanks, "=" and tabs that lead it.
+std::string CachedValue(std::string_view trimmedLine, size_t keyLength, bool cutComment) {
+  std::string_view value = trimmedLine.substr(std::min(keyLength, trimmedLine.size()));
+  if (value.empty()) return {};
+  if (cutComment) {
+    const size_t comment = value.find("//");
+    if (comment != std::string_view::npos) value = TrimView(value.substr(0, comment));
+  }
+  return std::string(SkipLeading(value, " =\t"));
+}
+
+// The value of a trimmed key line for the caller's lists: blanks, then "="
+// signs, then blanks are removed from its start; tabs and comments stay.
+std::string ListValue(std::string_view trimmedLine, size_t keyLength) {
+  std::string_view value = trimmedLine.substr(std::min(keyLength, trimmedLine.size()));
+  value = SkipLeading(value, " ");
+  value = SkipLeading(value, "=");
+  value = SkipLeading(value, " ");
+  return std::string(value);
+}
+
+void SplitIntoLines(std::string_view bytes, TextLines& lines) {
+  lines.clear();
+  size_t start = 0;
+  while (start < bytes.size()) {
+    const void* found = std::memchr(bytes.data() + start, '\n', bytes.size() - start);
+    const size_t end = found ? static_cast<size_t>(static_cast<const char*>(found) - bytes.data()) : bytes.size();
+    size_t contentEnd = end;
+    if (contentEnd > start && bytes[contentEnd - 1] == '\r') --contentEnd;
+    lines.emplace_back(bytes.substr(start, contentEnd - start));
+    start = end + 1;
+  }
+}
+
+void EmptyCache(ParserCache& cache) {
+  cache.lines = {};
+  cache.keys.Clear();
+  cache.fileName.clear();
+}
+
+// Logs a load failure once, until another file loads, and leaves the cache
+// empty: a file that cannot be read reads as empty, never as the file before.
+void FailLoad(ParserCache& cache, const std::string& file, const char* reason) {
+  EmptyCache(cache);
+  if (cache.failedFile == file) return;
+  cache.failedFile = file;
+  WriteLog({"TFileParser.PreLoad", reason, file}, LogError);
+}
+
+}  // namespace
+
+// ---- Program-wide state ----
+
+void TFileParser::Init() {
+  EmptyCache(Cache());
+  Cache().failedFile.clear();
+  ClearAliases();
+  ClearParseVars();
+  MakeAliases(AliasesFolder, AliasMarker);
+}
+
+void TFileParser::Reset() {
+  EmptyCache(Cache());
+  Cache().failedFile.clear();
+  ClearAliases();
+  ClearParseVars();
+  ForgetReportedAliases();
+  ForceReload = false;
+  ReplaceAliasesOnLoad = true;
+  BlanksInAliasNames = true;
+}
+
+bool TFileParser::ReadFileLines(const std::string& file, TextLines& lines) {
+  lines.clear();
+  std::string bytes;
+  if (!platform::ReadWholeFile(file, bytes, MaxDataFileBytes)) return false;
+  SplitIntoLines(bytes, lines);
+  return true;
+}
+
+// ---- The cache and key lookups ----
+
+bool TFileParser::PreLoad(const std::string& file) {
+  ParserCache& cache = Cache();
+  if (!ForceReload && file == cache.fileName) return false;
+  try {
+    if (!platform::FileExists(file)) {
+      FailLoad(cache, file, "File not found: ");
+      return false;
+    }
+    TextLines lines;
+    if (!ReadFileLines(file, lines)) {
+      FailLoad(cache, file, "Error on loading file: ");
+      return false;
+    }
+    if (ReplaceAliasesOnLoad)
+      for (std::string& line : lines) ReplaceAliases(line, AliasMarker);
+    cache.lines = std::move(lines);
+    cache.keys.Build(cache.lines);
+    cache.fileName = file;
+    cache.failedFile.clear();
+    return true;
+  } catch (const std::exception&) {
+    FailLoad(cache, file, "Error on loading file: ");
+    return false;
+  }
+}
+
+const TextLines& TFileParser::CachedLines() { return Cache().lines; }
+
+const std::string& TFileParser::CachedFileName() { return Cache().fileName; }
+
+bool TFileParser::KeyExists(const std::string& file, std::string_view key) {
+  try {
+    PreLoad(file);
+    // The key is compared as given, not trimmed, against trimmed key parts:
+    // a key with blanks around it is never found.
+    return Cache().keys.Find(Cache().lines, key) >= 0;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+std::string TFileParser::ReadValue(const std::string& file, std::string_view key, std::string_view def,
+                                   bool cutComment) {
+  int32_t lineIndex = -1;
+  return ReadValueWithLine(file, key, def, cutComment, lineIndex);
+}
+
+std::string TFileParser::ReadValueWithLine(const std::string& file, std::string_view key, std::string_view def,
+                                           bool cutComment, int32_t& lineIndex) {
+  lineIndex = -1;
+  try {
+    PreLoad(file);
+    ParserCache& cache = Cache();
+    const std::string_view trimmedKey = TrimView(key);
+    const int32_t found = cache.keys.Find(cache.lines, trimmedKey);
+    if (found < 0) return std::string(def);
+    lineIndex = found;
+    std::string& line = cache.lines[static_cast<size_t>(found)];
+    TrimInPlace(line);
+    return CachedValue(line, trimmedKey.size(), cutComment);
+  } catch (const std::exception&) {
+    lineIndex = -1;
+    return std::string(def);
+  }
+}
+
+std::string TFileParser::ReadValueFromList(TextLines& list, std::string_view key, std::string_view def) {
+  const std::string_view trimmedKey = TrimView(key);
+  for (std::string& line : list) {
+    if (line.find('=') == std::string::npos) continue;
+    TrimInPlace(line);
+    if (SameKey(KeyPartOf(line), trimmedKey)) return ListValue(line, trimmedKey.size());
+  }
+  return std::string(def);
+}
+
+std::string TFileParser::ReadValueFromLine(std::string_view key, std::string_view line, std::string_view def) {
+  const std::string_view trimmed = TrimView(line);
+  if (trimmed.find('=') == std::string_view::npos) return std::string(def);
+  const std::string_view trimmedKey = TrimView(key);
+  if (!SameKey(KeyPartOf(trimmed), trimmedKey)) return std::string(def);
+  return ListValue(trimmed, trimmedKey.size());
+}
+
+std::string TFileParser::ValueFromLine(std::string_view key, std::string_view line) {
+  return ReadValueFromLine(key, line, "");
+}
+
+int32_t TFileParser::ReadIntFromLine(std::string_view key, std::string_view line) {
+  return StrToIntSafe(ReadValueFromLine(key, line, "0"), true, 0);
+}
+
+std::string TFileParser::KeyOf(std::string_view line) {
+  const size_t eq = line.find('=');
+  if (eq == std::string_view::npos) return {};
+  return std::string(TrimView(line.substr(0, eq)));
+}
+
+std::string TFileParser::ValueOf(std::string_view line) {
+  const size_t eq = line.find('=');
+  if (eq == std::string_view::npos) return std::string(TrimView(line));
+  return std::string(TrimView(line.substr(eq + 1)));
+}
+
+// ---- Records ----
+
+namespace {
+
+bool IsTagLine(std::string_view line, std::string_view tag) { return StartsWithText(TrimView(line), tag); }
+
+// Copies lines from the start line at index start up to and including the
+// first end line after it; the index of that end line, or the list's size
+// when the list ends first.
+size_t CopyRecord(const TextLines& list, size_t start, std::string_view endTag, TextLines& out) {
+  out.push_back(list[start]);
+  for (size_t i = start + 1; i < list.size(); ++i) {
+    out.push_back(list[i]);
+    if (IsTagLine(list[i], endTag)) return i;
+  }
+  return list.size();
+}
+
+}  // namespace
+
+bool TFileParser::ReadRecord(const TextLines& list, std::string_view startTag, bool forgetCache, TextLines& out,
+                             int32_t n, std::string_view endTag) {
+  if (forgetCache) Cache().fileName.clear();
+  if (&list == &out) {
+    const TextLines copy = list;
+    return ReadRecord(copy, startTag, false, out, n, endTag);
+  }
+  out.clear();
+  int32_t counter = -1;
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (!IsTagLine(list[i], startTag)) continue;
+    // Every start line counts, also one inside another record: a record
+    // nested in another is the next record, and the outer one's copy stops
+    // at the first end line, the inner one's.
+    if (++counter == n) return CopyRecord(list, i, endTag, out) < list.size();
+  }
+  return false;
+}
+
+bool TFileParser::ReadNextRecord(const TextLines& list, std::string_view startTag, bool forgetCache,
+                                 TextLines& out, int32_t& cursor, std::string_view endTag) {
+  if (forgetCache) Cache().fileName.clear();
+  if (&list == &out) {
+    const TextLines copy = list;
+    return ReadNextRecord(copy, startTag, false, out, cursor, endTag);
+  }
+  out.clear();
+  const size_t count = list.size();
+  size_t i = cursor < 0 ? 0 : static_cast<size_t>(cursor);
+  while (i < count && !IsTagLine(list[i], startTag)) ++i;
+  if (i < count) i = CopyRecord(list, i, endTag, out);
+  // The end line lies after its start line, so a walk always moves on.
+  cursor = static_cast<int32_t>(std::min(i, count));
+  return i < count;
+}
+
+bool TFileParser::ReadRecordFromFile(const std::string& file, std::string_view startTag, TextLines& out, int32_t n,
+                                     std::string_view endTag) {
+  PreLoad(file);
+  return ReadRecord(Cache().lines, startTag, false, out, n, endTag);
+}
+
+// ---- Writing ----
+
+namespace {
+
+// The line end a file uses, judged by its first line end; CR LF for a file
+// that has none, as for the files we create.
+std::string_view LineEndOf(std::string_view bytes) {
+  const size_t lf = bytes.find('\n');
+  if (lf != std::string_view::npos && (lf == 0 || bytes[lf - 1] != '\r')) return "\n";
+  return "\r\n";
+}
+
+// Sets the key's first key line in the file's bytes, or appends the line;
+// the index of the line written. Every other byte stays as it was.
+int32_t SetKeyLine(std::string& bytes, std::string_view key, const std::string& newLine) {
+  int32_t index = 0;
+  size_t start = 0;
+  while (start < bytes.size()) {
+    size_t end = bytes.find('\n', start);
+    if (end == std::string::npos) end = bytes.size();
+    size_t contentEnd = end;
+    if (contentEnd > start && bytes[contentEnd - 1] == '\r') --contentEnd;
+    const std::string_view line(bytes.data() + start, contentEnd - start);
+    if (!key.empty() && SameKey(KeyPartOf(line), key)) {
+      bytes.replace(start, contentEnd - start, newLine);
+      return index;
+    }
+    ++index;
+    start = end + 1;
+  }
+  const std::string_view lineEnd = LineEndOf(bytes);
+  if (!bytes.empty() && bytes.back() != '\n') bytes += lineEnd;
+  bytes += newLine;
+  bytes += lineEnd;
+  return index;
+}
+
+}  // namespace
+
+int32_t TFileParser::WriteValue(const std::string& file, std::string_view key, bool indent, std::string_view value) {
+  const std::string newLine = FormatLine(key, value, indent);
+  std::string bytes;
+  int32_t index = 0;
+  // The file is changed as it is on disk, not as cached: aliases stay
+  // unexpanded and no other line is trimmed or rewritten.
+  if (platform::FileExists(file)) {
+    if (!platform::ReadWholeFile(file, bytes, MaxDataFileBytes)) {
+      WriteLog({"TFileParser.WriteValue", "Error on loading file: ", file}, LogError);
+      return -1;
+    }
+    index = SetKeyLine(bytes, TrimView(key), newLine);
+  } else {
+    bytes = newLine + "\r\n";
+  }
+  if (!platform::WriteFileAtomic(file, bytes)) {
+    WriteLog({"TFileParser.WriteValue", "Error on writing file: ", file}, LogError);
+    return -1;
+  }
+  // A cache holding the old content would hand out the old value.
+  if (Cache().fileName == file) {
+    const bool oldForce = ForceReload;
+    ForceReload = true;
+    PreLoad(file);
+    ForceReload = oldForce;
+  }
+  return index;
+}
+
+std::string TFileParser::FormatLine(std::string_view key, std::string_view value, bool indent) {
+  std::string line = indent ? "  " : "";
+  line += PadRight(key, KeyColumnWidth);
+  line += "  = ";
+  line += value;
+  return line;
+}
+
+std::string TFileParser::FormatIntLine(std::string_view key, int64_t value, bool indent) {
+  return FormatLine(key, std::to_string(value), indent);
+}
+
+// ---- Scopes ----
+
+ParserFlagsScope::ParserFlagsScope(bool replaceAliasesOnLoad, bool forceReload)
+    : replaceAliasesOnLoad_(TFileParser::ReplaceAliasesOnLoad), forceReload_(TFileParser::ForceReload) {
+  TFileParser::ReplaceAliasesOnLoad = replaceAliasesOnLoad;
+  TFileParser::ForceReload = forceReload;
+}
+
+ParserFlagsScope::~ParserFlagsScope() {
+  TFileParser::ReplaceAliasesOnLoad = replaceAliasesOnLoad_;
+  TFileParser::ForceReload = forceReload_;
+}
+
+AliasNameBlanksScope::AliasNameBlanksScope(bool blanksInAliasNames) {
+  TFileParser::BlanksInAliasNames = blanksInAliasNames;
+}
+
+AliasNameBlanksScope::~AliasNameBlanksScope() { TFileParser::BlanksInAliasNames = true; }
 
 }  // namespace tolk

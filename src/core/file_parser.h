@@ -81,6 +81,13 @@ class TFileParser {
   // Replaces include lines by the files they name; the number of includes done.
   static int32_t ParseForIncludes(TextLines& lines, const std::string& folder, std::string_view marker,
                                   bool recurse);
+
+ private:
+  // Reads a file's lines as bytes (split at LF, one trailing CR dropped),
+  // refusing files above the size limit; false when it cannot be read.
+  static bool ReadFileLines(const std::string& file, TextLines& lines);
+  // Forgets which unknown alias names were already reported (for Reset).
+  static void ForgetReportedAliases();
 };
 
 // Puts "$" in front of a non-empty text that lacks it, then replaces aliases in it.

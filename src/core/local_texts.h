@@ -1,14 +1,3 @@
-// The localized texts the core services show; filled from the LocalStrings files.
+// The localized text globals, one per key of the key list (generated at build time).
 #pragma once
-#include <string>
-
-namespace tolk {
-
-// Each starts empty and takes its text from the chosen language column.
-extern std::string strCriticalErrorPart1, strCriticalErrorPart2, strCriticalErrorPart3;
-extern std::string strCriticalErrorFDBPart1, strCriticalErrorFDBPart2, strCriticalErrorFDBPart3,
-    strCriticalErrorFDBPart4;
-extern std::string strStallingErrorPart1, strStallingErrorPart2;
-extern std::string strAccessErrorPart1, strAccessErrorPart2;
-
-}  // namespace tolk
+#include "core/local_string_keys.h"

@@ -7,6 +7,7 @@
 
 #include "core/global_paths.h"
 #include "core/local_texts.h"
+#include "core/message_dialog.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
@@ -132,8 +133,8 @@ void WriteLog(std::span<const LogValue> values, int level, int channel, bool for
       const std::string question = std::string("FULLDEBUG:") + "\n\r" + strCriticalErrorFDBPart1 + CRLF +
                                    strCriticalErrorFDBPart2 + "\n\r" + file + CRLF + strCriticalErrorFDBPart3 +
                                    "\n\r\n\r" + strCriticalErrorFDBPart4;
-      const auto answer = platform::Dialogs().Ask(question, platform::DialogKind::Confirmation,
-                                                  platform::dbYes | platform::dbNo | platform::dbCancel, "");
+      const auto answer = LocalMessageDlg(question, platform::DialogKind::Confirmation,
+                                          platform::dbYes | platform::dbNo | platform::dbCancel);
       if (answer == platform::DialogResult::Yes) platform::Termination().RequestTermination(ExitOnCritical);
     }
   }
@@ -145,9 +146,9 @@ void WriteLog(std::span<const LogValue> values, int level, int channel, bool for
     ErrorBurstCount = 0;
   }
   if (ErrorBurstCount > 3) {
-    const auto answer = platform::Dialogs().Ask(strStallingErrorPart1 + CRLF + strStallingErrorPart2,
-                                                platform::DialogKind::Confirmation,
-                                                platform::dbYes | platform::dbNo | platform::dbCancel, "");
+    const auto answer = LocalMessageDlg(strStallingErrorPart1 + CRLF + strStallingErrorPart2,
+                                        platform::DialogKind::Confirmation,
+                                        platform::dbYes | platform::dbNo | platform::dbCancel);
     if (answer == platform::DialogResult::Yes)
       platform::Termination().RequestTermination(ExitOnCritical);
     else

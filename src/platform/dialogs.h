@@ -1,6 +1,7 @@
 // The dialog service: message boxes and questions, replaceable by tests and host mode.
 #pragma once
 #include <string>
+#include <vector>
 
 namespace tolk::platform {
 
@@ -23,6 +24,13 @@ enum DialogButton : unsigned {
 
 enum class DialogResult { None, Ok, Cancel, Abort, Retry, Ignore, Yes, No, All, NoToAll, YesToAll, Help };
 
+// The caption of the button that gives Result, shown in place of the standard one.
+struct ButtonCaption {
+  DialogResult Result;
+  std::string Caption;
+  bool operator==(const ButtonCaption&) const = default;
+};
+
 class DialogService {
  public:
   virtual ~DialogService() = default;
@@ -31,6 +39,12 @@ class DialogService {
   // A question with a caption and a set of DialogButton flags; returns the button chosen.
   virtual DialogResult Ask(const std::string& text, DialogKind kind, unsigned buttons,
                            const std::string& caption) = 0;
+  // The same question with captions for some of its buttons. A service that
+  // cannot relabel buttons asks the plain question.
+  virtual DialogResult AskWithCaptions(const std::string& text, DialogKind kind, unsigned buttons,
+                                       const std::string& caption, const std::vector<ButtonCaption>&) {
+    return Ask(text, kind, buttons, caption);
+  }
 };
 
 // The service for a program without a window: never blocks. Messages go to

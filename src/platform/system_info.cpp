@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string_view>
@@ -153,6 +154,18 @@ int64_t ProcessWorkingSet() {
   return residentPages * pageSize;
 }
 
+bool DebuggerAttached() {
+  // The kernel names the tracing process in the "TracerPid:" line; 0 means none.
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("TracerPid:", 0) != 0) continue;
+    long tracer = 0;
+    return std::sscanf(line.c_str() + 10, "%ld", &tracer) == 1 && tracer != 0;
+  }
+  return false;
+}
+
 std::string ExecutablePath() {
   std::vector<char> buffer(4096);
   for (;;) {
@@ -177,5 +190,7 @@ std::string DocumentsFolder() {
 std::string StateFolder() { return XdgFolder("XDG_STATE_HOME", ".local/state"); }
 
 std::string DataHomeFolder() { return XdgFolder("XDG_DATA_HOME", ".local/share"); }
+
+std::string ConfigFolder() { return XdgFolder("XDG_CONFIG_HOME", ".config"); }
 
 }  // namespace tolk::platform

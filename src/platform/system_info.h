@@ -17,6 +17,8 @@ struct MemoryStatus {
 MemoryStatus GetMemoryStatus();
 // The resident size of this process in bytes; -1 when unknown.
 int64_t ProcessWorkingSet();
+// True when a debugger (any tracer) is attached to this process.
+bool DebuggerAttached();
 
 // Native paths, without a trailing '/'.
 std::string ExecutablePath();   // the running program file
@@ -24,5 +26,6 @@ std::string HomeFolder();
 std::string DocumentsFolder();  // XDG_DOCUMENTS_DIR, else ~/Documents
 std::string StateFolder();      // XDG_STATE_HOME, else ~/.local/state
 std::string DataHomeFolder();   // XDG_DATA_HOME, else ~/.local/share
+std::string ConfigFolder();     // XDG_CONFIG_HOME, else ~/.config
 
 }  // namespace tolk::platform

@@ -1,10 +1,239 @@
 // The settings loader: every option file of the Settings folder into the program-wide settings.
 #include "settings/settings_loader.h"
 
-#include "core/not_built.h"
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/colours.h"
+#include "core/fields.h"
+#include "core/file_parser.h"
+#include "core/global_paths.h"
+#include "core/log.h"
+#include "core/strings.h"
+#include "platform/files.h"
+#include "settings/settings_catalogue.h"
+#include "settings/settings_families.h"
 
 namespace tolk {
 
-void LoadSettings(const std::string&) { TOLK_NOT_BUILT("LoadSettings"); }
+namespace {
+
+constexpr int32_t NoFallback = -2147483648;
+constexpr int32_t AIAffinityKeyRows = 63;  // keys 0 to 62; row 63 stays unset
+constexpr int32_t SpecOrderKeys = 35;
+constexpr int32_t PopBehaviorRows = 21;
+constexpr int32_t PopBlockKeys = 6;
+
+bool IsFamily(const SettingDef& setting, std::string_view name) {
+  return setting.Kind == SettingKind::Family && name == setting.Key;
+}
+
+std::string ReadOption(const std::string& file, const std::string& key) {
+  return TFileParser::ReadValue(file, key, "", true);
+}
+
+// The value of a key of the file, when the file holds it.
+bool FindOption(const std::string& file, const std::string& key, std::string& value) {
+  if (!TFileParser::KeyExists(file, key)) return false;
+  value = ReadOption(file, key);
+  return true;
+}
+
+// "AIAffinity" n: pairs a|b setting the matrix entry [n][a] := b.
+int32_t ReadAIAffinity(const std::string& file) {
+  int32_t count = 0;
+  std::string value;
+  for (int32_t n = 0; n < AIAffinityKeyRows; ++n) {
+    if (!FindOption(file, "AIAffinity" + IntToText(n), value)) continue;
+    ++count;
+    const int32_t pairs = FieldCount(value, '|') / 2;
+    for (int32_t p = 1; p <= pairs; ++p) {
+      const int32_t a = GetIntField(value, 2 * p - 1, '|', true, -1);
+      const int32_t b = GetIntField(value, 2 * p, '|', true, -1);
+      if (a == -1 || b == -1) {
+        WriteLog({"Settings", "Erroneous value or family alias while reading an AI Affinity", "Reading Affinity", n},
+                 LogError);
+        break;
+      }
+      // A column outside the matrix addresses nothing: the pair is ignored.
+      if (a < 0 || a >= AIAffinityColumns) {
+        WriteLog({"Settings", "AI Affinity column out of range, pair ignored:", a, "Reading Affinity", n},
+                 LogWarning);
+        continue;
+      }
+      if (n < static_cast<int32_t>(AIAffinity.size())) AIAffinity[n][a] = b;
+    }
+  }
+  return count;
+}
+
+// "CityPop" 1 .. stcCityMaxLevel, the bound being the value left by earlier files.
+int32_t ReadCityPop(const std::string& file) {
+  int32_t count = 0;
+  std::string value;
+  for (int32_t k = 1; k <= stcCityMaxLevel; ++k) {
+    if (!FindOption(file, "CityPop" + IntToText(k), value)) continue;
+    // A later file may raise the level bound: the list grows with it.
+    if (static_cast<int32_t>(CityPop.size()) <= k)
+      CityPop.resize(static_cast<size_t>(std::max(k, stcCityMaxLevel)) + 1, 0);
+    CityPop[k] = StrToIntSafe(value, true, 0);
+    ++count;
+  }
+  return count;
+}
+
+void ReadPopBehaviorMatrix(const std::string& file) {
+  std::string value;
+  for (int32_t n = 0; n < PopBehaviorRows; ++n) {
+    if (!FindOption(file, "PopBehaviorMatrix" + IntToText(n), value) || FieldCount(value, '|') != 10) continue;
+    for (int i = 0; i < 10; ++i) PopBehaviorMatrix[n][i] = GetIntField(value, i + 1, '|', true, 0);
+  }
+}
+
+void ReadPopBlockMatrix(const std::string& file, const std::string& prefix, PopBlockMatrix& matrix) {
+  std::string value;
+  for (int32_t n = 0; n < PopBlockKeys; ++n) {
+    if (!FindOption(file, prefix + IntToText(n), value) || FieldCount(value, '|') != 18) continue;
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 6; ++j) matrix[n][i][j] = GetIntField(value, 6 * i + j + 1, '|', true, 0);
+  }
+}
+
+// The four rules-of-engagement families, read together level by level.
+int32_t ReadRulesOfEngagement(const std::string& file) {
+  struct Family {
+    const char* prefix;
+    std::array<std::vector<int32_t>, RulesOfEngagementLevels>* lists;
+  } families[] = {{"roeRetreatWill", &roeRetreatWill},
+                  {"roeRetreatChance", &roeRetreatChance},
+                  {"roeCombatCoeffOwn", &roeCombatCoeffOwn},
+                  {"roeCombatCoeffOpp", &roeCombatCoeffOpp}};
+  int32_t count = 0;
+  std::string value;
+  for (int32_t n = 0; n < RulesOfEngagementLevels; ++n)
+    for (const Family& family : families) {
+      if (!FindOption(file, family.prefix + IntToText(n), value)) continue;
+      const int32_t fields = FieldCount(value, '|');
+      auto& list = (*family.lists)[n];
+      list.assign(static_cast<size_t>(fields), 0);
+      for (int32_t i = 0; i < fields; ++i) list[i] = GetIntField(value, i + 1, '|', true, 0);
+      count += fields;
+    }
+  return count;
+}
+
+int32_t ReadSpecOrder(const std::string& file) {
+  int32_t count = 0;
+  std::string value;
+  for (int32_t n = 0; n < SpecOrderKeys; ++n) {
+    if (!FindOption(file, "SpecOrder" + IntToText(n), value)) continue;
+    if (static_cast<int32_t>(SpecOrder.size()) <= n) SpecOrder.resize(SpecOrderKeys, 0);
+    SpecOrder[n] = StrToIntSafe(value, true, 0);
+    ++count;
+  }
+  return count;
+}
+
+int32_t ReadFamily(const std::string& file, const SettingDef& family) {
+  if (IsFamily(family, "AIAffinity")) return ReadAIAffinity(file);
+  if (IsFamily(family, "CityPop")) return ReadCityPop(file);
+  if (IsFamily(family, "PopBehaviorMatrix")) {
+    ReadPopBehaviorMatrix(file);
+    return 0;
+  }
+  if (IsFamily(family, "PopNeedsGoodsMatrix")) {
+    ReadPopBlockMatrix(file, "PopNeedsGoodsMatrix", PopNeedsGoodsMatrix);
+    return 0;
+  }
+  if (IsFamily(family, "PopContentTaxMatrix")) {
+    ReadPopBlockMatrix(file, "PopContentTaxMatrix", PopContentTaxMatrix);
+    return 0;
+  }
+  if (IsFamily(family, "RulesOfEngagement")) return ReadRulesOfEngagement(file);
+  if (IsFamily(family, "SpecOrder")) return ReadSpecOrder(file);
+  WriteLog({"USettings.LoadSettings", "Unknown family of keys:", family.Key}, LogError);
+  return 0;
+}
+
+// The count line is written however the pass ends.
+class CountLine {
+ public:
+  explicit CountLine(const std::vector<std::string>& files) : files_(files) {}
+  ~CountLine() {
+    WriteLog({"USettings.LoadSettings ", Count, " settings loaded, out of ", static_cast<int64_t>(files_.size()),
+              " settings files."});
+  }
+  int32_t Count = 0;
+
+ private:
+  const std::vector<std::string>& files_;
+};
+
+}  // namespace
+
+bool StoreSetting(const SettingDef& setting, std::string_view value) {
+  const bool ranged = setting.Min != INT32_MIN || setting.Max != INT32_MAX;
+  int32_t number = 0;
+  switch (setting.Kind) {
+    case SettingKind::Flag:
+      *static_cast<bool*>(setting.Variable) = StrToFlag(value);
+      return true;
+    case SettingKind::Int:
+      number = StrToIntSafe(value, true, 0);
+      break;
+    case SettingKind::IntFallback:
+      StrToIntChecked(value, number, setting.Fallback);
+      break;
+    case SettingKind::IntNoFallback:
+      StrToIntChecked(value, number, NoFallback);
+      break;
+    case SettingKind::Colour:
+      *static_cast<TColour*>(setting.Variable) = StrToColor(value);
+      return true;
+    case SettingKind::CappedColour:
+      *static_cast<TColour*>(setting.Variable) = CapAlpha(StrToColor(value), 125);
+      return true;
+    case SettingKind::Text:
+      *static_cast<std::string*>(setting.Variable) = std::string(value);
+      return true;
+    case SettingKind::Family:
+      return false;
+  }
+  // A setting that sizes a table or divides keeps its value when the text
+  // gives none it can use.
+  int32_t parsed = 0;
+  if (ranged && (!TryParseInteger(Trim(value), parsed) || number < setting.Min || number > setting.Max)) {
+    WriteLog({"USettings.LoadSettings", "Value out of range, setting unchanged:", setting.Key, std::string(value)},
+             LogWarning);
+    return false;
+  }
+  *static_cast<int32_t*>(setting.Variable) = number;
+  return true;
+}
+
+void LoadSettings(const std::string& settingsFolder) {
+  const std::vector<std::string> files = platform::ListFilesRecursive(settingsFolder, "*.opt");
+  CountLine line(files);
+  std::string value;
+  for (const std::string& file : files) {
+    for (const SettingDef& setting : SettingsCatalogue()) {
+      if (setting.Kind == SettingKind::Family) {
+        line.Count += ReadFamily(file, setting);
+        continue;
+      }
+      // The 3D switch is only read while 3D can be used at all.
+      const bool skipped = setting.Variable == &Use3D && !inoCanUse3DStuff;
+      if (!skipped && FindOption(file, setting.Key, value)) {
+        StoreSetting(setting, value);
+        ++line.Count;
+        if (setting.Variable == &aiAutoTurn) AIAutoTurnsLeft = aiAutoTurn;
+      }
+      if (setting.Variable == &MusicDelay) MusicEnabled = MusicDelay != 0;
+    }
+  }
+}
 
 }  // namespace tolk

@@ -7,8 +7,12 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "core/file_parser.h"
+#include "core/global_paths.h"
+#include "core/local_strings.h"
 #include "core/log.h"
 #include "core/not_built.h"
+#include "settings/settings.h"
 
 namespace tolk::testing {
 
@@ -80,6 +84,14 @@ ScopedEnv::~ScopedEnv() {
     setenv(name_, old_->c_str(), 1);
   else
     unsetenv(name_);
+}
+
+void LoadDemoModTexts(int32_t language) {
+  const std::string demo = TOLK_DEMO_MOD_DIR;
+  LocalStringsMask = demo + "/Settings/LocalStrings*.csv";
+  TFileParser::MakeAliases(demo + "/Aliases", TFileParser::AliasMarker);
+  Language = language;
+  LoadLocalStrings();
 }
 
 int CountLogLines(std::string_view text) {

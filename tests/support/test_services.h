@@ -29,14 +29,33 @@ class ManualClock final : public platform::Clock {
 // with DefaultAnswer.
 class RecordingDialogs final : public platform::DialogService {
  public:
+  // Everything one question carried.
+  struct AskedQuestion {
+    std::string Text, Caption;
+    platform::DialogKind Kind;
+    unsigned Buttons;
+    std::vector<platform::ButtonCaption> ButtonCaptions;
+  };
   std::vector<std::string> Messages;
-  std::vector<std::string> Questions;
+  std::vector<std::string> Questions;  // the texts of Asked
+  std::vector<AskedQuestion> Asked;
   std::vector<platform::DialogResult> Answers;
   platform::DialogResult DefaultAnswer = platform::DialogResult::No;
   void ShowMessage(const std::string& text) override { Messages.push_back(text); }
-  platform::DialogResult Ask(const std::string& text, platform::DialogKind, unsigned,
-                             const std::string&) override {
-    Questions.push_back(text);
+  platform::DialogResult Ask(const std::string& text, platform::DialogKind kind, unsigned buttons,
+                             const std::string& caption) override {
+    return Record({text, caption, kind, buttons, {}});
+  }
+  platform::DialogResult AskWithCaptions(const std::string& text, platform::DialogKind kind, unsigned buttons,
+                                         const std::string& caption,
+                                         const std::vector<platform::ButtonCaption>& buttonCaptions) override {
+    return Record({text, caption, kind, buttons, buttonCaptions});
+  }
+
+ private:
+  platform::DialogResult Record(AskedQuestion question) {
+    Questions.push_back(question.Text);
+    Asked.push_back(std::move(question));
     if (!Answers.empty()) {
       auto answer = Answers.front();
       Answers.erase(Answers.begin());
@@ -103,6 +122,10 @@ class ScopedEnv {
   const char* name_;
   std::optional<std::string> old_;
 };
+
+// Reads the demo mod's aliases and LocalStrings files in a language, the
+// way the start-up does (the caller resets the parser and the texts first).
+void LoadDemoModTexts(int32_t language);
 
 // The number of pending log lines, on any channel, that contain the text.
 int CountLogLines(std::string_view text);

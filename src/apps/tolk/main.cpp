@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/file_parser.h"
+#include "core/front_end_constants.h"
 #include "core/global_paths.h"
 #include "core/log.h"
 #include "core/not_built.h"
@@ -50,6 +51,8 @@ int RunGame() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The unit initializations of the original program come first.
+  InitFrontEndConstants();
   for (int i = 1; i < argc; ++i) CommandLineArgs.push_back(platform::Utf8ToCp1252(argv[i]));
   const auto& args = CommandLineArgs;
   if (args.size() == 2 && SameText(args[0], "modpath")) {

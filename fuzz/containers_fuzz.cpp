@@ -1,0 +1,96 @@
+// Fuzz target: every container's text reader on arbitrary bytes, then a second round trip that must be stable.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "core/int_lists.h"
+#include "core/keyed_lists.h"
+#include "core/log.h"
+#include "platform/dialogs.h"
+
+namespace {
+
+using namespace tolk;
+
+// Whatever the input, a text our writer made from it must read back to the
+// same list: write(read(write(read(x)))) == write(read(x)). Such a text is
+// also clean: reading it again logs nothing.
+void Check(std::string_view what, std::string_view input, const std::string& first, const std::string& second) {
+  bool logged = false;
+  for (const auto& buffer : LogBuffers) logged = logged || !buffer.empty();
+  if (first == second && !logged) return;
+  std::fprintf(stderr, "%.*s: %s\n  input:  [%.*s]\n  first:  [%s]\n  second: [%s]\n", static_cast<int>(what.size()),
+               what.data(), logged ? "a written text logged when read back" : "second round trip differs",
+               static_cast<int>(input.size()), input.data(), first.c_str(), second.c_str());
+  std::abort();
+}
+
+template <typename Read, typename Write>
+void RoundTrip(std::string_view what, std::string_view input, Read read, Write write) {
+  ResetLogger();
+  const std::string first = write(read(input));
+  ResetLogger();
+  const std::string second = write(read(first));
+  Check(what, input, first, second);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // No message box and no echo of the log lines the readers write.
+  static platform::HeadlessDialogs quietDialogs(false);
+  platform::SetDialogService(&quietDialogs);
+
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+
+  RoundTrip("TIntList.SetFromStr", input, [](std::string_view text) {
+    TIntList list;
+    list.SetFromStr(text);
+    return list;
+  }, [](const TIntList& list) { return list.WriteToStr(); });
+
+  RoundTrip("TIntList.ReadFrmStr", input, [](std::string_view text) {
+    TIntList list;
+    list.Add(1);
+    list.ReadFrmStr(text, true);
+    return list;
+  }, [](const TIntList& list) { return list.WriteToStr(); });
+
+  for (char sep : {'|', ',', ' '}) {
+    for (bool unique : {false, true}) {
+      RoundTrip("TIntegerList.Unserialize", input, [sep, unique](std::string_view text) {
+        TIntegerList list;
+        list.Unique = unique;
+        list.Unserialize(text, true, sep);
+        return list;
+      }, [sep](const TIntegerList& list) { return list.ToSepString(sep); });
+    }
+  }
+
+  for (bool report : {true, false}) {
+    RoundTrip("TDoubleList.UnSerialize", input, [report](std::string_view text) {
+      TDoubleList list;
+      list.UnSerialize(text, report);
+      return list;
+    }, [](const TDoubleList& list) { return list.Serialize(); });
+
+    for (bool replaceAmpersand : {false, true}) {
+      RoundTrip("TMixedDoubleList.UnSerialize", input, [report](std::string_view text) {
+        TMixedDoubleList list;
+        list.UnSerialize(text, report);
+        return list;
+      }, [replaceAmpersand](TMixedDoubleList list) { return list.Serialize(replaceAmpersand); });
+    }
+  }
+
+  RoundTrip("TTLKStringList.Unserialize", input, [](std::string_view text) {
+    TTLKStringList list;
+    list.Unserialize(text);
+    return list;
+  }, [](const TTLKStringList& list) { return list.Serialize(); });
+
+  ResetLogger();
+  return 0;
+}

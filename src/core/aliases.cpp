@@ -1,0 +1,217 @@
+// The parser's alias and parse-variable tables, alias files and alias replacement.
+#include <exception>
+#include <iterator>
+#include <map>
+#include <set>
+
+#include "core/fields.h"
+#include "core/file_parser.h"
+#include "core/file_utils.h"
+#include "core/log.h"
+#include "core/strings.h"
+#include "platform/files.h"
+#include "settings/settings.h"
+
+namespace tolk {
+
+namespace {
+
+// Names are kept upper-cased, so the map's order is the case-insensitive
+// order of the names and a lookup is a binary search.
+using NamedTexts = std::map<std::string, std::string, std::less<>>;
+
+NamedTexts& AliasTable() {
+  static NamedTexts table;
+  return table;
+}
+
+NamedTexts& ParseVarTable() {
+  static NamedTexts table;
+  return table;
+}
+
+std::set<std::string, std::less<>>& ReportedUnknownAliases() {
+  static std::set<std::string, std::less<>> names;
+  return names;
+}
+
+constexpr std::string_view Marker = TFileParser::AliasMarker;
+
+// The name upper-cased and without its leading marker; empty with the
+// marker's 1-based position when the marker also occurs inside it.
+std::string TableName(std::string_view name, size_t& markerPosition) {
+  std::string upper = UpperCase(name);
+  if (upper.compare(0, Marker.size(), Marker) == 0) upper.erase(0, Marker.size());
+  const size_t inner = upper.find(Marker);
+  markerPosition = inner == std::string::npos ? 0 : inner + 1;
+  return upper;
+}
+
+const std::string* FindText(const NamedTexts& table, std::string_view name) {
+  const auto found = table.find(UpperCase(name));
+  return found == table.end() ? nullptr : &found->second;
+}
+
+std::string WithoutLeadingMarker(std::string_view name) {
+  if (name.substr(0, Marker.size()) == Marker) name.remove_prefix(Marker.size());
+  return std::string(name);
+}
+
+// The replacement of an alias name found in a value: its value, or for an
+// unknown alias the name itself, which a mod author is told about once.
+std::string AliasReplacement(const std::string& name) {
+  if (const std::string* value = FindText(AliasTable(), name)) return *value;
+  if (ReportedUnknownAliases().insert(name).second)
+    WriteLog({"TFileParser.ReplaceAliases", "Unknown alias:", name}, LogWarning);
+  return name;
+}
+
+}  // namespace
+
+void TFileParser::ClearAliases() { AliasTable().clear(); }
+
+void TFileParser::ClearParseVars() { ParseVarTable().clear(); }
+
+void TFileParser::ForgetReportedAliases() { ReportedUnknownAliases().clear(); }
+
+int32_t TFileParser::MakeAliases(const std::string& folder, std::string_view marker) {
+  int32_t count = 0;
+  size_t fileCount = 0;
+  try {
+    ClearAliases();
+    // The listing is sorted, so which of two definitions wins never depends
+    // on the file system.
+    const std::vector<std::string> names = platform::ListFolder(folder, "*.ini", platform::ListKind::Files);
+    fileCount = names.size();
+    for (const std::string& name : names) {
+      const std::string file = IncludeTrailingBackslash(folder) + name;
+      TextLines lines;
+      if (!ReadFileLines(file, lines)) {
+        WriteLog({"TFileParser.MakeAliases", "Error on loading file: ", file}, LogError);
+        continue;
+      }
+      for (const std::string& line : lines) {
+        const std::string text = Trim(line);
+        if (marker.empty() || text.compare(0, marker.size(), marker) != 0) continue;
+        const size_t eq = text.find('=');
+        if (eq == std::string::npos) continue;
+        const std::string aliasName = Trim(std::string_view(text).substr(marker.size(), eq - marker.size()));
+        std::string value = Trim(std::string_view(text).substr(eq + 1));
+        const size_t comment = value.find("//");
+        if (comment != std::string::npos) value = Trim(std::string_view(value).substr(0, comment));
+        if (aliasName.empty() || value.empty()) continue;
+        if (IsInteger(aliasName))
+          WriteLog({"TFileParser.MakeAliases: Adding Alias:", aliasName, "is a numeric", "in file", file,
+                    "this is deemed misleading, please change."});
+        if (value.find(marker) != std::string::npos && !ReplaceAliases(value, AliasMarker))
+          WriteLog({"TFileParser.MakeAliases", aliasName, value,
+                    "is an alias to an unparsed alias (circular reference). Rename your alias files so that the "
+                    "first to be parsed is read before the second."},
+                   LogError);
+        AddAlias(aliasName, value);
+        ++count;
+      }
+    }
+  } catch (const std::exception& error) {
+    WriteLog({"TFileParser.MakeAliases", "Exception caught:", error.what()}, LogError);
+  }
+  WriteLog({"TFileParser.MakeAliases ", count, " Aliases loaded, out of ", fileCount, "files "});
+  return count;
+}
+
+void TFileParser::AddAlias(std::string_view name, std::string_view value) {
+  size_t markerPosition = 0;
+  std::string key = TableName(name, markerPosition);
+  if (markerPosition > 0) {
+    WriteLog({"=> TFileParser.AddAlias: Alias has an alias indicator at position:", markerPosition}, LogWarning);
+    return;
+  }
+  NamedTexts& table = AliasTable();
+  const auto [entry, added] = table.try_emplace(std::move(key), value);
+  if (!added && MultipleAliasCheck == 1)
+    WriteLog({"=> TFileParser.AddAlias", ": Alias already in list:", entry->first, value, "at position",
+              std::distance(table.begin(), entry)});
+}
+
+void TFileParser::AddParseVar(std::string_view name, std::string_view value) {
+  size_t markerPosition = 0;
+  std::string key = TableName(name, markerPosition);
+  if (markerPosition > 0) {
+    WriteLog({"=> TFileParser.AddParseVar: ParseVar has an ParseVar indicator at position:", markerPosition},
+             LogWarning);
+    return;
+  }
+  ParseVarTable().try_emplace(std::move(key), value);
+}
+
+std::string TFileParser::GetAliasValue(std::string_view name, bool emptyIfUnknown) {
+  const std::string bare = WithoutLeadingMarker(name);
+  if (const std::string* value = FindText(AliasTable(), bare)) return *value;
+  return emptyIfUnknown ? std::string() : bare;
+}
+
+std::string TFileParser::GetParseVarValue(std::string_view name, bool emptyIfUnknown) {
+  const std::string bare = WithoutLeadingMarker(name);
+  if (const std::string* value = FindText(ParseVarTable(), bare)) return *value;
+  return emptyIfUnknown ? std::string() : std::string(Marker) + UpperCase(bare);
+}
+
+bool TFileParser::ReadParseVar(const std::string& file, std::string_view key, bool force, std::string& target) {
+  static constexpr std::string_view NotFound = "@@@NOTFOUND@@@";
+  if (!force && !target.empty()) return false;
+  std::string value = ReadValue(file, key, NotFound, false);
+  if (value == NotFound) return false;
+  target = value;
+  AddParseVar(key, value);
+  return true;
+}
+
+bool TFileParser::ReplaceAliases(std::string& line, std::string_view marker) {
+  // An empty marker would be found everywhere; a line without the marker,
+  // by far the most common case on loading, costs one search.
+  if (marker.empty() || line.find(marker) == std::string::npos) return false;
+  bool handled = false;
+  int replacements = 0;
+  for (;;) {
+    const std::string value = ValueOf(line);
+    const size_t position = value.find(marker);
+    if (position == std::string::npos) break;
+    // An alias that refers to itself, directly or through others, would
+    // never run out of markers.
+    if (replacements == incMaxNumber) {
+      WriteLog({"TFileParser.ReplaceAliases", "Too many alias replacements (circular alias?) in:", line}, LogError);
+      break;
+    }
+    const size_t nameStart = position + marker.size();
+    size_t end = value.find('|', nameStart);
+    if (end == std::string::npos && !BlanksInAliasNames) end = value.find(' ', nameStart);
+    if (end == std::string::npos) end = value.find(';', nameStart);
+    if (end == std::string::npos) end = value.size();
+    std::string name = Trim(UpperCase(std::string_view(value).substr(nameStart, end - nameStart)));
+    const size_t comment = name.find("//");
+    if (comment != std::string::npos) name = Trim(std::string_view(name).substr(0, comment));
+    const std::string newValue = value.substr(0, position) + AliasReplacement(name) + value.substr(end);
+    const std::string key = KeyOf(line);
+    line = key.empty() ? newValue : FormatLine(key, newValue, false);
+    handled = true;
+    ++replacements;
+  }
+  return handled;
+}
+
+bool TFileParser::ApplyAliases(TextLines& list, std::string_view marker) {
+  bool any = false;
+  for (std::string& line : list)
+    if (ReplaceAliases(line, marker)) any = true;
+  return any;
+}
+
+std::string ResolveAliasText(std::string_view text) {
+  if (text.empty()) return {};
+  std::string line(text);
+  if (line.compare(0, Marker.size(), Marker) != 0) line.insert(0, Marker);
+  TFileParser::ReplaceAliases(line, Marker);
+  return line;
+}
+
+}  // namespace tolk

@@ -1,0 +1,100 @@
+// The base record of identified objects, its owning list, and the generic rows of typed arrays.
+#include "core/uid_objects.h"
+
+#include <algorithm>
+
+#include "core/log.h"
+#include "core/uids.h"
+#include "platform/system_info.h"
+
+namespace tolk {
+
+namespace {
+
+bool InRange(int32_t index, size_t count) { return index >= 0 && static_cast<size_t>(index) < count; }
+
+void ReportBadIndex(const char* method, int32_t index, size_t count) {
+  WriteLog({method, "List index out of bounds", index, "Count", static_cast<int64_t>(count)}, LogError);
+}
+
+// A negative array length is a caller's fault; the array is then left empty.
+size_t ArrayLength(int32_t length, const char* which) {
+  if (length >= 0) return static_cast<size_t>(length);
+  WriteLog({"TClassGen.Create", "Negative length for", which, length}, LogError);
+  return 0;
+}
+
+}  // namespace
+
+TUIDObject* TUIDObjectList::Get(int32_t index) const {
+  return InRange(index, items_.size()) ? items_[static_cast<size_t>(index)].get() : nullptr;
+}
+
+int32_t TUIDObjectList::Add(std::unique_ptr<TUIDObject> item) {
+  // Every search and sort reads the items' fields; an empty slot would break them all.
+  if (!item) {
+    WriteLog({"TUIDObjectList.Add", "Refused a nil item"}, LogError);
+    return -1;
+  }
+  items_.push_back(std::move(item));
+  return Count() - 1;
+}
+
+void TUIDObjectList::Delete(int32_t index) {
+  if (!InRange(index, items_.size())) {
+    ReportBadIndex("TUIDObjectList.Delete", index, items_.size());
+    return;
+  }
+  items_.erase(items_.begin() + index);
+}
+
+bool TUIDObjectList::IsRedundant(int32_t uid) const {
+  for (const auto& item : items_) {
+    if (item->UID != uid) continue;
+    // A duplicate is worth stopping for under a debugger; in play it is only noted.
+    WriteLog({"TUIDObjectList.IsRedundant on UID", uid}, platform::DebuggerAttached() ? LogError : LogReporting,
+             ChannelMain);
+    return true;
+  }
+  return false;
+}
+
+void TUIDObjectList::Sort(Compare compare) {
+  std::stable_sort(items_.begin(), items_.end(),
+                   [compare](const auto& a, const auto& b) { return compare(*a, *b) < 0; });
+}
+
+int32_t TUIDObjectList::FastFind(int32_t uid) const { return tolk::FastFind(items_, uid); }
+
+TClassGen::TClassGen(int32_t nStrs, int32_t nInts, int32_t nInt64s, int32_t nPtrs)
+    : Ptrs(ArrayLength(nPtrs, "Ptrs"), nullptr),
+      Int64s(ArrayLength(nInt64s, "Int64s"), 0),
+      Ints(ArrayLength(nInts, "Ints"), 0),
+      Strs(ArrayLength(nStrs, "Strs")) {}
+
+int32_t TListGen::Add(std::unique_ptr<TClassGen> item) {
+  if (!item) {
+    WriteLog({"TListGen.Add", "Refused a nil item"}, LogError);
+    return -1;
+  }
+  items_.push_back(std::move(item));
+  return Count() - 1;
+}
+
+TClassGen* TListGen::Get(int32_t index) const {
+  return InRange(index, items_.size()) ? items_[static_cast<size_t>(index)].get() : nullptr;
+}
+
+int32_t TListGen::AddNew(int32_t nStrs, int32_t nInts, int32_t nInt64s, int32_t nPtrs) {
+  return Add(std::make_unique<TClassGen>(nStrs, nInts, nInt64s, nPtrs));
+}
+
+void TListGen::Delete(int32_t index) {
+  if (!InRange(index, items_.size())) {
+    ReportBadIndex("TListGen.Delete", index, items_.size());
+    return;
+  }
+  items_.erase(items_.begin() + index);
+}
+
+}  // namespace tolk

@@ -1,0 +1,437 @@
+// Tests of the data-file parser: the cache, key lookups, records, key writing and the flag scopes.
+#include "core/file_parser.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "support/test_services.h"
+
+namespace tolk {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+class FileParserTest : public ::testing::Test {
+ protected:
+  FileParserTest() { TFileParser::Reset(); }
+  ~FileParserTest() override { TFileParser::Reset(); }
+
+  std::string Write(const std::string& name, const std::string& content) const {
+    dir.Write(name, content);
+    return dir.Root + name;
+  }
+
+  testing::ServiceScope services;
+  testing::TempFolder dir;
+};
+
+constexpr const char* KeysFile =
+    "// Cost = 4\r\n"
+    "Cost = 12|3\r\n"
+    "CostMax = 99\r\n"
+    "Cost = 7\r\n"
+    "Equals==5\r\n"
+    "Tabbed =\t\t x\r\n"
+    "Empty =\r\n"
+    "Name = Paris // capital\r\n"
+    "   Indented   =   spaced   \r\n"
+    "lower = v\r\n"
+    "NoEquals line\r\n"
+    "Url = http://x\r\n"
+    "= nameless\r\n";
+
+TEST_F(FileParserTest, ReadValueFindsTheFirstLineWithTheWholeKey) {
+  const std::string file = Write("keys.txt", KeysFile);
+  const struct {
+    std::string key;
+    bool cut;
+    std::string expected;
+    int32_t line;
+  } cases[] = {
+      {"Cost", false, "12|3", 1},  // the first of two lines wins; the commented-out line is not it
+      {"cost", false, "12|3", 1},
+      {"  COST ", false, "12|3", 1},
+      {"CostMax", false, "99", 2},   // a longer key that starts with another one is its own
+      {"Cos", false, "<def>", -1},   // whole key parts are compared
+      {"Equals", false, "5", 4},     // "=" signs leading the value are dropped
+      {"Tabbed", false, "x", 5},     // so are tabs
+      {"Empty", false, "", 6},       // "Key =" gives the empty text, not the default
+      {"Name", false, "Paris // capital", 7},
+      {"Name", true, "Paris", 7},
+      {"Indented", false, "spaced", 8},
+      {"LOWER", false, "v", 9},
+      {"NoEquals", false, "<def>", -1},
+      {"NoEquals line", false, "<def>", -1},
+      {"Url", false, "http://x", 11},
+      {"Url", true, "http:", 11},
+      {"// Cost", false, "4", 0},  // the key part of a commented-out line is "// COST"
+      {"", false, "<def>", -1},    // "= nameless" has no key
+      {"Absent", true, "<def>", -1},
+  };
+  for (const auto& c : cases) {
+    int32_t line = -2;
+    EXPECT_EQ(TFileParser::ReadValueWithLine(file, c.key, "<def>", c.cut, line), c.expected) << c.key;
+    EXPECT_EQ(line, c.line) << c.key;
+    EXPECT_EQ(TFileParser::ReadValue(file, c.key, "<def>", c.cut), c.expected) << c.key;
+  }
+  // The line found is kept trimmed in the cache; the others stay as read.
+  EXPECT_EQ(TFileParser::CachedLines()[8], "Indented   =   spaced");
+  EXPECT_EQ(TFileParser::CachedLines()[5], "Tabbed =\t\t x");
+}
+
+TEST_F(FileParserTest, KeyExistsComparesWholeKeyParts) {
+  const std::string file = Write("keys.txt", KeysFile);
+  const struct {
+    std::string key;
+    bool exists;
+  } cases[] = {
+      {"Cost", true},      {"cOST", true},       {"CostMax", true},  {"Cos", false},
+      {"Empty", true},     {"Indented", true},   {"NoEquals", false}, {"", false},
+      {"// cost", true},   {" Cost", false},  // the key is not trimmed here
+  };
+  for (const auto& c : cases) EXPECT_EQ(TFileParser::KeyExists(file, c.key), c.exists) << '"' << c.key << '"';
+}
+
+TEST_F(FileParserTest, SplitsLinesAtLineFeedsAndDropsOneCarriageReturn) {
+  const struct {
+    std::string content;
+    Strings lines;
+  } cases[] = {
+      {"", {}},
+      {"\n", {""}},
+      {"a\r\nb\r\n", {"a", "b"}},
+      {"a\nb", {"a", "b"}},  // the last line without a line end counts
+      {"a\r\n\r\nb", {"a", "", "b"}},
+      {"a\r\r\nb\r", {"a\r", "b"}},
+      {"x\xA4y\xA7z\n", {"x\xA4y\xA7z"}},  // bytes stay bytes
+      {std::string("a\0b\n", 4), {std::string("a\0b", 3)}},
+  };
+  for (const auto& c : cases) {
+    const std::string file = Write("lines.txt", c.content);
+    TFileParser::ForceReload = true;
+    EXPECT_TRUE(TFileParser::PreLoad(file));
+    TFileParser::ForceReload = false;
+    EXPECT_EQ(TFileParser::CachedLines(), c.lines);
+  }
+}
+
+TEST_F(FileParserTest, PreLoadKeepsTheCachedFileUntilForcedOrForgotten) {
+  const std::string file = Write("a.txt", "Key = 1\r\n");
+  EXPECT_TRUE(TFileParser::PreLoad(file));
+  EXPECT_EQ(TFileParser::CachedFileName(), file);
+  EXPECT_FALSE(TFileParser::PreLoad(file));
+
+  dir.Write("a.txt", "Key = 2\r\n");
+  EXPECT_EQ(TFileParser::ReadValue(file, "Key", "", false), "1");  // read from the cache
+  TFileParser::ForceReload = true;
+  EXPECT_EQ(TFileParser::ReadValue(file, "Key", "", false), "2");
+  EXPECT_TRUE(TFileParser::PreLoad(file));
+  TFileParser::ForceReload = false;
+
+  dir.Write("a.txt", "Key = 3\r\n");
+  Strings out;
+  TFileParser::ReadRecord(TFileParser::CachedLines(), "{X}", true, out, 0, "{/X}");
+  EXPECT_EQ(TFileParser::CachedFileName(), "");
+  EXPECT_EQ(TFileParser::ReadValue(file, "Key", "", false), "3");
+  EXPECT_EQ(testing::CountLogLines("TFileParser"), 0);
+}
+
+TEST_F(FileParserTest, AMissingFileReadsAsEmptyAndIsReportedOnce) {
+  const std::string present = Write("present.txt", "Cost = 5\r\nName = here\r\n");
+  const std::string missing = dir.Root + "missing.txt";
+  EXPECT_EQ(TFileParser::ReadValue(present, "Cost", "0", false), "5");
+
+  for (int i = 0; i < 10; ++i) {
+    EXPECT_EQ(TFileParser::ReadValue(missing, "Cost", "0", false), "0");
+    EXPECT_FALSE(TFileParser::KeyExists(missing, "Name"));
+  }
+  EXPECT_TRUE(TFileParser::CachedLines().empty());
+  EXPECT_EQ(testing::CountLogLines("File not found:  " + missing), 1);
+  EXPECT_EQ(testing::CountLogLines("[Error    ]  TFileParser.PreLoad"), 1);
+
+  // After another file was read, the missing one is reported again.
+  EXPECT_EQ(TFileParser::ReadValue(present, "Cost", "0", false), "5");
+  EXPECT_EQ(TFileParser::ReadValue(missing, "Cost", "0", false), "0");
+  EXPECT_EQ(testing::CountLogLines("File not found:  " + missing), 2);
+
+  // A file that appears is read at once.
+  Write("missing.txt", "Cost = 9\r\n");
+  EXPECT_EQ(TFileParser::ReadValue(missing, "Cost", "0", false), "9");
+}
+
+TEST_F(FileParserTest, AFileAboveTheSizeLimitReadsAsEmpty) {
+  const std::string small = Write("small.txt", "Cost = 5\r\n");
+  const std::string huge = Write("huge.txt", "Cost = 1\r\n");
+  std::filesystem::resize_file(dir.NativeRoot + "/huge.txt", uint64_t{300} << 20);  // sparse: costs no disk
+  EXPECT_EQ(TFileParser::ReadValue(small, "Cost", "0", false), "5");
+  EXPECT_EQ(TFileParser::ReadValue(huge, "Cost", "0", false), "0");
+  EXPECT_EQ(TFileParser::ReadValue(huge, "Cost", "0", false), "0");
+  EXPECT_TRUE(TFileParser::CachedLines().empty());
+  EXPECT_EQ(testing::CountLogLines("Error on loading file:  " + huge), 1);
+}
+
+TEST_F(FileParserTest, ReadsValuesFromCallersListsAndLines) {
+  Strings list = {"  Name = a  ", "Key\t=\tx", "Cost == 5 // c", "Other", "Cost = 6"};
+  EXPECT_EQ(TFileParser::ReadValueFromList(list, "cost", "d"), "5 // c");
+  EXPECT_EQ(list[0], "Name = a");  // lines with "=" are trimmed in place on the way
+  EXPECT_EQ(list[3], "Other");
+  EXPECT_EQ(TFileParser::ReadValueFromList(list, "Key", "d"), "\t=\tx");  // tabs stay here
+  EXPECT_EQ(TFileParser::ReadValueFromList(list, "Nam", "d"), "d");
+  EXPECT_EQ(TFileParser::ReadValueFromList(list, "Other", "d"), "d");
+
+  const struct {
+    std::string key, line, expected;
+  } lines[] = {
+      {"Cost", "  Cost = 12|3 ", "12|3"}, {"cost", "COST=", ""},         {"Cost", "CostMax = 1", "<d>"},
+      {"Cost", "Cost 5", "<d>"},          {"Cost", "Cost = = 5", "= 5"}, {"Cost", "// Cost = 4", "<d>"},
+  };
+  for (const auto& c : lines) {
+    EXPECT_EQ(TFileParser::ReadValueFromLine(c.key, c.line, "<d>"), c.expected) << c.line;
+    EXPECT_EQ(TFileParser::ValueFromLine(c.key, c.line), c.expected == "<d>" ? "" : c.expected) << c.line;
+  }
+
+  const struct {
+    std::string line;
+    int32_t value;
+  } ints[] = {{"Count = 42", 42}, {"Count = -7", -7}, {"Count = x", 0}, {"Count = 2147483648", 0}, {"Other = 3", 0}};
+  for (const auto& c : ints) EXPECT_EQ(TFileParser::ReadIntFromLine("Count", c.line), c.value) << c.line;
+
+  EXPECT_EQ(TFileParser::KeyOf("  a = b = c "), "a");
+  EXPECT_EQ(TFileParser::ValueOf("  a = b = c "), "b = c");
+  EXPECT_EQ(TFileParser::KeyOf("  no equals "), "");
+  EXPECT_EQ(TFileParser::ValueOf("  no equals "), "no equals");
+  EXPECT_EQ(TFileParser::KeyOf("= v"), "");
+}
+
+const Strings RecordList = {
+    "// areas",     // 0
+    "{Area}",       // 1  record 0
+    "Name = A",     // 2
+    "{/Area}",      // 3
+    "{Area}// B",   // 4  record 1: a line that begins with the start tag
+    "Name = X",     // 5
+    "{/Area}",      // 6
+    "  {area}",     // 7  record 2, holding a nested one
+    "Name = C",     // 8
+    "{Area}",       // 9  record 3
+    "Name = D",     // 10
+    "{/Area}",      // 11 ends records 3 and 2 alike
+    "Name = C2",    // 12
+    "{/Area}",      // 13
+    "{Area}",       // 14 record 4, without its end tag
+    "Name = E",     // 15
+};
+
+Strings Slice(size_t from, size_t to) { return Strings(RecordList.begin() + from, RecordList.begin() + to + 1); }
+
+TEST_F(FileParserTest, ReadRecordCopiesTheNthRecordUpToTheFirstEndLine) {
+  const struct {
+    int32_t n;
+    bool complete;
+    Strings out;
+  } cases[] = {
+      {0, true, Slice(1, 3)},
+      {1, true, Slice(4, 6)},
+      {2, true, Slice(7, 11)},  // the copy stops at the nested record's end line
+      {3, true, Slice(9, 11)},  // the nested start line counts as a record of its own
+      {4, false, Slice(14, 15)},
+      {5, false, {}},
+      {-1, false, {}},
+  };
+  for (const auto& c : cases) {
+    Strings out = {"stale"};
+    EXPECT_EQ(TFileParser::ReadRecord(RecordList, "{Area}", false, out, c.n, "{/Area}"), c.complete) << c.n;
+    EXPECT_EQ(out, c.out) << c.n;
+  }
+  // Tags are line prefixes: "{AreaX}" begins with "{Area", not with "{Area}".
+  const Strings prefixed = {"{AreaX}", "{/AreaX}", "{Area}", "{/Area}"};
+  Strings out;
+  EXPECT_TRUE(TFileParser::ReadRecord(prefixed, "{Area}", false, out, 0, "{/Area}"));
+  EXPECT_EQ(out, (Strings{"{Area}", "{/Area}"}));
+  EXPECT_TRUE(TFileParser::ReadRecord(prefixed, "{area", false, out, 0, "{/area"));
+  EXPECT_EQ(out, (Strings{"{AreaX}", "{/AreaX}"}));
+  // The list may be the output list itself.
+  Strings same = RecordList;
+  EXPECT_TRUE(TFileParser::ReadRecord(same, "{Area}", false, same, 1, "{/Area}"));
+  EXPECT_EQ(same, Slice(4, 6));
+}
+
+TEST_F(FileParserTest, ReadNextRecordWalksEveryRecordOnce) {
+  Strings out;
+  int32_t cursor = 0;
+  std::vector<Strings> records;
+  std::vector<int32_t> cursors;
+  while (TFileParser::ReadNextRecord(RecordList, "{Area}", false, out, cursor, "{/Area}")) {
+    records.push_back(out);
+    cursors.push_back(cursor);
+  }
+  // The walk goes on after the first end line: the rest of an outer record
+  // ("Name = C2") is skipped, and the unfinished last record is what is left.
+  EXPECT_EQ(records, (std::vector<Strings>{Slice(1, 3), Slice(4, 6), Slice(7, 11)}));
+  EXPECT_EQ(cursors, (std::vector<int32_t>{3, 6, 11}));
+  EXPECT_EQ(cursor, 16);
+  EXPECT_EQ(out, Slice(14, 15));
+
+  EXPECT_FALSE(TFileParser::ReadNextRecord(RecordList, "{Area}", false, out, cursor, "{/Area}"));
+  EXPECT_TRUE(out.empty());
+  cursor = -5;  // a bad cursor starts from the top
+  EXPECT_TRUE(TFileParser::ReadNextRecord(RecordList, "{Area}", false, out, cursor, "{/Area}"));
+  EXPECT_EQ(cursor, 3);
+
+  // Tags that make every end line a start line still move on.
+  cursor = 0;
+  int walked = 0;
+  while (TFileParser::ReadNextRecord(RecordList, "{", false, out, cursor, "{/") && walked < 100) ++walked;
+  EXPECT_LT(walked, 100);
+}
+
+TEST_F(FileParserTest, ReadRecordFromFileReadsTheCachedFile) {
+  const std::string file = Write("areas.txt", "{Area}\r\nName = A\r\n{/Area}\r\n{Area}\r\nName = B\r\n{/Area}\r\n");
+  Strings out;
+  EXPECT_TRUE(TFileParser::ReadRecordFromFile(file, "{Area}", out, 1, "{/Area}"));
+  EXPECT_EQ(out, (Strings{"{Area}", "Name = B", "{/Area}"}));
+  EXPECT_EQ(TFileParser::CachedFileName(), file);
+  EXPECT_FALSE(TFileParser::ReadRecordFromFile(file, "{Area}", out, 2, "{/Area}"));
+}
+
+TEST_F(FileParserTest, FormatLinePadsTheKeyToFifteenCharacters) {
+  const struct {
+    std::string key, value;
+    bool indent;
+    std::string line;
+  } cases[] = {
+      {"Cost", "5", false, "Cost             = 5"},
+      {"Cost", "5", true, "  Cost             = 5"},
+      {"ExactlyFifteen1", "", false, "ExactlyFifteen1  = "},
+      {"AKeyLongerThanFifteen", "x", false, "AKeyLongerThanFifteen  = x"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TFileParser::FormatLine(c.key, c.value, c.indent), c.line);
+  EXPECT_EQ(TFileParser::FormatIntLine("N", -3, true), "  N                = -3");
+}
+
+TEST_F(FileParserTest, WriteValueChangesOnlyTheKeysFirstLineOnDisk) {
+  TFileParser::AddAlias("Price", "150");
+  const std::string before =
+      "// Prices\r\n"
+      "// Price = 1\r\n"
+      "Cost = $Price|2\r\n"
+      "   Name   =   Paris   // capital\r\n"
+      "PRICE   = 10 // old\r\n"
+      "Price = 20\r\n"
+      "Tail = x";
+  const std::string file = Write("prices.txt", before);
+  EXPECT_EQ(TFileParser::ReadValue(file, "Cost", "", false), "150|2");
+
+  EXPECT_EQ(TFileParser::WriteValue(file, "Price", false, "30"), 4);
+  const std::string after =
+      "// Prices\r\n"
+      "// Price = 1\r\n"
+      "Cost = $Price|2\r\n"
+      "   Name   =   Paris   // capital\r\n"
+      "Price            = 30\r\n"
+      "Price = 20\r\n"
+      "Tail = x";
+  EXPECT_EQ(dir.Read("prices.txt"), after);
+  // The cache follows the file.
+  EXPECT_EQ(TFileParser::ReadValue(file, "Price", "", false), "30");
+  EXPECT_EQ(TFileParser::ReadValue(file, "Cost", "", false), "150|2");
+
+  // A new key goes at the end, after a line end the file lacked.
+  EXPECT_EQ(TFileParser::WriteValue(file, "Added", true, "v"), 7);
+  EXPECT_EQ(dir.Read("prices.txt"), after + "\r\n  Added            = v\r\n");
+  EXPECT_EQ(TFileParser::ReadValue(file, "Added", "", false), "v");
+}
+
+TEST_F(FileParserTest, WriteValueKeepsTheFilesLineEnds) {
+  const struct {
+    std::string before, key;
+    bool indent;
+    int32_t index;
+    std::string after;
+  } cases[] = {
+      {"A = 1\nB = 2\n", "b", false, 1, "A = 1\nb                = 9\n"},
+      {"A = 1\nB = 2\n", "C", false, 2, "A = 1\nB = 2\nC                = 9\n"},
+      {"A = 1\nB = 2", "C", true, 2, "A = 1\nB = 2\n  C                = 9\n"},
+      {"A = 1\r\nB = 2\r\n", "C", false, 2, "A = 1\r\nB = 2\r\nC                = 9\r\n"},
+      {"A = 1", "C", false, 1, "A = 1\r\nC                = 9\r\n"},
+      {"", "C", false, 0, "C                = 9\r\n"},
+      {"\r\n\r\n", "C", false, 2, "\r\n\r\nC                = 9\r\n"},
+      {"A = 1\r\n", "", false, 1, "A = 1\r\n                 = 9\r\n"},  // an empty key is never found
+  };
+  for (const auto& c : cases) {
+    const std::string file = Write("ends.txt", c.before);
+    EXPECT_EQ(TFileParser::WriteValue(file, c.key, c.indent, "9"), c.index) << c.before;
+    EXPECT_EQ(dir.Read("ends.txt"), c.after) << c.before;
+  }
+}
+
+TEST_F(FileParserTest, WriteValueCreatesAMissingFileWithoutTouchingTheCache) {
+  const std::string cached = Write("cached.txt", "Key = 1\r\n");
+  EXPECT_EQ(TFileParser::ReadValue(cached, "Key", "", false), "1");
+  const std::string file = dir.Root + "new.txt";
+  EXPECT_EQ(TFileParser::WriteValue(file, "Name", true, "Tolk"), 0);
+  EXPECT_EQ(dir.Read("new.txt"), "  Name             = Tolk\r\n");
+  EXPECT_EQ(TFileParser::CachedFileName(), cached);
+  EXPECT_EQ(TFileParser::CachedLines(), Strings{"Key = 1"});
+  EXPECT_EQ(TFileParser::ReadValue(file, "Name", "", false), "Tolk");
+}
+
+TEST_F(FileParserTest, WriteValueReportsAFileItCannotWrite) {
+  const std::string file = dir.Root + "no such folder\\x.txt";
+  EXPECT_EQ(TFileParser::WriteValue(file, "Key", false, "1"), -1);
+  EXPECT_EQ(testing::CountLogLines("Error on writing file:"), 1);
+}
+
+TEST_F(FileParserTest, FlagScopesRestoreTheFlagsWhenAnExceptionPasses) {
+  TFileParser::ReplaceAliasesOnLoad = true;
+  TFileParser::ForceReload = false;
+  try {
+    ParserFlagsScope outer(false, true);
+    EXPECT_FALSE(TFileParser::ReplaceAliasesOnLoad);
+    EXPECT_TRUE(TFileParser::ForceReload);
+    {
+      ParserFlagsScope inner(true, false);
+      EXPECT_TRUE(TFileParser::ReplaceAliasesOnLoad);
+      EXPECT_FALSE(TFileParser::ForceReload);
+    }
+    EXPECT_FALSE(TFileParser::ReplaceAliasesOnLoad);
+    EXPECT_TRUE(TFileParser::ForceReload);
+    throw std::runtime_error("model file damaged");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_TRUE(TFileParser::ReplaceAliasesOnLoad);
+  EXPECT_FALSE(TFileParser::ForceReload);
+
+  try {
+    AliasNameBlanksScope blanks(false);
+    EXPECT_FALSE(TFileParser::BlanksInAliasNames);
+    throw std::runtime_error("structure file damaged");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_TRUE(TFileParser::BlanksInAliasNames);
+}
+
+TEST_F(FileParserTest, ResetGivesAFreshState) {
+  const std::string file = Write("a.txt", "Key = 1\r\n");
+  TFileParser::PreLoad(file);
+  TFileParser::AddAlias("A", "1");
+  TFileParser::AddParseVar("P", "2");
+  TFileParser::ForceReload = true;
+  TFileParser::ReplaceAliasesOnLoad = false;
+  TFileParser::BlanksInAliasNames = false;
+  TFileParser::Reset();
+  EXPECT_TRUE(TFileParser::CachedLines().empty());
+  EXPECT_EQ(TFileParser::CachedFileName(), "");
+  EXPECT_EQ(TFileParser::GetAliasValue("A", true), "");
+  EXPECT_EQ(TFileParser::GetParseVarValue("P", true), "");
+  EXPECT_FALSE(TFileParser::ForceReload);
+  EXPECT_TRUE(TFileParser::ReplaceAliasesOnLoad);
+  EXPECT_TRUE(TFileParser::BlanksInAliasNames);
+}
+
+}  // namespace
+}  // namespace tolk
