@@ -91,7 +91,7 @@ void BM_LoadAndReadEveryKey(benchmark::State& state) {
   state.counters["keys"] = static_cast<double>(data.keys.size());
   TFileParser::Reset();
 }
-BENCHMARK(BM_LoadAndReadEveryKey)->ArgName("aliases")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadAndReadEveryKey)->ArgName("aliases")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 // Only the load: reading, splitting into lines and building the key index.
 void BM_Load(benchmark::State& state) {
@@ -106,7 +106,21 @@ void BM_Load(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * data.bytes);
   TFileParser::Reset();
 }
-BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+// Only the lookups: every key of the cached file.
+void BM_ReadEveryKeyCached(benchmark::State& state) {
+  const BigDataFile& data = DataFile();
+  PrepareParser(false);
+  TFileParser::PreLoad(data.file);
+  size_t found = 0;
+  for (auto _ : state)
+    for (const std::string& key : data.keys) found += TFileParser::ReadValue(data.file, key, "", true).size();
+  benchmark::DoNotOptimize(found);
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(data.keys.size()));
+  TFileParser::Reset();
+}
+BENCHMARK(BM_ReadEveryKeyCached)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 // The way definition loaders read records: walk every {Unit} record of the
 // cached file and read two keys from each.
@@ -128,6 +142,6 @@ void BM_WalkRecords(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * data.bytes);
   TFileParser::Reset();
 }
-BENCHMARK(BM_WalkRecords)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WalkRecords)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "core/int_lists.h"
 #include "core/keyed_lists.h"
 #include "core/log.h"
+#include "core/sym_matrix.h"
 #include "platform/dialogs.h"
 
 namespace {
@@ -90,6 +91,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     list.Unserialize(text);
     return list;
   }, [](const TTLKStringList& list) { return list.Serialize(); });
+
+  // A damaged matrix text is repaired into a valid shape, which must then
+  // read back to itself; the shape is checked on both reads.
+  for (bool allowDuplicates : {false, true}) {
+    RoundTrip("TIntSymMatrix.Unserialize", input, [allowDuplicates](std::string_view text) {
+      TIntSymMatrix matrix;
+      matrix.AllowDuplicates = allowDuplicates;
+      matrix.Unserialize(text);
+      if (!matrix.IsValidShape()) std::abort();
+      return matrix;
+    }, [](const TIntSymMatrix& matrix) { return matrix.Serialize(); });
+  }
+
+  RoundTrip("TIntListSymMatrix.Unserialize", input, [](std::string_view text) {
+    TIntListSymMatrix matrix;
+    matrix.Unserialize(text);
+    if (!matrix.IsValidShape()) std::abort();
+    return matrix;
+  }, [](const TIntListSymMatrix& matrix) { return matrix.Serialize(); });
 
   ResetLogger();
   return 0;

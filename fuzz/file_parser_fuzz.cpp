@@ -1,4 +1,5 @@
 // Fuzz target of the data-file parser: arbitrary bytes as a data file, an alias file and include lines.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -63,7 +64,7 @@ const FuzzFolder& Folder() {
   return folder;
 }
 
-// With a mode bit set, a few control bytes stand for the pieces of the format
+// With a mode bit set, a few control bytes stand for the elements of the format
 // (aliases, tags, include names), so that the fuzzer reaches records, alias
 // chains and includes quickly; without it the bytes are used as they are.
 std::string ExpandTokens(std::string_view bytes) {
@@ -82,6 +83,26 @@ std::string ExpandTokens(std::string_view bytes) {
 
 void Check(bool condition) {
   if (!condition) __builtin_trap();
+}
+
+// The lines as the parser splits them: at LF, one trailing CR dropped.
+TextLines SplitLines(std::string_view bytes) {
+  TextLines lines;
+  size_t start = 0;
+  while (start < bytes.size()) {
+    size_t end = bytes.find('\n', start);
+    if (end == std::string_view::npos) end = bytes.size();
+    std::string_view line = bytes.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.emplace_back(line);
+    start = end + 1;
+  }
+  return lines;
+}
+
+std::string ReadBytes(const std::string& nativePath) {
+  std::ifstream in(nativePath, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 void WalkRecords(const TextLines& lines, std::string_view start, std::string_view end) {
@@ -139,7 +160,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TFileParser::KeyExists(folder.dataFile, key);
   }
   if (!lines.empty()) {
-    // Every key that the cache's first line holds is found there or earlier.
+    // The key of the cache's first line is found on that line.
     const std::string key = TFileParser::KeyOf(lines.front());
     int32_t line = -1;
     TFileParser::ReadValueWithLine(folder.dataFile, key, "<none>", false, line);
@@ -173,6 +194,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int32_t written = TFileParser::WriteValue(folder.dataFile, "Cost", (mode & 16) != 0, "7");
     int32_t line = -1;
     Check(TFileParser::ReadValueWithLine(folder.dataFile, "Cost", "<none>", false, line) == "7");
+    // Every other line is as it was; an appended line is the last one.
+    const TextLines before = SplitLines(bytes);
+    const TextLines after = SplitLines(ReadBytes(folder.native + "/data.txt"));
+    const auto index = static_cast<size_t>(written);
+    Check(written >= 0 && after.size() == std::max(before.size(), index + 1));
+    for (size_t i = 0; i < before.size(); ++i) Check(i == index || before[i] == after[i]);
     Check(line == written);
   }
   return 0;

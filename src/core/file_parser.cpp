@@ -43,17 +43,23 @@ std::string_view KeyPartOf(std::string_view line) {
   return eq == std::string_view::npos ? std::string_view{} : TrimView(line.substr(0, eq));
 }
 
+// UpperChar, inlined here: the key index runs it over every key of a file.
+inline unsigned char UpperByte(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte >= 'a' && byte <= 'z' ? static_cast<unsigned char>(byte - ('a' - 'A')) : byte;
+}
+
 // True when the texts are equal without regard to ASCII case.
 bool SameKey(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
-    if (UpperChar(a[i]) != UpperChar(b[i])) return false;
+    if (UpperByte(a[i]) != UpperByte(b[i])) return false;
   return true;
 }
 
 uint32_t KeyHash(std::string_view key) {
   uint32_t hash = 2166136261u;  // FNV-1a over the upper-cased bytes
-  for (char c : key) hash = (hash ^ static_cast<unsigned char>(UpperChar(c))) * 16777619u;
+  for (char c : key) hash = (hash ^ UpperByte(c)) * 16777619u;
   return hash;
 }
 
@@ -121,9 +127,12 @@ ParserCache& Cache() {
 }
 
 void TrimInPlace(std::string& s) {
-  const std::string_view trimmed = TrimView(s);
-  if (trimmed.size() == s.size()) return;
-  s = std::string(trimmed);
+  size_t end = s.size();
+  while (end > 0 && IsTrimmed(s[end - 1])) --end;
+  s.resize(end);
+  size_t start = 0;
+  while (start < end && IsTrimmed(s[start])) ++start;
+  s.erase(0, start);
 }
 
 std::string_view SkipLeading(std::string_view s, std::string_view chars) {
@@ -155,6 +164,7 @@ std::string ListValue(std::string_view trimmedLine, size_t keyLength) {
 
 void SplitIntoLines(std::string_view bytes, TextLines& lines) {
   lines.clear();
+  lines.reserve(static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
   size_t start = 0;
   while (start < bytes.size()) {
     const void* found = std::memchr(bytes.data() + start, '\n', bytes.size() - start);
@@ -411,7 +421,9 @@ int32_t SetKeyLine(std::string& bytes, std::string_view key, const std::string& 
     start = end + 1;
   }
   const std::string_view lineEnd = LineEndOf(bytes);
-  if (!bytes.empty() && bytes.back() != '\n') bytes += lineEnd;
+  // A last line that ends in a lone CR only lacks its LF: the reader drops
+  // that CR, and must still see the line as it was.
+  if (!bytes.empty() && bytes.back() != '\n') bytes += bytes.back() == '\r' ? std::string_view("\n") : lineEnd;
   bytes += newLine;
   bytes += lineEnd;
   return index;

@@ -358,6 +358,8 @@ TEST_F(FileParserTest, WriteValueKeepsTheFilesLineEnds) {
       {"A = 1\nB = 2", "C", true, 2, "A = 1\nB = 2\n  C                = 9\n"},
       {"A = 1\r\nB = 2\r\n", "C", false, 2, "A = 1\r\nB = 2\r\nC                = 9\r\n"},
       {"A = 1", "C", false, 1, "A = 1\r\nC                = 9\r\n"},
+      {"A = 1\r", "C", false, 1, "A = 1\r\nC                = 9\r\n"},  // a lone CR lacked only its LF
+      {"A = 1\nB = 2\r", "C", false, 2, "A = 1\nB = 2\r\nC                = 9\n"},
       {"", "C", false, 0, "C                = 9\r\n"},
       {"\r\n\r\n", "C", false, 2, "\r\n\r\nC                = 9\r\n"},
       {"A = 1\r\n", "", false, 1, "A = 1\r\n                 = 9\r\n"},  // an empty key is never found

@@ -1,0 +1,350 @@
+// Terrain definitions: what each ground or water costs movers, changes in battle and shows, in each weather.
+#include "definitions/terrains.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string_view>
+#include <utility>
+
+#include "core/fields.h"
+#include "core/file_parser.h"
+#include "core/local_texts.h"
+#include "core/log.h"
+#include "definitions/definition_table.h"
+#include "settings/settings.h"
+#include "settings/startup_configuration.h"
+
+namespace tolk {
+
+std::unique_ptr<TTerrainDefs> TerrainDefs;
+
+void ResetTerrainDefs() { TerrainDefs.reset(); }
+
+namespace {
+
+constexpr const char* LoaderName = "TTerrainDefs.Create";
+constexpr int32_t CityTerrainUID = 23;
+constexpr int32_t ClearTerrainUID = 0;
+// A value the data may write for "cannot enter", besides ImpassableMoveCost itself.
+constexpr int32_t ImpassableAlias = -999;
+
+constexpr std::array<const char*, MoveTypeCount> MoverKeys = {
+    "Ranger", "LitFoot", "MedFoot",  "HvyFoot", "MedHorse", "HvyHorse", "Wheeled",
+    "Ocean",  "Shallow", "AllWater", "Coastal", "LitHorse", "Tracked",  "RailRoad"};
+
+int32_t ClampToInt32(int64_t value) {
+  return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
+                                                  std::numeric_limits<int32_t>::max()));
+}
+
+// Callers are meant to pass a weather code 0..4; another one would read
+// outside the per-weather arrays, so it is logged and read as clear weather.
+size_t WeatherSlot(int32_t weather, const char* method) {
+  if (weather >= 0 && weather < TerrainWeatherCount) return static_cast<size_t>(weather);
+  WriteLog({method, "Erroneous Weather:", weather}, LogError);
+  return 0;
+}
+
+size_t SubTypeSlot(int32_t subType, const char* method) {
+  if ((subType < 0 || subType >= TerrainSubTypeCount) && FullDebug)
+    WriteLog({method, "Erroneous ModelSubType:", subType}, LogError);
+  return static_cast<size_t>(std::clamp(subType, 0, TerrainSubTypeCount - 1));
+}
+
+int32_t ApplyFireTimes(int32_t value, int32_t times) {
+  if (times <= 1) return value;
+  double result = value;
+  for (int32_t i = 1; i < times; ++i) {
+    const double next = value * result / 100.0;
+    // Once the product stops changing (or leaves the finite range) further
+    // rounds change nothing, so a huge Times costs no long loop.
+    if (next == result || !std::isfinite(next)) {
+      result = next;
+      break;
+    }
+    result = next;
+  }
+  if (std::isnan(result)) return 0;
+  result = std::clamp(result, static_cast<double>(std::numeric_limits<int32_t>::min()),
+                      static_cast<double>(std::numeric_limits<int32_t>::max()));
+  return static_cast<int32_t>(std::nearbyint(result));
+}
+
+// The 32-bit product of the Part would wrap and change sign; it saturates instead.
+int32_t Scaled(int32_t factor, int32_t value) {
+  return ClampToInt32(static_cast<int64_t>(factor) * static_cast<int64_t>(value));
+}
+
+bool ListHoldsUID(const std::string& list, int32_t uid) {
+  const int32_t count = FieldCount(list, '|');
+  for (int32_t i = 1; i <= count; ++i)
+    if (IsInteger(GetField(list, i, '|', false)) && GetIntField(list, i, '|', false, 0) == uid) return true;
+  return false;
+}
+
+// Reads the keys of one terrain file from its lines.
+class TerrainFileReader {
+ public:
+  TerrainFileReader(TextLines& lines, const std::string& file) : lines_(lines), file_(file) {}
+
+  void ReadTopLevel(TTerrainDef& def) {
+    def.Name = TFileParser::ReadValueFromList(lines_, "Name", "");
+    def.Text = TFileParser::ReadValueFromList(lines_, "Text", "");
+    def.Kind = ReadInt(lines_, "Kind", 0);
+    def.IsCrossing = ReadFlag("IsCrossing");
+    def.IsBeach = ReadFlag("IsBeach");
+    def.IsFort = ReadFlag("IsFort");
+    def.OpenTerrain = ReadFlag("IsOpenTerrain");
+    def.WildTerrain = ReadFlag("IsWildTerrain");
+    def.WeatherCategory = TFileParser::ReadValueFromList(lines_, "WeatherCategory", "");
+    def.WeatherHierarchy = ReadInt(lines_, "WeatherHierarchy", 0);
+    def.Color = StrToColor(TFileParser::ReadValueFromList(lines_, "Color", ""));
+  }
+
+  void ReadWeathers(TTerrainDef& def) {
+    TextLines record;
+    for (int32_t w = 0; w < TerrainWeatherCount; ++w) {
+      record.clear();
+      const std::string& open = WeatherTagsOpen[static_cast<size_t>(w)];
+      const std::string& close = WeatherTagsClose[static_cast<size_t>(w)];
+      // Without tags (the start-up has not chosen them) every line would
+      // open a record: read none rather than the file's first lines.
+      if (!open.empty() && !close.empty()) TFileParser::ReadRecord(lines_, open, false, record, 0, close);
+      if (record.size() <= 2) {
+        WriteLog({LoaderName, "Missing weather", w, file_, static_cast<int64_t>(record.size())}, LogError);
+        continue;
+      }
+      ReadWeather(def, static_cast<size_t>(w), record);
+    }
+  }
+
+ private:
+  bool ReadFlag(const char* key) { return StrToFlag(TFileParser::ReadValueFromList(lines_, key, "")); }
+
+  // A number key; absent gives def. A text that is no integer is logged and
+  // gives onTypo, which callers choose so that a typo is never cheap.
+  int32_t ReadInt(TextLines& list, std::string_view key, int32_t def, int32_t onTypo) {
+    const std::string text = TFileParser::ReadValueFromList(list, key, IntToText(def));
+    int32_t value = 0;
+    if (TryParseInteger(text, value)) return value;
+    WriteLog({LoaderName, "Not an integer in file", file_, "key:", key, "value:", text}, LogError);
+    return onTypo;
+  }
+  int32_t ReadInt(TextLines& list, std::string_view key, int32_t def) { return ReadInt(list, key, def, def); }
+
+  void ReadModifiers(TextLines& record, const char* prefix, int32_t def, std::array<int32_t, TerrainSubTypeCount>& row) {
+    for (int32_t s = 0; s < TerrainSubTypeCount; ++s)
+      row[static_cast<size_t>(s)] = ReadInt(record, std::string(prefix) + std::to_string(s), def);
+  }
+
+  void ReadWeather(TTerrainDef& def, size_t w, TextLines& record) {
+    for (size_t m = 0; m < MoverKeys.size(); ++m) {
+      int32_t cost = ReadInt(record, MoverKeys[m], ImpassableMoveCost, ImpassableMoveCost);
+      if (cost == ImpassableAlias) cost = ImpassableMoveCost;
+      def.MoveCosts[w][m] = cost;
+    }
+    ReadModifiers(record, "ATKFire", 100, def.ATKFire[w]);
+    ReadModifiers(record, "DefFire", 100, def.DefFire[w]);
+    ReadModifiers(record, "ATKProt", 0, def.ATKProt[w]);
+    ReadModifiers(record, "DEFProt", 0, def.DEFProt[w]);
+    ReadModifiers(record, "ATKTQ", 0, def.ATKTQ[w]);
+    ReadModifiers(record, "DEFTQ", 0, def.DEFTQ[w]);
+    def.HideBonus[w] = ReadInt(record, "HideBonus", 0);
+    def.RangeMod[w] = ReadInt(record, "RangeMod", 0);
+    def.MaxRange[w] = ReadInt(record, "MaxRange", 99);
+    def.Supply[w] = ReadInt(record, "Supply", DefaultTerrainSupply);
+    def.Harshness[w] = ReadInt(record, "Harshness", 0);
+    def.FatigueLevel[w] = ReadInt(record, "FatigueLevel", def.Harshness[w]);
+    def.ExtraSupply[w] = ReadInt(record, "ExtraSupply", 0);
+    def.Combat_Units_Quota[w] = ReadInt(record, "Combat_Units_Quota", 230);
+    def.Support_Units_Quota[w] = ReadInt(record, "Support_Units_Quota", 120);
+    def.Combat_Units_OffCost[w] = ReadInt(record, "Combat_Units_OffCost", 100);
+    def.Support_Units_OffCost[w] = ReadInt(record, "Support_Units_OffCost", 100);
+    def.ImageName[w] = TFileParser::ReadValueFromList(record, "ImageName", "");
+    def.WeatherName[w] = TFileParser::ReadValueFromList(record, "WeatherName", "");
+  }
+
+  TextLines& lines_;
+  const std::string& file_;
+};
+
+void ReadTerrainFile(TUIDObject& record, const std::string& file) {
+  TTerrainDef& def = static_cast<TTerrainDef&>(record);
+  // The parser holds the file already (the loader read its UID from it); the
+  // lines are copied because the reader trims them as it looks keys up.
+  TFileParser::PreLoad(file);
+  TextLines lines = TFileParser::CachedLines();
+  // Lines loaded while ReplaceAliasesOnLoad is set are replaced already.
+  if (!TFileParser::ReplaceAliasesOnLoad) TFileParser::ApplyAliases(lines, TFileParser::AliasMarker);
+  TerrainFileReader reader(lines, file);
+  reader.ReadTopLevel(def);
+  reader.ReadWeathers(def);
+}
+
+}  // namespace
+
+// ---- TTerrainDef ----
+
+TTerrainDef::TTerrainDef() {
+  UID = -1;
+  Kind = 0;
+  Name = "InvalidString";
+}
+
+int32_t TTerrainDef::GetDayCost(int32_t weather, int32_t moveType) const {
+  if (weather == -1) return ImpassableMoveCost;
+  if (moveType < 0 || moveType >= MoveTypeCount) {
+    WriteLog({"TTerrainDef.GetDayCost", "Erroneous MoveType:", moveType}, LogError);
+    return ImpassableMoveCost;
+  }
+  if (weather < 0 || weather >= TerrainWeatherCount) {
+    WriteLog({"TTerrainDef.GetDayCost", "Erroneous Weather:", weather}, LogError);
+    return ImpassableMoveCost;
+  }
+  return std::max(1, MoveCosts[static_cast<size_t>(weather)][static_cast<size_t>(moveType)]);
+}
+
+int32_t TTerrainDef::GetATKFire(int32_t weather, int32_t subType, int32_t times) const {
+  const size_t s = SubTypeSlot(subType, "TTerrainDef.GetATKFire");
+  return ApplyFireTimes(ATKFire[WeatherSlot(weather, "TTerrainDef.GetATKFire")][s], times);
+}
+
+int32_t TTerrainDef::GetDEFFire(int32_t weather, int32_t subType, int32_t times) const {
+  const size_t s = SubTypeSlot(subType, "TTerrainDef.GetDEFFire");
+  return ApplyFireTimes(DefFire[WeatherSlot(weather, "TTerrainDef.GetDEFFire")][s], times);
+}
+
+int32_t TTerrainDef::GetATKProt(int32_t weather, int32_t subType, int32_t factor) const {
+  const size_t s = SubTypeSlot(subType, "TTerrainDef.GetATKProt");
+  return Scaled(factor, ATKProt[WeatherSlot(weather, "TTerrainDef.GetATKProt")][s]);
+}
+
+int32_t TTerrainDef::GetDEFProt(int32_t weather, int32_t subType, int32_t factor) const {
+  const size_t s = SubTypeSlot(subType, "TTerrainDef.GetDEFProt");
+  return Scaled(factor, DEFProt[WeatherSlot(weather, "TTerrainDef.GetDEFProt")][s]);
+}
+
+int32_t TTerrainDef::GetATKTQ(int32_t weather, int32_t subType, int32_t factor) const {
+  const size_t s = SubTypeSlot(subType, "TTerrainDef.GetATKTQ");
+  return Scaled(factor, ATKTQ[WeatherSlot(weather, "TTerrainDef.GetATKTQ")][s]);
+}
+
+int32_t TTerrainDef::GetDEFTQ(int32_t weather, int32_t subType, int32_t factor) const {
+  const size_t s = SubTypeSlot(subType, "TTerrainDef.GetDEFTQ");
+  return Scaled(factor, DEFTQ[WeatherSlot(weather, "TTerrainDef.GetDEFTQ")][s]);
+}
+
+int32_t TTerrainDef::GetHideBonus(int32_t weather) const {
+  return HideBonus[WeatherSlot(weather, "TTerrainDef.GetHideBonus")];
+}
+int32_t TTerrainDef::GetRangeMod(int32_t weather) const {
+  return RangeMod[WeatherSlot(weather, "TTerrainDef.GetRangeMod")];
+}
+int32_t TTerrainDef::GetMaxRange(int32_t weather) const {
+  return MaxRange[WeatherSlot(weather, "TTerrainDef.GetMaxRange")];
+}
+int32_t TTerrainDef::GetSupply(int32_t weather) const { return Supply[WeatherSlot(weather, "TTerrainDef.GetSupply")]; }
+int32_t TTerrainDef::GetHarshness(int32_t weather) const {
+  return Harshness[WeatherSlot(weather, "TTerrainDef.GetHarshness")];
+}
+int32_t TTerrainDef::GetFatigueLevel(int32_t weather) const {
+  return FatigueLevel[WeatherSlot(weather, "TTerrainDef.GetFatigueLevel")];
+}
+int32_t TTerrainDef::GetCombatUnitsQuota(int32_t weather) const {
+  return Combat_Units_Quota[WeatherSlot(weather, "TTerrainDef.GetCombatUnitsQuota")];
+}
+int32_t TTerrainDef::GetSupportUnitsQuota(int32_t weather) const {
+  return Support_Units_Quota[WeatherSlot(weather, "TTerrainDef.GetSupportUnitsQuota")];
+}
+int32_t TTerrainDef::GetCombatUnitsOffCost(int32_t weather) const {
+  return Combat_Units_OffCost[WeatherSlot(weather, "TTerrainDef.GetCombatUnitsOffCost")];
+}
+int32_t TTerrainDef::GetSupportUnitsOffCost(int32_t weather) const {
+  return Support_Units_OffCost[WeatherSlot(weather, "TTerrainDef.GetSupportUnitsOffCost")];
+}
+const std::string& TTerrainDef::GetWeatherName(int32_t weather) const {
+  return WeatherName[WeatherSlot(weather, "TTerrainDef.GetWeatherName")];
+}
+
+const std::string& TTerrainDef::GetImageName(int32_t weather) const {
+  const bool valid = weather >= 0 && weather < TerrainWeatherCount;
+  return ImageName[valid ? static_cast<size_t>(weather) : 0];
+}
+
+std::string TTerrainDef::GetWeatherCategory() const {
+  if (weaAdvancedTerrains) return WeatherCategory;
+  switch (UID) {
+    case 1: return "NoFreezeOcean";
+    case 2: return "FreezeOcean";
+    case 3: return "FreezeShallow";
+    case 4: return "NoFreezeShallow";
+    case 8: return "Wilderness";
+    case 9: return "Mountain";
+    case 11:
+    case 30: return "Alpine";
+    case 12: return "Marsh";
+    case 13: return "CoastalWaters";
+    case 14: return "Hills";
+    case 15: return "Wooded Hills";
+    case 16: return "Swamp";
+    case 32: return "Moors";
+    default: return "Other";
+  }
+}
+
+bool TTerrainDef::IsWinterizedTerrain() const { return ListHoldsUID(Winterized, UID); }
+bool TTerrainDef::IsTropicalizedTerrain() const { return ListHoldsUID(Tropicalized, UID); }
+bool TTerrainDef::IsDesertTrainedTerrain() const { return ListHoldsUID(Desert_Trained, UID); }
+
+// ---- TTerrainDefs ----
+
+TTerrainDefs::TTerrainDefs(const std::string& folder) {
+  DefinitionTableSpec spec;
+  spec.LoaderName = LoaderName;
+  spec.Extension = "ter";
+  spec.BadUid = BadUidStyle::Skip;
+  spec.BadUidMessage = "Terrain UID is not a numeric in file";
+  spec.LoadedPhrase = " Terrains definitions loaded, out of ";
+  spec.FilesPhrase = " terrains files.";
+  spec.Numbering = NumberingCheck::None;
+  LoadDefinitionFolder(
+      *this, folder, spec, [] { return std::make_unique<TTerrainDef>(); }, ReadTerrainFile);
+
+  TerrainCount = Count();
+  for (const auto& item : *this) {
+    auto* def = static_cast<TTerrainDef*>(item.get());
+    if (def->IsBeach) BeachTerrain = def;
+    if (def->IsFort) FortTerrain = def;
+  }
+  CityTerrain = Get(CityTerrainUID);
+  ClearTerrain = Get(ClearTerrainUID);
+  // Battles and movement cannot do without these; the mod must supply them.
+  const std::pair<const TTerrainDef*, const char*> required[] = {
+      {BeachTerrain, "TTerrainDefs.Create: You must define one terrain as the beach battleground."},
+      {FortTerrain, "TTerrainDefs.Create: You must define one terrain as the fort battleground."},
+      {CityTerrain, "TTerrainDefs.Create: You must define one terrain as the city battleground."},
+      {ClearTerrain, "TTerrainDefs.Create: You must define one terrain as the clear terrain."}};
+  for (const auto& [terrain, message] : required)
+    if (!terrain) WriteLog({message}, LogCritical, ChannelMain, false, false);  // the whole sentence, uncut
+}
+
+TTerrainDef* TTerrainDefs::Get(int32_t index) const {
+  // Found by UID, so that a table with a gap never answers with another terrain.
+  TUIDObject* record = TUIDObjectList::Get(index);
+  if (record && record->UID == index) return static_cast<TTerrainDef*>(record);
+  const int32_t found = FastFind(index);
+  if (found >= 0) return static_cast<TTerrainDef*>(TUIDObjectList::Get(found));
+  const char* why = index < 0 ? "too low" : index > Count() - 1 ? "too high" : "not found";
+  WriteLog({"TTerrainDefs.Get", "Terrain UID", index, why}, LogError);
+  return nullptr;
+}
+
+std::string TTerrainDefs::GetWeatherName(int32_t terrainUID, int32_t weather) const {
+  if (weather == -1) return strUnknown;
+  const TTerrainDef* def = Get(terrainUID);
+  if (!def) return strUnknown;
+  return def->GetWeatherName(weather);
+}
+
+}  // namespace tolk
