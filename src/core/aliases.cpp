@@ -61,7 +61,7 @@ std::string WithoutLeadingMarker(std::string_view name) {
 // unknown alias the name itself, which a mod author is told about once.
 std::string AliasReplacement(const std::string& name) {
   if (const std::string* value = FindText(AliasTable(), name)) return *value;
-  if (ReportedUnknownAliases().insert(name).second)
+  if (TFileParser::ReportUnknownAliases && ReportedUnknownAliases().insert(name).second)
     WriteLog({"TFileParser.ReplaceAliases", "Unknown alias:", name}, LogWarning);
   return name;
 }
@@ -153,7 +153,10 @@ std::string TFileParser::GetAliasValue(std::string_view name, bool emptyIfUnknow
 std::string TFileParser::GetParseVarValue(std::string_view name, bool emptyIfUnknown) {
   const std::string bare = WithoutLeadingMarker(name);
   if (const std::string* value = FindText(ParseVarTable(), bare)) return *value;
-  return emptyIfUnknown ? std::string() : std::string(Marker) + UpperCase(bare);
+  if (emptyIfUnknown) return {};
+  std::string marked(Marker);
+  marked += UpperCase(bare);
+  return marked;
 }
 
 bool TFileParser::ReadParseVar(const std::string& file, std::string_view key, bool force, std::string& target) {
@@ -208,8 +211,9 @@ bool TFileParser::ApplyAliases(TextLines& list, std::string_view marker) {
 
 std::string ResolveAliasText(std::string_view text) {
   if (text.empty()) return {};
-  std::string line(text);
-  if (line.compare(0, Marker.size(), Marker) != 0) line.insert(0, Marker);
+  std::string line;
+  if (text.substr(0, Marker.size()) != Marker) line = Marker;
+  line += text;
   TFileParser::ReplaceAliases(line, Marker);
   return line;
 }

@@ -18,6 +18,7 @@ namespace tolk {
 bool TFileParser::ForceReload = false;
 bool TFileParser::ReplaceAliasesOnLoad = true;
 bool TFileParser::BlanksInAliasNames = true;
+bool TFileParser::ReportUnknownAliases = true;
 
 namespace {
 
@@ -212,6 +213,7 @@ void TFileParser::Reset() {
   ForceReload = false;
   ReplaceAliasesOnLoad = true;
   BlanksInAliasNames = true;
+  ReportUnknownAliases = true;
 }
 
 bool TFileParser::ReadFileLines(const std::string& file, TextLines& lines) {

@@ -24,6 +24,8 @@ class TFileParser {
   static bool ReplaceAliasesOnLoad;
   // While true, a blank does not end an alias name.
   static bool BlanksInAliasNames;
+  // While true, an unknown alias found in a value is logged (once per name).
+  static bool ReportUnknownAliases;
 
   // Program start: empties the cache and both tables, then reads the Aliases folder.
   static void Init();
@@ -113,6 +115,19 @@ class AliasNameBlanksScope {
   ~AliasNameBlanksScope();
   AliasNameBlanksScope(const AliasNameBlanksScope&) = delete;
   AliasNameBlanksScope& operator=(const AliasNameBlanksScope&) = delete;
+};
+
+// Turns off the unknown-alias report for a scope (files whose "$" names are
+// definitions, not uses, such as the GAMESTRINGS section of the texts).
+class UnknownAliasReportsOff {
+ public:
+  UnknownAliasReportsOff() : saved_(TFileParser::ReportUnknownAliases) { TFileParser::ReportUnknownAliases = false; }
+  ~UnknownAliasReportsOff() { TFileParser::ReportUnknownAliases = saved_; }
+  UnknownAliasReportsOff(const UnknownAliasReportsOff&) = delete;
+  UnknownAliasReportsOff& operator=(const UnknownAliasReportsOff&) = delete;
+
+ private:
+  bool saved_;
 };
 
 }  // namespace tolk

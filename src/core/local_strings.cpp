@@ -170,7 +170,11 @@ const std::vector<std::string>* PrepareLocalFile() {
   if (LocalStringsFile.empty()) return nullptr;
   // A file already cached is not read again; another file in the cache means
   // LocalStringsFile is loaded anew, with the aliases known now.
-  TFileParser::PreLoad(LocalStringsFile);
+  {
+    // The GAMESTRINGS names are definitions: that they are not aliases yet is no fault.
+    UnknownAliasReportsOff definitions;
+    TFileParser::PreLoad(LocalStringsFile);
+  }
   // A file that could not be loaded has been logged by the parser; it gives
   // no lines rather than those of whatever file the cache held before.
   if (TFileParser::CachedFileName() != LocalStringsFile) return nullptr;

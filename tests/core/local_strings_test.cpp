@@ -296,6 +296,10 @@ TEST_F(LocalStringsTest, AnEarlierAliasTurnsAGameStringNameIntoItsValue) {
   EXPECT_EQ(Localize("$Cavalry"), "3");
   EXPECT_EQ(Localize("$Lancers"), "Lanciers");
   EXPECT_EQ(CountLogLines("need at least 3 chars (ignored): 3 Cavalerie in file:"), 1);
+  // Game-string names are definitions: no unknown-alias report for them, and
+  // the report is on again afterwards.
+  EXPECT_EQ(CountLogLines("Unknown alias"), 0);
+  EXPECT_TRUE(TFileParser::ReportUnknownAliases);
 }
 
 TEST_F(LocalStringsTest, WithoutAFileNothingIsReadAndTheFailureIsCritical) {
