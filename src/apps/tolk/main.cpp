@@ -11,6 +11,7 @@
 #include "platform/termination.h"
 #include "platform/text_encoding.h"
 #include "settings/startup_configuration.h"
+#include "shell/program_tables.h"
 
 namespace {
 
@@ -32,6 +33,8 @@ void StartCoreServices() {
 // "host" and a game file: one turn without a window, then the program ends.
 int BackgroundHosting(const std::string& gameFile) {
   StartCoreServices();
+  LoadHostProgramTables();
+  platform::Termination().AtSafePoint();
   WriteLog({"TMain.BackgroundHosting", "Game file:", gameFile});
   TOLK_NOT_BUILT("TMain.BackgroundHosting");
   platform::RunProgramEndSteps();
@@ -42,6 +45,8 @@ int BackgroundHosting(const std::string& gameFile) {
 int RunGame() {
   StartCoreServices();
   ApplyFullDebugMode();
+  platform::Termination().AtSafePoint();
+  LoadProgramTables();
   platform::Termination().AtSafePoint();
   WriteLog({"TMain.Create", "Start-up done"});
   platform::RunProgramEndSteps();

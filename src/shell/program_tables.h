@@ -1,0 +1,14 @@
+// The program-wide definition tables the main window builds at start-up, in their order.
+#pragma once
+
+namespace tolk {
+
+// The game's start: the font list ("Fonts120.ini" when fntUse120DPI is on,
+// else "Fonts.ini"), the terrains, the areas and theaters, the abilities, the
+// structures, the factions and then the doodads; each step timed and logged
+// by name.
+void LoadProgramTables();
+// The window-less host's start: the same without the font list and the doodads.
+void LoadHostProgramTables();
+
+}  // namespace tolk
