@@ -132,6 +132,18 @@ void GetIntPair(std::string_view s, int32_t& first, int32_t& second) {
   second = GetIntField(s, 2, '|', true, 0);
 }
 
+std::vector<std::string_view> WordFields(std::string_view s, char d, size_t limit) {
+  std::vector<std::string_view> fields;
+  ForEachWord(
+      s, [d](char c) { return c == d; },
+      [&](std::string_view field) {
+        if (fields.size() >= limit) return false;
+        fields.push_back(field);
+        return true;
+      });
+  return fields;
+}
+
 void SplitToList(std::string_view s, std::vector<std::string>& list, char d, bool clear) {
   if (clear) list.clear();
   int added = 0;

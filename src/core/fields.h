@@ -1,5 +1,6 @@
 // Field routines: cutting separated texts into fields, and reading numbers and flags.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -28,6 +29,9 @@ double GetFloatField(std::string_view s, int n, char d = '|');
 int32_t FieldCount(std::string_view s, char d = '|');
 // Fields 1 and 2 at '|' in word mode, each 0 when not an integer.
 void GetIntPair(std::string_view s, int32_t& first, int32_t& second);
+// Every field of s in word mode, at most limit of them, without the cap of
+// SplitToList (long saved lists read back whole). The views point into s.
+std::vector<std::string_view> WordFields(std::string_view s, char d = '|', size_t limit = SIZE_MAX);
 // Appends fields 1, 2, 3 ... in word mode up to the first empty one, at most
 // 16383 of them; empties the list first when clear is set.
 void SplitToList(std::string_view s, std::vector<std::string>& list, char d = '|', bool clear = true);

@@ -20,21 +20,6 @@ bool InRange(int32_t index, size_t count) { return index >= 0 && static_cast<siz
 // rather than wrapping round to the other sign.
 int32_t ClampedSum(int64_t a, int64_t b) { return static_cast<int32_t>(std::clamp<int64_t>(a + b, MinInt32, MaxInt32)); }
 
-// The fields of s at d in word mode (runs of d count as one, no empty
-// field), without a cap on their number so that long lists read back whole.
-std::vector<std::string_view> WordFields(std::string_view s, char d) {
-  std::vector<std::string_view> fields;
-  size_t p = 0;
-  while (p < s.size()) {
-    while (p < s.size() && s[p] == d) ++p;
-    if (p >= s.size()) break;
-    const size_t start = p;
-    while (p < s.size() && s[p] != d) ++p;
-    fields.push_back(s.substr(start, p - start));
-  }
-  return fields;
-}
-
 // The fields of s at d in exact mode, as many as FieldCount counts: every
 // separator ends a field, and one at the very end opens no further field.
 std::vector<std::string_view> ExactFields(std::string_view s, char d) {

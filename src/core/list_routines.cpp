@@ -8,19 +8,6 @@ namespace tolk {
 
 namespace {
 
-// The fields of s in word mode (runs of separators count as one), in one pass.
-std::vector<std::string_view> WordFields(std::string_view s, char d) {
-  std::vector<std::string_view> fields;
-  size_t p = 0;
-  while (p < s.size()) {
-    while (p < s.size() && s[p] == d) ++p;
-    const size_t start = p;
-    while (p < s.size() && s[p] != d) ++p;
-    if (p > start) fields.push_back(s.substr(start, p - start));
-  }
-  return fields;
-}
-
 }  // namespace
 
 std::vector<std::string> ListFiles(std::string_view pattern, bool recurse) { return FindFiles(pattern, recurse); }

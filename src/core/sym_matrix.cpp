@@ -37,22 +37,6 @@ std::vector<std::string_view> ExactFields(std::string_view s, char d, size_t lim
   return fields;
 }
 
-// The same in word mode (runs of d count as one, leading ones are skipped);
-// the fields a field count promises beyond the last word are empty, as
-// GetField gives them.
-std::vector<std::string_view> WordFields(std::string_view s, char d, size_t limit) {
-  std::vector<std::string_view> fields;
-  size_t p = 0;
-  while (p < s.size() && fields.size() < limit) {
-    while (p < s.size() && s[p] == d) ++p;
-    if (p >= s.size()) break;
-    const size_t start = p;
-    while (p < s.size() && s[p] != d) ++p;
-    fields.push_back(s.substr(start, p - start));
-  }
-  return fields;
-}
-
 std::vector<int32_t> ReadIntegers(std::string_view text) {
   TIntegerList list;
   list.Unserialize(text, true, CellSeparator);

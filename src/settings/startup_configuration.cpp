@@ -57,6 +57,9 @@ int32_t ScreenDimension(const std::string& file, const char* key, int32_t screen
   return number == 0 ? screen : number;
 }
 
+
+}  // namespace
+
 void ChooseWeatherTags() {
   WeatherTagsOpen = AdvancedOpenTags;
   WeatherTagsClose = AdvancedCloseTags;
@@ -68,8 +71,6 @@ void ChooseWeatherTags() {
   WeatherTagsOpen[4] = "{Blizzard}";
   WeatherTagsClose[4] = "{/Blizzard}";
 }
-
-}  // namespace
 
 void LoadDisplayOptions() {
   const std::string file = SettingsFolder + "\\Display.opt";

@@ -21,6 +21,8 @@ extern std::array<std::string, 5> WeatherTagsClose;
 
 // Runs once per run, after the global paths exist and the aliases are read.
 void StartupConfiguration();
+// Chooses the weather tags from the weaAdvancedTerrains setting (a step of the configuration).
+void ChooseWeatherTags();
 // Reads the display options of "Display.opt" (a step of the configuration).
 void LoadDisplayOptions();
 // The display options and weather tags back to their start values (tests).

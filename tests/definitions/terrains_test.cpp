@@ -40,15 +40,8 @@ int CountLogLines(std::string_view text) {
 }
 
 void UseWeatherTags(bool advanced) {
-  WeatherTagsOpen = {"{Clear}", "{Mud}", "{Snow}", "{Frozen}", "{Blizzard}"};
-  WeatherTagsClose = {"{/Clear}", "{/Mud}", "{/Snow}", "{/Frozen}", "{/Blizzard}"};
-  if (!advanced) return;
-  WeatherTagsOpen[0] = "{Fair}";
-  WeatherTagsClose[0] = "{/Fair}";
-  WeatherTagsOpen[3] = "{HarshWeather}";
-  WeatherTagsClose[3] = "{/HarshWeather}";
-  WeatherTagsOpen[4] = "{VHarshWeather}";
-  WeatherTagsClose[4] = "{/VHarshWeather}";
+  weaAdvancedTerrains = advanced;
+  ChooseWeatherTags();
 }
 
 // A weather record holding the given lines between the tags.
