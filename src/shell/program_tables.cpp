@@ -7,6 +7,7 @@
 #include "core/global_paths.h"
 #include "core/log.h"
 #include "core/not_built.h"
+#include "definitions/abilities.h"
 #include "definitions/doodads.h"
 #include "definitions/factions.h"
 #include "definitions/fonts.h"
@@ -31,7 +32,7 @@ void LoadTerrains() { TerrainDefs = std::make_unique<TTerrainDefs>(TerrainsFolde
 
 void LoadAreasAndTheaters() { TOLK_NOT_BUILT("TAreas.Create"); }
 
-void LoadAbilities() { TOLK_NOT_BUILT("TAbiDefs.Create"); }
+void LoadAbilities() { CreateAbiDefs(); }
 
 void LoadCommonTables() {
   TimedStep("Terrains", LoadTerrains);
