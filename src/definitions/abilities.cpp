@@ -10,9 +10,9 @@
 #include "core/file_parser.h"
 #include "core/global_paths.h"
 #include "core/log.h"
-#include "core/not_built.h"
 #include "core/strings.h"
 #include "core/uids.h"
+#include "map/areas.h"
 #include "platform/files.h"
 
 namespace tolk {
@@ -31,11 +31,7 @@ constexpr int32_t NoInteger = -2147483647 - 1;
 constexpr int32_t ParamKeyCount = 30;
 constexpr int32_t TextKeyCount = 7;
 
-// The areas table belongs to the map, which is not written yet.
-bool AreaListsRegion(int32_t /*areaUID*/, int32_t /*regionUID*/) {
-  TOLK_NOT_BUILT("TAreas.RegionInList");
-  return false;
-}
+bool AreaListsRegion(int32_t areaUID, int32_t regionUID) { return AreasRegionInList(areaUID, regionUID); }
 
 // The scope codes shown for the command kinds.
 constexpr int32_t ScopeTheaterIfCIC = 5;

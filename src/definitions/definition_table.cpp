@@ -48,8 +48,13 @@ class DefinitionCountLine {
  public:
   DefinitionCountLine(const DefinitionTableSpec& spec, size_t files) : spec_(spec), files_(files) {}
   ~DefinitionCountLine() {
-    WriteLog({std::string(spec_.LoaderName) + " ", Loaded, spec_.LoadedPhrase, static_cast<int64_t>(files_),
-              spec_.FilesPhrase});
+    std::vector<LogValue> values{std::string(spec_.LoaderName) + " ", Loaded, spec_.LoadedPhrase,
+                                 static_cast<int64_t>(files_), spec_.FilesPhrase};
+    if (spec_.TimerSlot >= 0) {
+      values.emplace_back(static_cast<double>(StopTimer(spec_.TimerSlot, "", false)) / 1000.0);
+      values.emplace_back("ms");
+    }
+    WriteLog(values);
   }
   int32_t Loaded = 0;
 
@@ -63,6 +68,7 @@ class DefinitionCountLine {
 int32_t LoadDefinitionFolder(TUIDObjectList& table, const std::string& folder, const DefinitionTableSpec& spec,
                              const std::function<std::unique_ptr<TUIDObject>()>& makeRecord,
                              const DefinitionReader& read) {
+  if (spec.TimerSlot >= 0) StartTimer(spec.TimerSlot);
   const std::vector<std::string> files =
       platform::ListFilesRecursive(folder, std::string("*.") + spec.Extension);
   // Claimed UIDs, so that the duplicate test costs no scan of the table per file.
@@ -71,18 +77,18 @@ int32_t LoadDefinitionFolder(TUIDObjectList& table, const std::string& folder, c
   int32_t loaded = 0;
   {
     DefinitionCountLine countLine(spec, files.size());
-    for (const std::string& file : files) {
+    const auto loadFile = [&](const std::string& file) {
       int32_t uid = NoInteger;
       const bool numeric = StrToIntChecked(TFileParser::ReadValue(file, "UID", "", false), uid, NoInteger);
       if (!numeric) {
         if (spec.BadUid == BadUidStyle::Skip) {
           // One bad file that the table leaves out is no reason to end the program.
           WriteLog({spec.LoaderName, spec.BadUidMessage, file}, LogError);
-          continue;
+          return;
         }
         WriteLog({spec.LoaderName, spec.BadUidMessage, file}, FullDebug ? LogError : LogReporting);
       }
-      if (claimed.count(uid) != 0 && table.IsRedundant(uid)) continue;
+      if (claimed.count(uid) != 0 && table.IsRedundant(uid)) return;
       std::unique_ptr<TUIDObject> record = makeRecord();
       record->UID = uid;
       TUIDObject& added = *record;
@@ -91,6 +97,15 @@ int32_t LoadDefinitionFolder(TUIDObjectList& table, const std::string& folder, c
       ++countLine.Loaded;
       loaded = countLine.Loaded;
       read(added, file);
+    };
+    for (const std::string& file : files) {
+      try {
+        loadFile(file);
+      } catch (const std::exception& error) {
+        if (!spec.OnException) throw;
+        spec.OnException(error, file);
+        break;
+      }
     }
     table.Sort(CompareRecordUID);
   }

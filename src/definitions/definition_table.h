@@ -1,6 +1,7 @@
 // The definition-table pattern: one definition per file of a folder, checked, sorted and read-only.
 #pragma once
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -35,6 +36,14 @@ struct DefinitionTableSpec {
   const char* FilesPhrase = "";      // " Ethnics files."
   NumberingCheck Numbering = NumberingCheck::Standard;
   const char* NumberingMessage = "";
+  // A profiler slot (0..999) that times the load: the count line then ends
+  // with the elapsed milliseconds (a decimal number) and "ms". -1: no timing.
+  int TimerSlot = -1;
+  // When set, an exception raised while a file is read ends the pass without
+  // leaving the loader: it is handed here with that file to be logged, and
+  // the count line, the sort and the numbering check still follow. Unset,
+  // the exception reaches the caller after the count line.
+  std::function<void(const std::exception& error, const std::string& file)> OnException;
 };
 
 // Reads one file's keys into a record that already carries its UID. The

@@ -6,13 +6,14 @@
 
 #include "core/global_paths.h"
 #include "core/log.h"
-#include "core/not_built.h"
 #include "definitions/abilities.h"
 #include "definitions/doodads.h"
 #include "definitions/factions.h"
 #include "definitions/fonts.h"
 #include "definitions/structures.h"
 #include "definitions/terrains.h"
+#include "map/areas.h"
+#include "map/region_table.h"
 
 namespace tolk {
 
@@ -30,7 +31,7 @@ void TimedStep(const char* name, const std::function<void()>& step) {
 
 void LoadTerrains() { TerrainDefs = std::make_unique<TTerrainDefs>(TerrainsFolder); }
 
-void LoadAreasAndTheaters() { TOLK_NOT_BUILT("TAreas.Create"); }
+void LoadAreasAndTheaters() { CreateAreasAndTheaters(); }
 
 void LoadAbilities() { CreateAbiDefs(); }
 
@@ -42,14 +43,25 @@ void LoadCommonTables() {
   TimedStep("Factions", CreateFactionDefs);
 }
 
+// The region table binds each region's decorations to their definitions, so
+// the doodads come before it, also for the window-less host: without them
+// every decoration of the map would be reported as unbound.
+void LoadMap() {
+  TimedStep("Doodads", CreateDoodadDefs);
+  TimedStep("Regions", CreateRegionDefs);
+}
+
 }  // namespace
 
 void LoadProgramTables() {
   TimedStep("Fonts", CreateZmFonts);
   LoadCommonTables();
-  TimedStep("Doodads", CreateDoodadDefs);
+  LoadMap();
 }
 
-void LoadHostProgramTables() { LoadCommonTables(); }
+void LoadHostProgramTables() {
+  LoadCommonTables();
+  LoadMap();
+}
 
 }  // namespace tolk

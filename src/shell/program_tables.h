@@ -5,10 +5,10 @@ namespace tolk {
 
 // The game's start: the font list ("Fonts120.ini" when fntUse120DPI is on,
 // else "Fonts.ini"), the terrains, the areas and theaters, the abilities, the
-// structures, the factions and then the doodads; each step timed and logged
-// by name.
+// structures, the factions, the doodads and the region table; each step timed
+// and logged by name.
 void LoadProgramTables();
-// The window-less host's start: the same without the font list and the doodads.
+// The window-less host's start: the same without the font list.
 void LoadHostProgramTables();
 
 }  // namespace tolk

@@ -1,6 +1,7 @@
 // Tests of the definition-table pattern: UID checks, the first file winning, sorting, numbering and lookups.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 
 #include "core/file_parser.h"
@@ -130,6 +131,48 @@ TEST_F(DefinitionTableTest, EmptyFolderGivesAnEmptyTable) {
   EXPECT_EQ(Load(), 0);
   EXPECT_EQ(Table.Count(), 0);
   EXPECT_EQ(CountLogLines("0  Samples loaded, from  0  Samples files."), 1);
+}
+
+// A timed table ends its count line with the milliseconds; a guarded one
+// logs an exception through its handler, stops reading, and still sorts and
+// checks what it read; an unguarded one lets the exception through.
+TEST_F(DefinitionTableTest, TimingAndExceptionGuard) {
+  Sample("a.smp", "1", "B");
+  Sample("b.smp", "0", "A");
+  Sample("c.smp", "2", "Boom");
+  Sample("d.smp", "3", "Never");
+  DefinitionTableSpec spec;
+  spec.LoaderName = "TSamples.LoadFromFile";
+  spec.Extension = "smp";
+  spec.LoadedPhrase = " Samples loaded, from ";
+  spec.FilesPhrase = " files, in";
+  spec.NumberingMessage = "Samples are not numbered from zero";
+  spec.TimerSlot = 450;
+  std::string caught;
+  spec.OnException = [&](const std::exception& error, const std::string& file) {
+    caught = std::string(error.what()) + " in " + file.substr(file.size() - 5);
+  };
+  InitProfiler();
+  // Each file takes 1.2505 s of the test clock.
+  const auto read = [this](TUIDObject& record, const std::string& file) {
+    Services.Clock.CounterValue += 1250500;
+    record.Name = TFileParser::ReadValue(file, "Name", "", false);
+    if (record.Name == "Boom") throw std::runtime_error("unreadable");
+  };
+  const auto make = [] { return std::make_unique<TSampleDef>(); };
+  EXPECT_EQ(LoadDefinitionFolder(Table, Temp.Root + "Samples", spec, make, read), 3);
+  EXPECT_EQ(caught, "unreadable in c.smp");
+  EXPECT_EQ(Names(), "A(0) B(1) Boom(2) ");
+  EXPECT_EQ(CountLogLines("3  Samples loaded, from  4  files, in 3751.5 ms"), 1);
+  EXPECT_EQ(CountLogLines("[Critical ]"), 0);
+
+  Table.Clear();
+  ResetLogger();
+  spec.OnException = nullptr;
+  spec.TimerSlot = -1;
+  EXPECT_THROW(LoadDefinitionFolder(Table, Temp.Root + "Samples", spec, make, read), std::runtime_error);
+  EXPECT_EQ(CountLogLines("3  Samples loaded, from  4  files, in"), 1);
+  EXPECT_EQ(CountLogLines(" ms"), 0);
 }
 
 }  // namespace

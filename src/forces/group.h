@@ -1,0 +1,821 @@
+// Stacks: a faction's groups of units on the map (an owning list of units), their creation, split and damage records, and lists of stacks.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/file_parser.h"
+#include "core/int_lists.h"
+#include "core/keyed_lists.h"
+#include "core/shared_records.h"
+#include "forces/forces_constants.h"
+
+namespace tolk {
+
+class TAbiSubU;
+class TAIAgendas;
+class TArea;
+class TFaction;
+class TFactionDef;
+class TFactions;
+class TRegion;
+class TStrucDef;
+class TSubUnit;
+class TTerrainDef;
+class TUnit;
+struct TAssetsRec;
+
+// The creation record of a stack, with the defaults of a fresh record.
+struct TGroupStruc {
+  int32_t UID = -2;  // -2 allocates a new game UID
+  int32_t Spare1 = -1;  // not read
+  int32_t StartGameSpace = -1;
+  int32_t StartSubSpace = -1;
+  int32_t EndGameSpace = -1;
+  int32_t EndSubSpace = -1;
+  int32_t Capacity = -1;
+  int32_t FactionUID = -1;
+  // -1: the region's anchor point.
+  int32_t StartX = -1;
+  int32_t StartY = -1;
+  int32_t EndX = -1;
+  int32_t EndY = -1;
+  // 0 is also taken as -1.
+  int32_t TargetFactionUID = -1;
+  int32_t TargetGroupUID = -1;
+  int32_t DisengageFactionUID = -1;
+  int32_t Heading = 0;
+  int32_t Posture = 1;  // also the stack's InitialPosture
+  int32_t PrevSubSpace = -1;
+  std::string Name = "_genName";  // "_genName": the faction generates one
+  std::string SpareText1;         // not read
+  std::string AuxText;
+  std::string SpareText3;  // not read
+  std::string SpareText4;  // not read
+  int32_t Spare2 = 0;      // not read
+  int32_t Entrenchment = 0;
+  int32_t SpecOrderDays = 0;
+  int32_t InterceptFactionUID = -1;
+  int32_t InterceptUnitUID = -1;
+  int32_t RedeployRegionUID = -1;
+};
+
+// Puts the defaults of a fresh record into record.
+void InitGroupStruc(TGroupStruc& record);
+
+// What TGroup.Split takes out of a stack. Line units are classes 0 to 3.
+struct TSplitOrder {
+  int32_t LineCount = 0;
+  int32_t LineKeep = 0;  // line units move only while the stack holds more than this
+  int32_t ArtilleryCount = 0;
+  int32_t ArtilleryKeep = 0;
+  int32_t SupplyCount = 0;
+  int32_t SupplyKeep = 0;
+  int32_t Spare6 = 0;  // not read
+  int32_t Spare7 = 0;  // not read
+  int32_t Spare8 = 0;  // not read
+  bool MoveLeaders = true;
+  int32_t Class0Count = 0;  // class 0 units that may be taken among the line units
+  bool OnlyClass1 = false;
+  bool OnlyClass2 = false;
+  int32_t MaxPercent = 100;  // a unit is taken only at this condition percentage or below
+  bool StrengthMode = true;
+  bool LeaderMode = true;
+  bool UseCohesion = true;
+  int32_t MaxPower = 9999;  // below 9999, stronger units stay
+};
+
+// Puts the defaults of a fresh order into order.
+void InitSplitOrder(TSplitOrder& order);
+
+// The hits TGroup.MakeDamage deals to a stack; a unit's own damage rule reads
+// the same record.
+struct TDamageOrder {
+  int32_t Hits = 0;         // to deal; on return, the hits left undealt
+  int32_t HitsPerPick = 1;  // dealt to one picked unit at a time
+  int32_t Spare = 0;        // not read by the stack; the unit's damage rule reads it as its floor percentage
+  int32_t HitsTaken = 0;    // accumulates the hits the units actually lost
+  bool WeatherDamage = false;
+  bool StopAtLeadersOnly = false;
+  bool Bombardment = false;
+};
+
+// Puts the defaults of a fresh order into order.
+void InitDamageOrder(TDamageOrder& order);
+
+// A faction's stack of units on the main map: an owning list of units in an
+// order that matters (the first decides the nationality). The start and end
+// spaces change only through their setters, and only while PositionEditable
+// is 1. A stack with no units is not kept.
+class TGroup {
+  // Declared first so that the units are freed last, after the stack's own
+  // lists and records.
+  std::vector<std::unique_ptr<TUnit>> units_;
+
+ public:
+  // The common starting state of both creation paths: empty lists, every
+  // cache not computed, no intercept target, ROE 1.
+  TGroup();
+  // Frees the owned lists and records, then the units.
+  virtual ~TGroup();
+  TGroup(const TGroup&) = delete;
+  TGroup& operator=(const TGroup&) = delete;
+
+  // ---- Creation and saving ----
+  // kindHint -1: the kind of the start region.
+  static std::unique_ptr<TGroup> Create(const TGroupStruc& record, int32_t kindHint);
+  // A stack read from its {Group} block.
+  static std::unique_ptr<TGroup> Create(const TextLines& lines);
+  // Replaces the content of lines with the {Group} block (the text slots of
+  // the path, orders, agendas and kind are rebuilt first).
+  bool Serialize(TextLines& lines);
+  bool UnSerialize(const TextLines& lines);
+  // Also rewrites the parent-stack UID of every unit.
+  void SetUID(int32_t uid);
+  void CopyFrom(TGroup& other);
+  // Takes the orders the orders file gives other.
+  void MergeOrders(TGroup& other);
+  // Lets every unit look its stack up in factions after loading.
+  void BindUnits(TFactions* factions);
+
+  // ---- Units and lookups ----
+  int32_t Count() const { return static_cast<int32_t>(units_.size()); }
+  // The unit at index; nil outside the list.
+  TUnit* GetUnit(int32_t index) const;
+  // Appends without any other effect.
+  void AddUnitRaw(std::unique_ptr<TUnit> unit);
+  // Unless silent, a miss is logged.
+  TUnit* GetUnitByUID(int32_t uid, bool silent) const;
+  TSubUnit* GetSubUnitByUID(int32_t uid, bool silent) const;
+  TFaction* GetFaction() const;
+  std::string GetFactionName() const;
+  TFactionDef* GetFactionDef() const;
+  // The faction's records of the start, end and previous regions, created when missing.
+  TRegion* pStartRegion() const;
+  TRegion* pEndRegion() const;
+  TRegion* GetPrevRegion() const;
+  std::string GetStartRegionName() const;
+  std::string GetEndRegionName() const;
+  // The faction's region whose stacks list this stack; nil when none.
+  TRegion* FindHostRegion() const;
+  int32_t GetWeather() const;
+  // CustomName when set, else Name.
+  std::string GetName() const;
+  void SetName(std::string_view text);
+
+  // ---- Composition ----
+  // A new unit of the definition, added at refresh level; nil when refused.
+  TUnit* CreateUnit(int32_t unitDefUID, int32_t unitUID, int32_t refreshLevel, const std::string& name);
+  // Takes the unit: out of the stack that holds it, or from the caller when
+  // it is in no stack. False, and nothing done, when the stack is full.
+  bool AddUnit(TUnit* unit, int32_t refreshLevel);
+  // Takes the unit out without freeing it and unbinds it; the caller owns it.
+  std::unique_ptr<TUnit> DetachUnit(TUnit* unit);
+  // Takes the unit out and frees it; fromGarrison lets a garrisoned structure lose a level.
+  void RemoveUnit(TUnit* unit, bool fromGarrison);
+  // Takes the unit out without freeing it; the caller owns it.
+  std::unique_ptr<TUnit> ExtractUnit(TUnit* unit);
+  bool IsFull() const;
+  // True when other ended empty; other is nil afterwards when its faction killed it.
+  bool AddGroup(TGroup*& other, bool killEmptied, bool allowFactionChange);
+  bool BorrowUnit(TUnit* unit, bool removeEmptied, bool allowFactionChange);
+  // The new stack (its faction's); nil when nothing moved.
+  TGroup* Split(const TSplitOrder& order);
+  TGroup* SplitLandFromNav(int32_t channel);
+  TGroup* SplitNavFromLand(int32_t channel);
+  void CalcKind() const;
+
+  // ---- Refresh, links and names ----
+  // Level 0 does nothing; 1 and 2 leader, kind and values; 3 also order,
+  // abilities, headquarters links, command and caches; 4 also the route.
+  void Update(int32_t level);
+  void UpdateName();
+  void SplitDisplayName();
+  // The linked stack; a link to a stack that no longer exists is cleared.
+  TGroup* GetLinkGroup();
+  void MakeLinking(TGroup* other);
+  bool ClearBothLinking(bool merge);
+  // Each fills a "|" list, every entry followed by "|".
+  void GetLeaderNations(std::string& list) const;
+  void GetUnitNationTags(std::string& list) const;
+  void GetForeignNationTags(std::string& list) const;
+  bool MatchesUnitTags(std::string_view list) const;
+  bool HasForeignNationTag(std::string_view text) const;
+  int32_t GetTotalMen() const;
+  int32_t GetTotalGuns() const;
+  int32_t GetTotalHorses() const;
+  int32_t GetTotalPlanes() const;
+  int32_t GetTotalArmoured() const;
+  int32_t GetTotalVehicles() const;
+  int32_t GetTotalShipHits() const;
+  int32_t GetAvgStrengthPct(bool strengthMode) const;
+  int32_t GetAvgConditionPct(bool mode) const;
+  int32_t GetAvgCohesion() const;
+  TUnit* GetLargestUnit() const;
+  TUnit* GetStrongestUnit(bool skipLocked) const;
+  int32_t GetAvgCombatPower() const;
+  int32_t GetTroopQuality() const;
+  int32_t GetAvgAtkFireMod(int32_t regionUID) const;
+  int32_t GetAvgDefFireMod(int32_t regionUID) const;
+
+  // ---- Battle targets and retreat ----
+  void ClearTargets();
+  void ClearAllTargets();
+  void SetTarget(TGroup* enemy);
+  int32_t GetTargetMode() const;
+  TFaction* GetFightAgainstFaction() const;
+  // The targeted stack; a target that no longer exists is cleared.
+  TGroup* GetTargetGroup();
+  int32_t GetRetreatChance(int32_t round, int32_t terrain);
+  void CheckRetreat(int32_t mode, int32_t round, int32_t terrain, int32_t range);
+  int32_t GetRetreatHits(int32_t range, int32_t round) const;
+  // The region retreated to; -1 when none.
+  int32_t MakeRetreat(int32_t mode);
+
+  // ---- Battle values, damage and bombardment (channel: a log channel, -1 none) ----
+  void GatherBattleBonuses(int32_t channel);
+  TBattleBonusAbiDesc& GetBattleBonuses(int32_t terrain, TSubUnit* own, TSubUnit* opponent = nullptr);
+  int32_t GetLeaderFireFactor() const;
+  // Spends the ammunition of the sub-units that fire when useAmmo is set.
+  int32_t GetDamageCapabilityAtRange(int32_t range, int32_t mode, bool ignoreEntrenchment, bool randomSpread,
+                                     bool useAmmo);
+  // True when the stack is destroyed.
+  bool MakeDamage(TDamageOrder& order);
+  bool CanBombard() const;
+  bool CanNavalBombard();
+  // fromUID -1 means toUID.
+  bool GetPassageBombarders(int32_t fromUID, int32_t toUID, std::vector<TGroup*>& list) const;
+  bool HasPassageBombarders(int32_t fromUID, int32_t toUID) const;
+  // True when the stack was destroyed.
+  bool CheckPassageBombardment(bool forced);
+  // Fills modelUIDs with the dead leaders' models; true when a leader died.
+  bool CheckLeaderDeaths(TIntList& modelUIDs);
+  bool HasHeavyProtection() const;
+
+  // ---- Paths and move costs ----
+  bool IsMoving() const;
+  bool CanEnterRegion(int32_t regionUID, bool useTransport);
+  // list nil: Path.
+  int32_t GetPathCost(bool wholePath, int32_t index, const TIntList* list = nullptr);
+  bool PathExists(int32_t destination, bool rebuild, bool force, bool searchMode);
+  int32_t GetMoveCost(int32_t fromUID, int32_t toUID, bool useCrossing) const;
+  int32_t GetMoveCostBetween(int32_t gameSpace, int32_t fromUID, int32_t toUID) const;
+  int32_t GetMoveType() const;
+  int32_t GetMoveRatio() const;
+  int32_t GetMaxMoveDays() const;
+  double GetLegProgress();
+  int32_t GetLeaderTerrainAbility(int32_t terrainIndex) const;
+  int32_t GetUnitsTerrainAbility(int32_t terrainIndex) const;
+  void ResetAbilityCaches();
+  void GetMoveCostCauseText(std::string& text) const;
+
+  // ---- Daily movement ----
+  int32_t GetNextSubSpaceUID();
+  // True when the stack may enter the next region now.
+  bool MoveTowardDestination(int32_t day);
+  void GetMaxDaysSpent(int32_t nextUID, bool addDay);
+  void GrantMoveDays(int32_t regionUID, int32_t days);
+  // True when the stack joined the stack it followed.
+  bool UpdateInterceptTarget(int32_t day);
+  void ClearIntercept();
+  bool HasInterceptTarget() const;
+  // True when clearing the link merged the stack away.
+  bool CancelMove(bool unlink);
+  bool RemoveLastWaypoint();
+  void TrimPathToPosition();
+  void RestoreCityState();
+  void ResetUnitsToRegion();
+  void ResetMoves();
+  void BackupMoves();
+  void RestoreMoves();
+  // True when the stack was destroyed.
+  bool TriggerGameRulesOnArrival();
+  void CheckPostureOnArrival();
+  // 0..3.
+  int32_t CheckAssaultOrder(int32_t regionUID);
+  // False when the stack is to be removed.
+  bool CheckLockedInstantMove();
+  void GetMovingPos(int32_t nextUID, int32_t& x, int32_t& y);
+  int32_t GetMoveSound() const;
+  int32_t GetRegionTerrainType() const;
+
+  // ---- Transport links and landing states ----
+  int32_t GetLinkState();
+  bool IsCarrierWithFreeCargo();
+  bool IsCarrierWithBoundCargo();
+  bool IsCarriedFree();
+  bool IsTransported();
+  bool IsTransportedEnRoute();
+  // Region UIDs; -1 (logged with report) when not applicable.
+  int32_t GetRgnToBeLoaded(bool report);
+  int32_t GetRgnToBeUnloaded(bool report);
+  int32_t GetLandingState();
+  bool IsInPort() const;
+  bool IsBlockadeBox(TFaction* faction) const;
+  bool IsConvoyBox(TFaction* faction) const;
+  bool HasNoMoveType8Or10() const;
+  bool HasMoveType7() const;
+  bool HasNoMoveType7() const;
+  bool HasMoveType8() const;
+  bool HasNoMoveType8Or10OrNoMoveType7() const;
+
+  // ---- Special orders (code: a SpecialOrder) ----
+  bool HasOrder(int32_t code) const;
+  bool HasAnyOrder() const;
+  bool HasTimeUsingOrder() const;
+  // Answers HasTimeUsingOrder after the change.
+  bool SetOrder(int32_t code, bool on, bool refresh);
+  bool KeepOrders(const TCodeSet& codes);
+  TCodeSet GetDefaultKeptOrders() const;
+  bool IsOrderExemptFromLock(int32_t code) const;
+  bool CanUseSpecOrder(int32_t code);
+  void ResetSpecOrderFlags();
+  void RevalidateOrders();
+  bool IsROEAllowed(int32_t roe) const;
+  void FixROE();
+  int32_t GetROE() const;
+  void SetROE(int32_t roe);
+  void SetPosture(int32_t posture);
+  void SetInStructure(int32_t value);
+  void SetEntrenchment(int32_t value);
+  void SetWaitMode(int32_t value);
+  void SetTabbed(bool flag);
+  bool IsTabbed() const;
+  void AddEntrenchment(int32_t delta);
+  bool IsLocked(bool checkMoveRatio, int32_t limit) const;
+  bool AreAllUnitsLocked() const;
+  int32_t GetMaxLockTurns() const;
+  void ClearUnitLocks();
+  void SetUnitLocks(int32_t value);
+  bool IsSheltered() const;
+  bool IsInOwnFort() const;
+  bool IsBesieged() const;
+  int32_t GetForcedMarchChance() const;
+  int32_t GetAmbushChance(int32_t weather) const;
+  int32_t GetSurpriseChance() const;
+  int32_t GetMaxEntrenchment() const;
+  int32_t GetEntrenchDays() const;
+
+  // ---- Activation, marching together and positions ----
+  bool IsActivated() const;
+  void CalcActivation();
+  int32_t GetHoldChance() const;
+  void MarkUnitsActed();
+  void MarchTogether();
+  void SynchronizeMarch();
+  void PropagatePosture(int32_t radius, bool force);
+  void FollowGroup(TGroup* leader);
+  void CopyAgendas(const TGroup& other);
+  bool HasHQLinkedStackIn(int32_t regionUID) const;
+  // Guarded: they act only while PositionEditable is 1.
+  void SetStartGameSpace(int32_t value);
+  void SetStartSubSpace(int32_t value);
+  void SetEndSubSpace(int32_t value);
+  // -1 asks for the region's anchor point.
+  void SetStartX(int32_t value);
+  void SetStartY(int32_t value);
+  void SetEndX(int32_t value);
+  void SetEndY(int32_t value);
+  void UpdateScreenPositions();
+
+  // ---- Supply (kind: a SupplyKind) ----
+  // 0 every unit supplied, 1 some, 2 none.
+  int32_t GetSupplyState() const;
+  void ShareSupply();
+  int32_t GetSupplyUsageModifier() const;
+  int32_t GetSupplyUsageFactor() const;
+  int32_t GetWeatherProtection() const;
+  int32_t GetDecayProtection() const;
+  int32_t GetTotalSupplies(int32_t kind) const;
+  int32_t GetDailySupplyUse(int32_t kind) const;
+  double GetSupplyDaysLeft(int32_t kind) const;
+  double GetMinSupplyDaysLeft() const;
+  int32_t GetSupplyPercent(int32_t kind) const;
+  int32_t CountUnitsUsingSupply() const;
+  int32_t GetSupplyUnitShare(int32_t kind) const;
+  int32_t GetSupplyUnitStock(int32_t kind) const;
+  int32_t GetSupplyUnitStorage(int32_t kind) const;
+  int32_t GetSupplyUnitRoom(int32_t kind) const;
+  bool HasSupplyUnitRoom() const;
+  int32_t GetTotalStorage(int32_t kind) const;
+  bool NeedsSupply(int32_t kind) const;
+  // Points not placed.
+  int32_t FillSupply(int32_t kind, int32_t amount, bool supplyUnitsOnly);
+  // Points not taken.
+  int32_t TakeSupply(int32_t kind, int32_t amount, bool supplyUnitsOnly);
+  void TransferSupply(TGroup* target, int32_t kind, bool supplyUnitsOnly, int32_t amount);
+  bool ConsumeSupply(int32_t kind, int32_t percent);
+  // General-supply points lost.
+  int32_t ApplySupplyDecay(int32_t percent, int32_t kind);
+  int32_t CountSupplyUnits() const;
+
+  // ---- Attrition, map hazards, cohesion and rout ----
+  void AttritionOnMove();
+  // Always false.
+  bool CheckForMapAlea();
+  void ChangeCohesion(int32_t delta);
+  void ChangeCohesionPct(int32_t percent);
+  int32_t GetAvgCohesionPct() const;
+  double GetHarshLossEstimate() const;
+  // False when the stack routs.
+  bool CheckRout();
+
+  // ---- Structures built, taken and damaged (code: the special order 3 or 4) ----
+  // Always 0.
+  int32_t GetBuildableStrucList(std::vector<TStrucDef*>& list) const;
+  bool CanPayStruc(int32_t code) const;
+  // Not 0 when the stack may build or upgrade now.
+  int32_t CanBuildStruc(int32_t code, bool report = false) const;
+  void BuildStructure(int32_t code);
+  bool CanCaptureStructure(int32_t regionUID) const;
+  bool CanPillageRegion(int32_t regionUID) const;
+  bool CanThreatenEnemyStructure() const;
+  bool CanBreach() const;
+  TTerrainDef* GetBattleTerrain(int32_t& level) const;
+  int32_t GetSiegeValueA() const;
+  int32_t GetSiegeValueB() const;
+
+  // ---- Leaders, command and power ----
+  TSubUnit* GetLeader() const;
+  void FindLeader() const;
+  int32_t GetLeaderRank() const;
+  TUnit* GetLeaderUnit() const;
+  int32_t GetLeadershipValue() const;
+  int32_t GetCommandPoints() const;
+  int32_t GetCommandNeed() const;
+  void CalcCommands() const;
+  int32_t GetCommandCap() const;
+  bool IsOverCommanded() const;
+  int32_t GetLeadersCommandSurplus() const;
+  int32_t GetCommandBalance() const;
+  int32_t GetUncombinedCommandCost() const;
+  // regionUID -1: none.
+  int32_t GetAbiCommandBonus(bool hqOnly, int32_t regionUID) const;
+  int32_t GetStackCmdPenalty(bool withExtra) const;
+  int32_t GetCmdPenalty() const;
+  // rank -1: any.
+  int32_t CountLeaderUnits(int32_t rank, bool leaderOnly) const;
+  int32_t CountLeaderOnlyUnits() const;
+  bool IsLeadersOnly() const;
+  TUnit* PickLeaderUnit(int32_t rank, bool excludeCommanders, bool weighted, bool allowWithTroops, int32_t kind,
+                        bool skipHQUnits) const;
+  TUnit* PickLeaderUnitByCommand(int32_t minCommand, bool excludeCommanders, bool weighted, bool allowWithTroops,
+                                 int32_t kind, bool skipHQUnits) const;
+  int32_t GetPower() const;
+  void CalcPower() const;
+  void SortUnits();
+  int32_t GetSizeClass() const;
+  int32_t GetLeaderAffinity(TSubUnit* leader) const;
+
+  // ---- Headquarters and the command chain ----
+  int32_t CalcGHQStackIndex();
+  int32_t GetGHQStackIndex() const;
+  bool IsHQStack() const;
+  bool IsAttachedToHQ() const;
+  bool IsIndependent() const;
+  TGroup* GetParentHQ() const;
+  void GetGHQInfo(std::string& nationTag, int32_t& homeRegionUID, std::string& imageText, std::string& name) const;
+  void GetGHQName(std::string& name) const;
+  void GetHQNationTag(std::string& tag) const;
+  bool CanFormGHQ(bool allowHQ) const;
+  bool CreateGHQStack(int32_t index, bool useExistingHQ);
+  void DismissGHQ();
+  bool CanAttachHQ(bool allowCombined) const;
+  // 0 done, 1 not allowed, 2 no headquarters found, 3 failure; hq nil: the nearest.
+  int32_t CreateHQStack(TGroup* hq, bool allowCombined, bool reachableOnly);
+  void DetachFromHQ();
+  void FindParentHQ(bool refresh);
+  void RefreshChildStacks();
+  void RefreshHQRegions() const;
+  TUnit* GetHQUnit() const;
+  TSubUnit* GetHQLeader() const;
+  TUnit* GetAttachedLeaderUnit() const;
+  TSubUnit* GetAttachedHQLeader() const;
+  TSubUnit* GetChiefOfStaff() const;
+  int32_t GetHQRadius(bool forCommand) const;
+  int32_t GetHQCapacity() const;
+  int32_t GetHQFreeSlots() const;
+  void GetChildHQStackListInRadius(int32_t regionUID, std::vector<TGroup*>& list, bool clear, int32_t radius) const;
+  int32_t GetPowerWithChildren(int32_t radius) const;
+  bool ShareParentHQ(const TGroup* other) const;
+
+  // ---- Detection, hiding, patrol and evasion ----
+  int32_t GetDetectLand() const;
+  int32_t GetDetectSea() const;
+  int32_t GetHideValue(int32_t weather) const;
+  int32_t GetTerrainHideBonus(int32_t weather) const;
+  // weather -1: the region's current weather.
+  bool IsSeenBy(TFaction* faction, int32_t weather) const;
+  int32_t GetSeenByMargin(TFaction* faction, int32_t weather) const;
+  int32_t GetPatrolValue() const;
+  int32_t GetMinUnitEvasion() const;
+  int32_t GetEvasionValue() const;
+  int32_t GetAlliedDefence() const;
+  int32_t GetEnemyDefence() const;
+  int32_t GetControlNeeded() const;
+  bool CanEnterWithControl(int32_t regionUID) const;
+
+  // ---- Composition queries and random unit picks (classes, families: TCodeSet) ----
+  // Refills SubUnits.
+  void BuildSubUnitList() const;
+  bool HasUnitOfDomain(int32_t kind, bool skipLeaderOnly) const;
+  bool IsMixedDomain() const;
+  int32_t GetSubUnitCount() const;
+  int32_t CountCombatUnits(bool weighted) const;
+  int32_t CountSupportUnits(bool weighted) const;
+  int32_t CountUnitsOfClasses(const TCodeSet& classes, bool weighted) const;
+  int32_t GetMainUnitClass(bool requireUniform) const;
+  int32_t GetTotalHits(bool withoutSupport) const;
+  int32_t CountSubUnitsOfDomain(int32_t domain) const;
+  int32_t CountSubUnitsOfFamilies(const TCodeSet& families) const;
+  int32_t CountWithAttribute(std::string_view tag) const;
+  // tags: a "|"-list.
+  int32_t CountWithAttributes(std::string_view tags) const;
+  bool HasAttribute(std::string_view tag) const;
+  int32_t CountUnitsWithAttribute(std::string_view tag) const;
+  int32_t GetAttributeValue(std::string_view tag) const;
+  bool HasFamily(int32_t family) const;
+  TSubUnit* FindSubUnitOfFamily(int32_t family) const;
+  TSubUnit* HasSubUnitOfClasses(const TCodeSet& classes, bool skipPureLeaders) const;
+  int32_t CountSubUnitsOfNation(std::string_view tag) const;
+  int32_t GetTotalVPValue() const;
+  int32_t GetTotalConscriptCost() const;
+  bool IsSingleClass2Unit() const;
+  bool HasHaltedSubUnit() const;
+  void ClearSubUnitsHalted();
+  bool AreAllUnitsInProduction() const;
+  bool IsAllSupport() const;
+  bool HasGarrisonUnitIn(int32_t regionUID) const;
+  // The new stack holding the slow units; nil when none.
+  TGroup* SplitSlowUnits(int32_t maxRatio, bool shelter);
+  bool IsRaiderStack() const;
+  int32_t GetRaiderPercent() const;
+  bool IsScoutStack() const;
+  bool HasScoutUnit() const;
+  int32_t CountScoutUnits(bool weighted) const;
+  int32_t GetMobilePercent() const;
+  TUnit* PickUnitByHits(bool combatOnly, bool weighted) const;
+  TUnit* PickNonCombatUnit(bool skipLoneLeaders, bool weighted) const;
+  TUnit* PickUnitForDamage() const;
+  TUnit* PickUnitWithAttribute(std::string_view tag, bool byHits, bool byValue) const;
+  // mode 0..5.
+  TUnit* PickUnitOfClasses(const TCodeSet& classes, bool skipLoneLeaders, int32_t mode) const;
+  TUnit* PickUnitByRule(const TCodeSet& classes, int32_t flags) const;
+
+  // ---- Abilities, weights and transport capacity (opponent may be nil) ----
+  int32_t GetUnitAbilities(int32_t kind, std::vector<TAbiSubU*>& list, TSubUnit* opponent = nullptr) const;
+  void GetLeaderAbilities(int32_t kind, std::vector<TAbiSubU*>& list, TSubUnit* opponent = nullptr) const;
+  TAbiSubU* GetBestLeaderAbility(int32_t kind, TSubUnit* opponent = nullptr) const;
+  // The leader's abilities, then the units'.
+  void GetAllAbilities(int32_t kind, std::vector<TAbiSubU*>& list, TSubUnit* opponent = nullptr) const;
+  // The transport capacity; cached.
+  int32_t GetAbilityTotal() const;
+  void CalcAbilityTotal() const;
+  void CalcTerrainNeeds() const;
+  int32_t GetTotalWeight() const;  // -999: something cannot be carried
+  int32_t GetTransportWeight() const;
+  int32_t GetTerrainNeed(int32_t terrainUID) const;
+  int32_t GetCurrentTerrainNeed() const;
+  int32_t GetFreeCapacity() const;
+  bool CanCarryOver(int32_t terrainUID) const;
+  // excludedUnit and otherStack may be nil.
+  bool CanCarry(int32_t regionUID, TUnit* excludedUnit, TGroup* otherStack) const;
+  int32_t GetCarrierMoveCost(int32_t terrainUID, int32_t weather) const;
+  int32_t GetMoveRatioByTransportation();
+  int32_t GetDefaultMoveRatio() const;
+  int32_t GetLoadDays() const;
+  int32_t GetUnloadDays() const;
+
+  // ---- Other values and caches ----
+  // kind 0 land, 1, 2 naval.
+  int32_t GetMostNumerousUnitDef(int32_t kind) const;
+  void CalcMostNumerousUnitDef(int32_t kind, bool skipSupport) const;
+  TFactionDef* GetNationFaction() const;
+  int32_t GetMaxRange() const;
+  void CalcMaxRange() const;
+  // KindCache, computed first when not known: 0 land, 1, 2 naval.
+  int32_t GetKind() const;
+  TIntList& GetPath();
+  void CalcPathCosts();
+  void RefreshAdjacentRegions();
+  int32_t GetNameNumber() const;
+  TArea* GetGrandArea() const;
+  TArea* GetFactionAreaRecord() const;
+  bool IsInRegionList(const TIntList& regionUIDs) const;
+  bool IsInAreaRecord(const TArea* record) const;
+  int32_t GetBlockadeValue() const;
+  int32_t GetEntrenchWork() const;
+  void AddExperience(int32_t points, bool everyone, bool leadersOnly);
+  void GetLossValue(TAssetsRec& record) const;
+  void GetUpkeepValue(TAssetsRec& record) const;
+  int32_t CountUnitsFitting(int32_t start, int32_t slots) const;
+  double GetPowerMissing() const;
+  void ConsumePower();
+  void RefillPower();
+  bool CannotFlyMissions() const;
+  // enabled may be nil.
+  void GetAirMissionElements(std::vector<TSubUnit*>& best, std::vector<TSubUnit*>& second, int32_t targetRegionUID,
+                             std::vector<TSubUnit*>& third, std::vector<TSubUnit*>& fourth,
+                             std::vector<TSubUnit*>* enabled, std::vector<TSubUnit*>& fifth) const;
+  void GetAirCombatElements(int32_t missionType, int32_t minTacRange, int32_t targetRegionUID,
+                            std::vector<TSubUnit*>& low, std::vector<TSubUnit*>& middle,
+                            std::vector<TSubUnit*>& high) const;
+  void GetDebugLabel(std::string& text) const;
+  // lockMode 0 skips locked stacks, 1 unlocked ones.
+  TGroup* GetNextStack(int32_t kind, bool skipMoving, bool skipLocked, int32_t lockMode) const;
+  TGroup* GetPrevStack(int32_t kind, bool skipMoving, bool skipLocked, int32_t lockMode) const;
+  // The nine detection, weight and defence caches back to -1.
+  void ResetCaches();
+
+  // ---- Saved integer fields, in block order ----
+  int32_t UID = 0;
+  int32_t LinkGroupUID = 0;  // -1: none
+  int32_t StartGameSpace = 0;
+  int32_t StartSubSpace = 0;
+  int32_t Capacity = 0;  // -1: unlimited
+  int32_t FactionUID = 0;
+  int32_t StartX = 0;
+  int32_t StartY = 0;
+  int32_t EndGameSpace = 0;
+  int32_t EndSubSpace = 0;  // equals StartSubSpace when not moving
+  int32_t TargetFactionUID = 0;
+  int32_t TargetGroupUID = 0;
+  int32_t DisengageFactionUID = 0;
+  int32_t Heading = 0;  // degrees 0..359
+  int32_t EndX = 0;
+  int32_t EndY = 0;
+  int32_t Posture = 0;  // a StackPosture
+  int32_t PrevSubSpace = 0;
+  int32_t InStructure = 0;
+  int32_t Entrenchment = 0;
+  int32_t SpecOrderDays = 0;
+  int32_t InterceptFactionUID = -1;  // -1: none
+  int32_t InterceptUnitUID = -1;     // -1: none
+  int32_t InitialPosture = 0;
+  int32_t Tabbed = 0;
+  int32_t ROE = 0;  // read through GetROE
+  int32_t Reserved27 = 0;
+  int32_t WaitMode = 0;
+  int32_t RedeployRegionUID = 0;  // -1 or 0: none
+  int32_t Reserved30 = 0;
+  int32_t Reserved31 = 0;
+  int32_t Reserved32 = 0;
+  int32_t Reserved33 = 0;
+  int32_t Reserved34 = 0;
+  int32_t Reserved35 = 0;
+  // ---- Saved text slots, in block order ----
+  std::string Name;
+  std::string AuxText;
+  std::string PathText;     // rebuilt from Path before saving
+  std::string OrdersText;   // rebuilt from Orders before saving
+  std::string AIComment;
+  std::string AgendasText;  // written only for a computer-played faction
+  std::string CustomName;
+  std::string KindTag;      // rebuilt before saving
+  std::string NameMemory;
+  std::string Reserved45;
+  // ---- Run-time fields ----
+  uint8_t SpecOrderFlagsValid = 0;  // 0: SpecOrderAllowed must be computed again
+  std::array<uint8_t, SpecialOrderCount> SpecOrderAllowed{};  // index code - 1
+  mutable TSubUnit* LeaderCache = nullptr;  // the commanding leader; not owned
+  mutable uint8_t LeaderFound = 0;
+  mutable int32_t AbilityTotalCache = CacheNotComputed;
+  // One entry per terrain UID; CacheNotComputed until computed.
+  mutable std::vector<int32_t> TerrainCache;
+  std::vector<TUnit*> PathUnits;  // not owned
+  TIntList PathTry;
+  TIntList PathBest;
+  TIntList SpareList1;  // no rule uses it
+  TIntList SpareList2;  // no rule uses it
+  TIntList Path;        // region UIDs, the first the current region
+  TOwningList<TBattleBonusAbiDesc> BattleBonusEntries;
+  TBattleBonusAbiDesc BattleBonusDesc;
+  mutable int32_t CommandPoints = -1;
+  mutable int32_t CommandNeed = -1;
+  mutable int32_t MainUnitDefLand = -1;
+  mutable int32_t MainUnitDefNaval = -1;
+  mutable int32_t MainUnitDefKind1 = -1;
+  mutable int32_t PowerCache = -1;
+  mutable int32_t MaxRangeCache = -1;
+  mutable int32_t KindCache = -1;
+  int32_t GHQStackIndex = -1;  // -1: not a headquarters stack
+  int32_t OpReserveOriginRegion = -1;
+  mutable TFactionDef* NationFactionCache = nullptr;  // not owned
+  mutable int32_t MoveTypeCache = -1;
+  // Cleared by ResetCaches; -1: not computed.
+  mutable int32_t WeightCache = -1;
+  mutable int32_t TransportWeightCache = -1;
+  mutable int32_t HideCache = -1;
+  mutable int32_t DetectLandCache = -1;
+  mutable int32_t DetectSeaCache = -1;
+  mutable int32_t EvasionCache = -1;
+  mutable int32_t PatrolCache = -1;
+  mutable int32_t AlliedDefenceCache = -1;
+  mutable int32_t EnemyDefenceCache = -1;
+  mutable int32_t SizeClassCache = -1;
+  uint8_t PositionEditable = 0;  // 1 while the start and end spaces may change
+  uint8_t Loading = 0;           // 1 while the stack is read and refreshed after loading
+  uint8_t JoinedAsSupport = 0;
+  int32_t SurpriseValue = 0;
+  int32_t BattleInitiative = 0;
+  int32_t CommandRoll = 0;
+  TGroup* LinkGroupCache = nullptr;  // not owned
+  // Every sub-unit of every unit, rebuilt before each use; not owned.
+  mutable std::vector<TSubUnit*> SubUnits;
+  uint8_t RetreatTested = 0;
+  TIntList Orders;  // special-order codes
+  // Why the last move-cost query found a region impassable; a MoveCostCauseCode.
+  mutable int32_t MoveCostCause = mcNone;
+  int32_t SavedEntrenchment = 0;
+  uint8_t WasInStructure = 0;
+  uint8_t BombardDone = 0;
+  TIntList AdjacentRegions;
+  mutable TIntList HQRegions;  // regions within the headquarters radius, rebuilt on demand
+  TGroup* ParentHQ = nullptr;        // not owned
+  std::vector<TGroup*> ChildStacks;  // not owned
+  uint8_t UpdateSuspended = 0;       // 1 while merged into another: Update does nothing
+  mutable std::vector<int32_t> LeaderAbilityCache;  // per terrain UID, like TerrainCache
+  mutable std::vector<int32_t> UnitAbilityCache;    // per terrain UID, like TerrainCache
+  std::array<bool, AbilityKindCount> AbilityPresent{};
+  TDoubleList AIPathCostCache;  // region UID to path cost, kept by the computer opponent
+  int32_t ExtraCommandPoints = 0;
+  uint8_t AgendaDone = 0;
+  uint8_t CallsFleet = 0;
+  // The stack's AI agendas, owned by the stack; made by the computer opponent.
+  // Held shared only so that the stack can be freed where the agenda class is
+  // not known; nothing else keeps a copy.
+  std::shared_ptr<TAIAgendas> Agendas;
+  int32_t BattleTerrain = 0;
+  int32_t BattleCrossingKind = 0;  // -1 or the crossing between PrevSubSpace and StartSubSpace
+  int32_t RetreatHits = 0;
+  int32_t LastTargetFactionUID = 0;
+  uint8_t Routed = 0;
+  int32_t EvasionTestRegion = -1;
+  int32_t OpReserveInStructure = 0;
+  int32_t OpReserveEntrenchment = 0;
+  int32_t OpReservePosture = 1;
+  std::string OpReservePathText;
+  int32_t OpReserveEndX = 0;
+  int32_t OpReserveEndY = 0;
+  int32_t OpReserveMarker = 0;
+  int32_t OpReserveDestination = 0;
+  uint8_t SpecOrderDoneToday = 0;
+  TIntList PathCosts;  // cumulative cost per path index
+  std::string DisplayLine1;
+  std::string DisplayLine2;
+  int32_t CounterCount = 0;
+  uint8_t CounterMark = 0;
+  mutable int32_t LeaderRankWeight = 0;
+  int32_t AvgStrengthPctCache = 0;
+  int32_t AvgCohesionPctCache = 0;
+  int32_t SupplyPercentCache = 0;
+  int32_t CmdPenaltyCache = 0;
+  int32_t BattlePhaseValue = 0;  // read by the battle engine when it lists a phase's sub-units
+};
+
+// A list of stacks. An owning list frees its stacks; a list of references
+// (the battle rules' temporary lists, a faction's display lists) frees nothing.
+class TListGroups {
+ public:
+  explicit TListGroups(bool ownsItems = true);
+  ~TListGroups();
+  TListGroups(const TListGroups&) = delete;
+  TListGroups& operator=(const TListGroups&) = delete;
+
+  bool OwnsItems() const { return ownsItems_; }
+  int32_t Count() const { return static_cast<int32_t>(items_.size()); }
+  // The stack at index; nil outside the list.
+  TGroup* Get(int32_t index) const;
+  // An owning list takes the stack and answers its index; a list of
+  // references refuses it (-1, logged) and the stack is freed with the refusal.
+  int32_t Add(std::unique_ptr<TGroup> group);
+  // Only a list of references takes a reference (else -1, logged).
+  int32_t Add(TGroup* group);
+  // Takes the stack out of the list, freeing it when the list owns it.
+  bool Remove(const TGroup* group);
+  void Clear();
+  // The first unit of that UID over the stacks in order; with report a miss is logged.
+  TUnit* GetUnitByUID(int32_t uid, bool report) const;
+
+ private:
+  // Frees a stack only for an owning list, so that one storage serves both kinds.
+  struct ItemRelease {
+    bool owns = true;
+    void operator()(TGroup* group) const;
+  };
+
+  bool ownsItems_;
+  std::vector<std::unique_ptr<TGroup, ItemRelease>> items_;
+};
+
+// Ascending UID.
+int32_t CompareGroupsByUID(const TGroup* a, const TGroup* b);
+// Ascending leader score: 0 without a commanding leader, else 6 x rank plus the three ratings.
+int32_t CompareGroupsByLeader(const TGroup* a, const TGroup* b);
+// The order of a faction's stack grid.
+int32_t CompareStacksForLayout(const TGroup* a, const TGroup* b);
+
+}  // namespace tolk

@@ -1,0 +1,382 @@
+// Sub-units: the elements of a unit (a regiment, a battery, a ship, a leader), their creation record and their owning list.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/assets.h"
+#include "core/file_parser.h"
+#include "core/int_lists.h"
+
+namespace tolk {
+
+class TAbiSubU;
+class TAIAgent;
+class TFaction;
+class TGroup;
+class TModel;
+class TUnit;
+
+// The creation record of a sub-unit. The defaults are those of a fresh
+// record: a new UID, full hits, cohesion and stocks, a generated name.
+struct TSubUnitStruc {
+  int32_t UID = -2;         // -2 allocates a new game UID; any other value is registered as it is
+  int32_t ModelUID = 0;
+  int32_t HitsPct = -1;     // starting hits in percent of the maximum; -1 full
+  int32_t Experience = 0;
+  int32_t Reserved4 = 0;    // not read
+  int32_t Reserved5 = 0;    // not read
+  int32_t Supply = -1;      // -1: the full store
+  int32_t Ammo = -1;        // -1: the full store
+  int32_t Power = -1;       // -1: the full store
+  int32_t UnsuppliedCount = 0;
+  int32_t CohesionPct = -1;  // starting cohesion in percent of the maximum; -1 full
+  std::string Name = "_genName";  // "_genName": the faction generates one
+  int32_t FactionUID = -1;   // must be set
+  int32_t UnitUID = -1;
+  int32_t DeathChanceMod = 0;
+  int32_t SeniorityMod = 0;
+  int32_t Reserved16 = 0;    // not read
+  int32_t Promotable = 1;
+  int32_t Reserved18 = 0;    // not read
+  int32_t AirMissions = 0;
+};
+
+// Puts the defaults of a fresh record into record.
+void InitSubUnitStruc(TSubUnitStruc& record);
+
+// One element of a unit. Its UID and the 25 integers up to SpawnerUID and
+// Name are saved; everything after Name is rebuilt or set by the owner after
+// loading. Hits and Experience are never negative; ExpLevel is -1 or the
+// level Experience gives; a leader's cohesion is always its maximum.
+class TSubUnit {
+ public:
+  // The common starting state of both creation paths, on a zero-filled
+  // object: level not computed, one not-computed terrain cost per terrain of
+  // the terrain table, no abilities, no personal rating modifiers.
+  TSubUnit();
+  // Frees the abilities and the caches.
+  ~TSubUnit();
+  TSubUnit(const TSubUnit&) = delete;
+  TSubUnit& operator=(const TSubUnit&) = delete;
+
+  // ---- Creation and saving ----
+  // A sub-unit built from a creation record for unit (may be nil).
+  static std::unique_ptr<TSubUnit> Create(TUnit* unit, const TSubUnitStruc& record);
+  // A sub-unit read from the lines of one {SubUnit} block; the read's result is not kept.
+  static std::unique_ptr<TSubUnit> Create(int32_t factionUID, int32_t unitUID, const TextLines& lines);
+  // The common initialisation of both creation paths, including the model's
+  // air missions once the model table exists.
+  void Init();
+  // Replaces the content of list with the {SubUnit} block.
+  bool Serialize(TextLines& list) const;
+  bool UnSerialize(int32_t factionUID, int32_t unitUID, const TextLines& lines);
+
+  // ---- Model and links ----
+  // The model of ModelUID, model 0 for a UID outside the table.
+  TModel* GetModel() const;
+  // The model of ModelUID without fallback.
+  TModel* GetModelStrict() const;
+  int32_t GetKind() const;    // the model's Kind: 0 land, 2 naval
+  int32_t GetDomain() const;  // the model's Domain: 0 land, 1 air, 2 naval
+  bool IsLandDomain() const;
+  bool IsAirDomain() const;
+  bool IsNavalDomain() const;
+  // The owning faction; nil without logging a miss.
+  TFaction* GetFaction() const;
+  // The owning unit, looked up once and kept in UnitRef; nil when UnitUID is -1.
+  TUnit* GetUnit() const;
+  TGroup* GetGroup() const;
+  // The unit's region; -1 without unit.
+  int32_t GetRegionUID() const;
+  void SetUnitRef(TUnit* unit);
+  void ClearUnitRef();
+  // Name; an empty name is first fixed to the model's Name.
+  std::string GetName();
+  // The model's nation tag; "CMN" stands for the owning faction's own tag.
+  std::string GetNationTag() const;
+
+  // ---- Combat values (band: LongRangeBand, MediumRangeBand, ShortRangeBand or any other for base) ----
+  int32_t OffFire(int32_t band) const;
+  int32_t DefFire(int32_t band) const;
+  int32_t Initiative(int32_t band) const;
+  int32_t Range(int32_t band) const;
+  int32_t ROF(int32_t band) const;  // the band is not used
+  int32_t Protection() const;
+  int32_t TQ() const;
+  int32_t Assault(bool offensive) const;
+  int32_t DmgDone(int32_t band) const;
+  int32_t CohDone(int32_t band) const;
+  int32_t AsltDmgDone(int32_t band) const;  // the band is not used
+  int32_t AsltCohDone(int32_t band) const;  // the band is not used
+  int32_t MaxHits() const;
+  int32_t Police() const;
+  int32_t GetMoveCohesionCost() const;
+  int32_t GetMoveAttrition() const;
+  int32_t GetBlockade() const;
+  int32_t Penetration(int32_t band) const;
+  int32_t GetWeight() const;  // -999: cannot be carried
+  bool IsSupport() const;
+  bool IsNotSupport() const;
+  int32_t GetCbtSignature() const;
+  int32_t GetBaseCohLoss() const;
+  int32_t GetBaseAttrition() const;
+  int32_t GetCombatDeathChance() const;
+  // The combat power estimate of the stack and unit power totals.
+  double GetPower() const;
+  int32_t GetLeaderPowerFactor() const;
+
+  // ---- Detection, patrol and evasion ----
+  int32_t Patrol() const;
+  int32_t Evasion() const;
+  int32_t DetectLand() const;
+  int32_t DetectSea() const;
+  int32_t HideValue() const;
+
+  // ---- Air values and mission grades ----
+  int32_t GetAceBonus() const;
+  int32_t AirCombat() const;
+  int32_t AirRecon() const;
+  int32_t AirSpotting() const;
+  int32_t AirBombing() const;
+  int32_t GetBestAirValue() const;
+  int32_t GetAirTacRange() const;
+  int32_t GetAirMissionNb() const;
+  // Missions it can still fly today.
+  int32_t GetAirReadiness() const;
+  // 1 best .. 4 unfit.
+  int32_t GetAirMissionGrade(int32_t missionType, int32_t missionsNeeded) const;
+
+  // ---- Leaders ----
+  int32_t GetLeaderRank() const;
+  // Raises and stores SeniorityMod while the seniority is 0 or less.
+  int32_t GetSeniority();
+  // Raises and stores DeathChanceMod the same way.
+  int32_t GetDeathChance();
+  bool IsLandLeader() const;
+  bool IsNavalLeader() const;
+  bool IsLeader() const;
+  bool CanLeadKind(int32_t stackKind) const;
+  bool IsMultiHitLeader() const;
+  bool IsPureLeader() const;
+  bool IsHQLeader() const;
+  bool IsAttachedHQLeader() const;
+  int32_t Strategic() const;
+  int32_t Offensive() const;
+  int32_t Defensive() const;
+  int32_t GetRatingSum() const;
+  int32_t POLValue();  // reads the seniority, which may raise SeniorityMod
+  int32_t GetCommand() const;
+  std::string GetTitle() const;
+  std::string GetBitmap() const;
+  bool CanBePromoted();
+  bool HasPromotionPath() const;
+  // 1 when promoted, 0 when not.
+  int32_t Promote();
+  // Whether this leader takes precedence over other for a stack of stackKind.
+  bool LeaderIsPrevalent(TSubUnit* other, int32_t stackKind, bool hqTest);
+  // Random personal rating modifiers; always true.
+  bool GenerateLeaderRatings();
+
+  // ---- Experience, hits and cohesion ----
+  int32_t GetProgRate() const;
+  // The cached level, computed first when not known.
+  int32_t GetExpLevel() const;
+  void ComputeExpLevel() const;
+  void SetExperience(int32_t points);
+  int32_t GetNextLevelExp() const;
+  void SetHits(int32_t value);
+  int32_t GetHitsPct() const;
+  void SetHitsPct(int32_t percent);
+  void ChangeHitsPct(int32_t percent);
+  bool IsDestroyed() const;
+  // The faction's cohesion offset plus Cohesion, at least 0.
+  int32_t GetCohesion() const;
+  void SetCohesion(int32_t value);
+  int32_t MaxCohesion() const;
+  // With turnStart while a turn is processed, the values taken at its start.
+  int32_t GetCohesionPct(bool turnStart) const;
+  void SetCohesionPct(int32_t percent);
+  void ChangeCohesionPct(int32_t percent);
+  int32_t GetWeatherLossPct(bool stackProtection, bool unitProtection) const;
+  // True when no hits are left.
+  bool ApplyHitLoss(int32_t loss, bool stackProtection, bool unitProtection);
+  // True when no cohesion is left.
+  bool ApplyCohesionLoss(int32_t loss, bool stackProtection, bool unitProtection);
+
+  // ---- Movement costs and ratios ----
+  int32_t GetTerrainCost(int32_t terrainUID, int32_t weather) const;
+  // Cached in TerrainCostCache.
+  int32_t GetTerrainAbilityCost(int32_t terrainUID) const;
+  void ResetTerrainCostCache();
+  // The best kind-1 ability of scope that applies to the terrain; nil when none.
+  TAbiSubU* GetTerrainAbility(int32_t scope, int32_t terrainUID) const;
+  // Days to enter regionUID (of terrain terrainUID) from originUID (-1 none).
+  int32_t GetDayCost(int32_t regionUID, int32_t terrainUID, bool transport, int32_t originUID) const;
+  int32_t GetMoveRatio() const;  // the model's
+  int32_t GetFinalMoveRatio(int32_t regionUID) const;
+  int32_t GetFinalMoveRatio_ForCrossing(int32_t crossingTerrainUID) const;
+  // The path finder's cost of a step.
+  int32_t GetMoveCost(int32_t fromUID, int32_t toUID) const;
+  int32_t GetRailAwareCost(int32_t crossingTerrainUID, int32_t fromUID, int32_t toUID) const;
+  int32_t GetTerrainDays(int32_t terrainUID, int32_t weather) const;
+
+  // ---- Supply and composition (supplyType: a SupplyKind) ----
+  double SupplyUsage() const;
+  double AmmoUsage() const;
+  double PowerUsage() const;
+  int32_t GetSupplyUsage() const;
+  int32_t GetAmmoUsage() const;
+  int32_t GetPowerUsage() const;
+  int32_t GetSupplyStore() const;
+  int32_t GetAmmoStore() const;
+  int32_t GetPowerStore() const;
+  int32_t GetShareSupply() const;
+  int32_t GetSupHitPen() const;
+  int32_t GetSupMovePen() const;
+  int32_t GetSupCbtPen() const;
+  // Removes and answers the stock above one day's usage.
+  int32_t GiveExcess(int32_t supplyType);
+  double GetPowerMissing() const;
+  void ConsumePower();
+  void RefillPower();
+  TAssetsRec GetCost() const;
+  // Daily build progress in percent.
+  double GetBuildRate() const;
+  int32_t GetMen() const;
+  int32_t GetGuns() const;
+  int32_t GetHorses() const;
+  int32_t GetPlanes() const;
+  int32_t GetArmoured() const;
+  int32_t GetVehicles() const;
+  int32_t GetNominalMen() const;
+  int32_t GetNominalGuns() const;
+  int32_t GetNominalHorses() const;
+  int32_t GetNominalPlanes() const;
+  int32_t GetNominalArmoured() const;
+  int32_t GetNominalVehicles() const;
+  int32_t GetShips() const;
+  int32_t GetNominalShips() const;
+
+  // ---- Abilities, attributes and home area (scope: an AbiAppliance) ----
+  void RebuildAbilities();
+  int32_t GetAbilityLevel(const TAbiSubU& ability) const;
+  int32_t GetAbilityMaxLevel(const TAbiSubU& ability) const;
+  // Appends the usable instances of a kind and scope (emptying list first
+  // with clear), refreshing their current level and maximum use.
+  void GetAbilities(int32_t scope, int32_t kind, bool clear, std::vector<TAbiSubU*>& list) const;
+  TAbiSubU* GetBestAbility(int32_t scope, int32_t kind) const;
+  std::string GetAttributes() const;
+  bool HasAttribute(std::string_view tag) const;
+  // tags: a "|"-list.
+  bool HasAnyAttribute(std::string_view tags) const;
+  int32_t GetAttributeValue(std::string_view tag) const;
+  int32_t GetWinterized() const;
+  int32_t GetTropicalized() const;
+  int32_t GetDesertTrained() const;
+  int32_t GetHomeArea() const;
+  bool IsInHomeArea(int32_t regionUID) const;
+  bool IsOutsideHomeArea(int32_t regionUID) const;
+  bool IsOutsideHome() const;
+
+  // ---- Model change and technology upgrade ----
+  void SetModelUID(int32_t modelUID);
+  void ChangeModelType(int32_t modelUID, bool rename);
+  void DoTechUpgradeUntilNotObsolete(bool rename);
+
+  // ---- Cohesion regain and battle checks (bonus: the battle's added cohesion) ----
+  int32_t GetReadyCohesion() const;
+  int32_t GetCohesionRegainPct() const;
+  double GetCohesionRegain() const;
+  int32_t GetBattleCohesion(int32_t bonus) const;
+  int32_t GetBattleMaxCohesion(int32_t bonus) const;
+  int32_t GetBattleCohesionPct(int32_t bonus) const;
+  int32_t GetCohesionEfficiency(int32_t side, int32_t bonus) const;
+  int32_t GetHitsEfficiency() const;
+  bool PassesStandCheck() const;
+  bool PassesCohesionCheck(int32_t bonus) const;
+  int32_t GetEntrenchValue() const;
+
+  // ---- Fields ----
+  mutable int32_t ExpLevel = -1;  // -1: not computed
+  // Saved, in block order.
+  int32_t UID = 0;
+  int32_t ModelUID = 0;  // changed only through SetModelUID
+  int32_t Hits = 0;
+  int32_t Experience = 0;
+  int32_t Halted = 0;  // 1: being raised, refitted or upgraded
+  int32_t Supply = 0;
+  int32_t Ammo = 0;
+  int32_t Power = 0;
+  int32_t UnsuppliedCount = 0;
+  int32_t Cohesion = 0;  // relative to the faction's cohesion offset; read through GetCohesion
+  int32_t StrategicBonus = 0;
+  int32_t OffensiveBonus = 0;
+  int32_t DefensiveBonus = 0;
+  int32_t SeniorityMod = 0;
+  int32_t POLMod = 0;
+  int32_t Promotable = 0;
+  int32_t StrategicMod = 0;
+  int32_t OffensiveMod = 0;
+  int32_t DefensiveMod = 0;
+  int32_t DeathChanceMod = 0;
+  int32_t RankMod = 0;
+  int32_t Upgraded = 0;
+  int32_t AirMissions = 0;
+  int32_t OffspringCount = 0;
+  int32_t SpawnerUID = 0;  // -1 or 0: none
+  std::string Name;        // empty: the model's Name
+  // Rebuilt or set by the owner after loading.
+  mutable TUnit* UnitRef = nullptr;  // the owning unit once looked up; not owned
+  // One ability cost per terrain UID; CacheNotComputed until computed.
+  mutable std::vector<int32_t> TerrainCostCache;
+  TIntList KindValueList;  // the parameters of the kind-21 abilities
+  TAIAgent* AIAgentRef = nullptr;  // set by the computer opponent; not owned
+  int32_t FactionUID = 0;
+  int32_t UnitUID = 0;  // -1: none
+  std::vector<std::unique_ptr<TAbiSubU>> Abilities;
+  // The battle engine's working values, meaningful only during a battle.
+  std::array<uint8_t, 12> BattleFlags{};
+  uint8_t BattleFlag13 = 0;
+  uint8_t BattleFlag14 = 0;
+  uint8_t BattleDisrupted = 0;  // no longer takes part in the battle
+  int32_t BattleAccumulator = 0;
+  std::array<uint8_t, 2> BattleFlagsLate{};
+  // 1 on the first sub-unit of the supply distribution's virtual host stack.
+  uint8_t HostCarrier = 0;
+  uint8_t HostRailFlag = 0;   // the first host flag: rail moves allowed
+  uint8_t HostWaterFlag = 0;  // the second: impassable terrain falls back to move type 8, disembarking allowed
+  int32_t TurnStartCohesion = 0;
+  // 0: take the current maximum when first asked.
+  mutable int32_t TurnStartMaxCohesion = 0;
+};
+
+// An owning list of sub-units: it frees its sub-units when it is cleared or
+// destroyed.
+class TSubUnits {
+ public:
+  TSubUnits() = default;
+  ~TSubUnits();
+  TSubUnits(const TSubUnits&) = delete;
+  TSubUnits& operator=(const TSubUnits&) = delete;
+
+  int32_t Count() const { return static_cast<int32_t>(items_.size()); }
+  // Takes the sub-unit and answers its index; a nil one is refused (-1).
+  int32_t Add(std::unique_ptr<TSubUnit> subUnit);
+  // The sub-unit at index; nil outside the list.
+  TSubUnit* Get(int32_t index) const;
+  // Frees the sub-unit at index and takes subUnit in its place. An index
+  // outside the list is logged and refused; the refused sub-unit is freed.
+  bool Put(int32_t index, std::unique_ptr<TSubUnit> subUnit);
+  void Clear() { items_.clear(); }
+  // The largest long-band Range over the sub-units; 0 when none is above 0.
+  int32_t GetMaxLongRange() const;
+
+ private:
+  std::vector<std::unique_ptr<TSubUnit>> items_;
+};
+
+}  // namespace tolk

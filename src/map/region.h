@@ -1,0 +1,268 @@
+// A faction's own record of a region (control, loyalty, colonial state, its stacks and structures there) and the faction's list of them.
+#pragma once
+#include <bitset>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/assets.h"
+#include "core/file_parser.h"
+#include "core/uid_objects.h"
+#include "map/structure.h"
+
+namespace tolk {
+
+class TAbiSubU;
+class TFaction;
+class TGroup;
+class TIntList;
+class TListRegions;
+class TRegionCmn;
+class TRegionDef;
+class TSubUnit;
+class TTradeAreaInfo;
+class TUnit;
+class TUnitDef;
+
+// One faction's record of one region. UID is the region's UID and Name the
+// region's name; the record exists only while the faction's list holds it.
+class TRegion : public TUIDObject {
+ public:
+  // A fresh record of region uid for owner's faction, not yet in the list
+  // (TListRegions.Fetch adds it).
+  TRegion(int32_t uid, TListRegions* owner);
+  ~TRegion() override;
+  TRegion(const TRegion&) = delete;
+  TRegion& operator=(const TRegion&) = delete;
+
+  // ---- Creation and saving ----
+  // A record read from the lines of a {Region} block.
+  static std::unique_ptr<TRegion> Create(const TextLines& lines, TListRegions* owner);
+  // Empties list, then writes the {Region} block.
+  bool Serialize(TextLines& list) const;
+  // Reads a {Region} block; a failed read changes nothing.
+  bool UnSerialize(const TextLines& lines);
+
+  // ---- Accessors ----
+  TFaction* GetFaction() const;
+  TRegionDef* GetDef() const;
+  TRegionCmn* GetCommon() const;
+  std::string GetName() const;
+  // No structures, stacks, control, loyalty, penetration, air reconnaissance
+  // or queued regional decision.
+  bool IsEmpty() const;
+  bool HasStructures() const;
+  TStructure* GetHarbor() const;
+  TStructure* GetCity() const;
+  TStructure* GetDepot() const;
+  TStructure* GetFort() const;
+  TStructure* GetCityScapeStruc() const;
+  TStructure* GetStrucByDef(int32_t defUID) const;
+  int32_t CountSubKind1() const;
+  int32_t CountSubKind2() const;
+  int32_t CountSubKind3() const;
+  bool AddStruc(std::unique_ptr<TStructure> structure);
+  // Removes and frees the structure, then rebuilds the shared state of the region.
+  void RemoveStruc(TStructure* structure);
+  TTradeAreaInfo* GetTradeAreaInfo() const;
+  bool IsObjective() const;
+
+  // ---- Setters (each clamps to its field's range) ----
+  void SetControl(int32_t value);
+  void SetLoyalty(int32_t value);
+  void SetAirRecoMod(int32_t value);
+  void SetEntrenchPts(int32_t value);
+  void SetEntrenchPtsStruct(int32_t value);
+  void SetAIInterest(int32_t value);
+  void SetColonialPen(int32_t value);
+  void SetColStatus(int32_t value);
+
+  // ---- Production and supply ----
+  void GetAssetsProduction(bool productionTurn, TAssetsRec& out);
+  void GetAssetsProductionCached(TAssetsRec& out);
+  void GetStrucAssetsProduction(TAssetsRec& out);
+  int32_t GetSupplyLevel() const;
+  int32_t GetStrucSupply(bool force);
+  void RefreshSupplyCache();
+  int32_t GetStrucSupplyCached();
+  int32_t GetSupplyLevelCached();
+  // True when the structure supply covered the amount.
+  bool ConsumeSupply(int32_t amount);
+  int32_t GetSupplyAvailable();
+  bool CanSupply() const;
+  // kind: a SupplyKind.
+  int32_t GetStockAfterReserve(int32_t kind) const;
+  int32_t GetTotalStockAfterReserve() const;
+  bool IsStockExhausted() const;
+  int32_t GetDailySupplyUse(int32_t kind) const;
+  bool HasAnyStock(bool checkAccess) const;
+  bool HasSupplyStock(bool checkAccess) const;
+  bool CanStoreSupply() const;
+  bool HasAmmoRefill() const;
+  // domain: a BuildDomain.
+  int32_t GetBuildCapacity(int32_t domain) const;
+  bool IsCollectionPoint(bool besieged) const;
+  bool IsNearCollectionPoint(bool besieged);
+  TRegion* GetCollectionNeighbor(bool besieged);
+  int32_t GetTransportProdCoeff() const;
+  bool IsRailHub() const;
+
+  // ---- Stacks in the region ----
+  void AttachGroup(TGroup* group, bool report);
+  void DetachGroup(TGroup* group, bool report);
+  // True when the stack has been moved into this record.
+  bool SetGroupHome(TGroup* group);
+  void MoveGroupInto(TGroup* group, bool updateCommons);
+  // True when a stack was taken out of a structure.
+  bool ExpelGarrisons();
+  TGroup* GetGroupByUID(int32_t factionUID, int32_t groupUID) const;
+  TGroup* GetFirstGroupOfKind(int32_t kind) const;
+  bool HasLandGroup() const;
+  int32_t CountGroupsOfKind(int32_t kind, bool skipSheltered) const;
+  bool HasDockedFleet() const;
+  bool HasGarrison() const;
+  bool HasOffensiveFieldGroup() const;
+  bool HasDefensiveFieldGroup() const;
+  bool HasBombardingGroup(int32_t targetRegionUID) const;
+  void GetUnitList(TIntList& list, bool clear) const;
+  int32_t CountUnitsWithAttribute(std::string_view tag) const;
+  int32_t CountUnitsOfClasses(const std::bitset<256>& classes) const;
+  int32_t GetNumOfSubUnits(const std::bitset<256>& families) const;
+  // kind -1 counts every kind.
+  int32_t CountSubUnitsOfKind(int32_t kind, bool skipSupport, bool skipLocked) const;
+  int32_t CountUnitDef(const TUnitDef* unitDef, bool combined) const;
+  int32_t CountLeaders(int32_t rank, int32_t kind, bool atLeast) const;
+  TSubUnit* GetBestLeader(int32_t kind) const;
+  TAbiSubU* GetBestLeaderAbility(int32_t kind, int32_t abilityKind) const;
+  TGroup* GetLongestRangeGroup(bool shelteredOnly) const;
+  TGroup* GetMostEntrenchedGroup(bool shelteredOnly) const;
+  int32_t GetPowerOfKind(int32_t kind) const;
+  int32_t GetWeightOfKind(int32_t kind) const;
+  TGroup* PickGroup(int32_t filterBits) const;
+  // unitClass -1 accepts every class.
+  TUnit* PickUnit(int32_t unitClass, bool skipLeaderOnly) const;
+
+  // ---- Neighbours and region-level values ----
+  void UpdateNeighbors(bool create);
+  void SortListLinks(int32_t moveType);
+  int32_t GetDayCost(int32_t moveType) const;
+  TRegion* GetNearestSafeRegion(int32_t kind, const TIntList& regionUIDs) const;
+  // The label of the record's named main structure and its width in font (cached).
+  void GetStrucLabel(std::string& text, int32_t& width, std::string_view font);
+  std::string GetDisplayName(bool city) const;
+
+  // ---- Siege, detection and air operations ----
+  bool IsBesieged(bool loyalty = false, bool ignoreOwnForces = false) const;
+  void UpdateSiege();
+  // medium: DetectLand or DetectSea.
+  int32_t GetDetectValue(int32_t medium, bool withPartners) const;
+  bool IsUndetected(int32_t medium) const;
+  int32_t GetRangeNeeded(int32_t targetRegionUID) const;
+  bool HasAirbase() const;
+  bool HasAirUnits() const;
+  TRegion* PickAirRecoTarget(int32_t currentTurn, int32_t linkSteps);
+  void GetAirReconElements(std::vector<TSubUnit*>& out, TRegion* target, bool escort) const;
+  void GetAirCombatElements(std::vector<TSubUnit*>& out, int32_t strength, bool clear) const;
+
+  // ---- Harbours, blockade and fleets ----
+  void CalcOperatingHarbor();
+  bool IsBlockaded() const;
+  bool HasDockableHarbor() const;
+  // The power of the bombarding stacks is added into power.
+  bool GetAdjEnemyBombard(int32_t& power) const;
+  bool HasAdjEnemyBombard() const;
+  bool GetAdjFriendlyBombard(int32_t& power) const;
+  bool HasAdjFriendlyBombard() const;
+  int32_t GetBlockadeMargin() const;
+  bool IsBlockadeBox() const;
+  bool IsConvoyBox() const;
+  bool HasFleet() const;
+  int32_t GetNavalPower() const;
+  int32_t GetFleetCapacity(bool convoy) const;
+  int32_t GetCommerceShipsNb(bool convoy) const;
+  int32_t GetTradeShipsNb(bool convoy) const;
+  TGroup* GetBestTransportFleet() const;
+  // True when a fleet was handled.
+  bool CheckEjectFleets(bool capture);
+
+  // ---- Population, society and loyalty ----
+  int32_t GetLoyalty() const;
+  int32_t GetCurrentLoyalty() const;
+  int32_t GetSimpleLoyalty() const;
+  int32_t GetAlliedControl() const;
+  int32_t GetOwnerPopShare() const;
+  int32_t GetControlPopShare() const;
+  int32_t GetEffectivePop() const;
+  int32_t GetAristocratsHeld() const;
+  int32_t GetUpperClassHeld() const;
+  int32_t GetMiddleClassHeld() const;
+  int32_t GetWorkersHeld() const;
+  int32_t GetPeasantsHeld() const;
+  int32_t GetServilesHeld() const;
+  double GetPopGrowthRate() const;
+  // 0 state, 1 tolerated, 2 other.
+  int32_t GetReligionRelation() const;
+  int32_t GetEthnicRelation() const;
+  int32_t GetColonialValue() const;
+  bool CheckMilitancyLevel() const;
+  bool CanReplenishKind(int32_t unitKind) const;
+  void DecayEntrenchments();
+
+  // ---- Fields (UID and Name are the base's) ----
+  int32_t StrucSupplyCache = -1;  // -1: not computed
+  int32_t SupplyLevelCache = -1;  // -1: not computed
+  int32_t Control = 0;            // 0..100
+  int32_t Loyalty = 0;            // -1..100; read through GetLoyalty
+  bool HarborOperating = false;
+  bool NoWaterAccess = false;
+  bool Besieged = false;
+  int32_t ColonialPen = 0;   // 0..101, 101 complete
+  int32_t ColStatus = -1;    // -3..6
+  int32_t AirRecoMod = 0;    // 0 none, 1 or 2 the last air reconnaissance's level
+  int32_t EntrenchPts = 0;
+  int32_t EntrenchPtsStruct = 0;
+  int32_t AIInterest = 0;
+  std::string DisplayNameCache;
+  int32_t DisplayNameWidth = -1;  // -1: not computed
+  std::string DisplayNameFont;
+  TListRegions* Owner;           // the list holding the record; its Faction is the record's
+  std::vector<TGroup*> Groups;   // the faction's stacks in the region; not owned
+  TStructures Structures;        // the faction's structures in the region; owned
+  std::vector<TRegion*> Neighbors;  // records of the same list for the linked regions; not owned
+  int32_t WasBesieged = 0;
+  int32_t ControlCalc = -1;  // this turn's control check result; -1 none
+  int32_t AISelfVal = 0;
+  int32_t AIOwnVal = 0, AIWork1 = 0, AIThreat = 0, AIWork2 = 0, AIOwnPower = 0, AIOppPower = 0, AIWork3 = 0,
+          AINeed = 0, AIOwnHarbor = 0, AIOppHarbor = 0, AIWork4 = 0, AISelfNav = 0, AIWork5 = 0;
+  double LocalRatio = 0.0;
+  int32_t AIWork6 = 0;
+  TAssetsRec AssetsProdCache;  // its Money counter holds CacheNotComputed while not computed
+  int32_t AirRecoTurn = 0;
+};
+
+// A faction's records of the regions, at most one per region, kept sorted by
+// region UID so that lookups search by halves. Owns its records.
+class TListRegions : public TUIDObjectList {
+ public:
+  explicit TListRegions(TFaction* faction);
+  ~TListRegions() override;
+
+  // Adds the record, keeps the UID order; returns its position.
+  int32_t Add(std::unique_ptr<TRegion> region);
+  // Removes and frees the record.
+  void Remove(TRegion* region);
+  // The record at a position; nullptr outside the list.
+  TRegion* Get(int32_t index) const;
+  // The faction's record of the region; with create, a missing one is made and added.
+  TRegion* Fetch(int32_t regionUID, bool create);
+  // Makes sure every region linked to a non-empty record has a record.
+  void FetchNeighbors();
+  // True when a structure of any record has exactly that name (case-sensitive).
+  bool HasStrucNamed(std::string_view name) const;
+
+  TFaction* Faction;  // the faction the records belong to; not owned
+};
+
+}  // namespace tolk

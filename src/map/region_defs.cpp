@@ -1,0 +1,717 @@
+// Region definitions and the map: reading region records (files or the cache), the sea lanes and point look-ups.
+#include "map/region_defs.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "core/fields.h"
+#include "core/file_parser.h"
+#include "core/file_utils.h"
+#include "core/global_paths.h"
+#include "core/log.h"
+#include "core/not_built.h"
+#include "core/percentages.h"
+#include "core/strings.h"
+#include "definitions/terrains.h"
+#include "platform/files.h"
+#include "settings/settings.h"
+
+namespace tolk {
+
+namespace {
+
+constexpr const char* LoaderName = "TListRegionDefs.Create";
+constexpr const char* RegionExtension = "rgn";
+constexpr const char* CacheFileName = "Regions.Cached";
+constexpr const char* RecordStart = "#RegionStart#";
+constexpr const char* RecordEnd = "#RegionEnd#";
+constexpr const char* LaneStart = "{Tlk_Lanes}";
+constexpr const char* LaneEnd = "{/Tlk_Lanes}";
+constexpr size_t LogContextLength = 255;
+
+// ---- Calls into parts of the game written later ----
+
+// The game root holds the shared region state. No game can be loaded until
+// the game management exists, so there is none: the defined terrain applies,
+// as it does whenever no game is loaded.
+bool GameRootExists() { return false; }
+
+// The terrains of the region's dynamic graphics in the shared region state.
+std::vector<int32_t> SharedStateDynTerrains(int32_t /*regionUID*/) {
+  TOLK_NOT_BUILT("TRegionCmns.Get");
+  return {};
+}
+
+// The display's image table. Only the windowed shell creates one, and the
+// shell is not written yet; without it no image has a known size, which the
+// display box then ignores, as the window-less host does.
+bool MediaLibrarianExists() { return false; }
+
+int32_t MediaImageWidth(const std::string& /*image*/) {
+  TOLK_NOT_BUILT("TMediaLibrarian.GetImageWidth");
+  return 0;
+}
+
+int32_t MediaImageHeight(const std::string& /*image*/) {
+  TOLK_NOT_BUILT("TMediaLibrarian.GetImageHeight");
+  return 0;
+}
+
+// ---- Reading ----
+
+// A coordinate of a record in map units: Round(v x sysMapCoordinatesCoeff / 100), halves to even.
+int32_t ScaleCoordinate(int32_t v) {
+  return RoundToInt32(static_cast<double>(static_cast<int64_t>(v) * sysMapCoordinatesCoeff) / 100.0);
+}
+
+float ScaleReal(double v) { return static_cast<float>(v * sysMapCoordinatesCoeff / 100.0); }
+
+int32_t Span(int32_t lo, int32_t hi) { return ClampToInt32(static_cast<int64_t>(hi) - lo); }
+
+std::string_view TrimView(std::string_view s) {
+  size_t start = 0, end = s.size();
+  while (start < end && static_cast<unsigned char>(s[start]) <= 32) ++start;
+  while (end > start && static_cast<unsigned char>(s[end - 1]) <= 32) --end;
+  return s.substr(start, end - start);
+}
+
+// The keys of one region record, found in constant time. Both sources go
+// through it, so that a region reads the same from its file and from the
+// cache. A key's value is what follows its first "=" with leading blanks,
+// "=" signs and tabs removed; the first line of a key wins.
+class RegionRecord {
+ public:
+  RegionRecord(const TextLines& lines, std::string context) : context_(std::move(context)) {
+    values_.reserve(lines.size());
+    for (const std::string& line : lines) {
+      const std::string_view trimmed = TrimView(line);
+      const size_t eq = trimmed.find('=');
+      if (eq == std::string_view::npos) continue;
+      const std::string_view key = TrimView(trimmed.substr(0, eq));
+      if (key.empty()) continue;
+      std::string_view value = trimmed.substr(eq);
+      const size_t start = value.find_first_not_of(" =\t");
+      value = start == std::string_view::npos ? std::string_view{} : value.substr(start);
+      values_.emplace(UpperCase(key), std::string(value));
+    }
+  }
+
+  // The value of the key; nullptr when the record lacks it.
+  const std::string* Find(std::string_view key) const {
+    const auto it = values_.find(UpperCase(key));
+    return it == values_.end() ? nullptr : &it->second;
+  }
+  const std::string* Find(const std::string& prefix, int32_t index) const {
+    return Find(prefix + std::to_string(index));
+  }
+  std::string Value(std::string_view key, std::string_view def) const {
+    const std::string* value = Find(key);
+    return value ? *value : std::string(def);
+  }
+  // The record's text (its first 255 characters) or its file name, for log lines.
+  const std::string& Context() const { return context_; }
+
+ private:
+  std::unordered_map<std::string, std::string> values_;
+  std::string context_;
+};
+
+// The text of a cache record for log lines: its lines joined by blanks, so
+// that the log keeps one entry per line, cut to 255 characters.
+std::string RecordContext(const TextLines& lines) {
+  std::string text;
+  for (const std::string& line : lines) {
+    if (!text.empty()) text += ' ';
+    text += line;
+    if (text.size() >= LogContextLength) break;
+  }
+  if (text.size() > LogContextLength) text.resize(LogContextLength);
+  return text;
+}
+
+// A required key: logged when missing. In the key's line, UID is looked for
+// "in record" and every other key "in file".
+const std::string* RequiredValue(const RegionRecord& record, const char* key, bool withBlank = false) {
+  const std::string* value = record.Find(key);
+  if (!value)
+    WriteLog({LoaderName, withBlank ? "Failed to retrieve key " : "Failed to retrieve key", key,
+              std::string_view(key) == "UID" ? "in record" : "in file", record.Context()},
+             LogCritical);
+  return value;
+}
+
+// An integer key: true with its value when present and an integer.
+bool ReadInteger(const std::string* text, int32_t& value) {
+  return text && TryParseInteger(TrimView(*text), value);
+}
+
+// An optional integer key whose absence means def. A value written but not an
+// integer is a typo: it is logged and def is used.
+int32_t OptionalInteger(const RegionRecord& record, const char* key, int32_t def, int32_t uid) {
+  const std::string* text = record.Find(key);
+  int32_t value = def;
+  if (!text || ReadInteger(text, value)) return value;
+  WriteLog({LoaderName, "Not an integer value for key", key, "in region", uid, *text}, LogError);
+  return def;
+}
+
+// One point "x|y|z" of a record, scaled; a missing or bad field counts 0.
+void AddScaledPoint(TListCoo& list, std::string_view text) {
+  list.AddXYZ(ScaleCoordinate(GetIntField(text, 1, '|', true, 0)), ScaleCoordinate(GetIntField(text, 2, '|', true, 0)),
+              ScaleCoordinate(GetIntField(text, 3, '|', true, 0)));
+}
+
+// The larger width and height of a decoration's images (the second counts only when named).
+void DoodadImageSize(const TDoodad& doodad, int32_t& width, int32_t& height) {
+  width = height = 0;
+  if (!doodad.Def || !MediaLibrarianExists()) return;
+  width = MediaImageWidth(doodad.Def->ImageID);
+  height = MediaImageHeight(doodad.Def->ImageID);
+  if (!doodad.Def->AltImageID.empty()) {
+    width = std::max(width, MediaImageWidth(doodad.Def->AltImageID));
+    height = std::max(height, MediaImageHeight(doodad.Def->AltImageID));
+  }
+}
+
+void GrowBox(TRegionDef& def, int64_t x, int64_t y) {
+  def.DisplayMinX = ClampToInt32(std::min<int64_t>(def.DisplayMinX, x));
+  def.DisplayMinY = ClampToInt32(std::min<int64_t>(def.DisplayMinY, y));
+  def.DisplayMaxX = ClampToInt32(std::max<int64_t>(def.DisplayMaxX, x));
+  def.DisplayMaxY = ClampToInt32(std::max<int64_t>(def.DisplayMaxY, y));
+}
+
+// The display points Coo0 .. Coo(count - 1) of a record, joined by "&" and
+// read as one point list. A count past the record's own size cannot be met:
+// the missing points are logged up to one past the record's lines, so that a
+// wild count never loops for long.
+void ReadDisplayCoos(const RegionRecord& record, int32_t count, size_t recordLines, TListCoo& target,
+                     bool logMissing) {
+  std::string joined;
+  const int64_t limit = std::min<int64_t>(count, static_cast<int64_t>(recordLines) + 1);
+  for (int32_t i = 0; i < limit; ++i) {
+    const std::string* value = record.Find("Coo", i);
+    if (!value) {
+      if (logMissing)
+        WriteLog({LoaderName, "Undefined Coordinate #", i, "into file", record.Context()}, LogCritical);
+      continue;
+    }
+    if (!joined.empty()) joined += '&';
+    joined += *value;
+  }
+  TCoo::StrToListCoo(joined, target, sysMapCoordinatesCoeff, true);
+}
+
+// Fills a definition from one record, key by key.
+void ReadRegionRecord(TRegionDef& def, const RegionRecord& record, size_t recordLines) {
+  // 1. UID and names.
+  const std::string* uidText = RequiredValue(record, "UID");
+  int32_t uid = -1;
+  const bool uidOk = ReadInteger(uidText, uid);
+  def.UID = uidOk ? uid : -1;
+  const std::string* nameText = RequiredValue(record, "Name", true);
+  const std::string name = nameText ? *nameText : std::string();
+  const std::string alias = TFileParser::GetAliasValue("RegionName" + std::to_string(def.UID), true);
+  def.Name = alias.empty() ? name : alias;
+
+  // 2. File name, points and images.
+  def.FileName = record.Value("FileName", name);
+  int32_t coords[4] = {0, 0, 0, 0};
+  bool coordsOk = true;
+  const char* coordKeys[4] = {"x", "y", "xc", "yc"};
+  for (int i = 0; i < 4; ++i) {
+    const std::string* text = RequiredValue(record, coordKeys[i]);
+    if (!ReadInteger(text, coords[i])) {
+      coords[i] = 0;
+      coordsOk = false;
+    }
+  }
+  def.X = ScaleCoordinate(coords[0]);
+  def.Y = ScaleCoordinate(coords[1]);
+  def.CenterX = ScaleCoordinate(coords[2]);
+  def.CenterY = ScaleCoordinate(coords[3]);
+  const std::string* bitmap = RequiredValue(record, "Bitmap");
+  def.Bitmap = bitmap ? *bitmap : std::string();
+  if (const std::string* winter = record.Find("WinterBmp")) {
+    def.WinterBmp = *winter;
+  } else {
+    def.WinterBmp = def.Bitmap;
+    WriteLog({LoaderName, "Failed to retrieve key", "WinterBmp", "in file, reverting to standard bitmap"});
+  }
+
+  // 3. Terrain: a typo is reported as an erroneous terrain, like a negative one.
+  const std::string* terrainText = record.Find("TerrainType");
+  int32_t terrain = 0;
+  if (terrainText && !ReadInteger(terrainText, terrain)) terrain = -1;
+  def.SetTerrainType(terrain);
+  if (def.GetTerrainType() < 0) {
+    def.SetTerrainType(0);
+    WriteLog({LoaderName, "Erroneous Terrain Type for region (UID/Name)", def.UID, def.Name, ", reverting to 0"},
+             LogError);
+  }
+
+  // 4. Sprite facing.
+  const std::string* facingText = record.Find("SprFacing");
+  int32_t facing = 0;
+  if (facingText && (!ReadInteger(facingText, facing) || facing < 0 || facing > 7)) {
+    facing = 0;
+    WriteLog({LoaderName, "Erroneous Sprite Facing for region (UID/Name)", def.UID, def.Name});
+  }
+  def.SprFacing = facing;
+
+  // 5. Plain integers.
+  def.StraitBlock = OptionalInteger(record, "StraitBlock", 0, def.UID);
+  def.Kind = OptionalInteger(record, "Kind", 0, def.UID);
+  def.FixedSprite = OptionalInteger(record, "FixedSprite", 0, def.UID);
+
+  // 6. Display points.
+  const std::string* displayText = RequiredValue(record, "DisplayNb");
+  int32_t displayCount = 0;
+  if (!ReadInteger(displayText, displayCount)) {
+    displayCount = 0;
+    WriteLog({LoaderName, "Display Nb is not a numeric in file", record.Context()}, LogCritical);
+  }
+  ReadDisplayCoos(record, displayCount, recordLines, def.DisplayCoos, true);
+
+  // 7. Outline points, up to the first missing index.
+  TListCoo outline;
+  for (int32_t i = 0;; ++i) {
+    const std::string* point = record.Find("Poly", i);
+    if (!point) break;
+    AddScaledPoint(outline, *point);
+  }
+
+  // 8. The numbers a region cannot do without.
+  if (!uidOk || !coordsOk)
+    WriteLog({LoaderName, "x, y, xc, yc or UID is not a numeric in file", record.Context()}, LogCritical);
+
+  // 9. Outline forms.
+  def.Polygon.CopyFrom(outline, true);
+  def.Polygon.ToSegments(&def.Segments, true);
+  def.Polygon.ToPoints(def.PolygonPoints);
+
+  // 10. Fill triangles: nine reals each, three vertices.
+  for (int32_t i = 0;; ++i) {
+    const std::string* text = record.Find("Triangle", i);
+    if (!text) break;
+    auto triangle = std::make_unique<TTriangle>();
+    for (int v = 0; v < 3; ++v) {
+      triangle->Vertices[v].X = ScaleReal(GetFloatField(*text, v * 3 + 1));
+      triangle->Vertices[v].Y = ScaleReal(GetFloatField(*text, v * 3 + 2));
+      triangle->Vertices[v].Z = ScaleReal(GetFloatField(*text, v * 3 + 3));
+    }
+    def.Triangles.Add(std::move(triangle));
+  }
+
+  // 11. Bounding box.
+  def.PolyMinX = ScaleCoordinate(OptionalInteger(record, "PolyMinX", 0, def.UID));
+  def.PolyMinY = ScaleCoordinate(OptionalInteger(record, "PolyMinY", 0, def.UID));
+  def.PolyMaxX = ScaleCoordinate(OptionalInteger(record, "PolyMaxX", 0, def.UID));
+  def.PolyMaxY = ScaleCoordinate(OptionalInteger(record, "PolyMaxY", 0, def.UID));
+  def.PolyWidth = Span(def.PolyMinX, def.PolyMaxX);
+  def.PolyHeight = Span(def.PolyMinY, def.PolyMaxY);
+
+  // 12. Adjacency: every value listed, each region linked once. A value that
+  // is not a number names no region: it is logged and listed as -1, never as region 0.
+  for (int32_t i = 0;; ++i) {
+    const std::string* text = record.Find("Adjacency", i);
+    if (!text) break;
+    int32_t target = -1;
+    if (!ReadInteger(text, target)) {
+      WriteLog({LoaderName, "Erroneous adjacency for region (UID/Name)", def.UID, def.Name, *text}, LogError);
+      target = -1;
+    }
+    def.AdjacencyList.Add(target);
+    if (target != -1 && !def.Links.FindLink(target)) def.Links.AddLink(target);
+  }
+
+  // 13. Decorations.
+  for (int32_t i = 0;; ++i) {
+    const std::string* text = record.Find("Doodad", i);
+    if (!text) break;
+    def.Doodads.Add(std::make_unique<TDoodad>(GetIntField(*text, 1, '|', true, 0),
+                                              ScaleCoordinate(GetIntField(*text, 2, '|', true, 0)),
+                                              ScaleCoordinate(GetIntField(*text, 3, '|', true, 0))));
+  }
+
+  // 14. Display box: the outline's box widened by the decorations' images.
+  def.DisplayMinX = def.PolyMinX;
+  def.DisplayMinY = def.PolyMinY;
+  def.DisplayMaxX = def.PolyMaxX;
+  def.DisplayMaxY = def.PolyMaxY;
+  for (int32_t i = 0; i < def.Doodads.Count(); ++i) {
+    const TDoodad& doodad = *def.Doodads.Get(i);
+    int32_t width = 0, height = 0;
+    DoodadImageSize(doodad, width, height);
+    GrowBox(def, doodad.X, doodad.Y);
+    GrowBox(def, static_cast<int64_t>(doodad.X) + width, static_cast<int64_t>(doodad.Y) + height);
+  }
+
+  // 15. Jump links: the crossing of a link, or a link of their own. One that
+  // does not name two numbers is logged and left out.
+  for (int32_t i = 0;; ++i) {
+    const std::string* text = record.Find("JumpLink", i);
+    if (!text) break;
+    int32_t target = 0, crossing = 0;
+    if (!TryParseInteger(TrimView(GetField(*text, 1)), target) ||
+        !TryParseInteger(TrimView(GetField(*text, 2)), crossing)) {
+      WriteLog({LoaderName, "Erroneous jump link for region (UID/Name)", def.UID, def.Name, *text}, LogError);
+      continue;
+    }
+    TRegionLink* link = def.Links.FindLink(target);
+    if (!link) link = def.Links.AddLink(target);
+    link->JumpLink = crossing;
+  }
+
+  // 16. Trans-links.
+  for (int32_t i = 0;; ++i) {
+    const std::string* text = record.Find("TransLink", i);
+    if (!text) break;
+    def.TransLinks.AddEltFromString(*text, true, record.Context());
+  }
+}
+
+// A copy of a file's lines through the parser (aliases replaced as it is set to).
+bool LoadLines(const std::string& file, TextLines& lines) {
+  lines.clear();
+  if (!platform::FileExists(file)) return false;
+  ParserFlagsScope flags(TFileParser::ReplaceAliasesOnLoad, true);
+  TFileParser::PreLoad(file);
+  if (TFileParser::CachedFileName() != file) return false;
+  lines = TFileParser::CachedLines();
+  return true;
+}
+
+bool IsBlank(const std::string& line) { return TrimView(line).empty(); }
+
+std::string RegionFilePath(const std::string& folder, int32_t uid, const std::string& name) {
+  // A definition made in memory has no folder: its file is nowhere, not at the root.
+  if (folder.empty()) return {};
+  const std::string fileName = SanitizeFileName(std::to_string(uid) + name + "." + RegionExtension);
+  if (fileName.empty()) return {};
+  return IncludeTrailingBackslash(folder) + fileName;
+}
+
+}  // namespace
+
+// ---- TRegionDef ----
+
+TRegionDef::TRegionDef() {
+  UID = -1;
+  Kind = 0;
+  Name = "InvalidString";
+  UILookups.fill(-1);
+}
+
+int32_t ResolveTerrainType(int32_t definedTerrain, const std::vector<int32_t>& dynTerrains) {
+  for (auto it = dynTerrains.rbegin(); it != dynTerrains.rend(); ++it)
+    if (*it != -1) return *it;
+  return definedTerrain;
+}
+
+int32_t TRegionDef::GetTerrainType() const {
+  if (!GameRootExists()) return TerrainType;
+  return ResolveTerrainType(TerrainType, SharedStateDynTerrains(UID));
+}
+
+TTerrainDef* TRegionDef::GetTerrainDef() const {
+  if (!TerrainDefs) {
+    WriteLog({"TRegionDef.GetTerrainDef", "The terrain table is not loaded"}, LogError);
+    return nullptr;
+  }
+  return TerrainDefs->Get(GetTerrainType());
+}
+
+void TRegionDef::ReloadDisplayCoos() {
+  // The name comes from data: it must make one plain file name of the regions folder.
+  const std::string file = RegionFilePath(SourceFolder, UID, Name);
+  if (file.empty() || !platform::FileExists(file)) return;
+  std::string bytes;
+  if (!platform::ReadWholeFile(file, bytes)) return;
+  TextLines lines;
+  if (!LoadLines(file, lines)) return;
+  const RegionRecord record(lines, file);
+  const std::string countText = record.Value("DisplayNb", "0");
+  int32_t count = 0;
+  if (!ReadInteger(&countText, count)) count = 0;
+  ReadDisplayCoos(record, count, lines.size(), DisplayCoos, false);
+  // The file goes back as it was read, whole and at once.
+  platform::WriteFileAtomic(file, bytes);
+}
+
+// ---- TMap ----
+
+TMap::TMap() = default;
+
+TMap::TMap(const std::string& regionsFolder) {
+  LoadCachedRegions(regionsFolder);
+  LoadFromFile(IncludeTrailingBackslash(GameDataFolder) + "Map.ini");
+}
+
+TMap::~TMap() = default;
+
+int32_t TMap::Add(std::unique_ptr<TRegionDef> def) {
+  gridValid_ = false;
+  return TUIDObjectList::Add(std::move(def));
+}
+
+void TMap::LoadCachedRegions(const std::string& folder) {
+  regionsFolder_ = folder;
+  const std::string cache = IncludeTrailingBackslash(folder) + CacheFileName;
+  if (platform::FileExists(cache))
+    ReadCacheFile(cache);
+  else
+    LoadRegionFiles(folder);
+}
+
+void TMap::ReadCacheFile(const std::string& file) {
+  WriteLog({LoaderName, "Regions are cached."});
+  TextLines lines;
+  LoadLines(file, lines);
+  const std::string folder = ExtractFilePath(file);
+  int32_t loaded = 0;
+  TextLines record;
+  size_t i = 0;
+  // A record runs up to its end line, or to the end of the file. Lines
+  // before a start line belong to the record they precede. A record without
+  // a key (an end line repeated, blank lines at the end) holds no region.
+  while (i < lines.size()) {
+    record.clear();
+    for (; i < lines.size(); ++i) {
+      const std::string_view line = TrimView(lines[i]);
+      if (line == RecordStart) continue;
+      if (line == RecordEnd) {
+        ++i;
+        break;
+      }
+      record.push_back(lines[i]);
+    }
+    if (std::all_of(record.begin(), record.end(), IsBlank)) continue;
+    auto def = std::make_unique<TRegionDef>();
+    def->SourceFolder = folder;
+    TRegionDef& added = *def;
+    TUIDObjectList::Add(std::move(def));
+    ReadRegionRecord(added, RegionRecord(record, RecordContext(record)), record.size());
+    ++loaded;
+  }
+  WriteLog({"TListRegionDefs.Create ", loaded, " Regions definitions loaded."});
+  FinishLoading();
+}
+
+void TMap::LoadRegionFiles(const std::string& folder) {
+  regionsFolder_ = folder;
+  const std::vector<std::string> names =
+      platform::ListFolder(folder, std::string("*.") + RegionExtension, platform::ListKind::Files);
+  std::unordered_set<int32_t> seen;
+  for (const auto& item : *this) seen.insert(item->UID);
+  int32_t loaded = 0;
+  TextLines lines;
+  for (const std::string& name : names) {
+    const std::string file = IncludeTrailingBackslash(folder) + name;
+    if (!LoadLines(file, lines)) continue;
+    const RegionRecord record(lines, file);
+    int32_t uid = -1;
+    if (!ReadInteger(record.Find("UID"), uid)) uid = -1;
+    // The set answers in constant time; the list's own test logs the repeat.
+    if (seen.count(uid) && IsRedundant(uid)) continue;
+    seen.insert(uid);
+    auto def = std::make_unique<TRegionDef>();
+    def->SourceFolder = IncludeTrailingBackslash(folder);
+    ReadRegionRecord(*def, record, lines.size());
+    TUIDObjectList::Add(std::move(def));
+    ++loaded;
+  }
+  WriteLog({"TListRegionDefs.Create ", loaded, " Regions definitions loaded."});
+  FinishLoading();
+}
+
+void TMap::FinishLoading() {
+  Sort([](const TUIDObject& a, const TUIDObject& b) { return a.UID < b.UID ? -1 : a.UID > b.UID ? 1 : 0; });
+  gridValid_ = false;
+  if (!IsUIDSequenceValid())
+    WriteLog({LoaderName,
+              "Regions definitions have some discrepancies, make sure that 1 - the regions UID are numbered in "
+              "sequence, 2 - Start from zero"},
+             LogCritical);
+}
+
+bool TMap::IsUIDSequenceValid() const {
+  int32_t index = 0;
+  for (const auto& item : *this) {
+    if (!item || item->UID != index) return false;
+    ++index;
+  }
+  return true;
+}
+
+TRegionDef* TMap::Get(int32_t uid) const {
+  // A table whose numbering check failed may hold another region at that
+  // index: that one is never answered in its place.
+  TUIDObject* item = TUIDObjectList::Get(uid);
+  if (!item || item->UID != uid) {
+    WriteLog({"TMap.Get:", "RegionDef Index out of range (Index/MaxIndex):", uid, Count() - 1}, LogCritical);
+    return nullptr;
+  }
+  return static_cast<TRegionDef*>(item);
+}
+
+namespace {
+
+bool HasUsableBox(const TRegionDef& def) {
+  return def.PolyMinX <= def.PolyMaxX && def.PolyMinY <= def.PolyMaxY && def.PolygonPoints.size() > 2;
+}
+
+}  // namespace
+
+void TMap::BuildPointIndex() const {
+  gridValid_ = true;
+  gridCount_ = Count();
+  gridStarts_.clear();
+  gridItems_.clear();
+  gridCols_ = gridRows_ = 0;
+  int64_t minX = std::numeric_limits<int64_t>::max(), minY = minX;
+  int64_t maxX = std::numeric_limits<int64_t>::min(), maxY = maxX;
+  int64_t boxes = 0;
+  for (const auto& item : *this) {
+    const auto& def = static_cast<const TRegionDef&>(*item);
+    if (!HasUsableBox(def)) continue;
+    minX = std::min<int64_t>(minX, def.PolyMinX);
+    minY = std::min<int64_t>(minY, def.PolyMinY);
+    maxX = std::max<int64_t>(maxX, def.PolyMaxX);
+    maxY = std::max<int64_t>(maxY, def.PolyMaxY);
+    ++boxes;
+  }
+  if (boxes == 0) return;
+  gridMinX_ = minX;
+  gridMinY_ = minY;
+  // About one cell per region over the map's extent. Boxes that overlap
+  // heavily would list each region in many cells: past a few entries per
+  // region on average, a coarser grid is taken, down to one cell.
+  for (int64_t side = std::max<int64_t>(1, static_cast<int64_t>(std::sqrt(static_cast<double>(boxes))));;
+       side /= 2) {
+    gridCellW_ = std::max<int64_t>(1, (maxX - minX) / side + 1);
+    gridCellH_ = std::max<int64_t>(1, (maxY - minY) / side + 1);
+    gridCols_ = static_cast<int32_t>((maxX - minX) / gridCellW_ + 1);
+    gridRows_ = static_cast<int32_t>((maxY - minY) / gridCellH_ + 1);
+    int64_t entries = 0;
+    for (const auto& item : *this) {
+      const auto& def = static_cast<const TRegionDef&>(*item);
+      if (!HasUsableBox(def)) continue;
+      entries += ((def.PolyMaxX - gridMinX_) / gridCellW_ - (def.PolyMinX - gridMinX_) / gridCellW_ + 1) *
+                 ((def.PolyMaxY - gridMinY_) / gridCellH_ - (def.PolyMinY - gridMinY_) / gridCellH_ + 1);
+    }
+    if (side == 1 || entries <= 16 * boxes) break;
+  }
+  const size_t cells = static_cast<size_t>(gridCols_) * static_cast<size_t>(gridRows_);
+  std::vector<int32_t> counts(cells + 1, 0);
+  // Two passes: count per cell, then place, so that each cell's run is in ascending index.
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int32_t index = 0; index < Count(); ++index) {
+      const auto& def = static_cast<const TRegionDef&>(*TUIDObjectList::Get(index));
+      if (!HasUsableBox(def)) continue;
+      const int64_t c0 = (def.PolyMinX - gridMinX_) / gridCellW_, c1 = (def.PolyMaxX - gridMinX_) / gridCellW_;
+      const int64_t r0 = (def.PolyMinY - gridMinY_) / gridCellH_, r1 = (def.PolyMaxY - gridMinY_) / gridCellH_;
+      for (int64_t r = r0; r <= r1; ++r)
+        for (int64_t c = c0; c <= c1; ++c) {
+          const size_t cell = static_cast<size_t>(r * gridCols_ + c);
+          if (pass == 0)
+            ++counts[cell + 1];
+          else
+            gridItems_[static_cast<size_t>(counts[cell]++)] = index;
+        }
+    }
+    if (pass == 0) {
+      for (size_t cell = 0; cell < cells; ++cell) counts[cell + 1] += counts[cell];
+      gridStarts_ = counts;
+      gridItems_.assign(static_cast<size_t>(counts[cells]), 0);
+    }
+  }
+}
+
+int32_t TMap::GetRegionAtPoint(int32_t x, int32_t y) const {
+  if (!gridValid_ || gridCount_ != Count()) BuildPointIndex();
+  if (gridCols_ == 0) return -1;
+  const int64_t c = (static_cast<int64_t>(x) - gridMinX_), r = (static_cast<int64_t>(y) - gridMinY_);
+  if (c < 0 || r < 0) return -1;
+  const int64_t col = c / gridCellW_, row = r / gridCellH_;
+  if (col >= gridCols_ || row >= gridRows_) return -1;
+  const size_t cell = static_cast<size_t>(row * gridCols_ + col);
+  const TPoint point{x, y};
+  for (int32_t k = gridStarts_[cell]; k < gridStarts_[cell + 1]; ++k) {
+    const int32_t index = gridItems_[static_cast<size_t>(k)];
+    const auto& def = static_cast<const TRegionDef&>(*TUIDObjectList::Get(index));
+    if (x < def.PolyMinX || x > def.PolyMaxX || y < def.PolyMinY || y > def.PolyMaxY) continue;
+    const auto high = static_cast<int32_t>(def.PolygonPoints.size()) - 1;
+    if (PointInPolygon(def.PolygonPoints, high, point)) return index;
+  }
+  return -1;
+}
+
+void TMap::LoadFromFile(const std::string& path) {
+  if (!platform::FileExists(path)) {
+    WriteLog({"TMap.LoadFromFile", "File not found:", path}, LogError);
+    return;
+  }
+  // The lane lists are parallel: all of them start again, and so do the lane ends.
+  Lanes.Clear();
+  LaneTypes.Clear();
+  LaneNames.clear();
+  LaneOrigins.Clear();
+  LaneDestinations.Clear();
+  TextLines lines;
+  LoadLines(path, lines);
+  TextLines record;
+  int32_t cursor = 0;
+  while (TFileParser::ReadNextRecord(lines, LaneStart, false, record, cursor, LaneEnd)) {
+    if (record.size() != 5) continue;
+    int32_t type = 0;
+    if (!TryParseInteger(TrimView(record[1]), type)) {
+      WriteLog({"TMap.LoadFromFile", "Erroneous lane type", record[1], "in", path}, LogError);
+      type = 0;
+    }
+    auto points = std::make_unique<TListCoo>();
+    points->ReadFromStr(record[3], sysMapCoordinatesCoeff);
+    if (points->Count() == 0) {
+      WriteLog({"TMap.LoadFromFile", "While reading Tlk lane", RecordContext(record), "no coordinate were found."},
+               LogError);
+      continue;
+    }
+    LaneTypes.Add(type);
+    LaneNames.emplace_back(TrimView(record[2]));
+    Lanes.Add(std::move(points));
+  }
+}
+
+void TMap::ComputeLaneEnds() {
+  LaneOrigins.Clear();
+  LaneDestinations.Clear();
+  for (int32_t lane = 0; lane < Lanes.Count(); ++lane) {
+    const TListCoo& points = Lanes.Get(lane);
+    const TCoo& first = points.Get(0);
+    const TCoo& last = points.Get(points.Count() - 1);
+    LaneOrigins.Add(GetRegionAtPoint(first.X, first.Y));
+    LaneDestinations.Add(GetRegionAtPoint(last.X, last.Y));
+  }
+}
+
+int32_t TMap::GetSeaLaneOrigin(int32_t lane) {
+  if (lane < 0 || lane >= Lanes.Count()) {
+    WriteLog({"TMap.GetSeaLaneOrigin", "Index out of range:", lane}, LogCritical);
+    return -1;
+  }
+  if (LaneOrigins.Count() != Lanes.Count()) ComputeLaneEnds();
+  return LaneOrigins.Get(lane);
+}
+
+int32_t TMap::GetSeaLaneDestination(int32_t lane) {
+  if (lane < 0 || lane >= Lanes.Count()) {
+    WriteLog({"TMap.GetSeaLaneDestination", "Index out of range:", lane}, LogCritical);
+    return -1;
+  }
+  if (LaneDestinations.Count() != Lanes.Count()) ComputeLaneEnds();
+  return LaneDestinations.Get(lane);
+}
+
+}  // namespace tolk

@@ -1,0 +1,397 @@
+// The program-wide region table and the questions asked of the map: terrain, adjacency, crossings, distances.
+#include "map/region_table.h"
+
+#include <algorithm>
+#include <unordered_set>
+#include <vector>
+
+#include "core/fields.h"
+#include "core/file_parser.h"
+#include "core/file_utils.h"
+#include "core/global_paths.h"
+#include "core/int_lists.h"
+#include "core/keyed_lists.h"
+#include "core/log.h"
+#include "core/not_built.h"
+#include "core/percentages.h"
+#include "core/strings.h"
+#include "core/trigonometry.h"
+#include "definitions/terrains.h"
+#include "map/areas.h"
+#include "platform/dialogs.h"
+#include "platform/files.h"
+#include "platform/system_info.h"
+#include "settings/settings.h"
+
+namespace tolk {
+
+std::unique_ptr<TRegionDefs> RegionDefs;
+
+void CreateRegionDefs() { RegionDefs = std::make_unique<TRegionDefs>(RegionsFolder); }
+
+void ResetRegionDefs() { RegionDefs.reset(); }
+
+namespace {
+
+// Terrain UIDs the map queries know by number.
+constexpr int32_t TerrainOcean = 1, TerrainOceanFrozen = 2, TerrainRiverFrozen = 3, TerrainRiver = 4,
+                  TerrainCoastal = 13;
+constexpr int32_t MoveMediumFoot = 2, MoveOcean = 7, MoveAllWater = 9;
+constexpr int32_t ClearWeather = 0;
+constexpr int32_t DimmedAlpha = 90;
+constexpr int32_t MaxStepsUnderDebugger = 15;
+
+// ---- Calls into parts of the game written later ----
+
+// The weather code of a region (0 clear); the weather belongs to the turn processing.
+int32_t WeatherOfRegion(int32_t /*regionUID*/) {
+  TOLK_NOT_BUILT("TWeather.GetWeather");
+  return ClearWeather;
+}
+
+// The front end's region texture (its map background tile).
+std::string FrontEndMapBackTile() {
+  TOLK_NOT_BUILT("TFrontEnd.MapBackTile");
+  return {};
+}
+
+// The region of that UID without a log line; the callers write their own.
+const TRegionDef* QuietFind(const TMap& map, int32_t uid) {
+  const TUIDObject* item = map.TUIDObjectList::Get(uid);
+  return item && item->UID == uid ? static_cast<const TRegionDef*>(item) : nullptr;
+}
+
+bool IsImpassable(const TTerrainDef* terrain, int32_t weather, int32_t moveType) {
+  return !terrain || terrain->GetDayCost(weather, moveType) == ImpassableMoveCost;
+}
+
+}  // namespace
+
+TRegionDefs::TRegionDefs(const std::string& regionsFolder) : TMap(regionsFolder) {
+  // The fonts of these two languages have no accented Latin letters.
+  if (Language == 4 || Language == 6)
+    for (const auto& item : *this) item->Name = StripAccents(item->Name);
+  AttachRegionsToAreas(*this);
+}
+
+// ---- Terrain ----
+
+TTerrainDef* TRegionDefs::GetTerrainDef(int32_t r) const {
+  const TRegionDef* def = Get(r);
+  return def ? def->GetTerrainDef() : nullptr;
+}
+
+std::string TRegionDefs::GetTerrainName(int32_t r) const {
+  const TTerrainDef* terrain = GetTerrainDef(r);
+  return terrain ? terrain->Name : std::string();
+}
+
+int32_t TRegionDefs::GetTerrainTableValue(int32_t r, int32_t index) const {
+  const TTerrainDef* terrain = GetTerrainDef(r);
+  return terrain ? terrain->GetHideBonus(index) : 0;
+}
+
+bool TRegionDefs::IsLandRegion(int32_t r) const {
+  const TTerrainDef* terrain = GetTerrainDef(r);
+  return terrain && terrain->Kind == 0;
+}
+
+bool TRegionDefs::IsWaterRegion(int32_t r) const {
+  const TTerrainDef* terrain = GetTerrainDef(r);
+  return terrain && terrain->Kind != 0;
+}
+
+bool TRegionDefs::IsClosedToShips(int32_t r, int32_t weather) const {
+  const TTerrainDef* terrain = GetTerrainDef(r);
+  if (terrain && terrain->Kind == 0) return true;
+  return IsImpassable(terrain, weather, MoveAllWater);
+}
+
+bool TRegionDefs::IsOpenWater(int32_t r, int32_t weather) const {
+  const TTerrainDef* terrain = GetTerrainDef(r);
+  return terrain && terrain->Kind != 0 && !IsImpassable(terrain, weather, MoveAllWater);
+}
+
+bool TRegionDefs::IsRiverRegion(int32_t r) const {
+  const TRegionDef* def = Get(r);
+  if (!def) return false;
+  const int32_t terrain = def->GetTerrainType();
+  return terrain == 17 || terrain == 18 || terrain == 51 || terrain == 52 || terrain == 53;
+}
+
+bool TRegionDefs::IsOceanRegion(int32_t r) const {
+  const TRegionDef* def = Get(r);
+  if (!def) return false;
+  const int32_t terrain = def->GetTerrainType();
+  return terrain == TerrainOcean || terrain == TerrainOceanFrozen;
+}
+
+TColour TRegionDefs::GetTerrainColor(int32_t r, bool dimmed) const {
+  const TRegionDef* def = Get(r);
+  TColour colour = colPlain;
+  if (def) {
+    switch (def->GetTerrainType()) {
+      case 1: colour = colOcean; break;
+      case 2: colour = colOceanFrz; break;
+      case 3: colour = colRiverFrz; break;
+      case 4: colour = colRiver; break;
+      case 5: colour = colPrairie; break;
+      case 6: colour = colForest; break;
+      case 7: colour = colWood; break;
+      case 8: colour = colWilderness; break;
+      case 9: colour = colMountain; break;
+      case 10: colour = colDesert; break;
+      case 11: colour = colImpMount; break;
+      case 12: colour = colMarsh; break;
+      case 13: colour = colCoastal; break;
+      case 14: colour = colHill; break;
+      case 15: colour = colWoodHill; break;
+      case 16: colour = colSwamp; break;
+      case 29: colour = colSteppes; break;
+      case 30: colour = colAlpine; break;
+      case 31: colour = colBocage; break;
+      case 32: colour = colMoor; break;
+      default: colour = colPlain; break;
+    }
+  }
+  return dimmed ? CapAlpha(colour, DimmedAlpha) : colour;
+}
+
+std::string TRegionDefs::GetRegionTexture(int32_t /*r*/) const { return FrontEndMapBackTile(); }
+
+// ---- Adjacency and crossings ----
+
+bool TRegionDefs::RegionAreLinked(int32_t a, int32_t b, bool noCrossing21, bool noCrossing26) const {
+  if (a == -1 || b == -1) {
+    WriteLog({"TRegionDefs.RegionAreLinked", "Undefined regions: start", a, "end:", b}, LogCritical);
+    return false;
+  }
+  const TRegionDef* def = Get(a);
+  if (!def) return false;
+  const TRegionLink* link = def->Links.FindLink(b);
+  if (!link) return false;
+  if (link->JumpLink == CrossingTerrain21 && noCrossing21) return false;
+  if (link->JumpLink == CrossingTerrain26 && noCrossing26) return false;
+  return true;
+}
+
+TTerrainDef* TRegionDefs::GetCrossing(int32_t a, int32_t b) const {
+  if (a == -1 || b == -1) {
+    WriteLog({"TRegionDefs.GetCrossing", "Undefined regions: start", a, "end:", b}, LogCritical);
+    return nullptr;
+  }
+  const TRegionDef* def = Get(a);
+  if (!def) return nullptr;
+  const TRegionLink* link = def->Links.FindLink(b);
+  if (!link || link->JumpLink == -1) return nullptr;
+  const int32_t crossing = link->JumpLink;
+  if (!TerrainDefs || TerrainDefs->FastFind(crossing) < 0) {
+    WriteLog({"TRegionDefs.GetCrossing", "Undefined terrain type", crossing, "between regions", a, "and", b,
+              "please check the region files for erroneous terrain type"},
+             LogCritical);
+    return nullptr;
+  }
+  TTerrainDef* terrain = TerrainDefs->Get(crossing);
+  return terrain && terrain->IsCrossing ? terrain : nullptr;
+}
+
+int32_t TRegionDefs::GetCrossingUID(int32_t a, int32_t b) const {
+  const TTerrainDef* crossing = GetCrossing(a, b);
+  return crossing ? crossing->UID : -1;
+}
+
+void TRegionDefs::GetCommonRegion(int32_t a, int32_t b, TIntList& out) const {
+  out.Clear();
+  const TRegionDef* first = QuietFind(*this, a);
+  const TRegionDef* second = QuietFind(*this, b);
+  if (!first || !second) {
+    WriteLog({"TRegionDefs.GetCommonRegion", "Unknown region", first ? b : a}, LogCritical);
+    return;
+  }
+  for (const auto& link : first->Links)
+    for (const auto& other : second->Links)
+      if (other->RegionUID == link->RegionUID) out.Add(link->RegionUID);
+}
+
+void TRegionDefs::GetAdjLandRegionsList(int32_t r, TIntList& out, bool ignoreCrossings) const {
+  out.Clear();
+  const TRegionDef* def = Get(r);
+  if (!def) return;
+  for (const auto& link : def->Links) {
+    if (!IsLandRegion(link->RegionUID)) continue;
+    if (!ignoreCrossings) {
+      const TTerrainDef* crossing = GetCrossing(r, link->RegionUID);
+      if (crossing && IsImpassable(crossing, ClearWeather, MoveMediumFoot)) continue;
+    }
+    out.Add(link->RegionUID);
+  }
+}
+
+int32_t TRegionDefs::CountAdjLandRegions(int32_t r, bool ignoreCrossings) const {
+  TIntList list;
+  GetAdjLandRegionsList(r, list, ignoreCrossings);
+  return list.Count();
+}
+
+void TRegionDefs::GetAdjWaterRegionsList(int32_t r, TIntList& out, bool oceanMover) const {
+  out.Clear();
+  const TRegionDef* def = Get(r);
+  if (!def) return;
+  const int32_t moveType = oceanMover ? MoveOcean : MoveAllWater;
+  for (const auto& link : def->Links) {
+    const TTerrainDef* terrain = GetTerrainDef(link->RegionUID);
+    if (!terrain || terrain->Kind == 0) continue;
+    const int32_t weather = WeatherOfRegion(link->RegionUID);
+    if (IsImpassable(terrain, weather, moveType)) continue;
+    const TTerrainDef* crossing = GetCrossing(r, link->RegionUID);
+    if (crossing && IsImpassable(crossing, weather, moveType)) continue;
+    out.Add(link->RegionUID);
+  }
+}
+
+int32_t TRegionDefs::GetAdjWaterTerrain(int32_t r, int32_t n) const {
+  TIntList list;
+  GetAdjWaterRegionsList(r, list, false);
+  if (n < 0 || n >= list.Count()) return -1;
+  const TRegionDef* def = Get(list.Get(n));
+  return def ? def->GetTerrainType() : -1;
+}
+
+bool TRegionDefs::IsCoastalRegion(int32_t r) const {
+  TIntList list;
+  GetAdjWaterRegionsList(r, list, false);
+  return list.Count() > 0;
+}
+
+void TRegionDefs::CountAdjWaterByTerrain(int32_t r, int32_t& ocean, int32_t& coastal, int32_t& river) const {
+  ocean = coastal = river = 0;
+  TIntList list;
+  GetAdjWaterRegionsList(r, list, false);
+  for (int32_t uid : list) {
+    const TRegionDef* def = Get(uid);
+    if (!def) continue;
+    const int32_t terrain = def->GetTerrainType();
+    if (terrain == TerrainOcean || terrain == TerrainOceanFrozen) ++ocean;
+    if (terrain == TerrainCoastal) ++coastal;
+    if (terrain == TerrainRiverFrozen || terrain == TerrainRiver) ++river;
+  }
+}
+
+bool TRegionDefs::HasSeaAccess(int32_t r) const {
+  int32_t ocean = 0, coastal = 0, river = 0;
+  CountAdjWaterByTerrain(r, ocean, coastal, river);
+  return ocean + coastal > 0;
+}
+
+int32_t TRegionDefs::GetNearestAdjLand(int32_t r) const {
+  const TRegionDef* def = Get(r);
+  if (!def || IsLandRegion(r)) return r;
+  int32_t nearest = r;
+  int32_t best = 0;
+  for (const auto& link : def->Links) {
+    if (!IsLandRegion(link->RegionUID)) continue;
+    const int32_t distance = GetDistance(r, link->RegionUID, false);
+    if (nearest == r || distance < best) {
+      nearest = link->RegionUID;
+      best = distance;
+    }
+  }
+  return nearest;
+}
+
+void TRegionDefs::GetRegionsList(int32_t r, TIntList& out, int32_t steps, bool clear,
+                                 const TIntList* exclusion) const {
+  if (clear) out.Clear();
+  if (steps <= 0) {
+    out.Add(r);
+    return;
+  }
+  if (steps > MaxStepsUnderDebugger && platform::DebuggerAttached()) {
+    WriteLog({"TRegionDefs.GetRegionsList", "FullDebug: Num of iters equals", steps, "This is too high to be safe"},
+             LogError);
+    steps = MaxStepsUnderDebugger;
+  }
+  std::unordered_set<int32_t> excluded;
+  if (exclusion)
+    for (int32_t uid : *exclusion) excluded.insert(uid);
+  std::vector<int32_t> found{r};
+  std::unordered_set<int32_t> seen{r};
+  // Each pass expands the regions found by the pass before: those found
+  // earlier have nothing left to add, so the order is that of expanding every
+  // region found so far. Passes stop early once nothing new turns up.
+  size_t passStart = 0;
+  for (int32_t pass = 0; pass < steps && passStart < found.size(); ++pass) {
+    const size_t passEnd = found.size();
+    for (size_t i = passStart; i < passEnd; ++i) {
+      const TRegionDef* def = Get(found[i]);
+      if (!def) continue;
+      for (const auto& link : def->Links) {
+        if (excluded.count(link->RegionUID) || !seen.insert(link->RegionUID).second) continue;
+        found.push_back(link->RegionUID);
+      }
+    }
+    passStart = passEnd;
+  }
+  for (int32_t uid : found) out.Add(uid);
+}
+
+// ---- Distances and links ----
+
+int32_t TRegionDefs::GetDistance(int32_t a, int32_t b, bool scaled) const {
+  if (a == b) return 0;
+  const TRegionDef* first = Get(a);
+  const TRegionDef* second = Get(b);
+  if (!first || !second) return -1;
+  const double d = Distance(first->CenterX, first->CenterY, second->CenterX, second->CenterY);
+  if (!scaled) return RoundToInt32(d);
+  const bool firstLand = IsLandRegion(a), secondLand = IsLandRegion(b);
+  if (firstLand && secondLand) return RoundToInt32(d / LandDistanceScale);
+  if (!firstLand && !secondLand) return RoundToInt32(d / WaterDistanceScale);
+  return std::max(1, RoundToInt32(2.0 * d / (WaterDistanceScale + LandDistanceScale)));
+}
+
+int32_t TRegionDefs::GetTransLink(int32_t r, int32_t key) const {
+  const TRegionDef* def = Get(r);
+  if (!def) return -1;
+  int32_t value = -1;
+  def->TransLinks.TryGetValue(key, value, -1);
+  return value;
+}
+
+// ---- Editor aids ----
+
+void TRegionDefs::FindRegionsByName(const std::string& prefix, TMixedDoubleList& out) const {
+  for (const auto& item : *this)
+    if (StartsWithText(item->Name, prefix)) out.Add(item->UID, item->Name);
+}
+
+void TRegionDefs::EditRegionCoo(int32_t r, int32_t index, int32_t x, int32_t y) const {
+  const TRegionDef* def = Get(r);
+  if (!def) return;
+  // A table made in memory has no folder: its files are nowhere, not at the root.
+  const std::string folder = regionsFolder_.empty() ? std::string() : IncludeTrailingBackslash(regionsFolder_);
+  // The name comes from data: the file must be one plain name of the regions folder.
+  const std::string fileName = SanitizeFileName(std::to_string(def->UID) + def->Name + ".rgn");
+  std::string file = fileName.empty() || folder.empty() ? std::string() : folder + fileName;
+  if (!folder.empty() && (file.empty() || !platform::FileExists(file))) {
+    const std::vector<std::string> names =
+        platform::ListFolder(regionsFolder_, std::to_string(r) + "*.rgn", platform::ListKind::Files);
+    file.clear();
+    // The first file whose own number is the region's: region 1's point never
+    // goes into region 12's file, even when that is the only one found. The
+    // folder's name plays no part.
+    for (const std::string& name : names)
+      if (ExtractNumber(name) == r) {
+        file = folder + name;
+        break;
+      }
+  }
+  if (file.empty()) {
+    platform::Dialogs().ShowMessage("File " + folder + fileName + " does not exist, can't edit coordinate.");
+    return;
+  }
+  TFileParser::WriteValue(file, "Coo" + std::to_string(index), false,
+                          std::to_string(x) + "|" + std::to_string(y) + "|0");
+}
+
+}  // namespace tolk

@@ -1,0 +1,35 @@
+// The event-script engine: what the rest of the game calls to run one event of a script file.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace tolk {
+
+class TGameSim;
+class TFaction;
+class TRegion;
+
+// One engine runs the events it is given for the faction and region selected
+// in it. A decision's script gets an engine of its own, for one event only.
+class TScriptEngine {
+ public:
+  explicit TScriptEngine(TGameSim* owner);
+
+  // Makes the region (a faction's view of it) the one the event's lines act on.
+  void SetCurrentRegion(TRegion* region);
+  // Loads the event of that name from the script file (looked up in the
+  // Events folder), puts each tag's replacement in its lines and runs them,
+  // writing the report to reportName + ".txt". The two lists go in step.
+  void TriggerEvent(const std::string& scriptFile, const std::string& eventName,
+                    const std::vector<std::string>& tagList, const std::vector<std::string>& replaceList,
+                    const std::string& reportName);
+
+  TGameSim* Owner = nullptr;            // not owned
+  TFaction* SelectedFaction = nullptr;  // not owned
+  TRegion* CurrentRegion = nullptr;     // not owned
+  // While set, parsing writes no pre-parse and post-parse dumps and leaves the
+  // main engine's finishing steps out.
+  bool SpecificScript = false;
+};
+
+}  // namespace tolk
