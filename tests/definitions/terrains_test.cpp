@@ -27,16 +27,7 @@ namespace {
 int CountLogLines(std::string_view text) {
   const size_t bar = text.find('|');
   if (bar == std::string_view::npos) return testing::CountLogLines(text);
-  const std::string_view source = text.substr(0, bar), rest = text.substr(bar + 1);
-  int found = 0;
-  for (const auto& buffer : LogBuffers)
-    for (const std::string& line : buffer) {
-      const size_t at = line.find(source);
-      if (at == std::string::npos) continue;
-      const size_t after = line.find_first_not_of(' ', at + source.size());
-      if (after != std::string::npos && line.compare(after, rest.size(), rest) == 0) ++found;
-    }
-  return found;
+  return testing::CountLogLinesFrom(text.substr(0, bar), text.substr(bar + 1));
 }
 
 void UseWeatherTags(bool advanced) {

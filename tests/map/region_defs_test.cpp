@@ -201,17 +201,7 @@ std::string TableDifference(const TMap& a, const TMap& b) {
   return "";
 }
 
-// Pending log lines holding every one of the texts.
-int LinesWith(std::initializer_list<std::string_view> parts) {
-  int found = 0;
-  for (const auto& buffer : LogBuffers)
-    for (const std::string& line : buffer) {
-      bool all = true;
-      for (std::string_view part : parts) all = all && line.find(part) != std::string::npos;
-      if (all) ++found;
-    }
-  return found;
-}
+int LinesWith(std::initializer_list<std::string_view> texts) { return testing::CountLogLinesWith(texts); }
 
 class MapTest : public ::testing::Test {
  protected:

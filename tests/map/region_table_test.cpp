@@ -29,17 +29,7 @@ namespace {
 constexpr int32_t Blocked = ImpassableMoveCost;
 constexpr int32_t FootMover = 2, OceanMover = 7, AllWaterMover = 9;
 
-// Pending log lines holding every one of the texts.
-int LinesWith(std::initializer_list<std::string_view> parts) {
-  int found = 0;
-  for (const auto& buffer : LogBuffers)
-    for (const std::string& line : buffer) {
-      bool all = true;
-      for (std::string_view part : parts) all = all && line.find(part) != std::string::npos;
-      if (all) ++found;
-    }
-  return found;
-}
+int LinesWith(std::initializer_list<std::string_view> texts) { return testing::CountLogLinesWith(texts); }
 
 std::vector<int32_t> Values(const TIntList& list) { return std::vector<int32_t>(list.begin(), list.end()); }
 

@@ -102,4 +102,27 @@ int CountLogLines(std::string_view text) {
   return found;
 }
 
+int CountLogLinesWith(std::initializer_list<std::string_view> texts) {
+  int found = 0;
+  for (const auto& buffer : LogBuffers)
+    for (const std::string& line : buffer) {
+      bool all = true;
+      for (std::string_view text : texts) all = all && line.find(text) != std::string::npos;
+      if (all) ++found;
+    }
+  return found;
+}
+
+int CountLogLinesFrom(std::string_view source, std::string_view rest) {
+  int found = 0;
+  for (const auto& buffer : LogBuffers)
+    for (const std::string& line : buffer) {
+      const size_t at = line.find(source);
+      if (at == std::string::npos) continue;
+      const size_t after = line.find_first_not_of(' ', at + source.size());
+      if (after != std::string::npos && line.compare(after, rest.size(), rest) == 0) ++found;
+    }
+  return found;
+}
+
 }  // namespace tolk::testing

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <initializer_list>
 #include <string_view>
 #include <vector>
 
@@ -129,5 +130,10 @@ void LoadDemoModTexts(int32_t language);
 
 // The number of pending log lines, on any channel, that contain the text.
 int CountLogLines(std::string_view text);
+// The number of pending log lines that contain every one of the texts.
+int CountLogLinesWith(std::initializer_list<std::string_view> texts);
+// The number of pending log lines where the source is followed, after its
+// padding, by the rest.
+int CountLogLinesFrom(std::string_view source, std::string_view rest);
 
 }  // namespace tolk::testing
