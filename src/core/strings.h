@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tolk {
 
@@ -36,6 +37,8 @@ std::string StripAccents(std::string_view s);
 std::string PadRight(std::string_view s, int len, char c = ' ');
 std::string PadLeft(std::string_view s, int len, char c = ' ');
 int32_t CountChar(std::string_view s, char c);
+// The lines of a text, each without its "\n" or "\r\n"; no line after a final line end.
+std::vector<std::string> SplitTextLines(std::string_view text);
 // 1-based positions; -1 when there is none.
 int32_t LastCharPos(std::string_view s, char c);
 int32_t CharPosFrom(std::string_view s, char c, int32_t offset);

@@ -1,7 +1,9 @@
 // Merchandise definitions, the merchandise UIDs of the named assets, and cost records as merchandise lists.
 #include "definitions/merchandise.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <memory>
 
 #include "core/assets.h"
@@ -230,6 +232,21 @@ void AssetsRecToList(const TAssetsRec& rec, TDoubleList& list, bool clear) {
     // pair under -1 would also merge unrelated assets into one amount.
     if (*counter.UID < 0) continue;
     list.SetValue(*counter.UID, value, true, true);
+  }
+}
+
+void AssetsListToRec(const TDoubleList& list, TAssetsRec& rec) {
+  ClearCost(rec);
+  for (int32_t i = 0; i < list.Count(); ++i) {
+    const int32_t uid = list.Keys().Get(i);
+    if (uid < 0) continue;
+    for (const CounterAsset& counter : CounterAssets) {
+      if (*counter.UID != uid) continue;
+      // A merchandise listed twice adds up, stopping at the 32-bit range.
+      const int64_t sum = static_cast<int64_t>(rec.At(counter.Counter)) + list.Values().Get(i);
+      rec.At(counter.Counter) = static_cast<int32_t>(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
+      break;
+    }
   }
 }
 

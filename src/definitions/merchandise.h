@@ -91,5 +91,9 @@ class TMerchandises : public TUIDObjectList {
 // there; a pair whose sum falls below 1 is removed and a value below 1 adds
 // no pair. A counter whose asset no merchandise carries is left out.
 void AssetsRecToList(const TAssetsRec& rec, TDoubleList& list, bool clear);
+// The reverse: a record whose counters hold the list's amounts, each in the
+// first counter whose named asset is bound to the pair's merchandise; the
+// other counters are 0, and a pair of an unbound merchandise is left out.
+void AssetsListToRec(const TDoubleList& list, TAssetsRec& rec);
 
 }  // namespace tolk

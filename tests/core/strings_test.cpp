@@ -242,5 +242,18 @@ TEST(RomanTest, LeadingRomanDigitsStopAtTheFirstOtherCharacter) {
   for (const auto& c : cases) EXPECT_EQ(LeadingRomanDigits(c.text), c.expected) << c.text;
 }
 
+TEST(SplitTextLines, LineEndsOfEitherKindAndNoLineAfterTheLast) {
+  const struct {
+    const char* text;
+    std::vector<std::string> lines;
+  } cases[] = {{"", {}},
+               {"one", {"one"}},
+               {"one\r\ntwo\r\n", {"one", "two"}},
+               {"one\ntwo", {"one", "two"}},
+               {"\r\n\r\nlast", {"", "", "last"}},
+               {"a\rb\n", {"a\rb"}}};
+  for (const auto& c : cases) EXPECT_EQ(SplitTextLines(c.text), c.lines) << c.text;
+}
+
 }  // namespace
 }  // namespace tolk

@@ -1,0 +1,20 @@
+// The texts of the one-line-per-record caches ("Models.Cached", "Units.Cached").
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace tolk {
+
+// Fields of a cache line each end with "&"; an empty text is written "NULL".
+constexpr char CacheSeparator = '&';
+constexpr std::string_view CacheEmptyText = "NULL";
+
+// A text as a cache field holds it: "%" becomes "%25" and "&" "%26", so that
+// every "&" of a line ends a field. The empty text is the caller's to write;
+// a cache whose reader empties "NULL" writes the word itself as "%4EULL".
+std::string EncodeCacheText(std::string_view text);
+// Undoes EncodeCacheText. A field written without escapes reads the same
+// unless it holds "%25", "%26" or "%4E" as such.
+std::string DecodeCacheText(std::string_view field);
+
+}  // namespace tolk

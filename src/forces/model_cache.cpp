@@ -1,0 +1,393 @@
+// The model text cache: one "&"-separated line per model, its writer and its reader.
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/cache_text.h"
+#include "core/assets.h"
+#include "core/colours.h"
+#include "core/fields.h"
+#include "core/log.h"
+#include "definitions/abilities.h"
+#include "definitions/merchandise.h"
+#include "forces/models.h"
+
+namespace tolk {
+
+namespace {
+
+// The fields of the earlier line format; two more follow them (below).
+constexpr int32_t BaseFieldCount = 120;
+// Field 95 lists the ability UIDs padded with -1 up to this many entries.
+constexpr int32_t AbilityEntries = 25;
+// The fields added after those, because the earlier line loses
+// values: the whole cost record (its merchandise list leaves out supply,
+// ammunition, power and the extra counters), and every ability with its
+// own level, progression rate and maximum use.
+constexpr int32_t FullCostField = 121;
+constexpr int32_t AbilityValuesField = 122;
+constexpr int32_t LineFieldCount = 122;
+constexpr int32_t RangeBandCount = 32;
+
+// The positions of the text fields. In the lines written now, texts are
+// escaped (EncodeCacheText). A line of the earlier format (120 fields) holds
+// its texts as they are: it reads the same as long as no text holds a separator.
+constexpr std::array<int32_t, 15> TextFields = {3, 4, 6, 7, 8, 13, 14, 15, 77, 97, 98, 99, 109, 110, 112};
+class LineWriter {
+ public:
+  void Int(int64_t value) { Raw(IntToText(value)); }
+  void Flag(bool value) { Raw(value ? "1" : "0"); }
+  // A text, "NULL" when empty, encoded.
+  void Text(std::string_view text) { Raw(text.empty() ? std::string(CacheEmptyText) : EncodeCacheText(text)); }
+  void Raw(std::string_view field) {
+    line_ += field;
+    line_ += CacheSeparator;
+  }
+  std::string Take() { return std::move(line_); }
+
+ private:
+  std::string line_;
+};
+
+// Cuts a line into its fields at every separator (a separator at the very
+// end opens no further field); the texts of a line written now are decoded.
+std::vector<std::string> SplitLine(std::string_view line) {
+  std::vector<std::string> fields;
+  size_t start = 0;
+  while (start < line.size()) {
+    size_t end = line.find(CacheSeparator, start);
+    if (end == std::string_view::npos) end = line.size();
+    fields.emplace_back(line.substr(start, end - start));
+    start = end + 1;
+  }
+  if (fields.size() == static_cast<size_t>(LineFieldCount))
+    for (int32_t position : TextFields) {
+      std::string& field = fields[static_cast<size_t>(position - 1)];
+      field = DecodeCacheText(field);
+    }
+  return fields;
+}
+
+void ComposeLine(TModel& m, LineWriter& w) {
+  w.Int(m.UID);
+  w.Int(m.Kind);
+  w.Text(m.Name);
+  w.Text(m.Text);
+  w.Int(m.Domain);
+  w.Text(m.ImageID);
+  w.Text(m.Portrait);
+  w.Text(m.ShortName);
+  uint8_t r = 0, g = 0, b = 0, a = 0;
+  UnpackColor(m.Color, r, g, b, a);
+  for (uint8_t byte : {r, g, b, a}) w.Int(byte);
+  w.Text(m.NationTag);
+  w.Text(m.Sound_FactionTag);
+  w.Text(m.Attributes);
+  for (int32_t value : {m.OffFire, m.DefFire, m.Initiative, m.Range, m.ROF, m.Protection, m.TQ, m.Assault,
+                        m.Police, m.Patrol, m.Evasion, m.Hits, m.MenPerHit, m.GunsPerHit, m.HorsesPerHit,
+                        m.PlanesPerHit, m.ArmouredPerHit, m.VehiclesPerHit, m.HitsPerShip, m.Cohesion, m.CohMove,
+                        m.AtrMove, m.DmgDone, m.AsltDmgDone, m.CohDone, m.AsltCohDone, m.TargetType, m.Blockade,
+                        m.HomeArea, m.CbtSignature, m.BaseCohLoss, m.BaseAttrition})
+    w.Int(value);
+  w.Flag(m.UsesWindGauge);
+  for (int32_t value : {m.MoveType, m.MoveRatio, m.DetectLand, m.DetectSea, m.HideValue}) w.Int(value);
+  w.Flag(m.IsSupport);
+  w.Int(m.Weight);
+  w.Int(m.ProgRate);
+  w.Flag(m.Reserved1);
+  w.Int(m.TechUpg);
+  w.Int(m.TrainUpg);
+  w.Int(m.ModelClass);
+  w.Int(m.Family);
+  for (int32_t value : {m.VPValue, m.POLValue, m.CapturePerc, m.LeaderRank, m.Seniority, m.CombatDeathChance,
+                        m.DeathChance, m.DeathChanceInc, m.DeathBySicknessThresold})
+    w.Int(value);
+  w.Flag(m.LandLeader);
+  w.Flag(m.NavalLeader);
+  w.Flag(m.Reserved2);
+  w.Int(m.Strategic);
+  w.Int(m.Offensive);
+  w.Int(m.Defensive);
+  w.Text(m.Title);
+  w.Int(m.GenPromotable);
+  w.Flag(m.CanBeGHQStack);
+  w.Flag(m.CanBeHQStack);
+  for (int32_t value : {m.SupplyUsage, m.PowerUsage, m.AmmoUsage, m.SupplyStore, m.PowerStore, m.AmmoStore})
+    w.Int(value);
+  w.Flag(m.ShareSupply);
+  w.Int(m.SupHitPen);
+  w.Int(m.SupMovePen);
+  w.Int(m.SupCbtPen);
+  w.Int(m.AIRole_Raider);
+  w.Int(m.AIRole_Skirmisher);
+  w.Int(m.Reserved3);
+  w.Raw(m.CostList.Serialize());
+  std::string abilities;
+  int32_t entries = 0;
+  for (const auto& ability : m.Abilities) {
+    abilities += IntToText(ability->AbiUID) + "|";
+    ++entries;
+  }
+  for (; entries < AbilityEntries; ++entries) abilities += "-1|";
+  w.Raw(abilities);
+  std::string bands;
+  for (const auto& row : m.RangeBands)
+    for (int32_t value : row) bands += IntToText(value) + "|";
+  w.Raw(bands);
+  w.Text(m.CustomNames.Serialize(false));
+  w.Text(m.Generation);
+  w.Text(m.TechUpgCost);
+  w.Int(m.TechLevel);
+  for (int32_t value :
+       {m.AirCombat, m.AirRecon, m.AirSpotting, m.AirBombing, m.AirTacRange, m.AirStratRange, m.AirMissionNb})
+    w.Int(value);
+  w.Int(m.AIAffinity);
+  w.Text(m.DateIn);
+  w.Text(m.DateOut);
+  w.Int(m.natoSize);
+  w.Text(m.ProvLeaderTag);
+  for (int32_t value : {m.SoundRangedRare, m.SoundRangedCmn, m.SoundCloseRare, m.SoundCloseCmn, m.SoundDamaged,
+                        m.SoundDestroyed})
+    w.Int(value);
+  w.Int(m.FirstShockCoeff);
+  w.Int(m.UpkeepCoeff);
+  std::string cost;
+  for (int i = 0; i < AssetCounterCount; ++i) cost += IntToText(m.Cost.At(i)) + "|";
+  w.Raw(cost);
+  std::string values;
+  for (const auto& ability : m.Abilities)
+    for (int32_t value : {ability->AbiUID, ability->Level, ability->ProgRate, ability->MaxUse})
+      values += IntToText(value) + "|";
+  w.Raw(values.empty() ? std::string(CacheEmptyText) : values);
+}
+
+// The empty texts are written "NULL"; the model then holds what reading its
+// line back gives: "NULL" where the reader keeps it (a DateOut of "NULL"
+// means no date), the empty text where the reader empties it, "100" for the
+// upgrade cost.
+void KeepReadBackTexts(TModel& m) {
+  for (std::string* text : {&m.Name, &m.Text, &m.ImageID, &m.Portrait, &m.ShortName, &m.NationTag, &m.DateIn,
+                            &m.DateOut, &m.ProvLeaderTag})
+    if (text->empty()) *text = CacheEmptyText;
+  if (m.TechUpgCost.empty()) m.TechUpgCost = "100";
+}
+
+// Reads one cache line into a model.
+class LineReader {
+ public:
+  LineReader(std::string_view line, TModel& model) : fields_(SplitLine(line)), m_(model) {}
+
+  int32_t Count() const { return static_cast<int32_t>(fields_.size()); }
+  const std::string& Field(int32_t n) const {
+    static const std::string none;
+    return n >= 1 && n <= Count() ? fields_[static_cast<size_t>(n - 1)] : none;
+  }
+  // Field n as an integer; 0 (logged) when it is not one.
+  int32_t Int(int32_t n) {
+    int32_t value = 0;
+    if (TryParseInteger(Field(n), value)) return value;
+    if (n <= Count())
+      WriteLog({"TModels.Unserialize", "Not an integer in field", n, "of the line of model", Field(1), ":", Field(n)},
+               LogError);
+    return 0;
+  }
+  bool Flag(int32_t n) const { return Field(n) == "1"; }
+  std::string TextOrEmpty(int32_t n) const { return Field(n) == CacheEmptyText ? std::string() : Field(n); }
+
+  // The integers of a "|" list field; false when one is not an integer.
+  bool IntList(int32_t n, std::vector<int32_t>& out) const {
+    out.clear();
+    if (Field(n) == CacheEmptyText) return true;
+    for (std::string_view part : WordFields(Field(n), '|')) {
+      int32_t value = 0;
+      if (!TryParseInteger(part, value)) return false;
+      out.push_back(value);
+    }
+    return true;
+  }
+
+  void Read() {
+    if (Count() < BaseFieldCount)
+      WriteLog({"TModels.Unserialize", "The line of model", Field(1), "has", Count(), "fields instead of",
+                LineFieldCount, "(the missing ones read as 0)"},
+               LogError);
+    m_.UID = Int(1);
+    m_.Kind = Int(2);
+    m_.Name = Field(3);
+    m_.Text = Field(4);
+    m_.Domain = Int(5);
+    m_.ImageID = Field(6);
+    m_.Portrait = Field(7);
+    m_.SetShortName(Field(8));
+    m_.Color = PackColor(Int(9), Int(10), Int(11), Int(12));
+    m_.NationTag = Field(13);
+    m_.Sound_FactionTag = TextOrEmpty(14);
+    m_.Attributes = TextOrEmpty(15);
+    int32_t n = 16;
+    for (int32_t* value : {&m_.OffFire, &m_.DefFire, &m_.Initiative, &m_.Range, &m_.ROF, &m_.Protection, &m_.TQ,
+                           &m_.Assault, &m_.Police, &m_.Patrol, &m_.Evasion, &m_.Hits, &m_.MenPerHit,
+                           &m_.GunsPerHit, &m_.HorsesPerHit, &m_.PlanesPerHit, &m_.ArmouredPerHit,
+                           &m_.VehiclesPerHit, &m_.HitsPerShip, &m_.Cohesion, &m_.CohMove, &m_.AtrMove, &m_.DmgDone,
+                           &m_.AsltDmgDone, &m_.CohDone, &m_.AsltCohDone, &m_.TargetType, &m_.Blockade,
+                           &m_.HomeArea, &m_.CbtSignature, &m_.BaseCohLoss, &m_.BaseAttrition})
+      *value = Int(n++);
+    m_.UsesWindGauge = Flag(48);
+    n = 49;
+    for (int32_t* value : {&m_.MoveType, &m_.MoveRatio, &m_.DetectLand, &m_.DetectSea, &m_.HideValue})
+      *value = Int(n++);
+    m_.IsSupport = Flag(54);
+    m_.Weight = Int(55);
+    m_.ProgRate = Int(56);
+    m_.Reserved1 = Flag(57);
+    m_.TechUpg = Int(58);
+    m_.TrainUpg = Int(59);
+    m_.ModelClass = Int(60);
+    m_.Family = Int(61);
+    n = 62;
+    for (int32_t* value : {&m_.VPValue, &m_.POLValue, &m_.CapturePerc, &m_.LeaderRank, &m_.Seniority,
+                           &m_.CombatDeathChance, &m_.DeathChance, &m_.DeathChanceInc, &m_.DeathBySicknessThresold})
+      *value = Int(n++);
+    m_.LandLeader = Flag(71);
+    m_.NavalLeader = Flag(72);
+    m_.Reserved2 = Flag(73);
+    m_.Strategic = Int(74);
+    m_.Offensive = Int(75);
+    m_.Defensive = Int(76);
+    m_.Title = TextOrEmpty(77);
+    m_.GenPromotable = Int(78);
+    m_.CanBeGHQStack = Flag(79);
+    m_.CanBeHQStack = Flag(80);
+    n = 81;
+    for (int32_t* value : {&m_.SupplyUsage, &m_.PowerUsage, &m_.AmmoUsage, &m_.SupplyStore, &m_.PowerStore,
+                           &m_.AmmoStore})
+      *value = Int(n++);
+    m_.ShareSupply = Flag(87);
+    m_.SupHitPen = Int(88);
+    m_.SupMovePen = Int(89);
+    m_.SupCbtPen = Int(90);
+    m_.AIRole_Raider = Int(91);
+    m_.AIRole_Skirmisher = Int(92);
+    m_.Reserved3 = Int(93);
+    m_.CostList.UnSerialize(Field(94), true);
+    ReadCost();
+    ReadAbilities();
+    ReadRangeBands();
+    if (!Field(97).empty() && Field(97) != CacheEmptyText) m_.CustomNames.UnSerialize(Field(97), true);
+    m_.Generation = TextOrEmpty(98);
+    m_.TechUpgCost = Field(99) == CacheEmptyText ? std::string("100") : Field(99);
+    m_.TechLevel = Int(100);
+    n = 101;
+    for (int32_t* value : {&m_.AirCombat, &m_.AirRecon, &m_.AirSpotting, &m_.AirBombing, &m_.AirTacRange,
+                           &m_.AirStratRange, &m_.AirMissionNb})
+      *value = Int(n++);
+    m_.AIAffinity = Int(108);
+    m_.DateIn = Field(109);
+    m_.DateOut = Field(110);
+    m_.natoSize = Int(111);
+    m_.ProvLeaderTag = Field(112);
+    n = 113;
+    for (int32_t* value : {&m_.SoundRangedRare, &m_.SoundRangedCmn, &m_.SoundCloseRare, &m_.SoundCloseCmn,
+                           &m_.SoundDamaged, &m_.SoundDestroyed})
+      *value = Int(n++);
+    m_.FirstShockCoeff = Int(119);
+    m_.UpkeepCoeff = Int(120);
+    ResolveModelTexts(m_);
+  }
+
+ private:
+  void ReadCost() {
+    std::vector<int32_t> counters;
+    if (Count() >= FullCostField) {
+      if (IntList(FullCostField, counters) && counters.size() == static_cast<size_t>(AssetCounterCount)) {
+        for (int i = 0; i < AssetCounterCount; ++i) m_.Cost.At(i) = counters[static_cast<size_t>(i)];
+        return;
+      }
+      WriteLog({"TModels.Unserialize", "Erroneous cost record for model", m_.UID, m_.Name, ":",
+                Field(FullCostField)},
+               LogError);
+    }
+    // A line without the whole record: what the merchandise list carries.
+    AssetsListToRec(m_.CostList, m_.Cost);
+  }
+
+  // Appends the ability; false when its definition is missing.
+  bool AddAbility(int32_t uid, const int32_t* values) {
+    const TAbiDef* def = AbiDefs ? AbiDefs->Get(uid) : nullptr;
+    if (!def) {
+      WriteLog({"TModels.Unserialize", "Wrong abilities definition for model", m_.UID, m_.Name}, LogError);
+      return false;
+    }
+    auto ability = std::make_unique<TAbiModel>();
+    ability->AbiUID = uid;
+    ability->Def = def;
+    ability->Level = values ? values[0] : def->Level;
+    ability->ProgRate = values ? values[1] : def->ProgRate;
+    ability->MaxUse = values ? values[2] : def->MaxUse;
+    m_.Abilities.push_back(std::move(ability));
+    return true;
+  }
+
+  void ReadAbilities() {
+    std::vector<int32_t> entries;
+    if (Count() >= AbilityValuesField) {
+      if (IntList(AbilityValuesField, entries) && entries.size() % 4 == 0) {
+        for (size_t i = 0; i < entries.size(); i += 4)
+          if (!AddAbility(entries[i], &entries[i + 1])) return;
+        return;
+      }
+      WriteLog({"TModels.Unserialize", "Erroneous ability list for model", m_.UID, m_.Name, ":",
+                Field(AbilityValuesField)},
+               LogError);
+    }
+    // A line without the values: the definitions' own.
+    for (std::string_view part : WordFields(Field(95), '|')) {
+      int32_t uid = 0;
+      if (!TryParseInteger(part, uid) || uid < 0) return;
+      if (!AddAbility(uid, nullptr)) return;
+    }
+  }
+
+  void ReadRangeBands() {
+    std::vector<std::string_view> parts = WordFields(Field(96), '|');
+    for (int32_t i = 0; i < RangeBandCount; ++i) {
+      int32_t value = 0;
+      if (static_cast<size_t>(i) < parts.size() && !TryParseInteger(parts[static_cast<size_t>(i)], value)) value = 0;
+      m_.RangeBands[static_cast<size_t>(i / 8)][static_cast<size_t>(i % 8)] = value;
+    }
+  }
+
+  std::vector<std::string> fields_;
+  TModel& m_;
+};
+
+}  // namespace
+
+void TModels::Serialize(std::vector<std::string>& lines) {
+  lines.clear();
+  for (const auto& item : *this) {
+    TModel& model = static_cast<TModel&>(*item);
+    KeepReadBackTexts(model);
+    LineWriter writer;
+    ComposeLine(model, writer);
+    lines.push_back(writer.Take());
+  }
+}
+
+void TModels::Unserialize(const std::vector<std::string>& lines) {
+  Clear();
+  for (const std::string& line : lines) {
+    if (line.empty()) continue;
+    auto model = std::make_unique<TModel>();
+    LineReader(line, *model).Read();
+    if (model->Family < 0) {
+      WriteLog({"TModels.Unserialize", model->UID, model->Name, "Erroneous Family"}, LogError);
+      model->Family = 1;
+    }
+    Add(std::move(model));
+  }
+}
+
+}  // namespace tolk
