@@ -175,7 +175,9 @@ std::string TFactionMod::GetEffectText(const TMerchandises* merchandises) const 
       scope += ScopeCodeName(Kind, Scope.Get(i), merchandises);
     }
   }
-  std::string text = "\xA7" + Localize("strFMEffectFacMods") + "\xA7";
+  std::string text(1, '\xA7');
+  text += Localize("strFMEffectFacMods");
+  text += '\xA7';
   for (int32_t i = 0; i < Entries.Count(); ++i) {
     const std::string line = FormatLocal(Localize("strFMText" + std::to_string(Entries.Keys().Get(i))),
                                          {std::to_string(Entries.Values().Get(i)), scope}, '\xA4');
