@@ -1,0 +1,123 @@
+// Fuzz target of the model and unit-definition cache readers: arbitrary lines, and a stable second round trip.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/log.h"
+#include "forces/models.h"
+#include "forces/unit_defs.h"
+#include "platform/dialogs.h"
+#include "platform/termination.h"
+
+namespace {
+
+using namespace tolk;
+using Lines = std::vector<std::string>;
+
+// A critical line asks the program to end; here the request is only kept,
+// so that the next input still runs in this process.
+class KeptTermination final : public platform::TerminationService {
+ public:
+  void RequestTermination(int exitCode) override {
+    if (!requested_) exitCode_ = exitCode;
+    requested_ = true;
+  }
+  bool TerminationRequested() const override { return requested_; }
+  int RequestedExitCode() const override { return exitCode_; }
+  void AtSafePoint() override { requested_ = false; }
+
+ private:
+  bool requested_ = false;
+  int exitCode_ = 0;
+};
+
+// The lines as a cache file gives them: split at LF, one trailing CR dropped.
+Lines SplitLines(std::string_view bytes) {
+  Lines lines;
+  size_t start = 0;
+  while (start < bytes.size()) {
+    size_t end = bytes.find('\n', start);
+    if (end == std::string_view::npos) end = bytes.size();
+    std::string_view line = bytes.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.emplace_back(line);
+    start = end + 1;
+  }
+  return lines;
+}
+
+// Printable: control and non-ASCII bytes, and the backslash, as \xNN.
+std::string Shown(std::string_view bytes) {
+  std::string text;
+  for (const char c : bytes) {
+    const auto code = static_cast<unsigned char>(c);
+    if (code >= 32 && code < 127 && c != '\\') {
+      text += c;
+    } else {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", code);
+      text += escaped;
+    }
+  }
+  return text;
+}
+
+// The lines shown one after another, each ended by a written "\n".
+std::string Join(const Lines& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += Shown(line) + "\\n";
+  return text;
+}
+
+// Whatever the input (without aliases), the lines our writer made from it must read back to
+// the same lines: write(read(write(read(x)))) == write(read(x)).
+void Check(std::string_view what, std::string_view input, const Lines& first, const Lines& second) {
+  if (first == second) return;
+  std::fprintf(stderr, "%.*s: second round trip differs\n  input:  [%s]\n  first:  [%s]\n  second: [%s]\n",
+               static_cast<int>(what.size()), what.data(), Shown(input).c_str(),
+               Join(first).c_str(), Join(second).c_str());
+  std::abort();
+}
+
+template <typename Table>
+void RoundTrip(std::string_view what, std::string_view input, const Lines& lines) {
+  Lines first, second;
+  {
+    Table table;
+    table.Unserialize(lines);
+    table.Serialize(first);
+  }
+  {
+    Table table;
+    table.Unserialize(first);
+    table.Serialize(second);
+  }
+  // Reading resolves the "$" aliases of the texts, and a text that still
+  // holds a "$" afterwards resolves once more on the next read: only inputs
+  // without one are bound to a stable second trip.
+  if (input.find('$') == std::string_view::npos) Check(what, input, first, second);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  static platform::HeadlessDialogs silent(false);
+  platform::SetDialogService(&silent);
+  static KeptTermination kept;
+  platform::SetTerminationService(&kept);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  ResetLogger();
+  platform::Termination().AtSafePoint();
+  const Lines lines = SplitLines(input);
+  RoundTrip<TModels>("TModels", input, lines);
+  RoundTrip<TListUnitDefs>("TListUnitDefs", input, lines);
+  ResetLogger();
+  return 0;
+}
