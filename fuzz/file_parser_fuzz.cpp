@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "core/file_parser.h"
+#include "core/strings.h"
 #include "core/log.h"
 #include "platform/dialogs.h"
 
@@ -83,21 +84,6 @@ std::string ExpandTokens(std::string_view bytes) {
 
 void Check(bool condition) {
   if (!condition) __builtin_trap();
-}
-
-// The lines as the parser splits them: at LF, one trailing CR dropped.
-TextLines SplitLines(std::string_view bytes) {
-  TextLines lines;
-  size_t start = 0;
-  while (start < bytes.size()) {
-    size_t end = bytes.find('\n', start);
-    if (end == std::string_view::npos) end = bytes.size();
-    std::string_view line = bytes.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.emplace_back(line);
-    start = end + 1;
-  }
-  return lines;
 }
 
 std::string ReadBytes(const std::string& nativePath) {
@@ -195,8 +181,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int32_t line = -1;
     Check(TFileParser::ReadValueWithLine(folder.dataFile, "Cost", "<none>", false, line) == "7");
     // Every other line is as it was; an appended line is the last one.
-    const TextLines before = SplitLines(bytes);
-    const TextLines after = SplitLines(ReadBytes(folder.native + "/data.txt"));
+    const TextLines before = tolk::SplitTextLines(bytes);
+    const TextLines after = tolk::SplitTextLines(ReadBytes(folder.native + "/data.txt"));
     const auto index = static_cast<size_t>(written);
     Check(written >= 0 && after.size() == std::max(before.size(), index + 1));
     for (size_t i = 0; i < before.size(); ++i) Check(i == index || before[i] == after[i]);

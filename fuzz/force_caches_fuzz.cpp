@@ -7,47 +7,18 @@
 #include <vector>
 
 #include "core/log.h"
+#include "core/strings.h"
 #include "forces/models.h"
 #include "forces/unit_defs.h"
 #include "platform/dialogs.h"
 #include "platform/termination.h"
 
+#include "fuzz_support.h"
+
 namespace {
 
 using namespace tolk;
 using Lines = std::vector<std::string>;
-
-// A critical line asks the program to end; here the request is only kept,
-// so that the next input still runs in this process.
-class KeptTermination final : public platform::TerminationService {
- public:
-  void RequestTermination(int exitCode) override {
-    if (!requested_) exitCode_ = exitCode;
-    requested_ = true;
-  }
-  bool TerminationRequested() const override { return requested_; }
-  int RequestedExitCode() const override { return exitCode_; }
-  void AtSafePoint() override { requested_ = false; }
-
- private:
-  bool requested_ = false;
-  int exitCode_ = 0;
-};
-
-// The lines as a cache file gives them: split at LF, one trailing CR dropped.
-Lines SplitLines(std::string_view bytes) {
-  Lines lines;
-  size_t start = 0;
-  while (start < bytes.size()) {
-    size_t end = bytes.find('\n', start);
-    if (end == std::string_view::npos) end = bytes.size();
-    std::string_view line = bytes.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.emplace_back(line);
-    start = end + 1;
-  }
-  return lines;
-}
 
 // Printable: control and non-ASCII bytes, and the backslash, as \xNN.
 std::string Shown(std::string_view bytes) {
@@ -106,7 +77,7 @@ void RoundTrip(std::string_view what, std::string_view input, const Lines& lines
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   static platform::HeadlessDialogs silent(false);
   platform::SetDialogService(&silent);
-  static KeptTermination kept;
+  static fuzzing::KeptTermination kept;
   platform::SetTerminationService(&kept);
   return 0;
 }
@@ -115,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   ResetLogger();
   platform::Termination().AtSafePoint();
-  const Lines lines = SplitLines(input);
+  const Lines lines = SplitTextLines(input);
   RoundTrip<TModels>("TModels", input, lines);
   RoundTrip<TListUnitDefs>("TListUnitDefs", input, lines);
   ResetLogger();

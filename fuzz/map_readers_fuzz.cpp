@@ -15,26 +15,11 @@
 #include "platform/files.h"
 #include "platform/termination.h"
 
+#include "fuzz_support.h"
+
 namespace {
 
 using namespace tolk;
-
-// A critical line asks the program to end; here the request is only kept,
-// so that the next input still runs in this process.
-class KeptTermination final : public platform::TerminationService {
- public:
-  void RequestTermination(int exitCode) override {
-    if (!requested_) exitCode_ = exitCode;
-    requested_ = true;
-  }
-  bool TerminationRequested() const override { return requested_; }
-  int RequestedExitCode() const override { return exitCode_; }
-  void AtSafePoint() override { requested_ = false; }
-
- private:
-  bool requested_ = false;
-  int exitCode_ = 0;
-};
 
 void WriteBytes(const std::string& nativePath, std::string_view bytes) {
   std::ofstream out(nativePath, std::ios::binary | std::ios::trunc);
@@ -156,7 +141,7 @@ void ReadAreas(const FuzzFolder& folder, std::string_view bytes, bool bytesAsExt
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   static platform::HeadlessDialogs silent(false);
   platform::SetDialogService(&silent);
-  static KeptTermination kept;
+  static fuzzing::KeptTermination kept;
   platform::SetTerminationService(&kept);
   Folder();
   return 0;
