@@ -2,6 +2,7 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tolk {
 
@@ -16,5 +17,8 @@ std::string EncodeCacheText(std::string_view text);
 // Undoes EncodeCacheText. A field written without escapes reads the same
 // unless it holds "%25", "%26" or "%4E" as such.
 std::string DecodeCacheText(std::string_view field);
+// Every field of a line, empty ones included; a separator at the very end
+// opens no further field.
+std::vector<std::string_view> SplitCacheLine(std::string_view line);
 
 }  // namespace tolk

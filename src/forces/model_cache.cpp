@@ -52,17 +52,10 @@ class LineWriter {
   std::string line_;
 };
 
-// Cuts a line into its fields at every separator (a separator at the very
-// end opens no further field); the texts of a line written now are decoded.
+// Cuts a line into its fields; the texts of a line written now are decoded.
 std::vector<std::string> SplitLine(std::string_view line) {
-  std::vector<std::string> fields;
-  size_t start = 0;
-  while (start < line.size()) {
-    size_t end = line.find(CacheSeparator, start);
-    if (end == std::string_view::npos) end = line.size();
-    fields.emplace_back(line.substr(start, end - start));
-    start = end + 1;
-  }
+  const std::vector<std::string_view> parts = SplitCacheLine(line);
+  std::vector<std::string> fields(parts.begin(), parts.end());
   if (fields.size() == static_cast<size_t>(LineFieldCount))
     for (int32_t position : TextFields) {
       std::string& field = fields[static_cast<size_t>(position - 1)];

@@ -55,23 +55,6 @@ std::string CacheText(std::string_view text) {
   return EncodeCacheText(text);
 }
 
-// Every field of a line, empty ones included; a separator at the very end
-// opens no further field.
-std::vector<std::string_view> CacheFields(std::string_view line) {
-  std::vector<std::string_view> fields;
-  size_t start = 0;
-  while (start < line.size()) {
-    const size_t end = line.find(CacheSeparator, start);
-    if (end == std::string_view::npos) {
-      fields.push_back(line.substr(start));
-      break;
-    }
-    fields.push_back(line.substr(start, end - start));
-    start = end + 1;
-  }
-  return fields;
-}
-
 // Field n (from 1) of a cache line: a missing field is empty.
 std::string_view FieldAt(const std::vector<std::string_view>& fields, int32_t n) {
   return n >= 1 && n <= static_cast<int32_t>(fields.size()) ? fields[static_cast<size_t>(n - 1)] : std::string_view();
@@ -151,7 +134,7 @@ std::string CacheLine(const TUnitDef& def) {
 }
 
 std::unique_ptr<TUnitDef> DefFromCacheLine(std::string_view line) {
-  const std::vector<std::string_view> f = CacheFields(line);
+  const std::vector<std::string_view> f = SplitCacheLine(line);
   auto def = std::make_unique<TUnitDef>();
   def->UID = IntAt(f, 1);
   def->Name = TextAt(f, 2);

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/cache_text.h"
 
@@ -26,6 +28,14 @@ TEST(CacheText, UnescapedFieldsReadAsTheyStand) {
   } cases[] = {{"no escape", "no escape"}, {"50% off", "50% off"}, {"%4EULL", "NULL"}, {"%2", "%2"},
                {"%zz%25", "%zz%"}};
   for (const auto& c : cases) EXPECT_EQ(DecodeCacheText(c.field), c.text) << c.field;
+}
+
+TEST(CacheText, LinesSplitAtEverySeparatorWithNoFieldAfterTheLast) {
+  const struct {
+    const char* line;
+    std::vector<std::string_view> fields;
+  } cases[] = {{"", {}}, {"a&", {"a"}}, {"a&&b&", {"a", "", "b"}}, {"a&b", {"a", "b"}}, {"&", {""}}};
+  for (const auto& c : cases) EXPECT_EQ(SplitCacheLine(c.line), c.fields) << c.line;
 }
 
 }  // namespace
