@@ -1,6 +1,8 @@
 // The texts of the one-line-per-record caches.
 #include "core/cache_text.h"
 
+#include "core/fields.h"
+
 namespace tolk {
 
 std::string EncodeCacheText(std::string_view text) {
@@ -36,16 +38,6 @@ std::string DecodeCacheText(std::string_view field) {
   return out;
 }
 
-std::vector<std::string_view> SplitCacheLine(std::string_view line) {
-  std::vector<std::string_view> fields;
-  size_t start = 0;
-  while (start < line.size()) {
-    size_t end = line.find(CacheSeparator, start);
-    if (end == std::string_view::npos) end = line.size();
-    fields.push_back(line.substr(start, end - start));
-    start = end + 1;
-  }
-  return fields;
-}
+std::vector<std::string_view> SplitCacheLine(std::string_view line) { return ExactFields(line, CacheSeparator); }
 
 }  // namespace tolk

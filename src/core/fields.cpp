@@ -33,20 +33,6 @@ void ForEachWord(std::string_view s, IsSeparator isSeparator, Visit visit) {
   }
 }
 
-// The fields of s in exact mode, as many as FieldCount counts: the texts
-// between separators, without the empty one after a closing separator.
-std::vector<std::string_view> ExactFields(std::string_view s, char d) {
-  std::vector<std::string_view> fields;
-  size_t start = 0;
-  while (start < s.size()) {
-    size_t end = s.find(d, start);
-    if (end == NoPos) end = s.size();
-    fields.push_back(s.substr(start, end - start));
-    start = end + 1;
-  }
-  return fields;
-}
-
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -75,6 +61,18 @@ bool ParseDotReal(std::string_view text, double& value) {
 }
 
 }  // namespace
+
+std::vector<std::string_view> ExactFields(std::string_view s, char d) {
+  std::vector<std::string_view> fields;
+  size_t start = 0;
+  while (start < s.size()) {
+    size_t end = s.find(d, start);
+    if (end == NoPos) end = s.size();
+    fields.push_back(s.substr(start, end - start));
+    start = end + 1;
+  }
+  return fields;
+}
 
 std::string GetField(std::string_view s, int n, char d, bool merge) {
   if (n < 1) return {};

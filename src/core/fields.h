@@ -29,6 +29,10 @@ double GetFloatField(std::string_view s, int n, char d = '|');
 int32_t FieldCount(std::string_view s, char d = '|');
 // Fields 1 and 2 at '|' in word mode, each 0 when not an integer.
 void GetIntPair(std::string_view s, int32_t& first, int32_t& second);
+// Every field of s in exact mode, as many as FieldCount counts: the texts
+// between separators, without the empty one after a closing separator.
+// The views point into s.
+std::vector<std::string_view> ExactFields(std::string_view s, char d = '|');
 // Every field of s in word mode, at most limit of them, without the cap of
 // SplitToList (long saved lists read back whole). The views point into s.
 std::vector<std::string_view> WordFields(std::string_view s, char d = '|', size_t limit = SIZE_MAX);

@@ -20,20 +20,6 @@ bool InRange(int32_t index, size_t count) { return index >= 0 && static_cast<siz
 // rather than wrapping round to the other sign.
 int32_t ClampedSum(int64_t a, int64_t b) { return static_cast<int32_t>(std::clamp<int64_t>(a + b, MinInt32, MaxInt32)); }
 
-// The fields of s at d in exact mode, as many as FieldCount counts: every
-// separator ends a field, and one at the very end opens no further field.
-std::vector<std::string_view> ExactFields(std::string_view s, char d) {
-  std::vector<std::string_view> fields;
-  size_t start = 0;
-  while (start < s.size()) {
-    size_t end = s.find(d, start);
-    if (end == std::string_view::npos) end = s.size();
-    fields.push_back(s.substr(start, end - start));
-    start = end + 1;
-  }
-  return fields;
-}
-
 // Field n (from 1) of a field list; empty past its end.
 std::string_view FieldAt(const std::vector<std::string_view>& fields, int64_t n) {
   return n >= 1 && n <= static_cast<int64_t>(fields.size()) ? fields[static_cast<size_t>(n - 1)]
