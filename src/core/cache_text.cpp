@@ -2,6 +2,7 @@
 #include "core/cache_text.h"
 
 #include "core/fields.h"
+#include "core/save_blocks.h"
 
 namespace tolk {
 
@@ -19,24 +20,7 @@ std::string EncodeCacheText(std::string_view text) {
   return out;
 }
 
-std::string DecodeCacheText(std::string_view field) {
-  if (field.find('%') == std::string_view::npos) return std::string(field);
-  std::string out;
-  out.reserve(field.size());
-  for (size_t i = 0; i < field.size(); ++i) {
-    if (field[i] == '%' && i + 2 < field.size()) {
-      const std::string_view code = field.substr(i + 1, 2);
-      const char decoded = code == "25" ? '%' : code == "26" ? CacheSeparator : code == "4E" ? 'N' : '\0';
-      if (decoded != '\0') {
-        out += decoded;
-        i += 2;
-        continue;
-      }
-    }
-    out += field[i];
-  }
-  return out;
-}
+std::string DecodeCacheText(std::string_view field) { return DecodeSaveText(field); }
 
 std::vector<std::string_view> SplitCacheLine(std::string_view line) { return ExactFields(line, CacheSeparator); }
 

@@ -14,8 +14,8 @@ constexpr std::string_view CacheEmptyText = "NULL";
 // every "&" of a line ends a field. The empty text is the caller's to write;
 // a cache whose reader empties "NULL" writes the word itself as "%4EULL".
 std::string EncodeCacheText(std::string_view text);
-// Undoes EncodeCacheText. A field written without escapes reads the same
-// unless it holds "%25", "%26" or "%4E" as such.
+// Undoes EncodeCacheText: the escape of the save blocks' texts, which the
+// cache's codes are part of (DecodeSaveText).
 std::string DecodeCacheText(std::string_view field);
 // Every field of a line, empty ones included; a separator at the very end
 // opens no further field.

@@ -1,0 +1,165 @@
+// Tests of the save-block writer and reader and of the text escape.
+#include "core/save_blocks.h"
+
+#include <gtest/gtest.h>
+
+#include "core/cache_text.h"
+#include "core/log.h"
+#include "support/test_services.h"
+
+namespace tolk {
+namespace {
+
+using testing::CountLogLines;
+using testing::CountLogLinesWith;
+using testing::ServiceScope;
+
+TEST(SaveTextEscape, AwkwardTextsSurviveBothEscapes) {
+  const std::string texts[] = {"",         "Plain name", "A|B",       "x&y",  "\xA4money", "sect\xA7ion",
+                               "{Unit}",   "{/Group}",   "brace}",    "NULL", " leading",  "trailing ",
+                               "line\r\nbreak", "100%",  "%25 as such", "NULLA", "\t"};
+  for (const std::string& text : texts) {
+    const std::string line = EncodeLineText(text);
+    EXPECT_EQ(line.find_first_of("{}\r\n"), std::string::npos) << text;
+    EXPECT_EQ(DecodeSaveText(line), text) << text;
+    const std::string field = EncodeFieldText(text);
+    EXPECT_EQ(field.find_first_of("|&\xA4\xA7{}"), std::string::npos) << text;
+    EXPECT_EQ(DecodeSaveText(field), text) << text;
+  }
+}
+
+TEST(SaveTextEscape, SlotLinesAndValues) {
+  struct Case {
+    std::string text, line;
+  };
+  const Case cases[] = {
+      {"", "NULL"},          {"NULL", "%4EULL"}, {"Army of the North", "Army of the North"},
+      {"A|B", "A|B"},        {"{x}", "%7Bx%7D"}, {" pad ", "%20pad%20"},
+      {"5%", "5%25"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TextSlotLine(c.text), c.line) << c.text;
+    EXPECT_EQ(TextSlotValue(c.line), c.text) << c.line;
+    EXPECT_EQ(TextSlotValue("    " + c.line + " \r"), c.text) << "indented " << c.line;
+  }
+}
+
+TEST(SaveTextEscape, OlderTextsWithoutEscapesReadUnchanged) {
+  // Only the codes an escape writes are undone.
+  EXPECT_EQ(DecodeSaveText("50%41 off"), "50%41 off");
+  EXPECT_EQ(DecodeSaveText("ends in %"), "ends in %");
+  EXPECT_EQ(DecodeSaveText("%2"), "%2");
+  EXPECT_EQ(DecodeSaveText("a%7cb"), "a%7cb");
+  // The caches share the decoder.
+  EXPECT_EQ(DecodeCacheText(EncodeCacheText("a&b%c")), "a&b%c");
+  EXPECT_EQ(DecodeCacheText("x%7Cy"), "x|y");
+}
+
+TEST(BlockWriter, WritesTagsNumbersTextsAndIndentedNestedBlocks) {
+  TextLines inner;
+  {
+    TBlockWriter w(inner);
+    w.Open("Unit");
+    w.Int(7);
+    w.Text("");
+    w.Close("Unit");
+  }
+  TextLines lines = {"left over"};
+  TBlockWriter w(lines);
+  w.Open("Group");
+  const int32_t values[] = {-3, 0, 2147483647};
+  w.Ints(values);
+  w.Text("{name}");
+  w.Nested(inner);
+  w.Close("Group");
+  const TextLines expected = {"{Group}",   "-3",        "0",       "2147483647", "%7Bname%7D",
+                              "  {Unit}",  "  7",       "  NULL",  "  {/Unit}",  "{/Group}"};
+  EXPECT_EQ(lines, expected);
+}
+
+TEST(BlockFrame, RefusesShortAndWronglyTaggedBlocks) {
+  ServiceScope scope;
+  const TBlockOwner owner{"TSubUnit.UnSerialize", "SubUnit (UID, Name):", 12, "Guard"};
+  struct Case {
+    TextLines lines;
+    bool ok;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {{"{SubUnit}", "{/SubUnit}"}, true, nullptr},
+      {{"  {SubUnit} ", "1", "\t{/SubUnit}\r"}, true, nullptr},
+      {{"{SubUnit}"}, false, "Too few entries"},
+      {{}, false, "Too few entries"},
+      {{"{Unit}", "{/SubUnit}"}, false, "Wrong start tag, found:"},
+      {{"{SubUnit}", "1"}, false, "Wrong end tag, found:"},
+  };
+  for (const Case& c : cases) {
+    ResetLogger();
+    EXPECT_EQ(CheckBlockFrame(c.lines, "SubUnit", owner), c.ok);
+    if (c.logged)
+      EXPECT_EQ(CountLogLinesWith({"TSubUnit.UnSerialize", "SubUnit (UID, Name):", "12", "Guard", c.logged}), 1);
+    else
+      EXPECT_EQ(CountLogLines("TSubUnit.UnSerialize"), 0);
+  }
+}
+
+TEST(BlockReader, ReadsIntegersUntilTheFirstOtherLine) {
+  const TextLines lines = {"{B}", " 5", "-2", "$10", "7", "{/B}"};
+  int32_t a = 100, b = 100, c = 100, d = 100;
+  int32_t* fields[] = {&a, &b, &c, &d};
+  TBlockReader r(lines);
+  // "$10" is an integer to IsInteger but not to the safe conversion: it reads as 0.
+  EXPECT_EQ(r.Ints(fields), 4u);
+  EXPECT_EQ(a, 5);
+  EXPECT_EQ(b, -2);
+  EXPECT_EQ(c, 0);
+  EXPECT_EQ(d, 7);
+
+  const TextLines shortBlock = {"{B}", "1", "name", "{/B}"};
+  a = b = 100;
+  int32_t* two[] = {&a, &b};
+  TBlockReader s(shortBlock);
+  EXPECT_EQ(s.Ints(two), 1u);
+  EXPECT_EQ(b, 100);
+  EXPECT_EQ(s.Line(), "name");
+  EXPECT_TRUE(s.AtEnd());
+  EXPECT_EQ(s.Line(), "");
+
+  // The end line is never taken for a field, even when it reads as a number.
+  const TextLines noEnd = {"{B}", "3"};
+  a = 100;
+  int32_t* one[] = {&a};
+  TBlockReader t(noEnd);
+  EXPECT_EQ(t.Ints(one), 0u);
+  EXPECT_EQ(a, 100);
+}
+
+TEST(BlockReader, TextsStopAtABraceAndEmptyThatSlot) {
+  const TextLines lines = {"{G}", "NULL", "%7Bodd%7D", "  {Unit}", "x", "{/Unit}", "{/G}"};
+  std::string s1 = "a", s2 = "b", s3 = "c", s4 = "d";
+  std::string* slots[] = {&s1, &s2, &s3, &s4};
+  TBlockReader r(lines);
+  EXPECT_EQ(r.Texts(slots), 2u);
+  EXPECT_EQ(s1, "");
+  EXPECT_EQ(s2, "{odd}");
+  EXPECT_EQ(s3, "");
+  EXPECT_EQ(s4, "d");
+  EXPECT_EQ(r.Position(), 3u);
+}
+
+TEST(NestedBlocks, FindsEachBlockWithItsOwnNestedOnes) {
+  const TextLines lines = {"{Faction}",   "1",           "  {Group}",   "    5",      "    {Unit}",
+                           "      {Group}", "      {/Group}", "    {/Unit}", "  {/Group}", "  {Group}",
+                           "    6",        "  {/Group}",  "  {Group}",   "{/Faction}"};
+  size_t unclosed = 0;
+  const auto groups = NestedBlocks(lines, "Group", 1, &unclosed);
+  ASSERT_EQ(groups.size(), 2u);
+  const TextLines first = {"{Group}", "5", "{Unit}", "{Group}", "{/Group}", "{/Unit}", "{/Group}"};
+  EXPECT_EQ(groups[0], first);
+  EXPECT_EQ(groups[1], (TextLines{"{Group}", "6", "{/Group}"}));
+  EXPECT_EQ(unclosed, 1u);
+  EXPECT_TRUE(NestedBlocks({"{Faction}", "{/Faction}"}, "Group").empty());
+}
+
+}  // namespace
+}  // namespace tolk
