@@ -17,6 +17,12 @@ std::string EncodeCacheText(std::string_view text);
 // Undoes EncodeCacheText. A field written without escapes reads the same
 // unless it holds "%25", "%26" or "%4E" as such.
 std::string DecodeCacheText(std::string_view field);
+// A text as a cache field: "NULL" for the empty text, the word NULL itself
+// as "%4EULL" (so that a reader that empties "NULL" gives it back), any
+// other text through EncodeCacheText.
+std::string CacheTextField(std::string_view text);
+// The text of a field that CacheTextField wrote: "NULL" is the empty text.
+std::string TextOfCacheField(std::string_view field);
 // Every field of a line, empty ones included; a separator at the very end
 // opens no further field.
 std::vector<std::string_view> SplitCacheLine(std::string_view line);
