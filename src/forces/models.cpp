@@ -304,11 +304,12 @@ void ReadSupplyAndCostKeys(ModelFileReader& r, TModel& m) {
   r.CostInt("Ammo", acAmmo);
   r.CostInt("Inflation", acInflation);
   r.CostInt("VPTotal", acVictoryPoints);
-  // "Prestige" is the other name of the same counter: when only "VPTotal"
-  // is given, its value stays, with or without a template.
+  // "Prestige" fills the same counter and is read after "VPTotal", by the
+  // rule of every key: absent, it copies the template's counter over
+  // whatever "VPTotal" gave, and without a template it leaves the counter.
   if (const std::optional<int32_t> prestige = r.IntOf("Prestige")) {
     m.Cost.VictoryPoints = *prestige;
-  } else if (!r.Find("VPTotal") && r.Template()) {
+  } else if (r.Template()) {
     m.Cost.VictoryPoints = r.Template()->Cost.VictoryPoints;
   }
   r.CostInt("Morale", acMorale);
