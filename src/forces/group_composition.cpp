@@ -44,11 +44,18 @@ bool TGroup::AddUnit(TUnit* unit, int32_t refreshLevel) {
     return false;
   }
   if (Capacity != -1 && Count() == Capacity) return false;
-  TGroup* old = unit->GetParentGroup();
   // Held twice, the unit would be freed twice.
-  if (old == this) return true;
-  std::unique_ptr<TUnit> owned = old ? old->ExtractUnit(unit) : std::unique_ptr<TUnit>(unit);
-  if (!owned) return false;
+  for (const auto& own : units_) {
+    if (own.get() == unit) return true;
+  }
+  // A unit its stack does not hold (a new one names its stack already) comes
+  // from the caller.
+  TGroup* old = unit->GetParentGroup();
+  std::unique_ptr<TUnit> owned = old && old != this ? old->ExtractUnit(unit) : nullptr;
+  if (!owned) {
+    old = nullptr;
+    owned.reset(unit);
+  }
   // The stack becomes the unit's parent whatever the refresh level, so that
   // the unit never names a stack that does not hold it.
   owned->ParentGroupUID = UID;
