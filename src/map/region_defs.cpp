@@ -2,6 +2,7 @@
 #include "map/region_defs.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <deque>
@@ -132,16 +133,22 @@ bool ReadSourceFile(const std::string& file, std::string& text) {
   return false;
 }
 
+// UpperChar, inlined: every key of every record passes through it.
+inline unsigned char UpperByte(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte >= 'a' && byte <= 'z' ? static_cast<unsigned char>(byte - ('a' - 'A')) : byte;
+}
+
 uint32_t KeyHash(std::string_view key) {
   uint32_t hash = 2166136261u;  // FNV-1a over the upper-cased bytes
-  for (char c : key) hash = (hash ^ static_cast<unsigned char>(UpperChar(c))) * 16777619u;
+  for (char c : key) hash = (hash ^ UpperByte(c)) * 16777619u;
   return hash;
 }
 
 bool SameKey(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
-    if (UpperChar(a[i]) != UpperChar(b[i])) return false;
+    if (UpperByte(a[i]) != UpperByte(b[i])) return false;
   return true;
 }
 
@@ -285,27 +292,41 @@ int32_t OptionalInteger(const RegionRecord& record, const char* key, int32_t def
   return def;
 }
 
-// The fields of a value, cut once at '|' in word mode, read by number (from
+// The first fields of a value, cut once at '|' in word mode (leading
+// separators skipped, a run of them counting as one), read by number (from
 // 1) as GetIntField and GetFloatField read them: a value of nine fields is
-// not scanned again from its start for each one.
+// not scanned again from its start for each one, and nothing is allocated.
 class ValueFields {
  public:
-  ValueFields(std::string_view text, size_t count) : fields_(WordFields(text, '|', count)) {}
+  static constexpr size_t MaxFields = 9;
+
+  explicit ValueFields(std::string_view text) {
+    size_t p = 0;
+    while (count_ < MaxFields) {
+      while (p < text.size() && text[p] == '|') ++p;
+      if (p == text.size()) break;
+      const size_t end = std::min(text.find('|', p), text.size());
+      fields_[count_++] = text.substr(p, end - p);
+      p = end;
+    }
+  }
   // The field's integer; 0 when it is missing or not an integer.
   int32_t Int(size_t n) const {
     int32_t value = 0;
     return TryParseInteger(Field(n), value) ? value : 0;
   }
+  // The field's real ('.' or else ',' as decimal separator); 0 when it is missing or not a number.
   double Real(size_t n) const { return GetFloatField(Field(n), 1); }
 
  private:
-  std::string_view Field(size_t n) const { return n >= 1 && n <= fields_.size() ? fields_[n - 1] : std::string_view{}; }
-  std::vector<std::string_view> fields_;
+  std::string_view Field(size_t n) const { return n >= 1 && n <= count_ ? fields_[n - 1] : std::string_view{}; }
+  std::array<std::string_view, MaxFields> fields_;
+  size_t count_ = 0;
 };
 
 // One point "x|y|z" of a record, scaled; a missing or bad field counts 0.
 void AddScaledPoint(TListCoo& list, std::string_view text) {
-  const ValueFields fields(text, 3);
+  const ValueFields fields(text);
   list.AddXYZ(ScaleCoordinate(fields.Int(1)), ScaleCoordinate(fields.Int(2)), ScaleCoordinate(fields.Int(3)));
 }
 
@@ -441,7 +462,7 @@ void ReadRegionRecord(TRegionDef& def, const RegionRecord& record) {
     const std::string_view* text = record.Find("Triangle", i);
     if (!text) break;
     auto triangle = std::make_unique<TTriangle>();
-    const ValueFields fields(*text, 9);
+    const ValueFields fields(*text);
     for (size_t v = 0; v < 3; ++v) {
       triangle->Vertices[v].X = ScaleReal(fields.Real(v * 3 + 1));
       triangle->Vertices[v].Y = ScaleReal(fields.Real(v * 3 + 2));
@@ -476,7 +497,7 @@ void ReadRegionRecord(TRegionDef& def, const RegionRecord& record) {
   for (int32_t i = 0;; ++i) {
     const std::string_view* text = record.Find("Doodad", i);
     if (!text) break;
-    const ValueFields fields(*text, 3);
+    const ValueFields fields(*text);
     def.Doodads.Add(std::make_unique<TDoodad>(fields.Int(1), ScaleCoordinate(fields.Int(2)),
                                               ScaleCoordinate(fields.Int(3))));
   }
