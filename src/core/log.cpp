@@ -39,10 +39,13 @@ constexpr uint32_t ErrorBurstWindowMs = 10000;
 bool AccessFailureReported = false;
 
 // Each channel's file stays open between writes: opening it for every
-// warning or error line cost a path resolution and an open per line.
+// warning or error line cost a path resolution and an open per line. Never
+// destroyed, so that a line logged while the program's other objects are
+// destroyed still has its file; the system closes the files at exit, and
+// nothing waits in them, as every write goes straight to the system.
 std::array<platform::AppendingFile, LogChannelCount>& ChannelFiles() {
-  static std::array<platform::AppendingFile, LogChannelCount> files;
-  return files;
+  static auto* files = new std::array<platform::AppendingFile, LogChannelCount>;
+  return *files;
 }
 
 void CloseChannelFiles() {

@@ -186,9 +186,11 @@ class ResolvedFolders {
   std::unordered_map<std::string, std::string> folders_;
 };
 
+// Never destroyed: files are still reached while the program's other
+// objects are destroyed at exit (a last log line, say).
 ResolvedFolders& KnownFolders() {
-  static ResolvedFolders folders;
-  return folders;
+  static auto* folders = new ResolvedFolders;
+  return *folders;
 }
 
 // ---- Kinds of entries ---------------------------------------------------
