@@ -2,62 +2,39 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 
 #include "core/file_parser.h"
 #include "core/strings.h"
 #include "core/log.h"
-#include "platform/dialogs.h"
+
+#include "fuzz_support.h"
 
 namespace {
 
 using tolk::TextLines;
 using tolk::TFileParser;
 
-std::string ToGamePath(std::string path) {
-  for (char& c : path)
-    if (c == '/') c = '\\';
-  return path;
-}
-
-void WriteBytes(const std::string& nativePath, std::string_view bytes) {
-  std::ofstream out(nativePath, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-// A folder on a memory file system when there is one, made once per run and
-// removed at its end, with a few include files.
+// The folder of the run, with a few include files.
 struct FuzzFolder {
-  std::string native;  // with '/'
+  tolk::fuzzing::ScratchFolder scratch{"parser"};
   std::string dataFile, aliasFolder, includeFolder;
 
   FuzzFolder() {
-    namespace fs = std::filesystem;
-    const fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-    native = (base / ("tolk-fuzz-" + std::to_string(getpid()))).string();
-    fs::create_directories(native + "/Includes/sub");
-    fs::create_directories(native + "/Aliases");
-    WriteBytes(native + "/Includes/a.inc", "A = 1\r\nb.inc\r\n{A}\r\n");
-    WriteBytes(native + "/Includes/b.inc", "B = $Price|2\n{/A}");
-    WriteBytes(native + "/Includes/self.inc", "self.inc\r\n");
-    WriteBytes(native + "/Includes/sub/deep.inc", "D = $Loop\r\n../a.inc\r\n");
-    WriteBytes(native + "/outside.inc", "O = 1\r\n");
-    const std::string game = ToGamePath(native);
-    dataFile = game + "\\data.txt";
-    aliasFolder = game + "\\Aliases";
-    includeFolder = game + "\\Includes";
+    scratch.Empty("Includes/sub");
+    scratch.Empty("Aliases");
+    scratch.Write("Includes/a.inc", "A = 1\r\nb.inc\r\n{A}\r\n");
+    scratch.Write("Includes/b.inc", "B = $Price|2\n{/A}");
+    scratch.Write("Includes/self.inc", "self.inc\r\n");
+    scratch.Write("Includes/sub/deep.inc", "D = $Loop\r\n../a.inc\r\n");
+    scratch.Write("outside.inc", "O = 1\r\n");
+    dataFile = scratch.Game("data.txt");
+    aliasFolder = scratch.Game("Aliases");
+    includeFolder = scratch.Game("Includes");
   }
-  ~FuzzFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(native, ignored);
-  }
-  FuzzFolder(const FuzzFolder&) = delete;
-  FuzzFolder& operator=(const FuzzFolder&) = delete;
 };
 
 const FuzzFolder& Folder() {
@@ -82,9 +59,7 @@ std::string ExpandTokens(std::string_view bytes) {
   return text;
 }
 
-void Check(bool condition) {
-  if (!condition) __builtin_trap();
-}
+using tolk::fuzzing::Check;
 
 std::string ReadBytes(const std::string& nativePath) {
   std::ifstream in(nativePath, std::ios::binary);
@@ -106,8 +81,7 @@ void WalkRecords(const TextLines& lines, std::string_view start, std::string_vie
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  static tolk::platform::HeadlessDialogs silent(false);
-  tolk::platform::SetDialogService(&silent);
+  tolk::fuzzing::InstallQuietServices();
   Folder();
   return 0;
 }
@@ -121,19 +95,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // Nothing carries over from one input to the next: the logs would grow
   // without end, and the unknown-alias reports would hide paths.
-  tolk::ResetLogger();
+  tolk::fuzzing::StartInput();
   TFileParser::Reset();
   TFileParser::AddAlias("Price", "150");
   TFileParser::AddAlias("Loop", "x$Loop");
   TFileParser::AddAlias("Pair", "$Price;$Loop");
 
   // The input as an alias file.
-  WriteBytes(folder.native + "/Aliases/fuzz.ini", bytes);
+  folder.scratch.Write("Aliases/fuzz.ini", bytes);
   TFileParser::MakeAliases(folder.aliasFolder, "$");
   TFileParser::AddAlias("Price", "150");
 
   // The input as a data file, with and without alias replacement.
-  WriteBytes(folder.native + "/data.txt", bytes);
+  folder.scratch.Write("data.txt", bytes);
   {
     tolk::ParserFlagsScope flags((mode & 1) != 0, true);
     TFileParser::PreLoad(folder.dataFile);
@@ -182,11 +156,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(TFileParser::ReadValueWithLine(folder.dataFile, "Cost", "<none>", false, line) == "7");
     // Every other line is as it was; an appended line is the last one.
     const TextLines before = tolk::SplitTextLines(bytes);
-    const TextLines after = tolk::SplitTextLines(ReadBytes(folder.native + "/data.txt"));
+    const TextLines after = tolk::SplitTextLines(ReadBytes(folder.scratch.Native("data.txt")));
     const auto index = static_cast<size_t>(written);
     Check(written >= 0 && after.size() == std::max(before.size(), index + 1));
     for (size_t i = 0; i < before.size(); ++i) Check(i == index || before[i] == after[i]);
     Check(line == written);
   }
+  // Nothing is left allocated for the next input: a run whose allocations
+  // and frees do not match is run again by the fuzzer to look for a leak.
+  tolk::ResetLogger();
+  TFileParser::Reset();
   return 0;
 }
