@@ -21,19 +21,26 @@ using tolk::TFileParser;
 // The folder of the run, with a few include files.
 struct FuzzFolder {
   tolk::fuzzing::ScratchFolder scratch{"parser"};
-  std::string dataFile, aliasFolder, includeFolder;
+  std::string dataFile, aliasFolder, includeFolder, loopFolder;
 
   FuzzFolder() {
-    scratch.Empty("Includes/sub");
     scratch.Empty("Aliases");
-    scratch.Write("Includes/a.inc", "A = 1\r\nb.inc\r\n{A}\r\n");
-    scratch.Write("Includes/b.inc", "B = $Price|2\n{/A}");
-    scratch.Write("Includes/self.inc", "self.inc\r\n");
-    scratch.Write("Includes/sub/deep.inc", "D = $Loop\r\n../a.inc\r\n");
+    // The same includes twice; only the second folder has a file that
+    // includes itself, whose loop runs to the include limit (a hundred file
+    // reads), so that the inputs that reach it do not slow every other.
+    for (const char* includes : {"Includes", "Loops"}) {
+      const std::string at = std::string(includes) + "/";
+      scratch.Empty(at + "sub");
+      scratch.Write(at + "a.inc", "A = 1\r\nb.inc\r\n{A}\r\n");
+      scratch.Write(at + "b.inc", "B = $Price|2\n{/A}");
+      scratch.Write(at + "sub/deep.inc", "D = $Loop\r\n../a.inc\r\n");
+    }
+    scratch.Write("Loops/self.inc", "self.inc\r\n");
     scratch.Write("outside.inc", "O = 1\r\n");
     dataFile = scratch.Game("data.txt");
     aliasFolder = scratch.Game("Aliases");
     includeFolder = scratch.Game("Includes");
+    loopFolder = scratch.Game("Loops");
   }
 };
 
@@ -88,6 +95,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const FuzzFolder& folder = Folder();
+  // The first byte, which is also the file's first, sets the modes: 1 aliases
+  // replaced on load, 2 comments cut from the values read, 4 blanks in alias
+  // names, 8 includes looked for in subfolders, 16 the written line indented,
+  // 32 the tokens, 128 the include folder with the loop.
   const uint8_t mode = size > 0 ? data[0] : 0;
   const std::string_view raw(reinterpret_cast<const char*>(data), size);
   const std::string expanded = (mode & 32) != 0 ? ExpandTokens(raw) : std::string();
@@ -144,7 +155,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The lines as a script with includes.
   TextLines script = lines;
-  const int32_t includes = TFileParser::ParseForIncludes(script, folder.includeFolder, ".inc", (mode & 8) != 0);
+  const std::string& includeFolder = (mode & 128) != 0 ? folder.loopFolder : folder.includeFolder;
+  const int32_t includes = TFileParser::ParseForIncludes(script, includeFolder, ".inc", (mode & 8) != 0);
   Check(includes >= 0 && includes <= TFileParser::incMaxNumber);
 
   // Writing a key changes only its line: it reads back at once, also from
