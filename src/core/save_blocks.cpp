@@ -118,23 +118,27 @@ void TBlockWriter::Key(std::string_view key, std::string_view value, bool padded
 void TBlockWriter::Key(std::string_view key, int64_t value, bool padded) { Key(key, std::to_string(value), padded); }
 
 bool CheckBlockFrame(const TextLines& lines, std::string_view tag, const TBlockOwner& owner) {
+  // The owner's values lead every line: method, label, UID and, when it has one, the name.
+  auto report = [&owner](std::initializer_list<LogValue> rest) {
+    std::vector<LogValue> values{owner.method, owner.label, owner.uid};
+    if (owner.named) values.emplace_back(owner.name);
+    values.insert(values.end(), rest.begin(), rest.end());
+    WriteLog(values, LogWarning);
+  };
   if (lines.size() < 2) {
-    WriteLog({owner.method, owner.label, owner.uid, owner.name, "Too few entries", static_cast<int64_t>(lines.size())},
-             LogWarning);
+    report({"Too few entries", static_cast<int64_t>(lines.size())});
     return false;
   }
   const std::string start = "{" + std::string(tag) + "}";
   const std::string first = Trim(lines.front());
   if (first != start) {
-    WriteLog({owner.method, owner.label, owner.uid, owner.name, "Wrong start tag, found:", first, "expected:", start},
-             LogWarning);
+    report({"Wrong start tag, found:", first, "expected:", start});
     return false;
   }
   const std::string end = "{/" + std::string(tag) + "}";
   const std::string last = Trim(lines.back());
   if (last != end) {
-    WriteLog({owner.method, owner.label, owner.uid, owner.name, "Wrong end tag, found:", last, "expected:", end},
-             LogWarning);
+    report({"Wrong end tag, found:", last, "expected:", end});
     return false;
   }
   return true;

@@ -103,6 +103,17 @@ TEST(BlockFrame, RefusesShortAndWronglyTaggedBlocks) {
   }
 }
 
+TEST(BlockFrame, AnOwnerWithoutANameHasNoNameValue) {
+  ServiceScope scope;
+  const TBlockOwner owner{"TRegion.UnSerialize", "Region (UID):", 4, "", false};
+  EXPECT_FALSE(CheckBlockFrame({"{Region}"}, "Region", owner));
+  EXPECT_EQ(testing::CountLogLinesFrom("TRegion.UnSerialize", "Region (UID): 4 Too few entries 1"), 1);
+  ResetLogger();
+  const TBlockOwner named{"TRegion.UnSerialize", "Region (UID):", 4, ""};
+  EXPECT_FALSE(CheckBlockFrame({"{Region}"}, "Region", named));
+  EXPECT_EQ(testing::CountLogLinesFrom("TRegion.UnSerialize", "Region (UID): 4  Too few entries 1"), 1);
+}
+
 TEST(BlockReader, ReadsIntegersUntilTheFirstOtherLine) {
   const TextLines lines = {"{B}", " 5", "-2", "$10", "7", "{/B}"};
   int32_t a = 100, b = 100, c = 100, d = 100;
