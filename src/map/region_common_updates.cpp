@@ -190,7 +190,7 @@ bool TRegionCmns::TlkLanesUpdates() {
     }
     if (!RegionDefs) return true;
     const auto inTable = [this](int32_t uid) { return uid >= 0 && uid < Count(); };
-    for (int32_t lane = 0; lane < RegionDefs->LaneTypes.Count(); ++lane) {
+    for (int32_t lane = 0; lane < RegionDefs->Lanes.Count(); ++lane) {
       const int32_t o = RegionDefs->GetSeaLaneOrigin(lane);
       const int32_t d = RegionDefs->GetSeaLaneDestination(lane);
       if (!inTable(o) || !inTable(d)) continue;
@@ -202,7 +202,7 @@ bool TRegionCmns::TlkLanesUpdates() {
       const TRegion* from = originRecords ? originRecords->Fetch(o, true) : nullptr;
       const TRegion* to = destinationRecords ? destinationRecords->Fetch(d, true) : nullptr;
       if (!from || !to) continue;
-      const int32_t type = RegionDefs->LaneTypes.Get(lane);
+      const int32_t type = lane < RegionDefs->LaneTypes.Count() ? RegionDefs->LaneTypes.Get(lane) : -1;
       int32_t c = 0, e = 0;
       if (type == HarborLane) {
         c = LaneHarborLevel(*from);
