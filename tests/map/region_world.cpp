@@ -3,15 +3,20 @@
 
 #include <algorithm>
 
+#include "core/file_parser.h"
+#include "core/global_paths.h"
 #include "core/log.h"
 #include "core/uids.h"
+#include "definitions/doodads.h"
 #include "definitions/structures.h"
 #include "definitions/terrains.h"
 #include "forces/force_index.h"
 #include "forces/forces_constants.h"
 #include "forces/group.h"
+#include "map/areas.h"
 #include "map/region_table.h"
 #include "settings/settings.h"
+#include "settings/startup_configuration.h"
 
 namespace tolk::testing {
 
@@ -102,7 +107,33 @@ RegionWorld::RegionWorld(const std::vector<WorldRegion>& regions) {
     RegionDefs->Add(std::move(def));
   }
   ColonialCapitals.assign(regions.size(), -1);
+  InstallLinks();
+  RebuildCommons();
+  // The empty definition folders' lines are not what the tests look at.
+  ResetLogger();
+}
 
+RegionWorld::RegionWorld(const std::string& modFolder) {
+  ResetSettingsToDefaults();
+  ResetUIDCounters();
+  TForceIndex::Reset();
+  TFileParser::Reset();
+  ChooseWeatherTags();
+  GameDataFolder = modFolder + "GameData";
+  RegionsFolder = modFolder + "GameData\\Regions";
+  AreasFile = modFolder + "GameData\\Areas.ini";
+  AreasExtInfosFile = modFolder + "GameData\\AreasExtInfos.ini";
+  TerrainDefs = std::make_unique<TTerrainDefs>(modFolder + "GameData\\Terrains");
+  DoodadDefs = std::make_unique<TDoodadDefs>(modFolder + "GameData\\Doodads");
+  StrucDefs = std::make_unique<TStrucDefs>(modFolder + "GameData\\Structures");
+  CreateAreasAndTheaters();
+  CreateRegionDefs();
+  ColonialCapitals.assign(static_cast<size_t>(RegionDefs->Count()), -1);
+  InstallLinks();
+  RebuildCommons();
+}
+
+void RegionWorld::InstallLinks() {
   using namespace map_links;
   Links.GameRegionCommons = [this] { return commons_.get(); };
   Links.GameFactions = [this] { return FactionList(); };
@@ -160,10 +191,6 @@ RegionWorld::RegionWorld(const std::vector<WorldRegion>& regions) {
   Links.MediaImageWidth = [](const std::string& image) { return image == "Flag.png" ? 30 : 0; };
   Links.MediaImageHeight = [](const std::string& image) { return image == "Flag.png" ? 20 : 0; };
   SetMapLinkOverrides(&Links);
-
-  RebuildCommons();
-  // The empty definition folders' lines are not what the tests look at.
-  ResetLogger();
 }
 
 RegionWorld::~RegionWorld() {
@@ -172,8 +199,12 @@ RegionWorld::~RegionWorld() {
   factions_.clear();
   TForceIndex::Reset();
   ResetRegionDefs();
+  ResetAreasAndTheaters();
   ResetStrucDefs();
+  ResetDoodadDefs();
   ResetTerrainDefs();
+  ResetGlobalPaths();
+  TFileParser::Reset();
   ResetSettingsToDefaults();
   ResetUIDCounters();
 }

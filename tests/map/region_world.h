@@ -66,6 +66,8 @@ class RegionWorld {
   // The map's regions (UID = position), with no faction yet and a shared
   // state built for them.
   explicit RegionWorld(const std::vector<WorldRegion>& regions);
+  // The demo mod's map, terrains and structure definitions, read from the mod folder (a game path).
+  explicit RegionWorld(const std::string& modFolder);
   ~RegionWorld();
   RegionWorld(const RegionWorld&) = delete;
   RegionWorld& operator=(const RegionWorld&) = delete;
@@ -93,6 +95,8 @@ class RegionWorld {
   std::vector<int32_t> ColonialCapitals;  // per region: the capital of its colonial area, -1 none
 
  private:
+  void InstallLinks();
+
   std::vector<std::unique_ptr<FakeFaction>> factions_;
   std::unique_ptr<TRegionCmns> commons_;
 };
