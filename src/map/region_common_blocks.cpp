@@ -177,11 +177,38 @@ std::string TRegionCmn::GetDynGraphicsText() const {
   return text;
 }
 
+namespace {
+
+// The texts of an entry (its two image names and its tooltip) are kept
+// escaped as fields, whatever file they came from: a blank or a control
+// character at the start of the saved text would otherwise be lost to the
+// trimming of the line, and the entry would change at every save.
+std::string CanonicalDynGraphic(std::string_view piece) {
+  // Every piece between separators, the one after a closing separator too,
+  // so that the entry keeps its separators as they were.
+  std::string entry;
+  size_t index = 0;
+  size_t start = 0;
+  while (true) {
+    const size_t bar = piece.find('|', start);
+    const std::string_view field = piece.substr(start, bar == std::string_view::npos ? piece.npos : bar - start);
+    const bool isText = index == 0 || index == 1 || index == 5;
+    entry += isText ? EncodeFieldText(DecodeSaveText(field)) : std::string(field);
+    if (bar == std::string_view::npos) break;
+    entry += '|';
+    start = bar + 1;
+    ++index;
+  }
+  return entry;
+}
+
+}  // namespace
+
 void TRegionCmn::SetDynGraphicsText(std::string_view text) {
   DynGraphics.clear();
   if (text != BlockNullText) {
     for (const std::string_view piece : ExactFields(text, EntrySeparator))
-      if (FieldCount(piece, '|') == DynGraphicFieldCount) DynGraphics.emplace_back(piece);
+      if (FieldCount(piece, '|') == DynGraphicFieldCount) DynGraphics.push_back(CanonicalDynGraphic(piece));
   }
   // Rebuilt also for "NULL", so that no graphic of the old entries is left drawn.
   BuildDynGraphics();

@@ -242,6 +242,26 @@ TEST_F(RegionCommonTest, NullClearsTheGraphicsAndBadEntriesAreLeftOut) {
   ASSERT_EQ(c.DynGraphics.size(), 2u);
   EXPECT_EQ(c.DynImage, (std::vector<std::string>{"a", "c"}));
   EXPECT_EQ(c.DynTerrain, (std::vector<int32_t>{1, 0})) << "a number that is not one reads 0";
+
+  // Texts read from a file are kept escaped: a leading tab, lost to the
+  // trimming of the saved line, would change the entry at every save.
+  c.SetDynGraphicsText("\tFlag.png| x |2|3|4|a\x01" "b|5|PH1|PH2|PH3|PH4|PH5\xA7");
+  ASSERT_EQ(c.DynImage.size(), 1u);
+  EXPECT_EQ(c.DynImage[0], "\tFlag.png");
+  EXPECT_EQ(c.DynAltImage[0], " x ");
+  EXPECT_EQ(c.DynTooltip[0], "a\x01" "b");
+  TextLines first, second;
+  c.Serialize(first);
+  TRegionCmn copy(1, &World.Commons());
+  ASSERT_TRUE(copy.UnSerialize(first));
+  copy.Serialize(second);
+  EXPECT_EQ(second, first);
+  EXPECT_EQ(copy.DynImage[0], "\tFlag.png");
+
+  // An entry that ends with its separator keeps it, and so stays an entry of twelve fields.
+  c.SetDynGraphicsText("a|b|1|2|3|t|4||||||\xA7");
+  ASSERT_EQ(c.DynGraphics.size(), 1u);
+  EXPECT_EQ(c.GetDynGraphicsText(), "a|b|1|2|3|t|4||||||\xA7");
 }
 
 TEST_F(RegionCommonTest, AddRemoveAndPlaceGraphics) {
