@@ -51,8 +51,7 @@ void MoveStackOneDay(TGroup& group, int32_t day, int32_t daysPerTurn, TDailyMove
     movement_links::FactionMessage(group.FactionUID, "strGroupArrived",
                                    {group.GetName(), std::to_string(next), std::to_string(day)});
   const int32_t left = group.StartSubSpace;
-  TRegion* record = FactionRecord(group.FactionUID, next);
-  if (!record || !record->SetGroupHome(&group)) return;
+  if (!movement_links::GroupSetHome(group, next)) return;
   if (group.TriggerGameRulesOnArrival()) {
     result.Removals.push_back(&group);
   } else {

@@ -156,7 +156,7 @@ void TGroup::ClearIntercept() {
 bool TGroup::HasInterceptTarget() const { return InterceptFactionUID != -1; }
 
 bool TGroup::CancelMove(bool unlink) {
-  if (unlink && LinkGroupUID >= 0 && movement_links::GroupClearBothLinking(*this, true)) return true;
+  if (unlink && LinkGroupUID > 0 && movement_links::GroupClearBothLinking(*this, true)) return true;
   PositionEditable = 1;
   EndGameSpace = StartGameSpace;
   SetEndSubSpace(StartSubSpace);

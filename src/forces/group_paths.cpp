@@ -46,7 +46,7 @@ bool TGroup::IsMoving() const {
 bool TGroup::CanEnterRegion(int32_t regionUID, bool useTransport) {
   for (int32_t i = 0; i < Count(); ++i)
     if (!GetUnit(i)->CanEnterRegion(regionUID, useTransport))
-      return useTransport && LinkGroupUID >= 0 && movement_links::GroupCanCarry(*this, regionUID);
+      return useTransport && LinkGroupUID > 0 && movement_links::GroupCanCarry(*this, regionUID);
   return true;
 }
 

@@ -20,7 +20,7 @@ bool IsHardCrossing(int32_t terrainUID) {
 }  // namespace
 
 int32_t TGroup::GetLinkState() {
-  if (LinkGroupUID >= 0) {
+  if (LinkGroupUID > 0) {
     TGroup* other = movement_links::GroupLinkGroup(*this);
     if (!other) return lsLinkLost;
     const int32_t mine = GetKind(), theirs = other->GetKind();

@@ -129,6 +129,14 @@ bool GroupIsPinned(TGroup& group, int32_t nextUID) {
   return false;
 }
 
+bool GroupSetHome(TGroup& group, int32_t regionUID) {
+  if (overrides && overrides->GroupSetHome) return overrides->GroupSetHome(group, regionUID);
+  // The region's stack rules live with queries of stacks that cannot be
+  // linked until the stack composition rules exist.
+  TOLK_NOT_BUILT("TRegion.SetGroupHome");
+  return false;
+}
+
 bool GroupArrivalRules(TGroup& group) {
   if (overrides && overrides->GroupArrivalRules) return overrides->GroupArrivalRules(group);
   TOLK_NOT_BUILT("TGroup.CheckPassageBombardment");

@@ -52,6 +52,9 @@ void GroupMarkUnitsActed(TGroup& group);
 void GroupAttritionOnMove(TGroup& group);
 // Whether an enemy holding the region around the stack pins it there.
 bool GroupIsPinned(TGroup& group, int32_t nextUID);
+// Makes the stack a resident of the faction's record of the region
+// (TRegion.SetGroupHome); false when it was refused.
+bool GroupSetHome(TGroup& group, int32_t regionUID);
 // The arrival rules owned elsewhere: pillage, disembarking at a harbour, map
 // hazards and passage bombardment; true when the stack was destroyed.
 bool GroupArrivalRules(TGroup& group);
@@ -79,6 +82,7 @@ struct TMovementLinkOverrides {
   std::function<void(TGroup&)> GroupMarkUnitsActed;
   std::function<void(TGroup&)> GroupAttritionOnMove;
   std::function<bool(TGroup&, int32_t)> GroupIsPinned;
+  std::function<bool(TGroup&, int32_t)> GroupSetHome;
   std::function<bool(TGroup&)> GroupArrivalRules;
 };
 

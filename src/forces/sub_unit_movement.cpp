@@ -150,7 +150,7 @@ int32_t TSubUnit::GetDayCost(int32_t regionUID, int32_t terrainUID, bool transpo
     if (cost >= ImpassableCost && GetWeight() != -999) {
       cost = movement_links::GroupCarrierMoveCost(*group, terrainUID, weather);
       if (cost >= ImpassableCost && transport) {
-        if (group->LinkGroupUID < 0) return ImpassableCost;
+        if (group->LinkGroupUID <= 0) return ImpassableCost;
         if (group->GetLinkState() == lsTransported) {
           TGroup* carrier = movement_links::GroupLinkGroup(*group);
           if (carrier && carrier->EndSubSpace == regionUID) cost = movement_links::GroupLoadDays(*group);
