@@ -21,9 +21,4 @@ int32_t TUnit::GetKind() const {
   return model ? model->Kind : LandKind;
 }
 
-int32_t TSubUnit::GetWeight() const {
-  const TModel* model = GetModel();
-  return model ? model->Weight : 0;
-}
-
 }  // namespace tolk
