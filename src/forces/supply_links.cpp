@@ -1,0 +1,24 @@
+// The calls the supply, experience and loss rules of forces make into the weather, the factions and the game.
+#include "forces/supply_links.h"
+
+#include "core/not_built.h"
+#include "forces/models.h"
+
+namespace tolk {
+
+int32_t RegionWeatherHarshness(int32_t /*regionUID*/) {
+  TOLK_NOT_BUILT("TWeather.GetRegionHarshness");
+  return 0;
+}
+
+int32_t GameCurrentTurn() {
+  TOLK_NOT_BUILT("TGameSim.CurrentTurn");
+  return 0;
+}
+
+TAssetsRec FactionModelCost(const TFaction& /*faction*/, const TModel& model) {
+  TOLK_NOT_BUILT("TFaction.GetModelCost");
+  return model.Cost;
+}
+
+}  // namespace tolk
