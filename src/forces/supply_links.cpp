@@ -21,4 +21,24 @@ TAssetsRec FactionModelCost(const TFaction& /*faction*/, const TModel& model) {
   return model.Cost;
 }
 
+bool RegionSupplyPillaged(int32_t /*regionUID*/) {
+  TOLK_NOT_BUILT("TRegionCmn.SupplyPillaged");
+  return false;
+}
+
+int32_t HostCurrentDay() {
+  TOLK_NOT_BUILT("THost.CurrentDay");
+  return 0;
+}
+
+uint8_t FactionLossKind(const TFaction& /*faction*/) {
+  TOLK_NOT_BUILT("TFaction.LossKind");
+  return 6;
+}
+
+TLossList* FactionLosses(TFaction& /*faction*/) {
+  TOLK_NOT_BUILT("TFaction.Losses");
+  return nullptr;
+}
+
 }  // namespace tolk

@@ -7,6 +7,7 @@
 namespace tolk {
 
 class TFaction;
+class TLossList;
 class TModel;
 
 // Each answers as a game without that collaborator would.
@@ -17,5 +18,14 @@ int32_t RegionWeatherHarshness(int32_t regionUID);
 int32_t GameCurrentTurn();
 // The cost of one element of a model for a faction; the model's own cost when the faction adjusts nothing.
 TAssetsRec FactionModelCost(const TFaction& faction, const TModel& model);
+
+// Whether the region's shared state marks its supply as pillaged; false when unknown.
+bool RegionSupplyPillaged(int32_t regionUID);
+// The turn processor's current day of the turn; 0 outside processing.
+int32_t HostCurrentDay();
+// The kind (0 to 5) under which the faction records losses now; 6 when losses are not recorded.
+uint8_t FactionLossKind(const TFaction& faction);
+// The faction's loss records; nil when it keeps none.
+TLossList* FactionLosses(TFaction& faction);
 
 }  // namespace tolk
