@@ -41,4 +41,9 @@ TLossList* FactionLosses(TFaction& /*faction*/) {
   return nullptr;
 }
 
+TMapAleas* GameMapHazards() {
+  TOLK_NOT_BUILT("TGameSim.MapAleas");
+  return nullptr;
+}
+
 }  // namespace tolk

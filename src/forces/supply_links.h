@@ -8,6 +8,7 @@ namespace tolk {
 
 class TFaction;
 class TLossList;
+class TMapAleas;
 class TModel;
 
 // Each answers as a game without that collaborator would.
@@ -27,5 +28,8 @@ int32_t HostCurrentDay();
 uint8_t FactionLossKind(const TFaction& faction);
 // The faction's loss records; nil when it keeps none.
 TLossList* FactionLosses(TFaction& faction);
+
+// The game's list of map hazards; nil without a game.
+TMapAleas* GameMapHazards();
 
 }  // namespace tolk
