@@ -3,9 +3,13 @@
 #include <cmath>
 #include <cstdint>
 
+#include "core/fields.h"
+#include "core/random.h"
 #include "definitions/structures.h"
 #include "map/region_common.h"
+#include "map/region_supply.h"
 #include "map/structure.h"
+#include "settings/settings.h"
 
 namespace tolk {
 
@@ -38,6 +42,39 @@ void SetStockOf(TRegionCmn& common, int32_t kind, int32_t value) {
 int32_t Saturated(int64_t value) { return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
 
 }  // namespace
+
+// A loss percentage below 2 has no half to roll: a die of no sides would
+// still come up 1 and cost the capturer a point the loser never had.
+int32_t CaptureKeptPercent(int32_t evasionValue, int32_t supplyLossPercent) {
+  int64_t kept = std::min<int64_t>(100, static_cast<int64_t>(evasionValue) * 10);
+  const int32_t half = supplyLossPercent / 2;
+  const int32_t roll = half >= 1 ? Dice(half) : 0;
+  kept = std::min<int64_t>(kept, 100 - static_cast<int64_t>(roll) - half);
+  return static_cast<int32_t>(std::clamp<int64_t>(kept, 0, 100));
+}
+
+// Each further layer of excess costs one more limit than the last and adds
+// the increase once. A limit of 0 or less (from settings that lower it that
+// far) would never use the excess up and the count would not end; the layers
+// are then counted with the smallest positive limit, 1. Without stocks there
+// is nothing to decay and nothing to divide by.
+int32_t SupplyDecayPercent(int64_t storageLimit, int64_t friendlyStocks, int64_t ownedStocks, bool lowestDifficulty) {
+  if (storageLimit >= friendlyStocks || friendlyStocks <= 0) return 0;
+  int64_t percent = supBaseDecayPerc;
+  if (lowestDifficulty) {
+    const int64_t limit = std::max<int64_t>(1, storageLimit);
+    int64_t layer = 1;
+    int64_t excess = friendlyStocks - storageLimit;
+    while (excess > limit) {
+      ++layer;
+      excess -= limit * layer;
+      percent += supIncDecayPerc;
+    }
+  }
+  const double share = std::nearbyint(static_cast<double>(percent) * ownedStocks / friendlyStocks);
+  const int32_t rounded = static_cast<int32_t>(std::clamp<double>(share, INT32_MIN, INT32_MAX));
+  return Clamp(rounded, supMinDecayPerc, supMaxDecayPerc);
+}
 
 int32_t TRegionCmns::GetStocksTotal(int32_t regionUID) const {
   const TRegionCmn* common = Get(regionUID);

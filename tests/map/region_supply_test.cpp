@@ -1,11 +1,15 @@
 // Tests of the regions' supply stocks: totals, the capacity of their structures, source and room tests, and the decay of stocks beyond the capacity.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 
+#include "core/random.h"
 #include "definitions/structures.h"
 #include "map/region_common.h"
+#include "map/region_supply.h"
 #include "map/region_world.h"
+#include "settings/settings.h"
 
 namespace tolk {
 namespace {
@@ -94,6 +98,74 @@ TEST_F(RegionSupplyTest, StocksDecayBeyondTwelveTimesTheCapacity) {
   empty.SetSupplyStock(900);
   World.Commons().DecayStocks(2);
   EXPECT_EQ(empty.SupplyStock, 900);
+}
+
+}  // namespace
+}  // namespace tolk
+
+namespace tolk {
+namespace {
+
+// The roll the next Dice(n) gives, without moving the generator.
+int32_t NextRoll(int32_t n) {
+  const uint32_t seed = GetRandSeed();
+  const int32_t roll = Dice(n);
+  SetRandSeed(seed);
+  return roll;
+}
+
+TEST(RegionSupplyRulesTest, CaptureKeepsTenPercentPerEvasionPointLessTheLosersShare) {
+  testing::ServiceScope services;
+  struct Case {
+    int32_t evasion, lossPct;
+    int32_t dieSides;  // 0: no die is drawn
+    int32_t keptBeforeDie;
+  };
+  const Case cases[] = {
+      {4, 40, 20, 40},    // 100 - (1..20) - 20 is 60 to 79: 40 is kept
+      {10, 40, 20, 100},  // the die decides: 60 to 79
+      {12, 0, 0, 100},
+      {12, 1, 0, 100},  // half of 1 is 0: no die of no sides
+      {0, 10, 5, 0},
+      {10, 300, 150, 100},  // nothing can be kept
+  };
+  for (const Case& c : cases) {
+    SetRandSeed(31337);
+    const int32_t roll = c.dieSides > 0 ? NextRoll(c.dieSides) : 0;
+    const int32_t expected = std::clamp(std::min(c.keptBeforeDie, 100 - roll - c.lossPct / 2), 0, 100);
+    EXPECT_EQ(CaptureKeptPercent(c.evasion, c.lossPct), expected) << c.evasion << " " << c.lossPct;
+    if (c.dieSides == 0) {
+      EXPECT_EQ(GetRandSeed(), 31337u) << c.lossPct;
+    } else {
+      EXPECT_NE(GetRandSeed(), 31337u) << c.lossPct;
+    }
+  }
+}
+
+// Base 20, increase 5, bounds 0 and 90 (the defaults).
+TEST(RegionSupplyRulesTest, StackSupplyDecayPercent) {
+  testing::ServiceScope services;
+  ResetSettingsToDefaults();
+  struct Case {
+    int64_t limit, friendly, owned;
+    bool lowest;
+    int32_t percent;
+  };
+  const Case cases[] = {
+      {100, 100, 100, true, 0},   // within the limit
+      {50, 100, 100, false, 20},
+      {50, 100, 50, false, 10},   // the faction owns half the stocks
+      {50, 100, 100, true, 20},   // one layer of excess
+      {50, 200, 200, true, 25},   // a second layer
+      {50, 1000, 1000, true, 45}, // 950 above: layers cost 100, 150, 200, 250, then 50 is left
+      {0, 100, 100, true, 85},    // no room: counted with a limit of 1, 13 further layers
+      {-10, 100, 100, true, 90},  // 14 further layers: the maximum
+      {-10, 0, 0, true, 0},       // no stocks: nothing to divide by
+      {-10, 100, 100, false, 20},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(SupplyDecayPercent(c.limit, c.friendly, c.owned, c.lowest), c.percent)
+        << c.limit << " " << c.friendly << " " << c.owned;
 }
 
 }  // namespace
