@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "core/log.h"
+#include "core/shared_constants.h"
 #include "forces/faction_links.h"
 #include "forces/models.h"
 #include "forces/sub_unit.h"
@@ -17,6 +18,28 @@ namespace {
 constexpr int32_t TopLevelExperience = 10000;
 // A leader with at least this strategic rating is active from the start.
 constexpr int32_t ActiveLeaderStrategic = 4;
+
+int32_t FamilyOf(const TSubUnit& subUnit) {
+  const TModel* model = subUnit.GetModel();
+  return model ? model->Family : -1;
+}
+
+bool InCodes(int32_t family, std::initializer_list<int32_t> codes) {
+  return std::find(codes.begin(), codes.end(), family) != codes.end();
+}
+
+// Every family in the main codes, or all but one of several with that one in
+// the companion codes.
+bool IsFamilyMix(const TUnit& unit, std::initializer_list<int32_t> main, std::initializer_list<int32_t> companion) {
+  int32_t outside = 0, companions = 0;
+  for (int32_t i = 0; i < unit.Count(); ++i) {
+    const int32_t family = FamilyOf(*unit.GetSubUnit(i));
+    if (InCodes(family, main)) continue;
+    ++outside;
+    if (InCodes(family, companion)) ++companions;
+  }
+  return outside == 0 || (unit.Count() > 1 && outside == 1 && companions == 1);
+}
 
 }  // namespace
 
@@ -110,6 +133,93 @@ void TUnit::GrantExperienceLevels(int32_t levels, bool includeLeaders, bool lead
     }
   }
 }
+
+void TUnit::SortSubUnits() {
+  std::vector<std::unique_ptr<TSubUnit>> pending;
+  while (!subUnits_.empty()) pending.push_back(ExtractSubUnit(subUnits_.back().get()));
+  std::sort(pending.begin(), pending.end(), [](const auto& a, const auto& b) { return a->UID < b->UID; });
+  for (const int32_t family : FamilyOrder) {
+    for (size_t i = pending.size(); i-- > 0;) {
+      if (FamilyOf(*pending[i]) != family) continue;
+      AppendSubUnit(std::move(pending[i]));
+      pending.erase(pending.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+  }
+  if (pending.empty()) return;
+  WriteLog({"TUnit.SortSubUnits", static_cast<int32_t>(pending.size()), "SubUnits in", UID, Name,
+            "have an erroneous family type"},
+           LogError);
+  // Dropping them would free sub-units the game still counts (and a whole
+  // leader or ship with them); they are kept at the end, in descending UID
+  // order like the rest.
+  for (size_t i = pending.size(); i-- > 0;) AppendSubUnit(std::move(pending[i]));
+}
+
+int32_t TUnit::CountFamily(int32_t family) const {
+  int32_t count = 0;
+  for (const auto& subUnit : subUnits_)
+    if (FamilyOf(*subUnit) == family) ++count;
+  return count;
+}
+
+int32_t TUnit::CountFamilies(const TCodeSet& families) const {
+  int32_t count = 0;
+  for (const auto& subUnit : subUnits_) {
+    const int32_t family = FamilyOf(*subUnit);
+    if (family >= 0 && family < static_cast<int32_t>(families.size()) && families.test(static_cast<size_t>(family)))
+      ++count;
+  }
+  return count;
+}
+
+int32_t TUnit::CountClasses(const TCodeSet& classes) const {
+  int32_t count = 0;
+  for (const auto& subUnit : subUnits_) {
+    const TModel* model = subUnit->GetModel();
+    if (!model || subUnit->IsPureLeader()) continue;
+    if (model->ModelClass >= 0 && model->ModelClass < static_cast<int32_t>(classes.size()) &&
+        classes.test(static_cast<size_t>(model->ModelClass)))
+      ++count;
+  }
+  return count;
+}
+
+int32_t TUnit::GetUniformFamily() const {
+  if (IsLeaderOnly()) return FamilyLeader;
+  int32_t found = -1;
+  for (const auto& subUnit : subUnits_) {
+    if (subUnit->IsPureLeader()) continue;
+    const int32_t family = FamilyOf(*subUnit);
+    if (found == -1) {
+      found = family;
+      continue;
+    }
+    if (family == found) continue;
+    if ((family == 22 && found == 23) || (family == 34 && found == 33)) continue;
+    return FamilyNone;
+  }
+  return found == -1 ? FamilyNone : found;
+}
+
+int32_t TUnit::GetMainFamily() const {
+  if (IsLeaderOnly()) return FamilyLeader;
+  for (const auto& subUnit : subUnits_) {
+    const TModel* model = subUnit->GetModel();
+    if (model && !model->IsSupport) return model->Family;
+  }
+  for (const auto& subUnit : subUnits_)
+    if (!subUnit->IsPureLeader()) return FamilyOf(*subUnit);
+  return FamilyNone;
+}
+
+bool TUnit::IsSupplyUnit() const {
+  const int32_t family = GetUniformFamily();
+  return family == FamilySupply || family == FamilyTransportShip;
+}
+
+bool TUnit::IsFamilyMixA() const { return IsFamilyMix(*this, {34, 94, 99}, {0, 52}); }
+bool TUnit::IsFamilyMixB() const { return IsFamilyMix(*this, {32, 34, 52, 54, 94, 99}, {0, 33}); }
+bool TUnit::IsFamilyMixC() const { return IsFamilyMix(*this, {93, 97}, {0}); }
 
 int32_t TUnit::GetSubType() const {
   SubTypeCache = 0;
