@@ -86,5 +86,215 @@ TEST_F(LeaderTest, FamilyQueries) {
   }
 }
 
+TEST_F(LeaderTest, ActivationRollsOneDieAndASecondOnASix) {
+  struct Case {
+    int32_t strategic, activated, first, second;
+    int32_t expected;
+  } cases[] = {
+      {4, 0, 1, 0, 1}, {4, 0, 4, 0, 1}, {4, 0, 5, 0, 0},  // rating 4 against one die
+      {4, 1, 5, 0, 1},                                    // an active leader gets one more
+      {4, 1, 6, 6, 0}, {6, 0, 6, 6, 0},                   // two sixes always fail
+      {6, 0, 6, 3, 1}, {4, 0, 6, 3, 0},                   // a six alone needs a rating of 6
+  };
+  auto stack = MakeStack(FactionA, LandRegion, "Active");
+  TUnit* unit = AddUnitOf(*stack, MarshalDef);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.strategic << " " << c.activated << " " << c.first << " " << c.second);
+    Models->Get(Marshal)->Strategic = c.strategic;
+    ASSERT_EQ(unit->GetLeader()->Strategic(), c.strategic);
+    unit->Activated = c.activated;
+    SetRandSeed(SeedRolling(c.first, c.second));
+    unit->RollActivation(false);
+    EXPECT_EQ(unit->Activated, c.expected);
+  }
+  // Skipped for an already active unit: the dice are not touched.
+  unit->Activated = 1;
+  SetRandSeed(SeedRolling(6, 6));
+  unit->RollActivation(true);
+  EXPECT_EQ(unit->Activated, 1);
+  EXPECT_EQ(Dice(6), 6);
+}
+
+TEST_F(LeaderTest, FormingOwnCommandIsTheOnlySpecialOrderOfAUnit) {
+  auto stack = MakeStack(FactionA, LandRegion, "Orders");
+  TUnit* unit = AddUnitOf(*stack, MarshalDef);
+  unit->Activated = 1;
+  EXPECT_TRUE(unit->CanUseSpecOrder(30));
+  EXPECT_FALSE(unit->CanUseSpecOrder(12));
+  EXPECT_EQ(CountLogLinesWith({"TUnit.CanUseSpecOrder", "The order", "12", "is not handled by the function."}), 1);
+  struct Case {
+    const char* what;
+    void (*change)(TUnit&, TModel&);
+  } cases[] = {
+      {"locked", [](TUnit& u, TModel&) { u.LockTurns = 2; }},
+      {"inactive and not formed", [](TUnit& u, TModel&) { u.Activated = 0; }},
+      {"a headquarters", [](TUnit& u, TModel&) { u.HQTag = "First Army"; }},
+      {"attached", [](TUnit& u, TModel&) { u.HQAttachTag = "First Army"; }},
+      {"already formed", [](TUnit& u, TModel&) { u.FormedLevel = 2; }},
+      {"barred leader", [](TUnit&, TModel& m) { m.Attributes = "*NoPrivRecombine*"; }},
+      {"not a land leader", [](TUnit&, TModel& m) { m.LandLeader = false, m.NavalLeader = true; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TUnit* probe = AddUnitOf(*stack, MarshalDef);
+    probe->Activated = 1;
+    TModel& model = *Models->Get(Marshal);
+    c.change(*probe, model);
+    EXPECT_FALSE(probe->CanUseSpecOrder(30));
+    model.Attributes.clear();
+    model.LandLeader = true;
+    model.NavalLeader = false;
+  }
+  // Inactive but formed earlier still may.
+  unit->Activated = 0;
+  unit->FormedFlag = 1;
+  EXPECT_TRUE(unit->CanUseSpecOrder(30));
+}
+
+TEST_F(LeaderTest, CommandPenaltyFollowsMissingPoints) {
+  UnitDefs->Get(BrigadeDef)->CmdCost = 7;
+  struct Case {
+    int32_t command;  // the rank-2 leader's command points
+    int32_t penalty;
+  } cases[] = {{10, 20}, {0, 35}, {14, 0}, {13, 5}, {12, 10}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    ldrCommandMaximaRank2 = c.command;
+    auto stack = MakeStack(FactionA, LandRegion, "Corps");
+    AddUnitOf(*stack, LeaderDef);
+    AddUnitOf(*stack, BrigadeDef);
+    AddUnitOf(*stack, BrigadeDef);
+    UnitDefs->Get(LeaderDef)->CmdCost = 0;
+    EXPECT_EQ(stack->GetCommandPoints(), c.command);
+    EXPECT_EQ(stack->GetCommandNeed(), 14);
+    EXPECT_EQ(stack->GetCmdPenalty(), c.penalty);
+    EXPECT_EQ(stack->GetCommandBalance(), c.command - 14);
+  }
+  // Extra points count only when asked for.
+  ldrCommandMaximaRank2 = 10;
+  auto stack = MakeStack(FactionA, LandRegion, "Corps");
+  AddUnitOf(*stack, LeaderDef);
+  AddUnitOf(*stack, BrigadeDef);
+  AddUnitOf(*stack, BrigadeDef);
+  stack->ExtraCommandPoints = 4;
+  EXPECT_EQ(stack->GetStackCmdPenalty(true), 0);
+  EXPECT_EQ(stack->GetStackCmdPenalty(false), 20);
+}
+
+TEST_F(LeaderTest, OutOfChainStacksKeepAShareOfTheirCommand) {
+  ldrCommandMaximaRank2 = 10;
+  ldrOutOfChainCmdCoeff = 50;
+  auto stack = MakeStack(FactionA, LandRegion, "Alone");
+  AddUnitOf(*stack, LeaderDef);
+  EXPECT_EQ(stack->GetCommandPoints(), 5);
+  EXPECT_EQ(stack->GetCommandCap(), 500);
+}
+
+TEST_F(LeaderTest, ForeignUnitsCostFourTimesOnlyAmongSeveralNations) {
+  UnitDefs->Get(BrigadeDef)->CmdCost = 2;
+  UnitDefs->Get(SmallDef)->CmdCost = 0;
+  UnitDefs->Get(LeaderDef)->CmdCost = 0;
+  Models->Get(Infantry)->IsSupport = false;
+  Models->Get(Leader)->NationTag = "NOR";
+  UnitDefs->Get(LeaderDef)->NationTag = "NOR";
+  UnitDefs->Get(BrigadeDef)->NationTag = "NOR";
+  UnitDefs->Get(SmallDef)->NationTag = "NOR";
+  auto stack = MakeStack(FactionA, LandRegion, "Allies");
+  AddUnitOf(*stack, LeaderDef);
+  TUnit* brigade = AddUnitOf(*stack, BrigadeDef);
+  AddUnitOf(*stack, SmallDef);
+  EXPECT_EQ(stack->GetCommandNeed(), 2);
+  // Another nation's units: the brigade costs 4 x 2, the detachment 2.
+  UnitDefs->Get(BrigadeDef)->NationTag = "SUD";
+  UnitDefs->Get(SmallDef)->NationTag = "SUD";
+  stack->CalcCommands();
+  EXPECT_EQ(stack->GetCommandNeed(), 10);
+  // Alone among its own nation the brigade pays its plain cost.
+  auto lone = MakeStack(FactionA, LandRegion, "Lone");
+  AddUnitOf(*lone, BrigadeDef);
+  EXPECT_EQ(lone->GetCommandNeed(), 2);
+  (void)brigade;
+}
+
+TEST_F(LeaderTest, CommanderIsTheHighestRankThenTheMostSenior) {
+  auto stack = MakeStack(FactionA, LandRegion, "Army");
+  TUnit* captain = AddUnitOf(*stack, CaptainDef);
+  TUnit* general = AddUnitOf(*stack, LeaderDef);
+  TUnit* second = AddUnitOf(*stack, LeaderDef);
+  EXPECT_EQ(stack->GetLeader(), general->GetLeader());
+  EXPECT_EQ(stack->GetLeaderRank(), 2);
+  second->GetLeader()->SeniorityMod = -2;  // seniority 1 against 3
+  stack->FindLeader();
+  EXPECT_EQ(stack->GetLeaderUnit(), second);
+  EXPECT_TRUE(second->GetLeader()->LeaderIsPrevalent(general->GetLeader(), LandKind, true));
+  EXPECT_FALSE(general->GetLeader()->LeaderIsPrevalent(second->GetLeader(), LandKind, true));
+  EXPECT_FALSE(captain->GetLeader()->LeaderIsPrevalent(nullptr, LandKind, true));
+  EXPECT_EQ(CountLogLines("Other leader was found nil"), 1);
+  EXPECT_EQ(stack->CountLeaderUnits(-1, true), 3);
+  EXPECT_EQ(stack->CountLeaderUnits(2, false), 2);
+  EXPECT_TRUE(stack->IsLeadersOnly());
+  // A naval stack's only leader-only unit commands even as a land leader.
+  auto fleet = MakeStack(FactionA, SeaRegion, "Fleet");
+  TUnit* admiral = AddUnitOf(*fleet, LeaderDef);
+  fleet->KindCache = NavalKind;
+  fleet->FindLeader();
+  EXPECT_EQ(fleet->GetLeader(), admiral->GetLeader());
+}
+
+TEST_F(LeaderTest, HeadquartersChainFormsAttachesAndDetaches) {
+  Models->Get(Marshal)->Strategic = 6;
+  auto hq = MakeStack(FactionA, LandRegion, "First Army");
+  TUnit* marshal = AddUnitOf(*hq, MarshalDef);
+  marshal->HQTag = "First Army";
+  hq->GHQStackIndex = 0;
+  EXPECT_TRUE(hq->IsHQStack());
+  EXPECT_EQ(hq->GetHQUnit(), marshal);
+  EXPECT_EQ(hq->GetHQLeader(), marshal->GetLeader());
+  EXPECT_TRUE(marshal->GetLeader()->IsHQLeader());
+  EXPECT_TRUE(marshal->IsCommandingHQ());
+  // Capacity 3 + 2 x Strategic, 2 more for a seniority of 2 or less.
+  EXPECT_EQ(hq->GetHQCapacity(), 15);
+  marshal->GetLeader()->SeniorityMod = -1;
+  EXPECT_EQ(hq->GetHQCapacity(), 17);
+  EXPECT_EQ(hq->GetHQRadius(true), 6);
+  ldrGHQStackCoeffRange = 500;
+  EXPECT_EQ(hq->GetHQRadius(true), 12);
+
+  auto corps = MakeStack(FactionA, LandRegion, "Second Corps");
+  TUnit* general = AddUnitOf(*corps, LeaderDef);
+  AddUnitOf(*corps, BrigadeDef);
+  auto patrol = MakeStack(FactionA, LandRegion, "Patrol");
+  AddUnitOf(*patrol, CaptainDef);
+  EXPECT_EQ(patrol->CreateHQStack(hq.get(), true, false), 1);  // rank 1 cannot attach
+  EXPECT_EQ(corps->CreateHQStack(nullptr, true, false), 2);    // none found on its own
+  EXPECT_TRUE(corps->IsIndependent());
+
+  EXPECT_EQ(corps->CreateHQStack(hq.get(), true, false), 0);
+  EXPECT_EQ(general->HQAttachTag, "First Army");
+  EXPECT_TRUE(corps->IsAttachedToHQ());
+  EXPECT_FALSE(corps->IsIndependent());
+  EXPECT_EQ(corps->GetParentHQ(), hq.get());
+  EXPECT_EQ(hq->ChildStacks, std::vector<TGroup*>{corps.get()});
+  EXPECT_EQ(hq->GetHQFreeSlots(), 16);
+  EXPECT_EQ(corps->GetAttachedLeaderUnit(), general);
+  EXPECT_TRUE(general->IsAttachedCommander());
+  EXPECT_EQ(corps->CreateHQStack(hq.get(), true, false), 1);  // already attached
+  // In the chain the out-of-chain share no longer applies.
+  ldrOutOfChainCmdCoeff = 50;
+  EXPECT_EQ(corps->GetCommandCap(), ldrCommandCap);
+
+  corps->DetachFromHQ();
+  EXPECT_TRUE(general->HQAttachTag.empty());
+  EXPECT_TRUE(corps->IsIndependent());
+  EXPECT_TRUE(hq->ChildStacks.empty());
+
+  // Giving up the headquarters role detaches every child.
+  ASSERT_EQ(corps->CreateHQStack(hq.get(), true, false), 0);
+  marshal->ClearHQRole();
+  EXPECT_TRUE(marshal->HQTag.empty());
+  EXPECT_TRUE(corps->IsIndependent());
+  EXPECT_TRUE(general->HQAttachTag.empty());
+}
+
 }  // namespace
 }  // namespace tolk::testing
