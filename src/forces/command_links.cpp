@@ -35,3 +35,21 @@ std::string FactionNationList(const TFaction&) {
 }
 
 }  // namespace tolk
+
+namespace tolk {
+
+bool GameIsTutorial() {
+  TOLK_NOT_BUILT("TGameSim.IsTutorial");
+  return false;
+}
+
+bool FactionPayFormedCommand(TFaction&, int32_t, int32_t, int32_t) {
+  TOLK_NOT_BUILT("TFaction.SetMoney");
+  return false;
+}
+
+void FactionTurnMessage(TFaction&, int32_t, const std::string&, int32_t) {
+  TOLK_NOT_BUILT("TFaction.AddMessage");
+}
+
+}  // namespace tolk

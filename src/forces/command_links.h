@@ -30,3 +30,15 @@ namespace tolk {
 std::string FactionNationList(const TFaction& faction);
 
 }  // namespace tolk
+
+namespace tolk {
+
+// True while the game is a tutorial (the scenario's tutorial flag).
+bool GameIsTutorial();
+// Takes the upkeep of a formed command from the faction's stock when it has
+// all three amounts; false, and nothing taken, otherwise.
+bool FactionPayFormedCommand(TFaction& faction, int32_t money, int32_t warSupply, int32_t conscripts);
+// Posts a turn message of that type with a text and a region to the faction.
+void FactionTurnMessage(TFaction& faction, int32_t type, const std::string& text, int32_t regionUID);
+
+}  // namespace tolk

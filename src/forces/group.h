@@ -365,7 +365,11 @@ class TGroup {
   int32_t GetHoldChance() const;
   void MarkUnitsActed();
   void MarchTogether();
+  // MarchTogether over the stacks of the start region.
+  void MarchTogetherWith(const std::vector<TGroup*>& stacks);
   void SynchronizeMarch();
+  // SynchronizeMarch over the stacks of the start region.
+  void SynchronizeMarchWith(const std::vector<TGroup*>& stacks);
   void PropagatePosture(int32_t radius, bool force);
   void FollowGroup(TGroup* leader);
   void CopyAgendas(const TGroup& other);

@@ -296,5 +296,86 @@ TEST_F(LeaderTest, HeadquartersChainFormsAttachesAndDetaches) {
   EXPECT_TRUE(general->HQAttachTag.empty());
 }
 
+TEST_F(LeaderTest, ActivationOfTheDayAndTheActivatedStack) {
+  auto stack = MakeStack(FactionA, LandRegion, "Corps");
+  TUnit* general = AddUnitOf(*stack, LeaderDef);
+  TUnit* brigade = AddUnitOf(*stack, BrigadeDef);
+  general->Activated = 0;
+  EXPECT_FALSE(stack->IsActivated());
+  // Without a land region under it (no map here) a leader is active without a roll.
+  general->ActedFlag = 1;
+  brigade->Activated = 0;
+  brigade->FormedFlag = 1;  // not a formed command: the flag goes back to 0
+  stack->CalcActivation();
+  EXPECT_EQ(general->Activated, 1);
+  EXPECT_EQ(brigade->Activated, 1);
+  EXPECT_EQ(general->ActedFlag, 0);
+  EXPECT_EQ(brigade->FormedFlag, 0);
+  EXPECT_TRUE(stack->IsActivated());
+  stack->MarkUnitsActed();
+  EXPECT_EQ(general->ActedFlag, 1);
+  EXPECT_EQ(brigade->ActedFlag, 1);
+  // A naval stack and a stack without leader are always activated.
+  auto fleet = MakeStack(FactionA, SeaRegion, "Fleet");
+  TUnit* squadron = AddUnitOf(*fleet, SquadronDef);
+  squadron->Activated = 0;
+  EXPECT_TRUE(fleet->IsActivated());
+  auto band = MakeStack(FactionA, LandRegion, "Band");
+  AddUnitOf(*band, BrigadeDef)->Activated = 0;
+  EXPECT_TRUE(band->IsActivated());
+}
+
+TEST_F(LeaderTest, OrdersAreHeldOnceAndTimeUsingOrdersKeepTheirDays) {
+  auto stack = MakeStack(FactionA, LandRegion, "Corps");
+  TUnit* brigade = AddUnitOf(*stack, BrigadeDef);
+  stack->SpecOrderDays = 5;
+  EXPECT_FALSE(stack->SetOrder(13, true, true));
+  EXPECT_EQ(stack->SpecOrderDays, 0);
+  stack->SpecOrderDays = 5;
+  EXPECT_TRUE(stack->SetOrder(2, true, true));
+  EXPECT_TRUE(stack->SetOrder(2, true, true));  // held once
+  EXPECT_EQ(stack->Orders.Count(), 2);
+  EXPECT_EQ(stack->SpecOrderDays, 5);
+  stack->SetOrder(6, true, true);
+  stack->SetOrder(40, true, true);
+  // Kept between turns: 13 and 2 stay, 6 and 40 go.
+  EXPECT_TRUE(stack->KeepOrders(stack->GetDefaultKeptOrders()));
+  EXPECT_TRUE(stack->HasOrder(13));
+  EXPECT_TRUE(stack->HasOrder(2));
+  EXPECT_FALSE(stack->HasOrder(6));
+  EXPECT_FALSE(stack->HasOrder(40));
+  EXPECT_FALSE(stack->SetOrder(2, false, true));
+  EXPECT_EQ(stack->SpecOrderDays, 0);
+  EXPECT_FALSE(stack->KeepOrders(TCodeSet{}));
+  EXPECT_FALSE(stack->HasAnyOrder());
+  // Locks.
+  EXPECT_FALSE(stack->IsLocked(false, 0));
+  brigade->LockTurns = -3;
+  EXPECT_TRUE(stack->IsLocked(false, 0));
+  EXPECT_TRUE(stack->AreAllUnitsLocked());
+  EXPECT_EQ(stack->GetMaxLockTurns(), 3);
+  stack->ClearUnitLocks();
+  EXPECT_FALSE(stack->IsLocked(false, 0));
+  EXPECT_TRUE(stack->IsOrderExemptFromLock(12));
+  EXPECT_FALSE(stack->IsOrderExemptFromLock(13));
+}
+
+TEST_F(LeaderTest, PositionSettersOutsideTheirWindowLogAndChangeNothing) {
+  auto stack = MakeStack(FactionA, LandRegion, "Corps");
+  stack->SetEndSubSpace(9);
+  stack->SetStartSubSpace(9);
+  stack->SetStartGameSpace(9);
+  EXPECT_EQ(stack->EndSubSpace, LandRegion);
+  EXPECT_EQ(stack->StartSubSpace, LandRegion);
+  EXPECT_EQ(stack->StartGameSpace, MainMapUID);
+  EXPECT_EQ(CountLogLinesWith({"[Error", "not allowed to modify EndSubSpace property:"}), 1);
+  EXPECT_EQ(CountLogLinesWith({"[Error", "not allowed to modify StartSubSpace property:"}), 1);
+  EXPECT_EQ(CountLogLinesWith({"[Error", "not allowed to modify StartGameSpace property:"}), 1);
+  EXPECT_FALSE(services_.Termination.TerminationRequested());
+  stack->PositionEditable = 1;
+  stack->SetEndSubSpace(9);
+  EXPECT_EQ(stack->EndSubSpace, 9);
+}
+
 }  // namespace
 }  // namespace tolk::testing
