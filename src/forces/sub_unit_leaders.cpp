@@ -3,7 +3,9 @@
 #include <cmath>
 
 #include "core/log.h"
+#include "core/fields.h"
 #include "core/not_built.h"
+#include "core/random.h"
 #include "forces/composition_links.h"
 #include "forces/faction_links.h"
 #include "forces/group.h"
@@ -44,6 +46,13 @@ constexpr int32_t RatingCap = 7;
 // Strategic, Offensive, Defensive loss of a formed command not yet paid for
 // and of a leader whose unit was redeployed this turn.
 constexpr int32_t StrategicLoss = 2, OffensiveLoss = 2, DefensiveLoss = 1;
+// Promotion: the highest rank reached without a promotion model, the
+// seniority limits of the test and the seniority a rank promotion gives.
+constexpr int32_t MaxPromotedRank = 3;
+constexpr int32_t SeniorSeniority = 2;
+constexpr int32_t RankSeniority = 4;
+constexpr int32_t POLSeniorityPct = 5;
+constexpr int32_t POLFactionRow = 70;
 constexpr int32_t StrategicFactionRow = 67, OffensiveFactionRow = 68, DefensiveFactionRow = 69;
 
 int32_t RoundHalfEven(double value) { return static_cast<int32_t>(std::nearbyint(value)); }
@@ -205,8 +214,56 @@ bool TSubUnit::LeaderIsPrevalent(TSubUnit* other, int32_t stackKind, bool hqTest
   return GetSeniority() < other->GetSeniority();
 }
 
+bool TSubUnit::HasPromotionPath() const {
+  const TModel* model = GetModel();
+  if (!model) return false;
+  if (rulGenericPromotions && model->GenPromotable >= GetLeaderRank() + 1) return true;
+  return !(model->TechUpg == -1 && model->TrainUpg == -1);
+}
+
+bool TSubUnit::CanBePromoted() {
+  const TModel* model = GetModel();
+  if (!model || !IsLeader() || Promotable != 1 || GetLeaderRank() >= MaxPromotedRank || !HasPromotionPath())
+    return false;
+  const int32_t seniority = GetSeniority();
+  return seniority <= SeniorSeniority || model->Seniority >= seniority + RankSeniority;
+}
+
+int32_t TSubUnit::POLValue() {
+  const TModel* model = GetModel();
+  if (!model) return 0;
+  const int32_t value = std::max(0, model->POLValue + POLMod);
+  const int32_t seniority = model->Seniority - GetSeniority();
+  const double extra = static_cast<double>(value) * seniority * POLSeniorityPct / 100.0;
+  const int32_t total = RoundHalfEven(value + extra);
+  const TFaction* faction = GetFaction();
+  if (!faction) return total;
+  const int32_t percent = FactionModifierValue(*faction, POLFactionRow, model->Family);
+  return std::max(0, RoundHalfEven(static_cast<double>(total) * (100.0 + percent) / 100.0));
+}
+
 bool TSubUnit::GenerateLeaderRatings() {
-  TOLK_NOT_BUILT("TSubUnit.GenerateLeaderRatings");
+  const TModel* model = GetModel();
+  if (RandomGenerals == 0 || !IsLeader() || !model) return true;
+  const int32_t spread = RandomGenerals == 2 || RandomGenerals == 3 ? RandomGenerals : 1;
+  const int32_t faces = 2 * spread + 1;
+  const auto roll = [&] { return Dice(faces) - spread - 1; };
+  const std::pair<int32_t, int32_t*> ratings[] = {
+      {model->Strategic, &StrategicMod}, {model->Offensive, &OffensiveMod}, {model->Defensive, &DefensiveMod}};
+  for (const auto& [rating, mod] : ratings) {
+    int32_t k = roll();
+    if (rating == RatingCap)
+      k = Clamp(k, 5, 8);
+    else if (rating + 1 == RatingCap)
+      k = Clamp(k, 5, 9);
+    else if (rating >= 0 && rating <= 2)
+      k = Clamp(k, 0, 9);
+    while (rating + k < 0) ++k;
+    while (rating + k > RatingCap) --k;
+    *mod = k;
+  }
+  POLMod = RoundHalfEven(static_cast<double>(roll()) * model->POLValue / 10.0);
+  DeathChanceMod = RoundHalfEven(static_cast<double>(roll()) * model->DeathChance / 10.0);
   return true;
 }
 

@@ -1,8 +1,12 @@
 // Units: what a unit is made of, the sub-units its definition prescribes, and its class.
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
+#include "core/int_lists.h"
+#include "core/keyed_lists.h"
 #include "core/log.h"
+#include "core/random_bag.h"
 #include "core/shared_constants.h"
 #include "forces/faction_links.h"
 #include "forces/models.h"
@@ -23,6 +27,18 @@ int32_t FamilyOf(const TSubUnit& subUnit) {
   const TModel* model = subUnit.GetModel();
   return model ? model->Family : -1;
 }
+
+// Whether a sub-unit is chosen by the leader switches of the unit-wide changes.
+bool IsSelected(const TSubUnit& subUnit, bool includeLeaders, bool leadersOnly) {
+  return subUnit.IsLeader() ? (includeLeaders || leadersOnly) : !leadersOnly;
+}
+
+bool InClasses(const TModel* model, const TCodeSet& classes) {
+  return model && model->ModelClass >= 0 && model->ModelClass < static_cast<int32_t>(classes.size()) &&
+         classes.test(static_cast<size_t>(model->ModelClass));
+}
+
+int32_t RoundHalfEven(double value) { return static_cast<int32_t>(std::nearbyint(value)); }
 
 bool InCodes(int32_t family, std::initializer_list<int32_t> codes) {
   return std::find(codes.begin(), codes.end(), family) != codes.end();
@@ -132,6 +148,113 @@ void TUnit::GrantExperienceLevels(int32_t levels, bool includeLeaders, bool lead
       if (next != TopLevelExperience) subUnit->SetExperience(next);
     }
   }
+}
+
+void TUnit::RaiseHitsPct(int32_t pct, bool includeLeaders, bool leadersOnly) {
+  for (const auto& subUnit : subUnits_) {
+    if (!IsSelected(*subUnit, includeLeaders, leadersOnly)) continue;
+    const int32_t maxHits = subUnit->MaxHits();
+    const int32_t hits = subUnit->Hits + RoundHalfEven(pct * static_cast<double>(maxHits) / 100.0);
+    subUnit->SetHits(std::clamp(hits, 1, std::max(1, maxHits)));
+  }
+}
+
+void TUnit::RaiseCohesionPct(int32_t pct, bool includeLeaders, bool leadersOnly) {
+  for (const auto& subUnit : subUnits_) {
+    if (!IsSelected(*subUnit, includeLeaders, leadersOnly)) continue;
+    const int32_t maxCohesion = subUnit->MaxCohesion();
+    const int32_t cohesion =
+        subUnit->GetCohesion() + RoundHalfEven(pct * static_cast<double>(maxCohesion) / 100.0);
+    subUnit->SetCohesion(std::clamp(cohesion, 1, std::max(1, maxCohesion)));
+  }
+}
+
+void TUnit::ChangeModels(bool byTech, int32_t modelUID) {
+  for (const auto& subUnit : subUnits_) {
+    const TModel* model = subUnit->GetModel();
+    if (modelUID != -1)
+      subUnit->SetModelUID(modelUID);
+    else if (model && byTech && model->TechUpg != -1)
+      subUnit->SetModelUID(model->TechUpg);
+    else if (model && model->TrainUpg != -1)
+      subUnit->SetModelUID(model->TrainUpg);
+  }
+  for (const auto& subUnit : subUnits_) subUnit->RebuildAbilities();
+}
+
+bool TUnit::HasObsoleteModel() const {
+  TFaction* faction = GetFaction();
+  if (!faction) return false;
+  for (const auto& subUnit : subUnits_)
+    if (FactionCurrentModel(*faction, subUnit->ModelUID) != subUnit->ModelUID) return true;
+  return false;
+}
+
+void TUnit::CountModels(TDoubleList& counts) const {
+  counts.Clear();
+  for (const auto& subUnit : subUnits_) counts.SetValue(subUnit->ModelUID, 1, true, false);
+}
+
+void TUnit::GetDefModels(TIntList& models) const {
+  models.Clear();
+  if (const TUnitDef* def = GetUnitDef())
+    for (int32_t i = 0; i < def->ModelTypes.Count(); ++i) models.Add(def->ModelTypes.Keys().Get(i));
+}
+
+void TUnit::GetDefCounts(TIntList& counts) const {
+  counts.Clear();
+  if (const TUnitDef* def = GetUnitDef())
+    for (int32_t i = 0; i < def->ModelTypes.Count(); ++i) counts.Add(def->ModelTypes.Values().Get(i));
+}
+
+int32_t TUnit::GetNominalSize() const {
+  if (NominalSizeCache == -1) {
+    const TUnitDef* def = GetUnitDef();
+    NominalSizeCache = def ? def->GetElementCount() : 0;
+  }
+  return NominalSizeCache;
+}
+
+int32_t TUnit::CountDefClasses(const TCodeSet& classes) const {
+  const TUnitDef* def = GetUnitDef();
+  if (!def || !Models) return 0;
+  int32_t count = 0;
+  for (int32_t i = 0; i < def->ModelTypes.Count(); ++i) {
+    const int32_t uid = def->ModelTypes.Keys().Get(i);
+    const TModel* model = uid >= 0 && uid < Models->Count() ? Models->Get(uid) : nullptr;
+    if (model && !model->IsLeaderOnly() && InClasses(model, classes)) count += def->ModelTypes.Values().Get(i);
+  }
+  return count;
+}
+
+int32_t TUnit::GetDefNominalHits() const {
+  const TUnitDef* def = GetUnitDef();
+  if (!def || !Models) return 0;
+  int32_t hits = 0;
+  for (int32_t i = 0; i < def->ModelTypes.Count(); ++i) {
+    const int32_t uid = def->ModelTypes.Keys().Get(i);
+    const TModel* model = uid >= 0 && uid < Models->Count() ? Models->Get(uid) : nullptr;
+    if (model) hits += def->ModelTypes.Values().Get(i) * model->Hits;
+  }
+  return hits;
+}
+
+TSubUnit* TUnit::PickRandomSubUnit(bool excludeLeaders) const {
+  TRandomBag bag;
+  for (const auto& subUnit : subUnits_)
+    if (!excludeLeaders || !subUnit->IsLeader()) bag.Add(subUnit->UID);
+  const int32_t uid = bag.Pick();
+  return uid == TRandomBag::Empty ? nullptr : GetByUID(uid, true);
+}
+
+TSubUnit* TUnit::PickRandomSubUnitOfClass(const TCodeSet& classes, bool excludeLeaders) const {
+  TRandomBag bag;
+  for (const auto& subUnit : subUnits_) {
+    if (excludeLeaders && subUnit->IsLeader()) continue;
+    if (InClasses(subUnit->GetModel(), classes)) bag.Add(subUnit->UID);
+  }
+  const int32_t uid = bag.Pick();
+  return uid == TRandomBag::Empty ? nullptr : GetByUID(uid, true);
 }
 
 void TUnit::SortSubUnits() {

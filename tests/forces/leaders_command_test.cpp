@@ -1,4 +1,5 @@
 // Leaders, unit checks, the stack's commander and command penalty, and the headquarters chain.
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -375,6 +376,102 @@ TEST_F(LeaderTest, PositionSettersOutsideTheirWindowLogAndChangeNothing) {
   stack->PositionEditable = 1;
   stack->SetEndSubSpace(9);
   EXPECT_EQ(stack->EndSubSpace, 9);
+}
+
+TEST_F(LeaderTest, RandomRatingsStayWithinTheCap) {
+  auto stack = MakeStack(FactionA, LandRegion, "Staff");
+  TSubUnit* leader = AddUnitOf(*stack, MarshalDef)->GetLeader();
+  TModel& model = *Models->Get(Marshal);
+  model.Strategic = 7;
+  model.Offensive = 6;
+  model.Defensive = 1;
+  model.POLValue = 20;
+  model.DeathChance = 10;
+  RandomGenerals = 0;
+  leader->GenerateLeaderRatings();
+  EXPECT_EQ(leader->StrategicMod, 0);
+  EXPECT_EQ(leader->POLMod, 0);
+  for (int32_t setting : {1, 2, 3}) {
+    RandomGenerals = setting;
+    for (uint32_t seed = 1; seed <= 40; ++seed) {
+      SCOPED_TRACE(::testing::Message() << setting << " " << seed);
+      SetRandSeed(seed);
+      EXPECT_TRUE(leader->GenerateLeaderRatings());
+      EXPECT_EQ(leader->StrategicMod, 0);  // 7: raised to 5 or more, then lowered to the cap
+      EXPECT_EQ(leader->OffensiveMod, 1);  // 6: likewise up to the cap
+      EXPECT_GE(leader->DefensiveMod, 0);  // 1: never below the model's rating
+      EXPECT_LE(leader->DefensiveMod, setting);
+      EXPECT_EQ(leader->POLMod % 2, 0);  // steps of 20 / 10
+      EXPECT_LE(std::abs(leader->POLMod), 2 * setting);
+      EXPECT_LE(std::abs(leader->DeathChanceMod), setting);
+    }
+  }
+}
+
+TEST_F(LeaderTest, PromotionNeedsAPathAndSeniority) {
+  auto stack = MakeStack(FactionA, LandRegion, "Staff");
+  TSubUnit* marshal = AddUnitOf(*stack, MarshalDef)->GetLeader();
+  TSubUnit* general = AddUnitOf(*stack, LeaderDef)->GetLeader();
+  marshal->Promotable = 1;
+  general->Promotable = 1;
+  Models->Get(Marshal)->TechUpg = Leader;
+  EXPECT_FALSE(marshal->CanBePromoted());  // rank 3 is the top
+  EXPECT_FALSE(general->CanBePromoted());  // no promotion model
+  Models->Get(Leader)->TrainUpg = Marshal;
+  EXPECT_FALSE(general->CanBePromoted());  // seniority 3 is neither 2 or less nor 4 behind
+  general->SeniorityMod = -1;
+  EXPECT_TRUE(general->CanBePromoted());
+  general->Promotable = 0;
+  EXPECT_FALSE(general->CanBePromoted());
+  // Political value: 20 plus 5 percent per step of seniority lost.
+  Models->Get(Leader)->POLValue = 20;
+  general->SeniorityMod = 0;
+  EXPECT_EQ(general->POLValue(), 20);
+  Models->Get(Leader)->Seniority = -1;  // raised to 1 and kept
+  EXPECT_EQ(general->POLValue(), 20 + 20 * (-1 - 1) * 5 / 100);
+  EXPECT_EQ(general->SeniorityMod, 2);
+}
+
+TEST_F(LeaderTest, UnitWideChangesAndDefinitionQueries) {
+  auto stack = MakeStack(FactionA, LandRegion, "Corps");
+  TUnit* brigade = AddUnitOf(*stack, BrigadeDef);
+  brigade->CreateSubUnits(Leader, 1, -1, -1, "Brun");
+  brigade->RaiseHitsPct(-200, false, false);
+  for (int32_t i = 0; i < brigade->Count(); ++i) {
+    TSubUnit* subUnit = brigade->GetSubUnit(i);
+    EXPECT_EQ(subUnit->Hits, subUnit->IsLeader() ? subUnit->MaxHits() : 1);
+  }
+  brigade->RaiseHitsPct(50, true, true);  // the leader only, already full
+  brigade->RaiseHitsPct(50, true, false);
+  EXPECT_EQ(brigade->GetSubUnit(0)->Hits, 1 + 5);  // infantry: 10 hits
+  EXPECT_EQ(brigade->GetSubUnit(3)->Hits, 1 + 2);  // guns: 4 hits
+
+  TCodeSet land;
+  Models->Get(Guns)->ModelClass = 2;
+  land.set(2);
+  EXPECT_EQ(brigade->CountDefClasses(land), 2);
+  EXPECT_EQ(brigade->GetDefNominalHits(), 3 * 10 + 2 * 4);
+  EXPECT_EQ(brigade->GetNominalSize(), 5);
+  TDoubleList counts;
+  brigade->CountModels(counts);
+  EXPECT_EQ(counts.GetValue(Infantry), 3);
+  EXPECT_EQ(counts.GetValue(Guns), 2);
+  EXPECT_EQ(counts.GetValue(Leader), 1);
+  for (uint32_t seed : {3u, 17u, 99u}) {
+    SetRandSeed(seed);
+    const TSubUnit* gun = brigade->PickRandomSubUnitOfClass(land, true);
+    ASSERT_NE(gun, nullptr);
+    EXPECT_EQ(gun->ModelUID, Guns);
+    const TSubUnit* any = brigade->PickRandomSubUnit(true);
+    ASSERT_NE(any, nullptr);
+    EXPECT_FALSE(any->IsLeader());
+  }
+  land.reset();
+  land.set(5);
+  EXPECT_EQ(brigade->PickRandomSubUnitOfClass(land, false), nullptr);
+  Models->Get(Infantry)->TechUpg = Guns;
+  brigade->ChangeModels(true, -1);
+  EXPECT_EQ(brigade->GetSubUnit(0)->ModelUID, Guns);
 }
 
 }  // namespace
