@@ -2,6 +2,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -468,6 +469,9 @@ class TGroup {
                         bool skipHQUnits) const;
   TUnit* PickLeaderUnitByCommand(int32_t minCommand, bool excludeCommanders, bool weighted, bool allowWithTroops,
                                  int32_t kind, bool skipHQUnits) const;
+  // The draw of both picks, with the leader test they differ in.
+  TUnit* PickLeaderUnitWhere(const std::function<bool(const TSubUnit&)>& fits, bool excludeCommanders, bool weighted,
+                             bool allowWithTroops, int32_t kind, bool skipHQUnits) const;
   int32_t GetPower() const;
   void CalcPower() const;
   void SortUnits();

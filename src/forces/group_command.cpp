@@ -1,13 +1,16 @@
 // Stacks: the commanding leader, command points and needs, the command penalty and the leader counts.
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <string>
 
 #include "core/log.h"
 #include "core/not_built.h"
+#include "core/random_bag.h"
 #include "forces/command_links.h"
 #include "forces/faction_links.h"
 #include "forces/group.h"
+#include "forces/models.h"
 #include "forces/sub_unit.h"
 #include "forces/unit.h"
 #include "forces/unit_defs.h"
@@ -31,6 +34,28 @@ int32_t RoundHalfEven(double value) { return static_cast<int32_t>(std::nearbyint
 void AddDistinctTag(std::string& list, const std::string& tag) {
   const std::string entry = tag + "|";
   if (list.find(entry) == std::string::npos) list += entry;
+}
+
+// A unit that is not a support unit and still has hits.
+bool HasCombatUnit(const TGroup& stack) {
+  for (int32_t i = 0; i < stack.Count(); ++i)
+    if (stack.GetUnit(i)->IsCombatUnit() && !stack.GetUnit(i)->HasNoHits()) return true;
+  return false;
+}
+
+// The order key of a naval unit's main family; 10000000 for any other.
+int64_t NavalFamilyKey(int32_t family) {
+  switch (family) {
+    case 98: return 90000000;
+    case 92: return 80000000;
+    case 96: return 70000000;
+    case 93: return 60000000;
+    case 97: return 50000000;
+    case 94: return 40000000;
+    case 99: return 30000000;
+    case 100: return 20000000;
+    default: return 10000000;
+  }
 }
 
 }  // namespace
@@ -224,6 +249,97 @@ bool TGroup::IsLeadersOnly() const {
   for (int32_t i = 0; i < Count(); ++i)
     if (!GetUnit(i)->IsLeaderOnly()) return false;
   return true;
+}
+
+TUnit* TGroup::PickLeaderUnit(int32_t rank, bool excludeCommanders, bool weighted, bool allowWithTroops,
+                              int32_t kind, bool skipHQUnits) const {
+  return PickLeaderUnitWhere([rank](const TSubUnit& leader) { return rank == -1 || leader.GetLeaderRank() == rank; },
+                             excludeCommanders, weighted, allowWithTroops, kind, skipHQUnits);
+}
+
+TUnit* TGroup::PickLeaderUnitByCommand(int32_t minCommand, bool excludeCommanders, bool weighted,
+                                       bool allowWithTroops, int32_t kind, bool skipHQUnits) const {
+  return PickLeaderUnitWhere([minCommand](const TSubUnit& leader) { return leader.GetCommand() >= minCommand; },
+                             excludeCommanders, weighted, allowWithTroops, kind, skipHQUnits);
+}
+
+TUnit* TGroup::PickLeaderUnitWhere(const std::function<bool(const TSubUnit&)>& fits, bool excludeCommanders,
+                                   bool weighted, bool allowWithTroops, int32_t kind, bool skipHQUnits) const {
+  const TUnit* commanderUnit = GetLeaderUnit();
+  const TUnit* hqUnit = skipHQUnits ? GetHQUnit() : nullptr;
+  const TUnit* attachedUnit = skipHQUnits ? GetAttachedLeaderUnit() : nullptr;
+  TRandomBag bag;
+  for (int32_t i = 0; i < Count(); ++i) {
+    const TUnit* unit = GetUnit(i);
+    const TSubUnit* leader = unit->GetLeader();
+    if (!leader || (!allowWithTroops && unit->HasLeaderAndTroops())) continue;
+    if (!fits(*leader) || !leader->CanLeadKind(kind)) continue;
+    if (skipHQUnits && (unit == hqUnit || unit == attachedUnit)) continue;
+    if (excludeCommanders && (unit == commanderUnit || unit->IsHQUnit() || unit->IsHQAttached())) continue;
+    bag.Add(i, false, weighted ? leader->GetRatingSum() : 1);
+  }
+  const int32_t index = bag.Pick();
+  return index == TRandomBag::Empty ? nullptr : GetUnit(index);
+}
+
+void TGroup::SortUnits() {
+  const TSubUnit* commander = GetLeader();
+  std::vector<std::pair<int64_t, std::unique_ptr<TUnit>>> keyed;
+  for (auto& unit : units_) {
+    int64_t key = -1;
+    if (unit->Count() > 0) {
+      TSubUnit* leader = unit->GetLeader();
+      const TUnitDef* def = unit->GetUnitDef();
+      const int32_t domain = def ? def->GetDomain() : 0;
+      if (leader) {
+        key = 100000000LL * leader->GetLeaderRank() - leader->GetSeniority() + 10000;
+        if (leader == commander) key *= 5;
+      } else if (domain == 2) {
+        key = NavalFamilyKey(unit->GetMainFamily()) + 1000LL * unit->GetSubUnit(0)->Protection() + unit->GetPower();
+      } else if (domain != 0) {
+        key = 0;
+      } else {
+        key = (unit->IsCombatUnit() ? 1000000 : 500000) + 10000LL * unit->GetCommandCost() + unit->GetPower();
+      }
+    }
+    keyed.emplace_back(key, std::move(unit));
+  }
+  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  units_.clear();
+  for (auto& [key, unit] : keyed) units_.push_back(std::move(unit));
+}
+
+int32_t TGroup::GetSizeClass() const {
+  if (SizeClassCache != -1) return SizeClassCache;
+  const int32_t rank = GetLeaderRank();
+  const int32_t need = GetCommandNeed();
+  const int32_t medium = cmdMediumUnit, large = cmdLargeUnit, maxima = ldrCommandMaximaRank3;
+  int32_t size;
+  if ((rank >= 3 && (need >= 2 * maxima || need >= large)) || (rank == 2 && need >= 2 * large)) {
+    size = 9;
+  } else if ((rank == 3 && need >= medium) || (rank > 0 && need >= large)) {
+    size = 7;
+  } else if (rank > 0 && need >= medium) {
+    size = 6;
+  } else if (rank >= 2) {
+    bool troops = false;
+    for (int32_t i = 0; i < Count(); ++i) troops = troops || GetUnit(i)->HasLeaderAndTroops();
+    size = troops ? 5 : 2;
+  } else if (rank == 1) {
+    size = need == medium - 1 ? 5 : need == medium - 2 ? 4 : need == medium - 3 ? 3 : 2;
+  } else if (need >= large) {
+    size = 7;
+  } else if (need >= medium) {
+    size = 6;
+  } else if (Count() >= 3) {
+    size = 5;
+  } else if (Count() == 2) {
+    size = 4;
+  } else {
+    size = HasCombatUnit(*this) ? 3 : 1;
+  }
+  SizeClassCache = size;
+  return size;
 }
 
 void TGroup::RefreshHQRegions() const {

@@ -474,5 +474,54 @@ TEST_F(LeaderTest, UnitWideChangesAndDefinitionQueries) {
   EXPECT_EQ(brigade->GetSubUnit(0)->ModelUID, Guns);
 }
 
+TEST_F(LeaderTest, UnitOrderSizeClassAndLeaderPicks) {
+  auto stack = MakeStack(FactionA, LandRegion, "Army");
+  TUnit* brigade = AddUnitOf(*stack, BrigadeDef);
+  TUnit* junior = AddUnitOf(*stack, LeaderDef);
+  TUnit* senior = AddUnitOf(*stack, LeaderDef);
+  TUnit* captain = AddUnitOf(*stack, CaptainDef);
+  senior->GetLeader()->SeniorityMod = -2;
+  stack->FindLeader();
+  ASSERT_EQ(stack->GetLeaderUnit(), senior);
+  stack->SortUnits();
+  EXPECT_EQ(stack->GetUnit(0), senior);
+  EXPECT_EQ(stack->GetUnit(1), junior);
+  EXPECT_EQ(stack->GetUnit(2), captain);
+  EXPECT_EQ(stack->GetUnit(3), brigade);
+
+  // Commanders left out: the other rank-2 leader is the only pick.
+  for (uint32_t seed : {1u, 2u, 3u}) {
+    SetRandSeed(seed);
+    EXPECT_EQ(stack->PickLeaderUnit(2, true, false, false, LandKind, true), junior);
+    EXPECT_EQ(stack->PickLeaderUnit(3, false, false, false, LandKind, true), nullptr);
+  }
+  ldrCommandMaximaRank1 = 1;
+  ldrCommandMaximaRank2 = 8;
+  SetRandSeed(5);
+  EXPECT_NE(stack->PickLeaderUnitByCommand(5, false, false, false, LandKind, false), captain);
+
+  struct Case {
+    int32_t def;   // the leader's definition; -1 none
+    int32_t cost;  // the brigade's command cost
+    int32_t size;
+  } cases[] = {
+      {MarshalDef, 4, 9}, {MarshalDef, 2, 7}, {LeaderDef, 8, 9}, {LeaderDef, 4, 7}, {LeaderDef, 2, 6},
+      {LeaderDef, 1, 2},  {CaptainDef, 1, 5}, {CaptainDef, 0, 4}, {-1, 4, 7},       {-1, 2, 6},
+      {-1, 1, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.def << " " << c.cost);
+    UnitDefs->Get(BrigadeDef)->CmdCost = c.cost;
+    for (int32_t def : {MarshalDef, LeaderDef, CaptainDef}) UnitDefs->Get(def)->CmdCost = 0;
+    Models->Get(Infantry)->IsSupport = false;
+    auto corps = MakeStack(FactionA, LandRegion, "Corps");
+    if (c.def != -1) AddUnitOf(*corps, c.def);
+    AddUnitOf(*corps, BrigadeDef);
+    EXPECT_EQ(corps->GetSizeClass(), c.size);
+  }
+  auto empty = MakeStack(FactionA, LandRegion, "Empty");
+  EXPECT_EQ(empty->GetSizeClass(), 1);
+}
+
 }  // namespace
 }  // namespace tolk::testing
