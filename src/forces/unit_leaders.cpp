@@ -1,7 +1,10 @@
 // Units: their leaders, headquarters roles, command cost, activation test, special order check and leader consistency.
+#include <exception>
 #include <string>
 
+#include "core/fields.h"
 #include "core/log.h"
+#include "core/strings.h"
 #include "core/not_built.h"
 #include "core/random.h"
 #include "forces/command_links.h"
@@ -88,6 +91,38 @@ int32_t TUnit::GetCombiCount() const {
   return count;
 }
 
+int32_t ParseCombiEntry(std::string_view entryText, std::string& name, std::string& members, std::string& title) {
+  std::string_view fields[4];
+  for (int32_t i = 0; i < 4; ++i) {
+    const size_t bar = entryText.find('|');
+    fields[i] = entryText.substr(0, bar);
+    entryText = bar == std::string_view::npos ? std::string_view() : entryText.substr(bar + 1);
+  }
+  name = Trim(fields[0]);
+  title = Trim(fields[2]);
+  members = Trim(fields[3]);
+  int32_t uid = 0;
+  if (!TryParseInteger(Trim(fields[1]), uid)) uid = 0;
+  return uid;
+}
+
+int32_t TUnit::GetCombiEntry(int32_t index, std::string& name, std::string& members, std::string& title) const {
+  name.clear();
+  members.clear();
+  title.clear();
+  if (index < 0 || index >= GetCombiCount()) return -1;
+  size_t start = 0;
+  for (int32_t i = 0; i < index; ++i) start = CombiList.find('&', start) + 1;
+  const size_t end = CombiList.find('&', start);
+  return ParseCombiEntry(std::string_view(CombiList).substr(start, end - start), name, members, title);
+}
+
+TUnitDef* TUnit::GetCombiEntryDef(int32_t index) const {
+  std::string name, members, title;
+  const int32_t uid = GetCombiEntry(index, name, members, title);
+  return UnitDefs && uid >= 0 && uid < UnitDefs->Count() ? UnitDefs->Get(uid) : nullptr;
+}
+
 int32_t TUnit::GetCommandCost() const {
   if (IsCombiCapable() && GetCombiCount() >= 1) return ldrCommandCostCombiUnit;
   const TUnitDef* def = GetUnitDef();
@@ -157,6 +192,80 @@ bool TUnit::CanUseSpecOrder(int32_t order) const {
   // A unit outside any faction has no faction limit on its headquarters.
   const TFaction* faction = GetFaction();
   return !faction || FactionFreeHQSlots(*faction, FormCommandHQLevel) > 0;
+}
+
+// The first leader, from the last, that a one-model definition of its own
+// could take out of the unit; with skipCombiDefs not one whose definition is
+// that of a combination entry.
+TSubUnit* TUnit::FindSurplusLeader(bool skipCombiDefs) const {
+  if (!UnitDefs) return nullptr;
+  for (auto it = subUnits_.rbegin(); it != subUnits_.rend(); ++it) {
+    TSubUnit* subUnit = it->get();
+    if (!subUnit->IsLeader()) continue;
+    const TUnitDef* def = UnitDefs->FindSingleModelDef(subUnit->ModelUID);
+    if (!def || def->UID == UnitType) continue;
+    bool combiDef = false;
+    for (int32_t i = 0; skipCombiDefs && i < GetCombiCount(); ++i) combiDef = combiDef || GetCombiEntryDef(i) == def;
+    if (!combiDef) return subUnit;
+  }
+  return nullptr;
+}
+
+bool TUnit::CheckLeaderConsistency() {
+  std::string phase = "CheckLeaderConsistency";
+  try {
+    TGroup* group = GetParentGroup();
+    for (const bool firstPhase : {true, false}) {
+      phase = firstPhase ? "Multiple Unreferenced Leaders Check" : "Multiple Leaders Check";
+      while (group && CountLeaders() > 1) {
+        TSubUnit* leader = FindSurplusLeader(firstPhase);
+        if (!leader) break;
+        const TUnitDef* def = UnitDefs->FindSingleModelDef(leader->ModelUID);
+        if (firstPhase) group->UpdateSuspended = 1;
+        TUnit* own = group->CreateUnit(def->UID, -2, 4, leader->GetName());
+        if (!own) break;
+        own->AddSubUnit(leader);
+        group->UpdateSuspended = 0;
+        group->Update(4);
+      }
+    }
+    CheckConsistency();
+  } catch (const std::exception& e) {
+    WriteLog({"TUnit.CheckLeaderConsistency", "Exception caught:", e.what(), UID, Name, phase}, LogError);
+  }
+  return true;
+}
+
+void TUnit::CheckConsistency() {
+  if (Count() == 1) {
+    TSubUnit* only = subUnits_.front().get();
+    const TModel* model = only->GetModel();
+    const int32_t family = model ? model->Family : -1;
+    if (only->IsLeader() || family == FamilyHQ || family == FamilySubordinateHQ) {
+      const TUnitDef* def = UnitDefs ? UnitDefs->FindSingleModelDef(only->ModelUID) : nullptr;
+      if (def) {
+        UnitType = def->UID;
+        if (only->IsLeader() && model && !(GetName() == def->Name && only->GetName() == model->Name)) {
+          if (FullDebug) {
+            WriteLog({"TUnit.CheckConsistency", UID, GetName(), "renamed from UnitDef DB to ", def->Name});
+            WriteLog({"TUnit.CheckConsistency", only->UID, only->GetName(), "renamed from Model DB to ", model->Name});
+          }
+          Name = def->Name;
+          only->Name = model->Name;
+        }
+      } else {
+        WriteLog({"TUnit.CheckConsistency", "Unit (UID, Name):", UID, GetName(),
+                  "is a SU without corresponding unit in the DB"},
+                 FullDebug ? LogError : LogWarning);
+      }
+      CombiList.clear();
+    }
+  }
+  for (const auto& subUnit : subUnits_) {
+    const TModel* model = subUnit->GetModel();
+    if (subUnit->IsLeader() && model && model->CustomNames.Count() > 0 && subUnit->Name != model->Name)
+      subUnit->Name = model->Name;
+  }
 }
 
 }  // namespace tolk

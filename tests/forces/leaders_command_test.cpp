@@ -523,5 +523,56 @@ TEST_F(LeaderTest, UnitOrderSizeClassAndLeaderPicks) {
   EXPECT_EQ(empty->GetSizeClass(), 1);
 }
 
+TEST_F(LeaderTest, SurplusLeadersLeaveForUnitsOfTheirOwn) {
+  auto stack = MakeStack(FactionA, LandRegion, "Army");
+  TUnit* brigade = AddUnitOf(*stack, BrigadeDef);
+  TSubUnit* a = brigade->CreateSubUnits(Captain, 1, -1, -1, "A");
+  TSubUnit* b = brigade->CreateSubUnits(Leader, 1, -1, -1, "B");
+  TSubUnit* c = brigade->CreateSubUnits(Marshal, 1, -1, -1, "C");
+  EXPECT_TRUE(brigade->CheckLeaderConsistency());
+  EXPECT_EQ(brigade->CountLeaders(), 1);
+  EXPECT_EQ(brigade->GetLeader(), a);
+  ASSERT_EQ(stack->Count(), 3);
+  EXPECT_EQ(b->GetUnit()->UnitType, LeaderDef);
+  EXPECT_EQ(c->GetUnit()->UnitType, MarshalDef);
+  EXPECT_EQ(b->GetUnit()->GetParentGroup(), stack.get());
+
+  // A leader without a definition of its own stays; one whose definition is a
+  // combination entry's stays in the first pass only.
+  constexpr int32_t Nameless = 7;
+  AddModel(Nameless, "Colonel Aske", FamilyLeader, 1, 60, 1, LandKind);
+  auto other = MakeStack(FactionA, LandRegion, "Other");
+  TUnit* mixed = AddUnitOf(*other, BrigadeDef);
+  TSubUnit* first = mixed->CreateSubUnits(Nameless, 1, -1, -1, "First");
+  TSubUnit* combined = mixed->CreateSubUnits(Leader, 1, -1, -1, "Combined");
+  mixed->CombiList = "Guard|" + std::to_string(LeaderDef) + "|Guard|" + std::to_string(combined->UID) + "&";
+  EXPECT_EQ(mixed->GetCombiEntryDef(0), UnitDefs->Get(LeaderDef));
+  EXPECT_EQ(mixed->FindSurplusLeader(true), nullptr);
+  EXPECT_EQ(mixed->FindSurplusLeader(false), combined);
+  mixed->CheckLeaderConsistency();
+  EXPECT_EQ(mixed->GetLeader(), first);
+  EXPECT_EQ(mixed->CountLeaders(), 1);
+  EXPECT_NE(combined->GetUnit(), mixed);
+}
+
+TEST_F(LeaderTest, ALoneLeaderTakesItsOwnDefinitionAndName) {
+  auto stack = MakeStack(FactionA, LandRegion, "Army");
+  TUnit* unit = stack->CreateUnit(BrigadeDef, -2, 2, "Old Name");
+  TSubUnit* leader = unit->CreateSubUnits(Leader, 1, -1, -1, "Nickname");
+  unit->CombiList = "X|0|X|1&";
+  unit->CheckConsistency();
+  EXPECT_EQ(unit->UnitType, LeaderDef);
+  EXPECT_EQ(unit->Name, "General Brun");
+  EXPECT_EQ(leader->Name, "General Brun");
+  EXPECT_TRUE(unit->CombiList.empty());
+  // Without a definition of its own the unit stays as it is, with a warning.
+  AddModel(7, "Colonel Aske", FamilyLeader, 1, 60, 1, LandKind);
+  TUnit* lone = stack->CreateUnit(BrigadeDef, -2, 2, "Lone");
+  lone->CreateSubUnits(7, 1, -1, -1, "Aske");
+  lone->CheckConsistency();
+  EXPECT_EQ(lone->UnitType, BrigadeDef);
+  EXPECT_EQ(CountLogLinesWith({"[Warning", "is a SU without corresponding unit in the DB"}), 1);
+}
+
 }  // namespace
 }  // namespace tolk::testing
