@@ -192,7 +192,7 @@ void TGroup::SetStartGameSpace(int32_t value) {
   if (!PositionEditable) {
     WriteLog({"TGroup.SetStartGameSpace", GroupLabel, UID, GetName(), "not allowed to modify StartGameSpace property:",
               StartGameSpace},
-             LogCritical);
+             LogError);
     return;
   }
   StartGameSpace = value;
@@ -203,7 +203,7 @@ void TGroup::SetStartSubSpace(int32_t value) {
   if (!PositionEditable) {
     WriteLog({"TGroup.SetStartSubSpace", GroupLabel, UID, GetName(), "not allowed to modify StartSubSpace property:",
               StartSubSpace},
-             LogCritical);
+             LogError);
     return;
   }
   StartSubSpace = value;
@@ -217,7 +217,7 @@ void TGroup::SetEndSubSpace(int32_t value) {
   if (!PositionEditable) {
     WriteLog({"TGroup.SetEndSubSpace", GroupLabel, UID, GetName(), "not allowed to modify EndSubSpace property:",
               EndSubSpace},
-             LogCritical);
+             LogError);
     return;
   }
   EndSubSpace = value;

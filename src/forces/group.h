@@ -2,6 +2,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -365,7 +366,11 @@ class TGroup {
   int32_t GetHoldChance() const;
   void MarkUnitsActed();
   void MarchTogether();
+  // MarchTogether over the stacks of the start region.
+  void MarchTogetherWith(const std::vector<TGroup*>& stacks);
   void SynchronizeMarch();
+  // SynchronizeMarch over the stacks of the start region.
+  void SynchronizeMarchWith(const std::vector<TGroup*>& stacks);
   void PropagatePosture(int32_t radius, bool force);
   void FollowGroup(TGroup* leader);
   void CopyAgendas(const TGroup& other);
@@ -464,6 +469,9 @@ class TGroup {
                         bool skipHQUnits) const;
   TUnit* PickLeaderUnitByCommand(int32_t minCommand, bool excludeCommanders, bool weighted, bool allowWithTroops,
                                  int32_t kind, bool skipHQUnits) const;
+  // The draw of both picks, with the leader test they differ in.
+  TUnit* PickLeaderUnitWhere(const std::function<bool(const TSubUnit&)>& fits, bool excludeCommanders, bool weighted,
+                             bool allowWithTroops, int32_t kind, bool skipHQUnits) const;
   int32_t GetPower() const;
   void CalcPower() const;
   void SortUnits();

@@ -355,6 +355,9 @@ class TSubUnit {
  private:
   // start through the faction row (none for -1) plus the experience term of expSetting.
   int32_t FactionModified(int32_t start, int32_t row, int32_t expSetting) const;
+  // A leader rating after its capped start value: bonus, home area, stack terms and faction row.
+  int32_t FinishRating(int32_t value, int32_t bonus, int32_t outsideHome, int32_t loss, int32_t landColumn,
+                       int32_t otherColumn, int32_t factionRow) const;
 };
 
 // An owning list of sub-units: it frees its sub-units when it is cleared or

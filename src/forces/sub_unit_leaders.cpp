@@ -1,7 +1,18 @@
 // Sub-units: leaders, their ranks and ratings.
+#include <algorithm>
+#include <cmath>
+
+#include "core/log.h"
+#include "core/fields.h"
 #include "core/not_built.h"
+#include "core/random.h"
+#include "forces/composition_links.h"
+#include "forces/faction_links.h"
+#include "forces/group.h"
 #include "forces/models.h"
 #include "forces/sub_unit.h"
+#include "forces/unit.h"
+#include "settings/settings.h"
 
 namespace tolk {
 
@@ -27,13 +38,232 @@ bool TSubUnit::IsPureLeader() const {
   return IsLeader() && model && model->Hits == 1;
 }
 
+
+namespace {
+
+// No rating, with its personal modifier and experience, goes above this.
+constexpr int32_t RatingCap = 7;
+// Strategic, Offensive, Defensive loss of a formed command not yet paid for
+// and of a leader whose unit was redeployed this turn.
+constexpr int32_t StrategicLoss = 2, OffensiveLoss = 2, DefensiveLoss = 1;
+// Promotion: the highest rank reached without a promotion model, the
+// seniority limits of the test and the seniority a rank promotion gives.
+constexpr int32_t MaxPromotedRank = 3;
+constexpr int32_t SeniorSeniority = 2;
+constexpr int32_t RankSeniority = 4;
+constexpr int32_t POLSeniorityPct = 5;
+constexpr int32_t POLFactionRow = 70;
+constexpr int32_t StrategicFactionRow = 67, OffensiveFactionRow = 68, DefensiveFactionRow = 69;
+
+int32_t RoundHalfEven(double value) { return static_cast<int32_t>(std::nearbyint(value)); }
+
+// What the three ratings differ in.
+struct RatingRule {
+  int32_t loss;
+  int32_t landColumn, otherColumn;
+  int32_t factionRow;
+};
+
+}  // namespace
+
+// The steps shared by the three ratings, from the capped start value on.
+int32_t TSubUnit::FinishRating(int32_t value, int32_t bonus, int32_t outsideHome, int32_t loss, int32_t landColumn,
+                               int32_t otherColumn, int32_t factionRow) const {
+  value += bonus;
+  if (IsOutsideHome()) value += outsideHome;
+  const TGroup* group = GetGroup();
+  const TUnit* unit = GetUnit();
+  if (!group || !unit) return value;
+  if (unit->FormedLevel >= 1 && unit->FormedLevel <= 3 && unit->FormedFlag == 0) value -= loss;
+  const TFaction* faction = GetFaction();
+  if (faction) value += FactionTheaterCmdMod(*faction, group->StartSubSpace, 
+                                        IsLandLeader() ? landColumn : otherColumn);
+  if (unit->RedeployFrom != -1) value -= loss;
+  if (faction) {
+    const TModel* model = GetModel();
+    const int32_t percent = FactionModifierValue(*faction, factionRow, model ? model->Family : -1);
+    value = RoundHalfEven(static_cast<double>(value) * (100.0 + percent) / 100.0);
+  }
+  return value;
+}
+
 int32_t TSubUnit::Strategic() const {
-  TOLK_NOT_BUILT("TSubUnit.Strategic");
-  return 0;
+  const TModel* model = GetModel();
+  if (!model) return 0;
+  int32_t value = std::min(RatingCap, model->Strategic + StrategicMod);
+  if (const TFaction* faction = GetFaction()) {
+    const int32_t aiLevel = FactionAILevel(*faction);
+    if (aiLevel == 3) value += 1;
+    if (aiLevel == 4) value += 2;
+  }
+  value = FinishRating(value, StrategicBonus, areaOutsideHomeStr, StrategicLoss, 29, 30, StrategicFactionRow);
+  if (!GetGroup() || !GetUnit()) return value;
+  if (value < 6 && GetExpLevel() > 4) value += 1;
+  return std::max(0, value);
+}
+
+int32_t TSubUnit::Offensive() const {
+  const TModel* model = GetModel();
+  if (!model) return 0;
+  int32_t value = std::min(RatingCap, model->Offensive + GetExpLevel() / 2 + OffensiveMod);
+  value = FinishRating(value, OffensiveBonus, areaOutsideHomeOff, OffensiveLoss, 31, 32, OffensiveFactionRow);
+  if (!GetGroup() || !GetUnit()) return value;
+  return std::max(0, value);
+}
+
+int32_t TSubUnit::Defensive() const {
+  const TModel* model = GetModel();
+  if (!model) return 0;
+  int32_t value = std::min(RatingCap, model->Defensive + (GetExpLevel() + 1) / 2 + DefensiveMod);
+  value = FinishRating(value, DefensiveBonus, areaOutsideHomeDef, DefensiveLoss, 33, 34, DefensiveFactionRow);
+  if (!GetGroup() || !GetUnit()) return value;
+  return std::max(0, value);
+}
+
+int32_t TSubUnit::GetRatingSum() const { return IsLeader() ? Strategic() + Offensive() + Defensive() : 0; }
+
+int32_t TSubUnit::GetSeniority() {
+  const TModel* model = GetModel();
+  const int32_t base = model ? model->Seniority : 0;
+  while (base + SeniorityMod <= 0) ++SeniorityMod;
+  return base + SeniorityMod;
+}
+
+int32_t TSubUnit::GetDeathChance() {
+  const TModel* model = GetModel();
+  const int32_t base = model ? model->DeathChance : 0;
+  while (base + DeathChanceMod <= 0) ++DeathChanceMod;
+  return base + DeathChanceMod;
+}
+
+bool TSubUnit::CanLeadKind(int32_t stackKind) const {
+  return (IsLandLeader() && stackKind == LandKind) || (IsNavalLeader() && stackKind == NavalKind);
+}
+
+bool TSubUnit::IsMultiHitLeader() const {
+  const TModel* model = GetModel();
+  return IsLeader() && model && model->Hits > 1;
+}
+
+int32_t TSubUnit::GetCommand() const {
+  const int32_t rank = GetLeaderRank();
+  int32_t value = rank;
+  switch (rank) {
+    case 1:
+      value = ldrCommandMaximaRank1;
+      break;
+    case 2:
+      value = ldrCommandMaximaRank2;
+      break;
+    case 3:
+      value = ldrCommandMaximaRank3;
+      break;
+    default:
+      if (rank > 0) {
+        WriteLog({"TSubUnit.GetCommand", Name, "has an unknown command rank:", rank}, LogError);
+        return rank;
+      }
+  }
+  const TGroup* group = GetGroup();
+  const TFaction* faction = GetFaction();
+  if (group && faction) value += FactionTheaterCmdMod(*faction, group->StartSubSpace, IsLandLeader() ? 35 : 36);
+  return value;
+}
+
+bool TSubUnit::IsHQLeader() const {
+  const TGroup* group = GetGroup();
+  return group && group->GetHQLeader() == this;
+}
+
+bool TSubUnit::IsAttachedHQLeader() const {
+  const TGroup* group = GetGroup();
+  return group && group->GetAttachedHQLeader() == this;
+}
+
+bool TSubUnit::LeaderIsPrevalent(TSubUnit* other, int32_t stackKind, bool hqTest) {
+  const TGroup* group = GetGroup();
+  const int32_t groupUID = group ? group->UID : -1;
+  const std::string groupName = group ? group->Name : std::string();
+  const int32_t regionUID = group ? group->EndSubSpace : -1;
+  if (!other) {
+    WriteLog({"TSubUnit.LeaderIsPrevalent", "While checking", UID, Name, "Other leader was found nil", "for",
+              groupUID, groupName, regionUID},
+             FullDebug ? LogError : LogReporting);
+    return false;
+  }
+  const bool thisLeads = IsLeader();
+  const bool otherLeads = other->IsLeader();
+  if (!thisLeads && !otherLeads)
+    WriteLog({"TSubUnit.LeaderIsPrevalent", "this subunit", UID, Name, other->Name, "is not a leader in", groupUID,
+              groupName, regionUID},
+             LogError);
+  if (!thisLeads) return false;
+  if (!otherLeads) return true;
+  if (!CanLeadKind(stackKind)) return false;
+  if (!other->CanLeadKind(stackKind)) return true;
+  if (hqTest) {
+    const bool thisHQ = IsHQLeader(), otherHQ = other->IsHQLeader();
+    if (thisHQ && !otherHQ) return true;
+    if (otherHQ && !thisHQ) return false;
+    const bool thisAttached = IsAttachedHQLeader(), otherAttached = other->IsAttachedHQLeader();
+    if (thisAttached && !otherAttached) return true;
+    if (otherAttached && !thisAttached) return false;
+  }
+  const int32_t rank = GetLeaderRank(), otherRank = other->GetLeaderRank();
+  if (rank != otherRank) return rank > otherRank;
+  return GetSeniority() < other->GetSeniority();
+}
+
+bool TSubUnit::HasPromotionPath() const {
+  const TModel* model = GetModel();
+  if (!model) return false;
+  if (rulGenericPromotions && model->GenPromotable >= GetLeaderRank() + 1) return true;
+  return !(model->TechUpg == -1 && model->TrainUpg == -1);
+}
+
+bool TSubUnit::CanBePromoted() {
+  const TModel* model = GetModel();
+  if (!model || !IsLeader() || Promotable != 1 || GetLeaderRank() >= MaxPromotedRank || !HasPromotionPath())
+    return false;
+  const int32_t seniority = GetSeniority();
+  return seniority <= SeniorSeniority || model->Seniority >= seniority + RankSeniority;
+}
+
+int32_t TSubUnit::POLValue() {
+  const TModel* model = GetModel();
+  if (!model) return 0;
+  const int32_t value = std::max(0, model->POLValue + POLMod);
+  const int32_t seniority = model->Seniority - GetSeniority();
+  const double extra = static_cast<double>(value) * seniority * POLSeniorityPct / 100.0;
+  const int32_t total = RoundHalfEven(value + extra);
+  const TFaction* faction = GetFaction();
+  if (!faction) return total;
+  const int32_t percent = FactionModifierValue(*faction, POLFactionRow, model->Family);
+  return std::max(0, RoundHalfEven(static_cast<double>(total) * (100.0 + percent) / 100.0));
 }
 
 bool TSubUnit::GenerateLeaderRatings() {
-  TOLK_NOT_BUILT("TSubUnit.GenerateLeaderRatings");
+  const TModel* model = GetModel();
+  if (RandomGenerals == 0 || !IsLeader() || !model) return true;
+  const int32_t spread = RandomGenerals == 2 || RandomGenerals == 3 ? RandomGenerals : 1;
+  const int32_t faces = 2 * spread + 1;
+  const auto roll = [&] { return Dice(faces) - spread - 1; };
+  const std::pair<int32_t, int32_t*> ratings[] = {
+      {model->Strategic, &StrategicMod}, {model->Offensive, &OffensiveMod}, {model->Defensive, &DefensiveMod}};
+  for (const auto& [rating, mod] : ratings) {
+    int32_t k = roll();
+    if (rating == RatingCap)
+      k = Clamp(k, 5, 8);
+    else if (rating + 1 == RatingCap)
+      k = Clamp(k, 5, 9);
+    else if (rating >= 0 && rating <= 2)
+      k = Clamp(k, 0, 9);
+    while (rating + k < 0) ++k;
+    while (rating + k > RatingCap) --k;
+    *mod = k;
+  }
+  POLMod = RoundHalfEven(static_cast<double>(roll()) * model->POLValue / 10.0);
+  DeathChanceMod = RoundHalfEven(static_cast<double>(roll()) * model->DeathChance / 10.0);
   return true;
 }
 

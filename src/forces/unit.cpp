@@ -167,9 +167,9 @@ void TUnit::SetParentGroupUID(int32_t groupUID) {
   if (!FindFaction(FactionUID, true)) {
     WriteLog({"TUnit.SetParentGroupUID", UnitLabel, UID, Name, "faction not found, GameWorld:",
               OrdersCopyInUse() ? "Requests" : "GameSim"},
-             LogCritical);
+             LogError);
   } else {
-    WriteLog({"TUnit.SetParentGroupUID", UnitLabel, UID, Name, "Group not found"}, LogCritical);
+    WriteLog({"TUnit.SetParentGroupUID", UnitLabel, UID, Name, "Group not found"}, LogError);
   }
 }
 
@@ -178,7 +178,7 @@ void TUnit::SetParentGroup(TFactions* factions) {
   ParentGroup = ParentGroupUID < 0 ? nullptr : FindFactionGroup(factions, FactionUID, ParentGroupUID, factionFound);
   if (ParentGroup || ParentGroupUID < 0) return;
   WriteLog({"TUnit.SetParentGroup", UnitLabel, UID, Name, factionFound ? "Group not found" : "faction not found"},
-           LogCritical);
+           LogError);
 }
 
 TGroup* TUnit::GetParentGroup() const { return ParentGroup; }

@@ -229,6 +229,8 @@ class TUnit {
   // Always true.
   bool CheckLeaderConsistency();
   void CheckConsistency();
+  // The leader a one-model definition of its own could take out; nil when none.
+  TSubUnit* FindSurplusLeader(bool skipCombiDefs) const;
 
   // ---- Names, titles and pictures ----
   // The display name; may fix a leader's name or the combined name on the way.

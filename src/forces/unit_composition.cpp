@@ -1,8 +1,13 @@
 // Units: what a unit is made of, the sub-units its definition prescribes, and its class.
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
+#include "core/int_lists.h"
+#include "core/keyed_lists.h"
 #include "core/log.h"
+#include "core/random_bag.h"
+#include "core/shared_constants.h"
 #include "forces/faction_links.h"
 #include "forces/models.h"
 #include "forces/sub_unit.h"
@@ -17,6 +22,40 @@ namespace {
 constexpr int32_t TopLevelExperience = 10000;
 // A leader with at least this strategic rating is active from the start.
 constexpr int32_t ActiveLeaderStrategic = 4;
+
+int32_t FamilyOf(const TSubUnit& subUnit) {
+  const TModel* model = subUnit.GetModel();
+  return model ? model->Family : -1;
+}
+
+// Whether a sub-unit is chosen by the leader switches of the unit-wide changes.
+bool IsSelected(const TSubUnit& subUnit, bool includeLeaders, bool leadersOnly) {
+  return subUnit.IsLeader() ? (includeLeaders || leadersOnly) : !leadersOnly;
+}
+
+bool InClasses(const TModel* model, const TCodeSet& classes) {
+  return model && model->ModelClass >= 0 && model->ModelClass < static_cast<int32_t>(classes.size()) &&
+         classes.test(static_cast<size_t>(model->ModelClass));
+}
+
+int32_t RoundHalfEven(double value) { return static_cast<int32_t>(std::nearbyint(value)); }
+
+bool InCodes(int32_t family, std::initializer_list<int32_t> codes) {
+  return std::find(codes.begin(), codes.end(), family) != codes.end();
+}
+
+// Every family in the main codes, or all but one of several with that one in
+// the companion codes.
+bool IsFamilyMix(const TUnit& unit, std::initializer_list<int32_t> main, std::initializer_list<int32_t> companion) {
+  int32_t outside = 0, companions = 0;
+  for (int32_t i = 0; i < unit.Count(); ++i) {
+    const int32_t family = FamilyOf(*unit.GetSubUnit(i));
+    if (InCodes(family, main)) continue;
+    ++outside;
+    if (InCodes(family, companion)) ++companions;
+  }
+  return outside == 0 || (unit.Count() > 1 && outside == 1 && companions == 1);
+}
 
 }  // namespace
 
@@ -110,6 +149,200 @@ void TUnit::GrantExperienceLevels(int32_t levels, bool includeLeaders, bool lead
     }
   }
 }
+
+void TUnit::RaiseHitsPct(int32_t pct, bool includeLeaders, bool leadersOnly) {
+  for (const auto& subUnit : subUnits_) {
+    if (!IsSelected(*subUnit, includeLeaders, leadersOnly)) continue;
+    const int32_t maxHits = subUnit->MaxHits();
+    const int32_t hits = subUnit->Hits + RoundHalfEven(pct * static_cast<double>(maxHits) / 100.0);
+    subUnit->SetHits(std::clamp(hits, 1, std::max(1, maxHits)));
+  }
+}
+
+void TUnit::RaiseCohesionPct(int32_t pct, bool includeLeaders, bool leadersOnly) {
+  for (const auto& subUnit : subUnits_) {
+    if (!IsSelected(*subUnit, includeLeaders, leadersOnly)) continue;
+    const int32_t maxCohesion = subUnit->MaxCohesion();
+    const int32_t cohesion =
+        subUnit->GetCohesion() + RoundHalfEven(pct * static_cast<double>(maxCohesion) / 100.0);
+    subUnit->SetCohesion(std::clamp(cohesion, 1, std::max(1, maxCohesion)));
+  }
+}
+
+void TUnit::ChangeModels(bool byTech, int32_t modelUID) {
+  for (const auto& subUnit : subUnits_) {
+    const TModel* model = subUnit->GetModel();
+    if (modelUID != -1)
+      subUnit->SetModelUID(modelUID);
+    else if (model && byTech && model->TechUpg != -1)
+      subUnit->SetModelUID(model->TechUpg);
+    else if (model && model->TrainUpg != -1)
+      subUnit->SetModelUID(model->TrainUpg);
+  }
+  for (const auto& subUnit : subUnits_) subUnit->RebuildAbilities();
+}
+
+bool TUnit::HasObsoleteModel() const {
+  TFaction* faction = GetFaction();
+  if (!faction) return false;
+  for (const auto& subUnit : subUnits_)
+    if (FactionCurrentModel(*faction, subUnit->ModelUID) != subUnit->ModelUID) return true;
+  return false;
+}
+
+void TUnit::CountModels(TDoubleList& counts) const {
+  counts.Clear();
+  for (const auto& subUnit : subUnits_) counts.SetValue(subUnit->ModelUID, 1, true, false);
+}
+
+void TUnit::GetDefModels(TIntList& models) const {
+  models.Clear();
+  if (const TUnitDef* def = GetUnitDef())
+    for (int32_t i = 0; i < def->ModelTypes.Count(); ++i) models.Add(def->ModelTypes.Keys().Get(i));
+}
+
+void TUnit::GetDefCounts(TIntList& counts) const {
+  counts.Clear();
+  if (const TUnitDef* def = GetUnitDef())
+    for (int32_t i = 0; i < def->ModelTypes.Count(); ++i) counts.Add(def->ModelTypes.Values().Get(i));
+}
+
+int32_t TUnit::GetNominalSize() const {
+  if (NominalSizeCache == -1) {
+    const TUnitDef* def = GetUnitDef();
+    NominalSizeCache = def ? def->GetElementCount() : 0;
+  }
+  return NominalSizeCache;
+}
+
+int32_t TUnit::CountDefClasses(const TCodeSet& classes) const {
+  const TUnitDef* def = GetUnitDef();
+  if (!def || !Models) return 0;
+  int32_t count = 0;
+  for (int32_t i = 0; i < def->ModelTypes.Count(); ++i) {
+    const int32_t uid = def->ModelTypes.Keys().Get(i);
+    const TModel* model = uid >= 0 && uid < Models->Count() ? Models->Get(uid) : nullptr;
+    if (model && !model->IsLeaderOnly() && InClasses(model, classes)) count += def->ModelTypes.Values().Get(i);
+  }
+  return count;
+}
+
+int32_t TUnit::GetDefNominalHits() const {
+  const TUnitDef* def = GetUnitDef();
+  if (!def || !Models) return 0;
+  int32_t hits = 0;
+  for (int32_t i = 0; i < def->ModelTypes.Count(); ++i) {
+    const int32_t uid = def->ModelTypes.Keys().Get(i);
+    const TModel* model = uid >= 0 && uid < Models->Count() ? Models->Get(uid) : nullptr;
+    if (model) hits += def->ModelTypes.Values().Get(i) * model->Hits;
+  }
+  return hits;
+}
+
+TSubUnit* TUnit::PickRandomSubUnit(bool excludeLeaders) const {
+  TRandomBag bag;
+  for (const auto& subUnit : subUnits_)
+    if (!excludeLeaders || !subUnit->IsLeader()) bag.Add(subUnit->UID);
+  const int32_t uid = bag.Pick();
+  return uid == TRandomBag::Empty ? nullptr : GetByUID(uid, true);
+}
+
+TSubUnit* TUnit::PickRandomSubUnitOfClass(const TCodeSet& classes, bool excludeLeaders) const {
+  TRandomBag bag;
+  for (const auto& subUnit : subUnits_) {
+    if (excludeLeaders && subUnit->IsLeader()) continue;
+    if (InClasses(subUnit->GetModel(), classes)) bag.Add(subUnit->UID);
+  }
+  const int32_t uid = bag.Pick();
+  return uid == TRandomBag::Empty ? nullptr : GetByUID(uid, true);
+}
+
+void TUnit::SortSubUnits() {
+  std::vector<std::unique_ptr<TSubUnit>> pending;
+  while (!subUnits_.empty()) pending.push_back(ExtractSubUnit(subUnits_.back().get()));
+  std::sort(pending.begin(), pending.end(), [](const auto& a, const auto& b) { return a->UID < b->UID; });
+  for (const int32_t family : FamilyOrder) {
+    for (size_t i = pending.size(); i-- > 0;) {
+      if (FamilyOf(*pending[i]) != family) continue;
+      AppendSubUnit(std::move(pending[i]));
+      pending.erase(pending.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+  }
+  if (pending.empty()) return;
+  WriteLog({"TUnit.SortSubUnits", static_cast<int32_t>(pending.size()), "SubUnits in", UID, Name,
+            "have an erroneous family type"},
+           LogError);
+  // Dropping them would free sub-units the game still counts (and a whole
+  // leader or ship with them); they are kept at the end, in descending UID
+  // order like the rest.
+  for (size_t i = pending.size(); i-- > 0;) AppendSubUnit(std::move(pending[i]));
+}
+
+int32_t TUnit::CountFamily(int32_t family) const {
+  int32_t count = 0;
+  for (const auto& subUnit : subUnits_)
+    if (FamilyOf(*subUnit) == family) ++count;
+  return count;
+}
+
+int32_t TUnit::CountFamilies(const TCodeSet& families) const {
+  int32_t count = 0;
+  for (const auto& subUnit : subUnits_) {
+    const int32_t family = FamilyOf(*subUnit);
+    if (family >= 0 && family < static_cast<int32_t>(families.size()) && families.test(static_cast<size_t>(family)))
+      ++count;
+  }
+  return count;
+}
+
+int32_t TUnit::CountClasses(const TCodeSet& classes) const {
+  int32_t count = 0;
+  for (const auto& subUnit : subUnits_) {
+    const TModel* model = subUnit->GetModel();
+    if (!model || subUnit->IsPureLeader()) continue;
+    if (model->ModelClass >= 0 && model->ModelClass < static_cast<int32_t>(classes.size()) &&
+        classes.test(static_cast<size_t>(model->ModelClass)))
+      ++count;
+  }
+  return count;
+}
+
+int32_t TUnit::GetUniformFamily() const {
+  if (IsLeaderOnly()) return FamilyLeader;
+  int32_t found = -1;
+  for (const auto& subUnit : subUnits_) {
+    if (subUnit->IsPureLeader()) continue;
+    const int32_t family = FamilyOf(*subUnit);
+    if (found == -1) {
+      found = family;
+      continue;
+    }
+    if (family == found) continue;
+    if ((family == 22 && found == 23) || (family == 34 && found == 33)) continue;
+    return FamilyNone;
+  }
+  return found == -1 ? FamilyNone : found;
+}
+
+int32_t TUnit::GetMainFamily() const {
+  if (IsLeaderOnly()) return FamilyLeader;
+  for (const auto& subUnit : subUnits_) {
+    const TModel* model = subUnit->GetModel();
+    if (model && !model->IsSupport) return model->Family;
+  }
+  for (const auto& subUnit : subUnits_)
+    if (!subUnit->IsPureLeader()) return FamilyOf(*subUnit);
+  return FamilyNone;
+}
+
+bool TUnit::IsSupplyUnit() const {
+  const int32_t family = GetUniformFamily();
+  return family == FamilySupply || family == FamilyTransportShip;
+}
+
+bool TUnit::IsFamilyMixA() const { return IsFamilyMix(*this, {34, 94, 99}, {0, 52}); }
+bool TUnit::IsFamilyMixB() const { return IsFamilyMix(*this, {32, 34, 52, 54, 94, 99}, {0, 33}); }
+bool TUnit::IsFamilyMixC() const { return IsFamilyMix(*this, {93, 97}, {0}); }
 
 int32_t TUnit::GetSubType() const {
   SubTypeCache = 0;

@@ -17,6 +17,7 @@
 #include "map/path_finder.h"
 #include "map/region_table.h"
 #include "region_world.h"
+#include "settings/settings.h"
 
 namespace tolk::testing {
 namespace {
@@ -300,6 +301,74 @@ TEST_F(StackMovementTest, ALandStackCarriedByAFleetEmbarksAndLands) {
     landed.PrevSubSpace = l.prev;
     EXPECT_EQ(landed.GetLandingState(), l.state) << l.prev;
   }
+}
+
+}  // namespace
+}  // namespace tolk::testing
+
+namespace tolk::testing {
+namespace {
+
+class MarchTogetherTest : public StackMovementTest {
+ protected:
+  static constexpr int32_t General = 4, GeneralDef = 3;
+  MarchTogetherTest() {
+    AddModel(General, "General Hale", mtMediumHorse, LandKind);
+    TModel* general = Models->Get(General);
+    general->Family = 0;
+    general->Hits = 1;
+    general->LeaderRank = 2;
+    general->LandLeader = true;
+    AddDef(GeneralDef, "General Hale", General);
+    rulOpReserve = 1;
+  }
+  ~MarchTogetherTest() override { ResetSettingsToDefaults(); }
+};
+
+TEST_F(MarchTogetherTest, StacksMarchingTogetherArriveOnTheSameDay) {
+  // From Corvel to the hills of Dunmere: horse 8 days, foot 4.
+  TGroup& lead = Stack(2, 500, {GeneralDef, HorseDef});
+  TGroup& foot = Stack(2, 501, {FootDef});
+  TGroup& other = Stack(2, 502, {GeneralDef, FootDef});  // same rank: left to itself
+  Order(lead, 3);
+  ASSERT_TRUE(lead.PathExists(3, true, false, false));
+  lead.SetOrder(13, true, true);
+  lead.MarchTogetherWith(Stacks());
+  EXPECT_EQ(foot.EndSubSpace, 3);
+  EXPECT_EQ(Values(foot.Path), Values(lead.Path));
+  EXPECT_TRUE(foot.HasOrder(13));
+  EXPECT_FALSE(other.HasOrder(13));
+  EXPECT_EQ(other.EndSubSpace, 2);
+
+  // The other general heads the same way without the order: not counted.
+  Order(other, 3);
+  ASSERT_TRUE(other.PathExists(3, true, false, false));
+  for (TGroup* stack : Stacks()) stack->SynchronizeMarchWith(Stacks());
+  EXPECT_TRUE(foot.HasOrder(11));
+  EXPECT_EQ(foot.SpecOrderDays, 4);
+  EXPECT_FALSE(lead.HasOrder(11));
+  EXPECT_EQ(lead.SpecOrderDays, 0);
+  EXPECT_FALSE(other.HasOrder(11));
+  EXPECT_EQ(other.SpecOrderDays, 0);
+}
+
+TEST_F(MarchTogetherTest, LockedStacksAndTheWrongChainStayBehind) {
+  TGroup& lead = Stack(2, 510, {GeneralDef, HorseDef});
+  TGroup& locked = Stack(2, 511, {FootDef});
+  locked.GetUnit(0)->LockTurns = 1;
+  Order(lead, 3);
+  ASSERT_TRUE(lead.PathExists(3, true, false, false));
+  lead.MarchTogetherWith(Stacks());  // without order 13 nothing happens
+  EXPECT_EQ(locked.EndSubSpace, 2);
+  lead.SetOrder(13, true, true);
+  lead.MarchTogetherWith(Stacks());
+  EXPECT_EQ(locked.EndSubSpace, 2);
+  // Following the chain, a stack that is no headquarters leads nobody.
+  rulOpReserve = 2;
+  locked.GetUnit(0)->LockTurns = 0;
+  lead.MarchTogetherWith(Stacks());
+  EXPECT_EQ(locked.EndSubSpace, 2);
+  EXPECT_FALSE(locked.HasOrder(13));
 }
 
 }  // namespace

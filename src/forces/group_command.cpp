@@ -1,0 +1,351 @@
+// Stacks: the commanding leader, command points and needs, the command penalty and the leader counts.
+#include <algorithm>
+#include <functional>
+#include <cmath>
+#include <string>
+
+#include "core/log.h"
+#include "core/not_built.h"
+#include "core/random_bag.h"
+#include "forces/command_links.h"
+#include "forces/faction_links.h"
+#include "forces/group.h"
+#include "forces/models.h"
+#include "forces/sub_unit.h"
+#include "forces/unit.h"
+#include "forces/unit_defs.h"
+#include "map/region_table.h"
+#include "settings/settings.h"
+
+namespace tolk {
+
+namespace {
+
+// A unit of a nation its leaders do not command costs this many times its
+// command cost, and this much when its cost is 0.
+constexpr int32_t ForeignCostFactor = 4;
+constexpr int32_t ForeignFreeCost = 2;
+constexpr int32_t PenaltyPerMissingPoint = 5;
+const std::string RebelTag = "REB";
+
+int32_t RoundHalfEven(double value) { return static_cast<int32_t>(std::nearbyint(value)); }
+
+// Adds tag and "|" to list unless the list holds it already.
+void AddDistinctTag(std::string& list, const std::string& tag) {
+  const std::string entry = tag + "|";
+  if (list.find(entry) == std::string::npos) list += entry;
+}
+
+// A unit that is not a support unit and still has hits.
+bool HasCombatUnit(const TGroup& stack) {
+  for (int32_t i = 0; i < stack.Count(); ++i)
+    if (stack.GetUnit(i)->IsCombatUnit() && !stack.GetUnit(i)->HasNoHits()) return true;
+  return false;
+}
+
+// The order key of a naval unit's main family; 10000000 for any other.
+int64_t NavalFamilyKey(int32_t family) {
+  switch (family) {
+    case 98: return 90000000;
+    case 92: return 80000000;
+    case 96: return 70000000;
+    case 93: return 60000000;
+    case 97: return 50000000;
+    case 94: return 40000000;
+    case 99: return 30000000;
+    case 100: return 20000000;
+    default: return 10000000;
+  }
+}
+
+}  // namespace
+
+std::string TUnit::GetLeaderNations() const {
+  std::string nations;
+  for (const auto& subUnit : subUnits_) {
+    if (!subUnit->IsLeader()) continue;
+    nations += subUnit->GetNationTag() + "|";
+    // The nations a leader's abilities add come with the ability rules.
+    if (subUnit->CanLeadKind(GetKind())) TOLK_NOT_BUILT("TSubUnit.GetAbilities");
+  }
+  return nations;
+}
+
+TSubUnit* TGroup::GetLeader() const {
+  if (LeaderFound == 0) FindLeader();
+  return LeaderCache;
+}
+
+void TGroup::FindLeader() const {
+  LeaderCache = nullptr;
+  const int32_t kind = GetKind();
+  for (int32_t i = 0; i < Count(); ++i) {
+    TUnit* unit = GetUnit(i);
+    for (int32_t j = 0; j < unit->Count(); ++j) {
+      TSubUnit* candidate = unit->GetSubUnit(j);
+      if (!candidate->IsLeader()) continue;
+      if (LeaderCache ? candidate->LeaderIsPrevalent(LeaderCache, kind, true) : candidate->CanLeadKind(kind))
+        LeaderCache = candidate;
+    }
+    if (!LeaderCache && Count() == 1 && unit->IsLeaderOnly()) LeaderCache = unit->GetSubUnit(0);
+    unit->EffectiveTypeCache = -1;  // the effective type follows the commander
+  }
+  LeaderFound = 1;
+}
+
+int32_t TGroup::GetLeaderRank() const {
+  const TSubUnit* leader = GetLeader();
+  return leader ? leader->GetLeaderRank() : 0;
+}
+
+TUnit* TGroup::GetLeaderUnit() const {
+  const TSubUnit* leader = GetLeader();
+  return leader ? leader->GetUnit() : nullptr;
+}
+
+int32_t TGroup::GetCommandPoints() const {
+  if (CommandPoints == -1) CalcCommands();
+  return CommandPoints;
+}
+
+int32_t TGroup::GetCommandNeed() const {
+  if (CommandNeed == -1) CalcCommands();
+  return CommandNeed;
+}
+
+int32_t TGroup::GetCommandCap() const {
+  if (GetKind() == LandKind && IsIndependent())
+    return RoundHalfEven(static_cast<double>(ldrCommandCap) * ldrOutOfChainCmdCoeff / 100.0);
+  return ldrCommandCap;
+}
+
+void TGroup::CalcCommands() const {
+  const int32_t kind = GetKind();
+  int32_t points = 0;
+  for (int32_t i = 0; i < Count(); ++i) {
+    const TSubUnit* leader = GetUnit(i)->GetLeader();
+    if (leader && leader->CanLeadKind(kind)) points += leader->GetCommand();
+  }
+  if (kind == LandKind && IsIndependent())
+    points = RoundHalfEven(static_cast<double>(points) * ldrOutOfChainCmdCoeff / 100.0);
+  points = std::min(points, GetCommandCap());
+  points += GetAbiCommandBonus(false, -1);
+  if ((IsAttachedToHQ() || IsHQStack()) && Loading == 0) {
+    const TGroup* hq = IsHQStack() ? this : ParentHQ;
+    hq->FindLeader();
+    if (const TSubUnit* hqLeader = hq->GetHQLeader()) {
+      hq->RefreshHQRegions();
+      if (hq->HQRegions.IndexOf(EndSubSpace) >= 0) {
+        points += hqLeader->Strategic() + ldrGHQCommandModifier;
+        const TSubUnit* chief = hq->GetChiefOfStaff();
+        if (chief && chief->Strategic() >= ldrCommandGHQBonusCoSLvl) points += ldrCommandGHQBonusCoSVa;
+        points += hq->GetAbiCommandBonus(true, EndSubSpace);
+      }
+    }
+  }
+  CommandPoints = points;
+
+  int32_t need = 0;
+  std::string commanded;
+  if (GetLeader() && Loading == 0) {
+    for (int32_t i = 0; i < Count(); ++i) {
+      const std::string nations = GetUnit(i)->GetLeaderNations();
+      size_t start = 0;
+      for (size_t bar = nations.find('|'); bar != std::string::npos; bar = nations.find('|', start)) {
+        AddDistinctTag(commanded, nations.substr(start, bar - start));
+        start = bar + 1;
+      }
+    }
+  }
+  commanded += "|";
+  if (const TFaction* faction = GetFaction()) commanded += FactionNationList(*faction);
+  std::string nationalities;
+  int32_t nationalityCount = 0;
+  for (int32_t i = 0; i < Count(); ++i) {
+    const TUnit* unit = GetUnit(i);
+    const TUnitDef* def = unit->GetUnitDef();
+    if (!def || unit->GetKind() != kind) continue;
+    const size_t before = nationalities.size();
+    AddDistinctTag(nationalities, def->NationTag);
+    if (nationalities.size() != before) ++nationalityCount;
+  }
+  for (int32_t i = 0; i < Count(); ++i) {
+    const TUnit* unit = GetUnit(i);
+    if (unit->GetKind() != kind) continue;
+    const TUnitDef* def = unit->GetUnitDef();
+    const int32_t cost = unit->GetCommandCost();
+    const bool commandedNation = def && commanded.find(def->NationTag) != std::string::npos;
+    if (commandedNation || unit->IsSupportUnit() || nationalityCount <= 1)
+      need += cost;
+    else
+      need += cost == 0 ? ForeignFreeCost : ForeignCostFactor * cost;
+  }
+  CommandNeed = need;
+}
+
+bool TGroup::IsOverCommanded() const {
+  return std::max(GetCommandCap(), GetCommandPoints()) < GetCommandNeed();
+}
+
+int32_t TGroup::GetLeadersCommandSurplus() const {
+  int32_t sum = 0;
+  for (int32_t i = 0; i < Count(); ++i) {
+    const TSubUnit* leader = GetUnit(i)->GetLeader();
+    if (leader && leader->CanLeadKind(GetKind())) sum += leader->GetCommand();
+  }
+  return sum - GetCommandNeed();
+}
+
+int32_t TGroup::GetCommandBalance() const { return GetCommandPoints() - GetCommandNeed(); }
+
+int32_t TGroup::GetUncombinedCommandCost() const {
+  int32_t sum = 0;
+  for (int32_t i = 0; i < Count(); ++i)
+    if (!GetUnit(i)->IsCombiCapable()) sum += GetUnit(i)->GetCommandCost();
+  return sum;
+}
+
+// The command abilities of leaders and units come with the ability rules;
+// until then they add nothing.
+int32_t TGroup::GetAbiCommandBonus(bool, int32_t) const {
+  if (GetLeader()) TOLK_NOT_BUILT("TGroup.GetLeaderAbilities");
+  return 0;
+}
+
+int32_t TGroup::GetStackCmdPenalty(bool withExtra) const {
+  const TFaction* faction = GetFaction();
+  if (faction && FactionDefinitionTag(*faction) == RebelTag) return 0;
+  const int32_t need = GetCommandNeed();
+  const int32_t points = GetCommandPoints() + (withExtra ? ExtraCommandPoints : 0);
+  if (need == 0 || points >= need) return 0;
+  int32_t maxPenalty = ldrMaxStackCmdPenalty;
+  if (faction) maxPenalty = maxPenalty * FactionLevelFactorPct(*faction) / 100;
+  const int32_t byPoints = PenaltyPerMissingPoint * (need - points);
+  if (points == 0) return std::min(maxPenalty, byPoints);
+  const int32_t byShare = RoundHalfEven(100.0 - points * 100.0 / need);
+  return std::min({byShare, byPoints, maxPenalty});
+}
+
+int32_t TGroup::GetCmdPenalty() const { return GetStackCmdPenalty(false); }
+
+int32_t TGroup::CountLeaderUnits(int32_t rank, bool leaderOnly) const {
+  int32_t count = 0;
+  for (int32_t i = 0; i < Count(); ++i) {
+    const TUnit* unit = GetUnit(i);
+    if (!unit->HasLeader() || (leaderOnly && !unit->IsLeaderOnly())) continue;
+    if (rank == -1 || unit->GetSubUnit(0)->GetLeaderRank() == rank) ++count;
+  }
+  return count;
+}
+
+int32_t TGroup::CountLeaderOnlyUnits() const {
+  int32_t count = 0;
+  for (int32_t i = 0; i < Count(); ++i)
+    if (GetUnit(i)->IsLeaderOnly()) ++count;
+  return count;
+}
+
+bool TGroup::IsLeadersOnly() const {
+  for (int32_t i = 0; i < Count(); ++i)
+    if (!GetUnit(i)->IsLeaderOnly()) return false;
+  return true;
+}
+
+TUnit* TGroup::PickLeaderUnit(int32_t rank, bool excludeCommanders, bool weighted, bool allowWithTroops,
+                              int32_t kind, bool skipHQUnits) const {
+  return PickLeaderUnitWhere([rank](const TSubUnit& leader) { return rank == -1 || leader.GetLeaderRank() == rank; },
+                             excludeCommanders, weighted, allowWithTroops, kind, skipHQUnits);
+}
+
+TUnit* TGroup::PickLeaderUnitByCommand(int32_t minCommand, bool excludeCommanders, bool weighted,
+                                       bool allowWithTroops, int32_t kind, bool skipHQUnits) const {
+  return PickLeaderUnitWhere([minCommand](const TSubUnit& leader) { return leader.GetCommand() >= minCommand; },
+                             excludeCommanders, weighted, allowWithTroops, kind, skipHQUnits);
+}
+
+TUnit* TGroup::PickLeaderUnitWhere(const std::function<bool(const TSubUnit&)>& fits, bool excludeCommanders,
+                                   bool weighted, bool allowWithTroops, int32_t kind, bool skipHQUnits) const {
+  const TUnit* commanderUnit = GetLeaderUnit();
+  const TUnit* hqUnit = skipHQUnits ? GetHQUnit() : nullptr;
+  const TUnit* attachedUnit = skipHQUnits ? GetAttachedLeaderUnit() : nullptr;
+  TRandomBag bag;
+  for (int32_t i = 0; i < Count(); ++i) {
+    const TUnit* unit = GetUnit(i);
+    const TSubUnit* leader = unit->GetLeader();
+    if (!leader || (!allowWithTroops && unit->HasLeaderAndTroops())) continue;
+    if (!fits(*leader) || !leader->CanLeadKind(kind)) continue;
+    if (skipHQUnits && (unit == hqUnit || unit == attachedUnit)) continue;
+    if (excludeCommanders && (unit == commanderUnit || unit->IsHQUnit() || unit->IsHQAttached())) continue;
+    bag.Add(i, false, weighted ? leader->GetRatingSum() : 1);
+  }
+  const int32_t index = bag.Pick();
+  return index == TRandomBag::Empty ? nullptr : GetUnit(index);
+}
+
+void TGroup::SortUnits() {
+  const TSubUnit* commander = GetLeader();
+  std::vector<std::pair<int64_t, std::unique_ptr<TUnit>>> keyed;
+  for (auto& unit : units_) {
+    int64_t key = -1;
+    if (unit->Count() > 0) {
+      TSubUnit* leader = unit->GetLeader();
+      const TUnitDef* def = unit->GetUnitDef();
+      const int32_t domain = def ? def->GetDomain() : 0;
+      if (leader) {
+        key = 100000000LL * leader->GetLeaderRank() - leader->GetSeniority() + 10000;
+        if (leader == commander) key *= 5;
+      } else if (domain == 2) {
+        key = NavalFamilyKey(unit->GetMainFamily()) + 1000LL * unit->GetSubUnit(0)->Protection() + unit->GetPower();
+      } else if (domain != 0) {
+        key = 0;
+      } else {
+        key = (unit->IsCombatUnit() ? 1000000 : 500000) + 10000LL * unit->GetCommandCost() + unit->GetPower();
+      }
+    }
+    keyed.emplace_back(key, std::move(unit));
+  }
+  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  units_.clear();
+  for (auto& [key, unit] : keyed) units_.push_back(std::move(unit));
+}
+
+int32_t TGroup::GetSizeClass() const {
+  if (SizeClassCache != -1) return SizeClassCache;
+  const int32_t rank = GetLeaderRank();
+  const int32_t need = GetCommandNeed();
+  const int32_t medium = cmdMediumUnit, large = cmdLargeUnit, maxima = ldrCommandMaximaRank3;
+  int32_t size;
+  if ((rank >= 3 && (need >= 2 * maxima || need >= large)) || (rank == 2 && need >= 2 * large)) {
+    size = 9;
+  } else if ((rank == 3 && need >= medium) || (rank > 0 && need >= large)) {
+    size = 7;
+  } else if (rank > 0 && need >= medium) {
+    size = 6;
+  } else if (rank >= 2) {
+    bool troops = false;
+    for (int32_t i = 0; i < Count(); ++i) troops = troops || GetUnit(i)->HasLeaderAndTroops();
+    size = troops ? 5 : 2;
+  } else if (rank == 1) {
+    size = need == medium - 1 ? 5 : need == medium - 2 ? 4 : need == medium - 3 ? 3 : 2;
+  } else if (need >= large) {
+    size = 7;
+  } else if (need >= medium) {
+    size = 6;
+  } else if (Count() >= 3) {
+    size = 5;
+  } else if (Count() == 2) {
+    size = 4;
+  } else {
+    size = HasCombatUnit(*this) ? 3 : 1;
+  }
+  SizeClassCache = size;
+  return size;
+}
+
+void TGroup::RefreshHQRegions() const {
+  HQRegions.Clear();
+  if (!IsHQStack() || !RegionDefs) return;
+  RegionDefs->GetRegionsList(EndSubSpace, HQRegions, GetHQRadius(true), true, nullptr);
+}
+
+}  // namespace tolk

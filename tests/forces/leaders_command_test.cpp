@@ -1,0 +1,578 @@
+// Leaders, unit checks, the stack's commander and command penalty, and the headquarters chain.
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/random.h"
+#include "force_fixture.h"
+
+namespace tolk::testing {
+namespace {
+
+// Adds a rank-3 leader (model 5, definition 4) and a rank-1 leader (model 6,
+// definition 5) to the tables.
+class LeaderTest : public ForceTablesTest {
+ protected:
+  static constexpr int32_t Marshal = 5, Captain = 6;
+  static constexpr int32_t MarshalDef = 4, CaptainDef = 5;
+
+  LeaderTest() {
+    AddModel(Marshal, "Marshal Vey", FamilyLeader, 1, 60, 3, LandKind);
+    AddModel(Captain, "Captain Orm", FamilyLeader, 1, 60, 1, LandKind);
+    AddDef(MarshalDef, "Marshal Vey", {{Marshal, 1}});
+    AddDef(CaptainDef, "Captain Orm", {{Captain, 1}});
+    for (int32_t uid : {Leader, Marshal, Captain}) Models->Get(uid)->Seniority = 3;
+  }
+
+  // A seed whose first two six-sided rolls are first and second (0: any).
+  static uint32_t SeedRolling(int32_t first, int32_t second) {
+    for (uint32_t seed = 1; seed < 100000; ++seed) {
+      SetRandSeed(seed);
+      const int32_t a = Dice(6);
+      const int32_t b = Dice(6);
+      if (a == first && (second == 0 || b == second)) return seed;
+    }
+    ADD_FAILURE() << "no seed rolls " << first << ", " << second;
+    return 0;
+  }
+};
+
+TEST_F(LeaderTest, SortKeepsFamilyOrderAndUnknownFamiliesAtTheEnd) {
+  auto stack = MakeStack(FactionA, LandRegion, "Sorted");
+  TUnit* unit = stack->CreateUnit(BrigadeDef, -2, 2, "Mixed");
+  Models->Get(Infantry)->Family = 23;
+  // Sub-units created in UID order: infantry, leader, infantry, unknown.
+  TSubUnit* first = unit->CreateSubUnits(Infantry, 1, -1, -1, "A");
+  TSubUnit* leader = unit->CreateSubUnits(Leader, 1, -1, -1, "B");
+  TSubUnit* second = unit->CreateSubUnits(Infantry, 1, -1, -1, "C");
+  TSubUnit* odd = unit->CreateSubUnits(0, 1, -1, -1, "D");
+  ASSERT_LT(first->UID, second->UID);
+  unit->SortSubUnits();
+  ASSERT_EQ(unit->Count(), 4);
+  EXPECT_EQ(unit->GetSubUnit(0), leader);
+  EXPECT_EQ(unit->GetSubUnit(1), second);  // within one family: descending UIDs
+  EXPECT_EQ(unit->GetSubUnit(2), first);
+  EXPECT_EQ(unit->GetSubUnit(3), odd);  // family 199 is kept, not freed
+  EXPECT_EQ(odd->GetUnit(), unit);
+  EXPECT_EQ(CountLogLinesWith({"TUnit.SortSubUnits", "have an erroneous family type"}), 1);
+}
+
+TEST_F(LeaderTest, FamilyQueries) {
+  auto stack = MakeStack(FactionA, LandRegion, "Families");
+  struct Case {
+    std::vector<int32_t> families;  // 0: the leader model
+    int32_t uniform;
+    bool mixA, mixC;
+  } cases[] = {
+      {{23, 22}, 23, false, false}, {{22, 23}, 199, false, false}, {{34, 34}, 34, true, false},
+      {{34, 0}, 34, true, false},   {{34, 52}, 199, true, false},  {{34, 52, 52}, 199, false, false},
+      {{93, 0}, 93, false, true},   {{0}, 0, false, false},        {{72, 72}, 72, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.families));
+    TUnit* unit = stack->CreateUnit(BrigadeDef, -2, 2, "U");
+    for (int32_t family : c.families) {
+      int32_t model = Leader;
+      if (family != 0) {
+        model = Models->Count();
+        AddModel(model, "Element", family, 4, 30, 0, LandKind);
+      }
+      unit->CreateSubUnits(model, 1, -1, -1, "E");
+    }
+    EXPECT_EQ(unit->GetUniformFamily(), c.uniform);
+    EXPECT_EQ(unit->IsSupplyUnit(), c.uniform == 72);
+    EXPECT_EQ(unit->IsFamilyMixA(), c.mixA);
+    EXPECT_EQ(unit->IsFamilyMixC(), c.mixC);
+  }
+}
+
+TEST_F(LeaderTest, ActivationRollsOneDieAndASecondOnASix) {
+  struct Case {
+    int32_t strategic, activated, first, second;
+    int32_t expected;
+  } cases[] = {
+      {4, 0, 1, 0, 1}, {4, 0, 4, 0, 1}, {4, 0, 5, 0, 0},  // rating 4 against one die
+      {4, 1, 5, 0, 1},                                    // an active leader gets one more
+      {4, 1, 6, 6, 0}, {6, 0, 6, 6, 0},                   // two sixes always fail
+      {6, 0, 6, 3, 1}, {4, 0, 6, 3, 0},                   // a six alone needs a rating of 6
+  };
+  auto stack = MakeStack(FactionA, LandRegion, "Active");
+  TUnit* unit = AddUnitOf(*stack, MarshalDef);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.strategic << " " << c.activated << " " << c.first << " " << c.second);
+    Models->Get(Marshal)->Strategic = c.strategic;
+    ASSERT_EQ(unit->GetLeader()->Strategic(), c.strategic);
+    unit->Activated = c.activated;
+    SetRandSeed(SeedRolling(c.first, c.second));
+    unit->RollActivation(false);
+    EXPECT_EQ(unit->Activated, c.expected);
+  }
+  // Skipped for an already active unit: the dice are not touched.
+  unit->Activated = 1;
+  SetRandSeed(SeedRolling(6, 6));
+  unit->RollActivation(true);
+  EXPECT_EQ(unit->Activated, 1);
+  EXPECT_EQ(Dice(6), 6);
+}
+
+TEST_F(LeaderTest, FormingOwnCommandIsTheOnlySpecialOrderOfAUnit) {
+  auto stack = MakeStack(FactionA, LandRegion, "Orders");
+  TUnit* unit = AddUnitOf(*stack, MarshalDef);
+  unit->Activated = 1;
+  EXPECT_TRUE(unit->CanUseSpecOrder(30));
+  EXPECT_FALSE(unit->CanUseSpecOrder(12));
+  EXPECT_EQ(CountLogLinesWith({"TUnit.CanUseSpecOrder", "The order", "12", "is not handled by the function."}), 1);
+  struct Case {
+    const char* what;
+    void (*change)(TUnit&, TModel&);
+  } cases[] = {
+      {"locked", [](TUnit& u, TModel&) { u.LockTurns = 2; }},
+      {"inactive and not formed", [](TUnit& u, TModel&) { u.Activated = 0; }},
+      {"a headquarters", [](TUnit& u, TModel&) { u.HQTag = "First Army"; }},
+      {"attached", [](TUnit& u, TModel&) { u.HQAttachTag = "First Army"; }},
+      {"already formed", [](TUnit& u, TModel&) { u.FormedLevel = 2; }},
+      {"barred leader", [](TUnit&, TModel& m) { m.Attributes = "*NoPrivRecombine*"; }},
+      {"not a land leader", [](TUnit&, TModel& m) { m.LandLeader = false, m.NavalLeader = true; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TUnit* probe = AddUnitOf(*stack, MarshalDef);
+    probe->Activated = 1;
+    TModel& model = *Models->Get(Marshal);
+    c.change(*probe, model);
+    EXPECT_FALSE(probe->CanUseSpecOrder(30));
+    model.Attributes.clear();
+    model.LandLeader = true;
+    model.NavalLeader = false;
+  }
+  // Inactive but formed earlier still may.
+  unit->Activated = 0;
+  unit->FormedFlag = 1;
+  EXPECT_TRUE(unit->CanUseSpecOrder(30));
+}
+
+TEST_F(LeaderTest, CommandPenaltyFollowsMissingPoints) {
+  UnitDefs->Get(BrigadeDef)->CmdCost = 7;
+  struct Case {
+    int32_t command;  // the rank-2 leader's command points
+    int32_t penalty;
+  } cases[] = {{10, 20}, {0, 35}, {14, 0}, {13, 5}, {12, 10}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    ldrCommandMaximaRank2 = c.command;
+    auto stack = MakeStack(FactionA, LandRegion, "Corps");
+    AddUnitOf(*stack, LeaderDef);
+    AddUnitOf(*stack, BrigadeDef);
+    AddUnitOf(*stack, BrigadeDef);
+    UnitDefs->Get(LeaderDef)->CmdCost = 0;
+    EXPECT_EQ(stack->GetCommandPoints(), c.command);
+    EXPECT_EQ(stack->GetCommandNeed(), 14);
+    EXPECT_EQ(stack->GetCmdPenalty(), c.penalty);
+    EXPECT_EQ(stack->GetCommandBalance(), c.command - 14);
+  }
+  // Extra points count only when asked for.
+  ldrCommandMaximaRank2 = 10;
+  auto stack = MakeStack(FactionA, LandRegion, "Corps");
+  AddUnitOf(*stack, LeaderDef);
+  AddUnitOf(*stack, BrigadeDef);
+  AddUnitOf(*stack, BrigadeDef);
+  stack->ExtraCommandPoints = 4;
+  EXPECT_EQ(stack->GetStackCmdPenalty(true), 0);
+  EXPECT_EQ(stack->GetStackCmdPenalty(false), 20);
+}
+
+TEST_F(LeaderTest, OutOfChainStacksKeepAShareOfTheirCommand) {
+  ldrCommandMaximaRank2 = 10;
+  ldrOutOfChainCmdCoeff = 50;
+  auto stack = MakeStack(FactionA, LandRegion, "Alone");
+  AddUnitOf(*stack, LeaderDef);
+  EXPECT_EQ(stack->GetCommandPoints(), 5);
+  EXPECT_EQ(stack->GetCommandCap(), 500);
+}
+
+TEST_F(LeaderTest, ForeignUnitsCostFourTimesOnlyAmongSeveralNations) {
+  UnitDefs->Get(BrigadeDef)->CmdCost = 2;
+  UnitDefs->Get(SmallDef)->CmdCost = 0;
+  UnitDefs->Get(LeaderDef)->CmdCost = 0;
+  Models->Get(Infantry)->IsSupport = false;
+  Models->Get(Leader)->NationTag = "NOR";
+  UnitDefs->Get(LeaderDef)->NationTag = "NOR";
+  UnitDefs->Get(BrigadeDef)->NationTag = "NOR";
+  UnitDefs->Get(SmallDef)->NationTag = "NOR";
+  auto stack = MakeStack(FactionA, LandRegion, "Allies");
+  AddUnitOf(*stack, LeaderDef);
+  TUnit* brigade = AddUnitOf(*stack, BrigadeDef);
+  AddUnitOf(*stack, SmallDef);
+  EXPECT_EQ(stack->GetCommandNeed(), 2);
+  // Another nation's units: the brigade costs 4 x 2, the detachment 2.
+  UnitDefs->Get(BrigadeDef)->NationTag = "SUD";
+  UnitDefs->Get(SmallDef)->NationTag = "SUD";
+  stack->CalcCommands();
+  EXPECT_EQ(stack->GetCommandNeed(), 10);
+  // Alone among its own nation the brigade pays its plain cost.
+  auto lone = MakeStack(FactionA, LandRegion, "Lone");
+  AddUnitOf(*lone, BrigadeDef);
+  EXPECT_EQ(lone->GetCommandNeed(), 2);
+  (void)brigade;
+}
+
+TEST_F(LeaderTest, CommanderIsTheHighestRankThenTheMostSenior) {
+  auto stack = MakeStack(FactionA, LandRegion, "Army");
+  TUnit* captain = AddUnitOf(*stack, CaptainDef);
+  TUnit* general = AddUnitOf(*stack, LeaderDef);
+  TUnit* second = AddUnitOf(*stack, LeaderDef);
+  EXPECT_EQ(stack->GetLeader(), general->GetLeader());
+  EXPECT_EQ(stack->GetLeaderRank(), 2);
+  second->GetLeader()->SeniorityMod = -2;  // seniority 1 against 3
+  stack->FindLeader();
+  EXPECT_EQ(stack->GetLeaderUnit(), second);
+  EXPECT_TRUE(second->GetLeader()->LeaderIsPrevalent(general->GetLeader(), LandKind, true));
+  EXPECT_FALSE(general->GetLeader()->LeaderIsPrevalent(second->GetLeader(), LandKind, true));
+  EXPECT_FALSE(captain->GetLeader()->LeaderIsPrevalent(nullptr, LandKind, true));
+  EXPECT_EQ(CountLogLines("Other leader was found nil"), 1);
+  EXPECT_EQ(stack->CountLeaderUnits(-1, true), 3);
+  EXPECT_EQ(stack->CountLeaderUnits(2, false), 2);
+  EXPECT_TRUE(stack->IsLeadersOnly());
+  // A naval stack's only leader-only unit commands even as a land leader.
+  auto fleet = MakeStack(FactionA, SeaRegion, "Fleet");
+  TUnit* admiral = AddUnitOf(*fleet, LeaderDef);
+  fleet->KindCache = NavalKind;
+  fleet->FindLeader();
+  EXPECT_EQ(fleet->GetLeader(), admiral->GetLeader());
+}
+
+TEST_F(LeaderTest, HeadquartersChainFormsAttachesAndDetaches) {
+  Models->Get(Marshal)->Strategic = 6;
+  auto hq = MakeStack(FactionA, LandRegion, "First Army");
+  TUnit* marshal = AddUnitOf(*hq, MarshalDef);
+  marshal->HQTag = "First Army";
+  hq->GHQStackIndex = 0;
+  EXPECT_TRUE(hq->IsHQStack());
+  EXPECT_EQ(hq->GetHQUnit(), marshal);
+  EXPECT_EQ(hq->GetHQLeader(), marshal->GetLeader());
+  EXPECT_TRUE(marshal->GetLeader()->IsHQLeader());
+  EXPECT_TRUE(marshal->IsCommandingHQ());
+  // Capacity 3 + 2 x Strategic, 2 more for a seniority of 2 or less.
+  EXPECT_EQ(hq->GetHQCapacity(), 15);
+  marshal->GetLeader()->SeniorityMod = -1;
+  EXPECT_EQ(hq->GetHQCapacity(), 17);
+  EXPECT_EQ(hq->GetHQRadius(true), 6);
+  ldrGHQStackCoeffRange = 500;
+  EXPECT_EQ(hq->GetHQRadius(true), 12);
+
+  auto corps = MakeStack(FactionA, LandRegion, "Second Corps");
+  TUnit* general = AddUnitOf(*corps, LeaderDef);
+  AddUnitOf(*corps, BrigadeDef);
+  auto patrol = MakeStack(FactionA, LandRegion, "Patrol");
+  AddUnitOf(*patrol, CaptainDef);
+  EXPECT_EQ(patrol->CreateHQStack(hq.get(), true, false), 1);  // rank 1 cannot attach
+  EXPECT_EQ(corps->CreateHQStack(nullptr, true, false), 2);    // none found on its own
+  EXPECT_TRUE(corps->IsIndependent());
+
+  EXPECT_EQ(corps->CreateHQStack(hq.get(), true, false), 0);
+  EXPECT_EQ(general->HQAttachTag, "First Army");
+  EXPECT_TRUE(corps->IsAttachedToHQ());
+  EXPECT_FALSE(corps->IsIndependent());
+  EXPECT_EQ(corps->GetParentHQ(), hq.get());
+  EXPECT_EQ(hq->ChildStacks, std::vector<TGroup*>{corps.get()});
+  EXPECT_EQ(hq->GetHQFreeSlots(), 16);
+  EXPECT_EQ(corps->GetAttachedLeaderUnit(), general);
+  EXPECT_TRUE(general->IsAttachedCommander());
+  EXPECT_EQ(corps->CreateHQStack(hq.get(), true, false), 1);  // already attached
+  // In the chain the out-of-chain share no longer applies.
+  ldrOutOfChainCmdCoeff = 50;
+  EXPECT_EQ(corps->GetCommandCap(), ldrCommandCap);
+
+  corps->DetachFromHQ();
+  EXPECT_TRUE(general->HQAttachTag.empty());
+  EXPECT_TRUE(corps->IsIndependent());
+  EXPECT_TRUE(hq->ChildStacks.empty());
+
+  // Giving up the headquarters role detaches every child.
+  ASSERT_EQ(corps->CreateHQStack(hq.get(), true, false), 0);
+  marshal->ClearHQRole();
+  EXPECT_TRUE(marshal->HQTag.empty());
+  EXPECT_TRUE(corps->IsIndependent());
+  EXPECT_TRUE(general->HQAttachTag.empty());
+}
+
+TEST_F(LeaderTest, ActivationOfTheDayAndTheActivatedStack) {
+  auto stack = MakeStack(FactionA, LandRegion, "Corps");
+  TUnit* general = AddUnitOf(*stack, LeaderDef);
+  TUnit* brigade = AddUnitOf(*stack, BrigadeDef);
+  general->Activated = 0;
+  EXPECT_FALSE(stack->IsActivated());
+  // Without a land region under it (no map here) a leader is active without a roll.
+  general->ActedFlag = 1;
+  brigade->Activated = 0;
+  brigade->FormedFlag = 1;  // not a formed command: the flag goes back to 0
+  stack->CalcActivation();
+  EXPECT_EQ(general->Activated, 1);
+  EXPECT_EQ(brigade->Activated, 1);
+  EXPECT_EQ(general->ActedFlag, 0);
+  EXPECT_EQ(brigade->FormedFlag, 0);
+  EXPECT_TRUE(stack->IsActivated());
+  stack->MarkUnitsActed();
+  EXPECT_EQ(general->ActedFlag, 1);
+  EXPECT_EQ(brigade->ActedFlag, 1);
+  // A naval stack and a stack without leader are always activated.
+  auto fleet = MakeStack(FactionA, SeaRegion, "Fleet");
+  TUnit* squadron = AddUnitOf(*fleet, SquadronDef);
+  squadron->Activated = 0;
+  EXPECT_TRUE(fleet->IsActivated());
+  auto band = MakeStack(FactionA, LandRegion, "Band");
+  AddUnitOf(*band, BrigadeDef)->Activated = 0;
+  EXPECT_TRUE(band->IsActivated());
+}
+
+TEST_F(LeaderTest, OrdersAreHeldOnceAndTimeUsingOrdersKeepTheirDays) {
+  auto stack = MakeStack(FactionA, LandRegion, "Corps");
+  TUnit* brigade = AddUnitOf(*stack, BrigadeDef);
+  stack->SpecOrderDays = 5;
+  EXPECT_FALSE(stack->SetOrder(13, true, true));
+  EXPECT_EQ(stack->SpecOrderDays, 0);
+  stack->SpecOrderDays = 5;
+  EXPECT_TRUE(stack->SetOrder(2, true, true));
+  EXPECT_TRUE(stack->SetOrder(2, true, true));  // held once
+  EXPECT_EQ(stack->Orders.Count(), 2);
+  EXPECT_EQ(stack->SpecOrderDays, 5);
+  stack->SetOrder(6, true, true);
+  stack->SetOrder(40, true, true);
+  // Kept between turns: 13 and 2 stay, 6 and 40 go.
+  EXPECT_TRUE(stack->KeepOrders(stack->GetDefaultKeptOrders()));
+  EXPECT_TRUE(stack->HasOrder(13));
+  EXPECT_TRUE(stack->HasOrder(2));
+  EXPECT_FALSE(stack->HasOrder(6));
+  EXPECT_FALSE(stack->HasOrder(40));
+  EXPECT_FALSE(stack->SetOrder(2, false, true));
+  EXPECT_EQ(stack->SpecOrderDays, 0);
+  EXPECT_FALSE(stack->KeepOrders(TCodeSet{}));
+  EXPECT_FALSE(stack->HasAnyOrder());
+  // Locks.
+  EXPECT_FALSE(stack->IsLocked(false, 0));
+  brigade->LockTurns = -3;
+  EXPECT_TRUE(stack->IsLocked(false, 0));
+  EXPECT_TRUE(stack->AreAllUnitsLocked());
+  EXPECT_EQ(stack->GetMaxLockTurns(), 3);
+  stack->ClearUnitLocks();
+  EXPECT_FALSE(stack->IsLocked(false, 0));
+  EXPECT_TRUE(stack->IsOrderExemptFromLock(12));
+  EXPECT_FALSE(stack->IsOrderExemptFromLock(13));
+}
+
+TEST_F(LeaderTest, PositionSettersOutsideTheirWindowLogAndChangeNothing) {
+  auto stack = MakeStack(FactionA, LandRegion, "Corps");
+  stack->SetEndSubSpace(9);
+  stack->SetStartSubSpace(9);
+  stack->SetStartGameSpace(9);
+  EXPECT_EQ(stack->EndSubSpace, LandRegion);
+  EXPECT_EQ(stack->StartSubSpace, LandRegion);
+  EXPECT_EQ(stack->StartGameSpace, MainMapUID);
+  EXPECT_EQ(CountLogLinesWith({"[Error", "not allowed to modify EndSubSpace property:"}), 1);
+  EXPECT_EQ(CountLogLinesWith({"[Error", "not allowed to modify StartSubSpace property:"}), 1);
+  EXPECT_EQ(CountLogLinesWith({"[Error", "not allowed to modify StartGameSpace property:"}), 1);
+  EXPECT_FALSE(services_.Termination.TerminationRequested());
+  stack->PositionEditable = 1;
+  stack->SetEndSubSpace(9);
+  EXPECT_EQ(stack->EndSubSpace, 9);
+}
+
+TEST_F(LeaderTest, RandomRatingsStayWithinTheCap) {
+  auto stack = MakeStack(FactionA, LandRegion, "Staff");
+  TSubUnit* leader = AddUnitOf(*stack, MarshalDef)->GetLeader();
+  TModel& model = *Models->Get(Marshal);
+  model.Strategic = 7;
+  model.Offensive = 6;
+  model.Defensive = 1;
+  model.POLValue = 20;
+  model.DeathChance = 10;
+  RandomGenerals = 0;
+  leader->GenerateLeaderRatings();
+  EXPECT_EQ(leader->StrategicMod, 0);
+  EXPECT_EQ(leader->POLMod, 0);
+  for (int32_t setting : {1, 2, 3}) {
+    RandomGenerals = setting;
+    for (uint32_t seed = 1; seed <= 40; ++seed) {
+      SCOPED_TRACE(::testing::Message() << setting << " " << seed);
+      SetRandSeed(seed);
+      EXPECT_TRUE(leader->GenerateLeaderRatings());
+      EXPECT_EQ(leader->StrategicMod, 0);  // 7: raised to 5 or more, then lowered to the cap
+      EXPECT_EQ(leader->OffensiveMod, 1);  // 6: likewise up to the cap
+      EXPECT_GE(leader->DefensiveMod, 0);  // 1: never below the model's rating
+      EXPECT_LE(leader->DefensiveMod, setting);
+      EXPECT_EQ(leader->POLMod % 2, 0);  // steps of 20 / 10
+      EXPECT_LE(std::abs(leader->POLMod), 2 * setting);
+      EXPECT_LE(std::abs(leader->DeathChanceMod), setting);
+    }
+  }
+}
+
+TEST_F(LeaderTest, PromotionNeedsAPathAndSeniority) {
+  auto stack = MakeStack(FactionA, LandRegion, "Staff");
+  TSubUnit* marshal = AddUnitOf(*stack, MarshalDef)->GetLeader();
+  TSubUnit* general = AddUnitOf(*stack, LeaderDef)->GetLeader();
+  marshal->Promotable = 1;
+  general->Promotable = 1;
+  Models->Get(Marshal)->TechUpg = Leader;
+  EXPECT_FALSE(marshal->CanBePromoted());  // rank 3 is the top
+  EXPECT_FALSE(general->CanBePromoted());  // no promotion model
+  Models->Get(Leader)->TrainUpg = Marshal;
+  EXPECT_FALSE(general->CanBePromoted());  // seniority 3 is neither 2 or less nor 4 behind
+  general->SeniorityMod = -1;
+  EXPECT_TRUE(general->CanBePromoted());
+  general->Promotable = 0;
+  EXPECT_FALSE(general->CanBePromoted());
+  // Political value: 20 plus 5 percent per step of seniority lost.
+  Models->Get(Leader)->POLValue = 20;
+  general->SeniorityMod = 0;
+  EXPECT_EQ(general->POLValue(), 20);
+  Models->Get(Leader)->Seniority = -1;  // raised to 1 and kept
+  EXPECT_EQ(general->POLValue(), 20 + 20 * (-1 - 1) * 5 / 100);
+  EXPECT_EQ(general->SeniorityMod, 2);
+}
+
+TEST_F(LeaderTest, UnitWideChangesAndDefinitionQueries) {
+  auto stack = MakeStack(FactionA, LandRegion, "Corps");
+  TUnit* brigade = AddUnitOf(*stack, BrigadeDef);
+  brigade->CreateSubUnits(Leader, 1, -1, -1, "Brun");
+  brigade->RaiseHitsPct(-200, false, false);
+  for (int32_t i = 0; i < brigade->Count(); ++i) {
+    TSubUnit* subUnit = brigade->GetSubUnit(i);
+    EXPECT_EQ(subUnit->Hits, subUnit->IsLeader() ? subUnit->MaxHits() : 1);
+  }
+  brigade->RaiseHitsPct(50, true, true);  // the leader only, already full
+  brigade->RaiseHitsPct(50, true, false);
+  EXPECT_EQ(brigade->GetSubUnit(0)->Hits, 1 + 5);  // infantry: 10 hits
+  EXPECT_EQ(brigade->GetSubUnit(3)->Hits, 1 + 2);  // guns: 4 hits
+
+  TCodeSet land;
+  Models->Get(Guns)->ModelClass = 2;
+  land.set(2);
+  EXPECT_EQ(brigade->CountDefClasses(land), 2);
+  EXPECT_EQ(brigade->GetDefNominalHits(), 3 * 10 + 2 * 4);
+  EXPECT_EQ(brigade->GetNominalSize(), 5);
+  TDoubleList counts;
+  brigade->CountModels(counts);
+  EXPECT_EQ(counts.GetValue(Infantry), 3);
+  EXPECT_EQ(counts.GetValue(Guns), 2);
+  EXPECT_EQ(counts.GetValue(Leader), 1);
+  for (uint32_t seed : {3u, 17u, 99u}) {
+    SetRandSeed(seed);
+    const TSubUnit* gun = brigade->PickRandomSubUnitOfClass(land, true);
+    ASSERT_NE(gun, nullptr);
+    EXPECT_EQ(gun->ModelUID, Guns);
+    const TSubUnit* any = brigade->PickRandomSubUnit(true);
+    ASSERT_NE(any, nullptr);
+    EXPECT_FALSE(any->IsLeader());
+  }
+  land.reset();
+  land.set(5);
+  EXPECT_EQ(brigade->PickRandomSubUnitOfClass(land, false), nullptr);
+  Models->Get(Infantry)->TechUpg = Guns;
+  brigade->ChangeModels(true, -1);
+  EXPECT_EQ(brigade->GetSubUnit(0)->ModelUID, Guns);
+}
+
+TEST_F(LeaderTest, UnitOrderSizeClassAndLeaderPicks) {
+  auto stack = MakeStack(FactionA, LandRegion, "Army");
+  TUnit* brigade = AddUnitOf(*stack, BrigadeDef);
+  TUnit* junior = AddUnitOf(*stack, LeaderDef);
+  TUnit* senior = AddUnitOf(*stack, LeaderDef);
+  TUnit* captain = AddUnitOf(*stack, CaptainDef);
+  senior->GetLeader()->SeniorityMod = -2;
+  stack->FindLeader();
+  ASSERT_EQ(stack->GetLeaderUnit(), senior);
+  stack->SortUnits();
+  EXPECT_EQ(stack->GetUnit(0), senior);
+  EXPECT_EQ(stack->GetUnit(1), junior);
+  EXPECT_EQ(stack->GetUnit(2), captain);
+  EXPECT_EQ(stack->GetUnit(3), brigade);
+
+  // Commanders left out: the other rank-2 leader is the only pick.
+  for (uint32_t seed : {1u, 2u, 3u}) {
+    SetRandSeed(seed);
+    EXPECT_EQ(stack->PickLeaderUnit(2, true, false, false, LandKind, true), junior);
+    EXPECT_EQ(stack->PickLeaderUnit(3, false, false, false, LandKind, true), nullptr);
+  }
+  ldrCommandMaximaRank1 = 1;
+  ldrCommandMaximaRank2 = 8;
+  SetRandSeed(5);
+  EXPECT_NE(stack->PickLeaderUnitByCommand(5, false, false, false, LandKind, false), captain);
+
+  struct Case {
+    int32_t def;   // the leader's definition; -1 none
+    int32_t cost;  // the brigade's command cost
+    int32_t size;
+  } cases[] = {
+      {MarshalDef, 4, 9}, {MarshalDef, 2, 7}, {LeaderDef, 8, 9}, {LeaderDef, 4, 7}, {LeaderDef, 2, 6},
+      {LeaderDef, 1, 2},  {CaptainDef, 1, 5}, {CaptainDef, 0, 4}, {-1, 4, 7},       {-1, 2, 6},
+      {-1, 1, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.def << " " << c.cost);
+    UnitDefs->Get(BrigadeDef)->CmdCost = c.cost;
+    for (int32_t def : {MarshalDef, LeaderDef, CaptainDef}) UnitDefs->Get(def)->CmdCost = 0;
+    Models->Get(Infantry)->IsSupport = false;
+    auto corps = MakeStack(FactionA, LandRegion, "Corps");
+    if (c.def != -1) AddUnitOf(*corps, c.def);
+    AddUnitOf(*corps, BrigadeDef);
+    EXPECT_EQ(corps->GetSizeClass(), c.size);
+  }
+  auto empty = MakeStack(FactionA, LandRegion, "Empty");
+  EXPECT_EQ(empty->GetSizeClass(), 1);
+}
+
+TEST_F(LeaderTest, SurplusLeadersLeaveForUnitsOfTheirOwn) {
+  auto stack = MakeStack(FactionA, LandRegion, "Army");
+  TUnit* brigade = AddUnitOf(*stack, BrigadeDef);
+  TSubUnit* a = brigade->CreateSubUnits(Captain, 1, -1, -1, "A");
+  TSubUnit* b = brigade->CreateSubUnits(Leader, 1, -1, -1, "B");
+  TSubUnit* c = brigade->CreateSubUnits(Marshal, 1, -1, -1, "C");
+  EXPECT_TRUE(brigade->CheckLeaderConsistency());
+  EXPECT_EQ(brigade->CountLeaders(), 1);
+  EXPECT_EQ(brigade->GetLeader(), a);
+  ASSERT_EQ(stack->Count(), 3);
+  EXPECT_EQ(b->GetUnit()->UnitType, LeaderDef);
+  EXPECT_EQ(c->GetUnit()->UnitType, MarshalDef);
+  EXPECT_EQ(b->GetUnit()->GetParentGroup(), stack.get());
+
+  // A leader without a definition of its own stays; one whose definition is a
+  // combination entry's stays in the first pass only.
+  constexpr int32_t Nameless = 7;
+  AddModel(Nameless, "Colonel Aske", FamilyLeader, 1, 60, 1, LandKind);
+  auto other = MakeStack(FactionA, LandRegion, "Other");
+  TUnit* mixed = AddUnitOf(*other, BrigadeDef);
+  TSubUnit* first = mixed->CreateSubUnits(Nameless, 1, -1, -1, "First");
+  TSubUnit* combined = mixed->CreateSubUnits(Leader, 1, -1, -1, "Combined");
+  mixed->CombiList = "Guard|" + std::to_string(LeaderDef) + "|Guard|" + std::to_string(combined->UID) + "&";
+  EXPECT_EQ(mixed->GetCombiEntryDef(0), UnitDefs->Get(LeaderDef));
+  EXPECT_EQ(mixed->FindSurplusLeader(true), nullptr);
+  EXPECT_EQ(mixed->FindSurplusLeader(false), combined);
+  mixed->CheckLeaderConsistency();
+  EXPECT_EQ(mixed->GetLeader(), first);
+  EXPECT_EQ(mixed->CountLeaders(), 1);
+  EXPECT_NE(combined->GetUnit(), mixed);
+}
+
+TEST_F(LeaderTest, ALoneLeaderTakesItsOwnDefinitionAndName) {
+  auto stack = MakeStack(FactionA, LandRegion, "Army");
+  TUnit* unit = stack->CreateUnit(BrigadeDef, -2, 2, "Old Name");
+  TSubUnit* leader = unit->CreateSubUnits(Leader, 1, -1, -1, "Nickname");
+  unit->CombiList = "X|0|X|1&";
+  unit->CheckConsistency();
+  EXPECT_EQ(unit->UnitType, LeaderDef);
+  EXPECT_EQ(unit->Name, "General Brun");
+  EXPECT_EQ(leader->Name, "General Brun");
+  EXPECT_TRUE(unit->CombiList.empty());
+  // Without a definition of its own the unit stays as it is, with a warning.
+  AddModel(7, "Colonel Aske", FamilyLeader, 1, 60, 1, LandKind);
+  TUnit* lone = stack->CreateUnit(BrigadeDef, -2, 2, "Lone");
+  lone->CreateSubUnits(7, 1, -1, -1, "Aske");
+  lone->CheckConsistency();
+  EXPECT_EQ(lone->UnitType, BrigadeDef);
+  EXPECT_EQ(CountLogLinesWith({"[Warning", "is a SU without corresponding unit in the DB"}), 1);
+}
+
+}  // namespace
+}  // namespace tolk::testing
