@@ -1,8 +1,10 @@
 // The parser's alias and parse-variable tables, alias files and alias replacement.
+#include <algorithm>
 #include <exception>
 #include <iterator>
 #include <map>
 #include <set>
+#include <vector>
 
 #include "core/fields.h"
 #include "core/file_parser.h"
@@ -64,6 +66,14 @@ std::string AliasReplacement(const std::string& name) {
   if (TFileParser::ReportUnknownAliases && ReportedUnknownAliases().insert(name).second)
     WriteLog({"TFileParser.ReplaceAliases", "Unknown alias:", name}, LogWarning);
   return name;
+}
+
+// Non-overlapping occurrences of the marker in the text.
+size_t CountOccurrences(std::string_view text, std::string_view marker) {
+  size_t count = 0;
+  for (size_t at = text.find(marker); at != std::string_view::npos; at = text.find(marker, at + marker.size()))
+    ++count;
+  return count;
 }
 
 }  // namespace
@@ -174,30 +184,46 @@ bool TFileParser::ReplaceAliases(std::string& line, std::string_view marker) {
   // by far the most common case on loading, costs one search.
   if (marker.empty() || line.find(marker) == std::string::npos) return false;
   bool handled = false;
-  int replacements = 0;
+  // The nesting depth of each marker of the value, left to right: a marker
+  // that an alias's value brought in lies one level below the marker it
+  // replaced. Only an alias that refers to itself, directly or through
+  // others, nests without end, so the depth is what is bounded: a line that
+  // names any number of aliases side by side resolves whole.
+  std::vector<int> depths;
   for (;;) {
     const std::string value = ValueOf(line);
     const size_t position = value.find(marker);
     if (position == std::string::npos) break;
-    // An alias that refers to itself, directly or through others, would
-    // never run out of markers.
-    if (replacements == incMaxNumber) {
-      WriteLog({"TFileParser.ReplaceAliases", "Too many alias replacements (circular alias?) in:", line}, LogError);
-      break;
+    const size_t markers = CountOccurrences(value, marker);
+    // A rewrite can move markers in a way the bookkeeping below does not
+    // follow (an alias value holding "=" in a line without a key); the
+    // markers then all count one level deeper, which still ends any cycle.
+    if (depths.size() != markers) {
+      const int deepest = depths.empty() ? -1 : *std::max_element(depths.begin(), depths.end());
+      depths.assign(markers, deepest + 1);
     }
     const size_t nameStart = position + marker.size();
     size_t end = value.find('|', nameStart);
     if (end == std::string::npos && !BlanksInAliasNames) end = value.find(' ', nameStart);
     if (end == std::string::npos) end = value.find(';', nameStart);
     if (end == std::string::npos) end = value.size();
+    // The markers from this one to the terminator all go with the name.
+    const size_t consumed = CountOccurrences(std::string_view(value).substr(position, end - position), marker);
+    const int depth = *std::max_element(depths.begin(), depths.begin() + static_cast<std::ptrdiff_t>(consumed));
+    if (depth >= incMaxNumber) {
+      WriteLog({"TFileParser.ReplaceAliases", "Too many alias replacements (circular alias?) in:", line}, LogError);
+      break;
+    }
     std::string name = Trim(UpperCase(std::string_view(value).substr(nameStart, end - nameStart)));
     const size_t comment = name.find("//");
     if (comment != std::string::npos) name = Trim(std::string_view(name).substr(0, comment));
-    const std::string newValue = value.substr(0, position) + AliasReplacement(name) + value.substr(end);
+    const std::string replacement = AliasReplacement(name);
+    const std::string newValue = value.substr(0, position) + replacement + value.substr(end);
     const std::string key = KeyOf(line);
     line = key.empty() ? newValue : FormatLine(key, newValue, false);
+    depths.erase(depths.begin(), depths.begin() + static_cast<std::ptrdiff_t>(consumed));
+    depths.insert(depths.begin(), CountOccurrences(replacement, marker), depth + 1);
     handled = true;
-    ++replacements;
   }
   return handled;
 }

@@ -22,6 +22,16 @@ std::string EncodeCacheText(std::string_view text) {
 
 std::string DecodeCacheText(std::string_view field) { return DecodeSaveText(field); }
 
+std::string CacheTextField(std::string_view text) {
+  if (text.empty()) return std::string(CacheEmptyText);
+  if (text == CacheEmptyText) return "%4EULL";
+  return EncodeCacheText(text);
+}
+
+std::string TextOfCacheField(std::string_view field) {
+  return field == CacheEmptyText ? std::string() : DecodeCacheText(field);
+}
+
 std::vector<std::string_view> SplitCacheLine(std::string_view line) { return ExactFields(line, CacheSeparator); }
 
 }  // namespace tolk

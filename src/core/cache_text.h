@@ -17,6 +17,12 @@ std::string EncodeCacheText(std::string_view text);
 // Undoes EncodeCacheText: the escape of the save blocks' texts, which the
 // cache's codes are part of (DecodeSaveText).
 std::string DecodeCacheText(std::string_view field);
+// A text as a cache field: "NULL" for the empty text, the word NULL itself
+// as "%4EULL" (so that a reader that empties "NULL" gives it back), any
+// other text through EncodeCacheText.
+std::string CacheTextField(std::string_view text);
+// The text of a field that CacheTextField wrote: "NULL" is the empty text.
+std::string TextOfCacheField(std::string_view field);
 // Every field of a line, empty ones included; a separator at the very end
 // opens no further field.
 std::vector<std::string_view> SplitCacheLine(std::string_view line);

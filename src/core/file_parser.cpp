@@ -116,6 +116,9 @@ class KeyIndex {
 struct ParserCache {
   TextLines lines;
   std::string fileName;
+  // The file the name led to when it loaded: the same file may be named in
+  // another spelling, since names are found without regard to case.
+  std::string resolvedName;
   KeyIndex keys;
   // A file found missing or unreadable since the last successful load: its
   // error line is not repeated for every key read from it.
@@ -181,6 +184,7 @@ void EmptyCache(ParserCache& cache) {
   cache.lines = {};
   cache.keys.Clear();
   cache.fileName.clear();
+  cache.resolvedName.clear();
 }
 
 // Logs a load failure once, until another file loads, and leaves the cache
@@ -244,6 +248,7 @@ bool TFileParser::PreLoad(const std::string& file) {
     cache.lines = std::move(lines);
     cache.keys.Build(cache.lines);
     cache.fileName = file;
+    cache.resolvedName = platform::NativePath(file);
     cache.failedFile.clear();
     return true;
   } catch (const std::exception&) {
@@ -452,8 +457,11 @@ int32_t TFileParser::WriteValue(const std::string& file, std::string_view key, b
     WriteLog({"TFileParser.WriteValue", "Error on writing file: ", file}, LogError);
     return -1;
   }
-  // A cache holding the old content would hand out the old value.
-  if (Cache().fileName == file) {
+  // A cache holding the old content would hand out the old value, also when
+  // it was loaded through another spelling of the same file's name.
+  ParserCache& cache = Cache();
+  if (!cache.fileName.empty() &&
+      (cache.fileName == file || cache.resolvedName == platform::NativePath(file))) {
     const bool oldForce = ForceReload;
     ForceReload = true;
     PreLoad(file);

@@ -38,9 +38,11 @@ constexpr int ShellFolderDocuments = 5;
 constexpr int ExitNoFolders = 2;
 
 // A mod is one folder of the program folder: a name that would reach
-// anywhere else is refused.
+// anywhere else is refused. Trailing separators only say that the name is a
+// folder, wherever the name came from, and are dropped.
 std::string UsableModFolder(std::string_view name, std::string_view from) {
   std::string trimmed = Trim(name);
+  while (!trimmed.empty() && (trimmed.back() == '\\' || trimmed.back() == '/')) trimmed.pop_back();
   if (trimmed.empty()) return "";
   if (!IsSafeFileName(trimmed)) {
     WriteLog({"BuildGlobalPaths", "Mod folder name refused (not one plain folder name):", trimmed, "from", from},
@@ -180,11 +182,7 @@ std::string ModFolderFromArgument(const std::string& arg) {
   return UsableModFolder(arg.size() > 4 ? std::string_view(arg).substr(4, 255) : std::string_view(), arg);
 }
 
-std::string ModFolderFromModPath(const std::string& folder) {
-  std::string name = folder;
-  while (!name.empty() && (name.back() == '\\' || name.back() == '/')) name.pop_back();
-  return UsableModFolder(name, "modpath");
-}
+std::string ModFolderFromModPath(const std::string& folder) { return UsableModFolder(folder, "modpath"); }
 
 std::string GetSpecialFolder(int csidl) {
   if (csidl != ShellFolderDocuments) return "";

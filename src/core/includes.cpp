@@ -28,6 +28,18 @@ std::string FindIncludeFile(const std::string& folder, const std::string& name, 
   return found.empty() ? std::string() : IncludeTrailingBackslash(folder) + found.front();
 }
 
+// True when a line that is no plain file name would still name a file of the
+// folder, were it taken as a pattern below it: an include that is refused.
+// Any other line that holds the marker (a comment that mentions an include
+// file, a value) is no include line at all, and is left alone silently.
+bool NamesAFile(const std::string& folder, const std::string& line, bool recurse) {
+  if (platform::FileExists(IncludeTrailingBackslash(folder) + line)) return true;
+  if (line.find_first_of("\\/") != std::string::npos) return false;
+  // Only wildcards remain that could make a name without separators match.
+  return recurse ? !platform::ListFilesRecursive(folder, line).empty()
+                 : !platform::ListFolder(folder, line, platform::ListKind::Files).empty();
+}
+
 }  // namespace
 
 int32_t TFileParser::ParseForIncludes(TextLines& lines, const std::string& folder, std::string_view marker,
@@ -44,8 +56,9 @@ int32_t TFileParser::ParseForIncludes(TextLines& lines, const std::string& folde
       continue;
     }
     if (!IsPlainIncludeName(line)) {
-      WriteLog({"TFileParser.ParseForIncludes", "Include refused, not a plain file name of the folder:", line},
-               LogWarning);
+      if (NamesAFile(folder, line, recurse))
+        WriteLog({"TFileParser.ParseForIncludes", "Include refused, not a plain file name of the folder:", line},
+                 LogWarning);
       ++i;
       continue;
     }

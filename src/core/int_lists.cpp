@@ -111,13 +111,13 @@ void TIntList::Put(int32_t index, int32_t value) {
 }
 
 bool TIntList::Contains(int32_t value, bool sorted) const {
-  // On an ascending list, stopping at the first greater value is the same
-  // answer as a search by halves, which hosting can afford in its loops.
-  if (sorted) {
-    const auto found = std::lower_bound(items_.begin(), items_.end(), value);
-    return found != items_.end() && *found == value;
+  // With sorted, the scan gives up at the first greater value: exact on an
+  // ascending list, and on any other list the same answer whoever asks.
+  for (int32_t item : items_) {
+    if (item == value) return true;
+    if (sorted && item > value) return false;
   }
-  return std::find(items_.begin(), items_.end(), value) != items_.end();
+  return false;
 }
 
 bool TIntList::RemoveValue(int32_t value) {

@@ -31,8 +31,8 @@ class TIntList {
   int32_t Get(int32_t index) const;
   void Put(int32_t index, int32_t value);
 
-  // With sorted, the list must be ascending and is searched by halves; without,
-  // it is scanned from the start.
+  // Scans from the start; with sorted, gives up (false) at the first value
+  // greater than the one sought, which is exact only on an ascending list.
   bool Contains(int32_t value, bool sorted) const;
   // Deletes the first occurrence; false when there is none.
   bool RemoveValue(int32_t value);

@@ -14,7 +14,8 @@ TLoss::TLoss(int32_t groupUID, std::string groupName, int32_t regionUID, int32_t
 
 TLoss* TLossList::Get(int32_t index) const {
   if (index >= 0 && index < Count()) return TOwningList<TLoss>::Get(index);
-  WriteLog({"TLossList.Get", "TLossList Index out of range (Index/MaxIndex):", index, Count() - 1}, LogCritical,
+  // A bad index costs one turn message at most: no reason to end the program.
+  WriteLog({"TLossList.Get", "TLossList Index out of range (Index/MaxIndex):", index, Count() - 1}, LogError,
            ChannelMain);
   return TOwningList<TLoss>::Get(0);  // nullptr when the list is empty
 }

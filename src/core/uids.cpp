@@ -12,9 +12,6 @@ int32_t SystemUIDCounter = FirstSystemUID;
 namespace {
 
 constexpr int32_t LastUIDValue = INT32_MAX;
-// System UIDs must stay below the game range: the counter stops here, and a
-// counter standing here means the range is used up.
-constexpr int32_t SystemUIDLimit = FirstGameUID - 1;
 
 int CompareInts(int32_t a, int32_t b) { return a < b ? -1 : (a > b ? 1 : 0); }
 
@@ -44,10 +41,13 @@ void ResetGameUID() { GameUIDCounter = FirstGameUID; }
 
 int32_t MakeSystemUID(int32_t uid) {
   if (uid != -2) return uid;
-  if (SystemUIDCounter >= SystemUIDLimit) {
-    WriteLog({"UGlobProc", "No system UID left", SystemUIDCounter}, LogError);
-    return -1;
-  }
+  // Interface objects are made again and again (the things of a frame, the
+  // lines of the message list, the stacks of an orders file), so a session
+  // that runs long enough uses up the range. The counter then starts again
+  // at the bottom of it: a system UID never reaches the game range, where
+  // it could match a stack or a structure, and a long session never runs
+  // out of them.
+  if (SystemUIDCounter < FirstSystemUID || SystemUIDCounter >= FirstGameUID) SystemUIDCounter = FirstSystemUID;
   const int32_t result = SystemUIDCounter++;
   if (result == 998999) WriteLog({"UGlobProc", "Make System UID is coming within higher limit!"}, LogWarning);
   return result;

@@ -16,7 +16,9 @@ extern int32_t SystemUIDCounter;
 // -1 and any value while frozen come back unchanged.
 int32_t MakeGameUID(int32_t uid);
 void ResetGameUID();
-// -2 asks for a new system UID; any other value comes back unchanged.
+// -2 asks for a new system UID; any other value comes back unchanged. System
+// UIDs stay in FirstSystemUID .. FirstGameUID - 1: a used-up range starts
+// again at its bottom.
 int32_t MakeSystemUID(int32_t uid);
 // For tests: both counters at their start values, not frozen.
 void ResetUIDCounters();

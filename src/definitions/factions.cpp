@@ -370,7 +370,8 @@ TFactionDef* TFactionDefs::GetFactionByUID(int32_t uid, bool report) const {
 TFactionDef* TFactionDefs::GetFactionByTag(const std::string& tag) const {
   for (const auto& item : *this) {
     auto* def = static_cast<TFactionDef*>(item.get());
-    if (SameText(def->FactionTag, tag)) return def;
+    // Exact, with case: "cmn" is another tag than "CMN".
+    if (def->FactionTag == tag) return def;
   }
   return nullptr;
 }

@@ -372,6 +372,8 @@ std::string DecisionScriptReportName(const std::string& factionTag, const std::s
 }
 
 TRgnDecisionDefs::TRgnDecisionDefs(TGameSim* owner) : Owner(owner) {
+  // Scripts triggered by a decision need the game; the definitions do not.
+  if (!owner) WriteLog({"TRgnDecisionDefs.Create", "Parent is not the GameSim"}, LogError);
   LoadFromFile(RgnDecisionsFolder);
   Caption = "Region Decisions Definitions";
 }

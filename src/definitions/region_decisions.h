@@ -161,7 +161,8 @@ class TRgnDecisionDef : public TUIDObject {
 // The decision kinds of a game, numbered 0, 1, 2 ... by UID. Read-only once loaded.
 class TRgnDecisionDefs : public TUIDObjectList {
  public:
-  // Loads RgnDecisionsFolder. The owner is not owned and not read here.
+  // Loads RgnDecisionsFolder. The owner is not owned and not read here; a
+  // missing one is reported.
   explicit TRgnDecisionDefs(TGameSim* owner);
   // Loads every "rgd" file of the folder and its subfolders.
   void LoadFromFile(const std::string& folder);

@@ -32,16 +32,20 @@ constexpr int32_t AbilityValuesField = 122;
 constexpr int32_t LineFieldCount = 122;
 constexpr int32_t RangeBandCount = 32;
 
-// The positions of the text fields. In the lines written now, texts are
-// escaped (EncodeCacheText). A line of the earlier format (120 fields) holds
-// its texts as they are: it reads the same as long as no text holds a separator.
-constexpr std::array<int32_t, 15> TextFields = {3, 4, 6, 7, 8, 13, 14, 15, 77, 97, 98, 99, 109, 110, 112};
+// In the lines written now, texts are escaped (CacheTextField). A line of
+// the earlier format (120 fields) holds its texts as they are: it reads the
+// same as long as no text holds a separator.
 class LineWriter {
  public:
   void Int(int64_t value) { Raw(IntToText(value)); }
   void Flag(bool value) { Raw(value ? "1" : "0"); }
-  // A text, "NULL" when empty, encoded.
-  void Text(std::string_view text) { Raw(text.empty() ? std::string(CacheEmptyText) : EncodeCacheText(text)); }
+  // A text whose reader empties "NULL": the word itself is escaped.
+  void Text(std::string_view text) { Raw(CacheTextField(text)); }
+  // A text whose reader keeps "NULL": empty and the word itself are both
+  // written "NULL", which they read back as.
+  void KeptText(std::string_view text) {
+    Raw(text.empty() || text == CacheEmptyText ? std::string(CacheEmptyText) : EncodeCacheText(text));
+  }
   void Raw(std::string_view field) {
     line_ += field;
     line_ += CacheSeparator;
@@ -52,31 +56,19 @@ class LineWriter {
   std::string line_;
 };
 
-// Cuts a line into its fields; the texts of a line written now are decoded.
-std::vector<std::string> SplitLine(std::string_view line) {
-  const std::vector<std::string_view> parts = SplitCacheLine(line);
-  std::vector<std::string> fields(parts.begin(), parts.end());
-  if (fields.size() == static_cast<size_t>(LineFieldCount))
-    for (int32_t position : TextFields) {
-      std::string& field = fields[static_cast<size_t>(position - 1)];
-      field = DecodeCacheText(field);
-    }
-  return fields;
-}
-
 void ComposeLine(TModel& m, LineWriter& w) {
   w.Int(m.UID);
   w.Int(m.Kind);
-  w.Text(m.Name);
-  w.Text(m.Text);
+  w.KeptText(m.Name);
+  w.KeptText(m.Text);
   w.Int(m.Domain);
-  w.Text(m.ImageID);
-  w.Text(m.Portrait);
-  w.Text(m.ShortName);
+  w.KeptText(m.ImageID);
+  w.KeptText(m.Portrait);
+  w.KeptText(m.ShortName);
   uint8_t r = 0, g = 0, b = 0, a = 0;
   UnpackColor(m.Color, r, g, b, a);
   for (uint8_t byte : {r, g, b, a}) w.Int(byte);
-  w.Text(m.NationTag);
+  w.KeptText(m.NationTag);
   w.Text(m.Sound_FactionTag);
   w.Text(m.Attributes);
   for (int32_t value : {m.OffFire, m.DefFire, m.Initiative, m.Range, m.ROF, m.Protection, m.TQ, m.Assault,
@@ -138,10 +130,10 @@ void ComposeLine(TModel& m, LineWriter& w) {
        {m.AirCombat, m.AirRecon, m.AirSpotting, m.AirBombing, m.AirTacRange, m.AirStratRange, m.AirMissionNb})
     w.Int(value);
   w.Int(m.AIAffinity);
-  w.Text(m.DateIn);
-  w.Text(m.DateOut);
+  w.KeptText(m.DateIn);
+  w.KeptText(m.DateOut);
   w.Int(m.natoSize);
-  w.Text(m.ProvLeaderTag);
+  w.KeptText(m.ProvLeaderTag);
   for (int32_t value : {m.SoundRangedRare, m.SoundRangedCmn, m.SoundCloseRare, m.SoundCloseCmn, m.SoundDamaged,
                         m.SoundDestroyed})
     w.Int(value);
@@ -171,13 +163,16 @@ void KeepReadBackTexts(TModel& m) {
 // Reads one cache line into a model.
 class LineReader {
  public:
-  LineReader(std::string_view line, TModel& model) : fields_(SplitLine(line)), m_(model) {}
+  LineReader(std::string_view line, TModel& model)
+      : fields_(SplitCacheLine(line)), escaped_(fields_.size() == static_cast<size_t>(LineFieldCount)), m_(model) {}
 
   int32_t Count() const { return static_cast<int32_t>(fields_.size()); }
-  const std::string& Field(int32_t n) const {
-    static const std::string none;
-    return n >= 1 && n <= Count() ? fields_[static_cast<size_t>(n - 1)] : none;
+  // Field n as written; a missing field is empty.
+  std::string_view Field(int32_t n) const {
+    return n >= 1 && n <= Count() ? fields_[static_cast<size_t>(n - 1)] : std::string_view();
   }
+  // A text field, its escapes undone in a line written now.
+  std::string Text(int32_t n) const { return escaped_ ? DecodeCacheText(Field(n)) : std::string(Field(n)); }
   // Field n as an integer; 0 (logged) when it is not one.
   int32_t Int(int32_t n) {
     int32_t value = 0;
@@ -188,7 +183,7 @@ class LineReader {
     return 0;
   }
   bool Flag(int32_t n) const { return Field(n) == "1"; }
-  std::string TextOrEmpty(int32_t n) const { return Field(n) == CacheEmptyText ? std::string() : Field(n); }
+  std::string TextOrEmpty(int32_t n) const { return Field(n) == CacheEmptyText ? std::string() : Text(n); }
 
   // The integers of a "|" list field; false when one is not an integer.
   bool IntList(int32_t n, std::vector<int32_t>& out) const {
@@ -209,14 +204,14 @@ class LineReader {
                LogError);
     m_.UID = Int(1);
     m_.Kind = Int(2);
-    m_.Name = Field(3);
-    m_.Text = Field(4);
+    m_.Name = Text(3);
+    m_.Text = Text(4);
     m_.Domain = Int(5);
-    m_.ImageID = Field(6);
-    m_.Portrait = Field(7);
-    m_.SetShortName(Field(8));
+    m_.ImageID = Text(6);
+    m_.Portrait = Text(7);
+    m_.SetShortName(Text(8));
     m_.Color = PackColor(Int(9), Int(10), Int(11), Int(12));
-    m_.NationTag = Field(13);
+    m_.NationTag = Text(13);
     m_.Sound_FactionTag = TextOrEmpty(14);
     m_.Attributes = TextOrEmpty(15);
     int32_t n = 16;
@@ -268,19 +263,19 @@ class LineReader {
     ReadCost();
     ReadAbilities();
     ReadRangeBands();
-    if (!Field(97).empty() && Field(97) != CacheEmptyText) m_.CustomNames.UnSerialize(Field(97), true);
+    if (!Field(97).empty() && Field(97) != CacheEmptyText) m_.CustomNames.UnSerialize(Text(97), true);
     m_.Generation = TextOrEmpty(98);
-    m_.TechUpgCost = Field(99) == CacheEmptyText ? std::string("100") : Field(99);
+    m_.TechUpgCost = Field(99) == CacheEmptyText ? std::string("100") : Text(99);
     m_.TechLevel = Int(100);
     n = 101;
     for (int32_t* value : {&m_.AirCombat, &m_.AirRecon, &m_.AirSpotting, &m_.AirBombing, &m_.AirTacRange,
                            &m_.AirStratRange, &m_.AirMissionNb})
       *value = Int(n++);
     m_.AIAffinity = Int(108);
-    m_.DateIn = Field(109);
-    m_.DateOut = Field(110);
+    m_.DateIn = Text(109);
+    m_.DateOut = Text(110);
     m_.natoSize = Int(111);
-    m_.ProvLeaderTag = Field(112);
+    m_.ProvLeaderTag = Text(112);
     n = 113;
     for (int32_t* value : {&m_.SoundRangedRare, &m_.SoundRangedCmn, &m_.SoundCloseRare, &m_.SoundCloseCmn,
                            &m_.SoundDamaged, &m_.SoundDestroyed})
@@ -352,7 +347,8 @@ class LineReader {
     }
   }
 
-  std::vector<std::string> fields_;
+  std::vector<std::string_view> fields_;
+  bool escaped_;
   TModel& m_;
 };
 

@@ -304,11 +304,12 @@ void ReadSupplyAndCostKeys(ModelFileReader& r, TModel& m) {
   r.CostInt("Ammo", acAmmo);
   r.CostInt("Inflation", acInflation);
   r.CostInt("VPTotal", acVictoryPoints);
-  // "Prestige" is the other name of the same counter: when only "VPTotal"
-  // is given, its value stays, with or without a template.
+  // "Prestige" fills the same counter and is read after "VPTotal", by the
+  // rule of every key: absent, it copies the template's counter over
+  // whatever "VPTotal" gave, and without a template it leaves the counter.
   if (const std::optional<int32_t> prestige = r.IntOf("Prestige")) {
     m.Cost.VictoryPoints = *prestige;
-  } else if (!r.Find("VPTotal") && r.Template()) {
+  } else if (r.Template()) {
     m.Cost.VictoryPoints = r.Template()->Cost.VictoryPoints;
   }
   r.CostInt("Morale", acMorale);
@@ -623,8 +624,10 @@ int32_t TModel::GetTerrainCost(int32_t terrainUID, int32_t weather) const {
 TModels::TModels(const std::string& folder) {
   const std::string cache = IncludeTrailingBackslash(folder) + std::string(ModelsCacheFileName);
   if (sysCachedModels && platform::FileExists(cache) && LoadFromCache(cache)) return;
-  LoadFromFiles(folder);
-  if (sysCachedModels && !platform::FileExists(cache)) {
+  const bool complete = LoadFromFiles(folder);
+  // A cache written from a table that failed its check, or that misses a
+  // file, would hand the same faults to every later start, unchecked.
+  if (sysCachedModels && complete && !platform::FileExists(cache)) {
     std::vector<std::string> lines;
     Serialize(lines);
     std::string bytes;
@@ -636,7 +639,7 @@ TModels::TModels(const std::string& folder) {
     for (const auto& item : *this) ResolveModelTexts(static_cast<TModel&>(*item));
 }
 
-void TModels::LoadFromFiles(const std::string& folder) {
+bool TModels::LoadFromFiles(const std::string& folder) {
   StartTimer(ModelsLoadTimerSlot);
   const std::vector<std::string> files = platform::ListFilesRecursive(folder, "*.mdl");
   Checked = false;
@@ -648,6 +651,7 @@ void TModels::LoadFromFiles(const std::string& folder) {
   for (const auto& item : *this) claimed.insert(item->UID);
   int32_t loaded = 0;
   bool anyAIRole = false;
+  bool allRead = true;
   // Models without a template first, so that every base exists before a
   // model copies from it.
   for (int pass = 0; pass < 2; ++pass) {
@@ -675,6 +679,7 @@ void TModels::LoadFromFiles(const std::string& folder) {
         ++loaded;
       } catch (const std::exception& error) {
         WriteLog({"TModels.Create", "Exception caught:", error.what(), file}, LogError);
+        allRead = false;
       }
     }
   }
@@ -684,13 +689,18 @@ void TModels::LoadFromFiles(const std::string& folder) {
     WriteLog({LoaderName,
               "No models have an AIRole Raider or Skirmisher, this sounds suspicious! (used to check if a leader "
               "allows structure burning & Help the AI for some missions)"});
+  const bool checked = SortAndCheck();
+  return checked && allRead;
+}
+
+bool TModels::SortAndCheck() {
   Sort(CompareModelUID);
   Checked = true;
-  if (!CheckDatas()) {
-    WriteLog({"Models.LoadFromFile", "Error(s) while checking datas, the application will now terminate."},
-             LogCritical);
-    platform::Termination().RequestTermination(ExitOnFailedCheck);
-  }
+  if (CheckDatas()) return true;
+  WriteLog({"Models.LoadFromFile", "Error(s) while checking datas, the application will now terminate."},
+           LogCritical);
+  platform::Termination().RequestTermination(ExitOnFailedCheck);
+  return false;
 }
 
 bool TModels::LoadFromCache(const std::string& cacheFile) {
@@ -706,6 +716,9 @@ bool TModels::LoadFromCache(const std::string& cacheFile) {
   Unserialize(lines);
   WriteLog({"TModels.Create ", static_cast<int64_t>(lines.size()), " (Cached) Models loaded in",
             Milliseconds(ModelsLoadTimerSlot), "ms"});
+  // A cache with a gap or a line out of order would otherwise answer a
+  // lookup with the model of another UID, silently.
+  SortAndCheck();
   return true;
 }
 

@@ -141,13 +141,19 @@ class TModels : public TUIDObjectList {
   // Clears the table and adds one model per non-empty cache line.
   void Unserialize(const std::vector<std::string>& lines);
 
-  // False while model files are read, true once the table is sorted.
+  // False while the table is read, true once it is sorted (after a load
+  // from the model files or from the cache).
   bool Checked = false;
 
  private:
-  void LoadFromFiles(const std::string& folder);
+  // True when every file read whole and the table passed its check: only
+  // then may it be written to the cache.
+  bool LoadFromFiles(const std::string& folder);
   // False when the file cannot be read.
   bool LoadFromCache(const std::string& cacheFile);
+  // Sorts the table by UID and checks it; a failed check asks the program
+  // to end. The result of the check.
+  bool SortAndCheck();
 };
 
 // Resolves the "$" aliases that a model's texts keep for the cache, and

@@ -46,14 +46,8 @@ constexpr int ExitOnFailedCheck = 3;
 constexpr size_t MaxSuffixLength = 255;
 
 // ---- The cache line ----
-// A line is 34 fields, each followed by "&"; texts are escaped
-// (EncodeCacheText), the empty text is written "NULL", and a text that is
-// the word NULL itself "%4EULL", as the reader empties "NULL".
-std::string CacheText(std::string_view text) {
-  if (text.empty()) return std::string(CacheEmptyText);
-  if (text == CacheEmptyText) return "%4EULL";
-  return EncodeCacheText(text);
-}
+// A line is 34 fields, each followed by "&"; texts are written by
+// CacheTextField, so that "&", "%" and the word NULL all read back.
 
 // Field n (from 1) of a cache line: a missing field is empty.
 std::string_view FieldAt(const std::vector<std::string_view>& fields, int32_t n) {
@@ -68,8 +62,7 @@ int32_t IntAt(const std::vector<std::string_view>& fields, int32_t n) {
 
 // "NULL" reads as the empty text, in every text field; escapes are undone.
 std::string TextAt(const std::vector<std::string_view>& fields, int32_t n) {
-  const std::string_view field = FieldAt(fields, n);
-  return field == CacheEmptyText ? std::string() : DecodeCacheText(field);
+  return TextOfCacheField(FieldAt(fields, n));
 }
 
 // Texts that kept a "$" alias get it replaced, as the loader does once the cache is written.
@@ -90,7 +83,7 @@ std::string CacheLine(const TUnitDef& def) {
     line += CacheSeparator;
   };
   const auto putInt = [&put](int64_t value) { put(IntToText(value)); };
-  const auto putText = [&put](std::string_view text) { put(CacheText(text)); };
+  const auto putText = [&put](std::string_view text) { put(CacheTextField(text)); };
   putInt(def.UID);
   putText(def.Name);
   putText(def.Text);
@@ -579,6 +572,17 @@ void TListUnitDefs::LoadFromCache(const std::string& folder, const std::string& 
   Unserialize(lines);
   WriteLog(
       {"TListUnitDefs.Create ", static_cast<int64_t>(lines.size()), " (Cached) Units loaded in", ElapsedMs(), "ms"});
+  // A cache with a gap would otherwise answer a lookup with the definition
+  // of another UID, silently.
+  CheckLoaded();
+}
+
+bool TListUnitDefs::CheckLoaded() const {
+  if (CheckDatas()) return true;
+  WriteLog({"UnitDefs.LoadFromFile", "Error(s) while checking datas, the application will now terminate."},
+           LogCritical);
+  platform::Termination().RequestTermination(ExitOnFailedCheck);
+  return false;
 }
 
 void TListUnitDefs::LoadFromFolder(const std::string& folder, const std::string& cacheFile) {
@@ -591,6 +595,7 @@ void TListUnitDefs::LoadFromFolder(const std::string& folder, const std::string&
   for (const auto& item : *this) claimed.insert(item->UID);
   int32_t loaded = 0;
   std::string current;
+  bool allRead = true;
   try {
     for (const std::string& file : files) {
       current = file;
@@ -630,25 +635,26 @@ void TListUnitDefs::LoadFromFolder(const std::string& folder, const std::string&
   } catch (const std::exception& error) {
     WriteLog({"TListUnitDefs.LoadFromFile", "Exception caught:", error.what(), "DebugStep:", current, step},
              LogCritical);
+    allRead = false;
   }
 
-  if (sysCachedModels && !platform::FileExists(cacheFile)) {
-    std::vector<std::string> lines;
+  // The cache lines keep the file order and the texts' "$" aliases.
+  const bool writeCache = sysCachedModels && !platform::FileExists(cacheFile);
+  std::vector<std::string> lines;
+  if (writeCache) {
     Serialize(lines);
-    if (!WriteLines(cacheFile, lines))
-      WriteLog({"TListUnitDefs.LoadFromFile", "Cannot write the cache file", cacheFile}, LogError);
     for (const auto& item : *this) ResolveTextAliases(static_cast<TUnitDef&>(*item));
   }
 
   WriteLog({"TListUnitDefs.Create ", loaded, " UnitDef loaded, out of ", static_cast<int64_t>(files.size()),
             " UnitDef files in", ElapsedMs(), "ms"});
   Sort(CompareUID<TUIDObject>);
+  const bool checked = CheckLoaded();
 
-  if (!CheckDatas()) {
-    WriteLog({"UnitDefs.LoadFromFile", "Error(s) while checking datas, the application will now terminate."},
-             LogCritical);
-    platform::Termination().RequestTermination(ExitOnFailedCheck);
-  }
+  // A cache written from a table that failed its check, or that misses the
+  // files after a failure, would hand the same faults to every later start.
+  if (writeCache && checked && allRead && !WriteLines(cacheFile, lines))
+    WriteLog({"TListUnitDefs.LoadFromFile", "Cannot write the cache file", cacheFile}, LogError);
 }
 
 }  // namespace tolk

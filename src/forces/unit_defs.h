@@ -136,6 +136,9 @@ class TListUnitDefs : public TUIDObjectList {
  private:
   void LoadFromCache(const std::string& folder, const std::string& cacheFile);
   void LoadFromFolder(const std::string& folder, const std::string& cacheFile);
+  // Checks the sorted table; a failed check asks the program to end. The
+  // result of the check.
+  bool CheckLoaded() const;
 };
 
 // The program-wide table, built when the game object is created.

@@ -263,10 +263,17 @@ void TAreas::LoadFromFile(const std::string& path) {
       break;
     }
     if (record.size() != AreaRecordLines) {
-      // The record is skipped and the next one takes its index.
+      // An empty area keeps the record's place: if the next record took its
+      // index, every later area would be one off, and the regions, unit
+      // definitions, hazards and scripts that name areas by number would
+      // point at the wrong ones.
       WriteLog({CreateName, "Found", static_cast<int32_t>(record.size()), "fields, expected:",
                 static_cast<int32_t>(AreaRecordLines), "in file:", path, "record:", i},
                LogError);
+      auto placeholder = std::make_unique<TArea>();
+      placeholder->UID = i;
+      areas_.push_back(std::move(placeholder));
+      ++i;
       continue;
     }
     auto area = std::make_unique<TArea>();

@@ -170,6 +170,39 @@ TEST_F(AliasTest, SelfReferringAliasesStopAfterTheLimit) {
   EXPECT_EQ(testing::CountLogLines("Too many alias replacements (circular alias?) in:"), 3);
 }
 
+TEST_F(AliasTest, ALongLineOfAliasesResolvesWhole) {
+  // Far more aliases in one line, directly and through alias lists, than
+  // the nesting an alias cycle is allowed before it is stopped.
+  std::string direct, expected, east, west, eastResolved, westResolved;
+  for (int i = 0; i < 300; ++i) {
+    const std::string n = std::to_string(i);
+    TFileParser::AddAlias("R" + n, n);
+    direct += "$R" + n + "|";
+    expected += n + "|";
+    (i < 150 ? east : west) += "$R" + n + "|";
+    (i < 150 ? eastResolved : westResolved) += n + "|";
+  }
+  // The "|" that ends an alias name stays after its value.
+  const std::string both = eastResolved + "|" + westResolved;
+  TFileParser::AddAlias("East", east);
+  TFileParser::AddAlias("West", west);
+  TFileParser::AddAlias("All", "$East|$West");
+  const struct {
+    std::string value, expected;
+  } cases[] = {
+      {direct, expected},
+      {"$East|$West", both},
+      {"$All", both},
+      {"$All|" + direct, both + "|" + expected},
+  };
+  for (const auto& c : cases) {
+    std::string line = "ListParams = " + c.value;
+    EXPECT_TRUE(TFileParser::ReplaceAliases(line, "$"));
+    EXPECT_EQ(line, KeyLine("ListParams", c.expected)) << c.value.substr(0, 20);
+  }
+  EXPECT_EQ(testing::CountLogLines("TFileParser.ReplaceAliases"), 0);
+}
+
 TEST_F(AliasTest, ApplyAliasesTellsWhetherAnyLineHeldAnAlias) {
   TFileParser::AddAlias("Price", "150");
   Strings plain = {"A = 1", "B = 2"};

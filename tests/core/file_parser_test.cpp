@@ -346,6 +346,20 @@ TEST_F(FileParserTest, WriteValueChangesOnlyTheKeysFirstLineOnDisk) {
   EXPECT_EQ(TFileParser::ReadValue(file, "Added", "", false), "v");
 }
 
+TEST_F(FileParserTest, AReadAfterAWriteThroughAnotherSpellingSeesTheWrite) {
+  const std::string file = Write("Options.ini", "Speed = 1\r\nSound = 0\r\n");
+  const std::string spellings[] = {dir.Root + "options.INI", dir.Root + "OPTIONS.ini"};
+  EXPECT_EQ(TFileParser::ReadValue(file, "Speed", "", false), "1");
+  int value = 1;
+  for (const std::string& other : spellings) {
+    // The cache holds the file by one name; the write names it another way.
+    EXPECT_EQ(TFileParser::WriteValue(other, "Speed", false, std::to_string(++value)), 0) << other;
+    EXPECT_EQ(TFileParser::ReadValue(file, "Speed", "", false), std::to_string(value)) << other;
+    EXPECT_EQ(TFileParser::ReadValue(other, "Speed", "", false), std::to_string(value)) << other;
+  }
+  EXPECT_EQ(dir.Read("Options.ini"), "Speed            = 3\r\nSound = 0\r\n");
+}
+
 TEST_F(FileParserTest, WriteValueKeepsTheFilesLineEnds) {
   const struct {
     std::string before, key;

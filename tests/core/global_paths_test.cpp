@@ -82,6 +82,10 @@ TEST_F(GlobalPathsTest, ModFolderFromTheFirstArgument) {
       {"-mod..", ""},
       {"-mod../../etc", ""},
       {"-modA\\B", ""},
+      {"-modDemo\\", "Demo\\"},  // a trailing separator is accepted as from "modpath"
+      {"-modDemo\\\\", "Demo\\"},
+      {"-mod Demo/", "Demo\\"},
+      {"-mod\\", ""},
       {"-mod ..", ""},
       {"", ""},
   };
@@ -115,6 +119,12 @@ TEST_F(GlobalPathsTest, ModChoiceOrder) {
   // A refused argument falls through to ModPath.ini, with a warning.
   ResetGlobalPaths();
   Build({"-mod.."});
+  EXPECT_EQ(ModFolder, "FromIni\\");
+
+  // ModPath.ini may end the name with a separator too.
+  ResetGlobalPaths();
+  Temp.Write("game/ModPath.ini", "FromIni\\\r\n");
+  Build();
   EXPECT_EQ(ModFolder, "FromIni\\");
 
   ResetGlobalPaths();

@@ -56,8 +56,7 @@ TEST_F(IncludeTest, ReplacesIncludeLinesByTheFilesTheyName) {
 }
 
 TEST_F(IncludeTest, RefusesIncludeLinesThatAreNotPlainFileNames) {
-  const Strings refused = {"../secret.inc", "..\\secret.inc", "sub\\deep.inc", "sub/deep.inc",
-                           "*.inc",         "c?mmon.inc",     dir.Root + "secret.inc"};
+  const Strings refused = {"../secret.inc", "..\\secret.inc", "sub\\deep.inc", "sub/deep.inc", "*.inc", "c?mmon.inc"};
   for (const std::string& name : refused) {
     for (bool recurse : {false, true}) {
       Strings lines = {name};
@@ -66,6 +65,18 @@ TEST_F(IncludeTest, RefusesIncludeLinesThatAreNotPlainFileNames) {
     }
     EXPECT_EQ(testing::CountLogLines("Include refused, not a plain file name of the folder: " + name), 2) << name;
   }
+  // Lines that only mention an include file name no file of the folder:
+  // they are no include lines, and are left alone without a word.
+  const Strings mentions = {"// common.inc is read first", "/* see sub/deep.inc */", "Note = ../missing.inc",
+                            "// *.inc", dir.Root + "secret.inc"};
+  for (const std::string& line : mentions) {
+    for (bool recurse : {false, true}) {
+      Strings lines = {line};
+      EXPECT_EQ(TFileParser::ParseForIncludes(lines, folder, ".inc", recurse), 0) << line;
+      EXPECT_EQ(lines, Strings{line}) << line;
+    }
+  }
+  EXPECT_EQ(testing::CountLogLines("Include refused"), 2 * static_cast<int>(refused.size()));
   // An included file cannot reach outside the folder either.
   Strings lines = {"escape.inc"};
   EXPECT_EQ(TFileParser::ParseForIncludes(lines, folder, ".inc", false), 1);

@@ -142,11 +142,24 @@ TEST_F(IntListTest, StrictReaderAppendsUnlessAskedToClear) {
   EXPECT_EQ(ValuesOf(list), (Ints{4, 5}));
 }
 
-TEST_F(IntListTest, ContainsScansOrSearchesAnAscendingList) {
+TEST_F(IntListTest, ContainsScansAndWithSortedStopsAtTheFirstGreaterValue) {
   const TIntList unsorted = ListOf({1, 3, 7, 5});
   EXPECT_FALSE(unsorted.Contains(5, true));  // stops at 7
   EXPECT_TRUE(unsorted.Contains(5, false));
   EXPECT_FALSE(unsorted.Contains(4, false));
+  // On a list that is not ascending the answer is the scan's, whatever a
+  // search by halves would meet.
+  const struct {
+    Ints items;
+    int32_t value;
+    bool found;
+  } cases[] = {
+      {{9, 1, 2, 3, 5}, 9, true},         // found before any greater value
+      {{5, 1, 2, 3, 4, 6, 7}, 3, false},  // 5 comes first and is greater
+      {{5, 1, 2, 3, 4, 6, 7}, 5, true},
+      {{2, 2, 8, 1}, 1, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ListOf(c.items).Contains(c.value, true), c.found) << c.value;
 
   const TIntList sorted = ListOf({-4, 0, 2, 2, 9, 100});
   for (int32_t value : {-4, 0, 2, 9, 100}) EXPECT_TRUE(sorted.Contains(value, true)) << value;

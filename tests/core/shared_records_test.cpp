@@ -69,7 +69,7 @@ TEST_F(SharedRecordsTest, LossListGetsInRecordedOrder) {
   EXPECT_EQ(CountLogLines("TLossList"), 0);
 }
 
-TEST_F(SharedRecordsTest, LossListBadIndexLogsCriticalAndGivesTheFirstLoss) {
+TEST_F(SharedRecordsTest, LossListBadIndexLogsAnErrorAndGivesTheFirstLoss) {
   TLossList list;
   for (int32_t uid = 10; uid < 13; ++uid) list.Add(std::make_unique<TLoss>(uid, "G", 1, 0, 0));
   struct Case {
@@ -83,7 +83,8 @@ TEST_F(SharedRecordsTest, LossListBadIndexLogsCriticalAndGivesTheFirstLoss) {
     ASSERT_NE(loss, nullptr);
     EXPECT_EQ(loss->GroupUID, 10);
     ASSERT_EQ(CountLogLines("TLossList.Get"), 1);
-    EXPECT_EQ(CountLogLines("[Critical ]"), 1);
+    EXPECT_EQ(CountLogLines("[Error    ]"), 1);
+    EXPECT_EQ(CountLogLines("[Critical"), 0);
     EXPECT_EQ(CountLogLines(c.logged), 1);
   }
 }
@@ -92,7 +93,8 @@ TEST_F(SharedRecordsTest, EmptyLossListLogsOnceAndGivesNothing) {
   TLossList list;
   EXPECT_EQ(list.Get(0), nullptr);
   EXPECT_EQ(CountLogLines("TLossList Index out of range (Index/MaxIndex): 0 -1"), 1);
-  EXPECT_EQ(CountLogLines("[Critical ]"), 1);
+  EXPECT_EQ(CountLogLines("[Error    ]"), 1);
+  EXPECT_EQ(CountLogLines("[Critical"), 0);
 }
 
 TEST_F(SharedRecordsTest, RegionLinksFindTheFirstLinkToARegion) {

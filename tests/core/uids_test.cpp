@@ -130,13 +130,25 @@ TEST_F(UidTest, SystemUIDsStayBelowTheGameRange) {
   EXPECT_EQ(MakeSystemUID(-2), 998999);
   EXPECT_EQ(CountLogLines("Make System UID is coming within higher limit!"), 1);
 
+  // A used-up range starts again at its bottom, never entering the game range.
   SystemUIDCounter = 999999;
   EXPECT_EQ(MakeSystemUID(-2), 999999);
-  EXPECT_EQ(SystemUIDCounter, 1000000);
-  EXPECT_EQ(MakeSystemUID(-2), -1);
-  EXPECT_EQ(SystemUIDCounter, 1000000);
-  EXPECT_EQ(CountLogLines("No system UID left"), 1);
-  EXPECT_EQ(CountLogLines("[Error    ]"), 1);
+  EXPECT_EQ(MakeSystemUID(-2), FirstGameUID - 1);
+  EXPECT_EQ(MakeSystemUID(-2), FirstSystemUID);
+  EXPECT_EQ(MakeSystemUID(-2), FirstSystemUID + 1);
+  // A session long enough to go round several times never gets -1 or a game UID.
+  for (int round = 0; round < 3; ++round)
+    for (int32_t i = 0; i < FirstGameUID - FirstSystemUID; ++i) {
+      const int32_t made = MakeSystemUID(-2);
+      if (made < FirstSystemUID || made >= FirstGameUID) {
+        ADD_FAILURE() << "system UID " << made << " outside its range";
+        return;
+      }
+    }
+  EXPECT_EQ(SystemUIDCounter, FirstSystemUID + 2);
+  EXPECT_EQ(CountLogLines("Make System UID is coming within higher limit!"), 4);
+  EXPECT_EQ(CountLogLines("[Error"), 0);
+  EXPECT_EQ(MakeGameUID(-2), FirstGameUID);
 }
 
 struct Item {

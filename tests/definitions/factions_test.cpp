@@ -315,7 +315,10 @@ TEST_F(FactionDefsTest, LookupsByUidTagAndFileID) {
   EXPECT_EQ(CountLogLines("The faction of UID 9 was not found"), 1);
 
   EXPECT_EQ(table.GetFactionByTag("VOL")->UID, 3);
-  EXPECT_EQ(table.GetFactionByTag("cmn")->UID, 2);
+  EXPECT_EQ(table.GetFactionByTag("CMN")->UID, 2);
+  // Tags are matched exactly, with case.
+  EXPECT_EQ(table.GetFactionByTag("cmn"), nullptr);
+  EXPECT_EQ(table.GetFactionByTag("Vol"), nullptr);
   EXPECT_EQ(table.GetFactionByTag("MAR"), nullptr);
 
   // The later definition wins; with ownOnly, only a file ID that is the definition's own tag counts.

@@ -204,12 +204,15 @@ class RgnDecisionDefsTest : public ::testing::Test {
     LoadLocalStrings();
   }
   const testing::TempFolder& Temp() const { return temp_; }
+  // A stand-in for the game: the table only checks that it has one.
+  TGameSim* Owner() { return reinterpret_cast<TGameSim*>(&ownerStandIn_); }
 
   testing::ServiceScope Services;
 
  private:
   testing::TempFolder temp_;
   std::string savedFolder_, savedReports_, savedSettings_, savedMask_;
+  int ownerStandIn_ = 0;
 };
 
 // ---- Keys, defaults and typos ----
@@ -220,9 +223,9 @@ TEST_F(RgnDecisionDefsTest, UidOnlyGivesTheDefaults) {
   Write("empty",
         "UID = 1\r\nKind =\r\nDuration =\r\nMaxCP = \r\nMustBeLand =\r\nEffect_IsOneShot =\r\nSubType =\r\n"
         "CityMaxLevel =\r\nName =\r\n");
-  TRgnDecisionDefs defs(nullptr);
+  TRgnDecisionDefs defs(Owner());
   EXPECT_EQ(defs.Caption, "Region Decisions Definitions");
-  EXPECT_EQ(defs.Owner, nullptr);
+  EXPECT_EQ(defs.Owner, Owner());
   ASSERT_EQ(defs.Count(), 2);
   for (int32_t uid = 0; uid < 2; ++uid) {
     SCOPED_TRACE(uid);
@@ -405,7 +408,7 @@ TEST_F(RgnDecisionDefsTest, EveryKeyFillsItsField) {
     body += std::string(key) + " = " + (defaults.*field ? "0" : "1") + "\r\n";
   Write("all", body);
 
-  TRgnDecisionDefs defs(nullptr);
+  TRgnDecisionDefs defs(Owner());
   const TRgnDecisionDef* d = defs.Get(0);
   ASSERT_NE(d, nullptr);
   for (const auto& [key, field] : texts) EXPECT_EQ(d->*field, std::string("text of ") + key) << key;
@@ -448,7 +451,7 @@ TEST_F(RgnDecisionDefsTest, LoadedBoundsAndFlagValues) {
   for (const Case& c : bounds) bodies.push_back(std::string(c.body) + "\r\n");
   for (const FlagCase& c : flags) bodies.push_back(std::string(c.body) + "\r\n");
   WriteNumbered(bodies);
-  TRgnDecisionDefs defs(nullptr);
+  TRgnDecisionDefs defs(Owner());
   int32_t uid = 0;
   for (const Case& c : bounds) {
     const TRgnDecisionDef* d = defs.Get(uid++);
@@ -517,7 +520,7 @@ TEST_F(RgnDecisionDefsTest, NumberTyposAreLoggedAndNeverWidenTheDecision) {
   for (const Case& c : cases) bodies.push_back(std::string(c.key) + " = " + c.text + "\r\n");
   for (const FlagCase& c : flags) bodies.push_back(std::string(c.key) + " = " + c.text + "\r\n");
   WriteNumbered(bodies);
-  TRgnDecisionDefs defs(nullptr);
+  TRgnDecisionDefs defs(Owner());
   int32_t uid = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
@@ -563,7 +566,7 @@ TEST_F(RgnDecisionDefsTest, CostKeysFillTheirCounters) {
     for (const auto& [word, counter] : words)
       body += std::string(prefix) + word + " = " + std::to_string(amount++) + "\r\n";
   WriteNumbered({body});
-  TRgnDecisionDefs defs(nullptr);
+  TRgnDecisionDefs defs(Owner());
   const TRgnDecisionDef* d = defs.Get(0);
   ASSERT_NE(d, nullptr);
   amount = 1;
@@ -579,7 +582,7 @@ TEST_F(RgnDecisionDefsTest, CostKeysFillTheirCounters) {
 TEST_F(RgnDecisionDefsTest, VictoryPointsPreferVPOverPrestige) {
   WriteNumbered({"Inp_Abs_VP = 4\r\nInp_Abs_Prestige = 9\r\n", "Out_Rel_Prestige = 6\r\n",
                  "Inp_Abs_Prestige = 3\r\nInp_Abs_VP = x\r\n"});
-  TRgnDecisionDefs defs(nullptr);
+  TRgnDecisionDefs defs(Owner());
   ASSERT_EQ(defs.Count(), 3);
   EXPECT_EQ(defs.Get(0)->InputCostAbs.VictoryPoints, 4);
   EXPECT_EQ(defs.Get(1)->OutputGainRel.VictoryPoints, 6);
@@ -617,7 +620,7 @@ TEST_F(RgnDecisionDefsTest, AmountTyposNeverPayTheDecider) {
   for (const Case& c : cases) bodies.push_back(std::string(c.key) + " = " + c.text + "\r\n");
   bodies.push_back("Name = nothing written\r\n");
   WriteNumbered(bodies);
-  TRgnDecisionDefs defs(nullptr);
+  TRgnDecisionDefs defs(Owner());
   const auto valueOf = [](const TRgnDecisionDef& d, const std::string& key) -> int32_t {
     const std::map<std::string, int32_t> simple = {
         {"SpecialInputCost_Loyalty", d.SpecialInputCost_Loyalty},
@@ -663,7 +666,7 @@ TEST_F(RgnDecisionDefsTest, CountLineNumberingAndLookups) {
   Write("e", "UID = 2\r\n");
   // Files of other extensions are not decisions.
   Temp().Write("RgnDecisions/notes.txt", "UID = 3\r\n");
-  TRgnDecisionDefs defs(nullptr);
+  TRgnDecisionDefs defs(Owner());
   EXPECT_EQ(CountLogLines(Tail("4  Region Decisions loaded, from  5  Decisions files.")), 1);
   EXPECT_EQ(CountLogLines("Incorrect Value for database object in file"), 1);
   ASSERT_EQ(defs.Count(), 4);
@@ -681,8 +684,13 @@ TEST_F(RgnDecisionDefsTest, CountLineNumberingAndLookups) {
   EXPECT_EQ(CountLogLines("[Critical"), 0);
 }
 
-TEST_F(RgnDecisionDefsTest, EmptyFolder) {
+TEST_F(RgnDecisionDefsTest, EmptyFolderAndMissingOwner) {
   TRgnDecisionDefs defs(nullptr);
+  // A missing game is reported; the table loads all the same.
+  EXPECT_EQ(CountLogLines(Tail("Parent is not the GameSim")), 1);
+  EXPECT_EQ(CountLogLines("[Error    ]  TRgnDecisionDefs.Create"), 1);
+  EXPECT_EQ(defs.Owner, nullptr);
+  EXPECT_EQ(defs.Caption, "Region Decisions Definitions");
   EXPECT_EQ(defs.Count(), 0);
   EXPECT_EQ(CountLogLines(Tail("0  Region Decisions loaded, from  0  Decisions files.")), 1);
   EXPECT_EQ(defs.Get(0), nullptr);
@@ -693,7 +701,7 @@ TEST_F(RgnDecisionDefsTest, EmptyFolder) {
 TEST_F(RgnDecisionDefsTest, ListByKindAndFindByAttribute) {
   WriteNumbered({"Kind = 2\r\nAttributes = *Fortify*\r\n", "Kind = 1\r\nAttributes = *Prospector* *Fortify*\r\n",
                  "Kind = 2\r\nAttributes = *prospector*\r\n", "Attributes = *Prospector*\r\n"});
-  TRgnDecisionDefs defs(nullptr);
+  TRgnDecisionDefs defs(Owner());
   ASSERT_EQ(defs.Count(), 4);
 
   defs.ListByKind(2, nullptr);  // nothing to fill, nothing happens
@@ -724,7 +732,7 @@ TEST_F(RgnDecisionDefsTest, ListByKindAndFindByAttribute) {
 
 TEST_F(RgnDecisionDefsTest, TutorialGamesAlwaysSucceedInOneTurn) {
   WriteNumbered({"BaseSuccess = 40\r\nDuration = 5\r\n", "BaseSuccess = 120\r\n"});
-  TRgnDecisionDefs defs(nullptr);
+  TRgnDecisionDefs defs(Owner());
   const TRgnDecisionDef& slow = *defs.Get(0);
   EXPECT_EQ(slow.GetBaseSuccess(false), 40);
   EXPECT_EQ(slow.GetDuration(false), 5);
@@ -777,7 +785,7 @@ TEST_F(RgnDecisionDefsTest, DescriptionOfAFullDecision) {
                  "Out_Abs_Money = 20\r\nSpecialOutputGain_Loyalty = 6\r\nSpecialOutputGain_Control = 4\r\n"
                  "BaseSuccess = 75\r\nDuration = 4\r\nEffect_IsOneShot = 0\r\nCanAbortPostRequest = 1\r\n"
                  "MustBeOwnedRegion = 1\r\nMinLoyalty = 30\r\nCityMinLevel = 1\r\nMaxCP = 100\r\n"});
-  TRgnDecisionDefs defs(nullptr);
+  TRgnDecisionDefs defs(Owner());
   ASSERT_NE(defs.Get(0), nullptr);
   EXPECT_EQ(Shown(GetDescription(*defs.Get(0), false)),
             Expected("Cost:#@120 pounds, @1 steel#Relative cost:#@3 war supplies#",
@@ -887,7 +895,7 @@ TEST_F(RgnDecisionDefsTest, DescriptionLinesFollowTheirConditions) {
   std::vector<std::string> bodies;
   for (const Case& c : cases) bodies.push_back(std::string(c.body) + "\r\n");
   WriteNumbered(bodies);
-  TRgnDecisionDefs defs(nullptr);
+  TRgnDecisionDefs defs(Owner());
   int32_t uid = 0;
   for (const Case& c : cases) {
     const TRgnDecisionDef* d = defs.Get(uid++);
@@ -904,7 +912,7 @@ TEST_F(RgnDecisionDefsTest, DescriptionNamesStructuresRegionsAndAreas) {
   StrucDefs = std::make_unique<TStrucDefs>(platform::GamePath(TOLK_DEMO_MOD_DIR) + "\\GameData\\Structures");
   WriteNumbered({"Effect_StartStructure = 1\r\n", "Effect_StartStructure = 99\r\n", "MustBeThisRgnUID = 12\r\n",
                  "MustBeThisAreaUID = 3\r\n"});
-  TRgnDecisionDefs defs(nullptr);
+  TRgnDecisionDefs defs(Owner());
   ResetLogger();
   EXPECT_EQ(Shown(GetDescription(*defs.Get(0), false)), Expected("", "Builds Fort#", DefaultDuration));
   EXPECT_EQ(CountLogLines("[Error"), 0);
@@ -968,7 +976,7 @@ TEST_F(RgnDecisionDefsTest, ScriptReportNamesStayInTheReportFolder) {
 
 TEST_F(RgnDecisionDefsTest, TriggerScriptReachesTheScriptEngine) {
   WriteNumbered({"Name = Found a school\r\nEffect_ScriptFileName = school.sct\r\nEffect_ScriptName = Opening\r\n"});
-  TRgnDecisionDefs defs(nullptr);
+  TRgnDecisionDefs defs(Owner());
   const TRgnDecisionDef& d = *defs.Get(0);
   ResetLogger();
   d.TriggerScript(d.Effect_ScriptFileName, d.Effect_ScriptName, nullptr, nullptr, "ARD", nullptr);
@@ -983,7 +991,7 @@ TEST_F(RgnDecisionDefsTest, TriggerScriptReachesTheScriptEngine) {
 
 TEST_F(RgnDecisionDefsTest, DemoMod) {
   RgnDecisionsFolder = platform::GamePath(TOLK_DEMO_MOD_DIR) + "\\GameData\\RgnDecisions";
-  TRgnDecisionDefs defs(nullptr);
+  TRgnDecisionDefs defs(Owner());
   EXPECT_EQ(CountLogLines(Tail("3  Region Decisions loaded, from  3  Decisions files.")), 1);
   EXPECT_EQ(CountLogLines("[Error"), 0);
   EXPECT_EQ(CountLogLines("[Critical"), 0);

@@ -536,7 +536,8 @@ TEST_F(ModelCacheTest, ACacheLoadEqualsTheFileLoadThatWroteIt) {
   TModels fromCache(Folder());
   EXPECT_EQ(CountLogLines("(Cached) Models loaded in"), 1);
   EXPECT_EQ(CountLogLines("[Error"), 0);
-  EXPECT_FALSE(fromCache.Checked);
+  // The cache load is sorted and checked as the file load is.
+  EXPECT_TRUE(fromCache.Checked);
   ExpectSameTables(fromFiles, fromCache);
 }
 
@@ -561,6 +562,76 @@ TEST_F(ModelCacheTest, AMissingCacheIsRebuiltAndAPresentOneIsNeverRewritten) {
   TModels third(Folder());
   EXPECT_EQ(third.Get(0)->Name, "Changed");
   EXPECT_FALSE(CacheExists());
+}
+
+TEST_F(ModelCacheTest, TheWordNullAsATextReadsBackAsItself) {
+  TModels table;
+  auto m = std::make_unique<TModel>();
+  m->UID = 0;
+  m->Family = 23;
+  for (std::string* text : {&m->Name, &m->Title, &m->Sound_FactionTag, &m->Attributes, &m->Generation,
+                            &m->TechUpgCost, &m->DateOut})
+    *text = "NULL";
+  TModel& model = *m;
+  table.Add(std::move(m));
+  std::vector<std::string> lines;
+  table.Serialize(lines);
+  TModels read;
+  read.Unserialize(lines);
+  ASSERT_EQ(read.Count(), 1);
+  const TModel& back = static_cast<const TModel&>(*read.TUIDObjectList::Get(0));
+  // Fields whose reader empties "NULL" keep the word all the same.
+  EXPECT_EQ(back.Title, "NULL");
+  EXPECT_EQ(back.Sound_FactionTag, "NULL");
+  EXPECT_EQ(back.Attributes, "NULL");
+  EXPECT_EQ(back.Generation, "NULL");
+  EXPECT_EQ(back.TechUpgCost, "NULL");
+  // The others write the word as it is, as they write an empty text.
+  EXPECT_EQ(GetField(lines[0], 3, '&'), "NULL");
+  EXPECT_EQ(GetField(lines[0], 110, '&'), "NULL");
+  ExpectSameModel(model, back, true);
+}
+
+TEST_F(ModelCacheTest, AFailedCheckWritesNoCache) {
+  Write("a", Lines({"UID = 0"}));
+  Write("b", Lines({"UID = 1"}));
+  Write("c", Lines({"UID = 3"}));
+  TModels table(Folder());
+  EXPECT_EQ(CountLogLines("has an erroneous UID"), 1);
+  EXPECT_TRUE(services_.Termination.TerminationRequested());
+  EXPECT_FALSE(CacheExists()) << "a cache would hand the gap to the next start, unchecked";
+}
+
+TEST_F(ModelCacheTest, ACacheLoadIsSortedAndChecked) {
+  TModels written;
+  for (int32_t uid : {0, 1, 2, 3}) written.Add(FullModel(uid));
+  std::vector<std::string> lines;
+  written.Serialize(lines);
+  const auto cacheOf = [&lines](std::initializer_list<int32_t> uids) {
+    std::string text;
+    for (int32_t uid : uids) text += lines[static_cast<size_t>(uid)] + "\r\n";
+    return text;
+  };
+
+  // Lines out of order are sorted: every model sits at its UID.
+  WriteCache(cacheOf({2, 0, 3, 1}));
+  {
+    TModels table(Folder());
+    EXPECT_TRUE(table.Checked);
+    ASSERT_EQ(table.Count(), 4);
+    for (int32_t uid = 0; uid < 4; ++uid) EXPECT_EQ(table.Get(uid)->UID, uid);
+    EXPECT_EQ(CountLogLines("[Critical"), 0);
+    EXPECT_FALSE(services_.Termination.TerminationRequested());
+  }
+
+  // A gap is found, and no lookup answers with the model of another UID.
+  WriteCache(cacheOf({0, 1, 3}));
+  TModels table(Folder());
+  EXPECT_EQ(CountLogLines("The entry 3"), 1);
+  EXPECT_EQ(CountLogLines("Error(s) while checking datas, the application will now terminate."), 1);
+  EXPECT_TRUE(services_.Termination.TerminationRequested());
+  EXPECT_EQ(table.Get(2), nullptr);
+  EXPECT_EQ(CountLogLines("has some discrepancies, for UID 2"), 1);
 }
 
 TEST_F(ModelCacheTest, AnUnreadableCacheFallsBackToTheFiles) {

@@ -280,7 +280,9 @@ TEST_F(ModelsTest, VictoryPointsFromVPTotalAndPrestige) {
   Write("3", Lines({"UID = 3", "TemplateUID = 0"}));
   Write("4", Lines({"UID = 4", "VPTotal = 2", "Prestige = 6"}));
   Load();
-  const int32_t expected[] = {9, 4, 5, 9, 6};
+  // A templated model that gives only "VPTotal" ends with its template's
+  // counter: the absent "Prestige" comes later and copies it.
+  const int32_t expected[] = {9, 9, 5, 9, 6};
   for (int32_t uid = 0; uid < 5; ++uid)
     EXPECT_EQ(table_->Get(uid)->Cost.VictoryPoints, expected[uid]) << "model " << uid;
 }

@@ -426,6 +426,39 @@ TEST_F(UnitDefsTest, AGapInTheNumberingAsksToTerminate) {
   EXPECT_EQ(table.Get(2), nullptr);
 }
 
+TEST_F(UnitDefsTest, ACacheIsWrittenOnlyFromACheckedTableAndChecked) {
+  sysCachedModels = true;
+  Write("a", Lines({"UID = 0"}));
+  Write("b", Lines({"UID = 1"}));
+  Write("c", Lines({"UID = 3", "Name = Stray"}));
+  {
+    TListUnitDefs table(Folder());
+    EXPECT_EQ(Services.Termination.Requests, 1);
+    EXPECT_FALSE(CacheExists()) << "a cache would hand the gap to the next start, unchecked";
+  }
+
+  // A cache with the same gap is checked as the files are.
+  Write("c", Lines({"UID = 2", "Name = Filled"}));
+  {
+    TListUnitDefs table(Folder());
+    ASSERT_TRUE(CacheExists());
+    EXPECT_EQ(Services.Termination.Requests, 1);
+  }
+  const std::string cache = CacheText();
+  const size_t third = cache.find("2&Filled&");
+  ASSERT_NE(third, std::string::npos);
+  WriteCache(cache.substr(0, third) + "3" + cache.substr(third + 1));
+  ResetLogger();
+  TListUnitDefs cached(Folder());
+  EXPECT_EQ(CountLogLines("3  (Cached) Units loaded in"), 1);
+  EXPECT_EQ(CountLogLinesWith({"[Critical", "UnitDefs.CheckDatas", "The entry", "3", "Filled", "has an erroneous UID"}),
+            1);
+  EXPECT_EQ(CountLogLinesWith({"[Critical", "UnitDefs.LoadFromFile",
+                               "Error(s) while checking datas, the application will now terminate."}),
+            1);
+  EXPECT_EQ(Services.Termination.Requests, 2);
+}
+
 TEST_F(UnitDefsTest, LookupsOutsideTheTableGiveNothing) {
   Write("a", Lines({"UID = 0"}));
   TListUnitDefs table(Folder());

@@ -156,19 +156,26 @@ TEST_F(AreasTest, ReadsRecordsWithCorrections) {
   EXPECT_EQ(Services.Termination.Requests, 0);
 }
 
-TEST_F(AreasTest, RecordOfWrongLengthIsSkippedOnce) {
+TEST_F(AreasTest, RecordOfWrongLengthLeavesAnEmptyAreaInItsPlace) {
   auto areas = LoadPlain(AreaRecord(0, 0, "1|") +
                          "{Area}\r\nUID = 1\r\nName = Long\r\nHierarchy = 0\r\nListParams = 2|\r\nExtra = 1\r\n"
                          "{/Area}\r\n" +
                          AreaRecord(2, 0, "3|") + "{Area}\r\nUID = 3\r\nName = Cut\r\n");
-  ASSERT_EQ(areas->Count(), 2);
+  ASSERT_EQ(areas->Count(), 3);
   EXPECT_EQ(CountLogLines("Found 7 fields, expected: 6 in file: " + Path("Areas.ini") + " record: 1"), 1);
-  // The next record takes the skipped one's index.
-  EXPECT_EQ(areas->Get(1)->Name, "Area2");
-  EXPECT_EQ(Items(*areas->Get(1)), (std::vector<int32_t>{3}));
-  EXPECT_EQ(CountLogLines("Erroneous UID for record 1 found UID = 2 data corrected to 1"), 1);
+  // The bad record's area is empty and belongs to no level...
+  const TArea* skipped = areas->Get(1);
+  EXPECT_EQ(skipped->UID, 1);
+  EXPECT_EQ(skipped->Name, "");
+  EXPECT_EQ(skipped->Hierarchy, -1);
+  EXPECT_EQ(skipped->Count(), 0);
+  // ...and every later area keeps its own number.
+  EXPECT_EQ(areas->Get(2)->UID, 2);
+  EXPECT_EQ(areas->Get(2)->Name, "Area2");
+  EXPECT_EQ(Items(*areas->Get(2)), (std::vector<int32_t>{3}));
+  EXPECT_EQ(CountLogLines("Erroneous UID"), 0);
   // A record cut off by the end of the file is reported, not silently lost.
-  EXPECT_EQ(CountLogLines("Record without end line in file: " + Path("Areas.ini") + " record: 2"), 1);
+  EXPECT_EQ(CountLogLines("Record without end line in file: " + Path("Areas.ini") + " record: 3"), 1);
   // One bad record is an error the table recovers from, not the end of the program.
   EXPECT_EQ(CountLogLines("[Critical"), 0);
   EXPECT_EQ(Services.Termination.Requests, 0);

@@ -56,7 +56,7 @@ int RunGame() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The unit initializations of the original program come first.
+  // The interface colours and fonts take their start values before anything reads them.
   InitFrontEndConstants();
   for (int i = 1; i < argc; ++i) CommandLineArgs.push_back(platform::Utf8ToCp1252(argv[i]));
   const auto& args = CommandLineArgs;
