@@ -199,33 +199,6 @@ TGroup* TFaction::GetGroupByUID(int32_t uid, bool silent) const {
   return found;
 }
 
-bool TFaction::KillGroup(TGroup*& group, bool checkEmpty) {
-  if (!group) return false;
-  if (checkEmpty && group->Count() > 0) {
-    WriteLog({"TFaction.KillGroup", "Group is not empty (UID/Name/Count)", group->UID, group->Name, group->Count()},
-             LogError);
-    return false;
-  }
-  const int32_t regionUID = group->StartSubSpace;
-  TRegion* record = Regions->Fetch(regionUID, false);
-  if (!record) {
-    WriteLog({"TFaction.KillGroup, Region not found for group (UID/Name):", group->UID, group->Name,
-              "group not killed"},
-             LogError);
-    return false;
-  }
-  record->DetachGroup(group, true);
-  std::erase(GroupsList, group);
-  const auto it = std::find_if(stacks_.begin(), stacks_.end(), [group](const auto& item) { return item.get() == group; });
-  if (it != stacks_.end()) {
-    TForceIndex::RemoveGroup(group);
-    stacks_.erase(it);
-  }
-  group = nullptr;
-  UpdateRegionCommons(regionUID, 16);
-  return true;
-}
-
 // ---- Identity ----
 
 TFactionDef* TFaction::GetFactionDef() const {

@@ -198,59 +198,6 @@ int32_t TFactions::GetScarcestTradedAsset(const TMerchandises& merchandises) con
   return totals.Keys().Get(totals.Count() - 1);
 }
 
-TFaction* TFactions::ReadFaction(const TextLines& lines, const TFactionBlockContext& context) {
-  int32_t uid = GetBlockUID(lines);
-  if (uid == INT32_MIN) uid = -1;
-  std::unique_ptr<TFaction> faction = TFaction::CreateWithUID(this, uid);
-  // Whatever fails leaves the list as it was: the faction is added only
-  // once the whole block has been read.
-  if (!faction->UnSerialize(lines, context)) return nullptr;
-  if (faction->UID < 0) {
-    WriteLog({"TFactions.ReadFaction", "Faction block without a UID:", faction->UID, "faction not added"}, LogError);
-    return nullptr;
-  }
-  if (GetFactionByUID(faction->UID, false)) {
-    // A second block of the same UID would be hidden behind the first by
-    // every look-up while its stacks and messages took part in the game.
-    WriteLog({"TFactions.ReadFaction", "A faction of UID", faction->UID, "is already in the list; block ignored"},
-             LogError);
-    return nullptr;
-  }
-  TFaction* added = faction.get();
-  AddFaction(std::move(faction));
-  return added;
-}
-
-TFaction* TFactions::ReadOrdersBlock(const TextLines& lines, int32_t factionUID, int32_t currentTurn,
-                                     const TFactionBlockContext& context) {
-  const int32_t turn = GetBlockTurn(lines);
-  if (turn != currentTurn) {
-    WriteLog({"TFactions.ReadOrdersBlock", "Orders of faction", factionUID, "written at turn", turn,
-              "while the current turn is", currentTurn, ": no orders"});
-    return nullptr;
-  }
-  // Orders change only the faction they were sent for.
-  const int32_t blockUID = GetBlockUID(lines);
-  if (blockUID != factionUID) {
-    WriteLog({"TFactions.ReadOrdersBlock", "Orders of faction", factionUID, "hold the block of faction", blockUID,
-              ": no orders"},
-             LogError);
-    return nullptr;
-  }
-  std::unique_ptr<TFaction> copy = TFaction::CreateWithUID(this, -1);
-  copy->RequestMode = true;
-  bool read = false;
-  {
-    GameUIDFreeze freeze;
-    read = copy->UnSerialize(lines, context);
-  }
-  if (!read || copy->UID != factionUID) return nullptr;
-  if (TFaction* previous = GetFactionByUID(factionUID, false)) RemoveFaction(previous);
-  TFaction* added = copy.get();
-  AddFaction(std::move(copy));
-  return added;
-}
-
 void TFactions::ClearTurnMessages() {
   for (const auto& faction : items_) faction->Events->Clear();
 }
