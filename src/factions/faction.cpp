@@ -166,7 +166,7 @@ void TFaction::FreeStacks() {
 int32_t TFaction::AddGroup(std::unique_ptr<TGroup> group) {
   if (!group) return -1;
   if (IndexesForces() && !TForceIndex::AddGroup(group.get()))
-    WriteLog({"TFaction.AddGroup", "Faction (UID, Name):", UID, GetFactionName(),
+    WriteLog({"TFaction.AddGroup", "Faction (UID, Name):", UID, LogName(),
               "another group already holds the UID", group->UID},
              LogError);
   stacks_.push_back(std::move(group));
@@ -208,17 +208,26 @@ TFactionDef* TFaction::GetFactionDef() const {
 }
 
 std::string TFaction::GetFactionName() const {
-  const std::string& custom = TextSlots[TextCustomNames];
-  if (custom.size() > CustomTextMinLength) {
-    if (nameCache_.empty()) {
-      std::string part = GetField(custom, 1, '|', true);
-      if (!part.empty() && part.front() != '$') part.insert(0, "$");
-      nameCache_ = Localize(part);
-    }
-    if (!nameCache_.empty()) return nameCache_;
-  }
+  if (const std::string* custom = CustomName()) return *custom;
   const TFactionDef* def = GetFactionDef();
   return def ? def->Name : InvalidString;
+}
+
+std::string TFaction::LogName() const {
+  if (const std::string* custom = CustomName()) return *custom;
+  const TFactionDef* def = FactionDefs ? FactionDefs->GetFactionByUID(DefUID, false) : nullptr;
+  return def ? def->Name : InvalidString;
+}
+
+const std::string* TFaction::CustomName() const {
+  const std::string& custom = TextSlots[TextCustomNames];
+  if (custom.size() <= CustomTextMinLength) return nullptr;
+  if (nameCache_.empty()) {
+    std::string part = GetField(custom, 1, '|', true);
+    if (!part.empty() && part.front() != '$') part.insert(0, "$");
+    nameCache_ = Localize(part);
+  }
+  return nameCache_.empty() ? nullptr : &nameCache_;
 }
 
 // Silent: the faction list asks for the tag of every faction it indexes,

@@ -315,6 +315,11 @@ class TFaction {
   void ReadListsFromTexts();
   void ReadNestedBlocks(const TextLines& lines, size_t from);
   void RefreshDerivedData(const TFactionBlockContext& context);
+  // The display name for log lines: like GetFactionName, but a missing
+  // definition is not reported again.
+  std::string LogName() const;
+  // The resolved first part of the custom names, when they are set.
+  const std::string* CustomName() const;
 
   mutable std::string nameCache_;  // the resolved custom name
 };

@@ -146,7 +146,7 @@ bool TFaction::Serialize(TextLines& lines) { return Serialize(lines, TFactionBlo
 bool TFaction::Serialize(TextLines& lines, const TFactionBlockContext& context) {
   TBlockWriter writer(lines);
   if (RequestMode && context.Hosting && AILevel == -1)
-    WriteLog({"TFaction.Serialize", "Faction (UID, Name):", UID, GetFactionName(), "Saving a request file while hosting."},
+    WriteLog({"TFaction.Serialize", "Faction (UID, Name):", UID, LogName(), "Saving a request file while hosting."},
              LogWarning);
   if (!EditorMode && context.TurnFileLoaded) {
     ViewX = context.MapViewX;
@@ -212,7 +212,7 @@ void TFaction::ReadListsFromTexts() {
     const std::vector<std::string_view> fields = ExactFields(text, '|');
     if (fields.size() % RemplFieldCount != 0) {
       WriteLog({"TFaction.UnSerialize: Unexpected number of records in the replacement field:", text,
-                "Remplacements ignored for faction", GetFactionName()},
+                "Remplacements ignored for faction", LogName()},
                LogWarning);
       TextSlots[TextRempls].clear();
     } else {
@@ -231,7 +231,7 @@ void TFaction::ReadListsFromTexts() {
     keys.ReadFrmStr(TextSlots[TextAutoRaiseKeys], true);
     values.ReadFrmStr(TextSlots[TextAutoRaiseValues], true);
     if (keys.Count() != values.Count())
-      WriteLog({"TFaction.UnSerialize", "Faction (UID, Name):", UID, GetFactionName(),
+      WriteLog({"TFaction.UnSerialize", "Faction (UID, Name):", UID, LogName(),
                 "AutoRaise keys and values differ in number:", keys.Count(), values.Count()},
                LogWarning);
     AutoRaiseMax.Clear();
@@ -252,7 +252,7 @@ void TFaction::ReadListsFromTexts() {
 void TFaction::ReadNestedBlocks(const TextLines& lines, size_t from) {
   const auto reportUnclosed = [this](size_t count, std::string_view tag) {
     if (count > 0)
-      WriteLog({"TFaction.UnSerialize", "Faction (UID, Name):", UID, GetFactionName(), "A nested block has no end tag:",
+      WriteLog({"TFaction.UnSerialize", "Faction (UID, Name):", UID, LogName(), "A nested block has no end tag:",
                 std::string("{") + std::string(tag) + "}", "ignored"},
                LogWarning);
   };
@@ -276,7 +276,7 @@ void TFaction::ReadNestedBlocks(const TextLines& lines, size_t from) {
     if (RegionDefs && (regionUID < 0 || regionUID >= RegionDefs->Count())) {
       // A stack must stand in a region record; one outside the map could
       // never be reached, moved or killed.
-      WriteLog({"TFaction.UnSerialize", "Faction (UID, Name):", UID, GetFactionName(), "Group (UID):", group->UID,
+      WriteLog({"TFaction.UnSerialize", "Faction (UID, Name):", UID, LogName(), "Group (UID):", group->UID,
                 "stands in no region of the map:", regionUID, "group ignored"},
                LogError);
       continue;
@@ -354,7 +354,7 @@ bool TFaction::UnSerialize(const TextLines& input, const TFactionBlockContext& c
       SetFactionKind(0);
       DefUID = 0;
     }
-    const std::string name = GetFactionName();
+    const std::string name = LogName();
     if (!CheckBlockFrame(lines, "Faction", {"TFaction.UnSerialize", "Faction (UID, Name):", UID, name})) return false;
 
     TBlockReader reader(lines);
