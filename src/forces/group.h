@@ -774,6 +774,14 @@ class TGroup {
   int32_t SupplyPercentCache = 0;
   int32_t CmdPenaltyCache = 0;
   int32_t BattlePhaseValue = 0;  // read by the battle engine when it lists a phase's sub-units
+
+ private:
+  // Registers the stack in the index of force objects (not while the UID
+  // counter is frozen: the orders copy carries the game's UIDs); false, with
+  // a line, when another stack holds the UID.
+  bool JoinIndex(const char* method);
+  // Builds one unit of the stack's block and adds it, or refuses it with a line.
+  void ReadUnit(const TextLines& record);
 };
 
 // A list of stacks. An owning list frees its stacks; a list of references

@@ -1,14 +1,36 @@
-// Sub-units: the starting state of a sub-unit and of its creation record, and the storage of the owning sub-unit list.
+// Sub-units: creation from a record, the starting state, the model lookup, the links to faction, unit and stack, and the owning sub-unit list.
 #include "forces/sub_unit.h"
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "core/log.h"
+#include "core/uids.h"
 #include "definitions/abilities.h"
 #include "definitions/terrains.h"
+#include "forces/faction_links.h"
+#include "forces/force_index.h"
 #include "forces/forces_constants.h"
+#include "forces/models.h"
+#include "forces/unit.h"
+#include "forces/unit_defs.h"
 
 namespace tolk {
+
+namespace {
+
+// A percentage of a maximum, rounded half to even, never below 1.
+int32_t PercentOfAtLeastOne(int32_t maximum, int32_t percent) {
+  const double value = std::nearbyint(static_cast<double>(maximum) * percent / 100.0);
+  return value < 1.0 ? 1 : static_cast<int32_t>(value);
+}
+
+void ReportCreationFailure(const char* what) {
+  WriteLog({"TSubUnit.Create", std::string("Initialization failure on SubUnit creation, ") + what}, LogCritical);
+}
+
+}  // namespace
 
 void InitSubUnitStruc(TSubUnitStruc& record) { record = TSubUnitStruc{}; }
 
@@ -22,12 +44,150 @@ TSubUnit::TSubUnit() {
 }
 
 // The abilities, the kind-21 values and the terrain costs are members and go
-// with the sub-unit.
-TSubUnit::~TSubUnit() = default;
+// with the sub-unit. A sub-unit that leaves the game leaves the index with
+// it, so that no look-up ever answers a freed object.
+TSubUnit::~TSubUnit() { TForceIndex::RemoveSubUnit(this); }
+
+void TSubUnit::Init() {
+  ExpLevel = -1;
+  const int32_t terrainCount = TerrainDefs ? TerrainDefs->Count() : 0;
+  TerrainCostCache.assign(static_cast<size_t>(terrainCount), CacheNotComputed);
+  Abilities.clear();
+  KindValueList.Clear();
+  StrategicMod = 0;
+  OffensiveMod = 0;
+  DefensiveMod = 0;
+  // ModelUID is still 0 here: the air missions of model 0, when the table has it.
+  if (const TModel* model = GetModel()) AirMissions = model->AirMissionNb;
+}
+
+std::unique_ptr<TSubUnit> TSubUnit::Create(TUnit* unit, const TSubUnitStruc& record) {
+  auto subUnit = std::make_unique<TSubUnit>();
+  TSubUnit& s = *subUnit;
+  s.Init();
+  // A sub-unit that failed its checks is never handed out: a caller would
+  // put an element without model or faction into a unit.
+  s.UID = MakeGameUID(record.UID);
+  if (s.UID < 0) {
+    ReportCreationFailure("UID data");
+    return nullptr;
+  }
+  s.SetModelUID(record.ModelUID);
+  const TModel* model = s.GetModelStrict();
+  if (!model) {
+    ReportCreationFailure("Model data");
+    return nullptr;
+  }
+  s.FactionUID = record.FactionUID;
+  if (s.FactionUID == -1) {
+    ReportCreationFailure("FactionUID data");
+    return nullptr;
+  }
+  s.SetHits(record.HitsPct == -1 ? s.MaxHits() : PercentOfAtLeastOne(s.MaxHits(), record.HitsPct));
+  s.SetCohesion(record.CohesionPct == -1 ? s.MaxCohesion()
+                                         : PercentOfAtLeastOne(s.MaxCohesion(), record.CohesionPct));
+  s.SetExperience(record.Experience);
+  if (record.Name != GeneratedNameRequest) {
+    s.Name = record.Name;
+  } else {
+    const int32_t factionUID = unit ? unit->FactionUID : record.FactionUID;
+    int32_t areaKey = -1;
+    if (unit && UnitDefs && unit->UnitType >= 0 && unit->UnitType < UnitDefs->Count()) {
+      if (const TUnitDef* def = UnitDefs->Get(unit->UnitType)) areaKey = def->Area == -1 ? def->AltArea : def->Area;
+    }
+    // An empty answer leaves the name empty: the model's Name is shown.
+    if (TFaction* faction = FindFaction(factionUID, false)) s.Name = FactionFreeModelName(*faction, *model, areaKey);
+  }
+  s.Supply = record.Supply == -1 ? s.GetSupplyStore() : record.Supply;
+  s.Ammo = record.Ammo == -1 ? s.GetAmmoStore() : record.Ammo;
+  s.Power = record.Power == -1 ? s.GetPowerStore() : record.Power;
+  s.UnsuppliedCount = record.UnsuppliedCount;
+  s.UnitUID = record.UnitUID;
+  s.SeniorityMod = record.SeniorityMod;
+  s.DeathChanceMod = record.DeathChanceMod;
+  s.Promotable = record.Promotable;
+  s.AirMissions = record.AirMissions;
+  s.UnitRef = nullptr;
+  if (TurnEventsRunning()) s.GenerateLeaderRatings();
+  return subUnit;
+}
+
+std::unique_ptr<TSubUnit> TSubUnit::Create(int32_t factionUID, int32_t unitUID, const TextLines& lines) {
+  auto subUnit = std::make_unique<TSubUnit>();
+  subUnit->Init();
+  // A block that could not be read gives no sub-unit at all, rather than an
+  // element of UID 0 and model 0 that its unit would keep.
+  if (!subUnit->UnSerialize(factionUID, unitUID, lines)) return nullptr;
+  return subUnit;
+}
+
+TModel* TSubUnit::GetModel() const {
+  if (!Models || Models->Count() == 0) return nullptr;
+  return Models->Get(ModelUID >= 0 && ModelUID < Models->Count() ? ModelUID : 0);
+}
+
+TModel* TSubUnit::GetModelStrict() const { return Models ? Models->Get(ModelUID) : nullptr; }
+
+int32_t TSubUnit::GetKind() const {
+  const TModel* model = GetModel();
+  return model ? model->Kind : LandKind;
+}
+
+int32_t TSubUnit::GetDomain() const {
+  const TModel* model = GetModel();
+  return model ? model->Domain : fdLand;
+}
+
+bool TSubUnit::IsLandDomain() const { return GetDomain() == fdLand; }
+bool TSubUnit::IsAirDomain() const { return GetDomain() == fdAir; }
+bool TSubUnit::IsNavalDomain() const { return GetDomain() == fdNaval; }
+
+TFaction* TSubUnit::GetFaction() const { return FindFaction(FactionUID, false); }
+
+// The unit is found through the index of the game's force objects. Only the
+// unit of the same faction that really holds this sub-unit is taken: a copy
+// of the game's objects (the orders copy) carries the same UIDs.
+TUnit* TSubUnit::GetUnit() const {
+  if (UnitUID == -1) return nullptr;
+  if (UnitRef) return UnitRef;
+  TUnit* unit = TForceIndex::FindUnit(UnitUID);
+  if (unit && (unit->FactionUID != FactionUID || unit->IndexOfSubUnit(this) < 0)) unit = nullptr;
+  UnitRef = unit;
+  return unit;
+}
+
+TGroup* TSubUnit::GetGroup() const {
+  const TUnit* unit = GetUnit();
+  return unit ? unit->GetParentGroup() : nullptr;
+}
+
+int32_t TSubUnit::GetRegionUID() const {
+  const TUnit* unit = GetUnit();
+  return unit ? unit->StartSubSpace : -1;
+}
 
 void TSubUnit::SetUnitRef(TUnit* unit) { UnitRef = unit; }
 
 void TSubUnit::ClearUnitRef() { UnitRef = nullptr; }
+
+std::string TSubUnit::GetName() {
+  if (Name.empty()) {
+    if (const TModel* model = GetModel()) Name = model->Name;
+  }
+  return Name;
+}
+
+std::string TSubUnit::GetNationTag() const {
+  const TModel* model = GetModel();
+  if (!model) return {};
+  if (model->NationTag != "CMN") return model->NationTag;
+  // The common models fight under the owning faction's own tag; without a
+  // faction they keep the common one.
+  const TFaction* faction = GetFaction();
+  if (!faction) return model->NationTag;
+  std::string tag = FactionDefinitionTag(*faction);
+  return tag.empty() ? model->NationTag : tag;
+}
 
 TSubUnits::~TSubUnits() = default;
 
@@ -50,6 +210,12 @@ bool TSubUnits::Put(int32_t index, std::unique_ptr<TSubUnit> subUnit) {
   }
   items_[static_cast<size_t>(index)] = std::move(subUnit);
   return true;
+}
+
+int32_t TSubUnits::GetMaxLongRange() const {
+  int32_t best = 0;
+  for (const auto& subUnit : items_) best = std::max(best, subUnit->Range(LongRangeBand));
+  return best;
 }
 
 }  // namespace tolk

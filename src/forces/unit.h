@@ -107,8 +107,13 @@ class TUnit {
   int32_t Count() const { return static_cast<int32_t>(subUnits_.size()); }
   // The sub-unit at index; nil outside the list.
   TSubUnit* GetSubUnit(int32_t index) const;
-  // Appends without any check.
+  // Appends without any check; the sub-unit joins the index of force objects.
   void AppendSubUnit(std::unique_ptr<TSubUnit> subUnit);
+  // Takes the sub-unit out of the list (and the index) without freeing it;
+  // nil when the unit does not hold it.
+  std::unique_ptr<TSubUnit> ExtractSubUnit(const TSubUnit* subUnit);
+  // Frees every sub-unit.
+  void ClearSubUnits();
   int32_t IndexOfSubUnit(const TSubUnit* subUnit) const;
   // Unless silent, a miss is logged.
   TSubUnit* GetByUID(int32_t uid, bool silent) const;
@@ -409,6 +414,10 @@ class TUnit {
   // Step costs by key From + MoveCostKeyBase x (To + 1), kept while a turn is processed.
   mutable std::map<int64_t, int32_t> MoveCostCache;
   std::array<uint8_t, 4> AIMarks{};
+
+ private:
+  // Builds one sub-unit of the unit's block and appends it, or refuses it with a line.
+  void ReadSubUnit(const TextLines& record);
 };
 
 // Orders units by ascending days to ready; a missing unit counts 0.

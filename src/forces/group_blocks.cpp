@@ -1,0 +1,171 @@
+// Stacks: the {Group} save block with its nested unit blocks, written and read.
+#include <array>
+#include <exception>
+#include <memory>
+#include <utility>
+
+#include "core/log.h"
+#include "core/save_blocks.h"
+#include "core/uids.h"
+#include "forces/faction_links.h"
+#include "forces/force_index.h"
+#include "forces/forces_constants.h"
+#include "forces/group.h"
+#include "forces/unit.h"
+
+namespace tolk {
+
+namespace {
+
+constexpr std::string_view GroupTag = "Group";
+constexpr std::string_view UnitTag = "Unit";
+constexpr const char* GroupLabel = "Group (UID, Name):";
+
+}  // namespace
+
+bool TGroup::Serialize(TextLines& lines) {
+  PathText = Path.ToSepString('|');
+  OrdersText = Orders.ToSepString('|');
+  const TFaction* faction = GetFaction();
+  AgendasText = faction && FactionAILevel(*faction) != 0 ? AgendasToText(*this) : std::string();
+  // The kind is taken afresh: the units may have changed since the last refresh.
+  CalcKind();
+  const std::string marker(KindTagMarker);
+  KindTag = marker + std::to_string(KindCache) + marker;
+
+  TBlockWriter writer(lines);
+  writer.Open(GroupTag);
+  const std::array<int32_t, GroupSavedIntCount> numbers = {
+      UID,          LinkGroupUID,      StartGameSpace, StartSubSpace,       Capacity,           FactionUID,
+      StartX,       StartY,            EndGameSpace,   EndSubSpace,         TargetFactionUID,   TargetGroupUID,
+      DisengageFactionUID, Heading,    EndX,           EndY,                Posture,            PrevSubSpace,
+      InStructure,  Entrenchment,      SpecOrderDays,  InterceptFactionUID, InterceptUnitUID,   InitialPosture,
+      Tabbed,       ROE,               Reserved27,     WaitMode,            RedeployRegionUID,  Reserved30,
+      Reserved31,   Reserved32,        Reserved33,     Reserved34,          Reserved35};
+  writer.Ints(numbers);
+  for (const std::string* text : {&Name, &AuxText, &PathText, &OrdersText, &AIComment, &AgendasText, &CustomName,
+                                  &KindTag, &NameMemory, &Reserved45})
+    writer.Text(*text);
+  TextLines block;
+  for (const auto& unit : units_) {
+    unit->Serialize(block);
+    writer.Nested(block);
+  }
+  writer.Close(GroupTag);
+  // The faction keeps records of the regions its stacks start and end in.
+  if (TFaction* owner = GetFaction()) {
+    FactionRegion(*owner, StartSubSpace);
+    FactionRegion(*owner, EndSubSpace);
+  }
+  return true;
+}
+
+bool TGroup::UnSerialize(const TextLines& lines) {
+  try {
+    Loading = 1;
+    if (!CheckBlockFrame(lines, GroupTag, TBlockOwner{"TGroup.UnSerialize", GroupLabel, UID, GetName()})) return false;
+    // Read into a scratch copy first, so that a refused block changes nothing.
+    std::array<int32_t, GroupSavedIntCount> f = {
+        UID,          LinkGroupUID,      StartGameSpace, StartSubSpace,       Capacity,           FactionUID,
+        StartX,       StartY,            EndGameSpace,   EndSubSpace,         TargetFactionUID,   TargetGroupUID,
+        DisengageFactionUID, Heading,    EndX,           EndY,                Posture,            PrevSubSpace,
+        InStructure,  Entrenchment,      SpecOrderDays,  InterceptFactionUID, InterceptUnitUID,   InitialPosture,
+        Tabbed,       ROE,               Reserved27,     WaitMode,            RedeployRegionUID,  Reserved30,
+        Reserved31,   Reserved32,        Reserved33,     Reserved34,          Reserved35};
+    std::array<std::string, GroupSavedTextCount> t = {Name,        AuxText,    PathText, OrdersText, AIComment,
+                                                      AgendasText, CustomName, KindTag,  NameMemory, Reserved45};
+    std::array<int32_t*, GroupSavedIntCount> fields{};
+    for (size_t i = 0; i < f.size(); ++i) fields[i] = &f[i];
+    std::array<std::string*, GroupSavedTextCount> slots{};
+    for (size_t i = 0; i < t.size(); ++i) slots[i] = &t[i];
+    TBlockReader reader(lines);
+    // Without a single number line the line after the tag is passed over:
+    // the texts of such a block begin on its third line.
+    if (reader.Ints(fields) == 0) reader.Line();
+    reader.Texts(slots);
+
+    // A stack whose UID or faction cannot exist, or whose UID another stack
+    // holds, is refused whole: it would answer another stack's look-ups.
+    const char* refusal = nullptr;
+    int32_t value = 0;
+    if (f[0] <= 0) {
+      refusal = "impossible UID:";
+      value = f[0];
+    } else if (f[5] < 0) {
+      refusal = "impossible faction UID:";
+      value = f[5];
+    } else if (const TGroup* holder = GameUIDFrozen ? nullptr : TForceIndex::FindGroup(f[0]);
+               holder && holder != this) {
+      refusal = "UID already in use:";
+      value = f[0];
+    }
+    if (refusal) {
+      WriteLog({"TGroup.UnSerialize", GroupLabel, f[0], t[0], "{Group} block refused,", refusal, value}, LogError);
+      return false;
+    }
+
+    TForceIndex::RemoveGroup(this);
+    int32_t* targets[GroupSavedIntCount] = {
+        &UID,          &LinkGroupUID,      &StartGameSpace, &StartSubSpace,       &Capacity,           &FactionUID,
+        &StartX,       &StartY,            &EndGameSpace,   &EndSubSpace,         &TargetFactionUID,   &TargetGroupUID,
+        &DisengageFactionUID, &Heading,    &EndX,           &EndY,                &Posture,            &PrevSubSpace,
+        &InStructure,  &Entrenchment,      &SpecOrderDays,  &InterceptFactionUID, &InterceptUnitUID,   &InitialPosture,
+        &Tabbed,       &ROE,               &Reserved27,     &WaitMode,            &RedeployRegionUID,  &Reserved30,
+        &Reserved31,   &Reserved32,        &Reserved33,     &Reserved34,          &Reserved35};
+    for (size_t i = 0; i < f.size(); ++i) *targets[i] = f[i];
+    std::string* texts[GroupSavedTextCount] = {&Name,        &AuxText,    &PathText, &OrdersText, &AIComment,
+                                               &AgendasText, &CustomName, &KindTag,  &NameMemory, &Reserved45};
+    for (size_t i = 0; i < t.size(); ++i) *texts[i] = std::move(t[i]);
+
+    Path.ReadFrmStr(PathText, true);
+    Orders.ReadFrmStr(OrdersText, true);
+    if (!AgendasText.empty()) AgendasFromText(*this, AgendasText);
+    MakeGameUID(UID);
+    SavedEntrenchment = Entrenchment;
+    WasInStructure = InStructure == 1 ? 1 : 0;
+    JoinIndex("TGroup.UnSerialize");
+
+    units_.clear();
+    size_t unclosed = 0;
+    for (const TextLines& record : NestedBlocks(lines, UnitTag, 1, &unclosed)) ReadUnit(record);
+    if (unclosed > 0)
+      WriteLog({"TGroup.UnSerialize", GroupLabel, UID, GetName(), "{Unit} block without its end tag dropped"},
+               LogWarning);
+    return true;
+  } catch (const std::exception& e) {
+    WriteLog({"TGroup.UnSerialize", "Exception caught:", e.what()}, LogCritical);
+    return false;
+  }
+}
+
+void TGroup::ReadUnit(const TextLines& record) {
+  std::unique_ptr<TUnit> unit = TUnit::CreateFromBlock(record);
+  if (!unit || unit->Count() == 0) return;
+  // A unit of another faction inside this stack's block, or one whose UID
+  // another unit holds, would join the wrong side or the wrong look-ups.
+  const char* refusal = nullptr;
+  int32_t value = 0;
+  if (unit->FactionUID != FactionUID) {
+    refusal = "unit of another faction:";
+    value = unit->FactionUID;
+  } else if (const TUnit* holder = GameUIDFrozen ? nullptr : TForceIndex::FindUnit(unit->UID);
+             holder && holder != unit.get()) {
+    refusal = "unit UID already in use:";
+    value = unit->UID;
+  }
+  if (refusal) {
+    WriteLog({"TGroup.UnSerialize", GroupLabel, UID, GetName(), "{Unit} block refused,", refusal, value}, LogError);
+    return;
+  }
+  if (unit->ParentGroupUID != UID) {
+    // The block the unit is nested in is its stack, whatever its own line says.
+    WriteLog({"TGroup.UnSerialize", GroupLabel, UID, GetName(), "{Unit}", unit->UID, "parent group UID",
+              unit->ParentGroupUID, "corrected"},
+             LogWarning);
+    unit->ParentGroupUID = UID;
+  }
+  TUnit* raw = unit.get();
+  if (AddUnit(raw, 2)) unit.release();
+}
+
+}  // namespace tolk

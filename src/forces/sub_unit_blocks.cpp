@@ -1,0 +1,104 @@
+// Sub-units: the {SubUnit} save block, written and read.
+#include <algorithm>
+#include <array>
+#include <exception>
+
+#include "core/log.h"
+#include "core/save_blocks.h"
+#include "core/uids.h"
+#include "forces/forces_constants.h"
+#include "forces/sub_unit.h"
+
+namespace tolk {
+
+namespace {
+
+constexpr std::string_view SubUnitTag = "SubUnit";
+constexpr std::string_view SubUnitLabel = "SubUnit (UID, Name):";
+
+}  // namespace
+
+bool TSubUnit::Serialize(TextLines& list) const {
+  TBlockWriter writer(list);
+  writer.Open(SubUnitTag);
+  const std::array<int32_t, SubUnitSavedIntCount> numbers = {
+      UID,          ModelUID,     Hits,           Experience,     Halted,         Supply,     Ammo,
+      Power,        UnsuppliedCount, Cohesion,    StrategicBonus, OffensiveBonus, DefensiveBonus,
+      SeniorityMod, POLMod,       Promotable,     StrategicMod,   OffensiveMod,   DefensiveMod,
+      DeathChanceMod, RankMod,    Upgraded,       AirMissions,    OffspringCount, SpawnerUID};
+  writer.Ints(numbers);
+  // The stored name: an empty one stays empty, so that the model's name is
+  // still taken after a model change.
+  writer.Text(Name);
+  writer.Close(SubUnitTag);
+  return true;
+}
+
+bool TSubUnit::UnSerialize(int32_t factionUID, int32_t unitUID, const TextLines& lines) {
+  try {
+    const TBlockOwner owner{"TSubUnit.UnSerialize", SubUnitLabel, UID, Name};
+    if (!CheckBlockFrame(lines, SubUnitTag, owner)) return false;
+    // The block is read into a scratch copy first, so that a refused block
+    // changes nothing.
+    int32_t f[SubUnitSavedIntCount] = {UID,          ModelUID,       Hits,          Experience,     Halted,
+                                       Supply,       Ammo,           Power,         UnsuppliedCount, Cohesion,
+                                       StrategicBonus, OffensiveBonus, DefensiveBonus, SeniorityMod, POLMod,
+                                       Promotable,   StrategicMod,   OffensiveMod,  DefensiveMod,   DeathChanceMod,
+                                       RankMod,      Upgraded,       AirMissions,   OffspringCount, SpawnerUID};
+    std::array<int32_t*, SubUnitSavedIntCount> fields{};
+    for (size_t i = 0; i < fields.size(); ++i) fields[i] = &f[i];
+    std::string name = Name;
+    TBlockReader reader(lines);
+    reader.Ints(fields);
+    std::string* text[] = {&name};
+    reader.Texts(text);
+    // A sub-unit UID comes from the game counter: 0 and the negative values
+    // (the creation requests among them) would let the element be confused
+    // with "none" or take another object's place.
+    if (f[0] <= 0) {
+      WriteLog({"TSubUnit.UnSerialize", SubUnitLabel, f[0], name, "{SubUnit} block refused, impossible UID:", f[0]},
+               LogError);
+      return false;
+    }
+    UID = f[0];
+    ModelUID = f[1];
+    // Hits and experience are never negative, whatever a damaged file holds.
+    Hits = std::max(0, f[2]);
+    Experience = std::max(0, f[3]);
+    Halted = f[4];
+    Supply = f[5];
+    Ammo = f[6];
+    Power = f[7];
+    UnsuppliedCount = f[8];
+    Cohesion = f[9];
+    StrategicBonus = f[10];
+    OffensiveBonus = f[11];
+    DefensiveBonus = f[12];
+    SeniorityMod = f[13];
+    POLMod = f[14];
+    Promotable = f[15];
+    StrategicMod = f[16];
+    OffensiveMod = f[17];
+    DefensiveMod = f[18];
+    DeathChanceMod = f[19];
+    RankMod = f[20];
+    Upgraded = f[21];
+    AirMissions = f[22];
+    OffspringCount = f[23];
+    SpawnerUID = f[24];
+    Name = std::move(name);
+    // The level follows the experience read, not the one the object had.
+    ExpLevel = -1;
+    MakeGameUID(UID);
+    FactionUID = factionUID;
+    UnitUID = unitUID;
+    UnitRef = nullptr;
+    RebuildAbilities();
+    return true;
+  } catch (const std::exception& e) {
+    WriteLog({"TSubUnit.UnSerialize", "Exception caught:", e.what()}, LogCritical);
+    return false;
+  }
+}
+
+}  // namespace tolk

@@ -1,0 +1,201 @@
+// Units: the {Unit} save block with its nested sub-unit blocks, written and read.
+#include <algorithm>
+#include <array>
+#include <exception>
+#include <utility>
+
+#include "core/log.h"
+#include "core/save_blocks.h"
+#include "core/shared_constants.h"
+#include "core/uids.h"
+#include "forces/force_index.h"
+#include "forces/forces_constants.h"
+#include "forces/models.h"
+#include "forces/sub_unit.h"
+#include "forces/unit.h"
+#include "forces/unit_defs.h"
+#include "settings/settings.h"
+
+namespace tolk {
+
+namespace {
+
+constexpr std::string_view UnitTag = "Unit";
+constexpr std::string_view SubUnitTag = "SubUnit";
+constexpr const char* UnitLabel = "Unit (UID, Name):";
+// The family every model of an unknown family is counted under.
+constexpr int32_t FallbackFamily = 23;
+
+bool IsKnownFamily(int32_t family) {
+  return std::find(FamilyOrder.begin(), FamilyOrder.end(), family) != FamilyOrder.end();
+}
+
+bool IsKnownUnitDef(int32_t uid) {
+  return UnitDefs && uid >= 0 && uid < UnitDefs->Count() && UnitDefs->Get(uid) != nullptr;
+}
+
+}  // namespace
+
+void TUnit::UpdatePowerTag() {
+  const std::string marker(PowerTagMarker);
+  PowerTag = marker + std::to_string(GetPower()) + marker;
+}
+
+bool TUnit::Serialize(TextLines& lines) {
+  UpdatePowerTag();
+  TBlockWriter writer(lines);
+  writer.Open(UnitTag);
+  const std::array<int32_t, UnitSavedIntCount> numbers = {
+      UID,        UnitType,       FormedLevel, StartSubSpace, Activated,    ParentGroupUID, FactionUID, MoveDays,
+      Supplied,   ActedFlag,      MoveTarget,  HideOverride,  LockTurns,    GarrisonRegion, FormedFlag, RedeployFrom,
+      PrevMoveTarget, PrevMoveDays, InProduction, GarrisonStrucUID, Reserved21, Reserved22};
+  writer.Ints(numbers);
+  for (const std::string* text : {&Name, &ShortName, &CombiName, &UniqueTag, &ReservedText5, &CombiList, &CmdTitle,
+                                  &SavedCmdTitle, &HQTag, &HQAttachTag, &PowerTag, &ReservedText12})
+    writer.Text(*text);
+  TextLines block;
+  for (const auto& subUnit : subUnits_) {
+    subUnit->Serialize(block);
+    writer.Nested(block);
+  }
+  writer.Close(UnitTag);
+  return true;
+}
+
+bool TUnit::UnSerialize(const TextLines& lines) {
+  try {
+    if (!CheckBlockFrame(lines, UnitTag, TBlockOwner{"TUnit.UnSerialize", UnitLabel, UID, Name})) return false;
+    // Read into a scratch copy first, so that a refused block changes nothing.
+    std::array<int32_t, UnitSavedIntCount> f = {
+        UID,        UnitType,       FormedLevel, StartSubSpace, Activated,    ParentGroupUID, FactionUID, MoveDays,
+        Supplied,   ActedFlag,      MoveTarget,  HideOverride,  LockTurns,    GarrisonRegion, FormedFlag, RedeployFrom,
+        PrevMoveTarget, PrevMoveDays, InProduction, GarrisonStrucUID, Reserved21, Reserved22};
+    std::array<std::string, UnitSavedTextCount> t = {Name,          ShortName, CombiName, UniqueTag,
+                                                     ReservedText5, CombiList, CmdTitle,  SavedCmdTitle,
+                                                     HQTag,         HQAttachTag, PowerTag, ReservedText12};
+    std::array<int32_t*, UnitSavedIntCount> fields{};
+    for (size_t i = 0; i < f.size(); ++i) fields[i] = &f[i];
+    std::array<std::string*, UnitSavedTextCount> slots{};
+    for (size_t i = 0; i < t.size(); ++i) slots[i] = &t[i];
+    TBlockReader reader(lines);
+    reader.Ints(fields);
+    reader.Texts(slots);
+
+    // A unit whose UID, faction or definition cannot exist is refused whole:
+    // kept, it would take another object's place in the look-ups or answer
+    // for a definition nobody has.
+    const char* refusal = nullptr;
+    int32_t value = 0;
+    if (f[0] <= 0) {
+      refusal = "impossible UID:";
+      value = f[0];
+    } else if (f[6] < 0) {
+      refusal = "impossible faction UID:";
+      value = f[6];
+    } else if (!IsKnownUnitDef(f[1])) {
+      refusal = "unknown unit definition:";
+      value = f[1];
+    }
+    if (refusal) {
+      WriteLog({"TUnit.UnSerialize", UnitLabel, f[0], t[0], "{Unit} block refused,", refusal, value}, LogError);
+      return false;
+    }
+
+    UID = f[0];
+    UnitType = f[1];
+    FormedLevel = f[2];
+    StartSubSpace = f[3];
+    Activated = f[4];
+    ParentGroupUID = f[5];
+    FactionUID = f[6];
+    MoveDays = f[7];
+    Supplied = f[8];
+    ActedFlag = f[9];
+    MoveTarget = f[10];
+    HideOverride = f[11];
+    LockTurns = f[12];
+    GarrisonRegion = f[13];
+    FormedFlag = f[14];
+    RedeployFrom = f[15];
+    PrevMoveTarget = f[16];
+    PrevMoveDays = f[17];
+    InProduction = f[18];
+    GarrisonStrucUID = f[19];
+    Reserved21 = f[20];
+    Reserved22 = f[21];
+    Name = std::move(t[0]);
+    ShortName = std::move(t[1]);
+    CombiName = std::move(t[2]);
+    UniqueTag = std::move(t[3]);
+    ReservedText5 = std::move(t[4]);
+    CombiList = std::move(t[5]);
+    CmdTitle = std::move(t[6]);
+    SavedCmdTitle = std::move(t[7]);
+    HQTag = std::move(t[8]);
+    HQAttachTag = std::move(t[9]);
+    PowerTag = std::move(t[10]);
+    ReservedText12 = std::move(t[11]);
+    MakeGameUID(UID);
+
+    ClearSubUnits();
+    size_t unclosed = 0;
+    for (const TextLines& record : NestedBlocks(lines, SubUnitTag, 1, &unclosed)) ReadSubUnit(record);
+    if (unclosed > 0)
+      WriteLog({"TUnit.UnSerialize", UnitLabel, UID, Name, "{SubUnit} block without its end tag dropped"},
+               LogWarning);
+
+    const int32_t limit = GetSubUnitLimit();
+    if (limit != -1 && limit < Count())
+      WriteLog({"TUnit.UnSerialize", UnitLabel, UID, Name, "this unit is being overloaded, nominal capacity :", limit,
+                "current", Count()},
+               LogWarning);
+    return true;
+  } catch (const std::exception& e) {
+    WriteLog({"TUnit.UnSerialize", "Exception caught:", e.what()}, LogCritical);
+    return false;
+  }
+}
+
+void TUnit::ReadSubUnit(const TextLines& record) {
+  std::unique_ptr<TSubUnit> subUnit = TSubUnit::Create(FactionUID, UID, record);
+  if (!subUnit) return;
+  const int32_t modelCount = Models ? Models->Count() : 0;
+  if (subUnit->ModelUID < 0 || subUnit->ModelUID >= modelCount) {
+    // A model beyond the table (a file of another version of the mod) is
+    // replaced by the one of the element before, which is most likely of
+    // the same kind; after a leader, or first, by model 0.
+    const TSubUnit* previous = Count() > 0 ? GetSubUnit(Count() - 1) : nullptr;
+    const int32_t replacement = previous && !previous->IsLeader() ? previous->ModelUID : 0;
+    WriteLog({"TUnit.UnSerialize", UnitLabel, UID, Name, "{SubUnit}", subUnit->UID, "unknown model:",
+              subUnit->ModelUID, "replaced by", replacement},
+             LogWarning);
+    subUnit->SetModelUID(replacement);
+    subUnit->RebuildAbilities();
+  }
+  TModel* model = Models && subUnit->ModelUID >= 0 && subUnit->ModelUID < modelCount ? subUnit->GetModelStrict()
+                                                                                        : nullptr;
+  if (!model) {
+    WriteLog({"TUnit.UnSerialize", UnitLabel, UID, Name, "{SubUnit} block refused, unknown model:", subUnit->ModelUID},
+             LogError);
+    return;
+  }
+  if (FullDebug && !IsKnownFamily(model->Family)) {
+    WriteLog({"TUnit.UnSerialize", UnitLabel, UID, Name, "SubUnit:", subUnit->UID, subUnit->GetName(),
+              "the subunit has an unknown family of", model->Family},
+             LogError);
+    model->Family = FallbackFamily;
+  }
+  // Two elements of one UID would answer each other's look-ups.
+  if (!GameUIDFrozen) {
+    const TSubUnit* holder = TForceIndex::FindSubUnit(subUnit->UID);
+    if (holder && holder != subUnit.get()) {
+      WriteLog({"TUnit.UnSerialize", UnitLabel, UID, Name, "{SubUnit} block refused, UID already in use:",
+                subUnit->UID},
+               LogError);
+      return;
+    }
+  }
+  AppendSubUnit(std::move(subUnit));
+}
+
+}  // namespace tolk

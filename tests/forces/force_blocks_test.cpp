@@ -1,0 +1,468 @@
+// Tests of the {SubUnit}, {Unit} and {Group} save blocks: round trips of awkward values, short, old and damaged blocks, and the UID counter.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/log.h"
+#include "core/save_blocks.h"
+#include "forces/force_fixture.h"
+
+namespace tolk {
+namespace {
+
+using testing::CountLogLines;
+
+// Texts that shift, end or fake a field when written plainly.
+const std::vector<std::string> AwkwardTexts = {
+    "|",          "a|b&c",     "\xA4 and \xA7", "",   "NULL", " NULL ", "{Name}", "{/Unit}", "  padded  ",
+    "100% sure", "%41",       "1914",          "-7", "x\ty",  "\xE9lan de l'arm\xE9" "e"};
+
+class ForceBlocksTest : public testing::ForceTablesTest {
+ protected:
+  // A stack holding a brigade and a general, every field of the saved kind
+  // given a value of its own.
+  std::unique_ptr<TGroup> MakeFullStack() {
+    auto stack = MakeStack(FactionA, LandRegion, "Army of the Loire");
+    TUnit* brigade = AddUnitOf(*stack, BrigadeDef);
+    AddUnitOf(*stack, LeaderDef, "Brun");
+    stack->Path.Add(LandRegion);
+    stack->Path.Add(6);
+    stack->Orders.Add(soEntrench);
+    stack->Orders.Add(soForcedMarch);
+    stack->AIComment = "hold the ford";
+    stack->Reserved35 = -35;
+    brigade->CombiList = "Old Guard|3|General|1000004 1000005&";
+    brigade->Reserved22 = 22;
+    brigade->GetSubUnit(1)->Cohesion = -12;
+    brigade->GetSubUnit(2)->SpawnerUID = -1;
+    return stack;
+  }
+};
+
+TEST_F(ForceBlocksTest, SubUnitBlockLayout) {
+  TSubUnit s;
+  s.UID = 1000042;
+  s.ModelUID = Infantry;
+  s.Cohesion = -3;
+  s.SpawnerUID = 17;
+  TextLines lines = {"left over"};
+  ASSERT_TRUE(s.Serialize(lines));
+  ASSERT_EQ(lines.size(), 28u);
+  EXPECT_EQ(lines[0], "{SubUnit}");
+  EXPECT_EQ(lines[1], "1000042");
+  EXPECT_EQ(lines[2], "1");
+  EXPECT_EQ(lines[10], "-3");
+  EXPECT_EQ(lines[25], "17");
+  EXPECT_EQ(lines[26], "NULL") << "an empty name is written NULL, not the model's name";
+  EXPECT_EQ(lines[27], "{/SubUnit}");
+}
+
+TEST_F(ForceBlocksTest, SubUnitRoundTripOfAwkwardNames) {
+  for (const std::string& name : AwkwardTexts) {
+    SCOPED_TRACE(name);
+    TSubUnit s;
+    s.UID = 1000007;
+    s.ModelUID = Guns;
+    s.Hits = 3;
+    s.Experience = 25;
+    s.Cohesion = -4;
+    s.RankMod = 2;
+    s.SpawnerUID = -1;
+    s.Name = name;
+    TextLines written;
+    s.Serialize(written);
+    auto back = TSubUnit::Create(FactionB, 1000001, written);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->Name, name);
+    EXPECT_EQ(back->Cohesion, -4);
+    EXPECT_EQ(back->FactionUID, FactionB);
+    EXPECT_EQ(back->UnitUID, 1000001);
+    TextLines again;
+    back->Serialize(again);
+    EXPECT_EQ(again, written);
+  }
+}
+
+TEST_F(ForceBlocksTest, UnitRoundTripOfAwkwardTexts) {
+  auto stack = MakeStack(FactionA, LandRegion, "Army");
+  TUnit* unit = AddUnitOf(*stack, BrigadeDef);
+  std::string* slots[] = {&unit->Name,     &unit->ShortName, &unit->CombiName,     &unit->UniqueTag,
+                          &unit->ReservedText5, &unit->CombiList, &unit->CmdTitle, &unit->SavedCmdTitle,
+                          &unit->HQTag,    &unit->HQAttachTag, &unit->ReservedText12};
+  for (const std::string& text : AwkwardTexts) {
+    SCOPED_TRACE(text);
+    for (std::string* slot : slots) *slot = text;
+    unit->GetSubUnit(0)->Name = text;
+    TextLines written;
+    ASSERT_TRUE(unit->Serialize(written));
+    ASSERT_EQ(written.size(), 36u + 5 * 28u);
+    EXPECT_EQ(written[35], "  {SubUnit}");
+    TForceIndex::Reset();  // the copy holds the same UIDs
+    auto back = TUnit::CreateFromBlock(written);
+    ASSERT_NE(back, nullptr);
+    for (size_t i = 0; i < std::size(slots); ++i) EXPECT_EQ(*slots[i], text) << i;
+    EXPECT_EQ(back->Name, text);
+    EXPECT_EQ(back->CombiList, text);
+    EXPECT_EQ(back->ReservedText12, text);
+    ASSERT_EQ(back->Count(), 5);
+    EXPECT_EQ(back->GetSubUnit(0)->Name, text);
+    TextLines again;
+    back->Serialize(again);
+    EXPECT_EQ(again, written);
+  }
+}
+
+TEST_F(ForceBlocksTest, EmptyUnitWritesThirtySixLines) {
+  TUnit unit;
+  unit.UID = 1000003;
+  TextLines lines;
+  ASSERT_TRUE(unit.Serialize(lines));
+  ASSERT_EQ(lines.size(), 36u);
+  EXPECT_EQ(lines[0], "{Unit}");
+  EXPECT_EQ(lines[33], "#CbtPower#0#CbtPower#");
+  EXPECT_EQ(lines[35], "{/Unit}");
+}
+
+TEST_F(ForceBlocksTest, GroupRoundTrip) {
+  auto stack = MakeFullStack();
+  for (const std::string& text : AwkwardTexts) {
+    SCOPED_TRACE(text);
+    for (std::string* slot : {&stack->Name, &stack->AuxText, &stack->AIComment, &stack->CustomName,
+                              &stack->NameMemory, &stack->Reserved45})
+      *slot = text;
+    TextLines written;
+    ASSERT_TRUE(stack->Serialize(written));
+    EXPECT_EQ(written[38], "5|6|");
+    EXPECT_EQ(written[39], "2|7|");
+    EXPECT_EQ(written[43], "#Kind#0#Kind#");
+    EXPECT_EQ(written[46], "  {Unit}");
+    EXPECT_EQ(written[47], "  1000002");
+    EXPECT_EQ(written.back(), "{/Group}");
+    TForceIndex::Reset();
+    auto back = TGroup::Create(written);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->Name, text);
+    EXPECT_EQ(back->CustomName, text);
+    EXPECT_EQ(back->Reserved35, -35);
+    ASSERT_EQ(back->Path.Count(), 2);
+    EXPECT_EQ(back->Path.Get(1), 6);
+    ASSERT_EQ(back->Orders.Count(), 2);
+    EXPECT_EQ(back->Orders.Get(1), soForcedMarch);
+    ASSERT_EQ(back->Count(), 2);
+    EXPECT_EQ(back->GetUnit(0)->GetParentGroup(), back.get());
+    EXPECT_EQ(back->GetUnit(0)->GetSubUnit(1)->Cohesion, -12);
+    EXPECT_EQ(back->Loading, 1);
+    TextLines again;
+    back->Serialize(again);
+    EXPECT_EQ(again, written);
+    back.reset();
+    TForceIndex::Reset();
+    TForceIndex::AddGroup(stack.get());
+  }
+}
+
+// ---- Short, old and damaged blocks ----
+
+TextLines SubUnitLines(std::initializer_list<std::string> numbers, const std::string& name) {
+  TextLines lines = {"{SubUnit}"};
+  lines.insert(lines.end(), numbers);
+  lines.push_back(name);
+  lines.push_back("{/SubUnit}");
+  return lines;
+}
+
+TEST_F(ForceBlocksTest, ShortSubUnitBlocks) {
+  // Twenty numbers, then the name: the last five fields keep their values.
+  TextLines lines = {"{SubUnit}"};
+  for (int i = 1; i <= 20; ++i) lines.push_back(std::to_string(i == 1 ? 1000100 : i));
+  lines.push_back("  Old Guard ");
+  lines.push_back("{/SubUnit}");
+  auto s = TSubUnit::Create(FactionA, -1, lines);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->DeathChanceMod, 20);
+  EXPECT_EQ(s->RankMod, 0);
+  EXPECT_EQ(s->SpawnerUID, 0);
+  EXPECT_EQ(s->Name, "Old Guard");
+
+  // A name line holding "NULL" with blanks around it, and a block that ends
+  // before its name.
+  s = TSubUnit::Create(FactionA, -1, SubUnitLines({"1000101", "2"}, "  NULL "));
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->Name, "");
+  EXPECT_EQ(s->GetName(), "General Brun");
+  s = TSubUnit::Create(FactionA, -1, TextLines{"{SubUnit}", "1000102", "{/SubUnit}"});
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->Name, "");
+  // Hits and experience are never negative.
+  s = TSubUnit::Create(FactionA, -1, SubUnitLines({"1000103", "1", "-5", "-9"}, "x"));
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->Hits, 0);
+  EXPECT_EQ(s->Experience, 0);
+}
+
+TEST_F(ForceBlocksTest, RefusedSubUnitBlocks) {
+  struct Case {
+    TextLines lines;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"{SubUnit}"}, "Too few entries"},
+      {{"{Sub}", "1", "{/SubUnit}"}, "Wrong start tag, found:"},
+      {{"{SubUnit}", "1", "{/Unit}"}, "Wrong end tag, found:"},
+      {SubUnitLines({"0", "1"}, "Nobody"), "{SubUnit} block refused, impossible UID: 0"},
+      {SubUnitLines({"-2", "1"}, "Nobody"), "{SubUnit} block refused, impossible UID: -2"},
+      {SubUnitLines({}, "Nobody"), "{SubUnit} block refused, impossible UID: 0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    ResetLogger();
+    EXPECT_EQ(TSubUnit::Create(FactionA, -1, c.lines), nullptr);
+    EXPECT_EQ(CountLogLines(c.message), 1);
+    EXPECT_EQ(CountLogLines("[Critical"), 0);
+  }
+  // A refused block leaves an existing sub-unit as it was.
+  TSubUnit s;
+  s.UID = 1000200;
+  s.Name = "Kept";
+  EXPECT_FALSE(s.UnSerialize(FactionA, 5, SubUnitLines({"0", "3"}, "Other")));
+  EXPECT_EQ(s.UID, 1000200);
+  EXPECT_EQ(s.ModelUID, 0);
+  EXPECT_EQ(s.Name, "Kept");
+}
+
+// A unit block built line by line: the tag, the integer lines, the text
+// lines and the sub-unit blocks.
+TextLines UnitLines(const std::vector<std::string>& numbers, const std::vector<std::string>& texts,
+                    const std::vector<TextLines>& subUnits) {
+  TextLines lines = {"{Unit}"};
+  lines.insert(lines.end(), numbers.begin(), numbers.end());
+  lines.insert(lines.end(), texts.begin(), texts.end());
+  for (const TextLines& block : subUnits)
+    for (const std::string& line : block) lines.push_back("  " + line);
+  lines.push_back("{/Unit}");
+  return lines;
+}
+
+std::vector<std::string> UnitNumbers(int32_t uid, int32_t def, int32_t faction, int count = 22) {
+  std::vector<std::string> n(static_cast<size_t>(count), "0");
+  n[0] = std::to_string(uid);
+  n[1] = std::to_string(def);
+  n[5] = "1000001";
+  n[6] = std::to_string(faction);
+  if (count > 20) n[20] = "21";
+  return n;
+}
+
+TEST_F(ForceBlocksTest, OldAndShortUnitBlocks) {
+  const TextLines guard = SubUnitLines({"1000301", "1"}, "Guard");
+  // Twenty integer lines (an older file): the 21st line is the first text.
+  std::vector<std::string> texts = {"Name", "Short", "NULL"};
+  auto unit = TUnit::CreateFromBlock(UnitLines(UnitNumbers(1000300, BrigadeDef, FactionA, 20), texts, {guard}));
+  ASSERT_NE(unit, nullptr);
+  EXPECT_EQ(unit->Name, "Name");
+  EXPECT_EQ(unit->ShortName, "Short");
+  EXPECT_EQ(unit->CombiName, "");
+  EXPECT_EQ(unit->Reserved21, 0);
+  ASSERT_EQ(unit->Count(), 1);
+  EXPECT_EQ(unit->GetSubUnit(0)->UnitUID, 1000300);
+
+  // A sub-unit block met among the texts empties that slot and ends them;
+  // the sub-unit is still read.
+  unit = TUnit::CreateFromBlock(UnitLines(UnitNumbers(1000310, BrigadeDef, FactionA), {"Name", "Short"},
+                                          {SubUnitLines({"1000311", "1"}, "Guard")}));
+  ASSERT_NE(unit, nullptr);
+  EXPECT_EQ(unit->Name, "Name");
+  EXPECT_EQ(unit->CombiName, "");
+  EXPECT_EQ(unit->Reserved21, 21);
+  EXPECT_EQ(unit->Count(), 1);
+}
+
+TEST_F(ForceBlocksTest, SubUnitsOfUnknownModelsInAUnit) {
+  // 9999 after an infantry element takes infantry; first, or after a
+  // leader, model 0.
+  const std::vector<TextLines> subUnits = {
+      SubUnitLines({"1000401", "9999"}, "A"), SubUnitLines({"1000402", "1"}, "B"),
+      SubUnitLines({"1000403", "9999"}, "C"), SubUnitLines({"1000404", "2"}, "D"),
+      SubUnitLines({"1000405", "-4"}, "E")};
+  auto unit = TUnit::CreateFromBlock(UnitLines(UnitNumbers(1000400, BrigadeDef, FactionA), {}, subUnits));
+  ASSERT_NE(unit, nullptr);
+  ASSERT_EQ(unit->Count(), 5);
+  EXPECT_EQ(unit->GetSubUnit(0)->ModelUID, 0);
+  EXPECT_EQ(unit->GetSubUnit(2)->ModelUID, Infantry);
+  EXPECT_EQ(unit->GetSubUnit(4)->ModelUID, 0);
+  EXPECT_EQ(CountLogLines("unknown model: 9999"), 2);
+  EXPECT_EQ(CountLogLines("unknown model: -4"), 1);
+  EXPECT_EQ(CountLogLines("[Critical"), 0);
+}
+
+TEST_F(ForceBlocksTest, RefusedUnitBlocks) {
+  const TextLines guard = SubUnitLines({"1000501", "1"}, "Guard");
+  struct Case {
+    TextLines lines;
+    const char* message;
+  };
+  const Case cases[] = {
+      {UnitLines(UnitNumbers(1000500, 40, FactionA), {}, {guard}), "{Unit} block refused, unknown unit definition: 40"},
+      {UnitLines(UnitNumbers(1000500, -1, FactionA), {}, {guard}), "{Unit} block refused, unknown unit definition: -1"},
+      {UnitLines(UnitNumbers(0, BrigadeDef, FactionA), {}, {guard}), "{Unit} block refused, impossible UID: 0"},
+      {UnitLines(UnitNumbers(1000500, BrigadeDef, -1), {}, {guard}), "{Unit} block refused, impossible faction UID: -1"},
+      {{"{Unit}", "{/SubUnit}"}, "Wrong end tag, found:"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    ResetLogger();
+    EXPECT_EQ(TUnit::CreateFromBlock(c.lines), nullptr);
+    EXPECT_EQ(CountLogLines(c.message), 1);
+    EXPECT_EQ(CountLogLines("[Critical"), 0);
+    EXPECT_EQ(TForceIndex::SubUnitCount(), 0);
+  }
+  // Two sub-units of one UID: the second is refused.
+  ResetLogger();
+  auto unit = TUnit::CreateFromBlock(UnitLines(UnitNumbers(1000510, BrigadeDef, FactionA), {}, {guard, guard}));
+  ASSERT_NE(unit, nullptr);
+  EXPECT_EQ(unit->Count(), 1);
+  EXPECT_EQ(CountLogLines("{SubUnit} block refused, UID already in use: 1000501"), 1);
+}
+
+TextLines GroupLines(const std::vector<std::string>& numbers, const std::vector<std::string>& texts,
+                     const std::vector<TextLines>& units) {
+  TextLines lines = {"{Group}"};
+  lines.insert(lines.end(), numbers.begin(), numbers.end());
+  lines.insert(lines.end(), texts.begin(), texts.end());
+  for (const TextLines& block : units)
+    for (const std::string& line : block) lines.push_back("  " + line);
+  lines.push_back("{/Group}");
+  return lines;
+}
+
+std::vector<std::string> GroupNumbers(int32_t uid, int32_t faction, int count = 35) {
+  std::vector<std::string> n(static_cast<size_t>(count), "-1");
+  n[0] = std::to_string(uid);
+  n[5] = std::to_string(faction);
+  for (int i = 29; i < count; ++i) n[static_cast<size_t>(i)] = std::to_string(i + 1);
+  return n;
+}
+
+TEST_F(ForceBlocksTest, ShortAndDamagedGroupBlocks) {
+  const TextLines unit =
+      UnitLines(UnitNumbers(1000601, BrigadeDef, FactionA), {"Brigade"}, {SubUnitLines({"1000602", "1"}, "A")});
+  // Thirty integer lines: the last five fields keep their values and the
+  // texts begin on line 31.
+  auto group = TGroup::Create(GroupLines(GroupNumbers(1000600, FactionA, 30), {"North", "aux", "5|6|"}, {unit}));
+  ASSERT_NE(group, nullptr);
+  EXPECT_EQ(group->Reserved30, 30);
+  EXPECT_EQ(group->Reserved31, 0);
+  EXPECT_EQ(group->Name, "North");
+  EXPECT_EQ(group->Path.Count(), 2);
+  ASSERT_EQ(group->Count(), 1);
+  group.reset();
+
+  // Seven text lines before the first unit: slots 7 to 9 stay empty.
+  group = TGroup::Create(
+      GroupLines(GroupNumbers(1000610, FactionA), {"N", "a", "NULL", "NULL", "c", "NULL", "Custom"}, {unit}));
+  ASSERT_NE(group, nullptr);
+  EXPECT_EQ(group->CustomName, "Custom");
+  EXPECT_EQ(group->GetName(), "Custom");
+  EXPECT_EQ(group->KindTag, "");
+  EXPECT_EQ(group->Reserved35, 35);
+  EXPECT_EQ(group->Count(), 1);
+  group.reset();
+
+  // No integer line at all: the texts begin on the third line.
+  group = TGroup::Create(TextLines{"{Group}", "x", "Name", "{/Group}"});
+  EXPECT_EQ(group, nullptr) << "a stack without UID is refused";
+
+  // A unit without sub-units is dropped; one of another faction is refused;
+  // a unit naming another stack is taken by the block it is in.
+  const TextLines empty = UnitLines(UnitNumbers(1000621, BrigadeDef, FactionA), {}, {});
+  const TextLines foreign =
+      UnitLines(UnitNumbers(1000622, BrigadeDef, FactionB), {}, {SubUnitLines({"1000623", "1"}, "F")});
+  TextLines stray = UnitLines(UnitNumbers(1000624, BrigadeDef, FactionA), {}, {SubUnitLines({"1000625", "1"}, "S")});
+  stray[6] = "1000999";
+  ResetLogger();
+  group = TGroup::Create(GroupLines(GroupNumbers(1000620, FactionA), {}, {empty, foreign, stray}));
+  ASSERT_NE(group, nullptr);
+  ASSERT_EQ(group->Count(), 1);
+  EXPECT_EQ(group->GetUnit(0)->UID, 1000624);
+  EXPECT_EQ(group->GetUnit(0)->ParentGroupUID, 1000620);
+  EXPECT_EQ(CountLogLines("{Unit} block refused, unit of another faction: 1"), 1);
+  EXPECT_EQ(CountLogLines("parent group UID 1000999 corrected"), 1);
+  EXPECT_EQ(TForceIndex::FindUnit(1000622), nullptr);
+  EXPECT_EQ(TForceIndex::FindSubUnit(1000623), nullptr);
+  EXPECT_EQ(CountLogLines("[Critical"), 0);
+
+  struct Case {
+    TextLines lines;
+    const char* message;
+  };
+  const Case refused[] = {
+      {GroupLines(GroupNumbers(-7, FactionA), {}, {unit}), "{Group} block refused, impossible UID: -7"},
+      {GroupLines(GroupNumbers(1000630, -1), {}, {unit}), "{Group} block refused, impossible faction UID: -1"},
+      {GroupLines(GroupNumbers(1000620, FactionA), {}, {unit}), "{Group} block refused, UID already in use: 1000620"},
+      {{"{Group}"}, "Too few entries"},
+      {{"{Group}", "1", "{/Grp}"}, "Wrong end tag, found:"},
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.message);
+    ResetLogger();
+    EXPECT_EQ(TGroup::Create(c.lines), nullptr);
+    EXPECT_EQ(CountLogLines(c.message), 1);
+    EXPECT_EQ(CountLogLines("[Critical"), 0);
+  }
+  EXPECT_EQ(TForceIndex::GroupCount(), 1);
+  EXPECT_EQ(TForceIndex::UnitCount(), 1);
+  EXPECT_EQ(TForceIndex::SubUnitCount(), 1);
+}
+
+// ---- The UID counter ----
+
+TEST_F(ForceBlocksTest, ReadingMovesTheCounterPastEveryUID) {
+  const TextLines unit =
+      UnitLines(UnitNumbers(1005000, BrigadeDef, FactionA), {}, {SubUnitLines({"1007000", "1"}, "A")});
+  auto group = TGroup::Create(GroupLines(GroupNumbers(1002000, FactionA), {}, {unit}));
+  ASSERT_NE(group, nullptr);
+  EXPECT_EQ(GameUIDCounter, 1007001);
+  // A UID below the counter leaves it.
+  auto low = TSubUnit::Create(FactionA, -1, SubUnitLines({"1000050", "1"}, "Low"));
+  ASSERT_NE(low, nullptr);
+  EXPECT_EQ(GameUIDCounter, 1007001);
+  auto made = MakeStack(FactionA, LandRegion, "Next");
+  EXPECT_EQ(made->UID, 1007001);
+}
+
+// While orders are read the counter stands still, and the copies they make
+// of the game's objects stay out of the index, where the objects themselves
+// are.
+TEST_F(ForceBlocksTest, FrozenCounterWhileOrdersAreRead) {
+  auto stack = MakeFullStack();
+  TextLines written;
+  stack->Serialize(written);
+  TextLines raised = written;
+  raised[1] = "1009000";
+  const int32_t counter = GameUIDCounter;
+  {
+    GameUIDFreeze freeze;
+    auto copy = TGroup::Create(written);
+    ASSERT_NE(copy, nullptr) << "a copy may carry the UIDs of the game's stack";
+    EXPECT_EQ(TForceIndex::FindGroup(stack->UID), stack.get());
+    EXPECT_EQ(TForceIndex::FindUnit(stack->GetUnit(0)->UID), stack->GetUnit(0));
+    EXPECT_EQ(copy->GetUnit(0)->GetSubUnit(0)->GetUnit(), copy->GetUnit(0));
+    EXPECT_EQ(copy->GetUnitByUID(stack->GetUnit(1)->UID, true), copy->GetUnit(1));
+    auto higher = TGroup::Create(raised);
+    ASSERT_NE(higher, nullptr);
+    EXPECT_EQ(GameUIDCounter, counter);
+  }
+  EXPECT_EQ(TForceIndex::FindGroup(stack->UID), stack.get());
+  EXPECT_EQ(TForceIndex::GroupCount(), 1);
+  ResetLogger();
+  auto higher = TGroup::Create(raised);
+  ASSERT_NE(higher, nullptr);
+  EXPECT_EQ(higher->Count(), 0) << "outside the orders its units' UIDs are taken";
+  // Each element is refused, and so each unit, left without any.
+  EXPECT_EQ(CountLogLines("{SubUnit} block refused, UID already in use:"), 6);
+  EXPECT_EQ(TForceIndex::UnitCount(), 2);
+}
+
+}  // namespace
+}  // namespace tolk
