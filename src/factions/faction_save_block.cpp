@@ -14,6 +14,7 @@
 #include "factions/faction.h"
 #include "factions/factions.h"
 #include "factions/game_links.h"
+#include "factions/stack_links.h"
 #include "forces/group.h"
 #include "forces/unit.h"
 #include "map/region.h"
@@ -179,7 +180,7 @@ bool TFaction::Serialize(TextLines& lines, const TFactionBlockContext& context) 
       const TRegionDef* def = RegionDefs->Get(regionUID);
       inBox = def && def->IsTradeHub;
     }
-    if (showsAll || inBox || !viewer || group->IsSeenBy(viewer, group->GetWeather())) {
+    if (showsAll || inBox || !viewer || StackSeenBy(*group, viewer)) {
       group->Serialize(nested);
       writer.Nested(nested);
     }
@@ -298,13 +299,14 @@ void TFaction::ReadNestedBlocks(const TextLines& lines, size_t from) {
     group->Update(3);
     for (int32_t u = group->Count() - 1; u >= 0; --u) {
       TUnit* unit = group->GetUnit(u);
-      if (unit && unit->Count() == 0) group->RemoveUnit(unit, false);
+      // Taken out and freed at once.
+      if (unit && unit->Count() == 0) group->ExtractUnit(unit);
     }
     group->Loading = 0;
   }
   for (const auto& group : stacks_) {
-    group->CalcCommands();
-    group->CalcPower();
+    CalcStackCommands(*group);
+    CalcStackPower(*group);
     group->ResetCaches();
   }
 
