@@ -9,7 +9,8 @@
 #include "core/keyed_lists.h"
 #include "core/log.h"
 #include "core/sym_matrix.h"
-#include "platform/dialogs.h"
+
+#include "fuzz_support.h"
 
 namespace {
 
@@ -28,22 +29,30 @@ void Check(std::string_view what, std::string_view input, const std::string& fir
   std::abort();
 }
 
+// Only the lines matter between two reads: a whole reset of the logger per
+// read would cost more than the read itself.
+void ClearLog() {
+  for (auto& buffer : LogBuffers) buffer.clear();
+}
+
 template <typename Read, typename Write>
 void RoundTrip(std::string_view what, std::string_view input, Read read, Write write) {
-  ResetLogger();
+  ClearLog();
   const std::string first = write(read(input));
-  ResetLogger();
+  ClearLog();
   const std::string second = write(read(first));
   Check(what, input, first, second);
 }
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  // No message box and no echo of the log lines the readers write.
-  static platform::HeadlessDialogs quietDialogs(false);
-  platform::SetDialogService(&quietDialogs);
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzzing::InstallQuietServices();
+  return 0;
+}
 
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzzing::StartInput();
   const std::string_view input(reinterpret_cast<const char*>(data), size);
 
   RoundTrip("TIntList.SetFromStr", input, [](std::string_view text) {

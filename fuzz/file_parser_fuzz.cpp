@@ -2,62 +2,46 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 
 #include "core/file_parser.h"
 #include "core/strings.h"
 #include "core/log.h"
-#include "platform/dialogs.h"
+
+#include "fuzz_support.h"
 
 namespace {
 
 using tolk::TextLines;
 using tolk::TFileParser;
 
-std::string ToGamePath(std::string path) {
-  for (char& c : path)
-    if (c == '/') c = '\\';
-  return path;
-}
-
-void WriteBytes(const std::string& nativePath, std::string_view bytes) {
-  std::ofstream out(nativePath, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-// A folder on a memory file system when there is one, made once per run and
-// removed at its end, with a few include files.
+// The folder of the run, with a few include files.
 struct FuzzFolder {
-  std::string native;  // with '/'
-  std::string dataFile, aliasFolder, includeFolder;
+  tolk::fuzzing::ScratchFolder scratch{"parser"};
+  std::string dataFile, aliasFolder, includeFolder, loopFolder;
 
   FuzzFolder() {
-    namespace fs = std::filesystem;
-    const fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-    native = (base / ("tolk-fuzz-" + std::to_string(getpid()))).string();
-    fs::create_directories(native + "/Includes/sub");
-    fs::create_directories(native + "/Aliases");
-    WriteBytes(native + "/Includes/a.inc", "A = 1\r\nb.inc\r\n{A}\r\n");
-    WriteBytes(native + "/Includes/b.inc", "B = $Price|2\n{/A}");
-    WriteBytes(native + "/Includes/self.inc", "self.inc\r\n");
-    WriteBytes(native + "/Includes/sub/deep.inc", "D = $Loop\r\n../a.inc\r\n");
-    WriteBytes(native + "/outside.inc", "O = 1\r\n");
-    const std::string game = ToGamePath(native);
-    dataFile = game + "\\data.txt";
-    aliasFolder = game + "\\Aliases";
-    includeFolder = game + "\\Includes";
+    scratch.Empty("Aliases");
+    // The same includes twice; only the second folder has a file that
+    // includes itself, whose loop runs to the include limit (a hundred file
+    // reads), so that the inputs that reach it do not slow every other.
+    for (const char* includes : {"Includes", "Loops"}) {
+      const std::string at = std::string(includes) + "/";
+      scratch.Empty(at + "sub");
+      scratch.Write(at + "a.inc", "A = 1\r\nb.inc\r\n{A}\r\n");
+      scratch.Write(at + "b.inc", "B = $Price|2\n{/A}");
+      scratch.Write(at + "sub/deep.inc", "D = $Loop\r\n../a.inc\r\n");
+    }
+    scratch.Write("Loops/self.inc", "self.inc\r\n");
+    scratch.Write("outside.inc", "O = 1\r\n");
+    dataFile = scratch.Game("data.txt");
+    aliasFolder = scratch.Game("Aliases");
+    includeFolder = scratch.Game("Includes");
+    loopFolder = scratch.Game("Loops");
   }
-  ~FuzzFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(native, ignored);
-  }
-  FuzzFolder(const FuzzFolder&) = delete;
-  FuzzFolder& operator=(const FuzzFolder&) = delete;
 };
 
 const FuzzFolder& Folder() {
@@ -82,9 +66,7 @@ std::string ExpandTokens(std::string_view bytes) {
   return text;
 }
 
-void Check(bool condition) {
-  if (!condition) __builtin_trap();
-}
+using tolk::fuzzing::Check;
 
 std::string ReadBytes(const std::string& nativePath) {
   std::ifstream in(nativePath, std::ios::binary);
@@ -106,14 +88,17 @@ void WalkRecords(const TextLines& lines, std::string_view start, std::string_vie
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  static tolk::platform::HeadlessDialogs silent(false);
-  tolk::platform::SetDialogService(&silent);
+  tolk::fuzzing::InstallQuietServices();
   Folder();
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const FuzzFolder& folder = Folder();
+  // The first byte, which is also the file's first, sets the modes: 1 aliases
+  // replaced on load, 2 comments cut from the values read, 4 blanks in alias
+  // names, 8 includes looked for in subfolders, 16 the written line indented,
+  // 32 the tokens, 128 the include folder with the loop.
   const uint8_t mode = size > 0 ? data[0] : 0;
   const std::string_view raw(reinterpret_cast<const char*>(data), size);
   const std::string expanded = (mode & 32) != 0 ? ExpandTokens(raw) : std::string();
@@ -121,19 +106,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // Nothing carries over from one input to the next: the logs would grow
   // without end, and the unknown-alias reports would hide paths.
-  tolk::ResetLogger();
+  tolk::fuzzing::StartInput();
   TFileParser::Reset();
   TFileParser::AddAlias("Price", "150");
   TFileParser::AddAlias("Loop", "x$Loop");
   TFileParser::AddAlias("Pair", "$Price;$Loop");
 
   // The input as an alias file.
-  WriteBytes(folder.native + "/Aliases/fuzz.ini", bytes);
+  folder.scratch.Write("Aliases/fuzz.ini", bytes);
   TFileParser::MakeAliases(folder.aliasFolder, "$");
   TFileParser::AddAlias("Price", "150");
 
   // The input as a data file, with and without alias replacement.
-  WriteBytes(folder.native + "/data.txt", bytes);
+  folder.scratch.Write("data.txt", bytes);
   {
     tolk::ParserFlagsScope flags((mode & 1) != 0, true);
     TFileParser::PreLoad(folder.dataFile);
@@ -170,7 +155,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The lines as a script with includes.
   TextLines script = lines;
-  const int32_t includes = TFileParser::ParseForIncludes(script, folder.includeFolder, ".inc", (mode & 8) != 0);
+  const std::string& includeFolder = (mode & 128) != 0 ? folder.loopFolder : folder.includeFolder;
+  const int32_t includes = TFileParser::ParseForIncludes(script, includeFolder, ".inc", (mode & 8) != 0);
   Check(includes >= 0 && includes <= TFileParser::incMaxNumber);
 
   // Writing a key changes only its line: it reads back at once, also from
@@ -182,11 +168,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(TFileParser::ReadValueWithLine(folder.dataFile, "Cost", "<none>", false, line) == "7");
     // Every other line is as it was; an appended line is the last one.
     const TextLines before = tolk::SplitTextLines(bytes);
-    const TextLines after = tolk::SplitTextLines(ReadBytes(folder.native + "/data.txt"));
+    const TextLines after = tolk::SplitTextLines(ReadBytes(folder.scratch.Native("data.txt")));
     const auto index = static_cast<size_t>(written);
     Check(written >= 0 && after.size() == std::max(before.size(), index + 1));
     for (size_t i = 0; i < before.size(); ++i) Check(i == index || before[i] == after[i]);
     Check(line == written);
   }
+  // Nothing is left allocated for the next input: a run whose allocations
+  // and frees do not match is run again by the fuzzer to look for a leak.
+  tolk::ResetLogger();
+  TFileParser::Reset();
   return 0;
 }

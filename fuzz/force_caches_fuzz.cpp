@@ -10,8 +10,6 @@
 #include "core/strings.h"
 #include "forces/models.h"
 #include "forces/unit_defs.h"
-#include "platform/dialogs.h"
-#include "platform/termination.h"
 
 #include "fuzz_support.h"
 
@@ -20,26 +18,10 @@ namespace {
 using namespace tolk;
 using Lines = std::vector<std::string>;
 
-// Printable: control and non-ASCII bytes, and the backslash, as \xNN.
-std::string Shown(std::string_view bytes) {
-  std::string text;
-  for (const char c : bytes) {
-    const auto code = static_cast<unsigned char>(c);
-    if (code >= 32 && code < 127 && c != '\\') {
-      text += c;
-    } else {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", code);
-      text += escaped;
-    }
-  }
-  return text;
-}
-
 // The lines shown one after another, each ended by a written "\n".
 std::string Join(const Lines& lines) {
   std::string text;
-  for (const std::string& line : lines) text += Shown(line) + "\\n";
+  for (const std::string& line : lines) text += fuzzing::Shown(line) + "\\n";
   return text;
 }
 
@@ -48,7 +30,7 @@ std::string Join(const Lines& lines) {
 void Check(std::string_view what, std::string_view input, const Lines& first, const Lines& second) {
   if (first == second) return;
   std::fprintf(stderr, "%.*s: second round trip differs\n  input:  [%s]\n  first:  [%s]\n  second: [%s]\n",
-               static_cast<int>(what.size()), what.data(), Shown(input).c_str(),
+               static_cast<int>(what.size()), what.data(), fuzzing::Shown(input).c_str(),
                Join(first).c_str(), Join(second).c_str());
   std::abort();
 }
@@ -75,20 +57,24 @@ void RoundTrip(std::string_view what, std::string_view input, const Lines& lines
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  static platform::HeadlessDialogs silent(false);
-  platform::SetDialogService(&silent);
-  static fuzzing::KeptTermination kept;
-  platform::SetTerminationService(&kept);
+  fuzzing::InstallQuietServices();
+  // The ability entries of a model line (UIDs 0 to 2) find their definitions.
+  static const fuzzing::ScratchFolder folder("force-caches");
+  fuzzing::LoadSmallAbilityTable(folder);
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string_view input(reinterpret_cast<const char*>(data), size);
-  ResetLogger();
-  platform::Termination().AtSafePoint();
+  // The first byte chooses the table (even: the models, odd: the unit
+  // definitions); the rest is the cache text.
+  if (size == 0) return 0;
+  const std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
+  fuzzing::StartInput();
   const Lines lines = SplitTextLines(input);
-  RoundTrip<TModels>("TModels", input, lines);
-  RoundTrip<TListUnitDefs>("TListUnitDefs", input, lines);
+  if ((data[0] & 1) == 0)
+    RoundTrip<TModels>("TModels", input, lines);
+  else
+    RoundTrip<TListUnitDefs>("TListUnitDefs", input, lines);
   ResetLogger();
   return 0;
 }

@@ -1,19 +1,13 @@
 // Fuzz target of the map readers: arbitrary bytes as a region cache, a Map.ini and an Areas.ini.
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 
 #include "core/file_parser.h"
 #include "core/log.h"
 #include "map/areas.h"
 #include "map/region_defs.h"
-#include "platform/dialogs.h"
-#include "platform/files.h"
-#include "platform/termination.h"
 
 #include "fuzz_support.h"
 
@@ -21,40 +15,12 @@ namespace {
 
 using namespace tolk;
 
-void WriteBytes(const std::string& nativePath, std::string_view bytes) {
-  std::ofstream out(nativePath, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-// One folder for the whole run, on a memory file system when there is one,
-// removed at its end. The region cache lives in a subfolder of its own.
-struct FuzzFolder {
-  std::string native;  // with '/'
-  std::string game;    // the same with '\' and a trailing '\'
-
-  FuzzFolder() {
-    namespace fs = std::filesystem;
-    const fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-    native = (base / ("tolk-map-fuzz-" + std::to_string(getpid()))).string();
-    fs::create_directories(native + "/Regions");
-    game = platform::GamePath(native) + "\\";
-  }
-  ~FuzzFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(native, ignored);
-  }
-  FuzzFolder(const FuzzFolder&) = delete;
-  FuzzFolder& operator=(const FuzzFolder&) = delete;
-};
-
-const FuzzFolder& Folder() {
-  static const FuzzFolder folder;
+const fuzzing::ScratchFolder& Folder() {
+  static const fuzzing::ScratchFolder folder("map");
   return folder;
 }
 
-void Check(bool condition) {
-  if (!condition) __builtin_trap();
-}
+using fuzzing::Check;
 
 // Three square regions side by side, UIDs 0..2, for the lanes and areas to refer to.
 std::unique_ptr<TMap> TinyMap() {
@@ -88,10 +54,10 @@ void WalkLanes(TMap& map) {
   }
 }
 
-void ReadRegionCache(const FuzzFolder& folder, std::string_view bytes) {
-  WriteBytes(folder.native + "/Regions/Regions.Cached", bytes);
+void ReadRegionCache(const fuzzing::ScratchFolder& folder, std::string_view bytes) {
+  folder.Write("Regions/Regions.Cached", bytes);
   TMap map;
-  map.LoadCachedRegions(folder.game + "Regions");
+  map.LoadCachedRegions(folder.Game("Regions"));
   for (const auto& item : map) {
     const auto& def = static_cast<const TRegionDef&>(*item);
     const int32_t found = map.GetRegionAtPoint(def.CenterX, def.CenterY);
@@ -102,22 +68,22 @@ void ReadRegionCache(const FuzzFolder& folder, std::string_view bytes) {
   map.Get(map.Count());
 }
 
-void ReadMapIni(const FuzzFolder& folder, std::string_view bytes) {
-  WriteBytes(folder.native + "/Map.ini", bytes);
+void ReadMapIni(const fuzzing::ScratchFolder& folder, std::string_view bytes) {
+  folder.Write("Map.ini", bytes);
   std::unique_ptr<TMap> map = TinyMap();
-  map->LoadFromFile(folder.game + "Map.ini");
+  map->LoadFromFile(folder.Game("Map.ini"));
   WalkLanes(*map);
   // A second read starts the lanes again.
   const int32_t lanes = map->Lanes.Count();
-  map->LoadFromFile(folder.game + "Map.ini");
+  map->LoadFromFile(folder.Game("Map.ini"));
   Check(map->Lanes.Count() == lanes);
   WalkLanes(*map);
 }
 
-void ReadAreas(const FuzzFolder& folder, std::string_view bytes, bool bytesAsExtInfos) {
-  WriteBytes(folder.native + "/Areas.ini", bytes);
-  WriteBytes(folder.native + "/AreasExtInfos.ini", bytesAsExtInfos ? bytes : std::string_view());
-  TAreas areas(folder.game + "Areas.ini", folder.game + "AreasExtInfos.ini");
+void ReadAreas(const fuzzing::ScratchFolder& folder, std::string_view bytes, bool bytesAsExtInfos) {
+  folder.Write("Areas.ini", bytes);
+  folder.Write("AreasExtInfos.ini", bytesAsExtInfos ? bytes : std::string_view());
+  TAreas areas(folder.Game("Areas.ini"), folder.Game("AreasExtInfos.ini"));
   std::unique_ptr<TMap> map = TinyMap();
   areas.AttachRegions(*map);
   TTheaters theaters;
@@ -139,16 +105,13 @@ void ReadAreas(const FuzzFolder& folder, std::string_view bytes, bool bytesAsExt
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  static platform::HeadlessDialogs silent(false);
-  platform::SetDialogService(&silent);
-  static fuzzing::KeptTermination kept;
-  platform::SetTerminationService(&kept);
-  Folder();
+  fuzzing::InstallQuietServices();
+  Folder().Empty("Regions");
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const FuzzFolder& folder = Folder();
+  const fuzzing::ScratchFolder& folder = Folder();
   // The first byte chooses the reader (its two low bits, 3 for all three);
   // the rest is the file.
   const uint8_t mode = size > 0 ? data[0] : 3;
@@ -157,14 +120,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // Nothing carries over from one input to the next: the files are
   // rewritten under the same names, so the parser must read them anew.
-  ResetLogger();
+  fuzzing::StartInput();
   TFileParser::Reset();
-  platform::Termination().AtSafePoint();
 
   const uint8_t reader = mode & 3;
   if (reader == 0 || reader == 3) ReadRegionCache(folder, bytes);
   if (reader == 1 || reader == 3) ReadMapIni(folder, bytes);
   if (reader == 2 || reader == 3) ReadAreas(folder, bytes, (mode & 4) != 0);
   ResetLogger();
+  TFileParser::Reset();
   return 0;
 }

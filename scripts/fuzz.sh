@@ -1,12 +1,18 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets of fuzz/ with clang in build/fuzz and runs each
 # for a number of seconds: fuzz.sh [seconds per target, 60 by default] [target name...]
-# Findings (crash-*, leak-*, timeout-*) are written to build/fuzz/findings/.
-# Not part of the test run.
+# Each target starts from the seeds of fuzz/corpus/<target>/, copied into
+# build/fuzz/corpus/<target>/ (which keeps what the runs add, so that the
+# repository is left as it is). FUZZ_JOBS targets run at once (1 by default;
+# each takes one core), FUZZ_MAX_LEN bounds the inputs (1024 bytes by default).
+# Findings (crash-*, leak-*, timeout-*) are written to build/fuzz/findings/,
+# each target's output to build/fuzz/logs/. Not part of the test run.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
 shift || true
+jobs=${FUZZ_JOBS:-1}
+max_len=${FUZZ_MAX_LEN:-1024}
 
 # clang, and the fuzzer runtime that clang 14 links with -fsanitize=fuzzer
 # (libclang_rt.fuzzer, in libclang-rt-14-dev on Debian 12).
@@ -36,18 +42,39 @@ if [ ${#targets[@]} -eq 0 ]; then
 fi
 cmake --build "$build" --target "${targets[@]}"
 
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+# A smaller quarantine than the 256 MB default: a freed block is still
+# poisoned for many inputs after its own, and memory is reused before the
+# system has to hand out fresh pages, which costs more than the inputs do.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:quarantine_size_mb=32}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-status=0
-for target in "${targets[@]}"; do
-  corpus="$build/corpus/$target"
-  findings="$build/findings/$target"
-  mkdir -p "$corpus" "$findings"
-  echo "== fuzzing $target for $seconds s (corpus $corpus)"
-  if ! "$build/bin/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-      -artifact_prefix="$findings/" -print_final_stats=1 "$corpus"; then
-    echo "== $target found a fault: see $findings" >&2
-    status=1
+
+run() {
+  local target=$1
+  local corpus="$build/corpus/$target" findings="$build/findings/$target" log="$build/logs/$target.log"
+  mkdir -p "$corpus" "$findings" "$build/logs"
+  if [ -d "$root/fuzz/corpus/$target" ]; then cp -rn "$root/fuzz/corpus/$target"/. "$corpus"/; fi
+  echo "== fuzzing $target for $seconds s (corpus $corpus, log $log)"
+  if ! "$build/bin/$target" -max_total_time="$seconds" -max_len="$max_len" -timeout=10 -rss_limit_mb=2048 \
+      -artifact_prefix="$findings/" -print_final_stats=1 "$corpus" >"$log" 2>&1; then
+    echo "== $target found a fault: see $findings and $log" >&2
+    return 1
   fi
+  echo "== $target: $(grep -E '^stat::number_of_executed_units' "$log" | awk '{print $2}') runs," \
+       "$(grep -E '^stat::average_exec_per_sec' "$log" | awk '{print $2}') a second"
+}
+
+status=0
+running=0
+for target in "${targets[@]}"; do
+  if [ "$running" -ge "$jobs" ]; then
+    wait -n || status=1
+    running=$((running - 1))
+  fi
+  run "$target" &
+  running=$((running + 1))
+done
+while [ "$running" -gt 0 ]; do
+  wait -n || status=1
+  running=$((running - 1))
 done
 exit $status

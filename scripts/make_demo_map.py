@@ -4,6 +4,14 @@
 # Run from anywhere:   python3 scripts/make_demo_map.py
 # Optional argument:   the mod folder to write into (default: Tolk/ next to scripts/).
 #
+# A large generated map, for measuring how the game copes with thousands of regions:
+#   python3 scripts/make_demo_map.py --regions 5000 --seed 7 /tmp/BigMod
+# writes a map of that many regions, made from the seed, into the GameData folder of the mod folder given
+# (a copy of Tolk/, say; bench/startup_bench.sh makes one). It is never written into Tolk/ itself. Its
+# cells are jittered like the demo's; land and sea come from seeded blobs, names from seeded syllables,
+# provinces from blocks of 4 x 4 cells (land and sea apart), theaters from blocks of 16 x 16 cells. It has
+# no lanes nor crossings, and only the checks that hold for any map are run on it.
+#
 # It writes, under <mod>/GameData/:
 #   Regions/<UID><Name>.rgn  one region record per file (any older *.rgn of that folder is removed first,
 #                            so that a renamed region never leaves a second file with its UID behind);
@@ -29,6 +37,7 @@
 # After writing, it reads the files back and compares them with what it meant to write.
 # Standard library only.
 
+import argparse
 import math
 import os
 import random
@@ -194,6 +203,107 @@ OVERLAY_COLOR = (200, 200, 200)
 DISPLAY_POINTS = 4  # per region; all inside the outline, spread around the centre
 
 
+class MapPlan:
+    """What a map is made from: its lattice, the design of its cells, and which checks hold for it.
+
+    layout holds one (name, terrain, home, province) entry per cell, in UID order; the last row of the
+    lattice may be short. reach, when set, is how many rows and columns apart two sites may be and still
+    share an edge, so that a large map clips each cell against its near sites only. The demo-only checks
+    (its river, island, capitals, lanes, spacing and connected provinces) run when demo is set."""
+
+    def __init__(self, title, seed, columns, rows, jitter, layout, placed_sites, crossings, doodads, lanes,
+                 mid_areas, grand_areas, overlay_name, overlay_color, min_edge, reach, demo):
+        self.title, self.seed, self.columns, self.rows, self.jitter = title, seed, columns, rows, jitter
+        self.layout, self.placed_sites, self.crossings, self.doodads = layout, placed_sites, crossings, doodads
+        self.lanes, self.mid_areas, self.grand_areas = lanes, mid_areas, grand_areas
+        self.overlay_name, self.overlay_color = overlay_name, overlay_color
+        self.min_edge, self.reach, self.demo = min_edge, reach, demo
+        self.count = len(layout)
+        # The lattice's end cells reach the edges as in the demo (see FIRST_X).
+        self.width = 2 * FIRST_X + STEP_X * (columns - 1) + STEP_X // 2
+        self.height = 2 * FIRST_Y + STEP_Y * (rows - 1)
+
+
+def demo_plan():
+    plan = MapPlan("the demo map of Tolkia", SEED, COLUMNS, ROWS, JITTER, LAYOUT, PLACED_SITES, CROSSINGS,
+                   DOODADS, LANES, MID_AREAS, GRAND_AREAS, OVERLAY_NAME, OVERLAY_COLOR, 40, None, True)
+    if (plan.width, plan.height) != (MAP_WIDTH, MAP_HEIGHT):
+        fail("the demo lattice does not fill the demo map")
+    return plan
+
+
+# ---------------------------------------------------------------- a large generated map
+
+LARGE_JITTER = 30     # less than the demo's: no hand placement mends a near-tie of four sites here
+LARGE_MIN_EDGE = 6
+LARGE_REACH = 3
+PROVINCE_SIDE = 4     # cells per side of a province block
+THEATER_SIDE = 16     # cells per side of a theater block
+LAND_TERRAINS = ([CLEAR] * 3 + [PRAIRIE] * 2 + [FOREST] * 2 + [WOODS] * 2 + [HILLS] * 2 + [FARMLAND] * 2 +
+                 [MOUNTAINS, MARSH, STEPPES, WOODED_HILLS, CITY])
+NAME_ONSETS = ["b", "br", "c", "ch", "d", "dr", "f", "g", "gr", "h", "k", "kr", "l", "m", "n", "p", "r", "s",
+               "st", "t", "v", "z"]
+NAME_VOWELS = ["a", "e", "i", "o", "u", "ai", "ea", "ou"]
+NAME_CODAS = ["", "", "n", "r", "l", "s", "k", "m", "nd", "rn", "sk", "v"]
+SEA_SUFFIXES = [" Sea", " Sound", " Deep", " Bight"]
+
+
+def made_up_name(rng, used, suffixes=("",)):
+    while True:
+        syllables = [rng.choice(NAME_ONSETS) + rng.choice(NAME_VOWELS) + rng.choice(NAME_CODAS)
+                     for _ in range(rng.choice((2, 2, 3)))]
+        name = "".join(syllables).capitalize() + rng.choice(suffixes)
+        if name not in used:
+            used.add(name)
+            return name
+
+
+def random_color(rng):
+    return (rng.randint(20, 235), rng.randint(20, 235), rng.randint(20, 235))
+
+
+def large_plan(count, seed):
+    """A map of count regions made from the seed (see the head of this file)."""
+    if count < 4:
+        fail("a generated map needs at least 4 regions")
+    columns = max(2, math.ceil(math.sqrt(count)))
+    rows = math.ceil(count / columns)
+    # The design draws from a generator of its own: the sites keep theirs, as in the demo.
+    rng = random.Random("design-%d" % seed)
+    blobs = [(rng.uniform(0, columns), rng.uniform(0, rows), rng.uniform(3.0, 10.0))
+             for _ in range(max(2, count // 300))]
+
+    def is_land(row, col):
+        if row in (0, rows - 1) or col in (0, columns - 1):
+            return False  # an ocean frame
+        return any((col - x) ** 2 + (row - y) ** 2 <= radius ** 2 for x, y, radius in blobs)
+
+    used_names = set()
+    layout, provinces, province_kind, theater_of = [], [], {}, {}
+    for uid in range(count):
+        row, col = divmod(uid, columns)
+        land = is_land(row, col)
+        block = (row // PROVINCE_SIDE, col // PROVINCE_SIDE, land)
+        if block not in province_kind:
+            province_kind[block] = "%s %d" % ("Province" if land else "Waters", len(provinces))
+            provinces.append((province_kind[block], 0 if land else 2, random_color(rng)))
+            theater_of[province_kind[block]] = (row // THEATER_SIDE, col // THEATER_SIDE)
+        if land:
+            layout.append((made_up_name(rng, used_names), rng.choice(LAND_TERRAINS), "", province_kind[block]))
+        else:
+            layout.append((made_up_name(rng, used_names, SEA_SUFFIXES), SEA, "", province_kind[block]))
+
+    theaters = []
+    for block in sorted(set(theater_of.values())):
+        members = [name for name, _, _ in provinces if theater_of[name] == block]
+        name = "Theater %d" % len(theaters)
+        theaters.append((name, members, rng.randint(0, 3), random_color(rng), name))
+    doodads = [(name, WINDMILL) for k, (name, terrain, _, _) in enumerate(layout) if terrain == FARMLAND and k % 5 == 0]
+    title = "a generated map of %d regions (seed %d)" % (count, seed)
+    return MapPlan(title, seed, columns, rows, LARGE_JITTER, layout, {}, [], doodads, [], provinces, theaters,
+                   "Whole map", OVERLAY_COLOR, LARGE_MIN_EDGE, LARGE_REACH, False)
+
+
 class MapError(Exception):
     pass
 
@@ -239,14 +349,27 @@ def clip_half_plane(poly, site, other):
     return cleaned
 
 
-def voronoi_cells(sites):
-    rect = [(0.0, 0.0), (MAP_WIDTH, 0.0), (MAP_WIDTH, MAP_HEIGHT), (0.0, MAP_HEIGHT)]
+def near_sites(plan, i):
+    """The sites that may share an edge with site i, in UID order: every other one, or those within reach."""
+    if plan.reach is None:
+        return [j for j in range(plan.count) if j != i]
+    row, col = divmod(i, plan.columns)
+    near = []
+    for r in range(max(0, row - plan.reach), min(plan.rows, row + plan.reach + 1)):
+        for c in range(max(0, col - plan.reach), min(plan.columns, col + plan.reach + 1)):
+            j = r * plan.columns + c
+            if j != i and j < plan.count:
+                near.append(j)
+    return near
+
+
+def voronoi_cells(plan, sites):
+    rect = [(0.0, 0.0), (plan.width, 0.0), (plan.width, plan.height), (0.0, plan.height)]
     cells = []
     for i, s in enumerate(sites):
         poly = rect
-        for j, o in enumerate(sites):
-            if i != j:
-                poly = clip_half_plane(poly, s, o)
+        for j in near_sites(plan, i):
+            poly = clip_half_plane(poly, s, sites[j])
         cells.append(poly)
     return cells
 
@@ -254,14 +377,21 @@ def voronoi_cells(sites):
 def snap_cells(cells):
     """Integer outlines whose shared corners are the same points in every cell that meets there."""
     canonical = []
+    # Corners by the unit square they lie in: a corner less than 0.5 away lies in one of the 3 x 3 squares
+    # around, so finding the first one (the lowest number) never scans every corner of a large map.
+    by_square = {}
     outlines = []
     for poly in cells:
         ids = []
         for p in poly:
-            found = next((k for k, c in enumerate(canonical) if math.dist(c, p) < 0.5), None)
+            sx, sy = math.floor(p[0]), math.floor(p[1])
+            near = [k for dx in (-1, 0, 1) for dy in (-1, 0, 1) for k in by_square.get((sx + dx, sy + dy), ())
+                    if math.dist(canonical[k], p) < 0.5]
+            found = min(near) if near else None
             if found is None:
                 canonical.append(p)
                 found = len(canonical) - 1
+                by_square.setdefault((sx, sy), []).append(found)
             if not ids or ids[-1] != found:
                 ids.append(found)
         if len(ids) > 1 and ids[0] == ids[-1]:
@@ -346,15 +476,15 @@ class Region:
         return min(xs), min(ys), max(xs), max(ys)
 
 
-def make_sites(rng):
+def make_sites(plan, rng):
     sites = []
-    for row in range(ROWS):
-        for col in range(COLUMNS):
-            x = FIRST_X + STEP_X * col + (STEP_X // 2 if row % 2 else 0)
-            y = FIRST_Y + STEP_Y * row
-            # Draw for every cell, placed or not, so that placing one site by hand leaves the others alone.
-            dx, dy = rng.uniform(-JITTER, JITTER), rng.uniform(-JITTER, JITTER)
-            sites.append(PLACED_SITES.get((row, col), (x + dx, y + dy)))
+    for uid in range(plan.count):
+        row, col = divmod(uid, plan.columns)
+        x = FIRST_X + STEP_X * col + (STEP_X // 2 if row % 2 else 0)
+        y = FIRST_Y + STEP_Y * row
+        # Draw for every cell, placed or not, so that placing one site by hand leaves the others alone.
+        dx, dy = rng.uniform(-plan.jitter, plan.jitter), rng.uniform(-plan.jitter, plan.jitter)
+        sites.append(plan.placed_sites.get((row, col), (x + dx, y + dy)))
     return sites
 
 
@@ -368,17 +498,17 @@ def shared_edges(regions):
     return edges
 
 
-def build_map():
-    if len(LAYOUT) != ROWS * COLUMNS:
-        fail("the layout has %d cells for a lattice of %d" % (len(LAYOUT), ROWS * COLUMNS))
-    rng = random.Random(SEED)
-    regions = [Region(i, name, terrain, home, province, i // COLUMNS, i % COLUMNS)
-               for i, (name, terrain, home, province) in enumerate(LAYOUT)]
+def build_map(plan):
+    if not plan.columns * (plan.rows - 1) < plan.count <= plan.columns * plan.rows:
+        fail("the layout has %d cells for a lattice of %d rows of %d" % (plan.count, plan.rows, plan.columns))
+    rng = random.Random(plan.seed)
+    regions = [Region(i, name, terrain, home, province, i // plan.columns, i % plan.columns)
+               for i, (name, terrain, home, province) in enumerate(plan.layout)]
     by_name = {r.name: r for r in regions}
     if len(by_name) != len(regions):
         fail("two regions share a name")
-    sites = make_sites(rng)
-    outlines = snap_cells(voronoi_cells(sites))
+    sites = make_sites(plan, rng)
+    outlines = snap_cells(voronoi_cells(plan, sites))
     for r, site, poly in zip(regions, sites, outlines):
         r.site, r.poly = site, poly
         r.center = ipoint(centroid(poly))
@@ -398,7 +528,7 @@ def build_map():
             touches_land = any(not regions[u].is_water for u in r.adjacency)
             r.terrain = COASTAL if touches_land else OCEAN
 
-    for a_name, b_name, crossing in CROSSINGS:
+    for a_name, b_name, crossing in plan.crossings:
         a, b = by_name[a_name], by_name[b_name]
         a.jump_links.append((b.uid, crossing))
         b.jump_links.append((a.uid, crossing))
@@ -412,7 +542,7 @@ def build_map():
             b = r.poly[(k * n // (DISPLAY_POINTS - 1) + 1) % n]
             r.display.append(ipoint(lerp(r.center, lerp(a, b, 0.5), 0.45)))
 
-    for name, doodad in DOODADS:
+    for name, doodad in plan.doodads:
         r = by_name[name]
         if doodad == LIGHTHOUSE:
             sea_edges = [(a, b) for a, b in zip(r.poly, r.poly[1:] + r.poly[:1])
@@ -457,9 +587,9 @@ def edge_middle(edges, a, b):
     fail("%s and %s share no edge" % (a.name, b.name))
 
 
-def build_lanes(regions, by_name, edges):
+def build_lanes(plan, regions, by_name, edges):
     lanes = []
-    for kind, name, origin_name, dest_name in LANES:
+    for kind, name, origin_name, dest_name in plan.lanes:
         origin, dest = by_name[origin_name], by_name[dest_name]
         chain = [origin] + [regions[u] for u in water_route(regions, origin, dest)] + [dest]
         # Centre, middle of the shared edge, next centre...: each piece stays inside one convex region.
@@ -471,22 +601,26 @@ def build_lanes(regions, by_name, edges):
     return lanes
 
 
-def build_areas(regions):
+def build_areas(plan, regions):
     """Areas in UID order: (name, hierarchy, list text, kind, colour, full name, harshness)."""
     areas = []
     mid_uid = {}
-    for name, kind, color in MID_AREAS:
-        members = [r.uid for r in regions if r.province == name]
+    by_province = {}
+    for r in regions:
+        by_province.setdefault(r.province, []).append(r.uid)
+    for name, kind, color in plan.mid_areas:
+        members = by_province.get(name, [])
         if not members:
             fail("province %s has no region" % name)
         mid_uid[name] = len(areas)
         areas.append((name, 0, "".join("%d|" % u for u in members), kind, color, None, None))
     grand_uids = []
-    for name, provinces, harshness, color, full_name in GRAND_AREAS:
+    for name, provinces, harshness, color, full_name in plan.grand_areas:
         grand_uids.append(len(areas))
         text = "".join("\xa7%d|" % mid_uid[p] for p in provinces)
         areas.append((name, 1, text, None, color, full_name, harshness))
-    areas.append((OVERLAY_NAME, -2, "".join("\xa7%d|" % u for u in grand_uids), None, OVERLAY_COLOR, None, None))
+    areas.append((plan.overlay_name, -2, "".join("\xa7%d|" % u for u in grand_uids), None, plan.overlay_color,
+                  None, None))
     return areas
 
 
@@ -513,7 +647,7 @@ def expand_area_lists(areas):
 
 # ---------------------------------------------------------------- checks
 
-def check_map(regions, by_name, edges, lanes, areas):
+def check_map(plan, regions, by_name, edges, lanes, areas):
     n = len(regions)
     total = 0
     for r in regions:
@@ -523,8 +657,8 @@ def check_map(regions, by_name, edges, lanes, areas):
         for i in range(len(poly)):
             if cross(poly[i], poly[(i + 1) % len(poly)], poly[(i + 2) % len(poly)]) <= 0:
                 fail("the outline of %s is not strictly convex at point %d" % (r.name, (i + 1) % len(poly)))
-            if math.dist(poly[i], poly[(i + 1) % len(poly)]) < 40:
-                fail("the outline of %s has an edge shorter than 40 units" % r.name)
+            if math.dist(poly[i], poly[(i + 1) % len(poly)]) < plan.min_edge:
+                fail("the outline of %s has an edge shorter than %d units" % (r.name, plan.min_edge))
         total += signed_area2(poly)
         if inside_margin(poly, r.center) < 60:
             fail("the centre of %s is not well inside its outline" % r.name)
@@ -534,10 +668,11 @@ def check_map(regions, by_name, edges, lanes, areas):
         for _, x, y in r.doodads:
             if inside_margin(poly, (x, y)) < 10:
                 fail("a decoration of %s is not inside its outline" % r.name)
-    if total != 2 * MAP_WIDTH * MAP_HEIGHT:
+    if total != 2 * plan.width * plan.height:
         fail("the outlines do not tile the map rectangle")
     for edge, owners in edges.items():
-        on_border = all(p[0] in (0, MAP_WIDTH) for p in edge) or all(p[1] in (0, MAP_HEIGHT) for p in edge)
+        on_border = (all(p[0] in (0, plan.width) for p in edge) or
+                     all(p[1] in (0, plan.height) for p in edge))
         if len(owners) != (1 if on_border else 2):
             fail("edge %s is held by %d outlines" % (sorted(edge), len(owners)))
 
@@ -552,7 +687,7 @@ def check_map(regions, by_name, edges, lanes, areas):
                 fail("the crossing from %s to %s is one-sided" % (r.name, regions[u].name))
         for u in r.adjacency:
             d = math.dist(r.center, regions[u].center)
-            if not 200 <= d <= 650:
+            if plan.demo and not 200 <= d <= 650:
                 fail("the centres of %s and %s are %d units apart" % (r.name, regions[u].name, d))
 
     def links(r):
@@ -572,33 +707,35 @@ def check_map(regions, by_name, edges, lanes, areas):
                     todo.append(v)
         return seen == members
 
-    land = [r.uid for r in regions if not r.is_water]
-    water = [r.uid for r in regions if r.is_water]
-    if not connected(land, links):
-        fail("the land is not connected, crossings included")
-    if not connected(water, lambda r: r.adjacency):
-        fail("the seas are not connected")
-    island = by_name[ISLAND]
-    if any(not regions[u].is_water for u in island.adjacency):
-        fail("%s touches land" % ISLAND)
-    for a_name, b_name, crossing in CROSSINGS:
-        a, b = by_name[a_name], by_name[b_name]
-        if crossing == STRAIT and b.uid in a.adjacency:
-            fail("the strait joins %s and %s, which already share an edge" % (a_name, b_name))
-        if crossing == MOUNTAIN_PASS and b.uid not in a.adjacency:
-            fail("the pass joins %s and %s, which share no edge" % (a_name, b_name))
-    for a_name, b_name in zip(RIVER, RIVER[1:]):
-        if by_name[b_name].uid not in by_name[a_name].adjacency:
-            fail("the river breaks between %s and %s" % (a_name, b_name))
-        if by_name[a_name].terrain not in (MINOR_RIVER, MAJOR_RIVER):
-            fail("%s lies on the river but is not of a river terrain" % a_name)
-    if not any(regions[u].is_water for u in by_name[RIVER[-1]].adjacency):
-        fail("the river does not reach the sea")
-    for tag, name in CAPITALS.items():
-        if by_name[name].terrain != CITY or by_name[name].home != tag:
-            fail("the capital of %s is not a city of its own" % tag)
-    if not any(r.terrain == OCEAN for r in regions) or not any(r.terrain == COASTAL for r in regions):
-        fail("the seas need both open ocean and coastal waters")
+    # The design of the demo: a generated map has no river, strait or capitals, and its land may lie in pieces.
+    if plan.demo:
+        land = [r.uid for r in regions if not r.is_water]
+        water = [r.uid for r in regions if r.is_water]
+        if not connected(land, links):
+            fail("the land is not connected, crossings included")
+        if not connected(water, lambda r: r.adjacency):
+            fail("the seas are not connected")
+        island = by_name[ISLAND]
+        if any(not regions[u].is_water for u in island.adjacency):
+            fail("%s touches land" % ISLAND)
+        for a_name, b_name, crossing in CROSSINGS:
+            a, b = by_name[a_name], by_name[b_name]
+            if crossing == STRAIT and b.uid in a.adjacency:
+                fail("the strait joins %s and %s, which already share an edge" % (a_name, b_name))
+            if crossing == MOUNTAIN_PASS and b.uid not in a.adjacency:
+                fail("the pass joins %s and %s, which share no edge" % (a_name, b_name))
+        for a_name, b_name in zip(RIVER, RIVER[1:]):
+            if by_name[b_name].uid not in by_name[a_name].adjacency:
+                fail("the river breaks between %s and %s" % (a_name, b_name))
+            if by_name[a_name].terrain not in (MINOR_RIVER, MAJOR_RIVER):
+                fail("%s lies on the river but is not of a river terrain" % a_name)
+        if not any(regions[u].is_water for u in by_name[RIVER[-1]].adjacency):
+            fail("the river does not reach the sea")
+        for tag, name in CAPITALS.items():
+            if by_name[name].terrain != CITY or by_name[name].home != tag:
+                fail("the capital of %s is not a city of its own" % tag)
+        if not any(r.terrain == OCEAN for r in regions) or not any(r.terrain == COASTAL for r in regions):
+            fail("the seas need both open ocean and coastal waters")
 
     # Each lane begins and ends in its ports, as the game finds the region at a point, and every point
     # of it between the ends lies at sea.
@@ -633,7 +770,7 @@ def check_map(regions, by_name, edges, lanes, areas):
     for area, members in zip(areas, lists):
         if area[1] == -2 and sorted(members) != list(range(n)):
             fail("the overlay %s does not cover every region once" % area[0])
-        if area[1] == 0 and not connected(members, links):
+        if plan.demo and area[1] == 0 and not connected(members, links):
             fail("province %s is in pieces" % area[0])
     for r in regions:
         if not all(ord(c) < 128 for c in r.name) or any(c in r.name for c in '\\/:*?"<>|'):
@@ -689,27 +826,27 @@ def rgn_file_name(r):
     return "%d%s.rgn" % (r.uid, r.name)
 
 
-def build_files(regions, lanes, areas):
+def build_files(plan, regions, lanes, areas):
     files = {}
     for r in regions:
-        header = ["// Region %d of the demo map of Tolkia: %s." % (r.uid, describe(r)),
+        header = ["// Region %d of %s: %s." % (r.uid, plan.title, describe(r)),
                   "// Written by scripts/make_demo_map.py; change the script and run it again."]
         files[os.path.join("Regions", rgn_file_name(r))] = encode(header + region_lines(r))
 
-    cached = ["// Every region of the demo map of Tolkia, one record each, as in the .rgn files.",
+    cached = ["// Every region of %s, one record each, as in the .rgn files." % plan.title,
               "// Written by scripts/make_demo_map.py; change the script and run it again."]
     for r in regions:
         cached += ["#RegionStart#"] + region_lines(r) + ["#RegionEnd#"]
     files[os.path.join("Regions", "Regions.Cached")] = encode(cached)
 
-    map_lines = ["// Sea lanes of the demo map of Tolkia, written by scripts/make_demo_map.py.",
+    map_lines = ["// Sea lanes of %s, written by scripts/make_demo_map.py." % plan.title,
                  "// A lane: its type (0 harbour lane, 1 port lane), its name, then its points as x|y|z|",
                  "// triples in map units, from the harbour region where it begins to the one where it ends."]
     for kind, name, points, _ in lanes:
         map_lines += ["{Tlk_Lanes}", "%d" % kind, name, "".join("%d|%d|0|" % p for p in points), "{/Tlk_Lanes}"]
     files["Map.ini"] = encode(map_lines)
 
-    area_lines = ["// Areas of the demo map of Tolkia, written by scripts/make_demo_map.py.",
+    area_lines = ["// Areas of %s, written by scripts/make_demo_map.py." % plan.title,
                   "// Hierarchy 0: a province (Mid Area); 1: a theater (Grand Area); -2: an overlay.",
                   "// Every region lies in exactly one province and one theater. In a region list, the",
                   "// sign \xa7 followed by an area UID stands for every region of that area."]
@@ -811,17 +948,40 @@ def sketch(regions):
     return "\n".join(out)
 
 
+def parse_arguments(argv):
+    parser = argparse.ArgumentParser(prog="make_demo_map.py",
+                                     description="Writes the demo map, or a large generated one, into a mod folder.")
+    parser.add_argument("mod", nargs="?", help="the mod folder (default: the demo mod, Tolk/)")
+    parser.add_argument("--regions", type=int, metavar="N",
+                        help="write a generated map of N regions instead of the demo map (needs a mod folder other "
+                             "than Tolk/)")
+    parser.add_argument("--seed", type=int, metavar="S", help="the seed of the generated map (default 1)")
+    return parser.parse_args(argv[1:])
+
+
 def main(argv):
+    args = parse_arguments(argv)
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    mod = argv[1] if len(argv) > 1 else os.path.join(root, "Tolk")
+    demo_mod = os.path.join(root, "Tolk")
+    if args.regions is None:
+        if args.seed is not None:
+            fail("--seed belongs to a generated map: give --regions too")
+        plan = demo_plan()
+        mod = args.mod or demo_mod
+    else:
+        # The demo mod keeps its demo map: its files are in the repository and its tests count on them.
+        if not args.mod or os.path.realpath(args.mod) == os.path.realpath(demo_mod):
+            fail("a generated map is written only into a mod folder given, never into Tolk/")
+        plan = large_plan(args.regions, 1 if args.seed is None else args.seed)
+        mod = args.mod
     game_data = os.path.join(mod, "GameData")
     if not os.path.isdir(game_data):
         fail("no GameData folder in %s" % mod)
-    regions, by_name, edges = build_map()
-    lanes = build_lanes(regions, by_name, edges)
-    areas = build_areas(regions)
-    check_map(regions, by_name, edges, lanes, areas)
-    files = build_files(regions, lanes, areas)
+    regions, by_name, edges = build_map(plan)
+    lanes = build_lanes(plan, regions, by_name, edges)
+    areas = build_areas(plan, regions)
+    check_map(plan, regions, by_name, edges, lanes, areas)
+    files = build_files(plan, regions, lanes, areas)
 
     regions_folder = os.path.join(game_data, "Regions")
     os.makedirs(regions_folder, exist_ok=True)
@@ -837,10 +997,12 @@ def main(argv):
     read_back(game_data, regions, files)
 
     spans = [math.dist(r.center, regions[u].center) for r in regions for u in r.adjacency]
-    print("Demo map of Tolkia: %d regions (%d land, %d sea), %d lanes, %d areas; neighbouring centres %d..%d "
-          "units apart." % (len(regions), sum(not r.is_water for r in regions), sum(r.is_water for r in regions),
+    print("%s: %d regions (%d land, %d sea), %d lanes, %d areas; neighbouring centres %d..%d "
+          "units apart." % ("Demo map of Tolkia" if plan.demo else plan.title[0].upper() + plan.title[1:],
+                            len(regions), sum(not r.is_water for r in regions), sum(r.is_water for r in regions),
                             len(lanes), len(areas), min(spans), max(spans)))
-    print(sketch(regions))
+    if plan.demo:
+        print(sketch(regions))
     return 0
 
 

@@ -38,6 +38,20 @@ constexpr uint32_t ErrorBurstWindowMs = 10000;
 // program is ending; further failures stay silent.
 bool AccessFailureReported = false;
 
+// Each channel's file stays open between writes: opening it for every
+// warning or error line cost a path resolution and an open per line. Never
+// destroyed, so that a line logged while the program's other objects are
+// destroyed still has its file; the system closes the files at exit, and
+// nothing waits in them, as every write goes straight to the system.
+std::array<platform::AppendingFile, LogChannelCount>& ChannelFiles() {
+  static auto* files = new std::array<platform::AppendingFile, LogChannelCount>;
+  return *files;
+}
+
+void CloseChannelFiles() {
+  for (platform::AppendingFile& file : ChannelFiles()) file.Close();
+}
+
 int ValidChannel(int channel) { return channel >= 0 && channel < LogChannelCount ? channel : ChannelMain; }
 int ValidLevel(int level) { return level >= LogReporting && level <= LogCritical ? level : LogReporting; }
 
@@ -167,13 +181,18 @@ void FlushLogChannel(int channel) {
     text += CRLF;
   }
   buffer.clear();
-  if (!platform::AppendToFile(LogFileNames[channel], text)) ReportAccessFailure();
+  // Written straight through to the system: a crash right after loses no line.
+  if (!ChannelFiles()[channel].Append(LogFileNames[channel], text)) ReportAccessFailure();
 }
 
 void DeleteLogFiles(int channel) {
-  const int first = channel == -1 ? 0 : ValidChannel(channel);
+  // Any other number names no channel: taking it as the main one would
+  // delete the main log of this run.
+  if (channel != -1 && (channel < 0 || channel >= LogChannelCount)) return;
+  const int first = channel == -1 ? 0 : channel;
   const int last = channel == -1 ? LogChannelCount - 1 : first;
   for (int c = first; c <= last; ++c) {
+    ChannelFiles()[c].Close();
     const std::string& file = LogFileNames[c];
     if (file.empty() || !platform::FileExists(file)) continue;
     if (!platform::DeleteFileAt(file)) ReportAccessFailure();
@@ -192,6 +211,7 @@ void RenameLogChannel(int channel, const std::string& fileName) {
   channel = ValidChannel(channel);
   std::string& current = LogFileNames[channel];
   if (current == fileName) return;
+  ChannelFiles()[channel].Close();
   std::string written;
   if (!current.empty() && platform::ReadWholeFile(current, written)) {
     std::vector<std::string> lines;
@@ -212,9 +232,11 @@ void RenameLogChannel(int channel, const std::string& fileName) {
 void CloseLogChannels() {
   for (int c = 0; c < LogChannelCount; ++c)
     if (!LogBuffers[c].empty()) AddLogLine({"--- End of Log --- "}, LogReporting, c, true, true);
+  CloseChannelFiles();
 }
 
 void ResetLogger() {
+  CloseChannelFiles();
   for (auto& name : LogFileNames) name.clear();
   for (auto& buffer : LogBuffers) buffer.clear();
   LogBatch = 1;

@@ -57,8 +57,11 @@ inline void AddLogLine(std::initializer_list<LogValue> values, int level = LogRe
 }
 // Appends the channel's pending lines to its file (CR LF after each) and
 // empties the buffer. Lines wait while the channel has no file name yet.
+// The file stays open for the next lines; what is appended reaches the
+// system at once, so a crash loses no line written.
 void FlushLogChannel(int channel);
-// Deletes the channel's file if it exists; -1 deletes all six.
+// Deletes the channel's file if it exists; -1 deletes all six, any other
+// number outside 0..5 nothing.
 void DeleteLogFiles(int channel);
 // Names the six files "!Profiler" + channel + ".txt" in the Logs folder,
 // deletes them, and writes out what was logged before the channels opened.
@@ -67,10 +70,11 @@ void OpenLogChannels();
 // in this run is taken back into its pending lines (and the old file
 // deleted), so that the new file holds the whole run.
 void RenameLogChannel(int channel, const std::string& fileName);
-// Adds "--- End of Log --- " to every channel with pending lines, writing them.
+// Adds "--- End of Log --- " to every channel with pending lines, writing
+// them, and closes the channels' files.
 void CloseLogChannels();
-// Back to the state of a fresh process (for tests): no file names, empty
-// buffers, the module values at their start values.
+// Back to the state of a fresh process (for tests): no file names, no file
+// open, empty buffers, the module values at their start values.
 void ResetLogger();
 
 extern std::array<std::string, LogChannelCount> LogFileNames;

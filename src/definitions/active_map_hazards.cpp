@@ -199,6 +199,12 @@ bool TMapAlea::UnSerialize(std::string_view text) {
     AddLogLine({"TMapAlea.UnSerialize", "Expected numbers in the first three fields of", text}, LogError);
     return false;
   }
+  // The writer never writes a hazard without a type: one read would be
+  // saved as an empty entry, and the next load would report that entry.
+  if (type == -1) {
+    AddLogLine({"TMapAlea.UnSerialize", "TypeUID is not initialized in", text}, LogError);
+    return false;
+  }
   AreaUID = area;
   TypeUID = type;
   Active = active == 1;

@@ -79,7 +79,15 @@ void TZmFonts::LoadFromFile(const std::string& fileName) {
     lines = TFileParser::CachedLines();
   }
   TextLines record;
-  for (int32_t r = 0; TFileParser::ReadRecord(lines, "{Font}", true, record, r, "{/Font}"); ++r) {
+  // Record r is the block from the r-th "{Font}" line to the first "{/Font}"
+  // after it. The records are walked in one pass: looking each one up by its
+  // number would read the file from its top again for every font.
+  int32_t cursor = 0;
+  for (int32_t r = 0; TFileParser::ReadNextRecord(lines, "{Font}", true, record, cursor, "{/Font}"); ++r) {
+    // The cursor is left on the record's end line. Every start line counts as
+    // a record, also one inside the record just read (a missing end line), so
+    // the next one is looked for from the line after this one's start line.
+    cursor = cursor - static_cast<int32_t>(record.size()) + 2;
     if (static_cast<int32_t>(record.size()) != FontRecordLines) {
       WriteLog({LoaderName, "Found", static_cast<int32_t>(record.size()), "fields, expected:", FontRecordLines,
                 "in file:", fileName, "record:", r},

@@ -2,9 +2,12 @@
 #include "map/region_defs.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
+#include <deque>
 #include <limits>
-#include <unordered_map>
+#include <string_view>
 #include <unordered_set>
 
 #include "core/fields.h"
@@ -31,6 +34,8 @@ constexpr const char* RecordEnd = "#RegionEnd#";
 constexpr const char* LaneStart = "{Tlk_Lanes}";
 constexpr const char* LaneEnd = "{/Tlk_Lanes}";
 constexpr size_t LogContextLength = 255;
+// The largest region file or cache read, the limit of every data file.
+constexpr uint64_t MaxRegionFileBytes = uint64_t{256} << 20;
 
 // ---- Calls into parts of the game written later ----
 
@@ -78,15 +83,96 @@ std::string_view TrimView(std::string_view s) {
   return s.substr(start, end - start);
 }
 
+// The lines of one region source (a region file, or one record of the
+// cache), aliases replaced as the parser replaces them on loading: views
+// into the file's text, or into copies of the few lines that name an alias.
+// Kept from record to record, so that reading the cache allocates little.
+class SourceLines {
+ public:
+  void Clear() {
+    lines_.clear();
+    replaced_.clear();
+  }
+  void Add(std::string_view line) {
+    if (!TFileParser::ReplaceAliasesOnLoad || line.find(TFileParser::AliasMarker) == std::string_view::npos) {
+      lines_.push_back(line);
+      return;
+    }
+    std::string& copy = replaced_.emplace_back(line);
+    TFileParser::ReplaceAliases(copy, TFileParser::AliasMarker);
+    lines_.push_back(copy);
+  }
+  const std::vector<std::string_view>& Lines() const { return lines_; }
+
+ private:
+  std::vector<std::string_view> lines_;
+  std::deque<std::string> replaced_;  // never moved as more come, so the views stay valid
+};
+
+// Calls take(line) for every line of a file's text: split at LF, one CR
+// before it dropped, as the parser splits data files.
+template <typename Take>
+void ForEachLine(std::string_view text, Take&& take) {
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    size_t contentEnd = end;
+    if (contentEnd > start && text[contentEnd - 1] == '\r') --contentEnd;
+    take(text.substr(start, contentEnd - start));
+    start = end + 1;
+  }
+}
+
+// Reads a region file or the cache whole. The file's text is read here, not
+// through the parser's cache: nothing looks its keys up there, and the parser
+// would index them all and keep the whole cache in memory after it is read.
+bool ReadSourceFile(const std::string& file, std::string& text) {
+  if (platform::ReadWholeFile(file, text, MaxRegionFileBytes)) return true;
+  WriteLog({LoaderName, "Error on loading file: ", file}, LogError);
+  return false;
+}
+
+// UpperChar, inlined: every key of every record passes through it.
+inline unsigned char UpperByte(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte >= 'a' && byte <= 'z' ? static_cast<unsigned char>(byte - ('a' - 'A')) : byte;
+}
+
+uint32_t KeyHash(std::string_view key) {
+  uint32_t hash = 2166136261u;  // FNV-1a over the upper-cased bytes
+  for (char c : key) hash = (hash ^ UpperByte(c)) * 16777619u;
+  return hash;
+}
+
+bool SameKey(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (UpperByte(a[i]) != UpperByte(b[i])) return false;
+  return true;
+}
+
 // The keys of one region record, found in constant time. Both sources go
 // through it, so that a region reads the same from its file and from the
 // cache. A key's value is what follows its first "=" with leading blanks,
-// "=" signs and tabs removed; the first line of a key wins.
+// "=" signs and tabs removed; the first line of a key wins; keys compare
+// without regard to ASCII case. Keys and values are views into the lines,
+// which must outlive the record's use. One record is filled again for each
+// region, keeping its tables.
 class RegionRecord {
  public:
-  RegionRecord(const TextLines& lines, std::string context) : context_(std::move(context)) {
-    values_.reserve(lines.size());
-    for (const std::string& line : lines) {
+  // fileName names the source in log lines; empty for a cache record, whose
+  // text (its first 255 characters) is used instead.
+  void Fill(const std::vector<std::string_view>& lines, std::string_view fileName) {
+    lines_ = &lines;
+    fileName_ = fileName;
+    context_.clear();
+    contextBuilt_ = false;
+    entries_.clear();
+    size_t capacity = 16;
+    while (capacity < lines.size() * 2) capacity *= 2;
+    slots_.assign(capacity, -1);
+    for (std::string_view line : lines) {
       const std::string_view trimmed = TrimView(line);
       const size_t eq = trimmed.find('=');
       if (eq == std::string_view::npos) continue;
@@ -95,32 +181,80 @@ class RegionRecord {
       std::string_view value = trimmed.substr(eq);
       const size_t start = value.find_first_not_of(" =\t");
       value = start == std::string_view::npos ? std::string_view{} : value.substr(start);
-      values_.emplace(UpperCase(key), std::string(value));
+      const uint32_t hash = KeyHash(key);
+      int32_t& slot = slots_[SlotOf(key, hash)];
+      if (slot >= 0) continue;
+      slot = static_cast<int32_t>(entries_.size());
+      entries_.push_back(Entry{key, value, hash});
     }
   }
 
   // The value of the key; nullptr when the record lacks it.
-  const std::string* Find(std::string_view key) const {
-    const auto it = values_.find(UpperCase(key));
-    return it == values_.end() ? nullptr : &it->second;
+  const std::string_view* Find(std::string_view key) const {
+    const int32_t slot = slots_.empty() ? -1 : slots_[SlotOf(key, KeyHash(key))];
+    return slot < 0 ? nullptr : &entries_[static_cast<size_t>(slot)].value;
   }
-  const std::string* Find(const std::string& prefix, int32_t index) const {
-    return Find(prefix + std::to_string(index));
+  // The value of a numbered key such as "Poly12", its name made without an allocation.
+  const std::string_view* Find(std::string_view prefix, int32_t index) const {
+    char name[64];
+    if (prefix.size() > sizeof(name) - 12) return Find(std::string(prefix) + std::to_string(index));
+    std::copy(prefix.begin(), prefix.end(), name);
+    const auto [end, error] = std::to_chars(name + prefix.size(), name + sizeof(name), index);
+    (void)error;  // room for any 32-bit number was left
+    return Find(std::string_view(name, static_cast<size_t>(end - name)));
   }
-  std::string Value(std::string_view key, std::string_view def) const {
-    const std::string* value = Find(key);
-    return value ? *value : std::string(def);
+  std::string_view Value(std::string_view key, std::string_view def) const {
+    const std::string_view* value = Find(key);
+    return value ? *value : def;
   }
-  // The record's text (its first 255 characters) or its file name, for log lines.
-  const std::string& Context() const { return context_; }
+  // The record's file name, or its text joined by blanks (one entry per
+  // line in the log) and cut to 255 characters; built when first asked.
+  const std::string& Context() const {
+    if (!contextBuilt_) {
+      contextBuilt_ = true;
+      if (!fileName_.empty()) {
+        context_ = fileName_;
+      } else {
+        for (std::string_view line : *lines_) {
+          if (!context_.empty()) context_ += ' ';
+          context_ += line;
+          if (context_.size() >= LogContextLength) break;
+        }
+        if (context_.size() > LogContextLength) context_.resize(LogContextLength);
+      }
+    }
+    return context_;
+  }
+  size_t LineCount() const { return lines_ ? lines_->size() : 0; }
 
  private:
-  std::unordered_map<std::string, std::string> values_;
-  std::string context_;
+  struct Entry {
+    std::string_view key;
+    std::string_view value;
+    uint32_t hash;
+  };
+
+  // The slot of the key: the one holding it, or the free one where it belongs.
+  size_t SlotOf(std::string_view key, uint32_t hash) const {
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+      const int32_t slot = slots_[i];
+      if (slot < 0) return i;
+      const Entry& entry = entries_[static_cast<size_t>(slot)];
+      if (entry.hash == hash && SameKey(entry.key, key)) return i;
+    }
+  }
+
+  const std::vector<std::string_view>* lines_ = nullptr;
+  std::string fileName_;
+  mutable std::string context_;
+  mutable bool contextBuilt_ = false;
+  std::vector<Entry> entries_;
+  std::vector<int32_t> slots_;  // indices of entries_, -1 when free; a power of two in size, at most half full
 };
 
-// The text of a cache record for log lines: its lines joined by blanks, so
-// that the log keeps one entry per line, cut to 255 characters.
+// The text of a record for log lines: its lines joined by blanks, so that
+// the log keeps one entry per line, cut to 255 characters.
 std::string RecordContext(const TextLines& lines) {
   std::string text;
   for (const std::string& line : lines) {
@@ -134,8 +268,8 @@ std::string RecordContext(const TextLines& lines) {
 
 // A required key: logged when missing. In the key's line, UID is looked for
 // "in record" and every other key "in file".
-const std::string* RequiredValue(const RegionRecord& record, const char* key, bool withBlank = false) {
-  const std::string* value = record.Find(key);
+const std::string_view* RequiredValue(const RegionRecord& record, const char* key, bool withBlank = false) {
+  const std::string_view* value = record.Find(key);
   if (!value)
     WriteLog({LoaderName, withBlank ? "Failed to retrieve key " : "Failed to retrieve key", key,
               std::string_view(key) == "UID" ? "in record" : "in file", record.Context()},
@@ -144,24 +278,56 @@ const std::string* RequiredValue(const RegionRecord& record, const char* key, bo
 }
 
 // An integer key: true with its value when present and an integer.
-bool ReadInteger(const std::string* text, int32_t& value) {
+bool ReadInteger(const std::string_view* text, int32_t& value) {
   return text && TryParseInteger(TrimView(*text), value);
 }
 
 // An optional integer key whose absence means def. A value written but not an
 // integer is a typo: it is logged and def is used.
 int32_t OptionalInteger(const RegionRecord& record, const char* key, int32_t def, int32_t uid) {
-  const std::string* text = record.Find(key);
+  const std::string_view* text = record.Find(key);
   int32_t value = def;
   if (!text || ReadInteger(text, value)) return value;
   WriteLog({LoaderName, "Not an integer value for key", key, "in region", uid, *text}, LogError);
   return def;
 }
 
+// The first fields of a value, cut once at '|' in word mode (leading
+// separators skipped, a run of them counting as one), read by number (from
+// 1) as GetIntField and GetFloatField read them: a value of nine fields is
+// not scanned again from its start for each one, and nothing is allocated.
+class ValueFields {
+ public:
+  static constexpr size_t MaxFields = 9;
+
+  explicit ValueFields(std::string_view text) {
+    size_t p = 0;
+    while (count_ < MaxFields) {
+      while (p < text.size() && text[p] == '|') ++p;
+      if (p == text.size()) break;
+      const size_t end = std::min(text.find('|', p), text.size());
+      fields_[count_++] = text.substr(p, end - p);
+      p = end;
+    }
+  }
+  // The field's integer; 0 when it is missing or not an integer.
+  int32_t Int(size_t n) const {
+    int32_t value = 0;
+    return TryParseInteger(Field(n), value) ? value : 0;
+  }
+  // The field's real ('.' or else ',' as decimal separator); 0 when it is missing or not a number.
+  double Real(size_t n) const { return GetFloatField(Field(n), 1); }
+
+ private:
+  std::string_view Field(size_t n) const { return n >= 1 && n <= count_ ? fields_[n - 1] : std::string_view{}; }
+  std::array<std::string_view, MaxFields> fields_;
+  size_t count_ = 0;
+};
+
 // One point "x|y|z" of a record, scaled; a missing or bad field counts 0.
 void AddScaledPoint(TListCoo& list, std::string_view text) {
-  list.AddXYZ(ScaleCoordinate(GetIntField(text, 1, '|', true, 0)), ScaleCoordinate(GetIntField(text, 2, '|', true, 0)),
-              ScaleCoordinate(GetIntField(text, 3, '|', true, 0)));
+  const ValueFields fields(text);
+  list.AddXYZ(ScaleCoordinate(fields.Int(1)), ScaleCoordinate(fields.Int(2)), ScaleCoordinate(fields.Int(3)));
 }
 
 // The larger width and height of a decoration's images (the second counts only when named).
@@ -187,12 +353,11 @@ void GrowBox(TRegionDef& def, int64_t x, int64_t y) {
 // read as one point list. A count past the record's own size cannot be met:
 // the missing points are logged up to one past the record's lines, so that a
 // wild count never loops for long.
-void ReadDisplayCoos(const RegionRecord& record, int32_t count, size_t recordLines, TListCoo& target,
-                     bool logMissing) {
+void ReadDisplayCoos(const RegionRecord& record, int32_t count, TListCoo& target, bool logMissing) {
   std::string joined;
-  const int64_t limit = std::min<int64_t>(count, static_cast<int64_t>(recordLines) + 1);
+  const int64_t limit = std::min<int64_t>(count, static_cast<int64_t>(record.LineCount()) + 1);
   for (int32_t i = 0; i < limit; ++i) {
-    const std::string* value = record.Find("Coo", i);
+    const std::string_view* value = record.Find("Coo", i);
     if (!value) {
       if (logMissing)
         WriteLog({LoaderName, "Undefined Coordinate #", i, "into file", record.Context()}, LogCritical);
@@ -205,24 +370,24 @@ void ReadDisplayCoos(const RegionRecord& record, int32_t count, size_t recordLin
 }
 
 // Fills a definition from one record, key by key.
-void ReadRegionRecord(TRegionDef& def, const RegionRecord& record, size_t recordLines) {
+void ReadRegionRecord(TRegionDef& def, const RegionRecord& record) {
   // 1. UID and names.
-  const std::string* uidText = RequiredValue(record, "UID");
+  const std::string_view* uidText = RequiredValue(record, "UID");
   int32_t uid = -1;
   const bool uidOk = ReadInteger(uidText, uid);
   def.UID = uidOk ? uid : -1;
-  const std::string* nameText = RequiredValue(record, "Name", true);
-  const std::string name = nameText ? *nameText : std::string();
+  const std::string_view* nameText = RequiredValue(record, "Name", true);
+  const std::string name = nameText ? std::string(*nameText) : std::string();
   const std::string alias = TFileParser::GetAliasValue("RegionName" + std::to_string(def.UID), true);
   def.Name = alias.empty() ? name : alias;
 
   // 2. File name, points and images.
-  def.FileName = record.Value("FileName", name);
+  def.FileName = std::string(record.Value("FileName", name));
   int32_t coords[4] = {0, 0, 0, 0};
   bool coordsOk = true;
   const char* coordKeys[4] = {"x", "y", "xc", "yc"};
   for (int i = 0; i < 4; ++i) {
-    const std::string* text = RequiredValue(record, coordKeys[i]);
+    const std::string_view* text = RequiredValue(record, coordKeys[i]);
     if (!ReadInteger(text, coords[i])) {
       coords[i] = 0;
       coordsOk = false;
@@ -232,17 +397,17 @@ void ReadRegionRecord(TRegionDef& def, const RegionRecord& record, size_t record
   def.Y = ScaleCoordinate(coords[1]);
   def.CenterX = ScaleCoordinate(coords[2]);
   def.CenterY = ScaleCoordinate(coords[3]);
-  const std::string* bitmap = RequiredValue(record, "Bitmap");
-  def.Bitmap = bitmap ? *bitmap : std::string();
-  if (const std::string* winter = record.Find("WinterBmp")) {
-    def.WinterBmp = *winter;
+  const std::string_view* bitmap = RequiredValue(record, "Bitmap");
+  def.Bitmap = bitmap ? std::string(*bitmap) : std::string();
+  if (const std::string_view* winter = record.Find("WinterBmp")) {
+    def.WinterBmp = std::string(*winter);
   } else {
     def.WinterBmp = def.Bitmap;
     WriteLog({LoaderName, "Failed to retrieve key", "WinterBmp", "in file, reverting to standard bitmap"});
   }
 
   // 3. Terrain: a typo is reported as an erroneous terrain, like a negative one.
-  const std::string* terrainText = record.Find("TerrainType");
+  const std::string_view* terrainText = record.Find("TerrainType");
   int32_t terrain = 0;
   if (terrainText && !ReadInteger(terrainText, terrain)) terrain = -1;
   def.SetTerrainType(terrain);
@@ -253,7 +418,7 @@ void ReadRegionRecord(TRegionDef& def, const RegionRecord& record, size_t record
   }
 
   // 4. Sprite facing.
-  const std::string* facingText = record.Find("SprFacing");
+  const std::string_view* facingText = record.Find("SprFacing");
   int32_t facing = 0;
   if (facingText && (!ReadInteger(facingText, facing) || facing < 0 || facing > 7)) {
     facing = 0;
@@ -267,18 +432,18 @@ void ReadRegionRecord(TRegionDef& def, const RegionRecord& record, size_t record
   def.FixedSprite = OptionalInteger(record, "FixedSprite", 0, def.UID);
 
   // 6. Display points.
-  const std::string* displayText = RequiredValue(record, "DisplayNb");
+  const std::string_view* displayText = RequiredValue(record, "DisplayNb");
   int32_t displayCount = 0;
   if (!ReadInteger(displayText, displayCount)) {
     displayCount = 0;
     WriteLog({LoaderName, "Display Nb is not a numeric in file", record.Context()}, LogCritical);
   }
-  ReadDisplayCoos(record, displayCount, recordLines, def.DisplayCoos, true);
+  ReadDisplayCoos(record, displayCount, def.DisplayCoos, true);
 
   // 7. Outline points, up to the first missing index.
   TListCoo outline;
   for (int32_t i = 0;; ++i) {
-    const std::string* point = record.Find("Poly", i);
+    const std::string_view* point = record.Find("Poly", i);
     if (!point) break;
     AddScaledPoint(outline, *point);
   }
@@ -294,13 +459,14 @@ void ReadRegionRecord(TRegionDef& def, const RegionRecord& record, size_t record
 
   // 10. Fill triangles: nine reals each, three vertices.
   for (int32_t i = 0;; ++i) {
-    const std::string* text = record.Find("Triangle", i);
+    const std::string_view* text = record.Find("Triangle", i);
     if (!text) break;
     auto triangle = std::make_unique<TTriangle>();
-    for (int v = 0; v < 3; ++v) {
-      triangle->Vertices[v].X = ScaleReal(GetFloatField(*text, v * 3 + 1));
-      triangle->Vertices[v].Y = ScaleReal(GetFloatField(*text, v * 3 + 2));
-      triangle->Vertices[v].Z = ScaleReal(GetFloatField(*text, v * 3 + 3));
+    const ValueFields fields(*text);
+    for (size_t v = 0; v < 3; ++v) {
+      triangle->Vertices[v].X = ScaleReal(fields.Real(v * 3 + 1));
+      triangle->Vertices[v].Y = ScaleReal(fields.Real(v * 3 + 2));
+      triangle->Vertices[v].Z = ScaleReal(fields.Real(v * 3 + 3));
     }
     def.Triangles.Add(std::move(triangle));
   }
@@ -316,7 +482,7 @@ void ReadRegionRecord(TRegionDef& def, const RegionRecord& record, size_t record
   // 12. Adjacency: every value listed, each region linked once. A value that
   // is not a number names no region: it is logged and listed as -1, never as region 0.
   for (int32_t i = 0;; ++i) {
-    const std::string* text = record.Find("Adjacency", i);
+    const std::string_view* text = record.Find("Adjacency", i);
     if (!text) break;
     int32_t target = -1;
     if (!ReadInteger(text, target)) {
@@ -329,11 +495,11 @@ void ReadRegionRecord(TRegionDef& def, const RegionRecord& record, size_t record
 
   // 13. Decorations.
   for (int32_t i = 0;; ++i) {
-    const std::string* text = record.Find("Doodad", i);
+    const std::string_view* text = record.Find("Doodad", i);
     if (!text) break;
-    def.Doodads.Add(std::make_unique<TDoodad>(GetIntField(*text, 1, '|', true, 0),
-                                              ScaleCoordinate(GetIntField(*text, 2, '|', true, 0)),
-                                              ScaleCoordinate(GetIntField(*text, 3, '|', true, 0))));
+    const ValueFields fields(*text);
+    def.Doodads.Add(std::make_unique<TDoodad>(fields.Int(1), ScaleCoordinate(fields.Int(2)),
+                                              ScaleCoordinate(fields.Int(3))));
   }
 
   // 14. Display box: the outline's box widened by the decorations' images.
@@ -352,7 +518,7 @@ void ReadRegionRecord(TRegionDef& def, const RegionRecord& record, size_t record
   // 15. Jump links: the crossing of a link, or a link of their own. One that
   // does not name two numbers is logged and left out.
   for (int32_t i = 0;; ++i) {
-    const std::string* text = record.Find("JumpLink", i);
+    const std::string_view* text = record.Find("JumpLink", i);
     if (!text) break;
     int32_t target = 0, crossing = 0;
     if (!TryParseInteger(TrimView(GetField(*text, 1)), target) ||
@@ -367,7 +533,7 @@ void ReadRegionRecord(TRegionDef& def, const RegionRecord& record, size_t record
 
   // 16. Trans-links.
   for (int32_t i = 0;; ++i) {
-    const std::string* text = record.Find("TransLink", i);
+    const std::string_view* text = record.Find("TransLink", i);
     if (!text) break;
     def.TransLinks.AddEltFromString(*text, true, record.Context());
   }
@@ -384,7 +550,13 @@ bool LoadLines(const std::string& file, TextLines& lines) {
   return true;
 }
 
-bool IsBlank(const std::string& line) { return TrimView(line).empty(); }
+bool IsBlank(std::string_view line) { return TrimView(line).empty(); }
+
+// The lines of a region file's text, aliases replaced.
+void SplitSource(std::string_view text, SourceLines& lines) {
+  lines.Clear();
+  ForEachLine(text, [&](std::string_view line) { lines.Add(line); });
+}
 
 std::string RegionFilePath(const std::string& folder, int32_t uid, const std::string& name) {
   // A definition made in memory has no folder: its file is nowhere, not at the root.
@@ -429,14 +601,15 @@ void TRegionDef::ReloadDisplayCoos() {
   const std::string file = RegionFilePath(SourceFolder, UID, Name);
   if (file.empty() || !platform::FileExists(file)) return;
   std::string bytes;
-  if (!platform::ReadWholeFile(file, bytes)) return;
-  TextLines lines;
-  if (!LoadLines(file, lines)) return;
-  const RegionRecord record(lines, file);
-  const std::string countText = record.Value("DisplayNb", "0");
+  if (!ReadSourceFile(file, bytes)) return;
+  SourceLines lines;
+  SplitSource(bytes, lines);
+  RegionRecord record;
+  record.Fill(lines.Lines(), file);
+  const std::string_view countText = record.Value("DisplayNb", "0");
   int32_t count = 0;
   if (!ReadInteger(&countText, count)) count = 0;
-  ReadDisplayCoos(record, count, lines.size(), DisplayCoos, false);
+  ReadDisplayCoos(record, count, DisplayCoos, false);
   // The file goes back as it was read, whole and at once.
   platform::WriteFileAtomic(file, bytes);
 }
@@ -468,34 +641,39 @@ void TMap::LoadCachedRegions(const std::string& folder) {
 
 void TMap::ReadCacheFile(const std::string& file) {
   WriteLog({LoaderName, "Regions are cached."});
-  TextLines lines;
-  LoadLines(file, lines);
+  std::string text;
+  ReadSourceFile(file, text);
   const std::string folder = ExtractFilePath(file);
   int32_t loaded = 0;
-  TextLines record;
-  size_t i = 0;
-  // A record runs up to its end line, or to the end of the file. Lines
-  // before a start line belong to the record they precede. A record without
-  // a key (an end line repeated, blank lines at the end) holds no region.
-  while (i < lines.size()) {
-    record.clear();
-    for (; i < lines.size(); ++i) {
-      const std::string_view line = TrimView(lines[i]);
-      if (line == RecordStart) continue;
-      if (line == RecordEnd) {
-        ++i;
-        break;
-      }
-      record.push_back(lines[i]);
-    }
-    if (std::all_of(record.begin(), record.end(), IsBlank)) continue;
+  // One record at a time: its lines are views into the text, and the record's
+  // tables are kept from one region to the next.
+  SourceLines lines;
+  RegionRecord record;
+  auto readRecord = [&] {
+    const std::vector<std::string_view>& recordLines = lines.Lines();
+    if (std::all_of(recordLines.begin(), recordLines.end(), IsBlank)) return;
     auto def = std::make_unique<TRegionDef>();
     def->SourceFolder = folder;
     TRegionDef& added = *def;
     TUIDObjectList::Add(std::move(def));
-    ReadRegionRecord(added, RegionRecord(record, RecordContext(record)), record.size());
+    record.Fill(recordLines, {});
+    ReadRegionRecord(added, record);
     ++loaded;
-  }
+  };
+  // A record runs up to its end line, or to the end of the file. Lines
+  // before a start line belong to the record they precede. A record without
+  // a key (an end line repeated, blank lines at the end) holds no region.
+  ForEachLine(text, [&](std::string_view line) {
+    const std::string_view trimmed = TrimView(line);
+    if (trimmed == RecordStart) return;
+    if (trimmed == RecordEnd) {
+      readRecord();
+      lines.Clear();
+      return;
+    }
+    lines.Add(line);
+  });
+  if (!lines.Lines().empty()) readRecord();
   WriteLog({"TListRegionDefs.Create ", loaded, " Regions definitions loaded."});
   FinishLoading();
 }
@@ -507,11 +685,14 @@ void TMap::LoadRegionFiles(const std::string& folder) {
   std::unordered_set<int32_t> seen;
   for (const auto& item : *this) seen.insert(item->UID);
   int32_t loaded = 0;
-  TextLines lines;
+  std::string text;
+  SourceLines lines;
+  RegionRecord record;
   for (const std::string& name : names) {
     const std::string file = IncludeTrailingBackslash(folder) + name;
-    if (!LoadLines(file, lines)) continue;
-    const RegionRecord record(lines, file);
+    if (!ReadSourceFile(file, text)) continue;
+    SplitSource(text, lines);
+    record.Fill(lines.Lines(), file);
     int32_t uid = -1;
     if (!ReadInteger(record.Find("UID"), uid)) uid = -1;
     // The set answers in constant time; the list's own test logs the repeat.
@@ -519,7 +700,7 @@ void TMap::LoadRegionFiles(const std::string& folder) {
     seen.insert(uid);
     auto def = std::make_unique<TRegionDef>();
     def->SourceFolder = IncludeTrailingBackslash(folder);
-    ReadRegionRecord(*def, record, lines.size());
+    ReadRegionRecord(*def, record);
     TUIDObjectList::Add(std::move(def));
     ++loaded;
   }

@@ -13,6 +13,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
+#include <optional>
+#include <unordered_map>
 #include <utility>
 
 #include "platform/clock.h"
@@ -91,9 +94,11 @@ std::string LastComponent(const std::string& native) {
 }
 
 // The entry of the folder whose name equals the given one without regard to
-// ASCII case, the first in listing order; empty when there is none.
-std::string FindIgnoringCase(const std::string& folder, std::string_view name) {
+// ASCII case, the first in listing order; empty when there is none. opened
+// tells whether the folder could be read at all.
+std::string FindIgnoringCase(const std::string& folder, std::string_view name, bool& opened) {
   DIR* dir = opendir(FolderToOpen(folder).c_str());
+  opened = dir != nullptr;
   if (!dir) return {};
   std::string best;
   while (dirent* entry = readdir(dir)) {
@@ -104,6 +109,88 @@ std::string FindIgnoringCase(const std::string& folder, std::string_view name) {
   }
   closedir(dir);
   return best;
+}
+
+// ---- Resolving paths ----------------------------------------------------
+
+// A path resolved component by component, as NativePath describes.
+struct Resolution {
+  std::string path;
+  // Every component so far exists; once one is missing, the rest is kept as written.
+  bool exists = true;
+  // The last component was looked up in a folder that could not be read.
+  bool folderUnreadable = false;
+};
+
+void AppendComponent(Resolution& resolution, std::string_view component) {
+  std::string exact = Join(resolution.path, component);
+  resolution.folderUnreadable = false;
+  if (component == "." || component == ".." || !resolution.exists) {
+    resolution.path = std::move(exact);
+    return;
+  }
+  struct stat info {};
+  if (lstat(exact.c_str(), &info) == 0) {
+    resolution.path = std::move(exact);
+    return;
+  }
+  bool opened = false;
+  std::string match = FindIgnoringCase(resolution.path, component, opened);
+  resolution.folderUnreadable = !opened;
+  if (match.empty()) {
+    resolution.exists = false;
+    resolution.path = std::move(exact);
+  } else {
+    resolution.path = Join(resolution.path, match);
+  }
+}
+
+// The folders of absolute paths resolved before, by their text as given
+// (slashes, UTF-8): a data file then costs one look-up of its own name
+// instead of one per component of its path, several times per file.
+// Only folders that were all there are kept, and never a file's own name,
+// so that a file or folder created since is found as before. A kept folder
+// that has gone away (its last component is looked up in a folder that
+// cannot be read) is resolved afresh; the program's own removals and moves
+// empty the table.
+class ResolvedFolders {
+ public:
+  std::optional<std::string> Find(const std::string& written) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto found = folders_.find(written);
+    if (found == folders_.end()) return std::nullopt;
+    return found->second;
+  }
+
+  void Keep(const std::string& written, const std::string& native) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    // A program reads from a few dozen folders: a table this full holds
+    // folders of long ago, and starts again.
+    if (folders_.size() >= MaxFolders) folders_.clear();
+    folders_[written] = native;
+  }
+
+  void Forget(const std::string& written) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    folders_.erase(written);
+  }
+
+  void Clear() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    folders_.clear();
+  }
+
+ private:
+  static constexpr size_t MaxFolders = 4096;
+  std::mutex mutex_;
+  std::unordered_map<std::string, std::string> folders_;
+};
+
+// Never destroyed: files are still reached while the program's other
+// objects are destroyed at exit (a last log line, say).
+ResolvedFolders& KnownFolders() {
+  static auto* folders = new ResolvedFolders;
+  return *folders;
 }
 
 // ---- Kinds of entries ---------------------------------------------------
@@ -335,38 +422,40 @@ void CollectFiles(const std::string& native, const std::string& gamePrefix, std:
 std::string NativePath(std::string_view gamePath) {
   try {
     // Game text is Windows-1252; the file system speaks UTF-8.
-    std::string path = WithSlashes(Cp1252ToUtf8(gamePath));
+    const std::string path = WithSlashes(Cp1252ToUtf8(gamePath));
     if (path.empty()) return {};
-    bool absolute = path.front() == '/';
-    bool trailing = path.back() == '/';
-    std::string result = absolute ? "/" : "";
-    // Once a component is missing nothing below it can exist: the rest is kept as written.
-    bool parentExists = true;
-    size_t start = 0;
-    while (start < path.size()) {
+    const bool absolute = path.front() == '/';
+    const bool trailing = path.back() == '/';
+    std::vector<std::string_view> components;
+    size_t lastStart = 0;
+    for (size_t start = 0; start < path.size();) {
       size_t end = path.find('/', start);
       if (end == std::string::npos) end = path.size();
-      std::string_view component(path.data() + start, end - start);
+      if (end > start) {
+        components.emplace_back(path.data() + start, end - start);
+        lastStart = start;
+      }
       start = end + 1;
-      if (component.empty()) continue;
-      std::string exact = Join(result, component);
-      if (component == "." || component == ".." || !parentExists) {
-        result = std::move(exact);
-        continue;
-      }
-      struct stat info {};
-      if (lstat(exact.c_str(), &info) == 0) {
-        result = std::move(exact);
-        continue;
-      }
-      std::string match = FindIgnoringCase(result, component);
-      if (match.empty()) {
-        parentExists = false;
-        result = std::move(exact);
-      } else {
-        result = Join(result, match);
-      }
     }
+    // Relative paths depend on the current folder: only absolute ones are kept.
+    const bool keepFolder = absolute && components.size() >= 2;
+    const std::string folderText = keepFolder ? path.substr(0, lastStart) : std::string();
+    Resolution resolution{absolute ? "/" : ""};
+    std::optional<std::string> known = keepFolder ? KnownFolders().Find(folderText) : std::nullopt;
+    if (known) {
+      resolution.path = std::move(*known);
+    } else {
+      for (size_t i = 0; i + 1 < components.size(); ++i) AppendComponent(resolution, components[i]);
+      if (keepFolder && resolution.exists) KnownFolders().Keep(folderText, resolution.path);
+    }
+    if (!components.empty()) AppendComponent(resolution, components.back());
+    if (known && resolution.folderUnreadable) {
+      // The folder kept is gone (removed or renamed by another program):
+      // resolve the whole path again.
+      KnownFolders().Forget(folderText);
+      return NativePath(gamePath);
+    }
+    std::string result = std::move(resolution.path);
     if (trailing && !result.empty() && result.back() != '/') result += '/';
     return result;
   } catch (...) {
@@ -405,6 +494,7 @@ bool DeleteFileAt(std::string_view path) {
 
 bool RemoveEmptyFolder(std::string_view path) {
   std::string native = WithoutTrailingSlashes(NativePath(path));
+  KnownFolders().Clear();
   return !native.empty() && rmdir(native.c_str()) == 0;
 }
 
@@ -415,6 +505,7 @@ bool DeleteTreeAt(std::string_view path) {
     if (native.empty() || native == "/") return false;
     struct stat info {};
     if (lstat(native.c_str(), &info) != 0) return false;
+    KnownFolders().Clear();
     // A link to a folder goes, not what it points to.
     if (S_ISLNK(info.st_mode)) return IsFolder(native) && unlink(native.c_str()) == 0;
     if (!S_ISDIR(info.st_mode)) return false;
@@ -497,6 +588,8 @@ bool MoveFileAt(std::string_view from, std::string_view to) {
     std::string target = WithoutTrailingSlashes(NativePath(to));
     struct stat sourceInfo {}, targetInfo {};
     if (!StatEntry(source, sourceInfo) || target.empty()) return false;
+    // A folder moved takes the folders below it along.
+    if (S_ISDIR(sourceInfo.st_mode) || S_ISLNK(sourceInfo.st_mode)) KnownFolders().Clear();
     if (StatEntry(target, targetInfo) && sourceInfo.st_dev == targetInfo.st_dev &&
         sourceInfo.st_ino == targetInfo.st_ino) {
       // The target name found the source itself: a change of case only.
@@ -673,14 +766,52 @@ bool WriteFileAtomic(std::string_view path, std::string_view data) {
   }
 }
 
-bool AppendToFile(std::string_view path, std::string_view data) {
+namespace {
+
+int OpenForAppending(std::string_view path) {
   std::string native = NativePath(path);
-  if (native.empty()) return false;
-  int fd = open(native.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+  if (native.empty()) return -1;
+  return open(native.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+}
+
+}  // namespace
+
+bool AppendToFile(std::string_view path, std::string_view data) {
+  int fd = OpenForAppending(path);
   if (fd < 0) return false;
   bool ok = WriteAll(fd, data.data(), data.size());
   if (close(fd) != 0) ok = false;
   return ok;
+}
+
+AppendingFile::~AppendingFile() { Close(); }
+
+void AppendingFile::Close() {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+  path_.clear();
+}
+
+bool AppendingFile::Append(std::string_view path, std::string_view data) {
+  try {
+    if (fd_ >= 0) {
+      struct stat info {};
+      // Another path asked for, or the file deleted since it was opened
+      // (what is written to it then reaches nobody): open the one at the path.
+      if (path != path_ || fstat(fd_, &info) != 0 || info.st_nlink == 0) Close();
+    }
+    if (fd_ < 0) {
+      fd_ = OpenForAppending(path);
+      if (fd_ < 0) return false;
+      path_ = path;
+    }
+    if (WriteAll(fd_, data.data(), data.size())) return true;
+    Close();
+    return false;
+  } catch (...) {
+    Close();
+    return false;
+  }
 }
 
 }  // namespace tolk::platform

@@ -63,4 +63,28 @@ bool WriteFileAtomic(std::string_view path, std::string_view data);
 // Appends to a file, creating it when missing.
 bool AppendToFile(std::string_view path, std::string_view data);
 
+// A file kept open for appending, for files written a line at a time (the
+// logs): the path is resolved and the file opened once, not for every line.
+// Each Append hands its bytes to the system at once, with no buffer of ours,
+// so that a crash of the program loses nothing appended. A file deleted
+// meanwhile (its folder emptied, say) is created anew on the next Append.
+class AppendingFile {
+ public:
+  AppendingFile() = default;
+  ~AppendingFile();
+  AppendingFile(const AppendingFile&) = delete;
+  AppendingFile& operator=(const AppendingFile&) = delete;
+
+  // Appends to the file at the path, opening or creating it when it is not
+  // the one open; false when it cannot be opened or written (it is then closed).
+  bool Append(std::string_view path, std::string_view data);
+  // Closes the file; the next Append opens it again.
+  void Close();
+  bool IsOpen() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+  std::string path_;  // the game path the open file was opened for
+};
+
 }  // namespace tolk::platform

@@ -1,12 +1,14 @@
 // Tests of the logger's line layout, buffering, burst rule, critical lines and the profiler.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "core/global_paths.h"
 #include "core/log.h"
 #include "core/local_texts.h"
+#include "platform/files.h"
 #include "support/test_services.h"
 
 namespace tolk {
@@ -110,6 +112,78 @@ TEST_F(LogTest, RenamedChannelKeepsWhatItWrote) {
   WriteLog({"After rename"});
   const std::string text = Temp.Read("Logs/!Main log.txt");
   EXPECT_LT(text.find("Before rename"), text.find("After rename"));
+}
+
+TEST_F(LogTest, DeletingLogFilesTouchesOnlyTheChannelsNamed) {
+  auto writeAll = [] {
+    for (int channel = 0; channel < LogChannelCount; ++channel) WriteLog({"Line"}, LogReporting, channel);
+  };
+  auto existing = [this] {
+    std::string mask;
+    for (int channel = 0; channel < LogChannelCount; ++channel)
+      mask += Temp.Exists("Logs/!Profiler" + std::to_string(channel) + ".txt") ? '1' : '0';
+    return mask;
+  };
+  writeAll();
+  ASSERT_EQ(existing(), "111111");
+  // A number that names no channel deletes nothing, the main log least of all.
+  for (int channel : {-2, 6, 17, -1000}) {
+    DeleteLogFiles(channel);
+    EXPECT_EQ(existing(), "111111") << channel;
+  }
+  DeleteLogFiles(2);
+  EXPECT_EQ(existing(), "110111");
+  DeleteLogFiles(-1);
+  EXPECT_EQ(existing(), "000000");
+  EXPECT_FALSE(Services.Termination.TerminationRequested());
+
+  // The next lines start new files.
+  WriteLog({"After deleting"}, LogReporting, 2);
+  EXPECT_EQ(File(2), "13:04:05  " + Padded("(Reporting)  After deleting") + "\r\n");
+}
+
+TEST_F(LogTest, LinesReachTheFileAtOnceEvenWhenItWasDeletedMeanwhile) {
+  WriteLog({"First"}, LogWarning);
+  EXPECT_NE(File(0).find("First"), std::string::npos);
+  WriteLog({"Second"}, LogError);
+  EXPECT_NE(File(0).find("Second"), std::string::npos);
+  // The Logs folder emptied by another routine: the next line makes a new file.
+  ASSERT_TRUE(platform::DeleteFileAt(LogFileNames[0]));
+  WriteLog({"Third"}, LogWarning);
+  EXPECT_EQ(File(0), "13:04:05  " + Padded("[Warning  ]  Third") + "\r\n");
+  // Another name put in the table directly is written from the next line on.
+  LogFileNames[0] = LogsFolder + "\\Other.txt";
+  WriteLog({"Fourth"});
+  EXPECT_EQ(Temp.Read("Logs/Other.txt"), "13:04:05  " + Padded("(Reporting)  Fourth") + "\r\n");
+  EXPECT_EQ(File(0).find("Fourth"), std::string::npos);
+}
+
+// The descriptors of this process open on the file (for checks only).
+int OpenDescriptorsOn(const std::string& nativeFile) {
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    const auto target = std::filesystem::read_symlink(entry.path(), error);
+    if (!error && target == nativeFile) ++count;
+  }
+  return count;
+}
+
+TEST_F(LogTest, ClosingAndResettingCloseTheFiles) {
+  const std::string main = Temp.NativeRoot + "/Logs/!Profiler0.txt";
+  const std::string host = Temp.NativeRoot + "/Logs/!Profiler1.txt";
+  WriteLog({"Main line"});
+  WriteLog({"Host line"}, LogReporting, 1);
+  EXPECT_EQ(OpenDescriptorsOn(main), 1);
+  EXPECT_EQ(OpenDescriptorsOn(host), 1);
+  CloseLogChannels();
+  EXPECT_EQ(OpenDescriptorsOn(main), 0);
+  EXPECT_EQ(OpenDescriptorsOn(host), 0);
+  WriteLog({"After closing"});
+  EXPECT_NE(File(0).find("After closing"), std::string::npos);
+  EXPECT_EQ(OpenDescriptorsOn(main), 1);
+  ResetLogger();
+  EXPECT_EQ(OpenDescriptorsOn(main), 0);
 }
 
 TEST_F(LogTest, CloseWritesEndLineOnlyWhereLinesArePending) {

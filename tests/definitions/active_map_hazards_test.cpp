@@ -405,6 +405,24 @@ TEST_F(ActiveMapHazardsTest, AHazardOfNoTypeSavesAsAnEmptyEntryThatLoadsAsNothin
   EXPECT_EQ(CountLogLines(" Expected count is 10 found 0 in"), 1);
 }
 
+TEST_F(ActiveMapHazardsTest, AnEntryOfNoTypeIsDroppedSoThatTheListSavesAsItLoaded) {
+  AddDef(0);
+  const std::string kept = SavedForm("4", "0", "1") + "\xA7";
+  const std::string noType = SavedForm("2", "-1", "1");
+  List.UnSerialize(noType + "\xA7" + kept);
+  ASSERT_EQ(List.Count(), 1);
+  EXPECT_EQ(List.Get(0)->AreaUID, 4);
+  EXPECT_EQ(CountLogLines(" TypeUID is not initialized in " + noType), 1);
+  // What is written reads back to the same text, with nothing to report.
+  const std::string saved = List.Serialize();
+  EXPECT_EQ(saved, kept);
+  ResetLogger();
+  TMapAleas loaded(&World);
+  loaded.UnSerialize(saved);
+  EXPECT_EQ(loaded.Serialize(), saved);
+  EXPECT_EQ(CountLogLines(""), 0);
+}
+
 TEST_F(ActiveMapHazardsTest, LookupsAndRemoval) {
   AddDef(0);
   AddDef(1);

@@ -159,6 +159,31 @@ TEST_F(FontsTest, ARecordWithoutItsEndEndsTheList) {
   EXPECT_EQ(fonts.Count(), 1);
 }
 
+TEST_F(FontsTest, EveryStartLineNumbersARecordEvenInsideAnother) {
+  // The first record lacks its end line: it runs to the second one's end
+  // (nine lines, skipped as record 0), and the second is still record 1.
+  const std::string file = FontsFile("{Font}\r\nDejaVu Serif\r\n" + Record("DejaVu Sans", "DejaVuSans.ttf", "9") +
+                                     Record("DejaVu Serif", "DejaVuSerif.ttf", "12"));
+  TZmFonts fonts(file);
+  ASSERT_EQ(fonts.Count(), 2);
+  EXPECT_EQ(fonts.Get(0)->Size, 9);
+  EXPECT_EQ(fonts.Get(1)->Size, 12);
+  EXPECT_EQ(CountLogLines("Found 9 fields, expected: 7 in file: " + file + " record: 0"), 1);
+  EXPECT_EQ(CountLogLines("TZmFonts.Create"), 1);
+}
+
+TEST_F(FontsTest, TheFontsFileIsReadAsWrittenAndNotLeftAsSuchForOtherReaders) {
+  TFileParser::AddAlias("Face", "DejaVu Serif");
+  const std::string file = FontsFile(Record("$Face", "DejaVuSerif.ttf", "10"));
+  TZmFonts fonts(file);
+  ASSERT_EQ(fonts.Count(), 1);
+  EXPECT_EQ(fonts.Get(0)->FaceName, "$Face");
+  // A later reader of the file gets it as data files are read, aliases replaced.
+  TFileParser::PreLoad(file);
+  ASSERT_GE(TFileParser::CachedLines().size(), 2u);
+  EXPECT_EQ(TFileParser::CachedLines()[1], "DejaVu Serif");
+}
+
 TEST_F(FontsTest, AMissingFontsFileGivesAnEmptyListSilently) {
   TZmFonts fonts(Temp.Root + "GameData\\Fonts.ini");
   EXPECT_EQ(fonts.Count(), 0);

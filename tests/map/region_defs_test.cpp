@@ -549,6 +549,94 @@ TEST_F(MapTest, CacheRecordBoundaries) {
   }
 }
 
+TEST_F(MapTest, AliasesAreReplacedInRegionFilesAndTheCacheAlike) {
+  TFileParser::AddAlias("Marsh", "12");
+  TFileParser::AddAlias("FarCorner", "300|100|0");
+  const std::string record = "UID = 0\r\nName = Fen\r\nTerrainType = $Marsh\r\nBitmap = F.png\r\nWinterBmp = F.png\r\n"
+                             "x = 100\r\ny = 100\r\nxc = 200\r\nyc = 150\r\nDisplayNb = 0\r\n"
+                             "Poly0 = 100|100|0\r\nPoly1 = $FarCorner\r\nPoly2 = 300|200|0\r\n";
+  Temp.Write("Regions/0Fen.rgn", record);
+  Temp.Write("Regions/Regions.Cached", "#RegionStart#\r\n" + record + "#RegionEnd#\r\n");
+  TMap fromFiles, fromCache;
+  fromFiles.LoadRegionFiles(Folder());
+  fromCache.LoadCachedRegions(Folder());
+  for (const TMap* map : {&fromFiles, &fromCache}) {
+    ASSERT_EQ(map->Count(), 1);
+    EXPECT_EQ(Region(*map, 0).TerrainType, 12);
+    ASSERT_EQ(Region(*map, 0).Polygon.Count(), 3);
+    EXPECT_EQ(Region(*map, 0).Polygon.Get(1).X, 300);
+  }
+  EXPECT_EQ(TableDifference(fromFiles, fromCache), "");
+  EXPECT_EQ(LinesWith({"[Error"}) + LinesWith({"[Critical"}), 0);
+}
+
+TEST_F(MapTest, NumberedValuesAreReadFieldByFieldInWordMode) {
+  // Leading and doubled separators are skipped, a decimal comma is read when
+  // the field has no point, a bad field counts 0, missing fields too.
+  Temp.Write("Doodads/Mill.dod", "UID = 0\r\nName = Mill\r\nz = 1\r\nImageID = Mill.png\r\n");
+  DoodadDefs = std::make_unique<TDoodadDefs>(Temp.Root + "Doodads");
+  Temp.Write("Regions/Regions.Cached",
+             "#RegionStart#\r\nUID = 0\r\nName = Odd\r\nBitmap = O.png\r\nWinterBmp = O.png\r\n"
+             "x = 1\r\ny = 1\r\nxc = 1\r\nyc = 1\r\nDisplayNb = 0\r\n"
+             "Poly0 = ||10|x|30\r\nPoly1 = 40\r\n"
+             "Triangle0 = |1.5||2,5|3|4|5|6|7|8|9\r\nTriangle1 = 1|2\r\nTriangle2 = 1.5,5|a|-2.25\r\n"
+             "Doodad0 = 0||5|7|99\r\n#RegionEnd#\r\n");
+  TMap map;
+  map.LoadCachedRegions(Folder());
+  ASSERT_EQ(map.Count(), 1);
+  const TRegionDef& odd = Region(map, 0);
+  ASSERT_EQ(odd.Polygon.Count(), 2);
+  EXPECT_EQ(odd.Polygon.Get(0).X, 10);
+  EXPECT_EQ(odd.Polygon.Get(0).Y, 0);
+  EXPECT_EQ(odd.Polygon.Get(0).Z, 30);
+  EXPECT_EQ(odd.Polygon.Get(1).X, 40);
+  EXPECT_EQ(odd.Polygon.Get(1).Y, 0);
+  ASSERT_EQ(odd.Triangles.Count(), 3);
+  const auto& first = odd.Triangles.Get(0).Vertices;
+  EXPECT_FLOAT_EQ(first[0].X, 1.5f);
+  EXPECT_FLOAT_EQ(first[0].Y, 2.5f);
+  EXPECT_FLOAT_EQ(first[0].Z, 3.0f);
+  EXPECT_FLOAT_EQ(first[1].X, 4.0f);
+  EXPECT_FLOAT_EQ(first[2].Z, 9.0f);
+  const auto& second = odd.Triangles.Get(1).Vertices;
+  EXPECT_FLOAT_EQ(second[0].Y, 2.0f);
+  EXPECT_FLOAT_EQ(second[0].Z, 0.0f);
+  EXPECT_FLOAT_EQ(second[2].Z, 0.0f);
+  const auto& third = odd.Triangles.Get(2).Vertices;
+  EXPECT_FLOAT_EQ(third[0].X, 0.0f);  // "1.5,5" is no number either way
+  EXPECT_FLOAT_EQ(third[0].Y, 0.0f);
+  EXPECT_FLOAT_EQ(third[0].Z, -2.25f);
+  ASSERT_EQ(odd.Doodads.Count(), 1);
+  EXPECT_EQ(odd.Doodads.Get(0)->DefUID, 0);
+  EXPECT_EQ(odd.Doodads.Get(0)->X, 5);
+  EXPECT_EQ(odd.Doodads.Get(0)->Y, 7);
+}
+
+TEST_F(MapTest, LogLinesNameTheRecordOrTheFile) {
+  const std::string broken = "UID = 0\r\nName = Broken\r\nBitmap = B.png\r\nWinterBmp = B.png\r\nx = 1\r\ny = 1\r\n"
+                             "xc = 1\r\nDisplayNb = 0\r\n";
+  Temp.Write("Cached/Regions.Cached", "#RegionStart#\r\n" + broken + "#RegionEnd#\r\n");
+  Temp.Write("Files/0Broken.rgn", broken);
+  TMap fromCache, fromFiles;
+  fromCache.LoadCachedRegions(Folder("Cached"));
+  // A cache record is named by its text, its lines joined by blanks.
+  EXPECT_EQ(LinesWith({"[Critical", "Failed to retrieve key yc in file UID = 0 Name = Broken Bitmap = B.png"}), 1);
+  fromFiles.LoadRegionFiles(Folder("Files"));
+  EXPECT_EQ(LinesWith({"[Critical", "Failed to retrieve key yc in file", Folder("Files") + "\\0Broken.rgn"}), 1);
+
+  // The text is cut to 255 characters.
+  ResetLogger();
+  testing::TempFolder temp;
+  temp.Write("Regions/Regions.Cached", "#RegionStart#\r\n" + broken + "Note = " + std::string(300, 'n') +
+                                           "\r\n#RegionEnd#\r\n");
+  TMap longRecord;
+  longRecord.LoadCachedRegions(temp.Root + "Regions");
+  const std::string joined = "UID = 0 Name = Broken Bitmap = B.png WinterBmp = B.png x = 1 y = 1 xc = 1 DisplayNb = 0 Note = ";
+  const std::string context = (joined + std::string(300, 'n')).substr(0, 255);
+  EXPECT_EQ(testing::CountLogLines("Failed to retrieve key yc in file " + context), 1);
+  EXPECT_EQ(testing::CountLogLines(context + "n"), 0);
+}
+
 TEST_F(MapTest, DisplayNameComesFromTheRegionAlias) {
   TFileParser::AddAlias("RegionName1", "Brume-sur-Mer");
   const auto regions = GridMap();

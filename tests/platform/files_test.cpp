@@ -100,6 +100,59 @@ TEST(NativePathTest, RelativePathsStartInTheCurrentFolder) {
   EXPECT_EQ(listed, Names{"Saves"});
 }
 
+// A folder resolved once is kept; these are the changes after which the
+// next look-up must still answer as a fresh resolution would.
+TEST(NativePathTest, EntriesMadeAfterTheirFolderWasResolvedAreFound) {
+  TempFolder temp;
+  temp.Write("Data/Maps/World.map", "w");
+  const std::string& n = temp.NativeRoot;
+  EXPECT_EQ(NativePath(temp.Root + "data\\maps\\new.txt"), n + "/Data/Maps/new.txt");
+  EXPECT_FALSE(FileExists(temp.Root + "DATA\\MAPS\\NEW.TXT"));
+
+  // Made by another program, under another case.
+  temp.Write("Data/Maps/New.TXT", "n");
+  EXPECT_EQ(NativePath(temp.Root + "data\\maps\\new.txt"), n + "/Data/Maps/New.TXT");
+  EXPECT_TRUE(FileExists(temp.Root + "DATA\\MAPS\\NEW.TXT"));
+  // Made by the program itself.
+  EXPECT_TRUE(WriteFileAtomic(temp.Root + "data\\maps\\Made.txt", "m"));
+  EXPECT_EQ(NativePath(temp.Root + "DATA\\maps\\MADE.TXT"), n + "/Data/Maps/Made.txt");
+  std::string text;
+  EXPECT_TRUE(ReadWholeFile(temp.Root + "data\\MAPS\\made.TXT", text));
+  EXPECT_EQ(text, "m");
+  // A new folder below a resolved one, and a file in it.
+  EXPECT_TRUE(ForceFolders(temp.Root + "data\\maps\\Deep"));
+  EXPECT_TRUE(WriteFileAtomic(temp.Root + "DATA\\MAPS\\DEEP\\x.txt", "x"));
+  EXPECT_EQ(NativePath(temp.Root + "data\\maps\\deep\\X.TXT"), n + "/Data/Maps/Deep/x.txt");
+}
+
+TEST(NativePathTest, FoldersReplacedAfterTheyWereResolvedAreFoundAgain) {
+  TempFolder temp;
+  temp.Write("Data/Maps/World.map", "w");
+  const std::string& n = temp.NativeRoot;
+  ASSERT_EQ(NativePath(temp.Root + "data\\maps\\world.map"), n + "/Data/Maps/World.map");
+
+  // Another program removes the folder and makes it again under another case.
+  fs::remove_all(n + "/Data");
+  temp.Write("DATA/MAPS/World.map", "w2");
+  EXPECT_EQ(NativePath(temp.Root + "data\\maps\\world.map"), n + "/DATA/MAPS/World.map");
+  EXPECT_EQ(NativePath(temp.Root + "data\\maps\\other.map"), n + "/DATA/MAPS/other.map");
+  std::string text;
+  EXPECT_TRUE(ReadWholeFile(temp.Root + "Data\\Maps\\WORLD.MAP", text));
+  EXPECT_EQ(text, "w2");
+
+  // The program moves and removes folders itself.
+  EXPECT_TRUE(MoveFileAt(temp.Root + "data", temp.Root + "Moved"));
+  EXPECT_EQ(NativePath(temp.Root + "moved\\maps\\world.map"), n + "/Moved/MAPS/World.map");
+  EXPECT_EQ(NativePath(temp.Root + "data\\maps\\world.map"), n + "/data/maps/world.map");
+  EXPECT_FALSE(FileExists(temp.Root + "data\\maps\\world.map"));
+  EXPECT_TRUE(DeleteTreeAt(temp.Root + "moved"));
+  EXPECT_TRUE(ForceFolders(temp.Root + "Moved\\Maps"));
+  EXPECT_EQ(NativePath(temp.Root + "moved\\maps\\world.map"), n + "/Moved/Maps/world.map");
+  EXPECT_TRUE(RemoveEmptyFolder(temp.Root + "moved\\maps"));
+  temp.Write("Moved/mAps/world.map", "w3");
+  EXPECT_EQ(NativePath(temp.Root + "moved\\maps\\world.map"), n + "/Moved/mAps/world.map");
+}
+
 TEST(FilesTest, KindsAndFolders) {
   TempFolder temp;
   temp.Write("Sub/File.txt", "x");
@@ -407,6 +460,40 @@ TEST(FilesTest, AppendToFileCreatesThenAppends) {
   EXPECT_EQ(temp.Read("Log.txt"), "one\r\ntwo\r\n");
   EXPECT_EQ(RawNames(temp.NativeRoot), Names{"Log.txt"});
   EXPECT_FALSE(AppendToFile(temp.Root + "missing\\Log.txt", "x"));
+}
+
+TEST(FilesTest, AppendingFileWritesThroughAndFollowsItsPath) {
+  TempFolder temp;
+  AppendingFile file;
+  EXPECT_FALSE(file.IsOpen());
+  // Each append is on disk at once, while the file stays open.
+  EXPECT_TRUE(file.Append(temp.Root + "Log.txt", "one\r\n"));
+  EXPECT_TRUE(file.IsOpen());
+  EXPECT_EQ(temp.Read("Log.txt"), "one\r\n");
+  EXPECT_TRUE(file.Append(temp.Root + "Log.txt", "two\r\n"));
+  EXPECT_EQ(temp.Read("Log.txt"), "one\r\ntwo\r\n");
+
+  // Deleted meanwhile: the next line starts a new file.
+  EXPECT_TRUE(DeleteFileAt(temp.Root + "LOG.TXT"));
+  EXPECT_TRUE(file.Append(temp.Root + "Log.txt", "three\r\n"));
+  EXPECT_EQ(temp.Read("Log.txt"), "three\r\n");
+  // What another writer appended stays; the next line comes after it.
+  EXPECT_TRUE(AppendToFile(temp.Root + "Log.txt", "other\r\n"));
+  EXPECT_TRUE(file.Append(temp.Root + "Log.txt", "four\r\n"));
+  EXPECT_EQ(temp.Read("Log.txt"), "three\r\nother\r\nfour\r\n");
+
+  // Another path: that file, the first one left as it is.
+  EXPECT_TRUE(file.Append(temp.Root + "Second.txt", "a\r\n"));
+  EXPECT_EQ(temp.Read("Second.txt"), "a\r\n");
+  EXPECT_EQ(temp.Read("Log.txt"), "three\r\nother\r\nfour\r\n");
+
+  // A path that cannot be a file: false, and nothing stays open.
+  EXPECT_FALSE(file.Append(temp.Root + "Log.txt\\below.txt", "x"));
+  EXPECT_FALSE(file.IsOpen());
+  EXPECT_TRUE(file.Append(temp.Root + "Second.txt", "b\r\n"));
+  file.Close();
+  EXPECT_FALSE(file.IsOpen());
+  EXPECT_EQ(temp.Read("Second.txt"), "a\r\nb\r\n");
 }
 
 TEST(FilesTest, GameTextNamesMeetUtf8NamesOnDisk) {
