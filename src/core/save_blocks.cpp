@@ -2,6 +2,7 @@
 #include "core/save_blocks.h"
 
 #include "core/fields.h"
+#include "core/file_parser.h"
 #include "core/log.h"
 #include "core/strings.h"
 
@@ -103,24 +104,41 @@ void TBlockWriter::Nested(const TextLines& block) {
   for (const std::string& line : block) lines_.push_back("  " + line);
 }
 
+void TBlockWriter::Key(std::string_view key, std::string_view value, bool padded) {
+  if (padded) {
+    lines_.push_back(TFileParser::FormatLine(key, value, true));
+    return;
+  }
+  std::string line(key);
+  line += '=';
+  line += value;
+  lines_.push_back(std::move(line));
+}
+
+void TBlockWriter::Key(std::string_view key, int64_t value, bool padded) { Key(key, std::to_string(value), padded); }
+
 bool CheckBlockFrame(const TextLines& lines, std::string_view tag, const TBlockOwner& owner) {
+  // The owner's values lead every line: method, label, UID and, when it has one, the name.
+  auto report = [&owner](std::initializer_list<LogValue> rest) {
+    std::vector<LogValue> values{owner.method, owner.label, owner.uid};
+    if (owner.named) values.emplace_back(owner.name);
+    values.insert(values.end(), rest.begin(), rest.end());
+    WriteLog(values, LogWarning);
+  };
   if (lines.size() < 2) {
-    WriteLog({owner.method, owner.label, owner.uid, owner.name, "Too few entries", static_cast<int64_t>(lines.size())},
-             LogWarning);
+    report({"Too few entries", static_cast<int64_t>(lines.size())});
     return false;
   }
   const std::string start = "{" + std::string(tag) + "}";
   const std::string first = Trim(lines.front());
   if (first != start) {
-    WriteLog({owner.method, owner.label, owner.uid, owner.name, "Wrong start tag, found:", first, "expected:", start},
-             LogWarning);
+    report({"Wrong start tag, found:", first, "expected:", start});
     return false;
   }
   const std::string end = "{/" + std::string(tag) + "}";
   const std::string last = Trim(lines.back());
   if (last != end) {
-    WriteLog({owner.method, owner.label, owner.uid, owner.name, "Wrong end tag, found:", last, "expected:", end},
-             LogWarning);
+    report({"Wrong end tag, found:", last, "expected:", end});
     return false;
   }
   return true;
@@ -155,6 +173,42 @@ size_t TBlockReader::Texts(std::span<std::string* const> slots) {
 }
 
 std::string TBlockReader::Line() { return pos_ < end_ ? Trim(lines_[pos_++]) : std::string(); }
+
+TBlockKeys::TBlockKeys(const TextLines& lines, size_t from) {
+  const size_t end = lines.empty() ? 0 : lines.size() - 1;
+  for (size_t i = from; i < end; ++i) {
+    const std::string line = Trim(lines[i]);
+    if (!line.empty() && line.front() == '{') break;
+    const size_t eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    std::string key = UpperCase(Trim(std::string_view(line).substr(0, eq)));
+    if (Find(key)) continue;
+    entries_.emplace_back(std::move(key), Trim(std::string_view(line).substr(eq + 1)));
+  }
+}
+
+const std::string* TBlockKeys::Find(std::string_view key) const {
+  for (const auto& [name, value] : entries_)
+    if (SameText(name, key)) return &value;
+  return nullptr;
+}
+
+bool TBlockKeys::Int(std::string_view key, int32_t& value) const {
+  const std::string* text = Find(key);
+  // Decimal digits with an optional "-" only, as every block writes them.
+  if (!text || text->empty() || text->find_first_not_of("-0123456789") != std::string::npos) return false;
+  int32_t read = 0;
+  if (!TryParseInteger(*text, read)) return false;
+  value = read;
+  return true;
+}
+
+bool TBlockKeys::Text(std::string_view key, std::string& value) const {
+  const std::string* text = Find(key);
+  if (!text) return false;
+  value = TextSlotValue(*text);
+  return true;
+}
 
 std::vector<TextLines> NestedBlocks(const TextLines& lines, std::string_view tag, size_t from, size_t* unclosed) {
   const std::string start = "{" + std::string(tag) + "}";

@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tolk {
@@ -46,6 +47,11 @@ class TBlockWriter {
   void Raw(std::string_view line);
   // Every line of a nested block, with two blanks in front.
   void Nested(const TextLines& block);
+  // A key line. Padded: two blanks, the key padded with blanks to 15
+  // characters, "  = " and the value, the layout of the data files;
+  // otherwise the key, "=" and the value, with no blank.
+  void Key(std::string_view key, std::string_view value, bool padded);
+  void Key(std::string_view key, int64_t value, bool padded);
 
  private:
   TextLines& lines_;
@@ -53,12 +59,14 @@ class TBlockWriter {
 
 // ---- Reading ----
 // Who reads a block, for its log lines: the method, the object's label
-// ("SubUnit (UID, Name):"), its UID and name.
+// ("SubUnit (UID, Name):"), its UID and name. An owner known by its UID
+// alone ("Region (UID):") has no name value in its lines.
 struct TBlockOwner {
   std::string_view method;
   std::string_view label;
   int64_t uid = 0;
   std::string_view name;
+  bool named = true;
 };
 
 // The checks every reader makes first: at least two lines, the first
@@ -90,6 +98,29 @@ class TBlockReader {
   const TextLines& lines_;
   size_t pos_;
   size_t end_;
+};
+
+// The key lines of a block ("Key = Value" or "Key=Value"), from line `from`
+// up to its first nested block (a line that starts with "{") or its end line,
+// found by key whatever their order. Keys compare without regard to ASCII
+// case and the first line of a key wins; a line without "=" is no key line.
+class TBlockKeys {
+ public:
+  explicit TBlockKeys(const TextLines& lines, size_t from = 1);
+  // The value of the key: the text after the line's first "=", trimmed;
+  // nullptr when the block has no line of that key.
+  const std::string* Find(std::string_view key) const;
+  bool Has(std::string_view key) const { return Find(key) != nullptr; }
+  // Sets value and answers true when the key's value is a whole 32-bit
+  // integer written in decimal; otherwise value is left as it was.
+  bool Int(std::string_view key, int32_t& value) const;
+  // Sets value from the key's text slot (see TextSlotValue) and answers true
+  // when the key is present; otherwise value is left as it was.
+  bool Text(std::string_view key, std::string& value) const;
+  size_t Count() const { return entries_.size(); }
+
+ private:
+  std::vector<std::pair<std::string, std::string>> entries_;  // the upper-cased key and the value
 };
 
 // The nested blocks "{Tag}" ... "{/Tag}" found from line `from` to the end

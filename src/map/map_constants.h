@@ -49,6 +49,18 @@ constexpr int32_t ColStatusMin = -3;  // unknown
 constexpr int32_t ColStatusUnclaimed = -1;
 constexpr int32_t ColStatusMax = 6;  // national
 
+// Filter bits of a random pick among a record's stacks (TRegion.PickGroup):
+// leave out passive stacks, stacks not on the offensive, stacks inside a
+// structure, stacks outside one, stacks of leaders only; weigh each stack by
+// its combat units, by its units that are not leaders, by its supply units.
+constexpr int32_t PickSkipPassive = 1;
+constexpr int32_t PickOffensiveOnly = 2;
+constexpr int32_t PickSkipSheltered = 4;
+constexpr int32_t PickShelteredOnly = 8;
+constexpr int32_t PickSkipLeadersOnly = 1024;
+constexpr int32_t PickByCombatUnits = 2048;
+constexpr int32_t PickBySupplyUnits = 4096;
+
 // Marks a cached integer or cost counter (terrain costs, ability totals,
 // production) as not computed yet.
 constexpr int32_t CacheNotComputed = -2147483647 - 1;

@@ -1,10 +1,53 @@
-// A faction's own record of a region and the faction's list of them: starting state and storage.
+// A faction's own record of a region and the faction's list of them: starting state, storage, accessors and setters.
 #include "map/region.h"
 
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+#include "core/fields.h"
+#include "core/log.h"
+#include "core/uids.h"
+#include "map/faction_links.h"
 #include "map/map_constants.h"
+#include "map/region_common.h"
 #include "map/region_table.h"
+#include "settings/settings.h"
 
 namespace tolk {
+
+namespace {
+
+int CompareRegionsByUID(const TUIDObject& a, const TUIDObject& b) { return CompareUID(a, b); }
+
+// Asks the game's shared state to rebuild the region's summaries.
+void RequestCommonUpdate(int32_t regionUID, int32_t flags) {
+  if (TRegionCmns* commons = map_links::GameRegionCommons()) commons->Update(regionUID, flags);
+}
+
+// The colonial penetration a region restarts from when it leaves the fully
+// penetrated states for status 1, 2 or 4; -1 for any other status.
+int32_t RestartPenetration(int32_t status) {
+  switch (status) {
+    case 1: return colMinCPOtherProtec;
+    case 2: return colMinCPOtherColo;
+    case 4: return colMinCPOtherDomi;
+    default: return -1;
+  }
+}
+
+// The least penetration of a colonial area's capital region for status 1, 2
+// or 4; -1 for any other status.
+int32_t CapitalPenetration(int32_t status) {
+  switch (status) {
+    case 1: return colMinCPCapitalProtec;
+    case 2: return colMinCPCapitalColo;
+    case 4: return colMinCPCapitalDomi;
+    default: return -1;
+  }
+}
+
+}  // namespace
 
 // The starting state of a record: no control, no harbour worked out, both
 // supply caches and the display-name cache empty, no colonial claim
@@ -22,12 +65,197 @@ TRegion::TRegion(int32_t uid, TListRegions* owner) : Owner(owner), Structures(ui
 // Structures go with the record; the stacks belong to the faction.
 TRegion::~TRegion() = default;
 
+// ---- Accessors ----
+
+TFaction* TRegion::GetFaction() const { return Owner ? Owner->Faction : nullptr; }
+
+TRegionDef* TRegion::GetDef() const { return RegionDefs ? RegionDefs->Get(UID) : nullptr; }
+
+TRegionCmn* TRegion::GetCommon() const {
+  const TRegionCmns* commons = map_links::GameRegionCommons();
+  return commons ? commons->Get(UID) : nullptr;
+}
+
+std::string TRegion::GetName() const {
+  const TRegionDef* def = GetDef();
+  return def ? def->Name : std::string();
+}
+
+bool TRegion::IsEmpty() const {
+  if (Structures.Count() > 0 || !Groups.empty() || Control != 0 || GetLoyalty() > 0 || ColonialPen != 0 ||
+      AirRecoMod != 0)
+    return false;
+  const TFaction* faction = GetFaction();
+  return !faction || !map_links::FactionHasRgnDecisionIn(*faction, UID);
+}
+
+bool TRegion::HasStructures() const { return Structures.Count() > 0; }
+
+TStructure* TRegion::GetHarbor() const { return Structures.GetHarbor(); }
+
+TStructure* TRegion::GetCity() const { return Structures.GetCity(); }
+
+TStructure* TRegion::GetDepot() const { return Structures.GetDepot(); }
+
+TStructure* TRegion::GetFort() const { return Structures.GetFort(); }
+
+TStructure* TRegion::GetCityScapeStruc() const { return Structures.GetCityScapeStruc(); }
+
+TStructure* TRegion::GetStrucByDef(int32_t defUID) const { return Structures.GetStrucByDef(defUID); }
+
+int32_t TRegion::CountSubKind1() const { return Structures.CountSubKind(1); }
+
+int32_t TRegion::CountSubKind2() const { return Structures.CountSubKind(2); }
+
+int32_t TRegion::CountSubKind3() const { return Structures.CountSubKind(3); }
+
+bool TRegion::AddStruc(std::unique_ptr<TStructure> structure) {
+  return Structures.AddStruc(std::move(structure), true);
+}
+
+void TRegion::RemoveStruc(TStructure* structure) {
+  Structures.Remove(structure);
+  RequestCommonUpdate(UID, RegionUpdateStructures);
+}
+
+TTradeAreaInfo* TRegion::GetTradeAreaInfo() const {
+  const TRegionDef* def = GetDef();
+  return def ? def->TradeAreaInfo : nullptr;
+}
+
+bool TRegion::IsObjective() const {
+  const TFaction* faction = GetFaction();
+  return faction && map_links::FactionIsObjective(*faction, UID);
+}
+
+// ---- Setters ----
+
+void TRegion::SetControl(int32_t value) {
+  if (value != Control) Control = Clamp(value, 0, 100);
+}
+
+void TRegion::SetLoyalty(int32_t value) {
+  if (value != Loyalty) Loyalty = Clamp(value, -1, 100);
+}
+
+void TRegion::SetAirRecoMod(int32_t value) {
+  if (value != AirRecoMod) AirRecoMod = std::max(value, 0);
+}
+
+void TRegion::SetEntrenchPts(int32_t value) {
+  if (value != EntrenchPts) EntrenchPts = std::max(value, 0);
+}
+
+void TRegion::SetEntrenchPtsStruct(int32_t value) {
+  if (value != EntrenchPtsStruct) EntrenchPtsStruct = std::max(value, 0);
+}
+
 void TRegion::SetAIInterest(int32_t value) { AIInterest = value; }
+
+void TRegion::SetColonialPen(int32_t value) {
+  if (value == ColonialPen) return;
+  ColonialPen = Clamp(value, 0, ColonialPenFull);
+  TFaction* faction = GetFaction();
+  if (ColonialPen == ColonialPenFull && faction && !map_links::FactionIsLoading(*faction))
+    ColStatus = map_links::FactionIsNationalRegion(*faction, UID) ? 6 : 5;
+  if (ColStatus > 0) RequestCommonUpdate(UID, RegionUpdateStructures);
+}
+
+void TRegion::SetColStatus(int32_t value) {
+  if (value == ColStatus) return;
+  const int32_t old = ColStatus;
+  ColStatus = Clamp(value, ColStatusMin, ColStatusMax);
+  if (ColStatus > 4) ColonialPen = ColonialPenFull;
+  if (old > 4) {
+    const int32_t restart = RestartPenetration(ColStatus);
+    if (restart >= 0) ColonialPen = restart;
+  }
+  if (map_links::ColonialAreaCapital(UID) == UID) {
+    const int32_t least = CapitalPenetration(ColStatus);
+    if (least >= 0) ColonialPen = std::max(ColonialPen, least);
+  }
+  TFaction* faction = GetFaction();
+  if (ColStatus == ColStatusMax && faction && map_links::HostIsProcessing() &&
+      !map_links::FactionIsLoading(*faction) && !map_links::FactionIsNationalRegion(*faction, UID))
+    map_links::FactionAddNationalRegion(*faction, UID);
+  if (ColStatus >= 0) RequestCommonUpdate(UID, RegionUpdateStructures);
+}
+
+// ---- The faction's list of records ----
 
 TListRegions::TListRegions(TFaction* faction) : Faction(faction) {}
 
 TListRegions::~TListRegions() = default;
 
+int32_t TListRegions::Add(std::unique_ptr<TRegion> region) {
+  if (!region) return -1;
+  const int32_t uid = region->UID;
+  // A second record of a region would hide one of the two from every look-up.
+  if (FastFind(uid) >= 0) {
+    WriteLog({"TListRegions.Add", "A record of the region is already listed (UID):", uid}, LogError);
+    return -1;
+  }
+  region->Owner = this;
+  const int32_t count = Count();
+  const bool inOrder = count == 0 || Get(count - 1)->UID < uid;
+  TUIDObjectList::Add(std::move(region));
+  // Records are mostly made in ascending region order: only an insertion
+  // before the end needs the sort.
+  if (!inOrder) Sort(CompareRegionsByUID);
+  return FastFind(uid);
+}
+
+void TListRegions::Remove(TRegion* region) {
+  if (!region) return;
+  const int32_t index = FastFind(region->UID);
+  if (index >= 0 && Get(index) == region) Delete(index);
+}
+
 TRegion* TListRegions::Get(int32_t index) const { return static_cast<TRegion*>(TUIDObjectList::Get(index)); }
+
+TRegion* TListRegions::Fetch(int32_t regionUID, bool create) {
+  try {
+    const int32_t index = FastFind(regionUID);
+    if (index >= 0) return Get(index);
+    if (!create) return nullptr;
+    // Only regions of the map have records; a record of any other number
+    // would answer every question about its region with nothing.
+    if (regionUID < 0 || (RegionDefs && regionUID >= RegionDefs->Count())) {
+      WriteLog({"TRegion.Fetch", "Unable to create region (UID):", regionUID}, LogError);
+      return nullptr;
+    }
+    Add(std::make_unique<TRegion>(regionUID, this));
+    const int32_t created = FastFind(regionUID);
+    if (created < 0) {
+      WriteLog({"TRegion.Fetch", "Unable to create region (UID):", regionUID}, LogCritical);
+      return nullptr;
+    }
+    return Get(created);
+  } catch (const std::exception& e) {
+    WriteLog({"TListRegions.Fetch", "Exception caught:", e.what()}, LogCritical);
+    return nullptr;
+  }
+}
+
+void TListRegions::FetchNeighbors() {
+  std::vector<int32_t> touched;
+  for (int32_t i = 0; i < Count(); ++i)
+    if (!Get(i)->IsEmpty()) touched.push_back(Get(i)->UID);
+  for (const int32_t uid : touched) {
+    const TRegion* region = Fetch(uid, false);
+    const TRegionDef* def = region ? region->GetDef() : nullptr;
+    if (!def) continue;
+    for (const auto& link : def->Links) Fetch(link->RegionUID, true);
+  }
+}
+
+bool TListRegions::HasStrucNamed(std::string_view name) const {
+  for (int32_t i = 0; i < Count(); ++i) {
+    const TStructures& structures = Get(i)->Structures;
+    for (int32_t j = 0; j < structures.Count(); ++j)
+      if (structures.Get(j)->Name == name) return true;
+  }
+  return false;
+}
 
 }  // namespace tolk

@@ -242,6 +242,13 @@ class TRegion : public TUIDObject {
   int32_t AirRecoTurn = 0;
 };
 
+// The name a stack is shown and logged by: its custom name when it has one, else its name.
+std::string StackLabel(const TGroup& group);
+// Whether the placement and posture bits of a random pick among a record's
+// stacks (PickSkipPassive, PickOffensiveOnly, PickSkipSheltered,
+// PickShelteredOnly) leave the stack out.
+bool PickFilterExcludes(const TGroup& group, int32_t filterBits);
+
 // A faction's records of the regions, at most one per region, kept sorted by
 // region UID so that lookups search by halves. Owns its records.
 class TListRegions : public TUIDObjectList {

@@ -242,7 +242,12 @@ class TRegionCmns : public TUIDObjectList {
   TRegionCmn* Get(int32_t regionUID) const;
   // As Get; in full-debug mode a record whose UID differs is logged and not given.
   TRegionCmn* Fetch(int32_t regionUID) const;
+  // The region UID of a {GlobalRegionData} block; -1, logged, when it is
+  // missing, not a number or not a region of the table.
   int32_t GetUIDFromSerializedRegion(const TextLines& lines) const;
+  // Reads a {GlobalRegionData} block into the record of its region; a block
+  // without a valid region UID is skipped (logged). True when it was read.
+  bool ReadSerializedRegion(const TextLines& lines);
   void Update(int32_t regionUID, int32_t flags);
   TRegionInfos* GetRegionInfos(int32_t regionUID, TFaction* faction) const;
   void GetRegionFactionsList(int32_t regionUID, std::vector<TFaction*>& list) const;

@@ -103,6 +103,17 @@ TEST(BlockFrame, RefusesShortAndWronglyTaggedBlocks) {
   }
 }
 
+TEST(BlockFrame, AnOwnerWithoutANameHasNoNameValue) {
+  ServiceScope scope;
+  const TBlockOwner owner{"TRegion.UnSerialize", "Region (UID):", 4, "", false};
+  EXPECT_FALSE(CheckBlockFrame({"{Region}"}, "Region", owner));
+  EXPECT_EQ(testing::CountLogLinesFrom("TRegion.UnSerialize", "Region (UID): 4 Too few entries 1"), 1);
+  ResetLogger();
+  const TBlockOwner named{"TRegion.UnSerialize", "Region (UID):", 4, ""};
+  EXPECT_FALSE(CheckBlockFrame({"{Region}"}, "Region", named));
+  EXPECT_EQ(testing::CountLogLinesFrom("TRegion.UnSerialize", "Region (UID): 4  Too few entries 1"), 1);
+}
+
 TEST(BlockReader, ReadsIntegersUntilTheFirstOtherLine) {
   const TextLines lines = {"{B}", " 5", "-2", "$10", "7", "{/B}"};
   int32_t a = 100, b = 100, c = 100, d = 100;
@@ -145,6 +156,53 @@ TEST(BlockReader, TextsStopAtABraceAndEmptyThatSlot) {
   EXPECT_EQ(s3, "");
   EXPECT_EQ(s4, "d");
   EXPECT_EQ(r.Position(), 3u);
+}
+
+TEST(BlockWriter, WritesPaddedAndPlainKeyLines) {
+  TextLines lines;
+  TBlockWriter w(lines);
+  w.Key("Control", 42, true);
+  w.Key("AVeryLongKeyName", "x", true);
+  w.Key("UID", -3, false);
+  w.Key("DynGraphics", "NULL", false);
+  const TextLines expected = {"  Control          = 42", "  AVeryLongKeyName  = x", "UID=-3", "DynGraphics=NULL"};
+  EXPECT_EQ(lines, expected);
+}
+
+TEST(BlockKeys, FindsKeyLinesInAnyOrderUpToTheFirstNestedBlock) {
+  const TextLines lines = {"{Region}",     "  UID            = 7", "  control= 12", "no key here",
+                           "Name=%7Bx%7D", "UID=9",                "Empty=",       "Big=2147483648",
+                           "Hex=$10",      "Signed=+4",            "Text=NULL",    "  {StrucList}",
+                           "Late=1",       "  {/StrucList}",       "{/Region}"};
+  const TBlockKeys keys(lines);
+  int32_t value = -100;
+  // The first line of a key wins; keys compare without regard to case.
+  EXPECT_TRUE(keys.Int("uid", value));
+  EXPECT_EQ(value, 7);
+  EXPECT_TRUE(keys.Int("CONTROL", value));
+  EXPECT_EQ(value, 12);
+  // Values that are not whole decimal 32-bit integers leave the field alone.
+  value = -100;
+  for (const char* key : {"Empty", "Big", "Hex", "Signed", "Name", "Missing"}) {
+    EXPECT_FALSE(keys.Int(key, value)) << key;
+    EXPECT_EQ(value, -100) << key;
+  }
+  std::string text = "kept";
+  EXPECT_TRUE(keys.Text("Name", text));
+  EXPECT_EQ(text, "{x}");
+  EXPECT_TRUE(keys.Text("Text", text));
+  EXPECT_EQ(text, "");
+  text = "kept";
+  EXPECT_FALSE(keys.Text("Missing", text));
+  EXPECT_EQ(text, "kept");
+  ASSERT_NE(keys.Find("Empty"), nullptr);
+  EXPECT_EQ(*keys.Find("Empty"), "");
+  // Nothing of a nested block or after it is a key of the block.
+  EXPECT_FALSE(keys.Has("Late"));
+  EXPECT_FALSE(keys.Has("no key here"));
+  EXPECT_EQ(keys.Count(), 8u);
+  EXPECT_EQ(TBlockKeys({"{B}", "A=1"}).Count(), 0u) << "the end line is no key line";
+  EXPECT_EQ(TBlockKeys({}).Count(), 0u);
 }
 
 TEST(NestedBlocks, FindsEachBlockWithItsOwnNestedOnes) {

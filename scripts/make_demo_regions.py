@@ -1,0 +1,183 @@
+#!/usr/bin/env python3
+# Generator of the region state of the demo scenario of Tolkia: who holds each region, its people, its stocks and
+# its structures, written as the save blocks a scenario file holds.
+#
+# Run from anywhere:   python3 scripts/make_demo_regions.py
+# Optional argument:   the mod folder to write into (default: Tolk/ next to scripts/).
+#
+# It writes, under <mod>/Scens/Demo/:
+#   Regions.txt       one {GlobalRegionData} block per region of the map, in region order: the shared state;
+#   Regions_ARD.txt,  each faction's {Region} blocks, one per home region, with its {StrucList} of structures:
+#   Regions_VOL.txt,  the records the faction blocks of the scenario hold.
+#   Regions_MAR.txt
+# The unaligned faction (CMN) holds no region at the start.
+#
+# The blocks are written line for line as the game writes them (key lines, nested blocks indented by two blanks),
+# so that the game reads and writes them back unchanged. Lines before the first block are comments. The map comes
+# from scripts/make_demo_map.py (its LAYOUT table). Windows-1252 text with CRLF line ends; the output depends only
+# on the tables below. Standard library only.
+
+import importlib.util
+import os
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+spec = importlib.util.spec_from_file_location("make_demo_map", os.path.join(HERE, "make_demo_map.py"))
+demo_map = importlib.util.module_from_spec(spec)
+spec.loader.exec_module(demo_map)
+
+# The game UIDs the scenario gives the factions (the faction definitions' order) and their definition UIDs, ethnic
+# groups, state religions and city styles.
+FACTIONS = {
+    "ARD": {"uid": 1000001, "def": 0, "ethnic": 0, "religion": 0, "style": 1},
+    "VOL": {"uid": 1000002, "def": 1, "ethnic": 1, "religion": 1, "style": 2},
+    "MAR": {"uid": 1000003, "def": 2, "ethnic": 2, "religion": 0, "style": 3},
+}
+FIRST_STRUCTURE_UID = 1000101
+
+# Structure definitions of the demo mod (GameData/Structures).
+CITY, FORT, DEPOT, HARBOUR, FARM, MINE, FACTORY = 0, 1, 2, 3, 4, 5, 6
+
+# Structures by region name: (definition, level, name). The capitals have a city, a fort and a depot; the ports a
+# harbour; the border passes a fort.
+STRUCTURES = {
+    "Ardenbourg": [(CITY, 5, "Ardenbourg"), (FORT, 2, "Citadel of Ardenbourg"), (DEPOT, 2, "Royal Magazine")],
+    "Port-Aldric": [(CITY, 2, "Port-Aldric"), (HARBOUR, 3, "Aldric Docks")],
+    "Montbrume": [(FORT, 2, "Montbrume Pass Fort")],
+    "Vessaval": [(FORT, 1, "Vessaval Redoubt"), (DEPOT, 1, "Vessaval Depot")],
+    "Aubrecourt": [(FARM, 2, "Aubrecourt Farms")],
+    "Valmeuse": [(FARM, 1, "Valmeuse Mills")],
+    "Kresnograd": [(CITY, 5, "Kresnograd"), (FORT, 3, "Kremlin of Kresnograd"), (DEPOT, 2, "Imperial Arsenal")],
+    "Kamenskoy": [(FORT, 2, "Kamensk Gate"), (MINE, 1, "Kamensk Coal Pits")],
+    "Drevansk": [(CITY, 2, "Drevansk")],
+    "Belozhar": [(DEPOT, 1, "Belozhar Depot")],
+    "Gorelitsa": [(MINE, 1, "Gorelitsa Iron Works")],
+    "Serenza": [(CITY, 5, "Serenza"), (FORT, 2, "Castel Serenza"), (DEPOT, 1, "Arsenale"),
+                (HARBOUR, 3, "Serenza Roads")],
+    "Portovessa": [(CITY, 2, "Portovessa"), (FACTORY, 1, "Portovessa Works")],
+    "Capoferro": [(FORT, 1, "Capoferro Tower")],
+    "Santa Vesta": [(CITY, 1, "Santa Vesta"), (HARBOUR, 1, "Vesta Quay")],
+}
+# Resource sites by region name: merchandise UID (coal 3, minerals 5) to number of sites, all discovered.
+RESOURCES = {
+    "Kamenskoy": [(3, 2)],
+    "Gorelitsa": [(5, 1)],
+    "Montbrume": [(5, 1)],
+    "Boscarino": [(3, 1)],
+}
+# The regions with a railroad: the capitals and the two ends of the Vesta Packet, a port lane.
+RAILROADS = {"Ardenbourg", "Kresnograd", "Serenza", "Santa Vesta"}
+
+
+def key_line(key, value):
+    return "  %s  = %s" % (key.ljust(15), value)
+
+
+def doubles(pairs):
+    return "".join("%d|%d|" % pair for pair in pairs) if pairs else "NULL"
+
+
+def kind_of(name):
+    if name in demo_map.CAPITALS.values():
+        return "capital"
+    if any(d == CITY for d, _, _ in STRUCTURES.get(name, [])):
+        return "city"
+    return "country"
+
+
+def global_block(uid, name, home, terrain):
+    sea = terrain == demo_map.SEA
+    kind = "sea" if sea else kind_of(name)
+    development = {"capital": 80, "city": 60, "country": 35, "sea": 10}[kind]
+    population = {"capital": 90000, "city": 40000, "country": 18000, "sea": 0}[kind]
+    if terrain == demo_map.MOUNTAINS:
+        population //= 2
+    classes = [population * share // 1000 for share in (10, 40, 150, 250, 500)]
+    classes.append(population - sum(classes))  # serviles: what is left
+    vp = {"capital": 10, "city": 3, "country": 1, "sea": 0}[kind]
+    transport = 0 if sea else (3 if name in RAILROADS else (2 if kind == "city" else 1))
+    supply, ammo, power = {"capital": (200, 60, 30), "city": (80, 20, 10), "country": (0, 0, 0), "sea": (0, 0, 0)}[kind]
+    if any(d == DEPOT for d, _, _ in STRUCTURES.get(name, [])) and kind == "country":
+        supply, ammo = 100, 30
+    money, wsu, conscripts = {"capital": (30, 6, 12), "city": (12, 2, 5), "country": (4, 0, 2), "sea": (0, 0, 0)}[kind]
+    faction = FACTIONS.get(home)
+    religions = [] if sea else [(faction["religion"], 85), (1 - faction["religion"], 15)]
+    ethnics = [] if sea else [(faction["ethnic"], 100)]
+    resources = RESOURCES.get(name, [])
+    lines = ["{GlobalRegionData}"]
+    values = [
+        ("UID", uid), ("Development", development), ("Forage", 0), ("Loyalty", -1), ("VP", vp), ("BlockState", 0),
+        ("TransportLvl", transport), ("SupplyStock", supply), ("AmmoStock", ammo), ("PowerStock", power),
+        ("SupplyProd", 0), ("AmmoProd", 0), ("PowerProd", 0), ("MoneyProd", money), ("WSUProd", wsu),
+        ("ConsProd", conscripts), ("CityStyle", faction["style"] if faction else 0),
+        ("SupplyFlow", "|".join(["0"] * 12)), ("DynGraphics", "NULL"), ("PopTotal", population),
+        ("Aristocrats", classes[0]), ("UpperClass", classes[1]), ("MiddleClass", classes[2]),
+        ("Workers", classes[3]), ("Peasants", classes[4]), ("Serviles", classes[5]),
+        ("Education", {"capital": 60, "city": 45, "country": 30, "sea": 0}[kind]),
+        ("Militancy", 0 if sea else 10), ("Contentment", 0 if sea else 65), ("PopBehavior", 0),
+        ("Religions", doubles(religions)), ("Ethnics", doubles(ethnics)), ("ResSites", doubles(resources)),
+        ("ResDiscovered", doubles(resources)), ("LegitOwnerUID", faction["uid"] if faction else -1),
+        ("PlannedCityName", "NULL"),
+    ]
+    lines += ["%s=%s" % (k, v) for k, v in values]
+    lines.append("{/GlobalRegionData}")
+    return lines
+
+
+def region_block(uid, name, tag, next_uid):
+    faction = FACTIONS[tag]
+    capital = demo_map.CAPITALS[tag] == name
+    lines = ["{Region}"]
+    for key, value in [("UID", uid), ("Control", 100), ("AirRecoMod", 0), ("WasBesieged", 0),
+                       ("AIValue", 40 if capital else 10), ("Loyalty", 90 if capital else 75), ("ColonialPen", 101),
+                       ("ColStatus", 6), ("EntrenchPts", 0), ("EntrenchPtsStruct", 0), ("AirRecoTurn", 0)]:
+        lines.append(key_line(key, value))
+    # A block's own lines stand at its tag's indent; a nested block is indented by two more blanks.
+    lines += ["  {StrucList}", "  %d" % uid]
+    for definition, level, structure_name in STRUCTURES.get(name, []):
+        lines.append("    {Structure}")
+        values = [next_uid, definition, level, 0, faction["uid"], 0, 1, 1, faction["style"], faction["def"], 0, 0]
+        lines += ["    %d" % v for v in values]
+        lines += ["    " + structure_name, "    NULL", "    {/Structure}"]
+        next_uid += 1
+    lines += ["  {/StrucList}", "{/Region}"]
+    return lines, next_uid
+
+
+def write(path, header, lines):
+    data = "".join(line + "\r\n" for line in header + lines).encode("cp1252")
+    temp = path + ".tmp"
+    with open(temp, "wb") as f:
+        f.write(data)
+    os.replace(temp, path)
+
+
+def main(argv):
+    mod = argv[1] if len(argv) > 1 else os.path.join(HERE, "..", "Tolk")
+    folder = os.path.join(mod, "Scens", "Demo")
+    os.makedirs(folder, exist_ok=True)
+    header = ["// Region state of the demo scenario of Tolkia, written by scripts/make_demo_regions.py.",
+              "// Factions: ARD 1000001, VOL 1000002, MAR 1000003 (game UIDs); structures from 1000101 on."]
+    shared = []
+    per_faction = {tag: [] for tag in FACTIONS}
+    next_uid = FIRST_STRUCTURE_UID
+    for uid, (name, terrain, home, _province) in enumerate(demo_map.LAYOUT):
+        shared += global_block(uid, name, home, terrain)
+        if home:
+            block, next_uid = region_block(uid, name, home, next_uid)
+            per_faction[home] += block
+    unknown = set(STRUCTURES) | set(RESOURCES) | RAILROADS
+    unknown -= {name for name, _, _, _ in demo_map.LAYOUT}
+    if unknown:
+        print("make_demo_regions.py: unknown regions %s" % sorted(unknown), file=sys.stderr)
+        return 1
+    write(os.path.join(folder, "Regions.txt"), header + ["// The shared state of every region."], shared)
+    for tag, lines in per_faction.items():
+        write(os.path.join(folder, "Regions_%s.txt" % tag), header + ["// The region records of %s." % tag], lines)
+    print("Demo region state: %d regions, %d structures." % (len(demo_map.LAYOUT), next_uid - FIRST_STRUCTURE_UID))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

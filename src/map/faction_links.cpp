@@ -1,0 +1,216 @@
+// The calls of the region code into the factions, the root game object, the turn host, the colonial module and the display: not written yet, each marked until it is wired.
+#include "map/faction_links.h"
+
+#include "core/not_built.h"
+
+namespace tolk::map_links {
+
+namespace {
+
+const TMapLinkOverrides* Overrides = nullptr;
+
+// The stand-in of a call, or nullptr when none is set.
+template <typename Hook>
+const Hook* StandIn(Hook TMapLinkOverrides::*member) {
+  if (!Overrides || !(Overrides->*member)) return nullptr;
+  return &(Overrides->*member);
+}
+
+}  // namespace
+
+void SetMapLinkOverrides(const TMapLinkOverrides* overrides) { Overrides = overrides; }
+
+TRegionCmns* GameRegionCommons() {
+  if (const auto* hook = StandIn(&TMapLinkOverrides::GameRegionCommons)) return (*hook)();
+  TOLK_NOT_BUILT("TGameSim.RegionCmns");
+  return nullptr;
+}
+
+TFactions* GameFactions() {
+  if (const auto* hook = StandIn(&TMapLinkOverrides::GameFactions)) return (*hook)();
+  TOLK_NOT_BUILT("TGameSim.Factions");
+  return nullptr;
+}
+
+TFaction* GamePlayerFaction() {
+  if (const auto* hook = StandIn(&TMapLinkOverrides::GamePlayerFaction)) return (*hook)();
+  TOLK_NOT_BUILT("TGameSim.PlayerFaction");
+  return nullptr;
+}
+
+bool GameIsReplaying() {
+  if (const auto* hook = StandIn(&TMapLinkOverrides::GameIsReplaying)) return (*hook)();
+  TOLK_NOT_BUILT("TGameSim.Replaying");
+  return false;
+}
+
+// The game's own rules of loyalty are read from the shared state as saved
+// until the scenario's switch can be asked: switching it off would put every
+// region at full loyalty.
+bool GameLoyaltyRule() {
+  if (const auto* hook = StandIn(&TMapLinkOverrides::GameLoyaltyRule)) return (*hook)();
+  TOLK_NOT_BUILT("TGameSim.LoyaltyRule");
+  return true;
+}
+
+bool HostIsProcessing() {
+  if (const auto* hook = StandIn(&TMapLinkOverrides::HostIsProcessing)) return (*hook)();
+  TOLK_NOT_BUILT("THost.Processing");
+  return false;
+}
+
+bool RegionAnchorPoint(TFaction* faction, int32_t regionUID, int32_t kind, int32_t& x, int32_t& y) {
+  if (const auto* hook = StandIn(&TMapLinkOverrides::RegionAnchorPoint)) return (*hook)(faction, regionUID, kind, x, y);
+  TOLK_NOT_BUILT("TGameSim.GetCoo");
+  return false;
+}
+
+int32_t FactionCount(TFactions& factions) {
+  if (const auto* hook = StandIn(&TMapLinkOverrides::FactionCount)) return (*hook)(factions);
+  TOLK_NOT_BUILT("TFactions.Count");
+  return 0;
+}
+
+TFaction* FactionAt(TFactions& factions, int32_t index) {
+  if (const auto* hook = StandIn(&TMapLinkOverrides::FactionAt)) return (*hook)(factions, index);
+  TOLK_NOT_BUILT("TFactions.GetFaction");
+  return nullptr;
+}
+
+TFaction* FactionByUID(int32_t factionUID, bool report) {
+  if (const auto* hook = StandIn(&TMapLinkOverrides::FactionByUID)) return (*hook)(factionUID, report);
+  TOLK_NOT_BUILT("TFactions.GetFactionByUID");
+  return nullptr;
+}
+
+int32_t FactionUID(const TFaction& faction) {
+  if (const auto* hook = StandIn(&TMapLinkOverrides::FactionUID)) return (*hook)(faction);
+  TOLK_NOT_BUILT("TFaction.UID");
+  return -1;
+}
+
+TListRegions* FactionRegions(TFaction& faction) {
+  if (const auto* hook = StandIn(&TMapLinkOverrides::FactionRegions)) return (*hook)(faction);
+  TOLK_NOT_BUILT("TFaction.ListRegions");
+  return nullptr;
+}
+
+std::string FactionName(const TFaction& faction) {
+  if (const auto* hook = StandIn(&TMapLinkOverrides::FactionName)) return (*hook)(faction);
+  TOLK_NOT_BUILT("TFaction.GetFactionName");
+  return {};
+}
+
+std::string FactionTag(const TFaction& faction) {
+  if (const auto* hook = StandIn(&TMapLinkOverrides::FactionTag)) return (*hook)(faction);
+  TOLK_NOT_BUILT("TFaction.GetFactionTag");
+  return {};
+}
+
+int32_t FactionKind(const TFaction& faction) {
+  if (const auto* hook = StandIn(&TMapLinkOverrides::FactionKind)) return (*hook)(faction);
+  TOLK_NOT_BUILT("TFaction.GetFactionKind");
+  return -1;
+}
+
+bool FactionIsInGame(const TFaction& faction) {
+  if (const auto* hook = StandIn(&TMapLinkOverrides::FactionIsInGame)) return (*hook)(faction);
+  TOLK_NOT_BUILT("TFaction.IsInGame");
+  return false;
+}
+
+bool FactionIsLoading(const TFaction& faction) {
+  if (const auto* hook = StandIn(&TMapLinkOverrides::FactionIsLoading)) return (*hook)(faction);
+  TOLK_NOT_BUILT("TFaction.Loading");
+  return false;
+}
+
+int32_t FactionSide(const TFaction& faction) {
+  if (const auto* hook = StandIn(&TMapLinkOverrides::FactionSide)) return (*hook)(faction);
+  TOLK_NOT_BUILT("TFaction.Side");
+  return -1;
+}
+
+int32_t FactionStyle(const TFaction& faction) {
+  if (const auto* hook = StandIn(&TMapLinkOverrides::FactionStyle)) return (*hook)(faction);
+  TOLK_NOT_BUILT("TFaction.GetFactionStyle");
+  return 1;
+}
+
+int32_t FactionDefUID(const TFaction& faction) {
+  if (const auto* hook = StandIn(&TMapLinkOverrides::FactionDefUID)) return (*hook)(faction);
+  TOLK_NOT_BUILT("TFaction.GetFactionDef");
+  return -1;
+}
+
+bool FactionHasRgnDecisionIn(const TFaction& faction, int32_t regionUID) {
+  if (const auto* hook = StandIn(&TMapLinkOverrides::FactionHasRgnDecisionIn)) return (*hook)(faction, regionUID);
+  TOLK_NOT_BUILT("TFaction.HasRgnDecisionActIn");
+  return false;
+}
+
+bool FactionIsObjective(const TFaction& faction, int32_t regionUID) {
+  if (const auto* hook = StandIn(&TMapLinkOverrides::FactionIsObjective)) return (*hook)(faction, regionUID);
+  TOLK_NOT_BUILT("TFaction.IsObjectiveRegion");
+  return false;
+}
+
+bool FactionIsNationalRegion(TFaction& faction, int32_t regionUID) {
+  if (const auto* hook = StandIn(&TMapLinkOverrides::FactionIsNationalRegion)) return (*hook)(faction, regionUID);
+  TOLK_NOT_BUILT("TFaction.GetNationalRegions");
+  return false;
+}
+
+void FactionAddNationalRegion(TFaction& faction, int32_t regionUID) {
+  if (const auto* hook = StandIn(&TMapLinkOverrides::FactionAddNationalRegion)) return (*hook)(faction, regionUID);
+  TOLK_NOT_BUILT("TFaction.GetNationalRegions");
+}
+
+void FactionAddLegitRegion(TFaction& faction, int32_t regionUID) {
+  if (const auto* hook = StandIn(&TMapLinkOverrides::FactionAddLegitRegion)) return (*hook)(faction, regionUID);
+  TOLK_NOT_BUILT("TFaction.GetLegitRegions");
+}
+
+std::string FactionNewStrucName(TFaction& faction, const TStrucDef& def) {
+  if (const auto* hook = StandIn(&TMapLinkOverrides::FactionNewStrucName)) return (*hook)(faction, def);
+  TOLK_NOT_BUILT("TFaction.GetNewStrucName");
+  return {};
+}
+
+bool FactionIsAtWarWith(const TFaction& faction, const TFaction& other) {
+  if (const auto* hook = StandIn(&TMapLinkOverrides::FactionIsAtWarWith)) return (*hook)(faction, other);
+  TOLK_NOT_BUILT("TFaction.IsAtWarWith");
+  return false;
+}
+
+bool FactionIsAlliedWithUID(const TFaction& faction, int32_t otherUID) {
+  if (const auto* hook = StandIn(&TMapLinkOverrides::FactionIsAlliedWithUID)) return (*hook)(faction, otherUID);
+  TOLK_NOT_BUILT("TFaction.IsAlliedWithUID");
+  return false;
+}
+
+bool FactionIsEnemyOfUID(const TFaction& faction, int32_t otherUID) {
+  if (const auto* hook = StandIn(&TMapLinkOverrides::FactionIsEnemyOfUID)) return (*hook)(faction, otherUID);
+  TOLK_NOT_BUILT("TFaction.IsEnemyOfUID");
+  return false;
+}
+
+int32_t ColonialAreaCapital(int32_t regionUID) {
+  if (const auto* hook = StandIn(&TMapLinkOverrides::ColonialAreaCapital)) return (*hook)(regionUID);
+  TOLK_NOT_BUILT("TColonialModule.GetAreaOfRegion");
+  return -1;
+}
+
+int32_t MediaImageWidth(const std::string& image) {
+  if (const auto* hook = StandIn(&TMapLinkOverrides::MediaImageWidth)) return (*hook)(image);
+  TOLK_NOT_BUILT("TMediaLibrarian.GetImageWidth");
+  return 0;
+}
+
+int32_t MediaImageHeight(const std::string& image) {
+  if (const auto* hook = StandIn(&TMapLinkOverrides::MediaImageHeight)) return (*hook)(image);
+  TOLK_NOT_BUILT("TMediaLibrarian.GetImageHeight");
+  return 0;
+}
+
+}  // namespace tolk::map_links

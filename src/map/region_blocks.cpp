@@ -1,0 +1,117 @@
+// A faction's record of a region: its {Region} block and the record read from one.
+#include <algorithm>
+#include <utility>
+
+#include "core/fields.h"
+#include "core/log.h"
+#include "core/save_blocks.h"
+#include "map/map_constants.h"
+#include "map/region.h"
+#include "map/region_table.h"
+#include "settings/settings.h"
+
+namespace tolk {
+
+namespace {
+
+constexpr std::string_view RegionTag = "Region";
+constexpr std::string_view StrucListTag = "StrucList";
+
+// The values the block keeps beyond its first lines. A game read back
+// without them would restart every faction's colonial standing, its
+// entrenchment and its air reconnaissance history at each load, that is at
+// every turn. Older blocks without them read as before.
+constexpr std::string_view ColonialPenKey = "ColonialPen";
+constexpr std::string_view ColStatusKey = "ColStatus";
+constexpr std::string_view EntrenchPtsKey = "EntrenchPts";
+constexpr std::string_view EntrenchPtsStructKey = "EntrenchPtsStruct";
+constexpr std::string_view AirRecoTurnKey = "AirRecoTurn";
+
+}  // namespace
+
+std::unique_ptr<TRegion> TRegion::Create(const TextLines& lines, TListRegions* owner) {
+  auto region = std::make_unique<TRegion>(0, owner);
+  // A block that cannot be read gives no record, rather than a record that
+  // would take the place of region 0's.
+  if (!region->UnSerialize(lines)) return nullptr;
+  region->Name = region->GetName();
+  return region;
+}
+
+bool TRegion::Serialize(TextLines& list) const {
+  TBlockWriter w(list);
+  w.Open(RegionTag);
+  w.Key("UID", UID, true);
+  w.Key("Control", Control, true);
+  w.Key("AirRecoMod", AirRecoMod, true);
+  w.Key("WasBesieged", WasBesieged, true);
+  w.Key("AIValue", AISelfVal, true);
+  if (!rulSimpleLoyalty) w.Key("Loyalty", GetLoyalty(), true);
+  w.Key(ColonialPenKey, ColonialPen, true);
+  w.Key(ColStatusKey, ColStatus, true);
+  w.Key(EntrenchPtsKey, EntrenchPts, true);
+  w.Key(EntrenchPtsStructKey, EntrenchPtsStruct, true);
+  w.Key(AirRecoTurnKey, AirRecoTurn, true);
+  TextLines structures;
+  Structures.Serialize(structures);
+  w.Nested(structures);
+  w.Close(RegionTag);
+  return true;
+}
+
+bool TRegion::UnSerialize(const TextLines& lines) {
+  const TBlockOwner owner{"TRegion.UnSerialize", "Region (UID):", UID, "", false};
+  if (!CheckBlockFrame(lines, RegionTag, owner)) return false;
+  // Each value is found by its key, so that a block written under the other
+  // loyalty rule (with or without its loyalty line) puts every value in its
+  // own field.
+  const TBlockKeys keys(lines);
+  int32_t uid = -1;
+  const bool uidRead = keys.Int("UID", uid);
+  if (!uidRead || uid < 0 || (RegionDefs && uid >= RegionDefs->Count())) {
+    // Read as region 0, such a block would replace that region's record.
+    const std::string* text = keys.Find("UID");
+    WriteLog({"TRegion.UnSerialize", "Region (UID):", UID, "Erroneous region UID, found:", text ? *text : "NULL"},
+             LogError);
+    return false;
+  }
+  UID = uid;
+  // The first values read 0 when their line is missing, as a block that
+  // lacks them was written with nothing there.
+  int32_t value = 0;
+  keys.Int("Control", value);
+  SetControl(value);
+  value = 0;
+  keys.Int("AirRecoMod", value);
+  SetAirRecoMod(value);
+  value = 0;
+  keys.Int("WasBesieged", value);
+  WasBesieged = value;
+  value = 0;
+  keys.Int("AIValue", value);
+  AISelfVal = value;
+  if (keys.Int("Loyalty", value)) SetLoyalty(value);
+  if (keys.Int(ColonialPenKey, value)) ColonialPen = Clamp(value, 0, ColonialPenFull);
+  if (keys.Int(ColStatusKey, value)) ColStatus = Clamp(value, ColStatusMin, ColStatusMax);
+  if (keys.Int(EntrenchPtsKey, value)) EntrenchPts = std::max(value, 0);
+  if (keys.Int(EntrenchPtsStructKey, value)) EntrenchPtsStruct = std::max(value, 0);
+  if (keys.Int(AirRecoTurnKey, value)) AirRecoTurn = value;
+
+  Structures.Clear();
+  Structures.RegionUID = UID;
+  const std::vector<TextLines> lists = NestedBlocks(lines, StrucListTag);
+  if (!lists.empty()) {
+    Structures.UnSerialize(lists.front());
+    // The structures stand in this record's region, whatever region number
+    // their list carried.
+    if (Structures.RegionUID != UID) {
+      WriteLog({"TRegion.UnSerialize", "Region (UID):", UID, "Structure list of another region, found:",
+                Structures.RegionUID},
+               LogWarning);
+      Structures.RegionUID = UID;
+    }
+  }
+  return true;
+}
+
+}  // namespace tolk

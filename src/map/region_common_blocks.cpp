@@ -1,0 +1,236 @@
+// The shared state of a region: its {GlobalRegionData} block and the text form of its dynamic graphics.
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <string>
+
+#include "core/fields.h"
+#include "core/log.h"
+#include "core/save_blocks.h"
+#include "map/map_constants.h"
+#include "map/region_common.h"
+#include "map/region_table.h"
+
+namespace tolk {
+
+namespace {
+
+constexpr std::string_view BlockTag = "GlobalRegionData";
+constexpr char EntrySeparator = '\xA7';  // "§"
+constexpr int32_t SupplyFlowCount = 12;
+constexpr int32_t DynGraphicFieldCount = 12;
+
+// The supply-flow counters in their saved order (the order of the writer's list).
+std::array<int32_t*, SupplyFlowCount> SupplyFlow(TRegionCmn& c) {
+  return {&c.SupplyIn,  &c.SupplyOut,  &c.AmmoIn,  &c.AmmoOut,  &c.PowerIn,  &c.PowerOut,
+          &c.SupplyIn2, &c.SupplyOut2, &c.AmmoIn2, &c.AmmoOut2, &c.PowerIn2, &c.PowerOut2};
+}
+
+// The population, the society, the shares, the resource sites, the
+// legitimate owner and the planned city name are kept after the lines every
+// block has: a game read back without them would lose its people, its
+// religions and its resources at every load, that is at every turn. A block
+// without them reads as before.
+constexpr std::string_view PopTotalKey = "PopTotal";
+constexpr std::string_view LegitOwnerKey = "LegitOwnerUID";
+constexpr std::string_view PlannedCityKey = "PlannedCityName";
+
+struct PopulationLine {
+  std::string_view key;
+  int32_t TRegionCmn::*field;
+  int32_t low, high;
+};
+constexpr PopulationLine PopulationLines[] = {
+    {"Aristocrats", &TRegionCmn::Aristocrats, 0, INT32_MAX},
+    {"UpperClass", &TRegionCmn::UpperClass, 0, INT32_MAX},
+    {"MiddleClass", &TRegionCmn::MiddleClass, 0, INT32_MAX},
+    {"Workers", &TRegionCmn::Workers, 0, INT32_MAX},
+    {"Peasants", &TRegionCmn::Peasants, 0, INT32_MAX},
+    {"Serviles", &TRegionCmn::Serviles, 0, INT32_MAX},
+    {"Education", &TRegionCmn::Education, 0, 100},
+    {"Militancy", &TRegionCmn::Militancy, 0, 100},
+    {"Contentment", &TRegionCmn::Contentment, 0, 100},
+    {"PopBehavior", &TRegionCmn::PopBehavior, -2, 7},
+};
+
+struct SharesLine {
+  std::string_view key;
+  TDoubleList TRegionCmn::*list;
+};
+constexpr SharesLine SharesLines[] = {
+    {"Religions", &TRegionCmn::Religions},
+    {"Ethnics", &TRegionCmn::Ethnics},
+    {"ResSites", &TRegionCmn::ResSites},
+    {"ResDiscovered", &TRegionCmn::ResDiscovered},
+};
+
+}  // namespace
+
+bool TRegionCmn::Serialize(TextLines& list) const {
+  TBlockWriter w(list);
+  w.Open(BlockTag);
+  w.Key("UID", UID, false);
+  w.Key("Development", Development, false);
+  w.Key("Forage", Forage, false);
+  w.Key("Loyalty", Loyalty, false);
+  w.Key("VP", VP, false);
+  w.Key("BlockState", BlockState, false);
+  w.Key("TransportLvl", TransportLvl, false);
+  w.Key("SupplyStock", SupplyStock, false);
+  w.Key("AmmoStock", AmmoStock, false);
+  w.Key("PowerStock", PowerStock, false);
+  w.Key("SupplyProd", SupplyProd, false);
+  w.Key("AmmoProd", AmmoProd, false);
+  w.Key("PowerProd", PowerProd, false);
+  w.Key("MoneyProd", MoneyProd, false);
+  w.Key("WSUProd", WSUProd, false);
+  w.Key("ConsProd", ConsProd, false);
+  w.Key("CityStyle", CityStyle, false);
+  std::string flow;
+  for (const int32_t counter : {SupplyIn, SupplyOut, AmmoIn, AmmoOut, PowerIn, PowerOut, SupplyIn2, SupplyOut2,
+                                AmmoIn2, AmmoOut2, PowerIn2, PowerOut2}) {
+    if (!flow.empty()) flow += '|';
+    flow += std::to_string(counter);
+  }
+  w.Key("SupplyFlow", flow, false);
+  w.Key("DynGraphics", GetDynGraphicsText(), false);
+  w.Key(PopTotalKey, PopTotal, false);
+  for (const PopulationLine& line : PopulationLines) w.Key(line.key, this->*line.field, false);
+  for (const SharesLine& line : SharesLines) w.Key(line.key, (this->*line.list).Serialize(), false);
+  w.Key(LegitOwnerKey, LegitOwnerUID, false);
+  w.Key(PlannedCityKey, TextSlotLine(PlannedCityName), false);
+  w.Close(BlockTag);
+  return true;
+}
+
+bool TRegionCmn::UnSerialize(const TextLines& lines) {
+  const TBlockOwner owner{"TRegionCmn.UnSerialize", "Region (UID):", UID, "", false};
+  if (!CheckBlockFrame(lines, BlockTag, owner)) return false;
+  const TBlockKeys keys(lines);
+  // A record keeps its region's number: read into another region's record,
+  // the block would break the table's rule that record i is region i.
+  int32_t uid = -1;
+  if (!keys.Int("UID", uid) || uid != UID) {
+    const std::string* text = keys.Find("UID");
+    WriteLog({"TRegionCmn.UnSerialize", "Region (UID):", UID, "Block of another region, found:",
+              text ? *text : "NULL"},
+             LogError);
+    return false;
+  }
+  // The lines every block has read 0 when missing, as a block that lacks
+  // them was written with nothing there.
+  auto read = [&keys](std::string_view key) {
+    int32_t value = 0;
+    keys.Int(key, value);
+    return value;
+  };
+  SetDevelopment(read("Development"));
+  Forage = read("Forage");
+  Loyalty = read("Loyalty");
+  VP = read("VP");
+  BlockState = read("BlockState");
+  TransportLvl = read("TransportLvl");
+  SetSupplyStock(read("SupplyStock"));
+  SetAmmoStock(read("AmmoStock"));
+  SetPowerStock(read("PowerStock"));
+  SupplyProd = read("SupplyProd");
+  AmmoProd = read("AmmoProd");
+  PowerProd = read("PowerProd");
+  SetMoneyProd(read("MoneyProd"));
+  SetWSUProd(read("WSUProd"));
+  SetConsProd(read("ConsProd"));
+  CityStyle = read("CityStyle");
+  if (const std::string* flow = keys.Find("SupplyFlow")) {
+    const std::vector<std::string_view> fields = ExactFields(*flow, '|');
+    if (fields.size() == SupplyFlowCount) {
+      const auto counters = SupplyFlow(*this);
+      for (size_t i = 0; i < counters.size(); ++i) {
+        int32_t value = 0;
+        *counters[i] = TryParseInteger(fields[i], value) ? value : 0;
+      }
+    }
+  }
+  if (const std::string* graphics = keys.Find("DynGraphics")) SetDynGraphicsText(*graphics);
+
+  int32_t value = 0;
+  if (keys.Int(PopTotalKey, value)) PopTotal = std::max(value, 0);
+  for (const PopulationLine& line : PopulationLines)
+    if (keys.Int(line.key, value)) this->*line.field = Clamp(value, line.low, line.high);
+  for (const SharesLine& line : SharesLines)
+    if (const std::string* text = keys.Find(line.key)) (this->*line.list).UnSerialize(*text, true);
+  if (keys.Int(LegitOwnerKey, value)) LegitOwnerUID = value;
+  keys.Text(PlannedCityKey, PlannedCityName);
+
+  if (const TRegionDef* def = GetDef(); def && def->Kind == 1) BlockState = BlockClosedForGood;
+  return true;
+}
+
+// Every entry in list order, each followed by "§", so that a save and a read
+// give back the entries in the order they were added.
+std::string TRegionCmn::GetDynGraphicsText() const {
+  if (DynGraphics.empty()) return std::string(BlockNullText);
+  std::string text;
+  for (const std::string& entry : DynGraphics) {
+    text += entry;
+    text += EntrySeparator;
+  }
+  return text;
+}
+
+namespace {
+
+// The texts of an entry (its two image names and its tooltip) are kept
+// escaped as fields, whatever file they came from: a blank or a control
+// character at the start of the saved text would otherwise be lost to the
+// trimming of the line, and the entry would change at every save.
+std::string CanonicalDynGraphic(std::string_view piece) {
+  // Every piece between separators, the one after a closing separator too,
+  // so that the entry keeps its separators as they were.
+  std::string entry;
+  size_t index = 0;
+  size_t start = 0;
+  while (true) {
+    const size_t bar = piece.find('|', start);
+    const std::string_view field = piece.substr(start, bar == std::string_view::npos ? piece.npos : bar - start);
+    const bool isText = index == 0 || index == 1 || index == 5;
+    entry += isText ? EncodeFieldText(DecodeSaveText(field)) : std::string(field);
+    if (bar == std::string_view::npos) break;
+    entry += '|';
+    start = bar + 1;
+    ++index;
+  }
+  return entry;
+}
+
+}  // namespace
+
+void TRegionCmn::SetDynGraphicsText(std::string_view text) {
+  DynGraphics.clear();
+  if (text != BlockNullText) {
+    for (const std::string_view piece : ExactFields(text, EntrySeparator))
+      if (FieldCount(piece, '|') == DynGraphicFieldCount) DynGraphics.push_back(CanonicalDynGraphic(piece));
+  }
+  // Rebuilt also for "NULL", so that no graphic of the old entries is left drawn.
+  BuildDynGraphics();
+}
+
+int32_t TRegionCmns::GetUIDFromSerializedRegion(const TextLines& lines) const {
+  const TBlockKeys keys(lines);
+  int32_t uid = -1;
+  if (keys.Int("UID", uid) && uid >= 0 && uid < Count()) return uid;
+  const std::string* text = keys.Find("UID");
+  WriteLog({"TRegionCmns.GetUIDFromSerializedRegion", "Erroneous data for a Region common, UID:",
+            text ? *text : "NULL"},
+           LogError);
+  return -1;
+}
+
+bool TRegionCmns::ReadSerializedRegion(const TextLines& lines) {
+  const int32_t uid = GetUIDFromSerializedRegion(lines);
+  // Read into region 0 instead, the block would overwrite that region's state.
+  if (uid < 0) return false;
+  TRegionCmn* common = Get(uid);
+  return common && common->UnSerialize(lines);
+}
+
+}  // namespace tolk

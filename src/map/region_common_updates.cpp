@@ -1,0 +1,304 @@
+// The shared state of every region: the passes that rebuild its summaries of all factions' stacks, structures, owners, borders, blockades and sea lanes.
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "core/log.h"
+#include "forces/group.h"
+#include "map/faction_links.h"
+#include "map/map_constants.h"
+#include "map/region.h"
+#include "map/region_common.h"
+#include "map/region_table.h"
+
+namespace tolk {
+
+namespace {
+
+// Border kinds of an outline point.
+constexpr uint8_t BorderNone = 0;
+constexpr uint8_t BorderCoast = 1;
+constexpr uint8_t BorderInner = 2;
+constexpr uint8_t BorderFrontier = 3;
+// Sea-lane types.
+constexpr int32_t HarborLane = 0;
+constexpr int32_t PortLane = 1;
+
+// The factions of a list, in list order.
+std::vector<TFaction*> FactionsOf(TFactions* factions) {
+  std::vector<TFaction*> list;
+  if (!factions) return list;
+  const int32_t count = map_links::FactionCount(*factions);
+  for (int32_t i = 0; i < count; ++i)
+    if (TFaction* faction = map_links::FactionAt(*factions, i)) list.push_back(faction);
+  return list;
+}
+
+std::string NameOf(const TFaction& faction) { return map_links::FactionName(faction); }
+
+// The faction's record of the region under the rebuilds' rule: the player
+// faction and every faction of kind 0 still in the game get one made when
+// missing; the other factions' records are only looked up.
+TRegion* FetchForSummary(TFaction& faction, int32_t regionUID) {
+  TListRegions* records = map_links::FactionRegions(faction);
+  if (!records) return nullptr;
+  const bool create = &faction == map_links::GamePlayerFaction() ||
+                      (map_links::FactionKind(faction) == 0 && map_links::FactionIsInGame(faction));
+  return records->Fetch(regionUID, create);
+}
+
+TRegion* LookUpRecord(TFaction& faction, int32_t regionUID) {
+  TListRegions* records = map_links::FactionRegions(faction);
+  return records ? records->Fetch(regionUID, false) : nullptr;
+}
+
+bool IsListed(const TListGroups& groups, const TGroup* group) {
+  for (int32_t i = 0; i < groups.Count(); ++i)
+    if (groups.Get(i) == group) return true;
+  return false;
+}
+
+// Adds one faction's record to the region's summary: its stacks, its
+// structures and its standing. A stack that some record lists twice is
+// still listed once.
+void AddRecordSummary(TRegionCmn& common, TFaction& faction, const TRegion& record) {
+  for (TGroup* group : record.Groups)
+    if (!IsListed(*common.Groups, group)) common.Groups->Add(group);
+  for (int32_t i = 0; i < record.Structures.Count(); ++i) common.Structures.Add(record.Structures.Get(i));
+  auto infos = std::make_unique<TRegionInfos>(&common);
+  infos->RegionUID = common.UID;
+  infos->Faction = &faction;
+  infos->Control = record.Control;
+  infos->HasDecision = map_links::FactionHasRgnDecisionIn(faction, common.UID) ? 1 : 0;
+  infos->Loyalty = record.GetLoyalty();
+  infos->ColonialPen = record.ColonialPen;
+  infos->ColStatus = record.ColStatus;
+  common.Infos.Add(std::move(infos));
+}
+
+void ClearSummary(TRegionCmn& common) {
+  common.Groups->Clear();
+  common.Structures.Clear();
+  common.Infos.Clear();
+}
+
+// The harbour level a record gives a harbour lane: its harbour's level while
+// the harbour operates.
+int32_t LaneHarborLevel(const TRegion& record) {
+  if (!record.HarborOperating) return 0;
+  const TStructure* harbor = record.GetHarbor();
+  return harbor ? harbor->Level : 0;
+}
+
+// The port level a record gives a port lane: only on a railroad, its city's
+// (else its main structure's) level plus one, 1 without a structure.
+int32_t LanePortLevel(const TRegionCmn& common, const TRegion& record) {
+  if (common.TransportLvl != 3 && common.TransportLvl != 4) return 0;
+  const TStructure* s = record.GetCity();
+  if (!s) s = record.Structures.GetMainStruc();
+  return s ? s->Level + 1 : 1;
+}
+
+}  // namespace
+
+bool TRegionCmns::BaseUpdates() {
+  if (UpdatesSuspended) return true;
+  std::string step;
+  try {
+    for (int32_t j = 0; j < Count(); ++j) ClearSummary(*Get(j));
+    const std::vector<TFaction*> factions = FactionsOf(Factions);
+    for (int32_t j = 0; j < Count(); ++j) {
+      TRegionCmn& common = *Get(j);
+      for (TFaction* faction : factions) {
+        step = NameOf(*faction) + " - I";
+        if (const TRegion* record = FetchForSummary(*faction, j)) AddRecordSummary(common, *faction, *record);
+      }
+    }
+    for (TFaction* faction : factions) {
+      step = NameOf(*faction);
+      TListRegions* records = map_links::FactionRegions(*faction);
+      if (!records) continue;
+      for (int32_t i = 0; i < records->Count(); ++i) records->Get(i)->UpdateSiege();
+    }
+    step = "CalcOwner";
+    for (int32_t j = 0; j < Count(); ++j) Get(j)->CalcOwner();
+    step = "Dynamic Region Graphic";
+    for (int32_t j = 0; j < Count(); ++j) Get(j)->BuildDynGraphics();
+    step = "Legit Owner";
+    UpdateLegitOwners();
+    return true;
+  } catch (const std::exception& e) {
+    WriteLog({"TRegionCmns.BaseUpdates", "Exception caught:", e.what(), "Step:", step}, LogError);
+    return false;
+  }
+}
+
+bool TRegionCmn::Update(int32_t flags) {
+  if (Commons && Commons->UpdatesSuspended) return true;
+  std::string step = "BaseUpd";
+  try {
+    if (flags & (RegionUpdateGroups | RegionUpdateStructures)) {
+      ClearSummary(*this);
+      const std::vector<TFaction*> factions = FactionsOf(Commons ? Commons->Factions : nullptr);
+      for (TFaction* faction : factions) {
+        step = "BaseUpd " + NameOf(*faction);
+        if (const TRegion* record = FetchForSummary(*faction, UID)) AddRecordSummary(*this, *faction, *record);
+      }
+      for (TFaction* faction : factions) {
+        step = "Siege " + NameOf(*faction);
+        if (TRegion* record = LookUpRecord(*faction, UID)) record->UpdateSiege();
+      }
+      CalcOwner();
+    }
+    BuildDynGraphics();
+  } catch (const std::exception& e) {
+    WriteLog({"TRegionCmn.Update", "Exception caught:", e.what(), "Step:", step, "Region:", UID}, LogCritical);
+  }
+  return true;
+}
+
+bool TRegionCmns::BlockadeUpdates() {
+  if (UpdatesSuspended) return true;
+  std::string step;
+  try {
+    for (TFaction* faction : FactionsOf(Factions)) {
+      step = NameOf(*faction) + " - I";
+      TListRegions* records = map_links::FactionRegions(*faction);
+      if (!records) continue;
+      step = "Unblock harbor calc phase, for " + NameOf(*faction);
+      for (int32_t i = 0; i < records->Count(); ++i) {
+        TRegion* record = records->Get(i);
+        if (!record->IsEmpty()) record->CalcOperatingHarbor();
+      }
+    }
+    return true;
+  } catch (const std::exception& e) {
+    WriteLog({"TRegionCmns.BlockadeUpdates", "Exception caught:", e.what(), "Step:", step}, LogError);
+    return false;
+  }
+}
+
+bool TRegionCmns::TlkLanesUpdates() {
+  if (UpdatesSuspended) return true;
+  try {
+    for (int32_t j = 0; j < Count(); ++j) {
+      TRegionCmn& common = *Get(j);
+      common.LaneSources.Clear();
+      common.LaneTargets.Clear();
+      common.LaneCapacity = 0;
+      common.LanePairCapacity = 0;
+    }
+    if (!RegionDefs) return true;
+    const auto inTable = [this](int32_t uid) { return uid >= 0 && uid < Count(); };
+    for (int32_t lane = 0; lane < RegionDefs->Lanes.Count(); ++lane) {
+      const int32_t o = RegionDefs->GetSeaLaneOrigin(lane);
+      const int32_t d = RegionDefs->GetSeaLaneDestination(lane);
+      if (!inTable(o) || !inTable(d)) continue;
+      TRegionCmn& origin = *Get(o);
+      TRegionCmn& destination = *Get(d);
+      if (!origin.Owner || !destination.Owner) continue;
+      TListRegions* originRecords = map_links::FactionRegions(*origin.Owner);
+      TListRegions* destinationRecords = map_links::FactionRegions(*destination.Owner);
+      const TRegion* from = originRecords ? originRecords->Fetch(o, true) : nullptr;
+      const TRegion* to = destinationRecords ? destinationRecords->Fetch(d, true) : nullptr;
+      if (!from || !to) continue;
+      const int32_t type = lane < RegionDefs->LaneTypes.Count() ? RegionDefs->LaneTypes.Get(lane) : -1;
+      int32_t c = 0, e = 0;
+      if (type == HarborLane) {
+        c = LaneHarborLevel(*from);
+        e = LaneHarborLevel(*to);
+      } else if (type == PortLane) {
+        c = LanePortLevel(origin, *from);
+        e = LanePortLevel(destination, *to);
+      } else {
+        continue;
+      }
+      if (c <= 0 || e <= 0) continue;
+      origin.LaneCapacity += c;
+      destination.LaneCapacity += e;
+      origin.LaneSources.Add(lane);
+      destination.LaneTargets.Add(lane);
+      if (type == PortLane) origin.LanePairCapacity = c + e;
+    }
+    return true;
+  } catch (const std::exception& e) {
+    WriteLog({"TRegionCmns.TlkLanesUpdates", "Exception caught:", e.what(), "Step:", ""}, LogError);
+    return false;
+  }
+}
+
+void TRegionCmn::CalcBorders(bool force) {
+  if (Commons && Commons->UpdatesSuspended) return;
+  if (!force && Borders.Count() > 0) return;
+  try {
+    Borders.Clear();
+    const TRegionDef* def = GetDef();
+    if (!def || !RegionDefs) return;
+    TFaction* const own = Owner;
+    const TIntList& adj = def->AdjacencyList;
+    const int32_t n = adj.Count();
+    const bool landHere = RegionDefs->IsLandRegion(UID);
+    for (int32_t i = 0; i < n; ++i) {
+      auto point = std::make_unique<TRegionInfos>(this);
+      point->RegionUID = UID;
+      const int32_t neighbor = adj.Get(i);
+      const int32_t next = adj.Get(i + 1 < n ? i + 1 : 0);
+      if (neighbor == -1) {
+        point->BorderKind = BorderNone;
+      } else if (!landHere || RegionDefs->IsWaterRegion(neighbor) || (next != -1 && RegionDefs->IsWaterRegion(next))) {
+        point->BorderKind = BorderCoast;
+      } else {
+        const TRegionCmn* other = Commons && neighbor >= 0 && neighbor < Commons->Count() ? Commons->Get(neighbor)
+                                                                                         : nullptr;
+        TFaction* const otherOwner = other ? other->Owner : nullptr;
+        if (!own && !otherOwner) {
+          point->BorderKind = BorderNone;
+        } else if (own == otherOwner) {
+          point->BorderKind = BorderInner;
+          point->Faction = own;
+        } else {
+          point->BorderKind = BorderFrontier;
+          point->Faction = own ? own : otherOwner;
+        }
+      }
+      Borders.Add(std::move(point));
+    }
+  } catch (const std::exception& e) {
+    WriteLog({"TRegionCmn.CalcBorders", "Exception caught:", e.what(), "Step:", "Borders", "Region:", UID},
+             LogCritical);
+  }
+}
+
+bool TRegionCmn::IsOpenRegion() const {
+  for (int32_t i = 0; i < Structures.Count(); ++i) {
+    const TStructure* s = Structures.Get(i);
+    if ((s->IsExclusive() && !s->IsHarbor()) || s->IsSubKind1() || s->IsSubKind2()) return false;
+  }
+  return true;
+}
+
+void TRegionCmns::ClearOverlays() {
+  for (int32_t j = 0; j < Count(); ++j) Get(j)->OverlaySet = 0;
+}
+
+void TRegionCmns::ClearHostMarks() {
+  for (int32_t j = 0; j < Count(); ++j) Get(j)->HostMark = 0;
+}
+
+void TRegionCmns::DumpStocks(TextLines& lines) const {
+  lines.clear();
+  for (int32_t j = 0; j < Count(); ++j) {
+    const TRegionCmn& c = *Get(j);
+    if (static_cast<int64_t>(c.SupplyStock) + c.AmmoStock + c.PowerStock <= 0) continue;
+    std::string line = std::to_string(j) + " " + c.Name + " (";
+    if (const TStructure* main = GetOwnerMainStruc(j)) {
+      const TFaction* owner = GetStrucOwner(j);
+      line += main->Name + " - " + (owner ? map_links::FactionTag(*owner) : std::string());
+    }
+    line += "): " + std::to_string(c.SupplyStock) + " / " + std::to_string(c.AmmoStock) + " / " +
+            std::to_string(c.PowerStock);
+    lines.push_back(std::move(line));
+  }
+}
+
+}  // namespace tolk

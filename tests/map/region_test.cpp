@@ -1,0 +1,306 @@
+// Tests of a faction's region records: the sorted list and its look-ups, emptiness, the setters and the {Region} block.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/log.h"
+#include "forces/group.h"
+#include "map/map_constants.h"
+#include "map/region_world.h"
+#include "settings/settings.h"
+
+namespace tolk {
+namespace {
+
+using testing::CountLogLines;
+using testing::CountLogLinesFrom;
+using testing::CountLogLinesWith;
+using testing::FakeFaction;
+using testing::RegionWorld;
+
+std::vector<testing::WorldRegion> SixRegions() {
+  std::vector<testing::WorldRegion> map = testing::SmallMap();
+  map.push_back({"Elsbeth", testing::LandTerrain, {3}, {}});
+  return map;
+}
+
+class RegionTest : public ::testing::Test {
+ protected:
+  RegionTest() : World(SixRegions()), Ard(World.AddFaction(1000101, "Ardenia", "ARD")) {}
+
+  RegionWorld World;
+  FakeFaction& Ard;
+};
+
+// ---- The list of records ----
+
+TEST_F(RegionTest, FetchMakesOneRecordOnlyWhenAskedAndKeepsTheUIDOrder) {
+  TListRegions& list = *Ard.Regions;
+  EXPECT_EQ(list.Fetch(3, false), nullptr);
+  EXPECT_EQ(list.Count(), 0);
+  for (const int32_t uid : {3, 0, 5, 1}) ASSERT_NE(list.Fetch(uid, true), nullptr);
+  TRegion* three = list.Fetch(3, true);
+  EXPECT_EQ(list.Fetch(3, false), three);
+  ASSERT_EQ(list.Count(), 4);
+  std::vector<int32_t> order;
+  for (int32_t i = 0; i < list.Count(); ++i) order.push_back(list.Get(i)->UID);
+  EXPECT_EQ(order, (std::vector<int32_t>{0, 1, 3, 5}));
+  EXPECT_EQ(three->Name, "Dunmere");
+  EXPECT_EQ(three->GetFaction(), Ard.AsFaction());
+  EXPECT_EQ(CountLogLines("TRegion.Fetch"), 0);
+
+  // Only regions of the map have records; a second record of a region is refused.
+  EXPECT_EQ(list.Fetch(6, true), nullptr);
+  EXPECT_EQ(list.Fetch(-1, true), nullptr);
+  EXPECT_EQ(CountLogLinesWith({"TRegion.Fetch", "Unable to create region (UID):"}), 2);
+  EXPECT_EQ(list.Add(std::make_unique<TRegion>(3, &list)), -1);
+  EXPECT_EQ(list.Count(), 4);
+  list.Remove(three);
+  EXPECT_EQ(list.Fetch(3, false), nullptr);
+  EXPECT_EQ(list.Count(), 3);
+}
+
+TEST_F(RegionTest, FetchNeighborsMakesRecordsAroundTheRecordsInUse) {
+  World.AddStructure(Ard, 1, testing::CityDef);
+  World.Record(Ard, 5);  // empty: its neighbours are not needed
+  Ard.Regions->FetchNeighbors();
+  std::vector<int32_t> order;
+  for (int32_t i = 0; i < Ard.Regions->Count(); ++i) order.push_back(Ard.Regions->Get(i)->UID);
+  EXPECT_EQ(order, (std::vector<int32_t>{0, 1, 2, 4, 5}));
+  EXPECT_TRUE(Ard.Regions->HasStrucNamed("ARD City"));
+  EXPECT_FALSE(Ard.Regions->HasStrucNamed("ard city"));
+}
+
+TEST_F(RegionTest, ARecordIsEmptyOnlyWithNothingInIt) {
+  TRegion& r = World.Record(Ard, 2);
+  EXPECT_TRUE(r.IsEmpty());
+  struct Case {
+    const char* what;
+    std::function<void(TRegion&)> set, unset;
+  };
+  const Case cases[] = {
+      {"control", [](TRegion& x) { x.Control = 1; }, [](TRegion& x) { x.Control = 0; }},
+      {"loyalty", [](TRegion& x) { x.Loyalty = 5; }, [](TRegion& x) { x.Loyalty = 0; }},
+      {"penetration", [](TRegion& x) { x.ColonialPen = 3; }, [](TRegion& x) { x.ColonialPen = 0; }},
+      {"air reconnaissance", [](TRegion& x) { x.AirRecoMod = 1; }, [](TRegion& x) { x.AirRecoMod = 0; }},
+      {"decision", [this](TRegion&) { Ard.Decisions.insert(2); }, [this](TRegion&) { Ard.Decisions.clear(); }},
+  };
+  for (const Case& c : cases) {
+    c.set(r);
+    EXPECT_FALSE(r.IsEmpty()) << c.what;
+    c.unset(r);
+    EXPECT_TRUE(r.IsEmpty()) << c.what;
+  }
+  r.Loyalty = -1;
+  EXPECT_TRUE(r.IsEmpty()) << "no loyalty is no loyalty";
+  TGroup& stack = World.AddStack(Ard, 2, 1000900);
+  EXPECT_FALSE(r.IsEmpty());
+  r.DetachGroup(&stack, true);
+  World.AddStructure(Ard, 2, testing::FarmDef);
+  EXPECT_FALSE(r.IsEmpty());
+}
+
+// ---- Setters ----
+
+TEST_F(RegionTest, SettersKeepTheirRanges) {
+  TRegion& r = World.Record(Ard, 1);
+  r.SetControl(150);
+  EXPECT_EQ(r.Control, 100);
+  r.SetControl(-3);
+  EXPECT_EQ(r.Control, 0);
+  r.SetLoyalty(-5);
+  EXPECT_EQ(r.Loyalty, -1);
+  r.SetLoyalty(101);
+  EXPECT_EQ(r.Loyalty, 100);
+  r.SetAirRecoMod(-2);
+  EXPECT_EQ(r.AirRecoMod, 0);
+  r.SetEntrenchPts(-1);
+  r.SetEntrenchPtsStruct(40);
+  EXPECT_EQ(r.EntrenchPts, 0);
+  EXPECT_EQ(r.EntrenchPtsStruct, 40);
+}
+
+TEST_F(RegionTest, ColonialPenetrationAndStatus) {
+  TRegion& r = World.Record(Ard, 1);
+  // Complete penetration makes the region fully penetrated, or national.
+  r.SetColonialPen(150);
+  EXPECT_EQ(r.ColonialPen, 101);
+  EXPECT_EQ(r.ColStatus, 5);
+  TRegion& national = World.Record(Ard, 2);
+  Ard.National.insert(2);
+  national.SetColonialPen(101);
+  EXPECT_EQ(national.ColStatus, 6);
+  // Not while the faction is being read.
+  TRegion& loading = World.Record(Ard, 3);
+  Ard.Loading = true;
+  loading.SetColonialPen(101);
+  EXPECT_EQ(loading.ColStatus, -1);
+  Ard.Loading = false;
+
+  // Leaving the fully penetrated states restarts the penetration; a colonial
+  // area's capital keeps a higher minimum.
+  national.SetColStatus(2);
+  EXPECT_EQ(national.ColonialPen, colMinCPOtherColo);
+  World.ColonialCapitals[0] = 0;
+  TRegion& capital = World.Record(Ard, 0);
+  capital.SetColStatus(6);
+  EXPECT_EQ(capital.ColonialPen, 101);
+  capital.SetColStatus(2);
+  EXPECT_EQ(capital.ColonialPen, colMinCPCapitalColo);
+  capital.SetColStatus(9);
+  EXPECT_EQ(capital.ColStatus, 6);
+  capital.SetColStatus(-7);
+  EXPECT_EQ(capital.ColStatus, -3);
+
+  // Status 6 while a turn is processed makes the region national.
+  World.Processing = true;
+  World.Record(Ard, 5).SetColStatus(6);
+  EXPECT_EQ(Ard.National.count(5), 1u);
+}
+
+TEST_F(RegionTest, StatusChangesRebuildTheSharedState) {
+  FakeFaction& vol = World.AddFaction(1000102, "Volskaya", "VOL");
+  TRegion& r = World.Record(vol, 2);
+  r.Control = 60;
+  // Status -1 asks for no rebuild: the shared state does not know the record yet.
+  r.SetColStatus(-1);
+  r.SetColStatus(-2);
+  EXPECT_EQ(World.Commons().GetRegionInfos(2, vol.AsFaction()), nullptr);
+  r.SetColStatus(1);
+  const TRegionInfos* infos = World.Commons().GetRegionInfos(2, vol.AsFaction());
+  ASSERT_NE(infos, nullptr);
+  EXPECT_EQ(infos->ColStatus, 1);
+  EXPECT_EQ(infos->Control, 60);
+  EXPECT_EQ(World.Commons().Get(2)->Owner, vol.AsFaction());
+}
+
+// ---- The {Region} block ----
+
+TEST_F(RegionTest, BlockIsWrittenAndReadBackLineForLine) {
+  TRegion& r = World.Record(Ard, 1);
+  r.SetControl(64);
+  r.SetAirRecoMod(2);
+  r.WasBesieged = 1;
+  r.AISelfVal = 12;
+  r.SetLoyalty(71);
+  r.ColonialPen = 30;
+  r.ColStatus = 1;
+  r.EntrenchPts = 4;
+  r.EntrenchPtsStruct = 9;
+  r.AirRecoTurn = 17;
+  World.AddStructure(Ard, 1, testing::CityDef, 3, "Brennhold");
+  World.AddStructure(Ard, 1, testing::FarmDef);
+  TextLines block = {"left over"};
+  ASSERT_TRUE(r.Serialize(block));
+  ASSERT_GE(block.size(), 13u);
+  // Two blanks, the key padded to 15 characters, "  = " and the value.
+  const TextLines head = {"{Region}",
+                          "  UID              = 1",
+                          "  Control          = 64",
+                          "  AirRecoMod       = 2",
+                          "  WasBesieged      = 1",
+                          "  AIValue          = 12",
+                          "  Loyalty          = 71",
+                          "  ColonialPen      = 30",
+                          "  ColStatus        = 1",
+                          "  EntrenchPts      = 4",
+                          "  EntrenchPtsStruct  = 9",
+                          "  AirRecoTurn      = 17",
+                          "  {StrucList}"};
+  EXPECT_EQ(TextLines(block.begin(), block.begin() + 13), head);
+  EXPECT_EQ(block.back(), "{/Region}");
+
+  FakeFaction& copyOwner = World.AddFaction(1000103, "Copy", "CPY");
+  const std::unique_ptr<TRegion> read = TRegion::Create(block, copyOwner.Regions.get());
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->UID, 1);
+  EXPECT_EQ(read->Name, "Brenn");
+  EXPECT_EQ(read->Control, 64);
+  EXPECT_EQ(read->AISelfVal, 12);
+  EXPECT_EQ(read->Loyalty, 71);
+  EXPECT_EQ(read->ColonialPen, 30);
+  EXPECT_EQ(read->AirRecoTurn, 17);
+  ASSERT_EQ(read->Structures.Count(), 2);
+  EXPECT_EQ(read->Structures.RegionUID, 1);
+  EXPECT_EQ(read->Structures.Get(0)->Name, "Brennhold");
+  TextLines again;
+  read->Serialize(again);
+  EXPECT_EQ(again, block);
+}
+
+TEST_F(RegionTest, EachValueGoesToItsOwnFieldUnderEitherLoyaltyRule) {
+  TRegion& r = World.Record(Ard, 3);
+  r.SetControl(40);
+  r.AISelfVal = 8;
+  r.SetLoyalty(55);
+  TextLines withLoyalty;
+  r.Serialize(withLoyalty);
+  rulSimpleLoyalty = true;
+  TextLines withoutLoyalty;
+  r.Serialize(withoutLoyalty);
+  EXPECT_EQ(withoutLoyalty.size() + 1, withLoyalty.size());
+  EXPECT_EQ(withoutLoyalty[6], "  ColonialPen      = 0") << "the structure block is no longer right after AIValue";
+
+  // Written under one rule, read under the other, and the other way round.
+  for (const bool simple : {true, false}) {
+    rulSimpleLoyalty = simple;
+    for (const TextLines* block : {&withLoyalty, &withoutLoyalty}) {
+      TRegion read(0, Ard.Regions.get());
+      ASSERT_TRUE(read.UnSerialize(*block));
+      EXPECT_EQ(read.Control, 40);
+      EXPECT_EQ(read.AISelfVal, 8);
+      EXPECT_EQ(read.Loyalty, block == &withLoyalty ? 55 : 0) << "simple " << simple;
+      EXPECT_EQ(read.ColStatus, -1);
+    }
+  }
+}
+
+TEST_F(RegionTest, OlderBlocksWithoutTheKeptValuesStillRead) {
+  const TextLines block = {"{Region}",          "  UID              = 2", "  Control          = 5",
+                           "  AirRecoMod       = 0", "  WasBesieged      = 0", "  AIValue          = 12",
+                           "  Loyalty          = 33", "  {StrucList}",        "    2",
+                           "  {/StrucList}",     "{/Region}"};
+  TRegion read(0, Ard.Regions.get());
+  read.EntrenchPts = 6;
+  ASSERT_TRUE(read.UnSerialize(block));
+  EXPECT_EQ(read.UID, 2);
+  EXPECT_EQ(read.AISelfVal, 12);
+  EXPECT_EQ(read.Loyalty, 33);
+  EXPECT_EQ(read.EntrenchPts, 6);
+  EXPECT_EQ(read.ColStatus, -1);
+  EXPECT_EQ(read.Structures.Count(), 0);
+}
+
+TEST_F(RegionTest, BadBlocksChangeNothing) {
+  struct Case {
+    TextLines lines;
+    std::string logged;
+  };
+  const Case cases[] = {
+      {{"{Region}"}, "Region (UID): 4 Too few entries 1"},
+      {{"{Regio}", "  UID = 1", "{/Region}"}, "Region (UID): 4 Wrong start tag, found: {Regio} expected: {Region}"},
+      {{"{Region}", "  UID = 1", "{/StrucList}"},
+       "Region (UID): 4 Wrong end tag, found: {/StrucList} expected: {/Region}"},
+      {{"{Region}", "  Control = 5", "{/Region}"}, "Region (UID): 4 Erroneous region UID, found: NULL"},
+      {{"{Region}", "  UID = x", "{/Region}"}, "Region (UID): 4 Erroneous region UID, found: x"},
+      {{"{Region}", "  UID = 6", "{/Region}"}, "Region (UID): 4 Erroneous region UID, found: 6"},
+      {{"{Region}", "  UID = -1", "{/Region}"}, "Region (UID): 4 Erroneous region UID, found: -1"},
+  };
+  for (const Case& c : cases) {
+    ResetLogger();
+    TRegion r(4, Ard.Regions.get());
+    r.Control = 9;
+    EXPECT_FALSE(r.UnSerialize(c.lines));
+    EXPECT_EQ(r.UID, 4);
+    EXPECT_EQ(r.Control, 9);
+    EXPECT_EQ(CountLogLinesFrom("TRegion.UnSerialize", c.logged), 1) << c.logged;
+    // Read into a new record, such a block gives none: never a record of region 0.
+    EXPECT_EQ(TRegion::Create(c.lines, Ard.Regions.get()), nullptr);
+  }
+}
+
+}  // namespace
+}  // namespace tolk

@@ -1,0 +1,445 @@
+// Tests of the passes that rebuild the shared region state, of the owner, borders and sea lanes they work out, and of the stacks in a faction's region records.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/int_lists.h"
+#include "core/log.h"
+#include "core/text_fitting.h"
+#include "definitions/terrains.h"
+#include "forces/force_index.h"
+#include "forces/forces_constants.h"
+#include "forces/group.h"
+#include "forces/unit.h"
+#include "map/map_constants.h"
+#include "map/region_table.h"
+#include "map/region_world.h"
+
+namespace tolk {
+namespace {
+
+using testing::CountLogLines;
+using testing::CountLogLinesWith;
+using testing::FakeFaction;
+using testing::RegionWorld;
+
+std::vector<int32_t> StackUIDs(const TListGroups& groups) {
+  std::vector<int32_t> uids;
+  for (int32_t i = 0; i < groups.Count(); ++i) uids.push_back(groups.Get(i)->UID);
+  return uids;
+}
+
+std::vector<int32_t> Values(const TIntList& list) { return std::vector<int32_t>(list.begin(), list.end()); }
+
+// Ardenia and Volskaya are of kind 0 and in the game; Marisca, of kind 2, is
+// the player's; the Unaligned, of kind 2, only have the records they touch.
+class RegionUpdatesTest : public ::testing::Test {
+ protected:
+  RegionUpdatesTest()
+      : World(testing::SmallMap()),
+        Ard(World.AddFaction(1000101, "Ardenia", "ARD")),
+        Vol(World.AddFaction(1000102, "Volskaya", "VOL")),
+        Mar(World.AddFaction(1000103, "Marisca", "MAR", 2)),
+        Cmn(World.AddFaction(1000104, "Unaligned", "CMN", 2)) {
+    World.Player = &Mar;
+  }
+
+  TRegionCmn& Common(int32_t region) { return *World.Commons().Get(region); }
+
+  RegionWorld World;
+  FakeFaction& Ard;
+  FakeFaction& Vol;
+  FakeFaction& Mar;
+  FakeFaction& Cmn;
+};
+
+// ---- The full rebuild ----
+
+TEST_F(RegionUpdatesTest, BaseUpdatesListsEveryStackOnceInFactionThenRecordOrder) {
+  TGroup& a1 = World.AddStack(Ard, 1, 1000001);
+  World.AddStack(Vol, 1, 1000002);
+  World.AddStack(Ard, 1, 1000003);
+  World.AddStack(Cmn, 2, 1000004);
+  World.AddStack(Vol, 2, 1000005);
+  World.AddStructure(Ard, 1, testing::FarmDef);
+  World.AddStructure(Vol, 1, testing::FarmDef);
+  // A record that lists a stack twice still gives one entry.
+  World.Record(Ard, 1).Groups.push_back(&a1);
+
+  World.RebuildCommons();
+  ASSERT_TRUE(World.Commons().BaseUpdates());
+  EXPECT_EQ(StackUIDs(*Common(1).Groups), (std::vector<int32_t>{1000001, 1000003, 1000002}));
+  EXPECT_EQ(StackUIDs(*Common(2).Groups), (std::vector<int32_t>{1000005, 1000004}));
+  EXPECT_TRUE(StackUIDs(*Common(0).Groups).empty());
+  EXPECT_EQ(Common(1).Structures.Count(), 2);
+  EXPECT_EQ(Common(1).Structures.Get(0)->FactionUID, Ard.UID);
+
+  // Kind 0 factions in the game and the player's get a record of every
+  // region; the others keep only the records they have.
+  for (int32_t region = 0; region < 5; ++region) {
+    std::vector<TFaction*> factions;
+    World.Commons().GetRegionFactionsList(region, factions);
+    std::vector<TFaction*> expected = {Ard.AsFaction(), Vol.AsFaction(), Mar.AsFaction()};
+    if (region == 2) expected.push_back(Cmn.AsFaction());
+    EXPECT_EQ(factions, expected) << "region " << region;
+  }
+  EXPECT_EQ(Cmn.Regions->Count(), 1);
+}
+
+TEST_F(RegionUpdatesTest, SummariesCopyEachFactionsStanding) {
+  TRegion& ard = World.Record(Ard, 3);
+  ard.SetControl(35);
+  ard.SetLoyalty(48);
+  ard.ColonialPen = 12;
+  ard.ColStatus = 0;
+  Ard.Decisions.insert(3);
+  Vol.InGame = false;
+  World.Record(Vol, 3).SetControl(5);
+  ASSERT_TRUE(World.Commons().BaseUpdates());
+  const TRegionInfos* infos = World.Commons().GetRegionInfos(3, Ard.AsFaction());
+  ASSERT_NE(infos, nullptr);
+  EXPECT_EQ(infos->RegionUID, 3);
+  EXPECT_EQ(infos->Control, 35);
+  EXPECT_EQ(infos->Loyalty, 48);
+  EXPECT_EQ(infos->ColonialPen, 12);
+  EXPECT_EQ(infos->ColStatus, 0);
+  EXPECT_EQ(infos->HasDecision, 1);
+  EXPECT_EQ(World.Commons().GetRegionInfos(3, Vol.AsFaction())->HasDecision, 0);
+  // A faction out of the game gets no new records, but keeps those it has.
+  EXPECT_EQ(Vol.Regions->Count(), 1);
+}
+
+// ---- The owner ----
+
+TEST_F(RegionUpdatesTest, OwnerIsTheLastExclusiveStructuresFactionElseTheMostControl) {
+  // Region 0: control only; the first of equal values wins.
+  World.Record(Ard, 0).SetControl(40);
+  World.Record(Vol, 0).SetControl(40);
+  // Region 1: Ardenia's fort listed before Volskaya's city.
+  World.Record(Vol, 1).SetControl(10);
+  World.AddStructure(Ard, 1, testing::FortDef);
+  World.AddStructure(Vol, 1, testing::CityDef);
+  World.Record(Ard, 1).SetControl(90);
+  // Region 2: a farm owns nothing; Volskaya has the control.
+  World.AddStructure(Ard, 2, testing::FarmDef);
+  World.Record(Vol, 2).SetControl(30);
+  // Region 3: nobody has any control.
+  ASSERT_TRUE(World.Commons().BaseUpdates());
+  TRegionCmns& commons = World.Commons();
+  EXPECT_EQ(commons.GetOwner(0), Ard.AsFaction());
+  EXPECT_EQ(commons.GetOwner(1), Vol.AsFaction());
+  EXPECT_EQ(commons.GetStrucOwner(1), Vol.AsFaction());
+  EXPECT_EQ(commons.GetOwnerMainStruc(1), World.Record(Vol, 1).GetCity());
+  EXPECT_EQ(commons.GetOwner(2), Vol.AsFaction());
+  EXPECT_EQ(commons.GetStrucOwner(2), nullptr);
+  EXPECT_EQ(commons.GetOwner(3), nullptr);
+  // Among the factions at war with a given one only.
+  Vol.AtWarWith.insert(Mar.UID);
+  EXPECT_EQ(commons.GetMaxControlFaction(0, Vol.AsFaction()), nullptr);
+  Vol.AtWarWith.insert(Ard.UID);
+  EXPECT_EQ(commons.GetMaxControlFaction(0, Vol.AsFaction()), Ard.AsFaction());
+}
+
+TEST_F(RegionUpdatesTest, SingleRegionUpdatesAndSuspension) {
+  TRegion& record = World.Record(Ard, 2);
+  record.SetControl(50);
+  TGroup stack;
+  stack.UID = 1000050;
+  stack.FactionUID = Ard.UID;
+  record.Groups.push_back(&stack);
+  Common(2).AddDynGraphic("Flag.png", "", -1, 1, 1, "", 1);
+  Common(2).DynImage.clear();
+  // Flags without 4 or 16 rebuild only the graphics.
+  Common(2).Update(1);
+  EXPECT_EQ(Common(2).Groups->Count(), 0);
+  EXPECT_EQ(Common(2).DynImage.size(), 1u);
+  Common(2).Update(RegionUpdateStructures);
+  EXPECT_EQ(StackUIDs(*Common(2).Groups), (std::vector<int32_t>{1000050}));
+  EXPECT_EQ(Common(2).Owner, Ard.AsFaction());
+  EXPECT_EQ(Common(1).Infos.Count(), 0) << "other regions are left alone";
+
+  World.Commons().UpdatesSuspended = true;
+  record.Groups.clear();
+  World.Commons().Update(2, RegionUpdateGroups);
+  EXPECT_TRUE(World.Commons().BaseUpdates());
+  EXPECT_TRUE(World.Commons().BlockadeUpdates());
+  EXPECT_TRUE(World.Commons().TlkLanesUpdates());
+  EXPECT_EQ(Common(2).Groups->Count(), 1);
+}
+
+TEST_F(RegionUpdatesTest, LegitimateOwnersAreResolved) {
+  Common(0).LegitOwnerUID = Vol.UID;
+  Common(1).LegitOwnerUID = 0;
+  Common(2).LegitOwnerUID = 4242;
+  World.Commons().UpdateLegitOwners();
+  EXPECT_EQ(Common(0).LegitOwner, Vol.AsFaction());
+  EXPECT_EQ(Vol.Legit.count(0), 1u);
+  EXPECT_EQ(Common(1).LegitOwnerUID, -1);
+  EXPECT_EQ(Common(2).LegitOwnerUID, -1);
+  EXPECT_EQ(Common(2).LegitOwner, nullptr);
+  EXPECT_EQ(Common(3).LegitOwnerUID, -1);
+}
+
+// ---- Borders and sea lanes ----
+
+TEST_F(RegionUpdatesTest, BorderKinds) {
+  World.Record(Ard, 0).SetControl(60);
+  World.Record(Ard, 1).SetControl(60);
+  World.Record(Vol, 2).SetControl(60);
+  ASSERT_TRUE(World.Commons().BaseUpdates());
+  struct Case {
+    int32_t region;
+    std::vector<int32_t> kinds;
+    std::vector<TFaction*> factions;
+  };
+  TFaction* const ard = Ard.AsFaction();
+  TFaction* const vol = Vol.AsFaction();
+  const Case cases[] = {
+      {0, {0, 2, 0}, {nullptr, ard, nullptr}},
+      // The second point of Brenn faces Corvel, but the sea comes next: a coast.
+      {1, {2, 1, 1}, {ard, nullptr, nullptr}},
+      {2, {3, 1, 1}, {vol, nullptr, nullptr}},
+      {3, {3, 0, 0}, {vol, nullptr, nullptr}},
+      {4, {1, 1, 0}, {nullptr, nullptr, nullptr}},
+  };
+  for (const Case& c : cases) {
+    TRegionCmn& common = Common(c.region);
+    common.CalcBorders(false);
+    ASSERT_EQ(common.Borders.Count(), 3) << c.region;
+    for (int32_t i = 0; i < 3; ++i) {
+      EXPECT_EQ(common.Borders.Get(i)->BorderKind, c.kinds[static_cast<size_t>(i)]) << c.region << " " << i;
+      EXPECT_EQ(common.Borders.Get(i)->Faction, c.factions[static_cast<size_t>(i)]) << c.region << " " << i;
+      EXPECT_EQ(common.Borders.Get(i)->RegionUID, c.region);
+    }
+  }
+  // Kept until a forced rebuild.
+  World.Record(Vol, 1).SetControl(100);
+  World.Commons().BaseUpdates();
+  Common(1).CalcBorders(false);
+  EXPECT_EQ(Common(1).Borders.Get(0)->BorderKind, 2);
+  Common(1).CalcBorders(true);
+  EXPECT_EQ(Common(1).Borders.Get(0)->BorderKind, 3);
+}
+
+TEST_F(RegionUpdatesTest, LaneCapacities) {
+  auto addLane = [](int32_t type, int32_t from, int32_t to) {
+    auto points = std::make_unique<TListCoo>();
+    points->AddXYZ(0, 0, 0);
+    RegionDefs->Lanes.Add(std::move(points));
+    RegionDefs->LaneTypes.Add(type);
+    RegionDefs->LaneOrigins.Add(from);
+    RegionDefs->LaneDestinations.Add(to);
+  };
+  addLane(0, 1, 2);  // harbour lane between two harbours
+  addLane(1, 0, 3);  // port lane between two railroad regions without structures
+  addLane(1, 1, 2);  // port lane between two roads
+  addLane(0, 4, 1);  // from a sea region nobody owns
+  World.AddStructure(Ard, 1, testing::HarbourDef, 2);
+  World.AddStructure(Vol, 2, testing::HarbourDef, 3);
+  World.Record(Ard, 1).HarborOperating = true;
+  World.Record(Vol, 2).HarborOperating = true;
+  World.Record(Ard, 0).SetControl(60);
+  World.Record(Vol, 3).SetControl(70);
+  ASSERT_TRUE(World.Commons().BaseUpdates());
+  Common(0).TransportLvl = 3;
+  Common(3).TransportLvl = 4;
+  Common(1).TransportLvl = 2;
+  Common(2).TransportLvl = 2;
+  Common(1).LaneCapacity = 99;
+
+  ASSERT_TRUE(World.Commons().TlkLanesUpdates());
+  EXPECT_EQ(Common(1).LaneCapacity, 2);
+  EXPECT_EQ(Common(2).LaneCapacity, 3);
+  EXPECT_EQ(Values(Common(1).LaneSources), (std::vector<int32_t>{0}));
+  EXPECT_EQ(Values(Common(2).LaneTargets), (std::vector<int32_t>{0}));
+  EXPECT_EQ(Common(0).LaneCapacity, 1);
+  EXPECT_EQ(Common(3).LaneCapacity, 1);
+  EXPECT_EQ(Common(0).LanePairCapacity, 2);
+  EXPECT_EQ(Common(1).LanePairCapacity, 0);
+  EXPECT_TRUE(Common(4).LaneSources.Count() == 0 && Common(4).LaneCapacity == 0);
+
+  // A harbour that does not operate carries no harbour lane.
+  World.Record(Vol, 2).HarborOperating = false;
+  World.Commons().TlkLanesUpdates();
+  EXPECT_EQ(Common(1).LaneCapacity, 0);
+  EXPECT_EQ(Common(2).LaneTargets.Count(), 0);
+}
+
+TEST_F(RegionUpdatesTest, StockDumpAndOpenRegions) {
+  World.AddStructure(Ard, 1, testing::CityDef, 2, "Brennhold");
+  World.AddStructure(Ard, 2, testing::ChapelDef);
+  World.AddStructure(Ard, 3, testing::HarbourDef);
+  World.Commons().BaseUpdates();
+  Common(1).SetSupplyStock(40);
+  Common(1).SetPowerStock(2);
+  Common(4).SetAmmoStock(5);
+  TextLines lines = {"old"};
+  World.Commons().DumpStocks(lines);
+  EXPECT_EQ(lines, (TextLines{"1 Brenn (Brennhold - ARD): 40 / 0 / 2", "4 Grey Sound (): 0 / 5 / 0"}));
+  EXPECT_TRUE(Common(0).IsOpenRegion());
+  EXPECT_FALSE(Common(1).IsOpenRegion());
+  EXPECT_FALSE(Common(2).IsOpenRegion()) << "sub-kind 1";
+  EXPECT_TRUE(Common(3).IsOpenRegion()) << "a harbour keeps the region open";
+  World.Commons().ClearHostMarks();
+  World.Commons().ClearOverlays();
+}
+
+// ---- Stacks in a record ----
+
+TEST_F(RegionUpdatesTest, AStackMovedIntoARegionIsListedThereAndNowhereElse) {
+  TGroup& stack = World.AddStack(Ard, 1, 1000070);
+  World.Commons().BaseUpdates();
+  ASSERT_EQ(StackUIDs(*Common(1).Groups), (std::vector<int32_t>{1000070}));
+  // Leaving the old record and joining the new one rebuilds both regions.
+  World.Record(Ard, 1).DetachGroup(&stack, true);
+  stack.StartSubSpace = 2;
+  World.Record(Ard, 2).AttachGroup(&stack, true);
+  EXPECT_EQ(Common(1).Groups->Count(), 0);
+  EXPECT_EQ(StackUIDs(*Common(2).Groups), (std::vector<int32_t>{1000070}));
+
+  // The region rebuilt is the record's own, even when the stack's start
+  // region has not been set yet.
+  TGroup& other = World.AddStack(Ard, 0, 1000071);
+  World.Record(Ard, 0).DetachGroup(&other, true);
+  World.Record(Ard, 3).AttachGroup(&other, true);
+  EXPECT_EQ(StackUIDs(*Common(3).Groups), (std::vector<int32_t>{1000071}));
+  EXPECT_EQ(Common(0).Groups->Count(), 0);
+
+  // Joining twice or leaving a record that does not list it changes nothing.
+  World.Record(Ard, 3).AttachGroup(&other, false);
+  World.Record(Ard, 1).DetachGroup(&other, false);
+  EXPECT_EQ(CountLogLines("TRegion."), 0);
+  EXPECT_EQ(World.Record(Ard, 3).Groups.size(), 1u);
+  World.Record(Ard, 3).AttachGroup(&other, true);
+  World.Record(Ard, 1).DetachGroup(&other, true);
+  EXPECT_EQ(CountLogLinesWith({"TRegion.AttachGroup", "Group reference already found in region (UID/Name)", "3",
+                               "Dunmere", "Group (UID/Name)", "1000071", "ARD stack 1000071"}),
+            1);
+  EXPECT_EQ(CountLogLinesWith({"TRegion.DetachGroup", "Group reference not found in region (UID/Name)", "1",
+                               "Brenn"}),
+            1);
+  EXPECT_EQ(StackUIDs(*Common(3).Groups), (std::vector<int32_t>{1000071}));
+}
+
+TEST_F(RegionUpdatesTest, StacksByUIDAndByEntrenchment) {
+  TRegion& record = World.Record(Ard, 1);
+  TGroup& a = World.AddStack(Ard, 1, 1000081);
+  TGroup& b = World.AddStack(Ard, 1, 1000082, 1, 1);
+  EXPECT_EQ(record.GetGroupByUID(Ard.UID, 1000082), &b);
+  EXPECT_EQ(record.GetGroupByUID(Ard.UID, 1000083), nullptr);
+  EXPECT_EQ(CountLogLines("TRegion.GetGroupByUID"), 0);
+  World.Services.Termination.Requests = 0;
+  EXPECT_EQ(record.GetGroupByUID(Vol.UID, 1000081), nullptr);
+  EXPECT_EQ(CountLogLinesWith({"TRegion.GetGroupByUID", "Wrong faction reference in region (UID):", "1",
+                               "Faction (UID):", "1000102", "Group (UID/Name):", "1000081"}),
+            1);
+  World.Commons().BaseUpdates();
+  EXPECT_EQ(Common(1).GetGroupByUID(Ard.UID, 1000081), &a);
+
+  EXPECT_EQ(record.GetMostEntrenchedGroup(false), nullptr);
+  a.Entrenchment = 2;
+  b.Entrenchment = 2;
+  EXPECT_EQ(record.GetMostEntrenchedGroup(false), &a) << "the first of equal levels";
+  EXPECT_EQ(record.GetMostEntrenchedGroup(true), &b);
+
+  auto unit = std::make_unique<TUnit>();
+  unit->UID = 1000500;
+  a.AddUnitRaw(std::move(unit));
+  TIntList units;
+  units.Add(7);
+  record.GetUnitList(units, false);
+  EXPECT_EQ(Values(units), (std::vector<int32_t>{7, 1000500}));
+  record.GetUnitList(units, true);
+  EXPECT_EQ(Values(units), (std::vector<int32_t>{1000500}));
+}
+
+TEST_F(RegionUpdatesTest, PickFilters) {
+  struct Case {
+    int32_t posture, inStructure, bits;
+    bool excluded;
+  };
+  const Case cases[] = {
+      {2, 0, PickSkipPassive, true},     {1, 0, PickSkipPassive, false},  {1, 0, PickOffensiveOnly, true},
+      {0, 0, PickOffensiveOnly, false},  {0, 1, PickSkipSheltered, true}, {0, 0, PickSkipSheltered, false},
+      {0, 0, PickShelteredOnly, true},   {0, 1, PickShelteredOnly, false},
+      {2, 1, PickSkipPassive | PickSkipSheltered, true},                  {1, 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    TGroup stack;
+    stack.Posture = c.posture;
+    stack.InStructure = c.inStructure;
+    EXPECT_EQ(PickFilterExcludes(stack, c.bits), c.excluded)
+        << "posture " << c.posture << " inStructure " << c.inStructure << " bits " << c.bits;
+  }
+}
+
+// ---- Neighbours and labels ----
+
+TEST_F(RegionUpdatesTest, NeighboursInLinkOrderAndByDayCost) {
+  TRegion& brenn = World.Record(Ard, 1);
+  World.Record(Ard, 4);
+  brenn.UpdateNeighbors(false);
+  ASSERT_EQ(brenn.Neighbors.size(), 1u);
+  EXPECT_EQ(brenn.Neighbors[0]->UID, 4);
+  brenn.UpdateNeighbors(true);
+  std::vector<int32_t> order;
+  for (const TRegion* r : brenn.Neighbors) order.push_back(r->UID);
+  EXPECT_EQ(order, (std::vector<int32_t>{0, 2, 4}));
+  // The sea, impassable on foot, comes last; equal costs keep their order.
+  brenn.SortListLinks(2);
+  order.clear();
+  for (const TRegion* r : brenn.Neighbors) order.push_back(r->UID);
+  EXPECT_EQ(order, (std::vector<int32_t>{0, 2, 4}));
+  // A cost above every passable one drops the neighbour, with a log line.
+  TerrainDefs->Get(testing::WaterTerrain)->MoveCosts[0][2] = 4000;
+  World.Services.Termination.Requests = 0;
+  brenn.SortListLinks(2);
+  order.clear();
+  for (const TRegion* r : brenn.Neighbors) order.push_back(r->UID);
+  EXPECT_EQ(order, (std::vector<int32_t>{0, 2}));
+  EXPECT_EQ(CountLogLinesWith({"TRegion.SortListLinks", "Erroneous logic, no region found"}), 1);
+  EXPECT_EQ(brenn.GetDayCost(2), 2);
+}
+
+TEST_F(RegionUpdatesTest, LabelsAndDisplayNames) {
+  TRegion& record = World.Record(Ard, 1);
+  std::string text = "x";
+  int32_t width = 5;
+  record.GetStrucLabel(text, width, "6");
+  EXPECT_EQ(text, "");
+  EXPECT_EQ(record.GetDisplayName(false), "Brenn");
+  World.AddStructure(Ard, 1, testing::DepotDef, 1, "Depot");
+  TStructure& fort = World.AddStructure(Ard, 1, testing::FortDef, 1, "Brenn Keep");
+  // The depot keeps its definition's name: the fort's own name is the label.
+  record.GetStrucLabel(text, width, "6");
+  EXPECT_EQ(text, "Brenn Keep");
+  EXPECT_EQ(width, GetFontTextWidth("Brenn Keep", "6"));
+  fort.Name = "New Keep";
+  record.GetStrucLabel(text, width, "6");
+  EXPECT_EQ(text, "Brenn Keep") << "kept until the font changes";
+  record.GetStrucLabel(text, width, "7");
+  EXPECT_EQ(text, "New Keep");
+  EXPECT_EQ(width, GetFontTextWidth("New Keep", "7"));
+  fort.Name = "Brenn Keep";
+  EXPECT_EQ(record.GetDisplayName(false), "Brenn Keep");
+  EXPECT_EQ(record.GetDisplayName(true), "Brenn") << "no city: the region's name";
+}
+
+TEST_F(RegionUpdatesTest, NearestSafeRegion) {
+  TRegion& from = World.Record(Ard, 0);
+  World.Record(Ard, 2);
+  World.Record(Ard, 3);
+  TIntList candidates;
+  EXPECT_EQ(from.GetNearestSafeRegion(0, candidates), nullptr);
+  for (const int32_t uid : {3, 1, 2}) candidates.Add(uid);
+  EXPECT_EQ(from.GetNearestSafeRegion(0, candidates)->UID, 2) << "no record of region 1";
+  Common(2).BlockState = BlockClosed;
+  EXPECT_EQ(from.GetNearestSafeRegion(0, candidates)->UID, 3);
+  // A naval refuge needs an operating harbour there and sea access here.
+  EXPECT_EQ(from.GetNearestSafeRegion(2, candidates), nullptr);
+}
+
+}  // namespace
+}  // namespace tolk
