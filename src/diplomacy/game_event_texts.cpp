@@ -27,6 +27,10 @@ constexpr int32_t HighestFactionUID = 2000000;
 // The template of kind 140 (the gains of a special order), looked up by name.
 constexpr const char* SpecOrderGainsKey = "strSpecOrderGains";
 
+// A template looked up by name when the text is built: a localized key, else
+// a game string of the LocalStrings files (an alias of that name).
+std::string NamedTemplate(const std::string& key) { return Localize("$" + key); }
+
 // ---- Display categories ----
 
 struct CategoryRange {
@@ -315,7 +319,7 @@ std::string GetEventText(const TGameEvent& e) {
       return e.Value4 == 0 ? Fill(strOMWMerchantIncome, e, {Region, V2, V3})
                            : Fill(strOMWMerchantIncRaiders, e, {Region, V2, V3, V4});
     case 140:
-      return Fill(Localize(SpecOrderGainsKey), e, {Region, V2, V3});
+      return Fill(NamedTemplate(SpecOrderGainsKey), e, {Region, V2, V3});
     case 145:
       return FormatLocal(strNoUpkeepProdSite, {e.Name1, e.GetRegionName(), MerchandiseName(e.Value2)});
     case 164:
@@ -346,20 +350,20 @@ std::string GetEventText(const TGameEvent& e) {
                                                                             {218, "strGUIAB_MessageMissionOther"},
                                                                             {219, "strGUIAB_MessageCounterOther"}}};
       for (const auto& [k, key] : keys)
-        if (k == kind) return Fill(Localize(key), e, {V1, Region, Other, V2, V3});
+        if (k == kind) return Fill(NamedTemplate(key), e, {V1, Region, Other, V2, V3});
       return {};
     }
     case 220:
     case 221: {
       const std::string side = kind == 220 ? "strCrisisInitiator" : "strCrisisTarget";
-      if (e.RegionUID != -1) return Fill(Localize(side + "PlanningRegion"), e, {Other, Region});
-      return Fill(Localize(side + "PlanningPP" + IntToText(e.Value3)), e, {Other});
+      if (e.RegionUID != -1) return Fill(NamedTemplate(side + "PlanningRegion"), e, {Other, Region});
+      return Fill(NamedTemplate(side + "PlanningPP" + IntToText(e.Value3)), e, {Other});
     }
     case 222:
-      if (e.RegionUID != -1) return Fill(Localize("strCrisisThirdPartyPlanningRegion"), e, {Other, Second, Region});
-      return Fill(Localize("strCrisisThirdPartyPlanningPP" + IntToText(e.Value3)), e, {Other, Second});
+      if (e.RegionUID != -1) return Fill(NamedTemplate("strCrisisThirdPartyPlanningRegion"), e, {Other, Second, Region});
+      return Fill(NamedTemplate("strCrisisThirdPartyPlanningPP" + IntToText(e.Value3)), e, {Other, Second});
     case 223:
-      return Fill(Localize("strCrisisReportNew"), e, {Other, Second});
+      return Fill(NamedTemplate("strCrisisReportNew"), e, {Other, Second});
     default:
       break;
   }

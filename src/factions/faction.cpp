@@ -247,6 +247,10 @@ int32_t TFaction::GetMaxEntrench() const {
   return static_cast<int32_t>(std::clamp<int64_t>(total, INT32_MIN, INT32_MAX));
 }
 
+int32_t TFaction::GetFactionStyle() const { return std::max(FactionStyle, 1); }
+
+bool TFaction::IsInGame() const { return Unselectable == 0; }
+
 bool TFaction::PasswordMatches(std::string_view clearText) const {
   return PlayerPasswordMatches(TextSlots[TextPassword], clearText);
 }

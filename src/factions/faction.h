@@ -112,6 +112,10 @@ class TFaction {
   int32_t GetFactionKind() const;
   void SetFactionKind(int32_t kind);
   int32_t GetMaxEntrench() const;
+  // Integer slot 46, at least 1.
+  int32_t GetFactionStyle() const;
+  // True while the faction can be picked (it is not Unselectable).
+  bool IsInGame() const;
   // True when the clear text is the faction's game password.
   bool PasswordMatches(std::string_view clearText) const;
 

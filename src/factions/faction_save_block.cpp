@@ -212,9 +212,10 @@ void TFaction::ReadListsFromTexts() {
     const std::string& text = TextSlots[TextRempls];
     const std::vector<std::string_view> fields = ExactFields(text, '|');
     if (fields.size() % RemplFieldCount != 0) {
+      // The first value is the whole message: it is not cut to the width of a source.
       WriteLog({"TFaction.UnSerialize: Unexpected number of records in the replacement field:", text,
                 "Remplacements ignored for faction", LogName()},
-               LogWarning);
+               LogWarning, ChannelMain, false, false);
       TextSlots[TextRempls].clear();
     } else {
       for (size_t start = 0; start < fields.size(); start += RemplFieldCount) {
@@ -399,24 +400,26 @@ bool TFaction::UnSerialize(const TextLines& input, const TFactionBlockContext& c
 TFaction* TFactions::ReadFaction(const TextLines& lines, const TFactionBlockContext& context) {
   int32_t uid = GetBlockUID(lines);
   if (uid == INT32_MIN) uid = -1;
-  std::unique_ptr<TFaction> faction = TFaction::CreateWithUID(this, uid);
-  // Whatever fails leaves the list as it was: the faction is added only
-  // once the whole block has been read.
-  if (!faction->UnSerialize(lines, context)) return nullptr;
-  if (faction->UID < 0) {
-    WriteLog({"TFactions.ReadFaction", "Faction block without a UID:", faction->UID, "faction not added"}, LogError);
-    return nullptr;
-  }
-  if (GetFactionByUID(faction->UID, false)) {
+  if (uid >= 0 && GetFactionByUID(uid, false)) {
     // A second block of the same UID would be hidden behind the first by
     // every look-up while its stacks and messages took part in the game.
-    WriteLog({"TFactions.ReadFaction", "A faction of UID", faction->UID, "is already in the list; block ignored"},
-             LogError);
+    WriteLog({"TFactions.ReadFaction", "A faction of UID", uid, "is already in the list; block ignored"}, LogError);
     return nullptr;
   }
-  TFaction* added = faction.get();
-  AddFaction(std::move(faction));
-  return added;
+  // The faction is in the list while it is read, so that its stacks and
+  // units find it there; a block that fails to read takes it out again, so
+  // that no half-read faction stays.
+  TFaction* faction = GetFaction(AddFaction(TFaction::CreateWithUID(this, uid)));
+  if (!faction->UnSerialize(lines, context)) {
+    RemoveFaction(faction);
+    return nullptr;
+  }
+  if (faction->UID < 0) {
+    WriteLog({"TFactions.ReadFaction", "Faction block without a UID:", faction->UID, "faction not added"}, LogError);
+    RemoveFaction(faction);
+    return nullptr;
+  }
+  return faction;
 }
 
 TFaction* TFactions::ReadOrdersBlock(const TextLines& lines, int32_t factionUID, int32_t currentTurn,
@@ -435,18 +438,16 @@ TFaction* TFactions::ReadOrdersBlock(const TextLines& lines, int32_t factionUID,
              LogError);
     return nullptr;
   }
-  std::unique_ptr<TFaction> copy = TFaction::CreateWithUID(this, -1);
-  copy->RequestMode = true;
-  bool read = false;
-  {
-    GameUIDFreeze freeze;
-    read = copy->UnSerialize(lines, context);
-  }
-  if (!read || copy->UID != factionUID) return nullptr;
+  // A copy read again replaces the one read before.
   if (TFaction* previous = GetFactionByUID(factionUID, false)) RemoveFaction(previous);
-  TFaction* added = copy.get();
-  AddFaction(std::move(copy));
-  return added;
+  GameUIDFreeze freeze;
+  TFaction* copy = GetFaction(AddFaction(TFaction::CreateWithUID(this, factionUID)));
+  copy->RequestMode = true;
+  if (!copy->UnSerialize(lines, context) || copy->UID != factionUID) {
+    RemoveFaction(copy);
+    return nullptr;
+  }
+  return copy;
 }
 
 // ---- Reading a block's head without building a faction ----

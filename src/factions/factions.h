@@ -64,13 +64,15 @@ class TFactions {
   int32_t GetScarcestTradedAsset() const;
   int32_t GetScarcestTradedAsset(const TMerchandises& merchandises) const;
 
-  // Reads a block into a new faction of this list and adds it only when the
-  // read succeeded; nullptr (and nothing added) otherwise.
+  // Reads a block into a new faction of this list, which it keeps only when
+  // the read succeeded; nullptr (and the list as it was) otherwise. A block
+  // of a UID the list already holds is refused.
   TFaction* ReadFaction(const TextLines& lines, const TFactionBlockContext& context);
   // Reads a faction's orders into a host-side copy (request mode, UIDs
-  // frozen) and adds it. The block counts as no orders, and nothing is
-  // added, when it was written at another turn than currentTurn, when it is
-  // not the block of factionUID, or when it cannot be read.
+  // frozen) that replaces any copy of that faction. The block counts as no
+  // orders, and no copy is kept, when it was written at another turn than
+  // currentTurn, when it is not the block of factionUID, or when it cannot
+  // be read.
   TFaction* ReadOrdersBlock(const TextLines& lines, int32_t factionUID, int32_t currentTurn,
                             const TFactionBlockContext& context);
 

@@ -3,6 +3,7 @@
 
 #include "core/not_built.h"
 #include "factions/factions.h"
+#include "map/region.h"
 
 namespace tolk {
 
@@ -53,10 +54,7 @@ std::string FactionDefinitionTag(const TFaction& faction) { return faction.GetFa
 
 int32_t FactionAILevel(const TFaction& faction) { return faction.AILevel; }
 
-TRegion* FactionRegion(TFaction&, int32_t) {
-  TOLK_NOT_BUILT("TListRegions.Fetch");
-  return nullptr;
-}
+TRegion* FactionRegion(TFaction& faction, int32_t regionUID) { return faction.Regions->Fetch(regionUID, true); }
 
 bool RegionAnchorPoint(int32_t, int32_t, int32_t, int32_t&, int32_t&) {
   TOLK_NOT_BUILT("TGameSim.GetCoo");
