@@ -4,7 +4,8 @@
 # Each target starts from the seeds of fuzz/corpus/<target>/, copied into
 # build/fuzz/corpus/<target>/ (which keeps what the runs add, so that the
 # repository is left as it is). FUZZ_JOBS targets run at once (1 by default;
-# each takes one core), FUZZ_MAX_LEN bounds the inputs (1024 bytes by default).
+# each takes one core), FUZZ_MAX_LEN bounds the inputs (640 bytes by default:
+# the seeds are single records and lines, and small inputs run fast).
 # Findings (crash-*, leak-*, timeout-*) are written to build/fuzz/findings/,
 # each target's output to build/fuzz/logs/. Not part of the test run.
 set -euo pipefail
@@ -12,7 +13,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
 shift || true
 jobs=${FUZZ_JOBS:-1}
-max_len=${FUZZ_MAX_LEN:-1024}
+max_len=${FUZZ_MAX_LEN:-640}
 
 # clang, and the fuzzer runtime that clang 14 links with -fsanitize=fuzzer
 # (libclang_rt.fuzzer, in libclang-rt-14-dev on Debian 12).
@@ -45,7 +46,9 @@ cmake --build "$build" --target "${targets[@]}"
 # A smaller quarantine than the 256 MB default: a freed block is still
 # poisoned for many inputs after its own, and memory is reused before the
 # system has to hand out fresh pages, which costs more than the inputs do.
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:quarantine_size_mb=32}
+# Eight frames of the stacks kept per block locate a fault; running the
+# target on the finding alone, without these options, gives the whole stacks.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:quarantine_size_mb=32:malloc_context_size=8}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
 run() {
@@ -54,7 +57,8 @@ run() {
   mkdir -p "$corpus" "$findings" "$build/logs"
   if [ -d "$root/fuzz/corpus/$target" ]; then cp -rn "$root/fuzz/corpus/$target"/. "$corpus"/; fi
   echo "== fuzzing $target for $seconds s (corpus $corpus, log $log)"
-  if ! "$build/bin/$target" -max_total_time="$seconds" -max_len="$max_len" -timeout=10 -rss_limit_mb=2048 \
+  # One process per corpus folder: nothing else adds to it during the run.
+  if ! "$build/bin/$target" -max_total_time="$seconds" -max_len="$max_len" -reload=0 -timeout=10 -rss_limit_mb=2048 \
       -artifact_prefix="$findings/" -print_final_stats=1 "$corpus" >"$log" 2>&1; then
     echo "== $target found a fault: see $findings and $log" >&2
     return 1

@@ -1,9 +1,16 @@
 // Stacks: units created in, added to and taken out of a stack, and the stack's kind.
+#include <exception>
 #include <memory>
 #include <utility>
 
 #include "core/log.h"
+#include "forces/composition_links.h"
+#include "map/faction_links.h"
+#include "map/region.h"
+#include "map/region_common.h"
+#include "forces/models.h"
 #include "core/uids.h"
+#include "forces/faction_links.h"
 #include "forces/force_index.h"
 #include "forces/group.h"
 #include "forces/sub_unit.h"
@@ -99,6 +106,100 @@ std::unique_ptr<TUnit> TGroup::DetachUnit(TUnit* unit) {
   std::unique_ptr<TUnit> taken = ExtractUnit(unit);
   if (taken) taken->Unbind();
   return taken;
+}
+
+namespace {
+
+// The faction frees the stack; false (the stack is kept) when it has no
+// faction to do it.
+bool KillThroughFaction(TGroup*& group) {
+  TFaction* faction = group->GetFaction();
+  if (!faction || !FactionKillGroup(*faction, *group)) return false;
+  group = nullptr;
+  return true;
+}
+
+}  // namespace
+
+// Every unit of other is checked before any moves: a merge stopped at the
+// first foreign unit would leave the units taken so far in this stack and the
+// rest in other, with neither stack renamed nor relinked to its headquarters.
+bool TGroup::AddGroup(TGroup*& other, bool killEmptied, bool allowFactionChange) {
+  try {
+    if (!other || other == this) return false;
+    if (other->Count() == 0) {
+      if (killEmptied) KillThroughFaction(other);
+      return true;
+    }
+    if (!allowFactionChange) {
+      for (int32_t i = 0; i < other->Count(); ++i) {
+        if (other->GetUnit(i)->FactionUID != FactionUID) return false;
+      }
+    }
+    if (IsHQStack()) {
+      if (other->IsHQStack()) other->DismissGHQ();
+      if (other->IsAttachedToHQ()) other->DetachFromHQ();
+    } else if (IsAttachedToHQ()) {
+      if (other->IsHQStack()) DetachFromHQ();
+      if (other->IsAttachedToHQ()) other->DetachFromHQ();
+    } else if (GetKind() != 0 && other->IsAttachedToHQ()) {
+      other->DetachFromHQ();
+    }
+    while (other->Count() > 0 && (Capacity == -1 || Count() < Capacity)) {
+      TUnit* unit = other->GetUnit(other->Count() - 1);
+      if (unit->FactionUID != FactionUID) {
+        unit->FactionUID = FactionUID;
+        for (int32_t i = 0; i < unit->Count(); ++i) unit->GetSubUnit(i)->FactionUID = FactionUID;
+      }
+      if (!AddUnit(unit, 3)) break;
+    }
+    const bool emptied = other->Count() == 0;
+    if (emptied) {
+      if (killEmptied) KillThroughFaction(other);
+      if (!IsIndependent()) {
+        if (TFaction* faction = GetFaction()) FactionRelinkHQs(*faction);
+      }
+    }
+    UpdateName();
+    return emptied;
+  } catch (const std::exception& error) {
+    WriteLog({"TGroup.AddGroup", "Exception caught:", UID, GetName(), error.what()}, LogCritical);
+    return false;
+  }
+}
+
+// A full stack answers false: the caller must not count the unit as moved
+// when it stayed where it was.
+bool TGroup::BorrowUnit(TUnit* unit, bool removeEmptied, bool allowFactionChange) {
+  if (!unit) return false;
+  TGroup* source = unit->GetParentGroup();
+  if (source == this) {
+    WriteLog({"TGroup.BorrowUnit", "Src and Dst group are same, ignored"}, LogError);
+    return false;
+  }
+  if (IsFull()) return false;
+  if (unit->FactionUID != FactionUID) {
+    if (!allowFactionChange) return false;
+    unit->FactionUID = FactionUID;
+  }
+  if (!AddUnit(unit, 4)) return false;
+  for (int32_t i = 0; i < unit->Count(); ++i) {
+    TSubUnit* subUnit = unit->GetSubUnit(i);
+    if (const TModel* model = subUnit->GetModel()) subUnit->Name = model->Name;
+  }
+  if (const TUnitDef* def = unit->GetUnitDef()) unit->Name = def->Name;
+  unit->CmdTitle = unit->GetName();
+  unit->SavedCmdTitle = unit->GetCommandTitle();
+  if (source && source->Count() == 0 && removeEmptied) {
+    const int32_t regionUID = StartSubSpace;
+    if (TFaction* faction = source->GetFaction()) {
+      if (TRegion* region = FactionRegion(*faction, source->StartSubSpace)) region->DetachGroup(source, false);
+    }
+    if (KillThroughFaction(source)) {
+      if (TRegionCmns* commons = map_links::GameRegionCommons()) commons->Update(regionUID, 16);
+    }
+  }
+  return true;
 }
 
 void TGroup::CalcKind() const {

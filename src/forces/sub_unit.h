@@ -352,6 +352,9 @@ class TSubUnit {
   int32_t TurnStartCohesion = 0;
   // 0: take the current maximum when first asked.
   mutable int32_t TurnStartMaxCohesion = 0;
+ private:
+  // start through the faction row (none for -1) plus the experience term of expSetting.
+  int32_t FactionModified(int32_t start, int32_t row, int32_t expSetting) const;
 };
 
 // An owning list of sub-units: it frees its sub-units when it is cleared or

@@ -1,31 +1,253 @@
 // Sub-units: combat values, from the model through the faction's modifiers and the sub-unit's experience.
+#include <algorithm>
 #include <cmath>
 
 #include "core/not_built.h"
+#include "forces/composition_links.h"
 #include "forces/faction_links.h"
+#include "forces/group.h"
 #include "forces/models.h"
 #include "forces/sub_unit.h"
+#include "forces/unit.h"
+#include "forces/unit_defs.h"
+#include "settings/settings.h"
 
 namespace tolk {
 
 namespace {
 
 constexpr int32_t MaxHitsModifierRow = 19;
+constexpr int32_t PoliceModifierRow = 22;
+constexpr int32_t MoveCohesionModifierRow = 57;
+constexpr int32_t MoveAttritionModifierRow = 58;
+constexpr int32_t BlockadeModifierRow = 71;
+constexpr int32_t ProtectionModifierRow = 39;
+constexpr int32_t TQModifierRow = 38;
+constexpr int32_t ROFModifierRow = 41;
+constexpr int32_t OffensiveAssaultRow = 36;
+constexpr int32_t DefensiveAssaultRow = 37;
+constexpr int32_t AsltDmgDoneRow = 28;
+constexpr int32_t AsltCohDoneRow = 29;
+
+int32_t RoundHalfEven(double value) { return static_cast<int32_t>(std::nearbyint(value)); }
+
+// The faction row of a band: long, medium, short, base. -1 for no row.
+int32_t BandRow(int32_t band, int32_t longRow, int32_t mediumRow, int32_t shortRow, int32_t baseRow) {
+  switch (band) {
+    case LongRangeBand:
+      return longRow;
+    case MediumRangeBand:
+      return mediumRow;
+    case ShortRangeBand:
+      return shortRow;
+    default:
+      return baseRow;
+  }
+}
+
+// value x (100 + FM(row)) / 100, rounded; unchanged without a faction or a row.
+int32_t ApplyFactionRow(int32_t value, const TFaction* faction, int32_t row, int32_t family) {
+  if (!faction || row < 0) return value;
+  const int32_t percent = FactionModifierValue(*faction, row, family);
+  return RoundHalfEven(static_cast<double>(value) * (100.0 + percent) / 100.0);
+}
+
+int32_t ExperienceTerm(int32_t level, int32_t setting) {
+  return RoundHalfEven(static_cast<double>(level) * setting / 100.0);
+}
+
+// The theater-commander column of a triple chosen by the model's domain.
+int32_t DomainColumn(const TModel& model, int32_t landColumn, int32_t navalColumn, int32_t airColumn) {
+  if (model.Domain == fdLand) return landColumn;
+  if (model.Domain == fdNaval) return navalColumn;
+  return airColumn;
+}
 
 }  // namespace
+
+// The shared pattern: the start value, the faction row, then the experience term.
+int32_t TSubUnit::FactionModified(int32_t start, int32_t row, int32_t expSetting) const {
+  const TModel* model = GetModel();
+  int32_t value = ApplyFactionRow(start, GetFaction(), row, model ? model->Family : -1);
+  if (expSetting != 0) value += ExperienceTerm(GetExpLevel(), expSetting);
+  return value;
+}
+
+int32_t TSubUnit::OffFire(int32_t band) const {
+  const TModel* model = GetModel();
+  if (!model) return 0;
+  return FactionModified(model->OffFire, BandRow(band, 51, 52, 53, 36), expGainPtsOffFire);
+}
+
+int32_t TSubUnit::DefFire(int32_t band) const {
+  const TModel* model = GetModel();
+  if (!model) return 0;
+  return FactionModified(model->DefFire, BandRow(band, 54, 55, 56, 37), expGainPtsDefFire);
+}
+
+int32_t TSubUnit::Initiative(int32_t band) const {
+  const TModel* model = GetModel();
+  if (!model) return 0;
+  const TGroup* group = GetGroup();
+  if (!group) return model->Initiative;
+  int32_t value = model->Initiative;
+  if (const TFaction* faction = GetFaction())
+    value += FactionTheaterCmdMod(*faction, group->StartSubSpace, DomainColumn(*model, 6, 7, 8));
+  return FactionModified(value, BandRow(band, 47, 48, 49, 50), expGainPtsInit);
+}
+
+// Each band applies its own faction row once. The medium row is not also
+// folded into the start value: that would count it twice at the medium band
+// and add it to the long and short bands, whose own rows already say how far
+// the faction's weapons reach.
+int32_t TSubUnit::Range(int32_t band) const {
+  const TModel* model = GetModel();
+  if (!model) return 0;
+  return FactionModified(model->Range, BandRow(band, 44, 45, 46, -1), expGainPtsRange);
+}
+
+int32_t TSubUnit::ROF(int32_t) const {
+  const TModel* model = GetModel();
+  if (!model) return 0;
+  const int32_t start = model->ROF + (GetExpLevel() > 4 ? 1 : 0);
+  return FactionModified(start, ROFModifierRow, expGainPtsROF);
+}
+
+int32_t TSubUnit::Protection() const {
+  const TModel* model = GetModel();
+  if (!model) return 0;
+  return FactionModified(model->Protection, ProtectionModifierRow, 0);
+}
+
+int32_t TSubUnit::TQ() const {
+  const TModel* model = GetModel();
+  if (!model) return 1;
+  int32_t value = model->TQ;
+  const TUnit* unit = GetUnit();
+  if (!unit) return value;
+  bool outside = IsOutsideHome();
+  if (!outside && (model->ModelClass == 1 || model->ModelClass == 2)) {
+    const TUnitDef* def = unit->GetUnitDef();
+    outside = def && def->Area != -1 && !unit->IsInDefArea();
+  }
+  if (outside) value += areaOutsideHomeTQ;
+  const double maxCohesion = MaxCohesion();
+  const double cohesion = GetCohesion();
+  if (maxCohesion * 25.0 / 100.0 >= cohesion)
+    value -= 2;
+  else if (maxCohesion * 50.0 / 100.0 >= cohesion)
+    value -= 1;
+  const TGroup* group = GetGroup();
+  if (!group) return value;
+  if (const TFaction* faction = GetFaction())
+    value += FactionTheaterCmdMod(*faction, group->StartSubSpace, DomainColumn(*model, 9, 10, 11));
+  return std::max(1, FactionModified(value, TQModifierRow, expGainPtsDisc));
+}
+
+int32_t TSubUnit::Assault(bool offensive) const {
+  const TModel* model = GetModel();
+  if (!model) return 0;
+  const int32_t start = model->Assault + GetExpLevel() / 2;
+  return FactionModified(start, offensive ? OffensiveAssaultRow : DefensiveAssaultRow, expGainPtsAslt);
+}
+
+int32_t TSubUnit::DmgDone(int32_t band) const {
+  const TModel* model = GetModel();
+  if (!model) return 0;
+  return FactionModified(model->DmgDone, BandRow(band, 30, 31, 32, 28), 0);
+}
+
+int32_t TSubUnit::CohDone(int32_t band) const {
+  const TModel* model = GetModel();
+  if (!model) return 0;
+  return FactionModified(model->CohDone, BandRow(band, 33, 34, 35, 29), 0);
+}
+
+int32_t TSubUnit::AsltDmgDone(int32_t) const {
+  const TModel* model = GetModel();
+  if (!model) return 0;
+  return FactionModified(model->AsltDmgDone, AsltDmgDoneRow, 0);
+}
+
+int32_t TSubUnit::AsltCohDone(int32_t) const {
+  const TModel* model = GetModel();
+  if (!model) return 0;
+  return FactionModified(model->AsltCohDone, AsltCohDoneRow, 0);
+}
 
 int32_t TSubUnit::MaxHits() const {
   const TModel* model = GetModel();
   if (!model) return 0;
-  const TFaction* faction = GetFaction();
-  if (!faction) return model->Hits;
-  const int32_t percent = FactionModifierValue(*faction, MaxHitsModifierRow, model->Family);
-  return static_cast<int32_t>(std::nearbyint(static_cast<double>(model->Hits) * (100.0 + percent) / 100.0));
+  return FactionModified(model->Hits, MaxHitsModifierRow, 0);
 }
 
-int32_t TSubUnit::Range(int32_t) const {
-  TOLK_NOT_BUILT("TSubUnit.Range");
-  return 0;
+int32_t TSubUnit::Police() const {
+  const TModel* model = GetModel();
+  if (!model) return 0;
+  int32_t value = model->Police;
+  if (const TFaction* faction = GetFaction()) value += FactionModifierValue(*faction, PoliceModifierRow, model->Family);
+  if (value > 0) value += ExperienceTerm(GetExpLevel(), expGainPtsPolice);
+  return value;
+}
+
+int32_t TSubUnit::GetMoveCohesionCost() const {
+  const TModel* model = GetModel();
+  if (!model) return 0;
+  const TFaction* faction = GetFaction();
+  if (!faction) return model->CohMove;
+  const int32_t cost = ApplyFactionRow(model->CohMove, faction, MoveCohesionModifierRow, model->Family);
+  return std::max(0, cost - ExperienceTerm(GetExpLevel(), expGainPtsCoh));
+}
+
+int32_t TSubUnit::GetMoveAttrition() const {
+  const TModel* model = GetModel();
+  if (!model) return 0;
+  const TFaction* faction = GetFaction();
+  if (!faction) return model->AtrMove;
+  const int32_t cost = ApplyFactionRow(model->AtrMove, faction, MoveAttritionModifierRow, model->Family);
+  return std::max(0, cost - RoundHalfEven(static_cast<double>(GetExpLevel()) * expGainPtsCoh / 200.0));
+}
+
+int32_t TSubUnit::GetBlockade() const {
+  const TModel* model = GetModel();
+  if (!model) return 0;
+  const TFaction* faction = GetFaction();
+  if (!faction) return model->Blockade;
+  return std::max(0, ApplyFactionRow(model->Blockade, faction, BlockadeModifierRow, model->Family));
+}
+
+int32_t TSubUnit::Penetration(int32_t) const { return 0; }
+
+int32_t TSubUnit::GetWeight() const {
+  const TModel* model = GetModel();
+  return model ? model->Weight : 0;
+}
+
+bool TSubUnit::IsSupport() const {
+  const TModel* model = GetModel();
+  return model && model->IsSupport;
+}
+
+bool TSubUnit::IsNotSupport() const { return !IsSupport(); }
+
+int32_t TSubUnit::GetCbtSignature() const {
+  const TModel* model = GetModel();
+  return model ? std::max(1, model->CbtSignature) : 1;
+}
+
+int32_t TSubUnit::GetBaseCohLoss() const {
+  const TModel* model = GetModel();
+  return model ? std::max(0, model->BaseCohLoss) : 0;
+}
+
+int32_t TSubUnit::GetBaseAttrition() const {
+  const TModel* model = GetModel();
+  return model ? std::max(0, model->BaseAttrition) : 0;
+}
+
+int32_t TSubUnit::GetCombatDeathChance() const {
+  const TModel* model = GetModel();
+  return model ? model->CombatDeathChance : 0;
 }
 
 }  // namespace tolk

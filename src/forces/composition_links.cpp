@@ -1,0 +1,20 @@
+// The calls the stack composition, battle and retreat rules make into the factions and the game.
+#include "forces/composition_links.h"
+
+#include "core/not_built.h"
+
+namespace tolk {
+
+bool FactionKillGroup(TFaction&, TGroup&) {
+  TOLK_NOT_BUILT("TFaction.KillGroup");
+  return false;
+}
+
+void FactionRelinkHQs(TFaction&) { TOLK_NOT_BUILT("TFaction.RelinkHQs"); }
+
+int32_t FactionTheaterCmdMod(const TFaction&, int32_t, int32_t) {
+  TOLK_NOT_BUILT("TFaction.GetTheaterCmdMod");
+  return 0;
+}
+
+}  // namespace tolk

@@ -1,0 +1,23 @@
+// The calls the stack composition, battle and retreat rules make into the factions and the game, gathered in one place.
+#pragma once
+#include <cstdint>
+
+namespace tolk {
+
+class TFaction;
+class TGroup;
+class TRegion;
+
+// Each answers as a game without that collaborator would: nothing killed,
+// no modifier, no relinking.
+
+// The faction takes the stack out of its region and its stack list and frees
+// it; false when the faction could not (the caller keeps the stack).
+bool FactionKillGroup(TFaction& faction, TGroup& group);
+// Every stack attached to a headquarters looks for its parent again and every
+// headquarters stack refreshes its children.
+void FactionRelinkHQs(TFaction& faction);
+// The faction's theater-commander modifier of a column for the grand area of a region; 0 when none.
+int32_t FactionTheaterCmdMod(const TFaction& faction, int32_t regionUID, int32_t column);
+
+}  // namespace tolk

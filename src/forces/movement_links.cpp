@@ -1,0 +1,146 @@
+// The calls the movement rules make into the factions, the turn host, the weather, the computer opponent and the stack rules built elsewhere.
+#include "forces/movement_links.h"
+
+#include "core/not_built.h"
+#include "forces/forces_constants.h"
+
+namespace tolk::movement_links {
+
+namespace {
+const TMovementLinkOverrides* overrides = nullptr;
+}  // namespace
+
+void SetMovementLinkOverrides(const TMovementLinkOverrides* table) { overrides = table; }
+
+TPathFinder* FactionPathFinder(int32_t factionUID) {
+  if (overrides && overrides->FactionPathFinder) return overrides->FactionPathFinder(factionUID);
+  TOLK_NOT_BUILT("TFaction.GetPathFinder");
+  return nullptr;
+}
+
+bool FactionMayEnterRegion(int32_t factionUID, int32_t regionUID, bool naval, bool leaderOnly) {
+  if (overrides && overrides->FactionMayEnterRegion) return overrides->FactionMayEnterRegion(factionUID, regionUID, naval, leaderOnly);
+  TOLK_NOT_BUILT("TFaction.MayEnterRegion");
+  return true;
+}
+
+bool FactionHasDockableHarbor(int32_t factionUID, int32_t regionUID) {
+  if (overrides && overrides->FactionHasDockableHarbor) return overrides->FactionHasDockableHarbor(factionUID, regionUID);
+  TOLK_NOT_BUILT("TRegionCmns.GetDockableHarbor");
+  return false;
+}
+
+bool FactionCanUseRailBetween(int32_t factionUID, int32_t fromUID, int32_t toUID, bool transportLevelMode) {
+  if (overrides && overrides->FactionCanUseRailBetween) return overrides->FactionCanUseRailBetween(factionUID, fromUID, toUID, transportLevelMode);
+  TOLK_NOT_BUILT("TFaction.CanUseRailBetween");
+  return false;
+}
+
+bool FactionIsLinkUsable(int32_t factionUID, int32_t fromUID, int32_t toUID) {
+  if (overrides && overrides->FactionIsLinkUsable) return overrides->FactionIsLinkUsable(factionUID, fromUID, toUID);
+  TOLK_NOT_BUILT("TFaction.IsLinkUsable");
+  return true;
+}
+
+void FactionMessage(int32_t factionUID, const std::string& key, const std::vector<std::string>& values) {
+  if (overrides && overrides->FactionMessage) return overrides->FactionMessage(factionUID, key, values);
+  TOLK_NOT_BUILT("TFaction.AddMessage");
+}
+
+int32_t RegionWeather(int32_t regionUID) {
+  if (overrides && overrides->RegionWeather) return overrides->RegionWeather(regionUID);
+  TOLK_NOT_BUILT("TWeather.GetWeather");
+  return 0;
+}
+
+bool AIPlanning() {
+  if (overrides && overrides->AIPlanning) return overrides->AIPlanning();
+  TOLK_NOT_BUILT("TAIEngine.Planning");
+  return false;
+}
+
+int32_t GroupLoadDays(TGroup& group) {
+  if (overrides && overrides->GroupLoadDays) return overrides->GroupLoadDays(group);
+  TOLK_NOT_BUILT("TGroup.GetLoadDays");
+  return 5;
+}
+
+int32_t GroupUnloadDays(TGroup& group) {
+  if (overrides && overrides->GroupUnloadDays) return overrides->GroupUnloadDays(group);
+  TOLK_NOT_BUILT("TGroup.GetUnloadDays");
+  return 5;
+}
+
+bool GroupCanCarry(TGroup& group, int32_t regionUID) {
+  if (overrides && overrides->GroupCanCarry) return overrides->GroupCanCarry(group, regionUID);
+  TOLK_NOT_BUILT("TGroup.CanCarry");
+  return false;
+}
+
+bool GroupCanCarryOver(TGroup& group, int32_t terrainUID) {
+  if (overrides && overrides->GroupCanCarryOver) return overrides->GroupCanCarryOver(group, terrainUID);
+  TOLK_NOT_BUILT("TGroup.CanCarryOver");
+  return true;
+}
+
+int32_t GroupCarrierMoveCost(TGroup& group, int32_t terrainUID, int32_t weather) {
+  if (overrides && overrides->GroupCarrierMoveCost) return overrides->GroupCarrierMoveCost(group, terrainUID, weather);
+  TOLK_NOT_BUILT("TGroup.GetCarrierMoveCost");
+  return ImpassableCost;
+}
+
+int32_t GroupMoveRatioByTransportation(TGroup& group) {
+  if (overrides && overrides->GroupMoveRatioByTransportation) return overrides->GroupMoveRatioByTransportation(group);
+  TOLK_NOT_BUILT("TGroup.GetMoveRatioByTransportation");
+  return 100;
+}
+
+TGroup* GroupLinkGroup(TGroup& group) {
+  if (overrides && overrides->GroupLinkGroup) return overrides->GroupLinkGroup(group);
+  TOLK_NOT_BUILT("TGroup.GetLinkGroup");
+  return nullptr;
+}
+
+bool GroupClearBothLinking(TGroup& group, bool merge) {
+  if (overrides && overrides->GroupClearBothLinking) return overrides->GroupClearBothLinking(group, merge);
+  TOLK_NOT_BUILT("TGroup.ClearBothLinking");
+  return false;
+}
+
+bool GroupAddGroup(TGroup& group, TGroup& other) {
+  if (overrides && overrides->GroupAddGroup) return overrides->GroupAddGroup(group, other);
+  TOLK_NOT_BUILT("TGroup.AddGroup");
+  return false;
+}
+
+void GroupMarkUnitsActed(TGroup& group) {
+  if (overrides && overrides->GroupMarkUnitsActed) return overrides->GroupMarkUnitsActed(group);
+  TOLK_NOT_BUILT("TGroup.MarkUnitsActed");
+}
+
+void GroupAttritionOnMove(TGroup& group) {
+  if (overrides && overrides->GroupAttritionOnMove) return overrides->GroupAttritionOnMove(group);
+  TOLK_NOT_BUILT("TGroup.AttritionOnMove");
+}
+
+bool GroupIsPinned(TGroup& group, int32_t nextUID) {
+  if (overrides && overrides->GroupIsPinned) return overrides->GroupIsPinned(group, nextUID);
+  TOLK_NOT_BUILT("TGroup.CanEnterWithControl");
+  return false;
+}
+
+bool GroupSetHome(TGroup& group, int32_t regionUID) {
+  if (overrides && overrides->GroupSetHome) return overrides->GroupSetHome(group, regionUID);
+  // The region's stack rules live with queries of stacks that cannot be
+  // linked until the stack composition rules exist.
+  TOLK_NOT_BUILT("TRegion.SetGroupHome");
+  return false;
+}
+
+bool GroupArrivalRules(TGroup& group) {
+  if (overrides && overrides->GroupArrivalRules) return overrides->GroupArrivalRules(group);
+  TOLK_NOT_BUILT("TGroup.CheckPassageBombardment");
+  return false;
+}
+
+}  // namespace tolk::movement_links

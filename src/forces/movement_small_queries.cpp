@@ -1,0 +1,24 @@
+// Small queries of stacks, units and sub-units that the movement rules ask: held orders, halted sub-units, leader-only units, a unit's kind and the carried weight.
+#include "forces/group.h"
+#include "forces/models.h"
+#include "forces/sub_unit.h"
+#include "forces/unit.h"
+
+namespace tolk {
+
+bool TGroup::HasOrder(int32_t code) const { return Orders.IndexOf(code) >= 0; }
+
+bool TUnit::HasHaltedSubUnit() const {
+  for (int32_t i = 0; i < Count(); ++i)
+    if (GetSubUnit(i)->Halted == 1) return true;
+  return false;
+}
+
+bool TUnit::IsLeaderOnly() const { return HasLeader() && Count() == 1 && GetSubUnit(0)->IsPureLeader(); }
+
+int32_t TUnit::GetKind() const {
+  const TModel* model = Count() > 0 ? GetSubUnit(0)->GetModel() : nullptr;
+  return model ? model->Kind : LandKind;
+}
+
+}  // namespace tolk

@@ -1,0 +1,260 @@
+// Sub-unit movement: terrain days by move type and weather, the days to enter a region by land, road or rail, the move ratio and the step costs the path finder asks for.
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+#include "core/log.h"
+#include "definitions/terrains.h"
+#include "forces/faction_links.h"
+#include "forces/forces_constants.h"
+#include "forces/group.h"
+#include "forces/models.h"
+#include "forces/movement_links.h"
+#include "forces/sub_unit.h"
+#include "forces/unit.h"
+#include "map/faction_links.h"
+#include "map/region.h"
+#include "map/region_common.h"
+#include "map/region_table.h"
+#include "settings/settings.h"
+
+namespace tolk {
+
+namespace {
+
+constexpr int32_t WaterFallbackMoveType = mtShallow;
+constexpr int32_t DestroyedRailFactor = 10;
+constexpr int32_t ForcedMarchBonus = 25;
+
+bool IsDestroyedRail(int32_t level) { return level == 131 || level == 132; }
+
+int32_t RoundHalfEven(double value) { return static_cast<int32_t>(std::nearbyint(value)); }
+
+TRegionCmn* CommonOf(int32_t regionUID) {
+  const TRegionCmns* commons = map_links::GameRegionCommons();
+  return commons ? commons->Get(regionUID) : nullptr;
+}
+
+int32_t TransportLevelOf(int32_t regionUID) {
+  const TRegionCmn* common = CommonOf(regionUID);
+  return common ? common->TransportLvl : 0;
+}
+
+int32_t TerrainOfRegion(int32_t regionUID) {
+  const TRegionDef* def = RegionDefs ? RegionDefs->Get(regionUID) : nullptr;
+  return def ? def->GetTerrainType() : 0;
+}
+
+const TTerrainDef* TerrainDef(int32_t terrainUID) { return TerrainDefs ? TerrainDefs->Get(terrainUID) : nullptr; }
+
+int32_t TerrainDayCost(int32_t terrainUID, int32_t weather, int32_t moveType) {
+  const TTerrainDef* terrain = TerrainDef(terrainUID);
+  return terrain ? terrain->GetDayCost(weather, moveType) : ImpassableCost;
+}
+
+}  // namespace
+
+int32_t TSubUnit::GetMoveRatio() const {
+  const TModel* model = GetModel();
+  return model ? model->MoveRatio : 0;
+}
+
+int32_t TSubUnit::GetTerrainCost(int32_t terrainUID, int32_t weather) const {
+  const TModel* model = GetModel();
+  if (!model) return ImpassableCost;
+  int32_t cost = TerrainDayCost(terrainUID, weather, model->MoveType);
+  const TGroup* group = UnitRef ? UnitRef->GetParentGroup() : nullptr;
+  if (cost >= ImpassableCost && UnitRef && (HostWaterFlag || (group && group->HasOrder(soRiverMove))))
+    cost = TerrainDayCost(terrainUID, weather, WaterFallbackMoveType);
+  const TTerrainDef* terrain = TerrainDef(terrainUID);
+  if (cost >= ImpassableCost && terrain && terrain->Kind == 0 && model->Kind == LandKind && UnitRef && group) {
+    // A land unit in a town is never stranded by the weather: the mildest
+    // weather that lets it through counts.
+    TFaction* faction = group->GetFaction();
+    TRegion* region = faction ? FactionRegion(*faction, group->StartSubSpace) : nullptr;
+    if (region && region->GetCityScapeStruc())
+      for (int32_t w : {3, 2, 1, 0}) {
+        const int32_t c = TerrainDayCost(terrainUID, w, model->MoveType);
+        if (c < ImpassableCost) {
+          cost = c;
+          break;
+        }
+      }
+  }
+  cost = std::max(1, cost);
+  if (IsPureLeader() && !HostCarrier && cost < ImpassableCost) cost = std::min(cost, terLeaderCostOther);
+  return cost;
+}
+
+int32_t TSubUnit::GetDayCost(int32_t regionUID, int32_t terrainUID, bool transport, int32_t originUID) const {
+  int32_t cost = ImpassableCost;
+  try {
+    const TModel* model = GetModel();
+    const int32_t weather = movement_links::RegionWeather(regionUID);
+    cost = GetTerrainCost(terrainUID, weather);
+    double value = cost;
+    TUnit* unit = GetUnit();
+    TGroup* group = unit ? unit->GetParentGroup() : nullptr;
+    TFaction* faction = group ? group->GetFaction() : nullptr;
+    if (!model || !faction) return cost;
+    const int32_t factionUID = group->FactionUID;
+    const bool aiPlayed = FactionAILevel(*faction) > 0;
+    if (cost < ImpassableCost && unit->Supplied == 0 && !aiPlayed) cost = RoundHalfEven((100.0 + model->SupMovePen) * cost / 100);
+    if (cost < ImpassableCost && IsPureLeader()) {
+      TRegionCmn* common = CommonOf(regionUID);
+      if ((common && common->GetDevLevel() > 0) || terLeaderCostWild >= value)
+        cost = std::min(cost, terLeaderCostOther);
+      else
+        cost = terLeaderCostWild;
+    }
+    const bool landStack = group->GetKind() == LandKind;
+    if (landStack && originUID >= 0 && (HostWaterFlag || group->HasOrder(soRiverMove)) && RegionDefs &&
+        RegionDefs->IsClosedToShips(regionUID, weather) &&
+        RegionDefs->IsOpenWater(originUID, movement_links::RegionWeather(originUID)))
+      return movement_links::GroupUnloadDays(*group);
+    if (landStack && originUID >= 0 && model->MoveType == mtTracked) {
+      if (!movement_links::FactionCanUseRailBetween(factionUID, originUID, regionUID, true)) return ImpassableCost;
+      if (IsDestroyedRail(TransportLevelOf(originUID)) || IsDestroyedRail(TransportLevelOf(regionUID)))
+        cost = static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(cost) * DestroyedRailFactor, ImpassableCost));
+      return std::min(cost, ImpassableCost);
+    }
+    const TTerrainDef* terrain = TerrainDef(terrainUID);
+    const int32_t roads = TransportLevelOf(regionUID);
+    if (cost < ImpassableCost && roads != 0 && model->Kind == LandKind && !(terrain && terrain->IsCrossing)) {
+      const double clearCost = GetTerrainCost(0, weather);
+      int32_t real = terPercCostRealRoad, clear = terPercCostClearRoad;
+      if (roads == 1) {
+        real = terPercCostRealTrack;
+        clear = terPercCostClearTrack;
+      } else if (roads == 5 && originUID >= 0 && UnitRef &&
+                 movement_links::FactionIsLinkUsable(factionUID, originUID, regionUID)) {
+        real = terPercCostRealMajorRoad;
+        clear = terPercCostClearMajorRoad;
+      }
+      value = cost;
+      if (terNewRoadCalc == 1) {
+        double a = value * real / 100;
+        if (terrainUID != 0 && clearCost > a) a = clearCost;
+        const double b = std::min(clear * clearCost / 100, value);
+        value = ((100 - terPercCostPercUseClear) * a + terPercCostPercUseClear * b) / 100;
+      } else {
+        value = std::min(value, clear * clearCost / 100);
+      }
+      cost = value < 1 ? 1 : RoundHalfEven(value);
+    }
+    if (HostCarrier) return std::clamp(cost, 1, ImpassableCost);
+    if (transport && regionUID >= 0 && group->GetLinkState() == lsCarriedFree && RegionDefs &&
+        RegionDefs->RegionAreLinked(group->StartSubSpace, regionUID, false, false) &&
+        RegionDefs->IsLandRegion(regionUID) && terrain && terrain->Kind == 0)
+      cost = movement_links::GroupUnloadDays(*group);
+    if (cost >= ImpassableCost && GetWeight() != -999) {
+      cost = movement_links::GroupCarrierMoveCost(*group, terrainUID, weather);
+      if (cost >= ImpassableCost && transport) {
+        if (group->LinkGroupUID <= 0) return ImpassableCost;
+        if (group->GetLinkState() == lsTransported) {
+          TGroup* carrier = movement_links::GroupLinkGroup(*group);
+          if (carrier && carrier->EndSubSpace == regionUID) cost = movement_links::GroupLoadDays(*group);
+        }
+      }
+    }
+  } catch (const std::exception& e) {
+    WriteLog({"TSubUnit.GetDayCost", "Exception caught:", e.what(), Name}, LogCritical);
+  }
+  return std::clamp(cost, 1, ImpassableCost);
+}
+
+int32_t TSubUnit::GetFinalMoveRatio(int32_t regionUID) const {
+  int32_t ratio = 0;
+  try {
+    ratio = GetMoveRatio();
+    if (ratio <= 0) return 0;
+    TUnit* unit = GetUnit();
+    TGroup* group = unit ? unit->GetParentGroup() : nullptr;
+    TFaction* faction = group ? group->GetFaction() : nullptr;
+    if (!faction) return ratio;
+    const int32_t aiLevel = FactionAILevel(*faction);
+    if (aiLevel == 1) ratio -= 15;
+    if (aiLevel == 3) ratio += 10;
+    if (aiLevel == 4) ratio += 20;
+    ratio = std::max(0, ratio);
+    if (HostCarrier) return ratio;
+    const int32_t terrain = TerrainOfRegion(regionUID);
+    const int32_t weather = movement_links::RegionWeather(regionUID);
+    if (group->GetKind() == NavalKind && GetWeight() != -999 && GetTerrainCost(terrain, weather) >= ImpassableCost)
+      return movement_links::GroupMoveRatioByTransportation(*group);
+    if (group->GetKind() == LandKind && (HostWaterFlag || group->HasOrder(soRiverMove)) && RegionDefs &&
+        RegionDefs->IsOpenWater(regionUID, weather))
+      return 100;
+    if (unit->HasHaltedSubUnit()) return 0;
+    if (group->HasOrder(soForcedMarch)) ratio += ForcedMarchBonus;
+  } catch (const std::exception& e) {
+    WriteLog({"TSubUnit.GetFinalMoveRatio", "Exception caught:", e.what(), Name}, LogCritical);
+  }
+  return std::max(0, ratio);
+}
+
+int32_t TSubUnit::GetFinalMoveRatio_ForCrossing(int32_t) const {
+  int32_t ratio = 0;
+  try {
+    ratio = GetMoveRatio();
+    if (ratio <= 0) return 0;
+    TUnit* unit = GetUnit();
+    TGroup* group = unit ? unit->GetParentGroup() : nullptr;
+    TFaction* faction = group ? group->GetFaction() : nullptr;
+    if (!faction) return ratio;
+    const int32_t aiLevel = FactionAILevel(*faction);
+    if (aiLevel == 1) ratio -= 15;
+    if (aiLevel == 3) ratio += 10;
+    if (aiLevel == 4) ratio += 20;
+    if (HostCarrier) return ratio;
+    if (group->HasOrder(soForcedMarch)) ratio += ForcedMarchBonus;
+  } catch (const std::exception& e) {
+    WriteLog({"TSubUnit.GetFinalMoveRatio_ForCrossing", "Exception caught:", e.what(), Name}, LogCritical);
+  }
+  return ratio;
+}
+
+int32_t TSubUnit::GetMoveCost(int32_t fromUID, int32_t toUID) const {
+  int32_t cost = ImpassableCost;
+  try {
+    const int32_t ratio = GetFinalMoveRatio(toUID);
+    if (ratio <= 0) return ImpassableCost;
+    cost = GetDayCost(toUID, TerrainOfRegion(toUID), true, fromUID);
+    TUnit* unit = GetUnit();
+    TGroup* group = unit ? unit->GetParentGroup() : nullptr;
+    if (!group || !group->GetFaction()) return cost;
+    const TModel* model = GetModel();
+    if (cost < ImpassableCost) cost = RoundHalfEven(cost * 100.0 / ratio);
+    if (cost < ImpassableCost && fromUID >= 0 && UnitRef &&
+        (HostRailFlag || group->HasOrder(soRailMove) || (model && model->MoveType == mtTracked)) &&
+        movement_links::FactionCanUseRailBetween(group->FactionUID, fromUID, toUID, false))
+      cost = 1;
+    if (cost >= ImpassableCost && model && model->Kind == NavalKind &&
+        movement_links::FactionHasDockableHarbor(group->FactionUID, toUID))
+      cost = std::min(model->GetTerrainCost(4, 0), model->GetTerrainCost(1, 0));
+    cost = std::clamp(cost, 1, ImpassableCost);
+    if (sysSimplePFCost && cost < ImpassableCost) cost = 1;
+  } catch (const std::exception& e) {
+    WriteLog({"TSubUnit.GetMoveCost", "Exception caught:", e.what(), Name}, LogCritical);
+  }
+  return cost;
+}
+
+int32_t TSubUnit::GetRailAwareCost(int32_t crossingTerrainUID, int32_t fromUID, int32_t toUID) const {
+  const int32_t ratio = GetFinalMoveRatio_ForCrossing(crossingTerrainUID);
+  if (ratio == 0) return ImpassableCost;
+  int32_t cost = GetDayCost(toUID, crossingTerrainUID, false, -1);
+  if (cost >= ImpassableCost) return cost;
+  if (IsPureLeader()) cost = std::min(cost, terLeaderCostOther);
+  cost = cost > 0 ? cost * 100 / ratio : ratio * cost / 100;
+  const TModel* model = GetModel();
+  const TGroup* group = UnitRef ? UnitRef->GetParentGroup() : nullptr;
+  if (cost > 0 && fromUID >= 0 && group &&
+      (HostRailFlag || group->HasOrder(soRailMove) || (model && model->MoveType == mtTracked)) &&
+      movement_links::FactionCanUseRailBetween(group->FactionUID, fromUID, toUID, false))
+    return 0;
+  if (sysSimplePFCost) return 0;
+  return cost;
+}
+
+}  // namespace tolk

@@ -1,0 +1,250 @@
+// Unit movement: the sub-unit that sets a unit's pace, its move type and ratio, closed regions, the day cost of a step with its per-turn cache, the path finder's cost callback and the move progress bookkeeping.
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <exception>
+
+#include "core/int_lists.h"
+#include "core/log.h"
+#include "definitions/terrains.h"
+#include "forces/forces_constants.h"
+#include "forces/group.h"
+#include "forces/models.h"
+#include "forces/movement_links.h"
+#include "forces/sub_unit.h"
+#include "forces/unit.h"
+#include "map/faction_links.h"
+#include "map/path_finder.h"
+#include "map/region_common.h"
+#include "map/region_table.h"
+#include "settings/settings.h"
+
+namespace tolk {
+
+// The priority of a move type when choosing which unit sets a stack's or a
+// unit's pace among equally slow ones.
+int32_t MoveTypePriority(int32_t moveType) {
+  switch (moveType) {
+    case 0: return 0;
+    case 1: return 30;
+    case 2: return 60;
+    case 3: return 85;
+    case 4: return 40;
+    case 5: return 50;
+    case 6: return 90;
+    case 11: return 20;
+    case 12: return 100;
+    case 13: return 75;
+    default: return 2;
+  }
+}
+
+namespace {
+
+// A step is cached under one number; region UIDs stay below the key base.
+int64_t StepKey(int32_t fromUID, int32_t toUID) {
+  return static_cast<int64_t>(fromUID) + static_cast<int64_t>(MoveCostKeyBase) * (static_cast<int64_t>(toUID) + 1);
+}
+
+const TRegionDef* QuietRegion(int32_t uid) {
+  if (!RegionDefs || uid < 0 || uid >= RegionDefs->Count()) return nullptr;
+  const TUIDObject* item = RegionDefs->TUIDObjectList::Get(uid);
+  return item && item->UID == uid ? static_cast<const TRegionDef*>(item) : nullptr;
+}
+
+int32_t UnitCost(void* context, TPathNode* from, TPathNode* to) {
+  return static_cast<TUnit*>(context)->GetNodeCost(from, to);
+}
+
+}  // namespace
+
+TSubUnit* TUnit::GetMoveSubUnit() const {
+  if (Count() == 0) {
+    WriteLog({"TUnit.GetMoveSubUnit", "no SU in unit", UID, Name}, LogError);
+    return nullptr;
+  }
+  TSubUnit* best = GetSubUnit(0);
+  int32_t bestRatio = INT32_MAX, bestPriority = -1;
+  for (int32_t i = 0; i < Count(); ++i) {
+    TSubUnit* sub = GetSubUnit(i);
+    if (sub->IsPureLeader()) continue;
+    const TModel* model = sub->GetModel();
+    const int32_t ratio = sub->GetMoveRatio();
+    const int32_t priority = MoveTypePriority(model ? model->MoveType : -1);
+    if (ratio < bestRatio || (ratio == bestRatio && priority > bestPriority)) {
+      best = sub;
+      bestRatio = ratio;
+      bestPriority = priority;
+    }
+  }
+  return best;
+}
+
+int32_t TUnit::GetMoveType() const {
+  const TSubUnit* sub = GetMoveSubUnit();
+  const TModel* model = sub ? sub->GetModel() : nullptr;
+  return model ? model->MoveType : 0;
+}
+
+int32_t TUnit::GetMoveRatio() const {
+  if (HasHaltedSubUnit()) return 0;
+  int32_t ratio = 100;
+  for (int32_t i = 0; i < Count(); ++i) {
+    const TModel* model = GetSubUnit(i)->GetModel();
+    if (model) ratio = std::min(ratio, model->MoveRatio);
+  }
+  return ratio;
+}
+
+bool TUnit::IsRegionClosed(int32_t regionUID) const {
+  if (Count() > 0 && GetSubUnit(0)->HostCarrier) return false;
+  const TRegionCmns* commons = map_links::GameRegionCommons();
+  const TRegionCmn* common = commons ? commons->Get(regionUID) : nullptr;
+  if (common && common->BlockState != 0) {
+    if (ParentGroup) ParentGroup->MoveCostCause = mcBlockState;
+    return true;
+  }
+  // Canals are structures of the region, kept with the factions' region
+  // records; without them no region has one.
+  const bool canalPass = false;
+  if (!canalPass && !movement_links::FactionMayEnterRegion(FactionUID, regionUID, GetKind() == NavalKind, IsLeaderOnly()))
+    return true;
+  return false;
+}
+
+bool TUnit::CanEnterRegion(int32_t regionUID, bool transport) {
+  if (IsRegionClosed(regionUID)) return false;
+  if (Count() == 0) return false;
+  TSubUnit* last = GetSubUnit(Count() - 1);
+  last->SetUnitRef(this);
+  const TRegionDef* def = QuietRegion(regionUID);
+  const int32_t cost = last->GetDayCost(regionUID, def ? def->GetTerrainType() : 0, transport, -1);
+  if (cost < ImpassableCost) return true;
+  const TModel* model = last->GetModel();
+  if (model && model->Kind == NavalKind && movement_links::FactionHasDockableHarbor(FactionUID, regionUID)) return true;
+  if (ParentGroup) {
+    const bool land = RegionDefs && RegionDefs->IsLandRegion(regionUID);
+    ParentGroup->MoveCostCause = GetKind() == NavalKind && !land ? mcWrongWater : mcWrongLand;
+  }
+  return false;
+}
+
+bool TUnit::PathExists(int32_t fromUID, int32_t toUID, bool fullSearch, TIntList* route) {
+  if (!QuietRegion(toUID)) {
+    WriteLog({"TUnit.PathExists", "Unit (UID, Name):", UID, Name, "Target region not found, check is really a region",
+              toUID},
+             LogCritical);
+    return false;
+  }
+  if (!QuietRegion(fromUID)) {
+    WriteLog({"TUnit.PathExists", "Unit (UID, Name):", UID, Name, "Origin region not found, check is really a region",
+              fromUID},
+             LogCritical);
+    return false;
+  }
+  if (fromUID == toUID) return true;
+  TIntList scratch;
+  TIntList& out = route ? *route : scratch;
+  TPathFinder* finder = movement_links::FactionPathFinder(FactionUID);
+  if (!finder) {
+    out.Clear();
+    return false;
+  }
+  finder->SetCostCallback(&UnitCost, this);
+  const bool found = finder->Find(fromUID, toUID, out, true, fullSearch);
+  finder->SetCostCallback(nullptr, nullptr);
+  return found;
+}
+
+int32_t TUnit::GetNodeCost(TPathNode* fromNode, TPathNode* toNode) {
+  // The computer opponent's planning masks and the supply passage table
+  // narrow this cost while it plans or while supply is traced; neither is
+  // kept by this program yet, so a unit's own step cost is the answer.
+  return GetMoveCost(fromNode->UID, toNode->UID, true);
+}
+
+int32_t TUnit::GetMoveCost(int32_t fromUID, int32_t toUID, bool useCrossing) const {
+  const int64_t key = StepKey(fromUID, toUID);
+  if (auto it = MoveCostCache.find(key); it != MoveCostCache.end()) return it->second;
+  int32_t result = ImpassableCost;
+  int32_t progress = 0;
+  try {
+    TGroup* group = ParentGroup;
+    if (Count() == 0) {
+      WriteLog({"TUnit.GetMoveCost(1)", "Unit (UID, Name):", UID, Name, "no SU in unit"}, LogWarning);
+    } else if (!group) {
+      WriteLog({"TUnit.GetMoveCost(2)", "Unit (UID, Name):", UID, Name, "has no parent group"}, LogCritical);
+    } else if (group->GetKind() == NavalKind && GetSubUnit(Count() - 1)->GetKind() == LandKind) {
+      result = 1;  // carried aboard
+    } else if (const int32_t link = group->GetLinkState(); link == lsCarriedFree) {
+      result = movement_links::GroupUnloadDays(*group);
+    } else if (link == lsTransported) {
+      result = movement_links::GroupLoadDays(*group);
+    } else if (!IsRegionClosed(toUID)) {
+      result = 1;
+      progress = 10;
+      const TTerrainDef* crossing = useCrossing && RegionDefs ? RegionDefs->GetCrossing(fromUID, toUID) : nullptr;
+      const TSubUnit* mover = GetMoveSubUnit();
+      progress = 20;
+      const int32_t cost = mover ? mover->GetMoveCost(fromUID, toUID) : ImpassableCost;
+      progress = 40;
+      const bool land = RegionDefs && RegionDefs->IsLandRegion(toUID);
+      if (crossing) {
+        const int32_t extra = mover->GetRailAwareCost(crossing->UID, fromUID, toUID);
+        if (cost >= ImpassableCost || extra >= ImpassableCost) {
+          result = ImpassableCost;
+          group->MoveCostCause = GetKind() == NavalKind ? mcWrongWater : mcWrongLand;
+        } else {
+          result = std::min(ImpassableCost, std::max(result, cost + extra));
+        }
+      } else {
+        progress = 50;
+        result = cost;
+        if (result >= ImpassableCost) {
+          group->MoveCostCause = GetKind() == NavalKind && !land ? mcWrongWater : mcWrongLand;
+        } else if (group->GetKind() == NavalKind) {
+          const int32_t terrain = group->GetRegionTerrainType();
+          const TTerrainDef* def = TerrainDefs ? TerrainDefs->Get(terrain) : nullptr;
+          if (def && def->Kind == 1 && !movement_links::GroupCanCarryOver(*group, terrain))
+            result = static_cast<int32_t>(std::nearbyint(200.0 * result / 100));
+        }
+      }
+    }
+  } catch (const std::exception& e) {
+    if (FullDebug)
+      WriteLog({"TUnit.GetMoveCost (FullDebug)", "Exception caught", UID, Name, "ErrorStep:", progress, e.what()},
+               LogError);
+  }
+  if (map_links::HostIsProcessing()) MoveCostCache.emplace(key, result);
+  return result;
+}
+
+void TUnit::ResetCostCaches() {
+  std::fill(TerrainCostCache.begin(), TerrainCostCache.end(), CacheNotComputed);
+  for (int32_t i = 0; i < Count(); ++i) GetSubUnit(i)->ResetTerrainCostCache();
+}
+
+void TUnit::ClearMoveCostCache() { MoveCostCache.clear(); }
+
+void TUnit::ResetMove() {
+  SetMoveDays(0);
+  MoveTarget = -1;
+  PrevMoveDays = 0;
+  PrevMoveTarget = -1;
+}
+
+void TUnit::BackupMove() {
+  MoveDaysBackup = MoveDays;
+  MoveTargetBackup = MoveTarget;
+}
+
+void TUnit::RestoreMove() {
+  SetMoveDays(MoveDaysBackup);
+  MoveTarget = MoveTargetBackup;
+}
+
+void TSubUnit::ResetTerrainCostCache() {
+  std::fill(TerrainCostCache.begin(), TerrainCostCache.end(), CacheNotComputed);
+}
+
+}  // namespace tolk

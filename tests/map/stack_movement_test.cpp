@@ -1,0 +1,306 @@
+// Stacks on a small map: routes and their costs over plain, river crossings, a strait and the sea, the day-by-day march with units of different speeds, and a land stack carried by a fleet.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "definitions/terrains.h"
+#include "forces/daily_movement.h"
+#include "forces/force_index.h"
+#include "forces/group.h"
+#include "forces/models.h"
+#include "forces/movement_links.h"
+#include "forces/sub_unit.h"
+#include "forces/unit.h"
+#include "forces/unit_defs.h"
+#include "map/path_finder.h"
+#include "map/region_table.h"
+#include "region_world.h"
+
+namespace tolk::testing {
+namespace {
+
+// Terrains added to the world's plain (0, 2 days) and sea (1, closed to land).
+constexpr int32_t Hills = 2;       // 4 days for foot, 8 for horse
+constexpr int32_t RiverFord = 17;  // a crossing: 3 days
+constexpr int32_t Strait = 18;     // a crossing no land unit passes
+// Models: foot (move type 2) and horse (move type 4) land units, a ship.
+constexpr int32_t Foot = 1, Horse = 2, Ship = 3;
+constexpr int32_t FootDef = 0, HorseDef = 1, ShipDef = 2;
+
+// 0 Ardmoor - 1 Brenn - 2 Corvel - 3 Dunmere in a row of plain (3 is hills),
+// a ford between 1 and 2, the sea 4 along 1 and 2, a strait from 3 to the
+// island 5, and 6 beyond the sea with no link at all.
+std::vector<WorldRegion> MovementMap() {
+  return {
+      {"Ardmoor", LandTerrain, {1}, {}},
+      {"Brenn", LandTerrain, {0, 2, 4}, {}},
+      {"Corvel", LandTerrain, {1, 3, 4}, {}},
+      {"Dunmere", Hills, {2, 5}, {}},
+      {"Grey Sound", WaterTerrain, {1, 2}, {}},
+      {"Skerry", LandTerrain, {3}, {}},
+      {"Farholm", LandTerrain, {}, {}},
+  };
+}
+
+void AddTerrain(int32_t uid, const std::string& name, int32_t foot, int32_t horse, bool crossing) {
+  auto terrain = std::make_unique<TTerrainDef>();
+  terrain->UID = uid;
+  terrain->Name = name;
+  terrain->IsCrossing = crossing;
+  for (auto& weather : terrain->MoveCosts) {
+    weather.fill(ImpassableMoveCost);
+    weather[mtMediumFoot] = foot;
+    weather[mtMediumHorse] = horse;
+  }
+  TerrainDefs->TUIDObjectList::Add(std::move(terrain));
+}
+
+class StackMovementTest : public ::testing::Test {
+ protected:
+  StackMovementTest() : world_(MovementMap()) {
+    // The world's terrains must stay sorted by UID for look-ups.
+    for (int32_t uid = 2; uid < 17; ++uid) AddTerrain(uid, uid == Hills ? "Hills" : "Unused", 4, 8, false);
+    AddTerrain(RiverFord, "Ford", 3, 3, true);
+    AddTerrain(Strait, "Strait", ImpassableMoveCost, ImpassableMoveCost, true);
+    // The plain: 2 days for both, as the world made it.
+    RegionDefs->Get(1)->Links.FindLink(2)->JumpLink = RiverFord;
+    RegionDefs->Get(2)->Links.FindLink(1)->JumpLink = RiverFord;
+    RegionDefs->Get(3)->Links.FindLink(5)->JumpLink = Strait;
+    RegionDefs->Get(5)->Links.FindLink(3)->JumpLink = Strait;
+    Models = std::make_unique<TModels>();
+    AddModel(0, "Unknown", mtMediumFoot, LandKind);
+    AddModel(Foot, "Foot", mtMediumFoot, LandKind);
+    AddModel(Horse, "Horse", mtMediumHorse, LandKind);
+    AddModel(Ship, "Ship", mtOcean, NavalKind);
+    Models->Checked = true;
+    UnitDefs = std::make_unique<TListUnitDefs>();
+    AddDef(FootDef, "Foot regiment", Foot);
+    AddDef(HorseDef, "Horse regiment", Horse);
+    AddDef(ShipDef, "Squadron", Ship);
+    faction_ = &world_.AddFaction(1, "Astoria", "AST");
+    finder_.AddMapNodes(*RegionDefs);
+    finder_.LinkMapNodes(*RegionDefs, nullptr, nullptr);
+    links_.FactionPathFinder = [this](int32_t) { return &finder_; };
+    links_.FactionMessage = [this](int32_t, const std::string& key, const std::vector<std::string>& values) {
+      messages_.push_back(key + ":" + values.front());
+    };
+    links_.GroupLinkGroup = [this](TGroup& group) -> TGroup* {
+      for (auto& stack : faction_->Stacks)
+        if (stack->UID == group.LinkGroupUID) return stack.get();
+      return nullptr;
+    };
+    // What the region's SetGroupHome does for a stack arriving on the main map.
+    links_.GroupSetHome = [this](TGroup& group, int32_t region) {
+      world_.Record(*faction_, group.StartSubSpace).DetachGroup(&group, true);
+      group.PositionEditable = 1;
+      group.PrevSubSpace = group.StartSubSpace;
+      group.SetStartSubSpace(region);
+      group.PositionEditable = 0;
+      world_.Record(*faction_, region).AttachGroup(&group, true);
+      group.TrimPathToPosition();
+      return true;
+    };
+    movement_links::SetMovementLinkOverrides(&links_);
+    map_links::SetMapLinkOverrides(&world_.Links);
+  }
+  ~StackMovementTest() override {
+    movement_links::SetMovementLinkOverrides(nullptr);
+    UnitDefs.reset();
+    Models.reset();
+  }
+
+  static void AddModel(int32_t uid, const std::string& name, int32_t moveType, int32_t kind) {
+    auto model = std::make_unique<TModel>();
+    model->UID = uid;
+    model->Name = name;
+    model->Family = kind == NavalKind ? 91 : 21;
+    model->Hits = 10;
+    model->Cohesion = 50;
+    model->Kind = kind;
+    model->Domain = kind == NavalKind ? fdNaval : fdLand;
+    model->MoveType = moveType;
+    model->Weight = kind == NavalKind ? -999 : 1;
+    Models->Add(std::move(model));
+  }
+  static void AddDef(int32_t uid, const std::string& name, int32_t model) {
+    auto def = std::make_unique<TUnitDef>();
+    def->UID = uid;
+    def->Name = name;
+    def->ModelTypes.Add(model, 1);
+    UnitDefs->Add(std::move(def));
+  }
+  TGroup& Stack(int32_t region, int32_t uid, std::initializer_list<int32_t> defs) {
+    TGroup& stack = world_.AddStack(*faction_, region, uid);
+    stack.Capacity = -1;
+    stack.LinkGroupUID = -1;
+    for (int32_t def : defs) {
+      TUnit* unit = stack.CreateUnit(def, -2, 0, "_genName");
+      EXPECT_NE(unit, nullptr);
+      if (unit) unit->CreateSubUnitsFromDef(-1, -1, -1, 0);
+    }
+    return stack;
+  }
+  void Order(TGroup& stack, int32_t destination) {
+    stack.PositionEditable = 1;
+    stack.SetEndSubSpace(destination);
+    stack.PositionEditable = 0;
+  }
+  std::vector<TGroup*> Stacks() {
+    std::vector<TGroup*> out;
+    for (auto& stack : faction_->Stacks) out.push_back(stack.get());
+    return out;
+  }
+  static std::vector<int32_t> Values(const TIntList& list) {
+    std::vector<int32_t> out;
+    for (int32_t i = 0; i < list.Count(); ++i) out.push_back(list.Get(i));
+    return out;
+  }
+
+  RegionWorld world_;
+  FakeFaction* faction_ = nullptr;
+  TPathFinder finder_{"AST", 12.0f / 220, ImpassableMoveCost, false};
+  movement_links::TMovementLinkOverrides links_;
+  std::vector<std::string> messages_;
+};
+
+TEST_F(StackMovementTest, RoutesAndCostsOverPlainRiverStraitAndSea) {
+  struct Case {
+    const char* what;
+    int32_t def, from, to;
+    bool found;
+    std::vector<int32_t> route;
+    int32_t cost;  // of the whole route; -1 when not asked
+  } cases[] = {
+      {"plain", FootDef, 0, 1, true, {0, 1}, 2},
+      // Entering the plain over the ford: the larger of the plain's 2 days and 2 + 3.
+      {"river", FootDef, 0, 2, true, {0, 1, 2}, 2 + 5},
+      {"hills", HorseDef, 0, 3, true, {0, 1, 2, 3}, 2 + 5 + 8},
+      {"strait", FootDef, 2, 5, false, {2, 1, 0}, -1},
+      {"sea", FootDef, 1, 4, false, {1, 0}, -1},
+      {"unreachable", FootDef, 0, 6, false, {0, 1}, -1},
+  };
+  int32_t uid = 100;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TGroup& stack = Stack(c.from, ++uid, {c.def});
+    EXPECT_EQ(stack.PathExists(c.to, true, false, true), c.found);
+    EXPECT_EQ(Values(stack.Path), c.found ? c.route : std::vector<int32_t>{});
+    TIntList route;
+    EXPECT_EQ(stack.GetUnit(0)->PathExists(c.from, c.to, true, &route), c.found);
+    EXPECT_EQ(Values(route), c.route);
+    if (c.cost >= 0) {
+      EXPECT_EQ(stack.GetPathCost(true, 0), c.cost);
+    }
+  }
+  // Why the sea was refused, for the tooltips.
+  TGroup& stack = Stack(1, 200, {FootDef});
+  EXPECT_FALSE(stack.CanEnterRegion(4, false));
+  std::string cause;
+  stack.GetMoveCostCauseText(cause);
+  EXPECT_EQ(cause, "strImpWrongLand");
+}
+
+TEST_F(StackMovementTest, AStackMarchesDayByDayAtThePaceOfItsSlowestUnit) {
+  // Foot needs 2, 5 and 4 days for the three legs, horse 2, 5 and 8.
+  TGroup& stack = Stack(0, 300, {FootDef, HorseDef});
+  Order(stack, 3);
+  ASSERT_TRUE(stack.PathExists(3, true, false, false));
+  EXPECT_EQ(Values(stack.Path), (std::vector<int32_t>{0, 1, 2, 3}));
+  std::vector<int32_t> arrivals;
+  std::vector<int32_t> refreshed;
+  for (int32_t day = 1; day <= 30 && stack.StartSubSpace != 3; ++day) {
+    const int32_t before = stack.StartSubSpace;
+    TDailyMoveResult result;
+    MoveFactionStacksOneDay(Stacks(), day, 30, result);
+    if (stack.StartSubSpace != before) arrivals.push_back(day);
+    refreshed.insert(refreshed.end(), result.RefreshRegions.begin(), result.RefreshRegions.end());
+    EXPECT_TRUE(result.Removals.empty());
+  }
+  EXPECT_EQ(arrivals, (std::vector<int32_t>{2, 7, 15}));
+  EXPECT_EQ(refreshed, (std::vector<int32_t>{0, 1, 1, 2, 2, 3}));
+  EXPECT_EQ(stack.StartSubSpace, 3);
+  EXPECT_FALSE(stack.IsMoving());
+  EXPECT_EQ(stack.Path.Count(), 0);
+  EXPECT_EQ(stack.PrevSubSpace, 2);
+  // The region records follow the stack.
+  EXPECT_EQ(world_.Record(*faction_, 3).GetGroupByUID(1, 300), &stack);
+  EXPECT_EQ(world_.Record(*faction_, 0).GetGroupByUID(1, 300), nullptr);
+  EXPECT_EQ(messages_, (std::vector<std::string>{"strGroupArrived:AST stack 300"}));
+}
+
+TEST_F(StackMovementTest, TheSlowerUnitHoldsTheFasterToItsFraction) {
+  // On the hills leg the horse needs 8 days and the foot 4.
+  TGroup& stack = Stack(2, 310, {FootDef, HorseDef});
+  Order(stack, 3);
+  ASSERT_TRUE(stack.PathExists(3, true, false, false));
+  const std::vector<std::pair<int32_t, int32_t>> expected = {{1, 1}, {1, 2}, {2, 3}, {2, 4}};
+  for (const auto& [foot, horse] : expected) {
+    EXPECT_FALSE(stack.MoveTowardDestination(2));
+    EXPECT_EQ(stack.GetUnit(0)->MoveDays, foot);
+    EXPECT_EQ(stack.GetUnit(1)->MoveDays, horse);
+  }
+  for (int32_t day = 0; day < 3; ++day) EXPECT_FALSE(stack.MoveTowardDestination(2));
+  EXPECT_TRUE(stack.MoveTowardDestination(2));
+  EXPECT_EQ(stack.GetUnit(0)->MoveTarget, -1);
+}
+
+TEST_F(StackMovementTest, ABlockedRouteCancelsTheMove) {
+  TGroup& stack = Stack(2, 320, {FootDef});
+  Order(stack, 5);
+  // Day 1 finds no route and leaves the order as it is.
+  TDailyMoveResult result;
+  MoveFactionStacksOneDay(Stacks(), 1, 30, result);
+  EXPECT_EQ(stack.StartSubSpace, 2);
+  EXPECT_EQ(stack.EndSubSpace, 5);
+  // The next day the route is searched again and the order dropped.
+  MoveFactionStacksOneDay(Stacks(), 2, 30, result);
+  EXPECT_EQ(stack.StartSubSpace, 2);
+  EXPECT_EQ(stack.EndSubSpace, 2);
+  EXPECT_FALSE(stack.IsMoving());
+  EXPECT_TRUE(result.RefreshRegions.empty());
+}
+
+TEST_F(StackMovementTest, ALandStackCarriedByAFleetEmbarksAndLands) {
+  TGroup& army = Stack(1, 400, {FootDef});
+  TGroup& fleet = Stack(1, 401, {ShipDef});
+  army.LinkGroupUID = fleet.UID;
+  fleet.LinkGroupUID = army.UID;
+  // Heading for the sea it cannot enter alone: transported, the fleet bound.
+  Order(army, 4);
+  Order(fleet, 4);
+  EXPECT_EQ(army.GetLinkState(), lsTransported);
+  EXPECT_EQ(fleet.GetLinkState(), lsCarrierBoundCargo);
+  EXPECT_EQ(army.GetRgnToBeLoaded(false), 1);
+  EXPECT_EQ(army.GetUnit(0)->GetMoveCost(1, 4, true), 5);
+  // Heading for the coast beyond: it could land by itself, the unloading costs 5 days.
+  Order(army, 2);
+  army.Path.Clear();
+  for (int32_t r : {1, 2}) army.Path.Add(r);
+  EXPECT_EQ(army.GetLinkState(), lsCarriedFree);
+  EXPECT_EQ(fleet.GetLinkState(), lsCarrierFreeCargo);
+  EXPECT_EQ(army.GetRgnToBeUnloaded(false), 2);
+  EXPECT_EQ(army.GetMoveCost(1, 2, true), 5);
+  // A carrier with its cargo does not sail by itself.
+  fleet.Path.Clear();
+  for (int32_t r : {1, 4}) fleet.Path.Add(r);
+  EXPECT_FALSE(fleet.MoveTowardDestination(1));
+  EXPECT_EQ(fleet.StartSubSpace, 1);
+  // A land unit aboard a fleet's own stack costs a day a step.
+  TGroup& convoy = Stack(4, 402, {ShipDef, FootDef});
+  EXPECT_EQ(convoy.GetUnit(1)->GetMoveCost(4, 2, true), 1);
+  // Landing states of a land stack by where it came from.
+  TGroup& landed = Stack(2, 403, {FootDef});
+  struct {
+    int32_t prev;
+    int32_t state;
+  } landings[] = {{-1, ldNone}, {4, ldLanding}, {1, ldCrossing}, {3, ldArrival}};
+  for (const auto& l : landings) {
+    landed.PrevSubSpace = l.prev;
+    EXPECT_EQ(landed.GetLandingState(), l.state) << l.prev;
+  }
+}
+
+}  // namespace
+}  // namespace tolk::testing
