@@ -20,9 +20,10 @@ bool TFaction::KillGroup(TGroup*& group, bool checkEmpty) {
   const int32_t regionUID = group->StartSubSpace;
   TRegion* record = Regions->Fetch(regionUID, false);
   if (!record) {
+    // The first value is the whole message: it is not cut to the width of a source.
     WriteLog({"TFaction.KillGroup, Region not found for group (UID/Name):", group->UID, group->Name,
               "group not killed"},
-             LogError);
+             LogError, ChannelMain, false, false);
     return false;
   }
   record->DetachGroup(group, true);

@@ -15,6 +15,8 @@
 #include "faction_fixture.h"
 #include "forces/forces_constants.h"
 #include "forces/group.h"
+#include "forces/unit.h"
+#include "map/region.h"
 #include "settings/settings.h"
 #include "settings/stored_secrets.h"
 
@@ -318,6 +320,41 @@ TEST_F(FactionBlockTest, AViewBlockShowsAnotherFactionOnlyTheStacksItMaySee) {
   ard->RequestMode = true;
   ard->Serialize(lines, forVol);
   EXPECT_EQ(WrittenStacks(lines), all);
+}
+
+TEST_F(FactionBlockTest, AStackReadWithoutUnitsIsKilledAndTheOthersJoinTheirRegionRecords) {
+  TFaction* ard = AddFaction(0);
+  TGroup* empty = AddStack(*ard, 3, "Empty");
+  const int32_t emptyUID = empty->UID;
+  TextLines lines;
+  ard->Serialize(lines, TFactionBlockContext{});
+  ASSERT_EQ(WrittenStacks(lines), (std::vector<std::string>{"Empty"}));
+  Game().RemoveFaction(ard);
+
+  TFaction* read = Game().ReadFaction(lines, TFactionBlockContext{});
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->GroupCount(), 0);
+  EXPECT_EQ(Game().GetGroupByUID(emptyUID), nullptr);
+  const TRegion* record = read->Regions->Fetch(3, false);
+  ASSERT_NE(record, nullptr);
+  EXPECT_TRUE(record->Groups.empty());
+
+  // A stack that holds units is killed only when asked to kill it whatever it holds.
+  TGroup* stack = AddStack(*read, 3, "Guard");
+  read->Regions->Fetch(3, false)->AttachGroup(stack, true);
+  stack->AddUnitRaw(std::make_unique<TUnit>());
+  EXPECT_FALSE(read->KillGroup(stack, true));
+  EXPECT_EQ(CountLogLinesWith({"[Error    ]", "TFaction.KillGroup", "Group is not empty (UID/Name/Count)", "Guard"}), 1);
+  ASSERT_NE(stack, nullptr);
+  EXPECT_TRUE(read->KillGroup(stack, false));
+  EXPECT_EQ(stack, nullptr);
+  EXPECT_EQ(read->GroupCount(), 0);
+  EXPECT_TRUE(read->Regions->Fetch(3, false)->Groups.empty());
+  // A stack outside every record of the faction is not killed.
+  TGroup* lost = AddStack(*read, 4, "Lost");
+  EXPECT_FALSE(read->KillGroup(lost, true));
+  EXPECT_EQ(CountLogLinesWith({"[Error    ]", "Region not found for group", "Lost", "group not killed"}), 1);
+  EXPECT_EQ(read->GroupCount(), 1);
 }
 
 // True when no line of the block holds the text.
