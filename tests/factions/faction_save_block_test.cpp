@@ -248,6 +248,12 @@ TEST_F(FactionBlockTest, AViewBlockKeepsOnlyTheViewersMessagesAndNoSecrets) {
   ASSERT_NE(seen, nullptr);
   ASSERT_EQ(seen->Events->Count(), 1);
   EXPECT_EQ(seen->Events->GetEvent(0)->Name1, "seen by VOL");
+  // What the viewer read, written again outside the host, is the view it got.
+  TFactionBlockContext client;
+  client.CurrentTurn = 3;
+  TextLines viewAgain;
+  seen->Serialize(viewAgain, client);
+  EXPECT_EQ(viewAgain, view);
   // The faction's own block in its own turn file, and the host file, keep everything.
   TFactionBlockContext forArd = forVol;
   forArd.TurnFileFactionUID = ard->UID;
@@ -420,6 +426,9 @@ TEST_F(FactionBlockTest, AnOrdersBlockIsReadOnlyForItsFactionAndItsTurn) {
   EXPECT_EQ(copy->UID, ard->UID);
   EXPECT_EQ(copy->AILevel, 2);
   EXPECT_EQ(copy->Events->Count(), 2);
+  TextLines again;
+  copy->Serialize(again, client);
+  EXPECT_EQ(again, orders);
   EXPECT_EQ(host.GetFactionByUID(ard->UID, false), copy);
   // Reading orders allocates no game UID.
   EXPECT_EQ(GameUIDCounter, counter);
