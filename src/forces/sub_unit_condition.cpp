@@ -3,8 +3,11 @@
 #include <cmath>
 #include <cstdint>
 
+#include "core/log.h"
 #include "core/not_built.h"
+#include "forces/composition_links.h"
 #include "forces/faction_links.h"
+#include "forces/group.h"
 #include "forces/models.h"
 #include "forces/sub_unit.h"
 #include "settings/settings.h"
@@ -15,15 +18,39 @@ namespace {
 
 // The next-level points answered at the top level or without progression.
 constexpr int32_t TopLevelExperience = 10000;
+constexpr int32_t ProgRateAddedRow = 65;
+constexpr int32_t ProgRatePercentRow = 66;
+
+int32_t RoundHalfEven(double value) { return static_cast<int32_t>(std::nearbyint(value)); }
+
+// The coefficient that scales every level's cost. One of 0 or less would
+// make every level free, so that the level count never ends (or ends only at
+// the top level by chance of the order of tests); it is logged once and
+// counted as the smallest positive coefficient instead.
+int64_t LevelCostCoefficient() {
+  if (expProgCoeff > 0) return expProgCoeff;
+  static bool reported = false;
+  if (!reported) {
+    reported = true;
+    WriteLog({"TSubUnit.ComputeExpLevel", "expProgCoeff of 0 or less, counted as 1:", expProgCoeff}, LogError);
+  }
+  return 1;
+}
 
 }  // namespace
 
 int32_t TSubUnit::GetProgRate() const {
   const TModel* model = GetModel();
   if (!model) return -1;
-  if (!GetFaction() || !GetGroup()) return model->ProgRate;
-  TOLK_NOT_BUILT("TSubUnit.GetProgRate");
-  return model->ProgRate;
+  const TFaction* faction = GetFaction();
+  const TGroup* group = GetGroup();
+  if (!faction || !group) return model->ProgRate;
+  const int32_t column = model->Domain == fdLand ? 26 : model->Domain == fdNaval ? 27 : 28;
+  const int32_t theater = FactionTheaterCmdMod(*faction, group->StartSubSpace, column);
+  int32_t rate = RoundHalfEven(static_cast<double>(model->ProgRate) * (100.0 + theater) / 100.0);
+  rate += FactionModifierValue(*faction, ProgRateAddedRow, model->Family);
+  const int32_t percent = FactionModifierValue(*faction, ProgRatePercentRow, model->Family);
+  return std::max(0, RoundHalfEven(static_cast<double>(rate) * (100.0 + percent) / 100.0));
 }
 
 int32_t TSubUnit::GetExpLevel() const {
@@ -32,9 +59,8 @@ int32_t TSubUnit::GetExpLevel() const {
 }
 
 // The points of each level are summed in 64 bits: a large progression rate
-// times a large level would overflow 32 bits. The count stops at the top
-// level, which also ends it for a coefficient of 0 or less, where every
-// level would cost nothing.
+// times a large level would overflow 32 bits. The count also stops at the
+// top level, which gives the same level as counting on and capping.
 void TSubUnit::ComputeExpLevel() const {
   ExpLevel = 0;
   const int64_t rate = GetProgRate();
@@ -42,7 +68,7 @@ void TSubUnit::ComputeExpLevel() const {
   int64_t points = Experience;
   int32_t level = 0;
   while (level < expMaxLevel) {
-    const int64_t cost = rate * (level + 1) * expProgCoeff / 100;
+    const int64_t cost = rate * (level + 1) * LevelCostCoefficient() / 100;
     if (points < cost) break;
     points -= cost;
     ++level;
@@ -61,7 +87,8 @@ int32_t TSubUnit::GetNextLevelExp() const {
   const int32_t level = GetExpLevel();
   if (level >= expMaxLevel || rate < 1) return TopLevelExperience;
   int64_t total = 0;
-  for (int64_t k = 1; k <= level + 1; ++k) total += k * rate * expProgCoeff / 100;
+  const int64_t coefficient = LevelCostCoefficient();
+  for (int64_t k = 1; k <= level + 1; ++k) total += k * rate * coefficient / 100;
   // Beyond the 32-bit range the next level cannot be reached anyway.
   return static_cast<int32_t>(std::min<int64_t>(total, INT32_MAX));
 }

@@ -1,0 +1,226 @@
+// Stacks: sharing supply between their units, supply state, stocks, daily use, days left, consumption and decay.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "core/log.h"
+#include "core/not_built.h"
+#include "core/random.h"
+#include "forces/group.h"
+#include "forces/sub_unit.h"
+#include "forces/supply_links.h"
+#include "forces/unit.h"
+
+namespace tolk {
+
+namespace {
+
+constexpr int32_t NavalUnitKind = 2;
+constexpr int32_t DaysLeftWithoutUse = 99;
+
+int32_t Saturated(int64_t value) { return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
+
+int32_t& StockOf(TSubUnit& subUnit, int32_t kind) {
+  return kind == 0 ? subUnit.Supply : kind == 1 ? subUnit.Ammo : subUnit.Power;
+}
+
+// Which units a free-storage pass of ShareSupply fills: first those of
+// classes other than 5 and 6, then every unit that is not naval, then all.
+bool TakesPartInPass(const TUnit& unit, int32_t pass) {
+  if (pass == 0) {
+    const int32_t unitClass = unit.GetClass();
+    return unitClass != 5 && unitClass != 6;
+  }
+  if (pass == 1) return unit.GetKind() != NavalUnitKind;
+  return true;
+}
+
+}  // namespace
+
+int32_t TGroup::GetSupplyState() const {
+  int32_t supplied = 0;
+  for (int32_t i = 0; i < Count(); ++i)
+    if (GetUnit(i)->IsSupplied()) ++supplied;
+  if (Count() == 0 || supplied == 0) return 2;
+  return supplied == Count() ? 0 : 1;
+}
+
+void TGroup::ShareSupply() {
+  BuildSubUnitList();
+  for (int32_t i = 0; i < Count(); ++i) {
+    TUnit& unit = *GetUnit(i);
+    if (unit.Count() == 0) {
+      WriteLog({"TGroup.ShareSupply", "This unit", unit.UID, unit.GetName(), "has no sub units",
+                "no supply sharing done for group", GetName()},
+               LogError, ChannelMain);
+      return;
+    }
+    unit.BalanceSupplies();
+  }
+  if (Count() == 0) return;
+  for (int32_t kind = 0; kind <= 2; ++kind) {
+    int64_t gathered = 0;
+    for (TSubUnit* subUnit : SubUnits)
+      if (subUnit->GetShareSupply() != 0) gathered += subUnit->GiveExcess(kind);
+    int32_t pool = Saturated(gathered);
+
+    // Shortages are covered only by a pool that exceeds them.
+    bool covered = true;
+    while (pool > 0 && covered) {
+      covered = false;
+      for (int32_t i = 0; i < Count() && pool > 0; ++i) {
+        TUnit& unit = *GetUnit(i);
+        const int32_t excess = unit.GetSupExcess(kind, true);
+        if (excess < 0 && static_cast<int64_t>(pool) + excess > 0) {
+          int32_t& stock = StockOf(*unit.GetSubUnit(0), kind);
+          stock = Saturated(static_cast<int64_t>(stock) - excess);
+          unit.BalanceSupplies();
+          pool += excess;
+          covered = true;
+        }
+      }
+    }
+
+    for (int32_t pass = 0; pass <= 2 && pool > 0; ++pass) {
+      bool placed = true;
+      while (pool > 0 && placed) {
+        placed = false;
+        for (int32_t i = 0; i < Count() && pool > 0; ++i) {
+          TUnit& unit = *GetUnit(i);
+          if (!TakesPartInPass(unit, pass)) continue;
+          const int32_t free = unit.GetSupFreeStorage(kind);
+          if (free <= 0) continue;
+          const int32_t given = std::min(free, pool);
+          int32_t& stock = StockOf(*unit.GetSubUnit(0), kind);
+          stock = Saturated(static_cast<int64_t>(stock) + given);
+          pool -= given;
+          unit.BalanceSupplies();
+          placed = true;
+        }
+      }
+    }
+
+    if (pool > 0) {
+      int32_t& stock = StockOf(*GetUnit(Count() - 1)->GetSubUnit(0), kind);
+      stock = Saturated(static_cast<int64_t>(stock) + pool);
+    }
+  }
+}
+
+// The stack's abilities are not readable yet; until they are, each
+// ability-based value is that of a stack without abilities.
+int32_t TGroup::GetSupplyUsageModifier() const {
+  TOLK_NOT_BUILT("TGroup.GetAllAbilities");
+  return 100;
+}
+
+int32_t TGroup::GetSupplyUsageFactor() const {
+  TOLK_NOT_BUILT("TGroup.GetAllAbilities");
+  return 100;
+}
+
+int32_t TGroup::GetWeatherProtection() const {
+  if (RegionWeatherHarshness(StartSubSpace) == 0) return 0;
+  TOLK_NOT_BUILT("TGroup.GetAllAbilities");
+  return 0;
+}
+
+int32_t TGroup::GetDecayProtection() const {
+  TOLK_NOT_BUILT("TGroup.GetAllAbilities");
+  return 0;
+}
+
+int32_t TGroup::GetTotalSupplies(int32_t kind) const {
+  int64_t total = 0;
+  for (int32_t i = 0; i < Count(); ++i) total += GetUnit(i)->GetTotalCurrentSupplies(kind);
+  return Saturated(total);
+}
+
+int32_t TGroup::GetDailySupplyUse(int32_t kind) const {
+  double usage = 0.0;
+  for (int32_t i = 0; i < Count(); ++i) usage += GetUnit(i)->GetTotalSupUsage(kind);
+  return Saturated(static_cast<int64_t>(std::nearbyint(GetSupplyUsageModifier() * usage / 100.0)));
+}
+
+// The daily use already holds the stack's usage modifier; applying it a
+// second time would make a stack whose abilities halve its use last four
+// times as long as it needs to instead of twice, so the stock is divided by
+// the daily use alone. With a modifier of 100 both readings agree.
+double TGroup::GetSupplyDaysLeft(int32_t kind) const {
+  const int32_t use = GetDailySupplyUse(kind);
+  if (use == 0) return DaysLeftWithoutUse;
+  return static_cast<double>(GetTotalSupplies(kind)) / use;
+}
+
+double TGroup::GetMinSupplyDaysLeft() const {
+  double days = GetSupplyDaysLeft(0);
+  for (int32_t kind = 1; kind <= 2; ++kind) days = std::min(days, GetSupplyDaysLeft(kind));
+  return days;
+}
+
+int32_t TGroup::GetSupplyPercent(int32_t kind) const {
+  const int32_t storage = GetTotalStorage(kind);
+  if (storage <= 0) return 0;
+  const double percent = std::nearbyint(static_cast<double>(GetTotalSupplies(kind)) / storage * 100.0);
+  return static_cast<int32_t>(std::min(percent, 100.0));
+}
+
+int32_t TGroup::CountUnitsUsingSupply() const {
+  int32_t count = 0;
+  for (int32_t i = 0; i < Count(); ++i)
+    if (GetUnit(i)->GetTotalSupUsage(0) > 0) ++count;
+  return count;
+}
+
+int32_t TGroup::GetTotalStorage(int32_t kind) const {
+  int64_t total = 0;
+  for (int32_t i = 0; i < Count(); ++i) total += GetUnit(i)->GetTotalSuppliesStorage(kind);
+  return Saturated(total);
+}
+
+bool TGroup::NeedsSupply(int32_t kind) const {
+  return static_cast<int64_t>(GetTotalStorage(kind)) - GetTotalSupplies(kind) > 0;
+}
+
+bool TGroup::ConsumeSupply(int32_t kind, int32_t percent) {
+  bool paid = true;
+  for (int32_t i = 0; i < Count(); ++i) {
+    TUnit& unit = *GetUnit(i);
+    const int32_t share =
+        Saturated(static_cast<int64_t>(std::nearbyint(percent * unit.GetTotalSupUsage(kind) / 100.0)));
+    if (!unit.ConsumeSupply(kind, share)) paid = false;
+  }
+  return paid;
+}
+
+// Each point a sub-unit held when the walk reached it gets its own chance to
+// decay; the walk starts at the stack's second sub-unit.
+int32_t TGroup::ApplySupplyDecay(int32_t percent, int32_t kind) {
+  if (kind != 0) {
+    WriteLog({"TGroup.ApplySupplyDecay", "Only general supply is handled for now."}, LogError, ChannelMain);
+    return 0;
+  }
+  const int32_t protection = GetDecayProtection();
+  BuildSubUnitList();
+  int32_t lost = 0;
+  for (size_t i = 1; i < SubUnits.size(); ++i) {
+    TSubUnit& subUnit = *SubUnits[i];
+    const int32_t tries = subUnit.Supply;
+    for (int32_t t = 0; t < tries; ++t) {
+      if (Dice(100) > percent) continue;
+      if (Dice(100) <= protection) continue;
+      TUnit* unit = subUnit.GetUnit();
+      int32_t floor = 0;
+      const int32_t unitProtection = unit ? unit->GetDecayProtection(floor) : 0;
+      if (Dice(100) <= unitProtection) continue;
+      if (unit && unit->GetTotalCurrentSupplies(0) < floor) break;
+      if (subUnit.GetAttributeValue("*SupplyDecayProtect*") < Dice(100)) {
+        --subUnit.Supply;
+        ++lost;
+      }
+    }
+  }
+  return lost;
+}
+
+}  // namespace tolk

@@ -1,0 +1,49 @@
+// The calls the supply, experience and loss rules of forces make into the weather, the factions and the game.
+#include "forces/supply_links.h"
+
+#include "core/not_built.h"
+#include "forces/models.h"
+
+namespace tolk {
+
+int32_t RegionWeatherHarshness(int32_t /*regionUID*/) {
+  TOLK_NOT_BUILT("TWeather.GetRegionHarshness");
+  return 0;
+}
+
+int32_t GameCurrentTurn() {
+  TOLK_NOT_BUILT("TGameSim.CurrentTurn");
+  return 0;
+}
+
+TAssetsRec FactionModelCost(const TFaction& /*faction*/, const TModel& model) {
+  TOLK_NOT_BUILT("TFaction.GetModelCost");
+  return model.Cost;
+}
+
+bool RegionSupplyPillaged(int32_t /*regionUID*/) {
+  TOLK_NOT_BUILT("TRegionCmn.SupplyPillaged");
+  return false;
+}
+
+int32_t HostCurrentDay() {
+  TOLK_NOT_BUILT("THost.CurrentDay");
+  return 0;
+}
+
+uint8_t FactionLossKind(const TFaction& /*faction*/) {
+  TOLK_NOT_BUILT("TFaction.LossKind");
+  return 6;
+}
+
+TLossList* FactionLosses(TFaction& /*faction*/) {
+  TOLK_NOT_BUILT("TFaction.Losses");
+  return nullptr;
+}
+
+TMapAleas* GameMapHazards() {
+  TOLK_NOT_BUILT("TGameSim.MapAleas");
+  return nullptr;
+}
+
+}  // namespace tolk

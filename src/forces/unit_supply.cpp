@@ -1,0 +1,254 @@
+// Units: the three supply stocks of their sub-units, evened out, paid, counted and asked about.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "core/log.h"
+#include "core/random.h"
+#include "forces/group.h"
+#include "forces/sub_unit.h"
+#include "forces/unit.h"
+#include "forces/unit_supply.h"
+
+namespace tolk {
+
+namespace {
+
+bool IsKnownKind(int32_t kind) { return kind >= 0 && kind <= 2; }
+
+int32_t& StockOf(TSubUnit& subUnit, int32_t kind) {
+  return kind == 0 ? subUnit.Supply : kind == 1 ? subUnit.Ammo : subUnit.Power;
+}
+
+int32_t NeedOf(const TSubUnit& subUnit, int32_t kind) {
+  return kind == 0 ? subUnit.GetSupplyUsage() : kind == 1 ? subUnit.GetAmmoUsage() : subUnit.GetPowerUsage();
+}
+
+int32_t StorageOf(const TSubUnit& subUnit, int32_t kind) {
+  return kind == 0 ? subUnit.GetSupplyStore() : kind == 1 ? subUnit.GetAmmoStore() : subUnit.GetPowerStore();
+}
+
+double UsageOf(const TSubUnit& subUnit, int32_t kind) {
+  return kind == 0 ? subUnit.SupplyUsage() : kind == 1 ? subUnit.AmmoUsage() : subUnit.PowerUsage();
+}
+
+void LogUnknownKind(const char* method, int32_t kind) {
+  WriteLog({method, "Unknown supply type", kind}, LogError);
+}
+
+// The usage modifier of the holding stack; 100 for a unit in no stack.
+int32_t StackUsageModifier(const TUnit& unit) {
+  const TGroup* group = unit.GetParentGroup();
+  return group ? group->GetSupplyUsageModifier() : 100;
+}
+
+int32_t Saturated(int64_t value) { return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
+
+// Gives each sub-unit whose gap (target - stock) is above 0 and fits in the
+// pool its whole gap, in list order.
+template <typename Target>
+void FillGaps(const TUnit& unit, int32_t kind, int32_t& pool, Target target) {
+  for (int32_t i = 0; i < unit.Count() && pool > 0; ++i) {
+    TSubUnit& subUnit = *unit.GetSubUnit(i);
+    int32_t& stock = StockOf(subUnit, kind);
+    const int32_t gap = target(subUnit) - stock;
+    if (gap > 0 && gap <= pool) {
+      stock += gap;
+      pool -= gap;
+    }
+  }
+}
+
+}  // namespace
+
+bool TUnit::IsSupplied() const { return Supplied == 1; }
+
+void TUnit::AddStock(int32_t kind, int32_t count) {
+  if (!IsKnownKind(kind)) return;
+  bool gave = true;
+  while (gave && count > 0) {
+    gave = false;
+    for (int32_t i = 0; i < Count() && count > 0; ++i) {
+      TSubUnit& subUnit = *GetSubUnit(i);
+      int32_t& stock = StockOf(subUnit, kind);
+      if (stock < StorageOf(subUnit, kind)) {
+        ++stock;
+        --count;
+        gave = true;
+      }
+    }
+  }
+}
+
+void TUnit::RemoveStock(int32_t kind, int32_t count) {
+  if (!IsKnownKind(kind)) return;
+  bool took = true;
+  while (took && count > 0) {
+    took = false;
+    for (int32_t i = 0; i < Count() && count > 0; ++i) {
+      int32_t& stock = StockOf(*GetSubUnit(i), kind);
+      if (stock > 0) {
+        --stock;
+        --count;
+        took = true;
+      }
+    }
+  }
+}
+
+void TUnit::BalanceSupplies() {
+  if (Count() == 0) return;
+  for (int32_t kind = 0; kind <= 2; ++kind) {
+    int64_t gathered = 0;
+    for (int32_t i = 0; i < Count(); ++i) gathered += GetSubUnit(i)->GiveExcess(kind);
+    int32_t pool = Saturated(gathered);
+    FillGaps(*this, kind, pool, [kind](const TSubUnit& s) { return NeedOf(s, kind); });
+    FillGaps(*this, kind, pool, [kind](const TSubUnit& s) { return StorageOf(s, kind); });
+    if (pool > 0) {
+      int32_t& last = StockOf(*GetSubUnit(Count() - 1), kind);
+      last = Saturated(static_cast<int64_t>(last) + pool);
+    }
+  }
+}
+
+int32_t TUnit::GetSupExcess(int32_t kind, bool balance) const {
+  if (balance) const_cast<TUnit*>(this)->BalanceSupplies();
+  int64_t stock = 0;
+  int64_t need = 0;
+  if (!IsKnownKind(kind)) {
+    LogUnknownKind("TUnit.GetSupExcess", kind);
+  } else {
+    for (int32_t i = 0; i < Count(); ++i) {
+      stock += StockOf(*GetSubUnit(i), kind);
+      need += NeedOf(*GetSubUnit(i), kind);
+    }
+  }
+  const double modified = std::nearbyint(static_cast<double>(need) * StackUsageModifier(*this) / 100.0);
+  return Saturated(stock - static_cast<int64_t>(modified));
+}
+
+int32_t TUnit::GetSupFreeStorage(int32_t kind) const {
+  const_cast<TUnit*>(this)->BalanceSupplies();
+  if (!IsKnownKind(kind)) {
+    LogUnknownKind("TUnit.GetSupFreeStorage", kind);
+    return 0;
+  }
+  int64_t free = 0;
+  for (int32_t i = 0; i < Count(); ++i)
+    free += static_cast<int64_t>(StorageOf(*GetSubUnit(i), kind)) - StockOf(*GetSubUnit(i), kind);
+  return Saturated(free);
+}
+
+bool TUnit::IsFullySupplied(int32_t kind, bool balance) const {
+  if (balance) const_cast<TUnit*>(this)->BalanceSupplies();
+  if (!IsKnownKind(kind)) {
+    LogUnknownKind("TUnit.IsFullySupplied", kind);
+    return true;
+  }
+  for (int32_t i = 0; i < Count(); ++i)
+    if (StockOf(*GetSubUnit(i), kind) < StorageOf(*GetSubUnit(i), kind)) return false;
+  return true;
+}
+
+bool TUnit::HasEnoughSupply() const { return GetSupExcess(0, true) >= 0; }
+
+bool TUnit::NeedsResupply() const {
+  return !(IsFullySupplied(0, true) && IsFullySupplied(1, false) && IsFullySupplied(2, false));
+}
+
+// A negative need is a sub-unit that makes supply; its output is divided
+// by the stack's modifier. A stack whose modifier is 0 uses nothing at all,
+// so such a sub-unit then makes nothing either, rather than dividing by zero.
+double DailySupplyDraw(int32_t need, int32_t modifier) {
+  if (need >= 0) return static_cast<double>(modifier) * need / 100.0;
+  if (modifier == 0) return 0.0;
+  return static_cast<double>(need) * 100.0 / modifier;
+}
+
+bool TUnit::ConsumeDailySupply(int32_t kind) {
+  BalanceSupplies();
+  const int32_t modifier = StackUsageModifier(*this);
+  if (Count() == 0) return true;
+  bool enough = true;
+  for (int32_t i = 0; i < Count(); ++i) {
+    TSubUnit& subUnit = *GetSubUnit(i);
+    int64_t used = 0;
+    if (kind == 0) {
+      used = RandomRound(DailySupplyDraw(subUnit.GetSupplyUsage(), modifier));
+    } else if (kind == 1) {
+      used = subUnit.GetAmmoUsage();
+    } else if (kind == 2) {
+      used = subUnit.GetPowerUsage();
+    } else {
+      continue;
+    }
+    int32_t& stock = StockOf(subUnit, kind);
+    const int64_t left = static_cast<int64_t>(stock) - used;
+    if (left < 0) {
+      stock = 0;
+      enough = false;
+    } else {
+      stock = Saturated(left);
+    }
+  }
+  return enough;
+}
+
+bool TUnit::ConsumeSupply(int32_t kind, int32_t amount) {
+  if (GetSupExcess(kind, true) < amount) return false;
+  if (!IsKnownKind(kind)) return true;
+  int32_t taken = 0;
+  for (int32_t pass = 0; pass < amount && taken < amount; ++pass) {
+    for (int32_t i = 0; i < Count() && taken < amount; ++i) {
+      int32_t& stock = StockOf(*GetSubUnit(i), kind);
+      if (stock >= 1) {
+        --stock;
+        ++taken;
+      }
+    }
+  }
+  return true;
+}
+
+int32_t TUnit::GetTotalCurrentSupplies(int32_t kind) const {
+  if (!IsKnownKind(kind)) {
+    LogUnknownKind("TUnit.GetTotalCurrentSupplies", kind);
+    return 0;
+  }
+  int64_t total = 0;
+  for (int32_t i = 0; i < Count(); ++i) total += StockOf(*GetSubUnit(i), kind);
+  return Saturated(total);
+}
+
+int32_t TUnit::GetTotalSuppliesStorage(int32_t kind) const {
+  if (!IsKnownKind(kind)) {
+    LogUnknownKind("TUnit.GetTotalSuppliesStorage", kind);
+    return 0;
+  }
+  int64_t total = 0;
+  for (int32_t i = 0; i < Count(); ++i) total += StorageOf(*GetSubUnit(i), kind);
+  return Saturated(total);
+}
+
+double TUnit::GetTotalSupUsage(int32_t kind) const {
+  if (!IsKnownKind(kind)) {
+    LogUnknownKind("TUnit.GetTotalSupUsage", kind);
+    return 0.0;
+  }
+  double total = 0.0;
+  for (int32_t i = 0; i < Count(); ++i) total += UsageOf(*GetSubUnit(i), kind);
+  return total;
+}
+
+int32_t TUnit::GetSupplyPct(int32_t kind) const {
+  const int32_t storage = GetTotalSuppliesStorage(kind);
+  if (storage <= 0) return 99;
+  return static_cast<int32_t>(std::nearbyint(static_cast<double>(GetTotalCurrentSupplies(kind)) / storage * 100.0));
+}
+
+int32_t TUnit::GetCachedSupplyPct() const {
+  if (SupplyPctCache == -1) SupplyPctCache = GetSupplyPct(0);
+  return SupplyPctCache;
+}
+
+}  // namespace tolk

@@ -1,0 +1,284 @@
+// Supply stocks of units and stacks: adding, removing, balancing, paying, sharing, days left and decay.
+#include <cstdint>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/random.h"
+#include "force_fixture.h"
+#include "forces/unit_supply.h"
+
+namespace tolk::testing {
+namespace {
+
+// Infantry: daily need 3, storage 10 of general supply; ammunition need 1, storage 4.
+class SupplyStocksTest : public ForceTablesTest {
+ protected:
+  static constexpr int32_t TrioDef = 4;
+
+  SupplyStocksTest() {
+    SetRandSeed(777);
+    TModel* infantry = Models->Get(Infantry);
+    infantry->SupplyUsage = 3;
+    infantry->SupplyStore = 10;
+    infantry->AmmoUsage = 1;
+    AddDef(TrioDef, "Trio", {{Infantry, 3}});
+    stack_ = MakeStack(FactionA, LandRegion, "First Army");
+  }
+
+  // A unit of the definition whose sub-units' general supply starts at the given stocks.
+  TUnit* UnitWithSupply(int32_t def, std::vector<int32_t> stocks) {
+    TUnit* unit = AddUnitOf(*stack_, def);
+    if (!unit) {
+      ADD_FAILURE() << "no unit of definition " << def;
+      return nullptr;
+    }
+    EXPECT_EQ(unit->Count(), static_cast<int32_t>(stocks.size()));
+    for (int32_t i = 0; i < unit->Count(); ++i) unit->GetSubUnit(i)->Supply = stocks[i];
+    return unit;
+  }
+
+  static std::vector<int32_t> Stocks(const TUnit& unit, int32_t kind = 0) {
+    std::vector<int32_t> stocks;
+    for (int32_t i = 0; i < unit.Count(); ++i) {
+      const TSubUnit& s = *unit.GetSubUnit(i);
+      stocks.push_back(kind == 0 ? s.Supply : kind == 1 ? s.Ammo : s.Power);
+    }
+    return stocks;
+  }
+
+  std::unique_ptr<TGroup> stack_;
+};
+
+TEST_F(SupplyStocksTest, AddingAndRemovingGoOnePointPerSubUnitPerPass) {
+  struct Case {
+    bool add;
+    std::vector<int32_t> start;
+    int32_t count;
+    std::vector<int32_t> end;
+  };
+  const Case cases[] = {
+      {true, {0, 0, 0}, 5, {2, 2, 1}},
+      {true, {10, 9, 0}, 4, {10, 10, 3}},
+      {true, {10, 10, 10}, 3, {10, 10, 10}},  // no room: the points are dropped
+      {false, {4, 0, 1}, 4, {1, 0, 0}},
+      {false, {1, 0, 0}, 5, {0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    TUnit* unit = UnitWithSupply(TrioDef, c.start);
+    if (c.add)
+      unit->AddStock(0, c.count);
+    else
+      unit->RemoveStock(0, c.count);
+    EXPECT_EQ(Stocks(*unit), c.end) << c.add << " " << c.count;
+    unit->AddStock(7, 3);  // an unknown kind changes nothing
+    EXPECT_EQ(Stocks(*unit), c.end);
+  }
+}
+
+TEST_F(SupplyStocksTest, BalancingFillsNeedsThenStorageAndKeepsTheTotal) {
+  struct Case {
+    std::vector<int32_t> start, end;
+  };
+  const Case cases[] = {
+      {{12, 0, 0}, {3, 3, 6}},     // 9 pooled: needs 3 and 3, then no storage gap of 7 fits the 3 left
+      {{12, 0, 7}, {10, 3, 6}},    // 9 + 4 pooled: needs, then the first gap of 7 fits, 3 left over
+      {{30, 0, 0}, {10, 10, 10}},  // enough for every storage
+      {{35, 0, 0}, {10, 10, 15}},  // the rest lands on the last, beyond its storage
+      {{2, 1, 0}, {2, 1, 0}},      // nothing above the needs: nothing moves
+  };
+  for (const Case& c : cases) {
+    TUnit* unit = UnitWithSupply(TrioDef, c.start);
+    unit->BalanceSupplies();
+    EXPECT_EQ(Stocks(*unit), c.end);
+  }
+}
+
+TEST_F(SupplyStocksTest, ExcessPaymentsAndThePercentage) {
+  TUnit* unit = UnitWithSupply(TrioDef, {4, 4, 4});
+  EXPECT_EQ(unit->GetSupExcess(0, false), 12 - 9);
+  EXPECT_TRUE(unit->HasEnoughSupply());
+  // Balancing put the 3 above the needs on the last sub-unit: 3, 3, 6.
+  EXPECT_TRUE(unit->ConsumeSupply(0, 1));
+  EXPECT_EQ(Stocks(*unit), (std::vector<int32_t>{2, 3, 6}));  // the first pays alone
+  EXPECT_TRUE(unit->ConsumeSupply(0, 2));                     // the excess exactly
+  EXPECT_EQ(unit->GetTotalCurrentSupplies(0), 9);
+  EXPECT_EQ(unit->GetSupExcess(0, true), 0);
+  EXPECT_FALSE(unit->ConsumeSupply(0, 1));
+  EXPECT_EQ(unit->GetTotalCurrentSupplies(0), 9);
+  EXPECT_EQ(unit->GetSupFreeStorage(0), 21);
+  EXPECT_EQ(unit->GetTotalSuppliesStorage(0), 30);
+  EXPECT_DOUBLE_EQ(unit->GetTotalSupUsage(0), 9.0);
+  EXPECT_EQ(unit->GetSupplyPct(0), 30);
+  EXPECT_EQ(unit->GetCachedSupplyPct(), 30);
+  EXPECT_FALSE(unit->IsFullySupplied(0, false));
+  EXPECT_TRUE(unit->NeedsResupply());
+
+  for (int32_t kind : {-1, 3}) {
+    EXPECT_EQ(unit->GetTotalCurrentSupplies(kind), 0);
+    EXPECT_EQ(unit->GetSupFreeStorage(kind), 0);
+    EXPECT_TRUE(unit->IsFullySupplied(kind, false));
+  }
+  Models->Get(Infantry)->SupplyStore = 0;
+  EXPECT_EQ(unit->GetSupplyPct(0), 99);
+}
+
+TEST_F(SupplyStocksTest, DailyConsumptionRunsOutAtZero) {
+  struct Case {
+    int32_t kind;
+    std::vector<int32_t> start, end;
+    bool enough;
+  };
+  const Case cases[] = {
+      {0, {3, 3, 3}, {0, 0, 0}, true},
+      {0, {10, 0, 0}, {0, 0, 1}, true},  // balanced first: 3, 3, 4
+      {0, {5, 2, 0}, {0, 0, 0}, false},  // balanced: 3, 3, 1 -> the third runs short
+      {1, {0, 0, 0}, {0, 0, 0}, false},
+      {2, {0, 0, 0}, {0, 0, 0}, true},
+  };
+  for (const Case& c : cases) {
+    TUnit* unit = UnitWithSupply(TrioDef, {0, 0, 0});
+    for (int32_t i = 0; i < 3; ++i) {
+      TSubUnit& s = *unit->GetSubUnit(i);
+      (c.kind == 0 ? s.Supply : c.kind == 1 ? s.Ammo : s.Power) = c.start[i];
+    }
+    EXPECT_EQ(unit->ConsumeDailySupply(c.kind), c.enough) << c.kind;
+    EXPECT_EQ(Stocks(*unit, c.kind), c.end) << c.kind;
+  }
+}
+
+// A sub-unit that makes supply (negative need) divides its output by the
+// stack's modifier; a modifier of 0 once divided by zero.
+TEST_F(SupplyStocksTest, DailyDrawOfNeedsAndOutputs) {
+  struct Case {
+    int32_t need, modifier;
+    double draw;
+  };
+  const Case cases[] = {{3, 100, 3.0}, {3, 50, 1.5}, {3, 0, 0.0}, {-2, 100, -2.0},
+                        {-2, 200, -1.0}, {-2, 0, 0.0}, {0, 0, 0.0}};
+  for (const Case& c : cases) EXPECT_DOUBLE_EQ(DailySupplyDraw(c.need, c.modifier), c.draw) << c.need << " " << c.modifier;
+
+  // A model's usage is never below 0, so a negative usage uses nothing.
+  Models->Get(Infantry)->SupplyUsage = -2;
+  TUnit* unit = UnitWithSupply(TrioDef, {1, 1, 1});
+  EXPECT_TRUE(unit->ConsumeDailySupply(0));
+  EXPECT_EQ(unit->GetTotalCurrentSupplies(0), 3);
+}
+
+TEST_F(SupplyStocksTest, StackSharingCoversShortagesThenStorage) {
+  struct Case {
+    std::vector<int32_t> start, end;
+  };
+  const Case cases[] = {
+      {{10, 0}, {7, 3}},    // 7 pooled: the shortage of 3 is covered, the 4 left refill the first
+      {{6, 0}, {6, 0}},     // 3 pooled, not more than the shortage: it goes back to the first's storage
+      {{0, 6}, {3, 3}},     // the short unit comes first in the storage rounds
+      {{15, 10}, {10, 15}}, // 19 pooled, 14 fill storage, 5 land on the last unit beyond its storage
+      {{3, 3}, {3, 3}},     // an empty pool changes nothing
+  };
+  for (const Case& c : cases) {
+    stack_ = MakeStack(FactionA, LandRegion, "First Army");
+    TUnit* first = UnitWithSupply(SmallDef, {c.start[0]});
+    TUnit* second = UnitWithSupply(SmallDef, {c.start[1]});
+    stack_->ShareSupply();
+    EXPECT_EQ(first->GetSubUnit(0)->Supply, c.end[0]) << c.start[0] << " " << c.start[1];
+    EXPECT_EQ(second->GetSubUnit(0)->Supply, c.end[1]) << c.start[0] << " " << c.start[1];
+  }
+}
+
+TEST_F(SupplyStocksTest, SharingStopsAtAUnitWithoutSubUnits) {
+  TUnit* first = UnitWithSupply(SmallDef, {10});
+  stack_->CreateUnit(SmallDef, -2, 2, "Empty");
+  TUnit* third = UnitWithSupply(SmallDef, {0});
+  stack_->ShareSupply();
+  EXPECT_EQ(first->GetSubUnit(0)->Supply, 10);
+  EXPECT_EQ(third->GetSubUnit(0)->Supply, 0);
+}
+
+TEST_F(SupplyStocksTest, StackStateStocksDaysLeftAndPercent) {
+  EXPECT_EQ(stack_->GetSupplyState(), 2);
+  EXPECT_EQ(stack_->GetSupplyPercent(0), 0);
+  EXPECT_DOUBLE_EQ(stack_->GetSupplyDaysLeft(0), 99.0);
+  TUnit* first = UnitWithSupply(SmallDef, {9});
+  TUnit* second = UnitWithSupply(SmallDef, {3});
+  struct StateCase {
+    int32_t a, b, state;
+  };
+  for (const StateCase& c : {StateCase{1, 1, 0}, StateCase{1, 0, 1}, StateCase{0, 0, 2}}) {
+    first->Supplied = c.a;
+    second->Supplied = c.b;
+    EXPECT_EQ(stack_->GetSupplyState(), c.state);
+  }
+  EXPECT_EQ(stack_->GetTotalSupplies(0), 12);
+  EXPECT_EQ(stack_->GetDailySupplyUse(0), 6);
+  EXPECT_DOUBLE_EQ(stack_->GetSupplyDaysLeft(0), 2.0);
+  EXPECT_DOUBLE_EQ(stack_->GetSupplyDaysLeft(2), 99.0);  // no power is used
+  // 8 ammunition for 2 a day lasts 4 days; general supply is the shortest.
+  EXPECT_DOUBLE_EQ(stack_->GetSupplyDaysLeft(1), 4.0);
+  EXPECT_DOUBLE_EQ(stack_->GetMinSupplyDaysLeft(), 2.0);
+  EXPECT_EQ(stack_->GetTotalStorage(0), 20);
+  EXPECT_EQ(stack_->GetSupplyPercent(0), 60);
+  EXPECT_TRUE(stack_->NeedsSupply(0));
+  EXPECT_EQ(stack_->CountUnitsUsingSupply(), 2);
+  first->GetSubUnit(0)->Supply = 40;
+  EXPECT_EQ(stack_->GetSupplyPercent(0), 100);
+  EXPECT_FALSE(stack_->NeedsSupply(0));
+}
+
+TEST_F(SupplyStocksTest, StackConsumptionChargesEachUnitItsShare) {
+  TUnit* first = UnitWithSupply(SmallDef, {9});
+  TUnit* second = UnitWithSupply(SmallDef, {3});
+  // 50% of a use of 3 rounds half to even to 2; the second can spare nothing.
+  EXPECT_FALSE(stack_->ConsumeSupply(0, 50));
+  EXPECT_EQ(first->GetSubUnit(0)->Supply, 7);
+  EXPECT_EQ(second->GetSubUnit(0)->Supply, 3);
+  EXPECT_TRUE(stack_->ConsumeSupply(0, 0));
+}
+
+TEST_F(SupplyStocksTest, DecaySparesTheFirstSubUnitAndProtectedModels) {
+  TUnit* unit = UnitWithSupply(TrioDef, {8, 8, 8});
+  EXPECT_EQ(stack_->ApplySupplyDecay(100, 1), 0);
+  EXPECT_EQ(stack_->ApplySupplyDecay(0, 0), 0);
+  EXPECT_EQ(Stocks(*unit), (std::vector<int32_t>{8, 8, 8}));
+  EXPECT_EQ(stack_->ApplySupplyDecay(100, 0), 16);
+  EXPECT_EQ(Stocks(*unit), (std::vector<int32_t>{8, 0, 0}));
+
+  for (int32_t i = 0; i < 3; ++i) unit->GetSubUnit(i)->Supply = 8;
+  Models->Get(Infantry)->Attributes = "*Winterized* 20|*SupplyDecayProtect* 100";
+  EXPECT_EQ(stack_->ApplySupplyDecay(100, 0), 0);
+
+  // Half the points at risk: the same seed loses the same points.
+  Models->Get(Infantry)->Attributes = "";
+  SetRandSeed(4242);
+  const int32_t lost = stack_->ApplySupplyDecay(50, 0);
+  EXPECT_GT(lost, 0);
+  EXPECT_LT(lost, 16);
+  EXPECT_EQ(unit->GetTotalCurrentSupplies(0), 24 - lost);
+  for (int32_t i = 0; i < 3; ++i) unit->GetSubUnit(i)->Supply = 8;
+  SetRandSeed(4242);
+  EXPECT_EQ(stack_->ApplySupplyDecay(50, 0), lost);
+
+  stack_ = MakeStack(FactionA, LandRegion, "Lone");
+  TUnit* lone = UnitWithSupply(SmallDef, {8});
+  EXPECT_EQ(stack_->ApplySupplyDecay(100, 0), 0);
+  EXPECT_EQ(lone->GetSubUnit(0)->Supply, 8);
+}
+
+TEST_F(SupplyStocksTest, AttributeValues) {
+  struct Case {
+    const char* attributes;
+    const char* tag;
+    int32_t value;
+  };
+  const Case cases[] = {{"*Winterized* 50", "*winterized*", 50}, {"*Winterized*", "*Winterized*", 1},
+                        {"A 3|*Winterized* x", "*Winterized*", 0}, {"A 3| B 7", "b", 7},
+                        {"", "*Winterized*", 0},                   {"A 3|A 9", "A", 3}};
+  TUnit* unit = UnitWithSupply(SmallDef, {0});
+  for (const Case& c : cases) {
+    Models->Get(Infantry)->Attributes = c.attributes;
+    EXPECT_EQ(unit->GetSubUnit(0)->GetAttributeValue(c.tag), c.value) << c.attributes << " " << c.tag;
+  }
+}
+
+}  // namespace
+}  // namespace tolk::testing
