@@ -16,6 +16,7 @@
 #include "factions/game_links.h"
 #include "factions/stack_links.h"
 #include "forces/group.h"
+#include "forces/supply_links.h"
 #include "forces/unit.h"
 #include "map/region.h"
 #include "map/region_table.h"

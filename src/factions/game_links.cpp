@@ -25,11 +25,6 @@ bool GameTurnFileLoaded() {
   return false;
 }
 
-int32_t GameCurrentTurn() {
-  TOLK_NOT_BUILT("TGameSim.CurrentTurn");
-  return 0;
-}
-
 TFaction* GamePlayerFaction() {
   TOLK_NOT_BUILT("TGameSim.PlayerFaction");
   return nullptr;

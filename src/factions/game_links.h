@@ -18,7 +18,7 @@ bool HostWritingHostFile();
 // ---- The game root (TGameSim) ----
 // The loaded game file is a turn file (file kind 2).
 bool GameTurnFileLoaded();
-int32_t GameCurrentTurn();
+// The current turn is asked through GameCurrentTurn of the forces' links.
 TFaction* GamePlayerFaction();
 // The window-less background hosting mode (command line "host").
 bool GameBackgroundHosting();
