@@ -2,18 +2,18 @@
 #include "forces/faction_links.h"
 
 #include "core/not_built.h"
+#include "factions/factions.h"
+#include "map/region.h"
 
 namespace tolk {
 
-TFaction* FindFaction(int32_t, bool) {
-  TOLK_NOT_BUILT("TFactions.GetFactionByUID");
-  return nullptr;
-}
+TFaction* FindFaction(int32_t factionUID, bool report) { return GameFactions().GetFactionByUID(factionUID, report); }
 
-TGroup* FindFactionGroup(TFactions*, int32_t, int32_t, bool& factionFound) {
-  TOLK_NOT_BUILT("TFaction.GetGroupByUID");
-  factionFound = false;
-  return nullptr;
+TGroup* FindFactionGroup(TFactions* factions, int32_t factionUID, int32_t groupUID, bool& factionFound) {
+  TFactions& list = factions ? *factions : GameFactions();
+  const TFaction* faction = list.GetFactionByUID(factionUID, false);
+  factionFound = faction != nullptr;
+  return faction ? faction->GetGroupByUID(groupUID, true) : nullptr;
 }
 
 bool OrdersCopyInUse() {
@@ -46,25 +46,15 @@ int32_t FactionCohesionOffset(const TFaction&) {
   return 0;
 }
 
-int32_t FactionModifierValue(const TFaction&, int32_t, int32_t) {
-  TOLK_NOT_BUILT("TFaction.FM_GetFacModValue");
-  return 0;
+int32_t FactionModifierValue(const TFaction& faction, int32_t row, int32_t family) {
+  return faction.FM_GetFacModValue(row, family);
 }
 
-std::string FactionDefinitionTag(const TFaction&) {
-  TOLK_NOT_BUILT("TFaction.GetFactionDef");
-  return {};
-}
+std::string FactionDefinitionTag(const TFaction& faction) { return faction.GetFactionTag(); }
 
-int32_t FactionAILevel(const TFaction&) {
-  TOLK_NOT_BUILT("TFaction.AILevel");
-  return 0;
-}
+int32_t FactionAILevel(const TFaction& faction) { return faction.AILevel; }
 
-TRegion* FactionRegion(TFaction&, int32_t) {
-  TOLK_NOT_BUILT("TListRegions.Fetch");
-  return nullptr;
-}
+TRegion* FactionRegion(TFaction& faction, int32_t regionUID) { return faction.Regions->Fetch(regionUID, true); }
 
 bool RegionAnchorPoint(int32_t, int32_t, int32_t, int32_t&, int32_t&) {
   TOLK_NOT_BUILT("TGameSim.GetCoo");

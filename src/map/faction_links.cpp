@@ -1,7 +1,8 @@
-// The calls of the region code into the factions, the root game object, the turn host, the colonial module and the display: not written yet, each marked until it is wired.
+// The calls of the region code into the factions, the root game object, the turn host, the colonial module and the display; each one not written yet is marked until it is wired.
 #include "map/faction_links.h"
 
 #include "core/not_built.h"
+#include "factions/factions.h"
 
 namespace tolk::map_links {
 
@@ -28,8 +29,7 @@ TRegionCmns* GameRegionCommons() {
 
 TFactions* GameFactions() {
   if (const auto* hook = StandIn(&TMapLinkOverrides::GameFactions)) return (*hook)();
-  TOLK_NOT_BUILT("TGameSim.Factions");
-  return nullptr;
+  return &::tolk::GameFactions();
 }
 
 TFaction* GamePlayerFaction() {
@@ -67,80 +67,67 @@ bool RegionAnchorPoint(TFaction* faction, int32_t regionUID, int32_t kind, int32
 
 int32_t FactionCount(TFactions& factions) {
   if (const auto* hook = StandIn(&TMapLinkOverrides::FactionCount)) return (*hook)(factions);
-  TOLK_NOT_BUILT("TFactions.Count");
-  return 0;
+  return factions.Count();
 }
 
 TFaction* FactionAt(TFactions& factions, int32_t index) {
   if (const auto* hook = StandIn(&TMapLinkOverrides::FactionAt)) return (*hook)(factions, index);
-  TOLK_NOT_BUILT("TFactions.GetFaction");
-  return nullptr;
+  return factions.GetFaction(index);
 }
 
 TFaction* FactionByUID(int32_t factionUID, bool report) {
   if (const auto* hook = StandIn(&TMapLinkOverrides::FactionByUID)) return (*hook)(factionUID, report);
-  TOLK_NOT_BUILT("TFactions.GetFactionByUID");
-  return nullptr;
+  return ::tolk::GameFactions().GetFactionByUID(factionUID, report);
 }
 
 int32_t FactionUID(const TFaction& faction) {
   if (const auto* hook = StandIn(&TMapLinkOverrides::FactionUID)) return (*hook)(faction);
-  TOLK_NOT_BUILT("TFaction.UID");
-  return -1;
+  return faction.UID;
 }
 
 TListRegions* FactionRegions(TFaction& faction) {
   if (const auto* hook = StandIn(&TMapLinkOverrides::FactionRegions)) return (*hook)(faction);
-  TOLK_NOT_BUILT("TFaction.ListRegions");
-  return nullptr;
+  return faction.Regions.get();
 }
 
 std::string FactionName(const TFaction& faction) {
   if (const auto* hook = StandIn(&TMapLinkOverrides::FactionName)) return (*hook)(faction);
-  TOLK_NOT_BUILT("TFaction.GetFactionName");
-  return {};
+  return faction.GetFactionName();
 }
 
 std::string FactionTag(const TFaction& faction) {
   if (const auto* hook = StandIn(&TMapLinkOverrides::FactionTag)) return (*hook)(faction);
-  TOLK_NOT_BUILT("TFaction.GetFactionTag");
-  return {};
+  return faction.GetFactionTag();
 }
 
 int32_t FactionKind(const TFaction& faction) {
   if (const auto* hook = StandIn(&TMapLinkOverrides::FactionKind)) return (*hook)(faction);
-  TOLK_NOT_BUILT("TFaction.GetFactionKind");
-  return -1;
+  return faction.GetFactionKind();
 }
 
 bool FactionIsInGame(const TFaction& faction) {
   if (const auto* hook = StandIn(&TMapLinkOverrides::FactionIsInGame)) return (*hook)(faction);
-  TOLK_NOT_BUILT("TFaction.IsInGame");
-  return false;
+  return faction.IsInGame();
 }
 
 bool FactionIsLoading(const TFaction& faction) {
   if (const auto* hook = StandIn(&TMapLinkOverrides::FactionIsLoading)) return (*hook)(faction);
-  TOLK_NOT_BUILT("TFaction.Loading");
-  return false;
+  return faction.Loading;
 }
 
 int32_t FactionSide(const TFaction& faction) {
   if (const auto* hook = StandIn(&TMapLinkOverrides::FactionSide)) return (*hook)(faction);
-  TOLK_NOT_BUILT("TFaction.Side");
-  return -1;
+  return faction.Side;
 }
 
 int32_t FactionStyle(const TFaction& faction) {
   if (const auto* hook = StandIn(&TMapLinkOverrides::FactionStyle)) return (*hook)(faction);
-  TOLK_NOT_BUILT("TFaction.GetFactionStyle");
-  return 1;
+  return faction.GetFactionStyle();
 }
 
 int32_t FactionDefUID(const TFaction& faction) {
   if (const auto* hook = StandIn(&TMapLinkOverrides::FactionDefUID)) return (*hook)(faction);
-  TOLK_NOT_BUILT("TFaction.GetFactionDef");
-  return -1;
+  return faction.DefUID;
 }
 
 bool FactionHasRgnDecisionIn(const TFaction& faction, int32_t regionUID) {

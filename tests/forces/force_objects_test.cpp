@@ -11,6 +11,7 @@ namespace tolk {
 namespace {
 
 using testing::CountLogLines;
+using testing::CountLogLinesWith;
 
 class ForceObjectsTest : public testing::ForceTablesTest {};
 
@@ -84,7 +85,10 @@ TEST_F(ForceObjectsTest, StackBuiltFromUnitDefinition) {
   EXPECT_EQ(stack->GetSubUnitByUID(brigade->GetSubUnit(2)->UID, true), brigade->GetSubUnit(2));
   EXPECT_EQ(brigade->GetByUID(brigade->GetSubUnit(1)->UID, true), brigade->GetSubUnit(1));
   EXPECT_EQ(stack->GetKind(), LandKind);
-  EXPECT_EQ(CountLogLines("[Critical"), 0);
+  // The stack's faction is not in the game's faction list: the general's
+  // generated name reports it once, and nothing else is critical.
+  EXPECT_EQ(CountLogLinesWith({"[Critical", "The faction of UID", "was not found"}), 1);
+  EXPECT_EQ(CountLogLines("[Critical"), 1);
 }
 
 TEST_F(ForceObjectsTest, SubUnitCountsAndPercentagesOfACreatedUnit) {

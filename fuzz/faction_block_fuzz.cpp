@@ -1,0 +1,169 @@
+// Fuzz target of the faction block reader: arbitrary lines read into the game's faction list, and a stable second round trip.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/fields.h"
+#include "core/log.h"
+#include "core/not_built.h"
+#include "core/save_blocks.h"
+#include "core/strings.h"
+#include "core/uids.h"
+#include "definitions/factions.h"
+#include "definitions/structures.h"
+#include "definitions/terrains.h"
+#include "factions/factions.h"
+#include "forces/force_index.h"
+#include "map/region_table.h"
+#include "platform/dialogs.h"
+#include "platform/termination.h"
+#include "settings/settings.h"
+
+#include "fuzz_support.h"
+
+namespace {
+
+using namespace tolk;
+using Lines = std::vector<std::string>;
+
+// Printable: control and non-ASCII bytes, and the backslash, as \xNN.
+std::string Shown(std::string_view bytes) {
+  std::string text;
+  for (const char c : bytes) {
+    const auto code = static_cast<unsigned char>(c);
+    if (code >= 32 && code < 127 && c != '\\') {
+      text += c;
+    } else {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", code);
+      text += escaped;
+    }
+  }
+  return text;
+}
+
+std::string Join(const Lines& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += Shown(line) + "\\n";
+  return text;
+}
+
+constexpr int32_t RegionCount = 6;
+
+// Two faction definitions, a land and a water terrain, six regions in a row
+// and one structure definition of each kind, so that names, tags, kinds,
+// region records and their neighbours are found.
+void BuildTables() {
+  FactionDefs = std::make_unique<TFactionDefs>();
+  for (const char* tag : {"ARD", "VOL"}) {
+    TFactionDefStruc rec;
+    rec.UID = FactionDefs->Count();
+    rec.FactionTag = tag;
+    rec.Name = std::string("Nation ") + tag;
+    FactionDefs->Add(std::make_unique<TFactionDef>(rec));
+  }
+  TerrainDefs = std::make_unique<TTerrainDefs>(std::string("\\no-such-folder"));
+  for (int32_t uid = 0; uid <= 1; ++uid) {
+    auto terrain = std::make_unique<TTerrainDef>();
+    terrain->UID = uid;
+    terrain->Kind = uid;
+    TerrainDefs->TUIDObjectList::Add(std::move(terrain));
+  }
+  RegionDefs = std::make_unique<TRegionDefs>();
+  for (int32_t uid = 0; uid < RegionCount; ++uid) {
+    auto def = std::make_unique<TRegionDef>();
+    def->UID = uid;
+    def->Name = "Region " + std::to_string(uid);
+    def->TerrainType = uid == RegionCount - 1 ? 1 : 0;
+    if (uid > 0) def->Links.AddLink(uid - 1);
+    if (uid + 1 < RegionCount) def->Links.AddLink(uid + 1);
+    RegionDefs->Add(std::move(def));
+  }
+  StrucDefs = std::make_unique<TStrucDefs>(std::string("\\no-such-folder"));
+  for (int32_t kind = 0; kind <= 5; ++kind) {
+    TStrucDefStruc rec;
+    rec.UID = kind;
+    rec.Kind = kind;
+    rec.Name = "Structure " + std::to_string(kind);
+    StrucDefs->TUIDObjectList::Add(std::make_unique<TStrucDef>(rec));
+  }
+}
+
+// A password kept in clear by an older file is hashed when it is read, and a
+// hash costs a tenth of a second by design: the line the reader takes for
+// the password (text slot 30) is blanked unless it holds a hash already, so
+// that the fuzzer keeps its pace. The tests cover the hashing.
+void BlankClearPassword(Lines& lines) {
+  size_t line = 1;
+  while (line < lines.size() && line <= 60 && IsInteger(Trim(lines[line]))) ++line;
+  for (size_t text = 0; text < 30 && line < lines.size(); ++text, ++line)
+    if (lines[line].find('{') != std::string::npos) return;
+  if (line + 1 < lines.size() && lines[line].find('{') == std::string::npos &&
+      Trim(lines[line]).rfind("hash:", 0) != 0)
+    lines[line] = "NULL";
+}
+
+// A fresh game for every input: no faction, no stack, UIDs from the start.
+void ResetGame() {
+  ResetGameFactions();
+  TForceIndex::Reset();
+  ResetUIDCounters();
+  ResetLogger();
+  platform::Termination().AtSafePoint();
+}
+
+// Reads the lines into a fresh game list and writes the faction back; false
+// when the block was not read.
+bool ReadAndWrite(const Lines& lines, Lines& written) {
+  ResetGame();
+  TFaction* faction = GameFactions().ReadFaction(lines, TFactionBlockContext{});
+  if (!faction) return false;
+  return faction->Serialize(written, TFactionBlockContext{});
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  static platform::HeadlessDialogs silent(false);
+  platform::SetDialogService(&silent);
+  static fuzzing::KeptTermination kept;
+  platform::SetTerminationService(&kept);
+  ResetSettingsToDefaults();
+  BuildTables();
+  return 0;
+}
+
+// Whatever the input, what the writer made of it must read back to the same
+// lines: write(read(write(read(x)))) == write(read(x)). The first byte tells
+// whether the block's own tags are put around the lines, so that the fuzzer
+// spends its time inside the block.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  const std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
+  Lines lines = SplitTextLines(input);
+  if ((data[0] & 1) != 0) {
+    lines.insert(lines.begin(), "{Faction}");
+    lines.push_back("{/Faction}");
+  }
+  BlankClearPassword(lines);
+  Lines first;
+  if (ReadAndWrite(lines, first)) {
+    Lines second;
+    if (!ReadAndWrite(first, second)) {
+      std::fprintf(stderr, "the written block does not read back\n  input: [%s]\n  first: [%s]\n",
+                   Shown(input).c_str(), Join(first).c_str());
+      std::abort();
+    }
+    if (first != second) {
+      std::fprintf(stderr, "second round trip differs\n  input:  [%s]\n  first:  [%s]\n  second: [%s]\n",
+                   Shown(input).c_str(), Join(first).c_str(), Join(second).c_str());
+      std::abort();
+    }
+  }
+  ResetGame();
+  return 0;
+}

@@ -1,0 +1,338 @@
+// A faction of a running game: its saved scalars, the lists it owns, its stacks, and its {Faction} save block.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/colours.h"
+#include "core/int_lists.h"
+#include "core/keyed_lists.h"
+#include "core/shared_records.h"
+
+namespace tolk {
+
+class TFaction;
+class TFactionAtt;
+class TFactionDef;
+class TFactions;
+class TGameEvents;
+class TGameSim;
+class TGroup;
+class TListRegions;
+class TRegion;
+class TUnit;
+
+using TextLines = std::vector<std::string>;
+
+// The moment at which a faction block is written or read: the state of the
+// turn processor and of the game root that decides what the block holds.
+struct TFactionBlockContext {
+  bool Hosting = false;             // the turn processor is processing a turn
+  int32_t TurnFileFactionUID = -1;  // the faction whose turn file is being written; -1 none
+  bool WritingHostFile = false;
+  bool TurnFileLoaded = false;  // the loaded game file is a turn file
+  int32_t CurrentTurn = 0;
+  const TFaction* PlayerFaction = nullptr;
+  bool BackgroundHosting = false;  // the window-less host mode
+  bool RevealAll = false;          // the debug reveal-all flag
+  int32_t MapViewX = 0;            // the player's current map scroll position
+  int32_t MapViewY = 0;
+  // The state of the game root and the turn processor now.
+  static TFactionBlockContext FromGame();
+};
+
+// One replacement entry: a key and its 200 figures.
+struct TRemplEntry {
+  std::string Key;
+  std::array<int32_t, 200> Values{};
+};
+
+// A nation of the game. It owns its stacks (freed last, with the faction)
+// and the lists of its saved texts; the game's UID indexes find it, its
+// stacks, units and sub-units without scanning.
+class TFaction {
+  // Declared first so that the stacks are freed last, after the region
+  // records and everything else that refers to them.
+  std::vector<std::unique_ptr<TGroup>> stacks_;
+
+ public:
+  static constexpr int32_t IntSlotCount = 60;
+  static constexpr int32_t TextSlotCount = 85;
+  // Text slots that code reads by number.
+  enum TextSlot : int32_t {
+    TextDisplayName = 0,
+    TextPickerText = 1,
+    TextRempls = 2,
+    TextAutoRaiseKeys = 3,
+    TextAutoRaiseValues = 4,
+    TextAttackRules = 13,
+    TextConvoyBoxes = 14,
+    TextPrisoners = 21,
+    TextPassword = 30,
+    TextAttributes = 41,
+    TextOnlineKey = 51,
+    TextPowerTotals = 54,
+    TextCustomNames = 72,
+  };
+
+  // A new faction of the definition at defIndex (a faction added by its tag):
+  // a new game UID, the definition's kind and description.
+  static std::unique_ptr<TFaction> Create(TFactions* factions, int32_t defIndex);
+  // A faction about to be read from a save block; the UID passes through the
+  // game UID allocator.
+  static std::unique_ptr<TFaction> CreateWithUID(TFactions* factions, int32_t uid);
+  // Frees the messages and lists in order, the stacks last.
+  ~TFaction();
+  TFaction(const TFaction&) = delete;
+  TFaction& operator=(const TFaction&) = delete;
+
+  // ---- Stacks ----
+  // Appends the stack; returns its index (-1 for nothing).
+  int32_t AddGroup(std::unique_ptr<TGroup> group);
+  bool AttachGroup(std::unique_ptr<TGroup> group);
+  // The stack at index; nullptr outside the list.
+  TGroup* GetGroup(int32_t index) const;
+  int32_t GroupCount() const { return static_cast<int32_t>(stacks_.size()); }
+  // Unless silent, a miss is logged.
+  TGroup* GetGroupByUID(int32_t uid, bool silent) const;
+  // Frees the stack (with checkEmpty, only an empty one) after taking it out
+  // of its region record; group is nullptr afterwards. True when freed.
+  bool KillGroup(TGroup*& group, bool checkEmpty);
+
+  // ---- Identity ----
+  // The definition of DefUID; the first one when DefUID is not in the table;
+  // nullptr without a table.
+  TFactionDef* GetFactionDef() const;
+  // The custom name when one is set, else the definition's name.
+  std::string GetFactionName() const;
+  std::string GetFactionTag() const;
+  int32_t GetFactionKind() const;
+  void SetFactionKind(int32_t kind);
+  int32_t GetMaxEntrench() const;
+  // Integer slot 46, at least 1.
+  int32_t GetFactionStyle() const;
+  // True while the faction can be picked (it is not Unselectable).
+  bool IsInGame() const;
+  // True when the clear text is the faction's game password.
+  bool PasswordMatches(std::string_view clearText) const;
+
+  // ---- The {Faction} block ----
+  // Replaces the lines with the block, written for the moment given.
+  bool Serialize(TextLines& lines);
+  bool Serialize(TextLines& lines, const TFactionBlockContext& context);
+  // Rebuilds the faction from the lines of one block. The faction must have
+  // been made with CreateWithUID.
+  bool UnSerialize(const TextLines& lines);
+  bool UnSerialize(const TextLines& lines, const TFactionBlockContext& context);
+  // True when the block is written with all its stacks.
+  bool ShowsAllGroups(const TFactionBlockContext& context) const;
+
+  // ---- Rules of other families that the block reader and the lists call ----
+  void CalcTransportUsage();
+  void CalcFreeHQNames();
+  void CountUnitsByDef();
+  void RecountStructures();
+  void SnapshotUnitsCohesion();
+  void CalcFactionModifiers();
+  TRegion* FindCapitalRegion(int32_t& coeff, bool needCity, bool notBesieged);
+  void CalcNationalEthnics();
+  void CalcNationalReligions();
+  void CalcForeignEthnics();
+  void CalcForeignReligions();
+  void CalcPowerValues();
+  void CalcCICAbiMods();
+  // Row 0..225, slot 0..200 or -1 for the value without scope.
+  int32_t FM_GetFacModValue(int32_t row, int32_t slot = -1) const;
+  bool IsEnemyOf(const TFaction* other) const;
+  bool IsAlliedWith(const TFaction* other) const;
+  bool IsNeutralTo(const TFaction* other) const;
+
+  // ---- Back references ----
+  TFactions* Factions = nullptr;  // the owning list; not owned
+  TGameSim* Sim = nullptr;        // the game root; not owned
+
+  // ---- Saved integers, in block order (integer slots 0 to 59) ----
+  int32_t UID = -1;
+  int32_t SavedKind = 0;  // applied as the kind when read, written as read
+  int32_t DefUID = -1;
+  int32_t LegacyMoney = 0;
+  int32_t Reserved4 = 0;
+  int32_t AILevel = 0;  // 0: played by a person
+  int32_t ViewX = 0;    // the player's map scroll position when written
+  int32_t ViewY = 0;
+  int32_t Side = 0;
+  int32_t AutoRaise = 0;
+  int32_t VictoryLevel = 0;
+  int32_t SuddenDeath = 0;
+  int32_t PettyWar = 0;
+  int32_t LegacyVP = 0;
+  int32_t GameEndState = 0;
+  int32_t SavedTurn = 0;  // the turn at which the block was written
+  int32_t Passive = 0;
+  int32_t Unselectable = 0;
+  int32_t Reserved18 = 0;
+  int32_t Reserved19 = 0;
+  int32_t BlockadeLevel = 0;
+  int32_t MoraleWinLevel = 0;
+  int32_t MoraleLoseLevel = 0;
+  int32_t LegacyMorale = 0;
+  int32_t LegacyConscripts = 0;
+  int32_t LegacyWarSupply = 0;
+  int32_t LegacyForeignEntry = 0;
+  int32_t BattleLosses = 0;
+  int32_t Reserved28 = 0;
+  int32_t StratRedeploysMade = 0;
+  int32_t BaseMaxEntrench = 0;
+  int32_t LegacyCapital = 0;
+  int32_t LegacySteel = 0;
+  int32_t LegacyCoal = 0;
+  int32_t LegacyMfgGoods = 0;
+  int32_t LegacyMinerals = 0;
+  int32_t LegacyRare = 0;
+  int32_t LegacyOil = 0;
+  int32_t LegacyDiplomats = 0;
+  int32_t LegacyOfficers = 0;
+  int32_t LegacyEngagementPts = 0;
+  int32_t PHAsset1 = 0;
+  int32_t PHAsset2 = 0;
+  int32_t PHAsset3 = 0;
+  int32_t PHAsset4 = 0;
+  int32_t EconomicCrisis = 0;
+  int32_t FactionStyle = 0;
+  int32_t OnlinePicked = 0;
+  int32_t OnlineOrdersListed = 0;
+  int32_t NextElection0 = 0;
+  int32_t NextElection1 = 0;
+  int32_t Reserved51 = 0, Reserved52 = 0, Reserved53 = 0, Reserved54 = 0, Reserved55 = 0, Reserved56 = 0,
+          Reserved57 = 0, Reserved58 = 0, Reserved59 = 0;
+  // The integers above by slot number.
+  static const std::array<int32_t TFaction::*, IntSlotCount> IntSlots;
+
+  // ---- Saved texts (text slots 0 to 84) ----
+  // A list-backed slot is refreshed from its list before writing and read
+  // into it after reading; the slots of families not written yet keep their
+  // text as read.
+  std::array<std::string, TextSlotCount> TextSlots;
+
+  // ---- Owned lists ----
+  std::unique_ptr<TGameEvents> Events;
+  std::vector<TUnit*> UnitsWorkList;    // not owned
+  std::vector<TGroup*> GroupsWorkList;  // not owned
+  TIntList LinkList;
+  TLossList Losses;
+  std::unique_ptr<TListRegions> Regions;
+  std::vector<TRemplEntry> CurrentRempls;
+  std::vector<TRemplEntry> MaxRempls;
+  TDoubleList AutoRaiseMax;
+  TIntList AutoRaiseDismiss;
+  TDoubleList Objectives;
+  TDoubleList RegionDisplayOverrides;
+  TDoubleList RegionGroupPercents;
+  std::vector<std::string> AttackRules;
+  TDoubleList ConvoyBoxes;
+  TDoubleList BlockadeZones;
+  TDoubleList HarboursNoBlock;
+  TDoubleList HarboursBlockaded;
+  TDoubleList ForcePools;
+  TDoubleList StrucPool;
+  TMixedDoubleList CustomStrucNames;
+  TMixedDoubleList ActorsBuilt;
+  TMixedDoubleList ActorPools;
+  TIntList FreeHQNames;
+  TTLKStringList Prisoners;
+  TIntList AIPoolList;
+  TDoubleList CapitalRegions;
+  TDoubleList UnitPoolFigures;
+  TDoubleList Resources;
+  TDoubleList OverallBalance;
+  TDoubleList IntrinsicProdCoeffs;
+  TDoubleList ResDiscoveryPercs;
+  std::unique_ptr<TFactionAtt> Attributes;
+  std::vector<TGroup*> GroupsList;  // not owned
+  TIntList NationalRegions;
+  TIntList BaseNationalRegions;
+  TIntList ClaimedRegions;
+  TIntList BaseClaimedRegions;
+  TIntList DeJureRegions;
+  TIntList LegitRegions;
+  TIntList NationalEthnics;
+  TIntList ForeignEthnics;
+  TIntList NationalReligions;
+  TIntList ForeignReligions;
+  TDoubleList SalePercents;
+  TDoubleList UnitCheckList;
+  TDoubleList NationalPurchases;
+  TDoubleList ColonialPurchases;
+  TDoubleList MarketWorkList;
+  TDoubleList MortalityList;
+  TIntList MortalityRegions;
+  TDoubleList KnownLeaderModels;
+  TDoubleList Taxes;
+  TDoubleList ConversionPercents;
+  TIntList ModifierGroups;
+  TStringLists RemplCostCache;
+  TDoubleList SOIValues;
+  TDoubleList KeyedList64;
+  TDoubleList KeyedList65;
+  TDoubleList DecisionUses;
+  TMixedDoubleList DecisionQueue;
+  TIntList DecisionExclAreas;
+  TDoubleList ResourceLevels;
+  TDoubleList StartStock;
+  TDoubleList Candidates;
+  TDoubleList LastElection;
+  TDoubleList RulerActiveStates;
+  TIntList FAOverrides;
+
+  // ---- Working state (never saved) ----
+  bool RequestMode = false;  // the faction is written to or read from an orders file
+  bool Loading = false;      // set while UnSerialize runs
+  // The kind of loss the running step causes (0 to 5); 6 records none.
+  uint8_t LossCause = 6;
+  int32_t EntrenchRegionTotal = 0;
+  int32_t EntrenchStrucTotal = 0;
+  // The five power totals: land and domain 1, naval, land, domain 1, and the
+  // per-domain copy of the naval total.
+  std::array<int32_t, 5> PowerTotals{};
+  std::array<int32_t, 8> CachedValues;
+  int32_t CachedValue9999 = -9999;
+  std::string CachedText;
+  int32_t CachedUID = -2;
+  int32_t ScoreTotalRank = 0;  // 0: the score record is not computed
+  // A colour cache counts as computed while its alpha byte is not 0.
+  std::array<TColour, 3> ColourCaches;
+  int32_t CapitalRegionUID = -1;
+  int32_t RailPoolCache = 0;
+  int32_t RiverPoolCache = 0;
+
+ private:
+  explicit TFaction(TFactions* factions);
+  // The common start of both constructors: the lists and the fresh values.
+  void InitFaction();
+  bool IndexesForces() const;
+  void FreeStacks();
+  // The texts of the lists, before writing; the lists, after reading.
+  void RefreshTextsFromLists();
+  void ReadListsFromTexts();
+  void ReadNestedBlocks(const TextLines& lines, size_t from);
+  void RefreshDerivedData(const TFactionBlockContext& context);
+  // The display name for log lines: like GetFactionName, but a missing
+  // definition is not reported again.
+  std::string LogName() const;
+  // The resolved first part of the custom names, when they are set.
+  const std::string* CustomName() const;
+
+  mutable std::string nameCache_;  // the resolved custom name
+};
+
+// The integer on line 2 (the UID) and on line 7 (the AI level) of a block,
+// without building a faction; -2147483648 when the line is not an integer.
+int32_t GetBlockUID(const TextLines& lines);
+int32_t GetBlockAILevel(const TextLines& lines);
+// The integer on line 17: the turn at which the block was written.
+int32_t GetBlockTurn(const TextLines& lines);
+
+}  // namespace tolk

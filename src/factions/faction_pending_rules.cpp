@@ -1,0 +1,57 @@
+// Faction rules of other families that the faction block and the faction list call, until those families are written.
+#include "core/not_built.h"
+#include "factions/faction.h"
+
+namespace tolk {
+
+void TFaction::CalcTransportUsage() { TOLK_NOT_BUILT("TFaction.CalcTransportUsage"); }
+
+void TFaction::CalcFreeHQNames() { TOLK_NOT_BUILT("TFaction.CalcFreeHQNames"); }
+
+void TFaction::CountUnitsByDef() { TOLK_NOT_BUILT("TFaction.CountUnitsByDef"); }
+
+void TFaction::RecountStructures() { TOLK_NOT_BUILT("TFaction.RecountStructures"); }
+
+void TFaction::SnapshotUnitsCohesion() { TOLK_NOT_BUILT("TFaction.SnapshotUnitsCohesion"); }
+
+void TFaction::CalcFactionModifiers() { TOLK_NOT_BUILT("TFaction.CalcFactionModifiers"); }
+
+TRegion* TFaction::FindCapitalRegion(int32_t& coeff, bool, bool) {
+  TOLK_NOT_BUILT("TFaction.FindCapitalRegion");
+  coeff = 0;
+  return nullptr;
+}
+
+void TFaction::CalcNationalEthnics() { TOLK_NOT_BUILT("TFaction.CalcNationalEthnics"); }
+
+void TFaction::CalcNationalReligions() { TOLK_NOT_BUILT("TFaction.CalcNationalReligions"); }
+
+void TFaction::CalcForeignEthnics() { TOLK_NOT_BUILT("TFaction.CalcForeignEthnics"); }
+
+void TFaction::CalcForeignReligions() { TOLK_NOT_BUILT("TFaction.CalcForeignReligions"); }
+
+void TFaction::CalcPowerValues() { TOLK_NOT_BUILT("TFaction.CalcPowerValues"); }
+
+void TFaction::CalcCICAbiMods() { TOLK_NOT_BUILT("TFaction.CalcCICAbiMods"); }
+
+int32_t TFaction::FM_GetFacModValue(int32_t, int32_t) const {
+  TOLK_NOT_BUILT("TFaction.FM_GetFacModValue");
+  return 0;
+}
+
+bool TFaction::IsEnemyOf(const TFaction*) const {
+  TOLK_NOT_BUILT("TFaction.IsEnemyOf");
+  return false;
+}
+
+bool TFaction::IsAlliedWith(const TFaction*) const {
+  TOLK_NOT_BUILT("TFaction.IsAlliedWith");
+  return false;
+}
+
+bool TFaction::IsNeutralTo(const TFaction*) const {
+  TOLK_NOT_BUILT("TFaction.IsNeutralTo");
+  return false;
+}
+
+}  // namespace tolk

@@ -1,0 +1,472 @@
+// The {Faction} save block: writing it in full, view and orders-file modes, and reading it back with its nested blocks.
+#include <algorithm>
+#include <climits>
+#include <exception>
+#include <utility>
+
+#include "core/fields.h"
+#include "core/log.h"
+#include "core/save_blocks.h"
+#include "core/strings.h"
+#include "core/uids.h"
+#include "diplomacy/game_events.h"
+#include "factions/attribute_values.h"
+#include "factions/faction.h"
+#include "factions/factions.h"
+#include "factions/game_links.h"
+#include "factions/stack_links.h"
+#include "forces/group.h"
+#include "forces/supply_links.h"
+#include "forces/unit.h"
+#include "map/region.h"
+#include "map/region_table.h"
+#include "settings/settings.h"
+#include "settings/stored_secrets.h"
+
+namespace tolk {
+
+namespace {
+
+constexpr size_t RemplValueCount = 200;
+constexpr size_t RemplFieldCount = RemplValueCount + 1;
+constexpr std::string_view HashedPasswordPrefix = "hash:";
+
+struct KeyedSlot {
+  int32_t slot;
+  TDoubleList* list;
+};
+struct IntListSlot {
+  int32_t slot;
+  TIntList* list;
+};
+struct MixedSlot {
+  int32_t slot;
+  TMixedDoubleList* list;
+};
+
+// The text slots held as integer-key lists, in slot order.
+std::array<KeyedSlot, 26> KeyedSlots(TFaction& f) {
+  return {{{6, &f.Objectives},        {11, &f.RegionDisplayOverrides}, {12, &f.RegionGroupPercents},
+           {14, &f.ConvoyBoxes},      {15, &f.BlockadeZones},          {16, &f.HarboursNoBlock},
+           {17, &f.HarboursBlockaded}, {18, &f.ForcePools},            {24, &f.CapitalRegions},
+           {25, &f.UnitPoolFigures},  {31, &f.Taxes},                  {36, &f.Resources},
+           {38, &f.StrucPool},        {44, &f.IntrinsicProdCoeffs},    {53, &f.SalePercents},
+           {55, &f.UnitCheckList},    {56, &f.MortalityList},          {58, &f.KnownLeaderModels},
+           {62, &f.SOIValues},        {64, &f.KeyedList64},            {65, &f.KeyedList65},
+           {66, &f.ResDiscoveryPercs}, {67, &f.DecisionUses},          {78, &f.ConversionPercents},
+           {79, &f.Candidates},       {80, &f.LastElection}}};
+}
+
+std::array<IntListSlot, 8> IntListSlots(TFaction& f) {
+  return {{{5, &f.AutoRaiseDismiss},
+           {43, &f.BaseNationalRegions},
+           {48, &f.ModifierGroups},
+           {50, &f.BaseClaimedRegions},
+           {57, &f.MortalityRegions},
+           {69, &f.DecisionExclAreas},
+           {77, &f.DeJureRegions},
+           {81, &f.FAOverrides}}};
+}
+
+std::array<MixedSlot, 4> MixedSlots(TFaction& f) {
+  return {{{19, &f.ActorsBuilt}, {20, &f.ActorPools}, {68, &f.DecisionQueue}, {71, &f.CustomStrucNames}}};
+}
+
+// An empty list is an empty text, which the block writes as "NULL".
+std::string ListText(std::string text) { return text == BlockNullText ? std::string() : text; }
+
+// The stored form of a game password: a salted hash, never the clear text.
+std::string HashedPassword(const std::string& stored) {
+  if (stored.empty() || stored.starts_with(HashedPasswordPrefix)) return stored;
+  return HashPlayerPassword(stored);
+}
+
+std::string RemplsText(const std::vector<TRemplEntry>& entries) {
+  std::string text;
+  for (const TRemplEntry& entry : entries) {
+    bool any = false;
+    for (int32_t value : entry.Values) any = any || value != 0;
+    if (!any) continue;
+    text += EncodeFieldText(entry.Key) + "|";
+    for (int32_t value : entry.Values) text += IntToText(value) + "|";
+  }
+  return text;
+}
+
+int32_t FieldInt(std::string_view field) {
+  int32_t value = 0;
+  return TryParseInteger(Trim(field), value) ? value : 0;
+}
+
+}  // namespace
+
+// ---- The moment of writing and reading ----
+
+TFactionBlockContext TFactionBlockContext::FromGame() {
+  TFactionBlockContext context;
+  context.Hosting = HostIsHosting();
+  context.TurnFileFactionUID = HostTurnFileFactionUID();
+  context.WritingHostFile = HostWritingHostFile();
+  context.TurnFileLoaded = GameTurnFileLoaded();
+  context.CurrentTurn = GameCurrentTurn();
+  context.PlayerFaction = GamePlayerFaction();
+  context.BackgroundHosting = GameBackgroundHosting();
+  context.RevealAll = GameRevealAll();
+  GameGetMapView(context.MapViewX, context.MapViewY);
+  return context;
+}
+
+bool TFaction::ShowsAllGroups(const TFactionBlockContext& context) const {
+  return context.WritingHostFile || (context.TurnFileFactionUID >= 0 && UID == context.TurnFileFactionUID) ||
+         !FoWActivated || RequestMode || (FullDebug && context.RevealAll) || EditorMode;
+}
+
+// ---- Writing ----
+
+void TFaction::RefreshTextsFromLists() {
+  TextSlots[TextDisplayName] = GetFactionName();
+  TextSlots[TextRempls] = RemplsText(CurrentRempls);
+  TextSlots[TextAutoRaiseKeys] = AutoRaiseMax.Keys().WriteToStr();
+  TextSlots[TextAutoRaiseValues] = AutoRaiseMax.Values().WriteToStr();
+  for (const KeyedSlot& s : KeyedSlots(*this)) TextSlots[static_cast<size_t>(s.slot)] = ListText(s.list->Serialize());
+  for (const IntListSlot& s : IntListSlots(*this)) TextSlots[static_cast<size_t>(s.slot)] = s.list->WriteToStr();
+  for (const MixedSlot& s : MixedSlots(*this))
+    TextSlots[static_cast<size_t>(s.slot)] = ListText(s.list->Serialize(false));
+  TextSlots[TextAttributes] = Attributes->Serialize();
+  CalcPowerValues();
+  TextSlots[TextPowerTotals] = IntToText(PowerTotals[0]) + "|" + IntToText(PowerTotals[1]) + "|" +
+                               IntToText(PowerTotals[2]) + "|" + IntToText(PowerTotals[3]);
+  // Each rule is one field: a rule holding "|" is escaped so that it stays one.
+  std::string rules;
+  for (const std::string& rule : AttackRules) rules += "|" + EncodeFieldText(rule);
+  TextSlots[TextAttackRules] = rules;
+  TextSlots[TextPrisoners] = Prisoners.Serialize();
+}
+
+bool TFaction::Serialize(TextLines& lines) { return Serialize(lines, TFactionBlockContext::FromGame()); }
+
+bool TFaction::Serialize(TextLines& lines, const TFactionBlockContext& context) {
+  TBlockWriter writer(lines);
+  if (RequestMode && context.Hosting && AILevel == -1)
+    WriteLog({"TFaction.Serialize", "Faction (UID, Name):", UID, LogName(), "Saving a request file while hosting."},
+             LogWarning);
+  if (!EditorMode && context.TurnFileLoaded) {
+    ViewX = context.MapViewX;
+    ViewY = context.MapViewY;
+  }
+  SavedTurn = context.CurrentTurn;
+  RefreshTextsFromLists();
+  if (context.PlayerFaction == this) TextSlots[TextPassword] = HashedPassword(Password);
+
+  TFaction* viewer = nullptr;
+  if (context.Hosting && context.TurnFileFactionUID > 0 && Factions)
+    viewer = Factions->GetFactionByUID(context.TurnFileFactionUID, false);
+  // The block of another faction inside a turn file: its game password and
+  // its online key stay with the host.
+  const bool foreignView = context.Hosting && !context.WritingHostFile && UID != context.TurnFileFactionUID;
+
+  writer.Open("Faction");
+  for (const auto field : IntSlots) writer.Int(this->*field);
+  for (size_t slot = 0; slot < TextSlots.size(); ++slot) {
+    const bool secret = slot == TextPassword || slot == TextOnlineKey;
+    writer.Text(secret && foreignView ? std::string_view() : std::string_view(TextSlots[slot]));
+  }
+
+  const bool showsAll = ShowsAllGroups(context);
+  TextLines nested;
+  for (const auto& group : stacks_) {
+    const int32_t regionUID = group->StartSubSpace;
+    bool inBox = ConvoyBoxes.HasKey(regionUID) || BlockadeZones.HasKey(regionUID);
+    if (!inBox && RegionDefs && regionUID >= 0 && regionUID < RegionDefs->Count()) {
+      const TRegionDef* def = RegionDefs->Get(regionUID);
+      inBox = def && def->IsTradeHub;
+    }
+    if (showsAll || inBox || !viewer || StackSeenBy(*group, viewer)) {
+      group->Serialize(nested);
+      writer.Nested(nested);
+    }
+  }
+  for (int32_t i = 0; i < Regions->Count(); ++i) {
+    const TRegion* record = Regions->Get(i);
+    if (record->IsEmpty()) continue;
+    record->Serialize(nested);
+    writer.Nested(nested);
+  }
+  const bool ownMessagesOnly = context.Hosting && !context.WritingHostFile;
+  for (int32_t i = 0; i < Events->Count(); ++i) {
+    const TGameEvent* event = Events->GetEvent(i);
+    if (ownMessagesOnly && (!viewer || event->OwnerUID != viewer->UID)) continue;
+    nested.clear();
+    event->Serialize(nested);
+    writer.Nested(nested);
+  }
+  writer.Close("Faction");
+  return true;
+}
+
+// ---- Reading ----
+
+void TFaction::ReadListsFromTexts() {
+  // Replacement entries: 201 fields each, a key and 200 figures.
+  CurrentRempls.clear();
+  {
+    const std::string& text = TextSlots[TextRempls];
+    const std::vector<std::string_view> fields = ExactFields(text, '|');
+    if (fields.size() % RemplFieldCount != 0) {
+      // The first value is the whole message: it is not cut to the width of a source.
+      WriteLog({"TFaction.UnSerialize: Unexpected number of records in the replacement field:", text,
+                "Remplacements ignored for faction", LogName()},
+               LogWarning, ChannelMain, false, false);
+      TextSlots[TextRempls].clear();
+    } else {
+      for (size_t start = 0; start < fields.size(); start += RemplFieldCount) {
+        TRemplEntry entry;
+        entry.Key = DecodeSaveText(Trim(fields[start]));
+        for (size_t v = 0; v < RemplValueCount; ++v) entry.Values[v] = FieldInt(fields[start + 1 + v]);
+        CurrentRempls.push_back(std::move(entry));
+      }
+    }
+  }
+
+  const auto filled = [this](int32_t slot) { return !Trim(TextSlots[static_cast<size_t>(slot)]).empty(); };
+  if (filled(TextAutoRaiseKeys) || filled(TextAutoRaiseValues)) {
+    TIntList keys, values;
+    keys.ReadFrmStr(TextSlots[TextAutoRaiseKeys], true);
+    values.ReadFrmStr(TextSlots[TextAutoRaiseValues], true);
+    if (keys.Count() != values.Count())
+      WriteLog({"TFaction.UnSerialize", "Faction (UID, Name):", UID, LogName(),
+                "AutoRaise keys and values differ in number:", keys.Count(), values.Count()},
+               LogWarning);
+    AutoRaiseMax.Clear();
+    for (int32_t i = 0; i < std::min(keys.Count(), values.Count()); ++i) AutoRaiseMax.Add(keys.Get(i), values.Get(i));
+  }
+  for (const KeyedSlot& s : KeyedSlots(*this))
+    if (filled(s.slot)) s.list->UnSerialize(TextSlots[static_cast<size_t>(s.slot)], true);
+  for (const IntListSlot& s : IntListSlots(*this))
+    if (filled(s.slot)) s.list->ReadFrmStr(TextSlots[static_cast<size_t>(s.slot)], true);
+  for (const MixedSlot& s : MixedSlots(*this))
+    if (filled(s.slot)) s.list->UnSerialize(TextSlots[static_cast<size_t>(s.slot)], true);
+  // The readers of these take an empty text for "nothing".
+  Prisoners.Unserialize(TextSlots[TextPrisoners]);
+  Attributes->UnSerialize(Trim(TextSlots[TextAttributes]));
+  for (std::string_view rule : WordFields(TextSlots[TextAttackRules], '|')) AttackRules.push_back(DecodeSaveText(rule));
+}
+
+void TFaction::ReadNestedBlocks(const TextLines& lines, size_t from) {
+  const auto reportUnclosed = [this](size_t count, std::string_view tag) {
+    if (count > 0)
+      WriteLog({"TFaction.UnSerialize", "Faction (UID, Name):", UID, LogName(), "A nested block has no end tag:",
+                std::string("{") + std::string(tag) + "}", "ignored"},
+               LogWarning);
+  };
+  size_t unclosed = 0;
+
+  Regions->Clear();
+  for (const TextLines& block : NestedBlocks(lines, "Region", from, &unclosed)) {
+    std::unique_ptr<TRegion> record = TRegion::Create(block, Regions.get());
+    if (!record) continue;
+    if (TRegion* old = Regions->Fetch(record->UID, false)) Regions->Remove(old);
+    Regions->Add(std::move(record));
+  }
+  reportUnclosed(unclosed, "Region");
+
+  GroupsList.clear();
+  FreeStacks();
+  for (const TextLines& block : NestedBlocks(lines, "Group", from, &unclosed)) {
+    std::unique_ptr<TGroup> group = TGroup::Create(block);
+    if (!group) continue;
+    const int32_t regionUID = group->StartSubSpace;
+    if (RegionDefs && (regionUID < 0 || regionUID >= RegionDefs->Count())) {
+      // A stack must stand in a region record; one outside the map could
+      // never be reached, moved or killed.
+      WriteLog({"TFaction.UnSerialize", "Faction (UID, Name):", UID, LogName(), "Group (UID):", group->UID,
+                "stands in no region of the map:", regionUID, "group ignored"},
+               LogError);
+      continue;
+    }
+    TGroup* added = group.get();
+    AddGroup(std::move(group));
+    added->BindUnits(Factions);
+    Regions->Fetch(regionUID, true)->AttachGroup(added, true);
+  }
+  reportUnclosed(unclosed, "Group");
+
+  Regions->FetchNeighbors();
+  for (int32_t i = GroupCount() - 1; i >= 0; --i) {
+    TGroup* group = GetGroup(i);
+    if (group->Count() == 0) KillGroup(group, true);
+  }
+  for (const auto& group : stacks_) {
+    group->Loading = 1;
+    group->Update(3);
+    for (int32_t u = group->Count() - 1; u >= 0; --u) {
+      TUnit* unit = group->GetUnit(u);
+      // Taken out and freed at once.
+      if (unit && unit->Count() == 0) group->ExtractUnit(unit);
+    }
+    group->Loading = 0;
+  }
+  for (const auto& group : stacks_) {
+    CalcStackCommands(*group);
+    CalcStackPower(*group);
+    group->ResetCaches();
+  }
+
+  Events->Clear();
+  for (const TextLines& block : NestedBlocks(lines, "Event", from, &unclosed))
+    Events->AddEvent(std::make_unique<TGameEvent>(block));
+  reportUnclosed(unclosed, "Event");
+}
+
+void TFaction::RefreshDerivedData(const TFactionBlockContext& context) {
+  CalcTransportUsage();
+  CalcFreeHQNames();
+  CountUnitsByDef();
+  RecountStructures();
+  SnapshotUnitsCohesion();
+  CalcFactionModifiers();
+  int32_t coeff = 0;
+  const TRegion* capital = FindCapitalRegion(coeff, false, false);
+  CapitalRegionUID = capital ? capital->UID : -1;
+  CalcNationalEthnics();
+  CalcNationalReligions();
+  CalcForeignEthnics();
+  CalcForeignReligions();
+  if (context.PlayerFaction == this) CalcPowerValues();
+  CalcCICAbiMods();
+  RailPoolCache = 0;
+  RiverPoolCache = 0;
+}
+
+bool TFaction::UnSerialize(const TextLines& lines) { return UnSerialize(lines, TFactionBlockContext::FromGame()); }
+
+bool TFaction::UnSerialize(const TextLines& input, const TFactionBlockContext& context) {
+  struct LoadingScope {
+    bool& flag;
+    explicit LoadingScope(bool& f) : flag(f) { flag = true; }
+    ~LoadingScope() { flag = false; }
+  } loading(Loading);
+  try {
+    size_t count = input.size();
+    while (count > 0 && Trim(input[count - 1]).empty()) --count;
+    const TextLines trimmedCopy = count == input.size() ? TextLines() : TextLines(input.begin(), input.begin() + count);
+    const TextLines& lines = count == input.size() ? input : trimmedCopy;
+
+    nameCache_.clear();
+    if (RequestMode) {
+      UID = 0;
+      SetFactionKind(0);
+      DefUID = 0;
+    }
+    const std::string name = LogName();
+    if (!CheckBlockFrame(lines, "Faction", {"TFaction.UnSerialize", "Faction (UID, Name):", UID, name})) return false;
+
+    TBlockReader reader(lines);
+    std::array<int32_t*, IntSlotCount> ints;
+    for (size_t k = 0; k < ints.size(); ++k) ints[k] = &(this->*IntSlots[k]);
+    reader.Ints(ints);
+    std::array<std::string*, TextSlotCount> texts;
+    for (size_t k = 0; k < texts.size(); ++k) texts[k] = &TextSlots[k];
+    reader.Texts(texts);
+
+    MakeGameUID(UID);
+    Events->OwnerUID = UID;
+    SetFactionKind(SavedKind);
+    if (!context.Hosting && context.PlayerFaction == this && !context.BackgroundHosting) GameSetMapView(ViewX, ViewY);
+    if (GetMaxEntrench() == 0) BaseMaxEntrench = cbtMaxEntrenchLevel;
+    // A file written before the password was hashed holds it in clear: it
+    // is hashed as soon as it is read, so that no later save repeats it.
+    TextSlots[TextPassword] = HashedPassword(TextSlots[TextPassword]);
+
+    ReadListsFromTexts();
+    ReadNestedBlocks(lines, reader.Position());
+    RefreshDerivedData(context);
+    if (rulEconomyMode == 2) {
+      ConvoyBoxes.Clear();
+      if (GetFactionKind() != 3 && RegionDefs)
+        for (int32_t region : RegionDefs->TradeHubRegions)
+          if (!ConvoyBoxes.HasKey(region)) ConvoyBoxes.Add(region, 1);
+    }
+    GameProgressTick();
+    if (Factions) Factions->Reindex();
+    return true;
+  } catch (const std::exception& e) {
+    WriteLog({"TFaction.UnSerialize", "Exception caught:", e.what()}, LogCritical);
+    return false;
+  }
+}
+
+// ---- Reading blocks into a faction list ----
+
+TFaction* TFactions::ReadFaction(const TextLines& lines, const TFactionBlockContext& context) {
+  int32_t uid = GetBlockUID(lines);
+  if (uid == INT32_MIN) uid = -1;
+  if (uid >= 0 && GetFactionByUID(uid, false)) {
+    // A second block of the same UID would be hidden behind the first by
+    // every look-up while its stacks and messages took part in the game.
+    WriteLog({"TFactions.ReadFaction", "A faction of UID", uid, "is already in the list; block ignored"}, LogError);
+    return nullptr;
+  }
+  // The faction is in the list while it is read, so that its stacks and
+  // units find it there; a block that fails to read takes it out again, so
+  // that no half-read faction stays.
+  TFaction* faction = GetFaction(AddFaction(TFaction::CreateWithUID(this, uid)));
+  if (!faction->UnSerialize(lines, context)) {
+    RemoveFaction(faction);
+    return nullptr;
+  }
+  if (faction->UID < 0) {
+    WriteLog({"TFactions.ReadFaction", "Faction block without a UID:", faction->UID, "faction not added"}, LogError);
+    RemoveFaction(faction);
+    return nullptr;
+  }
+  return faction;
+}
+
+TFaction* TFactions::ReadOrdersBlock(const TextLines& lines, int32_t factionUID, int32_t currentTurn,
+                                     const TFactionBlockContext& context) {
+  const int32_t turn = GetBlockTurn(lines);
+  if (turn != currentTurn) {
+    WriteLog({"TFactions.ReadOrdersBlock", "Orders of faction", factionUID, "written at turn", turn,
+              "while the current turn is", currentTurn, ": no orders"});
+    return nullptr;
+  }
+  // Orders change only the faction they were sent for.
+  const int32_t blockUID = GetBlockUID(lines);
+  if (blockUID != factionUID) {
+    WriteLog({"TFactions.ReadOrdersBlock", "Orders of faction", factionUID, "hold the block of faction", blockUID,
+              ": no orders"},
+             LogError);
+    return nullptr;
+  }
+  // A copy read again replaces the one read before.
+  if (TFaction* previous = GetFactionByUID(factionUID, false)) RemoveFaction(previous);
+  GameUIDFreeze freeze;
+  TFaction* copy = GetFaction(AddFaction(TFaction::CreateWithUID(this, factionUID)));
+  copy->RequestMode = true;
+  if (!copy->UnSerialize(lines, context) || copy->UID != factionUID) {
+    RemoveFaction(copy);
+    return nullptr;
+  }
+  return copy;
+}
+
+// ---- Reading a block's head without building a faction ----
+
+namespace {
+
+int32_t BlockLineInteger(const TextLines& lines, size_t line) {
+  int32_t value = 0;
+  if (line >= lines.size() || !TryParseInteger(Trim(lines[line]), value)) return INT32_MIN;
+  return value;
+}
+
+}  // namespace
+
+int32_t GetBlockUID(const TextLines& lines) { return BlockLineInteger(lines, 1); }
+
+int32_t GetBlockAILevel(const TextLines& lines) { return BlockLineInteger(lines, 6); }
+
+int32_t GetBlockTurn(const TextLines& lines) { return BlockLineInteger(lines, 16); }
+
+}  // namespace tolk

@@ -1,0 +1,115 @@
+// The list of the factions of a game, its look-ups by UID and tag, its rankings, and the program-wide game list.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "factions/faction.h"
+
+namespace tolk {
+
+class TDoubleList;
+class TFactionDef;
+class TGameSim;
+class TGroup;
+class TMerchandises;
+
+// The factions of a game, in list order; owns them. The look-ups by UID and
+// by tag answer the first faction in list order without scanning: the list
+// keeps its index right when factions are added, removed or read.
+class TFactions {
+ public:
+  // The owner must be the game root; the game's own list is made before the
+  // root exists (see GameFactions).
+  explicit TFactions(TGameSim* owner);
+  // Frees the kind lists, then the factions.
+  ~TFactions();
+  TFactions(const TFactions&) = delete;
+  TFactions& operator=(const TFactions&) = delete;
+
+  int32_t Count() const { return static_cast<int32_t>(items_.size()); }
+  // Appends; returns the index (-1 for nothing).
+  int32_t AddFaction(std::unique_ptr<TFaction> faction);
+  // The faction at index; nullptr outside the list.
+  TFaction* GetFaction(int32_t index) const;
+  // Takes the faction out of the list and frees it.
+  void RemoveFaction(TFaction* faction);
+  void Clear();
+
+  // The first faction of that UID; with logMiss a miss is logged.
+  TFaction* GetFactionByUID(int32_t uid, bool logMiss) const;
+  // The first faction whose definition carries exactly that tag (case counts).
+  TFaction* GetFactionByFactionTag(std::string_view tag, bool logMiss) const;
+  // The first faction of the definition; never logged.
+  TFaction* GetFactionByDef(const TFactionDef* def) const;
+  // The stack of that UID among the factions' stacks.
+  TGroup* GetGroupByUID(int32_t uid) const;
+  // "REB", else "SLV", else "NON", else nullptr.
+  TFaction* GetRebelFaction() const;
+
+  // Every faction's first four power totals from the text it last saved.
+  void RestorePowerValues();
+  // Adds the rivals of faction (list index to power) to target, at most
+  // maxCount new ones in list order, then sorts target by power, descending.
+  // relation: 3 enemies, 1 allies, 2 neutrals, any other all; domain: -1
+  // all, 0 land, 1 domain 1, 2 naval.
+  void FindStrongests(TDoubleList& target, int32_t relation, bool clearFirst, const TFaction* faction,
+                      int32_t domain, int32_t maxCount) const;
+  // The tradeable merchandise with the smallest positive total stock over
+  // the factions not of kind 3; -1 when none.
+  int32_t GetScarcestTradedAsset() const;
+  int32_t GetScarcestTradedAsset(const TMerchandises& merchandises) const;
+
+  // Reads a block into a new faction of this list, which it keeps only when
+  // the read succeeded; nullptr (and the list as it was) otherwise. A block
+  // of a UID the list already holds is refused.
+  TFaction* ReadFaction(const TextLines& lines, const TFactionBlockContext& context);
+  // Reads a faction's orders into a host-side copy (request mode, UIDs
+  // frozen) that replaces any copy of that faction. The block counts as no
+  // orders, and no copy is kept, when it was written at another turn than
+  // currentTurn, when it is not the block of factionUID, or when it cannot
+  // be read.
+  TFaction* ReadOrdersBlock(const TextLines& lines, int32_t factionUID, int32_t currentTurn,
+                            const TFactionBlockContext& context);
+
+  // Empties every faction's turn messages: once a turn, after the orders
+  // are read, in every mode of the program.
+  void ClearTurnMessages();
+  // Refills the four kind lists (kind 0 and any kind other than 1, 2, 3;
+  // kind 1; kind 2; kind 3).
+  void RefillKindLists();
+  // Brings the look-ups up to date after a faction's UID or definition changed.
+  void Reindex();
+  // True for the game's own list: its stacks are registered in the game's
+  // index of force objects.
+  bool IndexesForces() const { return indexesForces_; }
+
+  TGameSim* Owner;
+  std::array<std::vector<TFaction*>, 4> KindLists;  // not owned
+
+ private:
+  friend TFactions& GameFactions();
+  friend void ResetGameFactions(TGameSim* owner);
+  struct GameListTag {};
+  TFactions(TGameSim* owner, GameListTag);
+  void IndexFaction(TFaction* faction);
+
+  std::vector<std::unique_ptr<TFaction>> items_;
+  // Hash maps serve look-ups only; nothing iterates them.
+  std::unordered_map<int32_t, TFaction*> byUID_;
+  std::unordered_map<std::string, TFaction*> byTag_;
+  bool indexesForces_ = false;
+};
+
+// The game's faction list, program-wide so that the stacks, the region
+// records and the scripts reach it. Made empty on first use.
+TFactions& GameFactions();
+// Frees every faction of the game list and starts it anew, owned by owner
+// (the game root when a game is made; nothing in tests and tools).
+void ResetGameFactions(TGameSim* owner = nullptr);
+
+}  // namespace tolk

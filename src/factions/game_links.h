@@ -1,0 +1,38 @@
+// What the factions ask of the game root, the shared region state and the turn processor.
+#pragma once
+#include <cstdint>
+
+namespace tolk {
+
+class TFaction;
+class TMerchandises;
+
+// ---- The turn processor (THost) ----
+// True while a turn is processed.
+bool HostIsHosting();
+// The faction whose turn file is being written; -1 otherwise.
+int32_t HostTurnFileFactionUID();
+// True while the host file is written.
+bool HostWritingHostFile();
+
+// ---- The game root (TGameSim) ----
+// The loaded game file is a turn file (file kind 2).
+bool GameTurnFileLoaded();
+// The current turn is asked through GameCurrentTurn of the forces' links.
+TFaction* GamePlayerFaction();
+// The window-less background hosting mode (command line "host").
+bool GameBackgroundHosting();
+// The debug reveal-all flag (full-debug mode only).
+bool GameRevealAll();
+void GameGetMapView(int32_t& x, int32_t& y);
+void GameSetMapView(int32_t x, int32_t y);
+void GameProgressTick();
+// The game's merchandise table; nullptr without a game.
+const TMerchandises* GameMerchandises();
+
+// ---- The shared region state (TRegionCmns) ----
+// Refreshes one region's shared state (flag 16 after a change of control,
+// loyalty, stacks or structures).
+void UpdateRegionCommons(int32_t regionUID, int32_t flags);
+
+}  // namespace tolk

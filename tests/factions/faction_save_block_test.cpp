@@ -1,0 +1,441 @@
+// Tests of the {Faction} save block: full, view and orders-file forms, older and damaged blocks, and the game password.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/save_blocks.h"
+#include "core/uids.h"
+#include "definitions/factions.h"
+#include "diplomacy/game_events.h"
+#include "factions/attribute_values.h"
+#include "factions/factions.h"
+#include "faction_fixture.h"
+#include "forces/forces_constants.h"
+#include "forces/group.h"
+#include "forces/unit.h"
+#include "map/region.h"
+#include "settings/settings.h"
+#include "settings/stored_secrets.h"
+
+namespace tolk {
+namespace {
+
+using testing::CountLogLines;
+using testing::CountLogLinesWith;
+using testing::FactionTest;
+
+// A message of the kind for the list's owner.
+std::unique_ptr<TGameEvent> Message(int32_t kind, int32_t owner, std::string name) {
+  TGameEventStruc r;
+  InitGameEventStruc(r);
+  r.EventType = kind;
+  r.OwnerUID = owner;
+  r.Name1 = std::move(name);
+  return std::make_unique<TGameEvent>(r);
+}
+
+// A faction with a value in every kind of field its block holds.
+void Fill(TFaction& f) {
+  f.AILevel = 2;
+  f.Side = 3;
+  f.PettyWar = 1;
+  f.BattleLosses = 1234;
+  f.BaseMaxEntrench = 4;
+  f.EconomicCrisis = -7;
+  f.Reserved59 = 59;
+  for (int32_t slot : {7, 22, 26, 39, 42, 45, 63, 73, 75, 84})
+    f.TextSlots[static_cast<size_t>(slot)] = "slot " + std::to_string(slot) + "|a&b";
+  f.TextSlots[1] = "$pickText";
+  f.TextSlots[32] = "{Group}";          // a reserved text that looks like a tag
+  f.TextSlots[46] = " padded ";         // blanks that trimming would lose
+  f.TextSlots[59] = "NULL";             // the word for an empty text
+  f.TextSlots[82] = "50% of \xA4 and \xA7";
+  f.TextSlots[TFaction::TextOnlineKey] = "online-key-7Q";
+  f.AutoRaiseMax.Add(4, 2);
+  f.AutoRaiseMax.Add(9, 1);
+  f.AutoRaiseDismiss.Add(50);
+  f.Objectives.Add(12, 3);
+  f.Resources.Add(0, 500);
+  f.Resources.Add(3, -20);
+  f.Taxes.Add(1, 2);
+  f.ModifierGroups.Add(7);
+  f.DeJureRegions.Add(5);
+  f.ActorsBuilt.Add(3, "Royal Bank");
+  f.DecisionQueue.Add(12, "4 & 9");
+  f.AttackRules = {"5|EvtOnAttack", "7|Other"};
+  f.Prisoners.AddIntValues("VOL", {12}, false);
+  TRemplEntry entry;
+  entry.Key = "Line|Infantry";
+  entry.Values[0] = 3;
+  entry.Values[199] = -1;
+  f.CurrentRempls.push_back(entry);
+  f.CurrentRempls.push_back(TRemplEntry{});  // all zero: not written
+  f.Attributes->SetAttribute30(2);
+  f.Events->AddEvent(Message(9, f.UID, "1st Corps"));
+  f.Events->AddEvent(Message(33, f.UID, "{Fleet}|&"));
+}
+
+using FactionBlockTest = FactionTest;
+
+TEST_F(FactionBlockTest, AFullBlockReadsBackFieldForField) {
+  TFaction* ard = AddFaction(0);
+  Fill(*ard);
+  TFactionBlockContext context;
+  context.CurrentTurn = 12;
+  TextLines first;
+  ASSERT_TRUE(ard->Serialize(first, context));
+  ASSERT_GE(first.size(), 147u);
+  EXPECT_EQ(first.front(), "{Faction}");
+  EXPECT_EQ(first.back(), "{/Faction}");
+  EXPECT_EQ(first[1], std::to_string(ard->UID));
+  EXPECT_EQ(first[16], "12");  // the turn of writing
+  EXPECT_EQ(first[61], "Kingdom of Ardenia");
+  EXPECT_EQ(GetBlockUID(first), ard->UID);
+  EXPECT_EQ(GetBlockAILevel(first), 2);
+  EXPECT_EQ(GetBlockTurn(first), 12);
+
+  TFactions copies(nullptr);
+  TFaction* read = copies.ReadFaction(first, context);
+  ASSERT_NE(read, nullptr);
+  TextLines second;
+  ASSERT_TRUE(read->Serialize(second, context));
+  EXPECT_EQ(second, first);
+
+  for (size_t k = 0; k < TFaction::IntSlots.size(); ++k)
+    EXPECT_EQ(read->*TFaction::IntSlots[k], ard->*TFaction::IntSlots[k]) << "integer slot " << k;
+  for (size_t k = 0; k < TFaction::TextSlotCount; ++k)
+    EXPECT_EQ(read->TextSlots[k], ard->TextSlots[k]) << "text slot " << k;
+  EXPECT_EQ(read->AttackRules, ard->AttackRules);
+  ASSERT_EQ(read->CurrentRempls.size(), 1u);
+  EXPECT_EQ(read->CurrentRempls[0].Key, "Line|Infantry");
+  EXPECT_EQ(read->CurrentRempls[0].Values, ard->CurrentRempls[0].Values);
+  EXPECT_EQ(read->AutoRaiseMax.Serialize(), ard->AutoRaiseMax.Serialize());
+  EXPECT_EQ(read->Resources.GetValue(3), -20);
+  EXPECT_EQ(read->DecisionQueue.Values(), ard->DecisionQueue.Values());
+  EXPECT_EQ(read->Prisoners.GetIntValue("VOL", 0, 0), 12);
+  EXPECT_EQ(read->Attributes->GetAttribute(30), 2);
+  EXPECT_EQ(read->Events->OwnerUID, ard->UID);
+  ASSERT_EQ(read->Events->Count(), 2);
+  EXPECT_EQ(read->Events->GetEvent(1)->Name1, "{Fleet}|&");
+  EXPECT_EQ(read->TextSlots[TFaction::TextPassword], "");
+}
+
+TEST_F(FactionBlockTest, TextsHoldingSeparatorsNeverShiftLaterFieldsOrLines) {
+  TFaction* ard = AddFaction(0);
+  Fill(*ard);
+  TextLines lines;
+  ard->Serialize(lines, TFactionBlockContext{});
+  // Inside the block, only its own nested blocks start with a brace.
+  int tags = 0;
+  for (size_t i = 1; i + 1 < lines.size(); ++i)
+    if (lines[i].find('{') != std::string::npos) ++tags;
+  EXPECT_EQ(tags, 4);  // two {Event} and two {/Event}
+  EXPECT_EQ(lines[61 + 32], "%7BGroup%7D");
+  // The rules and the replacement key are one field each (each field
+  // escaped, then the line as a whole).
+  EXPECT_EQ(TextSlotValue(lines[61 + TFaction::TextAttackRules]), "|5%7CEvtOnAttack|7%7COther");
+  EXPECT_EQ(TextSlotValue(lines[61 + TFaction::TextRempls]).rfind("Line%7CInfantry|3|", 0), 0u);
+}
+
+TEST_F(FactionBlockTest, OlderBlocksWithoutEscapesOrWithFewerLinesStillRead) {
+  TFaction* ard = AddFaction(0);
+  TextLines lines;
+  ard->Serialize(lines, TFactionBlockContext{});
+  // 55 integer lines: the text slots start right after them.
+  TextLines older(lines.begin(), lines.begin() + 56);
+  older.insert(older.end(), lines.begin() + 61, lines.end());
+  older[56 + 13] = "|5|EvtOnAttack";  // an unescaped rule with its separator
+  older[56 + 83] = "plain {text";     // an older file could hold a brace
+  TFactions copies(nullptr);
+  std::unique_ptr<TFaction> read = TFaction::CreateWithUID(&copies, -1);
+  read->Reserved57 = 57;
+  read->TextSlots[84] = "kept";
+  ASSERT_TRUE(read->UnSerialize(older, TFactionBlockContext{}));
+  EXPECT_EQ(read->UID, ard->UID);
+  EXPECT_EQ(read->Reserved57, 57);
+  EXPECT_EQ(read->AttackRules, (std::vector<std::string>{"5", "EvtOnAttack"}));
+  // The line holding a brace starts the nested blocks: slot 83 is emptied,
+  // slot 84 keeps its value.
+  EXPECT_EQ(read->TextSlots[83], "");
+  EXPECT_EQ(read->TextSlots[84], "kept");
+}
+
+TEST_F(FactionBlockTest, ReplacementEntriesNeedWholeGroupsOf201Fields) {
+  TFaction* ard = AddFaction(0);
+  TextLines lines;
+  ard->Serialize(lines, TFactionBlockContext{});
+  std::string two;
+  for (int entry = 0; entry < 2; ++entry) {
+    two += "K" + std::to_string(entry) + "|";
+    for (int v = 0; v < 200; ++v) two += std::to_string(entry + 1) + "|";
+  }
+  lines[61 + TFaction::TextRempls] = two;
+  TFactions copies(nullptr);
+  TFaction* read = copies.ReadFaction(lines, TFactionBlockContext{});
+  ASSERT_NE(read, nullptr);
+  ASSERT_EQ(read->CurrentRempls.size(), 2u);
+  EXPECT_EQ(read->CurrentRempls[1].Key, "K1");
+  EXPECT_EQ(read->CurrentRempls[1].Values[199], 2);
+
+  lines[61 + TFaction::TextRempls] = two + "extra|";
+  lines[1] = std::to_string(ard->UID + 50);
+  read = copies.ReadFaction(lines, TFactionBlockContext{});
+  ASSERT_NE(read, nullptr);
+  EXPECT_TRUE(read->CurrentRempls.empty());
+  EXPECT_EQ(read->TextSlots[TFaction::TextRempls], "");
+  EXPECT_EQ(CountLogLinesWith({"[Warning  ]", "Unexpected number of records in the replacement field:",
+                               "Remplacements ignored for faction"}),
+            1);
+}
+
+TEST_F(FactionBlockTest, ADamagedBlockLeavesNoFactionInTheList) {
+  TFaction* ard = AddFaction(0);
+  TextLines good;
+  ard->Serialize(good, TFactionBlockContext{});
+  TextLines noEnd(good.begin(), good.end() - 1);
+  TextLines noStart(good.begin() + 1, good.end());
+  TextLines tiny{"{Faction}"};
+  TFactions copies(nullptr);
+  for (const TextLines* block : {&noEnd, &noStart, &tiny}) EXPECT_EQ(copies.ReadFaction(*block, {}), nullptr);
+  EXPECT_EQ(copies.Count(), 0);
+  EXPECT_EQ(CountLogLinesWith({"[Warning  ]", "TFaction.UnSerialize", "Wrong end tag, found:", "expected:",
+                               "{/Faction}"}),
+            1);
+  EXPECT_EQ(CountLogLinesWith({"[Warning  ]", "TFaction.UnSerialize", "Wrong start tag, found:"}), 1);
+  EXPECT_EQ(CountLogLinesWith({"[Warning  ]", "TFaction.UnSerialize", "Too few entries"}), 1);
+
+  // Trailing blank lines are no damage; a second block of a UID already held is.
+  TextLines trailing = good;
+  trailing.insert(trailing.end(), {"", "  ", "\t"});
+  EXPECT_NE(copies.ReadFaction(trailing, {}), nullptr);
+  EXPECT_EQ(copies.ReadFaction(good, {}), nullptr);
+  EXPECT_EQ(copies.Count(), 1);
+  EXPECT_EQ(CountLogLinesWith({"[Error    ]", "is already in the list"}), 1);
+
+  // A damaged message inside still gives a message, with its fields at 0.
+  TextLines damaged = good;
+  TextLines event;
+  Message(9, ard->UID, "x")->Serialize(event);
+  event.erase(event.begin() + 5);
+  for (const std::string& line : event) damaged.insert(damaged.end() - 1, "  " + line);
+  damaged[1] = std::to_string(ard->UID + 1);
+  TFaction* read = copies.ReadFaction(damaged, {});
+  ASSERT_NE(read, nullptr);
+  ASSERT_EQ(read->Events->Count(), 1);
+  EXPECT_EQ(read->Events->GetEvent(0)->EventType, 0);
+}
+
+TEST_F(FactionBlockTest, AViewBlockKeepsOnlyTheViewersMessagesAndNoSecrets) {
+  TFaction* ard = AddFaction(0);
+  TFaction* vol = AddFaction(1);
+  Fill(*ard);
+  ard->TextSlots[TFaction::TextPassword] = HashPlayerPassword("ardenia-secret");
+  ard->Events->AddEvent(Message(9, vol->UID, "seen by VOL"));
+  TFactionBlockContext forVol;
+  forVol.Hosting = true;
+  forVol.TurnFileFactionUID = vol->UID;
+  forVol.CurrentTurn = 3;
+  TextLines view;
+  ASSERT_TRUE(ard->Serialize(view, forVol));
+  EXPECT_EQ(view[61 + TFaction::TextPassword], "NULL");
+  EXPECT_EQ(view[61 + TFaction::TextOnlineKey], "NULL");
+  EXPECT_EQ(view[61 + 7], ard->TextSlots[7]);
+  TFactions copies(nullptr);
+  TFaction* seen = copies.ReadFaction(view, forVol);
+  ASSERT_NE(seen, nullptr);
+  ASSERT_EQ(seen->Events->Count(), 1);
+  EXPECT_EQ(seen->Events->GetEvent(0)->Name1, "seen by VOL");
+  // What the viewer read, written again outside the host, is the view it got.
+  TFactionBlockContext client;
+  client.CurrentTurn = 3;
+  TextLines viewAgain;
+  seen->Serialize(viewAgain, client);
+  EXPECT_EQ(viewAgain, view);
+  // The faction's own block in its own turn file, and the host file, keep everything.
+  TFactionBlockContext forArd = forVol;
+  forArd.TurnFileFactionUID = ard->UID;
+  TextLines own;
+  ard->Serialize(own, forArd);
+  EXPECT_EQ(own[61 + TFaction::TextPassword], ard->TextSlots[TFaction::TextPassword]);
+  EXPECT_EQ(own[61 + TFaction::TextOnlineKey], "online-key-7Q");
+  TFactionBlockContext host;
+  host.Hosting = true;
+  host.WritingHostFile = true;
+  TextLines hostLines;
+  ard->Serialize(hostLines, host);
+  EXPECT_EQ(hostLines[61 + TFaction::TextOnlineKey], "online-key-7Q");
+  EXPECT_EQ(std::count(hostLines.begin(), hostLines.end(), "  {Event}"), 3);
+  // The writer changed nothing of the faction itself.
+  EXPECT_EQ(ard->TextSlots[TFaction::TextOnlineKey], "online-key-7Q");
+}
+
+// An empty stack of the faction in the region.
+TGroup* AddStack(TFaction& faction, int32_t region, const std::string& name) {
+  TGroupStruc record;
+  InitGroupStruc(record);
+  record.StartGameSpace = MainMapUID;
+  record.EndGameSpace = MainMapUID;
+  record.StartSubSpace = region;
+  record.EndSubSpace = region;
+  record.FactionUID = faction.UID;
+  record.Name = name;
+  std::unique_ptr<TGroup> group = TGroup::Create(record, 0);
+  TGroup* raw = group.get();
+  faction.AddGroup(std::move(group));
+  return raw;
+}
+
+// The names of the stacks written in a block, in order.
+std::vector<std::string> WrittenStacks(const TextLines& lines) {
+  std::vector<std::string> names;
+  for (const TextLines& block : NestedBlocks(lines, "Group")) names.push_back(block[36]);
+  return names;
+}
+
+TEST_F(FactionBlockTest, AViewBlockShowsAnotherFactionOnlyTheStacksItMaySee) {
+  TFaction* ard = AddFaction(0);
+  TFaction* vol = AddFaction(1);
+  ard->ConvoyBoxes.Add(7, 1);
+  AddStack(*ard, 3, "Field Army");
+  AddStack(*ard, 7, "Convoy");
+  TFactionBlockContext forVol;
+  forVol.Hosting = true;
+  forVol.TurnFileFactionUID = vol->UID;
+  TextLines lines;
+  ard->Serialize(lines, forVol);
+  // Until detection is written a stack counts as unseen; one in an off-map box is always shown.
+  EXPECT_EQ(WrittenStacks(lines), (std::vector<std::string>{"Convoy"}));
+  // Without fog of war, in the faction's own turn file, in the host file
+  // and in an orders file every stack is written.
+  const auto all = std::vector<std::string>{"Field Army", "Convoy"};
+  FoWActivated = false;
+  ard->Serialize(lines, forVol);
+  EXPECT_EQ(WrittenStacks(lines), all);
+  FoWActivated = true;
+  TFactionBlockContext own = forVol;
+  own.TurnFileFactionUID = ard->UID;
+  ard->Serialize(lines, own);
+  EXPECT_EQ(WrittenStacks(lines), all);
+  TFactionBlockContext host = forVol;
+  host.WritingHostFile = true;
+  ard->Serialize(lines, host);
+  EXPECT_EQ(WrittenStacks(lines), all);
+  ard->RequestMode = true;
+  ard->Serialize(lines, forVol);
+  EXPECT_EQ(WrittenStacks(lines), all);
+}
+
+TEST_F(FactionBlockTest, AStackReadWithoutUnitsIsKilledAndTheOthersJoinTheirRegionRecords) {
+  TFaction* ard = AddFaction(0);
+  TGroup* empty = AddStack(*ard, 3, "Empty");
+  const int32_t emptyUID = empty->UID;
+  TextLines lines;
+  ard->Serialize(lines, TFactionBlockContext{});
+  ASSERT_EQ(WrittenStacks(lines), (std::vector<std::string>{"Empty"}));
+  Game().RemoveFaction(ard);
+
+  TFaction* read = Game().ReadFaction(lines, TFactionBlockContext{});
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->GroupCount(), 0);
+  EXPECT_EQ(Game().GetGroupByUID(emptyUID), nullptr);
+  const TRegion* record = read->Regions->Fetch(3, false);
+  ASSERT_NE(record, nullptr);
+  EXPECT_TRUE(record->Groups.empty());
+
+  // A stack that holds units is killed only when asked to kill it whatever it holds.
+  TGroup* stack = AddStack(*read, 3, "Guard");
+  read->Regions->Fetch(3, false)->AttachGroup(stack, true);
+  stack->AddUnitRaw(std::make_unique<TUnit>());
+  EXPECT_FALSE(read->KillGroup(stack, true));
+  EXPECT_EQ(CountLogLinesWith({"[Error    ]", "TFaction.KillGroup", "Group is not empty (UID/Name/Count)", "Guard"}), 1);
+  ASSERT_NE(stack, nullptr);
+  EXPECT_TRUE(read->KillGroup(stack, false));
+  EXPECT_EQ(stack, nullptr);
+  EXPECT_EQ(read->GroupCount(), 0);
+  EXPECT_TRUE(read->Regions->Fetch(3, false)->Groups.empty());
+  // A stack outside every record of the faction is not killed.
+  TGroup* lost = AddStack(*read, 4, "Lost");
+  EXPECT_FALSE(read->KillGroup(lost, true));
+  EXPECT_EQ(CountLogLinesWith({"[Error    ]", "Region not found for group", "Lost", "group not killed"}), 1);
+  EXPECT_EQ(read->GroupCount(), 1);
+}
+
+// True when no line of the block holds the text.
+bool Absent(const TextLines& lines, const std::string& text) {
+  return std::none_of(lines.begin(), lines.end(),
+                      [&text](const std::string& line) { return line.find(text) != std::string::npos; });
+}
+
+TEST_F(FactionBlockTest, TheGamePasswordIsOnlyEverWrittenHashed) {
+  TFaction* ard = AddFaction(0);
+  Password = "clear-secret";  // an option file from before the hashing
+  TFactionBlockContext context;
+  context.PlayerFaction = ard;
+  TextLines lines;
+  ard->Serialize(lines, context);
+  EXPECT_EQ(lines[61 + TFaction::TextPassword].rfind("hash:", 0), 0u);
+  EXPECT_TRUE(Absent(lines, "clear-secret"));
+  EXPECT_TRUE(ard->PasswordMatches("clear-secret"));
+  EXPECT_FALSE(ard->PasswordMatches("wrong"));
+  // The hashed setting is stored as it is.
+  Password = HashPlayerPassword("new-secret");
+  ard->Serialize(lines, context);
+  EXPECT_EQ(lines[61 + TFaction::TextPassword], Password);
+  EXPECT_TRUE(ard->PasswordMatches("new-secret"));
+
+  // A block of an older file with the password in clear is hashed on reading.
+  lines[61 + TFaction::TextPassword] = "old-secret";
+  TFactions copies(nullptr);
+  TFaction* read = copies.ReadFaction(lines, TFactionBlockContext{});
+  ASSERT_NE(read, nullptr);
+  EXPECT_TRUE(read->PasswordMatches("old-secret"));
+  TextLines again;
+  read->Serialize(again, TFactionBlockContext{});
+  EXPECT_TRUE(Absent(again, "old-secret"));
+  EXPECT_EQ(again[61 + TFaction::TextPassword].rfind("hash:", 0), 0u);
+}
+
+TEST_F(FactionBlockTest, AnOrdersBlockIsReadOnlyForItsFactionAndItsTurn) {
+  TFaction* ard = AddFaction(0);
+  Fill(*ard);
+  ard->RequestMode = true;
+  TFactionBlockContext client;
+  client.CurrentTurn = 12;
+  TextLines orders;
+  ASSERT_TRUE(ard->Serialize(orders, client));
+  ard->RequestMode = false;
+  EXPECT_EQ(GetBlockTurn(orders), 12);
+
+  TFactions host(nullptr);
+  TFactionBlockContext hosting;
+  hosting.Hosting = true;
+  const int32_t counter = GameUIDCounter;
+  // Written at turn 12, read at turn 13: no orders.
+  EXPECT_EQ(host.ReadOrdersBlock(orders, ard->UID, 13, hosting), nullptr);
+  EXPECT_EQ(CountLogLinesWith({"TFactions.ReadOrdersBlock", "written at turn 12", "13", "no orders"}), 1);
+  // The orders of another faction are not this faction's.
+  EXPECT_EQ(host.ReadOrdersBlock(orders, ard->UID + 1, 12, hosting), nullptr);
+  EXPECT_EQ(host.Count(), 0);
+
+  TFaction* copy = host.ReadOrdersBlock(orders, ard->UID, 12, hosting);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_TRUE(copy->RequestMode);
+  EXPECT_EQ(copy->UID, ard->UID);
+  EXPECT_EQ(copy->AILevel, 2);
+  EXPECT_EQ(copy->Events->Count(), 2);
+  TextLines again;
+  copy->Serialize(again, client);
+  EXPECT_EQ(again, orders);
+  EXPECT_EQ(host.GetFactionByUID(ard->UID, false), copy);
+  // Reading orders allocates no game UID.
+  EXPECT_EQ(GameUIDCounter, counter);
+  // Reading them again replaces the copy.
+  EXPECT_NE(host.ReadOrdersBlock(orders, ard->UID, 12, hosting), nullptr);
+  EXPECT_EQ(host.Count(), 1);
+}
+
+}  // namespace
+}  // namespace tolk
