@@ -163,6 +163,21 @@ int32_t TSubUnit::GetDayCost(int32_t regionUID, int32_t terrainUID, bool transpo
   return std::clamp(cost, 1, ImpassableCost);
 }
 
+namespace {
+
+// What a computer-played faction's level adds to a move ratio: the easiest
+// level marches slower, the two hardest faster.
+int32_t AILevelRatioBonus(int32_t aiLevel) {
+  switch (aiLevel) {
+    case 1: return -15;
+    case 3: return 10;
+    case 4: return 20;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
 int32_t TSubUnit::GetFinalMoveRatio(int32_t regionUID) const {
   int32_t ratio = 0;
   try {
@@ -172,10 +187,7 @@ int32_t TSubUnit::GetFinalMoveRatio(int32_t regionUID) const {
     TGroup* group = unit ? unit->GetParentGroup() : nullptr;
     TFaction* faction = group ? group->GetFaction() : nullptr;
     if (!faction) return ratio;
-    const int32_t aiLevel = FactionAILevel(*faction);
-    if (aiLevel == 1) ratio -= 15;
-    if (aiLevel == 3) ratio += 10;
-    if (aiLevel == 4) ratio += 20;
+    ratio += AILevelRatioBonus(FactionAILevel(*faction));
     ratio = std::max(0, ratio);
     if (HostCarrier) return ratio;
     const int32_t terrain = TerrainOfRegion(regionUID);
@@ -202,10 +214,7 @@ int32_t TSubUnit::GetFinalMoveRatio_ForCrossing(int32_t) const {
     TGroup* group = unit ? unit->GetParentGroup() : nullptr;
     TFaction* faction = group ? group->GetFaction() : nullptr;
     if (!faction) return ratio;
-    const int32_t aiLevel = FactionAILevel(*faction);
-    if (aiLevel == 1) ratio -= 15;
-    if (aiLevel == 3) ratio += 10;
-    if (aiLevel == 4) ratio += 20;
+    ratio += AILevelRatioBonus(FactionAILevel(*faction));
     if (HostCarrier) return ratio;
     if (group->HasOrder(soForcedMarch)) ratio += ForcedMarchBonus;
   } catch (const std::exception& e) {
