@@ -38,10 +38,11 @@ struct DemoFaction {
   int32_t armyRegion, garrisonRegion, fleetRegion;
 };
 const DemoFaction DemoFactions[] = {
-    {"ARD", 0, 0, 1, 8, 7},
-    {"VOL", 1, 12, 12, 11, 0},
-    {"MAR", 2, 24, 25, 32, 38},
+    {"ARD", 1000001, 0, 1, 8, 7},
+    {"VOL", 1000002, 12, 12, 11, 0},
+    {"MAR", 1000003, 24, 25, 32, 38},
 };
+constexpr int32_t FirstDemoForceUID = 1001001;
 // Offsets of the definitions within a nation's twelve.
 constexpr int32_t CorpsLeader = 1, Admiral = 2, LineBrigade = 4, LightBattalion = 5, Cavalry = 6, Artillery = 7,
                   SupplyColumn = 8, SailSquadron = 9, Transport = 11;
@@ -55,6 +56,9 @@ class DemoStacksTest : public ::testing::Test {
   DemoStacksTest() {
     ResetSettingsToDefaults();
     ResetUIDCounters();
+    // The demo scenario's factions hold the game UIDs 1000001 to 1000004 and
+    // its structures 1000101 on; its stacks, units and sub-units come after.
+    GameUIDCounter = FirstDemoForceUID;
     TForceIndex::Reset();
     const std::string demoData = platform::GamePath(TOLK_DEMO_MOD_DIR) + "\\GameData\\";
     sysCachedModels = false;
