@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "core/log.h"
-#include "core/not_built.h"
 #include "core/random.h"
 #include "forces/command_links.h"
 #include "forces/faction_links.h"
@@ -88,9 +87,11 @@ void TGroup::CalcActivation() {
 int32_t TGroup::GetHoldChance() const {
   const TRegion* region = pStartRegion();
   const int32_t control = region ? region->Control : 0;
-  // The supply state's share comes with the supply rules.
-  TOLK_NOT_BUILT("TGroup.GetSupplyState");
-  return 100 - control * fixHARuleChanceMC / 100;
+  int32_t chance = 100 - control * fixHARuleChanceMC / 100;
+  const int32_t supplyState = GetSupplyState();
+  if (supplyState == 1) chance -= fixHARuleChancePartSupply;
+  if (supplyState == 2) chance -= fixHARuleChanceNoSupply;
+  return chance;
 }
 
 void TGroup::MarkUnitsActed() {

@@ -116,6 +116,24 @@ TEST_F(LeaderTest, ActivationRollsOneDieAndASecondOnASix) {
   EXPECT_EQ(Dice(6), 6);
 }
 
+// Without a region record the control share is 0; the supply state takes
+// its share: none when every unit is supplied, the partial share when some
+// are not, the whole share when none is.
+TEST_F(LeaderTest, HoldChanceLosesTheSupplyStateShare) {
+  auto stack = MakeStack(FactionA, LandRegion, "Holding");
+  TUnit* first = AddUnitOf(*stack, BrigadeDef);
+  TUnit* second = AddUnitOf(*stack, BrigadeDef);
+  struct Case {
+    int32_t firstSupplied, secondSupplied, chance;
+  };
+  const Case cases[] = {{1, 1, 100}, {1, 0, 100 - fixHARuleChancePartSupply}, {0, 0, 100 - fixHARuleChanceNoSupply}};
+  for (const Case& c : cases) {
+    first->Supplied = c.firstSupplied;
+    second->Supplied = c.secondSupplied;
+    EXPECT_EQ(stack->GetHoldChance(), c.chance) << c.firstSupplied << c.secondSupplied;
+  }
+}
+
 TEST_F(LeaderTest, FormingOwnCommandIsTheOnlySpecialOrderOfAUnit) {
   auto stack = MakeStack(FactionA, LandRegion, "Orders");
   TUnit* unit = AddUnitOf(*stack, MarshalDef);
