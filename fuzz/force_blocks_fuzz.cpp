@@ -26,27 +26,9 @@ namespace {
 using namespace tolk;
 using Lines = std::vector<std::string>;
 
-// Printable: control and non-ASCII bytes, and the backslash, as \xNN.
-std::string Shown(std::string_view bytes) {
-  std::string text;
-  for (const char c : bytes) {
-    const auto code = static_cast<unsigned char>(c);
-    if (code >= 32 && code < 127 && c != '\\') {
-      text += c;
-    } else {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", code);
-      text += escaped;
-    }
-  }
-  return text;
-}
+using fuzzing::Shown;
 
-std::string Join(const Lines& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += Shown(line) + "\\n";
-  return text;
-}
+std::string Join(const Lines& lines) { return fuzzing::ShownLines(lines); }
 
 // A few models and definitions, so that the readers meet known and unknown ones.
 void MakeTables() {

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 #include <unistd.h>
 
 #include "core/log.h"
@@ -71,6 +72,14 @@ inline std::string Shown(std::string_view bytes) {
       text += escaped;
     }
   }
+  return text;
+}
+
+// Every line made printable, each followed by "\\n", for a report of the
+// lines a reader wrote.
+inline std::string ShownLines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += Shown(line) + "\\n";
   return text;
 }
 
