@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
+
 #include <unistd.h>
 
 #include "core/log.h"
