@@ -4,6 +4,7 @@
 #include <string>
 
 #include "asset_fixture.h"
+#include "core/colours.h"
 #include "core/file_parser.h"
 #include "core/local_strings.h"
 #include "definitions/factions.h"
@@ -121,12 +122,19 @@ TEST_F(FactionAccessorsTest, CustomTextsCountOnlyWhenLongEnough) {
 TEST_F(FactionAccessorsTest, ACustomColourIsCachedOnceItsAlphaIsSet) {
   TFactionDef* def = FactionDefs->Get(0);
   def->Color = 0x11223344u;
+  def->SecondaryColor = 0x55667788u;
   EXPECT_EQ(Ard->GetColor(), 0x11223344u);
-  Ard->TextSlots[74] = "10|20|30|255";  // long enough, read as one colour's fields
-  Ard->TextSlots[74] += "||";
-  EXPECT_GT(Ard->TextSlots[74].size(), 10u);
-  const TColour custom = Ard->GetColor();
-  EXPECT_EQ(Ard->ColourCaches[0], custom);
+  TFileParser::AddAlias("$FSMain", "10|20|30|255");
+  TFileParser::AddAlias("$FSSecond", "1|2|3|0");
+  Ard->TextSlots[74] = "FSMain|FSSecond|FSMain";
+  EXPECT_EQ(Ard->GetColor(), PackColor(10, 20, 30, 255));
+  EXPECT_EQ(Ard->GetSecondaryColor(), PackColor(1, 2, 3, 0));
+  TFileParser::ClearAliases();
+  TFileParser::AddAlias("$FSMain", "90|90|90|255");
+  TFileParser::AddAlias("$FSSecond", "4|5|6|0");
+  // The cached colour stays; one of alpha 0 is resolved on every call.
+  EXPECT_EQ(Ard->GetColor(), PackColor(10, 20, 30, 255));
+  EXPECT_EQ(Ard->GetSecondaryColor(), PackColor(4, 5, 6, 0));
 }
 
 }  // namespace
