@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,7 +24,10 @@ class TGameSim;
 class TGroup;
 class TListRegions;
 class TRegion;
+class TSubUnit;
 class TUnit;
+struct TAssetsRec;
+struct TDamageOrder;
 
 using TextLines = std::vector<std::string>;
 
@@ -101,6 +105,41 @@ class TFaction {
   // Frees the stack (with checkEmpty, only an empty one) after taking it out
   // of its region record; group is nullptr afterwards. True when freed.
   bool KillGroup(TGroup*& group, bool checkEmpty);
+  // The faction's unit or sub-unit of that UID, asked of its stacks; unless
+  // silent, a miss is logged.
+  TUnit* GetUnitByUID(int32_t uid, bool silent) const;
+  TSubUnit* GetSubUnitByUID(int32_t uid, bool silent) const;
+  // The first sub-unit whose trimmed name is exactly the trimmed text.
+  TSubUnit* GetSubUnitByName(std::string_view name, bool silent) const;
+  // A new stack in the region (UID -2 asks for a new one), attached to the
+  // faction's record of the region and added to the faction.
+  TGroup* CreateGroup(TRegion* region, int32_t uid, int32_t posture, bool inStructure, int32_t entrenchment,
+                      int32_t kind, const std::string& name);
+  // A new stack of one new unit of the definition in the region.
+  TGroup* CreateUnitInRegion(int32_t regionUID, int32_t unitDefUID, bool markRaised, bool asRecruit);
+  // A new stack with the settings of model, made when stacks are split.
+  TGroup* CreateGroupFrom(int32_t regionUID, int32_t endRegionUID, TGroup& model, int32_t startX, int32_t startY,
+                          int32_t endX, int32_t endY);
+  // Frees the sub-unit; true when its emptied stack was killed.
+  bool RemoveSubUnit(TSubUnit* subUnit);
+  // Applies the damage; a destroyed stack is killed (group is nullptr then).
+  // True when the stack was destroyed.
+  bool DamageGroup(TGroup*& group, TDamageOrder& damage);
+  // Turns the pending loss records into turn messages, newest first.
+  void ReportLosses();
+  // The generated label of a stack from the faction's force names.
+  std::string GetGroupLabel(TGroup& group, bool forceLand);
+  // The lowest positive number no other stack of the same kind carries.
+  int32_t GetFreeGroupNumber(const TGroup& group) const;
+  // The lowest positive number no unit of the kind (0 land, 2 naval) carries.
+  int32_t GetFreeUnitNumber(int32_t kind) const;
+  // Every leaderless combined unit falls back to its first entry and is split.
+  void BreakAllCombinations();
+  // The faction's stacks in list order.
+  std::vector<TGroup*> Groups() const;
+  // Refill UnitsWorkList and GroupsWorkList, filtered and sorted by a key.
+  void BuildUnitsList(int32_t sortKey, int32_t filter);
+  void BuildGroupsList(int32_t sortKey, int32_t filter);
 
   // ---- Identity ----
   // The definition of DefUID; the first one when DefUID is not in the table;
@@ -114,6 +153,164 @@ class TFaction {
   int32_t GetMaxEntrench() const;
   // Integer slot 46, at least 1.
   int32_t GetFactionStyle() const;
+
+  // ---- Accessors of the definition, custom texts, images and colours ----
+  TDoubleList& GetResources() { return Resources; }
+  std::string GetShortName() const;
+  std::string GetAdjectiveM() const;
+  std::string GetAdjectiveF() const;
+  std::string GetPopName() const;
+  std::string GetFactionFileID() const;
+  std::string GetNativeTag() const;
+  std::string GetCoopTag() const;
+  std::string GetDisplayTag() const;
+  int32_t GetGroupNumbering() const;
+  int32_t GetUnitNumbering() const;
+  std::string GetCSFlagImage() const;
+  int32_t GetCSFlagNb() const;
+  std::string GetLedgerImage() const;
+  int32_t GetMaxCapitalNb() const;
+  int32_t GetForeignEntryKind() const;
+  int32_t GetNationResilience() const;
+  int32_t GetWarWeariness() const;
+  std::string GetCapitalSymbol() const;
+  bool IsMajor() const;
+  int32_t GetRecoverRate() const;
+  int32_t CountGHQEntries(const std::string& name) const;
+  void GetGHQ(int32_t index, std::string* text1, std::string* text2, std::string* text3, int32_t* value) const;
+  std::string GetMiniFlagImage() const;
+  std::string GetFactionPickImage() const;
+  std::string GetFactionPickHLImage() const;
+  std::string GetBattleLeftFlag() const;
+  std::string GetBattleRightFlag() const;
+  std::string GetSignatureImage() const;
+  std::string GetSignatureSmallImage() const;
+  std::string GetEventBackImage() const;
+  std::string GetInspectorImage() const;
+  std::string GetCursor() const;
+  std::string GetTopLeftBanner() const;
+  std::string GetBannerImage() const;
+  std::string GetArmyBullet() const;
+  std::string GetCounterImage() const;
+  std::string GetHQStackName() const;
+  std::string GetForceName() const;
+  std::string GetDetachName() const;
+  std::string GetFleetName() const;
+  std::string GetLeaderFleetName() const;
+  std::string GetLeader3ForceName() const;
+  std::string GetLeader2ForceName() const;
+  std::string GetLeader1ForceName() const;
+  std::string GetLeader3ColoForceName() const;
+  std::string GetLeader2ColoForceName() const;
+  std::string GetLeader1ColoForceName() const;
+  std::string GetColoName() const;
+  std::string GetLargeCombiName() const;
+  TColour GetColor();
+  TColour GetSecondaryColor();
+  TColour GetMinimapColor();
+
+  // ---- Named assets (the getters first move a legacy amount into the stock) ----
+  int32_t GetMoney();
+  void SetMoney(int32_t value);
+  int32_t GetCapitalAsset();
+  void SetCapitalAsset(int32_t value);
+  int32_t GetSteel();
+  void SetSteel(int32_t value);
+  int32_t GetCoal();
+  void SetCoal(int32_t value);
+  int32_t GetInflation() const;
+  void SetInflation(int32_t value);
+  int32_t GetVP();
+  void SetVP(int32_t value);
+  int32_t GetRailPool();
+  void SetRailPool(int32_t value);
+  int32_t GetRiverPool();
+  void SetRiverPool(int32_t value);
+  int32_t GetMorale();
+  void SetMorale(int32_t value);
+  int32_t GetConscripts();
+  void SetConscripts(int32_t value);
+  int32_t GetWSU();
+  void SetWSU(int32_t value);
+  int32_t GetForeignEntry();
+  // -9999 sets 0; otherwise an amount at a bound stays there.
+  void SetForeignEntry(int32_t value);
+  int32_t GetForeignEntryMin() const;
+  int32_t GetForeignEntryMax() const;
+  int32_t GetRare();
+  void SetRare(int32_t value);
+  int32_t GetDiplomats();
+  void SetDiplomats(int32_t value);
+  int32_t GetOfficers();
+  void SetOfficers(int32_t value);
+  int32_t GetEngagementPts();
+  void SetEngagementPts(int32_t value);
+  int32_t GetMinerals();
+  void SetMinerals(int32_t value);
+  int32_t GetManufactured();
+  void SetManufactured(int32_t value);
+  int32_t GetOil();
+  void SetOil(int32_t value);
+
+  // ---- Taxes (text slot 31, one amount per tax key 0 .. 5) ----
+  int32_t GetCensusTax();
+  void SetCensusTax(int32_t value);
+  int32_t GetCorporateTax();
+  void SetCorporateTax(int32_t value);
+  int32_t GetExciseTax();
+  void SetExciseTax(int32_t value);
+  int32_t GetTariffTax();
+  void SetTariffTax(int32_t value);
+  int32_t GetIncomeTax();
+  void SetIncomeTax(int32_t value);
+  int32_t GetMaritimeTax();
+  void SetMaritimeTax(int32_t value);
+
+  // ---- Other figures ----
+  int32_t GetRegionGroupPercent(int32_t regionUID) const;
+  int32_t GetDiplomatGain();
+  int32_t GetMaxDiplomats() const;
+  int32_t GetSupplyStock();
+  int32_t GetAmmoStock();
+  int32_t GetPowerStock();
+  int32_t GetRailUsed();
+  int32_t GetRiverUsed();
+  bool IsLocalPlayerFaction() const { return OnlinePicked == 1; }
+  void SetLocalPlayerFaction(bool flag) { OnlinePicked = flag ? 1 : 0; }
+  bool HasOrdersOnline() const { return OnlineOrdersListed == 1; }
+  void SetOrdersOnline(bool flag) { OnlineOrdersListed = flag ? 1 : 0; }
+
+  // ---- Prisoner counters by faction tag ("XXX": all rows) ----
+  std::string GetPrisonersKeys() const;
+  int32_t GetPrisoners(std::string_view tag) const;
+  int32_t GetPrisonersTotal() const;
+  void ChangePrisoners(std::string_view tag, int32_t delta);
+
+  // ---- The asset stock (asset: a merchandise UID) ----
+  int32_t GetResource(int32_t asset) const;
+  void SetResource(int32_t asset, int32_t amount);
+  void ChangeResource(int32_t asset, int32_t delta);
+  // The trade area is not used.
+  void ChangeResource(int32_t asset, int32_t delta, int32_t tradeAreaUID);
+  // Adds each pair of list to target (nullptr: the stock), a result below 1 removing the pair.
+  void AddResources(const TDoubleList& list, TDoubleList* target);
+  bool HasResource(int32_t asset, int32_t amount) const;
+  // Sets MissingAsset to the first pair not covered, -1 when all are.
+  bool CanPayResources(const TDoubleList& list);
+  // Pays every pair, or nothing when one is not covered (false).
+  bool PayResources(const TDoubleList& list);
+  int32_t GetStockValue() const;
+
+  // ---- Cost records ----
+  void GetAssetsRec(TAssetsRec& record);
+  bool CanChangeAssets(const TAssetsRec& cost, int32_t margin);
+  void AddAssets(const TAssetsRec& record);
+  void PayAssets(const TAssetsRec& cost, int32_t margin, bool force);
+  int32_t GetMoneyReserve() const { return 0; }
+  // areaUID -1: every region record.
+  void GetRegionsIncome(int32_t areaUID, TAssetsRec& record);
+  void GetRegionsProduction(int32_t areaUID, TAssetsRec& record);
+  void GetTotalStock(int32_t areaUID, TAssetsRec& record);
   // True while the faction can be picked (it is not Unselectable).
   bool IsInGame() const;
   // True when the clear text is the faction's game password.
@@ -307,6 +504,17 @@ class TFaction {
   int32_t CapitalRegionUID = -1;
   int32_t RailPoolCache = 0;
   int32_t RiverPoolCache = 0;
+  // Inflation gathered by AddAssets and PayAssets; the game-actor step
+  // writes it to the inflation asset.
+  int32_t PendingInflation = 0;
+  // The asset of the first pair CanPayResources found uncovered; -1 none.
+  int32_t MissingAsset = -1;
+  // -1: not computed.
+  int32_t SupplyStockCache = -1;
+  int32_t AmmoStockCache = -1;
+  int32_t PowerStockCache = -1;
+  int32_t RailUsedCache = -1;
+  int32_t RiverUsedCache = -1;
 
  private:
   explicit TFaction(TFactions* factions);
@@ -324,6 +532,15 @@ class TFaction {
   std::string LogName() const;
   // The resolved first part of the custom names, when they are set.
   const std::string* CustomName() const;
+  // Part `part` of a custom text slot, resolved and cached, when the slot is
+  // long enough to count; nullptr otherwise.
+  std::optional<std::string> CustomPart(int32_t slot, int32_t part) const;
+  int32_t GetTax(int32_t key);
+  void SetTax(int32_t key, int32_t value);
+  TColour GetCustomColour(int32_t part, TColour TFactionDef::*field);
+  void CalcRegionStocks();
+  // The amount of a named asset, after moving a positive legacy amount into the stock.
+  int32_t TakeLegacy(int32_t asset, int32_t& legacy);
 
   mutable std::string nameCache_;  // the resolved custom name
 };

@@ -5,6 +5,14 @@
 
 namespace tolk {
 
+namespace {
+
+const TFactionGameLinkOverrides* Overrides = nullptr;
+
+}  // namespace
+
+void SetFactionGameLinkOverrides(const TFactionGameLinkOverrides* overrides) { Overrides = overrides; }
+
 bool HostIsHosting() {
   TOLK_NOT_BUILT("THost.Hosting");
   return false;
@@ -51,10 +59,14 @@ void GameSetMapView(int32_t, int32_t) { TOLK_NOT_BUILT("TGameSim.MapView"); }
 void GameProgressTick() { TOLK_NOT_BUILT("TGameSim.ProgressTick"); }
 
 const TMerchandises* GameMerchandises() {
+  if (Overrides && Overrides->GameMerchandises) return Overrides->GameMerchandises();
   TOLK_NOT_BUILT("TGameSim.Merchandises");
   return nullptr;
 }
 
-void UpdateRegionCommons(int32_t, int32_t) { TOLK_NOT_BUILT("TRegionCmns.Update"); }
+void UpdateRegionCommons(int32_t regionUID, int32_t flags) {
+  if (Overrides && Overrides->UpdateRegionCommons) return Overrides->UpdateRegionCommons(regionUID, flags);
+  TOLK_NOT_BUILT("TRegionCmns.Update");
+}
 
 }  // namespace tolk

@@ -1,6 +1,7 @@
 // What the factions ask of the game root, the shared region state and the turn processor.
 #pragma once
 #include <cstdint>
+#include <functional>
 
 namespace tolk {
 
@@ -34,5 +35,15 @@ const TMerchandises* GameMerchandises();
 // Refreshes one region's shared state (flag 16 after a change of control,
 // loyalty, stacks or structures).
 void UpdateRegionCommons(int32_t regionUID, int32_t flags);
+
+// Stand-ins that tests put in place of the calls above, one per call: a call
+// whose stand-in is set answers through it, any other one as described above.
+struct TFactionGameLinkOverrides {
+  std::function<const TMerchandises*()> GameMerchandises;
+  std::function<void(int32_t, int32_t)> UpdateRegionCommons;
+};
+// Puts the stand-ins in place until the next call; nullptr takes them away.
+// The table must outlive its use.
+void SetFactionGameLinkOverrides(const TFactionGameLinkOverrides* overrides);
 
 }  // namespace tolk

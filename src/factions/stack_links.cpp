@@ -14,4 +14,51 @@ bool StackSeenBy(const TGroup&, TFaction*) {
   return false;
 }
 
+bool UnitCanBreakCombination(const TUnit&) {
+  TOLK_NOT_BUILT("TUnit.CanBreakCombination");
+  return false;
+}
+
+bool UnitBreakCombination(TUnit&, bool, bool) {
+  TOLK_NOT_BUILT("TUnit.BreakCombination");
+  return false;
+}
+
+void UnitCheckCombiConsistency(TUnit&) { TOLK_NOT_BUILT("TUnit.CheckCombiConsistency"); }
+
+int32_t UnitAvgCohesion(const TUnit&) {
+  TOLK_NOT_BUILT("TUnit.GetAvgCohesion");
+  return 0;
+}
+
+bool StackMakeDamage(TGroup&, TDamageOrder&) {
+  TOLK_NOT_BUILT("TGroup.MakeDamage");
+  return false;
+}
+
+bool StackHasUnitOfDomain(const TGroup&, int32_t, bool) {
+  TOLK_NOT_BUILT("TGroup.HasUnitOfDomain");
+  return false;
+}
+
+int32_t StackAvgStrengthPct(const TGroup&) {
+  TOLK_NOT_BUILT("TGroup.GetAvgStrengthPct");
+  return 0;
+}
+
+int32_t StackAvgCohesionPct(const TGroup&) {
+  TOLK_NOT_BUILT("TGroup.GetAvgCohesionPct");
+  return 0;
+}
+
+int32_t StackPower(const TGroup&) {
+  TOLK_NOT_BUILT("TGroup.GetPower");
+  return 0;
+}
+
+bool RegionIsUncolonized(int32_t) {
+  TOLK_NOT_BUILT("TRegionCmns.IsUncolonized");
+  return false;
+}
+
 }  // namespace tolk

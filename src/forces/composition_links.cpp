@@ -2,12 +2,13 @@
 #include "forces/composition_links.h"
 
 #include "core/not_built.h"
+#include "factions/faction.h"
 
 namespace tolk {
 
-bool FactionKillGroup(TFaction&, TGroup&) {
-  TOLK_NOT_BUILT("TFaction.KillGroup");
-  return false;
+bool FactionKillGroup(TFaction& faction, TGroup& group) {
+  TGroup* killed = &group;
+  return faction.KillGroup(killed, true);
 }
 
 void FactionRelinkHQs(TFaction&) { TOLK_NOT_BUILT("TFaction.RelinkHQs"); }

@@ -31,9 +31,8 @@ std::string FactionFreeUnitName(TFaction&, const TUnitDef&) {
   return {};
 }
 
-std::string FactionGroupLabel(TFaction&, TGroup&, bool) {
-  TOLK_NOT_BUILT("TFaction.GetGroupLabel");
-  return {};
+std::string FactionGroupLabel(TFaction& faction, TGroup& group, bool asLandStack) {
+  return faction.GetGroupLabel(group, asLandStack);
 }
 
 int32_t FactionCurrentModel(TFaction&, int32_t modelUID) {

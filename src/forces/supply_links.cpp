@@ -2,6 +2,7 @@
 #include "forces/supply_links.h"
 
 #include "core/not_built.h"
+#include "factions/faction.h"
 #include "forces/models.h"
 
 namespace tolk {
@@ -31,15 +32,9 @@ int32_t HostCurrentDay() {
   return 0;
 }
 
-uint8_t FactionLossKind(const TFaction& /*faction*/) {
-  TOLK_NOT_BUILT("TFaction.LossKind");
-  return 6;
-}
+uint8_t FactionLossKind(const TFaction& faction) { return faction.LossCause; }
 
-TLossList* FactionLosses(TFaction& /*faction*/) {
-  TOLK_NOT_BUILT("TFaction.Losses");
-  return nullptr;
-}
+TLossList* FactionLosses(TFaction& faction) { return &faction.Losses; }
 
 TMapAleas* GameMapHazards() {
   TOLK_NOT_BUILT("TGameSim.MapAleas");

@@ -1,0 +1,81 @@
+// The calls of the faction's asset, accessor and stack rules into collaborators; each one not written yet is marked until it is wired.
+#include "factions/faction_rule_links.h"
+
+#include "core/assets.h"
+#include "core/not_built.h"
+#include "factions/faction.h"
+
+namespace tolk::faction_links {
+
+namespace {
+
+const TFactionRuleLinkOverrides* Overrides = nullptr;
+
+template <typename Hook>
+const Hook* StandIn(Hook TFactionRuleLinkOverrides::*member) {
+  if (!Overrides || !(Overrides->*member)) return nullptr;
+  return &(Overrides->*member);
+}
+
+}  // namespace
+
+void SetFactionRuleLinkOverrides(const TFactionRuleLinkOverrides* overrides) { Overrides = overrides; }
+
+int32_t MerchandisePrice(int32_t merchandiseUID) {
+  if (const auto* hook = StandIn(&TFactionRuleLinkOverrides::MerchandisePrice)) return (*hook)(merchandiseUID);
+  TOLK_NOT_BUILT("TEcoModule.GetMerchandisePrice");
+  return 0;
+}
+
+void RegionAssetsProduction(TRegion& region, TAssetsRec& record) {
+  ClearCost(record);
+  if (const auto* hook = StandIn(&TFactionRuleLinkOverrides::RegionAssetsProduction)) return (*hook)(region, record);
+  TOLK_NOT_BUILT("TRegion.GetAssetsProduction");
+}
+
+void RegionRegionalProduction(TRegion& region, TAssetsRec& record) {
+  ClearCost(record);
+  if (const auto* hook = StandIn(&TFactionRuleLinkOverrides::RegionRegionalProduction))
+    return (*hook)(region, record);
+  TOLK_NOT_BUILT("TRegion.GetRegionalProduction");
+}
+
+int32_t RegionGroupKey(int32_t regionUID) {
+  if (const auto* hook = StandIn(&TFactionRuleLinkOverrides::RegionGroupKey)) return (*hook)(regionUID);
+  TOLK_NOT_BUILT("TRegionDef.GroupKey");
+  return -1;
+}
+
+bool FactionInTotalWar(const TFaction& faction) {
+  if (const auto* hook = StandIn(&TFactionRuleLinkOverrides::FactionInTotalWar)) return (*hook)(faction);
+  TOLK_NOT_BUILT("TFaction.IsInTotalWar");
+  return false;
+}
+
+int32_t FactionTaxBase(const TFaction& faction, int32_t key) {
+  if (const auto* hook = StandIn(&TFactionRuleLinkOverrides::FactionTaxBase)) return (*hook)(faction, key);
+  TOLK_NOT_BUILT("TFaction.GetTaxBase");
+  return 0;
+}
+
+int32_t FactionVictoryRank(TFaction& faction) {
+  if (const auto* hook = StandIn(&TFactionRuleLinkOverrides::FactionVictoryRank)) return (*hook)(faction);
+  TOLK_NOT_BUILT("TFaction.CalcScores");
+  // Fifth or lower earns no diplomats from the rank.
+  return 5;
+}
+
+int32_t FactionRulersDiplomacy(const TFaction& faction) {
+  if (const auto* hook = StandIn(&TFactionRuleLinkOverrides::FactionRulersDiplomacy)) return (*hook)(faction);
+  TOLK_NOT_BUILT("TRulerList.GetDiplomacyRating");
+  return 0;
+}
+
+void CopyStackSettings(TGroup&, TGroup&) { TOLK_NOT_BUILT("TGroup.CopyFrom"); }
+
+void MakeLossEvents(TFaction& faction, const TLoss& loss) {
+  if (const auto* hook = StandIn(&TFactionRuleLinkOverrides::MakeLossEvents)) return (*hook)(faction, loss);
+  TOLK_NOT_BUILT("TGameEvents.MakeLossEvents");
+}
+
+}  // namespace tolk::faction_links

@@ -1,0 +1,268 @@
+// Tests of a faction's stacks: creation, killing and sub-unit removal keeping every list and the UID index right, look-ups, labels and the sorted work lists.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "definitions/factions.h"
+#include "faction_fixture.h"
+#include "factions/faction.h"
+#include "factions/factions.h"
+#include "factions/game_links.h"
+#include "forces/force_index.h"
+#include "forces/forces_constants.h"
+#include "forces/group.h"
+#include "forces/models.h"
+#include "forces/sub_unit.h"
+#include "forces/unit.h"
+#include "forces/unit_defs.h"
+#include "map/region.h"
+
+namespace tolk::testing {
+namespace {
+
+// Models: 1 Ardenian line infantry (10 hits), 2 a land leader, 3 a foreign
+// ship. Definitions: 0 three infantry, 1 the leader, 2 two ships.
+class FactionStacksTest : public FactionTest {
+ protected:
+  static constexpr int32_t Infantry = 1, Leader = 2, Ship = 3;
+  static constexpr int32_t BrigadeDef = 0, LeaderDef = 1, SquadronDef = 2;
+  static constexpr int32_t Capital = 5, Coast = 6;
+
+  FactionStacksTest() {
+    Models = std::make_unique<TModels>();
+    AddModel(0, "Unknown element", 199, 1, 0, LandKind, "CMN");
+    AddModel(Infantry, "Line infantry", 21, 10, 0, LandKind, "ARD");
+    AddModel(Leader, "General Brun", FamilyLeader, 1, 2, LandKind, "ARD");
+    AddModel(Ship, "Frigate", 91, 8, 0, NavalKind, "VOL");
+    Models->Checked = true;
+    UnitDefs = std::make_unique<TListUnitDefs>();
+    AddDef(BrigadeDef, "Line Brigade", Infantry, 3);
+    AddDef(LeaderDef, "General Brun", Leader, 1);
+    AddDef(SquadronDef, "Frigate Squadron", Ship, 2);
+    links_.UpdateRegionCommons = [this](int32_t region, int32_t flags) { updates_.push_back({region, flags}); };
+    SetFactionGameLinkOverrides(&links_);
+    Ard = AddFaction(0);
+    Vol = AddFaction(1);
+  }
+  ~FactionStacksTest() override {
+    SetFactionGameLinkOverrides(nullptr);
+    ResetGameFactions();
+    TForceIndex::Reset();
+    ResetUnitDefs();
+    ResetModels();
+  }
+
+  static void AddModel(int32_t uid, const std::string& name, int32_t family, int32_t hits, int32_t rank, int32_t kind,
+                       const std::string& nation) {
+    auto model = std::make_unique<TModel>();
+    model->UID = uid;
+    model->Name = name;
+    model->Family = family;
+    model->Hits = hits;
+    model->Cohesion = 50;
+    model->LeaderRank = rank;
+    model->LandLeader = rank > 0;
+    model->Kind = kind;
+    model->Domain = kind == NavalKind ? fdNaval : fdLand;
+    model->NationTag = nation;
+    Models->Add(std::move(model));
+  }
+
+  static void AddDef(int32_t uid, const std::string& name, int32_t model, int32_t count) {
+    auto def = std::make_unique<TUnitDef>();
+    def->UID = uid;
+    def->Name = name;
+    def->ModelTypes.Add(model, count);
+    UnitDefs->Add(std::move(def));
+  }
+
+  TRegion* Record(TFaction& faction, int32_t region) { return faction.Regions->Fetch(region, true); }
+
+  // A stack of the faction in the region holding one full unit of each definition given.
+  TGroup* Stack(TFaction& faction, int32_t region, const std::string& name, std::vector<int32_t> defs) {
+    TGroup* group = faction.CreateGroup(Record(faction, region), -2, 1, false, 0, LandKind, name);
+    for (int32_t def : defs) {
+      TUnit* unit = group->CreateUnit(def, -2, 2, "Unit of " + name);
+      unit->CreateSubUnitsFromDef(-1, -1, -1, 0);
+    }
+    return group;
+  }
+
+  std::vector<std::string> GroupNames(const TFaction& faction) const {
+    std::vector<std::string> names;
+    for (const TGroup* group : faction.GroupsWorkList) names.push_back(group->Name);
+    return names;
+  }
+
+  TFactionGameLinkOverrides links_;
+  std::vector<std::pair<int32_t, int32_t>> updates_;
+  TFaction* Ard = nullptr;
+  TFaction* Vol = nullptr;
+};
+
+TEST_F(FactionStacksTest, CreatingAndKillingAStackKeepsTheFactionTheRecordAndTheIndexRight) {
+  TGroup* group = Ard->CreateGroup(Record(*Ard, Capital), -2, 2, false, 3, LandKind, "Guard of the Vaux");
+  ASSERT_NE(group, nullptr);
+  const int32_t uid = group->UID;
+  EXPECT_EQ(group->FactionUID, Ard->UID);
+  EXPECT_EQ(group->StartSubSpace, Capital);
+  EXPECT_EQ(group->EndSubSpace, Capital);
+  EXPECT_EQ(group->StartGameSpace, MainMapUID);
+  EXPECT_EQ(group->Posture, 2);
+  EXPECT_EQ(group->Entrenchment, 3);
+  EXPECT_EQ(Ard->GroupCount(), 1);
+  EXPECT_EQ(Record(*Ard, Capital)->Groups, std::vector<TGroup*>{group});
+  EXPECT_EQ(TForceIndex::FindGroup(uid), group);
+  EXPECT_EQ(Ard->GetGroupByUID(uid, true), group);
+  EXPECT_EQ(Vol->GetGroupByUID(uid, true), nullptr);  // another faction's stack is not found
+
+  TUnit* unit = group->CreateUnit(BrigadeDef, -2, 2, "First Brigade");
+  unit->CreateSubUnitsFromDef(-1, -1, -1, 0);
+  const int32_t unitUID = unit->UID;
+  const int32_t subUID = unit->GetSubUnit(0)->UID;
+  EXPECT_FALSE(Ard->KillGroup(group, true));  // not empty
+  EXPECT_EQ(CountLogLinesWith({"[Error    ]", "TFaction.KillGroup", "Group is not empty (UID/Name/Count)"}), 1);
+  ASSERT_NE(group, nullptr);
+  EXPECT_EQ(Ard->GroupCount(), 1);
+  EXPECT_TRUE(Ard->KillGroup(group, false));
+  EXPECT_EQ(group, nullptr);
+  EXPECT_EQ(Ard->GroupCount(), 0);
+  EXPECT_TRUE(Record(*Ard, Capital)->Groups.empty());
+  EXPECT_EQ(TForceIndex::FindGroup(uid), nullptr);
+  EXPECT_EQ(TForceIndex::FindUnit(unitUID), nullptr);
+  EXPECT_EQ(TForceIndex::FindSubUnit(subUID), nullptr);
+  EXPECT_EQ(updates_.back(), std::make_pair(Capital, 16));
+}
+
+TEST_F(FactionStacksTest, AUnitRaisedAsARecruitStartsWeakAndHalted) {
+  TGroup* group = Ard->CreateUnitInRegion(Coast, BrigadeDef, true, true);
+  ASSERT_NE(group, nullptr);
+  ASSERT_EQ(group->Count(), 1);
+  TUnit* unit = group->GetUnit(0);
+  ASSERT_EQ(unit->Count(), 3);
+  for (int32_t i = 0; i < unit->Count(); ++i) {
+    EXPECT_EQ(unit->GetSubUnit(i)->Hits, 1);
+    EXPECT_EQ(unit->GetSubUnit(i)->Halted, 1);
+    EXPECT_EQ(TForceIndex::FindSubUnit(unit->GetSubUnit(i)->UID), unit->GetSubUnit(i));
+  }
+  EXPECT_EQ(unit->InProduction, 1);
+  EXPECT_EQ(Record(*Ard, Coast)->Groups, std::vector<TGroup*>{group});
+  EXPECT_EQ(TForceIndex::FindUnit(unit->UID), unit);
+
+  // Not as a recruit: full figures, nothing halted; a lone leader is never weakened.
+  TGroup* regular = Ard->CreateUnitInRegion(Coast, BrigadeDef, true, false);
+  EXPECT_EQ(regular->GetUnit(0)->GetSubUnit(0)->Hits, 10);
+  EXPECT_EQ(regular->GetUnit(0)->InProduction, 0);
+  TGroup* general = Ard->CreateUnitInRegion(Coast, LeaderDef, true, true);
+  EXPECT_EQ(general->GetUnit(0)->GetSubUnit(0)->Halted, 0);
+  EXPECT_EQ(Ard->GroupCount(), 3);
+  // An unknown definition makes no stack.
+  EXPECT_EQ(Ard->CreateUnitInRegion(Coast, 42, false, false), nullptr);
+  EXPECT_EQ(Ard->GroupCount(), 3);
+}
+
+TEST_F(FactionStacksTest, RemovingTheLastSubUnitKillsTheStack) {
+  TGroup* group = Stack(*Ard, Capital, "Guard", {BrigadeDef});
+  const int32_t groupUID = group->UID;
+  TUnit* unit = group->GetUnit(0);
+  const int32_t unitUID = unit->UID;
+  TSubUnit* first = unit->GetSubUnit(0);
+  const int32_t firstUID = first->UID;
+  EXPECT_FALSE(Ard->RemoveSubUnit(first));
+  EXPECT_EQ(unit->Count(), 2);
+  EXPECT_EQ(TForceIndex::FindSubUnit(firstUID), nullptr);
+  EXPECT_EQ(updates_.back(), std::make_pair(Capital, 16));
+  EXPECT_FALSE(Ard->RemoveSubUnit(unit->GetSubUnit(0)));
+  EXPECT_TRUE(Ard->RemoveSubUnit(unit->GetSubUnit(0)));
+  EXPECT_EQ(Ard->GroupCount(), 0);
+  EXPECT_TRUE(Record(*Ard, Capital)->Groups.empty());
+  EXPECT_EQ(TForceIndex::FindGroup(groupUID), nullptr);
+  EXPECT_EQ(TForceIndex::FindUnit(unitUID), nullptr);
+
+  // The emptied unit leaves a stack that still holds another one.
+  TGroup* pair = Stack(*Ard, Capital, "Pair", {LeaderDef, BrigadeDef});
+  EXPECT_FALSE(Ard->RemoveSubUnit(pair->GetUnit(0)->GetSubUnit(0)));
+  EXPECT_EQ(pair->Count(), 1);
+  EXPECT_EQ(Ard->GroupCount(), 1);
+}
+
+TEST_F(FactionStacksTest, LookUpsFindOnlyTheFactionsOwnForces) {
+  TGroup* own = Stack(*Ard, Capital, "Guard", {BrigadeDef});
+  TGroup* foreign = Stack(*Vol, Capital, "Raiders", {BrigadeDef});
+  TUnit* unit = own->GetUnit(0);
+  EXPECT_EQ(Ard->GetUnitByUID(unit->UID, false), unit);
+  EXPECT_EQ(Ard->GetSubUnitByUID(unit->GetSubUnit(1)->UID, false), unit->GetSubUnit(1));
+  EXPECT_EQ(Ard->GetUnitByUID(foreign->GetUnit(0)->UID, true), nullptr);
+  EXPECT_EQ(CountLogLinesWith({"TFaction.GetUnitByUID"}), 0);
+  const int32_t foreignSub = foreign->GetUnit(0)->GetSubUnit(0)->UID;
+  EXPECT_EQ(Ard->GetSubUnitByUID(foreignSub, false), nullptr);
+  EXPECT_EQ(CountLogLinesWith({"[Critical ]", "TFaction.GetSubUnitByUID", "The subunit of UID", "was not found"}), 1);
+
+  unit->GetSubUnit(2)->Name = "  Old Guard ";
+  EXPECT_EQ(Ard->GetSubUnitByName(" Old Guard", true), unit->GetSubUnit(2));
+  EXPECT_EQ(Ard->GetSubUnitByName("old guard", true), nullptr);
+  EXPECT_EQ(Ard->GetSubUnitByName("Nobody", false), nullptr);
+  EXPECT_EQ(CountLogLinesWith({"[Critical ]", "TFaction.GetSubUnitByName", "The subunit of Name", "Nobody"}), 1);
+}
+
+TEST_F(FactionStacksTest, StacksSortByNameWithLeadingSingleDigitsCountedAsThreeDigits) {
+  for (const char* name : {"12th Corps", "5th Corps", "105th Corps", "Alpine Corps"})
+    Stack(*Ard, Capital, name, {BrigadeDef});
+  Ard->BuildGroupsList(1, -1);
+  EXPECT_EQ(GroupNames(*Ard), (std::vector<std::string>{"5th Corps", "105th Corps", "12th Corps", "Alpine Corps"}));
+  Ard->BuildGroupsList(2, 509);  // independent stacks, all of them; ties by UID descending
+  EXPECT_EQ(GroupNames(*Ard), (std::vector<std::string>{"Alpine Corps", "105th Corps", "5th Corps", "12th Corps"}));
+  Ard->BuildGroupsList(2, 508);
+  EXPECT_TRUE(Ard->GroupsWorkList.empty());
+  Ard->BuildGroupsList(6, -1);  // a key without a value leaves the list empty
+  EXPECT_TRUE(Ard->GroupsWorkList.empty());
+}
+
+TEST_F(FactionStacksTest, UnitsSortedByRegionLeaveOutUnitsWithoutSubUnits) {
+  TGroup* group = Stack(*Ard, Capital, "Guard", {BrigadeDef, LeaderDef});
+  TUnit* bare = group->CreateUnit(BrigadeDef, -2, 2, "Cadre");  // no sub-units
+  Stack(*Ard, Coast, "Fleet", {SquadronDef});
+  Ard->BuildUnitsList(0, -1);
+  EXPECT_EQ(Ard->UnitsWorkList.size(), 3u);
+  EXPECT_EQ(std::count(Ard->UnitsWorkList.begin(), Ard->UnitsWorkList.end(), bare), 0);
+  Ard->BuildUnitsList(2, -1);  // by sub-unit count: 3, 2, 1, 0
+  ASSERT_EQ(Ard->UnitsWorkList.size(), 4u);
+  EXPECT_EQ(Ard->UnitsWorkList[0]->Count(), 3);
+  EXPECT_EQ(Ard->UnitsWorkList[1]->Count(), 2);
+  EXPECT_EQ(Ard->UnitsWorkList[2]->Count(), 1);
+  EXPECT_EQ(Ard->UnitsWorkList[3], bare);
+  Ard->BuildUnitsList(2, 0);  // land-leader units only
+  ASSERT_EQ(Ard->UnitsWorkList.size(), 1u);
+  EXPECT_EQ(Ard->UnitsWorkList[0]->Count(), 1);
+  Ard->BuildUnitsList(2, 198);  // naval-leader units only: none
+  EXPECT_TRUE(Ard->UnitsWorkList.empty());
+}
+
+TEST_F(FactionStacksTest, AStacksLabelCarriesTheFirstFreeNumberOfItsKind) {
+  TFactionDef* def = FactionDefs->Get(0);
+  def->NativeTag = "ARD|";
+  def->DetachName = "Corps";
+  def->ForceName = "Corps";
+  def->GroupNumbering = 0;
+  Stack(*Ard, Capital, "I. Corps", {BrigadeDef});
+  Stack(*Ard, Capital, "II. Corps", {BrigadeDef});
+  TGroup* third = Stack(*Ard, Coast, "Newcomers", {BrigadeDef});
+  EXPECT_EQ(Ard->GetFreeGroupNumber(*third), 3);
+  EXPECT_EQ(Ard->GetGroupLabel(*third, false), "III. Corps");
+  def->GroupNumbering = 1;
+  EXPECT_EQ(Ard->GetGroupLabel(*third, false), "1. Corps");  // no digits in the other names
+  Ard->GetGroup(0)->Name = "1. Corps";
+  Ard->GetGroup(1)->Name = "2. Corps";
+  EXPECT_EQ(Ard->GetGroupLabel(*third, false), "3. Corps");
+  // A foreign nation's stack gets no number.
+  TGroup* fleet = Stack(*Ard, Coast, "Fleet", {SquadronDef});
+  def->FleetName = "Squadron";
+  EXPECT_EQ(Ard->GetGroupLabel(*fleet, false), "Squadron");
+  EXPECT_EQ(Ard->GetFreeUnitNumber(LandKind), 1);
+}
+
+}  // namespace
+}  // namespace tolk::testing
