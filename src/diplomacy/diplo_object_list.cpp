@@ -94,14 +94,33 @@ bool TDiploObjectList::IndexItem(int32_t index) {
   return true;
 }
 
+bool TDiploObjectList::LookupStale() const {
+  // A table built before the faction definitions or the options were read
+  // would leave every later item out of the searches.
+  return !lookupBuilt_ || lookupRows_ != (FactionDefs ? FactionDefs->Count() : 0) ||
+         lookupColumns_ != GameDiplomacyDefs().Count();
+}
+
+void TDiploObjectList::EnsureLookup() {
+  if (LookupStale()) BuildLookup();
+}
+
 int32_t TDiploObjectList::Add(std::unique_ptr<TDiploObject> item) {
   if (!item) return -1;
-  if (useLookup_ && !lookupBuilt_) BuildLookup();
   item->Owner = this;
   items_.push_back(std::move(item));
   const int32_t index = Count() - 1;
-  if (useLookup_ && !IndexItem(index))
-    WriteLog({"TDiploObjectList.Add", "Can't add uninitialized diplo object"}, LogError);
+  if (!useLookup_) return index;
+  bool indexed = false;
+  if (LookupStale()) {
+    BuildLookup();
+    const TDiploObject& added = *items_.back();
+    const TFaction* sender = added.GetSender(true);
+    indexed = sender && Cell(sender->DefUID, added.DefIndex);
+  } else {
+    indexed = IndexItem(index);
+  }
+  if (!indexed) WriteLog({"TDiploObjectList.Add", "Can't add uninitialized diplo object"}, LogError);
   return index;
 }
 
@@ -177,7 +196,7 @@ TDiploObject* TDiploObjectList::FetchDiploObjectUniDir(const TFaction& sender, c
         return item.get();
     return nullptr;
   }
-  if (!lookupBuilt_) BuildLookup();
+  EnsureLookup();
   const std::vector<int32_t>* cell = Cell(sender.DefUID, option);
   if (!cell) return nullptr;
   for (int32_t index : *cell) {
@@ -202,7 +221,7 @@ int32_t TDiploObjectList::FetchDiploObjectsUniDir(const TFaction& sender, const 
                                                   std::vector<TDiploObject*>& list) {
   if (clear) list.clear();
   if (useLookup_) {
-    if (!lookupBuilt_) BuildLookup();
+    EnsureLookup();
     for (int32_t option = 0; option < lookupColumns_; ++option) {
       const std::vector<int32_t>* cell = Cell(sender.DefUID, option);
       if (!cell || cell->empty()) continue;

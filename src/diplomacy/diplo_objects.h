@@ -190,6 +190,8 @@ class TDiploObjectList {
  private:
   void BuildLookup();
   void ClearLookup();
+  bool LookupStale() const;
+  void EnsureLookup();
   // Adds the item at index to its cell; false when it has no cell.
   bool IndexItem(int32_t index);
   std::vector<int32_t>* Cell(int32_t defUID, int32_t option);

@@ -38,13 +38,9 @@ TDiplomacyDefList& GameDiplomacyDefs() { return *State()->Defs; }
 TDiploObjectList& GameDiploObjects() { return *State()->Items; }
 
 void SetGameDiplomacyDefs(std::unique_ptr<TDiplomacyDefList> defs) {
+  // The item list's look-up has a column per option; it is built anew for
+  // the new table when next used.
   State()->Defs = defs ? std::move(defs) : std::make_unique<TDiplomacyDefList>();
-  // The look-up has a column per option: it is built anew for the new table.
-  TDiploObjectList& items = GameDiploObjects();
-  if (items.UseLookup()) {
-    items.SetLookup(false);
-    items.SetLookup(true);
-  }
 }
 
 void ResetGameDiplomacy() { State().reset(); }

@@ -7,6 +7,7 @@
 #include "core/int_lists.h"
 #include "core/keyed_lists.h"
 #include "core/log.h"
+#include "definitions/factions.h"
 #include "diplomacy/diplomacy_defs.h"
 #include "diplomacy/game_diplomacy.h"
 #include "diplomacy/game_events.h"
@@ -280,6 +281,35 @@ TEST_F(DiploObjectTest, ItemsOutsideTheTableStayInTheListOutOfTheLookup) {
   std::vector<TDiploObject*> found;
   EXPECT_EQ(game.FetchDiploObjectsBiDir(*A, *B, true, found), 0);
   EXPECT_EQ(game.Validate(*game.Get(0)), -1) << "a sender that is no faction of the game";
+}
+
+TEST_F(DiploObjectTest, TheLookupFollowsDefinitionsReadAfterIt) {
+  TDiploObjectList& game = GameDiploObjects();
+  TDiploObject* first = AddInForce(A, B, OptCB);
+  std::vector<TDiploObject*> found;
+  EXPECT_EQ(game.FetchDiploObjectsBiDir(*A, *B, true, found), 1);
+  // A faction definition and an option read once the table exists.
+  TFactionDefStruc rec;
+  rec.UID = FactionDefs->Count();
+  rec.FactionTag = "NEW";
+  rec.Name = "New Nation";
+  FactionDefs->Add(std::make_unique<TFactionDef>(rec));
+  TFactions& factions = GameFactions();
+  TFaction* late = factions.GetFaction(factions.AddFaction(TFaction::Create(&factions, rec.UID)));
+  auto defs = std::make_unique<TDiplomacyDefList>();
+  for (int32_t i = 0; i < 10; ++i) {
+    auto def = std::make_unique<TDiplomacyDef>();
+    def->UID = i;
+    def->Name = "Option " + std::to_string(i);
+    def->Attributes = i == 9 ? "*Late*" : "*Other*";
+    defs->Add(std::move(def));
+  }
+  SetGameDiplomacyDefs(std::move(defs));
+  TDiploObject* added = AddInForce(late, A, 9);
+  EXPECT_EQ(CountLogLines("Can't add uninitialized diplo object"), 0);
+  EXPECT_EQ(game.FetchDiploObjectUniDir(*late, *A, 9), added);
+  EXPECT_EQ(game.FetchDiploObjectUniDir(*A, *B, OptCB), first);
+  EXPECT_TRUE(late->HasTreatyAttribWith(A, "*Late*", false, 1));
 }
 
 // ---- Validity ----
