@@ -116,6 +116,21 @@ class TGameEvents {
   void MoveLastEventTo(int32_t index);
   void Clear() { items_.clear(); }
 
+  // ---- Generic text messages (kinds 191 to 198, one per category) ----
+  // A message whose text is the template of title filled with the four
+  // texts; a category outside 1..7 counts as 0. Returns the message.
+  TGameEvent* AddTextEvent(const std::string& title, int32_t regionUID, int32_t category, const std::string& param1,
+                           const std::string& param2, const std::string& param3, const std::string& param4);
+  // The same message in the list of every faction of the game.
+  static void AddTextEventToAll(const std::string& title, int32_t regionUID, int32_t category,
+                                const std::string& param1, const std::string& param2, const std::string& param3,
+                                const std::string& param4);
+  // The same for every faction of the game other than the two UIDs (-1 for
+  // none); with first, each new message goes to the front of its list.
+  static void AddTextEventToOthers(const std::string& title, int32_t regionUID, int32_t category, int32_t exceptAUID,
+                                   int32_t exceptBUID, const std::string& param1, const std::string& param2,
+                                   const std::string& param3, const std::string& param4, bool first);
+
   // Stamped as OwnerUID on every message the list's posters build.
   int32_t OwnerUID;
 

@@ -9,6 +9,7 @@
 #include "core/log.h"
 #include "core/uids.h"
 #include "definitions/factions.h"
+#include "diplomacy/diplo_objects.h"
 #include "diplomacy/game_events.h"
 #include "factions/attribute_values.h"
 #include "factions/factions.h"
@@ -101,6 +102,8 @@ void TFaction::InitFaction() {
   Events = std::make_unique<TGameEvents>(UID);
   Regions = std::make_unique<TListRegions>(this);
   Attributes = std::make_unique<TFactionAtt>(this);
+  DiploObjects = std::make_unique<TDiploObjectList>(this, false);
+  DiploObjects2 = std::make_unique<TDiploObjectList>(this, false);
   DefUID = -1;
   TextSlots[TextDisplayName].clear();
   AutoRaise = 0;

@@ -16,6 +16,8 @@
 namespace tolk {
 
 class TFaction;
+class TDiploObject;
+class TDiploObjectList;
 class TFactionAtt;
 class TFactionDef;
 class TFactions;
@@ -80,6 +82,8 @@ class TFaction {
     TextOnlineKey = 51,
     TextPowerTotals = 54,
     TextCustomNames = 72,
+    TextDiploObjects = 75,
+    TextDiploObjects2 = 76,
   };
 
   // A new faction of the definition at defIndex (a faction added by its tag):
@@ -343,9 +347,54 @@ class TFaction {
   void CalcCICAbiMods();
   // Row 0..225, slot 0..200 or -1 for the value without scope.
   int32_t FM_GetFacModValue(int32_t row, int32_t slot = -1) const;
+
+  // ---- Relations and war state (the diplomacy rules) ----
+  // The relation value of the pair: 100 with itself, -100 with the rebels
+  // and the neutral population, -999 read as 0 (see the definition).
+  int32_t GetRelationship(const TFaction* other, bool checkRange) const;
+  // -999 when no faction carries the tag.
+  int32_t GetRelationshipByTag(std::string_view tag) const;
+  void AlterRelationship(const TFaction* other, int32_t value, bool add) const;
+  void AlterRelationshipByTag(std::string_view tag, int32_t value, bool add) const;
   bool IsEnemyOf(const TFaction* other) const;
+  bool IsEnemyOfUID(int32_t uid) const;
   bool IsAlliedWith(const TFaction* other) const;
+  bool IsAlliedWithUID(int32_t uid) const;
+  bool IsOtherAlly(const TFaction* other) const;
   bool IsNeutralTo(const TFaction* other) const;
+  bool IsHostileAtOrBelow(const TFaction* other, int32_t threshold) const;
+  bool IsAtWarWith(const TFaction* other) const;
+  bool IsAtPeaceWith(const TFaction* other) const;
+  bool IsMilitaryAllyOf(const TFaction* other) const;
+  bool HasCBAgainst(const TFaction* other) const;
+  bool DeclareWarTo(TFaction* target);
+  bool SettleWhitePeace(TFaction* other);
+  bool GiveCBAgainst(TFaction* other, std::string_view attribute);
+  bool HasTreatyAttribWith(const TFaction* other, std::string_view attrib, bool twoWay, int32_t minLevel) const;
+  bool GetTreatyAttribWith(std::vector<TDiploObject*>& list, const TFaction* other, std::string_view attrib,
+                           bool twoWay, int32_t minLevel) const;
+  bool GetTreatyAttrib(std::vector<TDiploObject*>& list, std::string_view attrib, int32_t minLevel) const;
+  // The one war item of the pair; duplicates are removed but for the last.
+  TDiploObject* GetWarObject(const TFaction* other) const;
+  int32_t CountNonWarItemsWith(const TFaction* other) const;
+  bool IsAtWar() const;
+  bool IsAtPeace() const;
+  bool IsAtPeaceWithAll() const;
+  bool IsInLimitedWar() const;
+  bool IsInTotalWar() const;
+  bool GetNationalThreats() const;
+  bool IsAtPeaceUnthreatened() const;
+  bool IsNationThreatened();
+  bool IsAtWarUnthreatened();
+  bool OwnsAnyRegion() const;
+  int32_t GetWarOpponents(std::vector<TFaction*>& list, bool asDeclarer, bool asTarget, int32_t minLevel) const;
+  int32_t CountWarOpponents(bool asDeclarer, bool asTarget, int32_t minLevel) const;
+  void GetDipSupporters(std::vector<TFaction*>& list) const;
+  void GetMilitaryPartners(std::vector<TFaction*>& list) const;
+  int32_t GetDipSupportersPower() const;
+  int32_t GetMilitaryPartnersPower() const;
+  // kind -1 all domains, 0 land, 1 naval, 2 the third domain.
+  TFaction* FindStrongestEnemy(int32_t kind) const;
 
   // ---- Back references ----
   TFactions* Factions = nullptr;  // the owning list; not owned
@@ -448,6 +497,8 @@ class TFaction {
   TDoubleList IntrinsicProdCoeffs;
   TDoubleList ResDiscoveryPercs;
   std::unique_ptr<TFactionAtt> Attributes;
+  std::unique_ptr<TDiploObjectList> DiploObjects;   // outgoing: what the faction sends this turn, its crisis plans
+  std::unique_ptr<TDiploObjectList> DiploObjects2;  // incoming: requests waiting for its answer
   std::vector<TGroup*> GroupsList;  // not owned
   TIntList NationalRegions;
   TIntList BaseNationalRegions;

@@ -39,19 +39,4 @@ int32_t TFaction::FM_GetFacModValue(int32_t, int32_t) const {
   return 0;
 }
 
-bool TFaction::IsEnemyOf(const TFaction*) const {
-  TOLK_NOT_BUILT("TFaction.IsEnemyOf");
-  return false;
-}
-
-bool TFaction::IsAlliedWith(const TFaction*) const {
-  TOLK_NOT_BUILT("TFaction.IsAlliedWith");
-  return false;
-}
-
-bool TFaction::IsNeutralTo(const TFaction*) const {
-  TOLK_NOT_BUILT("TFaction.IsNeutralTo");
-  return false;
-}
-
 }  // namespace tolk

@@ -9,6 +9,7 @@
 #include "core/save_blocks.h"
 #include "core/strings.h"
 #include "core/uids.h"
+#include "diplomacy/diplo_objects.h"
 #include "diplomacy/game_events.h"
 #include "factions/attribute_values.h"
 #include "factions/faction.h"
@@ -141,6 +142,8 @@ void TFaction::RefreshTextsFromLists() {
   for (const std::string& rule : AttackRules) rules += "|" + EncodeFieldText(rule);
   TextSlots[TextAttackRules] = rules;
   TextSlots[TextPrisoners] = Prisoners.Serialize();
+  TextSlots[TextDiploObjects] = DiploObjects->Serialize();
+  TextSlots[TextDiploObjects2] = DiploObjects2->Serialize();
 }
 
 bool TFaction::Serialize(TextLines& lines) { return Serialize(lines, TFactionBlockContext::FromGame()); }
@@ -249,6 +252,8 @@ void TFaction::ReadListsFromTexts() {
   // The readers of these take an empty text for "nothing".
   Prisoners.Unserialize(TextSlots[TextPrisoners]);
   Attributes->UnSerialize(Trim(TextSlots[TextAttributes]));
+  DiploObjects->UnSerialize(TextSlots[TextDiploObjects]);
+  DiploObjects2->UnSerialize(TextSlots[TextDiploObjects2]);
   for (std::string_view rule : WordFields(TextSlots[TextAttackRules], '|')) AttackRules.push_back(DecodeSaveText(rule));
 }
 

@@ -166,20 +166,17 @@ std::string FactionNewStrucName(TFaction& faction, const TStrucDef& def) {
 
 bool FactionIsAtWarWith(const TFaction& faction, const TFaction& other) {
   if (const auto* hook = StandIn(&TMapLinkOverrides::FactionIsAtWarWith)) return (*hook)(faction, other);
-  TOLK_NOT_BUILT("TFaction.IsAtWarWith");
-  return false;
+  return faction.IsAtWarWith(&other);
 }
 
 bool FactionIsAlliedWithUID(const TFaction& faction, int32_t otherUID) {
   if (const auto* hook = StandIn(&TMapLinkOverrides::FactionIsAlliedWithUID)) return (*hook)(faction, otherUID);
-  TOLK_NOT_BUILT("TFaction.IsAlliedWithUID");
-  return false;
+  return faction.IsAlliedWithUID(otherUID);
 }
 
 bool FactionIsEnemyOfUID(const TFaction& faction, int32_t otherUID) {
   if (const auto* hook = StandIn(&TMapLinkOverrides::FactionIsEnemyOfUID)) return (*hook)(faction, otherUID);
-  TOLK_NOT_BUILT("TFaction.IsEnemyOfUID");
-  return false;
+  return faction.IsEnemyOfUID(otherUID);
 }
 
 int32_t ColonialAreaCapital(int32_t regionUID) {

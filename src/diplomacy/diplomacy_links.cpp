@@ -1,0 +1,118 @@
+// The calls the diplomacy code makes into faction rules, rulers, item effects and peace terms, until those are written.
+#include "diplomacy/diplomacy_links.h"
+
+#include "core/int_lists.h"
+#include "core/not_built.h"
+#include "forces/supply_links.h"
+
+namespace tolk::diplomacy_links {
+
+namespace {
+
+const TDiplomacyLinkOverrides* Overrides = nullptr;
+
+template <typename Hook>
+const Hook* StandIn(Hook TDiplomacyLinkOverrides::*member) {
+  if (!Overrides || !(Overrides->*member)) return nullptr;
+  return &(Overrides->*member);
+}
+
+// Ratings run 1..9; a faction without rulers counts at the lowest.
+constexpr int32_t LowestRating = 1;
+constexpr int32_t FullMorale = 100;
+
+}  // namespace
+
+void SetDiplomacyLinkOverrides(const TDiplomacyLinkOverrides* overrides) { Overrides = overrides; }
+
+int32_t CurrentTurn() {
+  if (const auto* hook = StandIn(&TDiplomacyLinkOverrides::CurrentTurn)) return (*hook)();
+  return GameCurrentTurn();
+}
+
+int32_t FactionVictoryPoints(const TFaction& faction) {
+  if (const auto* hook = StandIn(&TDiplomacyLinkOverrides::FactionVictoryPoints)) return (*hook)(faction);
+  TOLK_NOT_BUILT("TFaction.GetVP");
+  return 0;
+}
+
+int32_t FactionDiplomats(const TFaction& faction) {
+  if (const auto* hook = StandIn(&TDiplomacyLinkOverrides::FactionDiplomats)) return (*hook)(faction);
+  TOLK_NOT_BUILT("TFaction.GetDiplomats");
+  return 0;
+}
+
+void SetFactionVictoryPoints(TFaction& faction, int32_t value) {
+  if (const auto* hook = StandIn(&TDiplomacyLinkOverrides::SetFactionVictoryPoints)) return (*hook)(faction, value);
+  TOLK_NOT_BUILT("TFaction.SetVP");
+}
+
+void SetFactionDiplomats(TFaction& faction, int32_t value) {
+  if (const auto* hook = StandIn(&TDiplomacyLinkOverrides::SetFactionDiplomats)) return (*hook)(faction, value);
+  TOLK_NOT_BUILT("TFaction.SetDiplomats");
+}
+
+// Full morale: a faction whose morale cannot be asked is not counted as
+// threatened by it.
+int32_t FactionMorale(const TFaction& faction) {
+  if (const auto* hook = StandIn(&TDiplomacyLinkOverrides::FactionMorale)) return (*hook)(faction);
+  TOLK_NOT_BUILT("TFaction.GetMorale");
+  return FullMorale;
+}
+
+int32_t FactionDiplomacyRating(const TFaction& faction) {
+  if (const auto* hook = StandIn(&TDiplomacyLinkOverrides::FactionDiplomacyRating)) return (*hook)(faction);
+  TOLK_NOT_BUILT("TFaction.GetDiplomacyRating");
+  return LowestRating;
+}
+
+int32_t FactionImperialismRating(const TFaction& faction) {
+  if (const auto* hook = StandIn(&TDiplomacyLinkOverrides::FactionImperialismRating)) return (*hook)(faction);
+  TOLK_NOT_BUILT("TFaction.GetImperialismRating");
+  return LowestRating;
+}
+
+int32_t FactionAdministrationRating(const TFaction& faction) {
+  if (const auto* hook = StandIn(&TDiplomacyLinkOverrides::FactionAdministrationRating)) return (*hook)(faction);
+  TOLK_NOT_BUILT("TFaction.GetAdministrationRating");
+  return LowestRating;
+}
+
+void ApplyGameEffects(TDiploObject& item, TDiploObjectList& list) {
+  if (const auto* hook = StandIn(&TDiplomacyLinkOverrides::ApplyGameEffects)) return (*hook)(item, list);
+  TOLK_NOT_BUILT("TDiploObject.ApplyGameEffects");
+}
+
+void NationalNeighbourhood(TFaction& faction, TIntList& regions) {
+  if (const auto* hook = StandIn(&TDiplomacyLinkOverrides::NationalNeighbourhood)) return (*hook)(faction, regions);
+  TOLK_NOT_BUILT("TFaction.GetNationalNeighbourhood");
+  regions.Clear();
+}
+
+int32_t GroupPower(const TGroup& group) {
+  if (const auto* hook = StandIn(&TDiplomacyLinkOverrides::GroupPower)) return (*hook)(group);
+  TOLK_NOT_BUILT("TGroup.GetPower");
+  return 0;
+}
+
+int32_t ReparationsCost(TFaction&, int32_t, int32_t) {
+  TOLK_NOT_BUILT("TFaction.GetReparationsCost");
+  return 0;
+}
+
+int32_t DemobilizationCost(TFaction&, int32_t, int32_t) {
+  TOLK_NOT_BUILT("TFaction.GetDemobilizationCost");
+  return 0;
+}
+
+int32_t RegionCessionValue(TFaction&, int32_t, bool) {
+  TOLK_NOT_BUILT("TFaction.GetRegionCessionValue");
+  return 0;
+}
+
+int32_t RegionsWorth(TFaction&, const TIntList&) {
+  TOLK_NOT_BUILT("TFaction.GetRegionsWorth");
+  return 0;
+}
+
+}  // namespace tolk::diplomacy_links

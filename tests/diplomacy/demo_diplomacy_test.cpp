@@ -1,0 +1,133 @@
+// Tests of the demo mod's diplomacy: its options, the starting relations and items of its factions, and its message texts.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/file_parser.h"
+#include "core/local_strings.h"
+#include "core/strings.h"
+#include "core/sym_matrix.h"
+#include "diplomacy/diplomacy_defs.h"
+#include "diplomacy/game_diplomacy.h"
+#include "diplomacy/game_events.h"
+#include "diplomacy_fixture.h"
+#include "factions/factions.h"
+#include "platform/files.h"
+#include "settings/settings.h"
+
+namespace tolk {
+namespace {
+
+using testing::CountLogLines;
+using testing::DiplomacyTest;
+
+// The one line of a file of the demo scenario, without its line end.
+std::string ScenarioLine(const std::string& file) {
+  std::string bytes;
+  EXPECT_TRUE(platform::ReadWholeFile(std::string(TOLK_DEMO_MOD_DIR) + "/Scens/Demo/" + file, bytes)) << file;
+  const std::vector<std::string> lines = SplitTextLines(bytes);
+  return lines.empty() ? std::string() : lines.front();
+}
+
+class DemoDiplomacyTest : public DiplomacyTest {
+ protected:
+  DemoDiplomacyTest() {
+    rulDiplomacyMode = 2;
+    auto defs = std::make_unique<TDiplomacyDefList>();
+    defs->LoadFromFile(std::string(TOLK_DEMO_MOD_DIR) + "/GameData/Diplomacy");
+    SetGameDiplomacyDefs(std::move(defs));
+    // Made in the order of the scenario, the factions get its game UIDs.
+    Ard = AddFaction("ARD");
+    Vol = AddFaction("VOL");
+    Mar = AddFaction("MAR");
+    Cmn = AddFaction("CMN");
+  }
+  TFaction* Ard = nullptr;
+  TFaction* Vol = nullptr;
+  TFaction* Mar = nullptr;
+  TFaction* Cmn = nullptr;
+};
+
+TEST_F(DemoDiplomacyTest, OptionsCoverWarPeaceAllianceAccessAndCasusBelli) {
+  const TDiplomacyDefList& defs = GameDiplomacyDefs();
+  ASSERT_EQ(defs.Count(), 9);
+  EXPECT_EQ(CountLogLines("discrepancies"), 0);
+  EXPECT_EQ(CountLogLines("Incorrect"), 0);
+  EXPECT_EQ(Services.Termination.Requests, 0);
+
+  const TDiplomacyDef* dow = defs.FindByAttrib("*DOW*");
+  ASSERT_NE(dow, nullptr);
+  EXPECT_TRUE(dow->Unilateral);
+  EXPECT_FALSE(dow->HasAttrib("*War*")) << "the war an item adds must not be the declaration itself";
+  const TDiplomacyDef* war = defs.FindByAttrib(dow->AddByAttribs);
+  ASSERT_NE(war, nullptr);
+  EXPECT_TRUE(war->HasAttrib("*War*"));
+  EXPECT_GT(war->DIDuration, 0) << "a war lasts until a peace ends it";
+
+  const TDiplomacyDef* peace = defs.FindByAttrib("*Peace*");
+  ASSERT_NE(peace, nullptr);
+  EXPECT_FALSE(peace->Unilateral);
+  const TDiplomacyDef* peaceInEffect = defs.FindByAttrib(peace->AddByAttribs);
+  ASSERT_NE(peaceInEffect, nullptr);
+  EXPECT_TRUE(peaceInEffect->HasAttrib("*PeaceIE*"));
+  EXPECT_EQ(peaceInEffect->RemByAttribs, "*War*");
+  EXPECT_EQ(defs.Get(war->IsAbortedBy), peace);
+
+  const TDiplomacyDef* alliance = defs.FindByAttrib("*Military* 2");
+  ASSERT_NE(alliance, nullptr);
+  ASSERT_NE(defs.Get(alliance->IsAbortedBy), nullptr);
+  EXPECT_EQ(defs.Get(alliance->IsAbortedBy)->RemByAttribs, "*Military*");
+  EXPECT_NE(defs.FindByAttrib("*GivePassageRight*"), nullptr);
+
+  for (const char* cause : {"*AutoCB*", "*AutoCBPen*"}) {
+    const TDiplomacyDef* cb = defs.FindByAttrib(cause);
+    ASSERT_NE(cb, nullptr) << cause;
+    EXPECT_TRUE(cb->HasAttrib("*CB*"));
+    EXPECT_GT(cb->DIDuration, 0);
+    EXPECT_GT(cb->MinDiplomacy, 9) << "above every rating: no nation can propose it";
+  }
+}
+
+TEST_F(DemoDiplomacyTest, StartingRelationsAndItemsOfTheScenario) {
+  ASSERT_EQ(Ard->UID, 1000001);
+  ASSERT_EQ(Cmn->UID, 1000004);
+  const std::string relations = ScenarioLine("Relations.txt");
+  GameRelations().Unserialize(relations);
+  EXPECT_EQ(GameRelations().Serialize(), relations);
+  const std::string items = ScenarioLine("DiploObjects.txt");
+  ASSERT_TRUE(GameDiploObjects().UnSerialize(items));
+  EXPECT_EQ(GameDiploObjects().Serialize(), items) << "the scenario's items read back byte for byte";
+  ASSERT_EQ(GameDiploObjects().Count(), 2);
+
+  EXPECT_EQ(Ard->GetRelationship(Vol, true), -60);
+  EXPECT_TRUE(Vol->IsAtWarWith(Ard));
+  EXPECT_TRUE(Ard->IsEnemyOf(Vol));
+  EXPECT_EQ(Ard->FindStrongestEnemy(-1), Vol);
+  EXPECT_TRUE(Ard->IsAlliedWith(Mar));
+  EXPECT_TRUE(Mar->IsMilitaryAllyOf(Ard));
+  EXPECT_TRUE(Vol->IsNeutralTo(Mar));
+  EXPECT_FALSE(Mar->IsAtWar());
+  for (TFaction* other : {Ard, Vol, Mar}) {
+    EXPECT_TRUE(Cmn->IsNeutralTo(other));
+    EXPECT_FALSE(Cmn->IsAtWarWith(other));
+  }
+  std::vector<TFaction*> opponents;
+  EXPECT_EQ(Vol->GetWarOpponents(opponents, true, false, 1), 1);
+  EXPECT_EQ(opponents.front(), Ard);
+}
+
+TEST_F(DemoDiplomacyTest, MessagesOfAnItemInForceReadAsSentences) {
+  testing::LoadDemoModTexts(0);
+  const TDiplomacyDef* dow = GameDiplomacyDefs().FindByAttrib("*DOW*");
+  TDiploObject* declaration = Vol->DiploObjects->AddNew(Record(Vol, Mar, dow->UID, DiploNew));
+  TDiploObjectStruc record;
+  GameDiploObjects().ProcessDiploRequest(*declaration, record);
+  ASSERT_EQ(Mar->Events->Count(), 1);
+  EXPECT_EQ(GetEventText(*Mar->Events->GetEvent(0)), "A Declaration of War from Empire of Volskaya is now in force.");
+  ASSERT_EQ(Ard->Events->Count(), 1);
+  EXPECT_EQ(GetEventText(*Ard->Events->GetEvent(0)),
+            "Empire of Volskaya has put in force a Declaration of War towards Republic of Marisca.");
+}
+
+}  // namespace
+}  // namespace tolk
