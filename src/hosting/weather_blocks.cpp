@@ -45,15 +45,17 @@ bool TWeather::UnSerialize(const TextLines& lines) {
     ResetRegionWeather(WeatherClear);
     for (size_t i = 1; i + 1 < lines.size(); ++i) {
       const std::string& line = lines[i];
+      // The code follows the last "=": a region name may hold one.
+      const size_t equals = line.rfind('=');
       // Both the lines written with a blank after the UID and the older ones
-      // with the name straight after it start with the UID's digits.
-      const int32_t regionUID = ExtractNumber(line);
+      // with the name straight after it start with the UID's digits. They are
+      // looked for before the code only, so that a line without a UID does
+      // not take its code for one.
+      const int32_t regionUID = ExtractNumber(std::string_view(line).substr(0, equals));
       if (regionUID < 0) {
         WriteLog({"TWeather.UnSerialize", "no UID found in string", line, "weather ignored"}, LogWarning);
         continue;
       }
-      // The code follows the last "=": a region name may hold one.
-      const size_t equals = line.rfind('=');
       int32_t code = WeatherClear;
       if (equals == std::string::npos ||
           !weather_detail::ReadDecimal(std::string_view(line).substr(equals + 1), code))
