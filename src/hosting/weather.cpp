@@ -25,8 +25,9 @@ namespace {
 
 TWeather* gameWeather = nullptr;
 
-constexpr std::array<const char*, 12> MonthNames = {"January", "February", "March",     "April",   "May",      "June",
-                                                    "July",    "August",   "September", "October", "November", "December"};
+constexpr std::array<const char*, 12> MonthNames = {"January", "February", "March",     "April",
+                                                    "May",     "June",     "July",      "August",
+                                                    "September", "October", "November", "December"};
 
 // The winter window of a calendar: its first part is turns 0 to firstEnd of
 // the year, its second part turns secondStart to the last.
