@@ -118,9 +118,10 @@ void TBlockWriter::Key(std::string_view key, std::string_view value, bool padded
 void TBlockWriter::Key(std::string_view key, int64_t value, bool padded) { Key(key, std::to_string(value), padded); }
 
 bool CheckBlockFrame(const TextLines& lines, std::string_view tag, const TBlockOwner& owner) {
-  // The owner's values lead every line: method, label, UID and, when it has one, the name.
+  // The owner's values lead every line: method, label and, when it has them, the UID and the name.
   auto report = [&owner](std::initializer_list<LogValue> rest) {
-    std::vector<LogValue> values{owner.method, owner.label, owner.uid};
+    std::vector<LogValue> values{owner.method, owner.label};
+    if (owner.numbered) values.emplace_back(owner.uid);
     if (owner.named) values.emplace_back(owner.name);
     values.insert(values.end(), rest.begin(), rest.end());
     WriteLog(values, LogWarning);

@@ -60,13 +60,15 @@ class TBlockWriter {
 // ---- Reading ----
 // Who reads a block, for its log lines: the method, the object's label
 // ("SubUnit (UID, Name):"), its UID and name. An owner known by its UID
-// alone ("Region (UID):") has no name value in its lines.
+// alone ("Region (UID):") has no name value in its lines, and a block that
+// belongs to no numbered object (the game's weather) has no UID value either.
 struct TBlockOwner {
   std::string_view method;
   std::string_view label;
   int64_t uid = 0;
   std::string_view name;
   bool named = true;
+  bool numbered = true;
 };
 
 // The checks every reader makes first: at least two lines, the first

@@ -10,6 +10,7 @@
 #include "core/percentages.h"
 #include "core/random.h"
 #include "definitions/map_hazards.h"
+#include "hosting/weather.h"
 #include "map/areas.h"
 #include "map/region_table.h"
 #include "settings/settings.h"
@@ -58,9 +59,9 @@ std::vector<int32_t> GameMapHazardWorld::AreaRegions(int32_t areaUID) const {
   return std::vector<int32_t>(area->begin(), area->end());
 }
 int32_t GameMapHazardWorld::RegionCount() const { return RegionDefs ? RegionDefs->Count() : 0; }
-int32_t GameMapHazardWorld::RegionWeather(int32_t) const {
-  TOLK_NOT_BUILT("TWeather.GetWeather");
-  return 0;
+int32_t GameMapHazardWorld::RegionWeather(int32_t regionUID) const {
+  const TWeather* weather = GameWeather();
+  return weather ? weather->GetWeather(regionUID) : 0;
 }
 int32_t GameMapHazardWorld::CountRegionSubUnits(int32_t) const {
   TOLK_NOT_BUILT("TRegionCmns.CountGroups");

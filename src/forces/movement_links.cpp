@@ -3,6 +3,7 @@
 
 #include "core/not_built.h"
 #include "forces/forces_constants.h"
+#include "hosting/weather.h"
 
 namespace tolk::movement_links {
 
@@ -49,8 +50,8 @@ void FactionMessage(int32_t factionUID, const std::string& key, const std::vecto
 
 int32_t RegionWeather(int32_t regionUID) {
   if (overrides && overrides->RegionWeather) return overrides->RegionWeather(regionUID);
-  TOLK_NOT_BUILT("TWeather.GetWeather");
-  return 0;
+  const TWeather* weather = GameWeather();
+  return weather ? weather->GetWeather(regionUID) : 0;
 }
 
 bool AIPlanning() {

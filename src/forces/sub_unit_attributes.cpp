@@ -1,4 +1,6 @@
 // Sub-units: the numbers their model's attribute entries carry.
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -37,6 +39,27 @@ int32_t TSubUnit::GetAttributeValue(std::string_view tag) const {
     if (bar == std::string_view::npos) return 0;
     text.remove_prefix(bar + 1);
   }
+}
+
+namespace {
+
+// Two attribute values added up; a sum beyond 32 bits stops at its ends.
+int32_t SumOfValues(int32_t a, int32_t b) {
+  return static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(a) + b, INT32_MIN, INT32_MAX));
+}
+
+}  // namespace
+
+// The training against each kind of weather: the plain tag and the weather
+// resistance tag of the same kind add up.
+int32_t TSubUnit::GetWinterized() const {
+  return SumOfValues(GetAttributeValue("*Winterized*"), GetAttributeValue("*WeatherResist1*"));
+}
+int32_t TSubUnit::GetTropicalized() const {
+  return SumOfValues(GetAttributeValue("*Tropicalized*"), GetAttributeValue("*WeatherResist2*"));
+}
+int32_t TSubUnit::GetDesertTrained() const {
+  return SumOfValues(GetAttributeValue("*DesertTrained*"), GetAttributeValue("*WeatherResist3*"));
 }
 
 }  // namespace tolk

@@ -3,13 +3,15 @@
 #include <cmath>
 #include <cstdint>
 
-#include "core/not_built.h"
 #include "core/random.h"
+#include "definitions/terrains.h"
 #include "forces/group.h"
 #include "forces/models.h"
 #include "forces/sub_unit.h"
 #include "forces/supply_links.h"
+#include "forces/unit.h"
 #include "map/faction_links.h"
+#include "map/region_table.h"
 #include "settings/settings.h"
 
 namespace tolk {
@@ -74,14 +76,27 @@ void TSubUnit::ChangeCohesionPct(int32_t percent) {
 }
 
 // In fair weather, or without a stack, a unit or a faction, losses count in
-// full. The protections that lower them under harsh weather belong to the
-// weather rules, which are not written yet.
-int32_t TSubUnit::GetWeatherLossPct(bool /*stackProtection*/, bool /*unitProtection*/) const {
+// full. Under harsh weather the stack's and the unit's protections (each a
+// percentage added to 100) scale them, and the sub-unit's training for the
+// ground it stands on takes its share off.
+int32_t TSubUnit::GetWeatherLossPct(bool stackProtection, bool unitProtection) const {
   const TGroup* group = GetGroup();
-  if (!group || !GetUnit() || !GetFaction()) return 100;
+  const TUnit* unit = GetUnit();
+  if (!group || !unit || !GetFaction()) return 100;
   if (RegionWeatherHarshness(GetRegionUID()) == 0) return 100;
-  TOLK_NOT_BUILT("TSubUnit.GetWeatherLossPct");
-  return 100;
+  double percent = 100.0;
+  if (stackProtection) percent = 100.0 + group->GetWeatherProtection();
+  if (unitProtection) percent = (100.0 + unit->GetWeatherProtection()) * percent / 100.0;
+  const int32_t regionUID = GetRegionUID();
+  const TRegionDef* region =
+      RegionDefs && regionUID >= 0 && regionUID < RegionDefs->Count() ? RegionDefs->Get(regionUID) : nullptr;
+  if (const TTerrainDef* terrain = region ? region->GetTerrainDef() : nullptr) {
+    if (terrain->IsWinterizedTerrain()) percent = (100.0 - GetWinterized()) * percent / 100.0;
+    if (terrain->IsTropicalizedTerrain()) percent = (100.0 - GetTropicalized()) * percent / 100.0;
+    if (terrain->IsDesertTrainedTerrain()) percent = (100.0 - GetDesertTrained()) * percent / 100.0;
+  }
+  // Protections far beyond any real data stop at the largest percentage.
+  return RoundHalfEven(std::clamp(percent, 0.0, 2147483647.0));
 }
 
 bool TSubUnit::ApplyHitLoss(int32_t loss, bool stackProtection, bool unitProtection) {

@@ -4,12 +4,13 @@
 #include "core/not_built.h"
 #include "factions/faction.h"
 #include "forces/models.h"
+#include "hosting/weather.h"
 
 namespace tolk {
 
-int32_t RegionWeatherHarshness(int32_t /*regionUID*/) {
-  TOLK_NOT_BUILT("TWeather.GetRegionHarshness");
-  return 0;
+int32_t RegionWeatherHarshness(int32_t regionUID) {
+  const TWeather* weather = GameWeather();
+  return weather ? weather->GetRegionHarshness(regionUID) : 0;
 }
 
 int32_t GameCurrentTurn() {

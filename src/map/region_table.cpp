@@ -17,6 +17,7 @@
 #include "core/strings.h"
 #include "core/trigonometry.h"
 #include "definitions/terrains.h"
+#include "hosting/weather.h"
 #include "map/areas.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
@@ -43,10 +44,10 @@ constexpr int32_t MaxStepsUnderDebugger = 15;
 
 // ---- Calls into parts of the game written later ----
 
-// The weather code of a region (0 clear); the weather belongs to the turn processing.
-int32_t WeatherOfRegion(int32_t /*regionUID*/) {
-  TOLK_NOT_BUILT("TWeather.GetWeather");
-  return ClearWeather;
+// The weather code of a region; clear while no game has a weather.
+int32_t WeatherOfRegion(int32_t regionUID) {
+  const TWeather* weather = GameWeather();
+  return weather ? weather->GetWeather(regionUID) : ClearWeather;
 }
 
 // The front end's region texture (its map background tile).

@@ -506,7 +506,10 @@ TEST_F(ActiveMapHazardsTest, TheGameWorldReportsWhatIsNotBuilt) {
   EXPECT_EQ(game.AreaRegions(0), std::vector<int32_t>{2});
   TMapAlea inFirstArea(&list, 0, 0, true);
   EXPECT_FALSE(inFirstArea.ApplyEffects(-1, std::nullopt));
-  EXPECT_EQ(CountLogLines(ErrorLine("TWeather.GetWeather", "is not built yet")), 1);
+  // Without a game weather the region is clear; the stacks of the region are
+  // what the game does not have yet.
+  EXPECT_EQ(CountLogLines("TWeather.GetWeather"), 0);
+  EXPECT_EQ(CountLogLines(ErrorLine("TRegionCmns.Get", "is not built yet")), 1);
   RegionDefs.reset();
   Areas.reset();
   ResetNotBuiltReports();

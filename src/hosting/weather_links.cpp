@@ -1,0 +1,20 @@
+// The calls the weather model makes into the root game object.
+#include "hosting/weather_links.h"
+
+#include "core/not_built.h"
+
+namespace tolk::weather_links {
+
+namespace {
+const TWeatherLinkOverrides* overrides = nullptr;
+}  // namespace
+
+void SetWeatherLinkOverrides(const TWeatherLinkOverrides* table) { overrides = table; }
+
+bool GameIsTutorial(const TGameSim* game) {
+  if (overrides && overrides->GameIsTutorial) return overrides->GameIsTutorial(game);
+  TOLK_NOT_BUILT("TGameSim.IsTutorial");
+  return false;
+}
+
+}  // namespace tolk::weather_links
