@@ -119,14 +119,13 @@ bool TGroup::CanUseSpecOrder(int32_t code) {
     if (SpecOrderFlagsValid == 0) {
       TFaction* faction = GetFaction();
       step = 10;
-      TRegion* region = pStartRegion();
+      pStartRegion();  // a stack off the main map is reported before any rule is asked
       step = 20;
       const bool land = GetKind() == LandKind;
       const bool naval = GetKind() == NavalKind;
       const auto set = [this](int32_t order, bool allowed) {
         SpecOrderAllowed[static_cast<size_t>(order - 1)] = allowed ? 1 : 0;
       };
-      const auto flag = [this](int32_t order) { return SpecOrderAllowed[static_cast<size_t>(order - 1)] != 0; };
       // Every order but the building ones and bombardment needs an unlocked stack.
       const auto setUnlocked = [this, &set](int32_t order, bool allowed) {
         set(order, allowed && !IsLocked(false, 0));
@@ -222,8 +221,6 @@ bool TGroup::CanUseSpecOrder(int32_t code) {
         }
       }
       setUnlocked(soSurrender, surrender);
-      (void)region;
-      (void)flag;
       SpecOrderFlagsValid = 1;
     }
     if (code < 1 || code > SpecialOrderCount) return false;
