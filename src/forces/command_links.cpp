@@ -3,8 +3,13 @@
 
 #include <algorithm>
 
+#include "core/fields.h"
+#include "core/int_lists.h"
 #include "core/not_built.h"
 #include "factions/faction.h"
+#include "forces/group.h"
+#include "map/region_table.h"
+#include "settings/settings.h"
 
 namespace tolk {
 
@@ -13,9 +18,20 @@ int32_t FactionFreeHQSlots(const TFaction&, int32_t) {
   return 0;
 }
 
-int32_t FactionFreeCommandSlots(const TFaction&, int32_t) {
-  TOLK_NOT_BUILT("TFaction.GetFreeCommandSlots");
-  return 0;
+int32_t FactionFreeCommandSlots(const TFaction& faction, int32_t kind) {
+  // The limits are "attached|in headquarters"; any other form sets none.
+  constexpr int32_t NoLimit = 9999;
+  constexpr size_t CommandLimitsSlot = 47;
+  const std::string& limits = faction.TextSlots[CommandLimitsSlot];
+  const bool attached = kind != 0;
+  int32_t limit = NoLimit;
+  if (FieldCount(limits) == 2) limit = GetIntField(limits, attached ? 1 : 2, '|', true, 0);
+  int32_t used = 0;
+  for (int32_t i = 0; i < faction.GroupCount(); ++i) {
+    const TGroup* stack = faction.GetGroup(i);
+    if (stack && (attached ? stack->IsAttachedToHQ() : stack->IsHQStack())) used += stack->Count();
+  }
+  return limit - used;
 }
 
 int32_t FactionLevelFactorPct(const TFaction&) {
@@ -61,6 +77,125 @@ bool FactionPayFormedCommand(TFaction& faction, int32_t money, int32_t warSupply
 
 void FactionTurnMessage(TFaction&, int32_t, const std::string&, int32_t) {
   TOLK_NOT_BUILT("TFaction.AddMessage");
+}
+
+}  // namespace tolk
+
+namespace tolk {
+
+TFactionDef* FactionDefinition(const TFaction& faction) { return faction.GetFactionDef(); }
+
+std::string GameLeaderSymbol(bool landLeader, int32_t rank) {
+  const int32_t number = rank >= 2 && rank <= 5 ? rank : 1;
+  return (landLeader ? "symbol_general_" : "symbol_admiral_") + std::to_string(number) + ".png";
+}
+
+const TIntList& FactionFreeGHQEntries(const TFaction& faction) { return faction.FreeHQNames; }
+
+void FactionRecalcFreeHQNames(TFaction& faction) { faction.CalcFreeHQNames(); }
+
+TGroup* FactionFindNearestHQ(const TFaction& faction, int32_t regionUID, const std::string& nationTag,
+                             bool reachableOnly) {
+  TGroup* nearest = nullptr;
+  int32_t best = 0;
+  for (int32_t i = 0; i < faction.GroupCount(); ++i) {
+    TGroup* stack = faction.GetGroup(i);
+    if (!stack || !stack->IsHQStack() || stack->GetHQFreeSlots() == 0) continue;
+    if (!rulCrossNationGHQ) {
+      std::string tag;
+      stack->GetHQNationTag(tag);
+      if (tag.find(nationTag) == std::string::npos) continue;
+    }
+    const int32_t distance = RegionDefs ? RegionDefs->GetDistance(regionUID, stack->EndSubSpace, true) : 0;
+    if (reachableOnly) {
+      TIntList reach;
+      if (RegionDefs) RegionDefs->GetRegionsList(stack->EndSubSpace, reach, stack->GetHQRadius(true), true, nullptr);
+      if (reach.IndexOf(regionUID) < 0) continue;
+    }
+    if (!nearest || distance < best) {
+      nearest = stack;
+      best = distance;
+    }
+  }
+  return nearest;
+}
+
+bool UnitBreakLastCombination(TUnit&, bool) {
+  TOLK_NOT_BUILT("TUnit.BreakCombination");
+  return false;
+}
+
+void UnitCombineInto(TUnit&, TUnit&) { TOLK_NOT_BUILT("TUnit.Combine"); }
+
+int32_t StackDetectLand(const TGroup&) {
+  TOLK_NOT_BUILT("TGroup.GetDetectLand");
+  return 0;
+}
+
+int32_t StackDetectSea(const TGroup&) {
+  TOLK_NOT_BUILT("TGroup.GetDetectSea");
+  return 0;
+}
+
+void StackCopyAgendas(TGroup&, const TGroup&) { TOLK_NOT_BUILT("TAIAgendas.Create"); }
+
+}  // namespace tolk
+
+namespace tolk {
+
+bool StackCanBuildStruc(const TGroup&, int32_t) {
+  TOLK_NOT_BUILT("TGroup.CanBuildStruc");
+  return false;
+}
+
+bool StackCanBombard(const TGroup&) {
+  TOLK_NOT_BUILT("TGroup.CanBombard");
+  return false;
+}
+
+int32_t StackMaxRange(const TGroup&) {
+  TOLK_NOT_BUILT("TGroup.GetMaxRange");
+  return 0;
+}
+
+int32_t StackTransportWeight(const TGroup&) {
+  TOLK_NOT_BUILT("TGroup.GetTransportWeight");
+  return 0;
+}
+
+int32_t StackTotalWeight(const TGroup&) {
+  TOLK_NOT_BUILT("TGroup.GetTotalWeight");
+  return 0;
+}
+
+int32_t FactionFreeRailCapacity(const TFaction&) {
+  TOLK_NOT_BUILT("TFaction.GetRailCapacity");
+  return -1;
+}
+
+int32_t FactionFreeRiverCapacity(const TFaction&) {
+  TOLK_NOT_BUILT("TFaction.GetRiverCapacity");
+  return -1;
+}
+
+int32_t FactionWarSupply(const TFaction&) {
+  TOLK_NOT_BUILT("TFaction.GetWSU");
+  return 0;
+}
+
+bool FactionCanStratRedeploy(const TFaction&, const TGroup&) {
+  TOLK_NOT_BUILT("TFaction.CanStratRedeploy");
+  return false;
+}
+
+std::vector<TGroup*> RegionBesiegingStacks(int32_t, const TFaction&) {
+  TOLK_NOT_BUILT("TRegionCmns.GetSiegeParties");
+  return {};
+}
+
+int32_t RegionEnemyGroupsNb(int32_t, int32_t, int32_t, int32_t) {
+  TOLK_NOT_BUILT("TRegionCmns.GetEnemyGroupsNb");
+  return 0;
 }
 
 }  // namespace tolk

@@ -119,11 +119,9 @@ bool TGroup::CanAttachHQ(bool allowCombined) const {
 int32_t TGroup::CreateHQStack(TGroup* hq, bool allowCombined, bool reachableOnly) {
   if (!CanAttachHQ(allowCombined)) return 1;
   if (!hq) {
-    // The faction's nearest headquarters comes with the factions' rules;
-    // until then a stack finds none on its own.
-    (void)reachableOnly;
-    TOLK_NOT_BUILT("TFaction.FindNearestHQ");
-    return 2;
+    const TFaction* faction = GetFaction();
+    if (faction) hq = FactionFindNearestHQ(*faction, EndSubSpace, GetLeader()->GetNationTag(), reachableOnly);
+    if (!hq) return 2;
   }
   const TUnit* hqUnit = hq->GetHQUnit();
   TUnit* leaderUnit = GetLeaderUnit();

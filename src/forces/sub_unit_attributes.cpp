@@ -1,4 +1,4 @@
-// Sub-units: the numbers their model's attribute entries carry.
+// Sub-units: their model's attribute entries, the tests on them and the numbers they carry.
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -60,6 +60,44 @@ int32_t TSubUnit::GetTropicalized() const {
 }
 int32_t TSubUnit::GetDesertTrained() const {
   return SumOfValues(GetAttributeValue("*DesertTrained*"), GetAttributeValue("*WeatherResist3*"));
+}
+
+std::string TSubUnit::GetAttributes() const {
+  const TModel* model = GetModel();
+  return model ? model->Attributes : std::string();
+}
+
+bool TSubUnit::HasAttribute(std::string_view tag) const {
+  const TModel* model = GetModel();
+  return model && model->HasAttribute(tag);
+}
+
+bool TSubUnit::HasAnyAttribute(std::string_view tags) const {
+  if (tags.empty()) return true;
+  const TModel* model = GetModel();
+  if (!model || model->Attributes.empty()) return false;
+  std::string word, rest;
+  SplitEntry(model->Attributes, word, rest);
+  if (SameText(word, Trim(tags))) return true;
+  std::string_view entries = model->Attributes;
+  while (true) {
+    const size_t bar = entries.find('|');
+    std::string entryWord;
+    SplitEntry(entries.substr(0, bar), entryWord, rest);
+    if (!entryWord.empty()) {
+      std::string_view list = tags;
+      while (true) {
+        const size_t listBar = list.find('|');
+        std::string listWord;
+        SplitEntry(list.substr(0, listBar), listWord, rest);
+        if (!listWord.empty() && SameText(entryWord, listWord)) return true;
+        if (listBar == std::string_view::npos) break;
+        list.remove_prefix(listBar + 1);
+      }
+    }
+    if (bar == std::string_view::npos) return false;
+    entries.remove_prefix(bar + 1);
+  }
 }
 
 }  // namespace tolk

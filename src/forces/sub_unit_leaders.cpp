@@ -2,16 +2,21 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/log.h"
 #include "core/fields.h"
+#include "core/local_string_keys.h"
+#include "core/local_strings.h"
+#include "core/log.h"
 #include "core/not_built.h"
 #include "core/random.h"
+#include "definitions/factions.h"
+#include "forces/command_links.h"
 #include "forces/composition_links.h"
 #include "forces/faction_links.h"
 #include "forces/group.h"
 #include "forces/models.h"
 #include "forces/sub_unit.h"
 #include "forces/unit.h"
+#include "forces/unit_defs.h"
 #include "settings/settings.h"
 
 namespace tolk {
@@ -52,6 +57,8 @@ constexpr int32_t MaxPromotedRank = 3;
 constexpr int32_t SeniorSeniority = 2;
 constexpr int32_t RankSeniority = 4;
 constexpr int32_t POLSeniorityPct = 5;
+// The share of its experience a leader keeps when promoted.
+constexpr int32_t PromotedExperiencePct = 50;
 constexpr int32_t POLFactionRow = 70;
 constexpr int32_t StrategicFactionRow = 67, OffensiveFactionRow = 68, DefensiveFactionRow = 69;
 
@@ -240,6 +247,52 @@ int32_t TSubUnit::POLValue() {
   if (!faction) return total;
   const int32_t percent = FactionModifierValue(*faction, POLFactionRow, model->Family);
   return std::max(0, RoundHalfEven(static_cast<double>(total) * (100.0 + percent) / 100.0));
+}
+
+int32_t TSubUnit::Promote() {
+  if (!IsLeader()) return 0;
+  const TModel* model = GetModel();
+  if (!model) return 0;
+  int32_t newSeniorityMod = 0;
+  if (model->TechUpg != -1) {
+    ChangeModelType(model->TechUpg, true);
+  } else if (model->TrainUpg != -1) {
+    ChangeModelType(model->TrainUpg, true);
+  } else {
+    if (GetLeaderRank() >= MaxPromotedRank) return 0;
+    ++RankMod;
+    newSeniorityMod = RankSeniority;
+  }
+  SeniorityMod = newSeniorityMod;
+  SetExperience(RoundHalfEven(static_cast<double>(PromotedExperiencePct) * Experience / 100.0));
+  return 1;
+}
+
+std::string TSubUnit::GetTitle() const {
+  const TModel* model = GetModel();
+  if (!model) return strUnknown;
+  if (RankMod == 0) return model->Title;
+  const int32_t rank = GetLeaderRank();
+  if (rank <= 0) return strUnknown;
+  const TFaction* faction = GetFaction();
+  const TFactionDef* def = faction ? FactionDefinition(*faction) : nullptr;
+  if (!def) return model->Title;
+  if (rank == 1) return def->LeaderRank1;
+  if (rank == 2) return def->LeaderRank2;
+  return def->LeaderRank3;
+}
+
+std::string TSubUnit::GetBitmap() const {
+  const TModel* model = GetModel();
+  if (!model) return {};
+  const TUnit* unit = GetUnit();
+  if (!unit) return model->ImageID;
+  const TUnitDef* def = unit->GetUnitDef();
+  if (def && !def->SymbolID.empty() && unit->GetClass() == model->ModelClass && model->ModelClass == 2 &&
+      def->AutoRaise != -1)
+    return def->SymbolID;
+  if (RankMod != 0) return GameLeaderSymbol(IsLandLeader(), GetLeaderRank());
+  return model->ImageID;
 }
 
 bool TSubUnit::GenerateLeaderRatings() {

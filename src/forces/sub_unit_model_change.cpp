@@ -1,4 +1,4 @@
-// Sub-units: the guarded change of a sub-unit's model.
+// Sub-units: the guarded change of a sub-unit's model, and the change that renames and rebuilds abilities.
 #include "core/log.h"
 #include "forces/models.h"
 #include "forces/sub_unit.h"
@@ -37,6 +37,19 @@ void TSubUnit::SetModelUID(int32_t modelUID) {
     return;
   }
   ModelUID = modelUID;
+}
+
+void TSubUnit::ChangeModelType(int32_t modelUID, bool rename) {
+  if (!Models || modelUID < 0 || modelUID >= Models->Count()) {
+    WriteLog({"TSubUnit.ChangeModelType", "Erroneous model type when altering SubUnit", UID, Name, "parameter:",
+              modelUID},
+             LogError);
+    return;
+  }
+  SetModelUID(modelUID);
+  if (rename)
+    if (const TModel* model = GetModel()) Name = model->Name;
+  RebuildAbilities();
 }
 
 }  // namespace tolk

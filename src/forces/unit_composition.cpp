@@ -257,6 +257,40 @@ TSubUnit* TUnit::PickRandomSubUnitOfClass(const TCodeSet& classes, bool excludeL
   return uid == TRandomBag::Empty ? nullptr : GetByUID(uid, true);
 }
 
+int32_t TUnit::CountWithAttribute(std::string_view tag) const {
+  int32_t count = 0;
+  for (const auto& subUnit : subUnits_)
+    if (subUnit->HasAttribute(tag)) ++count;
+  return count;
+}
+
+int32_t TUnit::SumAttributeValue(std::string_view tag) const {
+  int32_t sum = 0;
+  for (const auto& subUnit : subUnits_)
+    if (subUnit->HasAttribute(tag)) sum += subUnit->GetAttributeValue(tag);
+  return sum;
+}
+
+bool TUnit::HasAttribute(std::string_view tag) const {
+  for (const auto& subUnit : subUnits_)
+    if (subUnit->HasAttribute(tag)) return true;
+  return false;
+}
+
+TSubUnit* TUnit::PickSubUnitWithAttribute(std::string_view tag, bool byHits, bool byValue) const {
+  constexpr int32_t MaxWeight = 255;
+  TRandomBag bag;
+  for (const auto& subUnit : subUnits_) {
+    if (!subUnit->HasAttribute(tag)) continue;
+    double weight = byHits ? subUnit->Hits : 1;
+    if (byValue) weight *= subUnit->GetAttributeValue(tag);
+    if (byHits && byValue) weight = std::nearbyint(weight / 10.0);
+    bag.Add(subUnit->UID, false, std::clamp(weight, 1.0, static_cast<double>(MaxWeight)));
+  }
+  const int32_t uid = bag.Pick();
+  return uid == TRandomBag::Empty ? nullptr : GetByUID(uid, true);
+}
+
 void TUnit::SortSubUnits() {
   std::vector<std::unique_ptr<TSubUnit>> pending;
   while (!subUnits_.empty()) pending.push_back(ExtractSubUnit(subUnits_.back().get()));

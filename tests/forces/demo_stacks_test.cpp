@@ -10,6 +10,7 @@
 #include "core/save_blocks.h"
 #include "core/uids.h"
 #include "definitions/abilities.h"
+#include "definitions/factions.h"
 #include "definitions/merchandise.h"
 #include "forces/force_index.h"
 #include "forces/forces_constants.h"
@@ -44,8 +45,13 @@ const DemoFaction DemoFactions[] = {
 };
 constexpr int32_t FirstDemoForceUID = 1001001;
 // Offsets of the definitions within a nation's twelve.
-constexpr int32_t CorpsLeader = 1, Admiral = 2, LineBrigade = 4, LightBattalion = 5, Cavalry = 6, Artillery = 7,
-                  SupplyColumn = 8, SailSquadron = 9, Transport = 11;
+constexpr int32_t ArmyLeader = 0, CorpsLeader = 1, Admiral = 2, Staff = 3, LineBrigade = 4, LightBattalion = 5,
+                  Cavalry = 6, Artillery = 7, SupplyColumn = 8, SailSquadron = 9, Transport = 11;
+// Ardenia's second corps commander, defined after the nations' twelve.
+constexpr int32_t SecondCorpsLeaderDef = 36;
+// Ardenia's field army: a headquarters over two corps.
+const char* const ArdArmyName = "Army of the Marches";
+constexpr int32_t ArdStackCount = 5;
 
 std::string StacksFile(const DemoFaction& faction) {
   return platform::GamePath(TOLK_DEMO_MOD_DIR) + "\\Scens\\Demo\\Stacks_" + faction.tag + ".txt";
@@ -97,18 +103,39 @@ class DemoStacksTest : public ::testing::Test {
     record.Name = name;
     auto stack = TGroup::Create(record, -1);
     for (int32_t def : defs) {
-      TUnit* unit = stack->CreateUnit(faction.firstDef + def, -2, 2, "_genName");
+      // Definitions past the nations' twelve are given by their own UID.
+      const int32_t uid = def < 12 ? faction.firstDef + def : def;
+      TUnit* unit = stack->CreateUnit(uid, -2, 2, "_genName");
       if (unit) unit->CreateSubUnitsFromDef(-1, -1, -1, 0);
     }
     return stack;
+  }
+
+  // Ardenia's army: its marshal's headquarters, which may force the march
+  // (his Forced march ability), and two corps attached to it.
+  static void BuildArdArmy(const DemoFaction& f, std::vector<std::unique_ptr<TGroup>>& stacks) {
+    auto army = BuildStack(f, f.armyRegion, ArdArmyName, psOffensive, {ArmyLeader, Staff, Artillery});
+    TUnit* marshal = army->GetUnit(0);
+    marshal->Name = ArdArmyName;
+    marshal->HQTag = ArdArmyName;
+    army->SetOrder(soForcedMarch, true, false);
+    stacks.push_back(std::move(army));
+    stacks.push_back(BuildStack(f, f.armyRegion, "ARD I Corps", psOffensive,
+                                {CorpsLeader, LineBrigade, Cavalry, SupplyColumn}));
+    stacks.push_back(
+        BuildStack(f, f.armyRegion, "ARD II Corps", psDefensive, {SecondCorpsLeaderDef, LineBrigade, LightBattalion}));
+    for (size_t i = 1; i < stacks.size(); ++i) stacks[i]->GetUnit(0)->HQAttachTag = ArdArmyName;
   }
 
   // The faction's field army with its leader, its garrison and its fleet
   // with a transport, as a scenario holds them.
   static std::vector<std::unique_ptr<TGroup>> BuildFactionStacks(const DemoFaction& f) {
     std::vector<std::unique_ptr<TGroup>> stacks;
-    stacks.push_back(BuildStack(f, f.armyRegion, std::string(f.tag) + " Field Army", psOffensive,
-                                {CorpsLeader, LineBrigade, Cavalry, Artillery, SupplyColumn}));
+    if (std::string(f.tag) == "ARD")
+      BuildArdArmy(f, stacks);
+    else
+      stacks.push_back(BuildStack(f, f.armyRegion, std::string(f.tag) + " Field Army", psOffensive,
+                                  {CorpsLeader, LineBrigade, Cavalry, Artillery, SupplyColumn}));
     stacks.push_back(
         BuildStack(f, f.garrisonRegion, std::string(f.tag) + " Garrison", psDefensive, {LineBrigade, LightBattalion}));
     stacks.push_back(BuildStack(f, f.fleetRegion, std::string(f.tag) + " Home Fleet", psDefensive,
@@ -158,7 +185,7 @@ TEST_F(DemoStacksTest, EachFactionsStacksReadAndWriteBackByteForByte) {
     lines.insert(lines.begin(), "{Faction}");
     lines.push_back("{/Faction}");
     const std::vector<TextLines> blocks = NestedBlocks(lines, "Group");
-    ASSERT_EQ(blocks.size(), 3u);
+    ASSERT_EQ(blocks.size(), std::string(faction.tag) == "ARD" ? ArdStackCount : 3u);
 
     std::string written;
     std::vector<std::unique_ptr<TGroup>> stacks;
@@ -180,14 +207,53 @@ TEST_F(DemoStacksTest, EachFactionsStacksReadAndWriteBackByteForByte) {
       stacks.push_back(std::move(stack));
     }
     EXPECT_EQ(written, original);
-    // The fleet carries a transport and is led by an admiral.
-    EXPECT_EQ(stacks[2]->GetKind(), NavalKind);
-    EXPECT_TRUE(stacks[2]->GetUnit(0)->GetSubUnit(0)->IsNavalLeader());
+    // The fleet, last, carries a transport and is led by an admiral.
+    EXPECT_EQ(stacks.back()->GetKind(), NavalKind);
+    EXPECT_TRUE(stacks.back()->GetUnit(0)->GetSubUnit(0)->IsNavalLeader());
     EXPECT_TRUE(stacks[0]->GetUnit(0)->HasLeader());
   }
   // No UID is shared between the factions' files.
   EXPECT_EQ(CountLogLines("already in use"), 0);
   EXPECT_EQ(CountLogLines("[Critical"), 0);
+}
+
+// Ardenia's marshal commands a headquarters over two corps, may force the
+// march, and the chain holds once the stacks are in the kingdom's hands.
+TEST_F(DemoStacksTest, ArdeniasMarshalCommandsTwoCorps) {
+  const DemoFaction& ard = DemoFactions[0];
+  std::vector<std::unique_ptr<TGroup>> stacks = BuildFactionStacks(ard);
+  ASSERT_EQ(stacks.size(), static_cast<size_t>(ArdStackCount));
+  TGroup& army = *stacks[0];
+  army.FindLeader();
+  ASSERT_NE(army.GetLeader(), nullptr);
+  EXPECT_EQ(army.GetLeaderRank(), 3);
+  EXPECT_EQ(army.GetLeaderUnit()->HQTag, ArdArmyName);
+  EXPECT_TRUE(army.GetLeaderUnit()->IsCommandingHQ());
+  EXPECT_TRUE(army.HasOrder(soForcedMarch));
+  bool forcedMarch = false;
+  for (const auto& ability : army.GetLeader()->Abilities)
+    forcedMarch = forcedMarch || (ability && ability->Def && ability->Def->Name == "Forced march");
+  EXPECT_TRUE(forcedMarch) << "the marshal's ability allows the order";
+  // The kingdom's definition lists the army as its headquarters entry.
+  TFactionDefs factionDefs(platform::GamePath(TOLK_DEMO_MOD_DIR) + "\\GameData\\Factions");
+  const TFactionDef* ardDef = factionDefs.GetFactionByTag("ARD");
+  ASSERT_NE(ardDef, nullptr);
+  army.GHQStackIndex = ardDef->IndexOfGHQ(ArdArmyName);
+  ASSERT_EQ(army.GHQStackIndex, 0);
+  for (int i = 1; i <= 2; ++i) {
+    TGroup& corps = *stacks[static_cast<size_t>(i)];
+    corps.FindLeader();
+    ASSERT_NE(corps.GetLeader(), nullptr);
+    EXPECT_EQ(corps.GetLeaderRank(), 2);
+    EXPECT_EQ(corps.GetLeaderUnit()->HQAttachTag, ArdArmyName);
+    EXPECT_TRUE(corps.GetLeaderUnit()->IsAttachedCommander());
+    EXPECT_EQ(corps.CreateHQStack(&army, true, false), 0);
+    EXPECT_EQ(corps.GetParentHQ(), &army);
+  }
+  EXPECT_EQ(army.ChildStacks.size(), 2u);
+  EXPECT_NE(stacks[1]->GetLeader()->Name, stacks[2]->GetLeader()->Name);
+  // Every stack's units carry their power as the rules compute it.
+  EXPECT_GT(stacks[1]->GetUnit(1)->GetPower(), 0);
 }
 
 // The files hold what the demo's definitions build today.

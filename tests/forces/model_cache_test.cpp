@@ -663,13 +663,13 @@ TEST_F(ModelCacheTest, DemoModelsLoadTheSameFromTheFilesAndFromTheCache) {
   ResetLogger();
 
   TModels fromFiles(Folder());
-  EXPECT_EQ(CountLogLinesFrom("TListModels.Create", "48  models loaded, out of  48  models files in"), 1);
+  EXPECT_EQ(CountLogLinesFrom("TListModels.Create", "49  models loaded, out of  49  models files in"), 1);
   EXPECT_EQ(CountLogLines("[Error"), 0);
   EXPECT_EQ(CountLogLines("[Critical"), 0);
   ASSERT_TRUE(CacheExists());
   ResetLogger();
   TModels fromCache(Folder());
-  EXPECT_EQ(CountLogLinesFrom("TModels.Create", "48  (Cached) Models loaded in"), 1);
+  EXPECT_EQ(CountLogLinesFrom("TModels.Create", "49  (Cached) Models loaded in"), 1);
   EXPECT_EQ(CountLogLines("[Error"), 0);
   EXPECT_EQ(CountLogLines("[Critical"), 0);
   ExpectSameTables(fromFiles, fromCache);

@@ -866,7 +866,7 @@ TEST_F(UnitDefsTest, DemoMod) {
 
   CreateUnitDefs();
   ASSERT_NE(UnitDefs, nullptr);
-  EXPECT_EQ(CountLogLines("36  UnitDef loaded, out of  36  UnitDef files in"), 1);
+  EXPECT_EQ(CountLogLines("37  UnitDef loaded, out of  37  UnitDef files in"), 1);
   EXPECT_EQ(CountLogLines("[Error"), 0);
   EXPECT_EQ(CountLogLines("[Critical"), 0);
   EXPECT_TRUE(temp_.Exists("DemoUnits/Units.Cached"));
@@ -875,7 +875,7 @@ TEST_F(UnitDefsTest, DemoMod) {
   ResetLogger();
   CreateUnitDefs();
   ASSERT_NE(UnitDefs, nullptr);
-  EXPECT_EQ(CountLogLines("36  (Cached) Units loaded in"), 1);
+  EXPECT_EQ(CountLogLines("37  (Cached) Units loaded in"), 1);
   EXPECT_EQ(CountLogLines("[Error"), 0);
   EXPECT_EQ(CountLogLines("[Critical"), 0);
   ExpectSameTables(*fromFiles, *UnitDefs);
@@ -916,7 +916,7 @@ TEST_F(UnitDefsTest, DemoMod) {
     ++leaders;
     EXPECT_NE(UnitDefs->FindSingleModelDef(model.UID), nullptr) << model.Name;
   }
-  EXPECT_EQ(leaders, 12);
+  EXPECT_EQ(leaders, 13);  // four of each nation, and Ardenia's second corps commander
   // A line brigade takes two slots of three.
   TDoubleList row;
   row.Add(4, 1);

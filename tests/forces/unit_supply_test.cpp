@@ -282,3 +282,67 @@ TEST_F(SupplyStocksTest, AttributeValues) {
 
 }  // namespace
 }  // namespace tolk::testing
+
+namespace tolk::testing {
+namespace {
+
+// A supply column (family 72) carrying 40 points of general supply.
+class SupplyUnitsTest : public SupplyStocksTest {
+ protected:
+  static constexpr int32_t Wagons = 5, ColumnDef = 5;
+
+  SupplyUnitsTest() {
+    AddModel(Wagons, "Supply wagons", 72, 2, 20, 0, LandKind)->SupplyStore = 40;
+    AddDef(ColumnDef, "Supply Column", {{Wagons, 1}});
+  }
+};
+
+TEST_F(SupplyUnitsTest, SupplyUnitsHoldShareAndRoom) {
+  TUnit* trio = UnitWithSupply(TrioDef, {10, 10, 2});
+  TUnit* column = UnitWithSupply(ColumnDef, {5});
+  ASSERT_TRUE(column->IsSupplyUnit());
+  EXPECT_EQ(stack_->CountSupplyUnits(), 1);
+  EXPECT_EQ(stack_->GetSupplyUnitStorage(0), 40);
+  EXPECT_EQ(stack_->GetSupplyUnitStock(0), 5);
+  EXPECT_EQ(stack_->GetSupplyUnitRoom(0), 35);
+  EXPECT_EQ(stack_->GetSupplyUnitShare(0), 20);  // half its storage
+  EXPECT_TRUE(stack_->HasSupplyUnitRoom());
+
+  // Only the column takes what is meant for supply units; the rest comes back.
+  EXPECT_EQ(stack_->FillSupply(0, 50, true), 15);
+  EXPECT_EQ(Stocks(*column), std::vector<int32_t>{40});
+  EXPECT_EQ(Stocks(*trio), (std::vector<int32_t>{10, 10, 2}));
+  EXPECT_FALSE(stack_->HasSupplyUnitRoom());  // its ammunition is full and it carries no power
+  EXPECT_EQ(stack_->FillSupply(0, 3, false), 0);
+  EXPECT_EQ(Stocks(*trio), (std::vector<int32_t>{10, 10, 5}));
+  EXPECT_EQ(stack_->FillSupply(0, -4, false), 0);
+
+  EXPECT_EQ(stack_->TakeSupply(0, 100, true), 60);
+  EXPECT_EQ(Stocks(*column), std::vector<int32_t>{0});
+  EXPECT_EQ(stack_->GetTotalSupplies(0), 25);
+}
+
+TEST_F(SupplyUnitsTest, TransferStopsWhenEitherSideRunsOut) {
+  UnitWithSupply(TrioDef, {4, 0, 0});
+  UnitWithSupply(ColumnDef, {3});
+  auto other = MakeStack(FactionA, LandRegion, "Second Army");
+  TUnit* receiver = AddUnitOf(*other, TrioDef);
+  for (int32_t i = 0; i < receiver->Count(); ++i) receiver->GetSubUnit(i)->Supply = 9;
+  // Room for 3 points only.
+  stack_->TransferSupply(other.get(), 0, false, 5);
+  EXPECT_EQ(other->GetTotalSupplies(0), 30);
+  EXPECT_EQ(stack_->GetTotalSupplies(0), 4);
+  // A full target takes nothing, and the point taken goes back.
+  stack_->TransferSupply(other.get(), 0, false, 2);
+  EXPECT_EQ(stack_->GetTotalSupplies(0), 4);
+  // Supply units only: the points come from the column alone.
+  for (int32_t i = 0; i < receiver->Count(); ++i) receiver->GetSubUnit(i)->Supply = 0;
+  const int32_t columnStock = stack_->GetSupplyUnitStock(0);
+  stack_->TransferSupply(other.get(), 0, true, 10);
+  EXPECT_EQ(stack_->GetSupplyUnitStock(0), 0);
+  EXPECT_EQ(other->GetTotalSupplies(0), columnStock);
+  EXPECT_EQ(stack_->GetTotalSupplies(0), 4 - columnStock);
+}
+
+}  // namespace
+}  // namespace tolk::testing

@@ -1,0 +1,86 @@
+// Stacks: their combat power, the commander's leadership value and how well a leader suits the stack's troops.
+#include <cmath>
+
+#include "core/global_paths.h"
+#include "forces/command_links.h"
+#include "forces/forces_constants.h"
+#include "forces/group.h"
+#include "forces/models.h"
+#include "forces/sub_unit.h"
+#include "forces/unit.h"
+
+namespace tolk {
+
+namespace {
+
+// The weight of each leader in LeaderRankWeight, which orders stacks by who
+// leads them before by how strong they are.
+constexpr int32_t JuniorRankWeight = 100, RankTwoWeight = 1000, SeniorRankWeight = 10000;
+constexpr int32_t FullAffinity = 100;
+
+// The affinity table's value for a row and family; -1 (no preference) outside the table.
+int32_t AffinityValue(int32_t row, int32_t family) {
+  if (row < 0 || row >= static_cast<int32_t>(AIAffinity.size()) || family < 0 || family >= AIAffinityColumns)
+    return -1;
+  return AIAffinity[static_cast<size_t>(row)][static_cast<size_t>(family)];
+}
+
+}  // namespace
+
+int32_t TGroup::GetPower() const {
+  if (PowerCache == -1) CalcPower();
+  return PowerCache;
+}
+
+void TGroup::CalcPower() const {
+  LeaderRankWeight = 0;
+  BuildSubUnitList();
+  const TSubUnit* commander = GetLeader();
+  const int32_t kind = GetKind();
+  double sum = 0.0;
+  double factor = 100.0;
+  for (TSubUnit* subUnit : SubUnits) {
+    const TModel* model = subUnit->GetModel();
+    const bool leader = subUnit->IsLeader();
+    if (!leader && !(model && model->Kind == kind)) continue;
+    if (subUnit == commander) factor = subUnit->GetLeaderPowerFactor();
+    if (!leader || subUnit->Hits > 1) sum += subUnit->GetPower();
+    if (leader) {
+      const int32_t rank = subUnit->GetLeaderRank();
+      LeaderRankWeight += rank < 2 ? JuniorRankWeight : rank == 2 ? RankTwoWeight : SeniorRankWeight;
+    }
+  }
+  const double power = (100.0 - GetCmdPenalty()) * (sum * factor / 100.0) / 100.0;
+  PowerCache = static_cast<int32_t>(std::nearbyint(power));
+  LeaderRankWeight += PowerCache;
+}
+
+int32_t TGroup::GetLeadershipValue() const {
+  if (const TSubUnit* leader = GetLeader()) return leader->Strategic();
+  return GetKind() == LandKind ? StackDetectLand(*this) : StackDetectSea(*this);
+}
+
+int32_t TGroup::GetLeaderAffinity(TSubUnit* leader) const {
+  const TModel* leaderModel = leader ? leader->GetModel() : nullptr;
+  if (!leaderModel || leaderModel->AIAffinity == -1) return FullAffinity;
+  const int32_t row = leaderModel->AIAffinity;
+  BuildSubUnitList();
+  int32_t sum = 0, count = 0;
+  for (const TSubUnit* subUnit : SubUnits) {
+    if (subUnit->IsLeader()) continue;
+    const TModel* model = subUnit->GetModel();
+    if (!model) continue;
+    int32_t value = AffinityValue(row, model->Family);
+    if (value < 0) {
+      const bool wrongDomain = (!leader->IsLandLeader() && model->Kind == LandKind) ||
+                               (!leader->IsNavalLeader() && model->Kind == NavalKind);
+      value = wrongDomain ? 0 : FullAffinity;
+    }
+    sum += value;
+    ++count;
+  }
+  if (count == 0) return sum;
+  return static_cast<int32_t>(std::nearbyint(static_cast<double>(sum) / count));
+}
+
+}  // namespace tolk

@@ -1,0 +1,62 @@
+// Sub-units: the combat power estimate that the unit and stack power totals add up, and a leader's power factor.
+#include <cmath>
+
+#include "definitions/abilities.h"
+#include "forces/forces_constants.h"
+#include "forces/models.h"
+#include "forces/sub_unit.h"
+#include "settings/settings.h"
+
+namespace tolk {
+
+namespace {
+
+// Supply carriers add nothing to a stack's fighting power.
+constexpr int32_t SupplyCarrierFamily = 72;
+constexpr double PowerPerCombatAbility = 2.0;
+// The share of the power lost for every tenth of the ammunition store spent.
+constexpr double AmmoLossPerTenthPct = 5.0;
+
+// Abilities of kind 0 and 9 to 11 make a sub-unit or a leader count for more.
+bool IsCombatAbility(const TAbiSubU& ability) {
+  if (!ability.Def) return false;
+  const int32_t kind = ability.Def->Kind;
+  return kind == 0 || (kind >= 9 && kind <= 11);
+}
+
+int32_t CountCombatAbilities(const TSubUnit& subUnit) {
+  int32_t count = 0;
+  for (const auto& ability : subUnit.Abilities)
+    if (ability && IsCombatAbility(*ability)) ++count;
+  return count;
+}
+
+}  // namespace
+
+double TSubUnit::GetPower() const {
+  const TModel* model = GetModel();
+  if (!model || model->Hits <= 0) return 0.0;
+  if (model->Family == SupplyCarrierFamily || (IsLeader() && Hits == 1)) return 0.0;
+  const double attack = (Assault(true) + Assault(false)) / 15.0 + OffFire(MediumRangeBand) / 8.0 +
+                        DefFire(MediumRangeBand) / 8.0 + Protection() / 2.0 + model->Hits / 10.0;
+  double defence = Initiative(MediumRangeBand) / 8.0 + TQ() / 4.0 + Range(MediumRangeBand) / 4.0 +
+                   Protection() / 6.0 + model->Hits / 20.0;
+  if (rulCohesion) defence = defence * GetCohesionPct(false) / 100.0;
+  double power = attack * defence + PowerPerCombatAbility * CountCombatAbilities(*this);
+  power = power * (Hits + 0.5) / model->Hits;
+  if (model->Kind == NavalKind) {
+    const int32_t store = GetAmmoStore();
+    if (store > 0 && AmmoUsage() > 0.0) {
+      const double spentTenths = static_cast<double>(store - Ammo) / store * 10.0;
+      power = (100.0 - spentTenths * AmmoLossPerTenthPct) * power / 100.0;
+    }
+  }
+  return power;
+}
+
+int32_t TSubUnit::GetLeaderPowerFactor() const {
+  const double factor = (Strategic() + Offensive() + Defensive()) * cbtLeaderBonus / 2.5 + 100.0;
+  return static_cast<int32_t>(std::nearbyint(factor)) + cbtLeaderBonus * CountCombatAbilities(*this);
+}
+
+}  // namespace tolk
