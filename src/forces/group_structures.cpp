@@ -138,7 +138,7 @@ int32_t TGroup::CanBuildStruc(int32_t code, bool report) const {
     if (IsLocked(false, 0)) return 0;
     if (!CanPayStruc(code)) {
       if (report)
-        WriteLog({"Faction", GetFactionName(), "Region", region->GetName(), Localize("strNotEnoughAssetStruc")},
+        WriteLog({"Faction", map_links::FactionName(*faction), "Region", region->GetName(), Localize("strNotEnoughAssetStruc")},
                  LogReporting, ChannelHost);
       return 0;
     }
@@ -258,8 +258,8 @@ bool TGroup::CanBreach() const {
   static constexpr int32_t BreachFamilies[] = {56, 57, 62, 63, 64, 65, 66, 75};
   for (int32_t i = 0; i < Count(); ++i) {
     const TUnit* unit = GetUnit(i);
-    if (unit->HasAttribute("*CanDoBreach*")) return true;
     for (int32_t j = 0; j < unit->Count(); ++j) {
+      if (unit->GetSubUnit(j)->HasAttribute("*CanDoBreach*")) return true;
       const TModel* model = unit->GetSubUnit(j)->GetModel();
       if (model && std::find(std::begin(BreachFamilies), std::end(BreachFamilies), model->Family) !=
                        std::end(BreachFamilies))
