@@ -2,6 +2,7 @@
 #include "factions/stack_links.h"
 
 #include "core/not_built.h"
+#include "forces/group.h"
 
 namespace tolk {
 
@@ -9,10 +10,7 @@ void CalcStackCommands(TGroup&) { TOLK_NOT_BUILT("TGroup.CalcCommands"); }
 
 void CalcStackPower(TGroup&) { TOLK_NOT_BUILT("TGroup.CalcPower"); }
 
-bool StackSeenBy(const TGroup&, TFaction*) {
-  TOLK_NOT_BUILT("TGroup.IsSeenBy");
-  return false;
-}
+bool StackSeenBy(const TGroup& group, TFaction* viewer) { return group.IsSeenBy(viewer, -1); }
 
 bool UnitCanBreakCombination(const TUnit&) {
   TOLK_NOT_BUILT("TUnit.CanBreakCombination");

@@ -14,8 +14,6 @@ void CalcStackCommands(TGroup& group);
 // The stack's power value, worked out again.
 void CalcStackPower(TGroup& group);
 // True when the viewer's forces see the stack in the weather of its region.
-// Until detection is written no stack counts as seen: a view block then
-// shows another faction only the stacks it is always shown.
 bool StackSeenBy(const TGroup& group, TFaction* viewer);
 
 // The stack, unit and region rules the faction's stack operations and work

@@ -2,8 +2,11 @@
 #include "forces/movement_links.h"
 
 #include "core/not_built.h"
+#include "forces/faction_links.h"
 #include "forces/forces_constants.h"
 #include "hosting/weather.h"
+#include "map/faction_links.h"
+#include "map/region_common.h"
 
 namespace tolk::movement_links {
 
@@ -27,8 +30,9 @@ bool FactionMayEnterRegion(int32_t factionUID, int32_t regionUID, bool naval, bo
 
 bool FactionHasDockableHarbor(int32_t factionUID, int32_t regionUID) {
   if (overrides && overrides->FactionHasDockableHarbor) return overrides->FactionHasDockableHarbor(factionUID, regionUID);
-  TOLK_NOT_BUILT("TRegionCmns.GetDockableHarbor");
-  return false;
+  TRegionCmns* commons = map_links::GameRegionCommons();
+  TFaction* faction = FindFaction(factionUID, false);
+  return commons && faction && commons->GetDockableHarbor(faction, regionUID) != nullptr;
 }
 
 bool FactionCanUseRailBetween(int32_t factionUID, int32_t fromUID, int32_t toUID, bool transportLevelMode) {

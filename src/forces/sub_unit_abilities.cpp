@@ -1,9 +1,13 @@
 // Sub-units: their ability instances, made from their model's abilities.
+#include <exception>
 #include <memory>
 
+#include "core/log.h"
 #include "definitions/abilities.h"
 #include "forces/models.h"
 #include "forces/sub_unit.h"
+#include "forces/unit.h"
+#include "settings/settings.h"
 
 namespace tolk {
 
@@ -12,6 +16,19 @@ namespace {
 constexpr int32_t KindValueAbilityKind = 21;
 // At most this many parameters of a kind-21 ability are kept.
 constexpr int32_t KindValueMaxParams = 32;
+// Abilities of this kind keep their level outside the home area.
+constexpr int32_t HomeNeutralAbilityKind = 4;
+// The parameter that ties an ability to the unit's activation: 1 only while
+// activated, -1 only while not.
+constexpr int32_t ActivationParam = 30;
+
+bool IsUsable(const TAbiDef& def, const TUnit* unit) {
+  if (!unit) return true;
+  const int32_t restriction = def.Params[ActivationParam];
+  if (restriction == 1) return unit->Activated == 1;
+  if (restriction == -1) return unit->Activated != 1;
+  return true;
+}
 
 }  // namespace
 
@@ -47,6 +64,37 @@ void TSubUnit::RebuildAbilities() {
     }
     Abilities.push_back(std::move(ability));
   }
+}
+
+void TSubUnit::GetAbilities(int32_t scope, int32_t kind, bool clear, std::vector<TAbiSubU*>& list) const {
+  if (clear) {
+    try {
+      list.clear();
+    } catch (const std::exception& error) {
+      WriteLog({"TSubUnit.GetAbilities", error.what()}, LogError);
+      return;
+    }
+  }
+  int32_t outsideBonus = 0;
+  if (kind != HomeNeutralAbilityKind && scope < AbiApplyGroup && IsOutsideHome()) outsideBonus = areaOutsideHomeAbi;
+  const TUnit* unit = GetUnit();
+  for (const auto& ability : Abilities) {
+    const TAbiDef* def = ability->Def;
+    if (!def || def->Kind != kind || def->Appliance != scope) continue;
+    ability->EffLevel = outsideBonus + GetAbilityLevel(*ability);
+    ability->EffMaxUse = GetAbilityMaxLevel(*ability);
+    if (IsUsable(*def, unit) && ability->EffLevel > 0) list.push_back(ability.get());
+  }
+}
+
+TAbiSubU* TSubUnit::GetBestAbility(int32_t scope, int32_t kind) const {
+  if (Abilities.empty()) return nullptr;
+  std::vector<TAbiSubU*> found;
+  GetAbilities(scope, kind, true, found);
+  TAbiSubU* best = nullptr;
+  for (TAbiSubU* ability : found)
+    if (!best || ability->EffLevel > best->EffLevel) best = ability;
+  return best;
 }
 
 }  // namespace tolk

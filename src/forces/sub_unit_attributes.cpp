@@ -1,4 +1,4 @@
-// Sub-units: their model's attribute entries, the tests on them and the numbers they carry.
+// Sub-units: their model's attribute entries and the numbers they carry, and the home area outside which values change.
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -6,8 +6,12 @@
 
 #include "core/fields.h"
 #include "core/strings.h"
+#include "forces/detection_links.h"
 #include "forces/models.h"
 #include "forces/sub_unit.h"
+#include "forces/unit.h"
+#include "forces/unit_defs.h"
+#include "map/areas.h"
 
 namespace tolk {
 
@@ -21,7 +25,76 @@ void SplitEntry(std::string_view entry, std::string& word, std::string& rest) {
   rest = blank == std::string::npos ? std::string() : Trim(std::string_view(trimmed).substr(blank + 1));
 }
 
+// The first blank-separated word of each "|"-entry of a list, in order.
+std::vector<std::string> FirstWords(std::string_view list) {
+  std::vector<std::string> words;
+  while (true) {
+    const size_t bar = list.find('|');
+    std::string word, rest;
+    SplitEntry(list.substr(0, bar), word, rest);
+    words.push_back(word);
+    if (bar == std::string_view::npos) return words;
+    list.remove_prefix(bar + 1);
+  }
+}
+
 }  // namespace
+
+std::string TSubUnit::GetAttributes() const {
+  const TModel* model = GetModel();
+  return model ? model->Attributes : std::string();
+}
+
+bool TSubUnit::HasAttribute(std::string_view tag) const {
+  const TModel* model = GetModel();
+  return model && model->HasAttribute(tag);
+}
+
+bool TSubUnit::HasAnyAttribute(std::string_view tags) const {
+  if (tags.empty()) return true;
+  const std::string attributes = GetAttributes();
+  if (attributes.empty()) return false;
+  // A model with a single word of attributes matches a list that is exactly that word.
+  const std::string trimmedList = Trim(tags);
+  const std::string trimmedText = Trim(attributes);
+  if (SameText(trimmedText.substr(0, trimmedText.find(' ')), trimmedList)) return true;
+  const std::vector<std::string> own = FirstWords(attributes);
+  const std::vector<std::string> wanted = FirstWords(tags);
+  for (const std::string& word : own) {
+    if (word.empty()) continue;
+    for (const std::string& tag : wanted)
+      if (!tag.empty() && SameText(word, tag)) return true;
+  }
+  return false;
+}
+
+int32_t TSubUnit::GetHomeArea() const {
+  const TModel* model = GetModel();
+  int32_t area = model ? model->HomeArea : -1;
+  if (area == -1) {
+    if (const TUnit* unit = GetUnit())
+      if (const TUnitDef* def = unit->GetUnitDef()) area = def->HomeArea;
+  }
+  return area;
+}
+
+bool TSubUnit::IsInHomeArea(int32_t regionUID) const {
+  const int32_t area = GetHomeArea();
+  return area != -1 && AreasRegionInList(area, regionUID);
+}
+
+bool TSubUnit::IsOutsideHomeArea(int32_t regionUID) const { return !AreasRegionInList(GetHomeArea(), regionUID); }
+
+bool TSubUnit::IsOutsideHome() const {
+  const int32_t area = GetHomeArea();
+  if (area == -1) return false;
+  const TFaction* faction = GetFaction();
+  // While a faction is read its sub-units' places are not settled yet.
+  if (!faction || detection_links::FactionIsLoading(*faction)) return false;
+  const TUnit* unit = GetUnit();
+  if (!unit) return false;
+  return !AreasRegionInList(area, unit->StartSubSpace);
+}
 
 int32_t TSubUnit::GetAttributeValue(std::string_view tag) const {
   const TModel* model = GetModel();
@@ -60,44 +133,6 @@ int32_t TSubUnit::GetTropicalized() const {
 }
 int32_t TSubUnit::GetDesertTrained() const {
   return SumOfValues(GetAttributeValue("*DesertTrained*"), GetAttributeValue("*WeatherResist3*"));
-}
-
-std::string TSubUnit::GetAttributes() const {
-  const TModel* model = GetModel();
-  return model ? model->Attributes : std::string();
-}
-
-bool TSubUnit::HasAttribute(std::string_view tag) const {
-  const TModel* model = GetModel();
-  return model && model->HasAttribute(tag);
-}
-
-bool TSubUnit::HasAnyAttribute(std::string_view tags) const {
-  if (tags.empty()) return true;
-  const TModel* model = GetModel();
-  if (!model || model->Attributes.empty()) return false;
-  std::string word, rest;
-  SplitEntry(model->Attributes, word, rest);
-  if (SameText(word, Trim(tags))) return true;
-  std::string_view entries = model->Attributes;
-  while (true) {
-    const size_t bar = entries.find('|');
-    std::string entryWord;
-    SplitEntry(entries.substr(0, bar), entryWord, rest);
-    if (!entryWord.empty()) {
-      std::string_view list = tags;
-      while (true) {
-        const size_t listBar = list.find('|');
-        std::string listWord;
-        SplitEntry(list.substr(0, listBar), listWord, rest);
-        if (!listWord.empty() && SameText(entryWord, listWord)) return true;
-        if (listBar == std::string_view::npos) break;
-        list.remove_prefix(listBar + 1);
-      }
-    }
-    if (bar == std::string_view::npos) return false;
-    entries.remove_prefix(bar + 1);
-  }
 }
 
 }  // namespace tolk

@@ -236,6 +236,9 @@ class TStructures {
   int32_t Add(TStructure* structure);
   // Takes the structure out of the list, freeing it when the list owns it.
   bool Remove(const TStructure* structure);
+  // Takes the structure out of an owning list without freeing it and hands
+  // it over; nullptr when the list does not own it.
+  std::unique_ptr<TStructure> Extract(const TStructure* structure);
   void Clear();
 
   // ---- Lookups (the first in list order) ----

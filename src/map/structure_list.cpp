@@ -132,6 +132,16 @@ bool TStructures::Remove(const TStructure* structure) {
   return true;
 }
 
+std::unique_ptr<TStructure> TStructures::Extract(const TStructure* structure) {
+  if (!ownsItems_) return nullptr;
+  auto it = std::find_if(items_.begin(), items_.end(), [structure](const auto& item) { return item.get() == structure; });
+  if (it == items_.end()) return nullptr;
+  std::unique_ptr<TStructure> taken(it->release());
+  items_.erase(it);
+  taken->Structures = nullptr;
+  return taken;
+}
+
 void TStructures::Clear() { items_.clear(); }
 
 // ---- Lookups ----

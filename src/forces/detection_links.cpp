@@ -1,0 +1,102 @@
+// The calls the ability, detection and structure-building rules make into the factions, the region queries and the stack rules built elsewhere.
+#include "forces/detection_links.h"
+
+#include "core/not_built.h"
+#include "factions/faction.h"
+
+namespace tolk::detection_links {
+
+namespace {
+const TDetectionLinkOverrides* overrides = nullptr;
+}  // namespace
+
+void SetDetectionLinkOverrides(const TDetectionLinkOverrides* table) { overrides = table; }
+
+bool FactionIsLoading(const TFaction& faction) {
+  if (overrides && overrides->FactionIsLoading) return overrides->FactionIsLoading(faction);
+  return faction.Loading;
+}
+
+int32_t FactionTheaterDetection(const TFaction& faction, int32_t theater, int32_t unitClass) {
+  if (overrides && overrides->FactionTheaterDetection)
+    return overrides->FactionTheaterDetection(faction, theater, unitClass);
+  TOLK_NOT_BUILT("TFaction.TheaterDetection");
+  return 0;
+}
+
+int32_t FactionCheckBuildStructure(TFaction& faction, int32_t regionUID, const TStrucDef& def) {
+  if (overrides && overrides->FactionCheckBuildStructure)
+    return overrides->FactionCheckBuildStructure(faction, regionUID, def);
+  TOLK_NOT_BUILT("TFaction.CheckBuildStructure");
+  return 0;
+}
+
+int32_t RegionDetectionLevel(int32_t regionUID, TFaction* faction, int32_t medium) {
+  if (overrides && overrides->RegionDetectionLevel) return overrides->RegionDetectionLevel(regionUID, faction, medium);
+  TOLK_NOT_BUILT("TRegionCmns.GetDetectionLevel");
+  return 0;
+}
+
+int32_t RegionAlliedDefence(int32_t factionUID, int32_t regionUID) {
+  if (overrides && overrides->RegionAlliedDefence) return overrides->RegionAlliedDefence(factionUID, regionUID);
+  TOLK_NOT_BUILT("TRegionCmns.GetAlliedDefenceValue");
+  return 0;
+}
+
+int32_t RegionEnemyDefence(int32_t factionUID, int32_t regionUID) {
+  if (overrides && overrides->RegionEnemyDefence) return overrides->RegionEnemyDefence(factionUID, regionUID);
+  TOLK_NOT_BUILT("TRegionCmns.GetEnemyDefenceValue");
+  return 0;
+}
+
+int32_t RegionAlliedControl(TFaction& faction, int32_t regionUID) {
+  if (overrides && overrides->RegionAlliedControl) return overrides->RegionAlliedControl(faction, regionUID);
+  TOLK_NOT_BUILT("TRegion.GetAlliedControl");
+  return 0;
+}
+
+int32_t GroupMainUnitClass(const TGroup& group) {
+  if (overrides && overrides->GroupMainUnitClass) return overrides->GroupMainUnitClass(group);
+  TOLK_NOT_BUILT("TGroup.GetMainUnitClass");
+  return -1;
+}
+
+void GroupUnitAbilities(const TGroup& group, int32_t kind, std::vector<TAbiSubU*>& list, TSubUnit* target) {
+  if (overrides && overrides->GroupUnitAbilities) return overrides->GroupUnitAbilities(group, kind, list, target);
+  TOLK_NOT_BUILT("TGroup.GetUnitAbilities");
+  list.clear();
+}
+
+TAbiSubU* GroupBestLeaderAbility(const TGroup& group, int32_t kind, TSubUnit* target) {
+  if (overrides && overrides->GroupBestLeaderAbility) return overrides->GroupBestLeaderAbility(group, kind, target);
+  TOLK_NOT_BUILT("TGroup.GetBestLeaderAbility");
+  return nullptr;
+}
+
+void GroupAllAbilities(const TGroup& group, int32_t kind, std::vector<TAbiSubU*>& list) {
+  if (overrides && overrides->GroupAllAbilities) return overrides->GroupAllAbilities(group, kind, list);
+  TOLK_NOT_BUILT("TGroup.GetAllAbilities");
+  list.clear();
+}
+
+double SubUnitPower(const TSubUnit& subUnit) {
+  if (overrides && overrides->SubUnitPower) return overrides->SubUnitPower(subUnit);
+  TOLK_NOT_BUILT("TSubUnit.GetPower");
+  return 0.0;
+}
+
+int32_t GroupProtectionBonus(TGroup& group, int32_t terrainUID, TSubUnit& subUnit) {
+  if (overrides && overrides->GroupProtectionBonus) return overrides->GroupProtectionBonus(group, terrainUID, subUnit);
+  TOLK_NOT_BUILT("TGroup.GatherBattleBonuses");
+  return 0;
+}
+
+void GroupSiegePercents(TGroup& group, int32_t terrainUID, TSubUnit& subUnit, int32_t& first, int32_t& second) {
+  if (overrides && overrides->GroupSiegePercents)
+    return overrides->GroupSiegePercents(group, terrainUID, subUnit, first, second);
+  TOLK_NOT_BUILT("TGroup.GatherBattleBonuses");
+  first = 0;
+  second = 0;
+}
+
+}  // namespace tolk::detection_links

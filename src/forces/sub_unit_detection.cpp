@@ -1,0 +1,163 @@
+// Sub-units: their patrol, evasion, land and sea detection and hide values, from the model through the stack's kind-20 abilities, the theater commander, the faction and experience.
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "core/log.h"
+#include "definitions/abilities.h"
+#include "forces/composition_links.h"
+#include "forces/detection_links.h"
+#include "forces/faction_links.h"
+#include "forces/group.h"
+#include "forces/models.h"
+#include "forces/sub_unit.h"
+#include "forces/unit.h"
+#include "settings/settings.h"
+
+namespace tolk {
+
+namespace {
+
+constexpr int32_t DetectionAbilityKind = 20;
+
+int32_t RoundHalfEven(double value) { return static_cast<int32_t>(std::nearbyint(value)); }
+
+// The five values one kind-20 ability changes, and which of them is asked.
+enum class DetectionValue { Patrol, Evasion, DetectLand, DetectSea, Hide };
+
+struct DetectionWork {
+  int32_t Patrol = 0, Evasion = 0, DetectLand = 0, DetectSea = 0, Hide = 0;
+
+  int32_t& Of(DetectionValue which) {
+    switch (which) {
+      case DetectionValue::Patrol: return Patrol;
+      case DetectionValue::Evasion: return Evasion;
+      case DetectionValue::DetectLand: return DetectLand;
+      case DetectionValue::DetectSea: return DetectSea;
+      default: return Hide;
+    }
+  }
+
+  // Percentages are applied and rounded one ability after the other, so they compound.
+  void Apply(const TAbiDef& def) {
+    const auto& p = def.Params;
+    Patrol = RoundHalfEven(static_cast<double>(Patrol) * p[4] / 100.0);
+    Evasion = RoundHalfEven(static_cast<double>(Evasion) * p[3] / 100.0);
+    DetectLand += p[1];
+    DetectSea += p[2];
+    Hide += p[0];
+  }
+};
+
+// Param5 ties an ability to a moving stack, Param6 to an entrenched one.
+bool AppliesToStack(const TAbiDef& def, const TGroup& group) {
+  if (def.Params[5] == 1 && !group.IsMoving()) return false;
+  if (def.Params[6] == 1 && group.Entrenchment == 0) return false;
+  return true;
+}
+
+const char* MethodName(DetectionValue which) {
+  switch (which) {
+    case DetectionValue::Patrol: return "TSubUnit.Patrol";
+    case DetectionValue::Evasion: return "TSubUnit.Evasion";
+    case DetectionValue::DetectLand: return "TSubUnit.DetectLand";
+    case DetectionValue::DetectSea: return "TSubUnit.DetectSea";
+    default: return "TSubUnit.HideValue";
+  }
+}
+
+// The theater-commander column of a triple chosen by the model's domain.
+int32_t DomainColumn(const TModel& model, int32_t landColumn) {
+  if (model.Domain == fdLand) return landColumn;
+  if (model.Domain == fdNaval) return landColumn + 1;
+  return landColumn + 2;
+}
+
+int32_t ApplyPercentRow(int32_t value, const TFaction& faction, int32_t row, int32_t family) {
+  return RoundHalfEven(static_cast<double>(value) * (100.0 + FactionModifierValue(faction, row, family)) / 100.0);
+}
+
+int32_t ExperienceTerm(int32_t level, int32_t setting) {
+  return RoundHalfEven(static_cast<double>(level) * setting / 100.0);
+}
+
+// All five values are worked out together, since each ability changes them
+// all; the one asked is answered, the value reached so far on an exception.
+int32_t DetectionValueOf(const TSubUnit& subUnit, DetectionValue which) {
+  const TModel* model = subUnit.GetModel();
+  if (!model) return 0;
+  DetectionWork work{model->Patrol, model->Evasion, model->DetectLand, model->DetectSea, model->HideValue};
+  try {
+    const TGroup* group = subUnit.GetGroup();
+    TUnit* unit = subUnit.GetUnit();
+    if (!group || !unit) return work.Of(which);
+    TSubUnit* self = const_cast<TSubUnit*>(&subUnit);
+
+    // The commander's best ability: Param5 and Param6 here ask for a moving
+    // or entrenched stack when they are anything but 0.
+    if (const TAbiSubU* best = detection_links::GroupBestLeaderAbility(*group, DetectionAbilityKind, self)) {
+      const TAbiDef& def = *best->Def;
+      if ((def.Params[5] == 0 || group->IsMoving()) && (def.Params[6] == 0 || group->Entrenchment > 0))
+        work.Apply(def);
+    }
+    std::vector<TAbiSubU*> found;
+    if (group->AbilityPresent[DetectionAbilityKind]) {
+      detection_links::GroupUnitAbilities(*group, DetectionAbilityKind, found, self);
+      for (const TAbiSubU* ability : found)
+        if (AppliesToStack(*ability->Def, *group)) work.Apply(*ability->Def);
+    }
+    if (unit->AbilityKinds[DetectionAbilityKind]) {
+      unit->GetAbilitiesOfKind(DetectionAbilityKind, found, self);
+      for (const TAbiSubU* ability : found)
+        if (AppliesToStack(*ability->Def, *group)) work.Apply(*ability->Def);
+    }
+
+    const TFaction* faction = subUnit.GetFaction();
+    if (faction) {
+      const int32_t region = group->StartSubSpace;
+      work.Patrol += FactionTheaterCmdMod(*faction, region, DomainColumn(*model, 12));
+      work.Evasion += FactionTheaterCmdMod(*faction, region, DomainColumn(*model, 15));
+      work.DetectLand += FactionTheaterCmdMod(*faction, region, DomainColumn(*model, 18));
+      work.DetectSea += FactionTheaterCmdMod(*faction, region, DomainColumn(*model, 21));
+      work.Hide += FactionTheaterCmdMod(*faction, region, model->Kind == 0 ? 24 : 25);
+      work.Hide = std::max(0, work.Hide);
+
+      const int32_t family = model->Family;
+      work.Patrol += FactionModifierValue(*faction, 21, family);
+      work.Evasion += FactionModifierValue(*faction, 20, family);
+      work.DetectLand = ApplyPercentRow(work.DetectLand + FactionModifierValue(*faction, 59, family), *faction, 60, family);
+      work.DetectSea = ApplyPercentRow(work.DetectSea + FactionModifierValue(*faction, 61, family), *faction, 62, family);
+      work.Hide = ApplyPercentRow(work.Hide + FactionModifierValue(*faction, 63, family), *faction, 64, family);
+    }
+
+    const int32_t level = subUnit.GetExpLevel();
+    if (work.Patrol > 0) work.Patrol += ExperienceTerm(level, expGainPtsPatrol);
+    if (work.Evasion > 0) work.Evasion += ExperienceTerm(level, expGainPtsEvade);
+    work.DetectLand += ExperienceTerm(level, expGainPtsDetect);
+    work.DetectSea += ExperienceTerm(level, expGainPtsDetect);
+    work.Hide += ExperienceTerm(level, expGainPtsHide);
+
+    // The hide value keeps whatever the faction step made of it.
+    work.Patrol = std::max(0, work.Patrol);
+    work.Evasion = std::max(0, work.Evasion);
+    work.DetectLand = std::max(0, work.DetectLand);
+    work.DetectSea = std::max(0, work.DetectSea);
+  } catch (const std::exception& error) {
+    TSubUnit& named = const_cast<TSubUnit&>(subUnit);
+    WriteLog({MethodName(which), "Exception caught:", error.what(), "SU Infos:", subUnit.UID, named.GetName()},
+             LogCritical);
+  }
+  return work.Of(which);
+}
+
+}  // namespace
+
+int32_t TSubUnit::Patrol() const { return DetectionValueOf(*this, DetectionValue::Patrol); }
+int32_t TSubUnit::Evasion() const { return DetectionValueOf(*this, DetectionValue::Evasion); }
+int32_t TSubUnit::DetectLand() const { return DetectionValueOf(*this, DetectionValue::DetectLand); }
+int32_t TSubUnit::DetectSea() const { return DetectionValueOf(*this, DetectionValue::DetectSea); }
+int32_t TSubUnit::HideValue() const { return DetectionValueOf(*this, DetectionValue::Hide); }
+
+}  // namespace tolk

@@ -1,0 +1,219 @@
+// The calls the siege, detection, harbour, blockade and capture rules of regions make into the factions, the diplomacy, the region queries and the stack rules built elsewhere.
+#include "map/region_rule_links.h"
+
+#include "core/not_built.h"
+
+namespace tolk::region_rule_links {
+
+namespace {
+const TRegionRuleLinkOverrides* overrides = nullptr;
+}  // namespace
+
+void SetRegionRuleLinkOverrides(const TRegionRuleLinkOverrides* table) { overrides = table; }
+
+bool FactionIsHostileAt(const TFaction& faction, const TFaction& other, int32_t threshold) {
+  if (overrides && overrides->FactionIsHostileAt) return overrides->FactionIsHostileAt(faction, other, threshold);
+  TOLK_NOT_BUILT("TFaction.IsHostileAt");
+  return false;
+}
+
+std::vector<TFaction*> FactionIntelGivers(TFaction& faction) {
+  if (overrides && overrides->FactionIntelGivers) return overrides->FactionIntelGivers(faction);
+  TOLK_NOT_BUILT("TFaction.IntelGivers");
+  return {};
+}
+
+bool FactionHasBoxRegion(const TFaction& faction, int32_t regionUID, bool convoy) {
+  if (overrides && overrides->FactionHasBoxRegion) return overrides->FactionHasBoxRegion(faction, regionUID, convoy);
+  TOLK_NOT_BUILT("TFaction.BlockadeBoxes");
+  return false;
+}
+
+bool FactionHasPassageRightIn(const TFaction& owner, const TFaction& faction) {
+  if (overrides && overrides->FactionHasPassageRightIn) return overrides->FactionHasPassageRightIn(owner, faction);
+  TOLK_NOT_BUILT("TFaction.HasPassageRightIn");
+  return false;
+}
+
+bool FactionHasSupplyRightIn(const TFaction& owner, const TFaction& faction) {
+  if (overrides && overrides->FactionHasSupplyRightIn) return overrides->FactionHasSupplyRightIn(owner, faction);
+  TOLK_NOT_BUILT("TFaction.HasSupplyRightIn");
+  return false;
+}
+
+bool FactionIsInPassageList(const TFaction& faction, const TFaction& other) {
+  if (overrides && overrides->FactionIsInPassageList) return overrides->FactionIsInPassageList(faction, other);
+  TOLK_NOT_BUILT("TFaction.IsInPassageList");
+  return false;
+}
+
+void FactionBuildPassageList(TFaction& faction) {
+  if (overrides && overrides->FactionBuildPassageList) return overrides->FactionBuildPassageList(faction);
+  TOLK_NOT_BUILT("TFaction.BuildPassageList");
+}
+
+std::vector<TFaction*> FactionPassageList(TFaction& faction) {
+  if (overrides && overrides->FactionPassageList) return overrides->FactionPassageList(faction);
+  TOLK_NOT_BUILT("TFaction.PassageList");
+  return {};
+}
+
+int32_t FactionWarStartTurn(const TFaction& faction, const TFaction& other) {
+  if (overrides && overrides->FactionWarStartTurn) return overrides->FactionWarStartTurn(faction, other);
+  TOLK_NOT_BUILT("TFaction.GetWarObject");
+  return -1;
+}
+
+int32_t GameCurrentTurn() {
+  if (overrides && overrides->GameCurrentTurn) return overrides->GameCurrentTurn();
+  TOLK_NOT_BUILT("TGameSim.CurrentTurn");
+  return 0;
+}
+
+void FactionMessage(TFaction& faction, int32_t type, const std::vector<std::string>& values) {
+  if (overrides && overrides->FactionMessage) return overrides->FactionMessage(faction, type, values);
+  TOLK_NOT_BUILT("TFaction.AddMessage");
+}
+
+void FactionKillGroup(TFaction& faction, TGroup& group, bool forced) {
+  if (overrides && overrides->FactionKillGroup) return overrides->FactionKillGroup(faction, group, forced);
+  TOLK_NOT_BUILT("TFaction.KillGroup");
+}
+
+int32_t FactionDepotBurnChance(const TFaction& faction) {
+  if (overrides && overrides->FactionDepotBurnChance) return overrides->FactionDepotBurnChance(faction);
+  TOLK_NOT_BUILT("TFaction.DepotBurnChance");
+  return 0;
+}
+
+int32_t FactionFortBurnChance(const TFaction& faction) {
+  if (overrides && overrides->FactionFortBurnChance) return overrides->FactionFortBurnChance(faction);
+  TOLK_NOT_BUILT("TFaction.FortBurnChance");
+  return 0;
+}
+
+int32_t FactionVillageBurnChance(const TFaction& faction) {
+  if (overrides && overrides->FactionVillageBurnChance) return overrides->FactionVillageBurnChance(faction);
+  TOLK_NOT_BUILT("TFaction.VillageBurnChance");
+  return 0;
+}
+
+int32_t FactionStrucProdCoeff(const TFaction& faction, const TStrucDef& def) {
+  if (overrides && overrides->FactionStrucProdCoeff) return overrides->FactionStrucProdCoeff(faction, def);
+  TOLK_NOT_BUILT("TFaction.GetStrucProdCoeff");
+  return 100;
+}
+
+int32_t FactionObjectiveValue(const TFaction& faction, int32_t regionUID) {
+  if (overrides && overrides->FactionObjectiveValue) return overrides->FactionObjectiveValue(faction, regionUID);
+  TOLK_NOT_BUILT("TFaction.GetObjectiveValue");
+  return 0;
+}
+
+bool FactionHasCapital(const TFaction& faction, int32_t regionUID) {
+  if (overrides && overrides->FactionHasCapital) return overrides->FactionHasCapital(faction, regionUID);
+  TOLK_NOT_BUILT("TFaction.CapitalRegions");
+  return false;
+}
+
+void FactionChangeMoraleAndVP(TFaction& faction, int32_t amount) {
+  if (overrides && overrides->FactionChangeMoraleAndVP) return overrides->FactionChangeMoraleAndVP(faction, amount);
+  TOLK_NOT_BUILT("TFaction.NationalMorale");
+}
+
+void FactionSetHistory(TFaction& faction, int32_t item, int32_t value) {
+  if (overrides && overrides->FactionSetHistory) return overrides->FactionSetHistory(faction, item, value);
+  TOLK_NOT_BUILT("TFactionHistory.SetOverTurnsData");
+}
+
+void FactionAddEngagementPoints(TFaction& faction, int32_t amount) {
+  if (overrides && overrides->FactionAddEngagementPoints) return overrides->FactionAddEngagementPoints(faction, amount);
+  TOLK_NOT_BUILT("TFaction.EngagementPoints");
+}
+
+void AddWarScore(TFaction& winner, TFaction& loser, int32_t score) {
+  if (overrides && overrides->AddWarScore) return overrides->AddWarScore(winner, loser, score);
+  TOLK_NOT_BUILT("TDiploObjectList.AddWarScore");
+}
+
+int32_t VPLevel(int32_t vp) {
+  if (overrides && overrides->VPLevel) return overrides->VPLevel(vp);
+  TOLK_NOT_BUILT("TRegionCmns.GetVPLevel");
+  return 0;
+}
+
+int32_t FriendlyCount(int32_t kind, int32_t factionUID, bool countSubUnits, int32_t filterBits, int32_t regionUID) {
+  if (overrides && overrides->FriendlyCount) return overrides->FriendlyCount(kind, factionUID, countSubUnits, filterBits, regionUID);
+  TOLK_NOT_BUILT("TRegionCmns.GetFriendlyGroupsNb");
+  return 0;
+}
+
+int32_t EnemyCount(int32_t kind, int32_t factionUID, bool countSubUnits, int32_t filterBits, int32_t regionUID) {
+  if (overrides && overrides->EnemyCount) return overrides->EnemyCount(kind, factionUID, countSubUnits, filterBits, regionUID);
+  TOLK_NOT_BUILT("TRegionCmns.GetEnemyGroupsNb");
+  return 0;
+}
+
+bool HasOpposingForces(int32_t regionUID, bool skipPassive) {
+  if (overrides && overrides->HasOpposingForces) return overrides->HasOpposingForces(regionUID, skipPassive);
+  TOLK_NOT_BUILT("TRegionCmns.HasOpposingForces");
+  return false;
+}
+
+void OnCaptureSupply(int32_t factionUID, int32_t regionUID) {
+  if (overrides && overrides->OnCaptureSupply) return overrides->OnCaptureSupply(factionUID, regionUID);
+  TOLK_NOT_BUILT("TRegionCmns.OnCaptureSupply");
+}
+
+void LoyaltyOnCaptureCity(TFaction& faction, int32_t regionUID) {
+  if (overrides && overrides->LoyaltyOnCaptureCity) return overrides->LoyaltyOnCaptureCity(faction, regionUID);
+  TOLK_NOT_BUILT("TRegionCmns.LoyaltyOnCaptureCity");
+}
+
+void ApplyLossEffects(TStructure& structure, TFaction* newOwner) {
+  if (overrides && overrides->ApplyLossEffects) return overrides->ApplyLossEffects(structure, newOwner);
+  TOLK_NOT_BUILT("TStructure.ApplyLossEffects");
+}
+
+bool GroupCanBombard(const TGroup& group) {
+  if (overrides && overrides->GroupCanBombard) return overrides->GroupCanBombard(group);
+  TOLK_NOT_BUILT("TGroup.CanBombard");
+  return false;
+}
+
+int32_t GroupPower(const TGroup& group) {
+  if (overrides && overrides->GroupPower) return overrides->GroupPower(group);
+  TOLK_NOT_BUILT("TGroup.GetPower");
+  return 0;
+}
+
+int32_t GroupAbilityTotal(const TGroup& group) {
+  if (overrides && overrides->GroupAbilityTotal) return overrides->GroupAbilityTotal(group);
+  TOLK_NOT_BUILT("TGroup.GetAbilityTotal");
+  return 0;
+}
+
+int32_t GroupFreeCapacity(const TGroup& group) {
+  if (overrides && overrides->GroupFreeCapacity) return overrides->GroupFreeCapacity(group);
+  TOLK_NOT_BUILT("TGroup.GetFreeCapacity");
+  return 0;
+}
+
+int32_t GroupAttributeValue(const TGroup& group, const std::string& tag) {
+  if (overrides && overrides->GroupAttributeValue) return overrides->GroupAttributeValue(group, tag);
+  TOLK_NOT_BUILT("TGroup.GetAttributeValue");
+  return 0;
+}
+
+int32_t GroupCombatUnits(const TGroup& group) {
+  if (overrides && overrides->GroupCombatUnits) return overrides->GroupCombatUnits(group);
+  TOLK_NOT_BUILT("TGroup.CountCombatUnits");
+  return 0;
+}
+
+void GroupSplitNavFromLand(TGroup& group) {
+  if (overrides && overrides->GroupSplitNavFromLand) return overrides->GroupSplitNavFromLand(group);
+  TOLK_NOT_BUILT("TGroup.SplitNavFromLand");
+}
+
+}  // namespace tolk::region_rule_links

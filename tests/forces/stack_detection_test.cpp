@@ -1,0 +1,209 @@
+// Tests of the detection values of sub-units, units and stacks and of whether another faction sees a stack under the fog of war.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/log.h"
+#include "definitions/terrains.h"
+#include "factions/faction.h"
+#include "factions/factions.h"
+#include "force_fixture.h"
+#include "forces/detection_links.h"
+#include "forces/movement_links.h"
+#include "map/areas.h"
+#include "map/region_defs.h"
+#include "map/region_table.h"
+
+namespace tolk::testing {
+namespace {
+
+constexpr int32_t PlainTerrain = 0;
+constexpr int32_t SeaTerrain = 1;
+constexpr int32_t NoTheaterRegion = 6;
+
+// Regions 0..7 on a plain whose hide bonus is 1 in clear weather (7 at sea);
+// the land region 5 lies in the Grand Area 0, the only theater; region 6 in none.
+class StackDetectionTest : public ForceTablesTest {
+ protected:
+  StackDetectionTest() {
+    TerrainDefs = std::make_unique<TTerrainDefs>(std::string("\\no-such-terrains-folder"));
+    for (int32_t uid : {PlainTerrain, SeaTerrain}) {
+      auto terrain = std::make_unique<TTerrainDef>();
+      terrain->UID = uid;
+      terrain->Kind = uid == SeaTerrain ? 1 : 0;
+      terrain->HideBonus.fill(uid == SeaTerrain ? 0 : 1);
+      TerrainDefs->TUIDObjectList::Add(std::move(terrain));
+    }
+    RegionDefs = std::make_unique<TRegionDefs>();
+    for (int32_t uid = 0; uid <= SeaRegion; ++uid) {
+      auto def = std::make_unique<TRegionDef>();
+      def->UID = uid;
+      def->Name = "Region " + std::to_string(uid);
+      def->TerrainType = uid == SeaRegion ? SeaTerrain : PlainTerrain;
+      def->GrandAreaUID = uid == NoTheaterRegion ? -1 : 0;
+      RegionDefs->Add(std::move(def));
+    }
+    Areas = std::make_unique<TAreas>();
+    auto area = std::make_unique<TArea>();
+    area->UID = 0;
+    area->Name = "Western Theater";
+    area->Hierarchy = AreaHierarchyGrand;
+    Areas->Add(std::move(area));
+    Theaters = std::make_unique<TTheaters>();
+    Theaters->Fill(*Areas);
+    Models->Get(Infantry)->HideValue = 3;
+    Models->Get(Guns)->HideValue = 4;
+    Models->Get(Leader)->HideValue = 6;
+    Links.RegionDetectionLevel = [this](int32_t, TFaction*, int32_t) { return detection_; };
+    Links.FactionTheaterDetection = [this](const TFaction&, int32_t theater, int32_t unitClass) {
+      askedTheater_ = theater;
+      askedClass_ = unitClass;
+      return theaterValue_;
+    };
+    Links.GroupMainUnitClass = [this](const TGroup&) { return mainClass_; };
+    detection_links::SetDetectionLinkOverrides(&Links);
+    viewer_ = TFaction::CreateWithUID(&GameFactions(), FactionB);
+    ResetLogger();
+  }
+  ~StackDetectionTest() override {
+    detection_links::SetDetectionLinkOverrides(nullptr);
+    viewer_.reset();
+    ResetAreasAndTheaters();
+    ResetRegionDefs();
+    ResetTerrainDefs();
+  }
+
+  detection_links::TDetectionLinkOverrides Links;
+  std::unique_ptr<TFaction> viewer_;
+  int32_t detection_ = 0, theaterValue_ = 0, mainClass_ = 0;
+  int32_t askedTheater_ = -2, askedClass_ = -2;
+};
+
+// A brigade in the open: its lowest hide 3, +1 for the plain, +1 for a small
+// stack: 5. The viewer sees it when its detection reaches 5 plus the
+// theater value of the stack's class, or 5 alone.
+TEST_F(StackDetectionTest, SeenWhenDetectionReachesHideAndTheaterValue) {
+  auto stack = MakeStack(FactionA, LandRegion, "Brigade");
+  AddUnitOf(*stack, BrigadeDef);
+  ASSERT_EQ(stack->GetHideValue(-1), 5);
+  struct Case {
+    int32_t detection, theaterValue, aiLevel, aiBonus;
+    bool seen;
+  };
+  const std::vector<Case> cases = {
+      {5, 9, 0, 0, true},    // equal to the hide value: seen before any theater value
+      {6, 9, 0, 0, true},
+      {4, 0, 0, 0, false},   // 4 < 5 + 0
+      {4, -1, 0, 0, true},   // a theater value below 0 lowers the bar
+      {3, -1, 0, 0, false},
+      {4, 1, 1, 1, true},    // a computer-played viewer adds its detection bonus
+      {4, 1, 0, 1, false},   // a person-played one does not
+      {0, -5, 0, 0, true},
+      {0, -4, 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    detection_ = c.detection;
+    theaterValue_ = c.theaterValue;
+    viewer_->AILevel = c.aiLevel;
+    AIDetectBonus = c.aiBonus;
+    EXPECT_EQ(stack->IsSeenBy(viewer_.get(), -1), c.seen)
+        << "detection " << c.detection << " theater " << c.theaterValue << " AI " << c.aiLevel;
+  }
+}
+
+TEST_F(StackDetectionTest, TheaterValueIsAskedForTheStacksClassInItsTheater) {
+  auto stack = MakeStack(FactionA, LandRegion, "Mixed");
+  AddUnitOf(*stack, BrigadeDef);
+  detection_ = 0;
+  mainClass_ = -1;
+  theaterValue_ = -5;
+  EXPECT_TRUE(stack->IsSeenBy(viewer_.get(), -1));
+  EXPECT_EQ(askedTheater_, 0);
+  EXPECT_EQ(askedClass_, -1);
+  EXPECT_EQ(stack->GetSeenByMargin(viewer_.get(), -1), 0 - 5 - (-5));
+}
+
+TEST_F(StackDetectionTest, FogOffOwnFactionOffMapAndNoTheater) {
+  auto stack = MakeStack(FactionA, LandRegion, "Brigade");
+  AddUnitOf(*stack, BrigadeDef);
+  detection_ = 0;
+  theaterValue_ = 50;
+  EXPECT_FALSE(stack->IsSeenBy(viewer_.get(), -1));
+  FoWActivated = false;
+  EXPECT_TRUE(stack->IsSeenBy(viewer_.get(), -1));
+  EXPECT_EQ(stack->GetSeenByMargin(viewer_.get(), -1), 255);
+  FoWActivated = true;
+
+  auto own = TFaction::CreateWithUID(&GameFactions(), FactionA);
+  GameFactions().AddFaction(std::move(own));
+  EXPECT_TRUE(stack->IsSeenBy(GameFactions().GetFactionByUID(FactionA, false), -1));
+  GameFactions().Clear();
+
+  stack->StartGameSpace = 1;
+  EXPECT_FALSE(stack->IsSeenBy(viewer_.get(), -1));
+
+  auto lost = MakeStack(FactionA, NoTheaterRegion, "Lost");
+  AddUnitOf(*lost, BrigadeDef);
+  theaterValue_ = -50;
+  EXPECT_FALSE(lost->IsSeenBy(viewer_.get(), -1));
+  ASSERT_FALSE(LogBuffers[ChannelMain].empty());
+  EXPECT_NE(LogBuffers[ChannelMain].back().find("Unable to find the theater of group"), std::string::npos);
+}
+
+TEST_F(StackDetectionTest, HideValueInsideAStructure) {
+  auto brigade = MakeStack(FactionA, LandRegion, "Brigade");
+  AddUnitOf(*brigade, BrigadeDef);
+  brigade->InStructure = 1;
+  EXPECT_EQ(brigade->GetHideValue(-1), 1);
+  EXPECT_EQ(brigade->GetUnit(0)->GetHideValue(), 1);
+
+  // A lone leader keeps his own hide value: 6, +1 as every unit holds a
+  // leader, +1 for a small stack.
+  auto leader = MakeStack(FactionA, LandRegion, "Staff");
+  AddUnitOf(*leader, LeaderDef);
+  leader->InStructure = 1;
+  EXPECT_EQ(leader->GetUnit(0)->GetHideValue(), 6);
+  EXPECT_EQ(leader->GetHideValue(-1), 8);
+}
+
+TEST_F(StackDetectionTest, SeaCrossingLowersALandStacksHide) {
+  auto stack = MakeStack(FactionA, SeaRegion, "Embarked");
+  AddUnitOf(*stack, BrigadeDef);
+  // 3, no hide bonus at sea, +1 small stack, -1 a land stack on water.
+  EXPECT_EQ(stack->GetHideValue(-1), 3);
+}
+
+TEST_F(StackDetectionTest, EvasionAndControlNeeded) {
+  auto stack = MakeStack(FactionA, LandRegion, "Brigade");
+  AddUnitOf(*stack, BrigadeDef);
+  Models->Get(Infantry)->Evasion = 4;
+  Models->Get(Guns)->Evasion = 1;
+  // The unit's evasion: (4 x 3 + 1 x 2) / 5 truncated = 2; +5 x hide bonus 1;
+  // +3 for a small stack.
+  EXPECT_EQ(stack->GetUnit(0)->GetEvasion(), 2);
+  EXPECT_EQ(stack->GetEvasionValue(), 10);
+  Links.RegionEnemyDefence = [](int32_t, int32_t) { return 400; };
+  // min(round(400 / 10), 90) - 2 x 10.
+  EXPECT_EQ(stack->GetControlNeeded(), 20);
+
+  auto river = MakeStack(FactionA, LandRegion, "River");
+  AddUnitOf(*river, BrigadeDef);
+  river->Orders.Add(soRiverMove);
+  EXPECT_EQ(river->GetEvasionValue(), 1 + 5 + 3);
+}
+
+TEST_F(StackDetectionTest, PatrolGrowsWithEntrenchment) {
+  auto stack = MakeStack(FactionA, LandRegion, "Patrol");
+  AddUnitOf(*stack, SmallDef);
+  Models->Get(Infantry)->Patrol = 9;
+  EXPECT_EQ(stack->GetPatrolValue(), 9);
+  stack->ResetCaches();
+  stack->Entrenchment = 2;
+  // 9 / 90 x 100 = 10, then 10 / 90 x 100 = 11.1 -> 11.
+  EXPECT_EQ(stack->GetPatrolValue(), 11);
+}
+
+}  // namespace
+}  // namespace tolk::testing

@@ -1,0 +1,123 @@
+// Tests of the ability instances of sub-units and units, and of the attribute entries of their models.
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "definitions/abilities.h"
+#include "force_fixture.h"
+
+namespace tolk::testing {
+namespace {
+
+class SubUnitAbilitiesTest : public ForceTablesTest {
+ protected:
+  // An ability definition of a kind, scope and family, held by the test.
+  TAbiDef& Def(int32_t kind, int32_t scope, int32_t family) {
+    auto def = std::make_unique<TAbiDef>();
+    def->UID = static_cast<int32_t>(defs_.size());
+    def->Kind = kind;
+    def->Appliance = scope;
+    def->Family = family;
+    defs_.push_back(std::move(def));
+    return *defs_.back();
+  }
+  static void Give(int32_t modelUID, const TAbiDef& def, int32_t level, int32_t progRate) {
+    auto entry = std::make_unique<TAbiModel>();
+    entry->AbiUID = def.UID;
+    entry->Def = &def;
+    entry->Level = level;
+    entry->ProgRate = progRate;
+    Models->Get(modelUID)->Abilities.push_back(std::move(entry));
+  }
+
+  std::vector<std::unique_ptr<TAbiDef>> defs_;
+};
+
+TEST_F(SubUnitAbilitiesTest, LevelsGrowWithExperienceAndEmptyLevelsAreNotCollected) {
+  Give(Infantry, Def(5, AbiApplySelf, 1), 1, 3);
+  Give(Infantry, Def(5, AbiApplySelf, 2), 0, 0);
+  auto stack = MakeStack(FactionA, LandRegion, "Trained");
+  TUnit* unit = AddUnitOf(*stack, SmallDef);
+  TSubUnit* subUnit = unit->GetSubUnit(0);
+  subUnit->RebuildAbilities();
+  subUnit->ExpLevel = 6;
+  std::vector<TAbiSubU*> found;
+  subUnit->GetAbilities(AbiApplySelf, 5, true, found);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0]->EffLevel, 3);
+  EXPECT_EQ(subUnit->GetBestAbility(AbiApplySelf, 5), found[0]);
+  EXPECT_EQ(subUnit->GetBestAbility(AbiApplyUnit, 5), nullptr);
+}
+
+TEST_F(SubUnitAbilitiesTest, ActivationRestrictsAnAbility) {
+  TAbiDef& def = Def(5, AbiApplySelf, 1);
+  def.Params[30] = 1;
+  Give(Infantry, def, 2, 0);
+  auto stack = MakeStack(FactionA, LandRegion, "Waiting");
+  TUnit* unit = AddUnitOf(*stack, SmallDef);
+  TSubUnit* subUnit = unit->GetSubUnit(0);
+  subUnit->RebuildAbilities();
+  unit->Activated = 0;
+  EXPECT_EQ(subUnit->GetBestAbility(AbiApplySelf, 5), nullptr);
+  unit->Activated = 1;
+  EXPECT_NE(subUnit->GetBestAbility(AbiApplySelf, 5), nullptr);
+}
+
+TEST_F(SubUnitAbilitiesTest, UnitKeepsTheStrongestInstanceOfEachFamily) {
+  TAbiDef& family7 = Def(20, AbiApplyUnit, 7);
+  Give(Infantry, family7, 2, 0);
+  Give(Guns, Def(20, AbiApplyUnit, 7), 3, 0);
+  TAbiDef& otherFamily = Def(20, AbiApplyUnit, 8);
+  otherFamily.ListParams[3].Add(999);  // applies to family 999 only
+  Give(Guns, otherFamily, 1, 0);
+  auto stack = MakeStack(FactionA, LandRegion, "Brigade");
+  TUnit* unit = AddUnitOf(*stack, BrigadeDef);
+  for (int32_t i = 0; i < unit->Count(); ++i) unit->GetSubUnit(i)->RebuildAbilities();
+  std::vector<TAbiSubU*> found;
+  EXPECT_EQ(unit->GetAbilitiesOfKind(20, found, nullptr), 2);
+  EXPECT_EQ(found[0]->EffLevel, 3);
+  // For an infantry target the family-8 ability does not apply.
+  EXPECT_EQ(unit->GetAbilitiesOfKind(20, found, unit->GetSubUnit(0)), 1);
+  EXPECT_EQ(found[0]->Def->Family, 7);
+}
+
+TEST_F(SubUnitAbilitiesTest, AttributeValuesAndWeatherResistance) {
+  Models->Get(Infantry)->Attributes = "*Winterized* 40|*WeatherResist1* 10|*Scout*";
+  Models->Get(Guns)->Attributes = "*Winterized*";
+  auto stack = MakeStack(FactionA, LandRegion, "Alpine");
+  TUnit* unit = AddUnitOf(*stack, BrigadeDef);
+  const TSubUnit* infantry = unit->GetSubUnit(0);
+  const TSubUnit* guns = unit->GetSubUnit(unit->Count() - 1);
+  ASSERT_EQ(guns->ModelUID, Guns);
+  EXPECT_EQ(infantry->GetWinterized(), 50);
+  EXPECT_EQ(guns->GetWinterized(), 1);
+  EXPECT_EQ(infantry->GetAttributeValue("*scout*"), 1);
+  EXPECT_EQ(infantry->GetAttributeValue("*Missing*"), 0);
+  EXPECT_TRUE(infantry->HasAnyAttribute("*Cavalry*|*SCOUT*"));
+  EXPECT_FALSE(infantry->HasAnyAttribute("*Cavalry*|*Pillage*"));
+  EXPECT_TRUE(infantry->HasAnyAttribute(""));
+  EXPECT_FALSE(unit->IsPillager());
+  Models->Get(Infantry)->Attributes = "*pillage*";
+  EXPECT_TRUE(unit->IsPillager());
+}
+
+TEST_F(SubUnitAbilitiesTest, WeightsAndDisruption) {
+  auto stack = MakeStack(FactionA, LandRegion, "Brigade");
+  TUnit* unit = AddUnitOf(*stack, BrigadeDef);
+  Models->Get(Infantry)->Weight = 2;
+  Models->Get(Guns)->Weight = 3;
+  // Three infantry of 2 and two guns of 3.
+  EXPECT_EQ(unit->GetWeight(), 12);
+  Models->Get(Guns)->Weight = -999;
+  EXPECT_EQ(unit->GetWeight(), -999);
+  // 1 of 5 disrupted: not mostly; 3 of 5: mostly.
+  unit->GetSubUnit(0)->BattleDisrupted = 1;
+  EXPECT_FALSE(unit->IsMostlyDisrupted());
+  unit->GetSubUnit(1)->BattleDisrupted = 1;
+  unit->GetSubUnit(2)->BattleDisrupted = 1;
+  EXPECT_TRUE(unit->IsMostlyDisrupted());
+}
+
+}  // namespace
+}  // namespace tolk::testing
