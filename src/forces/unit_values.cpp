@@ -1,12 +1,33 @@
 // Units: values built from the sub-units, and their caches.
+#include <cmath>
+
 #include "core/not_built.h"
+#include "forces/sub_unit.h"
 #include "forces/unit.h"
+#include "settings/settings.h"
 
 namespace tolk {
 
 int32_t TUnit::GetPower() const {
   TOLK_NOT_BUILT("TUnit.GetPower");
   return 0;
+}
+
+// Pure leaders carry no cohesion of their own and are left out of the mean.
+int32_t TUnit::GetAvgCohesionPct() const {
+  if (!rulCohesion || Count() == 0 || IsLeaderOnly()) return 100;
+  int64_t sum = 0;
+  int32_t leaders = 0;
+  for (int32_t i = 0; i < Count(); ++i) {
+    const TSubUnit& subUnit = *GetSubUnit(i);
+    if (subUnit.IsPureLeader()) {
+      ++leaders;
+      continue;
+    }
+    sum += subUnit.GetCohesionPct(false);
+  }
+  if (Count() == leaders) return static_cast<int32_t>(sum);
+  return static_cast<int32_t>(std::nearbyint(static_cast<double>(sum) / (Count() - leaders)));
 }
 
 }  // namespace tolk
