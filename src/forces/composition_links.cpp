@@ -25,6 +25,8 @@ TGroup* FactionCreateGroup(TFaction& faction, const TGroupStruc& record, int32_t
   return raw;
 }
 
+void GameUnselectElement() { TOLK_NOT_BUILT("TGameSim.UnSelectGameElt"); }
+
 void FactionRegisterKnownModel(TFaction&, int32_t) { TOLK_NOT_BUILT("TFaction.RegisterKnownModel"); }
 
 void FactionRelinkHQs(TFaction&) { TOLK_NOT_BUILT("TFaction.RelinkHQs"); }

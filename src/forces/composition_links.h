@@ -18,6 +18,8 @@ bool FactionKillGroup(TFaction& faction, TGroup& group);
 // A new stack of the record made by the faction: in its stack list, the
 // index and its record of the start region. nil when it could not be made.
 TGroup* FactionCreateGroup(TFaction& faction, const TGroupStruc& record, int32_t kindHint);
+// The game's selection is cleared (a stack merged away may be selected).
+void GameUnselectElement();
 // The faction learns the model of a sub-unit it lost (its known models).
 void FactionRegisterKnownModel(TFaction& faction, int32_t modelUID);
 // Every stack attached to a headquarters looks for its parent again and every

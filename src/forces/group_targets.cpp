@@ -61,12 +61,12 @@ std::vector<TGroup*> StacksIn(int32_t regionUID) {
   return stacks;
 }
 
-int32_t CountSubUnitsWithAttribute(const TGroup& group, std::string_view tag) {
+int32_t CountSubUnitsWithAttribute(const TGroup& group, const std::string& tag) {
   int32_t count = 0;
   for (int32_t i = 0; i < group.Count(); ++i) {
     const TUnit& unit = *group.GetUnit(i);
     for (int32_t k = 0; k < unit.Count(); ++k)
-      if (unit.GetSubUnit(k)->HasAttribute(tag)) ++count;
+      if (battle_links::SubUnitHasAttribute(*unit.GetSubUnit(k), tag)) ++count;
   }
   return count;
 }
@@ -290,7 +290,7 @@ int32_t TGroup::GetRetreatHits(int32_t range, int32_t round) const {
                             scale;
         const double damage = range <= 0 ? subUnit.AsltDmgDone(range) : subUnit.DmgDone(range);
         double h = damage * fire / 2.0 * RetreatHitCoeff / 100.0;
-        if (subUnit.HasAttribute("*charge*") || subUnit.HasAttribute("*disrupt*"))
+        if (battle_links::SubUnitHasAttribute(subUnit, "*charge*") || battle_links::SubUnitHasAttribute(subUnit, "*disrupt*"))
           h *= (cbtMaxDmgIncDisrupter + 100) / 100.0;
         hits += h;
       }

@@ -3,6 +3,7 @@
 
 #include "core/not_built.h"
 #include "forces/forces_constants.h"
+#include "forces/group.h"
 
 namespace tolk::movement_links {
 
@@ -97,20 +98,18 @@ int32_t GroupMoveRatioByTransportation(TGroup& group) {
 
 TGroup* GroupLinkGroup(TGroup& group) {
   if (overrides && overrides->GroupLinkGroup) return overrides->GroupLinkGroup(group);
-  TOLK_NOT_BUILT("TGroup.GetLinkGroup");
-  return nullptr;
+  return group.GetLinkGroup();
 }
 
 bool GroupClearBothLinking(TGroup& group, bool merge) {
   if (overrides && overrides->GroupClearBothLinking) return overrides->GroupClearBothLinking(group, merge);
-  TOLK_NOT_BUILT("TGroup.ClearBothLinking");
-  return false;
+  return group.ClearBothLinking(merge);
 }
 
 bool GroupAddGroup(TGroup& group, TGroup& other) {
   if (overrides && overrides->GroupAddGroup) return overrides->GroupAddGroup(group, other);
-  TOLK_NOT_BUILT("TGroup.AddGroup");
-  return false;
+  TGroup* taken = &other;
+  return group.AddGroup(taken, false, false);
 }
 
 void GroupMarkUnitsActed(TGroup& group) {

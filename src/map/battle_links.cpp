@@ -82,6 +82,12 @@ int32_t LeaderCommandRollAbilities(const TSubUnit& leader) {
   return 0;
 }
 
+bool SubUnitHasAttribute(const TSubUnit& subUnit, const std::string& tag) {
+  if (const auto* hook = StandIn(&TBattleLinkOverrides::SubUnitHasAttribute)) return (*hook)(subUnit, tag);
+  TOLK_NOT_BUILT("TSubUnit.HasAttribute");
+  return false;
+}
+
 int32_t UnitProtectionLevel(const TUnit& unit) {
   if (const auto* hook = StandIn(&TBattleLinkOverrides::UnitProtectionLevel)) return (*hook)(unit);
   TOLK_NOT_BUILT("TUnit.GetProtection");

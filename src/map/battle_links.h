@@ -37,6 +37,8 @@ int32_t RetreatAbilityBonus(const TGroup& group, int32_t round);
 // What the leader's leader-scope abilities of kind 0 add to its command
 // roll: each one's Param2 plus its level less 1.
 int32_t LeaderCommandRollAbilities(const TSubUnit& leader);
+// Whether the sub-unit carries the attribute word (its model's and its own).
+bool SubUnitHasAttribute(const TSubUnit& subUnit, const std::string& tag);
 // The unit's protection level against bombardment.
 int32_t UnitProtectionLevel(const TUnit& unit);
 // The stack's power (the sum of its units' power).
@@ -71,6 +73,7 @@ struct TBattleLinkOverrides {
   std::function<bool(const TGroup&, int32_t)> StackHasHQLinkedStackIn;
   std::function<int32_t(const TGroup&, int32_t)> RetreatAbilityBonus;
   std::function<int32_t(const TSubUnit&)> LeaderCommandRollAbilities;
+  std::function<bool(const TSubUnit&, const std::string&)> SubUnitHasAttribute;
   std::function<int32_t(const TUnit&)> UnitProtectionLevel;
   std::function<int32_t(const TGroup&)> StackPower;
   std::function<int32_t(const TRegion&)> RegionAlliedControl;

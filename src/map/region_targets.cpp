@@ -368,7 +368,10 @@ int32_t TRegionCmns::GiveGroupsTargets(int32_t regionUID, int32_t weather, bool 
       if (IsEngaged(*s)) {
         TGroup* target = s->GetTargetGroup();
         if (target && target->StartSubSpace == regionUID) {
-          if (TGroup* attacker = GetTargetingGroup(s, regionUID)) {
+          // Keeping the stack it already fights is no new assignment: two
+          // stacks that engaged each other count two, not three.
+          TGroup* attacker = GetTargetingGroup(s, regionUID);
+          if (attacker && attacker->UID != s->TargetGroupUID) {
             s->SetTarget(attacker);
             ++assignments;
             WriteLog({"GiveGroupsTargets", s->GetName(), "new target is", attacker->GetName()}, LogReporting,
