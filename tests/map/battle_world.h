@@ -83,6 +83,8 @@ class BattleWorldTest : public ::testing::Test {
     model->Hits = hits;
     model->Cohesion = 50;
     model->IsSupport = false;
+    model->MoveType = kind == NavalKind ? 7 : 2;
+    model->MoveRatio = 100;
     model->Kind = kind;
     model->Domain = kind == NavalKind ? fdNaval : fdLand;
     TModel* raw = model.get();
