@@ -1,8 +1,12 @@
 // The calls the stack composition, battle and retreat rules make into the factions and the game.
 #include "forces/composition_links.h"
 
+#include <memory>
+
 #include "core/not_built.h"
 #include "factions/faction.h"
+#include "forces/group.h"
+#include "map/region.h"
 
 namespace tolk {
 
@@ -10,6 +14,20 @@ bool FactionKillGroup(TFaction& faction, TGroup& group) {
   TGroup* killed = &group;
   return faction.KillGroup(killed, true);
 }
+
+TGroup* FactionCreateGroup(TFaction& faction, const TGroupStruc& record, int32_t kindHint) {
+  std::unique_ptr<TGroup> group = TGroup::Create(record, kindHint);
+  if (!group) return nullptr;
+  TGroup* raw = group.get();
+  if (faction.AddGroup(std::move(group)) < 0) return nullptr;
+  if (TRegion* region = faction.Regions ? faction.Regions->Fetch(raw->StartSubSpace, true) : nullptr)
+    region->AttachGroup(raw, true);
+  return raw;
+}
+
+void GameUnselectElement() { TOLK_NOT_BUILT("TGameSim.UnSelectGameElt"); }
+
+void FactionRegisterKnownModel(TFaction&, int32_t) { TOLK_NOT_BUILT("TFaction.RegisterKnownModel"); }
 
 void FactionRelinkHQs(TFaction&) { TOLK_NOT_BUILT("TFaction.RelinkHQs"); }
 

@@ -7,6 +7,7 @@ namespace tolk {
 class TFaction;
 class TGroup;
 class TRegion;
+struct TGroupStruc;
 
 // Each answers as a game without that collaborator would: nothing killed,
 // no modifier, no relinking.
@@ -14,6 +15,13 @@ class TRegion;
 // The faction takes the stack out of its region and its stack list and frees
 // it; false when the faction could not (the caller keeps the stack).
 bool FactionKillGroup(TFaction& faction, TGroup& group);
+// A new stack of the record made by the faction: in its stack list, the
+// index and its record of the start region. nil when it could not be made.
+TGroup* FactionCreateGroup(TFaction& faction, const TGroupStruc& record, int32_t kindHint);
+// The game's selection is cleared (a stack merged away may be selected).
+void GameUnselectElement();
+// The faction learns the model of a sub-unit it lost (its known models).
+void FactionRegisterKnownModel(TFaction& faction, int32_t modelUID);
 // Every stack attached to a headquarters looks for its parent again and every
 // headquarters stack refreshes its children.
 void FactionRelinkHQs(TFaction& faction);

@@ -243,8 +243,11 @@ class TGroup {
   // Spends the ammunition of the sub-units that fire when useAmmo is set.
   int32_t GetDamageCapabilityAtRange(int32_t range, int32_t mode, bool ignoreEntrenchment, bool randomSpread,
                                      bool useAmmo);
-  // True when the stack is destroyed.
+  // True when the stack is destroyed (left empty: RemoveDestroyedGroup frees it).
   bool MakeDamage(TDamageOrder& order);
+  // Takes a unit that damage destroyed out of the stack and frees it; the
+  // faction learns its models and the commander is found again.
+  void RemoveDestroyedUnit(TUnit* unit);
   bool CanBombard() const;
   bool CanNavalBombard();
   // fromUID -1 means toUID.
@@ -792,6 +795,12 @@ class TGroup {
   void ReadUnit(const TextLines& record);
 };
 
+// Frees a stack that damage emptied through its faction, which takes it out
+// of its region's and its own lists and of the index; group is nil
+// afterwards. False (nothing done) for a stack that still holds units or
+// has no faction.
+bool RemoveDestroyedGroup(TGroup*& group);
+
 // A list of stacks. An owning list frees its stacks; a list of references
 // (the battle rules' temporary lists, a faction's display lists) frees nothing.
 class TListGroups {
@@ -826,6 +835,10 @@ class TListGroups {
   bool ownsItems_;
   std::vector<std::unique_ptr<TGroup, ItemRelease>> items_;
 };
+
+// The last combat round in which no stack may retreat (-1: none); the
+// console's "NORETREAT" sets it.
+extern int32_t NoRetreatRound;
 
 // Ascending UID.
 int32_t CompareGroupsByUID(const TGroup* a, const TGroup* b);

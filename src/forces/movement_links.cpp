@@ -7,6 +7,7 @@
 #include "hosting/weather.h"
 #include "map/faction_links.h"
 #include "map/region_common.h"
+#include "forces/group.h"
 
 namespace tolk::movement_links {
 
@@ -102,20 +103,18 @@ int32_t GroupMoveRatioByTransportation(TGroup& group) {
 
 TGroup* GroupLinkGroup(TGroup& group) {
   if (overrides && overrides->GroupLinkGroup) return overrides->GroupLinkGroup(group);
-  TOLK_NOT_BUILT("TGroup.GetLinkGroup");
-  return nullptr;
+  return group.GetLinkGroup();
 }
 
 bool GroupClearBothLinking(TGroup& group, bool merge) {
   if (overrides && overrides->GroupClearBothLinking) return overrides->GroupClearBothLinking(group, merge);
-  TOLK_NOT_BUILT("TGroup.ClearBothLinking");
-  return false;
+  return group.ClearBothLinking(merge);
 }
 
 bool GroupAddGroup(TGroup& group, TGroup& other) {
   if (overrides && overrides->GroupAddGroup) return overrides->GroupAddGroup(group, other);
-  TOLK_NOT_BUILT("TGroup.AddGroup");
-  return false;
+  TGroup* taken = &other;
+  return group.AddGroup(taken, false, false);
 }
 
 void GroupMarkUnitsActed(TGroup& group) {

@@ -1,8 +1,10 @@
 // Units: values built from the sub-units, and their caches.
 #include <cmath>
 
+#include "core/not_built.h"
 #include "forces/sub_unit.h"
 #include "forces/unit.h"
+#include "settings/settings.h"
 
 namespace tolk {
 
@@ -11,6 +13,23 @@ int32_t TUnit::GetPower() const {
   for (int32_t i = 0; i < Count(); ++i) sum += GetSubUnit(i)->GetPower();
   if (const TSubUnit* leader = GetLeader()) sum = sum * leader->GetLeaderPowerFactor() / 100.0;
   return static_cast<int32_t>(std::nearbyint(sum));
+}
+
+// Pure leaders carry no cohesion of their own and are left out of the mean.
+int32_t TUnit::GetAvgCohesionPct() const {
+  if (!rulCohesion || Count() == 0 || IsLeaderOnly()) return 100;
+  int64_t sum = 0;
+  int32_t leaders = 0;
+  for (int32_t i = 0; i < Count(); ++i) {
+    const TSubUnit& subUnit = *GetSubUnit(i);
+    if (subUnit.IsPureLeader()) {
+      ++leaders;
+      continue;
+    }
+    sum += subUnit.GetCohesionPct(false);
+  }
+  if (Count() == leaders) return static_cast<int32_t>(sum);
+  return static_cast<int32_t>(std::nearbyint(static_cast<double>(sum) / (Count() - leaders)));
 }
 
 }  // namespace tolk

@@ -1,12 +1,22 @@
 // Shared region state: the battle values of a region's stacks, shelter and overcrowding, and the rules-of-engagement tables.
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
+#include <exception>
+#include <string>
 #include <vector>
 
 #include "core/log.h"
+#include "core/random.h"
 #include "definitions/structures.h"
+#include "forces/forces_constants.h"
 #include "forces/group.h"
+#include "forces/models.h"
+#include "forces/sub_unit.h"
+#include "forces/unit.h"
+#include "map/battle_links.h"
+#include "map/faction_links.h"
 #include "map/region_common.h"
 #include "map/structure.h"
 #include "settings/settings.h"
@@ -39,7 +49,147 @@ int32_t ROETableValue(const std::array<std::vector<int32_t>, RulesOfEngagementLe
   return family[list][round];
 }
 
+constexpr int32_t InitiativeMultiplier = 10;
+constexpr int32_t InitiativePerStrategic = 3;
+constexpr int32_t CommandDie = 10;
+constexpr int32_t WithdrawalThreshold = 15;
+constexpr int32_t MsgNoAmmunition = 169;
+constexpr int32_t MsgNavalExhausted = 170;
+constexpr int32_t MsgLandExhausted = 171;
+
+std::vector<TGroup*> StacksOf(const TRegionCmn* record) {
+  std::vector<TGroup*> stacks;
+  if (!record || !record->Groups) return stacks;
+  for (int32_t i = 0; i < record->Groups->Count(); ++i)
+    if (TGroup* group = record->Groups->Get(i)) stacks.push_back(group);
+  return stacks;
+}
+
+// Whether the stack's faction stands in the relation to faction (0 itself,
+// 1 allied, 2 neutral, 3 enemy), read from the stack's faction.
+bool InRelation(const TGroup& group, const TFaction* faction, int32_t relation) {
+  if (!faction) return false;
+  const int32_t factionUID = map_links::FactionUID(*faction);
+  if (relation == 0) return group.FactionUID == factionUID;
+  const TFaction* own = map_links::FactionByUID(group.FactionUID, false);
+  if (!own) return false;
+  const bool allied = map_links::FactionIsAlliedWithUID(*own, factionUID);
+  const bool enemy = map_links::FactionIsEnemyOfUID(*own, factionUID);
+  if (relation == 1) return allied;
+  if (relation == 3) return enemy;
+  return !allied && !enemy;
+}
+
+void TellFaction(const TGroup& group, int32_t type, const std::string& regionName, int32_t regionUID) {
+  if (TFaction* faction = map_links::FactionByUID(group.FactionUID, false))
+    battle_links::TurnMessage(*faction, type, group.GetName() + "|" + regionName, regionUID);
+}
+
 }  // namespace
+
+void TRegionCmns::ResetGroupsBattleVals(int32_t regionUID, int32_t weather) {
+  for (TGroup* group : StacksOf(Get(regionUID))) {
+    if (group->SurpriseValue == 0) group->SurpriseValue = battle_links::StackSurpriseChance(*group);
+    group->BattleInitiative = 1;
+    const int32_t kind = group->GetKind();
+    if (kind == -1 || kind == -3) {
+      WriteLog({"TRegionCmns.ResetGroupsBattleVals", "This kind of group is not handled", group->GetName(), kind},
+               LogError, ChannelBattle);
+      continue;
+    }
+    int32_t base = 1;
+    if (kind == LandKind)
+      base = battle_links::StackHideValue(*group, weather) + battle_links::StackDetectLand(*group);
+    else if (kind == NavalKind)
+      base = battle_links::StackHideValue(*group, weather) + battle_links::StackDetectSea(*group);
+    const TSubUnit* leader = group->GetLeader();
+    int64_t initiative = static_cast<int64_t>(InitiativeMultiplier) * base - group->GetCommandNeed() + 1;
+    if (leader) initiative += static_cast<int64_t>(InitiativePerStrategic) * leader->Strategic();
+    group->BattleInitiative = static_cast<int32_t>(std::clamp<int64_t>(initiative, 1, INT32_MAX));
+    group->CommandRoll = Dice(CommandDie);
+    if (leader && leader->CanLeadKind(NavalKind)) {
+      const TModel* model = leader->GetModel();
+      group->CommandRoll += (model ? model->Strategic : 0) + battle_links::LeaderCommandRollAbilities(*leader);
+    }
+  }
+}
+
+void TRegionCmns::ResetSurprise(int32_t regionUID) {
+  try {
+    for (TGroup* group : StacksOf(Get(regionUID))) group->SurpriseValue = 0;
+  } catch (const std::exception& error) {
+    const TRegionCmn* record = Get(regionUID);
+    WriteLog({"TRegionCmns.ResetSurprise", "Exception caught:", error.what(), "in region", regionUID,
+              record ? record->Name : std::string()},
+             LogError);
+    throw;
+  }
+}
+
+int32_t TRegionCmns::GetRoutedPercent(TFaction* faction, int32_t regionUID, int32_t relation) const {
+  if (!rulCohesion) return 0;
+  int64_t total = 0;
+  int64_t routed = 0;
+  for (const TGroup* group : StacksOf(Get(regionUID))) {
+    if (group->TargetFactionUID == -1 || !InRelation(*group, faction, relation)) continue;
+    const int32_t weight = std::max(1, group->CountCombatUnits(true)) + (group->CountSupportUnits(false) > 0 ? 1 : 0);
+    total += weight;
+    if (group->Routed) routed += weight;
+  }
+  return static_cast<int32_t>(std::nearbyint(static_cast<double>(routed) / std::max<int64_t>(1, total) * 100.0));
+}
+
+void TRegionCmns::CheckLowSupplyAndCohesion(int32_t regionUID) {
+  const TRegionCmn* record = Get(regionUID);
+  const std::string regionName = record ? record->Name : std::string();
+  for (TGroup* group : StacksOf(record)) {
+    if (group->GetKind() == NavalKind) {
+      const int32_t ammunition = group->GetSupplyPercent(1);
+      if (ammunition > WithdrawalThreshold && group->GetAvgCohesionPct() > WithdrawalThreshold) continue;
+      bool changed = false;
+      if (group->Posture == psOffensive) {
+        group->SetPosture(psDefensive);
+        changed = true;
+      }
+      if (rulROE && group->GetROE() == 0) {
+        group->SetROE(1);
+        changed = true;
+      }
+      if (changed)
+        TellFaction(*group, ammunition > WithdrawalThreshold ? MsgNavalExhausted : MsgNoAmmunition, regionName,
+                    regionUID);
+      continue;
+    }
+    if (group->GetKind() != LandKind || group->GetAvgCohesionPct() > WithdrawalThreshold) continue;
+    bool changed = false;
+    if (group->Posture == psOffensive) {
+      if (rulROE && group->GetROE() == 0) group->SetROE(1);
+      group->SetPosture(psDefensive);
+      changed = true;
+    }
+    if (group->HasOrder(soAssault)) {
+      group->SetOrder(soAssault, false, false);
+      changed = true;
+    }
+    if (changed) TellFaction(*group, MsgLandExhausted, regionName, regionUID);
+  }
+}
+
+int32_t TRegionCmns::GetShelteredSubUnits(int32_t regionUID, bool keepLeaders) const {
+  int64_t count = 0;
+  for (const TGroup* group : StacksOf(Get(regionUID))) {
+    if (group->InStructure == 1) count += group->GetSubUnitCount();
+    if (keepLeaders) continue;
+    for (int32_t i = 0; i < group->Count(); ++i) {
+      const TUnit& unit = *group->GetUnit(i);
+      for (int32_t k = 0; k < unit.Count(); ++k) {
+        const TModel* model = unit.GetSubUnit(k)->GetModel();
+        if (model && model->Family == FamilyLeader) --count;
+      }
+    }
+  }
+  return static_cast<int32_t>(std::clamp<int64_t>(count, 0, INT32_MAX));
+}
 
 TGroup* TRegionCmns::GetBestCommandRollGroup(int32_t regionUID) const {
   const TRegionCmn* record = Get(regionUID);

@@ -1,0 +1,198 @@
+// Battle targets and commitment: who targets whom, the commit chance, and the targets given before a combat round.
+#include <vector>
+
+#include "map/battle_world.h"
+
+namespace tolk::testing {
+namespace {
+
+constexpr int32_t Field = 1;  // the land region the battles are fought in
+
+class BattleTargetsTest : public BattleWorldTest {};
+
+TEST_F(BattleTargetsTest, TwoOffensiveEnemiesWithFullCommitmentTargetEachOther) {
+  DelayedCommit = 0;
+  for (uint32_t seed : {1u, 2u, 3u, 99u}) {
+    SCOPED_TRACE(seed);
+    SetRandSeed(seed);
+    TGroup& red = Stack(*red_, Field, 100 + static_cast<int32_t>(seed), psOffensive);
+    TGroup& blue = Stack(*blue_, Field, 200 + static_cast<int32_t>(seed), psOffensive);
+    EXPECT_EQ(Commons().GiveGroupsTargets(Field, 0, false, 0, 3), 2);
+    EXPECT_EQ(red.TargetGroupUID, blue.UID);
+    EXPECT_EQ(red.TargetFactionUID, blue_->UID);
+    EXPECT_EQ(blue.TargetGroupUID, red.UID);
+    EXPECT_EQ(blue.TargetFactionUID, red_->UID);
+    // The side that took the initiative is reported, and the engaged one hears of it.
+    ASSERT_EQ(reports_.size(), 1u);
+    EXPECT_EQ(reports_[0].first, 2);
+    EXPECT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0].first % 1000, 19);
+    // A second round keeps both engagements: nothing new is assigned.
+    EXPECT_EQ(Commons().GiveGroupsTargets(Field, 0, false, 1, 3), 0);
+    EXPECT_EQ(red.TargetGroupUID, blue.UID);
+    world_.Record(*red_, Field).DetachGroup(&red, true);
+    world_.Record(*blue_, Field).DetachGroup(&blue, true);
+    reports_.clear();
+    messages_.clear();
+  }
+}
+
+TEST_F(BattleTargetsTest, DefensiveStackOutsideTheStructureJoinsOnlyWhenItsSideIsAttackedOrItIsAReserve) {
+  DelayedCommit = 0;
+  struct Case {
+    bool alliedUnderAttack;
+    bool reserve;
+    bool joins;
+  } cases[] = {{false, false, false}, {false, true, true}, {true, false, true}};
+  int32_t uid = 300;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(uid);
+    TGroup& guard = Stack(*red_, Field, uid++, psDefensive);
+    TGroup& enemy = Stack(*blue_, Field, uid++, psPassive);
+    guard.OpReserveOriginRegion = c.reserve ? 0 : -1;
+    TGroup* attacked = nullptr;
+    TGroup* attacker = nullptr;
+    if (c.alliedUnderAttack) {
+      attacked = &Stack(*red_, Field, uid++, psDefensive);
+      attacker = &Stack(*blue_, Field, uid++, psPassive);
+      attacker->TargetFactionUID = red_->UID;
+      attacker->TargetGroupUID = attacked->UID;
+    }
+    Commons().GiveGroupsTargets(Field, 0, false, 0, 1);
+    EXPECT_EQ(guard.TargetFactionUID != -1, c.joins);
+    if (c.joins) {
+      EXPECT_EQ(guard.TargetFactionUID, blue_->UID);
+    }
+    for (TGroup* stack : {&guard, &enemy, attacked, attacker})
+      if (stack) world_.Record(stack->FactionUID == 0 ? *red_ : *blue_, Field).DetachGroup(stack, true);
+  }
+}
+
+TEST_F(BattleTargetsTest, CommitChanceFollowsTheDelaySettingAndNeverFallsBelowItsBase) {
+  struct Case {
+    int32_t delayed, round;
+    bool ownEngaged;
+    int32_t expected;
+  } cases[] = {
+      {0, 0, false, 100},  // no delay: always commits
+      {1, 0, false, 30},   // 30 - 15 held at the base 30
+      {1, 2, false, 35},   // 30 - 15 + 20
+      {1, 2, true, 50},    // 30 + 20
+      {2, 1, true, 30},    // 20 + 10
+      {3, 0, false, 10},   // 10 - 15 held at 10
+      {7, 4, true, 50},    // any other value reads as 3: 10 + 40
+  };
+  TGroup& stack = Stack(*red_, Field, 400, psOffensive);
+  TGroup& partner = Stack(*red_, Field, 401, psOffensive);
+  ASSERT_EQ(stack.Count(), 1);
+  ASSERT_EQ(stack.GetUnit(0)->Count(), 2);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.delayed * 100 + c.round * 10 + c.ownEngaged);
+    DelayedCommit = c.delayed;
+    partner.TargetGroupUID = c.ownEngaged ? 999 : -1;
+    EXPECT_EQ(Commons().GetCommitChance(&stack, c.round), c.expected);
+  }
+  // A stack of support elements only never commits.
+  DelayedCommit = 1;
+  Models->Get(Infantry)->IsSupport = true;
+  EXPECT_EQ(Commons().GetCommitChance(&stack, 5), 0);
+  Models->Get(Infantry)->IsSupport = false;
+}
+
+TEST_F(BattleTargetsTest, TargetingQueriesDropInconsistentTargetsAndWeighAttackers) {
+  TGroup& target = Stack(*red_, Field, 500, psDefensive, 2);
+  TGroup& first = Stack(*blue_, Field, 501, psOffensive, 2);
+  TGroup& second = Stack(*blue_, Field, 502, psOffensive, 1);
+  TGroup& confused = Stack(*blue_, Field, 503, psOffensive, 1);
+  for (TGroup* attacker : {&first, &second}) {
+    attacker->TargetFactionUID = red_->UID;
+    attacker->TargetGroupUID = target.UID;
+  }
+  confused.TargetFactionUID = blue_->UID;  // names the wrong faction
+  confused.TargetGroupUID = target.UID;
+  std::vector<TGroup*> attackers;
+  Commons().GetTargetingGroups(&target, attackers, Field);
+  EXPECT_EQ(attackers, (std::vector<TGroup*>{&first, &second}));
+  EXPECT_EQ(confused.TargetGroupUID, -1);
+  // Round(2 x 1.5) + Round(1 x 1.5): 3 + 2 (1.5 rounds to even 2).
+  EXPECT_EQ(Commons().GetTargetingWeight(&target, Field), 5);
+  EXPECT_EQ(Commons().GetTargetingPowerOnFaction(red_->UID, Field), 30);
+  TGroup* drawn = Commons().GetTargetingGroup(&target, Field);
+  EXPECT_TRUE(drawn == &first || drawn == &second);
+  // A stack without a target takes one that targets it.
+  EXPECT_TRUE(Commons().TargetAttacker(&target, Field));
+  EXPECT_EQ(target.TargetFactionUID, blue_->UID);
+  EXPECT_FALSE(Commons().TargetAttacker(&target, Field));  // it has one now
+  // Non-offensive stacks lose their targets before the day's battles.
+  Commons().ClearNonOffensiveTargets();
+  EXPECT_EQ(target.TargetGroupUID, -1);
+  EXPECT_EQ(target.LastTargetFactionUID, blue_->UID);
+  EXPECT_EQ(first.TargetGroupUID, target.UID);
+}
+
+TEST_F(BattleTargetsTest, AHeadquartersStackIsDrawnAsAttackerOnlyWhenEveryAttackerIsOne) {
+  TGroup& target = Stack(*red_, Field, 600, psDefensive);
+  TGroup& hq = Stack(*blue_, Field, 601, psOffensive);
+  TGroup& line = Stack(*blue_, Field, 602, psOffensive);
+  hq.GHQStackIndex = 0;
+  for (TGroup* attacker : {&hq, &line}) {
+    attacker->TargetFactionUID = red_->UID;
+    attacker->TargetGroupUID = target.UID;
+  }
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(Commons().GetTargetingGroup(&target, Field), &line);
+  line.TargetGroupUID = -1;
+  EXPECT_EQ(Commons().GetTargetingGroup(&target, Field), &hq);
+}
+
+TEST_F(BattleTargetsTest, TargetForAStackPrefersUnderAttackedStacksAndLogsAStackOutOfTheBattle) {
+  TGroup& attacker = Stack(*red_, Field, 700, psOffensive);
+  TGroup& busy = Stack(*blue_, Field, 701, psOffensive, 1);
+  TGroup& free = Stack(*blue_, Field, 702, psOffensive, 1);
+  TGroup& helper = Stack(*red_, Field, 703, psOffensive, 2);
+  helper.TargetFactionUID = blue_->UID;
+  helper.TargetGroupUID = busy.UID;  // busy's attackers weigh 3 against its 1 combat unit
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(Commons().GetTargetForGroup(&attacker, Field, blue_->UID), &free);
+  // When every candidate is already covered, the fallback still picks one.
+  TGroup& third = Stack(*red_, Field, 704, psOffensive, 1);
+  third.TargetFactionUID = blue_->UID;
+  third.TargetGroupUID = free.UID;
+  TGroup* fallback = Commons().GetTargetForGroup(&attacker, Field, blue_->UID);
+  EXPECT_TRUE(fallback == &busy || fallback == &free);
+  attacker.RetreatTested = 1;
+  EXPECT_EQ(Commons().GetTargetForGroup(&attacker, Field, blue_->UID), nullptr);
+  EXPECT_EQ(CountLogLinesWith({"TRegionCmns.GetTargetForGroup", "is not staying into battle"}), 1);
+}
+
+TEST_F(BattleTargetsTest, EvasionOfAMovingPassiveStack) {
+  struct Case {
+    int32_t enemyDefence, evasion;
+    bool evades;
+  } cases[] = {{30, 1, false}, {0, 1, true}};  // p = 150 never evades; p = 0 always does
+  int32_t uid = 800;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.enemyDefence);
+    links_.EnemyDefenceValue = [c](const TRegionCmns&, int32_t, int32_t) { return c.enemyDefence; };
+    links_.StackEvasionValue = [c](const TGroup&) { return c.evasion; };
+    TGroup& runner = Stack(*red_, Field, uid++, psPassive);
+    Stack(*blue_, Field, uid++, psOffensive);
+    runner.PositionEditable = 1;
+    runner.SetEndSubSpace(2);
+    runner.PositionEditable = 0;
+    runner.Path.Clear();
+    runner.Path.Add(Field);
+    runner.Path.Add(2);
+    ASSERT_TRUE(runner.IsMoving());
+    messages_.clear();
+    Commons().GiveGroupsTargets(Field, 0, true, 0, 1);
+    EXPECT_EQ(runner.RetreatTested == 1, c.evades);
+    EXPECT_EQ(runner.EvasionTestRegion, Field);
+    if (c.evades) {
+      ASSERT_GE(messages_.size(), 2u);
+      EXPECT_EQ(messages_[0].first, 87);
+      EXPECT_EQ(messages_[1].first, 1088);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tolk::testing
