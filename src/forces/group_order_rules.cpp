@@ -51,16 +51,6 @@ int32_t RegionTransportLevel(int32_t regionUID) {
 
 }  // namespace
 
-int32_t TGroup::CountCombatUnits(bool weighted) const {
-  int32_t count = 0;
-  for (int32_t i = 0; i < Count(); ++i) {
-    const TUnit* unit = GetUnit(i);
-    if (!unit->IsCombatUnit() || unit->HasNoHits()) continue;
-    count += weighted ? std::max(1, unit->GetCommandCost()) : 1;
-  }
-  return count;
-}
-
 TSubUnit* TGroup::HasSubUnitOfClasses(const TCodeSet& classes, bool skipPureLeaders) const {
   BuildSubUnitList();
   for (TSubUnit* subUnit : SubUnits) {
