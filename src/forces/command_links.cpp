@@ -2,6 +2,7 @@
 #include "forces/command_links.h"
 
 #include "core/not_built.h"
+#include "game/game_sim.h"
 
 namespace tolk {
 
@@ -38,10 +39,7 @@ std::string FactionNationList(const TFaction&) {
 
 namespace tolk {
 
-bool GameIsTutorial() {
-  TOLK_NOT_BUILT("TGameSim.IsTutorial");
-  return false;
-}
+bool GameIsTutorial() { return GameSim() && GameSim()->IsTutorial; }
 
 bool FactionPayFormedCommand(TFaction&, int32_t, int32_t, int32_t) {
   TOLK_NOT_BUILT("TFaction.SetMoney");

@@ -3,6 +3,7 @@
 
 #include "core/not_built.h"
 #include "forces/models.h"
+#include "game/game_sim.h"
 
 namespace tolk {
 
@@ -11,10 +12,7 @@ int32_t RegionWeatherHarshness(int32_t /*regionUID*/) {
   return 0;
 }
 
-int32_t GameCurrentTurn() {
-  TOLK_NOT_BUILT("TGameSim.CurrentTurn");
-  return 0;
-}
+int32_t GameCurrentTurn() { return GameSim() ? GameSim()->CurrentTurn : 0; }
 
 TAssetsRec FactionModelCost(const TFaction& /*faction*/, const TModel& model) {
   TOLK_NOT_BUILT("TFaction.GetModelCost");
@@ -41,9 +39,6 @@ TLossList* FactionLosses(TFaction& /*faction*/) {
   return nullptr;
 }
 
-TMapAleas* GameMapHazards() {
-  TOLK_NOT_BUILT("TGameSim.MapAleas");
-  return nullptr;
-}
+TMapAleas* GameMapHazards() { return GameSim() ? GameSim()->ActiveMapAleas.get() : nullptr; }
 
 }  // namespace tolk
