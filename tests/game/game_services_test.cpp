@@ -50,6 +50,22 @@ TEST_F(GameServicesTest, RegionClaimsListEveryQueuedDecisionByFactionPosition) {
   EXPECT_EQ(game.RegionClaims[3], "1|1|");
 }
 
+TEST_F(GameServicesTest, TradeBoxRegionsAreGatheredOverEveryFactionWithRepeats) {
+  TGameSim& game = CreateGameSim();
+  ASSERT_TRUE(AddFactionByTag("ARD"));
+  ASSERT_TRUE(AddFactionByTag("VOL"));
+  game.Factions->GetFaction(0)->ConvoyBoxes.Add(7, 1);
+  game.Factions->GetFaction(0)->BlockadeZones.Add(9, 1);
+  game.Factions->GetFaction(1)->ConvoyBoxes.Add(3, 1);
+  game.Factions->GetFaction(1)->ConvoyBoxes.Add(7, 1);
+  game.TradeBoxRegions2.Add(99);  // left from an earlier pass
+  game.CalcUserInterfaceLookups();
+  EXPECT_EQ(game.TradeBoxRegions1.WriteToStr(), "7|3|7|");
+  EXPECT_EQ(game.TradeBoxRegions2.WriteToStr(), "9|");
+  // Without a player faction no region is marked for airbases.
+  for (int32_t uid = 0; uid < RegionDefs->Count(); ++uid) EXPECT_EQ(RegionDefs->Get(uid)->UILookup, -1);
+}
+
 TEST_F(GameServicesTest, TheMapTextFontFollowsTheZoom) {
   TGameSim& game = CreateGameSim();
   TRenderInfos view;
