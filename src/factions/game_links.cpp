@@ -2,6 +2,9 @@
 #include "factions/game_links.h"
 
 #include "core/not_built.h"
+#include "core/view_state.h"
+#include "game/game_sim.h"
+#include "map/region_common.h"
 
 namespace tolk {
 
@@ -28,45 +31,43 @@ bool HostWritingHostFile() {
   return false;
 }
 
-bool GameTurnFileLoaded() {
-  TOLK_NOT_BUILT("TGameSim.LoadedFileKind");
-  return false;
-}
+bool GameTurnFileLoaded() { return GameSim() && GameSim()->DataType == DataTypeTurn; }
 
-TFaction* GamePlayerFaction() {
-  TOLK_NOT_BUILT("TGameSim.PlayerFaction");
-  return nullptr;
-}
+TFaction* GamePlayerFaction() { return GameSim() ? GameSim()->PlayerFaction : nullptr; }
 
-bool GameBackgroundHosting() {
-  TOLK_NOT_BUILT("TGameSim.BackgroundHosting");
-  return false;
-}
+bool GameBackgroundHosting() { return BackgroundHosting; }
 
 bool GameRevealAll() {
   TOLK_NOT_BUILT("TGameSim.RevealAll");
   return false;
 }
 
+// The map view is the display's scroll position; without a display it is 0, 0.
 void GameGetMapView(int32_t& x, int32_t& y) {
-  TOLK_NOT_BUILT("TGameSim.MapView");
-  x = 0;
-  y = 0;
+  const TRenderInfos* view = GameSim() ? GameSim()->RenderInfos : nullptr;
+  x = view ? view->ScrollX : 0;
+  y = view ? view->ScrollY : 0;
 }
 
-void GameSetMapView(int32_t, int32_t) { TOLK_NOT_BUILT("TGameSim.MapView"); }
+void GameSetMapView(int32_t x, int32_t y) {
+  if (TRenderInfos* view = GameSim() ? GameSim()->RenderInfos : nullptr) {
+    view->ScrollX = x;
+    view->ScrollY = y;
+  }
+}
 
-void GameProgressTick() { TOLK_NOT_BUILT("TGameSim.ProgressTick"); }
+void GameProgressTick() {
+  if (GameSim()) GameSim()->ProgressTick();
+}
 
 const TMerchandises* GameMerchandises() {
   if (Overrides && Overrides->GameMerchandises) return Overrides->GameMerchandises();
-  TOLK_NOT_BUILT("TGameSim.Merchandises");
-  return nullptr;
+  return GameSim() ? GameSim()->Merchandises.get() : nullptr;
 }
 
 void UpdateRegionCommons(int32_t regionUID, int32_t flags) {
   if (Overrides && Overrides->UpdateRegionCommons) return Overrides->UpdateRegionCommons(regionUID, flags);
-  TOLK_NOT_BUILT("TRegionCmns.Update");
+  if (GameSim() && GameSim()->RegionCmns) GameSim()->RegionCmns->Update(regionUID, flags);
 }
 
 }  // namespace tolk

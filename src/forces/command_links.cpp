@@ -10,6 +10,7 @@
 #include "forces/group.h"
 #include "map/region_table.h"
 #include "settings/settings.h"
+#include "game/game_sim.h"
 
 namespace tolk {
 
@@ -54,10 +55,7 @@ std::string FactionNationList(const TFaction&) {
 
 namespace tolk {
 
-bool GameIsTutorial() {
-  TOLK_NOT_BUILT("TGameSim.IsTutorial");
-  return false;
-}
+bool GameIsTutorial() { return GameSim() && GameSim()->IsTutorial; }
 
 bool FactionPayFormedCommand(TFaction& faction, int32_t money, int32_t warSupply, int32_t conscripts) {
   const int32_t heldMoney = faction.GetMoney();

@@ -3,6 +3,7 @@
 
 #include "core/not_built.h"
 #include "factions/factions.h"
+#include "game/game_sim.h"
 #include "map/region.h"
 
 namespace tolk {
@@ -16,10 +17,7 @@ TGroup* FindFactionGroup(TFactions* factions, int32_t factionUID, int32_t groupU
   return faction ? faction->GetGroupByUID(groupUID, true) : nullptr;
 }
 
-bool OrdersCopyInUse() {
-  TOLK_NOT_BUILT("TGameSim.GetFactionsInUse");
-  return false;
-}
+bool OrdersCopyInUse() { return GameSim() && GameSim()->ActiveFactions != GameSim()->Factions; }
 
 std::string FactionFreeModelName(TFaction&, const TModel&, int32_t) {
   TOLK_NOT_BUILT("TFaction.GetFreeModelName");

@@ -5,6 +5,7 @@
 #include "factions/faction.h"
 #include "forces/models.h"
 #include "hosting/weather.h"
+#include "game/game_sim.h"
 
 namespace tolk {
 
@@ -13,10 +14,7 @@ int32_t RegionWeatherHarshness(int32_t regionUID) {
   return weather ? weather->GetRegionHarshness(regionUID) : 0;
 }
 
-int32_t GameCurrentTurn() {
-  TOLK_NOT_BUILT("TGameSim.CurrentTurn");
-  return 0;
-}
+int32_t GameCurrentTurn() { return GameSim() ? GameSim()->CurrentTurn : 0; }
 
 TAssetsRec FactionModelCost(const TFaction& /*faction*/, const TModel& model) {
   TOLK_NOT_BUILT("TFaction.GetModelCost");
@@ -37,9 +35,6 @@ uint8_t FactionLossKind(const TFaction& faction) { return faction.LossCause; }
 
 TLossList* FactionLosses(TFaction& faction) { return &faction.Losses; }
 
-TMapAleas* GameMapHazards() {
-  TOLK_NOT_BUILT("TGameSim.MapAleas");
-  return nullptr;
-}
+TMapAleas* GameMapHazards() { return GameSim() ? GameSim()->ActiveMapAleas.get() : nullptr; }
 
 }  // namespace tolk

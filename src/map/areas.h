@@ -64,6 +64,9 @@ class TArea : public TIntList {
   std::array<double, AreaAIWeightCount> AIWeights{};
   std::array<int32_t, AreaAIRegionRefCount> AIRegionRefs{};
   TIntList AIRegions;  // the opponent's own (core) region list of the area
+  // The other theaters holding a region linked to one of a theater's
+  // regions, in area order; empty for an area that is not a theater. Not owned.
+  std::vector<TArea*> NeighbourAreas;
   std::array<TIntList, AreaAIListCount> AILists;
 
   std::string ListText;  // the region list as text

@@ -3,6 +3,7 @@
 
 #include "core/not_built.h"
 #include "factions/factions.h"
+#include "game/game_sim.h"
 
 namespace tolk::map_links {
 
@@ -23,8 +24,7 @@ void SetMapLinkOverrides(const TMapLinkOverrides* overrides) { Overrides = overr
 
 TRegionCmns* GameRegionCommons() {
   if (const auto* hook = StandIn(&TMapLinkOverrides::GameRegionCommons)) return (*hook)();
-  TOLK_NOT_BUILT("TGameSim.RegionCmns");
-  return nullptr;
+  return GameSim() ? GameSim()->RegionCmns.get() : nullptr;
 }
 
 TFactions* GameFactions() {
@@ -34,8 +34,7 @@ TFactions* GameFactions() {
 
 TFaction* GamePlayerFaction() {
   if (const auto* hook = StandIn(&TMapLinkOverrides::GamePlayerFaction)) return (*hook)();
-  TOLK_NOT_BUILT("TGameSim.PlayerFaction");
-  return nullptr;
+  return GameSim() ? GameSim()->PlayerFaction : nullptr;
 }
 
 bool GameIsReplaying() {
@@ -44,13 +43,11 @@ bool GameIsReplaying() {
   return false;
 }
 
-// The game's own rules of loyalty are read from the shared state as saved
-// until the scenario's switch can be asked: switching it off would put every
-// region at full loyalty.
+// Without a game the loyalty is read from the shared state as saved:
+// switching the rule off would put every region at full loyalty.
 bool GameLoyaltyRule() {
   if (const auto* hook = StandIn(&TMapLinkOverrides::GameLoyaltyRule)) return (*hook)();
-  TOLK_NOT_BUILT("TGameSim.LoyaltyRule");
-  return true;
+  return GameSim() ? GameSim()->LoyaltyRule : true;
 }
 
 bool HostIsProcessing() {

@@ -19,6 +19,8 @@
 #include "core/percentages.h"
 #include "core/strings.h"
 #include "definitions/terrains.h"
+#include "game/game_sim.h"
+#include "map/region_common.h"
 #include "platform/files.h"
 #include "settings/settings.h"
 
@@ -39,15 +41,15 @@ constexpr uint64_t MaxRegionFileBytes = uint64_t{256} << 20;
 
 // ---- Calls into parts of the game written later ----
 
-// The game root holds the shared region state. No game can be loaded until
-// the game management exists, so there is none: the defined terrain applies,
-// as it does whenever no game is loaded.
-bool GameRootExists() { return false; }
+// The game root holds the shared region state; without one the defined
+// terrain applies.
+bool GameRootExists() { return GameSim() && GameSim()->RegionCmns; }
 
 // The terrains of the region's dynamic graphics in the shared region state.
-std::vector<int32_t> SharedStateDynTerrains(int32_t /*regionUID*/) {
-  TOLK_NOT_BUILT("TRegionCmns.Get");
-  return {};
+std::vector<int32_t> SharedStateDynTerrains(int32_t regionUID) {
+  const TGameSim* game = GameSim();
+  const TRegionCmn* common = game && game->RegionCmns ? game->RegionCmns->Get(regionUID) : nullptr;
+  return common ? common->DynTerrain : std::vector<int32_t>();
 }
 
 // The display's image table. Only the windowed shell creates one, and the

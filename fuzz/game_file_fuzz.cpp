@@ -1,0 +1,158 @@
+// Fuzz target of the game file reader: arbitrary files read into the root game object, a refused file leaving no game, and a stable second round trip.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/fields.h"
+#include "core/log.h"
+#include "core/save_blocks.h"
+#include "core/strings.h"
+#include "core/uids.h"
+#include "definitions/factions.h"
+#include "definitions/structures.h"
+#include "definitions/terrains.h"
+#include "factions/factions.h"
+#include "forces/force_index.h"
+#include "game/game_sim.h"
+#include "map/region_table.h"
+#include "settings/settings.h"
+
+#include "fuzz_support.h"
+
+namespace {
+
+using namespace tolk;
+using Lines = std::vector<std::string>;
+
+using fuzzing::Shown;
+
+constexpr int32_t RegionCount = 6;
+
+// Two faction definitions, a land and a water terrain, six regions in a row
+// and one structure definition of each kind.
+void BuildTables() {
+  FactionDefs = std::make_unique<TFactionDefs>();
+  for (const char* tag : {"ARD", "VOL"}) {
+    TFactionDefStruc rec;
+    rec.UID = FactionDefs->Count();
+    rec.FactionTag = tag;
+    rec.Name = std::string("Nation ") + tag;
+    FactionDefs->Add(std::make_unique<TFactionDef>(rec));
+  }
+  TerrainDefs = std::make_unique<TTerrainDefs>(std::string("\\no-such-folder"));
+  for (int32_t uid = 0; uid <= 1; ++uid) {
+    auto terrain = std::make_unique<TTerrainDef>();
+    terrain->UID = uid;
+    terrain->Kind = uid;
+    TerrainDefs->TUIDObjectList::Add(std::move(terrain));
+  }
+  RegionDefs = std::make_unique<TRegionDefs>();
+  for (int32_t uid = 0; uid < RegionCount; ++uid) {
+    auto def = std::make_unique<TRegionDef>();
+    def->UID = uid;
+    def->Name = "Region " + std::to_string(uid);
+    def->TerrainType = uid == RegionCount - 1 ? 1 : 0;
+    if (uid > 0) def->Links.AddLink(uid - 1);
+    if (uid + 1 < RegionCount) def->Links.AddLink(uid + 1);
+    RegionDefs->Add(std::move(def));
+  }
+  StrucDefs = std::make_unique<TStrucDefs>(std::string("\\no-such-folder"));
+  for (int32_t kind = 0; kind <= 5; ++kind) {
+    TStrucDefStruc rec;
+    rec.UID = kind;
+    rec.Kind = kind;
+    rec.Name = "Structure " + std::to_string(kind);
+    StrucDefs->TUIDObjectList::Add(std::make_unique<TStrucDef>(rec));
+  }
+}
+
+// The header of an empty game of this world, for the inputs that give only
+// the blocks: the fuzzer then spends its time in them.
+Lines EmptyGameHeader() {
+  Lines lines;
+  GameSim()->Serialize(lines);
+  lines.resize(GameFileHeaderLines);
+  return lines;
+}
+
+// A password kept in clear is hashed when a faction is read, and a hash
+// costs a tenth of a second by design: a faction block's text slot 30 is
+// blanked unless it holds a hash, so that the fuzzer keeps its pace. The
+// tests cover the hashing.
+void BlankClearPasswords(Lines& lines) {
+  for (size_t start = 0; start < lines.size(); ++start) {
+    if (Trim(lines[start]) != "{Faction}") continue;
+    size_t line = start + 1;
+    while (line < lines.size() && line <= start + 60 && IsInteger(Trim(lines[line]))) ++line;
+    bool nested = false;
+    for (size_t text = 0; text < 30 && line < lines.size(); ++text, ++line)
+      if (lines[line].find('{') != std::string::npos) nested = true;
+    if (!nested && line + 1 < lines.size() && lines[line].find('{') == std::string::npos &&
+        Trim(lines[line]).rfind("hash:", 0) != 0)
+      lines[line] = "  NULL";
+  }
+}
+
+void StartGameInput() {
+  fuzzing::StartInput();
+  TForceIndex::Reset();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzzing::InstallQuietServices();
+  ResetSettingsToDefaults();
+  BuildTables();
+  CreateGameSim();
+  return 0;
+}
+
+// Whatever the input, a refused file leaves no game behind, and what the
+// writer made of an accepted one reads back to the same lines:
+// write(read(write(read(x)))) == write(read(x)). The first byte tells
+// whether the input is the whole file or only its blocks, which then get an
+// empty game's header and the closing line.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  StartGameInput();
+  TGameSim& game = *GameSim();
+  const std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
+  Lines lines = SplitTextLines(input);
+  if ((data[0] & 1) != 0) {
+    Lines whole = EmptyGameHeader();
+    whole.insert(whole.end(), lines.begin(), lines.end());
+    whole.push_back("{/Gamesim}");
+    lines.swap(whole);
+  }
+  BlankClearPasswords(lines);
+  game.DataType = (data[0] & 2) != 0 ? DataTypeTurn : DataTypeHost;
+  if (!game.UnSerialize(lines)) {
+    // A header refused before anything was dropped keeps the game before,
+    // which is the empty one of the previous input's end.
+    fuzzing::Check(!game.GameLoaded && game.Factions->Count() == 0 && !game.Loading);
+    game.Flush();
+    return 0;
+  }
+  Lines first;
+  fuzzing::Check(game.Serialize(first));
+  Lines reread = first;
+  if (!game.UnSerialize(reread)) {
+    std::fprintf(stderr, "the written file does not read back\n  input: [%s]\n  first: [%s]\n", Shown(input).c_str(),
+                 fuzzing::ShownLines(first).c_str());
+    std::abort();
+  }
+  Lines second;
+  fuzzing::Check(game.Serialize(second));
+  if (first != second) {
+    std::fprintf(stderr, "second round trip differs\n  input:  [%s]\n  first:  [%s]\n  second: [%s]\n",
+                 Shown(input).c_str(), fuzzing::ShownLines(first).c_str(), fuzzing::ShownLines(second).c_str());
+    std::abort();
+  }
+  game.Flush();
+  return 0;
+}

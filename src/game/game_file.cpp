@@ -1,0 +1,544 @@
+// The game file (scenario, host and turn files): its header, its rules-options line and its blocks, written and read.
+#include <charconv>
+#include <exception>
+#include <map>
+#include <string>
+
+#include "core/dates.h"
+#include "core/fields.h"
+#include "core/file_utils.h"
+#include "core/log.h"
+#include "core/random.h"
+#include "core/strings.h"
+#include "definitions/active_map_hazards.h"
+#include "definitions/merchandise.h"
+#include "factions/factions.h"
+#include "factions/game_links.h"
+#include "game/game_sim.h"
+#include "game/game_sim_links.h"
+#include "map/region_common.h"
+#include "script/event_states.h"
+#include "settings/settings.h"
+
+namespace tolk {
+
+namespace {
+
+constexpr std::string_view StartTag = "{Gamesim}";
+constexpr std::string_view EndTag = "{/Gamesim}";
+constexpr std::string_view DiploReserved = "RSV-DIPLO";
+constexpr std::string_view DiploObjectsReserved = "You don't really want to know what should be there...";
+constexpr std::string_view TreatyMark = "[TMILM]";
+constexpr std::string_view TreatyTail = "[TMTDB]NULL[TMTDB]";
+constexpr std::string_view SupplyModTag = "GlobSupplyMod";
+constexpr int32_t FirstPlaceholderLine = 30;
+constexpr int32_t FirstPlaceholderNumber = 3;
+constexpr int32_t RulesFieldCount = 49;
+constexpr int32_t RulesFieldsNeeded = 40;
+
+// The header lines that hold numbers a game cannot do without: a damaged one
+// is refused rather than read as 0 (turn 0, no player faction).
+constexpr int32_t StrictIntLines[] = {1, 2, 3, 17, 18, 19};
+
+// The kind of one field of the rules-options line.
+enum class RuleKind { Flag, Int, OpReserve, SupplyFrequency, Maintenance, ProductionIndexes };
+
+struct RuleField {
+  RuleKind kind;
+  bool* flag;
+  int32_t* number;
+};
+
+std::vector<RuleField> RuleFields() {
+  auto f = [](bool& v) { return RuleField{RuleKind::Flag, &v, nullptr}; };
+  auto n = [](int32_t& v) { return RuleField{RuleKind::Int, nullptr, &v}; };
+  return {f(rulNewTrench),
+          f(rulCohesion),
+          n(rulSupply),
+          f(rulBlockade),
+          n(rulNationalMorale),
+          f(rulCaptureWSU),
+          f(rulPrisoners),
+          RuleField{RuleKind::OpReserve, nullptr, &rulOpReserve},
+          f(rulStraitBlockOn),
+          f(rulExtFortFiring),
+          n(rulBreachForAssault),
+          f(rulRiverMove),
+          f(rulRailMove),
+          f(rulWindGauge),
+          f(rulROE),
+          f(rulRiverFreeTrpstSup),
+          n(rulAutoGarrison),
+          f(RemoveDivHQ),
+          f(rulAutoInterceptLand),
+          f(rulAutoInterceptNav),
+          f(rulAutoInterceptAir),
+          f(rulHasSteamShips),
+          f(rulSimpleLoyalty),
+          f(rulShipsUseRepl),
+          n(rulEngagementPts),
+          n(rulEconomyMode),
+          n(rulCommerceMode),
+          n(rulColonialMode),
+          n(rulDiplomacyMode),
+          n(rulSocialMode),
+          n(rulExploration),
+          f(rulResearches),
+          f(rulPrestige),
+          f(rulCrossNationGHQ),
+          f(rulGenericPromotions),
+          RuleField{RuleKind::SupplyFrequency, nullptr, &rulSupplyFrequency},
+          RuleField{RuleKind::Maintenance, nullptr, &rulUnitMaintainance},
+          RuleField{RuleKind::ProductionIndexes, nullptr, nullptr},
+          n(rulCommandChain),
+          n(rulAirRules),
+          f(rulSupplyDecay),
+          n(rulPoliticalMode)};
+}
+
+// A field of the rules line as an integer, 0 when it is not one.
+int32_t RuleInt(std::string_view field) {
+  int32_t value = 0;
+  return ParseHeaderInt(field, value) ? value : 0;
+}
+
+// A header integer; 0 when the line is not a number (for the lines whose
+// damage has a defined fallback).
+int32_t LenientInt(const std::string& line) {
+  int32_t value = 0;
+  return ParseHeaderInt(line, value) ? value : 0;
+}
+
+// Header texts are escaped like every text on a line of its own, so that a
+// text holding a line break cannot shift the positional lines after it.
+std::string HeaderText(std::string_view text) { return EncodeLineText(text); }
+std::string HeaderTextValue(std::string_view line) { return DecodeSaveText(line); }
+
+// Text slot 1 of the side's leading faction (its first three characters).
+std::string SideText(const TGameSim& game, const std::string& side) {
+  if (side.size() < 3) return "--";
+  const TFaction* faction = game.FindFactionByTag(std::string_view(side).substr(0, 3));
+  return faction ? faction->TextSlots[TFaction::TextPickerText] : "--";
+}
+
+// The top-level blocks after the header: each begins with a line of two
+// blanks and its tag, ends with two blanks and the closing tag, and has its
+// lines given back without the two blanks the writer put in front.
+struct FileBlock {
+  std::string tag;
+  int32_t line = 0;  // the line of its start tag
+  TextLines lines;
+};
+
+bool SplitBlocks(const TextLines& lines, std::vector<FileBlock>& blocks) {
+  const int32_t last = static_cast<int32_t>(lines.size()) - 1;  // the end tag
+  for (int32_t i = GameFileHeaderLines; i < last;) {
+    const std::string& open = lines[static_cast<size_t>(i)];
+    if (open.size() < 4 || open.compare(0, 3, "  {") != 0 || open[3] == '/' || open.back() != '}') {
+      WriteLog({"TGameSim.UnSerialize", "Line", i, "is not the start of a block:", open}, LogError);
+      return false;
+    }
+    FileBlock block;
+    block.tag = open.substr(3, open.size() - 4);
+    block.line = i;
+    const std::string close = "  {/" + block.tag + "}";
+    int32_t j = i;
+    for (; j < last; ++j) {
+      const std::string& line = lines[static_cast<size_t>(j)];
+      if (line.compare(0, 2, "  ") != 0) {
+        WriteLog({"TGameSim.UnSerialize", "Line", j, "is not a line of the block opened on line", i, ":", line},
+                 LogError);
+        return false;
+      }
+      block.lines.push_back(line.substr(2));
+      if (line == close) break;
+    }
+    if (j >= last) {
+      WriteLog({"TGameSim.UnSerialize", "The block opened on line", i, "has no end tag:", open}, LogError);
+      return false;
+    }
+    blocks.push_back(std::move(block));
+    i = j + 1;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ParseHeaderInt(std::string_view text, int32_t& value) {
+  const std::string trimmed = Trim(text);
+  if (trimmed.empty()) return false;
+  const char* first = trimmed.data();
+  const char* end = first + trimmed.size();
+  int32_t parsed = 0;
+  const auto [ptr, ec] = std::from_chars(first, end, parsed);
+  if (ec != std::errc() || ptr != end) return false;
+  value = parsed;
+  return true;
+}
+
+// ---- The rules-options line ----
+
+std::string SerializeRulesOptions() {
+  std::string text;
+  for (const RuleField& field : RuleFields()) {
+    switch (field.kind) {
+      case RuleKind::Flag:
+        text += *field.flag ? "1" : "0";
+        break;
+      case RuleKind::ProductionIndexes:
+        // An empty value would leave an empty field; "A" stands for it.
+        if (rulProductionIndexes.empty()) rulProductionIndexes = "A";
+        text += rulProductionIndexes;
+        break;
+      default:
+        text += IntToText(*field.number);
+        break;
+    }
+    text += "|";
+  }
+  for (int32_t i = 0; i < 7; ++i) text += i < 6 ? "999|" : "999";
+  return text;
+}
+
+void TGameSim::UnSerializeRulesOptions(std::string_view text) {
+  if (!rulReadFromScen) return;
+  const std::vector<std::string_view> fields = ExactFields(text);
+  if (static_cast<int32_t>(fields.size()) < RulesFieldsNeeded) return;
+  const std::vector<RuleField> rules = RuleFields();
+  for (size_t i = 0; i < rules.size() && i < fields.size(); ++i) {
+    const std::string_view field = fields[i];
+    const RuleField& rule = rules[i];
+    switch (rule.kind) {
+      case RuleKind::Flag:
+        *rule.flag = RuleInt(field) == 1;
+        break;
+      case RuleKind::Int:
+        *rule.number = RuleInt(field);
+        break;
+      case RuleKind::OpReserve:
+        *rule.number = RuleInt(field) == 1 ? 2 : RuleInt(field);
+        break;
+      case RuleKind::SupplyFrequency:
+        *rule.number = std::max(1, RuleInt(field));
+        break;
+      case RuleKind::Maintenance:
+        *rule.number = Trim(field) == "PH2" ? 2 : RuleInt(field);
+        break;
+      case RuleKind::ProductionIndexes:
+        rulProductionIndexes = field == "A" ? std::string() : std::string(field);
+        break;
+    }
+  }
+}
+
+TFaction* TGameSim::FindFactionByTag(std::string_view tag) const {
+  if (tag.size() != 3 || !Factions) return nullptr;
+  for (int32_t i = 0; i < Factions->Count(); ++i) {
+    TFaction* faction = Factions->GetFaction(i);
+    if (faction->GetFactionTag() == tag) return faction;
+  }
+  return nullptr;
+}
+
+// ---- Writing ----
+
+bool TGameSim::Serialize(TextLines& lines, const TFaction* viewer) {
+  lines.clear();
+  const TFaction* headerFaction = viewer ? viewer : PlayerFaction;
+  lines.push_back(std::string(StartTag));
+  lines.push_back(IntToText(headerFaction ? headerFaction->UID : -1));
+  lines.push_back(IntToText(CurrentTurn));
+  lines.push_back(IntToText(LastTurn));
+  lines.push_back(HeaderText(DataType == DataTypeScenario ? ExtractBaseName(GameFile) : GameName));
+  for (const std::string* text : {&ScenDispName, &ScenText, &Side1, &Side2}) lines.push_back(HeaderText(*text));
+  lines.push_back(IsTutorial ? "1" : "0");
+  for (const std::string* text : {&ScenFavored, &ScenBackGround1, &ScenBackGround2})
+    lines.push_back(HeaderText(*text));
+  lines.push_back(HeaderText(SideText(*this, Side1)));
+  lines.push_back(HeaderText(SideText(*this, Side2)));
+  lines.push_back(LoyaltyRule ? "1" : "0");
+  // The version comes from the settings, never holds a line break, and is
+  // written as it stands (a blank in front when there is no acronym).
+  lines.push_back(GameAcronym + " " + (GameVersion.empty() ? "1.03  release candidate 2" : GameVersion));
+  lines.push_back(IntToText(TurnsPerYear));
+  lines.push_back(IntToText(DataType == DataTypeScenario ? CurrentTurn : StartTurn));
+  lines.push_back(IntToText(RandomSeed));
+  lines.push_back(IntToText(MapBoundX1) + "|" + IntToText(MapBoundY1) + "|" + IntToText(MapBoundX2) + "|" +
+                  IntToText(MapBoundY2));
+  lines.push_back(std::string());
+  lines.push_back(std::string(SupplyModTag) + "|" + IntToText(GlobSupplyMod1) + "|" + IntToText(GlobSupplyMod2));
+  lines.push_back(EcoModuleListText());
+  if (rulDiplomacyMode <= 0) {
+    for (int32_t i = 0; i < 3; ++i) lines.push_back(std::string(DiploReserved));
+  } else {
+    lines.push_back(Relations.Serialize());
+    lines.push_back(std::string(TreatyMark) + TreatiesText() + std::string(TreatyMark) + std::string(TreatyTail));
+    lines.push_back(IntToText(GameFileReservedValue));
+  }
+  lines.push_back(SerializeRulesOptions());
+  lines.push_back(rulDiplomacyMode <= 0 ? std::string(DiploObjectsReserved) : DiploObjectsText());
+  lines.push_back(ActiveMapAleas ? ActiveMapAleas->Serialize() : std::string("NULL"));
+  for (int32_t i = 0; i < GameFileHeaderLines - FirstPlaceholderLine; ++i)
+    lines.push_back("Placeholder" + IntToText(FirstPlaceholderNumber + i));
+
+  TFactionBlockContext context = TFactionBlockContext::FromGame();
+  context.CurrentTurn = CurrentTurn;
+  context.PlayerFaction = PlayerFaction;
+  if (viewer) context.TurnFileFactionUID = viewer->UID;
+  TextLines block;
+  auto nest = [&lines](const TextLines& scratch) {
+    for (const std::string& line : scratch) lines.push_back("  " + line);
+  };
+  for (int32_t i = 0; i < Factions->Count(); ++i) {
+    Factions->GetFaction(i)->Serialize(block, context);
+    nest(block);
+  }
+  for (int32_t uid = 0; uid < RegionCmns->Count(); ++uid) {
+    const TRegionCmn* common = RegionCmns->Get(uid);
+    if (!common) continue;
+    common->Serialize(block);
+    nest(block);
+  }
+  block.clear();
+  WeatherSerialize(Weather, block);
+  nest(block);
+  if (!viewer) {
+    for (int32_t i = 0; i < EventStates->Count(); ++i) {
+      EventStates->Get(i)->Serialize(block);
+      nest(block);
+    }
+  }
+  lines.push_back(std::string(EndTag));
+  return true;
+}
+
+// ---- Reading ----
+
+void TGameSim::ReadHeaderTexts(const TextLines& lines) {
+  GameName = HeaderTextValue(lines[4]);
+  ScenDispName = HeaderTextValue(lines[5]);
+  ScenText = HeaderTextValue(lines[6]);
+  Side1 = HeaderTextValue(lines[7]);
+  Side2 = HeaderTextValue(lines[8]);
+  IsTutorial = lines[9] == "1";
+  ScenFavored = HeaderTextValue(lines[10]);
+  ScenBackGround1 = HeaderTextValue(lines[11]);
+  ScenBackGround2 = HeaderTextValue(lines[12]);
+  LoyaltyRule = lines[15] == "1";
+  FileVersion = lines[16];
+  ScenarioPicture = HeaderTextValue(lines[21]);
+}
+
+bool TGameSim::ReadBlocks(const TextLines& lines, int32_t& step) {
+  std::vector<FileBlock> blocks;
+  if (!SplitBlocks(lines, blocks)) return false;
+  std::map<std::string, std::vector<const FileBlock*>> byTag;
+  for (const FileBlock& block : blocks) {
+    if (block.tag != "Faction" && block.tag != "GlobalRegionData" && block.tag != "Weather Patterns" &&
+        block.tag != "EventState") {
+      WriteLog({"TGameSim.UnSerialize", "Unknown block on line", block.line, ":", block.tag}, LogError);
+      return false;
+    }
+    byTag[block.tag].push_back(&block);
+  }
+  auto refuse = [](const FileBlock& block) {
+    WriteLog({"TGameSim.UnSerialize", "The block could not be read, line", block.line, ":", block.tag}, LogError);
+    return false;
+  };
+
+  step = 30;
+  RegionCmns = std::make_unique<TRegionCmns>(this, Factions);
+  for (const FileBlock* block : byTag["GlobalRegionData"])
+    if (!RegionCmns->ReadSerializedRegion(block->lines)) return refuse(*block);
+
+  step = 40;
+  const auto& weather = byTag["Weather Patterns"];
+  if (weather.empty()) {
+    WriteLog({"TGameSim.UnSerialize", "Missing block:", "{Weather Patterns}"}, LogError);
+    return false;
+  }
+  if (!WeatherUnSerialize(Weather, weather.front()->lines)) return refuse(*weather.front());
+
+  step = 50;
+  TFactionBlockContext context = TFactionBlockContext::FromGame();
+  context.CurrentTurn = CurrentTurn;
+  context.TurnFileLoaded = DataType == DataTypeTurn;
+  context.PlayerFaction = nullptr;
+  for (const FileBlock* block : byTag["Faction"]) {
+    if (!Factions->ReadFaction(block->lines, context)) return refuse(*block);
+    ProgressTick();
+  }
+  if (rulDiplomacyMode > 1) DiploObjectsRebuildLookup();
+
+  step = 60;
+  EventStates->Clear();
+  for (const FileBlock* block : byTag["EventState"]) {
+    auto state = std::make_unique<TEventState>();
+    const bool read = state->UnSerialize(block->lines);
+    EventStates->Add(std::move(state));
+    if (!read) return refuse(*block);
+  }
+  return true;
+}
+
+void TGameSim::RankFactions() {
+  VPRanksKind0.Clear();
+  VPRanksAll.Clear();
+  VPLeader = nullptr;
+  VPRunnerUp = nullptr;
+  auto vp = [](const TFaction* faction) { return VPAssetUID >= 0 ? faction->Resources.GetValue(VPAssetUID) : 0; };
+  for (int32_t i = 0; i < Factions->Count(); ++i) {
+    const TFaction* faction = Factions->GetFaction(i);
+    int32_t rankKind0 = 1, rankAll = 1;
+    for (int32_t j = 0; j < Factions->Count(); ++j) {
+      const TFaction* other = Factions->GetFaction(j);
+      if (other == faction || vp(other) <= vp(faction)) continue;
+      ++rankAll;
+      if (other->GetFactionKind() == 0) ++rankKind0;
+    }
+    VPRanksAll.Add(faction->UID, rankAll);
+    if (faction->GetFactionKind() != 0) continue;
+    VPRanksKind0.Add(faction->UID, rankKind0);
+    if (rankKind0 == 1 && !VPLeader) VPLeader = Factions->GetFaction(i);
+    if (rankKind0 == 2 && !VPRunnerUp) VPRunnerUp = Factions->GetFaction(i);
+  }
+  if (!VPLeader) VPLeader = PlayerFaction;
+  if (!VPRunnerUp) VPRunnerUp = PlayerFaction;
+}
+
+bool TGameSim::UnSerialize(TextLines& lines) {
+  int32_t step = 0;
+  bool result = false;
+  Loading = true;
+  PushCursor(CursorHourglass);
+  StartTimer(10);
+  try {
+    while (!lines.empty() && Trim(lines.front()).empty()) lines.erase(lines.begin());
+    while (!lines.empty() && Trim(lines.back()).empty()) lines.pop_back();
+    const int32_t count = static_cast<int32_t>(lines.size());
+    bool valid = true;
+    if (count == 0) {
+      WriteLog({"TGameSim.UnSerialize", "Exception caught:", "the file holds no line", "DebugStep:", step}, LogError);
+      valid = false;
+    } else if (count < 2) {
+      WriteLog({"TGameSim.UnSerialize", "Too few entries", count}, LogError);
+      valid = false;
+    } else if (Trim(lines.front()) != StartTag) {
+      WriteLog({"TGameSim.UnSerialize", "Wrong start tag, found:", lines.front(), "expected:", StartTag}, LogWarning);
+      valid = false;
+    } else if (Trim(lines.back()) != EndTag) {
+      WriteLog({"TGameSim.UnSerialize", "Wrong end tag, found:", lines.back(), "expected:", EndTag}, LogWarning);
+      valid = false;
+    }
+    // The header is checked whole before anything is dropped, so that a
+    // damaged file leaves the game as it was: a missing or shifted line
+    // shows in the placeholders, and a number that is not one is refused
+    // instead of becoming turn 0.
+    if (valid && count < GameFileHeaderLines + 1) {
+      WriteLog({"TGameSim.UnSerialize", "File cut short: header line", count - 1, "is missing"}, LogError);
+      valid = false;
+    }
+    for (int32_t i = FirstPlaceholderLine; valid && i < GameFileHeaderLines; ++i) {
+      const std::string expected = "Placeholder" + IntToText(FirstPlaceholderNumber + i - FirstPlaceholderLine);
+      if (Trim(lines[static_cast<size_t>(i)]) != expected) {
+        WriteLog({"TGameSim.UnSerialize", "Header line", i, "found:", lines[static_cast<size_t>(i)], "expected:",
+                  expected},
+                 LogError);
+        valid = false;
+      }
+    }
+    int32_t header[20] = {};
+    for (const int32_t i : StrictIntLines) {
+      if (!valid) break;
+      if (!ParseHeaderInt(lines[static_cast<size_t>(i)], header[i])) {
+        WriteLog({"TGameSim.UnSerialize", "Header line", i, "is not a number:", lines[static_cast<size_t>(i)]},
+                 LogError);
+        valid = false;
+      }
+    }
+
+    if (valid) {
+      step = 10;
+      Flush();
+      step = 20;
+      CurrentTurn = header[2];
+      LastTurn = header[3];
+      ReadHeaderTexts(lines);
+      SetTurnsPerYear(header[17]);
+      StartTurn = header[18];
+      if (RenewSeed) {
+        const int32_t seed = static_cast<int32_t>(GetRandSeed());
+        RandomSeed = 10000 + seed % 2048;
+      } else {
+        RandomSeed = header[19];
+      }
+      if (LimitMapScn) {
+        const std::string& bounds = lines[20];
+        MapBoundX1 = GetIntField(bounds, 1, '|', false, 0);
+        MapBoundY1 = GetIntField(bounds, 2, '|', false, 0);
+        MapBoundX2 = GetIntField(bounds, 3, '|', false, 0);
+        MapBoundY2 = GetIntField(bounds, 4, '|', false, 0);
+        WholeMap = false;
+      } else {
+        MapBoundX1 = -sysGameSimBorder;
+        MapBoundY1 = -sysGameSimBorder;
+        MapBoundX2 = sysGameSimWidth + sysGameSimBorder;
+        MapBoundY2 = sysGameSimHeight + sysGameSimBorder;
+        WholeMap = true;
+      }
+      const std::string& supply = lines[22];
+      if (FieldCount(supply) == 3 && GetField(supply, 1, '|', false) == SupplyModTag) {
+        GlobSupplyMod1 = GetIntField(supply, 2, '|', false, 100);
+        GlobSupplyMod2 = GetIntField(supply, 3, '|', false, 100);
+      } else {
+        GlobSupplyMod1 = 100;
+        GlobSupplyMod2 = 100;
+      }
+      if (rulCommerceMode == 2) EcoModuleListFromText(lines[23]);
+      if (rulDiplomacyMode > 0) {
+        Relations.Unserialize(lines[24]);
+        const std::string& treaties = lines[25];
+        const size_t open = treaties.find(TreatyMark);
+        const size_t close = open == std::string::npos ? open : treaties.find(TreatyMark, open + TreatyMark.size());
+        TreatiesFromText(close == std::string::npos
+                             ? std::string_view()
+                             : std::string_view(treaties).substr(open + TreatyMark.size(),
+                                                                 close - open - TreatyMark.size()));
+        GameFileReservedValue = LenientInt(lines[26]);
+      }
+      UnSerializeRulesOptions(lines[27]);
+      if (rulDiplomacyMode > 1) {
+        DiploObjectsLookupOff();
+        DiploObjectsFromText(lines[28]);
+      }
+      ActiveMapAleas->UnSerialize(lines[29]);
+
+      if (ReadBlocks(lines, step)) {
+        step = 70;
+        PlayerFaction = Factions->GetFactionByUID(header[1], true);
+        if (!PlayerFaction) WriteLog({"TGameSim.UnSerialize", "No current faction"}, LogError);
+        step = 80;
+        RankFactions();
+        step = 90;
+        FinalizeLoading();
+        step = 100;
+        result = true;
+      } else {
+        // A game with some blocks read and others not would play on with
+        // factions or regions missing: nothing of it is kept.
+        Flush();
+      }
+    }
+  } catch (const std::exception& e) {
+    WriteLog({"TGameSim.UnSerialize", "Exception caught:", e.what(), "DebugStep:", step}, LogError);
+    if (step >= 10) Flush();
+    result = false;
+  }
+  Loading = false;
+  PopCursor(false);
+  WriteLog({"All gamesim data loaded in:", StopTimer(10, "", false) / 1000, "ms"}, LogReporting);
+  return result;
+}
+
+}  // namespace tolk

@@ -1,0 +1,254 @@
+// The root object of a game (TGameSim): what it owns, the loaded game's state, the game file and the game-wide refreshes.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/int_lists.h"
+#include "core/keyed_lists.h"
+#include "core/save_blocks.h"
+#include "core/sym_matrix.h"
+
+namespace tolk {
+
+class GameMapHazardWorld;
+class TAIAgentDefs;
+class TEthnics;
+class TEventStates;
+class TFacAttribDefs;
+class TFacAttribsOverrides;
+class TFaction;
+class TFactionMods;
+class TFactions;
+class TMapAleaDefs;
+class TMapAleas;
+class TMerchandises;
+class TRegionCmns;
+class TReligions;
+class TRenderInfos;
+class TRgnDecisionDefs;
+class TRulerDefList;
+class TScriptEngine;
+class TStructure;
+class TWeather;
+
+// File kinds of a loaded game (DataType).
+constexpr int32_t DataTypeScenario = 0;
+constexpr int32_t DataTypeHost = 1;
+constexpr int32_t DataTypeTurn = 2;
+
+// The hourglass cursor that file work shows.
+constexpr int32_t CursorHourglass = -11;
+
+// CalcRegionCommons flags.
+constexpr int32_t RegionCommonsFull = 16;
+constexpr int32_t RegionCommonsBase = 4;
+
+// Number of lines before the first block of a game file: the start tag, 29
+// header lines and 21 placeholder lines.
+constexpr int32_t GameFileHeaderLines = 51;
+
+// The root of a game. One instance lives through the program (see
+// CreateGameSim); loading or starting a game fills it and Flush empties it.
+class TGameSim {
+ public:
+  // Builds what the object owns, in the order the rest of the program
+  // expects to find them (the factions before the turn processor's tables,
+  // the definition tables before the region state).
+  TGameSim();
+  // Frees what it owns; the unit-model list stays for the program's end.
+  ~TGameSim();
+  TGameSim(const TGameSim&) = delete;
+  TGameSim& operator=(const TGameSim&) = delete;
+
+  // ---- Life of a game ----
+  // Puts the interface state of a game back to its start values.
+  void ResetVariables();
+  // Allocates the system UIDs of the fixed interface elements, once.
+  void BindSysObjects();
+  // Drops the loaded game: no faction left, the game UIDs start again.
+  void Flush();
+  // Completes the state after a game file was read.
+  void FinalizeLoading();
+  // 0 reads as 12; also sets the days per turn.
+  void SetTurnsPerYear(int32_t turnsPerYear);
+
+  // ---- The game file ----
+  // Empties lines and writes the game into them: the whole game when viewer
+  // is nullptr, else that faction's view (without the event states).
+  bool Serialize(TextLines& lines, const TFaction* viewer = nullptr);
+  // Reads a game file. Blank lines before the start tag and after the end
+  // tag are removed from lines. True only when everything was read; on a
+  // failure the game is flushed, so that nothing half-read stays.
+  bool UnSerialize(TextLines& lines);
+  // Reads the rules-options line into the settings when rulReadFromScen is
+  // on and the line has at least 40 fields.
+  static void UnSerializeRulesOptions(std::string_view text);
+  // The first faction of the game whose three-letter tag equals tag.
+  TFaction* FindFactionByTag(std::string_view tag) const;
+
+  // ---- Refreshes and look-ups ----
+  void CalcRegionCommons(int32_t flags);
+  void CalcExportedRegions(int32_t mode);
+  void CalcUserInterfaceLookups();
+  void CalcRegionClaims();
+  int32_t GetRegionClaimCount(int32_t regionUID) const;
+  // The faction (nullptr when index is not below the count) and the decision
+  // UID (-1 then) of a region's index-th claim.
+  TFaction* GetRegionClaim(int32_t regionUID, int32_t index, int32_t& decisionUID) const;
+  // The font of map texts for the zoom, and the size offset.
+  void GetMapTextFont(std::string& font, int32_t& sizeOffset) const;
+
+  // ---- Scenario building and small services ----
+  // Builds scenarios from the Scripts folder's scripts in editor mode; true
+  // when one was built.
+  bool CheckScript();
+  void PushCursor(int32_t cursor);
+  void PopCursor(bool all);
+  // A hook that long loops call; it does nothing.
+  void ProgressTick() {}
+
+  // ---- Game identity and turns ----
+  int32_t CurrentTurn = 0;
+  int32_t LastTurn = 0;
+  int32_t StartTurn = 0;
+  int32_t TurnsPerYear = 12;
+  int32_t RandomSeed = 0;
+  std::string GameName;
+  int32_t ForcedTurn = 0;
+
+  // ---- Game file ----
+  std::string GameFile;
+  int32_t DataType = DataTypeScenario;
+  std::string FileVersion;
+  bool Loading = false;
+  bool GameLoaded = false;
+  bool OnlineGame = false;
+
+  // ---- Factions ----
+  TFactions* Factions = nullptr;        // the program-wide game list, owned by this object while it lives
+  TFactions* ActiveFactions = nullptr;  // not owned
+  TFaction* PlayerFaction = nullptr;    // not owned
+  TFaction* VPLeader = nullptr;         // not owned
+  TFaction* VPRunnerUp = nullptr;       // not owned
+
+  // ---- Scenario texts ----
+  std::string ScenDispName, ScenText, Side1, Side2, ScenFavored, ScenBackGround1, ScenBackGround2, ScenDuration;
+  bool IsTutorial = false;
+  bool LoyaltyRule = false;
+  std::string ScenarioPicture;
+  // The two global supply modifiers (percent) that scripts set.
+  int32_t GlobSupplyMod1 = 100;
+  int32_t GlobSupplyMod2 = 100;
+
+  // ---- Map bounds ----
+  int32_t MapBoundX1 = 0, MapBoundY1 = 0, MapBoundX2 = 0, MapBoundY2 = 0;
+
+  // ---- Owned modules and tables ----
+  std::unique_ptr<TMerchandises> Merchandises;
+  std::unique_ptr<TScriptEngine> ScriptEngine;
+  TWeather* Weather = nullptr;  // made and freed through the weather's links
+  std::unique_ptr<TEventStates> EventStates;
+  std::unique_ptr<TEthnics> Ethnics;
+  std::unique_ptr<TReligions> Religions;
+  std::unique_ptr<TRulerDefList> RulerDefs;
+  std::unique_ptr<TMapAleaDefs> MapAleaDefs;
+  std::unique_ptr<TAIAgentDefs> AIAgentDefs;
+  std::unique_ptr<TFactionMods> FactionMods;
+  std::unique_ptr<TFacAttribDefs> FacAttribDefs;
+  std::unique_ptr<TFacAttribsOverrides> FacAttribOverrides;
+  std::unique_ptr<TRgnDecisionDefs> RgnDecisionDefs;
+  TIntSymMatrix Relations;
+  std::unique_ptr<TRegionCmns> RegionCmns;
+  std::unique_ptr<GameMapHazardWorld> MapHazardWorld;
+  std::unique_ptr<TMapAleas> ActiveMapAleas;
+
+  // ---- Interface state ----
+  int32_t SelGroupUID = -1;  // the selected stack, by UID (looked up when used)
+  TIntList SelUnits;
+  int32_t SelUnitUID = -1;
+  int32_t SelStructureUID = -1;
+  int32_t SelRegion = -1;
+  int32_t SelOther = -1;
+  int32_t HighlightUID = -1;
+  int32_t HoverUID = -1;
+  int32_t ActiveWindow = -1;
+  int32_t JumpX = -1, JumpY = -1;
+  std::string YesNoText;
+  bool MapRebuild = false;
+  TRenderInfos* RenderInfos = nullptr;  // given by the shell; not owned
+  std::vector<std::string> RegionClaims;
+  TIntList MarkedRegions;
+  int32_t TextPanelLines = 8;
+  int32_t HostingProgress = -1;
+  std::string HostingStatus;
+  bool BombardAnim = false;
+  int32_t BombardX = 0, BombardY = 0;
+  // System UIDs: the message rows of the player's turn messages and the hint box.
+  TIntList MessageRowUIDs;
+  int32_t HintBoxUID = -1;
+  // The fixed interface elements, one table per row of the binding order;
+  // empty until BindSysObjects ran.
+  std::vector<std::vector<int32_t>> SysObjectUIDs;
+  bool SysObjectsBound = false;
+  int32_t SysIndex1 = 0, SysIndex2 = 0;  // the two indices set to -1 after binding
+  std::vector<std::unique_ptr<TStructure>> SampleStructures;
+
+  // ---- Region look-ups (refreshed by the Calc operations) ----
+  TIntList ExportedRegions;
+  bool RegionsInViewChanged = false;
+  TIntList TradeBoxRegions1, TradeBoxRegions2;
+  TIntList HarborWaterRegions;
+  // The ranks of the factions by victory points (faction UID to rank, 1 the
+  // most): among the factions of kind 0, and among all.
+  TDoubleList VPRanksKind0;
+  TDoubleList VPRanksAll;
+
+  // ---- Scenario building and hints ----
+  bool ScenarioBuilt = false;
+  bool SwitchToMap = false;
+  TIntList CursorStack;
+  int32_t ScreenCursor = 0;
+  TIntList UsedHints;
+  std::string CurrentHint;
+  std::string HostingTip;
+
+ private:
+  void ReadHeaderTexts(const TextLines& lines);
+  bool ReadBlocks(const TextLines& lines, int32_t& step);
+  void RankFactions();
+};
+
+// The rules-options line of the game file.
+std::string SerializeRulesOptions();
+// The faction UID of a game file's header (its second line); -2147483648
+// when that line is not a number.
+int32_t GetFileFactionUID(const TextLines& lines);
+// 4 when the game has ended, else 0.
+int32_t GetGameEndState();
+bool IsProductionTurn();
+// Draws a new hint when asked and sets the hosting tip to prefix, hint, suffix.
+void PickRandomName(const std::string& prefix, const std::string& suffix, bool drawNew);
+// Adds a faction of the definition tagged tag to the game being built.
+bool AddFactionByTag(std::string_view tag);
+
+// The one root object; nullptr before CreateGameSim and after FreeGameSim.
+TGameSim* GameSim();
+// Makes the root object (freeing one that exists first).
+TGameSim& CreateGameSim();
+void FreeGameSim();
+
+// A header integer: the trimmed text as a whole decimal 32-bit number.
+bool ParseHeaderInt(std::string_view text, int32_t& value);
+
+// True in the window-less background-hosting mode (command line "host").
+extern bool BackgroundHosting;
+// The program-wide flag of the map bounds: set at start, cleared when a game
+// file's bounds are used.
+extern bool WholeMap;
+// A program-wide integer that only the game file reads and writes back.
+extern int32_t GameFileReservedValue;
+
+}  // namespace tolk

@@ -1,0 +1,82 @@
+// Event states and their {EventState} block.
+#include "script/event_states.h"
+
+#include "core/fields.h"
+#include "core/log.h"
+#include "core/strings.h"
+
+namespace tolk {
+
+namespace {
+
+constexpr std::string_view StartTag = "{EventState}";
+constexpr std::string_view EndTag = "{/EventState}";
+
+// The value of a "Key=Value" line when its key is key (any case), else empty.
+std::string KeyValue(const std::string& line, std::string_view key) {
+  const size_t eq = line.find('=');
+  if (eq == std::string::npos || !SameText(Trim(std::string_view(line).substr(0, eq)), key)) return {};
+  return Trim(std::string_view(line).substr(eq + 1));
+}
+
+int32_t KeyInt(const std::string& line, std::string_view key) {
+  int32_t value = 0;
+  const std::string text = KeyValue(line, key);
+  return !text.empty() && TryParseInteger(text, value) ? value : 0;
+}
+
+}  // namespace
+
+bool TEventState::Serialize(TextLines& lines) const {
+  lines.clear();
+  lines.push_back(std::string(StartTag));
+  // The name is escaped so that a name holding a brace or a line break
+  // cannot end the block or the file early.
+  lines.push_back("Name=" + EncodeLineText(Name));
+  lines.push_back("Occurences=" + IntToText(Occurences));
+  lines.push_back("MaxOccurs=" + IntToText(MaxOccurs));
+  lines.push_back(std::string(EndTag));
+  return true;
+}
+
+bool TEventState::UnSerialize(const TextLines& lines) {
+  if (lines.size() <= 1) {
+    WriteLog({"TEventState.UnSerialize", "Too few entries", static_cast<int64_t>(lines.size())}, LogWarning);
+    return false;
+  }
+  if (Trim(lines.front()) != StartTag) {
+    WriteLog({"TEventState.UnSerialize", "Wrong start tag, found:", lines.front(), "expected:", StartTag},
+             LogWarning);
+    return false;
+  }
+  if (Trim(lines.back()) != EndTag) {
+    WriteLog({"TEventState.UnSerialize", "Wrong end tag, found:", lines.back(), "expected:", EndTag}, LogWarning);
+    return false;
+  }
+  // A short block leaves the values it lacks at their start values; the end
+  // line is never read as a value.
+  const size_t last = lines.size() - 1;
+  const std::string name = last > 1 ? KeyValue(lines[1], "Name") : std::string();
+  Name = name.empty() ? std::string() : DecodeSaveText(name);
+  Occurences = last > 2 ? KeyInt(lines[2], "Occurences") : 0;
+  MaxOccurs = last > 3 ? KeyInt(lines[3], "MaxOccurs") : 0;
+  return true;
+}
+
+void TEventStates::Add(std::unique_ptr<TEventState> state) {
+  if (state) items_.push_back(std::move(state));
+}
+
+TEventState* TEventStates::Get(int32_t index) const {
+  if (index < 0 || index >= Count()) return nullptr;
+  return items_[static_cast<size_t>(index)].get();
+}
+
+TEventState* TEventStates::FindByName(std::string_view name) const {
+  const std::string wanted = Trim(name);
+  for (const auto& state : items_)
+    if (SameText(Trim(state->Name), wanted)) return state.get();
+  return nullptr;
+}
+
+}  // namespace tolk

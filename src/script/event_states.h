@@ -1,0 +1,41 @@
+// Event states: how often each event of the scripts has run and may run, kept by the game and saved with it.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/save_blocks.h"
+
+namespace tolk {
+
+// One event's counters.
+class TEventState {
+ public:
+  // Empties lines and writes the {EventState} block.
+  bool Serialize(TextLines& lines) const;
+  // Reads a list holding one block; the values read so far stay on a failure.
+  bool UnSerialize(const TextLines& lines);
+
+  std::string Name;  // the event's title
+  int32_t Occurences = 0;
+  int32_t MaxOccurs = 0;
+};
+
+// The game's event states in creation order; owns them.
+class TEventStates {
+ public:
+  int32_t Count() const { return static_cast<int32_t>(items_.size()); }
+  void Clear() { items_.clear(); }
+  void Add(std::unique_ptr<TEventState> state);
+  // The state at index; nullptr outside the list.
+  TEventState* Get(int32_t index) const;
+  // The first state whose trimmed name equals the trimmed name in any case.
+  TEventState* FindByName(std::string_view name) const;
+
+ private:
+  std::vector<std::unique_ptr<TEventState>> items_;
+};
+
+}  // namespace tolk

@@ -1,0 +1,171 @@
+// Tests of the demo scenario file: it loads, saves as a host file, and that host file loads and saves again to the same bytes; and the generator that writes it from the demo's pieces.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/fields.h"
+#include "core/log.h"
+#include "core/save_blocks.h"
+#include "core/strings.h"
+#include "factions/factions.h"
+#include "game/game_fixture.h"
+#include "game/game_sim.h"
+#include "map/region_common.h"
+#include "platform/files.h"
+#include "settings/settings.h"
+
+namespace tolk {
+namespace {
+
+using testing::CountLogLines;
+using testing::DemoFileLines;
+using testing::FileText;
+
+constexpr const char* ScenarioFile = "Scens\\Demo.scn";
+
+// The top-level blocks of a tag in a list of lines, as written.
+std::vector<TextLines> TopBlocks(const TextLines& lines, std::string_view tag) {
+  std::vector<TextLines> blocks;
+  const std::string start = "{" + std::string(tag) + "}";
+  const std::string end = "{/" + std::string(tag) + "}";
+  bool open = false;
+  for (const std::string& line : lines) {
+    if (!open && line == start) {
+      blocks.emplace_back();
+      open = true;
+    }
+    if (open) blocks.back().push_back(line);
+    if (open && line == end) open = false;
+  }
+  return blocks;
+}
+
+class DemoScenarioTest : public testing::DemoGameTest {
+ protected:
+  // Loads a file's lines as the kind given, from the path given.
+  bool Load(TGameSim& game, TextLines lines, int32_t kind, const std::string& path) {
+    game.DataType = kind;
+    game.GameFile = path;
+    return game.UnSerialize(lines);
+  }
+};
+
+TEST_F(DemoScenarioTest, TheScenarioLoadsAndItsHostFileSavesAgainToTheSameBytes) {
+  const TextLines scenario = DemoFileLines(ScenarioFile);
+  ASSERT_GT(scenario.size(), 100u);
+  TGameSim& game = CreateGameSim();
+  ASSERT_TRUE(Load(game, scenario, DataTypeScenario, Mod + ScenarioFile));
+  EXPECT_TRUE(game.GameLoaded);
+  EXPECT_EQ(game.Factions->Count(), 4);
+  ASSERT_NE(game.PlayerFaction, nullptr);
+  EXPECT_EQ(game.PlayerFaction->GetFactionTag(), "ARD");
+  EXPECT_GT(game.Factions->GetFaction(0)->GroupCount(), 0);
+  EXPECT_EQ(game.CurrentTurn, 1);
+  EXPECT_EQ(game.Side1, "ARD|");
+
+  // Saved as the scenario it is, the file comes back as it stands.
+  TextLines asScenario;
+  ASSERT_TRUE(game.Serialize(asScenario));
+  EXPECT_EQ(FileText(asScenario), FileText(scenario));
+
+  // Saved as a host file, read back and saved again: the same bytes.
+  game.DataType = DataTypeHost;
+  game.GameName = "Demo game";
+  TextLines host;
+  ASSERT_TRUE(game.Serialize(host));
+  EXPECT_EQ(host[4], "Demo game");
+  const std::string hostText = FileText(host);
+  ASSERT_TRUE(Load(game, host, DataTypeHost, Mod + "Saves\\Demo game\\Demo game.hst"));
+  TextLines again;
+  ASSERT_TRUE(game.Serialize(again));
+  EXPECT_EQ(FileText(again), hostText);
+  EXPECT_EQ(CountLogLines("[Critical"), 0);
+  EXPECT_EQ(CountLogLines("TGameSim.UnSerialize"), 0);
+}
+
+// Writes the demo scenario file from the demo's pieces: the factions with
+// their region records and stacks, the shared region state, the scenario
+// texts and the starting relations. Run it by hand after changing a piece.
+TEST_F(DemoScenarioTest, DISABLED_WriteTheDemoScenarioFile) {
+  TGameSim& game = CreateGameSim();
+  game.DataType = DataTypeScenario;
+  game.GameFile = Mod + ScenarioFile;
+  game.CurrentTurn = 1;
+  game.StartTurn = 1;
+  game.LastTurn = 36;
+  game.SetTurnsPerYear(12);
+  game.ScenDispName = "The War of the Vaux";
+  game.ScenText = "Ardenia, Volskia and the Marisc League contend for the river provinces of Tolkia.";
+  game.Side1 = "ARD|";
+  game.Side2 = "VOL|MAR|";
+  game.ScenFavored = "Balanced";
+  game.LoyaltyRule = true;
+
+  // The playable factions and the files of their stacks and region records.
+  const struct {
+    int32_t uid;
+    const char* tag;
+  } playable[] = {{1000001, "ARD"}, {1000002, "VOL"}, {1000003, "MAR"}};
+  const std::vector<TextLines> factionBlocks = TopBlocks(DemoFileLines("Scens\\Demo\\Factions.txt"), "Faction");
+  ASSERT_EQ(factionBlocks.size(), 4u);
+
+  // The header is the game's own, written with the factions in it (the
+  // sides' texts come from them).
+  TFactionBlockContext context;
+  context.CurrentTurn = game.CurrentTurn;
+  for (const TextLines& faction : factionBlocks) ASSERT_NE(game.Factions->ReadFaction(faction, context), nullptr);
+  game.PlayerFaction = game.Factions->GetFaction(0);
+  TextLines lines;
+  ASSERT_TRUE(game.Serialize(lines));
+  game.Flush();
+
+  TextLines factions;
+  for (const TextLines& faction : factionBlocks) {
+    TextLines block(faction.begin(), faction.end() - 1);
+    const int32_t uid = GetBlockUID(faction);
+    for (const auto& p : playable) {
+      if (p.uid != uid) continue;
+      for (const TextLines& group : TopBlocks(DemoFileLines(std::string("Scens\\Demo\\Stacks_") + p.tag + ".txt"), "Group"))
+        for (const std::string& line : group) block.push_back("  " + line);
+      for (const TextLines& region :
+           TopBlocks(DemoFileLines(std::string("Scens\\Demo\\Regions_") + p.tag + ".txt"), "Region"))
+        for (const std::string& line : region) block.push_back("  " + line);
+    }
+    block.push_back("{/Faction}");
+    for (const std::string& line : block) factions.push_back("  " + line);
+  }
+  TextLines commons;
+  for (const TextLines& common : TopBlocks(DemoFileLines("Scens\\Demo\\Regions.txt"), "GlobalRegionData"))
+    for (const std::string& line : common) commons.push_back("  " + line);
+
+  // The header of the game written above, the blocks of the pieces, an empty
+  // weather block, no event state.
+  TextLines file(lines.begin(), lines.begin() + GameFileHeaderLines);
+  file.insert(file.end(), factions.begin(), factions.end());
+  file.insert(file.end(), commons.begin(), commons.end());
+  file.push_back("  {Weather Patterns}");
+  file.push_back("  {/Weather Patterns}");
+  file.push_back("{/Gamesim}");
+
+  // Read by the game and written again, so that the file holds what the
+  // game writes, with the relations every faction starts with.
+  ASSERT_TRUE(game.UnSerialize(file));
+  // Ardenia faces Volskia and the League, which are friends; the common
+  // faction stands apart. Every faction is at 100 with itself.
+  game.Relations.Clear();
+  for (int32_t i = 0; i < game.Factions->Count(); ++i) {
+    const int32_t uid = game.Factions->GetFaction(i)->UID;
+    game.Relations.AddColumn(uid, 0);
+    game.Relations.SetValueByUID(100, uid, uid);
+  }
+  game.Relations.SetValueByUID(-50, 1000001, 1000002);
+  game.Relations.SetValueByUID(-30, 1000001, 1000003);
+  game.Relations.SetValueByUID(40, 1000002, 1000003);
+  TextLines written;
+  ASSERT_TRUE(game.Serialize(written));
+  ASSERT_TRUE(platform::WriteFileAtomic(Mod + ScenarioFile, FileText(written)));
+}
+
+}  // namespace
+}  // namespace tolk

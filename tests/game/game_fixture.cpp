@@ -1,0 +1,102 @@
+// A test fixture with the demo mod's program-wide tables loaded.
+#include "game/game_fixture.h"
+
+#include <initializer_list>
+#include <utility>
+
+#include "core/file_parser.h"
+#include "core/global_paths.h"
+#include "core/log.h"
+#include "core/not_built.h"
+#include "core/strings.h"
+#include "core/uids.h"
+#include "definitions/abilities.h"
+#include "definitions/doodads.h"
+#include "definitions/factions.h"
+#include "definitions/merchandise.h"
+#include "definitions/structures.h"
+#include "definitions/terrains.h"
+#include "factions/factions.h"
+#include "forces/force_index.h"
+#include "forces/models.h"
+#include "forces/unit_defs.h"
+#include "game/game_sim.h"
+#include "map/areas.h"
+#include "map/region_table.h"
+#include "platform/files.h"
+#include "settings/settings.h"
+#include "settings/startup_configuration.h"
+#include "shell/program_tables.h"
+
+namespace tolk::testing {
+
+DemoGameTest::DemoGameTest() {
+  ResetSettingsToDefaults();
+  ResetUIDCounters();
+  ResetGameFactions();
+  TForceIndex::Reset();
+  TFileParser::Reset();
+  ResetNotBuiltReports();
+  ChooseWeatherTags();
+  Mod = platform::GamePath(TOLK_DEMO_MOD_DIR) + "\\";
+  const std::string data = Mod + "GameData\\";
+  GameDataFolder = Mod + "GameData";
+  for (auto [folder, leaf] : std::initializer_list<std::pair<std::string*, const char*>>{
+           {&RegionsFolder, "Regions"},        {&UnitsFolder, "Units"},
+           {&ModelsFolder, "Models"},          {&StructuresFolder, "Structures"},
+           {&FactionsFolder, "Factions"},      {&MerchandisesFolder, "Merchandises"},
+           {&RgnDecisionsFolder, "RgnDecisions"}, {&EthnicsFolder, "Ethnics"},
+           {&FacModsFolder, "FacMods"},        {&ReligionsFolder, "Religions"},
+           {&RulersFolder, "Rulers102"},       {&FacAttribsFolder, "FacAttribs"},
+           {&FacAttOverrideFolder, "FacAttOverride"}, {&MapAleasFolder, "MapAleas"},
+           {&AIAgentsFolder, "AI"},            {&DoodadsFolder, "Doodads"},
+           {&TerrainsFolder, "Terrains"},      {&AbilitiesFolder, "Abilities"},
+           {&WeathersFolder, "Weathers"}})
+    *folder = data + leaf;
+  AreasFile = data + "Areas.ini";
+  AreasExtInfosFile = data + "AreasExtInfos.ini";
+  ScensFolder = Mod + "Scens";
+  ScriptsFolder = Mod + "Scripts";
+  ScriptIniFile = ScriptsFolder + "\\Script.ini";
+  ScriptBatchFile = ScriptsFolder + "\\scriptbatch.ini";
+  sysCachedModels = false;
+  LoadHostProgramTables();
+  ResetLogger();
+}
+
+DemoGameTest::~DemoGameTest() {
+  FreeGameSim();
+  ResetGameFactions();
+  TForceIndex::Reset();
+  ResetFactionDefs();
+  ResetUnitDefs();
+  ResetModels();
+  ResetAbiDefs();
+  ResetNamedAssetUIDs();
+  ResetRegionDefs();
+  ResetAreasAndTheaters();
+  ResetStrucDefs();
+  ResetDoodadDefs();
+  ResetTerrainDefs();
+  ResetGlobalPaths();
+  TFileParser::Reset();
+  ResetSettingsToDefaults();
+  ResetUIDCounters();
+  BackgroundHosting = false;
+  WholeMap = true;
+  GameFileReservedValue = 0;
+}
+
+TextLines DemoFileLines(const std::string& relative) {
+  std::string bytes;
+  EXPECT_TRUE(platform::ReadWholeFile(platform::GamePath(TOLK_DEMO_MOD_DIR) + "\\" + relative, bytes)) << relative;
+  return SplitTextLines(bytes);
+}
+
+std::string FileText(const TextLines& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+}  // namespace tolk::testing
