@@ -94,6 +94,9 @@ TEST(ZipArchiveTest, DamagedArchivesAreRefused) {
       {"plain text", "{Gamesim}\r\n1\r\n"},
       {"signature only", std::string("PK\x03\x04", 4)},
       {"cut in the middle", good.substr(0, good.size() / 2)},
+      // Without its directory the entry would still read in full and pass its
+      // checksum; cut into the data, it cannot.
+      {"cut into the last bytes of the data", good.substr(0, good.size() - 100)},
       {"cut after the local header", good.substr(0, 40)},
       {"one byte of the data changed", flipped},
   };
