@@ -188,6 +188,17 @@ TEST_F(MapAnchorsTest, PointsOfStacksAndIndicators) {
   EXPECT_EQ(Coo(Player(), Land, 15), (Point{200, 20}));
 }
 
+TEST_F(MapAnchorsTest, RegionCodeAsksTheAnchorPoints) {
+  int32_t x = -1, y = -1;
+  EXPECT_TRUE(map_links::RegionAnchorPoint(Enemy(), Sea, AnchorNavalStack, x, y));
+  EXPECT_EQ((Point{x, y}), (Point{201, 20}));
+  // An unknown region has no anchor: the caller keeps its point.
+  x = y = 7;
+  EXPECT_FALSE(map_links::RegionAnchorPoint(Enemy(), 5, AnchorNavalStack, x, y));
+  EXPECT_FALSE(map_links::RegionAnchorPoint(Enemy(), -1, AnchorNavalStack, x, y));
+  EXPECT_EQ((Point{x, y}), (Point{7, 7}));
+}
+
 TEST_F(MapAnchorsTest, CounterShifts) {
   ino2DArmyShiftX = 3;
   ino2DArmyShiftY = 4;
