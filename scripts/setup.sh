@@ -6,6 +6,7 @@ packages=(
   build-essential g++ cmake ninja-build ccache pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libsodium-dev
+  libarchive-dev
   libsdl2-dev libsdl2-ttf-dev
 )
 

@@ -4,6 +4,8 @@
 #include "core/not_built.h"
 #include "factions/factions.h"
 #include "game/game_sim.h"
+#include "game/map_anchors.h"
+#include "map/region_table.h"
 #include "map/region.h"
 
 namespace tolk {
@@ -53,9 +55,10 @@ int32_t FactionAILevel(const TFaction& faction) { return faction.AILevel; }
 
 TRegion* FactionRegion(TFaction& faction, int32_t regionUID) { return faction.Regions->Fetch(regionUID, true); }
 
-bool RegionAnchorPoint(int32_t, int32_t, int32_t, int32_t&, int32_t&) {
-  TOLK_NOT_BUILT("TGameSim.GetCoo");
-  return false;
+bool RegionAnchorPoint(int32_t factionUID, int32_t regionUID, int32_t kind, int32_t& x, int32_t& y) {
+  if (!RegionDefs || regionUID < 0 || regionUID >= RegionDefs->Count()) return false;
+  GetCoo(GameFactions().GetFactionByUID(factionUID, false), regionUID, kind, x, y);
+  return true;
 }
 
 bool TurnEventsRunning() {

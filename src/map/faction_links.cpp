@@ -2,6 +2,8 @@
 #include "map/faction_links.h"
 
 #include "core/not_built.h"
+#include "game/map_anchors.h"
+#include "map/region_table.h"
 #include "factions/factions.h"
 #include "game/game_sim.h"
 
@@ -58,8 +60,9 @@ bool HostIsProcessing() {
 
 bool RegionAnchorPoint(TFaction* faction, int32_t regionUID, int32_t kind, int32_t& x, int32_t& y) {
   if (const auto* hook = StandIn(&TMapLinkOverrides::RegionAnchorPoint)) return (*hook)(faction, regionUID, kind, x, y);
-  TOLK_NOT_BUILT("TGameSim.GetCoo");
-  return false;
+  if (!RegionDefs || regionUID < 0 || regionUID >= RegionDefs->Count()) return false;
+  GetCoo(faction, regionUID, kind, x, y);
+  return true;
 }
 
 int32_t FactionCount(TFactions& factions) {

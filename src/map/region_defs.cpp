@@ -577,6 +577,7 @@ TRegionDef::TRegionDef() {
   Kind = 0;
   Name = "InvalidString";
   UILookups.fill(-1);
+  FleetSlotOwners.fill(-1);
 }
 
 int32_t ResolveTerrainType(int32_t definedTerrain, const std::vector<int32_t>& dynTerrains) {

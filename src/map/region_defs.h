@@ -58,6 +58,12 @@ class TRegionDef : public TUIDObject {
   TDoubleList TransLinks;
   std::array<int32_t, UILookupCount> UILookups;
   int32_t UILookup = -1;
+  // Each faction's own naval stack position in the region: slot i of the
+  // display points belongs to the faction whose UID FleetSlotOwners[i]
+  // holds, -1 when free; used only when UsesFleetSlots is set.
+  static constexpr int32_t FleetSlotCount = 10;
+  std::array<int32_t, FleetSlotCount> FleetSlotOwners;
+  bool UsesFleetSlots = false;
 
   // The current terrain: the shared region state may override the defined one during a game.
   int32_t GetTerrainType() const;
