@@ -61,7 +61,9 @@ TEST(EventStateTest, ValuesAreTakenByPositionAndKey) {
     EXPECT_EQ(state.Name, c.name);
     EXPECT_EQ(state.Occurences, c.occurences);
     EXPECT_EQ(state.MaxOccurs, c.maxOccurs);
-    if (c.logged) EXPECT_EQ(CountLogLinesWith({"TEventState.UnSerialize", c.logged}), 1) << c.logged;
+    if (c.logged) {
+      EXPECT_EQ(CountLogLinesWith({"TEventState.UnSerialize", c.logged}), 1) << c.logged;
+    }
   }
 }
 
