@@ -4,6 +4,7 @@
 #include "core/not_built.h"
 #include "core/view_state.h"
 #include "game/game_sim.h"
+#include "hosting/host.h"
 #include "map/region_common.h"
 
 namespace tolk {
@@ -17,18 +18,18 @@ const TFactionGameLinkOverrides* Overrides = nullptr;
 void SetFactionGameLinkOverrides(const TFactionGameLinkOverrides* overrides) { Overrides = overrides; }
 
 bool HostIsHosting() {
-  TOLK_NOT_BUILT("THost.Hosting");
-  return false;
+  const THost* host = GameHost();
+  return host && host->Processing;
 }
 
 int32_t HostTurnFileFactionUID() {
-  TOLK_NOT_BUILT("THost.TurnFileFactionUID");
-  return -1;
+  const THost* host = GameHost();
+  return host ? host->ViewFactionUID : -1;
 }
 
 bool HostWritingHostFile() {
-  TOLK_NOT_BUILT("THost.WritingHostFile");
-  return false;
+  const THost* host = GameHost();
+  return host && host->FullView;
 }
 
 bool GameTurnFileLoaded() { return GameSim() && GameSim()->DataType == DataTypeTurn; }

@@ -4,6 +4,7 @@
 #include "core/not_built.h"
 #include "factions/faction.h"
 #include "forces/models.h"
+#include "hosting/host.h"
 #include "hosting/weather.h"
 #include "game/game_sim.h"
 
@@ -27,8 +28,8 @@ bool RegionSupplyPillaged(int32_t /*regionUID*/) {
 }
 
 int32_t HostCurrentDay() {
-  TOLK_NOT_BUILT("THost.CurrentDay");
-  return 0;
+  const THost* host = GameHost();
+  return host ? host->CurrentDay : 0;
 }
 
 uint8_t FactionLossKind(const TFaction& faction) { return faction.LossCause; }

@@ -27,6 +27,7 @@
 #include "forces/models.h"
 #include "forces/unit_defs.h"
 #include "game/game_sim_links.h"
+#include "hosting/host.h"
 #include "map/areas.h"
 #include "map/faction_links.h"
 #include "map/region_common.h"
@@ -88,6 +89,7 @@ TGameSim::TGameSim() {
   CreateUnitDefs();
   ResetGameFactions(this);
   Factions = &GameFactions();
+  Host = std::make_unique<THost>(this);
   ScriptEngine = std::make_unique<TScriptEngine>(this);
   Weather = CreateGameWeather(this);
   EventStates = std::make_unique<TEventStates>();
@@ -141,6 +143,8 @@ TGameSim::TGameSim() {
 }
 
 TGameSim::~TGameSim() {
+  // The host-side copies of the factions go before the game's own.
+  Host.reset();
   PlayerFaction = nullptr;
   VPLeader = nullptr;
   VPRunnerUp = nullptr;

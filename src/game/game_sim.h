@@ -32,6 +32,7 @@ class TRgnDecisionDefs;
 class TRulerDefList;
 class TScriptEngine;
 class TStructure;
+class THost;
 class TWeather;
 
 // File kinds of a loaded game (DataType).
@@ -64,6 +65,24 @@ class TGameSim {
   TGameSim& operator=(const TGameSim&) = delete;
 
   // ---- Life of a game ----
+  // ---- Game commands: new game, load, save, end turn ----
+  // A scenario was picked: loads it as the new game (data type 0).
+  void OnNewGame_FilePicked(const std::string& path);
+  // The player's faction was picked: makes the game folder and its first
+  // host and turn files, and the player's turn file the game file.
+  void OnNewGame_FactionPicked(int32_t factionUID);
+  // Loads a turn file (and the player's orders of the turn when present).
+  // False when it could not be read or its password was refused.
+  bool OnLoadGame_FilePicked(const std::string& path);
+  // Writes the player's orders file; false when it could not be written.
+  bool OnSaveGame(bool openNameDialog);
+  // Saves the orders and, on the machine holding the host file, starts the turn.
+  void OnEndTurn();
+  // The scenario picked for the new game, until the faction is picked.
+  std::string NewGameScenario;
+  bool ForceEndTurn = false;
+  bool GameStarted = false;
+
   // Puts the interface state of a game back to its start values.
   void ResetVariables();
   // Allocates the system UIDs of the fixed interface elements, once.
@@ -148,6 +167,7 @@ class TGameSim {
 
   // ---- Owned modules and tables ----
   std::unique_ptr<TMerchandises> Merchandises;
+  std::unique_ptr<THost> Host;  // the turn processor
   std::unique_ptr<TScriptEngine> ScriptEngine;
   TWeather* Weather = nullptr;  // made and freed through the weather's links
   std::unique_ptr<TEventStates> EventStates;

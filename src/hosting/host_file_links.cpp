@@ -6,6 +6,8 @@
 
 #include "core/not_built.h"
 #include "forces/supply_links.h"
+#include "game/game_sim.h"
+#include "hosting/host.h"
 
 namespace tolk::host_links {
 
@@ -25,20 +27,17 @@ void SetHostFileLinkOverrides(const THostFileLinkOverrides* overrides) { Overrid
 
 int32_t GameDataType() {
   if (const auto* hook = StandIn(&THostFileLinkOverrides::GameDataType)) return (*hook)();
-  TOLK_NOT_BUILT("TGameSim.DataType");
-  return -1;
+  return GameSim() && GameSim()->GameLoaded ? GameSim()->DataType : -1;
 }
 
 std::string GameFile() {
   if (const auto* hook = StandIn(&THostFileLinkOverrides::GameFile)) return (*hook)();
-  TOLK_NOT_BUILT("TGameSim.GameFile");
-  return std::string();
+  return GameSim() ? GameSim()->GameFile : std::string();
 }
 
 bool GameOnline() {
   if (const auto* hook = StandIn(&THostFileLinkOverrides::GameOnline)) return (*hook)();
-  TOLK_NOT_BUILT("TGameSim.OnlineGame");
-  return false;
+  return GameSim() && GameSim()->OnlineGame;
 }
 
 int32_t GameCurrentTurn() {
@@ -49,24 +48,39 @@ int32_t GameCurrentTurn() {
 bool GameSerialize(TextLines& lines, TFaction* viewingFaction, bool fullView) {
   if (const auto* hook = StandIn(&THostFileLinkOverrides::GameSerialize))
     return (*hook)(lines, viewingFaction, fullView);
-  TOLK_NOT_BUILT("TGameSim.Serialize");
-  lines.clear();
-  return false;
+  TGameSim* sim = GameSim();
+  if (!sim) {
+    lines.clear();
+    return false;
+  }
+  // The host file shows every faction in full; the flag is cleared whatever happens.
+  THost* host = sim->Host.get();
+  struct FullViewScope {
+    THost* Host;
+    FullViewScope(THost* host, bool on) : Host(host) {
+      if (Host) Host->FullView = on;
+    }
+    ~FullViewScope() {
+      if (Host) Host->FullView = false;
+    }
+  } scope(host, fullView);
+  return sim->Serialize(lines, viewingFaction);
 }
 
 void GameSetViewFactionUID(int32_t factionUID) {
   if (const auto* hook = StandIn(&THostFileLinkOverrides::GameSetViewFactionUID)) return (*hook)(factionUID);
-  TOLK_NOT_BUILT("TGameSim.ViewFactionUID");
+  if (THost* host = GameHost()) host->ViewFactionUID = factionUID;
 }
 
 void GameSetRandomSeed(int32_t seed) {
   if (const auto* hook = StandIn(&THostFileLinkOverrides::GameSetRandomSeed)) return (*hook)(seed);
-  TOLK_NOT_BUILT("TGameSim.RandomSeed");
+  if (GameSim()) GameSim()->RandomSeed = seed;
 }
 
 void GameShowTimedMessage(const std::string& text) {
   if (const auto* hook = StandIn(&THostFileLinkOverrides::GameShowTimedMessage)) return (*hook)(text);
-  TOLK_NOT_BUILT("TGameSim.ShowTimedMessage");
+  // The window-less host has no screen to show it on.
+  if (!BackgroundHosting) TOLK_NOT_BUILT("TGameSim.ShowTimedMessage");
 }
 
 bool HostRenewSimpleSupply() {
@@ -77,8 +91,8 @@ bool HostRenewSimpleSupply() {
 
 bool HostCalcWeatherPatterns() {
   if (const auto* hook = StandIn(&THostFileLinkOverrides::HostCalcWeatherPatterns)) return (*hook)();
-  TOLK_NOT_BUILT("THost.CalcWeatherPatterns");
-  return false;
+  THost* host = GameHost();
+  return host && host->CalcWeatherPatterns();
 }
 
 void FactionRandomizeLeaders(TFaction& faction) {

@@ -2,6 +2,7 @@
 #include "map/faction_links.h"
 
 #include "core/not_built.h"
+#include "hosting/host.h"
 #include "game/map_anchors.h"
 #include "map/region_table.h"
 #include "factions/factions.h"
@@ -54,8 +55,8 @@ bool GameLoyaltyRule() {
 
 bool HostIsProcessing() {
   if (const auto* hook = StandIn(&TMapLinkOverrides::HostIsProcessing)) return (*hook)();
-  TOLK_NOT_BUILT("THost.Processing");
-  return false;
+  const THost* host = GameHost();
+  return host && host->Processing;
 }
 
 bool RegionAnchorPoint(TFaction* faction, int32_t regionUID, int32_t kind, int32_t& x, int32_t& y) {

@@ -1,0 +1,196 @@
+// The root object's game commands: a new game from a scenario, loading a turn, saving the orders and ending the turn.
+#include <exception>
+#include <string>
+
+#include "core/file_utils.h"
+#include "core/global_paths.h"
+#include "core/log.h"
+#include "factions/faction.h"
+#include "factions/factions.h"
+#include "game/game_sim.h"
+#include "game/zip_files.h"
+#include "hosting/game_folders.h"
+#include "hosting/host.h"
+#include "platform/files.h"
+#include "settings/settings.h"
+
+namespace tolk {
+
+namespace {
+
+std::string WithExtension(const std::string& path, const std::string& extension) {
+  return ExtractFilePath(path) + ExtractBaseName(path) + "." + extension;
+}
+
+// A faction's game password protects every turn and orders file written for
+// it, zipped or plain: the file opens only with the player's own password.
+// The stored forms are salted hashes; the player's setting holds the hash the
+// game wrote into the faction, or an old clear password.
+bool PasswordAccepted(const TFaction& faction) {
+  const std::string& stored = faction.TextSlots[TFaction::TextPassword];
+  if (stored.empty()) return true;
+  return stored == Password || faction.PasswordMatches(Password);
+}
+
+// Reads the player's orders of this turn back into the player faction.
+void ReadPlayerOrders(TGameSim& sim) {
+  const std::string orders = WithExtension(sim.GameFile, ExtOrders);
+  if (!platform::FileExists(orders)) return;
+  TextLines lines;
+  if (!LoadGameFileLines(orders, lines)) return;
+  int32_t turn = 0;
+  if (lines.size() < 17 || !ParseHeaderInt(lines[16], turn) || turn != sim.CurrentTurn) return;
+  sim.PlayerFaction->UnSerialize(lines);
+  sim.CalcRegionCommons(RegionCommonsFull);
+  sim.CalcRegionClaims();
+}
+
+}  // namespace
+
+void TGameSim::OnNewGame_FilePicked(const std::string& path) {
+  GameStarted = false;
+  if (path.empty()) {
+    WriteLog({"TGameSim.OnNewGame_FilePicked", "No file found."}, LogCritical);
+    return;
+  }
+  TextLines lines;
+  if (!LoadGameFileLines(path, lines)) {
+    WriteLog({"TGameSim.OnNewGame_FilePicked", "No file found."}, LogCritical);
+    return;
+  }
+  WriteLog({"TGameSim.OnNewGame_FilePicked", path, "Scenario file loaded, # of entries:",
+            static_cast<int64_t>(lines.size())});
+  DataType = DataTypeScenario;
+  GameFile = path;
+  if (!UnSerialize(lines)) return;
+  DataType = DataTypeScenario;
+  GameFile = path;
+  NewGameScenario = path;
+}
+
+void TGameSim::OnNewGame_FactionPicked(int32_t factionUID) {
+  TFaction* player = Factions->GetFactionByUID(factionUID, true);
+  if (!player) {
+    WriteLog({"TGameSim.OnNewGame_FactionPicked", "Erroneous logic, AfterModalResult called with no ModalResult set."},
+             LogCritical);
+    return;
+  }
+  PlayerFaction = player;
+  player->AILevel = 0;
+  for (int32_t i = 0; i < Factions->Count(); ++i)
+    if (TFaction* faction = Factions->GetFaction(i); faction && faction != player) faction->AILevel = DiffLevel;
+  if (EditorMode) return;
+  const std::string scenario = NewGameScenario;
+  NewGameScenario.clear();
+  PushCursor(CursorHourglass);
+  const std::string folder = StartNewGameFiles(scenario, player->TextSlots[TFaction::TextOnlineKey]);
+  PopCursor(false);
+  if (folder.empty()) {
+    WriteLog({"TGameSim.OnNewGame_FactionPicked", "Unable to get save directory"}, LogCritical);
+    return;
+  }
+  GameFile = folder + "\\" + TurnFileName(scenario, player->GetFactionFileID());
+  DataType = DataTypeTurn;
+  GameStarted = true;
+}
+
+bool TGameSim::OnLoadGame_FilePicked(const std::string& path) {
+  if (path.empty()) {
+    WriteLog({"TGameSim.OnLoadGame_FilePicked", "No file found."}, LogCritical);
+    return false;
+  }
+  PushCursor(CursorHourglass);
+  TextLines lines;
+  if (!LoadGameFileLines(path, lines)) {
+    PopCursor(false);
+    return false;
+  }
+  WriteLog({"TGameSim.OnLoadGame_FilePicked", path, " :Turn file loaded, # of entries:",
+            static_cast<int64_t>(lines.size())});
+  DataType = DataTypeTurn;
+  GameFile = path;
+  if (!UnSerialize(lines)) {
+    PopCursor(false);
+    return false;
+  }
+  // A refused password never leaves the game loaded; the password itself is
+  // neither shown nor logged.
+  if (PlayerFaction && !PasswordAccepted(*PlayerFaction)) {
+    WriteLog({"TGameSim.OnLoadGame_FilePicked", "Password refused for", path}, LogError);
+    Flush();
+    PopCursor(false);
+    return false;
+  }
+  DataType = DataTypeTurn;
+  GameFile = WithExtension(path, ExtTurn);
+  if (PlayerFaction) {
+    PlayerFaction->AILevel = 0;
+    ReadPlayerOrders(*this);
+    if (!PasswordAccepted(*PlayerFaction)) {
+      WriteLog({"TGameSim.OnLoadGame_FilePicked", "Password refused for", path}, LogError);
+      Flush();
+      PopCursor(false);
+      return false;
+    }
+  }
+  GameStarted = true;
+  PopCursor(false);
+  return true;
+}
+
+bool TGameSim::OnSaveGame(bool /*openNameDialog*/) {
+  if (!GameLoaded || !PlayerFaction) return false;
+  PushCursor(CursorHourglass);
+  TextLines lines;
+  std::string target;
+  if (EditorMode) {
+    Serialize(lines, nullptr);
+    target = ScensFolder + "\\" + ScenarioFileName(GameFile);
+  } else {
+    PlayerFaction->RequestMode = true;
+    PlayerFaction->AILevel = 0;
+    try {
+      PlayerFaction->Serialize(lines);
+    } catch (...) {
+      PlayerFaction->RequestMode = false;
+      throw;
+    }
+    PlayerFaction->RequestMode = false;
+    target = WithExtension(GameFile, ExtOrders);
+  }
+  bool saved = false;
+  if (lines.size() >= 3) {
+    const bool zipped = !EditorMode && UseZip;
+    saved = SaveGameFileLines(target, lines, zipped) || SaveGameFileLines(target, lines, zipped);
+    if (!saved) WriteLog({"TGameSim.OnSaveGame", "Unable to write file", target}, LogError);
+  }
+  PopCursor(false);
+  return saved;
+}
+
+void TGameSim::OnEndTurn() {
+  SelGroupUID = -1;
+  if (EditorMode) return;
+  if (!OnSaveGame(false)) return;
+  const std::string hostFile = ExtractFilePath(GameFile) + HostFileName(GameFile);
+  // Only the machine that holds the host file processes turns.
+  if (!platform::FileExists(hostFile)) return;
+  if (StartTurn != CurrentTurn && !ForceEndTurn && !IsTutorial && AIActivated) {
+    for (int32_t i = 0; i < Factions->Count(); ++i) {
+      const TFaction* faction = Factions->GetFaction(i);
+      if (!faction || faction->AILevel != 0 || faction->Unselectable != 0) continue;
+      const std::string orders = ExtractFilePath(GameFile) + OrderFileName(GameFile, faction->GetFactionFileID());
+      // Without a window nobody can be asked to let the computer play the
+      // faction: the turn waits for its orders.
+      if (!platform::FileExists(orders)) {
+        WriteLog({"TGameSim.OnEndTurn", "Orders file missing:", orders}, LogWarning);
+        return;
+      }
+    }
+  }
+  Host->StartProcess();
+  MapRebuild = true;
+  ForceEndTurn = false;
+}
+
+}  // namespace tolk

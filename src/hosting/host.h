@@ -1,0 +1,193 @@
+// The turn processor (THost): it turns a loaded game and every faction's orders file into the next turn.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/int_lists.h"
+#include "core/log.h"
+
+namespace tolk {
+
+class TFactions;
+class TGameSim;
+class TUnit;
+
+// Turns one processing advances.
+constexpr int32_t NumTurnsInRow = 1;
+// Above 0 the supply steps of the start of the turn and every daily step are
+// skipped; above 1 the event scripts of the end of the turn too.
+extern int32_t SpeedHostingLevel;
+
+// The turn processor. One lives with the root object; per turn StartProcess,
+// then MakeStep until Processing is false. A failing step aborts the turn:
+// the game is dropped and no file of the next turn is written.
+class THost {
+ public:
+  explicit THost(TGameSim* owner);
+  ~THost();
+  THost(const THost&) = delete;
+  THost& operator=(const THost&) = delete;
+
+  // ---- The turn ----
+  // Loads the host file and runs the start-of-turn phase; false when aborted.
+  bool StartProcess();
+  bool LoadHostFile();
+  bool PreHostProcess();
+  // One day; on the last day also the end-of-turn phase.
+  bool MakeStep();
+  bool PostHostProcess();
+  // Stops the processing and drops the game.
+  void AbortProcess(const std::string& label);
+
+  // ---- Services ----
+  void HostLog(std::initializer_list<LogValue> values, bool forceFlush, int level);
+  // One redraw unless the last one is more recent than the interval (-1:
+  // always); true when it drew. Without a window nothing is drawn.
+  bool RefreshDisplay(int32_t interval);
+  void PumpMessages();
+  void SetBusyLevel(int32_t value);
+  void TraceData(std::string_view label, int32_t number);
+
+  // ---- Fields ----
+  bool FromHostFile = false;
+  std::unique_ptr<TFactions> HostFactions;
+  std::vector<TUnit*> NewUnits;  // not owned
+  int32_t AnomalyLogLevel = 0;
+  int32_t BusyLevel = 0;
+  int64_t LastRefreshTick = 0;
+  TIntList OMBRegions;
+  int32_t AirReconDay = 0;
+  bool Processing = false;
+  int32_t CurrentDay = 0;
+  int32_t ViewFactionUID = -1;
+  TGameSim* Sim = nullptr;
+  bool FullView = false;
+  int32_t AIFactionCount = 0;
+  // Set when the last turn was aborted; cleared when a turn starts. The
+  // window-less host reports it as its exit status.
+  bool Aborted = false;
+
+  // ---- The steps of the start of the turn (order intake first) ----
+  bool CheckStructures();
+  bool CheckRegions();
+  bool CheckGroups();
+  bool CheckUnits();
+  bool UpdatesBeforeGameLogic();
+  bool CheckDiplomacy();
+  bool GiveCasusBelli();
+  bool CheckTrainingAndUpgrades();
+  bool CheckLeaderPromotion();
+  bool CheckSpecOrders();
+  bool CheckActivation();
+  bool CheckSiege();
+  bool CheckCityDynamic();
+  bool CheckPopulationDynamic();
+  bool CheckPopMilitantism();
+  bool CheckPopContentment();
+  bool CheckPopContentmentEffects();
+  bool CheckPopEducation();
+  bool CheckPopEthnicsAndReligions();
+  bool CheckDevelopmentLevel();
+  bool CheckResourcesDiscovery();
+  bool CheckRegionalDecisions();
+  bool CheckAdvancedRevolts();
+  bool CheckTribalReinforcements();
+  bool CheckExternalAssetsGeneration();
+  bool CheckIntrinsicProduction();
+  bool CheckMapAleas();
+  bool RenewSimpleSupply();
+  bool CheckSupplyProduction();
+  bool MakeSupplyDistribution(int32_t turn);
+  bool CheckSupplyDecay();
+  bool CheckAdvResupplyUnits();
+  bool CheckGameActorsTransaction();
+  bool CheckUnitsSupply();
+  bool CheckHarshnessDamage();
+  bool SimpleRecoverHits();
+  bool AdvancedRecoverHits();
+  bool ApplyHardenedAttrition();
+  bool CheckReplacements();
+  bool CheckPermAutoGarrisons();
+  bool GetUnitsFromAllies();
+  bool GrantGHQStackBonus();
+  bool PayPoliticalCost();
+  bool CheckOMBIncome();
+  bool CheckStructureProductions();
+  bool CheckResourcesTransactions();
+  bool CalcUpkeepCosts();
+  bool CheckNational_Colonial_Markets();
+  bool CheckTransportFees();
+  bool CheckOthersTaxes();
+  bool CheckEngagementPtsGain();
+  bool CheckColonialChanges();
+
+  // ---- The daily steps ----
+  bool RebuildPathfindersNodes();
+  bool BuildStructures();
+  bool CheckTimeUsingSpecOrders();
+  bool MoveGroups();
+  bool CheckTempAutoGarrisons();
+  bool CheckBombardment();
+  bool CheckBattle();
+  bool CheckOMBWarfare();
+  bool CheckControl();
+  bool ChangeStrucOwner();
+  bool CheckPillagers();
+  bool CheckFleets();
+  bool UpdateDailyCohesion();
+  bool CheckSpecOrdersByStep();
+  bool CheckAirRecons();
+
+  // ---- The steps of the end of the turn ----
+  bool CheckStratRedeployments();
+  bool UpdateEntrenchments();
+  bool CheckUnFixation();
+  bool CheckAutoDismiss();
+  bool CheckAutoRaise();
+  bool DoUnitsSpawningFromAbi();
+  bool CalcGroupsActivations();
+  bool CheckSeniority();
+  bool CheckMortality();
+  bool CleanupTempGarrisons();
+  bool CalcWeatherPatterns();
+  bool CheckEvents();
+  bool CheckResearch();
+  bool MakeDiplomatsGain();
+  bool ResetGenericOptionsTransaction();
+  bool CheckConscriptsOfficersVariation();
+  bool CheckPowerConsumption();
+  bool CheckMerchandisesConversion();
+  bool CheckMerchandisesWastage();
+  bool CheckForInternalCrisis();
+  bool CheckPoliticalSystem();
+  bool CheckVictory();
+  bool NormalizeRegionalData();
+  bool CheckLoyaltyEffects();
+  bool UpdateVariousGameObjects();
+
+ private:
+  // Reads every faction's orders file into HostFactions.
+  void ReadOrdersFiles();
+  // Runs one named step through the test hook; false when it failed.
+  bool RunStep(std::string_view label, const std::function<bool()>& step);
+  // The turn's files at its end; false when they could not all be written.
+  bool WriteNextTurnFiles();
+};
+
+// For every faction (with skipKind3, not those of kind 3): the amount of the
+// asset, kept in the faction's history for the current turn under the data UID.
+void RecordFactionHistory(int32_t historyDataUID, int32_t assetIndex, bool skipKind3);
+
+// The turn processor of the root object; nullptr without one.
+THost* GameHost();
+
+// A test hook run before every step of a turn with the step's label; it may
+// throw or answer false to make the step fail. nullptr removes it.
+using THostStepHook = std::function<bool(std::string_view label)>;
+void SetHostStepHook(const THostStepHook* hook);
+
+}  // namespace tolk

@@ -1,0 +1,25 @@
+// What the turn processor asks of the computer opponent, the console, the replays and the unit rules; each is marked until it is written.
+#include "hosting/host_links.h"
+
+#include "core/not_built.h"
+
+namespace tolk::host_links {
+
+bool AIEngineExecute(THost& /*host*/) {
+  TOLK_NOT_BUILT("TAIEngine.Execute");
+  return true;
+}
+
+void ApplyConsoleRequests() { TOLK_NOT_BUILT("THost.ApplyConsoleRequests"); }
+
+void GatherOMBRegions(THost& /*host*/) { TOLK_NOT_BUILT("THost.GatherOMBRegions"); }
+
+void EndUnitsStartOfTurn() { TOLK_NOT_BUILT("TFaction.EndStartOfTurnOrders"); }
+
+void PrepareReplays(THost& /*host*/) { TOLK_NOT_BUILT("TReplay.Create"); }
+
+void TakeReplayShots(THost& /*host*/) { TOLK_NOT_BUILT("TReplayItem.TakeShot"); }
+
+void SaveReplays(THost& /*host*/) { TOLK_NOT_BUILT("TReplay.Save"); }
+
+}  // namespace tolk::host_links
