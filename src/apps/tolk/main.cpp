@@ -64,7 +64,7 @@ void BgBanner() {
 
 // "host" and a game file: one turn without a window, then the program ends.
 // The status is 0 only when the turn was processed and its files written.
-int BackgroundHosting(const std::string& gameFile) {
+int HostOneTurn(const std::string& gameFile) {
   tolk::BackgroundHosting = true;
   StartCoreServices();
   BgBanner();
@@ -124,6 +124,6 @@ int main(int argc, char** argv) {
     // A refused folder name falls back to the default mod, not to the other rules.
     if (ModFolder.empty()) ModFolder = "Tolk\\";
   }
-  if (args.size() == 2 && SameText(args[0], "host")) return BackgroundHosting(args[1]);
+  if (args.size() == 2 && SameText(args[0], "host")) return HostOneTurn(args[1]);
   return RunGame();
 }
