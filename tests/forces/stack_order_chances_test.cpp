@@ -118,10 +118,10 @@ TEST_F(StackOrderChancesTest, EntrenchDays) {
 }
 
 TEST_F(StackOrderChancesTest, EngineersShortenEntrenchingWithoutAbilities) {
-  AddModel(75, "Sappers", FamilyEngineer, 5, 40, 0, LandKind);
-  AddDef(9, "Sapper Company", {{75, 1}});
+  AddModel(5, "Sappers", FamilyEngineer, 5, 40, 0, LandKind);
+  AddDef(4, "Sapper Company", {{5, 1}});
   auto stack = MakeStack(FactionA, LandRegion, "Sappers");
-  AddUnitOf(*stack, 9);
+  AddUnitOf(*stack, 4);
   EXPECT_EQ(stack->GetEntrenchDays(), 2);
   stack->Entrenchment = 1;
   EXPECT_EQ(stack->GetEntrenchDays(), 4);
