@@ -4,6 +4,7 @@
 #include "core/assets.h"
 #include "core/not_built.h"
 #include "factions/faction.h"
+#include "map/region.h"
 
 namespace tolk::faction_links {
 
@@ -30,7 +31,8 @@ int32_t MerchandisePrice(int32_t merchandiseUID) {
 void RegionAssetsProduction(TRegion& region, TAssetsRec& record) {
   ClearCost(record);
   if (const auto* hook = StandIn(&TFactionRuleLinkOverrides::RegionAssetsProduction)) return (*hook)(region, record);
-  TOLK_NOT_BUILT("TRegion.GetAssetsProduction");
+  // The income of the turn is the production of a production turn.
+  region.GetAssetsProduction(true, record);
 }
 
 void RegionRegionalProduction(TRegion& region, TAssetsRec& record) {

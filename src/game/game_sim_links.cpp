@@ -2,6 +2,7 @@
 #include "game/game_sim_links.h"
 
 #include "core/not_built.h"
+#include "map/region_common.h"
 
 namespace tolk {
 
@@ -68,7 +69,7 @@ std::string EcoModuleListText() {
 
 void EcoModuleListFromText(std::string_view) { TOLK_NOT_BUILT("TEcoModule.UnSerialize"); }
 
-void RegionCommonsProduceSupply(TRegionCmns&) { TOLK_NOT_BUILT("TRegionCmns.ProduceSupply"); }
+void RegionCommonsProduceSupply(TRegionCmns& commons) { commons.ProduceSupply(); }
 
 void ColonialTribalRevoltBookkeeping() { TOLK_NOT_BUILT("TColonialModule.TribalRevolts"); }
 

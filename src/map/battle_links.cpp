@@ -5,6 +5,7 @@
 
 #include "core/not_built.h"
 #include "forces/command_links.h"
+#include "forces/group.h"
 
 namespace tolk::battle_links {
 
@@ -60,8 +61,7 @@ bool StackCanUseSpecOrder(TGroup& group, int32_t code) {
 
 int32_t StackSurpriseChance(const TGroup& group) {
   if (const auto* hook = StandIn(&TBattleLinkOverrides::StackSurpriseChance)) return (*hook)(group);
-  TOLK_NOT_BUILT("TGroup.GetSurpriseChance");
-  return 0;
+  return group.GetSurpriseChance();
 }
 
 bool StackHasHQLinkedStackIn(const TGroup& group, int32_t regionUID) {

@@ -395,4 +395,15 @@ int32_t TStructure::GetPowerAsset() const {
   return def ? def->PowerProd : 0;
 }
 
+// Each level multiplies the definition's weight by the same ratio, so a
+// ratio under 100 makes every further level worth less than the one before.
+int32_t TStructure::GetBuildWeight(int32_t domain) const {
+  const TStrucDef* def = GetDef();
+  if (!def) return 0;
+  const int32_t base = domain == 0 ? def->BuildWeightLand : domain == 1 ? def->BuildWeightAir
+                                                          : domain == 2 ? def->BuildWeightNaval : 0;
+  const double weight = base * std::pow(bldStrucLevelPowerH / 100.0, Level);
+  return static_cast<int32_t>(std::clamp<double>(std::nearbyint(weight), INT32_MIN, INT32_MAX));
+}
+
 }  // namespace tolk

@@ -1,0 +1,46 @@
+// The calls the order chances of a stack make into the stack rules and faction modifiers; each one not written yet is marked until it is wired.
+#include "forces/order_chance_links.h"
+
+#include "core/not_built.h"
+
+namespace tolk::order_chance_links {
+
+namespace {
+
+const TOrderChanceLinkOverrides* Overrides = nullptr;
+
+template <typename Hook>
+const Hook* StandIn(Hook TOrderChanceLinkOverrides::*member) {
+  if (!Overrides || !(Overrides->*member)) return nullptr;
+  return &(Overrides->*member);
+}
+
+}  // namespace
+
+void SetOrderChanceLinkOverrides(const TOrderChanceLinkOverrides* overrides) { Overrides = overrides; }
+
+int32_t StackTroopQuality(const TGroup& group) {
+  if (const auto* hook = StandIn(&TOrderChanceLinkOverrides::StackTroopQuality)) return (*hook)(group);
+  TOLK_NOT_BUILT("TGroup.GetTroopQuality");
+  return 0;
+}
+
+TAbiSubU* StackBestLeaderAbility(const TGroup& group, int32_t kind) {
+  if (const auto* hook = StandIn(&TOrderChanceLinkOverrides::StackBestLeaderAbility)) return (*hook)(group, kind);
+  TOLK_NOT_BUILT("TGroup.GetBestLeaderAbility");
+  return nullptr;
+}
+
+std::vector<TAbiSubU*> StackAbilities(const TGroup& group, int32_t kind) {
+  if (const auto* hook = StandIn(&TOrderChanceLinkOverrides::StackAbilities)) return (*hook)(group, kind);
+  TOLK_NOT_BUILT("TGroup.GetAllAbilities");
+  return {};
+}
+
+int32_t ForcedMarchModifier(const TGroup& group) {
+  if (const auto* hook = StandIn(&TOrderChanceLinkOverrides::ForcedMarchModifier)) return (*hook)(group);
+  TOLK_NOT_BUILT("TFaction.FM_GetFacModValue");
+  return 0;
+}
+
+}  // namespace tolk::order_chance_links

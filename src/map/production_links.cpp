@@ -1,0 +1,100 @@
+// The calls the regions' production and supply rules make into the factions, the weather and the region queries; each one not written yet is marked until it is wired.
+#include "map/production_links.h"
+
+#include <cmath>
+
+#include "core/not_built.h"
+#include "factions/faction.h"
+#include "hosting/weather.h"
+#include "map/region.h"
+#include "settings/settings.h"
+
+namespace tolk::production_links {
+
+namespace {
+
+const TProductionLinkOverrides* Overrides = nullptr;
+
+template <typename Hook>
+const Hook* StandIn(Hook TProductionLinkOverrides::*member) {
+  if (!Overrides || !(Overrides->*member)) return nullptr;
+  return &(Overrides->*member);
+}
+
+}  // namespace
+
+void SetProductionLinkOverrides(const TProductionLinkOverrides* overrides) { Overrides = overrides; }
+
+int32_t FactionAILevel(const TFaction& faction) {
+  if (const auto* hook = StandIn(&TProductionLinkOverrides::FactionAILevel)) return (*hook)(faction);
+  return faction.AILevel;
+}
+
+int32_t FactionMoraleEfficiency(const TFaction& faction) {
+  if (const auto* hook = StandIn(&TProductionLinkOverrides::FactionMoraleEfficiency)) return (*hook)(faction);
+  TOLK_NOT_BUILT("TFaction.GetMoraleEfficiency");
+  return 100;
+}
+
+int32_t FactionBlockadeEfficiency(const TFaction& faction) {
+  if (const auto* hook = StandIn(&TProductionLinkOverrides::FactionBlockadeEfficiency)) return (*hook)(faction);
+  return static_cast<int32_t>(std::nearbyint(100.0 - faction.BlockadeLevel / 2.0));
+}
+
+int32_t FactionCapitalRegionUID(const TFaction& faction) {
+  if (const auto* hook = StandIn(&TProductionLinkOverrides::FactionCapitalRegionUID)) return (*hook)(faction);
+  return faction.CapitalRegionUID;
+}
+
+bool FactionHasInvestmentRightIn(const TFaction& faction, const TFaction& owner) {
+  if (const auto* hook = StandIn(&TProductionLinkOverrides::FactionHasInvestmentRightIn)) return (*hook)(faction, owner);
+  if (&faction == &owner) return true;
+  TOLK_NOT_BUILT("TFaction.HasInvestmentRightIn");
+  return false;
+}
+
+int32_t FactionTransportProdCoeff(const TFaction& faction, int32_t transportLevel) {
+  if (const auto* hook = StandIn(&TProductionLinkOverrides::FactionTransportProdCoeff))
+    return (*hook)(faction, transportLevel);
+  int32_t row = 0, fallback = 0;
+  switch (transportLevel) {
+    case 0: row = 168; fallback = trsProdCoeffNone; break;
+    case 1: row = 169; fallback = trsProdCoeffTrack; break;
+    case 2: row = 170; fallback = trsProdCoeffRoad; break;
+    case 3: row = 172; fallback = trsProdCoeffRailRoad; break;
+    case 4: row = 173; fallback = trsProdCoeffDRailRoad; break;
+    case 5: row = 171; fallback = trsProdCoeffMajorRoad; break;
+    default: return 0;
+  }
+  const int32_t modified = faction.FM_GetFacModValue(row);
+  return modified != 0 ? modified : fallback;
+}
+
+// Until the allied control is summed, the record's own control stands for
+// it: the faction is always its own ally, so this is the least it can be.
+int32_t RecordAlliedControl(const TRegion& record) {
+  if (const auto* hook = StandIn(&TProductionLinkOverrides::RecordAlliedControl)) return (*hook)(record);
+  TOLK_NOT_BUILT("TRegion.GetAlliedControl");
+  return record.Control;
+}
+
+int32_t RegionWeatherCode(int32_t regionUID) {
+  if (const auto* hook = StandIn(&TProductionLinkOverrides::RegionWeatherCode)) return (*hook)(regionUID);
+  const TWeather* weather = GameWeather();
+  return weather ? weather->GetWeather(regionUID) : 0;
+}
+
+TSubUnit* LeaderByAbilityInRegion(int32_t factionUID, int32_t regionUID, int32_t abilityKind) {
+  if (const auto* hook = StandIn(&TProductionLinkOverrides::LeaderByAbilityInRegion))
+    return (*hook)(factionUID, regionUID, abilityKind);
+  TOLK_NOT_BUILT("TRegionCmns.GetLeaderByAbiInRegion");
+  return nullptr;
+}
+
+TFaction* VPHolder(int32_t regionUID) {
+  if (const auto* hook = StandIn(&TProductionLinkOverrides::VPHolder)) return (*hook)(regionUID);
+  TOLK_NOT_BUILT("TRegionCmns.GetVPHolder");
+  return nullptr;
+}
+
+}  // namespace tolk::production_links

@@ -1,0 +1,140 @@
+// Tests of a stack's order chances: forced march, surprise, and the depth and days of entrenchment.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "definitions/abilities.h"
+#include "forces/force_fixture.h"
+#include "forces/order_chance_links.h"
+
+namespace tolk {
+namespace {
+
+class StackOrderChancesTest : public testing::ForceTablesTest {
+ protected:
+  StackOrderChancesTest() {
+    Links.StackTroopQuality = [this](const TGroup&) { return TroopQuality; };
+    Links.ForcedMarchModifier = [this](const TGroup&) { return Modifier; };
+    Links.StackBestLeaderAbility = [this](const TGroup&, int32_t kind) {
+      return kind == 10 && !Abilities.empty() ? Abilities.front().get() : nullptr;
+    };
+    Links.StackAbilities = [this](const TGroup&, int32_t kind) {
+      std::vector<TAbiSubU*> list;
+      if (kind == 9)
+        for (auto& ability : Abilities) list.push_back(ability.get());
+      return list;
+    };
+    order_chance_links::SetOrderChanceLinkOverrides(&Links);
+  }
+  ~StackOrderChancesTest() override { order_chance_links::SetOrderChanceLinkOverrides(nullptr); }
+
+  void AddAbility(int32_t level, int32_t param0, int32_t param1) {
+    auto def = std::make_unique<TAbiDef>();
+    def->Params[0] = param0;
+    def->Params[1] = param1;
+    auto ability = std::make_unique<TAbiSubU>();
+    ability->Def = def.get();
+    ability->Level = level;
+    Defs.push_back(std::move(def));
+    Abilities.push_back(std::move(ability));
+  }
+
+  order_chance_links::TOrderChanceLinkOverrides Links;
+  std::vector<std::unique_ptr<TAbiDef>> Defs;
+  std::vector<std::unique_ptr<TAbiSubU>> Abilities;
+  int32_t TroopQuality = 0;
+  int32_t Modifier = 0;
+};
+
+TEST_F(StackOrderChancesTest, ForcedMarchChance) {
+  auto leaders = MakeStack(FactionA, LandRegion, "Staff");
+  AddUnitOf(*leaders, LeaderDef);
+  TroopQuality = 20;
+  EXPECT_EQ(leaders->GetForcedMarchChance(), 0);  // leaders alone never force-march
+
+  auto stack = MakeStack(FactionA, LandRegion, "First");
+  AddUnitOf(*stack, BrigadeDef);
+  const int32_t supplyState = stack->GetSupplyState();
+  const int32_t penalty = supplyState == 0 ? 0 : supplyState == 1 ? 15 : 45;
+  struct Case {
+    int32_t troopQuality, modifier, expected;
+  };
+  const Case cases[] = {
+      {12, 0, 60 - penalty},
+      {12, 20, 80 - penalty},
+      {40, 0, 100},  // kept at 100
+      {0, -10, 0},   // kept at 0
+  };
+  for (const Case& c : cases) {
+    TroopQuality = c.troopQuality;
+    Modifier = c.modifier;
+    EXPECT_EQ(stack->GetForcedMarchChance(), c.expected) << c.troopQuality << "/" << c.modifier;
+  }
+}
+
+TEST_F(StackOrderChancesTest, SurpriseChanceFromTheLeadersAbility) {
+  auto stack = MakeStack(FactionA, LandRegion, "First");
+  AddUnitOf(*stack, BrigadeDef);
+  EXPECT_EQ(stack->GetSurpriseChance(), 0);
+  struct Case {
+    int32_t level, param1, expected;
+  };
+  const Case cases[] = {{3, 1, 30}, {3, 0, 0}, {3, 2, 0}, {12, 1, 100}};
+  for (const Case& c : cases) {
+    Abilities.clear();
+    AddAbility(c.level, 0, c.param1);
+    EXPECT_EQ(stack->GetSurpriseChance(), c.expected) << c.level << "/" << c.param1;
+  }
+}
+
+TEST_F(StackOrderChancesTest, EntrenchDays) {
+  auto stack = MakeStack(FactionA, LandRegion, "First");
+  AddUnitOf(*stack, BrigadeDef);
+  struct Ability {
+    int32_t level, param0;
+  };
+  struct Case {
+    std::vector<Ability> abilities;
+    int32_t entrenchment, expected;
+  };
+  const Case cases[] = {
+      {{}, 0, 7},
+      {{}, 2, 21},                    // each level already held adds a full spell
+      {{{1, 80}}, 0, 6},              // 7 x 80 % = 5.6
+      {{{3, 80}}, 0, 5},              // 80 - 10 = 70 %: 4.9
+      {{{1, 10}}, 0, 2},              // never under 25 %: 1.75
+      {{{1, 50}, {1, 50}}, 0, 2},     // 3.5 to 4, then 2
+      {{{1, 0}}, 0, 7},               // a value of 0 changes nothing
+      {{{1, 10}, {1, 10}}, 0, 1},     // 2 then 0.5 rounds to 0: at least one day
+  };
+  for (const Case& c : cases) {
+    Abilities.clear();
+    for (const Ability& a : c.abilities) AddAbility(a.level, a.param0, 0);
+    stack->Entrenchment = c.entrenchment;
+    EXPECT_EQ(stack->GetEntrenchDays(), c.expected) << c.abilities.size() << "/" << c.entrenchment;
+  }
+}
+
+TEST_F(StackOrderChancesTest, EngineersShortenEntrenchingWithoutAbilities) {
+  AddModel(5, "Sappers", FamilyEngineer, 5, 40, 0, LandKind);
+  AddDef(4, "Sapper Company", {{5, 1}});
+  auto stack = MakeStack(FactionA, LandRegion, "Sappers");
+  AddUnitOf(*stack, 4);
+  EXPECT_EQ(stack->GetEntrenchDays(), 2);
+  stack->Entrenchment = 1;
+  EXPECT_EQ(stack->GetEntrenchDays(), 4);
+  AddAbility(1, 100, 0);  // with an ability of its own the engineers add nothing
+  stack->Entrenchment = 0;
+  EXPECT_EQ(stack->GetEntrenchDays(), 7);
+}
+
+TEST_F(StackOrderChancesTest, MaxEntrenchmentWithoutFaction) {
+  auto stack = MakeStack(FactionA, LandRegion, "First");
+  AddUnitOf(*stack, BrigadeDef);
+  EXPECT_EQ(stack->GetMaxEntrenchment(), 0);  // no faction: no entrenchment at all
+}
+
+}  // namespace
+}  // namespace tolk
