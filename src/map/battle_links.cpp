@@ -5,6 +5,9 @@
 
 #include "core/not_built.h"
 #include "forces/command_links.h"
+#include "forces/group.h"
+#include "forces/sub_unit.h"
+#include "forces/unit.h"
 
 namespace tolk::battle_links {
 
@@ -24,26 +27,22 @@ void SetBattleLinkOverrides(const TBattleLinkOverrides* overrides) { Overrides =
 
 int32_t StackHideValue(const TGroup& group, int32_t weather) {
   if (const auto* hook = StandIn(&TBattleLinkOverrides::StackHideValue)) return (*hook)(group, weather);
-  TOLK_NOT_BUILT("TGroup.GetHideValue");
-  return 0;
+  return group.GetHideValue(weather);
 }
 
 int32_t StackDetectLand(const TGroup& group) {
   if (const auto* hook = StandIn(&TBattleLinkOverrides::StackDetectLand)) return (*hook)(group);
-  TOLK_NOT_BUILT("TGroup.GetDetectLand");
-  return 0;
+  return group.GetDetectLand();
 }
 
 int32_t StackDetectSea(const TGroup& group) {
   if (const auto* hook = StandIn(&TBattleLinkOverrides::StackDetectSea)) return (*hook)(group);
-  TOLK_NOT_BUILT("TGroup.GetDetectSea");
-  return 0;
+  return group.GetDetectSea();
 }
 
 int32_t StackEvasionValue(const TGroup& group) {
   if (const auto* hook = StandIn(&TBattleLinkOverrides::StackEvasionValue)) return std::max(1, (*hook)(group));
-  TOLK_NOT_BUILT("TGroup.GetEvasionValue");
-  return 1;
+  return std::max(1, group.GetEvasionValue());
 }
 
 bool StackIsBesieged(const TGroup& group) {
@@ -84,14 +83,12 @@ int32_t LeaderCommandRollAbilities(const TSubUnit& leader) {
 
 bool SubUnitHasAttribute(const TSubUnit& subUnit, const std::string& tag) {
   if (const auto* hook = StandIn(&TBattleLinkOverrides::SubUnitHasAttribute)) return (*hook)(subUnit, tag);
-  TOLK_NOT_BUILT("TSubUnit.HasAttribute");
-  return false;
+  return subUnit.HasAttribute(tag);
 }
 
 int32_t UnitProtectionLevel(const TUnit& unit) {
   if (const auto* hook = StandIn(&TBattleLinkOverrides::UnitProtectionLevel)) return (*hook)(unit);
-  TOLK_NOT_BUILT("TUnit.GetProtection");
-  return 0;
+  return unit.GetProtection();
 }
 
 int32_t StackPower(const TGroup& group) {
