@@ -2,8 +2,12 @@
 #include "map/battle_links.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <vector>
 
 #include "core/not_built.h"
+#include "definitions/abilities.h"
 #include "forces/command_links.h"
 #include "forces/group.h"
 #include "forces/sub_unit.h"
@@ -14,6 +18,7 @@ namespace tolk::battle_links {
 namespace {
 
 const TBattleLinkOverrides* Overrides = nullptr;
+constexpr int32_t CommandRollAbilityKind = 0;
 
 template <typename Hook>
 const Hook* StandIn(Hook TBattleLinkOverrides::*member) {
@@ -77,8 +82,12 @@ int32_t RetreatAbilityBonus(const TGroup& group, int32_t round) {
 
 int32_t LeaderCommandRollAbilities(const TSubUnit& leader) {
   if (const auto* hook = StandIn(&TBattleLinkOverrides::LeaderCommandRollAbilities)) return (*hook)(leader);
-  TOLK_NOT_BUILT("TSubUnit.GetAbilities");
-  return 0;
+  std::vector<TAbiSubU*> abilities;
+  leader.GetAbilities(AbiApplyLeader, CommandRollAbilityKind, true, abilities);
+  int64_t bonus = 0;
+  for (const TAbiSubU* ability : abilities)
+    if (ability->Def) bonus += static_cast<int64_t>(ability->Def->Params[2]) + ability->EffLevel - 1;
+  return static_cast<int32_t>(std::clamp<int64_t>(bonus, INT32_MIN, INT32_MAX));
 }
 
 bool SubUnitHasAttribute(const TSubUnit& subUnit, const std::string& tag) {
