@@ -9,9 +9,12 @@
 #include "core/not_built.h"
 #include "definitions/abilities.h"
 #include "forces/command_links.h"
+#include "forces/detection_links.h"
 #include "forces/group.h"
 #include "forces/sub_unit.h"
 #include "forces/unit.h"
+#include "map/faction_links.h"
+#include "map/region.h"
 
 namespace tolk::battle_links {
 
@@ -19,6 +22,8 @@ namespace {
 
 const TBattleLinkOverrides* Overrides = nullptr;
 constexpr int32_t CommandRollAbilityKind = 0;
+constexpr int32_t RetreatAbilityKind = 11;
+constexpr int32_t RetreatAbilityLevelStep = 10;
 
 template <typename Hook>
 const Hook* StandIn(Hook TBattleLinkOverrides::*member) {
@@ -76,8 +81,17 @@ bool StackHasHQLinkedStackIn(const TGroup& group, int32_t regionUID) {
 
 int32_t RetreatAbilityBonus(const TGroup& group, int32_t round) {
   if (const auto* hook = StandIn(&TBattleLinkOverrides::RetreatAbilityBonus)) return (*hook)(group, round);
-  TOLK_NOT_BUILT("TRegion.GetBestLeaderAbility");
-  return 0;
+  TAbiSubU* ability = nullptr;
+  TFaction* faction = group.GetFaction();
+  TListRegions* records = faction ? map_links::FactionRegions(*faction) : nullptr;
+  const TRegion* record = records ? records->Fetch(group.StartSubSpace, false) : nullptr;
+  if (record) ability = record->GetBestLeaderAbility(group.GetKind(), RetreatAbilityKind);
+  if (!ability) ability = detection_links::GroupBestLeaderAbility(group, RetreatAbilityKind, nullptr);
+  if (!ability || !ability->Def) return 0;
+  const auto& params = ability->Def->Params;
+  if (params[2] != 0 && params[2] > group.GetCommandNeed()) return 0;
+  if (params[1] != 0 && params[1] < round) return 0;
+  return RetreatAbilityLevelStep * (ability->EffLevel - 1) + params[0];
 }
 
 int32_t LeaderCommandRollAbilities(const TSubUnit& leader) {
