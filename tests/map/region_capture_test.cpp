@@ -235,3 +235,34 @@ TEST_F(RegionCaptureTest, LandDetectionFromControlAndLoyalty) {
 
 }  // namespace
 }  // namespace tolk::testing
+
+namespace tolk::testing {
+namespace {
+
+// A fleet caught in a land region with a structure but no harbour: with no
+// water next to it the fleet is lost (message 60) and an empty stack is
+// removed; without any structure the fleet is left alone.
+TEST_F(RegionCaptureTest, FleetInALandlockedRegionIsLost) {
+  std::vector<std::pair<int32_t, bool>> killed;
+  Links.FactionKillGroup = [&killed](TFaction&, TGroup& group, bool forced) {
+    killed.push_back({group.UID, forced});
+  };
+  TGroup& fleet = World.AddStack(*Aldor, Ardmoor, 30);
+  fleet.KindCache = NavalKind;
+  TRegion& record = World.Record(*Aldor, Ardmoor);
+  World.Commons().Update(Ardmoor, 4);
+  EXPECT_FALSE(record.CheckEjectFleets(false));
+  EXPECT_TRUE(killed.empty());
+  EXPECT_TRUE(Messages.empty());
+
+  World.AddStructure(*Aldor, Ardmoor, FortDef, 1, "Keep");
+  TGroup& empty = Stack(*Aldor, Ardmoor, 31, 1, 0, false);
+  empty.KindCache = LandKind;
+  World.Commons().Update(Ardmoor, 4);
+  EXPECT_TRUE(record.CheckEjectFleets(false));
+  EXPECT_EQ(Messages, std::vector<std::string>{"ALD:60"});
+  EXPECT_EQ(killed, (std::vector<std::pair<int32_t, bool>>{{31, true}, {30, false}}));
+}
+
+}  // namespace
+}  // namespace tolk::testing
