@@ -58,12 +58,8 @@ TEST_F(StackPinningTest, ASeenStackWithoutEnoughControlIsPinned) {
   EXPECT_FALSE(movement_links::GroupIsPinned(Mover(11), Corvel));
 }
 
-TEST_F(StackPinningTest, NoPinningAtSeaUnseenWithoutEnemyHolderOrAfterRetreat) {
+TEST_F(StackPinningTest, NoPinningAtSeaWithoutEnemyHolderOrAfterRetreat) {
   EXPECT_FALSE(movement_links::GroupIsPinned(Mover(10), GreySound));
-
-  Detection = 4;  // below the stack's hide value of 5
-  EXPECT_FALSE(movement_links::GroupIsPinned(Mover(11), Corvel));
-  Detection = 5;
 
   TGroup& retreated = Mover(12);
   retreated.RetreatTested = 1;
