@@ -239,10 +239,10 @@ TEST_F(RegionCaptureTest, LandDetectionFromControlAndLoyalty) {
 namespace tolk::testing {
 namespace {
 
-// A fleet caught in a land region with a structure but no harbour: with no
-// water next to it the fleet is lost (message 60) and an empty stack is
-// removed; without any structure the fleet is left alone.
-TEST_F(RegionCaptureTest, FleetInALandlockedRegionIsLost) {
+// In a land region with a structure but no harbour and no water next to it,
+// the ejection removes every empty stack, forced (an empty fleet counts as an
+// empty stack first); without any structure nothing is touched.
+TEST_F(RegionCaptureTest, EmptyStacksInALandlockedRegionAreRemoved) {
   std::vector<std::pair<int32_t, bool>> killed;
   Links.FactionKillGroup = [&killed](TFaction&, TGroup& group, bool forced) {
     killed.push_back({group.UID, forced});
@@ -253,15 +253,14 @@ TEST_F(RegionCaptureTest, FleetInALandlockedRegionIsLost) {
   World.Commons().Update(Ardmoor, 4);
   EXPECT_FALSE(record.CheckEjectFleets(false));
   EXPECT_TRUE(killed.empty());
-  EXPECT_TRUE(Messages.empty());
 
   World.AddStructure(*Aldor, Ardmoor, FortDef, 1, "Keep");
   TGroup& empty = Stack(*Aldor, Ardmoor, 31, 1, 0, false);
   empty.KindCache = LandKind;
   World.Commons().Update(Ardmoor, 4);
-  EXPECT_TRUE(record.CheckEjectFleets(false));
-  EXPECT_EQ(Messages, std::vector<std::string>{"ALD:60"});
-  EXPECT_EQ(killed, (std::vector<std::pair<int32_t, bool>>{{31, true}, {30, false}}));
+  EXPECT_FALSE(record.CheckEjectFleets(false));  // no fleet with ships was there to handle
+  EXPECT_EQ(killed, (std::vector<std::pair<int32_t, bool>>{{31, true}, {30, true}}));
+  EXPECT_TRUE(Messages.empty());
 }
 
 }  // namespace
