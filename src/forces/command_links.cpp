@@ -125,15 +125,9 @@ bool UnitBreakLastCombination(TUnit&, bool) {
 
 void UnitCombineInto(TUnit&, TUnit&) { TOLK_NOT_BUILT("TUnit.Combine"); }
 
-int32_t StackDetectLand(const TGroup&) {
-  TOLK_NOT_BUILT("TGroup.GetDetectLand");
-  return 0;
-}
+int32_t StackDetectLand(const TGroup& group) { return group.GetDetectLand(); }
 
-int32_t StackDetectSea(const TGroup&) {
-  TOLK_NOT_BUILT("TGroup.GetDetectSea");
-  return 0;
-}
+int32_t StackDetectSea(const TGroup& group) { return group.GetDetectSea(); }
 
 void StackCopyAgendas(TGroup&, const TGroup&) { TOLK_NOT_BUILT("TAIAgendas.Create"); }
 

@@ -129,8 +129,14 @@ void GroupAttritionOnMove(TGroup& group) {
 
 bool GroupIsPinned(TGroup& group, int32_t nextUID) {
   if (overrides && overrides->GroupIsPinned) return overrides->GroupIsPinned(group, nextUID);
-  TOLK_NOT_BUILT("TGroup.CanEnterWithControl");
-  return false;
+  // A stack that has just retreated is leaving a battle, not marching past the enemy.
+  if (group.GetTargetMode() == tmRetreated) return false;
+  if (group.CanEnterWithControl(nextUID)) return false;
+  // Only an enemy that holds the region and sees the stack stops it.
+  TRegionCmns* commons = map_links::GameRegionCommons();
+  TFaction* own = group.GetFaction();
+  TFaction* holder = commons && own ? commons->GetMaxControlFaction(group.StartSubSpace, own) : nullptr;
+  return holder && group.IsSeenBy(holder, -1);
 }
 
 bool GroupSetHome(TGroup& group, int32_t regionUID) {

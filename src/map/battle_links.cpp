@@ -2,16 +2,28 @@
 #include "map/battle_links.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <vector>
 
 #include "core/not_built.h"
+#include "definitions/abilities.h"
 #include "forces/command_links.h"
+#include "forces/detection_links.h"
 #include "forces/group.h"
+#include "forces/sub_unit.h"
+#include "forces/unit.h"
+#include "map/faction_links.h"
+#include "map/region.h"
 
 namespace tolk::battle_links {
 
 namespace {
 
 const TBattleLinkOverrides* Overrides = nullptr;
+constexpr int32_t CommandRollAbilityKind = 0;
+constexpr int32_t RetreatAbilityKind = 11;
+constexpr int32_t RetreatAbilityLevelStep = 10;
 
 template <typename Hook>
 const Hook* StandIn(Hook TBattleLinkOverrides::*member) {
@@ -25,26 +37,22 @@ void SetBattleLinkOverrides(const TBattleLinkOverrides* overrides) { Overrides =
 
 int32_t StackHideValue(const TGroup& group, int32_t weather) {
   if (const auto* hook = StandIn(&TBattleLinkOverrides::StackHideValue)) return (*hook)(group, weather);
-  TOLK_NOT_BUILT("TGroup.GetHideValue");
-  return 0;
+  return group.GetHideValue(weather);
 }
 
 int32_t StackDetectLand(const TGroup& group) {
   if (const auto* hook = StandIn(&TBattleLinkOverrides::StackDetectLand)) return (*hook)(group);
-  TOLK_NOT_BUILT("TGroup.GetDetectLand");
-  return 0;
+  return group.GetDetectLand();
 }
 
 int32_t StackDetectSea(const TGroup& group) {
   if (const auto* hook = StandIn(&TBattleLinkOverrides::StackDetectSea)) return (*hook)(group);
-  TOLK_NOT_BUILT("TGroup.GetDetectSea");
-  return 0;
+  return group.GetDetectSea();
 }
 
 int32_t StackEvasionValue(const TGroup& group) {
   if (const auto* hook = StandIn(&TBattleLinkOverrides::StackEvasionValue)) return std::max(1, (*hook)(group));
-  TOLK_NOT_BUILT("TGroup.GetEvasionValue");
-  return 1;
+  return std::max(1, group.GetEvasionValue());
 }
 
 bool StackIsBesieged(const TGroup& group) {
@@ -72,26 +80,37 @@ bool StackHasHQLinkedStackIn(const TGroup& group, int32_t regionUID) {
 
 int32_t RetreatAbilityBonus(const TGroup& group, int32_t round) {
   if (const auto* hook = StandIn(&TBattleLinkOverrides::RetreatAbilityBonus)) return (*hook)(group, round);
-  TOLK_NOT_BUILT("TRegion.GetBestLeaderAbility");
-  return 0;
+  TAbiSubU* ability = nullptr;
+  TFaction* faction = group.GetFaction();
+  TListRegions* records = faction ? map_links::FactionRegions(*faction) : nullptr;
+  const TRegion* record = records ? records->Fetch(group.StartSubSpace, false) : nullptr;
+  if (record) ability = record->GetBestLeaderAbility(group.GetKind(), RetreatAbilityKind);
+  if (!ability) ability = detection_links::GroupBestLeaderAbility(group, RetreatAbilityKind, nullptr);
+  if (!ability || !ability->Def) return 0;
+  const auto& params = ability->Def->Params;
+  if (params[2] != 0 && params[2] > group.GetCommandNeed()) return 0;
+  if (params[1] != 0 && params[1] < round) return 0;
+  return RetreatAbilityLevelStep * (ability->EffLevel - 1) + params[0];
 }
 
 int32_t LeaderCommandRollAbilities(const TSubUnit& leader) {
   if (const auto* hook = StandIn(&TBattleLinkOverrides::LeaderCommandRollAbilities)) return (*hook)(leader);
-  TOLK_NOT_BUILT("TSubUnit.GetAbilities");
-  return 0;
+  std::vector<TAbiSubU*> abilities;
+  leader.GetAbilities(AbiApplyLeader, CommandRollAbilityKind, true, abilities);
+  int64_t bonus = 0;
+  for (const TAbiSubU* ability : abilities)
+    if (ability->Def) bonus += static_cast<int64_t>(ability->Def->Params[2]) + ability->EffLevel - 1;
+  return static_cast<int32_t>(std::clamp<int64_t>(bonus, INT32_MIN, INT32_MAX));
 }
 
 bool SubUnitHasAttribute(const TSubUnit& subUnit, const std::string& tag) {
   if (const auto* hook = StandIn(&TBattleLinkOverrides::SubUnitHasAttribute)) return (*hook)(subUnit, tag);
-  TOLK_NOT_BUILT("TSubUnit.HasAttribute");
-  return false;
+  return subUnit.HasAttribute(tag);
 }
 
 int32_t UnitProtectionLevel(const TUnit& unit) {
   if (const auto* hook = StandIn(&TBattleLinkOverrides::UnitProtectionLevel)) return (*hook)(unit);
-  TOLK_NOT_BUILT("TUnit.GetProtection");
-  return 0;
+  return unit.GetProtection();
 }
 
 int32_t StackPower(const TGroup& group) {

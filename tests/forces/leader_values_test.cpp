@@ -265,13 +265,13 @@ TEST_F(LeaderValueTest, UnitAndStackPowerWithTheCommanderAndThePenalty) {
 TEST_F(LeaderValueTest, LeadershipWithoutALeaderAsksTheStacksDetection) {
   auto army = MakeStack(FactionA, LandRegion, "Line");
   AddUnitOf(*army, BrigadeDef);
-  army->GetLeadershipValue();
-  EXPECT_EQ(CountLogLinesWith({"TGroup.GetDetectLand"}), 1);
-  EXPECT_EQ(CountLogLinesWith({"TGroup.GetDetectSea"}), 0);
+  Models->Get(Infantry)->DetectLand = 4;
+  Models->Get(Infantry)->DetectSea = 1;
+  ASSERT_NE(army->GetDetectLand(), army->GetDetectSea());
+  EXPECT_EQ(army->GetLeadershipValue(), army->GetDetectLand());
   auto fleet = MakeStack(FactionA, SeaRegion, "Fleet");
   AddUnitOf(*fleet, SquadronDef);
-  fleet->GetLeadershipValue();
-  EXPECT_EQ(CountLogLinesWith({"TGroup.GetDetectSea"}), 1);
+  EXPECT_EQ(fleet->GetLeadershipValue(), fleet->GetDetectSea());
 }
 
 TEST_F(LeaderValueTest, LeaderAffinityAveragesTheTableOverTheTroops) {

@@ -1,4 +1,5 @@
 // Tests of the detection values of sub-units, units and stacks and of whether another faction sees a stack under the fog of war.
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -6,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "core/log.h"
+#include "definitions/abilities.h"
 #include "definitions/terrains.h"
 #include "factions/faction.h"
 #include "factions/factions.h"
@@ -203,6 +205,64 @@ TEST_F(StackDetectionTest, PatrolGrowsWithEntrenchment) {
   stack->Entrenchment = 2;
   // 9 / 90 x 100 = 10, then 10 / 90 x 100 = 11.1 -> 11.
   EXPECT_EQ(stack->GetPatrolValue(), 11);
+}
+
+// The commander's best kind-20 ability, then each of the stack's, changes
+// all five values of a sub-unit at once: flat points for hide, land and sea
+// detection, percentages (rounded one ability after the other) for evasion
+// and patrol. Param5 ties an ability to a moving stack.
+TEST_F(StackDetectionTest, SubUnitValuesThroughDetectionAbilities) {
+  TModel& model = *Models->Get(Infantry);
+  model.Patrol = 9;
+  model.Evasion = 4;
+  model.DetectLand = 2;
+  model.DetectSea = 1;
+  model.HideValue = 3;
+  auto stack = MakeStack(FactionA, LandRegion, "Scouts");
+  TSubUnit* scout = AddUnitOf(*stack, SmallDef)->GetSubUnit(0);
+  scout->ExpLevel = 0;
+  EXPECT_EQ(scout->Patrol(), 9);
+  EXPECT_EQ(scout->DetectLand(), 2);
+
+  auto makeAbility = [](TAbiDef& def, TAbiSubU& ability, std::array<int32_t, 5> params) {
+    def.Kind = 20;
+    for (size_t i = 0; i < params.size(); ++i) def.Params[i] = params[i];
+    ability.Def = &def;
+  };
+  TAbiDef commandDef, scoutingDef, stealthDef;
+  TAbiSubU command, scouting, stealth;
+  makeAbility(commandDef, command, {1, 3, 2, 150, 150});   // hide, land, sea, evasion %, patrol %
+  makeAbility(scoutingDef, scouting, {0, 1, 0, 100, 150});
+  makeAbility(stealthDef, stealth, {2, 0, 0, 200, 100});
+  const TAbiSubU* best = &command;
+  Links.GroupBestLeaderAbility = [&best](const TGroup&, int32_t kind, TSubUnit*) {
+    return kind == 20 ? const_cast<TAbiSubU*>(best) : nullptr;
+  };
+  Links.GroupUnitAbilities = [&](const TGroup&, int32_t kind, std::vector<TAbiSubU*>& list, TSubUnit*) {
+    list.clear();
+    if (kind == 20) list = {&scouting, &stealth};
+  };
+
+  EXPECT_EQ(scout->HideValue(), 4);
+  EXPECT_EQ(scout->DetectLand(), 5);
+  EXPECT_EQ(scout->DetectSea(), 3);
+  EXPECT_EQ(scout->Evasion(), 6);
+  EXPECT_EQ(scout->Patrol(), 14);  // 9 x 150 % = 13.5, to even 14
+
+  // The stack's own abilities count only where the stack says it has some.
+  stack->AbilityPresent[20] = true;
+  EXPECT_EQ(scout->HideValue(), 6);
+  EXPECT_EQ(scout->DetectLand(), 6);
+  EXPECT_EQ(scout->Evasion(), 12);
+  EXPECT_EQ(scout->Patrol(), 21);  // 14 x 150 % = 21, not 9 x 225 % = 20
+
+  // A commander's ability for moving stacks does nothing to a stack at rest.
+  commandDef.Params[5] = 1;
+  EXPECT_EQ(scout->HideValue(), 5);
+  EXPECT_EQ(scout->DetectLand(), 3);
+  EXPECT_EQ(scout->Patrol(), 14);  // 9 x 150 % = 13.5, to even 14
+  best = nullptr;
+  EXPECT_EQ(scout->Evasion(), 8);
 }
 
 }  // namespace

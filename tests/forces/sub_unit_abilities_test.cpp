@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "definitions/abilities.h"
+#include "map/battle_links.h"
 #include "force_fixture.h"
 
 namespace tolk::testing {
@@ -62,6 +63,31 @@ TEST_F(SubUnitAbilitiesTest, ActivationRestrictsAnAbility) {
   EXPECT_EQ(subUnit->GetBestAbility(AbiApplySelf, 5), nullptr);
   unit->Activated = 1;
   EXPECT_NE(subUnit->GetBestAbility(AbiApplySelf, 5), nullptr);
+}
+
+// Each leader-scope ability of kind 0 adds its Param2 and its level less 1
+// to the command roll; other kinds and scopes add nothing.
+TEST_F(SubUnitAbilitiesTest, LeaderAbilitiesOfKindZeroRaiseTheCommandRoll) {
+  auto stack = MakeStack(FactionA, LandRegion, "Flagship");
+  TUnit* unit = AddUnitOf(*stack, SmallDef);
+  TSubUnit* leader = unit->GetSubUnit(0);
+  leader->RebuildAbilities();
+  EXPECT_EQ(battle_links::LeaderCommandRollAbilities(*leader), 0);
+
+  TAbiDef& seamanship = Def(0, AbiApplyLeader, 1);
+  seamanship.Params[2] = 4;
+  TAbiDef& signals = Def(0, AbiApplyLeader, 2);
+  signals.Params[2] = 1;
+  TAbiDef& selfOnly = Def(0, AbiApplySelf, 3);
+  selfOnly.Params[2] = 50;
+  TAbiDef& otherKind = Def(7, AbiApplyLeader, 4);
+  otherKind.Params[2] = 50;
+  Give(Infantry, seamanship, 3, 0);
+  Give(Infantry, signals, 1, 0);
+  Give(Infantry, selfOnly, 2, 0);
+  Give(Infantry, otherKind, 2, 0);
+  leader->RebuildAbilities();
+  EXPECT_EQ(battle_links::LeaderCommandRollAbilities(*leader), (4 + 3 - 1) + (1 + 1 - 1));
 }
 
 TEST_F(SubUnitAbilitiesTest, UnitKeepsTheStrongestInstanceOfEachFamily) {

@@ -235,3 +235,33 @@ TEST_F(RegionCaptureTest, LandDetectionFromControlAndLoyalty) {
 
 }  // namespace
 }  // namespace tolk::testing
+
+namespace tolk::testing {
+namespace {
+
+// In a land region with a structure but no harbour and no water next to it,
+// the ejection removes every empty stack, forced (an empty fleet counts as an
+// empty stack first); without any structure nothing is touched.
+TEST_F(RegionCaptureTest, EmptyStacksInALandlockedRegionAreRemoved) {
+  std::vector<std::pair<int32_t, bool>> killed;
+  Links.FactionKillGroup = [&killed](TFaction&, TGroup& group, bool forced) {
+    killed.push_back({group.UID, forced});
+  };
+  TGroup& fleet = World.AddStack(*Aldor, Ardmoor, 30);
+  fleet.KindCache = NavalKind;
+  TRegion& record = World.Record(*Aldor, Ardmoor);
+  World.Commons().Update(Ardmoor, 4);
+  EXPECT_FALSE(record.CheckEjectFleets(false));
+  EXPECT_TRUE(killed.empty());
+
+  World.AddStructure(*Aldor, Ardmoor, FortDef, 1, "Keep");
+  TGroup& empty = Stack(*Aldor, Ardmoor, 31, 1, 0, false);
+  empty.KindCache = LandKind;
+  World.Commons().Update(Ardmoor, 4);
+  EXPECT_FALSE(record.CheckEjectFleets(false));  // no fleet with ships was there to handle
+  EXPECT_EQ(killed, (std::vector<std::pair<int32_t, bool>>{{31, true}, {30, true}}));
+  EXPECT_TRUE(Messages.empty());
+}
+
+}  // namespace
+}  // namespace tolk::testing
