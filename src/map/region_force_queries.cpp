@@ -350,6 +350,83 @@ TGroup* TRegionCmns::GetStrongestAlliedGroup(TFaction* faction, int32_t regionUI
   return best;
 }
 
+int32_t TRegionCmns::CountGroupsSeen(int32_t kind, TFaction* faction, bool previouslyEngaged, bool seen,
+                                     bool targetMode, int32_t placement, int32_t relation, int32_t regionUID) const {
+  const TRegionCmn* common = FetchLogged(*this, regionUID, "TRegionCmns.CountGroupsSeen");
+  if (!common) return 0;
+  const int32_t factionUID = faction ? map_links::FactionUID(*faction) : -1;
+  int32_t count = 0;
+  for (int32_t g = 0; g < common->Groups->Count(); ++g) {
+    const TGroup* group = common->Groups->Get(g);
+    if (kind != -1 && group->GetKind() != kind) continue;
+    if (targetMode && group->GetTargetMode() != EngagingTargetMode) continue;
+    if (seen && FoWActivated && !group->IsSeenBy(faction, movement_links::RegionWeather(group->StartSubSpace)))
+      continue;
+    if (previouslyEngaged && group->LastTargetFactionUID == -1) continue;
+    if ((placement == 1 && group->InStructure == 0) || (placement == 2 && group->InStructure == 1)) continue;
+    if (relation < 0 || relation > 3 || !PassesRelation(*group, relation, factionUID)) continue;
+    ++count;
+  }
+  return count;
+}
+
+int32_t TRegionCmns::CountSubUnitsOfFamilies(const std::bitset<256>& families, int32_t regionUID, int32_t relation,
+                                             TFaction* faction) const {
+  const TRegionCmn* common = FetchLogged(*this, regionUID, "TRegionCmns.CountSubUnitsOfFamilies");
+  if (!common) return 0;
+  const int32_t factionUID = faction ? map_links::FactionUID(*faction) : -1;
+  int64_t count = 0;
+  for (int32_t g = 0; g < common->Groups->Count(); ++g) {
+    const TGroup* group = common->Groups->Get(g);
+    if (relation < 0 || relation > 3 || !PassesRelation(*group, relation, factionUID)) continue;
+    group->BuildSubUnitList();
+    for (const TSubUnit* subUnit : group->SubUnits) {
+      const TModel* model = subUnit->GetModel();
+      if (!model) continue;
+      if (families.test(255) || (model->Family >= 0 && model->Family < 256 && families.test(static_cast<size_t>(model->Family))))
+        ++count;
+    }
+  }
+  return ClampToInt(count);
+}
+
+int32_t TRegionCmns::CountSubUnitsWithAttributes(std::string_view attributes, int32_t regionUID, int32_t relation,
+                                                 TFaction* faction) const {
+  const TRegionCmn* common = FetchLogged(*this, regionUID, "TRegionCmns.CountSubUnitsWithAttributes");
+  if (!common) return 0;
+  const int32_t factionUID = faction ? map_links::FactionUID(*faction) : -1;
+  std::vector<std::string_view> tags;
+  for (size_t start = 0; start <= attributes.size();) {
+    const size_t bar = attributes.find('|', start);
+    const std::string_view tag = attributes.substr(start, bar == std::string_view::npos ? std::string_view::npos : bar - start);
+    if (!tag.empty()) tags.push_back(tag);
+    if (bar == std::string_view::npos) break;
+    start = bar + 1;
+  }
+  int64_t count = 0;
+  for (int32_t g = 0; g < common->Groups->Count(); ++g) {
+    const TGroup* group = common->Groups->Get(g);
+    if (relation < 0 || relation > 3 || !PassesRelation(*group, relation, factionUID)) continue;
+    group->BuildSubUnitList();
+    for (const TSubUnit* subUnit : group->SubUnits)
+      for (const std::string_view tag : tags)
+        if (subUnit->HasAttribute(tag)) ++count;
+  }
+  return ClampToInt(count);
+}
+
+void TRegionCmns::GetFactionsWithGroupsList(int32_t regionUID, std::vector<TFaction*>& out) const {
+  out.clear();
+  const TRegionCmn* common = FetchLogged(*this, regionUID, "TRegionCmns.GetFactionsWithGroupsList");
+  if (!common) return;
+  for (int32_t g = 0; g < common->Groups->Count(); ++g) {
+    const TGroup* group = common->Groups->Get(g);
+    if (group->TargetFactionUID == -1) continue;
+    TFaction* faction = StackFaction(*group);
+    if (faction && std::find(out.begin(), out.end(), faction) == out.end()) out.push_back(faction);
+  }
+}
+
 // ---- Factions present ----
 
 void TRegionCmns::GetFactionWithUnitsList(int32_t kind, int32_t regionUID, bool clear, bool skipPassive,

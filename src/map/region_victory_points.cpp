@@ -243,6 +243,33 @@ void TRegionCmns::GetFriendlyCitiesInRegions(const TIntList& regions, TIntList& 
   CitiesIn(*this, regions, out, vpOnly, factionUID, CitySide::Friendly);
 }
 
+void TRegionCmns::GetOwnedHarborsInArea(std::vector<TStructure*>& out, int32_t areaUID, bool operatingOnly,
+                                        TFaction* faction) const {
+  out.clear();
+  const TArea* area = AreaOrLog(areaUID, "TRegionCmns.GetOwnedHarborsInArea");
+  if (!area || !faction) return;
+  for (const int32_t regionUID : *area) {
+    TStructure* harbor = GetHarbor(regionUID);
+    if (!harbor || harbor->Faction != faction) continue;
+    if (operatingOnly) {
+      const TRegion* record = harbor->GetRegion();
+      if (!record || !record->HarborOperating) continue;
+    }
+    out.push_back(harbor);
+  }
+}
+
+void TRegionCmns::GetAreasWithOwnedVPCities(TIntList& out, int32_t factionUID) const {
+  out.Clear();
+  if (!Areas) return;
+  TIntList cities;
+  for (const auto& area : *Areas) {
+    if (!area || area->Hierarchy != AreaHierarchyMid) continue;
+    GetOwnedCitiesInArea(cities, area->UID, true, factionUID);
+    if (cities.Count() > 0) out.Add(area->UID);
+  }
+}
+
 int32_t TRegionCmns::GetCityLevelsOfFaction(int32_t factionUID, bool skipBlocked) const {
   int32_t sum = 0;
   for (int32_t uid = 0; uid < Count(); ++uid) {

@@ -164,6 +164,34 @@ TEST_F(RegionForceQueriesTest, CountGroupsFiltersByRelationPlacementAndBits) {
   EXPECT_EQ(Commons().CountGroupsOfKind(NavalKind, Field), 0);
 }
 
+TEST_F(RegionForceQueriesTest, EngagedFactionsFamiliesAndEarlierEngagements) {
+  TGroup& red = Stack(*red_, Field, 10, psOffensive, 2);
+  TGroup& blue = Stack(*blue_, Field, 20, psOffensive, 1);
+  TGroup& blueLeader = Stack(*blue_, Field, 21, psDefensive, 1, LeaderDef);
+  Stack(*green_, Field, 22, psDefensive, 1);
+  std::vector<TFaction*> engaged;
+  Commons().GetFactionsWithGroupsList(Field, engaged);
+  EXPECT_TRUE(engaged.empty());
+  blue.TargetFactionUID = red_->UID;
+  red.TargetFactionUID = blue_->UID;
+  Commons().GetFactionsWithGroupsList(Field, engaged);
+  EXPECT_EQ(engaged, (std::vector<TFaction*>{red_->AsFaction(), blue_->AsFaction()}));
+
+  TCodeSet infantry, leaders, every;
+  infantry.set(21);
+  leaders.set(FamilyLeader);
+  every.set(255);
+  TFaction* r = red_->AsFaction();
+  EXPECT_EQ(Commons().CountSubUnitsOfFamilies(infantry, Field, 3, r), 2);  // the enemy brigade's two infantry
+  EXPECT_EQ(Commons().CountSubUnitsOfFamilies(leaders, Field, 3, r), 1);
+  EXPECT_EQ(Commons().CountSubUnitsOfFamilies(every, Field, 1, r), 4 + 2);  // Red's and its ally's
+
+  blue.LastTargetFactionUID = -1;
+  blueLeader.LastTargetFactionUID = red_->UID;
+  EXPECT_EQ(Commons().CountGroupsSeen(-1, r, false, false, false, 0, 3, Field), 2);
+  EXPECT_EQ(Commons().CountGroupsSeen(-1, r, true, false, false, 0, 3, Field), 1);
+}
+
 TEST_F(RegionForceQueriesTest, DefenceValuesStartFromAFortWeighedByItsOwnersAlliedControl) {
   world_.AddStructure(*red_, Field, FortDef, 2);
   world_.Record(*red_, Field).SetControl(40);
