@@ -3,6 +3,8 @@
 
 #include "core/not_built.h"
 #include "forces/group.h"
+#include "map/region_common.h"
+#include "map/faction_links.h"
 
 namespace tolk {
 
@@ -54,9 +56,9 @@ int32_t StackPower(const TGroup&) {
   return 0;
 }
 
-bool RegionIsUncolonized(int32_t) {
-  TOLK_NOT_BUILT("TRegionCmns.IsUncolonized");
-  return false;
+bool RegionIsUncolonized(int32_t regionUID) {
+  const TRegionCmns* commons = map_links::GameRegionCommons();
+  return commons && commons->IsUncolonized(regionUID);
 }
 
 }  // namespace tolk

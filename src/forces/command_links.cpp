@@ -11,6 +11,8 @@
 #include "map/region_table.h"
 #include "settings/settings.h"
 #include "game/game_sim.h"
+#include "map/region_common.h"
+#include "map/faction_links.h"
 
 namespace tolk {
 
@@ -185,9 +187,9 @@ std::vector<TGroup*> RegionBesiegingStacks(int32_t, const TFaction&) {
   return {};
 }
 
-int32_t RegionEnemyGroupsNb(int32_t, int32_t, int32_t, int32_t) {
-  TOLK_NOT_BUILT("TRegionCmns.GetEnemyGroupsNb");
-  return 0;
+int32_t RegionEnemyGroupsNb(int32_t regionUID, int32_t factionUID, int32_t kind, int32_t filter) {
+  const TRegionCmns* commons = map_links::GameRegionCommons();
+  return commons ? commons->GetEnemyGroupsNb(kind, factionUID, false, filter, regionUID) : 0;
 }
 
 }  // namespace tolk

@@ -3,6 +3,8 @@
 
 #include "core/not_built.h"
 #include "factions/faction.h"
+#include "map/region_common.h"
+#include "map/faction_links.h"
 
 namespace tolk::detection_links {
 
@@ -33,26 +35,26 @@ int32_t FactionCheckBuildStructure(TFaction& faction, int32_t regionUID, const T
 
 int32_t RegionDetectionLevel(int32_t regionUID, TFaction* faction, int32_t medium) {
   if (overrides && overrides->RegionDetectionLevel) return overrides->RegionDetectionLevel(regionUID, faction, medium);
-  TOLK_NOT_BUILT("TRegionCmns.GetDetectionLevel");
-  return 0;
+  TRegionCmns* commons = map_links::GameRegionCommons();
+  return commons ? commons->GetDetectionLevel(regionUID, faction, medium) : 0;
 }
 
 int32_t RegionAlliedDefence(int32_t factionUID, int32_t regionUID) {
   if (overrides && overrides->RegionAlliedDefence) return overrides->RegionAlliedDefence(factionUID, regionUID);
-  TOLK_NOT_BUILT("TRegionCmns.GetAlliedDefenceValue");
-  return 0;
+  const TRegionCmns* commons = map_links::GameRegionCommons();
+  return commons ? commons->GetAlliedDefenceValue(factionUID, regionUID) : 0;
 }
 
 int32_t RegionEnemyDefence(int32_t factionUID, int32_t regionUID) {
   if (overrides && overrides->RegionEnemyDefence) return overrides->RegionEnemyDefence(factionUID, regionUID);
-  TOLK_NOT_BUILT("TRegionCmns.GetEnemyDefenceValue");
-  return 0;
+  const TRegionCmns* commons = map_links::GameRegionCommons();
+  return commons ? commons->GetEnemyDefenceValue(factionUID, regionUID) : 0;
 }
 
 int32_t RegionAlliedControl(TFaction& faction, int32_t regionUID) {
   if (overrides && overrides->RegionAlliedControl) return overrides->RegionAlliedControl(faction, regionUID);
-  TOLK_NOT_BUILT("TRegion.GetAlliedControl");
-  return 0;
+  const TRegionCmns* commons = map_links::GameRegionCommons();
+  return commons ? commons->GetAlliedControlOf(&faction, regionUID) : 0;
 }
 
 int32_t GroupMainUnitClass(const TGroup& group) {

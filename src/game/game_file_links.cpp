@@ -4,6 +4,8 @@
 #include "core/dates.h"
 #include "core/local_strings.h"
 #include "core/not_built.h"
+#include "map/region_common.h"
+#include "map/faction_links.h"
 
 namespace tolk {
 
@@ -38,8 +40,8 @@ void GameCounterImageSize(int32_t kind, int32_t& width, int32_t& height) {
 
 int32_t RegionDetectionLevel(int32_t regionUID, TFaction* faction, int32_t medium) {
   if (Overrides && Overrides->RegionDetectionLevel) return Overrides->RegionDetectionLevel(regionUID, faction, medium);
-  TOLK_NOT_BUILT("TRegionCmns.GetDetectionLevel");
-  return 0;
+  TRegionCmns* commons = map_links::GameRegionCommons();
+  return commons ? commons->GetDetectionLevel(regionUID, faction, medium) : 0;
 }
 
 }  // namespace tolk

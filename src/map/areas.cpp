@@ -11,9 +11,10 @@
 #include "core/file_parser.h"
 #include "core/global_paths.h"
 #include "core/log.h"
-#include "core/not_built.h"
 #include "core/strings.h"
 #include "definitions/terrains.h"
+#include "map/faction_links.h"
+#include "map/region_common.h"
 #include "map/region_defs.h"
 #include "map/region_table.h"
 #include "platform/files.h"
@@ -81,10 +82,10 @@ bool IsLandOnMap(const TMap& map, int32_t uid) {
 }
 
 // The game's answer to "which region of the list matters most" belongs to the
-// shared region state, which is not written yet.
-int32_t RegionCmnsGetMostImportantRegion(const TIntList& /*regions*/) {
-  TOLK_NOT_BUILT("TRegionCmns.GetMostImportantRegion");
-  return -1;
+// shared region state; without a game no region stands out.
+int32_t RegionCmnsGetMostImportantRegion(const TIntList& regions) {
+  const TRegionCmns* commons = map_links::GameRegionCommons();
+  return commons ? commons->GetMostImportantRegion(regions) : -1;
 }
 
 std::string JoinLines(const TextLines& lines) {

@@ -14,6 +14,7 @@
 #include "forces/sub_unit.h"
 #include "forces/unit.h"
 #include "map/faction_links.h"
+#include "map/region_common.h"
 #include "map/region.h"
 
 namespace tolk::battle_links {
@@ -121,21 +122,22 @@ int32_t StackPower(const TGroup& group) {
 
 int32_t RegionAlliedControl(const TRegion& record) {
   if (const auto* hook = StandIn(&TBattleLinkOverrides::RegionAlliedControl)) return (*hook)(record);
-  TOLK_NOT_BUILT("TRegion.GetAlliedControl");
-  return 0;
+  return record.GetAlliedControl();
 }
 
 int32_t EnemyDefenceValue(const TRegionCmns& commons, int32_t factionUID, int32_t regionUID) {
   if (const auto* hook = StandIn(&TBattleLinkOverrides::EnemyDefenceValue)) return (*hook)(commons, factionUID, regionUID);
-  TOLK_NOT_BUILT("TRegionCmns.GetEnemyDefenceValue");
-  return 0;
+  return commons.GetEnemyDefenceValue(factionUID, regionUID);
 }
 
 int32_t EnemyGroupsNb(const TRegionCmns& commons, int32_t kind, int32_t factionUID, int32_t regionUID) {
   if (const auto* hook = StandIn(&TBattleLinkOverrides::EnemyGroupsNb))
     return (*hook)(commons, kind, factionUID, regionUID);
-  TOLK_NOT_BUILT("TRegionCmns.GetEnemyGroupsNb");
-  return 0;
+  if (kind != -1) return commons.GetEnemyGroupsNb(kind, factionUID, false, 0, regionUID);
+  // Any kind: the land, the third and the naval kind together.
+  int32_t count = 0;
+  for (const int32_t each : {0, 1, 2}) count += commons.GetEnemyGroupsNb(each, factionUID, false, 0, regionUID);
+  return count;
 }
 
 void TurnMessage(TFaction& faction, int32_t type, const std::string& text, int32_t regionUID) {

@@ -2,6 +2,12 @@
 #include "map/region_rule_links.h"
 
 #include "core/not_built.h"
+#include "factions/attribute_values.h"
+#include "factions/faction.h"
+#include "factions/factions.h"
+#include "map/faction_links.h"
+#include "map/region_common.h"
+#include "map/structure.h"
 
 namespace tolk::region_rule_links {
 
@@ -70,6 +76,12 @@ int32_t GameCurrentTurn() {
   return 0;
 }
 
+int32_t HostCurrentDay() {
+  if (overrides && overrides->HostCurrentDay) return overrides->HostCurrentDay();
+  TOLK_NOT_BUILT("THost.CurrentDay");
+  return 0;
+}
+
 void FactionMessage(TFaction& faction, int32_t type, const std::vector<std::string>& values) {
   if (overrides && overrides->FactionMessage) return overrides->FactionMessage(faction, type, values);
   TOLK_NOT_BUILT("TFaction.AddMessage");
@@ -126,6 +138,40 @@ void FactionSetHistory(TFaction& faction, int32_t item, int32_t value) {
   TOLK_NOT_BUILT("TFactionHistory.SetOverTurnsData");
 }
 
+void FactionChangeVP(TFaction& faction, int32_t amount) {
+  if (overrides && overrides->FactionChangeVP) return overrides->FactionChangeVP(faction, amount);
+  faction.SetVP(faction.GetVP() + amount);
+}
+
+int32_t FactionAttribute(const TFaction& faction, int32_t code) {
+  if (overrides && overrides->FactionAttribute) return overrides->FactionAttribute(faction, code);
+  return faction.Attributes ? faction.Attributes->GetAttribute(code) : 0;
+}
+
+int32_t FactionLoyaltyCoeff(const TFaction& faction, int32_t grandAreaUID) {
+  if (overrides && overrides->FactionLoyaltyCoeff) return overrides->FactionLoyaltyCoeff(faction, grandAreaUID);
+  TOLK_NOT_BUILT("TFaction.GetLoyaltyCoeff");
+  return 100;
+}
+
+TFaction* RebelFaction() {
+  if (overrides && overrides->RebelFaction) return overrides->RebelFaction();
+  const TFactions* factions = map_links::GameFactions();
+  return factions ? factions->GetRebelFaction() : nullptr;
+}
+
+int32_t FactionNationalEthnic(const TFaction& faction) {
+  if (overrides && overrides->FactionNationalEthnic) return overrides->FactionNationalEthnic(faction);
+  TOLK_NOT_BUILT("TFaction.GetNationalEthnic");
+  return -1;
+}
+
+bool ConsoleCleanupLoyalty() {
+  if (overrides && overrides->ConsoleCleanupLoyalty) return overrides->ConsoleCleanupLoyalty();
+  TOLK_NOT_BUILT("TConsole.CleanupLoyalty");
+  return false;
+}
+
 void FactionAddEngagementPoints(TFaction& faction, int32_t amount) {
   if (overrides && overrides->FactionAddEngagementPoints) return overrides->FactionAddEngagementPoints(faction, amount);
   TOLK_NOT_BUILT("TFaction.EngagementPoints");
@@ -138,26 +184,25 @@ void AddWarScore(TFaction& winner, TFaction& loser, int32_t score) {
 
 int32_t VPLevel(int32_t vp) {
   if (overrides && overrides->VPLevel) return overrides->VPLevel(vp);
-  TOLK_NOT_BUILT("TRegionCmns.GetVPLevel");
-  return 0;
+  return TRegionCmns::GetVPLevel(vp);
 }
 
 int32_t FriendlyCount(int32_t kind, int32_t factionUID, bool countSubUnits, int32_t filterBits, int32_t regionUID) {
   if (overrides && overrides->FriendlyCount) return overrides->FriendlyCount(kind, factionUID, countSubUnits, filterBits, regionUID);
-  TOLK_NOT_BUILT("TRegionCmns.GetFriendlyGroupsNb");
-  return 0;
+  const TRegionCmns* commons = map_links::GameRegionCommons();
+  return commons ? commons->GetFriendlyGroupsNb(kind, factionUID, countSubUnits, filterBits, regionUID) : 0;
 }
 
 int32_t EnemyCount(int32_t kind, int32_t factionUID, bool countSubUnits, int32_t filterBits, int32_t regionUID) {
   if (overrides && overrides->EnemyCount) return overrides->EnemyCount(kind, factionUID, countSubUnits, filterBits, regionUID);
-  TOLK_NOT_BUILT("TRegionCmns.GetEnemyGroupsNb");
-  return 0;
+  const TRegionCmns* commons = map_links::GameRegionCommons();
+  return commons ? commons->GetEnemyGroupsNb(kind, factionUID, countSubUnits, filterBits, regionUID) : 0;
 }
 
 bool HasOpposingForces(int32_t regionUID, bool skipPassive) {
   if (overrides && overrides->HasOpposingForces) return overrides->HasOpposingForces(regionUID, skipPassive);
-  TOLK_NOT_BUILT("TRegionCmns.HasOpposingForces");
-  return false;
+  const TRegionCmns* commons = map_links::GameRegionCommons();
+  return commons && commons->HasOpposingForces(regionUID, skipPassive);
 }
 
 void OnCaptureSupply(int32_t factionUID, int32_t regionUID) {
@@ -167,12 +212,12 @@ void OnCaptureSupply(int32_t factionUID, int32_t regionUID) {
 
 void LoyaltyOnCaptureCity(TFaction& faction, int32_t regionUID) {
   if (overrides && overrides->LoyaltyOnCaptureCity) return overrides->LoyaltyOnCaptureCity(faction, regionUID);
-  TOLK_NOT_BUILT("TRegionCmns.LoyaltyOnCaptureCity");
+  if (TRegionCmns* commons = map_links::GameRegionCommons()) commons->LoyaltyOnCaptureCity(&faction, regionUID);
 }
 
 void ApplyLossEffects(TStructure& structure, TFaction* newOwner) {
   if (overrides && overrides->ApplyLossEffects) return overrides->ApplyLossEffects(structure, newOwner);
-  TOLK_NOT_BUILT("TStructure.ApplyLossEffects");
+  structure.ApplyLossEffects(newOwner);
 }
 
 bool GroupCanBombard(const TGroup& group) {

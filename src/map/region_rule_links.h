@@ -33,6 +33,8 @@ std::vector<TFaction*> FactionPassageList(TFaction& faction);
 // The start turn of the war between the two factions; -1 when they are not at war.
 int32_t FactionWarStartTurn(const TFaction& faction, const TFaction& other);
 int32_t GameCurrentTurn();
+// The day of the turn the turn processor is at.
+int32_t HostCurrentDay();
 // A turn message of a type with its values.
 void FactionMessage(TFaction& faction, int32_t type, const std::vector<std::string>& values);
 // The faction removes and frees the stack; forced also for a stack with units.
@@ -48,6 +50,18 @@ bool FactionHasCapital(const TFaction& faction, int32_t regionUID);
 // National morale and VP change together by amount; history items of the turn are set.
 void FactionChangeMoraleAndVP(TFaction& faction, int32_t amount);
 void FactionSetHistory(TFaction& faction, int32_t item, int32_t value);
+// The faction's victory points change by amount.
+void FactionChangeVP(TFaction& faction, int32_t amount);
+// The value of one of the faction's attributes.
+int32_t FactionAttribute(const TFaction& faction, int32_t code);
+// The faction's loyalty change coefficient in percent for a Grand Area (100 by default).
+int32_t FactionLoyaltyCoeff(const TFaction& faction, int32_t grandAreaUID);
+// The game's rebel faction; nullptr when there is none.
+TFaction* RebelFaction();
+// The faction's national ethnic group; -1 for none.
+int32_t FactionNationalEthnic(const TFaction& faction);
+// Whether the console's clean-up-loyalty switch is on.
+bool ConsoleCleanupLoyalty();
 void FactionAddEngagementPoints(TFaction& faction, int32_t amount);
 void AddWarScore(TFaction& winner, TFaction& loser, int32_t score);
 // The VP grade 0..3 of an amount.
@@ -85,6 +99,7 @@ struct TRegionRuleLinkOverrides {
   std::function<std::vector<TFaction*>(TFaction&)> FactionPassageList;
   std::function<int32_t(const TFaction&, const TFaction&)> FactionWarStartTurn;
   std::function<int32_t()> GameCurrentTurn;
+  std::function<int32_t()> HostCurrentDay;
   std::function<void(TFaction&, int32_t, const std::vector<std::string>&)> FactionMessage;
   std::function<void(TFaction&, TGroup&, bool)> FactionKillGroup;
   std::function<int32_t(const TFaction&)> FactionDepotBurnChance;
@@ -95,6 +110,12 @@ struct TRegionRuleLinkOverrides {
   std::function<bool(const TFaction&, int32_t)> FactionHasCapital;
   std::function<void(TFaction&, int32_t)> FactionChangeMoraleAndVP;
   std::function<void(TFaction&, int32_t, int32_t)> FactionSetHistory;
+  std::function<void(TFaction&, int32_t)> FactionChangeVP;
+  std::function<int32_t(const TFaction&, int32_t)> FactionAttribute;
+  std::function<int32_t(const TFaction&, int32_t)> FactionLoyaltyCoeff;
+  std::function<TFaction*()> RebelFaction;
+  std::function<int32_t(const TFaction&)> FactionNationalEthnic;
+  std::function<bool()> ConsoleCleanupLoyalty;
   std::function<void(TFaction&, int32_t)> FactionAddEngagementPoints;
   std::function<void(TFaction&, TFaction&, int32_t)> AddWarScore;
   std::function<int32_t(int32_t)> VPLevel;

@@ -498,12 +498,11 @@ TEST_F(AreasTest, AIFields) {
   EXPECT_EQ(area.GetAIWeight(), 1.0);
   EXPECT_EQ(area.AIWeights[3], 1.0);
 
-  // The most important region is a question for the game's shared region state.
+  // The most important region is a question for the game's shared region
+  // state: without a game, no region stands out.
   EXPECT_EQ(area.GetMostImportantRegion(), -1);
-  EXPECT_EQ(CountLogLines("TRegionCmns.GetMostImportantRegion"), 0);
   area.Add(3);
   EXPECT_EQ(area.GetMostImportantRegion(), -1);
-  EXPECT_EQ(CountLogLines("TRegionCmns.GetMostImportantRegion"), 1);
 }
 
 // ---- Attaching the regions ----

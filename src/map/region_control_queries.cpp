@@ -1,0 +1,267 @@
+// Who controls a region, whom its population is loyal to, who colonises it and how well a faction sees into it, read from the factions' summaries in the region's shared record.
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "core/log.h"
+#include "core/random_bag.h"
+#include "map/faction_links.h"
+#include "map/map_constants.h"
+#include "map/region.h"
+#include "map/region_common.h"
+#include "map/region_defs.h"
+#include "map/region_table.h"
+#include "settings/settings.h"
+
+namespace tolk {
+
+namespace {
+
+// The colonial status from which a colonising faction owns the region.
+constexpr int32_t ColonialOwnerStatus = 4;
+
+// The summaries of the region's factions, empty for an unknown region.
+const TOwningList<TRegionInfos>* InfosOf(const TRegionCmns& commons, int32_t regionUID) {
+  const TRegionCmn* common = commons.Get(regionUID);
+  return common ? &common->Infos : nullptr;
+}
+
+// Fills out with the factions whose value is above 0; returns the sum.
+template <typename ValueOf>
+int32_t ListAbove(const TRegionCmns& commons, int32_t regionUID, std::vector<TFaction*>& out, ValueOf valueOf) {
+  out.clear();
+  const auto* infos = InfosOf(commons, regionUID);
+  if (!infos) return 0;
+  int32_t sum = 0;
+  for (const auto& info : *infos) {
+    if (!info->Faction || valueOf(*info) <= 0) continue;
+    out.push_back(info->Faction);
+    sum += valueOf(*info);
+  }
+  return sum;
+}
+
+bool EnemyOfUID(const TFaction& faction, int32_t uid) { return map_links::FactionIsEnemyOfUID(faction, uid); }
+
+}  // namespace
+
+int32_t TRegionCmns::GetControl(int32_t regionUID, TFaction* faction) const {
+  const TRegionInfos* info = GetRegionInfos(regionUID, faction);
+  return info ? info->Control : 0;
+}
+
+int32_t TRegionCmns::GetControlList(int32_t regionUID, std::vector<TFaction*>& out) const {
+  return ListAbove(*this, regionUID, out, [](const TRegionInfos& info) { return info.Control; });
+}
+
+int32_t TRegionCmns::GetLoyaltyList(int32_t regionUID, std::vector<TFaction*>& out) const {
+  return ListAbove(*this, regionUID, out, [](const TRegionInfos& info) { return info.Loyalty; });
+}
+
+int32_t TRegionCmns::GetColPenList(int32_t regionUID, std::vector<TFaction*>& out) const {
+  return ListAbove(*this, regionUID, out, [](const TRegionInfos& info) { return info.ColonialPen; });
+}
+
+int32_t TRegionCmns::GetAlliedControlOf(TFaction* faction, int32_t regionUID) const {
+  const auto* infos = InfosOf(*this, regionUID);
+  if (!infos || !faction) return 0;
+  int32_t sum = 0;
+  for (const auto& info : *infos)
+    if (info->Faction && map_links::FactionIsAlliedWithUID(*faction, map_links::FactionUID(*info->Faction)))
+      sum += info->Control;
+  return sum;
+}
+
+int32_t TRegionCmns::GetEnemyControl(TFaction* faction, int32_t regionUID) const {
+  const auto* infos = InfosOf(*this, regionUID);
+  if (!infos || !faction) return 0;
+  int32_t sum = 0;
+  for (const auto& info : *infos)
+    if (info->Faction && EnemyOfUID(*faction, map_links::FactionUID(*info->Faction))) sum += info->Control;
+  return sum;
+}
+
+namespace {
+
+// The records of the region whose faction is an enemy of the UID (every
+// record for -1).
+std::vector<const TRegionInfos*> LoyaltyCandidates(const TOwningList<TRegionInfos>& infos, int32_t factionUID) {
+  std::vector<const TRegionInfos*> out;
+  for (const auto& info : infos) {
+    if (!info->Faction) continue;
+    if (factionUID != -1 && !EnemyOfUID(*info->Faction, factionUID)) continue;
+    out.push_back(info.get());
+  }
+  return out;
+}
+
+const TRegionInfos* TopLoyalty(const std::vector<const TRegionInfos*>& candidates, const TRegionInfos* skip,
+                               int32_t below) {
+  const TRegionInfos* best = nullptr;
+  int32_t bestLoyalty = 0;
+  for (const TRegionInfos* info : candidates) {
+    if (info == skip || info->Loyalty >= below) continue;
+    if (info->Loyalty > bestLoyalty) {
+      best = info;
+      bestLoyalty = info->Loyalty;
+    }
+  }
+  return best;
+}
+
+}  // namespace
+
+TFaction* TRegionCmns::GetMaxLoyaltyFaction(int32_t regionUID, int32_t factionUID) const {
+  const auto* infos = InfosOf(*this, regionUID);
+  if (!infos) return nullptr;
+  const TRegionInfos* top = TopLoyalty(LoyaltyCandidates(*infos, factionUID), nullptr, INT32_MAX);
+  return top ? top->Faction : nullptr;
+}
+
+TFaction* TRegionCmns::GetSecondLoyaltyFaction(int32_t regionUID, int32_t factionUID) const {
+  const auto* infos = InfosOf(*this, regionUID);
+  if (!infos) return nullptr;
+  const auto candidates = LoyaltyCandidates(*infos, factionUID);
+  const TRegionInfos* top = TopLoyalty(candidates, nullptr, INT32_MAX);
+  if (!top) return nullptr;
+  const TRegionInfos* second = TopLoyalty(candidates, top, top->Loyalty);
+  return second ? second->Faction : nullptr;
+}
+
+TFaction* TRegionCmns::PickLoyaltyFaction(int32_t regionUID, int32_t excludedFactionUID) const {
+  const auto* infos = InfosOf(*this, regionUID);
+  if (!infos) return nullptr;
+  TRandomPntBag<TFaction> bag;
+  for (const auto& info : *infos) {
+    if (!info->Faction || info->Loyalty <= 0) continue;
+    if (map_links::FactionUID(*info->Faction) == excludedFactionUID) continue;
+    bag.Add(info->Faction, false, info->Loyalty);
+  }
+  return bag.Pick();
+}
+
+TFaction* TRegionCmns::GetLoyalFaction(int32_t regionUID) const {
+  if (!map_links::GameLoyaltyRule()) return nullptr;
+  if (!rulSimpleLoyalty) return GetMaxLoyaltyFaction(regionUID, -1);
+  TRegionCmn* common = Get(regionUID);
+  if (!common) return nullptr;
+  const int32_t shared = common->GetLoyalty();
+  if (shared < 0 || !Factions) return nullptr;
+  const int32_t favoured = shared <= 50 ? 1 : 0;
+  for (int32_t i = 0; i < map_links::FactionCount(*Factions); ++i) {
+    TFaction* faction = map_links::FactionAt(*Factions, i);
+    if (faction && map_links::FactionSide(*faction) == favoured) return faction;
+  }
+  return nullptr;
+}
+
+TFaction* TRegionCmns::GetTopColonialFaction(int32_t regionUID) const {
+  const auto* infos = InfosOf(*this, regionUID);
+  if (!infos) return nullptr;
+  TFaction* best = nullptr;
+  int32_t bestStatus = -1, bestPen = -1;
+  for (const auto& info : *infos) {
+    if (!info->Faction) continue;
+    if (info->ColStatus > bestStatus || (info->ColStatus == bestStatus && info->ColonialPen > bestPen)) {
+      best = info->Faction;
+      bestStatus = info->ColStatus;
+      bestPen = info->ColonialPen;
+    }
+  }
+  return best;
+}
+
+int32_t TRegionCmns::GetMaxColStatus(int32_t regionUID) const {
+  const auto* infos = InfosOf(*this, regionUID);
+  int32_t best = -2;
+  if (infos)
+    for (const auto& info : *infos) best = std::max(best, info->ColStatus);
+  return best;
+}
+
+TFaction* TRegionCmns::GetTopOtherColPenFaction(int32_t regionUID, TFaction* faction) const {
+  const auto* infos = InfosOf(*this, regionUID);
+  if (!infos) return nullptr;
+  TFaction* best = nullptr;
+  int32_t bestPen = 0;
+  for (const auto& info : *infos)
+    if (info->Faction && info->Faction != faction && info->ColonialPen > bestPen) {
+      best = info->Faction;
+      bestPen = info->ColonialPen;
+    }
+  return best;
+}
+
+int32_t TRegionCmns::GetMaxOtherColPen(int32_t regionUID, TFaction* faction) const {
+  const auto* infos = InfosOf(*this, regionUID);
+  int32_t best = 0;
+  if (infos)
+    for (const auto& info : *infos)
+      if (info->Faction && info->Faction != faction) best = std::max(best, info->ColonialPen);
+  return best;
+}
+
+int32_t TRegionCmns::GetNonEnemyColPen(TFaction* faction, int32_t regionUID) const {
+  const auto* infos = InfosOf(*this, regionUID);
+  if (!infos || !faction) return 0;
+  int32_t sum = 0;
+  for (const auto& info : *infos)
+    if (info->Faction && !EnemyOfUID(*faction, map_links::FactionUID(*info->Faction))) sum += info->ColonialPen;
+  return sum;
+}
+
+TFaction* TRegionCmns::GetColonialOwner(int32_t regionUID) const {
+  if (rulColonialMode <= 0) return GetOwner(regionUID);
+  TFaction* top = GetTopColonialFaction(regionUID);
+  if (!top) return nullptr;
+  TListRegions* records = map_links::FactionRegions(*top);
+  const TRegion* record = records ? records->Fetch(regionUID, false) : nullptr;
+  if (!record || record->ColStatus <= ColonialOwnerStatus) return nullptr;
+  return top;
+}
+
+bool TRegionCmns::IsUncolonized(int32_t regionUID) const {
+  if (rulColonialMode <= 0) return false;
+  if (RegionDefs && RegionDefs->IsWaterRegion(regionUID)) return false;
+  return GetColonialOwner(regionUID) == nullptr;
+}
+
+// ---- Detection ----
+
+int32_t TRegionCmns::GetRawDetection(int32_t regionUID, TFaction* faction, int32_t medium) {
+  if (!faction) return 0;
+  TListRegions* records = map_links::FactionRegions(*faction);
+  if (records) records->Fetch(regionUID, true);
+  TRegionInfos* info = GetRegionInfos(regionUID, faction);
+  if (!info) return 0;
+  if (medium == DetectLand) return info->GetDetectLand();
+  if (medium == DetectSea) return info->GetDetectSea();
+  return 0;
+}
+
+int32_t TRegionCmns::GetDetectionLevel(int32_t regionUID, TFaction* faction, int32_t medium) {
+  int32_t detection = GetRawDetection(regionUID, faction, medium);
+  const TRegionDef* def = RegionDefs ? RegionDefs->Get(regionUID) : nullptr;
+  if (!def) return detection;
+  // Detection reaches one link step into the neighbouring regions, one level weaker.
+  for (int32_t l = 0; l < def->Links.Count(); ++l)
+    detection = std::max(detection, GetRawDetection(def->Links.Get(l)->RegionUID, faction, medium) - 1);
+  return detection + GetAirReconMod(regionUID, faction);
+}
+
+int32_t TRegionCmns::GetAirReconMod(int32_t regionUID, TFaction* faction) const {
+  if (!faction) return 0;
+  TListRegions* records = map_links::FactionRegions(*faction);
+  const TRegion* record = records ? records->Fetch(regionUID, true) : nullptr;
+  return record ? record->AirRecoMod : 0;
+}
+
+// ---- A faction's record ----
+
+int32_t TRegion::GetAlliedControl() const {
+  TRegionCmns* commons = map_links::GameRegionCommons();
+  TFaction* faction = GetFaction();
+  return commons && faction ? commons->GetAlliedControlOf(faction, UID) : 0;
+}
+
+}  // namespace tolk

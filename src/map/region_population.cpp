@@ -1,0 +1,263 @@
+// A region's population in six social classes: totals, shares, setters, the change rules by class, ethnic group and religion, the part that follows ownership and control, and a faction's share of each class.
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+
+#include "core/random.h"
+#include "map/faction_links.h"
+#include "map/region.h"
+#include "map/region_common.h"
+#include "map/region_rule_links.h"
+#include "settings/settings.h"
+
+namespace tolk {
+
+namespace {
+
+int32_t RoundHalfEven(double value) { return static_cast<int32_t>(std::nearbyint(value)); }
+
+// The part of each class, in percent, that follows the region's owner (the
+// rest follows control), in field order: aristocrats, upper class, middle
+// class, workers, peasants, serviles.
+constexpr std::array<int32_t, 6> OwnerPart = {90, 100, 90, 90, 0, 25};
+
+int32_t ClassPct(int32_t people, int32_t total) {
+  return total <= 0 ? 0 : RoundHalfEven(static_cast<double>(people) * 100 / total);
+}
+
+// The faction attribute that sets how readily a region's militancy counts as high.
+constexpr int32_t MilitancyThresholdAttribute = 30;
+
+}  // namespace
+
+int32_t TRegionCmn::GetPopTotal() {
+  if (rulSocialMode > 1) PopTotal = Aristocrats + UpperClass + MiddleClass + Workers + Peasants + Serviles;
+  return PopTotal;
+}
+
+void TRegionCmn::SetPopTotalRaw(int32_t value) { PopTotal = std::max(value, 0); }
+
+void TRegionCmn::ClearPopulation() {
+  if (rulSocialMode > 1) Aristocrats = UpperClass = MiddleClass = Workers = Peasants = Serviles = 0;
+  PopTotal = 0;
+}
+
+void TRegionCmn::SetAristocrats(int32_t value) { Aristocrats = std::max(value, 0); }
+void TRegionCmn::SetUpperClass(int32_t value) { UpperClass = std::max(value, 0); }
+void TRegionCmn::SetMiddleClass(int32_t value) { MiddleClass = std::max(value, 0); }
+void TRegionCmn::SetWorkers(int32_t value) { Workers = std::max(value, 0); }
+void TRegionCmn::SetPeasants(int32_t value) { Peasants = std::max(value, 0); }
+void TRegionCmn::SetServiles(int32_t value) { Serviles = std::max(value, 0); }
+
+int32_t TRegionCmn::GetAristocratsPct() { return ClassPct(Aristocrats, GetPopTotal()); }
+int32_t TRegionCmn::GetUpperClassPct() { return ClassPct(UpperClass, GetPopTotal()); }
+int32_t TRegionCmn::GetMiddleClassPct() { return ClassPct(MiddleClass, GetPopTotal()); }
+int32_t TRegionCmn::GetWorkersPct() { return ClassPct(Workers, GetPopTotal()); }
+int32_t TRegionCmn::GetPeasantsPct() { return ClassPct(Peasants, GetPopTotal()); }
+int32_t TRegionCmn::GetServilesPct() { return ClassPct(Serviles, GetPopTotal()); }
+
+void TRegionCmn::SetEducation(int32_t value) {
+  if (value != Education) Education = std::clamp(value, 0, 100);
+}
+void TRegionCmn::SetMilitancy(int32_t value) {
+  if (value != Militancy) Militancy = std::clamp(value, 0, 100);
+}
+void TRegionCmn::SetContentment(int32_t value) {
+  if (value != Contentment) Contentment = std::clamp(value, 0, 100);
+}
+
+bool TRegionCmn::ChgPopByClass(int32_t amount, bool serviles, bool peasants, bool workers, bool middleClass,
+                               bool upperClass, bool aristocrats) {
+  if (amount == 0) return true;
+  if (GetPopTotal() == 0) return false;
+  // The classes in the order the changes visit them, with their percentage getters.
+  struct ClassSlot {
+    bool flagged;
+    int32_t* people;
+    int32_t (TRegionCmn::*pct)();
+  };
+  const std::array<ClassSlot, 6> slots = {{{serviles, &Serviles, &TRegionCmn::GetServilesPct},
+                                           {peasants, &Peasants, &TRegionCmn::GetPeasantsPct},
+                                           {workers, &Workers, &TRegionCmn::GetWorkersPct},
+                                           {middleClass, &MiddleClass, &TRegionCmn::GetMiddleClassPct},
+                                           {upperClass, &UpperClass, &TRegionCmn::GetUpperClassPct},
+                                           {aristocrats, &Aristocrats, &TRegionCmn::GetAristocratsPct}}};
+  const int32_t flaggedCount =
+      static_cast<int32_t>(std::count_if(slots.begin(), slots.end(), [](const ClassSlot& s) { return s.flagged; }));
+  if (flaggedCount == 1) {
+    for (const ClassSlot& slot : slots) {
+      if (!slot.flagged) continue;
+      const int64_t v = static_cast<int64_t>(*slot.people) + amount;
+      if (v < 0) {
+        *slot.people = 0;
+        return false;
+      }
+      *slot.people = static_cast<int32_t>(std::min<int64_t>(v, INT32_MAX));
+      return true;
+    }
+  }
+  int64_t n = amount;
+  // Each pass moves at most one person per flagged class; the bound keeps a
+  // change that no class can absorb from looping for ever.
+  const int64_t passes = std::max<int64_t>(10 * n, static_cast<int64_t>(GetPopTotal()) + 1);
+  for (int64_t pass = 0; pass < passes && n != 0; ++pass) {
+    if (n < 0) {
+      for (const ClassSlot& slot : slots) {
+        if (n >= 0) break;
+        if (!slot.flagged || *slot.people <= 0) continue;
+        if ((this->*slot.pct)() >= Dice(100)) {
+          --*slot.people;
+          ++n;
+        }
+      }
+    } else {
+      for (const ClassSlot& slot : slots) {
+        if (n <= 0) break;
+        if (!slot.flagged) continue;
+        if ((this->*slot.pct)() >= Dice(100)) {
+          ++*slot.people;
+          --n;
+        }
+      }
+    }
+    GetPopTotal();
+  }
+  return n == 0;
+}
+
+void TRegionCmn::ChgMilitancyByClass(int32_t serviles, int32_t peasants, int32_t workers, int32_t middleClass,
+                                     int32_t upperClass, int32_t aristocrats, bool perTenThousand) {
+  const double d = perTenThousand ? 10000.0 : 100.0;
+  const double sum = (static_cast<double>(serviles) * GetServilesPct() + static_cast<double>(peasants) * GetPeasantsPct() +
+                      static_cast<double>(workers) * GetWorkersPct() + static_cast<double>(middleClass) * GetMiddleClassPct() +
+                      static_cast<double>(upperClass) * GetUpperClassPct() +
+                      static_cast<double>(aristocrats) * GetAristocratsPct()) /
+                     d;
+  SetMilitancy(RandomRound(sum) + Militancy);
+}
+
+void TRegionCmn::ChgContentmentByClass(int32_t serviles, int32_t peasants, int32_t workers, int32_t middleClass,
+                                       int32_t upperClass, int32_t aristocrats, bool perTenThousand) {
+  const double d = perTenThousand ? 10000.0 : 100.0;
+  const double sum = (static_cast<double>(serviles) * GetServilesPct() + static_cast<double>(peasants) * GetPeasantsPct() +
+                      static_cast<double>(workers) * GetWorkersPct() + static_cast<double>(middleClass) * GetMiddleClassPct() +
+                      static_cast<double>(upperClass) * GetUpperClassPct() +
+                      static_cast<double>(aristocrats) * GetAristocratsPct()) /
+                     d;
+  SetContentment(RandomRound(sum) + Contentment);
+}
+
+void TRegionCmn::ChgEducationByClass(int32_t serviles, int32_t peasants, int32_t workers, int32_t middleClass,
+                                     int32_t upperClass, int32_t aristocrats, bool perTenThousand) {
+  const double d = perTenThousand ? 10000.0 : 100.0;
+  const double sum = (static_cast<double>(serviles) * GetServilesPct() + static_cast<double>(peasants) * GetPeasantsPct() +
+                      static_cast<double>(workers) * GetWorkersPct() + static_cast<double>(middleClass) * GetMiddleClassPct() +
+                      static_cast<double>(upperClass) * GetUpperClassPct() +
+                      static_cast<double>(aristocrats) * GetAristocratsPct()) /
+                     d;
+  SetEducation(RandomRound(sum) + Education);
+}
+
+namespace {
+
+// Moves contentment, education and militancy by the share x (in percent) of
+// a group in the region.
+void ChangeByShare(TRegionCmn& common, double x, int32_t contentment, int32_t education, int32_t militancy) {
+  common.SetContentment(RandomRound(contentment / 100.0 * x / 100.0 + common.Contentment));
+  common.SetEducation(RandomRound(x * education / 100.0 / 100.0 + common.Education));
+  common.SetMilitancy(RandomRound(x * militancy / 100.0 / 100.0 + common.Militancy));
+}
+
+}  // namespace
+
+void TRegionCmn::ChgPopDataByEthnic(int32_t ethnicUID, int32_t contentment, int32_t education, int32_t militancy) {
+  const int32_t index = Ethnics.IndexOfKey(ethnicUID);
+  if (index < 0) return;
+  ChangeByShare(*this, Ethnics.Values().Get(index), contentment, education, militancy);
+}
+
+void TRegionCmn::ChgPopDataByReligion(int32_t religionUID, int32_t contentment, int32_t education,
+                                      int32_t militancy) {
+  const int32_t index = Religions.IndexOfKey(religionUID);
+  if (index < 0) return;
+  ChangeByShare(*this, Religions.Values().Get(index), contentment, education, militancy);
+}
+
+int32_t TRegionCmn::GetOwnerHeldPop() {
+  const std::array<int32_t, 6> people = {Aristocrats, UpperClass, MiddleClass, Workers, Peasants, Serviles};
+  double sum = 0;
+  for (size_t i = 0; i < people.size(); ++i) sum += static_cast<double>(OwnerPart[i]) * people[i] / 100;
+  return RoundHalfEven(sum);
+}
+
+int32_t TRegionCmn::GetControlHeldPop() { return GetPopTotal() - GetOwnerHeldPop(); }
+
+int32_t TRegionCmn::GetDevMoveSpeed() {
+  if (!rulRgnDevMoveSpeed) return 100;
+  switch (GetDevLevel()) {
+    case 0: return devLvlSpeedWild;
+    case 1: return devLvlSpeedCleared;
+    case 2: return devLvlSpeedDeveloped;
+    case 3: return devLvlSpeedCivilized;
+    default: return 100;
+  }
+}
+
+// ---- A faction's share of the population ----
+
+namespace {
+
+bool IsOwnerOf(const TRegion& record) {
+  const TRegionCmn* common = record.GetCommon();
+  return common && common->Owner && common->Owner == record.GetFaction();
+}
+
+// o + k: the owner part of the class when the faction owns the region, and
+// the control part in proportion to the faction's control.
+int32_t ClassHeld(const TRegion& record, int32_t classIndex, int32_t (TRegionCmn::*pctOf)()) {
+  TRegionCmn* common = record.GetCommon();
+  if (!common) return 0;
+  const double total = common->GetPopTotal();
+  const double pct = (common->*pctOf)();
+  const int32_t part = OwnerPart[static_cast<size_t>(classIndex)];
+  const int32_t owned = IsOwnerOf(record) ? RoundHalfEven(total * pct / 100 * part / 100) : 0;
+  const int32_t controlled = RoundHalfEven(total * record.Control / 100 * pct / 100 * (100 - part) / 100);
+  return owned + controlled;
+}
+
+}  // namespace
+
+int32_t TRegion::GetOwnerPopShare() const {
+  TRegionCmn* common = GetCommon();
+  return common && IsOwnerOf(*this) ? common->GetOwnerHeldPop() : 0;
+}
+
+int32_t TRegion::GetControlPopShare() const {
+  TRegionCmn* common = GetCommon();
+  return common ? RoundHalfEven(static_cast<double>(common->GetControlHeldPop()) * Control / 100) : 0;
+}
+
+int32_t TRegion::GetEffectivePop() const { return GetOwnerPopShare() + GetControlPopShare(); }
+
+int32_t TRegion::GetAristocratsHeld() const { return ClassHeld(*this, 0, &TRegionCmn::GetAristocratsPct); }
+int32_t TRegion::GetUpperClassHeld() const { return ClassHeld(*this, 1, &TRegionCmn::GetUpperClassPct); }
+int32_t TRegion::GetMiddleClassHeld() const { return ClassHeld(*this, 2, &TRegionCmn::GetMiddleClassPct); }
+int32_t TRegion::GetWorkersHeld() const { return ClassHeld(*this, 3, &TRegionCmn::GetWorkersPct); }
+int32_t TRegion::GetPeasantsHeld() const { return ClassHeld(*this, 4, &TRegionCmn::GetPeasantsPct); }
+int32_t TRegion::GetServilesHeld() const { return ClassHeld(*this, 5, &TRegionCmn::GetServilesPct); }
+
+bool TRegion::CheckMilitancyLevel() const {
+  const TRegionCmn* common = GetCommon();
+  const TFaction* faction = GetFaction();
+  if (!common || !faction) return false;
+  // The faction's attribute sets how low a militancy already counts as high.
+  switch (region_rule_links::FactionAttribute(*faction, MilitancyThresholdAttribute)) {
+    case 3: return common->Militancy > 0;
+    case 2: return common->Militancy >= 10;
+    default: return common->Militancy >= 30;
+  }
+}
+
+}  // namespace tolk

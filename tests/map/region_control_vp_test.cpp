@@ -1,0 +1,246 @@
+// Control, loyalty, colonial and detection queries of a region, victory point grades and holders, and what losing a structure costs and gives.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "definitions/structures.h"
+#include "map/battle_world.h"
+#include "map/map_constants.h"
+#include "map/region.h"
+#include "map/region_common.h"
+#include "map/region_rule_links.h"
+#include "settings/settings.h"
+
+namespace tolk::testing {
+namespace {
+
+constexpr int32_t Field = 1;
+
+class RegionControlTest : public BattleWorldTest {
+ protected:
+  RegionControlTest() {
+    green_ = &world_.AddFaction(2, "Green", "GRN");
+    world_.Player = red_;  // structures name their owner UID 0 as the player's faction
+    ruleLinks_.FactionChangeVP = [this](TFaction& faction, int32_t amount) { vp_[FakeFaction::Of(faction).UID] += amount; };
+    ruleLinks_.FactionSetHistory = [this](TFaction& faction, int32_t item, int32_t value) {
+      history_.push_back({FakeFaction::Of(faction).UID * 10000 + item, value});
+    };
+    region_rule_links::SetRegionRuleLinkOverrides(&ruleLinks_);
+  }
+  ~RegionControlTest() override {
+    region_rule_links::SetRegionRuleLinkOverrides(nullptr);
+    rulColonialMode = savedColonialMode_;
+  }
+
+  // Sets a faction's standing in the region and rebuilds the region's summary.
+  void Standing(FakeFaction& faction, int32_t region, int32_t control, int32_t loyalty, int32_t colPen = 0,
+                int32_t colStatus = -1) {
+    TRegion& record = world_.Record(faction, region);
+    record.SetControl(control);
+    record.SetLoyalty(loyalty);
+    record.ColonialPen = colPen;
+    record.ColStatus = colStatus;
+    Commons().Update(region, RegionUpdateStructures);
+  }
+
+  FakeFaction* green_ = nullptr;
+  region_rule_links::TRegionRuleLinkOverrides ruleLinks_;
+  std::map<int32_t, int32_t> vp_;                   // faction UID -> victory points gained
+  std::vector<std::pair<int32_t, int32_t>> history_;  // faction UID x 10000 + item, value
+  int32_t savedColonialMode_ = rulColonialMode;
+};
+
+TEST_F(RegionControlTest, ControlAndLoyaltyListsAndTheirLeaders) {
+  std::vector<TFaction*> list;
+  Standing(*red_, Field, 0, 0);
+  Standing(*blue_, Field, 0, 0);
+  EXPECT_EQ(Commons().GetControlList(Field, list), 0);
+  EXPECT_TRUE(list.empty());
+  EXPECT_EQ(Commons().GetMaxControlFaction(Field, nullptr), nullptr);
+
+  Standing(*red_, Field, 30, 40);
+  Standing(*blue_, Field, 50, 40);
+  Standing(*green_, Field, 0, 10);
+  EXPECT_EQ(Commons().GetControlList(Field, list), 80);
+  EXPECT_EQ(list, (std::vector<TFaction*>{red_->AsFaction(), blue_->AsFaction()}));
+  EXPECT_EQ(Commons().GetLoyaltyList(Field, list), 90);
+  EXPECT_EQ(list.size(), 3u);
+  EXPECT_EQ(Commons().GetControl(Field, blue_->AsFaction()), 50);
+  EXPECT_EQ(Commons().GetMaxControlFaction(Field, nullptr), blue_->AsFaction());
+  // Only factions at war with the one given take part.
+  EXPECT_EQ(Commons().GetMaxControlFaction(Field, blue_->AsFaction()), red_->AsFaction());
+  EXPECT_EQ(Commons().GetEnemyControl(red_->AsFaction(), Field), 50);
+  // Equal loyalties: the first record wins, and no second is strictly below it.
+  red_->AtWarWith.insert(green_->UID);
+  blue_->AtWarWith.insert(green_->UID);
+  EXPECT_EQ(Commons().GetMaxLoyaltyFaction(Field, green_->UID), red_->AsFaction());
+  EXPECT_EQ(Commons().GetSecondLoyaltyFaction(Field, green_->UID), nullptr);
+  EXPECT_EQ(Commons().GetSecondLoyaltyFaction(Field, -1), green_->AsFaction());
+  // Enemies of Red only: Blue.
+  EXPECT_EQ(Commons().GetMaxLoyaltyFaction(Field, red_->UID), blue_->AsFaction());
+}
+
+TEST_F(RegionControlTest, PickLoyaltyFactionLeavesOutTheExcludedAndTheDisloyal) {
+  Standing(*red_, Field, 0, 60);
+  Standing(*blue_, Field, 0, 0);
+  Standing(*green_, Field, 0, 20);
+  for (uint32_t seed = 1; seed <= 50; ++seed) {
+    SetRandSeed(seed);
+    EXPECT_EQ(Commons().PickLoyaltyFaction(Field, red_->UID), green_->AsFaction());
+  }
+  Standing(*green_, Field, 0, 0);
+  EXPECT_EQ(Commons().PickLoyaltyFaction(Field, red_->UID), nullptr);
+}
+
+TEST_F(RegionControlTest, ColonialLeadersBreakTiesByPenetration) {
+  EXPECT_EQ(Commons().GetMaxColStatus(Field), -2);
+  Standing(*red_, Field, 0, 0, 20, 3);
+  Standing(*blue_, Field, 0, 0, 35, 3);
+  Standing(*green_, Field, 0, 0, 50, 1);
+  EXPECT_EQ(Commons().GetTopColonialFaction(Field), blue_->AsFaction());
+  EXPECT_EQ(Commons().GetMaxColStatus(Field), 3);
+  EXPECT_EQ(Commons().GetTopOtherColPenFaction(Field, green_->AsFaction()), blue_->AsFaction());
+  EXPECT_EQ(Commons().GetMaxOtherColPen(Field, green_->AsFaction()), 35);
+  // Red counts Blue as an enemy: only its own and Green's penetration.
+  EXPECT_EQ(Commons().GetNonEnemyColPen(red_->AsFaction(), Field), 70);
+  rulColonialMode = 1;
+  // The top colonist owns the region only from status 5 on.
+  EXPECT_EQ(Commons().GetColonialOwner(Field), nullptr);
+  EXPECT_TRUE(Commons().IsUncolonized(Field));
+  Standing(*blue_, Field, 0, 0, 101, 5);
+  EXPECT_EQ(Commons().GetColonialOwner(Field), blue_->AsFaction());
+  EXPECT_FALSE(Commons().IsUncolonized(Field));
+}
+
+TEST_F(RegionControlTest, DetectionReachesOneStepIntoNeighboursOneLevelWeaker) {
+  constexpr int32_t Beyond = 2;  // linked to the field
+  for (const int32_t region : {0, Field, Beyond, 3}) Standing(*red_, region, 0, 0);
+  for (const int32_t region : {0, Field, Beyond, 3})
+    Commons().GetRegionInfos(region, red_->AsFaction())->DetectLandCache = 0;
+  Commons().GetRegionInfos(Beyond, red_->AsFaction())->DetectLandCache = 5;
+  world_.Record(*red_, Field).AirRecoMod = 1;
+  EXPECT_EQ(Commons().GetRawDetection(Field, red_->AsFaction(), DetectLand), 0);
+  EXPECT_EQ(Commons().GetDetectionLevel(Field, red_->AsFaction(), DetectLand), 4 + 1);
+  EXPECT_EQ(Commons().GetDetectionLevel(Beyond, red_->AsFaction(), DetectLand), 5);
+  EXPECT_EQ(Commons().GetRawDetection(Field, red_->AsFaction(), 1), 0);  // no such medium
+}
+
+TEST_F(RegionControlTest, VictoryPointGrades) {
+  const std::pair<int32_t, int32_t> grades[] = {{0, 0}, {1, 1}, {2, 1}, {3, 2}, {5, 2}, {6, 3}, {40, 3}, {-4, 1}};
+  for (const auto& [vp, grade] : grades) EXPECT_EQ(TRegionCmns::GetVPLevel(vp), grade) << vp;
+  EXPECT_EQ(region_rule_links::VPLevel(4), 2);
+}
+
+TEST_F(RegionControlTest, TheOwnerHoldsVictoryPointsOnlyWhenLoyalOrHoldingGroundUnderTheLoyaltyRule) {
+  TRegionCmn& common = *Commons().Get(Field);
+  common.VP = 3;
+  common.Owner = red_->AsFaction();
+  Standing(*red_, Field, 100, 40);
+  bool loyaltyRule = true;
+  world_.Links.GameLoyaltyRule = [&loyaltyRule] { return loyaltyRule; };
+  EXPECT_EQ(Commons().GetVPHolder(Field), nullptr);
+  EXPECT_EQ(Commons().GetFactionVP(red_->AsFaction(), Field), 0);
+  EXPECT_EQ(Commons().GetFactionVP(blue_->AsFaction(), Field), 0);
+  // A loyal population is enough.
+  Standing(*red_, Field, 100, 51);
+  EXPECT_EQ(Commons().GetVPHolder(Field), red_->AsFaction());
+  Standing(*red_, Field, 100, 40);
+  // So is a unit of a class that holds ground (the infantry's class 0).
+  TGroup& holders = Stack(*red_, Field, 10, psDefensive);
+  EXPECT_EQ(Commons().GetVPHolder(Field), red_->AsFaction());
+  EXPECT_EQ(Commons().GetFactionVP(red_->AsFaction(), Field), 3);
+  // Without the loyalty rule the owner always holds them; a blocked region has no holder.
+  world_.Record(*red_, Field).DetachGroup(&holders, true);
+  EXPECT_EQ(Commons().GetVPHolder(Field), nullptr);
+  loyaltyRule = false;
+  EXPECT_EQ(Commons().GetVPHolder(Field), red_->AsFaction());
+  common.BlockState = 1;
+  EXPECT_EQ(Commons().GetVPHolder(Field), nullptr);
+  EXPECT_EQ(Commons().GetTotalVP(), 0);
+  TIntList regions;
+  EXPECT_EQ(Commons().GetVPRegionsOnMap(regions), 3);  // blocked regions still listed
+  EXPECT_EQ(regions.Count(), 1);
+  common.BlockState = 0;
+  Commons().BuildVPInfos();
+  ASSERT_EQ(Commons().VPInfos.Count(), 1);
+  EXPECT_EQ(Commons().VPInfos.Get(0)->RegionUID, Field);
+  EXPECT_EQ(Commons().VPInfos.Get(0)->HolderUID, red_->UID);
+  EXPECT_EQ(Commons().VPInfos.Get(0)->VP, 3);
+}
+
+TEST_F(RegionControlTest, ImportanceAddsStructuresVictoryPointsDevelopmentTransportAndPeople) {
+  ruleLinks_.FactionObjectiveValue = [](const TFaction&, int32_t) { return 0; };
+  StrucDefs->Get(FortDef)->VPGainOnStcBuilt = 0;
+  world_.AddStructure(*red_, Field, FortDef, 3);
+  TRegionCmn& common = *Commons().Get(Field);
+  common.VP = 2;
+  common.Development = 24;
+  common.TransportLvl = 131;
+  common.PopTotal = 120;
+  // 2 x 3 / 2 for the fort, 20 for the points, 24 / 5, 18 for the railroad, 120 / 50.
+  EXPECT_EQ(Commons().GetRegionImportance(Field), 3 + 20 + 4 + 18 + 2);
+  TIntList regions;
+  EXPECT_EQ(Commons().GetMostImportantRegion(regions), -1);
+  regions.Add(0);
+  regions.Add(3);
+  EXPECT_EQ(Commons().GetMostImportantRegion(regions), 0);  // equal importance: the first
+  regions.Add(Field);
+  EXPECT_EQ(Commons().GetMostImportantRegion(regions), Field);
+}
+
+TEST_F(RegionControlTest, LosingAStructureMovesVictoryPointsWithAFortBonusWhenCaptured) {
+  TStrucDef* fortDef = StrucDefs->Get(FortDef);
+  struct Case {
+    const char* name;
+    int32_t lossVP, gainVP;
+    bool captured;
+    int32_t loserChange, captorChange;
+  } cases[] = {
+      {"a level-3 fort captured", 10, 20, true, -25, 35},
+      {"the same fort destroyed", 10, 20, false, -10, 0},
+      {"a fort worth no loss moves nothing, not even the bonus", 0, 20, true, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    vp_.clear();
+    history_.clear();
+    fortDef->VPLossOnStcLost = c.lossVP;
+    fortDef->VPGainOnStcBuilt = c.gainVP;
+    TStructure& fort = world_.AddStructure(*red_, Field, FortDef, 3);
+    fort.ApplyLossEffects(c.captured ? blue_->AsFaction() : nullptr);
+    EXPECT_EQ(vp_[red_->UID], c.loserChange);
+    EXPECT_EQ(vp_[blue_->UID], c.captorChange);
+    if (c.lossVP != 0) {
+      ASSERT_FALSE(history_.empty());
+      EXPECT_EQ(history_[0], std::make_pair(red_->UID * 10000 + 1054, c.loserChange));
+    } else {
+      EXPECT_TRUE(history_.empty());
+    }
+    world_.Record(*red_, Field).RemoveStruc(&fort);
+  }
+}
+
+TEST_F(RegionControlTest, LosingAStructureCostsColonialPenetrationUnlessColonisationIsComplete) {
+  TStrucDef* fortDef = StrucDefs->Get(FortDef);
+  fortDef->CPLossOnStcLost = 15;
+  struct Case {
+    int32_t colonialMode, before, after;
+  } cases[] = {{1, 40, 25}, {1, 101, 101}, {0, 40, 40}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.before * 10 + c.colonialMode);
+    rulColonialMode = c.colonialMode;
+    TRegion& record = world_.Record(*red_, Field);
+    record.ColonialPen = c.before;
+    TStructure& fort = world_.AddStructure(*red_, Field, FortDef, 1);
+    fort.ApplyLossEffects(nullptr);
+    EXPECT_EQ(record.ColonialPen, c.after);
+    record.RemoveStruc(&fort);
+  }
+}
+
+}  // namespace
+}  // namespace tolk::testing

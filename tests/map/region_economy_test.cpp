@@ -1,0 +1,411 @@
+// A region's economy and society: staffing of structures from the population, population changes by class, the shares factions hold, loyalty changes under both loyalty rules, and the transfer of a region's standing.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "core/random.h"
+#include "definitions/structures.h"
+#include "map/areas.h"
+#include "map/battle_world.h"
+#include "map/map_constants.h"
+#include "map/region.h"
+#include "map/region_common.h"
+#include "map/region_defs.h"
+#include "map/region_rule_links.h"
+#include "map/region_table.h"
+#include "settings/settings.h"
+
+namespace tolk::testing {
+namespace {
+
+constexpr int32_t Field = 1;
+
+class RegionEconomyTest : public BattleWorldTest {
+ protected:
+  RegionEconomyTest() {
+    green_ = &world_.AddFaction(2, "Green", "GRN");
+    world_.Player = red_;  // structures name their owner UID 0 as the player's faction
+    rebels_ = &world_.AddFaction(3, "Rebels", "REB");
+    ruleLinks_.RebelFaction = [this] { return rebels_->AsFaction(); };
+    ruleLinks_.FactionLoyaltyCoeff = [](const TFaction&, int32_t) { return 100; };
+    region_rule_links::SetRegionRuleLinkOverrides(&ruleLinks_);
+  }
+  ~RegionEconomyTest() override {
+    region_rule_links::SetRegionRuleLinkOverrides(nullptr);
+    rulSimpleLoyalty = savedSimple_;
+    rulSocialMode = savedSocial_;
+    rulColonialMode = savedColonial_;
+    Areas.reset();
+  }
+
+  TRegionCmn& Common() { return *Commons().Get(Field); }
+
+  void SetLoyalty(FakeFaction& faction, int32_t region, int32_t loyalty) {
+    world_.Record(faction, region).SetLoyalty(loyalty);
+    Commons().Update(region, RegionUpdateStructures);
+  }
+
+  // One Grand Area (UID 0) over the land regions 0 to 3.
+  void MakeGrandArea() {
+    auto areas = std::make_unique<TAreas>();
+    auto area = std::make_unique<TArea>();
+    area->UID = 0;
+    area->Name = "Heartland";
+    area->Hierarchy = AreaHierarchyGrand;
+    for (const int32_t region : {0, 1, 2, 3}) {
+      area->Add(region);
+      RegionDefs->Get(region)->GrandAreaUID = 0;
+    }
+    areas->Add(std::move(area));
+    Areas = std::move(areas);
+  }
+
+  FakeFaction* green_ = nullptr;
+  FakeFaction* rebels_ = nullptr;
+  region_rule_links::TRegionRuleLinkOverrides ruleLinks_;
+  bool savedSimple_ = rulSimpleLoyalty;
+  int32_t savedSocial_ = rulSocialMode;
+  int32_t savedColonial_ = rulColonialMode;
+};
+
+// ---- Staffing ----
+
+TEST_F(RegionEconomyTest, StaffingFillsPostsWithTheirClassThenWithSubstitutes) {
+  TStrucDef* farm = StrucDefs->Get(FarmDef);
+  farm->Peasants = 10;
+  farm->ReplPeasants = 50;
+  TStructure& site = world_.AddStructure(*red_, Field, FarmDef, 1);
+  Commons().Update(Field, RegionUpdateStructures);
+  struct Case {
+    const char* name;
+    int32_t peasants, workers, serviles;
+    int32_t peasantsInP, workersInP, servilesInP, efficiency;
+  } cases[] = {
+      {"short of peasants, three serviles fill in at half", 5, 0, 3, 5, 0, 3, 65},
+      {"enough peasants", 12, 0, 3, 10, 0, 0, 100},
+      {"spare workers come before serviles", 5, 2, 3, 5, 2, 3, 75},
+      {"nobody at all", 0, 0, 0, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Common().Peasants = c.peasants;
+    Common().Workers = c.workers;
+    Common().Serviles = c.serviles;
+    const TStaffing s = site.CalcStaffing();
+    EXPECT_EQ(s.PeasantsInP, c.peasantsInP);
+    EXPECT_EQ(s.WorkersInP, c.workersInP);
+    EXPECT_EQ(s.ServilesInP, c.servilesInP);
+    EXPECT_EQ(site.GetStaffingEfficiency(), c.efficiency);
+    TStaffing total;
+    Common().GetStrucStaffing(total);
+    EXPECT_EQ(total.PeasantsInP, c.peasantsInP);
+  }
+  EXPECT_EQ(Common().GetStrucPopCapA(), 10);
+  EXPECT_EQ(Common().GetStrucPopCapB(), 0);
+  EXPECT_EQ(site.GetTotalStaff(), 10);
+}
+
+TEST_F(RegionEconomyTest, MiddleClassFactorHasAFloorAndAStructureWithoutNeedsIsFullyStaffed) {
+  TStructure& chapel = world_.AddStructure(*red_, Field, ChapelDef, 1);
+  Commons().Update(Field, RegionUpdateStructures);
+  EXPECT_EQ(chapel.GetStaffingEfficiency(), 100);
+  TStrucDef* def = StrucDefs->Get(ChapelDef);
+  def->MiddleClass = 10;
+  def->MinEffMiddleClass = 50;
+  Commons().Update(Field, RegionUpdateStructures);
+  Common().MiddleClass = 2;  // 20 percent of the post: raised to the floor
+  EXPECT_EQ(chapel.GetStaffingEfficiency(), 50);
+  Common().MiddleClass = 8;
+  EXPECT_EQ(chapel.GetStaffingEfficiency(), 80);
+}
+
+// ---- Population ----
+
+TEST_F(RegionEconomyTest, PopulationChangesByClass) {
+  rulSocialMode = 2;
+  struct Case {
+    const char* name;
+    int32_t serviles, peasants;
+    int32_t amount;
+    bool servilesOnly;
+    bool result;
+    int32_t servilesAfter, totalAfter;
+  } cases[] = {
+      {"a loss larger than the one class flagged", 30, 70, -50, true, false, 0, 70},
+      {"a gain in one class", 30, 70, 10, true, true, 40, 110},
+      {"no change at all", 30, 70, 0, false, true, 30, 100},
+      {"a gain where nobody lives", 0, 0, 10, false, false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Common().ClearPopulation();
+    Common().SetServiles(c.serviles);
+    Common().SetPeasants(c.peasants);
+    EXPECT_EQ(Common().ChgPopByClass(c.amount, true, !c.servilesOnly, false, false, false, false), c.result);
+    EXPECT_EQ(Common().Serviles, c.servilesAfter);
+    EXPECT_EQ(Common().GetPopTotal(), c.totalAfter);
+  }
+  // Several classes: the whole amount lands, only in classes that have people.
+  SetRandSeed(7);
+  Common().ClearPopulation();
+  Common().SetServiles(30);
+  Common().SetPeasants(70);
+  EXPECT_TRUE(Common().ChgPopByClass(20, true, true, true, false, false, false));
+  EXPECT_EQ(Common().GetPopTotal(), 120);
+  EXPECT_EQ(Common().Workers, 0);
+  EXPECT_TRUE(Common().ChgPopByClass(-40, true, true, false, false, false, false));
+  EXPECT_EQ(Common().GetPopTotal(), 80);
+  // The stored total is kept when the classes are not simulated.
+  rulSocialMode = 1;
+  Common().SetPopTotalRaw(5000);
+  EXPECT_EQ(Common().GetPopTotal(), 5000);
+}
+
+TEST_F(RegionEconomyTest, PeasantsFollowControlAndTheOwnerTakesNone) {
+  rulSocialMode = 2;
+  Common().ClearPopulation();
+  Common().SetPeasants(1000);
+  TRegion& owner = world_.Record(*red_, Field);
+  TRegion& controller = world_.Record(*blue_, Field);
+  Common().Owner = red_->AsFaction();
+  owner.SetControl(0);
+  controller.SetControl(40);
+  EXPECT_EQ(Common().GetPeasantsPct(), 100);
+  EXPECT_EQ(Common().GetOwnerHeldPop(), 0);
+  EXPECT_EQ(owner.GetPeasantsHeld(), 0);
+  EXPECT_EQ(controller.GetPeasantsHeld(), 400);
+  owner.SetControl(40);
+  EXPECT_EQ(owner.GetPeasantsHeld(), 400);
+  EXPECT_EQ(owner.GetEffectivePop(), 400);
+  // Upper class follows the owner whole.
+  Common().SetUpperClass(1000);
+  EXPECT_EQ(owner.GetUpperClassHeld(), 1000);
+  EXPECT_EQ(controller.GetUpperClassHeld(), 0);
+}
+
+TEST_F(RegionEconomyTest, MilitancyCheckAnswersWhatItsThresholdGives) {
+  int32_t attribute = 0;
+  ruleLinks_.FactionAttribute = [&attribute](const TFaction&, int32_t code) { return code == 30 ? attribute : 0; };
+  struct Case {
+    int32_t attribute, militancy;
+    bool high;
+  } cases[] = {{3, 0, false}, {3, 1, true}, {2, 9, false}, {2, 10, true}, {0, 29, false}, {0, 30, true}};
+  const TRegion& record = world_.Record(*red_, Field);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.attribute * 1000 + c.militancy);
+    attribute = c.attribute;
+    Common().Militancy = c.militancy;
+    EXPECT_EQ(record.CheckMilitancyLevel(), c.high);
+  }
+}
+
+// ---- Loyalty ----
+
+TEST_F(RegionEconomyTest, NormalRuleChangesAreBalancedAgainstAnotherFaction) {
+  rulSimpleLoyalty = false;
+  struct Case {
+    const char* name;
+    int32_t before, amount;
+    bool onlyWhereLoyal;
+    int32_t after, otherAfter;
+  } cases[] = {
+      {"a gain capped at 100 costs the other only what was gained", 95, 10, false, 100, 45},
+      {"a loss goes to the other", 30, -10, false, 20, 60},
+      {"only where loyal, a faction with no loyalty gains nothing", 0, 10, true, 0, 50},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetLoyalty(*red_, Field, c.before);
+    SetLoyalty(*blue_, Field, 50);
+    Commons().ChangeLoyalty(red_->AsFaction(), Field, c.onlyWhereLoyal, c.amount);
+    EXPECT_EQ(world_.Record(*red_, Field).Loyalty, c.after);
+    EXPECT_EQ(world_.Record(*blue_, Field).Loyalty, c.otherAfter);
+  }
+  // Nobody else is loyal: the rebels take what the faction loses.
+  SetLoyalty(*blue_, Field, 0);
+  SetLoyalty(*red_, Field, 50);
+  Commons().ChangeLoyalty(red_->AsFaction(), Field, false, -5);
+  EXPECT_EQ(world_.Record(*red_, Field).Loyalty, 45);
+  EXPECT_EQ(world_.Record(*rebels_, Field).Loyalty, 5);
+}
+
+TEST_F(RegionEconomyTest, SimpleRuleMovesTheSharedLoyaltyBySide) {
+  rulSimpleLoyalty = true;
+  red_->Side = 0;
+  blue_->Side = 1;
+  struct Case {
+    const char* name;
+    FakeFaction* faction;
+    int32_t before, amount, after;
+  } cases[] = {
+      {"side 0 gains", red_, 40, 5, 45},
+      {"side 1 pulls the value down, not below 0", blue_, 2, 3, 0},
+      {"side 1 losing raises it", blue_, 98, -5, 100},
+      {"no shared loyalty: nothing", red_, -1, 5, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Common().SetLoyalty(c.before);
+    Commons().ChangeLoyalty(c.faction->AsFaction(), Field, false, c.amount);
+    EXPECT_EQ(Common().GetLoyalty(), c.after);
+  }
+  green_->Side = -1;
+  Common().SetLoyalty(40);
+  Commons().ChangeLoyalty(green_->AsFaction(), Field, false, 5);
+  EXPECT_EQ(Common().GetLoyalty(), 40);
+}
+
+TEST_F(RegionEconomyTest, CapturingACityWinsLoyaltyInItsRegionNeighboursAndPerVictoryPoint) {
+  rulSimpleLoyalty = false;
+  MakeGrandArea();
+  for (const int32_t region : {0, 1, 2, 3}) {
+    SetLoyalty(*red_, region, 10);
+    SetLoyalty(*blue_, region, 80);
+  }
+  world_.AddStructure(*red_, Field, CityDef, 1);
+  Common().VP = 3;
+  Commons().LoyaltyOnCaptureCity(red_->AsFaction(), Field);
+  // 2 for the city, then per victory point 2 in the region and 1 as a region of its Grand Area.
+  EXPECT_EQ(world_.Record(*red_, Field).Loyalty, 10 + 2 + 3 * (2 + 1));
+  // The neighbours: 1 for the city and 1 per point as regions of the Grand Area.
+  EXPECT_EQ(world_.Record(*red_, 0).Loyalty, 10 + 1 + 3);
+  EXPECT_EQ(world_.Record(*red_, 2).Loyalty, 10 + 1 + 3);
+  // A region of the area out of reach of the city: 1 per point only.
+  EXPECT_EQ(world_.Record(*red_, 3).Loyalty, 10 + 3);
+  EXPECT_EQ(world_.Record(*blue_, 3).Loyalty, 80 - 3);
+  // A faction without a record of the region is reported.
+  if (TRegion* kept = green_->Regions->Fetch(Field, false)) green_->Regions->Remove(kept);
+  Commons().LoyaltyOnCaptureCity(green_->AsFaction(), Field);
+  EXPECT_EQ(CountLogLinesWith({"TRegionCmns.LoyaltyOnCaptureCity", "Unknown region 1"}), 1);
+}
+
+TEST_F(RegionEconomyTest, LoyaltySummariesOfAnArea) {
+  MakeGrandArea();
+  rulSimpleLoyalty = false;
+  SetLoyalty(*red_, Field, 40);
+  int32_t highRegion = 99, lowRegion = 99, highest = 99, lowest = 99;
+  double average = 99;
+  Commons().GetLoyaltyInfos(red_->UID, 0, highRegion, lowRegion, average, highest, lowest);
+  EXPECT_EQ(highRegion, Field);
+  EXPECT_EQ(lowRegion, Field);
+  EXPECT_EQ(highest, 40);
+  EXPECT_EQ(lowest, 40);
+  EXPECT_DOUBLE_EQ(average, 40.0);
+
+  rulSimpleLoyalty = true;
+  Common().SetLoyalty(70);
+  Common().DevLevel = 2;
+  for (const int32_t region : {0, 2, 3}) Commons().Get(region)->SetLoyalty(-1);
+  int32_t loyal = -1, disloyal = -1;
+  Commons().GetLoyaltyPoints(0, loyal, disloyal);
+  // No city counts 1, development level 2 counts 4.
+  EXPECT_EQ(loyal, 350);
+  EXPECT_EQ(disloyal, 150);
+}
+
+TEST_F(RegionEconomyTest, EndOfTurnCleanUpMovesForeignLoyaltyToTheOwner) {
+  rulSimpleLoyalty = false;
+  rulSocialMode = 1;
+  rulColonialMode = 0;
+  bool console = false;
+  int32_t attribute = 0;
+  ruleLinks_.ConsoleCleanupLoyalty = [&console] { return console; };
+  ruleLinks_.FactionNationalEthnic = [](const TFaction&) { return -1; };
+  ruleLinks_.FactionAttribute = [&attribute](const TFaction&, int32_t code) { return code == 100 ? attribute : 0; };
+  world_.Record(*red_, Field).SetControl(60);  // the owner by control
+  struct Case {
+    const char* name;
+    bool console;
+    int32_t attribute;
+    int32_t minMoved, maxMoved;
+  } cases[] = {
+      {"the console switch moves a hundred", true, 0, 30, 30},
+      {"a third of a point, rounded at random", false, 0, 0, 1},
+      {"a point and a half, rounded at random", false, 3, 1, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    console = c.console;
+    attribute = c.attribute;
+    for (uint32_t seed = 1; seed <= 20; ++seed) {
+      SetRandSeed(seed);
+      SetLoyalty(*red_, Field, 40);
+      SetLoyalty(*green_, Field, 30);
+      Commons().ConvertLoyalties();
+      const int32_t moved = 30 - world_.Record(*green_, Field).Loyalty;
+      EXPECT_GE(moved, c.minMoved);
+      EXPECT_LE(moved, c.maxMoved);
+      EXPECT_EQ(world_.Record(*red_, Field).Loyalty, 40 + (c.console ? 100 - 40 : moved));
+    }
+  }
+  // A faction with a stack in the region keeps its loyalty; so do the rebels.
+  console = true;
+  SetLoyalty(*red_, Field, 40);
+  SetLoyalty(*green_, Field, 30);
+  SetLoyalty(*rebels_, Field, 10);
+  Stack(*green_, Field, 50, psPassive);
+  Commons().ConvertLoyalties();
+  EXPECT_EQ(world_.Record(*green_, Field).Loyalty, 30);
+  EXPECT_EQ(world_.Record(*rebels_, Field).Loyalty, 10);
+  EXPECT_EQ(world_.Record(*red_, Field).Loyalty, 40);
+}
+
+// ---- Transfer ----
+
+TEST_F(RegionEconomyTest, TransferMovesLoyaltyInStepsButControlAndPenetrationWhole) {
+  struct Case {
+    const char* name;
+    bool whole;
+    int32_t fromLoyalty, toLoyalty, fromPen, toPen;
+    int32_t fromLoyaltyAfter, toLoyaltyAfter, toPenAfter;
+  } cases[] = {
+      {"part: five points of loyalty", false, 30, 20, 40, 10, 25, 25, 50},
+      {"part: less than five left", false, 3, 20, 0, 10, 0, 23, 10},
+      {"whole, capped at 100", true, 30, 80, 101, 10, 0, 100, 101},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TRegion& from = world_.Record(*blue_, Field);
+    TRegion& to = world_.Record(*red_, Field);
+    from.SetLoyalty(c.fromLoyalty);
+    to.SetLoyalty(c.toLoyalty);
+    from.SetControl(45);
+    to.SetControl(30);
+    from.ColStatus = 2;
+    to.ColStatus = 1;
+    from.ColonialPen = c.fromPen;
+    to.ColonialPen = c.toPen;
+    Commons().TransferRegionData(red_->AsFaction(), blue_->AsFaction(), false, c.whole, Field);
+    EXPECT_EQ(from.Loyalty, c.fromLoyaltyAfter);
+    EXPECT_EQ(to.Loyalty, c.toLoyaltyAfter);
+    EXPECT_EQ(from.Control, 0);
+    EXPECT_EQ(to.Control, 75);
+    EXPECT_EQ(to.ColonialPen, c.toPenAfter);
+    EXPECT_EQ(from.ColonialPen, 0);
+    EXPECT_GE(to.ColStatus, 2);
+  }
+}
+
+TEST_F(RegionEconomyTest, LegitimateOwnersFollowTransfersAndUnknownOwnersAreCleared) {
+  Common().LegitOwnerUID = blue_->UID;
+  Commons().Get(0)->LegitOwnerUID = 0;    // below 1: never a legitimate owner
+  Commons().Get(2)->LegitOwnerUID = 77;   // no such faction
+  Commons().UpdateLegitOwners();
+  EXPECT_EQ(Common().LegitOwner, blue_->AsFaction());
+  EXPECT_TRUE(blue_->Legit.count(Field));
+  EXPECT_EQ(Commons().Get(0)->LegitOwnerUID, -1);
+  EXPECT_EQ(Commons().Get(2)->LegitOwnerUID, -1);
+  Commons().TransferRegionData(green_->AsFaction(), blue_->AsFaction(), false, false, Field);
+  EXPECT_EQ(Common().LegitOwnerUID, green_->UID);
+  EXPECT_EQ(Common().LegitOwner, green_->AsFaction());
+  EXPECT_TRUE(green_->Legit.count(Field));
+  // Each owned region's owner becomes its legitimate owner.
+  Commons().Get(3)->Owner = green_->AsFaction();
+  Commons().InitLegitOwners();
+  EXPECT_EQ(Commons().Get(3)->LegitOwner, green_->AsFaction());
+}
+
+}  // namespace
+}  // namespace tolk::testing

@@ -1,0 +1,274 @@
+// The force queries of one region: unit counts by side and filter bits, opposing forces, random enemy picks and the defence values.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/int_lists.h"
+#include "core/random.h"
+#include "forces/group.h"
+#include "map/battle_world.h"
+#include "map/region.h"
+#include "map/region_common.h"
+#include "map/region_rule_links.h"
+
+namespace tolk::testing {
+namespace {
+
+constexpr int32_t Field = 1;
+constexpr int32_t Neighbour = 2;
+
+class RegionForceQueriesTest : public BattleWorldTest {
+ protected:
+  static constexpr int32_t LedRegimentDef = 3;  // one infantry with its leader
+
+  RegionForceQueriesTest() {
+    AddDef(LedRegimentDef, "Led Regiment", {{Infantry, 1}, {Leader, 1}});
+    green_ = &world_.AddFaction(2, "Green", "GRN");
+    green_->Allies = {0};
+    red_->Allies = {2};
+    world_.Player = red_;  // structures name their owner UID 0 as the player's faction
+  }
+
+  FakeFaction* green_ = nullptr;  // allied with Red, at peace with Blue
+};
+
+TEST_F(RegionForceQueriesTest, UnitCountsFollowTheSideAndTheFilterBits) {
+  Stack(*red_, Field, 10, psOffensive, 2);              // two brigades
+  Stack(*red_, Field, 11, psDefensive, 1, LeaderDef);  // a leader alone
+  Stack(*red_, Field, 12, psDefensive, 1, LedRegimentDef);
+  Stack(*green_, Field, 13, psDefensive, 1);
+  Stack(*blue_, Field, 20, psPassive, 1);
+  Stack(*blue_, Field, 21, psOffensive, 2);
+  Stack(*blue_, Field, 22, psOffensive, 1, LeaderDef);
+  Stack(*blue_, Neighbour, 23, psOffensive, 3);  // elsewhere: never counted here
+
+  struct Case {
+    const char* name;
+    int32_t side;  // 0 friendly, 1 own, 2 enemy
+    int32_t kind;
+    bool subUnits;
+    int32_t bits;
+    int32_t expected;
+  } cases[] = {
+      {"own units, no filter", 1, LandKind, false, 0, 4},
+      {"own units without leader-only units", 1, LandKind, false, 16, 3},
+      {"own sub-units", 1, LandKind, true, 0, 7},
+      {"own sub-units without pure leaders: the led regiment counts its infantry only", 1, LandKind, true, 16, 5},
+      {"own stacks with posture 0 only", 1, LandKind, false, 2, 2},
+      {"friendly units include the ally's", 0, LandKind, false, 0, 5},
+      {"friendly units, not passive, no leader-only or support", 0, LandKind, false, 49, 4},
+      {"enemy units, no filter", 2, LandKind, false, 0, 4},
+      {"enemy units, the common mask 49", 2, LandKind, false, 49, 2},
+      {"enemy sub-units, the common mask 49", 2, LandKind, true, 49, 4},
+      {"no naval enemy here", 2, NavalKind, false, 0, 0},
+      {"enemies inside the structure only", 2, LandKind, false, 8, 0},
+  };
+  const int32_t red = red_->UID;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int32_t got = c.side == 0   ? Commons().GetFriendlyGroupsNb(c.kind, red, c.subUnits, c.bits, Field)
+                        : c.side == 1 ? Commons().GetOwnedUnitsNb(c.kind, red, c.subUnits, c.bits, Field)
+                                      : Commons().GetEnemyGroupsNb(c.kind, red, c.subUnits, c.bits, Field);
+    EXPECT_EQ(got, c.expected);
+  }
+  // The links other rules use reach the same counts.
+  EXPECT_EQ(region_rule_links::EnemyCount(LandKind, red, false, 49, Field), 2);
+  EXPECT_EQ(region_rule_links::FriendlyCount(LandKind, red, false, 49, Field), 4);
+}
+
+TEST_F(RegionForceQueriesTest, UnknownRegionCountsNothingAndIsReported) {
+  EXPECT_EQ(Commons().GetEnemyGroupsNb(LandKind, red_->UID, false, 0, 999), 0);
+  EXPECT_EQ(CountLogLinesWith({"TRegionCmns.GetEnemyGroupsNb", "Region common infos not found for region UID: 999"}), 1);
+}
+
+TEST_F(RegionForceQueriesTest, OpposingForcesNeedAnActiveStackFacingAnEnemyThatIsNotOnlyLeaders) {
+  struct Case {
+    const char* name;
+    int32_t redPosture, redDef, bluePosture, blueDef;
+    bool skipPassive;
+    bool expected;
+  } cases[] = {
+      {"two offensive enemies", psOffensive, BrigadeDef, psOffensive, BrigadeDef, false, true},
+      {"an active stack facing a passive enemy", psOffensive, BrigadeDef, psPassive, BrigadeDef, false, true},
+      {"the same when passive stacks are skipped", psOffensive, BrigadeDef, psPassive, BrigadeDef, true, false},
+      {"a passive stack facing a leader alone", psPassive, BrigadeDef, psOffensive, LeaderDef, false, false},
+      {"both passive", psPassive, BrigadeDef, psPassive, BrigadeDef, false, false},
+  };
+  int32_t uid = 100;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TGroup& red = Stack(*red_, Field, uid++, c.redPosture, 1, c.redDef);
+    EXPECT_FALSE(Commons().HasOpposingForces(Field, c.skipPassive));  // a single stack never opposes
+    TGroup& blue = Stack(*blue_, Field, uid++, c.bluePosture, 1, c.blueDef);
+    EXPECT_EQ(Commons().HasOpposingForces(Field, c.skipPassive), c.expected);
+    EXPECT_EQ(region_rule_links::HasOpposingForces(Field, c.skipPassive), c.expected);
+    world_.Record(*red_, Field).DetachGroup(&red, true);
+    world_.Record(*blue_, Field).DetachGroup(&blue, true);
+  }
+  // Allies never oppose each other.
+  Stack(*red_, Field, 200, psOffensive);
+  Stack(*green_, Field, 201, psOffensive);
+  EXPECT_FALSE(Commons().HasOpposingForces(Field, false));
+}
+
+TEST_F(RegionForceQueriesTest, PickEnemyGroupDrawsOnlyEnemyStacksOfTheKindWeightedByTheirUnits) {
+  EXPECT_EQ(Commons().PickEnemyGroup(red_->UID, Field, LandKind), nullptr);
+  Stack(*red_, Field, 10, psOffensive);
+  Stack(*green_, Field, 11, psOffensive);
+  EXPECT_EQ(Commons().PickEnemyGroup(red_->UID, Field, LandKind), nullptr);
+  TGroup& big = Stack(*blue_, Field, 20, psOffensive, 3);
+  TGroup& leader = Stack(*blue_, Field, 21, psOffensive, 1, LeaderDef);
+  int32_t bigPicks = 0, leaderPicks = 0;
+  for (uint32_t seed = 1; seed <= 400; ++seed) {
+    SetRandSeed(seed);
+    const TGroup* picked = Commons().PickEnemyGroup(red_->UID, Field, LandKind);
+    ASSERT_TRUE(picked == &big || picked == &leader);
+    (picked == &big ? bigPicks : leaderPicks) += 1;
+  }
+  // Three units against a weight of at least one: about three to one.
+  EXPECT_GT(bigPicks, 2 * leaderPicks);
+  EXPECT_GT(leaderPicks, 0);
+  EXPECT_EQ(Commons().PickEnemyGroup(red_->UID, Field, NavalKind), nullptr);
+}
+
+TEST_F(RegionForceQueriesTest, CountGroupsFiltersByRelationPlacementAndBits) {
+  Stack(*red_, Field, 10, psOffensive);
+  Stack(*red_, Field, 11, psDefensive).InStructure = 1;  // inside the structure
+  Stack(*blue_, Field, 20, psPassive, 2);
+  Stack(*blue_, Field, 21, psOffensive, 1, LeaderDef);
+  Stack(*green_, Field, 22, psDefensive);
+  TFaction* red = red_->AsFaction();
+  struct Case {
+    const char* name;
+    int32_t bits, placement, relation, expected;
+  } cases[] = {
+      {"every faction", 0, 0, 4, 5},
+      {"the faction itself", 0, 0, 0, 2},
+      {"allied, itself included", 0, 0, 1, 3},
+      {"enemies", 0, 0, 3, 2},
+      {"enemies that are not only leaders", 16, 0, 3, 1},
+      {"passive enemies only", 1, 0, 3, 1},
+      {"own stacks inside the structure", 0, 1, 0, 1},
+      {"own stacks outside it", 0, 2, 0, 1},
+      {"neutral stacks: none", 0, 0, 2, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Commons().CountGroups(-1, red, false, c.bits, c.placement, c.relation, Field), c.expected);
+  }
+  EXPECT_EQ(Commons().CountGroups(-1, red, true, 0, 0, 3, Field), 5);  // sub-units: 2 x 2 infantry + 1 leader
+  EXPECT_EQ(Commons().CountGroupsOfKind(LandKind, Field), 5);
+  EXPECT_EQ(Commons().CountGroupsOfKind(NavalKind, Field), 0);
+}
+
+TEST_F(RegionForceQueriesTest, EngagedFactionsFamiliesAndEarlierEngagements) {
+  TGroup& red = Stack(*red_, Field, 10, psOffensive, 2);
+  TGroup& blue = Stack(*blue_, Field, 20, psOffensive, 1);
+  TGroup& blueLeader = Stack(*blue_, Field, 21, psDefensive, 1, LeaderDef);
+  Stack(*green_, Field, 22, psDefensive, 1);
+  std::vector<TFaction*> engaged;
+  Commons().GetFactionsWithGroupsList(Field, engaged);
+  EXPECT_TRUE(engaged.empty());
+  blue.TargetFactionUID = red_->UID;
+  red.TargetFactionUID = blue_->UID;
+  Commons().GetFactionsWithGroupsList(Field, engaged);
+  EXPECT_EQ(engaged, (std::vector<TFaction*>{red_->AsFaction(), blue_->AsFaction()}));
+
+  TCodeSet infantry, leaders, every;
+  infantry.set(21);
+  leaders.set(FamilyLeader);
+  every.set(255);
+  TFaction* r = red_->AsFaction();
+  EXPECT_EQ(Commons().CountSubUnitsOfFamilies(infantry, Field, 3, r), 2);  // the enemy brigade's two infantry
+  EXPECT_EQ(Commons().CountSubUnitsOfFamilies(leaders, Field, 3, r), 1);
+  EXPECT_EQ(Commons().CountSubUnitsOfFamilies(every, Field, 1, r), 4 + 2);  // Red's and its ally's
+
+  blue.LastTargetFactionUID = -1;
+  blueLeader.LastTargetFactionUID = red_->UID;
+  EXPECT_EQ(Commons().CountGroupsSeen(-1, r, false, false, false, 0, 3, Field), 2);
+  EXPECT_EQ(Commons().CountGroupsSeen(-1, r, true, false, false, 0, 3, Field), 1);
+}
+
+TEST_F(RegionForceQueriesTest, DefenceValuesStartFromAFortWeighedByItsOwnersAlliedControl) {
+  world_.AddStructure(*red_, Field, FortDef, 2);
+  world_.Record(*red_, Field).SetControl(40);
+  Commons().Update(Field, RegionUpdateStructures);
+  EXPECT_EQ(world_.Record(*red_, Field).GetAlliedControl(), 40);
+  // 2 x 40, then the control share Round(40 x 33 / 100) = 13 is added.
+  EXPECT_EQ(Commons().GetAlliedDefenceValue(red_->UID, Field), 93);
+  EXPECT_EQ(Commons().GetAlliedDefenceValue(green_->UID, Field), 93);  // the ally's fort defends Green too
+  EXPECT_EQ(Commons().GetEnemyDefenceValue(blue_->UID, Field), 93);
+  EXPECT_EQ(Commons().GetEnemyDefenceValue(red_->UID, Field), 0);
+  // An ally's control adds to the fort's weight.
+  world_.Record(*green_, Field).SetControl(20);
+  Commons().Update(Field, RegionUpdateStructures);
+  EXPECT_EQ(world_.Record(*red_, Field).GetAlliedControl(), 60);
+  EXPECT_EQ(Commons().GetAlliedDefenceValue(red_->UID, Field), 2 * 60 + 20);
+}
+
+TEST_F(RegionForceQueriesTest, FactionsPresentAreListedAsTextAndTheFirstOfEqualStrengthWins) {
+  constexpr int32_t Far = 3;
+  FakeFaction& ochre = world_.AddFaction(3, "Ochre", "OCH");
+  FakeFaction& teal = world_.AddFaction(12, "Teal", "TEA");
+  Stack(ochre, Far, 30, psOffensive, 1);
+  Stack(teal, Far, 31, psOffensive, 1);
+  TIntList present;
+  Commons().GetFactionWithUnitsList(LandKind, Far, true, false, present);
+  ASSERT_EQ(present.Count(), 2);
+  EXPECT_EQ(present.Get(0), 12);
+  EXPECT_EQ(present.Get(1), 3);
+  // Equal strength: the first as text wins.
+  EXPECT_EQ(Commons().GetStrongestFaction(LandKind, Far, false, nullptr), teal.AsFaction());
+  // Only the enemies of a given faction take part.
+  ochre.AtWarWith = {12};
+  EXPECT_EQ(Commons().GetStrongestFaction(LandKind, Far, false, ochre.AsFaction()), teal.AsFaction());
+  EXPECT_EQ(Commons().GetStrongestFaction(LandKind, Far, false, teal.AsFaction()), nullptr);
+}
+
+TEST_F(RegionForceQueriesTest, AreaQueriesWalkTheListedRegionsOnly) {
+  TGroup& strong = Stack(*blue_, Field, 20, psOffensive, 3);
+  TGroup& weak = Stack(*blue_, Neighbour, 21, psOffensive, 1);
+  Stack(*blue_, 3, 22, psOffensive, 2);               // not listed
+  Stack(*blue_, Field, 23, psOffensive, 1, SquadronDef);  // a fleet in port
+  Stack(*red_, Field, 10, psOffensive, 1);
+  Stack(*red_, Field, 11, psDefensive, 1, LeaderDef);
+  TIntList regions;
+  regions.Add(Field);
+  regions.Add(Neighbour);
+  ASSERT_GT(strong.GetPower(), weak.GetPower());
+
+  std::vector<TGroup*> out;
+  EXPECT_EQ(Commons().GetMostPowEnemyGroupSeen(&out, 5, nullptr, false, LandKind, red_->AsFaction(), regions), &strong);
+  EXPECT_EQ(out, (std::vector<TGroup*>{&strong, &weak}));
+  EXPECT_EQ(Commons().GetMostPowEnemyGroupSeen(&out, 0, nullptr, false, LandKind, red_->AsFaction(), regions), &strong);
+  EXPECT_TRUE(out.empty());
+  const std::vector<TGroup*> exclusion = {&strong};
+  EXPECT_EQ(Commons().GetMostPowEnemyGroupSeen(&out, 1, &exclusion, false, LandKind, red_->AsFaction(), regions), &weak);
+  // The fleet in port is never counted, whatever kind is asked.
+  EXPECT_EQ(Commons().GetMostPowEnemyGroupSeen(nullptr, 1, nullptr, false, NavalKind, red_->AsFaction(), regions),
+            nullptr);
+  EXPECT_EQ(Commons().GetMostPowEnemyGroupSeen(&out, 3, nullptr, false, LandKind, red_->AsFaction(), TIntList()),
+            nullptr);
+  EXPECT_TRUE(out.empty());
+
+  EXPECT_EQ(Commons().GetNumOfEnemyGroupsInArea(regions, red_->UID, false, LandKind), 2);
+  EXPECT_EQ(Commons().GetNumOfOwnedGroupsInArea(regions, red_->UID, false, LandKind), 2);
+  EXPECT_EQ(Commons().GetNumOfOwnedGroupsInArea(regions, red_->UID, true, LandKind), 1);  // the leader alone is no combat stack
+  // The faction's own stacks come from its own records.
+  std::vector<TGroup*> own;
+  TGroup* best = Commons().GetMostPowOwnedGroup(&own, 5, nullptr, false, LandKind, red_->AsFaction(), regions);
+  ASSERT_EQ(own.size(), 2u);
+  EXPECT_EQ(best, own[0]);
+  EXPECT_EQ(best->FactionUID, red_->UID);
+  const std::vector<TGroup*> both = own;
+  EXPECT_EQ(Commons().GetMostPowOwnedGroup(&own, 5, &both, false, LandKind, red_->AsFaction(), regions), nullptr);
+  std::vector<TGroup*> around;
+  Commons().GetGroupsAroundRegion(around, Field, true, LandKind, 1);
+  EXPECT_EQ(around.size(), 4u);  // the field and its neighbours: not region 3, not the fleet
+}
+
+}  // namespace
+}  // namespace tolk::testing
