@@ -194,11 +194,6 @@ void TGroup::RestoreMoves() {
   for (int32_t i = 0; i < Count(); ++i) GetUnit(i)->RestoreMove();
 }
 
-bool TGroup::TriggerGameRulesOnArrival() {
-  RetreatTested = 0;
-  return movement_links::GroupArrivalRules(*this);
-}
-
 int32_t TGroup::GetRegionTerrainType() const {
   const TRegionDef* def = RegionDefs && StartSubSpace >= 0 && StartSubSpace < RegionDefs->Count()
                               ? static_cast<const TRegionDef*>(RegionDefs->TUIDObjectList::Get(StartSubSpace))

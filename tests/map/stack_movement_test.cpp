@@ -87,6 +87,11 @@ class StackMovementTest : public ::testing::Test {
     links_.FactionMessage = [this](int32_t, const std::string& key, const std::vector<std::string>& values) {
       messages_.push_back(key + ":" + values.front());
     };
+    links_.FactionStackMessage = [this](int32_t, int32_t kind, const std::string& name, const std::string&,
+                                        int32_t region, int32_t day) {
+      messages_.push_back(std::to_string(kind) + ":" + name + ":" + std::to_string(region) + ":" +
+                          std::to_string(day));
+    };
     links_.GroupLinkGroup = [this](TGroup& group) -> TGroup* {
       for (auto& stack : faction_->Stacks)
         if (stack->UID == group.LinkGroupUID) return stack.get();
@@ -228,7 +233,7 @@ TEST_F(StackMovementTest, AStackMarchesDayByDayAtThePaceOfItsSlowestUnit) {
   // The region records follow the stack.
   EXPECT_EQ(world_.Record(*faction_, 3).GetGroupByUID(1, 300), &stack);
   EXPECT_EQ(world_.Record(*faction_, 0).GetGroupByUID(1, 300), nullptr);
-  EXPECT_EQ(messages_, (std::vector<std::string>{"strGroupArrived:AST stack 300"}));
+  EXPECT_EQ(messages_, (std::vector<std::string>{"10:AST stack 300:3:15"}));
 }
 
 TEST_F(StackMovementTest, TheSlowerUnitHoldsTheFasterToItsFraction) {
