@@ -106,13 +106,15 @@ int32_t TGroup::CheckAssaultOrder(int32_t regionUID) {
   const int32_t threshold = commander ? 50 - 5 * commander->Offensive() : 50;
   if (GetAvgCohesionPct() >= threshold) {
     int32_t subUnits = 0, leaderOnly = 0;
+    int64_t skipping = 0;
     for (int32_t i = 0; i < Count(); ++i) {
       const TUnit* unit = GetUnit(i);
       subUnits += unit->Count();
       if (unit->IsLeaderOnly()) ++leaderOnly;
+      for (int32_t j = 0; j < unit->Count(); ++j)
+        if (unit->GetSubUnit(j)->GetAttributeValue("*SkipAssault*") > 0) ++skipping;
     }
     // 64 bits: a share of a count near the limit must not wrap.
-    const int64_t skipping = GetAttributeValue("*SkipAssault*");
     if (skipping * 100 >= static_cast<int64_t>(subUnits - leaderOnly) * 75) {
       SetOrder(soAssault, false, false);
       return 3;

@@ -25,8 +25,8 @@ void SetMovementLinkOverrides(const TMovementLinkOverrides* table) { overrides =
 
 TPathFinder* FactionPathFinder(int32_t factionUID) {
   if (overrides && overrides->FactionPathFinder) return overrides->FactionPathFinder(factionUID);
-  TOLK_NOT_BUILT("TFaction.GetPathFinder");
-  return nullptr;
+  TFaction* faction = FindFaction(factionUID, false);
+  return faction ? faction->GetPathFinder() : nullptr;
 }
 
 bool FactionMayEnterRegion(int32_t factionUID, int32_t regionUID, bool naval, bool leaderOnly) {

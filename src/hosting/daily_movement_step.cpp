@@ -15,6 +15,7 @@
 #include "forces/movement_links.h"
 #include "game/game_sim.h"
 #include "hosting/host_file_links.h"
+#include "map/region.h"
 #include "map/region_common.h"
 #include "settings/settings.h"
 
@@ -29,8 +30,9 @@ void FocusOnEnemyArrival(TGameSim& game, const TMoveGroupsHost& host, TGroup& gr
   if (!group.IsSeenBy(game.PlayerFaction, movement_links::RegionWeather(group.StartSubSpace))) return;
   game.JumpX = group.StartX;
   game.JumpY = group.StartY;
+  const TRegion* region = group.pStartRegion();
   const std::string text =
-      FormatLocal(strGroupArrived, {group.GetName(), group.GetStartRegionName(), std::to_string(day)});
+      FormatLocal(strGroupArrived, {group.GetName(), region ? region->Name : std::string(), std::to_string(day)});
   const int64_t limit = static_cast<int64_t>(FocusDelay) * 1500;
   const int64_t start = host.TickMilliseconds ? host.TickMilliseconds() : 0;
   do {
