@@ -308,6 +308,38 @@ TEST_F(StackMovementTest, ALandStackCarriedByAFleetEmbarksAndLands) {
   }
 }
 
+TEST_F(StackMovementTest, GoingAshoreFromACarrierCostsCohesion) {
+  TGroup& army = Stack(1, 410, {FootDef});
+  TGroup& fleet = Stack(1, 411, {ShipDef});
+  army.LinkGroupUID = fleet.UID;
+  fleet.LinkGroupUID = army.UID;
+  links_.GroupClearBothLinking = [&](TGroup&, bool) {
+    army.LinkGroupUID = fleet.LinkGroupUID = -1;
+    return false;
+  };
+  Order(army, 2);
+  for (int32_t r : {1, 2}) army.Path.Add(r);
+  ASSERT_EQ(army.GetLinkState(), lsCarriedFree);
+  TSubUnit* soldier = army.GetUnit(0)->GetSubUnit(0);
+  soldier->Cohesion = 40;
+  bool entered = false;
+  for (int32_t day = 1; day <= 10 && !entered; ++day) entered = army.MoveTowardDestination(day);
+  ASSERT_TRUE(entered);
+  EXPECT_EQ(army.LinkGroupUID, -1);
+  EXPECT_EQ(soldier->Cohesion, 30);
+  // Without the cohesion rule nothing is lost.
+  rulCohesion = false;
+  army.LinkGroupUID = fleet.UID;
+  fleet.LinkGroupUID = army.UID;
+  army.Path.Clear();
+  for (int32_t r : {1, 2}) army.Path.Add(r);
+  entered = false;
+  for (int32_t day = 1; day <= 10 && !entered; ++day) entered = army.MoveTowardDestination(day);
+  ASSERT_TRUE(entered);
+  EXPECT_EQ(soldier->Cohesion, 30);
+  rulCohesion = true;
+}
+
 }  // namespace
 }  // namespace tolk::testing
 
