@@ -15,7 +15,9 @@
 #include "factions/factions.h"
 #include "factions/game_links.h"
 #include "forces/force_index.h"
+#include "forces/forces_constants.h"
 #include "forces/group.h"
+#include "map/path_finder.h"
 #include "map/region.h"
 #include "settings/settings.h"
 #include "settings/stored_secrets.h"
@@ -101,6 +103,7 @@ TFaction::TFaction(TFactions* factions) : Factions(factions), Sim(factions ? fac
 void TFaction::InitFaction() {
   Events = std::make_unique<TGameEvents>(UID);
   Regions = std::make_unique<TListRegions>(this);
+  PathFinder = std::make_unique<TPathFinder>("TFaction", 12.0f / 220, ImpassableCost, false);
   Attributes = std::make_unique<TFactionAtt>(this);
   DiploObjects = std::make_unique<TDiploObjectList>(this, false);
   DiploObjects2 = std::make_unique<TDiploObjectList>(this, false);

@@ -25,6 +25,7 @@ class TGameEvents;
 class TGameSim;
 class TGroup;
 class TListRegions;
+class TPathFinder;
 class TRegion;
 class TSubUnit;
 class TUnit;
@@ -109,6 +110,12 @@ class TFaction {
   // Frees the stack (with checkEmpty, only an empty one) after taking it out
   // of its region record; group is nullptr afterwards. True when freed.
   bool KillGroup(TGroup*& group, bool checkEmpty);
+  // The faction's route graph, its nodes made and linked on first use.
+  TPathFinder* GetPathFinder();
+  // Links each region's node to the regions its faction may go to from it.
+  void CalcPFLinks();
+  // Whether the route graph links the start region to the end region.
+  bool LinkingExsts(int32_t from, int32_t to);
   // The faction's unit or sub-unit of that UID, asked of its stacks; unless
   // silent, a miss is logged.
   TUnit* GetUnitByUID(int32_t uid, bool silent) const;
@@ -470,6 +477,7 @@ class TFaction {
   TIntList LinkList;
   TLossList Losses;
   std::unique_ptr<TListRegions> Regions;
+  std::unique_ptr<TPathFinder> PathFinder;  // made by InitFaction
   std::vector<TRemplEntry> CurrentRempls;
   std::vector<TRemplEntry> MaxRempls;
   TDoubleList AutoRaiseMax;

@@ -1,6 +1,7 @@
 // The daily movement of a faction's stacks: which stacks move on a day of the turn, in which order, and what follows an arrival.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,12 @@ struct TDailyMoveResult {
   // Two regions per completed leg, the region left then the region entered;
   // the host refreshes each (update flag 16), duplicates included.
   std::vector<int32_t> RefreshRegions;
+  // The stack under way and the last sub-step it reached, for the failure
+  // line of the host.
+  std::string Trace;
+  // Called after a stack entered a region, before its arrival rules: the
+  // host's pause on an enemy arrival the player sees. May be empty.
+  std::function<void(TGroup&, int32_t day)> OnLegCompleted;
 };
 
 // Runs the stack procedure of the day on the faction's stacks, from the last

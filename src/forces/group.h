@@ -393,6 +393,8 @@ class TGroup {
   // 0 every unit supplied, 1 some, 2 none.
   int32_t GetSupplyState() const;
   void ShareSupply();
+  // Every sub-unit whose model stores power pays its power use of a move.
+  void ConsumeMovePower();
   int32_t GetSupplyUsageModifier() const;
   int32_t GetSupplyUsageFactor() const;
   int32_t GetWeatherProtection() const;

@@ -1,4 +1,4 @@
-// The stack procedure of a day of movement: day-one route checks, the stacks held back, the mid-turn fire day, the daily advance and the arrival in a region.
+// The stack procedure of a day of movement: day-one route checks and power, marching together, sheltering in a city, the stacks held back, interception, the mid-turn fire day, the daily advance and the arrival in a region.
 #include <string>
 
 #include "core/log.h"
@@ -6,6 +6,8 @@
 #include "forces/forces_constants.h"
 #include "forces/group.h"
 #include "forces/movement_links.h"
+#include "forces/sub_unit.h"
+#include "forces/unit.h"
 #include "map/faction_links.h"
 #include "map/region.h"
 #include "settings/settings.h"
@@ -13,6 +15,9 @@
 namespace tolk {
 
 namespace {
+
+constexpr int32_t OrderStayInCity = 1;
+constexpr int32_t MessageGroupArrived = 10;
 
 // The faction's record of a region, created when missing; nullptr without faction.
 TRegion* FactionRecord(int32_t factionUID, int32_t regionUID) {
@@ -26,32 +31,80 @@ std::string RegionName(int32_t factionUID, int32_t regionUID) {
   return record ? record->Name : std::string();
 }
 
+std::string FactionDisplayName(int32_t factionUID) {
+  const TFaction* faction = map_links::FactionByUID(factionUID, false);
+  return faction ? map_links::FactionName(*faction) : std::to_string(factionUID);
+}
+
+void Step(TDailyMoveResult& result, const std::string& head, const char* name) {
+  result.Trace = head + " | " + name;
+}
+
+// A land stack that stays in a region with a city, told to keep to it, goes
+// inside when no enemy land unit stands there.
+void ShelterInCity(TGroup& group) {
+  if (group.GetKind() != 0 || group.IsMoving() || !group.HasOrder(OrderStayInCity)) return;
+  const TRegion* region = FactionRecord(group.FactionUID, group.StartSubSpace);
+  if (!region || !region->HasStructures() || !region->GetCityScapeStruc()) return;
+  if (movement_links::RegionEnemyLandUnits(group.FactionUID, group.StartSubSpace) > 0) return;
+  group.SetInStructure(1);
+  if (group.Entrenchment != 0) group.SetEntrenchment(0);
+  group.SetPosture(psDefensive);
+}
+
 void MoveStackOneDay(TGroup& group, int32_t day, int32_t daysPerTurn, TDailyMoveResult& result) {
-  if (day == 1 && group.IsMoving() && !group.PathExists(group.EndSubSpace, true, true, false)) return;
+  const std::string head = std::to_string(group.UID) + " " + group.GetName();
+  result.Trace = head;
+  if (day == 1 && group.IsMoving()) {
+    if (!group.PathExists(group.EndSubSpace, true, true, false)) return;
+    if (group.GetKind() == 2 && rulEconomyMode >= 2 && rulPowerUsage > 0) group.ConsumeMovePower();
+  }
+  if (day == 1) {
+    Step(result, head, "CheckSynchMoveDelay");
+    group.SynchronizeMarch();
+  }
+  ShelterInCity(group);
+  if (group.SpecOrderDays >= 1) return;
   if (group.SpecOrderDoneToday) {
     group.SpecOrderDoneToday = 0;
     return;
   }
-  // The mid-turn day of fire: nobody moves.
-  if (rulAllowStaticFire && day == daysPerTurn / 2) return;
+  if (group.IsLocked(false, 0)) return;
+  Step(result, head, "UpdateInterceptTarget");
+  if (group.UpdateInterceptTarget(day)) {
+    result.Removals.push_back(&group);
+    return;
+  }
+  // The mid-turn day of fire: nobody moves, stacks in reach shoot instead.
+  if (rulAllowStaticFire && day == daysPerTurn / 2) {
+    if (movement_links::GroupExchangeFire(group, true)) result.Removals.push_back(&group);
+    return;
+  }
   if (!group.IsMoving()) return;
+  Step(result, head, "GetNextSubSpaceUID");
   const int32_t next = group.GetNextSubSpaceUID();
   if (!FactionRecord(group.FactionUID, next)) {
-    WriteLog({"Faction", group.FactionUID, "Group", group.GetName(), "Unable to find destination region", next},
-             FullDebug ? 1 : 0);
+    WriteLog({"Faction", FactionDisplayName(group.FactionUID), "Group", group.GetName(),
+              "Unable to find destination region", next},
+             FullDebug ? 1 : 0, ChannelHost);
     return;
   }
   const int32_t stateBefore = group.GetLinkState();
+  Step(result, head, "MoveTowardDestination");
   if (!group.MoveTowardDestination(day)) return;
   if (stateBefore == lsTransported && !group.IsTransportedEnRoute()) result.Removals.push_back(&group);
-  const std::string entered = RegionName(group.FactionUID, next);
-  WriteLog({"Faction", group.FactionUID, "Group", group.GetName(), "has reached its waypoint:", entered, "at day:", day,
-            "Destination:", RegionName(group.FactionUID, group.EndSubSpace)});
-  if (next == group.EndSubSpace)
-    movement_links::FactionMessage(group.FactionUID, "strGroupArrived",
-                                   {group.GetName(), std::to_string(next), std::to_string(day)});
+  Step(result, head, "MakeGroupArrived");
+  WriteLog({"Faction", FactionDisplayName(group.FactionUID), "Group", group.GetName(), "has reached its waypoint:",
+            RegionName(group.FactionUID, next), "at day:", day, "Destination:",
+            RegionName(group.FactionUID, group.EndSubSpace)},
+           LogReporting, ChannelHost);
+  if (next == group.EndSubSpace) movement_links::FactionStackMessage(group.FactionUID, MessageGroupArrived, group.GetName(), "", next, day);
   const int32_t left = group.StartSubSpace;
+  Step(result, head, "SetGroupHome");
   if (!movement_links::GroupSetHome(group, next)) return;
+  if (result.OnLegCompleted) result.OnLegCompleted(group, day);
+  group.SynchronizeMarch();
+  Step(result, head, "TriggerGameRulesOnArrival");
   if (group.TriggerGameRulesOnArrival()) {
     result.Removals.push_back(&group);
   } else {
@@ -61,6 +114,13 @@ void MoveStackOneDay(TGroup& group, int32_t day, int32_t daysPerTurn, TDailyMove
 }
 
 }  // namespace
+
+void TGroup::ConsumeMovePower() {
+  for (int32_t i = 0; i < Count(); ++i) {
+    TUnit* unit = GetUnit(i);
+    for (int32_t j = 0; j < unit->Count(); ++j) unit->GetSubUnit(j)->ConsumePower();
+  }
+}
 
 void MoveFactionStacksOneDay(const std::vector<TGroup*>& stacks, int32_t day, int32_t daysPerTurn,
                              TDailyMoveResult& result) {

@@ -7,6 +7,7 @@
 
 #include "core/int_lists.h"
 #include "core/log.h"
+#include "forces/detection_links.h"
 #include "forces/forces_constants.h"
 #include "forces/group.h"
 #include "forces/movement_links.h"
@@ -17,6 +18,33 @@
 #include "settings/settings.h"
 
 namespace tolk {
+
+namespace {
+
+// Cohesion changes of stacks going aboard or ashore.
+constexpr int32_t CohesionOnCarrierArrival = -5;
+constexpr int32_t CohesionOnLeavingCarrier = -10;
+constexpr int32_t CohesionOnBeachLanding = -20;
+constexpr int32_t CohesionOnBeachEmbarking = -10;
+
+void ChangeStackCohesion(TGroup& group, int32_t delta) {
+  for (int32_t i = 0; i < group.Count(); ++i) {
+    TUnit* unit = group.GetUnit(i);
+    for (int32_t j = 0; j < unit->Count(); ++j) {
+      TSubUnit* subUnit = unit->GetSubUnit(j);
+      subUnit->SetCohesion(subUnit->Cohesion + delta);
+    }
+  }
+}
+
+bool IsLand(int32_t regionUID) { return RegionDefs && RegionDefs->IsLandRegion(regionUID); }
+
+int32_t AlliedControl(const TGroup& group, int32_t regionUID) {
+  TFaction* faction = group.GetFaction();
+  return faction ? detection_links::RegionAlliedControl(*faction, regionUID) : 0;
+}
+
+}  // namespace
 
 int32_t TGroup::GetNextSubSpaceUID() {
   if (!IsMoving() || EndSubSpace == -1) {
@@ -85,8 +113,18 @@ bool TGroup::MoveTowardDestination(int32_t day) {
       carrier->ResetUnitsToRegion();
     }
     movement_links::GroupClearBothLinking(*this, false);
+    if (rulCohesion) ChangeStackCohesion(*this, CohesionOnCarrierArrival);
   } else if (state == lsCarriedFree) {
     movement_links::GroupClearBothLinking(*this, false);
+    if (rulCohesion) ChangeStackCohesion(*this, CohesionOnLeavingCarrier);
+  } else if (rulCohesion && HasOrder(soRiverMove)) {
+    const bool fromLand = IsLand(StartSubSpace), toLand = IsLand(next);
+    if (!fromLand && toLand && AlliedControl(*this, next) < ctlNoBeachHead) {
+      ChangeStackCohesion(*this, CohesionOnBeachLanding);
+      return true;
+    }
+    if (fromLand && !toLand && AlliedControl(*this, StartSubSpace) < ctlNoBeachHead)
+      ChangeStackCohesion(*this, CohesionOnBeachEmbarking);
   }
   return true;
 }
@@ -192,11 +230,6 @@ void TGroup::BackupMoves() {
 
 void TGroup::RestoreMoves() {
   for (int32_t i = 0; i < Count(); ++i) GetUnit(i)->RestoreMove();
-}
-
-bool TGroup::TriggerGameRulesOnArrival() {
-  RetreatTested = 0;
-  return movement_links::GroupArrivalRules(*this);
 }
 
 int32_t TGroup::GetRegionTerrainType() const {

@@ -1,12 +1,15 @@
 // Stack transport links and landing states: who carries whom, where a carried stack is loaded and set down, how a land stack came ashore, and a fleet's port and move-type queries.
 #include "core/log.h"
 #include "definitions/terrains.h"
+#include "forces/detection_links.h"
 #include "forces/forces_constants.h"
 #include "forces/group.h"
 #include "forces/movement_links.h"
 #include "forces/sub_unit.h"
 #include "forces/unit.h"
+#include "map/region.h"
 #include "map/region_table.h"
+#include "settings/settings.h"
 
 namespace tolk {
 
@@ -69,9 +72,12 @@ int32_t TGroup::GetRgnToBeUnloaded(bool report) {
 
 int32_t TGroup::GetLandingState() {
   if (PrevSubSpace < 0 || GetKind() != LandKind || !RegionDefs) return ldNone;
-  // The allied control and siege of the region are kept by the factions'
-  // region records; without them no region is held well enough to make an
-  // arrival ordinary on that ground alone.
+  // Ground the stack's side holds firmly, and no siege there: an ordinary arrival.
+  TFaction* faction = GetFaction();
+  const TRegion* record = pStartRegion();
+  if (faction && detection_links::RegionAlliedControl(*faction, StartSubSpace) >= ctlNoBeachHead &&
+      !(record && record->IsBesieged()))
+    return ldArrival;
   if (!CanEnterRegion(PrevSubSpace, false)) return ldLanding;
   if (RegionDefs->IsOpenWater(PrevSubSpace, movement_links::RegionWeather(PrevSubSpace)) && HasOrder(soRiverMove))
     return ldLanding;

@@ -1,11 +1,17 @@
 // The calls the movement rules make into the factions, the turn host, the weather, the computer opponent and the stack rules built elsewhere.
 #include "forces/movement_links.h"
 
+#include <memory>
+
 #include "core/not_built.h"
+#include "diplomacy/game_events.h"
+#include "factions/faction.h"
+#include "game/game_sim.h"
 #include "forces/faction_links.h"
 #include "forces/forces_constants.h"
 #include "hosting/weather.h"
 #include "map/faction_links.h"
+#include "map/region.h"
 #include "map/region_common.h"
 #include "forces/group.h"
 
@@ -19,8 +25,8 @@ void SetMovementLinkOverrides(const TMovementLinkOverrides* table) { overrides =
 
 TPathFinder* FactionPathFinder(int32_t factionUID) {
   if (overrides && overrides->FactionPathFinder) return overrides->FactionPathFinder(factionUID);
-  TOLK_NOT_BUILT("TFaction.GetPathFinder");
-  return nullptr;
+  TFaction* faction = FindFaction(factionUID, false);
+  return faction ? faction->GetPathFinder() : nullptr;
 }
 
 bool FactionMayEnterRegion(int32_t factionUID, int32_t regionUID, bool naval, bool leaderOnly) {
@@ -51,6 +57,24 @@ bool FactionIsLinkUsable(int32_t factionUID, int32_t fromUID, int32_t toUID) {
 void FactionMessage(int32_t factionUID, const std::string& key, const std::vector<std::string>& values) {
   if (overrides && overrides->FactionMessage) return overrides->FactionMessage(factionUID, key, values);
   TOLK_NOT_BUILT("TFaction.AddMessage");
+}
+
+void FactionStackMessage(int32_t factionUID, int32_t kind, const std::string& name1, const std::string& name2,
+                         int32_t regionUID, int32_t value1) {
+  if (overrides && overrides->FactionStackMessage)
+    return overrides->FactionStackMessage(factionUID, kind, name1, name2, regionUID, value1);
+  TFaction* faction = map_links::FactionByUID(factionUID, false);
+  if (!faction || !faction->Events) return;
+  TGameEventStruc record;
+  InitGameEventStruc(record);
+  record.EventType = kind;
+  record.OwnerUID = factionUID;
+  record.RegionUID = regionUID;
+  record.Name1 = name1;
+  record.Name2 = name2;
+  record.Value1 = value1;
+  if (const TGameSim* game = GameSim()) record.Turn = game->CurrentTurn;
+  faction->Events->AddEvent(std::make_unique<TGameEvent>(record));
 }
 
 int32_t RegionWeather(int32_t regionUID) {
@@ -119,12 +143,24 @@ bool GroupAddGroup(TGroup& group, TGroup& other) {
 
 void GroupMarkUnitsActed(TGroup& group) {
   if (overrides && overrides->GroupMarkUnitsActed) return overrides->GroupMarkUnitsActed(group);
-  TOLK_NOT_BUILT("TGroup.MarkUnitsActed");
+  group.MarkUnitsActed();
 }
 
 void GroupAttritionOnMove(TGroup& group) {
   if (overrides && overrides->GroupAttritionOnMove) return overrides->GroupAttritionOnMove(group);
   TOLK_NOT_BUILT("TGroup.AttritionOnMove");
+}
+
+bool GroupExchangeFire(TGroup& group, bool forced) {
+  if (overrides && overrides->GroupExchangeFire) return overrides->GroupExchangeFire(group, forced);
+  TOLK_NOT_BUILT("TGroup.ExchangeFire");
+  return false;
+}
+
+int32_t RegionEnemyLandUnits(int32_t factionUID, int32_t regionUID) {
+  if (overrides && overrides->RegionEnemyLandUnits) return overrides->RegionEnemyLandUnits(factionUID, regionUID);
+  TOLK_NOT_BUILT("TRegionCmns.GetEnemyGroupsNb");
+  return 0;
 }
 
 bool GroupIsPinned(TGroup& group, int32_t nextUID) {
@@ -136,15 +172,30 @@ bool GroupIsPinned(TGroup& group, int32_t nextUID) {
   TRegionCmns* commons = map_links::GameRegionCommons();
   TFaction* own = group.GetFaction();
   TFaction* holder = commons && own ? commons->GetMaxControlFaction(group.StartSubSpace, own) : nullptr;
-  return holder && group.IsSeenBy(holder, -1);
+  return holder && group.IsSeenBy(holder, RegionWeather(group.StartSubSpace));
 }
 
 bool GroupSetHome(TGroup& group, int32_t regionUID) {
   if (overrides && overrides->GroupSetHome) return overrides->GroupSetHome(group, regionUID);
-  // The region's stack rules live with queries of stacks that cannot be
-  // linked until the stack composition rules exist.
-  TOLK_NOT_BUILT("TRegion.SetGroupHome");
-  return false;
+  TFaction* faction = map_links::FactionByUID(group.FactionUID, false);
+  TListRegions* records = faction ? map_links::FactionRegions(*faction) : nullptr;
+  TRegion* record = records ? records->Fetch(regionUID, true) : nullptr;
+  return record && record->SetGroupHome(&group);
+}
+
+void GroupPillage(TGroup& group) {
+  if (overrides && overrides->GroupPillage) return overrides->GroupPillage(group);
+  TOLK_NOT_BUILT("TGroup.TriggerGameRulesOnArrival.Pillage");
+}
+
+void GroupSplitLandFromNav(TGroup& group) {
+  if (overrides && overrides->GroupSplitLandFromNav) return overrides->GroupSplitLandFromNav(group);
+  TOLK_NOT_BUILT("TGroup.SplitLandFromNav");
+}
+
+void GroupCalcPathCosts(TGroup& group) {
+  if (overrides && overrides->GroupCalcPathCosts) return overrides->GroupCalcPathCosts(group);
+  TOLK_NOT_BUILT("TGroup.CalcPathCosts");
 }
 
 bool GroupArrivalRules(TGroup& group) {

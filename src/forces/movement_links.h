@@ -29,6 +29,11 @@ bool FactionCanUseRailBetween(int32_t factionUID, int32_t fromUID, int32_t toUID
 bool FactionIsLinkUsable(int32_t factionUID, int32_t fromUID, int32_t toUID);
 // A turn message of the faction: its template key and the values it is filled with.
 void FactionMessage(int32_t factionUID, const std::string& key, const std::vector<std::string>& values);
+// A turn message about stacks in the faction's list: its kind, the first and
+// second names, the region and the first value (10: a stack reached its
+// destination on a day; 37: a stack joined another on a day).
+void FactionStackMessage(int32_t factionUID, int32_t kind, const std::string& name1, const std::string& name2,
+                         int32_t regionUID, int32_t value1);
 
 // ---- The weather and the computer opponent ----
 int32_t RegionWeather(int32_t regionUID);
@@ -50,13 +55,26 @@ bool GroupClearBothLinking(TGroup& group, bool merge);
 bool GroupAddGroup(TGroup& group, TGroup& other);
 void GroupMarkUnitsActed(TGroup& group);
 void GroupAttritionOnMove(TGroup& group);
+// The exchange of fire with the enemies in reach (forced: whatever the
+// stack's fire target); true when the stack was destroyed.
+bool GroupExchangeFire(TGroup& group, bool forced);
+// The enemy land units in a region that could stop a stack from sheltering
+// in its structure (stacks in posture 2 or inside a structure, leader-only
+// and support units left out).
+int32_t RegionEnemyLandUnits(int32_t factionUID, int32_t regionUID);
 // Whether an enemy holding the region around the stack pins it there.
 bool GroupIsPinned(TGroup& group, int32_t nextUID);
 // Makes the stack a resident of the faction's record of the region
 // (TRegion.SetGroupHome); false when it was refused.
 bool GroupSetHome(TGroup& group, int32_t regionUID);
-// The arrival rules owned elsewhere: pillage, disembarking at a harbour, map
-// hazards and passage bombardment; true when the stack was destroyed.
+// Pillage of an enemy region the stack enters: the region marked, and the
+// faction's reward when its rules grant one.
+void GroupPillage(TGroup& group);
+// Sets the land units of a mixed stack ashore (TGroup.SplitLandFromNav on channel 1).
+void GroupSplitLandFromNav(TGroup& group);
+void GroupCalcPathCosts(TGroup& group);
+// The passage bombardment of the stack on arrival (not forced); true when
+// the stack was destroyed.
 bool GroupArrivalRules(TGroup& group);
 
 // Stand-ins that tests put in place of the calls above, one per call: a call
@@ -68,6 +86,7 @@ struct TMovementLinkOverrides {
   std::function<bool(int32_t, int32_t, int32_t, bool)> FactionCanUseRailBetween;
   std::function<bool(int32_t, int32_t, int32_t)> FactionIsLinkUsable;
   std::function<void(int32_t, const std::string&, const std::vector<std::string>&)> FactionMessage;
+  std::function<void(int32_t, int32_t, const std::string&, const std::string&, int32_t, int32_t)> FactionStackMessage;
   std::function<int32_t(int32_t)> RegionWeather;
   std::function<bool()> AIPlanning;
   std::function<int32_t(TGroup&)> GroupLoadDays;
@@ -81,8 +100,13 @@ struct TMovementLinkOverrides {
   std::function<bool(TGroup&, TGroup&)> GroupAddGroup;
   std::function<void(TGroup&)> GroupMarkUnitsActed;
   std::function<void(TGroup&)> GroupAttritionOnMove;
+  std::function<bool(TGroup&, bool)> GroupExchangeFire;
+  std::function<int32_t(int32_t, int32_t)> RegionEnemyLandUnits;
   std::function<bool(TGroup&, int32_t)> GroupIsPinned;
   std::function<bool(TGroup&, int32_t)> GroupSetHome;
+  std::function<void(TGroup&)> GroupPillage;
+  std::function<void(TGroup&)> GroupSplitLandFromNav;
+  std::function<void(TGroup&)> GroupCalcPathCosts;
   std::function<bool(TGroup&)> GroupArrivalRules;
 };
 

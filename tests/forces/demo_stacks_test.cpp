@@ -41,8 +41,10 @@ struct DemoFaction {
 const DemoFaction DemoFactions[] = {
     {"ARD", 1000001, 0, 1, 8, 7},
     {"VOL", 1000002, 12, 12, 11, 0},
-    {"MAR", 1000003, 24, 25, 32, 38},
+    {"MAR", 1000003, 24, 25, 32, 32},
 };
+// Regions of the demo's movement orders.
+constexpr int32_t GulfOfVaux = 0, Ombrasca = 24, Montecalvo = 25, Portovessa = 31, Serenza = 32, Calvena = 33, SantaVesta = 41;
 constexpr int32_t FirstDemoForceUID = 1001001;
 // Offsets of the definitions within a nation's twelve.
 constexpr int32_t ArmyLeader = 0, CorpsLeader = 1, Admiral = 2, Staff = 3, LineBrigade = 4, LightBattalion = 5,
@@ -140,7 +142,35 @@ class DemoStacksTest : public ::testing::Test {
         BuildStack(f, f.garrisonRegion, std::string(f.tag) + " Garrison", psDefensive, {LineBrigade, LightBattalion}));
     stacks.push_back(BuildStack(f, f.fleetRegion, std::string(f.tag) + " Home Fleet", psDefensive,
                                 {Admiral, SailSquadron, Transport}));
+    GiveMovementOrders(f, stacks);
     return stacks;
+  }
+
+  static void Order(TGroup& stack, int32_t destination, std::initializer_list<int32_t> path) {
+    stack.PositionEditable = 1;
+    stack.SetEndSubSpace(destination);
+    stack.PositionEditable = 0;
+    for (int32_t region : path) stack.Path.Add(region);
+  }
+
+  // The moves under way when the game starts: Marisca's field army marches
+  // down the Vessa to its mouth (the route the faction's search takes on the
+  // first day wins over the one written here), and its garrison sails from Serenza with
+  // the home fleet, in port there, across the strait to Santa Vesta;
+  // Volskaya's field army is sent out to the Gulf of Vaux, where no land
+  // route leads.
+  static void GiveMovementOrders(const DemoFaction& f, std::vector<std::unique_ptr<TGroup>>& stacks) {
+    const std::string tag = f.tag;
+    if (tag == "MAR") {
+      Order(*stacks[0], Portovessa, {Montecalvo, Ombrasca, Portovessa});
+      TGroup& garrison = *stacks[1];
+      TGroup& fleet = *stacks[2];
+      Order(garrison, SantaVesta, {Serenza, Calvena, SantaVesta});
+      garrison.LinkGroupUID = fleet.UID;
+      fleet.LinkGroupUID = garrison.UID;
+    } else if (tag == "VOL") {
+      Order(*stacks[0], GulfOfVaux, {});
+    }
   }
 
   static std::string Join(const TextLines& lines) {

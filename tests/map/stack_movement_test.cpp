@@ -87,6 +87,11 @@ class StackMovementTest : public ::testing::Test {
     links_.FactionMessage = [this](int32_t, const std::string& key, const std::vector<std::string>& values) {
       messages_.push_back(key + ":" + values.front());
     };
+    links_.FactionStackMessage = [this](int32_t, int32_t kind, const std::string& name, const std::string&,
+                                        int32_t region, int32_t day) {
+      messages_.push_back(std::to_string(kind) + ":" + name + ":" + std::to_string(region) + ":" +
+                          std::to_string(day));
+    };
     links_.GroupLinkGroup = [this](TGroup& group) -> TGroup* {
       for (auto& stack : faction_->Stacks)
         if (stack->UID == group.LinkGroupUID) return stack.get();
@@ -228,7 +233,7 @@ TEST_F(StackMovementTest, AStackMarchesDayByDayAtThePaceOfItsSlowestUnit) {
   // The region records follow the stack.
   EXPECT_EQ(world_.Record(*faction_, 3).GetGroupByUID(1, 300), &stack);
   EXPECT_EQ(world_.Record(*faction_, 0).GetGroupByUID(1, 300), nullptr);
-  EXPECT_EQ(messages_, (std::vector<std::string>{"strGroupArrived:AST stack 300"}));
+  EXPECT_EQ(messages_, (std::vector<std::string>{"10:AST stack 300:3:15"}));
 }
 
 TEST_F(StackMovementTest, TheSlowerUnitHoldsTheFasterToItsFraction) {
@@ -301,6 +306,38 @@ TEST_F(StackMovementTest, ALandStackCarriedByAFleetEmbarksAndLands) {
     landed.PrevSubSpace = l.prev;
     EXPECT_EQ(landed.GetLandingState(), l.state) << l.prev;
   }
+}
+
+TEST_F(StackMovementTest, GoingAshoreFromACarrierCostsCohesion) {
+  TGroup& army = Stack(1, 410, {FootDef});
+  TGroup& fleet = Stack(1, 411, {ShipDef});
+  army.LinkGroupUID = fleet.UID;
+  fleet.LinkGroupUID = army.UID;
+  links_.GroupClearBothLinking = [&](TGroup&, bool) {
+    army.LinkGroupUID = fleet.LinkGroupUID = -1;
+    return false;
+  };
+  Order(army, 2);
+  for (int32_t r : {1, 2}) army.Path.Add(r);
+  ASSERT_EQ(army.GetLinkState(), lsCarriedFree);
+  TSubUnit* soldier = army.GetUnit(0)->GetSubUnit(0);
+  soldier->Cohesion = 40;
+  bool entered = false;
+  for (int32_t day = 1; day <= 10 && !entered; ++day) entered = army.MoveTowardDestination(day);
+  ASSERT_TRUE(entered);
+  EXPECT_EQ(army.LinkGroupUID, -1);
+  EXPECT_EQ(soldier->Cohesion, 30);
+  // Without the cohesion rule nothing is lost.
+  rulCohesion = false;
+  army.LinkGroupUID = fleet.UID;
+  fleet.LinkGroupUID = army.UID;
+  army.Path.Clear();
+  for (int32_t r : {1, 2}) army.Path.Add(r);
+  entered = false;
+  for (int32_t day = 1; day <= 10 && !entered; ++day) entered = army.MoveTowardDestination(day);
+  ASSERT_TRUE(entered);
+  EXPECT_EQ(soldier->Cohesion, 30);
+  rulCohesion = true;
 }
 
 }  // namespace
