@@ -3,6 +3,7 @@
 
 #include "core/not_built.h"
 #include "forces/group.h"
+#include "forces/unit.h"
 
 namespace tolk {
 
@@ -12,22 +13,15 @@ void CalcStackPower(TGroup&) { TOLK_NOT_BUILT("TGroup.CalcPower"); }
 
 bool StackSeenBy(const TGroup& group, TFaction* viewer) { return group.IsSeenBy(viewer, -1); }
 
-bool UnitCanBreakCombination(const TUnit&) {
-  TOLK_NOT_BUILT("TUnit.CanBreakCombination");
-  return false;
+bool UnitCanBreakCombination(const TUnit& unit) { return unit.CanBreakCombination(); }
+
+bool UnitBreakCombination(TUnit& unit, bool takeAllSurplus, bool updateStack) {
+  return unit.BreakCombination(takeAllSurplus, updateStack);
 }
 
-bool UnitBreakCombination(TUnit&, bool, bool) {
-  TOLK_NOT_BUILT("TUnit.BreakCombination");
-  return false;
-}
+void UnitCheckCombiConsistency(TUnit& unit) { unit.CheckCombiConsistency(); }
 
-void UnitCheckCombiConsistency(TUnit&) { TOLK_NOT_BUILT("TUnit.CheckCombiConsistency"); }
-
-int32_t UnitAvgCohesion(const TUnit&) {
-  TOLK_NOT_BUILT("TUnit.GetAvgCohesion");
-  return 0;
-}
+int32_t UnitAvgCohesion(const TUnit& unit) { return unit.GetAvgCohesion(); }
 
 bool StackMakeDamage(TGroup&, TDamageOrder&) {
   TOLK_NOT_BUILT("TGroup.MakeDamage");
