@@ -28,9 +28,8 @@ bool StackMakeDamage(TGroup&, TDamageOrder&) {
   return false;
 }
 
-bool StackHasUnitOfDomain(const TGroup&, int32_t, bool) {
-  TOLK_NOT_BUILT("TGroup.HasUnitOfDomain");
-  return false;
+bool StackHasUnitOfDomain(const TGroup& stack, int32_t kind, bool skipLeaderOnly) {
+  return stack.HasUnitOfDomain(kind, skipLeaderOnly);
 }
 
 int32_t StackAvgStrengthPct(const TGroup&) {

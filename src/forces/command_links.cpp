@@ -156,20 +156,11 @@ bool StackCanBombard(const TGroup&) {
   return false;
 }
 
-int32_t StackMaxRange(const TGroup&) {
-  TOLK_NOT_BUILT("TGroup.GetMaxRange");
-  return 0;
-}
+int32_t StackMaxRange(const TGroup& stack) { return stack.GetMaxRange(); }
 
-int32_t StackTransportWeight(const TGroup&) {
-  TOLK_NOT_BUILT("TGroup.GetTransportWeight");
-  return 0;
-}
+int32_t StackTransportWeight(const TGroup& stack) { return stack.GetTransportWeight(); }
 
-int32_t StackTotalWeight(const TGroup&) {
-  TOLK_NOT_BUILT("TGroup.GetTotalWeight");
-  return 0;
-}
+int32_t StackTotalWeight(const TGroup& stack) { return stack.GetTotalWeight(); }
 
 int32_t FactionFreeRailCapacity(const TFaction&) {
   TOLK_NOT_BUILT("TFaction.GetRailCapacity");

@@ -67,14 +67,12 @@ bool AIPlanning() {
 
 int32_t GroupLoadDays(TGroup& group) {
   if (overrides && overrides->GroupLoadDays) return overrides->GroupLoadDays(group);
-  TOLK_NOT_BUILT("TGroup.GetLoadDays");
-  return 5;
+  return group.GetLoadDays();
 }
 
 int32_t GroupUnloadDays(TGroup& group) {
   if (overrides && overrides->GroupUnloadDays) return overrides->GroupUnloadDays(group);
-  TOLK_NOT_BUILT("TGroup.GetUnloadDays");
-  return 5;
+  return group.GetUnloadDays();
 }
 
 bool GroupCanCarry(TGroup& group, int32_t regionUID) {
@@ -85,8 +83,7 @@ bool GroupCanCarry(TGroup& group, int32_t regionUID) {
 
 bool GroupCanCarryOver(TGroup& group, int32_t terrainUID) {
   if (overrides && overrides->GroupCanCarryOver) return overrides->GroupCanCarryOver(group, terrainUID);
-  TOLK_NOT_BUILT("TGroup.CanCarryOver");
-  return true;
+  return group.CanCarryOver(terrainUID);
 }
 
 int32_t GroupCarrierMoveCost(TGroup& group, int32_t terrainUID, int32_t weather) {
