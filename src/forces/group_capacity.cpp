@@ -1,8 +1,12 @@
 // Stacks: transport capacity, weights, the weight that must be carried over each terrain, and loading days.
 #include <algorithm>
 #include <climits>
+#include <vector>
 
 #include "core/int_lists.h"
+#include "core/log.h"
+#include "definitions/abilities.h"
+#include "forces/movement_links.h"
 #include "definitions/terrains.h"
 #include "forces/group.h"
 #include "forces/models.h"
@@ -132,5 +136,70 @@ int32_t TGroup::GetLoadDays() const {
 }
 
 int32_t TGroup::GetUnloadDays() const { return GetLoadDays(); }
+
+}  // namespace tolk
+
+namespace tolk {
+
+namespace {
+
+constexpr int32_t TransportAbilityKind = 2;
+// The link state of a stack unloading: no carrier is expected then.
+constexpr int32_t LinkStateUnloading = 6;
+
+}  // namespace
+
+bool TGroup::CanCarry(int32_t regionUID, TUnit* excludedUnit, TGroup* otherStack) const {
+  std::vector<const TUnit*> units;
+  for (int32_t i = 0; i < Count(); ++i)
+    if (GetUnit(i) != excludedUnit) units.push_back(GetUnit(i));
+  if (otherStack)
+    for (int32_t i = 0; i < otherStack->Count(); ++i) units.push_back(otherStack->GetUnit(i));
+  int64_t capacity = 0;
+  for (const TUnit* unit : units) {
+    for (int32_t k = 0; k < unit->Count(); ++k)
+      if (const TAbiSubU* best = unit->GetSubUnit(k)->GetBestAbility(AbiApplyGroup, TransportAbilityKind))
+        capacity += best->Def ? best->Def->Params[0] : 0;
+  }
+  const int32_t terrainUID = TerrainOf(regionUID);
+  const int32_t weather = movement_links::RegionWeather(regionUID);
+  int64_t need = 0;
+  for (const TUnit* unit : units) {
+    for (int32_t k = 0; k < unit->Count(); ++k) {
+      const TSubUnit& subUnit = *unit->GetSubUnit(k);
+      if (subUnit.GetTerrainCost(terrainUID, weather) < ImpassableCost) continue;
+      const int32_t weight = subUnit.GetWeight();
+      if (weight == CannotBeCarried) return false;
+      need += weight;
+      if (need > capacity) return false;
+    }
+  }
+  return true;
+}
+
+int32_t TGroup::GetCarrierMoveCost(int32_t terrainUID, int32_t weather) const {
+  for (int32_t i = 0; i < Count(); ++i) {
+    const TUnit& unit = *GetUnit(i);
+    for (int32_t k = 0; k < unit.Count(); ++k) {
+      const TSubUnit& subUnit = *unit.GetSubUnit(k);
+      if (subUnit.GetWeight() != CannotBeCarried) continue;
+      const int32_t cost = subUnit.GetTerrainCost(terrainUID, weather);
+      if (cost < ImpassableCost) return cost;
+    }
+  }
+  return ImpassableCost;
+}
+
+int32_t TGroup::GetMoveRatioByTransportation() {
+  for (int32_t i = 0; i < Count(); ++i) {
+    const TUnit& unit = *GetUnit(i);
+    for (int32_t k = 0; k < unit.Count(); ++k)
+      if (unit.GetSubUnit(k)->GetWeight() == CannotBeCarried) return unit.GetSubUnit(k)->GetMoveRatio();
+  }
+  // Reported as an error, not a stop: the default ratio is a sound answer.
+  if (GetLinkState() != LinkStateUnloading)
+    WriteLog({"TGroup.GetMoveRatioByTransportation", "No non-transportable subunit found"}, LogError);
+  return DefaultMoveRatio;
+}
 
 }  // namespace tolk

@@ -77,8 +77,7 @@ int32_t GroupUnloadDays(TGroup& group) {
 
 bool GroupCanCarry(TGroup& group, int32_t regionUID) {
   if (overrides && overrides->GroupCanCarry) return overrides->GroupCanCarry(group, regionUID);
-  TOLK_NOT_BUILT("TGroup.CanCarry");
-  return false;
+  return group.CanCarry(regionUID, nullptr, nullptr);
 }
 
 bool GroupCanCarryOver(TGroup& group, int32_t terrainUID) {
@@ -88,14 +87,12 @@ bool GroupCanCarryOver(TGroup& group, int32_t terrainUID) {
 
 int32_t GroupCarrierMoveCost(TGroup& group, int32_t terrainUID, int32_t weather) {
   if (overrides && overrides->GroupCarrierMoveCost) return overrides->GroupCarrierMoveCost(group, terrainUID, weather);
-  TOLK_NOT_BUILT("TGroup.GetCarrierMoveCost");
-  return ImpassableCost;
+  return group.GetCarrierMoveCost(terrainUID, weather);
 }
 
 int32_t GroupMoveRatioByTransportation(TGroup& group) {
   if (overrides && overrides->GroupMoveRatioByTransportation) return overrides->GroupMoveRatioByTransportation(group);
-  TOLK_NOT_BUILT("TGroup.GetMoveRatioByTransportation");
-  return 100;
+  return group.GetMoveRatioByTransportation();
 }
 
 TGroup* GroupLinkGroup(TGroup& group) {
