@@ -5,6 +5,7 @@
 #include "core/assets.h"
 #include "core/fields.h"
 #include "core/log.h"
+#include "core/strings.h"
 #include "definitions/factions.h"
 #include "factions/faction.h"
 #include "forces/group.h"
@@ -167,6 +168,16 @@ void TGroup::ConsumePower() {
 
 void TGroup::RefillPower() {
   ForEachSubUnit(*this, [](TSubUnit& subUnit) { subUnit.RefillPower(); });
+}
+
+// Numbered with digits, the first run of digits of the shown name; otherwise
+// the Roman numeral it starts with, -1 without one.
+int32_t TGroup::GetNameNumber() const {
+  const TFaction* faction = GetFaction();
+  const std::string name = GetName();
+  if (faction && faction->GetGroupNumbering() != 0) return ExtractNumber(name);
+  const std::string roman = LeadingRomanDigits(name);
+  return roman.empty() ? -1 : RomanToInt(roman);
 }
 
 }  // namespace tolk

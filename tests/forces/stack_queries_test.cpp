@@ -158,5 +158,17 @@ TEST_F(StackQueriesTest, OtherValues) {
   EXPECT_EQ(stack_->CountUnitsFitting(9, 3), 0);
 }
 
+TEST_F(StackQueriesTest, NameNumberFromTheLeadingRomanNumeral) {
+  struct Case {
+    const char* name;
+    int32_t number;
+  };
+  const Case cases[] = {{"XIV Corps", 14}, {"xiv corps", 14}, {"First Corps", -1}, {"IX", 9}};
+  for (const Case& c : cases) {
+    auto stack = MakeStack(FactionA, LandRegion, c.name);
+    EXPECT_EQ(stack->GetNameNumber(), c.number) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace tolk::testing
