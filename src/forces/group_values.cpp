@@ -181,3 +181,24 @@ int32_t TGroup::GetNameNumber() const {
 }
 
 }  // namespace tolk
+
+namespace tolk {
+
+namespace {
+
+int32_t Ascending(int32_t a, int32_t b) { return a < b ? -1 : (a > b ? 1 : 0); }
+
+}  // namespace
+
+// Region, then top to bottom and left to right, sheltered stacks first, then
+// by the leaders' rank weight, and the newest stack first.
+int32_t CompareStacksForLayout(const TGroup* a, const TGroup* b) {
+  if (int32_t order = Ascending(a->StartSubSpace, b->StartSubSpace)) return order;
+  if (int32_t order = Ascending(a->StartY, b->StartY)) return order;
+  if (int32_t order = Ascending(a->StartX, b->StartX)) return order;
+  if (int32_t order = Ascending(b->InStructure, a->InStructure)) return order;
+  if (int32_t order = Ascending(a->LeaderRankWeight, b->LeaderRankWeight)) return order;
+  return Ascending(b->UID, a->UID);
+}
+
+}  // namespace tolk

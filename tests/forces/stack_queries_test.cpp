@@ -170,5 +170,24 @@ TEST_F(StackQueriesTest, NameNumberFromTheLeadingRomanNumeral) {
   }
 }
 
+TEST_F(StackQueriesTest, LayoutOrder) {
+  auto a = MakeStack(FactionA, LandRegion, "A");
+  auto b = MakeStack(FactionA, LandRegion, "B");
+  a->StartX = b->StartX = 10;
+  a->StartY = b->StartY = 20;
+  a->UID = 5;
+  b->UID = 9;
+  EXPECT_GT(CompareStacksForLayout(a.get(), b.get()), 0);  // the newer stack first
+  a->InStructure = 1;
+  EXPECT_LT(CompareStacksForLayout(a.get(), b.get()), 0);  // the sheltered stack first
+  b->StartX = 5;
+  EXPECT_GT(CompareStacksForLayout(a.get(), b.get()), 0);  // then left to right
+  a->StartY = 10;
+  EXPECT_LT(CompareStacksForLayout(a.get(), b.get()), 0);  // then top to bottom
+  b->StartSubSpace = LandRegion - 1;
+  EXPECT_GT(CompareStacksForLayout(a.get(), b.get()), 0);  // the region first of all
+  EXPECT_EQ(CompareStacksForLayout(a.get(), a.get()), 0);
+}
+
 }  // namespace
 }  // namespace tolk::testing
