@@ -147,8 +147,10 @@ void TUnit::SetCombiEntry(int32_t index, std::string_view name, std::string_view
   const std::string entry =
       std::string(name) + "|" + defField + "|" + std::string(title) + "|" + Trim(members);
   std::string rebuilt;
-  for (size_t i = 0; i < entries.size(); ++i)
-    rebuilt += (static_cast<int32_t>(i) == index ? std::string_view(entry) : entries[i]), rebuilt += "&";
+  for (size_t i = 0; i < entries.size(); ++i) {
+    rebuilt += static_cast<int32_t>(i) == index ? std::string_view(entry) : entries[i];
+    rebuilt += "&";
+  }
   CombiList = rebuilt;
 }
 
@@ -287,9 +289,14 @@ bool TUnit::Combine(const std::vector<TUnit*>& candidates, bool appendEntries, b
   if (!skipCheck && !CanCombine(candidates)) return false;
   // Even a forced merge must fit: sub-units the target cannot take would
   // otherwise be freed with their candidate and lost from the game.
+  // A candidate named twice would be freed twice.
   int32_t incoming = 0;
-  for (const TUnit* candidate : candidates) {
+  for (size_t i = 0; i < candidates.size(); ++i) {
+    const TUnit* candidate = candidates[i];
     if (!candidate || candidate == this) return false;
+    if (std::find(candidates.begin(), candidates.begin() + static_cast<std::ptrdiff_t>(i), candidate) !=
+        candidates.begin() + static_cast<std::ptrdiff_t>(i))
+      return false;
     incoming += candidate->Count();
   }
   const int32_t limit = GetSubUnitLimit();

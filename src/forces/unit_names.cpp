@@ -30,6 +30,12 @@ std::string PortraitSuffix(const TModel& model) {
 
 TModel* ModelByUID(int32_t uid) { return Models && uid >= 0 && uid < Models->Count() ? Models->Get(uid) : nullptr; }
 
+// A template filled with one value; before the texts are read (an empty
+// template) the plain value, so that no unit is ever shown without a name.
+std::string FillTemplate(const std::string& templateText, const std::string& value) {
+  return templateText.empty() ? value : FormatLocal(templateText, {value});
+}
+
 }  // namespace
 
 std::string TUnit::GetName() {
@@ -44,7 +50,7 @@ std::string TUnit::GetName() {
       ((HoldsFamily(*this, FamilySubordinateHQ) && HQAttachTag.empty()) ||
        (HoldsFamily(*this, FamilyHQ) && HQTag.empty()))) {
     if (Name.find("HQ") != std::string::npos || Name.find("QG") != std::string::npos) return Name;
-    return FormatLocal(strHQUnitNameAppend, {Name});
+    return FillTemplate(strHQUnitNameAppend, Name);
   }
   TFaction* faction = GetFaction();
   const TFactionDef* factionDef = faction ? faction->GetFactionDef() : nullptr;
@@ -52,7 +58,7 @@ std::string TUnit::GetName() {
   const TSubUnit* first = GetSubUnit(0);
   if (combiCapable && factionDef && factionDef->LdrNameInHQ && first->IsLeader()) {
     const TModel* model = first->GetModel();
-    return FormatLocal(strCombinedUnitWithLeader, {model ? model->ShortName : std::string()});
+    return FillTemplate(strCombinedUnitWithLeader, model ? model->ShortName : std::string());
   }
   if (entries && combiCapable && !HoldsFamily(*this, FamilySubordinateHQ)) {
     if (CombiName.empty()) {
@@ -69,7 +75,7 @@ std::string TUnit::GetName() {
   const TUnitDef* def = GetUnitDef();
   if (def && faction && FactionHasNativeTagIn(*faction, def->NationTag)) return Name;
   if (def && faction && FactionIsCapturedNationTag(*faction, def->NationTag))
-    return FormatLocal(strCapturedAppend, {def->Name});
+    return FillTemplate(strCapturedAppend, def->Name);
   return Name;
 }
 

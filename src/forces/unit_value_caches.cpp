@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/int_lists.h"
+#include "forces/composition_links.h"
 #include "forces/group.h"
 #include "forces/models.h"
 #include "forces/sub_unit.h"
@@ -111,7 +112,7 @@ double TUnit::GetAvgCohesionRegain() const {
   double sum = 0.0;
   for (int32_t i = 0; i < Count(); ++i) {
     const TSubUnit& subUnit = *GetSubUnit(i);
-    if (!subUnit.IsPureLeader()) sum += subUnit.GetCohesionRegain();
+    if (!subUnit.IsPureLeader()) sum += SubUnitCohesionRegain(subUnit);
   }
   return sum / (led ? Count() - 1 : Count());
 }

@@ -91,6 +91,10 @@ TEST_F(UnitCombinationTest, CombineRefusals) {
   // A candidate of another nation than the leader's.
   UnitDefs->Get(BatteryDef)->NationTag = "BRE";
   EXPECT_FALSE(division_->CanCombineWith(battery_));
+  // A candidate named twice is refused, even when forced.
+  UnitDefs->Get(BatteryDef)->NationTag = "ARD";
+  EXPECT_FALSE(division_->Combine({battery_, battery_}, true, true));
+  UnitDefs->Get(BatteryDef)->NationTag = "BRE";
   // A refused merge changes nothing.
   EXPECT_FALSE(division_->Combine({battery_}, true, false));
   EXPECT_EQ(stack_->Count(), 4);
