@@ -62,9 +62,10 @@ int32_t TSubUnit::GetAirReadiness() const {
   double missions = AirMissions;
   int32_t weatherPct = 0;
   const int32_t regionUID = GetRegionUID();
-  if (regionUID != -1) {
-    const TWeather* weather = GameWeather();
-    weatherPct = weather ? weather->GetAirMissionPercent(regionUID) : 0;
+  // Before any weather is computed the missions are not reduced.
+  const TWeather* weather = regionUID != -1 ? GameWeather() : nullptr;
+  if (weather) {
+    weatherPct = weather->GetAirMissionPercent(regionUID);
     missions = weatherPct * missions / 100.0;
   }
   const int32_t maxCohesion = MaxCohesion();
