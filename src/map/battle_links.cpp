@@ -5,6 +5,8 @@
 
 #include "core/not_built.h"
 #include "forces/command_links.h"
+#include "forces/sub_unit.h"
+#include "forces/unit.h"
 
 namespace tolk::battle_links {
 
@@ -84,14 +86,12 @@ int32_t LeaderCommandRollAbilities(const TSubUnit& leader) {
 
 bool SubUnitHasAttribute(const TSubUnit& subUnit, const std::string& tag) {
   if (const auto* hook = StandIn(&TBattleLinkOverrides::SubUnitHasAttribute)) return (*hook)(subUnit, tag);
-  TOLK_NOT_BUILT("TSubUnit.HasAttribute");
-  return false;
+  return subUnit.HasAttribute(tag);
 }
 
 int32_t UnitProtectionLevel(const TUnit& unit) {
   if (const auto* hook = StandIn(&TBattleLinkOverrides::UnitProtectionLevel)) return (*hook)(unit);
-  TOLK_NOT_BUILT("TUnit.GetProtection");
-  return 0;
+  return unit.GetProtection();
 }
 
 int32_t StackPower(const TGroup& group) {
