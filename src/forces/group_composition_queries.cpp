@@ -54,14 +54,14 @@ int32_t CountSubUnits(const TGroup& stack, Test test) {
 template <typename Test>
 int32_t PercentOfCountedSubUnits(const TGroup& stack, Test test) {
   if (AllLeaderOnly(stack)) return 0;
-  int32_t part = 0, all = 0;
+  int32_t matching = 0, all = 0;
   for (int32_t i = 0; i < stack.Count(); ++i) {
     const TUnit& unit = *stack.GetUnit(i);
     if (unit.IsLeaderOnly() || unit.IsSupportUnit()) continue;
     all += unit.Count();
-    part += test(unit);
+    matching += test(unit);
   }
-  return RoundHalfEven(100.0 * part / std::max(1, all));
+  return RoundHalfEven(100.0 * matching / std::max(1, all));
 }
 
 int32_t FamilyOf(const TSubUnit& subUnit) {
