@@ -5,6 +5,7 @@
 #include "forces/group.h"
 #include "map/region_common.h"
 #include "map/faction_links.h"
+#include "forces/unit.h"
 
 namespace tolk {
 
@@ -14,31 +15,23 @@ void CalcStackPower(TGroup&) { TOLK_NOT_BUILT("TGroup.CalcPower"); }
 
 bool StackSeenBy(const TGroup& group, TFaction* viewer) { return group.IsSeenBy(viewer, -1); }
 
-bool UnitCanBreakCombination(const TUnit&) {
-  TOLK_NOT_BUILT("TUnit.CanBreakCombination");
-  return false;
+bool UnitCanBreakCombination(const TUnit& unit) { return unit.CanBreakCombination(); }
+
+bool UnitBreakCombination(TUnit& unit, bool takeAllSurplus, bool updateStack) {
+  return unit.BreakCombination(takeAllSurplus, updateStack);
 }
 
-bool UnitBreakCombination(TUnit&, bool, bool) {
-  TOLK_NOT_BUILT("TUnit.BreakCombination");
-  return false;
-}
+void UnitCheckCombiConsistency(TUnit& unit) { unit.CheckCombiConsistency(); }
 
-void UnitCheckCombiConsistency(TUnit&) { TOLK_NOT_BUILT("TUnit.CheckCombiConsistency"); }
-
-int32_t UnitAvgCohesion(const TUnit&) {
-  TOLK_NOT_BUILT("TUnit.GetAvgCohesion");
-  return 0;
-}
+int32_t UnitAvgCohesion(const TUnit& unit) { return unit.GetAvgCohesion(); }
 
 bool StackMakeDamage(TGroup&, TDamageOrder&) {
   TOLK_NOT_BUILT("TGroup.MakeDamage");
   return false;
 }
 
-bool StackHasUnitOfDomain(const TGroup&, int32_t, bool) {
-  TOLK_NOT_BUILT("TGroup.HasUnitOfDomain");
-  return false;
+bool StackHasUnitOfDomain(const TGroup& stack, int32_t kind, bool skipLeaderOnly) {
+  return stack.HasUnitOfDomain(kind, skipLeaderOnly);
 }
 
 int32_t StackAvgStrengthPct(const TGroup&) {

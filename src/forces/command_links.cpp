@@ -8,6 +8,7 @@
 #include "core/not_built.h"
 #include "factions/faction.h"
 #include "forces/group.h"
+#include "forces/unit.h"
 #include "map/region_table.h"
 #include "settings/settings.h"
 #include "game/game_sim.h"
@@ -120,12 +121,16 @@ TGroup* FactionFindNearestHQ(const TFaction& faction, int32_t regionUID, const s
   return nearest;
 }
 
-bool UnitBreakLastCombination(TUnit&, bool) {
-  TOLK_NOT_BUILT("TUnit.BreakCombination");
-  return false;
+// Without a unit of its own the last entry is only dropped: its sub-units
+// stay where they are.
+bool UnitBreakLastCombination(TUnit& unit, bool makeUnit) {
+  if (makeUnit) return unit.BreakCombination(false, true);
+  if (unit.GetCombiCount() == 0) return false;
+  unit.DeleteCombiEntry(unit.GetCombiCount() - 1);
+  return true;
 }
 
-void UnitCombineInto(TUnit&, TUnit&) { TOLK_NOT_BUILT("TUnit.Combine"); }
+void UnitCombineInto(TUnit& unit, TUnit& other) { unit.CombineWith(&other, true, true); }
 
 int32_t StackDetectLand(const TGroup& group) { return group.GetDetectLand(); }
 
@@ -147,20 +152,11 @@ bool StackCanBombard(const TGroup&) {
   return false;
 }
 
-int32_t StackMaxRange(const TGroup&) {
-  TOLK_NOT_BUILT("TGroup.GetMaxRange");
-  return 0;
-}
+int32_t StackMaxRange(const TGroup& stack) { return stack.GetMaxRange(); }
 
-int32_t StackTransportWeight(const TGroup&) {
-  TOLK_NOT_BUILT("TGroup.GetTransportWeight");
-  return 0;
-}
+int32_t StackTransportWeight(const TGroup& stack) { return stack.GetTransportWeight(); }
 
-int32_t StackTotalWeight(const TGroup&) {
-  TOLK_NOT_BUILT("TGroup.GetTotalWeight");
-  return 0;
-}
+int32_t StackTotalWeight(const TGroup& stack) { return stack.GetTotalWeight(); }
 
 int32_t FactionFreeRailCapacity(const TFaction&) {
   TOLK_NOT_BUILT("TFaction.GetRailCapacity");

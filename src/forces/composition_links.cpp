@@ -36,4 +36,11 @@ int32_t FactionTheaterCmdMod(const TFaction&, int32_t, int32_t) {
   return 0;
 }
 
+// The regain rules of cohesion are written with the sub-units' condition;
+// until they exist a sub-unit regains nothing.
+double SubUnitCohesionRegain(const TSubUnit&) {
+  TOLK_NOT_BUILT("TSubUnit.GetCohesionRegain");
+  return 0.0;
+}
+
 }  // namespace tolk

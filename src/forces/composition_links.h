@@ -6,6 +6,7 @@ namespace tolk {
 
 class TFaction;
 class TGroup;
+class TSubUnit;
 class TRegion;
 struct TGroupStruc;
 
@@ -27,5 +28,8 @@ void FactionRegisterKnownModel(TFaction& faction, int32_t modelUID);
 void FactionRelinkHQs(TFaction& faction);
 // The faction's theater-commander modifier of a column for the grand area of a region; 0 when none.
 int32_t FactionTheaterCmdMod(const TFaction& faction, int32_t regionUID, int32_t column);
+
+// A sub-unit's daily cohesion regain (0 for a pure leader).
+double SubUnitCohesionRegain(const TSubUnit& subUnit);
 
 }  // namespace tolk

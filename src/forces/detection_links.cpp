@@ -2,6 +2,7 @@
 #include "forces/detection_links.h"
 
 #include "core/not_built.h"
+#include "forces/group.h"
 #include "factions/faction.h"
 #include "map/region_common.h"
 #include "map/faction_links.h"
@@ -59,26 +60,22 @@ int32_t RegionAlliedControl(TFaction& faction, int32_t regionUID) {
 
 int32_t GroupMainUnitClass(const TGroup& group) {
   if (overrides && overrides->GroupMainUnitClass) return overrides->GroupMainUnitClass(group);
-  TOLK_NOT_BUILT("TGroup.GetMainUnitClass");
-  return -1;
+  return group.GetMainUnitClass(true);
 }
 
 void GroupUnitAbilities(const TGroup& group, int32_t kind, std::vector<TAbiSubU*>& list, TSubUnit* target) {
   if (overrides && overrides->GroupUnitAbilities) return overrides->GroupUnitAbilities(group, kind, list, target);
-  TOLK_NOT_BUILT("TGroup.GetUnitAbilities");
-  list.clear();
+  group.GetUnitAbilities(kind, list, target);
 }
 
 TAbiSubU* GroupBestLeaderAbility(const TGroup& group, int32_t kind, TSubUnit* target) {
   if (overrides && overrides->GroupBestLeaderAbility) return overrides->GroupBestLeaderAbility(group, kind, target);
-  TOLK_NOT_BUILT("TGroup.GetBestLeaderAbility");
-  return nullptr;
+  return group.GetBestLeaderAbility(kind, target);
 }
 
 void GroupAllAbilities(const TGroup& group, int32_t kind, std::vector<TAbiSubU*>& list) {
   if (overrides && overrides->GroupAllAbilities) return overrides->GroupAllAbilities(group, kind, list);
-  TOLK_NOT_BUILT("TGroup.GetAllAbilities");
-  list.clear();
+  group.GetAllAbilities(kind, list, nullptr);
 }
 
 double SubUnitPower(const TSubUnit& subUnit) {

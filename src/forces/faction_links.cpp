@@ -3,6 +3,8 @@
 
 #include "core/not_built.h"
 #include "factions/factions.h"
+#include "forces/group.h"
+#include "forces/unit.h"
 #include "game/game_sim.h"
 #include "game/map_anchors.h"
 #include "map/region_table.h"
@@ -28,6 +30,29 @@ std::string FactionFreeModelName(TFaction&, const TModel&, int32_t) {
 
 std::string FactionFreeUnitName(TFaction&, const TUnitDef&) {
   TOLK_NOT_BUILT("TFaction.GetFreeUnitName");
+  return {};
+}
+
+bool FactionHasNativeTagIn(const TFaction& faction, std::string_view text) {
+  const std::string tag = faction.GetNativeTag();
+  return !tag.empty() && text.find(tag) != std::string_view::npos;
+}
+
+bool FactionIsCapturedNationTag(const TFaction&, std::string_view) {
+  TOLK_NOT_BUILT("TFaction.IsCapturedNationTag");
+  return false;
+}
+
+bool FactionIsUnitNameUsed(const TFaction& faction, std::string_view name) {
+  for (const TGroup* stack : faction.Groups()) {
+    for (int32_t i = 0; stack && i < stack->Count(); ++i)
+      if (stack->GetUnit(i)->Name == name) return true;
+  }
+  return false;
+}
+
+std::string FactionCombiUnitName(TFaction&, int32_t) {
+  TOLK_NOT_BUILT("TFaction.GetCombiUnitName");
   return {};
 }
 

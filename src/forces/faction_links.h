@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace tolk {
 
@@ -30,6 +31,15 @@ bool OrdersCopyInUse();
 std::string FactionFreeModelName(TFaction& faction, const TModel& model, int32_t areaKey);
 // The faction's next free generated name for a unit of the definition.
 std::string FactionFreeUnitName(TFaction& faction, const TUnitDef& def);
+// Whether the faction's native tag occurs in the text.
+bool FactionHasNativeTagIn(const TFaction& faction, std::string_view text);
+// Whether the tag is one of the nations the faction has captured.
+bool FactionIsCapturedNationTag(const TFaction& faction, std::string_view tag);
+// Whether a unit of the faction already bears the name.
+bool FactionIsUnitNameUsed(const TFaction& faction, std::string_view name);
+// The faction's next free name of a combined unit of a kind (3: combined
+// units); empty when it has none.
+std::string FactionCombiUnitName(TFaction& faction, int32_t kind);
 // The faction's generated label of a stack, asked as a land stack or not.
 std::string FactionGroupLabel(TFaction& faction, TGroup& group, bool asLandStack);
 // The model the faction fields in place of a model (its upgrade line), the

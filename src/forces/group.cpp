@@ -288,6 +288,7 @@ void TGroup::ResetCaches() {
   PatrolCache = -1;
   AlliedDefenceCache = -1;
   EnemyDefenceCache = -1;
+  for (int32_t i = 0; i < Count(); ++i) GetUnit(i)->ResetValueCaches();
 }
 
 void TGroup::Update(int32_t level) {

@@ -3,8 +3,12 @@
 #include <functional>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "core/log.h"
+#include "core/strings.h"
+#include "definitions/abilities.h"
+#include "definitions/factions.h"
 #include "core/not_built.h"
 #include "core/random_bag.h"
 #include "forces/command_links.h"
@@ -23,6 +27,11 @@ namespace {
 
 // A unit of a nation its leaders do not command costs this many times its
 // command cost, and this much when its cost is 0.
+// The leader abilities that list the nations a leader may command: kinds 2
+// and 3 of scope 14, their first text parameter holding the tags.
+constexpr int32_t NationsAbilityKind = 2;
+constexpr int32_t NationsCommandAbilityKind = 3;
+constexpr int32_t NationsAbilityScope = 14;
 constexpr int32_t ForeignCostFactor = 4;
 constexpr int32_t ForeignFreeCost = 2;
 constexpr int32_t PenaltyPerMissingPoint = 5;
@@ -65,8 +74,22 @@ std::string TUnit::GetLeaderNations() const {
   for (const auto& subUnit : subUnits_) {
     if (!subUnit->IsLeader()) continue;
     nations += subUnit->GetNationTag() + "|";
-    // The nations a leader's abilities add come with the ability rules.
-    if (subUnit->CanLeadKind(GetKind())) TOLK_NOT_BUILT("TSubUnit.GetAbilities");
+    if (!subUnit->CanLeadKind(GetKind())) continue;
+    for (const int32_t kind : {NationsAbilityKind, NationsCommandAbilityKind}) {
+      std::vector<TAbiSubU*> abilities;
+      subUnit->GetAbilities(NationsAbilityScope, kind, true, abilities);
+      for (const TAbiSubU* ability : abilities) {
+        if (!ability || !ability->Def) continue;
+        const std::string& tags = ability->Def->StrParams[0];
+        if (UpperCase(tags) == "ALL_NATIONS") {
+          std::string all;
+          for (int32_t i = 0; FactionDefs && i < FactionDefs->Count(); ++i)
+            if (const TFactionDef* def = FactionDefs->Get(i)) all += def->FactionTag;
+          return all;
+        }
+        nations += tags + "|";
+      }
+    }
   }
   return nations;
 }

@@ -193,18 +193,17 @@ void TGroup::DismissGHQ() {
   TUnit* hqUnit = nullptr;
   for (int32_t i = 0; i < Count() && !hqUnit; ++i) {
     TUnit* unit = GetUnit(i);
-    if (unit->IsHQUnit() && rulCommandChain == 1) hqUnit = unit;
+    if (unit->IsHQUnit() && (rulCommandChain == 1 || unit->CanBreakCombination())) hqUnit = unit;
   }
-  if (!hqUnit) {
-    // The headquarters that must break its combination off come with the
-    // combination rules.
-    if (rulCommandChain != 1) TOLK_NOT_BUILT("TUnit.BreakCombination");
-    return;
+  if (!hqUnit) return;
+  if (rulCommandChain == 2) {
+    hqUnit->BreakCombination(false, true);
+  } else {
+    hqUnit->ClearHQRole();
+    if (hqUnit->Count() > 0) hqUnit->GetSubUnit(0)->Name = hqUnit->GetName();
+    Update(4);
   }
-  hqUnit->ClearHQRole();
-  if (hqUnit->Count() > 0) hqUnit->GetSubUnit(0)->Name = hqUnit->GetName();
   GHQStackIndex = -1;
-  Update(4);
 }
 
 }  // namespace tolk

@@ -91,38 +91,32 @@ bool AIPlanning() {
 
 int32_t GroupLoadDays(TGroup& group) {
   if (overrides && overrides->GroupLoadDays) return overrides->GroupLoadDays(group);
-  TOLK_NOT_BUILT("TGroup.GetLoadDays");
-  return 5;
+  return group.GetLoadDays();
 }
 
 int32_t GroupUnloadDays(TGroup& group) {
   if (overrides && overrides->GroupUnloadDays) return overrides->GroupUnloadDays(group);
-  TOLK_NOT_BUILT("TGroup.GetUnloadDays");
-  return 5;
+  return group.GetUnloadDays();
 }
 
 bool GroupCanCarry(TGroup& group, int32_t regionUID) {
   if (overrides && overrides->GroupCanCarry) return overrides->GroupCanCarry(group, regionUID);
-  TOLK_NOT_BUILT("TGroup.CanCarry");
-  return false;
+  return group.CanCarry(regionUID, nullptr, nullptr);
 }
 
 bool GroupCanCarryOver(TGroup& group, int32_t terrainUID) {
   if (overrides && overrides->GroupCanCarryOver) return overrides->GroupCanCarryOver(group, terrainUID);
-  TOLK_NOT_BUILT("TGroup.CanCarryOver");
-  return true;
+  return group.CanCarryOver(terrainUID);
 }
 
 int32_t GroupCarrierMoveCost(TGroup& group, int32_t terrainUID, int32_t weather) {
   if (overrides && overrides->GroupCarrierMoveCost) return overrides->GroupCarrierMoveCost(group, terrainUID, weather);
-  TOLK_NOT_BUILT("TGroup.GetCarrierMoveCost");
-  return ImpassableCost;
+  return group.GetCarrierMoveCost(terrainUID, weather);
 }
 
 int32_t GroupMoveRatioByTransportation(TGroup& group) {
   if (overrides && overrides->GroupMoveRatioByTransportation) return overrides->GroupMoveRatioByTransportation(group);
-  TOLK_NOT_BUILT("TGroup.GetMoveRatioByTransportation");
-  return 100;
+  return group.GetMoveRatioByTransportation();
 }
 
 TGroup* GroupLinkGroup(TGroup& group) {

@@ -1,5 +1,6 @@
 // Sub-units: the guarded change of a sub-unit's model, and the change that renames and rebuilds abilities.
 #include "core/log.h"
+#include "forces/faction_links.h"
 #include "forces/models.h"
 #include "forces/sub_unit.h"
 
@@ -47,6 +48,22 @@ void TSubUnit::ChangeModelType(int32_t modelUID, bool rename) {
     return;
   }
   SetModelUID(modelUID);
+  if (rename)
+    if (const TModel* model = GetModel()) Name = model->Name;
+  RebuildAbilities();
+}
+
+// One technology step, then as far along the chain as the faction has made
+// obsolete.
+void TSubUnit::DoTechUpgradeUntilNotObsolete(bool rename) {
+  TFaction* faction = GetFaction();
+  if (!faction) {
+    WriteLog({"TSubUnit.DoTechUpgradeUntilNotObsolete", "No parent faction when altering SubUnit", UID, Name},
+             LogError);
+    return;
+  }
+  if (const TModel* model = GetModel(); model && model->TechUpg != -1) SetModelUID(model->TechUpg);
+  SetModelUID(FactionCurrentModel(*faction, ModelUID));
   if (rename)
     if (const TModel* model = GetModel()) Name = model->Name;
   RebuildAbilities();

@@ -226,6 +226,8 @@ void TUnit::AppendSubUnit(std::unique_ptr<TSubUnit> subUnit) {
               subUnit->UID},
              LogError);
   subUnits_.push_back(std::move(subUnit));
+  // The cached totals summarize the old list; kept, they would outlive a merge.
+  ResetValueCaches();
 }
 
 std::unique_ptr<TSubUnit> TUnit::ExtractSubUnit(const TSubUnit* subUnit) {
@@ -235,10 +237,14 @@ std::unique_ptr<TSubUnit> TUnit::ExtractSubUnit(const TSubUnit* subUnit) {
   subUnits_.erase(subUnits_.begin() + index);
   TForceIndex::RemoveSubUnit(taken.get());
   taken->ClearUnitRef();
+  ResetValueCaches();
   return taken;
 }
 
-void TUnit::ClearSubUnits() { subUnits_.clear(); }
+void TUnit::ClearSubUnits() {
+  subUnits_.clear();
+  ResetValueCaches();
+}
 
 int32_t TUnit::IndexOfSubUnit(const TSubUnit* subUnit) const {
   const auto found = std::find_if(subUnits_.begin(), subUnits_.end(),

@@ -8,6 +8,7 @@
 #include "map/faction_links.h"
 #include "map/region_common.h"
 #include "map/structure.h"
+#include "forces/group.h"
 
 namespace tolk::region_rule_links {
 
@@ -234,26 +235,22 @@ int32_t GroupPower(const TGroup& group) {
 
 int32_t GroupAbilityTotal(const TGroup& group) {
   if (overrides && overrides->GroupAbilityTotal) return overrides->GroupAbilityTotal(group);
-  TOLK_NOT_BUILT("TGroup.GetAbilityTotal");
-  return 0;
+  return group.GetAbilityTotal();
 }
 
 int32_t GroupFreeCapacity(const TGroup& group) {
   if (overrides && overrides->GroupFreeCapacity) return overrides->GroupFreeCapacity(group);
-  TOLK_NOT_BUILT("TGroup.GetFreeCapacity");
-  return 0;
+  return group.GetFreeCapacity();
 }
 
 int32_t GroupAttributeValue(const TGroup& group, const std::string& tag) {
   if (overrides && overrides->GroupAttributeValue) return overrides->GroupAttributeValue(group, tag);
-  TOLK_NOT_BUILT("TGroup.GetAttributeValue");
-  return 0;
+  return group.GetAttributeValue(tag);
 }
 
 int32_t GroupCombatUnits(const TGroup& group) {
   if (overrides && overrides->GroupCombatUnits) return overrides->GroupCombatUnits(group);
-  TOLK_NOT_BUILT("TGroup.CountCombatUnits");
-  return 0;
+  return group.CountCombatUnits(false);
 }
 
 void GroupSplitNavFromLand(TGroup& group) {

@@ -1,0 +1,204 @@
+// Stacks: the main unit definition, nationality, fire range, entrenchment work, experience, upkeep, panel slots, power (fuel) and the cache reset.
+#include <algorithm>
+#include <map>
+
+#include "core/assets.h"
+#include "core/fields.h"
+#include "core/log.h"
+#include "core/strings.h"
+#include "definitions/factions.h"
+#include "factions/faction.h"
+#include "forces/group.h"
+#include "forces/models.h"
+#include "forces/sub_unit.h"
+#include "forces/unit.h"
+#include "forces/unit_defs.h"
+
+namespace tolk {
+
+namespace {
+
+// The two long range bands of fire.
+constexpr int32_t LongRangeBands[] = {-4, -3};
+
+int32_t* MainUnitDefCache(const TGroup& stack, int32_t kind) {
+  switch (kind) {
+    case LandKind: return &stack.MainUnitDefLand;
+    case 1: return &stack.MainUnitDefKind1;
+    case NavalKind: return &stack.MainUnitDefNaval;
+    default: return nullptr;
+  }
+}
+
+template <typename Action>
+void ForEachSubUnit(const TGroup& stack, Action action) {
+  for (int32_t i = 0; i < stack.Count(); ++i) {
+    const TUnit& unit = *stack.GetUnit(i);
+    for (int32_t k = 0; k < unit.Count(); ++k) action(*unit.GetSubUnit(k));
+  }
+}
+
+}  // namespace
+
+void TGroup::CalcMostNumerousUnitDef(int32_t kind, bool skipSupport) const {
+  int32_t* cache = MainUnitDefCache(*this, kind);
+  if (!cache) return;
+  *cache = -1;
+  if (!UnitDefs || UnitDefs->Count() == 0) return;
+  const bool leaveOutSupport = skipSupport && CountCombatUnits(false) > 0;
+  std::map<int32_t, int32_t> counts;
+  for (int32_t i = 0; i < Count(); ++i) {
+    const TUnit& unit = *GetUnit(i);
+    if (unit.GetKind() != kind || (leaveOutSupport && unit.IsSupportUnit())) continue;
+    ++counts[unit.UnitType];
+  }
+  // The largest count; among equals the lowest UID; 0 when no unit counts.
+  int32_t best = 0, bestCount = 0;
+  for (const auto& [uid, count] : counts) {
+    if (count > bestCount) {
+      best = uid;
+      bestCount = count;
+    }
+  }
+  *cache = best;
+}
+
+int32_t TGroup::GetMostNumerousUnitDef(int32_t kind) const {
+  int32_t* cache = MainUnitDefCache(*this, kind);
+  if (cache && *cache == -1) CalcMostNumerousUnitDef(kind, true);
+  if (!cache || *cache == -1) {
+    // A bad kind is the caller's slip, answered with -1: not worth ending the game.
+    WriteLog({"TGroup.GetMostNumerousUnitDef", "Unknown Group kind"}, LogError);
+    return -1;
+  }
+  return *cache;
+}
+
+TFactionDef* TGroup::GetNationFaction() const {
+  const TFaction* faction = GetFaction();
+  TFactionDef* own = faction ? faction->GetFactionDef() : nullptr;
+  if (Count() == 0) return own;
+  if (NationFactionCache) return NationFactionCache;
+  const TUnitDef* def = GetUnit(0)->GetUnitDef();
+  std::string tag;
+  if (own && def && def->NationTag != own->FactionTag) {
+    if (!def->NationTag.empty() && own->NativeTag.find(def->NationTag) != std::string::npos) {
+      tag = def->NationTag;
+    } else {
+      for (int32_t i = 1; i <= FieldCount(def->OverrideTag); ++i) {
+        const std::string field = GetField(def->OverrideTag, i, '|');
+        if (!field.empty() && own->NativeTag.find(field) != std::string::npos) {
+          tag = field;
+          break;
+        }
+      }
+    }
+  }
+  TFactionDef* byTag = !tag.empty() && FactionDefs ? FactionDefs->GetFactionByTag(tag) : nullptr;
+  NationFactionCache = byTag ? byTag : own;
+  return NationFactionCache;
+}
+
+int32_t TGroup::GetMaxRange() const {
+  if (MaxRangeCache == -1) CalcMaxRange();
+  return MaxRangeCache;
+}
+
+void TGroup::CalcMaxRange() const {
+  const bool naval = GetKind() == NavalKind;
+  int32_t range = 0;
+  ForEachSubUnit(*this, [&](const TSubUnit& subUnit) {
+    if (naval && !subUnit.IsNavalDomain()) return;
+    for (const int32_t band : LongRangeBands) range = std::max(range, subUnit.Range(band));
+  });
+  MaxRangeCache = range;
+}
+
+int32_t TGroup::GetEntrenchWork() const {
+  int64_t total = 0;
+  for (int32_t i = 0; i < Count(); ++i) total += GetUnit(i)->GetEntrenchWork();
+  return static_cast<int32_t>(std::clamp<int64_t>(total, INT32_MIN, INT32_MAX));
+}
+
+void TGroup::AddExperience(int32_t points, bool everyone, bool leadersOnly) {
+  ForEachSubUnit(*this, [&](TSubUnit& subUnit) {
+    const bool gains = leadersOnly ? subUnit.IsLeader() : (everyone || subUnit.GetLeaderRank() == 0);
+    if (!gains) return;
+    const int64_t experience = static_cast<int64_t>(subUnit.Experience) + points;
+    subUnit.SetExperience(static_cast<int32_t>(std::clamp<int64_t>(experience, INT32_MIN, INT32_MAX)));
+  });
+  for (int32_t i = 0; i < Count(); ++i) GetUnit(i)->ResetValueCaches();
+}
+
+void TGroup::GetUpkeepValue(TAssetsRec& record) const {
+  record = TAssetsRec();
+  ForEachSubUnit(*this, [&](const TSubUnit& subUnit) {
+    const TModel* model = subUnit.GetModel();
+    if (!model) return;
+    record.Money += model->Cost.Money;
+    record.Conscripts += model->Cost.Conscripts;
+    record.WarSupply += model->Cost.WarSupply;
+  });
+}
+
+// A double-length unit that would overflow the slots by exactly one is
+// left for the next row.
+int32_t TGroup::CountUnitsFitting(int32_t start, int32_t slots) const {
+  if (start < 0 || start >= Count()) return 0;
+  int32_t fitting = 0;
+  for (int32_t i = start; i < Count() && slots > 0; ++i) {
+    const TUnitDef* def = GetUnit(i)->GetUnitDef();
+    const int32_t size = def && def->DoubleLength ? 2 : 1;
+    slots -= size;
+    if (slots == -1) break;
+    ++fitting;
+  }
+  return fitting;
+}
+
+double TGroup::GetPowerMissing() const {
+  double total = 0.0;
+  ForEachSubUnit(*this, [&](const TSubUnit& subUnit) { total += subUnit.GetPowerMissing(); });
+  return total;
+}
+
+void TGroup::ConsumePower() {
+  ForEachSubUnit(*this, [](TSubUnit& subUnit) { subUnit.ConsumePower(); });
+}
+
+void TGroup::RefillPower() {
+  ForEachSubUnit(*this, [](TSubUnit& subUnit) { subUnit.RefillPower(); });
+}
+
+// Numbered with digits, the first run of digits of the shown name; otherwise
+// the Roman numeral it starts with, -1 without one.
+int32_t TGroup::GetNameNumber() const {
+  const TFaction* faction = GetFaction();
+  const std::string name = GetName();
+  if (faction && faction->GetGroupNumbering() != 0) return ExtractNumber(name);
+  const std::string roman = LeadingRomanDigits(name);
+  return roman.empty() ? -1 : RomanToInt(roman);
+}
+
+}  // namespace tolk
+
+namespace tolk {
+
+namespace {
+
+int32_t Ascending(int32_t a, int32_t b) { return a < b ? -1 : (a > b ? 1 : 0); }
+
+}  // namespace
+
+// Region, then top to bottom and left to right, sheltered stacks first, then
+// by the leaders' rank weight, and the newest stack first.
+int32_t CompareStacksForLayout(const TGroup* a, const TGroup* b) {
+  if (int32_t order = Ascending(a->StartSubSpace, b->StartSubSpace)) return order;
+  if (int32_t order = Ascending(a->StartY, b->StartY)) return order;
+  if (int32_t order = Ascending(a->StartX, b->StartX)) return order;
+  if (int32_t order = Ascending(b->InStructure, a->InStructure)) return order;
+  if (int32_t order = Ascending(a->LeaderRankWeight, b->LeaderRankWeight)) return order;
+  return Ascending(b->UID, a->UID);
+}
+
+}  // namespace tolk

@@ -1,0 +1,193 @@
+// Stack composition queries, weights and values, and the weighted unit picks drawn with the game's generator.
+#include <memory>
+
+#include "core/random.h"
+#include "force_fixture.h"
+
+namespace tolk::testing {
+namespace {
+
+// A brigade of 38 hits (three companies of 10, two batteries of 4) and a
+// detachment of one company (10 hits).
+class StackQueriesTest : public ForceTablesTest {
+ protected:
+  StackQueriesTest() {
+    stack_ = MakeStack(FactionA, LandRegion, "First Corps");
+    brigade_ = AddUnitOf(*stack_, BrigadeDef, "1st Brigade");
+    detachment_ = AddUnitOf(*stack_, SmallDef, "Outpost");
+  }
+  ~StackQueriesTest() override { SetRandSeed(0); }
+
+  std::unique_ptr<TGroup> stack_;
+  TUnit* brigade_ = nullptr;
+  TUnit* detachment_ = nullptr;
+};
+
+// With 48 tickets (38 for the brigade, then 10), seed 25 draws ticket 37 and
+// seed 26 ticket 39; with one ticket each, both draw the second unit.
+TEST_F(StackQueriesTest, PicksByRuleFollowTheWeights) {
+  const TCodeSet anyClass;
+  struct Case {
+    uint32_t seed;
+    int32_t flags;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {25, 4, "1st Brigade"},  // weighted by hits: the brigade's last ticket
+      {26, 4, "Outpost"},      // the detachment's first ticket
+      {25, 1, "Outpost"},      // flat: one ticket each
+      {5, 1, "1st Brigade"},
+  };
+  for (const Case& c : cases) {
+    SetRandSeed(c.seed);
+    const TUnit* picked = stack_->PickUnitByRule(anyClass, c.flags);
+    ASSERT_NE(picked, nullptr) << c.seed << " " << c.flags;
+    EXPECT_EQ(picked->Name, c.expected) << c.seed << " " << c.flags;
+  }
+  SetRandSeed(25);
+  EXPECT_EQ(stack_->PickUnitOfClasses(anyClass, false, 2), brigade_);  // mode 2 is flag 4
+}
+
+TEST_F(StackQueriesTest, PicksByRuleLeaveOutHeadquartersAndUnweightedUnits) {
+  const TCodeSet anyClass;
+  brigade_->HQTag = "First Army";
+  SetRandSeed(25);
+  EXPECT_EQ(stack_->PickUnitByRule(anyClass, 4), detachment_);
+  brigade_->HQTag.clear();
+  // Flag 32 alone gives no weight: nothing is drawn.
+  EXPECT_EQ(stack_->PickUnitByRule(anyClass, 32), nullptr);
+  // A class set that holds neither unit's class.
+  TCodeSet naval;
+  naval.set(6);
+  EXPECT_EQ(stack_->PickUnitByRule(naval, 1), nullptr);
+}
+
+TEST_F(StackQueriesTest, PicksByAttribute) {
+  Models->Get(Guns)->Attributes = "*Horse*";
+  SetRandSeed(25);
+  EXPECT_EQ(stack_->PickUnitWithAttribute("*Horse*", true, false), brigade_);
+  EXPECT_EQ(stack_->PickUnitWithAttribute("*Camel*", true, false), nullptr);
+  EXPECT_EQ(stack_->CountUnitsWithAttribute("*Horse*"), 1);
+  EXPECT_EQ(stack_->CountWithAttribute("*Horse*"), 2);
+  EXPECT_EQ(stack_->CountWithAttributes("*Horse*|*Camel*"), 2);
+  EXPECT_TRUE(stack_->HasAttribute("*Horse*"));
+  EXPECT_FALSE(stack_->HasAttribute("*Camel*"));
+}
+
+TEST_F(StackQueriesTest, LeaderOnlyStackIsPickedForDamageLast) {
+  auto lone = MakeStack(FactionA, LandRegion, "Staff");
+  TUnit* general = AddUnitOf(*lone, LeaderDef, "General Brun");
+  ASSERT_TRUE(general->IsLeaderOnly());
+  EXPECT_EQ(lone->PickUnitForDamage(), general);
+  EXPECT_EQ(lone->GetRaiderPercent(), 0);
+  EXPECT_FALSE(lone->IsRaiderStack());
+  EXPECT_FALSE(lone->IsScoutStack());
+  EXPECT_EQ(lone->GetMobilePercent(), 0);
+}
+
+TEST_F(StackQueriesTest, CompositionCounts) {
+  EXPECT_TRUE(stack_->HasUnitOfDomain(LandKind, true));
+  EXPECT_FALSE(stack_->HasUnitOfDomain(NavalKind, true));
+  EXPECT_FALSE(stack_->IsMixedDomain());
+  AddUnitOf(*stack_, SquadronDef, "Frigates");
+  EXPECT_TRUE(stack_->IsMixedDomain());
+  EXPECT_EQ(stack_->CountSubUnitsOfDomain(fdNaval), 2);
+  EXPECT_EQ(stack_->CountSubUnitsOfDomain(fdLand), 6);
+  TCodeSet guns;
+  guns.set(41);
+  EXPECT_EQ(stack_->CountSubUnitsOfFamilies(guns), 2);
+  EXPECT_TRUE(stack_->HasFamily(91));
+  EXPECT_EQ(stack_->FindSubUnitOfFamily(41)->ModelUID, Guns);
+  EXPECT_EQ(stack_->FindSubUnitOfFamily(77), nullptr);
+  EXPECT_EQ(stack_->GetTotalHits(false), 38 + 10 + 16);
+  EXPECT_FALSE(stack_->AreAllUnitsInProduction());
+  auto empty = MakeStack(FactionA, LandRegion, "Nobody");
+  EXPECT_TRUE(empty->AreAllUnitsInProduction());
+  EXPECT_EQ(empty->GetMainUnitClass(false), -1);
+}
+
+TEST_F(StackQueriesTest, MainClassMustBeUniformWhenAsked) {
+  Models->Get(Guns)->ModelClass = 4;
+  AddDef(4, "Battery", {{Guns, 2}});
+  auto mixed = MakeStack(FactionA, LandRegion, "Mixed");
+  AddUnitOf(*mixed, SmallDef, "Company");
+  AddUnitOf(*mixed, 4, "Battery");
+  EXPECT_EQ(mixed->GetMainUnitClass(false), 0);  // the first class reaching the largest count
+  EXPECT_EQ(mixed->GetMainUnitClass(true), -1);
+  auto infantry = MakeStack(FactionA, LandRegion, "Infantry");
+  AddUnitOf(*infantry, SmallDef, "A");
+  AddUnitOf(*infantry, SmallDef, "B");
+  AddUnitOf(*infantry, LeaderDef, "General Brun");
+  EXPECT_EQ(infantry->GetMainUnitClass(true), 0);
+}
+
+TEST_F(StackQueriesTest, WeightsAndCapacity) {
+  Models->Get(Infantry)->Weight = 3;
+  Models->Get(Guns)->Weight = 5;
+  Models->Get(Ship)->Weight = -999;
+  EXPECT_EQ(stack_->GetTotalWeight(), 3 * 3 + 2 * 5 + 3);
+  EXPECT_EQ(stack_->GetTransportWeight(), 3 * 3 + 2 * 5 + 3);
+  // A ship cannot be carried: the land stack's weight is -999, and not kept.
+  AddUnitOf(*stack_, SquadronDef, "Frigates");
+  stack_->ResetCaches();
+  EXPECT_EQ(stack_->GetTotalWeight(), -999);
+  EXPECT_EQ(stack_->WeightCache, -1);
+  EXPECT_EQ(stack_->GetAbilityTotal(), 0);
+}
+
+TEST_F(StackQueriesTest, ResetCachesReachesTheUnits) {
+  EXPECT_EQ(brigade_->GetCachedStrengthPct(), 100);
+  brigade_->GetSubUnit(0)->Hits = 0;
+  EXPECT_EQ(brigade_->GetCachedStrengthPct(), 100);
+  stack_->ResetCaches();
+  EXPECT_LT(brigade_->GetCachedStrengthPct(), 100);
+}
+
+TEST_F(StackQueriesTest, OtherValues) {
+  EXPECT_EQ(stack_->GetMostNumerousUnitDef(LandKind), BrigadeDef);  // one each: the lower UID
+  AddUnitOf(*stack_, SmallDef, "Second outpost");
+  stack_->CalcMostNumerousUnitDef(LandKind, true);
+  EXPECT_EQ(stack_->GetMostNumerousUnitDef(LandKind), SmallDef);
+  EXPECT_EQ(stack_->GetMostNumerousUnitDef(5), -1);
+  EXPECT_EQ(stack_->GetMostNumerousUnitDef(NavalKind), 0);  // no naval unit
+  // Panel slots: a double-length first unit does not fit one slot.
+  EXPECT_EQ(stack_->CountUnitsFitting(0, 1), 1);
+  UnitDefs->Get(BrigadeDef)->DoubleLength = true;
+  EXPECT_EQ(stack_->CountUnitsFitting(0, 1), 0);
+  EXPECT_EQ(stack_->CountUnitsFitting(0, 3), 2);
+  EXPECT_EQ(stack_->CountUnitsFitting(9, 3), 0);
+}
+
+TEST_F(StackQueriesTest, NameNumberFromTheLeadingRomanNumeral) {
+  struct Case {
+    const char* name;
+    int32_t number;
+  };
+  const Case cases[] = {{"XIV Corps", 14}, {"xiv corps", 14}, {"First Corps", -1}, {"IX", 9}};
+  for (const Case& c : cases) {
+    auto stack = MakeStack(FactionA, LandRegion, c.name);
+    EXPECT_EQ(stack->GetNameNumber(), c.number) << c.name;
+  }
+}
+
+TEST_F(StackQueriesTest, LayoutOrder) {
+  auto a = MakeStack(FactionA, LandRegion, "A");
+  auto b = MakeStack(FactionA, LandRegion, "B");
+  a->StartX = b->StartX = 10;
+  a->StartY = b->StartY = 20;
+  a->UID = 5;
+  b->UID = 9;
+  EXPECT_GT(CompareStacksForLayout(a.get(), b.get()), 0);  // the newer stack first
+  a->InStructure = 1;
+  EXPECT_LT(CompareStacksForLayout(a.get(), b.get()), 0);  // the sheltered stack first
+  b->StartX = 5;
+  EXPECT_GT(CompareStacksForLayout(a.get(), b.get()), 0);  // then left to right
+  a->StartY = 10;
+  EXPECT_LT(CompareStacksForLayout(a.get(), b.get()), 0);  // then top to bottom
+  b->StartSubSpace = LandRegion - 1;
+  EXPECT_GT(CompareStacksForLayout(a.get(), b.get()), 0);  // the region first of all
+  EXPECT_EQ(CompareStacksForLayout(a.get(), a.get()), 0);
+}
+
+}  // namespace
+}  // namespace tolk::testing
