@@ -26,24 +26,20 @@ game="$work/game/Tolk/Saves/Demo"
 status=0
 for ((turn = 1; turn <= turns; turn++)); do
   # Every major faction is played by a person: from the second turn on, the turn waits for all their orders.
-  # Volskia's and the League's players end their turns first (their orders are saved, the turn is not yet
-  # processed, and the program says so with a non-zero status); Ardenia's end of the turn then processes it.
-  if [ "$turn" -gt 1 ]; then
-    for tag in VOL MAR; do
-      "$work/game/tolk" host "Demo\\Demo~$tag.trn" >/dev/null 2>&1 || true
-      [ -f "$game/Demo~$tag.ord" ] || { echo "the orders of $tag were not saved" >&2; status=1; }
-    done
-  fi
-  "$work/game/tolk" host 'Demo\Demo~ARD.trn' || status=$?
+  # Each player ends the turn in order (the orders are saved; the program says with a non-zero status that the
+  # turn waits for others); the end of the turn that brings the last orders processes it.
+  status=1
+  for tag in ARD VOL MAR; do
+    if "$work/game/tolk" host "Demo\\Demo~$tag.trn" >/dev/null 2>&1; then status=0; break; fi
+  done
   mkdir -p "$work/logs/turn$turn"
   cp "$work/game/Tolk/Logs/"*.txt "$work/logs/turn$turn/" 2>/dev/null || true
-  log="$work/logs/turn$turn/!Profiler0.txt"
-  hostlog="$work/logs/turn$turn/!Profiler1.txt"
+  log="$work/logs/turn$turn/!Main log.txt"
+  hostlog="$work/logs/turn$turn/!HostLog.txt"
   echo "== hosted turn $turn: tolk ended with status $status"
   if [ -f "$log" ]; then
     grep -a "Starting hosting of turn" "$log" | sed 's/^/   /' || true
     days=$(grep -ac "Starting MakeStep, day" "$hostlog" 2>/dev/null || true)
-    steps=$(grep -ac "^.*Starting " "$hostlog" 2>/dev/null || true)
     echo "   days stepped: ${days:-0}; lines of the hosting log: $(wc -l < "$hostlog" 2>/dev/null || echo 0)"
     grep -a "Ended Hosting Phase" "$log" | sed 's/^/   /' || true
     echo "   not built yet ($(grep -ac "is not built yet" "$log" || true) callees):"
