@@ -172,14 +172,17 @@ void TGameSim::OnEndTurn() {
   SelGroupUID = -1;
   if (EditorMode) return;
   if (!OnSaveGame(false)) return;
-  const std::string hostFile = ExtractFilePath(GameFile) + HostFileName(GameFile);
+  // The player's file is named after the game and the faction ("Demo~ARD.trn"):
+  // the host and orders files of the game are named after the game alone.
+  const std::string game = BaseGameName(GameFile);
+  const std::string hostFile = ExtractFilePath(GameFile) + HostFileName(game);
   // Only the machine that holds the host file processes turns.
   if (!platform::FileExists(hostFile)) return;
   if (StartTurn != CurrentTurn && !ForceEndTurn && !IsTutorial && AIActivated) {
     for (int32_t i = 0; i < Factions->Count(); ++i) {
       const TFaction* faction = Factions->GetFaction(i);
       if (!faction || faction->AILevel != 0 || faction->Unselectable != 0) continue;
-      const std::string orders = ExtractFilePath(GameFile) + OrderFileName(GameFile, faction->GetFactionFileID());
+      const std::string orders = ExtractFilePath(GameFile) + OrderFileName(game, faction->GetFactionFileID());
       // Without a window nobody can be asked to let the computer play the
       // faction: the turn waits for its orders.
       if (!platform::FileExists(orders)) {

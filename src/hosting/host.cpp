@@ -103,7 +103,8 @@ bool THost::LoadHostFile() {
   Sim->PushCursor(CursorHourglass);
   try {
     if (Sim->DataType == DataTypeTurn) {
-      const std::string hostFile = ExtractFilePath(Sim->GameFile) + HostFileName(Sim->GameFile);
+      // A turn file is named after the game and its faction; the host file after the game alone.
+      const std::string hostFile = ExtractFilePath(Sim->GameFile) + HostFileName(BaseGameName(Sim->GameFile));
       if (!platform::FileExists(hostFile)) {
         Sim->PopCursor(false);
         return false;

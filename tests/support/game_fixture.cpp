@@ -1,4 +1,4 @@
-// A test fixture with the demo mod's program-wide tables loaded.
+// A test fixture with the demo mod's program-wide tables loaded (shared by the game and hosting tests).
 #include "game/game_fixture.h"
 
 #include <initializer_list>

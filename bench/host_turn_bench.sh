@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Measures a hosted turn of the demo game: each run hosts the same turn of a fresh copy of the demo game with
+# "tolk host", and prints its wall time, processor time (user + system) and peak memory, then their medians.
+#   bench/host_turn_bench.sh TOLK_PROGRAM [RUNS=5]
+# It measures and asserts nothing. Needs GNU time (/usr/bin/time, Debian package "time").
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+tolk=${1:?usage: host_turn_bench.sh TOLK_PROGRAM [RUNS]}
+runs=${2:-5}
+[ -x /usr/bin/time ] || { echo "host_turn_bench.sh: GNU time is missing (apt-get install time)" >&2; exit 1; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/game"
+cp "$tolk" "$work/game/tolk"
+cp -r "$root/Tolk" "$work/game/Tolk"
+rm -rf "$work/game/Tolk/Logs"
+find "$work/game/Tolk/Saves" -mindepth 1 -maxdepth 1 ! -name Demo -exec rm -rf {} +
+rm -rf "$work/game/Tolk/Saves/Demo"/Backup* "$work/game/Tolk/Saves/Demo"/*.ord
+cp -r "$work/game/Tolk/Saves/Demo" "$work/demo"
+export XDG_STATE_HOME="$work/state" XDG_DOCUMENTS_DIR="$work/docs"
+
+walls=() cpus=() peaks=()
+for ((run = 1; run <= runs; run++)); do
+  # The same turn every run: the game folder is put back as it was.
+  rm -rf "$work/game/Tolk/Saves/Demo"
+  cp -r "$work/demo" "$work/game/Tolk/Saves/Demo"
+  start=$EPOCHREALTIME
+  /usr/bin/time -v -o "$work/time.txt" "$work/game/tolk" host 'Demo\Demo~ARD.trn' >/dev/null 2>&1 ||
+    { echo "host_turn_bench.sh: the turn was not hosted (see $work/game/Tolk/Logs)" >&2; trap - EXIT; exit 1; }
+  end=$EPOCHREALTIME
+  wall=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }')
+  peak=$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$work/time.txt")
+  cpu=$(awk -F': ' '/User time \(seconds\)|System time \(seconds\)/ { s += $2 } END { printf "%.2f", s }' "$work/time.txt")
+  echo "run $run: wall ${wall} s, cpu ${cpu} s, peak ${peak} kB"
+  walls+=("$wall") cpus+=("$cpu") peaks+=("$peak")
+done
+median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+echo "a hosted turn of the demo game, median of $runs runs: wall $(median "${walls[@]}") s," \
+     "cpu $(median "${cpus[@]}") s, peak $(median "${peaks[@]}") kB"

@@ -1,0 +1,327 @@
+// Tests of a whole hosted turn of the demo game: the files it writes, plain and zipped, the turns it refuses or drops, and that the same turn hosted twice writes the same bytes.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/file_utils.h"
+#include "core/global_paths.h"
+#include "core/log.h"
+#include "core/random.h"
+#include "core/uids.h"
+#include "factions/faction.h"
+#include "factions/factions.h"
+#include "game/game_fixture.h"
+#include "game/game_sim.h"
+#include "game/zip_files.h"
+#include "hosting/game_folders.h"
+#include "hosting/host.h"
+#include "platform/files.h"
+#include "settings/settings.h"
+#include "settings/stored_secrets.h"
+
+namespace tolk {
+namespace {
+
+using testing::CountLogLines;
+using testing::FileText;
+using testing::TempFolder;
+
+// The demo game kept in the mod: the folder and the human player's turn file.
+constexpr const char* DemoGameName = "Demo";
+constexpr const char* DemoTurnFile = "Demo\\Demo~ARD.trn";
+constexpr const char* DemoHostFile = "Demo\\Demo.hst";
+const char* const DemoFactionTags[] = {"ARD", "VOL", "MAR"};
+
+// Every file below a folder, by its path relative to the folder, with its
+// content (the lines of zipped files, which carry a random encryption header).
+using FolderContent = std::map<std::string, std::string>;
+
+FolderContent ReadFolder(const std::string& folder) {
+  FolderContent content;
+  for (const std::string& path : platform::ListFilesRecursive(folder, "*")) {
+    std::string bytes;
+    EXPECT_TRUE(platform::ReadWholeFile(path, bytes)) << path;
+    const bool zipped = bytes.size() >= 2 && bytes[0] == 'P' && bytes[1] == 'K';
+    if (zipped) {
+      TextLines lines;
+      EXPECT_TRUE(LoadGameFileLines(path, lines)) << path;
+      bytes = FileText(lines);
+    }
+    content[path.substr(folder.size())] = bytes;
+  }
+  return content;
+}
+
+// The first relative path whose content differs between two folders, or
+// whose file is in one only; empty when both hold the same files and bytes.
+std::string FirstDifference(const FolderContent& a, const FolderContent& b) {
+  for (const auto& [path, bytes] : a) {
+    const auto other = b.find(path);
+    if (other == b.end() || other->second != bytes) return path;
+  }
+  for (const auto& [path, bytes] : b)
+    if (!a.count(path)) return path;
+  return {};
+}
+
+class HostedTurnTest : public testing::DemoGameTest {
+ protected:
+  HostedTurnTest() {
+    SavesFolder = Temp.Root + "Saves";
+    MPSavesFolder = Temp.Root + "MPSaves";
+    ExtHost = "hst";
+    ExtTurn = "trn";
+    ExtOrders = "ord";
+    ExtScenario = "scn";
+    BackupName = "\\Backup";
+    BackgroundHosting = true;
+  }
+  ~HostedTurnTest() override { SetHostStepHook(nullptr); }
+
+  // A copy of the demo game kept in the mod, in the test's Saves folder.
+  void CopyDemoGame() {
+    const std::string source = Mod + "Saves\\" + DemoGameName;
+    const std::vector<std::string> files = platform::ListFilesRecursive(source, "*");
+    ASSERT_FALSE(files.empty()) << "the demo game is missing from " << source;
+    for (const std::string& file : files) {
+      const std::string target = SavesFolder + file.substr(Mod.size() + std::string("Saves").size());
+      ASSERT_TRUE(platform::ForceFolders(ExtractFilePath(target)));
+      ASSERT_TRUE(platform::CopyFileTo(file, target, true)) << file;
+    }
+  }
+
+  // The game file as the window-less host names it.
+  std::string Saved(const std::string& relative) const { return SavesFolder + "\\" + relative; }
+
+  // Hosts one turn of a saved game as the window-less host does: the player's
+  // turn is loaded, its turn ended, and the days stepped until the turn is
+  // done. True when the turn was processed and its files written.
+  bool HostTurn(const std::string& relative) {
+    TGameSim& sim = CreateGameSim();
+    bool hosted = false;
+    if (sim.OnLoadGame_FilePicked(Saved(relative))) {
+      sim.OnEndTurn();
+      const bool started = sim.Host->Processing;
+      do {
+        sim.Host->MakeStep();
+      } while (sim.Host->Processing);
+      hosted = started && !sim.Host->Aborted;
+      turnAfter = sim.CurrentTurn;
+    }
+    FreeGameSim();
+    return hosted;
+  }
+
+  // The files of the game folder, by their relative paths.
+  FolderContent GameFolder() { return ReadFolder(Saved(DemoGameName)); }
+
+  TempFolder Temp;
+  int32_t turnAfter = 0;
+};
+
+// ---- A turn of the demo game ----
+
+class HostedDemoTurnTest : public HostedTurnTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(HostedDemoTurnTest, WritesTheNextTurnsFilesAndKeepsTheLastInABackup) {
+  UseZip = GetParam();
+  ASSERT_NO_FATAL_FAILURE(CopyDemoGame());
+  TextLines before;
+  ASSERT_TRUE(LoadGameFileLines(Saved(DemoHostFile), before));
+  int32_t turnBefore = 0;
+  ASSERT_TRUE(ParseHeaderInt(before[2], turnBefore));
+
+  ASSERT_TRUE(HostTurn(DemoTurnFile));
+  EXPECT_EQ(turnAfter, turnBefore + 1);
+
+  // The host file and every playable faction's turn file are of the next
+  // turn, zipped when asked.
+  for (const std::string& file : {std::string(DemoHostFile)}) {
+    TextLines lines;
+    ASSERT_TRUE(LoadGameFileLines(Saved(file), lines)) << file;
+    int32_t turn = 0;
+    ASSERT_TRUE(ParseHeaderInt(lines[2], turn));
+    EXPECT_EQ(turn, turnBefore + 1) << file;
+  }
+  for (const char* tag : DemoFactionTags) {
+    const std::string file = std::string("Demo\\Demo~") + tag + ".trn";
+    std::string bytes;
+    ASSERT_TRUE(platform::ReadWholeFile(Saved(file), bytes)) << file;
+    EXPECT_EQ(bytes.rfind("PK", 0) == 0, GetParam()) << file;
+    TextLines lines;
+    ASSERT_TRUE(LoadGameFileLines(Saved(file), lines)) << file;
+    int32_t turn = 0;
+    ASSERT_TRUE(ParseHeaderInt(lines[2], turn)) << file;
+    EXPECT_EQ(turn, turnBefore + 1) << file;
+  }
+  // The last turn's files are kept in the first backup, with its marker; the
+  // orders file the turn was ended with is moved there.
+  EXPECT_TRUE(platform::FileExists(Saved("Demo\\Backup1\\Demo.hst")));
+  EXPECT_TRUE(platform::FileExists(Saved("Demo\\Backup1\\Demo~ARD.trn")));
+  EXPECT_TRUE(platform::FileExists(Saved("Demo\\Backup1\\Demo~ARD.ord")));
+  EXPECT_TRUE(platform::FileExists(Saved("Demo\\Backup1\\Demo - Turn" + std::to_string(turnBefore) + ".tag")));
+  EXPECT_FALSE(platform::FileExists(Saved("Demo\\Demo~ARD.ord")));
+  EXPECT_EQ(CountLogLines("THost.AbortProcess"), 0);
+  EXPECT_EQ(CountLogLines("[Critical"), 0);
+  EXPECT_GT(CountLogLines("Ended Hosting Phase"), 0);
+
+  // The next turn waits for the orders of every human faction, then hosts.
+  ResetLogger();
+  EXPECT_FALSE(HostTurn(DemoTurnFile));
+  EXPECT_EQ(CountLogLines("Orders file missing:"), 1);
+  EXPECT_FALSE(platform::FolderExists(Saved("Demo\\Backup2")));
+  // The other players end their turns; the turn is hosted once, when the
+  // last orders are in.
+  const bool hostedByVolskia = HostTurn("Demo\\Demo~VOL.trn");
+  const bool hostedByLeague = !hostedByVolskia && HostTurn("Demo\\Demo~MAR.trn");
+  EXPECT_TRUE(hostedByVolskia || hostedByLeague);
+  TextLines next;
+  ASSERT_TRUE(LoadGameFileLines(Saved(DemoHostFile), next));
+  int32_t turnNext = 0;
+  ASSERT_TRUE(ParseHeaderInt(next[2], turnNext));
+  EXPECT_EQ(turnNext, turnBefore + 2);
+  EXPECT_TRUE(platform::FileExists(Saved("Demo\\Backup2\\Demo.hst")));
+  EXPECT_FALSE(platform::FolderExists(Saved("Demo\\Backup3")));
+}
+
+INSTANTIATE_TEST_SUITE_P(PlainAndZipped, HostedDemoTurnTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Zipped" : "Plain"; });
+
+// ---- Turns that are refused or dropped ----
+
+TEST_F(HostedTurnTest, AMissingGameOrHostFileHostsNothing) {
+  EXPECT_FALSE(HostTurn(DemoTurnFile));
+  EXPECT_FALSE(platform::FolderExists(Saved(DemoGameName)));
+
+  ASSERT_NO_FATAL_FAILURE(CopyDemoGame());
+  ASSERT_TRUE(platform::DeleteFileAt(Saved(DemoHostFile)));
+  const FolderContent before = GameFolder();
+  EXPECT_FALSE(HostTurn(DemoTurnFile));
+  // Only the player's orders are saved; no turn is written, no backup made.
+  FolderContent after = GameFolder();
+  EXPECT_EQ(after.erase("\\Demo~ARD.ord"), 1u);
+  EXPECT_EQ(FirstDifference(before, after), "");
+}
+
+TEST_F(HostedTurnTest, AStepThatFailsDropsTheTurnAndWritesNoFile) {
+  const struct {
+    const char* label;
+    bool throws;
+  } cases[] = {
+      {"CheckStructures", true},                       // the start of the turn
+      {"MoveGroups", true},                            // a day
+      {"CheckBattle", false},                          // a day, failing without throwing
+      {"PostHostProcess: CheckSeniority", true},       // the end of the turn
+      {"PostHostProcess: CheckLoyaltyEffects", false}  // the end of the turn, failing without throwing
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    ASSERT_NO_FATAL_FAILURE(CopyDemoGame());
+    // The orders are saved by the end of the turn before any step runs.
+    TGameSim& sim = CreateGameSim();
+    ASSERT_TRUE(sim.OnLoadGame_FilePicked(Saved(DemoTurnFile)));
+    ASSERT_TRUE(sim.OnSaveGame(false));
+    FreeGameSim();
+    const FolderContent before = GameFolder();
+    int calls = 0;
+    const THostStepHook hook = [&](std::string_view label) {
+      if (label != c.label) return true;
+      ++calls;
+      if (c.throws) throw std::runtime_error("step failed on purpose");
+      return false;
+    };
+    SetHostStepHook(&hook);
+    ResetLogger();
+    EXPECT_FALSE(HostTurn(DemoTurnFile));
+    SetHostStepHook(nullptr);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(FirstDifference(before, GameFolder()), "");
+    EXPECT_GE(CountLogLines("THost.AbortProcess"), 1);
+    ASSERT_TRUE(platform::DeleteTreeAt(Saved(DemoGameName)));
+  }
+}
+
+TEST_F(HostedTurnTest, APlayerPasswordGuardsTheTurn) {
+  ASSERT_NO_FATAL_FAILURE(CopyDemoGame());
+  // The player's orders are saved under a password.
+  const std::string password = HashPlayerPassword("Tiber and Rhine");
+  Password = password;
+  TGameSim& sim = CreateGameSim();
+  ASSERT_TRUE(sim.OnLoadGame_FilePicked(Saved(DemoTurnFile)));
+  ASSERT_TRUE(sim.OnSaveGame(false));
+  FreeGameSim();
+  const FolderContent before = GameFolder();
+
+  // Another player's password (or none) is refused: nothing is hosted or written.
+  for (const std::string& other : {std::string(), HashPlayerPassword("Tiber")}) {
+    Password = other;
+    ResetLogger();
+    EXPECT_FALSE(HostTurn(DemoTurnFile));
+    EXPECT_EQ(CountLogLines("Password refused for"), 1);
+    EXPECT_EQ(CountLogLines("Tiber"), 0);
+    EXPECT_EQ(FirstDifference(before, GameFolder()), "");
+  }
+
+  Password = password;
+  EXPECT_TRUE(HostTurn(DemoTurnFile));
+}
+
+// ---- The same turn twice ----
+
+TEST_F(HostedTurnTest, TheSameTurnHostedTwiceWritesTheSameFiles) {
+  for (const bool zipped : {false, true}) {
+    SCOPED_TRACE(zipped ? "zipped" : "plain");
+    UseZip = zipped;
+    // Hosts a fresh copy of the demo game; with a seed, the game's seed in
+    // the host file is replaced first.
+    auto hostOnce = [&](int32_t seed) {
+      ResetGameFactions();
+      ResetUIDCounters();
+      CopyDemoGame();
+      if (seed != 0) {
+        TextLines lines;
+        EXPECT_TRUE(LoadGameFileLines(Saved(DemoHostFile), lines));
+        lines[19] = std::to_string(seed);
+        EXPECT_TRUE(SaveGameFileLines(Saved(DemoHostFile), lines, zipped));
+      }
+      EXPECT_TRUE(HostTurn(DemoTurnFile));
+      FolderContent files = GameFolder();
+      EXPECT_TRUE(platform::DeleteTreeAt(Saved(DemoGameName)));
+      return files;
+    };
+    const FolderContent first = hostOnce(0);
+    const FolderContent second = hostOnce(0);
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(FirstDifference(first, second), "");
+
+    // The comparison sees a game with another seed.
+    const FolderContent reseeded = hostOnce(12345);
+    EXPECT_NE(FirstDifference(first, reseeded), "");
+  }
+}
+
+// Writes the demo game kept in the mod's Saves folder: a new game of the demo
+// scenario for Ardenia, made by the new-game commands. Run it by hand after
+// changing the scenario.
+TEST_F(HostedTurnTest, DISABLED_WriteTheDemoGame) {
+  SavesFolder = Mod + "Saves";
+  BackgroundHosting = false;
+  const std::string folder = SavesFolder + "\\" + DemoGameName;
+  if (platform::FolderExists(folder)) {
+    ASSERT_TRUE(platform::DeleteTreeAt(folder));
+  }
+  TGameSim& sim = CreateGameSim();
+  sim.OnNewGame_FilePicked(Mod + "Scens\\Demo.scn");
+  ASSERT_TRUE(sim.GameLoaded);
+  sim.OnNewGame_FactionPicked(1000001);
+  ASSERT_TRUE(sim.GameStarted);
+  EXPECT_EQ(sim.GameFile, folder + "\\Demo~ARD.trn");
+  EXPECT_TRUE(platform::FileExists(folder + "\\Demo.hst"));
+  EXPECT_EQ(CountLogLines("[Critical"), 0);
+}
+
+}  // namespace
+}  // namespace tolk
