@@ -15,6 +15,7 @@
 #include "forces/unit.h"
 #include "map/faction_links.h"
 #include "map/region_common.h"
+#include "map/region_defs.h"
 #include "map/region_table.h"
 #include "settings/settings.h"
 
@@ -42,6 +43,11 @@ TGroup* NewStackBeside(TGroup& source, int32_t entrenchment, int32_t kindHint) {
   return FactionCreateGroup(*faction, record, kindHint);
 }
 
+std::string RegionName(int32_t regionUID) {
+  const TRegionDef* def = RegionDefs ? RegionDefs->Get(regionUID) : nullptr;
+  return def ? def->Name : std::string();
+}
+
 bool InSet(const TCodeSet& set, int32_t code) { return code >= 0 && code < static_cast<int32_t>(set.size()) && set[code]; }
 
 }  // namespace
@@ -62,7 +68,7 @@ TGroup* TGroup::Split(const TSplitOrder& requested) {
   const bool class0InSet = classes[0];
 
   auto condition = [&order](const TUnit& unit) {
-    const int32_t strength = unit.GetStrengthPct(order.StrengthMode);
+    const int32_t strength = UnitStrengthPct(unit, order.StrengthMode);
     return order.UseCohesion ? std::min(strength, unit.GetAvgCohesionPct()) : strength;
   };
   auto tooStrong = [&order](const TUnit& unit) {
@@ -217,7 +223,7 @@ TGroup* TGroup::SplitLandFromNav(int32_t channel) {
           created->Entrenchment = 0;
           created->InStructure = 0;
         }
-        WriteLog({"Disembark:", created->GetName(), "created in region", GetStartRegionName()}, LogReporting, channel);
+        WriteLog({"Disembark:", created->GetName(), "created in region", RegionName(StartSubSpace)}, LogReporting, channel);
       }
       created->AddUnit(unit, 4);
     }
@@ -248,7 +254,7 @@ TGroup* TGroup::SplitNavFromLand(int32_t channel) {
         created = NewStackBeside(*this, 0, NavalKind);
         if (!created) return nullptr;
         created->InStructure = 0;
-        WriteLog({"SplitNavFromLand:", created->GetName(), "created in region", GetStartRegionName()}, LogReporting,
+        WriteLog({"SplitNavFromLand:", created->GetName(), "created in region", RegionName(StartSubSpace)}, LogReporting,
                  channel);
       }
       created->AddUnit(unit, 4);

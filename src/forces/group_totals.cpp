@@ -1,11 +1,10 @@
-// Stacks: the nation tag queries, the totals of men, guns, horses, planes, armour, vehicles and ships, and the averages and picks read by the battle, supply and display code.
+// Stacks: the nation tag queries and the picks and averages of units and sub-units read by the battle, supply and display code.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "core/percentages.h"
 #include "forces/group.h"
 #include "forces/sub_unit.h"
 #include "forces/unit.h"
@@ -82,78 +81,15 @@ bool TGroup::HasForeignNationTag(std::string_view text) const {
   return AnyEntry(foreign, [&](std::string_view entry) { return text.find(entry) != std::string_view::npos; });
 }
 
-int32_t TGroup::GetTotalMen() const {
-  int64_t sum = 0;
-  for (int32_t i = 0; i < Count(); ++i) sum += GetUnit(i)->GetTotalMen();
-  return ClampToInt32(sum);
-}
 
-int32_t TGroup::GetTotalGuns() const {
-  int64_t sum = 0;
-  for (int32_t i = 0; i < Count(); ++i) sum += GetUnit(i)->GetTotalGuns();
-  return ClampToInt32(sum);
-}
 
-int32_t TGroup::GetTotalHorses() const {
-  int64_t sum = 0;
-  for (int32_t i = 0; i < Count(); ++i) sum += GetUnit(i)->GetTotalHorses();
-  return ClampToInt32(sum);
-}
 
-int32_t TGroup::GetTotalPlanes() const {
-  int64_t sum = 0;
-  for (int32_t i = 0; i < Count(); ++i) sum += GetUnit(i)->GetTotalPlanes();
-  return ClampToInt32(sum);
-}
 
-int32_t TGroup::GetTotalArmoured() const {
-  int64_t sum = 0;
-  for (int32_t i = 0; i < Count(); ++i) sum += GetUnit(i)->GetTotalArmoured();
-  return ClampToInt32(sum);
-}
 
-int32_t TGroup::GetTotalVehicles() const {
-  int64_t sum = 0;
-  for (int32_t i = 0; i < Count(); ++i) sum += GetUnit(i)->GetTotalVehicles();
-  return ClampToInt32(sum);
-}
 
-int32_t TGroup::GetTotalShipHits() const {
-  int64_t sum = 0;
-  for (int32_t i = 0; i < Count(); ++i) sum += GetUnit(i)->GetTotalShips();
-  return ClampToInt32(sum);
-}
 
-int32_t TGroup::GetAvgStrengthPct(bool strengthMode) const {
-  int64_t sum = 0;
-  int32_t n = 0;
-  for (int32_t i = 0; i < Count(); ++i) {
-    const TUnit* unit = GetUnit(i);
-    if (unit->IsLeaderOnly() || unit->GetClass() == 5) continue;
-    sum += unit->GetStrengthPct(strengthMode);
-    ++n;
-  }
-  return n == 0 ? 100 : static_cast<int32_t>(sum / n);
-}
 
-int32_t TGroup::GetAvgConditionPct(bool mode) const {
-  int64_t sum = 0;
-  int32_t n = 0;
-  for (int32_t i = 0; i < Count(); ++i) {
-    const TUnit* unit = GetUnit(i);
-    if (unit->IsLeaderOnly()) continue;
-    sum += unit->GetConditionPct(mode);
-    ++n;
-  }
-  return n == 0 ? 100 : static_cast<int32_t>(sum / n);
-}
 
-int32_t TGroup::GetAvgCohesion() const {
-  if (Count() == 0) return 0;
-  int64_t sum = 0;
-  for (int32_t i = 0; i < Count(); ++i) sum += GetUnit(i)->GetAvgCohesion();
-  return static_cast<int32_t>(std::nearbyint(static_cast<double>(sum) / Count()));
-}
 
 TUnit* TGroup::GetLargestUnit() const {
   TUnit* best = nullptr;

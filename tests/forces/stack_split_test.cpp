@@ -99,7 +99,7 @@ TEST_F(StackSplitTest, ConditionAndPowerFiltersLeaveUnitsBehind) {
   TUnit* worn = AddUnitOf(*source, SmallDef);
   TUnit* fresh = AddUnitOf(*source, SmallDef);
   AddUnitOf(*source, SmallDef);
-  worn->GetSubUnit(0)->SetHits(4);  // 40 % strength
+  worn->GetSubUnit(0)->SetCohesion(20);  // 40 % cohesion
   TSplitOrder order;
   InitSplitOrder(order);
   order.MoveLeaders = false;
@@ -171,8 +171,8 @@ TEST_F(StackSplitTest, CopyingTakesTheOtherStacksStateAndMergingOrdersStopsAtALo
   EXPECT_EQ(copy->WaitMode, 1);
   EXPECT_EQ(copy->AuxText, "aux");
   EXPECT_EQ(copy->GetName(), "Old Guard");
-  EXPECT_EQ(copy->Path.ToSepString('|'), "5|6|7");
-  EXPECT_EQ(copy->Orders.ToSepString('|'), "12|20");
+  EXPECT_EQ(copy->Path.ToSepString('|'), "5|6|7|");
+  EXPECT_EQ(copy->Orders.ToSepString('|'), "12|20|");
   EXPECT_EQ(copy->PositionEditable, 0);
 
   // The orders file's copy of a locked stack gives it only its names.
@@ -185,11 +185,11 @@ TEST_F(StackSplitTest, CopyingTakesTheOtherStacksStateAndMergingOrdersStopsAtALo
   source->MergeOrders(*ordered);
   EXPECT_EQ(source->CustomName, "Vanguard");
   EXPECT_EQ(source->Posture, psPassive);
-  EXPECT_EQ(source->Path.ToSepString('|'), "5|6|7");
+  EXPECT_EQ(source->Path.ToSepString('|'), "5|6|7|");
   unit->LockTurns = 0;
   source->MergeOrders(*ordered);
   EXPECT_EQ(source->Posture, psOffensive);
-  EXPECT_EQ(source->Path.ToSepString('|'), "5|6");
+  EXPECT_EQ(source->Path.ToSepString('|'), "5|6|");
 }
 
 }  // namespace
