@@ -2,6 +2,7 @@
 #include "map/region_rule_links.h"
 
 #include "core/not_built.h"
+#include "forces/group.h"
 
 namespace tolk::region_rule_links {
 
@@ -213,7 +214,7 @@ int32_t GroupCombatUnits(const TGroup& group) {
 
 void GroupSplitNavFromLand(TGroup& group) {
   if (overrides && overrides->GroupSplitNavFromLand) return overrides->GroupSplitNavFromLand(group);
-  TOLK_NOT_BUILT("TGroup.SplitNavFromLand");
+  group.SplitNavFromLand(-1);
 }
 
 }  // namespace tolk::region_rule_links
