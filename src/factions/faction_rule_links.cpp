@@ -5,6 +5,7 @@
 #include "core/not_built.h"
 #include "factions/faction.h"
 #include "map/region.h"
+#include "forces/group.h"
 
 namespace tolk::faction_links {
 
@@ -73,7 +74,7 @@ int32_t FactionRulersDiplomacy(const TFaction& faction) {
   return 0;
 }
 
-void CopyStackSettings(TGroup&, TGroup&) { TOLK_NOT_BUILT("TGroup.CopyFrom"); }
+void CopyStackSettings(TGroup& target, TGroup& source) { target.CopyFrom(source); }
 
 void MakeLossEvents(TFaction& faction, const TLoss& loss) {
   if (const auto* hook = StandIn(&TFactionRuleLinkOverrides::MakeLossEvents)) return (*hook)(faction, loss);

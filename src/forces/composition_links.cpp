@@ -31,6 +31,11 @@ void FactionRegisterKnownModel(TFaction&, int32_t) { TOLK_NOT_BUILT("TFaction.Re
 
 void FactionRelinkHQs(TFaction&) { TOLK_NOT_BUILT("TFaction.RelinkHQs"); }
 
+int32_t UnitStrengthPct(const TUnit&, bool) {
+  TOLK_NOT_BUILT("TUnit.GetStrengthPct");
+  return 100;
+}
+
 int32_t FactionTheaterCmdMod(const TFaction&, int32_t, int32_t) {
   TOLK_NOT_BUILT("TFaction.GetTheaterCmdMod");
   return 0;

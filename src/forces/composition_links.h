@@ -8,6 +8,7 @@ class TFaction;
 class TGroup;
 class TSubUnit;
 class TRegion;
+class TUnit;
 struct TGroupStruc;
 
 // Each answers as a game without that collaborator would: nothing killed,
@@ -26,6 +27,8 @@ void FactionRegisterKnownModel(TFaction& faction, int32_t modelUID);
 // Every stack attached to a headquarters looks for its parent again and every
 // headquarters stack refreshes its children.
 void FactionRelinkHQs(TFaction& faction);
+// A unit's strength percentage (useDefinition: against its definition's full strength); 100 until the unit values exist.
+int32_t UnitStrengthPct(const TUnit& unit, bool useDefinition);
 // The faction's theater-commander modifier of a column for the grand area of a region; 0 when none.
 int32_t FactionTheaterCmdMod(const TFaction& faction, int32_t regionUID, int32_t column);
 

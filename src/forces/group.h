@@ -185,6 +185,8 @@ class TGroup {
   bool BorrowUnit(TUnit* unit, bool removeEmptied, bool allowFactionChange);
   // The new stack (its faction's); nil when nothing moved.
   TGroup* Split(const TSplitOrder& order);
+  // The leaders a split hands to the stack it made; leaderMode allows leaders with troops.
+  void HandOverLeaders(TGroup& created, bool leaderMode);
   TGroup* SplitLandFromNav(int32_t channel);
   TGroup* SplitNavFromLand(int32_t channel);
   void CalcKind() const;

@@ -255,7 +255,7 @@ int32_t GroupCombatUnits(const TGroup& group) {
 
 void GroupSplitNavFromLand(TGroup& group) {
   if (overrides && overrides->GroupSplitNavFromLand) return overrides->GroupSplitNavFromLand(group);
-  TOLK_NOT_BUILT("TGroup.SplitNavFromLand");
+  group.SplitNavFromLand(-1);
 }
 
 }  // namespace tolk::region_rule_links

@@ -108,16 +108,6 @@ int32_t TStructure::GetStaffingEfficiency() const {
   return RoundHalfEven(peasantFactor / 100 * workerFactor / 100 * middleFactor);
 }
 
-int32_t TStructure::GetBuildWeight(int32_t domain) const {
-  const TStrucDef* def = GetDef();
-  if (!def) return 0;
-  const int32_t weight = domain == 0   ? def->BuildWeightLand
-                         : domain == 1 ? def->BuildWeightAir
-                         : domain == 2 ? def->BuildWeightNaval
-                                       : 0;
-  return RoundHalfEven(std::pow(bldStrucLevelPowerH / 100.0, Level) * weight);
-}
-
 // ---- The region's totals ----
 
 int32_t TRegionCmn::GetStrucPopCapA() const {
