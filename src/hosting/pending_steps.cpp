@@ -2,7 +2,6 @@
 // through the steps that are; the marker logs each one once per run.
 #include "core/not_built.h"
 #include "hosting/host.h"
-#include "map/region_common.h"
 
 namespace tolk {
 
@@ -463,10 +462,3 @@ bool THost::UpdateVariousGameObjects() {
 
 }  // namespace tolk
 
-namespace tolk {
-
-// The end of the turn converts loyalties region by region; until that rule is
-// written the loyalties stay as they are.
-void TRegionCmns::ConvertLoyalties() { TOLK_NOT_BUILT("TRegionCmns.ConvertLoyalties"); }
-
-}  // namespace tolk
