@@ -8,6 +8,8 @@
 #include "core/log.h"
 #include "core/save_blocks.h"
 #include "core/strings.h"
+#include "core/sym_matrix.h"
+#include "diplomacy/game_diplomacy.h"
 #include "factions/factions.h"
 #include "game/game_fixture.h"
 #include "game/game_sim.h"
@@ -153,15 +155,15 @@ TEST_F(DemoScenarioTest, DISABLED_WriteTheDemoScenarioFile) {
   ASSERT_TRUE(game.UnSerialize(file));
   // Ardenia faces Volskia and the League, which are friends; the common
   // faction stands apart. Every faction is at 100 with itself.
-  game.Relations.Clear();
+  GameRelations().Clear();
   for (int32_t i = 0; i < game.Factions->Count(); ++i) {
     const int32_t uid = game.Factions->GetFaction(i)->UID;
-    game.Relations.AddColumn(uid, 0);
-    game.Relations.SetValueByUID(100, uid, uid);
+    GameRelations().AddColumn(uid, 0);
+    GameRelations().SetValueByUID(100, uid, uid);
   }
-  game.Relations.SetValueByUID(-50, 1000001, 1000002);
-  game.Relations.SetValueByUID(-30, 1000001, 1000003);
-  game.Relations.SetValueByUID(40, 1000002, 1000003);
+  GameRelations().SetValueByUID(-50, 1000001, 1000002);
+  GameRelations().SetValueByUID(-30, 1000001, 1000003);
+  GameRelations().SetValueByUID(40, 1000002, 1000003);
   TextLines written;
   ASSERT_TRUE(game.Serialize(written));
   ASSERT_TRUE(platform::WriteFileAtomic(Mod + ScenarioFile, FileText(written)));
