@@ -139,6 +139,12 @@ class TGroup {
   void CopyFrom(TGroup& other);
   // Takes the orders the orders file gives other.
   void MergeOrders(TGroup& other);
+  // Takes what a player orders a stack to do from other (its copy read from
+  // an orders file): names and texts, path, posture, in-structure state,
+  // wait mode, transport link, destination, special orders, rules of
+  // engagement and agendas. The stack stays where it is: only the daily
+  // movement moves it.
+  void CopyOrdersFrom(const TGroup& other);
   // Lets every unit look its stack up in factions after loading.
   void BindUnits(TFactions* factions);
 

@@ -12,10 +12,14 @@
 #include "core/strings.h"
 #include "definitions/active_map_hazards.h"
 #include "definitions/merchandise.h"
+#include "diplomacy/diplo_objects.h"
+#include "diplomacy/game_diplomacy.h"
+#include "diplomacy/treaty_matrix.h"
 #include "factions/factions.h"
 #include "factions/game_links.h"
 #include "game/game_sim.h"
 #include "game/game_sim_links.h"
+#include "hosting/weather.h"
 #include "map/region_common.h"
 #include "script/event_states.h"
 #include "settings/settings.h"
@@ -28,8 +32,6 @@ constexpr std::string_view StartTag = "{Gamesim}";
 constexpr std::string_view EndTag = "{/Gamesim}";
 constexpr std::string_view DiploReserved = "RSV-DIPLO";
 constexpr std::string_view DiploObjectsReserved = "You don't really want to know what should be there...";
-constexpr std::string_view TreatyMark = "[TMILM]";
-constexpr std::string_view TreatyTail = "[TMTDB]NULL[TMTDB]";
 constexpr std::string_view SupplyModTag = "GlobSupplyMod";
 constexpr int32_t FirstPlaceholderLine = 30;
 constexpr int32_t FirstPlaceholderNumber = 3;
@@ -272,12 +274,12 @@ bool TGameSim::Serialize(TextLines& lines, const TFaction* viewer) {
   if (rulDiplomacyMode <= 0) {
     for (int32_t i = 0; i < 3; ++i) lines.push_back(std::string(DiploReserved));
   } else {
-    lines.push_back(Relations.Serialize());
-    lines.push_back(std::string(TreatyMark) + TreatiesText() + std::string(TreatyMark) + std::string(TreatyTail));
+    lines.push_back(GameRelations().Serialize());
+    lines.push_back(GameTreaties().Serialize());
     lines.push_back(IntToText(GameFileReservedValue));
   }
   lines.push_back(SerializeRulesOptions());
-  lines.push_back(rulDiplomacyMode <= 0 ? std::string(DiploObjectsReserved) : DiploObjectsText());
+  lines.push_back(rulDiplomacyMode <= 0 ? std::string(DiploObjectsReserved) : GameDiploObjects().Serialize());
   lines.push_back(ActiveMapAleas ? ActiveMapAleas->Serialize() : std::string("NULL"));
   for (int32_t i = 0; i < GameFileHeaderLines - FirstPlaceholderLine; ++i)
     lines.push_back("Placeholder" + IntToText(FirstPlaceholderNumber + i));
@@ -301,7 +303,12 @@ bool TGameSim::Serialize(TextLines& lines, const TFaction* viewer) {
     nest(block);
   }
   block.clear();
-  WeatherSerialize(Weather, block);
+  if (Weather) {
+    Weather->Serialize(block);
+  } else {
+    block.push_back("{" + std::string(TWeather::BlockTag) + "}");
+    block.push_back("{/" + std::string(TWeather::BlockTag) + "}");
+  }
   nest(block);
   if (!viewer) {
     for (int32_t i = 0; i < EventStates->Count(); ++i) {
@@ -358,7 +365,7 @@ bool TGameSim::ReadBlocks(const TextLines& lines, int32_t& step) {
     WriteLog({"TGameSim.UnSerialize", "Missing block:", "{Weather Patterns}"}, LogError);
     return false;
   }
-  if (!WeatherUnSerialize(Weather, weather.front()->lines)) return refuse(*weather.front());
+  if (Weather && !Weather->UnSerialize(weather.front()->lines)) return refuse(*weather.front());
 
   step = 50;
   TFactionBlockContext context = TFactionBlockContext::FromGame();
@@ -369,7 +376,7 @@ bool TGameSim::ReadBlocks(const TextLines& lines, int32_t& step) {
     if (!Factions->ReadFaction(block->lines, context)) return refuse(*block);
     ProgressTick();
   }
-  if (rulDiplomacyMode > 1) DiploObjectsRebuildLookup();
+  if (rulDiplomacyMode > 1) GameDiploObjects().SetLookup(true);
 
   step = 60;
   EventStates->Clear();
@@ -497,20 +504,14 @@ bool TGameSim::UnSerialize(TextLines& lines) {
       }
       if (rulCommerceMode == 2) EcoModuleListFromText(lines[23]);
       if (rulDiplomacyMode > 0) {
-        Relations.Unserialize(lines[24]);
-        const std::string& treaties = lines[25];
-        const size_t open = treaties.find(TreatyMark);
-        const size_t close = open == std::string::npos ? open : treaties.find(TreatyMark, open + TreatyMark.size());
-        TreatiesFromText(close == std::string::npos
-                             ? std::string_view()
-                             : std::string_view(treaties).substr(open + TreatyMark.size(),
-                                                                 close - open - TreatyMark.size()));
+        GameRelations().Unserialize(lines[24]);
+        GameTreaties().UnSerialize(lines[25]);
         GameFileReservedValue = LenientInt(lines[26]);
       }
       UnSerializeRulesOptions(lines[27]);
       if (rulDiplomacyMode > 1) {
-        DiploObjectsLookupOff();
-        DiploObjectsFromText(lines[28]);
+        GameDiploObjects().SetLookup(false);
+        GameDiploObjects().UnSerialize(lines[28]);
       }
       ActiveMapAleas->UnSerialize(lines[29]);
 

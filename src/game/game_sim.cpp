@@ -22,12 +22,17 @@
 #include "definitions/region_decisions.h"
 #include "definitions/rulers.h"
 #include "definitions/structures.h"
+#include "diplomacy/diplo_objects.h"
+#include "diplomacy/diplomacy_defs.h"
+#include "diplomacy/game_diplomacy.h"
 #include "diplomacy/game_events.h"
+#include "diplomacy/treaty_matrix.h"
 #include "factions/factions.h"
 #include "forces/models.h"
 #include "forces/unit_defs.h"
 #include "game/game_sim_links.h"
 #include "hosting/host.h"
+#include "hosting/weather.h"
 #include "map/areas.h"
 #include "map/faction_links.h"
 #include "map/region_common.h"
@@ -91,7 +96,8 @@ TGameSim::TGameSim() {
   Factions = &GameFactions();
   Host = std::make_unique<THost>(this);
   ScriptEngine = std::make_unique<TScriptEngine>(this);
-  Weather = CreateGameWeather(this);
+  Weather = std::make_unique<TWeather>(this, 1);
+  SetGameWeather(Weather.get());
   EventStates = std::make_unique<TEventStates>();
   Ethnics = std::make_unique<TEthnics>();
   Religions = std::make_unique<TReligions>();
@@ -102,8 +108,11 @@ TGameSim::TGameSim() {
   FacAttribDefs = std::make_unique<TFacAttribDefs>(this);
   FacAttribOverrides = std::make_unique<TFacAttribsOverrides>(this);
   RgnDecisionDefs = std::make_unique<TRgnDecisionDefs>(this);
-  Relations.Clear();
-  TreatiesClear();
+  // A new game starts from an empty diplomatic state, with the options table
+  // read for it.
+  ResetGameDiplomacy();
+  GameTreaties().Sim = this;
+  SetGameDiplomacyDefs(std::make_unique<TDiplomacyDefList>(this));
   if (!BackgroundHosting) BindSysObjects();
 
   RegionCmns = std::make_unique<TRegionCmns>(this, Factions);
@@ -153,8 +162,8 @@ TGameSim::~TGameSim() {
   Factions = nullptr;
   ActiveFactions = nullptr;
   ScriptEngine.reset();
-  FreeGameWeather(Weather);
-  Weather = nullptr;
+  SetGameWeather(nullptr);
+  Weather.reset();
   SampleStructures.clear();
   RegionCmns.reset();
   EventStates.reset();
@@ -168,7 +177,7 @@ TGameSim::~TGameSim() {
   Religions.reset();
   RulerDefs.reset();
   RgnDecisionDefs.reset();
-  Relations.Clear();
+  ResetGameDiplomacy();
   FactionMods.reset();
   FacAttribDefs.reset();
   FacAttribOverrides.reset();
@@ -256,6 +265,11 @@ void TGameSim::Flush() {
     VPRunnerUp = nullptr;
     for (int32_t i = Factions->Count() - 1; i >= 0; --i) Factions->RemoveFaction(Factions->GetFaction(i));
     Factions->Clear();
+    // Nothing of the dropped game's relations, treaties or items may carry
+    // over into the next one; the options table stays.
+    GameRelations().Clear();
+    GameTreaties().Matrix.Clear();
+    GameDiploObjects().Clear();
     step = 20;
     CalcRegionCommons(RegionCommonsFull);
     step = 30;
@@ -301,7 +315,7 @@ void TGameSim::FinalizeLoading() {
       CalcExportedRegions(0);
       // The display's season and refresh hooks do nothing; the question is
       // still asked so that the weather's answer stays in step.
-      WeatherIsNoGrowthTurn(Weather, 0, CurrentTurn);
+      if (Weather) Weather->IsNoGrowthTurn(0, CurrentTurn);
       CalcUserInterfaceLookups();
       MapRebuild = true;
     }

@@ -169,7 +169,7 @@ class TGameSim {
   std::unique_ptr<TMerchandises> Merchandises;
   std::unique_ptr<THost> Host;  // the turn processor
   std::unique_ptr<TScriptEngine> ScriptEngine;
-  TWeather* Weather = nullptr;  // made and freed through the weather's links
+  std::unique_ptr<TWeather> Weather;  // also the program-wide game weather while it lives
   std::unique_ptr<TEventStates> EventStates;
   std::unique_ptr<TEthnics> Ethnics;
   std::unique_ptr<TReligions> Religions;
@@ -180,7 +180,6 @@ class TGameSim {
   std::unique_ptr<TFacAttribDefs> FacAttribDefs;
   std::unique_ptr<TFacAttribsOverrides> FacAttribOverrides;
   std::unique_ptr<TRgnDecisionDefs> RgnDecisionDefs;
-  TIntSymMatrix Relations;
   std::unique_ptr<TRegionCmns> RegionCmns;
   std::unique_ptr<GameMapHazardWorld> MapHazardWorld;
   std::unique_ptr<TMapAleas> ActiveMapAleas;

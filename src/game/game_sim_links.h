@@ -1,4 +1,4 @@
-// What the root game object asks of the weather, the diplomacy objects, the economy and colonial modules, the script engine, the factions' refresh rules and the display, gathered in one place.
+// What the root game object asks of the economy and colonial modules, the script engine, the factions' refresh rules and the display, gathered in one place.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -11,40 +11,9 @@ namespace tolk {
 class TFaction;
 class TGameSim;
 class TRegionCmns;
-class TWeather;
 
-// Each answers as a game without that collaborator would: no weather, no
-// treaty, nothing to refresh, no script found.
-
-// ---- The weather ----
-// The game's weather, owned by the game root (made with the owner and the
-// particle value 1); nullptr when there is none.
-TWeather* CreateGameWeather(TGameSim* owner);
-void FreeGameWeather(TWeather* weather);
-// Appends the {Weather Patterns} block to lines (nothing without a weather
-// it can write: an empty block then).
-void WeatherSerialize(TWeather* weather, TextLines& lines);
-// Reads the {Weather Patterns} block; false when it is refused.
-bool WeatherUnSerialize(TWeather* weather, const TextLines& lines);
-// Draws the weather of every region for the turn (the severity draw when alt).
-void WeatherCalc(TWeather* weather, int32_t turn, bool alt);
-// True when the turn is a no-growth (winter) turn in the region.
-bool WeatherIsNoGrowthTurn(TWeather* weather, int32_t regionUID, int32_t turn);
-
-// ---- The diplomacy objects ----
-// The pair matrix of the treaties in its text form, and reading it back.
-std::string TreatiesText();
-void TreatiesFromText(std::string_view text);
-void TreatiesClear();
-// Adds a faction to the treaty matrix.
-void TreatiesAddFaction(int32_t factionUID);
-// The diplomatic objects ("#DO#" texts) as one line, and reading them back.
-std::string DiploObjectsText();
-void DiploObjectsFromText(std::string_view text);
-// Switches the look-up of the diplomatic objects off (before reading them)
-// and rebuilds it.
-void DiploObjectsLookupOff();
-void DiploObjectsRebuildLookup();
+// Each answers as a game without that collaborator would: nothing to
+// refresh, no script found.
 
 // ---- The shared region state ----
 // Adds the supply production of each region's structure owner to its stocks.

@@ -8,6 +8,8 @@
 #include "core/strings.h"
 #include "core/view_state.h"
 #include "definitions/factions.h"
+#include "diplomacy/game_diplomacy.h"
+#include "diplomacy/treaty_matrix.h"
 #include "factions/factions.h"
 #include "forces/group.h"
 #include "forces/models.h"
@@ -195,8 +197,8 @@ bool AddFactionByTag(std::string_view tag) {
   TFaction* faction = created.get();
   game->Factions->AddFaction(std::move(created));
   if (rulDiplomacyMode > 0) {
-    game->Relations.AddColumn(faction->UID, -999);
-    TreatiesAddFaction(faction->UID);
+    GameRelations().AddColumn(faction->UID, -999);
+    GameTreaties().AddFaction(faction->UID);
   }
   if (game->DataType != DataTypeScenario) faction->AILevel = 3;
   return true;

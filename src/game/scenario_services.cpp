@@ -16,6 +16,7 @@
 #include "factions/factions.h"
 #include "game/game_sim.h"
 #include "game/game_sim_links.h"
+#include "hosting/weather.h"
 #include "map/region_common.h"
 #include "platform/files.h"
 #include "settings/settings.h"
@@ -70,7 +71,12 @@ bool TGameSim::CheckScript() {
             break;
           }
         }
-        WeatherCalc(Weather, CurrentTurn, AltWeatherCalc);
+        if (Weather) {
+          if (AltWeatherCalc)
+            Weather->CalcWeathersAlt(CurrentTurn);
+          else
+            Weather->CalcWeathers(CurrentTurn);
+        }
         RegionCommonsProduceSupply(*RegionCmns);
         FinalizeLoading();
         SwitchToMap = true;

@@ -1,7 +1,7 @@
 // The calls the weather model makes into the root game object.
 #include "hosting/weather_links.h"
 
-#include "core/not_built.h"
+#include "game/game_sim.h"
 
 namespace tolk::weather_links {
 
@@ -13,8 +13,7 @@ void SetWeatherLinkOverrides(const TWeatherLinkOverrides* table) { overrides = t
 
 bool GameIsTutorial(const TGameSim* game) {
   if (overrides && overrides->GameIsTutorial) return overrides->GameIsTutorial(game);
-  TOLK_NOT_BUILT("TGameSim.IsTutorial");
-  return false;
+  return game != nullptr && game->IsTutorial;
 }
 
 }  // namespace tolk::weather_links

@@ -8,6 +8,11 @@
 #include "core/log.h"
 #include "core/save_blocks.h"
 #include "core/strings.h"
+#include "core/sym_matrix.h"
+#include "diplomacy/diplo_objects.h"
+#include "diplomacy/game_diplomacy.h"
+#include "diplomacy/treaty_matrix.h"
+#include "hosting/weather.h"
 #include "factions/factions.h"
 #include "game/game_fixture.h"
 #include "game/game_sim.h"
@@ -23,6 +28,9 @@ using testing::DemoFileLines;
 using testing::FileText;
 
 constexpr const char* ScenarioFile = "Scens\\Demo.scn";
+// The header lines of the starting relations and of the diplomatic items.
+constexpr size_t RelationsLine = 24;
+constexpr size_t DiploObjectsLine = 28;
 
 // The top-level blocks of a tag in a list of lines, as written.
 std::vector<TextLines> TopBlocks(const TextLines& lines, std::string_view tag) {
@@ -43,6 +51,10 @@ std::vector<TextLines> TopBlocks(const TextLines& lines, std::string_view tag) {
 
 class DemoScenarioTest : public testing::DemoGameTest {
  protected:
+  // The demo mod's own diplomacy rule (its Settings\\Rules.opt): relations,
+  // treaties and diplomatic items are all in its game files.
+  DemoScenarioTest() { rulDiplomacyMode = 2; }
+
   // Loads a file's lines as the kind given, from the path given.
   bool Load(TGameSim& game, TextLines lines, int32_t kind, const std::string& path) {
     game.DataType = kind;
@@ -84,6 +96,40 @@ TEST_F(DemoScenarioTest, TheScenarioLoadsAndItsHostFileSavesAgainToTheSameBytes)
   EXPECT_EQ(CountLogLines("TGameSim.UnSerialize"), 0);
 }
 
+TEST_F(DemoScenarioTest, AGameSavedAndLoadedKeepsItsWeatherRelationsAndItems) {
+  TGameSim& game = CreateGameSim();
+  ASSERT_TRUE(Load(game, DemoFileLines(ScenarioFile), DataTypeScenario, Mod + ScenarioFile));
+  ASSERT_NE(game.Weather, nullptr);
+  // The scenario's starting state: Ardenia and Volskia hostile, Ardenia and
+  // the League friends, two items under way, a winter turn.
+  EXPECT_EQ(GameRelations().GetValueByUID(1000001, 1000002, 0), -60);
+  EXPECT_EQ(GameRelations().GetValueByUID(1000001, 1000003, 0), 40);
+  EXPECT_EQ(GameDiploObjects().Count(), 2);
+  int32_t wintry = 0;
+  for (int32_t region = 0; region < 40; ++region) wintry += game.Weather->GetWeather(region) != WeatherClear;
+  EXPECT_GT(wintry, 0);
+
+  // Changed, saved as a host file, spoiled, and loaded again.
+  constexpr int32_t Region = 2;
+  const int32_t weather = game.Weather->GetWeather(Region) == WeatherMud ? WeatherSnow : WeatherMud;
+  game.Weather->SetWeather(Region, weather);
+  GameRelations().SetValueByUID(25, 1000002, 1000003);
+  GameDiploObjects().Delete(0);
+  game.DataType = DataTypeHost;
+  TextLines host;
+  ASSERT_TRUE(game.Serialize(host));
+  game.Weather->SetWeather(Region, WeatherClear);
+  GameRelations().SetValueByUID(0, 1000002, 1000003);
+  GameDiploObjects().Clear();
+  ASSERT_TRUE(Load(game, host, DataTypeHost, Mod + "Saves\\Demo game\\Demo game.hst"));
+  EXPECT_EQ(game.Weather->GetWeather(Region), weather);
+  EXPECT_EQ(GameRelations().GetValueByUID(1000002, 1000003, 0), 25);
+  EXPECT_EQ(GameRelations().GetValueByUID(1000001, 1000002, 0), -60);
+  ASSERT_EQ(GameDiploObjects().Count(), 1);
+  EXPECT_EQ(GameDiploObjects().Get(0)->SenderUID, 1000001);
+  EXPECT_EQ(GameDiploObjects().Get(0)->ReceiverUID, 1000003);
+}
+
 // Writes the demo scenario file from the demo's pieces: the factions with
 // their region records and stacks, the shared region state, the scenario
 // texts and the starting relations. Run it by hand after changing a piece.
@@ -116,6 +162,7 @@ TEST_F(DemoScenarioTest, DISABLED_WriteTheDemoScenarioFile) {
   context.CurrentTurn = game.CurrentTurn;
   for (const TextLines& faction : factionBlocks) ASSERT_NE(game.Factions->ReadFaction(faction, context), nullptr);
   game.PlayerFaction = game.Factions->GetFaction(0);
+  for (int32_t i = 0; i < game.Factions->Count(); ++i) GameTreaties().AddFaction(game.Factions->GetFaction(i)->UID);
   TextLines lines;
   ASSERT_TRUE(game.Serialize(lines));
   game.Flush();
@@ -148,20 +195,19 @@ TEST_F(DemoScenarioTest, DISABLED_WriteTheDemoScenarioFile) {
   file.push_back("  {/Weather Patterns}");
   file.push_back("{/Gamesim}");
 
+  // The starting relations and diplomatic items are the demo's pieces, in
+  // their places in the header.
+  file[RelationsLine] = DemoFileLines("Scens\\Demo\\Relations.txt").front();
+  file[DiploObjectsLine] = DemoFileLines("Scens\\Demo\\DiploObjects.txt").front();
+
   // Read by the game and written again, so that the file holds what the
-  // game writes, with the relations every faction starts with.
+  // game writes, with the weather of the first turn drawn.
   ASSERT_TRUE(game.UnSerialize(file));
-  // Ardenia faces Volskia and the League, which are friends; the common
-  // faction stands apart. Every faction is at 100 with itself.
-  game.Relations.Clear();
-  for (int32_t i = 0; i < game.Factions->Count(); ++i) {
-    const int32_t uid = game.Factions->GetFaction(i)->UID;
-    game.Relations.AddColumn(uid, 0);
-    game.Relations.SetValueByUID(100, uid, uid);
-  }
-  game.Relations.SetValueByUID(-50, 1000001, 1000002);
-  game.Relations.SetValueByUID(-30, 1000001, 1000003);
-  game.Relations.SetValueByUID(40, 1000002, 1000003);
+  ASSERT_NE(game.Weather, nullptr);
+  if (AltWeatherCalc)
+    game.Weather->CalcWeathersAlt(game.CurrentTurn);
+  else
+    game.Weather->CalcWeathers(game.CurrentTurn);
   TextLines written;
   ASSERT_TRUE(game.Serialize(written));
   ASSERT_TRUE(platform::WriteFileAtomic(Mod + ScenarioFile, FileText(written)));

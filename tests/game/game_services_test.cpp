@@ -8,6 +8,8 @@
 #include "core/local_strings.h"
 #include "core/random.h"
 #include "core/view_state.h"
+#include "core/sym_matrix.h"
+#include "diplomacy/game_diplomacy.h"
 #include "factions/factions.h"
 #include "game/game_fixture.h"
 #include "game/game_sim.h"
@@ -93,7 +95,7 @@ TEST_F(GameServicesTest, AFactionIsAddedByItsTagOnce) {
   const TFaction* mar = game.Factions->GetFaction(0);
   EXPECT_EQ(mar->GetFactionTag(), "MAR");
   EXPECT_EQ(mar->AILevel, 0);  // a scenario being built keeps the definition's player
-  EXPECT_EQ(game.Relations.GetValueByUID(mar->UID, mar->UID, 0), -999);
+  EXPECT_EQ(GameRelations().GetValueByUID(mar->UID, mar->UID, 0), -999);
   EXPECT_FALSE(AddFactionByTag("MAR"));
   EXPECT_FALSE(AddFactionByTag("XYZ"));
   EXPECT_EQ(game.Factions->Count(), 1);
@@ -101,7 +103,7 @@ TEST_F(GameServicesTest, AFactionIsAddedByItsTagOnce) {
   game.DataType = DataTypeHost;
   ASSERT_TRUE(AddFactionByTag("VOL"));
   EXPECT_EQ(game.Factions->GetFaction(1)->AILevel, 3);
-  EXPECT_EQ(game.Relations.GetValueByUID(mar->UID, game.Factions->GetFaction(1)->UID, 0), -999);
+  EXPECT_EQ(GameRelations().GetValueByUID(mar->UID, game.Factions->GetFaction(1)->UID, 0), -999);
 }
 
 TEST_F(GameServicesTest, TheGameEndsPastItsLastTurnOrOnAVictory) {

@@ -51,7 +51,7 @@ DemoGameTest::DemoGameTest() {
            {&FacAttOverrideFolder, "FacAttOverride"}, {&MapAleasFolder, "MapAleas"},
            {&AIAgentsFolder, "AI"},            {&DoodadsFolder, "Doodads"},
            {&TerrainsFolder, "Terrains"},      {&AbilitiesFolder, "Abilities"},
-           {&WeathersFolder, "Weathers"}})
+           {&WeathersFolder, "Weathers"},      {&DiplomacyFolder, "Diplomacy"}})
     *folder = data + leaf;
   AreasFile = data + "Areas.ini";
   AreasExtInfosFile = data + "AreasExtInfos.ini";

@@ -1,0 +1,634 @@
+// Order intake: the orders file reader and the four steps that merge the host-side factions into the game.
+#include "hosting/order_intake.h"
+
+#include <cctype>
+#include <exception>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+#include "core/file_utils.h"
+#include "core/global_paths.h"
+#include "core/local_strings.h"
+#include "core/log.h"
+#include "core/strings.h"
+#include "core/uids.h"
+#include "definitions/structures.h"
+#include "diplomacy/orders_diplo_items.h"
+#include "factions/asset_lists.h"
+#include "factions/factions.h"
+#include "forces/detection_links.h"
+#include "forces/group.h"
+#include "forces/sub_unit.h"
+#include "forces/unit.h"
+#include "game/game_sim.h"
+#include "game/game_sim_links.h"
+#include "game/map_anchors.h"
+#include "game/zip_files.h"
+#include "hosting/order_intake_links.h"
+#include "map/region.h"
+#include "map/region_common.h"
+#include "map/region_table.h"
+#include "map/structure.h"
+#include "platform/files.h"
+#include "settings/settings.h"
+
+namespace tolk {
+
+namespace {
+
+constexpr int32_t RegionCommonsStructures = 16;
+// CheckMarks bytes of a unit: 0 new in the orders copy, 1 created by the intake.
+constexpr size_t MarkNew = 0;
+constexpr size_t MarkCreated = 1;
+
+void HostLine(std::initializer_list<LogValue> values, int32_t level = LogReporting) {
+  WriteLog(values, level, ChannelHost, false, false);
+}
+
+// The file name part of a path written with either separator.
+std::string_view FileNamePart(std::string_view path) {
+  const size_t cut = path.find_last_of("\\/");
+  return cut == std::string_view::npos ? path : path.substr(cut + 1);
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+
+// The orders file of a faction is named "<game>~<file ID>.<orders extension>",
+// as OrderFileName names it.
+bool NamedForFaction(std::string_view path, const std::string& fileID) {
+  const std::string_view name = FileNamePart(path);
+  const std::string tail = "~" + SanitizeFileName(fileID) + "." + ExtOrders;
+  return !fileID.empty() && name.size() > tail.size() && EqualsNoCase(name.substr(name.size() - tail.size()), tail);
+}
+
+// A whole faction block: its start tag first and its end tag last. A file
+// cut short in transit loses its end tag, and a block read without it would
+// hand the game a faction with half its stacks missing.
+bool IsWholeBlock(const TextLines& lines) {
+  size_t first = 0;
+  while (first < lines.size() && Trim(lines[first]).empty()) ++first;
+  size_t last = lines.size();
+  while (last > first && Trim(lines[last - 1]).empty()) --last;
+  return last > first + 1 && Trim(lines[first]) == "{Faction}" && Trim(lines[last - 1]) == "{/Faction}";
+}
+
+// Points the game's active list at the host-side list while a block is read
+// into it, and back whatever happens.
+class ActiveFactionsScope {
+ public:
+  ActiveFactionsScope(TGameSim& game, TFactions& list) : game_(game), saved_(game.ActiveFactions) {
+    game.ActiveFactions = &list;
+  }
+  ~ActiveFactionsScope() { game_.ActiveFactions = saved_; }
+  ActiveFactionsScope(const ActiveFactionsScope&) = delete;
+  ActiveFactionsScope& operator=(const ActiveFactionsScope&) = delete;
+
+ private:
+  TGameSim& game_;
+  TFactions* saved_;
+};
+
+bool ValidRegion(int32_t regionUID) { return RegionDefs && regionUID >= 0 && regionUID < RegionDefs->Count(); }
+
+std::string RegionName(int32_t regionUID) {
+  return ValidRegion(regionUID) ? RegionDefs->Get(regionUID)->Name : std::string();
+}
+
+void UpdateRegionCommons(TGameSim& game, int32_t regionUID) {
+  if (game.RegionCmns && ValidRegion(regionUID)) game.RegionCmns->Update(regionUID, RegionCommonsStructures);
+}
+
+// Renames a stack of a host-side faction. Its stacks stay out of the game's
+// index of force objects: found there, a copy would answer for the game's
+// stack of the same UID.
+void RenameOrdersStack(TGroup& stack, int32_t uid) {
+  GameUIDFreeze outsideIndex;
+  stack.SetUID(uid);
+}
+
+}  // namespace
+
+// ---- Reading the orders file ----
+
+TFaction* ReadOrdersLines(TFactions& hostFactions, const TFaction& gameFaction, const TextLines& lines,
+                          int32_t currentTurn, const TFactionBlockContext& context) {
+  const std::string name = gameFaction.GetFactionName();
+  if (!IsWholeBlock(lines)) {
+    HostLine({"Faction", name, "Orders file truncated, no orders"}, LogError);
+    return nullptr;
+  }
+  TFaction* copy = hostFactions.ReadOrdersBlock(lines, gameFaction.UID, currentTurn, context);
+  if (!copy) HostLine({"Faction", name, "Orders file refused, no orders"}, LogError);
+  return copy;
+}
+
+TFaction* ReadFactionOrders(TGameSim& game, TFactions& hostFactions, TFaction& gameFaction,
+                            const std::string& ordersPath) {
+  const std::string name = gameFaction.GetFactionName();
+  TFactionBlockContext context = TFactionBlockContext::FromGame();
+  context.CurrentTurn = game.CurrentTurn;
+
+  TFaction* copy = nullptr;
+  if (platform::FileExists(ordersPath)) {
+    TextLines lines;
+    if (!NamedForFaction(ordersPath, gameFaction.GetFactionFileID())) {
+      HostLine({"Faction", name, "Orders file not named for this faction, ignored:", ordersPath}, LogError);
+    } else if (!LoadGameFileLines(ordersPath, lines)) {
+      HostLine({"Faction", name, "Orders file unreadable, no orders:", ordersPath}, LogError);
+    } else {
+      ActiveFactionsScope active(game, hostFactions);
+      copy = ReadOrdersLines(hostFactions, gameFaction, lines, game.CurrentTurn, context);
+    }
+  }
+  if (copy) return copy;
+
+  // Without usable orders the faction's own state serves as its orders.
+  TextLines own;
+  TFactionBlockContext ownContext = context;
+  ownContext.TurnFileFactionUID = gameFaction.UID;
+  if (!gameFaction.Serialize(own, ownContext)) return nullptr;
+  ActiveFactionsScope active(game, hostFactions);
+  copy = hostFactions.ReadOrdersBlock(own, gameFaction.UID, GetBlockTurn(own), context);
+  if (!copy) HostLine({"Faction", name, "Unable to read back its own state as orders"}, LogError);
+  return copy;
+}
+
+// ---- The steps ----
+
+TOrderIntake::TOrderIntake(TGameSim& game, TFactions& hostFactions, int32_t anomalyLogLevel)
+    : game_(game), hostFactions_(hostFactions), anomalyLevel_(anomalyLogLevel) {}
+
+TOrderIntake::~TOrderIntake() = default;
+
+bool TOrderIntake::CheckStructures() {
+  try {
+    HostLine({"Starting CheckStructures"});
+    for (int32_t f = 0; f < hostFactions_.Count(); ++f) {
+      TFaction* host = hostFactions_.GetFaction(f);
+      TFaction* faction = game_.Factions->GetFactionByUID(host->UID, false);
+      const std::string name = host->GetFactionName();
+      if (!faction) {
+        HostLine({"Faction", name, "Unable to find faction in GameSim"}, anomalyLevel_);
+        continue;
+      }
+      for (int32_t r = 0; r < host->Regions->Count(); ++r) {
+        TRegion* record = host->Regions->Get(r);
+        TRegion* gameRecord = ValidRegion(record->UID) ? faction->Regions->Fetch(record->UID, true) : nullptr;
+        if (!gameRecord) {
+          HostLine({"Faction", name, "Unable to create region", record->UID}, anomalyLevel_);
+          continue;
+        }
+        // A request names a structure of the faction in the same region; any
+        // other UID (one the player's machine made up, another faction's, one
+        // of another region) is a purchase.
+        while (record->Structures.Count() > 0) {
+          TStructure* wanted = record->Structures.Get(0);
+          if (TStructure* existing = gameRecord->Structures.GetStrucByUID(wanted->UID, true)) {
+            existing->CustomName = wanted->CustomName;
+            existing->SetActive(wanted->IsActive());
+            existing->UpgradeOrder = wanted->UpgradeOrder >= 0 && wanted->UpgradeOrder <= 2 ? wanted->UpgradeOrder : 0;
+            existing->DestroyOrder = wanted->DestroyOrder == 1 ? 1 : 0;
+          } else {
+            BuildStructure(*faction, *gameRecord, *wanted);
+          }
+          record->Structures.Remove(wanted);
+        }
+      }
+    }
+    HostLine({"Ending CheckStructures"});
+    return true;
+  } catch (const std::exception& e) {
+    WriteLog({"THost.CheckStructures", "Exception caught:", e.what()}, LogError);
+    return false;
+  }
+}
+
+void TOrderIntake::BuildStructure(TFaction& faction, TRegion& record, const TStructure& wanted) {
+  const std::string name = faction.GetFactionName();
+  const std::string regionName = RegionName(record.UID);
+  TStrucDef* def = StrucDefs ? StrucDefs->Get(wanted.DefUID) : nullptr;
+  if (!def) {
+    HostLine({"Faction", name, "Region", regionName, "Unable to create a structure, error message:",
+              "unknown structure definition", wanted.DefUID},
+             anomalyLevel_);
+    return;
+  }
+  const int32_t reason = detection_links::FactionCheckBuildStructure(faction, record.UID, *def);
+  if (reason != 0) {
+    HostLine({"Faction", name, "Region", regionName, "Unable to create a structure, error message:",
+              order_intake_links::StructureRefusalText(reason)},
+             anomalyLevel_);
+    return;
+  }
+  TAssetsRec cost;
+  if (!order_intake_links::FactionGetStructureCost(faction, def->UID, record.UID, cost) ||
+      !faction.CanChangeAssets(cost, 0)) {
+    HostLine({"Faction", name, "Region", regionName, Localize("strNotEnoughAssetStruc")}, anomalyLevel_);
+    return;
+  }
+  // Only the definition is taken from the orders: the new structure starts
+  // as the game builds any structure, whatever state the file claimed.
+  TStructureStruc rec;
+  InitStructureStruc(rec, def->UID, faction.UID);
+  rec.CustomName = wanted.CustomName;
+  std::unique_ptr<TStructure> built = TStructure::Create(&record.Structures, rec);
+  if (!built || !record.AddStruc(std::move(built))) return;
+  UpdateRegionCommons(game_, record.UID);
+  faction.PayAssets(cost, 0, false);
+  HostLine({"Faction", name, ", in region", regionName, "Building new structure:", def->Name});
+  order_intake_links::StructureBuiltMessage(faction, record.UID, def->UID);
+}
+
+bool TOrderIntake::CheckRegions() {
+  try {
+    HostLine({"Starting CheckRegions"});
+    // Every record, whatever its UID: the daily control step and the
+    // normalisation expect each to start the turn without a stored value.
+    for (int32_t f = 0; f < game_.Factions->Count(); ++f) {
+      TFaction* faction = game_.Factions->GetFaction(f);
+      for (int32_t r = 0; r < faction->Regions->Count(); ++r) faction->Regions->Get(r)->ControlCalc = -1;
+    }
+    HostLine({"Ending CheckRegions"});
+    return true;
+  } catch (const std::exception& e) {
+    WriteLog({"THost.CheckRegions", "Exception caught:", e.what()}, LogError);
+    return false;
+  }
+}
+
+bool TOrderIntake::CheckGroups() {
+  try {
+    HostLine({"Starting CheckGroups"});
+    NewUnits.clear();
+    NewUnitsOrigin.clear();
+    for (int32_t f = 0; f < game_.Factions->Count(); ++f) {
+      TFaction* faction = game_.Factions->GetFaction(f);
+      for (TGroup* group : faction->Groups()) {
+        for (int32_t u = group->Count() - 1; u >= 0; --u) {
+          std::unique_ptr<TUnit> unit = group->DetachUnit(group->GetUnit(u));
+          if (!unit) continue;
+          unit->ParentGroupUID = -1;
+          unit->ParentGroup = nullptr;
+          NewUnits.push_back(std::move(unit));
+          NewUnitsOrigin.push_back(group->UID);
+        }
+      }
+    }
+    HostLine({"Finished limbo'ing units."});
+
+    for (int32_t f = 0; f < hostFactions_.Count(); ++f) {
+      TFaction* host = hostFactions_.GetFaction(f);
+      TFaction* faction = game_.Factions->GetFactionByUID(host->UID, false);
+      const std::string name = host->GetFactionName();
+      if (!faction) {
+        HostLine({"Faction", name, "Unable to find faction in GameSim"}, anomalyLevel_);
+        continue;
+      }
+      const std::vector<TGroup*> orders = host->Groups();
+      // Transport links as pointers, so that they survive the UID changes below.
+      std::vector<TGroup*> carriers(orders.size(), nullptr);
+      for (size_t i = 0; i < orders.size(); ++i) {
+        TGroup* stack = orders[i];
+        if (stack->LinkGroupUID == -1) continue;
+        TGroup* carrier = host->GetGroupByUID(stack->LinkGroupUID, true);
+        if (!carrier) {
+          TRegion* record = host->Regions->Fetch(stack->StartSubSpace, false);
+          carrier = record ? record->GetBestTransportFleet() : nullptr;
+        }
+        if (carrier && carrier != stack) {
+          carrier->LinkGroupUID = stack->UID;
+          carriers[i] = carrier;
+        } else {
+          stack->LinkGroupUID = -1;
+        }
+      }
+      for (TGroup* stack : orders)
+        if (!faction->GetGroupByUID(stack->UID, true)) RenameOrdersStack(*stack, MakeSystemUID(-2));
+      for (TGroup* stack : orders) {
+        if (TGroup* existing = faction->GetGroupByUID(stack->UID, true)) {
+          existing->CopyOrdersFrom(*stack);
+          continue;
+        }
+        const int32_t regionUID = stack->StartSubSpace;
+        if (!ValidRegion(regionUID)) {
+          HostLine({"Faction", name, "Group in an unknown region, ignored:", stack->UID, stack->GetName()},
+                   anomalyLevel_);
+          continue;
+        }
+        int32_t x = -1;
+        int32_t y = -1;
+        GetCoo(faction, regionUID, stack->GetKind(), x, y);
+        TGroup* created = faction->CreateGroupFrom(regionUID, regionUID, *stack, x, y, x, y);
+        if (!created) continue;
+        RenameOrdersStack(*stack, created->UID);
+        created->CopyOrdersFrom(*stack);
+        created->LinkGroupUID = -1;
+        UpdateRegionCommons(game_, regionUID);
+        HostLine({"Faction", name, "Group created in region:", regionUID, RegionName(regionUID), "GroupName:",
+                  created->UID, created->GetName()});
+      }
+      for (size_t i = 0; i < orders.size(); ++i) {
+        TGroup* stack = orders[i];
+        TGroup* existing = faction->GetGroupByUID(stack->UID, true);
+        if (!existing) {
+          HostLine({"Faction", name, "Group not found in GameSim", stack->UID, stack->GetName()});
+          continue;
+        }
+        stack->LinkGroupUID = carriers[i] ? carriers[i]->UID : -1;
+        existing->LinkGroupUID = stack->LinkGroupUID;
+      }
+      const std::vector<TGroup*> stacks = faction->Groups();
+      for (auto it = stacks.rbegin(); it != stacks.rend(); ++it) {
+        TGroup* group = *it;
+        if (host->GetGroupByUID(group->UID, true)) continue;
+        HostLine({"Faction", name, "GameSim Group removed in region:", RegionName(group->StartSubSpace),
+                  "GroupName:", group->GetName()});
+        faction->KillGroup(group, false);
+      }
+    }
+    HostLine({"Ending CheckGroups"});
+    return true;
+  } catch (const std::exception& e) {
+    WriteLog({"THost.CheckGroups", "Exception caught:", e.what()}, LogError);
+    return false;
+  }
+}
+
+// ---- CheckUnits ----
+
+// The sub-units the orders give a unit are the game's own sub-units of those
+// UIDs, moved with everything they carry (hits, experience, model, supplies):
+// the orders decide only where each one serves. A UID the game faction does
+// not have, one already placed, or one held in another region is refused; a
+// sub-unit the orders place nowhere stays in its unit. Returns how many the
+// unit holds from the orders.
+int32_t TOrderIntake::TakeSubUnits(TUnit& unit, const TUnit& orders, const std::string& name) {
+  SubUnitPlaces& places = places_[unit.FactionUID];
+  int32_t moved = 0;
+  for (int32_t s = 0; s < orders.Count(); ++s) {
+    const int32_t uid = orders.GetSubUnit(s)->UID;
+    auto it = places.find(uid);
+    if (it == places.end() || it->second.Taken || it->second.Holder->StartSubSpace != unit.StartSubSpace) {
+      HostLine({"Faction", name, "Unit (UID/Name)", unit.UID, unit.Name, "sub-unit", uid,
+                "not available in the unit's region, ignored"},
+               anomalyLevel_);
+      continue;
+    }
+    it->second.Taken = true;
+    if (it->second.Holder != &unit) {
+      std::unique_ptr<TSubUnit> taken = it->second.Holder->ExtractSubUnit(it->second.SubUnit);
+      if (!taken) continue;
+      unit.AppendSubUnit(std::move(taken));
+      it->second.Holder = &unit;
+    }
+    ++moved;
+  }
+  for (int32_t s = 0; s < unit.Count(); ++s) {
+    TSubUnit* subUnit = unit.GetSubUnit(s);
+    subUnit->UnitUID = unit.UID;
+    subUnit->FactionUID = unit.FactionUID;
+    subUnit->UnitRef = nullptr;
+  }
+  unit.SortSubUnits();
+  return moved;
+}
+
+// What a player may set on a unit: its name, its combination texts and kind,
+// its headquarters tags and its commander reference.
+void TOrderIntake::TakeUnitSettings(TUnit& unit, const TUnit& orders) {
+  unit.Name = orders.Name;
+  unit.CombiName = orders.CombiName;
+  unit.CombiList = orders.CombiList;
+  unit.HQTag = orders.HQTag;
+  unit.HQAttachTag = orders.HQAttachTag;
+  unit.FormedLevel = orders.FormedLevel;
+  if (unit.IsHQUnit() && unit.GetLeader()) {
+    unit.HQLeaderUID = unit.GetLeader()->UID;
+  } else if (!unit.HasHQFamily() && rulCommandChain == 2) {
+    unit.HQLeaderUID = -1;
+  }
+}
+
+// A unit whose orders cannot be carried out stays where it was: in the
+// stack it came from, or in a new stack of its region when that one is gone
+// or has no room left.
+void TOrderIntake::ReturnUnit(size_t index) {
+  std::unique_ptr<TUnit>& unit = NewUnits[index];
+  TFaction* faction = game_.Factions->GetFactionByUID(unit->FactionUID, false);
+  if (!faction) return;
+  TGroup* origin = faction->GetGroupByUID(NewUnitsOrigin[index], true);
+  if (!origin || origin->StartSubSpace != unit->StartSubSpace || origin->IsFull()) {
+    TRegion* record = ValidRegion(unit->StartSubSpace) ? faction->Regions->Fetch(unit->StartSubSpace, true) : nullptr;
+    origin = record ? faction->CreateGroup(record, -2, 1, false, 0, -1, "_genName") : nullptr;
+  }
+  if (origin && origin->AddUnit(unit.get(), 0)) unit.release();
+}
+
+void TOrderIntake::PlaceUnits() {
+  places_.clear();
+  for (const auto& unit : NewUnits)
+    for (int32_t s = 0; s < unit->Count(); ++s) {
+      TSubUnit* subUnit = unit->GetSubUnit(s);
+      places_[unit->FactionUID][subUnit->UID] = SubUnitPlace{unit.get(), subUnit, false};
+    }
+  for (size_t i = 0; i < NewUnits.size(); ++i) {
+    TUnit* unit = NewUnits[i].get();
+    if (!unit) continue;
+    TFaction* faction = game_.Factions->GetFactionByUID(unit->FactionUID, false);
+    TFaction* host = hostFactions_.GetFactionByUID(unit->FactionUID, false);
+    const std::string name = faction ? faction->GetFactionName() : std::string();
+    if (!faction || !host) {
+      HostLine({"Faction", name, "not found, check if created by host"});
+      continue;
+    }
+    const TUnit* orders = host->GetUnitByUID(unit->UID, true);
+    if (!orders) {
+      HostLine({"Faction", name, "Unit (UID/Name)", unit->UID, unit->Name,
+                "not found in request file, check if created by host"});
+      continue;
+    }
+    // The unit keeps its own region, whatever the file says: a stack of
+    // another region is refused below.
+    TGroup* group = faction->GetGroupByUID(orders->ParentGroupUID, true);
+    if (!group) {
+      HostLine({"Faction", name, "Unit (UID/Name)", unit->UID, unit->Name, "can't find his putative parent group ",
+                orders->ParentGroupUID},
+               anomalyLevel_);
+      continue;
+    }
+    if (group->StartSubSpace != unit->StartSubSpace) {
+      HostLine({"Faction", name, "Unit (UID/Name)", unit->UID, unit->Name,
+                "can't be attached to group, not the same SubSpace", group->GetName(), group->UID});
+      ReturnUnit(i);
+      continue;
+    }
+    if (group->IsFull()) {
+      HostLine({"Faction", name, "Unit (UID/Name)", unit->UID, unit->Name,
+                "can't be attached to group, source group is full", group->GetName(), group->UID});
+      ReturnUnit(i);
+      continue;
+    }
+    unit->SetParentGroupUID(group->UID);
+    if (!group->AddUnit(unit, 0)) {
+      ReturnUnit(i);
+      continue;
+    }
+    NewUnits[i].release();
+    TakeUnitSettings(*unit, *orders);
+    TakeSubUnits(*unit, *orders, name);
+  }
+}
+
+// Units the player made on his machine (a split of an existing unit): a new
+// unit of the game takes the game sub-units the orders give it. One that
+// would get none is not made: orders never raise forces from nothing.
+void TOrderIntake::CreatePlayerUnits() {
+  for (int32_t f = 0; f < hostFactions_.Count(); ++f) {
+    TFaction* host = hostFactions_.GetFaction(f);
+    TFaction* faction = game_.Factions->GetFactionByUID(host->UID, false);
+    if (!faction) continue;
+    const std::string name = faction->GetFactionName();
+    const std::vector<TGroup*> orders = host->Groups();
+    for (auto it = orders.rbegin(); it != orders.rend(); ++it) {
+      TGroup* stack = *it;
+      TGroup* target = faction->GetGroupByUID(stack->UID, true);
+      for (int32_t u = stack->Count() - 1; u >= 0; --u) {
+        TUnit* wanted = stack->GetUnit(u);
+        if (faction->GetUnitByUID(wanted->UID, true) || wanted->Count() == 0) continue;
+        if (!target || target->IsFull()) {
+          HostLine({"Faction", name, "Unit (UID/Name)", wanted->UID, wanted->Name,
+                    "can't be created, no room in its group"},
+                   anomalyLevel_);
+          continue;
+        }
+        TUnit* created = target->CreateUnit(wanted->UnitType, -2, 0, wanted->Name);
+        if (!created) continue;
+        created->ClearSubUnits();
+        created->CheckMarks[MarkCreated] = 1;
+        TakeUnitSettings(*created, *wanted);
+        if (TakeSubUnits(*created, *wanted, name) == 0) target->RemoveUnit(created, false);
+      }
+    }
+  }
+}
+
+void TOrderIntake::CleanGroups() {
+  for (int32_t f = 0; f < game_.Factions->Count(); ++f) {
+    TFaction* faction = game_.Factions->GetFaction(f);
+    const std::string name = faction->GetFactionName();
+    const std::vector<TGroup*> stacks = faction->Groups();
+    for (auto it = stacks.rbegin(); it != stacks.rend(); ++it) {
+      TGroup* group = *it;
+      if (group->Count() == 0) {
+        HostLine({"Faction", name, "Group", group->UID, group->GetName(), "is empty, destroyed"});
+        faction->KillGroup(group, false);
+        continue;
+      }
+      group->Update(4);
+    }
+  }
+}
+
+namespace {
+
+// The faction texts a player sets, with the lists read from them.
+constexpr int32_t PlayerTextSlots[] = {19, 31, 34, 35, 40, 53, 55, 65, 68, 78};
+
+void TakeFactionSettings(TFaction& faction, const TFaction& host) {
+  for (const int32_t slot : PlayerTextSlots) faction.TextSlots[slot] = host.TextSlots[slot];
+  faction.ActorsBuilt = host.ActorsBuilt;
+  faction.Taxes = host.Taxes;
+  faction.SalePercents = host.SalePercents;
+  faction.UnitCheckList = host.UnitCheckList;
+  faction.KeyedList65 = host.KeyedList65;
+  faction.DecisionQueue = host.DecisionQueue;
+  faction.ConversionPercents = host.ConversionPercents;
+}
+
+}  // namespace
+
+void TOrderIntake::ResetTurnFlags() {
+  for (int32_t f = 0; f < game_.Factions->Count(); ++f) {
+    TFaction* faction = game_.Factions->GetFaction(f);
+    if (const TFaction* host = hostFactions_.GetFactionByUID(faction->UID, false)) {
+      TraceText = "Updating Factions data";
+      TakeFactionSettings(*faction, *host);
+      // The diplomatic items pass only as far as the faction may act on them.
+      TakeOverOrdersDiploItems(*faction, *host);
+      FactionUpdateRightsLists(*faction);
+    }
+    for (TGroup* group : faction->Groups()) {
+      TraceText = "Updating units flags|" + std::to_string(group->UID) + " |" + group->GetName();
+      for (int32_t u = 0; u < group->Count(); ++u) {
+        TUnit* unit = group->GetUnit(u);
+        unit->HideOverride = 0;
+        for (int32_t s = 0; s < unit->Count(); ++s) {
+          TSubUnit* subUnit = unit->GetSubUnit(s);
+          subUnit->TurnStartCohesion = subUnit->GetCohesion();
+          subUnit->TurnStartMaxCohesion = subUnit->MaxCohesion();
+        }
+        unit->CheckLeaderConsistency();
+        unit->MoveCostCache.clear();
+        if (unit->FormedLevel > 3 || unit->FormedLevel < 0 || (unit->FormedLevel != 0 && unit->Count() == 1))
+          unit->FormedLevel = 0;
+        if (unit->RedeployFrom != -1) unit->Activated = 0;
+        unit->CheckMarks[MarkCreated] = 0;
+        unit->CheckMarks[MarkNew] = 0;
+      }
+    }
+    for (TGroup* group : faction->Groups()) {
+      TraceText = "Updating groups flags|" + std::to_string(group->UID) + " |" + group->GetName() + "|Posture";
+      group->CalcKind();
+      group->InitialPosture = group->Posture;
+      if (group->WaitMode == 1 ||
+          (group->WaitMode == 999 && group->GetAvgCohesionPct() > 90 && order_intake_links::GroupAvgStrengthPct(*group) > 90))
+        group->WaitMode = 0;
+      TraceText = "Updating groups flags|" + std::to_string(group->UID) + " |" + group->GetName() + "|Retreat";
+      group->Routed = 0;
+      if (group->InStructure == 1 && (group->IsMoving() || group->Posture == 0)) {
+        group->InStructure = 0;
+        if (group->IsBesieged() && !group->IsTransported()) group->Posture = 0;
+      }
+      if (group->InStructure == 1 && game_.RegionCmns && !game_.RegionCmns->HasCityScapeStruc(group->StartSubSpace))
+        group->InStructure = 0;
+      if (group->LinkGroupUID != -1) {
+        TGroup* linked = faction->GetGroupByUID(group->LinkGroupUID, true);
+        if (!linked || linked->GetKind() == group->GetKind()) group->LinkGroupUID = -1;
+      }
+    }
+  }
+}
+
+bool TOrderIntake::CheckUnits() {
+  try {
+    HostLine({"Starting CheckUnits"});
+    TraceText.clear();
+    PlaceUnits();
+    HostLine({"Cleaning units"});
+    CreatePlayerUnits();
+    // What is still in limbo belongs to no stack and leaves the game.
+    NewUnits.clear();
+    NewUnitsOrigin.clear();
+    places_.clear();
+    HostLine({"Updating & cleaning groups"});
+    CleanGroups();
+    HostLine({"Updating Factions & units flags"});
+    ResetTurnFlags();
+    TraceText = "RegionCmns Update";
+    game_.CalcRegionCommons(RegionCommonsFull);
+    HostLine({"Ending CheckUnits"});
+    return true;
+  } catch (const std::exception& e) {
+    WriteLog({"THost.CheckUnits", "Exception caught:", e.what(), TraceText}, LogError);
+    return false;
+  }
+}
+
+}  // namespace tolk

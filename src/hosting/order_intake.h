@@ -1,0 +1,94 @@
+// Order intake: reading each faction's orders file into a host-side faction, and the four start-of-turn steps that merge the host-side factions into the game.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace tolk {
+
+class TFaction;
+class TFactions;
+class TGameSim;
+class TRegion;
+class TStructure;
+class TSubUnit;
+class TUnit;
+struct TFactionBlockContext;
+
+using TextLines = std::vector<std::string>;
+
+// Reads the orders file of gameFaction into hostFactions (which keeps one
+// host-side faction per game faction, replacing an earlier one). An orders
+// file comes from another player's machine, so it is taken only when its
+// name carries the faction's file ID (its file name ends as OrderFileName
+// ends it) and the block inside holds the
+// faction's own UID and the current turn. A missing, stale, truncated,
+// unreadable or foreign file counts as absent (with a host-log line): the
+// game faction's own state is then written and read back as its orders, so
+// that the merge leaves it as it is. Returns the host-side faction; nullptr
+// only when not even the faction's own state could be read.
+TFaction* ReadFactionOrders(TGameSim& game, TFactions& hostFactions, TFaction& gameFaction,
+                            const std::string& ordersPath);
+
+// The host-side faction read into hostFactions from the lines of
+// gameFaction's orders file; nullptr, with a host-log line, when they cannot
+// be taken (not one whole faction block, another faction's UID, another
+// turn, or a block that does not read).
+TFaction* ReadOrdersLines(TFactions& hostFactions, const TFaction& gameFaction, const TextLines& lines,
+                          int32_t currentTurn, const TFactionBlockContext& context);
+
+// The four steps of the intake, run in this order once every orders file
+// has been read. Each logs its first and last line on the host log, catches
+// its exceptions (logged, then false) and never fails on a refused order.
+class TOrderIntake {
+ public:
+  // anomalyLogLevel: the level of the host-log lines of refused or repaired
+  // orders (the turn processor's AnomalyLogLevel).
+  TOrderIntake(TGameSim& game, TFactions& hostFactions, int32_t anomalyLogLevel);
+  ~TOrderIntake();
+  TOrderIntake(const TOrderIntake&) = delete;
+  TOrderIntake& operator=(const TOrderIntake&) = delete;
+
+  bool CheckStructures();
+  bool CheckRegions();
+  bool CheckGroups();
+  bool CheckUnits();
+
+  // The units between CheckGroups and CheckUnits: out of every stack, owned
+  // here until CheckUnits places them. Units CheckUnits leaves out are freed
+  // with the next CheckGroups or with this object.
+  std::vector<std::unique_ptr<TUnit>> NewUnits;
+  // The stack each unit of NewUnits came from, by position: a unit whose
+  // orders cannot be carried out goes back there.
+  std::vector<int32_t> NewUnitsOrigin;
+  // The trace of CheckUnits' last stage (see CheckUnits).
+  std::string TraceText;
+
+ private:
+  // A game sub-unit that the orders may move, and the unit holding it now.
+  struct SubUnitPlace {
+    TUnit* Holder = nullptr;
+    TSubUnit* SubUnit = nullptr;
+    bool Taken = false;
+  };
+  using SubUnitPlaces = std::unordered_map<int32_t, SubUnitPlace>;
+
+  void BuildStructure(TFaction& faction, TRegion& record, const TStructure& wanted);
+  int32_t TakeSubUnits(TUnit& unit, const TUnit& orders, const std::string& name);
+  void TakeUnitSettings(TUnit& unit, const TUnit& orders);
+  void ReturnUnit(size_t index);
+  void PlaceUnits();
+  void CreatePlayerUnits();
+  void CleanGroups();
+  void ResetTurnFlags();
+
+  TGameSim& game_;
+  TFactions& hostFactions_;
+  int32_t anomalyLevel_;
+  // By faction UID: the game's sub-units by UID (look-ups only).
+  std::unordered_map<int32_t, SubUnitPlaces> places_;
+};
+
+}  // namespace tolk

@@ -1,0 +1,252 @@
+// Tests of order intake: the orders file reader's refusals and the merge of host-side factions into the demo game.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/save_blocks.h"
+#include "core/uids.h"
+#include "factions/factions.h"
+#include "forces/group.h"
+#include "forces/sub_unit.h"
+#include "forces/unit.h"
+#include "game/game_fixture.h"
+#include "game/game_sim.h"
+#include "game/zip_files.h"
+#include "hosting/game_folders.h"
+#include "hosting/order_intake.h"
+#include "support/test_services.h"
+
+namespace tolk {
+namespace {
+
+using testing::CountLogLines;
+using testing::DemoFileLines;
+
+class OrderIntakeTest : public testing::DemoGameTest {
+ protected:
+  OrderIntakeTest() {
+    Game = &CreateGameSim();
+    Game->DataType = DataTypeHost;
+    Game->GameFile = Mod + "Scens\\Demo.scn";
+    TextLines lines = DemoFileLines("Scens\\Demo.scn");
+    EXPECT_TRUE(Game->UnSerialize(lines));
+    Hosts = std::make_unique<TFactions>(Game);
+    Ard = Game->FindFactionByTag("ARD");
+    Vol = Game->FindFactionByTag("VOL");
+  }
+  ~OrderIntakeTest() override { Hosts.reset(); }
+
+  // The faction's own block, as its player's machine writes it.
+  TextLines OwnBlock(TFaction& faction) {
+    TFactionBlockContext context = TFactionBlockContext::FromGame();
+    context.CurrentTurn = Game->CurrentTurn;
+    context.TurnFileFactionUID = faction.UID;
+    TextLines lines;
+    EXPECT_TRUE(faction.Serialize(lines, context));
+    return lines;
+  }
+  std::string OrdersPath(const TFaction& faction) {
+    return Folder.Root + OrderFileName("Demo game.hst", faction.GetFactionFileID());
+  }
+  TFaction* ReadOrders(TFaction& faction, const TextLines& lines, const std::string& path) {
+    EXPECT_TRUE(SaveGameFileLines(path, lines, false));
+    return ReadFactionOrders(*Game, *Hosts, faction, path);
+  }
+  // Every faction's orders are its own state; then the four steps.
+  void ReadAllOwnStates() {
+    for (int32_t i = 0; i < Game->Factions->Count(); ++i) {
+      TFaction* faction = Game->Factions->GetFaction(i);
+      if (!Hosts->GetFactionByUID(faction->UID, false)) {
+        ASSERT_NE(ReadFactionOrders(*Game, *Hosts, *faction, OrdersPath(*faction)), nullptr);
+      }
+    }
+  }
+  void RunIntake() {
+    ReadAllOwnStates();
+    TOrderIntake intake(*Game, *Hosts, 0);
+    ASSERT_TRUE(intake.CheckStructures());
+    ASSERT_TRUE(intake.CheckRegions());
+    ASSERT_TRUE(intake.CheckGroups());
+    ASSERT_TRUE(intake.CheckUnits());
+  }
+  static int32_t UnitTotal(const TFaction& faction) {
+    int32_t total = 0;
+    for (TGroup* group : faction.Groups()) total += group->Count();
+    return total;
+  }
+
+  testing::TempFolder Folder;
+  TGameSim* Game = nullptr;
+  std::unique_ptr<TFactions> Hosts;
+  TFaction* Ard = nullptr;
+  TFaction* Vol = nullptr;
+};
+
+TEST_F(OrderIntakeTest, TheFactionsOwnOrdersFileIsRead) {
+  ASSERT_NE(Ard, nullptr);
+  TextLines lines = OwnBlock(*Ard);
+  ASSERT_GT(Ard->GroupCount(), 0);
+  TFaction* host = ReadOrders(*Ard, lines, OrdersPath(*Ard));
+  ASSERT_NE(host, nullptr);
+  EXPECT_EQ(host->UID, Ard->UID);
+  EXPECT_EQ(host->GroupCount(), Ard->GroupCount());
+  EXPECT_TRUE(host->RequestMode);
+  EXPECT_EQ(CountLogLines("no orders"), 0);
+}
+
+// A file that cannot be taken counts as absent: the faction's own state is
+// its orders, and a stack renamed in the file keeps its game name.
+TEST_F(OrderIntakeTest, AFileThatCannotBeTakenCountsAsAbsent) {
+  ASSERT_NE(Ard, nullptr);
+  ASSERT_NE(Vol, nullptr);
+  const std::string gameName = Ard->GetGroup(0)->Name;
+  struct Case {
+    const char* label;
+    std::function<void(TextLines&, std::string&)> spoil;
+    const char* logged;
+  };
+  const std::vector<Case> cases = {
+      {"another faction's UID", [&](TextLines& l, std::string&) { l[1] = std::to_string(Vol->UID); },
+       "Orders file refused"},
+      {"another turn", [&](TextLines& l, std::string&) { l[16] = std::to_string(Game->CurrentTurn + 1); },
+       "Orders file refused"},
+      {"truncated", [](TextLines& l, std::string&) { l.resize(l.size() / 2); }, "Orders file truncated"},
+      {"named for another faction", [&](TextLines&, std::string& p) { p = OrdersPath(*Vol); },
+       "not named for this faction"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ResetLogger();
+    Hosts->Clear();
+    TextLines lines = OwnBlock(*Ard);
+    // The forged stack name is on the first line that holds the name.
+    for (std::string& line : lines)
+      if (line == gameName) line = "Forged";
+    std::string path = OrdersPath(*Ard);
+    c.spoil(lines, path);
+    TFaction* host = ReadOrders(*Ard, lines, path);
+    ASSERT_NE(host, nullptr);
+    EXPECT_EQ(host->UID, Ard->UID);
+    EXPECT_EQ(host->GetGroup(0)->Name, gameName);
+    EXPECT_EQ(CountLogLines(c.logged), 1);
+  }
+}
+
+TEST_F(OrderIntakeTest, WithoutOrdersTheGameStaysAsItIs) {
+  ASSERT_NE(Ard, nullptr);
+  std::vector<int32_t> stacks, units;
+  for (int32_t i = 0; i < Game->Factions->Count(); ++i) {
+    stacks.push_back(Game->Factions->GetFaction(i)->GroupCount());
+    units.push_back(UnitTotal(*Game->Factions->GetFaction(i)));
+  }
+  const int32_t firstStackUID = Ard->GetGroup(0)->UID;
+  RunIntake();
+  for (int32_t i = 0; i < Game->Factions->Count(); ++i) {
+    EXPECT_EQ(Game->Factions->GetFaction(i)->GroupCount(), stacks[i]) << i;
+    EXPECT_EQ(UnitTotal(*Game->Factions->GetFaction(i)), units[i]) << i;
+  }
+  EXPECT_EQ(Ard->GetGroup(0)->UID, firstStackUID);
+  EXPECT_EQ(CountLogLines("Ending CheckUnits"), 1);
+}
+
+// What the player cannot order (hits, experience, model, supplies) stays the
+// game's, whatever the file holds.
+TEST_F(OrderIntakeTest, ForgedValuesOfAnExistingSubUnitAreIgnored) {
+  ASSERT_NE(Ard, nullptr);
+  TSubUnit* game = Ard->GetGroup(0)->GetUnit(0)->GetSubUnit(0);
+  const int32_t uid = game->UID;
+  const int32_t hits = game->Hits, experience = game->Experience, model = game->ModelUID, supply = game->Supply;
+  ReadAllOwnStates();
+  TSubUnit* forged = Hosts->GetFactionByUID(Ard->UID, false)->GetSubUnitByUID(uid, true);
+  ASSERT_NE(forged, nullptr);
+  forged->Hits = hits + 500;
+  forged->Experience = experience + 500;
+  forged->ModelUID = model + 1;
+  forged->Supply = supply + 500;
+  RunIntake();
+  TSubUnit* after = Ard->GetSubUnitByUID(uid, true);
+  ASSERT_NE(after, nullptr);
+  EXPECT_EQ(after->Hits, hits);
+  EXPECT_EQ(after->Experience, experience);
+  EXPECT_EQ(after->ModelUID, model);
+  EXPECT_EQ(after->Supply, supply);
+}
+
+// A stack UID of another faction in one faction's orders never reaches that
+// other faction's stack.
+TEST_F(OrderIntakeTest, AnotherFactionsStackInTheOrdersIsNotTouched) {
+  ASSERT_NE(Ard, nullptr);
+  ASSERT_NE(Vol, nullptr);
+  TGroup* volStack = Vol->GetGroup(0);
+  const int32_t volUID = volStack->UID;
+  const std::string volName = volStack->Name;
+  const int32_t volUnits = volStack->Count();
+  const int32_t ardUnits = UnitTotal(*Ard);
+  ReadAllOwnStates();
+  TGroup* forged = Hosts->GetFactionByUID(Ard->UID, false)->GetGroup(0);
+  {
+    GameUIDFreeze asRead;  // as the reader does, outside the game's index
+    forged->SetUID(volUID);
+  }
+  forged->Name = "Forged";
+  RunIntake();
+  TGroup* after = Vol->GetGroupByUID(volUID, true);
+  ASSERT_NE(after, nullptr);
+  EXPECT_EQ(after->Name, volName);
+  EXPECT_EQ(after->Count(), volUnits);
+  EXPECT_EQ(Ard->GetGroupByUID(volUID, true), nullptr);
+  // Ardenia's units of that stack went into a new stack of its own.
+  EXPECT_EQ(UnitTotal(*Ard), ardUnits);
+}
+
+// A unit ordered into a full stack stays in the stack it was in.
+TEST_F(OrderIntakeTest, AUnitSentToAFullStackStaysWhereItWas) {
+  ASSERT_NE(Ard, nullptr);
+  TGroup* full = nullptr;
+  for (TGroup* group : Ard->Groups())
+    if (group->Count() >= 2) full = group;
+  ASSERT_NE(full, nullptr);
+  // A second stack in the same region with one of the units.
+  TRegion* record = full->pStartRegion();
+  TGroup* other = Ard->CreateGroup(record, -2, 1, false, 0, -1, "Second");
+  ASSERT_NE(other, nullptr);
+  TUnit* moving = full->GetUnit(full->Count() - 1);
+  const int32_t movingUID = moving->UID;
+  ASSERT_TRUE(other->AddUnit(moving, 0));
+  full->Capacity = full->Count();
+  const int32_t fullUID = full->UID, otherUID = other->UID, fullCount = full->Count();
+  ReadAllOwnStates();
+  TFaction* host = Hosts->GetFactionByUID(Ard->UID, false);
+  host->GetUnitByUID(movingUID, true)->ParentGroupUID = fullUID;
+  RunIntake();
+  EXPECT_EQ(Ard->GetGroupByUID(fullUID, true)->Count(), fullCount);
+  TUnit* after = Ard->GetUnitByUID(movingUID, true);
+  ASSERT_NE(after, nullptr);
+  ASSERT_NE(after->GetParentGroup(), nullptr);
+  EXPECT_EQ(after->GetParentGroup()->UID, otherUID);
+  EXPECT_EQ(CountLogLines("source group is full"), 1);
+}
+
+// A stack stays in its region whatever region its copy names; a unit
+// ordered into a stack of another region stays where it was.
+TEST_F(OrderIntakeTest, OrdersNeverMoveAStackOrAUnitToAnotherRegion) {
+  ASSERT_NE(Ard, nullptr);
+  TGroup* stack = Ard->GetGroup(0);
+  const int32_t uid = stack->UID, region = stack->StartSubSpace, units = stack->Count();
+  ReadAllOwnStates();
+  TGroup* forged = Hosts->GetFactionByUID(Ard->UID, false)->GetGroupByUID(uid, true);
+  forged->StartSubSpace = region == 0 ? 1 : 0;
+  forged->Path.Clear();
+  forged->Path.Add(forged->StartSubSpace);
+  RunIntake();
+  TGroup* after = Ard->GetGroupByUID(uid, true);
+  ASSERT_NE(after, nullptr);
+  EXPECT_EQ(after->StartSubSpace, region);
+  EXPECT_EQ(after->Count(), units);
+  EXPECT_EQ(after->Path.Count(), 0);
+}
+
+}  // namespace
+}  // namespace tolk
