@@ -218,7 +218,7 @@ bool THost::CalcWeatherPatterns() {
     // A frequency of 0 or less would divide by zero: the weather is then drawn every turn.
     if (rulSupplyFrequency > 0 && turn % rulSupplyFrequency != 0) return true;
     HostLog({"Starting CalcWeatherPatterns"}, false, LogReporting);
-    if (TWeather* weather = Sim ? Sim->Weather : nullptr) {
+    if (TWeather* weather = Sim ? Sim->Weather.get() : nullptr) {
       if (AltWeatherCalc)
         weather->CalcWeathersAlt(turn);
       else
