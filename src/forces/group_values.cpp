@@ -76,26 +76,8 @@ int32_t TGroup::GetMostNumerousUnitDef(int32_t kind) const {
 
 TFactionDef* TGroup::GetNationFaction() const {
   const TFaction* faction = GetFaction();
-  TFactionDef* own = faction ? faction->GetFactionDef() : nullptr;
-  if (Count() == 0) return own;
-  if (NationFactionCache) return NationFactionCache;
-  const TUnitDef* def = GetUnit(0)->GetUnitDef();
-  std::string tag;
-  if (own && def && def->NationTag != own->FactionTag) {
-    if (!def->NationTag.empty() && own->NativeTag.find(def->NationTag) != std::string::npos) {
-      tag = def->NationTag;
-    } else {
-      for (int32_t i = 1; i <= FieldCount(def->OverrideTag); ++i) {
-        const std::string field = GetField(def->OverrideTag, i, '|');
-        if (!field.empty() && own->NativeTag.find(field) != std::string::npos) {
-          tag = field;
-          break;
-        }
-      }
-    }
-  }
-  TFactionDef* byTag = !tag.empty() && FactionDefs ? FactionDefs->GetFactionByTag(tag) : nullptr;
-  NationFactionCache = byTag ? byTag : own;
+  if (Count() == 0) return faction ? faction->GetFactionDef() : nullptr;
+  if (!NationFactionCache) NationFactionCache = NativeFactionDefFor(faction, GetUnit(0)->GetUnitDef());
   return NationFactionCache;
 }
 

@@ -422,6 +422,11 @@ class TUnit {
   void ReadSubUnit(const TextLines& record);
 };
 
+// The faction definition whose pictures and nation a unit of this definition
+// shows when it serves the faction: the definition's nation when the faction
+// counts it among its natives, else the faction's own.
+TFactionDef* NativeFactionDefFor(const TFaction* faction, const TUnitDef* def);
+
 // Orders units by ascending days to ready; a missing unit counts 0.
 int32_t CompareUnitsByDaysToReady(const TUnit* a, const TUnit* b);
 

@@ -141,11 +141,8 @@ std::string TUnit::GetStackBitmap() const {
   return (GetKind() == NavalKind ? "Fleet" : "Army") + GetBitmapSuffix();
 }
 
-TFactionDef* TUnit::GetGraphicsFactionDef() const {
-  if (GraphicsFactionDef) return GraphicsFactionDef;
-  const TFaction* faction = GetFaction();
+TFactionDef* NativeFactionDefFor(const TFaction* faction, const TUnitDef* def) {
   TFactionDef* own = faction ? faction->GetFactionDef() : nullptr;
-  const TUnitDef* def = GetUnitDef();
   std::string tag;
   if (own && def && def->NationTag != own->FactionTag) {
     if (!def->NationTag.empty() && own->NativeTag.find(def->NationTag) != std::string::npos) {
@@ -161,7 +158,11 @@ TFactionDef* TUnit::GetGraphicsFactionDef() const {
     }
   }
   TFactionDef* byTag = !tag.empty() && FactionDefs ? FactionDefs->GetFactionByTag(tag) : nullptr;
-  GraphicsFactionDef = byTag ? byTag : own;
+  return byTag ? byTag : own;
+}
+
+TFactionDef* TUnit::GetGraphicsFactionDef() const {
+  if (!GraphicsFactionDef) GraphicsFactionDef = NativeFactionDefFor(GetFaction(), GetUnitDef());
   return GraphicsFactionDef;
 }
 
