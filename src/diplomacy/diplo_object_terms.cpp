@@ -45,7 +45,9 @@ std::string Section(std::string_view terms, std::string_view marker) {
 // The "&"-separated values of a section; a value that is not an integer reads 0.
 std::vector<int32_t> SectionValues(std::string_view terms, std::string_view marker) {
   std::vector<int32_t> values;
-  for (std::string_view field : ExactFields(Section(terms, marker), '&')) values.push_back(StrToIntSafe(field, true, 0));
+  // The section is kept for the loop: the fields are views into it.
+  const std::string section = Section(terms, marker);
+  for (std::string_view field : ExactFields(section, '&')) values.push_back(StrToIntSafe(field, true, 0));
   return values;
 }
 
