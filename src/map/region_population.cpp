@@ -127,36 +127,42 @@ bool TRegionCmn::ChgPopByClass(int32_t amount, bool serviles, bool peasants, boo
   return n == 0;
 }
 
+namespace {
+
+// A change given per class, weighted by each class's share of the people (in
+// percent, or in hundredths of a percent), before it is rounded.
+double ClassWeightedChange(TRegionCmn& region, int32_t serviles, int32_t peasants, int32_t workers,
+                           int32_t middleClass, int32_t upperClass, int32_t aristocrats, bool perTenThousand) {
+  const double d = perTenThousand ? 10000.0 : 100.0;
+  return (static_cast<double>(serviles) * region.GetServilesPct() +
+          static_cast<double>(peasants) * region.GetPeasantsPct() +
+          static_cast<double>(workers) * region.GetWorkersPct() +
+          static_cast<double>(middleClass) * region.GetMiddleClassPct() +
+          static_cast<double>(upperClass) * region.GetUpperClassPct() +
+          static_cast<double>(aristocrats) * region.GetAristocratsPct()) /
+         d;
+}
+
+}  // namespace
+
 void TRegionCmn::ChgMilitancyByClass(int32_t serviles, int32_t peasants, int32_t workers, int32_t middleClass,
                                      int32_t upperClass, int32_t aristocrats, bool perTenThousand) {
-  const double d = perTenThousand ? 10000.0 : 100.0;
-  const double sum = (static_cast<double>(serviles) * GetServilesPct() + static_cast<double>(peasants) * GetPeasantsPct() +
-                      static_cast<double>(workers) * GetWorkersPct() + static_cast<double>(middleClass) * GetMiddleClassPct() +
-                      static_cast<double>(upperClass) * GetUpperClassPct() +
-                      static_cast<double>(aristocrats) * GetAristocratsPct()) /
-                     d;
+  const double sum =
+      ClassWeightedChange(*this, serviles, peasants, workers, middleClass, upperClass, aristocrats, perTenThousand);
   SetMilitancy(RandomRound(sum) + Militancy);
 }
 
 void TRegionCmn::ChgContentmentByClass(int32_t serviles, int32_t peasants, int32_t workers, int32_t middleClass,
                                        int32_t upperClass, int32_t aristocrats, bool perTenThousand) {
-  const double d = perTenThousand ? 10000.0 : 100.0;
-  const double sum = (static_cast<double>(serviles) * GetServilesPct() + static_cast<double>(peasants) * GetPeasantsPct() +
-                      static_cast<double>(workers) * GetWorkersPct() + static_cast<double>(middleClass) * GetMiddleClassPct() +
-                      static_cast<double>(upperClass) * GetUpperClassPct() +
-                      static_cast<double>(aristocrats) * GetAristocratsPct()) /
-                     d;
+  const double sum =
+      ClassWeightedChange(*this, serviles, peasants, workers, middleClass, upperClass, aristocrats, perTenThousand);
   SetContentment(RandomRound(sum) + Contentment);
 }
 
 void TRegionCmn::ChgEducationByClass(int32_t serviles, int32_t peasants, int32_t workers, int32_t middleClass,
                                      int32_t upperClass, int32_t aristocrats, bool perTenThousand) {
-  const double d = perTenThousand ? 10000.0 : 100.0;
-  const double sum = (static_cast<double>(serviles) * GetServilesPct() + static_cast<double>(peasants) * GetPeasantsPct() +
-                      static_cast<double>(workers) * GetWorkersPct() + static_cast<double>(middleClass) * GetMiddleClassPct() +
-                      static_cast<double>(upperClass) * GetUpperClassPct() +
-                      static_cast<double>(aristocrats) * GetAristocratsPct()) /
-                     d;
+  const double sum =
+      ClassWeightedChange(*this, serviles, peasants, workers, middleClass, upperClass, aristocrats, perTenThousand);
   SetEducation(RandomRound(sum) + Education);
 }
 
