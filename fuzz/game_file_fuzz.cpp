@@ -22,6 +22,7 @@
 #include "settings/settings.h"
 
 #include "fuzz_support.h"
+#include "fuzz_world.h"
 
 namespace {
 
@@ -29,46 +30,6 @@ using namespace tolk;
 using Lines = std::vector<std::string>;
 
 using fuzzing::Shown;
-
-constexpr int32_t RegionCount = 6;
-
-// Two faction definitions, a land and a water terrain, six regions in a row
-// and one structure definition of each kind.
-void BuildTables() {
-  FactionDefs = std::make_unique<TFactionDefs>();
-  for (const char* tag : {"ARD", "VOL"}) {
-    TFactionDefStruc rec;
-    rec.UID = FactionDefs->Count();
-    rec.FactionTag = tag;
-    rec.Name = std::string("Nation ") + tag;
-    FactionDefs->Add(std::make_unique<TFactionDef>(rec));
-  }
-  TerrainDefs = std::make_unique<TTerrainDefs>(std::string("\\no-such-folder"));
-  for (int32_t uid = 0; uid <= 1; ++uid) {
-    auto terrain = std::make_unique<TTerrainDef>();
-    terrain->UID = uid;
-    terrain->Kind = uid;
-    TerrainDefs->TUIDObjectList::Add(std::move(terrain));
-  }
-  RegionDefs = std::make_unique<TRegionDefs>();
-  for (int32_t uid = 0; uid < RegionCount; ++uid) {
-    auto def = std::make_unique<TRegionDef>();
-    def->UID = uid;
-    def->Name = "Region " + std::to_string(uid);
-    def->TerrainType = uid == RegionCount - 1 ? 1 : 0;
-    if (uid > 0) def->Links.AddLink(uid - 1);
-    if (uid + 1 < RegionCount) def->Links.AddLink(uid + 1);
-    RegionDefs->Add(std::move(def));
-  }
-  StrucDefs = std::make_unique<TStrucDefs>(std::string("\\no-such-folder"));
-  for (int32_t kind = 0; kind <= 5; ++kind) {
-    TStrucDefStruc rec;
-    rec.UID = kind;
-    rec.Kind = kind;
-    rec.Name = "Structure " + std::to_string(kind);
-    StrucDefs->TUIDObjectList::Add(std::make_unique<TStrucDef>(rec));
-  }
-}
 
 // The header of an empty game of this world, for the inputs that give only
 // the blocks: the fuzzer then spends its time in them.
@@ -79,22 +40,10 @@ Lines EmptyGameHeader() {
   return lines;
 }
 
-// A password kept in clear is hashed when a faction is read, and a hash
-// costs a tenth of a second by design: a faction block's text slot 30 is
-// blanked unless it holds a hash, so that the fuzzer keeps its pace. The
-// tests cover the hashing.
+// Every faction block's password line: see BlankClearPassword.
 void BlankClearPasswords(Lines& lines) {
-  for (size_t start = 0; start < lines.size(); ++start) {
-    if (Trim(lines[start]) != "{Faction}") continue;
-    size_t line = start + 1;
-    while (line < lines.size() && line <= start + 60 && IsInteger(Trim(lines[line]))) ++line;
-    bool nested = false;
-    for (size_t text = 0; text < 30 && line < lines.size(); ++text, ++line)
-      if (lines[line].find('{') != std::string::npos) nested = true;
-    if (!nested && line + 1 < lines.size() && lines[line].find('{') == std::string::npos &&
-        Trim(lines[line]).rfind("hash:", 0) != 0)
-      lines[line] = "  NULL";
-  }
+  for (size_t start = 0; start < lines.size(); ++start)
+    if (Trim(lines[start]) == "{Faction}") fuzzing::BlankClearPassword(lines, start, "  NULL");
 }
 
 void StartGameInput() {
@@ -107,7 +56,7 @@ void StartGameInput() {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzzing::InstallQuietServices();
   ResetSettingsToDefaults();
-  BuildTables();
+  fuzzing::BuildWorldTables();
   CreateGameSim();
   return 0;
 }
