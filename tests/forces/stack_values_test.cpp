@@ -220,6 +220,20 @@ TEST_F(StackValuesTest, AdjacentRegionsAndPathCosts) {
   AddUnitOf(fleet, SquadronDef, "Frigates");
   fleet.RefreshAdjacentRegions();
   EXPECT_EQ(std::vector<int32_t>(fleet.AdjacentRegions.begin(), fleet.AdjacentRegions.end()), std::vector<int32_t>{5});
+  // A moving stack first takes up its current leg: its units head for the
+  // next region, then each index gets the cost up to it.
+  stack.Path.Add(4);
+  stack.Path.Add(3);
+  stack.EndSubSpace = 3;
+  ASSERT_TRUE(stack.IsMoving());
+  stack.CalcPathCosts();
+  EXPECT_EQ(stack.GetUnit(0)->MoveTarget, 3);
+  ASSERT_EQ(stack.PathCosts.Count(), 2);
+  EXPECT_EQ(stack.PathCosts.Get(0), 0);
+  EXPECT_GE(stack.PathCosts.Get(1), 1);
+  EXPECT_EQ(stack.PathCosts.Get(1), stack.GetPathCost(false, 1));
+  stack.Path.Clear();
+  stack.EndSubSpace = 4;
   ResetTerrainDefs();
   // A stack standing still: one cost per path index, the first 0.
   stack.Path.Add(4);
