@@ -233,6 +233,8 @@ class TFaction {
   void SetInflation(int32_t value);
   int32_t GetVP();
   void SetVP(int32_t value);
+  // The value raised by half the faction's victory points in percent, never below it.
+  int32_t ScaleByVP(int32_t value);
   int32_t GetRailPool();
   void SetRailPool(int32_t value);
   int32_t GetRiverPool();

@@ -6,6 +6,7 @@
 #include "core/fields.h"
 #include "core/keyed_lists.h"
 #include "core/local_strings.h"
+#include "core/percentages.h"
 #include "definitions/factions.h"
 #include "definitions/merchandise.h"
 #include "factions/faction.h"
@@ -228,6 +229,13 @@ int32_t TFaction::GetInflation() const { return GetResource(InflationAssetUID); 
 void TFaction::SetInflation(int32_t value) { SetResource(InflationAssetUID, value); }
 int32_t TFaction::GetVP() { return TakeLegacy(VPAssetUID, LegacyVP); }
 void TFaction::SetVP(int32_t value) { SetResource(VPAssetUID, value); }
+
+// Costs that grow with the faction's standing: 100 victory points add half
+// the value.
+int32_t TFaction::ScaleByVP(int32_t value) {
+  const double scaled = static_cast<double>(value) * GetVP() / 100.0 * 50.0 / 100.0;
+  return std::max(value, RoundToInt32(scaled));
+}
 int32_t TFaction::GetMorale() { return TakeLegacy(MoraleAssetUID, LegacyMorale); }
 void TFaction::SetMorale(int32_t value) { SetResource(MoraleAssetUID, value); }
 int32_t TFaction::GetConscripts() { return TakeLegacy(ConscriptAssetUID, LegacyConscripts); }

@@ -80,6 +80,11 @@ int32_t FactionAILevel(const TFaction& faction) { return faction.AILevel; }
 
 TRegion* FactionRegion(TFaction& faction, int32_t regionUID) { return faction.Regions->Fetch(regionUID, true); }
 
+TArea* FactionAIArea(TFaction&, int32_t) {
+  TOLK_NOT_BUILT("TFaction.AIAreas");
+  return nullptr;
+}
+
 bool RegionAnchorPoint(int32_t factionUID, int32_t regionUID, int32_t kind, int32_t& x, int32_t& y) {
   if (!RegionDefs || regionUID < 0 || regionUID >= RegionDefs->Count()) return false;
   GetCoo(GameFactions().GetFactionByUID(factionUID, false), regionUID, kind, x, y);

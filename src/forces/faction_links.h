@@ -6,6 +6,7 @@
 
 namespace tolk {
 
+class TArea;
 class TFaction;
 class TFactions;
 class TGroup;
@@ -56,6 +57,9 @@ std::string FactionDefinitionTag(const TFaction& faction);
 int32_t FactionAILevel(const TFaction& faction);
 // The faction's record of a region, created when missing.
 TRegion* FactionRegion(TFaction& faction, int32_t regionUID);
+// The faction's own copy of the area of that UID in the list its computer
+// opponent keeps; nil when it keeps none.
+TArea* FactionAIArea(TFaction& faction, int32_t areaUID);
 // The anchor point of a region for a faction's stack of a kind; false when
 // there is none (the position stays as it was).
 bool RegionAnchorPoint(int32_t factionUID, int32_t regionUID, int32_t kind, int32_t& x, int32_t& y);

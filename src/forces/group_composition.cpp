@@ -88,6 +88,9 @@ void TGroup::AddUnitRaw(std::unique_ptr<TUnit> unit) {
               unit->UID},
              LogError);
   units_.push_back(std::move(unit));
+  // The weights, detection and defence values summarize the units; the
+  // refresh of a changed stack does not always reach them.
+  ResetCaches();
 }
 
 std::unique_ptr<TUnit> TGroup::ExtractUnit(TUnit* unit) {
@@ -96,6 +99,7 @@ std::unique_ptr<TUnit> TGroup::ExtractUnit(TUnit* unit) {
     std::unique_ptr<TUnit> taken = std::move(*it);
     units_.erase(it);
     TForceIndex::RemoveUnit(taken.get());
+    ResetCaches();
     Update(2);
     return taken;
   }

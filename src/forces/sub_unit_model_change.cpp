@@ -1,8 +1,10 @@
 // Sub-units: the guarded change of a sub-unit's model, and the change that renames and rebuilds abilities.
 #include "core/log.h"
 #include "forces/faction_links.h"
+#include "forces/group.h"
 #include "forces/models.h"
 #include "forces/sub_unit.h"
+#include "forces/unit.h"
 
 namespace tolk {
 
@@ -38,6 +40,13 @@ void TSubUnit::SetModelUID(int32_t modelUID) {
     return;
   }
   ModelUID = modelUID;
+  // The unit's and the stack's cached totals summarize the old model; kept,
+  // an upgraded sub-unit would show its old power and weight until the next
+  // refresh.
+  if (TGroup* group = GetGroup())
+    group->ResetCaches();
+  else if (const TUnit* unit = GetUnit())
+    unit->ResetValueCaches();
 }
 
 void TSubUnit::ChangeModelType(int32_t modelUID, bool rename) {

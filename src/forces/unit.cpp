@@ -25,6 +25,13 @@ void ReportCreationFailure(const char* what) {
   WriteLog({"TUnit.Create", std::string("Initialization failure on unit creation, ") + what}, LogCritical);
 }
 
+// The unit's totals and its stack's weights, detection and defence values
+// summarize the sub-units; a changed list makes all of them stale.
+void ResetSummaries(const TUnit& unit) {
+  unit.ResetValueCaches();
+  if (TGroup* stack = unit.GetParentGroup()) stack->ResetCaches();
+}
+
 }  // namespace
 
 void InitUnitStruc(TUnitStruc& record) { record = TUnitStruc{}; }
@@ -227,7 +234,7 @@ void TUnit::AppendSubUnit(std::unique_ptr<TSubUnit> subUnit) {
              LogError);
   subUnits_.push_back(std::move(subUnit));
   // The cached totals summarize the old list; kept, they would outlive a merge.
-  ResetValueCaches();
+  ResetSummaries(*this);
 }
 
 std::unique_ptr<TSubUnit> TUnit::ExtractSubUnit(const TSubUnit* subUnit) {
@@ -237,13 +244,13 @@ std::unique_ptr<TSubUnit> TUnit::ExtractSubUnit(const TSubUnit* subUnit) {
   subUnits_.erase(subUnits_.begin() + index);
   TForceIndex::RemoveSubUnit(taken.get());
   taken->ClearUnitRef();
-  ResetValueCaches();
+  ResetSummaries(*this);
   return taken;
 }
 
 void TUnit::ClearSubUnits() {
   subUnits_.clear();
-  ResetValueCaches();
+  ResetSummaries(*this);
 }
 
 int32_t TUnit::IndexOfSubUnit(const TSubUnit* subUnit) const {

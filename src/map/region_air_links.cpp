@@ -2,6 +2,7 @@
 #include "map/region_air_links.h"
 
 #include "core/not_built.h"
+#include "forces/group.h"
 #include "hosting/weather.h"
 
 namespace tolk::region_air_links {
@@ -30,7 +31,7 @@ void GroupAirMissionElements(const TGroup& group, std::vector<TSubUnit*>& best, 
                              std::vector<TSubUnit*>* enabled, std::vector<TSubUnit*>& fifth) {
   if (overrides && overrides->GroupAirMissionElements)
     return overrides->GroupAirMissionElements(group, best, second, targetRegionUID, third, fourth, enabled, fifth);
-  TOLK_NOT_BUILT("TGroup.GetAirMissionElements");
+  group.GetAirMissionElements(best, second, targetRegionUID, third, fourth, enabled, fifth);
 }
 
 void GroupAirCombatElements(const TGroup& group, int32_t missionType, int32_t minTacRange, int32_t targetRegionUID,
@@ -38,7 +39,7 @@ void GroupAirCombatElements(const TGroup& group, int32_t missionType, int32_t mi
                             std::vector<TSubUnit*>& high) {
   if (overrides && overrides->GroupAirCombatElements)
     return overrides->GroupAirCombatElements(group, missionType, minTacRange, targetRegionUID, low, middle, high);
-  TOLK_NOT_BUILT("TGroup.GetAirCombatElements");
+  group.GetAirCombatElements(missionType, minTacRange, targetRegionUID, low, middle, high);
 }
 
 int32_t SubUnitAirCombat(const TSubUnit& subUnit) {

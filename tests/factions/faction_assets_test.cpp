@@ -296,5 +296,25 @@ TEST_F(FactionAssetsTest, AssetListsReadAsText) {
   EXPECT_EQ(text, "@12 Money\xA7, @-3 VP\xA7");
 }
 
+// Half the victory points, in percent, are added; the value never drops.
+TEST_F(FactionAssetsTest, ScaleByVPRaisesWithVictoryPoints) {
+  struct Case {
+    int32_t vp, value, scaled;
+  };
+  const Case cases[] = {
+      {300, 10, 15},  // 10 x 300 / 100 x 50 / 100
+      {100, 10, 10},  // 5, below the value
+      {0, 10, 10},    {-200, 10, 10},
+      {500, 5, 12},   // 12.5, halves to even
+      {500, 7, 18},   // 17.5
+      {400, 0, 0},
+  };
+  for (const Case& c : cases) {
+    Ard->Resources.Clear();
+    Ard->SetVP(c.vp);
+    EXPECT_EQ(Ard->ScaleByVP(c.value), c.scaled) << c.vp << " " << c.value;
+  }
+}
+
 }  // namespace
 }  // namespace tolk::testing

@@ -1,0 +1,378 @@
+// Stack values: blockade and loss values, the debug label, the grand area and region lists, air missions and air combat, and the next and previous stack.
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "definitions/factions.h"
+#include "definitions/terrains.h"
+#include "factions/faction.h"
+#include "factions/factions.h"
+#include "force_fixture.h"
+#include "map/areas.h"
+#include "map/region.h"
+#include "map/region_air_links.h"
+#include "map/region_defs.h"
+#include "map/region_table.h"
+
+namespace tolk::testing {
+namespace {
+
+// One faction ("ARD") on a map of ten regions in a row, without terrains;
+// whether a stack is an airbase answers through a stand-in.
+class StackValuesTest : public ForceTablesTest {
+ protected:
+  // Wings of combat 6 and four missions: a reconnaissance wing (recon 2), a
+  // plain one (recon 2), a scout (recon 4), a fighter (recon 0), and a
+  // reconnaissance plane of combat 2 and recon 6. Definition UID = model UID - 1.
+  static constexpr int32_t ReconWing = 5, PlainWing = 6, ScoutWing = 7, FighterWing = 8, SpotterWing = 9;
+
+  StackValuesTest() {
+    ResetGameFactions();
+    AddWing(ReconWing, 6, 2, "*AirLandReco*");
+    AddWing(PlainWing, 6, 2, "");
+    AddWing(ScoutWing, 6, 4, "");
+    AddWing(FighterWing, 6, 0, "*AirFighter*");
+    AddWing(SpotterWing, 2, 6, "");
+    RegionDefs = std::make_unique<TRegionDefs>();
+    for (int32_t uid = 0; uid < 10; ++uid) {
+      auto def = std::make_unique<TRegionDef>();
+      def->UID = uid;
+      def->Name = "Region " + std::to_string(uid);
+      if (uid > 0) def->Links.AddLink(uid - 1);
+      if (uid < 9) def->Links.AddLink(uid + 1);
+      RegionDefs->Add(std::move(def));
+    }
+    FactionDefs = std::make_unique<TFactionDefs>();
+    TFactionDefStruc rec;
+    rec.UID = 0;
+    rec.FactionTag = "ARD";
+    rec.Name = "Kingdom of Ardenia";
+    FactionDefs->Add(std::make_unique<TFactionDef>(rec));
+    TFactions& game = GameFactions();
+    faction_ = game.GetFaction(game.AddFaction(TFaction::Create(&game, 0)));
+    airLinks_.GroupHasAttribute = [this](const TGroup& group, const std::string& tag) {
+      return tag == "*Airbase*" && airbases_.count(&group) > 0;
+    };
+    region_air_links::SetRegionAirLinkOverrides(&airLinks_);
+  }
+  ~StackValuesTest() override {
+    region_air_links::SetRegionAirLinkOverrides(nullptr);
+    ResetGameFactions();
+    ResetFactionDefs();
+    Areas.reset();
+    ResetTerrainDefs();
+    RegionDefs.reset();
+  }
+
+  // A stack of the faction in the region, listed in its region record.
+  TGroup& Stack(int32_t region, const std::string& name) {
+    auto stack = MakeStack(faction_->UID, region, name);
+    TGroup* raw = stack.get();
+    faction_->AddGroup(std::move(stack));
+    faction_->Regions->Fetch(region, true)->Groups.push_back(raw);
+    return *raw;
+  }
+
+  static void AddWing(int32_t uid, int32_t combat, int32_t recon, const std::string& role) {
+    TModel* wing = AddModel(uid, "Wing " + std::to_string(uid), 81, 4, 50, 0, LandKind);
+    wing->Domain = fdAir;
+    wing->AirCombat = combat;
+    wing->AirRecon = recon;
+    wing->AirMissionNb = 4;
+    wing->AirTacRange = 7;
+    wing->Attributes = role;
+    AddDef(uid - 1, "Wing " + std::to_string(uid), {{uid, 1}});
+  }
+
+  // An entrenched airbase stack in the region with one wing of each model
+  // given, in order, each with four missions left.
+  TGroup& AirBase(int32_t region, const std::vector<int32_t>& wingModels) {
+    TGroup& base = Stack(region, "Air Base");
+    airbases_.insert(&base);
+    base.Entrenchment = 1;
+    for (const int32_t model : wingModels) {
+      TSubUnit* element = AddUnitOf(base, model - 1, "Wing")->GetSubUnit(0);
+      element->AirMissions = 4;
+      wings_.push_back(element);
+    }
+    return base;
+  }
+
+  TFaction* faction_ = nullptr;
+  region_air_links::TRegionAirLinkOverrides airLinks_;
+  std::set<const TGroup*> airbases_;
+  std::vector<TSubUnit*> wings_;
+};
+
+TEST_F(StackValuesTest, BlockadeValueFollowsTheHandlingSetting) {
+  Models->Get(Ship)->Blockade = 3;
+  auto fleet = MakeStack(FactionA, SeaRegion, "Fleet");
+  AddUnitOf(*fleet, SquadronDef, "Frigates");
+  AddUnitOf(*fleet, BrigadeDef, "Marines");  // no blockade value
+  struct Case {
+    int32_t handling, value;
+  };
+  // Two frigates of 3: 6 at full handling, then 4.5, 3.96 and 3, rounded.
+  const Case cases[] = {{0, 6}, {1, 4}, {2, 4}, {3, 3}};
+  for (const Case& c : cases) {
+    OMBHandling = c.handling;
+    EXPECT_EQ(fleet->GetBlockadeValue(), c.value) << c.handling;
+  }
+  OMBHandling = 0;
+  EXPECT_EQ(MakeStack(FactionA, SeaRegion, "Empty")->GetBlockadeValue(), 0);
+}
+
+// Victory points: the models' values, plus each leader's political value
+// twice and every other positive one once; morale the same, a hundredth of
+// the victory points and a fifth of each political value.
+TEST_F(StackValuesTest, LossValueWeighsLeadersTwice) {
+  Models->Get(Infantry)->VPValue = 30;
+  Models->Get(Guns)->VPValue = 20;
+  Models->Get(Guns)->POLValue = 3;
+  Models->Get(Guns)->Seniority = 1;
+  Models->Get(Leader)->VPValue = 50;
+  Models->Get(Leader)->POLValue = 12;
+  Models->Get(Leader)->Seniority = 3;
+  auto stack = MakeStack(FactionA, LandRegion, "First Corps");
+  AddUnitOf(*stack, BrigadeDef, "1st Brigade");
+  AddUnitOf(*stack, LeaderDef, "General Brun");
+  TAssetsRec record;
+  record.Money = 99;  // cleared first
+  stack->GetLossValue(record);
+  TAssetsRec expected;
+  expected.VictoryPoints = 3 * 30 + 2 * 20 + 50 + 2 * 3 + 2 * 12;  // 210
+  expected.Morale = 2 + 2 * 1 + 2 * 2;                              // round(1.8), round(0.6) twice, round(2.4) twice
+  EXPECT_EQ(record, expected);
+  // Without political values only the models' victory points count.
+  Models->Get(Guns)->POLValue = 0;
+  Models->Get(Leader)->POLValue = 0;
+  stack->GetLossValue(record);
+  EXPECT_EQ(record.VictoryPoints, 180);
+  EXPECT_EQ(record.Morale, 2 + 0 + 2 * 0);
+}
+
+// Four units: a brigade and a detachment in combat, a battery of support
+// guns, and a general.
+TEST_F(StackValuesTest, DebugLabelNamesTheStackItsRegionAndItsCounts) {
+  Models->Get(Infantry)->IsSupport = false;
+  AddDef(9, "Battery", {{Guns, 2}});
+  TGroup& stack = Stack(3, "First Corps");
+  AddUnitOf(stack, BrigadeDef, "1st Brigade");
+  AddUnitOf(stack, LeaderDef, "General Brun");
+  AddUnitOf(stack, SmallDef, "Outpost");
+  AddUnitOf(stack, 9, "Battery");
+  std::string label = "old";
+  stack.GetDebugLabel(label);
+  EXPECT_EQ(label, std::to_string(stack.UID) + " First Corps, 3 Region 3, Pow:" + std::to_string(stack.GetPower()) +
+                       ", Count: 4(l 1/L 2/S 1)");
+}
+
+TEST_F(StackValuesTest, RegionListsAndAreas) {
+  TGroup& stack = Stack(4, "First Corps");
+  TIntList list;
+  list.Add(2);
+  list.Add(9);
+  EXPECT_FALSE(stack.IsInRegionList(list));
+  list.Add(4);
+  EXPECT_TRUE(stack.IsInRegionList(list));
+  TArea area;
+  area.Add(4);
+  EXPECT_TRUE(stack.IsInAreaRecord(&area));
+  EXPECT_FALSE(Stack(5, "Second Corps").IsInAreaRecord(&area));
+  EXPECT_FALSE(stack.IsInAreaRecord(nullptr));
+  // Without an area table there is no grand area, nor a faction record of it.
+  EXPECT_EQ(stack.GetGrandArea(), nullptr);
+  EXPECT_EQ(stack.GetFactionAreaRecord(), nullptr);
+  // Regions 3 and 4 make the grand area "North".
+  Areas = std::make_unique<TAreas>();
+  auto north = std::make_unique<TArea>();
+  north->UID = 0;
+  north->Name = "North";
+  north->Hierarchy = 1;
+  north->Add(3);
+  north->Add(4);
+  Areas->Add(std::move(north));
+  RegionDefs->Get(3)->GrandAreaUID = 0;
+  RegionDefs->Get(4)->GrandAreaUID = 0;
+  EXPECT_EQ(stack.GetGrandArea(), Areas->Get(0));
+  EXPECT_TRUE(stack.IsInAreaRecord(stack.GetGrandArea()));
+  EXPECT_EQ(Stack(5, "Third Corps").GetGrandArea(), nullptr);
+}
+
+TEST_F(StackValuesTest, AdjacentRegionsAndPathCosts) {
+  // Region 5 is water, the others land.
+  TempFolder empty;
+  TerrainDefs = std::make_unique<TTerrainDefs>(empty.Root + "NoTerrains");
+  for (int32_t uid = 0; uid < 2; ++uid) {
+    auto terrain = std::make_unique<TTerrainDef>();
+    terrain->UID = uid;
+    terrain->Kind = uid;
+    TerrainDefs->Add(std::move(terrain));
+  }
+  RegionDefs->Get(5)->SetTerrainType(1);
+  TGroup& stack = Stack(4, "First Corps");
+  AddUnitOf(stack, BrigadeDef, "1st Brigade");
+  stack.AdjacentRegions.Add(77);
+  stack.RefreshAdjacentRegions();
+  EXPECT_EQ(std::vector<int32_t>(stack.AdjacentRegions.begin(), stack.AdjacentRegions.end()), std::vector<int32_t>{3});
+  TGroup& fleet = Stack(4, "Fleet");
+  AddUnitOf(fleet, SquadronDef, "Frigates");
+  fleet.RefreshAdjacentRegions();
+  EXPECT_EQ(std::vector<int32_t>(fleet.AdjacentRegions.begin(), fleet.AdjacentRegions.end()), std::vector<int32_t>{5});
+  // A moving stack first takes up its current leg: its units head for the
+  // next region, then each index gets the cost up to it.
+  stack.Path.Add(4);
+  stack.Path.Add(3);
+  stack.EndSubSpace = 3;
+  ASSERT_TRUE(stack.IsMoving());
+  stack.CalcPathCosts();
+  EXPECT_EQ(stack.GetUnit(0)->MoveTarget, 3);
+  ASSERT_EQ(stack.PathCosts.Count(), 2);
+  EXPECT_EQ(stack.PathCosts.Get(0), 0);
+  EXPECT_GE(stack.PathCosts.Get(1), 1);
+  EXPECT_EQ(stack.PathCosts.Get(1), stack.GetPathCost(false, 1));
+  stack.Path.Clear();
+  stack.EndSubSpace = 4;
+  ResetTerrainDefs();
+  // A stack standing still: one cost per path index, the first 0.
+  stack.Path.Add(4);
+  stack.PathCosts.Add(99);
+  stack.CalcPathCosts();
+  ASSERT_EQ(stack.PathCosts.Count(), 1);
+  EXPECT_EQ(stack.PathCosts.Get(0), 0);
+  stack.Path.Clear();
+  stack.CalcPathCosts();
+  EXPECT_EQ(stack.PathCosts.Count(), 0);
+}
+
+TEST_F(StackValuesTest, WhatKeepsAStackFromFlyingMissions) {
+  TGroup& base = AirBase(3, {PlainWing});
+  EXPECT_FALSE(base.CannotFlyMissions());
+  struct Case {
+    const char* what;
+    void (*spoil)(TGroup&);
+  };
+  const Case cases[] = {
+      {"no air missions order", [](TGroup& s) { s.Orders.Add(soNoAirMissions); }},
+      {"passive posture", [](TGroup& s) { s.Posture = psPassive; }},
+      {"no entrenchment", [](TGroup& s) { s.Entrenchment = 0; }},
+  };
+  for (const Case& c : cases) {
+    TGroup& other = AirBase(3, {PlainWing});
+    c.spoil(other);
+    EXPECT_TRUE(other.CannotFlyMissions()) << c.what;
+  }
+  airbases_.clear();
+  EXPECT_TRUE(base.CannotFlyMissions()) << "no airbase";
+}
+
+// Wings graded for reconnaissance over land (the regions have no terrain, so
+// no ship can enter them): a reconnaissance role is first; recon at half the
+// best value second; a third of it third. A wing unfit for the mission is
+// graded as an escort when escorts are asked for.
+TEST_F(StackValuesTest, MissionElementsSortedByGrade) {
+  TGroup& base = AirBase(3, {ReconWing, PlainWing, ScoutWing, FighterWing});
+  TSubUnit* reco = wings_[0];
+  TSubUnit* plain = wings_[1];
+  TSubUnit* scout = wings_[2];
+  TSubUnit* fighter = wings_[3];
+  std::vector<TSubUnit*> best, second, third, fourth, enabled, fifth;
+  base.GetAirMissionElements(best, second, 3, third, fourth, &enabled, fifth);
+  EXPECT_EQ(best, std::vector<TSubUnit*>{reco});
+  EXPECT_EQ(second, std::vector<TSubUnit*>{scout});
+  EXPECT_EQ(third, std::vector<TSubUnit*>{plain});
+  EXPECT_EQ(enabled, std::vector<TSubUnit*>{fighter});
+  EXPECT_TRUE(fourth.empty());
+  EXPECT_TRUE(fifth.empty());
+  // Without escorts the fighter is left out; the lists grow, not restart.
+  base.GetAirMissionElements(best, second, 3, third, fourth, nullptr, fifth);
+  EXPECT_EQ(best, (std::vector<TSubUnit*>{reco, reco}));
+  EXPECT_EQ(enabled.size(), 1u);
+  // A wing with fewer missions left than the range needs is not sent.
+  reco->AirMissions = 0;
+  std::vector<TSubUnit*> tired[6];
+  base.GetAirMissionElements(tired[0], tired[1], 3, tired[2], tired[3], &tired[4], tired[5]);
+  EXPECT_TRUE(tired[0].empty());
+  reco->AirMissions = 4;
+  // A locked stack sends nothing.
+  base.GetUnit(0)->LockTurns = 2;
+  ASSERT_TRUE(base.IsLocked(true, 0));
+  std::vector<TSubUnit*> none[6];
+  base.GetAirMissionElements(none[0], none[1], 3, none[2], none[3], &none[4], none[5]);
+  for (const auto& list : none) EXPECT_TRUE(list.empty());
+}
+
+TEST_F(StackValuesTest, CombatElementsMoveUpToTheirBestList) {
+  TGroup& base = AirBase(3, {FighterWing, PlainWing, SpotterWing});
+  TSubUnit* ace = wings_[0];      // the fighter's role: first
+  TSubUnit* plain = wings_[1];    // combat at the best value: second
+  TSubUnit* spotter = wings_[2];  // combat 2 of a best value of 6: third
+  // The ace waits in the low list from another stack's sort: it moves up.
+  std::vector<TSubUnit*> low{ace}, middle, high;
+  base.GetAirCombatElements(0, 0, 3, low, middle, high);
+  EXPECT_EQ(high, std::vector<TSubUnit*>{ace});
+  EXPECT_EQ(middle, std::vector<TSubUnit*>{plain});
+  EXPECT_EQ(low, std::vector<TSubUnit*>{spotter});
+  // Sorting again lists nobody twice.
+  base.GetAirCombatElements(0, 0, 3, low, middle, high);
+  EXPECT_EQ(high, std::vector<TSubUnit*>{ace});
+  EXPECT_EQ(middle, std::vector<TSubUnit*>{plain});
+  EXPECT_EQ(low, std::vector<TSubUnit*>{spotter});
+  // Wings whose tactical range falls short are left out.
+  std::vector<TSubUnit*> farLow, farMiddle, farHigh;
+  base.GetAirCombatElements(0, 8, 3, farLow, farMiddle, farHigh);
+  EXPECT_TRUE(farLow.empty());
+  EXPECT_TRUE(farMiddle.empty());
+  EXPECT_TRUE(farHigh.empty());
+  // A stack that cannot fly gives nothing.
+  base.Entrenchment = 0;
+  std::vector<TSubUnit*> grounded[3];
+  base.GetAirCombatElements(0, 0, 3, grounded[0], grounded[1], grounded[2]);
+  for (const auto& list : grounded) EXPECT_TRUE(list.empty());
+}
+
+// Stacks 0 to 4 of the faction: 1 is locked, 2 is naval, 3 waits.
+TEST_F(StackValuesTest, NextAndPreviousStackSkipTheUnfit) {
+  std::vector<TGroup*> stacks;
+  for (int32_t i = 0; i < 5; ++i) {
+    TGroup& stack = Stack(i, "Stack " + std::to_string(i));
+    AddUnitOf(stack, i == 2 ? SquadronDef : SmallDef, "Unit");
+    stacks.push_back(&stack);
+  }
+  stacks[1]->GetUnit(0)->LockTurns = 1;
+  stacks[3]->WaitMode = 1;
+  struct Case {
+    int32_t from;
+    bool next;
+    int32_t kind, lockMode;
+    bool skipLocked;
+    int32_t expected;
+  };
+  const Case cases[] = {
+      {0, true, LandKind, 0, false, 4},    // 1 locked, 2 naval, 3 waiting
+      {4, true, LandKind, 0, false, 0},    // wraps round
+      {0, true, LandKind, 1, false, 1},    // only locked stacks
+      {4, true, LandKind, 1, true, 4},     // the locked one is skipped after wrapping: itself
+      {2, true, NavalKind, 0, false, 2},   // no other naval stack: itself
+      {4, false, LandKind, 0, false, 0},   // down to 0
+      {0, false, LandKind, 0, false, 4},   // wraps to the last
+      {4, false, LandKind, 1, true, 4},    // skipped before wrapping, none after: itself
+      {0, false, LandKind, 1, true, 1},    // found after wrapping, where the lock is no bar
+  };
+  for (const Case& c : cases) {
+    const TGroup& from = *stacks[static_cast<size_t>(c.from)];
+    const TGroup* got = c.next ? from.GetNextStack(c.kind, false, c.skipLocked, c.lockMode)
+                               : from.GetPrevStack(c.kind, false, c.skipLocked, c.lockMode);
+    EXPECT_EQ(got, stacks[static_cast<size_t>(c.expected)])
+        << c.from << (c.next ? " next" : " prev") << " kind " << c.kind << " lock " << c.lockMode;
+  }
+  // A moving candidate is skipped when asked.
+  stacks[4]->EndSubSpace = 5;
+  ASSERT_TRUE(stacks[4]->IsMoving());
+  EXPECT_EQ(stacks[0]->GetNextStack(LandKind, true, false, 0), stacks[0]);
+  EXPECT_EQ(stacks[0]->GetNextStack(LandKind, false, false, 0), stacks[4]);
+}
+
+}  // namespace
+}  // namespace tolk::testing

@@ -1,0 +1,121 @@
+// The value caches of units and stacks: no cached value outlives a merge, a loss, a model change or a load.
+#include <memory>
+
+#include "force_fixture.h"
+
+namespace tolk::testing {
+namespace {
+
+// A brigade (three companies of weight 3 and 10 hits, two batteries of
+// weight 5 and 4 hits) and a detachment (one company): weight 22.
+class ValueCachesTest : public ForceTablesTest {
+ protected:
+  ValueCachesTest() {
+    Models->Get(Infantry)->Weight = 3;
+    Models->Get(Guns)->Weight = 5;
+    stack_ = MakeStack(FactionA, LandRegion, "First Corps");
+    brigade_ = AddUnitOf(*stack_, BrigadeDef, "1st Brigade");
+    detachment_ = AddUnitOf(*stack_, SmallDef, "Outpost");
+  }
+
+  // Fills the stack's weight and the brigade's strength caches.
+  void FillCaches() {
+    ASSERT_EQ(stack_->GetTotalWeight(), 22);
+    ASSERT_EQ(stack_->WeightCache, 22);
+    ASSERT_EQ(brigade_->GetCachedStrengthPct(), 100);
+  }
+
+  TSubUnit* FirstOfModel(const TUnit& unit, int32_t model) const {
+    for (int32_t i = 0; i < unit.Count(); ++i)
+      if (unit.GetSubUnit(i)->ModelUID == model) return unit.GetSubUnit(i);
+    return nullptr;
+  }
+
+  std::unique_ptr<TGroup> stack_;
+  TUnit* brigade_ = nullptr;
+  TUnit* detachment_ = nullptr;
+};
+
+TEST_F(ValueCachesTest, NoCacheSurvivesAMerge) {
+  FillCaches();
+  // A new unit joins the stack.
+  AddUnitOf(*stack_, SmallDef, "Reserve");
+  EXPECT_EQ(stack_->GetTotalWeight(), 25);
+  // Another stack is merged in.
+  auto other = MakeStack(FactionA, LandRegion, "Second Corps");
+  AddUnitOf(*other, SmallDef, "Scouts");
+  TGroup* merged = other.get();
+  stack_->AddGroup(merged, false, false);
+  ASSERT_EQ(other->Count(), 0);
+  EXPECT_EQ(stack_->GetTotalWeight(), 28);
+  // A wrecked company of the detachment joins the brigade: the brigade's
+  // strength and the stack's caches follow.
+  TSubUnit* wreck = detachment_->GetSubUnit(0);
+  wreck->Hits = 0;
+  stack_->GetTotalWeight();
+  ASSERT_TRUE(brigade_->AddSubUnit(wreck));
+  EXPECT_EQ(stack_->WeightCache, -1);
+  EXPECT_EQ(brigade_->GetCachedStrengthPct(), brigade_->GetStrengthPct(false));
+  EXPECT_LT(brigade_->GetCachedStrengthPct(), 100);
+}
+
+TEST_F(ValueCachesTest, NoCacheSurvivesALoss) {
+  FillCaches();
+  // A unit lost from the stack.
+  std::unique_ptr<TUnit> lost = stack_->ExtractUnit(detachment_);
+  ASSERT_NE(lost, nullptr);
+  EXPECT_EQ(stack_->GetTotalWeight(), 19);
+  // A battery lost from the brigade.
+  std::unique_ptr<TSubUnit> battery = brigade_->ExtractSubUnit(FirstOfModel(*brigade_, Guns));
+  ASSERT_NE(battery, nullptr);
+  EXPECT_EQ(stack_->GetTotalWeight(), 14);
+  // A company wrecked, then the other battery lost: the strength is that of
+  // the unit as it is now.
+  FirstOfModel(*brigade_, Infantry)->Hits = 0;
+  std::unique_ptr<TSubUnit> second = brigade_->ExtractSubUnit(FirstOfModel(*brigade_, Guns));
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(brigade_->GetCachedStrengthPct(), brigade_->GetStrengthPct(false));
+  EXPECT_LT(brigade_->GetCachedStrengthPct(), 100);
+}
+
+TEST_F(ValueCachesTest, NoCacheSurvivesAModelChange) {
+  FillCaches();
+  // A battery re-equipped as a company: weight 3 instead of 5, and its 4
+  // hits are now less than a company's 10.
+  TSubUnit* battery = FirstOfModel(*brigade_, Guns);
+  battery->ChangeModelType(Infantry, true);
+  ASSERT_EQ(battery->ModelUID, Infantry);
+  EXPECT_EQ(stack_->WeightCache, -1);
+  EXPECT_EQ(stack_->GetTotalWeight(), 20);
+  EXPECT_EQ(brigade_->GetCachedStrengthPct(), brigade_->GetStrengthPct(false));
+  EXPECT_LT(brigade_->GetCachedStrengthPct(), 100);
+  // A refused change (a company cannot become a leader) keeps the caches.
+  stack_->GetTotalWeight();
+  battery->SetModelUID(Leader);
+  EXPECT_EQ(battery->ModelUID, Infantry);
+  EXPECT_EQ(stack_->WeightCache, 20);
+}
+
+TEST_F(ValueCachesTest, NoCacheSurvivesALoad) {
+  FillCaches();
+  // Caches left stale on purpose: the company's loss is not yet seen.
+  FirstOfModel(*brigade_, Infantry)->Hits = 0;
+  stack_->WeightCache = 99;
+  ASSERT_EQ(brigade_->GetCachedStrengthPct(), 100);
+  TextLines written;
+  ASSERT_TRUE(stack_->Serialize(written));
+  TForceIndex::Reset();
+  auto back = TGroup::Create(written);
+  ASSERT_NE(back, nullptr);
+  ASSERT_EQ(back->Count(), 2);
+  EXPECT_EQ(back->WeightCache, -1);
+  EXPECT_EQ(back->GetTotalWeight(), 22);
+  const TUnit& brigade = *back->GetUnit(0);
+  EXPECT_EQ(brigade.GetCachedStrengthPct(), brigade.GetStrengthPct(false));
+  EXPECT_LT(brigade.GetCachedStrengthPct(), 100);
+  back.reset();
+  TForceIndex::Reset();
+}
+
+}  // namespace
+}  // namespace tolk::testing
