@@ -1,4 +1,4 @@
-// A stack's arrival in a region and the sound of its march: the pillage of an enemy region by irregulars, its reward, the move sound by the stack's make-up and its way of travel, and the box queries of the stack's region.
+// A stack's arrival in a region and the sound of its march: the pillage of an enemy region by irregulars, its reward, the move sound by the stack's make-up and its way of travel, the enemies that keep a stack out of its city, and the box queries of the stack's region.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -148,6 +148,18 @@ TEST_F(StackArrivalTest, TheMoveSoundFollowsTheStacksMakeUpAndItsWayOfTravel) {
   railOpen_ = false;
   EXPECT_EQ(Mixed(*red_, Field, uid++, psDefensive, {TroopDef}).GetMoveSound(), 7);
   EXPECT_EQ(asked, std::vector<std::string>{"$sndMoveCav"});
+}
+
+TEST_F(StackArrivalTest, OnlyActiveEnemyLandUnitsOutsideTheCityKeepAStackFromShelteringThere) {
+  EXPECT_EQ(movement_links::RegionEnemyLandUnits(red_->UID, Field), 0);
+  Stack(*blue_, Field, 20, psPassive, 2);               // passive: left out
+  Stack(*blue_, Field, 21, psDefensive, 1, LeaderDef);  // a leader alone: left out
+  Stack(*blue_, Field, 22, psDefensive, 2).InStructure = 1;  // inside the structure: left out
+  EXPECT_EQ(movement_links::RegionEnemyLandUnits(red_->UID, Field), 0);
+  Stack(*blue_, Field, 23, psOffensive, 2);
+  Stack(*red_, Field, 10, psOffensive, 3);  // its own units never count
+  EXPECT_EQ(movement_links::RegionEnemyLandUnits(red_->UID, Field), 2);
+  EXPECT_EQ(movement_links::RegionEnemyLandUnits(blue_->UID, Field), 3);
 }
 
 TEST_F(StackArrivalTest, TheBoxQueriesAnswerForTheFactionsRecordOfTheStacksRegion) {
