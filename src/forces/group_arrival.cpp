@@ -1,4 +1,4 @@
-// What a stack's arrival and its player's move commands change besides the route: the posture on arrival, the assault check, undoing a waypoint, going back into the city and the counter's point along a leg.
+// What a stack's arrival and its player's move commands change besides the route: the pillage and the posture on arrival, the assault check, undoing a waypoint, going back into the city and the counter's point along a leg.
 #include <cmath>
 #include <string>
 
@@ -12,6 +12,7 @@
 #include "forces/unit.h"
 #include "map/faction_links.h"
 #include "map/region.h"
+#include "map/region_common.h"
 #include "map/region_table.h"
 #include "map/structure.h"
 #include "settings/settings.h"
@@ -58,10 +59,32 @@ void TakeOffensive(TGroup& group) {
   group.SetROE(1);
 }
 
+bool HoldsIrregulars(const TGroup& group) {
+  for (int32_t i = 0; i < group.Count(); ++i)
+    if (group.GetUnit(i)->GetClass() == IrregularClass) return true;
+  return false;
+}
+
+// Irregulars that enter an enemy land region no one contests strip it: the
+// region is marked pillaged, and the stack's faction may score for a raid
+// on a region with structures.
+void PillageOnArrival(const TGroup& group) {
+  const int32_t regionUID = group.StartSubSpace;
+  TRegionCmns* commons = map_links::GameRegionCommons();
+  TRegionCmn* common = commons ? commons->Get(regionUID) : nullptr;
+  if (!common || common->Forage != 0 || !RegionDefs || RegionDefs->IsWaterRegion(regionUID)) return;
+  const TFaction* holder = common->Owner;
+  if (!holder || map_links::FactionName(*holder) == "ee" || !map_links::FactionIsEnemyOfUID(*holder, group.FactionUID))
+    return;
+  if (commons->HasOpposingForces(regionUID, false) || !HoldsIrregulars(group) || group.Posture == psPassive) return;
+  common->Forage = 1;
+  if (commons->HasStructures(regionUID)) movement_links::FactionRewardPillage(group.FactionUID);
+}
+
 }  // namespace
 
 bool TGroup::TriggerGameRulesOnArrival() {
-  movement_links::GroupPillage(*this);
+  PillageOnArrival(*this);
   CheckPostureOnArrival();
   RetreatTested = 0;
   if (StartSubSpace == EndSubSpace && IsLandRegion(StartSubSpace) && HoldsLandAndNavalUnits(*this) &&

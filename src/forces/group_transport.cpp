@@ -7,6 +7,7 @@
 #include "forces/movement_links.h"
 #include "forces/sub_unit.h"
 #include "forces/unit.h"
+#include "map/faction_links.h"
 #include "map/region.h"
 #include "map/region_table.h"
 #include "settings/settings.h"
@@ -88,6 +89,26 @@ int32_t TGroup::GetLandingState() {
 
 bool TGroup::IsInPort() const {
   return GetKind() == NavalKind && movement_links::FactionHasDockableHarbor(FactionUID, StartSubSpace);
+}
+
+namespace {
+
+// The faction's record of the region the stack stands in; nullptr when it has none.
+const TRegion* RecordOfStackRegion(const TGroup& group, TFaction* faction) {
+  TListRegions* records = faction ? map_links::FactionRegions(*faction) : nullptr;
+  return records ? records->Fetch(group.StartSubSpace, false) : nullptr;
+}
+
+}  // namespace
+
+bool TGroup::IsBlockadeBox(TFaction* faction) const {
+  const TRegion* record = RecordOfStackRegion(*this, faction);
+  return record && record->IsBlockadeBox();
+}
+
+bool TGroup::IsConvoyBox(TFaction* faction) const {
+  const TRegion* record = RecordOfStackRegion(*this, faction);
+  return record && record->IsConvoyBox();
 }
 
 namespace {

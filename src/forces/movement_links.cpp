@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "core/log.h"
 #include "core/not_built.h"
 #include "diplomacy/game_events.h"
 #include "factions/faction.h"
@@ -77,6 +78,21 @@ void FactionStackMessage(int32_t factionUID, int32_t kind, const std::string& na
   faction->Events->AddEvent(std::make_unique<TGameEvent>(record));
 }
 
+void FactionSetHistory(TFaction& faction, int32_t item, int32_t value) {
+  if (overrides && overrides->FactionSetHistory) return overrides->FactionSetHistory(faction, item, value);
+  TOLK_NOT_BUILT("TFactionHistory.SetOverTurnsData");
+}
+
+void FactionRewardPillage(int32_t factionUID) {
+  if (overrides && overrides->FactionRewardPillage) return overrides->FactionRewardPillage(factionUID);
+  constexpr int32_t PillageVP = 2;
+  constexpr int32_t PillageHistoryItem = 1060;
+  TFaction* faction = FindFaction(factionUID, false);
+  if (!faction || faction->PettyWar != 1) return;
+  faction->SetVP(faction->GetVP() + PillageVP);
+  FactionSetHistory(*faction, PillageHistoryItem, PillageVP);
+}
+
 int32_t RegionWeather(int32_t regionUID) {
   if (overrides && overrides->RegionWeather) return overrides->RegionWeather(regionUID);
   const TWeather* weather = GameWeather();
@@ -87,6 +103,12 @@ bool AIPlanning() {
   if (overrides && overrides->AIPlanning) return overrides->AIPlanning();
   TOLK_NOT_BUILT("TAIEngine.Planning");
   return false;
+}
+
+int32_t SoundIndex(const std::string& name) {
+  if (overrides && overrides->SoundIndex) return overrides->SoundIndex(name);
+  TOLK_NOT_BUILT("TMediaLibrarian.GetSoundIndex");
+  return -1;
 }
 
 int32_t GroupLoadDays(TGroup& group) {
@@ -153,8 +175,11 @@ bool GroupExchangeFire(TGroup& group, bool forced) {
 
 int32_t RegionEnemyLandUnits(int32_t factionUID, int32_t regionUID) {
   if (overrides && overrides->RegionEnemyLandUnits) return overrides->RegionEnemyLandUnits(factionUID, regionUID);
-  TOLK_NOT_BUILT("TRegionCmns.GetEnemyGroupsNb");
-  return 0;
+  TRegionCmns* commons = map_links::GameRegionCommons();
+  // Units, not sub-units; left out: stacks in posture 2 (1), inside a
+  // structure (4), leader-only units (16) and support units (32).
+  constexpr int32_t filter = 1 | 4 | 16 | 32;
+  return commons ? commons->GetEnemyGroupsNb(LandKind, factionUID, false, filter, regionUID) : 0;
 }
 
 bool GroupIsPinned(TGroup& group, int32_t nextUID) {
@@ -177,14 +202,9 @@ bool GroupSetHome(TGroup& group, int32_t regionUID) {
   return record && record->SetGroupHome(&group);
 }
 
-void GroupPillage(TGroup& group) {
-  if (overrides && overrides->GroupPillage) return overrides->GroupPillage(group);
-  TOLK_NOT_BUILT("TGroup.TriggerGameRulesOnArrival.Pillage");
-}
-
 void GroupSplitLandFromNav(TGroup& group) {
   if (overrides && overrides->GroupSplitLandFromNav) return overrides->GroupSplitLandFromNav(group);
-  TOLK_NOT_BUILT("TGroup.SplitLandFromNav");
+  group.SplitLandFromNav(ChannelHost);
 }
 
 void GroupCalcPathCosts(TGroup& group) {

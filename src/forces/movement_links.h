@@ -7,6 +7,7 @@
 
 namespace tolk {
 
+class TFaction;
 class TGroup;
 class TPathFinder;
 
@@ -34,11 +35,18 @@ void FactionMessage(int32_t factionUID, const std::string& key, const std::vecto
 // destination on a day; 37: a stack joined another on a day).
 void FactionStackMessage(int32_t factionUID, int32_t kind, const std::string& name1, const std::string& name2,
                          int32_t regionUID, int32_t value1);
+// Stores a value in the faction's history for the current turn under a data item.
+void FactionSetHistory(TFaction& faction, int32_t item, int32_t value);
+// The reward of a pillage of a region with structures: a faction waging
+// petty war gains 2 victory points, kept in its history of the turn.
+void FactionRewardPillage(int32_t factionUID);
 
 // ---- The weather and the computer opponent ----
 int32_t RegionWeather(int32_t regionUID);
 // True while the computer opponent plans a faction's orders.
 bool AIPlanning();
+// The index of a named sound in the media library; -1 when there is none.
+int32_t SoundIndex(const std::string& name);
 
 // ---- Stack rules of transport, command and arrival ----
 int32_t GroupLoadDays(TGroup& group);
@@ -67,9 +75,6 @@ bool GroupIsPinned(TGroup& group, int32_t nextUID);
 // Makes the stack a resident of the faction's record of the region
 // (TRegion.SetGroupHome); false when it was refused.
 bool GroupSetHome(TGroup& group, int32_t regionUID);
-// Pillage of an enemy region the stack enters: the region marked, and the
-// faction's reward when its rules grant one.
-void GroupPillage(TGroup& group);
 // Sets the land units of a mixed stack ashore (TGroup.SplitLandFromNav on channel 1).
 void GroupSplitLandFromNav(TGroup& group);
 void GroupCalcPathCosts(TGroup& group);
@@ -87,8 +92,11 @@ struct TMovementLinkOverrides {
   std::function<bool(int32_t, int32_t, int32_t)> FactionIsLinkUsable;
   std::function<void(int32_t, const std::string&, const std::vector<std::string>&)> FactionMessage;
   std::function<void(int32_t, int32_t, const std::string&, const std::string&, int32_t, int32_t)> FactionStackMessage;
+  std::function<void(TFaction&, int32_t, int32_t)> FactionSetHistory;
+  std::function<void(int32_t)> FactionRewardPillage;
   std::function<int32_t(int32_t)> RegionWeather;
   std::function<bool()> AIPlanning;
+  std::function<int32_t(const std::string&)> SoundIndex;
   std::function<int32_t(TGroup&)> GroupLoadDays;
   std::function<int32_t(TGroup&)> GroupUnloadDays;
   std::function<bool(TGroup&, int32_t)> GroupCanCarry;
@@ -104,7 +112,6 @@ struct TMovementLinkOverrides {
   std::function<int32_t(int32_t, int32_t)> RegionEnemyLandUnits;
   std::function<bool(TGroup&, int32_t)> GroupIsPinned;
   std::function<bool(TGroup&, int32_t)> GroupSetHome;
-  std::function<void(TGroup&)> GroupPillage;
   std::function<void(TGroup&)> GroupSplitLandFromNav;
   std::function<void(TGroup&)> GroupCalcPathCosts;
   std::function<bool(TGroup&)> GroupArrivalRules;

@@ -165,6 +165,13 @@ int32_t TSubUnit::GetDayCost(int32_t regionUID, int32_t terrainUID, bool transpo
 
 namespace {
 
+// The terrain abilities of the sub-unit, its unit, its stack's units and its
+// commander for a terrain, which only factions played by people enjoy.
+int32_t TerrainAbilitiesBonus(const TSubUnit& subUnit, const TUnit& unit, const TGroup& group, int32_t terrainUID) {
+  return subUnit.GetTerrainAbilityCost(terrainUID) + unit.GetTerrainAbility(terrainUID) +
+         group.GetUnitsTerrainAbility(terrainUID) + group.GetLeaderTerrainAbility(terrainUID);
+}
+
 // What a computer-played faction's level adds to a move ratio: the easiest
 // level marches slower, the two hardest faster.
 int32_t AILevelRatioBonus(int32_t aiLevel) {
@@ -198,6 +205,8 @@ int32_t TSubUnit::GetFinalMoveRatio(int32_t regionUID) const {
         RegionDefs->IsOpenWater(regionUID, weather))
       return 100;
     if (unit->HasHaltedSubUnit()) return 0;
+    const bool aiPlayed = FactionAILevel(*faction) > 0;
+    if (!aiPlayed) ratio += TerrainAbilitiesBonus(*this, *unit, *group, terrain);
     if (group->HasOrder(soForcedMarch)) ratio += ForcedMarchBonus;
   } catch (const std::exception& e) {
     WriteLog({"TSubUnit.GetFinalMoveRatio", "Exception caught:", e.what(), Name}, LogCritical);
@@ -205,7 +214,7 @@ int32_t TSubUnit::GetFinalMoveRatio(int32_t regionUID) const {
   return std::max(0, ratio);
 }
 
-int32_t TSubUnit::GetFinalMoveRatio_ForCrossing(int32_t) const {
+int32_t TSubUnit::GetFinalMoveRatio_ForCrossing(int32_t crossingTerrainUID) const {
   int32_t ratio = 0;
   try {
     ratio = GetMoveRatio();
@@ -217,6 +226,7 @@ int32_t TSubUnit::GetFinalMoveRatio_ForCrossing(int32_t) const {
     ratio += AILevelRatioBonus(FactionAILevel(*faction));
     if (HostCarrier) return ratio;
     if (group->HasOrder(soForcedMarch)) ratio += ForcedMarchBonus;
+    if (FactionAILevel(*faction) <= 0) ratio += TerrainAbilitiesBonus(*this, *unit, *group, crossingTerrainUID);
   } catch (const std::exception& e) {
     WriteLog({"TSubUnit.GetFinalMoveRatio_ForCrossing", "Exception caught:", e.what(), Name}, LogCritical);
   }

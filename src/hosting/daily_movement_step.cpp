@@ -1,10 +1,11 @@
-// The daily movement step of a hosted turn: the factions in list order, their stacks from the last to the first, then the removal of stacks left empty and the refresh of the regions crossed.
+// The daily movement step of a hosted turn: the factions in list order, their stacks from the last to the first, then the removal of stacks left empty and the refresh of the regions crossed; and the turn host's daily row that runs it.
 #include "hosting/daily_movement_step.h"
 
 #include <exception>
 #include <string>
 #include <vector>
 
+#include "core/dates.h"
 #include "core/local_string_keys.h"
 #include "core/local_strings.h"
 #include "core/log.h"
@@ -14,9 +15,11 @@
 #include "forces/group.h"
 #include "forces/movement_links.h"
 #include "game/game_sim.h"
+#include "hosting/host.h"
 #include "hosting/host_file_links.h"
 #include "map/region.h"
 #include "map/region_common.h"
+#include "platform/clock.h"
 #include "settings/settings.h"
 
 namespace tolk {
@@ -87,6 +90,26 @@ bool MoveGroups(TGameSim& game, int32_t day, int32_t daysPerTurn, const TMoveGro
     WriteLog({"THost.MoveGroups", "Exception caught:", std::string(e.what()) + " " + result.Trace}, LogError);
     return false;
   }
+}
+
+bool THost::MoveGroups() {
+  if (!Sim) return false;
+  TMoveGroupsHost hooks;
+  hooks.RefreshDisplay = [this] { RefreshDisplay(-1); };
+  hooks.PumpMessages = [this] { PumpMessages(); };
+  // The window-less host lends no clock, so the pause on a seen enemy
+  // arrival ends at once: nobody watches it and the turn must not wait.
+  if (!BackgroundHosting) {
+    // The system tick wraps like a 32-bit counter; the pause measures
+    // elapsed time from its deltas, which stay right across the wrap.
+    hooks.TickMilliseconds = [last = platform::TickCount(), total = int64_t{0}]() mutable {
+      const uint32_t now = platform::TickCount();
+      total += static_cast<uint32_t>(now - last);
+      last = now;
+      return total;
+    };
+  }
+  return tolk::MoveGroups(*Sim, CurrentDay, DaysPerTurn, hooks);
 }
 
 }  // namespace tolk

@@ -280,11 +280,6 @@ bool THost::CheckTimeUsingSpecOrders() {
   return true;
 }
 
-bool THost::MoveGroups() {
-  TOLK_NOT_BUILT("THost.MoveGroups");
-  return true;
-}
-
 bool THost::CheckTempAutoGarrisons() {
   TOLK_NOT_BUILT("THost.CheckTempAutoGarrisons");
   return true;

@@ -1,0 +1,107 @@
+// Tests of the terrain abilities that speed a march: a sub-unit's own, its unit's best per family, its stack's units' and its commander's, each only on the terrains it names.
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "definitions/abilities.h"
+#include "force_fixture.h"
+
+namespace tolk::testing {
+namespace {
+
+constexpr int32_t Marsh = 3, Hills = 7;
+constexpr int32_t TerrainKind = 1;
+
+class TerrainAbilitiesTest : public ForceTablesTest {
+ protected:
+  // A terrain ability of a scope and family granting param0, on the listed
+  // terrains only (none listed: everywhere).
+  TAbiDef& Def(int32_t scope, int32_t family, int32_t param0, std::vector<int32_t> terrains = {}) {
+    auto def = std::make_unique<TAbiDef>();
+    def->UID = static_cast<int32_t>(defs_.size());
+    def->Kind = TerrainKind;
+    def->Appliance = scope;
+    def->Family = family;
+    def->Params[0] = param0;
+    def->Params[AbiAreaSlot] = AbiAnyValue;  // what the loader gives an ability without an area
+    for (int32_t terrain : terrains) def->ListParams[0].Add(terrain);
+    defs_.push_back(std::move(def));
+    return *defs_.back();
+  }
+  static void Give(int32_t modelUID, const TAbiDef& def, int32_t level) {
+    auto entry = std::make_unique<TAbiModel>();
+    entry->AbiUID = def.UID;
+    entry->Def = &def;
+    entry->Level = level;
+    Models->Get(modelUID)->Abilities.push_back(std::move(entry));
+  }
+  static void Rebuild(TGroup& stack) {
+    for (int32_t i = 0; i < stack.Count(); ++i)
+      for (int32_t j = 0; j < stack.GetUnit(i)->Count(); ++j) stack.GetUnit(i)->GetSubUnit(j)->RebuildAbilities();
+  }
+
+  std::vector<std::unique_ptr<TAbiDef>> defs_;
+};
+
+TEST_F(TerrainAbilitiesTest, EachScopeGrantsItsBonusOnlyOnItsTerrains) {
+  // Own: 10 in the marsh, level 2.
+  Give(Infantry, Def(AbiApplySelf, 1, 10, {Marsh}), 2);
+  // Unit: the infantry's 4 everywhere at level 1, the guns' 1 in the marsh
+  // at level 3; the same family, so the higher level alone counts.
+  Give(Infantry, Def(AbiApplyUnit, 2, 4), 1);
+  Give(Guns, Def(AbiApplyUnit, 2, 1, {Marsh}), 3);
+  // Stack: 3 at level 2 from every infantry, counted once for its family.
+  Give(Infantry, Def(AbiApplyGroup, 4, 3, {Hills}), 2);
+  // Commander: 6 at level 1, everywhere.
+  TAbiDef& command = Def(AbiApplyLeader, 6, 6);
+  Give(Leader, command, 1);
+  auto stack = MakeStack(FactionA, LandRegion, "Marsh Brigade");
+  TUnit* brigade = AddUnitOf(*stack, BrigadeDef);
+  AddUnitOf(*stack, LeaderDef);
+  Rebuild(*stack);
+  TSubUnit* infantry = brigade->GetSubUnit(0);
+  ASSERT_EQ(infantry->ModelUID, Infantry);
+
+  struct Case {
+    int32_t terrain;
+    int32_t own, unit, stackUnits, leader;
+  } cases[] = {
+      {Marsh, 10 + 5, 1 + 10, 0, 6},
+      {Hills, 0, 4, 3 + 5, 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.terrain);
+    EXPECT_EQ(infantry->GetTerrainAbilityCost(c.terrain), c.own);
+    EXPECT_EQ(brigade->CalcTerrainAbility(c.terrain), c.unit);
+    EXPECT_EQ(brigade->GetTerrainAbility(c.terrain), c.unit);
+    EXPECT_EQ(stack->GetUnitsTerrainAbility(c.terrain), c.stackUnits);
+    EXPECT_EQ(stack->GetLeaderTerrainAbility(c.terrain), c.leader);
+    // The sought scope decides: the own ability is no unit ability.
+    const TAbiSubU* own = infantry->GetTerrainAbility(AbiApplySelf, c.terrain);
+    EXPECT_EQ(own != nullptr, c.own != 0);
+  }
+  // The guns hold no ability of their own.
+  EXPECT_EQ(brigade->GetSubUnit(brigade->Count() - 1)->GetTerrainAbilityCost(Marsh), 0);
+  stack->ResetAbilityCaches();
+  EXPECT_EQ(brigade->GetTerrainAbility(Marsh), 11);
+  // A commander's ability bound to an area the stack is not in grants nothing.
+  command.Params[AbiAreaSlot] = 5;
+  EXPECT_EQ(stack->GetLeaderTerrainAbility(Hills), 0);
+}
+
+TEST_F(TerrainAbilitiesTest, AStackWithoutCommanderOrAbilitiesGainsNothing) {
+  auto stack = MakeStack(FactionA, LandRegion, "Plain Brigade");
+  TUnit* brigade = AddUnitOf(*stack, BrigadeDef);
+  Rebuild(*stack);
+  EXPECT_EQ(brigade->GetTerrainAbility(Marsh), 0);
+  EXPECT_EQ(brigade->GetSubUnit(0)->GetTerrainAbilityCost(Marsh), 0);
+  EXPECT_EQ(stack->GetUnitsTerrainAbility(Marsh), 0);
+  EXPECT_EQ(stack->GetLeaderTerrainAbility(Marsh), 0);
+  // Terrains outside the caches are computed, not stored.
+  EXPECT_EQ(brigade->GetTerrainAbility(100000), 0);
+  EXPECT_EQ(stack->GetUnitsTerrainAbility(-1), 0);
+}
+
+}  // namespace
+}  // namespace tolk::testing
