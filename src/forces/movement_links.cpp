@@ -209,7 +209,7 @@ void GroupSplitLandFromNav(TGroup& group) {
 
 void GroupCalcPathCosts(TGroup& group) {
   if (overrides && overrides->GroupCalcPathCosts) return overrides->GroupCalcPathCosts(group);
-  TOLK_NOT_BUILT("TGroup.CalcPathCosts");
+  group.CalcPathCosts();
 }
 
 bool GroupArrivalRules(TGroup& group) {
