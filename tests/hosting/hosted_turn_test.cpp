@@ -488,7 +488,8 @@ TEST_F(HostedTurnTest, TheFirstTurnFilesShowEachFactionItsOwnView) {
     ASSERT_TRUE(LoadGameFileLines(Saved(std::string("Demo\\Demo~") + tag + ".trn"), lines));
     const std::string turnFile = FileText(lines);
     EXPECT_EQ(turnFile.find(password) != std::string::npos, std::string(tag) == "ARD");
-    EXPECT_LE(count(turnFile, "{Group}"), count(hostFile, "{Group}"));
+    // At the start of the demo no faction sees every stack of the others.
+    EXPECT_LT(count(turnFile, "{Group}"), count(hostFile, "{Group}"));
   }
 }
 
