@@ -424,6 +424,18 @@ TEST_F(HostedTurnTest, ForgedOrdersAreRefusedOrIgnoredAndTheTurnHosted) {
          ASSERT_TRUE(SaveGameFileLines(Saved(ArdOrders), lines, false));
        },
        "Orders file truncated, no orders", true},
+      {"a stale file",
+       [&] {
+         // Orders of the turn before: the block's turn line holds another turn.
+         SaveOrders(DemoTurnFile, [](TGameSim& sim) { FirstStack(sim, "ARD")->CustomName = "Forged"; });
+         TextLines lines;
+         ASSERT_TRUE(LoadGameFileLines(Saved(ArdOrders), lines));
+         int32_t turn = 0;
+         ASSERT_TRUE(ParseHeaderInt(lines[16], turn));
+         lines[16] = std::to_string(turn - 1);
+         ASSERT_TRUE(SaveGameFileLines(Saved(ArdOrders), lines, false));
+       },
+       "Orders file refused, no orders", true},
       {"a truncated zipped file",
        [&] {
          UseZip = true;
