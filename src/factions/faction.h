@@ -37,7 +37,7 @@ using TextLines = std::vector<std::string>;
 // The moment at which a faction block is written or read: the state of the
 // turn processor and of the game root that decides what the block holds.
 struct TFactionBlockContext {
-  bool Hosting = false;             // the turn processor is processing a turn
+  bool Hosting = false;             // a turn is being processed, or a turn file written for a faction
   int32_t TurnFileFactionUID = -1;  // the faction whose turn file is being written; -1 none
   bool WritingHostFile = false;
   bool TurnFileLoaded = false;  // the loaded game file is a turn file

@@ -287,7 +287,14 @@ bool TGameSim::Serialize(TextLines& lines, const TFaction* viewer) {
   TFactionBlockContext context = TFactionBlockContext::FromGame();
   context.CurrentTurn = CurrentTurn;
   context.PlayerFaction = PlayerFaction;
-  if (viewer) context.TurnFileFactionUID = viewer->UID;
+  // A file written for one faction is that faction's view, whoever writes
+  // it: the first turn files of a new game are written before any turn is
+  // processed, and read as outside a turn they would show every faction's
+  // stacks, turn messages and password hash to every player.
+  if (viewer) {
+    context.TurnFileFactionUID = viewer->UID;
+    context.Hosting = true;
+  }
   TextLines block;
   auto nest = [&lines](const TextLines& scratch) {
     for (const std::string& line : scratch) lines.push_back("  " + line);

@@ -16,6 +16,7 @@
 #include "hosting/game_folders.h"
 #include "hosting/host_file_links.h"
 #include "hosting/host_links.h"
+#include "hosting/order_intake.h"
 #include "hosting/weather.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -48,6 +49,7 @@ THost::THost(TGameSim* owner) : Sim(owner) {
 }
 
 THost::~THost() {
+  Intake.reset();
   HostFactions.reset();
   NewUnits.clear();
 }
@@ -180,6 +182,8 @@ void THost::AbortProcess(const std::string& label) {
   Aborted = true;
   CurrentDay = 0;
   BusyLevel = 0;
+  // The units the intake holds belong to the game about to be dropped.
+  Intake.reset();
   HostFactions->Clear();
   if (Sim) Sim->Flush();
   WriteLog({"THost.AbortProcess", "Hosting aborted while performing", label}, LogError);

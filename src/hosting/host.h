@@ -14,6 +14,7 @@ namespace tolk {
 
 class TFactions;
 class TGameSim;
+class TOrderIntake;
 class TUnit;
 
 // Turns one processing advances.
@@ -56,6 +57,10 @@ class THost {
   bool FromHostFile = false;
   std::unique_ptr<TFactions> HostFactions;
   std::vector<TUnit*> NewUnits;  // not owned
+  // The order intake of the turn in hand: made once the orders files are
+  // read, dropped with the host-side factions at the end of the turn. The
+  // units between CheckGroups and CheckUnits are held in it.
+  std::unique_ptr<TOrderIntake> Intake;
   int32_t AnomalyLogLevel = 0;
   int32_t BusyLevel = 0;
   int64_t LastRefreshTick = 0;
@@ -172,6 +177,9 @@ class THost {
  private:
   // Reads every faction's orders file into HostFactions.
   void ReadOrdersFiles();
+  // The intake of the turn in hand, made over the host-side factions when
+  // a step runs without one.
+  TOrderIntake& OrderIntake();
   // Runs one named step through the test hook; false when it failed.
   bool RunStep(std::string_view label, const std::function<bool()>& step);
   // The turn's files at its end; false when they could not all be written.

@@ -17,6 +17,7 @@
 #include "hosting/host.h"
 #include "hosting/host_file_links.h"
 #include "hosting/host_links.h"
+#include "hosting/order_intake.h"
 #include "platform/files.h"
 #include "settings/settings.h"
 
@@ -143,19 +144,6 @@ const TStep EndOfTurnStepsAfter[] = {
 
 #undef TOLK_STEP
 
-// Points the game's active factions at the host-side copy while an orders
-// file is read, and back whatever happens.
-class ActiveFactionsScope {
- public:
-  ActiveFactionsScope(TGameSim& sim, TFactions* factions) : sim_(sim) { sim_.ActiveFactions = factions; }
-  ~ActiveFactionsScope() { sim_.ActiveFactions = sim_.Factions; }
-  ActiveFactionsScope(const ActiveFactionsScope&) = delete;
-  ActiveFactionsScope& operator=(const ActiveFactionsScope&) = delete;
-
- private:
-  TGameSim& sim_;
-};
-
 std::string FactionFileIDOf(const TFaction& faction) { return faction.GetFactionFileID(); }
 
 }  // namespace
@@ -163,42 +151,36 @@ std::string FactionFileIDOf(const TFaction& faction) { return faction.GetFaction
 void THost::ReadOrdersFiles() {
   TGameSim& sim = *Sim;
   const std::string folder = ExtractFilePath(sim.GameFile);
+  Intake.reset();
+  HostFactions->Clear();
   for (int32_t i = 0; i < sim.Factions->Count(); ++i) {
     TFaction* faction = sim.Factions->GetFaction(i);
     if (!faction) continue;
     const std::string path = folder + OrderFileName(sim.GameFile, FactionFileIDOf(*faction));
+    // The objects of the orders keep the UIDs written in the file: none of
+    // them may take a UID the game would hand out next.
     GameUIDFreeze frozen;
-    TextLines lines;
-    std::unique_ptr<TFaction> copy = TFaction::CreateWithUID(HostFactions.get(), -1);
-    TFaction* hostFaction = copy.get();
-    HostFactions->AddFaction(std::move(copy));
-    // A file that cannot be read, or a stale one, counts as no orders: the
-    // faction keeps its state.
-    if (platform::FileExists(path) && LoadGameFileLines(path, lines)) {
-      int32_t turn = 0;
-      if (lines.size() < 17 || !ParseHeaderInt(lines[16], turn) || turn != sim.CurrentTurn) lines.clear();
-    } else {
-      lines.clear();
-    }
+    // A missing, stale, truncated or foreign file counts as no orders: the
+    // faction's own state is then read back as its orders.
+    const TFaction* orders = ReadFactionOrders(sim, *HostFactions, *faction, path);
     PumpMessages();
-    if (lines.empty()) {
-      ViewFactionUID = faction->UID;
-      faction->Serialize(lines);
+    if (!orders) {
+      WriteLog({"THost.PreHostProcess", "Faction", faction->GetFactionName(), "has no host-side copy this turn"},
+               LogError);
+      continue;
     }
-    {
-      ActiveFactionsScope scope(sim, HostFactions.get());
-      hostFaction->UnSerialize(lines);
-    }
-    faction->AILevel = hostFaction->AILevel;
+    faction->AILevel = orders->AILevel;
   }
   ViewFactionUID = -1;
+  // One intake for the whole turn: the units it holds between CheckGroups
+  // and CheckUnits live in it.
+  Intake = std::make_unique<TOrderIntake>(sim, *HostFactions, AnomalyLogLevel);
 }
 
 bool THost::PreHostProcess() {
   TGameSim& sim = *Sim;
   FlushLogChannel(ChannelMain);
   LastRefreshTick = 0;
-  HostFactions->Clear();
   sim.PushCursor(CursorHourglass);
   ReadOrdersFiles();
   CurrentDay = -1;
@@ -344,6 +326,7 @@ bool THost::PostHostProcess() {
       ok = GenerateNewScen();
     }
     progress = 470;
+    Intake.reset();
     HostFactions->Clear();
     if (ok) sim.CalcRegionCommons(RegionCommonsFull);
     progress = 480;

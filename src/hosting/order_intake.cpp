@@ -446,6 +446,10 @@ void TOrderIntake::PlaceUnits() {
     const std::string name = faction ? faction->GetFactionName() : std::string();
     if (!faction || !host) {
       HostLine({"Faction", name, "not found, check if created by host"});
+      // A faction whose orders could not even be replaced by its own state
+      // gave no orders at all: its units stay where they were rather than
+      // leave the game.
+      ReturnUnit(i);
       continue;
     }
     const TUnit* orders = host->GetUnitByUID(unit->UID, true);

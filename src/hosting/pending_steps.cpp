@@ -5,26 +5,6 @@
 
 namespace tolk {
 
-bool THost::CheckStructures() {
-  TOLK_NOT_BUILT("THost.CheckStructures");
-  return true;
-}
-
-bool THost::CheckRegions() {
-  TOLK_NOT_BUILT("THost.CheckRegions");
-  return true;
-}
-
-bool THost::CheckGroups() {
-  TOLK_NOT_BUILT("THost.CheckGroups");
-  return true;
-}
-
-bool THost::CheckUnits() {
-  TOLK_NOT_BUILT("THost.CheckUnits");
-  return true;
-}
-
 bool THost::UpdatesBeforeGameLogic() {
   TOLK_NOT_BUILT("THost.UpdatesBeforeGameLogic");
   return true;

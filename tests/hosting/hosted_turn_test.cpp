@@ -1,6 +1,7 @@
 // Tests of a whole hosted turn of the demo game: the files it writes, plain and zipped, the turns it refuses or drops, and that the same turn hosted twice writes the same bytes.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -13,6 +14,9 @@
 #include "core/uids.h"
 #include "factions/faction.h"
 #include "factions/factions.h"
+#include "forces/group.h"
+#include "forces/sub_unit.h"
+#include "forces/unit.h"
 #include "game/game_fixture.h"
 #include "game/game_sim.h"
 #include "game/zip_files.h"
@@ -117,6 +121,35 @@ class HostedTurnTest : public testing::DemoGameTest {
 
   // The files of the game folder, by their relative paths.
   FolderContent GameFolder() { return ReadFolder(Saved(DemoGameName)); }
+
+  // A player's machine: his turn file is loaded, the change made and the
+  // orders saved, as ending his turn does before the host takes them.
+  void SaveOrders(const std::string& turnFile, const std::function<void(TGameSim&)>& change) {
+    TGameSim& sim = CreateGameSim();
+    ASSERT_TRUE(sim.OnLoadGame_FilePicked(Saved(turnFile)));
+    ASSERT_NE(sim.PlayerFaction, nullptr);
+    change(sim);
+    ASSERT_TRUE(sim.OnSaveGame(false));
+    FreeGameSim();
+  }
+
+  // Reads the game's host file and hands the whole game to the check.
+  void InspectHostFile(const std::function<void(TGameSim&)>& check) {
+    TextLines lines;
+    ASSERT_TRUE(LoadGameFileLines(Saved(DemoHostFile), lines));
+    TGameSim& sim = CreateGameSim();
+    sim.DataType = DataTypeHost;
+    sim.GameFile = Saved(DemoHostFile);
+    ASSERT_TRUE(sim.UnSerialize(lines));
+    check(sim);
+    FreeGameSim();
+  }
+
+  std::string HostFileText() {
+    TextLines lines;
+    EXPECT_TRUE(LoadGameFileLines(Saved(DemoHostFile), lines));
+    return FileText(lines);
+  }
 
   TempFolder Temp;
   int32_t turnAfter = 0;
@@ -269,6 +302,209 @@ TEST_F(HostedTurnTest, APlayerPasswordGuardsTheTurn) {
   EXPECT_TRUE(HostTurn(DemoTurnFile));
 }
 
+// ---- Orders taken over ----
+
+// The first stack of the faction with the tag, with at least one unit.
+TGroup* FirstStack(TGameSim& sim, const char* tag) {
+  TFaction* faction = sim.FindFactionByTag(tag);
+  if (!faction) return nullptr;
+  for (TGroup* group : faction->Groups())
+    if (group->Count() > 0 && group->GetUnit(0)->Count() > 0) return group;
+  return nullptr;
+}
+
+int32_t UnitTotal(TGameSim& sim, const char* tag) {
+  int32_t total = 0;
+  if (TFaction* faction = sim.FindFactionByTag(tag))
+    for (TGroup* group : faction->Groups()) total += group->Count();
+  return total;
+}
+
+TEST_F(HostedTurnTest, APlayersOrdersShowInTheNextTurn) {
+  ASSERT_NO_FATAL_FAILURE(CopyDemoGame());
+  int32_t stackUID = -1;
+  ASSERT_NO_FATAL_FAILURE(SaveOrders(DemoTurnFile, [&](TGameSim& sim) {
+    TGroup* stack = FirstStack(sim, "ARD");
+    ASSERT_NE(stack, nullptr);
+    stackUID = stack->UID;
+    stack->CustomName = "Vanguard of the Meuse";
+  }));
+  EXPECT_EQ(HostFileText().find("Vanguard of the Meuse"), std::string::npos);
+
+  ResetLogger();
+  ASSERT_TRUE(HostTurn(DemoTurnFile));
+  EXPECT_EQ(CountLogLines("Starting CheckGroups"), 1);
+  EXPECT_EQ(CountLogLines("Ending CheckUnits"), 1);
+  EXPECT_EQ(CountLogLines("THost.CheckGroups is not built yet"), 0);
+  // Binding the units of the orders finds their faction among the host-side copies.
+  EXPECT_EQ(CountLogLines("faction not found"), 0);
+  // The stack carries its new name in the host file and in its player's turn file.
+  for (const char* file : {DemoHostFile, DemoTurnFile}) {
+    SCOPED_TRACE(file);
+    TextLines lines;
+    ASSERT_TRUE(LoadGameFileLines(Saved(file), lines));
+    TGameSim& sim = CreateGameSim();
+    sim.DataType = DataTypeHost;
+    sim.GameFile = Saved(file);
+    ASSERT_TRUE(sim.UnSerialize(lines));
+    const TGroup* stack = sim.FindFactionByTag("ARD")->GetGroupByUID(stackUID, true);
+    ASSERT_NE(stack, nullptr);
+    EXPECT_EQ(stack->GetName(), "Vanguard of the Meuse");
+    FreeGameSim();
+  }
+}
+
+// Forged orders of Ardenia, handed in beside the honest orders of Volskia,
+// whose player ends the turn: each is refused or has no effect, and the rest
+// of the turn is hosted.
+TEST_F(HostedTurnTest, ForgedOrdersAreRefusedOrIgnoredAndTheTurnHosted) {
+  constexpr const char* ArdOrders = "Demo\\Demo~ARD.ord";
+  constexpr const char* VolTurnFile = "Demo\\Demo~VOL.trn";
+  // What the turn makes of the game without Ardenia's orders.
+  ASSERT_NO_FATAL_FAILURE(CopyDemoGame());
+  ResetGameFactions();
+  ResetUIDCounters();
+  ASSERT_TRUE(HostTurn(VolTurnFile));
+  const std::string honestHostFile = HostFileText();
+  int32_t ardUnits = 0, marUnits = 0, subUnitUID = -1, subUnitHits = 0;
+  ASSERT_NO_FATAL_FAILURE(InspectHostFile([&](TGameSim& sim) {
+    ardUnits = UnitTotal(sim, "ARD");
+    marUnits = UnitTotal(sim, "MAR");
+    TSubUnit* subUnit = FirstStack(sim, "ARD")->GetUnit(0)->GetSubUnit(0);
+    subUnitUID = subUnit->UID;
+    subUnitHits = subUnit->Hits;
+  }));
+  ASSERT_TRUE(platform::DeleteTreeAt(Saved(DemoGameName)));
+
+  const struct {
+    const char* name;
+    std::function<void()> forge;  // writes Ardenia's forged orders file
+    const char* logged;           // the line that tells of the forgery
+    bool asWithout;               // the turn is hosted byte for byte as without the file
+  } cases[] = {
+      {"another faction's block",
+       [&] {
+         // The League's orders, renamed for Ardenia.
+         SaveOrders("Demo\\Demo~MAR.trn", [](TGameSim& sim) { FirstStack(sim, "MAR")->CustomName = "Forged"; });
+         ASSERT_TRUE(platform::MoveFileAt(Saved("Demo\\Demo~MAR.ord"), Saved(ArdOrders)));
+       },
+       "Orders file refused", true},
+      {"another faction's stack",
+       [&] {
+         // Ardenia's own orders with a stack of the League added to them.
+         TextLines stack;
+         InspectHostFile([&](TGameSim& sim) {
+           TGroup* theirs = FirstStack(sim, "MAR");
+           theirs->CustomName = "Forged";
+           ASSERT_TRUE(theirs->Serialize(stack));
+         });
+         SaveOrders(DemoTurnFile, [](TGameSim&) {});
+         TextLines lines;
+         ASSERT_TRUE(LoadGameFileLines(Saved(ArdOrders), lines));
+         ASSERT_EQ(lines.back(), "{/Faction}");
+         for (const std::string& line : stack) lines.insert(lines.end() - 1, "  " + line);
+         ASSERT_TRUE(SaveGameFileLines(Saved(ArdOrders), lines, false));
+       },
+       "is empty, destroyed", false},
+      {"a changed hit count",
+       [&] {
+         SaveOrders(DemoTurnFile, [&](TGameSim& sim) {
+           TSubUnit* subUnit = sim.PlayerFaction->GetSubUnitByUID(subUnitUID, true);
+           ASSERT_NE(subUnit, nullptr);
+           subUnit->Hits = subUnit->Hits > 1 ? 1 : subUnit->Hits + 5;
+         });
+       },
+       "Starting CheckUnits", true},
+      {"a truncated file",
+       [&] {
+         SaveOrders(DemoTurnFile, [](TGameSim& sim) { FirstStack(sim, "ARD")->CustomName = "Forged"; });
+         TextLines lines;
+         ASSERT_TRUE(LoadGameFileLines(Saved(ArdOrders), lines));
+         lines.resize(lines.size() * 2 / 3);
+         ASSERT_TRUE(SaveGameFileLines(Saved(ArdOrders), lines, false));
+       },
+       "Orders file truncated, no orders", true},
+      {"a stale file",
+       [&] {
+         // Orders of the turn before: the block's turn line holds another turn.
+         SaveOrders(DemoTurnFile, [](TGameSim& sim) { FirstStack(sim, "ARD")->CustomName = "Forged"; });
+         TextLines lines;
+         ASSERT_TRUE(LoadGameFileLines(Saved(ArdOrders), lines));
+         int32_t turn = 0;
+         ASSERT_TRUE(ParseHeaderInt(lines[16], turn));
+         lines[16] = std::to_string(turn - 1);
+         ASSERT_TRUE(SaveGameFileLines(Saved(ArdOrders), lines, false));
+       },
+       "Orders file refused, no orders", true},
+      {"a truncated zipped file",
+       [&] {
+         UseZip = true;
+         SaveOrders(DemoTurnFile, [](TGameSim& sim) { FirstStack(sim, "ARD")->CustomName = "Forged"; });
+         UseZip = false;
+         std::string bytes;
+         ASSERT_TRUE(platform::ReadWholeFile(Saved(ArdOrders), bytes));
+         ASSERT_EQ(bytes.rfind("PK", 0), 0u);
+         ASSERT_TRUE(platform::WriteFileAtomic(Saved(ArdOrders), bytes.substr(0, bytes.size() / 2)));
+       },
+       "Orders file unreadable, no orders", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetGameFactions();
+    ResetUIDCounters();
+    ASSERT_NO_FATAL_FAILURE(CopyDemoGame());
+    ASSERT_NO_FATAL_FAILURE(c.forge());
+    ResetLogger();
+    EXPECT_TRUE(HostTurn(VolTurnFile));
+    EXPECT_GE(CountLogLines(c.logged), 1);
+    EXPECT_EQ(CountLogLines("THost.AbortProcess"), 0);
+    const std::string hostFile = HostFileText();
+    EXPECT_EQ(hostFile.find("Forged"), std::string::npos);
+    if (c.asWithout) {
+      EXPECT_EQ(hostFile, honestHostFile);
+    }
+    EXPECT_NO_FATAL_FAILURE(InspectHostFile([&](TGameSim& sim) {
+      EXPECT_EQ(UnitTotal(sim, "ARD"), ardUnits);
+      EXPECT_EQ(UnitTotal(sim, "MAR"), marUnits);
+      const TSubUnit* subUnit = sim.FindFactionByTag("ARD")->GetSubUnitByUID(subUnitUID, true);
+      ASSERT_NE(subUnit, nullptr);
+      EXPECT_EQ(subUnit->Hits, subUnitHits);
+    }));
+    ASSERT_TRUE(platform::DeleteTreeAt(Saved(DemoGameName)));
+  }
+}
+
+// The turn files of a new game's first turn are each faction's own view, as
+// those of every later turn: another player's password hash stays in the host
+// file, and the stacks a faction cannot see are left out.
+TEST_F(HostedTurnTest, TheFirstTurnFilesShowEachFactionItsOwnView) {
+  const std::string password = HashPlayerPassword("Tiber and Rhine");
+  Password = password;
+  TGameSim& sim = CreateGameSim();
+  sim.OnNewGame_FilePicked(Mod + "Scens\\Demo.scn");
+  ASSERT_TRUE(sim.GameLoaded);
+  sim.OnNewGame_FactionPicked(1000001);
+  ASSERT_TRUE(sim.GameStarted);
+  FreeGameSim();
+
+  const std::string hostFile = HostFileText();
+  ASSERT_NE(hostFile.find(password), std::string::npos);
+  auto count = [](const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  };
+  for (const char* tag : DemoFactionTags) {
+    SCOPED_TRACE(tag);
+    TextLines lines;
+    ASSERT_TRUE(LoadGameFileLines(Saved(std::string("Demo\\Demo~") + tag + ".trn"), lines));
+    const std::string turnFile = FileText(lines);
+    EXPECT_EQ(turnFile.find(password) != std::string::npos, std::string(tag) == "ARD");
+    // At the start of the demo no faction sees every stack of the others.
+    EXPECT_LT(count(turnFile, "{Group}"), count(hostFile, "{Group}"));
+  }
+}
+
 // ---- The same turn twice ----
 
 TEST_F(HostedTurnTest, TheSameTurnHostedTwiceWritesTheSameFiles) {
@@ -301,6 +537,25 @@ TEST_F(HostedTurnTest, TheSameTurnHostedTwiceWritesTheSameFiles) {
     const FolderContent reseeded = hostOnce(12345);
     EXPECT_NE(FirstDifference(first, reseeded), "");
   }
+}
+
+// The same orders hosted twice give the same files; other orders give others.
+TEST_F(HostedTurnTest, TheSameOrdersHostedTwiceWriteTheSameFiles) {
+  auto hostOnce = [&](const std::string& stackName) {
+    ResetGameFactions();
+    ResetUIDCounters();
+    CopyDemoGame();
+    SaveOrders(DemoTurnFile, [&](TGameSim& sim) { FirstStack(sim, "ARD")->CustomName = stackName; });
+    EXPECT_TRUE(HostTurn("Demo\\Demo~VOL.trn"));
+    FolderContent files = GameFolder();
+    EXPECT_TRUE(platform::DeleteTreeAt(Saved(DemoGameName)));
+    return files;
+  };
+  const FolderContent first = hostOnce("Vanguard");
+  const FolderContent second = hostOnce("Vanguard");
+  ASSERT_FALSE(first.empty());
+  EXPECT_EQ(FirstDifference(first, second), "");
+  EXPECT_NE(FirstDifference(first, hostOnce("Rearguard")), "");
 }
 
 // Writes the demo game kept in the mod's Saves folder: a new game of the demo

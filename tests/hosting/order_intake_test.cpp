@@ -151,6 +151,25 @@ TEST_F(OrderIntakeTest, WithoutOrdersTheGameStaysAsItIs) {
   EXPECT_EQ(CountLogLines("Ending CheckUnits"), 1);
 }
 
+// A faction left without a host-side copy gave no orders: its stacks and
+// units stay as they are instead of leaving the game.
+TEST_F(OrderIntakeTest, AFactionWithoutAHostSideCopyKeepsItsUnits) {
+  ASSERT_NE(Vol, nullptr);
+  const int32_t stacks = Vol->GroupCount();
+  const int32_t units = UnitTotal(*Vol);
+  ASSERT_GT(units, 0);
+  ASSERT_NO_FATAL_FAILURE(ReadAllOwnStates());
+  Hosts->RemoveFaction(Hosts->GetFactionByUID(Vol->UID, false));
+  TOrderIntake intake(*Game, *Hosts, 0);
+  ASSERT_TRUE(intake.CheckStructures());
+  ASSERT_TRUE(intake.CheckRegions());
+  ASSERT_TRUE(intake.CheckGroups());
+  ASSERT_TRUE(intake.CheckUnits());
+  EXPECT_EQ(Vol->GroupCount(), stacks);
+  EXPECT_EQ(UnitTotal(*Vol), units);
+  EXPECT_EQ(CountLogLines("not found, check if created by host"), units);
+}
+
 // What the player cannot order (hits, experience, model, supplies) stays the
 // game's, whatever the file holds.
 TEST_F(OrderIntakeTest, ForgedValuesOfAnExistingSubUnitAreIgnored) {
