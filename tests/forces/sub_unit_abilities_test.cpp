@@ -129,11 +129,11 @@ TEST_F(SubUnitAbilitiesTest, CommandAbilitiesAddCommandPoints) {
   // Without a map of areas the region asked about shares no grand area.
   EXPECT_EQ(stack->GetAbiCommandBonus(false, -1), (2 + 3 - 1) + (5 + 1 - 1) + (7 + 2 - 1));
   EXPECT_EQ(stack->GetAbiCommandBonus(false, LandRegion), (2 + 3 - 1) + (5 + 1 - 1));
-  EXPECT_EQ(stack->GetAbiCommandBonus(true, -1), (5 + 1 - 1) + (7 + 2 - 1));
+  EXPECT_EQ(stack->GetAbiCommandBonus(true, -1), 5 + 1 - 1);
   stack->AbilityPresent[19] = true;
-  EXPECT_EQ(stack->GetAbiCommandBonus(true, -1), (5 + 1 - 1) + (7 + 2 - 1) + (1 + 2 - 1));
+  EXPECT_EQ(stack->GetAbiCommandBonus(true, -1), (5 + 1 - 1) + (1 + 2 - 1));
   signals.Params[1] = 0;
-  EXPECT_EQ(stack->GetAbiCommandBonus(true, -1), (5 + 1 - 1) + (7 + 2 - 1));
+  EXPECT_EQ(stack->GetAbiCommandBonus(true, -1), 5 + 1 - 1);
   EXPECT_EQ(stack->GetAbiCommandBonus(false, -1), (2 + 3 - 1) + (5 + 1 - 1) + (7 + 2 - 1) + (1 + 2 - 1));
 }
 

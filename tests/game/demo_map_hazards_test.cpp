@@ -132,6 +132,8 @@ TEST_F(DemoMapHazardsTest, TheGameWorldSeesTheStacksOfTheRegion) {
   ASSERT_NE(stack, nullptr);
   const int32_t region = stack->StartSubSpace;
   GameMapHazardWorld& world = *game_.MapHazardWorld;
+  // What loading the game reported missing is not the world's concern.
+  const int32_t missingBefore = CountLogLines("is not built yet");
 
   const std::vector<HazardStack> stacks = world.RegionStacks(region);
   const TRegionCmn* common = game_.RegionCmns->Get(region);
@@ -149,7 +151,7 @@ TEST_F(DemoMapHazardsTest, TheGameWorldSeesTheStacksOfTheRegion) {
   EXPECT_EQ(world.BuildSubUnitList(handle).size(), static_cast<size_t>(stack->GetSubUnitCount()));
   EXPECT_EQ(world.StackFaction(handle),
             static_cast<HazardFaction>(reinterpret_cast<std::uintptr_t>(stack->GetFaction())));
-  EXPECT_EQ(CountLogLines("is not built yet"), 0);
+  EXPECT_EQ(CountLogLines("is not built yet"), missingBefore);
 }
 
 // Cohesion, supplies and locks: every sub-unit of every stack of the region
@@ -196,14 +198,19 @@ TEST_F(DemoMapHazardsTest, AHazardWearsDownEveryStackOfTheRegion) {
       EXPECT_EQ(now.Supply, 0);
       EXPECT_EQ(now.Lock, std::max(was.Lock, 3));
     }
+    // The faction's new messages (one per struck stack of the faction).
     TGameEvents& events = *group.GetFaction()->Events;
-    ASSERT_GT(events.Count(), messagesBefore[g]);
-    const TGameEvent& message = *events.GetEvent(messagesBefore[g]);
-    EXPECT_EQ(message.Title, "Cholera in our camp");
-    EXPECT_EQ(message.RegionUID, region);
-    EXPECT_EQ(message.EventType, TextEventType(2));
-    EXPECT_EQ(message.Param1, group.GetName());
-    EXPECT_EQ(message.Param2, RegionDefs->Get(region)->Name);
+    int32_t found = 0;
+    for (int32_t e = messagesBefore[g]; e < events.Count(); ++e) {
+      const TGameEvent& message = *events.GetEvent(e);
+      if (message.Param1 != group.GetName()) continue;
+      ++found;
+      EXPECT_EQ(message.Title, "Cholera in our camp");
+      EXPECT_EQ(message.RegionUID, region);
+      EXPECT_EQ(message.EventType, TextEventType(2));
+      EXPECT_EQ(message.Param2, RegionDefs->Get(region)->Name);
+    }
+    EXPECT_EQ(found, 1) << group.GetName();
   }
   for (int32_t f = 0; f < game_.Factions->Count(); ++f) EXPECT_EQ(game_.Factions->GetFaction(f)->LossCause, 6);
 }
