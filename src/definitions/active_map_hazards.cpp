@@ -2,6 +2,7 @@
 #include "definitions/active_map_hazards.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <exception>
 
 #include "core/fields.h"
@@ -10,8 +11,16 @@
 #include "core/percentages.h"
 #include "core/random.h"
 #include "definitions/map_hazards.h"
+#include "diplomacy/game_events.h"
+#include "factions/faction.h"
+#include "forces/group.h"
+#include "forces/sub_unit.h"
+#include "forces/unit.h"
+#include "game/game_sim.h"
 #include "hosting/weather.h"
 #include "map/areas.h"
+#include "map/map_constants.h"
+#include "map/region_common.h"
 #include "map/region_table.h"
 #include "settings/settings.h"
 
@@ -46,6 +55,29 @@ SubUnitState ReadState(const MapHazardWorld& world, HazardSubUnit subUnit) {
   return {world.Cohesion(subUnit), world.Hits(subUnit), world.Supplies(subUnit), world.UnitLock(subUnit)};
 }
 
+// The stack filter of the region's stack count that leaves out stacks made
+// only of leaders.
+constexpr int32_t SkipLeadersOnlyStacks = 16;
+
+// The handles of the running game are the addresses of its objects.
+HazardStack Handle(TGroup* group) { return static_cast<HazardStack>(reinterpret_cast<std::uintptr_t>(group)); }
+HazardUnit Handle(TUnit* unit) { return static_cast<HazardUnit>(reinterpret_cast<std::uintptr_t>(unit)); }
+HazardSubUnit Handle(TSubUnit* subUnit) {
+  return static_cast<HazardSubUnit>(reinterpret_cast<std::uintptr_t>(subUnit));
+}
+HazardFaction Handle(TFaction* faction) {
+  return static_cast<HazardFaction>(reinterpret_cast<std::uintptr_t>(faction));
+}
+TGroup& Stack(HazardStack stack) { return *reinterpret_cast<TGroup*>(static_cast<std::uintptr_t>(stack)); }
+TUnit& Unit(HazardUnit unit) { return *reinterpret_cast<TUnit*>(static_cast<std::uintptr_t>(unit)); }
+TSubUnit& SubUnit(HazardSubUnit subUnit) {
+  return *reinterpret_cast<TSubUnit*>(static_cast<std::uintptr_t>(subUnit));
+}
+// Nil for the empty handle of a stack without a faction.
+TFaction* Faction(HazardFaction faction) { return reinterpret_cast<TFaction*>(static_cast<std::uintptr_t>(faction)); }
+
+const TRegionCmns* Commons() { return GameSim() ? GameSim()->RegionCmns.get() : nullptr; }
+
 }  // namespace
 
 int32_t TextEventType(int32_t category) { return category >= 1 && category <= 7 ? 191 + category : 191; }
@@ -63,93 +95,86 @@ int32_t GameMapHazardWorld::RegionWeather(int32_t regionUID) const {
   const TWeather* weather = GameWeather();
   return weather ? weather->GetWeather(regionUID) : 0;
 }
-int32_t GameMapHazardWorld::CountRegionSubUnits(int32_t) const {
-  TOLK_NOT_BUILT("TRegionCmns.CountGroups");
-  return 0;
+int32_t GameMapHazardWorld::CountRegionSubUnits(int32_t regionUID) const {
+  const TRegionCmns* commons = Commons();
+  return commons ? commons->CountGroups(-1, nullptr, true, SkipLeadersOnlyStacks, 0, rrAny, regionUID) : 0;
 }
-std::vector<HazardStack> GameMapHazardWorld::RegionStacks(int32_t) const {
-  TOLK_NOT_BUILT("TRegionCmns.Get");
-  return {};
+std::vector<HazardStack> GameMapHazardWorld::RegionStacks(int32_t regionUID) const {
+  const TRegionCmns* commons = Commons();
+  const TRegionCmn* common = commons ? commons->Get(regionUID) : nullptr;
+  if (!common || !common->Groups) return {};
+  std::vector<HazardStack> stacks;
+  stacks.reserve(static_cast<size_t>(common->Groups->Count()));
+  for (int32_t i = 0; i < common->Groups->Count(); ++i) stacks.push_back(Handle(common->Groups->Get(i)));
+  return stacks;
 }
-int32_t GameMapHazardWorld::StackUID(HazardStack) const {
-  TOLK_NOT_BUILT("TGroup.UID");
-  return -1;
+int32_t GameMapHazardWorld::StackUID(HazardStack stack) const { return Stack(stack).UID; }
+std::string GameMapHazardWorld::StackName(HazardStack stack) const { return Stack(stack).GetName(); }
+std::string GameMapHazardWorld::StackStartRegionName(HazardStack stack) const {
+  return Stack(stack).GetStartRegionName();
 }
-std::string GameMapHazardWorld::StackName(HazardStack) const {
-  TOLK_NOT_BUILT("TGroup.GetName");
-  return {};
+int32_t GameMapHazardWorld::StackAttributeValue(HazardStack stack, std::string_view tag) const {
+  return Stack(stack).GetAttributeValue(tag);
 }
-std::string GameMapHazardWorld::StackStartRegionName(HazardStack) const {
-  TOLK_NOT_BUILT("TGroup.GetStartRegionName");
-  return {};
+std::vector<HazardSubUnit> GameMapHazardWorld::BuildSubUnitList(HazardStack stack) {
+  const TGroup& group = Stack(stack);
+  group.BuildSubUnitList();
+  std::vector<HazardSubUnit> subUnits;
+  subUnits.reserve(group.SubUnits.size());
+  for (TSubUnit* subUnit : group.SubUnits) subUnits.push_back(Handle(subUnit));
+  return subUnits;
 }
-int32_t GameMapHazardWorld::StackAttributeValue(HazardStack, std::string_view) const {
-  TOLK_NOT_BUILT("TGroup.GetAttributeValue");
-  return 0;
+std::vector<HazardUnit> GameMapHazardWorld::StackUnits(HazardStack stack) const {
+  const TGroup& group = Stack(stack);
+  std::vector<HazardUnit> units;
+  units.reserve(static_cast<size_t>(group.Count()));
+  for (int32_t i = 0; i < group.Count(); ++i) units.push_back(Handle(group.GetUnit(i)));
+  return units;
 }
-std::vector<HazardSubUnit> GameMapHazardWorld::BuildSubUnitList(HazardStack) {
-  TOLK_NOT_BUILT("TGroup.BuildSubUnitList");
-  return {};
+HazardFaction GameMapHazardWorld::StackFaction(HazardStack stack) const { return Handle(Stack(stack).GetFaction()); }
+void GameMapHazardWorld::RemoveUnit(HazardStack stack, HazardUnit unit) { Stack(stack).RemoveUnit(&Unit(unit), true); }
+std::string GameMapHazardWorld::UnitName(HazardUnit unit) const { return Unit(unit).GetName(); }
+int32_t GameMapHazardWorld::RunCheckDamages(HazardUnit unit) { return Unit(unit).RunCheckDamages(false); }
+int32_t GameMapHazardWorld::SubUnitAttributeValue(HazardSubUnit subUnit, std::string_view tag) const {
+  return SubUnit(subUnit).GetAttributeValue(tag);
 }
-std::vector<HazardUnit> GameMapHazardWorld::StackUnits(HazardStack) const {
-  TOLK_NOT_BUILT("TGroup.GetUnit");
-  return {};
+int32_t GameMapHazardWorld::Cohesion(HazardSubUnit subUnit) const { return SubUnit(subUnit).GetCohesion(); }
+void GameMapHazardWorld::SetCohesion(HazardSubUnit subUnit, int32_t value) { SubUnit(subUnit).SetCohesion(value); }
+int32_t GameMapHazardWorld::Hits(HazardSubUnit subUnit) const { return SubUnit(subUnit).Hits; }
+void GameMapHazardWorld::SetHits(HazardSubUnit subUnit, int32_t value) { SubUnit(subUnit).SetHits(value); }
+int32_t GameMapHazardWorld::MaxHits(HazardSubUnit subUnit) const { return SubUnit(subUnit).MaxHits(); }
+int32_t GameMapHazardWorld::Supplies(HazardSubUnit subUnit) const { return SubUnit(subUnit).Supply; }
+void GameMapHazardWorld::SetSupplies(HazardSubUnit subUnit, int32_t value) { SubUnit(subUnit).Supply = value; }
+bool GameMapHazardWorld::IsLeader(HazardSubUnit subUnit) const { return SubUnit(subUnit).IsLeader(); }
+// A sub-unit outside any unit has no lock: it reads as free and takes none.
+int32_t GameMapHazardWorld::UnitLock(HazardSubUnit subUnit) const {
+  const TUnit* unit = SubUnit(subUnit).GetUnit();
+  return unit ? unit->LockTurns : 0;
 }
-HazardFaction GameMapHazardWorld::StackFaction(HazardStack) const {
-  TOLK_NOT_BUILT("TGroup.GetFaction");
-  return HazardFaction{};
+void GameMapHazardWorld::SetUnitLock(HazardSubUnit subUnit, int32_t value) {
+  if (TUnit* unit = SubUnit(subUnit).GetUnit()) unit->LockTurns = value;
 }
-void GameMapHazardWorld::RemoveUnit(HazardStack, HazardUnit) { TOLK_NOT_BUILT("TGroup.RemoveUnit"); }
-std::string GameMapHazardWorld::UnitName(HazardUnit) const {
-  TOLK_NOT_BUILT("TUnit.GetName");
-  return {};
+// A stack without a faction is struck like a human player's and makes no
+// loss records nor messages.
+int32_t GameMapHazardWorld::AILevel(HazardFaction faction) const {
+  const TFaction* owner = Faction(faction);
+  return owner ? owner->AILevel : 0;
 }
-int32_t GameMapHazardWorld::RunCheckDamages(HazardUnit) {
-  TOLK_NOT_BUILT("TUnit.RunCheckDamages");
-  return 0;
+void GameMapHazardWorld::SetLossCause(HazardFaction faction, int32_t cause) {
+  if (TFaction* owner = Faction(faction)) owner->LossCause = static_cast<uint8_t>(cause);
 }
-int32_t GameMapHazardWorld::SubUnitAttributeValue(HazardSubUnit, std::string_view) const {
-  TOLK_NOT_BUILT("TSubUnit.GetAttributeValue");
-  return 0;
+void GameMapHazardWorld::KillGroup(HazardFaction faction, HazardStack stack) {
+  TGroup* group = &Stack(stack);
+  if (TFaction* owner = Faction(faction)) owner->KillGroup(group, true);
 }
-int32_t GameMapHazardWorld::Cohesion(HazardSubUnit) const {
-  TOLK_NOT_BUILT("TSubUnit.GetCohesion");
-  return 0;
+void GameMapHazardWorld::ReportLosses(HazardFaction faction) {
+  if (TFaction* owner = Faction(faction)) owner->ReportLosses();
 }
-void GameMapHazardWorld::SetCohesion(HazardSubUnit, int32_t) { TOLK_NOT_BUILT("TSubUnit.SetCohesion"); }
-int32_t GameMapHazardWorld::Hits(HazardSubUnit) const {
-  TOLK_NOT_BUILT("TSubUnit.Hits");
-  return 0;
-}
-void GameMapHazardWorld::SetHits(HazardSubUnit, int32_t) { TOLK_NOT_BUILT("TSubUnit.SetHits"); }
-int32_t GameMapHazardWorld::MaxHits(HazardSubUnit) const {
-  TOLK_NOT_BUILT("TSubUnit.MaxHits");
-  return 0;
-}
-int32_t GameMapHazardWorld::Supplies(HazardSubUnit) const {
-  TOLK_NOT_BUILT("TSubUnit.Supplies");
-  return 0;
-}
-void GameMapHazardWorld::SetSupplies(HazardSubUnit, int32_t) { TOLK_NOT_BUILT("TSubUnit.Supplies"); }
-bool GameMapHazardWorld::IsLeader(HazardSubUnit) const {
-  TOLK_NOT_BUILT("TSubUnit.IsLeader");
-  return false;
-}
-int32_t GameMapHazardWorld::UnitLock(HazardSubUnit) const {
-  TOLK_NOT_BUILT("TSubUnit.GetUnit");
-  return 0;
-}
-void GameMapHazardWorld::SetUnitLock(HazardSubUnit, int32_t) { TOLK_NOT_BUILT("TSubUnit.GetUnit"); }
-int32_t GameMapHazardWorld::AILevel(HazardFaction) const {
-  TOLK_NOT_BUILT("TFaction.AILevel");
-  return 0;
-}
-void GameMapHazardWorld::SetLossCause(HazardFaction, int32_t) { TOLK_NOT_BUILT("TFaction.LossCause"); }
-void GameMapHazardWorld::KillGroup(HazardFaction, HazardStack) { TOLK_NOT_BUILT("TFaction.KillGroup"); }
-void GameMapHazardWorld::ReportLosses(HazardFaction) { TOLK_NOT_BUILT("TFaction.ReportLosses"); }
-void GameMapHazardWorld::AddTextEvent(HazardFaction, const std::string&, int32_t, int32_t, const std::string&,
-                                      const std::string&, const std::string&, const std::string&) {
-  TOLK_NOT_BUILT("TGameEvents.AddTextEvent");
+void GameMapHazardWorld::AddTextEvent(HazardFaction faction, const std::string& title, int32_t regionUID,
+                                      int32_t category, const std::string& text1, const std::string& text2,
+                                      const std::string& text3, const std::string& text4) {
+  TFaction* owner = Faction(faction);
+  if (owner && owner->Events) owner->Events->AddTextEvent(title, regionUID, category, text1, text2, text3, text4);
 }
 
 // ---- One hazard ----
@@ -296,7 +321,7 @@ bool TMapAlea::ApplyEffectsSingle(int32_t regionUID, std::optional<HazardStack> 
                              RoundToInt32(static_cast<double>(def->RgnProbaChgPerSU) * subUnits / 100.0) -
                              protection;
       if (roll > chance) continue;
-      StrikeStack(*def, regionUID, stack, struck, changed, progress);
+      StrikeStack(*def, regionUID, stack, group.has_value(), struck, changed, progress);
     }
   } catch (const std::exception& e) {
     WriteLog({"TMapAlea.ApplyEffectsSingle", "Exception caught:", e.what(), progress}, LogError);
@@ -304,8 +329,8 @@ bool TMapAlea::ApplyEffectsSingle(int32_t regionUID, std::optional<HazardStack> 
   return changed;
 }
 
-void TMapAlea::StrikeStack(const TMapAleaDef& def, int32_t regionUID, HazardStack stack, int32_t& struck,
-                           bool& changed, std::string& progress) {
+void TMapAlea::StrikeStack(const TMapAleaDef& def, int32_t regionUID, HazardStack stack, bool callerHoldsStack,
+                           int32_t& struck, bool& changed, std::string& progress) {
   MapHazardWorld& world = *World();
   const std::string groupText = progress;
   const std::string tagSU = "*MapAlea" + IntToText(TypeUID) + "*";
@@ -365,7 +390,10 @@ void TMapAlea::StrikeStack(const TMapAleaDef& def, int32_t regionUID, HazardStac
     progress = groupText + " Cleanup " + IntToText(UID) + " " + world.UnitName(*it);
     world.RemoveUnit(stack, *it);
   }
-  if (world.StackUnits(stack).empty()) world.KillGroup(faction, stack);
+  // A stack struck on its own belongs to a caller that still holds it (the
+  // stack's check on arrival): freeing it here would leave that caller with a
+  // freed stack, so the emptied stack is left for it to remove.
+  if (world.StackUnits(stack).empty() && !callerHoldsStack) world.KillGroup(faction, stack);
   world.SetLossCause(faction, LossCauseNone);
   world.ReportLosses(faction);
 }

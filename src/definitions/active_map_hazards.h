@@ -96,8 +96,9 @@ class MapHazardWorld {
 // 198, any other category 191.
 int32_t TextEventType(int32_t category);
 
-// The world of the running game. Only the hazard definitions are reachable
-// yet; every other call reports itself as not built and gives a neutral value.
+// The world of the running game: the handles are the addresses of its
+// stacks, units, sub-units and factions, the regions' stacks those of the
+// root object's shared region state.
 class GameMapHazardWorld final : public MapHazardWorld {
  public:
   explicit GameMapHazardWorld(const TMapAleaDefs* defs) : defs_(defs) {}
@@ -162,6 +163,8 @@ class TMapAlea : public TUIDObject {
   bool UnSerialize(std::string_view text);
   // Applies the hazard to its whole area (regionUID -1) or to one region,
   // to every stack there or only to group. True when any sub-unit changed.
+  // A stack the hazard empties is removed, except group: its caller holds
+  // it and removes it.
   bool ApplyEffects(int32_t regionUID, std::optional<HazardStack> group);
   // The work of ApplyEffects in one region.
   bool ApplyEffectsSingle(int32_t regionUID, std::optional<HazardStack> group);
@@ -173,8 +176,8 @@ class TMapAlea : public TUIDObject {
 
  private:
   MapHazardWorld* World() const;
-  void StrikeStack(const TMapAleaDef& def, int32_t regionUID, HazardStack stack, int32_t& struck,
-                   bool& changed, std::string& progress);
+  void StrikeStack(const TMapAleaDef& def, int32_t regionUID, HazardStack stack, bool callerHoldsStack,
+                   int32_t& struck, bool& changed, std::string& progress);
 };
 
 // The hazards of a game, in the order they were added; saved with the game.

@@ -142,10 +142,7 @@ void StackCopyAgendas(TGroup&, const TGroup&) { TOLK_NOT_BUILT("TAIAgendas.Creat
 
 namespace tolk {
 
-bool StackCanBuildStruc(const TGroup&, int32_t) {
-  TOLK_NOT_BUILT("TGroup.CanBuildStruc");
-  return false;
-}
+bool StackCanBuildStruc(const TGroup& stack, int32_t code) { return stack.CanBuildStruc(code) != 0; }
 
 bool StackCanBombard(const TGroup&) {
   TOLK_NOT_BUILT("TGroup.CanBombard");

@@ -74,6 +74,11 @@ int32_t FactionModifierValue(const TFaction& faction, int32_t row, int32_t famil
   return faction.FM_GetFacModValue(row, family);
 }
 
+int32_t FactionMoraleEfficiency(const TFaction&) {
+  TOLK_NOT_BUILT("TFaction.GetMoraleEfficiency");
+  return 100;
+}
+
 std::string FactionDefinitionTag(const TFaction& faction) { return faction.GetFactionTag(); }
 
 int32_t FactionAILevel(const TFaction& faction) { return faction.AILevel; }

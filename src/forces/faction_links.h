@@ -51,6 +51,9 @@ int32_t FactionCohesionOffset(const TFaction& faction);
 // The faction modifier of a row for a model family: a percentage or an
 // added number, 0 when nothing modifies.
 int32_t FactionModifierValue(const TFaction& faction, int32_t row, int32_t family);
+// The percentage the faction's national morale lets its troops keep of
+// their cohesion; 100 as a faction without a morale rule would.
+int32_t FactionMoraleEfficiency(const TFaction& faction);
 // The three-letter tag of the faction's definition.
 std::string FactionDefinitionTag(const TFaction& faction);
 // 0 for a human-played faction.

@@ -432,7 +432,8 @@ class TGroup {
 
   // ---- Attrition, map hazards, cohesion and rout ----
   void AttritionOnMove();
-  // Always false.
+  // True when the hazards left the stack without units: the caller, who
+  // holds the stack, removes it.
   bool CheckForMapAlea();
   void ChangeCohesion(int32_t delta);
   void ChangeCohesionPct(int32_t percent);

@@ -11,6 +11,7 @@
 #include "forces/sub_unit.h"
 #include "forces/unit.h"
 #include "map/region.h"
+#include "map/region_defs.h"
 #include "map/region_table.h"
 #include "settings/settings.h"
 
@@ -45,6 +46,22 @@ TRegion* TGroup::pStartRegion() const {
   }
   TFaction* faction = GetFaction();
   return faction ? FactionRegion(*faction, StartSubSpace) : nullptr;
+}
+
+// Read from the map itself, so that asking the name of a stack off the main
+// map or in a region missing from the map gives an empty name instead of
+// ending the program.
+std::string TGroup::GetStartRegionName() const {
+  try {
+    if (StartGameSpace != MainMapUID || !RegionDefs || StartSubSpace < 0 || StartSubSpace >= RegionDefs->Count())
+      return {};
+    const TRegionDef* def = RegionDefs->Get(StartSubSpace);
+    return def ? def->Name : std::string();
+  } catch (const std::exception& error) {
+    WriteLog({"TGroup.GetStartRegionName", "Exception caught:", UID, Name, StartGameSpace, StartSubSpace, error.what()},
+             LogError, ChannelMain);
+    return {};
+  }
 }
 
 bool TGroup::IsActivated() const {

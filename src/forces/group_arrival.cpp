@@ -90,7 +90,8 @@ bool TGroup::TriggerGameRulesOnArrival() {
   if (StartSubSpace == EndSubSpace && IsLandRegion(StartSubSpace) && HoldsLandAndNavalUnits(*this) &&
       movement_links::FactionHasDockableHarbor(FactionUID, StartSubSpace))
     movement_links::GroupSplitLandFromNav(*this);
-  CheckForMapAlea();
+  // A stack the hazards emptied goes no further: it is to be removed.
+  if (CheckForMapAlea()) return true;
   return movement_links::GroupArrivalRules(*this);
 }
 

@@ -1,5 +1,7 @@
 // Stacks: the commanding leader, command points and needs, the command penalty and the leader counts.
 #include <algorithm>
+#include <climits>
+#include <exception>
 #include <functional>
 #include <cmath>
 #include <string>
@@ -9,7 +11,6 @@
 #include "core/strings.h"
 #include "definitions/abilities.h"
 #include "definitions/factions.h"
-#include "core/not_built.h"
 #include "core/random_bag.h"
 #include "forces/command_links.h"
 #include "forces/faction_links.h"
@@ -18,6 +19,9 @@
 #include "forces/sub_unit.h"
 #include "forces/unit.h"
 #include "forces/unit_defs.h"
+#include "map/areas.h"
+#include "map/faction_links.h"
+#include "map/region_common.h"
 #include "map/region_table.h"
 #include "settings/settings.h"
 
@@ -36,8 +40,24 @@ constexpr int32_t ForeignCostFactor = 4;
 constexpr int32_t ForeignFreeCost = 2;
 constexpr int32_t PenaltyPerMissingPoint = 5;
 const std::string RebelTag = "REB";
+// Leader and unit abilities of this kind add command points.
+constexpr int32_t CommandAbilityKind = 19;
 
 int32_t RoundHalfEven(double value) { return static_cast<int32_t>(std::nearbyint(value)); }
+
+// The commander prevails in the grand area when he is the leader the
+// faction's stacks of this kind there would all defer to.
+bool IsPrevailingLeader(const TGroup& stack, const TSubUnit& commander, const TArea& grandArea) {
+  const TRegionCmns* commons = map_links::GameRegionCommons();
+  return commons &&
+         commons->GetLeaderByPrevalence(grandArea.UID, stack.FactionUID, false, stack.GetKind()) == &commander;
+}
+
+// Two regions of the same grand area; a region without one shares none.
+bool ShareGrandArea(int32_t first, int32_t second) {
+  const TArea* area = Areas ? Areas->GetGrandArea(first) : nullptr;
+  return area && area == Areas->GetGrandArea(second);
+}
 
 // Adds tag and "|" to list unless the list holds it already.
 void AddDistinctTag(std::string& list, const std::string& tag) {
@@ -228,11 +248,38 @@ int32_t TGroup::GetUncombinedCommandCost() const {
   return sum;
 }
 
-// The command abilities of leaders and units come with the ability rules;
-// until then they add nothing.
-int32_t TGroup::GetAbiCommandBonus(bool, int32_t) const {
-  if (GetLeader()) TOLK_NOT_BUILT("TGroup.GetLeaderAbilities");
-  return 0;
+int32_t TGroup::GetAbiCommandBonus(bool hqOnly, int32_t regionUID) const {
+  int64_t bonus = 0;
+  try {
+    if (TSubUnit* commander = GetLeader()) {
+      std::vector<TAbiSubU*> abilities;
+      GetLeaderAbilities(CommandAbilityKind, abilities);
+      const TArea* stackArea = Areas ? Areas->GetGrandArea(StartSubSpace) : nullptr;
+      for (const TAbiSubU* ability : abilities) {
+        if (!ability || !ability->Def) continue;
+        const auto& params = ability->Def->Params;
+        if (hqOnly && params[1] == 0) continue;
+        if (params[2] == 1 && stackArea && !IsPrevailingLeader(*this, *commander, *stackArea)) continue;
+        if (params[2] == 1 && regionUID != -1 && !ShareGrandArea(commander->GetRegionUID(), regionUID)) continue;
+        if (params[4] == 1 && !commander->IsHQLeader()) continue;
+        if (params[5] == 1 && !commander->IsAttachedHQLeader()) continue;
+        bonus += static_cast<int64_t>(params[0]) + ability->EffLevel - 1;
+      }
+    }
+    if (AbilityPresent[CommandAbilityKind]) {
+      std::vector<TAbiSubU*> abilities;
+      GetUnitAbilities(CommandAbilityKind, abilities);
+      for (const TAbiSubU* ability : abilities) {
+        if (!ability || !ability->Def) continue;
+        if (hqOnly && ability->Def->Params[1] != 1) continue;
+        bonus += static_cast<int64_t>(ability->Def->Params[0]) + ability->EffLevel - 1;
+      }
+    }
+  } catch (const std::exception& error) {
+    WriteLog({"TGroup.GetAbiCommandBonus", "Exception caught:", UID, Name, error.what()},
+             FullDebug ? LogError : LogReporting);
+  }
+  return static_cast<int32_t>(std::clamp<int64_t>(bonus, INT32_MIN, INT32_MAX));
 }
 
 int32_t TGroup::GetStackCmdPenalty(bool withExtra) const {

@@ -49,7 +49,9 @@ bool TGroup::CheckForMapAlea() {
         return std::find(regions.begin(), regions.end(), regionUID) != regions.end();
       },
       [regionUID, stack](TMapAlea& hazard) { hazard.ApplyEffects(regionUID, stack); });
-  return false;
+  // Hazards that struck this stack alone do not free it when they empty it:
+  // the stack is reported empty for the caller to remove.
+  return Count() == 0;
 }
 
 }  // namespace tolk

@@ -2,6 +2,7 @@
 #include "forces/order_chance_links.h"
 
 #include "core/not_built.h"
+#include "forces/group.h"
 
 namespace tolk::order_chance_links {
 
@@ -21,20 +22,19 @@ void SetOrderChanceLinkOverrides(const TOrderChanceLinkOverrides* overrides) { O
 
 int32_t StackTroopQuality(const TGroup& group) {
   if (const auto* hook = StandIn(&TOrderChanceLinkOverrides::StackTroopQuality)) return (*hook)(group);
-  TOLK_NOT_BUILT("TGroup.GetTroopQuality");
-  return 0;
+  return group.GetTroopQuality();
 }
 
 TAbiSubU* StackBestLeaderAbility(const TGroup& group, int32_t kind) {
   if (const auto* hook = StandIn(&TOrderChanceLinkOverrides::StackBestLeaderAbility)) return (*hook)(group, kind);
-  TOLK_NOT_BUILT("TGroup.GetBestLeaderAbility");
-  return nullptr;
+  return group.GetBestLeaderAbility(kind);
 }
 
 std::vector<TAbiSubU*> StackAbilities(const TGroup& group, int32_t kind) {
   if (const auto* hook = StandIn(&TOrderChanceLinkOverrides::StackAbilities)) return (*hook)(group, kind);
-  TOLK_NOT_BUILT("TGroup.GetAllAbilities");
-  return {};
+  std::vector<TAbiSubU*> abilities;
+  group.GetAllAbilities(kind, abilities);
+  return abilities;
 }
 
 int32_t ForcedMarchModifier(const TGroup& group) {

@@ -11,8 +11,8 @@ class TGroup;
 
 namespace order_chance_links {
 
-// Each answers as a stack without that collaborator would: no troop quality,
-// no abilities and no faction modifier.
+// Each asks the stack's own rules; the faction modifier answers as a faction
+// without modifiers would, with 0.
 
 // The rounded mean of the sub-units' average and best troop quality.
 int32_t StackTroopQuality(const TGroup& group);

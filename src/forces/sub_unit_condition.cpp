@@ -2,14 +2,17 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "core/log.h"
-#include "core/not_built.h"
+#include "definitions/abilities.h"
 #include "forces/composition_links.h"
 #include "forces/faction_links.h"
 #include "forces/group.h"
 #include "forces/models.h"
 #include "forces/sub_unit.h"
+#include "forces/unit.h"
+#include "forces/unit_defs.h"
 #include "settings/settings.h"
 
 namespace tolk {
@@ -20,6 +23,16 @@ namespace {
 constexpr int32_t TopLevelExperience = 10000;
 constexpr int32_t ProgRateAddedRow = 65;
 constexpr int32_t ProgRatePercentRow = 66;
+// Abilities of these kinds raise the maximum cohesion: everywhere, and in the
+// sub-unit's home area.
+constexpr int32_t MaxCohesionAbilityKind = 17;
+constexpr int32_t HomeCohesionAbilityKind = 6;
+// The faction rows of the maximum cohesion: an added number and a
+// percentage, for offensive stacks and for defensive or passive ones.
+constexpr int32_t MaxCohesionAddedRow = 15;
+constexpr int32_t MaxCohesionAddedDefensiveRow = 16;
+constexpr int32_t MaxCohesionPercentRow = 17;
+constexpr int32_t MaxCohesionPercentDefensiveRow = 18;
 
 int32_t RoundHalfEven(double value) { return static_cast<int32_t>(std::nearbyint(value)); }
 
@@ -115,9 +128,61 @@ int32_t TSubUnit::MaxCohesion() const {
   if (!rulCohesion) return 1;
   const TModel* model = GetModel();
   if (!model) return 1;
-  if (!GetGroup() || !GetFaction()) return model->Cohesion;
-  TOLK_NOT_BUILT("TSubUnit.MaxCohesion");
-  return model->Cohesion;
+  const TGroup* group = GetGroup();
+  const TUnit* unit = GetUnit();
+  const TFaction* stackFaction = group ? group->GetFaction() : nullptr;
+  if (!group || !unit || !stackFaction) return model->Cohesion;
+  // Computed in 64 bits and brought back into range at the end, so that
+  // extreme modifiers saturate instead of wrapping.
+  const int32_t region = group->StartSubSpace;
+  const int32_t column = model->Domain == fdLand ? 0 : model->Domain == fdNaval ? 1 : 2;
+  int64_t cohesion = static_cast<int64_t>(model->Cohesion) + FactionTheaterCmdMod(*stackFaction, region, column);
+
+  // The abilities take a non-const target; they do not change it.
+  TSubUnit* self = const_cast<TSubUnit*>(this);
+  std::vector<TAbiSubU*> abilities;
+  if (group->AbilityPresent[MaxCohesionAbilityKind]) {
+    const auto apply = [&cohesion](const std::vector<TAbiSubU*>& list) {
+      for (const TAbiSubU* ability : list) {
+        if (!ability || !ability->Def) continue;
+        cohesion += ability->Def->Params[0];
+        if (ability->Def->Params[1] > 0)
+          cohesion = static_cast<int64_t>(std::nearbyint(static_cast<double>(cohesion) * ability->Def->Params[1] / 100.0));
+      }
+    };
+    group->GetAllAbilities(MaxCohesionAbilityKind, abilities, self);
+    apply(abilities);
+    unit->GetAbilitiesOfKind(MaxCohesionAbilityKind, abilities, self);
+    apply(abilities);
+  }
+  if (group->AbilityPresent[HomeCohesionAbilityKind] && IsInHomeArea(region)) {
+    group->GetAllAbilities(HomeCohesionAbilityKind, abilities, self);
+    for (const TAbiSubU* ability : abilities)
+      if (ability && ability->Def) cohesion += ability->Def->Params[3];
+  }
+
+  const TFaction* faction = GetFaction();
+  if (rulNationalMorale >= 0 && faction) cohesion = FactionMoraleEfficiency(*faction) * cohesion / 100;
+
+  if (IsOutsideHome()) {
+    cohesion -= 5 * static_cast<int64_t>(areaOutsideHomeTQ);
+  } else if (IsInHomeArea(region)) {
+    cohesion += cohLocalAreaBonus;
+  } else if (model->ModelClass == 1 || model->ModelClass == 2) {
+    const TUnitDef* def = unit->GetUnitDef();
+    if (def && def->Area != -1 && !unit->IsInDefArea()) cohesion += cohLocalAreaBonus;
+  }
+
+  if (faction) {
+    const bool defensive = group->Posture == psDefensive || group->Posture == psPassive;
+    cohesion += FactionModifierValue(*faction, defensive ? MaxCohesionAddedDefensiveRow : MaxCohesionAddedRow,
+                                     model->Family);
+    const int32_t percent = FactionModifierValue(
+        *faction, defensive ? MaxCohesionPercentDefensiveRow : MaxCohesionPercentRow, model->Family);
+    cohesion = static_cast<int64_t>(std::nearbyint(static_cast<double>(cohesion) * (100.0 + percent) / 100.0));
+  }
+  cohesion += RoundHalfEven(static_cast<double>(GetExpLevel()) * expGainPtsCoh / 100.0);
+  return static_cast<int32_t>(std::clamp<int64_t>(cohesion, 1, INT32_MAX));
 }
 
 }  // namespace tolk

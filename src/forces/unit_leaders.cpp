@@ -5,8 +5,8 @@
 #include "core/fields.h"
 #include "core/log.h"
 #include "core/strings.h"
-#include "core/not_built.h"
 #include "core/random.h"
+#include "definitions/abilities.h"
 #include "forces/command_links.h"
 #include "forces/faction_links.h"
 #include "forces/group.h"
@@ -14,6 +14,7 @@
 #include "forces/sub_unit.h"
 #include "forces/unit.h"
 #include "forces/unit_defs.h"
+#include "map/region.h"
 #include "settings/settings.h"
 
 namespace tolk {
@@ -25,6 +26,11 @@ constexpr int32_t CommandingHQRank = 3;
 constexpr int32_t AttachedCommanderRank = 2;
 constexpr int32_t ActivationDie = 6;
 constexpr int32_t ActiveLeaderBonus = 1;
+// The leader ability that ties activation to the allied control of the
+// region, and its parameter that switches the test on.
+constexpr int32_t ActivationAbilityScope = 19;
+constexpr int32_t ActivationAbilityKind = 0;
+constexpr int32_t ActivationControlParam = 3;
 // The one special order a unit answers for itself: a leader forming his own command.
 constexpr int32_t OrderFormCommand = 30;
 constexpr int32_t FormCommandHQLevel = 3;
@@ -163,9 +169,14 @@ void TUnit::RollActivation(bool skipIfActive) {
   const TSubUnit* leader = GetLeader();
   if (!leader) return;
   int32_t rating = leader->Strategic();
-  // The leader abilities that may cancel the rating in regions of weak
-  // allied control come with the ability rules; until then none applies.
-  TOLK_NOT_BUILT("TSubUnit.GetBestAbility");
+  // A leader with this ability only acts where his side holds enough of the
+  // region: the weaker the allied control, the likelier he stays idle.
+  if (const TAbiSubU* ability = leader->GetBestAbility(ActivationAbilityScope, ActivationAbilityKind);
+      ability && ability->Def && ability->Def->Params[ActivationControlParam] == 1) {
+    const TRegion* region = GetRegion();
+    const int32_t control = region ? region->GetAlliedControl() : 0;
+    if (control < Dice(100)) rating = 0;
+  }
   if (const TFaction* faction = GetFaction(); faction && FactionAILevel(*faction) > 0) rating += ActivLevel;
   if (Activated == 1) rating += ActiveLeaderBonus;
   const int32_t roll = Dice(ActivationDie);

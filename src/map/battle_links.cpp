@@ -58,14 +58,12 @@ int32_t StackEvasionValue(const TGroup& group) {
 
 bool StackIsBesieged(const TGroup& group) {
   if (const auto* hook = StandIn(&TBattleLinkOverrides::StackIsBesieged)) return (*hook)(group);
-  TOLK_NOT_BUILT("TGroup.IsBesieged");
-  return false;
+  return group.IsBesieged();
 }
 
 bool StackCanUseSpecOrder(TGroup& group, int32_t code) {
   if (const auto* hook = StandIn(&TBattleLinkOverrides::StackCanUseSpecOrder)) return (*hook)(group, code);
-  TOLK_NOT_BUILT("TGroup.CanUseSpecOrder");
-  return false;
+  return group.CanUseSpecOrder(code);
 }
 
 int32_t StackSurpriseChance(const TGroup& group) {
@@ -75,8 +73,7 @@ int32_t StackSurpriseChance(const TGroup& group) {
 
 bool StackHasHQLinkedStackIn(const TGroup& group, int32_t regionUID) {
   if (const auto* hook = StandIn(&TBattleLinkOverrides::StackHasHQLinkedStackIn)) return (*hook)(group, regionUID);
-  TOLK_NOT_BUILT("TGroup.HasHQLinkedStackIn");
-  return false;
+  return group.HasHQLinkedStackIn(regionUID);
 }
 
 int32_t RetreatAbilityBonus(const TGroup& group, int32_t round) {
@@ -116,8 +113,7 @@ int32_t UnitProtectionLevel(const TUnit& unit) {
 
 int32_t StackPower(const TGroup& group) {
   if (const auto* hook = StandIn(&TBattleLinkOverrides::StackPower)) return (*hook)(group);
-  TOLK_NOT_BUILT("TGroup.GetPower");
-  return 0;
+  return group.GetPower();
 }
 
 int32_t RegionAlliedControl(const TRegion& record) {

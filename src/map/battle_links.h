@@ -15,8 +15,9 @@ class TUnit;
 
 namespace battle_links {
 
-// Each answers as a game without that rule would: nothing hidden, nothing
-// detected, no evasion, no siege, no order allowed, no message sent.
+// Each asks the rule of the running game; those whose rule is not written
+// yet answer as a game without it would: no battle report, no summary count,
+// no message sent.
 
 // ---- Detection and evasion of a stack ----
 int32_t StackHideValue(const TGroup& group, int32_t weather);

@@ -3,7 +3,10 @@
 
 #include "core/not_built.h"
 #include "forces/group.h"
+#include "forces/sub_unit.h"
 #include "hosting/weather.h"
+#include "map/faction_links.h"
+#include "map/region_common.h"
 
 namespace tolk::region_air_links {
 
@@ -16,14 +19,12 @@ void SetRegionAirLinkOverrides(const TRegionAirLinkOverrides* table) { overrides
 
 bool GroupHasAttribute(const TGroup& group, const std::string& tag) {
   if (overrides && overrides->GroupHasAttribute) return overrides->GroupHasAttribute(group, tag);
-  TOLK_NOT_BUILT("TGroup.HasAttribute");
-  return false;
+  return group.HasAttribute(tag);
 }
 
 int32_t GroupCountSubUnitsOfDomain(const TGroup& group, int32_t domain) {
   if (overrides && overrides->GroupCountSubUnitsOfDomain) return overrides->GroupCountSubUnitsOfDomain(group, domain);
-  TOLK_NOT_BUILT("TGroup.CountSubUnitsOfDomain");
-  return 0;
+  return group.CountSubUnitsOfDomain(domain);
 }
 
 void GroupAirMissionElements(const TGroup& group, std::vector<TSubUnit*>& best, std::vector<TSubUnit*>& second,
@@ -44,20 +45,18 @@ void GroupAirCombatElements(const TGroup& group, int32_t missionType, int32_t mi
 
 int32_t SubUnitAirCombat(const TSubUnit& subUnit) {
   if (overrides && overrides->SubUnitAirCombat) return overrides->SubUnitAirCombat(subUnit);
-  TOLK_NOT_BUILT("TSubUnit.AirCombat");
-  return 0;
+  return subUnit.AirCombat();
 }
 
 int32_t SubUnitAirRecon(const TSubUnit& subUnit) {
   if (overrides && overrides->SubUnitAirRecon) return overrides->SubUnitAirRecon(subUnit);
-  TOLK_NOT_BUILT("TSubUnit.AirRecon");
-  return 0;
+  return subUnit.AirRecon();
 }
 
 int32_t RegionEnemyPower(TFaction* faction, int32_t regionUID) {
   if (overrides && overrides->RegionEnemyPower) return overrides->RegionEnemyPower(faction, regionUID);
-  TOLK_NOT_BUILT("TRegionCmns.GetEnemyPower");
-  return 0;
+  const TRegionCmns* commons = map_links::GameRegionCommons();
+  return commons ? commons->GetEnemyPower(faction, regionUID, true, false, -1) : 0;
 }
 
 int32_t AirMissionPercent(int32_t regionUID) {

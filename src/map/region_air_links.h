@@ -13,9 +13,9 @@ class TSubUnit;
 
 namespace region_air_links {
 
-// Each answers as a game without that collaborator would: no attribute, no
-// air sub-unit, no element sorted, no air value, no enemy power, and the
-// full share of air missions.
+// Each asks the stacks, sub-units, shared region state and weather of the
+// running game; the two element sorts answer as a game without them would,
+// with no element sorted.
 
 bool GroupHasAttribute(const TGroup& group, const std::string& tag);
 int32_t GroupCountSubUnitsOfDomain(const TGroup& group, int32_t domain);

@@ -472,9 +472,9 @@ TEST(TextEventTypeTest, CategoriesOneToSevenHaveTheirOwnTypes) {
   for (const auto& c : cases) EXPECT_EQ(TextEventType(c.category), c.type) << c.category;
 }
 
-// The running game's world reaches only the hazard definitions yet: a hazard
-// applies to nothing and names what is missing.
-TEST_F(ActiveMapHazardsTest, TheGameWorldReportsWhatIsNotBuilt) {
+// Without a root game object the running game's world has maps but no
+// stacks: a hazard applies to nothing and nothing is reported missing.
+TEST_F(ActiveMapHazardsTest, TheGameWorldWithoutAGameStrikesNothing) {
   ResetNotBuiltReports();
   AddDef(0);
   GameMapHazardWorld game(World.Defs);
@@ -506,10 +506,12 @@ TEST_F(ActiveMapHazardsTest, TheGameWorldReportsWhatIsNotBuilt) {
   EXPECT_EQ(game.AreaRegions(0), std::vector<int32_t>{2});
   TMapAlea inFirstArea(&list, 0, 0, true);
   EXPECT_FALSE(inFirstArea.ApplyEffects(-1, std::nullopt));
-  // Without a game weather the region is clear; the stacks of the region are
-  // what the game does not have yet.
+  // Without a game weather the region is clear, and without the game's
+  // shared region state the region holds no stack and no sub-unit.
   EXPECT_EQ(CountLogLines("TWeather.GetWeather"), 0);
-  EXPECT_EQ(CountLogLines(ErrorLine("TRegionCmns.Get", "is not built yet")), 1);
+  EXPECT_EQ(game.CountRegionSubUnits(2), 0);
+  EXPECT_TRUE(game.RegionStacks(2).empty());
+  EXPECT_EQ(CountLogLines("is not built yet"), 0);
   RegionDefs.reset();
   Areas.reset();
   ResetNotBuiltReports();
@@ -829,6 +831,21 @@ TEST_F(ActiveMapHazardsTest, AGivenStackIsTheOnlyOneStruck) {
   EXPECT_EQ(World.Sub(0).Cohesion, 100);
   EXPECT_EQ(World.Sub(1).Cohesion, 50);
   EXPECT_EQ(World.Sub(2).Cohesion, 100);
+}
+
+// A stack struck on its own is held by its caller: emptied, it loses its
+// units but is left for that caller to remove.
+TEST_F(ActiveMapHazardsTest, AGivenStackEmptiedIsLeftToItsCaller) {
+  TMapAleaDef& def = Kind1();
+  def.Effect_HitLossPerc = 100;
+  def.Effect_CanKill = true;
+  const int32_t region = World.AddRegion();
+  const size_t lone = World.AddSingleStack(region, Soldier(100, 5));
+  EXPECT_TRUE(Hazard().ApplyEffects(region, HazardStack{lone}));
+  EXPECT_TRUE(World.Stacks[lone].Units.empty());
+  EXPECT_FALSE(World.Stacks[lone].Killed);
+  EXPECT_EQ(World.Factions[0].LossCauses, (std::vector<int32_t>{0, 6}));
+  EXPECT_EQ(World.Factions[0].Reports, 1);
 }
 
 TEST_F(ActiveMapHazardsTest, AreasAndTheWholeMap) {

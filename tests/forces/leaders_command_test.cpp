@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/random.h"
+#include "definitions/abilities.h"
 #include "force_fixture.h"
 
 namespace tolk::testing {
@@ -114,6 +115,40 @@ TEST_F(LeaderTest, ActivationRollsOneDieAndASecondOnASix) {
   unit->RollActivation(true);
   EXPECT_EQ(unit->Activated, 1);
   EXPECT_EQ(Dice(6), 6);
+}
+
+// A leader whose activation ability asks for allied control stays idle where
+// his side holds less of the region than a percentage die: with no control
+// at all he never acts, however good his rating. Without the switch the
+// ability changes nothing and no percentage die is drawn.
+TEST_F(LeaderTest, AnActivationAbilityNeedsAlliedControlOfTheRegion) {
+  TAbiDef def;
+  def.UID = 0;
+  def.Kind = 0;
+  def.Appliance = 19;
+  def.Family = 1;
+  def.Params[3] = 1;
+  auto entry = std::make_unique<TAbiModel>();
+  entry->AbiUID = def.UID;
+  entry->Def = &def;
+  entry->Level = 1;
+  Models->Get(Marshal)->Abilities.push_back(std::move(entry));
+  Models->Get(Marshal)->Strategic = 6;
+  auto stack = MakeStack(FactionA, LandRegion, "Idle");
+  TUnit* unit = AddUnitOf(*stack, MarshalDef);
+  unit->GetLeader()->RebuildAbilities();
+  ASSERT_EQ(unit->GetLeader()->Strategic(), 6);
+  for (uint32_t seed = 1; seed <= 20; ++seed) {
+    SetRandSeed(seed);
+    unit->Activated = 0;
+    unit->RollActivation(false);
+    EXPECT_EQ(unit->Activated, 0) << seed;
+  }
+  def.Params[3] = 0;
+  SetRandSeed(SeedRolling(5, 0));
+  unit->RollActivation(false);
+  EXPECT_EQ(unit->Activated, 1);
+  Models->Get(Marshal)->Abilities.clear();
 }
 
 // Without a region record the control share is 0; the supply state takes

@@ -90,6 +90,53 @@ TEST_F(SubUnitAbilitiesTest, LeaderAbilitiesOfKindZeroRaiseTheCommandRoll) {
   EXPECT_EQ(battle_links::LeaderCommandRollAbilities(*leader), (4 + 3 - 1) + (1 + 1 - 1));
 }
 
+// Command abilities (kind 19): the commander's add parameter 0 plus level
+// less one; headquarters-only counting keeps those marked for it, abilities
+// tied to a grand area need one shared with the region asked about, and
+// those of headquarters leaders need one. The units' abilities count only
+// once the stack knows it carries some.
+TEST_F(SubUnitAbilitiesTest, CommandAbilitiesAddCommandPoints) {
+  auto stack = MakeStack(FactionA, LandRegion, "Corps");
+  AddUnitOf(*stack, LeaderDef);
+  TUnit* troops = AddUnitOf(*stack, SmallDef);
+  TAbiDef& staff = Def(19, AbiApplyLeader, 1);
+  staff.Params[0] = 2;
+  TAbiDef& hqStaff = Def(19, AbiApplyLeader, 2);
+  hqStaff.Params[0] = 5;
+  hqStaff.Params[1] = 1;
+  TAbiDef& regional = Def(19, AbiApplyLeader, 3);
+  regional.Params[0] = 7;
+  regional.Params[2] = 1;
+  TAbiDef& hqLeaderOnly = Def(19, AbiApplyLeader, 4);
+  hqLeaderOnly.Params[0] = 100;
+  hqLeaderOnly.Params[4] = 1;
+  TAbiDef& otherKind = Def(18, AbiApplyLeader, 5);
+  otherKind.Params[0] = 100;
+  TAbiDef& signals = Def(19, AbiApplyGroup, 6);
+  signals.Params[0] = 1;
+  signals.Params[1] = 1;
+  Give(Leader, staff, 3, 0);
+  Give(Leader, hqStaff, 1, 0);
+  Give(Leader, regional, 2, 0);
+  Give(Leader, hqLeaderOnly, 1, 0);
+  Give(Leader, otherKind, 1, 0);
+  Give(Infantry, signals, 2, 0);
+  for (int32_t u = 0; u < stack->Count(); ++u)
+    for (int32_t s = 0; s < stack->GetUnit(u)->Count(); ++s) stack->GetUnit(u)->GetSubUnit(s)->RebuildAbilities();
+  ASSERT_NE(stack->GetLeader(), nullptr);
+  ASSERT_NE(troops, nullptr);
+
+  // Without a map of areas the region asked about shares no grand area.
+  EXPECT_EQ(stack->GetAbiCommandBonus(false, -1), (2 + 3 - 1) + (5 + 1 - 1) + (7 + 2 - 1));
+  EXPECT_EQ(stack->GetAbiCommandBonus(false, LandRegion), (2 + 3 - 1) + (5 + 1 - 1));
+  EXPECT_EQ(stack->GetAbiCommandBonus(true, -1), 5 + 1 - 1);
+  stack->AbilityPresent[19] = true;
+  EXPECT_EQ(stack->GetAbiCommandBonus(true, -1), (5 + 1 - 1) + (1 + 2 - 1));
+  signals.Params[1] = 0;
+  EXPECT_EQ(stack->GetAbiCommandBonus(true, -1), 5 + 1 - 1);
+  EXPECT_EQ(stack->GetAbiCommandBonus(false, -1), (2 + 3 - 1) + (5 + 1 - 1) + (7 + 2 - 1) + (1 + 2 - 1));
+}
+
 TEST_F(SubUnitAbilitiesTest, UnitKeepsTheStrongestInstanceOfEachFamily) {
   TAbiDef& family7 = Def(20, AbiApplyUnit, 7);
   Give(Infantry, family7, 2, 0);

@@ -1,0 +1,127 @@
+// Tests of the maximum cohesion of sub-units of the demo game's stacks: the faction's modifiers, the stack's abilities, experience and the home terms.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+
+#include "definitions/abilities.h"
+#include "factions/faction.h"
+#include "factions/factions.h"
+#include "forces/composition_links.h"
+#include "forces/group.h"
+#include "forces/models.h"
+#include "forces/sub_unit.h"
+#include "forces/unit.h"
+#include "game/game_fixture.h"
+#include "game/game_sim.h"
+#include "settings/settings.h"
+
+namespace tolk {
+namespace {
+
+using testing::DemoFileLines;
+
+constexpr int32_t MaxCohesionKind = 17;
+
+int32_t Round(double value) { return static_cast<int32_t>(std::nearbyint(value)); }
+
+class DemoMaxCohesionTest : public testing::DemoGameTest {
+ protected:
+  DemoMaxCohesionTest() : game_(CreateGameSim()) {
+    game_.DataType = DataTypeScenario;
+    game_.GameFile = Mod + "Scens\\Demo.scn";
+    TextLines lines = DemoFileLines("Scens\\Demo.scn");
+    loaded_ = game_.UnSerialize(lines);
+    // Only the terms a test switches on count.
+    rulNationalMorale = -1;
+    areaOutsideHomeTQ = 0;
+    cohLocalAreaBonus = 0;
+    expGainPtsCoh = 0;
+  }
+
+  // A land troop sub-unit of a stack of the demo game.
+  TSubUnit* LandTroops() {
+    for (int32_t f = 0; f < game_.Factions->Count(); ++f)
+      for (TGroup* group : game_.Factions->GetFaction(f)->Groups())
+        for (int32_t u = 0; u < group->Count(); ++u)
+          for (int32_t s = 0; s < group->GetUnit(u)->Count(); ++s) {
+            TSubUnit* subUnit = group->GetUnit(u)->GetSubUnit(s);
+            if (!subUnit->IsLeader() && subUnit->GetModel()->Domain == 0) return subUnit;
+          }
+    return nullptr;
+  }
+
+  // The faction's added number and percentage for the stack's posture.
+  static int32_t WithFactionRows(const TSubUnit& subUnit, int32_t start) {
+    const TGroup& group = *subUnit.GetGroup();
+    const bool defensive = group.Posture == 1 || group.Posture == 2;
+    const int32_t family = subUnit.GetModel()->Family;
+    const TFaction& faction = *subUnit.GetFaction();
+    const int32_t added = faction.FM_GetFacModValue(defensive ? 16 : 15, family);
+    const int32_t percent = faction.FM_GetFacModValue(defensive ? 18 : 17, family);
+    return Round((start + added) * (100.0 + percent) / 100.0);
+  }
+
+  TGameSim& game_;
+  bool loaded_ = false;
+};
+
+TEST_F(DemoMaxCohesionTest, TheFactionsRowsFollowThePosture) {
+  ASSERT_TRUE(loaded_);
+  TSubUnit* troops = LandTroops();
+  ASSERT_NE(troops, nullptr);
+  TGroup& stack = *troops->GetGroup();
+  const int32_t base = troops->GetModel()->Cohesion +
+                       FactionTheaterCmdMod(*stack.GetFaction(), stack.StartSubSpace, 0);
+  for (const int32_t posture : {0, 1, 2}) {
+    stack.Posture = posture;
+    EXPECT_EQ(troops->MaxCohesion(), std::max(1, WithFactionRows(*troops, base))) << posture;
+  }
+}
+
+// Each of the stack's maximum-cohesion abilities adds its first parameter
+// and then scales by its second; experience adds its share last.
+TEST_F(DemoMaxCohesionTest, AbilitiesAndExperienceRaiseTheMaximum) {
+  ASSERT_TRUE(loaded_);
+  TSubUnit* troops = LandTroops();
+  ASSERT_NE(troops, nullptr);
+  TGroup& stack = *troops->GetGroup();
+  const int32_t base = troops->GetModel()->Cohesion +
+                       FactionTheaterCmdMod(*stack.GetFaction(), stack.StartSubSpace, 0);
+  const int32_t plain = troops->MaxCohesion();
+  ASSERT_EQ(plain, std::max(1, WithFactionRows(*troops, base)));
+
+  TAbiDef drill;
+  drill.UID = 0;
+  drill.Kind = MaxCohesionKind;
+  drill.Appliance = AbiApplyGroup;
+  drill.Family = 7;
+  drill.Params[0] = 10;
+  drill.Params[1] = 150;
+  auto entry = std::make_unique<TAbiModel>();
+  entry->AbiUID = drill.UID;
+  entry->Def = &drill;
+  entry->Level = 1;
+  TModel& model = *troops->GetModel();
+  model.Abilities.push_back(std::move(entry));
+  troops->RebuildAbilities();
+
+  // Carried but not yet known to the stack: nothing changes.
+  stack.AbilityPresent[MaxCohesionKind] = false;
+  EXPECT_EQ(troops->MaxCohesion(), plain);
+  stack.AbilityPresent[MaxCohesionKind] = true;
+  EXPECT_EQ(troops->MaxCohesion(), WithFactionRows(*troops, Round((base + 10) * 150 / 100.0)));
+  drill.Params[1] = 0;
+  EXPECT_EQ(troops->MaxCohesion(), WithFactionRows(*troops, base + 10));
+
+  expGainPtsCoh = 50;
+  troops->ExpLevel = 3;
+  EXPECT_EQ(troops->MaxCohesion(), WithFactionRows(*troops, base + 10) + 2);  // 1.5 rounds to 2
+
+  model.Abilities.pop_back();
+  troops->RebuildAbilities();
+}
+
+}  // namespace
+}  // namespace tolk
