@@ -9,6 +9,8 @@
 #include "map/region_common.h"
 #include "map/structure.h"
 #include "forces/group.h"
+#include "game/game_sim.h"
+#include "hosting/host.h"
 
 namespace tolk::region_rule_links {
 
@@ -73,14 +75,13 @@ int32_t FactionWarStartTurn(const TFaction& faction, const TFaction& other) {
 
 int32_t GameCurrentTurn() {
   if (overrides && overrides->GameCurrentTurn) return overrides->GameCurrentTurn();
-  TOLK_NOT_BUILT("TGameSim.CurrentTurn");
-  return 0;
+  return GameSim() ? GameSim()->CurrentTurn : 0;
 }
 
 int32_t HostCurrentDay() {
   if (overrides && overrides->HostCurrentDay) return overrides->HostCurrentDay();
-  TOLK_NOT_BUILT("THost.CurrentDay");
-  return 0;
+  const THost* host = GameHost();
+  return host ? host->CurrentDay : 0;
 }
 
 void FactionMessage(TFaction& faction, int32_t type, const std::vector<std::string>& values) {
@@ -90,7 +91,8 @@ void FactionMessage(TFaction& faction, int32_t type, const std::vector<std::stri
 
 void FactionKillGroup(TFaction& faction, TGroup& group, bool forced) {
   if (overrides && overrides->FactionKillGroup) return overrides->FactionKillGroup(faction, group, forced);
-  TOLK_NOT_BUILT("TFaction.KillGroup");
+  TGroup* killed = &group;
+  faction.KillGroup(killed, !forced);
 }
 
 int32_t FactionDepotBurnChance(const TFaction& faction) {
