@@ -125,6 +125,13 @@ int32_t FactionObjectiveValue(const TFaction& faction, int32_t regionUID) {
   return 0;
 }
 
+void FactionAIWeights(const TFaction& faction, int32_t& objectiveWeight, int32_t& vpWeight) {
+  objectiveWeight = 150;
+  vpWeight = 75;
+  if (overrides && overrides->FactionAIWeights) return overrides->FactionAIWeights(faction, objectiveWeight, vpWeight);
+  TOLK_NOT_BUILT("TAIFactionGuide.Weights");
+}
+
 bool FactionHasCapital(const TFaction& faction, int32_t regionUID) {
   if (overrides && overrides->FactionHasCapital) return overrides->FactionHasCapital(faction, regionUID);
   TOLK_NOT_BUILT("TFaction.CapitalRegions");
