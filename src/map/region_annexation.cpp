@@ -208,15 +208,21 @@ void TRegionCmns::AbsorbFaction(TFaction* absorber, TFaction* absorbed, const TA
     }
 
     step = stepHead + "transferts regional variables";
-    TListRegions* records = map_links::FactionRegions(b);
-    for (index = 0; records && index < records->Count(); ++index) {
-      TRegion* from = records->Get(index);
-      if (!from || !InArea(params.AreaUID, from->UID)) continue;
-      const int32_t regionUID = from->UID;
+    // The regions are listed first: rebuilding a region's shared state may
+    // add records to the absorbed faction's list, which would shift a walk
+    // by position and apply a share twice.
+    std::vector<int32_t> regions;
+    if (TListRegions* records = map_links::FactionRegions(b))
+      for (int32_t i = 0; i < records->Count(); ++i)
+        if (const TRegion* record = records->Get(i); record && InArea(params.AreaUID, record->UID))
+          regions.push_back(record->UID);
+    for (index = 0; index < static_cast<int32_t>(regions.size()); ++index) {
+      const int32_t regionUID = regions[static_cast<size_t>(index)];
       TransfertStruc(&a, regionUID, false, false, map_links::FactionUID(b), region_rule_links::HostCurrentDay(),
                      false);
       TRegion* to = RecordOf(a, regionUID, true);
-      if (!to) continue;
+      TRegion* from = RecordOf(b, regionUID, false);
+      if (!to || !from) continue;
       if (to->GetCityScapeStruc())
         for (TGroup* group : to->Groups)
           if (group->GetKind() == LandKind) group->SetInStructure(1);

@@ -2,6 +2,7 @@
 #include "map/region_rule_links.h"
 
 #include "core/not_built.h"
+#include "diplomacy/diplo_objects.h"
 #include "factions/attribute_values.h"
 #include "factions/faction.h"
 #include "factions/factions.h"
@@ -22,8 +23,7 @@ void SetRegionRuleLinkOverrides(const TRegionRuleLinkOverrides* table) { overrid
 
 bool FactionIsHostileAt(const TFaction& faction, const TFaction& other, int32_t threshold) {
   if (overrides && overrides->FactionIsHostileAt) return overrides->FactionIsHostileAt(faction, other, threshold);
-  TOLK_NOT_BUILT("TFaction.IsHostileAt");
-  return false;
+  return faction.IsHostileAtOrBelow(&other, threshold);
 }
 
 std::vector<TFaction*> FactionIntelGivers(TFaction& faction) {
@@ -69,8 +69,8 @@ std::vector<TFaction*> FactionPassageList(TFaction& faction) {
 
 int32_t FactionWarStartTurn(const TFaction& faction, const TFaction& other) {
   if (overrides && overrides->FactionWarStartTurn) return overrides->FactionWarStartTurn(faction, other);
-  TOLK_NOT_BUILT("TFaction.GetWarObject");
-  return -1;
+  const TDiploObject* war = faction.GetWarObject(&other);
+  return war ? war->StartTurn : -1;
 }
 
 int32_t GameCurrentTurn() {
@@ -184,7 +184,7 @@ bool ConsoleCleanupLoyalty() {
 
 void FactionAddEngagementPoints(TFaction& faction, int32_t amount) {
   if (overrides && overrides->FactionAddEngagementPoints) return overrides->FactionAddEngagementPoints(faction, amount);
-  TOLK_NOT_BUILT("TFaction.EngagementPoints");
+  faction.SetEngagementPts(faction.GetEngagementPts() + amount);
 }
 
 void AddWarScore(TFaction& winner, TFaction& loser, int32_t score) {
