@@ -257,7 +257,7 @@ TEST_F(AnnexationTest, WithinAnAreaOnlyItsStacksAndStandingPass) {
       // penetration passes whole whatever the share.
       {"inland", Inland, 22, 22, 20, 20, 101, 0, 5, 0},
       {"coast", Coast, 40, 30, 15, 15, 5, 45, 2, 0},
-      {"outside the area", Far, 0, 45, 0, 40, 0, 30, 0, 1},
+      {"outside the area", Far, 0, 45, 0, 40, 0, 30, -1, 1},
   };
   for (const Expect& e : expects) {
     SCOPED_TRACE(e.name);
@@ -270,7 +270,7 @@ TEST_F(AnnexationTest, WithinAnAreaOnlyItsStacksAndStandingPass) {
     EXPECT_EQ(b->Loyalty, e.absorbedLoyalty);
     EXPECT_EQ(a ? a->ColonialPen : 0, e.absorberPen);
     EXPECT_EQ(b->ColonialPen, e.absorbedPen);
-    EXPECT_EQ(a ? a->ColStatus : 0, e.absorberStatus);
+    EXPECT_EQ(a ? a->ColStatus : -1, e.absorberStatus);  // a fresh record has no status
     EXPECT_EQ(b->ColStatus, e.absorbedStatus);
   }
 }

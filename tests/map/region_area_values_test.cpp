@@ -100,9 +100,13 @@ TEST_F(RegionAreaValuesTest, RegionValueAddsGradesFortsDepotsAndManyLevels) {
   Areas = std::move(areas);
   capitals_ = {{red_->UID, 2}};
   EXPECT_EQ(Commons().GetRegionsAIValue(red_->AsFaction(), 0, false), 5 + 6);
-  // A faction of kind 2 or more values only the regions it has a record of.
+  // A faction of kind 2 or more values only the regions it has a record of:
+  // the field, not red's capital next to it.
   blue_->Kind = 2;
-  EXPECT_EQ(Commons().GetRegionsAIValue(blue_->AsFaction(), 0, true), 0);
+  world_.Record(*blue_, Field);
+  ASSERT_EQ(blue_->Regions->Fetch(2, false), nullptr);
+  EXPECT_EQ(Commons().GetRegionsAIValue(blue_->AsFaction(), 0, true), 5);
+  EXPECT_EQ(blue_->Regions->Fetch(2, false), nullptr);
   Areas.reset();
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -268,22 +269,35 @@ TEST_F(StructureEconomyTest, CompletingAStructureGivesVictoryPointsAndColonialPe
 }
 
 TEST_F(StructureEconomyTest, CompletingAStructureRemovesTheStructuresItReplaces) {
-  TStrucDef* chapelDef = StrucDefs->Get(ChapelDef);
-  chapelDef->Attributes = "Shrine";
-  farmDef_->Attributes = "Shrine";
-  farmDef_->OnBuildRemTheseAttribsSelf = "Shrine";
-  farmDef_->OnBuildRemTheseAttribsOther = "Shrine|Altar";
+  // Two definitions that carry the tag: a shrine, and a temple that replaces shrines.
+  constexpr int32_t ShrineDef = 6, TempleDef = 7;
+  for (const int32_t uid : {ShrineDef, TempleDef}) {
+    TStrucDefStruc rec;
+    rec.UID = uid;
+    rec.Name = uid == ShrineDef ? "Shrine" : "Temple";
+    rec.Kind = skVarious;
+    rec.IsExclusive = 0;
+    rec.CanDuplicate = 1;
+    rec.Attributes = "Shrine";
+    StrucDefs->TUIDObjectList::Add(std::make_unique<TStrucDef>(rec));
+  }
+  TStrucDef* temple = StrucDefs->Get(TempleDef);
+  temple->OnBuildRemTheseAttribsSelf = "Shrine";
+  temple->OnBuildRemTheseAttribsOther = "Altar|Shrine";
+  world_.AddStructure(*red_, Field, ShrineDef, 1, "Red shrine");
   world_.AddStructure(*red_, Field, ChapelDef, 1, "Red chapel");
-  world_.AddStructure(*blue_, Field, ChapelDef, 1, "Blue chapel");
-  TStructure& farm = world_.AddStructure(*red_, Field, FarmDef, 1, "Red farm");
+  world_.AddStructure(*blue_, Field, ShrineDef, 1, "Blue shrine");
+  TStructure& farm = world_.AddStructure(*red_, Field, TempleDef, 1, "Red temple");
   Commons().Update(Field, RegionUpdateStructures);
   farm.ApplyBuildEffects();
-  // Both chapels went; the farm carries the tag it removes and stays.
+  // Both shrines went, the chapel without the tag stayed; the temple carries
+  // the tag it removes and stays too.
   const TStructures& red = world_.Record(*red_, Field).Structures;
-  ASSERT_EQ(red.Count(), 1);
-  EXPECT_EQ(red.Get(0), &farm);
+  ASSERT_EQ(red.Count(), 2);
+  EXPECT_EQ(red.Get(0)->Name, "Red chapel");
+  EXPECT_EQ(red.Get(1), &farm);
   EXPECT_EQ(world_.Record(*blue_, Field).Structures.Count(), 0);
-  EXPECT_EQ(Common().Structures.Count(), 1);
+  EXPECT_EQ(Common().Structures.Count(), 2);
 }
 
 TEST_F(StructureEconomyTest, CompletingAStructureInTheColonialCapitalRaisesItsStatus) {
