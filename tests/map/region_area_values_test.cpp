@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <memory>
 #include <set>
+#include <vector>
 
 #include "forces/group.h"
+#include "forces/models.h"
 #include "map/areas.h"
 #include "map/battle_world.h"
 #include "map/map_constants.h"
@@ -133,6 +135,23 @@ TEST_F(RegionAreaValuesTest, SubUnitsCountByFamilyAndClass) {
   EXPECT_EQ(Commons().GetNumOfSubUnitsSubTypesInArea(red_->UID, regions, true, false, every), 0);
   army.CallsFleet = 1;
   EXPECT_EQ(Commons().GetNumOfSubUnitsSubTypesInArea(red_->UID, regions, true, false, every), 3);
+}
+
+TEST_F(RegionAreaValuesTest, CommerceFactionsAreThoseWithATradingShipEachListedOnce) {
+  Models->Get(Ship)->Attributes = "*CommerceShip* 1";
+  Stack(*red_, Sea, 601, 1, 1, BrigadeDef);  // no trading ship
+  Stack(*blue_, Sea, 602, 1, 1, SquadronDef);
+  Stack(*blue_, Sea, 603, 1, 1, SquadronDef);
+  std::vector<TFaction*> out{red_->AsFaction()};
+  Commons().GetCommerceFactionsList(Sea, out, true);
+  EXPECT_EQ(out, std::vector<TFaction*>{blue_->AsFaction()});
+  // Without clearing, the factions already listed count as met.
+  out = {red_->AsFaction()};
+  Commons().GetCommerceFactionsList(Sea, out, false);
+  EXPECT_EQ(out, (std::vector<TFaction*>{red_->AsFaction(), blue_->AsFaction()}));
+  out = {blue_->AsFaction()};
+  Commons().GetCommerceFactionsList(Sea, out, false);
+  EXPECT_EQ(out, std::vector<TFaction*>{blue_->AsFaction()});
 }
 
 }  // namespace
