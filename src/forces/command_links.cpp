@@ -175,9 +175,13 @@ bool FactionCanStratRedeploy(const TFaction&, const TGroup&) {
   return false;
 }
 
-std::vector<TGroup*> RegionBesiegingStacks(int32_t, const TFaction&) {
-  TOLK_NOT_BUILT("TRegionCmns.GetSiegeParties");
-  return {};
+// The sides of a siege follow the owner of the region's structures: the
+// faction asking is the besieged one.
+std::vector<TGroup*> RegionBesiegingStacks(int32_t regionUID, const TFaction&) {
+  const TRegionCmns* commons = map_links::GameRegionCommons();
+  std::vector<TGroup*> besiegers, besieged;
+  if (commons) commons->GetSiegeParties(regionUID, besiegers, besieged);
+  return besiegers;
 }
 
 int32_t RegionEnemyGroupsNb(int32_t regionUID, int32_t factionUID, int32_t kind, int32_t filter) {

@@ -156,7 +156,12 @@ void FactionAddNationalRegion(TFaction& faction, int32_t regionUID) {
 
 void FactionAddLegitRegion(TFaction& faction, int32_t regionUID) {
   if (const auto* hook = StandIn(&TMapLinkOverrides::FactionAddLegitRegion)) return (*hook)(faction, regionUID);
-  TOLK_NOT_BUILT("TFaction.GetLegitRegions");
+  if (faction.LegitRegions.IndexOf(regionUID) < 0) faction.LegitRegions.Add(regionUID);
+}
+
+void FactionClearLegitRegions(TFaction& faction) {
+  if (const auto* hook = StandIn(&TMapLinkOverrides::FactionClearLegitRegions)) return (*hook)(faction);
+  faction.LegitRegions.Clear();
 }
 
 std::string FactionNewStrucName(TFaction& faction, const TStrucDef& def) {
@@ -184,6 +189,53 @@ int32_t ColonialAreaCapital(int32_t regionUID) {
   if (const auto* hook = StandIn(&TMapLinkOverrides::ColonialAreaCapital)) return (*hook)(regionUID);
   TOLK_NOT_BUILT("TColonialModule.GetAreaOfRegion");
   return -1;
+}
+
+std::vector<int32_t> ColonialAreaRegions(int32_t regionUID) {
+  if (const auto* hook = StandIn(&TMapLinkOverrides::ColonialAreaRegions)) return (*hook)(regionUID);
+  TOLK_NOT_BUILT("TColonialModule.GetAreaOfRegion");
+  return {};
+}
+
+int32_t ColonialAreaMaxStatus(int32_t regionUID) {
+  if (const auto* hook = StandIn(&TMapLinkOverrides::ColonialAreaMaxStatus)) return (*hook)(regionUID);
+  TOLK_NOT_BUILT("TColonialModule.GetAreaOfRegion");
+  return 0;
+}
+
+TFaction* ColonialAreaDominant(int32_t regionUID) {
+  if (const auto* hook = StandIn(&TMapLinkOverrides::ColonialAreaDominant)) return (*hook)(regionUID);
+  TOLK_NOT_BUILT("TColonialModule.GetAreaOfRegion");
+  return nullptr;
+}
+
+void UpdateColonialStatus(int32_t regionUID) {
+  if (const auto* hook = StandIn(&TMapLinkOverrides::UpdateColonialStatus)) return (*hook)(regionUID);
+  TOLK_NOT_BUILT("TColonialModule.UpdateColonialStatus");
+}
+
+int32_t ColonialValue(const TFaction& faction, int32_t regionUID) {
+  if (const auto* hook = StandIn(&TMapLinkOverrides::ColonialValue)) return (*hook)(faction, regionUID);
+  TOLK_NOT_BUILT("TColonialModule.GetColonialValue");
+  return 0;
+}
+
+int32_t FactionStateReligion(const TFaction& faction) {
+  if (const auto* hook = StandIn(&TMapLinkOverrides::FactionStateReligion)) return (*hook)(faction);
+  TOLK_NOT_BUILT("TFaction.GetCapitalReligion");
+  return -1;
+}
+
+bool FactionToleratesReligion(TFaction& faction, int32_t religionUID) {
+  if (const auto* hook = StandIn(&TMapLinkOverrides::FactionToleratesReligion)) return (*hook)(faction, religionUID);
+  TOLK_NOT_BUILT("TFaction.GetToleratedReligions");
+  return false;
+}
+
+bool FactionAcceptsEthnic(TFaction& faction, int32_t ethnicUID) {
+  if (const auto* hook = StandIn(&TMapLinkOverrides::FactionAcceptsEthnic)) return (*hook)(faction, ethnicUID);
+  TOLK_NOT_BUILT("TFaction.GetAcceptedEthnics");
+  return false;
 }
 
 int32_t MediaImageWidth(const std::string& image) {

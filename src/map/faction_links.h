@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace tolk {
 
@@ -66,8 +67,11 @@ bool FactionHasRgnDecisionIn(const TFaction& faction, int32_t regionUID);
 bool FactionIsObjective(const TFaction& faction, int32_t regionUID);
 bool FactionIsNationalRegion(TFaction& faction, int32_t regionUID);
 void FactionAddNationalRegion(TFaction& faction, int32_t regionUID);
-// Adds the region to the regions the faction is the legitimate owner of.
+// Adds the region to the regions the faction is the legitimate owner of
+// (once: a region already listed is not added again).
 void FactionAddLegitRegion(TFaction& faction, int32_t regionUID);
+// Empties that list, before every region's legitimate owner is resolved anew.
+void FactionClearLegitRegions(TFaction& faction);
 // A new name for a structure of the definition; empty when none is free.
 std::string FactionNewStrucName(TFaction& faction, const TStrucDef& def);
 bool FactionIsAtWarWith(const TFaction& faction, const TFaction& other);
@@ -78,6 +82,21 @@ bool FactionIsEnemyOfUID(const TFaction& faction, int32_t otherUID);
 // ---- The colonial module ----
 // The capital region of the colonial area the region belongs to; -1 when it belongs to none.
 int32_t ColonialAreaCapital(int32_t regionUID);
+// The regions of the colonial area the region belongs to; empty when it belongs to none.
+std::vector<int32_t> ColonialAreaRegions(int32_t regionUID);
+// The highest colonial status in that area; 0 when it belongs to none.
+int32_t ColonialAreaMaxStatus(int32_t regionUID);
+// The faction that dominates that area; nullptr when none does.
+TFaction* ColonialAreaDominant(int32_t regionUID);
+// Recomputes the colonial statuses of that area.
+void UpdateColonialStatus(int32_t regionUID);
+// The colonial value of the faction's record of a region; 0 without a colonial module.
+int32_t ColonialValue(const TFaction& faction, int32_t regionUID);
+// The faction's state religion; -1 for none.
+int32_t FactionStateReligion(const TFaction& faction);
+// Whether the faction tolerates the religion, or accepts the ethnic group.
+bool FactionToleratesReligion(TFaction& faction, int32_t religionUID);
+bool FactionAcceptsEthnic(TFaction& faction, int32_t ethnicUID);
 
 // ---- The display ----
 // The tile size of an image of the media library; 0 for an image it does not know.
@@ -112,11 +131,20 @@ struct TMapLinkOverrides {
   std::function<bool(TFaction&, int32_t)> FactionIsNationalRegion;
   std::function<void(TFaction&, int32_t)> FactionAddNationalRegion;
   std::function<void(TFaction&, int32_t)> FactionAddLegitRegion;
+  std::function<void(TFaction&)> FactionClearLegitRegions;
   std::function<std::string(TFaction&, const TStrucDef&)> FactionNewStrucName;
   std::function<bool(const TFaction&, const TFaction&)> FactionIsAtWarWith;
   std::function<bool(const TFaction&, int32_t)> FactionIsAlliedWithUID;
   std::function<bool(const TFaction&, int32_t)> FactionIsEnemyOfUID;
   std::function<int32_t(int32_t)> ColonialAreaCapital;
+  std::function<std::vector<int32_t>(int32_t)> ColonialAreaRegions;
+  std::function<int32_t(int32_t)> ColonialAreaMaxStatus;
+  std::function<TFaction*(int32_t)> ColonialAreaDominant;
+  std::function<void(int32_t)> UpdateColonialStatus;
+  std::function<int32_t(const TFaction&, int32_t)> ColonialValue;
+  std::function<int32_t(const TFaction&)> FactionStateReligion;
+  std::function<bool(TFaction&, int32_t)> FactionToleratesReligion;
+  std::function<bool(TFaction&, int32_t)> FactionAcceptsEthnic;
   std::function<int32_t(const std::string&)> MediaImageWidth;
   std::function<int32_t(const std::string&)> MediaImageHeight;
 };

@@ -3,10 +3,14 @@
 
 #include <cmath>
 
+#include "core/keyed_lists.h"
 #include "core/not_built.h"
+#include "diplomacy/diplomacy_links.h"
 #include "factions/faction.h"
 #include "hosting/weather.h"
+#include "map/faction_links.h"
 #include "map/region.h"
+#include "map/region_common.h"
 #include "settings/settings.h"
 
 namespace tolk::production_links {
@@ -70,12 +74,9 @@ int32_t FactionTransportProdCoeff(const TFaction& faction, int32_t transportLeve
   return modified != 0 ? modified : fallback;
 }
 
-// Until the allied control is summed, the record's own control stands for
-// it: the faction is always its own ally, so this is the least it can be.
 int32_t RecordAlliedControl(const TRegion& record) {
   if (const auto* hook = StandIn(&TProductionLinkOverrides::RecordAlliedControl)) return (*hook)(record);
-  TOLK_NOT_BUILT("TRegion.GetAlliedControl");
-  return record.Control;
+  return record.GetAlliedControl();
 }
 
 int32_t RegionWeatherCode(int32_t regionUID) {
@@ -87,14 +88,34 @@ int32_t RegionWeatherCode(int32_t regionUID) {
 TSubUnit* LeaderByAbilityInRegion(int32_t factionUID, int32_t regionUID, int32_t abilityKind) {
   if (const auto* hook = StandIn(&TProductionLinkOverrides::LeaderByAbilityInRegion))
     return (*hook)(factionUID, regionUID, abilityKind);
-  TOLK_NOT_BUILT("TRegionCmns.GetLeaderByAbiInRegion");
-  return nullptr;
+  const TRegionCmns* commons = map_links::GameRegionCommons();
+  return commons ? commons->GetLeaderByAbiInRegion(factionUID, regionUID, abilityKind) : nullptr;
 }
 
 TFaction* VPHolder(int32_t regionUID) {
   if (const auto* hook = StandIn(&TProductionLinkOverrides::VPHolder)) return (*hook)(regionUID);
-  TOLK_NOT_BUILT("TRegionCmns.GetVPHolder");
-  return nullptr;
+  const TRegionCmns* commons = map_links::GameRegionCommons();
+  return commons ? commons->GetVPHolder(regionUID) : nullptr;
+}
+
+int32_t FactionModifier(const TFaction& faction, int32_t row, int32_t slot) {
+  if (const auto* hook = StandIn(&TProductionLinkOverrides::FactionModifier)) return (*hook)(faction, row, slot);
+  return faction.FM_GetFacModValue(row, slot);
+}
+
+int32_t FactionAdministrationRating(const TFaction& faction) {
+  if (const auto* hook = StandIn(&TProductionLinkOverrides::FactionAdministrationRating)) return (*hook)(faction);
+  return diplomacy_links::FactionAdministrationRating(faction);
+}
+
+bool FactionCanPayResources(TFaction& faction, const TDoubleList& list) {
+  if (const auto* hook = StandIn(&TProductionLinkOverrides::FactionCanPayResources)) return (*hook)(faction, list);
+  return faction.CanPayResources(list);
+}
+
+bool FactionPayResources(TFaction& faction, const TDoubleList& list) {
+  if (const auto* hook = StandIn(&TProductionLinkOverrides::FactionPayResources)) return (*hook)(faction, list);
+  return faction.PayResources(list);
 }
 
 }  // namespace tolk::production_links

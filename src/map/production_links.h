@@ -7,6 +7,7 @@ namespace tolk {
 
 class TFaction;
 class TRegion;
+class TDoubleList;
 class TSubUnit;
 
 namespace production_links {
@@ -35,6 +36,14 @@ int32_t RegionWeatherCode(int32_t regionUID);
 TSubUnit* LeaderByAbilityInRegion(int32_t factionUID, int32_t regionUID, int32_t abilityKind);
 // The faction that holds the region's VP; nullptr when none.
 TFaction* VPHolder(int32_t regionUID);
+// The faction's modifier of a row for a scope slot (-1: without scope).
+int32_t FactionModifier(const TFaction& faction, int32_t row, int32_t slot);
+// The administration rating of the faction's rulers.
+int32_t FactionAdministrationRating(const TFaction& faction);
+// Whether the faction's stock covers every merchandise amount of the list.
+bool FactionCanPayResources(TFaction& faction, const TDoubleList& list);
+// Takes every amount of the list from the faction's stock, or nothing (false).
+bool FactionPayResources(TFaction& faction, const TDoubleList& list);
 
 // Stand-ins that tests put in place of the calls above, one per call.
 struct TProductionLinkOverrides {
@@ -48,6 +57,10 @@ struct TProductionLinkOverrides {
   std::function<int32_t(int32_t)> RegionWeatherCode;
   std::function<TSubUnit*(int32_t, int32_t, int32_t)> LeaderByAbilityInRegion;
   std::function<TFaction*(int32_t)> VPHolder;
+  std::function<int32_t(const TFaction&, int32_t, int32_t)> FactionModifier;
+  std::function<int32_t(const TFaction&)> FactionAdministrationRating;
+  std::function<bool(TFaction&, const TDoubleList&)> FactionCanPayResources;
+  std::function<bool(TFaction&, const TDoubleList&)> FactionPayResources;
 };
 
 // Puts the stand-ins in place until the next call; nullptr takes them away.

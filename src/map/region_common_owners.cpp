@@ -63,7 +63,12 @@ TFaction* TRegionCmns::GetMaxControlFaction(int32_t regionUID, TFaction* faction
   return common ? MaxControlOf(*common, faction) : nullptr;
 }
 
+// The lists are rebuilt from nothing: a region that changed hands would
+// otherwise stay listed under its former legitimate owner too.
 void TRegionCmns::UpdateLegitOwners() {
+  if (TFactions* factions = map_links::GameFactions())
+    for (int32_t i = 0; i < map_links::FactionCount(*factions); ++i)
+      if (TFaction* faction = map_links::FactionAt(*factions, i)) map_links::FactionClearLegitRegions(*faction);
   for (int32_t j = 0; j < Count(); ++j) {
     TRegionCmn& common = *Get(j);
     common.LegitOwner = nullptr;

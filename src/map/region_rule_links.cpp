@@ -2,6 +2,7 @@
 #include "map/region_rule_links.h"
 
 #include "core/not_built.h"
+#include "diplomacy/diplo_objects.h"
 #include "factions/attribute_values.h"
 #include "factions/faction.h"
 #include "factions/factions.h"
@@ -9,6 +10,8 @@
 #include "map/region_common.h"
 #include "map/structure.h"
 #include "forces/group.h"
+#include "game/game_sim.h"
+#include "hosting/host.h"
 
 namespace tolk::region_rule_links {
 
@@ -20,8 +23,7 @@ void SetRegionRuleLinkOverrides(const TRegionRuleLinkOverrides* table) { overrid
 
 bool FactionIsHostileAt(const TFaction& faction, const TFaction& other, int32_t threshold) {
   if (overrides && overrides->FactionIsHostileAt) return overrides->FactionIsHostileAt(faction, other, threshold);
-  TOLK_NOT_BUILT("TFaction.IsHostileAt");
-  return false;
+  return faction.IsHostileAtOrBelow(&other, threshold);
 }
 
 std::vector<TFaction*> FactionIntelGivers(TFaction& faction) {
@@ -67,20 +69,19 @@ std::vector<TFaction*> FactionPassageList(TFaction& faction) {
 
 int32_t FactionWarStartTurn(const TFaction& faction, const TFaction& other) {
   if (overrides && overrides->FactionWarStartTurn) return overrides->FactionWarStartTurn(faction, other);
-  TOLK_NOT_BUILT("TFaction.GetWarObject");
-  return -1;
+  const TDiploObject* war = faction.GetWarObject(&other);
+  return war ? war->StartTurn : -1;
 }
 
 int32_t GameCurrentTurn() {
   if (overrides && overrides->GameCurrentTurn) return overrides->GameCurrentTurn();
-  TOLK_NOT_BUILT("TGameSim.CurrentTurn");
-  return 0;
+  return GameSim() ? GameSim()->CurrentTurn : 0;
 }
 
 int32_t HostCurrentDay() {
   if (overrides && overrides->HostCurrentDay) return overrides->HostCurrentDay();
-  TOLK_NOT_BUILT("THost.CurrentDay");
-  return 0;
+  const THost* host = GameHost();
+  return host ? host->CurrentDay : 0;
 }
 
 void FactionMessage(TFaction& faction, int32_t type, const std::vector<std::string>& values) {
@@ -90,7 +91,8 @@ void FactionMessage(TFaction& faction, int32_t type, const std::vector<std::stri
 
 void FactionKillGroup(TFaction& faction, TGroup& group, bool forced) {
   if (overrides && overrides->FactionKillGroup) return overrides->FactionKillGroup(faction, group, forced);
-  TOLK_NOT_BUILT("TFaction.KillGroup");
+  TGroup* killed = &group;
+  faction.KillGroup(killed, !forced);
 }
 
 int32_t FactionDepotBurnChance(const TFaction& faction) {
@@ -121,6 +123,13 @@ int32_t FactionObjectiveValue(const TFaction& faction, int32_t regionUID) {
   if (overrides && overrides->FactionObjectiveValue) return overrides->FactionObjectiveValue(faction, regionUID);
   TOLK_NOT_BUILT("TFaction.GetObjectiveValue");
   return 0;
+}
+
+void FactionAIWeights(const TFaction& faction, int32_t& objectiveWeight, int32_t& vpWeight) {
+  objectiveWeight = 150;
+  vpWeight = 75;
+  if (overrides && overrides->FactionAIWeights) return overrides->FactionAIWeights(faction, objectiveWeight, vpWeight);
+  TOLK_NOT_BUILT("TAIFactionGuide.Weights");
 }
 
 bool FactionHasCapital(const TFaction& faction, int32_t regionUID) {
@@ -175,7 +184,7 @@ bool ConsoleCleanupLoyalty() {
 
 void FactionAddEngagementPoints(TFaction& faction, int32_t amount) {
   if (overrides && overrides->FactionAddEngagementPoints) return overrides->FactionAddEngagementPoints(faction, amount);
-  TOLK_NOT_BUILT("TFaction.EngagementPoints");
+  faction.SetEngagementPts(faction.GetEngagementPts() + amount);
 }
 
 void AddWarScore(TFaction& winner, TFaction& loser, int32_t score) {

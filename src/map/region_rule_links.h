@@ -46,6 +46,9 @@ int32_t FactionVillageBurnChance(const TFaction& faction);
 // The faction's production coefficient of a structure definition.
 int32_t FactionStrucProdCoeff(const TFaction& faction, const TStrucDef& def);
 int32_t FactionObjectiveValue(const TFaction& faction, int32_t regionUID);
+// The weights of objectives and of victory points in the faction's guide for
+// the computer opponent (150 and 75 without a guide).
+void FactionAIWeights(const TFaction& faction, int32_t& objectiveWeight, int32_t& vpWeight);
 bool FactionHasCapital(const TFaction& faction, int32_t regionUID);
 // National morale and VP change together by amount; history items of the turn are set.
 void FactionChangeMoraleAndVP(TFaction& faction, int32_t amount);
@@ -107,6 +110,7 @@ struct TRegionRuleLinkOverrides {
   std::function<int32_t(const TFaction&)> FactionVillageBurnChance;
   std::function<int32_t(const TFaction&, const TStrucDef&)> FactionStrucProdCoeff;
   std::function<int32_t(const TFaction&, int32_t)> FactionObjectiveValue;
+  std::function<void(const TFaction&, int32_t&, int32_t&)> FactionAIWeights;
   std::function<bool(const TFaction&, int32_t)> FactionHasCapital;
   std::function<void(TFaction&, int32_t)> FactionChangeMoraleAndVP;
   std::function<void(TFaction&, int32_t, int32_t)> FactionSetHistory;

@@ -172,6 +172,7 @@ void RegionWorld::InstallLinks() {
   Links.FactionIsNationalRegion = [](TFaction& f, int32_t r) { return FakeFaction::Of(f).National.count(r) > 0; };
   Links.FactionAddNationalRegion = [](TFaction& f, int32_t r) { FakeFaction::Of(f).National.insert(r); };
   Links.FactionAddLegitRegion = [](TFaction& f, int32_t r) { FakeFaction::Of(f).Legit.insert(r); };
+  Links.FactionClearLegitRegions = [](TFaction& f) { FakeFaction::Of(f).Legit.clear(); };
   Links.FactionNewStrucName = [](TFaction& f, const TStrucDef& def) {
     return FakeFaction::Of(f).Tag + " " + def.Name;
   };

@@ -1,0 +1,136 @@
+// Force queries over an area that look inside the stacks: sub-units counted by family or class, the best leader of an ability, the prevailing leader, and the factions trading by ship in a region.
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "core/log.h"
+#include "definitions/abilities.h"
+#include "forces/detection_links.h"
+#include "forces/group.h"
+#include "forces/models.h"
+#include "forces/sub_unit.h"
+#include "forces/unit.h"
+#include "map/areas.h"
+#include "map/faction_links.h"
+#include "map/region_common.h"
+
+namespace tolk {
+
+namespace {
+
+// Class set members that stand for every sub-unit, and for every sub-unit
+// that is not a leader.
+constexpr int32_t AnyClass = 255;
+constexpr int32_t AnyNonLeaderClass = 254;
+constexpr int32_t LeaderFamily = 0;
+// A leader's own ability counts with the scope of its stack.
+constexpr int32_t StackScope = 2;
+
+// Calls visit for every stack of the regions, in list order; an unknown
+// region is logged and ends the walk.
+template <typename Visit>
+void ForEachStack(const TRegionCmns& commons, const TIntList& regions, const char* method, Visit visit) {
+  for (const int32_t regionUID : regions) {
+    const TRegionCmn* common = commons.Fetch(regionUID);
+    if (!common) {
+      WriteLog({method, "Unknown region", regionUID}, LogCritical);
+      return;
+    }
+    for (int32_t g = 0; g < common->Groups->Count(); ++g) visit(*common->Groups->Get(g));
+  }
+}
+
+// The regions of an area; none for an unknown area.
+const TIntList& AreaRegions(int32_t areaUID) {
+  static const TIntList none;
+  const TArea* area = Areas ? Areas->Get(areaUID) : nullptr;
+  return area ? static_cast<const TIntList&>(*area) : none;
+}
+
+int32_t ClampToInt(int64_t value) { return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
+
+}  // namespace
+
+int32_t TRegionCmns::GetNumOfSubUnitsFamiliesInArea(int32_t factionUID, const TIntList& regions, bool weighted,
+                                                    const std::bitset<256>& families) const {
+  int64_t count = 0;
+  ForEachStack(*this, regions, "TRegionCmns.GetNumOfSubUnitsFamiliesInArea", [&](const TGroup& group) {
+    if (group.FactionUID != factionUID) return;
+    group.BuildSubUnitList();
+    for (const TSubUnit* subUnit : group.SubUnits) {
+      const TModel* model = subUnit->GetModel();
+      if (!model || model->Family < 0 || model->Family >= 256 || !families.test(model->Family)) continue;
+      if (!weighted) ++count;
+      else if (model->Family == LeaderFamily) count += subUnit->GetLeaderRank();
+      else count += static_cast<int64_t>(std::nearbyint(subUnit->GetPower()));
+    }
+  });
+  return ClampToInt(count);
+}
+
+int32_t TRegionCmns::GetNumOfSubUnitsSubTypesInArea(int32_t factionUID, const TIntList& regions, bool flaggedOnly,
+                                                    bool skipLocked, const std::bitset<256>& classes) const {
+  int64_t count = 0;
+  ForEachStack(*this, regions, "TRegionCmns.GetNumOfSubUnitsSubTypesInArea", [&](const TGroup& group) {
+    if (group.FactionUID != factionUID || (flaggedOnly && !group.CallsFleet)) return;
+    group.BuildSubUnitList();
+    for (const TSubUnit* subUnit : group.SubUnits) {
+      const TUnit* unit = subUnit->GetUnit();
+      if (skipLocked && unit && unit->IsLocked()) continue;
+      const TModel* model = subUnit->GetModel();
+      const int32_t modelClass = model ? model->ModelClass : -1;
+      if (classes.test(AnyClass) || (classes.test(AnyNonLeaderClass) && !subUnit->IsLeader()) ||
+          (modelClass >= 0 && modelClass < 256 && classes.test(modelClass)))
+        ++count;
+    }
+  });
+  return ClampToInt(count);
+}
+
+TSubUnit* TRegionCmns::GetLeaderByAbiInArea(int32_t areaUID, int32_t factionUID, int32_t abilityKind) const {
+  TSubUnit* best = nullptr;
+  int32_t bestLevel = 0;
+  ForEachStack(*this, AreaRegions(areaUID), "TRegionCmns.GetLeaderByAbiInArea", [&](const TGroup& group) {
+    if (group.FactionUID != factionUID) return;
+    group.FindLeader();
+    TSubUnit* leader = group.GetLeader();
+    if (!leader) return;
+    const TAbiSubU* ability = detection_links::GroupBestLeaderAbility(group, abilityKind, nullptr);
+    if (!ability) ability = leader->GetBestAbility(StackScope, abilityKind);
+    // Only a higher level replaces the best so far: the first met wins a
+    // tie, and a level of 0 never wins.
+    if (ability && ability->Level > bestLevel) {
+      best = leader;
+      bestLevel = ability->Level;
+    }
+  });
+  return best;
+}
+
+TSubUnit* TRegionCmns::GetLeaderByPrevalence(int32_t areaUID, int32_t factionUID, bool hq, int32_t kind) const {
+  TSubUnit* kept = nullptr;
+  ForEachStack(*this, AreaRegions(areaUID), "TRegionCmns.GetLeaderByPrevalence", [&](const TGroup& group) {
+    if (group.FactionUID != factionUID || group.GetKind() != kind) return;
+    group.FindLeader();
+    TSubUnit* candidate = hq ? group.GetHQLeader() : group.GetLeader();
+    if (!candidate) return;
+    if (!kept || candidate->LeaderIsPrevalent(kept, kind, true)) kept = candidate;
+  });
+  return kept;
+}
+
+void TRegionCmns::GetCommerceFactionsList(int32_t regionUID, std::vector<TFaction*>& out, bool clear) const {
+  if (clear) out.clear();
+  const TRegionCmn* common = Fetch(regionUID);
+  if (!common) return;
+  for (int32_t g = 0; g < common->Groups->Count(); ++g) {
+    const TGroup* group = common->Groups->Get(g);
+    if (group->GetAttributeValue("*CommerceShip*") <= 0) continue;
+    TFaction* faction = map_links::FactionByUID(group->FactionUID, false);
+    if (faction && std::find(out.begin(), out.end(), faction) == out.end()) out.push_back(faction);
+  }
+}
+
+}  // namespace tolk
