@@ -40,6 +40,9 @@ int32_t StockOf(const TRegionCmn& common, int32_t kind) {
   return kind == 0 ? common.SupplyStock : kind == 1 ? common.AmmoStock : common.PowerStock;
 }
 
+// The stock of a kind; none for a kind beyond the three.
+int32_t KindStock(const TRegionCmn& common, int32_t kind) { return kind >= 0 && kind <= 2 ? StockOf(common, kind) : 0; }
+
 void SetStockOf(TRegionCmn& common, int32_t kind, int32_t value) {
   if (kind == 0)
     common.SetSupplyStock(value);
@@ -254,7 +257,7 @@ int32_t TRegionCmns::GetFriendlyStocks(int32_t regionUID, int32_t kind, TFaction
   const TRegionCmn* common = Get(regionUID);
   if (!common || !faction) return 0;
   int64_t total = 0;
-  if (common->Owner && !IsEnemyOf(*faction, common->Owner)) total = StockOf(*common, kind);
+  if (common->Owner && !IsEnemyOf(*faction, common->Owner)) total = KindStock(*common, kind);
   total += StackSupplies(*common, kind, [faction](int32_t uid) { return !IsEnemyOfUID(*faction, uid); });
   return Saturated(total);
 }
@@ -263,7 +266,7 @@ int32_t TRegionCmns::GetOwnedStocks(int32_t regionUID, int32_t kind, TFaction* f
   const TRegionCmn* common = Get(regionUID);
   if (!common || !faction) return 0;
   const int32_t factionUID = map_links::FactionUID(*faction);
-  int64_t total = common->Owner == faction ? StockOf(*common, kind) : 0;
+  int64_t total = common->Owner == faction ? KindStock(*common, kind) : 0;
   total += StackSupplies(*common, kind, [factionUID](int32_t uid) { return uid == factionUID; });
   return Saturated(total);
 }

@@ -146,12 +146,13 @@ TEST_F(StackOrderChancesTest, MaxEntrenchmentWithoutFaction) {
 // kind-10 ability and the harshness of the season vary.
 TEST_F(StackOrderChancesTest, AmbushChance) {
   struct WorldScope {
+    int32_t turnsPerYear = TurnsPerYear;
     ~WorldScope() {
       SetGameWeather(nullptr);
       ResetRegionDefs();
       ResetTerrainDefs();
       WeathersFolder.clear();
-      TurnsPerYear = 12;
+      TurnsPerYear = turnsPerYear;
     }
   } scope;
   TerrainDefs = std::make_unique<TTerrainDefs>(std::string("\\no-such-terrains-folder"));

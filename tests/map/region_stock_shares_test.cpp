@@ -153,6 +153,7 @@ TEST_F(RegionStockSharesTest, FriendlyAndOwnedStocks) {
       {Aldor, 1, 10 + 3 + 2, 10 + 3},
       {Belmar, 1, 5 + 2, 5},
       {Corvin, 2, 0, 0},
+      {Aldor, 3, 0, 0},  // no fourth kind
   };
   TRegionCmns& commons = World.Commons();
   for (const Case& c : cases) {
