@@ -2,10 +2,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "core/log.h"
-#include "core/not_built.h"
 #include "core/random.h"
+#include "definitions/abilities.h"
 #include "forces/group.h"
 #include "forces/sub_unit.h"
 #include "forces/supply_links.h"
@@ -16,6 +17,10 @@ namespace tolk {
 namespace {
 
 constexpr int32_t NavalUnitKind = 2;
+// Abilities that change the stack's supply use, and those that protect it
+// from the weather and from the decay of its supplies.
+constexpr int32_t SupplyUsageAbilityKind = 8;
+constexpr int32_t WeatherAbilityKind = 24;
 constexpr int32_t DaysLeftWithoutUse = 99;
 
 int32_t Saturated(int64_t value) { return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
@@ -107,27 +112,47 @@ void TGroup::ShareSupply() {
   }
 }
 
-// The stack's abilities are not readable yet; until they are, each
-// ability-based value is that of a stack without abilities.
 int32_t TGroup::GetSupplyUsageModifier() const {
-  TOLK_NOT_BUILT("TGroup.GetAllAbilities");
-  return 100;
+  std::vector<TAbiSubU*> abilities;
+  GetAllAbilities(SupplyUsageAbilityKind, abilities);
+  int64_t modifier = 100;
+  for (const TAbiSubU* ability : abilities)
+    if (ability && ability->Def) modifier += ability->Def->Params[0];
+  return Saturated(std::max<int64_t>(0, modifier));
 }
 
 int32_t TGroup::GetSupplyUsageFactor() const {
-  TOLK_NOT_BUILT("TGroup.GetAllAbilities");
-  return 100;
+  std::vector<TAbiSubU*> abilities;
+  GetAllAbilities(SupplyUsageAbilityKind, abilities);
+  double factor = 100.0;
+  for (const TAbiSubU* ability : abilities)
+    if (ability && ability->Def) factor *= ability->Def->Params[1] / 100.0;
+  return static_cast<int32_t>(std::clamp<double>(std::nearbyint(factor), INT32_MIN, INT32_MAX));
 }
 
 int32_t TGroup::GetWeatherProtection() const {
-  if (RegionWeatherHarshness(StartSubSpace) == 0) return 0;
-  TOLK_NOT_BUILT("TGroup.GetAllAbilities");
-  return 0;
+  const int32_t harshness = RegionWeatherHarshness(StartSubSpace);
+  if (harshness == 0) return 0;
+  std::vector<TAbiSubU*> abilities;
+  GetAllAbilities(WeatherAbilityKind, abilities);
+  int64_t protection = 0;
+  for (const TAbiSubU* ability : abilities)
+    if (ability && ability->Def) protection += ability->Def->Params[harshness == 1 ? 0 : 1];
+  return Saturated(protection);
 }
 
+// Each ability raises the protection by its step, up to its own ceiling; an
+// ability whose ceiling is already reached adds nothing.
 int32_t TGroup::GetDecayProtection() const {
-  TOLK_NOT_BUILT("TGroup.GetAllAbilities");
-  return 0;
+  std::vector<TAbiSubU*> abilities;
+  GetAllAbilities(WeatherAbilityKind, abilities);
+  int32_t protection = 0;
+  for (const TAbiSubU* ability : abilities) {
+    if (!ability || !ability->Def) continue;
+    const auto& params = ability->Def->Params;
+    if (protection < params[3]) protection = Saturated(std::min<int64_t>(static_cast<int64_t>(protection) + params[2], params[3]));
+  }
+  return protection;
 }
 
 int32_t TGroup::GetTotalSupplies(int32_t kind) const {

@@ -7,6 +7,8 @@
 #include "hosting/host.h"
 #include "hosting/weather.h"
 #include "game/game_sim.h"
+#include "map/faction_links.h"
+#include "map/region_common.h"
 
 namespace tolk {
 
@@ -22,9 +24,10 @@ TAssetsRec FactionModelCost(const TFaction& /*faction*/, const TModel& model) {
   return model.Cost;
 }
 
-bool RegionSupplyPillaged(int32_t /*regionUID*/) {
-  TOLK_NOT_BUILT("TRegionCmn.SupplyPillaged");
-  return false;
+bool RegionSupplyPillaged(int32_t regionUID) {
+  const TRegionCmns* commons = map_links::GameRegionCommons();
+  const TRegionCmn* common = commons ? commons->Get(regionUID) : nullptr;
+  return common && common->Forage == 1;
 }
 
 int32_t HostCurrentDay() {

@@ -217,7 +217,7 @@ bool HasOpposingForces(int32_t regionUID, bool skipPassive) {
 
 void OnCaptureSupply(int32_t factionUID, int32_t regionUID) {
   if (overrides && overrides->OnCaptureSupply) return overrides->OnCaptureSupply(factionUID, regionUID);
-  TOLK_NOT_BUILT("TRegionCmns.OnCaptureSupply");
+  if (TRegionCmns* commons = map_links::GameRegionCommons()) commons->OnCaptureSupply(factionUID, regionUID);
 }
 
 void LoyaltyOnCaptureCity(TFaction& faction, int32_t regionUID) {

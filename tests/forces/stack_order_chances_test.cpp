@@ -5,7 +5,12 @@
 #include <memory>
 #include <vector>
 
+#include "core/dates.h"
+#include "core/global_paths.h"
 #include "definitions/abilities.h"
+#include "definitions/terrains.h"
+#include "hosting/weather.h"
+#include "map/region_table.h"
 #include "forces/force_fixture.h"
 #include "forces/order_chance_links.h"
 
@@ -134,6 +139,104 @@ TEST_F(StackOrderChancesTest, MaxEntrenchmentWithoutFaction) {
   auto stack = MakeStack(FactionA, LandRegion, "First");
   AddUnitOf(*stack, BrigadeDef);
   EXPECT_EQ(stack->GetMaxEntrenchment(), 0);  // no faction: no entrenchment at all
+}
+
+// Rangers (model class 1) in a region of one closed ground whose every move
+// costs 4 days; the turns per year, the leader's strategic rating, its
+// kind-10 ability and the harshness of the season vary.
+TEST_F(StackOrderChancesTest, AmbushChance) {
+  struct WorldScope {
+    int32_t turnsPerYear = TurnsPerYear;
+    ~WorldScope() {
+      SetGameWeather(nullptr);
+      ResetRegionDefs();
+      ResetTerrainDefs();
+      WeathersFolder.clear();
+      TurnsPerYear = turnsPerYear;
+    }
+  } scope;
+  TerrainDefs = std::make_unique<TTerrainDefs>(std::string("\\no-such-terrains-folder"));
+  auto terrain = std::make_unique<TTerrainDef>();
+  terrain->UID = 0;
+  for (auto& costs : terrain->MoveCosts) costs.fill(4);
+  terrain->Harshness = {0, 1, 2, 0, 0};
+  TTerrainDef* ground = terrain.get();
+  TerrainDefs->TUIDObjectList::Add(std::move(terrain));
+  RegionDefs = std::make_unique<TRegionDefs>();
+  for (int32_t uid = 0; uid <= LandRegion; ++uid) {
+    auto region = std::make_unique<TRegionDef>();
+    region->UID = uid;
+    region->TerrainType = 0;
+    RegionDefs->Add(std::move(region));
+  }
+  WeathersFolder = "\\no-such-weathers-folder";
+  int ownerStandIn = 0;
+  TWeather weather(reinterpret_cast<TGameSim*>(&ownerStandIn), 1);
+  SetGameWeather(&weather);
+  weather.SetWeather(LandRegion, 0);
+
+  TModel* rangerModel = AddModel(5, "Rangers", 32, 10, 50, 0, LandKind);
+  rangerModel->ModelClass = 1;
+  rangerModel->MoveRatio = 100;
+  rangerModel->MoveType = 0;
+  TModel* scout = AddModel(6, "Scout leader", FamilyLeader, 1, 60, 2, LandKind);
+  scout->Strategic = 4;
+  scout->MoveRatio = 100;
+  scout->MoveType = 0;
+  AddDef(4, "Ranger Company", {{5, 2}});
+  AddDef(5, "Scout Staff", {{6, 1}});
+  auto rangers = MakeStack(FactionA, LandRegion, "Rangers");
+  AddUnitOf(*rangers, 4);
+  ASSERT_EQ(rangers->GetMoveCost(LandRegion, LandRegion, true), 4);
+  struct Case {
+    int32_t turnsPerYear, abilityLevel, abilityParam0, weatherCode;
+    int32_t chance;
+  };
+  // 25 + 150 x (days per turn - 4) / 100, plus the bonuses.
+  const Case cases[] = {
+      {12, 0, 0, 0, 64},
+      {2, 0, 0, 0, 100},  // fewer than four turns a year count as four: 154, kept at 100
+      {24, 0, 0, 0, 41},  // 16.5 truncated
+      {12, 2, 1, 0, 84},  // the leader's ambush ability
+      {12, 2, 0, 0, 64},  // an ability for surprise only
+      {12, 0, 0, 1, 79},  // harsh weather helps the ambusher
+      {12, 0, 0, 2, 79},
+  };
+  for (const Case& c : cases) {
+    TurnsPerYear = c.turnsPerYear;
+    Abilities.clear();
+    if (c.abilityLevel > 0) AddAbility(c.abilityLevel, c.abilityParam0, 0);
+    weather.SetWeather(LandRegion, c.weatherCode);
+    EXPECT_EQ(rangers->GetAmbushChance(0), c.chance) << c.turnsPerYear << " " << c.abilityLevel << " " << c.weatherCode;
+  }
+  TurnsPerYear = 12;
+  Abilities.clear();
+  weather.SetWeather(LandRegion, 0);
+  const int32_t plain = 64;
+
+  // The commanding leader adds three per point of strategic rating.
+  auto led = MakeStack(FactionA, LandRegion, "Led rangers");
+  AddUnitOf(*led, 4);
+  AddUnitOf(*led, 5);
+  ASSERT_NE(led->GetLeader(), nullptr);
+  ASSERT_EQ(led->GetLeader()->Strategic(), 4);
+  EXPECT_EQ(led->GetAmbushChance(0), plain + 12);
+
+  // Open ground, shelter, other troops or leaders alone give no ambush.
+  ground->OpenTerrain = true;
+  EXPECT_EQ(rangers->GetAmbushChance(0), 0);
+  ground->OpenTerrain = false;
+  rangers->InStructure = 1;
+  EXPECT_EQ(rangers->GetAmbushChance(0), 0);
+  rangers->InStructure = 0;
+  EXPECT_EQ(rangers->GetAmbushChance(0), plain);
+  auto mixed = MakeStack(FactionA, LandRegion, "Mixed");
+  AddUnitOf(*mixed, 4);
+  AddUnitOf(*mixed, BrigadeDef);
+  EXPECT_EQ(mixed->GetAmbushChance(0), 0);
+  auto staff = MakeStack(FactionA, LandRegion, "Staff");
+  AddUnitOf(*staff, 5);
+  EXPECT_EQ(staff->GetAmbushChance(0), 0);
 }
 
 }  // namespace

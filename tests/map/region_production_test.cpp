@@ -5,6 +5,7 @@
 
 #include "core/assets.h"
 #include "core/dates.h"
+#include "definitions/terrains.h"
 #include "definitions/structures.h"
 #include "map/production_links.h"
 #include "map/region.h"
@@ -223,6 +224,88 @@ TEST_F(RegionProductionTest, TheTurnsProductionFillsTheStocks) {
   EXPECT_EQ(common.AmmoStock, 12);
   EXPECT_EQ(common.PowerStock, 6);
   EXPECT_EQ(World.Commons().Get(0)->SupplyStock, 0);  // no owner, nothing produced
+}
+
+// Terrain supply 4 in fair weather; each case changes one thing from Ardenia
+// holding region 1 with full control, development level 1 and loyalty 50.
+TEST_F(RegionProductionTest, CountrysideSupplyLevel) {
+  TerrainDefs->Get(testing::LandTerrain)->Supply.fill(4);
+  CountrySideSupply = true;
+  supPillagedMod = 33;
+  supLowLoyaltyThresold = 49;
+  supLowLoyaltyCoeff = 50;
+  TRegion& record = DepotRegion(1);
+  TRegionCmn& common = *World.Commons().Get(1);
+  struct Case {
+    int32_t transport, control, devLevel, forage, loyalty, aiLevel;
+    int32_t level;
+  };
+  const Case cases[] = {
+      {0, 100, 1, 0, 50, 0, 4},
+      {1, 100, 1, 0, 50, 0, 4},
+      {2, 100, 1, 0, 50, 0, 5},
+      {3, 100, 1, 0, 50, 0, 4},  // railroads add nothing to the countryside
+      {5, 100, 1, 0, 50, 0, 7},
+      {0, 50, 1, 0, 50, 0, 2},
+      {0, 75, 0, 0, 50, 0, 2},  // 3 halved after the control factor: 1.5 rounds to 2
+      {0, 100, 0, 0, 50, 0, 2},
+      {0, 100, 2, 0, 50, 0, 8},
+      {0, 100, 3, 0, 50, 0, 12},
+      {0, 100, 3, 1, 50, 0, 4},  // pillaged: 12 x 33 % = 3.96
+      {0, 100, 1, 0, 49, 0, 2},  // loyalty at the threshold halves it
+      {0, 100, 1, 0, 50, 3, 5},  // 4.8
+      {0, 100, 1, 0, 50, 4, 6},
+      {2, 100, 1, 0, 50, 1, 5},  // other AI levels change nothing
+      {0, 0, 3, 0, 50, 4, 0},
+  };
+  for (const Case& c : cases) {
+    common.TransportLvl = c.transport;
+    record.Control = c.control;
+    common.SetDevLevel(c.devLevel);
+    common.Forage = c.forage;
+    record.Loyalty = c.loyalty;
+    AILevel = c.aiLevel;
+    EXPECT_EQ(record.GetSupplyLevel(), c.level) << c.transport << " " << c.control << " " << c.devLevel << " "
+                                                << c.forage << " " << c.loyalty << " " << c.aiLevel;
+  }
+  CountrySideSupply = false;
+  EXPECT_EQ(record.GetSupplyLevel(), 0);
+}
+
+// Corvel (2) lies between Brenn (1) and Dunmere (3), and along Grey Sound.
+TEST_F(RegionProductionTest, CollectionNeighbourWithTheBestTransport) {
+  World.AddStructure(Ard, 1, testing::CityDef, 3);
+  World.AddStructure(Ard, 3, testing::CityDef, 3);
+  World.AddStructure(Ard, 2, testing::FortDef, 1);
+  World.RebuildCommons();
+  ASSERT_TRUE(World.Commons().BaseUpdates());
+  TRegion& corvel = World.Record(Ard, 2);
+  TRegion& brenn = World.Record(Ard, 1);
+  TRegion& dunmere = World.Record(Ard, 3);
+  ASSERT_TRUE(brenn.IsCollectionPoint(false));
+  ASSERT_FALSE(corvel.IsCollectionPoint(false));
+  struct Case {
+    int32_t brennTransport, dunmereTransport;
+    bool brennBesieged, besiegedFlag;
+    TRegion* expected;
+  };
+  const Case cases[] = {
+      {2, 4, false, false, &dunmere},
+      {5, 4, false, false, &brenn},
+      {3, 3, false, false, &brenn},  // a tie: the first linked neighbour
+      {0, 0, false, false, nullptr}, // no network at all: none
+      {0, 1, false, false, &dunmere},
+      {5, 4, true, false, &brenn},    // the siege counts only with the flag
+      {5, 4, true, true, &dunmere},
+      {5, 0, true, true, nullptr},
+  };
+  for (const Case& c : cases) {
+    World.Commons().Get(1)->TransportLvl = c.brennTransport;
+    World.Commons().Get(3)->TransportLvl = c.dunmereTransport;
+    brenn.Besieged = c.brennBesieged;
+    EXPECT_EQ(corvel.GetCollectionNeighbor(c.besiegedFlag), c.expected)
+        << c.brennTransport << " " << c.dunmereTransport << " " << c.brennBesieged << c.besiegedFlag;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,53 @@
+// The calls the regional supply stock rules make into the factions, the weather and the stacks; each one not written yet is marked until it is wired.
+#include "map/supply_stock_links.h"
+
+#include "core/not_built.h"
+#include "factions/faction.h"
+#include "forces/group.h"
+#include "hosting/weather.h"
+
+namespace tolk::supply_stock_links {
+
+namespace {
+
+const TSupplyStockLinkOverrides* Overrides = nullptr;
+
+template <typename Hook>
+const Hook* StandIn(Hook TSupplyStockLinkOverrides::*member) {
+  if (!Overrides || !(Overrides->*member)) return nullptr;
+  return &(Overrides->*member);
+}
+
+}  // namespace
+
+void SetSupplyStockLinkOverrides(const TSupplyStockLinkOverrides* overrides) { Overrides = overrides; }
+
+int32_t FactionSupplyLossPercent(const TFaction& faction) {
+  if (const auto* hook = StandIn(&TSupplyStockLinkOverrides::FactionSupplyLossPercent)) return (*hook)(faction);
+  TOLK_NOT_BUILT("TFaction.GetCaptureSupplyParams");
+  return 0;
+}
+
+int32_t FactionPillageChance(const TFaction& faction) {
+  if (const auto* hook = StandIn(&TSupplyStockLinkOverrides::FactionPillageChance)) return (*hook)(faction);
+  TOLK_NOT_BUILT("TFaction.GetCaptureSupplyParams");
+  return 0;
+}
+
+int32_t FactionModifier(const TFaction& faction, int32_t row) {
+  if (const auto* hook = StandIn(&TSupplyStockLinkOverrides::FactionModifier)) return (*hook)(faction, row);
+  return faction.FM_GetFacModValue(row, -1);
+}
+
+int32_t RegionHarshness(int32_t regionUID) {
+  if (const auto* hook = StandIn(&TSupplyStockLinkOverrides::RegionHarshness)) return (*hook)(regionUID);
+  const TWeather* weather = GameWeather();
+  return weather ? weather->GetRegionHarshness(regionUID) : 0;
+}
+
+int32_t StackEvasionValue(const TGroup& group) {
+  if (const auto* hook = StandIn(&TSupplyStockLinkOverrides::StackEvasionValue)) return (*hook)(group);
+  return group.GetEvasionValue();
+}
+
+}  // namespace tolk::supply_stock_links

@@ -1,0 +1,201 @@
+// Supply values that depend on abilities, the weather and the region: a stack's usage modifier and factor, its weather and decay protection, and the unsupplied attrition of its units in pillaged regions and harsh seasons.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/global_paths.h"
+#include "core/random.h"
+#include "definitions/abilities.h"
+#include "definitions/factions.h"
+#include "definitions/terrains.h"
+#include "factions/faction.h"
+#include "factions/factions.h"
+#include "force_fixture.h"
+#include "hosting/weather.h"
+#include "map/faction_links.h"
+#include "map/region_common.h"
+#include "map/region_table.h"
+
+namespace tolk::testing {
+namespace {
+
+// One faction, regions 0 to 5 of one ground whose weather codes 2 and 3
+// are harsh and 4 very harsh, the game's weather and shared region state.
+class StackSupplyWeatherTest : public ForceTablesTest {
+ protected:
+  static constexpr int32_t Ground = 0;
+  static constexpr int32_t UsageKind = 8, WeatherKind = 24;
+
+  StackSupplyWeatherTest() {
+    SetRandSeed(99);
+    FactionDefs = std::make_unique<TFactionDefs>();
+    TFactionDefStruc rec;
+    rec.UID = 0;
+    rec.FactionTag = "ARD";
+    rec.Name = "Kingdom of Ardenia";
+    FactionDefs->Add(std::make_unique<TFactionDef>(rec));
+    TFactions& game = GameFactions();
+    faction_ = game.GetFaction(game.AddFaction(TFaction::Create(&game, 0)));
+
+    TerrainDefs = std::make_unique<TTerrainDefs>(std::string("\\no-such-terrains-folder"));
+    auto terrain = std::make_unique<TTerrainDef>();
+    terrain->UID = Ground;
+    terrain->Harshness = {0, 0, 1, 1, 2};
+    TerrainDefs->TUIDObjectList::Add(std::move(terrain));
+    RegionDefs = std::make_unique<TRegionDefs>();
+    for (int32_t uid = 0; uid <= LandRegion; ++uid) {
+      auto region = std::make_unique<TRegionDef>();
+      region->UID = uid;
+      region->TerrainType = Ground;
+      RegionDefs->Add(std::move(region));
+    }
+    WeathersFolder = "\\no-such-weathers-folder";
+    weather_ = std::make_unique<TWeather>(reinterpret_cast<TGameSim*>(&ownerStandIn_), 1);
+    SetGameWeather(weather_.get());
+    commons_ = std::make_unique<TRegionCmns>(nullptr, &game);
+    mapLinks_.GameRegionCommons = [this] { return commons_.get(); };
+    map_links::SetMapLinkOverrides(&mapLinks_);
+    stack_ = MakeStack(faction_->UID, LandRegion, "First Army");
+  }
+  ~StackSupplyWeatherTest() override {
+    map_links::SetMapLinkOverrides(nullptr);
+    SetGameWeather(nullptr);
+    stack_.reset();
+    commons_.reset();
+    weather_.reset();
+    ResetGameFactions();
+    ResetFactionDefs();
+    ResetRegionDefs();
+    ResetTerrainDefs();
+    WeathersFolder.clear();
+  }
+
+  // A stack-wide ability of a kind and family given to every element of a model.
+  TAbiDef& Give(int32_t modelUID, int32_t kind, int32_t family, std::vector<int32_t> params) {
+    auto def = std::make_unique<TAbiDef>();
+    def->UID = static_cast<int32_t>(defs_.size());
+    def->Kind = kind;
+    def->Appliance = AbiApplyGroup;
+    def->Family = family;
+    for (size_t i = 0; i < params.size(); ++i) def->Params[i] = params[i];
+    defs_.push_back(std::move(def));
+    auto entry = std::make_unique<TAbiModel>();
+    entry->AbiUID = defs_.back()->UID;
+    entry->Def = defs_.back().get();
+    entry->Level = 1;
+    Models->Get(modelUID)->Abilities.push_back(std::move(entry));
+    return *defs_.back();
+  }
+
+  // A fresh stack of one brigade (three infantry, two guns) with its abilities read.
+  TGroup& Brigade() {
+    stack_ = MakeStack(faction_->UID, LandRegion, "First Army");
+    TUnit* unit = AddUnitOf(*stack_, BrigadeDef);
+    EXPECT_NE(unit, nullptr);
+    if (unit)
+      for (int32_t i = 0; i < unit->Count(); ++i) unit->GetSubUnit(i)->RebuildAbilities();
+    return *stack_;
+  }
+
+  void ClearAbilities() {
+    for (int32_t uid : {Infantry, Guns}) Models->Get(uid)->Abilities.clear();
+    defs_.clear();
+  }
+
+  TFaction* faction_ = nullptr;
+  std::unique_ptr<TWeather> weather_;
+  std::unique_ptr<TRegionCmns> commons_;
+  map_links::TMapLinkOverrides mapLinks_;
+  std::unique_ptr<TGroup> stack_;
+  std::vector<std::unique_ptr<TAbiDef>> defs_;
+
+ private:
+  int ownerStandIn_ = 0;
+};
+
+TEST_F(StackSupplyWeatherTest, UsageModifierAndFactorFromTheUnitsAbilities) {
+  EXPECT_EQ(Brigade().GetSupplyUsageModifier(), 100);
+  EXPECT_EQ(Brigade().GetSupplyUsageFactor(), 100);
+  struct Case {
+    int32_t infantryParam0, infantryParam1, gunsParam0, gunsParam1;
+    int32_t modifier, factor;
+  };
+  const Case cases[] = {
+      {-20, 80, 10, 50, 90, 40},
+      {-150, 100, 10, 100, 0, 100},  // the modifier stays at 0 or above
+      {0, 75, 0, 75, 100, 56},       // 56.25: the factor is rounded at the end only
+      {25, 150, 25, 50, 150, 75},
+  };
+  for (const Case& c : cases) {
+    ClearAbilities();
+    Give(Infantry, UsageKind, 1, {c.infantryParam0, c.infantryParam1});
+    Give(Guns, UsageKind, 2, {c.gunsParam0, c.gunsParam1});
+    TGroup& stack = Brigade();
+    EXPECT_EQ(stack.GetSupplyUsageModifier(), c.modifier) << c.infantryParam0 << " " << c.gunsParam0;
+    EXPECT_EQ(stack.GetSupplyUsageFactor(), c.factor) << c.infantryParam1 << " " << c.gunsParam1;
+  }
+}
+
+// Each case gives the infantry then the guns a weather ability: harsh and
+// very harsh protection, then the decay step and ceiling.
+TEST_F(StackSupplyWeatherTest, WeatherAndDecayProtection) {
+  struct Case {
+    std::vector<int32_t> first, second;
+    int32_t weatherCode;
+    int32_t weatherProtection, decayProtection;
+  };
+  const Case cases[] = {
+      {{10, 20, 30, 50}, {5, 7, 40, 60}, 0, 0, 60},  // fair weather needs no protection
+      {{10, 20, 30, 50}, {5, 7, 40, 60}, 2, 15, 60},
+      {{10, 20, 30, 50}, {5, 7, 40, 60}, 4, 27, 60},
+      {{10, 20, 40, 60}, {5, 7, 30, 50}, 3, 15, 50},  // the second ceiling lies below the first step
+      {{0, 0, 30, 20}, {0, 0, 10, 15}, 4, 0, 20},     // a ceiling already passed adds nothing
+      {{0, 0, 0, 0}, {0, 0, 0, 0}, 4, 0, 0},
+  };
+  for (const Case& c : cases) {
+    ClearAbilities();
+    Give(Infantry, WeatherKind, 1, c.first);
+    Give(Guns, WeatherKind, 2, c.second);
+    TGroup& stack = Brigade();
+    weather_->SetWeather(LandRegion, c.weatherCode);
+    EXPECT_EQ(stack.GetWeatherProtection(), c.weatherProtection) << c.weatherCode;
+    EXPECT_EQ(stack.GetDecayProtection(), c.decayProtection) << c.first[2] << " " << c.second[2];
+  }
+  ClearAbilities();
+  weather_->SetWeather(LandRegion, 4);
+  EXPECT_EQ(Brigade().GetWeatherProtection(), 0);
+  EXPECT_EQ(Brigade().GetDecayProtection(), 0);
+}
+
+// One infantry element of 100 hits with a penalty of 10 % and no unsupplied
+// step before: pillage adds a fifth, harsh weather a quarter, very harsh
+// weather a half, each by integer division in turn.
+TEST_F(StackSupplyWeatherTest, UnsuppliedAttritionInPillagedRegionsAndHarshSeasons) {
+  Models->Get(Infantry)->SupHitPen = 10;
+  Models->Get(Infantry)->Hits = 100;
+  struct Case {
+    int32_t weatherCode, forage, inStructure;
+    int32_t lost;
+  };
+  const Case cases[] = {
+      {0, 0, 0, 10}, {0, 1, 0, 12}, {2, 0, 0, 12}, {2, 1, 0, 15},
+      {4, 0, 0, 15}, {4, 1, 0, 18}, {0, 1, 1, 10},  // a stack inside a structure escapes the pillage
+  };
+  for (const Case& c : cases) {
+    stack_ = MakeStack(faction_->UID, LandRegion, "First Army");
+    stack_->InStructure = c.inStructure;
+    TUnit* unit = AddUnitOf(*stack_, SmallDef);
+    ASSERT_NE(unit, nullptr);
+    TSubUnit& element = *unit->GetSubUnit(0);
+    element.Hits = 100;
+    weather_->SetWeather(LandRegion, c.weatherCode);
+    commons_->Get(LandRegion)->Forage = c.forage;
+    EXPECT_EQ(unit->ApplyUnsuppliedAttrition(nullptr), c.lost) << c.weatherCode << " " << c.forage << c.inStructure;
+    EXPECT_EQ(element.Hits, 100 - c.lost);
+  }
+}
+
+}  // namespace
+}  // namespace tolk::testing
