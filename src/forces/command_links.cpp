@@ -147,10 +147,7 @@ bool StackCanBuildStruc(const TGroup&, int32_t) {
   return false;
 }
 
-bool StackCanBombard(const TGroup&) {
-  TOLK_NOT_BUILT("TGroup.CanBombard");
-  return false;
-}
+bool StackCanBombard(const TGroup& stack) { return stack.CanBombard(); }
 
 int32_t StackMaxRange(const TGroup& stack) { return stack.GetMaxRange(); }
 
