@@ -117,6 +117,12 @@ bool EntryApplies(const TGroup& group, const TBattleBonusAbiDesc& entry, int32_t
   return terrain == -1 || def.AppliesToTerrain(terrain);
 }
 
+// The faction's record of the stack's region; none for a stack off the main
+// map, which stands in no region of it.
+TRegion* MapRegion(const TGroup& group) {
+  return group.StartGameSpace == MainMapUID ? group.pStartRegion() : nullptr;
+}
+
 bool IsNavalStack(const TGroup& group) { return group.GetKind() == NavalKind; }
 
 }  // namespace
@@ -133,7 +139,7 @@ void TGroup::GatherBattleBonuses(int32_t channel) {
   GetUnitAbilities(BattleAbilityKind, found, nullptr);
   for (const TAbiSubU* ability : found)
     if (ability) AddEntry(*this, *ability, -1, "Group Lvl", channel);
-  const TRegion* region = pStartRegion();
+  const TRegion* region = MapRegion(*this);
   TSubUnit* chief = region ? region->GetBestLeader(GetKind()) : nullptr;
   if (chief && chief != commander) {
     const std::string name = chief->GetName();
@@ -196,7 +202,7 @@ int32_t TGroup::GetDamageCapabilityAtRange(int32_t range, int32_t mode, bool ign
   const int32_t terrainUID = terrain ? terrain->UID : -1;
   const int32_t weather = movement_links::RegionWeather(StartSubSpace);
   const bool offensive = Posture == psOffensive;
-  const TRegion* region = pStartRegion();
+  const TRegion* region = MapRegion(*this);
   const bool structureBonus =
       (land && CountSupplyUnits() > 0) ||
       (land && InStructure == 1 && region && region->PickGroup(PickShelteredOnly) != nullptr) || (region && region->GetDepot());

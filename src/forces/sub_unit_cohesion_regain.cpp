@@ -64,6 +64,12 @@ int32_t SumParam(const std::vector<TAbiSubU*>& abilities, int32_t param) {
   return sum;
 }
 
+// The faction's record of the stack's region; none for a stack off the main
+// map, which stands in no region of it.
+TRegion* MapRegion(const TGroup& group) {
+  return group.StartGameSpace == MainMapUID ? group.pStartRegion() : nullptr;
+}
+
 bool IsLandModel(const TModel& model) { return model.Kind != NavalKind; }
 
 }  // namespace
@@ -74,7 +80,7 @@ int32_t TSubUnit::GetCohesionRegainPct() const {
   TUnit* unit = GetUnit();
   if (!rulCohesion || !group || !unit) return pct;
   std::vector<TAbiSubU*> found;
-  const TRegion* region = group->pStartRegion();
+  const TRegion* region = MapRegion(*group);
   TSubUnit* chief = region ? region->GetBestLeader(GetKind()) : nullptr;
   if (chief && chief != group->GetLeader()) {
     const TGroup* chiefStack = chief->GetGroup();
@@ -112,7 +118,7 @@ double TSubUnit::GetCohesionRegain() const {
   const bool landModel = IsLandModel(*model);
   const bool landStack = group->GetKind() == LandKind;
   const bool navalStack = group->GetKind() == NavalKind;
-  TRegion* region = group->pStartRegion();
+  TRegion* region = MapRegion(*group);
 
   int32_t base = 0;
   if (halted) {
