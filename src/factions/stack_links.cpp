@@ -1,7 +1,6 @@
 // The stack rules that the faction block calls, until the stacks provide them.
 #include "factions/stack_links.h"
 
-#include "core/not_built.h"
 #include "forces/group.h"
 #include "map/region_common.h"
 #include "map/faction_links.h"
@@ -9,9 +8,9 @@
 
 namespace tolk {
 
-void CalcStackCommands(TGroup&) { TOLK_NOT_BUILT("TGroup.CalcCommands"); }
+void CalcStackCommands(TGroup& group) { group.CalcCommands(); }
 
-void CalcStackPower(TGroup&) { TOLK_NOT_BUILT("TGroup.CalcPower"); }
+void CalcStackPower(TGroup& group) { group.CalcPower(); }
 
 bool StackSeenBy(const TGroup& group, TFaction* viewer) { return group.IsSeenBy(viewer, -1); }
 
@@ -25,29 +24,17 @@ void UnitCheckCombiConsistency(TUnit& unit) { unit.CheckCombiConsistency(); }
 
 int32_t UnitAvgCohesion(const TUnit& unit) { return unit.GetAvgCohesion(); }
 
-bool StackMakeDamage(TGroup&, TDamageOrder&) {
-  TOLK_NOT_BUILT("TGroup.MakeDamage");
-  return false;
-}
+bool StackMakeDamage(TGroup& group, TDamageOrder& order) { return group.MakeDamage(order); }
 
 bool StackHasUnitOfDomain(const TGroup& stack, int32_t kind, bool skipLeaderOnly) {
   return stack.HasUnitOfDomain(kind, skipLeaderOnly);
 }
 
-int32_t StackAvgStrengthPct(const TGroup&) {
-  TOLK_NOT_BUILT("TGroup.GetAvgStrengthPct");
-  return 0;
-}
+int32_t StackAvgStrengthPct(const TGroup& group) { return group.GetAvgStrengthPct(true); }
 
-int32_t StackAvgCohesionPct(const TGroup&) {
-  TOLK_NOT_BUILT("TGroup.GetAvgCohesionPct");
-  return 0;
-}
+int32_t StackAvgCohesionPct(const TGroup& group) { return group.GetAvgCohesionPct(); }
 
-int32_t StackPower(const TGroup&) {
-  TOLK_NOT_BUILT("TGroup.GetPower");
-  return 0;
-}
+int32_t StackPower(const TGroup& group) { return group.GetPower(); }
 
 bool RegionIsUncolonized(int32_t regionUID) {
   const TRegionCmns* commons = map_links::GameRegionCommons();

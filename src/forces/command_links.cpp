@@ -144,10 +144,7 @@ namespace tolk {
 
 bool StackCanBuildStruc(const TGroup& stack, int32_t code) { return stack.CanBuildStruc(code) != 0; }
 
-bool StackCanBombard(const TGroup&) {
-  TOLK_NOT_BUILT("TGroup.CanBombard");
-  return false;
-}
+bool StackCanBombard(const TGroup& stack) { return stack.CanBombard(); }
 
 int32_t StackMaxRange(const TGroup& stack) { return stack.GetMaxRange(); }
 

@@ -6,6 +6,9 @@
 #include "core/not_built.h"
 #include "factions/faction.h"
 #include "forces/group.h"
+#include "forces/sub_unit.h"
+#include "forces/unit.h"
+#include "settings/settings.h"
 #include "map/region.h"
 
 namespace tolk {
@@ -31,9 +34,12 @@ void FactionRegisterKnownModel(TFaction&, int32_t) { TOLK_NOT_BUILT("TFaction.Re
 
 void FactionRelinkHQs(TFaction&) { TOLK_NOT_BUILT("TFaction.RelinkHQs"); }
 
-int32_t UnitStrengthPct(const TUnit&, bool) {
-  TOLK_NOT_BUILT("TUnit.GetStrengthPct");
-  return 100;
+int32_t UnitStrengthPct(const TUnit& unit, bool useDefinition) { return unit.GetStrengthPct(useDefinition); }
+
+// The message texts are built from the localized templates of the turn
+// messages; until they exist the death goes untold.
+void FactionLeaderDeathMessage(TFaction&, const std::string&, int32_t) {
+  TOLK_NOT_BUILT("TGameEvents leader death message");
 }
 
 int32_t FactionTheaterCmdMod(const TFaction&, int32_t, int32_t) {
@@ -41,11 +47,17 @@ int32_t FactionTheaterCmdMod(const TFaction&, int32_t, int32_t) {
   return 0;
 }
 
-// The regain rules of cohesion are written with the sub-units' condition;
-// until they exist a sub-unit regains nothing.
-double SubUnitCohesionRegain(const TSubUnit&) {
-  TOLK_NOT_BUILT("TSubUnit.GetCohesionRegain");
-  return 0.0;
+double SubUnitCohesionRegain(const TSubUnit& subUnit) { return subUnit.GetCohesionRegain(); }
+
+bool FactionNavalPoolHolds(const TFaction&, int32_t) {
+  TOLK_NOT_BUILT("TFaction naval pool list");
+  return false;
+}
+
+// Until the rulers rate the faction, its rating is the one that changes nothing.
+int32_t FactionImperialismForCohesion(const TFaction&) {
+  TOLK_NOT_BUILT("TFaction.GetImperialismRating");
+  return rulerNoChangeValue;
 }
 
 }  // namespace tolk

@@ -1,6 +1,7 @@
 // The calls the stack composition, battle and retreat rules make into the factions and the game, gathered in one place.
 #pragma once
 #include <cstdint>
+#include <string>
 
 namespace tolk {
 
@@ -27,11 +28,19 @@ void FactionRegisterKnownModel(TFaction& faction, int32_t modelUID);
 // Every stack attached to a headquarters looks for its parent again and every
 // headquarters stack refreshes its children.
 void FactionRelinkHQs(TFaction& faction);
-// A unit's strength percentage (useDefinition: against its definition's full strength); 100 until the unit values exist.
+// The faction is told that a leader of one of its stacks died in battle in the region.
+void FactionLeaderDeathMessage(TFaction& faction, const std::string& leaderName, int32_t regionUID);
+// A unit's strength percentage (useDefinition: against its definition's full strength).
 int32_t UnitStrengthPct(const TUnit& unit, bool useDefinition);
 // The faction's theater-commander modifier of a column for the grand area of a region; 0 when none.
 int32_t FactionTheaterCmdMod(const TFaction& faction, int32_t regionUID, int32_t column);
 
+// Whether the region is among the keys of the faction's naval pool list (the
+// regions where its commerce ships rest); false when none.
+bool FactionNavalPoolHolds(const TFaction& faction, int32_t regionUID);
+// The faction's imperialism rating as the cohesion regain reads it; the
+// neutral rating rulerNoChangeValue when none is known.
+int32_t FactionImperialismForCohesion(const TFaction& faction);
 // A sub-unit's daily cohesion regain (0 for a pure leader).
 double SubUnitCohesionRegain(const TSubUnit& subUnit);
 

@@ -86,16 +86,17 @@ double SubUnitPower(const TSubUnit& subUnit) {
 
 int32_t GroupProtectionBonus(TGroup& group, int32_t terrainUID, TSubUnit& subUnit) {
   if (overrides && overrides->GroupProtectionBonus) return overrides->GroupProtectionBonus(group, terrainUID, subUnit);
-  TOLK_NOT_BUILT("TGroup.GatherBattleBonuses");
-  return 0;
+  group.GatherBattleBonuses(-1);
+  return group.GetBattleBonuses(terrainUID, &subUnit, nullptr).ProtBonus;
 }
 
 void GroupSiegePercents(TGroup& group, int32_t terrainUID, TSubUnit& subUnit, int32_t& first, int32_t& second) {
   if (overrides && overrides->GroupSiegePercents)
     return overrides->GroupSiegePercents(group, terrainUID, subUnit, first, second);
-  TOLK_NOT_BUILT("TGroup.GatherBattleBonuses");
-  first = 0;
-  second = 0;
+  group.GatherBattleBonuses(-1);
+  const TBattleBonusAbiDesc& bonus = group.GetBattleBonuses(terrainUID, &subUnit, nullptr);
+  first = bonus.OffFirePct;
+  second = bonus.DefFirePct;
 }
 
 }  // namespace tolk::detection_links

@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "core/log.h"
-#include "core/not_built.h"
 #include "core/uids.h"
 #include "definitions/terrains.h"
 #include "forces/faction_links.h"
@@ -289,11 +288,6 @@ void TGroup::ResetCaches() {
   AlliedDefenceCache = -1;
   EnemyDefenceCache = -1;
   for (int32_t i = 0; i < Count(); ++i) GetUnit(i)->ResetValueCaches();
-}
-
-void TGroup::Update(int32_t level) {
-  if (level == 0 || UpdateSuspended) return;
-  TOLK_NOT_BUILT("TGroup.Update");
 }
 
 int32_t CompareGroupsByUID(const TGroup* a, const TGroup* b) {

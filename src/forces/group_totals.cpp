@@ -9,6 +9,10 @@
 #include "forces/sub_unit.h"
 #include "forces/unit.h"
 #include "forces/unit_defs.h"
+#include "definitions/terrains.h"
+#include "forces/models.h"
+#include "forces/movement_links.h"
+#include "map/region_table.h"
 #include "settings/settings.h"
 
 namespace tolk {
@@ -81,15 +85,89 @@ bool TGroup::HasForeignNationTag(std::string_view text) const {
   return AnyEntry(foreign, [&](std::string_view entry) { return text.find(entry) != std::string_view::npos; });
 }
 
+namespace {
 
+template <typename Fn>
+int32_t SumUnits(const TGroup& group, Fn&& value) {
+  // Summed in 64 bits: a total past the 32-bit range stops at its top.
+  int64_t sum = 0;
+  for (int32_t i = 0; i < group.Count(); ++i) sum += value(*group.GetUnit(i));
+  return static_cast<int32_t>(std::min<int64_t>(sum, INT32_MAX));
+}
 
+bool AllLeaderOnly(const TGroup& group) {
+  for (int32_t i = 0; i < group.Count(); ++i)
+    if (!group.GetUnit(i)->IsLeaderOnly()) return false;
+  return true;
+}
 
+// The mean fire modifier of the troops (classes other than 5) in the region's
+// terrain and weather; 100 counts as unchanged.
+int32_t AvgFireMod(const TGroup& group, int32_t regionUID, bool attack) {
+  const TTerrainDef* terrain = RegionDefs ? RegionDefs->GetTerrainDef(regionUID) : nullptr;
+  if (!terrain) return 0;
+  const int32_t weather = movement_links::RegionWeather(regionUID);
+  int64_t sum = 0;
+  int32_t counted = 0;
+  group.BuildSubUnitList();
+  for (const TSubUnit* subUnit : group.SubUnits) {
+    const TModel* model = subUnit->GetModel();
+    if (!model || subUnit->IsPureLeader() || model->ModelClass == 5) continue;
+    sum += attack ? terrain->GetATKFire(weather, model->ModelClass, 1) : terrain->GetDEFFire(weather, model->ModelClass, 1);
+    ++counted;
+  }
+  return static_cast<int32_t>(sum / std::max(1, counted));
+}
 
+}  // namespace
 
+int32_t TGroup::GetTotalMen() const { return SumUnits(*this, [](const TUnit& u) { return u.GetTotalMen(); }); }
+int32_t TGroup::GetTotalGuns() const { return SumUnits(*this, [](const TUnit& u) { return u.GetTotalGuns(); }); }
+int32_t TGroup::GetTotalHorses() const { return SumUnits(*this, [](const TUnit& u) { return u.GetTotalHorses(); }); }
+int32_t TGroup::GetTotalPlanes() const { return SumUnits(*this, [](const TUnit& u) { return u.GetTotalPlanes(); }); }
+int32_t TGroup::GetTotalArmoured() const {
+  return SumUnits(*this, [](const TUnit& u) { return u.GetTotalArmoured(); });
+}
+int32_t TGroup::GetTotalVehicles() const {
+  return SumUnits(*this, [](const TUnit& u) { return u.GetTotalVehicles(); });
+}
+int32_t TGroup::GetTotalShipHits() const { return SumUnits(*this, [](const TUnit& u) { return u.GetTotalShips(); }); }
 
+int32_t TGroup::GetAvgStrengthPct(bool strengthMode) const {
+  if (AllLeaderOnly(*this)) return 100;
+  int64_t sum = 0;
+  int32_t counted = 0;
+  for (int32_t i = 0; i < Count(); ++i) {
+    const TUnit& unit = *GetUnit(i);
+    if (unit.IsLeaderOnly() || unit.GetClass() == 5) continue;
+    sum += unit.GetStrengthPct(strengthMode);
+    ++counted;
+  }
+  return counted == 0 ? 100 : static_cast<int32_t>(sum / counted);
+}
 
+int32_t TGroup::GetAvgConditionPct(bool mode) const {
+  if (AllLeaderOnly(*this)) return 100;
+  int64_t sum = 0;
+  int32_t troops = 0;
+  for (int32_t i = 0; i < Count(); ++i) {
+    const TUnit& unit = *GetUnit(i);
+    if (unit.IsLeaderOnly()) continue;
+    sum += unit.GetConditionPct(mode);
+    ++troops;
+  }
+  return static_cast<int32_t>(sum / std::max(1, troops));
+}
 
+int32_t TGroup::GetAvgCohesion() const {
+  if (Count() == 0) return 0;
+  const int32_t sum = SumUnits(*this, [](const TUnit& u) { return u.GetAvgCohesion(); });
+  return static_cast<int32_t>(std::nearbyint(static_cast<double>(sum) / Count()));
+}
 
+int32_t TGroup::GetAvgAtkFireMod(int32_t regionUID) const { return AvgFireMod(*this, regionUID, true); }
+
+int32_t TGroup::GetAvgDefFireMod(int32_t regionUID) const { return AvgFireMod(*this, regionUID, false); }
 
 TUnit* TGroup::GetLargestUnit() const {
   TUnit* best = nullptr;

@@ -1,7 +1,8 @@
-// What order intake asks of the faction rules not written yet, answered as a game without them would: nothing can be priced, so nothing is bought, and no stack counts as recovered.
+// What order intake asks of the faction rules not written yet, answered as a game without them would: nothing can be priced, so nothing is bought, and a stack's recovery is read from its units.
 #include "hosting/order_intake_links.h"
 
 #include "core/not_built.h"
+#include "forces/group.h"
 
 namespace tolk::order_intake_links {
 
@@ -17,9 +18,6 @@ std::string StructureRefusalText(int32_t reason) {
 
 void StructureBuiltMessage(TFaction&, int32_t, int32_t) { TOLK_NOT_BUILT("TGameEvents structure built message"); }
 
-int32_t GroupAvgStrengthPct(const TGroup&) {
-  TOLK_NOT_BUILT("TGroup.GetAvgStrengthPct");
-  return 0;
-}
+int32_t GroupAvgStrengthPct(const TGroup& group) { return group.GetAvgStrengthPct(true); }
 
 }  // namespace tolk::order_intake_links

@@ -20,8 +20,7 @@ std::string StructureRefusalText(int32_t reason);
 void StructureBuiltMessage(TFaction& faction, int32_t regionUID, int32_t defUID);
 
 // The stack's average strength in percent (TGroup.GetAvgStrengthPct in
-// strength mode); 0 until the stack refresh rules provide it, which keeps a
-// stack waiting for its recovery in its wait mode.
+// strength mode).
 int32_t GroupAvgStrengthPct(const TGroup& group);
 
 }  // namespace order_intake_links

@@ -173,6 +173,8 @@ TEST_F(DemoFactionsTest, AFactionWithItsRegionRecordsAndAStackReadsAndWritesBack
       ASSERT_NE(unit, nullptr);
       unit->CreateSubUnitsFromDef(-1, -1, -1, 0);
     }
+    // Saved as the game saves a stack: refreshed once its units are made.
+    stack->Update(3);
     stack->Serialize(stackBlock);
   }
   TForceIndex::Reset();

@@ -270,6 +270,10 @@ TEST_F(DemoStacksTest, ArdeniasMarshalCommandsTwoCorps) {
   ASSERT_NE(ardDef, nullptr);
   army.GHQStackIndex = ardDef->IndexOfGHQ(ArdArmyName);
   ASSERT_EQ(army.GHQStackIndex, 0);
+  // These stacks belong to no faction yet: their refresh, which binds the
+  // chain again from the faction's stacks, is held off so that the links
+  // made here are the ones checked.
+  for (const auto& stack : stacks) stack->UpdateSuspended = 1;
   for (int i = 1; i <= 2; ++i) {
     TGroup& corps = *stacks[static_cast<size_t>(i)];
     corps.FindLeader();

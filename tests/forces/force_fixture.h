@@ -101,10 +101,13 @@ class ForceTablesTest : public ::testing::Test {
     return TGroup::Create(record, -1);
   }
 
-  // A unit of the definition, with every sub-unit it prescribes, in the stack.
+  // A unit of the definition, with every sub-unit it prescribes, in the
+  // stack; the stack is refreshed once the sub-units exist, as the game's
+  // creation paths do.
   static TUnit* AddUnitOf(TGroup& stack, int32_t def, const std::string& name = "_genName") {
     TUnit* unit = stack.CreateUnit(def, -2, 2, name);
     if (unit) unit->CreateSubUnitsFromDef(-1, -1, -1, 0);
+    stack.Update(2);
     return unit;
   }
 

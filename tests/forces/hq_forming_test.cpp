@@ -160,7 +160,10 @@ TEST_F(HQFormingTest, FormingTakesTheNearestFreeEntryOrTheOneAsked) {
     TUnit* marshal = stack.GetLeaderUnit();
     ASSERT_TRUE(stack.CreateGHQStack(c.index, false));
     EXPECT_EQ(marshal->HQTag, c.name);
-    EXPECT_EQ(marshal->Name, c.name);
+    // The refresh that ends the forming gives a lone leader's unit its
+    // definition's name back; the headquarters name stays in its tag and
+    // the stack's name.
+    EXPECT_EQ(marshal->Name, "Marshal Vey");
     EXPECT_EQ(stack.Name, c.name);
     EXPECT_TRUE(stack.IsHQStack());
     EXPECT_EQ(stack.GetGHQStackIndex(), c.ghqIndex);

@@ -301,6 +301,10 @@ TEST_F(LeaderTest, HeadquartersChainFormsAttachesAndDetaches) {
   TUnit* marshal = AddUnitOf(*hq, MarshalDef);
   marshal->HQTag = "First Army";
   hq->GHQStackIndex = 0;
+  // These stacks belong to no faction: their refresh, which binds the chain
+  // again from the faction's stacks and definition, is held off so that the
+  // links made here are the ones checked.
+  hq->UpdateSuspended = 1;
   EXPECT_TRUE(hq->IsHQStack());
   EXPECT_EQ(hq->GetHQUnit(), marshal);
   EXPECT_EQ(hq->GetHQLeader(), marshal->GetLeader());
@@ -317,6 +321,7 @@ TEST_F(LeaderTest, HeadquartersChainFormsAttachesAndDetaches) {
   auto corps = MakeStack(FactionA, LandRegion, "Second Corps");
   TUnit* general = AddUnitOf(*corps, LeaderDef);
   AddUnitOf(*corps, BrigadeDef);
+  corps->UpdateSuspended = 1;
   auto patrol = MakeStack(FactionA, LandRegion, "Patrol");
   AddUnitOf(*patrol, CaptainDef);
   EXPECT_EQ(patrol->CreateHQStack(hq.get(), true, false), 1);  // rank 1 cannot attach

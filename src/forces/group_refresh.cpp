@@ -1,0 +1,253 @@
+// Stacks: the refresh of derived values after a change, the automatic name and the two-line counter label.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "core/fields.h"
+#include "core/log.h"
+#include "core/text_fitting.h"
+#include "definitions/abilities.h"
+#include "factions/faction.h"
+#include "forces/command_links.h"
+#include "forces/group.h"
+#include "forces/sub_unit.h"
+#include "forces/unit.h"
+#include "forces/unit_defs.h"
+#include "game/game_sim.h"
+#include "map/faction_links.h"
+#include "map/region_table.h"
+#include "settings/settings.h"
+
+namespace tolk {
+
+namespace {
+
+// Above this cost a route is looked for again before the move is given up.
+constexpr int32_t RouteCostLimit = 3000;
+// The HQ links are refreshed twice: the second pass sees the parents and
+// children the first one bound.
+constexpr int32_t HQRefreshPasses = 2;
+// The counter label is measured in this interface font.
+constexpr const char* CounterLabelFont = "6";
+// The pixel width of the stack-counter label picture the two lines are drawn on.
+constexpr int32_t CounterLabelWidth = 64;
+// Language 4 draws its counter texts in a wider face.
+constexpr int32_t CounterLabelNarrowing = 3;
+
+// The naming score of NameMemory's old name: a kept leader, a near region and
+// a similar size make a stack the one that carried that name.
+constexpr int32_t NameLeaderScore = 50;
+constexpr int32_t NameBaseScore = 50;
+constexpr int32_t NameMaxDistancePenalty = 80;
+constexpr int32_t NameDistanceStep = 50;
+constexpr int32_t NameCountPenalty = 10;
+
+bool ShowsNames(const TGroup& group) {
+  return group.GetFaction() != nullptr && group.GetFaction() == map_links::GamePlayerFaction() &&
+         !map_links::HostIsProcessing() && !BackgroundHosting;
+}
+
+void RefreshHQLinks(TGroup& group) {
+  for (int32_t pass = 0; pass < HQRefreshPasses; ++pass) {
+    group.CalcGHQStackIndex();
+    if (TFaction* faction = group.GetFaction()) FactionRecalcFreeHQNames(*faction);
+    group.RefreshHQRegions();
+    group.FindParentHQ(false);
+    group.RefreshChildStacks();
+    if (group.Loading) continue;
+    // A stack attached through a unit that lost its attachment (or its
+    // leader) no longer takes its orders from that headquarters.
+    if (group.IsAttachedToHQ()) {
+      const TUnit* attached = group.GetAttachedLeaderUnit();
+      if (!attached || !attached->HasLeader()) group.DetachFromHQ();
+    }
+  }
+}
+
+void CheckRoute(TGroup& group) {
+  if (group.Loading || group.Count() == 0 || group.GetUnit(0)->Count() == 0) return;
+  const bool wrongStart = group.Path.Count() > 0 && group.Path.Get(0) != group.StartSubSpace;
+  if ((group.IsMoving() && group.Path.Count() == 0) || wrongStart) {
+    group.PathExists(group.EndSubSpace, true, false, false);
+  } else if (group.GetPathCost(true, 0) > RouteCostLimit && !group.PathExists(group.EndSubSpace, true, false, false)) {
+    group.CancelMove(true);
+  }
+  if (group.Path.Count() > 0 && group.Path.Get(group.Path.Count() - 1) != group.EndSubSpace) {
+    const uint8_t editable = group.PositionEditable;
+    group.PositionEditable = 1;
+    group.SetEndSubSpace(group.Path.Get(group.Path.Count() - 1));
+    group.PositionEditable = editable;
+  }
+}
+
+}  // namespace
+
+void TGroup::Update(int32_t level) {
+  if (level == 0 || UpdateSuspended || Count() == 0) return;
+  int32_t step = 0;
+  try {
+    step = 100;
+    FindLeader();
+    step = 110;
+    CalcAbilityTotal();
+    step = 120;
+    CalcTerrainNeeds();
+    step = 130;
+    CalcMostNumerousUnitDef(LandKind, true);
+    step = 140;
+    CalcMostNumerousUnitDef(NavalKind, true);
+    step = 150;
+    CalcMostNumerousUnitDef(1, true);
+    step = 160;
+    CalcKind();
+    step = 180;
+    if (Posture != psOffensive && HasOrder(soAssault)) SetOrder(soAssault, false, false);
+    step = 190;
+    CalcMaxRange();
+    if (level <= 2) return;
+
+    step = 250;
+    if (!Loading) FixROE();
+    step = 260;
+    SortUnits();
+    step = 300;
+    std::vector<TAbiSubU*> found;
+    for (int32_t kind = 0; kind < AbilityKindCount; ++kind) {
+      GetAllAbilities(kind, found, nullptr);
+      AbilityPresent[static_cast<size_t>(kind)] = !found.empty();
+    }
+    step = 310;
+    for (int32_t i = 0; i < Count(); ++i) {
+      TUnit& unit = *GetUnit(i);
+      for (int32_t kind = 0; kind < AbilityKindCount; ++kind)
+        unit.AbilityKinds[static_cast<size_t>(kind)] = unit.GetAbilitiesOfKind(kind, found, nullptr) > 0;
+    }
+    step = 390;
+    ResetSpecOrderFlags();
+    RevalidateOrders();
+    step = 400;
+    RefreshHQLinks(*this);
+    step = 580;
+    ResetSpecOrderFlags();
+    step = 600;
+    CalcCommands();
+    step = 610;
+    CalcPower();
+    step = 620;
+    ResetCaches();
+    step = 650;
+    if (ShowsNames(*this)) UpdateName();
+    step = 700;
+    AvgStrengthPctCache = GetAvgStrengthPct(true);
+    AvgCohesionPctCache = GetAvgCohesionPct();
+    SupplyPercentCache = GetSupplyPercent(0);
+    CmdPenaltyCache = GetCmdPenalty();
+    SizeClassCache = -1;
+    step = 800;
+    for (int32_t i = 0; i < Count(); ++i) GetUnit(i)->GetSubType();
+    step = 810;
+    // A consistency check may take a unit out: the list is walked from its end.
+    for (int32_t i = Count() - 1; i >= 0; --i)
+      if (TUnit* unit = GetUnit(i)) unit->CheckConsistency();
+    step = 900;
+    if (GetKind() == LandKind) {
+      MoveTypeCache = GetMoveType();
+      std::fill(LeaderAbilityCache.begin(), LeaderAbilityCache.end(), CacheNotComputed);
+      std::fill(UnitAbilityCache.begin(), UnitAbilityCache.end(), CacheNotComputed);
+      for (int32_t i = 0; i < Count(); ++i) GetUnit(i)->ResetCostCaches();
+    }
+    if (level <= 3) return;
+
+    step = 1000;
+    CheckRoute(*this);
+  } catch (const std::exception& error) {
+    WriteLog({"TGroup.Update", UID, GetName(), "Exception caught:", error.what(), "DebugStep:", step}, LogCritical);
+  }
+}
+
+void TGroup::UpdateName() {
+  if (Count() == 0 || !CustomName.empty()) return;
+  std::string name;
+  if (IsHQStack()) {
+    GetGHQName(name);
+  } else {
+    bool named = false;
+    if (!NameMemory.empty() && NameMemory != "NULL") {
+      const std::string oldName = GetField(NameMemory, 1, '|', false);
+      const std::string oldLeader = GetField(NameMemory, 2, '|', false);
+      const int32_t oldRegion = GetIntField(NameMemory, 3, '|', false, -1);
+      const int32_t oldCount = GetIntField(NameMemory, 4, '|', false, 0);
+      const TSubUnit* leader = GetLeader();
+      const std::string leaderName = leader ? const_cast<TSubUnit*>(leader)->GetName() : std::string("NULL");
+      const int32_t distance = RegionDefs ? RegionDefs->GetDistance(oldRegion, StartSubSpace, false) : 0;
+      const int32_t score = (oldLeader == leaderName ? NameLeaderScore : 0) -
+                            std::min(NameMaxDistancePenalty, distance / NameDistanceStep) -
+                            NameCountPenalty * std::abs(oldCount - Count()) + NameBaseScore;
+      if (score > 0) {
+        name = oldName;
+        named = true;
+      }
+    }
+    if (!named) {
+      const TUnit* leaderUnit = GetLeader() ? GetLeaderUnit() : nullptr;
+      const TUnitDef* def = leaderUnit ? leaderUnit->GetUnitDef() : nullptr;
+      if (!IsAttachedToHQ() && def && !def->ArmyNames.empty()) {
+        name = def->ArmyNames;
+      } else if (IsAttachedToHQ() || Count() != 1) {
+        TFaction* faction = GetFaction();
+        if (!faction) return;
+        name = faction->GetGroupLabel(*this, false);
+      } else {
+        name = GetUnit(0)->GetName();
+      }
+    }
+  }
+  SetName(name);
+  if (!BackgroundHosting) SplitDisplayName();
+}
+
+void TGroup::SplitDisplayName() {
+  const auto width = [](const std::string& text) { return GetFontTextWidth(text, CounterLabelFont); };
+  const int32_t w = CounterLabelWidth - (Language == 4 ? CounterLabelNarrowing : 0);
+  const std::string name = GetName();
+  DisplayLine1 = name;
+  DisplayLine2.clear();
+  if (width(name) > w - 5) {
+    std::vector<std::string> words;
+    for (int n = 1;; ++n) {
+      std::string word = GetField(name, n, ' ', true);
+      if (word.empty()) break;
+      words.push_back(std::move(word));
+    }
+    if (words.size() == 2 && static_cast<int32_t>(words[0].size()) < w - 5 &&
+        static_cast<int32_t>(words[1].size()) < w - 5) {
+      DisplayLine1 = words[0];
+      DisplayLine2 = words[1];
+    } else {
+      DisplayLine1.clear();
+      for (size_t i = 0; i < words.size(); ++i) {
+        if (width(DisplayLine1 + " " + words[i]) >= w - 4) {
+          for (size_t j = i; j < words.size(); ++j) DisplayLine2 += " " + words[j];
+          break;
+        }
+        DisplayLine1 += " " + words[i];
+      }
+    }
+  }
+  const auto trim = [](std::string& text) {
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) {
+      text.clear();
+      return;
+    }
+    text = text.substr(first, text.find_last_not_of(' ') - first + 1);
+  };
+  trim(DisplayLine1);
+  trim(DisplayLine2);
+  while (!DisplayLine1.empty() && width(DisplayLine1) > w - 5) DisplayLine1.pop_back();
+  while (!DisplayLine2.empty() && width(DisplayLine2) > w - 5) DisplayLine2.pop_back();
+}
+
+}  // namespace tolk

@@ -1,0 +1,177 @@
+// Sub-units: the daily cohesion regain and the regain percentage commanders and abilities give.
+#include <algorithm>
+#include <bitset>
+#include <cmath>
+#include <vector>
+
+#include "core/dates.h"
+#include "definitions/abilities.h"
+#include "factions/faction.h"
+#include "forces/composition_links.h"
+#include "forces/faction_links.h"
+#include "forces/command_links.h"
+#include "forces/group.h"
+#include "forces/models.h"
+#include "forces/sub_unit.h"
+#include "forces/unit.h"
+#include "map/faction_links.h"
+#include "map/production_links.h"
+#include "map/region.h"
+#include "map/region_common.h"
+#include "map/structure.h"
+#include "settings/settings.h"
+
+namespace tolk {
+
+namespace {
+
+constexpr int32_t CohesionAbilityKind = 17;
+constexpr int32_t HomeAbilityKind = 6;
+constexpr int32_t FactionRegainRow = 199;
+constexpr int32_t MineLayerFamily = 76;
+constexpr int32_t LoyaltyThreshold = 50;
+
+// Regain terms, in hundredths of a cohesion point a day.
+constexpr int32_t LandBase = 100;
+constexpr int32_t EntrenchedTerm = 50;
+constexpr int32_t InStructureTerm = 100;
+constexpr int32_t PortTerm = 200;
+constexpr int32_t OffensiveTerm = -50;
+constexpr int32_t RestingLandTerm = 100;
+constexpr int32_t FactionKind3Term = 200;
+constexpr int32_t CommerceShipTerm = 100;
+constexpr int32_t BesiegedTerm = -100;
+constexpr int32_t EnemyStructureTerm = -50;
+constexpr int32_t LandInNavalTerm = -50;
+constexpr int32_t Class1Term = 50;
+constexpr int32_t MineLayerTerm = 50;
+constexpr int32_t TutorialFactor = 5;
+
+int32_t AILevelTerm(int32_t level) {
+  switch (level) {
+    case 1: return -25;
+    case 2: return 50;
+    case 3: return 75;
+    case 4: return 100;
+    default: return 0;
+  }
+}
+
+int32_t SumParam(const std::vector<TAbiSubU*>& abilities, int32_t param) {
+  int32_t sum = 0;
+  for (const TAbiSubU* ability : abilities)
+    if (ability && ability->Def) sum += ability->Def->Params[static_cast<size_t>(param)];
+  return sum;
+}
+
+// The faction's record of the stack's region; none for a stack off the main
+// map, which stands in no region of it.
+TRegion* MapRegion(const TGroup& group) {
+  return group.StartGameSpace == MainMapUID ? group.pStartRegion() : nullptr;
+}
+
+bool IsLandModel(const TModel& model) { return model.Kind != NavalKind; }
+
+}  // namespace
+
+int32_t TSubUnit::GetCohesionRegainPct() const {
+  int32_t pct = 100;
+  TGroup* group = GetGroup();
+  TUnit* unit = GetUnit();
+  if (!rulCohesion || !group || !unit) return pct;
+  std::vector<TAbiSubU*> found;
+  const TRegion* region = MapRegion(*group);
+  TSubUnit* chief = region ? region->GetBestLeader(GetKind()) : nullptr;
+  if (chief && chief != group->GetLeader()) {
+    const TGroup* chiefStack = chief->GetGroup();
+    if (chiefStack && chiefStack->AbilityPresent[CohesionAbilityKind]) {
+      chief->GetAbilities(AbiApplyLeader, CohesionAbilityKind, true, found);
+      pct += SumParam(found, 2);
+      chief->GetAbilities(AbiApplyGroup, CohesionAbilityKind, true, found);
+      pct += SumParam(found, 2);
+    }
+  }
+  TSubUnit* self = const_cast<TSubUnit*>(this);
+  if (group->AbilityPresent[CohesionAbilityKind]) {
+    group->GetAllAbilities(CohesionAbilityKind, found, self);
+    pct += SumParam(found, 2);
+  }
+  if (group->AbilityPresent[HomeAbilityKind] && IsInHomeArea(group->StartSubSpace)) {
+    group->GetAllAbilities(HomeAbilityKind, found, self);
+    pct += SumParam(found, 4);
+  }
+  if (unit->AbilityKinds[CohesionAbilityKind]) {
+    unit->GetAbilitiesOfKind(CohesionAbilityKind, found, nullptr);
+    pct += SumParam(found, 2);
+  }
+  return std::max(0, pct);
+}
+
+double TSubUnit::GetCohesionRegain() const {
+  TGroup* group = GetGroup();
+  TUnit* unit = GetUnit();
+  TFaction* faction = group ? group->GetFaction() : nullptr;
+  const TModel* model = GetModel();
+  if (!rulCohesion || !group || !unit || !faction || !model) return 0.0;
+  if (!unit->IsSupplied() || GetCohesion() >= MaxCohesion()) return 0.0;
+  const bool halted = Halted == 1;
+  const bool landModel = IsLandModel(*model);
+  const bool landStack = group->GetKind() == LandKind;
+  const bool navalStack = group->GetKind() == NavalKind;
+  TRegion* region = MapRegion(*group);
+
+  int32_t base = 0;
+  if (halted) {
+    // The full cohesion is regained in half a turn on land, in three quarters at sea.
+    const double e = landModel ? 100.0 / 50.0 : 100.0 / 75.0;
+    base = static_cast<int32_t>(std::nearbyint(MaxCohesion() * 100.0 / (std::max(1, DaysPerTurn) * e)));
+  } else {
+    base = landStack ? LandBase : 0;
+    if (group->Entrenchment > 0 && group->InStructure != 1) base += EntrenchedTerm;
+    if (group->InStructure == 1) base += InStructureTerm;
+    if (navalStack && group->IsInPort()) base += PortTerm;
+    if (group->Posture == psOffensive) base += OffensiveTerm;
+    if (landModel && (group->Posture == psPassive || group->InStructure == 1 || unit->HasHaltedSubUnit()))
+      base += RestingLandTerm;
+    if (landStack && region) base += std::max(0, region->GetCurrentLoyalty() - LoyaltyThreshold);
+    if (const TFaction* own = GetFaction()) base += FactionModifierValue(*own, FactionRegainRow, model->Family);
+    if (faction->GetFactionKind() == 3) base += FactionKind3Term;
+    if (navalStack && HasAttribute("*CommerceShip*") && FactionNavalPoolHolds(*faction, group->StartSubSpace))
+      base += CommerceShipTerm;
+  }
+  if (halted && rulEconomyMode > 1 && !landModel) {
+    const int32_t n = region ? region->Structures.GetMaxAttributeValue("*NavalBuild*") : 0;
+    base = n <= 0 ? 0 : std::max(0, base * n);
+  }
+  if (landStack && group->IsBesieged()) base += BesiegedTerm;
+  const TRegionCmns* commons = map_links::GameRegionCommons();
+  if (commons && group->Posture != psPassive && commons->HasEnemyStruc(group->FactionUID, group->StartSubSpace, false))
+    base += EnemyStructureTerm;
+  if (landModel && navalStack) base += LandInNavalTerm;
+  if (model->ModelClass == 1) base += Class1Term;
+  if (!landModel && region) {
+    std::bitset<256> families;
+    families.set(MineLayerFamily);
+    if (region->GetNumOfSubUnits(families) > 0) base += MineLayerTerm;
+  }
+  const int32_t aiLevel = FactionAILevel(*faction);
+  if (landStack) base += AILevelTerm(aiLevel);
+  if (GameIsTutorial() && aiLevel == 0) base += MoveCoeffMilContr * TutorialFactor;
+
+  double r = base + static_cast<double>(FactionImperialismForCohesion(*faction) - rulerNoChangeValue) *
+                        rulerChangeCohesionRegain;
+  if (!halted) r = GetCohesionRegainPct() * r / 100.0;
+  if (rulNationalMorale >= 0) r = production_links::FactionMoraleEfficiency(*faction) * r / 100.0;
+  if (rulSocialMode > 1 && commons) {
+    if (const TRegionCmn* common = commons->Get(group->StartSubSpace)) {
+      if (common->PopBehavior == -2) r = std::nearbyint(r * PopBhv_ProdEnthusiast / 100.0);
+      else if (common->PopBehavior == -1) r = std::nearbyint(r * PopBhv_ProdContent / 100.0);
+    }
+  }
+  r /= 100.0;
+  if (halted) r = GetBuildRate() * r / 100.0;
+  const int32_t column = model->Domain == fdLand ? 3 : (model->Domain == fdNaval ? 5 : 4);
+  return r * (100 + FactionTheaterCmdMod(*faction, group->StartSubSpace, column)) / 100.0;
+}
+
+}  // namespace tolk

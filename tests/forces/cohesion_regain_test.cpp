@@ -1,0 +1,133 @@
+// Sub-unit cohesion regain: when nothing is regained, the terms of the stack's situation, the halted base and the percentage abilities give.
+#include <memory>
+#include <vector>
+
+#include "core/dates.h"
+#include "definitions/abilities.h"
+#include "factions/factions.h"
+#include "force_fixture.h"
+#include "map/region.h"
+
+namespace tolk::testing {
+namespace {
+
+class CohesionRegainTest : public ForceTablesTest {
+ protected:
+  CohesionRegainTest() {
+    ResetGameFactions();
+    auto faction = TFaction::CreateWithUID(&GameFactions(), 40);
+    faction_ = faction.get();
+    faction_->AILevel = 0;
+    GameFactions().AddFaction(std::move(faction));
+    rulCohesion = true;
+    savedDays_ = DaysPerTurn;
+    DaysPerTurn = 15;
+    auto stack = MakeStack(faction_->UID, LandRegion, "Resting");
+    stack_ = stack.get();
+    faction_->AddGroup(std::move(stack));
+    faction_->Regions->Fetch(LandRegion, true)->AttachGroup(stack_, true);
+    brigade_ = AddUnitOf(*stack_, BrigadeDef);
+    infantry_ = brigade_->GetSubUnit(0);
+    infantry_->SetCohesion(infantry_->MaxCohesion() / 2);
+    stack_->Posture = psDefensive;
+  }
+  ~CohesionRegainTest() override {
+    DaysPerTurn = savedDays_;
+    ResetGameFactions();
+  }
+
+  TFaction* faction_ = nullptr;
+  TGroup* stack_ = nullptr;
+  TUnit* brigade_ = nullptr;
+  TSubUnit* infantry_ = nullptr;
+  int32_t savedDays_ = 0;
+};
+
+TEST_F(CohesionRegainTest, NothingIsRegainedWithoutTheRuleSupplyOrRoom) {
+  ASSERT_GT(infantry_->GetCohesionRegain(), 0.0);
+  struct Case {
+    const char* what;
+    bool rule;
+    int32_t supplied;
+    bool full;
+  };
+  const Case cases[] = {
+      {"cohesion rule off", false, 1, false},
+      {"unsupplied", true, 0, false},
+      {"already at its maximum", true, 1, true},
+  };
+  for (const Case& c : cases) {
+    rulCohesion = c.rule;
+    brigade_->Supplied = c.supplied;
+    infantry_->SetCohesion(c.full ? infantry_->MaxCohesion() : infantry_->MaxCohesion() / 2);
+    EXPECT_EQ(infantry_->GetCohesionRegain(), 0.0) << c.what;
+  }
+  // An unsupplied halted sub-unit regains nothing either.
+  rulCohesion = true;
+  brigade_->Supplied = 0;
+  infantry_->SetCohesion(1);
+  infantry_->Halted = 1;
+  EXPECT_EQ(infantry_->GetCohesionRegain(), 0.0);
+}
+
+// The terms are hundredths of a point a day; with no ability, morale or
+// theater modifier they reach the result divided by 100.
+TEST_F(CohesionRegainTest, TheStacksSituationAddsItsTerms) {
+  const double defensive = infantry_->GetCohesionRegain();
+  struct Case {
+    const char* what;
+    int32_t posture, entrenchment, inStructure;
+    double delta;
+  };
+  const Case cases[] = {
+      {"offensive", psOffensive, 0, 0, -0.5},
+      {"passive rests the land model", psPassive, 0, 0, 1.0},
+      {"entrenched outside a structure", psDefensive, 2, 0, 0.5},
+      {"in a structure: the structure and the rest", psDefensive, 2, 1, 2.0},
+  };
+  for (const Case& c : cases) {
+    stack_->Posture = c.posture;
+    stack_->Entrenchment = c.entrenchment;
+    stack_->InStructure = c.inStructure;
+    EXPECT_NEAR(infantry_->GetCohesionRegain() - defensive, c.delta, 1e-9) << c.what;
+  }
+}
+
+TEST_F(CohesionRegainTest, AHaltedSubUnitRegainsItsCohesionOverHalfATurnScaledByItsBuildRate) {
+  infantry_->Halted = 1;
+  // 50 x 100 / (15 days x 2) = 166.7, rounded to 167.
+  ASSERT_EQ(infantry_->MaxCohesion(), 50);
+  const double expected = 1.67 * infantry_->GetBuildRate() / 100.0;
+  EXPECT_NEAR(infantry_->GetCohesionRegain(), expected, 1e-9);
+  // The situation terms do not count for a halted sub-unit.
+  stack_->Posture = psOffensive;
+  EXPECT_NEAR(infantry_->GetCohesionRegain(), expected, 1e-9);
+}
+
+TEST_F(CohesionRegainTest, StackAbilitiesRaiseTheRegainPercentage) {
+  EXPECT_EQ(infantry_->GetCohesionRegainPct(), 100);
+  TAbiDef def;
+  def.UID = 0;
+  def.Kind = 17;
+  def.Appliance = AbiApplyGroup;
+  def.Family = 9;
+  def.Params[2] = 30;
+  auto entry = std::make_unique<TAbiModel>();
+  entry->AbiUID = 0;
+  entry->Def = &def;
+  entry->Level = 1;
+  Models->Get(Guns)->Abilities.push_back(std::move(entry));
+  for (int32_t i = 0; i < brigade_->Count(); ++i) brigade_->GetSubUnit(i)->RebuildAbilities();
+  stack_->Update(3);
+  ASSERT_TRUE(stack_->AbilityPresent[17]);
+  EXPECT_EQ(infantry_->GetCohesionRegainPct(), 130);
+  const double before = infantry_->GetCohesionRegain();
+  rulCohesion = false;
+  EXPECT_EQ(infantry_->GetCohesionRegainPct(), 100);
+  rulCohesion = true;
+  EXPECT_GT(before, 0.0);
+  Models->Get(Guns)->Abilities.clear();
+}
+
+}  // namespace
+}  // namespace tolk::testing

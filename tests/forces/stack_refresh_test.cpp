@@ -1,0 +1,176 @@
+// Stack refresh: the depths of TGroup.Update, the automatic name, the two-line counter label, and the totals and averages.
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "core/text_fitting.h"
+#include "force_fixture.h"
+
+namespace tolk::testing {
+namespace {
+
+class StackRefreshTest : public ForceTablesTest {
+ protected:
+  StackRefreshTest() { stack_ = MakeStack(FactionA, LandRegion, "Refreshed"); }
+
+  std::unique_ptr<TGroup> stack_;
+};
+
+TEST_F(StackRefreshTest, LevelTwoRefreshesLeaderAndKindButNeitherSortsNorFillsTheLevelThreeCaches) {
+  TUnit* brigade = AddUnitOf(*stack_, BrigadeDef);
+  TUnit* general = AddUnitOf(*stack_, LeaderDef);
+  ASSERT_NE(brigade, nullptr);
+  ASSERT_NE(general, nullptr);
+  stack_->LeaderFound = 0;
+  stack_->KindCache = -1;
+  stack_->AvgStrengthPctCache = -7;
+  brigade->GetSubUnit(0)->Hits = 5;  // one infantry at half strength
+
+  stack_->Update(2);
+  EXPECT_EQ(stack_->GetLeader(), general->GetSubUnit(0));
+  EXPECT_EQ(stack_->KindCache, LandKind);
+  EXPECT_EQ(stack_->GetUnit(0), brigade) << "level 2 keeps the unit order";
+  EXPECT_EQ(stack_->AvgStrengthPctCache, -7);
+
+  stack_->Update(3);
+  EXPECT_EQ(stack_->GetUnit(0), general) << "level 3 puts the leader units first";
+  EXPECT_EQ(stack_->AvgStrengthPctCache, stack_->GetAvgStrengthPct(true));
+  EXPECT_LT(stack_->AvgStrengthPctCache, 100);
+}
+
+TEST_F(StackRefreshTest, NothingIsRefreshedAtLevelZeroOrWhileSuspended) {
+  TUnit* brigade = AddUnitOf(*stack_, BrigadeDef);
+  AddUnitOf(*stack_, LeaderDef);
+  stack_->AvgStrengthPctCache = -7;
+  stack_->Update(0);
+  EXPECT_EQ(stack_->AvgStrengthPctCache, -7);
+  stack_->UpdateSuspended = 1;
+  stack_->Update(3);
+  EXPECT_EQ(stack_->AvgStrengthPctCache, -7);
+  EXPECT_EQ(stack_->GetUnit(0), brigade);
+}
+
+TEST_F(StackRefreshTest, LevelFourCancelsARouteThatCanNoLongerBeTravelled) {
+  AddUnitOf(*stack_, BrigadeDef);
+  // A route over regions no map knows: its cost is beyond any limit and no
+  // other route exists, so the move is given up.
+  stack_->Path.Clear();
+  stack_->Path.Add(LandRegion);
+  stack_->Path.Add(LandRegion + 1);
+  stack_->Path.Add(LandRegion + 2);
+  stack_->PositionEditable = 1;
+  stack_->SetEndSubSpace(LandRegion + 2);
+  stack_->PositionEditable = 0;
+  stack_->Update(3);
+  EXPECT_EQ(stack_->EndSubSpace, LandRegion + 2) << "level 3 leaves the route alone";
+  EXPECT_EQ(stack_->Path.Count(), 3);
+  stack_->Update(4);
+  EXPECT_EQ(stack_->EndSubSpace, stack_->StartSubSpace);
+  EXPECT_EQ(stack_->Path.Count(), 0);
+  EXPECT_EQ(stack_->PositionEditable, 0);
+}
+
+// The plain font measure gives every character 7 pixels; the label is 64
+// pixels wide, so a line holds at most 8 characters (56 <= 59).
+TEST_F(StackRefreshTest, TheNameIsCutIntoTwoLabelLines) {
+  struct Case {
+    const char* name;
+    const char* line1;
+    const char* line2;
+  };
+  const Case cases[] = {
+      {"Guards", "Guards", ""},               // narrow enough for one line
+      {"North Army", "North", "Army"},        // two words: one per line
+      {"Northern Armies", "Northern", "Armies"},
+      {"Grand Northern", "Grand", "Northern"},
+      {"First Army of Lorraine", "First", "Army of "},  // greedy fill, then cut to the width
+      {"Supercalifragilistic", "", "Supercal"},         // one long word goes to the second line
+      {"A B C D E F", "A B C D", "E F"},
+  };
+  for (const Case& c : cases) {
+    stack_->CustomName.clear();
+    stack_->SetName(c.name);
+    stack_->SplitDisplayName();
+    EXPECT_EQ(stack_->DisplayLine1, c.line1) << c.name;
+    EXPECT_EQ(stack_->DisplayLine2, c.line2) << c.name;
+    EXPECT_LE(GetFontTextWidth(stack_->DisplayLine1, "6"), 59) << c.name;
+    EXPECT_LE(GetFontTextWidth(stack_->DisplayLine2, "6"), 59) << c.name;
+  }
+}
+
+TEST_F(StackRefreshTest, TheAutomaticNameKeepsAMemorisedNameWhileTheStackStillMatchesIt) {
+  TUnit* general = AddUnitOf(*stack_, LeaderDef, "Brun's Corps");
+  ASSERT_NE(general, nullptr);
+  stack_->Update(2);
+  const std::string leader = stack_->GetLeader()->GetName();
+  struct Case {
+    std::string memory;
+    std::string custom;
+    std::string expected;
+  };
+  // Score: 50 for the same leader - distance / 50 - 10 x |count change| + 50.
+  const Case cases[] = {
+      {"Old Guard|" + leader + "|5|1|", "", "Old Guard"},     // same leader, region and size: 100
+      {"Old Guard|Someone|5|1|", "", "Old Guard"},            // another leader: 50
+      {"Old Guard|Someone|5|6|", "", general->GetName()},     // another leader, five units more: 0
+      {"Old Guard|" + leader + "|5|11|", "", general->GetName()},  // same leader, ten more: 0
+      {"NULL", "", general->GetName()},                        // nothing memorised: the single unit's name
+      {"Old Guard|" + leader + "|5|1|", "Custom", "Custom"},   // a custom name is never replaced
+  };
+  for (const Case& c : cases) {
+    stack_->NameMemory = c.memory;
+    stack_->CustomName = c.custom;
+    stack_->Name = "before";
+    stack_->UpdateName();
+    EXPECT_EQ(stack_->GetName(), c.expected) << c.memory;
+  }
+}
+
+TEST_F(StackRefreshTest, AveragesLeaveLeadersAndSupplyTrainsOut) {
+  TUnit* brigade = AddUnitOf(*stack_, BrigadeDef);  // 3 x 10 + 2 x 4 = 38 hits
+  TUnit* detachment = AddUnitOf(*stack_, SmallDef);  // 1 x 10 hits
+  AddUnitOf(*stack_, LeaderDef);
+  EXPECT_EQ(stack_->GetAvgStrengthPct(false), 100);
+  brigade->GetSubUnit(0)->Hits = 0;
+  brigade->GetSubUnit(1)->Hits = 1;  // 19 of 38: 50 %
+  detachment->GetSubUnit(0)->Hits = 3;  // 30 %
+  struct Case {
+    bool cohesionRule;
+    bool lowerOfBoth;
+    int32_t condition;
+  };
+  // Strength: (50 + 30) / 2 = 40, the leader unit left out. Cohesion is
+  // full, so the lower of both is the strength, and the mean of both gives
+  // (round(150 / 2) + round(130 / 2)) / 2 = 70.
+  const Case cases[] = {{false, true, 40}, {false, false, 40}, {true, true, 40}, {true, false, 70}};
+  for (const Case& c : cases) {
+    rulCohesion = c.cohesionRule;
+    EXPECT_EQ(stack_->GetAvgStrengthPct(false), 40);
+    EXPECT_EQ(stack_->GetAvgConditionPct(c.lowerOfBoth), c.condition) << c.cohesionRule << c.lowerOfBoth;
+  }
+  // A stack of leaders only counts as whole.
+  auto leaders = MakeStack(FactionA, LandRegion, "Staff");
+  AddUnitOf(*leaders, LeaderDef);
+  EXPECT_EQ(leaders->GetAvgStrengthPct(false), 100);
+  EXPECT_EQ(leaders->GetAvgConditionPct(false), 100);
+  // The mean cohesion is the rounded mean of the units' own means.
+  const int32_t expected = static_cast<int32_t>(std::nearbyint(
+      (brigade->GetAvgCohesion() + detachment->GetAvgCohesion() + stack_->GetUnit(2)->GetAvgCohesion()) / 3.0));
+  EXPECT_EQ(stack_->GetAvgCohesion(), expected);
+  auto empty = MakeStack(FactionA, LandRegion, "Empty");
+  EXPECT_EQ(empty->GetAvgCohesion(), 0);
+}
+
+TEST_F(StackRefreshTest, TotalsSumEveryUnit) {
+  TUnit* brigade = AddUnitOf(*stack_, BrigadeDef);
+  TUnit* detachment = AddUnitOf(*stack_, SmallDef);
+  EXPECT_EQ(stack_->GetTotalMen(), brigade->GetTotalMen() + detachment->GetTotalMen());
+  EXPECT_EQ(stack_->GetTotalGuns(), brigade->GetTotalGuns() + detachment->GetTotalGuns());
+  auto fleet = MakeStack(FactionA, SeaRegion, "Fleet");
+  TUnit* squadron = AddUnitOf(*fleet, SquadronDef);
+  ASSERT_NE(squadron, nullptr);
+  EXPECT_EQ(fleet->GetTotalShipHits(), squadron->GetTotalShips());
+}
+
+}  // namespace
+}  // namespace tolk::testing
