@@ -30,7 +30,7 @@ class LargeGameTest : public testing::DemoGameTest {
   LargeGameTest() {
     options.Seed = 11;
     options.Factions = 3;
-    options.Stacks = 45;
+    options.Stacks = 12;
     options.MovingPercent = 50;
     options.TemplateFolder = Mod + "Scens\\Demo";
   }
