@@ -111,9 +111,14 @@ def main(argv):
     maker = os.path.join(out, "tolk_make_large_game")
     shutil.copy2(args.maker, maker)
     env = dict(os.environ, XDG_STATE_HOME=os.path.join(out, "state"), XDG_DOCUMENTS_DIR=os.path.join(out, "docs"))
-    subprocess.run([maker, "--seed", str(args.seed), "--factions", str(factions), "--stacks", str(stacks),
-                    "--moving", str(args.moving), "--name", "Large"], check=True, env=env, cwd=out,
-                   stdout=subprocess.DEVNULL)
+    # The maker's console lines (the tables' complaints about the generated map's weather areas, the steps not
+    # built yet) go to OUT/maker.log; its own log is in OUT/Tolk/Logs.
+    with open(os.path.join(out, "maker.log"), "wb") as log:
+        made = subprocess.run([maker, "--seed", str(args.seed), "--factions", str(factions), "--stacks",
+                               str(stacks), "--moving", str(args.moving), "--name", "Large"], env=env, cwd=out,
+                              stdout=log, stderr=log)
+    if made.returncode != 0:
+        raise SystemExit("make_large_game.py: the maker failed (see %s)" % os.path.join(out, "maker.log"))
     print("%d regions, %d factions, %d stacks: %s" % (regions, factions, stacks,
                                                       os.path.join(mod, "Saves", "Large")))
 
