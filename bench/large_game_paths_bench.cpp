@@ -20,6 +20,7 @@
 #include "game/game_sim.h"
 #include "game/zip_files.h"
 #include "hosting/daily_movement_step.h"
+#include "map/path_finder.h"
 #include "map/region_table.h"
 #include "platform/files.h"
 #include "settings/settings.h"
@@ -114,6 +115,37 @@ void BM_LargeGame_StackRouteSearch(benchmark::State& state) {
   FreeGameSim();
 }
 BENCHMARK(BM_LargeGame_StackRouteSearch)->Unit(benchmark::kMicrosecond);
+
+// Route searches on the large map's own graph: every region link open, the
+// cost of a step the scaled distance between the centres. Unlike the stacks'
+// searches above, it does not depend on the factions' route graphs.
+int32_t DistanceCost(void*, TPathNode* from, TPathNode* to) {
+  return std::max(1, RegionDefs->GetDistance(from->UID, to->UID, true));
+}
+bool AnyLink(void*, int32_t, int32_t) { return true; }
+
+void BM_LargeGame_MapRouteSearch(benchmark::State& state) {
+  if (LargeHostFile().empty()) {
+    state.SkipWithError("no large game: set TOLK_LARGE_GAME_MOD to the mod folder make_large_game.py wrote");
+    return;
+  }
+  TPathFinder finder("bench", 12.0f / 220, 1000000, false);
+  finder.AddMapNodes(*RegionDefs);
+  finder.LinkMapNodes(*RegionDefs, &AnyLink, nullptr);
+  finder.SetCostCallback(&DistanceCost, nullptr);
+  const int32_t count = RegionDefs->Count();
+  TIntList route;
+  int64_t trip = 0, found = 0;
+  for (auto _ : state) {
+    const int32_t from = static_cast<int32_t>((trip * 7919) % count);
+    const int32_t to = static_cast<int32_t>((trip * 104729 + 13) % count);
+    ++trip;
+    found += finder.Find(from, to, route, true, false);
+  }
+  state.counters["found"] = static_cast<double>(found) / static_cast<double>(std::max<int64_t>(trip, 1));
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_LargeGame_MapRouteSearch)->Unit(benchmark::kMicrosecond);
 
 // One turn of daily movement steps of the large game; the game is loaded
 // again, untimed, before each turn so that every turn starts from the same routes.
