@@ -25,10 +25,13 @@ void ReportCreationFailure(const char* what) {
   WriteLog({"TUnit.Create", std::string("Initialization failure on unit creation, ") + what}, LogCritical);
 }
 
-// The unit's totals and its stack's weights, detection and defence values
-// summarize the sub-units; a changed list makes all of them stale.
+// The unit's totals and class and its stack's weights, detection and defence
+// values summarize the sub-units; a changed list makes all of them stale. A
+// unit refreshed before its sub-units were created (its stack's update when
+// it joins) would otherwise keep the class of an empty unit for ever.
 void ResetSummaries(const TUnit& unit) {
   unit.ResetValueCaches();
+  unit.SubTypeCache = -1;
   if (TGroup* stack = unit.GetParentGroup()) stack->ResetCaches();
 }
 

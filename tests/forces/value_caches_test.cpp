@@ -59,6 +59,23 @@ TEST_F(ValueCachesTest, NoCacheSurvivesAMerge) {
   EXPECT_LT(brigade_->GetCachedStrengthPct(), 100);
 }
 
+// The unit's class is cached too: read while the unit was still empty (its
+// stack refreshes a joining unit before its sub-units exist), it must follow
+// the sub-units that come and go afterwards.
+TEST_F(ValueCachesTest, TheUnitsClassFollowsItsSubUnits) {
+  Models->Get(Infantry)->ModelClass = 0;
+  Models->Get(Guns)->ModelClass = 4;
+  TUnit* battery = stack_->CreateUnit(SmallDef, -2, 2, "_genName");
+  ASSERT_NE(battery, nullptr);
+  EXPECT_EQ(battery->GetClass(), 0);
+  ASSERT_TRUE(battery->AddSubUnit(FirstOfModel(*brigade_, Guns)));
+  EXPECT_EQ(battery->GetClass(), 4);
+  std::unique_ptr<TSubUnit> guns = battery->ExtractSubUnit(battery->GetSubUnit(0));
+  ASSERT_NE(guns, nullptr);
+  ASSERT_TRUE(battery->AddSubUnit(FirstOfModel(*brigade_, Infantry)));
+  EXPECT_EQ(battery->GetClass(), 0);
+}
+
 TEST_F(ValueCachesTest, NoCacheSurvivesALoss) {
   FillCaches();
   // A unit lost from the stack.
