@@ -3,6 +3,7 @@
 
 #include "core/int_lists.h"
 #include "core/not_built.h"
+#include "forces/group.h"
 #include "forces/supply_links.h"
 
 namespace tolk::diplomacy_links {
@@ -91,8 +92,7 @@ void NationalNeighbourhood(TFaction& faction, TIntList& regions) {
 
 int32_t GroupPower(const TGroup& group) {
   if (const auto* hook = StandIn(&TDiplomacyLinkOverrides::GroupPower)) return (*hook)(group);
-  TOLK_NOT_BUILT("TGroup.GetPower");
-  return 0;
+  return group.GetPower();
 }
 
 int32_t ReparationsCost(TFaction&, int32_t, int32_t) {

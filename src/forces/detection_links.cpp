@@ -3,6 +3,7 @@
 
 #include "core/not_built.h"
 #include "forces/group.h"
+#include "forces/sub_unit.h"
 #include "factions/faction.h"
 #include "map/region_common.h"
 #include "map/faction_links.h"
@@ -80,8 +81,7 @@ void GroupAllAbilities(const TGroup& group, int32_t kind, std::vector<TAbiSubU*>
 
 double SubUnitPower(const TSubUnit& subUnit) {
   if (overrides && overrides->SubUnitPower) return overrides->SubUnitPower(subUnit);
-  TOLK_NOT_BUILT("TSubUnit.GetPower");
-  return 0.0;
+  return subUnit.GetPower();
 }
 
 int32_t GroupProtectionBonus(TGroup& group, int32_t terrainUID, TSubUnit& subUnit) {

@@ -232,14 +232,12 @@ void ApplyLossEffects(TStructure& structure, TFaction* newOwner) {
 
 bool GroupCanBombard(const TGroup& group) {
   if (overrides && overrides->GroupCanBombard) return overrides->GroupCanBombard(group);
-  TOLK_NOT_BUILT("TGroup.CanBombard");
-  return false;
+  return group.CanBombard();
 }
 
 int32_t GroupPower(const TGroup& group) {
   if (overrides && overrides->GroupPower) return overrides->GroupPower(group);
-  TOLK_NOT_BUILT("TGroup.GetPower");
-  return 0;
+  return group.GetPower();
 }
 
 int32_t GroupAbilityTotal(const TGroup& group) {
