@@ -45,7 +45,8 @@ void RegionRegionalProduction(TRegion& region, TAssetsRec& record) {
 
 int32_t RegionGroupKey(int32_t regionUID) {
   if (const auto* hook = StandIn(&TFactionRuleLinkOverrides::RegionGroupKey)) return (*hook)(regionUID);
-  TOLK_NOT_BUILT("TRegionDef.GroupKey");
+  // Region records carry no group key (the map's record keys define none),
+  // so every region answers "no group" and counts at 100 percent.
   return -1;
 }
 
