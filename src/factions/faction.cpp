@@ -230,7 +230,7 @@ const std::string* TFaction::CustomName() const {
   if (custom.size() <= CustomTextMinLength) return nullptr;
   if (nameCache_.empty()) {
     std::string part = GetField(custom, 1, '|', true);
-    if (!part.empty() && part.front() != '$') part.insert(0, "$");
+    if (!part.empty() && part.front() != '$') part = "$" + part;
     nameCache_ = Localize(part);
   }
   return nameCache_.empty() ? nullptr : &nameCache_;
