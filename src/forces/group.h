@@ -263,6 +263,10 @@ class TGroup {
   bool HasPassageBombarders(int32_t fromUID, int32_t toUID) const;
   // True when the stack was destroyed.
   bool CheckPassageBombardment(bool forced);
+  // The fire a stack trades with the enemies in reach while it passes or, on
+  // the day of static fire (forced), where it stands: the passage
+  // bombardment. True when the stack was destroyed.
+  bool ExchangeFire(bool forced);
   // Fills modelUIDs with the dead leaders' models; true when a leader died.
   bool CheckLeaderDeaths(TIntList& modelUIDs);
   bool HasHeavyProtection() const;

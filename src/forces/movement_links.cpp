@@ -169,8 +169,7 @@ void GroupAttritionOnMove(TGroup& group) {
 
 bool GroupExchangeFire(TGroup& group, bool forced) {
   if (overrides && overrides->GroupExchangeFire) return overrides->GroupExchangeFire(group, forced);
-  TOLK_NOT_BUILT("TGroup.ExchangeFire");
-  return false;
+  return group.ExchangeFire(forced);
 }
 
 int32_t RegionEnemyLandUnits(int32_t factionUID, int32_t regionUID) {
@@ -214,8 +213,7 @@ void GroupCalcPathCosts(TGroup& group) {
 
 bool GroupArrivalRules(TGroup& group) {
   if (overrides && overrides->GroupArrivalRules) return overrides->GroupArrivalRules(group);
-  TOLK_NOT_BUILT("TGroup.CheckPassageBombardment");
-  return false;
+  return group.CheckPassageBombardment(false);
 }
 
 }  // namespace tolk::movement_links

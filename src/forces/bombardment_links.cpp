@@ -1,0 +1,62 @@
+// The calls the passage bombardment of stacks makes into the turn messages, the display and the factions.
+#include "forces/bombardment_links.h"
+
+#include <memory>
+
+#include "diplomacy/game_events.h"
+#include "factions/faction.h"
+#include "forces/group.h"
+#include "game/game_sim.h"
+#include "hosting/host.h"
+#include "map/faction_links.h"
+
+namespace tolk::bombardment_links {
+
+namespace {
+const TBombardmentLinkOverrides* overrides = nullptr;
+// The frames of the bombardment animation.
+constexpr int32_t BombardmentFrames = 75;
+}  // namespace
+
+void SetBombardmentLinkOverrides(const TBombardmentLinkOverrides* table) { overrides = table; }
+
+void StackMessage(int32_t factionUID, int32_t kind, const std::string& name1, const std::string& name2,
+                  int32_t regionUID, int32_t value2, int32_t value3) {
+  if (overrides && overrides->StackMessage)
+    return overrides->StackMessage(factionUID, kind, name1, name2, regionUID, value2, value3);
+  TFaction* faction = map_links::FactionByUID(factionUID, false);
+  if (!faction || !faction->Events) return;
+  TGameEventStruc record;
+  InitGameEventStruc(record);
+  record.EventType = kind;
+  record.OwnerUID = factionUID;
+  record.RegionUID = regionUID;
+  record.Name1 = name1;
+  record.Name2 = name2;
+  record.Value2 = value2;
+  record.Value3 = value3;
+  if (const TGameSim* game = GameSim()) record.Turn = game->CurrentTurn;
+  faction->Events->AddEvent(std::make_unique<TGameEvent>(record));
+}
+
+void ShowBombardment(int32_t x, int32_t y) {
+  if (overrides && overrides->ShowBombardment) return overrides->ShowBombardment(x, y);
+  TGameSim* game = GameSim();
+  if (!game) return;
+  game->BombardAnim = true;
+  game->BombardX = x;
+  game->BombardY = y;
+  THost* host = game->Host.get();
+  if (!host) return;
+  host->SetBusyLevel(host->BusyLevel + 1);
+  for (int32_t frame = 0; frame < BombardmentFrames; ++frame) host->RefreshDisplay(-1);
+  host->SetBusyLevel(host->BusyLevel - 1);
+}
+
+bool KillDestroyedStack(TGroup& group) {
+  if (overrides && overrides->KillDestroyedStack) return overrides->KillDestroyedStack(group);
+  TGroup* stack = &group;
+  return RemoveDestroyedGroup(stack);
+}
+
+}  // namespace tolk::bombardment_links
