@@ -253,6 +253,15 @@ int32_t TFaction::GetMaxEntrench() const {
   return static_cast<int32_t>(std::clamp<int64_t>(total, INT32_MIN, INT32_MAX));
 }
 
+int32_t TFaction::GetLevelFactor() const {
+  switch (AILevel) {
+    case 2: return ldrMaxStackCmdPenalty * 2 / 3;
+    case 3: return ldrMaxStackCmdPenalty / 2;
+    case 4: return 0;
+    default: return ldrMaxStackCmdPenalty;
+  }
+}
+
 int32_t TFaction::GetFactionStyle() const { return std::max(FactionStyle, 1); }
 
 bool TFaction::IsInGame() const { return Unselectable == 0; }

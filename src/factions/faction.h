@@ -162,6 +162,9 @@ class TFaction {
   int32_t GetFactionKind() const;
   void SetFactionKind(int32_t kind);
   int32_t GetMaxEntrench() const;
+  // The largest command penalty of the faction's stacks: the setting, eased
+  // for the harder computer levels (2 by a third, 3 by half, 4 to nothing).
+  int32_t GetLevelFactor() const;
   // Integer slot 46, at least 1.
   int32_t GetFactionStyle() const;
 

@@ -38,10 +38,7 @@ int32_t FactionFreeCommandSlots(const TFaction& faction, int32_t kind) {
   return limit - used;
 }
 
-int32_t FactionLevelFactorPct(const TFaction&) {
-  TOLK_NOT_BUILT("TFaction.GetLevelFactor");
-  return 100;
-}
+int32_t FactionLevelFactor(const TFaction& faction) { return faction.GetLevelFactor(); }
 
 std::vector<TGroup*> FactionStacks(const TFaction& faction) { return faction.Groups(); }
 

@@ -17,8 +17,8 @@ int32_t FactionFreeHQSlots(const TFaction& faction, int32_t level);
 // The number of command slots of that kind (0 headquarters, 1 attachments)
 // the faction still has free.
 int32_t FactionFreeCommandSlots(const TFaction& faction, int32_t kind);
-// The faction's scaling of a value by its level, in percent (100 unchanged).
-int32_t FactionLevelFactorPct(const TFaction& faction);
+// The largest command penalty of the faction's stacks, by its level.
+int32_t FactionLevelFactor(const TFaction& faction);
 // The faction's stacks in its list order.
 std::vector<TGroup*> FactionStacks(const TFaction& faction);
 

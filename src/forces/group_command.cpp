@@ -289,7 +289,7 @@ int32_t TGroup::GetStackCmdPenalty(bool withExtra) const {
   const int32_t points = GetCommandPoints() + (withExtra ? ExtraCommandPoints : 0);
   if (need == 0 || points >= need) return 0;
   int32_t maxPenalty = ldrMaxStackCmdPenalty;
-  if (faction) maxPenalty = maxPenalty * FactionLevelFactorPct(*faction) / 100;
+  if (faction) maxPenalty = FactionLevelFactor(*faction);
   const int32_t byPoints = PenaltyPerMissingPoint * (need - points);
   if (points == 0) return std::min(maxPenalty, byPoints);
   const int32_t byShare = RoundHalfEven(100.0 - points * 100.0 / need);

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "core/log.h"
+#include "core/percentages.h"
 #include "definitions/terrains.h"
 #include "forces/faction_links.h"
 #include "forces/forces_constants.h"
@@ -12,6 +13,8 @@
 #include "forces/movement_links.h"
 #include "forces/sub_unit.h"
 #include "forces/unit.h"
+#include "forces/command_links.h"
+#include "forces/unit_defs.h"
 #include "map/faction_links.h"
 #include "map/region.h"
 #include "map/region_common.h"
@@ -25,6 +28,8 @@ namespace {
 constexpr int32_t WaterFallbackMoveType = mtShallow;
 constexpr int32_t DestroyedRailFactor = 10;
 constexpr int32_t ForcedMarchBonus = 25;
+// How much of a cohesion shortfall slows a march, in percent.
+constexpr int32_t CohesionMoveWeight = 50;
 
 bool IsDestroyedRail(int32_t level) { return level == 131 || level == 132; }
 
@@ -183,6 +188,29 @@ int32_t AILevelRatioBonus(int32_t aiLevel) {
   }
 }
 
+int32_t ScalePercent(int32_t percent, int32_t ratio) { return RoundHalfEven(static_cast<double>(percent) * ratio / 100); }
+
+// Units raised for one area (the model classes 1 and 2) march slower out of
+// it, as every unit does out of its home area.
+bool MarchesOutsideItsArea(const TSubUnit& subUnit, const TModel& model, const TUnit& unit) {
+  if (subUnit.IsOutsideHome()) return true;
+  if (model.ModelClass != 1 && model.ModelClass != 2) return false;
+  const TUnitDef* def = unit.GetUnitDef();
+  return def && def->Area != -1 && !unit.IsInDefArea();
+}
+
+// What command leaves of a move: a stack waiting for its leader to act
+// moves as if its command were at the worst penalty allowed.
+int32_t CommandShare(const TGroup& group, const TFaction& faction) {
+  return 100 - (group.IsActivated() ? group.GetCmdPenalty() : FactionLevelFactor(faction));
+}
+
+// Ships that burn power but cannot store any crawl when left without it.
+bool RunsOutOfPower(const TModel& model) {
+  return rulEconomyMode > 1 && rulPowerUsage > 0 && model.Kind == NavalKind && model.PowerStore <= 0 &&
+         model.PowerUsage > 1;
+}
+
 }  // namespace
 
 int32_t TSubUnit::GetFinalMoveRatio(int32_t regionUID) const {
@@ -197,6 +225,8 @@ int32_t TSubUnit::GetFinalMoveRatio(int32_t regionUID) const {
     ratio += AILevelRatioBonus(FactionAILevel(*faction));
     ratio = std::max(0, ratio);
     if (HostCarrier) return ratio;
+    const TModel* model = GetModel();
+    if (model && MarchesOutsideItsArea(*this, *model, *unit)) ratio = ScalePercent(areaOutsideHomeMR, ratio);
     const int32_t terrain = TerrainOfRegion(regionUID);
     const int32_t weather = movement_links::RegionWeather(regionUID);
     if (group->GetKind() == NavalKind && GetWeight() != -999 && GetTerrainCost(terrain, weather) >= ImpassableCost)
@@ -208,6 +238,14 @@ int32_t TSubUnit::GetFinalMoveRatio(int32_t regionUID) const {
     const bool aiPlayed = FactionAILevel(*faction) > 0;
     if (!aiPlayed) ratio += TerrainAbilitiesBonus(*this, *unit, *group, terrain);
     if (group->HasOrder(soForcedMarch)) ratio += ForcedMarchBonus;
+    if (!aiPlayed) {
+      ratio = ScalePercent(CommandShare(*group, *faction), ratio);
+      if (rulCohesion && !IsPureLeader())
+        ratio = static_cast<int32_t>(static_cast<int64_t>(DampenPercent(GetCohesionPct(true), CohesionMoveWeight)) *
+                                     ratio / 100);
+    }
+    if (model && RunsOutOfPower(*model))
+      ratio = ScalePercent(aiPlayed ? milUnsuppliedNavalMovementPercAI : milUnsuppliedNavalMovementPercHuman, ratio);
   } catch (const std::exception& e) {
     WriteLog({"TSubUnit.GetFinalMoveRatio", "Exception caught:", e.what(), Name}, LogCritical);
   }
@@ -225,8 +263,15 @@ int32_t TSubUnit::GetFinalMoveRatio_ForCrossing(int32_t crossingTerrainUID) cons
     if (!faction) return ratio;
     ratio += AILevelRatioBonus(FactionAILevel(*faction));
     if (HostCarrier) return ratio;
+    const bool aiPlayed = FactionAILevel(*faction) > 0;
+    if (!aiPlayed && IsOutsideHome()) ratio = ScalePercent(areaOutsideHomeMR, ratio);
     if (group->HasOrder(soForcedMarch)) ratio += ForcedMarchBonus;
-    if (FactionAILevel(*faction) <= 0) ratio += TerrainAbilitiesBonus(*this, *unit, *group, crossingTerrainUID);
+    if (!aiPlayed) {
+      ratio += TerrainAbilitiesBonus(*this, *unit, *group, crossingTerrainUID);
+      ratio = ScalePercent(CommandShare(*group, *faction), ratio);
+      if (rulCohesion && !IsPureLeader())
+        ratio = ScalePercent(DampenPercent(GetCohesionPct(true), CohesionMoveWeight), ratio);
+    }
   } catch (const std::exception& e) {
     WriteLog({"TSubUnit.GetFinalMoveRatio_ForCrossing", "Exception caught:", e.what(), Name}, LogCritical);
   }

@@ -1,0 +1,115 @@
+// The end-of-day move of a stack standing where it may no longer stay: to the nearest region it may enter, or lost.
+#include <algorithm>
+#include <exception>
+#include <string>
+
+#include "core/int_lists.h"
+#include "core/log.h"
+#include "core/random_bag.h"
+#include "diplomacy/game_events.h"
+#include "factions/faction.h"
+#include "forces/forces_constants.h"
+#include "forces/group.h"
+#include "forces/movement_links.h"
+#include "forces/unit.h"
+#include "map/faction_links.h"
+#include "map/region.h"
+#include "map/region_common.h"
+#include "map/region_defs.h"
+#include "map/region_table.h"
+#include "settings/settings.h"
+
+namespace tolk {
+
+namespace {
+
+constexpr int32_t FleetDisplacedMessage = 61;
+constexpr int32_t ArmyDisplacedMessage = 62;
+constexpr int32_t UnitLostMessage = 63;
+// The turn-message category of losses on the move.
+constexpr int32_t MovementLossCategory = 2;
+// A candidate region's weight in the draw, at most.
+constexpr int32_t MaxRegionWeight = 255;
+
+// The regions exactly `distance` link steps from the region, in the order
+// the map finds them.
+TIntList RegionsAtDistance(int32_t regionUID, int32_t distance) {
+  TIntList within, nearer, ring;
+  RegionDefs->GetRegionsList(regionUID, within, distance, true, nullptr);
+  RegionDefs->GetRegionsList(regionUID, nearer, distance - 1, true, nullptr);
+  for (int32_t i = 0; i < within.Count(); ++i)
+    if (nearer.IndexOf(within.Get(i)) < 0) ring.Add(within.Get(i));
+  return ring;
+}
+
+// A region of the ring the stack may be moved into, weighted by its
+// importance and the control the stack's side holds there; -1 when none.
+int32_t DrawRefuge(TGroup& group, TFaction& faction, const TIntList& ring) {
+  const TRegionCmns* commons = map_links::GameRegionCommons();
+  TRandomBag bag;
+  for (int32_t i = 0; i < ring.Count(); ++i) {
+    const int32_t uid = ring.Get(i);
+    TRegion* record = faction.Regions ? faction.Regions->Fetch(uid, false) : nullptr;
+    if (!record || !group.CanEnterRegion(uid, true)) continue;
+    const int64_t weight = static_cast<int64_t>(commons ? commons->GetRegionImportance(uid) : 0) +
+                           record->GetAlliedControl();
+    bag.Add(uid, false, static_cast<double>(std::min<int64_t>(MaxRegionWeight, weight)));
+  }
+  const int32_t drawn = bag.Pick();
+  return drawn == TRandomBag::Empty ? -1 : drawn;
+}
+
+std::string RegionNameOf(int32_t regionUID) {
+  const TRegionDef* def = RegionDefs ? RegionDefs->Get(regionUID) : nullptr;
+  return def ? def->Name : std::string();
+}
+
+}  // namespace
+
+bool TGroup::CheckLockedInstantMove() {
+  try {
+    if (CanEnterRegion(StartSubSpace, true) || IsLocked(false, 0)) return true;
+    const TRegionCmns* commons = map_links::GameRegionCommons();
+    const TRegionCmn* common = commons ? commons->Get(StartSubSpace) : nullptr;
+    // A fleet in a blocked strait it can carry itself through waits there.
+    if (CanCarry(StartSubSpace, nullptr, nullptr) && common && common->BlockState == 1) return true;
+    const int32_t linkState = GetLinkState();
+    if (linkState == lsCarrierFreeCargo) {
+      ClearBothLinking(true);
+    } else if (linkState == lsCarriedFree) {
+      ClearBothLinking(true);
+      return true;
+    }
+    TFaction* faction = GetFaction();
+    if (!faction || !RegionDefs) return true;
+    const bool land = GetKind() == LandKind;
+    const int32_t radius = land ? movArmyInstantRedeployDist : movFleetInstantRedeployDist;
+    const int32_t oldRegion = StartSubSpace;
+    for (int32_t distance = 1; distance <= radius; ++distance) {
+      const int32_t refuge = DrawRefuge(*this, *faction, RegionsAtDistance(oldRegion, distance));
+      if (refuge < 0) continue;
+      if (TRegion* record = faction->Regions->Fetch(refuge, false)) record->MoveGroupInto(this, true);
+      movement_links::FactionStackMessage(FactionUID, land ? ArmyDisplacedMessage : FleetDisplacedMessage, GetName(),
+                                          "", oldRegion, 0);
+      return true;
+    }
+    if (!land) {
+      TDamageOrder order;
+      InitDamageOrder(order);
+      order.Hits = Count() - CountLeaderOnlyUnits();
+      const bool destroyed = MakeDamage(order);
+      if (faction->Events)
+        faction->Events->AddTextEvent("strAtrOnMove", oldRegion, MovementLossCategory, RegionNameOf(oldRegion),
+                                      std::to_string(order.HitsTaken), GetName(), "");
+      return !destroyed;
+    }
+    for (int32_t i = Count() - 1; i >= 0; --i)
+      movement_links::FactionStackMessage(FactionUID, UnitLostMessage, GetUnit(i)->GetName(), "", oldRegion, 0);
+    return false;
+  } catch (const std::exception& e) {
+    WriteLog({"THost.CheckLockedGroupsInstantMove", "Exception caught:", e.what()}, LogError);
+  }
+  return true;
+}
+
+}  // namespace tolk

@@ -1,0 +1,144 @@
+// Tests of the end-of-day move of a stack standing where it may no longer stay, on the demo game: moved to a region nearby, held by its locked units, lost, or battered at sea.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "diplomacy/game_events.h"
+#include "factions/faction.h"
+#include "forces/group.h"
+#include "forces/movement_links.h"
+#include "forces/unit.h"
+#include "game/game_fixture.h"
+#include "game/game_sim.h"
+#include "map/region_table.h"
+#include "settings/settings.h"
+
+namespace tolk {
+namespace {
+
+using testing::DemoFileLines;
+
+constexpr int32_t Montecalvo = 25;
+constexpr int32_t FleetDisplaced = 61, ArmyDisplaced = 62, UnitLost = 63;
+
+class LockedInstantMoveTest : public testing::DemoGameTest {
+ protected:
+  LockedInstantMoveTest() : game_(CreateGameSim()) {
+    game_.DataType = DataTypeScenario;
+    game_.GameFile = Mod + "Scens\\Demo.scn";
+    loaded_ = game_.UnSerialize(lines_ = DemoFileLines("Scens\\Demo.scn"));
+    // The region a stack stands in is closed to its faction, as after a
+    // treaty or a change of control.
+    links_.FactionMayEnterRegion = [this](int32_t, int32_t region, bool, bool) { return region != closed_; };
+    movement_links::SetMovementLinkOverrides(&links_);
+  }
+  ~LockedInstantMoveTest() override { movement_links::SetMovementLinkOverrides(nullptr); }
+
+  TGroup* Stack(const char* tag, const std::string& name) {
+    TFaction* faction = game_.FindFactionByTag(tag);
+    if (!faction) return nullptr;
+    for (TGroup* group : faction->Groups())
+      if (group->Name == name) return group;
+    return nullptr;
+  }
+  // The messages the faction received from index `from` on.
+  static std::vector<const TGameEvent*> MessagesSince(const TFaction& faction, int32_t from) {
+    std::vector<const TGameEvent*> out;
+    for (int32_t i = from; i < faction.Events->Count(); ++i) out.push_back(faction.Events->GetEvent(i));
+    return out;
+  }
+
+  TextLines lines_;
+  TGameSim& game_;
+  bool loaded_ = false;
+  int32_t closed_ = -1;
+  movement_links::TMovementLinkOverrides links_;
+};
+
+TEST_F(LockedInstantMoveTest, AnArmyThatMayNotStayMovesNextDoorUnlessItsUnitsAreLocked) {
+  ASSERT_TRUE(loaded_);
+  TGroup* army = Stack("MAR", "MAR Field Army");
+  ASSERT_NE(army, nullptr);
+  ASSERT_EQ(army->StartSubSpace, Montecalvo);
+  TFaction* marisca = game_.FindFactionByTag("MAR");
+  const int32_t before = marisca->Events->Count();
+  // Allowed to stay: nothing happens.
+  EXPECT_TRUE(army->CheckLockedInstantMove());
+  EXPECT_EQ(army->StartSubSpace, Montecalvo);
+  closed_ = Montecalvo;
+  // A locked unit holds the whole stack where it is.
+  army->GetUnit(0)->LockTurns = 1;
+  EXPECT_TRUE(army->CheckLockedInstantMove());
+  EXPECT_EQ(army->StartSubSpace, Montecalvo);
+  EXPECT_EQ(marisca->Events->Count(), before);
+  army->GetUnit(0)->LockTurns = 0;
+  EXPECT_TRUE(army->CheckLockedInstantMove());
+  const int32_t refuge = army->StartSubSpace;
+  EXPECT_NE(refuge, Montecalvo);
+  EXPECT_EQ(army->EndSubSpace, refuge);
+  TIntList near;
+  RegionDefs->GetRegionsList(Montecalvo, near, 1, true, nullptr);
+  EXPECT_GE(near.IndexOf(refuge), 0) << "moved to region " << refuge;
+  const std::vector<const TGameEvent*> messages = MessagesSince(*marisca, before);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0]->EventType, ArmyDisplaced);
+  EXPECT_EQ(messages[0]->Name1, army->GetName());
+  EXPECT_EQ(messages[0]->RegionUID, Montecalvo);
+}
+
+TEST_F(LockedInstantMoveTest, AnArmyWithNowhereToGoIsLostUnitByUnit) {
+  ASSERT_TRUE(loaded_);
+  TGroup* army = Stack("MAR", "MAR Field Army");
+  ASSERT_NE(army, nullptr);
+  TFaction* marisca = game_.FindFactionByTag("MAR");
+  const int32_t before = marisca->Events->Count();
+  closed_ = Montecalvo;
+  movArmyInstantRedeployDist = 0;
+  EXPECT_FALSE(army->CheckLockedInstantMove());
+  EXPECT_EQ(army->StartSubSpace, Montecalvo);
+  const std::vector<const TGameEvent*> messages = MessagesSince(*marisca, before);
+  ASSERT_EQ(static_cast<int32_t>(messages.size()), army->Count());
+  // From the last unit to the first.
+  for (int32_t i = 0; i < army->Count(); ++i) {
+    EXPECT_EQ(messages[static_cast<size_t>(i)]->EventType, UnitLost);
+    EXPECT_EQ(messages[static_cast<size_t>(i)]->Name1, army->GetUnit(army->Count() - 1 - i)->GetName());
+    EXPECT_EQ(messages[static_cast<size_t>(i)]->RegionUID, Montecalvo);
+  }
+}
+
+TEST_F(LockedInstantMoveTest, AFleetMovesAwayOrTakesAHitPerUnitWhenItCannot) {
+  ASSERT_TRUE(loaded_);
+  TGroup* fleet = Stack("MAR", "MAR Home Fleet");
+  ASSERT_NE(fleet, nullptr);
+  TFaction* marisca = game_.FindFactionByTag("MAR");
+  const int32_t home = fleet->StartSubSpace;
+  closed_ = home;
+  // No refuge within reach: one hit for every unit that is not a lone leader.
+  movFleetInstantRedeployDist = 0;
+  const int32_t expectedHits = fleet->Count() - fleet->CountLeaderOnlyUnits();
+  ASSERT_GT(expectedHits, 0);
+  int32_t before = marisca->Events->Count();
+  EXPECT_TRUE(fleet->CheckLockedInstantMove());
+  EXPECT_EQ(fleet->StartSubSpace, home);
+  std::vector<const TGameEvent*> messages = MessagesSince(*marisca, before);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0]->Title, "strAtrOnMove");
+  EXPECT_EQ(messages[0]->RegionUID, home);
+  EXPECT_EQ(messages[0]->Param1, RegionDefs->Get(home)->Name);
+  // The hits the ships lost, as the damage rule counts them.
+  EXPECT_GT(std::stoi(messages[0]->Param2), 0);
+  EXPECT_EQ(messages[0]->Param3, fleet->GetName());
+  // Within reach it is moved instead.
+  movFleetInstantRedeployDist = 2;
+  before = marisca->Events->Count();
+  EXPECT_TRUE(fleet->CheckLockedInstantMove());
+  EXPECT_NE(fleet->StartSubSpace, home);
+  messages = MessagesSince(*marisca, before);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0]->EventType, FleetDisplaced);
+  EXPECT_EQ(messages[0]->RegionUID, home);
+}
+
+}  // namespace
+}  // namespace tolk
