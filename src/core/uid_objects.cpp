@@ -48,7 +48,9 @@ int32_t TUIDObjectList::InsertByUID(std::unique_ptr<TUIDObject> item) {
   const int32_t uid = item->UID;
   const auto at = std::upper_bound(items_.begin(), items_.end(), uid,
                                    [](int32_t value, const auto& listed) { return value < listed->UID; });
-  return static_cast<int32_t>(items_.insert(at, std::move(item)) - items_.begin());
+  // The insertion may move the items: the list's start is read after it.
+  const auto placed = items_.insert(at, std::move(item));
+  return static_cast<int32_t>(placed - items_.begin());
 }
 
 void TUIDObjectList::Delete(int32_t index) {

@@ -138,7 +138,7 @@ TEST_F(UidObjectsTest, InsertByUIDKeepsTheListSortedAsASortWould) {
   TUIDObjectList inserted;
   TUIDObjectList sorted;
   const int32_t uids[] = {15, 3, 8, -1, 1000001, 8, 0, 3};
-  const int32_t expectedIndex[] = {0, 0, 1, 0, 4, 4, 1, 3};
+  const int32_t expectedIndex[] = {0, 0, 1, 0, 4, 3, 1, 3};
   for (size_t i = 0; i < std::size(uids); ++i) {
     EXPECT_EQ(inserted.InsertByUID(std::make_unique<TestRecord>(uids[i], nullptr, static_cast<int32_t>(i))),
               expectedIndex[i])
