@@ -40,6 +40,19 @@ int32_t TUIDObjectList::Add(std::unique_ptr<TUIDObject> item) {
   return Count() - 1;
 }
 
+int32_t TUIDObjectList::InsertByUID(std::unique_ptr<TUIDObject> item) {
+  if (!item) {
+    WriteLog({"TUIDObjectList.InsertByUID", "Refused a nil item"}, LogError);
+    return -1;
+  }
+  const int32_t uid = item->UID;
+  const auto at = std::upper_bound(items_.begin(), items_.end(), uid,
+                                   [](int32_t value, const auto& listed) { return value < listed->UID; });
+  // The insertion may move the items: the list's start is read after it.
+  const auto placed = items_.insert(at, std::move(item));
+  return static_cast<int32_t>(placed - items_.begin());
+}
+
 void TUIDObjectList::Delete(int32_t index) {
   if (!InRange(index, items_.size())) {
     ReportBadIndex("TUIDObjectList.Delete", index, items_.size());

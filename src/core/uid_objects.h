@@ -44,6 +44,10 @@ class TUIDObjectList {
   TUIDObject* Get(int32_t index) const;
   // Takes ownership and returns the index; a null item is refused (-1).
   int32_t Add(std::unique_ptr<TUIDObject> item);
+  // Takes ownership and puts the item in UID order, after any item of the same
+  // UID, and returns its index; the list must be sorted by UID. A null item is
+  // refused (-1).
+  int32_t InsertByUID(std::unique_ptr<TUIDObject> item);
   // Frees the item at index; a bad index is logged and changes nothing.
   void Delete(int32_t index);
   void Clear() { items_.clear(); }

@@ -2,6 +2,7 @@
 #include "game/game_sim_links.h"
 
 #include "core/not_built.h"
+#include "factions/faction.h"
 #include "map/region_common.h"
 
 namespace tolk {
@@ -30,7 +31,7 @@ int32_t ScriptParse(TGameSim&, const std::string&) {
 void SaveCurrentGame(TGameSim&) { TOLK_NOT_BUILT("TGameSim.SaveGame"); }
 
 void FactionUpdateRightsLists(TFaction&) { TOLK_NOT_BUILT("TFaction.UpdateRightsLists"); }
-void FactionCalcPFLinks(TFaction&) { TOLK_NOT_BUILT("TFaction.CalcPFLinks"); }
+void FactionCalcPFLinks(TFaction& faction) { faction.CalcPFLinks(); }
 void FactionInitTradeAreas(TFaction&) { TOLK_NOT_BUILT("TFaction.InitTradeAreas"); }
 void FactionCalcPopMarketsDemand(TFaction&) { TOLK_NOT_BUILT("TFaction.CalcPopMarketsDemand"); }
 void FactionCalcPopBuyAllMarkets(TFaction&) { TOLK_NOT_BUILT("TFaction.CalcPopBuyAllMarkets"); }

@@ -18,8 +18,6 @@ namespace tolk {
 
 namespace {
 
-int CompareRegionsByUID(const TUIDObject& a, const TUIDObject& b) { return CompareUID(a, b); }
-
 // Asks the game's shared state to rebuild the region's summaries.
 void RequestCommonUpdate(int32_t regionUID, int32_t flags) {
   if (TRegionCmns* commons = map_links::GameRegionCommons()) commons->Update(regionUID, flags);
@@ -196,13 +194,9 @@ int32_t TListRegions::Add(std::unique_ptr<TRegion> region) {
     return -1;
   }
   region->Owner = this;
-  const int32_t count = Count();
-  const bool inOrder = count == 0 || Get(count - 1)->UID < uid;
-  TUIDObjectList::Add(std::move(region));
-  // Records are mostly made in ascending region order: only an insertion
-  // before the end needs the sort.
-  if (!inOrder) Sort(CompareRegionsByUID);
-  return FastFind(uid);
+  // Put in its place at once: sorting the whole list after each record that
+  // comes out of order made reading a faction's records grow with their square.
+  return InsertByUID(std::move(region));
 }
 
 void TListRegions::Remove(TRegion* region) {

@@ -132,6 +132,31 @@ TEST_F(UidObjectsTest, SortByUIDThenFastFind) {
   EXPECT_EQ(TUIDObjectList().FastFind(8), -1);
 }
 
+TEST_F(UidObjectsTest, InsertByUIDKeepsTheListSortedAsASortWould) {
+  // Each insertion lands where a stable sort by UID would have put it: equal
+  // UIDs after the ones already there.
+  TUIDObjectList inserted;
+  TUIDObjectList sorted;
+  const int32_t uids[] = {15, 3, 8, -1, 1000001, 8, 0, 3};
+  const int32_t expectedIndex[] = {0, 0, 1, 0, 4, 3, 1, 3};
+  for (size_t i = 0; i < std::size(uids); ++i) {
+    EXPECT_EQ(inserted.InsertByUID(std::make_unique<TestRecord>(uids[i], nullptr, static_cast<int32_t>(i))),
+              expectedIndex[i])
+        << uids[i];
+    sorted.Add(std::make_unique<TestRecord>(uids[i], nullptr, static_cast<int32_t>(i)));
+  }
+  sorted.Sort(CompareUID<TUIDObject>);
+  ASSERT_EQ(inserted.Count(), sorted.Count());
+  for (int32_t i = 0; i < sorted.Count(); ++i) {
+    EXPECT_EQ(inserted.Get(i)->UID, sorted.Get(i)->UID) << i;
+    EXPECT_EQ(inserted.Get(i)->SortValue, sorted.Get(i)->SortValue) << i;
+  }
+  EXPECT_EQ(inserted.FastFind(1000001), inserted.Count() - 1);
+  EXPECT_EQ(inserted.InsertByUID(nullptr), -1);
+  EXPECT_EQ(inserted.Count(), static_cast<int32_t>(std::size(uids)));
+  EXPECT_EQ(CountLogLines("TUIDObjectList.InsertByUID"), 1);
+}
+
 TEST_F(UidObjectsTest, SortBySortValueKeepsTiesInTheirOrder) {
   TUIDObjectList list;
   const int32_t sortValues[] = {5, -2, 5, 0, -2};
