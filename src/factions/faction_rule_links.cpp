@@ -40,7 +40,7 @@ void RegionRegionalProduction(TRegion& region, TAssetsRec& record) {
   ClearCost(record);
   if (const auto* hook = StandIn(&TFactionRuleLinkOverrides::RegionRegionalProduction))
     return (*hook)(region, record);
-  TOLK_NOT_BUILT("TRegion.GetRegionalProduction");
+  region.GetRegionalProduction(record);
 }
 
 int32_t RegionGroupKey(int32_t regionUID) {

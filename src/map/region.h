@@ -83,6 +83,9 @@ class TRegion : public TUIDObject {
   void GetAssetsProduction(bool productionTurn, TAssetsRec& out);
   void GetAssetsProductionCached(TAssetsRec& out);
   void GetStrucAssetsProduction(TAssetsRec& out);
+  // What the faction's totals count as the region's production: the supply,
+  // ammunition and power its structures make (counters 15 to 17).
+  void GetRegionalProduction(TAssetsRec& out);
   int32_t GetSupplyLevel() const;
   int32_t GetStrucSupply(bool force);
   void RefreshSupplyCache();

@@ -42,11 +42,11 @@ void ForEachStack(const TRegionCmns& commons, const TIntList& regions, const cha
   }
 }
 
-// The regions of an area; none for an unknown area.
-const TIntList& AreaRegions(int32_t areaUID) {
-  static const TIntList none;
+// The area of the UID; an unknown one is reported under the asking method.
+const TArea* AreaOrLog(int32_t areaUID, const char* method) {
   const TArea* area = Areas ? Areas->Get(areaUID) : nullptr;
-  return area ? static_cast<const TIntList&>(*area) : none;
+  if (!area) WriteLog({method, "Unknown area", areaUID}, LogCritical);
+  return area;
 }
 
 int32_t ClampToInt(int64_t value) { return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
@@ -90,9 +90,11 @@ int32_t TRegionCmns::GetNumOfSubUnitsSubTypesInArea(int32_t factionUID, const TI
 }
 
 TSubUnit* TRegionCmns::GetLeaderByAbiInArea(int32_t areaUID, int32_t factionUID, int32_t abilityKind) const {
+  const TArea* area = AreaOrLog(areaUID, "TRegionCmns.GetLeaderByAbiInArea");
+  if (!area) return nullptr;
   TSubUnit* best = nullptr;
   int32_t bestLevel = 0;
-  ForEachStack(*this, AreaRegions(areaUID), "TRegionCmns.GetLeaderByAbiInArea", [&](const TGroup& group) {
+  ForEachStack(*this, *area, "TRegionCmns.GetLeaderByAbiInArea", [&](const TGroup& group) {
     if (group.FactionUID != factionUID) return;
     group.FindLeader();
     TSubUnit* leader = group.GetLeader();
@@ -109,9 +111,13 @@ TSubUnit* TRegionCmns::GetLeaderByAbiInArea(int32_t areaUID, int32_t factionUID,
   return best;
 }
 
+// Each stack's commander is found again first: a stack whose units changed
+// since it last looked would otherwise offer a leader it no longer holds.
 TSubUnit* TRegionCmns::GetLeaderByPrevalence(int32_t areaUID, int32_t factionUID, bool hq, int32_t kind) const {
+  const TArea* area = AreaOrLog(areaUID, "TRegionCmns.GetLeaderByPrevalence");
+  if (!area) return nullptr;
   TSubUnit* kept = nullptr;
-  ForEachStack(*this, AreaRegions(areaUID), "TRegionCmns.GetLeaderByPrevalence", [&](const TGroup& group) {
+  ForEachStack(*this, *area, "TRegionCmns.GetLeaderByPrevalence", [&](const TGroup& group) {
     if (group.FactionUID != factionUID || group.GetKind() != kind) return;
     group.FindLeader();
     TSubUnit* candidate = hq ? group.GetHQLeader() : group.GetLeader();

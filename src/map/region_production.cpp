@@ -202,6 +202,10 @@ void TRegion::GetStrucAssetsProduction(TAssetsRec& out) {
   out.Power = result[2];
 }
 
+// The same amounts the turn adds to the stocks, so that the faction's
+// production figures never differ from what its regions really yield.
+void TRegion::GetRegionalProduction(TAssetsRec& out) { GetStrucAssetsProduction(out); }
+
 // ---- Countryside and structure supply ----
 
 int32_t TRegion::GetSupplyLevel() const {

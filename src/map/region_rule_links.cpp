@@ -134,8 +134,9 @@ void FactionAIWeights(const TFaction& faction, int32_t& objectiveWeight, int32_t
 
 bool FactionHasCapital(const TFaction& faction, int32_t regionUID) {
   if (overrides && overrides->FactionHasCapital) return overrides->FactionHasCapital(faction, regionUID);
-  TOLK_NOT_BUILT("TFaction.CapitalRegions");
-  return false;
+  // The capital list maps each capital region to its coefficient; being
+  // listed is what counts, whatever the coefficient.
+  return faction.CapitalRegions.HasKey(regionUID);
 }
 
 void FactionChangeMoraleAndVP(TFaction& faction, int32_t amount) {

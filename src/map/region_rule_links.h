@@ -49,6 +49,7 @@ int32_t FactionObjectiveValue(const TFaction& faction, int32_t regionUID);
 // The weights of objectives and of victory points in the faction's guide for
 // the computer opponent (150 and 75 without a guide).
 void FactionAIWeights(const TFaction& faction, int32_t& objectiveWeight, int32_t& vpWeight);
+// Whether the region is in the faction's capital list.
 bool FactionHasCapital(const TFaction& faction, int32_t regionUID);
 // National morale and VP change together by amount; history items of the turn are set.
 void FactionChangeMoraleAndVP(TFaction& faction, int32_t amount);

@@ -1,4 +1,4 @@
-// Tests of a faction's accessors: legacy amounts, foreign entry bounds, taxes, prisoner counters and custom names.
+// Tests of a faction's accessors: legacy amounts, foreign entry bounds, taxes, prisoner counters, custom names and the capital list.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +9,7 @@
 #include "core/local_strings.h"
 #include "definitions/factions.h"
 #include "factions/faction.h"
+#include "map/region_rule_links.h"
 #include "settings/settings.h"
 
 namespace tolk::testing {
@@ -95,6 +96,21 @@ TEST_F(FactionAccessorsTest, PrisonerCountersByTagAndSharedOutOverAll) {
   vol->ChangePrisoners("ARD", -3);
   vol->ChangePrisoners("XXX", 50);  // a total of 0 or less shares nothing
   EXPECT_EQ(vol->GetPrisoners("ARD"), -3);
+}
+
+TEST_F(FactionAccessorsTest, TheRegionRulesSeeEveryRegionOfTheCapitalListAsACapital) {
+  EXPECT_FALSE(region_rule_links::FactionHasCapital(*Ard, 5));
+  Ard->CapitalRegions.Add(5, 150);
+  Ard->CapitalRegions.Add(9, 0);  // listed with no coefficient: still a capital
+  const struct {
+    int32_t region;
+    bool capital;
+  } cases[] = {{5, true}, {9, true}, {7, false}, {-1, false}};
+  for (const auto& c : cases) EXPECT_EQ(region_rule_links::FactionHasCapital(*Ard, c.region), c.capital) << c.region;
+  // Another faction's list is its own.
+  TFaction* other = AddFaction(0);
+  ASSERT_NE(other, nullptr);
+  EXPECT_FALSE(region_rule_links::FactionHasCapital(*other, 5));
 }
 
 TEST_F(FactionAccessorsTest, CustomTextsCountOnlyWhenLongEnough) {

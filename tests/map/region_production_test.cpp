@@ -5,6 +5,7 @@
 
 #include "core/assets.h"
 #include "core/dates.h"
+#include "factions/faction_rule_links.h"
 #include "definitions/terrains.h"
 #include "definitions/structures.h"
 #include "map/production_links.h"
@@ -86,6 +87,54 @@ TEST_F(RegionProductionTest, StructureProductionScalesByAILevel) {
     EXPECT_EQ(out.Ammo, c.ammo) << c.aiLevel;
     EXPECT_EQ(out.Power, c.power) << c.aiLevel;
     EXPECT_EQ(out.Money, 0);
+  }
+}
+
+// A level-3 depot (30 supply, 12 ammunition, 6 power) beside a harbour that
+// makes 5 supply a level and sends from level 2. The faction's blockade
+// takes its share only while that harbour sends, and cuts by integer division.
+TEST_F(RegionProductionTest, RegionalProductionOfStructuresUnderBlockade) {
+  TRegion& record = DepotRegion(3);
+  TStrucDef* harbourDef = StrucDefs->Get(testing::HarbourDef);
+  harbourDef->SupplyProd = 5;
+  harbourDef->MinLevelSend = 2;
+  TStructure& harbour = World.AddStructure(Ard, 1, testing::HarbourDef, 2);
+  harbour.SetActive(true);
+  World.RebuildCommons();
+  ASSERT_TRUE(World.Commons().BaseUpdates());
+  aseProdCoefLocked = 50;
+  struct Case {
+    int32_t harbourLevel;
+    bool operating, besieged;
+    int32_t blockade, supply, ammo, power;
+  };
+  const Case cases[] = {
+      {2, true, false, 100, 40, 12, 6},
+      {2, true, false, 52, 20, 6, 3},   // the heaviest blockade: 20.8, 6.24 and 3.12 cut down
+      {2, true, false, 75, 30, 9, 4},   // 4.5 cut to 4, not rounded to even
+      {1, true, false, 52, 30, 12, 6},  // a harbour that does not send escapes the blockade
+      {2, false, false, 52, 7, 3, 1},   // closed harbour: nothing from it, the depot at half, then the blockade
+      {2, true, true, 52, 5, 0, 0},     // under siege only the harbour yields
+  };
+  for (const Case& c : cases) {
+    harbour.Level = c.harbourLevel;
+    record.HarborOperating = c.operating;
+    record.Besieged = c.besieged;
+    Blockade = c.blockade;
+    TAssetsRec out;
+    record.GetRegionalProduction(out);
+    EXPECT_EQ(out.Supply, c.supply) << c.harbourLevel << c.operating << c.besieged << " " << c.blockade;
+    EXPECT_EQ(out.Ammo, c.ammo) << c.harbourLevel << c.operating << c.besieged << " " << c.blockade;
+    EXPECT_EQ(out.Power, c.power) << c.harbourLevel << c.operating << c.besieged << " " << c.blockade;
+    EXPECT_EQ(out.Money, 0);
+    // The faction's production totals read the same figures.
+    TAssetsRec viaFaction;
+    viaFaction.Money = 99;  // cleared by the call
+    faction_links::RegionRegionalProduction(record, viaFaction);
+    EXPECT_EQ(viaFaction.Supply, c.supply);
+    EXPECT_EQ(viaFaction.Ammo, c.ammo);
+    EXPECT_EQ(viaFaction.Power, c.power);
+    EXPECT_EQ(viaFaction.Money, 0);
   }
 }
 

@@ -1,0 +1,172 @@
+// The leaders a faction's stacks of an area answer to: the best holder of an ability kind, and the prevailing commander.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+
+#include "definitions/abilities.h"
+#include "forces/detection_links.h"
+#include "forces/group.h"
+#include "forces/sub_unit.h"
+#include "forces/unit.h"
+#include "map/areas.h"
+#include "map/battle_world.h"
+#include "map/region_common.h"
+#include "support/test_services.h"
+
+namespace tolk::testing {
+namespace {
+
+constexpr int32_t Field = 1;
+constexpr int32_t Neighbour = 2;
+constexpr int32_t Outside = 0;  // a region beyond the area
+constexpr int32_t TheArea = 0;  // Field and Neighbour
+constexpr int32_t UnknownArea = 7;
+constexpr int32_t ScoutingKind = 9;
+
+class RegionAreaLeadersTest : public BattleWorldTest {
+ protected:
+  RegionAreaLeadersTest() {
+    auto areas = std::make_unique<TAreas>();
+    auto area = std::make_unique<TArea>();
+    area->UID = TheArea;
+    area->Add(Field);
+    area->Add(Neighbour);
+    areas->Add(std::move(area));
+    Areas = std::move(areas);
+    // The stacks' own leader records of the kind, by stack UID.
+    detection_.GroupBestLeaderAbility = [this](const TGroup& group, int32_t kind, TSubUnit*) -> TAbiSubU* {
+      if (kind != ScoutingKind) return nullptr;
+      auto it = stackAbilities_.find(group.UID);
+      return it == stackAbilities_.end() ? nullptr : it->second.get();
+    };
+    detection_links::SetDetectionLinkOverrides(&detection_);
+    abilityDef_.Kind = ScoutingKind;
+    abilityDef_.Appliance = AbiApplyGroup;
+  }
+  ~RegionAreaLeadersTest() override {
+    detection_links::SetDetectionLinkOverrides(nullptr);
+    Areas.reset();
+  }
+
+  // A stack of the faction made of one leader alone; its leader's rank is
+  // the model's 2 plus rankBonus.
+  TSubUnit* LeaderStack(FakeFaction& faction, int32_t region, int32_t uid, int32_t rankBonus = 0) {
+    TGroup& stack = Stack(faction, region, uid, psDefensive, 1, LeaderDef);
+    TSubUnit* leader = stack.GetUnit(0)->GetLeader();
+    EXPECT_NE(leader, nullptr);
+    if (leader) leader->RankMod = rankBonus;
+    return leader;
+  }
+
+  // The stack's leader record of the scouting kind at the level; none for -1.
+  void SetStackAbility(int32_t stackUID, int32_t level) {
+    if (level < 0) {
+      stackAbilities_.erase(stackUID);
+      return;
+    }
+    auto ability = std::make_unique<TAbiSubU>();
+    ability->Def = &abilityDef_;
+    ability->Level = level;
+    stackAbilities_[stackUID] = std::move(ability);
+  }
+
+  // The leader's own ability of the scouting kind with stack scope.
+  void GiveOwnAbility(TSubUnit& leader, int32_t level) {
+    leader.Abilities.clear();
+    auto ability = std::make_unique<TAbiSubU>();
+    ability->Def = &abilityDef_;
+    ability->Level = level;
+    leader.Abilities.push_back(std::move(ability));
+  }
+
+  detection_links::TDetectionLinkOverrides detection_;
+  std::map<int32_t, std::unique_ptr<TAbiSubU>> stackAbilities_;
+  TAbiDef abilityDef_;
+};
+
+TEST_F(RegionAreaLeadersTest, TheHighestAbilityLevelInTheAreaWinsAndTheFirstMetWinsATie) {
+  TSubUnit* fieldLeader = LeaderStack(*red_, Field, 10);
+  TSubUnit* neighbourLeader = LeaderStack(*red_, Neighbour, 11);
+  LeaderStack(*red_, Outside, 12);   // outside the area
+  LeaderStack(*blue_, Field, 20);    // another faction's
+  Stack(*red_, Field, 13, psOffensive, 1);  // no leader: its record is never read
+  SetStackAbility(12, 9);
+  SetStackAbility(20, 9);
+  SetStackAbility(13, 9);
+  struct Case {
+    const char* name;
+    int32_t fieldLevel, neighbourLevel;  // -1: the stack has no record of the kind
+    int32_t neighbourOwnLevel;           // the neighbour leader's own ability, 0 none
+    TSubUnit* expected;
+  };
+  const Case cases[] = {
+      {"the higher level", 2, 3, 0, neighbourLeader},
+      {"a tie goes to the first region's stack", 3, 3, 0, fieldLeader},
+      {"a level of 0 never wins", 0, 0, 0, nullptr},
+      {"no record anywhere", -1, -1, 0, nullptr},
+      {"the leader's own ability stands in for a missing stack record", 2, -1, 4, neighbourLeader},
+      {"a lower own ability loses", 2, -1, 1, fieldLeader},
+      {"the stack record goes before the leader's own ability", 2, 1, 4, fieldLeader},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetStackAbility(10, c.fieldLevel);
+    SetStackAbility(11, c.neighbourLevel);
+    neighbourLeader->Abilities.clear();
+    if (c.neighbourOwnLevel > 0) GiveOwnAbility(*neighbourLeader, c.neighbourOwnLevel);
+    EXPECT_EQ(Commons().GetLeaderByAbiInArea(TheArea, red_->UID, ScoutingKind), c.expected);
+  }
+  // Another kind finds no record.
+  EXPECT_EQ(Commons().GetLeaderByAbiInArea(TheArea, red_->UID, ScoutingKind + 1), nullptr);
+}
+
+TEST_F(RegionAreaLeadersTest, ThePrevailingLeaderOfTheFactionsStacksOfTheKind) {
+  TSubUnit* fieldLeader = LeaderStack(*red_, Field, 10);
+  TSubUnit* neighbourLeader = LeaderStack(*red_, Neighbour, 11, 1);  // rank 3
+  LeaderStack(*red_, Outside, 12, 5);  // outside the area
+  TSubUnit* blueLeader = LeaderStack(*blue_, Field, 20, 5);  // another faction's
+  Stack(*red_, Field, 13, psOffensive, 2);  // no leader: no candidate
+  EXPECT_EQ(Commons().GetLeaderByPrevalence(TheArea, red_->UID, false, LandKind), neighbourLeader);
+  EXPECT_EQ(Commons().GetLeaderByPrevalence(TheArea, blue_->UID, false, LandKind), blueLeader);
+  EXPECT_EQ(Commons().GetLeaderByPrevalence(TheArea, red_->UID, false, NavalKind), nullptr);
+  // Equal rank and seniority: the first met stays.
+  neighbourLeader->RankMod = 0;
+  EXPECT_EQ(Commons().GetLeaderByPrevalence(TheArea, red_->UID, false, LandKind), fieldLeader);
+  // Equal rank: the lower seniority figure prevails.
+  fieldLeader->SeniorityMod = 3;
+  neighbourLeader->SeniorityMod = 1;
+  EXPECT_EQ(Commons().GetLeaderByPrevalence(TheArea, red_->UID, false, LandKind), neighbourLeader);
+  // No headquarters among them: nobody with the HQ flag.
+  EXPECT_EQ(Commons().GetLeaderByPrevalence(TheArea, red_->UID, true, LandKind), nullptr);
+}
+
+TEST_F(RegionAreaLeadersTest, AHeadquartersLeaderPrevailsOverAHigherRank) {
+  TSubUnit* seniorLeader = LeaderStack(*red_, Field, 10, 2);  // rank 4, no headquarters
+  TSubUnit* hqLeader = LeaderStack(*red_, Neighbour, 11);
+  TGroup* hq = hqLeader->GetGroup();
+  ASSERT_NE(hq, nullptr);
+  hq->GHQStackIndex = 0;
+  hq->GetUnit(0)->HQTag = "First Army";
+  ASSERT_EQ(hq->GetHQLeader(), hqLeader);
+  // With the flag only headquarters leaders are candidates; without it the
+  // commanders compete, and the headquarters one still comes first.
+  EXPECT_EQ(Commons().GetLeaderByPrevalence(TheArea, red_->UID, true, LandKind), hqLeader);
+  EXPECT_EQ(Commons().GetLeaderByPrevalence(TheArea, red_->UID, false, LandKind), hqLeader);
+  hq->GHQStackIndex = -1;
+  EXPECT_EQ(Commons().GetLeaderByPrevalence(TheArea, red_->UID, false, LandKind), seniorLeader);
+}
+
+TEST_F(RegionAreaLeadersTest, AnUnknownAreaGivesNoLeaderAndIsReported) {
+  TSubUnit* leader = LeaderStack(*red_, Field, 10);
+  SetStackAbility(10, 3);
+  ASSERT_EQ(Commons().GetLeaderByAbiInArea(TheArea, red_->UID, ScoutingKind), leader);
+  EXPECT_EQ(Commons().GetLeaderByAbiInArea(UnknownArea, red_->UID, ScoutingKind), nullptr);
+  EXPECT_EQ(Commons().GetLeaderByPrevalence(UnknownArea, red_->UID, false, LandKind), nullptr);
+  EXPECT_EQ(CountLogLinesWith({"TRegionCmns.GetLeaderByAbiInArea", "Unknown area 7"}), 1);
+  EXPECT_EQ(CountLogLinesWith({"TRegionCmns.GetLeaderByPrevalence", "Unknown area 7"}), 1);
+}
+
+}  // namespace
+}  // namespace tolk::testing
