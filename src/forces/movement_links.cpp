@@ -164,7 +164,7 @@ void GroupMarkUnitsActed(TGroup& group) {
 
 void GroupAttritionOnMove(TGroup& group) {
   if (overrides && overrides->GroupAttritionOnMove) return overrides->GroupAttritionOnMove(group);
-  TOLK_NOT_BUILT("TGroup.AttritionOnMove");
+  group.AttritionOnMove();
 }
 
 bool GroupExchangeFire(TGroup& group, bool forced) {

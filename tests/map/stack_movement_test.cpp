@@ -311,6 +311,8 @@ TEST_F(StackMovementTest, ALandStackCarriedByAFleetEmbarksAndLands) {
 TEST_F(StackMovementTest, GoingAshoreFromACarrierCostsCohesion) {
   TGroup& army = Stack(1, 410, {FootDef});
   TGroup& fleet = Stack(1, 411, {ShipDef});
+  // Only the cost of going ashore is measured here, not the day's losses on the move.
+  links_.GroupAttritionOnMove = [](TGroup&) {};
   army.LinkGroupUID = fleet.UID;
   fleet.LinkGroupUID = army.UID;
   links_.GroupClearBothLinking = [&](TGroup&, bool) {
