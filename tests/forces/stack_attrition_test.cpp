@@ -16,6 +16,7 @@
 #include "factions/factions.h"
 #include "factions/game_links.h"
 #include "force_fixture.h"
+#include "one_terrain_world.h"
 #include "forces/detection_links.h"
 #include "forces/movement_links.h"
 #include "hosting/weather.h"
@@ -43,33 +44,16 @@ class StackAttritionTest : public ForceTablesTest {
   StackAttritionTest() {
     SetRandSeed(99);
     rulCohesion = true;
-    FactionDefs = std::make_unique<TFactionDefs>();
-    TFactionDefStruc rec;
-    rec.UID = 0;
-    rec.FactionTag = "ARD";
-    rec.Name = "Kingdom of Ardenia";
-    FactionDefs->Add(std::make_unique<TFactionDef>(rec));
-    TFactions& game = GameFactions();
-    faction_ = game.GetFaction(game.AddFaction(TFaction::Create(&game, 0)));
+    faction_ = AddArdeniaFaction();
 
-    TerrainDefs = std::make_unique<TTerrainDefs>(std::string("\\no-such-terrains-folder"));
-    auto terrain = std::make_unique<TTerrainDef>();
-    terrain->UID = Ground;
-    terrain->Harshness = {0, 1, 2, 1};
-    terrain->FatigueLevel = {0, 1, 2, 0};
-    TerrainDefs->TUIDObjectList::Add(std::move(terrain));
-    RegionDefs = std::make_unique<TRegionDefs>();
-    for (int32_t uid = 0; uid <= NextRegion; ++uid) {
-      auto region = std::make_unique<TRegionDef>();
-      region->UID = uid;
-      region->Name = "Region " + std::to_string(uid);
-      region->TerrainType = Ground;
-      RegionDefs->Add(std::move(region));
-    }
+    TTerrainDef& terrain = MakeOneTerrainMap(Ground, NextRegion);
+    terrain.Harshness = {0, 1, 2, 1};
+    terrain.FatigueLevel = {0, 1, 2, 0};
+    for (int32_t uid = 0; uid <= NextRegion; ++uid) RegionDefs->Get(uid)->Name = "Region " + std::to_string(uid);
     WeathersFolder = "\\no-such-weathers-folder";
     weather_ = std::make_unique<TWeather>(reinterpret_cast<TGameSim*>(&ownerStandIn_), 1);
     SetGameWeather(weather_.get());
-    commons_ = std::make_unique<TRegionCmns>(nullptr, &game);
+    commons_ = std::make_unique<TRegionCmns>(nullptr, &GameFactions());
     mapLinks_.GameRegionCommons = [this] { return commons_.get(); };
     map_links::SetMapLinkOverrides(&mapLinks_);
     detectionLinks_.RegionAlliedControl = [this](TFaction&, int32_t) { return control_; };

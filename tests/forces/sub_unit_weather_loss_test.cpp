@@ -11,6 +11,7 @@
 #include "factions/faction.h"
 #include "factions/factions.h"
 #include "force_fixture.h"
+#include "one_terrain_world.h"
 #include "hosting/weather.h"
 #include "map/region_table.h"
 
@@ -22,27 +23,9 @@ class SubUnitWeatherLossTest : public ForceTablesTest {
   static constexpr int32_t Ground = 0;
 
   SubUnitWeatherLossTest() {
-    FactionDefs = std::make_unique<TFactionDefs>();
-    TFactionDefStruc rec;
-    rec.UID = 0;
-    rec.FactionTag = "ARD";
-    rec.Name = "Kingdom of Ardenia";
-    FactionDefs->Add(std::make_unique<TFactionDef>(rec));
-    TFactions& game = GameFactions();
-    faction_ = game.GetFaction(game.AddFaction(TFaction::Create(&game, 0)));
+    faction_ = AddArdeniaFaction();
 
-    TerrainDefs = std::make_unique<TTerrainDefs>(std::string("\\no-such-terrains-folder"));
-    auto terrain = std::make_unique<TTerrainDef>();
-    terrain->UID = Ground;
-    terrain->Harshness = {0, 0, 1, 1, 2};
-    TerrainDefs->TUIDObjectList::Add(std::move(terrain));
-    RegionDefs = std::make_unique<TRegionDefs>();
-    for (int32_t uid = 0; uid <= LandRegion; ++uid) {
-      auto region = std::make_unique<TRegionDef>();
-      region->UID = uid;
-      region->TerrainType = Ground;
-      RegionDefs->Add(std::move(region));
-    }
+    MakeOneTerrainMap(Ground, LandRegion).Harshness = {0, 0, 1, 1, 2};
     WeathersFolder = "\\no-such-weathers-folder";
     weather_ = std::make_unique<TWeather>(reinterpret_cast<TGameSim*>(&ownerStandIn_), 1);
     SetGameWeather(weather_.get());
