@@ -8,6 +8,7 @@
 #include "forces/group.h"
 #include "game/game_sim.h"
 #include "hosting/host.h"
+#include "forces/movement_links.h"
 #include "map/faction_links.h"
 
 namespace tolk::bombardment_links {
@@ -24,19 +25,7 @@ void StackMessage(int32_t factionUID, int32_t kind, const std::string& name1, co
                   int32_t regionUID, int32_t value2, int32_t value3) {
   if (overrides && overrides->StackMessage)
     return overrides->StackMessage(factionUID, kind, name1, name2, regionUID, value2, value3);
-  TFaction* faction = map_links::FactionByUID(factionUID, false);
-  if (!faction || !faction->Events) return;
-  TGameEventStruc record;
-  InitGameEventStruc(record);
-  record.EventType = kind;
-  record.OwnerUID = factionUID;
-  record.RegionUID = regionUID;
-  record.Name1 = name1;
-  record.Name2 = name2;
-  record.Value2 = value2;
-  record.Value3 = value3;
-  if (const TGameSim* game = GameSim()) record.Turn = game->CurrentTurn;
-  faction->Events->AddEvent(std::make_unique<TGameEvent>(record));
+  movement_links::AddStackEvent(factionUID, kind, name1, name2, regionUID, {0, value2, value3});
 }
 
 void ShowBombardment(int32_t x, int32_t y) {

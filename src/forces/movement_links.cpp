@@ -1,6 +1,7 @@
 // The calls the movement rules make into the factions, the turn host, the weather, the computer opponent and the stack rules built elsewhere.
 #include "forces/movement_links.h"
 
+#include <array>
 #include <memory>
 
 #include "core/log.h"
@@ -64,6 +65,11 @@ void FactionStackMessage(int32_t factionUID, int32_t kind, const std::string& na
                          int32_t regionUID, int32_t value1) {
   if (overrides && overrides->FactionStackMessage)
     return overrides->FactionStackMessage(factionUID, kind, name1, name2, regionUID, value1);
+  AddStackEvent(factionUID, kind, name1, name2, regionUID, {value1, 0, 0});
+}
+
+void AddStackEvent(int32_t factionUID, int32_t kind, const std::string& name1, const std::string& name2,
+                   int32_t regionUID, const std::array<int32_t, 3>& values) {
   TFaction* faction = map_links::FactionByUID(factionUID, false);
   if (!faction || !faction->Events) return;
   TGameEventStruc record;
@@ -73,7 +79,9 @@ void FactionStackMessage(int32_t factionUID, int32_t kind, const std::string& na
   record.RegionUID = regionUID;
   record.Name1 = name1;
   record.Name2 = name2;
-  record.Value1 = value1;
+  record.Value1 = values[0];
+  record.Value2 = values[1];
+  record.Value3 = values[2];
   if (const TGameSim* game = GameSim()) record.Turn = game->CurrentTurn;
   faction->Events->AddEvent(std::make_unique<TGameEvent>(record));
 }

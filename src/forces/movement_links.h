@@ -1,5 +1,6 @@
 // The calls the movement rules of stacks, units and sub-units make into the factions, the turn host, the weather, the computer opponent and the stack rules built elsewhere, gathered in one place.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -35,6 +36,10 @@ void FactionMessage(int32_t factionUID, const std::string& key, const std::vecto
 // destination on a day; 37: a stack joined another on a day).
 void FactionStackMessage(int32_t factionUID, int32_t kind, const std::string& name1, const std::string& name2,
                          int32_t regionUID, int32_t value1);
+// Adds such a turn message with its first, second and third values to the
+// faction's list (nothing when the faction or its list is missing); no stand-in.
+void AddStackEvent(int32_t factionUID, int32_t kind, const std::string& name1, const std::string& name2,
+                   int32_t regionUID, const std::array<int32_t, 3>& values);
 // Stores a value in the faction's history for the current turn under a data item.
 void FactionSetHistory(TFaction& faction, int32_t item, int32_t value);
 // The reward of a pillage of a region with structures: a faction waging
