@@ -40,22 +40,7 @@ const TextLines& LargeHostFile() {
     const char* folder = std::getenv("TOLK_LARGE_GAME_MOD");
     if (!folder || !*folder) return read;
     const std::string mod = platform::GamePath(folder) + "\\";
-    const std::string data = mod + "GameData\\";
-    GameDataFolder = mod + "GameData";
-    for (auto [path, leaf] : std::initializer_list<std::pair<std::string*, const char*>>{
-             {&RegionsFolder, "Regions"},         {&UnitsFolder, "Units"},
-             {&ModelsFolder, "Models"},           {&StructuresFolder, "Structures"},
-             {&FactionsFolder, "Factions"},       {&MerchandisesFolder, "Merchandises"},
-             {&RgnDecisionsFolder, "RgnDecisions"}, {&EthnicsFolder, "Ethnics"},
-             {&FacModsFolder, "FacMods"},         {&ReligionsFolder, "Religions"},
-             {&RulersFolder, "Rulers102"},        {&FacAttribsFolder, "FacAttribs"},
-             {&FacAttOverrideFolder, "FacAttOverride"}, {&MapAleasFolder, "MapAleas"},
-             {&AIAgentsFolder, "AI"},             {&DoodadsFolder, "Doodads"},
-             {&TerrainsFolder, "Terrains"},       {&AbilitiesFolder, "Abilities"},
-             {&WeathersFolder, "Weathers"}})
-      *path = data + leaf;
-    AreasFile = data + "Areas.ini";
-    AreasExtInfosFile = data + "AreasExtInfos.ini";
+    SetGameDataFolders(mod);
     ScensFolder = mod + "Scens";
     SavesFolder = mod + "Saves";
     LoadHostProgramTables();

@@ -23,22 +23,7 @@ constexpr int32_t DaysPerTurn = 30;
 const TextLines& DemoScenario() {
   static const TextLines lines = [] {
     const std::string mod = platform::GamePath(TOLK_DEMO_MOD_DIR) + "\\";
-    const std::string data = mod + "GameData\\";
-    GameDataFolder = mod + "GameData";
-    for (auto [folder, leaf] : std::initializer_list<std::pair<std::string*, const char*>>{
-             {&RegionsFolder, "Regions"},         {&UnitsFolder, "Units"},
-             {&ModelsFolder, "Models"},           {&StructuresFolder, "Structures"},
-             {&FactionsFolder, "Factions"},       {&MerchandisesFolder, "Merchandises"},
-             {&RgnDecisionsFolder, "RgnDecisions"}, {&EthnicsFolder, "Ethnics"},
-             {&FacModsFolder, "FacMods"},         {&ReligionsFolder, "Religions"},
-             {&RulersFolder, "Rulers102"},        {&FacAttribsFolder, "FacAttribs"},
-             {&FacAttOverrideFolder, "FacAttOverride"}, {&MapAleasFolder, "MapAleas"},
-             {&AIAgentsFolder, "AI"},             {&DoodadsFolder, "Doodads"},
-             {&TerrainsFolder, "Terrains"},       {&AbilitiesFolder, "Abilities"},
-             {&WeathersFolder, "Weathers"}})
-      *folder = data + leaf;
-    AreasFile = data + "Areas.ini";
-    AreasExtInfosFile = data + "AreasExtInfos.ini";
+    SetGameDataFolders(mod);
     ScensFolder = mod + "Scens";
     LoadHostProgramTables();
     std::string bytes;

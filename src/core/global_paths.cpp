@@ -85,34 +85,7 @@ void BuildFolderPaths() {
   SoundsFolder = mod + "Sounds";
   MusicsFolder = mod + "Sounds";
   FrontEndFolder = mod + "FrontEnd";
-  RegionsFolder = mod + "GameData\\Regions";
-  UnitsFolder = mod + "GameData\\Units";
-  ModelsFolder = mod + "GameData\\Models";
-  StructuresFolder = mod + "GameData\\Structures";
-  FactionsFolder = mod + "GameData\\Factions";
-  MerchandisesFolder = mod + "GameData\\Merchandises";
-  RgnDecisionsFolder = mod + "GameData\\RgnDecisions";
-  EthnicsFolder = mod + "GameData\\Ethnics";
-  FacModsFolder = mod + "GameData\\FacMods";
-  ReligionsFolder = mod + "GameData\\Religions";
-  ResearchFolder = mod + "GameData\\Research";
-  DiplomacyFolder = mod + "GameData\\Diplomacy";
-  RulersFolder = mod + "GameData\\Rulers102";
-  FacAttribsFolder = mod + "GameData\\FacAttribs";
-  FacAttOverrideFolder = mod + "GameData\\FacAttOverride";
-  MapAleasFolder = mod + "GameData\\MapAleas";
-  AIAgentsFolder = mod + "GameData\\AI";
-  AgendasFolder = mod + "GameData\\AI";
-  ParticlesFolder = mod + "GameData\\Particles";
-  DoodadsFolder = mod + "GameData\\Doodads";
-  TerrainsFolder = mod + "GameData\\Terrains";
-  AbilitiesFolder = mod + "GameData\\Abilities";
-  GameDataFolder = mod + "GameData";
-  AreasFile = GameDataFolder + "\\Areas.ini";
-  AreasExtInfosFile = GameDataFolder + "\\AreasExtInfos.ini";
-  WeathersFolder = GameDataFolder + "\\Weathers";
-  TradeAreasFolder = GameDataFolder;
-  ColonialAreasFolder = GameDataFolder;
+  SetGameDataFolders(mod);
   FontsFolder = mod + "Fonts";
   EventsFolder = mod + "Events";
   IncludesFolder = mod + "Includes";
@@ -174,6 +147,37 @@ void SetExtensions() {
 }
 
 }  // namespace
+
+void SetGameDataFolders(const std::string& mod) {
+  RegionsFolder = mod + "GameData\\Regions";
+  UnitsFolder = mod + "GameData\\Units";
+  ModelsFolder = mod + "GameData\\Models";
+  StructuresFolder = mod + "GameData\\Structures";
+  FactionsFolder = mod + "GameData\\Factions";
+  MerchandisesFolder = mod + "GameData\\Merchandises";
+  RgnDecisionsFolder = mod + "GameData\\RgnDecisions";
+  EthnicsFolder = mod + "GameData\\Ethnics";
+  FacModsFolder = mod + "GameData\\FacMods";
+  ReligionsFolder = mod + "GameData\\Religions";
+  ResearchFolder = mod + "GameData\\Research";
+  DiplomacyFolder = mod + "GameData\\Diplomacy";
+  RulersFolder = mod + "GameData\\Rulers102";
+  FacAttribsFolder = mod + "GameData\\FacAttribs";
+  FacAttOverrideFolder = mod + "GameData\\FacAttOverride";
+  MapAleasFolder = mod + "GameData\\MapAleas";
+  AIAgentsFolder = mod + "GameData\\AI";
+  AgendasFolder = mod + "GameData\\AI";
+  ParticlesFolder = mod + "GameData\\Particles";
+  DoodadsFolder = mod + "GameData\\Doodads";
+  TerrainsFolder = mod + "GameData\\Terrains";
+  AbilitiesFolder = mod + "GameData\\Abilities";
+  GameDataFolder = mod + "GameData";
+  AreasFile = GameDataFolder + "\\Areas.ini";
+  AreasExtInfosFile = GameDataFolder + "\\AreasExtInfos.ini";
+  WeathersFolder = GameDataFolder + "\\Weathers";
+  TradeAreasFolder = GameDataFolder;
+  ColonialAreasFolder = GameDataFolder;
+}
 
 std::string ModFolderFromArgument(const std::string& arg) {
   const std::string upper = UpperCase(arg);

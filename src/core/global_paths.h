@@ -53,6 +53,11 @@ std::string GetSpecialFolder(int csidl);
 // The fallback folders used when the program's own folder cannot be written
 // (a per-user folder under the XDG state folder).
 std::string FallbackFolder(const std::string& leaf);
+// Points the folders and files of the game data (regions, units, models,
+// factions ... under "GameData", the areas files) at a mod folder given with
+// its trailing backslash; start-up does it for the chosen mod, tools and test
+// worlds for theirs.
+void SetGameDataFolders(const std::string& mod);
 // Back to the state before BuildGlobalPaths (for tests).
 void ResetGlobalPaths();
 

@@ -39,22 +39,7 @@ DemoGameTest::DemoGameTest() {
   ResetNotBuiltReports();
   ChooseWeatherTags();
   Mod = platform::GamePath(TOLK_DEMO_MOD_DIR) + "\\";
-  const std::string data = Mod + "GameData\\";
-  GameDataFolder = Mod + "GameData";
-  for (auto [folder, leaf] : std::initializer_list<std::pair<std::string*, const char*>>{
-           {&RegionsFolder, "Regions"},        {&UnitsFolder, "Units"},
-           {&ModelsFolder, "Models"},          {&StructuresFolder, "Structures"},
-           {&FactionsFolder, "Factions"},      {&MerchandisesFolder, "Merchandises"},
-           {&RgnDecisionsFolder, "RgnDecisions"}, {&EthnicsFolder, "Ethnics"},
-           {&FacModsFolder, "FacMods"},        {&ReligionsFolder, "Religions"},
-           {&RulersFolder, "Rulers102"},       {&FacAttribsFolder, "FacAttribs"},
-           {&FacAttOverrideFolder, "FacAttOverride"}, {&MapAleasFolder, "MapAleas"},
-           {&AIAgentsFolder, "AI"},            {&DoodadsFolder, "Doodads"},
-           {&TerrainsFolder, "Terrains"},      {&AbilitiesFolder, "Abilities"},
-           {&WeathersFolder, "Weathers"},      {&DiplomacyFolder, "Diplomacy"}})
-    *folder = data + leaf;
-  AreasFile = data + "Areas.ini";
-  AreasExtInfosFile = data + "AreasExtInfos.ini";
+  SetGameDataFolders(Mod);
   ScensFolder = Mod + "Scens";
   ScriptsFolder = Mod + "Scripts";
   ScriptIniFile = ScriptsFolder + "\\Script.ini";
