@@ -11,6 +11,7 @@
 #include "factions/factions.h"
 #include "forces/group.h"
 #include "game/game_fixture.h"
+#include "hosted_demo_fixture.h"
 #include "game/game_sim.h"
 #include "game/zip_files.h"
 #include "hosting/host.h"
@@ -21,7 +22,6 @@ namespace tolk {
 namespace {
 
 using testing::CountLogLines;
-using testing::TempFolder;
 
 // Regions of the demo's movement orders.
 constexpr int32_t Ostrakov = 12, Montecalvo = 25, Portovessa = 31, Serenza = 32, SantaVesta = 41;
@@ -34,47 +34,8 @@ struct StackPlace {
   bool moving = false;
 };
 
-class HostedMovementTest : public testing::DemoGameTest {
+class HostedMovementTest : public testing::HostedDemoGameTest {
  protected:
-  HostedMovementTest() {
-    SavesFolder = Temp.Root + "Saves";
-    MPSavesFolder = Temp.Root + "MPSaves";
-    ExtHost = "hst";
-    ExtTurn = "trn";
-    ExtOrders = "ord";
-    ExtScenario = "scn";
-    BackupName = "\\Backup";
-    BackgroundHosting = true;
-  }
-
-  // A copy of the demo game kept in the mod, in the test's Saves folder.
-  void CopyDemoGame() {
-    const std::string source = Mod + "Saves\\Demo";
-    const std::vector<std::string> files = platform::ListFilesRecursive(source, "*");
-    ASSERT_FALSE(files.empty()) << "the demo game is missing from " << source;
-    for (const std::string& file : files) {
-      const std::string target = SavesFolder + file.substr(Mod.size() + std::string("Saves").size());
-      ASSERT_TRUE(platform::ForceFolders(ExtractFilePath(target)));
-      ASSERT_TRUE(platform::CopyFileTo(file, target, true)) << file;
-    }
-  }
-
-  std::string Saved(const std::string& relative) const { return SavesFolder + "\\" + relative; }
-
-  // Hosts one turn as the window-less host does, from Ardenia's turn file.
-  bool HostTurn() {
-    TGameSim& sim = CreateGameSim();
-    bool hosted = false;
-    if (sim.OnLoadGame_FilePicked(Saved("Demo\\Demo~ARD.trn"))) {
-      sim.OnEndTurn();
-      const bool started = sim.Host->Processing;
-      while (sim.Host->Processing) sim.Host->MakeStep();
-      hosted = started && !sim.Host->Aborted;
-    }
-    FreeGameSim();
-    return hosted;
-  }
-
   // Reads a written game file back and tells where the named stack of the
   // faction stands in it.
   StackPlace PlaceIn(const std::string& relative, int32_t dataType, const char* tag, const std::string& name) {
@@ -96,8 +57,6 @@ class HostedMovementTest : public testing::DemoGameTest {
     FreeGameSim();
     return place;
   }
-
-  TempFolder Temp;
 };
 
 TEST_F(HostedMovementTest, AHostedTurnLeavesTheStacksWhereTheirOrdersTookThem) {
@@ -125,7 +84,7 @@ TEST_F(HostedMovementTest, AHostedTurnLeavesTheStacksWhereTheirOrdersTookThem) {
   }
 
   ResetLogger();
-  ASSERT_TRUE(HostTurn());
+  ASSERT_TRUE(HostTurn("Demo\\Demo~ARD.trn"));
   EXPECT_EQ(CountLogLines("THost.MoveGroups"), 0);
   EXPECT_GT(CountLogLines("Starting MoveGroups"), 0);
 

@@ -18,6 +18,7 @@
 #include "forces/sub_unit.h"
 #include "forces/unit.h"
 #include "game/game_fixture.h"
+#include "hosted_demo_fixture.h"
 #include "game/game_sim.h"
 #include "game/zip_files.h"
 #include "hosting/game_folders.h"
@@ -31,10 +32,8 @@ namespace {
 
 using testing::CountLogLines;
 using testing::FileText;
-using testing::TempFolder;
 
 // The demo game kept in the mod: the folder and the human player's turn file.
-constexpr const char* DemoGameName = "Demo";
 constexpr const char* DemoTurnFile = "Demo\\Demo~ARD.trn";
 constexpr const char* DemoHostFile = "Demo\\Demo.hst";
 const char* const DemoFactionTags[] = {"ARD", "VOL", "MAR"};
@@ -71,53 +70,9 @@ std::string FirstDifference(const FolderContent& a, const FolderContent& b) {
   return {};
 }
 
-class HostedTurnTest : public testing::DemoGameTest {
+class HostedTurnTest : public testing::HostedDemoGameTest {
  protected:
-  HostedTurnTest() {
-    SavesFolder = Temp.Root + "Saves";
-    MPSavesFolder = Temp.Root + "MPSaves";
-    ExtHost = "hst";
-    ExtTurn = "trn";
-    ExtOrders = "ord";
-    ExtScenario = "scn";
-    BackupName = "\\Backup";
-    BackgroundHosting = true;
-  }
   ~HostedTurnTest() override { SetHostStepHook(nullptr); }
-
-  // A copy of the demo game kept in the mod, in the test's Saves folder.
-  void CopyDemoGame() {
-    const std::string source = Mod + "Saves\\" + DemoGameName;
-    const std::vector<std::string> files = platform::ListFilesRecursive(source, "*");
-    ASSERT_FALSE(files.empty()) << "the demo game is missing from " << source;
-    for (const std::string& file : files) {
-      const std::string target = SavesFolder + file.substr(Mod.size() + std::string("Saves").size());
-      ASSERT_TRUE(platform::ForceFolders(ExtractFilePath(target)));
-      ASSERT_TRUE(platform::CopyFileTo(file, target, true)) << file;
-    }
-  }
-
-  // The game file as the window-less host names it.
-  std::string Saved(const std::string& relative) const { return SavesFolder + "\\" + relative; }
-
-  // Hosts one turn of a saved game as the window-less host does: the player's
-  // turn is loaded, its turn ended, and the days stepped until the turn is
-  // done. True when the turn was processed and its files written.
-  bool HostTurn(const std::string& relative) {
-    TGameSim& sim = CreateGameSim();
-    bool hosted = false;
-    if (sim.OnLoadGame_FilePicked(Saved(relative))) {
-      sim.OnEndTurn();
-      const bool started = sim.Host->Processing;
-      do {
-        sim.Host->MakeStep();
-      } while (sim.Host->Processing);
-      hosted = started && !sim.Host->Aborted;
-      turnAfter = sim.CurrentTurn;
-    }
-    FreeGameSim();
-    return hosted;
-  }
 
   // The files of the game folder, by their relative paths.
   FolderContent GameFolder() { return ReadFolder(Saved(DemoGameName)); }
@@ -150,9 +105,6 @@ class HostedTurnTest : public testing::DemoGameTest {
     EXPECT_TRUE(LoadGameFileLines(Saved(DemoHostFile), lines));
     return FileText(lines);
   }
-
-  TempFolder Temp;
-  int32_t turnAfter = 0;
 };
 
 // ---- A turn of the demo game ----

@@ -1,0 +1,74 @@
+// A copy of the demo game in a test's own Saves folder, hosted a turn at a
+// time as the window-less host does.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/file_utils.h"
+#include "core/global_paths.h"
+#include "game/game_fixture.h"
+#include "game/game_sim.h"
+#include "hosting/host.h"
+#include "platform/files.h"
+#include "support/test_services.h"
+
+namespace tolk::testing {
+
+class HostedDemoGameTest : public DemoGameTest {
+ protected:
+  static constexpr const char* DemoGameName = "Demo";
+
+  HostedDemoGameTest() {
+    SavesFolder = Temp.Root + "Saves";
+    MPSavesFolder = Temp.Root + "MPSaves";
+    ExtHost = "hst";
+    ExtTurn = "trn";
+    ExtOrders = "ord";
+    ExtScenario = "scn";
+    BackupName = "\\Backup";
+    BackgroundHosting = true;
+  }
+
+  // A copy of the demo game kept in the mod, in the test's Saves folder.
+  void CopyDemoGame() {
+    const std::string source = Mod + "Saves\\" + DemoGameName;
+    const std::vector<std::string> files = platform::ListFilesRecursive(source, "*");
+    ASSERT_FALSE(files.empty()) << "the demo game is missing from " << source;
+    for (const std::string& file : files) {
+      const std::string target = SavesFolder + file.substr(Mod.size() + std::string("Saves").size());
+      ASSERT_TRUE(platform::ForceFolders(ExtractFilePath(target)));
+      ASSERT_TRUE(platform::CopyFileTo(file, target, true)) << file;
+    }
+  }
+
+  // The game file as the window-less host names it.
+  std::string Saved(const std::string& relative) const { return SavesFolder + "\\" + relative; }
+
+  // Hosts one turn of a saved game as the window-less host does: the player's
+  // turn is loaded, its turn ended, and the days stepped until the turn is
+  // done. True when the turn was processed and its files written.
+  bool HostTurn(const std::string& relative) {
+    TGameSim& sim = CreateGameSim();
+    bool hosted = false;
+    if (sim.OnLoadGame_FilePicked(Saved(relative))) {
+      sim.OnEndTurn();
+      const bool started = sim.Host->Processing;
+      do {
+        sim.Host->MakeStep();
+      } while (sim.Host->Processing);
+      hosted = started && !sim.Host->Aborted;
+      turnAfter = sim.CurrentTurn;
+    }
+    FreeGameSim();
+    return hosted;
+  }
+
+  TempFolder Temp;
+  // The game's turn after the last hosted turn.
+  int32_t turnAfter = 0;
+};
+
+}  // namespace tolk::testing
