@@ -39,31 +39,6 @@ bool HasCombatUnit(const TGroup& stack) {
 
 }  // namespace
 
-TRegion* TGroup::pStartRegion() const {
-  if (StartGameSpace != MainMapUID) {
-    WriteLog({"TGroup.pStartRegion", UID, Name, "not on main map"}, LogCritical);
-    return nullptr;
-  }
-  TFaction* faction = GetFaction();
-  return faction ? FactionRegion(*faction, StartSubSpace) : nullptr;
-}
-
-// Read from the map itself, so that asking the name of a stack off the main
-// map or in a region missing from the map gives an empty name instead of
-// ending the program.
-std::string TGroup::GetStartRegionName() const {
-  try {
-    if (StartGameSpace != MainMapUID || !RegionDefs || StartSubSpace < 0 || StartSubSpace >= RegionDefs->Count())
-      return {};
-    const TRegionDef* def = RegionDefs->Get(StartSubSpace);
-    return def ? def->Name : std::string();
-  } catch (const std::exception& error) {
-    WriteLog({"TGroup.GetStartRegionName", "Exception caught:", UID, Name, StartGameSpace, StartSubSpace, error.what()},
-             LogError, ChannelMain);
-    return {};
-  }
-}
-
 bool TGroup::IsActivated() const {
   if (GetKind() != LandKind) return true;
   const TUnit* unit = GetLeaderUnit();

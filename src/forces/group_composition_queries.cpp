@@ -188,6 +188,8 @@ int32_t TGroup::GetTotalConscriptCost() const {
   return static_cast<int32_t>(std::clamp<int64_t>(total, INT32_MIN, INT32_MAX));
 }
 
+bool TGroup::IsSingleClass2Unit() const { return Count() == 1 && GetUnit(0)->GetClass() == 2; }
+
 bool TGroup::AreAllUnitsInProduction() const {
   for (int32_t i = 0; i < Count(); ++i)
     if (!GetUnit(i)->IsInProduction()) return false;

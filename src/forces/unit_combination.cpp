@@ -287,20 +287,17 @@ bool TUnit::CanCombineWith(TUnit* candidate) const { return CanCombine({candidat
 
 bool TUnit::Combine(const std::vector<TUnit*>& candidates, bool appendEntries, bool skipCheck) {
   if (!skipCheck && !CanCombine(candidates)) return false;
-  // Even a forced merge must fit: sub-units the target cannot take would
-  // otherwise be freed with their candidate and lost from the game.
-  // A candidate named twice would be freed twice.
-  int32_t incoming = 0;
+  // A forced merge always makes one unit: the sub-units the target's
+  // definition has no room for are refused by AddSubUnit and leave with their
+  // candidate. Only a list that would free a unit twice, or the target
+  // itself, is refused.
   for (size_t i = 0; i < candidates.size(); ++i) {
     const TUnit* candidate = candidates[i];
     if (!candidate || candidate == this) return false;
     if (std::find(candidates.begin(), candidates.begin() + static_cast<std::ptrdiff_t>(i), candidate) !=
         candidates.begin() + static_cast<std::ptrdiff_t>(i))
       return false;
-    incoming += candidate->Count();
   }
-  const int32_t limit = GetSubUnitLimit();
-  if (limit != -1 && Count() + incoming > limit) return false;
 
   bool allActive = Activated == 1;
   for (TUnit* candidate : candidates) {

@@ -1,4 +1,4 @@
-// Units: spreading hit losses over their sub-units, removing and recording the destroyed, unsupplied attrition, caps, the cohesion snapshot and the release of halted sub-units.
+// Units: spreading hit losses over their sub-units, removing and recording the destroyed, unsupplied attrition, caps, the cohesion snapshot, the release of halted sub-units and the days they still need to be ready.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -24,6 +24,7 @@ constexpr uint8_t LossesNotRecorded = 6;
 constexpr int32_t UnsuppliedStepPenalty = 5;
 constexpr int32_t CohesionPerHitLost = 5;
 constexpr int32_t SignatureCap = 256;
+constexpr double MinDailyRegain = 0.1;
 
 int32_t RoundHalfEven(double value) { return static_cast<int32_t>(std::nearbyint(value)); }
 
@@ -212,6 +213,26 @@ int32_t TUnit::GetReadyPct() const {
     }
   }
   return RoundHalfEven(static_cast<double>(ready) * 100.0 / cohesion);
+}
+
+int32_t TUnit::GetDaysToReady() const {
+  int32_t days = 0;
+  for (int32_t i = 0; i < Count(); ++i) {
+    const TSubUnit& subUnit = *GetSubUnit(i);
+    if (subUnit.IsLeader()) continue;
+    const int32_t missing = subUnit.Halted != 0 ? std::max(0, subUnit.GetReadyCohesion() - subUnit.GetCohesion()) : 0;
+    // A sub-unit that regains next to nothing is still counted, at a tenth
+    // of a point a day, instead of dividing by zero.
+    const double regain = std::max(subUnit.GetCohesionRegain(), MinDailyRegain);
+    days = std::max(days, RoundHalfEven(std::min(missing / regain, static_cast<double>(INT32_MAX))));
+  }
+  return days;
+}
+
+int32_t CompareUnitsByDaysToReady(const TUnit* a, const TUnit* b) {
+  const int32_t left = a ? a->GetDaysToReady() : 0;
+  const int32_t right = b ? b->GetDaysToReady() : 0;
+  return left < right ? -1 : (left > right ? 1 : 0);
 }
 
 int32_t TUnit::GetHits(bool capped) const {

@@ -9,7 +9,6 @@
 #include "map/faction_links.h"
 #include "map/region.h"
 #include "map/region_common.h"
-#include "map/region_rule_links.h"
 #include "settings/settings.h"
 
 namespace tolk {
@@ -26,9 +25,6 @@ constexpr std::array<int32_t, 6> OwnerPart = {90, 100, 90, 90, 0, 25};
 int32_t ClassPct(int32_t people, int32_t total) {
   return total <= 0 ? 0 : RoundHalfEven(static_cast<double>(people) * 100 / total);
 }
-
-// The faction attribute that sets how readily a region's militancy counts as high.
-constexpr int32_t MilitancyThresholdAttribute = 30;
 
 }  // namespace
 
@@ -254,16 +250,9 @@ int32_t TRegion::GetWorkersHeld() const { return ClassHeld(*this, 3, &TRegionCmn
 int32_t TRegion::GetPeasantsHeld() const { return ClassHeld(*this, 4, &TRegionCmn::GetPeasantsPct); }
 int32_t TRegion::GetServilesHeld() const { return ClassHeld(*this, 5, &TRegionCmn::GetServilesPct); }
 
-bool TRegion::CheckMilitancyLevel() const {
-  const TRegionCmn* common = GetCommon();
-  const TFaction* faction = GetFaction();
-  if (!common || !faction) return false;
-  // The faction's attribute sets how low a militancy already counts as high.
-  switch (region_rule_links::FactionAttribute(*faction, MilitancyThresholdAttribute)) {
-    case 3: return common->Militancy > 0;
-    case 2: return common->Militancy >= 10;
-    default: return common->Militancy >= 30;
-  }
-}
+// The police of the militancy and contentment steps acts in every region of
+// the owner: the faction's police mode (attribute 30) and the region's
+// militancy do not hold it back.
+bool TRegion::CheckMilitancyLevel() const { return true; }
 
 }  // namespace tolk

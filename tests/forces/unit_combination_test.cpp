@@ -101,20 +101,31 @@ TEST_F(UnitCombinationTest, CombineRefusals) {
   EXPECT_EQ(division_->Count(), 1);
 }
 
-TEST_F(UnitCombinationTest, ForcedMergeRefusesWhatTheTargetCannotHold) {
-  // The detachment takes at most two sub-units: forcing a three-company
-  // regiment into it must not free the company that finds no place.
+// The detachment takes at most two sub-units. Forcing a three-company
+// regiment into it still makes one unit: the company that finds no place is
+// freed with the regiment, which is gone from the stack.
+TEST_F(UnitCombinationTest, ForcedMergeMakesOneUnitAndFreesWhatFindsNoPlace) {
   TUnit* detachment = AddUnitOf(*stack_, SmallDef, "Outpost");
   ASSERT_EQ(detachment->Count(), 1);
-  EXPECT_FALSE(detachment->Combine({regiment_}, true, true));
-  EXPECT_EQ(detachment->Count(), 1);
-  EXPECT_EQ(regiment_->Count(), 3);
+  const std::vector<int32_t> companies = UIDsOf(*regiment_);
+  const int32_t regimentUID = regiment_->UID;
+  ASSERT_FALSE(detachment->CanCombineWith(regiment_));
+  EXPECT_FALSE(detachment->Combine({regiment_}, true, false));  // unforced: refused, nothing changes
   EXPECT_EQ(stack_->Count(), 4);
-  // A candidate that fits is taken in.
-  TUnit* picket = AddUnitOf(*stack_, SmallDef, "Picket");
-  EXPECT_TRUE(detachment->CombineWith(picket, true, true));
-  EXPECT_EQ(detachment->Count(), 2);
+  EXPECT_EQ(regiment_->Count(), 3);
+
+  EXPECT_TRUE(detachment->Combine({regiment_}, true, true));
+  EXPECT_EQ(stack_->Count(), 3);  // division, battery, detachment
+  EXPECT_EQ(stack_->GetUnitByUID(regimentUID, true), nullptr);
+  EXPECT_EQ(TForceIndex::FindUnit(regimentUID), nullptr);
+  ASSERT_EQ(detachment->Count(), 2);
   EXPECT_EQ(detachment->GetCombiCount(), 1);
+  // Sub-units go in from the candidate's last: the last company is kept, the
+  // first two leave the game.
+  ASSERT_NE(detachment->GetByUID(companies[2], true), nullptr);
+  EXPECT_EQ(TForceIndex::FindSubUnit(companies[2]), detachment->GetByUID(companies[2], true));
+  EXPECT_EQ(TForceIndex::FindSubUnit(companies[1]), nullptr);
+  EXPECT_EQ(TForceIndex::FindSubUnit(companies[0]), nullptr);
 }
 
 TEST_F(UnitCombinationTest, InactiveCandidateAndSeparatorsInNames) {

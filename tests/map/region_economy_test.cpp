@@ -185,19 +185,20 @@ TEST_F(RegionEconomyTest, PeasantsFollowControlAndTheOwnerTakesNone) {
   EXPECT_EQ(controller.GetUpperClassHeld(), 0);
 }
 
-TEST_F(RegionEconomyTest, MilitancyCheckAnswersWhatItsThresholdGives) {
+// Whatever the faction's police mode (attribute 30) and the region's
+// militancy, at and around each mode's threshold, the check lets the police act.
+TEST_F(RegionEconomyTest, MilitancyCheckAlwaysLetsThePoliceAct) {
   int32_t attribute = 0;
   ruleLinks_.FactionAttribute = [&attribute](const TFaction&, int32_t code) { return code == 30 ? attribute : 0; };
   struct Case {
     int32_t attribute, militancy;
-    bool high;
-  } cases[] = {{3, 0, false}, {3, 1, true}, {2, 9, false}, {2, 10, true}, {0, 29, false}, {0, 30, true}};
+  } cases[] = {{3, 0}, {3, 1}, {2, 9}, {2, 10}, {0, 29}, {0, 30}, {0, 0}, {1, 100}};
   const TRegion& record = world_.Record(*red_, Field);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.attribute * 1000 + c.militancy);
     attribute = c.attribute;
     Common().Militancy = c.militancy;
-    EXPECT_EQ(record.CheckMilitancyLevel(), c.high);
+    EXPECT_TRUE(record.CheckMilitancyLevel());
   }
 }
 
