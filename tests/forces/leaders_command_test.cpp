@@ -6,7 +6,10 @@
 
 #include "core/random.h"
 #include "definitions/abilities.h"
+#include "factions/faction.h"
+#include "factions/factions.h"
 #include "force_fixture.h"
+#include "one_terrain_world.h"
 
 namespace tolk::testing {
 namespace {
@@ -233,6 +236,54 @@ TEST_F(LeaderTest, CommandPenaltyFollowsMissingPoints) {
   stack->ExtraCommandPoints = 4;
   EXPECT_EQ(stack->GetStackCmdPenalty(true), 0);
   EXPECT_EQ(stack->GetStackCmdPenalty(false), 20);
+}
+
+// Through a stack of a real faction: the share of missing points is rounded
+// (half to even) and binds only when the need is above 20, where it is
+// smaller than 5 points a missing point; the cap shrinks with the faction's
+// AI level and a rebel faction has no penalty.
+TEST_F(LeaderTest, CommandPenaltyRoundsTheShareAndScalesTheCapByLevel) {
+  struct FactionsReset {
+    ~FactionsReset() {
+      ResetGameFactions();
+      ResetFactionDefs();
+    }
+  } reset;
+  TFaction* faction = AddArdeniaFaction();
+  struct Case {
+    int32_t points, brigades, brigadeCost, aiLevel;
+    const char* tag;
+    int32_t penalty;
+  } cases[] = {
+      {25, 4, 7, 0, "ARD", 11},  // 100 - 2500 / 28 = 10.71 rounds to 11 (5 x 3 = 15)
+      {27, 4, 7, 0, "ARD", 4},   // 3.57 rounds to 4 (5)
+      {19, 3, 7, 0, "ARD", 10},  // 9.52 rounds to 10 (10)
+      {35, 5, 8, 0, "ARD", 12},  // 12.5 rounds to the even 12 (25)
+      {10, 2, 7, 0, "ARD", 20},  // 28.6 against 5 x 4 = 20
+      {28, 4, 7, 0, "ARD", 0},   // the need met
+      {0, 2, 7, 0, "ARD", 35},   // no points: the cap against 70
+      {0, 2, 7, 1, "ARD", 35},
+      {0, 2, 7, 2, "ARD", 23},   // two thirds of the cap
+      {0, 2, 7, 3, "ARD", 17},   // half
+      {0, 2, 7, 4, "ARD", 0},
+      {0, 2, 7, 0, "REB", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.points) + " of " + std::to_string(c.brigades * c.brigadeCost) + ", AI level " +
+                 std::to_string(c.aiLevel) + " " + c.tag);
+    UnitDefs->Get(BrigadeDef)->CmdCost = c.brigadeCost;
+    ldrCommandMaximaRank2 = c.points;
+    faction->AILevel = c.aiLevel;
+    FactionDefs->Get(0)->FactionTag = c.tag;
+    auto stack = MakeStack(faction->UID, LandRegion, "Corps");
+    AddUnitOf(*stack, LeaderDef);
+    for (int32_t i = 0; i < c.brigades; ++i) AddUnitOf(*stack, BrigadeDef);
+    UnitDefs->Get(LeaderDef)->CmdCost = 0;
+    ASSERT_EQ(stack->GetFaction(), faction);
+    ASSERT_EQ(stack->GetCommandPoints(), c.points);
+    ASSERT_EQ(stack->GetCommandNeed(), c.brigades * c.brigadeCost);
+    EXPECT_EQ(stack->GetCmdPenalty(), c.penalty);
+  }
 }
 
 TEST_F(LeaderTest, OutOfChainStacksKeepAShareOfTheirCommand) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "core/global_paths.h"
+#include "core/log.h"
 #include "core/random.h"
 #include "definitions/factions.h"
 #include "definitions/terrains.h"
@@ -374,6 +375,50 @@ TEST_F(StackAttritionTest, RoutCheckCountsDisruptedCombatUnits) {
     const int32_t roll = Dice(10);
     SetRandSeed(seed);
     EXPECT_EQ(stack_->CheckRout(), roll <= 3) << seed;
+  }
+}
+
+// The thresholds at their edges, through a stack of a hundred one-company
+// battalions so that the share is the number of disrupted ones. A share
+// below 30 holds and one past 3 x rating + 50 routs, both without a die; the
+// shares between draw one Dice(10), which with this seed holds (a roll of 3
+// or less beats q + 3 = 3 + 0 without a leader, and 4 + 0 with rating 1).
+TEST_F(StackAttritionTest, RoutThresholdsAtTheirEdges) {
+  stack_ = MakeStack(faction_->UID, LandRegion, "First Army");
+  for (int32_t i = 0; i < 100; ++i) AddUnitOf(*stack_, GrenadierDef);
+  TUnit* general = AddUnitOf(*stack_, LeaderDef);
+  ASSERT_NE(general, nullptr);
+  Models->Get(Leader)->Defensive = 1;
+  ASSERT_EQ(stack_->CountCombatUnits(false), 100);
+  uint32_t holdingSeed = 0;
+  for (uint32_t seed = 1; seed < 1000 && holdingSeed == 0; ++seed) {
+    SetRandSeed(seed);
+    if (Dice(10) <= 3) holdingSeed = seed;
+  }
+  ASSERT_NE(holdingSeed, 0u);
+
+  struct Case {
+    int32_t disrupted;
+    bool withLeader;
+    bool holds, rolls;
+  } cases[] = {
+      {29, false, true, false},   // below the check
+      {30, false, true, true},    // at the check: the die
+      {50, false, true, true},    // at 0 x 3 + 50: still the die
+      {51, false, false, false},  // past it: routs at once
+      {53, true, true, true},     // rating 1: 53 is the edge
+      {54, true, false, false},   // and 54 routs at once
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.disrupted) + (c.withLeader ? " with a leader" : " without a leader"));
+    for (int32_t i = 0; i < 100; ++i) stack_->GetUnit(i)->GetSubUnit(0)->BattleDisrupted = i < c.disrupted ? 1 : 0;
+    stack_->Posture = psDefensive;
+    stack_->LeaderCache = c.withLeader ? general->GetSubUnit(0) : nullptr;
+    SetRandSeed(holdingSeed);
+    ResetLogger();
+    EXPECT_EQ(stack_->CheckRout(), c.holds);
+    EXPECT_EQ(GetRandSeed() != holdingSeed, c.rolls);
+    EXPECT_EQ(CountLogLines("is routing automatically."), c.holds || c.rolls ? 0 : 1);
   }
 }
 

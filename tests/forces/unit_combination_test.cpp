@@ -128,6 +128,34 @@ TEST_F(UnitCombinationTest, ForcedMergeMakesOneUnitAndFreesWhatFindsNoPlace) {
   EXPECT_EQ(TForceIndex::FindSubUnit(companies[0]), nullptr);
 }
 
+// A combined unit holds at most 33 sub-units: the division (its leader and
+// filled up with companies) takes candidates that bring it to 33 and
+// refuses one that would bring it to 34, though its room allows them.
+TEST_F(UnitCombinationTest, ACombinedUnitHoldsAtMostThirtyThreeSubUnits) {
+  constexpr int32_t ThreeDef = 7, FourDef = 8;
+  AddDef(ThreeDef, "Three Companies", {{Infantry, 3}})->NationTag = "ARD";
+  AddDef(FourDef, "Four Companies", {{Infantry, 4}})->NationTag = "ARD";
+  struct Case {
+    int32_t held, def;
+    bool accepted;
+  } cases[] = {{30, ThreeDef, true}, {30, FourDef, false}, {29, FourDef, true}, {29, ThreeDef, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.held) + " + " + (c.def == FourDef ? "4" : "3"));
+    auto stack = MakeStack(FactionA, LandRegion, "Reserve");
+    TUnit* division = AddUnitOf(*stack, DivisionDef, "Reserve Division");
+    division->FormedLevel = 2;
+    division->CreateSubUnits(Infantry, c.held - 1, -1, -1, "Company");
+    TUnit* candidate = AddUnitOf(*stack, c.def, "Column");
+    ASSERT_EQ(division->Count(), c.held);
+    ASSERT_TRUE(division->IsCombiCapable());
+    const int32_t brought = candidate->Count();
+    EXPECT_EQ(division->CanCombineWith(candidate), c.accepted);
+    EXPECT_EQ(division->CombineWith(candidate, true, false), c.accepted);
+    EXPECT_EQ(division->Count(), c.accepted ? c.held + brought : c.held);
+    EXPECT_EQ(stack->Count(), c.accepted ? 1 : 2);
+  }
+}
+
 TEST_F(UnitCombinationTest, InactiveCandidateAndSeparatorsInNames) {
   division_->Activated = 1;
   battery_->Activated = 0;
