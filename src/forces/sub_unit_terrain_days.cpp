@@ -34,12 +34,11 @@ int32_t TSubUnit::GetTerrainDays(int32_t terrainUID, int32_t weather) const {
   // An unknown terrain is as impassable as the tables' sentinel; the cap
   // below turns it into a whole turn.
   double days = terrain ? terrain->GetDayCost(weather, model->MoveType) : ImpassableCost;
-  if (model->Kind == LandKind) {
+  if (model->Kind == LandKind)
     days = std::nearbyint(days * (100.0 + FactionTheaterCmdMod(*faction, group->StartSubSpace, TerrainDaysColumn)) /
                           100.0);
-    if (group->InStructure == 0 && group->HasGarrisonUnitIn(group->StartSubSpace))
-      days = std::nearbyint(days * GarrisonedOutsideFactor);
-  }
+  if (group->InStructure == 0 && group->HasGarrisonUnitIn(group->StartSubSpace))
+    days = std::nearbyint(days * GarrisonedOutsideFactor);
   return static_cast<int32_t>(std::min(days, static_cast<double>(turnDays)));
 }
 
