@@ -1,4 +1,4 @@
-// A leader whose troops are all gone (his escape roll, the refuge he flees to, his evacuation or his loss) and hard attrition, on the demo game's factions, map and stacks.
+// A leader whose troops are all gone (his escape roll, the refuge he flees to, his evacuation or his loss), hard attrition and the positions of a stack, on the demo game's factions, map and stacks.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +17,8 @@
 #include "forces/unit.h"
 #include "game/game_fixture.h"
 #include "game/game_sim.h"
+#include "hosting/weather.h"
+#include "map/region_table.h"
 #include "map/faction_links.h"
 #include "map/region.h"
 #include "map/region_common.h"
@@ -151,6 +153,34 @@ TEST_F(LeaderEscapeTest, ALeaderWhoFailsHisRollIsLost) {
   EXPECT_EQ(message->RegionUID, Marches);
 }
 
+// With the default chances a rank-1 leader escapes on a roll of 90 or less.
+TEST_F(LeaderEscapeTest, TheEscapeRollAtItsEdge) {
+  ASSERT_TRUE(loaded_);
+  ASSERT_NE(general_, nullptr);
+  general_->GetSubUnit(0)->GetModel()->LeaderRank = 1;
+  ASSERT_EQ(general_->GetEscapeChance(), 90);
+  auto seedRolling = [](int32_t roll) {
+    for (uint32_t seed = 1; seed < 100000; ++seed) {
+      SetRandSeed(seed);
+      if (Dice(100) == roll) return seed;
+    }
+    return 0u;
+  };
+  struct Case {
+    int32_t roll;
+    uint8_t result;
+  } cases[] = {{90, 2}, {91, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.roll);
+    const uint32_t seed = seedRolling(c.roll);
+    ASSERT_NE(seed, 0u);
+    if (general_->GetParentGroup() != corps_) ASSERT_TRUE(corps_->AddUnit(general_, 4));
+    general_->GetSubUnit(0)->SetHits(0);
+    SetRandSeed(seed);
+    EXPECT_EQ(general_->ResolveLeaderLoss(), c.result);
+  }
+}
+
 // A leader in a stack besieged inside its city (Volsk troops stand at the
 // gates of Ardenia's garrison) is lost outright when the siege roll says so,
 // whatever his escape chance.
@@ -270,6 +300,54 @@ TEST_F(LeaderEscapeTest, HardAttritionAddsTheModifiersOfTheRegion) {
   TGroup* fleet = FindStack(ardenia_, "ARD Home Fleet");
   ASSERT_NE(fleet, nullptr);
   EXPECT_EQ(fleet->GetUnit(1)->ApplyHardAttrition(nullptr), 0);
+}
+
+// The records and names of a stack's regions, the weather where it stands
+// and its map coordinates.
+TEST_F(LeaderEscapeTest, TheRegionsAndCoordinatesOfAStack) {
+  ASSERT_TRUE(loaded_);
+  ASSERT_NE(corps_, nullptr);
+  EXPECT_EQ(corps_->GetFactionName(), ardenia_->GetFactionName());
+  EXPECT_EQ(corps_->GetFactionDef(), ardenia_->GetFactionDef());
+  corps_->EndSubSpace = NearCityA;
+  EXPECT_EQ(corps_->pEndRegion(), ardenia_->Regions->Fetch(NearCityA, false));
+  EXPECT_EQ(corps_->GetEndRegionName(), RegionDefs->Get(NearCityA)->Name);
+  EXPECT_EQ(corps_->GetStartRegionName(), RegionDefs->Get(Marches)->Name);
+  corps_->PrevSubSpace = -1;
+  EXPECT_EQ(corps_->GetPrevRegion(), nullptr);
+  corps_->PrevSubSpace = FarCityA;  // Ardenia gets a record of its ally's city
+  TRegion* previous = corps_->GetPrevRegion();
+  ASSERT_NE(previous, nullptr);
+  EXPECT_EQ(previous->UID, FarCityA);
+  EXPECT_EQ(previous->GetFaction(), ardenia_);
+  EXPECT_EQ(corps_->FindHostRegion(), corps_->pStartRegion());
+  EXPECT_EQ(corps_->GetWeather(), game_.Weather->GetWeather(Marches));
+
+  // Off the main map: no record, a critical line, and no name.
+  corps_->EndGameSpace = 1;
+  EXPECT_EQ(corps_->pEndRegion(), nullptr);
+  EXPECT_EQ(CountLogLinesWith({"TGroup.pEndRegion", "not on main map"}), 1);
+  EXPECT_EQ(corps_->GetEndRegionName(), "");
+  corps_->EndGameSpace = corps_->StartGameSpace;
+
+  // The coordinates follow the anchors of the two regions, unless the stack
+  // is drawn at its structure.
+  corps_->StartX = corps_->StartY = corps_->EndX = corps_->EndY = -7;
+  corps_->InStructure = 1;
+  corps_->UpdateScreenPositions();
+  EXPECT_EQ(corps_->StartX, -7);
+  EXPECT_EQ(corps_->EndY, -7);
+  corps_->InStructure = 0;
+  corps_->UpdateScreenPositions();
+  EXPECT_NE(corps_->StartX, -7);
+  EXPECT_NE(corps_->EndX, -7);
+  EXPECT_TRUE(corps_->StartX != corps_->EndX || corps_->StartY != corps_->EndY);
+  TGroup* garrison = FindStack(ardenia_, "ARD Garrison");
+  ASSERT_NE(garrison, nullptr);
+  garrison->StartX = garrison->StartY = -7;
+  garrison->UpdateScreenPositions();
+  EXPECT_EQ(corps_->EndX, garrison->StartX);  // both at the anchor of region 8
+  EXPECT_EQ(corps_->EndY, garrison->StartY);
 }
 
 }  // namespace
