@@ -64,6 +64,8 @@ TEST_F(DayCostTest, TerrainSupplyRoadsAndTheStateOfTheLand) {
       {"track, new rule", Hills, 1, 1, 50, true, 0, false, 0, 0, 4},   // (4.5 + 3) / 2
       {"road, new rule, real share only", Hills, 2, 1, 0, true, 0, false, 0, 0, 3},
       {"road, new rule, clear share only", Hills, 2, 1, 100, true, 0, false, 0, 0, 2},
+      // B is at most the terrain's own days: 2, not the track's 3.
+      {"plain under a track, new rule, clear share only", Plain, 1, 1, 100, true, 0, false, 0, 0, 2},
       // A is raised to the clear days on any terrain but the clear one itself.
       {"wood on a road, new rule", Wood, 2, 1, 50, true, 0, false, 0, 0, 2},    // A 0.99 -> 2
       {"plain on a road, new rule", Plain, 2, 1, 50, true, 0, false, 0, 0, 1},  // (0.66 + 2) / 2

@@ -13,6 +13,8 @@ namespace {
 
 // A land region with room for a canal.
 constexpr int32_t CanalRegion = 4;
+// A land region on the shore of the sea lane.
+constexpr int32_t Shore = 2;
 
 class StackPassageTest : public MovementWorldTest {
  protected:
@@ -27,10 +29,14 @@ class StackPassageTest : public MovementWorldTest {
     rulDiplomacyMode = 0;
     Models->Get(Ship)->MoveRatio = 100;
     TerrainDefs->Get(Sea)->MoveCosts[0][mtOcean] = 1;
+    RegionDefs->Get(Shore)->Links.AddLink(SeaLane);
+    RegionDefs->Get(SeaLane)->Links.AddLink(Shore);
+    // Guns that reach far enough to fire on the water from the shore.
+    Models->Get(Guns)->Range = bmbRange;
   }
   ~StackPassageTest() override { movement_links::SetMovementLinkOverrides(nullptr); }
 
-  // An enemy stack of one unit of the definition besieging the region, or nullptr.
+  // An enemy stack of one unit of the definition in the region.
   TGroup* Besiege(int32_t region, int32_t def) {
     TGroup& enemy = Stack(*other_, region, "Enemy");
     AddUnitOf(enemy, def);
@@ -109,18 +115,22 @@ TEST_F(StackPassageTest, TheSupplyCarrierFollowsTheFactionsPassageTable) {
     bool record;  // the faction keeps a record of the region
     int32_t control;
     bool besieged;
+    int32_t shoreEntrenchment;  // of an enemy brigade with guns on the shore, -1 none
     int32_t cost;
   };
   const Case cases[] = {
-      {"controlled land", true, Destination, true, 25, false, 2},
-      {"control one short", true, Destination, true, 24, false, ImpassableCost},
-      {"besieged land", true, Destination, true, 80, true, ImpassableCost},
-      {"a region never seen", true, Destination, false, 0, false, ImpassableCost},
-      {"open water", true, SeaLane, true, 0, false, 1},
-      {"besieged water", true, SeaLane, true, 0, true, ImpassableCost},
-      {"water never seen", true, SeaLane, false, 0, false, ImpassableCost},
+      {"controlled land", true, Destination, true, 25, false, -1, 2},
+      {"control one short", true, Destination, true, 24, false, -1, ImpassableCost},
+      {"besieged land", true, Destination, true, 80, true, -1, ImpassableCost},
+      {"a region never seen", true, Destination, false, 0, false, -1, ImpassableCost},
+      {"open water", true, SeaLane, true, 0, false, -1, 1},
+      {"besieged water", true, SeaLane, true, 0, true, -1, ImpassableCost},
+      {"water never seen", true, SeaLane, false, 0, false, -1, ImpassableCost},
+      // Guns dug in on the shore bombard the water; not yet dug in, they do not.
+      {"water under the enemy's guns", true, SeaLane, true, 0, false, bmbMinEntrenchLevel, ImpassableCost},
+      {"guns not dug in", true, SeaLane, true, 0, false, bmbMinEntrenchLevel - 1, 1},
       // Any other unit keeps its own step cost.
-      {"a brigade ignores the table", false, Destination, false, 0, false, 2},
+      {"a brigade ignores the table", false, Destination, false, 0, false, -1, 2},
   };
   TPathNode from(nullptr);
   TPathNode to(nullptr);
@@ -133,6 +143,8 @@ TEST_F(StackPassageTest, TheSupplyCarrierFollowsTheFactionsPassageTable) {
     unit->GetSubUnit(0)->HostCarrier = c.carrier ? 1 : 0;
     if (c.record) own_->Regions->Fetch(c.region, true)->SetControl(c.control);
     TGroup* enemy = c.besieged ? Besiege(c.region, naval ? SquadronDef : BrigadeDef) : nullptr;
+    TGroup* battery = c.shoreEntrenchment >= 0 ? Besiege(Shore, BrigadeDef) : nullptr;
+    if (battery) battery->Entrenchment = c.shoreEntrenchment;
     Refresh(c.region);
     // The shared state's refresh gives a faction in play a record of the
     // region; a region the faction never saw has none.
@@ -142,6 +154,7 @@ TEST_F(StackPassageTest, TheSupplyCarrierFollowsTheFactionsPassageTable) {
     to.UID = c.region;
     EXPECT_EQ(unit->GetNodeCost(&from, &to), c.cost);
     Lift(enemy, c.region);
+    Lift(battery, Shore);
     own_->Regions->Fetch(c.region, true)->SetControl(0);
   }
 }
