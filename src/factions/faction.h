@@ -116,6 +116,11 @@ class TFaction {
   void CalcPFLinks();
   // Whether the route graph links the start region to the end region.
   bool LinkingExsts(int32_t from, int32_t to);
+  // Rebuilds SupplyPass, one flag per region of the map: a land region lets
+  // supply through where allied control is at least 25 and the faction is
+  // not besieged; a water region where it is not besieged and no adjacent
+  // enemy bombards it; a region the faction has no record of never does.
+  void BuildSupplyPass();
   // The faction's unit or sub-unit of that UID, asked of its stacks; unless
   // silent, a miss is logged.
   TUnit* GetUnitByUID(int32_t uid, bool silent) const;
@@ -483,6 +488,7 @@ class TFaction {
   TLossList Losses;
   std::unique_ptr<TListRegions> Regions;
   std::unique_ptr<TPathFinder> PathFinder;  // made by InitFaction
+  std::vector<uint8_t> SupplyPass;          // by region UID; see BuildSupplyPass
   std::vector<TRemplEntry> CurrentRempls;
   std::vector<TRemplEntry> MaxRempls;
   TDoubleList AutoRaiseMax;

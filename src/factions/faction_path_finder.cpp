@@ -1,8 +1,9 @@
-// A faction's route graph: one node per region of the map, linked along the region links its stacks may use this turn.
+// A faction's route graph: one node per region of the map, linked along the region links its stacks may use this turn, and the regions its supply may be traced through.
 #include "core/log.h"
 #include "core/not_built.h"
 #include "factions/faction.h"
 #include "map/path_finder.h"
+#include "map/region.h"
 #include "map/region_table.h"
 
 namespace tolk {
@@ -52,6 +53,19 @@ bool TFaction::LinkingExsts(int32_t from, int32_t to) {
   }
   const TPathFinder* finder = GetPathFinder();
   return finder && finder->HasLink(from, to);
+}
+
+void TFaction::BuildSupplyPass() {
+  constexpr int32_t SupplyPassControl = 25;
+  const int32_t count = RegionDefs ? RegionDefs->Count() : 0;
+  SupplyPass.assign(static_cast<size_t>(count), 0);
+  for (int32_t uid = 0; uid < count && Regions; ++uid) {
+    const TRegion* record = Regions->Fetch(uid, false);
+    if (!record || record->IsBesieged(false, false)) continue;
+    const bool passes = RegionDefs->IsWaterRegion(uid) ? !record->HasAdjEnemyBombard()
+                                                       : record->GetAlliedControl() >= SupplyPassControl;
+    SupplyPass[static_cast<size_t>(uid)] = passes ? 1 : 0;
+  }
 }
 
 }  // namespace tolk

@@ -119,8 +119,10 @@ int32_t TGroup::CheckAssaultOrder(int32_t regionUID) {
   if (!HasOrder(soAssault)) return 0;
   TSubUnit* commander = GetLeader();
   if (rulBreachForAssault > 0) {
-    const TRegion* record = pStartRegion();
-    const TStructure* fort = record && record->UID == regionUID ? record->GetFort() : nullptr;
+    // The fort under assault is the defender's: the region's own fort,
+    // whoever holds it, not one of the assailant's.
+    const TRegionCmns* commons = map_links::GameRegionCommons();
+    const TStructure* fort = commons ? commons->GetFort(regionUID) : nullptr;
     if (fort && !fort->IsBreached() && fort->Level >= rulBreachForAssault &&
         !(commander && commander->GetAttributeValue("*Assault*") > 0)) {
       SetOrder(soAssault, false, false);

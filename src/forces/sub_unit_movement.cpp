@@ -57,6 +57,20 @@ int32_t TerrainDayCost(int32_t terrainUID, int32_t weather, int32_t moveType) {
   return terrain ? terrain->GetDayCost(weather, moveType) : ImpassableCost;
 }
 
+// How the state of the land slows a march: an uncolonised region by how
+// little of it is developed (under the colonial rules), else the speed of
+// its development level when that rule is on.
+int32_t ApplyGroundSpeed(int32_t regionUID, int32_t cost) {
+  if (cost >= ImpassableCost) return cost;
+  const TRegionCmns* commons = map_links::GameRegionCommons();
+  TRegionCmn* common = commons ? commons->Get(regionUID) : nullptr;
+  if (!common) return cost;
+  if (rulColonialMode > 1 && commons->IsUncolonized(regionUID))
+    return RoundHalfEven((200.0 - common->Development) * cost / 100);
+  if (rulRgnDevMoveSpeed) return RoundHalfEven(static_cast<double>(common->GetDevMoveSpeed()) * cost / 100);
+  return cost;
+}
+
 }  // namespace
 
 int32_t TSubUnit::GetMoveRatio() const {
@@ -74,10 +88,11 @@ int32_t TSubUnit::GetTerrainCost(int32_t terrainUID, int32_t weather) const {
   const TTerrainDef* terrain = TerrainDef(terrainUID);
   if (cost >= ImpassableCost && terrain && terrain->Kind == 0 && model->Kind == LandKind && UnitRef && group) {
     // A land unit in a town is never stranded by the weather: the mildest
-    // weather that lets it through counts.
-    TFaction* faction = group->GetFaction();
-    TRegion* region = faction ? FactionRegion(*faction, group->StartSubSpace) : nullptr;
-    if (region && region->GetCityScapeStruc())
+    // weather that lets it through counts. The town may be any faction's:
+    // asking only the unit's own faction would strand it in a town it holds
+    // by treaty or has just taken.
+    const TRegionCmns* commons = map_links::GameRegionCommons();
+    if (commons && commons->HasCityScapeStruc(group->StartSubSpace))
       for (int32_t w : {3, 2, 1, 0}) {
         const int32_t c = TerrainDayCost(terrainUID, w, model->MoveType);
         if (c < ImpassableCost) {
@@ -97,7 +112,9 @@ int32_t TSubUnit::GetDayCost(int32_t regionUID, int32_t terrainUID, bool transpo
     const TModel* model = GetModel();
     const int32_t weather = movement_links::RegionWeather(regionUID);
     cost = GetTerrainCost(terrainUID, weather);
-    double value = cost;
+    // The terrain's own days: the leader's wilderness test and the road
+    // formula start from them, whatever the supply penalty made of the cost.
+    const double terrainDays = cost;
     TUnit* unit = GetUnit();
     TGroup* group = unit ? unit->GetParentGroup() : nullptr;
     TFaction* faction = group ? group->GetFaction() : nullptr;
@@ -107,7 +124,7 @@ int32_t TSubUnit::GetDayCost(int32_t regionUID, int32_t terrainUID, bool transpo
     if (cost < ImpassableCost && unit->Supplied == 0 && !aiPlayed) cost = RoundHalfEven((100.0 + model->SupMovePen) * cost / 100);
     if (cost < ImpassableCost && IsPureLeader()) {
       TRegionCmn* common = CommonOf(regionUID);
-      if ((common && common->GetDevLevel() > 0) || terLeaderCostWild >= value)
+      if ((common && common->GetDevLevel() > 0) || terLeaderCostWild >= terrainDays)
         cost = std::min(cost, terLeaderCostOther);
       else
         cost = terLeaderCostWild;
@@ -136,7 +153,7 @@ int32_t TSubUnit::GetDayCost(int32_t regionUID, int32_t terrainUID, bool transpo
         real = terPercCostRealMajorRoad;
         clear = terPercCostClearMajorRoad;
       }
-      value = cost;
+      double value = terrainDays;
       if (terNewRoadCalc == 1) {
         double a = value * real / 100;
         if (terrainUID != 0 && clearCost > a) a = clearCost;
@@ -147,6 +164,7 @@ int32_t TSubUnit::GetDayCost(int32_t regionUID, int32_t terrainUID, bool transpo
       }
       cost = value < 1 ? 1 : RoundHalfEven(value);
     }
+    cost = ApplyGroundSpeed(regionUID, cost);
     if (HostCarrier) return std::clamp(cost, 1, ImpassableCost);
     if (transport && regionUID >= 0 && group->GetLinkState() == lsCarriedFree && RegionDefs &&
         RegionDefs->RegionAreLinked(group->StartSubSpace, regionUID, false, false) &&

@@ -7,6 +7,8 @@
 #include "core/int_lists.h"
 #include "core/log.h"
 #include "definitions/terrains.h"
+#include "factions/faction.h"
+#include "forces/faction_links.h"
 #include "forces/forces_constants.h"
 #include "forces/group.h"
 #include "forces/models.h"
@@ -15,6 +17,7 @@
 #include "forces/unit.h"
 #include "map/faction_links.h"
 #include "map/path_finder.h"
+#include "map/region.h"
 #include "map/region_common.h"
 #include "map/region_table.h"
 #include "settings/settings.h"
@@ -51,6 +54,8 @@ const TRegionDef* QuietRegion(int32_t uid) {
   const TUIDObject* item = RegionDefs->TUIDObjectList::Get(uid);
   return item && item->UID == uid ? static_cast<const TRegionDef*>(item) : nullptr;
 }
+
+constexpr const char* CanalAttribute = "*Is_Canal*";
 
 int32_t UnitCost(void* context, TPathNode* from, TPathNode* to) {
   return static_cast<TUnit*>(context)->GetNodeCost(from, to);
@@ -104,11 +109,21 @@ bool TUnit::IsRegionClosed(int32_t regionUID) const {
     if (ParentGroup) ParentGroup->MoveCostCause = mcBlockState;
     return true;
   }
-  // Canals are structures of the region, kept with the factions' region
-  // records; without them no region has one.
-  const bool canalPass = false;
-  if (!canalPass && !movement_links::FactionMayEnterRegion(FactionUID, regionUID, GetKind() == NavalKind, IsLeaderOnly()))
-    return true;
+  const bool naval = GetKind() == NavalKind;
+  const bool landRegion = RegionDefs && RegionDefs->IsLandRegion(regionUID);
+  // Ships and lone leaders sail through a canal of a land region they could
+  // not otherwise enter.
+  const bool canalPass =
+      (IsLeaderOnly() || naval) && landRegion && commons && commons->HasStrucAttribute(regionUID, CanalAttribute);
+  if (!canalPass && !movement_links::FactionMayEnterRegion(FactionUID, regionUID, naval, IsLeaderOnly())) return true;
+  // A canal, or the water a river-borne land unit takes to, is shut while
+  // the enemy besieges the faction there.
+  const bool riverToWater = GetKind() == LandKind && !landRegion && ParentGroup && ParentGroup->HasOrder(soRiverMove);
+  if (canalPass || riverToWater) {
+    TFaction* faction = ParentGroup ? ParentGroup->GetFaction() : FindFaction(FactionUID, false);
+    const TRegion* record = faction ? FactionRegion(*faction, regionUID) : nullptr;
+    return record && record->IsBesieged(false, false);
+  }
   return false;
 }
 
@@ -157,10 +172,22 @@ bool TUnit::PathExists(int32_t fromUID, int32_t toUID, bool fullSearch, TIntList
 }
 
 int32_t TUnit::GetNodeCost(TPathNode* fromNode, TPathNode* toNode) {
-  // The computer opponent's planning masks and the supply passage table
-  // narrow this cost while it plans or while supply is traced; neither is
-  // kept by this program yet, so a unit's own step cost is the answer.
-  return GetMoveCost(fromNode->UID, toNode->UID, true);
+  // The computer opponent's planning masks narrow this cost while it plans;
+  // it keeps none yet, so only the supply passage table narrows it here.
+  const int32_t from = fromNode->UID, to = toNode->UID;
+  if (Count() > 0 && GetSubUnit(0)->HostCarrier) {
+    TFaction* faction = ParentGroup ? ParentGroup->GetFaction() : FindFaction(FactionUID, false);
+    if (!faction || to < 0) return ImpassableCost;
+    // A table built before the map grew would be read past its end: it is
+    // built anew, and the slip is reported where it can be traced.
+    if (static_cast<size_t>(to) >= faction->SupplyPass.size()) {
+      faction->BuildSupplyPass();
+      if (FullDebug) WriteLog({"TUnit.GetNodeCost", "Erroneous logic in Supply pathfinding."}, LogError);
+    }
+    const bool passes = static_cast<size_t>(to) < faction->SupplyPass.size() && faction->SupplyPass[static_cast<size_t>(to)];
+    return passes ? GetMoveCost(from, to, true) : ImpassableCost;
+  }
+  return GetMoveCost(from, to, true);
 }
 
 int32_t TUnit::GetMoveCost(int32_t fromUID, int32_t toUID, bool useCrossing) const {

@@ -209,16 +209,16 @@ int32_t TRegionCmns::GetShelterCapacity(TStructure* structure) const {
   return structure->Level * (smallShelter ? CityShelterPerLevel : FortShelterPerLevel);
 }
 
-// The coefficient is a real in the rule; it is answered rounded to the
-// nearest whole percentage, which every caller applies to an integer value.
-int32_t TRegionCmns::GetOvercrowdingCoeff(int32_t sheltered, TStructure* structure, bool inside, bool assault) const {
-  if (!structure || sheltered == 0) return 100;
+// A real percentage: rounding it to a whole one would give a shelter one
+// sub-unit over its capacity no effect at all.
+float TRegionCmns::GetOvercrowdingCoeff(int32_t sheltered, TStructure* structure, bool inside, bool assault) const {
+  if (!structure || sheltered == 0) return 100.0f;
   const int32_t capacity = GetShelterCapacity(structure);
-  if (capacity == 0 || sheltered <= capacity) return 100;
+  if (capacity == 0 || sheltered <= capacity) return 100.0f;
   const double slope = inside ? (assault ? InsideAssaultSlope : InsideSlope)
                               : (assault ? OutsideAssaultSlope : OutsideSlope);
-  const float coeff = static_cast<float>(100.0 + static_cast<double>(sheltered - capacity) / capacity * slope);
-  return static_cast<int32_t>(std::nearbyint(std::clamp<double>(coeff, OvercrowdingMin, OvercrowdingMax)));
+  const double coeff = 100.0 + static_cast<double>(sheltered - capacity) / capacity * slope;
+  return static_cast<float>(std::clamp<double>(coeff, OvercrowdingMin, OvercrowdingMax));
 }
 
 int32_t TRegionCmns::ROE_GetRetreatWill(TGroup* group, int32_t round) const {

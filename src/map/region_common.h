@@ -450,7 +450,7 @@ class TRegionCmns : public TUIDObjectList {
   int32_t GetShelteredSubUnits(int32_t regionUID, bool keepLeaders) const;
   int32_t GetShelterCapacity(TStructure* structure) const;
   // A percentage applied to an assault value.
-  int32_t GetOvercrowdingCoeff(int32_t sheltered, TStructure* structure, bool inside, bool assault) const;
+  float GetOvercrowdingCoeff(int32_t sheltered, TStructure* structure, bool inside, bool assault) const;
   int32_t ROE_GetRetreatWill(TGroup* group, int32_t round) const;
   int32_t ROE_GetRetreatChance(TGroup* group, int32_t round) const;
   int32_t ROE_GetCombatCoeffOwn(TGroup* group, int32_t round) const;

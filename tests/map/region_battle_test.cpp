@@ -40,12 +40,25 @@ TEST_F(RegionBattleTest, ShelterCapacityAndOvercrowding) {
   EXPECT_EQ(Commons.GetShelterCapacity(city2.get()), 20);
   EXPECT_EQ(Commons.GetShelterCapacity(fort2.get()), 50);
   EXPECT_EQ(Commons.GetShelterCapacity(nullptr), 0);
+  const auto fort1 = Make(testing::FortDef, 1);
   struct Case {
     int32_t sheltered;
     TStructure* structure;
     bool inside, assault;
-    int32_t coeff;
+    float coeff;
   } cases[] = {
+      // The coefficient keeps its fraction: 3 over a capacity of 20 is 0.15.
+      {23, city2.get(), true, false, 98.5f},    // 100 + 0.15 x -10
+      {23, city2.get(), false, true, 104.5f},   // 100 + 0.15 x 30
+      {23, city2.get(), true, true, 97.0f},     // 100 + 0.15 x -20
+      {21, city2.get(), false, false, 101.0f},  // one over the capacity already counts
+      {26, fort1.get(), false, false, 100.8f},  // 100 + 1 / 25 x 20
+      {25, fort1.get(), false, false, 100.0f},  // at the capacity
+      // The bounds: 36 and 298 stay, 34 and 301 are held at 35 and 300.
+      {42, city1.get(), true, true, 36.0f},
+      {43, city1.get(), true, true, 35.0f},
+      {76, city1.get(), false, true, 298.0f},
+      {77, city1.get(), false, true, 300.0f},
       {30, city2.get(), true, true, 90},     // 100 + 0.5 x -20
       {30, city2.get(), false, true, 115},   // 100 + 0.5 x 30
       {30, city2.get(), true, false, 95},    // 100 + 0.5 x -10
@@ -57,8 +70,8 @@ TEST_F(RegionBattleTest, ShelterCapacityAndOvercrowding) {
       {30, nullptr, true, true, 100},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.sheltered * 100 + c.coeff);
-    EXPECT_EQ(Commons.GetOvercrowdingCoeff(c.sheltered, c.structure, c.inside, c.assault), c.coeff);
+    SCOPED_TRACE(::testing::Message() << c.sheltered << (c.inside ? " inside" : " outside") << (c.assault ? " assault" : ""));
+    EXPECT_FLOAT_EQ(Commons.GetOvercrowdingCoeff(c.sheltered, c.structure, c.inside, c.assault), c.coeff);
   }
 }
 

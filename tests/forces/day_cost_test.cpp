@@ -1,0 +1,149 @@
+// The days a sub-unit of a real faction needs to enter a region: its terrain, supply, roads and tracks under
+// both road rules, the development and colonial state of the land, and the weather a town lets a unit through.
+#include <string>
+
+#include "movement_world.h"
+
+namespace tolk::testing {
+namespace {
+
+class DayCostTest : public MovementWorldTest {
+ protected:
+  DayCostTest() {
+    stack_ = &Stack(*own_, LandRegion, "First Army");
+    brigade_ = AddUnitOf(*stack_, BrigadeDef);
+  }
+
+  // The days of the brigade's first infantry to enter the destination over the terrain, from no region.
+  int32_t Days(int32_t terrain) const { return brigade_->GetSubUnit(0)->GetDayCost(Destination, terrain, false, -1); }
+
+  TGroup* stack_ = nullptr;
+  TUnit* brigade_ = nullptr;
+};
+
+TEST_F(DayCostTest, TerrainSupplyRoadsAndTheStateOfTheLand) {
+  ASSERT_NE(brigade_, nullptr);
+  ASSERT_EQ(brigade_->GetSubUnit(0)->GetModel()->UID, Infantry);
+  // The clear terrain (the plain) costs 2 days: a road costs 2 x 100 %, a
+  // track 2 x 150 % = 3; the road rule's real shares are 33 % (road) and
+  // 50 % (track).
+  struct Case {
+    const char* name;
+    int32_t terrain;
+    int32_t roads;             // the destination's transport level
+    int32_t newRoadRule;       // terNewRoadCalc
+    int32_t clearShare;        // terPercCostPercUseClear
+    bool supplied;
+    int32_t aiLevel;
+    bool devRule;              // rulRgnDevMoveSpeed
+    int32_t development;
+    int32_t colonialMode;
+    int32_t days;
+  };
+  const Case cases[] = {
+      {"hills", Hills, 0, 0, 50, true, 0, false, 0, 0, 9},
+      {"plain", Plain, 0, 0, 50, true, 0, false, 0, 0, 2},
+      // Unsupplied, a human faction's unit pays its model's 50 % penalty, rounded half to even.
+      {"unsupplied hills", Hills, 0, 0, 50, false, 0, false, 0, 0, 14},  // 13.5
+      {"unsupplied wood", Wood, 0, 0, 50, false, 0, false, 0, 0, 4},     // 4.5
+      {"unsupplied, computer faction", Hills, 0, 0, 50, false, 2, false, 0, 0, 9},
+      // Roads start from the terrain's own days, not from the penalty.
+      {"unsupplied on a road, new rule", Hills, 2, 1, 50, false, 0, false, 0, 0, 2},
+      {"unsupplied on a track, new rule", Hills, 1, 1, 50, false, 0, false, 0, 0, 4},
+      {"unsupplied on a road, old rule", Hills, 2, 0, 50, false, 0, false, 0, 0, 2},
+      // The old rule: the smaller of the terrain and the road's share of the clear days.
+      {"road, old rule", Hills, 2, 0, 50, true, 0, false, 0, 0, 2},
+      {"track, old rule", Hills, 1, 0, 50, true, 0, false, 0, 0, 3},
+      {"plain under a track, old rule", Plain, 1, 0, 50, true, 0, false, 0, 0, 2},
+      // Level 5 without an origin region is an ordinary road (a major road would give 1.32).
+      {"major road without origin", Hills, 5, 0, 50, true, 0, false, 0, 0, 2},
+      {"ruined rail counts as a road", Hills, 131, 0, 50, true, 0, false, 0, 0, 2},
+      // The new rule: (50 % A + 50 % B) with A the real share of the terrain
+      // and B the clear share, at most the terrain.
+      {"road, new rule", Hills, 2, 1, 50, true, 0, false, 0, 0, 2},    // (2.97 + 2) / 2
+      {"track, new rule", Hills, 1, 1, 50, true, 0, false, 0, 0, 4},   // (4.5 + 3) / 2
+      {"road, new rule, real share only", Hills, 2, 1, 0, true, 0, false, 0, 0, 3},
+      {"road, new rule, clear share only", Hills, 2, 1, 100, true, 0, false, 0, 0, 2},
+      // B is at most the terrain's own days: 2, not the track's 3.
+      {"plain under a track, new rule, clear share only", Plain, 1, 1, 100, true, 0, false, 0, 0, 2},
+      // A is raised to the clear days on any terrain but the clear one itself.
+      {"wood on a road, new rule", Wood, 2, 1, 50, true, 0, false, 0, 0, 2},    // A 0.99 -> 2
+      {"plain on a road, new rule", Plain, 2, 1, 50, true, 0, false, 0, 0, 1},  // (0.66 + 2) / 2
+      {"a crossing has no road", Ford, 2, 0, 50, true, 0, false, 0, 0, 9},
+      // Development slows a march by its level: 66, 75, 90, 100 % for 0 to 3
+      // (a level per 25 points of development).
+      {"wild hills", Hills, 0, 0, 50, true, 0, true, 0, 0, 6},      // 5.94
+      {"wild plain", Plain, 0, 0, 50, true, 0, true, 0, 0, 1},      // 1.32
+      {"last wild point", Hills, 0, 0, 50, true, 0, true, 24, 0, 6},
+      {"cleared hills", Hills, 0, 0, 50, true, 0, true, 25, 0, 7},  // 6.75
+      {"developed hills", Hills, 0, 0, 50, true, 0, true, 50, 0, 8},  // 8.1
+      {"civilised hills", Hills, 0, 0, 50, true, 0, true, 75, 0, 9},
+      {"development rule off", Hills, 0, 0, 50, true, 0, false, 0, 0, 9},
+      // After the roads and the supply penalty.
+      {"wild hills with a road", Hills, 2, 0, 50, true, 0, true, 0, 0, 1},  // 2 x 66 %
+      {"wild hills unsupplied", Hills, 0, 0, 50, false, 0, true, 0, 0, 9},  // 14 x 66 % = 9.24
+      // Uncolonised land under the colonial rules: (200 - development) %, in
+      // place of the development speed.
+      {"uncolonised hills", Hills, 0, 0, 50, true, 0, false, 20, 2, 16},  // 16.2
+      {"uncolonised, development rule on", Hills, 0, 0, 50, true, 0, true, 20, 2, 16},
+      {"uncolonised plain", Plain, 0, 0, 50, true, 0, false, 50, 2, 3},
+      {"colonial mode 1", Hills, 0, 0, 50, true, 0, true, 20, 1, 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Common(Destination).TransportLvl = c.roads;
+    Common(Destination).SetDevelopment(c.development);
+    terNewRoadCalc = c.newRoadRule;
+    terPercCostPercUseClear = c.clearShare;
+    brigade_->Supplied = c.supplied ? 1 : 0;
+    own_->AILevel = c.aiLevel;
+    rulRgnDevMoveSpeed = c.devRule;
+    rulColonialMode = c.colonialMode;
+    EXPECT_EQ(Days(c.terrain), c.days);
+  }
+}
+
+TEST_F(DayCostTest, AColonisedRegionMovesAtItsDevelopmentSpeed) {
+  rulColonialMode = 2;
+  rulRgnDevMoveSpeed = true;
+  Common(Destination).SetDevelopment(20);
+  EXPECT_EQ(Days(Hills), 16);
+  // A colonial owner takes the region out of the colonial rule.
+  own_->Regions->Fetch(Destination, true)->ColStatus = 5;
+  Refresh(Destination);
+  ASSERT_FALSE(commons_->IsUncolonized(Destination));
+  EXPECT_EQ(Days(Hills), 6);
+}
+
+TEST_F(DayCostTest, AnyTownInTheStacksRegionLetsItThroughTheWeather) {
+  struct Case {
+    const char* name;
+    int32_t terrain, weather;
+    int32_t cityRegion;  // -1 none
+    bool othersCity;
+    int32_t days;
+  };
+  const Case cases[] = {
+      {"mire in weather 3", Mire, 3, -1, false, 5},
+      {"mire closed in weather 4", Mire, 4, -1, false, ImpassableCost},
+      {"another faction's town", Mire, 4, LandRegion, true, 5},
+      {"its own town", Mire, 4, LandRegion, false, 5},
+      // The mildest weather tried first is 3, then 2.
+      {"bog closed in weathers 3 and 4", Bog, 4, LandRegion, true, 4},
+      // The town must stand where the stack stands, not where it goes.
+      {"a town at the destination only", Mire, 4, Destination, true, ImpassableCost},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int32_t region : {LandRegion, Destination}) {
+      for (TFaction* faction : {own_, other_}) faction->Regions->Fetch(region, true)->Structures.Clear();
+      Refresh(region);
+    }
+    if (c.cityRegion >= 0) AddStructure(c.othersCity ? *other_ : *own_, c.cityRegion, CityDef, 2);
+    weather_->SetWeather(Destination, c.weather);
+    EXPECT_EQ(Days(c.terrain), c.days);
+  }
+}
+
+}  // namespace
+}  // namespace tolk::testing
