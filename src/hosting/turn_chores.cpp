@@ -40,7 +40,7 @@ void THost::GatherOMBRegions() {
   // Rebuilt each turn, so that a zone a faction dropped, or a region of a
   // game loaded before, is no longer fought over.
   OMBRegions.Clear();
-  const TFactions* factions = Sim ? Sim->Factions.get() : nullptr;
+  const TFactions* factions = Sim ? Sim->Factions : nullptr;
   if (!factions) return;
   for (int32_t i = 0; i < factions->Count(); ++i) {
     const TFaction* faction = factions->GetFaction(i);
@@ -51,7 +51,7 @@ void THost::GatherOMBRegions() {
 }
 
 void THost::EndUnitsStartOfTurn() {
-  const TFactions* factions = Sim ? Sim->Factions.get() : nullptr;
+  const TFactions* factions = Sim ? Sim->Factions : nullptr;
   if (!factions) return;
   for (int32_t i = 0; i < factions->Count(); ++i)
     if (TFaction* faction = factions->GetFaction(i)) faction->EndStartOfTurnOrders();
@@ -65,7 +65,7 @@ void THost::ClearFogCaches() {
 }
 
 void THost::ClearFactionsTurnCaches() {
-  const TFactions* factions = Sim ? Sim->Factions.get() : nullptr;
+  const TFactions* factions = Sim ? Sim->Factions : nullptr;
   if (!factions) return;
   for (int32_t i = 0; i < factions->Count(); ++i)
     if (TFaction* faction = factions->GetFaction(i)) faction->ClearTurnCaches();

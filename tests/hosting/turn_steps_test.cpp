@@ -13,6 +13,7 @@
 #include "core/dates.h"
 #include "core/file_utils.h"
 #include "core/random.h"
+#include "core/strings.h"
 #include "definitions/merchandise.h"
 #include "diplomacy/game_events.h"
 #include "factions/faction.h"
@@ -99,11 +100,12 @@ class TurnStepsTest : public testing::HostedDemoGameTest {
     TextLines event;
     ASSERT_TRUE(TGameEvent(record).Serialize(event));
     for (size_t i = 0; i + 1 < lines.size(); ++i) {
-      if (lines[i] != "{Faction}" || lines[i + 1] != "1000001") continue;
+      if (Trim(lines[i]) != "{Faction}" || Trim(lines[i + 1]) != "1000001") continue;
       size_t end = i;
-      while (end < lines.size() && lines[end] != "{/Faction}") ++end;
+      while (end < lines.size() && Trim(lines[end]) != "{/Faction}") ++end;
       ASSERT_LT(end, lines.size());
-      for (const std::string& line : event) lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(end++), "  " + line);
+      for (const std::string& line : event)
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(end++), "    " + line);
       ASSERT_TRUE(SaveGameFileLines(Saved(DemoHostFile), lines, false));
       return;
     }
