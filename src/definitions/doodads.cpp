@@ -97,7 +97,7 @@ TDoodadDef* TDoodadDefs::Fetch(int32_t uid) const {
 
 TDoodad::TDoodad(int32_t defUID, int32_t x, int32_t y) : DefUID(defUID), X(x), Y(y) {
   if (!DoodadDefs) {
-    WriteLog({"TDoodad.Create ", "DoodadDefs is not initialized"}, LogError);
+    if (!DoodadsLeftOut) WriteLog({"TDoodad.Create ", "DoodadDefs is not initialized"}, LogError);
     return;
   }
   Def = DoodadDefs->Fetch(defUID);
@@ -118,6 +118,11 @@ TDoodad* TDoodads::Get(int32_t index) const {
 
 void CreateDoodadDefs() { DoodadDefs = std::make_unique<TDoodadDefs>(DoodadsFolder); }
 
-void ResetDoodadDefs() { DoodadDefs.reset(); }
+void ResetDoodadDefs() {
+  DoodadDefs.reset();
+  DoodadsLeftOut = false;
+}
+
+bool DoodadsLeftOut = false;
 
 }  // namespace tolk

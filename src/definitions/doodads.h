@@ -63,7 +63,11 @@ class TDoodads {
 extern std::unique_ptr<TDoodadDefs> DoodadDefs;
 // Builds DoodadDefs from DoodadsFolder.
 void CreateDoodadDefs();
-// Frees DoodadDefs (the main window's close, and tests).
+// Frees DoodadDefs (the main window's close, and tests) and clears DoodadsLeftOut.
 void ResetDoodadDefs();
+// Set when the program leaves the table out on purpose (the window-less
+// host draws nothing): a decoration then binds to no definition without a
+// line in the log.
+extern bool DoodadsLeftOut;
 
 }  // namespace tolk

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/assets.h"
 #include "core/colours.h"
 #include "core/int_lists.h"
 #include "core/keyed_lists.h"
@@ -412,6 +413,23 @@ class TFaction {
   int32_t GetMilitaryPartnersPower() const;
   // kind -1 all domains, 0 land, 1 naval, 2 the third domain.
   TFaction* FindStrongestEnemy(int32_t kind) const;
+  // The strongest enemy over every domain, as stored when the game was
+  // loaded (StoreStrongestEnemy); nullptr when there was none.
+  TFaction* GetStrongestEnemy() const;
+  void StoreStrongestEnemy();
+
+  // ---- The turn ----
+  // Empties the working caches that hold values of the turn that ended.
+  void ClearTurnCaches();
+  // Ends the start-of-turn phase of the faction's units.
+  void EndStartOfTurnOrders();
+  // The player's three asset records over all areas: the income and the
+  // production of the faction's regions, and its total stock.
+  void CalcAssetRecords();
+  // The faction-wide offset that a sub-unit's stored cohesion is relative to.
+  int32_t CohesionOffset() const;
+  // The percentage that scales a loyalty change in a region of the Grand Area.
+  int32_t GetLoyaltyCoeff(int32_t grandAreaUID) const;
 
   // ---- Back references ----
   TFactions* Factions = nullptr;  // the owning list; not owned
@@ -585,6 +603,13 @@ class TFaction {
   int32_t PowerStockCache = -1;
   int32_t RailUsedCache = -1;
   int32_t RiverUsedCache = -1;
+  // The records of CalcAssetRecords; zero until it runs.
+  TAssetsRec RegionsIncomeRec;
+  TAssetsRec RegionsProductionRec;
+  TAssetsRec TotalStockRec;
+  // The UID of the stored strongest enemy; -1 none. Kept as a UID so that a
+  // faction removed later is never reached through it.
+  int32_t StrongestEnemyUID = -1;
 
  private:
   explicit TFaction(TFactions* factions);

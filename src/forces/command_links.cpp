@@ -6,6 +6,7 @@
 #include "core/fields.h"
 #include "core/int_lists.h"
 #include "core/not_built.h"
+#include "definitions/factions.h"
 #include "factions/faction.h"
 #include "forces/group.h"
 #include "forces/unit.h"
@@ -46,9 +47,9 @@ std::vector<TGroup*> FactionStacks(const TFaction& faction) { return faction.Gro
 
 namespace tolk {
 
-std::string FactionNationList(const TFaction&) {
-  TOLK_NOT_BUILT("TFaction.GetFactionDef");
-  return {};
+std::string FactionNationList(const TFaction& faction) {
+  const TFactionDef* def = faction.GetFactionDef();
+  return def ? def->NativeTag : std::string();
 }
 
 }  // namespace tolk

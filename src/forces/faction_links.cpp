@@ -2,6 +2,7 @@
 #include "forces/faction_links.h"
 
 #include "core/not_built.h"
+#include "factions/faction.h"
 #include "factions/factions.h"
 #include "forces/group.h"
 #include "forces/unit.h"
@@ -65,10 +66,7 @@ int32_t FactionCurrentModel(TFaction&, int32_t modelUID) {
   return modelUID;
 }
 
-int32_t FactionCohesionOffset(const TFaction&) {
-  TOLK_NOT_BUILT("TFaction.CohesionOffset");
-  return 0;
-}
+int32_t FactionCohesionOffset(const TFaction& faction) { return faction.CohesionOffset(); }
 
 int32_t FactionModifierValue(const TFaction& faction, int32_t row, int32_t family) {
   return faction.FM_GetFacModValue(row, family);

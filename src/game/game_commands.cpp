@@ -8,6 +8,7 @@
 #include "factions/faction.h"
 #include "factions/factions.h"
 #include "game/game_sim.h"
+#include "game/game_sim_links.h"
 #include "game/zip_files.h"
 #include "hosting/game_folders.h"
 #include "hosting/host.h"
@@ -79,19 +80,28 @@ void TGameSim::OnNewGame_FactionPicked(int32_t factionUID) {
   player->AILevel = 0;
   for (int32_t i = 0; i < Factions->Count(); ++i)
     if (TFaction* faction = Factions->GetFaction(i); faction && faction != player) faction->AILevel = DiffLevel;
-  if (EditorMode) return;
-  const std::string scenario = NewGameScenario;
-  NewGameScenario.clear();
-  PushCursor(CursorHourglass);
-  const std::string folder = StartNewGameFiles(scenario, player->TextSlots[TFaction::TextOnlineKey]);
-  PopCursor(false);
-  if (folder.empty()) {
-    WriteLog({"TGameSim.OnNewGame_FactionPicked", "Unable to get save directory"}, LogCritical);
-    return;
+  if (!EditorMode) {
+    const std::string scenario = NewGameScenario;
+    NewGameScenario.clear();
+    PushCursor(CursorHourglass);
+    const std::string folder = StartNewGameFiles(scenario, player->TextSlots[TFaction::TextOnlineKey]);
+    PopCursor(false);
+    if (folder.empty()) {
+      WriteLog({"TGameSim.OnNewGame_FactionPicked", "Unable to get save directory"}, LogCritical);
+      return;
+    }
+    GameFile = folder + "\\" + TurnFileName(scenario, player->GetFactionFileID());
+    DataType = DataTypeTurn;
+    GameStarted = true;
   }
-  GameFile = folder + "\\" + TurnFileName(scenario, player->GetFactionFileID());
-  DataType = DataTypeTurn;
-  GameStarted = true;
+  // The player's own figures, as the windows of the first turn show them.
+  FactionUpdateRightsLists(*player);
+  FactionCalcPFLinks(*player);
+  FactionInitTradeAreas(*player);
+  FactionCalcPopMarketsDemand(*player);
+  FactionCalcPopBuyAllMarkets(*player);
+  FactionCalcAssetRecords(*player);
+  FactionUpdateOverallBalance(*player);
 }
 
 bool TGameSim::OnLoadGame_FilePicked(const std::string& path) {

@@ -37,9 +37,9 @@ void FactionCalcPopMarketsDemand(TFaction&) { TOLK_NOT_BUILT("TFaction.CalcPopMa
 void FactionCalcPopBuyAllMarkets(TFaction&) { TOLK_NOT_BUILT("TFaction.CalcPopBuyAllMarkets"); }
 void FactionUpdateOverallBalance(TFaction&) { TOLK_NOT_BUILT("TFaction.UpdateOverallBalance"); }
 void FactionStorePowerUsage(TFaction&) { TOLK_NOT_BUILT("TFaction.GetAllPowerUsage"); }
-void FactionCalcAssetRecords(TFaction&) { TOLK_NOT_BUILT("TFaction.GetRegionsIncome"); }
+void FactionCalcAssetRecords(TFaction& faction) { faction.CalcAssetRecords(); }
 void FactionAdjustFoWByAbilities(TFaction&) { TOLK_NOT_BUILT("TFaction.AdjustFoWByAbilities"); }
-void FactionStoreStrongestEnemy(TFaction&) { TOLK_NOT_BUILT("TFaction.FindStrongestEnemy"); }
+void FactionStoreStrongestEnemy(TFaction& faction) { faction.StoreStrongestEnemy(); }
 void FactionCalcSOIRegionValues(TFaction&) { TOLK_NOT_BUILT("TFaction.CalcSOIRegionValues"); }
 
 void FrontEndRebuildBorders() { TOLK_NOT_BUILT("TFrontEnd.RebuildBorders"); }

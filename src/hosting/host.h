@@ -43,6 +43,9 @@ class THost {
   bool PostHostProcess();
   // Stops the processing and drops the game.
   void AbortProcess(const std::string& label);
+  // Adds to OMBRegions, each once, the regions of every faction's naval
+  // pools, then those of its blockade-runner zones.
+  void GatherOMBRegions();
 
   // ---- Services ----
   void HostLog(std::initializer_list<LogValue> values, bool forceFlush, int level);
@@ -184,7 +187,25 @@ class THost {
   bool RunStep(std::string_view label, const std::function<bool()>& step);
   // The turn's files at its end; false when they could not all be written.
   bool WriteNextTurnFiles();
+  // The chores between the steps of a turn.
+  // Empties every faction's turn messages and the region marks of the turn.
+  void ClearLastTurnsMarks();
+  // Every game faction ends the start-of-turn phase of its units.
+  void EndUnitsStartOfTurn();
+  // Forgets which regions were in the fog, so that the next day asks again.
+  void ClearFogCaches();
+  // Every game faction drops its caches of the turn that ended.
+  void ClearFactionsTurnCaches();
+  // Adds sign times each faction's amount of every merchandise to its
+  // history of the turn before (data UID 500 + the merchandise's index):
+  // -1 before the events, +1 after them, so that the history keeps what the
+  // events changed. Factions of kind 3 keep none.
+  void RecordMerchandiseHistory(int32_t sign);
 };
+
+// The day of the turn's air reconnaissance: from the second day to the day
+// before the last, never the first nor the last.
+int32_t DrawAirReconDay();
 
 // For every faction (with skipKind3, not those of kind 3): the amount of the
 // asset, kept in the faction's history for the current turn under the data UID.

@@ -12,9 +12,16 @@ bool AIEngineExecute(THost& /*host*/) {
 
 void ApplyConsoleRequests() { TOLK_NOT_BUILT("THost.ApplyConsoleRequests"); }
 
-void GatherOMBRegions(THost& /*host*/) { TOLK_NOT_BUILT("THost.GatherOMBRegions"); }
+namespace {
+const TFactionHistoryHook* historyHook = nullptr;
+}
 
-void EndUnitsStartOfTurn() { TOLK_NOT_BUILT("TFaction.EndStartOfTurnOrders"); }
+void FactionHistoryAdd(TFaction& faction, int32_t dataUID, int32_t turn, int32_t amount) {
+  if (historyHook) return (*historyHook)(faction, dataUID, turn, amount);
+  TOLK_NOT_BUILT("TFactionHistory.SetOverTurnsData");
+}
+
+void SetFactionHistoryHook(const TFactionHistoryHook* hook) { historyHook = hook; }
 
 void PrepareReplays(THost& /*host*/) { TOLK_NOT_BUILT("TReplay.Create"); }
 

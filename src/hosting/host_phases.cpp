@@ -1,4 +1,5 @@
 // The three drivers of a turn: the start of the turn with the orders' intake, the day, and the end of the turn with the next turn's files.
+#include <cstdio>
 #include <exception>
 #include <string>
 
@@ -19,6 +20,7 @@
 #include "hosting/host_links.h"
 #include "hosting/order_intake.h"
 #include "platform/files.h"
+#include "script/script_engine.h"
 #include "settings/settings.h"
 
 namespace tolk {
@@ -146,6 +148,16 @@ const TStep EndOfTurnStepsAfter[] = {
 
 std::string FactionFileIDOf(const TFaction& faction) { return faction.GetFactionFileID(); }
 
+// The profiler slot that times the spawning step.
+constexpr int SpawningTimerSlot = 0;
+
+// A duration with one decimal, as the log shows it.
+std::string OneDecimal(double value) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%.1f", value);
+  return text;
+}
+
 }  // namespace
 
 void THost::ReadOrdersFiles() {
@@ -184,9 +196,10 @@ bool THost::PreHostProcess() {
   sim.PushCursor(CursorHourglass);
   ReadOrdersFiles();
   CurrentDay = -1;
+  ClearLastTurnsMarks();
   PumpMessages();
   host_links::ApplyConsoleRequests();
-  host_links::GatherOMBRegions(*this);
+  GatherOMBRegions();
   if (sim.ForcedTurn != 0) {
     sim.CurrentTurn = sim.ForcedTurn;
     sim.ForcedTurn = 0;
@@ -212,8 +225,8 @@ bool THost::PreHostProcess() {
     }
   }
 
-  host_links::EndUnitsStartOfTurn();
-  AirReconDay = Dice(DaysPerTurn - 2) + 1;
+  EndUnitsStartOfTurn();
+  AirReconDay = DrawAirReconDay();
   if (inoReplay) host_links::PrepareReplays(*this);
   PumpMessages();
   CurrentDay = 0;
@@ -221,6 +234,8 @@ bool THost::PreHostProcess() {
   --BusyLevel;
   return true;
 }
+
+int32_t DrawAirReconDay() { return Dice(DaysPerTurn - 2) + 1; }
 
 bool THost::MakeStep() {
   if (!Processing || CurrentDay == -1) return true;
@@ -239,6 +254,8 @@ bool THost::MakeStep() {
         }
       }
       label = "Init";
+      // The fog is asked again each day: stacks moved and regions changed hands.
+      ClearFogCaches();
       HostLog({""}, false, LogReporting);
       label = "Replay Creation";
       if (inoReplay) host_links::TakeReplayShots(*this);
@@ -298,19 +315,32 @@ bool THost::PostHostProcess() {
       AbortProcess(step.Label);
       return false;
     };
-    for (const TStep& step : EndOfTurnStepsBefore)
+    for (const TStep& step : EndOfTurnStepsBefore) {
+      const bool spawning = std::string_view(step.Label) == "PostHostProcess: DoUnitsSpawningFromAbi";
+      if (spawning) StartTimer(SpawningTimerSlot);
       if (!run(step)) return false;
+      if (spawning) {
+        const double microseconds = static_cast<double>(StopTimer(SpawningTimerSlot, "", false));
+        WriteLog({"DoUnitsSpawningFromAbi", OneDecimal(microseconds), "\xB5s"});
+      }
+    }
     sim.RegionCmns->ConvertLoyalties();
     progress = 80;
     for (const TStep& step : EndOfTurnStepsMiddle)
       if (!run(step)) return false;
     sim.CurrentTurn += NumTurnsInRow;
+    ClearFactionsTurnCaches();
     progress = 186;
     if (!run({"PostHostProcess: CalcWeatherPatterns", [](THost& h) { return h.CalcWeatherPatterns(); }}))
       return false;
     if (SpeedHostingLevel <= 1) {
+      RecordMerchandiseHistory(-1);
       progress = 190;
-      if (!run({"PostHostProcess: CheckEvents", [](THost& h) { return h.CheckEvents(); }})) return false;
+      const bool eventsRan = run({"PostHostProcess: CheckEvents", [](THost& h) { return h.CheckEvents(); }});
+      // The forced events had their turn, whether or not it went through.
+      ForcedEvents.clear();
+      if (!eventsRan) return false;
+      RecordMerchandiseHistory(1);
     }
     progress = 192;
     for (const TStep& step : EndOfTurnStepsAfter)

@@ -161,8 +161,7 @@ int32_t FactionAttribute(const TFaction& faction, int32_t code) {
 
 int32_t FactionLoyaltyCoeff(const TFaction& faction, int32_t grandAreaUID) {
   if (overrides && overrides->FactionLoyaltyCoeff) return overrides->FactionLoyaltyCoeff(faction, grandAreaUID);
-  TOLK_NOT_BUILT("TFaction.GetLoyaltyCoeff");
-  return 100;
+  return faction.GetLoyaltyCoeff(grandAreaUID);
 }
 
 TFaction* RebelFaction() {

@@ -5,6 +5,8 @@
 
 namespace tolk {
 
+std::vector<std::string> ForcedEvents;
+
 TScriptEngine::TScriptEngine(TGameSim* owner) : Owner(owner) {}
 
 void TScriptEngine::SetCurrentRegion(TRegion* region) { CurrentRegion = region; }

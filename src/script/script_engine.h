@@ -32,4 +32,8 @@ class TScriptEngine {
   bool SpecificScript = false;
 };
 
+// The events the console forced for the next end of turn, by name in upper
+// case; the turn processor empties the list once their turn's events ran.
+extern std::vector<std::string> ForcedEvents;
+
 }  // namespace tolk

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "core/global_paths.h"
 #include "core/log.h"
@@ -44,8 +45,7 @@ void LoadCommonTables() {
 }
 
 // The region table binds each region's decorations to their definitions, so
-// the doodads come before it, also for the window-less host: without them
-// every decoration of the map would be reported as unbound.
+// the doodads come before it.
 void LoadMap() {
   TimedStep("Doodads", CreateDoodadDefs);
   TimedStep("Regions", CreateRegionDefs);
@@ -60,8 +60,29 @@ void LoadProgramTables() {
 }
 
 void LoadHostProgramTables() {
-  LoadCommonTables();
-  LoadMap();
+  auto creating = [](const char* name) {
+    WriteLog({"BgHosting", std::string("Creating ") + name}, LogReporting, ChannelMain, false, true);
+  };
+  creating("TerrainDefs");
+  LoadTerrains();
+  creating("Areas");
+  Theaters.reset();
+  Areas = std::make_unique<TAreas>(AreasFile, AreasExtInfosFile);
+  creating("Theaters");
+  Theaters = std::make_unique<TTheaters>();
+  Theaters->Fill(*Areas);
+  creating("AbiDefs");
+  CreateAbiDefs();
+  creating("StrucDefs");
+  CreateStrucDefs();
+  creating("FactionDefs");
+  CreateFactionDefs();
+  // Nothing is drawn without a window: the decorations of the map are read
+  // with the regions but bound to no definition.
+  DoodadDefs.reset();
+  DoodadsLeftOut = true;
+  creating("RegionDefs");
+  CreateRegionDefs();
 }
 
 }  // namespace tolk

@@ -8,7 +8,10 @@ namespace tolk {
 // structures, the factions, the doodads and the region table; each step timed
 // and logged by name.
 void LoadProgramTables();
-// The window-less host's start: the same without the font list.
+// The window-less host's start: the terrains, the areas, the theaters, the
+// abilities, the structures, the factions and the region table, each after
+// its "Creating ..." line; neither the font list nor the doodads, since
+// nothing is drawn.
 void LoadHostProgramTables();
 
 }  // namespace tolk

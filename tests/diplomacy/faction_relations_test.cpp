@@ -78,6 +78,14 @@ TEST_F(RelationsTest, PredicatesOverTheDiplomacyModes) {
       {"mode 1, friendly", 1, 30, false, false, false, true, false, true, false},
       {"mode 1, neutral", 1, 0, false, false, false, false, true, false, false},
       {"mode 1, bounds of neutrality", 1, -25, false, false, true, false, false, false, true},
+      // 25 is the alliance threshold: at 25 a pair is allied, no longer neutral.
+      {"mode 1, one below the alliance threshold", 1, 24, false, false, false, false, true, false, false},
+      {"mode 1, at the alliance threshold", 1, 25, false, false, false, true, false, true, false},
+      {"mode 2, one below the alliance threshold", 2, 24, false, false, false, false, true, false, false},
+      {"mode 2, at the alliance threshold", 2, 25, false, false, false, true, false, false, false},
+      // -25 is the lower bound of neutrality, itself outside it.
+      {"mode 2, one above the lower bound", 2, -24, false, false, false, false, true, false, true},
+      {"mode 2, at the lower bound", 2, -25, false, false, false, false, false, false, true},
       {"mode 1, hostile", 1, -10, false, false, true, false, false, false, true},
       {"mode 2, friendly without items", 2, 30, false, false, false, true, false, false, false},
       {"mode 2, relation 30 and a war item", 2, 30, true, false, true, false, false, false, false},

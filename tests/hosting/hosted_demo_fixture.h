@@ -1,5 +1,5 @@
 // A copy of the demo game in a test's own Saves folder, hosted a turn at a
-// time as the window-less host does.
+// time as the window-less host does, under the demo mod's settings.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -13,6 +13,7 @@
 #include "game/game_sim.h"
 #include "hosting/host.h"
 #include "platform/files.h"
+#include "settings/settings_loader.h"
 #include "support/test_services.h"
 
 namespace tolk::testing {
@@ -30,6 +31,9 @@ class HostedDemoGameTest : public DemoGameTest {
     ExtScenario = "scn";
     BackupName = "\\Backup";
     BackgroundHosting = true;
+    // The demo mod's own settings, as the program reads them at its start:
+    // the demo game is played under them (its diplomacy among them).
+    LoadSettings(Mod + "Settings");
   }
 
   // A copy of the demo game kept in the mod, in the test's Saves folder.

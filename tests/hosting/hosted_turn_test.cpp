@@ -510,9 +510,44 @@ TEST_F(HostedTurnTest, TheSameOrdersHostedTwiceWriteTheSameFiles) {
   EXPECT_NE(FirstDifference(first, hostOnce("Rearguard")), "");
 }
 
+// The demo game kept in the mod is a new game of the demo scenario under the
+// mod's settings: its host file and every turn file carry the scenario's
+// rules line (diplomacy through items among them) and its diplomatic items,
+// the war and the treaty, which a hosted turn keeps.
+TEST_F(HostedTurnTest, TheDemoGameCarriesTheScenariosRulesAndItems) {
+  const TextLines scenario = testing::DemoFileLines("Scens\\Demo.scn");
+  ASSERT_GT(scenario.size(), 28u);
+  ASSERT_EQ(rulDiplomacyMode, 2) << "the mod's rules";
+  ASSERT_NE(scenario[28].find("#DO#"), std::string::npos) << "the scenario starts with diplomatic items";
+  ASSERT_NO_FATAL_FAILURE(CopyDemoGame());
+  auto check = [&](const std::string& file) {
+    SCOPED_TRACE(file);
+    TextLines lines;
+    ASSERT_TRUE(LoadGameFileLines(Saved(file), lines));
+    ASSERT_GT(lines.size(), 28u);
+    EXPECT_EQ(lines[27], scenario[27]) << "the rules line";
+    EXPECT_EQ(lines[28], scenario[28]) << "the diplomatic items";
+  };
+  for (const std::string& file : {std::string(DemoHostFile), std::string(DemoTurnFile)}) check(file);
+  for (const char* tag : DemoFactionTags) check(std::string("Demo\\Demo~") + tag + ".trn");
+
+  // Hosted, the game keeps the war and the treaty.
+  ASSERT_TRUE(HostTurn(DemoTurnFile));
+  InspectHostFile([](TGameSim& sim) {
+    TFaction* ardenia = sim.FindFactionByTag("ARD");
+    TFaction* volskia = sim.FindFactionByTag("VOL");
+    TFaction* league = sim.FindFactionByTag("MAR");
+    ASSERT_TRUE(ardenia && volskia && league);
+    EXPECT_TRUE(ardenia->IsAtWarWith(volskia));
+    EXPECT_NE(ardenia->GetWarObject(volskia), nullptr);
+    EXPECT_FALSE(ardenia->IsAtWarWith(league));
+    EXPECT_GE(ardenia->CountNonWarItemsWith(league), 1);
+  });
+}
+
 // Writes the demo game kept in the mod's Saves folder: a new game of the demo
-// scenario for Ardenia, made by the new-game commands. Run it by hand after
-// changing the scenario.
+// scenario for Ardenia, made by the new-game commands under the mod's
+// settings. Run it by hand after changing the scenario.
 TEST_F(HostedTurnTest, DISABLED_WriteTheDemoGame) {
   SavesFolder = Mod + "Saves";
   BackgroundHosting = false;

@@ -237,6 +237,21 @@ TEST_F(WeatherDrawTest, HigherGroundKeepsAtLeastTheWeatherOfLowerGroundDrawnAfte
   EXPECT_EQ(weather->RegionWeather[0], 1);
 }
 
+// Only strictly higher ground is raised: the coast, at the plain's
+// hierarchy (0), keeps the mud it drew before the plain drew snow. (The hills,
+// above the plain, are raised: HigherGroundKeepsAtLeastTheWeatherOfLowerGroundDrawnAfterIt.)
+TEST_F(WeatherDrawTest, GroundAtTheSameHierarchyIsNotRaised) {
+  Areas->Get(0)->Clear();
+  for (const int32_t region : {4, 0}) Areas->Get(0)->Add(region);
+  std::vector<std::string> lines = WeatherWorld::Rows("North", "January", "CoastalWaters", {0, 1, 0, 0, 0});
+  for (const auto& row : WeatherWorld::Rows("North", "January", "Other", {0, 0, 1, 0, 0})) lines.push_back(row);
+  World.WriteWeatherFile("Patterns.ini", lines);
+  auto weather = World.MakeWeather();
+  ASSERT_TRUE(weather->CalcWeathers(1));
+  EXPECT_EQ(weather->RegionWeather[4], 1) << "Grey Sound keeps its mud";
+  EXPECT_EQ(weather->RegionWeather[0], 2);
+}
+
 TEST_F(WeatherDrawTest, ATutorialIsClearEverywhere) {
   World.WriteWeatherFile("Patterns.ini", WeatherWorld::Rows("North", "January", "Other", {0, 0, 1, 0, 0}));
   World.Tutorial = true;
