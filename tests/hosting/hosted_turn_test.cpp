@@ -279,9 +279,9 @@ TEST_F(HostedTurnTest, APlayersOrdersShowInTheNextTurn) {
     TGroup* stack = FirstStack(sim, "ARD");
     ASSERT_NE(stack, nullptr);
     stackUID = stack->UID;
-    stack->CustomName = "Vanguard of the Meuse";
+    stack->CustomName = "Vanguard of Meuse";
   }));
-  EXPECT_EQ(HostFileText().find("Vanguard of the Meuse"), std::string::npos);
+  EXPECT_EQ(HostFileText().find("Vanguard of Meuse"), std::string::npos);
 
   ResetLogger();
   ASSERT_TRUE(HostTurn(DemoTurnFile));
@@ -290,6 +290,9 @@ TEST_F(HostedTurnTest, APlayersOrdersShowInTheNextTurn) {
   EXPECT_EQ(CountLogLines("THost.CheckGroups is not built yet"), 0);
   // Binding the units of the orders finds their faction among the host-side copies.
   EXPECT_EQ(CountLogLines("faction not found"), 0);
+  // Honest orders hold nothing out of bounds, nor a damaged line.
+  EXPECT_EQ(CountLogLines("refused"), 0);
+  EXPECT_EQ(CountLogLines("no orders"), 0);
   // The stack carries its new name in the host file and in its player's turn file.
   for (const char* file : {DemoHostFile, DemoTurnFile}) {
     SCOPED_TRACE(file);
@@ -301,7 +304,7 @@ TEST_F(HostedTurnTest, APlayersOrdersShowInTheNextTurn) {
     ASSERT_TRUE(sim.UnSerialize(lines));
     const TGroup* stack = sim.FindFactionByTag("ARD")->GetGroupByUID(stackUID, true);
     ASSERT_NE(stack, nullptr);
-    EXPECT_EQ(stack->GetName(), "Vanguard of the Meuse");
+    EXPECT_EQ(stack->GetName(), "Vanguard of Meuse");
     FreeGameSim();
   }
 }
