@@ -582,17 +582,26 @@ void TOrderIntake::TakeUnitSettings(TUnit& unit, const TUnit& orders) {
 
 // A unit whose orders cannot be carried out stays where it was: in the
 // stack it came from, or in a new stack of its region when that one is gone
-// or has no room left.
+// or has no room left. Where it went is logged.
 void TOrderIntake::ReturnUnit(size_t index) {
   std::unique_ptr<TUnit>& unit = NewUnits[index];
   TFaction* faction = game_.Factions->GetFactionByUID(unit->FactionUID, false);
   if (!faction) return;
+  const std::string name = faction->GetFactionName();
   TGroup* origin = faction->GetGroupByUID(NewUnitsOrigin[index], true);
+  const char* where = "returned to group";
   if (!origin || origin->StartSubSpace != unit->StartSubSpace || origin->IsFull()) {
     TRegion* record = ValidRegion(unit->StartSubSpace) ? faction->Regions->Fetch(unit->StartSubSpace, true) : nullptr;
     origin = record ? faction->CreateGroup(record, -2, 1, false, 0, -1, "_genName") : nullptr;
+    where = "put into a new group";
   }
-  if (origin && origin->AddUnit(unit.get(), 0)) unit.release();
+  if (origin && origin->AddUnit(unit.get(), 0)) {
+    HostLine({"Faction", name, "Unit (UID/Name)", unit->UID, unit->Name, where, origin->GetName(), origin->UID});
+    unit.release();
+    return;
+  }
+  HostLine({"Faction", name, "Unit (UID/Name)", unit->UID, unit->Name, "could not be returned to any group"},
+           anomalyLevel_);
 }
 
 void TOrderIntake::PlaceUnits() {
@@ -626,9 +635,12 @@ void TOrderIntake::PlaceUnits() {
     // another region is refused below.
     TGroup* group = faction->GetGroupByUID(orders->ParentGroupUID, true);
     if (!group) {
+      // A stack of another faction, or none at all: the unit is not lost
+      // for it, any more than for a full stack.
       HostLine({"Faction", name, "Unit (UID/Name)", unit->UID, unit->Name, "can't find his putative parent group ",
                 orders->ParentGroupUID},
                anomalyLevel_);
+      ReturnUnit(i);
       continue;
     }
     if (group->StartSubSpace != unit->StartSubSpace) {

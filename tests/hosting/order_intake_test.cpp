@@ -22,6 +22,7 @@ namespace tolk {
 namespace {
 
 using testing::CountLogLines;
+using testing::CountLogLinesWith;
 using testing::DemoFileLines;
 
 class OrderIntakeTest : public testing::DemoGameTest {
@@ -220,32 +221,55 @@ TEST_F(OrderIntakeTest, AnotherFactionsStackInTheOrdersIsNotTouched) {
   EXPECT_EQ(UnitTotal(*Ard), ardUnits);
 }
 
-// A unit ordered into a full stack stays in the stack it was in.
-TEST_F(OrderIntakeTest, AUnitSentToAFullStackStaysWhereItWas) {
+// A unit ordered into a stack it cannot join (a full one, another faction's,
+// one that does not exist) stays in the stack it was in, and the host log
+// says so.
+TEST_F(OrderIntakeTest, AUnitSentToAStackItCannotJoinStaysWhereItWas) {
   ASSERT_NE(Ard, nullptr);
-  TGroup* full = nullptr;
-  for (TGroup* group : Ard->Groups())
-    if (group->Count() >= 2) full = group;
-  ASSERT_NE(full, nullptr);
-  // A second stack in the same region with one of the units.
-  TRegion* record = full->pStartRegion();
-  TGroup* other = Ard->CreateGroup(record, -2, 1, false, 0, -1, "Second");
-  ASSERT_NE(other, nullptr);
-  TUnit* moving = full->GetUnit(full->Count() - 1);
-  const int32_t movingUID = moving->UID;
-  ASSERT_TRUE(other->AddUnit(moving, 0));
-  full->Capacity = full->Count();
-  const int32_t fullUID = full->UID, otherUID = other->UID, fullCount = full->Count();
-  ReadAllOwnStates();
-  TFaction* host = Hosts->GetFactionByUID(Ard->UID, false);
-  host->GetUnitByUID(movingUID, true)->ParentGroupUID = fullUID;
-  RunIntake();
-  EXPECT_EQ(Ard->GetGroupByUID(fullUID, true)->Count(), fullCount);
-  TUnit* after = Ard->GetUnitByUID(movingUID, true);
-  ASSERT_NE(after, nullptr);
-  ASSERT_NE(after->GetParentGroup(), nullptr);
-  EXPECT_EQ(after->GetParentGroup()->UID, otherUID);
-  EXPECT_EQ(CountLogLines("source group is full"), 1);
+  ASSERT_NE(Vol, nullptr);
+  const struct {
+    const char* label;
+    int32_t target;  // 0: the full stack of its own faction
+    const char* logged;
+  } cases[] = {
+      {"a full stack", 0, "source group is full"},
+      {"another faction's stack", Vol->GetGroup(0)->UID, "can't find his putative parent group"},
+      {"no stack at all", 987654, "can't find his putative parent group"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    ResetLogger();
+    Hosts->Clear();
+    TGroup* full = nullptr;
+    for (TGroup* group : Ard->Groups())
+      if (group->Count() >= 2) full = group;
+    ASSERT_NE(full, nullptr);
+    // A second stack in the same region with one of the units.
+    TRegion* record = full->pStartRegion();
+    TGroup* other = Ard->CreateGroup(record, -2, 1, false, 0, -1, "Second");
+    ASSERT_NE(other, nullptr);
+    TUnit* moving = full->GetUnit(full->Count() - 1);
+    const int32_t movingUID = moving->UID;
+    ASSERT_TRUE(other->AddUnit(moving, 0));
+    full->Capacity = full->Count();
+    const int32_t fullUID = full->UID, otherUID = other->UID, fullCount = full->Count();
+    const int32_t ardUnits = UnitTotal(*Ard), volUnits = UnitTotal(*Vol);
+    ReadAllOwnStates();
+    TFaction* host = Hosts->GetFactionByUID(Ard->UID, false);
+    host->GetUnitByUID(movingUID, true)->ParentGroupUID = c.target == 0 ? fullUID : c.target;
+    RunIntake();
+    EXPECT_EQ(Ard->GetGroupByUID(fullUID, true)->Count(), fullCount);
+    TUnit* after = Ard->GetUnitByUID(movingUID, true);
+    ASSERT_NE(after, nullptr);
+    ASSERT_NE(after->GetParentGroup(), nullptr);
+    EXPECT_EQ(after->GetParentGroup()->UID, otherUID);
+    EXPECT_EQ(UnitTotal(*Ard), ardUnits);
+    EXPECT_EQ(UnitTotal(*Vol), volUnits);
+    EXPECT_EQ(CountLogLines(c.logged), 1);
+    EXPECT_EQ(CountLogLinesWith({"returned to group", std::to_string(otherUID)}), 1);
+    // The next case starts from a stack without a cap.
+    full->Capacity = -1;
+  }
 }
 
 // A stack stays in its region whatever region its copy names; a unit
