@@ -177,6 +177,9 @@ bool TFaction::Serialize(TextLines& lines, const TFactionBlockContext& context) 
 
   const bool showsAll = ShowsAllGroups(context);
   TextLines nested;
+  // The regions where a stack of this block is written. A record kept only
+  // for stacks the viewer cannot see would show where they stand.
+  std::vector<int32_t> shownStackRegions;
   for (const auto& group : stacks_) {
     const int32_t regionUID = group->StartSubSpace;
     bool inBox = ConvoyBoxes.HasKey(regionUID) || BlockadeZones.HasKey(regionUID);
@@ -187,11 +190,14 @@ bool TFaction::Serialize(TextLines& lines, const TFactionBlockContext& context) 
     if (showsAll || inBox || !viewer || StackSeenBy(*group, viewer)) {
       group->Serialize(nested);
       writer.Nested(nested);
+      shownStackRegions.push_back(regionUID);
     }
   }
+  std::sort(shownStackRegions.begin(), shownStackRegions.end());
   for (int32_t i = 0; i < Regions->Count(); ++i) {
     const TRegion* record = Regions->Get(i);
-    if (record->IsEmpty()) continue;
+    const bool showsStacks = std::binary_search(shownStackRegions.begin(), shownStackRegions.end(), record->UID);
+    if (record->IsEmpty(showsStacks)) continue;
     record->Serialize(nested);
     writer.Nested(nested);
   }

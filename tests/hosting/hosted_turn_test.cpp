@@ -2,21 +2,27 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <climits>
 #include <map>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "core/fields.h"
 #include "core/file_utils.h"
 #include "core/global_paths.h"
 #include "core/log.h"
 #include "core/random.h"
+#include "core/strings.h"
 #include "core/uids.h"
 #include "factions/faction.h"
 #include "factions/factions.h"
 #include "forces/group.h"
 #include "forces/sub_unit.h"
 #include "forces/unit.h"
+#include "map/region.h"
+#include "map/region_table.h"
 #include "game/game_fixture.h"
 #include "hosted_demo_fixture.h"
 #include "game/game_sim.h"
@@ -429,6 +435,51 @@ TEST_F(HostedTurnTest, ForgedOrdersAreRefusedOrIgnoredAndTheTurnHosted) {
   }
 }
 
+// The values that give a faction's region record a content of its own.
+const std::set<std::string> ContentKeys = {"Control", "AirRecoMod", "Loyalty", "ColonialPen"};
+
+// The {Region} records of a game file that hold nothing (no control, loyalty,
+// penetration or reconnaissance, no structure) and stand where their faction
+// has no stack in the file: such a record would only tell where a stack the
+// viewer cannot see stands.
+std::vector<int32_t> BareRecordsWithoutStacks(const TextLines& lines) {
+  std::vector<int32_t> bare;
+  auto integer = [](const std::string& text) {
+    int32_t value = 0;
+    return TryParseInteger(Trim(text), value) ? value : INT32_MIN;
+  };
+  for (size_t f = 0; f < lines.size(); ++f) {
+    if (Trim(lines[f]) != "{Faction}") continue;
+    size_t end = f + 1;
+    while (end < lines.size() && Trim(lines[end]) != "{/Faction}") ++end;
+    std::set<int32_t> stackRegions;
+    std::vector<int32_t> empty;
+    for (size_t i = f + 1; i < end; ++i) {
+      const std::string line = Trim(lines[i]);
+      // The region a stack stands in is the fourth number of its block.
+      if (line == "{Group}" && i + 4 < end) stackRegions.insert(integer(lines[i + 4]));
+      if (line != "{Region}") continue;
+      int32_t uid = -1;
+      bool holdsSomething = false;
+      for (size_t k = i + 1; k < end && Trim(lines[k]) != "{/Region}"; ++k) {
+        const std::string entry = Trim(lines[k]);
+        if (entry == "{Structure}") holdsSomething = true;
+        const size_t equals = entry.find('=');
+        if (equals == std::string::npos || entry.starts_with("{")) continue;
+        const std::string key = Trim(entry.substr(0, equals));
+        const int32_t value = integer(entry.substr(equals + 1));
+        if (key == "UID") uid = value;
+        else if (ContentKeys.count(key) && value != 0) holdsSomething = true;
+      }
+      if (!holdsSomething) empty.push_back(uid);
+    }
+    for (const int32_t uid : empty)
+      if (!stackRegions.count(uid)) bare.push_back(uid);
+    f = end;
+  }
+  return bare;
+}
+
 // The turn files of a new game's first turn are each faction's own view, as
 // those of every later turn: another player's password hash stays in the host
 // file, and the stacks a faction cannot see are left out.
@@ -457,7 +508,45 @@ TEST_F(HostedTurnTest, TheFirstTurnFilesShowEachFactionItsOwnView) {
     EXPECT_EQ(turnFile.find(password) != std::string::npos, std::string(tag) == "ARD");
     // At the start of the demo no faction sees every stack of the others.
     EXPECT_LT(count(turnFile, "{Group}"), count(hostFile, "{Group}"));
+    // No record tells where the stacks it does not see stand.
+    EXPECT_EQ(BareRecordsWithoutStacks(lines), std::vector<int32_t>());
   }
+}
+
+// Another faction's block in a turn file leaves out the region records that
+// only its unseen stacks would fill: a record with nothing in it but the
+// place of a stack tells the viewer where a hidden force stands.
+TEST_F(HostedTurnTest, ATurnFileShowsNoRecordOfAStackTheViewerCannotSee) {
+  ASSERT_NO_FATAL_FAILURE(CopyDemoGame());
+  ASSERT_NO_FATAL_FAILURE(InspectHostFile([&](TGameSim& sim) {
+    TFaction* viewer = sim.FindFactionByTag("ARD");
+    ASSERT_NE(viewer, nullptr);
+    int32_t checked = 0;
+    for (const char* tag : {"VOL", "MAR"}) {
+      TFaction* other = sim.FindFactionByTag(tag);
+      ASSERT_NE(other, nullptr);
+      for (TGroup* hidden : other->Groups()) {
+        if (hidden->IsSeenBy(viewer, -1)) continue;
+        TRegion* record = other->Regions->Fetch(hidden->StartSubSpace, false);
+        if (!record || record->Structures.Count() > 0) continue;
+        // The record holds nothing but the stack.
+        record->SetControl(0);
+        record->SetLoyalty(0);
+        record->SetColonialPen(0);
+        record->SetAirRecoMod(0);
+        SCOPED_TRACE(std::string(tag) + " in region " + std::to_string(record->UID));
+        TFactionBlockContext context = TFactionBlockContext::FromGame();
+        context.Hosting = true;
+        context.TurnFileFactionUID = viewer->UID;
+        TextLines lines;
+        ASSERT_TRUE(other->Serialize(lines, context));
+        EXPECT_EQ(BareRecordsWithoutStacks(lines), std::vector<int32_t>());
+        ++checked;
+      }
+    }
+    // The demo has such a stack to check.
+    EXPECT_GT(checked, 0);
+  }));
 }
 
 // ---- The same turn twice ----
