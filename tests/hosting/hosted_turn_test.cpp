@@ -4,6 +4,7 @@
 #include <functional>
 #include <climits>
 #include <map>
+#include <random>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -375,7 +376,63 @@ TEST_F(HostedTurnTest, ForgedOrdersAreRefusedOrIgnoredAndTheTurnHosted) {
            subUnit->Hits = subUnit->Hits > 1 ? 1 : subUnit->Hits + 5;
          });
        },
-       "Starting CheckUnits", true},
+       "hits", true},
+      {"random bytes between good lines",
+       [&] {
+         // The start of honest orders, 200 KB of noise, and the end tag.
+         SaveOrders(DemoTurnFile, [](TGameSim& sim) { FirstStack(sim, "ARD")->CustomName = "Forged"; });
+         TextLines lines;
+         ASSERT_TRUE(LoadGameFileLines(Saved(ArdOrders), lines));
+         std::string bytes;
+         for (size_t i = 0; i < 62; ++i) bytes += lines[i] + "\r\n";
+         std::mt19937 noise(32);
+         for (size_t i = 0; i < 200 * 1024; ++i) bytes += static_cast<char>(noise() & 0xFF);
+         bytes += "\r\n{/Faction}\r\n";
+         ASSERT_TRUE(platform::WriteFileAtomic(Saved(ArdOrders), bytes));
+       },
+       "Orders file damaged", true},
+      {"a stack name of a megabyte",
+       [&] {
+         SaveOrders(DemoTurnFile,
+                    [](TGameSim& sim) { FirstStack(sim, "ARD")->Name = "Forged" + std::string(1 << 20, 'x'); });
+       },
+       "characters refused", true},
+      {"a custom name longer than the rename box takes",
+       [&] {
+         SaveOrders(DemoTurnFile, [](TGameSim& sim) { FirstStack(sim, "ARD")->CustomName = "Forged name, 21 chars"; });
+       },
+       "custom name of 21 characters refused", true},
+      {"a posture of 77",
+       [&] { SaveOrders(DemoTurnFile, [](TGameSim& sim) { FirstStack(sim, "ARD")->Posture = 77; }); },
+       "posture 77 refused", true},
+      {"rules of engagement 99",
+       [&] { SaveOrders(DemoTurnFile, [](TGameSim& sim) { FirstStack(sim, "ARD")->ROE = 99; }); },
+       "rules of engagement 99 refused", true},
+      {"a wait mode of -5",
+       [&] { SaveOrders(DemoTurnFile, [](TGameSim& sim) { FirstStack(sim, "ARD")->WaitMode = -5; }); },
+       "wait mode -5 refused", true},
+      {"a special order 35",
+       [&] { SaveOrders(DemoTurnFile, [](TGameSim& sim) { FirstStack(sim, "ARD")->Orders.Add(35); }); },
+       "special orders refused, order 35", true},
+      {"a combination kind of 4",
+       [&] { SaveOrders(DemoTurnFile, [](TGameSim& sim) { FirstStack(sim, "ARD")->GetUnit(0)->FormedLevel = 4; }); },
+       "combination kind 4 refused", true},
+      {"taxes of -500",
+       [&] {
+         SaveOrders(DemoTurnFile, [](TGameSim& sim) {
+           sim.PlayerFaction->Taxes.Clear();
+           sim.PlayerFaction->Taxes.Add(0, -500);
+         });
+       },
+       "taxes key 0 value -500 refused", true},
+      {"taxes of 2147483647",
+       [&] {
+         SaveOrders(DemoTurnFile, [](TGameSim& sim) {
+           sim.PlayerFaction->Taxes.Clear();
+           sim.PlayerFaction->Taxes.Add(1, 2147483647);
+         });
+       },
+       "taxes key 1 value 2147483647 refused", true},
       {"a truncated file",
        [&] {
          SaveOrders(DemoTurnFile, [](TGameSim& sim) { FirstStack(sim, "ARD")->CustomName = "Forged"; });
