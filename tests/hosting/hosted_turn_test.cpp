@@ -316,6 +316,69 @@ TEST_F(HostedTurnTest, APlayersOrdersShowInTheNextTurn) {
   }
 }
 
+// Puts a game password into Ardenia's block of a game file of the demo game.
+void ProtectArdenia(const std::string& path, int32_t ardeniaUID, const std::string& stored) {
+  TextLines lines;
+  ASSERT_TRUE(LoadGameFileLines(path, lines));
+  bool found = false;
+  for (size_t i = 0; i + 1 + TFaction::IntSlotCount + TFaction::TextPassword < lines.size(); ++i) {
+    if (Trim(lines[i]) != "{Faction}" || Trim(lines[i + 1]) != std::to_string(ardeniaUID)) continue;
+    std::string& line = lines[i + 1 + TFaction::IntSlotCount + TFaction::TextPassword];
+    line = line.substr(0, line.find_first_not_of(' ')) + stored;
+    found = true;
+  }
+  ASSERT_TRUE(found) << path;
+  ASSERT_TRUE(SaveGameFileLines(path, lines, false));
+}
+
+// A faction with a game password takes orders only with that password,
+// checked as for its turn file; any other counts as no orders, and the log
+// never shows a password.
+TEST_F(HostedTurnTest, AProtectedFactionTakesOrdersOnlyWithItsPassword) {
+  const std::string clear = "Tiber and Rhine";
+  const std::string stored = HashPlayerPassword(clear);
+  const std::string other = HashPlayerPassword("Tiber");
+  const struct {
+    const char* name;
+    std::string setting;  // the Password setting of the machine that wrote the orders
+    bool taken;
+  } cases[] = {
+      {"no password", std::string(), false},
+      {"another password", other, false},
+      {"the faction's password", stored, true},
+      {"the clear text of an old setting", clear, true},
+  };
+  int32_t ardeniaUID = -1;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetGameFactions();
+    ResetUIDCounters();
+    ASSERT_NO_FATAL_FAILURE(CopyDemoGame());
+    if (ardeniaUID < 0) {
+      ASSERT_NO_FATAL_FAILURE(InspectHostFile([&](TGameSim& sim) { ardeniaUID = sim.FindFactionByTag("ARD")->UID; }));
+    }
+    ASSERT_NO_FATAL_FAILURE(ProtectArdenia(Saved(DemoHostFile), ardeniaUID, stored));
+    // The player's turn file (unprotected, as a forger would have it, or
+    // protected as the host wrote it) and his orders.
+    if (c.taken) {
+      ASSERT_NO_FATAL_FAILURE(ProtectArdenia(Saved(DemoTurnFile), ardeniaUID, stored));
+    }
+    Password = c.setting;
+    ASSERT_NO_FATAL_FAILURE(
+        SaveOrders(DemoTurnFile, [](TGameSim& sim) { FirstStack(sim, "ARD")->CustomName = "Sent orders"; }));
+    Password.clear();
+    ResetLogger();
+    EXPECT_TRUE(HostTurn("Demo\\Demo~VOL.trn"));
+    EXPECT_EQ(HostFileText().find("Sent orders") != std::string::npos, c.taken);
+    EXPECT_EQ(CountLogLines("Orders file without the faction's password, no orders"), c.taken ? 0 : 1);
+    EXPECT_EQ(CountLogLines(stored), 0);
+    EXPECT_EQ(CountLogLines("Tiber"), 0);
+    // The game keeps its own hash.
+    EXPECT_NE(HostFileText().find(stored), std::string::npos);
+    ASSERT_TRUE(platform::DeleteTreeAt(Saved(DemoGameName)));
+  }
+}
+
 // Forged orders of Ardenia, handed in beside the honest orders of Volskia,
 // whose player ends the turn: each is refused or has no effect, and the rest
 // of the turn is hosted.
