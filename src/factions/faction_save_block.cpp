@@ -82,6 +82,17 @@ std::string HashedPassword(const std::string& stored) {
   return HashPlayerPassword(stored);
 }
 
+// The password form the player's faction is written with. A setting that
+// still holds the clear text of the faction's own hash writes that hash, not
+// a fresh one of another salt: the host compares an orders file's password
+// with the game's hash as it stands.
+std::string PlayerPasswordForm(const std::string& stored) {
+  if (!Password.empty() && !Password.starts_with(HashedPasswordPrefix) && stored.starts_with(HashedPasswordPrefix) &&
+      PlayerPasswordMatches(stored, Password))
+    return stored;
+  return HashedPassword(Password);
+}
+
 std::string RemplsText(const std::vector<TRemplEntry>& entries) {
   std::string text;
   for (const TRemplEntry& entry : entries) {
@@ -159,7 +170,7 @@ bool TFaction::Serialize(TextLines& lines, const TFactionBlockContext& context) 
   }
   SavedTurn = context.CurrentTurn;
   RefreshTextsFromLists();
-  if (context.PlayerFaction == this) TextSlots[TextPassword] = HashedPassword(Password);
+  if (context.PlayerFaction == this) TextSlots[TextPassword] = PlayerPasswordForm(TextSlots[TextPassword]);
 
   TFaction* viewer = nullptr;
   if (context.Hosting && context.TurnFileFactionUID > 0 && Factions)
@@ -177,6 +188,9 @@ bool TFaction::Serialize(TextLines& lines, const TFactionBlockContext& context) 
 
   const bool showsAll = ShowsAllGroups(context);
   TextLines nested;
+  // The regions where a stack of this block is written. A record kept only
+  // for stacks the viewer cannot see would show where they stand.
+  std::vector<int32_t> shownStackRegions;
   for (const auto& group : stacks_) {
     const int32_t regionUID = group->StartSubSpace;
     bool inBox = ConvoyBoxes.HasKey(regionUID) || BlockadeZones.HasKey(regionUID);
@@ -187,11 +201,14 @@ bool TFaction::Serialize(TextLines& lines, const TFactionBlockContext& context) 
     if (showsAll || inBox || !viewer || StackSeenBy(*group, viewer)) {
       group->Serialize(nested);
       writer.Nested(nested);
+      shownStackRegions.push_back(regionUID);
     }
   }
+  std::sort(shownStackRegions.begin(), shownStackRegions.end());
   for (int32_t i = 0; i < Regions->Count(); ++i) {
     const TRegion* record = Regions->Get(i);
-    if (record->IsEmpty()) continue;
+    const bool showsStacks = std::binary_search(shownStackRegions.begin(), shownStackRegions.end(), record->UID);
+    if (record->IsEmpty(showsStacks)) continue;
     record->Serialize(nested);
     writer.Nested(nested);
   }

@@ -1,6 +1,7 @@
 // Order intake: the orders file reader and the four steps that merge the host-side factions into the game.
 #include "hosting/order_intake.h"
 
+#include <array>
 #include <cctype>
 #include <exception>
 #include <string_view>
@@ -8,9 +9,11 @@
 #include <unordered_set>
 #include <utility>
 
+#include "core/fields.h"
 #include "core/file_utils.h"
 #include "core/global_paths.h"
 #include "core/local_strings.h"
+#include "core/save_blocks.h"
 #include "core/log.h"
 #include "core/strings.h"
 #include "core/uids.h"
@@ -19,6 +22,7 @@
 #include "factions/asset_lists.h"
 #include "factions/factions.h"
 #include "forces/detection_links.h"
+#include "forces/forces_constants.h"
 #include "forces/group.h"
 #include "forces/sub_unit.h"
 #include "forces/unit.h"
@@ -33,6 +37,7 @@
 #include "map/structure.h"
 #include "platform/files.h"
 #include "settings/settings.h"
+#include "settings/stored_secrets.h"
 
 namespace tolk {
 
@@ -77,6 +82,150 @@ bool IsWholeBlock(const TextLines& lines) {
   size_t last = lines.size();
   while (last > first && Trim(lines[last - 1]).empty()) --last;
   return last > first + 1 && Trim(lines[first]) == "{Faction}" && Trim(lines[last - 1]) == "{/Faction}";
+}
+
+// The shape of each block an orders file may hold, as the game writes it:
+// its number lines, then at most so many text lines, then only nested
+// blocks of the tags listed. The readers pass over what they do not expect,
+// so a file damaged between its first and last lines would still read, as a
+// faction without the stacks that the damage swallowed.
+struct BlockShape {
+  std::string_view tag;
+  size_t ints;
+  size_t texts;
+  bool exactTexts;  // every text line present (an empty text is an empty line)
+  bool keyLines;    // "Key = integer" lines instead of number and text lines
+  std::initializer_list<std::string_view> nested;
+};
+
+// The lines of the blocks whose counts their readers keep to themselves.
+constexpr size_t StructureIntLines = 12;
+constexpr size_t StructureTextLines = 2;
+constexpr size_t EventIntLines = 15;
+constexpr size_t EventTextLines = 18;
+
+constexpr std::string_view RegionKeys[] = {"UID",        "Control",   "AirRecoMod",  "WasBesieged",
+                                           "AIValue",    "Loyalty",   "ColonialPen", "ColStatus",
+                                           "EntrenchPts", "EntrenchPtsStruct", "AirRecoTurn"};
+
+const BlockShape* ShapeOf(std::string_view tag) {
+  static const BlockShape shapes[] = {
+      {"Faction", TFaction::IntSlotCount, TFaction::TextSlotCount, false, false, {"Group", "Region", "Event"}},
+      {"Group", GroupSavedIntCount, GroupSavedTextCount, false, false, {"Unit"}},
+      {"Unit", UnitSavedIntCount, UnitSavedTextCount, false, false, {"SubUnit"}},
+      {"SubUnit", SubUnitSavedIntCount, 1, false, false, {}},
+      {"Region", 0, 0, false, true, {"StrucList"}},
+      {"StrucList", 1, 0, false, false, {"Structure"}},
+      {"Structure", StructureIntLines, StructureTextLines, false, false, {}},
+      {"Event", EventIntLines, EventTextLines, true, false, {}},
+  };
+  for (const BlockShape& shape : shapes)
+    if (shape.tag == tag) return &shape;
+  return nullptr;
+}
+
+// The tag of a start line "{Tag}"; empty for any other line.
+std::string_view StartTag(std::string_view line) {
+  if (line.size() < 3 || line.front() != '{' || line.back() != '}' || line[1] == '/') return {};
+  return line.substr(1, line.size() - 2);
+}
+
+// A text line as the block writer writes it: braces and control characters
+// are always escaped there.
+bool IsTextLine(std::string_view line) {
+  for (const char c : line) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F || c == '{' || c == '}') return false;
+  }
+  return true;
+}
+
+bool IsIntegerLine(std::string_view line) {
+  int32_t value = 0;
+  return TryParseInteger(Trim(line), value);
+}
+
+bool IsRegionKeyLine(std::string_view line) {
+  const size_t equals = line.find('=');
+  if (equals == std::string_view::npos || !IsIntegerLine(line.substr(equals + 1))) return false;
+  const std::string key = Trim(line.substr(0, equals));
+  for (const std::string_view known : RegionKeys)
+    if (EqualsNoCase(key, known)) return true;
+  return false;
+}
+
+// Checks the block of the shape that starts at lines[at]; answers the line
+// after its end tag, or npos with the line that breaks the shape in `bad`.
+size_t CheckShape(const TextLines& lines, size_t at, const BlockShape& shape, size_t& bad) {
+  constexpr size_t Fail = std::string::npos;
+  const std::string end = "{/" + std::string(shape.tag) + "}";
+  size_t pos = at + 1;
+  const auto line = [&](size_t i) { return Trim(lines[i]); };
+  if (shape.keyLines) {
+    while (pos < lines.size() && !line(pos).starts_with("{")) {
+      if (!IsRegionKeyLine(lines[pos])) return bad = pos, Fail;
+      ++pos;
+    }
+  } else {
+    for (size_t i = 0; i < shape.ints; ++i, ++pos)
+      if (pos >= lines.size() || !IsIntegerLine(lines[pos])) return bad = pos, Fail;
+    for (size_t i = 0; i < shape.texts && pos < lines.size(); ++i, ++pos) {
+      if (!shape.exactTexts && line(pos).starts_with("{")) break;
+      if (!IsTextLine(lines[pos])) return bad = pos, Fail;
+    }
+  }
+  while (pos < lines.size()) {
+    const std::string text = line(pos);
+    if (text == end) return pos + 1;
+    const std::string_view tag = StartTag(text);
+    bool allowed = false;
+    for (const std::string_view nested : shape.nested) allowed = allowed || nested == tag;
+    if (!allowed) return bad = pos, Fail;
+    pos = CheckShape(lines, pos, *ShapeOf(tag), bad);
+    if (pos == Fail) return Fail;
+  }
+  return bad = lines.size(), Fail;
+}
+
+// True when the lines hold one faction block of the shape the game writes
+// and nothing else but blank lines around it; otherwise `bad` is the index
+// of the first line that does not fit.
+bool HasOrdersShape(const TextLines& lines, size_t& bad) {
+  size_t first = 0;
+  while (first < lines.size() && Trim(lines[first]).empty()) ++first;
+  if (first >= lines.size() || Trim(lines[first]) != "{Faction}") return bad = first, false;
+  size_t next = CheckShape(lines, first, *ShapeOf("Faction"), bad);
+  if (next == std::string::npos) return false;
+  while (next < lines.size() && Trim(lines[next]).empty()) ++next;
+  if (next < lines.size()) return bad = next, false;
+  return true;
+}
+
+// The game password an orders file carries: the text slot of the faction
+// block, read as the faction's reader reads it but before it is hashed.
+std::string OrdersPassword(const TextLines& lines) {
+  size_t first = 0;
+  while (first < lines.size() && Trim(lines[first]).empty()) ++first;
+  TBlockReader reader(lines, first + 1);
+  std::array<int32_t, TFaction::IntSlotCount> ints{};
+  std::array<int32_t*, TFaction::IntSlotCount> intFields{};
+  for (size_t i = 0; i < ints.size(); ++i) intFields[i] = &ints[i];
+  reader.Ints(intFields);
+  std::array<std::string, TFaction::TextPassword + 1> texts;
+  std::array<std::string*, TFaction::TextPassword + 1> textSlots{};
+  for (size_t i = 0; i < texts.size(); ++i) textSlots[i] = &texts[i];
+  reader.Texts(textSlots);
+  return texts[TFaction::TextPassword];
+}
+
+// A protected faction takes orders only with its own game password, checked
+// as a turn file's is: the stored salted hash itself, or an old clear text
+// that matches it.
+bool OrdersPasswordAccepted(const TFaction& gameFaction, const TextLines& lines) {
+  const std::string& stored = gameFaction.TextSlots[TFaction::TextPassword];
+  if (stored.empty()) return true;
+  const std::string given = OrdersPassword(lines);
+  return !given.empty() && (given == stored || PlayerPasswordMatches(stored, given));
 }
 
 // Points the game's active list at the host-side list while a block is read
@@ -124,8 +273,23 @@ TFaction* ReadOrdersLines(TFactions& hostFactions, const TFaction& gameFaction, 
     HostLine({"Faction", name, "Orders file truncated, no orders"}, LogError);
     return nullptr;
   }
+  size_t bad = 0;
+  if (!HasOrdersShape(lines, bad)) {
+    HostLine({"Faction", name, "Orders file damaged at line", static_cast<int64_t>(bad + 1), ", no orders"},
+             LogError);
+    return nullptr;
+  }
+  // The password is never logged, whichever was given.
+  if (!OrdersPasswordAccepted(gameFaction, lines)) {
+    HostLine({"Faction", name, "Orders file without the faction's password, no orders"}, LogError);
+    return nullptr;
+  }
   TFaction* copy = hostFactions.ReadOrdersBlock(lines, gameFaction.UID, currentTurn, context);
-  if (!copy) HostLine({"Faction", name, "Orders file refused, no orders"}, LogError);
+  if (!copy) {
+    HostLine({"Faction", name, "Orders file refused, no orders"}, LogError);
+    return nullptr;
+  }
+  BoundOrders(gameFaction, *copy);
   return copy;
 }
 
@@ -418,17 +582,26 @@ void TOrderIntake::TakeUnitSettings(TUnit& unit, const TUnit& orders) {
 
 // A unit whose orders cannot be carried out stays where it was: in the
 // stack it came from, or in a new stack of its region when that one is gone
-// or has no room left.
+// or has no room left. Where it went is logged.
 void TOrderIntake::ReturnUnit(size_t index) {
   std::unique_ptr<TUnit>& unit = NewUnits[index];
   TFaction* faction = game_.Factions->GetFactionByUID(unit->FactionUID, false);
   if (!faction) return;
+  const std::string name = faction->GetFactionName();
   TGroup* origin = faction->GetGroupByUID(NewUnitsOrigin[index], true);
+  const char* where = "returned to group";
   if (!origin || origin->StartSubSpace != unit->StartSubSpace || origin->IsFull()) {
     TRegion* record = ValidRegion(unit->StartSubSpace) ? faction->Regions->Fetch(unit->StartSubSpace, true) : nullptr;
     origin = record ? faction->CreateGroup(record, -2, 1, false, 0, -1, "_genName") : nullptr;
+    where = "put into a new group";
   }
-  if (origin && origin->AddUnit(unit.get(), 0)) unit.release();
+  if (origin && origin->AddUnit(unit.get(), 0)) {
+    HostLine({"Faction", name, "Unit (UID/Name)", unit->UID, unit->Name, where, origin->GetName(), origin->UID});
+    unit.release();
+    return;
+  }
+  HostLine({"Faction", name, "Unit (UID/Name)", unit->UID, unit->Name, "could not be returned to any group"},
+           anomalyLevel_);
 }
 
 void TOrderIntake::PlaceUnits() {
@@ -462,9 +635,12 @@ void TOrderIntake::PlaceUnits() {
     // another region is refused below.
     TGroup* group = faction->GetGroupByUID(orders->ParentGroupUID, true);
     if (!group) {
+      // A stack of another faction, or none at all: the unit is not lost
+      // for it, any more than for a full stack.
       HostLine({"Faction", name, "Unit (UID/Name)", unit->UID, unit->Name, "can't find his putative parent group ",
                 orders->ParentGroupUID},
                anomalyLevel_);
+      ReturnUnit(i);
       continue;
     }
     if (group->StartSubSpace != unit->StartSubSpace) {

@@ -39,6 +39,15 @@ TFaction* ReadFactionOrders(TGameSim& game, TFactions& hostFactions, TFaction& g
 TFaction* ReadOrdersLines(TFactions& hostFactions, const TFaction& gameFaction, const TextLines& lines,
                           int32_t currentTurn, const TFactionBlockContext& context);
 
+// Keeps every text and number of a host-side faction read from an orders
+// file within what the game's interface can give: a value outside its range
+// (a name too long, a posture, rule of engagement, wait mode, special order,
+// combination kind, upgrade request, tax or percentage that no button sets)
+// is refused with a host-log line naming the faction, the object and the
+// value, and the game's own value (a new object's default) takes its place.
+// A changed hit count, which the merge never takes, is logged the same way.
+void BoundOrders(const TFaction& gameFaction, TFaction& orders);
+
 // The four steps of the intake, run in this order once every orders file
 // has been read. Each logs its first and last line on the host log, catches
 // its exceptions (logged, then false) and never fails on a refused order.

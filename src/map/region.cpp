@@ -79,8 +79,8 @@ std::string TRegion::GetName() const {
   return def ? def->Name : std::string();
 }
 
-bool TRegion::IsEmpty() const {
-  if (Structures.Count() > 0 || !Groups.empty() || Control != 0 || GetLoyalty() > 0 || ColonialPen != 0 ||
+bool TRegion::IsEmpty(bool countStacks) const {
+  if (Structures.Count() > 0 || (countStacks && !Groups.empty()) || Control != 0 || GetLoyalty() > 0 || ColonialPen != 0 ||
       AirRecoMod != 0)
     return false;
   const TFaction* faction = GetFaction();

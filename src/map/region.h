@@ -51,8 +51,9 @@ class TRegion : public TUIDObject {
   TRegionCmn* GetCommon() const;
   std::string GetName() const;
   // No structures, stacks, control, loyalty, penetration, air reconnaissance
-  // or queued regional decision.
-  bool IsEmpty() const;
+  // or queued regional decision. Without countStacks the stacks standing in
+  // the region are left out of the test.
+  bool IsEmpty(bool countStacks = true) const;
   bool HasStructures() const;
   TStructure* GetHarbor() const;
   TStructure* GetCity() const;

@@ -2,21 +2,28 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <climits>
 #include <map>
+#include <random>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "core/fields.h"
 #include "core/file_utils.h"
 #include "core/global_paths.h"
 #include "core/log.h"
 #include "core/random.h"
+#include "core/strings.h"
 #include "core/uids.h"
 #include "factions/faction.h"
 #include "factions/factions.h"
 #include "forces/group.h"
 #include "forces/sub_unit.h"
 #include "forces/unit.h"
+#include "map/region.h"
+#include "map/region_table.h"
 #include "game/game_fixture.h"
 #include "hosted_demo_fixture.h"
 #include "game/game_sim.h"
@@ -279,9 +286,9 @@ TEST_F(HostedTurnTest, APlayersOrdersShowInTheNextTurn) {
     TGroup* stack = FirstStack(sim, "ARD");
     ASSERT_NE(stack, nullptr);
     stackUID = stack->UID;
-    stack->CustomName = "Vanguard of the Meuse";
+    stack->CustomName = "Vanguard of Meuse";
   }));
-  EXPECT_EQ(HostFileText().find("Vanguard of the Meuse"), std::string::npos);
+  EXPECT_EQ(HostFileText().find("Vanguard of Meuse"), std::string::npos);
 
   ResetLogger();
   ASSERT_TRUE(HostTurn(DemoTurnFile));
@@ -290,6 +297,9 @@ TEST_F(HostedTurnTest, APlayersOrdersShowInTheNextTurn) {
   EXPECT_EQ(CountLogLines("THost.CheckGroups is not built yet"), 0);
   // Binding the units of the orders finds their faction among the host-side copies.
   EXPECT_EQ(CountLogLines("faction not found"), 0);
+  // Honest orders hold nothing out of bounds, nor a damaged line.
+  EXPECT_EQ(CountLogLines("refused"), 0);
+  EXPECT_EQ(CountLogLines("no orders"), 0);
   // The stack carries its new name in the host file and in its player's turn file.
   for (const char* file : {DemoHostFile, DemoTurnFile}) {
     SCOPED_TRACE(file);
@@ -301,8 +311,71 @@ TEST_F(HostedTurnTest, APlayersOrdersShowInTheNextTurn) {
     ASSERT_TRUE(sim.UnSerialize(lines));
     const TGroup* stack = sim.FindFactionByTag("ARD")->GetGroupByUID(stackUID, true);
     ASSERT_NE(stack, nullptr);
-    EXPECT_EQ(stack->GetName(), "Vanguard of the Meuse");
+    EXPECT_EQ(stack->GetName(), "Vanguard of Meuse");
     FreeGameSim();
+  }
+}
+
+// Puts a game password into Ardenia's block of a game file of the demo game.
+void ProtectArdenia(const std::string& path, int32_t ardeniaUID, const std::string& stored) {
+  TextLines lines;
+  ASSERT_TRUE(LoadGameFileLines(path, lines));
+  bool found = false;
+  for (size_t i = 0; i + 1 + TFaction::IntSlotCount + TFaction::TextPassword < lines.size(); ++i) {
+    if (Trim(lines[i]) != "{Faction}" || Trim(lines[i + 1]) != std::to_string(ardeniaUID)) continue;
+    std::string& line = lines[i + 1 + TFaction::IntSlotCount + TFaction::TextPassword];
+    line = line.substr(0, line.find_first_not_of(' ')) + stored;
+    found = true;
+  }
+  ASSERT_TRUE(found) << path;
+  ASSERT_TRUE(SaveGameFileLines(path, lines, false));
+}
+
+// A faction with a game password takes orders only with that password,
+// checked as for its turn file; any other counts as no orders, and the log
+// never shows a password.
+TEST_F(HostedTurnTest, AProtectedFactionTakesOrdersOnlyWithItsPassword) {
+  const std::string clear = "Tiber and Rhine";
+  const std::string stored = HashPlayerPassword(clear);
+  const std::string other = HashPlayerPassword("Tiber");
+  const struct {
+    const char* name;
+    std::string setting;  // the Password setting of the machine that wrote the orders
+    bool taken;
+  } cases[] = {
+      {"no password", std::string(), false},
+      {"another password", other, false},
+      {"the faction's password", stored, true},
+      {"the clear text of an old setting", clear, true},
+  };
+  int32_t ardeniaUID = -1;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetGameFactions();
+    ResetUIDCounters();
+    ASSERT_NO_FATAL_FAILURE(CopyDemoGame());
+    if (ardeniaUID < 0) {
+      ASSERT_NO_FATAL_FAILURE(InspectHostFile([&](TGameSim& sim) { ardeniaUID = sim.FindFactionByTag("ARD")->UID; }));
+    }
+    ASSERT_NO_FATAL_FAILURE(ProtectArdenia(Saved(DemoHostFile), ardeniaUID, stored));
+    // The player's turn file (unprotected, as a forger would have it, or
+    // protected as the host wrote it) and his orders.
+    if (c.taken) {
+      ASSERT_NO_FATAL_FAILURE(ProtectArdenia(Saved(DemoTurnFile), ardeniaUID, stored));
+    }
+    Password = c.setting;
+    ASSERT_NO_FATAL_FAILURE(
+        SaveOrders(DemoTurnFile, [](TGameSim& sim) { FirstStack(sim, "ARD")->CustomName = "Sent orders"; }));
+    Password.clear();
+    ResetLogger();
+    EXPECT_TRUE(HostTurn("Demo\\Demo~VOL.trn"));
+    EXPECT_EQ(HostFileText().find("Sent orders") != std::string::npos, c.taken);
+    EXPECT_EQ(CountLogLines("Orders file without the faction's password, no orders"), c.taken ? 0 : 1);
+    EXPECT_EQ(CountLogLines(stored), 0);
+    EXPECT_EQ(CountLogLines("Tiber"), 0);
+    // The game keeps its own hash.
+    EXPECT_NE(HostFileText().find(stored), std::string::npos);
+    ASSERT_TRUE(platform::DeleteTreeAt(Saved(DemoGameName)));
   }
 }
 
@@ -366,7 +439,63 @@ TEST_F(HostedTurnTest, ForgedOrdersAreRefusedOrIgnoredAndTheTurnHosted) {
            subUnit->Hits = subUnit->Hits > 1 ? 1 : subUnit->Hits + 5;
          });
        },
-       "Starting CheckUnits", true},
+       "hits", true},
+      {"random bytes between good lines",
+       [&] {
+         // The start of honest orders, 200 KB of noise, and the end tag.
+         SaveOrders(DemoTurnFile, [](TGameSim& sim) { FirstStack(sim, "ARD")->CustomName = "Forged"; });
+         TextLines lines;
+         ASSERT_TRUE(LoadGameFileLines(Saved(ArdOrders), lines));
+         std::string bytes;
+         for (size_t i = 0; i < 62; ++i) bytes += lines[i] + "\r\n";
+         std::mt19937 noise(32);
+         for (size_t i = 0; i < 200 * 1024; ++i) bytes += static_cast<char>(noise() & 0xFF);
+         bytes += "\r\n{/Faction}\r\n";
+         ASSERT_TRUE(platform::WriteFileAtomic(Saved(ArdOrders), bytes));
+       },
+       "Orders file damaged", true},
+      {"a stack name of a megabyte",
+       [&] {
+         SaveOrders(DemoTurnFile,
+                    [](TGameSim& sim) { FirstStack(sim, "ARD")->Name = "Forged" + std::string(1 << 20, 'x'); });
+       },
+       "characters refused", true},
+      {"a custom name longer than the rename box takes",
+       [&] {
+         SaveOrders(DemoTurnFile, [](TGameSim& sim) { FirstStack(sim, "ARD")->CustomName = "Forged name, 21 chars"; });
+       },
+       "custom name of 21 characters refused", true},
+      {"a posture of 77",
+       [&] { SaveOrders(DemoTurnFile, [](TGameSim& sim) { FirstStack(sim, "ARD")->Posture = 77; }); },
+       "posture 77 refused", true},
+      {"rules of engagement 99",
+       [&] { SaveOrders(DemoTurnFile, [](TGameSim& sim) { FirstStack(sim, "ARD")->ROE = 99; }); },
+       "rules of engagement 99 refused", true},
+      {"a wait mode of -5",
+       [&] { SaveOrders(DemoTurnFile, [](TGameSim& sim) { FirstStack(sim, "ARD")->WaitMode = -5; }); },
+       "wait mode -5 refused", true},
+      {"a special order 35",
+       [&] { SaveOrders(DemoTurnFile, [](TGameSim& sim) { FirstStack(sim, "ARD")->Orders.Add(35); }); },
+       "special orders refused, order 35", true},
+      {"a combination kind of 4",
+       [&] { SaveOrders(DemoTurnFile, [](TGameSim& sim) { FirstStack(sim, "ARD")->GetUnit(0)->FormedLevel = 4; }); },
+       "combination kind 4 refused", true},
+      {"taxes of -500",
+       [&] {
+         SaveOrders(DemoTurnFile, [](TGameSim& sim) {
+           sim.PlayerFaction->Taxes.Clear();
+           sim.PlayerFaction->Taxes.Add(0, -500);
+         });
+       },
+       "taxes key 0 value -500 refused", true},
+      {"taxes of 2147483647",
+       [&] {
+         SaveOrders(DemoTurnFile, [](TGameSim& sim) {
+           sim.PlayerFaction->Taxes.Clear();
+           sim.PlayerFaction->Taxes.Add(1, 2147483647);
+         });
+       },
+       "taxes key 1 value 2147483647 refused", true},
       {"a truncated file",
        [&] {
          SaveOrders(DemoTurnFile, [](TGameSim& sim) { FirstStack(sim, "ARD")->CustomName = "Forged"; });
@@ -426,6 +555,51 @@ TEST_F(HostedTurnTest, ForgedOrdersAreRefusedOrIgnoredAndTheTurnHosted) {
   }
 }
 
+// The values that give a faction's region record a content of its own.
+const std::set<std::string> ContentKeys = {"Control", "AirRecoMod", "Loyalty", "ColonialPen"};
+
+// The {Region} records of a game file that hold nothing (no control, loyalty,
+// penetration or reconnaissance, no structure) and stand where their faction
+// has no stack in the file: such a record would only tell where a stack the
+// viewer cannot see stands.
+std::vector<int32_t> BareRecordsWithoutStacks(const TextLines& lines) {
+  std::vector<int32_t> bare;
+  auto integer = [](const std::string& text) {
+    int32_t value = 0;
+    return TryParseInteger(Trim(text), value) ? value : INT32_MIN;
+  };
+  for (size_t f = 0; f < lines.size(); ++f) {
+    if (Trim(lines[f]) != "{Faction}") continue;
+    size_t end = f + 1;
+    while (end < lines.size() && Trim(lines[end]) != "{/Faction}") ++end;
+    std::set<int32_t> stackRegions;
+    std::vector<int32_t> empty;
+    for (size_t i = f + 1; i < end; ++i) {
+      const std::string line = Trim(lines[i]);
+      // The region a stack stands in is the fourth number of its block.
+      if (line == "{Group}" && i + 4 < end) stackRegions.insert(integer(lines[i + 4]));
+      if (line != "{Region}") continue;
+      int32_t uid = -1;
+      bool holdsSomething = false;
+      for (size_t k = i + 1; k < end && Trim(lines[k]) != "{/Region}"; ++k) {
+        const std::string entry = Trim(lines[k]);
+        if (entry == "{Structure}") holdsSomething = true;
+        const size_t equals = entry.find('=');
+        if (equals == std::string::npos || entry.starts_with("{")) continue;
+        const std::string key = Trim(entry.substr(0, equals));
+        const int32_t value = integer(entry.substr(equals + 1));
+        if (key == "UID") uid = value;
+        else if (ContentKeys.count(key) && value != 0) holdsSomething = true;
+      }
+      if (!holdsSomething) empty.push_back(uid);
+    }
+    for (const int32_t uid : empty)
+      if (!stackRegions.count(uid)) bare.push_back(uid);
+    f = end;
+  }
+  return bare;
+}
+
 // The turn files of a new game's first turn are each faction's own view, as
 // those of every later turn: another player's password hash stays in the host
 // file, and the stacks a faction cannot see are left out.
@@ -454,7 +628,45 @@ TEST_F(HostedTurnTest, TheFirstTurnFilesShowEachFactionItsOwnView) {
     EXPECT_EQ(turnFile.find(password) != std::string::npos, std::string(tag) == "ARD");
     // At the start of the demo no faction sees every stack of the others.
     EXPECT_LT(count(turnFile, "{Group}"), count(hostFile, "{Group}"));
+    // No record tells where the stacks it does not see stand.
+    EXPECT_EQ(BareRecordsWithoutStacks(lines), std::vector<int32_t>());
   }
+}
+
+// Another faction's block in a turn file leaves out the region records that
+// only its unseen stacks would fill: a record with nothing in it but the
+// place of a stack tells the viewer where a hidden force stands.
+TEST_F(HostedTurnTest, ATurnFileShowsNoRecordOfAStackTheViewerCannotSee) {
+  ASSERT_NO_FATAL_FAILURE(CopyDemoGame());
+  ASSERT_NO_FATAL_FAILURE(InspectHostFile([&](TGameSim& sim) {
+    TFaction* viewer = sim.FindFactionByTag("ARD");
+    ASSERT_NE(viewer, nullptr);
+    int32_t checked = 0;
+    for (const char* tag : {"VOL", "MAR"}) {
+      TFaction* other = sim.FindFactionByTag(tag);
+      ASSERT_NE(other, nullptr);
+      for (TGroup* hidden : other->Groups()) {
+        if (hidden->IsSeenBy(viewer, -1)) continue;
+        TRegion* record = other->Regions->Fetch(hidden->StartSubSpace, false);
+        if (!record || record->Structures.Count() > 0) continue;
+        // The record holds nothing but the stack.
+        record->SetControl(0);
+        record->SetLoyalty(0);
+        record->SetColonialPen(0);
+        record->SetAirRecoMod(0);
+        SCOPED_TRACE(std::string(tag) + " in region " + std::to_string(record->UID));
+        TFactionBlockContext context = TFactionBlockContext::FromGame();
+        context.Hosting = true;
+        context.TurnFileFactionUID = viewer->UID;
+        TextLines lines;
+        ASSERT_TRUE(other->Serialize(lines, context));
+        EXPECT_EQ(BareRecordsWithoutStacks(lines), std::vector<int32_t>());
+        ++checked;
+      }
+    }
+    // The demo has such a stack to check.
+    EXPECT_GT(checked, 0);
+  }));
 }
 
 // ---- The same turn twice ----

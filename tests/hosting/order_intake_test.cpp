@@ -1,6 +1,7 @@
 // Tests of order intake: the orders file reader's refusals and the merge of host-side factions into the demo game.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,10 @@
 #include "game/game_fixture.h"
 #include "game/game_sim.h"
 #include "game/zip_files.h"
+#include "definitions/structures.h"
+#include "map/region.h"
+#include "map/region_table.h"
+#include "map/structure.h"
 #include "hosting/game_folders.h"
 #include "hosting/order_intake.h"
 #include "support/test_services.h"
@@ -22,6 +27,7 @@ namespace tolk {
 namespace {
 
 using testing::CountLogLines;
+using testing::CountLogLinesWith;
 using testing::DemoFileLines;
 
 class OrderIntakeTest : public testing::DemoGameTest {
@@ -220,32 +226,164 @@ TEST_F(OrderIntakeTest, AnotherFactionsStackInTheOrdersIsNotTouched) {
   EXPECT_EQ(UnitTotal(*Ard), ardUnits);
 }
 
-// A unit ordered into a full stack stays in the stack it was in.
-TEST_F(OrderIntakeTest, AUnitSentToAFullStackStaysWhereItWas) {
+// A unit ordered into a stack it cannot join (a full one, another faction's,
+// one that does not exist) stays in the stack it was in, and the host log
+// says so.
+TEST_F(OrderIntakeTest, AUnitSentToAStackItCannotJoinStaysWhereItWas) {
   ASSERT_NE(Ard, nullptr);
-  TGroup* full = nullptr;
-  for (TGroup* group : Ard->Groups())
-    if (group->Count() >= 2) full = group;
-  ASSERT_NE(full, nullptr);
-  // A second stack in the same region with one of the units.
-  TRegion* record = full->pStartRegion();
-  TGroup* other = Ard->CreateGroup(record, -2, 1, false, 0, -1, "Second");
-  ASSERT_NE(other, nullptr);
-  TUnit* moving = full->GetUnit(full->Count() - 1);
-  const int32_t movingUID = moving->UID;
-  ASSERT_TRUE(other->AddUnit(moving, 0));
-  full->Capacity = full->Count();
-  const int32_t fullUID = full->UID, otherUID = other->UID, fullCount = full->Count();
-  ReadAllOwnStates();
+  ASSERT_NE(Vol, nullptr);
+  const struct {
+    const char* label;
+    int32_t target;  // 0: the full stack of its own faction
+    const char* logged;
+  } cases[] = {
+      {"a full stack", 0, "source group is full"},
+      {"another faction's stack", Vol->GetGroup(0)->UID, "can't find his putative parent group"},
+      {"no stack at all", 987654, "can't find his putative parent group"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    ResetLogger();
+    Hosts->Clear();
+    TGroup* full = nullptr;
+    for (TGroup* group : Ard->Groups())
+      if (group->Count() >= 2) full = group;
+    ASSERT_NE(full, nullptr);
+    // A second stack in the same region with one of the units.
+    TRegion* record = full->pStartRegion();
+    TGroup* other = Ard->CreateGroup(record, -2, 1, false, 0, -1, "Second");
+    ASSERT_NE(other, nullptr);
+    TUnit* moving = full->GetUnit(full->Count() - 1);
+    const int32_t movingUID = moving->UID;
+    ASSERT_TRUE(other->AddUnit(moving, 0));
+    full->Capacity = full->Count();
+    const int32_t fullUID = full->UID, otherUID = other->UID, fullCount = full->Count();
+    const int32_t ardUnits = UnitTotal(*Ard), volUnits = UnitTotal(*Vol);
+    ReadAllOwnStates();
+    TFaction* host = Hosts->GetFactionByUID(Ard->UID, false);
+    host->GetUnitByUID(movingUID, true)->ParentGroupUID = c.target == 0 ? fullUID : c.target;
+    RunIntake();
+    EXPECT_EQ(Ard->GetGroupByUID(fullUID, true)->Count(), fullCount);
+    TUnit* after = Ard->GetUnitByUID(movingUID, true);
+    ASSERT_NE(after, nullptr);
+    ASSERT_NE(after->GetParentGroup(), nullptr);
+    EXPECT_EQ(after->GetParentGroup()->UID, otherUID);
+    EXPECT_EQ(UnitTotal(*Ard), ardUnits);
+    EXPECT_EQ(UnitTotal(*Vol), volUnits);
+    EXPECT_EQ(CountLogLines(c.logged), 1);
+    EXPECT_EQ(CountLogLinesWith({"returned to group", std::to_string(otherUID)}), 1);
+    // The next case starts from a stack without a cap.
+    full->Capacity = -1;
+  }
+}
+
+// The bounds of what an orders file carries: the value at the edge of what
+// the interface can set is taken, the one beyond is refused and logged, and
+// the faction keeps its own value.
+TEST_F(OrderIntakeTest, ValuesBeyondWhatTheInterfaceSetsAreRefused) {
+  ASSERT_NE(Ard, nullptr);
+  using Stack = TGroup&;
+  struct Case {
+    std::string label;
+    std::function<void(Stack, TFaction&)> forge;
+    std::function<bool(Stack, TFaction&)> kept;  // the forged value is still there
+    bool accepted;
+  };
+  auto posture = [](int32_t v) {
+    return Case{"posture " + std::to_string(v), [v](Stack g, TFaction&) { g.Posture = v; },
+                [v](Stack g, TFaction&) { return g.Posture == v; }, v >= 0 && v <= 2};
+  };
+  auto roe = [](int32_t v) {
+    return Case{"ROE " + std::to_string(v), [v](Stack g, TFaction&) { g.ROE = v; },
+                [v](Stack g, TFaction&) { return g.ROE == v; }, v >= 0 && v <= 3};
+  };
+  auto wait = [](int32_t v, bool ok) {
+    return Case{"wait mode " + std::to_string(v), [v](Stack g, TFaction&) { g.WaitMode = v; },
+                [v](Stack g, TFaction&) { return g.WaitMode == v; }, ok};
+  };
+  auto order = [](int32_t v) {
+    return Case{"special order " + std::to_string(v), [v](Stack g, TFaction&) { g.Orders.Add(v); },
+                [v](Stack g, TFaction&) { return g.Orders.Count() > 0 && g.Orders.Get(g.Orders.Count() - 1) == v; },
+                v >= 1 && v <= 34};
+  };
+  auto customName = [](size_t n) {
+    return Case{"custom name of " + std::to_string(n), [n](Stack g, TFaction&) { g.CustomName = std::string(n, 'c'); },
+                [n](Stack g, TFaction&) { return g.CustomName.size() == n; }, n <= 20};
+  };
+  auto unitName = [](size_t n) {
+    return Case{"unit name of " + std::to_string(n),
+                [n](Stack g, TFaction&) { g.GetUnit(0)->Name = std::string(n, 'u'); },
+                [n](Stack g, TFaction&) { return g.GetUnit(0)->Name.size() == n; }, n <= 255};
+  };
+  auto kind = [](int32_t v) {
+    return Case{"combination kind " + std::to_string(v), [v](Stack g, TFaction&) { g.GetUnit(0)->FormedLevel = v; },
+                [v](Stack g, TFaction&) { return g.GetUnit(0)->FormedLevel == v; }, v >= 0 && v <= 3};
+  };
+  auto tax = [](int32_t key, int32_t v) {
+    return Case{"tax " + std::to_string(key) + " of " + std::to_string(v),
+                [key, v](Stack, TFaction& f) {
+                  f.Taxes.Clear();
+                  f.Taxes.Add(key, v);
+                },
+                [key, v](Stack, TFaction& f) { return f.Taxes.Count() == 1 && f.Taxes.GetValue(key) == v; },
+                key >= 0 && key <= 5 && v >= 0 && v <= 100};
+  };
+  auto sale = [](int32_t v) {
+    return Case{"sale percentage " + std::to_string(v),
+                [v](Stack, TFaction& f) {
+                  f.SalePercents.Clear();
+                  f.SalePercents.Add(1, v);
+                },
+                [v](Stack, TFaction& f) { return f.SalePercents.Count() == 1 && f.SalePercents.GetValue(1) == v; },
+                v >= 0 && v <= 100};
+  };
+  const std::vector<Case> cases = {
+      posture(0), posture(2), posture(3), posture(-1), posture(77),
+      roe(0), roe(3), roe(4), roe(99),
+      wait(1, true), wait(999, true), wait(-999, true), wait(2, false), wait(998, false), wait(-5, false),
+      order(1), order(34), order(35), order(0),
+      customName(20), customName(21), unitName(255), unitName(256),
+      kind(3), kind(4), kind(-1),
+      tax(5, 100), tax(6, 1), tax(0, 0), tax(0, 101), tax(0, -1), tax(0, -500), tax(0, 2147483647),
+      sale(100), sale(101),
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ResetLogger();
+    Hosts->Clear();
+    ASSERT_NO_FATAL_FAILURE(ReadAllOwnStates());
+    TFaction* host = Hosts->GetFactionByUID(Ard->UID, false);
+    ASSERT_NE(host, nullptr);
+    TGroup* stack = host->GetGroupByUID(Ard->GetGroup(0)->UID, true);
+    ASSERT_NE(stack, nullptr);
+    c.forge(*stack, *host);
+    BoundOrders(*Ard, *host);
+    EXPECT_EQ(c.kept(*stack, *host), c.accepted);
+    EXPECT_EQ(CountLogLinesWith({"refused", Ard->GetFactionName()}), c.accepted ? 0 : 1);
+  }
+}
+
+// A structure the faction cannot pay for is refused with the localized text.
+TEST_F(OrderIntakeTest, AStructureTheFactionCannotPayForIsRefusedWithItsText) {
+  ASSERT_NE(Ard, nullptr);
+  testing::LoadDemoModTexts(0);
+  ASSERT_NO_FATAL_FAILURE(ReadAllOwnStates());
   TFaction* host = Hosts->GetFactionByUID(Ard->UID, false);
-  host->GetUnitByUID(movingUID, true)->ParentGroupUID = fullUID;
-  RunIntake();
-  EXPECT_EQ(Ard->GetGroupByUID(fullUID, true)->Count(), fullCount);
-  TUnit* after = Ard->GetUnitByUID(movingUID, true);
-  ASSERT_NE(after, nullptr);
-  ASSERT_NE(after->GetParentGroup(), nullptr);
-  EXPECT_EQ(after->GetParentGroup()->UID, otherUID);
-  EXPECT_EQ(CountLogLines("source group is full"), 1);
+  TRegion* record = host->Regions->Get(0);
+  ASSERT_NE(record, nullptr);
+  ASSERT_NE(StrucDefs, nullptr);
+  ASSERT_GT(StrucDefs->Count(), 0);
+  TStructureStruc rec;
+  InitStructureStruc(rec, StrucDefs->Count() - 1, Ard->UID);
+  std::unique_ptr<TStructure> bought = TStructure::Create(&record->Structures, rec);
+  ASSERT_NE(bought, nullptr);
+  bought->UID = 987654;
+  record->Structures.AddStruc(std::move(bought), false);
+  ResetLogger();
+  TOrderIntake intake(*Game, *Hosts, 0);
+  ASSERT_TRUE(intake.CheckStructures());
+  EXPECT_EQ(CountLogLines("strNotEnoughAssetStruc"), 0);
+  EXPECT_EQ(CountLogLines("Not enough assets to build this structure"), 1);
 }
 
 // A stack stays in its region whatever region its copy names; a unit
