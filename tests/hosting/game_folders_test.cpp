@@ -233,14 +233,15 @@ TEST_F(GameFoldersTest, FailuresAreNeverSuccess) {
   EXPECT_EQ(CountLogLines("This data type can't be used for hosting, DataType:"), 1);
   EXPECT_TRUE(platform::ListFolder(GameFolder(), "*").empty());
   // A file that cannot be written (a folder holds its name): one retry after
-  // a pause, then the player is told, the other files are written, and the
-  // whole write is a failure.
+  // a pause, then the player is told, and the writing stops there: the
+  // files after it are not written, and the whole write is a failure.
   dataType = 1;
   platform::ForceFolders(GameFolder() + "\\Campaign~VOL.trn");
   EXPECT_FALSE(GenerateTurnFiles(GameFolder()));
   EXPECT_EQ(pauses, std::vector<int32_t>{1000});
   EXPECT_EQ(messages.size(), 1u);
-  EXPECT_TRUE(platform::FileExists(GameFolder() + "\\Campaign~CM2.trn"));
+  EXPECT_TRUE(platform::FileExists(GameFolder() + "\\Campaign~ARD.trn"));
+  EXPECT_FALSE(platform::FileExists(GameFolder() + "\\Campaign~CM2.trn"));
   // The game could not be written at all.
   failSerialize = true;
   EXPECT_FALSE(GenerateTurnFiles(GameFolder()));
