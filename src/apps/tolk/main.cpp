@@ -76,7 +76,11 @@ void TellFailure(const std::string& reason) {
 // console, only logged with the answer taken. The line is added without the
 // logger's own checks, which may be what asked.
 void LogUnaskedQuestion(const std::string& text, platform::DialogResult answer) {
-  AddLogLine({"BgHosting", "Question not asked:", text, "Answered:", platform::HeadlessDialogs::AnswerName(answer)},
+  // One log line, whatever line ends the question holds.
+  std::string question = text;
+  for (char& c : question)
+    if (c == '\r' || c == '\n') c = ' ';
+  AddLogLine({"BgHosting", "Question not asked:", question, "Answered:", platform::HeadlessDialogs::AnswerName(answer)},
              LogWarning, ChannelMain, false, true);
 }
 
