@@ -49,6 +49,7 @@ THost::THost(TGameSim* owner) : Sim(owner) {
 }
 
 THost::~THost() {
+  FolderLock.reset();
   Intake.reset();
   HostFactions.reset();
   NewUnits.clear();
@@ -60,8 +61,27 @@ bool THost::RunStep(std::string_view label, const std::function<bool()>& step) {
   return step();
 }
 
+// Locks the game folder of the loaded host or turn file for this turn, and
+// completes or undoes an end of turn that was interrupted in it before the
+// host file is read. A scenario has no game folder: it is written back over itself.
+bool THost::HoldGameFolder() {
+  if (!Sim || !Sim->GameLoaded || Sim->DataType == DataTypeScenario) return true;
+  const std::string folder = ExtractFilePath(Sim->GameFile);
+  FolderLock = std::make_unique<platform::FileLock>();
+  if (!LockGameFolder(folder, *FolderLock)) {
+    WriteLog({"THost.StartProcess", "Another host is hosting the game in", folder}, LogError);
+    return false;
+  }
+  return FinishInterruptedTurnEnd(folder);
+}
+
 bool THost::StartProcess() {
   Aborted = false;
+  AbortLabel.clear();
+  if (!HoldGameFolder()) {
+    AbortProcess("LockGameFolder");
+    return false;
+  }
   StartTimer(HostingTimerSlot);
   const int32_t turn = Sim ? Sim->CurrentTurn - Sim->StartTurn : 0;
   WriteLog({"Starting Hosting Phase", "Turn", turn});
@@ -128,7 +148,17 @@ bool THost::LoadHostFile() {
         }
       };
       const TextLines fileLines = lines;
+      const int32_t turnOfTurnFile = Sim->CurrentTurn;
       if (!Sim->UnSerialize(lines)) {
+        Sim->PopCursor(false);
+        return false;
+      }
+      // A turn file of another turn (an old one copied from a backup) would
+      // end this turn without the other players' orders.
+      if (Sim->CurrentTurn != turnOfTurnFile) {
+        WriteLog({"THost.LoadHostFile", "The turn file is of turn", turnOfTurnFile, "and its host file of turn",
+                  Sim->CurrentTurn, ": nothing is hosted"},
+                 LogError);
         Sim->PopCursor(false);
         return false;
       }
@@ -180,6 +210,9 @@ bool THost::LoadHostFile() {
 void THost::AbortProcess(const std::string& label) {
   Processing = false;
   Aborted = true;
+  // The first label names the step that failed; a phase aborts again with its own.
+  if (AbortLabel.empty()) AbortLabel = label;
+  FolderLock.reset();
   CurrentDay = 0;
   BusyLevel = 0;
   // The units the intake holds belong to the game about to be dropped.

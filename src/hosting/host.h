@@ -14,6 +14,9 @@ namespace tolk {
 
 class TFactions;
 class TGameSim;
+namespace platform {
+class FileLock;
+}
 class TOrderIntake;
 class TUnit;
 
@@ -46,6 +49,9 @@ class THost {
   // Adds to OMBRegions, each once, the regions of every faction's naval
   // pools, then those of its blockade-runner zones.
   void GatherOMBRegions();
+  // Locks the game folder for the turn and finishes an end of turn
+  // interrupted there; false when another host holds it or it cannot be finished.
+  bool HoldGameFolder();
 
   // ---- Services ----
   void HostLog(std::initializer_list<LogValue> values, bool forceFlush, int level);
@@ -78,6 +84,12 @@ class THost {
   // Set when the last turn was aborted; cleared when a turn starts. The
   // window-less host reports it as its exit status.
   bool Aborted = false;
+  // What the last turn was aborted in (the label of AbortProcess); empty when it was not.
+  std::string AbortLabel;
+  // The game folder's lock, held from the start of a turn of a host or turn
+  // file until its files are written or it is aborted: two hosts on one
+  // folder would each end the turn on the other's files.
+  std::unique_ptr<platform::FileLock> FolderLock;
 
   // ---- The steps of the start of the turn (order intake first) ----
   bool CheckStructures();

@@ -268,6 +268,7 @@ bool THost::MakeStep() {
       if (!ended) AbortProcess("MakeStep:PostHostProcess " + std::to_string(day));
       Processing = false;
       CurrentDay = 0;
+      FolderLock.reset();
       HostLog({"Finished hosting"}, true, LogReporting);
       return ended;
     }
@@ -289,9 +290,9 @@ bool THost::WriteNextTurnFiles() {
     WriteLog({"THost.PostHostProcess", "Game directory doesn't exists", plainFolder}, LogCritical);
     return false;
   }
-  if (!RotateBackups(plainFolder, sim.GameFile, sim.CurrentTurn)) return false;
   if (sim.OnlineGame) RefreshDisplay(-1);
-  if (!GenerateTurnFiles(plainFolder)) return false;
+  // The backups, the orders' move and the next turn's files, as one unit.
+  if (!EndTurnFiles(plainFolder, sim.GameFile, sim.CurrentTurn)) return false;
   if (!sim.PlayerFaction) return true;
   const std::string turnFile = folder + TurnFileName(sim.GameFile, FactionFileIDOf(*sim.PlayerFaction));
   TextLines lines;

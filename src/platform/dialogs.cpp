@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <utility>
 
 #include "platform/text_encoding.h"
 
@@ -17,7 +18,7 @@ HeadlessDialogs& DefaultDialogs() {
 
 std::atomic<DialogService*> installedDialogs{nullptr};
 
-const char* ResultName(DialogResult result) {
+const char* NameOf(DialogResult result) {
   switch (result) {
     case DialogResult::None: return "None";
     case DialogResult::Ok: return "OK";
@@ -51,12 +52,17 @@ void HeadlessDialogs::ShowMessage(const std::string& text) {
 DialogResult HeadlessDialogs::Ask(const std::string& text, DialogKind, unsigned buttons,
                                   const std::string& caption) {
   DialogResult answer = CautiousAnswer(buttons);
-  if (echo_) {
-    WriteToStandardError(caption.empty() ? text : caption + ": " + text);
-    WriteToStandardError(std::string("Answered: ") + ResultName(answer));
+  const std::string question = caption.empty() ? text : caption + ": " + text;
+  if (questionLog_) {
+    questionLog_(question, answer);
+  } else if (echo_) {
+    WriteToStandardError(question);
+    WriteToStandardError(std::string("Answered: ") + NameOf(answer));
   }
   return answer;
 }
+
+const char* HeadlessDialogs::AnswerName(DialogResult result) { return NameOf(result); }
 
 DialogResult HeadlessDialogs::CautiousAnswer(unsigned buttons) {
   // Nobody is there to answer, so take the choice that changes least.

@@ -1,6 +1,8 @@
 // The dialog service: message boxes and questions, replaceable by tests and host mode.
 #pragma once
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tolk::platform {
@@ -47,19 +49,29 @@ class DialogService {
   }
 };
 
+// Where a question that nobody could be asked is recorded, with the answer taken for it.
+using UnaskedQuestionLog = std::function<void(const std::string& text, DialogResult answer)>;
+
 // The service for a program without a window: never blocks. Messages go to
 // standard error (as UTF-8) when echo is on; a question is answered with the
 // most cautious button offered: No, then Cancel, then OK, then the first one.
+// With a question log, a question is not put to the console at all (nobody
+// is there to read it, and a console full of questions hides what went
+// wrong): it goes to the log with its answer.
 class HeadlessDialogs final : public DialogService {
  public:
-  explicit HeadlessDialogs(bool echo = true) : echo_(echo) {}
+  explicit HeadlessDialogs(bool echo = true, UnaskedQuestionLog questionLog = nullptr)
+      : echo_(echo), questionLog_(std::move(questionLog)) {}
   void ShowMessage(const std::string& text) override;
   DialogResult Ask(const std::string& text, DialogKind kind, unsigned buttons,
                    const std::string& caption) override;
   static DialogResult CautiousAnswer(unsigned buttons);
+  // The name of an answer as a log line shows it ("No", "Cancel" ...).
+  static const char* AnswerName(DialogResult result);
 
  private:
   bool echo_;
+  UnaskedQuestionLog questionLog_;
 };
 
 // The service in use; a headless one unless another was installed.

@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <unordered_map>
@@ -243,6 +245,20 @@ std::vector<FolderEntry> ReadFolder(const std::string& native) {
   return entries;
 }
 
+// ---- Failures injected by tests -------------------------------------------
+
+std::atomic<const FileChangeHook*> changeHook{nullptr};
+
+bool ChangeAllowed(FileChange change, const std::string& native) {
+  const FileChangeHook* hook = changeHook.load(std::memory_order_acquire);
+  return !hook || !*hook || (*hook)(change, native);
+}
+
+// Removes a temporary file left by a write that failed.
+void RemoveTemporary(const std::string& temp) {
+  if (!temp.empty() && ChangeAllowed(FileChange::Delete, temp)) unlink(temp.c_str());
+}
+
 // ---- Low-level file writing ---------------------------------------------
 
 bool WriteAll(int fd, const char* data, size_t size) {
@@ -294,19 +310,20 @@ bool CopyBesideThenRename(const std::string& source, const std::string& target) 
   bool ok = fstat(in, &info) == 0 && S_ISREG(info.st_mode);
   std::string temp;
   int out = ok ? CreateFileBeside(target, 0600, temp) : -1;
-  ok = out >= 0;
+  ok = out >= 0 && ChangeAllowed(FileChange::Write, target);
   ok = ok && CopyContents(in, out);
   ok = ok && fchmod(out, info.st_mode & 07777) == 0;
   ok = ok && fsync(out) == 0;
   if (out >= 0 && close(out) != 0) ok = false;
   close(in);
-  ok = ok && rename(temp.c_str(), target.c_str()) == 0;
-  if (!ok && !temp.empty()) unlink(temp.c_str());
+  ok = ok && ChangeAllowed(FileChange::Rename, target) && rename(temp.c_str(), target.c_str()) == 0;
+  if (!ok) RemoveTemporary(temp);
   return ok;
 }
 
 // Moves a file, copying it when source and target lie on different file systems.
 bool MoveNative(const std::string& source, const std::string& target) {
+  if (!ChangeAllowed(FileChange::Rename, target)) return false;
   if (rename(source.c_str(), target.c_str()) == 0) return true;
   if (errno != EXDEV) return false;
   struct stat info {};
@@ -314,7 +331,7 @@ bool MoveNative(const std::string& source, const std::string& target) {
   if (!CopyBesideThenRename(source, target)) return false;
   // The copy is complete; a source that cannot go means the move failed,
   // though nothing is lost.
-  return unlink(source.c_str()) == 0;
+  return ChangeAllowed(FileChange::Delete, source) && unlink(source.c_str()) == 0;
 }
 
 // Removes a folder with everything below it. Folders get their owner's
@@ -338,10 +355,10 @@ bool RemoveTree(const std::string& folder) {
     if (lstat(child.c_str(), &childInfo) != 0) continue;
     if (S_ISDIR(childInfo.st_mode))
       RemoveTree(child);
-    else
+    else if (ChangeAllowed(FileChange::Delete, child))
       unlink(child.c_str());
   }
-  return rmdir(folder.c_str()) == 0;
+  return ChangeAllowed(FileChange::Delete, folder) && rmdir(folder.c_str()) == 0;
 }
 
 // ---- The trash ----------------------------------------------------------
@@ -477,6 +494,8 @@ bool ForceFolders(std::string_view path) {
   try {
     std::string native = NativePath(path);
     if (native.empty()) return false;
+    if (IsFolder(native)) return true;
+    if (!ChangeAllowed(FileChange::CreateFolder, native)) return false;
     std::error_code error;
     fs::create_directories(native, error);
     return IsFolder(native);
@@ -489,13 +508,13 @@ bool DeleteFileAt(std::string_view path) {
   std::string native = WithoutTrailingSlashes(NativePath(path));
   struct stat info {};
   if (!StatEntry(native, info) || S_ISDIR(info.st_mode)) return false;
-  return unlink(native.c_str()) == 0;
+  return ChangeAllowed(FileChange::Delete, native) && unlink(native.c_str()) == 0;
 }
 
 bool RemoveEmptyFolder(std::string_view path) {
   std::string native = WithoutTrailingSlashes(NativePath(path));
   KnownFolders().Clear();
-  return !native.empty() && rmdir(native.c_str()) == 0;
+  return !native.empty() && ChangeAllowed(FileChange::Delete, native) && rmdir(native.c_str()) == 0;
 }
 
 bool DeleteTreeAt(std::string_view path) {
@@ -507,7 +526,8 @@ bool DeleteTreeAt(std::string_view path) {
     if (lstat(native.c_str(), &info) != 0) return false;
     KnownFolders().Clear();
     // A link to a folder goes, not what it points to.
-    if (S_ISLNK(info.st_mode)) return IsFolder(native) && unlink(native.c_str()) == 0;
+    if (S_ISLNK(info.st_mode))
+      return IsFolder(native) && ChangeAllowed(FileChange::Delete, native) && unlink(native.c_str()) == 0;
     if (!S_ISDIR(info.st_mode)) return false;
     return RemoveTree(native);
   } catch (...) {
@@ -572,11 +592,20 @@ std::vector<std::string> ListFilesRecursive(std::string_view folder, std::string
 bool CopyFileTo(std::string_view source, std::string_view target, bool overwrite) {
   try {
     std::string from = NativePath(source);
-    std::string to = NativePath(target);
+    std::string to = WithoutTrailingSlashes(NativePath(target));
     if (!IsRegularFile(from) || to.empty()) return false;
-    std::error_code error;
-    auto options = overwrite ? fs::copy_options::overwrite_existing : fs::copy_options::none;
-    return fs::copy_file(from, to, options, error) && !error;
+    struct stat sourceInfo {}, targetInfo {};
+    if (StatFollowing(to, targetInfo)) {
+      if (!overwrite || !S_ISREG(targetInfo.st_mode)) return false;
+      // A file is never copied over itself (the name found the source).
+      if (StatFollowing(from, sourceInfo) && sourceInfo.st_dev == targetInfo.st_dev &&
+          sourceInfo.st_ino == targetInfo.st_ino)
+        return false;
+    }
+    // Written beside the target first: truncating the target and writing into
+    // it would leave it empty or half written when the program is killed or
+    // the disk fills.
+    return CopyBesideThenRename(from, to);
   } catch (...) {
     return false;
   }
@@ -756,10 +785,10 @@ bool WriteFileAtomic(std::string_view path, std::string_view data) {
     std::string temp;
     int fd = CreateFileBeside(native, 0666, temp);
     if (fd < 0) return false;
-    bool ok = WriteAll(fd, data.data(), data.size()) && fsync(fd) == 0;
+    bool ok = ChangeAllowed(FileChange::Write, native) && WriteAll(fd, data.data(), data.size()) && fsync(fd) == 0;
     if (close(fd) != 0) ok = false;
-    ok = ok && rename(temp.c_str(), native.c_str()) == 0;
-    if (!ok) unlink(temp.c_str());
+    ok = ok && ChangeAllowed(FileChange::Rename, native) && rename(temp.c_str(), native.c_str()) == 0;
+    if (!ok) RemoveTemporary(temp);
     return ok;
   } catch (...) {
     return false;
@@ -783,6 +812,93 @@ bool AppendToFile(std::string_view path, std::string_view data) {
   if (close(fd) != 0) ok = false;
   return ok;
 }
+
+// ---- Locks --------------------------------------------------------------
+
+namespace {
+
+// The files this program holds locked, by device and inode, with the open
+// file that holds each lock and the number of FileLock objects that share it.
+struct HeldLock {
+  int Fd = -1;
+  std::string Native;
+  int Count = 0;
+};
+
+std::mutex heldLocksMutex;
+
+std::map<std::pair<uint64_t, uint64_t>, HeldLock>& HeldLocks() {
+  static auto* locks = new std::map<std::pair<uint64_t, uint64_t>, HeldLock>;
+  return *locks;
+}
+
+std::pair<uint64_t, uint64_t> KeyOf(const struct stat& info) {
+  return {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+}
+
+}  // namespace
+
+FileLock::~FileLock() { Unlock(); }
+
+bool FileLock::TryLock(std::string_view path) {
+  Unlock();
+  try {
+    const std::string native = WithoutTrailingSlashes(NativePath(path));
+    if (native.empty()) return false;
+    std::lock_guard<std::mutex> guard(heldLocksMutex);
+    // A holder removes the file when it lets go: a file opened just before
+    // that is locked in vain, so the lock counts only when the path still
+    // names the file that was locked.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      const int fd = open(native.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+      if (fd < 0) return false;
+      struct stat opened {};
+      if (fstat(fd, &opened) != 0) {
+        close(fd);
+        return false;
+      }
+      auto held = HeldLocks().find(KeyOf(opened));
+      if (held != HeldLocks().end()) {
+        // Locked already by this program: shared, not taken twice.
+        close(fd);
+        ++held->second.Count;
+        key_ = held->first;
+        return true;
+      }
+      if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        close(fd);
+        return false;
+      }
+      struct stat named {};
+      if (stat(native.c_str(), &named) != 0 || KeyOf(named) != KeyOf(opened)) {
+        close(fd);
+        continue;
+      }
+      HeldLocks()[KeyOf(opened)] = HeldLock{fd, native, 1};
+      key_ = KeyOf(opened);
+      return true;
+    }
+  } catch (...) {
+  }
+  return false;
+}
+
+void FileLock::Unlock() {
+  if (!Held()) return;
+  std::lock_guard<std::mutex> guard(heldLocksMutex);
+  auto held = HeldLocks().find(key_);
+  key_ = {0, 0};
+  if (held == HeldLocks().end() || --held->second.Count > 0) return;
+  // Removed while still locked, so that nobody locks a file on its way out.
+  struct stat named {};
+  if (stat(held->second.Native.c_str(), &named) == 0 && KeyOf(named) == held->first &&
+      ChangeAllowed(FileChange::Delete, held->second.Native))
+    unlink(held->second.Native.c_str());
+  close(held->second.Fd);
+  HeldLocks().erase(held);
+}
+
+void SetFileChangeHook(const FileChangeHook* hook) { changeHook.store(hook, std::memory_order_release); }
 
 AppendingFile::~AppendingFile() { Close(); }
 

@@ -1,8 +1,10 @@
 // File and folder access for game paths: '\' separators, names found case-insensitively.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tolk::platform {
@@ -43,6 +45,8 @@ std::vector<std::string> ListFolder(std::string_view folder, std::string_view ma
 std::vector<std::string> ListFilesRecursive(std::string_view folder, std::string_view mask);
 
 // Copies a file; an existing target is replaced only when overwrite is set.
+// The copy is written beside the target and renamed over it, so that a
+// target is never left half written (or empty) by a crash or a full disk.
 bool CopyFileTo(std::string_view source, std::string_view target, bool overwrite);
 // Moves or renames a file; an existing target is replaced.
 bool MoveFileAt(std::string_view from, std::string_view to);
@@ -68,6 +72,41 @@ bool AppendToFile(std::string_view path, std::string_view data);
 // Each Append hands its bytes to the system at once, with no buffer of ours,
 // so that a crash of the program loses nothing appended. A file deleted
 // meanwhile (its folder emptied, say) is created anew on the next Append.
+// An exclusive lock on a file, held from TryLock until Unlock or the object's
+// end (flock on the file, created when missing). Another program that asks for
+// it is refused at once; inside this program the same file may be locked by
+// several objects at a time, and the lock goes with the last of them. The
+// file is removed when the lock goes, so that no file is left behind by a
+// program that ended normally.
+class FileLock {
+ public:
+  FileLock() = default;
+  ~FileLock();
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+
+  // False when another program holds the lock, or the file cannot be made.
+  bool TryLock(std::string_view path);
+  void Unlock();
+  bool Held() const { return key_.first != 0 || key_.second != 0; }
+
+ private:
+  std::pair<uint64_t, uint64_t> key_{0, 0};  // the locked file's device and inode
+};
+
+// ---- Failures injected by tests --------------------------------------------
+
+// The changes this layer makes to the disk: a file's content written, an
+// entry renamed, an entry deleted, a folder made.
+enum class FileChange { Write, Rename, Delete, CreateFolder };
+// Asked before each change with its kind and the native path it changes; a
+// false answer makes the change fail, as a full disk or a killed program
+// would (a file being written is then left as its temporary file). For tests
+// only: nothing is asked while no hook is installed.
+using FileChangeHook = std::function<bool(FileChange, const std::string& nativePath)>;
+// Installs the hook (not owned); nullptr removes it.
+void SetFileChangeHook(const FileChangeHook* hook);
+
 class AppendingFile {
  public:
   AppendingFile() = default;

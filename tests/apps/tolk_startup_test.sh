@@ -39,4 +39,24 @@ grep -q -- "--- End of Log --- " "$log" && fail "end line written although nothi
 if "$work/game/tolk" host "$work/game/Tolk/Saves/none.hst" 2>/dev/null; then
   fail "host mode reported success without processing a turn"
 fi
+# The window-less host hosts the demo game: no question is put to the
+# console, where nobody can answer it.
+saves="$work/game/Tolk/Saves"
+"$work/game/tolk" host 'Demo\Demo~ARD.trn' 2>"$work/stderr" || fail "hosting the demo game ended with status $?"
+grep -q "Please confirm" "$work/stderr" && fail "host mode put a question to the console"
+[ -f "$saves/Demo/Backup1/Demo~ARD.ord" ] || fail "the hosted turn left no backup"
+[ -e "$saves/Demo/!Hosting.lock" ] && fail "the host left its lock file"
+
+# What it refuses, it says on standard error, and ends with a failure status.
+if "$work/game/tolk" host 'Demo\Demo.hst' 2>"$work/stderr"; then fail "the host file itself was hosted"; fi
+grep -q "^tolk host: A host file is not hosted" "$work/stderr" || fail "no reason given for refusing the host file"
+if "$work/game/tolk" host 'Demo\Backup1\Demo~ARD.trn' 2>"$work/stderr"; then fail "a backup's turn file was hosted"; fi
+grep -q "^tolk host: A turn file in a backup folder" "$work/stderr" || fail "no reason given for a backup's turn file"
+# A second host on the same game folder is refused at once.
+if flock "$saves/Demo/!Hosting.lock" "$work/game/tolk" host 'Demo\Demo~ARD.trn' 2>"$work/stderr"; then
+  fail "a second host ran on a locked game folder"
+fi
+grep -q "^tolk host: Another host is hosting the game" "$work/stderr" || fail "no reason given for a locked game folder"
+[ -d "$saves/Demo/Backup2" ] && fail "a refused host rotated the backups"
+
 echo "tolk start-up: all checks passed"

@@ -233,17 +233,31 @@ TEST_F(GameFoldersTest, FailuresAreNeverSuccess) {
   EXPECT_EQ(CountLogLines("This data type can't be used for hosting, DataType:"), 1);
   EXPECT_TRUE(platform::ListFolder(GameFolder(), "*").empty());
   // A file that cannot be written (a folder holds its name): one retry after
-  // a pause, then the player is told, the other files are written, and the
-  // whole write is a failure.
+  // a pause, then the player is told, and the writing stops there: the
+  // files after it are not written, and the whole write is a failure.
   dataType = 1;
   platform::ForceFolders(GameFolder() + "\\Campaign~VOL.trn");
   EXPECT_FALSE(GenerateTurnFiles(GameFolder()));
   EXPECT_EQ(pauses, std::vector<int32_t>{1000});
   EXPECT_EQ(messages.size(), 1u);
-  EXPECT_TRUE(platform::FileExists(GameFolder() + "\\Campaign~CM2.trn"));
+  EXPECT_TRUE(platform::FileExists(GameFolder() + "\\Campaign~ARD.trn"));
+  EXPECT_FALSE(platform::FileExists(GameFolder() + "\\Campaign~CM2.trn"));
   // The game could not be written at all.
   failSerialize = true;
   EXPECT_FALSE(GenerateTurnFiles(GameFolder()));
+  failSerialize = false;
+
+  // A host file that cannot be written leaves no turn file of the new turn
+  // beside the old host file.
+  ASSERT_TRUE(platform::DeleteTreeAt(GameFolder()));
+  ASSERT_TRUE(platform::ForceFolders(GameFolder()));
+  const platform::FileChangeHook fullDisk = [](platform::FileChange change, const std::string& path) {
+    return change != platform::FileChange::Write || path.find("Campaign.hst") == std::string::npos;
+  };
+  platform::SetFileChangeHook(&fullDisk);
+  EXPECT_FALSE(GenerateTurnFiles(GameFolder()));
+  platform::SetFileChangeHook(nullptr);
+  EXPECT_EQ(platform::ListFolder(GameFolder(), "*"), Names{});
 }
 
 TEST_F(GameFoldersTest, NewGameFromAScenarioPreparesTheFirstTurn) {
@@ -325,6 +339,97 @@ TEST_F(BackupsTest, OneBackupIsMadeAnewEachTurn) {
   EXPECT_FALSE(folder.Exists(Backup(1) + "/mark.txt"));
   EXPECT_FALSE(folder.Exists(Backup(2)));
   EXPECT_TRUE(folder.Exists(Backup(1) + "/Campaign - Turn2.tag"));
+}
+
+TEST_F(BackupsTest, TheHostsLockAndTemporaryFilesAreNotBackedUp) {
+  FillGameFolder();
+  // A write killed half way leaves its temporary file; a host holds its lock.
+  folder.Write("Saves/Campaign/Campaign~ARD.trn.4242-0.tmp", "half a file");
+  folder.Write("Saves/Campaign/Campaign.TMP", "");
+  folder.Write("Saves/Campaign/!Hosting.lock", "");
+  ASSERT_TRUE(RotateBackups(GameFolder(), gameFile, 8));
+  EXPECT_EQ(platform::ListFolder(GameFolder() + "\\Backup1", "*"),
+            (Names{"Campaign - Turn7.tag", "Campaign.hst", "Campaign~ARD.ord", "Campaign~ARD.trn",
+                   "Campaign~VOL.ORD"}));
+}
+
+// A new backup that cannot be made whole (a full disk) never pushes out the
+// oldest one, and the orders files stay in the game folder.
+TEST_F(BackupsTest, ABackupThatCannotBeMadeReplacesNothing) {
+  FillGameFolder();
+  sysBackupNum = 2;
+  folder.Write(Backup(1) + "/mark.txt", "1");
+  folder.Write(Backup(2) + "/mark.txt", "2");
+  for (const char* failing : {"Campaign~ARD.trn", ".tag"}) {
+    SCOPED_TRACE(failing);
+    const platform::FileChangeHook fullDisk = [&](platform::FileChange change, const std::string& path) {
+      return change != platform::FileChange::Write || path.find(failing) == std::string::npos;
+    };
+    platform::SetFileChangeHook(&fullDisk);
+    EXPECT_FALSE(RotateBackups(GameFolder(), gameFile, 8));
+    platform::SetFileChangeHook(nullptr);
+    EXPECT_EQ(folder.Read(Backup(1) + "/mark.txt"), "1");
+    EXPECT_EQ(folder.Read(Backup(2) + "/mark.txt"), "2");
+    EXPECT_EQ(platform::ListFolder(GameFolder(), "*", platform::ListKind::Both),
+              (Names{"Backup1", "Backup2", "Campaign.hst", "Campaign~ARD.ord", "Campaign~ARD.trn",
+                     "Campaign~VOL.ORD"}));
+  }
+  // Once the disk has room, the rotation is made.
+  ASSERT_TRUE(RotateBackups(GameFolder(), gameFile, 8));
+  EXPECT_EQ(folder.Read(Backup(2) + "/mark.txt"), "1");
+  EXPECT_EQ(folder.Read(Backup(1) + "/Campaign~ARD.ord"), "orders");
+}
+
+// A work folder left by an interrupted end of turn: completed when its
+// journal was written, removed when not, left alone when the journal is damaged.
+TEST_F(BackupsTest, AnInterruptedEndOfTurnIsCompletedOrUndone) {
+  const struct {
+    const char* name;
+    const char* journal;  // nullptr: none
+    bool finished;
+    const char* backup1;  // the content of Backup1/mark.txt afterwards, nullptr when there is none
+  } cases[] = {
+      {"no journal", nullptr, true, "old"},
+      {"a journal", "Tolk end of turn\r\nM\tBackup1\tBackup2\r\nM\t!NextTurn\\Backup1\tBackup1\r\nEnd\r\n", true,
+       "new"},
+      {"a journal cut short", "Tolk end of turn\r\nM\tBackup1\tBackup2\r\n", false, "old"},
+      {"a step of another kind", "Tolk end of turn\r\nX\tBackup1\tBackup2\r\nEnd\r\n", false, "old"},
+      {"a path out of the game folder", "Tolk end of turn\r\nM\t..\\..\\x\tBackup1\r\nEnd\r\n", false, "old"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (platform::FolderExists(GameFolder())) {
+      ASSERT_TRUE(platform::DeleteTreeAt(GameFolder()));
+    }
+    FillGameFolder();
+    folder.Write(Backup(1) + "/mark.txt", "old");
+    folder.Write("Saves/Campaign/!NextTurn/Backup1/mark.txt", "new");
+    if (c.journal) {
+      folder.Write("Saves/Campaign/!NextTurn/Journal.txt", c.journal);
+    }
+    ResetLogger();
+    EXPECT_EQ(FinishInterruptedTurnEnd(GameFolder()), c.finished);
+    EXPECT_EQ(folder.Read(Backup(1) + "/mark.txt"), c.backup1);
+    EXPECT_EQ(folder.Exists("Saves/Campaign/!NextTurn"), !c.finished);
+    // A damaged journal also stops the next end of turn.
+    if (!c.finished) {
+      EXPECT_EQ(CountLogLines("Damaged journal of an interrupted end of turn:"), 1);
+      EXPECT_FALSE(RotateBackups(GameFolder(), gameFile, 8));
+      EXPECT_FALSE(folder.Exists(Backup(2)));
+    }
+  }
+  // Completing a journal once more (a kill before its removal) changes nothing more.
+  ASSERT_TRUE(platform::DeleteTreeAt(GameFolder()));
+  FillGameFolder();
+  folder.Write(Backup(1) + "/mark.txt", "old");
+  folder.Write("Saves/Campaign/!NextTurn/Backup1/mark.txt", "new");
+  for (int run = 0; run < 2; ++run) {
+    folder.Write("Saves/Campaign/!NextTurn/Journal.txt", cases[1].journal);
+    EXPECT_TRUE(FinishInterruptedTurnEnd(GameFolder()));
+  }
+  EXPECT_EQ(folder.Read(Backup(1) + "/mark.txt"), "new");
+  EXPECT_EQ(folder.Read(Backup(2) + "/mark.txt"), "old");
+  EXPECT_FALSE(folder.Exists(Backup(3)));
 }
 
 TEST_F(BackupsTest, GapStopsTheShift) {

@@ -11,6 +11,7 @@
 #include "core/global_paths.h"
 #include "game/game_fixture.h"
 #include "game/game_sim.h"
+#include "hosting/game_folders.h"
 #include "hosting/host.h"
 #include "platform/files.h"
 #include "settings/settings_loader.h"
@@ -51,10 +52,18 @@ class HostedDemoGameTest : public DemoGameTest {
   // The game file as the window-less host names it.
   std::string Saved(const std::string& relative) const { return SavesFolder + "\\" + relative; }
 
-  // Hosts one turn of a saved game as the window-less host does: the player's
-  // turn is loaded, its turn ended, and the days stepped until the turn is
-  // done. True when the turn was processed and its files written.
+  // Hosts one turn of a saved game as the window-less host does: the game
+  // folder is held (locked, an interrupted end of turn finished, the turn file
+  // checked), the player's turn is loaded, its turn ended, and the days
+  // stepped until the turn is done. True when the turn was processed and its
+  // files written; refusal tells why the folder or file was refused.
   bool HostTurn(const std::string& relative) {
+    refusal.clear();
+    THostingHold hold;
+    if (!hold.Take(Saved(relative))) {
+      refusal = hold.Refusal();
+      return false;
+    }
     TGameSim& sim = CreateGameSim();
     bool hosted = false;
     if (sim.OnLoadGame_FilePicked(Saved(relative))) {
@@ -73,6 +82,8 @@ class HostedDemoGameTest : public DemoGameTest {
   TempFolder Temp;
   // The game's turn after the last hosted turn.
   int32_t turnAfter = 0;
+  // Why the last HostTurn refused the game folder or turn file; empty when it did not.
+  std::string refusal;
 };
 
 }  // namespace tolk::testing

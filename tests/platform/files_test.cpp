@@ -1,6 +1,8 @@
 // Tests of file and folder access through game paths: case-insensitive names, listings, copies, the trash.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -237,6 +239,70 @@ TEST(FilesTest, CopyFileRespectsOverwrite) {
   EXPECT_FALSE(CopyFileTo(temp.Root + "missing.txt", temp.Root + "other.txt", true));
   EXPECT_FALSE(temp.Exists("other.txt"));
   EXPECT_FALSE(CopyFileTo(source, temp.Root + "no folder\\x.txt", true));
+}
+
+// A copy over a file that fails half way (a full disk, a kill) leaves the
+// old file whole: the copy is written beside it and renamed over it.
+TEST(FilesTest, ACopyThatFailsLeavesTheTargetAsItWas) {
+  TempFolder temp;
+  temp.Write("source.txt", "new content");
+  temp.Write("target.txt", "old content");
+  for (const FileChange refused : {FileChange::Write, FileChange::Rename}) {
+    SCOPED_TRACE(static_cast<int>(refused));
+    const FileChangeHook hook = [&](FileChange change, const std::string&) { return change != refused; };
+    SetFileChangeHook(&hook);
+    EXPECT_FALSE(CopyFileTo(temp.Root + "source.txt", temp.Root + "target.txt", true));
+    SetFileChangeHook(nullptr);
+    EXPECT_EQ(temp.Read("target.txt"), "old content");
+    // The temporary file of the copy is removed.
+    EXPECT_EQ(RawNames(temp.NativeRoot), (Names{"source.txt", "target.txt"}));
+  }
+  // A kill also stops the removal: the temporary file stays beside the target.
+  const FileChangeHook killed = [](FileChange change, const std::string&) { return change == FileChange::Rename; };
+  SetFileChangeHook(&killed);
+  EXPECT_FALSE(CopyFileTo(temp.Root + "source.txt", temp.Root + "target.txt", true));
+  SetFileChangeHook(nullptr);
+  EXPECT_EQ(temp.Read("target.txt"), "old content");
+  EXPECT_EQ(RawNames(temp.NativeRoot).size(), 3u);
+}
+
+TEST(FilesTest, AFileLockIsRefusedToAnotherProgramAndSharedInsideThisOne) {
+  TempFolder temp;
+  const std::string lockFile = temp.Root + "Game\\!Hosting.lock";
+  ASSERT_TRUE(ForceFolders(temp.Root + "Game"));
+  {
+    FileLock first, second;
+    ASSERT_TRUE(first.TryLock(lockFile));
+    EXPECT_TRUE(temp.Exists("Game/!Hosting.lock"));
+    // Another program (here an open file of its own) cannot take it.
+    const int other = open((temp.NativeRoot + "/Game/!Hosting.lock").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    EXPECT_NE(flock(other, LOCK_EX | LOCK_NB), 0);
+    // This program's second holder shares it; it lasts until the last lets go.
+    EXPECT_TRUE(second.TryLock(lockFile));
+    first.Unlock();
+    EXPECT_FALSE(first.Held());
+    EXPECT_TRUE(second.Held());
+    EXPECT_NE(flock(other, LOCK_EX | LOCK_NB), 0);
+    second.Unlock();
+    EXPECT_FALSE(temp.Exists("Game/!Hosting.lock"));
+    close(other);
+  }
+  // Held by another program, it is refused to this one.
+  const int other = open((temp.NativeRoot + "/Game/!Hosting.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+  FileLock refused;
+  EXPECT_FALSE(refused.TryLock(lockFile));
+  EXPECT_FALSE(refused.Held());
+  close(other);
+  EXPECT_TRUE(refused.TryLock(lockFile));
+  // A lock file left behind by a program that was killed is taken over.
+  refused.Unlock();
+  temp.Write("Game/!Hosting.lock", "");
+  FileLock again;
+  EXPECT_TRUE(again.TryLock(lockFile));
+  EXPECT_FALSE(FileLock().TryLock(temp.Root + "Missing\\!Hosting.lock"));
 }
 
 TEST(FilesTest, MoveFileReplacesAndRenames) {

@@ -173,6 +173,27 @@ TEST(DialogsTest, HeadlessDialogsEchoAsUtf8OnlyWhenAsked) {
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
 
+// Without a window nobody can answer: with a question log the question goes
+// there with its answer, and nothing reaches the console.
+TEST(DialogsTest, HeadlessQuestionsGoToTheQuestionLogNotTheConsole) {
+  std::vector<std::pair<std::string, DialogResult>> logged;
+  HeadlessDialogs headless(true, [&](const std::string& text, DialogResult answer) {
+    logged.emplace_back(text, answer);
+  });
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(headless.Ask("Tolk may be stuck. Close?", DialogKind::Confirmation, dbYes | dbNo | dbCancel,
+                         "Please confirm"),
+            DialogResult::No);
+  headless.ShowMessage("shown");
+  const std::string echoed = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(echoed.find("stuck"), std::string::npos) << echoed;
+  EXPECT_NE(echoed.find("shown"), std::string::npos) << echoed;
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_EQ(logged[0].first, "Please confirm: Tolk may be stuck. Close?");
+  EXPECT_EQ(logged[0].second, DialogResult::No);
+  EXPECT_STREQ(HeadlessDialogs::AnswerName(DialogResult::No), "No");
+}
+
 TEST(DialogsTest, InstalledServiceIsUsedUntilRemoved) {
   EXPECT_NE(dynamic_cast<HeadlessDialogs*>(&Dialogs()), nullptr);
   testing::RecordingDialogs recording;

@@ -1,4 +1,5 @@
 // The game program: command line, start-up of the core services, and the window-less turn host.
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -6,12 +7,13 @@
 #include "core/front_end_constants.h"
 #include "core/global_paths.h"
 #include "core/log.h"
-#include "core/log.h"
 #include "core/file_utils.h"
-#include "game/game_sim.h"
-#include "hosting/host.h"
-#include "platform/files.h"
 #include "core/strings.h"
+#include "game/game_sim.h"
+#include "hosting/game_folders.h"
+#include "hosting/host.h"
+#include "platform/dialogs.h"
+#include "platform/files.h"
 #include "platform/termination.h"
 #include "platform/text_encoding.h"
 #include "settings/startup_configuration.h"
@@ -62,10 +64,32 @@ void BgBanner() {
   BgRule();
 }
 
+// Why the window-less host ended without a turn, on standard error: the log
+// says more, but a host run by a script is read by its console.
+void TellFailure(const std::string& reason) {
+  const std::string line = "tolk host: " + platform::Cp1252ToUtf8(reason) + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fflush(stderr);
+}
+
+// Nobody can answer a question without a window: it is not put to the
+// console, only logged with the answer taken. The line is added without the
+// logger's own checks, which may be what asked.
+void LogUnaskedQuestion(const std::string& text, platform::DialogResult answer) {
+  // One log line, whatever line ends the question holds.
+  std::string question = text;
+  for (char& c : question)
+    if (c == '\r' || c == '\n') c = ' ';
+  AddLogLine({"BgHosting", "Question not asked:", question, "Answered:", platform::HeadlessDialogs::AnswerName(answer)},
+             LogWarning, ChannelMain, false, true);
+}
+
 // "host" and a game file: one turn without a window, then the program ends.
 // The status is 0 only when the turn was processed and its files written.
 int HostOneTurn(const std::string& gameFile) {
   tolk::BackgroundHosting = true;
+  platform::HeadlessDialogs dialogs(true, LogUnaskedQuestion);
+  platform::SetDialogService(&dialogs);
   StartCoreServices();
   BgBanner();
   WriteLog({"BgHosting", "Data to Host:", gameFile}, LogReporting, ChannelMain, false, true);
@@ -77,12 +101,20 @@ int HostOneTurn(const std::string& gameFile) {
   TGameSim& sim = CreateGameSim();
   int status = 1;
   const std::string path = SavesFolder + "\\" + gameFile;
+  // The game folder is held from before the turn file is read until the
+  // program ends: a second host on it is refused at once.
+  THostingHold hold;
   if (!IsSafeRelativeGamePath(gameFile) || !platform::FileExists(path)) {
     BgLog({"BgHosting", "Saved Game does not exists...  Exiting."});
+    TellFailure("Saved Game does not exists: " + path);
+  } else if (!hold.Take(path)) {
+    TellFailure(hold.Refusal());
   } else {
     BgRule();
     BgLog({"BgHosting", "Loading Game..."});
-    if (sim.OnLoadGame_FilePicked(path)) {
+    if (!sim.OnLoadGame_FilePicked(path)) {
+      TellFailure("The game could not be loaded: " + path);
+    } else {
       BgRule();
       BgLog({"BgHosting", "Hosting Process..."});
       sim.OnEndTurn();
@@ -91,13 +123,22 @@ int HostOneTurn(const std::string& gameFile) {
         WriteLog({"Host MakeStep"}, LogReporting, ChannelMain, false, true);
         sim.Host->MakeStep();
       } while (sim.Host->Processing);
-      if (started && !sim.Host->Aborted && !platform::Termination().TerminationRequested()) status = 0;
-      if (!started) WriteLog({"BgHosting", "The turn was not started"}, LogError);
+      const bool ended = started && !sim.Host->Aborted;
+      if (ended && !platform::Termination().TerminationRequested()) status = 0;
+      if (!started && !sim.Host->Aborted) {
+        WriteLog({"BgHosting", "The turn was not started"}, LogError);
+        TellFailure("The turn was not started: the orders of every human faction are needed (see the log)");
+      } else if (sim.Host->Aborted) {
+        TellFailure("Hosting aborted while performing " + sim.Host->AbortLabel + " (see the log)");
+      } else if (status != 0) {
+        TellFailure("Hosting ended on a critical error (see the log)");
+      }
     }
     BgBanner();
   }
   FreeGameSim();
   platform::RunProgramEndSteps();
+  platform::SetDialogService(nullptr);
   return status;
 }
 
