@@ -355,6 +355,41 @@ TEST_F(TurnStepsTest, TheOffMapRegionsAreTheNavalPoolsThenTheRunnerZonesEachOnce
   EXPECT_EQ(regions.size(), 4u);
 }
 
+// ---- What loading the game stores ----
+
+// A loaded game holds the player's three asset records and every faction's
+// strongest enemy: Volskia and Ardenia are at war in the demo game, the
+// Marisc League is bound to Ardenia by a treaty.
+TEST_F(TurnStepsTest, ALoadedGameStoresThePlayersAssetRecordsAndTheStrongestEnemies) {
+  ASSERT_NO_FATAL_FAILURE(CopyDemoGame());
+  TGameSim& sim = CreateGameSim();
+  ASSERT_TRUE(sim.OnLoadGame_FilePicked(Saved(DemoTurnFile)));
+  TFaction* player = sim.PlayerFaction;
+  ASSERT_NE(player, nullptr);
+  TAssetsRec income, production, stock;
+  player->GetRegionsIncome(-1, income);
+  player->GetRegionsProduction(-1, production);
+  player->GetTotalStock(-1, stock);
+  EXPECT_EQ(player->RegionsIncomeRec, income);
+  EXPECT_EQ(player->RegionsProductionRec, production);
+  EXPECT_EQ(player->TotalStockRec, stock);
+  EXPECT_GT(player->RegionsIncomeRec.Money, 0) << "Ardenia's regions bring money";
+  EXPECT_FALSE(IsZeroCost(player->TotalStockRec)) << "Ardenia holds stocks";
+
+  TFaction* ardenia = sim.FindFactionByTag("ARD");
+  TFaction* volskia = sim.FindFactionByTag("VOL");
+  TFaction* league = sim.FindFactionByTag("MAR");
+  ASSERT_TRUE(ardenia && volskia && league);
+  EXPECT_EQ(ardenia->GetStrongestEnemy(), volskia);
+  EXPECT_EQ(volskia->GetStrongestEnemy(), ardenia);
+  for (int32_t i = 0; i < sim.Factions->Count(); ++i) {
+    TFaction* faction = sim.Factions->GetFaction(i);
+    EXPECT_EQ(faction->GetStrongestEnemy(), faction->FindStrongestEnemy(-1)) << faction->GetFactionTag();
+  }
+  EXPECT_EQ(CountLogLines("TFaction.GetRegionsIncome is not built"), 0);
+  EXPECT_EQ(CountLogLines("TFaction.FindStrongestEnemy is not built"), 0);
+}
+
 // The air-reconnaissance day is never the first nor the last day of the turn.
 TEST(AirReconDayTest, IsDrawnFromTheSecondToTheDayBeforeTheLast) {
   const int32_t kept = DaysPerTurn;
