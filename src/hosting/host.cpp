@@ -61,25 +61,34 @@ bool THost::RunStep(std::string_view label, const std::function<bool()>& step) {
   return step();
 }
 
-// Locks the game folder of the loaded host or turn file for this turn, and
+// Locks the game folder of the loaded host or turn file for this turn,
 // completes or undoes an end of turn that was interrupted in it before the
-// host file is read. A scenario has no game folder: it is written back over itself.
-bool THost::HoldGameFolder() {
-  if (!Sim || !Sim->GameLoaded || Sim->DataType == DataTypeScenario) return true;
+// host file is read, and checks that a turn file may be hosted (not one in a
+// backup folder, nor one of another turn). A scenario has no game folder: it
+// is written back over itself.
+std::string THost::HoldGameFolder() {
+  if (!Sim || !Sim->GameLoaded || Sim->DataType == DataTypeScenario) return std::string();
   const std::string folder = ExtractFilePath(Sim->GameFile);
   FolderLock = std::make_unique<platform::FileLock>();
   if (!LockGameFolder(folder, *FolderLock)) {
     WriteLog({"THost.StartProcess", "Another host is hosting the game in", folder}, LogError);
-    return false;
+    return "LockGameFolder";
   }
-  return FinishInterruptedTurnEnd(folder);
+  if (!FinishInterruptedTurnEnd(folder)) return "FinishInterruptedTurnEnd";
+  if (Sim->DataType == DataTypeTurn) {
+    if (const std::string refusal = TurnFileRefusal(Sim->GameFile); !refusal.empty()) {
+      WriteLog({"THost.StartProcess", refusal}, LogError);
+      return "CheckTurnFile";
+    }
+  }
+  return std::string();
 }
 
 bool THost::StartProcess() {
   Aborted = false;
   AbortLabel.clear();
-  if (!HoldGameFolder()) {
-    AbortProcess("LockGameFolder");
+  if (const std::string refused = HoldGameFolder(); !refused.empty()) {
+    AbortProcess(refused);
     return false;
   }
   StartTimer(HostingTimerSlot);

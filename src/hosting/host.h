@@ -50,8 +50,9 @@ class THost {
   // pools, then those of its blockade-runner zones.
   void GatherOMBRegions();
   // Locks the game folder for the turn and finishes an end of turn
-  // interrupted there; false when another host holds it or it cannot be finished.
-  bool HoldGameFolder();
+  // interrupted there; the label of what failed (another host holds the
+  // folder, or the end of turn cannot be finished), empty when held.
+  std::string HoldGameFolder();
 
   // ---- Services ----
   void HostLog(std::initializer_list<LogValue> values, bool forceFlush, int level);

@@ -140,23 +140,41 @@ TEST_F(SafeHostingTest, TurnFilesOfAnotherTurnOrPlaceAreRefusedAndNothingIsWritt
   }
 }
 
-// The End Turn of the window takes an old turn file as far as the host file's
-// load, which refuses it: no step runs and no file is written.
-TEST_F(SafeHostingTest, TheHostFilesLoadRefusesATurnFileOfAnotherTurn) {
+// The End Turn of the window with an old turn file is refused by the turn
+// processor: by the check of the turn file on disk, or, when the file on disk
+// is of the current turn again, by the host file's load. No step runs and no
+// file is written.
+TEST_F(SafeHostingTest, TheTurnProcessorRefusesATurnFileOfAnotherTurn) {
   ASSERT_NO_FATAL_FAILURE(FreshDemoGame());
   ASSERT_TRUE(HostTurn(DemoTurnFile));
-  ASSERT_TRUE(platform::CopyFileTo(Saved("Demo\\Backup1\\Demo~ARD.trn"), Saved(DemoTurnFile), true));
-  const FolderContent before = GameFolder();
-  TGameSim& sim = CreateGameSim();
-  ASSERT_TRUE(sim.OnLoadGame_FilePicked(Saved(DemoTurnFile)));
-  ResetLogger();
-  EXPECT_FALSE(sim.Host->StartProcess());
-  EXPECT_TRUE(sim.Host->Aborted);
-  EXPECT_EQ(sim.Host->AbortLabel, "LoadHostFile");
-  EXPECT_EQ(CountLogLines("The turn file is of turn 1 and its host file of turn 2"), 1);
-  EXPECT_EQ(CountLogLines("Starting CheckStructures"), 0);
-  FreeGameSim();
-  EXPECT_EQ(FirstDifference(before, GameFolder()), "");
+  std::string current;
+  ASSERT_TRUE(platform::ReadWholeFile(Saved(DemoTurnFile), current));
+  const struct {
+    bool currentOnDisk;  // the current turn file is back on disk once the old one is loaded
+    const char* label;
+    const char* logged;
+  } cases[] = {
+      {false, "CheckTurnFile", "The turn file is of turn 1, its host file of turn 2"},
+      {true, "LoadHostFile", "The turn file is of turn 1 and its host file of turn 2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    ASSERT_TRUE(platform::CopyFileTo(Saved("Demo\\Backup1\\Demo~ARD.trn"), Saved(DemoTurnFile), true));
+    TGameSim& sim = CreateGameSim();
+    ASSERT_TRUE(sim.OnLoadGame_FilePicked(Saved(DemoTurnFile)));
+    if (c.currentOnDisk) {
+      ASSERT_TRUE(platform::WriteFileAtomic(Saved(DemoTurnFile), current));
+    }
+    const FolderContent before = GameFolder();
+    ResetLogger();
+    EXPECT_FALSE(sim.Host->StartProcess());
+    EXPECT_TRUE(sim.Host->Aborted);
+    EXPECT_EQ(sim.Host->AbortLabel, c.label);
+    EXPECT_EQ(CountLogLines(c.logged), 1);
+    EXPECT_EQ(CountLogLines("Starting CheckStructures"), 0);
+    FreeGameSim();
+    EXPECT_EQ(FirstDifference(before, GameFolder()), "");
+  }
 }
 
 // ---- One host at a time ----
