@@ -218,7 +218,20 @@ enum class Fault {
   DiskFull,  // the disk is full: that write and every later write fail
 };
 
-class TurnEndFaultTest : public SafeHostingTest, public ::testing::WithParamInterface<Fault> {};
+class TurnEndFaultTest : public SafeHostingTest, public ::testing::WithParamInterface<Fault> {
+ protected:
+  TurnEndFaultTest() { sysBackupNum = 2; }
+
+  // The demo game with two backups already, the most that are kept: the
+  // turn's end shifts one and drops the other.
+  void FreshGameWithBackups() {
+    ASSERT_NO_FATAL_FAILURE(FreshDemoGame());
+    for (const char* backup : {"Backup1", "Backup2"}) {
+      ASSERT_TRUE(platform::ForceFolders(Saved(std::string("Demo\\") + backup)));
+      ASSERT_TRUE(platform::WriteFileAtomic(Saved(std::string("Demo\\") + backup + "\\mark.txt"), backup));
+    }
+  }
+};
 
 // A turn hosted with a failure at each change of the game folder in turn
 // (each write and rename, the player's orders saved first), then hosted again
@@ -237,7 +250,7 @@ TEST_P(TurnEndFaultTest, AFailureAtAnyChangeLeavesTheTurnWholeOrUndone) {
   };
 
   // The undisturbed turn, and the changes it makes.
-  ASSERT_NO_FATAL_FAILURE(FreshDemoGame());
+  ASSERT_NO_FATAL_FAILURE(FreshGameWithBackups());
   platform::SetFileChangeHook(&hook);
   ASSERT_TRUE(HostTurn(DemoTurnFile));
   platform::SetFileChangeHook(nullptr);
@@ -245,13 +258,15 @@ TEST_P(TurnEndFaultTest, AFailureAtAnyChangeLeavesTheTurnWholeOrUndone) {
   const FolderContent undisturbed = GameFolder();
   ASSERT_GT(undisturbedChanges.size(), 20u);
   ASSERT_TRUE(undisturbed.count("\\Backup1\\Demo~ARD.ord"));
+  ASSERT_EQ(undisturbed.at("\\Backup2\\mark.txt"), "Backup1");
+  ASSERT_FALSE(undisturbed.count("\\Backup3\\mark.txt"));
 
   int undone = 0, completed = 0, failed = 0;
   for (size_t n = 1; n <= undisturbedChanges.size(); ++n) {
     // A full disk is met by a write.
     if (fault == Fault::DiskFull && undisturbedChanges[n - 1] != platform::FileChange::Write) continue;
     SCOPED_TRACE("failure at change " + std::to_string(n));
-    ASSERT_NO_FATAL_FAILURE(FreshDemoGame());
+    ASSERT_NO_FATAL_FAILURE(FreshGameWithBackups());
     failAt = static_cast<int>(n);
     kinds.clear();
     platform::SetFileChangeHook(&hook);
