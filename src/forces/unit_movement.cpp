@@ -184,7 +184,8 @@ int32_t TUnit::GetNodeCost(TPathNode* fromNode, TPathNode* toNode) {
       faction->BuildSupplyPass();
       if (FullDebug) WriteLog({"TUnit.GetNodeCost", "Erroneous logic in Supply pathfinding."}, LogError);
     }
-    const bool passes = static_cast<size_t>(to) < faction->SupplyPass.size() && faction->SupplyPass[static_cast<size_t>(to)];
+    const size_t index = static_cast<size_t>(to);
+    const bool passes = index < faction->SupplyPass.size() && faction->SupplyPass[index] != 0;
     return passes ? GetMoveCost(from, to, true) : ImpassableCost;
   }
   return GetMoveCost(from, to, true);

@@ -70,7 +70,8 @@ TEST_F(RegionBattleTest, ShelterCapacityAndOvercrowding) {
       {30, nullptr, true, true, 100},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.sheltered << (c.inside ? " inside" : " outside") << (c.assault ? " assault" : ""));
+    SCOPED_TRACE(::testing::Message() << c.sheltered << (c.inside ? " inside" : " outside")
+                                      << (c.assault ? " assault" : ""));
     EXPECT_FLOAT_EQ(Commons.GetOvercrowdingCoeff(c.sheltered, c.structure, c.inside, c.assault), c.coeff);
   }
 }
