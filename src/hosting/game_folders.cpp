@@ -59,10 +59,10 @@ std::string FactionFileIDOf(const TFaction& faction) {
 // A game file written once more after a pause when the first write fails;
 // when that fails too the player is told the file is locked. False when the
 // file could not be written at all.
-bool SaveWithRetry(const std::string& path, const TextLines& lines, bool zipped, bool zippedRetry) {
-  if (SaveGameFileLines(path, lines, zipped)) return true;
+bool SaveWithRetry(const std::string& path, const std::string& text, bool zipped, bool zippedRetry) {
+  if (SaveGameFileText(path, text, zipped)) return true;
   host_links::PauseMilliseconds(1000);
-  if (SaveGameFileLines(path, lines, zippedRetry)) return true;
+  if (SaveGameFileText(path, text, zippedRetry)) return true;
   WriteLog({"THost.GenerateTurnFiles", "Unable to write file", path}, LogError);
   host_links::GameShowTimedMessage(strSaveLocked);
   return false;
@@ -198,12 +198,12 @@ bool GenerateTurnFiles(std::string_view gameFolder) {
   bool ok = true;
   try {
     // The host file: the whole game, every faction seen in full.
-    TextLines lines;
-    if (!host_links::GameSerialize(lines, nullptr, true)) {
+    std::string text;
+    if (!host_links::GameSerialize(text, nullptr, true)) {
       WriteLog({"THost.GenerateTurnFiles", "Unable to write the game", HostFileName(base)}, LogError);
       ok = false;
     } else {
-      ok = SaveWithRetry(InFolder(folder, HostFileName(base)), lines, zipHost, false) && ok;
+      ok = SaveWithRetry(InFolder(folder, HostFileName(base)), text, zipHost, false) && ok;
     }
     // One turn file per faction still playing, in list order.
     for (int32_t i = 0; i < factions.Count(); ++i) {
@@ -220,12 +220,12 @@ bool GenerateTurnFiles(std::string_view gameFolder) {
         continue;
       }
       ViewingFactionScope viewing(faction->UID);
-      if (!host_links::GameSerialize(lines, faction, false)) {
+      if (!host_links::GameSerialize(text, faction, false)) {
         WriteLog({"THost.GenerateTurnFiles", "Unable to write the game", name}, LogError);
         ok = false;
         continue;
       }
-      ok = SaveWithRetry(name, lines, zipHost || online, zipHost) && ok;
+      ok = SaveWithRetry(name, text, zipHost || online, zipHost) && ok;
     }
   } catch (const std::exception& e) {
     WriteLog({"THost.GenerateTurnFiles", "Exception caught:", e.what()}, LogCritical);
@@ -241,9 +241,9 @@ bool GenerateNewScen() {
   }
   try {
     const std::string file = host_links::GameFile();
-    TextLines lines;
-    if (file.empty() || !host_links::GameSerialize(lines, nullptr, false) ||
-        !SaveGameFileLines(file, lines, false)) {
+    std::string text;
+    if (file.empty() || !host_links::GameSerialize(text, nullptr, false) ||
+        !SaveGameFileText(file, text, false)) {
       WriteLog({"THost.GenerateNewScen", "Unable to write the scenario", file}, LogCritical);
       return false;
     }
