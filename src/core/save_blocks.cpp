@@ -1,8 +1,9 @@
 // Save blocks: the one writer and reader of their lines, and the escape of the texts they hold.
 #include "core/save_blocks.h"
 
+#include <charconv>
+
 #include "core/fields.h"
-#include "core/file_parser.h"
 #include "core/log.h"
 #include "core/strings.h"
 
@@ -11,6 +12,8 @@ namespace tolk {
 namespace {
 
 constexpr char HexDigits[] = "0123456789ABCDEF";
+// The width a padded key line pads its key to, as the data files lay them out.
+constexpr size_t PaddedKeyWidth = 15;
 
 bool IsSeparatorByte(unsigned char c) { return c == '|' || c == '&' || c == 0xA4 || c == 0xA7; }
 
@@ -20,9 +23,9 @@ void AppendEscape(std::string& out, unsigned char c) {
   out += HexDigits[c & 15];
 }
 
-std::string Encode(std::string_view text, bool separators) {
-  std::string out;
-  out.reserve(text.size() + 4);
+// Appends the escaped text to out.
+void EncodeInto(std::string& out, std::string_view text, bool separators) {
+  const size_t start = out.size();
   for (size_t i = 0; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
     const bool atEdge = i == 0 || i + 1 == text.size();
@@ -33,7 +36,13 @@ std::string Encode(std::string_view text, bool separators) {
       out += static_cast<char>(c);
   }
   // The word that stands for an empty text must not read back as one.
-  if (out == BlockNullText) out.replace(0, 1, "%4E");
+  if (std::string_view(out).substr(start) == BlockNullText) out.replace(start, 1, "%4E");
+}
+
+std::string Encode(std::string_view text, bool separators) {
+  std::string out;
+  out.reserve(text.size() + 4);
+  EncodeInto(out, text, separators);
   return out;
 }
 
@@ -79,45 +88,175 @@ std::string TextSlotLine(std::string_view text) {
 }
 
 std::string TextSlotValue(std::string_view line) {
-  const std::string trimmed = Trim(line);
+  const std::string_view trimmed = TrimmedView(line);
   if (trimmed == BlockNullText) return {};
   return DecodeSaveText(trimmed);
 }
 
-TBlockWriter::TBlockWriter(TextLines& lines) : lines_(lines) { lines_.clear(); }
+// ---- Lines being read ----
 
-void TBlockWriter::Open(std::string_view tag) { lines_.push_back("{" + std::string(tag) + "}"); }
+BlockLines::BlockLines(const TextLines& lines) {
+  auto views = std::make_shared<std::vector<std::string_view>>(lines.begin(), lines.end());
+  lines_ = views->data();
+  size_ = views->size();
+  owned_ = std::move(views);
+}
 
-void TBlockWriter::Close(std::string_view tag) { lines_.push_back("{/" + std::string(tag) + "}"); }
+BlockLines::BlockLines(std::initializer_list<std::string_view> lines) {
+  auto views = std::make_shared<std::vector<std::string_view>>(lines);
+  lines_ = views->data();
+  size_ = views->size();
+  owned_ = std::move(views);
+}
 
-void TBlockWriter::Int(int64_t value) { lines_.push_back(std::to_string(value)); }
+BlockLines::BlockLines(std::span<const std::string_view> lines, bool trimmed)
+    : lines_(lines.data()), size_(lines.size()), trimmed_(trimmed) {}
+
+BlockLines BlockLines::Range(size_t from, size_t count, bool trimmed) const {
+  BlockLines range;
+  range.owned_ = owned_;
+  range.lines_ = lines_ + from;
+  range.size_ = count;
+  // A range of trimmed lines stays trimmed.
+  range.trimmed_ = trimmed || trimmed_;
+  return range;
+}
+
+TextLines ToTextLines(const BlockLines& lines) {
+  TextLines list;
+  list.reserve(lines.size());
+  for (const std::string_view line : lines) list.emplace_back(line);
+  return list;
+}
+
+void TFileText::Assign(std::string bytes) {
+  bytes_ = std::move(bytes);
+  lines_.clear();
+  const std::string_view text = bytes_;
+  // One pass to size the list, one to fill it: the list is the largest
+  // thing made while reading a game, and growing it would move it again and again.
+  size_t count = 0;
+  for (size_t at = text.find('\n'); at != std::string_view::npos; at = text.find('\n', at + 1)) ++count;
+  if (!text.empty() && text.back() != '\n') ++count;
+  lines_.reserve(count);
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    size_t contentEnd = end;
+    if (contentEnd > start && text[contentEnd - 1] == '\r') --contentEnd;
+    lines_.push_back(text.substr(start, contentEnd - start));
+    start = end + 1;
+  }
+}
+
+void TFileText::Clear() {
+  lines_ = {};
+  bytes_ = {};
+}
+
+// ---- Writing ----
+
+TBlockWriter::TBlockWriter(TextLines& lines) : lines_(&lines) { lines.clear(); }
+
+TBlockWriter::TBlockWriter(std::string& text) : text_(&text) {}
+
+TBlockWriter TBlockWriter::Appending(TextLines& lines) { return TBlockWriter(&lines, nullptr, 0); }
+
+TBlockWriter TBlockWriter::Inner() const { return TBlockWriter(lines_, text_, indent_ + 2); }
+
+std::string& TBlockWriter::Begin() {
+  if (text_) {
+    text_->append(indent_, ' ');
+    return *text_;
+  }
+  lines_->emplace_back(indent_, ' ');
+  return lines_->back();
+}
+
+void TBlockWriter::End() {
+  if (text_) text_->append("\r\n", 2);
+}
+
+void TBlockWriter::Raw(std::string_view line) {
+  Begin().append(line);
+  End();
+}
+
+void TBlockWriter::Open(std::string_view tag) {
+  std::string& out = Begin();
+  out += '{';
+  out.append(tag);
+  out += '}';
+  End();
+}
+
+void TBlockWriter::Close(std::string_view tag) {
+  std::string& out = Begin();
+  out.append("{/", 2);
+  out.append(tag);
+  out += '}';
+  End();
+}
+
+void TBlockWriter::Int(int64_t value) {
+  char digits[24];
+  const auto result = std::to_chars(digits, digits + sizeof digits, value);
+  Raw(std::string_view(digits, static_cast<size_t>(result.ptr - digits)));
+}
 
 void TBlockWriter::Ints(std::span<const int32_t> values) {
   for (int32_t value : values) Int(value);
 }
 
-void TBlockWriter::Text(std::string_view text) { lines_.push_back(TextSlotLine(text)); }
+void TBlockWriter::Text(std::string_view text) {
+  std::string& out = Begin();
+  if (text.empty())
+    out.append(BlockNullText);
+  else
+    EncodeInto(out, text, false);
+  End();
+}
 
-void TBlockWriter::Raw(std::string_view line) { lines_.emplace_back(line); }
+void TBlockWriter::EscapedLine(std::string_view text) {
+  EncodeInto(Begin(), text, false);
+  End();
+}
 
 void TBlockWriter::Nested(const TextLines& block) {
-  for (const std::string& line : block) lines_.push_back("  " + line);
+  for (const std::string& line : block) {
+    std::string& out = Begin();
+    out.append("  ", 2);
+    out.append(line);
+    End();
+  }
 }
 
 void TBlockWriter::Key(std::string_view key, std::string_view value, bool padded) {
+  std::string& out = Begin();
   if (padded) {
-    lines_.push_back(TFileParser::FormatLine(key, value, true));
-    return;
+    // The layout of TFileParser::FormatLine, written in place.
+    out.append("  ", 2);
+    out.append(key);
+    if (key.size() < PaddedKeyWidth) out.append(PaddedKeyWidth - key.size(), ' ');
+    out.append("  = ", 4);
+  } else {
+    out.append(key);
+    out += '=';
   }
-  std::string line(key);
-  line += '=';
-  line += value;
-  lines_.push_back(std::move(line));
+  out.append(value);
+  End();
 }
 
-void TBlockWriter::Key(std::string_view key, int64_t value, bool padded) { Key(key, std::to_string(value), padded); }
+void TBlockWriter::Key(std::string_view key, int64_t value, bool padded) {
+  char digits[24];
+  const auto result = std::to_chars(digits, digits + sizeof digits, value);
+  Key(key, std::string_view(digits, static_cast<size_t>(result.ptr - digits)), padded);
+}
 
-bool CheckBlockFrame(const TextLines& lines, std::string_view tag, const TBlockOwner& owner) {
+// ---- Reading ----
+
+bool CheckBlockFrame(const BlockLines& lines, std::string_view tag, const TBlockOwner& owner) {
   // The owner's values lead every line: method, label and, when it has them, the UID and the name.
   auto report = [&owner](std::initializer_list<LogValue> rest) {
     std::vector<LogValue> values{owner.method, owner.label};
@@ -130,30 +269,38 @@ bool CheckBlockFrame(const TextLines& lines, std::string_view tag, const TBlockO
     report({"Too few entries", static_cast<int64_t>(lines.size())});
     return false;
   }
-  const std::string start = "{" + std::string(tag) + "}";
-  const std::string first = Trim(lines.front());
-  if (first != start) {
-    report({"Wrong start tag, found:", first, "expected:", start});
+  const std::string_view first = TrimmedView(lines.front());
+  if (first.size() != tag.size() + 2 || first.front() != '{' || first.back() != '}' ||
+      first.substr(1, tag.size()) != tag) {
+    report({"Wrong start tag, found:", first, "expected:", "{" + std::string(tag) + "}"});
     return false;
   }
-  const std::string end = "{/" + std::string(tag) + "}";
-  const std::string last = Trim(lines.back());
-  if (last != end) {
-    report({"Wrong end tag, found:", last, "expected:", end});
+  const std::string_view last = TrimmedView(lines.back());
+  if (last.size() != tag.size() + 3 || last.substr(0, 2) != "{/" || last.back() != '}' ||
+      last.substr(2, tag.size()) != tag) {
+    report({"Wrong end tag, found:", last, "expected:", "{/" + std::string(tag) + "}"});
     return false;
   }
   return true;
 }
 
-TBlockReader::TBlockReader(const TextLines& lines, size_t start)
+TBlockReader::TBlockReader(const BlockLines& lines, size_t start)
     : lines_(lines), pos_(start), end_(lines.empty() ? 0 : lines.size() - 1) {}
 
 size_t TBlockReader::Ints(std::span<int32_t* const> fields) {
   size_t read = 0;
   while (read < fields.size() && pos_ < end_) {
-    const std::string line = Trim(lines_[pos_]);
-    if (!IsInteger(line)) break;
-    *fields[read++] = StrToIntSafe(line, true, 0);
+    const std::string_view line = TrimmedView(lines_[pos_]);
+    int32_t value = 0;
+    if (!TryParseInteger(line, value)) break;
+    // What IsInteger takes but the safe conversion does not (a hexadecimal
+    // "$10", a "+" sign) reads as 0, as StrToIntSafe gives it.
+    for (const char c : line)
+      if ((c < '0' || c > '9') && c != '-') {
+        value = 0;
+        break;
+      }
+    *fields[read++] = value;
     ++pos_;
   }
   return read;
@@ -173,31 +320,52 @@ size_t TBlockReader::Texts(std::span<std::string* const> slots) {
   return read;
 }
 
-std::string TBlockReader::Line() { return pos_ < end_ ? Trim(lines_[pos_++]) : std::string(); }
+std::string_view TBlockReader::Line() { return pos_ < end_ ? TrimmedView(lines_[pos_++]) : std::string_view(); }
 
-TBlockKeys::TBlockKeys(const TextLines& lines, size_t from) {
+namespace {
+
+// FNV-1a over the upper-cased bytes: two keys that SameText finds equal hash alike.
+uint64_t FoldedHash(std::string_view key) {
+  uint64_t hash = 14695981039346656037ull;
+  for (const char c : key) {
+    hash ^= static_cast<unsigned char>(UpperChar(c));
+    hash *= 1099511628211ull;
+  }
+  return hash;
+}
+
+}  // namespace
+
+TBlockKeys::TBlockKeys(const BlockLines& lines, size_t from) {
   const size_t end = lines.empty() ? 0 : lines.size() - 1;
   for (size_t i = from; i < end; ++i) {
-    const std::string line = Trim(lines[i]);
+    const std::string_view line = TrimmedView(lines[i]);
     if (!line.empty() && line.front() == '{') break;
     const size_t eq = line.find('=');
-    if (eq == std::string::npos) continue;
-    std::string key = UpperCase(Trim(std::string_view(line).substr(0, eq)));
-    if (Find(key)) continue;
-    entries_.emplace_back(std::move(key), Trim(std::string_view(line).substr(eq + 1)));
+    if (eq == std::string_view::npos) continue;
+    const std::string_view key = TrimmedView(line.substr(0, eq));
+    const uint64_t fold = FoldedHash(key);
+    bool known = false;
+    for (const Entry& entry : entries_)
+      if (entry.fold == fold && SameText(entry.key, key)) {
+        known = true;
+        break;
+      }
+    if (!known) entries_.push_back(Entry{fold, key, TrimmedView(line.substr(eq + 1))});
   }
 }
 
-const std::string* TBlockKeys::Find(std::string_view key) const {
-  for (const auto& [name, value] : entries_)
-    if (SameText(name, key)) return &value;
+const std::string_view* TBlockKeys::Find(std::string_view key) const {
+  const uint64_t fold = FoldedHash(key);
+  for (const Entry& entry : entries_)
+    if (entry.fold == fold && SameText(entry.key, key)) return &entry.value;
   return nullptr;
 }
 
 bool TBlockKeys::Int(std::string_view key, int32_t& value) const {
-  const std::string* text = Find(key);
+  const std::string_view* text = Find(key);
   // Decimal digits with an optional "-" only, as every block writes them.
-  if (!text || text->empty() || text->find_first_not_of("-0123456789") != std::string::npos) return false;
+  if (!text || text->empty() || text->find_first_not_of("-0123456789") != std::string_view::npos) return false;
   int32_t read = 0;
   if (!TryParseInteger(*text, read)) return false;
   value = read;
@@ -205,40 +373,45 @@ bool TBlockKeys::Int(std::string_view key, int32_t& value) const {
 }
 
 bool TBlockKeys::Text(std::string_view key, std::string& value) const {
-  const std::string* text = Find(key);
+  const std::string_view* text = Find(key);
   if (!text) return false;
   value = TextSlotValue(*text);
   return true;
 }
 
-std::vector<TextLines> NestedBlocks(const TextLines& lines, std::string_view tag, size_t from, size_t* unclosed) {
-  const std::string start = "{" + std::string(tag) + "}";
-  const std::string end = "{/" + std::string(tag) + "}";
-  std::vector<TextLines> blocks;
+std::vector<BlockLines> NestedBlocks(const BlockLines& lines, std::string_view tag, size_t from, size_t* unclosed) {
+  // A line is the start or the end tag when, trimmed, it is "{Tag}" or "{/Tag}".
+  const auto isStart = [tag](std::string_view line) {
+    return line.size() == tag.size() + 2 && line.front() == '{' && line.back() == '}' &&
+           line.substr(1, tag.size()) == tag;
+  };
+  const auto isEnd = [tag](std::string_view line) {
+    return line.size() == tag.size() + 3 && line[0] == '{' && line[1] == '/' && line.back() == '}' &&
+           line.substr(2, tag.size()) == tag;
+  };
+  std::vector<BlockLines> blocks;
   size_t dropped = 0;
   const size_t last = lines.empty() ? 0 : lines.size() - 1;
   size_t i = from;
   while (i < last) {
-    if (Trim(lines[i]) != start) {
+    if (!isStart(TrimmedView(lines[i]))) {
       ++i;
       continue;
     }
-    TextLines block;
     int depth = 0;
     size_t j = i;
     for (; j < last; ++j) {
-      std::string line = Trim(lines[j]);
-      if (line == start) ++depth;
-      if (line == end) --depth;
-      block.push_back(std::move(line));
+      const std::string_view line = TrimmedView(lines[j]);
+      if (isStart(line)) ++depth;
+      if (isEnd(line)) --depth;
       if (depth == 0) break;
     }
-    if (depth != 0) {
+    if (j >= last) {
       // The enclosing block ended first: what was read is no block of its own.
       ++dropped;
       break;
     }
-    blocks.push_back(std::move(block));
+    blocks.push_back(lines.Range(i, j - i + 1, true));
     i = j + 1;
   }
   if (unclosed) *unclosed = dropped;

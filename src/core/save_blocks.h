@@ -1,6 +1,9 @@
 // Save blocks ({Tag} ... {/Tag}): the one writer and reader of their lines, and the escape of the texts they hold.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -31,11 +34,110 @@ std::string TextSlotLine(std::string_view text);
 // The text of a slot line: trimmed, "NULL" gives an empty text, escapes undone.
 std::string TextSlotValue(std::string_view line);
 
+// ---- Lines being read ----
+// The lines of a block being read: views into bytes kept elsewhere (the text
+// of a file, or the strings of a list of lines), a nested block being a range
+// of its parent's lines, so that taking a block apart copies no line. The
+// ranges NestedBlocks gives out, and the blocks of a game file, give each
+// line trimmed (blanks and control characters at either end), as every
+// reader takes it; the lines of a list come as they are. The bytes must
+// outlive the views; the views of a list's lines are kept as long as any
+// range of them is.
+class BlockLines {
+ public:
+  BlockLines() = default;
+  BlockLines(const TextLines& lines);  // NOLINT: a list of lines is read as it is
+  BlockLines(std::initializer_list<std::string_view> lines);
+  // The views as given, kept where they are (not copied).
+  BlockLines(std::span<const std::string_view> lines, bool trimmed);
+
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  std::string_view operator[](size_t i) const {
+    return trimmed_ ? TrimmedLine(lines_[i]) : lines_[i];
+  }
+  std::string_view front() const { return (*this)[0]; }
+  std::string_view back() const { return (*this)[size_ - 1]; }
+  // `count` lines from line `from`, sharing these lines' storage.
+  BlockLines Range(size_t from, size_t count, bool trimmed) const;
+  bool Trimmed() const { return trimmed_; }
+
+  class Iterator {
+   public:
+    using value_type = std::string_view;
+    using difference_type = std::ptrdiff_t;
+    Iterator(const BlockLines* lines, size_t i) : lines_(lines), i_(i) {}
+    std::string_view operator*() const { return (*lines_)[i_]; }
+    Iterator& operator++() {
+      ++i_;
+      return *this;
+    }
+    bool operator==(const Iterator& other) const { return i_ == other.i_; }
+
+   private:
+    const BlockLines* lines_;
+    size_t i_;
+  };
+  Iterator begin() const { return Iterator(this, 0); }
+  Iterator end() const { return Iterator(this, size_); }
+
+ private:
+  static std::string_view TrimmedLine(std::string_view line) {
+    // Most lines need no trimming at their end, and their indentation is blanks.
+    size_t start = 0;
+    while (start < line.size() && static_cast<unsigned char>(line[start]) <= 32) ++start;
+    size_t end = line.size();
+    while (end > start && static_cast<unsigned char>(line[end - 1]) <= 32) --end;
+    return line.substr(start, end - start);
+  }
+
+  std::shared_ptr<const std::vector<std::string_view>> owned_;
+  const std::string_view* lines_ = nullptr;
+  size_t size_ = 0;
+  bool trimmed_ = false;
+};
+
+// The lines as strings (for the callers and tests that keep or compare them).
+TextLines ToTextLines(const BlockLines& lines);
+
+// A file's text held in memory with the views of its lines: a line ends at
+// "\n", a "\r" before it is no part of it, and there is no line after a final
+// line end (as SplitTextLines cuts them). Neither copied nor moved: the views
+// point into its bytes.
+class TFileText {
+ public:
+  TFileText() = default;
+  TFileText(const TFileText&) = delete;
+  TFileText& operator=(const TFileText&) = delete;
+  // Takes the bytes and finds their lines.
+  void Assign(std::string bytes);
+  void Clear();
+  const std::string& Bytes() const { return bytes_; }
+  size_t LineCount() const { return lines_.size(); }
+  // Every line as it stands in the file.
+  BlockLines Lines() const { return BlockLines(lines_, false); }
+
+ private:
+  std::string bytes_;
+  std::vector<std::string_view> lines_;
+};
+
 // ---- Writing ----
-// Fills a list with one block. Creating the writer empties the list.
+// Writes the lines of one block, either into a list of lines or straight
+// into a file's text (each line ended by CR LF). A nested block is written by
+// a writer of its own that puts its lines where its parent's go, two blanks
+// further in: no line is copied from one level to the next.
 class TBlockWriter {
  public:
+  // Fills a list with one block. Creating the writer empties the list.
   explicit TBlockWriter(TextLines& lines);
+  // Adds the lines at the end of the text, each followed by CR LF.
+  explicit TBlockWriter(std::string& text);
+  // Adds the lines at the end of the list, keeping what it holds.
+  static TBlockWriter Appending(TextLines& lines);
+  // The writer of a block nested in this one.
+  TBlockWriter Inner() const;
+
   // "{Tag}" and "{/Tag}"; the tag is given without braces.
   void Open(std::string_view tag);
   void Close(std::string_view tag);
@@ -45,6 +147,9 @@ class TBlockWriter {
   void Text(std::string_view text);
   // A line written as it is (a line the caller built from escaped fields).
   void Raw(std::string_view line);
+  // A text escaped as on a line of its own (EncodeLineText), an empty text
+  // giving an empty line.
+  void EscapedLine(std::string_view text);
   // Every line of a nested block, with two blanks in front.
   void Nested(const TextLines& block);
   // A key line. Padded: two blanks, the key padded with blanks to 15
@@ -54,7 +159,14 @@ class TBlockWriter {
   void Key(std::string_view key, int64_t value, bool padded);
 
  private:
-  TextLines& lines_;
+  TBlockWriter(TextLines* lines, std::string* text, size_t indent) : lines_(lines), text_(text), indent_(indent) {}
+  // The line being written: its indentation is in place; End() finishes it.
+  std::string& Begin();
+  void End();
+
+  TextLines* lines_ = nullptr;
+  std::string* text_ = nullptr;
+  size_t indent_ = 0;
 };
 
 // ---- Reading ----
@@ -75,12 +187,12 @@ struct TBlockOwner {
 // "{Tag}" and the last "{/Tag}" (both trimmed). A failure logs a warning
 // with the owner, "Too few entries" and the count, or "Wrong start tag,
 // found:" / "Wrong end tag, found:", the line, "expected:" and the tag.
-bool CheckBlockFrame(const TextLines& lines, std::string_view tag, const TBlockOwner& owner);
+bool CheckBlockFrame(const BlockLines& lines, std::string_view tag, const TBlockOwner& owner);
 
 // Reads the lines of one block in order, from the line after its start tag.
 class TBlockReader {
  public:
-  explicit TBlockReader(const TextLines& lines, size_t start = 1);
+  explicit TBlockReader(const BlockLines& lines, size_t start = 1);
   // Fills the fields in order from the lines that are whole 32-bit integers
   // (trimmed), stopping at the first line that is not one or at the block's
   // end line; the fields left over keep their values. Answers how many were read.
@@ -90,14 +202,14 @@ class TBlockReader {
   // taking the line. Answers how many slots were filled from lines.
   size_t Texts(std::span<std::string* const> slots);
   // One line as it stands (trimmed), or an empty text past the end.
-  std::string Line();
+  std::string_view Line();
   size_t Position() const { return pos_; }
   // The end line of the block (its last line).
   size_t End() const { return end_; }
   bool AtEnd() const { return pos_ >= end_; }
 
  private:
-  const TextLines& lines_;
+  BlockLines lines_;
   size_t pos_;
   size_t end_;
 };
@@ -106,12 +218,13 @@ class TBlockReader {
 // up to its first nested block (a line that starts with "{") or its end line,
 // found by key whatever their order. Keys compare without regard to ASCII
 // case and the first line of a key wins; a line without "=" is no key line.
+// The keys and values are views into the block's lines.
 class TBlockKeys {
  public:
-  explicit TBlockKeys(const TextLines& lines, size_t from = 1);
+  explicit TBlockKeys(const BlockLines& lines, size_t from = 1);
   // The value of the key: the text after the line's first "=", trimmed;
   // nullptr when the block has no line of that key.
-  const std::string* Find(std::string_view key) const;
+  const std::string_view* Find(std::string_view key) const;
   bool Has(std::string_view key) const { return Find(key) != nullptr; }
   // Sets value and answers true when the key's value is a whole 32-bit
   // integer written in decimal; otherwise value is left as it was.
@@ -122,14 +235,19 @@ class TBlockKeys {
   size_t Count() const { return entries_.size(); }
 
  private:
-  std::vector<std::pair<std::string, std::string>> entries_;  // the upper-cased key and the value
+  struct Entry {
+    uint64_t fold;  // the key's hash without regard to case
+    std::string_view key;
+    std::string_view value;
+  };
+  std::vector<Entry> entries_;
 };
 
 // The nested blocks "{Tag}" ... "{/Tag}" found from line `from` to the end
-// line of the block, each with its own lines trimmed; a block of the same tag
-// inside one of them stays inside it. A start without its end is not
-// returned (see the count of dropped ones).
-std::vector<TextLines> NestedBlocks(const TextLines& lines, std::string_view tag, size_t from = 1,
-                                    size_t* unclosed = nullptr);
+// line of the block, each a range of the block's lines given trimmed; a
+// block of the same tag inside one of them stays inside it. A start without
+// its end is not returned (see the count of dropped ones).
+std::vector<BlockLines> NestedBlocks(const BlockLines& lines, std::string_view tag, size_t from = 1,
+                                     size_t* unclosed = nullptr);
 
 }  // namespace tolk

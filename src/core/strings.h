@@ -23,6 +23,8 @@ bool StartsWithText(std::string_view s, std::string_view prefix);  // case-insen
 std::string Trim(std::string_view s);
 std::string TrimLeft(std::string_view s);
 std::string TrimRight(std::string_view s);
+// The same as Trim, as a view into s (nothing copied).
+std::string_view TrimmedView(std::string_view s);
 
 void ReplaceChar(std::string& s, char oldChar, char newChar);
 std::string RemoveChar(std::string_view s, char c);

@@ -65,23 +65,25 @@ TGameEvent::TGameEvent(const TGameEventStruc& r)
       Param3(r.Param3),
       Param4(r.Param4) {}
 
-TGameEvent::TGameEvent(const TextLines& lines) { UnSerialize(lines); }
+TGameEvent::TGameEvent(const BlockLines& lines) { UnSerialize(lines); }
 
 bool TGameEvent::Serialize(TextLines& lines) const {
-  TextLines block;
-  TBlockWriter writer(block);
+  TBlockWriter writer = TBlockWriter::Appending(lines);
+  return Serialize(writer);
+}
+
+bool TGameEvent::Serialize(TBlockWriter& writer) const {
   writer.Open("Event");
   auto& self = const_cast<TGameEvent&>(*this);
   for (const int32_t* field : IntFields(self)) writer.Int(*field);
   // An empty text is an empty line here, not "NULL"; a text that would be
   // taken for a tag or trimmed away is escaped like every block's texts.
-  for (const std::string* text : TextFields(self)) writer.Raw(EncodeLineText(*text));
+  for (const std::string* text : TextFields(self)) writer.EscapedLine(*text);
   writer.Close("Event");
-  lines.insert(lines.end(), std::make_move_iterator(block.begin()), std::make_move_iterator(block.end()));
   return true;
 }
 
-bool TGameEvent::UnSerialize(const TextLines& lines) {
+bool TGameEvent::UnSerialize(const BlockLines& lines) {
   try {
     const std::string name = IntToText(SubType) + " " + Title;
     const TBlockOwner owner{"TGameEvent.UnSerialize", "Game Event (UID, SubType, Title):", UID, name};

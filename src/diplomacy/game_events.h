@@ -8,6 +8,8 @@
 
 namespace tolk {
 
+class BlockLines;
+class TBlockWriter;
 using TextLines = std::vector<std::string>;
 
 // The construction record of a message. The value fields are listed here as
@@ -43,13 +45,14 @@ class TGameEvent {
   explicit TGameEvent(const TGameEventStruc& record);
   // A message read from an {Event} block; an unreadable block still gives a
   // message (with the fields it could not read at 0 or empty).
-  explicit TGameEvent(const TextLines& lines);
+  explicit TGameEvent(const BlockLines& lines);
 
   // Appends the 35 lines of the {Event} block.
   bool Serialize(TextLines& lines) const;
+  bool Serialize(TBlockWriter& writer) const;
   // Reads one {Event} block of exactly 35 lines (trimmed); false, with a log
   // line, when its size or tags are wrong.
-  bool UnSerialize(const TextLines& lines);
+  bool UnSerialize(const BlockLines& lines);
 
   // The reinforcement list of a kind-28 message: one item per region entry
   // (the region UID) followed by its units ("UnitDefUID&Name"), with empty

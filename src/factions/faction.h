@@ -16,6 +16,8 @@
 
 namespace tolk {
 
+class BlockLines;
+class TBlockWriter;
 class TFaction;
 class TDiploObject;
 class TDiploObjectList;
@@ -342,10 +344,11 @@ class TFaction {
   // Replaces the lines with the block, written for the moment given.
   bool Serialize(TextLines& lines);
   bool Serialize(TextLines& lines, const TFactionBlockContext& context);
+  bool Serialize(TBlockWriter& writer, const TFactionBlockContext& context);
   // Rebuilds the faction from the lines of one block. The faction must have
   // been made with CreateWithUID.
-  bool UnSerialize(const TextLines& lines);
-  bool UnSerialize(const TextLines& lines, const TFactionBlockContext& context);
+  bool UnSerialize(const BlockLines& lines);
+  bool UnSerialize(const BlockLines& lines, const TFactionBlockContext& context);
   // True when the block is written with all its stacks.
   bool ShowsAllGroups(const TFactionBlockContext& context) const;
 
@@ -620,7 +623,7 @@ class TFaction {
   // The texts of the lists, before writing; the lists, after reading.
   void RefreshTextsFromLists();
   void ReadListsFromTexts();
-  void ReadNestedBlocks(const TextLines& lines, size_t from);
+  void ReadNestedBlocks(const BlockLines& lines, size_t from);
   void RefreshDerivedData(const TFactionBlockContext& context);
   // The display name for log lines: like GetFactionName, but a missing
   // definition is not reported again.
@@ -642,9 +645,9 @@ class TFaction {
 
 // The integer on line 2 (the UID) and on line 7 (the AI level) of a block,
 // without building a faction; -2147483648 when the line is not an integer.
-int32_t GetBlockUID(const TextLines& lines);
-int32_t GetBlockAILevel(const TextLines& lines);
+int32_t GetBlockUID(const BlockLines& lines);
+int32_t GetBlockAILevel(const BlockLines& lines);
 // The integer on line 17: the turn at which the block was written.
-int32_t GetBlockTurn(const TextLines& lines);
+int32_t GetBlockTurn(const BlockLines& lines);
 
 }  // namespace tolk

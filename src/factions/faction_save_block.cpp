@@ -161,6 +161,10 @@ bool TFaction::Serialize(TextLines& lines) { return Serialize(lines, TFactionBlo
 
 bool TFaction::Serialize(TextLines& lines, const TFactionBlockContext& context) {
   TBlockWriter writer(lines);
+  return Serialize(writer, context);
+}
+
+bool TFaction::Serialize(TBlockWriter& writer, const TFactionBlockContext& context) {
   if (RequestMode && context.Hosting && AILevel == -1)
     WriteLog({"TFaction.Serialize", "Faction (UID, Name):", UID, LogName(), "Saving a request file while hosting."},
              LogWarning);
@@ -187,7 +191,7 @@ bool TFaction::Serialize(TextLines& lines, const TFactionBlockContext& context) 
   }
 
   const bool showsAll = ShowsAllGroups(context);
-  TextLines nested;
+  TBlockWriter nested = writer.Inner();
   // The regions where a stack of this block is written. A record kept only
   // for stacks the viewer cannot see would show where they stand.
   std::vector<int32_t> shownStackRegions;
@@ -200,7 +204,6 @@ bool TFaction::Serialize(TextLines& lines, const TFactionBlockContext& context) 
     }
     if (showsAll || inBox || !viewer || StackSeenBy(*group, viewer)) {
       group->Serialize(nested);
-      writer.Nested(nested);
       shownStackRegions.push_back(regionUID);
     }
   }
@@ -210,15 +213,12 @@ bool TFaction::Serialize(TextLines& lines, const TFactionBlockContext& context) 
     const bool showsStacks = std::binary_search(shownStackRegions.begin(), shownStackRegions.end(), record->UID);
     if (record->IsEmpty(showsStacks)) continue;
     record->Serialize(nested);
-    writer.Nested(nested);
   }
   const bool ownMessagesOnly = context.Hosting && !context.WritingHostFile;
   for (int32_t i = 0; i < Events->Count(); ++i) {
     const TGameEvent* event = Events->GetEvent(i);
     if (ownMessagesOnly && (!viewer || event->OwnerUID != viewer->UID)) continue;
-    nested.clear();
     event->Serialize(nested);
-    writer.Nested(nested);
   }
   writer.Close("Faction");
   return true;
@@ -274,7 +274,7 @@ void TFaction::ReadListsFromTexts() {
   for (std::string_view rule : WordFields(TextSlots[TextAttackRules], '|')) AttackRules.push_back(DecodeSaveText(rule));
 }
 
-void TFaction::ReadNestedBlocks(const TextLines& lines, size_t from) {
+void TFaction::ReadNestedBlocks(const BlockLines& lines, size_t from) {
   const auto reportUnclosed = [this](size_t count, std::string_view tag) {
     if (count > 0)
       WriteLog({"TFaction.UnSerialize", "Faction (UID, Name):", UID, LogName(), "A nested block has no end tag:",
@@ -284,7 +284,7 @@ void TFaction::ReadNestedBlocks(const TextLines& lines, size_t from) {
   size_t unclosed = 0;
 
   Regions->Clear();
-  for (const TextLines& block : NestedBlocks(lines, "Region", from, &unclosed)) {
+  for (const BlockLines& block : NestedBlocks(lines, "Region", from, &unclosed)) {
     std::unique_ptr<TRegion> record = TRegion::Create(block, Regions.get());
     if (!record) continue;
     if (TRegion* old = Regions->Fetch(record->UID, false)) Regions->Remove(old);
@@ -294,7 +294,7 @@ void TFaction::ReadNestedBlocks(const TextLines& lines, size_t from) {
 
   GroupsList.clear();
   FreeStacks();
-  for (const TextLines& block : NestedBlocks(lines, "Group", from, &unclosed)) {
+  for (const BlockLines& block : NestedBlocks(lines, "Group", from, &unclosed)) {
     std::unique_ptr<TGroup> group = TGroup::Create(block);
     if (!group) continue;
     const int32_t regionUID = group->StartSubSpace;
@@ -335,7 +335,7 @@ void TFaction::ReadNestedBlocks(const TextLines& lines, size_t from) {
   }
 
   Events->Clear();
-  for (const TextLines& block : NestedBlocks(lines, "Event", from, &unclosed))
+  for (const BlockLines& block : NestedBlocks(lines, "Event", from, &unclosed))
     Events->AddEvent(std::make_unique<TGameEvent>(block));
   reportUnclosed(unclosed, "Event");
 }
@@ -360,9 +360,9 @@ void TFaction::RefreshDerivedData(const TFactionBlockContext& context) {
   RiverPoolCache = 0;
 }
 
-bool TFaction::UnSerialize(const TextLines& lines) { return UnSerialize(lines, TFactionBlockContext::FromGame()); }
+bool TFaction::UnSerialize(const BlockLines& lines) { return UnSerialize(lines, TFactionBlockContext::FromGame()); }
 
-bool TFaction::UnSerialize(const TextLines& input, const TFactionBlockContext& context) {
+bool TFaction::UnSerialize(const BlockLines& input, const TFactionBlockContext& context) {
   struct LoadingScope {
     bool& flag;
     explicit LoadingScope(bool& f) : flag(f) { flag = true; }
@@ -371,8 +371,7 @@ bool TFaction::UnSerialize(const TextLines& input, const TFactionBlockContext& c
   try {
     size_t count = input.size();
     while (count > 0 && Trim(input[count - 1]).empty()) --count;
-    const TextLines trimmedCopy = count == input.size() ? TextLines() : TextLines(input.begin(), input.begin() + count);
-    const TextLines& lines = count == input.size() ? input : trimmedCopy;
+    const BlockLines lines = input.Range(0, count, false);
 
     nameCache_.clear();
     if (RequestMode) {
@@ -420,7 +419,7 @@ bool TFaction::UnSerialize(const TextLines& input, const TFactionBlockContext& c
 
 // ---- Reading blocks into a faction list ----
 
-TFaction* TFactions::ReadFaction(const TextLines& lines, const TFactionBlockContext& context) {
+TFaction* TFactions::ReadFaction(const BlockLines& lines, const TFactionBlockContext& context) {
   int32_t uid = GetBlockUID(lines);
   if (uid == INT32_MIN) uid = -1;
   if (uid >= 0 && GetFactionByUID(uid, false)) {
@@ -445,7 +444,7 @@ TFaction* TFactions::ReadFaction(const TextLines& lines, const TFactionBlockCont
   return faction;
 }
 
-TFaction* TFactions::ReadOrdersBlock(const TextLines& lines, int32_t factionUID, int32_t currentTurn,
+TFaction* TFactions::ReadOrdersBlock(const BlockLines& lines, int32_t factionUID, int32_t currentTurn,
                                      const TFactionBlockContext& context) {
   const int32_t turn = GetBlockTurn(lines);
   if (turn != currentTurn) {
@@ -477,7 +476,7 @@ TFaction* TFactions::ReadOrdersBlock(const TextLines& lines, int32_t factionUID,
 
 namespace {
 
-int32_t BlockLineInteger(const TextLines& lines, size_t line) {
+int32_t BlockLineInteger(const BlockLines& lines, size_t line) {
   int32_t value = 0;
   if (line >= lines.size() || !TryParseInteger(Trim(lines[line]), value)) return INT32_MIN;
   return value;
@@ -485,10 +484,10 @@ int32_t BlockLineInteger(const TextLines& lines, size_t line) {
 
 }  // namespace
 
-int32_t GetBlockUID(const TextLines& lines) { return BlockLineInteger(lines, 1); }
+int32_t GetBlockUID(const BlockLines& lines) { return BlockLineInteger(lines, 1); }
 
-int32_t GetBlockAILevel(const TextLines& lines) { return BlockLineInteger(lines, 6); }
+int32_t GetBlockAILevel(const BlockLines& lines) { return BlockLineInteger(lines, 6); }
 
-int32_t GetBlockTurn(const TextLines& lines) { return BlockLineInteger(lines, 16); }
+int32_t GetBlockTurn(const BlockLines& lines) { return BlockLineInteger(lines, 16); }
 
 }  // namespace tolk

@@ -12,6 +12,8 @@
 
 namespace tolk {
 
+class BlockLines;
+class TBlockWriter;
 class TDoubleList;
 class TFactionDef;
 class TGameSim;
@@ -67,13 +69,13 @@ class TFactions {
   // Reads a block into a new faction of this list, which it keeps only when
   // the read succeeded; nullptr (and the list as it was) otherwise. A block
   // of a UID the list already holds is refused.
-  TFaction* ReadFaction(const TextLines& lines, const TFactionBlockContext& context);
+  TFaction* ReadFaction(const BlockLines& lines, const TFactionBlockContext& context);
   // Reads a faction's orders into a host-side copy (request mode, UIDs
   // frozen) that replaces any copy of that faction. The block counts as no
   // orders, and no copy is kept, when it was written at another turn than
   // currentTurn, when it is not the block of factionUID, or when it cannot
   // be read.
-  TFaction* ReadOrdersBlock(const TextLines& lines, int32_t factionUID, int32_t currentTurn,
+  TFaction* ReadOrdersBlock(const BlockLines& lines, int32_t factionUID, int32_t currentTurn,
                             const TFactionBlockContext& context);
 
   // Empties every faction's turn messages: once a turn, after the orders

@@ -123,7 +123,7 @@ std::unique_ptr<TGroup> TGroup::Create(const TGroupStruc& record, int32_t kindHi
   return group;
 }
 
-std::unique_ptr<TGroup> TGroup::Create(const TextLines& lines) {
+std::unique_ptr<TGroup> TGroup::Create(const BlockLines& lines) {
   auto group = std::make_unique<TGroup>();
   // A block that could not be read gives no stack, rather than one of UID 0
   // in its faction's list.

@@ -16,6 +16,8 @@
 
 namespace tolk {
 
+class BlockLines;
+class TBlockWriter;
 class TAbiSubU;
 class TAIAgendas;
 class TArea;
@@ -129,11 +131,12 @@ class TGroup {
   // kindHint -1: the kind of the start region.
   static std::unique_ptr<TGroup> Create(const TGroupStruc& record, int32_t kindHint);
   // A stack read from its {Group} block.
-  static std::unique_ptr<TGroup> Create(const TextLines& lines);
+  static std::unique_ptr<TGroup> Create(const BlockLines& lines);
   // Replaces the content of lines with the {Group} block (the text slots of
   // the path, orders, agendas and kind are rebuilt first).
   bool Serialize(TextLines& lines);
-  bool UnSerialize(const TextLines& lines);
+  bool Serialize(TBlockWriter& writer);
+  bool UnSerialize(const BlockLines& lines);
   // Also rewrites the parent-stack UID of every unit.
   void SetUID(int32_t uid);
   void CopyFrom(TGroup& other);
@@ -807,7 +810,7 @@ class TGroup {
   // a line, when another stack holds the UID.
   bool JoinIndex(const char* method);
   // Builds one unit of the stack's block and adds it, or refuses it with a line.
-  void ReadUnit(const TextLines& record);
+  void ReadUnit(const BlockLines& record);
 };
 
 // Frees a stack that damage emptied through its faction, which takes it out

@@ -24,6 +24,11 @@ constexpr const char* GroupLabel = "Group (UID, Name):";
 }  // namespace
 
 bool TGroup::Serialize(TextLines& lines) {
+  TBlockWriter writer(lines);
+  return Serialize(writer);
+}
+
+bool TGroup::Serialize(TBlockWriter& writer) {
   PathText = Path.ToSepString('|');
   OrdersText = Orders.ToSepString('|');
   const TFaction* faction = GetFaction();
@@ -33,7 +38,6 @@ bool TGroup::Serialize(TextLines& lines) {
   const std::string marker(KindTagMarker);
   KindTag = marker + std::to_string(KindCache) + marker;
 
-  TBlockWriter writer(lines);
   writer.Open(GroupTag);
   const std::array<int32_t, GroupSavedIntCount> numbers = {
       UID,          LinkGroupUID,      StartGameSpace, StartSubSpace,       Capacity,           FactionUID,
@@ -46,11 +50,8 @@ bool TGroup::Serialize(TextLines& lines) {
   for (const std::string* text : {&Name, &AuxText, &PathText, &OrdersText, &AIComment, &AgendasText, &CustomName,
                                   &KindTag, &NameMemory, &Reserved45})
     writer.Text(*text);
-  TextLines block;
-  for (const auto& unit : units_) {
-    unit->Serialize(block);
-    writer.Nested(block);
-  }
+  TBlockWriter nested = writer.Inner();
+  for (const auto& unit : units_) unit->Serialize(nested);
   writer.Close(GroupTag);
   // The faction keeps records of the regions its stacks start and end in.
   if (TFaction* owner = GetFaction()) {
@@ -60,7 +61,7 @@ bool TGroup::Serialize(TextLines& lines) {
   return true;
 }
 
-bool TGroup::UnSerialize(const TextLines& lines) {
+bool TGroup::UnSerialize(const BlockLines& lines) {
   try {
     Loading = 1;
     if (!CheckBlockFrame(lines, GroupTag, TBlockOwner{"TGroup.UnSerialize", GroupLabel, UID, GetName()})) return false;
@@ -127,7 +128,7 @@ bool TGroup::UnSerialize(const TextLines& lines) {
 
     units_.clear();
     size_t unclosed = 0;
-    for (const TextLines& record : NestedBlocks(lines, UnitTag, 1, &unclosed)) ReadUnit(record);
+    for (const BlockLines& record : NestedBlocks(lines, UnitTag, 1, &unclosed)) ReadUnit(record);
     if (unclosed > 0)
       WriteLog({"TGroup.UnSerialize", GroupLabel, UID, GetName(), "{Unit} block without its end tag dropped"},
                LogWarning);
@@ -138,7 +139,7 @@ bool TGroup::UnSerialize(const TextLines& lines) {
   }
 }
 
-void TGroup::ReadUnit(const TextLines& record) {
+void TGroup::ReadUnit(const BlockLines& record) {
   std::unique_ptr<TUnit> unit = TUnit::CreateFromBlock(record);
   if (!unit || unit->Count() == 0) return;
   // A unit of another faction inside this stack's block, or one whose UID

@@ -112,7 +112,7 @@ std::unique_ptr<TSubUnit> TSubUnit::Create(TUnit* unit, const TSubUnitStruc& rec
   return subUnit;
 }
 
-std::unique_ptr<TSubUnit> TSubUnit::Create(int32_t factionUID, int32_t unitUID, const TextLines& lines) {
+std::unique_ptr<TSubUnit> TSubUnit::Create(int32_t factionUID, int32_t unitUID, const BlockLines& lines) {
   auto subUnit = std::make_unique<TSubUnit>();
   subUnit->Init();
   // A block that could not be read gives no sub-unit at all, rather than an

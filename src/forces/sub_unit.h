@@ -13,6 +13,8 @@
 
 namespace tolk {
 
+class BlockLines;
+class TBlockWriter;
 class TAbiSubU;
 class TAIAgent;
 class TFaction;
@@ -67,13 +69,14 @@ class TSubUnit {
   // A sub-unit built from a creation record for unit (may be nil).
   static std::unique_ptr<TSubUnit> Create(TUnit* unit, const TSubUnitStruc& record);
   // A sub-unit read from the lines of one {SubUnit} block; the read's result is not kept.
-  static std::unique_ptr<TSubUnit> Create(int32_t factionUID, int32_t unitUID, const TextLines& lines);
+  static std::unique_ptr<TSubUnit> Create(int32_t factionUID, int32_t unitUID, const BlockLines& lines);
   // The common initialisation of both creation paths, including the model's
   // air missions once the model table exists.
   void Init();
   // Replaces the content of list with the {SubUnit} block.
   bool Serialize(TextLines& list) const;
-  bool UnSerialize(int32_t factionUID, int32_t unitUID, const TextLines& lines);
+  bool Serialize(TBlockWriter& writer) const;
+  bool UnSerialize(int32_t factionUID, int32_t unitUID, const BlockLines& lines);
 
   // ---- Model and links ----
   // The model of ModelUID, model 0 for a UID outside the table.

@@ -20,6 +20,10 @@ constexpr std::string_view SubUnitLabel = "SubUnit (UID, Name):";
 
 bool TSubUnit::Serialize(TextLines& list) const {
   TBlockWriter writer(list);
+  return Serialize(writer);
+}
+
+bool TSubUnit::Serialize(TBlockWriter& writer) const {
   writer.Open(SubUnitTag);
   const std::array<int32_t, SubUnitSavedIntCount> numbers = {
       UID,          ModelUID,     Hits,           Experience,     Halted,         Supply,     Ammo,
@@ -34,7 +38,7 @@ bool TSubUnit::Serialize(TextLines& list) const {
   return true;
 }
 
-bool TSubUnit::UnSerialize(int32_t factionUID, int32_t unitUID, const TextLines& lines) {
+bool TSubUnit::UnSerialize(int32_t factionUID, int32_t unitUID, const BlockLines& lines) {
   try {
     const TBlockOwner owner{"TSubUnit.UnSerialize", SubUnitLabel, UID, Name};
     if (!CheckBlockFrame(lines, SubUnitTag, owner)) return false;

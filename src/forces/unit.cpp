@@ -122,7 +122,7 @@ std::unique_ptr<TUnit> TUnit::Create(const TUnitStruc& record) {
   return unit;
 }
 
-std::unique_ptr<TUnit> TUnit::CreateFromBlock(const TextLines& lines) {
+std::unique_ptr<TUnit> TUnit::CreateFromBlock(const BlockLines& lines) {
   auto unit = std::make_unique<TUnit>();
   unit->InitRuntime();
   // A block that could not be read gives no unit, rather than one of UID 0

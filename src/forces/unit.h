@@ -13,6 +13,8 @@
 
 namespace tolk {
 
+class BlockLines;
+class TBlockWriter;
 class TAbiSubU;
 class TDoubleList;
 class TFaction;
@@ -78,12 +80,13 @@ class TUnit {
   // A unit built from a creation record; TGroup.CreateUnit then adds it to its stack.
   static std::unique_ptr<TUnit> Create(const TUnitStruc& record);
   // A unit read from its {Unit} block.
-  static std::unique_ptr<TUnit> CreateFromBlock(const TextLines& lines);
+  static std::unique_ptr<TUnit> CreateFromBlock(const BlockLines& lines);
   // The run-time part of construction.
   void InitRuntime();
   // Replaces the content of lines with the {Unit} block (PowerTag is rebuilt first).
   bool Serialize(TextLines& lines);
-  bool UnSerialize(const TextLines& lines);
+  bool Serialize(TBlockWriter& writer);
+  bool UnSerialize(const BlockLines& lines);
   void UpdatePowerTag();
   // Takes over the orders copy of the unit (the turn processor's unit check).
   void CopyFrom(TUnit& other);
@@ -419,7 +422,7 @@ class TUnit {
 
  private:
   // Builds one sub-unit of the unit's block and appends it, or refuses it with a line.
-  void ReadSubUnit(const TextLines& record);
+  void ReadSubUnit(const BlockLines& record);
 };
 
 // The faction definition whose pictures and nation a unit of this definition

@@ -42,8 +42,12 @@ void TUnit::UpdatePowerTag() {
 }
 
 bool TUnit::Serialize(TextLines& lines) {
-  UpdatePowerTag();
   TBlockWriter writer(lines);
+  return Serialize(writer);
+}
+
+bool TUnit::Serialize(TBlockWriter& writer) {
+  UpdatePowerTag();
   writer.Open(UnitTag);
   const std::array<int32_t, UnitSavedIntCount> numbers = {
       UID,        UnitType,       FormedLevel, StartSubSpace, Activated,    ParentGroupUID, FactionUID, MoveDays,
@@ -53,16 +57,13 @@ bool TUnit::Serialize(TextLines& lines) {
   for (const std::string* text : {&Name, &ShortName, &CombiName, &UniqueTag, &ReservedText5, &CombiList, &CmdTitle,
                                   &SavedCmdTitle, &HQTag, &HQAttachTag, &PowerTag, &ReservedText12})
     writer.Text(*text);
-  TextLines block;
-  for (const auto& subUnit : subUnits_) {
-    subUnit->Serialize(block);
-    writer.Nested(block);
-  }
+  TBlockWriter nested = writer.Inner();
+  for (const auto& subUnit : subUnits_) subUnit->Serialize(nested);
   writer.Close(UnitTag);
   return true;
 }
 
-bool TUnit::UnSerialize(const TextLines& lines) {
+bool TUnit::UnSerialize(const BlockLines& lines) {
   try {
     if (!CheckBlockFrame(lines, UnitTag, TBlockOwner{"TUnit.UnSerialize", UnitLabel, UID, Name})) return false;
     // Read into a scratch copy first, so that a refused block changes nothing.
@@ -139,7 +140,7 @@ bool TUnit::UnSerialize(const TextLines& lines) {
 
     ClearSubUnits();
     size_t unclosed = 0;
-    for (const TextLines& record : NestedBlocks(lines, SubUnitTag, 1, &unclosed)) ReadSubUnit(record);
+    for (const BlockLines& record : NestedBlocks(lines, SubUnitTag, 1, &unclosed)) ReadSubUnit(record);
     if (unclosed > 0)
       WriteLog({"TUnit.UnSerialize", UnitLabel, UID, Name, "{SubUnit} block without its end tag dropped"},
                LogWarning);
@@ -156,7 +157,7 @@ bool TUnit::UnSerialize(const TextLines& lines) {
   }
 }
 
-void TUnit::ReadSubUnit(const TextLines& record) {
+void TUnit::ReadSubUnit(const BlockLines& record) {
   std::unique_ptr<TSubUnit> subUnit = TSubUnit::Create(FactionUID, UID, record);
   if (!subUnit) return;
   const int32_t modelCount = Models ? Models->Count() : 0;

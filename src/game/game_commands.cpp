@@ -37,8 +37,9 @@ bool PasswordAccepted(const TFaction& faction) {
 void ReadPlayerOrders(TGameSim& sim) {
   const std::string orders = WithExtension(sim.GameFile, ExtOrders);
   if (!platform::FileExists(orders)) return;
-  TextLines lines;
-  if (!LoadGameFileLines(orders, lines)) return;
+  TFileText file;
+  if (!LoadGameFileText(orders, file)) return;
+  const BlockLines lines = file.Lines();
   int32_t turn = 0;
   if (lines.size() < 17 || !ParseHeaderInt(lines[16], turn) || turn != sim.CurrentTurn) return;
   sim.PlayerFaction->UnSerialize(lines);
@@ -54,16 +55,16 @@ void TGameSim::OnNewGame_FilePicked(const std::string& path) {
     WriteLog({"TGameSim.OnNewGame_FilePicked", "No file found."}, LogCritical);
     return;
   }
-  TextLines lines;
-  if (!LoadGameFileLines(path, lines)) {
+  TFileText file;
+  if (!LoadGameFileText(path, file)) {
     WriteLog({"TGameSim.OnNewGame_FilePicked", "No file found."}, LogCritical);
     return;
   }
   WriteLog({"TGameSim.OnNewGame_FilePicked", path, "Scenario file loaded, # of entries:",
-            static_cast<int64_t>(lines.size())});
+            static_cast<int64_t>(file.LineCount())});
   DataType = DataTypeScenario;
   GameFile = path;
-  if (!UnSerialize(lines)) return;
+  if (!UnSerialize(file.Lines())) return;
   DataType = DataTypeScenario;
   GameFile = path;
   NewGameScenario = path;
@@ -110,16 +111,16 @@ bool TGameSim::OnLoadGame_FilePicked(const std::string& path) {
     return false;
   }
   PushCursor(CursorHourglass);
-  TextLines lines;
-  if (!LoadGameFileLines(path, lines)) {
+  TFileText file;
+  if (!LoadGameFileText(path, file)) {
     PopCursor(false);
     return false;
   }
   WriteLog({"TGameSim.OnLoadGame_FilePicked", path, " :Turn file loaded, # of entries:",
-            static_cast<int64_t>(lines.size())});
+            static_cast<int64_t>(file.LineCount())});
   DataType = DataTypeTurn;
   GameFile = path;
-  if (!UnSerialize(lines)) {
+  if (!UnSerialize(file.Lines())) {
     PopCursor(false);
     return false;
   }

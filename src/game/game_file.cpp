@@ -106,7 +106,7 @@ int32_t RuleInt(std::string_view field) {
 
 // A header integer; 0 when the line is not a number (for the lines whose
 // damage has a defined fallback).
-int32_t LenientInt(const std::string& line) {
+int32_t LenientInt(std::string_view line) {
   int32_t value = 0;
   return ParseHeaderInt(line, value) ? value : 0;
 }
@@ -124,41 +124,44 @@ std::string SideText(const TGameSim& game, const std::string& side) {
 }
 
 // The top-level blocks after the header: each begins with a line of two
-// blanks and its tag, ends with two blanks and the closing tag, and has its
-// lines given back without the two blanks the writer put in front.
+// blanks and its tag, ends with two blanks and the closing tag, and is given
+// as the range of the file's lines it holds, each line trimmed.
 struct FileBlock {
-  std::string tag;
+  std::string_view tag;
   int32_t line = 0;  // the line of its start tag
-  TextLines lines;
+  BlockLines lines;
 };
 
-bool SplitBlocks(const TextLines& lines, std::vector<FileBlock>& blocks) {
+bool SplitBlocks(const BlockLines& lines, std::vector<FileBlock>& blocks) {
   const int32_t last = static_cast<int32_t>(lines.size()) - 1;  // the end tag
   for (int32_t i = GameFileHeaderLines; i < last;) {
-    const std::string& open = lines[static_cast<size_t>(i)];
-    if (open.size() < 4 || open.compare(0, 3, "  {") != 0 || open[3] == '/' || open.back() != '}') {
+    const std::string_view open = lines[static_cast<size_t>(i)];
+    if (open.size() < 4 || open.substr(0, 3) != "  {" || open[3] == '/' || open.back() != '}') {
       WriteLog({"TGameSim.UnSerialize", "Line", i, "is not the start of a block:", open}, LogError);
       return false;
     }
     FileBlock block;
     block.tag = open.substr(3, open.size() - 4);
     block.line = i;
-    const std::string close = "  {/" + block.tag + "}";
+    const auto isClose = [&block](std::string_view line) {
+      return line.size() == block.tag.size() + 5 && line.substr(0, 4) == "  {/" && line.back() == '}' &&
+             line.substr(4, block.tag.size()) == block.tag;
+    };
     int32_t j = i;
     for (; j < last; ++j) {
-      const std::string& line = lines[static_cast<size_t>(j)];
-      if (line.compare(0, 2, "  ") != 0) {
+      const std::string_view line = lines[static_cast<size_t>(j)];
+      if (line.substr(0, 2) != "  ") {
         WriteLog({"TGameSim.UnSerialize", "Line", j, "is not a line of the block opened on line", i, ":", line},
                  LogError);
         return false;
       }
-      block.lines.push_back(line.substr(2));
-      if (line == close) break;
+      if (isClose(line)) break;
     }
     if (j >= last) {
       WriteLog({"TGameSim.UnSerialize", "The block opened on line", i, "has no end tag:", open}, LogError);
       return false;
     }
+    block.lines = lines.Range(static_cast<size_t>(i), static_cast<size_t>(j - i + 1), true);
     blocks.push_back(std::move(block));
     i = j + 1;
   }
@@ -246,43 +249,51 @@ TFaction* TGameSim::FindFactionByTag(std::string_view tag) const {
 // ---- Writing ----
 
 bool TGameSim::Serialize(TextLines& lines, const TFaction* viewer) {
-  lines.clear();
+  std::string text;
+  const bool written = Serialize(text, viewer);
+  lines = SplitTextLines(text);
+  return written;
+}
+
+bool TGameSim::Serialize(std::string& text, const TFaction* viewer) {
+  text.clear();
+  TBlockWriter lines(text);
   const TFaction* headerFaction = viewer ? viewer : PlayerFaction;
-  lines.push_back(std::string(StartTag));
-  lines.push_back(IntToText(headerFaction ? headerFaction->UID : -1));
-  lines.push_back(IntToText(CurrentTurn));
-  lines.push_back(IntToText(LastTurn));
-  lines.push_back(HeaderText(DataType == DataTypeScenario ? ExtractBaseName(GameFile) : GameName));
-  for (const std::string* text : {&ScenDispName, &ScenText, &Side1, &Side2}) lines.push_back(HeaderText(*text));
-  lines.push_back(IsTutorial ? "1" : "0");
-  for (const std::string* text : {&ScenFavored, &ScenBackGround1, &ScenBackGround2})
-    lines.push_back(HeaderText(*text));
-  lines.push_back(HeaderText(SideText(*this, Side1)));
-  lines.push_back(HeaderText(SideText(*this, Side2)));
-  lines.push_back(LoyaltyRule ? "1" : "0");
+  lines.Raw(StartTag);
+  lines.Int(headerFaction ? headerFaction->UID : -1);
+  lines.Int(CurrentTurn);
+  lines.Int(LastTurn);
+  lines.Raw(HeaderText(DataType == DataTypeScenario ? ExtractBaseName(GameFile) : GameName));
+  for (const std::string* header : {&ScenDispName, &ScenText, &Side1, &Side2}) lines.Raw(HeaderText(*header));
+  lines.Raw(IsTutorial ? "1" : "0");
+  for (const std::string* header : {&ScenFavored, &ScenBackGround1, &ScenBackGround2})
+    lines.Raw(HeaderText(*header));
+  lines.Raw(HeaderText(SideText(*this, Side1)));
+  lines.Raw(HeaderText(SideText(*this, Side2)));
+  lines.Raw(LoyaltyRule ? "1" : "0");
   // The version comes from the settings, never holds a line break, and is
   // written as it stands (a blank in front when there is no acronym).
-  lines.push_back(GameAcronym + " " + (GameVersion.empty() ? "1.03  release candidate 2" : GameVersion));
-  lines.push_back(IntToText(TurnsPerYear));
-  lines.push_back(IntToText(DataType == DataTypeScenario ? CurrentTurn : StartTurn));
-  lines.push_back(IntToText(RandomSeed));
-  lines.push_back(IntToText(MapBoundX1) + "|" + IntToText(MapBoundY1) + "|" + IntToText(MapBoundX2) + "|" +
-                  IntToText(MapBoundY2));
-  lines.push_back(std::string());
-  lines.push_back(std::string(SupplyModTag) + "|" + IntToText(GlobSupplyMod1) + "|" + IntToText(GlobSupplyMod2));
-  lines.push_back(EcoModuleListText());
+  lines.Raw(GameAcronym + " " + (GameVersion.empty() ? "1.03  release candidate 2" : GameVersion));
+  lines.Int(TurnsPerYear);
+  lines.Int(DataType == DataTypeScenario ? CurrentTurn : StartTurn);
+  lines.Int(RandomSeed);
+  lines.Raw(IntToText(MapBoundX1) + "|" + IntToText(MapBoundY1) + "|" + IntToText(MapBoundX2) + "|" +
+            IntToText(MapBoundY2));
+  lines.Raw("");
+  lines.Raw(std::string(SupplyModTag) + "|" + IntToText(GlobSupplyMod1) + "|" + IntToText(GlobSupplyMod2));
+  lines.Raw(EcoModuleListText());
   if (rulDiplomacyMode <= 0) {
-    for (int32_t i = 0; i < 3; ++i) lines.push_back(std::string(DiploReserved));
+    for (int32_t i = 0; i < 3; ++i) lines.Raw(DiploReserved);
   } else {
-    lines.push_back(GameRelations().Serialize());
-    lines.push_back(GameTreaties().Serialize());
-    lines.push_back(IntToText(GameFileReservedValue));
+    lines.Raw(GameRelations().Serialize());
+    lines.Raw(GameTreaties().Serialize());
+    lines.Int(GameFileReservedValue);
   }
-  lines.push_back(SerializeRulesOptions());
-  lines.push_back(rulDiplomacyMode <= 0 ? std::string(DiploObjectsReserved) : GameDiploObjects().Serialize());
-  lines.push_back(ActiveMapAleas ? ActiveMapAleas->Serialize() : std::string("NULL"));
+  lines.Raw(SerializeRulesOptions());
+  lines.Raw(rulDiplomacyMode <= 0 ? std::string(DiploObjectsReserved) : GameDiploObjects().Serialize());
+  lines.Raw(ActiveMapAleas ? ActiveMapAleas->Serialize() : std::string("NULL"));
   for (int32_t i = 0; i < GameFileHeaderLines - FirstPlaceholderLine; ++i)
-    lines.push_back("Placeholder" + IntToText(FirstPlaceholderNumber + i));
+    lines.Raw("Placeholder" + IntToText(FirstPlaceholderNumber + i));
 
   TFactionBlockContext context = TFactionBlockContext::FromGame();
   context.CurrentTurn = CurrentTurn;
@@ -295,41 +306,30 @@ bool TGameSim::Serialize(TextLines& lines, const TFaction* viewer) {
     context.TurnFileFactionUID = viewer->UID;
     context.Hosting = true;
   }
-  TextLines block;
-  auto nest = [&lines](const TextLines& scratch) {
-    for (const std::string& line : scratch) lines.push_back("  " + line);
-  };
-  for (int32_t i = 0; i < Factions->Count(); ++i) {
-    Factions->GetFaction(i)->Serialize(block, context);
-    nest(block);
-  }
+  // Every block is written straight into the text, two blanks in.
+  TBlockWriter nest = lines.Inner();
+  for (int32_t i = 0; i < Factions->Count(); ++i) Factions->GetFaction(i)->Serialize(nest, context);
   for (int32_t uid = 0; uid < RegionCmns->Count(); ++uid) {
     const TRegionCmn* common = RegionCmns->Get(uid);
     if (!common) continue;
-    common->Serialize(block);
-    nest(block);
+    common->Serialize(nest);
   }
-  block.clear();
   if (Weather) {
-    Weather->Serialize(block);
+    Weather->Serialize(nest);
   } else {
-    block.push_back("{" + std::string(TWeather::BlockTag) + "}");
-    block.push_back("{/" + std::string(TWeather::BlockTag) + "}");
+    nest.Open(TWeather::BlockTag);
+    nest.Close(TWeather::BlockTag);
   }
-  nest(block);
   if (!viewer) {
-    for (int32_t i = 0; i < EventStates->Count(); ++i) {
-      EventStates->Get(i)->Serialize(block);
-      nest(block);
-    }
+    for (int32_t i = 0; i < EventStates->Count(); ++i) EventStates->Get(i)->Serialize(nest);
   }
-  lines.push_back(std::string(EndTag));
+  lines.Raw(EndTag);
   return true;
 }
 
 // ---- Reading ----
 
-void TGameSim::ReadHeaderTexts(const TextLines& lines) {
+void TGameSim::ReadHeaderTexts(const BlockLines& lines) {
   GameName = HeaderTextValue(lines[4]);
   ScenDispName = HeaderTextValue(lines[5]);
   ScenText = HeaderTextValue(lines[6]);
@@ -344,10 +344,10 @@ void TGameSim::ReadHeaderTexts(const TextLines& lines) {
   ScenarioPicture = HeaderTextValue(lines[21]);
 }
 
-bool TGameSim::ReadBlocks(const TextLines& lines, int32_t& step) {
+bool TGameSim::ReadBlocks(const BlockLines& lines, int32_t& step) {
   std::vector<FileBlock> blocks;
   if (!SplitBlocks(lines, blocks)) return false;
-  std::map<std::string, std::vector<const FileBlock*>> byTag;
+  std::map<std::string_view, std::vector<const FileBlock*>> byTag;
   for (const FileBlock& block : blocks) {
     if (block.tag != "Faction" && block.tag != "GlobalRegionData" && block.tag != "Weather Patterns" &&
         block.tag != "EventState") {
@@ -421,15 +421,18 @@ void TGameSim::RankFactions() {
   if (!VPRunnerUp) VPRunnerUp = PlayerFaction;
 }
 
-bool TGameSim::UnSerialize(TextLines& lines) {
+bool TGameSim::UnSerialize(const BlockLines& file) {
   int32_t step = 0;
   bool result = false;
   Loading = true;
   PushCursor(CursorHourglass);
   StartTimer(10);
   try {
-    while (!lines.empty() && Trim(lines.front()).empty()) lines.erase(lines.begin());
-    while (!lines.empty() && Trim(lines.back()).empty()) lines.pop_back();
+    size_t first = 0;
+    size_t end = file.size();
+    while (first < end && TrimmedView(file[first]).empty()) ++first;
+    while (end > first && TrimmedView(file[end - 1]).empty()) --end;
+    const BlockLines lines = file.Range(first, end - first, false);
     const int32_t count = static_cast<int32_t>(lines.size());
     bool valid = true;
     if (count == 0) {
@@ -438,10 +441,10 @@ bool TGameSim::UnSerialize(TextLines& lines) {
     } else if (count < 2) {
       WriteLog({"TGameSim.UnSerialize", "Too few entries", count}, LogError);
       valid = false;
-    } else if (Trim(lines.front()) != StartTag) {
+    } else if (TrimmedView(lines.front()) != StartTag) {
       WriteLog({"TGameSim.UnSerialize", "Wrong start tag, found:", lines.front(), "expected:", StartTag}, LogWarning);
       valid = false;
-    } else if (Trim(lines.back()) != EndTag) {
+    } else if (TrimmedView(lines.back()) != EndTag) {
       WriteLog({"TGameSim.UnSerialize", "Wrong end tag, found:", lines.back(), "expected:", EndTag}, LogWarning);
       valid = false;
     }
@@ -455,7 +458,7 @@ bool TGameSim::UnSerialize(TextLines& lines) {
     }
     for (int32_t i = FirstPlaceholderLine; valid && i < GameFileHeaderLines; ++i) {
       const std::string expected = "Placeholder" + IntToText(FirstPlaceholderNumber + i - FirstPlaceholderLine);
-      if (Trim(lines[static_cast<size_t>(i)]) != expected) {
+      if (TrimmedView(lines[static_cast<size_t>(i)]) != expected) {
         WriteLog({"TGameSim.UnSerialize", "Header line", i, "found:", lines[static_cast<size_t>(i)], "expected:",
                   expected},
                  LogError);
@@ -488,7 +491,7 @@ bool TGameSim::UnSerialize(TextLines& lines) {
         RandomSeed = header[19];
       }
       if (LimitMapScn) {
-        const std::string& bounds = lines[20];
+        const std::string_view bounds = lines[20];
         MapBoundX1 = GetIntField(bounds, 1, '|', false, 0);
         MapBoundY1 = GetIntField(bounds, 2, '|', false, 0);
         MapBoundX2 = GetIntField(bounds, 3, '|', false, 0);
@@ -501,7 +504,7 @@ bool TGameSim::UnSerialize(TextLines& lines) {
         MapBoundY2 = sysGameSimHeight + sysGameSimBorder;
         WholeMap = true;
       }
-      const std::string& supply = lines[22];
+      const std::string_view supply = lines[22];
       if (FieldCount(supply) == 3 && GetField(supply, 1, '|', false) == SupplyModTag) {
         GlobSupplyMod1 = GetIntField(supply, 2, '|', false, 100);
         GlobSupplyMod2 = GetIntField(supply, 3, '|', false, 100);

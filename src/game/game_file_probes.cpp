@@ -9,6 +9,7 @@
 #include "core/fields.h"
 #include "core/file_parser.h"
 #include "core/log.h"
+#include "core/save_blocks.h"
 #include "core/strings.h"
 #include "core/text_builders.h"
 #include "factions/faction.h"

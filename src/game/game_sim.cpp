@@ -343,7 +343,7 @@ void TGameSim::FinalizeLoading() {
   }
 }
 
-int32_t GetFileFactionUID(const TextLines& lines) {
+int32_t GetFileFactionUID(const BlockLines& lines) {
   int32_t uid = 0;
   if (lines.size() < 2 || !ParseHeaderInt(lines[1], uid)) return INT32_MIN;
   return uid;

@@ -95,13 +95,16 @@ class TGameSim {
   void SetTurnsPerYear(int32_t turnsPerYear);
 
   // ---- The game file ----
-  // Empties lines and writes the game into them: the whole game when viewer
-  // is nullptr, else that faction's view (without the event states).
+  // Empties text and writes the game file into it, each line ended by CR LF:
+  // the whole game when viewer is nullptr, else that faction's view (without
+  // the event states).
+  bool Serialize(std::string& text, const TFaction* viewer = nullptr);
+  // The same, as a list of lines.
   bool Serialize(TextLines& lines, const TFaction* viewer = nullptr);
   // Reads a game file. Blank lines before the start tag and after the end
-  // tag are removed from lines. True only when everything was read; on a
-  // failure the game is flushed, so that nothing half-read stays.
-  bool UnSerialize(TextLines& lines);
+  // tag are passed over. True only when everything was read; on a failure
+  // the game is flushed, so that nothing half-read stays.
+  bool UnSerialize(const BlockLines& lines);
   // Reads the rules-options line into the settings when rulReadFromScen is
   // on and the line has at least 40 fields.
   static void UnSerializeRulesOptions(std::string_view text);
@@ -235,8 +238,8 @@ class TGameSim {
   std::string HostingTip;
 
  private:
-  void ReadHeaderTexts(const TextLines& lines);
-  bool ReadBlocks(const TextLines& lines, int32_t& step);
+  void ReadHeaderTexts(const BlockLines& lines);
+  bool ReadBlocks(const BlockLines& lines, int32_t& step);
   void RankFactions();
 };
 
@@ -244,7 +247,7 @@ class TGameSim {
 std::string SerializeRulesOptions();
 // The faction UID of a game file's header (its second line); -2147483648
 // when that line is not a number.
-int32_t GetFileFactionUID(const TextLines& lines);
+int32_t GetFileFactionUID(const BlockLines& lines);
 // 4 when the game has ended, else 0.
 int32_t GetGameEndState();
 bool IsProductionTurn();

@@ -3,6 +3,7 @@
 
 #include "core/file_utils.h"
 #include "core/log.h"
+#include "core/save_blocks.h"
 #include "core/strings.h"
 #include "platform/files.h"
 #include "platform/zip_archive.h"
@@ -30,6 +31,26 @@ bool ReadArchiveEntry(std::string_view source, std::string_view archiveName, con
     WriteLog({source, "None or more than one extracted file", archiveName}, LogError);
   else
     WriteLog({source, "Unable to extract archive:", platform::ZipReadStatusText(read.Status), archiveName}, LogError);
+  return false;
+}
+
+// The game file's text: the bytes themselves, or what the archive they are holds.
+bool GameFileTextFromBytes(std::string bytes, std::string_view name, std::string& text) {
+  // The zip signature "PK\3\4" (what ArchiveKind answers 1 for).
+  if (bytes.size() >= 4 && std::string_view(bytes).substr(0, 4) == std::string_view("PK\x03\x04", 4)) {
+    platform::ZipEntryRead read = platform::ReadZipEntry(bytes, sysZipPassword, MaxZipEntryBytes, TempExtension);
+    if (!ReadArchiveEntry("UTlkZip.LoadGameFile", name, read)) return false;
+    text = std::move(read.Content);
+    return true;
+  }
+  text = std::move(bytes);
+  return true;
+}
+
+bool ReadGameFileBytes(std::string_view path, std::string& bytes) {
+  // An archive may be a little larger than what it holds (a stored entry and its headers).
+  if (platform::ReadWholeFile(path, bytes, MaxZipEntryBytes + (uint64_t{1} << 20))) return true;
+  WriteLog({"UTlkZip.LoadGameFile", "Unable to read file", path}, LogError);
   return false;
 }
 
@@ -92,31 +113,33 @@ bool ExtractFromZip(std::string_view archiveFile, std::string_view password) {
 
 bool GameFileLinesFromBytes(std::string_view bytes, std::string_view name, TextLines& lines) {
   lines.clear();
-  // The zip signature "PK\3\4" (what ArchiveKind answers 1 for).
-  if (bytes.size() >= 4 && bytes.substr(0, 4) == std::string_view("PK\x03\x04", 4)) {
-    const platform::ZipEntryRead read =
-        platform::ReadZipEntry(bytes, sysZipPassword, MaxZipEntryBytes, TempExtension);
-    if (!ReadArchiveEntry("UTlkZip.LoadGameFile", name, read)) return false;
-    lines = SplitTextLines(read.Content);
-    return true;
-  }
-  lines = SplitTextLines(bytes);
+  std::string text;
+  if (!GameFileTextFromBytes(std::string(bytes), name, text)) return false;
+  lines = SplitTextLines(text);
   return true;
 }
 
 bool LoadGameFileLines(std::string_view path, TextLines& lines) {
   lines.clear();
   std::string bytes;
-  // An archive may be a little larger than what it holds (a stored entry and its headers).
-  if (!platform::ReadWholeFile(path, bytes, MaxZipEntryBytes + (uint64_t{1} << 20))) {
-    WriteLog({"UTlkZip.LoadGameFile", "Unable to read file", path}, LogError);
-    return false;
-  }
-  return GameFileLinesFromBytes(bytes, path, lines);
+  if (!ReadGameFileBytes(path, bytes) || !GameFileTextFromBytes(std::move(bytes), path, bytes)) return false;
+  lines = SplitTextLines(bytes);
+  return true;
+}
+
+bool LoadGameFileText(std::string_view path, TFileText& file) {
+  file.Clear();
+  std::string bytes;
+  if (!ReadGameFileBytes(path, bytes) || !GameFileTextFromBytes(std::move(bytes), path, bytes)) return false;
+  file.Assign(std::move(bytes));
+  return true;
 }
 
 bool SaveGameFileLines(std::string_view path, const TextLines& lines, bool zipped) {
-  const std::string text = JoinLines(lines);
+  return SaveGameFileText(path, JoinLines(lines), zipped);
+}
+
+bool SaveGameFileText(std::string_view path, std::string_view text, bool zipped) {
   bool ok = true;
   if (zipped) {
     std::string archive;

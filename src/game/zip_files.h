@@ -8,6 +8,7 @@
 namespace tolk {
 
 using TextLines = std::vector<std::string>;
+class TFileText;
 
 // The largest file taken out of an archive: far above any game file, far
 // below what would exhaust memory when a small archive inflates without end.
@@ -40,6 +41,9 @@ bool ExtractFromZip(std::string_view archiveFile, std::string_view password);
 // the archive password is the sysZipPassword setting). False, with an error
 // line naming the file, when it is missing, unreadable or a bad archive.
 bool LoadGameFileLines(std::string_view path, TextLines& lines);
+// The same, the file's text kept whole with the views of its lines (nothing
+// copied line by line).
+bool LoadGameFileText(std::string_view path, TFileText& file);
 // The same for a file already read into memory; name is only for the log.
 bool GameFileLinesFromBytes(std::string_view bytes, std::string_view name, TextLines& lines);
 
@@ -49,5 +53,7 @@ bool GameFileLinesFromBytes(std::string_view bytes, std::string_view name, TextL
 // named after the target with the extension ".tmp". False when the file
 // could not be written; the old file is then left as it was.
 bool SaveGameFileLines(std::string_view path, const TextLines& lines, bool zipped);
+// The same for a text whose lines already end with CR LF.
+bool SaveGameFileText(std::string_view path, std::string_view text, bool zipped);
 
 }  // namespace tolk

@@ -60,10 +60,10 @@ std::string FactionFileIDOf(const TFaction& faction) {
 // A game file written once more after a pause when the first write fails;
 // when that fails too the player is told the file is locked. False when the
 // file could not be written at all.
-bool SaveWithRetry(const std::string& path, const TextLines& lines, bool zipped, bool zippedRetry) {
-  if (SaveGameFileLines(path, lines, zipped)) return true;
+bool SaveWithRetry(const std::string& path, const std::string& text, bool zipped, bool zippedRetry) {
+  if (SaveGameFileText(path, text, zipped)) return true;
   host_links::PauseMilliseconds(1000);
-  if (SaveGameFileLines(path, lines, zippedRetry)) return true;
+  if (SaveGameFileText(path, text, zippedRetry)) return true;
   WriteLog({"THost.GenerateTurnFiles", "Unable to write file", path}, LogError);
   host_links::GameShowTimedMessage(strSaveLocked);
   return false;
@@ -191,12 +191,12 @@ bool WriteGameFilesInto(const std::string& target, const std::string& gameFolder
   const bool zipHost = UseZip && !EditorMode;
   try {
     // The host file: the whole game, every faction seen in full.
-    TextLines lines;
-    if (!host_links::GameSerialize(lines, nullptr, true)) {
+    std::string text;
+    if (!host_links::GameSerialize(text, nullptr, true)) {
       WriteLog({"THost.GenerateTurnFiles", "Unable to write the game", HostFileName(base)}, LogError);
       return false;
     }
-    if (!SaveWithRetry(InFolder(target, HostFileName(base)), lines, zipHost, false)) return false;
+    if (!SaveWithRetry(InFolder(target, HostFileName(base)), text, zipHost, false)) return false;
     written.push_back(HostFileName(base));
     // One turn file per faction still playing, in list order.
     for (int32_t i = 0; i < factions.Count(); ++i) {
@@ -217,11 +217,11 @@ bool WriteGameFilesInto(const std::string& target, const std::string& gameFolder
         continue;
       }
       ViewingFactionScope viewing(faction->UID);
-      if (!host_links::GameSerialize(lines, faction, false)) {
+      if (!host_links::GameSerialize(text, faction, false)) {
         WriteLog({"THost.GenerateTurnFiles", "Unable to write the game", name}, LogError);
         return false;
       }
-      if (!SaveWithRetry(InFolder(target, name), lines, zipHost || online, zipHost)) return false;
+      if (!SaveWithRetry(InFolder(target, name), text, zipHost || online, zipHost)) return false;
       written.push_back(name);
     }
   } catch (const std::exception& e) {
@@ -273,9 +273,9 @@ bool GenerateNewScen() {
   }
   try {
     const std::string file = host_links::GameFile();
-    TextLines lines;
-    if (file.empty() || !host_links::GameSerialize(lines, nullptr, false) ||
-        !SaveGameFileLines(file, lines, false)) {
+    std::string text;
+    if (file.empty() || !host_links::GameSerialize(text, nullptr, false) ||
+        !SaveGameFileText(file, text, false)) {
       WriteLog({"THost.GenerateNewScen", "Unable to write the scenario", file}, LogCritical);
       return false;
     }

@@ -142,8 +142,9 @@ bool THost::LoadHostFile() {
       }
       Sim->GameFile = hostFile;
       Sim->DataType = DataTypeHost;
-      TextLines lines;
-      if (!LoadGameFileLines(hostFile, lines)) {
+      // The file is read twice from the same text: nothing of it is copied for the second reading.
+      TFileText file;
+      if (!LoadGameFileText(hostFile, file)) {
         Sim->PopCursor(false);
         return false;
       }
@@ -156,9 +157,8 @@ bool THost::LoadHostFile() {
           player->AILevel = 0;
         }
       };
-      const TextLines fileLines = lines;
       const int32_t turnOfTurnFile = Sim->CurrentTurn;
-      if (!Sim->UnSerialize(lines)) {
+      if (!Sim->UnSerialize(file.Lines())) {
         Sim->PopCursor(false);
         return false;
       }
@@ -192,13 +192,12 @@ bool THost::LoadHostFile() {
       RefreshDisplay(-1);
       // What the computer opponent decided reaches the game only through its orders files.
       if (AIActivated && !rulNoOrderFileForAI) {
-        lines = fileLines;
-        if (!Sim->UnSerialize(lines)) {
+        if (!Sim->UnSerialize(file.Lines())) {
           Sim->PopCursor(false);
           return false;
         }
       }
-      WriteLog({"THost.ProcessTurn", "Host file loaded, # of entries:", static_cast<int64_t>(fileLines.size())});
+      WriteLog({"THost.ProcessTurn", "Host file loaded, # of entries:", static_cast<int64_t>(file.LineCount())});
       WriteLog({"THost.ProcessTurn", "Starting hosting of turn", Sim->CurrentTurn, "-", TurnToDate(Sim->CurrentTurn)});
       restorePlayer();
     } else {

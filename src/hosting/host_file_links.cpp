@@ -45,12 +45,12 @@ int32_t GameCurrentTurn() {
   return ::tolk::GameCurrentTurn();
 }
 
-bool GameSerialize(TextLines& lines, TFaction* viewingFaction, bool fullView) {
+bool GameSerialize(std::string& text, TFaction* viewingFaction, bool fullView) {
   if (const auto* hook = StandIn(&THostFileLinkOverrides::GameSerialize))
-    return (*hook)(lines, viewingFaction, fullView);
+    return (*hook)(text, viewingFaction, fullView);
   TGameSim* sim = GameSim();
   if (!sim) {
-    lines.clear();
+    text.clear();
     return false;
   }
   // The host file shows every faction in full; the flag is cleared whatever happens.
@@ -64,7 +64,7 @@ bool GameSerialize(TextLines& lines, TFaction* viewingFaction, bool fullView) {
       if (Host) Host->FullView = false;
     }
   } scope(host, fullView);
-  return sim->Serialize(lines, viewingFaction);
+  return sim->Serialize(text, viewingFaction);
 }
 
 void GameSetViewFactionUID(int32_t factionUID) {

@@ -23,10 +23,10 @@ std::string GameFile();
 // True when the game runs under an online account.
 bool GameOnline();
 int32_t GameCurrentTurn();
-// Writes the game into the lines: the whole game without a viewing faction,
-// that faction's view with one; fullView lets every faction be seen. False
-// when nothing could be written.
-bool GameSerialize(TextLines& lines, TFaction* viewingFaction, bool fullView);
+// Writes the game file's text (each line ended by CR LF): the whole game
+// without a viewing faction, that faction's view with one; fullView lets
+// every faction be seen. False when nothing could be written.
+bool GameSerialize(std::string& text, TFaction* viewingFaction, bool fullView);
 // The faction whose turn file is written, -1 when none.
 void GameSetViewFactionUID(int32_t factionUID);
 void GameSetRandomSeed(int32_t seed);
@@ -46,7 +46,7 @@ struct THostFileLinkOverrides {
   std::function<std::string()> GameFile;
   std::function<bool()> GameOnline;
   std::function<int32_t()> GameCurrentTurn;
-  std::function<bool(TextLines&, TFaction*, bool)> GameSerialize;
+  std::function<bool(std::string&, TFaction*, bool)> GameSerialize;
   std::function<void(int32_t)> GameSetViewFactionUID;
   std::function<void(int32_t)> GameSetRandomSeed;
   std::function<void(const std::string&)> GameShowTimedMessage;

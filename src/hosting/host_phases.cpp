@@ -295,11 +295,11 @@ bool THost::WriteNextTurnFiles() {
   if (!EndTurnFiles(plainFolder, sim.GameFile, sim.CurrentTurn)) return false;
   if (!sim.PlayerFaction) return true;
   const std::string turnFile = folder + TurnFileName(sim.GameFile, FactionFileIDOf(*sim.PlayerFaction));
-  TextLines lines;
-  if (!LoadGameFileLines(turnFile, lines)) return false;
+  TFileText file;
+  if (!LoadGameFileText(turnFile, file)) return false;
   sim.GameFile = turnFile;
   sim.DataType = DataTypeTurn;
-  return sim.UnSerialize(lines);
+  return sim.UnSerialize(file.Lines());
 }
 
 bool THost::PostHostProcess() {

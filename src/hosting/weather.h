@@ -10,6 +10,8 @@
 
 namespace tolk {
 
+class BlockLines;
+class TBlockWriter;
 class TGameSim;
 
 using TextLines = std::vector<std::string>;
@@ -85,9 +87,10 @@ class TWeather {
   // Empties the list, then writes the block: one line per region whose code
   // is not clear.
   bool Serialize(TextLines& lines) const;
+  bool Serialize(TBlockWriter& writer) const;
   // Replaces every region's weather from the block; a block that is not one
   // is refused and leaves the weather as it was.
-  bool UnSerialize(const TextLines& lines);
+  bool UnSerialize(const BlockLines& lines);
 
   // Once a frame from the map export: the rain and snow particles.
   void UpdateParticles();

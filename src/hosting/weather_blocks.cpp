@@ -26,6 +26,10 @@ std::string RegionNameText(int32_t regionUID) {
 
 bool TWeather::Serialize(TextLines& lines) const {
   TBlockWriter writer(lines);
+  return Serialize(writer);
+}
+
+bool TWeather::Serialize(TBlockWriter& writer) const {
   writer.Open(BlockTag);
   for (size_t uid = 0; uid < RegionWeather.size(); ++uid) {
     const int32_t code = RegionWeather[uid];
@@ -38,13 +42,13 @@ bool TWeather::Serialize(TextLines& lines) const {
   return true;
 }
 
-bool TWeather::UnSerialize(const TextLines& lines) {
+bool TWeather::UnSerialize(const BlockLines& lines) {
   try {
     const TBlockOwner owner{"TWeather.UnSerialize", "Error while unserializing weather patterns:", 0, "", false, false};
     if (!CheckBlockFrame(lines, BlockTag, owner)) return false;
     ResetRegionWeather(WeatherClear);
     for (size_t i = 1; i + 1 < lines.size(); ++i) {
-      const std::string& line = lines[i];
+      const std::string_view line = lines[i];
       // The code follows the last "=": a region name may hold one.
       const size_t equals = line.rfind('=');
       // Both the lines written with a blank after the UID and the older ones

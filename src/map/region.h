@@ -14,6 +14,8 @@
 
 namespace tolk {
 
+class BlockLines;
+class TBlockWriter;
 class TAbiSubU;
 class TFaction;
 class TGroup;
@@ -39,11 +41,12 @@ class TRegion : public TUIDObject {
 
   // ---- Creation and saving ----
   // A record read from the lines of a {Region} block.
-  static std::unique_ptr<TRegion> Create(const TextLines& lines, TListRegions* owner);
+  static std::unique_ptr<TRegion> Create(const BlockLines& lines, TListRegions* owner);
   // Empties list, then writes the {Region} block.
   bool Serialize(TextLines& list) const;
+  bool Serialize(TBlockWriter& writer) const;
   // Reads a {Region} block; a failed read changes nothing.
-  bool UnSerialize(const TextLines& lines);
+  bool UnSerialize(const BlockLines& lines);
 
   // ---- Accessors ----
   TFaction* GetFaction() const;

@@ -29,7 +29,7 @@ constexpr std::string_view AirRecoTurnKey = "AirRecoTurn";
 
 }  // namespace
 
-std::unique_ptr<TRegion> TRegion::Create(const TextLines& lines, TListRegions* owner) {
+std::unique_ptr<TRegion> TRegion::Create(const BlockLines& lines, TListRegions* owner) {
   auto region = std::make_unique<TRegion>(0, owner);
   // A block that cannot be read gives no record, rather than a record that
   // would take the place of region 0's.
@@ -40,6 +40,10 @@ std::unique_ptr<TRegion> TRegion::Create(const TextLines& lines, TListRegions* o
 
 bool TRegion::Serialize(TextLines& list) const {
   TBlockWriter w(list);
+  return Serialize(w);
+}
+
+bool TRegion::Serialize(TBlockWriter& w) const {
   w.Open(RegionTag);
   w.Key("UID", UID, true);
   w.Key("Control", Control, true);
@@ -52,14 +56,13 @@ bool TRegion::Serialize(TextLines& list) const {
   w.Key(EntrenchPtsKey, EntrenchPts, true);
   w.Key(EntrenchPtsStructKey, EntrenchPtsStruct, true);
   w.Key(AirRecoTurnKey, AirRecoTurn, true);
-  TextLines structures;
-  Structures.Serialize(structures);
-  w.Nested(structures);
+  TBlockWriter nested = w.Inner();
+  Structures.Serialize(nested);
   w.Close(RegionTag);
   return true;
 }
 
-bool TRegion::UnSerialize(const TextLines& lines) {
+bool TRegion::UnSerialize(const BlockLines& lines) {
   const TBlockOwner owner{"TRegion.UnSerialize", "Region (UID):", UID, "", false};
   if (!CheckBlockFrame(lines, RegionTag, owner)) return false;
   // Each value is found by its key, so that a block written under the other
@@ -70,7 +73,7 @@ bool TRegion::UnSerialize(const TextLines& lines) {
   const bool uidRead = keys.Int("UID", uid);
   if (!uidRead || uid < 0 || (RegionDefs && uid >= RegionDefs->Count())) {
     // Read as region 0, such a block would replace that region's record.
-    const std::string* text = keys.Find("UID");
+    const std::string_view* text = keys.Find("UID");
     WriteLog({"TRegion.UnSerialize", "Region (UID):", UID, "Erroneous region UID, found:", text ? *text : "NULL"},
              LogError);
     return false;
@@ -99,7 +102,7 @@ bool TRegion::UnSerialize(const TextLines& lines) {
 
   Structures.Clear();
   Structures.RegionUID = UID;
-  const std::vector<TextLines> lists = NestedBlocks(lines, StrucListTag);
+  const std::vector<BlockLines> lists = NestedBlocks(lines, StrucListTag);
   if (!lists.empty()) {
     Structures.UnSerialize(lists.front());
     // The structures stand in this record's region, whatever region number

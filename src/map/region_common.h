@@ -16,6 +16,8 @@
 
 namespace tolk {
 
+class BlockLines;
+class TBlockWriter;
 class TFaction;
 class TFactions;
 class TGameSim;
@@ -94,8 +96,9 @@ class TRegionCmn : public TUIDObject {
   // ---- Saving ----
   // Empties list, then writes the {GlobalRegionData} block.
   bool Serialize(TextLines& list) const;
+  bool Serialize(TBlockWriter& writer) const;
   // Reads a {GlobalRegionData} block; a failed read changes nothing.
-  bool UnSerialize(const TextLines& lines);
+  bool UnSerialize(const BlockLines& lines);
   // The dynamic graphics as saved: "NULL", or every entry from the last to the first, each followed by "§".
   std::string GetDynGraphicsText() const;
   void SetDynGraphicsText(std::string_view text);
@@ -244,10 +247,10 @@ class TRegionCmns : public TUIDObjectList {
   TRegionCmn* Fetch(int32_t regionUID) const;
   // The region UID of a {GlobalRegionData} block; -1, logged, when it is
   // missing, not a number or not a region of the table.
-  int32_t GetUIDFromSerializedRegion(const TextLines& lines) const;
+  int32_t GetUIDFromSerializedRegion(const BlockLines& lines) const;
   // Reads a {GlobalRegionData} block into the record of its region; a block
   // without a valid region UID is skipped (logged). True when it was read.
-  bool ReadSerializedRegion(const TextLines& lines);
+  bool ReadSerializedRegion(const BlockLines& lines);
   void Update(int32_t regionUID, int32_t flags);
   TRegionInfos* GetRegionInfos(int32_t regionUID, TFaction* faction) const;
   void GetRegionFactionsList(int32_t regionUID, std::vector<TFaction*>& list) const;

@@ -68,6 +68,10 @@ constexpr SharesLine SharesLines[] = {
 
 bool TRegionCmn::Serialize(TextLines& list) const {
   TBlockWriter w(list);
+  return Serialize(w);
+}
+
+bool TRegionCmn::Serialize(TBlockWriter& w) const {
   w.Open(BlockTag);
   w.Key("UID", UID, false);
   w.Key("Development", Development, false);
@@ -103,7 +107,7 @@ bool TRegionCmn::Serialize(TextLines& list) const {
   return true;
 }
 
-bool TRegionCmn::UnSerialize(const TextLines& lines) {
+bool TRegionCmn::UnSerialize(const BlockLines& lines) {
   const TBlockOwner owner{"TRegionCmn.UnSerialize", "Region (UID):", UID, "", false};
   if (!CheckBlockFrame(lines, BlockTag, owner)) return false;
   const TBlockKeys keys(lines);
@@ -111,7 +115,7 @@ bool TRegionCmn::UnSerialize(const TextLines& lines) {
   // the block would break the table's rule that record i is region i.
   int32_t uid = -1;
   if (!keys.Int("UID", uid) || uid != UID) {
-    const std::string* text = keys.Find("UID");
+    const std::string_view* text = keys.Find("UID");
     WriteLog({"TRegionCmn.UnSerialize", "Region (UID):", UID, "Block of another region, found:",
               text ? *text : "NULL"},
              LogError);
@@ -140,7 +144,7 @@ bool TRegionCmn::UnSerialize(const TextLines& lines) {
   SetWSUProd(read("WSUProd"));
   SetConsProd(read("ConsProd"));
   CityStyle = read("CityStyle");
-  if (const std::string* flow = keys.Find("SupplyFlow")) {
+  if (const std::string_view* flow = keys.Find("SupplyFlow")) {
     const std::vector<std::string_view> fields = ExactFields(*flow, '|');
     if (fields.size() == SupplyFlowCount) {
       const auto counters = SupplyFlow(*this);
@@ -150,14 +154,14 @@ bool TRegionCmn::UnSerialize(const TextLines& lines) {
       }
     }
   }
-  if (const std::string* graphics = keys.Find("DynGraphics")) SetDynGraphicsText(*graphics);
+  if (const std::string_view* graphics = keys.Find("DynGraphics")) SetDynGraphicsText(*graphics);
 
   int32_t value = 0;
   if (keys.Int(PopTotalKey, value)) PopTotal = std::max(value, 0);
   for (const PopulationLine& line : PopulationLines)
     if (keys.Int(line.key, value)) this->*line.field = Clamp(value, line.low, line.high);
   for (const SharesLine& line : SharesLines)
-    if (const std::string* text = keys.Find(line.key)) (this->*line.list).UnSerialize(*text, true);
+    if (const std::string_view* text = keys.Find(line.key)) (this->*line.list).UnSerialize(*text, true);
   if (keys.Int(LegitOwnerKey, value)) LegitOwnerUID = value;
   keys.Text(PlannedCityKey, PlannedCityName);
 
@@ -214,18 +218,18 @@ void TRegionCmn::SetDynGraphicsText(std::string_view text) {
   BuildDynGraphics();
 }
 
-int32_t TRegionCmns::GetUIDFromSerializedRegion(const TextLines& lines) const {
+int32_t TRegionCmns::GetUIDFromSerializedRegion(const BlockLines& lines) const {
   const TBlockKeys keys(lines);
   int32_t uid = -1;
   if (keys.Int("UID", uid) && uid >= 0 && uid < Count()) return uid;
-  const std::string* text = keys.Find("UID");
+  const std::string_view* text = keys.Find("UID");
   WriteLog({"TRegionCmns.GetUIDFromSerializedRegion", "Erroneous data for a Region common, UID:",
             text ? *text : "NULL"},
            LogError);
   return -1;
 }
 
-bool TRegionCmns::ReadSerializedRegion(const TextLines& lines) {
+bool TRegionCmns::ReadSerializedRegion(const BlockLines& lines) {
   const int32_t uid = GetUIDFromSerializedRegion(lines);
   // Read into region 0 instead, the block would overwrite that region's state.
   if (uid < 0) return false;

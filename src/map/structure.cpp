@@ -85,7 +85,7 @@ std::unique_ptr<TStructure> TStructure::Create(TStructures* list, const TStructu
   return s;
 }
 
-std::unique_ptr<TStructure> TStructure::Create(TStructures* list, TextLines& block) {
+std::unique_ptr<TStructure> TStructure::Create(TStructures* list, const BlockLines& block) {
   auto s = std::make_unique<TStructure>(list);
   // A block that could not be read at all would give a structure with no
   // UID and no definition: it is left out rather than put in a region.
@@ -103,8 +103,11 @@ std::unique_ptr<TStructure> TStructure::Create(const TStructure& source) {
 }
 
 bool TStructure::Serialize(TextLines& list) const {
-  TextLines block;
-  TBlockWriter w(block);
+  TBlockWriter w = TBlockWriter::Appending(list);
+  return Serialize(w);
+}
+
+bool TStructure::Serialize(TBlockWriter& w) const {
   w.Open(StructureTag);
   const int32_t values[SavedIntCount] = {UID,   DefUID,        Level,         RemainingCost,
                                          FactionUID, Damage,   Active,        InputsPaid,
@@ -113,16 +116,21 @@ bool TStructure::Serialize(TextLines& list) const {
   w.Text(Name);
   w.Text(CustomName);
   w.Close(StructureTag);
-  list.insert(list.end(), block.begin(), block.end());
   return true;
 }
 
 bool TStructure::UnSerialize(TextLines& list) {
+  // The blocks of a game file come trimmed already; a list handed in keeps its integer lines trimmed.
+  if (list.size() >= 2 && TrimmedView(list.front()) == "{" + std::string(StructureTag) + "}" &&
+      TrimmedView(list.back()) == "{/" + std::string(StructureTag) + "}")
+    for (size_t i = 1; i + 1 < list.size() && i <= SavedIntCount; ++i) list[i] = Trim(list[i]);
+  return UnSerialize(BlockLines(list));
+}
+
+bool TStructure::UnSerialize(const BlockLines& list) {
   try {
     const TBlockOwner owner{"TStructure.UnSerialize", "Structure (UID, Name):", UID, Name};
     if (!CheckBlockFrame(list, StructureTag, owner)) return false;
-    // The integer lines are kept trimmed in the caller's list as well.
-    for (size_t i = 1; i + 1 < list.size() && i <= SavedIntCount; ++i) list[i] = Trim(list[i]);
     TBlockReader r(list);
     int32_t* const ints[SavedIntCount] = {&UID,   &DefUID,        &Level,        &RemainingCost,
                                           &FactionUID, &Damage,   &Active,       &InputsPaid,

@@ -11,6 +11,8 @@
 
 namespace tolk {
 
+class BlockLines;
+class TBlockWriter;
 class TFaction;
 class TParticleEngine;
 class TRegion;
@@ -72,12 +74,15 @@ class TStructure {
   // A new structure from a creation record, for list.
   static std::unique_ptr<TStructure> Create(TStructures* list, const TStructureStruc& rec);
   // A structure read from a {Structure} block (whose lines are trimmed in place).
-  static std::unique_ptr<TStructure> Create(TStructures* list, TextLines& block);
+  static std::unique_ptr<TStructure> Create(TStructures* list, const BlockLines& block);
   // A copy of source under a new game UID, in no list until it is added to one.
   static std::unique_ptr<TStructure> Create(const TStructure& source);
   // Appends the {Structure} block to list.
   bool Serialize(TextLines& list) const;
+  bool Serialize(TBlockWriter& writer) const;
   // Reads one {Structure} block; false when it was not read.
+  bool UnSerialize(const BlockLines& list);
+  // The same; the integer lines of the list are stored back trimmed.
   bool UnSerialize(TextLines& list);
 
   // ---- Definition and kind ----
@@ -218,8 +223,9 @@ class TStructures {
   // ---- Saving ----
   // Appends the {StrucList} block.
   bool Serialize(TextLines& list) const;
+  bool Serialize(TBlockWriter& writer) const;
   // Reads a {StrucList} block, adding its structures to the list.
-  bool UnSerialize(const TextLines& list);
+  bool UnSerialize(const BlockLines& list);
 
   // ---- Contents ----
   bool OwnsItems() const { return ownsItems_; }

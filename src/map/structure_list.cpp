@@ -35,29 +35,27 @@ TStructures::~TStructures() = default;
 // ---- Saving ----
 
 bool TStructures::Serialize(TextLines& list) const {
-  TextLines block;
-  TBlockWriter w(block);
+  TBlockWriter w = TBlockWriter::Appending(list);
+  return Serialize(w);
+}
+
+bool TStructures::Serialize(TBlockWriter& w) const {
   w.Open(ListTag);
   w.Int(RegionUID);
-  TextLines structure;
-  for (const auto& item : items_) {
-    structure.clear();
-    item->Serialize(structure);
-    w.Nested(structure);
-  }
+  TBlockWriter nested = w.Inner();
+  for (const auto& item : items_) item->Serialize(nested);
   w.Close(ListTag);
-  list.insert(list.end(), block.begin(), block.end());
   return true;
 }
 
-bool TStructures::UnSerialize(const TextLines& list) {
+bool TStructures::UnSerialize(const BlockLines& list) {
   try {
     const TBlockOwner owner{"TStructures.UnSerialize", "Struc List of Rgn UID:", RegionUID, ""};
     if (!CheckBlockFrame(list, ListTag, owner)) return false;
     TBlockReader r(list);
     int32_t* const regionUID[] = {&RegionUID};
     r.Ints(regionUID);
-    for (TextLines& block : NestedBlocks(list, StructureTag, r.Position())) {
+    for (const BlockLines& block : NestedBlocks(list, StructureTag, r.Position())) {
       std::unique_ptr<TStructure> structure = TStructure::Create(this, block);
       if (structure) AddStruc(std::move(structure), true);
     }

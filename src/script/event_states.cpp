@@ -13,13 +13,13 @@ constexpr std::string_view StartTag = "{EventState}";
 constexpr std::string_view EndTag = "{/EventState}";
 
 // The value of a "Key=Value" line when its key is key (any case), else empty.
-std::string KeyValue(const std::string& line, std::string_view key) {
+std::string KeyValue(std::string_view line, std::string_view key) {
   const size_t eq = line.find('=');
   if (eq == std::string::npos || !SameText(Trim(std::string_view(line).substr(0, eq)), key)) return {};
   return Trim(std::string_view(line).substr(eq + 1));
 }
 
-int32_t KeyInt(const std::string& line, std::string_view key) {
+int32_t KeyInt(std::string_view line, std::string_view key) {
   int32_t value = 0;
   const std::string text = KeyValue(line, key);
   return !text.empty() && TryParseInteger(text, value) ? value : 0;
@@ -28,18 +28,22 @@ int32_t KeyInt(const std::string& line, std::string_view key) {
 }  // namespace
 
 bool TEventState::Serialize(TextLines& lines) const {
-  lines.clear();
-  lines.push_back(std::string(StartTag));
+  TBlockWriter writer(lines);
+  return Serialize(writer);
+}
+
+bool TEventState::Serialize(TBlockWriter& writer) const {
+  writer.Raw(StartTag);
   // The name is escaped so that a name holding a brace or a line break
   // cannot end the block or the file early.
-  lines.push_back("Name=" + EncodeLineText(Name));
-  lines.push_back("Occurences=" + IntToText(Occurences));
-  lines.push_back("MaxOccurs=" + IntToText(MaxOccurs));
-  lines.push_back(std::string(EndTag));
+  writer.Raw("Name=" + EncodeLineText(Name));
+  writer.Raw("Occurences=" + IntToText(Occurences));
+  writer.Raw("MaxOccurs=" + IntToText(MaxOccurs));
+  writer.Raw(EndTag);
   return true;
 }
 
-bool TEventState::UnSerialize(const TextLines& lines) {
+bool TEventState::UnSerialize(const BlockLines& lines) {
   if (lines.size() <= 1) {
     WriteLog({"TEventState.UnSerialize", "Too few entries", static_cast<int64_t>(lines.size())}, LogWarning);
     return false;

@@ -15,8 +15,9 @@ class TEventState {
  public:
   // Empties lines and writes the {EventState} block.
   bool Serialize(TextLines& lines) const;
+  bool Serialize(TBlockWriter& writer) const;
   // Reads a list holding one block; the values read so far stay on a failure.
-  bool UnSerialize(const TextLines& lines);
+  bool UnSerialize(const BlockLines& lines);
 
   std::string Name;  // the event's title
   int32_t Occurences = 0;

@@ -213,8 +213,8 @@ TEST(NestedBlocks, FindsEachBlockWithItsOwnNestedOnes) {
   const auto groups = NestedBlocks(lines, "Group", 1, &unclosed);
   ASSERT_EQ(groups.size(), 2u);
   const TextLines first = {"{Group}", "5", "{Unit}", "{Group}", "{/Group}", "{/Unit}", "{/Group}"};
-  EXPECT_EQ(groups[0], first);
-  EXPECT_EQ(groups[1], (TextLines{"{Group}", "6", "{/Group}"}));
+  EXPECT_EQ(ToTextLines(groups[0]), first);
+  EXPECT_EQ(ToTextLines(groups[1]), (TextLines{"{Group}", "6", "{/Group}"}));
   EXPECT_EQ(unclosed, 1u);
   EXPECT_TRUE(NestedBlocks({"{Faction}", "{/Faction}"}, "Group").empty());
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/save_blocks.h"
 #include "core/uids.h"
 #include "diplomacy/game_events.h"
 #include "map/region_table.h"

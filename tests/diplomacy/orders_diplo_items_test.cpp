@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/save_blocks.h"
 #include "core/log.h"
 #include "diplomacy/diplomacy_defs.h"
 #include "diplomacy/game_diplomacy.h"

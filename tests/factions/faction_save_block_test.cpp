@@ -291,7 +291,7 @@ TGroup* AddStack(TFaction& faction, int32_t region, const std::string& name) {
 // The names of the stacks written in a block, in order.
 std::vector<std::string> WrittenStacks(const TextLines& lines) {
   std::vector<std::string> names;
-  for (const TextLines& block : NestedBlocks(lines, "Group")) names.push_back(block[36]);
+  for (const BlockLines& block : NestedBlocks(lines, "Group")) names.emplace_back(block[36]);
   return names;
 }
 

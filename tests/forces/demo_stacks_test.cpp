@@ -214,12 +214,12 @@ TEST_F(DemoStacksTest, EachFactionsStacksReadAndWriteBackByteForByte) {
     // The blocks of the file, as the faction's block holds them.
     lines.insert(lines.begin(), "{Faction}");
     lines.push_back("{/Faction}");
-    const std::vector<TextLines> blocks = NestedBlocks(lines, "Group");
+    const std::vector<BlockLines> blocks = NestedBlocks(lines, "Group");
     ASSERT_EQ(blocks.size(), std::string(faction.tag) == "ARD" ? ArdStackCount : 3u);
 
     std::string written;
     std::vector<std::unique_ptr<TGroup>> stacks;
-    for (const TextLines& block : blocks) {
+    for (const BlockLines& block : blocks) {
       auto stack = TGroup::Create(block);
       ASSERT_NE(stack, nullptr);
       EXPECT_EQ(stack->FactionUID, faction.uid);

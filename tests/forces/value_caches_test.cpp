@@ -1,6 +1,7 @@
 // The value caches of units and stacks: no cached value outlives a merge, a loss, a model change or a load.
 #include <memory>
 
+#include "core/save_blocks.h"
 #include "force_fixture.h"
 
 namespace tolk::testing {

@@ -96,6 +96,34 @@ TEST_F(DemoScenarioTest, TheScenarioLoadsAndItsHostFileSavesAgainToTheSameBytes)
   EXPECT_EQ(CountLogLines("TGameSim.UnSerialize"), 0);
 }
 
+// The path of a hosted turn: the file's text read whole and taken apart in
+// place, and the game written straight into one text. A host file written so,
+// read back the same way and written again, gives the same bytes, and the
+// same bytes as the list of lines joined.
+TEST_F(DemoScenarioTest, AHostFileReadFromItsTextAndWrittenAsTextKeepsItsBytes) {
+  TGameSim& game = CreateGameSim();
+  ASSERT_TRUE(Load(game, DemoFileLines(ScenarioFile), DataTypeScenario, Mod + ScenarioFile));
+  game.DataType = DataTypeHost;
+  game.GameName = "Demo game";
+  std::string first;
+  ASSERT_TRUE(game.Serialize(first));
+  TextLines asLines;
+  ASSERT_TRUE(game.Serialize(asLines));
+  EXPECT_EQ(FileText(asLines), first);
+
+  for (int round = 0; round < 2; ++round) {
+    TFileText file;
+    file.Assign(first);
+    game.DataType = DataTypeHost;
+    game.GameFile = Mod + "Saves\\Demo game\\Demo game.hst";
+    ASSERT_TRUE(game.UnSerialize(file.Lines())) << "round " << round;
+    std::string again;
+    ASSERT_TRUE(game.Serialize(again));
+    EXPECT_EQ(again, first) << "round " << round;
+  }
+  EXPECT_EQ(CountLogLines("TGameSim.UnSerialize"), 0);
+}
+
 TEST_F(DemoScenarioTest, AGameSavedAndLoadedKeepsItsWeatherRelationsAndItems) {
   TGameSim& game = CreateGameSim();
   ASSERT_TRUE(Load(game, DemoFileLines(ScenarioFile), DataTypeScenario, Mod + ScenarioFile));

@@ -158,14 +158,17 @@ TEST_F(GameFileTest, AGameReadsBackToTheSameBytes) {
   for (size_t i = 0; i < again.size(); ++i) EXPECT_EQ(again[i], written[i]) << "line " << i;
 }
 
-TEST_F(GameFileTest, BlankLinesAroundTheFileAreDropped) {
+TEST_F(GameFileTest, BlankLinesAroundTheFileArePassedOver) {
   TGameSim& game = MakeGame();
   TextLines lines = Save(game);
   lines.insert(lines.begin(), {"", "   "});
   lines.insert(lines.end(), {"\t", ""});
   EXPECT_TRUE(game.UnSerialize(lines));
-  EXPECT_EQ(lines.front(), "{Gamesim}");
-  EXPECT_EQ(lines.back(), "{/Gamesim}");
+  EXPECT_EQ(game.CurrentTurn, 5);
+  EXPECT_EQ(game.Factions->Count(), 2);
+  // The lines given are read, never changed: a host file is read twice from the same text.
+  EXPECT_EQ(lines.front(), "");
+  EXPECT_EQ(lines.back(), "");
 }
 
 TEST_F(GameFileTest, ATurnFileIsOneFactionsViewWithoutEventStates) {

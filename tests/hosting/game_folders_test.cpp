@@ -53,10 +53,10 @@ class GameFoldersTest : public ::testing::Test {
     links.GameDataType = [this] { return dataType; };
     links.GameFile = [this] { return gameFile; };
     links.GameOnline = [this] { return online; };
-    links.GameSerialize = [this](TextLines& lines, TFaction* viewing, bool fullView) {
+    links.GameSerialize = [this](std::string& text, TFaction* viewing, bool fullView) {
       if (failSerialize) return false;
-      lines = {"{Gamesim}", viewing ? std::to_string(viewing->UID) : std::string("whole game"),
-               fullView ? "full view" : "own view", "{/Gamesim}"};
+      text = "{Gamesim}\r\n" + (viewing ? std::to_string(viewing->UID) : std::string("whole game")) + "\r\n" +
+             (fullView ? "full view" : "own view") + "\r\n{/Gamesim}\r\n";
       return true;
     };
     links.GameSetViewFactionUID = [this](int32_t uid) { viewSettings.push_back(uid); };

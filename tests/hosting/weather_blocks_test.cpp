@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/save_blocks.h"
 #include "core/log.h"
 #include "hosting/weather.h"
 #include "hosting/weather_world.h"

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/save_blocks.h"
 #include "core/log.h"
 #include "map/map_constants.h"
 #include "map/region_table.h"

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/save_blocks.h"
 #include "core/log.h"
 #include "forces/group.h"
 #include "map/map_constants.h"

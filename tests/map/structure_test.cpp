@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/save_blocks.h"
 #include "core/log.h"
 #include "core/uids.h"
 #include "definitions/structures.h"
