@@ -19,7 +19,7 @@ namespace {
 
 constexpr std::string_view GroupTag = "Group";
 constexpr std::string_view UnitTag = "Unit";
-constexpr const char* GroupLabel = "Group (UID, Name):";
+constexpr const char* GroupBlocksGroupLabel = "Group (UID, Name):";
 
 }  // namespace
 
@@ -63,7 +63,7 @@ bool TGroup::Serialize(TextLines& lines) {
 bool TGroup::UnSerialize(const TextLines& lines) {
   try {
     Loading = 1;
-    if (!CheckBlockFrame(lines, GroupTag, TBlockOwner{"TGroup.UnSerialize", GroupLabel, UID, GetName()})) return false;
+    if (!CheckBlockFrame(lines, GroupTag, TBlockOwner{"TGroup.UnSerialize", GroupBlocksGroupLabel, UID, GetName()})) return false;
     // Read into a scratch copy first, so that a refused block changes nothing.
     std::array<int32_t, GroupSavedIntCount> f = {
         UID,          LinkGroupUID,      StartGameSpace, StartSubSpace,       Capacity,           FactionUID,
@@ -100,7 +100,7 @@ bool TGroup::UnSerialize(const TextLines& lines) {
       value = f[0];
     }
     if (refusal) {
-      WriteLog({"TGroup.UnSerialize", GroupLabel, f[0], t[0], "{Group} block refused,", refusal, value}, LogError);
+      WriteLog({"TGroup.UnSerialize", GroupBlocksGroupLabel, f[0], t[0], "{Group} block refused,", refusal, value}, LogError);
       return false;
     }
 
@@ -129,7 +129,7 @@ bool TGroup::UnSerialize(const TextLines& lines) {
     size_t unclosed = 0;
     for (const TextLines& record : NestedBlocks(lines, UnitTag, 1, &unclosed)) ReadUnit(record);
     if (unclosed > 0)
-      WriteLog({"TGroup.UnSerialize", GroupLabel, UID, GetName(), "{Unit} block without its end tag dropped"},
+      WriteLog({"TGroup.UnSerialize", GroupBlocksGroupLabel, UID, GetName(), "{Unit} block without its end tag dropped"},
                LogWarning);
     return true;
   } catch (const std::exception& e) {
@@ -154,12 +154,12 @@ void TGroup::ReadUnit(const TextLines& record) {
     value = unit->UID;
   }
   if (refusal) {
-    WriteLog({"TGroup.UnSerialize", GroupLabel, UID, GetName(), "{Unit} block refused,", refusal, value}, LogError);
+    WriteLog({"TGroup.UnSerialize", GroupBlocksGroupLabel, UID, GetName(), "{Unit} block refused,", refusal, value}, LogError);
     return;
   }
   if (unit->ParentGroupUID != UID) {
     // The block the unit is nested in is its stack, whatever its own line says.
-    WriteLog({"TGroup.UnSerialize", GroupLabel, UID, GetName(), "{Unit}", unit->UID, "parent group UID",
+    WriteLog({"TGroup.UnSerialize", GroupBlocksGroupLabel, UID, GetName(), "{Unit}", unit->UID, "parent group UID",
               unit->ParentGroupUID, "corrected"},
              LogWarning);
     unit->ParentGroupUID = UID;

@@ -144,7 +144,7 @@ const TStep EndOfTurnStepsAfter[] = {
 
 #undef TOLK_STEP
 
-std::string FactionFileIDOf(const TFaction& faction) { return faction.GetFactionFileID(); }
+std::string HostPhasesFactionFileIDOf(const TFaction& faction) { return faction.GetFactionFileID(); }
 
 }  // namespace
 
@@ -156,7 +156,7 @@ void THost::ReadOrdersFiles() {
   for (int32_t i = 0; i < sim.Factions->Count(); ++i) {
     TFaction* faction = sim.Factions->GetFaction(i);
     if (!faction) continue;
-    const std::string path = folder + OrderFileName(sim.GameFile, FactionFileIDOf(*faction));
+    const std::string path = folder + OrderFileName(sim.GameFile, HostPhasesFactionFileIDOf(*faction));
     // The objects of the orders keep the UIDs written in the file: none of
     // them may take a UID the game would hand out next.
     GameUIDFreeze frozen;
@@ -276,7 +276,7 @@ bool THost::WriteNextTurnFiles() {
   if (sim.OnlineGame) RefreshDisplay(-1);
   if (!GenerateTurnFiles(plainFolder)) return false;
   if (!sim.PlayerFaction) return true;
-  const std::string turnFile = folder + TurnFileName(sim.GameFile, FactionFileIDOf(*sim.PlayerFaction));
+  const std::string turnFile = folder + TurnFileName(sim.GameFile, HostPhasesFactionFileIDOf(*sim.PlayerFaction));
   TextLines lines;
   if (!LoadGameFileLines(turnFile, lines)) return false;
   sim.GameFile = turnFile;

@@ -19,7 +19,7 @@ namespace tolk {
 namespace {
 
 constexpr std::string_view ListTag = "StrucList";
-constexpr std::string_view StructureTag = "Structure";
+constexpr std::string_view StructureListStructureTag = "Structure";
 
 }  // namespace
 
@@ -57,7 +57,7 @@ bool TStructures::UnSerialize(const TextLines& list) {
     TBlockReader r(list);
     int32_t* const regionUID[] = {&RegionUID};
     r.Ints(regionUID);
-    for (TextLines& block : NestedBlocks(list, StructureTag, r.Position())) {
+    for (TextLines& block : NestedBlocks(list, StructureListStructureTag, r.Position())) {
       std::unique_ptr<TStructure> structure = TStructure::Create(this, block);
       if (structure) AddStruc(std::move(structure), true);
     }
