@@ -1,22 +1,26 @@
 #!/usr/bin/env bash
 # Installs what is needed, then builds and runs every test twice: once as
 # built for players, once under AddressSanitizer and UndefinedBehaviorSanitizer.
-# Each phase prints how long it took, so that a slow step shows in the log.
+# Each phase prints its wall time and the processor time (user and system) it
+# and its child processes spent, so that the log shows where the time goes.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 bash scripts/setup.sh
 
 jobs=$(nproc 2>/dev/null || echo 2)
+# One compile job per core: a unity batch takes up to about a gigabyte of
+# memory, and more jobs than cores only add to that without finishing sooner.
+export CMAKE_BUILD_PARALLEL_LEVEL=$jobs
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-# phase <name> <command...>: runs the command and prints its time.
+# phase <name> <command...>: runs the command and prints its wall time and the
+# user and system processor time of the command and its children.
 phase() {
-  local name=$1 start=$SECONDS
+  local TIMEFORMAT="== $1: wall %0R s, user %0U s, sys %0S s"
   shift
-  "$@"
-  echo "== $name: $((SECONDS - start)) s"
+  time "$@"
 }
 
 echo "== build and test: release"
@@ -26,3 +30,11 @@ phase "release tests" ctest --test-dir build/release --output-on-failure -j "$jo
 echo "== build and test: address and undefined-behaviour sanitizers"
 phase "sanitizer build" bash scripts/build.sh build/sanitize -DCMAKE_BUILD_TYPE=Debug -DTOLK_SANITIZE=ON
 phase "sanitizer tests" ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
+
+# The processor time of everything above (the user and system times of the
+# finished child processes, as the shell counts them).
+times_file=$(mktemp)
+times >"$times_file"
+read -r user sys < <(tail -n 1 "$times_file")
+rm -f "$times_file"
+echo "== total: wall $SECONDS s, user $user, sys $sys"

@@ -9,7 +9,7 @@ namespace tolk {
 
 namespace {
 
-constexpr size_t NoPos = std::string_view::npos;
+constexpr size_t FileUtilsNoPos = std::string_view::npos;
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
@@ -27,25 +27,25 @@ bool IsDeletableFolder(std::string_view folder) {
 
 std::string ExtractFileName(std::string_view path) {
   const size_t separator = LastSeparator(path);
-  return std::string(separator == NoPos ? path : path.substr(separator + 1));
+  return std::string(separator == FileUtilsNoPos ? path : path.substr(separator + 1));
 }
 
 std::string ExtractFilePath(std::string_view path) {
   const size_t separator = LastSeparator(path);
-  return separator == NoPos ? std::string() : std::string(path.substr(0, separator + 1));
+  return separator == FileUtilsNoPos ? std::string() : std::string(path.substr(0, separator + 1));
 }
 
 std::string ExtractFileExt(std::string_view path) {
   const size_t separator = LastSeparator(path);
-  const size_t nameStart = separator == NoPos ? 0 : separator + 1;
+  const size_t nameStart = separator == FileUtilsNoPos ? 0 : separator + 1;
   const size_t dot = path.rfind('.');
-  return dot == NoPos || dot < nameStart ? std::string() : std::string(path.substr(dot));
+  return dot == FileUtilsNoPos || dot < nameStart ? std::string() : std::string(path.substr(dot));
 }
 
 std::string ExtractBaseName(std::string_view path) {
   std::string name = ExtractFileName(path);
   const size_t dot = name.rfind('.');
-  if (dot != NoPos) name.erase(dot);
+  if (dot != FileUtilsNoPos) name.erase(dot);
   return name;
 }
 
@@ -54,7 +54,7 @@ std::string ExtractLastFolder(std::string_view path) {
   if (!folder.empty()) folder.pop_back();  // the separator that ends the folder part
   if (folder.size() <= 1) return {};
   const size_t separator = LastSeparator(folder);
-  return separator == NoPos ? folder : folder.substr(separator);
+  return separator == FileUtilsNoPos ? folder : folder.substr(separator);
 }
 
 void StripTrailingBackslashes(std::string& s) {
@@ -132,7 +132,7 @@ bool ShellRenameFile(std::string_view from, std::string_view to) {
 
 void ShellExecuteWait(std::string_view file, const std::vector<std::string>& args) {
   // A bare name is looked up on the search path; anything with a folder is a game path.
-  const bool hasFolder = LastSeparator(file) != NoPos;
+  const bool hasFolder = LastSeparator(file) != FileUtilsNoPos;
   const std::string program = hasFolder ? platform::NativePath(file) : std::string(file);
   if (platform::RunProcessAndWait(program, args).Started) return;
   const char* reason = hasFolder && !platform::FileExists(file) ? "The system cannot find the file specified."

@@ -12,7 +12,7 @@ namespace tolk {
 
 namespace {
 
-constexpr int32_t MinInt32 = std::numeric_limits<int32_t>::min();
+constexpr int32_t IntListsMinInt32 = std::numeric_limits<int32_t>::min();
 constexpr int32_t MaxInt32 = std::numeric_limits<int32_t>::max();
 
 bool InRange(int32_t index, size_t count) { return index >= 0 && static_cast<size_t>(index) < count; }
@@ -64,8 +64,8 @@ std::string JoinWithSeparator(const std::vector<int32_t>& values, char sep) {
   return text;
 }
 
-int32_t ClampToInt32(int64_t value) {
-  return static_cast<int32_t>(std::clamp<int64_t>(value, MinInt32, MaxInt32));
+int32_t IntListsClampToInt32(int64_t value) {
+  return static_cast<int32_t>(std::clamp<int64_t>(value, IntListsMinInt32, MaxInt32));
 }
 
 bool SortedBy(int (*compare)(const TIntObject&, const TIntObject&), const TIntObject& a, const TIntObject& b) {
@@ -189,7 +189,7 @@ void TIntList::ScaleToMax(int32_t max) {
   // The product of two 32-bit values fits in 64 bits. A quotient beyond 32
   // bits (only when the list holds values far below a small largest one,
   // negative ones for instance) is held at the nearest 32-bit limit.
-  for (int32_t& value : items_) value = ClampToInt32(static_cast<int64_t>(value) * max / largest);
+  for (int32_t& value : items_) value = IntListsClampToInt32(static_cast<int64_t>(value) * max / largest);
 }
 
 void TIntList::CopyFrom(const TIntList& source) {
@@ -211,9 +211,9 @@ void TIntListArray::AddTo(int32_t index, int32_t value) {
 }
 
 int32_t TIntListArray::Get(int32_t index, int32_t pos) const {
-  if (!InRange(index, lists_.size())) return MinInt32;
+  if (!InRange(index, lists_.size())) return IntListsMinInt32;
   const TIntList& list = lists_[static_cast<size_t>(index)];
-  if (pos < 0 || pos >= list.Count()) return MinInt32;
+  if (pos < 0 || pos >= list.Count()) return IntListsMinInt32;
   return list.Get(pos);
 }
 

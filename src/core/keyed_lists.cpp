@@ -11,14 +11,14 @@ namespace tolk {
 
 namespace {
 
-constexpr int32_t MinInt32 = std::numeric_limits<int32_t>::min();
-constexpr int32_t MaxInt32 = std::numeric_limits<int32_t>::max();
+constexpr int32_t KeyedListsMinInt32 = std::numeric_limits<int32_t>::min();
+constexpr int32_t KeyedListsMaxInt32 = std::numeric_limits<int32_t>::max();
 
-bool InRange(int32_t index, size_t count) { return index >= 0 && static_cast<size_t>(index) < count; }
+bool KeyedListsInRange(int32_t index, size_t count) { return index >= 0 && static_cast<size_t>(index) < count; }
 
 // Sums are made in 64 bits; one beyond 32 bits is held at the nearest limit
 // rather than wrapping round to the other sign.
-int32_t ClampedSum(int64_t a, int64_t b) { return static_cast<int32_t>(std::clamp<int64_t>(a + b, MinInt32, MaxInt32)); }
+int32_t ClampedSum(int64_t a, int64_t b) { return static_cast<int32_t>(std::clamp<int64_t>(a + b, KeyedListsMinInt32, KeyedListsMaxInt32)); }
 
 // Field n (from 1) of a field list; empty past its end.
 std::string_view FieldAt(const std::vector<std::string_view>& fields, int64_t n) {
@@ -150,7 +150,7 @@ void TDoubleList::UnSerialize(std::string_view text, bool report) {
   if (count < 2) return;
   const std::vector<std::string_view> fields = WordFields(text, '|');
   for (int64_t i = 1; i <= count; i += 2) {
-    int32_t key = MinInt32, value = MinInt32;
+    int32_t key = KeyedListsMinInt32, value = KeyedListsMinInt32;
     const bool keyRead = TryParseInteger(FieldAt(fields, i), key);
     const bool valueRead = TryParseInteger(FieldAt(fields, i + 1), value);
     if (!(keyRead && valueRead)) {
@@ -158,15 +158,15 @@ void TDoubleList::UnSerialize(std::string_view text, bool report) {
         WriteLog({"TDoubleList.UnSerialize", "Invalid string", text}, LogError);
         return;
       }
-      if (!keyRead) key = MinInt32;
-      if (!valueRead) value = MinInt32;
+      if (!keyRead) key = KeyedListsMinInt32;
+      if (!valueRead) value = KeyedListsMinInt32;
     }
     Add(key, value);
   }
 }
 
 void TDoubleList::AddEltFromString(std::string_view text, bool report, std::string_view context) {
-  int32_t key = MinInt32, value = MinInt32;
+  int32_t key = KeyedListsMinInt32, value = KeyedListsMinInt32;
   const bool keyRead = TryParseInteger(RowField(text, 1), key);
   const bool valueRead = TryParseInteger(RowField(text, 2), value);
   if (!(keyRead && valueRead)) {
@@ -174,8 +174,8 @@ void TDoubleList::AddEltFromString(std::string_view text, bool report, std::stri
       WriteLog({"TDoubleList.AddEltFromString", "Invalid string", text, context}, LogError);
       return;
     }
-    if (!keyRead) key = MinInt32;
-    if (!valueRead) value = MinInt32;
+    if (!keyRead) key = KeyedListsMinInt32;
+    if (!valueRead) value = KeyedListsMinInt32;
   }
   // The two halves change only together here, so they cannot fall out of step.
   Add(key, value);
@@ -208,12 +208,12 @@ int32_t TMixedDoubleList::IndexOfValue(std::string_view value, bool caseSensitiv
 }
 
 int32_t TMixedDoubleList::GetValueAsInt(int32_t index) const {
-  if (!InRange(index, values_.size())) return 0;
+  if (!KeyedListsInRange(index, values_.size())) return 0;
   return StrToIntSafe(values_[static_cast<size_t>(index)], true, 0);
 }
 
 void TMixedDoubleList::IncValue(int32_t index, int32_t delta) {
-  if (!InRange(index, values_.size())) return;
+  if (!KeyedListsInRange(index, values_.size())) return;
   values_[static_cast<size_t>(index)] = IntToText(ClampedSum(delta, GetValueAsInt(index)));
 }
 
@@ -256,7 +256,7 @@ void TMixedDoubleList::UnSerialize(std::string_view text, bool report) {
   const std::vector<std::string_view> fields = ExactFields(text, '|');
   for (int64_t i = 1; i <= count; i += 2) {
     const std::string_view keyField = FieldAt(fields, i);
-    int32_t key = MinInt32;
+    int32_t key = KeyedListsMinInt32;
     if (!TryParseInteger(keyField, key)) {
       if (report) {
         WriteLog({"TMixedDoubleList.UnSerialize", "Invalid string", "This value", keyField,
@@ -264,7 +264,7 @@ void TMixedDoubleList::UnSerialize(std::string_view text, bool report) {
                  LogError);
         return;
       }
-      key = MinInt32;
+      key = KeyedListsMinInt32;
     }
     Add(key, std::string(FieldAt(fields, i + 1)));
   }
@@ -273,11 +273,11 @@ void TMixedDoubleList::UnSerialize(std::string_view text, bool report) {
 // ---- TTLKStringList ----
 
 std::string TTLKStringList::Get(int32_t index) const {
-  return InRange(index, rows_.size()) ? rows_[static_cast<size_t>(index)] : std::string();
+  return KeyedListsInRange(index, rows_.size()) ? rows_[static_cast<size_t>(index)] : std::string();
 }
 
 void TTLKStringList::Delete(int32_t index) {
-  if (!InRange(index, rows_.size())) {
+  if (!KeyedListsInRange(index, rows_.size())) {
     WriteLog({"TTLKStringList.Delete", "List index out of bounds", index, "Count", Count()}, LogError);
     return;
   }
@@ -316,7 +316,7 @@ std::string TTLKStringList::GetStrValues(std::string_view key) const {
 }
 
 std::string TTLKStringList::GetValuesByIndex(int32_t index) const {
-  if (!InRange(index, rows_.size())) {
+  if (!KeyedListsInRange(index, rows_.size())) {
     WriteLog({"TTLKStringList.GetValuesByIndex", "List index out of bounds", index, "Count", Count()}, LogError);
     return {};
   }
@@ -326,7 +326,7 @@ std::string TTLKStringList::GetValuesByIndex(int32_t index) const {
 }
 
 std::string TTLKStringList::GetKeyFromIndex(int32_t index) const {
-  if (!InRange(index, rows_.size())) return {};
+  if (!KeyedListsInRange(index, rows_.size())) return {};
   return std::string(RowField(rows_[static_cast<size_t>(index)], 1));
 }
 

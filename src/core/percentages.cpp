@@ -8,21 +8,21 @@
 namespace tolk {
 
 namespace {
-constexpr int64_t MinInt32 = std::numeric_limits<int32_t>::min();
-constexpr int64_t MaxInt32 = std::numeric_limits<int32_t>::max();
+constexpr int64_t PercentagesMinInt32 = std::numeric_limits<int32_t>::min();
+constexpr int64_t PercentagesMaxInt32 = std::numeric_limits<int32_t>::max();
 }  // namespace
 
 int32_t ClampToInt32(int64_t value) {
-  if (value < MinInt32) return static_cast<int32_t>(MinInt32);
-  if (value > MaxInt32) return static_cast<int32_t>(MaxInt32);
+  if (value < PercentagesMinInt32) return static_cast<int32_t>(PercentagesMinInt32);
+  if (value > PercentagesMaxInt32) return static_cast<int32_t>(PercentagesMaxInt32);
   return static_cast<int32_t>(value);
 }
 
 int32_t RoundToInt32(double value) {
   if (std::isnan(value)) return 0;
   const double rounded = std::nearbyint(value);  // the default mode rounds halves to even
-  if (rounded <= static_cast<double>(MinInt32)) return static_cast<int32_t>(MinInt32);
-  if (rounded >= static_cast<double>(MaxInt32)) return static_cast<int32_t>(MaxInt32);
+  if (rounded <= static_cast<double>(PercentagesMinInt32)) return static_cast<int32_t>(PercentagesMinInt32);
+  if (rounded >= static_cast<double>(PercentagesMaxInt32)) return static_cast<int32_t>(PercentagesMaxInt32);
   return static_cast<int32_t>(rounded);
 }
 

@@ -46,7 +46,7 @@ std::string Encode(std::string_view text, bool separators) {
   return out;
 }
 
-int HexValue(char c) {
+int SaveBlocksHexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
@@ -70,8 +70,8 @@ std::string DecodeSaveText(std::string_view text) {
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '%' && i + 2 < text.size()) {
-      const int high = HexValue(text[i + 1]);
-      const int low = HexValue(text[i + 2]);
+      const int high = SaveBlocksHexValue(text[i + 1]);
+      const int low = SaveBlocksHexValue(text[i + 2]);
       if (high >= 0 && low >= 0 && IsWrittenCode(static_cast<unsigned char>(high * 16 + low))) {
         out += static_cast<char>(high * 16 + low);
         i += 2;

@@ -9,18 +9,18 @@ namespace tolk {
 
 namespace {
 
-constexpr size_t NoPos = std::string_view::npos;
+constexpr size_t StringsNoPos = std::string_view::npos;
 
 unsigned char Byte(char c) { return static_cast<unsigned char>(c); }
 
-bool IsTrimmed(char c) { return Byte(c) <= 32; }
+bool StringsIsTrimmed(char c) { return Byte(c) <= 32; }
 
 bool SameCharText(char a, char b) { return UpperChar(a) == UpperChar(b); }
 
 // The first index of sub in s, comparing without regard to ASCII case.
 size_t FindText(std::string_view s, std::string_view sub) {
   auto it = std::search(s.begin(), s.end(), sub.begin(), sub.end(), SameCharText);
-  return it == s.end() && !sub.empty() ? NoPos : static_cast<size_t>(it - s.begin());
+  return it == s.end() && !sub.empty() ? StringsNoPos : static_cast<size_t>(it - s.begin());
 }
 
 }  // namespace
@@ -62,7 +62,7 @@ int CompareText(std::string_view a, std::string_view b) {
   return 0;
 }
 
-bool ContainsText(std::string_view s, std::string_view sub) { return FindText(s, sub) != NoPos; }
+bool ContainsText(std::string_view s, std::string_view sub) { return FindText(s, sub) != StringsNoPos; }
 
 bool StartsWithText(std::string_view s, std::string_view prefix) {
   return s.size() >= prefix.size() && SameText(s.substr(0, prefix.size()), prefix);
@@ -80,13 +80,13 @@ std::string_view TrimmedView(std::string_view s) {
 
 std::string TrimLeft(std::string_view s) {
   size_t start = 0;
-  while (start < s.size() && IsTrimmed(s[start])) ++start;
+  while (start < s.size() && StringsIsTrimmed(s[start])) ++start;
   return std::string(s.substr(start));
 }
 
 std::string TrimRight(std::string_view s) {
   size_t end = s.size();
-  while (end > 0 && IsTrimmed(s[end - 1])) --end;
+  while (end > 0 && StringsIsTrimmed(s[end - 1])) --end;
   return std::string(s.substr(0, end));
 }
 
@@ -110,7 +110,7 @@ std::string ReplaceOnePass(std::string_view s, std::string_view oldText, std::st
   size_t from = 0;
   for (;;) {
     const size_t found = s.find(oldText, from);
-    if (found == NoPos) break;
+    if (found == StringsNoPos) break;
     result.append(s.substr(from, found - from));
     result.append(newText);
     from = found + oldText.size();
@@ -123,7 +123,7 @@ std::string ReplaceOnePass(std::string_view s, std::string_view oldText, std::st
 // done followed by rest, which may straddle the two; NoPos when there is none.
 size_t FindAcross(const std::string& done, std::string_view rest, std::string_view oldText, size_t from) {
   const size_t inDone = done.find(oldText, from);
-  if (inDone != NoPos) return inDone;
+  if (inDone != StringsNoPos) return inDone;
   const size_t length = oldText.size();
   const size_t straddleStart = std::max(from, done.size() >= length - 1 ? done.size() - (length - 1) : 0);
   for (size_t start = straddleStart; start < done.size(); ++start) {
@@ -134,14 +134,14 @@ size_t FindAcross(const std::string& done, std::string_view rest, std::string_vi
       return start;
   }
   const size_t inRest = rest.find(oldText);
-  return inRest == NoPos ? NoPos : done.size() + inRest;
+  return inRest == StringsNoPos ? StringsNoPos : done.size() + inRest;
 }
 
 }  // namespace
 
 std::string ReplaceAll(std::string_view s, std::string_view oldText, std::string_view newText) {
   if (oldText.empty()) return std::string(s);
-  if (newText.find(oldText) != NoPos) return ReplaceOnePass(s, oldText, newText);
+  if (newText.find(oldText) != StringsNoPos) return ReplaceOnePass(s, oldText, newText);
 
   // Each step inserts newText before the first occurrence, then deletes the
   // first occurrence of the result, which may lie across the inserted text:
@@ -164,7 +164,7 @@ std::string ReplaceAll(std::string_view s, std::string_view oldText, std::string
   size_t from = 0;
   for (;;) {
     const size_t first = FindAcross(done, rest, oldText, from);
-    if (first == NoPos) break;
+    if (first == StringsNoPos) break;
     if (mayNotEnd && ++steps > stepLimit) return ReplaceOnePass(s, oldText, newText);
     if (first + oldLength > done.size()) {
       const size_t take = first + oldLength - done.size();
@@ -234,7 +234,7 @@ int32_t CountChar(std::string_view s, char c) {
 
 int32_t LastCharPos(std::string_view s, char c) {
   const size_t found = s.rfind(c);
-  if (found == NoPos || found >= static_cast<size_t>(std::numeric_limits<int32_t>::max())) return -1;
+  if (found == StringsNoPos || found >= static_cast<size_t>(std::numeric_limits<int32_t>::max())) return -1;
   return static_cast<int32_t>(found + 1);
 }
 
@@ -243,21 +243,21 @@ int32_t CharPosFrom(std::string_view s, char c, int32_t offset) {
   const size_t start = offset < 0 ? 0 : static_cast<size_t>(offset);
   if (start >= s.size()) return -1;
   const size_t found = s.find(c, start);
-  if (found == NoPos || found >= static_cast<size_t>(std::numeric_limits<int32_t>::max())) return -1;
+  if (found == StringsNoPos || found >= static_cast<size_t>(std::numeric_limits<int32_t>::max())) return -1;
   return static_cast<int32_t>(found + 1);
 }
 
 std::string TextBefore(std::string_view s, std::string_view sub, bool ignoreCase, bool trimIt) {
   // An empty sub is never found, so the whole text is kept.
-  size_t found = NoPos;
+  size_t found = StringsNoPos;
   if (!sub.empty()) found = ignoreCase ? FindText(s, sub) : s.find(sub);
-  const std::string_view before = found == NoPos ? s : s.substr(0, found);
+  const std::string_view before = found == StringsNoPos ? s : s.substr(0, found);
   return trimIt ? Trim(before) : std::string(before);
 }
 
 std::string CutAtLastDot(std::string_view s) {
   const size_t dot = s.rfind('.');
-  return std::string(dot == NoPos ? s : s.substr(0, dot));
+  return std::string(dot == StringsNoPos ? s : s.substr(0, dot));
 }
 
 namespace {

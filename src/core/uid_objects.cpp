@@ -11,9 +11,9 @@ namespace tolk {
 
 namespace {
 
-bool InRange(int32_t index, size_t count) { return index >= 0 && static_cast<size_t>(index) < count; }
+bool UidObjectsInRange(int32_t index, size_t count) { return index >= 0 && static_cast<size_t>(index) < count; }
 
-void ReportBadIndex(const char* method, int32_t index, size_t count) {
+void UidObjectsReportBadIndex(const char* method, int32_t index, size_t count) {
   WriteLog({method, "List index out of bounds", index, "Count", static_cast<int64_t>(count)}, LogError);
 }
 
@@ -27,7 +27,7 @@ size_t ArrayLength(int32_t length, const char* which) {
 }  // namespace
 
 TUIDObject* TUIDObjectList::Get(int32_t index) const {
-  return InRange(index, items_.size()) ? items_[static_cast<size_t>(index)].get() : nullptr;
+  return UidObjectsInRange(index, items_.size()) ? items_[static_cast<size_t>(index)].get() : nullptr;
 }
 
 int32_t TUIDObjectList::Add(std::unique_ptr<TUIDObject> item) {
@@ -54,8 +54,8 @@ int32_t TUIDObjectList::InsertByUID(std::unique_ptr<TUIDObject> item) {
 }
 
 void TUIDObjectList::Delete(int32_t index) {
-  if (!InRange(index, items_.size())) {
-    ReportBadIndex("TUIDObjectList.Delete", index, items_.size());
+  if (!UidObjectsInRange(index, items_.size())) {
+    UidObjectsReportBadIndex("TUIDObjectList.Delete", index, items_.size());
     return;
   }
   items_.erase(items_.begin() + index);
@@ -95,7 +95,7 @@ int32_t TListGen::Add(std::unique_ptr<TClassGen> item) {
 }
 
 TClassGen* TListGen::Get(int32_t index) const {
-  return InRange(index, items_.size()) ? items_[static_cast<size_t>(index)].get() : nullptr;
+  return UidObjectsInRange(index, items_.size()) ? items_[static_cast<size_t>(index)].get() : nullptr;
 }
 
 int32_t TListGen::AddNew(int32_t nStrs, int32_t nInts, int32_t nInt64s, int32_t nPtrs) {
@@ -103,8 +103,8 @@ int32_t TListGen::AddNew(int32_t nStrs, int32_t nInts, int32_t nInt64s, int32_t 
 }
 
 void TListGen::Delete(int32_t index) {
-  if (!InRange(index, items_.size())) {
-    ReportBadIndex("TListGen.Delete", index, items_.size());
+  if (!UidObjectsInRange(index, items_.size())) {
+    UidObjectsReportBadIndex("TListGen.Delete", index, items_.size());
     return;
   }
   items_.erase(items_.begin() + index);

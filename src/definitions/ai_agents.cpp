@@ -14,12 +14,12 @@ namespace tolk {
 
 namespace {
 
-constexpr const char* LoaderName = "TAIAgentDefs.LoadFromFile";
-constexpr int32_t NoInteger = -2147483647 - 1;
+constexpr const char* AiAgentsLoaderName = "TAIAgentDefs.LoadFromFile";
+constexpr int32_t AiAgentsNoInteger = -2147483647 - 1;
 
 const DefinitionTableSpec AgentSpec = [] {
   DefinitionTableSpec spec;
-  spec.LoaderName = LoaderName;
+  spec.LoaderName = AiAgentsLoaderName;
   spec.Extension = "aia";
   spec.BadUid = BadUidStyle::Keep;
   spec.LoadedPhrase = "AIAgentDefs loaded, from ";
@@ -38,8 +38,8 @@ int32_t ReadInt(const std::string& file, const char* key, int32_t fallback) {
   const std::string text = TFileParser::ReadValue(file, key, "", false);
   if (Trim(text).empty()) return fallback;
   int32_t parsed = 0;
-  if (StrToIntChecked(text, parsed, NoInteger)) return parsed;
-  WriteLog({LoaderName, "AIAgentDef value is not a numeric in file", file, key, text}, LogError);
+  if (StrToIntChecked(text, parsed, AiAgentsNoInteger)) return parsed;
+  WriteLog({AiAgentsLoaderName, "AIAgentDef value is not a numeric in file", file, key, text}, LogError);
   return fallback;
 }
 

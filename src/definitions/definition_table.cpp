@@ -15,7 +15,7 @@ namespace tolk {
 
 namespace {
 
-constexpr int32_t NoInteger = -2147483648;
+constexpr int32_t DefinitionTableNoInteger = -2147483648;
 
 int CompareRecordUID(const TUIDObject& a, const TUIDObject& b) { return CompareUID(a, b); }
 
@@ -78,8 +78,8 @@ int32_t LoadDefinitionFolder(TUIDObjectList& table, const std::string& folder, c
   {
     DefinitionCountLine countLine(spec, files.size());
     const auto loadFile = [&](const std::string& file) {
-      int32_t uid = NoInteger;
-      const bool numeric = StrToIntChecked(TFileParser::ReadValue(file, "UID", "", false), uid, NoInteger);
+      int32_t uid = DefinitionTableNoInteger;
+      const bool numeric = StrToIntChecked(TFileParser::ReadValue(file, "UID", "", false), uid, DefinitionTableNoInteger);
       if (!numeric) {
         if (spec.BadUid == BadUidStyle::Skip) {
           // One bad file that the table leaves out is no reason to end the program.

@@ -16,17 +16,17 @@ std::unique_ptr<TDoodadDefs> DoodadDefs;
 
 namespace {
 
-constexpr const char* LoaderName = "TDoodadDefs.Create ";
+constexpr const char* DoodadsLoaderName = "TDoodadDefs.Create ";
 constexpr const char* InvalidImage = "InvalidBitmap.bmp";
-constexpr int32_t NoInteger = -2147483648;
+constexpr int32_t DoodadsNoInteger = -2147483648;
 
 // An absent value reads -1. A value that is written but is not a number is a
 // typo: it is logged and reads -1 as well, which the checks then report.
 int32_t ReadIntOrNone(const std::string& file, const char* key) {
   const std::string text = TFileParser::ReadValue(file, key, "", false);
-  int32_t value = NoInteger;
-  if (StrToIntChecked(text, value, NoInteger)) return value;
-  if (!text.empty()) WriteLog({LoaderName, "Not an integer value for key", key, text, "in file", file}, LogError);
+  int32_t value = DoodadsNoInteger;
+  if (StrToIntChecked(text, value, DoodadsNoInteger)) return value;
+  if (!text.empty()) WriteLog({DoodadsLoaderName, "Not an integer value for key", key, text, "in file", file}, LogError);
   return -1;
 }
 
@@ -35,7 +35,7 @@ class DoodadCountLine {
  public:
   DoodadCountLine(const TDoodadDefs& table, size_t files) : table_(table), files_(files) {}
   ~DoodadCountLine() {
-    WriteLog({LoaderName, table_.Count(), " doodads definitions loaded, out of ", static_cast<int64_t>(files_),
+    WriteLog({DoodadsLoaderName, table_.Count(), " doodads definitions loaded, out of ", static_cast<int64_t>(files_),
               " files."});
   }
 
@@ -60,9 +60,9 @@ TDoodadDefs::TDoodadDefs(const std::string& folder) {
     def->ImageID = TFileParser::ReadValue(file, "ImageID", InvalidImage, false);
     def->AltImageID = TFileParser::ReadValue(file, "AltImageID", def->ImageID, false);
     // A faulty definition is kept: the map still places it, and the line tells the author.
-    if (def->UID == -1) WriteLog({LoaderName, "Invalid UID for DoodadDef ", def->Name}, LogError);
-    if (def->Layer == -1) WriteLog({LoaderName, "no layer specified for DoodadDef ", def->Name}, LogError);
-    if (def->ImageID == InvalidImage) WriteLog({LoaderName, "Invalid image for DoodadDef ", def->Name}, LogError);
+    if (def->UID == -1) WriteLog({DoodadsLoaderName, "Invalid UID for DoodadDef ", def->Name}, LogError);
+    if (def->Layer == -1) WriteLog({DoodadsLoaderName, "no layer specified for DoodadDef ", def->Name}, LogError);
+    if (def->ImageID == InvalidImage) WriteLog({DoodadsLoaderName, "Invalid image for DoodadDef ", def->Name}, LogError);
     items_.push_back(std::move(def));
   }
   std::stable_sort(items_.begin(), items_.end(),

@@ -17,7 +17,7 @@ namespace tolk {
 
 namespace {
 
-constexpr int32_t NoInteger = std::numeric_limits<int32_t>::min();
+constexpr int32_t FactionAttributesNoInteger = std::numeric_limits<int32_t>::min();
 constexpr int32_t HighestPriority = 10;
 constexpr size_t ShortestName = 3;
 
@@ -40,13 +40,13 @@ int DataErrorLevel() { return FullDebug ? LogError : LogReporting; }
 // -2147483648, which no attribute value, kind or priority matches.
 int32_t ReadStrict(const std::string& file, const char* loader, const char* key, const char* message) {
   const std::string text = TFileParser::ReadValue(file, key, "", false);
-  int32_t value = NoInteger;
-  if (StrToIntChecked(text, value, NoInteger)) return value;
+  int32_t value = FactionAttributesNoInteger;
+  if (StrToIntChecked(text, value, FactionAttributesNoInteger)) return value;
   if (Trim(text).empty())
     WriteLog({loader, message, file}, DataErrorLevel());
   else
     WriteLog({loader, message, file, key, text}, LogError);
-  return NoInteger;
+  return FactionAttributesNoInteger;
 }
 
 // An election flag: absent means the position is not elected; a typo is
@@ -55,7 +55,7 @@ int32_t ReadElection(const std::string& file, const char* key) {
   const std::string text = TFileParser::ReadValue(file, key, "", false);
   if (Trim(text).empty()) return 0;
   int32_t value = 0;
-  if (StrToIntChecked(text, value, NoInteger)) return value;
+  if (StrToIntChecked(text, value, FactionAttributesNoInteger)) return value;
   WriteLog({AttribLoader, std::string("Incorrect entry for ") + key + " in DB file", file, key, text}, LogError);
   return 0;
 }
@@ -74,8 +74,8 @@ void ReadModifierGroups(TFacAttribDef& def, const std::string& file) {
   for (int32_t n = 0;; ++n) {
     const std::string text = TFileParser::ReadValue(file, "Modifier" + std::to_string(n), "", false);
     if (Trim(text).empty()) return;
-    const int32_t group = StrToIntSafe(text, true, NoInteger);
-    if (group == NoInteger) {
+    const int32_t group = StrToIntSafe(text, true, FactionAttributesNoInteger);
+    if (group == FactionAttributesNoInteger) {
       WriteLog({AttribLoader, "Alias not parsed correctly", text, file, StepModifiers}, LogError);
       continue;
     }

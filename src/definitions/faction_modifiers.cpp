@@ -20,10 +20,10 @@ namespace tolk {
 
 namespace {
 
-constexpr const char* LoaderName = "TFactionMods.LoadFromFile";
+constexpr const char* FactionModifiersLoaderName = "TFactionMods.LoadFromFile";
 constexpr const char* BadEntry = "Incorrect Value for database object in file";
 constexpr const char* BadScope = "Incorrect Value for Scope in file";
-constexpr int32_t NoInteger = std::numeric_limits<int32_t>::min();
+constexpr int32_t FactionModifiersNoInteger = std::numeric_limits<int32_t>::min();
 constexpr int LoadTimerSlot = 450;
 
 constexpr int32_t KindMilitary = 0;
@@ -45,7 +45,7 @@ constexpr ScopeSet ScopeSets[] = {{10000, AllLandCodes}, {11000, AllNavalCodes},
 
 const DefinitionTableSpec ModSpec = [] {
   DefinitionTableSpec spec;
-  spec.LoaderName = LoaderName;
+  spec.LoaderName = FactionModifiersLoaderName;
   spec.Extension = "fmd";
   spec.BadUid = BadUidStyle::Keep;
   spec.LoadedPhrase = " Faction Modifiers loaded, from ";
@@ -68,9 +68,9 @@ std::string ReadText(const std::string& file, const char* key) { return TFilePar
 int32_t ReadKind(const std::string& file) {
   if (!TFileParser::KeyExists(file, "Kind")) return -1;
   const std::string text = ReadText(file, "Kind");
-  int32_t kind = NoInteger;
-  if (!StrToIntChecked(text, kind, NoInteger) && !Trim(text).empty())
-    WriteLog({LoaderName, "Incorrect Value for Kind in file", file, "Kind", text}, LogError);
+  int32_t kind = FactionModifiersNoInteger;
+  if (!StrToIntChecked(text, kind, FactionModifiersNoInteger) && !Trim(text).empty())
+    WriteLog({FactionModifiersLoaderName, "Incorrect Value for Kind in file", file, "Kind", text}, LogError);
   return kind;
 }
 
@@ -91,7 +91,7 @@ void ReadScope(TFactionMod& def, const std::string& file) {
     }
     if (expanded) continue;
     if (!IsScopeSlot(code)) {
-      WriteLog({LoaderName, BadScope, file, "Scope", GetField(text, k, '|', true)}, LogError);
+      WriteLog({FactionModifiersLoaderName, BadScope, file, "Scope", GetField(text, k, '|', true)}, LogError);
       continue;
     }
     def.Scope.Add(code);
@@ -110,12 +110,12 @@ void ReadEntries(TFactionMod& def, const std::string& file) {
     if (Trim(text).empty()) return;
     const int32_t row = GetIntField(text, 1, '|', true, -1);
     if (!IsRow(row)) {
-      WriteLog({LoaderName, BadEntry, file, key, text}, LogError);
+      WriteLog({FactionModifiersLoaderName, BadEntry, file, key, text}, LogError);
       continue;
     }
-    int32_t value = GetIntField(text, 2, '|', true, NoInteger);
-    if (value == NoInteger) {
-      WriteLog({LoaderName, BadEntry, file, key, text}, LogError);
+    int32_t value = GetIntField(text, 2, '|', true, FactionModifiersNoInteger);
+    if (value == FactionModifiersNoInteger) {
+      WriteLog({FactionModifiersLoaderName, BadEntry, file, key, text}, LogError);
       value = 0;
     }
     def.Entries.Add(row, value);

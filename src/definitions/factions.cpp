@@ -18,11 +18,11 @@ std::unique_ptr<TFactionDefs> FactionDefs;
 
 namespace {
 
-constexpr const char* LoaderName = "TFactionDefs.LoadFromFile";
+constexpr const char* FactionsLoaderName = "TFactionDefs.LoadFromFile";
 constexpr const char* NoImage = "NothingBitmap.bmp";
 constexpr const char* DefaultCapitalSymbol = "Star1.png";
 constexpr const char* CommonTag = "CMN";
-constexpr int32_t NoInteger = -2147483648;
+constexpr int32_t FactionsNoInteger = -2147483648;
 
 // The key readings of one faction file. Comments behind a value are part of it.
 class FactionFileReader {
@@ -43,9 +43,9 @@ class FactionFileReader {
   // A key the faction cannot do without: absent or not a number, it is
   // logged with the key's own message and reads 0.
   int32_t RequiredInt(const char* key, const char* message) const {
-    int32_t value = NoInteger;
-    if (StrToIntChecked(Text(key), value, NoInteger)) return value;
-    WriteLog({LoaderName, message, file_}, LogError);
+    int32_t value = FactionsNoInteger;
+    if (StrToIntChecked(Text(key), value, FactionsNoInteger)) return value;
+    WriteLog({FactionsLoaderName, message, file_}, LogError);
     return 0;
   }
   // An absent value reads as its fallback silently. A value that is written
@@ -53,8 +53,8 @@ class FactionFileReader {
   // some other number.
   int32_t Int(const char* key, int32_t absent) const {
     const std::string text = Text(key);
-    int32_t value = NoInteger;
-    if (StrToIntChecked(text, value, NoInteger)) return value;
+    int32_t value = FactionsNoInteger;
+    if (StrToIntChecked(text, value, FactionsNoInteger)) return value;
     if (!text.empty()) ReportTypo(key, text);
     return absent;
   }
@@ -71,7 +71,7 @@ class FactionFileReader {
 
  private:
   void ReportTypo(const char* key, const std::string& text) const {
-    WriteLog({LoaderName, "Not an integer value for key", key, text, "in file", file_}, LogError);
+    WriteLog({FactionsLoaderName, "Not an integer value for key", key, text, "in file", file_}, LogError);
   }
   const std::string& file_;
 };
@@ -324,7 +324,7 @@ TFactionDefs::TFactionDefs(const std::string& folder) { LoadFromFile(folder); }
 
 void TFactionDefs::LoadFromFile(const std::string& folder) {
   DefinitionTableSpec spec;
-  spec.LoaderName = LoaderName;
+  spec.LoaderName = FactionsLoaderName;
   spec.Extension = "fac";
   spec.BadUid = BadUidStyle::Skip;
   spec.BadUidMessage = "FactionDef UID is not a numeric in file";

@@ -20,7 +20,7 @@ std::unique_ptr<TZmFonts> ZmFonts;
 
 namespace {
 
-constexpr const char* LoaderName = "TZmFonts.Create";
+constexpr const char* FontsLoaderName = "TZmFonts.Create";
 // "{Font}", face name, font file, size, bold, italic, "{/Font}".
 constexpr int32_t FontRecordLines = 7;
 
@@ -89,7 +89,7 @@ void TZmFonts::LoadFromFile(const std::string& fileName) {
     // the next one is looked for from the line after this one's start line.
     cursor = cursor - static_cast<int32_t>(record.size()) + 2;
     if (static_cast<int32_t>(record.size()) != FontRecordLines) {
-      WriteLog({LoaderName, "Found", static_cast<int32_t>(record.size()), "fields, expected:", FontRecordLines,
+      WriteLog({FontsLoaderName, "Found", static_cast<int32_t>(record.size()), "fields, expected:", FontRecordLines,
                 "in file:", fileName, "record:", r},
                LogError);
       continue;
@@ -100,7 +100,7 @@ void TZmFonts::LoadFromFile(const std::string& fileName) {
     bool sizeValid = false;
     font->Size = ReadSize(record[3], sizeValid);
     if (!sizeValid)
-      WriteLog({LoaderName, "Font size is not a number in file:", fileName, "record:", r, "size:", record[3]},
+      WriteLog({FontsLoaderName, "Font size is not a number in file:", fileName, "record:", r, "size:", record[3]},
                LogError);
     font->Bold = record[4] == "1";
     font->Italic = record[5] == "1";

@@ -25,8 +25,8 @@ int32_t MoneyAssetUID = -1, CapitalAssetUID = -1, SteelAssetUID = -1, CoalAssetU
 
 namespace {
 
-constexpr int32_t NoInteger = -2147483647 - 1;
-constexpr const char* LoaderName = "TMerchandises.LoadFromFile";
+constexpr int32_t MerchandiseNoInteger = -2147483647 - 1;
+constexpr const char* MerchandiseLoaderName = "TMerchandises.LoadFromFile";
 constexpr const char* BadValueMessage = "Incorrect Value for database object in file";
 
 // A tag, the integer it binds and the line logged when no merchandise
@@ -85,7 +85,7 @@ const std::array<CounterAsset, 20> CounterAssets{{
 
 const DefinitionTableSpec MerchandiseSpec = [] {
   DefinitionTableSpec spec;
-  spec.LoaderName = LoaderName;
+  spec.LoaderName = MerchandiseLoaderName;
   spec.Extension = "mer";
   spec.BadUid = BadUidStyle::Keep;
   spec.LoadedPhrase = " Merchandises loaded, from ";
@@ -101,9 +101,9 @@ const DefinitionTableSpec MerchandiseSpec = [] {
 // line names the key and the text so that the author can find the typo.
 void LogBadValue(const std::string& file, std::string_view key, int32_t line, const std::string& text) {
   if (line < 0)
-    WriteLog({LoaderName, BadValueMessage, file, key}, LogError);
+    WriteLog({MerchandiseLoaderName, BadValueMessage, file, key}, LogError);
   else
-    WriteLog({LoaderName, BadValueMessage, file, key, text}, LogError);
+    WriteLog({MerchandiseLoaderName, BadValueMessage, file, key, text}, LogError);
 }
 
 // A key every merchandise must give: absent or not an integer, it is logged
@@ -111,10 +111,10 @@ void LogBadValue(const std::string& file, std::string_view key, int32_t line, co
 int32_t ReadRequiredInt(const std::string& file, std::string_view key) {
   int32_t line = -1;
   const std::string text = TFileParser::ReadValueWithLine(file, key, "", false, line);
-  int32_t value = NoInteger;
-  if (line < 0 || !StrToIntChecked(text, value, NoInteger)) {
+  int32_t value = MerchandiseNoInteger;
+  if (line < 0 || !StrToIntChecked(text, value, MerchandiseNoInteger)) {
     LogBadValue(file, key, line, text);
-    return NoInteger;
+    return MerchandiseNoInteger;
   }
   return value;
 }
@@ -125,10 +125,10 @@ int32_t ReadPresentInt(const std::string& file, std::string_view key) {
   int32_t line = -1;
   const std::string text = TFileParser::ReadValueWithLine(file, key, "", false, line);
   if (line < 0) return 0;
-  int32_t value = NoInteger;
-  if (!StrToIntChecked(text, value, NoInteger)) {
+  int32_t value = MerchandiseNoInteger;
+  if (!StrToIntChecked(text, value, MerchandiseNoInteger)) {
     LogBadValue(file, key, line, text);
-    return NoInteger;
+    return MerchandiseNoInteger;
   }
   return value;
 }
@@ -139,8 +139,8 @@ int32_t ReadDefaultInt(const std::string& file, std::string_view key, int32_t de
   int32_t line = -1;
   const std::string text = TFileParser::ReadValueWithLine(file, key, "", false, line);
   if (line < 0) return def;
-  int32_t value = NoInteger;
-  if (!StrToIntChecked(text, value, NoInteger)) {
+  int32_t value = MerchandiseNoInteger;
+  if (!StrToIntChecked(text, value, MerchandiseNoInteger)) {
     LogBadValue(file, key, line, text);
     return def;
   }
@@ -207,7 +207,7 @@ void TMerchandises::LoadFromFile(const std::string& folder) {
       if (merchandise->HasAttribute(asset.Tag)) *asset.UID = i;
   }
   for (const NamedAsset& asset : NamedAssets)
-    if (asset.MissingMessage && *asset.UID == -1) WriteLog({LoaderName, asset.MissingMessage}, LogCritical);
+    if (asset.MissingMessage && *asset.UID == -1) WriteLog({MerchandiseLoaderName, asset.MissingMessage}, LogCritical);
 }
 
 TMerchandise* TMerchandises::Get(int32_t index) const {

@@ -23,13 +23,13 @@ namespace tolk {
 
 namespace {
 
-constexpr const char* LoaderName = "TRgnDecisionDefs.LoadFromFile";
+constexpr const char* RegionDecisionsLoaderName = "TRgnDecisionDefs.LoadFromFile";
 constexpr int32_t Lowest = std::numeric_limits<int32_t>::min();
 constexpr int32_t Highest = std::numeric_limits<int32_t>::max();
 
 const DefinitionTableSpec DecisionSpec = [] {
   DefinitionTableSpec spec;
-  spec.LoaderName = LoaderName;
+  spec.LoaderName = RegionDecisionsLoaderName;
   spec.Extension = "rgd";
   spec.BadUid = BadUidStyle::Keep;
   spec.LoadedPhrase = " Region Decisions loaded, from ";
@@ -46,61 +46,61 @@ const DefinitionTableSpec DecisionSpec = [] {
 // author meant: a limit whose default means "no limit" becomes one that no
 // region can meet. Effects and other amounts take their default, the value of
 // a file without the key.
-enum class OnTypo { Default, Highest, Lowest };
+enum class RegionDecisionsOnTypo { Default, Highest, Lowest };
 
 struct IntKey {
   const char* Key;
   int32_t TRgnDecisionDef::*Field;
   int32_t Default;
-  OnTypo Typo;
+  RegionDecisionsOnTypo Typo;
 };
 
 const IntKey IntKeys[] = {
-    {"Kind", &TRgnDecisionDef::Kind, -1, OnTypo::Default},
-    {"BaseSuccess", &TRgnDecisionDef::BaseSuccess, 100, OnTypo::Default},
-    {"Duration", &TRgnDecisionDef::Duration, 1, OnTypo::Default},
-    {"SubType", &TRgnDecisionDef::SubType, Lowest, OnTypo::Default},
-    {"MustHaveNumQualify", &TRgnDecisionDef::MustHaveNumQualify, 1, OnTypo::Highest},
-    {"MinControl", &TRgnDecisionDef::MinControl, 0, OnTypo::Highest},
-    {"MaxControl", &TRgnDecisionDef::MaxControl, 100, OnTypo::Lowest},
-    {"MinLoyalty", &TRgnDecisionDef::MinLoyalty, 0, OnTypo::Highest},
-    {"MaxLoyalty", &TRgnDecisionDef::MaxLoyalty, 100, OnTypo::Lowest},
-    {"MinCP", &TRgnDecisionDef::MinCP, 0, OnTypo::Highest},
-    {"MaxCP", &TRgnDecisionDef::MaxCP, 101, OnTypo::Lowest},
-    {"DevLevelMin", &TRgnDecisionDef::DevLevelMin, 0, OnTypo::Highest},
-    {"DevLevelCap", &TRgnDecisionDef::DevLevelCap, 100, OnTypo::Lowest},
-    {"TrsptLevelMin", &TRgnDecisionDef::TrsptLevelMin, 0, OnTypo::Highest},
-    {"TrsptLevelMax", &TRgnDecisionDef::TrsptLevelMax, 4, OnTypo::Lowest},
-    {"CityMaxLevel", &TRgnDecisionDef::CityMaxLevel, 999, OnTypo::Lowest},
-    {"CityMinLevel", &TRgnDecisionDef::CityMinLevel, 0, OnTypo::Highest},
-    {"AvgCPColonialArea", &TRgnDecisionDef::AvgCPColonialArea, 0, OnTypo::Highest},
+    {"Kind", &TRgnDecisionDef::Kind, -1, RegionDecisionsOnTypo::Default},
+    {"BaseSuccess", &TRgnDecisionDef::BaseSuccess, 100, RegionDecisionsOnTypo::Default},
+    {"Duration", &TRgnDecisionDef::Duration, 1, RegionDecisionsOnTypo::Default},
+    {"SubType", &TRgnDecisionDef::SubType, Lowest, RegionDecisionsOnTypo::Default},
+    {"MustHaveNumQualify", &TRgnDecisionDef::MustHaveNumQualify, 1, RegionDecisionsOnTypo::Highest},
+    {"MinControl", &TRgnDecisionDef::MinControl, 0, RegionDecisionsOnTypo::Highest},
+    {"MaxControl", &TRgnDecisionDef::MaxControl, 100, RegionDecisionsOnTypo::Lowest},
+    {"MinLoyalty", &TRgnDecisionDef::MinLoyalty, 0, RegionDecisionsOnTypo::Highest},
+    {"MaxLoyalty", &TRgnDecisionDef::MaxLoyalty, 100, RegionDecisionsOnTypo::Lowest},
+    {"MinCP", &TRgnDecisionDef::MinCP, 0, RegionDecisionsOnTypo::Highest},
+    {"MaxCP", &TRgnDecisionDef::MaxCP, 101, RegionDecisionsOnTypo::Lowest},
+    {"DevLevelMin", &TRgnDecisionDef::DevLevelMin, 0, RegionDecisionsOnTypo::Highest},
+    {"DevLevelCap", &TRgnDecisionDef::DevLevelCap, 100, RegionDecisionsOnTypo::Lowest},
+    {"TrsptLevelMin", &TRgnDecisionDef::TrsptLevelMin, 0, RegionDecisionsOnTypo::Highest},
+    {"TrsptLevelMax", &TRgnDecisionDef::TrsptLevelMax, 4, RegionDecisionsOnTypo::Lowest},
+    {"CityMaxLevel", &TRgnDecisionDef::CityMaxLevel, 999, RegionDecisionsOnTypo::Lowest},
+    {"CityMinLevel", &TRgnDecisionDef::CityMinLevel, 0, RegionDecisionsOnTypo::Highest},
+    {"AvgCPColonialArea", &TRgnDecisionDef::AvgCPColonialArea, 0, RegionDecisionsOnTypo::Highest},
     // No owner, region, area or terrain carries the lowest integer.
-    {"OwnerMustBeThisKind", &TRgnDecisionDef::OwnerMustBeThisKind, -1, OnTypo::Lowest},
-    {"MinMustHaveThisColAreaSelf", &TRgnDecisionDef::MinMustHaveThisColAreaSelf, -6, OnTypo::Highest},
-    {"MaxMustHaveThisColAreaSelf", &TRgnDecisionDef::MaxMustHaveThisColAreaSelf, 7, OnTypo::Lowest},
+    {"OwnerMustBeThisKind", &TRgnDecisionDef::OwnerMustBeThisKind, -1, RegionDecisionsOnTypo::Lowest},
+    {"MinMustHaveThisColAreaSelf", &TRgnDecisionDef::MinMustHaveThisColAreaSelf, -6, RegionDecisionsOnTypo::Highest},
+    {"MaxMustHaveThisColAreaSelf", &TRgnDecisionDef::MaxMustHaveThisColAreaSelf, 7, RegionDecisionsOnTypo::Lowest},
     // Any other faction leading the area then excludes the decision.
-    {"ExcludeThisColAreaStatusOther", &TRgnDecisionDef::ExcludeThisColAreaStatusOther, 7, OnTypo::Lowest},
-    {"MustBeThisRgnUID", &TRgnDecisionDef::MustBeThisRgnUID, -1, OnTypo::Lowest},
-    {"MustBeThisAreaUID", &TRgnDecisionDef::MustBeThisAreaUID, -1, OnTypo::Lowest},
-    {"MustBeThisTerrain", &TRgnDecisionDef::MustBeThisTerrain, -1, OnTypo::Lowest},
-    {"BaseDecay", &TRgnDecisionDef::BaseDecay, 0, OnTypo::Default},
-    {"Effect_CPChange", &TRgnDecisionDef::Effect_CPChange, 0, OnTypo::Default},
-    {"Effect_CPCap", &TRgnDecisionDef::Effect_CPCap, 100, OnTypo::Default},
-    {"Effect_ResDiscoverChance", &TRgnDecisionDef::Effect_ResDiscoverChance, 0, OnTypo::Default},
-    {"Effect_RevoltTriggerChance", &TRgnDecisionDef::Effect_RevoltTriggerChance, 0, OnTypo::Default},
-    {"Effect_RevoltRiskMod", &TRgnDecisionDef::Effect_RevoltRiskMod, 0, OnTypo::Default},
-    {"Effect_RevoltRiskModMin", &TRgnDecisionDef::Effect_RevoltRiskModMin, 0, OnTypo::Default},
-    {"Effect_DevLevelMod", &TRgnDecisionDef::Effect_DevLevelMod, 0, OnTypo::Default},
-    {"Effect_TrsptLevelMod", &TRgnDecisionDef::Effect_TrsptLevelMod, 0, OnTypo::Default},
-    {"Effect_TrsptLevelCap", &TRgnDecisionDef::Effect_TrsptLevelCap, 4, OnTypo::Default},
-    {"Effect_ChangeLocalPop", &TRgnDecisionDef::Effect_ChangeLocalPop, 0, OnTypo::Default},
-    {"Effect_ChangePopAsNat", &TRgnDecisionDef::Effect_ChangePopAsNat, 0, OnTypo::Default},
-    {"Effect_StartStructure", &TRgnDecisionDef::Effect_StartStructure, -1, OnTypo::Default},
-    {"Effect_RiseOwnColStatusTo", &TRgnDecisionDef::Effect_RiseOwnColStatusTo, -1, OnTypo::Default},
-    {"Effect_LowerOthColStatusTo", &TRgnDecisionDef::Effect_LowerOthColStatusTo, -1, OnTypo::Default},
-    {"Effect_Crisis", &TRgnDecisionDef::Effect_Crisis, 0, OnTypo::Default},
-    {"Effect_EduMod", &TRgnDecisionDef::Effect_EduMod, 0, OnTypo::Default},
-    {"Effect_EduCap", &TRgnDecisionDef::Effect_EduCap, 100, OnTypo::Default},
+    {"ExcludeThisColAreaStatusOther", &TRgnDecisionDef::ExcludeThisColAreaStatusOther, 7, RegionDecisionsOnTypo::Lowest},
+    {"MustBeThisRgnUID", &TRgnDecisionDef::MustBeThisRgnUID, -1, RegionDecisionsOnTypo::Lowest},
+    {"MustBeThisAreaUID", &TRgnDecisionDef::MustBeThisAreaUID, -1, RegionDecisionsOnTypo::Lowest},
+    {"MustBeThisTerrain", &TRgnDecisionDef::MustBeThisTerrain, -1, RegionDecisionsOnTypo::Lowest},
+    {"BaseDecay", &TRgnDecisionDef::BaseDecay, 0, RegionDecisionsOnTypo::Default},
+    {"Effect_CPChange", &TRgnDecisionDef::Effect_CPChange, 0, RegionDecisionsOnTypo::Default},
+    {"Effect_CPCap", &TRgnDecisionDef::Effect_CPCap, 100, RegionDecisionsOnTypo::Default},
+    {"Effect_ResDiscoverChance", &TRgnDecisionDef::Effect_ResDiscoverChance, 0, RegionDecisionsOnTypo::Default},
+    {"Effect_RevoltTriggerChance", &TRgnDecisionDef::Effect_RevoltTriggerChance, 0, RegionDecisionsOnTypo::Default},
+    {"Effect_RevoltRiskMod", &TRgnDecisionDef::Effect_RevoltRiskMod, 0, RegionDecisionsOnTypo::Default},
+    {"Effect_RevoltRiskModMin", &TRgnDecisionDef::Effect_RevoltRiskModMin, 0, RegionDecisionsOnTypo::Default},
+    {"Effect_DevLevelMod", &TRgnDecisionDef::Effect_DevLevelMod, 0, RegionDecisionsOnTypo::Default},
+    {"Effect_TrsptLevelMod", &TRgnDecisionDef::Effect_TrsptLevelMod, 0, RegionDecisionsOnTypo::Default},
+    {"Effect_TrsptLevelCap", &TRgnDecisionDef::Effect_TrsptLevelCap, 4, RegionDecisionsOnTypo::Default},
+    {"Effect_ChangeLocalPop", &TRgnDecisionDef::Effect_ChangeLocalPop, 0, RegionDecisionsOnTypo::Default},
+    {"Effect_ChangePopAsNat", &TRgnDecisionDef::Effect_ChangePopAsNat, 0, RegionDecisionsOnTypo::Default},
+    {"Effect_StartStructure", &TRgnDecisionDef::Effect_StartStructure, -1, RegionDecisionsOnTypo::Default},
+    {"Effect_RiseOwnColStatusTo", &TRgnDecisionDef::Effect_RiseOwnColStatusTo, -1, RegionDecisionsOnTypo::Default},
+    {"Effect_LowerOthColStatusTo", &TRgnDecisionDef::Effect_LowerOthColStatusTo, -1, RegionDecisionsOnTypo::Default},
+    {"Effect_Crisis", &TRgnDecisionDef::Effect_Crisis, 0, RegionDecisionsOnTypo::Default},
+    {"Effect_EduMod", &TRgnDecisionDef::Effect_EduMod, 0, RegionDecisionsOnTypo::Default},
+    {"Effect_EduCap", &TRgnDecisionDef::Effect_EduCap, 100, RegionDecisionsOnTypo::Default},
 };
 
 // The amounts paid or gained: absent they are 0. A text that is not a number
@@ -232,8 +232,8 @@ const TextKey TextKeys[] = {
     {"Effect_Str_Ongoing", &TRgnDecisionDef::Effect_Str_Ongoing},
 };
 
-void LogTypo(const std::string& file, std::string_view key, const std::string& text) {
-  WriteLog({LoaderName, "RgnDecisionDef value is not a numeric in file", file, key, text}, LogError);
+void RegionDecisionsLogTypo(const std::string& file, std::string_view key, const std::string& text) {
+  WriteLog({RegionDecisionsLoaderName, "RgnDecisionDef value is not a numeric in file", file, key, text}, LogError);
 }
 
 // An integer key: absent or empty, it is the default; a typo is logged and
@@ -243,13 +243,13 @@ int32_t ReadInt(const std::string& file, const IntKey& key) {
   if (Trim(text).empty()) return key.Default;
   int32_t parsed = 0;
   if (TryParseInteger(Trim(text), parsed)) return parsed;
-  LogTypo(file, key.Key, text);
+  RegionDecisionsLogTypo(file, key.Key, text);
   switch (key.Typo) {
-    case OnTypo::Highest:
+    case RegionDecisionsOnTypo::Highest:
       return Highest;
-    case OnTypo::Lowest:
+    case RegionDecisionsOnTypo::Lowest:
       return Lowest;
-    case OnTypo::Default:
+    case RegionDecisionsOnTypo::Default:
       break;
   }
   return key.Default;
@@ -262,7 +262,7 @@ int32_t ReadAmount(const std::string& file, std::string_view key, bool paid) {
   const std::string text = TFileParser::ReadValue(file, key, "0", false);
   int32_t parsed = 0;
   if (TryParseInteger(Trim(text), parsed)) return parsed;
-  LogTypo(file, key, text);
+  RegionDecisionsLogTypo(file, key, text);
   return paid && !Trim(text).empty() ? Highest : 0;
 }
 
@@ -273,7 +273,7 @@ bool ReadFlag(const std::string& file, const FlagKey& key) {
   if (Trim(text).empty()) return key.Default;
   int32_t parsed = 0;
   if (TryParseInteger(Trim(text), parsed)) return parsed == 1;
-  LogTypo(file, key.Key, text);
+  RegionDecisionsLogTypo(file, key.Key, text);
   return key.Default;
 }
 

@@ -22,9 +22,9 @@ namespace tolk {
 
 namespace {
 
-constexpr const char* LoaderName = "TRulerDefList.LoadFromFile";
-constexpr int32_t NoInteger = std::numeric_limits<int32_t>::min();
-constexpr int LoadTimerSlot = 450;
+constexpr const char* RulersLoaderName = "TRulerDefList.LoadFromFile";
+constexpr int32_t RulersNoInteger = std::numeric_limits<int32_t>::min();
+constexpr int RulersLoadTimerSlot = 450;
 // The lowest diplomacy mode under which a game has rulers.
 constexpr int32_t RulersDiplomacyMode = 2;
 // Seniority of a ruler whose file gives none: he never comes first in a
@@ -61,12 +61,12 @@ class RulerFileReader {
 
   // An integer the ruler must give: absent or not an integer, it is logged
   // with its own message and reads as onBad.
-  int32_t Required(const char* key, const char* message, int32_t step, int32_t onBad = NoInteger) {
+  int32_t Required(const char* key, const char* message, int32_t step, int32_t onBad = RulersNoInteger) {
     step_ = step;
     int32_t line = -1;
     const std::string text = TFileParser::ReadValueWithLine(file_, key, "", false, line);
-    int32_t value = NoInteger;
-    if (line >= 0 && StrToIntChecked(text, value, NoInteger)) return value;
+    int32_t value = RulersNoInteger;
+    if (line >= 0 && StrToIntChecked(text, value, RulersNoInteger)) return value;
     LogBadValue(message, key, line, text);
     return onBad;
   }
@@ -78,10 +78,10 @@ class RulerFileReader {
     int32_t line = -1;
     const std::string text = TFileParser::ReadValueWithLine(file_, key, "", false, line);
     if (line < 0) return -1;
-    int32_t value = NoInteger;
-    if (StrToIntChecked(text, value, NoInteger)) return value;
+    int32_t value = RulersNoInteger;
+    if (StrToIntChecked(text, value, RulersNoInteger)) return value;
     LogBadValue(message, key, line, text);
-    return NoInteger;
+    return RulersNoInteger;
   }
 
   // A percentage that is 0 when absent; a typo is logged and reads 0 too,
@@ -90,7 +90,7 @@ class RulerFileReader {
     const std::string text = Text(key, step);
     if (Trim(text).empty()) return 0;
     int32_t value = 0;
-    if (StrToIntChecked(text, value, NoInteger)) return value;
+    if (StrToIntChecked(text, value, RulersNoInteger)) return value;
     LogBadValue("Incorrect Value for database object (RemChanceEndDate) in file", key, 0, text);
     return 0;
   }
@@ -100,9 +100,9 @@ class RulerFileReader {
     std::string text = Text(key, step);
     if (text.size() == 10) return text;
     if (text.empty())
-      WriteLog({LoaderName, message, file_}, LogError);
+      WriteLog({RulersLoaderName, message, file_}, LogError);
     else
-      WriteLog({LoaderName, message, file_, text}, LogError);
+      WriteLog({RulersLoaderName, message, file_, text}, LogError);
     return text;
   }
 
@@ -113,9 +113,9 @@ class RulerFileReader {
     const std::string text = Text(key, step);
     for (std::string_view entry : WordFields(text, '|')) {
       if (Trim(entry).empty()) continue;
-      const int32_t value = StrToIntSafe(entry, true, NoInteger);
-      if (value == NoInteger) {
-        WriteLog({LoaderName, "Incorrect Value for database object (FacModAdd) in file", file_, key, entry},
+      const int32_t value = StrToIntSafe(entry, true, RulersNoInteger);
+      if (value == RulersNoInteger) {
+        WriteLog({RulersLoaderName, "Incorrect Value for database object (FacModAdd) in file", file_, key, entry},
                  LogError);
         continue;
       }
@@ -124,16 +124,16 @@ class RulerFileReader {
   }
 
   // The file names the key; the ruler is kept whatever the fault.
-  void MissingKey(const char* message) { WriteLog({LoaderName, message, file_}, LogError); }
+  void MissingKey(const char* message) { WriteLog({RulersLoaderName, message, file_}, LogError); }
 
  private:
   // A bad value is a data fault the table survives, so it is an error, and
   // the line names the key and the text so that the author finds the typo.
   void LogBadValue(const char* message, const char* key, int32_t line, const std::string& text) {
     if (line < 0)
-      WriteLog({LoaderName, message, file_, key}, LogError);
+      WriteLog({RulersLoaderName, message, file_, key}, LogError);
     else
-      WriteLog({LoaderName, message, file_, key, text}, LogError);
+      WriteLog({RulersLoaderName, message, file_, key, text}, LogError);
   }
 
   const std::string& file_;
@@ -234,7 +234,7 @@ TRulerDefList::TRulerDefList(TGameSim* owner) {
 }
 
 void TRulerDefList::LoadFromFile(const std::string& folder) {
-  StartTimer(LoadTimerSlot);
+  StartTimer(RulersLoadTimerSlot);
   const std::vector<std::string> files = platform::ListFilesRecursive(folder, "*.rul");
   // Claimed UIDs, so that the duplicate test costs no scan of the table per file.
   std::unordered_set<int32_t> claimed;
@@ -246,9 +246,9 @@ void TRulerDefList::LoadFromFile(const std::string& folder) {
     for (const std::string& file : files) {
       current = &file;
       step = 10;
-      int32_t uid = NoInteger;
-      if (!StrToIntChecked(TFileParser::ReadValue(file, "UID", "", false), uid, NoInteger))
-        WriteLog({LoaderName, "Incorrect Value for database object (UID) in file", file},
+      int32_t uid = RulersNoInteger;
+      if (!StrToIntChecked(TFileParser::ReadValue(file, "UID", "", false), uid, RulersNoInteger))
+        WriteLog({RulersLoaderName, "Incorrect Value for database object (UID) in file", file},
                  FullDebug ? LogError : LogReporting);
       if (claimed.count(uid) != 0 && IsRedundant(uid)) continue;
       auto def = std::make_unique<TRulerDef>();
@@ -261,17 +261,17 @@ void TRulerDefList::LoadFromFile(const std::string& folder) {
     }
   } catch (const std::exception& e) {
     // The rulers read so far stay; the count, the sort and the check still follow.
-    WriteLog({LoaderName, "Exception caught:", e.what(), "DebugStep:", current ? *current : std::string(), step},
+    WriteLog({RulersLoaderName, "Exception caught:", e.what(), "DebugStep:", current ? *current : std::string(), step},
              LogCritical);
   }
-  const double elapsedMs = static_cast<double>(StopTimer(LoadTimerSlot, "", false)) / 1000.0;
+  const double elapsedMs = static_cast<double>(StopTimer(RulersLoadTimerSlot, "", false)) / 1000.0;
   WriteLog({"TRulerDefList.LoadFromFile ", loaded, " Rulers loaded from ", static_cast<int64_t>(files.size()),
             " Ruler Definition files in", elapsedMs, "ms"});
   Sort(CompareRulerUID);
   for (int32_t i = 0; i < Count(); ++i) {
     if (TUIDObjectList::Get(i)->UID == i) continue;
     // A table with a hole cannot serve lookups by position.
-    WriteLog({LoaderName, "Index", i,
+    WriteLog({RulersLoaderName, "Index", i,
               "Ruler definitions structure has some discrepancies, make sure that 1 - the UID are numbered in "
               "sequence, 2 - Start from zero"},
              LogCritical);

@@ -19,8 +19,8 @@ std::unique_ptr<TStrucDefs> StrucDefs;
 
 namespace {
 
-constexpr int32_t NoInteger = std::numeric_limits<int32_t>::min();
-constexpr const char* LoaderName = "TStrucDefs.LoadFromFile";
+constexpr int32_t StructuresNoInteger = std::numeric_limits<int32_t>::min();
+constexpr const char* StructuresLoaderName = "TStrucDefs.LoadFromFile";
 constexpr const char* NoBitmap = "NothingBitmap.bmp";
 
 // What a number key becomes when its text is not a number. The typo is
@@ -41,14 +41,14 @@ class StrucFileReader {
 
   int32_t Int(std::string_view key, std::string_view def, OnTypo typo) const {
     const std::string text = TFileParser::ReadValue(file_, key, def, false);
-    int32_t value = NoInteger;
-    if (StrToIntChecked(text, value, NoInteger)) return value;
-    WriteLog({LoaderName, "StrucDef value is not a numeric in file", file_, key, text}, LogError);
+    int32_t value = StructuresNoInteger;
+    if (StrToIntChecked(text, value, StructuresNoInteger)) return value;
+    WriteLog({StructuresLoaderName, "StrucDef value is not a numeric in file", file_, key, text}, LogError);
     switch (typo) {
       case OnTypo::Lowest:
-        return NoInteger;
+        return StructuresNoInteger;
       case OnTypo::Default:
-        StrToIntChecked(def, value, NoInteger);
+        StrToIntChecked(def, value, StructuresNoInteger);
         return value;
       case OnTypo::Prohibitive:
         break;
@@ -90,8 +90,8 @@ void ReadIdentityKeys(const StrucFileReader& in, TStrucDefStruc& rec) {
   in.PresentInt("IsExclusive", OnTypo::Lowest, rec.IsExclusive);
 
   const std::string layer = in.Text("z", "");
-  if (!StrToIntChecked(layer, rec.z, NoInteger)) {
-    WriteLog({LoaderName, "StrucDef layer is not a numeric in file", in.File()}, LogError);
+  if (!StrToIntChecked(layer, rec.z, StructuresNoInteger)) {
+    WriteLog({StructuresLoaderName, "StrucDef layer is not a numeric in file", in.File()}, LogError);
     rec.z = 1;
   }
   rec.Name = in.Text("Name", "");
@@ -255,14 +255,14 @@ void ReadGoodsList(const StrucFileReader& in, TStrucDef& def, const char* key, c
     int32_t uid = -1, amount = -1;
     StrToIntChecked(GetField(value, 1, '|'), uid, -1);
     if (uid == -1) {
-      WriteLog({LoaderName, def.UID, def.Name,
+      WriteLog({StructuresLoaderName, def.UID, def.Name,
                 std::string("a merchandise (") + side + ") has an improper UID, check the alias used."},
                LogError);
       continue;
     }
     StrToIntChecked(GetField(value, 2, '|'), amount, -1);
     if (amount < 0) {
-      WriteLog({LoaderName, def.UID, def.Name,
+      WriteLog({StructuresLoaderName, def.UID, def.Name,
                 std::string("a merchandise (") + side + ") has an improper amount, check the value used."},
                LogError);
       continue;
@@ -558,7 +558,7 @@ void TStrucDefs::LoadFromFile(const std::string& folder) {
   AliasNameBlanksScope blankEnding(false);
   ParserFlagsScope aliasesOnLoad(true, false);
   DefinitionTableSpec spec;
-  spec.LoaderName = LoaderName;
+  spec.LoaderName = StructuresLoaderName;
   spec.Extension = "str";
   spec.BadUid = BadUidStyle::Skip;
   spec.BadUidMessage = "StrucDef UID is not a numeric in file";

@@ -23,7 +23,7 @@ void ResetTerrainDefs() { TerrainDefs.reset(); }
 
 namespace {
 
-constexpr const char* LoaderName = "TTerrainDefs.Create";
+constexpr const char* TerrainsLoaderName = "TTerrainDefs.Create";
 constexpr int32_t CityTerrainUID = 23;
 constexpr int32_t ClearTerrainUID = 0;
 // A value the data may write for "cannot enter", besides ImpassableMoveCost itself.
@@ -112,7 +112,7 @@ class TerrainFileReader {
       // open a record: read none rather than the file's first lines.
       if (!open.empty() && !close.empty()) TFileParser::ReadRecord(lines_, open, false, record, 0, close);
       if (record.size() <= 2) {
-        WriteLog({LoaderName, "Missing weather", w, file_, static_cast<int64_t>(record.size())}, LogError);
+        WriteLog({TerrainsLoaderName, "Missing weather", w, file_, static_cast<int64_t>(record.size())}, LogError);
         continue;
       }
       ReadWeather(def, static_cast<size_t>(w), record);
@@ -128,7 +128,7 @@ class TerrainFileReader {
     const std::string text = TFileParser::ReadValueFromList(list, key, IntToText(def));
     int32_t value = 0;
     if (TryParseInteger(text, value)) return value;
-    WriteLog({LoaderName, "Not an integer in file", file_, "key:", key, "value:", text}, LogError);
+    WriteLog({TerrainsLoaderName, "Not an integer in file", file_, "key:", key, "value:", text}, LogError);
     return onTypo;
   }
   int32_t ReadInt(TextLines& list, std::string_view key, int32_t def) { return ReadInt(list, key, def, def); }
@@ -301,7 +301,7 @@ bool TTerrainDef::IsDesertTrainedTerrain() const { return ListHoldsUID(Desert_Tr
 
 TTerrainDefs::TTerrainDefs(const std::string& folder) {
   DefinitionTableSpec spec;
-  spec.LoaderName = LoaderName;
+  spec.LoaderName = TerrainsLoaderName;
   spec.Extension = "ter";
   spec.BadUid = BadUidStyle::Skip;
   spec.BadUidMessage = "Terrain UID is not a numeric in file";

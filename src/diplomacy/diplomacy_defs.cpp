@@ -22,7 +22,7 @@ namespace {
 
 constexpr int32_t NoInteger = -2147483648;
 constexpr const char* LoaderName = "TDiplomacyDefList.LoadFromFile";
-constexpr int32_t ItemDiplomacyMode = 2;
+constexpr int32_t DiplomacyDefsItemDiplomacyMode = 2;
 constexpr size_t MinNameLength = 3;
 
 // One entry of an attribute list: its word and its level (1 when none is
@@ -302,7 +302,7 @@ std::string TDiplomacyDef::GetCrisisText() const {
 // ---- TDiplomacyDefList ----
 
 TDiplomacyDefList::TDiplomacyDefList(TGameSim* sim) {
-  if (rulDiplomacyMode < ItemDiplomacyMode) return;
+  if (rulDiplomacyMode < DiplomacyDefsItemDiplomacyMode) return;
   Sim = sim;
   LoadFromFile(DiplomacyFolder);
   ListName = "Diplomatic Options Definitions";

@@ -28,7 +28,7 @@ constexpr int32_t NoRelation = -999;
 constexpr int32_t AllianceThreshold = 25;
 constexpr int32_t NeutralLowBound = -25;
 constexpr int32_t NativeKind = 3;
-constexpr int32_t ItemDiplomacyMode = 2;
+constexpr int32_t FactionRelationsItemDiplomacyMode = 2;
 constexpr int32_t ThreatSocialMode = -3;
 constexpr int32_t ThreatMorale = 50;
 
@@ -197,7 +197,7 @@ bool TFaction::IsMilitaryAllyOf(const TFaction* other) const {
 }
 
 bool TFaction::HasCBAgainst(const TFaction* other) const {
-  if (!other || other == this || rulDiplomacyMode < ItemDiplomacyMode) return false;
+  if (!other || other == this || rulDiplomacyMode < FactionRelationsItemDiplomacyMode) return false;
   return HasTreatyAttribWith(other, "*CB*", true, 1);
 }
 

@@ -216,7 +216,7 @@ std::string Fill(std::string_view templateText, const TGameEvent& e, std::initia
 }
 
 // The display name of the game's faction of that UID.
-std::string FactionNameOf(int32_t uid) {
+std::string GameEventTextsFactionNameOf(int32_t uid) {
   if (uid < 0 || uid > HighestFactionUID) return InvalidString;
   const TFaction* faction = GameFactions().GetFactionByUID(uid, true);
   return faction ? faction->GetFactionName() : InvalidString;
@@ -264,9 +264,9 @@ std::string TGameEvent::GetPlaceName() const {
   return main->Name;
 }
 
-std::string TGameEvent::GetOtherFactionName() const { return FactionNameOf(OtherFactionUID); }
+std::string TGameEvent::GetOtherFactionName() const { return GameEventTextsFactionNameOf(OtherFactionUID); }
 
-std::string TGameEvent::GetSecondFactionName() const { return FactionNameOf(Value2); }
+std::string TGameEvent::GetSecondFactionName() const { return GameEventTextsFactionNameOf(Value2); }
 
 // ---- The text of a message ----
 
@@ -331,12 +331,12 @@ std::string GetEventText(const TGameEvent& e) {
       const bool initiator = kind == 166;
       if (e.Value3 == -1) return Fill(initiator ? strCrisisStartInitiator : strCrisisStartReceiver, e, {Other});
       return FormatLocal(initiator ? strCrisisStartInitiatorWithMediator : strCrisisStartReceiverWithMediator,
-                         {e.GetOtherFactionName(), FactionNameOf(e.Value3)});
+                         {e.GetOtherFactionName(), GameEventTextsFactionNameOf(e.Value3)});
     }
     case 168:
     case 177:
       return FormatLocal(kind == 168 ? strCrisisStartMediator : strCrisisResultMediator,
-                         {e.GetOtherFactionName(), FactionNameOf(e.Value3)});
+                         {e.GetOtherFactionName(), GameEventTextsFactionNameOf(e.Value3)});
     case 200:
     case 201:
     case 202:

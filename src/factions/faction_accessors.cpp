@@ -21,7 +21,7 @@ namespace tolk {
 namespace {
 
 // Custom texts count only when longer than this.
-constexpr size_t CustomTextMinLength = 10;
+constexpr size_t FactionAccessorsCustomTextMinLength = 10;
 constexpr int32_t TextDisplayTag = 70;
 constexpr int32_t TextForceNames = 73;
 constexpr int32_t TextColours = 74;
@@ -46,7 +46,7 @@ int64_t RoundedQuotient(int64_t num, int64_t den) {
 
 std::optional<std::string> TFaction::CustomPart(int32_t slot, int32_t part) const {
   const std::string& text = TextSlots[static_cast<size_t>(slot)];
-  if (text.size() <= CustomTextMinLength) return std::nullopt;
+  if (text.size() <= FactionAccessorsCustomTextMinLength) return std::nullopt;
   if (slot == TextCustomNames && part == 1) {
     const std::string* name = CustomName();
     return name ? std::optional<std::string>(*name) : std::nullopt;
@@ -189,7 +189,7 @@ TOLK_FORCE_NAME(GetLargeCombiName, 15, LargeCombiName)
 // ---- Colours ----
 
 TColour TFaction::GetCustomColour(int32_t part, TColour TFactionDef::*field) {
-  if (TextSlots[TextColours].size() > CustomTextMinLength) {
+  if (TextSlots[TextColours].size() > FactionAccessorsCustomTextMinLength) {
     TColour& cache = ColourCaches[static_cast<size_t>(part - 1)];
     if ((cache >> 24) != 0) return cache;
     std::string key = GetField(TextSlots[TextColours], part, '|', false);

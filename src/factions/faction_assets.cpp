@@ -26,7 +26,7 @@ constexpr int32_t InflationFloor = -90;
 
 // The game's amounts are 32-bit: sums and differences are worked out in 64
 // bits and stop at the ends of the 32-bit range instead of wrapping.
-int32_t Clamped(int64_t value) { return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
+int32_t FactionAssetsClamped(int64_t value) { return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
 
 int32_t MerchandiseCount() {
   const TMerchandises* merchandises = GameMerchandises();
@@ -98,7 +98,7 @@ bool TFaction::PayResources(const TDoubleList& list) {
     const int32_t asset = pairs.Keys().Get(i);
     const int64_t amount = pairs.Values().Get(i);
     // Inflation in a price list is a rise the payer suffers.
-    ChangeResource(asset, Clamped(IsNamed(asset, InflationAssetUID) ? amount : -amount));
+    ChangeResource(asset, FactionAssetsClamped(IsNamed(asset, InflationAssetUID) ? amount : -amount));
   }
   return true;
 }
@@ -117,7 +117,7 @@ int32_t TFaction::GetStockValue() const {
     total += static_cast<int64_t>(faction_links::MerchandisePrice(uid)) * Resources.Values().Get(i);
     total = std::clamp<int64_t>(total, INT32_MIN, INT32_MAX);
   }
-  return Clamped(total);
+  return FactionAssetsClamped(total);
 }
 
 // ---- Cost records ----
@@ -172,7 +172,7 @@ namespace {
 // accessors (foreign entry keeps its bounds); inflation is gathered in
 // PendingInflation, raised whether the record is earned or paid.
 void ApplyAssets(TFaction& f, const TAssetsRec& r, int sign) {
-  const auto add = [sign](int32_t held, int32_t counter) { return Clamped(held + static_cast<int64_t>(sign) * counter); };
+  const auto add = [sign](int32_t held, int32_t counter) { return FactionAssetsClamped(held + static_cast<int64_t>(sign) * counter); };
   f.SetMoney(add(f.GetMoney(), r.Money));
   f.SetCapitalAsset(add(f.GetCapitalAsset(), r.Capital));
   f.SetSteel(add(f.GetSteel(), r.Steel));
@@ -195,7 +195,7 @@ void ApplyAssets(TFaction& f, const TAssetsRec& r, int sign) {
   f.PHAsset2 = add(f.PHAsset2, r.Extra2);
   f.PHAsset3 = add(f.PHAsset3, r.Extra3);
   f.PHAsset4 = add(f.PHAsset4, r.Extra4);
-  f.PendingInflation = std::max(InflationFloor, Clamped(static_cast<int64_t>(f.PendingInflation) + r.Inflation));
+  f.PendingInflation = std::max(InflationFloor, FactionAssetsClamped(static_cast<int64_t>(f.PendingInflation) + r.Inflation));
   f.SetInflation(std::max(InflationFloor, f.GetInflation()));
 }
 
@@ -229,9 +229,9 @@ void TFaction::GetRegionsIncome(int32_t areaUID, TAssetsRec& record) {
     if (!InArea(areaUID, *region)) continue;
     TAssetsRec production;
     faction_links::RegionAssetsProduction(*region, production);
-    record.Money = Clamped(static_cast<int64_t>(record.Money) + production.Money);
-    record.Conscripts = Clamped(static_cast<int64_t>(record.Conscripts) + production.Conscripts);
-    record.WarSupply = Clamped(static_cast<int64_t>(record.WarSupply) + production.WarSupply);
+    record.Money = FactionAssetsClamped(static_cast<int64_t>(record.Money) + production.Money);
+    record.Conscripts = FactionAssetsClamped(static_cast<int64_t>(record.Conscripts) + production.Conscripts);
+    record.WarSupply = FactionAssetsClamped(static_cast<int64_t>(record.WarSupply) + production.WarSupply);
   }
 }
 
@@ -242,9 +242,9 @@ void TFaction::GetRegionsProduction(int32_t areaUID, TAssetsRec& record) {
     if (!InArea(areaUID, *region) || !region->HasStructures()) continue;
     TAssetsRec production;
     faction_links::RegionRegionalProduction(*region, production);
-    record.Supply = Clamped(static_cast<int64_t>(record.Supply) + production.Supply);
-    record.Ammo = Clamped(static_cast<int64_t>(record.Ammo) + production.Ammo);
-    record.Power = Clamped(static_cast<int64_t>(record.Power) + production.Power);
+    record.Supply = FactionAssetsClamped(static_cast<int64_t>(record.Supply) + production.Supply);
+    record.Ammo = FactionAssetsClamped(static_cast<int64_t>(record.Ammo) + production.Ammo);
+    record.Power = FactionAssetsClamped(static_cast<int64_t>(record.Power) + production.Power);
   }
 }
 
@@ -257,9 +257,9 @@ void TFaction::GetTotalStock(int32_t areaUID, TAssetsRec& record) {
     if (!InArea(areaUID, *region) || !region->HasStructures()) continue;
     const TRegionCmn* common = commons->Get(region->UID);
     if (!common) continue;
-    record.Supply = Clamped(static_cast<int64_t>(record.Supply) + common->SupplyStock);
-    record.Ammo = Clamped(static_cast<int64_t>(record.Ammo) + common->AmmoStock);
-    record.Power = Clamped(static_cast<int64_t>(record.Power) + common->PowerStock);
+    record.Supply = FactionAssetsClamped(static_cast<int64_t>(record.Supply) + common->SupplyStock);
+    record.Ammo = FactionAssetsClamped(static_cast<int64_t>(record.Ammo) + common->AmmoStock);
+    record.Power = FactionAssetsClamped(static_cast<int64_t>(record.Power) + common->PowerStock);
   }
 }
 
@@ -312,7 +312,7 @@ void PayAssetsFromList(TDoubleList& list, const TAssetsRec& cost) {
     const int32_t asset = *counter.Asset;
     if (amount == 0 || asset < 0 || IsNamed(asset, DayAssetUID)) continue;
     const bool keepAnySign = IsNamed(asset, InflationAssetUID) || IsNamed(asset, VPAssetUID) || IsNamed(asset, FEAssetUID);
-    list.SetValue(asset, Clamped(-static_cast<int64_t>(amount)), true, !keepAnySign);
+    list.SetValue(asset, FactionAssetsClamped(-static_cast<int64_t>(amount)), true, !keepAnySign);
   }
 }
 

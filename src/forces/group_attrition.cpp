@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/random.h"
+#include "core/rounding.h"
 #include "diplomacy/game_events.h"
 #include "factions/faction.h"
 #include "forces/detection_links.h"
@@ -48,8 +49,6 @@ constexpr double CarriedHitBase = 25;
 constexpr double ManpowerReturnedPct = 66;
 // The turn message of a day's losses.
 constexpr int32_t MovementLossCategory = 2;
-
-int32_t RoundHalfEven(double value) { return static_cast<int32_t>(std::nearbyint(value)); }
 
 int32_t WeatherHarshness(int32_t regionUID) {
   const TWeather* weather = GameWeather();

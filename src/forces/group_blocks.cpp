@@ -19,7 +19,7 @@ namespace {
 
 constexpr std::string_view GroupTag = "Group";
 constexpr std::string_view UnitTag = "Unit";
-constexpr const char* GroupLabel = "Group (UID, Name):";
+constexpr const char* GroupBlocksGroupLabel = "Group (UID, Name):";
 
 }  // namespace
 
@@ -64,7 +64,7 @@ bool TGroup::Serialize(TBlockWriter& writer) {
 bool TGroup::UnSerialize(const BlockLines& lines) {
   try {
     Loading = 1;
-    if (!CheckBlockFrame(lines, GroupTag, TBlockOwner{"TGroup.UnSerialize", GroupLabel, UID, GetName()})) return false;
+    if (!CheckBlockFrame(lines, GroupTag, TBlockOwner{"TGroup.UnSerialize", GroupBlocksGroupLabel, UID, GetName()})) return false;
     // Read into a scratch copy first, so that a refused block changes nothing.
     std::array<int32_t, GroupSavedIntCount> f = {
         UID,          LinkGroupUID,      StartGameSpace, StartSubSpace,       Capacity,           FactionUID,
@@ -101,7 +101,7 @@ bool TGroup::UnSerialize(const BlockLines& lines) {
       value = f[0];
     }
     if (refusal) {
-      WriteLog({"TGroup.UnSerialize", GroupLabel, f[0], t[0], "{Group} block refused,", refusal, value}, LogError);
+      WriteLog({"TGroup.UnSerialize", GroupBlocksGroupLabel, f[0], t[0], "{Group} block refused,", refusal, value}, LogError);
       return false;
     }
 
@@ -130,7 +130,7 @@ bool TGroup::UnSerialize(const BlockLines& lines) {
     size_t unclosed = 0;
     for (const BlockLines& record : NestedBlocks(lines, UnitTag, 1, &unclosed)) ReadUnit(record);
     if (unclosed > 0)
-      WriteLog({"TGroup.UnSerialize", GroupLabel, UID, GetName(), "{Unit} block without its end tag dropped"},
+      WriteLog({"TGroup.UnSerialize", GroupBlocksGroupLabel, UID, GetName(), "{Unit} block without its end tag dropped"},
                LogWarning);
     return true;
   } catch (const std::exception& e) {
@@ -155,12 +155,12 @@ void TGroup::ReadUnit(const BlockLines& record) {
     value = unit->UID;
   }
   if (refusal) {
-    WriteLog({"TGroup.UnSerialize", GroupLabel, UID, GetName(), "{Unit} block refused,", refusal, value}, LogError);
+    WriteLog({"TGroup.UnSerialize", GroupBlocksGroupLabel, UID, GetName(), "{Unit} block refused,", refusal, value}, LogError);
     return;
   }
   if (unit->ParentGroupUID != UID) {
     // The block the unit is nested in is its stack, whatever its own line says.
-    WriteLog({"TGroup.UnSerialize", GroupLabel, UID, GetName(), "{Unit}", unit->UID, "parent group UID",
+    WriteLog({"TGroup.UnSerialize", GroupBlocksGroupLabel, UID, GetName(), "{Unit}", unit->UID, "parent group UID",
               unit->ParentGroupUID, "corrected"},
              LogWarning);
     unit->ParentGroupUID = UID;

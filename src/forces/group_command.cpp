@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/log.h"
+#include "core/rounding.h"
 #include "core/strings.h"
 #include "definitions/abilities.h"
 #include "definitions/factions.h"
@@ -43,8 +44,6 @@ const std::string RebelTag = "REB";
 // Leader and unit abilities of this kind add command points.
 constexpr int32_t CommandAbilityKind = 19;
 
-int32_t RoundHalfEven(double value) { return static_cast<int32_t>(std::nearbyint(value)); }
-
 // The commander prevails in the grand area when he is the leader the
 // faction's stacks of this kind there would all defer to.
 bool IsPrevailingLeader(const TGroup& stack, const TSubUnit& commander, const TArea& grandArea) {
@@ -66,7 +65,7 @@ void AddDistinctTag(std::string& list, const std::string& tag) {
 }
 
 // A unit that is not a support unit and still has hits.
-bool HasCombatUnit(const TGroup& stack) {
+bool GroupCommandHasCombatUnit(const TGroup& stack) {
   for (int32_t i = 0; i < stack.Count(); ++i)
     if (stack.GetUnit(i)->IsCombatUnit() && !stack.GetUnit(i)->HasNoHits()) return true;
   return false;
@@ -406,7 +405,7 @@ int32_t TGroup::GetSizeClass() const {
   } else if (Count() == 2) {
     size = 4;
   } else {
-    size = HasCombatUnit(*this) ? 3 : 1;
+    size = GroupCommandHasCombatUnit(*this) ? 3 : 1;
   }
   SizeClassCache = size;
   return size;

@@ -4,6 +4,7 @@
 
 #include "core/fields.h"
 #include "core/random_bag.h"
+#include "core/rounding.h"
 #include "forces/group.h"
 #include "forces/models.h"
 #include "forces/sub_unit.h"
@@ -29,8 +30,6 @@ constexpr int32_t RuleFlat = 1, RuleLowHits = 2, RuleHighHits = 4, RuleStealth =
 bool InClassSet(const TCodeSet& classes, int32_t member) {
   return member >= 0 && member < 256 && classes.test(static_cast<size_t>(member));
 }
-
-int32_t RoundHalfEven(double value) { return static_cast<int32_t>(std::nearbyint(value)); }
 
 bool AllLeaderOnly(const TGroup& stack) {
   for (int32_t i = 0; i < stack.Count(); ++i)

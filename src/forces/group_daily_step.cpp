@@ -20,14 +20,14 @@ constexpr int32_t OrderStayInCity = 1;
 constexpr int32_t MessageGroupArrived = 10;
 
 // The faction's record of a region, created when missing; nullptr without faction.
-TRegion* FactionRecord(int32_t factionUID, int32_t regionUID) {
+TRegion* GroupDailyStepFactionRecord(int32_t factionUID, int32_t regionUID) {
   TFaction* faction = map_links::FactionByUID(factionUID, false);
   TListRegions* records = faction ? map_links::FactionRegions(*faction) : nullptr;
   return records ? records->Fetch(regionUID, true) : nullptr;
 }
 
 std::string RegionName(int32_t factionUID, int32_t regionUID) {
-  const TRegion* record = FactionRecord(factionUID, regionUID);
+  const TRegion* record = GroupDailyStepFactionRecord(factionUID, regionUID);
   return record ? record->Name : std::string();
 }
 
@@ -44,7 +44,7 @@ void Step(TDailyMoveResult& result, const std::string& head, const char* name) {
 // inside when no enemy land unit stands there.
 void ShelterInCity(TGroup& group) {
   if (group.GetKind() != 0 || group.IsMoving() || !group.HasOrder(OrderStayInCity)) return;
-  const TRegion* region = FactionRecord(group.FactionUID, group.StartSubSpace);
+  const TRegion* region = GroupDailyStepFactionRecord(group.FactionUID, group.StartSubSpace);
   if (!region || !region->HasStructures() || !region->GetCityScapeStruc()) return;
   if (movement_links::RegionEnemyLandUnits(group.FactionUID, group.StartSubSpace) > 0) return;
   group.SetInStructure(1);
@@ -83,7 +83,7 @@ void MoveStackOneDay(TGroup& group, int32_t day, int32_t daysPerTurn, TDailyMove
   if (!group.IsMoving()) return;
   Step(result, head, "GetNextSubSpaceUID");
   const int32_t next = group.GetNextSubSpaceUID();
-  if (!FactionRecord(group.FactionUID, next)) {
+  if (!GroupDailyStepFactionRecord(group.FactionUID, next)) {
     WriteLog({"Faction", FactionDisplayName(group.FactionUID), "Group", group.GetName(),
               "Unable to find destination region", next},
              FullDebug ? 1 : 0, ChannelHost);

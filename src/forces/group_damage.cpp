@@ -6,6 +6,7 @@
 #include "core/log.h"
 #include "core/random.h"
 #include "core/random_bag.h"
+#include "core/rounding.h"
 #include "forces/composition_links.h"
 #include "forces/group.h"
 #include "forces/models.h"
@@ -21,10 +22,8 @@ namespace {
 constexpr int32_t SupplyPerAbsorbedHit = 5;
 constexpr int32_t CohesionPerAbsorbedHit = 5;
 constexpr int32_t CohesionAbsorbChance = 50;
-constexpr int32_t SupplyTrainClass = 5;
+constexpr int32_t GroupDamageSupplyTrainClass = 5;
 constexpr int32_t ArtilleryClass = 4;
-
-int32_t RoundHalfEven(double value) { return static_cast<int32_t>(std::nearbyint(value)); }
 
 // A supply train that can pay for a hit: class 5, weighted by its supply
 // excess; a leader-only unit holding a leader is left out.
@@ -32,7 +31,7 @@ TUnit* PickSupplyTrain(const TGroup& group) {
   TRandomBag bag;
   for (int32_t i = 0; i < group.Count(); ++i) {
     const TUnit& unit = *group.GetUnit(i);
-    if (unit.GetClass() != SupplyTrainClass || unit.IsLeaderOnly()) continue;
+    if (unit.GetClass() != GroupDamageSupplyTrainClass || unit.IsLeaderOnly()) continue;
     const int32_t excess = unit.GetSupExcess(0, false);
     if (excess >= SupplyPerAbsorbedHit) bag.Add(unit.UID, false, excess);
   }

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "core/log.h"
+#include "core/rounding.h"
 #include "forces/detection_links.h"
 #include "forces/faction_links.h"
 #include "forces/group.h"
@@ -31,8 +32,6 @@ constexpr int32_t ControlPerEvasionPoint = 2;
 // Below this many sub-units of family 3 a very large stack is easier to find.
 constexpr int32_t ScreeningFamily = 3;
 constexpr int32_t ScreeningSubUnits = 4;
-
-int32_t RoundHalfEven(double value) { return static_cast<int32_t>(std::nearbyint(value)); }
 
 int32_t CountNonLeaderOnlyUnits(const TGroup& group) { return group.Count() - group.CountLeaderOnlyUnits(); }
 

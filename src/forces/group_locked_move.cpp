@@ -27,7 +27,7 @@ constexpr int32_t FleetDisplacedMessage = 61;
 constexpr int32_t ArmyDisplacedMessage = 62;
 constexpr int32_t UnitLostMessage = 63;
 // The turn-message category of losses on the move.
-constexpr int32_t MovementLossCategory = 2;
+constexpr int32_t GroupLockedMoveMovementLossCategory = 2;
 // A candidate region's weight in the draw, at most.
 constexpr int32_t MaxRegionWeight = 255;
 
@@ -99,7 +99,7 @@ bool TGroup::CheckLockedInstantMove() {
       order.Hits = Count() - CountLeaderOnlyUnits();
       const bool destroyed = MakeDamage(order);
       if (faction->Events)
-        faction->Events->AddTextEvent("strAtrOnMove", oldRegion, MovementLossCategory, RegionNameOf(oldRegion),
+        faction->Events->AddTextEvent("strAtrOnMove", oldRegion, GroupLockedMoveMovementLossCategory, RegionNameOf(oldRegion),
                                       std::to_string(order.HitsTaken), GetName(), "");
       return !destroyed;
     }

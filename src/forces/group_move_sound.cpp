@@ -14,8 +14,8 @@ namespace tolk {
 
 namespace {
 
-constexpr int32_t IrregularClass = 1;
-constexpr int32_t CavalryClass = 3;
+constexpr int32_t GroupMoveSoundIrregularClass = 1;
+constexpr int32_t GroupMoveSoundCavalryClass = 3;
 constexpr int32_t HeavyClassA = 4;
 constexpr int32_t HeavyClassB = 5;
 // The sub-unit family of trains.
@@ -58,8 +58,8 @@ std::string MoveSoundName(const TGroup& group) {
   for (int32_t i = 0; i < units; ++i) {
     const int32_t cls = group.GetUnit(i)->GetClass();
     if (cls == HeavyClassA || cls == HeavyClassB) ++heavy;
-    if (cls == CavalryClass) ++cavalry;
-    if (cls == IrregularClass) ++irregular;
+    if (cls == GroupMoveSoundCavalryClass) ++cavalry;
+    if (cls == GroupMoveSoundIrregularClass) ++irregular;
   }
   if (AtLeastPercent(heavy, units, 50)) return "$sndMoveBig";
   if (AtLeastPercent(cavalry, units, 50)) return "$sndMoveCav";

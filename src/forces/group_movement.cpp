@@ -39,7 +39,7 @@ void ChangeStackCohesion(TGroup& group, int32_t delta) {
 
 bool IsLand(int32_t regionUID) { return RegionDefs && RegionDefs->IsLandRegion(regionUID); }
 
-int32_t AlliedControl(const TGroup& group, int32_t regionUID) {
+int32_t GroupMovementAlliedControl(const TGroup& group, int32_t regionUID) {
   TFaction* faction = group.GetFaction();
   return faction ? detection_links::RegionAlliedControl(*faction, regionUID) : 0;
 }
@@ -119,11 +119,11 @@ bool TGroup::MoveTowardDestination(int32_t day) {
     if (rulCohesion) ChangeStackCohesion(*this, CohesionOnLeavingCarrier);
   } else if (rulCohesion && HasOrder(soRiverMove)) {
     const bool fromLand = IsLand(StartSubSpace), toLand = IsLand(next);
-    if (!fromLand && toLand && AlliedControl(*this, next) < ctlNoBeachHead) {
+    if (!fromLand && toLand && GroupMovementAlliedControl(*this, next) < ctlNoBeachHead) {
       ChangeStackCohesion(*this, CohesionOnBeachLanding);
       return true;
     }
-    if (fromLand && !toLand && AlliedControl(*this, StartSubSpace) < ctlNoBeachHead)
+    if (fromLand && !toLand && GroupMovementAlliedControl(*this, StartSubSpace) < ctlNoBeachHead)
       ChangeStackCohesion(*this, CohesionOnBeachEmbarking);
   }
   return true;

@@ -29,9 +29,9 @@ constexpr int32_t EntrenchAbilityKind = 9;
 // Unit class of the light troops that may lie in ambush.
 constexpr int32_t AmbushUnitClass = 1;
 // Model class of artillery, which digs in deeper than other troops.
-constexpr int32_t ArtilleryClass = 4;
+constexpr int32_t GroupOrderChancesArtilleryClass = 4;
 
-bool AllLeaderOnly(const TGroup& group) {
+bool GroupOrderChancesAllLeaderOnly(const TGroup& group) {
   for (int32_t i = 0; i < group.Count(); ++i)
     if (!group.GetUnit(i)->IsLeaderOnly()) return false;
   return true;
@@ -47,7 +47,7 @@ int32_t ClampChance(int64_t chance) { return static_cast<int32_t>(std::clamp<int
 }  // namespace
 
 int32_t TGroup::GetForcedMarchChance() const {
-  if (AllLeaderOnly(*this)) return 0;
+  if (GroupOrderChancesAllLeaderOnly(*this)) return 0;
   int64_t chance = 5 * static_cast<int64_t>(order_chance_links::StackTroopQuality(*this));
   if (const TSubUnit* leader = GetLeader()) chance += 5 * static_cast<int64_t>(leader->Strategic());
   const int32_t supplyState = GetSupplyState();
@@ -60,7 +60,7 @@ int32_t TGroup::GetForcedMarchChance() const {
 }
 
 int32_t TGroup::GetAmbushChance(int32_t /*weather*/) const {
-  if (AllLeaderOnly(*this)) return 0;
+  if (GroupOrderChancesAllLeaderOnly(*this)) return 0;
   for (int32_t i = 0; i < Count(); ++i) {
     const TUnit* unit = GetUnit(i);
     if (!unit->IsLeaderOnly() && unit->GetClass() != AmbushUnitClass) return 0;
@@ -88,7 +88,7 @@ int32_t TGroup::GetMaxEntrenchment() const {
   const TFaction* faction = GetFaction();
   const int32_t maximum = faction ? faction->GetMaxEntrench() : 0;
   TCodeSet artillery;
-  artillery.set(ArtilleryClass);
+  artillery.set(GroupOrderChancesArtilleryClass);
   if (HasSubUnitOfClasses(artillery, true)) return maximum;
   return std::min(maximum, cbtMaxEntrenchNotArt);
 }

@@ -20,7 +20,7 @@ namespace tolk {
 
 namespace {
 
-constexpr int32_t ArtilleryClass = 4;
+constexpr int32_t GroupOrderRulesArtilleryClass = 4;
 // Transport levels: a railroad and a double railroad, and the two destroyed ones.
 constexpr int32_t Railroad = 3, DoubleRailroad = 4, DestroyedRailroad = 131, DestroyedDoubleRailroad = 132;
 // The war supply a faction may still owe and rebuild a railway.
@@ -149,7 +149,7 @@ bool TGroup::CanUseSpecOrder(int32_t code) {
       setUnlocked(soDestroyStructure, land && IsActivated() && combatUnits());
       next();
       TCodeSet artillery;
-      artillery.set(ArtilleryClass);
+      artillery.set(GroupOrderRulesArtilleryClass);
       setUnlocked(soEntrench, land && IsActivated() && HasSubUnitOfClasses(artillery, true) != nullptr);
       next();
       setUnlocked(soFormGHQ,

@@ -43,7 +43,7 @@ TGroup* NewStackBeside(TGroup& source, int32_t entrenchment, int32_t kindHint) {
   return FactionCreateGroup(*faction, record, kindHint);
 }
 
-std::string RegionName(int32_t regionUID) {
+std::string GroupSplitRegionName(int32_t regionUID) {
   const TRegionDef* def = RegionDefs ? RegionDefs->Get(regionUID) : nullptr;
   return def ? def->Name : std::string();
 }
@@ -223,7 +223,7 @@ TGroup* TGroup::SplitLandFromNav(int32_t channel) {
           created->Entrenchment = 0;
           created->InStructure = 0;
         }
-        WriteLog({"Disembark:", created->GetName(), "created in region", RegionName(StartSubSpace)}, LogReporting, channel);
+        WriteLog({"Disembark:", created->GetName(), "created in region", GroupSplitRegionName(StartSubSpace)}, LogReporting, channel);
       }
       created->AddUnit(unit, 4);
     }
@@ -254,7 +254,7 @@ TGroup* TGroup::SplitNavFromLand(int32_t channel) {
         created = NewStackBeside(*this, 0, NavalKind);
         if (!created) return nullptr;
         created->InStructure = 0;
-        WriteLog({"SplitNavFromLand:", created->GetName(), "created in region", RegionName(StartSubSpace)}, LogReporting,
+        WriteLog({"SplitNavFromLand:", created->GetName(), "created in region", GroupSplitRegionName(StartSubSpace)}, LogReporting,
                  channel);
       }
       created->AddUnit(unit, 4);

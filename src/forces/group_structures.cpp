@@ -33,7 +33,7 @@ namespace {
 // sub-unit: supply or transport ships.
 constexpr int32_t FamilyMatchedClass = 5;
 constexpr int32_t MinBuildHealth = 50;
-constexpr int32_t ArtilleryClass = 4;
+constexpr int32_t GroupStructuresArtilleryClass = 4;
 constexpr int32_t BreachAbilityKind = 9;
 constexpr int32_t LoyalRegionThreshold = 51;
 
@@ -300,7 +300,7 @@ int32_t SiegeValue(const TGroup& constGroup, bool first) {
   double sum = 0.0;
   for (TSubUnit* subUnit : group.SubUnits) {
     const TModel* model = subUnit->GetModel();
-    if (!model || model->ModelClass != ArtilleryClass) continue;
+    if (!model || model->ModelClass != GroupStructuresArtilleryClass) continue;
     int32_t a = 0, b = 0;
     detection_links::GroupSiegePercents(group, terrainUID, *subUnit, a, b);
     sum += detection_links::SubUnitPower(*subUnit) * (first ? a : b) / 100.0;

@@ -8,6 +8,7 @@
 #include "core/dates.h"
 #include "core/log.h"
 #include "core/random.h"
+#include "core/rounding.h"
 #include "forces/faction_links.h"
 #include "forces/force_index.h"
 #include "forces/group.h"
@@ -43,8 +44,6 @@ constexpr int32_t PassiveFirstRoundBonus = 10;
 constexpr int32_t WindGauge = 20;
 constexpr int32_t RetreatHitCoeff = 8;
 constexpr int32_t RetreatDaysPct = 50;
-
-int32_t RoundHalfEven(double value) { return static_cast<int32_t>(std::nearbyint(value)); }
 
 TRegionCmn* RegionRecordOf(int32_t regionUID) {
   TRegionCmns* commons = map_links::GameRegionCommons();

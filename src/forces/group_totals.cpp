@@ -95,7 +95,7 @@ int32_t SumUnits(const TGroup& group, Fn&& value) {
   return static_cast<int32_t>(std::min<int64_t>(sum, INT32_MAX));
 }
 
-bool AllLeaderOnly(const TGroup& group) {
+bool GroupTotalsAllLeaderOnly(const TGroup& group) {
   for (int32_t i = 0; i < group.Count(); ++i)
     if (!group.GetUnit(i)->IsLeaderOnly()) return false;
   return true;
@@ -134,7 +134,7 @@ int32_t TGroup::GetTotalVehicles() const {
 int32_t TGroup::GetTotalShipHits() const { return SumUnits(*this, [](const TUnit& u) { return u.GetTotalShips(); }); }
 
 int32_t TGroup::GetAvgStrengthPct(bool strengthMode) const {
-  if (AllLeaderOnly(*this)) return 100;
+  if (GroupTotalsAllLeaderOnly(*this)) return 100;
   int64_t sum = 0;
   int32_t counted = 0;
   for (int32_t i = 0; i < Count(); ++i) {
@@ -147,7 +147,7 @@ int32_t TGroup::GetAvgStrengthPct(bool strengthMode) const {
 }
 
 int32_t TGroup::GetAvgConditionPct(bool mode) const {
-  if (AllLeaderOnly(*this)) return 100;
+  if (GroupTotalsAllLeaderOnly(*this)) return 100;
   int64_t sum = 0;
   int32_t troops = 0;
   for (int32_t i = 0; i < Count(); ++i) {

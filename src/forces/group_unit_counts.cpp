@@ -19,7 +19,7 @@ namespace {
 // One unit counted: 1, or its command cost (at least 1) when weighted.
 int32_t UnitWeight(const TUnit& unit, bool weighted) { return weighted ? std::max(1, unit.GetCommandCost()) : 1; }
 
-bool InClassSet(const TCodeSet& classes, int32_t member) {
+bool GroupUnitCountsInClassSet(const TCodeSet& classes, int32_t member) {
   return member >= 0 && member < 256 && classes.test(static_cast<size_t>(member));
 }
 
@@ -60,7 +60,7 @@ int32_t TGroup::CountUnitsOfClasses(const TCodeSet& classes, bool weighted) cons
   int32_t total = 0;
   for (int32_t i = 0; i < Count(); ++i) {
     const TUnit& unit = *GetUnit(i);
-    if (!unit.IsLeaderOnly() && InClassSet(classes, unit.GetClass())) total += UnitWeight(unit, weighted);
+    if (!unit.IsLeaderOnly() && GroupUnitCountsInClassSet(classes, unit.GetClass())) total += UnitWeight(unit, weighted);
   }
   return total;
 }

@@ -26,7 +26,7 @@ int32_t PercentOfAtLeastOne(int32_t maximum, int32_t percent) {
   return value < 1.0 ? 1 : static_cast<int32_t>(value);
 }
 
-void ReportCreationFailure(const char* what) {
+void SubUnitReportCreationFailure(const char* what) {
   WriteLog({"TSubUnit.Create", std::string("Initialization failure on SubUnit creation, ") + what}, LogCritical);
 }
 
@@ -69,18 +69,18 @@ std::unique_ptr<TSubUnit> TSubUnit::Create(TUnit* unit, const TSubUnitStruc& rec
   // put an element without model or faction into a unit.
   s.UID = MakeGameUID(record.UID);
   if (s.UID < 0) {
-    ReportCreationFailure("UID data");
+    SubUnitReportCreationFailure("UID data");
     return nullptr;
   }
   s.SetModelUID(record.ModelUID);
   const TModel* model = s.GetModelStrict();
   if (!model) {
-    ReportCreationFailure("Model data");
+    SubUnitReportCreationFailure("Model data");
     return nullptr;
   }
   s.FactionUID = record.FactionUID;
   if (s.FactionUID == -1) {
-    ReportCreationFailure("FactionUID data");
+    SubUnitReportCreationFailure("FactionUID data");
     return nullptr;
   }
   s.SetHits(record.HitsPct == -1 ? s.MaxHits() : PercentOfAtLeastOne(s.MaxHits(), record.HitsPct));

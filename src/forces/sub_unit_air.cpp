@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "core/rounding.h"
 #include "forces/models.h"
 #include "forces/sub_unit.h"
 #include "hosting/weather.h"
@@ -12,9 +13,7 @@ namespace tolk {
 
 namespace {
 
-constexpr int32_t GradeBest = 1, GradeSecond = 2, GradeThird = 3, GradeUnfit = 4;
-
-int32_t RoundHalfEven(double value) { return static_cast<int32_t>(std::nearbyint(value)); }
+constexpr int32_t SubUnitAirGradeBest = 1, SubUnitAirGradeSecond = 2, SubUnitAirGradeThird = 3, GradeUnfit = 4;
 
 // The experience term of an air value: level x setting / 100, rounded.
 int32_t ExperienceTerm(int32_t level, int32_t setting) { return RoundHalfEven(level * static_cast<double>(setting) / 100.0); }
@@ -90,11 +89,11 @@ int32_t TSubUnit::GetAirMissionGrade(int32_t missionType, int32_t missionsNeeded
     default: value = AirCombat(); break;
   }
   const double secondMissions = missionsNeeded * air2ndNbMissionMinPerc / 100.0;
-  if (!role.empty() && HasAttribute(role)) return readiness >= secondMissions ? GradeBest : GradeSecond;
+  if (!role.empty() && HasAttribute(role)) return readiness >= secondMissions ? SubUnitAirGradeBest : SubUnitAirGradeSecond;
   const double best = GetBestAirValue();
-  if (value >= best * air2ndStatMinPerc / 100.0 && readiness >= secondMissions) return GradeSecond;
+  if (value >= best * air2ndStatMinPerc / 100.0 && readiness >= secondMissions) return SubUnitAirGradeSecond;
   if (value >= best * air3rdStatMinPerc / 100.0 && readiness >= missionsNeeded * air3rdNbMissionMinPerc / 100.0)
-    return GradeThird;
+    return SubUnitAirGradeThird;
   return GradeUnfit;
 }
 

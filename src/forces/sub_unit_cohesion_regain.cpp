@@ -66,7 +66,7 @@ int32_t SumParam(const std::vector<TAbiSubU*>& abilities, int32_t param) {
 
 // The faction's record of the stack's region; none for a stack off the main
 // map, which stands in no region of it.
-TRegion* MapRegion(const TGroup& group) {
+TRegion* SubUnitCohesionRegainMapRegion(const TGroup& group) {
   return group.StartGameSpace == MainMapUID ? group.pStartRegion() : nullptr;
 }
 
@@ -80,7 +80,7 @@ int32_t TSubUnit::GetCohesionRegainPct() const {
   TUnit* unit = GetUnit();
   if (!rulCohesion || !group || !unit) return pct;
   std::vector<TAbiSubU*> found;
-  const TRegion* region = MapRegion(*group);
+  const TRegion* region = SubUnitCohesionRegainMapRegion(*group);
   TSubUnit* chief = region ? region->GetBestLeader(GetKind()) : nullptr;
   if (chief && chief != group->GetLeader()) {
     const TGroup* chiefStack = chief->GetGroup();
@@ -118,7 +118,7 @@ double TSubUnit::GetCohesionRegain() const {
   const bool landModel = IsLandModel(*model);
   const bool landStack = group->GetKind() == LandKind;
   const bool navalStack = group->GetKind() == NavalKind;
-  TRegion* region = MapRegion(*group);
+  TRegion* region = SubUnitCohesionRegainMapRegion(*group);
 
   int32_t base = 0;
   if (halted) {

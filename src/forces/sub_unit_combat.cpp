@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/not_built.h"
+#include "core/rounding.h"
 #include "forces/composition_links.h"
 #include "forces/faction_links.h"
 #include "forces/group.h"
@@ -29,8 +30,6 @@ constexpr int32_t DefensiveAssaultRow = 37;
 constexpr int32_t AsltDmgDoneRow = 28;
 constexpr int32_t AsltCohDoneRow = 29;
 
-int32_t RoundHalfEven(double value) { return static_cast<int32_t>(std::nearbyint(value)); }
-
 // The faction row of a band: long, medium, short, base. -1 for no row.
 int32_t BandRow(int32_t band, int32_t longRow, int32_t mediumRow, int32_t shortRow, int32_t baseRow) {
   switch (band) {
@@ -52,7 +51,7 @@ int32_t ApplyFactionRow(int32_t value, const TFaction* faction, int32_t row, int
   return RoundHalfEven(static_cast<double>(value) * (100.0 + percent) / 100.0);
 }
 
-int32_t ExperienceTerm(int32_t level, int32_t setting) {
+int32_t SubUnitCombatExperienceTerm(int32_t level, int32_t setting) {
   return RoundHalfEven(static_cast<double>(level) * setting / 100.0);
 }
 
@@ -69,7 +68,7 @@ int32_t DomainColumn(const TModel& model, int32_t landColumn, int32_t navalColum
 int32_t TSubUnit::FactionModified(int32_t start, int32_t row, int32_t expSetting) const {
   const TModel* model = GetModel();
   int32_t value = ApplyFactionRow(start, GetFaction(), row, model ? model->Family : -1);
-  if (expSetting != 0) value += ExperienceTerm(GetExpLevel(), expSetting);
+  if (expSetting != 0) value += SubUnitCombatExperienceTerm(GetExpLevel(), expSetting);
   return value;
 }
 
@@ -186,7 +185,7 @@ int32_t TSubUnit::Police() const {
   if (!model) return 0;
   int32_t value = model->Police;
   if (const TFaction* faction = GetFaction()) value += FactionModifierValue(*faction, PoliceModifierRow, model->Family);
-  if (value > 0) value += ExperienceTerm(GetExpLevel(), expGainPtsPolice);
+  if (value > 0) value += SubUnitCombatExperienceTerm(GetExpLevel(), expGainPtsPolice);
   return value;
 }
 
@@ -196,7 +195,7 @@ int32_t TSubUnit::GetMoveCohesionCost() const {
   const TFaction* faction = GetFaction();
   if (!faction) return model->CohMove;
   const int32_t cost = ApplyFactionRow(model->CohMove, faction, MoveCohesionModifierRow, model->Family);
-  return std::max(0, cost - ExperienceTerm(GetExpLevel(), expGainPtsCoh));
+  return std::max(0, cost - SubUnitCombatExperienceTerm(GetExpLevel(), expGainPtsCoh));
 }
 
 int32_t TSubUnit::GetMoveAttrition() const {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/log.h"
+#include "core/rounding.h"
 #include "definitions/abilities.h"
 #include "forces/composition_links.h"
 #include "forces/faction_links.h"
@@ -33,8 +34,6 @@ constexpr int32_t MaxCohesionAddedRow = 15;
 constexpr int32_t MaxCohesionAddedDefensiveRow = 16;
 constexpr int32_t MaxCohesionPercentRow = 17;
 constexpr int32_t MaxCohesionPercentDefensiveRow = 18;
-
-int32_t RoundHalfEven(double value) { return static_cast<int32_t>(std::nearbyint(value)); }
 
 // The coefficient that scales every level's cost. One of 0 or less would
 // make every level free, so that the level count never ends (or ends only at

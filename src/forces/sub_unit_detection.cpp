@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/log.h"
+#include "core/rounding.h"
 #include "definitions/abilities.h"
 #include "forces/composition_links.h"
 #include "forces/detection_links.h"
@@ -21,8 +22,6 @@ namespace tolk {
 namespace {
 
 constexpr int32_t DetectionAbilityKind = 20;
-
-int32_t RoundHalfEven(double value) { return static_cast<int32_t>(std::nearbyint(value)); }
 
 // The five values one kind-20 ability changes, and which of them is asked.
 enum class DetectionValue { Patrol, Evasion, DetectLand, DetectSea, Hide };
@@ -79,7 +78,7 @@ int32_t ApplyPercentRow(int32_t value, const TFaction& faction, int32_t row, int
   return RoundHalfEven(static_cast<double>(value) * (100.0 + FactionModifierValue(faction, row, family)) / 100.0);
 }
 
-int32_t ExperienceTerm(int32_t level, int32_t setting) {
+int32_t SubUnitDetectionExperienceTerm(int32_t level, int32_t setting) {
   return RoundHalfEven(static_cast<double>(level) * setting / 100.0);
 }
 
@@ -133,11 +132,11 @@ int32_t DetectionValueOf(const TSubUnit& subUnit, DetectionValue which) {
     }
 
     const int32_t level = subUnit.GetExpLevel();
-    if (work.Patrol > 0) work.Patrol += ExperienceTerm(level, expGainPtsPatrol);
-    if (work.Evasion > 0) work.Evasion += ExperienceTerm(level, expGainPtsEvade);
-    work.DetectLand += ExperienceTerm(level, expGainPtsDetect);
-    work.DetectSea += ExperienceTerm(level, expGainPtsDetect);
-    work.Hide += ExperienceTerm(level, expGainPtsHide);
+    if (work.Patrol > 0) work.Patrol += SubUnitDetectionExperienceTerm(level, expGainPtsPatrol);
+    if (work.Evasion > 0) work.Evasion += SubUnitDetectionExperienceTerm(level, expGainPtsEvade);
+    work.DetectLand += SubUnitDetectionExperienceTerm(level, expGainPtsDetect);
+    work.DetectSea += SubUnitDetectionExperienceTerm(level, expGainPtsDetect);
+    work.Hide += SubUnitDetectionExperienceTerm(level, expGainPtsHide);
 
     // The hide value keeps whatever the faction step made of it.
     work.Patrol = std::max(0, work.Patrol);

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "core/random.h"
+#include "core/rounding.h"
 #include "definitions/terrains.h"
 #include "forces/group.h"
 #include "forces/models.h"
@@ -17,8 +18,6 @@
 namespace tolk {
 
 namespace {
-
-int32_t RoundHalfEven(double value) { return static_cast<int32_t>(std::nearbyint(value)); }
 
 // part x 100 div whole, clamped to 0..100; 0 for a whole of 0 or less.
 int32_t ClampedPercent(int32_t part, int32_t whole) {

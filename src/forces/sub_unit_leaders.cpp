@@ -8,6 +8,7 @@
 #include "core/log.h"
 #include "core/not_built.h"
 #include "core/random.h"
+#include "core/rounding.h"
 #include "definitions/factions.h"
 #include "forces/command_links.h"
 #include "forces/composition_links.h"
@@ -54,15 +55,13 @@ constexpr int32_t StrategicLoss = 2, OffensiveLoss = 2, DefensiveLoss = 1;
 // Promotion: the highest rank reached without a promotion model, the
 // seniority limits of the test and the seniority a rank promotion gives.
 constexpr int32_t MaxPromotedRank = 3;
-constexpr int32_t SeniorSeniority = 2;
+constexpr int32_t SubUnitLeadersSeniorSeniority = 2;
 constexpr int32_t RankSeniority = 4;
 constexpr int32_t POLSeniorityPct = 5;
 // The share of its experience a leader keeps when promoted.
 constexpr int32_t PromotedExperiencePct = 50;
 constexpr int32_t POLFactionRow = 70;
 constexpr int32_t StrategicFactionRow = 67, OffensiveFactionRow = 68, DefensiveFactionRow = 69;
-
-int32_t RoundHalfEven(double value) { return static_cast<int32_t>(std::nearbyint(value)); }
 
 // What the three ratings differ in.
 struct RatingRule {
@@ -233,7 +232,7 @@ bool TSubUnit::CanBePromoted() {
   if (!model || !IsLeader() || Promotable != 1 || GetLeaderRank() >= MaxPromotedRank || !HasPromotionPath())
     return false;
   const int32_t seniority = GetSeniority();
-  return seniority <= SeniorSeniority || model->Seniority >= seniority + RankSeniority;
+  return seniority <= SubUnitLeadersSeniorSeniority || model->Seniority >= seniority + RankSeniority;
 }
 
 int32_t TSubUnit::POLValue() {

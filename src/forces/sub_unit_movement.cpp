@@ -5,6 +5,7 @@
 
 #include "core/log.h"
 #include "core/percentages.h"
+#include "core/rounding.h"
 #include "definitions/terrains.h"
 #include "forces/faction_links.h"
 #include "forces/forces_constants.h"
@@ -32,8 +33,6 @@ constexpr int32_t ForcedMarchBonus = 25;
 constexpr int32_t CohesionMoveWeight = 50;
 
 bool IsDestroyedRail(int32_t level) { return level == 131 || level == 132; }
-
-int32_t RoundHalfEven(double value) { return static_cast<int32_t>(std::nearbyint(value)); }
 
 TRegionCmn* CommonOf(int32_t regionUID) {
   const TRegionCmns* commons = map_links::GameRegionCommons();

@@ -18,7 +18,7 @@ namespace {
 // Abilities of kind 1 are the terrain abilities.
 constexpr int32_t TerrainAbilityKind = 1;
 // The scopes they are sought in.
-constexpr int32_t SelfScope = 0, UnitScope = 1, StackScope = 2, CommanderScope = 3;
+constexpr int32_t SelfScope = 0, TerrainAbilitiesUnitScope = 1, StackScope = 2, CommanderScope = 3;
 
 // The bonus an ability grants: its first parameter, plus 5 per level above the first.
 int32_t AbilityBonus(const TAbiSubU& ability) {
@@ -80,7 +80,7 @@ int32_t TUnit::GetTerrainAbility(int32_t terrainUID) const {
 int32_t TUnit::CalcTerrainAbility(int32_t terrainUID) const {
   FamilyBest best;
   for (int32_t i = 0; i < Count(); ++i)
-    if (TAbiSubU* ability = GetSubUnit(i)->GetTerrainAbility(UnitScope, terrainUID)) best.Offer(ability);
+    if (TAbiSubU* ability = GetSubUnit(i)->GetTerrainAbility(TerrainAbilitiesUnitScope, terrainUID)) best.Offer(ability);
   return best.Sum();
 }
 

@@ -21,7 +21,7 @@ namespace {
 constexpr const char* UnitLabel = "Unit (UID, Name):";
 constexpr const char* UnitLabelShort = "Unit (UID,Name)";
 
-void ReportCreationFailure(const char* what) {
+void UnitReportCreationFailure(const char* what) {
   WriteLog({"TUnit.Create", std::string("Initialization failure on unit creation, ") + what}, LogCritical);
 }
 
@@ -89,19 +89,19 @@ std::unique_ptr<TUnit> TUnit::Create(const TUnitStruc& record) {
   // A unit that failed its checks is never handed out: its stack would hold
   // a unit without UID, faction, definition or region.
   if (u.UID < 0) {
-    ReportCreationFailure("UID data");
+    UnitReportCreationFailure("UID data");
     return nullptr;
   }
   if (u.FactionUID == -1) {
-    ReportCreationFailure("Faction data");
+    UnitReportCreationFailure("Faction data");
     return nullptr;
   }
   if (u.UnitType == -1) {
-    ReportCreationFailure("UnitType data");
+    UnitReportCreationFailure("UnitType data");
     return nullptr;
   }
   if (u.StartSubSpace == -1) {
-    ReportCreationFailure("StartSubSpace data");
+    UnitReportCreationFailure("StartSubSpace data");
     return nullptr;
   }
   if (record.Name != GeneratedNameRequest) {

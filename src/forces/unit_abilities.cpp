@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/rounding.h"
 #include "definitions/abilities.h"
 #include "definitions/terrains.h"
 #include "forces/detection_links.h"
@@ -24,16 +25,14 @@ namespace tolk {
 
 namespace {
 
-constexpr int32_t WeatherAbilityKind = 24;
-constexpr int32_t TransportAbilityKind = 2;
-constexpr int32_t CannotBeCarried = -999;
+constexpr int32_t UnitAbilitiesWeatherAbilityKind = 24;
+constexpr int32_t UnitAbilitiesTransportAbilityKind = 2;
+constexpr int32_t UnitAbilitiesCannotBeCarried = -999;
 constexpr int32_t RailBoundMoveType = 12;
-constexpr int32_t ArtilleryClass = 4;
-
-int32_t RoundHalfEven(double value) { return static_cast<int32_t>(std::nearbyint(value)); }
+constexpr int32_t UnitAbilitiesArtilleryClass = 4;
 
 // The terrain UID of the region's current terrain; -1 when it has none.
-int32_t CurrentTerrainUID(int32_t regionUID) {
+int32_t UnitAbilitiesCurrentTerrainUID(int32_t regionUID) {
   if (!RegionDefs) return -1;
   const TTerrainDef* terrain = RegionDefs->GetTerrainDef(regionUID);
   return terrain ? terrain->UID : -1;
@@ -45,7 +44,7 @@ int32_t TUnit::GetAbilitiesOfKind(int32_t kind, std::vector<TAbiSubU*>& list, TS
   list.clear();
   // One slot per ability family keeps the strongest instance met first.
   std::array<TAbiSubU*, AbiFamilyCount> families{};
-  const int32_t terrainUID = CurrentTerrainUID(StartSubSpace);
+  const int32_t terrainUID = UnitAbilitiesCurrentTerrainUID(StartSubSpace);
   std::vector<TAbiSubU*> found;
   for (int32_t i = 0; i < Count(); ++i) {
     GetSubUnit(i)->GetAbilities(AbiApplyUnit, kind, true, found);
@@ -71,7 +70,7 @@ int32_t TUnit::GetWeatherProtection() const {
   const int32_t harshness = RegionWeatherHarshness(StartSubSpace);
   if (harshness == 0) return 0;
   std::vector<TAbiSubU*> found;
-  GetAbilitiesOfKind(WeatherAbilityKind, found, nullptr);
+  GetAbilitiesOfKind(UnitAbilitiesWeatherAbilityKind, found, nullptr);
   int32_t total = 0;
   for (const TAbiSubU* ability : found) total += ability->Def->Params[harshness == 1 ? 0 : 1];
   return total;
@@ -81,7 +80,7 @@ int32_t TUnit::GetDecayProtection(int32_t& floor) const {
   floor = 0;
   int32_t protection = 0;
   std::vector<TAbiSubU*> found;
-  GetAbilitiesOfKind(WeatherAbilityKind, found, nullptr);
+  GetAbilitiesOfKind(UnitAbilitiesWeatherAbilityKind, found, nullptr);
   for (const TAbiSubU* ability : found) {
     const auto& params = ability->Def->Params;
     floor += params[4];
@@ -93,7 +92,7 @@ int32_t TUnit::GetDecayProtection(int32_t& floor) const {
 int32_t TUnit::GetAbilityTotal() const {
   int32_t total = 0;
   for (int32_t i = 0; i < Count(); ++i)
-    if (const TAbiSubU* best = GetSubUnit(i)->GetBestAbility(AbiApplyGroup, TransportAbilityKind))
+    if (const TAbiSubU* best = GetSubUnit(i)->GetBestAbility(AbiApplyGroup, UnitAbilitiesTransportAbilityKind))
       total += best->Def->Params[0];
   return total;
 }
@@ -102,7 +101,7 @@ int32_t TUnit::GetWeight() const {
   int32_t total = 0;
   for (int32_t i = 0; i < Count(); ++i) {
     const int32_t weight = GetSubUnit(i)->GetWeight();
-    if (weight == CannotBeCarried) return CannotBeCarried;
+    if (weight == UnitAbilitiesCannotBeCarried) return UnitAbilitiesCannotBeCarried;
     total += weight;
   }
   return total;
@@ -115,7 +114,7 @@ int32_t TUnit::GetTransportWeight() const {
     const TModel* model = subUnit->GetModel();
     if (model && model->MoveType == RailBoundMoveType) continue;
     const int32_t weight = subUnit->GetWeight();
-    if (weight == CannotBeCarried) return CannotBeCarried;
+    if (weight == UnitAbilitiesCannotBeCarried) return UnitAbilitiesCannotBeCarried;
     total += weight;
   }
   return total;
@@ -195,7 +194,7 @@ int32_t TUnit::GetProtection() const {
                                              : terrain->GetATKProt(weather, modelClass, factor);
     if (group->Posture != psOffensive) {
       const int32_t entrenchment = group->Entrenchment;
-      const int32_t cap = modelClass == ArtilleryClass ? entrenchment : cbtMaxEntrenchNotArt;
+      const int32_t cap = modelClass == UnitAbilitiesArtilleryClass ? entrenchment : cbtMaxEntrenchNotArt;
       value += std::min(entrenchment, cap);
     }
     sum += value;

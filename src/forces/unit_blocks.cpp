@@ -20,13 +20,13 @@ namespace tolk {
 
 namespace {
 
-constexpr std::string_view UnitTag = "Unit";
-constexpr std::string_view SubUnitTag = "SubUnit";
-constexpr const char* UnitLabel = "Unit (UID, Name):";
+constexpr std::string_view UnitBlocksUnitTag = "Unit";
+constexpr std::string_view UnitBlocksSubUnitTag = "SubUnit";
+constexpr const char* UnitBlocksUnitLabel = "Unit (UID, Name):";
 // The family every model of an unknown family is counted under.
 constexpr int32_t FallbackFamily = 23;
 
-bool IsKnownFamily(int32_t family) {
+bool UnitBlocksIsKnownFamily(int32_t family) {
   return std::find(FamilyOrder.begin(), FamilyOrder.end(), family) != FamilyOrder.end();
 }
 
@@ -48,7 +48,7 @@ bool TUnit::Serialize(TextLines& lines) {
 
 bool TUnit::Serialize(TBlockWriter& writer) {
   UpdatePowerTag();
-  writer.Open(UnitTag);
+  writer.Open(UnitBlocksUnitTag);
   const std::array<int32_t, UnitSavedIntCount> numbers = {
       UID,        UnitType,       FormedLevel, StartSubSpace, Activated,    ParentGroupUID, FactionUID, MoveDays,
       Supplied,   ActedFlag,      MoveTarget,  HideOverride,  LockTurns,    GarrisonRegion, FormedFlag, RedeployFrom,
@@ -59,13 +59,13 @@ bool TUnit::Serialize(TBlockWriter& writer) {
     writer.Text(*text);
   TBlockWriter nested = writer.Inner();
   for (const auto& subUnit : subUnits_) subUnit->Serialize(nested);
-  writer.Close(UnitTag);
+  writer.Close(UnitBlocksUnitTag);
   return true;
 }
 
 bool TUnit::UnSerialize(const BlockLines& lines) {
   try {
-    if (!CheckBlockFrame(lines, UnitTag, TBlockOwner{"TUnit.UnSerialize", UnitLabel, UID, Name})) return false;
+    if (!CheckBlockFrame(lines, UnitBlocksUnitTag, TBlockOwner{"TUnit.UnSerialize", UnitBlocksUnitLabel, UID, Name})) return false;
     // Read into a scratch copy first, so that a refused block changes nothing.
     std::array<int32_t, UnitSavedIntCount> f = {
         UID,        UnitType,       FormedLevel, StartSubSpace, Activated,    ParentGroupUID, FactionUID, MoveDays,
@@ -98,7 +98,7 @@ bool TUnit::UnSerialize(const BlockLines& lines) {
       value = f[1];
     }
     if (refusal) {
-      WriteLog({"TUnit.UnSerialize", UnitLabel, f[0], t[0], "{Unit} block refused,", refusal, value}, LogError);
+      WriteLog({"TUnit.UnSerialize", UnitBlocksUnitLabel, f[0], t[0], "{Unit} block refused,", refusal, value}, LogError);
       return false;
     }
 
@@ -140,14 +140,14 @@ bool TUnit::UnSerialize(const BlockLines& lines) {
 
     ClearSubUnits();
     size_t unclosed = 0;
-    for (const BlockLines& record : NestedBlocks(lines, SubUnitTag, 1, &unclosed)) ReadSubUnit(record);
+    for (const BlockLines& record : NestedBlocks(lines, UnitBlocksSubUnitTag, 1, &unclosed)) ReadSubUnit(record);
     if (unclosed > 0)
-      WriteLog({"TUnit.UnSerialize", UnitLabel, UID, Name, "{SubUnit} block without its end tag dropped"},
+      WriteLog({"TUnit.UnSerialize", UnitBlocksUnitLabel, UID, Name, "{SubUnit} block without its end tag dropped"},
                LogWarning);
 
     const int32_t limit = GetSubUnitLimit();
     if (limit != -1 && limit < Count())
-      WriteLog({"TUnit.UnSerialize", UnitLabel, UID, Name, "this unit is being overloaded, nominal capacity :", limit,
+      WriteLog({"TUnit.UnSerialize", UnitBlocksUnitLabel, UID, Name, "this unit is being overloaded, nominal capacity :", limit,
                 "current", Count()},
                LogWarning);
     return true;
@@ -167,7 +167,7 @@ void TUnit::ReadSubUnit(const BlockLines& record) {
     // the same kind; after a leader, or first, by model 0.
     const TSubUnit* previous = Count() > 0 ? GetSubUnit(Count() - 1) : nullptr;
     const int32_t replacement = previous && !previous->IsLeader() ? previous->ModelUID : 0;
-    WriteLog({"TUnit.UnSerialize", UnitLabel, UID, Name, "{SubUnit}", subUnit->UID, "unknown model:",
+    WriteLog({"TUnit.UnSerialize", UnitBlocksUnitLabel, UID, Name, "{SubUnit}", subUnit->UID, "unknown model:",
               subUnit->ModelUID, "replaced by", replacement},
              LogWarning);
     subUnit->SetModelUID(replacement);
@@ -176,12 +176,12 @@ void TUnit::ReadSubUnit(const BlockLines& record) {
   TModel* model = Models && subUnit->ModelUID >= 0 && subUnit->ModelUID < modelCount ? subUnit->GetModelStrict()
                                                                                         : nullptr;
   if (!model) {
-    WriteLog({"TUnit.UnSerialize", UnitLabel, UID, Name, "{SubUnit} block refused, unknown model:", subUnit->ModelUID},
+    WriteLog({"TUnit.UnSerialize", UnitBlocksUnitLabel, UID, Name, "{SubUnit} block refused, unknown model:", subUnit->ModelUID},
              LogError);
     return;
   }
-  if (FullDebug && !IsKnownFamily(model->Family)) {
-    WriteLog({"TUnit.UnSerialize", UnitLabel, UID, Name, "SubUnit:", subUnit->UID, subUnit->GetName(),
+  if (FullDebug && !UnitBlocksIsKnownFamily(model->Family)) {
+    WriteLog({"TUnit.UnSerialize", UnitBlocksUnitLabel, UID, Name, "SubUnit:", subUnit->UID, subUnit->GetName(),
               "the subunit has an unknown family of", model->Family},
              LogError);
     model->Family = FallbackFamily;
@@ -190,7 +190,7 @@ void TUnit::ReadSubUnit(const BlockLines& record) {
   if (!GameUIDFrozen) {
     const TSubUnit* holder = TForceIndex::FindSubUnit(subUnit->UID);
     if (holder && holder != subUnit.get()) {
-      WriteLog({"TUnit.UnSerialize", UnitLabel, UID, Name, "{SubUnit} block refused, UID already in use:",
+      WriteLog({"TUnit.UnSerialize", UnitBlocksUnitLabel, UID, Name, "{SubUnit} block refused, UID already in use:",
                 subUnit->UID},
                LogError);
       return;

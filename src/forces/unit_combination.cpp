@@ -27,7 +27,7 @@ constexpr int32_t MaxCombiSubUnits = 33;
 constexpr int32_t CommandingLeaderRank = 3;
 constexpr int32_t LastClass = 6;
 
-int32_t FamilyOf(const TSubUnit& subUnit) {
+int32_t UnitCombinationFamilyOf(const TSubUnit& subUnit) {
   const TModel* model = subUnit.GetModel();
   return model ? model->Family : -1;
 }
@@ -260,7 +260,7 @@ bool TUnit::CanCombine(const std::vector<TUnit*>& candidates) const {
     }
     for (const TUnit* candidate : candidates) {
       for (int32_t i = 0; i < candidate->Count(); ++i) {
-        const int32_t family = FamilyOf(*candidate->GetSubUnit(i));
+        const int32_t family = UnitCombinationFamilyOf(*candidate->GetSubUnit(i));
         int32_t left = 0;
         missing.TryGetValue(family, left, 0);
         if (left - 1 < 0) return false;
@@ -338,7 +338,7 @@ bool TUnit::CanBreakCombination() const {
   const std::vector<int32_t> uids = MemberUIDs(members);
   for (int32_t i = 0; i < Count(); ++i) {
     const TSubUnit& subUnit = *GetSubUnit(i);
-    if (def && def->HasFamily(FamilyOf(subUnit))) return true;
+    if (def && def->HasFamily(UnitCombinationFamilyOf(subUnit))) return true;
     if (Contains(uids, subUnit.UID)) return true;
   }
   return false;
@@ -392,7 +392,7 @@ bool TUnit::BreakCombination(bool takeAllSurplus, bool updateStack) {
         for (int32_t attempt = 0; attempt < number && hasRoom(); ++attempt) {
           for (int32_t i = 0; i < Count(); ++i) {
             TSubUnit* subUnit = GetSubUnit(i);
-            if (FamilyOf(*subUnit) == family && !CombiHasMember(subUnit->UID)) {
+            if (UnitCombinationFamilyOf(*subUnit) == family && !CombiHasMember(subUnit->UID)) {
               broken->AddSubUnit(subUnit);
               break;
             }
@@ -610,13 +610,13 @@ int32_t TUnit::GetMissingModel(int32_t family) {
   std::vector<int32_t> needed = ownDef ? CurrentModelsOfFamily(faction, *ownDef, family) : std::vector<int32_t>();
   std::vector<int32_t> have;
   for (int32_t i = 0; i < Count(); ++i)
-    if (FamilyOf(*GetSubUnit(i)) == family) have.push_back(GetSubUnit(i)->ModelUID);
+    if (UnitCombinationFamilyOf(*GetSubUnit(i)) == family) have.push_back(GetSubUnit(i)->ModelUID);
   std::string name, members, title;
   for (int32_t e = 0; e < GetCombiCount(); ++e) {
     GetCombiEntry(e, name, members, title);
     for (const int32_t uid : MemberUIDs(members)) {
       const TSubUnit* member = GetByUID(uid, true);
-      if (!member || FamilyOf(*member) != family) continue;
+      if (!member || UnitCombinationFamilyOf(*member) != family) continue;
       const auto at = std::find(have.begin(), have.end(), member->ModelUID);
       if (at != have.end()) have.erase(at);
     }
@@ -631,7 +631,7 @@ int32_t TUnit::GetMissingModel(int32_t family) {
     std::vector<int32_t> entryHave;
     for (const int32_t uid : uids) {
       const TSubUnit* member = GetByUID(uid, true);
-      if (member && FamilyOf(*member) == family) entryHave.push_back(member->ModelUID);
+      if (member && UnitCombinationFamilyOf(*member) == family) entryHave.push_back(member->ModelUID);
     }
     AppendShortfall(CurrentModelsOfFamily(faction, *def, family), entryHave, missing);
   }

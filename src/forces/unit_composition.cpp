@@ -7,6 +7,7 @@
 #include "core/keyed_lists.h"
 #include "core/log.h"
 #include "core/random_bag.h"
+#include "core/rounding.h"
 #include "core/shared_constants.h"
 #include "forces/faction_links.h"
 #include "forces/models.h"
@@ -19,11 +20,11 @@ namespace tolk {
 namespace {
 
 // The experience points a level-up is refused at: the top level.
-constexpr int32_t TopLevelExperience = 10000;
+constexpr int32_t UnitCompositionTopLevelExperience = 10000;
 // A leader with at least this strategic rating is active from the start.
 constexpr int32_t ActiveLeaderStrategic = 4;
 
-int32_t FamilyOf(const TSubUnit& subUnit) {
+int32_t UnitCompositionFamilyOf(const TSubUnit& subUnit) {
   const TModel* model = subUnit.GetModel();
   return model ? model->Family : -1;
 }
@@ -38,8 +39,6 @@ bool InClasses(const TModel* model, const TCodeSet& classes) {
          classes.test(static_cast<size_t>(model->ModelClass));
 }
 
-int32_t RoundHalfEven(double value) { return static_cast<int32_t>(std::nearbyint(value)); }
-
 bool InCodes(int32_t family, std::initializer_list<int32_t> codes) {
   return std::find(codes.begin(), codes.end(), family) != codes.end();
 }
@@ -49,7 +48,7 @@ bool InCodes(int32_t family, std::initializer_list<int32_t> codes) {
 bool IsFamilyMix(const TUnit& unit, std::initializer_list<int32_t> main, std::initializer_list<int32_t> companion) {
   int32_t outside = 0, companions = 0;
   for (int32_t i = 0; i < unit.Count(); ++i) {
-    const int32_t family = FamilyOf(*unit.GetSubUnit(i));
+    const int32_t family = UnitCompositionFamilyOf(*unit.GetSubUnit(i));
     if (InCodes(family, main)) continue;
     ++outside;
     if (InCodes(family, companion)) ++companions;
@@ -145,7 +144,7 @@ void TUnit::GrantExperienceLevels(int32_t levels, bool includeLeaders, bool lead
       const bool selected = subUnit->IsLeader() ? (includeLeaders || leadersOnly) : !leadersOnly;
       if (!selected) continue;
       const int32_t next = subUnit->GetNextLevelExp();
-      if (next != TopLevelExperience) subUnit->SetExperience(next);
+      if (next != UnitCompositionTopLevelExperience) subUnit->SetExperience(next);
     }
   }
 }
@@ -297,7 +296,7 @@ void TUnit::SortSubUnits() {
   std::sort(pending.begin(), pending.end(), [](const auto& a, const auto& b) { return a->UID < b->UID; });
   for (const int32_t family : FamilyOrder) {
     for (size_t i = pending.size(); i-- > 0;) {
-      if (FamilyOf(*pending[i]) != family) continue;
+      if (UnitCompositionFamilyOf(*pending[i]) != family) continue;
       AppendSubUnit(std::move(pending[i]));
       pending.erase(pending.begin() + static_cast<std::ptrdiff_t>(i));
     }
@@ -315,14 +314,14 @@ void TUnit::SortSubUnits() {
 int32_t TUnit::CountFamily(int32_t family) const {
   int32_t count = 0;
   for (const auto& subUnit : subUnits_)
-    if (FamilyOf(*subUnit) == family) ++count;
+    if (UnitCompositionFamilyOf(*subUnit) == family) ++count;
   return count;
 }
 
 int32_t TUnit::CountFamilies(const TCodeSet& families) const {
   int32_t count = 0;
   for (const auto& subUnit : subUnits_) {
-    const int32_t family = FamilyOf(*subUnit);
+    const int32_t family = UnitCompositionFamilyOf(*subUnit);
     if (family >= 0 && family < static_cast<int32_t>(families.size()) && families.test(static_cast<size_t>(family)))
       ++count;
   }
@@ -346,7 +345,7 @@ int32_t TUnit::GetUniformFamily() const {
   int32_t found = -1;
   for (const auto& subUnit : subUnits_) {
     if (subUnit->IsPureLeader()) continue;
-    const int32_t family = FamilyOf(*subUnit);
+    const int32_t family = UnitCompositionFamilyOf(*subUnit);
     if (found == -1) {
       found = family;
       continue;
@@ -365,7 +364,7 @@ int32_t TUnit::GetMainFamily() const {
     if (model && !model->IsSupport) return model->Family;
   }
   for (const auto& subUnit : subUnits_)
-    if (!subUnit->IsPureLeader()) return FamilyOf(*subUnit);
+    if (!subUnit->IsPureLeader()) return UnitCompositionFamilyOf(*subUnit);
   return FamilyNone;
 }
 

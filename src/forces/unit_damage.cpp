@@ -7,6 +7,7 @@
 
 #include "core/random.h"
 #include "core/random_bag.h"
+#include "core/rounding.h"
 #include "core/shared_records.h"
 #include "forces/group.h"
 #include "forces/models.h"
@@ -25,8 +26,6 @@ constexpr int32_t UnsuppliedStepPenalty = 5;
 constexpr int32_t CohesionPerHitLost = 5;
 constexpr int32_t SignatureCap = 256;
 constexpr double MinDailyRegain = 0.1;
-
-int32_t RoundHalfEven(double value) { return static_cast<int32_t>(std::nearbyint(value)); }
 
 // The sub-unit that takes the next hit: weighted by hits among the elements
 // that are not pure leaders, else among all with hits, else any.

@@ -35,13 +35,13 @@ void ResetUnitDefs() { UnitDefs.reset(); }
 
 namespace {
 
-constexpr const char* LoaderName = "TListUnitDefs.Create";
+constexpr const char* UnitDefsLoaderName = "TListUnitDefs.Create";
 constexpr const char* CacheFileName = "Units.Cached";
 constexpr const char* UnitFileMask = "*.uni";
-constexpr int32_t NoInteger = -2147483647 - 1;
+constexpr int32_t UnitDefsNoInteger = -2147483647 - 1;
 constexpr int LoadTimerSlot = 450;
 // The exit status asked for when the loaded table fails its check.
-constexpr int ExitOnFailedCheck = 3;
+constexpr int UnitDefsExitOnFailedCheck = 3;
 // A picture suffix is cut to this many characters.
 constexpr size_t MaxSuffixLength = 255;
 
@@ -207,11 +207,11 @@ int32_t ReadInt(const std::string& file, std::string_view key, int32_t def, std:
   const std::string text = ReadText(file, key);
   if (text.empty()) return def;
   int32_t value = 0;
-  if (StrToIntChecked(text, value, NoInteger)) return value;
+  if (StrToIntChecked(text, value, UnitDefsNoInteger)) return value;
   if (typo)
     *typo = text;
   else
-    WriteLog({LoaderName, "Not an integer in file", file, "key:", key, "value:", text}, LogError);
+    WriteLog({UnitDefsLoaderName, "Not an integer in file", file, "key:", key, "value:", text}, LogError);
   return def;
 }
 
@@ -252,13 +252,13 @@ void ReadRecord(const std::string& file, TUnitDefStruc& rec) {
 void CheckAreas(TUnitDefStruc& rec) {
   if (rec.AutoRaise != -1 && rec.Area == -1 && rec.AltArea == -1) {
     WriteLog(
-        {LoaderName, "This unit", rec.UID, rec.Name, "has an autoraise rule but no area defined. Corrected to Area 0"},
+        {UnitDefsLoaderName, "This unit", rec.UID, rec.Name, "has an autoraise rule but no area defined. Corrected to Area 0"},
         LogError);
     rec.Area = 0;
   }
   const int32_t areaCount = Areas ? Areas->Count() : 0;
   if (rec.Area < -1 || rec.Area > areaCount - 1) {
-    WriteLog({LoaderName, "This unit", rec.UID, rec.Name, "This unit has an invalid area. Corrected to Area 0"},
+    WriteLog({UnitDefsLoaderName, "This unit", rec.UID, rec.Name, "This unit has an invalid area. Corrected to Area 0"},
              LogError);
     rec.Area = 0;
   }
@@ -581,7 +581,7 @@ bool TListUnitDefs::CheckLoaded() const {
   if (CheckDatas()) return true;
   WriteLog({"UnitDefs.LoadFromFile", "Error(s) while checking datas, the application will now terminate."},
            LogCritical);
-  platform::Termination().RequestTermination(ExitOnFailedCheck);
+  platform::Termination().RequestTermination(UnitDefsExitOnFailedCheck);
   return false;
 }
 
@@ -601,9 +601,9 @@ void TListUnitDefs::LoadFromFolder(const std::string& folder, const std::string&
       current = file;
       step = 20;
       TUnitDefStruc rec;
-      if (!StrToIntChecked(ReadText(file, "UID"), rec.UID, NoInteger)) {
+      if (!StrToIntChecked(ReadText(file, "UID"), rec.UID, UnitDefsNoInteger)) {
         // One bad file that the table leaves out is no reason to end the program.
-        WriteLog({LoaderName, "UnitDef UID is not a numeric in file", file}, LogError);
+        WriteLog({UnitDefsLoaderName, "UnitDef UID is not a numeric in file", file}, LogError);
         continue;
       }
       step = 21;

@@ -35,7 +35,7 @@ constexpr int32_t ActivationControlParam = 3;
 constexpr int32_t OrderFormCommand = 30;
 constexpr int32_t FormCommandHQLevel = 3;
 
-bool IsFormedLevel(int32_t level) { return level >= 1 && level <= 3; }
+bool UnitLeadersIsFormedLevel(int32_t level) { return level >= 1 && level <= 3; }
 
 }  // namespace
 
@@ -87,7 +87,7 @@ void TUnit::ClearHQRole() {
 // A unit that may take in any unit as a formed command.
 bool TUnit::IsCombiCapable() const {
   if (CountFamily(FamilyNeverCombined) > 0) return false;
-  return HasSubHQFamily() || IsFormedLevel(FormedLevel);
+  return HasSubHQFamily() || UnitLeadersIsFormedLevel(FormedLevel);
 }
 
 int32_t TUnit::GetCombiCount() const {
@@ -195,7 +195,7 @@ bool TUnit::CanUseSpecOrder(int32_t order) const {
   }
   if (!IsLeaderOnly() || GetKind() != LandKind) return false;
   if (!(Activated > 0 || FormedFlag == 1)) return false;
-  if (HasHQRole() || IsFormedLevel(FormedLevel)) return false;
+  if (HasHQRole() || UnitLeadersIsFormedLevel(FormedLevel)) return false;
   const TSubUnit* leader = GetLeader();
   if (!leader->CanLeadKind(LandKind)) return false;
   const TModel* model = leader->GetModel();

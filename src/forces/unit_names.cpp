@@ -28,7 +28,7 @@ std::string PortraitSuffix(const TModel& model) {
   return bar == std::string::npos ? model.Portrait : model.Portrait.substr(bar);
 }
 
-TModel* ModelByUID(int32_t uid) { return Models && uid >= 0 && uid < Models->Count() ? Models->Get(uid) : nullptr; }
+TModel* UnitNamesModelByUID(int32_t uid) { return Models && uid >= 0 && uid < Models->Count() ? Models->Get(uid) : nullptr; }
 
 // A template filled with one value; before the texts are read (an empty
 // template) the plain value, so that no unit is ever shown without a name.
@@ -124,7 +124,7 @@ std::string TUnit::GetBitmapSuffix() const {
         bestCount = count;
       }
     }
-    if (const TModel* model = ModelByUID(best)) BitmapSuffix = PortraitSuffix(*model);
+    if (const TModel* model = UnitNamesModelByUID(best)) BitmapSuffix = PortraitSuffix(*model);
   } else if (firstModel) {
     BitmapSuffix = PortraitSuffix(*firstModel);
   }

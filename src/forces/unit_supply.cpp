@@ -16,7 +16,7 @@ namespace {
 
 bool IsKnownKind(int32_t kind) { return kind >= 0 && kind <= 2; }
 
-int32_t& StockOf(TSubUnit& subUnit, int32_t kind) {
+int32_t& UnitSupplyStockOf(TSubUnit& subUnit, int32_t kind) {
   return kind == 0 ? subUnit.Supply : kind == 1 ? subUnit.Ammo : subUnit.Power;
 }
 
@@ -42,7 +42,7 @@ int32_t StackUsageModifier(const TUnit& unit) {
   return group ? group->GetSupplyUsageModifier() : 100;
 }
 
-int32_t Saturated(int64_t value) { return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
+int32_t UnitSupplySaturated(int64_t value) { return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
 
 // Gives each sub-unit whose gap (target - stock) is above 0 and fits in the
 // pool its whole gap, in list order.
@@ -50,7 +50,7 @@ template <typename Target>
 void FillGaps(const TUnit& unit, int32_t kind, int32_t& pool, Target target) {
   for (int32_t i = 0; i < unit.Count() && pool > 0; ++i) {
     TSubUnit& subUnit = *unit.GetSubUnit(i);
-    int32_t& stock = StockOf(subUnit, kind);
+    int32_t& stock = UnitSupplyStockOf(subUnit, kind);
     const int32_t gap = target(subUnit) - stock;
     if (gap > 0 && gap <= pool) {
       stock += gap;
@@ -70,7 +70,7 @@ void TUnit::AddStock(int32_t kind, int32_t count) {
     gave = false;
     for (int32_t i = 0; i < Count() && count > 0; ++i) {
       TSubUnit& subUnit = *GetSubUnit(i);
-      int32_t& stock = StockOf(subUnit, kind);
+      int32_t& stock = UnitSupplyStockOf(subUnit, kind);
       if (stock < StorageOf(subUnit, kind)) {
         ++stock;
         --count;
@@ -86,7 +86,7 @@ void TUnit::RemoveStock(int32_t kind, int32_t count) {
   while (took && count > 0) {
     took = false;
     for (int32_t i = 0; i < Count() && count > 0; ++i) {
-      int32_t& stock = StockOf(*GetSubUnit(i), kind);
+      int32_t& stock = UnitSupplyStockOf(*GetSubUnit(i), kind);
       if (stock > 0) {
         --stock;
         --count;
@@ -101,12 +101,12 @@ void TUnit::BalanceSupplies() {
   for (int32_t kind = 0; kind <= 2; ++kind) {
     int64_t gathered = 0;
     for (int32_t i = 0; i < Count(); ++i) gathered += GetSubUnit(i)->GiveExcess(kind);
-    int32_t pool = Saturated(gathered);
+    int32_t pool = UnitSupplySaturated(gathered);
     FillGaps(*this, kind, pool, [kind](const TSubUnit& s) { return NeedOf(s, kind); });
     FillGaps(*this, kind, pool, [kind](const TSubUnit& s) { return StorageOf(s, kind); });
     if (pool > 0) {
-      int32_t& last = StockOf(*GetSubUnit(Count() - 1), kind);
-      last = Saturated(static_cast<int64_t>(last) + pool);
+      int32_t& last = UnitSupplyStockOf(*GetSubUnit(Count() - 1), kind);
+      last = UnitSupplySaturated(static_cast<int64_t>(last) + pool);
     }
   }
 }
@@ -119,12 +119,12 @@ int32_t TUnit::GetSupExcess(int32_t kind, bool balance) const {
     LogUnknownKind("TUnit.GetSupExcess", kind);
   } else {
     for (int32_t i = 0; i < Count(); ++i) {
-      stock += StockOf(*GetSubUnit(i), kind);
+      stock += UnitSupplyStockOf(*GetSubUnit(i), kind);
       need += NeedOf(*GetSubUnit(i), kind);
     }
   }
   const double modified = std::nearbyint(static_cast<double>(need) * StackUsageModifier(*this) / 100.0);
-  return Saturated(stock - static_cast<int64_t>(modified));
+  return UnitSupplySaturated(stock - static_cast<int64_t>(modified));
 }
 
 int32_t TUnit::GetSupFreeStorage(int32_t kind) const {
@@ -135,8 +135,8 @@ int32_t TUnit::GetSupFreeStorage(int32_t kind) const {
   }
   int64_t free = 0;
   for (int32_t i = 0; i < Count(); ++i)
-    free += static_cast<int64_t>(StorageOf(*GetSubUnit(i), kind)) - StockOf(*GetSubUnit(i), kind);
-  return Saturated(free);
+    free += static_cast<int64_t>(StorageOf(*GetSubUnit(i), kind)) - UnitSupplyStockOf(*GetSubUnit(i), kind);
+  return UnitSupplySaturated(free);
 }
 
 bool TUnit::IsFullySupplied(int32_t kind, bool balance) const {
@@ -146,7 +146,7 @@ bool TUnit::IsFullySupplied(int32_t kind, bool balance) const {
     return true;
   }
   for (int32_t i = 0; i < Count(); ++i)
-    if (StockOf(*GetSubUnit(i), kind) < StorageOf(*GetSubUnit(i), kind)) return false;
+    if (UnitSupplyStockOf(*GetSubUnit(i), kind) < StorageOf(*GetSubUnit(i), kind)) return false;
   return true;
 }
 
@@ -182,13 +182,13 @@ bool TUnit::ConsumeDailySupply(int32_t kind) {
     } else {
       continue;
     }
-    int32_t& stock = StockOf(subUnit, kind);
+    int32_t& stock = UnitSupplyStockOf(subUnit, kind);
     const int64_t left = static_cast<int64_t>(stock) - used;
     if (left < 0) {
       stock = 0;
       enough = false;
     } else {
-      stock = Saturated(left);
+      stock = UnitSupplySaturated(left);
     }
   }
   return enough;
@@ -200,7 +200,7 @@ bool TUnit::ConsumeSupply(int32_t kind, int32_t amount) {
   int32_t taken = 0;
   for (int32_t pass = 0; pass < amount && taken < amount; ++pass) {
     for (int32_t i = 0; i < Count() && taken < amount; ++i) {
-      int32_t& stock = StockOf(*GetSubUnit(i), kind);
+      int32_t& stock = UnitSupplyStockOf(*GetSubUnit(i), kind);
       if (stock >= 1) {
         --stock;
         ++taken;
@@ -216,8 +216,8 @@ int32_t TUnit::GetTotalCurrentSupplies(int32_t kind) const {
     return 0;
   }
   int64_t total = 0;
-  for (int32_t i = 0; i < Count(); ++i) total += StockOf(*GetSubUnit(i), kind);
-  return Saturated(total);
+  for (int32_t i = 0; i < Count(); ++i) total += UnitSupplyStockOf(*GetSubUnit(i), kind);
+  return UnitSupplySaturated(total);
 }
 
 int32_t TUnit::GetTotalSuppliesStorage(int32_t kind) const {
@@ -227,7 +227,7 @@ int32_t TUnit::GetTotalSuppliesStorage(int32_t kind) const {
   }
   int64_t total = 0;
   for (int32_t i = 0; i < Count(); ++i) total += StorageOf(*GetSubUnit(i), kind);
-  return Saturated(total);
+  return UnitSupplySaturated(total);
 }
 
 double TUnit::GetTotalSupUsage(int32_t kind) const {

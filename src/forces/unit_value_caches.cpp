@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/int_lists.h"
+#include "core/rounding.h"
 #include "forces/composition_links.h"
 #include "forces/group.h"
 #include "forces/models.h"
@@ -17,8 +18,6 @@ namespace {
 
 // The longest power bar of the stack panel.
 constexpr int32_t MaxPowerBar = 30;
-
-int32_t RoundHalfEven(double value) { return static_cast<int32_t>(std::nearbyint(value)); }
 
 // The sum of one value over the sub-units, held in 64 bits and stopped at
 // the 32-bit limits.

@@ -146,7 +146,7 @@ const TStep EndOfTurnStepsAfter[] = {
 
 #undef TOLK_STEP
 
-std::string FactionFileIDOf(const TFaction& faction) { return faction.GetFactionFileID(); }
+std::string HostPhasesFactionFileIDOf(const TFaction& faction) { return faction.GetFactionFileID(); }
 
 // The profiler slot that times the spawning step.
 constexpr int SpawningTimerSlot = 0;
@@ -168,7 +168,7 @@ void THost::ReadOrdersFiles() {
   for (int32_t i = 0; i < sim.Factions->Count(); ++i) {
     TFaction* faction = sim.Factions->GetFaction(i);
     if (!faction) continue;
-    const std::string path = folder + OrderFileName(sim.GameFile, FactionFileIDOf(*faction));
+    const std::string path = folder + OrderFileName(sim.GameFile, HostPhasesFactionFileIDOf(*faction));
     // The objects of the orders keep the UIDs written in the file: none of
     // them may take a UID the game would hand out next.
     GameUIDFreeze frozen;
@@ -294,7 +294,7 @@ bool THost::WriteNextTurnFiles() {
   // The backups, the orders' move and the next turn's files, as one unit.
   if (!EndTurnFiles(plainFolder, sim.GameFile, sim.CurrentTurn)) return false;
   if (!sim.PlayerFaction) return true;
-  const std::string turnFile = folder + TurnFileName(sim.GameFile, FactionFileIDOf(*sim.PlayerFaction));
+  const std::string turnFile = folder + TurnFileName(sim.GameFile, HostPhasesFactionFileIDOf(*sim.PlayerFaction));
   TFileText file;
   if (!LoadGameFileText(turnFile, file)) return false;
   sim.GameFile = turnFile;

@@ -21,7 +21,7 @@ namespace {
 
 constexpr int32_t SameRegionRange = 1, OtherRegionRange = 2, BadWeatherRange = 3;
 constexpr int32_t FullAirMissionShare = 100;
-constexpr int32_t BlockedForGood = 2;
+constexpr int32_t RegionAirBlockedForGood = 2;
 // How far (in scaled map distance) a reconnaissance flies over land and over water.
 constexpr int32_t LandRecoReach = 3 * 192, WaterRecoReach = 3 * 384;
 // Intercepting planes are fighters over their own region.
@@ -85,7 +85,7 @@ TRegion* TRegion::PickAirRecoTarget(int32_t currentTurn, int32_t linkSteps) {
     TRegion* record = Owner->Fetch(regionUID, true);
     if (!record) continue;
     const TRegionCmn* common = record->GetCommon();
-    if (common && common->BlockState == BlockedForGood) continue;
+    if (common && common->BlockState == RegionAirBlockedForGood) continue;
     const int32_t reach = IsLand(regionUID) ? LandRecoReach : WaterRecoReach;
     if (RegionDefs->GetDistance(UID, regionUID, true) > reach) continue;
     if (record->AirRecoTurn == currentTurn || region_air_links::AirMissionPercent(regionUID) <= 0) continue;

@@ -542,7 +542,7 @@ void ReadRegionRecord(TRegionDef& def, const RegionRecord& record) {
 }
 
 // A copy of a file's lines through the parser (aliases replaced as it is set to).
-bool LoadLines(const std::string& file, TextLines& lines) {
+bool RegionDefsLoadLines(const std::string& file, TextLines& lines) {
   lines.clear();
   if (!platform::FileExists(file)) return false;
   ParserFlagsScope flags(TFileParser::ReplaceAliasesOnLoad, true);
@@ -845,7 +845,7 @@ void TMap::LoadFromFile(const std::string& path) {
   LaneOrigins.Clear();
   LaneDestinations.Clear();
   TextLines lines;
-  LoadLines(path, lines);
+  RegionDefsLoadLines(path, lines);
   TextLines record;
   int32_t cursor = 0;
   while (TFileParser::ReadNextRecord(lines, LaneStart, false, record, cursor, LaneEnd)) {

@@ -46,7 +46,7 @@ bool IsNonCombatStack(const TGroup& group) {
 
 // Calls visit for every stack of the regions, in list order, until an unknown region.
 template <typename Visit>
-void ForEachStack(const TRegionCmns& commons, const TIntList& regions, const char* method, Visit visit) {
+void RegionForceAreaQueriesForEachStack(const TRegionCmns& commons, const TIntList& regions, const char* method, Visit visit) {
   for (const int32_t regionUID : regions) {
     const TRegionCmn* common = AreaRegion(commons, regionUID, method);
     if (!common) return;
@@ -54,7 +54,7 @@ void ForEachStack(const TRegionCmns& commons, const TIntList& regions, const cha
   }
 }
 
-int32_t ClampToInt(int64_t value) { return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
+int32_t RegionForceAreaQueriesClampToInt(int64_t value) { return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
 
 // The stacks sorted by power, strongest first; equal powers keep their order.
 TGroup* Strongest(std::vector<std::pair<TGroup*, int32_t>>& ranked, std::vector<TGroup*>* out, int32_t count) {
@@ -74,7 +74,7 @@ bool Excluded(const std::vector<TGroup*>* exclusion, const TGroup* group) {
 int32_t TRegionCmns::GetNumOfOwnedGroupsInArea(const TIntList& regions, int32_t factionUID, bool skipNonCombat,
                                                int32_t kind) const {
   int32_t count = 0;
-  ForEachStack(*this, regions, "TRegionCmns.GetNumOfOwnedGroupsInArea", [&](const TRegionCmn&, const TGroup& group) {
+  RegionForceAreaQueriesForEachStack(*this, regions, "TRegionCmns.GetNumOfOwnedGroupsInArea", [&](const TRegionCmn&, const TGroup& group) {
     if (group.FactionUID != factionUID || group.GetKind() != kind) return;
     if (skipNonCombat && IsNonCombatStack(group)) return;
     ++count;
@@ -85,7 +85,7 @@ int32_t TRegionCmns::GetNumOfOwnedGroupsInArea(const TIntList& regions, int32_t 
 int32_t TRegionCmns::GetNumOfEnemyGroupsInArea(const TIntList& regions, int32_t factionUID, bool skipNonCombat,
                                                int32_t kind) const {
   int32_t count = 0;
-  ForEachStack(*this, regions, "TRegionCmns.GetNumOfEnemyGroupsInArea", [&](const TRegionCmn&, const TGroup& group) {
+  RegionForceAreaQueriesForEachStack(*this, regions, "TRegionCmns.GetNumOfEnemyGroupsInArea", [&](const TRegionCmn&, const TGroup& group) {
     if (group.GetKind() != kind || !IsEnemyStack(group, factionUID)) return;
     if (skipNonCombat && IsNonCombatStack(group)) return;
     ++count;
@@ -96,27 +96,27 @@ int32_t TRegionCmns::GetNumOfEnemyGroupsInArea(const TIntList& regions, int32_t 
 int32_t TRegionCmns::GetNumOfUnitsSubTypesInArea(int32_t factionUID, const TIntList& regions, bool weighted,
                                                  const std::bitset<256>& classes) const {
   int64_t count = 0;
-  ForEachStack(*this, regions, "TRegionCmns.GetNumOfUnitsSubTypesInArea", [&](const TRegionCmn&, const TGroup& group) {
+  RegionForceAreaQueriesForEachStack(*this, regions, "TRegionCmns.GetNumOfUnitsSubTypesInArea", [&](const TRegionCmn&, const TGroup& group) {
     if (group.FactionUID == factionUID) count += group.CountUnitsOfClasses(classes, weighted);
   });
-  return ClampToInt(count);
+  return RegionForceAreaQueriesClampToInt(count);
 }
 
 int32_t TRegionCmns::GetNumOfSupplyUnitsInArea(int32_t factionUID, const TIntList& regions, bool includeNaval) const {
   int64_t count = 0;
-  ForEachStack(*this, regions, "TRegionCmns.GetNumOfSupplyUnitsInArea", [&](const TRegionCmn&, const TGroup& group) {
+  RegionForceAreaQueriesForEachStack(*this, regions, "TRegionCmns.GetNumOfSupplyUnitsInArea", [&](const TRegionCmn&, const TGroup& group) {
     if (group.FactionUID != factionUID || (!includeNaval && group.GetKind() == NavalKind)) return;
     count += group.CountSupplyUnits();
   });
-  return ClampToInt(count);
+  return RegionForceAreaQueriesClampToInt(count);
 }
 
 int32_t TRegionCmns::GetTransportPointsInArea(int32_t factionUID, const TIntList& regions) const {
   int64_t total = 0;
-  ForEachStack(*this, regions, "TRegionCmns.GetTransportPointsInArea", [&](const TRegionCmn&, const TGroup& group) {
+  RegionForceAreaQueriesForEachStack(*this, regions, "TRegionCmns.GetTransportPointsInArea", [&](const TRegionCmn&, const TGroup& group) {
     if (group.FactionUID == factionUID) total += region_rule_links::GroupAbilityTotal(group);
   });
-  return ClampToInt(total);
+  return RegionForceAreaQueriesClampToInt(total);
 }
 
 TGroup* TRegionCmns::GetMostPowEnemyGroupSeen(std::vector<TGroup*>* out, int32_t count,
@@ -126,7 +126,7 @@ TGroup* TRegionCmns::GetMostPowEnemyGroupSeen(std::vector<TGroup*>* out, int32_t
   if (!faction) return nullptr;
   const int32_t factionUID = map_links::FactionUID(*faction);
   std::vector<std::pair<TGroup*, int32_t>> ranked;
-  ForEachStack(*this, regions, "TRegionCmns.GetMostPowEnemyGroupSeen", [&](const TRegionCmn& common, TGroup& group) {
+  RegionForceAreaQueriesForEachStack(*this, regions, "TRegionCmns.GetMostPowEnemyGroupSeen", [&](const TRegionCmn& common, TGroup& group) {
     if (Excluded(exclusion, &group) || group.GetKind() != kind || !IsEnemyStack(group, factionUID)) return;
     if (seenOnly && !group.IsSeenBy(faction, movement_links::RegionWeather(group.StartSubSpace))) return;
     // A fleet in port is not met in a land region, nor an army at sea.
@@ -166,7 +166,7 @@ void TRegionCmns::GetGroupsAroundRegion(std::vector<TGroup*>& out, int32_t regio
   if (!RegionDefs) return;
   TIntList regions;
   RegionDefs->GetRegionsList(regionUID, regions, range, true, nullptr);
-  ForEachStack(*this, regions, "TRegionCmns.GetGroupsAroundRegion", [&](const TRegionCmn&, TGroup& group) {
+  RegionForceAreaQueriesForEachStack(*this, regions, "TRegionCmns.GetGroupsAroundRegion", [&](const TRegionCmn&, TGroup& group) {
     if (kind == -1 || group.GetKind() == kind) out.push_back(&group);
   });
 }

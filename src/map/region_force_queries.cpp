@@ -62,7 +62,7 @@ const TRegionCmn* FetchLogged(const TRegionCmns& commons, int32_t regionUID, con
 
 TFaction* StackFaction(const TGroup& group) { return map_links::FactionByUID(group.FactionUID, false); }
 
-bool IsEnemyStack(const TGroup& group, int32_t factionUID) {
+bool RegionForceQueriesIsEnemyStack(const TGroup& group, int32_t factionUID) {
   const TFaction* owner = StackFaction(group);
   return owner && map_links::FactionIsEnemyOfUID(*owner, factionUID);
 }
@@ -88,7 +88,7 @@ bool PassesRelation(const TGroup& group, int32_t relation, int32_t factionUID) {
     case 0: return group.FactionUID == factionUID;
     case 1: return IsAlliedStack(group, factionUID);
     case 2: return IsNeutralStack(group, factionUID);
-    case 3: return IsEnemyStack(group, factionUID);
+    case 3: return RegionForceQueriesIsEnemyStack(group, factionUID);
     case 4: return true;
     default: return false;
   }
@@ -153,7 +153,7 @@ int32_t CountUnits(const TRegionCmns& commons, const char* method, CountSide sid
     if (group->GetKind() != kind) continue;
     const bool onSide = side == CountSide::Own      ? group->FactionUID == factionUID
                         : side == CountSide::Friendly ? IsAlliedStack(*group, factionUID)
-                                                      : IsEnemyStack(*group, factionUID);
+                                                      : RegionForceQueriesIsEnemyStack(*group, factionUID);
     if (!onSide || StackFilteredOut(*group, bits)) continue;
     for (int32_t u = 0; u < group->Count(); ++u) {
       const TUnit* unit = group->GetUnit(u);
@@ -179,7 +179,7 @@ bool OfRegionMedium(const TGroup& group, bool landRegion) {
 
 bool IsLandRegion(int32_t regionUID) { return RegionDefs && RegionDefs->IsLandRegion(regionUID); }
 
-int32_t ClampToInt(int64_t value) { return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
+int32_t RegionForceQueriesClampToInt(int64_t value) { return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
 
 }  // namespace
 
@@ -228,7 +228,7 @@ TGroup* TRegionCmns::PickEnemyGroup(int32_t factionUID, int32_t regionUID, int32
   TRandomBag bag;
   for (int32_t g = 0; g < common->Groups->Count(); ++g) {
     const TGroup* group = common->Groups->Get(g);
-    if (group->GetKind() != kind || !IsEnemyStack(*group, factionUID)) continue;
+    if (group->GetKind() != kind || !RegionForceQueriesIsEnemyStack(*group, factionUID)) continue;
     bag.Add(group->UID, false, std::max(1, group->Count() - group->CountLeaderOnlyUnits()));
   }
   const int32_t uid = bag.Pick();
@@ -275,7 +275,7 @@ int32_t TRegionCmns::GetPoliceValue(int32_t regionUID, int32_t factionUID, bool 
   for (int32_t g = 0; g < common->Groups->Count(); ++g) {
     const TGroup* group = common->Groups->Get(g);
     if (group->GetKind() != LandKind || group->Posture == PassivePosture) continue;
-    if (enemies && (group->FactionUID == factionUID || !IsEnemyStack(*group, factionUID))) continue;
+    if (enemies && (group->FactionUID == factionUID || !RegionForceQueriesIsEnemyStack(*group, factionUID))) continue;
     group->BuildSubUnitList();
     int64_t sum = 0;
     for (const TSubUnit* subUnit : group->SubUnits) sum += subUnit->Police();
@@ -283,7 +283,7 @@ int32_t TRegionCmns::GetPoliceValue(int32_t regionUID, int32_t factionUID, bool 
       sum *= static_cast<int64_t>(std::nearbyint(ability->Def->GetParam(0) / 100.0));
     total += sum;
   }
-  return ClampToInt(total);
+  return RegionForceQueriesClampToInt(total);
 }
 
 int32_t TRegionCmns::GetPatrolValue(int32_t regionUID, int32_t factionUID, bool enemies) const {
@@ -293,11 +293,11 @@ int32_t TRegionCmns::GetPatrolValue(int32_t regionUID, int32_t factionUID, bool 
   for (int32_t g = 0; g < common->Groups->Count(); ++g) {
     const TGroup* group = common->Groups->Get(g);
     if (group->GetKind() != LandKind || group->Posture == PassivePosture) continue;
-    if (enemies ? !IsEnemyStack(*group, factionUID) : group->FactionUID != factionUID) continue;
+    if (enemies ? !RegionForceQueriesIsEnemyStack(*group, factionUID) : group->FactionUID != factionUID) continue;
     group->BuildSubUnitList();
     for (const TSubUnit* subUnit : group->SubUnits) total += subUnit->Patrol();
   }
-  return ClampToInt(total);
+  return RegionForceQueriesClampToInt(total);
 }
 
 int32_t TRegionCmns::GetEnemyPower(TFaction* faction, int32_t regionUID, bool scaled, bool seen, int32_t kind) const {
@@ -308,7 +308,7 @@ int32_t TRegionCmns::GetEnemyPower(TFaction* faction, int32_t regionUID, bool sc
   for (int32_t g = 0; g < common->Groups->Count(); ++g) {
     const TGroup* group = common->Groups->Get(g);
     if (kind != -1 && group->GetKind() != kind) continue;
-    if (!IsEnemyStack(*group, factionUID)) continue;
+    if (!RegionForceQueriesIsEnemyStack(*group, factionUID)) continue;
     if (seen && FoWActivated && !group->IsSeenBy(faction, movement_links::RegionWeather(group->StartSubSpace))) continue;
     int64_t power = group->GetPower();
     if (scaled && group->Entrenchment > 0) {
@@ -317,7 +317,7 @@ int32_t TRegionCmns::GetEnemyPower(TFaction* faction, int32_t regionUID, bool sc
     }
     total += power;
   }
-  return ClampToInt(total);
+  return RegionForceQueriesClampToInt(total);
 }
 
 int32_t TRegionCmns::GetAlliedPower(TFaction* faction, int32_t regionUID, int32_t kind) const {
@@ -329,7 +329,7 @@ int32_t TRegionCmns::GetAlliedPower(TFaction* faction, int32_t regionUID, int32_
     const TGroup* group = common->Groups->Get(g);
     if ((kind == -1 || group->GetKind() == kind) && IsAlliedStack(*group, factionUID)) total += group->GetPower();
   }
-  return ClampToInt(total);
+  return RegionForceQueriesClampToInt(total);
 }
 
 TGroup* TRegionCmns::GetStrongestAlliedGroup(TFaction* faction, int32_t regionUID, int32_t kind) const {
@@ -387,7 +387,7 @@ int32_t TRegionCmns::CountSubUnitsOfFamilies(const std::bitset<256>& families, i
         ++count;
     }
   }
-  return ClampToInt(count);
+  return RegionForceQueriesClampToInt(count);
 }
 
 int32_t TRegionCmns::CountSubUnitsWithAttributes(std::string_view attributes, int32_t regionUID, int32_t relation,
@@ -412,7 +412,7 @@ int32_t TRegionCmns::CountSubUnitsWithAttributes(std::string_view attributes, in
       for (const std::string_view tag : tags)
         if (subUnit->HasAttribute(tag)) ++count;
   }
-  return ClampToInt(count);
+  return RegionForceQueriesClampToInt(count);
 }
 
 void TRegionCmns::GetFactionsWithGroupsList(int32_t regionUID, std::vector<TFaction*>& out) const {
@@ -499,7 +499,7 @@ int32_t DefenceValue(const TRegionCmns& commons, int32_t factionUID, int32_t reg
     const TGroup* group = common->Groups->Get(g);
     if (group->InStructure == 1 || group->Posture == PassivePosture || !OfRegionMedium(*group, land)) continue;
     if (enemySide) {
-      if (!IsEnemyStack(*group, factionUID) || group->IsLocked(true, 0)) continue;
+      if (!RegionForceQueriesIsEnemyStack(*group, factionUID) || group->IsLocked(true, 0)) continue;
       value += group->GetPatrolValue();
       if (const TRegion* record = group->pStartRegion()) remembered = record;
     } else {
@@ -512,7 +512,7 @@ int32_t DefenceValue(const TRegionCmns& commons, int32_t factionUID, int32_t reg
     const int64_t share = static_cast<int64_t>(std::nearbyint(remembered->GetAlliedControl() * 33 / 100.0));
     value += std::min(value, share);
   }
-  return ClampToInt(value);
+  return RegionForceQueriesClampToInt(value);
 }
 
 }  // namespace

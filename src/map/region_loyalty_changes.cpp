@@ -32,7 +32,7 @@ int32_t GrandAreaUID(int32_t regionUID) {
   return area ? area->UID : -1;
 }
 
-TRegion* RecordOf(TFaction& faction, int32_t regionUID, bool create) {
+TRegion* RegionLoyaltyChangesRecordOf(TFaction& faction, int32_t regionUID, bool create) {
   TListRegions* records = map_links::FactionRegions(faction);
   return records ? records->Fetch(regionUID, create) : nullptr;
 }
@@ -62,7 +62,7 @@ void TRegionCmns::ChangeLoyalty(TFaction* faction, int32_t regionUID, bool onlyW
       }
     } else if (faction) {
       const int32_t c = ScaledChange(*faction, regionUID, amount);
-      TRegion* record = RecordOf(*faction, regionUID, true);
+      TRegion* record = RegionLoyaltyChangesRecordOf(*faction, regionUID, true);
       if (record && record->Loyalty != -1 && (!onlyWhereLoyal || record->Loyalty > 0)) {
         const int32_t before = record->Loyalty;
         const int32_t after = std::clamp(before + c, 0, 100);
@@ -73,7 +73,7 @@ void TRegionCmns::ChangeLoyalty(TFaction* faction, int32_t regionUID, bool onlyW
         TFaction* other = PickLoyaltyFaction(regionUID, map_links::FactionUID(*faction));
         if (!other) other = region_rule_links::RebelFaction();
         if (other && other != faction)
-          if (TRegion* balanced = RecordOf(*other, regionUID, true))
+          if (TRegion* balanced = RegionLoyaltyChangesRecordOf(*other, regionUID, true))
             balanced->SetLoyalty(std::clamp(balanced->Loyalty + before - after, 0, 100));
       }
     }
@@ -94,7 +94,7 @@ void TRegionCmns::LoyaltyOnCaptureCity(TFaction* faction, int32_t regionUID) {
   if (!map_links::GameLoyaltyRule() || !faction) return;
   TRegionCmn* common = Get(regionUID);
   try {
-    TRegion* record = RecordOf(*faction, regionUID, false);
+    TRegion* record = RegionLoyaltyChangesRecordOf(*faction, regionUID, false);
     if (!record || !common) {
       WriteLog({"TRegionCmns.LoyaltyOnCaptureCity", "Unknown region", regionUID}, LogError);
       return;
@@ -169,7 +169,7 @@ void TRegionCmns::GetLoyaltyInfos(int32_t factionUID, int32_t areaUID, int32_t& 
   int64_t sum = 0;
   int32_t count = 0;
   for (const int32_t regionUID : *area) {
-    const TRegion* record = RecordOf(*faction, regionUID, false);
+    const TRegion* record = RegionLoyaltyChangesRecordOf(*faction, regionUID, false);
     if (!record) continue;
     const int32_t loyalty = record->GetLoyalty();
     if (loyalty == -1) continue;

@@ -24,7 +24,7 @@ namespace tolk {
 
 namespace {
 
-constexpr int32_t PoliceAbilityKind = 18;
+constexpr int32_t RegionLoyaltyConversionPoliceAbilityKind = 18;
 // Ability scopes: a stack's and a leader's own.
 constexpr int32_t StackAbilityScope = 2;
 constexpr int32_t LeaderAbilityScope = 3;
@@ -49,7 +49,7 @@ int32_t CleanupHundredths(int32_t attribute) {
   }
 }
 
-TRegion* RecordOf(TFaction& faction, int32_t regionUID, bool create) {
+TRegion* RegionLoyaltyConversionRecordOf(TFaction& faction, int32_t regionUID, bool create) {
   TListRegions* records = map_links::FactionRegions(faction);
   return records ? records->Fetch(regionUID, create) : nullptr;
 }
@@ -58,8 +58,8 @@ TRegion* RecordOf(TFaction& faction, int32_t regionUID, bool create) {
 // when it has none or the ability does not work at this loyalty.
 const TAbiSubU* PoliceAbility(const TRegionCmns& commons, const TRegionCmn& common, int32_t ownerUID,
                               int32_t loyalty) {
-  const TSubUnit* leader = commons.GetLeaderByAbiInRegion(ownerUID, common.UID, PoliceAbilityKind);
-  const TAbiSubU* ability = leader ? leader->GetBestAbility(LeaderAbilityScope, PoliceAbilityKind) : nullptr;
+  const TSubUnit* leader = commons.GetLeaderByAbiInRegion(ownerUID, common.UID, RegionLoyaltyConversionPoliceAbilityKind);
+  const TAbiSubU* ability = leader ? leader->GetBestAbility(LeaderAbilityScope, RegionLoyaltyConversionPoliceAbilityKind) : nullptr;
   if (!ability || !ability->Def) return nullptr;
   if (ability->Def->GetParam(5) == 1 && !commons.GetCity(common.UID)) return nullptr;
   if (ability->Def->GetParam(6) < loyalty) return nullptr;
@@ -139,7 +139,7 @@ void TRegionCmns::ConvertLoyalties() {
         continue;
       }
 
-      TRegion* ownRecord = RecordOf(*owner, uid, true);
+      TRegion* ownRecord = RegionLoyaltyConversionRecordOf(*owner, uid, true);
       if (!ownRecord) continue;
       if (!rulSocialMode && GetPoliceValue(uid, ownerUID, false) >= Dice(100)) {
         ChangeLoyalty(owner, uid, false, loyChangeByMartialLaw);
@@ -167,7 +167,7 @@ void TRegionCmns::ConvertLoyalties() {
               tribes.Add(info->Faction, false, info->Loyalty);
           if (TFaction* tribe = tribes.Pick()) {
             ownRecord->SetLoyalty(ownRecord->Loyalty + 1);
-            if (TRegion* tribeRecord = RecordOf(*tribe, uid, true)) tribeRecord->SetLoyalty(tribeRecord->Loyalty - 1);
+            if (TRegion* tribeRecord = RegionLoyaltyConversionRecordOf(*tribe, uid, true)) tribeRecord->SetLoyalty(tribeRecord->Loyalty - 1);
             Update(uid, RegionUpdateStructures);
           }
         }
@@ -182,7 +182,7 @@ void TRegionCmns::ConvertLoyalties() {
         if (map_links::FactionTag(*other) == "REB") continue;
         const int32_t ethnic = region_rule_links::FactionNationalEthnic(*other);
         if (common->Ethnics.GetValue(ethnic) > 0) continue;
-        TRegion* otherRecord = RecordOf(*other, uid, false);
+        TRegion* otherRecord = RegionLoyaltyConversionRecordOf(*other, uid, false);
         if (!otherRecord || otherRecord->ColStatus >= SettledStatus || otherRecord->HasStructures() ||
             !otherRecord->Groups.empty())
           continue;

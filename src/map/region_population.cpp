@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/random.h"
+#include "core/rounding.h"
 #include "map/faction_links.h"
 #include "map/region.h"
 #include "map/region_common.h"
@@ -14,8 +15,6 @@
 namespace tolk {
 
 namespace {
-
-int32_t RoundHalfEven(double value) { return static_cast<int32_t>(std::nearbyint(value)); }
 
 // The part of each class, in percent, that follows the region's owner (the
 // rest follows control), in field order: aristocrats, upper class, middle

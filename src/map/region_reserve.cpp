@@ -30,7 +30,7 @@ constexpr int32_t ReportReserve = 3;
 // Link kinds a reserve never marches along.
 bool IsClosedJump(int32_t jump) { return jump == 18 || jump == 21 || jump == 22; }
 
-std::vector<TGroup*> StacksOf(const TRegionCmn* record) {
+std::vector<TGroup*> RegionReserveStacksOf(const TRegionCmn* record) {
   std::vector<TGroup*> stacks;
   if (!record || !record->Groups) return stacks;
   for (int32_t i = 0; i < record->Groups->Count(); ++i)
@@ -75,7 +75,7 @@ void TRegionCmns::CheckOperationnalReserve(int32_t day, int32_t round, int32_t b
     const TRegionDef* battleDef = RegionDefs->Get(battleRegionUID);
     if (!battleDef) return;
     std::vector<int32_t> factions;
-    for (const TGroup* group : StacksOf(Get(battleRegionUID)))
+    for (const TGroup* group : RegionReserveStacksOf(Get(battleRegionUID)))
       if (group->GetKind() == LandKind && group->Posture != psPassive &&
           std::find(factions.begin(), factions.end(), group->FactionUID) == factions.end())
         factions.push_back(group->FactionUID);
@@ -84,7 +84,7 @@ void TRegionCmns::CheckOperationnalReserve(int32_t day, int32_t round, int32_t b
       const TRegionLink* link = battleDef->Links.Get(l);
       const int32_t origin = link->RegionUID;
       if (!RegionDefs->IsClosedToShips(origin, weather) || IsClosedJump(link->JumpLink)) continue;
-      const std::vector<TGroup*> stacks = StacksOf(Get(origin));
+      const std::vector<TGroup*> stacks = RegionReserveStacksOf(Get(origin));
       for (auto it = stacks.rbegin(); it != stacks.rend(); ++it) {
         TGroup& s = **it;
         examined = &s;
@@ -157,7 +157,7 @@ void TRegionCmns::CheckOperationnalReserve(int32_t day, int32_t round, int32_t b
 
 void TRegionCmns::ReturnOperationalReserves(int32_t battleRegionUID) {
   if (rulOpReserve <= 0) return;
-  const std::vector<TGroup*> stacks = StacksOf(Get(battleRegionUID));
+  const std::vector<TGroup*> stacks = RegionReserveStacksOf(Get(battleRegionUID));
   for (auto it = stacks.rbegin(); it != stacks.rend(); ++it) {
     TGroup& s = **it;
     const int32_t origin = s.OpReserveOriginRegion;

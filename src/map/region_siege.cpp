@@ -25,11 +25,11 @@ constexpr int32_t MinimumLandDetection = 2;
 // passive (1), leaving out leader-only (16) and support (32) units.
 constexpr int32_t LoyaltySiegeFilter = 49;
 
-bool IsLand(int32_t regionUID) { return RegionDefs && RegionDefs->IsLandRegion(regionUID); }
+bool RegionSiegeIsLand(int32_t regionUID) { return RegionDefs && RegionDefs->IsLandRegion(regionUID); }
 
 // A land stack in a land region, or a naval stack in a water region.
 bool MatchesMedium(const TGroup& group, int32_t regionUID) {
-  const bool land = IsLand(regionUID);
+  const bool land = RegionSiegeIsLand(regionUID);
   return land ? group.GetKind() == LandKind : group.GetKind() == NavalKind;
 }
 
@@ -59,7 +59,7 @@ bool TRegion::IsBesieged(bool loyalty, bool ignoreOwnForces) const {
       if (MatchesMedium(*group, UID)) return true;
     }
   }
-  if (loyalty && map_links::GameLoyaltyRule() && IsLand(UID) && GetCurrentLoyalty() < SightThreshold && own &&
+  if (loyalty && map_links::GameLoyaltyRule() && RegionSiegeIsLand(UID) && GetCurrentLoyalty() < SightThreshold && own &&
       region_rule_links::FriendlyCount(LandKind, map_links::FactionUID(*own), false, LoyaltySiegeFilter, UID) == 0)
     return true;
   return false;

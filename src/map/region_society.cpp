@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/random.h"
+#include "core/rounding.h"
 #include "definitions/structures.h"
 #include "map/faction_links.h"
 #include "map/production_links.h"
@@ -16,9 +17,7 @@ namespace tolk {
 
 namespace {
 
-int32_t RoundHalfEven(double value) { return static_cast<int32_t>(std::nearbyint(value)); }
-
-constexpr int32_t TribalFactionKind = 3;
+constexpr int32_t RegionSocietyTribalFactionKind = 3;
 // A structure whose replacement level is 99 never replenishes.
 constexpr int32_t NoReplenishLevel = 99;
 // Faction modifier rows of the growth rate by religious relation (0, 1, 2),
@@ -91,7 +90,7 @@ int32_t TRegion::GetColonialValue() const {
 
 bool TRegion::CanReplenishKind(int32_t unitKind) const {
   const TFaction* faction = GetFaction();
-  if (faction && map_links::FactionKind(*faction) == TribalFactionKind) return true;
+  if (faction && map_links::FactionKind(*faction) == RegionSocietyTribalFactionKind) return true;
   if (Structures.Count() == 0) return false;
   if (GetCityScapeStruc() && !CanSupply()) return false;
   for (int32_t i = 0; i < Structures.Count(); ++i) {

@@ -29,7 +29,7 @@ constexpr int32_t ShelterOrder = 5;
 // The link state of a stack bombarding the region ahead of it.
 constexpr int32_t BombardLinkState = 5;
 // The ability scope of a leader's own abilities.
-constexpr int32_t LeaderAbilityScope = 3;
+constexpr int32_t RegionStackQueriesLeaderAbilityScope = 3;
 
 // A member of a class or family set; a set holding 255 takes every member.
 bool InSet(const std::bitset<256>& set, int32_t member) {
@@ -163,7 +163,7 @@ TSubUnit* TRegion::GetBestLeader(int32_t kind) const {
 
 TAbiSubU* TRegion::GetBestLeaderAbility(int32_t kind, int32_t abilityKind) const {
   const TSubUnit* leader = GetBestLeader(kind);
-  return leader ? leader->GetBestAbility(LeaderAbilityScope, abilityKind) : nullptr;
+  return leader ? leader->GetBestAbility(RegionStackQueriesLeaderAbilityScope, abilityKind) : nullptr;
 }
 
 TGroup* TRegion::GetLongestRangeGroup(bool shelteredOnly) const {

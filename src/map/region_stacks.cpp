@@ -23,7 +23,7 @@ namespace {
 constexpr int32_t NoDayCost = ImpassableMoveCost + 1;
 
 // Asks the game's shared state to rebuild the region's summaries.
-void RequestCommonUpdate(int32_t regionUID, int32_t flags) {
+void RegionStacksRequestCommonUpdate(int32_t regionUID, int32_t flags) {
   if (TRegionCmns* commons = map_links::GameRegionCommons()) commons->Update(regionUID, flags);
 }
 
@@ -48,7 +48,7 @@ void TRegion::AttachGroup(TGroup* group, bool report) {
     return;
   }
   Groups.push_back(group);
-  RequestCommonUpdate(UID, RegionUpdateGroups);
+  RegionStacksRequestCommonUpdate(UID, RegionUpdateGroups);
 }
 
 void TRegion::DetachGroup(TGroup* group, bool report) {
@@ -62,7 +62,7 @@ void TRegion::DetachGroup(TGroup* group, bool report) {
     return;
   }
   Groups.erase(found);
-  RequestCommonUpdate(UID, RegionUpdateGroups);
+  RegionStacksRequestCommonUpdate(UID, RegionUpdateGroups);
 }
 
 // ---- Look-ups over the stacks ----

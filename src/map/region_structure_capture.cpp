@@ -38,7 +38,7 @@ constexpr int32_t HistoryVP = 1311;
 
 std::string Text(int32_t value) { return std::to_string(value); }
 
-TRegion* RecordOf(TFaction& faction, int32_t regionUID, bool create) {
+TRegion* RegionStructureCaptureRecordOf(TFaction& faction, int32_t regionUID, bool create) {
   TListRegions* records = map_links::FactionRegions(faction);
   return records ? records->Fetch(regionUID, create) : nullptr;
 }
@@ -73,8 +73,8 @@ bool TRegionCmns::TransfertStruc(TFaction* newOwner, int32_t regionUID, bool exc
     step = "Supply";
     region_rule_links::OnCaptureSupply(ownerUID, regionUID);
     const TStructure* main = common->Structures.GetMainStruc();
-    if (!main || !main->Faction || !RecordOf(*main->Faction, regionUID, false)) return false;
-    TRegion* gained = RecordOf(*newOwner, regionUID, true);
+    if (!main || !main->Faction || !RegionStructureCaptureRecordOf(*main->Faction, regionUID, false)) return false;
+    TRegion* gained = RegionStructureCaptureRecordOf(*newOwner, regionUID, true);
     if (!gained) return false;
     const std::string regionName = gained->GetName();
     bool firstTaken = true;
@@ -95,7 +95,7 @@ bool TRegionCmns::TransfertStruc(TFaction* newOwner, int32_t regionUID, bool exc
       if (!s) break;
       taken = true;
       TFaction& loser = *s->Faction;
-      TRegion* lost = RecordOf(loser, regionUID, false);
+      TRegion* lost = RegionStructureCaptureRecordOf(loser, regionUID, false);
       if (!lost) {
         WriteLog({"Unable to find region of UID", regionUID, "for Faction (UID/Name)", map_links::FactionUID(loser),
                   map_links::FactionName(loser)},
@@ -267,7 +267,7 @@ int32_t TRegionCmns::GetSiegeState(int32_t regionUID) const {
   if (!HasStructures(regionUID) || !region_rule_links::HasOpposingForces(regionUID, false)) return 0;
   TFaction* owner = GetStrucOwner(regionUID);
   if (!owner) return 0;
-  const TRegion* record = RecordOf(*owner, regionUID, true);
+  const TRegion* record = RegionStructureCaptureRecordOf(*owner, regionUID, true);
   if (!record || !record->IsBesieged(false, false)) return 0;
   const TStructure* main = record->Structures.GetMainStruc();
   if (!main) return 1;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "core/rounding.h"
 #include "definitions/structures.h"
 #include "map/faction_links.h"
 #include "map/region_common.h"
@@ -12,8 +13,6 @@
 namespace tolk {
 
 namespace {
-
-int32_t RoundHalfEven(double value) { return static_cast<int32_t>(std::nearbyint(value)); }
 
 // The shared record of the structure's region; nullptr for a structure
 // outside any region or while there is no game.

@@ -36,12 +36,12 @@ int32_t WantOf(const TStrucDef& def, int32_t kind) {
   return kind == 0 ? def.SupplyWant : kind == 1 ? def.AmmoWant : kind == 2 ? def.PowerWant : 0;
 }
 
-int32_t StockOf(const TRegionCmn& common, int32_t kind) {
+int32_t RegionSupplyStockOf(const TRegionCmn& common, int32_t kind) {
   return kind == 0 ? common.SupplyStock : kind == 1 ? common.AmmoStock : common.PowerStock;
 }
 
 // The stock of a kind; none for a kind beyond the three.
-int32_t KindStock(const TRegionCmn& common, int32_t kind) { return kind >= 0 && kind <= 2 ? StockOf(common, kind) : 0; }
+int32_t KindStock(const TRegionCmn& common, int32_t kind) { return kind >= 0 && kind <= 2 ? RegionSupplyStockOf(common, kind) : 0; }
 
 void SetStockOf(TRegionCmn& common, int32_t kind, int32_t value) {
   if (kind == 0)
@@ -52,7 +52,7 @@ void SetStockOf(TRegionCmn& common, int32_t kind, int32_t value) {
     common.SetPowerStock(value);
 }
 
-int32_t Saturated(int64_t value) { return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
+int32_t RegionSupplySaturated(int64_t value) { return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
 
 int32_t RoundSaturated(double value) {
   return static_cast<int32_t>(std::clamp<double>(std::nearbyint(value), INT32_MIN, INT32_MAX));
@@ -138,7 +138,7 @@ int32_t SupplyDecayPercent(int64_t storageLimit, int64_t friendlyStocks, int64_t
 int32_t TRegionCmns::GetStocksTotal(int32_t regionUID) const {
   const TRegionCmn* common = Get(regionUID);
   if (!common) return 0;
-  return Saturated(static_cast<int64_t>(common->SupplyStock) + common->AmmoStock + common->PowerStock);
+  return RegionSupplySaturated(static_cast<int64_t>(common->SupplyStock) + common->AmmoStock + common->PowerStock);
 }
 
 bool TRegionCmns::HasStocks(int32_t regionUID) const { return GetStocksTotal(regionUID) > 0; }
@@ -153,7 +153,7 @@ int32_t TRegionCmns::GetStrucStockCapacity(int32_t regionUID, int32_t kind) cons
     if (!def || !structure->IsActive()) continue;
     capacity += static_cast<int64_t>(WantOf(*def, kind)) * structure->Level;
   }
-  return Saturated(capacity);
+  return RegionSupplySaturated(capacity);
 }
 
 bool TRegionCmns::IsSupplySource(int32_t regionUID) const {
@@ -165,7 +165,7 @@ bool TRegionCmns::IsSupplySource(int32_t regionUID) const {
     if (def && structure->Level >= def->MinLevelSend) return true;
   }
   for (int32_t kind = 0; kind <= 2; ++kind)
-    if (static_cast<int64_t>(StockOf(*common, kind)) * 100 >
+    if (static_cast<int64_t>(RegionSupplyStockOf(*common, kind)) * 100 >
         static_cast<int64_t>(GetStrucStockCapacity(regionUID, kind)) * SourceCapacityPct)
       return true;
   return false;
@@ -190,10 +190,10 @@ int32_t TRegionCmns::DecayStocks(int32_t regionUID) {
   if (!common || !GetStrucOwner(regionUID)) return 0;
   for (int32_t kind = 0; kind <= 2; ++kind) {
     const int64_t excess =
-        StockOf(*common, kind) - static_cast<int64_t>(GetStrucStockCapacity(regionUID, kind)) * DecayCapacityMultiple;
+        RegionSupplyStockOf(*common, kind) - static_cast<int64_t>(GetStrucStockCapacity(regionUID, kind)) * DecayCapacityMultiple;
     if (excess <= 0) continue;
     const int64_t loss = static_cast<int64_t>(std::nearbyint(static_cast<double>(excess) * DecayPct[kind] / 100.0));
-    SetStockOf(*common, kind, Saturated(StockOf(*common, kind) - loss));
+    SetStockOf(*common, kind, RegionSupplySaturated(RegionSupplyStockOf(*common, kind) - loss));
   }
   return 0;
 }
@@ -226,7 +226,7 @@ void TRegionCmns::OnCaptureSupply(int32_t capturingFactionUID, int32_t regionUID
   const int64_t ammo = common->AmmoStock;
   auto keep = [common](int64_t percent) {
     for (int32_t kind = 0; kind <= 2; ++kind)
-      SetStockOf(*common, kind, static_cast<int32_t>(StockOf(*common, kind) * percent / 100));
+      SetStockOf(*common, kind, static_cast<int32_t>(RegionSupplyStockOf(*common, kind) * percent / 100));
   };
 
   const TGroup* taker = record->PickGroup(PickSkipPassive | PickByCombatUnits);
@@ -244,7 +244,7 @@ void TRegionCmns::OnCaptureSupply(int32_t capturingFactionUID, int32_t regionUID
   }
 
   const int64_t evasion = supply_stock_links::StackEvasionValue(*taker);
-  const int32_t percent = CaptureKeptPercent(Saturated(evasion), supply_stock_links::FactionSupplyLossPercent(*loser));
+  const int32_t percent = CaptureKeptPercent(RegionSupplySaturated(evasion), supply_stock_links::FactionSupplyLossPercent(*loser));
   if (Dice(100) <= supply_stock_links::FactionPillageChance(*loser)) common->Forage = 1;
   if (supply > 0 || ammo > 0)
     region_rule_links::FactionMessage(*capturer, MessageStocksCaptured,
@@ -259,7 +259,7 @@ int32_t TRegionCmns::GetFriendlyStocks(int32_t regionUID, int32_t kind, TFaction
   int64_t total = 0;
   if (common->Owner && !IsEnemyOf(*faction, common->Owner)) total = KindStock(*common, kind);
   total += StackSupplies(*common, kind, [faction](int32_t uid) { return !IsEnemyOfUID(*faction, uid); });
-  return Saturated(total);
+  return RegionSupplySaturated(total);
 }
 
 int32_t TRegionCmns::GetOwnedStocks(int32_t regionUID, int32_t kind, TFaction* faction) const {
@@ -268,7 +268,7 @@ int32_t TRegionCmns::GetOwnedStocks(int32_t regionUID, int32_t kind, TFaction* f
   const int32_t factionUID = map_links::FactionUID(*faction);
   int64_t total = common->Owner == faction ? KindStock(*common, kind) : 0;
   total += StackSupplies(*common, kind, [factionUID](int32_t uid) { return uid == factionUID; });
-  return Saturated(total);
+  return RegionSupplySaturated(total);
 }
 
 int32_t TRegionCmns::GetStorageLimit(int32_t regionUID, int32_t kind, TFaction* faction) const {
@@ -305,7 +305,7 @@ int32_t TRegionCmns::GetStorageLimit(int32_t regionUID, int32_t kind, TFaction* 
   if (common->Forage == 1) total += supSSLModVHarsh;
 
   const int64_t limit = std::max<int64_t>(total, supSSLMinimum);
-  if (kind < 0 || kind > 2) return Saturated(limit);
+  if (kind < 0 || kind > 2) return RegionSupplySaturated(limit);
   const int64_t modifier = supply_stock_links::FactionModifier(*faction, StorageModifierRow + kind);
   return RoundSaturated(static_cast<double>(limit) * static_cast<double>(modifier + 100) / 100.0);
 }

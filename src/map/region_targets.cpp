@@ -7,6 +7,7 @@
 #include "core/log.h"
 #include "core/random.h"
 #include "core/random_bag.h"
+#include "core/rounding.h"
 #include "forces/forces_constants.h"
 #include "forces/group.h"
 #include "forces/sub_unit.h"
@@ -41,10 +42,8 @@ constexpr int32_t MsgEnemyEvadedNaval = 90;
 constexpr int32_t ReportSupport = 1;
 constexpr int32_t ReportInitiative = 2;
 
-int32_t RoundHalfEven(double value) { return static_cast<int32_t>(std::nearbyint(value)); }
-
 // The region's stacks in the order of its shared record.
-std::vector<TGroup*> StacksOf(const TRegionCmn* record) {
+std::vector<TGroup*> RegionTargetsStacksOf(const TRegionCmn* record) {
   std::vector<TGroup*> stacks;
   if (!record || !record->Groups) return stacks;
   for (int32_t i = 0; i < record->Groups->Count(); ++i)
@@ -107,7 +106,7 @@ int32_t CountLandStacksPlacedAs(const std::vector<TGroup*>& stacks, const TGroup
 void TRegionCmns::GetTargetingGroups(TGroup* group, std::vector<TGroup*>& out, int32_t regionUID) const {
   out.clear();
   if (!group) return;
-  for (TGroup* other : StacksOf(Get(regionUID))) {
+  for (TGroup* other : RegionTargetsStacksOf(Get(regionUID))) {
     if (other->TargetGroupUID != group->UID) continue;
     if (other->TargetFactionUID != group->FactionUID) {
       WriteLog({"TRegionCmns.GetTargetingGroup", "Data discrepancies for group", other->GetName(), other->UID},
@@ -133,7 +132,7 @@ TGroup* TRegionCmns::GetTargetingGroup(TGroup* group, int32_t regionUID) const {
 
 void TRegionCmns::GetGroupsTargetingFaction(int32_t factionUID, std::vector<TGroup*>& out, int32_t regionUID) const {
   out.clear();
-  for (TGroup* other : StacksOf(Get(regionUID)))
+  for (TGroup* other : RegionTargetsStacksOf(Get(regionUID)))
     if (other->TargetFactionUID == factionUID && other->TargetGroupUID != -1) out.push_back(other);
 }
 
@@ -156,7 +155,7 @@ int32_t TRegionCmns::GetTargetingPowerOnFaction(int32_t factionUID, int32_t regi
 int32_t TRegionCmns::GetEngagedPower(int32_t factionUID, int32_t regionUID) const {
   const bool landRegion = RegionDefs && RegionDefs->IsLandRegion(regionUID);
   int32_t power = 0;
-  for (const TGroup* group : StacksOf(Get(regionUID))) {
+  for (const TGroup* group : RegionTargetsStacksOf(Get(regionUID))) {
     if (group->FactionUID != factionUID) continue;
     if (group->Posture == psPassive && !IsEngaged(*group)) continue;
     if (group->InStructure == 1 && !IsEngaged(*group)) continue;
@@ -168,7 +167,7 @@ int32_t TRegionCmns::GetEngagedPower(int32_t factionUID, int32_t regionUID) cons
 
 TSubUnit* TRegionCmns::GetBattleLeader(int32_t factionUID, int32_t regionUID) const {
   const int32_t kind = RegionDefs && RegionDefs->IsWaterRegion(regionUID) ? NavalKind : LandKind;
-  const std::vector<TGroup*> stacks = StacksOf(Get(regionUID));
+  const std::vector<TGroup*> stacks = RegionTargetsStacksOf(Get(regionUID));
   for (const bool skipPassive : {true, false}) {
     TSubUnit* best = nullptr;
     for (const TGroup* group : stacks) {
@@ -191,7 +190,7 @@ bool TRegionCmns::TargetAttacker(TGroup* group, int32_t regionUID) {
 
 void TRegionCmns::ClearNonOffensiveTargets() {
   for (int32_t uid = 0; uid < Count(); ++uid)
-    for (TGroup* group : StacksOf(Get(uid)))
+    for (TGroup* group : RegionTargetsStacksOf(Get(uid)))
       if (group->Posture != psOffensive) group->ClearTargets();
 }
 
@@ -237,7 +236,7 @@ TGroup* TRegionCmns::GetTargetForGroup(TGroup* group, int32_t regionUID, int32_t
     return nullptr;
   }
   const TRegionCmn* record = Get(regionUID);
-  const std::vector<TGroup*> stacks = StacksOf(record);
+  const std::vector<TGroup*> stacks = RegionTargetsStacksOf(record);
   const bool hasCombat = group->CountCombatUnits(false) > 0;
   const bool assault = group->HasOrder(soAssault);
   std::vector<TGroup*> candidates;
@@ -295,7 +294,7 @@ int32_t TRegionCmns::GiveGroupsTargets(int32_t regionUID, int32_t weather, bool 
   const TRegionCmn* record = Get(regionUID);
   if (!record) return 0;
   const std::string regionName = record->Name;
-  std::vector<TGroup*> stacks = StacksOf(record);
+  std::vector<TGroup*> stacks = RegionTargetsStacksOf(record);
   for (TGroup* group : stacks) {
     if (group->Posture == psPassive && group->InStructure == 1) group->SetPosture(psDefensive);
     if (group->CountCombatUnits(false) == 0 || group->IsHQStack()) group->ClearTargets();

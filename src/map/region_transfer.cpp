@@ -13,7 +13,7 @@ namespace {
 
 // The most loyalty a partial transfer moves in one call.
 constexpr int32_t PartialLoyaltyStep = 5;
-constexpr int32_t FullPenetration = 101;
+constexpr int32_t RegionTransferFullPenetration = 101;
 
 TRegion* RecordOf(TFaction& faction, int32_t regionUID) {
   TListRegions* records = map_links::FactionRegions(faction);
@@ -44,7 +44,7 @@ void TRegionCmns::TransferRegionData(TFaction* toFaction, TFaction* fromFaction,
     from->SetControl(0);
   }
   if (from->ColonialPen > 0) {
-    to->SetColonialPen(from->ColonialPen == FullPenetration ? FullPenetration
+    to->SetColonialPen(from->ColonialPen == RegionTransferFullPenetration ? RegionTransferFullPenetration
                                                              : std::min(100, to->ColonialPen + from->ColonialPen));
     from->SetColonialPen(0);
   }

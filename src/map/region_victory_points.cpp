@@ -25,7 +25,7 @@ constexpr int32_t HoldingLoyalty = 51;
 constexpr int32_t LowGradeLimit = 2;
 constexpr int32_t MidGradeLimit = 5;
 // The regions' blocked state that takes them out of every count.
-constexpr int32_t BlockedForGood = 2;
+constexpr int32_t RegionVictoryPointsBlockedForGood = 2;
 
 // Whether a faction's record holds the region's points under the loyalty
 // rule: a loyal population, or troops of the classes that hold ground.
@@ -37,7 +37,7 @@ bool RecordHolds(const TRegion& record) {
   return record.CountUnitsOfClasses(holders) > 0;
 }
 
-const TArea* AreaOrLog(int32_t areaUID, const char* method) {
+const TArea* RegionVictoryPointsAreaOrLog(int32_t areaUID, const char* method) {
   const TArea* area = Areas ? Areas->Get(areaUID) : nullptr;
   if (!area) WriteLog({method, "Unknown area", areaUID}, LogCritical);
   return area;
@@ -104,7 +104,7 @@ int32_t TRegionCmns::GetVPRegionsOnMap(TIntList& out) const {
 }
 
 int32_t TRegionCmns::GetVPInArea(int32_t areaUID) const {
-  const TArea* area = AreaOrLog(areaUID, "TRegionCmns.GetVPInArea");
+  const TArea* area = RegionVictoryPointsAreaOrLog(areaUID, "TRegionCmns.GetVPInArea");
   if (!area) return 0;
   int32_t sum = 0;
   for (const int32_t regionUID : *area)
@@ -113,7 +113,7 @@ int32_t TRegionCmns::GetVPInArea(int32_t areaUID) const {
 }
 
 int32_t TRegionCmns::GetFactionVPInArea(int32_t areaUID, TFaction* faction) const {
-  const TArea* area = AreaOrLog(areaUID, "TRegionCmns.GetFactionVPInArea");
+  const TArea* area = RegionVictoryPointsAreaOrLog(areaUID, "TRegionCmns.GetFactionVPInArea");
   if (!area) return 0;
   int32_t sum = 0;
   for (const int32_t regionUID : *area) sum += GetFactionVP(faction, regionUID);
@@ -221,19 +221,19 @@ void CitiesIn(const TRegionCmns& commons, const TIntList& regions, TIntList& out
 
 void TRegionCmns::GetEnemyCitiesInArea(TIntList& out, int32_t areaUID, bool vpOnly, int32_t factionUID) const {
   out.Clear();
-  if (const TArea* area = AreaOrLog(areaUID, "TRegionCmns.GetEnemyCitiesInArea"))
+  if (const TArea* area = RegionVictoryPointsAreaOrLog(areaUID, "TRegionCmns.GetEnemyCitiesInArea"))
     CitiesIn(*this, *area, out, vpOnly, factionUID, CitySide::Enemy);
 }
 
 void TRegionCmns::GetOwnedCitiesInArea(TIntList& out, int32_t areaUID, bool vpOnly, int32_t factionUID) const {
   out.Clear();
-  if (const TArea* area = AreaOrLog(areaUID, "TRegionCmns.GetOwnedCitiesInArea"))
+  if (const TArea* area = RegionVictoryPointsAreaOrLog(areaUID, "TRegionCmns.GetOwnedCitiesInArea"))
     CitiesIn(*this, *area, out, vpOnly, factionUID, CitySide::Owned);
 }
 
 void TRegionCmns::GetFriendlyCitiesInArea(TIntList& out, int32_t areaUID, bool vpOnly, int32_t factionUID) const {
   out.Clear();
-  if (const TArea* area = AreaOrLog(areaUID, "TRegionCmns.GetFriendlyCitiesInArea"))
+  if (const TArea* area = RegionVictoryPointsAreaOrLog(areaUID, "TRegionCmns.GetFriendlyCitiesInArea"))
     GetFriendlyCitiesInRegions(*area, out, vpOnly, factionUID);
 }
 
@@ -246,7 +246,7 @@ void TRegionCmns::GetFriendlyCitiesInRegions(const TIntList& regions, TIntList& 
 void TRegionCmns::GetOwnedHarborsInArea(std::vector<TStructure*>& out, int32_t areaUID, bool operatingOnly,
                                         TFaction* faction) const {
   out.clear();
-  const TArea* area = AreaOrLog(areaUID, "TRegionCmns.GetOwnedHarborsInArea");
+  const TArea* area = RegionVictoryPointsAreaOrLog(areaUID, "TRegionCmns.GetOwnedHarborsInArea");
   if (!area || !faction) return;
   for (const int32_t regionUID : *area) {
     TStructure* harbor = GetHarbor(regionUID);
@@ -274,26 +274,26 @@ int32_t TRegionCmns::GetCityLevelsOfFaction(int32_t factionUID, bool skipBlocked
   int32_t sum = 0;
   for (int32_t uid = 0; uid < Count(); ++uid) {
     const TRegionCmn* common = Get(uid);
-    if (!common || (skipBlocked && common->BlockState == BlockedForGood)) continue;
+    if (!common || (skipBlocked && common->BlockState == RegionVictoryPointsBlockedForGood)) continue;
     if (const TStructure* city = GetCity(uid); city && city->FactionUID == factionUID) sum += city->Level;
   }
   return sum;
 }
 
 int32_t TRegionCmns::GetCityLevelsOfFactionInArea(int32_t factionUID, int32_t areaUID, bool skipBlocked) const {
-  const TArea* area = AreaOrLog(areaUID, "TRegionCmns.GetCityLevelsOfFactionInArea");
+  const TArea* area = RegionVictoryPointsAreaOrLog(areaUID, "TRegionCmns.GetCityLevelsOfFactionInArea");
   if (!area) return 0;
   int32_t sum = 0;
   for (const int32_t uid : *area) {
     const TRegionCmn* common = Get(uid);
-    if (!common || (skipBlocked && common->BlockState == BlockedForGood)) continue;
+    if (!common || (skipBlocked && common->BlockState == RegionVictoryPointsBlockedForGood)) continue;
     if (const TStructure* city = GetCity(uid); city && city->FactionUID == factionUID) sum += city->Level;
   }
   return sum;
 }
 
 double TRegionCmns::GetAvgCityLevelOfFactionInArea(int32_t factionUID, int32_t areaUID) const {
-  const TArea* area = AreaOrLog(areaUID, "TRegionCmns.GetAvgCityLevelOfFactionInArea");
+  const TArea* area = RegionVictoryPointsAreaOrLog(areaUID, "TRegionCmns.GetAvgCityLevelOfFactionInArea");
   if (!area) return 0.0;
   int32_t sum = 0, count = 0;
   for (const int32_t uid : *area)

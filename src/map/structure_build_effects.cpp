@@ -19,9 +19,9 @@ namespace {
 
 // The faction history entry of victory points from built structures.
 constexpr int32_t HistoryStructuresBuiltVP = 1055;
-constexpr int32_t FullPenetration = 101;
+constexpr int32_t StructureBuildEffectsFullPenetration = 101;
 
-TRegion* RecordOf(TFaction& faction, int32_t regionUID, bool create) {
+TRegion* StructureBuildEffectsRecordOf(TFaction& faction, int32_t regionUID, bool create) {
   TListRegions* records = map_links::FactionRegions(faction);
   return records ? records->Fetch(regionUID, create) : nullptr;
 }
@@ -30,7 +30,7 @@ TRegion* RecordOf(TFaction& faction, int32_t regionUID, bool create) {
 // positive one only raises a penetration still below the ceiling.
 void ChangeAreaPenetration(TRegion& record, int32_t change, int32_t cap) {
   const int32_t pen = record.ColonialPen;
-  if ((change > 0 || pen != FullPenetration) && (pen < cap || change <= 0))
+  if ((change > 0 || pen != StructureBuildEffectsFullPenetration) && (pen < cap || change <= 0))
     record.SetColonialPen(std::min(cap, pen + change));
 }
 
@@ -38,7 +38,7 @@ void ChangeAreaPenetrations(TFaction& faction, const std::vector<int32_t>& area,
                             int32_t cap) {
   for (const int32_t regionUID : area) {
     if (regionUID == except) continue;
-    if (TRegion* record = RecordOf(faction, regionUID, true)) ChangeAreaPenetration(*record, change, cap);
+    if (TRegion* record = StructureBuildEffectsRecordOf(faction, regionUID, true)) ChangeAreaPenetration(*record, change, cap);
   }
 }
 
@@ -95,13 +95,13 @@ void TStructure::ApplyBuildEffects() {
     }
 
     if (colonial && def->OnBuildColCPChgSelf != 0 && own->ColonialPen < def->ColCPChgCap &&
-        own->ColonialPen != FullPenetration)
+        own->ColonialPen != StructureBuildEffectsFullPenetration)
       own->SetColonialPen(std::min(def->ColCPChgCap, own->ColonialPen + def->OnBuildColCPChgSelf));
 
     if (colonial && def->OnBuildColCPChgOther != 0)
       for (TFaction* other : others)
-        if (TRegion* record = RecordOf(*other, region, def->OnBuildColCPChgOther > 0);
-            record && record->ColonialPen != FullPenetration)
+        if (TRegion* record = StructureBuildEffectsRecordOf(*other, region, def->OnBuildColCPChgOther > 0);
+            record && record->ColonialPen != StructureBuildEffectsFullPenetration)
           record->SetColonialPen(record->ColonialPen + def->OnBuildColCPChgOther);
 
     if (colonial && inArea && def->OnBuildColCPChgSelfArea != 0)
@@ -109,7 +109,7 @@ void TStructure::ApplyBuildEffects() {
 
     if (colonial && inArea && def->OnBuildColCPChgOtherArea != 0)
       for (TFaction* other : others)
-        if (RecordOf(*other, region, def->OnBuildColCPChgOtherArea > 0))
+        if (StructureBuildEffectsRecordOf(*other, region, def->OnBuildColCPChgOtherArea > 0))
           ChangeAreaPenetrations(*other, area, region, def->OnBuildColCPChgOtherArea, def->ColCPChgCap);
 
     // Each removal list is gathered before anything is removed: a removal
@@ -126,7 +126,7 @@ void TStructure::ApplyBuildEffects() {
     }
     if (inArea && !def->OnBuildRemTheseAttribsSelfArea.empty())
       for (const int32_t areaRegion : area)
-        if (TRegion* record = RecordOf(*owner, areaRegion, false)) {
+        if (TRegion* record = StructureBuildEffectsRecordOf(*owner, areaRegion, false)) {
           std::vector<TStructure*> doomed;
           CollectOwn(record->Structures, this, def->OnBuildRemTheseAttribsSelfArea, doomed);
           RemoveStructures(doomed);

@@ -19,7 +19,7 @@ namespace tolk {
 namespace {
 
 constexpr std::string_view ListTag = "StrucList";
-constexpr std::string_view StructureTag = "Structure";
+constexpr std::string_view StructureListStructureTag = "Structure";
 
 }  // namespace
 
@@ -55,7 +55,7 @@ bool TStructures::UnSerialize(const BlockLines& list) {
     TBlockReader r(list);
     int32_t* const regionUID[] = {&RegionUID};
     r.Ints(regionUID);
-    for (const BlockLines& block : NestedBlocks(list, StructureTag, r.Position())) {
+    for (const BlockLines& block : NestedBlocks(list, StructureListStructureTag, r.Position())) {
       std::unique_ptr<TStructure> structure = TStructure::Create(this, block);
       if (structure) AddStruc(std::move(structure), true);
     }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "core/keyed_lists.h"
+#include "core/rounding.h"
 #include "definitions/merchandise.h"
 #include "definitions/structures.h"
 #include "map/faction_links.h"
@@ -30,9 +31,7 @@ constexpr int32_t ColonialFactorFloor = 15;
 constexpr int32_t ResourceFactorPerSite = 5;
 constexpr int32_t ResourceSitesNeutral = 2;
 
-int32_t RoundHalfEven(double value) { return static_cast<int32_t>(std::nearbyint(value)); }
-
-TRegionCmn* RegionCommonOf(const TStructure& structure) {
+TRegionCmn* StructureProductionRegionCommonOf(const TStructure& structure) {
   const TStructures* list = structure.GetStructures();
   const int32_t regionUID = list ? list->RegionUID : -1;
   if (regionUID < 0) return nullptr;
@@ -40,7 +39,7 @@ TRegionCmn* RegionCommonOf(const TStructure& structure) {
   return commons ? commons->Get(regionUID) : nullptr;
 }
 
-TRegion* RecordOf(TFaction& faction, int32_t regionUID) {
+TRegion* StructureProductionRecordOf(TFaction& faction, int32_t regionUID) {
   TListRegions* records = map_links::FactionRegions(faction);
   return records ? records->Fetch(regionUID, true) : nullptr;
 }
@@ -90,19 +89,19 @@ void Scale(TDoubleList& list, double factor) {
 }  // namespace
 
 int32_t TStructure::GetSupplyLinkFactor() const {
-  const TRegionCmn* common = RegionCommonOf(*this);
+  const TRegionCmn* common = StructureProductionRegionCommonOf(*this);
   if (!common || !common->Owner) return 0;
-  return SupplyLinkOf(RecordOf(*common->Owner, common->UID));
+  return SupplyLinkOf(StructureProductionRecordOf(*common->Owner, common->UID));
 }
 
 int32_t TStructure::GetOwnSupplyLinkFactor() const {
-  const TRegionCmn* common = RegionCommonOf(*this);
+  const TRegionCmn* common = StructureProductionRegionCommonOf(*this);
   if (!common || !Faction) return 0;
-  return SupplyLinkOf(RecordOf(*Faction, common->UID));
+  return SupplyLinkOf(StructureProductionRecordOf(*Faction, common->UID));
 }
 
 int32_t TStructure::GetRulerFactor() const {
-  const TRegionCmn* common = RegionCommonOf(*this);
+  const TRegionCmn* common = StructureProductionRegionCommonOf(*this);
   const TStrucDef* def = GetDef();
   if (!common || !common->Owner || !def) return 0;
   const TFaction& owner = *common->Owner;
@@ -116,19 +115,19 @@ int32_t TStructure::GetRulerFactor() const {
 }
 
 int32_t TStructure::GetInputModifier() const {
-  const TRegionCmn* common = RegionCommonOf(*this);
+  const TRegionCmn* common = StructureProductionRegionCommonOf(*this);
   const TStrucDef* def = GetDef();
   if (!common || !common->Owner || !def) return 0;
   return std::max(0, production_links::FactionModifier(*common->Owner, ModifierStrucInput, def->Family) + 100);
 }
 
 int32_t TStructure::GetRegionEfficiency() const {
-  const TRegionCmn* common = RegionCommonOf(*this);
+  const TRegionCmn* common = StructureProductionRegionCommonOf(*this);
   if (!common) return 0;
   TFaction* deciding = rulDiplomacyMode == 2 && common->LegitOwner ? common->LegitOwner : common->Owner;
   if (!deciding) return 0;
   if (map_links::FactionIsNationalRegion(*deciding, common->UID)) return PopBehaviorProduction(common->PopBehavior);
-  const TRegion* record = RecordOf(*deciding, common->UID);
+  const TRegion* record = StructureProductionRecordOf(*deciding, common->UID);
   const int32_t colonialValue = record ? record->GetColonialValue() : 0;
   return std::max(ColonialFactorFloor,
                   100 + RoundHalfEven(static_cast<double>(colonialValue) * ColonialFactorPer100 / 100.0));
@@ -137,20 +136,20 @@ int32_t TStructure::GetRegionEfficiency() const {
 int32_t TStructure::GetResourceFactor() const {
   const TStrucDef* def = GetDef();
   if (!def || def->ResourceNeed == -1) return 100;
-  const TRegionCmn* common = RegionCommonOf(*this);
+  const TRegionCmn* common = StructureProductionRegionCommonOf(*this);
   const TRegionCmns* commons = map_links::GameRegionCommons();
   const int32_t free = common && commons ? commons->GetFreeResourceSites(common->UID, def->ResourceNeed) : 0;
   return 100 + ResourceFactorPerSite * (free - ResourceSitesNeutral);
 }
 
 int32_t TStructure::GetOutputEfficiency() const {
-  const TRegionCmn* common = RegionCommonOf(*this);
+  const TRegionCmn* common = StructureProductionRegionCommonOf(*this);
   if (!common || !common->Owner) return 0;
   TFaction& owner = *common->Owner;
   double morale = 100, loyalty = 100, regionEff = 100;
   if (rulSocialMode < 2) {
     morale = production_links::FactionMoraleEfficiency(owner);
-    const TRegion* record = RecordOf(owner, common->UID);
+    const TRegion* record = StructureProductionRecordOf(owner, common->UID);
     loyalty = (record ? record->Loyalty : 0) + LoyaltyOffset;
   } else {
     regionEff = GetRegionEfficiency();

@@ -24,7 +24,7 @@ std::string EnvironmentValue(const char* name) {
   return value ? std::string(value) : std::string();
 }
 
-std::string WithoutTrailingSlashes(std::string path) {
+std::string SystemInfoWithoutTrailingSlashes(std::string path) {
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   return path;
 }
@@ -53,14 +53,14 @@ std::string NativeHome() {
     std::vector<char> buffer;
     if (const passwd* own = OwnEntry(entry, buffer); own && own->pw_dir) home = own->pw_dir;
   }
-  return WithoutTrailingSlashes(home);
+  return SystemInfoWithoutTrailingSlashes(home);
 }
 
 // An XDG base folder: the variable when it holds an absolute path (the
 // standard says relative ones are to be ignored), else the default below home.
 std::string XdgFolder(const char* variable, const char* defaultBelowHome) {
   std::string value = EnvironmentValue(variable);
-  if (!value.empty() && value.front() == '/') return WithoutTrailingSlashes(value);
+  if (!value.empty() && value.front() == '/') return SystemInfoWithoutTrailingSlashes(value);
   return BelowFolder(NativeHome(), defaultBelowHome);
 }
 
@@ -80,7 +80,7 @@ std::string DocumentsFromUserDirs() {
       value = value.substr(1, value.size() - 2);
     if (value.rfind("$HOME", 0) == 0 && (value.size() == 5 || value[5] == '/'))
       value = value.size() == 5 ? NativeHome() : BelowFolder(NativeHome(), value.substr(6));
-    if (!value.empty() && value.front() == '/') return WithoutTrailingSlashes(value);
+    if (!value.empty() && value.front() == '/') return SystemInfoWithoutTrailingSlashes(value);
   }
   return {};
 }
@@ -184,7 +184,7 @@ std::string DocumentsFolder() {
   std::string value = EnvironmentValue("XDG_DOCUMENTS_DIR");
   if (value.empty() || value.front() != '/') value = DocumentsFromUserDirs();
   if (value.empty()) value = BelowFolder(NativeHome(), "Documents");
-  return WithoutTrailingSlashes(value);
+  return SystemInfoWithoutTrailingSlashes(value);
 }
 
 std::string StateFolder() { return XdgFolder("XDG_STATE_HOME", ".local/state"); }

@@ -13,8 +13,8 @@
 namespace tolk {
 namespace {
 
-constexpr int32_t Max = std::numeric_limits<int32_t>::max();
-constexpr int32_t Min = std::numeric_limits<int32_t>::min();
+constexpr int32_t DrawCommandsMax = std::numeric_limits<int32_t>::max();
+constexpr int32_t DrawCommandsMin = std::numeric_limits<int32_t>::min();
 
 TEST(DrawCommandTest, LayersAndTags) {
   EXPECT_TRUE(IsMapLayer(0));
@@ -53,10 +53,10 @@ TEST(DrawCommandTest, LayersAndTags) {
 TEST(DrawCommandTest, MapViewCommandRoundTrips) {
   EXPECT_EQ(MakeMapViewCommand(1, -2, 300, 4000), "&CmdMapView&|1|-2|300|4000");
   int32_t x1 = 9, y1 = 9, x2 = 9, y2 = 9;
-  ReadMapViewCommand(MakeMapViewCommand(Min, 0, Max, -7), x1, y1, x2, y2);
-  EXPECT_EQ(x1, Min);
+  ReadMapViewCommand(MakeMapViewCommand(DrawCommandsMin, 0, DrawCommandsMax, -7), x1, y1, x2, y2);
+  EXPECT_EQ(x1, DrawCommandsMin);
   EXPECT_EQ(y1, 0);
-  EXPECT_EQ(x2, Max);
+  EXPECT_EQ(x2, DrawCommandsMax);
   EXPECT_EQ(y2, -7);
   ReadMapViewCommand("&CmdMapView&|5|x", x1, y1, x2, y2);
   EXPECT_EQ(x1, 5);
@@ -89,12 +89,12 @@ TEST(DrawCommandTest, CooListToPointsOffsetsZoomsAndInsets) {
                                   << c.zoom;
   }
   TListCoo edge;
-  edge.AddXYZ(Max, Min, 0);
+  edge.AddXYZ(DrawCommandsMax, DrawCommandsMin, 0);
   std::vector<TPoint> points;
   CooListToPoints(edge, 10, -10, 0, 0, 0, 300, points);
-  EXPECT_EQ(points, (std::vector<TPoint>{{Max, Min}}));
+  EXPECT_EQ(points, (std::vector<TPoint>{{DrawCommandsMax, DrawCommandsMin}}));
   CooListToPoints(edge, 0, 0, 0, 0, -5, 100, points);
-  EXPECT_EQ(points, (std::vector<TPoint>{{Max, Min}}));
+  EXPECT_EQ(points, (std::vector<TPoint>{{DrawCommandsMax, DrawCommandsMin}}));
   CooListToPoints(TListCoo(), 0, 0, 0, 0, 0, 100, points);
   EXPECT_TRUE(points.empty());
 }
@@ -116,8 +116,8 @@ TEST(DrawCommandTest, PointOnSegment) {
       {0, 0, 10, 20, 1, 1, {10, 20}},
       {0, 0, 10, 20, 2, 1, {20, 40}},  // beyond the end
       {1, 2, 10, 20, 5, 0, {1, 2}},    // no fraction: the start
-      {Min, Min, Max, Max, 1, 2, {0, 0}},
-      {0, Min, 0, Max, Max, 1, {0, Max}},
+      {DrawCommandsMin, DrawCommandsMin, DrawCommandsMax, DrawCommandsMax, 1, 2, {0, 0}},
+      {0, DrawCommandsMin, 0, DrawCommandsMax, DrawCommandsMax, 1, {0, DrawCommandsMax}},
   };
   for (const Case& c : cases) {
     TPoint p{99, 99};

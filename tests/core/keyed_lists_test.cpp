@@ -18,7 +18,7 @@ using testing::CountLogLines;
 using Pairs = std::vector<std::pair<int32_t, int32_t>>;
 using TextPairs = std::vector<std::pair<int32_t, std::string>>;
 using Strings = std::vector<std::string>;
-constexpr int32_t Min = INT32_MIN;
+constexpr int32_t KeyedListsMin = INT32_MIN;
 
 Pairs PairsOf(const TDoubleList& list) {
   EXPECT_EQ(list.Keys().Count(), list.Values().Count());
@@ -86,19 +86,19 @@ TEST_F(KeyedListTest, DoubleListReaderToleratesJunk) {
     Pairs withoutReport;
   };
   const Case cases[] = {
-      {"1|2|3", {}, "lists are not paired, Keys count 0 Values count 0", {{1, 2}, {3, Min}}},
-      {"1|2|3|", {}, "lists are not paired, Keys count 0 Values count 0", {{1, 2}, {3, Min}}},
+      {"1|2|3", {}, "lists are not paired, Keys count 0 Values count 0", {{1, 2}, {3, KeyedListsMin}}},
+      {"1|2|3|", {}, "lists are not paired, Keys count 0 Values count 0", {{1, 2}, {3, KeyedListsMin}}},
       // The empty field counts but word mode skips it.
-      {"1||2|", {}, "lists are not paired", {{1, 2}, {Min, Min}}},
+      {"1||2|", {}, "lists are not paired", {{1, 2}, {KeyedListsMin, KeyedListsMin}}},
       {"5", {}, "lists are not paired", {}},
-      {"1|x|3|4|", {}, "Invalid string 1|x|3|4|", {{1, Min}, {3, 4}}},
-      {"1|2|x|4|", {{1, 2}}, "Invalid string 1|2|x|4|", {{1, 2}, {Min, 4}}},
-      {"a|b|", {}, "Invalid string a|b|", {{Min, Min}}},
-      {"||||", {}, "Invalid string", {{Min, Min}, {Min, Min}}},
-      {"99999999999|1|", {}, "Invalid string", {{Min, 1}}},
+      {"1|x|3|4|", {}, "Invalid string 1|x|3|4|", {{1, KeyedListsMin}, {3, 4}}},
+      {"1|2|x|4|", {{1, 2}}, "Invalid string 1|2|x|4|", {{1, 2}, {KeyedListsMin, 4}}},
+      {"a|b|", {}, "Invalid string a|b|", {{KeyedListsMin, KeyedListsMin}}},
+      {"||||", {}, "Invalid string", {{KeyedListsMin, KeyedListsMin}, {KeyedListsMin, KeyedListsMin}}},
+      {"99999999999|1|", {}, "Invalid string", {{KeyedListsMin, 1}}},
       {"-5|-6|", {{-5, -6}}, nullptr, {{-5, -6}}},
-      {"|4|5|6", {{4, 5}}, "Invalid string", {{4, 5}, {6, Min}}},
-      {"4|5|-2147483648|0|", {{4, 5}, {Min, 0}}, nullptr, {{4, 5}, {Min, 0}}},
+      {"|4|5|6", {{4, 5}}, "Invalid string", {{4, 5}, {6, KeyedListsMin}}},
+      {"4|5|-2147483648|0|", {{4, 5}, {KeyedListsMin, 0}}, nullptr, {{4, 5}, {KeyedListsMin, 0}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -132,7 +132,7 @@ TEST_F(KeyedListTest, DoubleListAddEltFromString) {
   EXPECT_EQ(CountLogLines("Invalid string 8| in region 12"), 1);
   list.AddEltFromString("8|", false, "");
   list.AddEltFromString("x|3", false, "");
-  EXPECT_EQ(PairsOf(list), (Pairs{{4, 9}, {5, 6}, {8, Min}, {Min, 3}}));
+  EXPECT_EQ(PairsOf(list), (Pairs{{4, 9}, {5, 6}, {8, KeyedListsMin}, {KeyedListsMin, 3}}));
 }
 
 TEST_F(KeyedListTest, DoubleListLookupsFindTheFirstPair) {
@@ -183,15 +183,15 @@ TEST_F(KeyedListTest, DoubleListIncDeleteAddFromAndSort) {
   list.IncValue(2, 5);
   list.IncValue(99, 5);
   list.IncValue(4, INT32_MIN);
-  EXPECT_EQ(PairsOf(list), (Pairs{{4, Min + 1}, {2, 13}, {7, 8}}));
+  EXPECT_EQ(PairsOf(list), (Pairs{{4, KeyedListsMin + 1}, {2, 13}, {7, 8}}));
   list.IncValue(4, -1);
   list.IncValue(4, -1);  // held at the limit rather than wrapping round
-  EXPECT_EQ(list.GetValue(4), Min);
+  EXPECT_EQ(list.GetValue(4), KeyedListsMin);
 
   list.Sort(false, false);
-  EXPECT_EQ(PairsOf(list), (Pairs{{2, 13}, {4, Min}, {7, 8}}));
+  EXPECT_EQ(PairsOf(list), (Pairs{{2, 13}, {4, KeyedListsMin}, {7, 8}}));
   list.Sort(true, true);
-  EXPECT_EQ(PairsOf(list), (Pairs{{2, 13}, {7, 8}, {4, Min}}));
+  EXPECT_EQ(PairsOf(list), (Pairs{{2, 13}, {7, 8}, {4, KeyedListsMin}}));
 
   list.AddFrom(list, false);
   EXPECT_EQ(list.Count(), 6);
@@ -246,11 +246,11 @@ TEST_F(KeyedListTest, MixedListReaderToleratesJunk) {
       {"1|a|2", {}, "lists are not paired, Keys count 0 Values count 0", {{1, "a"}, {2, ""}}},
       {"x|a|", {},
        "Invalid string This value x should be a string but is not Index of this value 1 In string:  x|a|",
-       {{Min, "a"}}},
-      {"1|a|y|b|", {{1, "a"}}, "Index of this value 3", {{1, "a"}, {Min, "b"}}},
-      {"|||", {}, "lists are not paired", {{Min, ""}, {Min, ""}}},
-      {"||||", {}, "This value  should be", {{Min, ""}, {Min, ""}}},
-      {"99999999999|big|", {}, "Invalid string", {{Min, "big"}}},
+       {{KeyedListsMin, "a"}}},
+      {"1|a|y|b|", {{1, "a"}}, "Index of this value 3", {{1, "a"}, {KeyedListsMin, "b"}}},
+      {"|||", {}, "lists are not paired", {{KeyedListsMin, ""}, {KeyedListsMin, ""}}},
+      {"||||", {}, "This value  should be", {{KeyedListsMin, ""}, {KeyedListsMin, ""}}},
+      {"99999999999|big|", {}, "Invalid string", {{KeyedListsMin, "big"}}},
       {" NULL", {}, "lists are not paired", {}},  // not trimmed: one field
   };
   for (const Case& c : cases) {

@@ -14,8 +14,8 @@ namespace tolk {
 namespace {
 
 using Strings = std::vector<std::string>;
-constexpr int32_t Min = std::numeric_limits<int32_t>::min();
-constexpr int32_t Max = std::numeric_limits<int32_t>::max();
+constexpr int32_t ListRoutinesMin = std::numeric_limits<int32_t>::min();
+constexpr int32_t ListRoutinesMax = std::numeric_limits<int32_t>::max();
 
 TEST(ListRoutinesTest, ListFilesListsAsFindFiles) {
   testing::TempFolder temp;
@@ -63,7 +63,7 @@ TEST(ListRoutinesTest, FirstFreeNumberFindsTheSmallestMissingPositive) {
     int32_t expected;
   } cases[] = {
       {{1, 2, 4}, 3},     {{}, 1},           {{1, 2, 3}, 4},   {{3, 2, 1}, 4},     {{-1, 0, 5}, 1},
-      {{2, 2, 1}, 3},     {{1, 1, 1}, 2},    {{Max, Min}, 1},  {{2, 3, 4}, 1},     {{1, 3, 2, 5, 4}, 6},
+      {{2, 2, 1}, 3},     {{1, 1, 1}, 2},    {{ListRoutinesMax, ListRoutinesMin}, 1},  {{2, 3, 4}, 1},     {{1, 3, 2, 5, 4}, 6},
   };
   for (const Case& c : cases) EXPECT_EQ(FirstFreeNumber(c.list), c.expected);
 }
@@ -89,9 +89,9 @@ TEST(ListRoutinesTest, ParseIntListAppendsEveryField) {
   } cases[] = {
       {"1|2|3", 0, '|', {1, 2, 3}, true},
       {"1|x|3", 9, '|', {1, 9, 3}, true},
-      {"1|x|3", Min, '|', {1, Min, 3}, false},
+      {"1|x|3", ListRoutinesMin, '|', {1, ListRoutinesMin, 3}, false},
       {"1||2|", 0, '|', {1, 2, 0}, true},  // three fields counted; word mode reads two
-      {"1||2|", Min, '|', {1, 2, Min}, false},
+      {"1||2|", ListRoutinesMin, '|', {1, 2, ListRoutinesMin}, false},
       {"", 0, '|', {}, true},
       {"5;-6;", 0, ';', {5, -6}, true},
       {" 4 | 5", 0, '|', {4, 5}, true},

@@ -28,7 +28,7 @@ const std::string* FindLogLine(std::string_view text) {
 
 // The generator's formula written another way: modulo and division on
 // 64-bit values instead of wrapping 32-bit arithmetic and a shift.
-struct ReferenceGenerator {
+struct RandomReferenceGenerator {
   uint64_t state;
   int64_t Next(int64_t n) {
     state = (state * 134775813ULL + 1ULL) % 4294967296ULL;
@@ -71,7 +71,7 @@ TEST_F(RandomTest, GeneratorFollowsItsFormula) {
   for (uint32_t seed : {0u, 1u, 12345u, 0x80000000u, 0xFFFFFFFFu, 3141592653u}) {
     for (int32_t n : {1, 2, 6, 10, 100, 1000000, INT32_MAX}) {
       SCOPED_TRACE(::testing::Message() << "seed " << seed << " n " << n);
-      ReferenceGenerator reference{seed};
+      RandomReferenceGenerator reference{seed};
       TRandomGenerator generator{seed};
       for (int i = 0; i < 20; ++i) {
         const int32_t draw = generator.Next(n);
@@ -86,7 +86,7 @@ TEST_F(RandomTest, GeneratorFollowsItsFormula) {
 
 TEST_F(RandomTest, DrawsBelowOneAdvanceTheStateAndGiveZero) {
   TRandomGenerator generator{7};
-  ReferenceGenerator reference{7};
+  RandomReferenceGenerator reference{7};
   for (int32_t n : {0, -1, INT32_MIN}) {
     EXPECT_EQ(generator.Next(n), 0);
     reference.Next(n);
@@ -99,7 +99,7 @@ TEST_F(RandomTest, RealDrawIsTheStateOverTwoToThe32) {
   EXPECT_DOUBLE_EQ(generator.NextReal(), 1.0 / 4294967296.0);
   EXPECT_EQ(generator.Seed, 1u);
   generator.Seed = 0xFFFFFFFFu;
-  ReferenceGenerator reference{0xFFFFFFFFu};
+  RandomReferenceGenerator reference{0xFFFFFFFFu};
   reference.Next(1);
   const double real = generator.NextReal();
   EXPECT_DOUBLE_EQ(real, static_cast<double>(reference.state) / 4294967296.0);
@@ -154,7 +154,7 @@ TEST_F(RandomTest, DiceWithoutAListIsUniform) {
 TEST_F(RandomTest, DiceIsOneGeneratorDrawPlusOne) {
   for (int32_t n : {1, 6, 99, 100, 1000}) {
     SetRandSeed(99);
-    ReferenceGenerator reference{99};
+    RandomReferenceGenerator reference{99};
     for (int i = 0; i < 10; ++i) ASSERT_EQ(Dice(n), reference.Next(n) + 1) << n;
   }
   for (int32_t n : {0, -5}) {
@@ -174,7 +174,7 @@ void LoadIndexedList(int count) {
 // The expected rolls of the hundred-sided die over a list of 1000 + i values:
 // a step of 1 to 10 from the game generator, a restart at 1 to 10 when the
 // step leaves the list, and a generator roll when even the restart is outside.
-int32_t ExpectedListRoll(ReferenceGenerator& reference, int32_t& index, int32_t count) {
+int32_t ExpectedListRoll(RandomReferenceGenerator& reference, int32_t& index, int32_t count) {
   int32_t next = index + static_cast<int32_t>(reference.Next(10)) + 1;
   if (next >= count) next = static_cast<int32_t>(reference.Next(10)) + 1;
   index = next;
@@ -185,7 +185,7 @@ int32_t ExpectedListRoll(ReferenceGenerator& reference, int32_t& index, int32_t 
 TEST_F(RandomTest, PreRolledListIsSteppedThroughAndRestarted) {
   LoadIndexedList(50);
   SetRandSeed(777);
-  ReferenceGenerator reference{777};
+  RandomReferenceGenerator reference{777};
   int32_t expectedIndex = 0, previous = 0;
   std::set<int32_t> steps, restarts;
   for (int i = 0; i < 2000; ++i) {
@@ -214,7 +214,7 @@ TEST_F(RandomTest, PreRolledListIsSteppedThroughAndRestarted) {
 TEST_F(RandomTest, OtherDiceIgnoreTheList) {
   LoadIndexedList(50);
   SetRandSeed(5);
-  ReferenceGenerator reference{5};
+  RandomReferenceGenerator reference{5};
   for (int i = 0; i < 200; ++i) ASSERT_EQ(Dice(99), reference.Next(99) + 1);
   EXPECT_EQ(PreRolledIndex, 0);
 }
@@ -231,7 +231,7 @@ TEST_F(RandomTest, ShortListsNeverReadOutside) {
       FullDebug = fullDebug;
       LoadIndexedList(c.count);
       SetRandSeed(31337);
-      ReferenceGenerator reference{31337};
+      RandomReferenceGenerator reference{31337};
       int32_t expectedIndex = 0;
       int fromList = 0;
       for (int i = 0; i < 500; ++i) {
@@ -309,7 +309,7 @@ TEST_F(RandomTest, LoadingWithoutValuesLeavesNoList) {
 
   // Without a list, Dice (100) is the generator again.
   SetRandSeed(8);
-  ReferenceGenerator reference{8};
+  RandomReferenceGenerator reference{8};
   EXPECT_EQ(Dice(100), reference.Next(100) + 1);
 }
 
@@ -354,7 +354,7 @@ TEST_F(RandomTest, RandomRoundRollsThePreRolledDie) {
 
 TEST_F(RandomTest, RandomSignIsHalfAndHalf) {
   SetRandSeed(3);
-  ReferenceGenerator reference{3};
+  RandomReferenceGenerator reference{3};
   int plus = 0;
   for (int i = 0; i < 10000; ++i) {
     const int32_t sign = RandomSign();

@@ -16,8 +16,8 @@ namespace {
 
 using testing::CountLogLines;
 
-constexpr int32_t Max = std::numeric_limits<int32_t>::max();
-constexpr int32_t Min = std::numeric_limits<int32_t>::min();
+constexpr int32_t SharedRecordsMax = std::numeric_limits<int32_t>::max();
+constexpr int32_t SharedRecordsMin = std::numeric_limits<int32_t>::min();
 
 // The descriptor only keeps the address of its ability definition and never
 // reads through it, so any address stands in for one here.
@@ -75,7 +75,7 @@ TEST_F(SharedRecordsTest, LossListBadIndexLogsAnErrorAndGivesTheFirstLoss) {
   struct Case {
     int32_t index;
     std::string logged;
-  } cases[] = {{-1, "Index/MaxIndex): -1 2"}, {3, "Index/MaxIndex): 3 2"}, {Min, "Index/MaxIndex): -2147483648 2"}};
+  } cases[] = {{-1, "Index/MaxIndex): -1 2"}, {3, "Index/MaxIndex): 3 2"}, {SharedRecordsMin, "Index/MaxIndex): -2147483648 2"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.index);
     LogBuffers[ChannelMain].clear();
@@ -243,16 +243,16 @@ TEST_F(SharedRecordsTest, SummedEntriesMultiplyFactorsAndAddBonuses) {
 TEST_F(SharedRecordsTest, SummingExtremeEntriesSaturatesInsteadOfWrapping) {
   TBattleBonusAbiDesc sum;
   TBattleBonusAbiDesc entry;
-  entry.OffFirePct = Max;
-  entry.DefFirePct = Min;
-  entry.Initiative = Max;
-  entry.ROF = Min;
+  entry.OffFirePct = SharedRecordsMax;
+  entry.DefFirePct = SharedRecordsMin;
+  entry.Initiative = SharedRecordsMax;
+  entry.ROF = SharedRecordsMin;
   sum.AddEntry(entry);
   sum.AddEntry(entry);
-  EXPECT_EQ(sum.OffFirePct, Max);
-  EXPECT_EQ(sum.DefFirePct, Max);  // two negative factors give a positive product
-  EXPECT_EQ(sum.Initiative, Max);
-  EXPECT_EQ(sum.ROF, Min);
+  EXPECT_EQ(sum.OffFirePct, SharedRecordsMax);
+  EXPECT_EQ(sum.DefFirePct, SharedRecordsMax);  // two negative factors give a positive product
+  EXPECT_EQ(sum.Initiative, SharedRecordsMax);
+  EXPECT_EQ(sum.ROF, SharedRecordsMin);
 }
 
 TEST_F(SharedRecordsTest, CommanderModifiersStartUnset) {
@@ -266,7 +266,7 @@ TEST_F(SharedRecordsTest, ReplacementPoolIsEmptyOnlyWhileEveryCountIsZero) {
   struct Case {
     int family;
     int32_t count;
-  } cases[] = {{0, 1}, {199, 1}, {100, -1}, {57, Max}, {121, Min}};
+  } cases[] = {{0, 1}, {199, 1}, {100, -1}, {57, SharedRecordsMax}, {121, SharedRecordsMin}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.family);
     TRempls pool;

@@ -15,9 +15,9 @@ namespace tolk {
 namespace {
 
 using testing::CountLogLines;
-using Ints = std::vector<int32_t>;
+using SymMatrixInts = std::vector<int32_t>;
 
-Ints ValuesOf(const TIntegerList& list) { return Ints(list.begin(), list.end()); }
+SymMatrixInts SymMatrixValuesOf(const TIntegerList& list) { return SymMatrixInts(list.begin(), list.end()); }
 
 // Error lines (never critical ones) from source that carry the message.
 int ErrorLines(std::string_view source, std::string_view message) {
@@ -30,7 +30,7 @@ int ErrorLines(std::string_view source, std::string_view message) {
   return found;
 }
 
-int PendingLogLines() {
+int SymMatrixPendingLogLines() {
   int lines = 0;
   for (const auto& buffer : LogBuffers) lines += static_cast<int>(buffer.size());
   return lines;
@@ -61,7 +61,7 @@ TEST_F(SymMatrixTest, SerializeWritesKeysThenTheLowerTriangle) {
   filled.AddColumn(0, -1);
   // Every new cell takes the new column's init, the older ones keep theirs.
   EXPECT_EQ(filled.Serialize(), "-4|2147483647|0|&7|&7|7|&-1|-1|-1|&");
-  EXPECT_EQ(PendingLogLines(), 0);
+  EXPECT_EQ(SymMatrixPendingLogLines(), 0);
 }
 
 TEST_F(SymMatrixTest, TextsRoundTripByteForByte) {
@@ -88,7 +88,7 @@ TEST_F(SymMatrixTest, TextsRoundTripByteForByte) {
     EXPECT_TRUE(matrix.IsValidShape());
     EXPECT_EQ(matrix.Serialize(), text);
   }
-  EXPECT_EQ(PendingLogLines(), 0);
+  EXPECT_EQ(SymMatrixPendingLogLines(), 0);
 }
 
 TEST_F(SymMatrixTest, CellsAreTheSameInEitherOrder) {
@@ -106,7 +106,7 @@ TEST_F(SymMatrixTest, CellsAreTheSameInEitherOrder) {
   EXPECT_EQ(matrix.GetValue(2, 1), 8);
   // The rest is untouched.
   EXPECT_EQ(matrix.Serialize(), "10|20|30|&0|&0|0|&43|8|0|&");
-  EXPECT_EQ(PendingLogLines(), 0);
+  EXPECT_EQ(SymMatrixPendingLogLines(), 0);
 }
 
 TEST_F(SymMatrixTest, BadIndexesAreLoggedAndChangeNothing) {
@@ -132,7 +132,7 @@ TEST_F(SymMatrixTest, UnknownUIDsGiveTheDefaultWithoutALogLine) {
   EXPECT_FALSE(matrix.SetValueByUID(50, 5, 6));
   EXPECT_FALSE(matrix.SetValueByUID(50, 6, 6));
   EXPECT_EQ(matrix.Serialize(), "5|9|&1|&2|3|&");
-  EXPECT_EQ(PendingLogLines(), 0);
+  EXPECT_EQ(SymMatrixPendingLogLines(), 0);
   EXPECT_EQ(TIntSymMatrix().GetValueByUID(1, 1, 12), 12);
 }
 
@@ -156,7 +156,7 @@ TEST_F(SymMatrixTest, AddColumnOfAKeyAlreadyPresent) {
     matrix.AddColumn(5, 4);
     EXPECT_EQ(matrix.Serialize(), c.expected);
     EXPECT_EQ(ErrorLines("TIntSymMatrix.AddColumn", "Unexpected duplicate of UID."), c.logged);
-    EXPECT_EQ(PendingLogLines(), c.logged);
+    EXPECT_EQ(SymMatrixPendingLogLines(), c.logged);
     // The first row of the UID is the one found.
     EXPECT_EQ(matrix.IndexOf(5), 0);
     EXPECT_EQ(matrix.GetValueByUID(5, 5, -1), 1);
@@ -182,7 +182,7 @@ TEST_F(SymMatrixTest, UIDsAreFoundAmongManyKeysInAnyOrder) {
   copy.Unserialize(matrix.Serialize());
   for (size_t k = 0; k < uids.size(); k += 97) ASSERT_EQ(copy.IndexOf(uids[k]), static_cast<int32_t>(k));
   EXPECT_EQ(copy.GetValueByUID(uids[17], uids[1999], 0), 31);
-  EXPECT_EQ(PendingLogLines(), 0);
+  EXPECT_EQ(SymMatrixPendingLogLines(), 0);
 }
 
 TEST_F(SymMatrixTest, DamagedTextsAreRepairedAndLoggedAsErrors) {
@@ -225,14 +225,14 @@ TEST_F(SymMatrixTest, DamagedTextsAreRepairedAndLoggedAsErrors) {
     EXPECT_EQ(ErrorLines("TIntSymMatrix.Unserialize", "Unknown UID ignored:"), c.unknownLines);
     EXPECT_EQ(ErrorLines("TIntSymMatrix.Unserialize", "Unexpected duplicate of UID."), c.duplicateLines);
     EXPECT_EQ(CountLogLines("[Warning  ]"), c.warnings);
-    EXPECT_EQ(PendingLogLines(), c.shapeLines + c.unknownLines + c.duplicateLines + c.warnings);
+    EXPECT_EQ(SymMatrixPendingLogLines(), c.shapeLines + c.unknownLines + c.duplicateLines + c.warnings);
 
     // What was repaired reads back as it is, quietly.
     ResetLogger();
     TIntSymMatrix again;
     again.Unserialize(first);
     EXPECT_EQ(again.Serialize(), first);
-    EXPECT_EQ(PendingLogLines(), 0);
+    EXPECT_EQ(SymMatrixPendingLogLines(), 0);
   }
   EXPECT_EQ(services.Termination.Requests, 0);
 }
@@ -252,13 +252,13 @@ TEST_F(SymMatrixTest, DuplicatesAllowedAreReadBack) {
   matrix.Unserialize("5|5|&1|&2|3|&");
   EXPECT_EQ(matrix.Serialize(), "5|5|&1|&2|3|&");
   EXPECT_EQ(matrix.IndexOf(5), 0);
-  EXPECT_EQ(PendingLogLines(), 0);
+  EXPECT_EQ(SymMatrixPendingLogLines(), 0);
 
   TIntSymMatrix quiet;
   quiet.ReportDuplicates = false;
   quiet.Unserialize("5|5|&1|&2|3|&");
   EXPECT_EQ(quiet.Serialize(), "5|&1|&");
-  EXPECT_EQ(PendingLogLines(), 0);
+  EXPECT_EQ(SymMatrixPendingLogLines(), 0);
 }
 
 TEST_F(SymMatrixTest, KeysWithoutRows) {
@@ -266,8 +266,8 @@ TEST_F(SymMatrixTest, KeysWithoutRows) {
   matrix.Unserialize("5|9|&");
   EXPECT_TRUE(matrix.IsValidShape());
   EXPECT_EQ(matrix.RowCount(), 0);
-  EXPECT_EQ(ValuesOf(matrix.Keys()), (Ints{5, 9}));
-  EXPECT_EQ(PendingLogLines(), 0);
+  EXPECT_EQ(SymMatrixValuesOf(matrix.Keys()), (SymMatrixInts{5, 9}));
+  EXPECT_EQ(SymMatrixPendingLogLines(), 0);
 
   // There is no cell to read or set yet: no success is claimed.
   EXPECT_EQ(matrix.GetValueByUID(5, 9, -1), TIntSymMatrix::Failure);
@@ -294,7 +294,7 @@ TEST_F(SymMatrixTest, ClearEmptiesEverything) {
   EXPECT_EQ(matrix.IndexOf(5), -1);
   matrix.AddColumn(5, 2);
   EXPECT_EQ(matrix.Serialize(), "5|&2|&");
-  EXPECT_EQ(PendingLogLines(), 0);
+  EXPECT_EQ(SymMatrixPendingLogLines(), 0);
 }
 
 // ---- TIntListSymMatrix ----
@@ -310,7 +310,7 @@ TEST_F(SymMatrixTest, ListMatrixOfOneKeyWithAnEmptyCell) {
   ASSERT_EQ(read.RowCount(), 1);
   ASSERT_NE(read.Cell(0, 0), nullptr);
   EXPECT_EQ(read.Cell(0, 0)->Count(), 0);
-  EXPECT_EQ(PendingLogLines(), 0);
+  EXPECT_EQ(SymMatrixPendingLogLines(), 0);
 }
 
 TEST_F(SymMatrixTest, ListMatrixCellsAreSharedByBothOrders) {
@@ -321,9 +321,9 @@ TEST_F(SymMatrixTest, ListMatrixCellsAreSharedByBothOrders) {
   matrix.Cell(0, 2)->Add(7);
   matrix.Cell(2, 0)->Add(8);
   matrix.Cell(matrix.IndexOf(1), matrix.IndexOf(1))->Add(-1);
-  EXPECT_EQ(ValuesOf(*matrix.Cell(2, 0)), (Ints{7, 8}));
+  EXPECT_EQ(SymMatrixValuesOf(*matrix.Cell(2, 0)), (SymMatrixInts{7, 8}));
   EXPECT_EQ(matrix.Serialize(), "3|1|2|" + S + "&" + S + "&-1|&" + S + "7|8|&&&" + S);
-  EXPECT_EQ(PendingLogLines(), 0);
+  EXPECT_EQ(SymMatrixPendingLogLines(), 0);
 
   EXPECT_EQ(matrix.Cell(3, 0), nullptr);
   EXPECT_EQ(matrix.Cell(0, -1), nullptr);
@@ -346,7 +346,7 @@ TEST_F(SymMatrixTest, ListMatrixTextsRoundTrip) {
     EXPECT_TRUE(matrix.IsValidShape());
     EXPECT_EQ(matrix.Serialize(), text);
   }
-  EXPECT_EQ(PendingLogLines(), 0);
+  EXPECT_EQ(SymMatrixPendingLogLines(), 0);
 }
 
 TEST_F(SymMatrixTest, ListMatrixDamagedTextsAreRepaired) {
@@ -375,13 +375,13 @@ TEST_F(SymMatrixTest, ListMatrixDamagedTextsAreRepaired) {
     EXPECT_EQ(ErrorLines("TIntListSymMatrix.Unserialize", "Invalid matrix shape."), c.shapeLines);
     EXPECT_EQ(ErrorLines("TIntListSymMatrix.Unserialize", "Unknown UID ignored:"), c.unknownLines);
     EXPECT_EQ(ErrorLines("TIntListSymMatrix.Unserialize", "Unexpected duplicate of UID."), c.duplicateLines);
-    EXPECT_EQ(PendingLogLines(), c.shapeLines + c.unknownLines + c.duplicateLines);
+    EXPECT_EQ(SymMatrixPendingLogLines(), c.shapeLines + c.unknownLines + c.duplicateLines);
 
     ResetLogger();
     TIntListSymMatrix again;
     again.Unserialize(first);
     EXPECT_EQ(again.Serialize(), first);
-    EXPECT_EQ(PendingLogLines(), 0);
+    EXPECT_EQ(SymMatrixPendingLogLines(), 0);
   }
   EXPECT_EQ(services.Termination.Requests, 0);
 }
@@ -392,7 +392,7 @@ TEST_F(SymMatrixTest, ListMatrixAddColumnDoesNotCheckDuplicatesButTheReaderDrops
   matrix.AddColumn(5);
   EXPECT_EQ(matrix.Keys().Count(), 2);
   EXPECT_EQ(matrix.IndexOf(5), 0);
-  EXPECT_EQ(PendingLogLines(), 0);
+  EXPECT_EQ(SymMatrixPendingLogLines(), 0);
 
   TIntListSymMatrix read;
   read.Unserialize(matrix.Serialize());

@@ -10,8 +10,8 @@
 namespace tolk {
 namespace {
 
-constexpr int32_t Max = std::numeric_limits<int32_t>::max();
-constexpr int32_t Min = std::numeric_limits<int32_t>::min();
+constexpr int32_t TrigonometryMax = std::numeric_limits<int32_t>::max();
+constexpr int32_t TrigonometryMin = std::numeric_limits<int32_t>::min();
 
 TEST(DirectionSectorTest, EightSectorsCentredOnMultiplesOf45) {
   struct Case {
@@ -19,7 +19,7 @@ TEST(DirectionSectorTest, EightSectorsCentredOnMultiplesOf45) {
   } cases[] = {
       {0, 0},   {22, 0},  {23, 1},  {45, 1},  {67, 1},  {68, 2},  {112, 2}, {113, 3}, {157, 3},
       {158, 4}, {202, 4}, {203, 5}, {247, 5}, {248, 6}, {292, 6}, {293, 7}, {337, 7}, {338, 0},
-      {359, 0}, {360, 0}, {-1, 0},  {Max, 0}, {Min, 0},
+      {359, 0}, {360, 0}, {-1, 0},  {TrigonometryMax, 0}, {TrigonometryMin, 0},
   };
   for (const Case& c : cases) EXPECT_EQ(DirectionSector(c.angle), c.sector) << c.angle;
   for (int32_t sector = 0; sector < 8; ++sector) {
@@ -73,7 +73,7 @@ TEST(DistanceTest, IsEuclidean) {
   EXPECT_DOUBLE_EQ(Distance(0, 0, 3, 4), 5.0);
   EXPECT_DOUBLE_EQ(Distance(3, 4, 0, 0), 5.0);
   EXPECT_DOUBLE_EQ(Distance(-1, -1, -1, -1), 0.0);
-  EXPECT_NEAR(Distance(Min, Min, Max, Max), std::sqrt(2.0) * 4294967295.0, 1.0);
+  EXPECT_NEAR(Distance(TrigonometryMin, TrigonometryMin, TrigonometryMax, TrigonometryMax), std::sqrt(2.0) * 4294967295.0, 1.0);
 }
 
 TEST(HeadingTest, HeadingsInScreenConventions) {
@@ -91,9 +91,9 @@ TEST(HeadingTest, HeadingsInScreenConventions) {
     const float from = c.x2 == 0 && c.y2 == 0 ? 0.0f : std::fmod(c.to + 180.0f, 360.0f);
     EXPECT_NEAR(HeadingFrom(0, 0, c.x2, c.y2), from, 1e-3) << c.x2 << ", " << c.y2;
   }
-  EXPECT_NEAR(HeadingTo(Min, Min, Max, Max), 315.0f, 1e-3);
-  EXPECT_NEAR(HeadingTo(Max, 0, Min, 0), 180.0f, 1e-3);
-  const float h = HeadingTo(Min, Max, Max, Min);
+  EXPECT_NEAR(HeadingTo(TrigonometryMin, TrigonometryMin, TrigonometryMax, TrigonometryMax), 315.0f, 1e-3);
+  EXPECT_NEAR(HeadingTo(TrigonometryMax, 0, TrigonometryMin, 0), 180.0f, 1e-3);
+  const float h = HeadingTo(TrigonometryMin, TrigonometryMax, TrigonometryMax, TrigonometryMin);
   EXPECT_NEAR(h, 45.0f, 1e-3);
 }
 
@@ -138,9 +138,9 @@ TEST(PointInPolygonTest, ShapesAndDegenerateLists) {
   const std::vector<TPoint> horizontal = {{0, 5}, {10, 5}, {5, 5}};
   EXPECT_FALSE(PointInPolygon(horizontal, 2, {5, 5}));
   // Coordinates at the 32-bit limits do not overflow.
-  const std::vector<TPoint> huge = {{Min, Min}, {Max, Min}, {Max, Max}, {Min, Max}};
+  const std::vector<TPoint> huge = {{TrigonometryMin, TrigonometryMin}, {TrigonometryMax, TrigonometryMin}, {TrigonometryMax, TrigonometryMax}, {TrigonometryMin, TrigonometryMax}};
   EXPECT_TRUE(PointInPolygon(huge, 3, {0, 0}));
-  EXPECT_FALSE(PointInPolygon(huge, 3, {Max, 0}));
+  EXPECT_FALSE(PointInPolygon(huge, 3, {TrigonometryMax, 0}));
 }
 
 }  // namespace

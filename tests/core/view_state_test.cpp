@@ -11,8 +11,8 @@
 namespace tolk {
 namespace {
 
-constexpr int32_t Max = std::numeric_limits<int32_t>::max();
-constexpr int32_t Min = std::numeric_limits<int32_t>::min();
+constexpr int32_t ViewStateMax = std::numeric_limits<int32_t>::max();
+constexpr int32_t ViewStateMin = std::numeric_limits<int32_t>::min();
 
 class ViewStateTest : public ::testing::Test {
  protected:
@@ -67,22 +67,22 @@ TEST_F(ViewStateTest, ZoomBelowOneCountsAsOne) {
   TRenderInfos view(1024, 768);
   view.ScrollX = 0;
   view.ScrollY = 0;
-  for (int32_t zoom : {0, -100, Min}) {
+  for (int32_t zoom : {0, -100, ViewStateMin}) {
     view.Zoom = zoom;
     EXPECT_EQ(view.GetViewRect(), (TViewRect{0, 0, 102400, 76800})) << zoom;
   }
 }
 
 TEST_F(ViewStateTest, ExtremeScrollsClampInsteadOfWrapping) {
-  TRenderInfos view(Max, Max);
+  TRenderInfos view(ViewStateMax, ViewStateMax);
   view.Zoom = 1;
-  view.ScrollX = Min;
-  view.ScrollY = Max;
+  view.ScrollX = ViewStateMin;
+  view.ScrollY = ViewStateMax;
   const TViewRect rect = view.GetViewRect();
-  EXPECT_EQ(rect.Left, Max);    // -(-2^31) does not fit
-  EXPECT_EQ(rect.Top, -Max);
-  EXPECT_EQ(rect.Right, Max);
-  EXPECT_EQ(rect.Bottom, Max);  // 214748364700 - 2147483647 does not fit either
+  EXPECT_EQ(rect.Left, ViewStateMax);    // -(-2^31) does not fit
+  EXPECT_EQ(rect.Top, -ViewStateMax);
+  EXPECT_EQ(rect.Right, ViewStateMax);
+  EXPECT_EQ(rect.Bottom, ViewStateMax);  // 214748364700 - 2147483647 does not fit either
 }
 
 TEST_F(ViewStateTest, PointOutsideTestCountsTheEdgesAsInside) {
@@ -92,7 +92,7 @@ TEST_F(ViewStateTest, PointOutsideTestCountsTheEdgesAsInside) {
     bool outside;
   } cases[] = {
       {1500, 1500, false}, {1000, 1000, false}, {2024, 1768, false}, {2024, 1200, false}, {1200, 1768, false},
-      {999, 1500, true},   {2025, 1500, true},  {1500, 999, true},   {1500, 1769, true},  {Min, Max, true},
+      {999, 1500, true},   {2025, 1500, true},  {1500, 999, true},   {1500, 1769, true},  {ViewStateMin, ViewStateMax, true},
   };
   for (const Case& c : cases) EXPECT_EQ(view.IsPointOutside(c.x, c.y), c.outside) << c.x << "," << c.y;
 }
@@ -114,7 +114,7 @@ TEST_F(ViewStateTest, RectOutsideTestNeedsACommonArea) {
       {3000, 3000, 4000, 4000, true},   // far away
       {1200, 1100, 1100, 1200, true},   // empty: Right < Left
       {1100, 1200, 1200, 1200, true},   // empty: Bottom = Top
-      {Min, Min, Max, Max, false},
+      {ViewStateMin, ViewStateMin, ViewStateMax, ViewStateMax, false},
   };
   for (const Case& c : cases)
     EXPECT_EQ(view.IsRectOutside(c.left, c.top, c.right, c.bottom), c.outside)
@@ -167,10 +167,10 @@ TEST_F(ViewStateTest, ScrollStepIsInMapUnits) {
 TEST_F(ViewStateTest, ScrollSpeedStopsAtTheLimit) {
   ScrollIncrease = 1000;
   TRenderInfos view(1024, 768);
-  view.ScrollSpeed = Max - 10;
+  view.ScrollSpeed = ViewStateMax - 10;
   view.Zoom = 1;
-  EXPECT_EQ(view.NextScrollStep(0, false), Max);
-  EXPECT_EQ(view.ScrollSpeed, Max);
+  EXPECT_EQ(view.NextScrollStep(0, false), ViewStateMax);
+  EXPECT_EQ(view.ScrollSpeed, ViewStateMax);
 }
 
 TEST_F(ViewStateTest, ResetClearsThePerFrameState) {

@@ -18,7 +18,7 @@ namespace {
 
 using testing::CountLogLines;
 
-constexpr int32_t NoInteger = -2147483647 - 1;
+constexpr int32_t EthnicsNoInteger = -2147483647 - 1;
 
 // What tells the twin tables apart, so that each case runs on both.
 struct Twin {
@@ -173,7 +173,7 @@ TEST_F(PopulationGroupsTest, NumberingMessages) {
     Loaded loaded = Load(c.twin);
     ASSERT_EQ(loaded.table->Count(), 4);
     // The record kept with the lowest integer sorts first and fails the check at position 0.
-    EXPECT_EQ(loaded.table->Get(0)->UID, NoInteger);
+    EXPECT_EQ(loaded.table->Get(0)->UID, EthnicsNoInteger);
     EXPECT_EQ(loaded.table->Get(0)->Name, "Unnumbered");
     EXPECT_EQ(CountLogLines(c.message), 1);
     EXPECT_EQ(CountLogLines("[Critical"), 1);

@@ -20,10 +20,10 @@ namespace {
 
 using testing::CountLogLines;
 
-constexpr int32_t NoInteger = std::numeric_limits<int32_t>::min();
+constexpr int32_t FactionAttributesNoInteger = std::numeric_limits<int32_t>::min();
 
 // The values after a log line's source column (which the logger pads), as they appear on the line.
-std::string Tail(const std::string& rest) { return " " + rest; }
+std::string FactionAttributesTail(const std::string& rest) { return " " + rest; }
 
 std::vector<int32_t> Values(const TIntList& list) { return {list.begin(), list.end()}; }
 
@@ -89,8 +89,8 @@ TEST_F(FactionAttributesTest, ReadsEveryAttributeKey) {
   EXPECT_EQ(def->ElectionCabinet, 1);
   // The keys are read without cutting comments: "4 // twice" is no group UID.
   EXPECT_EQ(Values(def->Modifiers), (std::vector<int32_t>{4, 2}));
-  EXPECT_EQ(CountLogLines(Tail("Alias not parsed correctly 4 // twice")), 1);
-  EXPECT_EQ(CountLogLines(Tail("1  Faction Atttributes loaded from  1  Attributes Definition files.")), 1);
+  EXPECT_EQ(CountLogLines(FactionAttributesTail("Alias not parsed correctly 4 // twice")), 1);
+  EXPECT_EQ(CountLogLines(FactionAttributesTail("1  Faction Atttributes loaded from  1  Attributes Definition files.")), 1);
   EXPECT_EQ(CountLogLines("[Critical"), 0);
 }
 
@@ -100,8 +100,8 @@ TEST_F(FactionAttributesTest, MissingKeysKeepTheirEmptyValues) {
   TFacAttribDefs defs(nullptr);
   const TFacAttribDef* def = defs.Get(0);
   ASSERT_NE(def, nullptr);
-  EXPECT_EQ(def->Kind, NoInteger);
-  EXPECT_EQ(def->SubType, NoInteger);
+  EXPECT_EQ(def->Kind, FactionAttributesNoInteger);
+  EXPECT_EQ(def->SubType, FactionAttributesNoInteger);
   EXPECT_EQ(def->Name, "");
   EXPECT_EQ(def->Text, "");
   EXPECT_EQ(def->ImageLarge, "");
@@ -109,9 +109,9 @@ TEST_F(FactionAttributesTest, MissingKeysKeepTheirEmptyValues) {
   EXPECT_EQ(def->ElectionCabinet, 0);
   EXPECT_EQ(def->Modifiers.Count(), 0);
   // Missing keys are data messages: reported, not errors, outside full debug.
-  EXPECT_EQ(CountLogLines(Tail("Incorrect entry for Kind in DB file")), 1);
-  EXPECT_EQ(CountLogLines(Tail("Incorrect entry for SubType in DB file")), 1);
-  EXPECT_EQ(CountLogLines(Tail("Incorrect entry for database object (Name): Length < 3")), 1);
+  EXPECT_EQ(CountLogLines(FactionAttributesTail("Incorrect entry for Kind in DB file")), 1);
+  EXPECT_EQ(CountLogLines(FactionAttributesTail("Incorrect entry for SubType in DB file")), 1);
+  EXPECT_EQ(CountLogLines(FactionAttributesTail("Incorrect entry for database object (Name): Length < 3")), 1);
   EXPECT_EQ(CountLogLines("[Error"), 0);
   // In full debug they are errors.
   ResetLogger();
@@ -131,8 +131,8 @@ TEST_F(FactionAttributesTest, NumberTyposAreErrors) {
     int32_t expected;
     const char* message;
   } cases[] = {
-      {"Kind", "3O", &TFacAttribDef::Kind, NoInteger, "Incorrect entry for Kind in DB file"},
-      {"SubType", "two", &TFacAttribDef::SubType, NoInteger, "Incorrect entry for SubType in DB file"},
+      {"Kind", "3O", &TFacAttribDef::Kind, FactionAttributesNoInteger, "Incorrect entry for Kind in DB file"},
+      {"SubType", "two", &TFacAttribDef::SubType, FactionAttributesNoInteger, "Incorrect entry for SubType in DB file"},
       {"ElectionRuler", "yes", &TFacAttribDef::ElectionRuler, 0, "Incorrect entry for ElectionRuler in DB file"},
       {"ElectionCabinet", "1x", &TFacAttribDef::ElectionCabinet, 0, "Incorrect entry for ElectionCabinet in DB file"},
   };
@@ -167,7 +167,7 @@ TEST_F(FactionAttributesTest, ModifierKeysStopAtTheFirstGap) {
   // An alias nobody defined (which the parser leaves as its bare name) is
   // reported with the text read and skipped; an empty key ends the scan.
   EXPECT_EQ(Values(defs.Get(0)->Modifiers), (std::vector<int32_t>{3, 5}));
-  EXPECT_EQ(CountLogLines(Tail("Alias not parsed correctly WARECONOMY " + AttribPath("a") + " 60")), 1);
+  EXPECT_EQ(CountLogLines(FactionAttributesTail("Alias not parsed correctly WARECONOMY " + AttribPath("a") + " 60")), 1);
   // A key after a gap is never read.
   EXPECT_EQ(Values(defs.Get(1)->Modifiers), (std::vector<int32_t>{1, 2}));
   EXPECT_EQ(defs.Get(2)->Modifiers.Count(), 0);
@@ -193,8 +193,8 @@ TEST_F(FactionAttributesTest, NameLength) {
     SCOPED_TRACE(c.name);
     const std::string id = "n" + std::to_string(uid);
     const std::string message = "Incorrect entry for database object (Name): Length < 3 ";
-    EXPECT_EQ(CountLogLines(Tail(message + AttribPath(id))), c.reported ? 1 : 0);
-    EXPECT_EQ(CountLogLines(Tail(message + OverridePath(id))), c.reported ? 1 : 0);
+    EXPECT_EQ(CountLogLines(FactionAttributesTail(message + AttribPath(id))), c.reported ? 1 : 0);
+    EXPECT_EQ(CountLogLines(FactionAttributesTail(message + OverridePath(id))), c.reported ? 1 : 0);
     ASSERT_NE(defs.Get(uid), nullptr);
     EXPECT_EQ(defs.Get(uid)->Name, c.name);
     ASSERT_NE(overrides.Get(uid), nullptr);
@@ -211,11 +211,11 @@ TEST_F(FactionAttributesTest, CountLineNumberingAndLookups) {
   Attrib("c", AttribText(1, 30, 3));
   Attrib("d", "UID = first\r\nKind = 10\r\nSubType = 0\r\nName = Unnumbered\r\n");
   TFacAttribDefs defs(nullptr);
-  EXPECT_EQ(CountLogLines(Tail("3  Faction Atttributes loaded from  4  Attributes Definition files.")), 1);
-  EXPECT_EQ(CountLogLines(Tail("Incorrect Value for database object (UID) in file " + AttribPath("d"))), 1);
+  EXPECT_EQ(CountLogLines(FactionAttributesTail("3  Faction Atttributes loaded from  4  Attributes Definition files.")), 1);
+  EXPECT_EQ(CountLogLines(FactionAttributesTail("Incorrect Value for database object (UID) in file " + AttribPath("d"))), 1);
   ASSERT_EQ(defs.Count(), 3);
   // The record kept without a number sorts first and fails the check at position 0.
-  EXPECT_EQ(CountLogLines(Tail("Index 0 Faction Attributes definitions structure has some discrepancies, make sure "
+  EXPECT_EQ(CountLogLines(FactionAttributesTail("Index 0 Faction Attributes definitions structure has some discrepancies, make sure "
                                "that 1 - the UID are numbered in sequence, 2 - Start from zero")),
             1);
   EXPECT_EQ(CountLogLines("[Critical"), 1);
@@ -224,7 +224,7 @@ TEST_F(FactionAttributesTest, CountLineNumberingAndLookups) {
   EXPECT_EQ(defs.Get(1)->SubType, 2);
   ResetLogger();
   EXPECT_EQ(defs.Get(5), nullptr);
-  EXPECT_EQ(CountLogLines(Tail("Index out of range (Index/MaxIndex): 5 2")), 1);
+  EXPECT_EQ(CountLogLines(FactionAttributesTail("Index out of range (Index/MaxIndex): 5 2")), 1);
 }
 
 TEST_F(FactionAttributesTest, FindByKind) {
@@ -261,8 +261,8 @@ TEST_F(FactionAttributesTest, EmptyFolders) {
   EXPECT_EQ(defs.Count(), 0);
   EXPECT_EQ(overrides.Count(), 0);
   EXPECT_EQ(defs.FindByKind(30, 0), nullptr);
-  EXPECT_EQ(CountLogLines(Tail("0  Faction Atttributes loaded from  0  Attributes Definition files.")), 1);
-  EXPECT_EQ(CountLogLines(Tail("0  F.A. Overrides loaded from  0  Attributes Definition files.")), 1);
+  EXPECT_EQ(CountLogLines(FactionAttributesTail("0  Faction Atttributes loaded from  0  Attributes Definition files.")), 1);
+  EXPECT_EQ(CountLogLines(FactionAttributesTail("0  F.A. Overrides loaded from  0  Attributes Definition files.")), 1);
   EXPECT_EQ(defs.Get(0), nullptr);
   EXPECT_EQ(overrides.Get(0), nullptr);
   EXPECT_EQ(CountLogLines("[Critical"), 0);
@@ -281,7 +281,7 @@ TEST_F(FactionAttributesTest, ReadsEveryOverrideKey) {
   EXPECT_EQ(def->Value, 3);
   EXPECT_EQ(def->Priority, 7);
   EXPECT_EQ(def->Text, "The army governs until order returns.");
-  EXPECT_EQ(CountLogLines(Tail("1  F.A. Overrides loaded from  1  Attributes Definition files.")), 1);
+  EXPECT_EQ(CountLogLines(FactionAttributesTail("1  F.A. Overrides loaded from  1  Attributes Definition files.")), 1);
   EXPECT_EQ(CountLogLines("[Error"), 0);
   EXPECT_EQ(CountLogLines("(Reporting)"), 1) << "the count line alone";
 }
@@ -296,13 +296,13 @@ TEST_F(FactionAttributesTest, OverridePriority) {
     int typo;      // the same line naming the key and the text
     int negative;  // "..., must be a positive value" lines
   } cases[] = {
-      {"", NoInteger, 1, 0, 1},
+      {"", FactionAttributesNoInteger, 1, 0, 1},
       {"Priority = 15\r\n", 10, 0, 0, 0},
       {"Priority = 10\r\n", 10, 0, 0, 0},
       {"Priority = 0\r\n", 0, 0, 0, 0},
       {"Priority = -3\r\n", -3, 0, 0, 1},
-      {"Priority = high\r\n", NoInteger, 0, 1, 1},
-      {"Priority =\r\n", NoInteger, 1, 0, 1},
+      {"Priority = high\r\n", FactionAttributesNoInteger, 0, 1, 1},
+      {"Priority =\r\n", FactionAttributesNoInteger, 1, 0, 1},
   };
   int32_t uid = 0;
   for (const Case& c : cases) {
@@ -318,10 +318,10 @@ TEST_F(FactionAttributesTest, OverridePriority) {
     ASSERT_NE(def, nullptr);
     EXPECT_EQ(def->Priority, c.expected);
     const std::string message = "Incorrect entry for Priority in DB file";
-    const int typo = CountLogLines(Tail(message + " " + file + " Priority"));
+    const int typo = CountLogLines(FactionAttributesTail(message + " " + file + " Priority"));
     EXPECT_EQ(typo, c.typo);
-    EXPECT_EQ(CountLogLines(Tail(message + " " + file)) - typo, c.missing);
-    EXPECT_EQ(CountLogLines(Tail(message + ", must be a positive value " + file)), c.negative);
+    EXPECT_EQ(CountLogLines(FactionAttributesTail(message + " " + file)) - typo, c.missing);
+    EXPECT_EQ(CountLogLines(FactionAttributesTail(message + ", must be a positive value " + file)), c.negative);
   }
 }
 
@@ -330,10 +330,10 @@ TEST_F(FactionAttributesTest, OverrideKindAndValue) {
   TFacAttribsOverrides overrides(nullptr);
   const TFacAttribsOverride* def = overrides.Get(0);
   ASSERT_NE(def, nullptr);
-  EXPECT_EQ(def->Kind, NoInteger);
-  EXPECT_EQ(def->Value, NoInteger);
-  EXPECT_EQ(CountLogLines(Tail("Incorrect entry for Kind in DB file " + OverridePath("a"))), 1);
-  EXPECT_EQ(CountLogLines(Tail("Incorrect entry for Value in DB file " + OverridePath("a") + " Value x")), 1);
+  EXPECT_EQ(def->Kind, FactionAttributesNoInteger);
+  EXPECT_EQ(def->Value, FactionAttributesNoInteger);
+  EXPECT_EQ(CountLogLines(FactionAttributesTail("Incorrect entry for Kind in DB file " + OverridePath("a"))), 1);
+  EXPECT_EQ(CountLogLines(FactionAttributesTail("Incorrect entry for Value in DB file " + OverridePath("a") + " Value x")), 1);
 }
 
 TEST_F(FactionAttributesTest, OverrideCountLineAndNumbering) {
@@ -341,7 +341,7 @@ TEST_F(FactionAttributesTest, OverrideCountLineAndNumbering) {
   Override("b", "UID = 2\r\nName = Third\r\nKind = 10\r\nValue = 2\r\nPriority = 4\r\n");
   Override("c", "UID = 0\r\nName = Again\r\nKind = 10\r\nValue = 3\r\nPriority = 4\r\n");
   TFacAttribsOverrides overrides(nullptr);
-  EXPECT_EQ(CountLogLines(Tail("2  F.A. Overrides loaded from  3  Attributes Definition files.")), 1);
+  EXPECT_EQ(CountLogLines(FactionAttributesTail("2  F.A. Overrides loaded from  3  Attributes Definition files.")), 1);
   EXPECT_EQ(CountLogLines("TFacAttribsOverride.LoadFromFile "), 1);
   // The check names the table, not its records.
   EXPECT_EQ(CountLogLines("TFacAttribsOverrides.LoadFromFile"), 1);
@@ -353,7 +353,7 @@ TEST_F(FactionAttributesTest, OverrideCountLineAndNumbering) {
   EXPECT_EQ(overrides.Get(2)->Name, "Third");
   ResetLogger();
   EXPECT_EQ(overrides.Get(1), nullptr);
-  EXPECT_EQ(CountLogLines(Tail("Index out of range (Index/MaxIndex): 1 1")), 1);
+  EXPECT_EQ(CountLogLines(FactionAttributesTail("Index out of range (Index/MaxIndex): 1 1")), 1);
 }
 
 // Which override rules a kind: the last active one of that kind, and only
@@ -402,7 +402,7 @@ TEST_F(FactionAttributesTest, FindApplyingOverride) {
       EXPECT_EQ(found->UID, c.expected);
     }
   }
-  EXPECT_EQ(CountLogLines(Tail("Index out of range (Index/MaxIndex): 9 5")), 1);
+  EXPECT_EQ(CountLogLines(FactionAttributesTail("Index out of range (Index/MaxIndex): 9 5")), 1);
 }
 
 TEST_F(FactionAttributesTest, DemoMod) {
@@ -415,8 +415,8 @@ TEST_F(FactionAttributesTest, DemoMod) {
   TFacAttribDefs defs(owner);
   TFacAttribsOverrides overrides(owner);
   TFactionMods groups(owner);
-  EXPECT_EQ(CountLogLines(Tail("48  Faction Atttributes loaded from  48  Attributes Definition files.")), 1);
-  EXPECT_EQ(CountLogLines(Tail("1  F.A. Overrides loaded from  1  Attributes Definition files.")), 1);
+  EXPECT_EQ(CountLogLines(FactionAttributesTail("48  Faction Atttributes loaded from  48  Attributes Definition files.")), 1);
+  EXPECT_EQ(CountLogLines(FactionAttributesTail("1  F.A. Overrides loaded from  1  Attributes Definition files.")), 1);
   EXPECT_EQ(CountLogLines("[Error"), 0);
   EXPECT_EQ(CountLogLines("[Critical"), 0);
   EXPECT_EQ(CountLogLines("(Reporting)"), 3) << "the three count lines alone";

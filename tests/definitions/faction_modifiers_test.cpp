@@ -23,12 +23,12 @@ namespace {
 using testing::CountLogLines;
 using Entries = std::vector<std::pair<int32_t, int32_t>>;
 
-constexpr int32_t NoInteger = std::numeric_limits<int32_t>::min();
+constexpr int32_t FactionModifiersNoInteger = std::numeric_limits<int32_t>::min();
 
 // The values after a log line's source column (which the logger pads), as they appear on the line.
-std::string Tail(const std::string& rest) { return " " + rest; }
+std::string FactionModifiersTail(const std::string& rest) { return " " + rest; }
 
-std::vector<int32_t> Values(const TIntList& list) { return {list.begin(), list.end()}; }
+std::vector<int32_t> FactionModifiersValues(const TIntList& list) { return {list.begin(), list.end()}; }
 
 Entries Pairs(const TDoubleList& list) {
   Entries pairs;
@@ -94,7 +94,7 @@ TEST_F(FactionModsTest, ReadsEveryKey) {
   EXPECT_EQ(mod->ImageSmall, "drill_s.png");
   EXPECT_EQ(mod->ImageMedium, "drill_m.png");
   EXPECT_EQ(mod->Attributes, "*Reform* 2|");
-  EXPECT_EQ(Values(mod->Scope), (std::vector<int32_t>{22, 23}));
+  EXPECT_EQ(FactionModifiersValues(mod->Scope), (std::vector<int32_t>{22, 23}));
   // A row may occur more than once; the pairs keep their key order.
   EXPECT_EQ(Pairs(mod->Entries), (Entries{{15, 10}, {36, -5}, {15, 3}}));
   EXPECT_EQ(CountLogLines("[Error"), 0);
@@ -105,7 +105,7 @@ TEST_F(FactionModsTest, BareFileAndMissingOwner) {
   Write("bare", "UID = 0\r\n");
   TFactionMods mods(nullptr);
   // A missing game is reported; the table loads all the same.
-  EXPECT_EQ(CountLogLines(Tail("Owner is not a Gamesim")), 1);
+  EXPECT_EQ(CountLogLines(FactionModifiersTail("Owner is not a Gamesim")), 1);
   EXPECT_EQ(CountLogLines("[Error"), 1);
   const TFactionMod* mod = mods.Get(0);
   ASSERT_NE(mod, nullptr);
@@ -122,7 +122,7 @@ TEST_F(FactionModsTest, Kind) {
     int32_t expected;
     int errors;
   } cases[] = {
-      {"", -1, 0}, {"Kind = 2\r\n", 2, 0}, {"Kind =\r\n", NoInteger, 0}, {"Kind = naval\r\n", NoInteger, 1},
+      {"", -1, 0}, {"Kind = 2\r\n", 2, 0}, {"Kind =\r\n", FactionModifiersNoInteger, 0}, {"Kind = naval\r\n", FactionModifiersNoInteger, 1},
   };
   int32_t uid = 0;
   for (const Case& c : cases) {
@@ -136,7 +136,7 @@ TEST_F(FactionModsTest, Kind) {
     const std::string id = std::to_string(uid);
     ASSERT_NE(mods.Get(uid), nullptr);
     EXPECT_EQ(mods.Get(uid++)->Kind, c.expected);
-    EXPECT_EQ(CountLogLines(Tail("Incorrect Value for Kind in file " + Path("k" + id) + " Kind")), c.errors);
+    EXPECT_EQ(CountLogLines(FactionModifiersTail("Incorrect Value for Kind in file " + Path("k" + id) + " Kind")), c.errors);
   }
 }
 
@@ -175,9 +175,9 @@ TEST_F(FactionModsTest, Scope) {
     const std::string file = Path("s" + std::to_string(uid));
     const TFactionMod* mod = mods.Get(uid++);
     ASSERT_NE(mod, nullptr);
-    EXPECT_EQ(Values(mod->Scope), c.expected);
+    EXPECT_EQ(FactionModifiersValues(mod->Scope), c.expected);
     for (const char* entry : c.reported)
-      EXPECT_EQ(CountLogLines(Tail("Incorrect Value for Scope in file " + file + " Scope " + entry)), 1) << entry;
+      EXPECT_EQ(CountLogLines(FactionModifiersTail("Incorrect Value for Scope in file " + file + " Scope " + entry)), 1) << entry;
     reported += c.reported.size();
   }
   ASSERT_NE(mods.Get(uid), nullptr);
@@ -211,7 +211,7 @@ TEST_F(FactionModsTest, ModifierEntries) {
   const std::string file = Path("entries");
   for (const char* bad : {"Modifier2 226|5", "Modifier3 300|5", "Modifier4 -1|5", "Modifier5 FM_DRILL|5",
                           "Modifier6 14", "Modifier7 14|", "Modifier8 14|BONUS"})
-    EXPECT_EQ(CountLogLines(Tail("Incorrect Value for database object in file " + file + " " + bad)), 1) << bad;
+    EXPECT_EQ(CountLogLines(FactionModifiersTail("Incorrect Value for database object in file " + file + " " + bad)), 1) << bad;
   EXPECT_EQ(CountLogLines("[Error"), 7);
 }
 
@@ -234,9 +234,9 @@ TEST_F(FactionModsTest, CountLineNumberingAndLookups) {
   Write("d", "UID = 3\r\nName = Fourth\r\n");
   InitProfiler();
   TFactionMods mods(Owner());
-  EXPECT_EQ(CountLogLines(Tail("3  Faction Modifiers loaded, from  4  files, in 0 ms")), 1);
+  EXPECT_EQ(CountLogLines(FactionModifiersTail("3  Faction Modifiers loaded, from  4  files, in 0 ms")), 1);
   ASSERT_EQ(mods.Count(), 3);
-  EXPECT_EQ(CountLogLines(Tail("Index: 2 Faction Modifiers definitions structure has some discrepancies, make sure "
+  EXPECT_EQ(CountLogLines(FactionModifiersTail("Index: 2 Faction Modifiers definitions structure has some discrepancies, make sure "
                                "that 1 - the UID are numbered in sequence, 2 - Start from zero")),
             1);
   EXPECT_EQ(CountLogLines("[Critical"), 1);
@@ -245,15 +245,15 @@ TEST_F(FactionModsTest, CountLineNumberingAndLookups) {
   ResetLogger();
   EXPECT_EQ(mods.Get(2), nullptr);
   EXPECT_EQ(mods.Get(-1), nullptr);
-  EXPECT_EQ(CountLogLines(Tail("TFactionMods Index out of range (Index/MaxIndex): 2 2")), 1);
-  EXPECT_EQ(CountLogLines(Tail("TFactionMods Index out of range (Index/MaxIndex): -1 2")), 1);
+  EXPECT_EQ(CountLogLines(FactionModifiersTail("TFactionMods Index out of range (Index/MaxIndex): 2 2")), 1);
+  EXPECT_EQ(CountLogLines(FactionModifiersTail("TFactionMods Index out of range (Index/MaxIndex): -1 2")), 1);
 }
 
 TEST_F(FactionModsTest, BadUidAndEmptyFolder) {
   {
     TFactionMods mods(Owner());
     EXPECT_EQ(mods.Count(), 0);
-    EXPECT_EQ(CountLogLines(Tail("0  Faction Modifiers loaded, from  0  files, in")), 1);
+    EXPECT_EQ(CountLogLines(FactionModifiersTail("0  Faction Modifiers loaded, from  0  files, in")), 1);
     EXPECT_EQ(mods.Get(0), nullptr);
     EXPECT_EQ(CountLogLines("[Critical"), 0);
   }
@@ -261,8 +261,8 @@ TEST_F(FactionModsTest, BadUidAndEmptyFolder) {
   Write("a", "UID = one\r\nName = Unnumbered\r\n");
   TFactionMods mods(Owner());
   ASSERT_EQ(mods.Count(), 1);
-  EXPECT_EQ(CountLogLines(Tail("Incorrect Value for database object in file " + Path("a"))), 1);
-  EXPECT_EQ(CountLogLines(Tail("Index: 0 Faction Modifiers")), 1);
+  EXPECT_EQ(CountLogLines(FactionModifiersTail("Incorrect Value for database object in file " + Path("a"))), 1);
+  EXPECT_EQ(CountLogLines(FactionModifiersTail("Index: 0 Faction Modifiers")), 1);
 }
 
 // The effect texts, against the full texts a small fixture should give.
@@ -343,7 +343,7 @@ TEST_F(FactionModsTest, DemoMod) {
   const TMerchandises merchandises;
   ResetLogger();
   TFactionMods mods(Owner());
-  EXPECT_EQ(CountLogLines(Tail("6  Faction Modifiers loaded, from  6  files, in")), 1);
+  EXPECT_EQ(CountLogLines(FactionModifiersTail("6  Faction Modifiers loaded, from  6  files, in")), 1);
   EXPECT_EQ(CountLogLines("[Error"), 0);
   EXPECT_EQ(CountLogLines("[Critical"), 0);
   ASSERT_EQ(mods.Count(), 6);

@@ -18,7 +18,7 @@ namespace {
 using testing::CountLogLines;
 
 // The values after a log line's source column (which the logger pads), as they appear on the line.
-std::string Tail(const std::string& rest) { return " " + rest; }
+std::string MapHazardsTail(const std::string& rest) { return " " + rest; }
 
 class MapAleaDefsTest : public ::testing::Test {
  protected:
@@ -200,11 +200,11 @@ TEST_F(MapAleaDefsTest, CountLineNumberingAndLookups) {
   Write("c", "UID = 1\r\nName = Duplicate\r\n");
   Write("d", "UID = x\r\nName = Unnumbered\r\n");
   TMapAleaDefs defs;
-  EXPECT_EQ(CountLogLines(Tail("3 TMapAleaDef loaded, from  4 files.")), 1);
+  EXPECT_EQ(CountLogLines(MapHazardsTail("3 TMapAleaDef loaded, from  4 files.")), 1);
   EXPECT_EQ(CountLogLines("Incorrect Value for database object in file"), 1);
   ASSERT_EQ(defs.Count(), 3);
   // The record kept without a number sorts first and fails the check at position 0.
-  EXPECT_EQ(CountLogLines(Tail("Index: 0 Definitions structure has some discrepancies, make sure that 1 - the UID "
+  EXPECT_EQ(CountLogLines(MapHazardsTail("Index: 0 Definitions structure has some discrepancies, make sure that 1 - the UID "
                                "are numbered in sequence, 2 - Start from zero")),
             1);
   EXPECT_EQ(CountLogLines("[Critical"), 1);
@@ -212,13 +212,13 @@ TEST_F(MapAleaDefsTest, CountLineNumberingAndLookups) {
   EXPECT_EQ(defs.Get(1)->Name, "Second");
   ResetLogger();
   EXPECT_EQ(defs.Get(7), nullptr);
-  EXPECT_EQ(CountLogLines(Tail("xxxx Index out of range (Index/MaxIndex): 7 2")), 1);
+  EXPECT_EQ(CountLogLines(MapHazardsTail("xxxx Index out of range (Index/MaxIndex): 7 2")), 1);
 }
 
 TEST_F(MapAleaDefsTest, EmptyFolder) {
   TMapAleaDefs defs;
   EXPECT_EQ(defs.Count(), 0);
-  EXPECT_EQ(CountLogLines(Tail("0 TMapAleaDef loaded, from  0 files.")), 1);
+  EXPECT_EQ(CountLogLines(MapHazardsTail("0 TMapAleaDef loaded, from  0 files.")), 1);
   EXPECT_EQ(defs.Get(0), nullptr);
   EXPECT_EQ(CountLogLines("[Critical"), 0);
 }
@@ -226,7 +226,7 @@ TEST_F(MapAleaDefsTest, EmptyFolder) {
 TEST_F(MapAleaDefsTest, DemoMod) {
   MapAleasFolder = platform::GamePath(TOLK_DEMO_MOD_DIR) + "\\GameData\\MapAleas";
   TMapAleaDefs defs;
-  EXPECT_EQ(CountLogLines(Tail("2 TMapAleaDef loaded, from  2 files.")), 1);
+  EXPECT_EQ(CountLogLines(MapHazardsTail("2 TMapAleaDef loaded, from  2 files.")), 1);
   EXPECT_EQ(CountLogLines("[Error"), 0);
   EXPECT_EQ(CountLogLines("[Critical"), 0);
   ASSERT_EQ(defs.Count(), 2);

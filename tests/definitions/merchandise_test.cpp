@@ -19,7 +19,7 @@ namespace {
 
 using testing::CountLogLines;
 
-constexpr int32_t NoInteger = -2147483647 - 1;
+constexpr int32_t MerchandiseNoInteger = -2147483647 - 1;
 constexpr const char* BadValue = "Incorrect Value for database object in file";
 constexpr const char* OutOfRange = "Merchandises Index out of range (Index/MaxIndex):";
 
@@ -146,12 +146,12 @@ TEST_F(MerchandiseTest, BadValuesAreLoggedWithTheirKeyAndNeverReadAsZero) {
     int32_t expected;
     const char* logged;  // the key and text the error line names; nullptr for none
   } cases[] = {
-      {"percentage with a letter", "PercentUse = 12a\r\n", false, &TMerchandise::PercentUse, NoInteger,
+      {"percentage with a letter", "PercentUse = 12a\r\n", false, &TMerchandise::PercentUse, MerchandiseNoInteger,
        "PercentUse 12a"},
-      {"contentment not a number", "Contentment = much\r\n", false, &TMerchandise::Contentment, NoInteger,
+      {"contentment not a number", "Contentment = much\r\n", false, &TMerchandise::Contentment, MerchandiseNoInteger,
        "Contentment much"},
       {"intrinsic coefficient typo", "IntrinsicProdCoeff = 1x\r\n", false, &TMerchandise::IntrinsicProdCoeff,
-       NoInteger, "IntrinsicProdCoeff 1x"},
+       MerchandiseNoInteger, "IntrinsicProdCoeff 1x"},
       {"display tab typo keeps the default", "DisplayTab = 2b\r\n", false, &TMerchandise::DisplayTab, 0,
        "DisplayTab 2b"},
       {"empty military usage keeps the default", "MilitaryUsage =\r\n", false, &TMerchandise::MilitaryUsage, 0,
@@ -160,10 +160,10 @@ TEST_F(MerchandiseTest, BadValuesAreLoggedWithTheirKeyAndNeverReadAsZero) {
        "ConvertToMerc three"},
       {"maintain typo falls back to the stockpile", "AIStockpileCoeff = 6\r\nAIMaintainCoeff = q\r\n", false,
        &TMerchandise::AIMaintainCoeff, 6, "AIMaintainCoeff q"},
-      {"price absent", "Kind = 3\r\n", true, &TMerchandise::Price, NoInteger, "Price"},
-      {"price not a number", "Kind = 3\r\nPrice = cheap\r\n", true, &TMerchandise::Price, NoInteger,
+      {"price absent", "Kind = 3\r\n", true, &TMerchandise::Price, MerchandiseNoInteger, "Price"},
+      {"price not a number", "Kind = 3\r\nPrice = cheap\r\n", true, &TMerchandise::Price, MerchandiseNoInteger,
        "Price cheap"},
-      {"kind absent", "Price = 10\r\n", true, &TMerchandise::Kind, NoInteger, "Kind"},
+      {"kind absent", "Price = 10\r\n", true, &TMerchandise::Kind, MerchandiseNoInteger, "Kind"},
       {"percentage absent is 0 whatever the kind", "", false, &TMerchandise::PercentUse, 0, nullptr},
   };
   for (const Case& c : cases) {

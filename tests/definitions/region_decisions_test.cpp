@@ -35,7 +35,7 @@ constexpr int32_t Lowest = std::numeric_limits<int32_t>::min();
 constexpr int32_t Highest = std::numeric_limits<int32_t>::max();
 
 // The values after a log line's source column (which the logger pads), as they appear on the line.
-std::string Tail(const std::string& rest) { return " " + rest; }
+std::string RegionDecisionsTail(const std::string& rest) { return " " + rest; }
 
 // The line a call into a part of the game that is not written yet leaves.
 std::string NotBuiltLine(const std::string& name) {
@@ -667,11 +667,11 @@ TEST_F(RgnDecisionDefsTest, CountLineNumberingAndLookups) {
   // Files of other extensions are not decisions.
   Temp().Write("RgnDecisions/notes.txt", "UID = 3\r\n");
   TRgnDecisionDefs defs(Owner());
-  EXPECT_EQ(CountLogLines(Tail("4  Region Decisions loaded, from  5  Decisions files.")), 1);
+  EXPECT_EQ(CountLogLines(RegionDecisionsTail("4  Region Decisions loaded, from  5  Decisions files.")), 1);
   EXPECT_EQ(CountLogLines("Incorrect Value for database object in file"), 1);
   ASSERT_EQ(defs.Count(), 4);
   // The record kept without a number sorts first and fails the check at position 0.
-  EXPECT_EQ(CountLogLines(Tail("Index: 0 Region Decisions definitions structure has some discrepancies, make sure "
+  EXPECT_EQ(CountLogLines(RegionDecisionsTail("Index: 0 Region Decisions definitions structure has some discrepancies, make sure "
                                "that 1 - the UID are numbered in sequence, 2 - Start from zero")),
             1);
   EXPECT_EQ(CountLogLines("[Critical"), 1);
@@ -679,7 +679,7 @@ TEST_F(RgnDecisionDefsTest, CountLineNumberingAndLookups) {
   EXPECT_EQ(defs.Get(1)->Name, "Second");
   ResetLogger();
   EXPECT_EQ(defs.Get(7), nullptr);
-  EXPECT_EQ(CountLogLines(Tail("Region Decisions Index out of range (Index/MaxIndex): 7 3")), 1);
+  EXPECT_EQ(CountLogLines(RegionDecisionsTail("Region Decisions Index out of range (Index/MaxIndex): 7 3")), 1);
   EXPECT_EQ(CountLogLines("[Error"), 1);
   EXPECT_EQ(CountLogLines("[Critical"), 0);
 }
@@ -687,12 +687,12 @@ TEST_F(RgnDecisionDefsTest, CountLineNumberingAndLookups) {
 TEST_F(RgnDecisionDefsTest, EmptyFolderAndMissingOwner) {
   TRgnDecisionDefs defs(nullptr);
   // A missing game is reported; the table loads all the same.
-  EXPECT_EQ(CountLogLines(Tail("Parent is not the GameSim")), 1);
+  EXPECT_EQ(CountLogLines(RegionDecisionsTail("Parent is not the GameSim")), 1);
   EXPECT_EQ(CountLogLines("[Error    ]  TRgnDecisionDefs.Create"), 1);
   EXPECT_EQ(defs.Owner, nullptr);
   EXPECT_EQ(defs.Caption, "Region Decisions Definitions");
   EXPECT_EQ(defs.Count(), 0);
-  EXPECT_EQ(CountLogLines(Tail("0  Region Decisions loaded, from  0  Decisions files.")), 1);
+  EXPECT_EQ(CountLogLines(RegionDecisionsTail("0  Region Decisions loaded, from  0  Decisions files.")), 1);
   EXPECT_EQ(defs.Get(0), nullptr);
   EXPECT_EQ(defs.FindByAttribute("*Fortify*"), -1);
   EXPECT_EQ(CountLogLines("[Critical"), 0);
@@ -992,7 +992,7 @@ TEST_F(RgnDecisionDefsTest, TriggerScriptReachesTheScriptEngine) {
 TEST_F(RgnDecisionDefsTest, DemoMod) {
   RgnDecisionsFolder = platform::GamePath(TOLK_DEMO_MOD_DIR) + "\\GameData\\RgnDecisions";
   TRgnDecisionDefs defs(Owner());
-  EXPECT_EQ(CountLogLines(Tail("3  Region Decisions loaded, from  3  Decisions files.")), 1);
+  EXPECT_EQ(CountLogLines(RegionDecisionsTail("3  Region Decisions loaded, from  3  Decisions files.")), 1);
   EXPECT_EQ(CountLogLines("[Error"), 0);
   EXPECT_EQ(CountLogLines("[Critical"), 0);
   ASSERT_EQ(defs.Count(), 3);

@@ -18,12 +18,12 @@ namespace {
 
 using testing::CountLogLines;
 
-constexpr int32_t Lowest = std::numeric_limits<int32_t>::min();
+constexpr int32_t RulersLowest = std::numeric_limits<int32_t>::min();
 
 // The values after a log line's source column (which the logger pads), as they appear on the line.
-std::string Tail(const std::string& rest) { return " " + rest; }
+std::string RulersTail(const std::string& rest) { return " " + rest; }
 
-std::vector<int32_t> Values(const TIntList& list) { return std::vector<int32_t>(list.begin(), list.end()); }
+std::vector<int32_t> RulersValues(const TIntList& list) { return std::vector<int32_t>(list.begin(), list.end()); }
 
 // Every key a ruler needs, so that a test adds only what it looks at.
 std::string Complete(int32_t uid, const std::string& more = "") {
@@ -128,7 +128,7 @@ TEST_F(RulerDefListTest, ReadsEveryKey) {
   EXPECT_EQ(def->EducationLevel, 19);
   EXPECT_EQ(def->Nationalidentity, 20);
   EXPECT_EQ(def->Bureaucracy, 21);
-  EXPECT_EQ(Values(def->FacModAdd), (std::vector<int32_t>{4, 7}));
+  EXPECT_EQ(RulersValues(def->FacModAdd), (std::vector<int32_t>{4, 7}));
   EXPECT_EQ(CountLogLines("[Error"), 0);
   EXPECT_EQ(CountLogLines("[Critical"), 0);
 }
@@ -224,7 +224,7 @@ TEST_F(RulerDefListTest, RatingsAreClampedAndMissingOnesLogged) {
   EXPECT_EQ(CountLogLines("5x"), 3);  // the typo is named on its line
 
   TRulerDef def;
-  def.SetImperialism(Lowest);
+  def.SetImperialism(RulersLowest);
   def.SetDiplomacy(std::numeric_limits<int32_t>::max());
   def.SetAdministration(4);
   EXPECT_EQ(def.Imperialism, 1);
@@ -263,7 +263,7 @@ TEST_F(RulerDefListTest, ChanceToLeaveOffice) {
   TRulerDef def;
   def.SetRemChanceEndDate(101);
   EXPECT_EQ(def.RemChanceEndDate, 100);
-  def.SetRemChanceEndDate(Lowest);
+  def.SetRemChanceEndDate(RulersLowest);
   EXPECT_EQ(def.RemChanceEndDate, 0);
 }
 
@@ -279,8 +279,8 @@ TEST_F(RulerDefListTest, SuccessionKeysMissingOrMistyped) {
   } cases[] = {
       {"Seniority", "Incorrect Value for database object (Seniority) in file", &TRulerDef::Seniority,
        std::numeric_limits<int32_t>::max()},
-      {"Position", "Incorrect Value for database object (Position) in file", &TRulerDef::Position, Lowest},
-      {"IsActive", "Incorrect Value for database object (IsActive) in file", &TRulerDef::IsActive, Lowest},
+      {"Position", "Incorrect Value for database object (Position) in file", &TRulerDef::Position, RulersLowest},
+      {"IsActive", "Incorrect Value for database object (IsActive) in file", &TRulerDef::IsActive, RulersLowest},
   };
   int32_t uid = 0;
   for (const Case& c : cases) {
@@ -348,7 +348,7 @@ TEST_F(RulerDefListTest, PoliticalAttributes) {
     EXPECT_EQ(none->*c.field, -1);
     const TRulerDef* typo = defs.Get(uid++);
     ASSERT_NE(typo, nullptr);
-    EXPECT_EQ(typo->*c.field, Lowest);
+    EXPECT_EQ(typo->*c.field, RulersLowest);
     for (const Case& other : cases) {
       if (&other != &c) {
         EXPECT_EQ(typo->*other.field, -1) << other.key;
@@ -421,7 +421,7 @@ TEST_F(RulerDefListTest, ModifierGroups) {
     SCOPED_TRACE(c.text ? c.text : "absent");
     const TRulerDef* def = defs.Get(uid);
     ASSERT_NE(def, nullptr);
-    EXPECT_EQ(Values(def->FacModAdd), c.expected);
+    EXPECT_EQ(RulersValues(def->FacModAdd), c.expected);
     EXPECT_EQ(CountLogLines("r" + std::to_string(uid) + ".rul FacModAdd"), c.logged);
     total += c.logged;
     ++uid;
@@ -470,7 +470,7 @@ TEST_F(RulerDefListTest, CountLineDuplicatesNumberingAndLookups) {
   Write("b", Complete(0, "Name = First\r\n"));
   Write("c", Complete(1, "Name = Duplicate\r\n"));
   TRulerDefList defs(nullptr);
-  EXPECT_EQ(CountLogLines(Tail("2  Rulers loaded from  3  Ruler Definition files in 0 ms")), 1);
+  EXPECT_EQ(CountLogLines(RulersTail("2  Rulers loaded from  3  Ruler Definition files in 0 ms")), 1);
   EXPECT_EQ(CountLogLines("TUIDObjectList.IsRedundant on UID"), 1);
   ASSERT_EQ(defs.Count(), 2);
   EXPECT_EQ(defs.Get(0)->Name, "First");
@@ -485,7 +485,7 @@ TEST_F(RulerDefListTest, CountLineDuplicatesNumberingAndLookups) {
     SCOPED_TRACE(index);
     ResetLogger();
     EXPECT_EQ(defs.Get(index), nullptr);
-    EXPECT_EQ(CountLogLines(Tail("Index out of range (Index/MaxIndex): " + std::to_string(index) + " 1")), 1);
+    EXPECT_EQ(CountLogLines(RulersTail("Index out of range (Index/MaxIndex): " + std::to_string(index) + " 1")), 1);
     EXPECT_EQ(CountLogLines("[Error"), 1);
   }
 }
@@ -499,12 +499,12 @@ TEST_F(RulerDefListTest, GapsAndUnnumberedFiles) {
     TRulerDefList defs(nullptr);
     ASSERT_EQ(defs.Count(), 4);
     // The record kept without a number sorts first and fails the check at position 0.
-    EXPECT_EQ(CountLogLines(Tail("Index 0 Ruler definitions structure has some discrepancies, make sure that 1 - "
+    EXPECT_EQ(CountLogLines(RulersTail("Index 0 Ruler definitions structure has some discrepancies, make sure that 1 - "
                                  "the UID are numbered in sequence, 2 - Start from zero")),
               1);
     EXPECT_EQ(CountLogLines("[Critical"), 1);
     EXPECT_EQ(CountLogLines("Incorrect Value for database object (UID) in file " + RulersFolder + "\\d.rul"), 1);
-    EXPECT_TRUE(defs.Exists(Lowest));
+    EXPECT_TRUE(defs.Exists(RulersLowest));
     // Lookups go by UID, not by position.
     ASSERT_NE(defs.Get(0), nullptr);
     EXPECT_EQ(defs.Get(0)->UID, 0);
@@ -514,7 +514,7 @@ TEST_F(RulerDefListTest, GapsAndUnnumberedFiles) {
   TFileParser::Reset();
   ASSERT_TRUE(platform::DeleteFileAt(RulersFolder + "\\d.rul"));
   TRulerDefList defs(nullptr);
-  EXPECT_EQ(CountLogLines(Tail("Index 2 Ruler definitions")), 1);
+  EXPECT_EQ(CountLogLines(RulersTail("Index 2 Ruler definitions")), 1);
   EXPECT_EQ(CountLogLines("[Critical"), 1);
   ASSERT_NE(defs.Get(3), nullptr);
   EXPECT_EQ(defs.Get(3)->Name, "Third");
@@ -540,7 +540,7 @@ TEST_F(RulerDefListTest, EmptyFolder) {
   TRulerDefList defs(nullptr);
   EXPECT_EQ(defs.Count(), 0);
   EXPECT_EQ(defs.Caption, "Ruler Definitions");
-  EXPECT_EQ(CountLogLines(Tail("0  Rulers loaded from  0  Ruler Definition files in 0 ms")), 1);
+  EXPECT_EQ(CountLogLines(RulersTail("0  Rulers loaded from  0  Ruler Definition files in 0 ms")), 1);
   EXPECT_EQ(defs.Get(0), nullptr);
   EXPECT_FALSE(defs.Exists(0));
   EXPECT_EQ(CountLogLines("[Critical"), 0);
@@ -552,7 +552,7 @@ TEST_F(RulerDefListTest, DemoMod) {
   EXPECT_EQ(CountLogLines("[Error"), 0);
   EXPECT_EQ(CountLogLines("[Critical"), 0);
   ASSERT_GT(defs.Count(), 0);
-  EXPECT_EQ(CountLogLines(Tail(std::to_string(defs.Count()) + "  Rulers loaded from  " +
+  EXPECT_EQ(CountLogLines(RulersTail(std::to_string(defs.Count()) + "  Rulers loaded from  " +
                                std::to_string(defs.Count()) + "  Ruler Definition files in")),
             1);
 

@@ -20,8 +20,8 @@ namespace {
 
 using testing::CountLogLines;
 
-constexpr int32_t Lowest = std::numeric_limits<int32_t>::min();
-constexpr int32_t Highest = std::numeric_limits<int32_t>::max();
+constexpr int32_t StructuresLowest = std::numeric_limits<int32_t>::min();
+constexpr int32_t StructuresHighest = std::numeric_limits<int32_t>::max();
 
 // A complete, quiet structure file around the given extra lines.
 std::string StructureFile(int32_t uid, const std::string& extra) {
@@ -266,24 +266,24 @@ TEST_F(StructuresTest, NumberTyposAreLoggedAndNeverCheap) {
     std::function<int32_t(const TStrucDef&)> field;
     int32_t expected;
   } cases[] = {
-      {"StateFunds = 1x", [](const TStrucDef& d) { return d.BuildCost.Money; }, Highest},
-      {"DayCost = ten", [](const TStrucDef& d) { return d.BuildCost.Days; }, Highest},
-      {"EltAmount0 = 4 sub-units", [](const TStrucDef& d) { return d.EltAmount[0]; }, Highest},
-      {"EltSubType0 = x", [](const TStrucDef& d) { return d.EltSubType[0]; }, Lowest},
-      {"MinCityLvl = 2a", [](const TStrucDef& d) { return d.MinCityLvl; }, Highest},
-      {"MinCP = 1 // comments are not cut", [](const TStrucDef& d) { return d.MinCP; }, Highest},
-      {"MaxCP = 5o", [](const TStrucDef& d) { return d.MaxCP; }, Lowest},
-      {"Peasants = lots", [](const TStrucDef& d) { return d.Peasants; }, Highest},
+      {"StateFunds = 1x", [](const TStrucDef& d) { return d.BuildCost.Money; }, StructuresHighest},
+      {"DayCost = ten", [](const TStrucDef& d) { return d.BuildCost.Days; }, StructuresHighest},
+      {"EltAmount0 = 4 sub-units", [](const TStrucDef& d) { return d.EltAmount[0]; }, StructuresHighest},
+      {"EltSubType0 = x", [](const TStrucDef& d) { return d.EltSubType[0]; }, StructuresLowest},
+      {"MinCityLvl = 2a", [](const TStrucDef& d) { return d.MinCityLvl; }, StructuresHighest},
+      {"MinCP = 1 // comments are not cut", [](const TStrucDef& d) { return d.MinCP; }, StructuresHighest},
+      {"MaxCP = 5o", [](const TStrucDef& d) { return d.MaxCP; }, StructuresLowest},
+      {"Peasants = lots", [](const TStrucDef& d) { return d.Peasants; }, StructuresHighest},
       {"ReplPeasants = half", [](const TStrucDef& d) { return d.ReplPeasants; }, 50},
       {"UpgradeTo1 = Fortress", [](const TStrucDef& d) { return d.UpgradeTo1; }, -1},
-      {"Inp_Money = 3k", [](const TStrucDef& d) { return d.Inputs.Money; }, Highest},
+      {"Inp_Money = 3k", [](const TStrucDef& d) { return d.Inputs.Money; }, StructuresHighest},
       {"Out_Money = 3k", [](const TStrucDef& d) { return d.Outputs.Money; }, 0},
       {"VPLossOnStcLost = x", [](const TStrucDef& d) { return d.VPLossOnStcLost; }, 0},
       {"CPLossOnStcLost = x", [](const TStrucDef& d) { return d.CPLossOnStcLost; }, 0},
-      {"CostChangeInland = -10%", [](const TStrucDef& d) { return d.CostChangeInland; }, Highest},
-      {"MinAvgCPColArea = x", [](const TStrucDef& d) { return d.MinAvgCPColArea; }, Highest},
+      {"CostChangeInland = -10%", [](const TStrucDef& d) { return d.CostChangeInland; }, StructuresHighest},
+      {"MinAvgCPColArea = x", [](const TStrucDef& d) { return d.MinAvgCPColArea; }, StructuresHighest},
       {"AIBuildCoeff = x", [](const TStrucDef& d) { return d.AIBuildCoeff; }, 100},
-      {"Garrison =", [](const TStrucDef& d) { return d.Garrison; }, Lowest},
+      {"Garrison =", [](const TStrucDef& d) { return d.Garrison; }, StructuresLowest},
       {"Kind = fort", [](const TStrucDef& d) { return d.Kind; }, skVarious},
   };
   for (const Case& c : cases) {
@@ -298,7 +298,7 @@ TEST_F(StructuresTest, NumberTyposAreLoggedAndNeverCheap) {
   // Three amounts at the limit add up to the limit, not to a negative total.
   const auto table = LoadOne("EltSubType0 = 1\r\nEltSubType1 = 1\r\nEltSubType2 = 1\r\nEltAmount0 = x\r\n"
                              "EltAmount1 = x\r\nEltAmount2 = x\r\n");
-  EXPECT_EQ(table->Get(0)->GetElementTotal(), Highest);
+  EXPECT_EQ(table->Get(0)->GetElementTotal(), StructuresHighest);
 }
 
 TEST_F(StructuresTest, IncompleteDefinitionsAreKeptAndLogged) {
@@ -500,7 +500,7 @@ TEST_F(StructuresTest, EmptyFolderAndOutOfRangeLookups) {
   Write("a.str", StructureFile(0, "Kind = 2\r\n"));
   const TStrucDefs table = Load();
   ResetLogger();
-  for (int32_t index : {-1, 1, Highest, Lowest}) EXPECT_EQ(table.Get(index), nullptr) << index;
+  for (int32_t index : {-1, 1, StructuresHighest, StructuresLowest}) EXPECT_EQ(table.Get(index), nullptr) << index;
   EXPECT_EQ(CountLogLines("StrucDefs Index out of range (Index/MaxIndex): -1 0"), 1);
   EXPECT_EQ(CountLogLines("StrucDefs Index out of range (Index/MaxIndex): 1 0"), 1);
   EXPECT_EQ(CountLogLines("StrucDefs Index out of range"), 4);

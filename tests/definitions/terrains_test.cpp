@@ -24,7 +24,7 @@ namespace {
 
 // Pending log lines holding the text; "Source|rest" asks for the source
 // followed, after its padding, by the rest of the line.
-int CountLogLines(std::string_view text) {
+int TerrainsCountLogLines(std::string_view text) {
   const size_t bar = text.find('|');
   if (bar == std::string_view::npos) return testing::CountLogLines(text);
   return testing::CountLogLinesFrom(text.substr(0, bar), text.substr(bar + 1));
@@ -134,8 +134,8 @@ TEST_F(TerrainTest, ReadsTheTopLevelAndWeatherKeys) {
   EXPECT_EQ(t.GetSupportUnitsQuota(0), 90);
   EXPECT_EQ(t.GetCombatUnitsOffCost(0), 110);
   EXPECT_EQ(t.GetSupportUnitsOffCost(0), 120);
-  EXPECT_EQ(CountLogLines("Not an integer"), 0);
-  EXPECT_EQ(CountLogLines("Missing weather"), 0);
+  EXPECT_EQ(TerrainsCountLogLines("Not an integer"), 0);
+  EXPECT_EQ(TerrainsCountLogLines("Missing weather"), 0);
 }
 
 TEST_F(TerrainTest, WeatherKeysTakeTheirDefaults) {
@@ -206,10 +206,10 @@ TEST_F(TerrainTest, DayCostsOfTheMoverKeys) {
     if (c.logged) {
       // The line names the file, the key and the text.
       const std::string value = *c.line ? std::string(" value: ") + c.line : std::string(" value:");
-      EXPECT_EQ(CountLogLines("Not an integer in file " + Folder() + "\\costs.ter key: " + c.key + value), 1);
+      EXPECT_EQ(TerrainsCountLogLines("Not an integer in file " + Folder() + "\\costs.ter key: " + c.key + value), 1);
     }
   }
-  EXPECT_EQ(CountLogLines("Not an integer in file"), 2);
+  EXPECT_EQ(TerrainsCountLogLines("Not an integer in file"), 2);
 }
 
 TEST_F(TerrainTest, MissingWeatherRecords) {
@@ -223,16 +223,16 @@ TEST_F(TerrainTest, MissingWeatherRecords) {
     TTerrainDefs table = Load();
     const TTerrainDef& t = *table.Get(0);
     for (int w : {0, 3, 4}) {
-      EXPECT_EQ(CountLogLines("Missing weather " + std::to_string(w) + " " + Folder() + "\\advanced.ter 0"), 1) << w;
+      EXPECT_EQ(TerrainsCountLogLines("Missing weather " + std::to_string(w) + " " + Folder() + "\\advanced.ter 0"), 1) << w;
       EXPECT_EQ(t.GetDayCost(w, 0), 1) << w;  // a missing record leaves zero costs, raised to 1
       EXPECT_EQ(t.GetATKFire(w, 0, 1), 0) << w;
       EXPECT_EQ(t.GetSupply(w), 0) << w;
     }
     EXPECT_EQ(t.GetDayCost(1, 0), 6);
     EXPECT_EQ(t.GetDayCost(2, 0), 7);
-    EXPECT_EQ(CountLogLines("Missing weather 0 " + Folder() + "\\empty.ter 2"), 1);
-    EXPECT_EQ(CountLogLines("Missing weather"), 3 + 4);
-    EXPECT_EQ(CountLogLines("[Critical"), 3);  // beach, fort and city, not the missing weathers
+    EXPECT_EQ(TerrainsCountLogLines("Missing weather 0 " + Folder() + "\\empty.ter 2"), 1);
+    EXPECT_EQ(TerrainsCountLogLines("Missing weather"), 3 + 4);
+    EXPECT_EQ(TerrainsCountLogLines("[Critical"), 3);  // beach, fort and city, not the missing weathers
   }
   ResetLogger();
   UseWeatherTags(true);
@@ -240,7 +240,7 @@ TEST_F(TerrainTest, MissingWeatherRecords) {
   const TTerrainDef& t = *table.Get(0);
   const int32_t expected[] = {4, 6, 7, 8, 9};
   for (int w = 0; w < 5; ++w) EXPECT_EQ(t.GetDayCost(w, 0), expected[w]) << w;
-  EXPECT_EQ(CountLogLines("advanced.ter"), 0);
+  EXPECT_EQ(TerrainsCountLogLines("advanced.ter"), 0);
 }
 
 TEST_F(TerrainTest, UnclosedRecordRunsToTheEndOfTheFile) {
@@ -256,7 +256,7 @@ TEST_F(TerrainTest, WithoutWeatherTagsNoRecordIsRead) {
   Terrain("t.ter", 0, "", PlainRecords(5));
   TTerrainDefs table = Load();
   EXPECT_EQ(table.Get(0)->GetDayCost(0, 0), 1);
-  EXPECT_EQ(CountLogLines("Missing weather"), 5);
+  EXPECT_EQ(TerrainsCountLogLines("Missing weather"), 5);
 }
 
 TEST_F(TerrainTest, UidChecksAndTheCountLine) {
@@ -270,21 +270,21 @@ TEST_F(TerrainTest, UidChecksAndTheCountLine) {
   EXPECT_EQ(table.Count(), 2);
   EXPECT_EQ(table.TerrainCount, 2);
   EXPECT_EQ(table.Get(0)->Text, "");  // the first file to claim a UID wins
-  EXPECT_EQ(CountLogLines("TTerrainDefs.Create|2  Terrains definitions loaded, out of  5  terrains files."), 1);
+  EXPECT_EQ(TerrainsCountLogLines("TTerrainDefs.Create|2  Terrains definitions loaded, out of  5  terrains files."), 1);
   // A skipped file is an error, not a reason to end the program.
-  EXPECT_EQ(CountLogLines("Terrain UID is not a numeric in file " + Folder() + "\\b.ter"), 1);
-  EXPECT_EQ(CountLogLines("Terrain UID is not a numeric in file " + Folder() + "\\c.ter"), 1);
-  EXPECT_EQ(CountLogLines("[Error    ]  TTerrainDefs.Create|Terrain UID is not a numeric in file"), 2);
-  EXPECT_EQ(CountLogLines("[Critical ]  TTerrainDefs.Create|Terrain UID"), 0);
+  EXPECT_EQ(TerrainsCountLogLines("Terrain UID is not a numeric in file " + Folder() + "\\b.ter"), 1);
+  EXPECT_EQ(TerrainsCountLogLines("Terrain UID is not a numeric in file " + Folder() + "\\c.ter"), 1);
+  EXPECT_EQ(TerrainsCountLogLines("[Error    ]  TTerrainDefs.Create|Terrain UID is not a numeric in file"), 2);
+  EXPECT_EQ(TerrainsCountLogLines("[Critical ]  TTerrainDefs.Create|Terrain UID"), 0);
 }
 
 TEST_F(TerrainTest, EmptyFolder) {
   TTerrainDefs table = Load();
   EXPECT_EQ(table.Count(), 0);
   EXPECT_EQ(table.TerrainCount, 0);
-  EXPECT_EQ(CountLogLines("TTerrainDefs.Create|0  Terrains definitions loaded, out of  0  terrains files."), 1);
-  EXPECT_EQ(CountLogLines("Terrain UID 0 too high"), 1);
-  EXPECT_EQ(CountLogLines("[Critical"), 4);
+  EXPECT_EQ(TerrainsCountLogLines("TTerrainDefs.Create|0  Terrains definitions loaded, out of  0  terrains files."), 1);
+  EXPECT_EQ(TerrainsCountLogLines("Terrain UID 0 too high"), 1);
+  EXPECT_EQ(TerrainsCountLogLines("[Critical"), 4);
 }
 
 TEST_F(TerrainTest, SpecialTerrains) {
@@ -326,11 +326,11 @@ TEST_F(TerrainTest, SpecialTerrains) {
     const int expected[] = {c.beach, c.fort, c.city, c.clear};
     int missing = 0;
     for (int i = 0; i < 4; ++i) {
-      EXPECT_EQ(CountLogLines(messages[i]), expected[i] < 0 ? 1 : 0) << messages[i];
+      EXPECT_EQ(TerrainsCountLogLines(messages[i]), expected[i] < 0 ? 1 : 0) << messages[i];
       if (expected[i] < 0) ++missing;
     }
-    EXPECT_EQ(CountLogLines("[Critical"), missing);
-    EXPECT_EQ(CountLogLines("Terrain UID 23 too high"), c.city < 0 ? 1 : 0);
+    EXPECT_EQ(TerrainsCountLogLines("[Critical"), missing);
+    EXPECT_EQ(TerrainsCountLogLines("Terrain UID 23 too high"), c.city < 0 ? 1 : 0);
   }
 }
 
@@ -350,9 +350,9 @@ TEST_F(TerrainTest, GetFindsByUidOrGivesNothing) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(table.Get(c.index), nullptr) << c.index;
-    EXPECT_EQ(CountLogLines(c.line), 1) << c.line;
+    EXPECT_EQ(TerrainsCountLogLines(c.line), 1) << c.line;
   }
-  EXPECT_EQ(CountLogLines("[Error"), 4);
+  EXPECT_EQ(TerrainsCountLogLines("[Error"), 4);
 }
 
 TEST_F(TerrainTest, FireIsAppliedTimesOver) {
@@ -382,7 +382,7 @@ TEST_F(TerrainTest, FireIsAppliedTimesOver) {
   // The product would leave 32 bits: it saturates rather than wrap to the other sign.
   EXPECT_EQ(t.GetATKTQ(0, 0, 1000000), std::numeric_limits<int32_t>::max());
   EXPECT_EQ(t.GetATKTQ(0, 0, -1000000), std::numeric_limits<int32_t>::min());
-  EXPECT_EQ(CountLogLines("Erroneous ModelSubType:"), 0);  // only logged in full-debug mode
+  EXPECT_EQ(TerrainsCountLogLines("Erroneous ModelSubType:"), 0);  // only logged in full-debug mode
 
   ResetLogger();
   FullDebug = true;
@@ -390,11 +390,11 @@ TEST_F(TerrainTest, FireIsAppliedTimesOver) {
   t.GetDEFFire(0, 7, 1);
   t.GetATKProt(0, 0, 1);
   t.GetDEFTQ(0, 8, 1);
-  EXPECT_EQ(CountLogLines("[Error    ]  TTerrainDef.GetATKFire"), 1);  // level 2
-  EXPECT_EQ(CountLogLines("TTerrainDef.GetATKFire|Erroneous ModelSubType: -3"), 1);
-  EXPECT_EQ(CountLogLines("TTerrainDef.GetDEFFire|Erroneous ModelSubType: 7"), 1);
-  EXPECT_EQ(CountLogLines("TTerrainDef.GetDEFTQ|Erroneous ModelSubType: 8"), 1);
-  EXPECT_EQ(CountLogLines("Erroneous ModelSubType:"), 3);
+  EXPECT_EQ(TerrainsCountLogLines("[Error    ]  TTerrainDef.GetATKFire"), 1);  // level 2
+  EXPECT_EQ(TerrainsCountLogLines("TTerrainDef.GetATKFire|Erroneous ModelSubType: -3"), 1);
+  EXPECT_EQ(TerrainsCountLogLines("TTerrainDef.GetDEFFire|Erroneous ModelSubType: 7"), 1);
+  EXPECT_EQ(TerrainsCountLogLines("TTerrainDef.GetDEFTQ|Erroneous ModelSubType: 8"), 1);
+  EXPECT_EQ(TerrainsCountLogLines("Erroneous ModelSubType:"), 3);
 }
 
 TEST_F(TerrainTest, DayCostAndWeatherGuards) {
@@ -403,19 +403,19 @@ TEST_F(TerrainTest, DayCostAndWeatherGuards) {
   const TTerrainDef& t = *table.Get(0);
   ResetLogger();
   EXPECT_EQ(t.GetDayCost(-1, 0), ImpassableMoveCost);  // unknown weather: no line
-  EXPECT_EQ(CountLogLines("TTerrainDef"), 0);
+  EXPECT_EQ(TerrainsCountLogLines("TTerrainDef"), 0);
   EXPECT_EQ(t.GetDayCost(0, 13), 6);
   EXPECT_EQ(t.GetDayCost(0, 14), ImpassableMoveCost);
   EXPECT_EQ(t.GetDayCost(0, -1), ImpassableMoveCost);
-  EXPECT_EQ(CountLogLines("TTerrainDef.GetDayCost|Erroneous MoveType: 14"), 1);
-  EXPECT_EQ(CountLogLines("TTerrainDef.GetDayCost|Erroneous MoveType: -1"), 1);
+  EXPECT_EQ(TerrainsCountLogLines("TTerrainDef.GetDayCost|Erroneous MoveType: 14"), 1);
+  EXPECT_EQ(TerrainsCountLogLines("TTerrainDef.GetDayCost|Erroneous MoveType: -1"), 1);
   // A weather code outside 0..4 would read outside the record: it is logged.
   EXPECT_EQ(t.GetDayCost(5, 0), ImpassableMoveCost);
   EXPECT_EQ(t.GetSupply(-1), t.GetSupply(0));
   EXPECT_EQ(t.GetWeatherName(9), "Clear");
-  EXPECT_EQ(CountLogLines("TTerrainDef.GetDayCost|Erroneous Weather: 5"), 1);
-  EXPECT_EQ(CountLogLines("TTerrainDef.GetSupply|Erroneous Weather: -1"), 1);
-  EXPECT_EQ(CountLogLines("TTerrainDef.GetWeatherName|Erroneous Weather: 9"), 1);
+  EXPECT_EQ(TerrainsCountLogLines("TTerrainDef.GetDayCost|Erroneous Weather: 5"), 1);
+  EXPECT_EQ(TerrainsCountLogLines("TTerrainDef.GetSupply|Erroneous Weather: -1"), 1);
+  EXPECT_EQ(TerrainsCountLogLines("TTerrainDef.GetWeatherName|Erroneous Weather: 9"), 1);
 }
 
 TEST_F(TerrainTest, ImageAndWeatherNames) {
@@ -431,12 +431,12 @@ TEST_F(TerrainTest, ImageAndWeatherNames) {
   ResetLogger();
   EXPECT_EQ(t.GetImageName(7), "Img_Clear.jpg");
   EXPECT_EQ(t.GetImageName(-1), "Img_Clear.jpg");
-  EXPECT_EQ(CountLogLines("Erroneous Weather"), 0);  // the image guards silently
+  EXPECT_EQ(TerrainsCountLogLines("Erroneous Weather"), 0);  // the image guards silently
   strUnknown = "Unknown";
   EXPECT_EQ(table.GetWeatherName(4, -1), "Unknown");
   EXPECT_EQ(table.GetWeatherName(4, 2), "Snow weather");
   EXPECT_EQ(table.GetWeatherName(8, 2), "Unknown");
-  EXPECT_EQ(CountLogLines("Terrain UID 8 too high"), 1);
+  EXPECT_EQ(TerrainsCountLogLines("Terrain UID 8 too high"), 1);
 }
 
 TEST_F(TerrainTest, WeatherCategories) {
@@ -510,10 +510,10 @@ TEST_F(DemoTerrainTest, LoadsWithEitherWeatherModel) {
     weaAdvancedTerrains = advanced;
     TerrainDefs = std::make_unique<TTerrainDefs>(DemoFolder());
     const TTerrainDefs& table = *TerrainDefs;
-    EXPECT_EQ(CountLogLines("TTerrainDefs.Create|35  Terrains definitions loaded, out of  35  terrains files."), 1);
-    EXPECT_EQ(CountLogLines("[Error"), 0);
-    EXPECT_EQ(CountLogLines("[Critical"), 0);
-    EXPECT_EQ(CountLogLines("[Warning"), 0);
+    EXPECT_EQ(TerrainsCountLogLines("TTerrainDefs.Create|35  Terrains definitions loaded, out of  35  terrains files."), 1);
+    EXPECT_EQ(TerrainsCountLogLines("[Error"), 0);
+    EXPECT_EQ(TerrainsCountLogLines("[Critical"), 0);
+    EXPECT_EQ(TerrainsCountLogLines("[Warning"), 0);
     ASSERT_EQ(table.TerrainCount, 35);
 
     // Per-terrain tables elsewhere are sized by the count and indexed by UID.

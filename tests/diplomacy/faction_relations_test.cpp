@@ -19,7 +19,7 @@ using testing::CountLogLines;
 using testing::CountLogLinesWith;
 using testing::DiplomacyTest;
 
-constexpr int32_t OptWar = 1, OptAlliance = 4, OptCB = 5, OptSupport = 7;
+constexpr int32_t FactionRelationsOptWar = 1, FactionRelationsOptAlliance = 4, FactionRelationsOptCB = 5, OptSupport = 7;
 
 class RelationsTest : public DiplomacyTest {
  protected:
@@ -96,8 +96,8 @@ TEST_F(RelationsTest, PredicatesOverTheDiplomacyModes) {
     GameDiploObjects().Clear();
     rulDiplomacyMode = c.Mode;
     SetRelation(A, B, c.Relation);
-    if (c.WarItem) AddInForce(B, A, OptWar);
-    if (c.AllianceItem) AddInForce(A, B, OptAlliance);
+    if (c.WarItem) AddInForce(B, A, FactionRelationsOptWar);
+    if (c.AllianceItem) AddInForce(A, B, FactionRelationsOptAlliance);
     EXPECT_EQ(A->IsAtWarWith(B), c.AtWar) << c.What;
     EXPECT_EQ(B->IsAtWarWith(A), c.AtWar) << c.What;
     EXPECT_EQ(A->IsEnemyOf(B), c.AtWar) << c.What;
@@ -176,7 +176,7 @@ TEST_F(RelationsTest, WarStateOfTheFaction) {
   EXPECT_TRUE(A->IsAtPeace());
   EXPECT_TRUE(A->IsAtPeaceWithAll());
   EXPECT_TRUE(A->IsAtPeaceUnthreatened());
-  AddInForce(B, A, OptWar);
+  AddInForce(B, A, FactionRelationsOptWar);
   EXPECT_TRUE(A->IsAtWar());
   EXPECT_TRUE(B->IsAtWar());
   EXPECT_FALSE(C->IsAtWar());
@@ -213,7 +213,7 @@ TEST_F(RelationsTest, DeclaringWarSettlingPeaceAndCasusBelli) {
   EXPECT_EQ(B->DiploObjects2->Count(), 0) << "the declaration is never kept as an item";
   EXPECT_FALSE(A->SettleWhitePeace(B)) << "no war item yet";
 
-  AddInForce(A, B, OptWar);
+  AddInForce(A, B, FactionRelationsOptWar);
   EXPECT_FALSE(A->DeclareWarTo(B)) << "already at war";
   EXPECT_EQ(Applied.size(), 1u);
   EXPECT_TRUE(B->SettleWhitePeace(A));
@@ -243,16 +243,16 @@ TEST_F(RelationsTest, DeclaringWarSettlingPeaceAndCasusBelli) {
 
 TEST_F(RelationsTest, DuplicateWarsLeaveOneAndQueriesByLevel) {
   rulDiplomacyMode = 2;
-  AddInForce(A, B, OptWar);
-  TDiploObject* last = AddInForce(B, A, OptWar);
+  AddInForce(A, B, FactionRelationsOptWar);
+  TDiploObject* last = AddInForce(B, A, FactionRelationsOptWar);
   EXPECT_EQ(A->GetWarObject(B), last);
   EXPECT_EQ(CountLogLines("At least two wars exist between these factions:"), 1);
   std::vector<TDiploObject*> wars;
   EXPECT_TRUE(A->GetTreatyAttribWith(wars, B, "*War*", true, 1));
   EXPECT_EQ(wars.size(), 1u);
 
-  AddInForce(A, C, OptAlliance);
-  AddInForce(C, A, OptCB);
+  AddInForce(A, C, FactionRelationsOptAlliance);
+  AddInForce(C, A, FactionRelationsOptCB);
   EXPECT_EQ(A->CountNonWarItemsWith(C), 2);
   EXPECT_EQ(A->CountNonWarItemsWith(B), 0);
   EXPECT_TRUE(A->HasTreatyAttribWith(C, "*Military*", false, 2));
@@ -270,8 +270,8 @@ TEST_F(RelationsTest, PartnersSupportersAndTheStrongestEnemy) {
   B->PowerTotals = {0, 30, 50, 5, 0};
   C->PowerTotals = {0, 10, 70, 5, 0};
   D->PowerTotals = {0, 0, 80, 4, 0};
-  AddInForce(A, B, OptAlliance);
-  AddInForce(C, A, OptAlliance);
+  AddInForce(A, B, FactionRelationsOptAlliance);
+  AddInForce(C, A, FactionRelationsOptAlliance);
   AddInForce(D, A, OptSupport);
   AddInForce(A, C, OptSupport);
   std::vector<TFaction*> list;
@@ -284,9 +284,9 @@ TEST_F(RelationsTest, PartnersSupportersAndTheStrongestEnemy) {
 
   GameDiploObjects().Clear();
   EXPECT_EQ(A->FindStrongestEnemy(-1), nullptr);
-  AddInForce(B, A, OptWar);
-  AddInForce(A, C, OptWar);
-  AddInForce(D, A, OptWar);
+  AddInForce(B, A, FactionRelationsOptWar);
+  AddInForce(A, C, FactionRelationsOptWar);
+  AddInForce(D, A, FactionRelationsOptWar);
   EXPECT_EQ(A->FindStrongestEnemy(-1), B) << "85 for B and C alike: the earlier wins";
   EXPECT_EQ(A->FindStrongestEnemy(0), D);
   EXPECT_EQ(A->FindStrongestEnemy(1), B);

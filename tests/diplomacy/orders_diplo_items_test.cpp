@@ -20,7 +20,7 @@ using testing::CountLogLines;
 using testing::CountLogLinesWith;
 using testing::DiplomacyTest;
 
-constexpr int32_t OptWar = 1, OptPeace = 2, OptAlliance = 4, OptGift = 6, OptPlaceHolder = 8;
+constexpr int32_t OrdersDiploItemsOptWar = 1, OrdersDiploItemsOptPeace = 2, OrdersDiploItemsOptAlliance = 4, OrdersDiploItemsOptGift = 6, OptPlaceHolder = 8;
 // Text slot N is on line N + 62 of a block (1-based).
 constexpr size_t DiploObjectsLine = 61 + TFaction::TextDiploObjects;
 constexpr size_t DiploObjects2Line = 61 + TFaction::TextDiploObjects2;
@@ -35,7 +35,7 @@ class OrdersDiploTest : public DiplomacyTest {
     C = AddFaction("MAR");
     // What the host holds for A: a request of B waiting for A's answer, and
     // A's plan for a crisis.
-    TDiploObjectStruc request = Record(B, A, OptAlliance, DiploNotAnswered);
+    TDiploObjectStruc request = Record(B, A, OrdersDiploItemsOptAlliance, DiploNotAnswered);
     request.SendMargin = 12;
     request.StartTurn = 9;
     A->DiploObjects2->AddNew(request);
@@ -109,13 +109,13 @@ TEST_F(OrdersDiploTest, ItemListsTravelInTheFactionBlockByteForByte) {
 }
 
 TEST_F(OrdersDiploTest, HonestAnswersProposalsAndAgendasAreTaken) {
-  AddInForce(C, A, OptWar)->WarScore = 30;
+  AddInForce(C, A, OrdersDiploItemsOptWar)->WarScore = 30;
   TDiploObjectStruc answer = HostRequest();
   answer.State = DiploAnsweredYes;
   answer.ReplyMargin = 10;
   TDiploObjectStruc plan = HostPlan();
   plan.Entries = "&2&2&8&8&8";
-  TDiploObjectStruc peace = Record(A, C, OptPeace, DiploNew);
+  TDiploObjectStruc peace = Record(A, C, OrdersDiploItemsOptPeace, DiploNew);
   peace.StartTurn = 3;        // the sender's word on turns and score is not taken
   peace.WarScore = 999;
   peace.SendMargin = 5;
@@ -166,17 +166,17 @@ TEST_F(OrdersDiploTest, ForgedItemsAreRefused) {
     TDiploObjectStruc Item;
     const char* Reason;
   };
-  TDiploObjectStruc otherSender = Record(B, C, OptGift, DiploNew);
-  TDiploObjectStruc inForce = Record(A, C, OptAlliance, DiploInEffect);
-  TDiploObjectStruc accepted = Record(A, C, OptAlliance, DiploAnsweredYes);
-  TDiploObjectStruc toItself = Record(A, A, OptGift, DiploNew);
-  TDiploObjectStruc toNobody = Record(A, C, OptGift, DiploNew);
+  TDiploObjectStruc otherSender = Record(B, C, OrdersDiploItemsOptGift, DiploNew);
+  TDiploObjectStruc inForce = Record(A, C, OrdersDiploItemsOptAlliance, DiploInEffect);
+  TDiploObjectStruc accepted = Record(A, C, OrdersDiploItemsOptAlliance, DiploAnsweredYes);
+  TDiploObjectStruc toItself = Record(A, A, OrdersDiploItemsOptGift, DiploNew);
+  TDiploObjectStruc toNobody = Record(A, C, OrdersDiploItemsOptGift, DiploNew);
   toNobody.ReceiverUID = 4242;
   TDiploObjectStruc noOption = Record(A, C, 99, DiploNew);
   TDiploObjectStruc hostOnly = Record(A, C, OptPlaceHolder, DiploNew);
-  TDiploObjectStruc wideMargin = Record(A, C, OptAlliance, DiploNew);
+  TDiploObjectStruc wideMargin = Record(A, C, OrdersDiploItemsOptAlliance, DiploNew);
   wideMargin.SendMargin = 51;
-  TDiploObjectStruc badTerms = Record(A, C, OptPeace, DiploNew);
+  TDiploObjectStruc badTerms = Record(A, C, OrdersDiploItemsOptPeace, DiploNew);
   badTerms.Terms = "*AskClaim*1#2*AskClaim*";
   TDiploObjectStruc strangePlan = HostPlan();
   strangePlan.ReceiverUID = C->UID;
@@ -184,7 +184,7 @@ TEST_F(OrdersDiploTest, ForgedItemsAreRefused) {
   badAgenda.Entries = "&99&8";
   TDiploObjectStruc longAgenda = HostPlan();
   longAgenda.Entries = "&8&8&8&8&8&8";
-  TDiploObjectStruc notSent = Record(C, A, OptAlliance, DiploAnsweredYes);
+  TDiploObjectStruc notSent = Record(C, A, OrdersDiploItemsOptAlliance, DiploAnsweredYes);
   TDiploObjectStruc changed = HostRequest();
   changed.State = DiploAnsweredYes;
   changed.SendMargin = 50;

@@ -35,7 +35,7 @@ using testing::CountLogLines;
 using testing::CountLogLinesFrom;
 using testing::CountLogLinesWith;
 
-std::string Lines(std::initializer_list<std::string> lines) {
+std::string ModelsLines(std::initializer_list<std::string> lines) {
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";
   return text;
@@ -140,7 +140,7 @@ TEST_F(ModelsTest, ANewModelHoldsTheBuiltInValues) {
 }
 
 TEST_F(ModelsTest, AFileWithOnlyAUIDTakesTheDefaultOfEveryKey) {
-  const TModel* m = LoadOne(Lines({"UID = 0"}));
+  const TModel* m = LoadOne(ModelsLines({"UID = 0"}));
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(CountLogLinesFrom("TListModels.Create", "1  models loaded, out of  1  models files in"), 1);
   EXPECT_EQ(CountLogLines("[Error"), 0);
@@ -177,7 +177,7 @@ TEST_F(ModelsTest, AFileWithOnlyAUIDTakesTheDefaultOfEveryKey) {
 }
 
 TEST_F(ModelsTest, ReadsEveryKindOfKey) {
-  const TModel* m = LoadOne(Lines(
+  const TModel* m = LoadOne(ModelsLines(
       {"UID = 0", "name = Royal Guard", "ShortName = Guard", "Title = Colonel", "Text = Picked men.",
        "DateIn = 1850", "DateOut = 1915", "ProvLeaderTag = ARD", "OffFire = 4", "Hits = 12", "MenPerHit = 80",
        "Cohesion = 70", "HomeArea = 3", "NoWindGauge = 1", "Move Type = 11", "Move Ratio = 130", "IsSupport = 0",
@@ -226,7 +226,7 @@ TEST_F(ModelsTest, DatesAreCompletedFromAYearAndNULLStays) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.in);
-    const TModel* m = LoadOne(Lines({"UID = 0", std::string("DateIn = ") + c.in, std::string("DateOut = ") + c.out}));
+    const TModel* m = LoadOne(ModelsLines({"UID = 0", std::string("DateIn = ") + c.in, std::string("DateOut = ") + c.out}));
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->DateIn, c.dateIn);
     EXPECT_EQ(m->DateOut, c.dateOut);
@@ -234,7 +234,7 @@ TEST_F(ModelsTest, DatesAreCompletedFromAYearAndNULLStays) {
 }
 
 TEST_F(ModelsTest, CostKeysFillTheirCountersAndTheMerchandiseList) {
-  const TModel* m = LoadOne(Lines({"UID = 0", "Money = 60", "Capital = 2", "Steel = 3", "Coal = 4", "Supply = 5",
+  const TModel* m = LoadOne(ModelsLines({"UID = 0", "Money = 60", "Capital = 2", "Steel = 3", "Coal = 4", "Supply = 5",
                                    "Ammo = 6", "Inflation = 7", "Morale = 8", "Conscript = 10", "WarSupply = 11",
                                    "ForeignEntry = 12", "Rare = 13", "Diplomat = 14", "Officer = 15",
                                    "Engagement = 16", "Mineral = 17", "Goods = 18", "Oil = 19", "VPTotal = 20",
@@ -274,11 +274,11 @@ TEST_F(ModelsTest, CostKeysFillTheirCountersAndTheMerchandiseList) {
 }
 
 TEST_F(ModelsTest, VictoryPointsFromVPTotalAndPrestige) {
-  Write("0", Lines({"UID = 0", "VPTotal = 9"}));
-  Write("1", Lines({"UID = 1", "TemplateUID = 0", "VPTotal = 4"}));
-  Write("2", Lines({"UID = 2", "TemplateUID = 0", "Prestige = 5"}));
-  Write("3", Lines({"UID = 3", "TemplateUID = 0"}));
-  Write("4", Lines({"UID = 4", "VPTotal = 2", "Prestige = 6"}));
+  Write("0", ModelsLines({"UID = 0", "VPTotal = 9"}));
+  Write("1", ModelsLines({"UID = 1", "TemplateUID = 0", "VPTotal = 4"}));
+  Write("2", ModelsLines({"UID = 2", "TemplateUID = 0", "Prestige = 5"}));
+  Write("3", ModelsLines({"UID = 3", "TemplateUID = 0"}));
+  Write("4", ModelsLines({"UID = 4", "VPTotal = 2", "Prestige = 6"}));
   Load();
   // A templated model that gives only "VPTotal" ends with its template's
   // counter: the absent "Prestige" comes later and copies it.
@@ -290,7 +290,7 @@ TEST_F(ModelsTest, VictoryPointsFromVPTotalAndPrestige) {
 // ---- Templates ----
 
 TEST_F(ModelsTest, ATemplatedModelTakesEveryAbsentKeyFromItsTemplate) {
-  Write("base", Lines({"UID = 7", "Name = Base", "ShortName = B", "Title = Major", "Text = The base model.",
+  Write("base", ModelsLines({"UID = 7", "Name = Base", "ShortName = B", "Title = Major", "Text = The base model.",
                        "DateIn = 1850", "DateOut = 1870", "ProvLeaderTag = ARD", "OffFire = 5", "DefFire = 6",
                        "Hits = 9", "HitsPerShip = 3", "Cohesion = 55", "HomeArea = 4", "NoWindGauge = 0",
                        "Move Type = 7", "IsSupport = 0", "Weight = 3", "Family = 93", "LeaderRank = 1",
@@ -301,8 +301,8 @@ TEST_F(ModelsTest, ATemplatedModelTakesEveryAbsentKeyFromItsTemplate) {
                        "SoundDamaged = 6", "FirstShockCoeff = 90", "Ability0 = 1 |5|6|7", "Ability1 = 2",
                        "CustomNames = 1|Anna|Berta\xA7-1|Carl"}));
   for (int32_t uid = 0; uid < 7; ++uid)
-    Write("filler" + std::to_string(uid), Lines({"UID = " + std::to_string(uid)}));
-  Write("copy", Lines({"UID = 8", "TemplateUID = 7", "Name = Copy"}));
+    Write("filler" + std::to_string(uid), ModelsLines({"UID = " + std::to_string(uid)}));
+  Write("copy", ModelsLines({"UID = 8", "TemplateUID = 7", "Name = Copy"}));
   Load();
   EXPECT_EQ(CountLogLines("[Error"), 0);
   const TModel* base = table_->Get(7);
@@ -322,13 +322,13 @@ TEST_F(ModelsTest, ATemplatedModelTakesEveryAbsentKeyFromItsTemplate) {
 }
 
 TEST_F(ModelsTest, TemplatesThatNoModelCarriesOrThatComeLater) {
-  Write("a", Lines({"UID = 0", "Hits = 2"}));
-  Write("b", Lines({"UID = 1", "TemplateUID = 0", "Hits = 5"}));
-  Write("c", Lines({"UID = 2", "TemplateUID = 1"}));
-  Write("d", Lines({"UID = 3", "TemplateUID = 4"}));
-  Write("e", Lines({"UID = 4", "TemplateUID = 0", "Hits = 7"}));
-  Write("f", Lines({"UID = 5", "TemplateUID = 99"}));
-  Write("g", Lines({"UID = 6", "TemplateUID = x7", "Hits = 3"}));
+  Write("a", ModelsLines({"UID = 0", "Hits = 2"}));
+  Write("b", ModelsLines({"UID = 1", "TemplateUID = 0", "Hits = 5"}));
+  Write("c", ModelsLines({"UID = 2", "TemplateUID = 1"}));
+  Write("d", ModelsLines({"UID = 3", "TemplateUID = 4"}));
+  Write("e", ModelsLines({"UID = 4", "TemplateUID = 0", "Hits = 7"}));
+  Write("f", ModelsLines({"UID = 5", "TemplateUID = 99"}));
+  Write("g", ModelsLines({"UID = 6", "TemplateUID = x7", "Hits = 3"}));
   Load();
   EXPECT_EQ(table_->Get(2)->Hits, 5) << "the templated template was listed earlier";
   EXPECT_EQ(table_->Get(3)->Hits, 2) << "model 4 is not loaded yet: the model at position 0 serves";
@@ -354,7 +354,7 @@ TEST_F(ModelsTest, AbilitiesTakeTheirValuesFromTheFileOrTheDefinition) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
     ResetLogger();
-    const TModel* m = LoadOne(Lines({"UID = 0", std::string("Ability0 = ") + c.value}));
+    const TModel* m = LoadOne(ModelsLines({"UID = 0", std::string("Ability0 = ") + c.value}));
     ASSERT_NE(m, nullptr);
     ASSERT_EQ(m->Abilities.size(), 1u);
     const TAbiModel& a = *m->Abilities[0];
@@ -369,7 +369,7 @@ TEST_F(ModelsTest, AbilitiesTakeTheirValuesFromTheFileOrTheDefinition) {
 
 TEST_F(ModelsTest, AnUnknownAbilityEndsTheListWithAnError) {
   sysErroneousZero = true;
-  const TModel* m = LoadOne(Lines({"UID = 0", "Name = Erring", "Ability0 = 1", "Ability1 = 0", "Ability2 = 9",
+  const TModel* m = LoadOne(ModelsLines({"UID = 0", "Name = Erring", "Ability0 = 1", "Ability1 = 0", "Ability2 = 9",
                                    "Ability3 = 2", "Ability5 = 3"}));
   ASSERT_NE(m, nullptr);
   ASSERT_EQ(m->Abilities.size(), 2u);
@@ -397,7 +397,7 @@ TEST_F(ModelsTest, CustomNamesInBothForms) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
     ResetLogger();
-    const TModel* m = LoadOne(Lines({"UID = 0", std::string("CustomNames = ") + c.value}));
+    const TModel* m = LoadOne(ModelsLines({"UID = 0", std::string("CustomNames = ") + c.value}));
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(std::vector<int32_t>(m->CustomNames.Keys().begin(), m->CustomNames.Keys().end()), c.keys);
     EXPECT_EQ(m->CustomNames.Values(), c.names);
@@ -456,7 +456,7 @@ TEST_F(ModelsTest, TheFamilyDecidesKindDomainAndClass) {
                         {112, 0, 1, 5}, {121, 0, 1, 5}, {101, 0, 0, 5}, {199, 0, 0, 5}, {41, 0, 0, 5}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.family);
-    const TModel* m = LoadOne(Lines({"UID = 0", "Family = " + std::to_string(c.family), "NoWindGauge = 0"}));
+    const TModel* m = LoadOne(ModelsLines({"UID = 0", "Family = " + std::to_string(c.family), "NoWindGauge = 0"}));
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->Kind, c.kind);
     EXPECT_EQ(m->Domain, c.domain);
@@ -468,11 +468,11 @@ TEST_F(ModelsTest, TheFamilyDecidesKindDomainAndClass) {
 // A typo never ends the program and never leaves a stray number: it is
 // logged (file, key, text) and the key gets the value it has when absent.
 TEST_F(ModelsTest, ABadValueIsLoggedAndGetsItsDefault) {
-  Write("base", Lines({"UID = 0", "Hits = 7", "OffFire = 4", "Seniority = 2", "LeaderRank = 1", "Money = 30"}));
-  Write("own", Lines({"UID = 1", "Hits = 1x", "OffFire = abc", "Seniority = high", "LeaderRank = 1",
+  Write("base", ModelsLines({"UID = 0", "Hits = 7", "OffFire = 4", "Seniority = 2", "LeaderRank = 1", "Money = 30"}));
+  Write("own", ModelsLines({"UID = 1", "Hits = 1x", "OffFire = abc", "Seniority = high", "LeaderRank = 1",
                       "IsSupport = yes", "HomeArea = $missingArea", "Color = 1|2|three|4", "Money = 9.5",
                       "Move Type = fast", "Family = -3"}));
-  Write("templated", Lines({"UID = 2", "TemplateUID = 0", "Hits = 1x", "OffFire = abc", "Seniority = ?",
+  Write("templated", ModelsLines({"UID = 2", "TemplateUID = 0", "Hits = 1x", "OffFire = abc", "Seniority = ?",
                             "Money = lots"}));
   Load();
   const TModel* own = table_->Get(1);
@@ -507,10 +507,10 @@ TEST_F(ModelsTest, ABadValueIsLoggedAndGetsItsDefault) {
 }
 
 TEST_F(ModelsTest, BadAndRepeatedUIDsLeaveTheirFileOut) {
-  Write("a", Lines({"UID = 0", "Name = First"}));
-  Write("b", Lines({"UID = zero", "Name = Bad"}));
-  Write("c", Lines({"UID = 0", "Name = Second"}));
-  Write("d", Lines({"UID = 1", "Name = Other"}));
+  Write("a", ModelsLines({"UID = 0", "Name = First"}));
+  Write("b", ModelsLines({"UID = zero", "Name = Bad"}));
+  Write("c", ModelsLines({"UID = 0", "Name = Second"}));
+  Write("d", ModelsLines({"UID = 1", "Name = Other"}));
   Load();
   ASSERT_EQ(table_->Count(), 2);
   EXPECT_EQ(table_->Get(0)->Name, "First");
@@ -521,9 +521,9 @@ TEST_F(ModelsTest, BadAndRepeatedUIDsLeaveTheirFileOut) {
 }
 
 TEST_F(ModelsTest, AHoleInTheNumberingAsksTheProgramToEnd) {
-  Write("a", Lines({"UID = 0"}));
-  Write("b", Lines({"UID = 1"}));
-  Write("c", Lines({"UID = 3", "Name = Third"}));
+  Write("a", ModelsLines({"UID = 0"}));
+  Write("b", ModelsLines({"UID = 1"}));
+  Write("c", ModelsLines({"UID = 3", "Name = Third"}));
   Load();
   EXPECT_EQ(CountLogLinesWith({"[Critical", "Models.CheckDatas", "The entry", "3", "Third", "has an erroneous UID"}),
             1);
@@ -538,7 +538,7 @@ TEST_F(ModelsTest, AHoleInTheNumberingAsksTheProgramToEnd) {
 TEST_F(ModelsTest, AccentsAreStrippedInTheLanguagesThatNeedIt) {
   Language = 4;
   const TModel* m =
-      LoadOne(Lines({"UID = 0", "Name = Hon\xE9r\xE9", "ShortName = \xCAlite", "Title = G\xE9n\xE9ral",
+      LoadOne(ModelsLines({"UID = 0", "Name = Hon\xE9r\xE9", "ShortName = \xCAlite", "Title = G\xE9n\xE9ral",
                      "Text = Caf\xE9", "NationTag = \xCAT"}));
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(m->Name, "Honere");
@@ -550,11 +550,11 @@ TEST_F(ModelsTest, AccentsAreStrippedInTheLanguagesThatNeedIt) {
 
 TEST_F(ModelsTest, AWarningWhenNoModelHasAnAIRoleInFullDebug) {
   FullDebug = true;
-  Write("a", Lines({"UID = 0"}));
+  Write("a", ModelsLines({"UID = 0"}));
   Load();
   EXPECT_EQ(CountLogLines("No models have an AIRole Raider or Skirmisher, this sounds suspicious!"), 1);
   ResetLogger();
-  Write("b", Lines({"UID = 1", "AIAffinity = 3"}));
+  Write("b", ModelsLines({"UID = 1", "AIAffinity = 3"}));
   Load();
   EXPECT_EQ(CountLogLines("No models have an AIRole"), 0);
 }
@@ -613,9 +613,9 @@ TEST_F(ModelsTest, TheUpgradeChainEndsWhateverLoopTheDataHolds) {
 
 TEST_F(ModelsTest, ALoopInTheFilesIsReportedAtLoadInFullDebug) {
   FullDebug = true;
-  Write("a", Lines({"UID = 0", "TechUpg = 1"}));
-  Write("b", Lines({"UID = 1", "TechUpg = 2"}));
-  Write("c", Lines({"UID = 2", "TechUpg = 0"}));
+  Write("a", ModelsLines({"UID = 0", "TechUpg = 1"}));
+  Write("b", ModelsLines({"UID = 1", "TechUpg = 2"}));
+  Write("c", ModelsLines({"UID = 2", "TechUpg = 0"}));
   Load();
   EXPECT_EQ(CountLogLinesWith({"[Error", "TListModels.GetLastTechModel", "Circular Reference"}), 3);
   EXPECT_EQ(services_.Termination.Requests, 0);

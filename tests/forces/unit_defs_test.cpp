@@ -83,7 +83,7 @@ void ExpectSameTables(const TListUnitDefs& a, const TListUnitDefs& b) {
                   static_cast<const TUnitDef&>(*b.TUIDObjectList::Get(i)));
 }
 
-std::string Lines(std::initializer_list<std::string> lines) {
+std::string UnitDefsLines(std::initializer_list<std::string> lines) {
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";
   return text;
@@ -163,7 +163,7 @@ class UnitDefsTest : public ::testing::Test {
 // ---- Reading the files ----
 
 TEST_F(UnitDefsTest, ReadsEveryKey) {
-  const TUnitDef* def = LoadOne(Lines({
+  const TUnitDef* def = LoadOne(UnitDefsLines({
       "UID = 0", "Bitmap = UD_Line.png", "SymbolID = INF", "Name = Royal Line Brigade", "ShortName = Line Bde",
       "Text = Three battalions.", "ForcePool = 4", "PoolGeneration = 1850|3", "AutoRaise = 2", "Area = 1",
       "AltArea = 2", "HomeArea = 5", "NationTag =  ARD ", "OverrideTag =  CMN ", "Color = 10|20|30|40",
@@ -210,7 +210,7 @@ TEST_F(UnitDefsTest, ReadsEveryKey) {
 }
 
 TEST_F(UnitDefsTest, AbsentKeysGiveTheirDefaults) {
-  const TUnitDef* def = LoadOne(Lines({"UID = 0", "NationTag =  VOL  ", "Area = 1"}));
+  const TUnitDef* def = LoadOne(UnitDefsLines({"UID = 0", "NationTag =  VOL  ", "Area = 1"}));
   ASSERT_NE(def, nullptr);
   EXPECT_EQ(def->Name, "");
   EXPECT_EQ(def->Text, "");
@@ -238,7 +238,7 @@ TEST_F(UnitDefsTest, AbsentKeysGiveTheirDefaults) {
 TEST_F(UnitDefsTest, RaiseRuleAloneAndAccentsStripped) {
   Language = 4;
   const TUnitDef* def =
-      LoadOne(Lines({"UID = 0", "RaiseRule = 3", "Name = Honor\xE9", "ShortName = \xCAlite", "Text = Caf\xE9"}));
+      LoadOne(UnitDefsLines({"UID = 0", "RaiseRule = 3", "Name = Honor\xE9", "ShortName = \xCAlite", "Text = Caf\xE9"}));
   ASSERT_NE(def, nullptr);
   EXPECT_EQ(def->RaiseRule, 3);
   EXPECT_EQ(def->Name, "Honore");
@@ -266,14 +266,14 @@ TEST_F(UnitDefsTest, NumberTyposAreLoggedAndReadAsAbsent) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
     ResetLogger();
-    temp_.Write(std::string("Typo") + c.key + "/one.uni", Lines({"UID = 0", std::string(c.key) + " = 1x"}));
+    temp_.Write(std::string("Typo") + c.key + "/one.uni", UnitDefsLines({"UID = 0", std::string(c.key) + " = 1x"}));
     TListUnitDefs table(temp_.Root + "Typo" + c.key);
     ASSERT_EQ(table.Count(), 1);
     EXPECT_EQ(table.Get(0)->*c.field, c.absent);
     EXPECT_EQ(CountLogLinesWith({"[Error", "Not an integer in file", c.key, "1x"}), 1);
   }
   ResetLogger();
-  const TUnitDef* def = LoadOne(Lines({"UID = 0", "Name = Guards", "TrainAutoUpg = $GUARDS"}));
+  const TUnitDef* def = LoadOne(UnitDefsLines({"UID = 0", "Name = Guards", "TrainAutoUpg = $GUARDS"}));
   ASSERT_NE(def, nullptr);
   EXPECT_EQ(def->TrainAutoUpg, -1);
   EXPECT_EQ(CountLogLinesWith({"[Error", "Unit Definitions", "Guards", "TrainAutoUpg alias is incorrect"}), 1);
@@ -299,7 +299,7 @@ TEST_F(UnitDefsTest, AreaCorrections) {
     SCOPED_TRACE(c.keys);
     ResetLogger();
     const std::string folder = "Areas" + std::to_string(n++);
-    temp_.Write(folder + "/one.uni", Lines({"UID = 0", "Name = Militia", c.keys}));
+    temp_.Write(folder + "/one.uni", UnitDefsLines({"UID = 0", "Name = Militia", c.keys}));
     TListUnitDefs table(temp_.Root + folder);
     ASSERT_EQ(table.Count(), 1);
     EXPECT_EQ(table.Get(0)->Area, c.area);
@@ -312,7 +312,7 @@ TEST_F(UnitDefsTest, AreaCorrections) {
 }
 
 TEST_F(UnitDefsTest, ModelAndFamilyTypeKeys) {
-  const TUnitDef* def = LoadOne(Lines({"UID = 0", "Name = Odd", "ModelType0 = 12|3", "ModelType1 = 12",
+  const TUnitDef* def = LoadOne(UnitDefsLines({"UID = 0", "Name = Odd", "ModelType0 = 12|3", "ModelType1 = 12",
                                        "ModelType2 = 7|2", "ModelType4 = 9|9", "FamilyType0 = 52",
                                        "FamilyType1 = 62|2", "FamilyType2 = 62|1"}));
   ASSERT_NE(def, nullptr);
@@ -355,7 +355,7 @@ TEST_F(UnitDefsTest, CustomNames) {
     SCOPED_TRACE(c.value);
     ResetLogger();
     const std::string folder = "Names" + std::to_string(n++);
-    temp_.Write(folder + "/one.uni", Lines({"UID = 0", std::string("CustomNames = ") + c.value}));
+    temp_.Write(folder + "/one.uni", UnitDefsLines({"UID = 0", std::string("CustomNames = ") + c.value}));
     TListUnitDefs table(temp_.Root + folder);
     ASSERT_EQ(table.Count(), 1);
     EXPECT_EQ(Items(table.Get(0)->CustomNames.Keys()), c.keys);
@@ -369,10 +369,10 @@ TEST_F(UnitDefsTest, CustomNames) {
 // ---- The table: skipped files, order, numbering, lookups ----
 
 TEST_F(UnitDefsTest, BadAndRepeatedUIDsAreSkipped) {
-  Write("a", Lines({"UID = 0", "Name = First"}));
-  Write("b", Lines({"UID = zero", "Name = Bad"}));
-  Write("c", Lines({"UID = 0", "Name = Second"}));
-  Write("d", Lines({"Name = NoUID"}));
+  Write("a", UnitDefsLines({"UID = 0", "Name = First"}));
+  Write("b", UnitDefsLines({"UID = zero", "Name = Bad"}));
+  Write("c", UnitDefsLines({"UID = 0", "Name = Second"}));
+  Write("d", UnitDefsLines({"Name = NoUID"}));
   TListUnitDefs table(Folder());
   ASSERT_EQ(table.Count(), 1);
   EXPECT_EQ(table.Get(0)->Name, "First") << "the first file of a UID wins";
@@ -385,9 +385,9 @@ TEST_F(UnitDefsTest, BadAndRepeatedUIDsAreSkipped) {
 
 TEST_F(UnitDefsTest, FilesOutOfOrderAreSortedAndTheCacheKeepsFileOrder) {
   sysCachedModels = true;
-  temp_.Write("Units/a/x.uni", Lines({"UID = 2", "Name = Two"}));
-  temp_.Write("Units/b.uni", Lines({"UID = 0", "Name = Zero"}));
-  temp_.Write("Units/c/y.uni", Lines({"UID = 1", "Name = One"}));
+  temp_.Write("Units/a/x.uni", UnitDefsLines({"UID = 2", "Name = Two"}));
+  temp_.Write("Units/b.uni", UnitDefsLines({"UID = 0", "Name = Zero"}));
+  temp_.Write("Units/c/y.uni", UnitDefsLines({"UID = 1", "Name = One"}));
   TListUnitDefs table(Folder());
   ASSERT_EQ(table.Count(), 3);
   for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(table.TUIDObjectList::Get(i)->UID, i);
@@ -408,9 +408,9 @@ TEST_F(UnitDefsTest, FilesOutOfOrderAreSortedAndTheCacheKeepsFileOrder) {
 }
 
 TEST_F(UnitDefsTest, AGapInTheNumberingAsksToTerminate) {
-  Write("a", Lines({"UID = 0"}));
-  Write("b", Lines({"UID = 1"}));
-  Write("c", Lines({"UID = 3", "Name = Stray"}));
+  Write("a", UnitDefsLines({"UID = 0"}));
+  Write("b", UnitDefsLines({"UID = 1"}));
+  Write("c", UnitDefsLines({"UID = 3", "Name = Stray"}));
   TListUnitDefs table(Folder());
   EXPECT_EQ(table.Count(), 3);
   EXPECT_FALSE(table.CheckDatas());
@@ -428,9 +428,9 @@ TEST_F(UnitDefsTest, AGapInTheNumberingAsksToTerminate) {
 
 TEST_F(UnitDefsTest, ACacheIsWrittenOnlyFromACheckedTableAndChecked) {
   sysCachedModels = true;
-  Write("a", Lines({"UID = 0"}));
-  Write("b", Lines({"UID = 1"}));
-  Write("c", Lines({"UID = 3", "Name = Stray"}));
+  Write("a", UnitDefsLines({"UID = 0"}));
+  Write("b", UnitDefsLines({"UID = 1"}));
+  Write("c", UnitDefsLines({"UID = 3", "Name = Stray"}));
   {
     TListUnitDefs table(Folder());
     EXPECT_EQ(Services.Termination.Requests, 1);
@@ -438,7 +438,7 @@ TEST_F(UnitDefsTest, ACacheIsWrittenOnlyFromACheckedTableAndChecked) {
   }
 
   // A cache with the same gap is checked as the files are.
-  Write("c", Lines({"UID = 2", "Name = Filled"}));
+  Write("c", UnitDefsLines({"UID = 2", "Name = Filled"}));
   {
     TListUnitDefs table(Folder());
     ASSERT_TRUE(CacheExists());
@@ -460,7 +460,7 @@ TEST_F(UnitDefsTest, ACacheIsWrittenOnlyFromACheckedTableAndChecked) {
 }
 
 TEST_F(UnitDefsTest, LookupsOutsideTheTableGiveNothing) {
-  Write("a", Lines({"UID = 0"}));
+  Write("a", UnitDefsLines({"UID = 0"}));
   TListUnitDefs table(Folder());
   ResetLogger();
   EXPECT_EQ(table.Get(-1), nullptr);
@@ -472,10 +472,10 @@ TEST_F(UnitDefsTest, LookupsOutsideTheTableGiveNothing) {
 }
 
 TEST_F(UnitDefsTest, FindSingleModelDefSearchesFromTheEnd) {
-  Write("a", Lines({"UID = 0", "ModelType0 = 5|1"}));
-  Write("b", Lines({"UID = 1", "ModelType0 = 5|2"}));
-  Write("c", Lines({"UID = 2", "ModelType0 = 5|1", "ModelType1 = 6|1"}));
-  Write("d", Lines({"UID = 3", "ModelType0 = 6|1", "ModelType1 = 5|1"}));
+  Write("a", UnitDefsLines({"UID = 0", "ModelType0 = 5|1"}));
+  Write("b", UnitDefsLines({"UID = 1", "ModelType0 = 5|2"}));
+  Write("c", UnitDefsLines({"UID = 2", "ModelType0 = 5|1", "ModelType1 = 6|1"}));
+  Write("d", UnitDefsLines({"UID = 3", "ModelType0 = 6|1", "ModelType1 = 5|1"}));
   TListUnitDefs table(Folder());
   ASSERT_NE(table.FindSingleModelDef(5), nullptr);
   EXPECT_EQ(table.FindSingleModelDef(5)->UID, 1);
@@ -484,8 +484,8 @@ TEST_F(UnitDefsTest, FindSingleModelDefSearchesFromTheEnd) {
 }
 
 TEST_F(UnitDefsTest, CountFittingUnits) {
-  Write("a", Lines({"UID = 0"}));
-  Write("b", Lines({"UID = 1", "DoubleLength = 1"}));
+  Write("a", UnitDefsLines({"UID = 0"}));
+  Write("b", UnitDefsLines({"UID = 1", "DoubleLength = 1"}));
   TListUnitDefs table(Folder());
   struct Case {
     std::vector<int32_t> defs;
@@ -516,9 +516,9 @@ TEST_F(UnitDefsTest, ModelQueries) {
   models[1]->Kind = NavalKind;
   models[1]->Domain = fdNaval;
   models[2]->IsSupport = true;
-  Write("a", Lines({"UID = 0", "Name = Mixed", "ModelType0 = 1|2", "ModelType1 = 3|1", "Attributes = *Guard*"}));
-  Write("b", Lines({"UID = 1", "Name = Support", "ModelType0 = 2|1", "ModelType1 = 1|1"}));
-  Write("c", Lines({"UID = 2", "Name = Empty"}));
+  Write("a", UnitDefsLines({"UID = 0", "Name = Mixed", "ModelType0 = 1|2", "ModelType1 = 3|1", "Attributes = *Guard*"}));
+  Write("b", UnitDefsLines({"UID = 1", "Name = Support", "ModelType0 = 2|1", "ModelType1 = 1|1"}));
+  Write("c", UnitDefsLines({"UID = 2", "Name = Empty"}));
   TListUnitDefs table(Folder());
   const TUnitDef& mixed = *table.Get(0);
   const TUnitDef& support = *table.Get(1);
@@ -544,7 +544,7 @@ TEST_F(UnitDefsTest, ModelQueries) {
   EXPECT_EQ(empty.GetGameActorClass(), -1);
   EXPECT_TRUE(empty.IsSupportOnly());
 
-  Write("d", Lines({"UID = 3", "ModelType0 = 0|1"}));
+  Write("d", UnitDefsLines({"UID = 3", "ModelType0 = 0|1"}));
   TListUnitDefs one(Folder());
   EXPECT_EQ(one.Get(3)->GetSecondModel(), models[0]) << "one entry: the first model";
 }
@@ -562,8 +562,8 @@ TEST_F(UnitDefsTest, PowerAndCost) {
   models[1]->Cost.Goods = 5;
   models[2]->Cost.Money = 40;
   models[2]->Cost.Conscripts = 2;
-  Write("a", Lines({"UID = 0", "ModelType0 = 1|1", "ModelType1 = 1|1", "ModelType2 = 2|3"}));
-  Write("b", Lines({"UID = 1", "ModelType0 = 2|2000000000", "ModelType1 = 1|-4"}));
+  Write("a", UnitDefsLines({"UID = 0", "ModelType0 = 1|1", "ModelType1 = 1|1", "ModelType2 = 2|3"}));
+  Write("b", UnitDefsLines({"UID = 1", "ModelType0 = 2|2000000000", "ModelType1 = 1|-4"}));
   TListUnitDefs table(Folder());
   // Each product is rounded on its own: 15 + 15 + Round(44.1), not Round(88.2).
   EXPECT_EQ(table.Get(0)->GetPowerValue(), 15 + 15 + 44);
@@ -593,7 +593,7 @@ TEST_F(UnitDefsTest, GameActorClass) {
       {94, 6, 7, 7},  {199, 5, 2, -1}, {54, 3, 2, 5}, {113, 5, 2, 5}, {199, 6, 8, 6},
   };
   std::vector<TModel*> models = MakeModels(1);
-  Write("a", Lines({"UID = 0", "ModelType0 = 0|1"}));
+  Write("a", UnitDefsLines({"UID = 0", "ModelType0 = 0|1"}));
   TListUnitDefs table(Folder());
   for (const Case& c : cases) {
     models[0]->Family = c.family;
@@ -617,14 +617,14 @@ TEST_F(UnitDefsTest, PictureSuffix) {
   models[6]->Family = 92;
   models[6]->Kind = NavalKind;
   models[7]->Portrait = "Inf_" + std::string(300, 'x');
-  Write("a", Lines({"UID = 0", "ModelType0 = 15|3", "ModelType1 = 12|2", "ModelType2 = 12|1"}));
-  Write("b", Lines({"UID = 1", "ModelType0 = 3|1", "ModelType1 = 12|9"}));
-  Write("c", Lines({"UID = 2", "ModelType0 = 4|1", "ModelType1 = 4|1"}));
-  Write("d", Lines({"UID = 3", "ModelType0 = 4|1", "ModelType1 = 12|5"}));
-  Write("e", Lines({"UID = 4", "ModelType0 = 5|1"}));
-  Write("f", Lines({"UID = 5", "ModelType0 = 6|2"}));
-  Write("g", Lines({"UID = 6", "ModelType0 = 7|2"}));
-  Write("h", Lines({"UID = 7"}));
+  Write("a", UnitDefsLines({"UID = 0", "ModelType0 = 15|3", "ModelType1 = 12|2", "ModelType2 = 12|1"}));
+  Write("b", UnitDefsLines({"UID = 1", "ModelType0 = 3|1", "ModelType1 = 12|9"}));
+  Write("c", UnitDefsLines({"UID = 2", "ModelType0 = 4|1", "ModelType1 = 4|1"}));
+  Write("d", UnitDefsLines({"UID = 3", "ModelType0 = 4|1", "ModelType1 = 12|5"}));
+  Write("e", UnitDefsLines({"UID = 4", "ModelType0 = 5|1"}));
+  Write("f", UnitDefsLines({"UID = 5", "ModelType0 = 6|2"}));
+  Write("g", UnitDefsLines({"UID = 6", "ModelType0 = 7|2"}));
+  Write("h", UnitDefsLines({"UID = 7"}));
   TListUnitDefs table(Folder());
   EXPECT_EQ(table.Get(0)->GetPictureSuffix(), "_Line_Blue") << "a tie of totals: the smaller UID";
   EXPECT_EQ(table.Get(0)->GetUnitBitmap(), "Unit_Line_Blue");
@@ -653,7 +653,7 @@ TEST_F(UnitDefsTest, PictureSuffix) {
 // ---- The text cache ----
 
 TEST_F(UnitDefsTest, CacheLineFormat) {
-  Write("a", Lines({"UID = 4", "Name = Line", "ModelType0 = 12|3", "ModelType1 = 15|1", "Color = 1|2|3|4",
+  Write("a", UnitDefsLines({"UID = 4", "Name = Line", "ModelType0 = 12|3", "ModelType1 = 15|1", "Color = 1|2|3|4",
                     "Area = 2", "DoubleLength = 1", "CustomNames = Anna|Berta", "HomeArea = 5"}));
   TListUnitDefs table(Folder());
   std::vector<std::string> lines;
@@ -766,7 +766,7 @@ TEST_F(UnitDefsTest, CacheReplacesAliasesInNames) {
 TEST_F(UnitDefsTest, FolderLoadAndCacheLoadAgree) {
   sysCachedModels = true;
   TFileParser::AddAlias("GUARDNAME", "Royal & Imperial Guard");
-  Write("guard", Lines({"UID = 1", "Name = $GUARDNAME", "ShortName = Guard", "Text = Elite & proud",
+  Write("guard", UnitDefsLines({"UID = 1", "Name = $GUARDNAME", "ShortName = Guard", "Text = Elite & proud",
                         "Bitmap = UD_Guard.png", "SymbolID = INF", "ForcePool = 2", "PoolGeneration = 3",
                         "AutoRaise = 1", "AltArea = 4", "HomeArea = 5", "NationTag = ARD", "Color = 9|8|7|6",
                         "Attributes = *Guard*", "BuildAttributes = *City*", "ArmyNames = Army & Navy",
@@ -774,8 +774,8 @@ TEST_F(UnitDefsTest, FolderLoadAndCacheLoadAgree) {
                         "BuildRule = 2", "BuildWeight = 9", "AIColAffinity = 50", "DoubleLength = 1",
                         "ModelType0 = 3|2", "ModelType1 = 4|1", "ModelType2 = 3|1", "FamilyType0 = 23|3",
                         "CustomNames = 4|Old & Bold||Grey\xA7" "5|Young"}));
-  Write("plain", Lines({"UID = 0", "NationTag = NULL"}));
-  Write("empty", Lines({"UID = 2", "Name = NULL", "CustomNames = |"}));
+  Write("plain", UnitDefsLines({"UID = 0", "NationTag = NULL"}));
+  Write("empty", UnitDefsLines({"UID = 2", "Name = NULL", "CustomNames = |"}));
   TListUnitDefs fromFiles(Folder());
   ASSERT_EQ(fromFiles.Count(), 3);
   EXPECT_EQ(fromFiles.Get(1)->Name, "Royal & Imperial Guard");
@@ -792,7 +792,7 @@ TEST_F(UnitDefsTest, FolderLoadAndCacheLoadAgree) {
 }
 
 TEST_F(UnitDefsTest, CacheUseFollowsTheSetting) {
-  Write("a", Lines({"UID = 0", "Name = From the file"}));
+  Write("a", UnitDefsLines({"UID = 0", "Name = From the file"}));
   WriteCache("0&From the cache&NULL&NULL&NULL&NULL&NULL&NULL&NULL&NULL&NULL&NULL&-1&-1&-1&0&0&255&255&255&255&1&"
              "0&-1&-1&0&0&0&-1&NULL&NULL&NULL&100&-1&\r\n");
   sysCachedModels = false;
@@ -805,7 +805,7 @@ TEST_F(UnitDefsTest, CacheUseFollowsTheSetting) {
 
 TEST_F(UnitDefsTest, AnUnwritableCacheIsReported) {
   sysCachedModels = true;
-  Write("a", Lines({"UID = 0"}));
+  Write("a", UnitDefsLines({"UID = 0"}));
   // A folder in the cache's place cannot be replaced by the file.
   temp_.Write("Units/Units.Cached/blocker.txt", "x");
   TListUnitDefs table(Folder());
@@ -815,7 +815,7 @@ TEST_F(UnitDefsTest, AnUnwritableCacheIsReported) {
 
 TEST_F(UnitDefsTest, AnUnreadableCacheFallsBackToTheFiles) {
   sysCachedModels = true;
-  Write("a", Lines({"UID = 0", "Name = From the file"}));
+  Write("a", UnitDefsLines({"UID = 0", "Name = From the file"}));
   // A file that exists but whose reading fails (memory of the process at address 0).
   std::error_code error;
   std::filesystem::create_symlink("/proc/self/mem", std::filesystem::path(temp_.NativeRoot) / "Units" / "Units.Cached",
@@ -829,7 +829,7 @@ TEST_F(UnitDefsTest, AnUnreadableCacheFallsBackToTheFiles) {
 }
 
 TEST_F(UnitDefsTest, ProgramWideTable) {
-  Write("a", Lines({"UID = 0", "Name = Only"}));
+  Write("a", UnitDefsLines({"UID = 0", "Name = Only"}));
   UnitsFolder = Folder();
   CreateUnitDefs();
   ASSERT_NE(UnitDefs, nullptr);

@@ -19,7 +19,7 @@ namespace {
 
 using testing::DemoFileLines;
 
-constexpr int32_t Montecalvo = 25;
+constexpr int32_t LockedInstantMoveMontecalvo = 25;
 constexpr int32_t FleetDisplaced = 61, ArmyDisplaced = 62, UnitLost = 63;
 
 class LockedInstantMoveTest : public testing::DemoGameTest {
@@ -60,31 +60,31 @@ TEST_F(LockedInstantMoveTest, AnArmyThatMayNotStayMovesNextDoorUnlessItsUnitsAre
   ASSERT_TRUE(loaded_);
   TGroup* army = Stack("MAR", "MAR Field Army");
   ASSERT_NE(army, nullptr);
-  ASSERT_EQ(army->StartSubSpace, Montecalvo);
+  ASSERT_EQ(army->StartSubSpace, LockedInstantMoveMontecalvo);
   TFaction* marisca = game_.FindFactionByTag("MAR");
   const int32_t before = marisca->Events->Count();
   // Allowed to stay: nothing happens.
   EXPECT_TRUE(army->CheckLockedInstantMove());
-  EXPECT_EQ(army->StartSubSpace, Montecalvo);
-  closed_ = Montecalvo;
+  EXPECT_EQ(army->StartSubSpace, LockedInstantMoveMontecalvo);
+  closed_ = LockedInstantMoveMontecalvo;
   // A locked unit holds the whole stack where it is.
   army->GetUnit(0)->LockTurns = 1;
   EXPECT_TRUE(army->CheckLockedInstantMove());
-  EXPECT_EQ(army->StartSubSpace, Montecalvo);
+  EXPECT_EQ(army->StartSubSpace, LockedInstantMoveMontecalvo);
   EXPECT_EQ(marisca->Events->Count(), before);
   army->GetUnit(0)->LockTurns = 0;
   EXPECT_TRUE(army->CheckLockedInstantMove());
   const int32_t refuge = army->StartSubSpace;
-  EXPECT_NE(refuge, Montecalvo);
+  EXPECT_NE(refuge, LockedInstantMoveMontecalvo);
   EXPECT_EQ(army->EndSubSpace, refuge);
   TIntList near;
-  RegionDefs->GetRegionsList(Montecalvo, near, 1, true, nullptr);
+  RegionDefs->GetRegionsList(LockedInstantMoveMontecalvo, near, 1, true, nullptr);
   EXPECT_GE(near.IndexOf(refuge), 0) << "moved to region " << refuge;
   const std::vector<const TGameEvent*> messages = MessagesSince(*marisca, before);
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0]->EventType, ArmyDisplaced);
   EXPECT_EQ(messages[0]->Name1, army->GetName());
-  EXPECT_EQ(messages[0]->RegionUID, Montecalvo);
+  EXPECT_EQ(messages[0]->RegionUID, LockedInstantMoveMontecalvo);
 }
 
 TEST_F(LockedInstantMoveTest, AnArmyWithNowhereToGoIsLostUnitByUnit) {
@@ -93,17 +93,17 @@ TEST_F(LockedInstantMoveTest, AnArmyWithNowhereToGoIsLostUnitByUnit) {
   ASSERT_NE(army, nullptr);
   TFaction* marisca = game_.FindFactionByTag("MAR");
   const int32_t before = marisca->Events->Count();
-  closed_ = Montecalvo;
+  closed_ = LockedInstantMoveMontecalvo;
   movArmyInstantRedeployDist = 0;
   EXPECT_FALSE(army->CheckLockedInstantMove());
-  EXPECT_EQ(army->StartSubSpace, Montecalvo);
+  EXPECT_EQ(army->StartSubSpace, LockedInstantMoveMontecalvo);
   const std::vector<const TGameEvent*> messages = MessagesSince(*marisca, before);
   ASSERT_EQ(static_cast<int32_t>(messages.size()), army->Count());
   // From the last unit to the first.
   for (int32_t i = 0; i < army->Count(); ++i) {
     EXPECT_EQ(messages[static_cast<size_t>(i)]->EventType, UnitLost);
     EXPECT_EQ(messages[static_cast<size_t>(i)]->Name1, army->GetUnit(army->Count() - 1 - i)->GetName());
-    EXPECT_EQ(messages[static_cast<size_t>(i)]->RegionUID, Montecalvo);
+    EXPECT_EQ(messages[static_cast<size_t>(i)]->RegionUID, LockedInstantMoveMontecalvo);
   }
 }
 

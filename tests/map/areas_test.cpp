@@ -27,7 +27,7 @@ namespace {
 
 // Pending log lines holding the text; "Source|rest" asks for the source
 // followed, after its padding, by the rest of the line.
-int CountLogLines(std::string_view text) {
+int AreasCountLogLines(std::string_view text) {
   const size_t bar = text.find('|');
   if (bar == std::string_view::npos) return testing::CountLogLines(text);
   return testing::CountLogLinesFrom(text.substr(0, bar), text.substr(bar + 1));
@@ -140,19 +140,19 @@ TEST_F(AreasTest, ReadsRecordsWithCorrections) {
   const TArea* a1 = areas->Get(1);
   EXPECT_EQ(a1->UID, 1);
   EXPECT_EQ(a1->Hierarchy, 1);
-  EXPECT_EQ(CountLogLines("Erroneous UID for record 1 found UID = 5 data corrected to 1"), 1);
-  EXPECT_EQ(CountLogLines("Too high Hierarchy level for Area 1 North Data corrected to 1"), 1);
+  EXPECT_EQ(AreasCountLogLines("Erroneous UID for record 1 found UID = 5 data corrected to 1"), 1);
+  EXPECT_EQ(AreasCountLogLines("Too high Hierarchy level for Area 1 North Data corrected to 1"), 1);
 
   const TArea* a2 = areas->Get(2);
   EXPECT_EQ(a2->Name, "Keys in any order");
   EXPECT_EQ(a2->Hierarchy, -2);
   EXPECT_EQ(Items(*a2), (std::vector<int32_t>{7}));
-  EXPECT_EQ(CountLogLines("Erroneous UID"), 1);
+  EXPECT_EQ(AreasCountLogLines("Erroneous UID"), 1);
 
   // A hierarchy typo is reported and leaves the area out of every level.
   EXPECT_EQ(areas->Get(3)->Hierarchy, -1);
-  EXPECT_EQ(CountLogLines("Hierarchy is not an integer for Area 3 Typo : x"), 1);
-  EXPECT_EQ(CountLogLines("[Critical"), 0);
+  EXPECT_EQ(AreasCountLogLines("Hierarchy is not an integer for Area 3 Typo : x"), 1);
+  EXPECT_EQ(AreasCountLogLines("[Critical"), 0);
   EXPECT_EQ(Services.Termination.Requests, 0);
 }
 
@@ -162,7 +162,7 @@ TEST_F(AreasTest, RecordOfWrongLengthLeavesAnEmptyAreaInItsPlace) {
                          "{/Area}\r\n" +
                          AreaRecord(2, 0, "3|") + "{Area}\r\nUID = 3\r\nName = Cut\r\n");
   ASSERT_EQ(areas->Count(), 3);
-  EXPECT_EQ(CountLogLines("Found 7 fields, expected: 6 in file: " + Path("Areas.ini") + " record: 1"), 1);
+  EXPECT_EQ(AreasCountLogLines("Found 7 fields, expected: 6 in file: " + Path("Areas.ini") + " record: 1"), 1);
   // The bad record's area is empty and belongs to no level...
   const TArea* skipped = areas->Get(1);
   EXPECT_EQ(skipped->UID, 1);
@@ -173,21 +173,21 @@ TEST_F(AreasTest, RecordOfWrongLengthLeavesAnEmptyAreaInItsPlace) {
   EXPECT_EQ(areas->Get(2)->UID, 2);
   EXPECT_EQ(areas->Get(2)->Name, "Area2");
   EXPECT_EQ(Items(*areas->Get(2)), (std::vector<int32_t>{3}));
-  EXPECT_EQ(CountLogLines("Erroneous UID"), 0);
+  EXPECT_EQ(AreasCountLogLines("Erroneous UID"), 0);
   // A record cut off by the end of the file is reported, not silently lost.
-  EXPECT_EQ(CountLogLines("Record without end line in file: " + Path("Areas.ini") + " record: 3"), 1);
+  EXPECT_EQ(AreasCountLogLines("Record without end line in file: " + Path("Areas.ini") + " record: 3"), 1);
   // One bad record is an error the table recovers from, not the end of the program.
-  EXPECT_EQ(CountLogLines("[Critical"), 0);
+  EXPECT_EQ(AreasCountLogLines("[Critical"), 0);
   EXPECT_EQ(Services.Termination.Requests, 0);
 }
 
 TEST_F(AreasTest, MissingFilesAreReported) {
   TAreas areas(Path("none.ini"), Path("none either.ini"));
   EXPECT_EQ(areas.Count(), 0);
-  EXPECT_EQ(CountLogLines("[Critical ]  TAreas.Create"), 1);
-  EXPECT_EQ(CountLogLines("File not found: " + Path("none.ini")), 1);
-  EXPECT_EQ(CountLogLines("[Error    ]  TAreas.Create"), 1);
-  EXPECT_EQ(CountLogLines("File not found: " + Path("none either.ini")), 1);
+  EXPECT_EQ(AreasCountLogLines("[Critical ]  TAreas.Create"), 1);
+  EXPECT_EQ(AreasCountLogLines("File not found: " + Path("none.ini")), 1);
+  EXPECT_EQ(AreasCountLogLines("[Error    ]  TAreas.Create"), 1);
+  EXPECT_EQ(AreasCountLogLines("File not found: " + Path("none either.ini")), 1);
 }
 
 // ---- Region lists: bad items, aliases and sub-areas ----
@@ -214,8 +214,8 @@ TEST_F(AreasTest, BadItemsAreDroppedNeverReadAsRegionZero) {
     auto areas = LoadPlain(AreaRecord(0, 0, c.list));
     ASSERT_EQ(areas->Count(), 1);
     EXPECT_EQ(Items(*areas->Get(0)), c.items);
-    for (const std::string& line : c.lines) EXPECT_EQ(CountLogLines(line), 1) << line;
-    EXPECT_EQ(CountLogLines("[Error"), static_cast<int>(c.lines.size()));
+    for (const std::string& line : c.lines) EXPECT_EQ(AreasCountLogLines(line), 1) << line;
+    EXPECT_EQ(AreasCountLogLines("[Error"), static_cast<int>(c.lines.size()));
   }
 }
 
@@ -234,7 +234,7 @@ TEST_F(AreasTest, SubAreasAreInserted) {
   EXPECT_EQ(Items(*areas->Get(3)), (std::vector<int32_t>{4, 1, 2, 3, 1, 2, 9}));
   EXPECT_EQ(Items(areas->Get(3)->SubAreas), (std::vector<int32_t>{4, 2}));
   EXPECT_EQ(Items(*areas->Get(4)), (std::vector<int32_t>{4, 1, 2, 3, 1, 2, 9}));
-  EXPECT_EQ(CountLogLines("[Error"), 0);
+  EXPECT_EQ(AreasCountLogLines("[Error"), 0);
 }
 
 TEST_F(AreasTest, BadSubAreasAreDroppedWithOneLine) {
@@ -249,12 +249,12 @@ TEST_F(AreasTest, BadSubAreasAreDroppedWithOneLine) {
   EXPECT_EQ(Items(areas->Get(2)->SubAreas), (std::vector<int32_t>{1}));
   EXPECT_EQ(Items(*areas->Get(3)), (std::vector<int32_t>{2}));
   EXPECT_EQ(Items(*areas->Get(4)), (std::vector<int32_t>{3}));
-  EXPECT_EQ(CountLogLines("TAreas.Create, sub-area|7 is out of bounds, in area 0 Area0"), 1);
-  EXPECT_EQ(CountLogLines("TAreas.Create, sub-area|7 is out of bounds, in area 2 Area2"), 1);
-  EXPECT_EQ(CountLogLines("TAreas.Create, sub-area|-1 is out of bounds, in area 4 Area4"), 1);
-  EXPECT_EQ(CountLogLines("[Error    ]  TAreas.Create|x is not a numeric"), 1);
-  EXPECT_EQ(CountLogLines("[Error    ]  TAreas.Create|is not a numeric"), 1);
-  EXPECT_EQ(CountLogLines("[Error"), 5);
+  EXPECT_EQ(AreasCountLogLines("TAreas.Create, sub-area|7 is out of bounds, in area 0 Area0"), 1);
+  EXPECT_EQ(AreasCountLogLines("TAreas.Create, sub-area|7 is out of bounds, in area 2 Area2"), 1);
+  EXPECT_EQ(AreasCountLogLines("TAreas.Create, sub-area|-1 is out of bounds, in area 4 Area4"), 1);
+  EXPECT_EQ(AreasCountLogLines("[Error    ]  TAreas.Create|x is not a numeric"), 1);
+  EXPECT_EQ(AreasCountLogLines("[Error    ]  TAreas.Create|is not a numeric"), 1);
+  EXPECT_EQ(AreasCountLogLines("[Error"), 5);
 }
 
 TEST_F(AreasTest, SubAreaLoopsAreCut) {
@@ -267,10 +267,10 @@ TEST_F(AreasTest, SubAreaLoopsAreCut) {
   EXPECT_EQ(Items(*areas->Get(2)), (std::vector<int32_t>{7}));
   EXPECT_EQ(Items(*areas->Get(3)), (std::vector<int32_t>{5, 8}));
   EXPECT_EQ(Items(areas->Get(3)->SubAreas), (std::vector<int32_t>{0}));
-  EXPECT_EQ(CountLogLines("TAreas.Create, sub-area|1 leads back to area 0 Area0 and is left out"), 1);
-  EXPECT_EQ(CountLogLines("TAreas.Create, sub-area|0 leads back to area 1 Area1 and is left out"), 1);
-  EXPECT_EQ(CountLogLines("TAreas.Create, sub-area|2 leads back to area 2 Area2 and is left out"), 1);
-  EXPECT_EQ(CountLogLines("[Error"), 3);
+  EXPECT_EQ(AreasCountLogLines("TAreas.Create, sub-area|1 leads back to area 0 Area0 and is left out"), 1);
+  EXPECT_EQ(AreasCountLogLines("TAreas.Create, sub-area|0 leads back to area 1 Area1 and is left out"), 1);
+  EXPECT_EQ(AreasCountLogLines("TAreas.Create, sub-area|2 leads back to area 2 Area2 and is left out"), 1);
+  EXPECT_EQ(AreasCountLogLines("[Error"), 3);
 }
 
 TEST_F(AreasTest, SubAreaResolutionIsBounded) {
@@ -281,7 +281,7 @@ TEST_F(AreasTest, SubAreaResolutionIsBounded) {
   ASSERT_EQ(areas->Count(), 2);
   EXPECT_EQ(areas->Get(0)->Count(), 64);
   EXPECT_EQ(areas->Get(0)->SubAreas.Count(), 64);
-  EXPECT_EQ(CountLogLines("unresolved sub-area dropped:"), 6);
+  EXPECT_EQ(AreasCountLogLines("unresolved sub-area dropped:"), 6);
 
   // Areas that each repeat the one before twice would double at every level:
   // the list stops taking sub-areas once it is too long.
@@ -291,7 +291,7 @@ TEST_F(AreasTest, SubAreaResolutionIsBounded) {
     text += AreaRecord(level, 0, Sub + std::to_string(level - 1) + "|" + Sub + std::to_string(level - 1) + "|");
   areas = LoadPlain(text);
   ASSERT_EQ(areas->Count(), 25);
-  EXPECT_GT(CountLogLines("makes the region list too long"), 0);
+  EXPECT_GT(AreasCountLogLines("makes the region list too long"), 0);
   for (const auto& area : *areas) {
     EXPECT_LE(area->ListText.size(), size_t{1} << 20);
     for (int32_t uid : *area) ASSERT_EQ(uid, 1);
@@ -330,7 +330,7 @@ TEST_F(AreasTest, ExtInfosCompleteTheAreas) {
   EXPECT_EQ(seas.Coo3Y, 400);
 
   // A record naming no area is skipped; the others still apply.
-  EXPECT_EQ(CountLogLines("Erroneous UID (alias parsed incorrectly?) in  {Area} UID = 9 Kind = 2 {/Area}"), 1);
+  EXPECT_EQ(AreasCountLogLines("Erroneous UID (alias parsed incorrectly?) in  {Area} UID = 9 Kind = 2 {/Area}"), 1);
   // Typos are reported and keep the value that says "not given".
   const TArea& first = *areas->Get(0);
   EXPECT_EQ(first.OverallHarshness, 5);
@@ -340,10 +340,10 @@ TEST_F(AreasTest, ExtInfosCompleteTheAreas) {
   EXPECT_EQ(first.CooX, 7);
   EXPECT_EQ(first.CooY, 0);
   EXPECT_EQ(first.Name, "Area0");
-  EXPECT_EQ(CountLogLines("Not an integer for key Kind of area 0 : naval"), 1);
-  EXPECT_EQ(CountLogLines("Not an integer for key CachePriority of area 0 : high"), 1);
+  EXPECT_EQ(AreasCountLogLines("Not an integer for key Kind of area 0 : naval"), 1);
+  EXPECT_EQ(AreasCountLogLines("Not an integer for key CachePriority of area 0 : high"), 1);
   EXPECT_EQ(testing::CountLogLines("Not an integer for key Coo of area 0 : 7|y"), 1);
-  EXPECT_EQ(CountLogLines("[Error"), 4);
+  EXPECT_EQ(AreasCountLogLines("[Error"), 4);
   // An area without a record keeps its defaults.
   EXPECT_EQ(areas->Get(2)->InternalName, "Area2");
   EXPECT_EQ(areas->Get(2)->Kind, AreaKindNotGiven);
@@ -363,13 +363,13 @@ TEST_F(AreasTest, ExtInfosReadingLimitsAndSuspicions) {
     ResetLogger();
     areas = Load(two, "{Area}\r\nUID = 0\r\nKind = 0\r\nOverallHarshness = 0|SOUTH\r\n{/Area}\r\n");
     EXPECT_TRUE(areas->Get(0)->IsSouth);
-    EXPECT_EQ(CountLogLines("No area is of the Naval kind, this sounds suspicious! (Kind = 2 in the Ext infos file)"),
+    EXPECT_EQ(AreasCountLogLines("No area is of the Naval kind, this sounds suspicious! (Kind = 2 in the Ext infos file)"),
               fullDebug ? 1 : 0);
-    EXPECT_EQ(CountLogLines("No theaters have a OverallHarshness defined, this sounds suspicious!"),
+    EXPECT_EQ(AreasCountLogLines("No theaters have a OverallHarshness defined, this sounds suspicious!"),
               fullDebug ? 1 : 0);
     ResetLogger();
     areas = Load(two, "{Area}\r\nUID = 1\r\nKind = 2\r\nOverallHarshness = 2\r\n{/Area}\r\n");
-    EXPECT_EQ(CountLogLines("sounds suspicious"), 0);
+    EXPECT_EQ(AreasCountLogLines("sounds suspicious"), 0);
   }
 }
 
@@ -400,9 +400,9 @@ TEST_F(AreasTest, LookupsAndRegionInList) {
   EXPECT_EQ(areas->Get(1)->UID, 1);
   EXPECT_EQ(areas->Get(2), nullptr);
   EXPECT_EQ(areas->Get(-1), nullptr);
-  EXPECT_EQ(CountLogLines("[Error    ]  TAreas.Get|Out of bounds Area UID 2"),
+  EXPECT_EQ(AreasCountLogLines("[Error    ]  TAreas.Get|Out of bounds Area UID 2"),
             1);
-  EXPECT_EQ(CountLogLines("Out of bounds Area UID -1"), 1);
+  EXPECT_EQ(AreasCountLogLines("Out of bounds Area UID -1"), 1);
   EXPECT_EQ(areas->GetByUID(1), areas->Get(1));
   areas->Get(1)->UID = 7;
   EXPECT_EQ(areas->GetByUID(7), areas->Get(1));
@@ -412,17 +412,17 @@ TEST_F(AreasTest, LookupsAndRegionInList) {
   EXPECT_FALSE(areas->RegionInList(0, 3));
   EXPECT_TRUE(areas->RegionInList(1, 3));
   EXPECT_FALSE(areas->RegionInList(2, 1));
-  EXPECT_EQ(CountLogLines("[Error    ]  TAreas.RegionInList|Out of bounds AreaUID 2"), 1);
+  EXPECT_EQ(AreasCountLogLines("[Error    ]  TAreas.RegionInList|Out of bounds AreaUID 2"), 1);
   EXPECT_FALSE(areas->RegionInList(-1, 1));
-  EXPECT_EQ(CountLogLines("Out of bounds AreaUID -1"), 1);
+  EXPECT_EQ(AreasCountLogLines("Out of bounds AreaUID -1"), 1);
 
   // The table's own list is empty before the start-up builds it: every area is unknown.
   ResetLogger();
   EXPECT_FALSE(AreasRegionInList(0, 1));
-  EXPECT_EQ(CountLogLines("Out of bounds AreaUID 0"), 1);
+  EXPECT_EQ(AreasCountLogLines("Out of bounds AreaUID 0"), 1);
   Areas = std::move(areas);
   EXPECT_TRUE(AreasRegionInList(0, 1));
-  EXPECT_EQ(CountLogLines("Out of bounds AreaUID"), 1);
+  EXPECT_EQ(AreasCountLogLines("Out of bounds AreaUID"), 1);
 }
 
 TEST_F(AreasTest, OverlappingAreas) {
@@ -543,10 +543,10 @@ TEST_F(AreasTest, AttachSetsAreasKindsAndChecks) {
   EXPECT_EQ(Areas->Get(2)->Kind, AreaKindNaval);
 
   // Region 4 (Kind 1) is exempt; region 5 is in nothing.
-  EXPECT_EQ(CountLogLines("Region 5 R5 is not attached to any Grand Area"), 1);
-  EXPECT_EQ(CountLogLines("Region 5 R5 is not attached to any Mid Area"), 1);
-  EXPECT_EQ(CountLogLines("R4"), 0);
-  EXPECT_EQ(CountLogLines("[Error"), 2);
+  EXPECT_EQ(AreasCountLogLines("Region 5 R5 is not attached to any Grand Area"), 1);
+  EXPECT_EQ(AreasCountLogLines("Region 5 R5 is not attached to any Mid Area"), 1);
+  EXPECT_EQ(AreasCountLogLines("R4"), 0);
+  EXPECT_EQ(AreasCountLogLines("[Error"), 2);
 
   // Queries through the attached regions, the last area of the table included.
   EXPECT_EQ(Areas->GetGrandArea(6), Areas->Get(5));
@@ -574,14 +574,14 @@ TEST_F(AreasTest, AttachReportsDoubleAttachmentAndUnknownRegions) {
   Areas->AttachRegions(map);
   // The later Grand Area wins, with a line.
   EXPECT_EQ(Region(map, 1).GrandAreaUID, 1);
-  EXPECT_EQ(CountLogLines("Region 1 R1 trying to attach to area Second 1 but is already attached to the Grand Area 0"),
+  EXPECT_EQ(AreasCountLogLines("Region 1 R1 trying to attach to area Second 1 but is already attached to the Grand Area 0"),
             1);
   // Items naming no region of the map are dropped from the area.
   EXPECT_EQ(Items(*Areas->Get(1)), (std::vector<int32_t>{1, 2}));
   EXPECT_EQ(Items(*Areas->Get(2)), (std::vector<int32_t>{0, 1, 2}));
-  EXPECT_EQ(CountLogLines("Area 1 Second lists a region the map does not hold, dropped: 5"), 1);
-  EXPECT_EQ(CountLogLines("Area 2 Mid lists a region the map does not hold, dropped: 3"), 1);
-  EXPECT_EQ(CountLogLines("[Error"), 3);
+  EXPECT_EQ(AreasCountLogLines("Area 1 Second lists a region the map does not hold, dropped: 5"), 1);
+  EXPECT_EQ(AreasCountLogLines("Area 2 Mid lists a region the map does not hold, dropped: 3"), 1);
+  EXPECT_EQ(AreasCountLogLines("[Error"), 3);
   EXPECT_FALSE(Areas->RegionInList(1, 5));
 }
 
@@ -600,8 +600,8 @@ TEST_F(AreasTest, AttachSettings) {
   Areas->AttachRegions(map);
   EXPECT_EQ(Region(map, 2).OverlayAreaUID, -1);
   EXPECT_EQ(Region(map, 2).GrandAreaUID, -1);
-  EXPECT_EQ(CountLogLines("[Error    ]  TRegionDefs.Create"), 2);
-  EXPECT_EQ(CountLogLines("Compression Factor"), 0);
+  EXPECT_EQ(AreasCountLogLines("[Error    ]  TRegionDefs.Create"), 2);
+  EXPECT_EQ(AreasCountLogLines("Compression Factor"), 0);
 
   RegionDefs = std::make_unique<TRegionDefs>();
   AddRegion(*RegionDefs, Land, {}, 0, 1000, 2501);
@@ -616,19 +616,19 @@ TEST_F(AreasTest, AttachSettings) {
   const TMap& again = *RegionDefs;
   EXPECT_EQ(Region(again, 1).OverlayAreaUID, 2);
   EXPECT_EQ(Region(again, 2).OverlayAreaUID, 3);
-  EXPECT_EQ(CountLogLines("Region 2 R2 trying to attach to area Overlay2 3 but is already attached to this "
+  EXPECT_EQ(AreasCountLogLines("Region 2 R2 trying to attach to area Overlay2 3 but is already attached to this "
                           "hierarchy -2 area:  2"),
             1);
   // The prototype switch puts the missing areas at 0, reported without an error.
   EXPECT_EQ(Region(again, 2).GrandAreaUID, 0);
   EXPECT_EQ(Region(again, 2).MidAreaUID, 0);
-  EXPECT_EQ(CountLogLines("(Reporting)  TRegionDefs.Create|Region 2 R2 is not attached to any Grand Area"),
+  EXPECT_EQ(AreasCountLogLines("(Reporting)  TRegionDefs.Create|Region 2 R2 is not attached to any Grand Area"),
             1);
   // The compression hint: the smallest corner, and it divided by the factor, halves to even.
-  EXPECT_EQ(CountLogLines("(Reporting)  Area|1 Province Min X / Min Y: 1000 1500 Compression Factor 2.000 "
+  EXPECT_EQ(AreasCountLogLines("(Reporting)  Area|1 Province Min X / Min Y: 1000 1500 Compression Factor 2.000 "
                           "Compress MinX / MinY 500 750"),
             1);
-  EXPECT_EQ(CountLogLines("[Error"), 1);  // the double overlay
+  EXPECT_EQ(AreasCountLogLines("[Error"), 1);  // the double overlay
 }
 
 TEST_F(AreasTest, AdjacentAreas) {
@@ -661,7 +661,7 @@ TEST_F(AreasTest, AdjacentAreas) {
   out.clear();
   Areas->GetAdjacentAreas(*Areas->Get(0), uids, out, -1);
   EXPECT_EQ(UIDs(out), (std::vector<int32_t>{2}));
-  EXPECT_EQ(CountLogLines("Out of bounds Area UID 9"), 1);
+  EXPECT_EQ(AreasCountLogLines("Out of bounds Area UID 9"), 1);
 }
 
 TEST_F(AreasTest, SetToRadius) {
@@ -697,7 +697,7 @@ TEST_F(AreasTest, Theaters) {
   EXPECT_EQ(theaters.Get(0), Areas->Get(1));
   EXPECT_EQ(theaters.Get(1), Areas->Get(3));
   EXPECT_EQ(theaters.Get(2), nullptr);
-  EXPECT_EQ(CountLogLines("TTheaters.Get"), 1);
+  EXPECT_EQ(AreasCountLogLines("TTheaters.Get"), 1);
   EXPECT_EQ(theaters.IndexOf(Areas->Get(3)), 1);
   EXPECT_EQ(theaters.IndexOf(Areas->Get(0)), -1);
   EXPECT_EQ(theaters.IndexOf(nullptr), -1);
@@ -730,7 +730,7 @@ TEST_F(AreasTest, ProgramWideTablesAndRegionTable) {
   for (int n = 0; n < 3; ++n) AddRegion(*regions, Land, {});
   AttachRegionsToAreas(*regions);
   EXPECT_EQ(Region(*regions, 2).GrandAreaUID, 2);
-  EXPECT_EQ(CountLogLines("is not attached to any Mid Area"), 1);
+  EXPECT_EQ(AreasCountLogLines("is not attached to any Mid Area"), 1);
 
   // Without an area table nothing is attached, and that is said once.
   ResetAreasAndTheaters();
@@ -741,8 +741,8 @@ TEST_F(AreasTest, ProgramWideTablesAndRegionTable) {
   AddRegion(*alone, Land, {});
   AttachRegionsToAreas(*alone);
   EXPECT_EQ(Region(*alone, 0).GrandAreaUID, -1);
-  EXPECT_EQ(CountLogLines("[Warning  ]  TRegionDefs.Create"), 1);
-  EXPECT_EQ(CountLogLines("[Error"), 0);
+  EXPECT_EQ(AreasCountLogLines("[Warning  ]  TRegionDefs.Create"), 1);
+  EXPECT_EQ(AreasCountLogLines("[Error"), 0);
 }
 
 // ---- The demo mod ----
@@ -762,9 +762,9 @@ TEST_F(AreasTest, DemoAreasLoadCleanly) {
   AreasExtInfosFile = savedExt;
   GameDataFolder = savedData;
 
-  EXPECT_EQ(CountLogLines("[Error"), 0);
-  EXPECT_EQ(CountLogLines("[Critical"), 0);
-  EXPECT_EQ(CountLogLines("[Warning"), 0);
+  EXPECT_EQ(AreasCountLogLines("[Error"), 0);
+  EXPECT_EQ(AreasCountLogLines("[Critical"), 0);
+  EXPECT_EQ(AreasCountLogLines("[Warning"), 0);
   ASSERT_GT(Areas->Count(), 0);
   ASSERT_GT(RegionDefs->Count(), 0);
   EXPECT_GT(Theaters->Count(), 0);

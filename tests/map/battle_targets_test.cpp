@@ -6,7 +6,7 @@
 namespace tolk::testing {
 namespace {
 
-constexpr int32_t Field = 1;  // the land region the battles are fought in
+constexpr int32_t BattleTargetsField = 1;  // the land region the battles are fought in
 
 class BattleTargetsTest : public BattleWorldTest {};
 
@@ -15,9 +15,9 @@ TEST_F(BattleTargetsTest, TwoOffensiveEnemiesWithFullCommitmentTargetEachOther) 
   for (uint32_t seed : {1u, 2u, 3u, 99u}) {
     SCOPED_TRACE(seed);
     SetRandSeed(seed);
-    TGroup& red = Stack(*red_, Field, 100 + static_cast<int32_t>(seed), psOffensive);
-    TGroup& blue = Stack(*blue_, Field, 200 + static_cast<int32_t>(seed), psOffensive);
-    EXPECT_EQ(Commons().GiveGroupsTargets(Field, 0, false, 0, 3), 2);
+    TGroup& red = Stack(*red_, BattleTargetsField, 100 + static_cast<int32_t>(seed), psOffensive);
+    TGroup& blue = Stack(*blue_, BattleTargetsField, 200 + static_cast<int32_t>(seed), psOffensive);
+    EXPECT_EQ(Commons().GiveGroupsTargets(BattleTargetsField, 0, false, 0, 3), 2);
     EXPECT_EQ(red.TargetGroupUID, blue.UID);
     EXPECT_EQ(red.TargetFactionUID, blue_->UID);
     EXPECT_EQ(blue.TargetGroupUID, red.UID);
@@ -28,10 +28,10 @@ TEST_F(BattleTargetsTest, TwoOffensiveEnemiesWithFullCommitmentTargetEachOther) 
     EXPECT_EQ(messages_.size(), 1u);
     EXPECT_EQ(messages_[0].first % 1000, 19);
     // A second round keeps both engagements: nothing new is assigned.
-    EXPECT_EQ(Commons().GiveGroupsTargets(Field, 0, false, 1, 3), 0);
+    EXPECT_EQ(Commons().GiveGroupsTargets(BattleTargetsField, 0, false, 1, 3), 0);
     EXPECT_EQ(red.TargetGroupUID, blue.UID);
-    world_.Record(*red_, Field).DetachGroup(&red, true);
-    world_.Record(*blue_, Field).DetachGroup(&blue, true);
+    world_.Record(*red_, BattleTargetsField).DetachGroup(&red, true);
+    world_.Record(*blue_, BattleTargetsField).DetachGroup(&blue, true);
     reports_.clear();
     messages_.clear();
   }
@@ -47,24 +47,24 @@ TEST_F(BattleTargetsTest, DefensiveStackOutsideTheStructureJoinsOnlyWhenItsSideI
   int32_t uid = 300;
   for (const Case& c : cases) {
     SCOPED_TRACE(uid);
-    TGroup& guard = Stack(*red_, Field, uid++, psDefensive);
-    TGroup& enemy = Stack(*blue_, Field, uid++, psPassive);
+    TGroup& guard = Stack(*red_, BattleTargetsField, uid++, psDefensive);
+    TGroup& enemy = Stack(*blue_, BattleTargetsField, uid++, psPassive);
     guard.OpReserveOriginRegion = c.reserve ? 0 : -1;
     TGroup* attacked = nullptr;
     TGroup* attacker = nullptr;
     if (c.alliedUnderAttack) {
-      attacked = &Stack(*red_, Field, uid++, psDefensive);
-      attacker = &Stack(*blue_, Field, uid++, psPassive);
+      attacked = &Stack(*red_, BattleTargetsField, uid++, psDefensive);
+      attacker = &Stack(*blue_, BattleTargetsField, uid++, psPassive);
       attacker->TargetFactionUID = red_->UID;
       attacker->TargetGroupUID = attacked->UID;
     }
-    Commons().GiveGroupsTargets(Field, 0, false, 0, 1);
+    Commons().GiveGroupsTargets(BattleTargetsField, 0, false, 0, 1);
     EXPECT_EQ(guard.TargetFactionUID != -1, c.joins);
     if (c.joins) {
       EXPECT_EQ(guard.TargetFactionUID, blue_->UID);
     }
     for (TGroup* stack : {&guard, &enemy, attacked, attacker})
-      if (stack) world_.Record(stack->FactionUID == 0 ? *red_ : *blue_, Field).DetachGroup(stack, true);
+      if (stack) world_.Record(stack->FactionUID == 0 ? *red_ : *blue_, BattleTargetsField).DetachGroup(stack, true);
   }
 }
 
@@ -82,8 +82,8 @@ TEST_F(BattleTargetsTest, CommitChanceFollowsTheDelaySettingAndNeverFallsBelowIt
       {3, 0, false, 10},   // 10 - 15 held at 10
       {7, 4, true, 50},    // any other value reads as 3: 10 + 40
   };
-  TGroup& stack = Stack(*red_, Field, 400, psOffensive);
-  TGroup& partner = Stack(*red_, Field, 401, psOffensive);
+  TGroup& stack = Stack(*red_, BattleTargetsField, 400, psOffensive);
+  TGroup& partner = Stack(*red_, BattleTargetsField, 401, psOffensive);
   ASSERT_EQ(stack.Count(), 1);
   ASSERT_EQ(stack.GetUnit(0)->Count(), 2);
   for (const Case& c : cases) {
@@ -100,10 +100,10 @@ TEST_F(BattleTargetsTest, CommitChanceFollowsTheDelaySettingAndNeverFallsBelowIt
 }
 
 TEST_F(BattleTargetsTest, TargetingQueriesDropInconsistentTargetsAndWeighAttackers) {
-  TGroup& target = Stack(*red_, Field, 500, psDefensive, 2);
-  TGroup& first = Stack(*blue_, Field, 501, psOffensive, 2);
-  TGroup& second = Stack(*blue_, Field, 502, psOffensive, 1);
-  TGroup& confused = Stack(*blue_, Field, 503, psOffensive, 1);
+  TGroup& target = Stack(*red_, BattleTargetsField, 500, psDefensive, 2);
+  TGroup& first = Stack(*blue_, BattleTargetsField, 501, psOffensive, 2);
+  TGroup& second = Stack(*blue_, BattleTargetsField, 502, psOffensive, 1);
+  TGroup& confused = Stack(*blue_, BattleTargetsField, 503, psOffensive, 1);
   for (TGroup* attacker : {&first, &second}) {
     attacker->TargetFactionUID = red_->UID;
     attacker->TargetGroupUID = target.UID;
@@ -111,18 +111,18 @@ TEST_F(BattleTargetsTest, TargetingQueriesDropInconsistentTargetsAndWeighAttacke
   confused.TargetFactionUID = blue_->UID;  // names the wrong faction
   confused.TargetGroupUID = target.UID;
   std::vector<TGroup*> attackers;
-  Commons().GetTargetingGroups(&target, attackers, Field);
+  Commons().GetTargetingGroups(&target, attackers, BattleTargetsField);
   EXPECT_EQ(attackers, (std::vector<TGroup*>{&first, &second}));
   EXPECT_EQ(confused.TargetGroupUID, -1);
   // Round(2 x 1.5) + Round(1 x 1.5): 3 + 2 (1.5 rounds to even 2).
-  EXPECT_EQ(Commons().GetTargetingWeight(&target, Field), 5);
-  EXPECT_EQ(Commons().GetTargetingPowerOnFaction(red_->UID, Field), 30);
-  TGroup* drawn = Commons().GetTargetingGroup(&target, Field);
+  EXPECT_EQ(Commons().GetTargetingWeight(&target, BattleTargetsField), 5);
+  EXPECT_EQ(Commons().GetTargetingPowerOnFaction(red_->UID, BattleTargetsField), 30);
+  TGroup* drawn = Commons().GetTargetingGroup(&target, BattleTargetsField);
   EXPECT_TRUE(drawn == &first || drawn == &second);
   // A stack without a target takes one that targets it.
-  EXPECT_TRUE(Commons().TargetAttacker(&target, Field));
+  EXPECT_TRUE(Commons().TargetAttacker(&target, BattleTargetsField));
   EXPECT_EQ(target.TargetFactionUID, blue_->UID);
-  EXPECT_FALSE(Commons().TargetAttacker(&target, Field));  // it has one now
+  EXPECT_FALSE(Commons().TargetAttacker(&target, BattleTargetsField));  // it has one now
   // Non-offensive stacks lose their targets before the day's battles.
   Commons().ClearNonOffensiveTargets();
   EXPECT_EQ(target.TargetGroupUID, -1);
@@ -131,35 +131,35 @@ TEST_F(BattleTargetsTest, TargetingQueriesDropInconsistentTargetsAndWeighAttacke
 }
 
 TEST_F(BattleTargetsTest, AHeadquartersStackIsDrawnAsAttackerOnlyWhenEveryAttackerIsOne) {
-  TGroup& target = Stack(*red_, Field, 600, psDefensive);
-  TGroup& hq = Stack(*blue_, Field, 601, psOffensive);
-  TGroup& line = Stack(*blue_, Field, 602, psOffensive);
+  TGroup& target = Stack(*red_, BattleTargetsField, 600, psDefensive);
+  TGroup& hq = Stack(*blue_, BattleTargetsField, 601, psOffensive);
+  TGroup& line = Stack(*blue_, BattleTargetsField, 602, psOffensive);
   hq.GHQStackIndex = 0;
   for (TGroup* attacker : {&hq, &line}) {
     attacker->TargetFactionUID = red_->UID;
     attacker->TargetGroupUID = target.UID;
   }
-  for (int i = 0; i < 20; ++i) EXPECT_EQ(Commons().GetTargetingGroup(&target, Field), &line);
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(Commons().GetTargetingGroup(&target, BattleTargetsField), &line);
   line.TargetGroupUID = -1;
-  EXPECT_EQ(Commons().GetTargetingGroup(&target, Field), &hq);
+  EXPECT_EQ(Commons().GetTargetingGroup(&target, BattleTargetsField), &hq);
 }
 
 TEST_F(BattleTargetsTest, TargetForAStackPrefersUnderAttackedStacksAndLogsAStackOutOfTheBattle) {
-  TGroup& attacker = Stack(*red_, Field, 700, psOffensive);
-  TGroup& busy = Stack(*blue_, Field, 701, psOffensive, 1);
-  TGroup& free = Stack(*blue_, Field, 702, psOffensive, 1);
-  TGroup& helper = Stack(*red_, Field, 703, psOffensive, 2);
+  TGroup& attacker = Stack(*red_, BattleTargetsField, 700, psOffensive);
+  TGroup& busy = Stack(*blue_, BattleTargetsField, 701, psOffensive, 1);
+  TGroup& free = Stack(*blue_, BattleTargetsField, 702, psOffensive, 1);
+  TGroup& helper = Stack(*red_, BattleTargetsField, 703, psOffensive, 2);
   helper.TargetFactionUID = blue_->UID;
   helper.TargetGroupUID = busy.UID;  // busy's attackers weigh 3 against its 1 combat unit
-  for (int i = 0; i < 10; ++i) EXPECT_EQ(Commons().GetTargetForGroup(&attacker, Field, blue_->UID), &free);
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(Commons().GetTargetForGroup(&attacker, BattleTargetsField, blue_->UID), &free);
   // When every candidate is already covered, the fallback still picks one.
-  TGroup& third = Stack(*red_, Field, 704, psOffensive, 1);
+  TGroup& third = Stack(*red_, BattleTargetsField, 704, psOffensive, 1);
   third.TargetFactionUID = blue_->UID;
   third.TargetGroupUID = free.UID;
-  TGroup* fallback = Commons().GetTargetForGroup(&attacker, Field, blue_->UID);
+  TGroup* fallback = Commons().GetTargetForGroup(&attacker, BattleTargetsField, blue_->UID);
   EXPECT_TRUE(fallback == &busy || fallback == &free);
   attacker.RetreatTested = 1;
-  EXPECT_EQ(Commons().GetTargetForGroup(&attacker, Field, blue_->UID), nullptr);
+  EXPECT_EQ(Commons().GetTargetForGroup(&attacker, BattleTargetsField, blue_->UID), nullptr);
   EXPECT_EQ(CountLogLinesWith({"TRegionCmns.GetTargetForGroup", "is not staying into battle"}), 1);
 }
 
@@ -173,19 +173,19 @@ TEST_F(BattleTargetsTest, EvasionOfAMovingPassiveStack) {
     SCOPED_TRACE(c.enemyDefence);
     links_.EnemyDefenceValue = [c](const TRegionCmns&, int32_t, int32_t) { return c.enemyDefence; };
     links_.StackEvasionValue = [c](const TGroup&) { return c.evasion; };
-    TGroup& runner = Stack(*red_, Field, uid++, psPassive);
-    Stack(*blue_, Field, uid++, psOffensive);
+    TGroup& runner = Stack(*red_, BattleTargetsField, uid++, psPassive);
+    Stack(*blue_, BattleTargetsField, uid++, psOffensive);
     runner.PositionEditable = 1;
     runner.SetEndSubSpace(2);
     runner.PositionEditable = 0;
     runner.Path.Clear();
-    runner.Path.Add(Field);
+    runner.Path.Add(BattleTargetsField);
     runner.Path.Add(2);
     ASSERT_TRUE(runner.IsMoving());
     messages_.clear();
-    Commons().GiveGroupsTargets(Field, 0, true, 0, 1);
+    Commons().GiveGroupsTargets(BattleTargetsField, 0, true, 0, 1);
     EXPECT_EQ(runner.RetreatTested == 1, c.evades);
-    EXPECT_EQ(runner.EvasionTestRegion, Field);
+    EXPECT_EQ(runner.EvasionTestRegion, BattleTargetsField);
     if (c.evades) {
       ASSERT_GE(messages_.size(), 2u);
       EXPECT_EQ(messages_[0].first, 87);

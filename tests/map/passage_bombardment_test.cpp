@@ -23,7 +23,7 @@ namespace {
 
 // The small map: Brenn (1) and Corvel (2) both border Grey Sound (4); a
 // fleet leaving Brenn's coast for Grey Sound passes Corvel's shore.
-constexpr int32_t Brenn = 1, Corvel = 2, Dunmere = 3, GreySound = 4;
+constexpr int32_t PassageBombardmentBrenn = 1, PassageBombardmentCorvel = 2, PassageBombardmentDunmere = 3, GreySound = 4;
 constexpr int32_t Gun = 4;
 constexpr int32_t BatteryDef = 3;
 
@@ -89,14 +89,14 @@ class PassageBombardmentTest : public BattleWorldTest {
   // A Red fleet that has just left Brenn for Grey Sound.
   TGroup& Fleet(int32_t squadrons = 1) {
     TGroup& fleet = Stack(*red_, GreySound, nextUID_++, psDefensive, squadrons, SquadronDef);
-    fleet.PrevSubSpace = Brenn;
+    fleet.PrevSubSpace = PassageBombardmentBrenn;
     fleet.SetName("Red Fleet");
     fleet.MaxRangeCache = -1;
     return fleet;
   }
 
   // A Blue battery on Corvel's shore, dug in and told to bombard.
-  TGroup& Battery(int32_t region = Corvel) {
+  TGroup& Battery(int32_t region = PassageBombardmentCorvel) {
     TGroup& battery = Stack(*blue_, region, nextUID_++, psDefensive, 1, BatteryDef);
     battery.SetName("Corvel Battery");
     battery.Entrenchment = bmbMinEntrenchLevel;
@@ -139,9 +139,9 @@ class PassageBombardmentTest : public BattleWorldTest {
 TEST_F(PassageBombardmentTest, BombardersAreTheSeenEnemyBatteriesBesideBothRegions) {
   struct Case {
     const char* name;
-    int32_t from = Brenn;
+    int32_t from = PassageBombardmentBrenn;
     int32_t to = GreySound;
-    int32_t batteryRegion = Corvel;
+    int32_t batteryRegion = PassageBombardmentCorvel;
     bool straitRule = false;
     int32_t straitBlockOf = -1;  // the region given a strait-block value
     bool atWar = true;
@@ -153,20 +153,20 @@ TEST_F(PassageBombardmentTest, BombardersAreTheSeenEnemyBatteriesBesideBothRegio
   };
   const Case cases[] = {
       {"a dug-in battery told to bombard"},
-      {"the region of the passage's far side is not beside both", Brenn, GreySound, Dunmere, false, -1, true, true, 2,
+      {"the region of the passage's far side is not beside both", PassageBombardmentBrenn, GreySound, PassageBombardmentDunmere, false, -1, true, true, 2,
        0, psDefensive, false},
-      {"strait rule without a strait", Brenn, GreySound, Corvel, true, -1, true, true, 2, 0, psDefensive, false},
-      {"strait rule with a strait at the start", Brenn, GreySound, Corvel, true, Brenn, true, true, 2, 0, psDefensive,
+      {"strait rule without a strait", PassageBombardmentBrenn, GreySound, PassageBombardmentCorvel, true, -1, true, true, 2, 0, psDefensive, false},
+      {"strait rule with a strait at the start", PassageBombardmentBrenn, GreySound, PassageBombardmentCorvel, true, PassageBombardmentBrenn, true, true, 2, 0, psDefensive,
        true},
-      {"strait rule with a strait at the end", Brenn, GreySound, Corvel, true, GreySound, true, true, 2, 0,
+      {"strait rule with a strait at the end", PassageBombardmentBrenn, GreySound, PassageBombardmentCorvel, true, GreySound, true, true, 2, 0,
        psDefensive, true},
-      {"at peace", Brenn, GreySound, Corvel, false, -1, false, true, 2, 0, psDefensive, false},
-      {"no bombard order", Brenn, GreySound, Corvel, false, -1, true, false, 2, 0, psDefensive, false},
-      {"not dug in enough", Brenn, GreySound, Corvel, false, -1, true, true, 1, 0, psDefensive, false},
-      {"the battery's region is blocked", Brenn, GreySound, Corvel, false, -1, true, true, 2, 1, psDefensive, false},
+      {"at peace", PassageBombardmentBrenn, GreySound, PassageBombardmentCorvel, false, -1, false, true, 2, 0, psDefensive, false},
+      {"no bombard order", PassageBombardmentBrenn, GreySound, PassageBombardmentCorvel, false, -1, true, false, 2, 0, psDefensive, false},
+      {"not dug in enough", PassageBombardmentBrenn, GreySound, PassageBombardmentCorvel, false, -1, true, true, 1, 0, psDefensive, false},
+      {"the battery's region is blocked", PassageBombardmentBrenn, GreySound, PassageBombardmentCorvel, false, -1, true, true, 2, 1, psDefensive, false},
       // -1 stands for the stack's own region: only an offensive stack on
       // open sea or ocean is fired at where it stands; Grey Sound is neither.
-      {"standing still", -1, GreySound, Corvel, false, -1, true, true, 2, 0, psOffensive, false},
+      {"standing still", -1, GreySound, PassageBombardmentCorvel, false, -1, true, true, 2, 0, psOffensive, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -250,7 +250,7 @@ TEST_F(PassageBombardmentTest, ARollAboveHundredByTheEvasionValueEvadesTheRegion
       for (const Message* m : evaded) {
         EXPECT_EQ(m->name1, "Red Fleet");
         EXPECT_EQ(m->name2, "Corvel");
-        EXPECT_EQ(m->region, Corvel);
+        EXPECT_EQ(m->region, PassageBombardmentCorvel);
       }
       EXPECT_TRUE(SentOfKind(bombardment_links::MessageBombarded).empty());
     } else {
@@ -259,7 +259,7 @@ TEST_F(PassageBombardmentTest, ARollAboveHundredByTheEvasionValueEvadesTheRegion
       EXPECT_GT(lost, 0);
       EXPECT_GT(dealt, 0);
       ASSERT_EQ(shown_.size(), 1u);
-      const TRegionDef& a = *RegionDefs->Get(Corvel);
+      const TRegionDef& a = *RegionDefs->Get(PassageBombardmentCorvel);
       const TRegionDef& b = *RegionDefs->Get(GreySound);
       EXPECT_EQ(shown_[0], std::make_pair((a.CenterX + b.CenterX) / 2, (a.CenterY + b.CenterY) / 2));
       const auto bombarding = SentOfKind(bombardment_links::MessageBombarding);
@@ -290,11 +290,11 @@ TEST_F(PassageBombardmentTest, OnlyAPassingFleetOrRiverMoverIsFiredAt) {
     bool fired;
   };
   const Case cases[] = {
-      {"a fleet that came from Brenn", Brenn, false, true, false, true},
+      {"a fleet that came from Brenn", PassageBombardmentBrenn, false, true, false, true},
       {"a fleet that did not move", -1, false, true, false, false},
       {"a fleet that did not move, forced, in a mere sound", -1, true, true, false, false},
-      {"a land stack crossing without the river order", Brenn, false, false, false, false},
-      {"a land stack on the river order", Brenn, false, false, true, true},
+      {"a land stack crossing without the river order", PassageBombardmentBrenn, false, false, false, false},
+      {"a land stack on the river order", PassageBombardmentBrenn, false, false, true, true},
   };
   FixDice(50);
   for (const Case& c : cases) {

@@ -21,7 +21,7 @@
 namespace tolk::testing {
 namespace {
 
-constexpr int32_t Ardmoor = 0, Brenn = 1, Corvel = 2, GreySound = 4;
+constexpr int32_t Ardmoor = 0, RegionAirBrenn = 1, RegionAirCorvel = 2, RegionAirGreySound = 4;
 
 // How a stand-in stack sorts its air elements.
 struct AirGrades {
@@ -114,19 +114,19 @@ class RegionAirTest : public ::testing::Test {
 };
 
 TEST_F(RegionAirTest, RangeNeededGrowsWithDistanceAndBadWeather) {
-  const TRegion& base = World.Record(*Aldor, Brenn);
-  AirShare[Corvel] = 50;
-  AirShare[Brenn] = 0;
-  EXPECT_EQ(base.GetRangeNeeded(Brenn), 1);  // its own weather does not matter
+  const TRegion& base = World.Record(*Aldor, RegionAirBrenn);
+  AirShare[RegionAirCorvel] = 50;
+  AirShare[RegionAirBrenn] = 0;
+  EXPECT_EQ(base.GetRangeNeeded(RegionAirBrenn), 1);  // its own weather does not matter
   EXPECT_EQ(base.GetRangeNeeded(Ardmoor), 2);
-  EXPECT_EQ(base.GetRangeNeeded(Corvel), 3);
+  EXPECT_EQ(base.GetRangeNeeded(RegionAirCorvel), 3);
 }
 
 TEST_F(RegionAirTest, AirbaseNeedsAStructureOnLandButNotAtSea) {
-  TGroup& land = World.AddStack(*Aldor, Brenn, 10);
-  TGroup& carrier = World.AddStack(*Aldor, GreySound, 11);
-  TRegion& landRecord = World.Record(*Aldor, Brenn);
-  TRegion& seaRecord = World.Record(*Aldor, GreySound);
+  TGroup& land = World.AddStack(*Aldor, RegionAirBrenn, 10);
+  TGroup& carrier = World.AddStack(*Aldor, RegionAirGreySound, 11);
+  TRegion& landRecord = World.Record(*Aldor, RegionAirBrenn);
+  TRegion& seaRecord = World.Record(*Aldor, RegionAirGreySound);
   EXPECT_FALSE(landRecord.HasAirbase());
   EXPECT_FALSE(seaRecord.HasAirbase());
   EXPECT_FALSE(landRecord.HasAirUnits());
@@ -136,16 +136,16 @@ TEST_F(RegionAirTest, AirbaseNeedsAStructureOnLandButNotAtSea) {
   EXPECT_TRUE(seaRecord.HasAirbase());
   EXPECT_TRUE(landRecord.HasAirUnits());
 
-  World.AddStructure(*Aldor, Brenn, FortDef);
+  World.AddStructure(*Aldor, RegionAirBrenn, FortDef);
   EXPECT_TRUE(landRecord.HasAirbase());
   Airbases.erase(&land);
   EXPECT_FALSE(landRecord.HasAirbase());
 }
 
 TEST_F(RegionAirTest, ReconTargetIsTheOwnRegionWhileItHoldsUnreconnoitredEnemies) {
-  TRegion& base = World.Record(*Aldor, Brenn);
-  Opposing = {Brenn};
-  EnemyPower[Corvel] = 40;
+  TRegion& base = World.Record(*Aldor, RegionAirBrenn);
+  Opposing = {RegionAirBrenn};
+  EnemyPower[RegionAirCorvel] = 40;
   EXPECT_EQ(base.PickAirRecoTarget(5, 1), &base);
 
   // Reconnoitred this turn, or weather that grounds every plane there:
@@ -153,24 +153,24 @@ TEST_F(RegionAirTest, ReconTargetIsTheOwnRegionWhileItHoldsUnreconnoitredEnemies
   for (const bool grounded : {false, true}) {
     SCOPED_TRACE(grounded);
     base.AirRecoTurn = grounded ? 4 : 5;
-    AirShare[Brenn] = grounded ? 0 : 100;
+    AirShare[RegionAirBrenn] = grounded ? 0 : 100;
     TRegion* target = base.PickAirRecoTarget(5, 1);
     ASSERT_NE(target, nullptr);
-    EXPECT_EQ(target->UID, Corvel);
+    EXPECT_EQ(target->UID, RegionAirCorvel);
   }
 }
 
 TEST_F(RegionAirTest, ReconTargetSkipsReconnoitredGroundedAndClosedRegions) {
-  TRegion& base = World.Record(*Aldor, Brenn);
+  TRegion& base = World.Record(*Aldor, RegionAirBrenn);
   base.AirRecoTurn = 5;
-  EnemyPower = {{Ardmoor, 10}, {Corvel, 40}, {GreySound, 25}};
+  EnemyPower = {{Ardmoor, 10}, {RegionAirCorvel, 40}, {RegionAirGreySound, 25}};
 
-  World.Record(*Aldor, Corvel).AirRecoTurn = 5;
+  World.Record(*Aldor, RegionAirCorvel).AirRecoTurn = 5;
   TRegion* target = base.PickAirRecoTarget(5, 1);
   ASSERT_NE(target, nullptr);
-  EXPECT_EQ(target->UID, GreySound);
+  EXPECT_EQ(target->UID, RegionAirGreySound);
 
-  AirShare[GreySound] = 0;
+  AirShare[RegionAirGreySound] = 0;
   target = base.PickAirRecoTarget(5, 1);
   ASSERT_NE(target, nullptr);
   EXPECT_EQ(target->UID, Ardmoor);
@@ -182,16 +182,16 @@ TEST_F(RegionAirTest, ReconTargetSkipsReconnoitredGroundedAndClosedRegions) {
 }
 
 TEST_F(RegionAirTest, ReconTargetAmongQuietRegionsIsDrawnByTheLinkCount) {
-  TRegion& base = World.Record(*Aldor, Brenn);
+  TRegion& base = World.Record(*Aldor, RegionAirBrenn);
   base.AirRecoTurn = 5;
   // With no enemy anywhere the first region counted is taken, and each later
   // one replaces it on a roll of 1 on a die of Brenn's three links.
   std::vector<int32_t> order;
   TIntList regions;
-  RegionDefs->GetRegionsList(Brenn, regions, 1, true, nullptr);
+  RegionDefs->GetRegionsList(RegionAirBrenn, regions, 1, true, nullptr);
   // Brenn itself was reconnoitred this turn and is not counted.
   for (int32_t i = 0; i < regions.Count(); ++i)
-    if (regions.Get(i) != Brenn) order.push_back(regions.Get(i));
+    if (regions.Get(i) != RegionAirBrenn) order.push_back(regions.Get(i));
   ASSERT_GE(order.size(), 2u);
   for (const uint32_t seed : {1u, 7u, 12345u}) {
     SCOPED_TRACE(seed);
@@ -207,9 +207,9 @@ TEST_F(RegionAirTest, ReconTargetAmongQuietRegionsIsDrawnByTheLinkCount) {
 }
 
 TEST_F(RegionAirTest, ReconElementsFollowTheEscortAndMissionThresholds) {
-  TGroup& wing = World.AddStack(*Aldor, Brenn, 10);
-  TRegion& base = World.Record(*Aldor, Brenn);
-  TRegion& target = World.Record(*Aldor, Corvel);
+  TGroup& wing = World.AddStack(*Aldor, RegionAirBrenn, 10);
+  TRegion& base = World.Record(*Aldor, RegionAirBrenn);
+  TRegion& target = World.Record(*Aldor, RegionAirCorvel);
   TSubUnit* escortA = Plane(30, 0);
   TSubUnit* escortB = Plane(100, 0);
   TSubUnit* escortC = Plane(10, 0);
@@ -233,7 +233,7 @@ TEST_F(RegionAirTest, ReconElementsFollowTheEscortAndMissionThresholds) {
   std::vector<TSubUnit*> sent{spare3};
   base.GetAirReconElements(sent, &target, true);
   EXPECT_EQ(sent, (std::vector<TSubUnit*>{escortA, escortB, scout1, scout2, spare1, spare2}));
-  EXPECT_EQ(MissionTargets, std::vector<int32_t>{Corvel});
+  EXPECT_EQ(MissionTargets, std::vector<int32_t>{RegionAirCorvel});
 
   base.GetAirReconElements(sent, &target, false);
   EXPECT_EQ(sent, (std::vector<TSubUnit*>{scout1, scout2, spare1, spare2}));
@@ -243,9 +243,9 @@ TEST_F(RegionAirTest, ReconElementsFollowTheEscortAndMissionThresholds) {
 }
 
 TEST_F(RegionAirTest, EscortsWithoutAnyScoutAreSentHome) {
-  TGroup& wing = World.AddStack(*Aldor, Brenn, 10);
-  TRegion& base = World.Record(*Aldor, Brenn);
-  TRegion& target = World.Record(*Aldor, Corvel);
+  TGroup& wing = World.AddStack(*Aldor, RegionAirBrenn, 10);
+  TRegion& base = World.Record(*Aldor, RegionAirBrenn);
+  TRegion& target = World.Record(*Aldor, RegionAirCorvel);
   TSubUnit* escort = Plane(60, 2);
   TSubUnit* weakScout = Plane(0, 2);
   Grades[&wing].Escort[0] = {escort};
@@ -266,9 +266,9 @@ TEST_F(RegionAirTest, EscortsWithoutAnyScoutAreSentHome) {
 }
 
 TEST_F(RegionAirTest, CombatElementsAreGatheredUntilTheStrengthIsMatched) {
-  TGroup& first = World.AddStack(*Aldor, Brenn, 10);
-  TGroup& second = World.AddStack(*Aldor, Brenn, 11);
-  TRegion& base = World.Record(*Aldor, Brenn);
+  TGroup& first = World.AddStack(*Aldor, RegionAirBrenn, 10);
+  TGroup& second = World.AddStack(*Aldor, RegionAirBrenn, 11);
+  TRegion& base = World.Record(*Aldor, RegionAirBrenn);
   TSubUnit* h1 = Plane(30, 0);
   TSubUnit* h2 = Plane(30, 0);
   TSubUnit* h3 = Plane(30, 0);
@@ -300,7 +300,7 @@ TEST_F(RegionAirTest, CombatElementsAreGatheredUntilTheStrengthIsMatched) {
   }
   for (const auto& [type, target] : CombatCalls) {
     EXPECT_EQ(type, 0);  // fighters
-    EXPECT_EQ(target, Brenn);
+    EXPECT_EQ(target, RegionAirBrenn);
   }
 
   std::vector<TSubUnit*> kept{low};

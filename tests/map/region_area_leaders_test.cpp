@@ -18,7 +18,7 @@
 namespace tolk::testing {
 namespace {
 
-constexpr int32_t Field = 1;
+constexpr int32_t RegionAreaLeadersField = 1;
 constexpr int32_t Neighbour = 2;
 constexpr int32_t Outside = 0;  // a region beyond the area
 constexpr int32_t TheArea = 0;  // Field and Neighbour
@@ -31,7 +31,7 @@ class RegionAreaLeadersTest : public BattleWorldTest {
     auto areas = std::make_unique<TAreas>();
     auto area = std::make_unique<TArea>();
     area->UID = TheArea;
-    area->Add(Field);
+    area->Add(RegionAreaLeadersField);
     area->Add(Neighbour);
     areas->Add(std::move(area));
     Areas = std::move(areas);
@@ -87,11 +87,11 @@ class RegionAreaLeadersTest : public BattleWorldTest {
 };
 
 TEST_F(RegionAreaLeadersTest, TheHighestAbilityLevelInTheAreaWinsAndTheFirstMetWinsATie) {
-  TSubUnit* fieldLeader = LeaderStack(*red_, Field, 10);
+  TSubUnit* fieldLeader = LeaderStack(*red_, RegionAreaLeadersField, 10);
   TSubUnit* neighbourLeader = LeaderStack(*red_, Neighbour, 11);
   LeaderStack(*red_, Outside, 12);   // outside the area
-  LeaderStack(*blue_, Field, 20);    // another faction's
-  Stack(*red_, Field, 13, psOffensive, 1);  // no leader: its record is never read
+  LeaderStack(*blue_, RegionAreaLeadersField, 20);    // another faction's
+  Stack(*red_, RegionAreaLeadersField, 13, psOffensive, 1);  // no leader: its record is never read
   SetStackAbility(12, 9);
   SetStackAbility(20, 9);
   SetStackAbility(13, 9);
@@ -123,11 +123,11 @@ TEST_F(RegionAreaLeadersTest, TheHighestAbilityLevelInTheAreaWinsAndTheFirstMetW
 }
 
 TEST_F(RegionAreaLeadersTest, ThePrevailingLeaderOfTheFactionsStacksOfTheKind) {
-  TSubUnit* fieldLeader = LeaderStack(*red_, Field, 10);
+  TSubUnit* fieldLeader = LeaderStack(*red_, RegionAreaLeadersField, 10);
   TSubUnit* neighbourLeader = LeaderStack(*red_, Neighbour, 11, 1);  // rank 3
   LeaderStack(*red_, Outside, 12, 5);  // outside the area
-  TSubUnit* blueLeader = LeaderStack(*blue_, Field, 20, 5);  // another faction's
-  Stack(*red_, Field, 13, psOffensive, 2);  // no leader: no candidate
+  TSubUnit* blueLeader = LeaderStack(*blue_, RegionAreaLeadersField, 20, 5);  // another faction's
+  Stack(*red_, RegionAreaLeadersField, 13, psOffensive, 2);  // no leader: no candidate
   EXPECT_EQ(Commons().GetLeaderByPrevalence(TheArea, red_->UID, false, LandKind), neighbourLeader);
   EXPECT_EQ(Commons().GetLeaderByPrevalence(TheArea, blue_->UID, false, LandKind), blueLeader);
   EXPECT_EQ(Commons().GetLeaderByPrevalence(TheArea, red_->UID, false, NavalKind), nullptr);
@@ -143,7 +143,7 @@ TEST_F(RegionAreaLeadersTest, ThePrevailingLeaderOfTheFactionsStacksOfTheKind) {
 }
 
 TEST_F(RegionAreaLeadersTest, AHeadquartersLeaderPrevailsOverAHigherRank) {
-  TSubUnit* seniorLeader = LeaderStack(*red_, Field, 10, 2);  // rank 4, no headquarters
+  TSubUnit* seniorLeader = LeaderStack(*red_, RegionAreaLeadersField, 10, 2);  // rank 4, no headquarters
   TSubUnit* hqLeader = LeaderStack(*red_, Neighbour, 11);
   TGroup* hq = hqLeader->GetGroup();
   ASSERT_NE(hq, nullptr);
@@ -159,7 +159,7 @@ TEST_F(RegionAreaLeadersTest, AHeadquartersLeaderPrevailsOverAHigherRank) {
 }
 
 TEST_F(RegionAreaLeadersTest, AnUnknownAreaGivesNoLeaderAndIsReported) {
-  TSubUnit* leader = LeaderStack(*red_, Field, 10);
+  TSubUnit* leader = LeaderStack(*red_, RegionAreaLeadersField, 10);
   SetStackAbility(10, 3);
   ASSERT_EQ(Commons().GetLeaderByAbiInArea(TheArea, red_->UID, ScoutingKind), leader);
   EXPECT_EQ(Commons().GetLeaderByAbiInArea(UnknownArea, red_->UID, ScoutingKind), nullptr);

@@ -18,7 +18,7 @@
 namespace tolk::testing {
 namespace {
 
-constexpr int32_t Field = 1;
+constexpr int32_t RegionAreaValuesField = 1;
 constexpr int32_t Sea = 4;
 
 class RegionAreaValuesTest : public BattleWorldTest {
@@ -43,7 +43,7 @@ class RegionAreaValuesTest : public BattleWorldTest {
 };
 
 TEST_F(RegionAreaValuesTest, RegionValueAddsGradesFortsDepotsAndManyLevels) {
-  TRegionCmn& field = *Commons().Get(Field);
+  TRegionCmn& field = *Commons().Get(RegionAreaValuesField);
   struct Case {
     const char* name;
     int32_t vp;
@@ -60,43 +60,43 @@ TEST_F(RegionAreaValuesTest, RegionValueAddsGradesFortsDepotsAndManyLevels) {
     SCOPED_TRACE(c.name);
     field.VP = c.vp;
     capitals_.clear();
-    if (c.capital) capitals_.insert({red_->UID, Field});
-    if (c.objective) red_->Objectives.insert(Field);
-    else red_->Objectives.erase(Field);
+    if (c.capital) capitals_.insert({red_->UID, RegionAreaValuesField});
+    if (c.objective) red_->Objectives.insert(RegionAreaValuesField);
+    else red_->Objectives.erase(RegionAreaValuesField);
     objectiveValue_ = c.objectiveVP;
-    EXPECT_EQ(Commons().GetRegionAIValue(red_->AsFaction(), Field, false), c.value);
+    EXPECT_EQ(Commons().GetRegionAIValue(red_->AsFaction(), RegionAreaValuesField, false), c.value);
   }
   field.VP = 0;
   red_->Objectives.clear();
   // Another faction's capital counts only over all factions.
-  capitals_ = {{blue_->UID, Field}};
-  EXPECT_EQ(Commons().GetRegionAIValue(red_->AsFaction(), Field, false), 0);
-  EXPECT_EQ(Commons().GetRegionAIValue(red_->AsFaction(), Field, true), 6);
+  capitals_ = {{blue_->UID, RegionAreaValuesField}};
+  EXPECT_EQ(Commons().GetRegionAIValue(red_->AsFaction(), RegionAreaValuesField, false), 0);
+  EXPECT_EQ(Commons().GetRegionAIValue(red_->AsFaction(), RegionAreaValuesField, true), 6);
   capitals_.clear();
 
   // A fort of level 3 adds 3, a depot 1; with a city of 6 the levels reach 10.
-  world_.AddStructure(*red_, Field, FortDef, 3);
-  world_.AddStructure(*red_, Field, DepotDef, 1);
-  Commons().Update(Field, RegionUpdateStructures);
-  EXPECT_EQ(Commons().GetRegionAIValue(red_->AsFaction(), Field, false), 4);
-  EXPECT_EQ(Commons().GetRegionAIValue(blue_->AsFaction(), Field, false), 0);
-  world_.AddStructure(*red_, Field, CityDef, 6);
-  Commons().Update(Field, RegionUpdateStructures);
-  EXPECT_EQ(Commons().GetRegionAIValue(red_->AsFaction(), Field, false), 5);
-  EXPECT_EQ(Commons().GetRegionAIValue(blue_->AsFaction(), Field, true), 5);
+  world_.AddStructure(*red_, RegionAreaValuesField, FortDef, 3);
+  world_.AddStructure(*red_, RegionAreaValuesField, DepotDef, 1);
+  Commons().Update(RegionAreaValuesField, RegionUpdateStructures);
+  EXPECT_EQ(Commons().GetRegionAIValue(red_->AsFaction(), RegionAreaValuesField, false), 4);
+  EXPECT_EQ(Commons().GetRegionAIValue(blue_->AsFaction(), RegionAreaValuesField, false), 0);
+  world_.AddStructure(*red_, RegionAreaValuesField, CityDef, 6);
+  Commons().Update(RegionAreaValuesField, RegionUpdateStructures);
+  EXPECT_EQ(Commons().GetRegionAIValue(red_->AsFaction(), RegionAreaValuesField, false), 5);
+  EXPECT_EQ(Commons().GetRegionAIValue(blue_->AsFaction(), RegionAreaValuesField, true), 5);
 
   // Water and regions closed for good are worth nothing.
   capitals_ = {{red_->UID, Sea}};
   EXPECT_EQ(Commons().GetRegionAIValue(red_->AsFaction(), Sea, false), 0);
   field.BlockState = 2;
-  EXPECT_EQ(Commons().GetRegionAIValue(red_->AsFaction(), Field, false), 0);
+  EXPECT_EQ(Commons().GetRegionAIValue(red_->AsFaction(), RegionAreaValuesField, false), 0);
   field.BlockState = 0;
 
   // Over an area's list for the opponent: kind-0 factions value every region.
   auto areas = std::make_unique<TAreas>();
   auto area = std::make_unique<TArea>();
   area->UID = 0;
-  area->AIRegions.Add(Field);
+  area->AIRegions.Add(RegionAreaValuesField);
   area->AIRegions.Add(2);
   areas->Add(std::move(area));
   Areas = std::move(areas);
@@ -105,7 +105,7 @@ TEST_F(RegionAreaValuesTest, RegionValueAddsGradesFortsDepotsAndManyLevels) {
   // A faction of kind 2 or more values only the regions it has a record of:
   // the field, not red's capital next to it.
   blue_->Kind = 2;
-  world_.Record(*blue_, Field);
+  world_.Record(*blue_, RegionAreaValuesField);
   ASSERT_EQ(blue_->Regions->Fetch(2, false), nullptr);
   EXPECT_EQ(Commons().GetRegionsAIValue(blue_->AsFaction(), 0, true), 5);
   EXPECT_EQ(blue_->Regions->Fetch(2, false), nullptr);
@@ -113,13 +113,13 @@ TEST_F(RegionAreaValuesTest, RegionValueAddsGradesFortsDepotsAndManyLevels) {
 }
 
 TEST_F(RegionAreaValuesTest, SubUnitsCountByFamilyAndClass) {
-  TGroup& army = Stack(*red_, Field, 501, 1, 1, BrigadeDef);
+  TGroup& army = Stack(*red_, RegionAreaValuesField, 501, 1, 1, BrigadeDef);
   TUnit* leader = army.CreateUnit(LeaderDef, -2, 2, "_genName");
   ASSERT_NE(leader, nullptr);
   leader->CreateSubUnitsFromDef(-1, -1, -1, 0);
-  Stack(*blue_, Field, 502, 1, 2, BrigadeDef);
+  Stack(*blue_, RegionAreaValuesField, 502, 1, 2, BrigadeDef);
   TIntList regions;
-  regions.Add(Field);
+  regions.Add(RegionAreaValuesField);
   std::bitset<256> infantry, leaders, every, nonLeaders;
   infantry.set(21);
   leaders.set(FamilyLeader);

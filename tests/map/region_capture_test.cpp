@@ -19,7 +19,7 @@
 namespace tolk::testing {
 namespace {
 
-constexpr int32_t Ardmoor = 0, Brenn = 1, GreySound = 4;
+constexpr int32_t RegionCaptureArdmoor = 0, RegionCaptureBrenn = 1, RegionCaptureGreySound = 4;
 constexpr int32_t InfantryModel = 1, InfantryDef = 0;
 
 // The small map with factions 1 (Aldor) and 2 (Belmar) at war; one
@@ -96,15 +96,15 @@ class RegionCaptureTest : public ::testing::Test {
 TEST_F(RegionCaptureTest, HarbourBlockadeExample) {
   // Ships can sail the sound.
   for (auto& costs : TerrainDefs->Get(WaterTerrain)->MoveCosts) costs.fill(1);
-  World.AddStructure(*Aldor, Brenn, HarbourDef);
-  TRegion& harbour = World.Record(*Aldor, Brenn);
+  World.AddStructure(*Aldor, RegionCaptureBrenn, HarbourDef);
+  TRegion& harbour = World.Record(*Aldor, RegionCaptureBrenn);
   bloMinSUToBlockade = 3;
   int32_t enemies = 3;
   Links.EnemyCount = [&enemies](int32_t kind, int32_t, bool subUnits, int32_t filter, int32_t region) {
-    return kind == NavalKind && subUnits && filter == 257 && region == GreySound ? enemies : 0;
+    return kind == NavalKind && subUnits && filter == 257 && region == RegionCaptureGreySound ? enemies : 0;
   };
   Links.FriendlyCount = [](int32_t kind, int32_t, bool subUnits, int32_t filter, int32_t region) {
-    return kind == NavalKind && subUnits && filter == 257 && region == GreySound ? 1 : 0;
+    return kind == NavalKind && subUnits && filter == 257 && region == RegionCaptureGreySound ? 1 : 0;
   };
   harbour.CalcOperatingHarbor();
   EXPECT_TRUE(harbour.HarborOperating);
@@ -115,21 +115,21 @@ TEST_F(RegionCaptureTest, HarbourBlockadeExample) {
   EXPECT_FALSE(harbour.HarborOperating);
   EXPECT_TRUE(harbour.IsBlockaded());
   // The water record's margin: 3 - one allied sub-unit.
-  EXPECT_EQ(World.Record(*Aldor, GreySound).GetBlockadeMargin(), 2);
+  EXPECT_EQ(World.Record(*Aldor, RegionCaptureGreySound).GetBlockadeMargin(), 2);
 }
 
 TEST_F(RegionCaptureTest, HarbourWithoutWaterAndWithoutDockingRight) {
-  World.AddStructure(*Aldor, Ardmoor, HarbourDef);
-  TRegion& inland = World.Record(*Aldor, Ardmoor);
+  World.AddStructure(*Aldor, RegionCaptureArdmoor, HarbourDef);
+  TRegion& inland = World.Record(*Aldor, RegionCaptureArdmoor);
   inland.CalcOperatingHarbor();
   EXPECT_TRUE(inland.NoWaterAccess);
   EXPECT_FALSE(inland.HarborOperating);
 
   // Belmar may not dock in Aldor's harbour without passage or supply rights.
-  World.AddStructure(*Belmar, Brenn, FarmDef);
-  EXPECT_EQ(World.Commons().GetDockableHarbor(Belmar->AsFaction(), Ardmoor), nullptr);
-  EXPECT_NE(World.Commons().GetDockableHarbor(Aldor->AsFaction(), Ardmoor), nullptr);
-  EXPECT_EQ(World.Commons().GetDockableHarbor(Aldor->AsFaction(), GreySound), nullptr);
+  World.AddStructure(*Belmar, RegionCaptureBrenn, FarmDef);
+  EXPECT_EQ(World.Commons().GetDockableHarbor(Belmar->AsFaction(), RegionCaptureArdmoor), nullptr);
+  EXPECT_NE(World.Commons().GetDockableHarbor(Aldor->AsFaction(), RegionCaptureArdmoor), nullptr);
+  EXPECT_EQ(World.Commons().GetDockableHarbor(Aldor->AsFaction(), RegionCaptureGreySound), nullptr);
 }
 
 // The winner's weaker fort gives way to the captured one; a stronger one
@@ -145,66 +145,66 @@ TEST_F(RegionCaptureTest, CaptureReplacesAWeakerFortOrIsMergedIntoAStrongerOne) 
     FakeFaction& belmar = world.AddFaction(2, "Belmar", "BEL");
     aldor.AtWarWith = {2};
     belmar.AtWarWith = {1};
-    world.AddStructure(aldor, Ardmoor, FortDef, c.ownLevel, "Old Keep");
-    world.AddStructure(belmar, Ardmoor, FortDef, c.capturedLevel, "Bastion");
+    world.AddStructure(aldor, RegionCaptureArdmoor, FortDef, c.ownLevel, "Old Keep");
+    world.AddStructure(belmar, RegionCaptureArdmoor, FortDef, c.capturedLevel, "Bastion");
     Messages.clear();
-    EXPECT_TRUE(world.Commons().TransfertStruc(aldor.AsFaction(), Ardmoor, false, true, -1, 3, false));
-    TRegion& won = world.Record(aldor, Ardmoor);
+    EXPECT_TRUE(world.Commons().TransfertStruc(aldor.AsFaction(), RegionCaptureArdmoor, false, true, -1, 3, false));
+    TRegion& won = world.Record(aldor, RegionCaptureArdmoor);
     ASSERT_EQ(won.Structures.Count(), 1);
     EXPECT_EQ(won.Structures.Get(0)->Level, c.expectedLevel);
     EXPECT_EQ(won.Structures.Get(0)->FactionUID, 1);
-    EXPECT_EQ(world.Record(belmar, Ardmoor).Structures.Count(), 0);
-    EXPECT_EQ(world.Commons().GetFortLevel(Ardmoor), c.expectedLevel);
+    EXPECT_EQ(world.Record(belmar, RegionCaptureArdmoor).Structures.Count(), 0);
+    EXPECT_EQ(world.Commons().GetFortLevel(RegionCaptureArdmoor), c.expectedLevel);
     EXPECT_EQ(Messages, (std::vector<std::string>{"BEL:16", c.message}));
   }
 }
 
 TEST_F(RegionCaptureTest, CaptureWithoutRivalAndScorchedVillage) {
-  World.AddStructure(*Belmar, Ardmoor, DepotDef, 2, "Stores");
-  World.AddStructure(*Belmar, Ardmoor, CityDef, 1, "Hamlet");
+  World.AddStructure(*Belmar, RegionCaptureArdmoor, DepotDef, 2, "Stores");
+  World.AddStructure(*Belmar, RegionCaptureArdmoor, CityDef, 1, "Hamlet");
   Links.FactionVillageBurnChance = [](const TFaction&) { return 100; };
   Links.FactionDepotBurnChance = [](const TFaction&) { return 0; };
   Links.FactionFortBurnChance = [](const TFaction&) { return 0; };
   SetRandSeed(7);
-  EXPECT_TRUE(World.Commons().TransfertStruc(Aldor->AsFaction(), Ardmoor, false, true, -1, 1, false));
-  TRegion& won = World.Record(*Aldor, Ardmoor);
+  EXPECT_TRUE(World.Commons().TransfertStruc(Aldor->AsFaction(), RegionCaptureArdmoor, false, true, -1, 1, false));
+  TRegion& won = World.Record(*Aldor, RegionCaptureArdmoor);
   ASSERT_EQ(won.Structures.Count(), 1);
   EXPECT_TRUE(won.Structures.Get(0)->IsDepot());
-  EXPECT_EQ(World.Commons().GetCity(Ardmoor), nullptr);
+  EXPECT_EQ(World.Commons().GetCity(RegionCaptureArdmoor), nullptr);
   EXPECT_EQ(Messages, (std::vector<std::string>{"BEL:16", "ALD:13", "BEL:16", "ALD:80"}));
   // Nothing is left to take.
   Messages.clear();
-  EXPECT_FALSE(World.Commons().TransfertStruc(Aldor->AsFaction(), Ardmoor, false, true, -1, 1, false));
+  EXPECT_FALSE(World.Commons().TransfertStruc(Aldor->AsFaction(), RegionCaptureArdmoor, false, true, -1, 1, false));
   EXPECT_TRUE(Messages.empty());
 }
 
 TEST_F(RegionCaptureTest, SiegeTestStateAndParties) {
-  TStructure& fort = World.AddStructure(*Aldor, Ardmoor, FortDef, 3, "Keep");
-  TGroup& garrison = Stack(*Aldor, Ardmoor, 11, 1, 1, true);
-  TRegion& held = World.Record(*Aldor, Ardmoor);
+  TStructure& fort = World.AddStructure(*Aldor, RegionCaptureArdmoor, FortDef, 3, "Keep");
+  TGroup& garrison = Stack(*Aldor, RegionCaptureArdmoor, 11, 1, 1, true);
+  TRegion& held = World.Record(*Aldor, RegionCaptureArdmoor);
   EXPECT_FALSE(held.IsBesieged(false, false));
-  TGroup& besieger = Stack(*Belmar, Ardmoor, 21, 0, 0, true);
-  World.Commons().Update(Ardmoor, 4);
+  TGroup& besieger = Stack(*Belmar, RegionCaptureArdmoor, 21, 0, 0, true);
+  World.Commons().Update(RegionCaptureArdmoor, 4);
   EXPECT_TRUE(held.IsBesieged(false, false));
   held.UpdateSiege();
   EXPECT_TRUE(held.Besieged);
-  EXPECT_EQ(World.Commons().GetSiegeState(Ardmoor), 1);
+  EXPECT_EQ(World.Commons().GetSiegeState(RegionCaptureArdmoor), 1);
   fort.Damage = 1;
-  EXPECT_EQ(World.Commons().GetSiegeState(Ardmoor), 2);
+  EXPECT_EQ(World.Commons().GetSiegeState(RegionCaptureArdmoor), 2);
   fort.Damage = 3;
-  EXPECT_EQ(World.Commons().GetSiegeState(Ardmoor), 3);
+  EXPECT_EQ(World.Commons().GetSiegeState(RegionCaptureArdmoor), 3);
 
   std::vector<TGroup*> besiegers, besieged;
-  EXPECT_TRUE(World.Commons().GetSiegeParties(Ardmoor, besiegers, besieged));
+  EXPECT_TRUE(World.Commons().GetSiegeParties(RegionCaptureArdmoor, besiegers, besieged));
   EXPECT_EQ(besiegers, std::vector<TGroup*>{&besieger});
   EXPECT_EQ(besieged, std::vector<TGroup*>{&garrison});
 
   // An own offensive stack in the field lifts the siege, unless it is ignored.
-  TGroup& field = Stack(*Aldor, Ardmoor, 12, 0, 0, true);
-  World.Commons().Update(Ardmoor, 4);
+  TGroup& field = Stack(*Aldor, RegionCaptureArdmoor, 12, 0, 0, true);
+  World.Commons().Update(RegionCaptureArdmoor, 4);
   EXPECT_FALSE(held.IsBesieged(false, false));
   EXPECT_TRUE(held.IsBesieged(false, true));
-  EXPECT_FALSE(World.Commons().GetSiegeParties(Ardmoor, besiegers, besieged));
+  EXPECT_FALSE(World.Commons().GetSiegeParties(RegionCaptureArdmoor, besiegers, besieged));
   EXPECT_TRUE(besiegers.empty());
   EXPECT_TRUE(besieged.empty());
   field.Posture = 2;
@@ -212,10 +212,10 @@ TEST_F(RegionCaptureTest, SiegeTestStateAndParties) {
 }
 
 TEST_F(RegionCaptureTest, LoyaltySiegeWithoutEnemies) {
-  World.AddStructure(*Aldor, Ardmoor, FortDef, 1, "Keep");
-  TRegion& held = World.Record(*Aldor, Ardmoor);
-  Stack(*Aldor, Ardmoor, 11, 2, 0, true);
-  World.Commons().Update(Ardmoor, 4);
+  World.AddStructure(*Aldor, RegionCaptureArdmoor, FortDef, 1, "Keep");
+  TRegion& held = World.Record(*Aldor, RegionCaptureArdmoor);
+  Stack(*Aldor, RegionCaptureArdmoor, 11, 2, 0, true);
+  World.Commons().Update(RegionCaptureArdmoor, 4);
   Links.FriendlyCount = [](int32_t, int32_t, bool, int32_t, int32_t) { return 0; };
   held.SetLoyalty(50);
   EXPECT_FALSE(held.IsBesieged(false, false));
@@ -223,7 +223,7 @@ TEST_F(RegionCaptureTest, LoyaltySiegeWithoutEnemies) {
 }
 
 TEST_F(RegionCaptureTest, LandDetectionFromControlAndLoyalty) {
-  TRegion& record = World.Record(*Aldor, Ardmoor);
+  TRegion& record = World.Record(*Aldor, RegionCaptureArdmoor);
   record.SetControl(40);
   record.SetLoyalty(0);
   EXPECT_EQ(record.GetDetectValue(0, false), record.GetCurrentLoyalty() >= 51 ? 2 : 0);
@@ -247,17 +247,17 @@ TEST_F(RegionCaptureTest, EmptyStacksInALandlockedRegionAreRemoved) {
   Links.FactionKillGroup = [&killed](TFaction&, TGroup& group, bool forced) {
     killed.push_back({group.UID, forced});
   };
-  TGroup& fleet = World.AddStack(*Aldor, Ardmoor, 30);
+  TGroup& fleet = World.AddStack(*Aldor, RegionCaptureArdmoor, 30);
   fleet.KindCache = NavalKind;
-  TRegion& record = World.Record(*Aldor, Ardmoor);
-  World.Commons().Update(Ardmoor, 4);
+  TRegion& record = World.Record(*Aldor, RegionCaptureArdmoor);
+  World.Commons().Update(RegionCaptureArdmoor, 4);
   EXPECT_FALSE(record.CheckEjectFleets(false));
   EXPECT_TRUE(killed.empty());
 
-  World.AddStructure(*Aldor, Ardmoor, FortDef, 1, "Keep");
-  TGroup& empty = Stack(*Aldor, Ardmoor, 31, 1, 0, false);
+  World.AddStructure(*Aldor, RegionCaptureArdmoor, FortDef, 1, "Keep");
+  TGroup& empty = Stack(*Aldor, RegionCaptureArdmoor, 31, 1, 0, false);
   empty.KindCache = LandKind;
-  World.Commons().Update(Ardmoor, 4);
+  World.Commons().Update(RegionCaptureArdmoor, 4);
   EXPECT_FALSE(record.CheckEjectFleets(false));  // no fleet with ships was there to handle
   EXPECT_EQ(killed, (std::vector<std::pair<int32_t, bool>>{{31, true}, {30, true}}));
   EXPECT_TRUE(Messages.empty());

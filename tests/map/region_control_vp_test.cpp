@@ -18,7 +18,7 @@
 namespace tolk::testing {
 namespace {
 
-constexpr int32_t Field = 1;
+constexpr int32_t RegionControlVpField = 1;
 
 class RegionControlTest : public BattleWorldTest {
  protected:
@@ -56,77 +56,77 @@ class RegionControlTest : public BattleWorldTest {
 
 TEST_F(RegionControlTest, ControlAndLoyaltyListsAndTheirLeaders) {
   std::vector<TFaction*> list;
-  Standing(*red_, Field, 0, 0);
-  Standing(*blue_, Field, 0, 0);
-  EXPECT_EQ(Commons().GetControlList(Field, list), 0);
+  Standing(*red_, RegionControlVpField, 0, 0);
+  Standing(*blue_, RegionControlVpField, 0, 0);
+  EXPECT_EQ(Commons().GetControlList(RegionControlVpField, list), 0);
   EXPECT_TRUE(list.empty());
-  EXPECT_EQ(Commons().GetMaxControlFaction(Field, nullptr), nullptr);
+  EXPECT_EQ(Commons().GetMaxControlFaction(RegionControlVpField, nullptr), nullptr);
 
-  Standing(*red_, Field, 30, 40);
-  Standing(*blue_, Field, 50, 40);
-  Standing(*green_, Field, 0, 10);
-  EXPECT_EQ(Commons().GetControlList(Field, list), 80);
+  Standing(*red_, RegionControlVpField, 30, 40);
+  Standing(*blue_, RegionControlVpField, 50, 40);
+  Standing(*green_, RegionControlVpField, 0, 10);
+  EXPECT_EQ(Commons().GetControlList(RegionControlVpField, list), 80);
   EXPECT_EQ(list, (std::vector<TFaction*>{red_->AsFaction(), blue_->AsFaction()}));
-  EXPECT_EQ(Commons().GetLoyaltyList(Field, list), 90);
+  EXPECT_EQ(Commons().GetLoyaltyList(RegionControlVpField, list), 90);
   EXPECT_EQ(list.size(), 3u);
-  EXPECT_EQ(Commons().GetControl(Field, blue_->AsFaction()), 50);
-  EXPECT_EQ(Commons().GetMaxControlFaction(Field, nullptr), blue_->AsFaction());
+  EXPECT_EQ(Commons().GetControl(RegionControlVpField, blue_->AsFaction()), 50);
+  EXPECT_EQ(Commons().GetMaxControlFaction(RegionControlVpField, nullptr), blue_->AsFaction());
   // Only factions at war with the one given take part.
-  EXPECT_EQ(Commons().GetMaxControlFaction(Field, blue_->AsFaction()), red_->AsFaction());
-  EXPECT_EQ(Commons().GetEnemyControl(red_->AsFaction(), Field), 50);
+  EXPECT_EQ(Commons().GetMaxControlFaction(RegionControlVpField, blue_->AsFaction()), red_->AsFaction());
+  EXPECT_EQ(Commons().GetEnemyControl(red_->AsFaction(), RegionControlVpField), 50);
   // Equal loyalties: the first record wins, and no second is strictly below it.
   red_->AtWarWith.insert(green_->UID);
   blue_->AtWarWith.insert(green_->UID);
-  EXPECT_EQ(Commons().GetMaxLoyaltyFaction(Field, green_->UID), red_->AsFaction());
-  EXPECT_EQ(Commons().GetSecondLoyaltyFaction(Field, green_->UID), nullptr);
-  EXPECT_EQ(Commons().GetSecondLoyaltyFaction(Field, -1), green_->AsFaction());
+  EXPECT_EQ(Commons().GetMaxLoyaltyFaction(RegionControlVpField, green_->UID), red_->AsFaction());
+  EXPECT_EQ(Commons().GetSecondLoyaltyFaction(RegionControlVpField, green_->UID), nullptr);
+  EXPECT_EQ(Commons().GetSecondLoyaltyFaction(RegionControlVpField, -1), green_->AsFaction());
   // Enemies of Red only: Blue.
-  EXPECT_EQ(Commons().GetMaxLoyaltyFaction(Field, red_->UID), blue_->AsFaction());
+  EXPECT_EQ(Commons().GetMaxLoyaltyFaction(RegionControlVpField, red_->UID), blue_->AsFaction());
 }
 
 TEST_F(RegionControlTest, PickLoyaltyFactionLeavesOutTheExcludedAndTheDisloyal) {
-  Standing(*red_, Field, 0, 60);
-  Standing(*blue_, Field, 0, 0);
-  Standing(*green_, Field, 0, 20);
+  Standing(*red_, RegionControlVpField, 0, 60);
+  Standing(*blue_, RegionControlVpField, 0, 0);
+  Standing(*green_, RegionControlVpField, 0, 20);
   for (uint32_t seed = 1; seed <= 50; ++seed) {
     SetRandSeed(seed);
-    EXPECT_EQ(Commons().PickLoyaltyFaction(Field, red_->UID), green_->AsFaction());
+    EXPECT_EQ(Commons().PickLoyaltyFaction(RegionControlVpField, red_->UID), green_->AsFaction());
   }
-  Standing(*green_, Field, 0, 0);
-  EXPECT_EQ(Commons().PickLoyaltyFaction(Field, red_->UID), nullptr);
+  Standing(*green_, RegionControlVpField, 0, 0);
+  EXPECT_EQ(Commons().PickLoyaltyFaction(RegionControlVpField, red_->UID), nullptr);
 }
 
 TEST_F(RegionControlTest, ColonialLeadersBreakTiesByPenetration) {
-  EXPECT_EQ(Commons().GetMaxColStatus(Field), -2);
-  Standing(*red_, Field, 0, 0, 20, 3);
-  Standing(*blue_, Field, 0, 0, 35, 3);
-  Standing(*green_, Field, 0, 0, 50, 1);
-  EXPECT_EQ(Commons().GetTopColonialFaction(Field), blue_->AsFaction());
-  EXPECT_EQ(Commons().GetMaxColStatus(Field), 3);
-  EXPECT_EQ(Commons().GetTopOtherColPenFaction(Field, green_->AsFaction()), blue_->AsFaction());
-  EXPECT_EQ(Commons().GetMaxOtherColPen(Field, green_->AsFaction()), 35);
+  EXPECT_EQ(Commons().GetMaxColStatus(RegionControlVpField), -2);
+  Standing(*red_, RegionControlVpField, 0, 0, 20, 3);
+  Standing(*blue_, RegionControlVpField, 0, 0, 35, 3);
+  Standing(*green_, RegionControlVpField, 0, 0, 50, 1);
+  EXPECT_EQ(Commons().GetTopColonialFaction(RegionControlVpField), blue_->AsFaction());
+  EXPECT_EQ(Commons().GetMaxColStatus(RegionControlVpField), 3);
+  EXPECT_EQ(Commons().GetTopOtherColPenFaction(RegionControlVpField, green_->AsFaction()), blue_->AsFaction());
+  EXPECT_EQ(Commons().GetMaxOtherColPen(RegionControlVpField, green_->AsFaction()), 35);
   // Red counts Blue as an enemy: only its own and Green's penetration.
-  EXPECT_EQ(Commons().GetNonEnemyColPen(red_->AsFaction(), Field), 70);
+  EXPECT_EQ(Commons().GetNonEnemyColPen(red_->AsFaction(), RegionControlVpField), 70);
   rulColonialMode = 1;
   // The top colonist owns the region only from status 5 on.
-  EXPECT_EQ(Commons().GetColonialOwner(Field), nullptr);
-  EXPECT_TRUE(Commons().IsUncolonized(Field));
-  Standing(*blue_, Field, 0, 0, 101, 5);
-  EXPECT_EQ(Commons().GetColonialOwner(Field), blue_->AsFaction());
-  EXPECT_FALSE(Commons().IsUncolonized(Field));
+  EXPECT_EQ(Commons().GetColonialOwner(RegionControlVpField), nullptr);
+  EXPECT_TRUE(Commons().IsUncolonized(RegionControlVpField));
+  Standing(*blue_, RegionControlVpField, 0, 0, 101, 5);
+  EXPECT_EQ(Commons().GetColonialOwner(RegionControlVpField), blue_->AsFaction());
+  EXPECT_FALSE(Commons().IsUncolonized(RegionControlVpField));
 }
 
 TEST_F(RegionControlTest, DetectionReachesOneStepIntoNeighboursOneLevelWeaker) {
   constexpr int32_t Beyond = 2;  // linked to the field
-  for (const int32_t region : {0, Field, Beyond, 3}) Standing(*red_, region, 0, 0);
-  for (const int32_t region : {0, Field, Beyond, 3})
+  for (const int32_t region : {0, RegionControlVpField, Beyond, 3}) Standing(*red_, region, 0, 0);
+  for (const int32_t region : {0, RegionControlVpField, Beyond, 3})
     Commons().GetRegionInfos(region, red_->AsFaction())->DetectLandCache = 0;
   Commons().GetRegionInfos(Beyond, red_->AsFaction())->DetectLandCache = 5;
-  world_.Record(*red_, Field).AirRecoMod = 1;
-  EXPECT_EQ(Commons().GetRawDetection(Field, red_->AsFaction(), DetectLand), 0);
-  EXPECT_EQ(Commons().GetDetectionLevel(Field, red_->AsFaction(), DetectLand), 4 + 1);
+  world_.Record(*red_, RegionControlVpField).AirRecoMod = 1;
+  EXPECT_EQ(Commons().GetRawDetection(RegionControlVpField, red_->AsFaction(), DetectLand), 0);
+  EXPECT_EQ(Commons().GetDetectionLevel(RegionControlVpField, red_->AsFaction(), DetectLand), 4 + 1);
   EXPECT_EQ(Commons().GetDetectionLevel(Beyond, red_->AsFaction(), DetectLand), 5);
-  EXPECT_EQ(Commons().GetRawDetection(Field, red_->AsFaction(), 1), 0);  // no such medium
+  EXPECT_EQ(Commons().GetRawDetection(RegionControlVpField, red_->AsFaction(), 1), 0);  // no such medium
 }
 
 TEST_F(RegionControlTest, VictoryPointGrades) {
@@ -136,30 +136,30 @@ TEST_F(RegionControlTest, VictoryPointGrades) {
 }
 
 TEST_F(RegionControlTest, TheOwnerHoldsVictoryPointsOnlyWhenLoyalOrHoldingGroundUnderTheLoyaltyRule) {
-  TRegionCmn& common = *Commons().Get(Field);
+  TRegionCmn& common = *Commons().Get(RegionControlVpField);
   common.VP = 3;
   common.Owner = red_->AsFaction();
-  Standing(*red_, Field, 100, 40);
+  Standing(*red_, RegionControlVpField, 100, 40);
   bool loyaltyRule = true;
   world_.Links.GameLoyaltyRule = [&loyaltyRule] { return loyaltyRule; };
-  EXPECT_EQ(Commons().GetVPHolder(Field), nullptr);
-  EXPECT_EQ(Commons().GetFactionVP(red_->AsFaction(), Field), 0);
-  EXPECT_EQ(Commons().GetFactionVP(blue_->AsFaction(), Field), 0);
+  EXPECT_EQ(Commons().GetVPHolder(RegionControlVpField), nullptr);
+  EXPECT_EQ(Commons().GetFactionVP(red_->AsFaction(), RegionControlVpField), 0);
+  EXPECT_EQ(Commons().GetFactionVP(blue_->AsFaction(), RegionControlVpField), 0);
   // A loyal population is enough.
-  Standing(*red_, Field, 100, 51);
-  EXPECT_EQ(Commons().GetVPHolder(Field), red_->AsFaction());
-  Standing(*red_, Field, 100, 40);
+  Standing(*red_, RegionControlVpField, 100, 51);
+  EXPECT_EQ(Commons().GetVPHolder(RegionControlVpField), red_->AsFaction());
+  Standing(*red_, RegionControlVpField, 100, 40);
   // So is a unit of a class that holds ground (the infantry's class 0).
-  TGroup& holders = Stack(*red_, Field, 10, psDefensive);
-  EXPECT_EQ(Commons().GetVPHolder(Field), red_->AsFaction());
-  EXPECT_EQ(Commons().GetFactionVP(red_->AsFaction(), Field), 3);
+  TGroup& holders = Stack(*red_, RegionControlVpField, 10, psDefensive);
+  EXPECT_EQ(Commons().GetVPHolder(RegionControlVpField), red_->AsFaction());
+  EXPECT_EQ(Commons().GetFactionVP(red_->AsFaction(), RegionControlVpField), 3);
   // Without the loyalty rule the owner always holds them; a blocked region has no holder.
-  world_.Record(*red_, Field).DetachGroup(&holders, true);
-  EXPECT_EQ(Commons().GetVPHolder(Field), nullptr);
+  world_.Record(*red_, RegionControlVpField).DetachGroup(&holders, true);
+  EXPECT_EQ(Commons().GetVPHolder(RegionControlVpField), nullptr);
   loyaltyRule = false;
-  EXPECT_EQ(Commons().GetVPHolder(Field), red_->AsFaction());
+  EXPECT_EQ(Commons().GetVPHolder(RegionControlVpField), red_->AsFaction());
   common.BlockState = 1;
-  EXPECT_EQ(Commons().GetVPHolder(Field), nullptr);
+  EXPECT_EQ(Commons().GetVPHolder(RegionControlVpField), nullptr);
   EXPECT_EQ(Commons().GetTotalVP(), 0);
   TIntList regions;
   EXPECT_EQ(Commons().GetVPRegionsOnMap(regions), 3);  // blocked regions still listed
@@ -167,7 +167,7 @@ TEST_F(RegionControlTest, TheOwnerHoldsVictoryPointsOnlyWhenLoyalOrHoldingGround
   common.BlockState = 0;
   Commons().BuildVPInfos();
   ASSERT_EQ(Commons().VPInfos.Count(), 1);
-  EXPECT_EQ(Commons().VPInfos.Get(0)->RegionUID, Field);
+  EXPECT_EQ(Commons().VPInfos.Get(0)->RegionUID, RegionControlVpField);
   EXPECT_EQ(Commons().VPInfos.Get(0)->HolderUID, red_->UID);
   EXPECT_EQ(Commons().VPInfos.Get(0)->VP, 3);
 }
@@ -175,21 +175,21 @@ TEST_F(RegionControlTest, TheOwnerHoldsVictoryPointsOnlyWhenLoyalOrHoldingGround
 TEST_F(RegionControlTest, ImportanceAddsStructuresVictoryPointsDevelopmentTransportAndPeople) {
   ruleLinks_.FactionObjectiveValue = [](const TFaction&, int32_t) { return 0; };
   StrucDefs->Get(FortDef)->VPGainOnStcBuilt = 0;
-  world_.AddStructure(*red_, Field, FortDef, 3);
-  TRegionCmn& common = *Commons().Get(Field);
+  world_.AddStructure(*red_, RegionControlVpField, FortDef, 3);
+  TRegionCmn& common = *Commons().Get(RegionControlVpField);
   common.VP = 2;
   common.Development = 24;
   common.TransportLvl = 131;
   common.PopTotal = 120;
   // 2 x 3 / 2 for the fort, 20 for the points, 24 / 5, 18 for the railroad, 120 / 50.
-  EXPECT_EQ(Commons().GetRegionImportance(Field), 3 + 20 + 4 + 18 + 2);
+  EXPECT_EQ(Commons().GetRegionImportance(RegionControlVpField), 3 + 20 + 4 + 18 + 2);
   TIntList regions;
   EXPECT_EQ(Commons().GetMostImportantRegion(regions), -1);
   regions.Add(0);
   regions.Add(3);
   EXPECT_EQ(Commons().GetMostImportantRegion(regions), 0);  // equal importance: the first
-  regions.Add(Field);
-  EXPECT_EQ(Commons().GetMostImportantRegion(regions), Field);
+  regions.Add(RegionControlVpField);
+  EXPECT_EQ(Commons().GetMostImportantRegion(regions), RegionControlVpField);
 }
 
 TEST_F(RegionControlTest, LosingAStructureMovesVictoryPointsWithAFortBonusWhenCaptured) {
@@ -210,7 +210,7 @@ TEST_F(RegionControlTest, LosingAStructureMovesVictoryPointsWithAFortBonusWhenCa
     history_.clear();
     fortDef->VPLossOnStcLost = c.lossVP;
     fortDef->VPGainOnStcBuilt = c.gainVP;
-    TStructure& fort = world_.AddStructure(*red_, Field, FortDef, 3);
+    TStructure& fort = world_.AddStructure(*red_, RegionControlVpField, FortDef, 3);
     fort.ApplyLossEffects(c.captured ? blue_->AsFaction() : nullptr);
     EXPECT_EQ(vp_[red_->UID], c.loserChange);
     EXPECT_EQ(vp_[blue_->UID], c.captorChange);
@@ -220,7 +220,7 @@ TEST_F(RegionControlTest, LosingAStructureMovesVictoryPointsWithAFortBonusWhenCa
     } else {
       EXPECT_TRUE(history_.empty());
     }
-    world_.Record(*red_, Field).RemoveStruc(&fort);
+    world_.Record(*red_, RegionControlVpField).RemoveStruc(&fort);
   }
 }
 
@@ -233,9 +233,9 @@ TEST_F(RegionControlTest, LosingAStructureCostsColonialPenetrationUnlessColonisa
   for (const Case& c : cases) {
     SCOPED_TRACE(c.before * 10 + c.colonialMode);
     rulColonialMode = c.colonialMode;
-    TRegion& record = world_.Record(*red_, Field);
+    TRegion& record = world_.Record(*red_, RegionControlVpField);
     record.ColonialPen = c.before;
-    TStructure& fort = world_.AddStructure(*red_, Field, FortDef, 1);
+    TStructure& fort = world_.AddStructure(*red_, RegionControlVpField, FortDef, 1);
     fort.ApplyLossEffects(nullptr);
     EXPECT_EQ(record.ColonialPen, c.after);
     record.RemoveStruc(&fort);

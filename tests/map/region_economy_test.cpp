@@ -20,7 +20,7 @@
 namespace tolk::testing {
 namespace {
 
-constexpr int32_t Field = 1;
+constexpr int32_t RegionEconomyField = 1;
 
 class RegionEconomyTest : public BattleWorldTest {
  protected:
@@ -40,7 +40,7 @@ class RegionEconomyTest : public BattleWorldTest {
     Areas.reset();
   }
 
-  TRegionCmn& Common() { return *Commons().Get(Field); }
+  TRegionCmn& Common() { return *Commons().Get(RegionEconomyField); }
 
   void SetLoyalty(FakeFaction& faction, int32_t region, int32_t loyalty) {
     world_.Record(faction, region).SetLoyalty(loyalty);
@@ -76,8 +76,8 @@ TEST_F(RegionEconomyTest, StaffingFillsPostsWithTheirClassThenWithSubstitutes) {
   TStrucDef* farm = StrucDefs->Get(FarmDef);
   farm->Peasants = 10;
   farm->ReplPeasants = 50;
-  TStructure& site = world_.AddStructure(*red_, Field, FarmDef, 1);
-  Commons().Update(Field, RegionUpdateStructures);
+  TStructure& site = world_.AddStructure(*red_, RegionEconomyField, FarmDef, 1);
+  Commons().Update(RegionEconomyField, RegionUpdateStructures);
   struct Case {
     const char* name;
     int32_t peasants, workers, serviles;
@@ -108,13 +108,13 @@ TEST_F(RegionEconomyTest, StaffingFillsPostsWithTheirClassThenWithSubstitutes) {
 }
 
 TEST_F(RegionEconomyTest, MiddleClassFactorHasAFloorAndAStructureWithoutNeedsIsFullyStaffed) {
-  TStructure& chapel = world_.AddStructure(*red_, Field, ChapelDef, 1);
-  Commons().Update(Field, RegionUpdateStructures);
+  TStructure& chapel = world_.AddStructure(*red_, RegionEconomyField, ChapelDef, 1);
+  Commons().Update(RegionEconomyField, RegionUpdateStructures);
   EXPECT_EQ(chapel.GetStaffingEfficiency(), 100);
   TStrucDef* def = StrucDefs->Get(ChapelDef);
   def->MiddleClass = 10;
   def->MinEffMiddleClass = 50;
-  Commons().Update(Field, RegionUpdateStructures);
+  Commons().Update(RegionEconomyField, RegionUpdateStructures);
   Common().MiddleClass = 2;  // 20 percent of the post: raised to the floor
   EXPECT_EQ(chapel.GetStaffingEfficiency(), 50);
   Common().MiddleClass = 8;
@@ -167,8 +167,8 @@ TEST_F(RegionEconomyTest, PeasantsFollowControlAndTheOwnerTakesNone) {
   rulSocialMode = 2;
   Common().ClearPopulation();
   Common().SetPeasants(1000);
-  TRegion& owner = world_.Record(*red_, Field);
-  TRegion& controller = world_.Record(*blue_, Field);
+  TRegion& owner = world_.Record(*red_, RegionEconomyField);
+  TRegion& controller = world_.Record(*blue_, RegionEconomyField);
   Common().Owner = red_->AsFaction();
   owner.SetControl(0);
   controller.SetControl(40);
@@ -193,7 +193,7 @@ TEST_F(RegionEconomyTest, MilitancyCheckAlwaysLetsThePoliceAct) {
   struct Case {
     int32_t attribute, militancy;
   } cases[] = {{3, 0}, {3, 1}, {2, 9}, {2, 10}, {0, 29}, {0, 30}, {0, 0}, {1, 100}};
-  const TRegion& record = world_.Record(*red_, Field);
+  const TRegion& record = world_.Record(*red_, RegionEconomyField);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.attribute * 1000 + c.militancy);
     attribute = c.attribute;
@@ -218,18 +218,18 @@ TEST_F(RegionEconomyTest, NormalRuleChangesAreBalancedAgainstAnotherFaction) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    SetLoyalty(*red_, Field, c.before);
-    SetLoyalty(*blue_, Field, 50);
-    Commons().ChangeLoyalty(red_->AsFaction(), Field, c.onlyWhereLoyal, c.amount);
-    EXPECT_EQ(world_.Record(*red_, Field).Loyalty, c.after);
-    EXPECT_EQ(world_.Record(*blue_, Field).Loyalty, c.otherAfter);
+    SetLoyalty(*red_, RegionEconomyField, c.before);
+    SetLoyalty(*blue_, RegionEconomyField, 50);
+    Commons().ChangeLoyalty(red_->AsFaction(), RegionEconomyField, c.onlyWhereLoyal, c.amount);
+    EXPECT_EQ(world_.Record(*red_, RegionEconomyField).Loyalty, c.after);
+    EXPECT_EQ(world_.Record(*blue_, RegionEconomyField).Loyalty, c.otherAfter);
   }
   // Nobody else is loyal: the rebels take what the faction loses.
-  SetLoyalty(*blue_, Field, 0);
-  SetLoyalty(*red_, Field, 50);
-  Commons().ChangeLoyalty(red_->AsFaction(), Field, false, -5);
-  EXPECT_EQ(world_.Record(*red_, Field).Loyalty, 45);
-  EXPECT_EQ(world_.Record(*rebels_, Field).Loyalty, 5);
+  SetLoyalty(*blue_, RegionEconomyField, 0);
+  SetLoyalty(*red_, RegionEconomyField, 50);
+  Commons().ChangeLoyalty(red_->AsFaction(), RegionEconomyField, false, -5);
+  EXPECT_EQ(world_.Record(*red_, RegionEconomyField).Loyalty, 45);
+  EXPECT_EQ(world_.Record(*rebels_, RegionEconomyField).Loyalty, 5);
 }
 
 TEST_F(RegionEconomyTest, SimpleRuleMovesTheSharedLoyaltyBySide) {
@@ -249,12 +249,12 @@ TEST_F(RegionEconomyTest, SimpleRuleMovesTheSharedLoyaltyBySide) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Common().SetLoyalty(c.before);
-    Commons().ChangeLoyalty(c.faction->AsFaction(), Field, false, c.amount);
+    Commons().ChangeLoyalty(c.faction->AsFaction(), RegionEconomyField, false, c.amount);
     EXPECT_EQ(Common().GetLoyalty(), c.after);
   }
   green_->Side = -1;
   Common().SetLoyalty(40);
-  Commons().ChangeLoyalty(green_->AsFaction(), Field, false, 5);
+  Commons().ChangeLoyalty(green_->AsFaction(), RegionEconomyField, false, 5);
   EXPECT_EQ(Common().GetLoyalty(), 40);
 }
 
@@ -265,11 +265,11 @@ TEST_F(RegionEconomyTest, CapturingACityWinsLoyaltyInItsRegionNeighboursAndPerVi
     SetLoyalty(*red_, region, 10);
     SetLoyalty(*blue_, region, 80);
   }
-  world_.AddStructure(*red_, Field, CityDef, 1);
+  world_.AddStructure(*red_, RegionEconomyField, CityDef, 1);
   Common().VP = 3;
-  Commons().LoyaltyOnCaptureCity(red_->AsFaction(), Field);
+  Commons().LoyaltyOnCaptureCity(red_->AsFaction(), RegionEconomyField);
   // 2 for the city, then per victory point 2 in the region and 1 as a region of its Grand Area.
-  EXPECT_EQ(world_.Record(*red_, Field).Loyalty, 10 + 2 + 3 * (2 + 1));
+  EXPECT_EQ(world_.Record(*red_, RegionEconomyField).Loyalty, 10 + 2 + 3 * (2 + 1));
   // The neighbours: 1 for the city and 1 per point as regions of the Grand Area.
   EXPECT_EQ(world_.Record(*red_, 0).Loyalty, 10 + 1 + 3);
   EXPECT_EQ(world_.Record(*red_, 2).Loyalty, 10 + 1 + 3);
@@ -277,20 +277,20 @@ TEST_F(RegionEconomyTest, CapturingACityWinsLoyaltyInItsRegionNeighboursAndPerVi
   EXPECT_EQ(world_.Record(*red_, 3).Loyalty, 10 + 3);
   EXPECT_EQ(world_.Record(*blue_, 3).Loyalty, 80 - 3);
   // A faction without a record of the region is reported.
-  if (TRegion* kept = green_->Regions->Fetch(Field, false)) green_->Regions->Remove(kept);
-  Commons().LoyaltyOnCaptureCity(green_->AsFaction(), Field);
+  if (TRegion* kept = green_->Regions->Fetch(RegionEconomyField, false)) green_->Regions->Remove(kept);
+  Commons().LoyaltyOnCaptureCity(green_->AsFaction(), RegionEconomyField);
   EXPECT_EQ(CountLogLinesWith({"TRegionCmns.LoyaltyOnCaptureCity", "Unknown region 1"}), 1);
 }
 
 TEST_F(RegionEconomyTest, LoyaltySummariesOfAnArea) {
   MakeGrandArea();
   rulSimpleLoyalty = false;
-  SetLoyalty(*red_, Field, 40);
+  SetLoyalty(*red_, RegionEconomyField, 40);
   int32_t highRegion = 99, lowRegion = 99, highest = 99, lowest = 99;
   double average = 99;
   Commons().GetLoyaltyInfos(red_->UID, 0, highRegion, lowRegion, average, highest, lowest);
-  EXPECT_EQ(highRegion, Field);
-  EXPECT_EQ(lowRegion, Field);
+  EXPECT_EQ(highRegion, RegionEconomyField);
+  EXPECT_EQ(lowRegion, RegionEconomyField);
   EXPECT_EQ(highest, 40);
   EXPECT_EQ(lowest, 40);
   EXPECT_DOUBLE_EQ(average, 40.0);
@@ -315,7 +315,7 @@ TEST_F(RegionEconomyTest, EndOfTurnCleanUpMovesForeignLoyaltyToTheOwner) {
   ruleLinks_.ConsoleCleanupLoyalty = [&console] { return console; };
   ruleLinks_.FactionNationalEthnic = [](const TFaction&) { return -1; };
   ruleLinks_.FactionAttribute = [&attribute](const TFaction&, int32_t code) { return code == 100 ? attribute : 0; };
-  world_.Record(*red_, Field).SetControl(60);  // the owner by control
+  world_.Record(*red_, RegionEconomyField).SetControl(60);  // the owner by control
   struct Case {
     const char* name;
     bool console;
@@ -332,25 +332,25 @@ TEST_F(RegionEconomyTest, EndOfTurnCleanUpMovesForeignLoyaltyToTheOwner) {
     attribute = c.attribute;
     for (uint32_t seed = 1; seed <= 20; ++seed) {
       SetRandSeed(seed);
-      SetLoyalty(*red_, Field, 40);
-      SetLoyalty(*green_, Field, 30);
+      SetLoyalty(*red_, RegionEconomyField, 40);
+      SetLoyalty(*green_, RegionEconomyField, 30);
       Commons().ConvertLoyalties();
-      const int32_t moved = 30 - world_.Record(*green_, Field).Loyalty;
+      const int32_t moved = 30 - world_.Record(*green_, RegionEconomyField).Loyalty;
       EXPECT_GE(moved, c.minMoved);
       EXPECT_LE(moved, c.maxMoved);
-      EXPECT_EQ(world_.Record(*red_, Field).Loyalty, 40 + (c.console ? 100 - 40 : moved));
+      EXPECT_EQ(world_.Record(*red_, RegionEconomyField).Loyalty, 40 + (c.console ? 100 - 40 : moved));
     }
   }
   // A faction with a stack in the region keeps its loyalty; so do the rebels.
   console = true;
-  SetLoyalty(*red_, Field, 40);
-  SetLoyalty(*green_, Field, 30);
-  SetLoyalty(*rebels_, Field, 10);
-  Stack(*green_, Field, 50, psPassive);
+  SetLoyalty(*red_, RegionEconomyField, 40);
+  SetLoyalty(*green_, RegionEconomyField, 30);
+  SetLoyalty(*rebels_, RegionEconomyField, 10);
+  Stack(*green_, RegionEconomyField, 50, psPassive);
   Commons().ConvertLoyalties();
-  EXPECT_EQ(world_.Record(*green_, Field).Loyalty, 30);
-  EXPECT_EQ(world_.Record(*rebels_, Field).Loyalty, 10);
-  EXPECT_EQ(world_.Record(*red_, Field).Loyalty, 40);
+  EXPECT_EQ(world_.Record(*green_, RegionEconomyField).Loyalty, 30);
+  EXPECT_EQ(world_.Record(*rebels_, RegionEconomyField).Loyalty, 10);
+  EXPECT_EQ(world_.Record(*red_, RegionEconomyField).Loyalty, 40);
 }
 
 // ---- Transfer ----
@@ -368,8 +368,8 @@ TEST_F(RegionEconomyTest, TransferMovesLoyaltyInStepsButControlAndPenetrationWho
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TRegion& from = world_.Record(*blue_, Field);
-    TRegion& to = world_.Record(*red_, Field);
+    TRegion& from = world_.Record(*blue_, RegionEconomyField);
+    TRegion& to = world_.Record(*red_, RegionEconomyField);
     from.SetLoyalty(c.fromLoyalty);
     to.SetLoyalty(c.toLoyalty);
     from.SetControl(45);
@@ -378,7 +378,7 @@ TEST_F(RegionEconomyTest, TransferMovesLoyaltyInStepsButControlAndPenetrationWho
     to.ColStatus = 1;
     from.ColonialPen = c.fromPen;
     to.ColonialPen = c.toPen;
-    Commons().TransferRegionData(red_->AsFaction(), blue_->AsFaction(), false, c.whole, Field);
+    Commons().TransferRegionData(red_->AsFaction(), blue_->AsFaction(), false, c.whole, RegionEconomyField);
     EXPECT_EQ(from.Loyalty, c.fromLoyaltyAfter);
     EXPECT_EQ(to.Loyalty, c.toLoyaltyAfter);
     EXPECT_EQ(from.Control, 0);
@@ -395,13 +395,13 @@ TEST_F(RegionEconomyTest, LegitimateOwnersFollowTransfersAndUnknownOwnersAreClea
   Commons().Get(2)->LegitOwnerUID = 77;   // no such faction
   Commons().UpdateLegitOwners();
   EXPECT_EQ(Common().LegitOwner, blue_->AsFaction());
-  EXPECT_TRUE(blue_->Legit.count(Field));
+  EXPECT_TRUE(blue_->Legit.count(RegionEconomyField));
   EXPECT_EQ(Commons().Get(0)->LegitOwnerUID, -1);
   EXPECT_EQ(Commons().Get(2)->LegitOwnerUID, -1);
-  Commons().TransferRegionData(green_->AsFaction(), blue_->AsFaction(), false, false, Field);
+  Commons().TransferRegionData(green_->AsFaction(), blue_->AsFaction(), false, false, RegionEconomyField);
   EXPECT_EQ(Common().LegitOwnerUID, green_->UID);
   EXPECT_EQ(Common().LegitOwner, green_->AsFaction());
-  EXPECT_TRUE(green_->Legit.count(Field));
+  EXPECT_TRUE(green_->Legit.count(RegionEconomyField));
   // Each owned region's owner becomes its legitimate owner.
   Commons().Get(3)->Owner = green_->AsFaction();
   Commons().InitLegitOwners();

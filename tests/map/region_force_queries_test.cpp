@@ -17,8 +17,8 @@
 namespace tolk::testing {
 namespace {
 
-constexpr int32_t Field = 1;
-constexpr int32_t Neighbour = 2;
+constexpr int32_t RegionForceQueriesField = 1;
+constexpr int32_t RegionForceQueriesNeighbour = 2;
 
 class RegionForceQueriesTest : public BattleWorldTest {
  protected:
@@ -36,14 +36,14 @@ class RegionForceQueriesTest : public BattleWorldTest {
 };
 
 TEST_F(RegionForceQueriesTest, UnitCountsFollowTheSideAndTheFilterBits) {
-  Stack(*red_, Field, 10, psOffensive, 2);              // two brigades
-  Stack(*red_, Field, 11, psDefensive, 1, LeaderDef);  // a leader alone
-  Stack(*red_, Field, 12, psDefensive, 1, LedRegimentDef);
-  Stack(*green_, Field, 13, psDefensive, 1);
-  Stack(*blue_, Field, 20, psPassive, 1);
-  Stack(*blue_, Field, 21, psOffensive, 2);
-  Stack(*blue_, Field, 22, psOffensive, 1, LeaderDef);
-  Stack(*blue_, Neighbour, 23, psOffensive, 3);  // elsewhere: never counted here
+  Stack(*red_, RegionForceQueriesField, 10, psOffensive, 2);              // two brigades
+  Stack(*red_, RegionForceQueriesField, 11, psDefensive, 1, LeaderDef);  // a leader alone
+  Stack(*red_, RegionForceQueriesField, 12, psDefensive, 1, LedRegimentDef);
+  Stack(*green_, RegionForceQueriesField, 13, psDefensive, 1);
+  Stack(*blue_, RegionForceQueriesField, 20, psPassive, 1);
+  Stack(*blue_, RegionForceQueriesField, 21, psOffensive, 2);
+  Stack(*blue_, RegionForceQueriesField, 22, psOffensive, 1, LeaderDef);
+  Stack(*blue_, RegionForceQueriesNeighbour, 23, psOffensive, 3);  // elsewhere: never counted here
 
   struct Case {
     const char* name;
@@ -69,14 +69,14 @@ TEST_F(RegionForceQueriesTest, UnitCountsFollowTheSideAndTheFilterBits) {
   const int32_t red = red_->UID;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const int32_t got = c.side == 0   ? Commons().GetFriendlyGroupsNb(c.kind, red, c.subUnits, c.bits, Field)
-                        : c.side == 1 ? Commons().GetOwnedUnitsNb(c.kind, red, c.subUnits, c.bits, Field)
-                                      : Commons().GetEnemyGroupsNb(c.kind, red, c.subUnits, c.bits, Field);
+    const int32_t got = c.side == 0   ? Commons().GetFriendlyGroupsNb(c.kind, red, c.subUnits, c.bits, RegionForceQueriesField)
+                        : c.side == 1 ? Commons().GetOwnedUnitsNb(c.kind, red, c.subUnits, c.bits, RegionForceQueriesField)
+                                      : Commons().GetEnemyGroupsNb(c.kind, red, c.subUnits, c.bits, RegionForceQueriesField);
     EXPECT_EQ(got, c.expected);
   }
   // The links other rules use reach the same counts.
-  EXPECT_EQ(region_rule_links::EnemyCount(LandKind, red, false, 49, Field), 2);
-  EXPECT_EQ(region_rule_links::FriendlyCount(LandKind, red, false, 49, Field), 4);
+  EXPECT_EQ(region_rule_links::EnemyCount(LandKind, red, false, 49, RegionForceQueriesField), 2);
+  EXPECT_EQ(region_rule_links::FriendlyCount(LandKind, red, false, 49, RegionForceQueriesField), 4);
 }
 
 TEST_F(RegionForceQueriesTest, UnknownRegionCountsNothingAndIsReported) {
@@ -100,46 +100,46 @@ TEST_F(RegionForceQueriesTest, OpposingForcesNeedAnActiveStackFacingAnEnemyThatI
   int32_t uid = 100;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TGroup& red = Stack(*red_, Field, uid++, c.redPosture, 1, c.redDef);
-    EXPECT_FALSE(Commons().HasOpposingForces(Field, c.skipPassive));  // a single stack never opposes
-    TGroup& blue = Stack(*blue_, Field, uid++, c.bluePosture, 1, c.blueDef);
-    EXPECT_EQ(Commons().HasOpposingForces(Field, c.skipPassive), c.expected);
-    EXPECT_EQ(region_rule_links::HasOpposingForces(Field, c.skipPassive), c.expected);
-    world_.Record(*red_, Field).DetachGroup(&red, true);
-    world_.Record(*blue_, Field).DetachGroup(&blue, true);
+    TGroup& red = Stack(*red_, RegionForceQueriesField, uid++, c.redPosture, 1, c.redDef);
+    EXPECT_FALSE(Commons().HasOpposingForces(RegionForceQueriesField, c.skipPassive));  // a single stack never opposes
+    TGroup& blue = Stack(*blue_, RegionForceQueriesField, uid++, c.bluePosture, 1, c.blueDef);
+    EXPECT_EQ(Commons().HasOpposingForces(RegionForceQueriesField, c.skipPassive), c.expected);
+    EXPECT_EQ(region_rule_links::HasOpposingForces(RegionForceQueriesField, c.skipPassive), c.expected);
+    world_.Record(*red_, RegionForceQueriesField).DetachGroup(&red, true);
+    world_.Record(*blue_, RegionForceQueriesField).DetachGroup(&blue, true);
   }
   // Allies never oppose each other.
-  Stack(*red_, Field, 200, psOffensive);
-  Stack(*green_, Field, 201, psOffensive);
-  EXPECT_FALSE(Commons().HasOpposingForces(Field, false));
+  Stack(*red_, RegionForceQueriesField, 200, psOffensive);
+  Stack(*green_, RegionForceQueriesField, 201, psOffensive);
+  EXPECT_FALSE(Commons().HasOpposingForces(RegionForceQueriesField, false));
 }
 
 TEST_F(RegionForceQueriesTest, PickEnemyGroupDrawsOnlyEnemyStacksOfTheKindWeightedByTheirUnits) {
-  EXPECT_EQ(Commons().PickEnemyGroup(red_->UID, Field, LandKind), nullptr);
-  Stack(*red_, Field, 10, psOffensive);
-  Stack(*green_, Field, 11, psOffensive);
-  EXPECT_EQ(Commons().PickEnemyGroup(red_->UID, Field, LandKind), nullptr);
-  TGroup& big = Stack(*blue_, Field, 20, psOffensive, 3);
-  TGroup& leader = Stack(*blue_, Field, 21, psOffensive, 1, LeaderDef);
+  EXPECT_EQ(Commons().PickEnemyGroup(red_->UID, RegionForceQueriesField, LandKind), nullptr);
+  Stack(*red_, RegionForceQueriesField, 10, psOffensive);
+  Stack(*green_, RegionForceQueriesField, 11, psOffensive);
+  EXPECT_EQ(Commons().PickEnemyGroup(red_->UID, RegionForceQueriesField, LandKind), nullptr);
+  TGroup& big = Stack(*blue_, RegionForceQueriesField, 20, psOffensive, 3);
+  TGroup& leader = Stack(*blue_, RegionForceQueriesField, 21, psOffensive, 1, LeaderDef);
   int32_t bigPicks = 0, leaderPicks = 0;
   for (uint32_t seed = 1; seed <= 400; ++seed) {
     SetRandSeed(seed);
-    const TGroup* picked = Commons().PickEnemyGroup(red_->UID, Field, LandKind);
+    const TGroup* picked = Commons().PickEnemyGroup(red_->UID, RegionForceQueriesField, LandKind);
     ASSERT_TRUE(picked == &big || picked == &leader);
     (picked == &big ? bigPicks : leaderPicks) += 1;
   }
   // Three units against a weight of at least one: about three to one.
   EXPECT_GT(bigPicks, 2 * leaderPicks);
   EXPECT_GT(leaderPicks, 0);
-  EXPECT_EQ(Commons().PickEnemyGroup(red_->UID, Field, NavalKind), nullptr);
+  EXPECT_EQ(Commons().PickEnemyGroup(red_->UID, RegionForceQueriesField, NavalKind), nullptr);
 }
 
 TEST_F(RegionForceQueriesTest, CountGroupsFiltersByRelationPlacementAndBits) {
-  Stack(*red_, Field, 10, psOffensive);
-  Stack(*red_, Field, 11, psDefensive).InStructure = 1;  // inside the structure
-  Stack(*blue_, Field, 20, psPassive, 2);
-  Stack(*blue_, Field, 21, psOffensive, 1, LeaderDef);
-  Stack(*green_, Field, 22, psDefensive);
+  Stack(*red_, RegionForceQueriesField, 10, psOffensive);
+  Stack(*red_, RegionForceQueriesField, 11, psDefensive).InStructure = 1;  // inside the structure
+  Stack(*blue_, RegionForceQueriesField, 20, psPassive, 2);
+  Stack(*blue_, RegionForceQueriesField, 21, psOffensive, 1, LeaderDef);
+  Stack(*green_, RegionForceQueriesField, 22, psDefensive);
   TFaction* red = red_->AsFaction();
   struct Case {
     const char* name;
@@ -157,24 +157,24 @@ TEST_F(RegionForceQueriesTest, CountGroupsFiltersByRelationPlacementAndBits) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(Commons().CountGroups(-1, red, false, c.bits, c.placement, c.relation, Field), c.expected);
+    EXPECT_EQ(Commons().CountGroups(-1, red, false, c.bits, c.placement, c.relation, RegionForceQueriesField), c.expected);
   }
-  EXPECT_EQ(Commons().CountGroups(-1, red, true, 0, 0, 3, Field), 5);  // sub-units: 2 x 2 infantry + 1 leader
-  EXPECT_EQ(Commons().CountGroupsOfKind(LandKind, Field), 5);
-  EXPECT_EQ(Commons().CountGroupsOfKind(NavalKind, Field), 0);
+  EXPECT_EQ(Commons().CountGroups(-1, red, true, 0, 0, 3, RegionForceQueriesField), 5);  // sub-units: 2 x 2 infantry + 1 leader
+  EXPECT_EQ(Commons().CountGroupsOfKind(LandKind, RegionForceQueriesField), 5);
+  EXPECT_EQ(Commons().CountGroupsOfKind(NavalKind, RegionForceQueriesField), 0);
 }
 
 TEST_F(RegionForceQueriesTest, EngagedFactionsFamiliesAndEarlierEngagements) {
-  TGroup& red = Stack(*red_, Field, 10, psOffensive, 2);
-  TGroup& blue = Stack(*blue_, Field, 20, psOffensive, 1);
-  TGroup& blueLeader = Stack(*blue_, Field, 21, psDefensive, 1, LeaderDef);
-  Stack(*green_, Field, 22, psDefensive, 1);
+  TGroup& red = Stack(*red_, RegionForceQueriesField, 10, psOffensive, 2);
+  TGroup& blue = Stack(*blue_, RegionForceQueriesField, 20, psOffensive, 1);
+  TGroup& blueLeader = Stack(*blue_, RegionForceQueriesField, 21, psDefensive, 1, LeaderDef);
+  Stack(*green_, RegionForceQueriesField, 22, psDefensive, 1);
   std::vector<TFaction*> engaged;
-  Commons().GetFactionsWithGroupsList(Field, engaged);
+  Commons().GetFactionsWithGroupsList(RegionForceQueriesField, engaged);
   EXPECT_TRUE(engaged.empty());
   blue.TargetFactionUID = red_->UID;
   red.TargetFactionUID = blue_->UID;
-  Commons().GetFactionsWithGroupsList(Field, engaged);
+  Commons().GetFactionsWithGroupsList(RegionForceQueriesField, engaged);
   EXPECT_EQ(engaged, (std::vector<TFaction*>{red_->AsFaction(), blue_->AsFaction()}));
 
   TCodeSet infantry, leaders, every;
@@ -182,31 +182,31 @@ TEST_F(RegionForceQueriesTest, EngagedFactionsFamiliesAndEarlierEngagements) {
   leaders.set(FamilyLeader);
   every.set(255);
   TFaction* r = red_->AsFaction();
-  EXPECT_EQ(Commons().CountSubUnitsOfFamilies(infantry, Field, 3, r), 2);  // the enemy brigade's two infantry
-  EXPECT_EQ(Commons().CountSubUnitsOfFamilies(leaders, Field, 3, r), 1);
-  EXPECT_EQ(Commons().CountSubUnitsOfFamilies(every, Field, 1, r), 4 + 2);  // Red's and its ally's
+  EXPECT_EQ(Commons().CountSubUnitsOfFamilies(infantry, RegionForceQueriesField, 3, r), 2);  // the enemy brigade's two infantry
+  EXPECT_EQ(Commons().CountSubUnitsOfFamilies(leaders, RegionForceQueriesField, 3, r), 1);
+  EXPECT_EQ(Commons().CountSubUnitsOfFamilies(every, RegionForceQueriesField, 1, r), 4 + 2);  // Red's and its ally's
 
   blue.LastTargetFactionUID = -1;
   blueLeader.LastTargetFactionUID = red_->UID;
-  EXPECT_EQ(Commons().CountGroupsSeen(-1, r, false, false, false, 0, 3, Field), 2);
-  EXPECT_EQ(Commons().CountGroupsSeen(-1, r, true, false, false, 0, 3, Field), 1);
+  EXPECT_EQ(Commons().CountGroupsSeen(-1, r, false, false, false, 0, 3, RegionForceQueriesField), 2);
+  EXPECT_EQ(Commons().CountGroupsSeen(-1, r, true, false, false, 0, 3, RegionForceQueriesField), 1);
 }
 
 TEST_F(RegionForceQueriesTest, DefenceValuesStartFromAFortWeighedByItsOwnersAlliedControl) {
-  world_.AddStructure(*red_, Field, FortDef, 2);
-  world_.Record(*red_, Field).SetControl(40);
-  Commons().Update(Field, RegionUpdateStructures);
-  EXPECT_EQ(world_.Record(*red_, Field).GetAlliedControl(), 40);
+  world_.AddStructure(*red_, RegionForceQueriesField, FortDef, 2);
+  world_.Record(*red_, RegionForceQueriesField).SetControl(40);
+  Commons().Update(RegionForceQueriesField, RegionUpdateStructures);
+  EXPECT_EQ(world_.Record(*red_, RegionForceQueriesField).GetAlliedControl(), 40);
   // 2 x 40, then the control share Round(40 x 33 / 100) = 13 is added.
-  EXPECT_EQ(Commons().GetAlliedDefenceValue(red_->UID, Field), 93);
-  EXPECT_EQ(Commons().GetAlliedDefenceValue(green_->UID, Field), 93);  // the ally's fort defends Green too
-  EXPECT_EQ(Commons().GetEnemyDefenceValue(blue_->UID, Field), 93);
-  EXPECT_EQ(Commons().GetEnemyDefenceValue(red_->UID, Field), 0);
+  EXPECT_EQ(Commons().GetAlliedDefenceValue(red_->UID, RegionForceQueriesField), 93);
+  EXPECT_EQ(Commons().GetAlliedDefenceValue(green_->UID, RegionForceQueriesField), 93);  // the ally's fort defends Green too
+  EXPECT_EQ(Commons().GetEnemyDefenceValue(blue_->UID, RegionForceQueriesField), 93);
+  EXPECT_EQ(Commons().GetEnemyDefenceValue(red_->UID, RegionForceQueriesField), 0);
   // An ally's control adds to the fort's weight.
-  world_.Record(*green_, Field).SetControl(20);
-  Commons().Update(Field, RegionUpdateStructures);
-  EXPECT_EQ(world_.Record(*red_, Field).GetAlliedControl(), 60);
-  EXPECT_EQ(Commons().GetAlliedDefenceValue(red_->UID, Field), 2 * 60 + 20);
+  world_.Record(*green_, RegionForceQueriesField).SetControl(20);
+  Commons().Update(RegionForceQueriesField, RegionUpdateStructures);
+  EXPECT_EQ(world_.Record(*red_, RegionForceQueriesField).GetAlliedControl(), 60);
+  EXPECT_EQ(Commons().GetAlliedDefenceValue(red_->UID, RegionForceQueriesField), 2 * 60 + 20);
 }
 
 TEST_F(RegionForceQueriesTest, FactionsPresentAreListedAsTextAndTheFirstOfEqualStrengthWins) {
@@ -229,15 +229,15 @@ TEST_F(RegionForceQueriesTest, FactionsPresentAreListedAsTextAndTheFirstOfEqualS
 }
 
 TEST_F(RegionForceQueriesTest, AreaQueriesWalkTheListedRegionsOnly) {
-  TGroup& strong = Stack(*blue_, Field, 20, psOffensive, 3);
-  TGroup& weak = Stack(*blue_, Neighbour, 21, psOffensive, 1);
+  TGroup& strong = Stack(*blue_, RegionForceQueriesField, 20, psOffensive, 3);
+  TGroup& weak = Stack(*blue_, RegionForceQueriesNeighbour, 21, psOffensive, 1);
   Stack(*blue_, 3, 22, psOffensive, 2);               // not listed
-  Stack(*blue_, Field, 23, psOffensive, 1, SquadronDef);  // a fleet in port
-  Stack(*red_, Field, 10, psOffensive, 1);
-  Stack(*red_, Field, 11, psDefensive, 1, LeaderDef);
+  Stack(*blue_, RegionForceQueriesField, 23, psOffensive, 1, SquadronDef);  // a fleet in port
+  Stack(*red_, RegionForceQueriesField, 10, psOffensive, 1);
+  Stack(*red_, RegionForceQueriesField, 11, psDefensive, 1, LeaderDef);
   TIntList regions;
-  regions.Add(Field);
-  regions.Add(Neighbour);
+  regions.Add(RegionForceQueriesField);
+  regions.Add(RegionForceQueriesNeighbour);
   ASSERT_GT(strong.GetPower(), weak.GetPower());
 
   std::vector<TGroup*> out;
@@ -266,7 +266,7 @@ TEST_F(RegionForceQueriesTest, AreaQueriesWalkTheListedRegionsOnly) {
   const std::vector<TGroup*> both = own;
   EXPECT_EQ(Commons().GetMostPowOwnedGroup(&own, 5, &both, false, LandKind, red_->AsFaction(), regions), nullptr);
   std::vector<TGroup*> around;
-  Commons().GetGroupsAroundRegion(around, Field, true, LandKind, 1);
+  Commons().GetGroupsAroundRegion(around, RegionForceQueriesField, true, LandKind, 1);
   EXPECT_EQ(around.size(), 4u);  // the field and its neighbours: not region 3, not the fleet
 }
 

@@ -51,7 +51,7 @@ class CountedRegion : public TRegion {
 };
 
 // Stand-ins for objects of subsystems that only pass through as pointers.
-TFaction* FakeFaction() { return reinterpret_cast<TFaction*>(0x10); }
+TFaction* RegionLayoutFakeFaction() { return reinterpret_cast<TFaction*>(0x10); }
 TGameSim* FakeGameSim() { return reinterpret_cast<TGameSim*>(0x20); }
 TFactions* FakeFactions() { return reinterpret_cast<TFactions*>(0x30); }
 
@@ -203,7 +203,7 @@ TEST_F(RegionLayoutTest, StructureListRefusesTheOtherKindOfItem) {
 
 TEST_F(RegionLayoutTest, RegionRecordStartsEmptyWithCachesNotComputed) {
   MakeRegionTable({"Ardmoor", "Velsk Heath"});
-  TListRegions list(FakeFaction());
+  TListRegions list(RegionLayoutFakeFaction());
   TRegion r(1, &list);
   EXPECT_EQ(r.UID, 1);
   EXPECT_EQ(r.Name, "Velsk Heath");
@@ -266,8 +266,8 @@ TEST_F(RegionLayoutTest, RegionRecordFreesItsStructures) {
 TEST_F(RegionLayoutTest, FactionRegionListOwnsItsRecords) {
   int freed = 0;
   {
-    TListRegions list(FakeFaction());
-    EXPECT_EQ(list.Faction, FakeFaction());
+    TListRegions list(RegionLayoutFakeFaction());
+    EXPECT_EQ(list.Faction, RegionLayoutFakeFaction());
     EXPECT_EQ(list.Count(), 0);
     list.TUIDObjectList::Add(std::make_unique<CountedRegion>(2, &list, &freed));
     list.TUIDObjectList::Add(std::make_unique<CountedRegion>(4, &list, &freed));

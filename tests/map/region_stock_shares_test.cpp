@@ -26,8 +26,8 @@
 namespace tolk::testing {
 namespace {
 
-constexpr int32_t Vale = 1, Marsh = 2, GreySound = 4;
-constexpr int32_t InfantryModel = 1, InfantryDef = 0;
+constexpr int32_t Vale = 1, Marsh = 2, RegionStockSharesGreySound = 4;
+constexpr int32_t RegionStockSharesInfantryModel = 1, RegionStockSharesInfantryDef = 0;
 
 // Three factions on the small map: Aldor (1) and Belmar (2) at war, Corvin (3)
 // at war with nobody. Region 1 holds an Aldoran depot of level 3 with a
@@ -48,7 +48,7 @@ class RegionStockSharesTest : public ::testing::Test {
     Models->Add(std::make_unique<TModel>());
     Models->Get(0)->UID = 0;
     auto model = std::make_unique<TModel>();
-    model->UID = InfantryModel;
+    model->UID = RegionStockSharesInfantryModel;
     model->Name = "Line infantry";
     model->Family = 21;
     model->Hits = 10;
@@ -61,9 +61,9 @@ class RegionStockSharesTest : public ::testing::Test {
     Models->Checked = true;
     UnitDefs = std::make_unique<TListUnitDefs>();
     auto def = std::make_unique<TUnitDef>();
-    def->UID = InfantryDef;
+    def->UID = RegionStockSharesInfantryDef;
     def->Name = "Foot";
-    def->ModelTypes.Add(InfantryModel, 1);
+    def->ModelTypes.Add(RegionStockSharesInfantryModel, 1);
     UnitDefs->Add(std::move(def));
 
     StockLinks.FactionSupplyLossPercent = [this](const TFaction& f) { return FakeFaction::Of(f).UID == 1 ? LossPct : 0; };
@@ -96,7 +96,7 @@ class RegionStockSharesTest : public ::testing::Test {
   TGroup& Stack(FakeFaction& faction, int32_t region, int32_t uid, int32_t supply, int32_t ammo = 0) {
     TGroup& stack = World.AddStack(faction, region, uid);
     stack.Capacity = -1;
-    TUnit* unit = stack.CreateUnit(InfantryDef, -2, 0, "_genName");
+    TUnit* unit = stack.CreateUnit(RegionStockSharesInfantryDef, -2, 0, "_genName");
     EXPECT_NE(unit, nullptr);
     if (unit) {
       unit->CreateSubUnitsFromDef(-1, -1, -1, 0);
@@ -214,7 +214,7 @@ TEST_F(RegionStockSharesTest, StorageLimit) {
       {Aldor, Vale, 1, 0, 0, 50, 1330},            // the supply row does not touch ammunition
       {Aldor, Vale, 3, 0, 0, 50, 1330},            // another kind: no modifier
       {Belmar, Vale, 0, 2, 1, 0, 5},               // 30 - 80: the minimum
-      {Belmar, GreySound, 0, 0, 0, 0, 5000},
+      {Belmar, RegionStockSharesGreySound, 0, 0, 0, 0, 5000},
   };
   for (const Case& c : cases) {
     Harshness = c.harshness;
@@ -318,7 +318,7 @@ TEST_F(StockCaptureTest, NothingChangesWithoutTheAdvancedRuleOrAKnownCapturer) {
   rulSupply = 2;
   World.Commons().OnCaptureSupply(99, Vale);  // unknown faction
   World.Commons().OnCaptureSupply(2, Marsh);  // no record of the region
-  World.Commons().OnCaptureSupply(2, GreySound);
+  World.Commons().OnCaptureSupply(2, RegionStockSharesGreySound);
   EXPECT_EQ(StocksOf(vale), (std::vector<int32_t>{800, 205, 55}));
   EXPECT_TRUE(Messages.empty());
 }

@@ -29,7 +29,7 @@ namespace {
 constexpr int32_t Blocked = ImpassableMoveCost;
 constexpr int32_t FootMover = 2, OceanMover = 7, AllWaterMover = 9;
 
-int LinesWith(std::initializer_list<std::string_view> texts) { return testing::CountLogLinesWith(texts); }
+int RegionTableLinesWith(std::initializer_list<std::string_view> texts) { return testing::CountLogLinesWith(texts); }
 
 std::vector<int32_t> Values(const TIntList& list) { return std::vector<int32_t>(list.begin(), list.end()); }
 
@@ -177,7 +177,7 @@ TEST_F(RegionTableTest, TerrainTests) {
   EXPECT_EQ(Table.GetTerrainDef(2)->UID, 13);
   EXPECT_EQ(Table.GetTerrainTableValue(7, 4), 14 + 17);
   EXPECT_EQ(Table.GetTerrainTableValue(0, 1), 11);
-  EXPECT_EQ(LinesWith({"[Error"}) + LinesWith({"[Critical"}), 0);
+  EXPECT_EQ(RegionTableLinesWith({"[Error"}) + RegionTableLinesWith({"[Critical"}), 0);
   // River land by terrain number, whether the terrain table knows it or not.
   for (int32_t terrain : {17, 18, 51, 52, 53}) {
     Table.Get(9)->SetTerrainType(terrain);
@@ -241,14 +241,14 @@ TEST_F(RegionTableTest, LinksAndCrossings) {
     EXPECT_EQ(Table.RegionAreLinked(c.a, c.b, false, true), c.linkedNo26);
     EXPECT_EQ(Table.GetCrossingUID(c.a, c.b), c.crossing);
   }
-  EXPECT_EQ(LinesWith({"[Error"}) + LinesWith({"[Critical"}), 0);
+  EXPECT_EQ(RegionTableLinesWith({"[Error"}) + RegionTableLinesWith({"[Critical"}), 0);
 
   EXPECT_FALSE(Table.RegionAreLinked(-1, 2, false, false));
-  EXPECT_EQ(LinesWith({"[Critical", "TRegionDefs.RegionAreLinked", "Undefined regions: start -1 end: 2"}), 1);
+  EXPECT_EQ(RegionTableLinesWith({"[Critical", "TRegionDefs.RegionAreLinked", "Undefined regions: start -1 end: 2"}), 1);
   EXPECT_EQ(Table.GetCrossing(3, -1), nullptr);
-  EXPECT_EQ(LinesWith({"[Critical", "TRegionDefs.GetCrossing", "Undefined regions: start 3 end: -1"}), 1);
+  EXPECT_EQ(RegionTableLinesWith({"[Critical", "TRegionDefs.GetCrossing", "Undefined regions: start 3 end: -1"}), 1);
   EXPECT_EQ(Table.GetCrossing(5, 9), nullptr);
-  EXPECT_EQ(LinesWith({"[Critical", "TRegionDefs.GetCrossing", "Undefined terrain type 99 between regions 5 and 9",
+  EXPECT_EQ(RegionTableLinesWith({"[Critical", "TRegionDefs.GetCrossing", "Undefined terrain type 99 between regions 5 and 9",
                        "please check the region files for erroneous terrain type"}),
             1);
   // The terrain table need not be numbered without gaps: crossing 26 is found among fewer terrains.
@@ -256,7 +256,7 @@ TEST_F(RegionTableTest, LinksAndCrossings) {
   ASSERT_LT(TerrainDefs->Count(), 26);
   ResetLogger();
   EXPECT_EQ(Table.GetCrossingUID(0, 5), 26);
-  EXPECT_EQ(LinesWith({"[Critical"}), 0);
+  EXPECT_EQ(RegionTableLinesWith({"[Critical"}), 0);
 }
 
 TEST_F(RegionTableTest, CommonRegions) {
@@ -272,7 +272,7 @@ TEST_F(RegionTableTest, CommonRegions) {
   EXPECT_EQ(Values(out), (std::vector<int32_t>{2, 2}));
   Table.GetCommonRegion(0, 42, out);
   EXPECT_EQ(out.Count(), 0);
-  EXPECT_EQ(LinesWith({"[Critical", "TRegionDefs.GetCommonRegion", "Unknown region 42"}), 1);
+  EXPECT_EQ(RegionTableLinesWith({"[Critical", "TRegionDefs.GetCommonRegion", "Unknown region 42"}), 1);
 }
 
 TEST_F(RegionTableTest, AdjacentLand) {
@@ -575,8 +575,8 @@ TEST(RegionTableDemo, DemoMapAnswersTheQueries) {
   DoodadDefs = std::make_unique<TDoodadDefs>(mod + "GameData\\Doodads");
   CreateAreasAndTheaters();
   CreateRegionDefs();
-  EXPECT_EQ(LinesWith({"[Error"}), 0);
-  EXPECT_EQ(LinesWith({"[Critical"}), 0);
+  EXPECT_EQ(RegionTableLinesWith({"[Error"}), 0);
+  EXPECT_EQ(RegionTableLinesWith({"[Critical"}), 0);
 
   const TRegionDefs& map = *RegionDefs;
   int32_t land = 0, coastal = 0, crossings = 0;
@@ -611,7 +611,7 @@ TEST(RegionTableDemo, DemoMapAnswersTheQueries) {
   TIntList all;
   map.GetRegionsList(0, all, map.Count(), true, nullptr);
   EXPECT_EQ(all.Count(), map.Count());
-  EXPECT_EQ(LinesWith({"[Critical"}), 0);
+  EXPECT_EQ(RegionTableLinesWith({"[Critical"}), 0);
 
   ResetRegionDefs();
   ResetAreasAndTheaters();

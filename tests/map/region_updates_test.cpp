@@ -31,7 +31,7 @@ std::vector<int32_t> StackUIDs(const TListGroups& groups) {
   return uids;
 }
 
-std::vector<int32_t> Values(const TIntList& list) { return std::vector<int32_t>(list.begin(), list.end()); }
+std::vector<int32_t> RegionUpdatesValues(const TIntList& list) { return std::vector<int32_t>(list.begin(), list.end()); }
 
 // Ardenia and Volskaya are of kind 0 and in the game; Marisca, of kind 2, is
 // the player's; the Unaligned, of kind 2, only have the records they touch.
@@ -252,8 +252,8 @@ TEST_F(RegionUpdatesTest, LaneCapacities) {
   ASSERT_TRUE(World.Commons().TlkLanesUpdates());
   EXPECT_EQ(Common(1).LaneCapacity, 2);
   EXPECT_EQ(Common(2).LaneCapacity, 3);
-  EXPECT_EQ(Values(Common(1).LaneSources), (std::vector<int32_t>{0}));
-  EXPECT_EQ(Values(Common(2).LaneTargets), (std::vector<int32_t>{0}));
+  EXPECT_EQ(RegionUpdatesValues(Common(1).LaneSources), (std::vector<int32_t>{0}));
+  EXPECT_EQ(RegionUpdatesValues(Common(2).LaneTargets), (std::vector<int32_t>{0}));
   EXPECT_EQ(Common(0).LaneCapacity, 1);
   EXPECT_EQ(Common(3).LaneCapacity, 1);
   EXPECT_EQ(Common(0).LanePairCapacity, 2);
@@ -350,9 +350,9 @@ TEST_F(RegionUpdatesTest, StacksByUIDAndByEntrenchment) {
   TIntList units;
   units.Add(7);
   record.GetUnitList(units, false);
-  EXPECT_EQ(Values(units), (std::vector<int32_t>{7, 1000500}));
+  EXPECT_EQ(RegionUpdatesValues(units), (std::vector<int32_t>{7, 1000500}));
   record.GetUnitList(units, true);
-  EXPECT_EQ(Values(units), (std::vector<int32_t>{1000500}));
+  EXPECT_EQ(RegionUpdatesValues(units), (std::vector<int32_t>{1000500}));
 }
 
 TEST_F(RegionUpdatesTest, PickFilters) {

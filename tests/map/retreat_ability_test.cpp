@@ -12,7 +12,7 @@
 namespace tolk::testing {
 namespace {
 
-constexpr int32_t Brenn = 1;
+constexpr int32_t RetreatAbilityBrenn = 1;
 
 // A leaderless stack in Brenn: the region has no leader to lend an ability,
 // so the stack's own best ability (a stand-in) counts.
@@ -42,7 +42,7 @@ class RetreatAbilityTest : public ::testing::Test {
 };
 
 TEST_F(RetreatAbilityTest, LevelAndBaseCountWithinTheAbilitysLimits) {
-  TGroup& stack = World.AddStack(*Aldor, Brenn, 10);
+  TGroup& stack = World.AddStack(*Aldor, RetreatAbilityBrenn, 10);
   const int32_t need = stack.GetCommandNeed();
   struct Case {
     int32_t MaxNeed, LastRound, Round, Expected;

@@ -17,23 +17,23 @@
 namespace tolk::testing {
 namespace {
 
-constexpr int32_t Field = 1;
-constexpr int32_t Sea = 4;
+constexpr int32_t StackArrivalField = 1;
+constexpr int32_t StackArrivalSea = 4;
 // Models by class (irregulars 1, cavalry 3, guns 4) and a train (family 66),
 // and their definitions; the battle world's line brigade is definition 0.
-constexpr int32_t Partisan = 4, Trooper = 5, Gun = 6, Train = 7;
-constexpr int32_t LineBrigadeDef = 0, PartisanDef = 3, TroopDef = 4, BatteryDef = 5, TrainDef = 6;
+constexpr int32_t Partisan = 4, Trooper = 5, StackArrivalGun = 6, Train = 7;
+constexpr int32_t LineBrigadeDef = 0, PartisanDef = 3, TroopDef = 4, StackArrivalBatteryDef = 5, TrainDef = 6;
 
 class StackArrivalTest : public BattleWorldTest {
  protected:
   StackArrivalTest() {
     AddModel(Partisan, "Partisans", 21, 10, LandKind)->ModelClass = 1;
     AddModel(Trooper, "Troopers", 22, 10, LandKind)->ModelClass = 3;
-    AddModel(Gun, "Field guns", 23, 10, LandKind)->ModelClass = 4;
+    AddModel(StackArrivalGun, "Field guns", 23, 10, LandKind)->ModelClass = 4;
     AddModel(Train, "Armoured train", 66, 10, LandKind);
     AddDef(PartisanDef, "Partisan Band", {{Partisan, 2}});
     AddDef(TroopDef, "Dragoons", {{Trooper, 2}});
-    AddDef(BatteryDef, "Battery", {{Gun, 2}});
+    AddDef(StackArrivalBatteryDef, "Battery", {{StackArrivalGun, 2}});
     AddDef(TrainDef, "Train", {{Train, 1}});
     moveLinks_.FactionRewardPillage = [this](int32_t factionUID) { rewarded_.push_back(factionUID); };
     moveLinks_.FactionHasDockableHarbor = [](int32_t, int32_t) { return false; };
@@ -63,7 +63,7 @@ class StackArrivalTest : public BattleWorldTest {
 // One arrival of a stack of Red in a region and what it should leave behind.
 struct PillageCase {
   const char* name;
-  int32_t region = Field;
+  int32_t region = StackArrivalField;
   int32_t def = PartisanDef;
   int32_t posture = psOffensive;
   int32_t holder = 1;  // the UID of the region's owner (Blue 1, Red 0), -1 none
@@ -105,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
         PillageCase{.name = "AHolderNamedEeIsLeftAlone", .holderName = "ee", .forageAfter = 0},
         PillageCase{.name = "APillagedRegionIsNotPillagedAgain", .alreadyPillaged = true, .structures = true},
         PillageCase{.name = "AnEnemyStackInTheRegionStopsIt", .enemyPresent = true, .forageAfter = 0},
-        PillageCase{.name = "WaterIsNeverPillaged", .region = Sea, .forageAfter = 0}),
+        PillageCase{.name = "WaterIsNeverPillaged", .region = StackArrivalSea, .forageAfter = 0}),
     [](const ::testing::TestParamInfo<PillageCase>& info) { return std::string(info.param.name); });
 
 TEST_F(StackArrivalTest, TheMoveSoundFollowsTheStacksMakeUpAndItsWayOfTravel) {
@@ -119,10 +119,10 @@ TEST_F(StackArrivalTest, TheMoveSoundFollowsTheStacksMakeUpAndItsWayOfTravel) {
       {"an empty stack", {}, false, false, "$sndMoveInf"},
       {"a few line brigades", {BrigadeDef, BrigadeDef}, false, false, "$sndMoveInf"},
       {"eight line brigades", std::vector<int32_t>(8, BrigadeDef), false, false, "$sndMoveBig"},
-      {"guns make half", {BatteryDef, BrigadeDef}, false, false, "$sndMoveBig"},
-      {"guns make less than half", {BatteryDef, BrigadeDef, BrigadeDef}, false, false, "$sndMoveInf"},
+      {"guns make half", {StackArrivalBatteryDef, BrigadeDef}, false, false, "$sndMoveBig"},
+      {"guns make less than half", {StackArrivalBatteryDef, BrigadeDef, BrigadeDef}, false, false, "$sndMoveInf"},
       {"cavalry makes half", {TroopDef, BrigadeDef}, false, false, "$sndMoveCav"},
-      {"guns win over cavalry", {TroopDef, BatteryDef}, false, false, "$sndMoveBig"},
+      {"guns win over cavalry", {TroopDef, StackArrivalBatteryDef}, false, false, "$sndMoveBig"},
       {"irregulars make half", {PartisanDef, BrigadeDef}, false, false, "$sndMoveIrreg"},
       {"by rail, few trains", {TrainDef, BrigadeDef}, true, true, "$sndRailFew"},
       {"by rail, trains and leaders make 80 percent", {TrainDef, TrainDef, TrainDef, LeaderDef, BrigadeDef}, true,
@@ -135,7 +135,7 @@ TEST_F(StackArrivalTest, TheMoveSoundFollowsTheStacksMakeUpAndItsWayOfTravel) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     railOpen_ = c.railOpen;
-    TGroup& stack = Mixed(*red_, Field, uid++, psDefensive, c.defs);
+    TGroup& stack = Mixed(*red_, StackArrivalField, uid++, psDefensive, c.defs);
     if (c.railOrder) stack.Orders.Add(soRailMove);
     EXPECT_EQ(MoveSoundName(stack), c.sound);
   }
@@ -146,30 +146,30 @@ TEST_F(StackArrivalTest, TheMoveSoundFollowsTheStacksMakeUpAndItsWayOfTravel) {
     return 7;
   };
   railOpen_ = false;
-  EXPECT_EQ(Mixed(*red_, Field, uid++, psDefensive, {TroopDef}).GetMoveSound(), 7);
+  EXPECT_EQ(Mixed(*red_, StackArrivalField, uid++, psDefensive, {TroopDef}).GetMoveSound(), 7);
   EXPECT_EQ(asked, std::vector<std::string>{"$sndMoveCav"});
 }
 
 TEST_F(StackArrivalTest, OnlyActiveEnemyLandUnitsOutsideTheCityKeepAStackFromShelteringThere) {
-  EXPECT_EQ(movement_links::RegionEnemyLandUnits(red_->UID, Field), 0);
-  Stack(*blue_, Field, 20, psPassive, 2);               // passive: left out
-  Stack(*blue_, Field, 21, psDefensive, 1, LeaderDef);  // a leader alone: left out
-  Stack(*blue_, Field, 22, psDefensive, 2).InStructure = 1;  // inside the structure: left out
-  EXPECT_EQ(movement_links::RegionEnemyLandUnits(red_->UID, Field), 0);
-  Stack(*blue_, Field, 23, psOffensive, 2);
-  Stack(*red_, Field, 10, psOffensive, 3);  // its own units never count
-  EXPECT_EQ(movement_links::RegionEnemyLandUnits(red_->UID, Field), 2);
-  EXPECT_EQ(movement_links::RegionEnemyLandUnits(blue_->UID, Field), 3);
+  EXPECT_EQ(movement_links::RegionEnemyLandUnits(red_->UID, StackArrivalField), 0);
+  Stack(*blue_, StackArrivalField, 20, psPassive, 2);               // passive: left out
+  Stack(*blue_, StackArrivalField, 21, psDefensive, 1, LeaderDef);  // a leader alone: left out
+  Stack(*blue_, StackArrivalField, 22, psDefensive, 2).InStructure = 1;  // inside the structure: left out
+  EXPECT_EQ(movement_links::RegionEnemyLandUnits(red_->UID, StackArrivalField), 0);
+  Stack(*blue_, StackArrivalField, 23, psOffensive, 2);
+  Stack(*red_, StackArrivalField, 10, psOffensive, 3);  // its own units never count
+  EXPECT_EQ(movement_links::RegionEnemyLandUnits(red_->UID, StackArrivalField), 2);
+  EXPECT_EQ(movement_links::RegionEnemyLandUnits(blue_->UID, StackArrivalField), 3);
 }
 
 TEST_F(StackArrivalTest, TheBoxQueriesAnswerForTheFactionsRecordOfTheStacksRegion) {
-  TGroup& fleet = Stack(*red_, Field, 10, psDefensive);
-  world_.Record(*red_, Field);
+  TGroup& fleet = Stack(*red_, StackArrivalField, 10, psDefensive);
+  world_.Record(*red_, StackArrivalField);
   const int32_t mode = rulCommerceMode;
   rulCommerceMode = 2;  // a trade hub is both boxes
   for (const bool hub : {false, true}) {
     SCOPED_TRACE(hub);
-    RegionDefs->Get(Field)->IsTradeHub = hub;
+    RegionDefs->Get(StackArrivalField)->IsTradeHub = hub;
     EXPECT_EQ(fleet.IsBlockadeBox(red_->AsFaction()), hub);
     EXPECT_EQ(fleet.IsConvoyBox(red_->AsFaction()), hub);
     // Without a faction there is no record to ask.

@@ -23,7 +23,7 @@
 namespace tolk::testing {
 namespace {
 
-constexpr int32_t Field = 1;
+constexpr int32_t StructureEconomyField = 1;
 constexpr int32_t Grain = 7;  // a merchandise UID of the extra lists
 constexpr int32_t Iron = 8;
 
@@ -75,26 +75,26 @@ class StructureEconomyTest : public BattleWorldTest {
   ~StructureEconomyTest() override {
     production_links::SetProductionLinkOverrides(nullptr);
     region_rule_links::SetRegionRuleLinkOverrides(nullptr);
-    if (TRegionDef* def = RegionDefs->Get(Field)) def->TradeAreaInfo = nullptr;
+    if (TRegionDef* def = RegionDefs->Get(StructureEconomyField)) def->TradeAreaInfo = nullptr;
   }
 
-  TRegionCmn& Common(int32_t region = Field) { return *Commons().Get(region); }
+  TRegionCmn& Common(int32_t region = StructureEconomyField) { return *Commons().Get(region); }
 
   // A farm of red in the field, which red holds whole; the field is red's
   // capital, hence a collection point.
   TStructure& RedFarm() {
-    TStructure& farm = world_.AddStructure(*red_, Field, FarmDef, 1);
-    TRegion& record = world_.Record(*red_, Field);
+    TStructure& farm = world_.AddStructure(*red_, StructureEconomyField, FarmDef, 1);
+    TRegion& record = world_.Record(*red_, StructureEconomyField);
     record.SetControl(100);
     record.SetLoyalty(50);
-    Commons().Update(Field, RegionUpdateStructures);
+    Commons().Update(StructureEconomyField, RegionUpdateStructures);
     return farm;
   }
 
   production_links::TProductionLinkOverrides prod_;
   region_rule_links::TRegionRuleLinkOverrides rules_;
   TStrucDef* farmDef_ = nullptr;
-  int32_t morale_ = 100, admin_ = 0, capital_ = Field, colonialValue_ = 0, weather_ = 0;
+  int32_t morale_ = 100, admin_ = 0, capital_ = StructureEconomyField, colonialValue_ = 0, weather_ = 0;
   std::map<int32_t, int32_t> modifiers_;
   std::map<int32_t, int32_t> coeffs_{{0, 50}, {1, 50}, {2, 50}, {3, 50}, {4, 50}, {5, 50}};
   std::map<int32_t, int32_t> stock_;
@@ -124,7 +124,7 @@ TEST_F(StructureEconomyTest, OutputEfficiencyIsTheProductOfItsFactorsRoundedOnce
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    world_.Record(*red_, Field).SetLoyalty(c.loyalty);
+    world_.Record(*red_, StructureEconomyField).SetLoyalty(c.loyalty);
     morale_ = c.morale;
     admin_ = rulerNoChangeValue + c.adminAboveNeutral;
     modifiers_[79] = c.modifier79;
@@ -155,7 +155,7 @@ TEST_F(StructureEconomyTest, SupplyLinkComesFromACollectionPointHereOrNextDoor) 
     const char* name;
     int32_t capital, factor;
   } cases[] = {
-      {"the field itself collects: twice its own network", Field, 60},
+      {"the field itself collects: twice its own network", StructureEconomyField, 60},
       {"the neighbour collects: its network plus the field's", 2, 100},
       {"no collection point within reach", 3, 0},
   };
@@ -184,8 +184,8 @@ TEST_F(StructureEconomyTest, RegionAndResourceFactors) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if (c.national) red_->National.insert(Field);
-    else red_->National.erase(Field);
+    if (c.national) red_->National.insert(StructureEconomyField);
+    else red_->National.erase(StructureEconomyField);
     Common().PopBehavior = c.behavior;
     colonialValue_ = c.colonialValue;
     EXPECT_EQ(farm.GetRegionEfficiency(), c.efficiency);
@@ -204,7 +204,7 @@ TEST_F(StructureEconomyTest, InputsArePaidOnlyWhenEveryConditionHolds) {
   EXPECT_TRUE(farm.CanPayInputs());  // nothing to pay
   farmDef_->InputGoods.Add(Iron, 4);
   int32_t tradeArea = 0;  // only its presence is asked
-  RegionDefs->Get(Field)->TradeAreaInfo = reinterpret_cast<TTradeAreaInfo*>(&tradeArea);
+  RegionDefs->Get(StructureEconomyField)->TradeAreaInfo = reinterpret_cast<TTradeAreaInfo*>(&tradeArea);
   farm.SetActive(true);
 
   modifiers_[78] = -50;
@@ -220,13 +220,13 @@ TEST_F(StructureEconomyTest, InputsArePaidOnlyWhenEveryConditionHolds) {
   farm.SetActive(false);
   EXPECT_FALSE(farm.CanPayInputs());
   farm.SetActive(true);
-  RegionDefs->Get(Field)->TradeAreaInfo = nullptr;
+  RegionDefs->Get(StructureEconomyField)->TradeAreaInfo = nullptr;
   EXPECT_FALSE(farm.CanPayInputs());
-  RegionDefs->Get(Field)->TradeAreaInfo = reinterpret_cast<TTradeAreaInfo*>(&tradeArea);
+  RegionDefs->Get(StructureEconomyField)->TradeAreaInfo = reinterpret_cast<TTradeAreaInfo*>(&tradeArea);
   capital_ = 3;  // no collection point within reach: the inputs cost nothing, and still cannot be paid
   EXPECT_EQ(farm.GetInputs().GetValue(Iron), 0);
   EXPECT_FALSE(farm.CanPayInputs());
-  capital_ = Field;
+  capital_ = StructureEconomyField;
   EXPECT_TRUE(farm.PayInputs());
   EXPECT_EQ(stock_[Iron], 6);
 }
@@ -252,12 +252,12 @@ TEST_F(StructureEconomyTest, CompletingAStructureGivesVictoryPointsAndColonialPe
     rulColonialMode = c.colonialMode;
     vp_.clear();
     history_.clear();
-    TRegion& own = world_.Record(*red_, Field);
-    TRegion& other = world_.Record(*blue_, Field);
+    TRegion& own = world_.Record(*red_, StructureEconomyField);
+    TRegion& other = world_.Record(*blue_, StructureEconomyField);
     own.ColonialPen = c.ownBefore;
     other.ColonialPen = c.otherBefore;
-    Commons().Update(Field, RegionUpdateStructures);
-    TStructure& farm = world_.AddStructure(*red_, Field, FarmDef, 1);
+    Commons().Update(StructureEconomyField, RegionUpdateStructures);
+    TStructure& farm = world_.AddStructure(*red_, StructureEconomyField, FarmDef, 1);
     farm.ApplyBuildEffects();
     EXPECT_EQ(own.ColonialPen, c.ownAfter);
     EXPECT_EQ(other.ColonialPen, c.otherAfter);
@@ -284,30 +284,30 @@ TEST_F(StructureEconomyTest, CompletingAStructureRemovesTheStructuresItReplaces)
   TStrucDef* temple = StrucDefs->Get(TempleDef);
   temple->OnBuildRemTheseAttribsSelf = "Shrine";
   temple->OnBuildRemTheseAttribsOther = "Altar|Shrine";
-  world_.AddStructure(*red_, Field, ShrineDef, 1, "Red shrine");
-  world_.AddStructure(*red_, Field, ChapelDef, 1, "Red chapel");
-  world_.AddStructure(*blue_, Field, ShrineDef, 1, "Blue shrine");
-  TStructure& farm = world_.AddStructure(*red_, Field, TempleDef, 1, "Red temple");
-  Commons().Update(Field, RegionUpdateStructures);
+  world_.AddStructure(*red_, StructureEconomyField, ShrineDef, 1, "Red shrine");
+  world_.AddStructure(*red_, StructureEconomyField, ChapelDef, 1, "Red chapel");
+  world_.AddStructure(*blue_, StructureEconomyField, ShrineDef, 1, "Blue shrine");
+  TStructure& farm = world_.AddStructure(*red_, StructureEconomyField, TempleDef, 1, "Red temple");
+  Commons().Update(StructureEconomyField, RegionUpdateStructures);
   farm.ApplyBuildEffects();
   // Both shrines went, the chapel without the tag stayed; the temple carries
   // the tag it removes and stays too.
-  const TStructures& red = world_.Record(*red_, Field).Structures;
+  const TStructures& red = world_.Record(*red_, StructureEconomyField).Structures;
   ASSERT_EQ(red.Count(), 2);
   EXPECT_EQ(red.Get(0)->Name, "Red chapel");
   EXPECT_EQ(red.Get(1), &farm);
-  EXPECT_EQ(world_.Record(*blue_, Field).Structures.Count(), 0);
+  EXPECT_EQ(world_.Record(*blue_, StructureEconomyField).Structures.Count(), 0);
   EXPECT_EQ(Common().Structures.Count(), 2);
 }
 
 TEST_F(StructureEconomyTest, CompletingAStructureInTheColonialCapitalRaisesItsStatus) {
   const int32_t savedColonial = rulColonialMode;
   rulColonialMode = 1;
-  world_.ColonialCapitals[Field] = Field;
-  area_ = {Field, 2};
+  world_.ColonialCapitals[StructureEconomyField] = StructureEconomyField;
+  area_ = {StructureEconomyField, 2};
   farmDef_->OnBuildChangeColStatusTo = 3;
   farmDef_->OnBuildColCPChgSelfArea = 10;
-  TRegion& own = world_.Record(*red_, Field);
+  TRegion& own = world_.Record(*red_, StructureEconomyField);
   own.ColStatus = 1;
   struct Case {
     const char* name;
@@ -326,7 +326,7 @@ TEST_F(StructureEconomyTest, CompletingAStructureInTheColonialCapitalRaisesItsSt
     statusUpdates_.clear();
     areaMaxStatus_ = c.areaMax;
     dominant_ = c.dominant ? red_->AsFaction() : blue_->AsFaction();
-    TStructure& farm = world_.AddStructure(*red_, Field, FarmDef, 1);
+    TStructure& farm = world_.AddStructure(*red_, StructureEconomyField, FarmDef, 1);
     farm.ApplyBuildEffects();
     EXPECT_EQ(own.ColStatus, c.status);
     EXPECT_EQ(statusUpdates_.size(), c.updates);
@@ -342,14 +342,14 @@ TEST_F(StructureEconomyTest, CompletingAStructureInTheColonialCapitalRaisesItsSt
 TEST_F(StructureEconomyTest, UpperMobilityCapAndEntrenchmentDecay) {
   TStrucDef* chapelDef = StrucDefs->Get(ChapelDef);
   chapelDef->MiddleClass = 10;
-  world_.AddStructure(*red_, Field, ChapelDef, 1);
-  world_.AddStructure(*red_, Field, CityDef, 6);
-  Commons().Update(Field, RegionUpdateStructures);
+  world_.AddStructure(*red_, StructureEconomyField, ChapelDef, 1);
+  world_.AddStructure(*red_, StructureEconomyField, CityDef, 6);
+  Commons().Update(StructureEconomyField, RegionUpdateStructures);
   // round(10 x 50 / 100) + round((6 - 4) x f) + 0 - 7.
   EXPECT_EQ(Common().GetUpperMobilityCap(true), 5 + 2 - 7);
   EXPECT_EQ(Common().GetUpperMobilityCap(false), 5 + 4 - 7);
 
-  TRegion& record = world_.Record(*red_, Field);
+  TRegion& record = world_.Record(*red_, StructureEconomyField);
   struct Case {
     int32_t weather, percent, before, after;
   } cases[] = {{0, 25, 10, 8}, {1, 10, 10, 9}, {4, 50, 7, 3}, {7, 50, 10, 10}};
@@ -366,14 +366,14 @@ TEST_F(StructureEconomyTest, UpperMobilityCapAndEntrenchmentDecay) {
 }
 
 TEST_F(StructureEconomyTest, ReplenishmentNeedsAStructureOfTheKindAtItsLevel) {
-  TRegion& record = world_.Record(*red_, Field);
+  TRegion& record = world_.Record(*red_, StructureEconomyField);
   EXPECT_FALSE(record.CanReplenishKind(0));
   TStrucDef* chapelDef = StrucDefs->Get(ChapelDef);
   chapelDef->RecovKind = 0;
   chapelDef->RplMinLevel = 2;
-  TStructure& chapel = world_.AddStructure(*red_, Field, ChapelDef, 1);
+  TStructure& chapel = world_.AddStructure(*red_, StructureEconomyField, ChapelDef, 1);
   record.SetControl(100);  // the chapel stands in the city scape: the region must be able to supply
-  Commons().Update(Field, RegionUpdateStructures);
+  Commons().Update(StructureEconomyField, RegionUpdateStructures);
   EXPECT_FALSE(record.CanReplenishKind(0));
   chapel.SetLevel(2);
   EXPECT_TRUE(record.CanReplenishKind(0));
@@ -383,7 +383,7 @@ TEST_F(StructureEconomyTest, ReplenishmentNeedsAStructureOfTheKindAtItsLevel) {
 }
 
 TEST_F(StructureEconomyTest, GrowthRateAddsTheSocialTermsAndTheFactionModifiers) {
-  TRegion& record = world_.Record(*red_, Field);
+  TRegion& record = world_.Record(*red_, StructureEconomyField);
   record.SetLoyalty(60);
   Common().Education = 50;
   Common().Contentment = 70;
