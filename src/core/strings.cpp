@@ -73,8 +73,8 @@ std::string Trim(std::string_view s) { return TrimLeft(TrimRight(s)); }
 std::string_view TrimmedView(std::string_view s) {
   size_t start = 0;
   size_t end = s.size();
-  while (start < end && IsTrimmed(s[start])) ++start;
-  while (end > start && IsTrimmed(s[end - 1])) --end;
+  while (start < end && StringsIsTrimmed(s[start])) ++start;
+  while (end > start && StringsIsTrimmed(s[end - 1])) --end;
   return s.substr(start, end - start);
 }
 

@@ -11,6 +11,7 @@
 #include "core/file_parser.h"
 #include "core/local_texts.h"
 #include "core/log.h"
+#include "core/percentages.h"
 #include "definitions/definition_table.h"
 #include "settings/settings.h"
 #include "settings/startup_configuration.h"
@@ -32,11 +33,6 @@ constexpr int32_t ImpassableAlias = -999;
 constexpr std::array<const char*, MoveTypeCount> MoverKeys = {
     "Ranger", "LitFoot", "MedFoot",  "HvyFoot", "MedHorse", "HvyHorse", "Wheeled",
     "Ocean",  "Shallow", "AllWater", "Coastal", "LitHorse", "Tracked",  "RailRoad"};
-
-int32_t ClampToInt32(int64_t value) {
-  return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
-                                                  std::numeric_limits<int32_t>::max()));
-}
 
 // Callers are meant to pass a weather code 0..4; another one would read
 // outside the per-weather arrays, so it is logged and read as clear weather.

@@ -5,6 +5,7 @@
 
 #include "core/dates.h"
 #include "core/random.h"
+#include "core/rounding.h"
 #include "factions/faction.h"
 #include "forces/faction_links.h"
 #include "forces/forces_constants.h"
@@ -28,8 +29,6 @@ constexpr int32_t HardAttritionOff = 0;
 constexpr int32_t HardAttritionHumanOnly = 1;
 // Factions of this AI level never wear down.
 constexpr int32_t ExemptAILevel = 4;
-
-int32_t RoundHalfEven(double value) { return static_cast<int32_t>(std::nearbyint(value)); }
 
 // The cohesion (C) and attrition (A) percentages of the region for the faction.
 struct WearPercentages {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,27 @@
 #include "support/test_services.h"
 
 namespace tolk::testing {
+
+// The demo game kept in the mod: the human player's turn file, the host file
+// and the factions' file tags.
+inline constexpr const char* DemoTurnFile = "Demo\\Demo~ARD.trn";
+inline constexpr const char* DemoHostFile = "Demo\\Demo.hst";
+inline const char* const DemoFactionTags[] = {"ARD", "VOL", "MAR"};
+
+// Every file below a folder, by its path relative to the folder, with its content.
+using FolderContent = std::map<std::string, std::string>;
+
+// The first relative path whose content differs between two folders, or
+// whose file is in one only; empty when both hold the same files and bytes.
+inline std::string FirstDifference(const FolderContent& a, const FolderContent& b) {
+  for (const auto& [path, bytes] : a) {
+    const auto other = b.find(path);
+    if (other == b.end() || other->second != bytes) return path;
+  }
+  for (const auto& [path, bytes] : b)
+    if (!a.count(path)) return path;
+  return {};
+}
 
 class HostedDemoGameTest : public DemoGameTest {
  protected:

@@ -38,16 +38,14 @@ namespace tolk {
 namespace {
 
 using testing::CountLogLines;
+using testing::DemoFactionTags;
+using testing::DemoHostFile;
+using testing::DemoTurnFile;
+using testing::FirstDifference;
+using testing::FolderContent;
 using testing::FileText;
 
-// The demo game kept in the mod: the folder and the human player's turn file.
-constexpr const char* DemoTurnFile = "Demo\\Demo~ARD.trn";
-constexpr const char* DemoHostFile = "Demo\\Demo.hst";
-const char* const DemoFactionTags[] = {"ARD", "VOL", "MAR"};
 
-// Every file below a folder, by its path relative to the folder, with its
-// content (the lines of zipped files, which carry a random encryption header).
-using FolderContent = std::map<std::string, std::string>;
 
 FolderContent ReadFolder(const std::string& folder) {
   FolderContent content;
@@ -65,17 +63,6 @@ FolderContent ReadFolder(const std::string& folder) {
   return content;
 }
 
-// The first relative path whose content differs between two folders, or
-// whose file is in one only; empty when both hold the same files and bytes.
-std::string FirstDifference(const FolderContent& a, const FolderContent& b) {
-  for (const auto& [path, bytes] : a) {
-    const auto other = b.find(path);
-    if (other == b.end() || other->second != bytes) return path;
-  }
-  for (const auto& [path, bytes] : b)
-    if (!a.count(path)) return path;
-  return {};
-}
 
 class HostedTurnTest : public testing::HostedDemoGameTest {
  protected:

@@ -28,11 +28,13 @@ namespace tolk {
 namespace {
 
 using testing::CountLogLines;
+using testing::DemoFactionTags;
+using testing::DemoHostFile;
+using testing::DemoTurnFile;
+using testing::FirstDifference;
+using testing::FolderContent;
 
-constexpr const char* DemoTurnFile = "Demo\\Demo~ARD.trn";
 
-// Every file below a folder by its path relative to the folder, with its bytes.
-using FolderContent = std::map<std::string, std::string>;
 
 class SafeHostingTest : public testing::HostedDemoGameTest {
  protected:
@@ -81,17 +83,6 @@ class SafeHostingTest : public testing::HostedDemoGameTest {
   host_links::THostFileLinkOverrides links;
 };
 
-// The first relative path whose bytes differ between two folders, or that is
-// in one only; empty when both hold the same files.
-std::string FirstDifference(const FolderContent& a, const FolderContent& b) {
-  for (const auto& [path, bytes] : a) {
-    const auto other = b.find(path);
-    if (other == b.end() || other->second != bytes) return path;
-  }
-  for (const auto& [path, bytes] : b)
-    if (!a.count(path)) return path;
-  return {};
-}
 
 // ---- Turn files that are not hosted ----
 

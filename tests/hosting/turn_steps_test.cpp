@@ -32,11 +32,13 @@ namespace tolk {
 namespace {
 
 using testing::CountLogLines;
+using testing::DemoFactionTags;
+using testing::DemoHostFile;
+using testing::DemoTurnFile;
+using testing::FirstDifference;
+using testing::FolderContent;
 using testing::FileText;
 
-constexpr const char* DemoTurnFile = "Demo\\Demo~ARD.trn";
-constexpr const char* DemoHostFile = "Demo\\Demo.hst";
-const char* const DemoFactionTags[] = {"ARD", "VOL", "MAR"};
 
 // The steps of a turn, in their order.
 const char* const StartOfTurnLabels[] = {

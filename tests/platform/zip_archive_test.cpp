@@ -14,7 +14,7 @@ namespace {
 using testing::TempFolder;
 using testing::ZipOfEntries;
 
-constexpr std::string_view Password = "Se3cretPa55word";
+constexpr std::string_view ZipTestPassword = "Se3cretPa55word";
 constexpr uint64_t NoLimit = UINT64_MAX;
 
 std::string SampleText() {
@@ -25,7 +25,7 @@ std::string SampleText() {
 
 TEST(ZipArchiveTest, RoundTripWithAndWithoutPassword) {
   const std::string text = SampleText();
-  for (std::string_view password : {Password, std::string_view{}}) {
+  for (std::string_view password : {ZipTestPassword, std::string_view{}}) {
     SCOPED_TRACE(std::string(password));
     std::string archive;
     ASSERT_TRUE(BuildZipArchive("Campaign.tmp", text, password, archive));
@@ -51,15 +51,15 @@ TEST(ZipArchiveTest, RoundTripWithAndWithoutPassword) {
 
 TEST(ZipArchiveTest, EmptyContentRoundTrips) {
   std::string archive;
-  ASSERT_TRUE(BuildZipArchive("Empty.tmp", "", Password, archive));
-  ZipEntryRead read = ReadZipEntry(archive, Password, NoLimit);
+  ASSERT_TRUE(BuildZipArchive("Empty.tmp", "", ZipTestPassword, archive));
+  ZipEntryRead read = ReadZipEntry(archive, ZipTestPassword, NoLimit);
   EXPECT_EQ(read.Status, ZipReadStatus::Ok);
   EXPECT_EQ(read.Content, "");
 }
 
 TEST(ZipArchiveTest, EncryptedEntryNeedsItsPassword) {
   std::string archive;
-  ASSERT_TRUE(BuildZipArchive("Game.tmp", SampleText(), Password, archive));
+  ASSERT_TRUE(BuildZipArchive("Game.tmp", SampleText(), ZipTestPassword, archive));
   for (std::string_view wrong : {std::string_view("another password"), std::string_view("se3cretpa55word"),
                                  std::string_view{}}) {
     SCOPED_TRACE(std::string(wrong));
@@ -75,14 +75,14 @@ TEST(ZipArchiveTest, EncryptedEntryNeedsItsPassword) {
 
 TEST(ZipArchiveTest, ClearArchiveReadsWhateverThePassword) {
   const std::string archive = ZipOfEntries({{"Game.tmp", "hello"}});
-  ZipEntryRead read = ReadZipEntry(archive, Password, NoLimit);
+  ZipEntryRead read = ReadZipEntry(archive, ZipTestPassword, NoLimit);
   EXPECT_EQ(read.Status, ZipReadStatus::Ok);
   EXPECT_EQ(read.Content, "hello");
 }
 
 TEST(ZipArchiveTest, DamagedArchivesAreRefused) {
   std::string good;
-  ASSERT_TRUE(BuildZipArchive("Game.tmp", SampleText(), Password, good));
+  ASSERT_TRUE(BuildZipArchive("Game.tmp", SampleText(), ZipTestPassword, good));
   std::string flipped = good;
   flipped[flipped.size() / 2] = static_cast<char>(flipped[flipped.size() / 2] ^ 0x5A);
   struct Case {
@@ -102,7 +102,7 @@ TEST(ZipArchiveTest, DamagedArchivesAreRefused) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ZipEntryRead read = ReadZipEntry(c.bytes, Password, NoLimit);
+    ZipEntryRead read = ReadZipEntry(c.bytes, ZipTestPassword, NoLimit);
     EXPECT_NE(read.Status, ZipReadStatus::Ok) << ZipReadStatusText(read.Status);
     EXPECT_TRUE(read.Content.empty());
   }
@@ -149,9 +149,9 @@ TEST(ZipArchiveTest, WantedSuffixPicksTheEntry) {
 TEST(ZipArchiveTest, SizeLimitStopsTheRead) {
   const std::string text = SampleText();
   std::string archive;
-  ASSERT_TRUE(BuildZipArchive("Game.tmp", text, Password, archive));
-  EXPECT_EQ(ReadZipEntry(archive, Password, text.size()).Status, ZipReadStatus::Ok);
-  ZipEntryRead read = ReadZipEntry(archive, Password, text.size() - 1);
+  ASSERT_TRUE(BuildZipArchive("Game.tmp", text, ZipTestPassword, archive));
+  EXPECT_EQ(ReadZipEntry(archive, ZipTestPassword, text.size()).Status, ZipReadStatus::Ok);
+  ZipEntryRead read = ReadZipEntry(archive, ZipTestPassword, text.size() - 1);
   EXPECT_EQ(read.Status, ZipReadStatus::TooLarge);
   EXPECT_TRUE(read.Content.empty());
 }
@@ -168,16 +168,16 @@ TEST(ZipArchiveTest, SameContentGivesSameClearArchive) {
 TEST(ZipArchiveTest, ReadsFromFile) {
   TempFolder folder;
   std::string archive;
-  ASSERT_TRUE(BuildZipArchive("Game.tmp", "content", Password, archive));
+  ASSERT_TRUE(BuildZipArchive("Game.tmp", "content", ZipTestPassword, archive));
   folder.Write("Game.hst", archive);
-  ZipEntryRead read = ReadZipEntryFromFile(folder.Root + "GAME.HST", Password, NoLimit);
+  ZipEntryRead read = ReadZipEntryFromFile(folder.Root + "GAME.HST", ZipTestPassword, NoLimit);
   EXPECT_EQ(read.Status, ZipReadStatus::Ok);
   EXPECT_EQ(read.Content, "content");
-  EXPECT_EQ(ReadZipEntryFromFile(folder.Root + "Missing.hst", Password, NoLimit).Status,
+  EXPECT_EQ(ReadZipEntryFromFile(folder.Root + "Missing.hst", ZipTestPassword, NoLimit).Status,
             ZipReadStatus::Unreadable);
   // An archive file far larger than the limit is refused before it is read.
   folder.Write("Big.hst", archive + std::string((2u << 20), 'x'));
-  EXPECT_EQ(ReadZipEntryFromFile(folder.Root + "Big.hst", Password, 16).Status, ZipReadStatus::TooLarge);
+  EXPECT_EQ(ReadZipEntryFromFile(folder.Root + "Big.hst", ZipTestPassword, 16).Status, ZipReadStatus::TooLarge);
 }
 
 }  // namespace
