@@ -10,6 +10,8 @@
 // - BM_GameFile_Write: the same blocks written back through the block writer into one text, from values read
 //   beforehand; its label says whether the text is the file's bytes again.
 // Objects of the game (factions, stacks) are neither built nor read: these are the costs of the file layer.
+// Each runs a while before it is measured, on memory kept from one run to the next: the figures are those of work
+// on memory already in use, not of the system handing out fresh pages (which bench/README.md measures apart).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -66,8 +68,21 @@ std::string_view TagOf(std::string_view line) {
   return trimmed.size() > 2 ? trimmed.substr(1, trimmed.size() - 2) : std::string_view();
 }
 
+// The fields and text slots a reader fills, kept from one block to the next as a reader's own object's are.
+struct Slots {
+  std::vector<int32_t> ints = std::vector<int32_t>(256);
+  std::vector<int32_t*> fields;
+  std::vector<std::string> texts = std::vector<std::string>(256);
+  std::vector<std::string*> slots;
+  std::string text;
+  Slots() {
+    for (int32_t& value : ints) fields.push_back(&value);
+    for (std::string& value : texts) slots.push_back(&value);
+  }
+};
+
 // Reads one block as its reader would, then its nested blocks; answers a sum of what was read.
-int64_t ReadBlock(const BlockLines& lines) {
+int64_t ReadBlock(const BlockLines& lines, Slots& scratch) {
   const std::string_view tag = TagOf(lines.front());
   int64_t sum = 0;
   if (!tolk::CheckBlockFrame(lines, tag, {"bench", "Block:", 0, tag})) return -1;
@@ -78,43 +93,48 @@ int64_t ReadBlock(const BlockLines& lines) {
       const size_t eq = line.find('=');
       if (eq == std::string_view::npos) continue;
       int32_t value = 0;
-      std::string text;
       const std::string_view key = tolk::TrimmedView(line.substr(0, eq));
       if (keys.Int(key, value))
         sum += value;
-      else if (keys.Text(key, text))
-        sum += static_cast<int64_t>(text.size());
+      else if (keys.Text(key, scratch.text))
+        sum += static_cast<int64_t>(scratch.text.size());
     }
   } else {
     TBlockReader reader(lines);
-    std::vector<int32_t> ints(256);
-    std::vector<int32_t*> fields;
-    for (int32_t& value : ints) fields.push_back(&value);
-    const size_t read = reader.Ints(fields);
-    for (size_t i = 0; i < read; ++i) sum += ints[i];
-    std::vector<std::string> texts(256);
-    std::vector<std::string*> slots;
-    for (std::string& text : texts) slots.push_back(&text);
-    const size_t filled = reader.Texts(slots);
-    for (size_t i = 0; i < filled; ++i) sum += static_cast<int64_t>(texts[i].size());
+    const size_t read = reader.Ints(scratch.fields);
+    for (size_t i = 0; i < read; ++i) sum += scratch.ints[i];
+    const size_t filled = reader.Texts(scratch.slots);
+    for (size_t i = 0; i < filled; ++i) sum += static_cast<int64_t>(scratch.texts[i].size());
   }
   for (const std::string_view child : ChildTags(tag))
-    for (const BlockLines& block : tolk::NestedBlocks(lines, child)) sum += ReadBlock(block);
+    for (const BlockLines& block : tolk::NestedBlocks(lines, child)) sum += ReadBlock(block, scratch);
   return sum;
 }
 
+// The file's blocks in one pass, as the game's reader finds them: each starts
+// with two blanks and its tag and ends with two blanks and its end tag.
 int64_t ReadGameFile(const BlockLines& file) {
+  static Slots scratch;
   int64_t sum = 0;
-  const BlockLines blocks = file.Range(0, file.size(), false);
-  for (const std::string_view tag : {"Faction", "GlobalRegionData", "Weather Patterns", "EventState"})
-    for (const BlockLines& block : tolk::NestedBlocks(blocks, tag, HeaderLines)) sum += ReadBlock(block);
+  std::string end;
+  size_t i = HeaderLines;
+  while (i + 1 < file.size()) {
+    const std::string_view open = file[i];
+    if (open.size() < 4 || open.substr(0, 3) != "  {") return -1;
+    end.assign("  {/").append(open.substr(3));
+    size_t j = i;
+    while (j + 1 < file.size() && file[j] != end) ++j;
+    sum += ReadBlock(file.Range(i, j - i + 1, true), scratch);
+    i = j + 1;
+  }
   return sum;
 }
 
 void BM_GameFile_LineSplit(benchmark::State& state) {
   const std::string& bytes = Bytes();
+  std::vector<std::string_view> lines;
   for (auto _ : state) {
-    std::vector<std::string_view> lines;
+    lines.clear();
     const std::string_view text = bytes;
     size_t start = 0;
     while (start < text.size()) {
@@ -127,16 +147,16 @@ void BM_GameFile_LineSplit(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
 }
-BENCHMARK(BM_GameFile_LineSplit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GameFile_LineSplit)->Unit(benchmark::kMillisecond)->MinWarmUpTime(2)->MinTime(2);
 
 void BM_GameFile_Read(benchmark::State& state) {
   const std::string& bytes = Bytes();
   int64_t sum = 0;
+  TFileText file;
   for (auto _ : state) {
     state.PauseTiming();
     std::string copy = bytes;
     state.ResumeTiming();
-    TFileText file;
     file.Assign(std::move(copy));
     sum = ReadGameFile(file.Lines());
     benchmark::DoNotOptimize(sum);
@@ -144,7 +164,7 @@ void BM_GameFile_Read(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
   state.counters["lines"] = static_cast<double>(std::count(bytes.begin(), bytes.end(), '\n'));
 }
-BENCHMARK(BM_GameFile_Read)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GameFile_Read)->Unit(benchmark::kMillisecond)->MinWarmUpTime(2)->MinTime(2);
 
 // ---- Writing ----
 
@@ -241,6 +261,7 @@ void BM_GameFile_Write(benchmark::State& state) {
   const std::string_view last = i < lines.size() ? lines[i] : std::string_view();
 
   std::string text;
+  text.reserve(bytes.size());
   for (auto _ : state) {
     text.clear();
     TBlockWriter writer(text);
@@ -253,6 +274,6 @@ void BM_GameFile_Write(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
   state.SetLabel(text == bytes ? "the file's bytes again" : "NOT the file's bytes");
 }
-BENCHMARK(BM_GameFile_Write)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GameFile_Write)->Unit(benchmark::kMillisecond)->MinWarmUpTime(2)->MinTime(2);
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Save blocks: the one writer and reader of their lines, and the escape of the texts they hold.
 #include "core/save_blocks.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "core/fields.h"
@@ -135,8 +136,7 @@ void TFileText::Assign(std::string bytes) {
   const std::string_view text = bytes_;
   // One pass to size the list, one to fill it: the list is the largest
   // thing made while reading a game, and growing it would move it again and again.
-  size_t count = 0;
-  for (size_t at = text.find('\n'); at != std::string_view::npos; at = text.find('\n', at + 1)) ++count;
+  size_t count = static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
   if (!text.empty() && text.back() != '\n') ++count;
   lines_.reserve(count);
   size_t start = 0;
@@ -256,6 +256,20 @@ void TBlockWriter::Key(std::string_view key, int64_t value, bool padded) {
 
 // ---- Reading ----
 
+namespace {
+
+// "{Tag}" or "{/Tag}".
+std::string TagText(std::string_view opening, std::string_view tag) {
+  std::string text;
+  text.reserve(opening.size() + tag.size() + 1);
+  text.append(opening);
+  text.append(tag);
+  text += '}';
+  return text;
+}
+
+}  // namespace
+
 bool CheckBlockFrame(const BlockLines& lines, std::string_view tag, const TBlockOwner& owner) {
   // The owner's values lead every line: method, label and, when it has them, the UID and the name.
   auto report = [&owner](std::initializer_list<LogValue> rest) {
@@ -272,13 +286,13 @@ bool CheckBlockFrame(const BlockLines& lines, std::string_view tag, const TBlock
   const std::string_view first = TrimmedView(lines.front());
   if (first.size() != tag.size() + 2 || first.front() != '{' || first.back() != '}' ||
       first.substr(1, tag.size()) != tag) {
-    report({"Wrong start tag, found:", first, "expected:", "{" + std::string(tag) + "}"});
+    report({"Wrong start tag, found:", first, "expected:", TagText("{", tag)});
     return false;
   }
   const std::string_view last = TrimmedView(lines.back());
   if (last.size() != tag.size() + 3 || last.substr(0, 2) != "{/" || last.back() != '}' ||
       last.substr(2, tag.size()) != tag) {
-    report({"Wrong end tag, found:", last, "expected:", "{/" + std::string(tag) + "}"});
+    report({"Wrong end tag, found:", last, "expected:", TagText("{/", tag)});
     return false;
   }
   return true;
@@ -379,31 +393,45 @@ bool TBlockKeys::Text(std::string_view key, std::string& value) const {
   return true;
 }
 
+namespace {
+
+// What a line is to a search for the blocks of one tag. Most lines are no
+// tag at all, and are passed over at their last byte.
+enum class TagLine { Other, Start, End };
+
+TagLine ClassifyTagLine(std::string_view line, std::string_view tag) {
+  if (line.empty() || (line.back() != '}' && static_cast<unsigned char>(line.back()) > 32)) return TagLine::Other;
+  size_t start = 0;
+  while (start < line.size() && static_cast<unsigned char>(line[start]) <= 32) ++start;
+  if (start == line.size() || line[start] != '{') return TagLine::Other;
+  size_t end = line.size();
+  while (end > start && static_cast<unsigned char>(line[end - 1]) <= 32) --end;
+  const std::string_view text = line.substr(start, end - start);
+  if (text.back() != '}') return TagLine::Other;
+  if (text.size() == tag.size() + 2 && text.substr(1, tag.size()) == tag) return TagLine::Start;
+  if (text.size() == tag.size() + 3 && text[1] == '/' && text.substr(2, tag.size()) == tag) return TagLine::End;
+  return TagLine::Other;
+}
+
+}  // namespace
+
 std::vector<BlockLines> NestedBlocks(const BlockLines& lines, std::string_view tag, size_t from, size_t* unclosed) {
   // A line is the start or the end tag when, trimmed, it is "{Tag}" or "{/Tag}".
-  const auto isStart = [tag](std::string_view line) {
-    return line.size() == tag.size() + 2 && line.front() == '{' && line.back() == '}' &&
-           line.substr(1, tag.size()) == tag;
-  };
-  const auto isEnd = [tag](std::string_view line) {
-    return line.size() == tag.size() + 3 && line[0] == '{' && line[1] == '/' && line.back() == '}' &&
-           line.substr(2, tag.size()) == tag;
-  };
   std::vector<BlockLines> blocks;
   size_t dropped = 0;
   const size_t last = lines.empty() ? 0 : lines.size() - 1;
   size_t i = from;
   while (i < last) {
-    if (!isStart(TrimmedView(lines[i]))) {
+    if (ClassifyTagLine(lines.Untrimmed(i), tag) != TagLine::Start) {
       ++i;
       continue;
     }
     int depth = 0;
     size_t j = i;
     for (; j < last; ++j) {
-      const std::string_view line = TrimmedView(lines[j]);
-      if (isStart(line)) ++depth;
-      if (isEnd(line)) --depth;
+      const TagLine kind = ClassifyTagLine(lines.Untrimmed(j), tag);
+      if (kind == TagLine::Start) ++depth;
+      if (kind == TagLine::End) --depth;
       if (depth == 0) break;
     }
     if (j >= last) {

@@ -61,6 +61,8 @@ class BlockLines {
   // `count` lines from line `from`, sharing these lines' storage.
   BlockLines Range(size_t from, size_t count, bool trimmed) const;
   bool Trimmed() const { return trimmed_; }
+  // The line as it is held, before any trimming.
+  std::string_view Untrimmed(size_t i) const { return lines_[i]; }
 
   class Iterator {
    public:

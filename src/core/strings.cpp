@@ -70,14 +70,6 @@ bool StartsWithText(std::string_view s, std::string_view prefix) {
 
 std::string Trim(std::string_view s) { return TrimLeft(TrimRight(s)); }
 
-std::string_view TrimmedView(std::string_view s) {
-  size_t start = 0;
-  size_t end = s.size();
-  while (start < end && StringsIsTrimmed(s[start])) ++start;
-  while (end > start && StringsIsTrimmed(s[end - 1])) --end;
-  return s.substr(start, end - start);
-}
-
 std::string TrimLeft(std::string_view s) {
   size_t start = 0;
   while (start < s.size() && StringsIsTrimmed(s[start])) ++start;

@@ -24,7 +24,13 @@ std::string Trim(std::string_view s);
 std::string TrimLeft(std::string_view s);
 std::string TrimRight(std::string_view s);
 // The same as Trim, as a view into s (nothing copied).
-std::string_view TrimmedView(std::string_view s);
+inline std::string_view TrimmedView(std::string_view s) {
+  size_t start = 0;
+  size_t end = s.size();
+  while (start < end && static_cast<unsigned char>(s[start]) <= 32) ++start;
+  while (end > start && static_cast<unsigned char>(s[end - 1]) <= 32) --end;
+  return s.substr(start, end - start);
+}
 
 void ReplaceChar(std::string& s, char oldChar, char newChar);
 std::string RemoveChar(std::string_view s, char c);

@@ -1,4 +1,5 @@
 // The game file (scenario, host and turn files): its header, its rules-options line and its blocks, written and read.
+#include <algorithm>
 #include <charconv>
 #include <exception>
 #include <map>
@@ -193,7 +194,7 @@ std::string SerializeRulesOptions() {
         break;
       case RuleKind::ProductionIndexes:
         // An empty value would leave an empty field; "A" stands for it.
-        if (rulProductionIndexes.empty()) rulProductionIndexes = "A";
+        if (rulProductionIndexes.empty()) rulProductionIndexes.assign(1, 'A');
         text += rulProductionIndexes;
         break;
       default:
@@ -257,6 +258,10 @@ bool TGameSim::Serialize(TextLines& lines, const TFaction* viewer) {
 
 bool TGameSim::Serialize(std::string& text, const TFaction* viewer) {
   text.clear();
+  // Room for a text as large as the largest written so far: growing the
+  // text step by step would move it again and again into fresh memory.
+  static size_t largestText = 0;
+  text.reserve(largestText);
   TBlockWriter lines(text);
   const TFaction* headerFaction = viewer ? viewer : PlayerFaction;
   lines.Raw(StartTag);
@@ -324,6 +329,7 @@ bool TGameSim::Serialize(std::string& text, const TFaction* viewer) {
     for (int32_t i = 0; i < EventStates->Count(); ++i) EventStates->Get(i)->Serialize(nest);
   }
   lines.Raw(EndTag);
+  largestText = std::max(largestText, text.size());
   return true;
 }
 
