@@ -1,4 +1,5 @@
 // Fuzz target of the Weathers folder: arbitrary bytes as the weather areas file and a pattern file, read as the game reads them when it is made; every pattern is found again under its own key.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -57,9 +58,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(weather.RegionWeather.size() == static_cast<size_t>(fuzzing::WorldRegionCount));
     for (size_t i = 0; i < weather.PatternKeys.size() && i < 256; ++i) {
       const std::vector<int32_t> found = weather.FindCandidates(weather.PatternKeys[i]);
-      Check(!found.empty());
+      // The first rows of the key in file order: this one among them unless
+      // the list is full of earlier ones.
+      Check(!found.empty() && found.size() <= static_cast<size_t>(WeatherCandidateCount));
+      Check(std::is_sorted(found.begin(), found.end()));
+      Check(std::find(found.begin(), found.end(), static_cast<int32_t>(i)) != found.end() ||
+            (found.size() == static_cast<size_t>(WeatherCandidateCount) && static_cast<size_t>(found.back()) < i));
       for (const int32_t index : found) {
-        Check(index >= 0 && static_cast<size_t>(index) <= i);
+        Check(index >= 0 && static_cast<size_t>(index) < weather.PatternKeys.size());
         Check(UpperCase(weather.PatternKeys[static_cast<size_t>(index)]) == UpperCase(weather.PatternKeys[i]));
       }
     }
