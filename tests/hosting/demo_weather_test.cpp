@@ -89,7 +89,7 @@ TEST_F(DemoWeatherTest, TheFourTheatersAreTheWeatherAreasAndCoverEveryRegion) {
 // A Weathers folder left unset or missing is an error that loads nothing: an
 // empty setting once made the pattern search start at the file system's root.
 TEST_F(DemoWeatherTest, AnUnsetOrMissingWeathersFolderLoadsNothingAndIsAnError) {
-  for (const std::string folder : {std::string(), std::string(" "), WeathersFolder + "Missing"}) {
+  for (const std::string& folder : {std::string(), std::string(" "), WeathersFolder + "Missing"}) {
     WeathersFolder = folder;
     ResetLogger();
     TWeather weather(reinterpret_cast<TGameSim*>(this), 1);
