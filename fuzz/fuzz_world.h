@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/fields.h"
+#include "core/global_paths.h"
 #include "core/strings.h"
 #include "definitions/factions.h"
 #include "definitions/structures.h"
@@ -56,12 +57,20 @@ inline void BuildForceTables() {
 }
 
 inline void BuildWorldTables() {
+  // The extensions of the game's files, as the start-up sets them.
+  ExtHost = "hst";
+  ExtScenario = "scn";
+  ExtTurn = "trn";
+  ExtOrders = "ord";
   FactionDefs = std::make_unique<TFactionDefs>();
   for (const char* tag : {"ARD", "VOL"}) {
     TFactionDefStruc rec;
     rec.UID = FactionDefs->Count();
     rec.FactionTag = tag;
     rec.Name = std::string("Nation ") + tag;
+    // The file ID names the faction's orders file: without one no orders
+    // file is ever taken as the faction's.
+    rec.FactionFileID = tag;
     FactionDefs->Add(std::make_unique<TFactionDef>(rec));
   }
   TerrainDefs = std::make_unique<TTerrainDefs>(std::string("\\no-such-folder"));

@@ -88,6 +88,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   static fuzzing::ScratchFolder scratch("game-file");
   PointDataFolders(scratch);
   CreateGameSim();
+  // The game reads its unit definitions from a folder when it is made: ours
+  // go in their place.
+  fuzzing::BuildForceTables();
   fuzzing::Check(GameSim()->Weather && GameSim()->Weather->PatternFileCount == 1);
   return 0;
 }

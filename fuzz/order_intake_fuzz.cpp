@@ -65,6 +65,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   GameDataFolder = scratch.Game("");
   WeathersFolder = scratch.Game("Weathers");
   CreateGameSim();
+  // The game reads its unit definitions from a folder when it is made: ours
+  // go in their place.
+  fuzzing::BuildForceTables();
   GameSim()->DataType = DataTypeHost;
   return 0;
 }
