@@ -1,6 +1,7 @@
-// Fuzz target of the game file reader: arbitrary files read into the root game object, a refused file leaving no game, and a stable second round trip.
+// Fuzz target of the game file reader: arbitrary files read into the root game object under rules the input picks, a refused file leaving no game, and a stable second round trip.
 #include <cstdint>
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "core/fields.h"
+#include "core/global_paths.h"
 #include "core/log.h"
 #include "core/save_blocks.h"
 #include "core/strings.h"
@@ -18,6 +20,7 @@
 #include "factions/factions.h"
 #include "forces/force_index.h"
 #include "game/game_sim.h"
+#include "hosting/weather.h"
 #include "map/region_table.h"
 #include "settings/settings.h"
 
@@ -46,9 +49,34 @@ void BlankClearPasswords(Lines& lines) {
     if (Trim(lines[start]) == "{Faction}") fuzzing::BlankClearPassword(lines, start, "  NULL");
 }
 
-void StartGameInput() {
+// The rules a file is read under, from the bits of the input's first byte
+// (above the two that say how the input is taken): whether the rules line is
+// read into the settings, the diplomacy mode met before it (which decides
+// whether the relations, treaties and diplomatic items lines are read), the
+// commerce mode (whether the economic modules line is read) and whether the
+// file's map bounds are taken.
+void ChooseRules(uint8_t first) {
+  ResetSettingsToDefaults();
+  rulReadFromScen = (first & 4) != 0;
+  rulDiplomacyMode = std::min((first >> 3) & 3, 2);
+  rulCommerceMode = (first & 32) != 0 ? 2 : 0;
+  LimitMapScn = (first & 64) != 0;
+}
+
+void StartGameInput(uint8_t first) {
   fuzzing::StartInput();
   TForceIndex::Reset();
+  ChooseRules(first);
+}
+
+// The data folders the game reads when it is made: a Weathers folder of our
+// own with one pattern file. Unset, the pattern search would start at the
+// file system's root.
+void PointDataFolders(const fuzzing::ScratchFolder& scratch) {
+  scratch.Empty("Weathers");
+  scratch.Write("Weathers/Patterns.ini", "0|January|Plain|Mud|60\r\n0|January|Plain|Clear|40\r\n");
+  GameDataFolder = scratch.Game("");
+  WeathersFolder = scratch.Game("Weathers");
 }
 
 }  // namespace
@@ -57,7 +85,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzzing::InstallQuietServices();
   ResetSettingsToDefaults();
   fuzzing::BuildWorldTables();
+  static fuzzing::ScratchFolder scratch("game-file");
+  PointDataFolders(scratch);
   CreateGameSim();
+  // The game reads its unit definitions from a folder when it is made: ours
+  // go in their place.
+  fuzzing::BuildForceTables();
+  fuzzing::Check(GameSim()->Weather && GameSim()->Weather->PatternFileCount == 1);
   return 0;
 }
 
@@ -65,10 +99,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 // writer made of an accepted one reads back to the same lines:
 // write(read(write(read(x)))) == write(read(x)). The first byte tells
 // whether the input is the whole file or only its blocks, which then get an
-// empty game's header and the closing line.
+// empty game's header and the closing line, whether it is a turn or a host
+// file, and the rules it is read under (see ChooseRules).
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
-  StartGameInput();
+  StartGameInput(data[0]);
   TGameSim& game = *GameSim();
   const std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
   Lines lines = SplitTextLines(input);

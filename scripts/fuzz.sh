@@ -4,8 +4,10 @@
 # Each target starts from the seeds of fuzz/corpus/<target>/, copied into
 # build/fuzz/corpus/<target>/ (which keeps what the runs add, so that the
 # repository is left as it is). FUZZ_JOBS targets run at once (1 by default;
-# each takes one core), FUZZ_MAX_LEN bounds the inputs (640 bytes by default:
-# the seeds are single records and lines, and small inputs run fast).
+# each takes one core). Each target's inputs are bounded by a length that fits
+# its largest seed with room to grow (a quarter more, at least 640 bytes):
+# a bound below a seed's size cuts the seed before its closing tag, and the
+# reader then never accepts a block. FUZZ_MAX_LEN sets one bound for all.
 # Findings (crash-*, leak-*, timeout-*) are written to build/fuzz/findings/,
 # each target's output to build/fuzz/logs/. Not part of the test run.
 set -euo pipefail
@@ -13,7 +15,22 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
 shift || true
 jobs=${FUZZ_JOBS:-1}
-max_len=${FUZZ_MAX_LEN:-640}
+
+# The input bound of a target: see above.
+max_len_of() {
+  if [ -n "${FUZZ_MAX_LEN:-}" ]; then echo "$FUZZ_MAX_LEN"; return; fi
+  local largest=0 size file
+  if [ -d "$root/fuzz/corpus/$1" ]; then
+    for file in "$root/fuzz/corpus/$1"/*; do
+      [ -f "$file" ] || continue
+      size=$(stat -c %s "$file")
+      if [ "$size" -gt "$largest" ]; then largest=$size; fi
+    done
+  fi
+  local bound=$((largest + largest / 4))
+  if [ "$bound" -lt 640 ]; then bound=640; fi
+  echo "$bound"
+}
 
 # clang, and the fuzzer runtime that clang 14 links with -fsanitize=fuzzer
 # (libclang_rt.fuzzer, in libclang-rt-14-dev on Debian 12).
@@ -41,7 +58,7 @@ targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   for source in "$root"/fuzz/*.cpp; do targets+=("$(basename "$source" .cpp)"); done
 fi
-cmake --build "$build" --target "${targets[@]}"
+cmake --build "$build" -j"${FUZZ_BUILD_JOBS:-3}" --target "${targets[@]}"
 
 # A smaller quarantine than the 256 MB default: a freed block is still
 # poisoned for many inputs after its own, and memory is reused before the
@@ -56,7 +73,9 @@ run() {
   local corpus="$build/corpus/$target" findings="$build/findings/$target" log="$build/logs/$target.log"
   mkdir -p "$corpus" "$findings" "$build/logs"
   if [ -d "$root/fuzz/corpus/$target" ]; then cp -rn "$root/fuzz/corpus/$target"/. "$corpus"/; fi
-  echo "== fuzzing $target for $seconds s (corpus $corpus, log $log)"
+  local max_len
+  max_len=$(max_len_of "$target")
+  echo "== fuzzing $target for $seconds s, inputs up to $max_len bytes (corpus $corpus, log $log)"
   # One process per corpus folder: nothing else adds to it during the run.
   if ! "$build/bin/$target" -max_total_time="$seconds" -max_len="$max_len" -reload=0 -timeout=10 -rss_limit_mb=2048 \
       -artifact_prefix="$findings/" -print_final_stats=1 "$corpus" >"$log" 2>&1; then
@@ -64,7 +83,8 @@ run() {
     return 1
   fi
   echo "== $target: $(grep -E '^stat::number_of_executed_units' "$log" | awk '{print $2}') runs," \
-       "$(grep -E '^stat::average_exec_per_sec' "$log" | awk '{print $2}') a second"
+       "$(grep -E '^stat::average_exec_per_sec' "$log" | awk '{print $2}') a second," \
+       "$(grep -E '^#[0-9]+' "$log" | tail -n 1 | grep -oE 'cov: [0-9]+ ft: [0-9]+')"
 }
 
 status=0

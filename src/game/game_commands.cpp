@@ -42,6 +42,13 @@ void ReadPlayerOrders(TGameSim& sim) {
   const BlockLines lines = file.Lines();
   int32_t turn = 0;
   if (lines.size() < 17 || !ParseHeaderInt(lines[16], turn) || turn != sim.CurrentTurn) return;
+  // The block is read into the player's faction: one of another faction (a
+  // file copied from another player's folder) would give the player that
+  // faction's UID and stacks.
+  if (GetBlockUID(lines) != sim.PlayerFaction->UID) {
+    WriteLog({"TGameSim.OnLoadGame_FilePicked", "Orders file of another faction, ignored:", orders}, LogWarning);
+    return;
+  }
   sim.PlayerFaction->UnSerialize(lines);
   sim.CalcRegionCommons(RegionCommonsFull);
   sim.CalcRegionClaims();

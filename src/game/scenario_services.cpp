@@ -16,6 +16,7 @@
 #include "factions/factions.h"
 #include "game/game_sim.h"
 #include "game/game_sim_links.h"
+#include "game/script_batch.h"
 #include "hosting/weather.h"
 #include "map/region_common.h"
 #include "platform/files.h"
@@ -23,11 +24,7 @@
 
 namespace tolk {
 
-namespace {
-
-// The script files to run: the lines of scriptbatch.ini that name an
-// existing ".ini" file of the Scripts folder, else Script.ini alone.
-std::vector<std::string> ScriptFiles() {
+std::vector<std::string> ScriptBatchFiles() {
   std::vector<std::string> files;
   if (!platform::FileExists(ScriptBatchFile)) {
     files.push_back(ScriptIniFile);
@@ -47,15 +44,13 @@ std::vector<std::string> ScriptFiles() {
   return files;
 }
 
-}  // namespace
-
 bool TGameSim::CheckScript() {
   if (!EditorMode || ScenarioBuilt) return false;
   if (!platform::FileExists(ScriptIniFile) && !platform::FileExists(ScriptBatchFile)) return false;
   bool built = false;
   try {
     LoyaltyRule = true;
-    const std::vector<std::string> files = ScriptFiles();
+    const std::vector<std::string> files = ScriptBatchFiles();
     for (size_t i = 0; i < files.size(); ++i) {
       if (!ScriptLoad(*this, files[i])) continue;
       ScenarioBuilt = true;

@@ -123,7 +123,7 @@ TWeather::TWeather(TGameSim* owner, int32_t particleValue) : Owner(owner), Parti
   ResetRegionWeather(WeatherClear);
 
   const std::string areasFile = WeathersFolder + "\\WeatherAreas.ini";
-  if (platform::FileExists(areasFile)) {
+  if (!Trim(WeathersFolder).empty() && platform::FileExists(areasFile)) {
     ReadWeatherAreas(areasFile);
   } else if (Areas) {
     for (const auto& area : *Areas)
@@ -167,6 +167,12 @@ void TWeather::ReadWeatherAreas(const std::string& file) {
 }
 
 void TWeather::ReadPatternFiles() {
+  // A folder setting left empty would make the pattern "\\*.ini" a search of
+  // the whole file system from its root.
+  if (Trim(WeathersFolder).empty() || !platform::FolderExists(WeathersFolder)) {
+    WriteLog({"TWeather.Create", "Weathers folder not found:", WeathersFolder}, LogError);
+    return;
+  }
   const std::vector<std::string> files = FindFiles(WeathersFolder + "\\*.ini", true);
   IniFileCount = static_cast<int32_t>(files.size());
   for (const std::string& file : files) {

@@ -17,6 +17,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <unordered_map>
 #include <utility>
 
@@ -220,6 +221,7 @@ struct FolderEntry {
   std::string GameName;  // as the game writes it (Windows-1252)
   bool IsFile = false;
   bool IsFolder = false;
+  bool IsLink = false;  // the entry itself is a symbolic link
 };
 
 // The entries of a folder (links followed to see what they are), in listing
@@ -234,9 +236,12 @@ std::vector<FolderEntry> ReadFolder(const std::string& native) {
     std::string name = entry->d_name;
     if (name == "." || name == "..") continue;
     struct stat info {};
+    bool isLink = entry->d_type == DT_LNK;
+    if (entry->d_type == DT_UNKNOWN && fstatat(dirFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0)
+      isLink = S_ISLNK(info.st_mode);
     if (fstatat(dirFd, name.c_str(), &info, 0) != 0) continue;
     std::string gameName = Utf8ToCp1252(name);
-    FolderEntry item{std::move(name), std::move(gameName), S_ISREG(info.st_mode), S_ISDIR(info.st_mode)};
+    FolderEntry item{std::move(name), std::move(gameName), S_ISREG(info.st_mode), S_ISDIR(info.st_mode), isLink};
     if (item.IsFile || item.IsFolder) entries.push_back(std::move(item));
   }
   closedir(dir);
@@ -416,20 +421,23 @@ std::string DeletionDate() {
 }
 
 void CollectFiles(const std::string& native, const std::string& gamePrefix, std::string_view mask,
-                  std::vector<std::pair<dev_t, ino_t>>& openFolders, std::vector<std::string>& out) {
+                  std::set<std::pair<dev_t, ino_t>>& seenFolders, std::vector<std::string>& out) {
   struct stat info {};
-  if (!StatFollowing(FolderToOpen(native), info)) return;
-  // A link back to a folder being listed would never end.
-  std::pair<dev_t, ino_t> self{info.st_dev, info.st_ino};
-  if (std::find(openFolders.begin(), openFolders.end(), self) != openFolders.end()) return;
-  openFolders.push_back(self);
+  if (!StatFollowing(FolderToOpen(native), info) || !S_ISDIR(info.st_mode)) return;
+  // A folder reached a second time (a bind mount, a folder mounted twice) is
+  // listed once.
+  if (!seenFolders.insert({info.st_dev, info.st_ino}).second) return;
   for (const FolderEntry& entry : ReadFolder(native)) {
-    if (entry.IsFolder)
-      CollectFiles(Join(native, entry.Name), gamePrefix + entry.GameName + "\\", mask, openFolders, out);
-    else if (MatchesMask(entry.GameName, mask))
+    // A link to a folder is not followed: it could lead back up the tree, or
+    // out of it to anywhere in the file system (/proc, /sys, the root), and
+    // the walk has to stay below the folder it was given.
+    if (entry.IsFolder) {
+      if (!entry.IsLink)
+        CollectFiles(Join(native, entry.Name), gamePrefix + entry.GameName + "\\", mask, seenFolders, out);
+    } else if (MatchesMask(entry.GameName, mask)) {
       out.push_back(gamePrefix + entry.GameName);
+    }
   }
-  openFolders.pop_back();
 }
 
 }  // namespace
@@ -577,10 +585,15 @@ std::vector<std::string> ListFolder(std::string_view folder, std::string_view ma
 std::vector<std::string> ListFilesRecursive(std::string_view folder, std::string_view mask) {
   std::vector<std::string> paths;
   try {
+    // A folder setting left empty (or a path that came out empty or as the
+    // root) would make the walk list the current folder or the whole file
+    // system: it lists nothing.
+    const std::string native = WithoutTrailingSlashes(NativePath(folder));
+    if (native.empty() || native == "/") return paths;
     std::string prefix = GamePath(folder);
     if (!prefix.empty() && prefix.back() != '\\') prefix += '\\';
-    std::vector<std::pair<dev_t, ino_t>> openFolders;
-    CollectFiles(NativePath(folder), prefix, mask, openFolders, paths);
+    std::set<std::pair<dev_t, ino_t>> seenFolders;
+    CollectFiles(native, prefix, mask, seenFolders, paths);
   } catch (...) {
     paths.clear();
   }

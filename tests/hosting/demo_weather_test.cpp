@@ -86,6 +86,20 @@ TEST_F(DemoWeatherTest, TheFourTheatersAreTheWeatherAreasAndCoverEveryRegion) {
   }
 }
 
+// A Weathers folder left unset or missing is an error that loads nothing: an
+// empty setting once made the pattern search start at the file system's root.
+TEST_F(DemoWeatherTest, AnUnsetOrMissingWeathersFolderLoadsNothingAndIsAnError) {
+  for (const std::string& folder : {std::string(), std::string(" "), WeathersFolder + "Missing"}) {
+    WeathersFolder = folder;
+    ResetLogger();
+    TWeather weather(reinterpret_cast<TGameSim*>(this), 1);
+    EXPECT_EQ(weather.IniFileCount, 0) << "[" << folder << "]";
+    EXPECT_EQ(weather.PatternFileCount, 0) << "[" << folder << "]";
+    EXPECT_TRUE(weather.PatternKeys.empty()) << "[" << folder << "]";
+    EXPECT_EQ(CountLogLines("Weathers folder not found"), 1) << "[" << folder << "]";
+  }
+}
+
 TEST_F(DemoWeatherTest, EveryRegionFindsFiveRowsInCodeOrderInEveryMonth) {
   for (const bool advanced : {false, true}) {
     weaAdvancedTerrains = advanced;

@@ -303,6 +303,45 @@ TEST_F(HostedTurnTest, APlayersOrdersShowInTheNextTurn) {
   }
 }
 
+// The orders file beside a turn file is read back into the player's faction
+// when the turn file is loaded; another faction's block there (copied from
+// another player's folder) is ignored, and once made the player that
+// faction, with its UID and stacks.
+TEST_F(HostedTurnTest, OnlyThePlayersOwnOrdersAreReadBackOnLoad) {
+  ASSERT_NO_FATAL_FAILURE(CopyDemoGame());
+  ASSERT_NO_FATAL_FAILURE(SaveOrders(DemoTurnFile, [&](TGameSim& sim) {
+    FirstStack(sim, "ARD")->CustomName = "Vanguard of Meuse";
+  }));
+  const std::string turnFile = Saved(DemoTurnFile);
+  const std::string ordersFile = ExtractFilePath(turnFile) + ExtractBaseName(turnFile) + "." + ExtOrders;
+  ASSERT_TRUE(platform::FileExists(ordersFile));
+  int32_t ardeniaUID = -1;
+  TextLines foreign;
+  {
+    TGameSim& sim = CreateGameSim();
+    ASSERT_TRUE(sim.OnLoadGame_FilePicked(turnFile));
+    ardeniaUID = sim.PlayerFaction->UID;
+    EXPECT_EQ(FirstStack(sim, "ARD")->CustomName, "Vanguard of Meuse");
+    TFaction* volskia = sim.FindFactionByTag("VOL");
+    ASSERT_NE(volskia, nullptr);
+    TFactionBlockContext context;
+    context.CurrentTurn = sim.CurrentTurn;
+    ASSERT_TRUE(volskia->Serialize(foreign, context));
+    FreeGameSim();
+  }
+  ASSERT_TRUE(SaveGameFileLines(ordersFile, foreign, false));
+
+  ResetLogger();
+  TGameSim& sim = CreateGameSim();
+  ASSERT_TRUE(sim.OnLoadGame_FilePicked(turnFile));
+  ASSERT_NE(sim.PlayerFaction, nullptr);
+  EXPECT_EQ(sim.PlayerFaction->UID, ardeniaUID);
+  EXPECT_EQ(sim.PlayerFaction->GetFactionTag(), "ARD");
+  EXPECT_NE(FirstStack(sim, "ARD")->CustomName, "Vanguard of Meuse");
+  EXPECT_EQ(CountLogLines("Orders file of another faction, ignored:"), 1);
+  FreeGameSim();
+}
+
 // Puts a game password into Ardenia's block of a game file of the demo game.
 void ProtectArdenia(const std::string& path, int32_t ardeniaUID, const std::string& stored) {
   TextLines lines;

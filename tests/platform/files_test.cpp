@@ -218,6 +218,27 @@ TEST(FilesTest, ListFilesRecursiveInsertsSubfoldersWhereTheyCome) {
   EXPECT_TRUE(ListFilesRecursive(temp.Root + "missing", "*").empty());
 }
 
+TEST(FilesTest, ListFilesRecursiveStaysBelowItsFolderAndNeverWalksTheRoot) {
+  TempFolder temp;
+  for (const char* name : {"R/a.txt", "R/Sub/b.txt", "Outside/secret.txt", "Outside/Deep/more.txt"})
+    temp.Write(name, "x");
+  // Links to folders out of the tree, to a folder of the tree and to the root:
+  // none is walked (the root would be the whole file system, /proc included).
+  fs::create_directory_symlink(temp.NativeRoot + "/Outside", temp.NativeRoot + "/R/Away");
+  fs::create_directory_symlink(temp.NativeRoot + "/R/Sub", temp.NativeRoot + "/R/Twice");
+  fs::create_directory_symlink("/", temp.NativeRoot + "/R/Sub/Root");
+  // A link to a file is a file of the folder.
+  fs::create_symlink(temp.NativeRoot + "/Outside/secret.txt", temp.NativeRoot + "/R/c.txt");
+  const std::string r = temp.Root + "R\\";
+  EXPECT_EQ(ListFilesRecursive(temp.Root + "R", "*.txt"), (Names{r + "a.txt", r + "c.txt", r + "Sub\\b.txt"}));
+  // The given folder may itself be a link: it is where the walk starts.
+  const std::string away = r + "Away";
+  EXPECT_EQ(ListFilesRecursive(away, "*.txt"), (Names{away + "\\Deep\\more.txt", away + "\\secret.txt"}));
+  // A folder setting left empty, or one that came out as the root, lists
+  // nothing rather than the current folder or the whole file system.
+  for (const char* folder : {"", "\\", "/", "\\\\"}) EXPECT_TRUE(ListFilesRecursive(folder, "*.ini").empty()) << folder;
+}
+
 TEST(FilesTest, CopyFileRespectsOverwrite) {
   TempFolder temp;
   temp.Write("source.txt", "first");
