@@ -33,7 +33,7 @@ constexpr std::array<const char*, MoveTypeCount> MoverKeys = {
     "Ranger", "LitFoot", "MedFoot",  "HvyFoot", "MedHorse", "HvyHorse", "Wheeled",
     "Ocean",  "Shallow", "AllWater", "Coastal", "LitHorse", "Tracked",  "RailRoad"};
 
-int32_t ClampToInt32(int64_t value) {
+int32_t TerrainsClampToInt32(int64_t value) {
   return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
                                                   std::numeric_limits<int32_t>::max()));
 }
@@ -73,7 +73,7 @@ int32_t ApplyFireTimes(int32_t value, int32_t times) {
 
 // A 32-bit product of two data values could wrap and change sign; it saturates instead.
 int32_t Scaled(int32_t factor, int32_t value) {
-  return ClampToInt32(static_cast<int64_t>(factor) * static_cast<int64_t>(value));
+  return TerrainsClampToInt32(static_cast<int64_t>(factor) * static_cast<int64_t>(value));
 }
 
 bool ListHoldsUID(const std::string& list, int32_t uid) {
