@@ -72,7 +72,7 @@ void ListOf(std::string_view terms, std::string_view ask, std::string_view give,
   }
 }
 
-std::string JoinValues(const std::vector<int32_t>& values) {
+std::string DiploObjectTermsJoinValues(const std::vector<int32_t>& values) {
   std::string text;
   for (size_t i = 0; i < values.size(); ++i) {
     if (i > 0) text += '&';
@@ -84,7 +84,7 @@ std::string JoinValues(const std::vector<int32_t>& values) {
 void AddSection(std::string& terms, std::string_view marker, const std::vector<int32_t>& values) {
   if (values.empty()) return;
   terms += marker;
-  terms += JoinValues(values);
+  terms += DiploObjectTermsJoinValues(values);
   terms += marker;
 }
 

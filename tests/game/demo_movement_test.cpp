@@ -22,7 +22,7 @@ namespace {
 using testing::CountLogLines;
 using testing::DemoFileLines;
 
-constexpr int32_t DemoDaysPerTurn = 30;
+constexpr int32_t DemoMovementDaysPerTurn = 30;
 constexpr int32_t GulfOfVaux = 0, Montecalvo = 25, Ombrasca = 24, Portovessa = 31, Ostrakov = 12;
 
 class DemoMovementTest : public testing::DemoGameTest {
@@ -54,7 +54,7 @@ class DemoMovementTest : public testing::DemoGameTest {
     std::vector<int32_t> legs;
     for (int32_t day = first; day <= last; ++day) {
       const int32_t before = watched.StartSubSpace;
-      EXPECT_TRUE(MoveGroups(game_, day, DemoDaysPerTurn));
+      EXPECT_TRUE(MoveGroups(game_, day, DemoMovementDaysPerTurn));
       if (watched.StartSubSpace != before) legs.push_back(day);
     }
     return legs;
@@ -74,7 +74,7 @@ TEST_F(DemoMovementTest, TheFieldArmyMarchesToTheRiverMouthAndArrives) {
   const int32_t uid = army->UID;
   TFaction* marisca = game_.FindFactionByTag("MAR");
   const int32_t messagesBefore = marisca->Events->Count();
-  const std::vector<int32_t> legs = RunDays(1, DemoDaysPerTurn, *army);
+  const std::vector<int32_t> legs = RunDays(1, DemoMovementDaysPerTurn, *army);
   // Two legs, by the route the faction's search chose on day 1.
   ASSERT_EQ(legs.size(), 2u);
   EXPECT_LT(legs[0], legs[1]);
@@ -105,11 +105,11 @@ TEST_F(DemoMovementTest, AStackSentWhereNoLandRouteLeadsStaysAndDropsItsOrder) {
   ASSERT_NE(army, nullptr);
   ASSERT_EQ(army->EndSubSpace, GulfOfVaux);
   // Day one finds no route: nothing moves and the order stands.
-  EXPECT_TRUE(MoveGroups(game_, 1, DemoDaysPerTurn));
+  EXPECT_TRUE(MoveGroups(game_, 1, DemoMovementDaysPerTurn));
   EXPECT_EQ(army->StartSubSpace, Ostrakov);
   EXPECT_EQ(army->EndSubSpace, GulfOfVaux);
   // The next day the search fails again and the order is dropped.
-  EXPECT_TRUE(MoveGroups(game_, 2, DemoDaysPerTurn));
+  EXPECT_TRUE(MoveGroups(game_, 2, DemoMovementDaysPerTurn));
   EXPECT_EQ(army->StartSubSpace, Ostrakov);
   EXPECT_FALSE(army->IsMoving());
 }
@@ -124,11 +124,11 @@ TEST_F(DemoMovementTest, OnTheFireDayNobodyMoves) {
   EXPECT_TRUE(MoveGroups(game_, 1, 2));
   EXPECT_FALSE(Progressed(*army, Montecalvo));
   // In a turn of 30 days it is day 15.
-  for (int32_t day = 2; day <= 14; ++day) ASSERT_TRUE(MoveGroups(game_, day, DemoDaysPerTurn));
+  for (int32_t day = 2; day <= 14; ++day) ASSERT_TRUE(MoveGroups(game_, day, DemoMovementDaysPerTurn));
   const int32_t before = army->StartSubSpace;
   std::vector<int32_t> daysBefore;
   for (int32_t i = 0; i < army->Count(); ++i) daysBefore.push_back(army->GetUnit(i)->MoveDays);
-  EXPECT_TRUE(MoveGroups(game_, 15, DemoDaysPerTurn));
+  EXPECT_TRUE(MoveGroups(game_, 15, DemoMovementDaysPerTurn));
   EXPECT_EQ(army->StartSubSpace, before);
   for (int32_t i = 0; i < army->Count(); ++i) EXPECT_EQ(army->GetUnit(i)->MoveDays, daysBefore[static_cast<size_t>(i)]);
 }
@@ -138,15 +138,15 @@ TEST_F(DemoMovementTest, StacksHeldBackDoNotMoveThatDay) {
   TGroup* army = Stack("MAR", "MAR Field Army");
   ASSERT_NE(army, nullptr);
   army->SpecOrderDays = 2;
-  EXPECT_TRUE(MoveGroups(game_, 1, DemoDaysPerTurn));
+  EXPECT_TRUE(MoveGroups(game_, 1, DemoMovementDaysPerTurn));
   EXPECT_FALSE(Progressed(*army, Montecalvo));
   EXPECT_EQ(army->SpecOrderDays, 2) << "the delay is counted down elsewhere";
   army->SpecOrderDays = 0;
   army->SpecOrderDoneToday = 1;
-  EXPECT_TRUE(MoveGroups(game_, 2, DemoDaysPerTurn));
+  EXPECT_TRUE(MoveGroups(game_, 2, DemoMovementDaysPerTurn));
   EXPECT_EQ(army->SpecOrderDoneToday, 0);
   EXPECT_FALSE(Progressed(*army, Montecalvo));
-  EXPECT_TRUE(MoveGroups(game_, 3, DemoDaysPerTurn));
+  EXPECT_TRUE(MoveGroups(game_, 3, DemoMovementDaysPerTurn));
   EXPECT_TRUE(Progressed(*army, Montecalvo));
 }
 
