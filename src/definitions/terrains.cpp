@@ -69,7 +69,7 @@ int32_t ApplyFireTimes(int32_t value, int32_t times) {
 
 // A 32-bit product of two data values could wrap and change sign; it saturates instead.
 int32_t Scaled(int32_t factor, int32_t value) {
-  return TerrainsClampToInt32(static_cast<int64_t>(factor) * static_cast<int64_t>(value));
+  return ClampToInt32(static_cast<int64_t>(factor) * static_cast<int64_t>(value));
 }
 
 bool ListHoldsUID(const std::string& list, int32_t uid) {
