@@ -26,7 +26,7 @@ void ReportBadIndex(const char* method, int32_t index, size_t count) {
 // SplitToList it has no cap on the number of fields: a list written by the
 // writers below must read back whole, however long it is.
 template <typename Visit>
-void ForEachWord(std::string_view s, char d, Visit visit) {
+void IntListsForEachWord(std::string_view s, char d, Visit visit) {
   size_t p = 0;
   while (p < s.size()) {
     while (p < s.size() && s[p] == d) ++p;
@@ -43,7 +43,7 @@ void ForEachWord(std::string_view s, char d, Visit visit) {
 template <typename Append>
 void ReadStrict(std::string_view text, char sep, const char* method, Append append) {
   if (text.empty()) return;
-  ForEachWord(text, sep, [&](std::string_view field) {
+  IntListsForEachWord(text, sep, [&](std::string_view field) {
     try {
       append(StrToIntSafe(field, false, 0));
       return true;
@@ -137,7 +137,7 @@ void TIntList::SetFromStr(std::string_view text) {
   // fields missing at the end read as 0 ("1||2|" gives 1, 2, 0).
   const size_t count = static_cast<size_t>(FieldCount(text, '|'));
   items_.reserve(count);
-  ForEachWord(text, '|', [&](std::string_view field) {
+  IntListsForEachWord(text, '|', [&](std::string_view field) {
     if (items_.size() >= count) return false;
     int32_t value = 0;
     items_.push_back(TryParseInteger(field, value) ? value : 0);

@@ -18,7 +18,7 @@ bool StringsIsTrimmed(char c) { return Byte(c) <= 32; }
 bool SameCharText(char a, char b) { return UpperChar(a) == UpperChar(b); }
 
 // The first index of sub in s, comparing without regard to ASCII case.
-size_t FindText(std::string_view s, std::string_view sub) {
+size_t StringsFindText(std::string_view s, std::string_view sub) {
   auto it = std::search(s.begin(), s.end(), sub.begin(), sub.end(), SameCharText);
   return it == s.end() && !sub.empty() ? StringsNoPos : static_cast<size_t>(it - s.begin());
 }
@@ -62,7 +62,7 @@ int CompareText(std::string_view a, std::string_view b) {
   return 0;
 }
 
-bool ContainsText(std::string_view s, std::string_view sub) { return FindText(s, sub) != StringsNoPos; }
+bool ContainsText(std::string_view s, std::string_view sub) { return StringsFindText(s, sub) != StringsNoPos; }
 
 bool StartsWithText(std::string_view s, std::string_view prefix) {
   return s.size() >= prefix.size() && SameText(s.substr(0, prefix.size()), prefix);
@@ -242,7 +242,7 @@ int32_t CharPosFrom(std::string_view s, char c, int32_t offset) {
 std::string TextBefore(std::string_view s, std::string_view sub, bool ignoreCase, bool trimIt) {
   // An empty sub is never found, so the whole text is kept.
   size_t found = StringsNoPos;
-  if (!sub.empty()) found = ignoreCase ? FindText(s, sub) : s.find(sub);
+  if (!sub.empty()) found = ignoreCase ? StringsFindText(s, sub) : s.find(sub);
   const std::string_view before = found == StringsNoPos ? s : s.substr(0, found);
   return trimIt ? Trim(before) : std::string(before);
 }

@@ -34,7 +34,7 @@ const DefinitionTableSpec AgentSpec = [] {
 // An integer key: absent or empty, it is the fallback. A written text that is
 // not a number is a typo the author must hear of; it also takes the fallback,
 // which is what the agent does without the key (none of these keys is a cost).
-int32_t ReadInt(const std::string& file, const char* key, int32_t fallback) {
+int32_t AiAgentsReadInt(const std::string& file, const char* key, int32_t fallback) {
   const std::string text = TFileParser::ReadValue(file, key, "", false);
   if (Trim(text).empty()) return fallback;
   int32_t parsed = 0;
@@ -45,15 +45,15 @@ int32_t ReadInt(const std::string& file, const char* key, int32_t fallback) {
 
 void ReadAgent(TAIAgentDef& def, const std::string& file) {
   def.Name = TFileParser::ReadValue(file, "Name", "", false);
-  def.Kind = ReadInt(file, "Kind", -1);
-  def.ObjectiveRule = ReadInt(file, "ObjectiveRule", -1);
+  def.Kind = AiAgentsReadInt(file, "Kind", -1);
+  def.ObjectiveRule = AiAgentsReadInt(file, "ObjectiveRule", -1);
   def.DormantOnAllDone = StrToFlag(TFileParser::ReadValue(file, "DormantOnAllDone", "0", false));
   def.RemObjOnAchieve = StrToFlag(TFileParser::ReadValue(file, "RemObjOnAchieve", "1", false));
-  def.SkipHealth = ReadInt(file, "SkipHealth", 0);
-  def.SkipCohesion = ReadInt(file, "SkipCohesion", 0);
-  def.Priority = ReadInt(file, "Priority", 300);
-  def.LowHits = ReadInt(file, "LowHits", 0);
-  def.HighHits = ReadInt(file, "HighHits", 99999);
+  def.SkipHealth = AiAgentsReadInt(file, "SkipHealth", 0);
+  def.SkipCohesion = AiAgentsReadInt(file, "SkipCohesion", 0);
+  def.Priority = AiAgentsReadInt(file, "Priority", 300);
+  def.LowHits = AiAgentsReadInt(file, "LowHits", 0);
+  def.HighHits = AiAgentsReadInt(file, "HighHits", 99999);
   def.Attributes = TFileParser::ReadValue(file, "Attributes", "", false);
   if (def.Attributes == "NULL") def.Attributes.clear();
   def.PostRead();

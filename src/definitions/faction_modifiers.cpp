@@ -122,7 +122,7 @@ void ReadEntries(TFactionMod& def, const std::string& file) {
   }
 }
 
-void ReadGroup(TFactionMod& def, const std::string& file) {
+void FactionModifiersReadGroup(TFactionMod& def, const std::string& file) {
   def.Name = ReadText(file, "Name");
   def.Text = ReadText(file, "Text");
   def.Kind = ReadKind(file);
@@ -197,7 +197,7 @@ TFactionMods::TFactionMods(TGameSim* owner) {
 void TFactionMods::LoadFromFile(const std::string& folder) {
   LoadDefinitionFolder(
       *this, folder, ModSpec, [] { return std::make_unique<TFactionMod>(); },
-      [](TUIDObject& record, const std::string& file) { ReadGroup(static_cast<TFactionMod&>(record), file); });
+      [](TUIDObject& record, const std::string& file) { FactionModifiersReadGroup(static_cast<TFactionMod&>(record), file); });
 }
 
 TFactionMod* TFactionMods::Get(int32_t index) const {

@@ -147,15 +147,15 @@ int32_t ReadDefaultInt(const std::string& file, std::string_view key, int32_t de
   return value;
 }
 
-std::string ReadText(const std::string& file, std::string_view key) {
+std::string MerchandiseReadText(const std::string& file, std::string_view key) {
   return TFileParser::ReadValue(file, key, "", false);
 }
 
 void ReadMerchandise(TMerchandise& m, const std::string& file) {
   m.Kind = ReadRequiredInt(file, "Kind");
-  m.Name = ReadText(file, "Name");
-  m.Description = ReadText(file, "Text");
-  m.DisplayName = ReadText(file, "Name");
+  m.Name = MerchandiseReadText(file, "Name");
+  m.Description = MerchandiseReadText(file, "Text");
+  m.DisplayName = MerchandiseReadText(file, "Name");
   m.PercentUse = ReadPresentInt(file, "PercentUse");
   m.Contentment = ReadPresentInt(file, "Contentment");
   m.Price = ReadRequiredInt(file, "Price");
@@ -168,9 +168,9 @@ void ReadMerchandise(TMerchandise& m, const std::string& file) {
   m.AIMaintainCoeff = ReadDefaultInt(file, "AIMaintainCoeff", m.AIStockpileCoeff);
   m.ConvertToMerc = ReadDefaultInt(file, "ConvertToMerc", -1);
   m.MaxConversionPerc = ReadDefaultInt(file, "MaxConversionPerc", 0);
-  m.ImageSmall = ReadText(file, "ImageSmall");
-  m.ImageMedium = ReadText(file, "ImageMedium");
-  m.Attributes = ReadText(file, "Attributes");
+  m.ImageSmall = MerchandiseReadText(file, "ImageSmall");
+  m.ImageMedium = MerchandiseReadText(file, "ImageMedium");
+  m.Attributes = MerchandiseReadText(file, "Attributes");
 }
 
 }  // namespace

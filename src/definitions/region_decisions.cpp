@@ -238,7 +238,7 @@ void RegionDecisionsLogTypo(const std::string& file, std::string_view key, const
 
 // An integer key: absent or empty, it is the default; a typo is logged and
 // read as its key decides.
-int32_t ReadInt(const std::string& file, const IntKey& key) {
+int32_t RegionDecisionsReadInt(const std::string& file, const IntKey& key) {
   const std::string text = TFileParser::ReadValue(file, key.Key, "", false);
   if (Trim(text).empty()) return key.Default;
   int32_t parsed = 0;
@@ -268,7 +268,7 @@ int32_t ReadAmount(const std::string& file, std::string_view key, bool paid) {
 
 // A flag is true exactly when its value is the integer 1; absent, empty or a
 // typo, it is the default (a typo logged).
-bool ReadFlag(const std::string& file, const FlagKey& key) {
+bool RegionDecisionsReadFlag(const std::string& file, const FlagKey& key) {
   const std::string text = TFileParser::ReadValue(file, key.Key, "", false);
   if (Trim(text).empty()) return key.Default;
   int32_t parsed = 0;
@@ -289,8 +289,8 @@ void ReadCostFamily(const std::string& file, const CostFamily& family, TAssetsRe
 
 void ReadDecision(TRgnDecisionDef& def, const std::string& file) {
   for (const TextKey& key : TextKeys) def.*key.Field = TFileParser::ReadValue(file, key.Key, "", false);
-  for (const IntKey& key : IntKeys) def.*key.Field = ReadInt(file, key);
-  for (const FlagKey& key : FlagKeys) def.*key.Field = ReadFlag(file, key);
+  for (const IntKey& key : IntKeys) def.*key.Field = RegionDecisionsReadInt(file, key);
+  for (const FlagKey& key : FlagKeys) def.*key.Field = RegionDecisionsReadFlag(file, key);
   for (const AmountKey& key : AmountKeys) def.*key.Field = ReadAmount(file, key.Key, key.Paid);
   for (const CostFamily& family : CostFamilies) ReadCostFamily(file, family, def.*family.Field);
   def.Duration = std::max(def.Duration, 1);

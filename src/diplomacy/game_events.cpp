@@ -21,13 +21,13 @@ constexpr int32_t EventBlockLines = 35;
 constexpr int32_t EventValueLines = 33;
 
 // The integers in the order of the block's lines 2 to 16.
-std::array<int32_t*, 15> IntFields(TGameEvent& e) {
+std::array<int32_t*, 15> GameEventsIntFields(TGameEvent& e) {
   return {&e.UID,    &e.SubType, &e.EventType, &e.RegionUID,  &e.Value5,     &e.OwnerUID, &e.OtherFactionUID, &e.Turn,
           &e.Value4, &e.Value1,  &e.Value2,    &e.Importance, &e.SoundIndex, &e.Value3,   &e.Spare};
 }
 
 // The texts in the order of the block's lines 17 to 34.
-std::array<std::string*, 18> TextFields(TGameEvent& e) {
+std::array<std::string*, 18> GameEventsTextFields(TGameEvent& e) {
   return {&e.Title,      &e.Text,       &e.Name1,      &e.Name2,     &e.Name3,     &e.SpareText1,
           &e.SpareText2, &e.SpareText3, &e.Param1,     &e.Param2,    &e.Param3,    &e.Param4,
           &e.Attachment, &e.SpareText4, &e.SpareText5, &e.SpareText6, &e.SpareText7, &e.SpareText8};
@@ -75,10 +75,10 @@ bool TGameEvent::Serialize(TextLines& lines) const {
 bool TGameEvent::Serialize(TBlockWriter& writer) const {
   writer.Open("Event");
   auto& self = const_cast<TGameEvent&>(*this);
-  for (const int32_t* field : IntFields(self)) writer.Int(*field);
+  for (const int32_t* field : GameEventsIntFields(self)) writer.Int(*field);
   // An empty text is an empty line here, not "NULL"; a text that would be
   // taken for a tag or trimmed away is escaped like every block's texts.
-  for (const std::string* text : TextFields(self)) writer.EscapedLine(*text);
+  for (const std::string* text : GameEventsTextFields(self)) writer.EscapedLine(*text);
   writer.Close("Event");
   return true;
 }
@@ -97,8 +97,8 @@ bool TGameEvent::UnSerialize(const BlockLines& lines) {
     }
     if (!CheckBlockFrame(lines, "Event", owner)) return false;
     TBlockReader reader(lines);
-    for (int32_t* field : IntFields(*this)) *field = StrToIntSafe(reader.Line(), true, 0);
-    for (std::string* text : TextFields(*this)) *text = DecodeSaveText(reader.Line());
+    for (int32_t* field : GameEventsIntFields(*this)) *field = StrToIntSafe(reader.Line(), true, 0);
+    for (std::string* text : GameEventsTextFields(*this)) *text = DecodeSaveText(reader.Line());
     MakeGameUID(UID);
     return true;
   } catch (const std::exception& e) {

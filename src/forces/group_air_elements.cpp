@@ -22,7 +22,7 @@ bool Holds(const std::vector<TSubUnit*>& list, const TSubUnit* subUnit) {
   return std::find(list.begin(), list.end(), subUnit) != list.end();
 }
 
-void Remove(std::vector<TSubUnit*>& list, const TSubUnit* subUnit) {
+void GroupAirElementsRemove(std::vector<TSubUnit*>& list, const TSubUnit* subUnit) {
   list.erase(std::remove(list.begin(), list.end(), subUnit), list.end());
 }
 
@@ -94,13 +94,13 @@ void TGroup::GetAirCombatElements(int32_t missionType, int32_t minTacRange, int3
     switch (subUnit->GetAirMissionGrade(missionType, needed)) {
       case GradeBest:
         if (Holds(high, subUnit)) break;
-        Remove(middle, subUnit);
-        Remove(low, subUnit);
+        GroupAirElementsRemove(middle, subUnit);
+        GroupAirElementsRemove(low, subUnit);
         high.push_back(subUnit);
         break;
       case GradeSecond:
         if (Holds(high, subUnit) || Holds(middle, subUnit)) break;
-        Remove(low, subUnit);
+        GroupAirElementsRemove(low, subUnit);
         middle.push_back(subUnit);
         break;
       case GradeThird:

@@ -26,7 +26,7 @@ TRegion* GroupDailyStepFactionRecord(int32_t factionUID, int32_t regionUID) {
   return records ? records->Fetch(regionUID, true) : nullptr;
 }
 
-std::string RegionName(int32_t factionUID, int32_t regionUID) {
+std::string GroupDailyStepRegionName(int32_t factionUID, int32_t regionUID) {
   const TRegion* record = GroupDailyStepFactionRecord(factionUID, regionUID);
   return record ? record->Name : std::string();
 }
@@ -95,8 +95,8 @@ void MoveStackOneDay(TGroup& group, int32_t day, int32_t daysPerTurn, TDailyMove
   if (stateBefore == lsTransported && !group.IsTransportedEnRoute()) result.Removals.push_back(&group);
   Step(result, head, "MakeGroupArrived");
   WriteLog({"Faction", FactionDisplayName(group.FactionUID), "Group", group.GetName(), "has reached its waypoint:",
-            RegionName(group.FactionUID, next), "at day:", day, "Destination:",
-            RegionName(group.FactionUID, group.EndSubSpace)},
+            GroupDailyStepRegionName(group.FactionUID, next), "at day:", day, "Destination:",
+            GroupDailyStepRegionName(group.FactionUID, group.EndSubSpace)},
            LogReporting, ChannelHost);
   if (next == group.EndSubSpace) movement_links::FactionStackMessage(group.FactionUID, MessageGroupArrived, group.GetName(), "", next, day);
   const int32_t left = group.StartSubSpace;

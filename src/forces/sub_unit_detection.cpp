@@ -68,7 +68,7 @@ const char* MethodName(DetectionValue which) {
 }
 
 // The theater-commander column of a triple chosen by the model's domain.
-int32_t DomainColumn(const TModel& model, int32_t landColumn) {
+int32_t SubUnitDetectionDomainColumn(const TModel& model, int32_t landColumn) {
   if (model.Domain == fdLand) return landColumn;
   if (model.Domain == fdNaval) return landColumn + 1;
   return landColumn + 2;
@@ -116,10 +116,10 @@ int32_t DetectionValueOf(const TSubUnit& subUnit, DetectionValue which) {
     const TFaction* faction = subUnit.GetFaction();
     if (faction) {
       const int32_t region = group->StartSubSpace;
-      work.Patrol += FactionTheaterCmdMod(*faction, region, DomainColumn(*model, 12));
-      work.Evasion += FactionTheaterCmdMod(*faction, region, DomainColumn(*model, 15));
-      work.DetectLand += FactionTheaterCmdMod(*faction, region, DomainColumn(*model, 18));
-      work.DetectSea += FactionTheaterCmdMod(*faction, region, DomainColumn(*model, 21));
+      work.Patrol += FactionTheaterCmdMod(*faction, region, SubUnitDetectionDomainColumn(*model, 12));
+      work.Evasion += FactionTheaterCmdMod(*faction, region, SubUnitDetectionDomainColumn(*model, 15));
+      work.DetectLand += FactionTheaterCmdMod(*faction, region, SubUnitDetectionDomainColumn(*model, 18));
+      work.DetectSea += FactionTheaterCmdMod(*faction, region, SubUnitDetectionDomainColumn(*model, 21));
       work.Hide += FactionTheaterCmdMod(*faction, region, model->Kind == 0 ? 24 : 25);
       work.Hide = std::max(0, work.Hide);
 

@@ -278,7 +278,7 @@ void ReadTypeKeys(const std::string& file, TUnitDef& def, const char* key, const
 
 // "Anna|Berta" names for any key; "3|Anna|Berta§4|Carl" names under keys 3
 // and 4. Empty names are kept.
-void ReadCustomNames(const std::string& file, TUnitDef& def) {
+void UnitDefsReadCustomNames(const std::string& file, TUnitDef& def) {
   const std::string text = ReadText(file, "CustomNames");
   if (text.empty()) return;
   const std::vector<std::string_view> groups = WordFields(text, '\xA7');
@@ -627,7 +627,7 @@ void TListUnitDefs::LoadFromFolder(const std::string& folder, const std::string&
       claimed.insert(rec.UID);
       step = 70;
       ReadTypeKeys(file, def, "ModelType", "No Specified number of models", &TUnitDef::AddModelType);
-      ReadCustomNames(file, def);
+      UnitDefsReadCustomNames(file, def);
       step = 80;
       ReadTypeKeys(file, def, "FamilyType", "No Specified number of families", &TUnitDef::AddFamilyType);
       ++loaded;

@@ -16,7 +16,7 @@ const TMapLinkOverrides* Overrides = nullptr;
 
 // The stand-in of a call, or nullptr when none is set.
 template <typename Hook>
-const Hook* StandIn(Hook TMapLinkOverrides::*member) {
+const Hook* FactionLinksStandIn(Hook TMapLinkOverrides::*member) {
   if (!Overrides || !(Overrides->*member)) return nullptr;
   return &(Overrides->*member);
 }
@@ -26,22 +26,22 @@ const Hook* StandIn(Hook TMapLinkOverrides::*member) {
 void SetMapLinkOverrides(const TMapLinkOverrides* overrides) { Overrides = overrides; }
 
 TRegionCmns* GameRegionCommons() {
-  if (const auto* hook = StandIn(&TMapLinkOverrides::GameRegionCommons)) return (*hook)();
+  if (const auto* hook = FactionLinksStandIn(&TMapLinkOverrides::GameRegionCommons)) return (*hook)();
   return GameSim() ? GameSim()->RegionCmns.get() : nullptr;
 }
 
 TFactions* GameFactions() {
-  if (const auto* hook = StandIn(&TMapLinkOverrides::GameFactions)) return (*hook)();
+  if (const auto* hook = FactionLinksStandIn(&TMapLinkOverrides::GameFactions)) return (*hook)();
   return &::tolk::GameFactions();
 }
 
 TFaction* GamePlayerFaction() {
-  if (const auto* hook = StandIn(&TMapLinkOverrides::GamePlayerFaction)) return (*hook)();
+  if (const auto* hook = FactionLinksStandIn(&TMapLinkOverrides::GamePlayerFaction)) return (*hook)();
   return GameSim() ? GameSim()->PlayerFaction : nullptr;
 }
 
 bool GameIsReplaying() {
-  if (const auto* hook = StandIn(&TMapLinkOverrides::GameIsReplaying)) return (*hook)();
+  if (const auto* hook = FactionLinksStandIn(&TMapLinkOverrides::GameIsReplaying)) return (*hook)();
   TOLK_NOT_BUILT("TGameSim.Replaying");
   return false;
 }
@@ -49,203 +49,203 @@ bool GameIsReplaying() {
 // Without a game the loyalty is read from the shared state as saved:
 // switching the rule off would put every region at full loyalty.
 bool GameLoyaltyRule() {
-  if (const auto* hook = StandIn(&TMapLinkOverrides::GameLoyaltyRule)) return (*hook)();
+  if (const auto* hook = FactionLinksStandIn(&TMapLinkOverrides::GameLoyaltyRule)) return (*hook)();
   return GameSim() ? GameSim()->LoyaltyRule : true;
 }
 
 bool HostIsProcessing() {
-  if (const auto* hook = StandIn(&TMapLinkOverrides::HostIsProcessing)) return (*hook)();
+  if (const auto* hook = FactionLinksStandIn(&TMapLinkOverrides::HostIsProcessing)) return (*hook)();
   const THost* host = GameHost();
   return host && host->Processing;
 }
 
 bool RegionAnchorPoint(TFaction* faction, int32_t regionUID, int32_t kind, int32_t& x, int32_t& y) {
-  if (const auto* hook = StandIn(&TMapLinkOverrides::RegionAnchorPoint)) return (*hook)(faction, regionUID, kind, x, y);
+  if (const auto* hook = FactionLinksStandIn(&TMapLinkOverrides::RegionAnchorPoint)) return (*hook)(faction, regionUID, kind, x, y);
   if (!RegionDefs || regionUID < 0 || regionUID >= RegionDefs->Count()) return false;
   GetCoo(faction, regionUID, kind, x, y);
   return true;
 }
 
 int32_t FactionCount(TFactions& factions) {
-  if (const auto* hook = StandIn(&TMapLinkOverrides::FactionCount)) return (*hook)(factions);
+  if (const auto* hook = FactionLinksStandIn(&TMapLinkOverrides::FactionCount)) return (*hook)(factions);
   return factions.Count();
 }
 
 TFaction* FactionAt(TFactions& factions, int32_t index) {
-  if (const auto* hook = StandIn(&TMapLinkOverrides::FactionAt)) return (*hook)(factions, index);
+  if (const auto* hook = FactionLinksStandIn(&TMapLinkOverrides::FactionAt)) return (*hook)(factions, index);
   return factions.GetFaction(index);
 }
 
 TFaction* FactionByUID(int32_t factionUID, bool report) {
-  if (const auto* hook = StandIn(&TMapLinkOverrides::FactionByUID)) return (*hook)(factionUID, report);
+  if (const auto* hook = FactionLinksStandIn(&TMapLinkOverrides::FactionByUID)) return (*hook)(factionUID, report);
   return ::tolk::GameFactions().GetFactionByUID(factionUID, report);
 }
 
 int32_t FactionUID(const TFaction& faction) {
-  if (const auto* hook = StandIn(&TMapLinkOverrides::FactionUID)) return (*hook)(faction);
+  if (const auto* hook = FactionLinksStandIn(&TMapLinkOverrides::FactionUID)) return (*hook)(faction);
   return faction.UID;
 }
 
 TListRegions* FactionRegions(TFaction& faction) {
-  if (const auto* hook = StandIn(&TMapLinkOverrides::FactionRegions)) return (*hook)(faction);
+  if (const auto* hook = FactionLinksStandIn(&TMapLinkOverrides::FactionRegions)) return (*hook)(faction);
   return faction.Regions.get();
 }
 
 std::string FactionName(const TFaction& faction) {
-  if (const auto* hook = StandIn(&TMapLinkOverrides::FactionName)) return (*hook)(faction);
+  if (const auto* hook = FactionLinksStandIn(&TMapLinkOverrides::FactionName)) return (*hook)(faction);
   return faction.GetFactionName();
 }
 
 std::string FactionTag(const TFaction& faction) {
-  if (const auto* hook = StandIn(&TMapLinkOverrides::FactionTag)) return (*hook)(faction);
+  if (const auto* hook = FactionLinksStandIn(&TMapLinkOverrides::FactionTag)) return (*hook)(faction);
   return faction.GetFactionTag();
 }
 
 int32_t FactionKind(const TFaction& faction) {
-  if (const auto* hook = StandIn(&TMapLinkOverrides::FactionKind)) return (*hook)(faction);
+  if (const auto* hook = FactionLinksStandIn(&TMapLinkOverrides::FactionKind)) return (*hook)(faction);
   return faction.GetFactionKind();
 }
 
 bool FactionIsInGame(const TFaction& faction) {
-  if (const auto* hook = StandIn(&TMapLinkOverrides::FactionIsInGame)) return (*hook)(faction);
+  if (const auto* hook = FactionLinksStandIn(&TMapLinkOverrides::FactionIsInGame)) return (*hook)(faction);
   return faction.IsInGame();
 }
 
 bool FactionIsLoading(const TFaction& faction) {
-  if (const auto* hook = StandIn(&TMapLinkOverrides::FactionIsLoading)) return (*hook)(faction);
+  if (const auto* hook = FactionLinksStandIn(&TMapLinkOverrides::FactionIsLoading)) return (*hook)(faction);
   return faction.Loading;
 }
 
 int32_t FactionSide(const TFaction& faction) {
-  if (const auto* hook = StandIn(&TMapLinkOverrides::FactionSide)) return (*hook)(faction);
+  if (const auto* hook = FactionLinksStandIn(&TMapLinkOverrides::FactionSide)) return (*hook)(faction);
   return faction.Side;
 }
 
 int32_t FactionStyle(const TFaction& faction) {
-  if (const auto* hook = StandIn(&TMapLinkOverrides::FactionStyle)) return (*hook)(faction);
+  if (const auto* hook = FactionLinksStandIn(&TMapLinkOverrides::FactionStyle)) return (*hook)(faction);
   return faction.GetFactionStyle();
 }
 
 int32_t FactionDefUID(const TFaction& faction) {
-  if (const auto* hook = StandIn(&TMapLinkOverrides::FactionDefUID)) return (*hook)(faction);
+  if (const auto* hook = FactionLinksStandIn(&TMapLinkOverrides::FactionDefUID)) return (*hook)(faction);
   return faction.DefUID;
 }
 
 bool FactionHasRgnDecisionIn(const TFaction& faction, int32_t regionUID) {
-  if (const auto* hook = StandIn(&TMapLinkOverrides::FactionHasRgnDecisionIn)) return (*hook)(faction, regionUID);
+  if (const auto* hook = FactionLinksStandIn(&TMapLinkOverrides::FactionHasRgnDecisionIn)) return (*hook)(faction, regionUID);
   TOLK_NOT_BUILT("TFaction.HasRgnDecisionActIn");
   return false;
 }
 
 bool FactionIsObjective(const TFaction& faction, int32_t regionUID) {
-  if (const auto* hook = StandIn(&TMapLinkOverrides::FactionIsObjective)) return (*hook)(faction, regionUID);
+  if (const auto* hook = FactionLinksStandIn(&TMapLinkOverrides::FactionIsObjective)) return (*hook)(faction, regionUID);
   TOLK_NOT_BUILT("TFaction.IsObjectiveRegion");
   return false;
 }
 
 bool FactionIsNationalRegion(TFaction& faction, int32_t regionUID) {
-  if (const auto* hook = StandIn(&TMapLinkOverrides::FactionIsNationalRegion)) return (*hook)(faction, regionUID);
+  if (const auto* hook = FactionLinksStandIn(&TMapLinkOverrides::FactionIsNationalRegion)) return (*hook)(faction, regionUID);
   TOLK_NOT_BUILT("TFaction.GetNationalRegions");
   return false;
 }
 
 void FactionAddNationalRegion(TFaction& faction, int32_t regionUID) {
-  if (const auto* hook = StandIn(&TMapLinkOverrides::FactionAddNationalRegion)) return (*hook)(faction, regionUID);
+  if (const auto* hook = FactionLinksStandIn(&TMapLinkOverrides::FactionAddNationalRegion)) return (*hook)(faction, regionUID);
   TOLK_NOT_BUILT("TFaction.GetNationalRegions");
 }
 
 void FactionAddLegitRegion(TFaction& faction, int32_t regionUID) {
-  if (const auto* hook = StandIn(&TMapLinkOverrides::FactionAddLegitRegion)) return (*hook)(faction, regionUID);
+  if (const auto* hook = FactionLinksStandIn(&TMapLinkOverrides::FactionAddLegitRegion)) return (*hook)(faction, regionUID);
   if (faction.LegitRegions.IndexOf(regionUID) < 0) faction.LegitRegions.Add(regionUID);
 }
 
 void FactionClearLegitRegions(TFaction& faction) {
-  if (const auto* hook = StandIn(&TMapLinkOverrides::FactionClearLegitRegions)) return (*hook)(faction);
+  if (const auto* hook = FactionLinksStandIn(&TMapLinkOverrides::FactionClearLegitRegions)) return (*hook)(faction);
   faction.LegitRegions.Clear();
 }
 
 std::string FactionNewStrucName(TFaction& faction, const TStrucDef& def) {
-  if (const auto* hook = StandIn(&TMapLinkOverrides::FactionNewStrucName)) return (*hook)(faction, def);
+  if (const auto* hook = FactionLinksStandIn(&TMapLinkOverrides::FactionNewStrucName)) return (*hook)(faction, def);
   TOLK_NOT_BUILT("TFaction.GetNewStrucName");
   return {};
 }
 
 bool FactionIsAtWarWith(const TFaction& faction, const TFaction& other) {
-  if (const auto* hook = StandIn(&TMapLinkOverrides::FactionIsAtWarWith)) return (*hook)(faction, other);
+  if (const auto* hook = FactionLinksStandIn(&TMapLinkOverrides::FactionIsAtWarWith)) return (*hook)(faction, other);
   return faction.IsAtWarWith(&other);
 }
 
 bool FactionIsAlliedWithUID(const TFaction& faction, int32_t otherUID) {
-  if (const auto* hook = StandIn(&TMapLinkOverrides::FactionIsAlliedWithUID)) return (*hook)(faction, otherUID);
+  if (const auto* hook = FactionLinksStandIn(&TMapLinkOverrides::FactionIsAlliedWithUID)) return (*hook)(faction, otherUID);
   return faction.IsAlliedWithUID(otherUID);
 }
 
 bool FactionIsEnemyOfUID(const TFaction& faction, int32_t otherUID) {
-  if (const auto* hook = StandIn(&TMapLinkOverrides::FactionIsEnemyOfUID)) return (*hook)(faction, otherUID);
+  if (const auto* hook = FactionLinksStandIn(&TMapLinkOverrides::FactionIsEnemyOfUID)) return (*hook)(faction, otherUID);
   return faction.IsEnemyOfUID(otherUID);
 }
 
 int32_t ColonialAreaCapital(int32_t regionUID) {
-  if (const auto* hook = StandIn(&TMapLinkOverrides::ColonialAreaCapital)) return (*hook)(regionUID);
+  if (const auto* hook = FactionLinksStandIn(&TMapLinkOverrides::ColonialAreaCapital)) return (*hook)(regionUID);
   TOLK_NOT_BUILT("TColonialModule.GetAreaOfRegion");
   return -1;
 }
 
 std::vector<int32_t> ColonialAreaRegions(int32_t regionUID) {
-  if (const auto* hook = StandIn(&TMapLinkOverrides::ColonialAreaRegions)) return (*hook)(regionUID);
+  if (const auto* hook = FactionLinksStandIn(&TMapLinkOverrides::ColonialAreaRegions)) return (*hook)(regionUID);
   TOLK_NOT_BUILT("TColonialModule.GetAreaOfRegion");
   return {};
 }
 
 int32_t ColonialAreaMaxStatus(int32_t regionUID) {
-  if (const auto* hook = StandIn(&TMapLinkOverrides::ColonialAreaMaxStatus)) return (*hook)(regionUID);
+  if (const auto* hook = FactionLinksStandIn(&TMapLinkOverrides::ColonialAreaMaxStatus)) return (*hook)(regionUID);
   TOLK_NOT_BUILT("TColonialModule.GetAreaOfRegion");
   return 0;
 }
 
 TFaction* ColonialAreaDominant(int32_t regionUID) {
-  if (const auto* hook = StandIn(&TMapLinkOverrides::ColonialAreaDominant)) return (*hook)(regionUID);
+  if (const auto* hook = FactionLinksStandIn(&TMapLinkOverrides::ColonialAreaDominant)) return (*hook)(regionUID);
   TOLK_NOT_BUILT("TColonialModule.GetAreaOfRegion");
   return nullptr;
 }
 
 void UpdateColonialStatus(int32_t regionUID) {
-  if (const auto* hook = StandIn(&TMapLinkOverrides::UpdateColonialStatus)) return (*hook)(regionUID);
+  if (const auto* hook = FactionLinksStandIn(&TMapLinkOverrides::UpdateColonialStatus)) return (*hook)(regionUID);
   TOLK_NOT_BUILT("TColonialModule.UpdateColonialStatus");
 }
 
 int32_t ColonialValue(const TFaction& faction, int32_t regionUID) {
-  if (const auto* hook = StandIn(&TMapLinkOverrides::ColonialValue)) return (*hook)(faction, regionUID);
+  if (const auto* hook = FactionLinksStandIn(&TMapLinkOverrides::ColonialValue)) return (*hook)(faction, regionUID);
   TOLK_NOT_BUILT("TColonialModule.GetColonialValue");
   return 0;
 }
 
 int32_t FactionStateReligion(const TFaction& faction) {
-  if (const auto* hook = StandIn(&TMapLinkOverrides::FactionStateReligion)) return (*hook)(faction);
+  if (const auto* hook = FactionLinksStandIn(&TMapLinkOverrides::FactionStateReligion)) return (*hook)(faction);
   TOLK_NOT_BUILT("TFaction.GetCapitalReligion");
   return -1;
 }
 
 bool FactionToleratesReligion(TFaction& faction, int32_t religionUID) {
-  if (const auto* hook = StandIn(&TMapLinkOverrides::FactionToleratesReligion)) return (*hook)(faction, religionUID);
+  if (const auto* hook = FactionLinksStandIn(&TMapLinkOverrides::FactionToleratesReligion)) return (*hook)(faction, religionUID);
   TOLK_NOT_BUILT("TFaction.GetToleratedReligions");
   return false;
 }
 
 bool FactionAcceptsEthnic(TFaction& faction, int32_t ethnicUID) {
-  if (const auto* hook = StandIn(&TMapLinkOverrides::FactionAcceptsEthnic)) return (*hook)(faction, ethnicUID);
+  if (const auto* hook = FactionLinksStandIn(&TMapLinkOverrides::FactionAcceptsEthnic)) return (*hook)(faction, ethnicUID);
   TOLK_NOT_BUILT("TFaction.GetAcceptedEthnics");
   return false;
 }
 
 int32_t MediaImageWidth(const std::string& image) {
-  if (const auto* hook = StandIn(&TMapLinkOverrides::MediaImageWidth)) return (*hook)(image);
+  if (const auto* hook = FactionLinksStandIn(&TMapLinkOverrides::MediaImageWidth)) return (*hook)(image);
   TOLK_NOT_BUILT("TMediaLibrarian.GetImageWidth");
   return 0;
 }
 
 int32_t MediaImageHeight(const std::string& image) {
-  if (const auto* hook = StandIn(&TMapLinkOverrides::MediaImageHeight)) return (*hook)(image);
+  if (const auto* hook = FactionLinksStandIn(&TMapLinkOverrides::MediaImageHeight)) return (*hook)(image);
   TOLK_NOT_BUILT("TMediaLibrarian.GetImageHeight");
   return 0;
 }

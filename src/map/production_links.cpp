@@ -20,7 +20,7 @@ namespace {
 const TProductionLinkOverrides* Overrides = nullptr;
 
 template <typename Hook>
-const Hook* StandIn(Hook TProductionLinkOverrides::*member) {
+const Hook* ProductionLinksStandIn(Hook TProductionLinkOverrides::*member) {
   if (!Overrides || !(Overrides->*member)) return nullptr;
   return &(Overrides->*member);
 }
@@ -30,35 +30,35 @@ const Hook* StandIn(Hook TProductionLinkOverrides::*member) {
 void SetProductionLinkOverrides(const TProductionLinkOverrides* overrides) { Overrides = overrides; }
 
 int32_t FactionAILevel(const TFaction& faction) {
-  if (const auto* hook = StandIn(&TProductionLinkOverrides::FactionAILevel)) return (*hook)(faction);
+  if (const auto* hook = ProductionLinksStandIn(&TProductionLinkOverrides::FactionAILevel)) return (*hook)(faction);
   return faction.AILevel;
 }
 
 int32_t FactionMoraleEfficiency(const TFaction& faction) {
-  if (const auto* hook = StandIn(&TProductionLinkOverrides::FactionMoraleEfficiency)) return (*hook)(faction);
+  if (const auto* hook = ProductionLinksStandIn(&TProductionLinkOverrides::FactionMoraleEfficiency)) return (*hook)(faction);
   TOLK_NOT_BUILT("TFaction.GetMoraleEfficiency");
   return 100;
 }
 
 int32_t FactionBlockadeEfficiency(const TFaction& faction) {
-  if (const auto* hook = StandIn(&TProductionLinkOverrides::FactionBlockadeEfficiency)) return (*hook)(faction);
+  if (const auto* hook = ProductionLinksStandIn(&TProductionLinkOverrides::FactionBlockadeEfficiency)) return (*hook)(faction);
   return static_cast<int32_t>(std::nearbyint(100.0 - faction.BlockadeLevel / 2.0));
 }
 
 int32_t FactionCapitalRegionUID(const TFaction& faction) {
-  if (const auto* hook = StandIn(&TProductionLinkOverrides::FactionCapitalRegionUID)) return (*hook)(faction);
+  if (const auto* hook = ProductionLinksStandIn(&TProductionLinkOverrides::FactionCapitalRegionUID)) return (*hook)(faction);
   return faction.CapitalRegionUID;
 }
 
 bool FactionHasInvestmentRightIn(const TFaction& faction, const TFaction& owner) {
-  if (const auto* hook = StandIn(&TProductionLinkOverrides::FactionHasInvestmentRightIn)) return (*hook)(faction, owner);
+  if (const auto* hook = ProductionLinksStandIn(&TProductionLinkOverrides::FactionHasInvestmentRightIn)) return (*hook)(faction, owner);
   if (&faction == &owner) return true;
   TOLK_NOT_BUILT("TFaction.HasInvestmentRightIn");
   return false;
 }
 
 int32_t FactionTransportProdCoeff(const TFaction& faction, int32_t transportLevel) {
-  if (const auto* hook = StandIn(&TProductionLinkOverrides::FactionTransportProdCoeff))
+  if (const auto* hook = ProductionLinksStandIn(&TProductionLinkOverrides::FactionTransportProdCoeff))
     return (*hook)(faction, transportLevel);
   int32_t row = 0, fallback = 0;
   switch (transportLevel) {
@@ -75,46 +75,46 @@ int32_t FactionTransportProdCoeff(const TFaction& faction, int32_t transportLeve
 }
 
 int32_t RecordAlliedControl(const TRegion& record) {
-  if (const auto* hook = StandIn(&TProductionLinkOverrides::RecordAlliedControl)) return (*hook)(record);
+  if (const auto* hook = ProductionLinksStandIn(&TProductionLinkOverrides::RecordAlliedControl)) return (*hook)(record);
   return record.GetAlliedControl();
 }
 
 int32_t RegionWeatherCode(int32_t regionUID) {
-  if (const auto* hook = StandIn(&TProductionLinkOverrides::RegionWeatherCode)) return (*hook)(regionUID);
+  if (const auto* hook = ProductionLinksStandIn(&TProductionLinkOverrides::RegionWeatherCode)) return (*hook)(regionUID);
   const TWeather* weather = GameWeather();
   return weather ? weather->GetWeather(regionUID) : 0;
 }
 
 TSubUnit* LeaderByAbilityInRegion(int32_t factionUID, int32_t regionUID, int32_t abilityKind) {
-  if (const auto* hook = StandIn(&TProductionLinkOverrides::LeaderByAbilityInRegion))
+  if (const auto* hook = ProductionLinksStandIn(&TProductionLinkOverrides::LeaderByAbilityInRegion))
     return (*hook)(factionUID, regionUID, abilityKind);
   const TRegionCmns* commons = map_links::GameRegionCommons();
   return commons ? commons->GetLeaderByAbiInRegion(factionUID, regionUID, abilityKind) : nullptr;
 }
 
 TFaction* VPHolder(int32_t regionUID) {
-  if (const auto* hook = StandIn(&TProductionLinkOverrides::VPHolder)) return (*hook)(regionUID);
+  if (const auto* hook = ProductionLinksStandIn(&TProductionLinkOverrides::VPHolder)) return (*hook)(regionUID);
   const TRegionCmns* commons = map_links::GameRegionCommons();
   return commons ? commons->GetVPHolder(regionUID) : nullptr;
 }
 
 int32_t FactionModifier(const TFaction& faction, int32_t row, int32_t slot) {
-  if (const auto* hook = StandIn(&TProductionLinkOverrides::FactionModifier)) return (*hook)(faction, row, slot);
+  if (const auto* hook = ProductionLinksStandIn(&TProductionLinkOverrides::FactionModifier)) return (*hook)(faction, row, slot);
   return faction.FM_GetFacModValue(row, slot);
 }
 
 int32_t FactionAdministrationRating(const TFaction& faction) {
-  if (const auto* hook = StandIn(&TProductionLinkOverrides::FactionAdministrationRating)) return (*hook)(faction);
+  if (const auto* hook = ProductionLinksStandIn(&TProductionLinkOverrides::FactionAdministrationRating)) return (*hook)(faction);
   return diplomacy_links::FactionAdministrationRating(faction);
 }
 
 bool FactionCanPayResources(TFaction& faction, const TDoubleList& list) {
-  if (const auto* hook = StandIn(&TProductionLinkOverrides::FactionCanPayResources)) return (*hook)(faction, list);
+  if (const auto* hook = ProductionLinksStandIn(&TProductionLinkOverrides::FactionCanPayResources)) return (*hook)(faction, list);
   return faction.CanPayResources(list);
 }
 
 bool FactionPayResources(TFaction& faction, const TDoubleList& list) {
-  if (const auto* hook = StandIn(&TProductionLinkOverrides::FactionPayResources)) return (*hook)(faction, list);
+  if (const auto* hook = ProductionLinksStandIn(&TProductionLinkOverrides::FactionPayResources)) return (*hook)(faction, list);
   return faction.PayResources(list);
 }
 

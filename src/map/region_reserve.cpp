@@ -38,14 +38,14 @@ std::vector<TGroup*> RegionReserveStacksOf(const TRegionCmn* record) {
   return stacks;
 }
 
-TRegion* RecordOf(TGroup& group, int32_t regionUID, bool create) {
+TRegion* RegionReserveRecordOf(TGroup& group, int32_t regionUID, bool create) {
   TFaction* faction = map_links::FactionByUID(group.FactionUID, false);
   TListRegions* records = faction ? map_links::FactionRegions(*faction) : nullptr;
   return records ? records->Fetch(regionUID, create) : nullptr;
 }
 
 int32_t AlliedControlIn(TGroup& group, int32_t regionUID) {
-  const TRegion* record = RecordOf(group, regionUID, true);
+  const TRegion* record = RegionReserveRecordOf(group, regionUID, true);
   return record ? battle_links::RegionAlliedControl(*record) : 0;
 }
 
@@ -59,7 +59,7 @@ bool IsCandidate(TGroup& s, const std::vector<int32_t>& factions, int32_t battle
   } else {
     const TSubUnit* leader = s.GetLeader();
     if (!leader || leader->GetLeaderRank() < MinReserveLeaderRank) return false;
-    const TRegion* battleRecord = RecordOf(s, battleRegionUID, false);
+    const TRegion* battleRecord = RegionReserveRecordOf(s, battleRegionUID, false);
     if (!battleRecord || battleRecord->CountLeaders(MinReserveLeaderRank, LandKind, true) < 1) return false;
   }
   if (s.GetROE() == 3 || s.OpReserveMarker >= day) return false;
@@ -136,7 +136,7 @@ void TRegionCmns::CheckOperationnalReserve(int32_t day, int32_t round, int32_t b
         s.OpReserveMarker = day;
         if (s.OpReserveDestination != battleRegionUID) s.ChangeCohesion(cost * resCohCostPerDay);
         s.OpReserveDestination = battleRegionUID;
-        if (TRegion* target = RecordOf(s, battleRegionUID, true)) target->MoveGroupInto(&s, false);
+        if (TRegion* target = RegionReserveRecordOf(s, battleRegionUID, true)) target->MoveGroupInto(&s, false);
         s.SetInStructure(0);
         s.SetEntrenchment(0);
         s.ClearAllTargets();
@@ -162,7 +162,7 @@ void TRegionCmns::ReturnOperationalReserves(int32_t battleRegionUID) {
     TGroup& s = **it;
     const int32_t origin = s.OpReserveOriginRegion;
     if (origin == -1) continue;
-    if (TRegion* home = RecordOf(s, origin, true)) home->MoveGroupInto(&s, false);
+    if (TRegion* home = RegionReserveRecordOf(s, origin, true)) home->MoveGroupInto(&s, false);
     s.ClearAllTargets();
     s.SetInStructure(s.OpReserveInStructure);
     s.SetEntrenchment(s.OpReserveEntrenchment);

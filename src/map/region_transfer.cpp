@@ -15,7 +15,7 @@ namespace {
 constexpr int32_t PartialLoyaltyStep = 5;
 constexpr int32_t RegionTransferFullPenetration = 101;
 
-TRegion* RecordOf(TFaction& faction, int32_t regionUID) {
+TRegion* RegionTransferRecordOf(TFaction& faction, int32_t regionUID) {
   TListRegions* records = map_links::FactionRegions(faction);
   return records ? records->Fetch(regionUID, true) : nullptr;
 }
@@ -26,8 +26,8 @@ void TRegionCmns::TransferRegionData(TFaction* toFaction, TFaction* fromFaction,
                                      int32_t regionUID) {
   if (!toFaction || !fromFaction || toFaction == fromFaction) return;
   TRegionCmn* common = Get(regionUID);
-  TRegion* from = RecordOf(*fromFaction, regionUID);
-  TRegion* to = RecordOf(*toFaction, regionUID);
+  TRegion* from = RegionTransferRecordOf(*fromFaction, regionUID);
+  TRegion* to = RegionTransferRecordOf(*toFaction, regionUID);
   if (!common || !from || !to) return;
   if (from->Loyalty > 0) {
     if (whole) {

@@ -13,7 +13,7 @@ namespace {
 const TSupplyStockLinkOverrides* Overrides = nullptr;
 
 template <typename Hook>
-const Hook* StandIn(Hook TSupplyStockLinkOverrides::*member) {
+const Hook* SupplyStockLinksStandIn(Hook TSupplyStockLinkOverrides::*member) {
   if (!Overrides || !(Overrides->*member)) return nullptr;
   return &(Overrides->*member);
 }
@@ -23,30 +23,30 @@ const Hook* StandIn(Hook TSupplyStockLinkOverrides::*member) {
 void SetSupplyStockLinkOverrides(const TSupplyStockLinkOverrides* overrides) { Overrides = overrides; }
 
 int32_t FactionSupplyLossPercent(const TFaction& faction) {
-  if (const auto* hook = StandIn(&TSupplyStockLinkOverrides::FactionSupplyLossPercent)) return (*hook)(faction);
+  if (const auto* hook = SupplyStockLinksStandIn(&TSupplyStockLinkOverrides::FactionSupplyLossPercent)) return (*hook)(faction);
   TOLK_NOT_BUILT("TFaction.GetCaptureSupplyParams");
   return 0;
 }
 
 int32_t FactionPillageChance(const TFaction& faction) {
-  if (const auto* hook = StandIn(&TSupplyStockLinkOverrides::FactionPillageChance)) return (*hook)(faction);
+  if (const auto* hook = SupplyStockLinksStandIn(&TSupplyStockLinkOverrides::FactionPillageChance)) return (*hook)(faction);
   TOLK_NOT_BUILT("TFaction.GetCaptureSupplyParams");
   return 0;
 }
 
 int32_t FactionModifier(const TFaction& faction, int32_t row) {
-  if (const auto* hook = StandIn(&TSupplyStockLinkOverrides::FactionModifier)) return (*hook)(faction, row);
+  if (const auto* hook = SupplyStockLinksStandIn(&TSupplyStockLinkOverrides::FactionModifier)) return (*hook)(faction, row);
   return faction.FM_GetFacModValue(row, -1);
 }
 
 int32_t RegionHarshness(int32_t regionUID) {
-  if (const auto* hook = StandIn(&TSupplyStockLinkOverrides::RegionHarshness)) return (*hook)(regionUID);
+  if (const auto* hook = SupplyStockLinksStandIn(&TSupplyStockLinkOverrides::RegionHarshness)) return (*hook)(regionUID);
   const TWeather* weather = GameWeather();
   return weather ? weather->GetRegionHarshness(regionUID) : 0;
 }
 
 int32_t StackEvasionValue(const TGroup& group) {
-  if (const auto* hook = StandIn(&TSupplyStockLinkOverrides::StackEvasionValue)) return (*hook)(group);
+  if (const auto* hook = SupplyStockLinksStandIn(&TSupplyStockLinkOverrides::StackEvasionValue)) return (*hook)(group);
   return group.GetEvasionValue();
 }
 

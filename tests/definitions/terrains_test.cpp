@@ -36,7 +36,7 @@ void UseWeatherTags(bool advanced) {
 }
 
 // A weather record holding the given lines between the tags.
-std::string Record(const std::string& tag, const std::string& body) {
+std::string TerrainsTestRecord(const std::string& tag, const std::string& body) {
   return "{" + tag + "}\r\n" + body + "{/" + tag + "}\r\n";
 }
 
@@ -48,7 +48,7 @@ std::string PlainRecords(int cost) {
     movers += std::string("  ") + key + " = " + std::to_string(cost) + "\r\n";
   std::string all;
   for (const char* tag : {"Clear", "Mud", "Snow", "Frozen", "Blizzard"})
-    all += Record(tag, "  WeatherName = " + std::string(tag) + "\r\n" + movers);
+    all += TerrainsTestRecord(tag, "  WeatherName = " + std::string(tag) + "\r\n" + movers);
   return all;
 }
 
@@ -83,15 +83,15 @@ TEST_F(TerrainTest, ReadsTheTopLevelAndWeatherKeys) {
   Terrain("forest.ter", 6,
           "Text = Deep woods\r\nKind = 0\r\nIsCrossing = 1\r\nIsBeach = yes\r\nIsOpenTerrain = 1\r\n"
           "IsWildTerrain = 0\r\nWeatherCategory = Woodland\r\nWeatherHierarchy = 4\r\nColor = 10|20|30\r\n",
-          Record("Clear",
+          TerrainsTestRecord("Clear",
                  "  WeatherName = Sunny\r\n  ImageName = Forest_Clear.jpg\r\n  Ranger = 5\r\n  RailRoad = 2\r\n"
                  "  ATKFire0 = 80\r\n  ATKFire6 = 70\r\n  DefFire3 = 90\r\n  ATKProt1 = 1\r\n  DEFProt2 = 2\r\n"
                  "  ATKTQ4 = -1\r\n  DEFTQ5 = 3\r\n  HideBonus = 2\r\n  RangeMod = -1\r\n  MaxRange = 4\r\n"
                  "  Supply = 1\r\n  Harshness = 2\r\n  FatigueLevel = 5\r\n  ExtraSupply = 7\r\n"
                  "  Combat_Units_Quota = 180\r\n  Support_Units_Quota = 90\r\n  Combat_Units_OffCost = 110\r\n"
                  "  Support_Units_OffCost = 120\r\n") +
-              Record("Mud", "  Ranger = 8\r\n  WeatherName = Muddy\r\n") + Record("Snow", "  Ranger = 9\r\n") +
-              Record("Frozen", "  Ranger = 10\r\n") + Record("Blizzard", "  Ranger = 11\r\n"));
+              TerrainsTestRecord("Mud", "  Ranger = 8\r\n  WeatherName = Muddy\r\n") + TerrainsTestRecord("Snow", "  Ranger = 9\r\n") +
+              TerrainsTestRecord("Frozen", "  Ranger = 10\r\n") + TerrainsTestRecord("Blizzard", "  Ranger = 11\r\n"));
   TTerrainDefs table = Load();
   ASSERT_EQ(table.Count(), 1);
   const TTerrainDef& t = *table.Get(6);
@@ -140,9 +140,9 @@ TEST_F(TerrainTest, ReadsTheTopLevelAndWeatherKeys) {
 
 TEST_F(TerrainTest, WeatherKeysTakeTheirDefaults) {
   Terrain("t.ter", 0, "Kind = 2\r\n",
-          Record("Clear", "  Ranger = 1\r\n  Harshness = 4\r\n") + Record("Mud", "  Ranger = 1\r\n  \r\n") +
-              Record("Snow", "  Ranger = 1\r\n") + Record("Frozen", "  Ranger = 1\r\n") +
-              Record("Blizzard", "  Ranger = 1\r\n"));
+          TerrainsTestRecord("Clear", "  Ranger = 1\r\n  Harshness = 4\r\n") + TerrainsTestRecord("Mud", "  Ranger = 1\r\n  \r\n") +
+              TerrainsTestRecord("Snow", "  Ranger = 1\r\n") + TerrainsTestRecord("Frozen", "  Ranger = 1\r\n") +
+              TerrainsTestRecord("Blizzard", "  Ranger = 1\r\n"));
   TTerrainDefs table = Load();
   const TTerrainDef& t = *table.Get(0);
   EXPECT_EQ(t.Kind, 2);
@@ -195,7 +195,7 @@ TEST_F(TerrainTest, DayCostsOfTheMoverKeys) {
   std::string body;
   for (const Case& c : cases)
     if (c.line) body += std::string("  ") + c.key + " = " + c.line + "\r\n";
-  Terrain("costs.ter", 0, "", Record("Clear", body));
+  Terrain("costs.ter", 0, "", TerrainsTestRecord("Clear", body));
   TTerrainDefs table = Load();
   const TTerrainDef& t = *table.Get(0);
   for (int m = 0; m < static_cast<int>(std::size(cases)); ++m) {
@@ -213,12 +213,12 @@ TEST_F(TerrainTest, DayCostsOfTheMoverKeys) {
 }
 
 TEST_F(TerrainTest, MissingWeatherRecords) {
-  const std::string advancedOnly = Record("Fair", "  Ranger = 4\r\n") + Record("Mud", "  Ranger = 6\r\n") +
-                                   Record("Snow", "  Ranger = 7\r\n") + Record("HarshWeather", "  Ranger = 8\r\n") +
-                                   Record("VHarshWeather", "  Ranger = 9\r\n");
+  const std::string advancedOnly = TerrainsTestRecord("Fair", "  Ranger = 4\r\n") + TerrainsTestRecord("Mud", "  Ranger = 6\r\n") +
+                                   TerrainsTestRecord("Snow", "  Ranger = 7\r\n") + TerrainsTestRecord("HarshWeather", "  Ranger = 8\r\n") +
+                                   TerrainsTestRecord("VHarshWeather", "  Ranger = 9\r\n");
   Terrain("advanced.ter", 0, "", advancedOnly);
   // An empty record (its two tag lines only) counts as missing.
-  Terrain("empty.ter", 1, "", Record("Clear", "") + Record("Mud", "  Ranger = 6\r\n"));
+  Terrain("empty.ter", 1, "", TerrainsTestRecord("Clear", "") + TerrainsTestRecord("Mud", "  Ranger = 6\r\n"));
   {
     TTerrainDefs table = Load();
     const TTerrainDef& t = *table.Get(0);
@@ -244,7 +244,7 @@ TEST_F(TerrainTest, MissingWeatherRecords) {
 }
 
 TEST_F(TerrainTest, UnclosedRecordRunsToTheEndOfTheFile) {
-  Terrain("t.ter", 0, "", "{Clear}\r\n  Ranger = 4\r\n" + Record("Mud", "  Ranger = 6\r\n"));
+  Terrain("t.ter", 0, "", "{Clear}\r\n  Ranger = 4\r\n" + TerrainsTestRecord("Mud", "  Ranger = 6\r\n"));
   TTerrainDefs table = Load();
   EXPECT_EQ(table.Get(0)->GetDayCost(0, 0), 4);
   EXPECT_EQ(table.Get(0)->GetDayCost(1, 0), 6);
@@ -357,7 +357,7 @@ TEST_F(TerrainTest, GetFindsByUidOrGivesNothing) {
 
 TEST_F(TerrainTest, FireIsAppliedTimesOver) {
   Terrain("t.ter", 0, "",
-          Record("Clear", "  ATKFire0 = 80\r\n  ATKFire6 = 120\r\n  DefFire2 = 50\r\n  DefFire3 = 100\r\n"
+          TerrainsTestRecord("Clear", "  ATKFire0 = 80\r\n  ATKFire6 = 120\r\n  DefFire2 = 50\r\n  DefFire3 = 100\r\n"
                           "  ATKProt0 = 2\r\n  DEFProt6 = -3\r\n  ATKTQ0 = 1000000\r\n  DEFTQ0 = 4\r\n"));
   TTerrainDefs table = Load();
   const TTerrainDef& t = *table.Get(0);
@@ -422,7 +422,7 @@ TEST_F(TerrainTest, ImageAndWeatherNames) {
   std::string records;
   const char* tags[] = {"Clear", "Mud", "Snow", "Frozen", "Blizzard"};
   for (const char* tag : tags)
-    records += Record(tag, std::string("  Ranger = 2\r\n  ImageName = Img_") + tag + ".jpg\r\n  WeatherName = " +
+    records += TerrainsTestRecord(tag, std::string("  Ranger = 2\r\n  ImageName = Img_") + tag + ".jpg\r\n  WeatherName = " +
                                tag + " weather\r\n");
   Terrain("t.ter", 4, "", records);
   TTerrainDefs table = Load();
@@ -485,7 +485,7 @@ TEST_F(TerrainTest, AliasesAreReplacedInTheFile) {
     TFileParser::AddAlias("$WoodName", "Pine forest");
     TFileParser::ReplaceAliasesOnLoad = onLoad;
     testing::TempFolder fresh;
-    fresh.Write("Terrains/t.ter", "UID = 0\r\nName = $WoodName\r\n" + Record("Clear", "  LitFoot = $SlowGoing\r\n"));
+    fresh.Write("Terrains/t.ter", "UID = 0\r\nName = $WoodName\r\n" + TerrainsTestRecord("Clear", "  LitFoot = $SlowGoing\r\n"));
     TTerrainDefs table(fresh.Root + "Terrains");
     ASSERT_NE(table.Get(0), nullptr);
     EXPECT_EQ(table.Get(0)->Name, "Pine forest");

@@ -26,7 +26,7 @@ using Factions = std::vector<std::unique_ptr<FakeFaction>>;
 
 Factions& ListOf(TFactions& factions) { return *reinterpret_cast<Factions*>(&factions); }
 
-void MakeTerrains() {
+void RegionWorldMakeTerrains() {
   TerrainDefs = std::make_unique<TTerrainDefs>(std::string("\\no-such-terrains-folder"));
   for (int32_t uid = 0; uid <= 1; ++uid) {
     auto terrain = std::make_unique<TTerrainDef>();
@@ -82,7 +82,7 @@ RegionWorld::RegionWorld(const std::vector<WorldRegion>& regions) {
   ResetSettingsToDefaults();
   ResetUIDCounters();
   TForceIndex::Reset();
-  MakeTerrains();
+  RegionWorldMakeTerrains();
   MakeStructureDefs();
   RegionDefs = std::make_unique<TRegionDefs>();
   for (size_t i = 0; i < regions.size(); ++i) {
