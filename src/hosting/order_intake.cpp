@@ -15,6 +15,7 @@
 #include "core/local_strings.h"
 #include "core/save_blocks.h"
 #include "core/log.h"
+#include "core/save_blocks.h"
 #include "core/strings.h"
 #include "core/uids.h"
 #include "definitions/structures.h"
@@ -319,7 +320,8 @@ TFaction* ReadFactionOrders(TGameSim& game, TFactions& hostFactions, TFaction& g
   ownContext.TurnFileFactionUID = gameFaction.UID;
   if (!gameFaction.Serialize(own, ownContext)) return nullptr;
   ActiveFactionsScope active(game, hostFactions);
-  copy = hostFactions.ReadOrdersBlock(own, gameFaction.UID, GetBlockTurn(own), context);
+  const BlockLines ownLines(own);  // the views of the lines, made once for every reading below
+  copy = hostFactions.ReadOrdersBlock(ownLines, gameFaction.UID, GetBlockTurn(ownLines), context);
   if (!copy) HostLine({"Faction", name, "Unable to read back its own state as orders"}, LogError);
   return copy;
 }
