@@ -9,7 +9,8 @@
 #
 # tolk_unity_batches(<target> <budget in bytes>)
 #   Puts each .cpp source of <target> into a batch named after its folder.
-#   Sources outside the source tree (generated ones) are compiled one by one.
+#   Sources outside the source tree (generated ones) and the sources listed in
+#   TOLK_UNITY_ALONE (paths from the source root) are compiled one by one.
 #
 # Files of one batch share one translation unit, so names local to a file
 # (static functions, anonymous namespaces, file constants) must not clash
@@ -32,6 +33,10 @@ function(tolk_unity_batches target budget)
     file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${dir})
     string(FIND "${dir}/" "${CMAKE_BINARY_DIR}/" in_build)
     if(in_build EQUAL 0 OR rel MATCHES "^\\.\\.")
+      continue()
+    endif()
+    file(RELATIVE_PATH rel_path ${CMAKE_SOURCE_DIR} ${path})
+    if(rel_path IN_LIST TOLK_UNITY_ALONE)
       continue()
     endif()
     string(REPLACE "/" "_" name ${rel})
