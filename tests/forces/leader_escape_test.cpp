@@ -174,7 +174,9 @@ TEST_F(LeaderEscapeTest, TheEscapeRollAtItsEdge) {
     SCOPED_TRACE(c.roll);
     const uint32_t seed = seedRolling(c.roll);
     ASSERT_NE(seed, 0u);
-    if (general_->GetParentGroup() != corps_) ASSERT_TRUE(corps_->AddUnit(general_, 4));
+    if (general_->GetParentGroup() != corps_) {
+      ASSERT_TRUE(corps_->AddUnit(general_, 4));
+    }
     general_->GetSubUnit(0)->SetHits(0);
     SetRandSeed(seed);
     EXPECT_EQ(general_->ResolveLeaderLoss(), c.result);
