@@ -139,15 +139,7 @@ void TFileText::Assign(std::string bytes) {
   size_t count = static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
   if (!text.empty() && text.back() != '\n') ++count;
   lines_.reserve(count);
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    size_t contentEnd = end;
-    if (contentEnd > start && text[contentEnd - 1] == '\r') --contentEnd;
-    lines_.push_back(text.substr(start, contentEnd - start));
-    start = end + 1;
-  }
+  ForEachTextLine(text, [this](std::string_view line) { lines_.push_back(line); });
 }
 
 void TFileText::Clear() {

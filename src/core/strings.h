@@ -47,6 +47,20 @@ std::string PadLeft(std::string_view s, int len, char c = ' ');
 int32_t CountChar(std::string_view s, char c);
 // The lines of a text, each without its "\n" or "\r\n"; no line after a final line end.
 std::vector<std::string> SplitTextLines(std::string_view text);
+// Calls take(line) for each line of text, without its LF or CR LF end; a
+// last line without an end counts, an empty text has no line.
+template <typename Take>
+void ForEachTextLine(std::string_view text, Take&& take) {
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    size_t contentEnd = end;
+    if (contentEnd > start && text[contentEnd - 1] == '\r') --contentEnd;
+    take(text.substr(start, contentEnd - start));
+    start = end + 1;
+  }
+}
 // 1-based positions; -1 when there is none.
 int32_t LastCharPos(std::string_view s, char c);
 int32_t CharPosFrom(std::string_view s, char c, int32_t offset);

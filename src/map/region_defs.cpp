@@ -111,21 +111,6 @@ class SourceLines {
   std::deque<std::string> replaced_;  // never moved as more come, so the views stay valid
 };
 
-// Calls take(line) for every line of a file's text: split at LF, one CR
-// before it dropped, as the parser splits data files.
-template <typename Take>
-void ForEachLine(std::string_view text, Take&& take) {
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    size_t contentEnd = end;
-    if (contentEnd > start && text[contentEnd - 1] == '\r') --contentEnd;
-    take(text.substr(start, contentEnd - start));
-    start = end + 1;
-  }
-}
-
 // Reads a region file or the cache whole. The file's text is read here, not
 // through the parser's cache: nothing looks its keys up there, and the parser
 // would index them all and keep the whole cache in memory after it is read.
@@ -557,7 +542,7 @@ bool IsBlank(std::string_view line) { return TrimView(line).empty(); }
 // The lines of a region file's text, aliases replaced.
 void SplitSource(std::string_view text, SourceLines& lines) {
   lines.Clear();
-  ForEachLine(text, [&](std::string_view line) { lines.Add(line); });
+  ForEachTextLine(text, [&](std::string_view line) { lines.Add(line); });
 }
 
 std::string RegionFilePath(const std::string& folder, int32_t uid, const std::string& name) {
@@ -666,7 +651,7 @@ void TMap::ReadCacheFile(const std::string& file) {
   // A record runs up to its end line, or to the end of the file. Lines
   // before a start line belong to the record they precede. A record without
   // a key (an end line repeated, blank lines at the end) holds no region.
-  ForEachLine(text, [&](std::string_view line) {
+  ForEachTextLine(text, [&](std::string_view line) {
     const std::string_view trimmed = TrimView(line);
     if (trimmed == RecordStart) return;
     if (trimmed == RecordEnd) {
