@@ -11,6 +11,7 @@
 #include "definitions/factions.h"
 #include "diplomacy/diplo_objects.h"
 #include "diplomacy/game_events.h"
+#include "diplomacy/ruler_list.h"
 #include "factions/attribute_values.h"
 #include "factions/factions.h"
 #include "factions/game_links.h"
@@ -105,6 +106,8 @@ void TFaction::InitFaction() {
   Regions = std::make_unique<TListRegions>(this);
   PathFinder = std::make_unique<TPathFinder>("TFaction", 12.0f / 220, ImpassableCost, false);
   Attributes = std::make_unique<TFactionAtt>(this);
+  Rulers = std::make_unique<TRulerList>(this);
+  FacModCells.assign(static_cast<size_t>(FacModRows) * FacModSlots, 0);
   DiploObjects = std::make_unique<TDiploObjectList>(this, false);
   DiploObjects2 = std::make_unique<TDiploObjectList>(this, false);
   DefUID = -1;
@@ -156,6 +159,7 @@ TFaction::~TFaction() {
   Losses.Clear();
   Regions.reset();
   Attributes.reset();
+  Rulers.reset();
   GroupsList.clear();
   FreeStacks();
 }
