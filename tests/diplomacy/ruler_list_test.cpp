@@ -326,6 +326,28 @@ TEST_F(RulerPlacingTest, WithoutApplyingTheGroupsStayAsTheyAre) {
   EXPECT_TRUE(faction->Rulers->HasRuler(king->UID));
 }
 
+TEST_F(RulerPlacingTest, AddingANewRulersAttributesCanRemoveTheOldOnesFirst) {
+  faction->FM_AddFactionModifiersFromRuler(king, nullptr, false);
+  EXPECT_EQ(Groups(), std::to_string(kingGroup) + "|");
+  // Without removing, the king's groups stay beside the queen's.
+  faction->FM_AddFactionModifiersFromRuler(queen, nullptr, false);
+  EXPECT_EQ(Groups(), std::to_string(kingGroup) + "|" + std::to_string(queenGroup) + "|");
+  faction->FM_AddFactionModifiersFromRuler(king, queen, true);
+  EXPECT_EQ(Groups(), std::to_string(kingGroup) + "|");
+  EXPECT_EQ(faction->Attributes->GetAttribute(30), 0);
+  EXPECT_EQ(CountLogLines("Faction Modifiers removed from FAs of Queen"), 1);
+
+  // An old ruler to remove that is not given is reported; the new one's
+  // groups come all the same.
+  ResetLogger();
+  faction->FM_AddFactionModifiersFromRuler(queen, nullptr, true);
+  EXPECT_EQ(CountLogLines("Cannot remove the FMGs from the old ruler, because it is not assigned"), 1);
+  EXPECT_EQ(Groups(), std::to_string(kingGroup) + "|" + std::to_string(queenGroup) + "|");
+  faction->FM_RemFactionModifiersFromRuler(nullptr);
+  EXPECT_EQ(CountLogLines("Cannot remove the FMGs from this ruler, because it does not exist"), 1);
+  EXPECT_EQ(Services.Termination.Requests, 0);
+}
+
 TEST_F(RulerPlacingTest, AnItemTakesItsDefinitionsRatingsWithinOneToNine) {
   TRulerDef& wild = AddRuler("Wild", 1, 1, 1);
   wild.Imperialism = 12;
