@@ -35,6 +35,10 @@ TEST_F(HostedRulersTest, AHostedTurnKeepsTheRulersAndTheirGroups) {
   ASSERT_NO_FATAL_FAILURE(CopyDemoGame());
   ASSERT_TRUE(HostTurn(DemoTurnFile));
   EXPECT_EQ(CountLogLines("Unable to unserialize the Ruler Item"), 0);
+  // Every rule that read the table read a cell of it, and the ratings are real.
+  EXPECT_EQ(CountLogLines("Faction Modifier outside the table"), 0);
+  EXPECT_EQ(CountLogLines("Rating is not built yet"), 0);
+  EXPECT_EQ(CountLogLines("FM_GetFacModValue is not built yet"), 0);
 
   TGameSim& sim = Load(DemoHostFile, DataTypeHost);
   const struct {
