@@ -16,8 +16,11 @@
 #include "core/uids.h"
 #include "definitions/factions.h"
 #include "diplomacy/game_events.h"
+#include "factions/faction_rule_links.h"
 #include "factions/factions.h"
+#include "forces/command_links.h"
 #include "map/region.h"
+#include "map/region_rule_links.h"
 #include "map/region_table.h"
 #include "settings/settings.h"
 #include "support/test_services.h"
@@ -680,6 +683,64 @@ TEST_F(GameEventKindTest, ALossRecordIsToldByTheFirstRuleOfItsKind) {
   EXPECT_EQ(list.GetEvent(0)->OtherFactionUID, -1);
   EXPECT_EQ(GetEventText(*list.GetEvent(0)), "strLandRetreatLoss:Guard/Kresnograd+\xA4");
   EXPECT_EQ(GetEventText(*list.GetEvent(1)), "strLightRetreatLoss:3/Kresnograd+\xA4");
+}
+
+}  // namespace
+}  // namespace tolk
+
+namespace tolk {
+namespace {
+
+// The rules of other subsystems post through these calls; each must reach the
+// constructor of its kind with its values in their fields.
+TEST_F(GameEventKindTest, RulesElsewherePostThroughTheConstructors) {
+  LoadTemplates(SomeTemplates);
+  const std::string O = std::to_string(Enemy->UID);
+  struct Case {
+    std::function<void()> post;
+    int32_t kind;
+    std::string fields;
+  };
+  const std::vector<Case> cases = {
+      {[&] { region_rule_links::FactionMessage(*Owner, 16, {"1", O, "3", "Fort Ney"}); }, 16,
+       "R=1 O=VOL V1=3 N1=Fort Ney"},
+      {[&] { region_rule_links::FactionMessage(*Owner, 13, {"1", O, "3", "Fort Ney"}); }, 13,
+       "R=1 O=VOL V1=3 N1=Fort Ney"},
+      {[&] { region_rule_links::FactionMessage(*Owner, 80, {"1", "Nation VOL", "3", "Fort Ney"}); }, 80,
+       "R=1 V1=3 N1=Fort Ney N2=Nation VOL"},
+      {[&] { region_rule_links::FactionMessage(*Owner, 8, {O, "1"}); }, 8, "R=1 O=VOL"},
+      {[&] { region_rule_links::FactionMessage(*Owner, 60, {"Fleet", "1"}); }, 60, "R=1 N1=Fleet"},
+      {[&] { region_rule_links::FactionMessage(*Owner, 99, {"Vaux", "North", "0"}); }, 99, "R=0 N1=Vaux N2=North"},
+      {[&] { region_rule_links::FactionMessage(*Owner, 103, {"Vaux", "North", "0"}); }, 103, "R=0 N1=Vaux N2=North"},
+      {[&] { region_rule_links::FactionMessage(*Owner, 105, {"Depot", "720", "184", "1"}); }, 105,
+       "R=1 V2=720 V3=184 N1=Depot"},
+      {[&] { region_rule_links::FactionMessage(*Owner, 128, {"4"}); }, 128, "V2=4"},
+      {[&] { FactionTurnMessage(*Owner, 19, O + "|3|1st|Corps", 1); }, 19, "R=1 O=VOL V1=3 N1=1st|Corps"},
+      {[&] { FactionTurnMessage(*Owner, 17, O + "|2|Guard", 1); }, 17, "R=1 O=VOL V1=2 N1=Guard"},
+      {[&] { FactionTurnMessage(*Owner, 90, "35|Fleet", 1); }, 90, "R=1 V2=35 N1=Fleet"},
+      {[&] { FactionTurnMessage(*Owner, 87, "65|Guard", 1); }, 87, "R=1 V2=65 N1=Guard"},
+      {[&] { FactionTurnMessage(*Owner, 170, "Fleet", 1); }, 170, "R=1 N1=Fleet"},
+      {[&] { FactionTurnMessage(*Owner, 124, "Guard", 1); }, 124, "R=1 N1=Guard"},
+      {[&] {
+         TLoss loss(1000009, "1st Army", 1, 4, 0);
+         loss.LandNames = {"Guard"};
+         faction_links::MakeLossEvents(*Owner, loss);
+       },
+       153, "R=1 V1=4 N1=Guard N2=1st Army"},
+  };
+  for (const Case& c : cases) {
+    Owner->Events->Clear();
+    c.post();
+    ASSERT_EQ(Owner->Events->Count(), 1) << c.kind;
+    EXPECT_EQ(Owner->Events->GetEvent(0)->EventType, c.kind);
+    EXPECT_EQ(Describe(*Owner->Events->GetEvent(0)), c.fields) << c.kind;
+  }
+  // A type no rule posts this way is refused with a log line.
+  Owner->Events->Clear();
+  region_rule_links::FactionMessage(*Owner, 7, {"x"});
+  FactionTurnMessage(*Owner, 7, "x", 1);
+  EXPECT_EQ(Owner->Events->Count(), 0);
+  EXPECT_EQ(CountLogLinesWith({"No message of type", "7"}), 2);
 }
 
 }  // namespace
