@@ -22,7 +22,9 @@
 #include "map/region.h"
 #include "map/region_rule_links.h"
 #include "map/region_table.h"
+#include "platform/files.h"
 #include "settings/settings.h"
+#include "shell/sound_aliases.h"
 #include "support/test_services.h"
 
 namespace tolk {
@@ -169,9 +171,9 @@ const std::string N1 = "Ney", N2 = "Blum", N3 = "Lenz";
 constexpr int32_t R = 1, V1 = 11, V2 = 22, V3 = 33, V4 = 44, V5 = 55;
 const std::string Rg = "Kresnograd", Vol = "Nation VOL", Ard = "Nation ARD";
 
-TEST_F(GameEventKindTest, EachKindStoresItsArgumentsAndRendersItsTemplate) {
-  const int32_t O = Enemy->UID, S = Owner->UID;
-  const std::vector<KindCase> cases = {
+// Every kind through its constructor; O and S are the enemy's and the owner's UIDs.
+std::vector<KindCase> KindCases(int32_t O, int32_t S) {
+  return {
       // (Name1, RegionUID)
       {"PartialSupply", [](L& l) { l.MakePartialSupplyEvent(N1, R); }, 33, "R=1 N1=Ney", {"strPartialSupply", {N1, Rg}}},
       {"OutOfSupply", [](L& l) { l.MakeOutOfSupplyEvent(N1, R); }, 34, "R=1 N1=Ney", {"strOutOfSupply", {N1, Rg}}},
@@ -480,6 +482,10 @@ TEST_F(GameEventKindTest, EachKindStoresItsArgumentsAndRendersItsTemplate) {
       {"LossEvent", [](L& l) { l.MakeLossEvent(153, R, N1, N2, V1); }, 153, "R=1 V1=11 N1=Ney N2=Blum",
        {"strLandWeatherLoss", {N1, Rg}}},
   };
+}
+
+TEST_F(GameEventKindTest, EachKindStoresItsArgumentsAndRendersItsTemplate) {
+  const std::vector<KindCase> cases = KindCases(Enemy->UID, Owner->UID);
   std::vector<ExpectedText> texts;
   for (const KindCase& c : cases) texts.push_back(c.text);
   LoadTemplates(texts);
@@ -741,6 +747,48 @@ TEST_F(GameEventKindTest, RulesElsewherePostThroughTheConstructors) {
   FactionTurnMessage(*Owner, 7, "x", 1);
   EXPECT_EQ(Owner->Events->Count(), 0);
   EXPECT_EQ(CountLogLinesWith({"No message of type", "7"}), 2);
+}
+
+}  // namespace
+}  // namespace tolk
+
+namespace tolk {
+namespace {
+
+// The demo mod's own texts: every kind a constructor builds reads whole, each
+// value in a place of its own, and the sounds the constructors name are set.
+TEST_F(GameEventKindTest, TheDemoModHasATemplateForEveryKind) {
+  const std::string mod = platform::GamePath(TOLK_DEMO_MOD_DIR) + "\\";
+  SettingsFolder = mod + "Settings";
+  LocalStringsMask = mod + "Settings\\LocalStrings*.csv";
+  Language = 0;
+  // The aliases first, as the program reads them at its start: reading them
+  // starts the table again, and the texts add their game strings to it.
+  ASSERT_GT(TFileParser::MakeAliases(mod + "Aliases", "$"), 0);
+  LoadLocalStrings();
+  rulNationalMorale = 1;
+  for (const KindCase& c : KindCases(Enemy->UID, Owner->UID)) {
+    // The titled kinds carry the names of their own texts.
+    if (c.text.key.rfind("str", 0) != 0) continue;
+    TGameEvents list(Owner->UID);
+    c.post(list);
+    const std::string text = GetEventText(*list.GetEvent(0));
+    SCOPED_TRACE(std::string(c.constructor) + ": " + text);
+    EXPECT_FALSE(text.empty());
+    EXPECT_NE(text.rfind("str", 0), 0u);
+    EXPECT_EQ(text.find('\xA4'), std::string::npos);
+    // Each value shows: a template with too few places would drop the last.
+    for (const std::string& value : c.text.values) EXPECT_NE(text.find(value), std::string::npos) << value;
+  }
+  TGameEvents list(Owner->UID);
+  TIntList regions;
+  for (int32_t i = 0; i < 15; ++i) regions.Add(1);
+  list.MakeRenforcementEvent(regions, std::vector<std::string>(15, "7&Guard"));
+  list.MakeBattleLostEvent(R, Enemy->UID, 1, 2, "", 5);
+  EXPECT_EQ(list.GetEvent(0)->SoundIndex, 3);
+  EXPECT_EQ(list.GetEvent(1)->SoundIndex, 1);
+  EXPECT_EQ(GetEventText(*list.GetEvent(0)), "Levies raised (15 units)");
+  EXPECT_EQ(GetSoundIndex("$sndResearchBoost"), 4);
 }
 
 }  // namespace
