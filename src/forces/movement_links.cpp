@@ -6,6 +6,7 @@
 
 #include "core/log.h"
 #include "core/not_built.h"
+#include "shell/sound_aliases.h"
 #include "diplomacy/game_events.h"
 #include "factions/faction.h"
 #include "game/game_sim.h"
@@ -109,8 +110,7 @@ bool AIPlanning() {
 
 int32_t SoundIndex(const std::string& name) {
   if (overrides && overrides->SoundIndex) return overrides->SoundIndex(name);
-  TOLK_NOT_BUILT("TMediaLibrarian.GetSoundIndex");
-  return -1;
+  return GetSoundIndex(name);
 }
 
 int32_t GroupLoadDays(TGroup& group) {

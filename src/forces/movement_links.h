@@ -49,7 +49,7 @@ void FactionRewardPillage(int32_t factionUID);
 int32_t RegionWeather(int32_t regionUID);
 // True while the computer opponent plans a faction's orders.
 bool AIPlanning();
-// The index of a named sound in the media library; -1 when there is none.
+// The sound index a "$snd" alias stands for; 0 when it names no number.
 int32_t SoundIndex(const std::string& name);
 
 // ---- Stack rules of transport, command and arrival ----
