@@ -51,8 +51,11 @@ class RegionCaptureTest : public ::testing::Test {
     UnitDefs->Add(std::move(def));
     rulNationalMorale = 0;
     rulEngagementPts = 0;
-    Links.FactionMessage = [this](TFaction& faction, int32_t type, const std::vector<std::string>&) {
+    Links.FactionMessage = [this](TFaction& faction, int32_t type, const std::vector<std::string>& values) {
       Messages.push_back(FakeFaction::Of(faction).Tag + ":" + std::to_string(type));
+      std::string text = Messages.back();
+      for (const std::string& value : values) text += "|" + value;
+      MessageValues.push_back(text);
     };
     Links.FactionIsHostileAt = [](const TFaction& f, const TFaction& other, int32_t) {
       return FakeFaction::Of(f).AtWarWith.count(FakeFaction::Of(other).UID) > 0;
@@ -89,6 +92,8 @@ class RegionCaptureTest : public ::testing::Test {
   FakeFaction* Belmar = nullptr;
   region_rule_links::TRegionRuleLinkOverrides Links;
   std::vector<std::string> Messages;
+  // The same with their values, in the order of the message kinds' arguments.
+  std::vector<std::string> MessageValues;
 };
 
 // A harbour whose only sea holds enemy naval sub-units against one allied:
@@ -172,6 +177,12 @@ TEST_F(RegionCaptureTest, CaptureWithoutRivalAndScorchedVillage) {
   EXPECT_TRUE(won.Structures.Get(0)->IsDepot());
   EXPECT_EQ(World.Commons().GetCity(RegionCaptureArdmoor), nullptr);
   EXPECT_EQ(Messages, (std::vector<std::string>{"BEL:16", "ALD:13", "BEL:16", "ALD:80"}));
+  // Region, the other faction, the day and the structure; the destroyed one
+  // names its former owner as the second name.
+  const std::string region = std::to_string(RegionCaptureArdmoor);
+  EXPECT_EQ(MessageValues, (std::vector<std::string>{"BEL:16|" + region + "|1|1|Stores", "ALD:13|" + region + "|2|1|Stores",
+                                                      "BEL:16|" + region + "|1|1|Hamlet",
+                                                      "ALD:80|" + region + "|" + map_links::FactionName(*Belmar->AsFaction()) + "|1|Hamlet"}));
   // Nothing is left to take.
   Messages.clear();
   EXPECT_FALSE(World.Commons().TransfertStruc(Aldor->AsFaction(), RegionCaptureArdmoor, false, true, -1, 1, false));
