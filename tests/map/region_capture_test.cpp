@@ -276,3 +276,26 @@ TEST_F(RegionCaptureTest, EmptyStacksInALandlockedRegionAreRemoved) {
 
 }  // namespace
 }  // namespace tolk::testing
+
+namespace tolk::testing {
+namespace {
+
+// A fleet taken in a port that is not its own: the captor's faction is told
+// where, by the region's UID (a stack's UID would name no region).
+TEST_F(RegionCaptureTest, AFleetTakenInAnEnemyPortIsToldByItsRegion) {
+  Links.GroupSplitNavFromLand = [](TGroup&) {};
+  Links.FactionKillGroup = [](TFaction&, TGroup&, bool) {};
+  // Ships can sail the sound next to the port.
+  for (auto& costs : TerrainDefs->Get(WaterTerrain)->MoveCosts) costs.fill(1);
+  World.AddStructure(*Belmar, RegionCaptureBrenn, FortDef, 1, "Keep");
+  TGroup& fleet = World.AddStack(*Aldor, RegionCaptureBrenn, 40);
+  fleet.KindCache = NavalKind;
+  Stack(*Belmar, RegionCaptureBrenn, 41, 1, 0, true);
+  World.Commons().Update(RegionCaptureBrenn, 4);
+  TRegion& record = World.Record(*Aldor, RegionCaptureBrenn);
+  EXPECT_TRUE(record.CheckEjectFleets(true));
+  EXPECT_EQ(MessageValues, (std::vector<std::string>{"BEL:8|1|" + std::to_string(RegionCaptureBrenn)}));
+}
+
+}  // namespace
+}  // namespace tolk::testing
