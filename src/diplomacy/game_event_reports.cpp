@@ -15,6 +15,7 @@ namespace tolk {
 namespace {
 
 constexpr int32_t ReportImportance = 2;
+// The message carries its own title key and texts.
 constexpr int32_t TitledSubType = 1;
 // Reinforcements in more regions than these bring their sounds.
 constexpr int32_t FewReinforcedRegions = 5;
@@ -93,6 +94,7 @@ TGameEvent* TGameEvents::MakeScriptMessageEvent(const std::string& title, const 
                                                 const std::string& param2, const std::string& param3,
                                                 const std::string& param4) {
   TGameEventStruc r = NewRecord(27);
+  r.SubType = TitledSubType;
   r.Title = title;
   r.Text = text;
   r.Name1 = name1;
@@ -130,6 +132,7 @@ void TGameEvents::MakeDefeatEvent(const std::string& spec) { PostOutcomeEvent(*t
 
 TGameEvent* TGameEvents::MakeMultiChoiceEvent(const std::string& title, const std::string& name1) {
   TGameEventStruc r = NewRecord(184);
+  r.SubType = TitledSubType;
   r.Title = title;
   r.Name1 = name1;
   r.RegionUID = -1;
@@ -144,6 +147,7 @@ namespace {
 
 TGameEventStruc TutorRecord(TGameEventStruc r, const std::string& title, const std::string& name3,
                             const std::string& text, const std::string& name1, int32_t soundIndex) {
+  r.SubType = TitledSubType;
   r.Title = title;
   r.Name3 = name3;
   r.Text = text;
