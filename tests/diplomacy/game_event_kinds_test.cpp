@@ -605,9 +605,9 @@ TEST_F(GameEventKindTest, AVictoryOrDefeatTextOfOtherThanFiveFieldsPostsNothing)
   LoadTemplates(SomeTemplates);
   TGameEvents list(Owner->UID);
   list.MakeTutorEvent("evtText", "1", 0, "", "", -1, false);
-  for (const char* spec : {"evtWin|2|Body|pic.png", "evtWin|2|Body|pic.png|9|x", ""}) {
-    list.MakeVictoryEvent(spec);
-    list.MakeDefeatEvent(spec);
+  for (const char* outcome : {"evtWin|2|Body|pic.png", "evtWin|2|Body|pic.png|9|x", ""}) {
+    list.MakeVictoryEvent(outcome);
+    list.MakeDefeatEvent(outcome);
   }
   EXPECT_EQ(list.Count(), 1);
   // Five fields: put first.
