@@ -761,24 +761,30 @@ TEST_F(GameEventKindTest, TheDemoModHasATemplateForEveryKind) {
   const std::string mod = platform::GamePath(TOLK_DEMO_MOD_DIR) + "\\";
   SettingsFolder = mod + "Settings";
   LocalStringsMask = mod + "Settings\\LocalStrings*.csv";
-  Language = 0;
-  // The aliases first, as the program reads them at its start: reading them
-  // starts the table again, and the texts add their game strings to it.
-  ASSERT_GT(TFileParser::MakeAliases(mod + "Aliases", "$"), 0);
-  LoadLocalStrings();
   rulNationalMorale = 1;
-  for (const KindCase& c : KindCases(Enemy->UID, Owner->UID)) {
-    // The titled kinds carry the names of their own texts.
-    if (c.text.key.rfind("str", 0) != 0) continue;
-    TGameEvents list(Owner->UID);
-    c.post(list);
-    const std::string text = GetEventText(*list.GetEvent(0));
-    SCOPED_TRACE(std::string(c.constructor) + ": " + text);
-    EXPECT_FALSE(text.empty());
-    EXPECT_NE(text.rfind("str", 0), 0u);
-    EXPECT_EQ(text.find('\xA4'), std::string::npos);
-    // Each value shows: a template with too few places would drop the last.
-    for (const std::string& value : c.text.values) EXPECT_NE(text.find(value), std::string::npos) << value;
+  // French, then English, which the checks after the loop read.
+  for (const int32_t language : {1, 0}) {
+    SCOPED_TRACE("language " + std::to_string(language));
+    TFileParser::Reset();
+    ResetLocalStrings();
+    Language = language;
+    // The aliases first, as the program reads them at its start: reading them
+    // starts the table again, and the texts add their game strings to it.
+    ASSERT_GT(TFileParser::MakeAliases(mod + "Aliases", "$"), 0);
+    LoadLocalStrings();
+    for (const KindCase& c : KindCases(Enemy->UID, Owner->UID)) {
+      // The titled kinds carry the names of their own texts.
+      if (c.text.key.rfind("str", 0) != 0) continue;
+      TGameEvents list(Owner->UID);
+      c.post(list);
+      const std::string text = GetEventText(*list.GetEvent(0));
+      SCOPED_TRACE(std::string(c.constructor) + ": " + text);
+      EXPECT_FALSE(text.empty());
+      EXPECT_NE(text.rfind("str", 0), 0u);
+      EXPECT_EQ(text.find('\xA4'), std::string::npos);
+      // Each value shows: a template with too few places would drop the last.
+      for (const std::string& value : c.text.values) EXPECT_NE(text.find(value), std::string::npos) << value;
+    }
   }
   TGameEvents list(Owner->UID);
   TIntList regions;
