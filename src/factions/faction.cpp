@@ -9,9 +9,11 @@
 #include "core/log.h"
 #include "core/uids.h"
 #include "definitions/factions.h"
+#include "diplomacy/battle_summary.h"
 #include "diplomacy/diplo_objects.h"
 #include "diplomacy/game_events.h"
 #include "factions/attribute_values.h"
+#include "factions/faction_history.h"
 #include "factions/factions.h"
 #include "factions/game_links.h"
 #include "forces/force_index.h"
@@ -105,6 +107,8 @@ void TFaction::InitFaction() {
   Regions = std::make_unique<TListRegions>(this);
   PathFinder = std::make_unique<TPathFinder>("TFaction", 12.0f / 220, ImpassableCost, false);
   Attributes = std::make_unique<TFactionAtt>(this);
+  History = std::make_unique<TFactionHistory>(this);
+  BattleSummary = std::make_unique<TBattleSummary>();
   DiploObjects = std::make_unique<TDiploObjectList>(this, false);
   DiploObjects2 = std::make_unique<TDiploObjectList>(this, false);
   DefUID = -1;
@@ -155,7 +159,9 @@ TFaction::~TFaction() {
   Events.reset();
   Losses.Clear();
   Regions.reset();
+  BattleSummary.reset();
   Attributes.reset();
+  History.reset();
   GroupsList.clear();
   FreeStacks();
 }
