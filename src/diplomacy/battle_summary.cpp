@@ -250,14 +250,17 @@ bool TBattleSummary::UnSerialize(std::string_view text) {
         tallies[t]->Counts.Add(IntegerOrZero(parts[i + 1]));
       }
     }
-    for (int32_t position = FirstFigure; position <= LastFigure; ++position)
+    // A field the text does not hold keeps its reset value.
+    const auto held = [&fields](int32_t position) { return static_cast<size_t>(position) <= fields.size(); };
+    for (int32_t position = FirstFigure; position <= LastFigure && held(position); ++position)
       Figure(position) = IntegerOrZero(field(position));
     OwnLeadersText = std::string(field(83));
     OppLeadersText = std::string(field(84));
     if (OwnLeadersText == NoLeaderText) OwnLeadersText.clear();
     if (OppLeadersText == NoLeaderText) OppLeadersText.clear();
     if (BattleLog) BattleLog->UnSerialize(field(85));
-    for (int32_t i = 0; i < PlaceHolderCount; ++i) PlaceHolders[static_cast<size_t>(i)] = std::string(field(86 + i));
+    for (int32_t i = 0; i < PlaceHolderCount && held(86 + i); ++i)
+      PlaceHolders[static_cast<size_t>(i)] = std::string(field(86 + i));
 
     for (TBattleTally* tally : {&OppLostAtRange, &OppLostInContact, &OwnLostAtRange, &OwnLostInContact})
       if (tally->Counts.Count() > 0 && tally->Counts.Get(0) == 0) tally->Clear();
