@@ -246,7 +246,10 @@ int32_t TFaction::CheckCombatStance(int32_t regionUID, int32_t round) {
   if (!RetreatRule) return StanceStay;
   if (battle_links::GameIsTutorial() && round < 1) return StanceStay;
   const std::string name = GetFactionName();
-  const auto log = [](std::initializer_list<LogValue> values) { WriteLog(values, LogReporting, ChannelBattle); };
+  // The lines of the decision are sentences: their first value is not cut to the width of a source.
+  const auto log = [](std::initializer_list<LogValue> values) {
+    WriteLog(values, LogReporting, ChannelBattle, false, false);
+  };
   log({"Checking combat stance for", name, "in region", regionUID, StanceRegionName(regionUID)});
 
   TRegionCmns* commons = map_links::GameRegionCommons();
@@ -288,7 +291,7 @@ int32_t TFaction::CheckCombatStance(int32_t regionUID, int32_t round) {
   if (facPower < 0 || oppPower < 0) {
     for (const int channel : {static_cast<int>(ChannelBattle), static_cast<int>(ChannelMain)})
       WriteLog({"TFaction.CheckCombatStance: Erroneous logic, FacPower", facPower, "OppPower:", oppPower}, LogError,
-               channel);
+               channel, false, false);
     return StanceStay;
   }
   if (facPower == 0) {
