@@ -12,6 +12,8 @@
 #include "core/log.h"
 #include "core/percentages.h"
 #include "core/random.h"
+#include "definitions/abilities.h"
+#include "map/map_constants.h"
 #include "diplomacy/battle_summary.h"
 #include "map/battle_links.h"
 #include "settings/settings.h"
@@ -381,6 +383,113 @@ TEST_F(CombatStanceTest, WithoutARecordOfTheRegionNoFigureIsTaken) {
   own_->StoreInitialCombatInfos(LandRegion - 1);
   EXPECT_EQ(CountLogLinesWith({"TFaction.StoreInitialCombatInfos", "Missing region data"}), 1);
   EXPECT_EQ(own_->BattleSummary->Weather, -1);
+}
+
+// ---- Guard commitment ----
+
+// The side's leader carries a guard ability (kind 22, leader scope); the
+// infantry are guards.
+class GuardCommitTest : public CombatStanceTest {
+ protected:
+  GuardCommitTest() {
+    guard_.UID = 70;
+    guard_.Kind = 22;
+    guard_.Appliance = AbiApplyLeader;
+    // Param0..3 the rout thresholds, 4 the damage before the end, 5 the
+    // percentage, 6 the value at commitment, 7 the value at the end, 8 the most guards.
+    const int32_t params[] = {0, 0, 101, 101, 30, 60, 7, 9, 6};
+    for (size_t i = 0; i < std::size(params); ++i) guard_.Params[i] = params[i];
+    auto ability = std::make_unique<TAbiModel>();
+    ability->AbiUID = guard_.UID;
+    ability->Def = &guard_;
+    ability->Level = 1;
+    Models->Get(Leader)->Abilities.push_back(std::move(ability));
+    Models->Get(Infantry)->Attributes = "*Guard*";
+    Battle(1, 1);  // six guards on the own side: two brigades of three infantry
+    AddUnitOf(*own[0], BrigadeDef);
+    leader_ = AddUnitOf(*own[0], LeaderDef);
+    own[0]->Update(2);
+    Refresh(LandRegion);
+  }
+  ~GuardCommitTest() override {
+    if (Models) Models->Get(Leader)->Abilities.clear();
+  }
+  TAbiDef guard_;
+  TUnit* leader_ = nullptr;
+};
+
+TEST_F(GuardCommitTest, GuardsCommitWithinTheirNumberAndRoutThresholds) {
+  ASSERT_TRUE(own_->CheckCommitGuard(LandRegion));
+  EXPECT_EQ(own_->CommitCounter, 0);
+  EXPECT_EQ(own_->CommitValue, 7);
+  EXPECT_EQ(own_->CommitPercent, 60);
+
+  guard_.Params[8] = 5;  // one guard too many
+  EXPECT_FALSE(own_->CheckCommitGuard(LandRegion));
+  guard_.Params[8] = 6;
+
+  // Half the side routed: the first pair of thresholds at the edge and one beyond.
+  TGroup& second = Stack(*own_, LandRegion, "Second line");
+  AddUnitOf(second, BrigadeDef);
+  second.SetTarget(opp[0]);
+  Refresh(LandRegion);
+  guard_.Params[8] = 9;
+  const int32_t routed = commons_->GetRoutedPercent(own_, LandRegion, rrSelf);
+  ASSERT_EQ(routed, 0);
+  second.Routed = 1;
+  const int32_t share = commons_->GetRoutedPercent(own_, LandRegion, rrSelf);
+  ASSERT_GT(share, 0);
+  guard_.Params[0] = share;
+  EXPECT_TRUE(own_->CheckCommitGuard(LandRegion));
+  guard_.Params[0] = share + 1;
+  EXPECT_FALSE(own_->CheckCommitGuard(LandRegion));
+  // The second pair alone.
+  guard_.Params[2] = share;
+  guard_.Params[3] = 0;
+  EXPECT_TRUE(own_->CheckCommitGuard(LandRegion));
+  guard_.Params[3] = 1;  // the enemy side is not routed
+  EXPECT_FALSE(own_->CheckCommitGuard(LandRegion));
+}
+
+TEST_F(GuardCommitTest, ACommitmentUnderWayOrEndedIsNotCheckedAgain) {
+  for (const uint8_t state : {uint8_t{1}, uint8_t{2}}) {
+    own_->CommitState = state;
+    EXPECT_FALSE(own_->CheckCommitGuard(LandRegion));
+  }
+  EXPECT_EQ(CountLogLinesWith({"TFaction.CheckCommitGuard", "Unexpected value to Faction commit"}), 2);
+}
+
+TEST_F(GuardCommitTest, TheCommitmentEndsPastItsDamageOrWhenForced) {
+  own_->CommitState = 0;
+  own_->UpdateCommitGuard(LandRegion, 50, true);
+  EXPECT_EQ(own_->CommitCounter, 0) << "nothing counts before the commitment";
+
+  own_->CommitState = 1;
+  own_->CommitValue = 7;
+  own_->UpdateCommitGuard(LandRegion, 30, false);
+  EXPECT_EQ(own_->CommitCounter, 30);
+  EXPECT_EQ(own_->CommitState, 1) << "30 is not past 30";
+  own_->UpdateCommitGuard(LandRegion, 1, false);
+  EXPECT_EQ(own_->CommitState, 2);
+  EXPECT_EQ(own_->CommitValue, 9);
+
+  own_->CommitState = 1;
+  own_->CommitCounter = 0;
+  own_->UpdateCommitGuard(LandRegion, 0, true);
+  EXPECT_EQ(own_->CommitState, 2);
+  EXPECT_EQ(own_->CommitValue, 9);
+}
+
+TEST_F(GuardCommitTest, WithoutALeaderTheCommitmentFlipsAndDoubles) {
+  own[0]->RemoveUnit(leader_, false);
+  own[0]->Update(2);
+  own_->CommitState = 1;
+  own_->CommitValue = 7;
+  own_->UpdateCommitGuard(LandRegion, 1, false);
+  EXPECT_EQ(own_->CommitValue, -14);
+  EXPECT_EQ(own_->CommitState, 2);
+  own_->CommitState = 0;
+  EXPECT_FALSE(own_->CheckCommitGuard(LandRegion));
 }
 
 }  // namespace
