@@ -60,8 +60,12 @@ static_assert(std::size(SummaryFigures) == TBattleSummary::LastFigure - TBattleS
 
 constexpr int32_t OwnRollPosition = 32, OppRollPosition = 33;
 
+// An empty tally is written as the mark " | |", which reads back as the one
+// pair (model 0, count 0); that pair alone is written as the mark again, so
+// that a summary read from a text writes that text back.
 std::string TallyText(const TBattleTally& tally) {
   if (tally.Models.Count() == 0) return EmptyTallyText;
+  if (tally.Models.Count() == 1 && tally.Models.Get(0) == 0 && tally.Counts.Get(0) == 0) return EmptyTallyText;
   std::string text;
   for (int32_t i = 0; i < tally.Models.Count(); ++i) {
     text += IntToText(tally.Models.Get(i));
@@ -235,13 +239,15 @@ bool TBattleSummary::UnSerialize(std::string_view text) {
     };
     TBattleTally* tallies[] = {&OwnAtStart,     &OppAtStart,     &OppLostAtRange,
                                &OppLostInContact, &OwnLostAtRange, &OwnLostInContact};
-    for (int32_t t = 0; t < 6; ++t) {
+    bool damaged = false;
+    for (int32_t t = 0; t < 6 && !damaged; ++t) {
       const std::vector<std::string_view> parts = WordFields(field(t + 1), '|');
       if (parts.size() % 2 != 0) {
         WriteLog({"TBattleSummary.UnSerialize",
                   std::string(TallyOrdinals[t]) + " double-list don't have even number of words"},
                  LogError);
-        return false;
+        damaged = true;
+        break;
       }
       for (size_t i = 0; i + 1 < parts.size(); i += 2) {
         const int32_t model = IntegerOrZero(parts[i]);
@@ -250,20 +256,30 @@ bool TBattleSummary::UnSerialize(std::string_view text) {
         tallies[t]->Counts.Add(IntegerOrZero(parts[i + 1]));
       }
     }
-    // A field the text does not hold keeps its reset value.
-    const auto held = [&fields](int32_t position) { return static_cast<size_t>(position) <= fields.size(); };
-    for (int32_t position = FirstFigure; position <= LastFigure && held(position); ++position)
-      Figure(position) = IntegerOrZero(field(position));
-    OwnLeadersText = std::string(field(83));
-    OppLeadersText = std::string(field(84));
-    if (OwnLeadersText == NoLeaderText) OwnLeadersText.clear();
-    if (OppLeadersText == NoLeaderText) OppLeadersText.clear();
-    if (BattleLog) BattleLog->UnSerialize(field(85));
-    for (int32_t i = 0; i < PlaceHolderCount && held(86 + i); ++i)
-      PlaceHolders[static_cast<size_t>(i)] = std::string(field(86 + i));
+    if (!damaged) {
+      // A field the text does not hold keeps its reset value.
+      const auto held = [&fields](int32_t position) { return static_cast<size_t>(position) <= fields.size(); };
+      for (int32_t position = FirstFigure; position <= LastFigure && held(position); ++position)
+        Figure(position) = IntegerOrZero(field(position));
+      OwnLeadersText = std::string(field(83));
+      OppLeadersText = std::string(field(84));
+      if (OwnLeadersText == NoLeaderText) OwnLeadersText.clear();
+      if (OppLeadersText == NoLeaderText) OppLeadersText.clear();
+      if (BattleLog) BattleLog->UnSerialize(field(85));
+      for (int32_t i = 0; i < PlaceHolderCount && held(86 + i); ++i)
+        PlaceHolders[static_cast<size_t>(i)] = std::string(field(86 + i));
+    }
 
-    for (TBattleTally* tally : {&OppLostAtRange, &OppLostInContact, &OwnLostAtRange, &OwnLostInContact})
-      if (tally->Counts.Count() > 0 && tally->Counts.Get(0) == 0) tally->Clear();
+    // What was read takes the form of a whole summary, even when the text
+    // stopped early: the same text read twice gives the same summary. The
+    // tallies take the writer's order first, so that the first count tested
+    // below is the one a written text starts with.
+    for (TBattleTally* tally : tallies) tally->Models.SortPaired(tally->Counts, true, false);
+    const auto dropEmptyLosses = [this] {
+      for (TBattleTally* tally : {&OppLostAtRange, &OppLostInContact, &OwnLostAtRange, &OwnLostInContact})
+        if (tally->Counts.Count() > 0 && tally->Counts.Get(0) == 0) tally->Clear();
+    };
+    dropEmptyLosses();
 
     MoveLeaders(OwnAtStart, OwnLeaders);
     MoveLeaders(OwnLostAtRange, OwnLeadersLost);
@@ -273,7 +289,11 @@ bool TBattleSummary::UnSerialize(std::string_view text) {
     MoveLeaders(OppLostAtRange, OppLeadersLost);
     MoveLeaders(OppLostInContact, OppLeadersLost);
     CollectLeaderAbilities(OppLeaders, OppLeaderAbilities);
+    // A loss tally that starts with a count of 0 once its leaders are out
+    // would be dropped when its text is read again.
+    dropEmptyLosses();
 
+    if (damaged) return false;
     // A text cut short leaves the figures after the cut at their reset
     // values: that is no whole summary.
     if (fields.size() < static_cast<size_t>(FieldCountInText)) {

@@ -466,9 +466,9 @@ void TFaction::TriggerRulesOnAttack(int32_t regionUID) {
 
 bool TFaction::CheckCommitGuard(int32_t regionUID) {
   if (CommitState == 1 || CommitState == 2) {
-    WriteLog({"TFaction.CheckCommitGuard", "Unexpected value to Faction commit", GetFactionName(), regionUID,
-              static_cast<int32_t>(CommitState)},
-             LogError, ChannelMain, false, false);
+    AddLogLine({"TFaction.CheckCommitGuard", "Unexpected value to Faction commit", GetFactionName(), regionUID,
+                static_cast<int32_t>(CommitState)},
+               LogError);
     return false;
   }
   TRegion* record = Regions->Fetch(regionUID, false);

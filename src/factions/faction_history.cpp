@@ -177,7 +177,7 @@ void TFactionHistory::SetOverTurnsData(int32_t dataUID, int32_t turn, int32_t am
     WriteLog({"THost.TFactionHistory.SetOverTurnsData", "Exception caught:", why, Faction ? Faction->UID : -1,
               Faction ? Faction->GetFactionName() : std::string(), "DataUID:", dataUID, "Turn:", turn, "Amount:",
               amount},
-             LogError);
+             LogError, ChannelMain, false, false);
   };
   try {
     const int64_t index = static_cast<int64_t>(turn) - StartTurn();

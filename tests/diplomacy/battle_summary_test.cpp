@@ -220,6 +220,45 @@ TEST_F(BattleSummaryTest, ADamagedTextIsReportedAsDamaged) {
   }
 }
 
+// What was read before the damage takes the form of a whole summary: the
+// loss tallies without losses are dropped and the leaders moved out, so
+// that the summary written from it reads back to the same text.
+TEST_F(BattleSummaryTest, WhatWasReadBeforeTheDamageTakesTheFormOfAWholeSummary) {
+  TBattleSummary reset;
+  std::string text;
+  reset.Serialize(text);
+  std::vector<std::string> fields = SummaryFields(text);
+  fields[0] = "2|1|1|3|";  // a leader among the own sub-units
+  fields[2] = "0|0|";      // a loss tally without losses
+  fields[5] = "0";         // the sixth tally is damaged
+  TBattleSummary read;
+  EXPECT_FALSE(read.UnSerialize(JoinFields(fields)));
+  EXPECT_EQ(read.OppLostAtRange.Models.Count(), 0);
+  EXPECT_EQ(read.OwnLeaders.WriteToStr(), "2|");
+  EXPECT_EQ(read.OwnAtStart.Models.WriteToStr(), "1|");
+  std::string first;
+  read.Serialize(first);
+  TBattleSummary again;
+  ASSERT_TRUE(again.UnSerialize(first));
+  std::string second;
+  again.Serialize(second);
+  EXPECT_EQ(second, first);
+
+  // Damaged in its first tally, nothing is read: the text written is the
+  // reset one, and the empty marks read back as the pair (0, 0) write the
+  // marks again.
+  fields = SummaryFields(text);
+  fields[0] = "3|114|3|";
+  TBattleSummary nothing;
+  EXPECT_FALSE(nothing.UnSerialize(JoinFields(fields)));
+  nothing.Serialize(first);
+  EXPECT_EQ(first, text);
+  ASSERT_TRUE(again.UnSerialize(first));
+  EXPECT_EQ(again.OwnAtStart.Models.WriteToStr(), "0|");
+  again.Serialize(second);
+  EXPECT_EQ(second, text);
+}
+
 TEST_F(BattleSummaryTest, LeadersReadBackMoveToTheirListsWithTheirReportedAbilities) {
   TBattleSummary summary;
   summary.AddOwnAtStart(Infantry);
@@ -259,8 +298,13 @@ TEST_F(BattleSummaryTest, TallyPairsThatNameNoModelAreSkippedAndEmptyLossTallies
   fields[0] = "-3|2|999|1|1|4|";
   fields[2] = "4|0|1|3|";  // a first count of 0 empties a loss tally
   fields[3] = "4|2|1|0|";
+  fields[4] = "1|3|4|0|";  // in the writer's order its first count is 0
+  fields[5] = "2|1|1|0|";  // once the leader is out, its first count is 0
   TBattleSummary read;
   ASSERT_TRUE(read.UnSerialize(JoinFields(fields)));
+  EXPECT_EQ(read.OwnLostAtRange.Models.Count(), 0);
+  EXPECT_EQ(read.OwnLostInContact.Models.Count(), 0);
+  EXPECT_EQ(read.OwnLeadersLost.WriteToStr(), "2|");
   EXPECT_EQ(read.OwnAtStart.Models.WriteToStr(), "1|");
   EXPECT_EQ(read.OwnAtStart.Counts.WriteToStr(), "4|");
   EXPECT_EQ(read.OppLostAtRange.Models.Count(), 0);

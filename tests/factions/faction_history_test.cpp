@@ -110,7 +110,7 @@ TEST_F(FactionHistoryTest, ATurnFarBeyondTheGameIsRefusedWithoutGrowingTheHistor
   History().SetOverTurnsData(1, 2000000000, 1);
   History().SetOverTurnsData(1, Start - 3, 1);
   EXPECT_TRUE(History().TurnData().empty());
-  EXPECT_EQ(CountLogLinesWith({"THost.TFactionHistory.SetOverTurns", "DataUID:", "Turn:", "2000000000"}), 1);
+  EXPECT_EQ(CountLogLinesWith({"THost.TFactionHistory.SetOverTurnsData", "DataUID:", "Turn:", "2000000000"}), 1);
 }
 
 TEST_F(FactionHistoryTest, RunningTablesAddByFamilyAndByNameWhateverTheCase) {
