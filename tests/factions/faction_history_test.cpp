@@ -106,6 +106,25 @@ TEST_F(FactionHistoryTest, YearsArePurgedByTheYearsTheKindKeeps) {
   EXPECT_EQ(History().GetYearData(2, Start + 3), 1);
 }
 
+// With one turn a year the years are the turns: each kind keeps its last Y
+// years, the year of index j - Y goes and the one after it stays.
+TEST_F(FactionHistoryTest, EachKindKeepsItsYears) {
+  links_.GameTurnsPerYear = [] { return 1; };
+  const struct {
+    int32_t kind, keptYears;
+  } kinds[] = {{0, 100}, {1, 20}, {2, 20}, {3, 10}, {7, 10}};
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(k.kind);
+    faction_->SetFactionKind(k.kind);
+    History().ClearArrays();
+    const int32_t last = Start + k.keptYears + 5;
+    for (int32_t turn = Start; turn <= last; ++turn) History().SetOverTurnsData(4, turn, 1);
+    const int32_t firstKept = last - k.keptYears + 1;
+    EXPECT_EQ(History().GetYearData(4, firstKept - 1), 0);
+    EXPECT_EQ(History().GetYearData(4, firstKept), 1);
+  }
+}
+
 TEST_F(FactionHistoryTest, ATurnFarBeyondTheGameIsRefusedWithoutGrowingTheHistory) {
   History().SetOverTurnsData(1, 2000000000, 1);
   History().SetOverTurnsData(1, Start - 3, 1);
