@@ -332,6 +332,18 @@ TEST_F(CombatStanceTest, ARetreatCountsOnceForEachFactionFought) {
   EXPECT_EQ(other_->BattleSummary->OppRetreats, 1);
 }
 
+// A stack that finds no region to retreat to counts in its side's summary
+// and in the summary of the faction it fought.
+TEST_F(CombatStanceTest, ARetreatWithoutRoomCountsOnBothSides) {
+  Battle(1, 1);
+  own[0]->LastTargetFactionUID = other_->UID;
+  EXPECT_EQ(own[0]->MakeRetreat(0), -1);
+  EXPECT_EQ(own_->BattleSummary->OwnRetreatsFailed, 1);
+  EXPECT_EQ(own_->BattleSummary->OppRetreatsFailed, 0);
+  EXPECT_EQ(other_->BattleSummary->OppRetreatsFailed, 1);
+  EXPECT_EQ(other_->BattleSummary->OwnRetreatsFailed, 0);
+}
+
 // ---- Start-of-battle figures ----
 
 TEST_F(CombatStanceTest, TheStartFiguresCountBothSides) {
