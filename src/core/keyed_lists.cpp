@@ -201,6 +201,10 @@ void TMixedDoubleList::Delete(int32_t index) {
 
 bool TMixedDoubleList::KeyExists(int32_t key) const { return keys_.IndexOf(key) >= 0; }
 
+void TMixedDoubleList::SetKey(int32_t index, int32_t key) {
+  if (KeyedListsInRange(index, values_.size())) keys_.Put(index, key);
+}
+
 int32_t TMixedDoubleList::IndexOfValue(std::string_view value, bool caseSensitive) const {
   for (size_t i = 0; i < values_.size(); ++i)
     if (caseSensitive ? values_[i] == value : SameText(values_[i], value)) return static_cast<int32_t>(i);

@@ -77,6 +77,8 @@ class TMixedDoubleList {
   void Delete(int32_t index);
 
   bool KeyExists(int32_t key) const;
+  // The key at index becomes key; nothing happens when index is out of range.
+  void SetKey(int32_t index, int32_t key);
   // The first index of the value, or -1; without caseSensitive, ASCII letters
   // compare regardless of case.
   int32_t IndexOfValue(std::string_view value, bool caseSensitive) const;

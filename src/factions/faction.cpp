@@ -9,10 +9,12 @@
 #include "core/log.h"
 #include "core/uids.h"
 #include "definitions/factions.h"
+#include "diplomacy/battle_summary.h"
 #include "diplomacy/diplo_objects.h"
 #include "diplomacy/game_events.h"
 #include "diplomacy/ruler_list.h"
 #include "factions/attribute_values.h"
+#include "factions/faction_history.h"
 #include "factions/factions.h"
 #include "factions/game_links.h"
 #include "forces/force_index.h"
@@ -108,6 +110,8 @@ void TFaction::InitFaction() {
   Attributes = std::make_unique<TFactionAtt>(this);
   Rulers = std::make_unique<TRulerList>(this);
   FacModCells.assign(static_cast<size_t>(FacModRows) * FacModSlots, 0);
+  History = std::make_unique<TFactionHistory>(this);
+  BattleSummary = std::make_unique<TBattleSummary>();
   DiploObjects = std::make_unique<TDiploObjectList>(this, false);
   DiploObjects2 = std::make_unique<TDiploObjectList>(this, false);
   DefUID = -1;
@@ -158,8 +162,10 @@ TFaction::~TFaction() {
   Events.reset();
   Losses.Clear();
   Regions.reset();
+  BattleSummary.reset();
   Attributes.reset();
   Rulers.reset();
+  History.reset();
   GroupsList.clear();
   FreeStacks();
 }

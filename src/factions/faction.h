@@ -17,12 +17,14 @@
 namespace tolk {
 
 class BlockLines;
+class TBattleSummary;
 class TBlockWriter;
 class TFaction;
 class TDiploObject;
 class TDiploObjectList;
 class TFactionAtt;
 class TFactionDef;
+class TFactionHistory;
 class TFactions;
 class TGameEvents;
 class TGameSim;
@@ -85,6 +87,7 @@ class TFaction {
     TextPrisoners = 21,
     TextPassword = 30,
     TextAttributes = 41,
+    TextHistory = 42,
     TextRulers = 45,
     TextOnlineKey = 51,
     TextPowerTotals = 54,
@@ -456,6 +459,24 @@ class TFaction {
   TFaction* GetStrongestEnemy() const;
   void StoreStrongestEnemy();
 
+  // ---- Battle hooks: start figures, combat stance, guard commitment, attack rules ----
+  // Records the side's figures in the battle summary when a battle starts in the region.
+  void StoreInitialCombatInfos(int32_t regionUID);
+  // What the side does in this combat round: 0 try to retreat, 1 auto-retreat,
+  // 2 stay, 5 the side routs.
+  int32_t CheckCombatStance(int32_t regionUID, int32_t round);
+  // Counts a retreat for the faction and for every faction its stacks in the region fight.
+  void RegisterRetreat(int32_t regionUID);
+  // The attacked faction's hook: raises the allowed occurrences of the events
+  // watched in the areas that hold the region. Only while a turn is hosted.
+  void TriggerRulesOnAttack(int32_t regionUID);
+  // Watches an area for attacks: the area UID and the event name as two
+  // entries of AttackRules, the form the hook reads.
+  void AddAttackRule(int32_t areaUID, const std::string& eventName);
+  // True when the guard units of the region commit.
+  bool CheckCommitGuard(int32_t regionUID);
+  void UpdateCommitGuard(int32_t regionUID, int32_t damage, bool force);
+
   // ---- The turn ----
   // Empties the working caches that hold values of the turn that ended.
   void ClearTurnCaches();
@@ -552,6 +573,7 @@ class TFaction {
   TDoubleList Objectives;
   TDoubleList RegionDisplayOverrides;
   TDoubleList RegionGroupPercents;
+  // Alternating entries: an area UID, then the name of the event it raises.
   std::vector<std::string> AttackRules;
   TDoubleList ConvoyBoxes;
   TDoubleList BlockadeZones;
@@ -573,6 +595,8 @@ class TFaction {
   TDoubleList ResDiscoveryPercs;
   std::unique_ptr<TFactionAtt> Attributes;
   std::unique_ptr<TRulerList> Rulers;  // text slot 45
+  std::unique_ptr<TFactionHistory> History;
+  std::unique_ptr<TBattleSummary> BattleSummary;
   std::unique_ptr<TDiploObjectList> DiploObjects;   // outgoing: what the faction sends this turn, its crisis plans
   std::unique_ptr<TDiploObjectList> DiploObjects2;  // incoming: requests waiting for its answer
   std::vector<TGroup*> GroupsList;  // not owned
@@ -612,6 +636,14 @@ class TFaction {
   TIntList FAOverrides;
 
   // ---- Working state (never saved) ----
+  // The guard commitment of the current battle: state 0 none, 1 committed,
+  // 2 ended; the damage counted since, the value handed to the battle engine
+  // and the commitment percentage.
+  uint8_t CommitState = 0;
+  int32_t CommitCounter = 0;
+  int32_t CommitValue = 0;
+  int32_t CommitPercent = 100;
+  uint8_t SideRouted = 0;
   bool RequestMode = false;  // the faction is written to or read from an orders file
   bool Loading = false;      // set while UnSerialize runs
   // The kind of loss the running step causes (0 to 5); 6 records none.

@@ -1,11 +1,14 @@
 // What the factions ask of the game root, the shared region state and the turn processor, until those are written.
 #include "factions/game_links.h"
 
+#include <algorithm>
+
 #include "core/not_built.h"
 #include "core/view_state.h"
 #include "definitions/faction_attributes.h"
 #include "definitions/faction_modifiers.h"
 #include "definitions/rulers.h"
+#include "factions/faction.h"
 #include "game/game_sim.h"
 #include "hosting/host.h"
 #include "map/region_common.h"
@@ -78,6 +81,29 @@ const TFacAttribsOverrides* GameFacAttribOverrides(const TGameSim* sim) {
 }
 
 const TRulerDefList* GameRulerDefs(const TGameSim* sim) { return sim ? sim->RulerDefs.get() : nullptr; }
+namespace {
+
+const TGameSim* GameRootOf(const TFaction* faction) {
+  if (faction && faction->Sim) return faction->Sim;
+  return GameSim();
+}
+
+}  // namespace
+
+int32_t GameStartTurn(const TFaction* faction) {
+  if (Overrides && Overrides->GameStartTurn) return Overrides->GameStartTurn();
+  const TGameSim* game = GameRootOf(faction);
+  return game ? game->StartTurn : 0;
+}
+
+int32_t GameTurnsPerYear(const TFaction* faction) {
+  if (Overrides && Overrides->GameTurnsPerYear) return std::max(1, Overrides->GameTurnsPerYear());
+  const TGameSim* game = GameRootOf(faction);
+  const int32_t turns = game ? game->TurnsPerYear : 12;
+  return turns > 0 ? turns : 12;
+}
+
+TEventStates* GameEventStates() { return GameSim() ? GameSim()->EventStates.get() : nullptr; }
 
 void UpdateRegionCommons(int32_t regionUID, int32_t flags) {
   if (Overrides && Overrides->UpdateRegionCommons) return Overrides->UpdateRegionCommons(regionUID, flags);

@@ -7,6 +7,7 @@ namespace tolk {
 
 class TFacAttribDefs;
 class TFacAttribsOverrides;
+class TEventStates;
 class TFaction;
 class TFactionMods;
 class TGameSim;
@@ -42,6 +43,12 @@ const TFactionMods* GameFactionMods(const TGameSim* sim);
 const TFacAttribDefs* GameFacAttribDefs(const TGameSim* sim);
 const TFacAttribsOverrides* GameFacAttribOverrides(const TGameSim* sim);
 const TRulerDefList* GameRulerDefs(const TGameSim* sim);
+// The game's first turn and its turns per year (at least 1), of the
+// faction's game root when it has one, else of the game; 0 and 12 without a game.
+int32_t GameStartTurn(const TFaction* faction);
+int32_t GameTurnsPerYear(const TFaction* faction);
+// The game's saved event states; nullptr without a game.
+TEventStates* GameEventStates();
 
 // ---- The shared region state (TRegionCmns) ----
 // Refreshes one region's shared state (flag 16 after a change of control,
@@ -52,6 +59,8 @@ void UpdateRegionCommons(int32_t regionUID, int32_t flags);
 // whose stand-in is set answers through it, any other one as described above.
 struct TFactionGameLinkOverrides {
   std::function<const TMerchandises*()> GameMerchandises;
+  std::function<int32_t()> GameStartTurn;
+  std::function<int32_t()> GameTurnsPerYear;
   std::function<void(int32_t, int32_t)> UpdateRegionCommons;
 };
 // Puts the stand-ins in place until the next call; nullptr takes them away.

@@ -403,7 +403,7 @@ int32_t TGroup::MakeRetreat(int32_t mode) {
       battle_links::CountRetreatWithoutRoom(*faction);
       if (LastTargetFactionUID != -1) {
         if (TFaction* enemy = map_links::FactionByUID(LastTargetFactionUID, false))
-          battle_links::CountRetreatWithoutRoom(*enemy);
+          battle_links::CountRetreatWithoutRoom(*enemy, true);
       }
     }
     DisengageFactionUID = -1;

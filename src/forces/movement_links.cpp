@@ -9,6 +9,7 @@
 #include "shell/sound_aliases.h"
 #include "diplomacy/game_events.h"
 #include "factions/faction.h"
+#include "factions/faction_history.h"
 #include "game/game_sim.h"
 #include "forces/faction_links.h"
 #include "forces/forces_constants.h"
@@ -83,7 +84,7 @@ void AddStackEvent(int32_t factionUID, int32_t kind, const std::string& name1, c
 
 void FactionSetHistory(TFaction& faction, int32_t item, int32_t value) {
   if (overrides && overrides->FactionSetHistory) return overrides->FactionSetHistory(faction, item, value);
-  TOLK_NOT_BUILT("TFactionHistory.SetOverTurnsData");
+  if (faction.History) faction.History->SetOverTurnsData(item, GameSim() ? GameSim()->CurrentTurn : 0, value);
 }
 
 void FactionRewardPillage(int32_t factionUID) {

@@ -253,8 +253,16 @@ void THost::SetBusyLevel(int32_t value) {
 
 void THost::TraceData(std::string_view /*label*/, int32_t /*number*/) {}
 
-void RecordFactionHistory(int32_t /*historyDataUID*/, int32_t /*assetIndex*/, bool /*skipKind3*/) {
-  TOLK_NOT_BUILT("TFactionHistory.SetOverTurnsData");
+void RecordFactionHistory(int32_t historyDataUID, int32_t assetIndex, bool skipKind3) {
+  TGameSim* sim = GameSim();
+  if (!sim || !sim->Factions || assetIndex < 0 || assetIndex >= AssetCounterCount) return;
+  for (int32_t f = 0; f < sim->Factions->Count(); ++f) {
+    TFaction* faction = sim->Factions->GetFaction(f);
+    if (!faction || (skipKind3 && faction->GetFactionKind() == 3)) continue;
+    TAssetsRec assets;
+    faction->GetAssetsRec(assets);
+    host_links::FactionHistoryAdd(*faction, historyDataUID, sim->CurrentTurn, assets.At(assetIndex));
+  }
 }
 
 bool THost::CalcWeatherPatterns() {

@@ -2,6 +2,8 @@
 #include "hosting/host_links.h"
 
 #include "core/not_built.h"
+#include "factions/faction.h"
+#include "factions/faction_history.h"
 
 namespace tolk::host_links {
 
@@ -18,7 +20,7 @@ const TFactionHistoryHook* historyHook = nullptr;
 
 void FactionHistoryAdd(TFaction& faction, int32_t dataUID, int32_t turn, int32_t amount) {
   if (historyHook) return (*historyHook)(faction, dataUID, turn, amount);
-  TOLK_NOT_BUILT("TFactionHistory.SetOverTurnsData");
+  if (faction.History) faction.History->SetOverTurnsData(dataUID, turn, amount);
 }
 
 void SetFactionHistoryHook(const TFactionHistoryHook* hook) { historyHook = hook; }

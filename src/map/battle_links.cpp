@@ -10,6 +10,8 @@
 #include "diplomacy/game_events.h"
 #include "factions/faction.h"
 #include "definitions/abilities.h"
+#include "diplomacy/battle_summary.h"
+#include "factions/faction.h"
 #include "forces/command_links.h"
 #include "forces/detection_links.h"
 #include "forces/group.h"
@@ -148,9 +150,10 @@ void BattleReport(int32_t code, const std::string& text) {
   TOLK_NOT_BUILT("TGameSim.BattleReports");
 }
 
-void CountRetreatWithoutRoom(TFaction& faction) {
+void CountRetreatWithoutRoom(TFaction& faction, bool opposingSide) {
   if (const auto* hook = StandIn(&TBattleLinkOverrides::CountRetreatWithoutRoom)) return (*hook)(faction);
-  TOLK_NOT_BUILT("TBattleSummary.RetreatWithoutRoom");
+  if (TBattleSummary* summary = faction.BattleSummary.get())
+    (opposingSide ? summary->OppRetreatsFailed : summary->OwnRetreatsFailed) += 1;
 }
 
 bool GameIsTutorial() {

@@ -56,8 +56,9 @@ int32_t EnemyGroupsNb(const TRegionCmns& commons, int32_t kind, int32_t factionU
 void TurnMessage(TFaction& faction, int32_t type, const std::string& text, int32_t regionUID);
 // code 1 support, 2 initiative, 3 operational reserve; text: "|"-joined fields.
 void BattleReport(int32_t code, const std::string& text);
-// The faction's battle summary counts a retreat that found no room.
-void CountRetreatWithoutRoom(TFaction& faction);
+// The faction's battle summary counts a retreat that found no room: one of
+// its own stacks', or with opposingSide one of the stacks it fought.
+void CountRetreatWithoutRoom(TFaction& faction, bool opposingSide = false);
 bool GameIsTutorial();
 // The faction's turn message of a stack whose locks a battle lifted.
 void UnfixedStackMessage(TFaction& faction, TGroup& group);

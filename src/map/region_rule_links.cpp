@@ -8,6 +8,7 @@
 #include "diplomacy/diplo_objects.h"
 #include "factions/attribute_values.h"
 #include "factions/faction.h"
+#include "factions/faction_history.h"
 #include "factions/factions.h"
 #include "map/faction_links.h"
 #include "map/region_common.h"
@@ -174,7 +175,7 @@ void FactionChangeMoraleAndVP(TFaction& faction, int32_t amount) {
 
 void FactionSetHistory(TFaction& faction, int32_t item, int32_t value) {
   if (overrides && overrides->FactionSetHistory) return overrides->FactionSetHistory(faction, item, value);
-  TOLK_NOT_BUILT("TFactionHistory.SetOverTurnsData");
+  if (faction.History) faction.History->SetOverTurnsData(item, GameSim() ? GameSim()->CurrentTurn : 0, value);
 }
 
 void FactionChangeVP(TFaction& faction, int32_t amount) {

@@ -17,6 +17,7 @@
 #include "definitions/merchandise.h"
 #include "diplomacy/game_events.h"
 #include "factions/faction.h"
+#include "factions/faction_history.h"
 #include "factions/factions.h"
 #include "game/game_sim.h"
 #include "game/zip_files.h"
@@ -300,6 +301,48 @@ TEST_F(TurnStepsTest, TheHistoryKeepsWhatTheEventsChangedAndTheForcedEventsAreDr
     EXPECT_EQ(e.amount, k < half ? -stock : stock);
   }
   EXPECT_TRUE(someStock) << "the demo factions hold stocks";
+}
+
+// Each faction keeps its victory points before the turn, and its victory
+// points, money and morale after it, in the history the host file carries.
+TEST_F(TurnStepsTest, TheHistoryKeepsTheAssetsBeforeAndAfterTheTurnInTheHostFile) {
+  ASSERT_NO_FATAL_FAILURE(CopyDemoGame());
+  const int32_t turnBefore = HostFileTurn();
+  // The victory points before the turn are recorded on the game as loaded
+  // first (the host file may be read again after the computer's orders).
+  std::map<int32_t, int32_t> recordedBefore;  // faction UID -> turn of the 1050 record
+  const host_links::TFactionHistoryHook history = [&](TFaction& faction, int32_t dataUID, int32_t turn,
+                                                      int32_t amount) {
+    if (dataUID == 1050) recordedBefore[faction.UID] = turn;
+    faction.History->SetOverTurnsData(dataUID, turn, amount);
+  };
+  host_links::SetFactionHistoryHook(&history);
+  ASSERT_TRUE(HostTurn(DemoTurnFile));
+  host_links::SetFactionHistoryHook(nullptr);
+  TextLines lines;
+  ASSERT_TRUE(LoadGameFileLines(Saved(DemoHostFile), lines));
+  TGameSim& sim = CreateGameSim();
+  sim.DataType = DataTypeHost;
+  sim.GameFile = Saved(DemoHostFile);
+  ASSERT_TRUE(sim.UnSerialize(lines));
+  ASSERT_EQ(sim.CurrentTurn, turnBefore + 1);
+  int32_t kept = 0;
+  for (int32_t f = 0; f < sim.Factions->Count(); ++f) {
+    TFaction* faction = sim.Factions->GetFaction(f);
+    SCOPED_TRACE(faction->GetFactionTag());
+    const TFactionHistory& history = *faction->History;
+    if (faction->GetFactionKind() == 3) {
+      EXPECT_TRUE(history.TurnData().empty());
+      continue;
+    }
+    ++kept;
+    EXPECT_EQ(recordedBefore[faction->UID], turnBefore);
+    ASSERT_GT(history.TurnData().size(), static_cast<size_t>(sim.CurrentTurn - sim.StartTurn));
+    EXPECT_EQ(history.GetTurnData(1075, sim.CurrentTurn), faction->GetVP());
+    EXPECT_EQ(history.GetTurnData(1104, sim.CurrentTurn), faction->GetMoney());
+    EXPECT_EQ(history.GetTurnData(1350, sim.CurrentTurn), faction->GetMorale());
+  }
+  EXPECT_GT(kept, 0);
 }
 
 // While the events are skipped, the forced events wait for a later turn.
