@@ -11,6 +11,7 @@
 #include "definitions/factions.h"
 #include "diplomacy/diplo_objects.h"
 #include "diplomacy/game_events.h"
+#include "diplomacy/research_items.h"
 #include "factions/attribute_values.h"
 #include "factions/factions.h"
 #include "factions/game_links.h"
@@ -105,6 +106,7 @@ void TFaction::InitFaction() {
   Regions = std::make_unique<TListRegions>(this);
   PathFinder = std::make_unique<TPathFinder>("TFaction", 12.0f / 220, ImpassableCost, false);
   Attributes = std::make_unique<TFactionAtt>(this);
+  Research = std::make_unique<TResearchList>(this);
   DiploObjects = std::make_unique<TDiploObjectList>(this, false);
   DiploObjects2 = std::make_unique<TDiploObjectList>(this, false);
   DefUID = -1;

@@ -30,6 +30,7 @@ class TGroup;
 class TListRegions;
 class TPathFinder;
 class TRegion;
+class TResearchList;
 class TSubUnit;
 class TUnit;
 struct TAssetsRec;
@@ -82,6 +83,7 @@ class TFaction {
     TextConvoyBoxes = 14,
     TextPrisoners = 21,
     TextPassword = 30,
+    TextResearch = 39,
     TextAttributes = 41,
     TextOnlineKey = 51,
     TextPowerTotals = 54,
@@ -537,6 +539,7 @@ class TFaction {
   TDoubleList IntrinsicProdCoeffs;
   TDoubleList ResDiscoveryPercs;
   std::unique_ptr<TFactionAtt> Attributes;
+  std::unique_ptr<TResearchList> Research;  // the research items the faction knows
   std::unique_ptr<TDiploObjectList> DiploObjects;   // outgoing: what the faction sends this turn, its crisis plans
   std::unique_ptr<TDiploObjectList> DiploObjects2;  // incoming: requests waiting for its answer
   std::vector<TGroup*> GroupsList;  // not owned

@@ -11,6 +11,7 @@
 #include "core/uids.h"
 #include "diplomacy/diplo_objects.h"
 #include "diplomacy/game_events.h"
+#include "diplomacy/research_items.h"
 #include "factions/attribute_values.h"
 #include "factions/faction.h"
 #include "factions/factions.h"
@@ -145,6 +146,7 @@ void TFaction::RefreshTextsFromLists() {
   for (const MixedSlot& s : MixedSlots(*this))
     TextSlots[static_cast<size_t>(s.slot)] = ListText(s.list->Serialize(false));
   TextSlots[TextAttributes] = Attributes->Serialize();
+  TextSlots[TextResearch] = Research->Serialize();
   CalcPowerValues();
   TextSlots[TextPowerTotals] = IntToText(PowerTotals[0]) + "|" + IntToText(PowerTotals[1]) + "|" +
                                IntToText(PowerTotals[2]) + "|" + IntToText(PowerTotals[3]);
@@ -269,6 +271,7 @@ void TFaction::ReadListsFromTexts() {
   // The readers of these take an empty text for "nothing".
   Prisoners.Unserialize(TextSlots[TextPrisoners]);
   Attributes->UnSerialize(Trim(TextSlots[TextAttributes]));
+  Research->UnSerialize(Trim(TextSlots[TextResearch]));
   DiploObjects->UnSerialize(TextSlots[TextDiploObjects]);
   DiploObjects2->UnSerialize(TextSlots[TextDiploObjects2]);
   for (std::string_view rule : WordFields(TextSlots[TextAttackRules], '|')) AttackRules.push_back(DecodeSaveText(rule));
