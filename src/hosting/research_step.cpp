@@ -328,8 +328,8 @@ class ResearchStep {
     }
   }
 
-  void PostKnownMessage(TFaction& /*faction*/, const TResearchItem& /*item*/) {
-    TOLK_NOT_BUILT("TGameEvents.MakeTechKnownEvent");
+  void PostKnownMessage(TFaction& faction, const TResearchItem& item) {
+    if (faction.Events) faction.Events->MakeTechKnownEvent(item.Name);
   }
 
   void ApplyBoost(TFaction& faction, const TResearchDef& def, TResearchItem& item) {
