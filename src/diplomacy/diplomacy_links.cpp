@@ -3,6 +3,7 @@
 
 #include "core/int_lists.h"
 #include "core/not_built.h"
+#include "factions/faction.h"
 #include "forces/group.h"
 #include "forces/supply_links.h"
 #include "shell/sound_aliases.h"
@@ -19,8 +20,6 @@ const Hook* StandIn(Hook TDiplomacyLinkOverrides::*member) {
   return &(Overrides->*member);
 }
 
-// Ratings run 1..9; a faction without rulers counts at the lowest.
-constexpr int32_t LowestRating = 1;
 constexpr int32_t FullMorale = 100;
 
 }  // namespace
@@ -64,20 +63,17 @@ int32_t FactionMorale(const TFaction& faction) {
 
 int32_t FactionDiplomacyRating(const TFaction& faction) {
   if (const auto* hook = StandIn(&TDiplomacyLinkOverrides::FactionDiplomacyRating)) return (*hook)(faction);
-  TOLK_NOT_BUILT("TFaction.GetDiplomacyRating");
-  return LowestRating;
+  return faction.GetDiplomacyRating();
 }
 
 int32_t FactionImperialismRating(const TFaction& faction) {
   if (const auto* hook = StandIn(&TDiplomacyLinkOverrides::FactionImperialismRating)) return (*hook)(faction);
-  TOLK_NOT_BUILT("TFaction.GetImperialismRating");
-  return LowestRating;
+  return faction.GetImperialismRating();
 }
 
 int32_t FactionAdministrationRating(const TFaction& faction) {
   if (const auto* hook = StandIn(&TDiplomacyLinkOverrides::FactionAdministrationRating)) return (*hook)(faction);
-  TOLK_NOT_BUILT("TFaction.GetAdministrationRating");
-  return LowestRating;
+  return faction.GetAdministrationRating();
 }
 
 void ApplyGameEffects(TDiploObject& item, TDiploObjectList& list) {

@@ -8,7 +8,6 @@
 #include "core/fields.h"
 #include "core/file_utils.h"
 #include "core/global_paths.h"
-#include "core/not_built.h"
 #include "core/save_blocks.h"
 #include "core/strings.h"
 #include "definitions/faction_modifiers.h"
@@ -40,11 +39,6 @@ class TriggeredScriptMode {
 int32_t ResearchFieldInt(std::string_view field) {
   int32_t value = 0;
   return TryParseInteger(Trim(field), value) ? value : 0;
-}
-
-// The faction-modifier groups of a mastered research reach the faction.
-void ApplyResearchGroups(TFaction& /*faction*/, const TResearchDef& /*def*/, const std::string& /*itemName*/) {
-  TOLK_NOT_BUILT("TFaction.ApplyResearchModifiers");
 }
 
 }  // namespace
@@ -126,7 +120,7 @@ void TResearchItem::ApplyEffects(bool runScripts) {
     const TResearchDef* def = GetDef();
     if (!faction || !def) return;
     if (def->FacModAdd.Count() > 0 || def->FacModRem.Count() > 0) {
-      ApplyResearchGroups(*faction, *def, Name);
+      faction->ApplyResearchModifiers(def->FacModAdd, def->FacModRem, Name);
       faction->CalcFactionModifiers();
     }
     TGameSim* sim = GetGameSim(false);

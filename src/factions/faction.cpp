@@ -12,6 +12,7 @@
 #include "diplomacy/diplo_objects.h"
 #include "diplomacy/game_events.h"
 #include "diplomacy/research_items.h"
+#include "diplomacy/ruler_list.h"
 #include "factions/attribute_values.h"
 #include "factions/factions.h"
 #include "factions/game_links.h"
@@ -107,6 +108,8 @@ void TFaction::InitFaction() {
   PathFinder = std::make_unique<TPathFinder>("TFaction", 12.0f / 220, ImpassableCost, false);
   Attributes = std::make_unique<TFactionAtt>(this);
   Research = std::make_unique<TResearchList>(this);
+  Rulers = std::make_unique<TRulerList>(this);
+  FacModCells.assign(static_cast<size_t>(FacModRows) * FacModSlots, 0);
   DiploObjects = std::make_unique<TDiploObjectList>(this, false);
   DiploObjects2 = std::make_unique<TDiploObjectList>(this, false);
   DefUID = -1;
@@ -158,6 +161,7 @@ TFaction::~TFaction() {
   Losses.Clear();
   Regions.reset();
   Attributes.reset();
+  Rulers.reset();
   GroupsList.clear();
   FreeStacks();
 }

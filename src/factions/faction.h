@@ -31,6 +31,8 @@ class TListRegions;
 class TPathFinder;
 class TRegion;
 class TResearchList;
+class TRulerDef;
+class TRulerList;
 class TSubUnit;
 class TUnit;
 struct TAssetsRec;
@@ -85,6 +87,7 @@ class TFaction {
     TextPassword = 30,
     TextResearch = 39,
     TextAttributes = 41,
+    TextRulers = 45,
     TextOnlineKey = 51,
     TextPowerTotals = 54,
     TextCustomNames = 72,
@@ -360,7 +363,6 @@ class TFaction {
   void CountUnitsByDef();
   void RecountStructures();
   void SnapshotUnitsCohesion();
-  void CalcFactionModifiers();
   TRegion* FindCapitalRegion(int32_t& coeff, bool needCity, bool notBesieged);
   void CalcNationalEthnics();
   void CalcNationalReligions();
@@ -368,8 +370,41 @@ class TFaction {
   void CalcForeignReligions();
   void CalcPowerValues();
   void CalcCICAbiMods();
-  // Row 0..225, slot 0..200 or -1 for the value without scope.
+
+  // ---- Faction modifiers: the active groups, the attribute overrides and the table they sum to ----
+  static constexpr int32_t FacModRows = 226;   // rows 0..225
+  static constexpr int32_t FacModSlots = 201;  // slots 0..200; 199 is the slot without scope
+  // Appends the group unless it is active already (then nothing happens, not
+  // even a recalculation); with recalc, rebuilds the table.
+  void AddFacModGroup(int32_t uid, bool recalc);
+  // Removes the group's first occurrence, when it is active.
+  void RemFacModGroup(int32_t uid, bool recalc);
+  TIntList& GetFacModGroups() { return ModifierGroups; }
+  // Rebuilds the whole table from the active groups, in list order.
+  void CalcFactionModifiers();
+  // A direct read of the table: row 0..225, slot 0..200 or -1 for the value
+  // without scope (slot 199). A cell outside the table reads 0, logged.
   int32_t FM_GetFacModValue(int32_t row, int32_t slot = -1) const;
+  // The head of state's twelve attribute values (an active override of high
+  // enough priority in place of his own) and their groups; the table is not
+  // rebuilt. With removeOld, the old ruler's groups are removed first.
+  void FM_AddFactionModifiersFromRuler(const TRulerDef* newRuler, const TRulerDef* oldRuler, bool removeOld);
+  // Removes the groups of the ruler's own twelve attribute values.
+  void FM_RemFactionModifiersFromRuler(const TRulerDef* ruler);
+  // Activates or withdraws an attribute override, re-deriving the head of
+  // state's attribute groups and rebuilding the table.
+  void SetFAOverride(int32_t uid);
+  void RemFAOverride(int32_t uid);
+  // Removes the groups of the attribute values of every active override.
+  void RemFAOverrideModifiers();
+  // The groups a mastered research item adds and removes, without rebuilding
+  // the table; the item's name goes to the host log.
+  void ApplyResearchModifiers(const TIntList& facModAdd, const TIntList& facModRem, std::string_view itemName);
+
+  // ---- Ruler ratings: the sums of the ruler list, 1..9 ----
+  int32_t GetImperialismRating() const;
+  int32_t GetAdministrationRating() const;
+  int32_t GetDiplomacyRating() const;
 
   // ---- Relations and war state (the diplomacy rules) ----
   // The relation value of the pair: 100 with itself, -100 with the rebels
@@ -540,6 +575,7 @@ class TFaction {
   TDoubleList ResDiscoveryPercs;
   std::unique_ptr<TFactionAtt> Attributes;
   std::unique_ptr<TResearchList> Research;  // the research items the faction knows
+  std::unique_ptr<TRulerList> Rulers;  // text slot 45
   std::unique_ptr<TDiploObjectList> DiploObjects;   // outgoing: what the faction sends this turn, its crisis plans
   std::unique_ptr<TDiploObjectList> DiploObjects2;  // incoming: requests waiting for its answer
   std::vector<TGroup*> GroupsList;  // not owned
@@ -613,6 +649,13 @@ class TFaction {
   TAssetsRec RegionsIncomeRec;
   TAssetsRec RegionsProductionRec;
   TAssetsRec TotalStockRec;
+  // The faction-modifier table, row by row (FacModRows x FacModSlots), the
+  // sum of the active groups; rebuilt by CalcFactionModifiers, never saved.
+  std::vector<int32_t> FacModCells;
+  // Set for a row once a scoped group has added to it; never cleared.
+  std::array<bool, FacModRows> FacModRowScoped{};
+  // How many times the table was rebuilt.
+  int32_t FacModRecalculations = 0;
   // The UID of the stored strongest enemy; -1 none. Kept as a UID so that a
   // faction removed later is never reached through it.
   int32_t StrongestEnemyUID = -1;

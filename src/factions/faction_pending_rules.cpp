@@ -14,8 +14,6 @@ void TFaction::RecountStructures() { TOLK_NOT_BUILT("TFaction.RecountStructures"
 
 void TFaction::SnapshotUnitsCohesion() { TOLK_NOT_BUILT("TFaction.SnapshotUnitsCohesion"); }
 
-void TFaction::CalcFactionModifiers() { TOLK_NOT_BUILT("TFaction.CalcFactionModifiers"); }
-
 TRegion* TFaction::FindCapitalRegion(int32_t& coeff, bool, bool) {
   TOLK_NOT_BUILT("TFaction.FindCapitalRegion");
   coeff = 0;
@@ -33,10 +31,5 @@ void TFaction::CalcForeignReligions() { TOLK_NOT_BUILT("TFaction.CalcForeignReli
 void TFaction::CalcPowerValues() { TOLK_NOT_BUILT("TFaction.CalcPowerValues"); }
 
 void TFaction::CalcCICAbiMods() { TOLK_NOT_BUILT("TFaction.CalcCICAbiMods"); }
-
-int32_t TFaction::FM_GetFacModValue(int32_t, int32_t) const {
-  TOLK_NOT_BUILT("TFaction.FM_GetFacModValue");
-  return 0;
-}
 
 }  // namespace tolk

@@ -71,8 +71,7 @@ int32_t FactionVictoryRank(TFaction& faction) {
 
 int32_t FactionRulersDiplomacy(const TFaction& faction) {
   if (const auto* hook = StandIn(&TFactionRuleLinkOverrides::FactionRulersDiplomacy)) return (*hook)(faction);
-  TOLK_NOT_BUILT("TRulerList.GetDiplomacyRating");
-  return 0;
+  return faction.GetDiplomacyRating();
 }
 
 void CopyStackSettings(TGroup& target, TGroup& source) { target.CopyFrom(source); }

@@ -12,6 +12,7 @@
 #include "diplomacy/diplo_objects.h"
 #include "diplomacy/game_events.h"
 #include "diplomacy/research_items.h"
+#include "diplomacy/ruler_list.h"
 #include "factions/attribute_values.h"
 #include "factions/faction.h"
 #include "factions/factions.h"
@@ -147,6 +148,7 @@ void TFaction::RefreshTextsFromLists() {
     TextSlots[static_cast<size_t>(s.slot)] = ListText(s.list->Serialize(false));
   TextSlots[TextAttributes] = Attributes->Serialize();
   TextSlots[TextResearch] = Research->Serialize();
+  TextSlots[TextRulers] = Rulers->Serialize();
   CalcPowerValues();
   TextSlots[TextPowerTotals] = IntToText(PowerTotals[0]) + "|" + IntToText(PowerTotals[1]) + "|" +
                                IntToText(PowerTotals[2]) + "|" + IntToText(PowerTotals[3]);
@@ -272,6 +274,7 @@ void TFaction::ReadListsFromTexts() {
   Prisoners.Unserialize(TextSlots[TextPrisoners]);
   Attributes->UnSerialize(Trim(TextSlots[TextAttributes]));
   Research->UnSerialize(Trim(TextSlots[TextResearch]));
+  Rulers->UnSerialize(TextSlots[TextRulers]);
   DiploObjects->UnSerialize(TextSlots[TextDiploObjects]);
   DiploObjects2->UnSerialize(TextSlots[TextDiploObjects2]);
   for (std::string_view rule : WordFields(TextSlots[TextAttackRules], '|')) AttackRules.push_back(DecodeSaveText(rule));

@@ -3,6 +3,9 @@
 
 #include "core/not_built.h"
 #include "core/view_state.h"
+#include "definitions/faction_attributes.h"
+#include "definitions/faction_modifiers.h"
+#include "definitions/rulers.h"
 #include "game/game_sim.h"
 #include "hosting/host.h"
 #include "map/region_common.h"
@@ -65,6 +68,16 @@ const TMerchandises* GameMerchandises() {
   if (Overrides && Overrides->GameMerchandises) return Overrides->GameMerchandises();
   return GameSim() ? GameSim()->Merchandises.get() : nullptr;
 }
+
+const TFactionMods* GameFactionMods(const TGameSim* sim) { return sim ? sim->FactionMods.get() : nullptr; }
+
+const TFacAttribDefs* GameFacAttribDefs(const TGameSim* sim) { return sim ? sim->FacAttribDefs.get() : nullptr; }
+
+const TFacAttribsOverrides* GameFacAttribOverrides(const TGameSim* sim) {
+  return sim ? sim->FacAttribOverrides.get() : nullptr;
+}
+
+const TRulerDefList* GameRulerDefs(const TGameSim* sim) { return sim ? sim->RulerDefs.get() : nullptr; }
 
 void UpdateRegionCommons(int32_t regionUID, int32_t flags) {
   if (Overrides && Overrides->UpdateRegionCommons) return Overrides->UpdateRegionCommons(regionUID, flags);

@@ -5,8 +5,13 @@
 
 namespace tolk {
 
+class TFacAttribDefs;
+class TFacAttribsOverrides;
 class TFaction;
+class TFactionMods;
+class TGameSim;
 class TMerchandises;
+class TRulerDefList;
 
 // ---- The turn processor (THost) ----
 // True while a turn is processed.
@@ -30,6 +35,13 @@ void GameSetMapView(int32_t x, int32_t y);
 void GameProgressTick();
 // The game's merchandise table; nullptr without a game.
 const TMerchandises* GameMerchandises();
+// The tables of the game root given: the faction-modifier groups, the
+// attribute values, the attribute overrides and the rulers; nullptr without
+// a root (or, for the rulers, when the diplomacy mode loads none).
+const TFactionMods* GameFactionMods(const TGameSim* sim);
+const TFacAttribDefs* GameFacAttribDefs(const TGameSim* sim);
+const TFacAttribsOverrides* GameFacAttribOverrides(const TGameSim* sim);
+const TRulerDefList* GameRulerDefs(const TGameSim* sim);
 
 // ---- The shared region state (TRegionCmns) ----
 // Refreshes one region's shared state (flag 16 after a change of control,

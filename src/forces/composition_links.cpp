@@ -54,10 +54,6 @@ bool FactionNavalPoolHolds(const TFaction&, int32_t) {
   return false;
 }
 
-// Until the rulers rate the faction, its rating is the one that changes nothing.
-int32_t FactionImperialismForCohesion(const TFaction&) {
-  TOLK_NOT_BUILT("TFaction.GetImperialismRating");
-  return rulerNoChangeValue;
-}
+int32_t FactionImperialismForCohesion(const TFaction& faction) { return faction.GetImperialismRating(); }
 
 }  // namespace tolk

@@ -38,8 +38,7 @@ int32_t FactionTheaterCmdMod(const TFaction& faction, int32_t regionUID, int32_t
 // Whether the region is among the keys of the faction's naval pool list (the
 // regions where its commerce ships rest); false when none.
 bool FactionNavalPoolHolds(const TFaction& faction, int32_t regionUID);
-// The faction's imperialism rating as the cohesion regain reads it; the
-// neutral rating rulerNoChangeValue when none is known.
+// The faction's imperialism rating (its rulers' sum) as the cohesion regain reads it.
 int32_t FactionImperialismForCohesion(const TFaction& faction);
 // A sub-unit's daily cohesion regain (0 for a pure leader).
 double SubUnitCohesionRegain(const TSubUnit& subUnit);

@@ -245,6 +245,16 @@ TEST_F(ResearchItemsTest, MasteringAppliesGroupsAndRunsTheTriggeredEvent) {
   EXPECT_EQ(CountLogLines("Exception caught"), 0);
 
   TResearchItem* schools = AddItem(grouped, 100);
+  // Public schooling: rows 130 and 131 +10, row 132 +5, in every slot.
+  EXPECT_EQ(Ardenia->FM_GetFacModValue(130), 0);
+  schools->ApplyEffects(false);
+  EXPECT_EQ(Ardenia->FM_GetFacModValue(130), 10);
+  EXPECT_EQ(Ardenia->FM_GetFacModValue(132, 40), 5);
+  EXPECT_EQ(CountLogLinesWith({"Faction Modifiers updated from ResearchItem:", "Public schools"}), 1);
+  TResearchDef& repeal = AddDef("Repeal of the school law");
+  repeal.FacModRem.Add(4);
+  AddItem(repeal, 100)->ApplyEffects(true);
+  EXPECT_EQ(Ardenia->FM_GetFacModValue(130), 0);
   const TFactionMod* group = GameSim()->FactionMods->Get(4);
   ASSERT_NE(group, nullptr);
   EXPECT_EQ(schools->GetEffectsText(), group->GetEffectText(GameSim()->Merchandises.get()));

@@ -1,0 +1,270 @@
+// A faction's modifier table: its active groups, the attribute groups of its head of state and of the overrides, and the table's rebuild and read.
+#include <algorithm>
+#include <array>
+
+#include "core/int_lists.h"
+#include "core/keyed_lists.h"
+#include "core/log.h"
+#include "definitions/faction_attributes.h"
+#include "definitions/faction_modifiers.h"
+#include "definitions/rulers.h"
+#include "diplomacy/ruler_list.h"
+#include "factions/attribute_values.h"
+#include "factions/faction.h"
+#include "factions/game_links.h"
+#include "settings/settings.h"
+
+namespace tolk {
+
+namespace {
+
+static_assert(TFaction::FacModRows == FacModRowCount && TFaction::FacModSlots == FacModScopeSlotCount);
+
+// The attribute codes in the order a head of state's attributes are applied:
+// the faction kind first.
+constexpr std::array<int32_t, 12> FacModAttributeCodes = {120, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110};
+
+int32_t RulerAttributeValue(const TRulerDef& ruler, int32_t code) {
+  switch (code) {
+    case 10: return ruler.TechnologicalApproach;
+    case 20: return ruler.TradeAttitude;
+    case 30: return ruler.GovernmentType;
+    case 40: return ruler.SocialOverture;
+    case 50: return ruler.ReligiousAttitude;
+    case 60: return ruler.EconomicModel;
+    case 70: return ruler.MilitarySystem;
+    case 80: return ruler.PowerProjection;
+    case 90: return ruler.EducationLevel;
+    case 100: return ruler.Nationalidentity;
+    case 110: return ruler.Bureaucracy;
+    default: return ruler.FactionOrganization;
+  }
+}
+
+void SetFactionAttributeOfCode(TFactionAtt& attributes, int32_t code, int32_t value) {
+  switch (code) {
+    case 10: return attributes.SetAttribute10(value);
+    case 20: return attributes.SetAttribute20(value);
+    case 30: return attributes.SetAttribute30(value);
+    case 40: return attributes.SetAttribute40(value);
+    case 50: return attributes.SetAttribute50(value);
+    case 60: return attributes.SetAttribute60(value);
+    case 70: return attributes.SetAttribute70(value);
+    case 80: return attributes.SetAttribute80(value);
+    case 90: return attributes.SetAttribute90(value);
+    case 100: return attributes.SetAttribute100(value);
+    case 110: return attributes.SetAttribute110(value);
+    default: return attributes.SetFactionKind(value);
+  }
+}
+
+// The groups of one attribute value. A value the data defines no attribute
+// for has no groups: it is reported and skipped, so that a ruler or an
+// override naming it still sets the attribute.
+const TIntList* AttributeValueGroups(const TFacAttribDefs* attributes, int32_t code, int32_t value,
+                                     const char* caller) {
+  const TFacAttribDef* def = attributes ? attributes->FindByKind(code, value) : nullptr;
+  if (!def) {
+    WriteLog({caller, "No Faction Attribute definition for (Kind/Value):", code, value,
+              "its Faction Modifier Groups are skipped"},
+             LogWarning);
+    return nullptr;
+  }
+  return &def->Modifiers;
+}
+
+int32_t FacModCellSum(int32_t cell, int32_t value) {
+  // Group values are small; a sum beyond the 32-bit range stops at its bound.
+  return static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(cell) + value, INT32_MIN, INT32_MAX));
+}
+
+}  // namespace
+
+// ---- The active groups ----
+
+void TFaction::AddFacModGroup(int32_t uid, bool recalc) {
+  if (ModifierGroups.IndexOf(uid) >= 0) return;
+  ModifierGroups.Add(uid);
+  if (recalc) CalcFactionModifiers();
+}
+
+void TFaction::RemFacModGroup(int32_t uid, bool recalc) {
+  if (!ModifierGroups.RemoveValue(uid)) return;
+  if (recalc) CalcFactionModifiers();
+}
+
+// ---- The table ----
+
+void TFaction::CalcFactionModifiers() {
+  ++FacModRecalculations;
+  std::fill(FacModCells.begin(), FacModCells.end(), 0);
+  const TFactionMods* mods = GameFactionMods(Sim);
+  if (!mods) return;
+  const auto cell = [this](int32_t row, int32_t slot) -> int32_t& {
+    return FacModCells[static_cast<size_t>(row) * FacModSlots + static_cast<size_t>(slot)];
+  };
+  for (const int32_t uid : ModifierGroups) {
+    const TFactionMod* group = mods->Get(uid);
+    if (!group) continue;
+    for (int32_t i = 0; i < group->Entries.Count(); ++i) {
+      const int32_t row = group->Entries.Keys().Get(i);
+      const int32_t value = group->Entries.Values().Get(i);
+      // The table has no cell for such a row: writing it would overrun the
+      // rows that follow.
+      if (row < 0 || row >= FacModRows) {
+        WriteLog({"TFaction.CalcFactionModifiers", "Faction Modifier row outside the table, skipped (Row/Mod):", row,
+                  group->Name},
+                 LogError);
+        continue;
+      }
+      if (row == 0)
+        WriteLog({"TFaction.CalcFactionModifiers",
+                  " Faction Modifier of UID 0, should not be used (used to track unconverted alias), in Mod",
+                  group->Name},
+                 LogError);
+      if (group->Scope.Count() > 0) {
+        for (const int32_t slot : group->Scope) {
+          if (slot < 0 || slot >= FacModSlots) {
+            WriteLog({"TFaction.CalcFactionModifiers", "Scope slot outside the table, skipped (Slot/Mod):", slot,
+                      group->Name},
+                     LogError);
+            continue;
+          }
+          cell(row, slot) = FacModCellSum(cell(row, slot), value);
+        }
+        FacModRowScoped[static_cast<size_t>(row)] = true;
+      } else {
+        // An unscoped value overwrites the whole row: a scoped group listed
+        // before it is lost, one listed after it adds on top.
+        const int32_t base = FacModCellSum(cell(row, 0), value);
+        for (int32_t slot = 0; slot < FacModSlots; ++slot) cell(row, slot) = base;
+      }
+    }
+  }
+}
+
+int32_t TFaction::FM_GetFacModValue(int32_t row, int32_t slot) const {
+  if (slot == -1) slot = FacModNoScopeSlot;
+  if (row < 0 || row >= FacModRows || slot < 0 || slot >= FacModSlots) {
+    WriteLog({"TFaction.FM_GetFacModValue", "Faction Modifier outside the table (Row/Slot):", row, slot}, LogError);
+    return 0;
+  }
+  if (FullDebug && slot == FacModNoScopeSlot && FacModRowScoped[static_cast<size_t>(row)])
+    WriteLog({"TFaction.FM_GetFacModValue", "The Faction Modifier", row, "should not have a scope defined in the DB."},
+             LogError);
+  return FacModCells[static_cast<size_t>(row) * FacModSlots + static_cast<size_t>(slot)];
+}
+
+// ---- The head of state's attributes ----
+
+void TFaction::FM_AddFactionModifiersFromRuler(const TRulerDef* newRuler, const TRulerDef* oldRuler, bool removeOld) {
+  if (removeOld) {
+    if (oldRuler)
+      FM_RemFactionModifiersFromRuler(oldRuler);
+    else
+      WriteLog({"TFaction.FM_AddFactionModifiersFromRuler",
+                " Cannot remove the FMGs from the old ruler, because it is not assigned"},
+               LogError);
+  }
+  if (!newRuler) {
+    // Without a head of state there are no attribute values to take.
+    WriteLog({"TFaction.FM_AddFactionModifiersFromRuler", " Cannot add the FMGs of the new ruler, it does not exist"},
+             LogError);
+    return;
+  }
+  const TFacAttribDefs* attributes = GameFacAttribDefs(Sim);
+  const TFacAttribsOverrides* overrides = GameFacAttribOverrides(Sim);
+  int32_t overridesUsed = 0;
+  for (const int32_t code : FacModAttributeCodes) {
+    const TFacAttribsOverride* applying =
+        overrides ? overrides->FindApplying(code, newRuler->Administration, FAOverrides) : nullptr;
+    const int32_t value = applying ? applying->Value : RulerAttributeValue(*newRuler, code);
+    if (applying) ++overridesUsed;
+    if (const TIntList* groups =
+            AttributeValueGroups(attributes, code, value, "TFaction.FM_AddFactionModifiersFromRuler"))
+      for (const int32_t group : *groups) AddFacModGroup(group, false);
+    SetFactionAttributeOfCode(*Attributes, code, value);
+  }
+  WriteLog({LogName(), "Faction Modifiers added from FAs of", newRuler->Name}, LogReporting, ChannelHost);
+  if (overridesUsed > 0)
+    WriteLog({LogName(), "Faction Attribute Overrides active:", overridesUsed}, LogReporting, ChannelHost);
+}
+
+void TFaction::FM_RemFactionModifiersFromRuler(const TRulerDef* ruler) {
+  if (!ruler) {
+    WriteLog({"TFaction.FM_RemFactionModifiersFromRuler",
+              " Cannot remove the FMGs from this ruler, because it does not exist"},
+             LogError);
+    return;
+  }
+  const TFacAttribDefs* attributes = GameFacAttribDefs(Sim);
+  for (const int32_t code : FacModAttributeCodes)
+    if (const TIntList* groups = AttributeValueGroups(attributes, code, RulerAttributeValue(*ruler, code),
+                                                      "TFaction.FM_RemFactionModifiersFromRuler"))
+      for (const int32_t group : *groups) RemFacModGroup(group, false);
+  WriteLog({LogName(), "Faction Modifiers removed from FAs of", ruler->Name}, LogReporting, ChannelHost);
+}
+
+// ---- Attribute overrides ----
+
+void TFaction::SetFAOverride(int32_t uid) {
+  if (FAOverrides.IndexOf(uid) >= 0) {
+    WriteLog({LogName(), "SetFAOverride - Cannot add the FAOID, it is already present - FAOID:", uid}, LogReporting,
+             ChannelHost);
+    return;
+  }
+  WriteLog({LogName(), "SetFAOverride - Adding new Faction Attribute Override - UID:", uid}, LogReporting,
+           ChannelHost);
+  const TRulerItem* head = Rulers->GetByPosition(0);
+  const TRulerDef* headDef = head ? head->GetRulerDef() : nullptr;
+  FM_RemFactionModifiersFromRuler(headDef);
+  RemFAOverrideModifiers();
+  FAOverrides.Add(uid);
+  FM_AddFactionModifiersFromRuler(headDef, nullptr, false);
+  CalcFactionModifiers();
+  WriteLog({LogName(), "SetFAOverride - Finished Updating FMGs coming from FAs."}, LogReporting, ChannelHost);
+}
+
+void TFaction::RemFAOverride(int32_t uid) {
+  if (FAOverrides.IndexOf(uid) < 0) {
+    WriteLog({LogName(), "RemFAOverride - Cannot remove the FAOID, it is NOT present - FAOID:", uid}, LogReporting,
+             ChannelHost);
+    return;
+  }
+  WriteLog({LogName(), "RemFAOverride - Removing Faction Attribute Override - UID:", uid}, LogReporting,
+           ChannelHost);
+  const TRulerItem* head = Rulers->GetByPosition(0);
+  const TRulerDef* headDef = head ? head->GetRulerDef() : nullptr;
+  FM_RemFactionModifiersFromRuler(headDef);
+  RemFAOverrideModifiers();
+  FAOverrides.RemoveValue(uid);
+  FM_AddFactionModifiersFromRuler(headDef, nullptr, false);
+  CalcFactionModifiers();
+  WriteLog({LogName(), "RemFAOverride - Finished Updating FMGs coming from FAs."}, LogReporting, ChannelHost);
+}
+
+void TFaction::RemFAOverrideModifiers() {
+  WriteLog({LogName(), "Removing Faction Modifiers from Faction Attributes Override"}, LogReporting, ChannelHost);
+  const TFacAttribsOverrides* overrides = GameFacAttribOverrides(Sim);
+  const TFacAttribDefs* attributes = GameFacAttribDefs(Sim);
+  if (!overrides) return;
+  for (const int32_t uid : FAOverrides) {
+    const TFacAttribsOverride* active = overrides->Get(uid);
+    if (!active) continue;
+    if (const TIntList* groups =
+            AttributeValueGroups(attributes, active->Kind, active->Value, "TFaction.RemFAOverrideModifiers"))
+      for (const int32_t group : *groups) RemFacModGroup(group, false);
+    WriteLog({LogName(), "Faction Modifiers removed from FAO:", active->Name}, LogReporting, ChannelHost);
+  }
+}
+
+// ---- Research ----
+
+void TFaction::ApplyResearchModifiers(const TIntList& facModAdd, const TIntList& facModRem,
+                                      std::string_view itemName) {
+  for (const int32_t group : facModAdd) AddFacModGroup(group, false);
+  for (const int32_t group : facModRem) RemFacModGroup(group, false);
+  WriteLog({LogName(), "Faction Modifiers updated from ResearchItem:", itemName}, LogReporting, ChannelHost);
+}
+
+}  // namespace tolk
