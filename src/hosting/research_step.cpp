@@ -45,50 +45,50 @@ constexpr int32_t ResearchFullProgress = 100;
 constexpr int32_t ResearchMessageCategory = 5;
 constexpr int32_t ResearchPumpEvery = 10;
 
-int32_t FigureWalks = 0;
+int32_t ResearchFigureWalks = 0;
 
 // ---- Figures of rules not written yet ----
 
-int32_t AvgEducation(const TFaction& /*faction*/, bool /*nationalOnly*/) {
+int32_t ResearchAvgEducation(const TFaction& /*faction*/, bool /*nationalOnly*/) {
   TOLK_NOT_BUILT("TFaction.GetAvgEducation");
   return 0;
 }
-int32_t AvgSocialPerc(const TFaction& /*faction*/, int32_t /*socialClass*/, bool /*nationalOnly*/) {
+int32_t ResearchAvgSocialPerc(const TFaction& /*faction*/, int32_t /*socialClass*/, bool /*nationalOnly*/) {
   TOLK_NOT_BUILT("TFaction.GetAvgSocialPerc");
   return 0;
 }
-int32_t AvgEthnicPerc(const TFaction& /*faction*/, int32_t /*ethnicUID*/, bool /*nationalOnly*/) {
+int32_t ResearchAvgEthnicPerc(const TFaction& /*faction*/, int32_t /*ethnicUID*/, bool /*nationalOnly*/) {
   TOLK_NOT_BUILT("TFaction.GetAvgEthnicPerc");
   return 0;
 }
-int32_t AvgReligionPerc(const TFaction& /*faction*/, int32_t /*religionUID*/, bool /*nationalOnly*/) {
+int32_t ResearchAvgReligionPerc(const TFaction& /*faction*/, int32_t /*religionUID*/, bool /*nationalOnly*/) {
   TOLK_NOT_BUILT("TFaction.GetAvgReligionPerc");
   return 0;
 }
-int32_t HistoryNameTotal(const TFaction& /*faction*/, const std::string& /*name*/) {
+int32_t ResearchHistoryNameTotal(const TFaction& /*faction*/, const std::string& /*name*/) {
   TOLK_NOT_BUILT("TFactionHistory.GetNameTotal");
   return 0;
 }
-int32_t HistoryFamilyTotal(const TFaction& /*faction*/, int32_t /*family*/) {
+int32_t ResearchHistoryFamilyTotal(const TFaction& /*faction*/, int32_t /*family*/) {
   TOLK_NOT_BUILT("TFactionHistory.GetFamilyTotal");
   return 0;
 }
 
 // A term in hundredths of a point, computed in 64 bits (a product of two
 // 32-bit figures), rounded at random to whole points.
-int32_t RoundTerm(int64_t hundredths) { return RandomRound(static_cast<double>(hundredths) / 100.0); }
-int32_t RoundTerm10000(int64_t tenThousandths) { return RandomRound(static_cast<double>(tenThousandths) / 10000.0); }
+int32_t ResearchRoundTerm(int64_t hundredths) { return RandomRound(static_cast<double>(hundredths) / 100.0); }
+int32_t ResearchRoundShare(int64_t tenThousandths) { return RandomRound(static_cast<double>(tenThousandths) / 10000.0); }
 
 // The gain of a turn, summed in 64 bits and kept within 32 bits.
-int32_t ClampGain(int64_t gain) { return static_cast<int32_t>(std::clamp<int64_t>(gain, INT32_MIN, INT32_MAX)); }
+int32_t ResearchClampGain(int64_t gain) { return static_cast<int32_t>(std::clamp<int64_t>(gain, INT32_MIN, INT32_MAX)); }
 
-bool ContainsInt(const TIntList& list, int32_t value) {
+bool ResearchListHas(const TIntList& list, int32_t value) {
   for (int32_t i = 0; i < list.Count(); ++i)
     if (list.Get(i) == value) return true;
   return false;
 }
 
-bool ContainsTag(const std::vector<std::string>& list, const std::string& tag) {
+bool ResearchTagListHas(const std::vector<std::string>& list, const std::string& tag) {
   return std::any_of(list.begin(), list.end(), [&tag](const std::string& entry) { return SameText(entry, tag); });
 }
 
@@ -109,7 +109,7 @@ struct ResearchFactionFigures {
   std::map<std::string, int32_t> AttributeCounts;
 };
 
-ResearchFigureKeys CollectFigureKeys(const TResearchDefs& defs) {
+ResearchFigureKeys CollectResearchFigureKeys(const TResearchDefs& defs) {
   ResearchFigureKeys keys;
   for (const auto& record : defs) {
     const auto& def = static_cast<const TResearchDef&>(*record);
@@ -122,8 +122,8 @@ ResearchFigureKeys CollectFigureKeys(const TResearchDefs& defs) {
   return keys;
 }
 
-ResearchFactionFigures CountFigures(const TFaction& faction, const ResearchFigureKeys& keys) {
-  ++FigureWalks;
+ResearchFactionFigures CountResearchFigures(const TFaction& faction, const ResearchFigureKeys& keys) {
+  ++ResearchFigureWalks;
   ResearchFactionFigures figures;
   for (const auto& key : keys.StrucLevels) figures.LevelSums[key] = 0;
   for (const std::string& attribute : keys.MaxStrucs) figures.TopLevels[attribute] = 0;
@@ -169,7 +169,7 @@ ResearchFactionFigures CountFigures(const TFaction& faction, const ResearchFigur
 class ResearchStep {
  public:
   ResearchStep(TGameSim& sim, THost& host, const TResearchDefs& defs)
-      : sim_(sim), host_(host), defs_(defs), turn_(sim.CurrentTurn), keys_(CollectFigureKeys(defs)) {}
+      : sim_(sim), host_(host), defs_(defs), turn_(sim.CurrentTurn), keys_(CollectResearchFigureKeys(defs)) {}
 
   void Run(std::string& step, std::string& subStep) {
     TFactions& factions = *sim_.Factions;
@@ -208,19 +208,19 @@ class ResearchStep {
     subStep = "Faction dependent Prerequisites";
     const int32_t kind = faction.GetFactionKind();
     const std::string tag = faction.GetFactionTag();
-    if (def.FactionKindMustBe.Count() > 0 && !ContainsInt(def.FactionKindMustBe, kind)) {
+    if (def.FactionKindMustBe.Count() > 0 && !ResearchListHas(def.FactionKindMustBe, kind)) {
       Trace(faction, def, {"FactionKindMustBe = False"});
       return false;
     }
-    if (ContainsInt(def.FactionKindMustNotBe, kind)) {
+    if (ResearchListHas(def.FactionKindMustNotBe, kind)) {
       Trace(faction, def, {"FactionKindMustNotBe = False"});
       return false;
     }
-    if (!def.FactionTagMustBe.empty() && !ContainsTag(def.FactionTagMustBe, tag)) {
+    if (!def.FactionTagMustBe.empty() && !ResearchTagListHas(def.FactionTagMustBe, tag)) {
       Trace(faction, def, {"FactionTagMustBe = False"});
       return false;
     }
-    if (ContainsTag(def.FactionTagMustNotBe, tag)) {
+    if (ResearchTagListHas(def.FactionTagMustNotBe, tag)) {
       Trace(faction, def, {"FactionTagMustNotBe = False"});
       return false;
     }
@@ -281,17 +281,17 @@ class ResearchStep {
     }
 
     subStep = "Base progression";
-    int64_t gain = RoundTerm(def.BaseProg);
+    int64_t gain = ResearchRoundTerm(def.BaseProg);
     Trace(faction, def, {"Give BaseProgression (%/100)", gain});
     if (item->IsMastered()) return;
     gain += ModifiersGain(faction, def, subStep);
     subStep = "MinProg";
-    const int32_t least = RoundTerm(def.MinProg);
+    const int32_t least = ResearchRoundTerm(def.MinProg);
     if (gain < least) {
       Trace(faction, def, {"Give at least MinProg", "DiscProgress:", gain, "MinProg:", least});
       gain = least;
     }
-    item->AddProgressCapped(ClampGain(item->Progress + gain));
+    item->AddProgressCapped(ResearchClampGain(item->Progress + gain));
     Trace(faction, def, {"Discovery Percentage is now:", item->Progress});
 
     subStep = "ActiveBoost";
@@ -342,7 +342,7 @@ class ResearchStep {
       item.Boost = false;
       return;
     }
-    const int32_t bonus = RoundTerm(def.BoostBonus);
+    const int32_t bonus = ResearchRoundTerm(def.BoostBonus);
     item.AddProgress(bonus);
     faction.PayAssets(def.BoostCost, 0, false);
     Trace(faction, def, {"ActiveBoost", bonus});
@@ -365,20 +365,20 @@ class ResearchStep {
     }
     int64_t term = 0;
     if (allied == 1 && neutral == 0 && enemies == 0) {
-      term = RoundTerm(def.ModByFriendlyMonopol.Value);
+      term = ResearchRoundTerm(def.ModByFriendlyMonopol.Value);
       Trace(faction, def, {"ModByFriendlyMonopol: Tech", "Progress:", term});
     } else if (allied == 0 && neutral == 1 && enemies == 0) {
-      term = RoundTerm(def.ModByNeutralMonopol.Value);
+      term = ResearchRoundTerm(def.ModByNeutralMonopol.Value);
       Trace(faction, def, {"ModByNeutralMonopol: Tech", "Progress:", term});
     } else if (allied == 0 && neutral == 0 && enemies == 1) {
-      term = RoundTerm(def.ModByHostileMonopol.Value);
+      term = ResearchRoundTerm(def.ModByHostileMonopol.Value);
       Trace(faction, def, {"ModByHostileMonopol: Tech", "Progress:", term});
     } else if (allied == 0 && neutral == 0 && enemies >= 2) {
-      term = RoundTerm(std::min<int64_t>(def.ModByHostileFactionOnly.Value * enemies, def.ModByHostileFactionOnly.Limit));
+      term = ResearchRoundTerm(std::min<int64_t>(def.ModByHostileFactionOnly.Value * enemies, def.ModByHostileFactionOnly.Limit));
       Trace(faction, def, {"ModByHostileFactionOnly: Tech", "Progress:", term});
     } else {
-      term = RoundTerm(std::min<int64_t>(def.ModByFriendlyFaction.Value * allied, def.ModByFriendlyFaction.Limit));
-      term += RoundTerm(std::min<int64_t>(def.ModByNeutralFaction.Value * neutral, def.ModByNeutralFaction.Limit));
+      term = ResearchRoundTerm(std::min<int64_t>(def.ModByFriendlyFaction.Value * allied, def.ModByFriendlyFaction.Limit));
+      term += ResearchRoundTerm(std::min<int64_t>(def.ModByNeutralFaction.Value * neutral, def.ModByNeutralFaction.Limit));
       Trace(faction, def, {"ModByFriendlyFaction + ModByNeutralFaction: Tech", "Progress:", term});
     }
     return term;
@@ -386,7 +386,7 @@ class ResearchStep {
 
   const ResearchFactionFigures& Figures(const TFaction& faction) {
     auto found = figures_.find(faction.UID);
-    if (found == figures_.end()) found = figures_.emplace(faction.UID, CountFigures(faction, keys_)).first;
+    if (found == figures_.end()) found = figures_.emplace(faction.UID, CountResearchFigures(faction, keys_)).first;
     return found->second;
   }
 
@@ -399,7 +399,7 @@ class ResearchStep {
     for (int32_t order = 0; order < TResearchFacAttMod::AttributeCount; ++order) {
       const int32_t value = faction.Attributes ? faction.Attributes->GetAttribute(TResearchFacAttMod::CodeOf(order)) : -1;
       if (value < 0 || value >= TResearchFacAttMod::ValueCount(order)) continue;
-      const int32_t term = RoundTerm(def.ModByFacAttribute.GetMod(order, value));
+      const int32_t term = ResearchRoundTerm(def.ModByFacAttribute.GetMod(order, value));
       if (term != 0)
         Trace(faction, def,
               {std::string("ModByFacAttribute: ") + TResearchFacAttMod::TraceName(order), "Progress:", term});
@@ -408,14 +408,14 @@ class ResearchStep {
 
     subStep = "ModByEducation";
     {
-      const int32_t term = RoundTerm10000(static_cast<int64_t>(AvgEducation(faction, true)) * def.ModByEducation);
+      const int32_t term = ResearchRoundShare(static_cast<int64_t>(ResearchAvgEducation(faction, true)) * def.ModByEducation);
       if (term != 0) Trace(faction, def, {"ModByEducation", "Progress:", term});
       gain += term;
     }
     subStep = "ModBySocialClass";
     for (int32_t k = 0; k < def.ModBySocialClass.Count(); ++k) {
       const int32_t socialClass = def.ModBySocialClass.Keys().Get(k);
-      const int32_t term = RoundTerm10000(static_cast<int64_t>(AvgSocialPerc(faction, socialClass, true)) *
+      const int32_t term = ResearchRoundShare(static_cast<int64_t>(ResearchAvgSocialPerc(faction, socialClass, true)) *
                                           def.ModBySocialClass.Values().Get(k));
       if (term != 0) Trace(faction, def, {"ModBySocialClass", "Social class:", socialClass, "Progress:", term});
       gain += term;
@@ -423,7 +423,7 @@ class ResearchStep {
     subStep = "ModByEthnic";
     for (int32_t k = 0; k < def.ModByEthnic.Count(); ++k) {
       const int32_t ethnic = def.ModByEthnic.Keys().Get(k);
-      const int32_t term = RoundTerm10000(static_cast<int64_t>(AvgEthnicPerc(faction, ethnic, true)) *
+      const int32_t term = ResearchRoundShare(static_cast<int64_t>(ResearchAvgEthnicPerc(faction, ethnic, true)) *
                                           def.ModByEthnic.Values().Get(k));
       if (term != 0) Trace(faction, def, {"ModByEthnic", "EthnicUID:", ethnic, "Progress:", term});
       gain += term;
@@ -431,7 +431,7 @@ class ResearchStep {
     subStep = "ModByReligion";
     for (int32_t k = 0; k < def.ModByReligion.Count(); ++k) {
       const int32_t religion = def.ModByReligion.Keys().Get(k);
-      const int32_t term = RoundTerm10000(static_cast<int64_t>(AvgReligionPerc(faction, religion, true)) *
+      const int32_t term = ResearchRoundShare(static_cast<int64_t>(ResearchAvgReligionPerc(faction, religion, true)) *
                                           def.ModByReligion.Values().Get(k));
       if (term != 0) Trace(faction, def, {"ModByReligion", "ReligionUID:", religion, "Progress:", term});
       gain += term;
@@ -446,7 +446,7 @@ class ResearchStep {
         const auto found = figures.LevelSums.find({attribute, least});
         const int64_t levels = found == figures.LevelSums.end() ? 0 : found->second;
         const int64_t sum = def.ModByStrucLevel.A().Get(k) * levels;
-        const int32_t term = RoundTerm(std::min<int64_t>(def.ModByStrucLevel.B().Get(k), sum));
+        const int32_t term = ResearchRoundTerm(std::min<int64_t>(def.ModByStrucLevel.B().Get(k), sum));
         if (term != 0) Trace(faction, def, {"ModByStrucLevel (%/100)", "Progress:", term});
         gain += term;
       }
@@ -454,7 +454,7 @@ class ResearchStep {
       for (int32_t k = 0; k < def.ModByMaxStruc.Count(); ++k) {
         const auto found = figures.TopLevels.find(def.ModByMaxStruc.Values()[static_cast<size_t>(k)]);
         const int64_t top = found == figures.TopLevels.end() ? 0 : found->second;
-        const int32_t term = RoundTerm(def.ModByMaxStruc.Keys().Get(k) * top);
+        const int32_t term = ResearchRoundTerm(def.ModByMaxStruc.Keys().Get(k) * top);
         if (term != 0) Trace(faction, def, {"ModByMaxStrucLevel (%/100)", "Progress:", term});
         gain += term;
       }
@@ -465,7 +465,7 @@ class ResearchStep {
       const ResearchFactionFigures& figures = Figures(faction);
       const auto found = figures.FamilyCounts.find(family);
       const int64_t count = found == figures.FamilyCounts.end() ? 0 : found->second;
-      const int32_t term = RoundTerm(def.ModBySUFamilyNb.Values().Get(k) * count);
+      const int32_t term = ResearchRoundTerm(def.ModBySUFamilyNb.Values().Get(k) * count);
       if (term != 0) Trace(faction, def, {"ModBySUFamily", "Family:", family, "Progress:", term});
       gain += term;
     }
@@ -475,23 +475,23 @@ class ResearchStep {
       const ResearchFactionFigures& figures = Figures(faction);
       const auto found = figures.AttributeCounts.find(attribute);
       const int64_t count = found == figures.AttributeCounts.end() ? 0 : found->second;
-      const int32_t term = RoundTerm(def.ModBySUAttrNb.Keys().Get(k) * count);
+      const int32_t term = ResearchRoundTerm(def.ModBySUAttrNb.Keys().Get(k) * count);
       if (term != 0) Trace(faction, def, {"ModBySUAttrNb", "Attribute:", attribute, "Progress:", term});
       gain += term;
     }
     subStep = "ModBySUAttribCbt";
     for (int32_t k = 0; k < def.ModBySUAttribCbt.Count(); ++k) {
       const std::string& attribute = def.ModBySUAttribCbt.Values()[static_cast<size_t>(k)];
-      const int32_t term = RoundTerm(static_cast<int64_t>(def.ModBySUAttribCbt.Keys().Get(k)) *
-                                     HistoryNameTotal(faction, attribute));
+      const int32_t term = ResearchRoundTerm(static_cast<int64_t>(def.ModBySUAttribCbt.Keys().Get(k)) *
+                                     ResearchHistoryNameTotal(faction, attribute));
       if (term != 0) Trace(faction, def, {"ModBySUAttribCbt", "Progress:", term});
       gain += term;
     }
     subStep = "ModBySUFamilyCbt";
     for (int32_t k = 0; k < def.ModBySUFamilyCbt.Count(); ++k) {
       const int32_t family = def.ModBySUFamilyCbt.Keys().Get(k);
-      const int32_t term = RoundTerm(static_cast<int64_t>(def.ModBySUFamilyCbt.Values().Get(k)) *
-                                     HistoryFamilyTotal(faction, family));
+      const int32_t term = ResearchRoundTerm(static_cast<int64_t>(def.ModBySUFamilyCbt.Values().Get(k)) *
+                                     ResearchHistoryFamilyTotal(faction, family));
       if (term != 0) Trace(faction, def, {"ModBySUFamilyCbt", "Progress:", term});
       gain += term;
     }
@@ -509,7 +509,7 @@ class ResearchStep {
 
 }  // namespace
 
-int32_t LastResearchStepFigureWalks() { return FigureWalks; }
+int32_t LastResearchStepFigureWalks() { return ResearchFigureWalks; }
 
 bool THost::CheckResearch() {
   std::string step = "Init";
@@ -518,7 +518,7 @@ bool THost::CheckResearch() {
     if (!rulResearches) return true;
     HostLog({"Starting CheckResearch"}, false, LogReporting);
     StartTimer(ResearchStepTimerSlot);
-    FigureWalks = 0;
+    ResearchFigureWalks = 0;
     if (Sim && Sim->Factions && Sim->ResearchDefs) {
       ResearchStep research(*Sim, *this, *Sim->ResearchDefs);
       research.Run(step, subStep);

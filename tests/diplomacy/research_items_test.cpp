@@ -262,6 +262,21 @@ TEST_F(ResearchItemsTest, MasteringAppliesGroupsAndRunsTheTriggeredEvent) {
   EXPECT_EQ(AddItem(plain, 0)->GetEffectsText(), "");
 }
 
+TEST_F(ResearchItemsTest, OnlyAnItemWithGroupsRebuildsTheModifierTable) {
+  // Police state (row 115 +25) switched on without a rebuild: the table does
+  // not show it until something rebuilds it.
+  Ardenia->AddFacModGroup(5, false);
+  ASSERT_EQ(Ardenia->FM_GetFacModValue(115), 0);
+  TResearchDef& plain = AddDef("Plain research");
+  AddItem(plain, 100)->ApplyEffects(true);
+  EXPECT_EQ(Ardenia->FM_GetFacModValue(115), 0) << "no groups, no rebuild";
+  TResearchDef& grouped = AddDef("Public schools");
+  grouped.FacModAdd.Add(4);
+  AddItem(grouped, 100)->ApplyEffects(true);
+  EXPECT_EQ(Ardenia->FM_GetFacModValue(115), 25);
+  EXPECT_EQ(Ardenia->FM_GetFacModValue(130), 10);
+}
+
 TEST_F(ResearchItemsTest, TheReportFileIsOneSafeNameInsideTheReportFolder) {
   const std::string folder = ResSctReportBase + "\\";
   EXPECT_EQ(ResearchScriptReportName("ARD", "Electric telegraph"), folder + "ARD_Electric telegraph");
