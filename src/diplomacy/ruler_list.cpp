@@ -33,8 +33,6 @@ int32_t RulerFieldInt(std::string_view field, int32_t fallback) {
   return TryParseInteger(Trim(field), value) ? value : fallback;
 }
 
-const TRulerDefList* RulerDefsOf(const TGameSim* sim) { return GameRulerDefs(sim); }
-
 }  // namespace
 
 // ---- TRulerItem ----
@@ -45,7 +43,7 @@ void TRulerItem::AssignRulerDef(int32_t uid) {
   int32_t step = 0;
   try {
     step = 10;
-    const TRulerDefList* defs = RulerDefsOf(GetGameSim(false));
+    const TRulerDefList* defs = GameRulerDefs(GetGameSim(false));
     const TRulerDef* def = defs ? defs->Get(uid) : nullptr;
     if (!def) {
       WriteLog({"TRulerItem.AssignRulerDef", "Could not get ruler def from DB, check UID.", uid}, LogError);
@@ -64,7 +62,7 @@ void TRulerItem::AssignRulerDef(int32_t uid) {
 }
 
 const TRulerDef* TRulerItem::GetRulerDef() const {
-  const TRulerDefList* defs = RulerDefsOf(GetGameSim(false));
+  const TRulerDefList* defs = GameRulerDefs(GetGameSim(false));
   return defs ? defs->Get(UID) : nullptr;
 }
 

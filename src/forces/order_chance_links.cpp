@@ -39,7 +39,7 @@ std::vector<TAbiSubU*> StackAbilities(const TGroup& group, int32_t kind) {
 
 int32_t ForcedMarchModifier(const TGroup& group) {
   if (const auto* hook = StandIn(&TOrderChanceLinkOverrides::ForcedMarchModifier)) return (*hook)(group);
-  TOLK_NOT_BUILT("TFaction.FM_GetFacModValue");
+  TOLK_NOT_BUILT("TFaction.GetOneTurnMod");
   return 0;
 }
 
