@@ -12,6 +12,7 @@
 #include "diplomacy/battle_summary.h"
 #include "diplomacy/diplo_objects.h"
 #include "diplomacy/game_events.h"
+#include "diplomacy/research_items.h"
 #include "diplomacy/ruler_list.h"
 #include "factions/attribute_values.h"
 #include "factions/faction_history.h"
@@ -108,6 +109,7 @@ void TFaction::InitFaction() {
   Regions = std::make_unique<TListRegions>(this);
   PathFinder = std::make_unique<TPathFinder>("TFaction", 12.0f / 220, ImpassableCost, false);
   Attributes = std::make_unique<TFactionAtt>(this);
+  Research = std::make_unique<TResearchList>(this);
   Rulers = std::make_unique<TRulerList>(this);
   FacModCells.assign(static_cast<size_t>(FacModRows) * FacModSlots, 0);
   History = std::make_unique<TFactionHistory>(this);

@@ -32,6 +32,7 @@ class TGroup;
 class TListRegions;
 class TPathFinder;
 class TRegion;
+class TResearchList;
 class TRulerDef;
 class TRulerList;
 class TSubUnit;
@@ -86,6 +87,7 @@ class TFaction {
     TextConvoyBoxes = 14,
     TextPrisoners = 21,
     TextPassword = 30,
+    TextResearch = 39,
     TextAttributes = 41,
     TextHistory = 42,
     TextRulers = 45,
@@ -594,6 +596,7 @@ class TFaction {
   TDoubleList IntrinsicProdCoeffs;
   TDoubleList ResDiscoveryPercs;
   std::unique_ptr<TFactionAtt> Attributes;
+  std::unique_ptr<TResearchList> Research;  // the research items the faction knows
   std::unique_ptr<TRulerList> Rulers;  // text slot 45
   std::unique_ptr<TFactionHistory> History;
   std::unique_ptr<TBattleSummary> BattleSummary;

@@ -11,6 +11,7 @@
 #include "core/uids.h"
 #include "diplomacy/diplo_objects.h"
 #include "diplomacy/game_events.h"
+#include "diplomacy/research_items.h"
 #include "diplomacy/ruler_list.h"
 #include "factions/attribute_values.h"
 #include "factions/faction.h"
@@ -147,6 +148,7 @@ void TFaction::RefreshTextsFromLists() {
   for (const MixedSlot& s : MixedSlots(*this))
     TextSlots[static_cast<size_t>(s.slot)] = ListText(s.list->Serialize(false));
   TextSlots[TextAttributes] = Attributes->Serialize();
+  TextSlots[TextResearch] = Research->Serialize();
   TextSlots[TextRulers] = Rulers->Serialize();
   TextSlots[TextHistory] = History->Serialize();
   CalcPowerValues();
@@ -273,6 +275,7 @@ void TFaction::ReadListsFromTexts() {
   // The readers of these take an empty text for "nothing".
   Prisoners.Unserialize(TextSlots[TextPrisoners]);
   Attributes->UnSerialize(Trim(TextSlots[TextAttributes]));
+  Research->UnSerialize(Trim(TextSlots[TextResearch]));
   Rulers->UnSerialize(TextSlots[TextRulers]);
   History->UnSerialize(TextSlots[TextHistory]);
   DiploObjects->UnSerialize(TextSlots[TextDiploObjects]);

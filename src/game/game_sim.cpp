@@ -26,6 +26,7 @@
 #include "diplomacy/diplomacy_defs.h"
 #include "diplomacy/game_diplomacy.h"
 #include "diplomacy/game_events.h"
+#include "diplomacy/research_defs.h"
 #include "diplomacy/treaty_matrix.h"
 #include "factions/factions.h"
 #include "forces/models.h"
@@ -101,6 +102,7 @@ TGameSim::TGameSim() {
   EventStates = std::make_unique<TEventStates>();
   Ethnics = std::make_unique<TEthnics>();
   Religions = std::make_unique<TReligions>();
+  ResearchDefs = std::make_unique<TResearchDefs>(this, ResearchFolder);
   RulerDefs = std::make_unique<TRulerDefList>(this);
   MapAleaDefs = std::make_unique<TMapAleaDefs>();
   AIAgentDefs = std::make_unique<TAIAgentDefs>();
@@ -175,6 +177,7 @@ TGameSim::~TGameSim() {
   Merchandises.reset();
   Ethnics.reset();
   Religions.reset();
+  ResearchDefs.reset();
   RulerDefs.reset();
   RgnDecisionDefs.reset();
   ResetGameDiplomacy();

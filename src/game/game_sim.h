@@ -27,6 +27,7 @@ class TMapAleas;
 class TMerchandises;
 class TRegionCmns;
 class TReligions;
+class TResearchDefs;
 class TRenderInfos;
 class TRgnDecisionDefs;
 class TRulerDefList;
@@ -176,6 +177,7 @@ class TGameSim {
   std::unique_ptr<TEventStates> EventStates;
   std::unique_ptr<TEthnics> Ethnics;
   std::unique_ptr<TReligions> Religions;
+  std::unique_ptr<TResearchDefs> ResearchDefs;  // empty while the game is played without research
   std::unique_ptr<TRulerDefList> RulerDefs;
   std::unique_ptr<TMapAleaDefs> MapAleaDefs;
   std::unique_ptr<TAIAgentDefs> AIAgentDefs;

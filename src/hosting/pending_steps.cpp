@@ -370,11 +370,6 @@ bool THost::CheckEvents() {
   return true;
 }
 
-bool THost::CheckResearch() {
-  TOLK_NOT_BUILT("THost.CheckResearch");
-  return true;
-}
-
 bool THost::MakeDiplomatsGain() {
   TOLK_NOT_BUILT("THost.MakeDiplomatsGain");
   return true;

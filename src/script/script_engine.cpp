@@ -17,4 +17,6 @@ void TScriptEngine::TriggerEvent(const std::string& /*scriptFile*/, const std::s
   TOLK_NOT_BUILT("TScriptEngine.TriggerEvent");
 }
 
+void TScriptEngine::FinalizeParsing() { TOLK_NOT_BUILT("TScriptEngine.FinalizeParsing"); }
+
 }  // namespace tolk

@@ -23,6 +23,8 @@ class TScriptEngine {
   void TriggerEvent(const std::string& scriptFile, const std::string& eventName,
                     const std::vector<std::string>& tagList, const std::vector<std::string>& replaceList,
                     const std::string& reportName);
+  // Refreshes what the scripts run since the last parse may have changed.
+  void FinalizeParsing();
 
   TGameSim* Owner = nullptr;            // not owned
   TFaction* SelectedFaction = nullptr;  // not owned

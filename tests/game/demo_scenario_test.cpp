@@ -51,9 +51,12 @@ std::vector<TextLines> TopBlocks(const TextLines& lines, std::string_view tag) {
 
 class DemoScenarioTest : public testing::DemoGameTest {
  protected:
-  // The demo mod's own diplomacy rule (its Settings\\Rules.opt): relations,
-  // treaties and diplomatic items are all in its game files.
-  DemoScenarioTest() { rulDiplomacyMode = 2; }
+  // The demo mod's own rules (its Settings\\Rules.opt): relations, treaties
+  // and diplomatic items are all in its game files, and research is on.
+  DemoScenarioTest() {
+    rulDiplomacyMode = 2;
+    rulResearches = true;
+  }
 
   // Loads a file's lines as the kind given, from the path given.
   bool Load(TGameSim& game, TextLines lines, int32_t kind, const std::string& path) {

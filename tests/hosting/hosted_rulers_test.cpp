@@ -46,8 +46,10 @@ TEST_F(HostedRulersTest, AHostedTurnKeepsTheRulersAndTheirGroups) {
     const char* Head;
     const char* Groups;
     int32_t Imperialism;
-  } expected[] = {{"ARD", "Aldric the Fourth", "0|", 7},
-                  {"VOL", "Dmitran the Second", "5|0|1|", 9},
+  } expected[] = {// Public schools, mastered by the great powers in the first turn, add
+                  // public schooling (group 4) after their rulers' groups.
+                  {"ARD", "Aldric the Fourth", "0|4|", 7},
+                  {"VOL", "Dmitran the Second", "5|0|1|4|", 9},
                   {"MAR", "Aurelio Castrani", "4|", 9},
                   {"CMN", "Military Junta", "", 6}};
   for (const auto& e : expected) {
