@@ -5,6 +5,7 @@
 #include "core/not_built.h"
 #include "forces/group.h"
 #include "forces/supply_links.h"
+#include "shell/sound_aliases.h"
 
 namespace tolk::diplomacy_links {
 
@@ -114,5 +115,7 @@ int32_t RegionsWorth(TFaction&, const TIntList&) {
   TOLK_NOT_BUILT("TFaction.GetRegionsWorth");
   return 0;
 }
+
+int32_t SoundIndex(const std::string& alias) { return GetSoundIndex(alias); }
 
 }  // namespace tolk::diplomacy_links

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace tolk {
 
@@ -40,6 +41,8 @@ int32_t ReparationsCost(TFaction& faction, int32_t amount, int32_t turns);
 int32_t DemobilizationCost(TFaction& faction, int32_t first, int32_t second);
 int32_t RegionCessionValue(TFaction& faction, int32_t regionUID, bool ownsAnyRegion);
 int32_t RegionsWorth(TFaction& faction, const TIntList& regions);
+// The sound index of a "$snd" alias.
+int32_t SoundIndex(const std::string& alias);
 
 // Stand-ins that tests install in place of the calls above; an empty member
 // leaves its call alone.

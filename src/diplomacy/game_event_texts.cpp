@@ -258,7 +258,10 @@ std::string TGameEvent::GetPlaceName() const {
   if (!RegionInMap(RegionUID)) return InvalidString;
   TFaction* owner = GameFactions().GetFactionByUID(OwnerUID, false);
   if (!owner) return InvalidString;
-  const TRegion* record = owner->Regions->Fetch(RegionUID, true);
+  // Looked up without creating a record: showing a message must not add an
+  // empty region record to the owner's list, which would then be written
+  // with the faction and make a file saved after reading messages differ.
+  const TRegion* record = owner->Regions->Fetch(RegionUID, false);
   const TStructure* main = record ? record->Structures.GetMainStruc() : nullptr;
   if (!main || main->IsHarbor()) return GetRegionName();
   return main->Name;

@@ -1,6 +1,7 @@
 // Turn messages: the message record, its construction record, its {Event} block, the faction's list of them, and their texts.
 #pragma once
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -10,6 +11,8 @@ namespace tolk {
 
 class BlockLines;
 class TBlockWriter;
+class TIntList;
+class TLoss;
 using TextLines = std::vector<std::string>;
 
 // The construction record of a message. The value fields are listed here as
@@ -134,10 +137,210 @@ class TGameEvents {
                                    int32_t exceptBUID, const std::string& param1, const std::string& param2,
                                    const std::string& param3, const std::string& param4, bool first);
 
+  // ---- The message kinds, each built from its values and appended ----
+  // (Name1, RegionUID)
+  void MakePartialSupplyEvent(const std::string& name1, int32_t regionUID);             // 33
+  void MakeOutOfSupplyEvent(const std::string& name1, int32_t regionUID);               // 34
+  void MakeDeadNoSupplyEvent(const std::string& name1, int32_t regionUID);              // 35
+  void MakeGroupUnFixedEvent(const std::string& name1, int32_t regionUID);              // 57
+  void MakeGroupBlockByFrontEvent(const std::string& name1, int32_t regionUID);         // 58
+  void MakeUnitDismissedEvent(const std::string& name1, int32_t regionUID);             // 59
+  void MakeFleetDestroyedEvent(const std::string& name1, int32_t regionUID);            // 60
+  void MakeFleetDisplacedEvent(const std::string& name1, int32_t regionUID);            // 61
+  void MakeArmyDisplacedEvent(const std::string& name1, int32_t regionUID);             // 62
+  void MakeUnitDrownEvent(const std::string& name1, int32_t regionUID);                 // 63
+  void MakeLeaderRecoverEvent(const std::string& name1, int32_t regionUID);             // 64
+  void MakeUnitUpgradedEvent(const std::string& name1, int32_t regionUID);              // 83
+  void MakeLeaderSeniorityGainPromEvent(const std::string& name1, int32_t regionUID);   // 97
+  void MakeUnitTrainedEvent(const std::string& name1, int32_t regionUID);               // 117
+  void MakeUnitBuiltEvent(const std::string& name1, int32_t regionUID);                 // 118
+  void MakeCombiUnfinishedEvent(const std::string& name1, int32_t regionUID);           // 124
+  void MakeShipsScuttledEvent(const std::string& name1, int32_t regionUID);             // 133
+  void MakeGunsSpikedEvent(const std::string& name1, int32_t regionUID);                // 134
+  void MakeUnitDisbandedEvent(const std::string& name1, int32_t regionUID);             // 136
+  void MakeGeneralDismissedEvent(const std::string& name1, int32_t regionUID);          // 137
+  void MakeSurrenderEvent(const std::string& name1, int32_t regionUID);                 // 138
+  void MakeAcceptSurrenderEvent(const std::string& name1, int32_t regionUID);           // 139
+  void MakeLinkInterdictedEvent(const std::string& name1, int32_t regionUID);           // 143
+  void MakeNoCPForProdSiteEvent(const std::string& name1, int32_t regionUID);           // 144
+  void MakeIsolatedProdSiteEvent(const std::string& name1, int32_t regionUID);          // 146
+  void MakeOnStrikeProdSiteEvent(const std::string& name1, int32_t regionUID);          // 178
+  // (Name1, Name2, RegionUID)
+  void MakeRplReceivedEvent(const std::string& name1, const std::string& name2, int32_t regionUID);     // 36
+  void MakeOffClearedEvent(const std::string& name1, const std::string& name2, int32_t regionUID);      // 56
+  void MakeLeaderPromotedEvent(const std::string& name1, const std::string& name2, int32_t regionUID);  // 84
+  void MakeOwnRevoltersEvent(const std::string& name1, const std::string& name2, int32_t regionUID);    // 108
+  void MakeOppRevoltersEvent(const std::string& name1, const std::string& name2, int32_t regionUID);    // 109
+  void MakeDefenceRunningEvent(const std::string& name1, const std::string& name2, int32_t regionUID);  // 119
+  // (RegionUID, Value2, Value1)
+  void MakeContReducedEvent(int32_t regionUID, int32_t value2, int32_t value1);    // 11
+  void MakeContIncreasedEvent(int32_t regionUID, int32_t value2, int32_t value1);  // 12
+  void MakeOwnRoutingEvent(int32_t regionUID, int32_t value2, int32_t value1);     // 85
+  void MakeOppRoutingEvent(int32_t regionUID, int32_t value2, int32_t value1);     // 86
+  // (RegionUID, OtherFactionUID, Value1, Name1)
+  void MakeStrucGainedEvent(int32_t regionUID, int32_t otherFactionUID, int32_t value1, const std::string& name1);     // 13
+  void MakeStrucExchangedEvent(int32_t regionUID, int32_t otherFactionUID, int32_t value1, const std::string& name1);  // 14
+  void MakeStrucNoNeedEvent(int32_t regionUID, int32_t otherFactionUID, int32_t value1, const std::string& name1);     // 15
+  void MakeStrucLostEvent(int32_t regionUID, int32_t otherFactionUID, int32_t value1, const std::string& name1);       // 16
+  // (RegionUID, Value2)
+  void MakeEPtsGainRunnerEvent(int32_t regionUID, int32_t value2);      // 131
+  void MakeEPtsGainMerchantEvent(int32_t regionUID, int32_t value2);    // 132
+  void MakeStockpilePlunderedEvent(int32_t regionUID, int32_t value2);  // 179
+  void MakeSocialUprisingEvent(int32_t regionUID, int32_t value2);      // 180
+  // (OtherFactionUID, RegionUID)
+  void MakeFleetCapturedEvent(int32_t otherFactionUID, int32_t regionUID);             // 8
+  void MakeCrisisInitiatorPlanningEvent(int32_t otherFactionUID, int32_t regionUID);   // 220
+  void MakeCrisisTargetPlanningEvent(int32_t otherFactionUID, int32_t regionUID);      // 221
+  // (Name1, Name2, Value2, Value3, RegionUID)
+  void MakeBombardingEvent(const std::string& name1, const std::string& name2, int32_t value2, int32_t value3,
+                           int32_t regionUID);  // 81
+  void MakeBombardedEvent(const std::string& name1, const std::string& name2, int32_t value2, int32_t value3,
+                          int32_t regionUID);  // 82
+  void MakeSeaExchangeEvent(const std::string& name1, const std::string& name2, int32_t value2, int32_t value3,
+                            int32_t regionUID);  // 120
+  // (Name1, Value2, Value3, RegionUID)
+  void MakePOLCostDismissedArmyEvent(const std::string& name1, int32_t value2, int32_t value3, int32_t regionUID);  // 91
+  void MakeSupplyCapturedEvent(const std::string& name1, int32_t value2, int32_t value3, int32_t regionUID);  // 104
+  void MakeSupplyBurnedEvent(const std::string& name1, int32_t value2, int32_t value3, int32_t regionUID);    // 105
+  // (Name1, RegionUID, Value1)
+  void MakeGroupArrivedEvent(const std::string& name1, int32_t regionUID, int32_t value1);  // 10
+  void MakeOrderDelayedEvent(const std::string& name1, int32_t regionUID, int32_t value1);  // 39
+  // (Name1, RegionUID, Value2)
+  void MakeWeatherDamagesEvent(const std::string& name1, int32_t regionUID, int32_t value2);    // 79
+  void MakeNoUpkeepProdSiteEvent(const std::string& name1, int32_t regionUID, int32_t value2);  // 145
+  // (Value2, Value3, RegionUID)
+  void MakeOMWRunnersIncomeEvent(int32_t value2, int32_t value3, int32_t regionUID);          // 121
+  void MakeOMWMerIncRaidersFeedbackEvent(int32_t value2, int32_t value3, int32_t regionUID);  // 123
+  // (Value2); no region
+  void MakeEngagementPtsLossEvent(int32_t value2);  // 127
+  void MakeEngagementPtsGainEvent(int32_t value2);  // 128
+  // (Value2, RegionUID, Value3)
+  void MakeEPtsGainCorsairsEvent(int32_t value2, int32_t regionUID, int32_t value3);  // 129
+  void MakeEPtsLossCorsairsEvent(int32_t value2, int32_t regionUID, int32_t value3);  // 130
+  // (Text): the technology's name
+  void MakeTechKnownEvent(const std::string& text);     // 141
+  void MakeTechMasteredEvent(const std::string& text);  // 142
+  // (OtherFactionUID, Value3, Value2, Value4); no region
+  void MakeResourcesSoldEvent(int32_t otherFactionUID, int32_t value3, int32_t value2, int32_t value4);    // 164
+  void MakeResourcesBoughtEvent(int32_t otherFactionUID, int32_t value3, int32_t value2, int32_t value4);  // 165
+  // (OtherFactionUID, Value3): the number of the crisis text; no region
+  void MakeCrisisInitiatorPlanningPPEvent(int32_t otherFactionUID, int32_t value3);  // 220
+  void MakeCrisisTargetPlanningPPEvent(int32_t otherFactionUID, int32_t value3);     // 221
+  void MakeStrucStartedEvent(int32_t regionUID, const std::string& name1);                  // 5
+  void MakeStrucFinishedEvent(int32_t regionUID, const std::string& name1, int32_t value1);  // 6
+  void MakeUnitCapturedEvent(const std::string& name1, int32_t otherFactionUID, int32_t regionUID);  // 7
+  void MakeJoiningFightEvent(int32_t regionUID, int32_t ignored, const std::string& name1, int32_t otherFactionUID,
+                             int32_t value1);  // 17
+  void MakeStartingFightEvent(int32_t regionUID, int32_t ignored, const std::string& name1, int32_t otherFactionUID,
+                              int32_t value1, int32_t value2);  // 19
+  void MakeOwnRetreatDoneEvent(int32_t regionUID, int32_t value3, int32_t value1, int32_t value2);  // 29
+  void MakeOwnRetreatFailEvent(int32_t regionUID, int32_t value1, int32_t value2);                  // 30
+  void MakeOppRetreatDoneEvent(int32_t otherFactionUID, int32_t regionUID, int32_t value3, int32_t value1,
+                               int32_t value2);  // 31
+  void MakeOppRetreatFailEvent(int32_t otherFactionUID, int32_t regionUID, int32_t value1, int32_t value2);  // 32
+  void MakeGroupsMergedEvent(const std::string& name1, const std::string& name2, int32_t regionUID,
+                             int32_t value1);  // 37
+  void MakeOwnRetBeforeDoneEvent(int32_t regionUID, int32_t value1);                           // 68
+  void MakeOppRetBeforeDoneEvent(int32_t otherFactionUID, int32_t regionUID, int32_t value1);  // 70
+  void MakeGenericDestroyEvent(int32_t regionUID, const std::string& name2, int32_t value1,
+                               const std::string& name1);  // 80
+  void MakePOLCostLowerSenNewRankEvent(const std::string& name1, const std::string& name2, const std::string& name3,
+                                       int32_t value2, int32_t value3, int32_t regionUID);  // 94
+  void MakeCaptureEquipmentsEvent(int32_t value2, int32_t regionUID);                                // 106
+  void MakeOMWMerchantIncomeEvent(int32_t value2, int32_t value3, int32_t value4, int32_t regionUID);  // 122
+  // The change of victory points and of national morale a special order brings.
+  void MakeSpecOrderGainEvent(int32_t regionUID, int32_t value2, int32_t value3);  // 140
+  void MakeNationalMarketResultEvent(int32_t value3, int32_t ignored, int32_t value2,
+                                     const std::string& param4);                          // 181
+  void MakeColonialMarketResultEvent(int32_t value3, int32_t value4, int32_t value2);     // 182
+  void MakeCrisisThirdPartyPlanningEvent(int32_t otherFactionUID, int32_t value2, int32_t regionUID);  // 222
+  void MakeCrisisThirdPartyPlanningPPEvent(int32_t otherFactionUID, int32_t value2, int32_t value3);   // 222
+  void MakeCrisisReportEvent(int32_t otherFactionUID, int32_t value2);                                 // 223
+
+  // ---- Kinds chosen from flags (the flags are not stored) ----
+  // The given kind (the siege step passes 40 to 49).
+  void MakeSiegeEvent(int32_t eventType, const std::string& name1, const std::string& name2, int32_t regionUID,
+                      int32_t value2, int32_t value4, int32_t value3);
+  // 50 to 55, by a die of 6.
+  void MakeLeaderLostEvent(const std::string& name1, int32_t regionUID);
+  // Failed 76; succeeded with damage 75; else 74.
+  void MakeSpecForcedEvent(const std::string& name1, int32_t regionUID, bool success, bool damaged);
+  // 77 or 78.
+  void MakeSpecAmbushEvent(const std::string& name1, int32_t regionUID, bool success);
+  // Naval 89 / 90, else 87 / 88.
+  void MakeEvadeOwnEvent(const std::string& name1, int32_t regionUID, int32_t value2, bool naval);
+  void MakeEvadeOppEvent(const std::string& name1, int32_t regionUID, int32_t value2, bool naval);
+  // 93 with a new command, else 92.
+  void MakePOLCostLowerSeniorityEvent(const std::string& name1, const std::string& name2, int32_t value2,
+                                      int32_t value3, int32_t regionUID, bool newCommand);
+  // 96 on a gain, else 95.
+  void MakeLeaderSeniorityEvent(const std::string& name1, int32_t value2, int32_t regionUID, bool gain);
+  // A gain 98 to 100, a loss 101 to 103, by level 1, 2 or any other.
+  void MakeMoraleObjEvent(const std::string& name1, const std::string& name2, int32_t regionUID, bool gain,
+                          int32_t level);
+  // 126 on a surrender, else 107.
+  void MakeCapturePrisonersEvent(int32_t value2, int32_t regionUID, bool surrender);
+  // 110 to 116 by which of supply (Value2), ammunition (Value3) and war
+  // supply (Value4) are above 0; the only kind that sets Value5.
+  void MakeEcoImpactEvent(const std::string& name1, int32_t value2, int32_t value3, int32_t value4, int32_t value5,
+                          int32_t regionUID);
+  // Land cohesion 171, else naval cohesion 170, else 169.
+  void MakeAbortPosEvent(const std::string& name1, int32_t regionUID, bool landCohesion, bool navalCohesion);
+  // Grew 172, else shrank 173, else 174.
+  void MakeCityDynamicEvent(int32_t regionUID, const std::string& name1, int32_t value2, bool grew, bool shrank,
+                            bool ignored);
+
+  // ---- Battles and air missions (highlighted; the report is attached) ----
+  // Points of exactly NoBattlePoints are not stored; above 1 they bring the
+  // victory (defeat) sound.
+  static constexpr int32_t NoBattlePoints = INT32_MIN;
+  void MakeBattleWonEvent(int32_t regionUID, int32_t otherFactionUID, int32_t turn, int32_t value1,
+                          const std::string& summaryText, int32_t points);  // 23
+  void MakeBattleLostEvent(int32_t regionUID, int32_t otherFactionUID, int32_t turn, int32_t value1,
+                           const std::string& summaryText, int32_t points);  // 24
+  void MakeBattleDrawEvent(int32_t regionUID, int32_t otherFactionUID, int32_t turn, int32_t value1,
+                           const std::string& summaryText);  // 25
+  // Mission 0: 200 (counter 201); 1: 202 (203); any other: 218 (219).
+  void MakeAirMissionEvent(int32_t regionUID, int32_t otherFactionUID, int32_t value1, const std::string& reportText,
+                           int32_t mission, bool counter, int32_t value2, int32_t value3);
+
+  // ---- Messages that carry their own title ----
+  // Kind 27; with first it goes to the front of the list.
+  TGameEvent* MakeScriptMessageEvent(const std::string& title, const std::string& text, const std::string& name1,
+                                     int32_t importance, int32_t regionUID, int32_t soundIndex, bool first,
+                                     const std::string& param1, const std::string& param2, const std::string& param3,
+                                     const std::string& param4);
+  // From "Title|Importance|Text|Picture|Sound" (exactly five fields, else
+  // nothing is posted): a script message of kind 65 (66), put first.
+  void MakeVictoryEvent(const std::string& spec);
+  void MakeDefeatEvent(const std::string& spec);
+  // Kind 184, always first: the multiple-choice event named by name1.
+  TGameEvent* MakeMultiChoiceEvent(const std::string& title, const std::string& name1);
+  // Kinds 67 and 125: name3 the window's placement, text the flavour text,
+  // name1 the picture.
+  TGameEvent* MakeTutorEvent(const std::string& title, const std::string& name3, int32_t ignored,
+                             const std::string& text, const std::string& name1, int32_t soundIndex, bool first);
+  TGameEvent* MakeAdvTutorEvent(const std::string& title, const std::string& name3, int32_t ignored,
+                                const std::string& text, const std::string& name1, int32_t soundIndex, bool first);
+
+  // ---- Lists turned into messages ----
+  // Kind 28: the units raised in each region (entries[i], "UnitDefUID&Name"
+  // joined by "|", for regions[i]).
+  void MakeRenforcementEvent(const TIntList& regions, const std::vector<std::string>& entries);
+  // The messages of one loss record, by its kind and what it lists.
+  void MakeLossEvents(const TLoss& loss);
+  void MakeLossEvent(int32_t eventType, int32_t regionUID, const std::string& name1, const std::string& name2,
+                     int32_t value1);
+
   // Stamped as OwnerUID on every message the list's posters build.
   int32_t OwnerUID;
 
  private:
+  // A record with its defaults, this list's owner and the kind.
+  TGameEventStruc NewRecord(int32_t eventType) const;
+  // Builds the message and appends it (or puts it first); the message.
+  TGameEvent* Post(const TGameEventStruc& record, bool first = false);
+
   std::vector<std::unique_ptr<TGameEvent>> items_;
 };
 

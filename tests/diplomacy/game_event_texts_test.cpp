@@ -14,6 +14,7 @@
 #include "factions/factions.h"
 #include "map/region.h"
 #include "map/region_table.h"
+#include "map/structure.h"
 #include "settings/settings.h"
 #include "support/test_services.h"
 
@@ -225,6 +226,31 @@ TEST(GameEventCategories, EveryKindHasItsCategoryAndGenericTextsChooseTheirs) {
   for (const Case& c : {Case{4, 0}, Case{204, 1}, Case{229, 1}, Case{23, 1}, Case{9, 2}, Case{28, 3}, Case{72, 4},
                         Case{141, 5}, Case{164, 6}, Case{223, 7}, Case{27, 0}, Case{-3, 0}, Case{230, 0}})
     EXPECT_EQ(GetEventCategory(c.kind), c.category) << c.kind;
+}
+
+}  // namespace
+}  // namespace tolk
+
+namespace tolk {
+namespace {
+
+TEST_F(GameEventTextTest, ShowingAPlaceNeverAddsARegionRecordToTheOwner) {
+  TGameEvent e = Message(25);
+  e.Value1 = 2;
+  const int32_t records = Owner->Regions->Count();
+  // No record of the region: the place is the region, and no record is made
+  // for it (it would be written with the faction's block).
+  EXPECT_EQ(e.GetPlaceName(), "Kresnograd");
+  GetEventText(e);
+  EXPECT_EQ(Owner->Regions->Count(), records);
+  EXPECT_EQ(Owner->Regions->Fetch(1, false), nullptr);
+  // A record with a structure: the structure names the place.
+  TRegion* record = Owner->Regions->Fetch(1, true);
+  auto structure = std::make_unique<TStructure>(&record->Structures);
+  structure->Name = "Fort Ney";
+  record->Structures.Add(std::move(structure));
+  EXPECT_EQ(e.GetPlaceName(), "Fort Ney");
+  EXPECT_EQ(Owner->Regions->Count(), records + 1);
 }
 
 }  // namespace
