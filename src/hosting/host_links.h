@@ -5,8 +5,11 @@
 
 namespace tolk {
 
+class TDoubleList;
 class TFaction;
 class THost;
+class TStrucDef;
+class TStructure;
 
 namespace host_links {
 
@@ -22,6 +25,20 @@ void FactionHistoryAdd(TFaction& faction, int32_t dataUID, int32_t turn, int32_t
 // history; nullptr removes it.
 using TFactionHistoryHook = std::function<void(TFaction&, int32_t dataUID, int32_t turn, int32_t amount)>;
 void SetFactionHistoryHook(const TFactionHistoryHook* hook);
+// The structure-building rules of the faction: whether it can build the
+// definition at all, the cost list of a structure's first or second upgrade
+// (false when unknown), and the maintenance check of a standing structure (0
+// allowed, else the refusal code).
+bool FactionIsStrucDefAvailable(TFaction& faction, int32_t defUID);
+bool FactionUpgradeCost(TFaction& faction, int32_t defUID, int32_t which, TDoubleList& cost);
+int32_t FactionCheckMaintenance(TFaction& faction, TStructure& structure, int32_t regionUID, const TStrucDef& def);
+// For tests: stand-ins of the three rules above while they are not written.
+struct TStructureRuleHooks {
+  std::function<bool(TFaction&, int32_t)> IsStrucDefAvailable;
+  std::function<bool(TFaction&, int32_t, int32_t, TDoubleList&)> UpgradeCost;
+  std::function<int32_t(TFaction&, TStructure&, int32_t, const TStrucDef&)> CheckMaintenance;
+};
+void SetStructureRuleHooks(const TStructureRuleHooks* hooks);
 // The replays of the turn: prepared at its start, one shot a day, saved at its end.
 void PrepareReplays(THost& host);
 void TakeReplayShots(THost& host);

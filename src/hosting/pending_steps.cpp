@@ -250,16 +250,6 @@ bool THost::RebuildPathfindersNodes() {
   return true;
 }
 
-bool THost::BuildStructures() {
-  TOLK_NOT_BUILT("THost.BuildStructures");
-  return true;
-}
-
-bool THost::CheckTimeUsingSpecOrders() {
-  TOLK_NOT_BUILT("THost.CheckTimeUsingSpecOrders");
-  return true;
-}
-
 bool THost::CheckTempAutoGarrisons() {
   TOLK_NOT_BUILT("THost.CheckTempAutoGarrisons");
   return true;
