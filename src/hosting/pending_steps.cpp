@@ -270,21 +270,6 @@ bool THost::CheckOMBWarfare() {
   return true;
 }
 
-bool THost::CheckControl() {
-  TOLK_NOT_BUILT("THost.CheckControl");
-  return true;
-}
-
-bool THost::ChangeStrucOwner() {
-  TOLK_NOT_BUILT("THost.ChangeStrucOwner");
-  return true;
-}
-
-bool THost::CheckPillagers() {
-  TOLK_NOT_BUILT("THost.CheckPillagers");
-  return true;
-}
-
 bool THost::CheckFleets() {
   TOLK_NOT_BUILT("THost.CheckFleets");
   return true;
