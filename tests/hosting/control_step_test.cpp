@@ -13,12 +13,15 @@
 #include "forces/models.h"
 #include "forces/sub_unit.h"
 #include "forces/unit.h"
+#include "forces/unit_defs.h"
 #include "game/game_fixture.h"
 #include "game/game_sim.h"
 #include "hosting/host.h"
 #include "map/region.h"
 #include "map/region_common.h"
 #include "map/region_table.h"
+#include "map/structure.h"
+#include "definitions/structures.h"
 #include "settings/settings.h"
 
 namespace tolk {
@@ -231,6 +234,94 @@ TEST_F(ControlStepTest, ARegionNobodyHoldsGoesToTheStrongestLandForce) {
   ASSERT_TRUE(Check(3));
   EXPECT_EQ(Record(*volskaya_).Control, 100);
   EXPECT_EQ(Record(*ardenia_).Control, 0);
+}
+
+// An undefended structure goes to the enemy standing at it; a defender, in
+// the field or inside, keeps it.
+TEST_F(ControlStepTest, UndefendedStructuresChangeHands) {
+  ASSERT_TRUE(loaded_);
+  ASSERT_GE(region_, 0);
+  constexpr int32_t Fort = 1;
+  StrucDefs->Get(Fort)->PillagerCanCapture = true;
+  struct Case {
+    const char* What;
+    bool Defender;
+    int32_t DefenderInStructure;
+    bool Captured;
+  };
+  const Case cases[] = {{"nobody defends", false, 0, true},
+                        {"a stack in the field defends", true, 0, false},
+                        {"a stack inside defends", true, 1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    TRegion& record = Record(*ardenia_);
+    TStructureStruc rec;
+    InitStructureStruc(rec, Fort, ardenia_->UID);
+    record.AddStruc(TStructure::Create(&record.Structures, rec));
+    SetControl(*ardenia_, 100);
+    TGroup* attacker = Patrol(*volskaya_, 1);
+    TGroup* defender = c.Defender ? Patrol(*ardenia_, 1) : nullptr;
+    if (defender) defender->InStructure = c.DefenderInStructure;
+    game_.RegionCmns->Update(region_, 4 | 16);
+    game_.Host->CurrentDay = 5;
+    ASSERT_TRUE(game_.Host->ChangeStrucOwner());
+    TStructure* fort = game_.RegionCmns->Get(region_)->Structures.GetFort();
+    ASSERT_NE(fort, nullptr);
+    EXPECT_EQ(fort->FactionUID, c.Captured ? volskaya_->UID : ardenia_->UID);
+    // Clear the region for the next case.
+    for (TFaction* faction : {ardenia_, volskaya_}) {
+      TRegion& r = Record(*faction);
+      while (r.Structures.Count() > 0) r.RemoveStruc(r.Structures.Get(0));
+    }
+    volskaya_->KillGroup(attacker, false);
+    if (defender) ardenia_->KillGroup(defender, false);
+    game_.RegionCmns->Update(region_, 4 | 16);
+  }
+}
+
+// Pillagers destroy structures below their no-raze level when nobody of the
+// owner's side stands by; under the supply rule 2 they take 90 % of the stocks.
+TEST_F(ControlStepTest, PillagersDestroySmallUndefendedStructures) {
+  ASSERT_TRUE(loaded_);
+  ASSERT_GE(region_, 0);
+  constexpr int32_t Depot = 2;
+  rulSupply = 2;
+  struct Case {
+    const char* What;
+    int32_t Level, NoRaze;
+    bool Pillager, Defended;
+    bool Destroyed;
+  };
+  const Case cases[] = {{"below the no-raze level", 1, 2, true, false, true},
+                        {"at the no-raze level", 2, 2, true, false, false},
+                        {"no pillager", 1, 2, false, false, false},
+                        {"defended", 1, 2, true, true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    StrucDefs->Get(Depot)->NoRazeLevel = c.NoRaze;
+    TRegion& record = Record(*ardenia_);
+    TStructureStruc rec;
+    InitStructureStruc(rec, Depot, ardenia_->UID);
+    rec.Level = c.Level;
+    record.AddStruc(TStructure::Create(&record.Structures, rec));
+    SetControl(*ardenia_, 100);
+    TGroup* raider = Patrol(*volskaya_, 1);
+    UnitDefs->Get(raider->GetUnit(0)->UnitType)->Pillage = c.Pillager ? 1 : 0;
+    TGroup* defender = c.Defended ? Patrol(*ardenia_, 1) : nullptr;
+    TRegionCmn* common = game_.RegionCmns->Get(region_);
+    common->SupplyStock = 200;
+    common->AmmoStock = 100;
+    game_.Host->CurrentDay = 4;
+    ASSERT_TRUE(game_.Host->CheckPillagers());
+    EXPECT_EQ(Record(*ardenia_).Structures.GetDepot() == nullptr, c.Destroyed);
+    EXPECT_EQ(common->SupplyStock, c.Destroyed ? 20 : 200);
+    EXPECT_EQ(common->AmmoStock, c.Destroyed ? 10 : 100);
+    TRegion& r = Record(*ardenia_);
+    while (r.Structures.Count() > 0) r.RemoveStruc(r.Structures.Get(0));
+    volskaya_->KillGroup(raider, false);
+    if (defender) ardenia_->KillGroup(defender, false);
+    game_.RegionCmns->Update(region_, 4 | 16);
+  }
 }
 
 }  // namespace
