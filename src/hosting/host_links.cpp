@@ -48,6 +48,21 @@ int32_t FactionCheckMaintenance(TFaction& faction, TStructure& structure, int32_
   return 0;
 }
 
+bool GroupIsPassageCovered(TGroup& /*group*/, int32_t /*fromUID*/, int32_t /*toUID*/) {
+  TOLK_NOT_BUILT("TGroup.IsPassageCovered");
+  return false;
+}
+
+int32_t GroupCheckAssaultCallOff(TGroup& /*group*/, int32_t /*regionUID*/) {
+  TOLK_NOT_BUILT("TGroup.CheckAssaultCallOff");
+  return 0;
+}
+
+std::string FactionBattleSummaryText(TFaction& /*faction*/) {
+  TOLK_NOT_BUILT("TBattleSummary.Serialize");
+  return {};
+}
+
 void PrepareReplays(THost& /*host*/) { TOLK_NOT_BUILT("TReplay.Create"); }
 
 void TakeReplayShots(THost& /*host*/) { TOLK_NOT_BUILT("TReplayItem.TakeShot"); }

@@ -2,11 +2,13 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace tolk {
 
 class TDoubleList;
 class TFaction;
+class TGroup;
 class THost;
 class TStrucDef;
 class TStructure;
@@ -39,6 +41,13 @@ struct TStructureRuleHooks {
   std::function<int32_t(TFaction&, TStructure&, int32_t, const TStrucDef&)> CheckMaintenance;
 };
 void SetStructureRuleHooks(const TStructureRuleHooks* hooks);
+// The stack rules the battle step asks: whether enemies able to bombard
+// cover the passage between two regions, and whether an assault is called
+// off (0 no; 1 or 3 lack of a breach, 2 lack of cohesion).
+bool GroupIsPassageCovered(TGroup& group, int32_t fromUID, int32_t toUID);
+int32_t GroupCheckAssaultCallOff(TGroup& group, int32_t regionUID);
+// The text form of the faction's battle summary.
+std::string FactionBattleSummaryText(TFaction& faction);
 // The replays of the turn: prepared at its start, one shot a day, saved at its end.
 void PrepareReplays(THost& host);
 void TakeReplayShots(THost& host);

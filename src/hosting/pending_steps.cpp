@@ -260,11 +260,6 @@ bool THost::CheckBombardment() {
   return true;
 }
 
-bool THost::CheckBattle() {
-  TOLK_NOT_BUILT("THost.CheckBattle");
-  return true;
-}
-
 bool THost::CheckOMBWarfare() {
   TOLK_NOT_BUILT("THost.CheckOMBWarfare");
   return true;
