@@ -63,6 +63,24 @@ std::string FactionBattleSummaryText(TFaction& /*faction*/) {
   return {};
 }
 
+double SubUnitDailyCohesionGain(TSubUnit& /*subUnit*/) {
+  TOLK_NOT_BUILT("TSubUnit.GetDailyCohesionGain");
+  return 0;
+}
+
+bool UnitCompleteTraining(TUnit& /*unit*/) {
+  TOLK_NOT_BUILT("TUnit.CompleteTraining");
+  return false;
+}
+
+void UnitToReplacements(TFaction& /*faction*/, TUnit& /*unit*/) { TOLK_NOT_BUILT("TFaction.ChangeRemplNumber"); }
+
+void GroupDisbandPoliticalCost(TGroup& /*group*/, TAssetsRec& /*cost*/) {
+  TOLK_NOT_BUILT("TGroup.GetDisbandPoliticalCost");
+}
+
+void GroupBuildCost(TGroup& /*group*/, TAssetsRec& /*cost*/) { TOLK_NOT_BUILT("TGroup.GetBuildCost"); }
+
 void PrepareReplays(THost& /*host*/) { TOLK_NOT_BUILT("TReplay.Create"); }
 
 void TakeReplayShots(THost& /*host*/) { TOLK_NOT_BUILT("TReplayItem.TakeShot"); }

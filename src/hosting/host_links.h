@@ -9,6 +9,9 @@ namespace tolk {
 class TDoubleList;
 class TFaction;
 class TGroup;
+class TSubUnit;
+class TUnit;
+struct TAssetsRec;
 class THost;
 class TStrucDef;
 class TStructure;
@@ -48,6 +51,16 @@ bool GroupIsPassageCovered(TGroup& group, int32_t fromUID, int32_t toUID);
 int32_t GroupCheckAssaultCallOff(TGroup& group, int32_t regionUID);
 // The text form of the faction's battle summary.
 std::string FactionBattleSummaryText(TFaction& faction);
+// The unit rules of the daily upkeep: a resting sub-unit's daily cohesion
+// gain, the completion of a unit's training (true when it completed today),
+// and a unit turned into replacements of its faction.
+double SubUnitDailyCohesionGain(TSubUnit& subUnit);
+bool UnitCompleteTraining(TUnit& unit);
+void UnitToReplacements(TFaction& faction, TUnit& unit);
+// What a disbanded stack costs politically (victory points and morale), and
+// what its sub-units' models cost to build (money, conscripts, war supply).
+void GroupDisbandPoliticalCost(TGroup& group, TAssetsRec& cost);
+void GroupBuildCost(TGroup& group, TAssetsRec& cost);
 // The replays of the turn: prepared at its start, one shot a day, saved at its end.
 void PrepareReplays(THost& host);
 void TakeReplayShots(THost& host);

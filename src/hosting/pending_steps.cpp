@@ -245,11 +245,6 @@ bool THost::CheckColonialChanges() {
   return true;
 }
 
-bool THost::RebuildPathfindersNodes() {
-  TOLK_NOT_BUILT("THost.RebuildPathfindersNodes");
-  return true;
-}
-
 bool THost::CheckTempAutoGarrisons() {
   TOLK_NOT_BUILT("THost.CheckTempAutoGarrisons");
   return true;
@@ -262,21 +257,6 @@ bool THost::CheckBombardment() {
 
 bool THost::CheckOMBWarfare() {
   TOLK_NOT_BUILT("THost.CheckOMBWarfare");
-  return true;
-}
-
-bool THost::CheckFleets() {
-  TOLK_NOT_BUILT("THost.CheckFleets");
-  return true;
-}
-
-bool THost::UpdateDailyCohesion() {
-  TOLK_NOT_BUILT("THost.UpdateDailyCohesion");
-  return true;
-}
-
-bool THost::CheckSpecOrdersByStep() {
-  TOLK_NOT_BUILT("THost.CheckSpecOrdersByStep");
   return true;
 }
 
