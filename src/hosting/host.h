@@ -32,6 +32,10 @@ extern int32_t SpeedHostingLevel;
 // its power over the target's and the target's over its own, each side's
 // units counted in; at least 1.
 int32_t InterceptStrengthRatio(const TGroup& interceptor, const TGroup& target);
+// The level an air reconnaissance reaches: 0 when the roll is above the
+// planes' reconnaissance points, 2 when the roll plus the second threshold is
+// still at most the points, else 1.
+int32_t AirReconOutcome(int32_t roll, int64_t points);
 
 // The turn processor. One lives with the root object; per turn StartProcess,
 // then MakeStep until Processing is false. A failing step aborts the turn:

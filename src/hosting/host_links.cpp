@@ -81,6 +81,12 @@ void GroupDisbandPoliticalCost(TGroup& /*group*/, TAssetsRec& /*cost*/) {
 
 void GroupBuildCost(TGroup& /*group*/, TAssetsRec& /*cost*/) { TOLK_NOT_BUILT("TGroup.GetBuildCost"); }
 
+void AirModuleMakeAirBattle(int32_t /*regionUID*/, int32_t /*turn*/, int32_t /*flag*/,
+                            std::vector<TSubUnit*>& /*counters*/, std::vector<TSubUnit*>& /*missions*/,
+                            int32_t /*day*/) {
+  TOLK_NOT_BUILT("TAirModule.MakeAirBattle");
+}
+
 void PrepareReplays(THost& /*host*/) { TOLK_NOT_BUILT("TReplay.Create"); }
 
 void TakeReplayShots(THost& /*host*/) { TOLK_NOT_BUILT("TReplayItem.TakeShot"); }

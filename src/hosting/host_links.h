@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace tolk {
 
@@ -61,6 +62,10 @@ void UnitToReplacements(TFaction& faction, TUnit& unit);
 // what its sub-units' models cost to build (money, conscripts, war supply).
 void GroupDisbandPoliticalCost(TGroup& group, TAssetsRec& cost);
 void GroupBuildCost(TGroup& group, TAssetsRec& cost);
+// The air module's battle over a region between intercepting and mission
+// planes; the planes lost leave the lists.
+void AirModuleMakeAirBattle(int32_t regionUID, int32_t turn, int32_t flag, std::vector<TSubUnit*>& counters,
+                            std::vector<TSubUnit*>& missions, int32_t day);
 // The replays of the turn: prepared at its start, one shot a day, saved at its end.
 void PrepareReplays(THost& host);
 void TakeReplayShots(THost& host);

@@ -260,11 +260,6 @@ bool THost::CheckOMBWarfare() {
   return true;
 }
 
-bool THost::CheckAirRecons() {
-  TOLK_NOT_BUILT("THost.CheckAirRecons");
-  return true;
-}
-
 bool THost::CheckStratRedeployments() {
   TOLK_NOT_BUILT("THost.CheckStratRedeployments");
   return true;

@@ -16,6 +16,7 @@
 #include "game/game_fixture.h"
 #include "game/game_sim.h"
 #include "hosting/host.h"
+#include "map/region.h"
 #include "settings/settings.h"
 
 namespace tolk {
@@ -107,6 +108,41 @@ TEST_F(DailyUpkeepTest, ADisbandingStackGoesOnTheFirstDayItsRollAllows) {
     if (!ardenia->GetGroupByUID(uid, true)) gone = day;
   }
   EXPECT_EQ(gone, expected);
+}
+
+// A roll equal to the points succeeds; a roll plus the second threshold
+// equal to the points is a major success.
+TEST(AirReconOutcomeTest, RollsAgainstThePoints) {
+  airReconModSecThreshold = 10;
+  struct Case {
+    int32_t Roll;
+    int64_t Points;
+    int32_t Outcome;
+  };
+  const Case cases[] = {{31, 30, 0}, {30, 30, 1}, {21, 30, 1}, {20, 30, 2}, {1, 30, 2}, {1, 0, 0}};
+  for (const Case& c : cases) EXPECT_EQ(AirReconOutcome(c.Roll, c.Points), c.Outcome) << c.Roll << " " << c.Points;
+}
+
+// Reconnaissance acts only on its day and with the air rules: otherwise every
+// level stays as it was.
+TEST_F(DailyUpkeepTest, AirReconnaissanceActsOnlyOnItsDayUnderTheAirRules) {
+  ASSERT_TRUE(loaded_);
+  TFaction* ardenia = game_.FindFactionByTag("ARD");
+  ASSERT_GT(ardenia->Regions->Count(), 0);
+  TRegion* record = ardenia->Regions->Get(0);
+  game_.Host->AirReconDay = 7;
+  struct Case {
+    int32_t Rules, Day;
+    bool Reset;
+  };
+  for (const Case& c : {Case{0, 7, false}, Case{1, 6, false}, Case{1, 8, false}, Case{1, 7, true}}) {
+    SCOPED_TRACE(std::to_string(c.Rules) + " on day " + std::to_string(c.Day));
+    rulAirRules = c.Rules;
+    record->AirRecoMod = 2;
+    game_.Host->CurrentDay = c.Day;
+    ASSERT_TRUE(game_.Host->CheckAirRecons());
+    EXPECT_EQ(record->AirRecoMod, c.Reset ? 0 : 2);
+  }
 }
 
 }  // namespace
