@@ -87,6 +87,30 @@ void AirModuleMakeAirBattle(int32_t /*regionUID*/, int32_t /*turn*/, int32_t /*f
   TOLK_NOT_BUILT("TAirModule.MakeAirBattle");
 }
 
+int32_t GroupSiegeAttackValue(TGroup& /*group*/) {
+  TOLK_NOT_BUILT("TGroup.GetSiegeAttackValue");
+  return 0;
+}
+
+int32_t GroupSiegeDefenceValue(TGroup& /*group*/) {
+  TOLK_NOT_BUILT("TGroup.GetSiegeDefenceValue");
+  return 0;
+}
+
+int32_t GroupVPValue(TGroup& /*group*/) {
+  TOLK_NOT_BUILT("TGroup.GetVPValue");
+  return 0;
+}
+
+int32_t GroupConscriptValue(TGroup& /*group*/) {
+  TOLK_NOT_BUILT("TGroup.GetConscriptValue");
+  return 0;
+}
+
+void FactionTriggerRulesOnAttack(TFaction& /*faction*/, int32_t /*regionUID*/) {
+  TOLK_NOT_BUILT("TFaction.TriggerRulesOnAttack");
+}
+
 void PrepareReplays(THost& /*host*/) { TOLK_NOT_BUILT("TReplay.Create"); }
 
 void TakeReplayShots(THost& /*host*/) { TOLK_NOT_BUILT("TReplayItem.TakeShot"); }

@@ -66,6 +66,15 @@ void GroupBuildCost(TGroup& group, TAssetsRec& cost);
 // planes; the planes lost leave the lists.
 void AirModuleMakeAirBattle(int32_t regionUID, int32_t turn, int32_t flag, std::vector<TSubUnit*>& counters,
                             std::vector<TSubUnit*>& missions, int32_t day);
+// The siege values of the stack rules: a besieger's attack value, a
+// garrison's defence value, the victory points its sub-units stand for and
+// the conscripts they hold; and the faction's rules triggered by an attack
+// in one of its regions.
+int32_t GroupSiegeAttackValue(TGroup& group);
+int32_t GroupSiegeDefenceValue(TGroup& group);
+int32_t GroupVPValue(TGroup& group);
+int32_t GroupConscriptValue(TGroup& group);
+void FactionTriggerRulesOnAttack(TFaction& faction, int32_t regionUID);
 // The replays of the turn: prepared at its start, one shot a day, saved at its end.
 void PrepareReplays(THost& host);
 void TakeReplayShots(THost& host);

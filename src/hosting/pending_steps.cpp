@@ -40,11 +40,6 @@ bool THost::CheckActivation() {
   return true;
 }
 
-bool THost::CheckSiege() {
-  TOLK_NOT_BUILT("THost.CheckSiege");
-  return true;
-}
-
 bool THost::CheckCityDynamic() {
   TOLK_NOT_BUILT("THost.CheckCityDynamic");
   return true;
