@@ -250,11 +250,6 @@ bool THost::CheckBombardment() {
   return true;
 }
 
-bool THost::CheckOMBWarfare() {
-  TOLK_NOT_BUILT("THost.CheckOMBWarfare");
-  return true;
-}
-
 bool THost::CheckStratRedeployments() {
   TOLK_NOT_BUILT("THost.CheckStratRedeployments");
   return true;

@@ -8,6 +8,10 @@
 
 #include "battles/battle_engine.h"
 #include "core/dates.h"
+#include "diplomacy/game_events.h"
+#include "forces/models.h"
+#include "forces/sub_unit.h"
+#include "forces/unit.h"
 #include "factions/faction.h"
 #include "factions/factions.h"
 #include "forces/group.h"
@@ -197,6 +201,32 @@ TEST_F(BattleStepTest, AnInterceptorJumpsOnATargetUnderTheSameOrderAndComesHome)
     game_.RegionCmns->Update(home, 4 | 16);
     game_.RegionCmns->Update(away, 4 | 16);
   }
+}
+
+// Off-map exchanges happen on days 3, 6, 9 ... only.
+TEST_F(BattleStepTest, OffMapExchangesComeEveryThirdDay) {
+  ASSERT_TRUE(loaded_);
+  const std::vector<int32_t> waters = EmptyRegions(false, 1);
+  ASSERT_EQ(waters.size(), 1u);
+  const int32_t region = waters[0];
+  game_.Host->OMBRegions.Add(region);
+  TGroup* raider = Stack(*ardenia_, region, ArdSailSquadron);
+  TGroup* convoy = Stack(*volskaya_, region, VolSailSquadron);
+  // Patrols far above the evasion: every drawn meeting is fought.
+  for (TGroup* stack : {raider, convoy}) Models->Get(stack->GetUnit(0)->GetSubUnit(0)->ModelUID)->Patrol = 1000;
+  omwNavChanceToEngagePower = 100;
+  omwNavChangeToEvadeCoeff = 1;
+  OMBHandling = 1;
+  std::vector<int32_t> days;
+  for (int32_t day = 1; day <= 9; ++day) {
+    ardenia_->Events->Clear();
+    game_.Host->CurrentDay = day;
+    ASSERT_TRUE(game_.Host->CheckOMBWarfare());
+    bool exchanged = false;
+    for (int32_t i = 0; i < ardenia_->Events->Count(); ++i) exchanged |= ardenia_->Events->GetEvent(i)->EventType == 120;
+    if (exchanged) days.push_back(day);
+  }
+  EXPECT_EQ(days, (std::vector<int32_t>{3, 6, 9}));
 }
 
 }  // namespace
