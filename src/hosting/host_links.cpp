@@ -37,7 +37,11 @@ bool FactionIsStrucDefAvailable(TFaction& faction, int32_t defUID) {
 
 bool FactionUpgradeCost(TFaction& faction, int32_t defUID, int32_t which, TDoubleList& cost) {
   if (structureHooks && structureHooks->UpgradeCost) return structureHooks->UpgradeCost(faction, defUID, which, cost);
-  TOLK_NOT_BUILT(which == 1 ? "TFaction.GetUpgradeCost1" : "TFaction.GetUpgradeCost2");
+  if (which == 1) {
+    TOLK_NOT_BUILT("TFaction.GetUpgradeCost1");
+  } else {
+    TOLK_NOT_BUILT("TFaction.GetUpgradeCost2");
+  }
   return false;
 }
 
