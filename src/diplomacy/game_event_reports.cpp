@@ -15,6 +15,7 @@ namespace tolk {
 namespace {
 
 constexpr int32_t ReportImportance = 2;
+// The message carries its own title key and texts.
 constexpr int32_t TitledSubType = 1;
 // Reinforcements in more regions than these bring their sounds.
 constexpr int32_t FewReinforcedRegions = 5;
@@ -93,6 +94,7 @@ TGameEvent* TGameEvents::MakeScriptMessageEvent(const std::string& title, const 
                                                 const std::string& param2, const std::string& param3,
                                                 const std::string& param4) {
   TGameEventStruc r = NewRecord(27);
+  r.SubType = TitledSubType;
   r.Title = title;
   r.Text = text;
   r.Name1 = name1;
@@ -110,26 +112,27 @@ TGameEvent* TGameEvents::MakeScriptMessageEvent(const std::string& title, const 
 
 namespace {
 
-// Posts the victory or defeat text of a specification of exactly five fields
+// Posts a victory or defeat text of exactly five fields
 // as a script message put first, then gives it its kind; anything else posts
 // nothing. The fields are read exactly, so an empty one does not shift the
 // later ones into its place.
-void PostOutcomeEvent(TGameEvents& events, const std::string& spec, int32_t kind) {
-  if (spec.empty() || FieldCount(spec, '|') != OutcomeSpecFields) return;
+void PostOutcomeEvent(TGameEvents& events, const std::string& outcome, int32_t kind) {
+  if (outcome.empty() || FieldCount(outcome, '|') != OutcomeSpecFields) return;
   TGameEvent* posted = events.MakeScriptMessageEvent(
-      GetField(spec, 1, '|', false), GetField(spec, 3, '|', false), GetField(spec, 4, '|', false),
-      GetIntField(spec, 2, '|', false, 1), -1, GetIntField(spec, 5, '|', false, -1), true, "", "", "", "");
+      GetField(outcome, 1, '|', false), GetField(outcome, 3, '|', false), GetField(outcome, 4, '|', false),
+      GetIntField(outcome, 2, '|', false, 1), -1, GetIntField(outcome, 5, '|', false, -1), true, "", "", "", "");
   posted->EventType = kind;
 }
 
 }  // namespace
 
-void TGameEvents::MakeVictoryEvent(const std::string& spec) { PostOutcomeEvent(*this, spec, 65); }
+void TGameEvents::MakeVictoryEvent(const std::string& outcome) { PostOutcomeEvent(*this, outcome, 65); }
 
-void TGameEvents::MakeDefeatEvent(const std::string& spec) { PostOutcomeEvent(*this, spec, 66); }
+void TGameEvents::MakeDefeatEvent(const std::string& outcome) { PostOutcomeEvent(*this, outcome, 66); }
 
 TGameEvent* TGameEvents::MakeMultiChoiceEvent(const std::string& title, const std::string& name1) {
   TGameEventStruc r = NewRecord(184);
+  r.SubType = TitledSubType;
   r.Title = title;
   r.Name1 = name1;
   r.RegionUID = -1;
@@ -144,6 +147,7 @@ namespace {
 
 TGameEventStruc TutorRecord(TGameEventStruc r, const std::string& title, const std::string& name3,
                             const std::string& text, const std::string& name1, int32_t soundIndex) {
+  r.SubType = TitledSubType;
   r.Title = title;
   r.Name3 = name3;
   r.Text = text;

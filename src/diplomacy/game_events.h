@@ -312,8 +312,8 @@ class TGameEvents {
                                      const std::string& param4);
   // From "Title|Importance|Text|Picture|Sound" (exactly five fields, else
   // nothing is posted): a script message of kind 65 (66), put first.
-  void MakeVictoryEvent(const std::string& spec);
-  void MakeDefeatEvent(const std::string& spec);
+  void MakeVictoryEvent(const std::string& outcome);
+  void MakeDefeatEvent(const std::string& outcome);
   // Kind 184, always first: the multiple-choice event named by name1.
   TGameEvent* MakeMultiChoiceEvent(const std::string& title, const std::string& name1);
   // Kinds 67 and 125: name3 the window's placement, text the flavour text,

@@ -18,7 +18,8 @@ TGameEvent* TGameEvents::AddTextEvent(const std::string& title, int32_t regionUI
   InitGameEventStruc(record);
   record.UID = -1;
   record.OwnerUID = OwnerUID;
-  record.SubType = 0;
+  // The message carries its own title key and texts.
+  record.SubType = 1;
   record.EventType = FirstTextKind + (category >= 1 && category <= LastCategory ? category : 0);
   record.Title = title;
   record.RegionUID = regionUID;

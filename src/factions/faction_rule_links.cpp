@@ -3,6 +3,7 @@
 
 #include "core/assets.h"
 #include "core/not_built.h"
+#include "diplomacy/game_events.h"
 #include "factions/faction.h"
 #include "map/region.h"
 #include "forces/group.h"
@@ -79,7 +80,7 @@ void CopyStackSettings(TGroup& target, TGroup& source) { target.CopyFrom(source)
 
 void MakeLossEvents(TFaction& faction, const TLoss& loss) {
   if (const auto* hook = StandIn(&TFactionRuleLinkOverrides::MakeLossEvents)) return (*hook)(faction, loss);
-  TOLK_NOT_BUILT("TGameEvents.MakeLossEvents");
+  if (faction.Events) faction.Events->MakeLossEvents(loss);
 }
 
 bool FactionIsDormant(const TFaction& faction) {

@@ -5,7 +5,9 @@
 
 #include "core/fields.h"
 #include "core/int_lists.h"
+#include "core/log.h"
 #include "core/not_built.h"
+#include "diplomacy/game_events.h"
 #include "definitions/factions.h"
 #include "factions/faction.h"
 #include "forces/group.h"
@@ -74,8 +76,54 @@ bool FactionPayFormedCommand(TFaction& faction, int32_t money, int32_t warSupply
   return true;
 }
 
-void FactionTurnMessage(TFaction&, int32_t, const std::string&, int32_t) {
-  TOLK_NOT_BUILT("TFaction.AddMessage");
+namespace {
+
+// Cuts the leading numbers off a message text; the rest is the name.
+std::string CommandLinksLeadingNumbers(const std::string& text, size_t count, std::vector<int32_t>& numbers) {
+  size_t at = 0;
+  for (size_t i = 0; i < count; ++i) {
+    const size_t bar = text.find('|', at);
+    const size_t end = bar == std::string::npos ? text.size() : bar;
+    numbers.push_back(StrToIntSafe(std::string_view(text).substr(at, end - at), true, 0));
+    at = bar == std::string::npos ? text.size() : bar + 1;
+  }
+  return text.substr(at);
+}
+
+}  // namespace
+
+void FactionTurnMessage(TFaction& faction, int32_t type, const std::string& text, int32_t regionUID) {
+  if (!faction.Events) return;
+  TGameEvents& events = *faction.Events;
+  std::vector<int32_t> n;
+  switch (type) {
+    case 124:
+      return events.MakeCombiUnfinishedEvent(text, regionUID);
+    case 169:
+    case 170:
+    case 171:
+      return events.MakeAbortPosEvent(text, regionUID, type == 171, type == 170);
+    case 87:
+    case 89: {
+      const std::string name = CommandLinksLeadingNumbers(text, 1, n);
+      return events.MakeEvadeOwnEvent(name, regionUID, n[0], type == 89);
+    }
+    case 88:
+    case 90: {
+      const std::string name = CommandLinksLeadingNumbers(text, 1, n);
+      return events.MakeEvadeOppEvent(name, regionUID, n[0], type == 90);
+    }
+    case 17: {
+      const std::string name = CommandLinksLeadingNumbers(text, 2, n);
+      return events.MakeJoiningFightEvent(regionUID, 0, name, n[0], n[1]);
+    }
+    case 19: {
+      const std::string name = CommandLinksLeadingNumbers(text, 2, n);
+      return events.MakeStartingFightEvent(regionUID, 0, name, n[0], n[1], 0);
+    }
+    default:
+      WriteLog({"FactionTurnMessage", "No message of type", type}, LogError);
+  }
 }
 
 }  // namespace tolk

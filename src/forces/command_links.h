@@ -38,7 +38,11 @@ bool GameIsTutorial();
 // Takes the upkeep of a formed command from the faction's stock when it has
 // all three amounts; false, and nothing taken, otherwise.
 bool FactionPayFormedCommand(TFaction& faction, int32_t money, int32_t warSupply, int32_t conscripts);
-// Posts a turn message of that type with a text and a region to the faction.
+// Posts a turn message of that type about a stack in the region to the
+// faction. The text holds the message's numbers, each followed by "|", then
+// the stack's name (last, so that a name holding "|" stays whole): 124 and
+// 169 to 171 the name alone; 87 to 90 the chance, then the name; 17 and 19
+// the other faction's UID and the day, then the name.
 void FactionTurnMessage(TFaction& faction, int32_t type, const std::string& text, int32_t regionUID);
 
 }  // namespace tolk

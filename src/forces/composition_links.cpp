@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/not_built.h"
+#include "diplomacy/game_events.h"
 #include "factions/faction.h"
 #include "forces/group.h"
 #include "forces/sub_unit.h"
@@ -36,10 +37,8 @@ void FactionRelinkHQs(TFaction&) { TOLK_NOT_BUILT("TFaction.RelinkHQs"); }
 
 int32_t UnitStrengthPct(const TUnit& unit, bool useDefinition) { return unit.GetStrengthPct(useDefinition); }
 
-// The message texts are built from the localized templates of the turn
-// messages; until they exist the death goes untold.
-void FactionLeaderDeathMessage(TFaction&, const std::string&, int32_t) {
-  TOLK_NOT_BUILT("TGameEvents leader death message");
+void FactionLeaderDeathMessage(TFaction& faction, const std::string& name, int32_t regionUID) {
+  if (faction.Events) faction.Events->MakeLeaderLostEvent(name, regionUID);
 }
 
 int32_t FactionTheaterCmdMod(const TFaction&, int32_t, int32_t) {

@@ -26,6 +26,9 @@ constexpr int32_t CohesionOnCarrierArrival = -5;
 constexpr int32_t CohesionOnLeavingCarrier = -10;
 constexpr int32_t CohesionOnBeachLanding = -20;
 constexpr int32_t CohesionOnBeachEmbarking = -10;
+// The turn messages of a stack held by the front, and of one that found no link.
+constexpr int32_t BlockedByFrontMessage = 58;
+constexpr int32_t LinkInterdictedMessage = 143;
 
 void ChangeStackCohesion(TGroup& group, int32_t delta) {
   for (int32_t i = 0; i < group.Count(); ++i) {
@@ -82,7 +85,7 @@ bool TGroup::MoveTowardDestination(int32_t day) {
   if (state == lsCarrierFreeCargo || state == lsCarrierBoundCargo) return false;
   const TPathFinder* finder = movement_links::FactionPathFinder(FactionUID);
   if (finder && !finder->HasLink(StartSubSpace, next)) {
-    movement_links::FactionMessage(FactionUID, "strNoLink", {GetName(), std::to_string(next)});
+    movement_links::FactionStackMessage(FactionUID, LinkInterdictedMessage, GetName(), "", next, 0);
     CancelMove(true);
     return false;
   }
@@ -91,7 +94,7 @@ bool TGroup::MoveTowardDestination(int32_t day) {
     return false;
   }
   if (movement_links::GroupIsPinned(*this, next)) {
-    movement_links::FactionMessage(FactionUID, "strGroupPinned", {GetName(), std::to_string(StartSubSpace)});
+    movement_links::FactionStackMessage(FactionUID, BlockedByFrontMessage, GetName(), "", StartSubSpace, 0);
     if (day >= 2) CancelMove(false);
     Posture = psOffensive;
     return false;

@@ -6,6 +6,7 @@
 
 #include "core/log.h"
 #include "core/not_built.h"
+#include "shell/sound_aliases.h"
 #include "diplomacy/game_events.h"
 #include "factions/faction.h"
 #include "game/game_sim.h"
@@ -56,11 +57,6 @@ bool FactionIsLinkUsable(int32_t factionUID, int32_t fromUID, int32_t toUID) {
   return !faction || faction->IsLinkOpen(fromUID, toUID);
 }
 
-void FactionMessage(int32_t factionUID, const std::string& key, const std::vector<std::string>& values) {
-  if (overrides && overrides->FactionMessage) return overrides->FactionMessage(factionUID, key, values);
-  TOLK_NOT_BUILT("TFaction.AddMessage");
-}
-
 void FactionStackMessage(int32_t factionUID, int32_t kind, const std::string& name1, const std::string& name2,
                          int32_t regionUID, int32_t value1) {
   if (overrides && overrides->FactionStackMessage)
@@ -82,7 +78,6 @@ void AddStackEvent(int32_t factionUID, int32_t kind, const std::string& name1, c
   record.Value1 = values[0];
   record.Value2 = values[1];
   record.Value3 = values[2];
-  if (const TGameSim* game = GameSim()) record.Turn = game->CurrentTurn;
   faction->Events->AddEvent(std::make_unique<TGameEvent>(record));
 }
 
@@ -115,8 +110,7 @@ bool AIPlanning() {
 
 int32_t SoundIndex(const std::string& name) {
   if (overrides && overrides->SoundIndex) return overrides->SoundIndex(name);
-  TOLK_NOT_BUILT("TMediaLibrarian.GetSoundIndex");
-  return -1;
+  return GetSoundIndex(name);
 }
 
 int32_t GroupLoadDays(TGroup& group) {

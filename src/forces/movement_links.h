@@ -29,11 +29,10 @@ bool FactionHasDockableHarbor(int32_t factionUID, int32_t regionUID);
 bool FactionCanUseRailBetween(int32_t factionUID, int32_t fromUID, int32_t toUID, bool transportLevelMode);
 // Whether the directional link between the regions may be used.
 bool FactionIsLinkUsable(int32_t factionUID, int32_t fromUID, int32_t toUID);
-// A turn message of the faction: its template key and the values it is filled with.
-void FactionMessage(int32_t factionUID, const std::string& key, const std::vector<std::string>& values);
 // A turn message about stacks in the faction's list: its kind, the first and
 // second names, the region and the first value (10: a stack reached its
-// destination on a day; 37: a stack joined another on a day).
+// destination on a day; 37: a stack joined another on a day; 58: a stack was
+// held by the enemy's front; 143: a stack found no link to its next region).
 void FactionStackMessage(int32_t factionUID, int32_t kind, const std::string& name1, const std::string& name2,
                          int32_t regionUID, int32_t value1);
 // Adds such a turn message with its first, second and third values to the
@@ -50,7 +49,7 @@ void FactionRewardPillage(int32_t factionUID);
 int32_t RegionWeather(int32_t regionUID);
 // True while the computer opponent plans a faction's orders.
 bool AIPlanning();
-// The index of a named sound in the media library; -1 when there is none.
+// The sound index a "$snd" alias stands for; 0 when it names no number.
 int32_t SoundIndex(const std::string& name);
 
 // ---- Stack rules of transport, command and arrival ----
@@ -95,7 +94,6 @@ struct TMovementLinkOverrides {
   std::function<bool(int32_t, int32_t)> FactionHasDockableHarbor;
   std::function<bool(int32_t, int32_t, int32_t, bool)> FactionCanUseRailBetween;
   std::function<bool(int32_t, int32_t, int32_t)> FactionIsLinkUsable;
-  std::function<void(int32_t, const std::string&, const std::vector<std::string>&)> FactionMessage;
   std::function<void(int32_t, int32_t, const std::string&, const std::string&, int32_t, int32_t)> FactionStackMessage;
   std::function<void(TFaction&, int32_t, int32_t)> FactionSetHistory;
   std::function<void(int32_t)> FactionRewardPillage;

@@ -2,6 +2,9 @@
 #include "hosting/order_intake_links.h"
 
 #include "core/not_built.h"
+#include "definitions/structures.h"
+#include "diplomacy/game_events.h"
+#include "factions/faction.h"
 #include "forces/group.h"
 
 namespace tolk::order_intake_links {
@@ -16,7 +19,11 @@ std::string StructureRefusalText(int32_t reason) {
   return "refusal code " + std::to_string(reason);
 }
 
-void StructureBuiltMessage(TFaction&, int32_t, int32_t) { TOLK_NOT_BUILT("TGameEvents structure built message"); }
+void StructureBuiltMessage(TFaction& faction, int32_t regionUID, int32_t defUID) {
+  if (!faction.Events) return;
+  const TStrucDef* def = StrucDefs ? StrucDefs->Get(defUID) : nullptr;
+  faction.Events->MakeStrucStartedEvent(regionUID, def ? def->Name : std::string());
+}
 
 int32_t GroupAvgStrengthPct(const TGroup& group) { return group.GetAvgStrengthPct(true); }
 

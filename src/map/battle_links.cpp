@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "core/not_built.h"
+#include "diplomacy/game_events.h"
+#include "factions/faction.h"
 #include "definitions/abilities.h"
 #include "forces/command_links.h"
 #include "forces/detection_links.h"
@@ -158,7 +160,7 @@ bool GameIsTutorial() {
 
 void UnfixedStackMessage(TFaction& faction, TGroup& group) {
   if (const auto* hook = StandIn(&TBattleLinkOverrides::UnfixedStackMessage)) return (*hook)(faction, group);
-  TOLK_NOT_BUILT("TGameEvents.MakeGroupUnFixedEvent");
+  if (faction.Events) faction.Events->MakeGroupUnFixedEvent(group.GetName(), group.StartSubSpace);
 }
 
 }  // namespace tolk::battle_links

@@ -80,9 +80,9 @@ bool InRelation(const TGroup& group, const TFaction* faction, int32_t relation) 
   return !allied && !enemy;
 }
 
-void TellFaction(const TGroup& group, int32_t type, const std::string& regionName, int32_t regionUID) {
+void TellFaction(const TGroup& group, int32_t type, int32_t regionUID) {
   if (TFaction* faction = map_links::FactionByUID(group.FactionUID, false))
-    battle_links::TurnMessage(*faction, type, group.GetName() + "|" + regionName, regionUID);
+    battle_links::TurnMessage(*faction, type, group.GetName(), regionUID);
 }
 
 }  // namespace
@@ -156,7 +156,7 @@ void TRegionCmns::CheckLowSupplyAndCohesion(int32_t regionUID) {
         changed = true;
       }
       if (changed)
-        TellFaction(*group, ammunition > WithdrawalThreshold ? MsgNavalExhausted : MsgNoAmmunition, regionName,
+        TellFaction(*group, ammunition > WithdrawalThreshold ? MsgNavalExhausted : MsgNoAmmunition,
                     regionUID);
       continue;
     }
@@ -171,7 +171,7 @@ void TRegionCmns::CheckLowSupplyAndCohesion(int32_t regionUID) {
       group->SetOrder(soAssault, false, false);
       changed = true;
     }
-    if (changed) TellFaction(*group, MsgLandExhausted, regionName, regionUID);
+    if (changed) TellFaction(*group, MsgLandExhausted, regionUID);
   }
 }
 

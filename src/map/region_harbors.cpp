@@ -228,7 +228,7 @@ namespace {
 void LoseFleet(TGroup& fleet, const TRegion& region) {
   TFaction* faction = fleet.GetFaction();
   if (!faction) return;
-  region_rule_links::FactionMessage(*faction, MessageFleetLost, {fleet.GetName(), region.GetName()});
+  region_rule_links::FactionMessage(*faction, MessageFleetLost, {fleet.GetName(), std::to_string(region.UID)});
   region_rule_links::FactionKillGroup(*faction, fleet, false);
 }
 
@@ -274,8 +274,10 @@ bool TRegion::CheckEjectFleets(bool capture) {
           if (common->Groups->Get(g)->FactionUID == ownerUID) capturer = common->Groups->Get(g);
       }
       if (capturer && FleetIsTakeable(*fleet)) {
+        // The region where the fleet was taken, not the capturing stack's
+        // UID: a stack UID names no region, and the message could not say where.
         region_rule_links::FactionMessage(*owner, MessageFleetCaptured,
-                                          {std::to_string(fleet->FactionUID), std::to_string(capturer->UID)});
+                                          {std::to_string(fleet->FactionUID), std::to_string(UID)});
         TGroup* taken = fleet;
         capturer->AddGroup(taken, true, true);
         region_rule_links::GroupSplitNavFromLand(*capturer);

@@ -1,7 +1,10 @@
 // The calls the siege, detection, harbour, blockade and capture rules of regions make into the factions, the diplomacy, the region queries and the stack rules built elsewhere.
 #include "map/region_rule_links.h"
 
+#include "core/fields.h"
+#include "core/log.h"
 #include "core/not_built.h"
+#include "diplomacy/game_events.h"
 #include "diplomacy/diplo_objects.h"
 #include "factions/attribute_values.h"
 #include "factions/faction.h"
@@ -81,7 +84,32 @@ int32_t HostCurrentDay() {
 
 void FactionMessage(TFaction& faction, int32_t type, const std::vector<std::string>& values) {
   if (overrides && overrides->FactionMessage) return overrides->FactionMessage(faction, type, values);
-  TOLK_NOT_BUILT("TFaction.AddMessage");
+  if (!faction.Events) return;
+  TGameEvents& events = *faction.Events;
+  const auto text = [&values](size_t i) { return i < values.size() ? values[i] : std::string(); };
+  const auto number = [&text](size_t i) { return StrToIntSafe(text(i), true, 0); };
+  switch (type) {
+    case 8: return events.MakeFleetCapturedEvent(number(0), number(1));
+    case 13: return events.MakeStrucGainedEvent(number(0), number(1), number(2), text(3));
+    case 14: return events.MakeStrucExchangedEvent(number(0), number(1), number(2), text(3));
+    case 15: return events.MakeStrucNoNeedEvent(number(0), number(1), number(2), text(3));
+    case 16: return events.MakeStrucLostEvent(number(0), number(1), number(2), text(3));
+    case 60: return events.MakeFleetDestroyedEvent(text(0), number(1));
+    case 80: return events.MakeGenericDestroyEvent(number(0), text(1), number(2), text(3));
+    case 98:
+    case 99:
+    case 100:
+    case 101:
+    case 102:
+    case 103:
+      return events.MakeMoraleObjEvent(text(0), text(1), number(2), type <= 100, (type - 98) % 3 + 1);
+    case 104: return events.MakeSupplyCapturedEvent(text(0), number(1), number(2), number(3));
+    case 105: return events.MakeSupplyBurnedEvent(text(0), number(1), number(2), number(3));
+    case 127: return events.MakeEngagementPtsLossEvent(number(0));
+    case 128: return events.MakeEngagementPtsGainEvent(number(0));
+    default:
+      WriteLog({"region_rule_links.FactionMessage", "No message of type", type}, LogError);
+  }
 }
 
 void FactionKillGroup(TFaction& faction, TGroup& group, bool forced) {

@@ -35,7 +35,11 @@ int32_t FactionWarStartTurn(const TFaction& faction, const TFaction& other);
 int32_t GameCurrentTurn();
 // The day of the turn the turn processor is at.
 int32_t HostCurrentDay();
-// A turn message of a type with its values.
+// Posts a turn message of a type to the faction, its values given as texts in
+// the order of the arguments of that type's constructor: 8 (other faction,
+// region), 13 to 16 (region, other faction, day, name), 60 (name, region),
+// 80 (region, second name, day, name), 98 to 103 (name, second name, region),
+// 104 and 105 (name, supply, ammunition, region), 127 and 128 (points).
 void FactionMessage(TFaction& faction, int32_t type, const std::vector<std::string>& values);
 // The faction removes and frees the stack; forced also for a stack with units.
 void FactionKillGroup(TFaction& faction, TGroup& group, bool forced);

@@ -120,7 +120,7 @@ bool TRegionCmns::TransfertStruc(TFaction* newOwner, int32_t regionUID, bool exc
       s->BindFaction();
       const std::string name = s->Name;
       if (withMessages)
-        region_rule_links::FactionMessage(loser, MessageStructureLost, {Text(regionUID), Text(ownerUID), name, Text(day)});
+        region_rule_links::FactionMessage(loser, MessageStructureLost, {Text(regionUID), Text(ownerUID), Text(day), name});
       step = "Expel Groups";
       for (TGroup* group : lost->Groups) {
         if (group->InStructure != 1) continue;
@@ -141,7 +141,7 @@ bool TRegionCmns::TransfertStruc(TFaction* newOwner, int32_t regionUID, bool exc
       if (burns || unusable || !structure) {
         if (withMessages)
           region_rule_links::FactionMessage(*newOwner, MessageStructureDestroyed,
-                                            {Text(regionUID), map_links::FactionName(loser), name, Text(day)});
+                                            {Text(regionUID), map_links::FactionName(loser), Text(day), name});
         structure.reset();
         Update(regionUID, RegionUpdateStructures);
         continue;
@@ -157,7 +157,8 @@ bool TRegionCmns::TransfertStruc(TFaction* newOwner, int32_t regionUID, bool exc
                   map_links::FactionName(*newOwner)},
                  LogReporting, ChannelHost);
         if (withMessages && !harbour)
-          region_rule_links::FactionMessage(*newOwner, MessageStructureTaken, {Text(regionUID), name, Text(day)});
+          region_rule_links::FactionMessage(*newOwner, MessageStructureTaken,
+                                            {Text(regionUID), Text(map_links::FactionUID(loser)), Text(day), name});
       } else if (rival->Level < s->Level) {
         if (TRegion* rivalRecord = rival->GetRegion()) {
           rivalRecord->Structures.Remove(rival);
@@ -168,10 +169,11 @@ bool TRegionCmns::TransfertStruc(TFaction* newOwner, int32_t regionUID, bool exc
         gained->Structures.AddStruc(std::move(structure), true);
         if (withMessages && !harbour)
           region_rule_links::FactionMessage(*newOwner, MessageStructureReplaced,
-                                            {Text(regionUID), name, defName, Text(day)});
+                                            {Text(regionUID), Text(map_links::FactionUID(loser)), Text(day), defName});
       } else {
         if (withMessages && !s->IsHarbor())
-          region_rule_links::FactionMessage(*newOwner, MessageStructureMerged, {Text(regionUID), name, defName, Text(day)});
+          region_rule_links::FactionMessage(*newOwner, MessageStructureMerged,
+                                            {Text(regionUID), Text(map_links::FactionUID(loser)), Text(day), defName});
         structure.reset();
         Update(regionUID, RegionUpdateStructures);
       }
@@ -223,11 +225,13 @@ void TRegionCmns::MoraleEventOnCaptureRegion(TFaction* winner, TFaction* loser, 
       WriteLog({"TRegionCmns.EngagementPtsEventOnCaptureRegion", "No mid area found for region", regionUID}, LogError);
       return;
     }
-    region_rule_links::FactionAddEngagementPoints(*winner, RandomRound(gain * eptEngagementPtsCaptObj / 100.0));
-    region_rule_links::FactionMessage(*winner, MessageEngagementGained, {label, areaLabel, Text(regionUID)});
+    const int32_t gained = RandomRound(gain * eptEngagementPtsCaptObj / 100.0);
+    region_rule_links::FactionAddEngagementPoints(*winner, gained);
+    region_rule_links::FactionMessage(*winner, MessageEngagementGained, {Text(gained)});
     if (loss > 0) {
-      region_rule_links::FactionAddEngagementPoints(*loser, -RandomRound(loss * eptEngagementPtsCaptObj / 100.0));
-      region_rule_links::FactionMessage(*loser, MessageEngagementLost, {label, areaLabel, Text(regionUID)});
+      const int32_t lost = RandomRound(loss * eptEngagementPtsCaptObj / 100.0);
+      region_rule_links::FactionAddEngagementPoints(*loser, -lost);
+      region_rule_links::FactionMessage(*loser, MessageEngagementLost, {Text(lost)});
     }
   }
 }

@@ -238,7 +238,7 @@ void TRegionCmns::OnCaptureSupply(int32_t capturingFactionUID, int32_t regionUID
     if (supply > 0 || ammo > 0)
       region_rule_links::FactionMessage(*capturer, MessageStocksScorched,
                                         {CaptureLabel(*common, *main), std::to_string(supply * ScorchedReportPct / 100),
-                                         std::to_string(regionUID), std::to_string(ammo * ScorchedReportPct / 100)});
+                                         std::to_string(ammo * ScorchedReportPct / 100), std::to_string(regionUID)});
     keep(CaptureLeftPct);
     return;
   }
@@ -249,7 +249,7 @@ void TRegionCmns::OnCaptureSupply(int32_t capturingFactionUID, int32_t regionUID
   if (supply > 0 || ammo > 0)
     region_rule_links::FactionMessage(*capturer, MessageStocksCaptured,
                                       {CaptureLabel(*common, *main), std::to_string(supply * percent / 100),
-                                       std::to_string(regionUID), std::to_string(ammo * percent / 100)});
+                                       std::to_string(ammo * percent / 100), std::to_string(regionUID)});
   keep(percent);
 }
 

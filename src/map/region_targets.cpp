@@ -313,7 +313,7 @@ int32_t TRegionCmns::GiveGroupsTargets(int32_t regionUID, int32_t weather, bool 
         const bool naval = group->GetKind() == NavalKind;
         if (TFaction* faction = FactionOf(*group))
           battle_links::TurnMessage(*faction, naval ? MsgEvadedNaval : MsgEvadedLand,
-                                    group->GetName() + "|" + regionName + "|" + std::to_string(100 - chance),
+                                    std::to_string(100 - chance) + "|" + group->GetName(),
                                     regionUID);
         std::vector<int32_t> told;
         for (const TGroup* other : stacks) {
@@ -322,7 +322,7 @@ int32_t TRegionCmns::GiveGroupsTargets(int32_t regionUID, int32_t weather, bool 
           told.push_back(other->FactionUID);
           if (TFaction* enemy = FactionOf(*other))
             battle_links::TurnMessage(*enemy, naval ? MsgEnemyEvadedNaval : MsgEnemyEvadedLand,
-                                      group->GetName() + "|" + regionName + "|" + std::to_string(chance), regionUID);
+                                      std::to_string(chance) + "|" + group->GetName(), regionUID);
         }
       }
       group->EvasionTestRegion = regionUID;
@@ -403,7 +403,9 @@ int32_t TRegionCmns::GiveGroupsTargets(int32_t regionUID, int32_t weather, bool 
         ++assignments;
         if (TargetAttacker(target, regionUID)) ++assignments;
         s->JoinedAsSupport = 1;
-        if (!s->IsHQStack()) battle_links::TurnMessage(*faction, MsgSupport, s->GetName() + "|" + e->GetName(), regionUID);
+        if (!s->IsHQStack()) battle_links::TurnMessage(*faction, MsgSupport,
+                                    std::to_string(e->TargetFactionUID) + "|" + std::to_string(day) + "|" + s->GetName(),
+                                    regionUID);
         battle_links::BattleReport(ReportSupport, std::to_string(round) + "|" + FactionNameOf(*s) + "|" +
                                                       s->GetName() + "|" + e->GetName());
         WriteLog({"GiveGroupsTargets", s->GetName(), "supports", e->GetName(), "against", target->GetName()},
@@ -446,8 +448,7 @@ int32_t TRegionCmns::GiveGroupsTargets(int32_t regionUID, int32_t weather, bool 
       s->JoinedAsSupport = 0;
       if (TFaction* targetFaction = FactionOf(*target))
         battle_links::TurnMessage(*targetFaction, MsgEngaged,
-                                  std::to_string(regionUID) + "|" + std::to_string(target->UID) + "|" +
-                                      std::to_string(day) + "|" + std::to_string(target->TargetFactionUID) + "|" +
+                                  std::to_string(target->TargetFactionUID) + "|" + std::to_string(day) + "|" +
                                       target->GetName(),
                                   regionUID);
       WriteLog({"GiveGroupsTargets", s->GetName(), "initiating fight against faction", s->TargetFactionUID,

@@ -16,10 +16,15 @@
 #include "core/uids.h"
 #include "definitions/factions.h"
 #include "diplomacy/game_events.h"
+#include "factions/faction_rule_links.h"
 #include "factions/factions.h"
+#include "forces/command_links.h"
 #include "map/region.h"
+#include "map/region_rule_links.h"
 #include "map/region_table.h"
+#include "platform/files.h"
 #include "settings/settings.h"
+#include "shell/sound_aliases.h"
 #include "support/test_services.h"
 
 namespace tolk {
@@ -166,9 +171,9 @@ const std::string N1 = "Ney", N2 = "Blum", N3 = "Lenz";
 constexpr int32_t R = 1, V1 = 11, V2 = 22, V3 = 33, V4 = 44, V5 = 55;
 const std::string Rg = "Kresnograd", Vol = "Nation VOL", Ard = "Nation ARD";
 
-TEST_F(GameEventKindTest, EachKindStoresItsArgumentsAndRendersItsTemplate) {
-  const int32_t O = Enemy->UID, S = Owner->UID;
-  const std::vector<KindCase> cases = {
+// Every kind through its constructor; O and S are the enemy's and the owner's UIDs.
+std::vector<KindCase> KindCases(int32_t O, int32_t S) {
+  return {
       // (Name1, RegionUID)
       {"PartialSupply", [](L& l) { l.MakePartialSupplyEvent(N1, R); }, 33, "R=1 N1=Ney", {"strPartialSupply", {N1, Rg}}},
       {"OutOfSupply", [](L& l) { l.MakeOutOfSupplyEvent(N1, R); }, 34, "R=1 N1=Ney", {"strOutOfSupply", {N1, Rg}}},
@@ -460,23 +465,27 @@ TEST_F(GameEventKindTest, EachKindStoresItsArgumentsAndRendersItsTemplate) {
       // Messages that carry their own title
       {"ScriptMessage",
        [](L& l) { l.MakeScriptMessageEvent("evtNote", "Body", "pic.png", 2, R, 5, false, "", "p2", "", "p4"); }, 27,
-       "R=1 Imp=2 Snd=5 Ti=evtNote X=Body N1=pic.png P2=p2 P4=p4 A=evtNote", {"evtNote", {"p2", "p4"}}},
+       "Sub=1 R=1 Imp=2 Snd=5 Ti=evtNote X=Body N1=pic.png P2=p2 P4=p4 A=evtNote", {"evtNote", {"p2", "p4"}}},
       {"Victory", [](L& l) { l.MakeVictoryEvent("evtWin|2|Body|pic.png|9"); }, 65,
-       "Imp=2 Snd=9 Ti=evtWin X=Body N1=pic.png A=evtWin", {"evtWin", {}}},
-      {"Defeat", [](L& l) { l.MakeDefeatEvent("evtLoss|1||pic.png|3"); }, 66, "Snd=3 Ti=evtLoss N1=pic.png A=evtLoss",
+       "Sub=1 Imp=2 Snd=9 Ti=evtWin X=Body N1=pic.png A=evtWin", {"evtWin", {}}},
+      {"Defeat", [](L& l) { l.MakeDefeatEvent("evtLoss|1||pic.png|3"); }, 66, "Sub=1 Snd=3 Ti=evtLoss N1=pic.png A=evtLoss",
        {"evtLoss", {}}},
       {"MultiChoice", [](L& l) { l.MakeMultiChoiceEvent("evtChoice", "mc1"); }, 184,
-       "Imp=2 Ti=evtChoice N1=mc1 A=evtChoice", {"evtChoice", {}}},
+       "Sub=1 Imp=2 Ti=evtChoice N1=mc1 A=evtChoice", {"evtChoice", {}}},
       {"Tutor", [](L& l) { l.MakeTutorEvent("evtTutor", "3", 8, "Flavour", "pic.png 10 20", 4, false); }, 67,
-       "Imp=2 Snd=4 Ti=evtTutor X=Flavour N1=pic.png 10 20 N3=3", {"evtTutor", {}}},
+       "Sub=1 Imp=2 Snd=4 Ti=evtTutor X=Flavour N1=pic.png 10 20 N3=3", {"evtTutor", {}}},
       {"AdvTutor", [](L& l) { l.MakeAdvTutorEvent("evtTutor", "5", 8, "Flavour", "pic.png", -1, true); }, 125,
-       "Imp=2 Ti=evtTutor X=Flavour N1=pic.png N3=5", {"evtTutor", {}}},
+       "Sub=1 Imp=2 Ti=evtTutor X=Flavour N1=pic.png N3=5", {"evtTutor", {}}},
       {"TextEvent", [](L& l) { l.AddTextEvent("evtText", R, 3, "a", "", "c", ""); }, 194,
-       "R=1 Ti=evtText P1=a P3=c A=evtText", {"evtText", {"a", "c"}}},
+       "Sub=1 R=1 Ti=evtText P1=a P3=c A=evtText", {"evtText", {"a", "c"}}},
       // Losses posted one by one
       {"LossEvent", [](L& l) { l.MakeLossEvent(153, R, N1, N2, V1); }, 153, "R=1 V1=11 N1=Ney N2=Blum",
        {"strLandWeatherLoss", {N1, Rg}}},
   };
+}
+
+TEST_F(GameEventKindTest, EachKindStoresItsArgumentsAndRendersItsTemplate) {
+  const std::vector<KindCase> cases = KindCases(Enemy->UID, Owner->UID);
   std::vector<ExpectedText> texts;
   for (const KindCase& c : cases) texts.push_back(c.text);
   LoadTemplates(texts);
@@ -596,9 +605,9 @@ TEST_F(GameEventKindTest, AVictoryOrDefeatTextOfOtherThanFiveFieldsPostsNothing)
   LoadTemplates(SomeTemplates);
   TGameEvents list(Owner->UID);
   list.MakeTutorEvent("evtText", "1", 0, "", "", -1, false);
-  for (const char* spec : {"evtWin|2|Body|pic.png", "evtWin|2|Body|pic.png|9|x", ""}) {
-    list.MakeVictoryEvent(spec);
-    list.MakeDefeatEvent(spec);
+  for (const char* outcome : {"evtWin|2|Body|pic.png", "evtWin|2|Body|pic.png|9|x", ""}) {
+    list.MakeVictoryEvent(outcome);
+    list.MakeDefeatEvent(outcome);
   }
   EXPECT_EQ(list.Count(), 1);
   // Five fields: put first.
@@ -680,6 +689,112 @@ TEST_F(GameEventKindTest, ALossRecordIsToldByTheFirstRuleOfItsKind) {
   EXPECT_EQ(list.GetEvent(0)->OtherFactionUID, -1);
   EXPECT_EQ(GetEventText(*list.GetEvent(0)), "strLandRetreatLoss:Guard/Kresnograd+\xA4");
   EXPECT_EQ(GetEventText(*list.GetEvent(1)), "strLightRetreatLoss:3/Kresnograd+\xA4");
+}
+
+}  // namespace
+}  // namespace tolk
+
+namespace tolk {
+namespace {
+
+// The rules of other subsystems post through these calls; each must reach the
+// constructor of its kind with its values in their fields.
+TEST_F(GameEventKindTest, RulesElsewherePostThroughTheConstructors) {
+  LoadTemplates(SomeTemplates);
+  const std::string O = std::to_string(Enemy->UID);
+  struct Case {
+    std::function<void()> post;
+    int32_t kind;
+    std::string fields;
+  };
+  const std::vector<Case> cases = {
+      {[&] { region_rule_links::FactionMessage(*Owner, 16, {"1", O, "3", "Fort Ney"}); }, 16,
+       "R=1 O=VOL V1=3 N1=Fort Ney"},
+      {[&] { region_rule_links::FactionMessage(*Owner, 13, {"1", O, "3", "Fort Ney"}); }, 13,
+       "R=1 O=VOL V1=3 N1=Fort Ney"},
+      {[&] { region_rule_links::FactionMessage(*Owner, 80, {"1", "Nation VOL", "3", "Fort Ney"}); }, 80,
+       "R=1 V1=3 N1=Fort Ney N2=Nation VOL"},
+      {[&] { region_rule_links::FactionMessage(*Owner, 8, {O, "1"}); }, 8, "R=1 O=VOL"},
+      {[&] { region_rule_links::FactionMessage(*Owner, 60, {"Fleet", "1"}); }, 60, "R=1 N1=Fleet"},
+      {[&] { region_rule_links::FactionMessage(*Owner, 99, {"Vaux", "North", "0"}); }, 99, "R=0 N1=Vaux N2=North"},
+      {[&] { region_rule_links::FactionMessage(*Owner, 103, {"Vaux", "North", "0"}); }, 103, "R=0 N1=Vaux N2=North"},
+      {[&] { region_rule_links::FactionMessage(*Owner, 105, {"Depot", "720", "184", "1"}); }, 105,
+       "R=1 V2=720 V3=184 N1=Depot"},
+      {[&] { region_rule_links::FactionMessage(*Owner, 128, {"4"}); }, 128, "V2=4"},
+      {[&] { FactionTurnMessage(*Owner, 19, O + "|3|1st|Corps", 1); }, 19, "R=1 O=VOL V1=3 N1=1st|Corps"},
+      {[&] { FactionTurnMessage(*Owner, 17, O + "|2|Guard", 1); }, 17, "R=1 O=VOL V1=2 N1=Guard"},
+      {[&] { FactionTurnMessage(*Owner, 90, "35|Fleet", 1); }, 90, "R=1 V2=35 N1=Fleet"},
+      {[&] { FactionTurnMessage(*Owner, 87, "65|Guard", 1); }, 87, "R=1 V2=65 N1=Guard"},
+      {[&] { FactionTurnMessage(*Owner, 170, "Fleet", 1); }, 170, "R=1 N1=Fleet"},
+      {[&] { FactionTurnMessage(*Owner, 124, "Guard", 1); }, 124, "R=1 N1=Guard"},
+      {[&] {
+         TLoss loss(1000009, "1st Army", 1, 4, 0);
+         loss.LandNames = {"Guard"};
+         faction_links::MakeLossEvents(*Owner, loss);
+       },
+       153, "R=1 V1=4 N1=Guard N2=1st Army"},
+  };
+  for (const Case& c : cases) {
+    Owner->Events->Clear();
+    c.post();
+    ASSERT_EQ(Owner->Events->Count(), 1) << c.kind;
+    EXPECT_EQ(Owner->Events->GetEvent(0)->EventType, c.kind);
+    EXPECT_EQ(Describe(*Owner->Events->GetEvent(0)), c.fields) << c.kind;
+  }
+  // A type no rule posts this way is refused with a log line.
+  Owner->Events->Clear();
+  region_rule_links::FactionMessage(*Owner, 7, {"x"});
+  FactionTurnMessage(*Owner, 7, "x", 1);
+  EXPECT_EQ(Owner->Events->Count(), 0);
+  EXPECT_EQ(CountLogLinesWith({"No message of type", "7"}), 2);
+}
+
+}  // namespace
+}  // namespace tolk
+
+namespace tolk {
+namespace {
+
+// The demo mod's own texts: every kind a constructor builds reads whole, each
+// value in a place of its own, and the sounds the constructors name are set.
+TEST_F(GameEventKindTest, TheDemoModHasATemplateForEveryKind) {
+  const std::string mod = platform::GamePath(TOLK_DEMO_MOD_DIR) + "\\";
+  SettingsFolder = mod + "Settings";
+  LocalStringsMask = mod + "Settings\\LocalStrings*.csv";
+  rulNationalMorale = 1;
+  // French, then English, which the checks after the loop read.
+  for (const int32_t language : {1, 0}) {
+    SCOPED_TRACE("language " + std::to_string(language));
+    TFileParser::Reset();
+    ResetLocalStrings();
+    Language = language;
+    // The aliases first, as the program reads them at its start: reading them
+    // starts the table again, and the texts add their game strings to it.
+    ASSERT_GT(TFileParser::MakeAliases(mod + "Aliases", "$"), 0);
+    LoadLocalStrings();
+    for (const KindCase& c : KindCases(Enemy->UID, Owner->UID)) {
+      // The titled kinds carry the names of their own texts.
+      if (c.text.key.rfind("str", 0) != 0) continue;
+      TGameEvents list(Owner->UID);
+      c.post(list);
+      const std::string text = GetEventText(*list.GetEvent(0));
+      SCOPED_TRACE(std::string(c.constructor) + ": " + text);
+      EXPECT_FALSE(text.empty());
+      EXPECT_NE(text.rfind("str", 0), 0u);
+      EXPECT_EQ(text.find('\xA4'), std::string::npos);
+      // Each value shows: a template with too few places would drop the last.
+      for (const std::string& value : c.text.values) EXPECT_NE(text.find(value), std::string::npos) << value;
+    }
+  }
+  TGameEvents list(Owner->UID);
+  TIntList regions;
+  for (int32_t i = 0; i < 15; ++i) regions.Add(1);
+  list.MakeRenforcementEvent(regions, std::vector<std::string>(15, "7&Guard"));
+  list.MakeBattleLostEvent(R, Enemy->UID, 1, 2, "", 5);
+  EXPECT_EQ(list.GetEvent(0)->SoundIndex, 3);
+  EXPECT_EQ(list.GetEvent(1)->SoundIndex, 1);
+  EXPECT_EQ(GetEventText(*list.GetEvent(0)), "Levies raised (15 units)");
+  EXPECT_EQ(GetSoundIndex("$sndResearchBoost"), 4);
 }
 
 }  // namespace

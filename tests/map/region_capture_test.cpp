@@ -51,8 +51,11 @@ class RegionCaptureTest : public ::testing::Test {
     UnitDefs->Add(std::move(def));
     rulNationalMorale = 0;
     rulEngagementPts = 0;
-    Links.FactionMessage = [this](TFaction& faction, int32_t type, const std::vector<std::string>&) {
+    Links.FactionMessage = [this](TFaction& faction, int32_t type, const std::vector<std::string>& values) {
       Messages.push_back(FakeFaction::Of(faction).Tag + ":" + std::to_string(type));
+      std::string text = Messages.back();
+      for (const std::string& value : values) text += "|" + value;
+      MessageValues.push_back(text);
     };
     Links.FactionIsHostileAt = [](const TFaction& f, const TFaction& other, int32_t) {
       return FakeFaction::Of(f).AtWarWith.count(FakeFaction::Of(other).UID) > 0;
@@ -89,6 +92,8 @@ class RegionCaptureTest : public ::testing::Test {
   FakeFaction* Belmar = nullptr;
   region_rule_links::TRegionRuleLinkOverrides Links;
   std::vector<std::string> Messages;
+  // The same with their values, in the order of the message kinds' arguments.
+  std::vector<std::string> MessageValues;
 };
 
 // A harbour whose only sea holds enemy naval sub-units against one allied:
@@ -172,6 +177,12 @@ TEST_F(RegionCaptureTest, CaptureWithoutRivalAndScorchedVillage) {
   EXPECT_TRUE(won.Structures.Get(0)->IsDepot());
   EXPECT_EQ(World.Commons().GetCity(RegionCaptureArdmoor), nullptr);
   EXPECT_EQ(Messages, (std::vector<std::string>{"BEL:16", "ALD:13", "BEL:16", "ALD:80"}));
+  // Region, the other faction, the day and the structure; the destroyed one
+  // names its former owner as the second name.
+  const std::string region = std::to_string(RegionCaptureArdmoor);
+  EXPECT_EQ(MessageValues, (std::vector<std::string>{"BEL:16|" + region + "|1|1|Stores", "ALD:13|" + region + "|2|1|Stores",
+                                                      "BEL:16|" + region + "|1|1|Hamlet",
+                                                      "ALD:80|" + region + "|" + map_links::FactionName(*Belmar->AsFaction()) + "|1|Hamlet"}));
   // Nothing is left to take.
   Messages.clear();
   EXPECT_FALSE(World.Commons().TransfertStruc(Aldor->AsFaction(), RegionCaptureArdmoor, false, true, -1, 1, false));
@@ -261,6 +272,29 @@ TEST_F(RegionCaptureTest, EmptyStacksInALandlockedRegionAreRemoved) {
   EXPECT_FALSE(record.CheckEjectFleets(false));  // no fleet with ships was there to handle
   EXPECT_EQ(killed, (std::vector<std::pair<int32_t, bool>>{{31, true}, {30, true}}));
   EXPECT_TRUE(Messages.empty());
+}
+
+}  // namespace
+}  // namespace tolk::testing
+
+namespace tolk::testing {
+namespace {
+
+// A fleet taken in a port that is not its own: the captor's faction is told
+// where, by the region's UID (a stack's UID would name no region).
+TEST_F(RegionCaptureTest, AFleetTakenInAnEnemyPortIsToldByItsRegion) {
+  Links.GroupSplitNavFromLand = [](TGroup&) {};
+  Links.FactionKillGroup = [](TFaction&, TGroup&, bool) {};
+  // Ships can sail the sound next to the port.
+  for (auto& costs : TerrainDefs->Get(WaterTerrain)->MoveCosts) costs.fill(1);
+  World.AddStructure(*Belmar, RegionCaptureBrenn, FortDef, 1, "Keep");
+  TGroup& fleet = World.AddStack(*Aldor, RegionCaptureBrenn, 40);
+  fleet.KindCache = NavalKind;
+  Stack(*Belmar, RegionCaptureBrenn, 41, 1, 0, true);
+  World.Commons().Update(RegionCaptureBrenn, 4);
+  TRegion& record = World.Record(*Aldor, RegionCaptureBrenn);
+  EXPECT_TRUE(record.CheckEjectFleets(true));
+  EXPECT_EQ(MessageValues, (std::vector<std::string>{"BEL:8|1|" + std::to_string(RegionCaptureBrenn)}));
 }
 
 }  // namespace

@@ -370,8 +370,8 @@ TEST_F(StockCaptureTest, TheCapturingStackKeepsByItsEvasionLessTheLosersShare) {
     EXPECT_EQ(vale.Forage, c.forage) << c.evasion;
     ASSERT_EQ(Messages.size(), 1u) << c.evasion;
     // The depot bears its definition's name: the region's name labels it.
-    EXPECT_EQ(Messages[0], "BEL:104|" + vale.Name + "|" + std::to_string(c.stocks[0]) + "|1|" +
-                               std::to_string(c.stocks[1]));
+    EXPECT_EQ(Messages[0], "BEL:104|" + vale.Name + "|" + std::to_string(c.stocks[0]) + "|" +
+                               std::to_string(c.stocks[1]) + "|1");
   }
   // Empty stocks give no message.
   vale.SetSupplyStock(0);
@@ -390,7 +390,7 @@ TEST_F(StockCaptureTest, AMovingStackUnderTheScorchOrderBurnsNinetyPercent) {
   World.Commons().OnCaptureSupply(2, Vale);
   EXPECT_EQ(StocksOf(vale), (std::vector<int32_t>{80, 20, 5}));
   ASSERT_EQ(Messages.size(), 1u);
-  EXPECT_EQ(Messages[0], "BEL:105|Kell Depot|720|1|184");
+  EXPECT_EQ(Messages[0], "BEL:105|Kell Depot|720|184|1");
   // Standing still under the same order, it captures as any other stack.
   raiders.EndSubSpace = Vale;
   Evasion = 10;

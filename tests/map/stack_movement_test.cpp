@@ -84,9 +84,6 @@ class StackMovementTest : public ::testing::Test {
     finder_.AddMapNodes(*RegionDefs);
     finder_.LinkMapNodes(*RegionDefs, nullptr, nullptr);
     links_.FactionPathFinder = [this](int32_t) { return &finder_; };
-    links_.FactionMessage = [this](int32_t, const std::string& key, const std::vector<std::string>& values) {
-      messages_.push_back(key + ":" + values.front());
-    };
     links_.FactionStackMessage = [this](int32_t, int32_t kind, const std::string& name, const std::string&,
                                         int32_t region, int32_t day) {
       messages_.push_back(std::to_string(kind) + ":" + name + ":" + std::to_string(region) + ":" +
