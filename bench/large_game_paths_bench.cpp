@@ -1,4 +1,4 @@
-// Benchmarks on a generated large game: stacks' route searches across its map (searches per second) and a turn of daily movement steps.
+// Benchmarks on a generated large game: stacks' route searches across its map (searches per second), a turn of daily movement steps, and a turn of each of the other daily steps.
 // The game is the one scripts/make_large_game.py writes; name its mod folder in TOLK_LARGE_GAME_MOD, and run
 // these in a process of their own (the program-wide tables are the large mod's):
 //   TOLK_LARGE_GAME_MOD=/tmp/large/Tolk build/bench/bin/tolk_bench --benchmark_filter=LargeGame
@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <initializer_list>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "game/game_sim.h"
 #include "game/zip_files.h"
 #include "hosting/daily_movement_step.h"
+#include "hosting/host.h"
 #include "map/path_finder.h"
 #include "map/region_table.h"
 #include "platform/files.h"
@@ -146,5 +148,43 @@ void BM_LargeGame_MovementStepTurn(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * DaysPerTurn);
 }
 BENCHMARK(BM_LargeGame_MovementStepTurn)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// One turn of one daily step of the large game (argument: the step), on a
+// game loaded afresh, untimed, before each turn.
+const std::pair<const char*, bool (THost::*)()> LargeGameDailySteps[] = {
+    {"RebuildPathfindersNodes", &THost::RebuildPathfindersNodes},
+    {"BuildStructures", &THost::BuildStructures},
+    {"CheckTimeUsingSpecOrders", &THost::CheckTimeUsingSpecOrders},
+    {"CheckBattle", &THost::CheckBattle},
+    {"CheckOMBWarfare", &THost::CheckOMBWarfare},
+    {"ChangeControl", &THost::CheckControl},
+    {"ChangeStrucOwner", &THost::ChangeStrucOwner},
+    {"CheckPillagers", &THost::CheckPillagers},
+    {"CheckEjectOrCaptureFleets", &THost::CheckFleets},
+    {"UpdateDailyCohesion", &THost::UpdateDailyCohesion},
+    {"CheckSpecOrdersByStep", &THost::CheckSpecOrdersByStep},
+    {"CheckAirRecons", &THost::CheckAirRecons},
+};
+
+void BM_LargeGame_DailyStepTurn(benchmark::State& state) {
+  const auto& [name, step] = LargeGameDailySteps[state.range(0)];
+  state.SetLabel(name);
+  for (auto _ : state) {
+    state.PauseTiming();
+    TGameSim* game = LoadLargeGame(state);
+    state.ResumeTiming();
+    if (!game) break;
+    for (int32_t day = 1; day <= DaysPerTurn; ++day) {
+      game->Host->CurrentDay = day;
+      benchmark::DoNotOptimize((game->Host.get()->*step)());
+    }
+  }
+  FreeGameSim();
+  state.SetItemsProcessed(state.iterations() * DaysPerTurn);
+}
+BENCHMARK(BM_LargeGame_DailyStepTurn)
+    ->DenseRange(0, static_cast<int>(std::size(LargeGameDailySteps)) - 1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 
 }  // namespace

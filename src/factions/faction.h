@@ -87,6 +87,8 @@ class TFaction {
     TextConvoyBoxes = 14,
     TextPrisoners = 21,
     TextPassword = 30,
+    TextGarrisonInfos = 27,
+    TextKnownRegions = 37,
     TextResearch = 39,
     TextAttributes = 41,
     TextHistory = 42,
@@ -127,6 +129,33 @@ class TFaction {
   void CalcPFLinks();
   // Whether the route graph links the start region to the end region.
   bool LinkingExsts(int32_t from, int32_t to);
+  // A crossing between the two regions that enemy fleets cut for the faction this turn.
+  bool IsLinkCut(int32_t a, int32_t b);
+  // Empties every node's links (a graph of another map is logged and left).
+  void ClearPFLinks();
+  // False when directional links are on and the link from A to B is below 1.
+  bool IsLinkOpen(int32_t a, int32_t b) const;
+  // With useTable, both regions in RailRegions and the link open; without,
+  // both regions' transport level 3, 4, 131 or 132 and the link open or the
+  // same region.
+  bool CanUseRailBetween(int32_t a, int32_t b, bool useTable);
+  void CalcRailRegions();
+  void CalcTransitRegions();
+  // ---- Knowledge of the map (text slot 37) and garrison entries (text slot 27) ----
+  bool IsRegionKnown(int32_t regionUID);
+  void ShareKnowledgeFrom(TFaction& other);
+  void SetAllRegionsKnown();
+  void SetRegionKnown(int32_t regionUID);
+  void SetRegionUnknown(int32_t regionUID);
+  // Drops the knowledge cache: it is built again from the text when next asked.
+  void DropKnownRegions();
+  void AddGarrisonsInfos(int32_t areaUID, int32_t strucType, int32_t unitDefUID, int32_t chance);
+  void ClearGarrisons();
+  int32_t CountGarrisonInfos() const;
+  // unitDefUID -1 (chance untouched) when no entry matches.
+  void FindGarrisonInfo(int32_t regionUID, int32_t strucType, int32_t& unitDefUID, int32_t& chance, bool exact) const;
+  // Land units of mixed stacks in a harbour the faction may dock at go ashore.
+  void SplitMixedStacksInHarbors(int32_t channel);
   // Rebuilds SupplyPass, one flag per region of the map: a land region lets
   // supply through where allied control is at least 25 and the faction is
   // not besieged; a water region where it is not besieged and no adjacent
@@ -428,6 +457,28 @@ class TFaction {
   bool IsAtPeaceWith(const TFaction* other) const;
   bool IsMilitaryAllyOf(const TFaction* other) const;
   bool HasCBAgainst(const TFaction* other) const;
+  // ---- Rights that treaties grant between two factions ----
+  bool HasInvestmentRightIn(const TFaction* other) const;
+  // This faction shares its intelligence with the other.
+  bool GivesIntelTo(const TFaction* other) const;
+  // The other may pass through this faction's territory.
+  bool GrantsPassageTo(const TFaction* other) const;
+  // The other may draw supply in this faction's territory.
+  bool GrantsSupplyTo(const TFaction* other) const;
+  // The cached answers: the faction itself, or a member of the list.
+  bool GetsIntelFrom(const TFaction* other) const;
+  bool HasPassageRightIn(const TFaction* other) const;
+  bool HasSupplyRightIn(const TFaction* other) const;
+  void UpdateIntelLists();
+  void UpdatePassageList();
+  void UpdateSupplyList();
+  // The three lists, unless the faction is native, or minor and at peace.
+  void UpdateRightsLists();
+  // The factions of a cached list that still exist, in list order.
+  std::vector<TFaction*> IntelGivers() const;
+  std::vector<TFaction*> PassageGranters() const;
+  // Whether the faction's stacks may enter the region under item-based diplomacy.
+  bool MayEnterRegion(int32_t regionUID, bool naval, bool leaderOnly) const;
   bool DeclareWarTo(TFaction* target);
   bool SettleWhitePeace(TFaction* other);
   bool GiveCBAgainst(TFaction* other, std::string_view attribute);
@@ -568,6 +619,12 @@ class TFaction {
   std::unique_ptr<TListRegions> Regions;
   std::unique_ptr<TPathFinder> PathFinder;  // made by InitFaction
   std::vector<uint8_t> SupplyPass;          // by region UID; see BuildSupplyPass
+  std::vector<uint8_t> KnownRegions;        // by region UID, from text slot 37 when built
+  bool KnownRegionsBuilt = false;
+  std::vector<uint8_t> RailRegions;         // by region UID; built when first asked
+  bool RailRegionsBuilt = false;
+  std::vector<uint8_t> TransitRegions;      // by region UID; see CalcTransitRegions
+  TIntList CommonRegionsScratch;            // reused by the link-cut test
   std::vector<TRemplEntry> CurrentRempls;
   std::vector<TRemplEntry> MaxRempls;
   TDoubleList AutoRaiseMax;
@@ -688,6 +745,13 @@ class TFaction {
   std::array<bool, FacModRows> FacModRowScoped{};
   // How many times the table was rebuilt.
   int32_t FacModRecalculations = 0;
+  // The rights lists, by faction UID in the order of the game's faction
+  // list: who gives intelligence to this faction, who gets it from it, who
+  // grants it passage and who grants it supply. Rebuilt, never saved.
+  std::vector<int32_t> IntelGiverUIDs;
+  std::vector<int32_t> IntelReceiverUIDs;
+  std::vector<int32_t> PassageGranterUIDs;
+  std::vector<int32_t> SupplyGranterUIDs;
   // The UID of the stored strongest enemy; -1 none. Kept as a UID so that a
   // faction removed later is never reached through it.
   int32_t StrongestEnemyUID = -1;
@@ -698,6 +762,8 @@ class TFaction {
   void InitFaction();
   bool IndexesForces() const;
   void FreeStacks();
+  void BuildKnownRegions();
+  int32_t KnownRegionCount() const;
   // The texts of the lists, before writing; the lists, after reading.
   void RefreshTextsFromLists();
   void ReadListsFromTexts();
@@ -720,6 +786,11 @@ class TFaction {
 
   mutable std::string nameCache_;  // the resolved custom name
 };
+
+// The remainder (sign of the product) of max(1, |turn|) x (A + 1) x (B + 1) x
+// (common + 1), the product wrapping as a signed 64-bit integer: the roll a
+// fleet's cutting chance must beat, the same for every faction in a turn.
+int32_t LinkCutRoll(int32_t turn, int32_t a, int32_t b, int32_t common);
 
 // The integer on line 2 (the UID) and on line 7 (the AI level) of a block,
 // without building a faction; -2147483648 when the line is not an integer.

@@ -12,7 +12,6 @@ void TFaction::CountUnitsByDef() { TOLK_NOT_BUILT("TFaction.CountUnitsByDef"); }
 
 void TFaction::RecountStructures() { TOLK_NOT_BUILT("TFaction.RecountStructures"); }
 
-void TFaction::SnapshotUnitsCohesion() { TOLK_NOT_BUILT("TFaction.SnapshotUnitsCohesion"); }
 
 TRegion* TFaction::FindCapitalRegion(int32_t& coeff, bool, bool) {
   TOLK_NOT_BUILT("TFaction.FindCapitalRegion");

@@ -82,4 +82,10 @@ void MakeLossEvents(TFaction& faction, const TLoss& loss) {
   if (faction.Events) faction.Events->MakeLossEvents(loss);
 }
 
+bool FactionIsDormant(const TFaction& faction) {
+  if (const auto* hook = StandIn(&TFactionRuleLinkOverrides::FactionIsDormant)) return (*hook)(faction);
+  TOLK_NOT_BUILT("TFaction.IsDormant");
+  return false;
+}
+
 }  // namespace tolk::faction_links

@@ -36,6 +36,8 @@ int32_t FactionRulersDiplomacy(const TFaction& faction);
 void CopyStackSettings(TGroup& target, TGroup& source);
 // Posts the turn messages of one loss to the faction.
 void MakeLossEvents(TFaction& faction, const TLoss& loss);
+// The computer opponent's dormancy test: a dormant faction routes nothing.
+bool FactionIsDormant(const TFaction& faction);
 
 // Stand-ins that tests put in place of the calls above, one per call.
 struct TFactionRuleLinkOverrides {
@@ -48,6 +50,7 @@ struct TFactionRuleLinkOverrides {
   std::function<int32_t(TFaction&)> FactionVictoryRank;
   std::function<int32_t(const TFaction&)> FactionRulersDiplomacy;
   std::function<void(TFaction&, const TLoss&)> MakeLossEvents;
+  std::function<bool(const TFaction&)> FactionIsDormant;
 };
 
 // Puts the stand-ins in place until the next call; nullptr takes them away.

@@ -350,6 +350,8 @@ void TFaction::ReadNestedBlocks(const BlockLines& lines, size_t from) {
 }
 
 void TFaction::RefreshDerivedData(const TFactionBlockContext& context) {
+  DropKnownRegions();
+  RailRegionsBuilt = false;
   CalcTransportUsage();
   CalcFreeHQNames();
   CountUnitsByDef();

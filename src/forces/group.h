@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/file_parser.h"
@@ -792,6 +793,16 @@ class TGroup {
   int32_t OpReserveMarker = 0;
   int32_t OpReserveDestination = 0;
   uint8_t SpecOrderDoneToday = 0;
+  // A naval interception of the day: the region left (-1 none) and what is
+  // put back on the return, the same day.
+  int32_t InterceptOrigin = -1;
+  int32_t InterceptSavedInStructure = 0;
+  int32_t InterceptSavedEntrenchment = 0;
+  int32_t InterceptSavedPosture = 0;
+  TIntList InterceptSavedPath;
+  int32_t InterceptSavedEndX = 0;
+  int32_t InterceptSavedEndY = 0;
+  std::vector<std::pair<int32_t, int32_t>> InterceptSavedMoves;  // each unit's MoveDays and MoveTarget
   TIntList PathCosts;  // cumulative cost per path index
   std::string DisplayLine1;
   std::string DisplayLine2;

@@ -35,8 +35,8 @@ TPathFinder* FactionPathFinder(int32_t factionUID) {
 
 bool FactionMayEnterRegion(int32_t factionUID, int32_t regionUID, bool naval, bool leaderOnly) {
   if (overrides && overrides->FactionMayEnterRegion) return overrides->FactionMayEnterRegion(factionUID, regionUID, naval, leaderOnly);
-  TOLK_NOT_BUILT("TFaction.MayEnterRegion");
-  return true;
+  const TFaction* faction = FindFaction(factionUID, false);
+  return !faction || faction->MayEnterRegion(regionUID, naval, leaderOnly);
 }
 
 bool FactionHasDockableHarbor(int32_t factionUID, int32_t regionUID) {
@@ -48,14 +48,14 @@ bool FactionHasDockableHarbor(int32_t factionUID, int32_t regionUID) {
 
 bool FactionCanUseRailBetween(int32_t factionUID, int32_t fromUID, int32_t toUID, bool transportLevelMode) {
   if (overrides && overrides->FactionCanUseRailBetween) return overrides->FactionCanUseRailBetween(factionUID, fromUID, toUID, transportLevelMode);
-  TOLK_NOT_BUILT("TFaction.CanUseRailBetween");
-  return false;
+  TFaction* faction = FindFaction(factionUID, false);
+  return faction && faction->CanUseRailBetween(fromUID, toUID, !transportLevelMode);
 }
 
 bool FactionIsLinkUsable(int32_t factionUID, int32_t fromUID, int32_t toUID) {
   if (overrides && overrides->FactionIsLinkUsable) return overrides->FactionIsLinkUsable(factionUID, fromUID, toUID);
-  TOLK_NOT_BUILT("TFaction.IsLinkUsable");
-  return true;
+  const TFaction* faction = FindFaction(factionUID, false);
+  return !faction || faction->IsLinkOpen(fromUID, toUID);
 }
 
 void FactionStackMessage(int32_t factionUID, int32_t kind, const std::string& name1, const std::string& name2,

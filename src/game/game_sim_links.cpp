@@ -30,7 +30,7 @@ int32_t ScriptParse(TGameSim&, const std::string&) {
 
 void SaveCurrentGame(TGameSim&) { TOLK_NOT_BUILT("TGameSim.SaveGame"); }
 
-void FactionUpdateRightsLists(TFaction&) { TOLK_NOT_BUILT("TFaction.UpdateRightsLists"); }
+void FactionUpdateRightsLists(TFaction& faction) { faction.UpdateRightsLists(); }
 void FactionCalcPFLinks(TFaction& faction) { faction.CalcPFLinks(); }
 void FactionInitTradeAreas(TFaction&) { TOLK_NOT_BUILT("TFaction.InitTradeAreas"); }
 void FactionCalcPopMarketsDemand(TFaction&) { TOLK_NOT_BUILT("TFaction.CalcPopMarketsDemand"); }

@@ -1,6 +1,8 @@
 // The turn processor (THost): its life, the start of a turn with the host file's load, the abort and its services.
 #include "hosting/host.h"
 
+#include "battles/battle_engine.h"
+
 #include <cmath>
 #include <exception>
 
@@ -44,6 +46,7 @@ THost::THost(TGameSim* owner) : Sim(owner) {
   Processing = false;
   if (!owner) WriteLog({"GameSim.Create", "Owner is not a GameSim"}, LogCritical);
   HostFactions = std::make_unique<TFactions>(owner);
+  BattleEngine = std::make_unique<TBattleEngine>(this);
   AnomalyLogLevel = FullDebug ? 1 : 0;
   ViewFactionUID = -1;
 }
@@ -52,6 +55,7 @@ THost::~THost() {
   FolderLock.reset();
   Intake.reset();
   HostFactions.reset();
+  BattleEngine.reset();
   NewUnits.clear();
 }
 

@@ -13,6 +13,8 @@
 namespace tolk {
 
 class TFactions;
+class TGroup;
+class TBattleEngine;
 class TGameSim;
 namespace platform {
 class FileLock;
@@ -25,6 +27,15 @@ constexpr int32_t NumTurnsInRow = 1;
 // Above 0 the supply steps of the start of the turn and every daily step are
 // skipped; above 1 the event scripts of the end of the turn too.
 extern int32_t SpeedHostingLevel;
+
+// The weight an interceptor gives a target fleet: 100 times the smaller of
+// its power over the target's and the target's over its own, each side's
+// units counted in; at least 1.
+int32_t InterceptStrengthRatio(const TGroup& interceptor, const TGroup& target);
+// The level an air reconnaissance reaches: 0 when the roll is above the
+// planes' reconnaissance points, 2 when the roll plus the second threshold is
+// still at most the points, else 1.
+int32_t AirReconOutcome(int32_t roll, int64_t points);
 
 // The turn processor. One lives with the root object; per turn StartProcess,
 // then MakeStep until Processing is false. A failing step aborts the turn:
@@ -66,6 +77,7 @@ class THost {
   // ---- Fields ----
   bool FromHostFile = false;
   std::unique_ptr<TFactions> HostFactions;
+  std::unique_ptr<TBattleEngine> BattleEngine;
   std::vector<TUnit*> NewUnits;  // not owned
   // The order intake of the turn in hand: made once the orders files are
   // read, dropped with the host-side factions at the end of the turn. The
@@ -154,6 +166,9 @@ class THost {
   bool CheckTempAutoGarrisons();
   bool CheckBombardment();
   bool CheckBattle();
+  // Fleets under the interception order jump on enemy fleets nearby, and come home.
+  bool CheckAutoIntercept();
+  bool RestoreAutoIntercept();
   bool CheckOMBWarfare();
   bool CheckControl();
   bool ChangeStrucOwner();

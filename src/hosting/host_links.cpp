@@ -2,6 +2,7 @@
 #include "hosting/host_links.h"
 
 #include "core/not_built.h"
+#include "diplomacy/battle_summary.h"
 #include "factions/faction.h"
 #include "factions/faction_history.h"
 
@@ -24,6 +25,97 @@ void FactionHistoryAdd(TFaction& faction, int32_t dataUID, int32_t turn, int32_t
 }
 
 void SetFactionHistoryHook(const TFactionHistoryHook* hook) { historyHook = hook; }
+
+namespace {
+const TStructureRuleHooks* structureHooks = nullptr;
+}
+
+void SetStructureRuleHooks(const TStructureRuleHooks* hooks) { structureHooks = hooks; }
+
+bool FactionIsStrucDefAvailable(TFaction& faction, int32_t defUID) {
+  if (structureHooks && structureHooks->IsStrucDefAvailable) return structureHooks->IsStrucDefAvailable(faction, defUID);
+  TOLK_NOT_BUILT("TFaction.IsStrucDefAvailable");
+  return false;
+}
+
+bool FactionUpgradeCost(TFaction& faction, int32_t defUID, int32_t which, TDoubleList& cost) {
+  if (structureHooks && structureHooks->UpgradeCost) return structureHooks->UpgradeCost(faction, defUID, which, cost);
+  if (which == 1) {
+    TOLK_NOT_BUILT("TFaction.GetUpgradeCost1");
+  } else {
+    TOLK_NOT_BUILT("TFaction.GetUpgradeCost2");
+  }
+  return false;
+}
+
+int32_t FactionCheckMaintenance(TFaction& faction, TStructure& structure, int32_t regionUID, const TStrucDef& def) {
+  if (structureHooks && structureHooks->CheckMaintenance)
+    return structureHooks->CheckMaintenance(faction, structure, regionUID, def);
+  TOLK_NOT_BUILT("TFaction.CheckBuildStructure");
+  return 0;
+}
+
+bool GroupIsPassageCovered(TGroup& /*group*/, int32_t /*fromUID*/, int32_t /*toUID*/) {
+  TOLK_NOT_BUILT("TGroup.IsPassageCovered");
+  return false;
+}
+
+int32_t GroupCheckAssaultCallOff(TGroup& /*group*/, int32_t /*regionUID*/) {
+  TOLK_NOT_BUILT("TGroup.CheckAssaultCallOff");
+  return 0;
+}
+
+std::string FactionBattleSummaryText(TFaction& faction) {
+  std::string text;
+  if (faction.BattleSummary) faction.BattleSummary->Serialize(text);
+  return text;
+}
+
+double SubUnitDailyCohesionGain(TSubUnit& /*subUnit*/) {
+  TOLK_NOT_BUILT("TSubUnit.GetDailyCohesionGain");
+  return 0;
+}
+
+bool UnitCompleteTraining(TUnit& /*unit*/) {
+  TOLK_NOT_BUILT("TUnit.CompleteTraining");
+  return false;
+}
+
+void UnitToReplacements(TFaction& /*faction*/, TUnit& /*unit*/) { TOLK_NOT_BUILT("TFaction.ChangeRemplNumber"); }
+
+void GroupDisbandPoliticalCost(TGroup& /*group*/, TAssetsRec& /*cost*/) {
+  TOLK_NOT_BUILT("TGroup.GetDisbandPoliticalCost");
+}
+
+void GroupBuildCost(TGroup& /*group*/, TAssetsRec& /*cost*/) { TOLK_NOT_BUILT("TGroup.GetBuildCost"); }
+
+void AirModuleMakeAirBattle(int32_t /*regionUID*/, int32_t /*turn*/, int32_t /*flag*/,
+                            std::vector<TSubUnit*>& /*counters*/, std::vector<TSubUnit*>& /*missions*/,
+                            int32_t /*day*/) {
+  TOLK_NOT_BUILT("TAirModule.MakeAirBattle");
+}
+
+int32_t GroupSiegeAttackValue(TGroup& /*group*/) {
+  TOLK_NOT_BUILT("TGroup.GetSiegeAttackValue");
+  return 0;
+}
+
+int32_t GroupSiegeDefenceValue(TGroup& /*group*/) {
+  TOLK_NOT_BUILT("TGroup.GetSiegeDefenceValue");
+  return 0;
+}
+
+int32_t GroupVPValue(TGroup& /*group*/) {
+  TOLK_NOT_BUILT("TGroup.GetVPValue");
+  return 0;
+}
+
+int32_t GroupConscriptValue(TGroup& /*group*/) {
+  TOLK_NOT_BUILT("TGroup.GetConscriptValue");
+  return 0;
+}
+
+void FactionTriggerRulesOnAttack(TFaction& faction, int32_t regionUID) { faction.TriggerRulesOnAttack(regionUID); }
 
 void PrepareReplays(THost& /*host*/) { TOLK_NOT_BUILT("TReplay.Create"); }
 

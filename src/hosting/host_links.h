@@ -2,11 +2,20 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace tolk {
 
+class TDoubleList;
 class TFaction;
+class TGroup;
+class TSubUnit;
+class TUnit;
+struct TAssetsRec;
 class THost;
+class TStrucDef;
+class TStructure;
 
 namespace host_links {
 
@@ -22,6 +31,50 @@ void FactionHistoryAdd(TFaction& faction, int32_t dataUID, int32_t turn, int32_t
 // history; nullptr removes it.
 using TFactionHistoryHook = std::function<void(TFaction&, int32_t dataUID, int32_t turn, int32_t amount)>;
 void SetFactionHistoryHook(const TFactionHistoryHook* hook);
+// The structure-building rules of the faction: whether it can build the
+// definition at all, the cost list of a structure's first or second upgrade
+// (false when unknown), and the maintenance check of a standing structure (0
+// allowed, else the refusal code).
+bool FactionIsStrucDefAvailable(TFaction& faction, int32_t defUID);
+bool FactionUpgradeCost(TFaction& faction, int32_t defUID, int32_t which, TDoubleList& cost);
+int32_t FactionCheckMaintenance(TFaction& faction, TStructure& structure, int32_t regionUID, const TStrucDef& def);
+// For tests: stand-ins of the three rules above while they are not written.
+struct TStructureRuleHooks {
+  std::function<bool(TFaction&, int32_t)> IsStrucDefAvailable;
+  std::function<bool(TFaction&, int32_t, int32_t, TDoubleList&)> UpgradeCost;
+  std::function<int32_t(TFaction&, TStructure&, int32_t, const TStrucDef&)> CheckMaintenance;
+};
+void SetStructureRuleHooks(const TStructureRuleHooks* hooks);
+// The stack rules the battle step asks: whether enemies able to bombard
+// cover the passage between two regions, and whether an assault is called
+// off (0 no; 1 or 3 lack of a breach, 2 lack of cohesion).
+bool GroupIsPassageCovered(TGroup& group, int32_t fromUID, int32_t toUID);
+int32_t GroupCheckAssaultCallOff(TGroup& group, int32_t regionUID);
+// The text form of the faction's battle summary.
+std::string FactionBattleSummaryText(TFaction& faction);
+// The unit rules of the daily upkeep: a resting sub-unit's daily cohesion
+// gain, the completion of a unit's training (true when it completed today),
+// and a unit turned into replacements of its faction.
+double SubUnitDailyCohesionGain(TSubUnit& subUnit);
+bool UnitCompleteTraining(TUnit& unit);
+void UnitToReplacements(TFaction& faction, TUnit& unit);
+// What a disbanded stack costs politically (victory points and morale), and
+// what its sub-units' models cost to build (money, conscripts, war supply).
+void GroupDisbandPoliticalCost(TGroup& group, TAssetsRec& cost);
+void GroupBuildCost(TGroup& group, TAssetsRec& cost);
+// The air module's battle over a region between intercepting and mission
+// planes; the planes lost leave the lists.
+void AirModuleMakeAirBattle(int32_t regionUID, int32_t turn, int32_t flag, std::vector<TSubUnit*>& counters,
+                            std::vector<TSubUnit*>& missions, int32_t day);
+// The siege values of the stack rules: a besieger's attack value, a
+// garrison's defence value, the victory points its sub-units stand for and
+// the conscripts they hold; and the faction's rules triggered by an attack
+// in one of its regions.
+int32_t GroupSiegeAttackValue(TGroup& group);
+int32_t GroupSiegeDefenceValue(TGroup& group);
+int32_t GroupVPValue(TGroup& group);
+int32_t GroupConscriptValue(TGroup& group);
+void FactionTriggerRulesOnAttack(TFaction& faction, int32_t regionUID);
 // The replays of the turn: prepared at its start, one shot a day, saved at its end.
 void PrepareReplays(THost& host);
 void TakeReplayShots(THost& host);

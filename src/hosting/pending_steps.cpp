@@ -40,11 +40,6 @@ bool THost::CheckActivation() {
   return true;
 }
 
-bool THost::CheckSiege() {
-  TOLK_NOT_BUILT("THost.CheckSiege");
-  return true;
-}
-
 bool THost::CheckCityDynamic() {
   TOLK_NOT_BUILT("THost.CheckCityDynamic");
   return true;
@@ -245,21 +240,6 @@ bool THost::CheckColonialChanges() {
   return true;
 }
 
-bool THost::RebuildPathfindersNodes() {
-  TOLK_NOT_BUILT("THost.RebuildPathfindersNodes");
-  return true;
-}
-
-bool THost::BuildStructures() {
-  TOLK_NOT_BUILT("THost.BuildStructures");
-  return true;
-}
-
-bool THost::CheckTimeUsingSpecOrders() {
-  TOLK_NOT_BUILT("THost.CheckTimeUsingSpecOrders");
-  return true;
-}
-
 bool THost::CheckTempAutoGarrisons() {
   TOLK_NOT_BUILT("THost.CheckTempAutoGarrisons");
   return true;
@@ -267,51 +247,6 @@ bool THost::CheckTempAutoGarrisons() {
 
 bool THost::CheckBombardment() {
   TOLK_NOT_BUILT("THost.CheckBombardment");
-  return true;
-}
-
-bool THost::CheckBattle() {
-  TOLK_NOT_BUILT("THost.CheckBattle");
-  return true;
-}
-
-bool THost::CheckOMBWarfare() {
-  TOLK_NOT_BUILT("THost.CheckOMBWarfare");
-  return true;
-}
-
-bool THost::CheckControl() {
-  TOLK_NOT_BUILT("THost.CheckControl");
-  return true;
-}
-
-bool THost::ChangeStrucOwner() {
-  TOLK_NOT_BUILT("THost.ChangeStrucOwner");
-  return true;
-}
-
-bool THost::CheckPillagers() {
-  TOLK_NOT_BUILT("THost.CheckPillagers");
-  return true;
-}
-
-bool THost::CheckFleets() {
-  TOLK_NOT_BUILT("THost.CheckFleets");
-  return true;
-}
-
-bool THost::UpdateDailyCohesion() {
-  TOLK_NOT_BUILT("THost.UpdateDailyCohesion");
-  return true;
-}
-
-bool THost::CheckSpecOrdersByStep() {
-  TOLK_NOT_BUILT("THost.CheckSpecOrdersByStep");
-  return true;
-}
-
-bool THost::CheckAirRecons() {
-  TOLK_NOT_BUILT("THost.CheckAirRecons");
   return true;
 }
 

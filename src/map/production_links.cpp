@@ -52,9 +52,7 @@ int32_t FactionCapitalRegionUID(const TFaction& faction) {
 
 bool FactionHasInvestmentRightIn(const TFaction& faction, const TFaction& owner) {
   if (const auto* hook = ProductionLinksStandIn(&TProductionLinkOverrides::FactionHasInvestmentRightIn)) return (*hook)(faction, owner);
-  if (&faction == &owner) return true;
-  TOLK_NOT_BUILT("TFaction.HasInvestmentRightIn");
-  return false;
+  return faction.HasInvestmentRightIn(&owner);
 }
 
 int32_t FactionTransportProdCoeff(const TFaction& faction, int32_t transportLevel) {

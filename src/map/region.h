@@ -221,6 +221,7 @@ class TRegion : public TUIDObject {
   int32_t StrucSupplyCache = -1;  // -1: not computed
   int32_t SupplyLevelCache = -1;  // -1: not computed
   int32_t Control = 0;            // 0..100
+  int32_t LastCheckControl = -1;  // the control before the last control check changed it; -1 none yet
   int32_t Loyalty = 0;            // -1..100; read through GetLoyalty
   bool HarborOperating = false;
   bool NoWaterAccess = false;

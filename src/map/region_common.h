@@ -208,6 +208,8 @@ class TRegionCmn : public TUIDObject {
   TSupplyInfos SupplyInfos;
   int32_t OverlaySet = 0, OverlayValue = 0;
   uint8_t HostMark = 0;
+  bool Threatened = false;
+  bool Surrendered = false;  // its garrison gave in this turn  // enemies stand at its structures that only pillagers keep from taking
   int32_t FogCache = -1;  // -1 not computed, 0 clear, 1 in fog
   TIntList LaneSources, LaneTargets;
   int32_t LaneCapacity = 0;

@@ -32,8 +32,7 @@ bool FactionIsHostileAt(const TFaction& faction, const TFaction& other, int32_t 
 
 std::vector<TFaction*> FactionIntelGivers(TFaction& faction) {
   if (overrides && overrides->FactionIntelGivers) return overrides->FactionIntelGivers(faction);
-  TOLK_NOT_BUILT("TFaction.IntelGivers");
-  return {};
+  return faction.IntelGivers();
 }
 
 bool FactionHasBoxRegion(const TFaction& faction, int32_t regionUID, bool convoy) {
@@ -44,31 +43,27 @@ bool FactionHasBoxRegion(const TFaction& faction, int32_t regionUID, bool convoy
 
 bool FactionHasPassageRightIn(const TFaction& owner, const TFaction& faction) {
   if (overrides && overrides->FactionHasPassageRightIn) return overrides->FactionHasPassageRightIn(owner, faction);
-  TOLK_NOT_BUILT("TFaction.HasPassageRightIn");
-  return false;
+  return faction.HasPassageRightIn(&owner);
 }
 
 bool FactionHasSupplyRightIn(const TFaction& owner, const TFaction& faction) {
   if (overrides && overrides->FactionHasSupplyRightIn) return overrides->FactionHasSupplyRightIn(owner, faction);
-  TOLK_NOT_BUILT("TFaction.HasSupplyRightIn");
-  return false;
+  return faction.HasSupplyRightIn(&owner);
 }
 
 bool FactionIsInPassageList(const TFaction& faction, const TFaction& other) {
   if (overrides && overrides->FactionIsInPassageList) return overrides->FactionIsInPassageList(faction, other);
-  TOLK_NOT_BUILT("TFaction.IsInPassageList");
-  return false;
+  return faction.HasPassageRightIn(&other);
 }
 
 void FactionBuildPassageList(TFaction& faction) {
   if (overrides && overrides->FactionBuildPassageList) return overrides->FactionBuildPassageList(faction);
-  TOLK_NOT_BUILT("TFaction.BuildPassageList");
+  faction.UpdatePassageList();
 }
 
 std::vector<TFaction*> FactionPassageList(TFaction& faction) {
   if (overrides && overrides->FactionPassageList) return overrides->FactionPassageList(faction);
-  TOLK_NOT_BUILT("TFaction.PassageList");
-  return {};
+  return faction.PassageGranters();
 }
 
 int32_t FactionWarStartTurn(const TFaction& faction, const TFaction& other) {

@@ -64,6 +64,9 @@ class RegionCaptureTest : public ::testing::Test {
     Links.GroupCanBombard = [](const TGroup&) { return false; };
     Links.HasOpposingForces = [](int32_t, bool) { return true; };
     Links.FactionIntelGivers = [](TFaction&) { return std::vector<TFaction*>{}; };
+    // The fake factions grant one another no rights.
+    Links.FactionHasPassageRightIn = [](const TFaction&, const TFaction&) { return false; };
+    Links.FactionHasSupplyRightIn = [](const TFaction&, const TFaction&) { return false; };
     Links.OnCaptureSupply = [](int32_t, int32_t) {};
     Links.ApplyLossEffects = [](TStructure&, TFaction*) {};
     Links.FactionObjectiveValue = [](const TFaction&, int32_t) { return 0; };

@@ -1,0 +1,150 @@
+// The rights that treaties grant between factions (intelligence, passage, supply, investment), their cached lists, and whether a faction's stacks may enter a region.
+#include <algorithm>
+#include <vector>
+
+#include "factions/faction.h"
+#include "factions/factions.h"
+#include "map/faction_links.h"
+#include "map/region.h"
+#include "map/region_common.h"
+#include "settings/settings.h"
+
+namespace tolk {
+
+namespace {
+
+constexpr int32_t RightsFriendlyRelation = 25;
+constexpr int32_t RightsUnstableKind = 2;
+constexpr int32_t RightsNativeKind = 3;
+constexpr int32_t RightsItemMode = 2;
+// A legitimate owner holding this much control keeps others out.
+constexpr int32_t RightsOwnerHoldControl = 50;
+// Enemy loyalty from this share on opens a region.
+constexpr int32_t RightsEnemyLoyaltyShare = 50;
+
+bool RightsFriendly(const TFaction& a, const TFaction& b) {
+  return a.GetRelationship(&b, true) >= RightsFriendlyRelation;
+}
+
+// An item from sender to receiver whose option carries the word.
+bool RightsItemSent(const TFaction& sender, const TFaction& receiver, const char* word) {
+  return sender.HasTreatyAttribWith(&receiver, word, false, 1);
+}
+
+// The factions of the game's list for which the test holds, as UIDs.
+template <typename Test>
+void RightsRebuild(const TFaction& self, std::vector<int32_t>& list, Test test) {
+  list.clear();
+  const TFactions& factions = GameFactions();
+  for (int32_t i = 0; i < factions.Count(); ++i) {
+    const TFaction* other = factions.GetFaction(i);
+    if (!other || other == &self) continue;
+    if (test(*other)) list.push_back(other->UID);
+  }
+}
+
+bool RightsListed(const TFaction& self, const TFaction* other, const std::vector<int32_t>& list) {
+  if (!other) return false;
+  if (other == &self) return true;
+  return std::find(list.begin(), list.end(), other->UID) != list.end();
+}
+
+std::vector<TFaction*> RightsResolve(const std::vector<int32_t>& list) {
+  std::vector<TFaction*> out;
+  const TFactions& factions = GameFactions();
+  for (int32_t uid : list)
+    if (TFaction* faction = factions.GetFactionByUID(uid, false)) out.push_back(faction);
+  return out;
+}
+
+}  // namespace
+
+bool TFaction::HasInvestmentRightIn(const TFaction* other) const {
+  if (!other) return false;
+  if (other == this) return true;
+  const int32_t kind = other->GetFactionKind();
+  if (kind == RightsUnstableKind || kind == RightsNativeKind) return true;
+  if (rulDiplomacyMode == 0) return false;
+  if (rulDiplomacyMode == 1) return RightsFriendly(*this, *other);
+  return RightsItemSent(*this, *other, "*GetInvestmentRight*") ||
+         RightsItemSent(*other, *this, "*GiveInvestmentRight*");
+}
+
+bool TFaction::GivesIntelTo(const TFaction* other) const {
+  if (!other) return false;
+  if (other == this) return true;
+  if (rulDiplomacyMode == 0) return false;
+  if (rulDiplomacyMode == 1) return RightsFriendly(*this, *other);
+  return RightsItemSent(*this, *other, "*GiveIntelRight*") || RightsItemSent(*other, *this, "*GetIntelRight*");
+}
+
+bool TFaction::GrantsPassageTo(const TFaction* other) const {
+  if (!other) return false;
+  if (other == this) return true;
+  if (rulDiplomacyMode == 0) return false;
+  if (rulDiplomacyMode == 1) return RightsFriendly(*this, *other);
+  return RightsItemSent(*this, *other, "*GivePassageRight*") || RightsItemSent(*other, *this, "*GetPassageRight*") ||
+         other->GetFactionKind() == RightsNativeKind;
+}
+
+bool TFaction::GrantsSupplyTo(const TFaction* other) const {
+  if (!other) return false;
+  if (other == this) return true;
+  if (rulDiplomacyMode == 0) return false;
+  if (rulDiplomacyMode == 1) return RightsFriendly(*this, *other);
+  if (GetFactionKind() == RightsNativeKind && RightsFriendly(*this, *other)) return true;
+  return RightsItemSent(*this, *other, "*GiveSupplyRight*") || RightsItemSent(*other, *this, "*GetSupplyRight*");
+}
+
+bool TFaction::GetsIntelFrom(const TFaction* other) const { return RightsListed(*this, other, IntelGiverUIDs); }
+bool TFaction::HasPassageRightIn(const TFaction* other) const {
+  return RightsListed(*this, other, PassageGranterUIDs);
+}
+bool TFaction::HasSupplyRightIn(const TFaction* other) const { return RightsListed(*this, other, SupplyGranterUIDs); }
+
+void TFaction::UpdateIntelLists() {
+  RightsRebuild(*this, IntelGiverUIDs, [this](const TFaction& other) { return other.GivesIntelTo(this); });
+  RightsRebuild(*this, IntelReceiverUIDs, [this](const TFaction& other) { return GivesIntelTo(&other); });
+}
+
+void TFaction::UpdatePassageList() {
+  RightsRebuild(*this, PassageGranterUIDs, [this](const TFaction& other) { return other.GrantsPassageTo(this); });
+}
+
+void TFaction::UpdateSupplyList() {
+  RightsRebuild(*this, SupplyGranterUIDs, [this](const TFaction& other) { return other.GrantsSupplyTo(this); });
+}
+
+void TFaction::UpdateRightsLists() {
+  if (GetFactionKind() == RightsNativeKind) return;
+  if (!IsMajor() && IsAtPeace()) return;
+  UpdateIntelLists();
+  UpdatePassageList();
+  UpdateSupplyList();
+}
+
+std::vector<TFaction*> TFaction::IntelGivers() const { return RightsResolve(IntelGiverUIDs); }
+std::vector<TFaction*> TFaction::PassageGranters() const { return RightsResolve(PassageGranterUIDs); }
+
+bool TFaction::MayEnterRegion(int32_t regionUID, bool naval, bool leaderOnly) const {
+  if (Loading || rulDiplomacyMode < RightsItemMode) return true;
+  TRegionCmns* commons = map_links::GameRegionCommons();
+  TRegionCmn* common = commons ? commons->Get(regionUID) : nullptr;
+  if (!common) return true;
+  if (rulColonialMode >= 1 && commons->IsUncolonized(regionUID) && map_links::ColonialAreaMaxStatus(regionUID) < 1)
+    return true;
+  TFaction* owner = common->LegitOwner;
+  if (!owner || owner == this) return true;
+  if (owner->GetFactionKind() == RightsNativeKind) return true;
+  if (IsAtWarWith(owner)) return true;
+  if (HasPassageRightIn(owner)) return true;
+  if (HasSupplyRightIn(owner) && (naval || leaderOnly)) return true;
+  TRegion* record = owner->Regions ? owner->Regions->Fetch(regionUID, true) : nullptr;
+  if (record && record->Control >= RightsOwnerHoldControl) return false;
+  int64_t enemyLoyalty = 0;
+  for (const auto& info : common->Infos)
+    if (info->Faction && IsEnemyOf(info->Faction)) enemyLoyalty += info->Loyalty;
+  return enemyLoyalty >= RightsEnemyLoyaltyShare;
+}
+
+}  // namespace tolk

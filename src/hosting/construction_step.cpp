@@ -1,0 +1,418 @@
+// The day's building of structures (completion, upgrades, maintenance, destroy requests, on-built effects) and the count-down of the special orders that take days (entrenching, forts, depots, destruction, rail repair).
+#include <algorithm>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "core/dates.h"
+#include "core/keyed_lists.h"
+#include "core/log.h"
+#include "core/random_bag.h"
+#include "definitions/structures.h"
+#include "diplomacy/game_events.h"
+#include "factions/faction.h"
+#include "factions/factions.h"
+#include "forces/group.h"
+#include "game/game_sim.h"
+#include "hosting/host.h"
+#include "hosting/host_links.h"
+#include "map/region.h"
+#include "map/region_common.h"
+#include "map/map_constants.h"
+#include "map/region_table.h"
+#include "map/structure.h"
+#include "settings/settings.h"
+
+namespace tolk {
+
+namespace {
+
+constexpr int32_t OrderEntrench = 2, OrderBuildFort = 3, OrderBuildDepot = 4, OrderSortie = 5, OrderAmbush = 8,
+                  OrderDestroyFort = 9, OrderDestroyDepot = 10, OrderRepairRail = 22;
+constexpr int32_t DestroyFortDays = 15;
+constexpr int32_t DestroyDepotDays = 5;
+constexpr int32_t RepairRailFastDays = 5, RepairRailSlowDays = 10;
+constexpr int32_t RailRepairWarSupply = 3;
+constexpr int32_t DestroyedFortVP = 3;
+constexpr int32_t DestroyedFortHistoryUID = 1051;
+constexpr int32_t EngineerFamily = 75;
+constexpr int32_t MessageCategoryOrders = 4, MessageCategoryStructures = 6, MessageCategoryMaintenance = 7;
+constexpr int32_t StructureKindForMaintenance = 4;
+
+// The localized title of a maintenance refusal code.
+const char* MaintenanceKey(int32_t code) {
+  switch (code) {
+    case 0: return "strStrucCanBuildMaintain";
+    case 1: return "strStrucForcePoolMaintain";
+    case 2: return "strStrucOnWaterMaintain";
+    case 3: return "strStrucBlockedMaintain";
+    case 4: return "strStrucExclusiveMaintain";
+    case 5: return "strStrucMilControlMaintain";
+    case 6: return "strStrucLoyaltyMaintain";
+    case 7: return "strStrucEnemyMaintain";
+    case 17: return "strStrucSpecificMaintain";
+    case 18: return "strStrucLocalPopMaintain";
+    case 19: return "strStrucResourceMaintain";
+    case 20: return "strStrucAdjWaterMaintain";
+    case 21: return "strStrucDuplicateMaintain";
+    case 22: return "strStrucTreatyMaintain";
+    case 23: return "strStrucDevHLevelMaintain";
+    case 24: return "strStrucDevLLevelMaintain";
+    case 25: return "strStrucColLevelMaintain";
+    case 26: return "strStrucIndustryMaintain";
+    case 27: return "strStrucTransportMaintain";
+    case 28: return "stStrucLackAttribStcMaintain";
+    case 29: return "strStrucExclAttribStcMaintain";
+    case 30: return "strStrucNotColonialRgnMaintain";
+    case 31: return "strStrucNotDisorgaRgnMaintain";
+    case 32: return "strStrucMinAvgCPMaintain";
+    case 33: return "strStrucWrongColStatusMaintain";
+    case 34: return "strStrucColCapitalMaintain";
+    case 35: return "strStrucNoECCMaintain";
+    default: return "strStrucUnknownMaintain";
+  }
+}
+
+void AddText(TFaction& faction, const char* key, int32_t regionUID, int32_t category, const std::string& p1,
+             const std::string& p2 = std::string()) {
+  if (faction.Events) faction.Events->AddTextEvent(key, regionUID, category, p1, p2, "", "");
+}
+
+void Schedule(std::vector<TStructure*>& removals, TStructure* structure) {
+  if (std::find(removals.begin(), removals.end(), structure) == removals.end()) removals.push_back(structure);
+}
+
+// Takes the definition's UID and, when the structure bore its old
+// definition's name, the new definition's name too.
+void Redefine(TStructure& structure, const TStrucDef& newDef) {
+  const TStrucDef* oldDef = structure.GetDef();
+  if (oldDef && structure.Name == oldDef->Name) structure.Name = newDef.Name;
+  structure.DefUID = newDef.UID;
+}
+
+// The completion attributes of a structure just finished.
+void ApplyCompletionAttributes(TRegion& record, TStructure& built, const TStrucDef& def,
+                               std::vector<TStructure*>& removals, TRegionCmns* commons) {
+  if (def.HasAttribute("*LevelUp*")) {
+    const std::string tag = def.GetAttributeText("*LevelUp*", 1);
+    for (int32_t i = 0; i < record.Structures.Count(); ++i) {
+      TStructure* other = record.Structures.Get(i);
+      const TStrucDef* otherDef = other->GetDef();
+      if (other->IsCompleted() && otherDef && otherDef->HasAttribute(tag)) other->SetLevel(other->Level + 1);
+    }
+    Schedule(removals, &built);
+  }
+  if (def.HasAttribute("*ConvertOther*")) {
+    const std::string from = def.GetAttributeText("*ConvertOther*", 1);
+    const std::string to = def.GetAttributeText("*ConvertOther*", 2);
+    const TStrucDef* target = StrucDefs ? StrucDefs->GetByAttribute(to) : nullptr;
+    if (target) {
+      for (int32_t i = 0; i < record.Structures.Count(); ++i) {
+        TStructure* other = record.Structures.Get(i);
+        const TStrucDef* otherDef = other->GetDef();
+        if (other->IsCompleted() && otherDef && otherDef->HasAttribute(from)) Redefine(*other, *target);
+      }
+    }
+    Schedule(removals, &built);
+  }
+  const bool rail1 = def.HasAttribute("*Railroad1*");
+  if (rail1 || def.HasAttribute("*Railroad2*")) {
+    if (TRegionCmn* common = commons ? commons->Get(record.UID) : nullptr) common->TransportLvl = rail1 ? 3 : 4;
+    Schedule(removals, &built);
+  }
+  if (def.HasAttribute("*AddDynGraphic*")) {
+    if (TRegionCmn* common = commons ? commons->Get(record.UID) : nullptr)
+      common->AddDynGraphic(def.GetAttributeText("*AddDynGraphic*", 1), def.GetAttributeText("*AddDynGraphic*", 2),
+                            def.GetAttributeInt("*AddDynGraphic*", 3), def.GetAttributeInt("*AddDynGraphic*", 4),
+                            def.GetAttributeInt("*AddDynGraphic*", 5), def.GetAttributeText("*AddDynGraphic*", 6),
+                            0);
+  }
+}
+
+// Stacks marked inside a structure leave it when the region has none left.
+void CheckShelterLoss(TRegionCmns* commons, int32_t regionUID) {
+  TRegionCmn* common = commons ? commons->Get(regionUID) : nullptr;
+  if (!common || common->Structures.Count() > 0) return;
+  for (int32_t i = 0; i < common->Groups->Count(); ++i) {
+    TGroup* group = common->Groups->Get(i);
+    if (group->InStructure == 1) group->SetInStructure(0);
+  }
+}
+
+// A land stack of the record outside any structure and in offensive posture.
+bool HasFieldStack(const TRegion& record) {
+  return std::any_of(record.Groups.begin(), record.Groups.end(), [](const TGroup* group) {
+    return group->GetKind() == 0 && group->InStructure == 0 && group->Posture == 0;
+  });
+}
+
+// Takes the order out of the list; the days left are the caller's to decide.
+void DropOrder(TGroup& group, int32_t code) {
+  const int32_t index = group.Orders.IndexOf(code);
+  if (index >= 0) group.Orders.Delete(index);
+}
+
+bool HasEngineer(const TGroup& group) {
+  return group.HasAttribute("*ConstEngineer*") || group.HasFamily(EngineerFamily);
+}
+
+}  // namespace
+
+bool THost::BuildStructures() {
+  std::string trace;
+  try {
+    HostLog({"Starting BuildStructures"}, false, LogReporting);
+    TGameSim& sim = *Sim;
+    TRegionCmns* commons = sim.RegionCmns.get();
+    TRandomPntBag<TRegion> builtBag;
+    for (int32_t f = 0; f < sim.Factions->Count(); ++f) {
+      TFaction* faction = sim.Factions->GetFaction(f);
+      if (!faction || !faction->Regions) continue;
+      if (CurrentDay == 1) faction->RecountStructures();
+      for (int32_t r = 0; r < faction->Regions->Count(); ++r) {
+        TRegion* record = faction->Regions->Get(r);
+        std::vector<TStructure*> removals;
+        for (int32_t s = record->Structures.Count() - 1; s >= 0; --s) {
+          TStructure* structure = record->Structures.Get(s);
+          const TStrucDef* def = structure->GetDef();
+          if (!def) continue;
+          trace = record->GetName() + " " + structure->Name;
+          if (structure->IsNotStarted() || structure->IsUnderConstruction()) {
+            trace += " completion step";
+            --structure->RemainingCost;
+            if (structure->Active == 1) structure->Active = 0;
+            if (structure->RemainingCost <= 0) {
+              structure->RemainingCost = 0;
+              structure->SetActive(true);
+              HostLog({"Faction, Region", faction->GetFactionName(), record->GetName(), "Structure complete", def->Name},
+                      false, LogReporting);
+              if (faction->Events) faction->Events->MakeStrucFinishedEvent(record->UID, def->Name, CurrentDay);
+              builtBag.Add(record);
+              structure->JustCompleted = true;
+              ApplyCompletionAttributes(*record, *structure, *def, removals, commons);
+            }
+          } else if (structure->IsCompleted() && structure->UpgradeOrder != 0) {
+            trace += " upgrading step";
+            if (!host_links::FactionIsStrucDefAvailable(*faction, structure->DefUID)) {
+              structure->UpgradeOrder = 0;
+            } else {
+              const int32_t target = structure->UpgradeOrder == 1   ? def->UpgradeTo1
+                                     : structure->UpgradeOrder == 2 ? def->UpgradeTo2
+                                                                    : -1;
+              const TStrucDef* upgrade = target >= 0 && StrucDefs ? StrucDefs->Get(target) : nullptr;
+              TDoubleList cost;
+              if (!upgrade || !host_links::FactionUpgradeCost(*faction, structure->DefUID, structure->UpgradeOrder, cost)) {
+                // The request stays; the structure is left as it is for the day.
+                HostLog({"BuildStructures", "Erroneous value when upgrading", structure->UID, structure->Name}, false,
+                        LogError);
+                continue;
+              }
+              if (faction->CanPayResources(cost)) {
+                Redefine(*structure, *upgrade);
+                faction->PayResources(cost);
+                AddText(*faction, "strStructureUpgradedMsg", record->UID, MessageCategoryStructures, structure->Name,
+                        record->GetName());
+              }
+              structure->UpgradeOrder = 0;
+            }
+          }
+          const TStrucDef* current = structure->GetDef();
+          if (rulEconomyMode > 1 && current) {
+            trace = record->GetName() + " " + structure->Name + " Maintain step, part 1";
+            const int32_t code = host_links::FactionCheckMaintenance(*faction, *structure, record->UID, *current);
+            if (code != 0) {
+              trace = record->GetName() + " " + structure->Name + " Maintain step, part 2";
+              const int32_t category =
+                  current->Kind == StructureKindForMaintenance ? MessageCategoryMaintenance : MessageCategoryStructures;
+              AddText(*faction, MaintenanceKey(code), record->UID, category, structure->Name, record->GetName());
+              Schedule(removals, structure);
+            }
+          }
+          if (structure->DestroyOrder == 1) {
+            Schedule(removals, structure);
+            AddText(*faction, "strStructureRequestDestroyDone", record->UID, MessageCategoryStructures,
+                    structure->Name, record->GetName());
+          }
+        }
+        for (TStructure* structure : removals) {
+          // The bag keeps no structures, only records: a removed structure
+          // that was built today simply has no on-built effects left.
+          structure->ApplyLossEffects(nullptr);
+          record->RemoveStruc(structure);
+        }
+      }
+    }
+    // The on-built effects of the day, once every faction's structures
+    // advanced, region by region in random order.
+    while (builtBag.Count() > 0) {
+      TRegion* record = builtBag.Pick(true, false);
+      for (int32_t s = record->Structures.Count() - 1; s >= 0; --s) {
+        TStructure* structure = record->Structures.Get(s);
+        if (!structure || !structure->JustCompleted) continue;
+        trace = record->GetName() + " " + structure->Name + " On Built step";
+        structure->JustCompleted = false;
+        structure->ApplyBuildEffects();
+      }
+    }
+    PumpMessages();
+    HostLog({"Ending BuildStructures"}, false, LogReporting);
+    return true;
+  } catch (const std::exception& e) {
+    WriteLog({"THost.BuildStructures", "Exception caught:", e.what(), trace}, LogError);
+    return false;
+  }
+}
+
+bool THost::CheckTimeUsingSpecOrders() {
+  std::string trace;
+  try {
+    HostLog({"Starting CheckTimeUsingSpecOrders"}, false, LogReporting);
+    TGameSim& sim = *Sim;
+    TRegionCmns* commons = sim.RegionCmns.get();
+    for (int32_t f = 0; f < sim.Factions->Count(); ++f) {
+      TFaction* faction = sim.Factions->GetFaction(f);
+      if (!faction) continue;
+      for (int32_t g = faction->GroupCount() - 1; g >= 0; --g) {
+        TGroup* group = faction->GetGroup(g);
+        if (!group) continue;
+        const std::string head = std::to_string(group->UID) + " " + group->GetName();
+        TRegion* record = group->pStartRegion();
+
+        trace = head + " - consistency check";
+        group->SpecOrderDoneToday = 0;
+        if (group->HasOrder(OrderSortie) && record && HasFieldStack(*record)) {
+          DropOrder(*group, OrderSortie);
+          group->SetInStructure(0);
+          group->SetPosture(0);
+        }
+        for (int32_t code : {OrderBuildFort, OrderBuildDepot})
+          if (group->HasOrder(code) && group->CanBuildStruc(code, true) == 0) DropOrder(*group, code);
+
+        trace = head + " - suppress check";
+        if (group->IsMoving()) {
+          DropOrder(*group, OrderEntrench);
+          DropOrder(*group, OrderAmbush);
+          group->SetWaitMode(0);
+        }
+
+        trace = head + " - Entrench request removal";
+        if (group->HasOrder(OrderEntrench) && group->SpecOrderDays > DaysPerTurn / 2) {
+          for (int32_t code : {OrderBuildFort, OrderBuildDepot, OrderRepairRail, OrderDestroyFort, OrderDestroyDepot}) {
+            if (!group->HasOrder(code)) continue;
+            DropOrder(*group, OrderEntrench);
+            group->SpecOrderDays = 0;
+            break;
+          }
+        }
+
+        if (group->SpecOrderDays <= 0) {
+          trace = head + " - order initiated";
+          const bool hasUnits = group->Count() > 0;
+          const TStrucDef* fort = StrucDefs ? StrucDefs->GetSpecOpStruc(OrderBuildFort) : nullptr;
+          const TStrucDef* depot = StrucDefs ? StrucDefs->GetSpecOpStruc(OrderBuildDepot) : nullptr;
+          if (group->HasOrder(OrderBuildFort) && group->CanBuildStruc(OrderBuildFort) != 0) {
+            group->MarkUnitsActed();
+            group->BuildStructure(OrderBuildFort);
+            DropOrder(*group, OrderBuildFort);
+            group->SpecOrderDays = fort ? fort->BuildCost.Days : 0;
+            AddText(*faction, "strStrucFortStarted", group->StartSubSpace, MessageCategoryOrders,
+                    record ? record->GetName() : std::string());
+            if (group->Count() == 0) faction->KillGroup(group, true);
+          } else if (hasUnits && group->HasOrder(OrderBuildDepot) && group->CanBuildStruc(OrderBuildDepot) != 0) {
+            group->MarkUnitsActed();
+            AddText(*faction, "strStrucDepotStarted", group->StartSubSpace, MessageCategoryOrders,
+                    record ? record->GetName() : std::string());
+            group->BuildStructure(OrderBuildDepot);
+            DropOrder(*group, OrderBuildDepot);
+            group->SpecOrderDays = depot ? depot->BuildCost.Days : 0;
+            if (group->Count() == 0) faction->KillGroup(group, true);
+          } else if (hasUnits && group->HasOrder(OrderDestroyFort)) {
+            group->MarkUnitsActed();
+            group->SpecOrderDays = DestroyFortDays;
+          } else if (hasUnits && group->HasOrder(OrderDestroyDepot)) {
+            group->MarkUnitsActed();
+            group->SpecOrderDays = DestroyDepotDays;
+          } else if (hasUnits && group->HasOrder(OrderRepairRail) && group->CanUseSpecOrder(OrderRepairRail)) {
+            group->MarkUnitsActed();
+            group->SpecOrderDays = HasEngineer(*group) ? RepairRailFastDays : RepairRailSlowDays;
+          } else if (group->GetKind() == 0 && hasUnits && group->Entrenchment < group->GetMaxEntrenchment() &&
+                     RegionDefs && RegionDefs->IsLandRegion(group->StartSubSpace) && !group->IsMoving() &&
+                     !group->HasInterceptTarget() && !group->IsLeadersOnly()) {
+            group->Orders.Add(OrderEntrench);
+            group->SpecOrderDays = group->GetEntrenchDays();
+          }
+          continue;
+        }
+
+        trace = head + " - order finished";
+        bool finished = false;
+        if (group->SpecOrderDays == 1) {
+          if (group->HasOrder(OrderEntrench)) {
+            group->SetEntrenchment(std::min(group->Entrenchment + 1, group->GetMaxEntrenchment()));
+            DropOrder(*group, OrderEntrench);
+            finished = true;
+          } else if (group->HasOrder(OrderRepairRail) && group->CanUseSpecOrder(OrderRepairRail)) {
+            TRegionCmn* common = commons ? commons->Get(group->StartSubSpace) : nullptr;
+            if (common && (common->TransportLvl == 131 || common->TransportLvl == 132)) {
+              common->TransportLvl = common->TransportLvl == 131 ? 3 : 4;
+              AddText(*faction, "strStrucRailRepaired", group->StartSubSpace, MessageCategoryOrders,
+                      record ? record->GetName() : std::string());
+              faction->SetWSU(faction->GetWSU() - RailRepairWarSupply);
+            }
+            DropOrder(*group, OrderRepairRail);
+            finished = true;
+          } else if (group->HasOrder(OrderDestroyFort)) {
+            DropOrder(*group, OrderDestroyFort);
+            finished = true;
+            TStructure* target = record ? record->Structures.GetFort() : nullptr;
+            if (target && target->CanBeRazed()) {
+              if (faction->Events)
+                faction->Events->MakeGenericDestroyEvent(record->UID, group->GetName(), CurrentDay, target->Name);
+              record->RemoveStruc(target);
+              faction->SetVP(faction->GetVP() - DestroyedFortVP);
+              host_links::FactionHistoryAdd(*faction, DestroyedFortHistoryUID, sim.CurrentTurn, -DestroyedFortVP);
+              if (commons) commons->Update(record->UID, RegionUpdateStructures);
+              CheckShelterLoss(commons, record->UID);
+            }
+          } else if (group->HasOrder(OrderDestroyDepot)) {
+            DropOrder(*group, OrderDestroyDepot);
+            finished = true;
+            TStructure* target = record ? record->Structures.GetDepot() : nullptr;
+            if (!target && record) target = record->Structures.GetCity();
+            if (target && target->CanBeRazed()) {
+              if (faction->Events)
+                faction->Events->MakeGenericDestroyEvent(record->UID, group->GetName(), CurrentDay, target->Name);
+              record->RemoveStruc(target);
+              TRegionCmn* common = commons ? commons->Get(record->UID) : nullptr;
+              if (rulSupply > 1 && common) {
+                // What is left is what the stacks there use in a day.
+                int64_t use[3] = {0, 0, 0};
+                for (const TGroup* present : record->Groups)
+                  for (int32_t kind = 0; kind < 3; ++kind) use[kind] += present->GetDailySupplyUse(kind);
+                auto cap = [](int32_t& stock, int64_t limit) {
+                  if (stock > limit) stock = static_cast<int32_t>(limit);
+                };
+                cap(common->SupplyStock, use[0]);
+                cap(common->AmmoStock, use[1]);
+                cap(common->PowerStock, use[2]);
+              }
+              if (commons) commons->Update(record->UID, RegionUpdateStructures);
+              CheckShelterLoss(commons, record->UID);
+            }
+          }
+        }
+        if (!finished && !group->HasTimeUsingOrder()) group->SpecOrderDays = 1;
+        --group->SpecOrderDays;
+        if (group->SpecOrderDays == 0) group->SpecOrderDoneToday = 1;
+      }
+    }
+    PumpMessages();
+    HostLog({"Ending CheckTimeUsingSpecOrders"}, false, LogReporting);
+    return true;
+  } catch (const std::exception& e) {
+    WriteLog({"THost.CheckTimeUsingSpecOrders", "Exception caught:", e.what(), trace}, LogError);
+    return false;
+  }
+}
+
+}  // namespace tolk

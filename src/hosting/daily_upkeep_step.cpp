@@ -1,0 +1,253 @@
+// The small daily steps that keep forces in order: route graphs refreshed, fleets ejected where they may not stay, cohesion of resting stacks and trained units, and the orders that act on a day of the turn (disband, surrender).
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "core/assets.h"
+#include "core/dates.h"
+#include "core/log.h"
+#include "core/not_built.h"
+#include "core/random.h"
+#include "diplomacy/game_events.h"
+#include "factions/faction.h"
+#include "factions/factions.h"
+#include "forces/group.h"
+#include "forces/models.h"
+#include "forces/unit_defs.h"
+#include "forces/sub_unit.h"
+#include "forces/unit.h"
+#include "game/game_sim.h"
+#include "hosting/host.h"
+#include "hosting/host_links.h"
+#include "map/region.h"
+#include "map/region_common.h"
+#include "settings/settings.h"
+
+namespace tolk {
+
+namespace {
+
+constexpr int32_t PathFinderWarInterval = 5;
+constexpr int32_t OrderDisband = 33, OrderSurrender = 34, OrderLanding = 14;
+constexpr int32_t RefundControl = 51;
+constexpr int32_t RefundWarSupplyPercent = 25, RefundConscriptPercent = 75, RefundMoneyPercent = 25;
+constexpr int32_t HistoryDisbandVP = 1062, HistoryDisbandMorale = 1307;
+constexpr int32_t UnitClassCompletedBuilt = 6;
+constexpr int32_t UnitClassGuns = 4;
+
+void DropStackOrder(TGroup& group, int32_t code) {
+  const int32_t index = group.Orders.IndexOf(code);
+  if (index >= 0) group.Orders.Delete(index);
+}
+
+int32_t PercentRounded(int32_t percent, int32_t amount) {
+  return static_cast<int32_t>(std::nearbyint(static_cast<double>(percent) * amount / 100.0));
+}
+
+// The message a disbanded unit leaves: ships scuttled, a leader dismissed, guns spiked, or a unit disbanded.
+void DisbandMessage(TFaction& faction, TUnit& unit, int32_t regionUID) {
+  if (!faction.Events) return;
+  const std::string name = unit.GetName();
+  if (unit.GetKind() == 2) {
+    faction.Events->MakeShipsScuttledEvent(name, regionUID);
+    return;
+  }
+  bool leader = false, guns = false;
+  for (int32_t s = 0; s < unit.Count(); ++s) {
+    const TSubUnit* subUnit = unit.GetSubUnit(s);
+    if (subUnit->IsLeader()) leader = true;
+    else if (const TModel* model = subUnit->GetModel(); model && model->ModelClass == UnitClassGuns) guns = true;
+  }
+  if (leader) faction.Events->MakeGeneralDismissedEvent(name, regionUID);
+  else if (guns) faction.Events->MakeGunsSpikedEvent(name, regionUID);
+  else faction.Events->MakeUnitDisbandedEvent(name, regionUID);
+}
+
+}  // namespace
+
+bool THost::RebuildPathfindersNodes() {
+  try {
+    HostLog({"Starting RebuildPathfindersNodes"}, false, LogReporting);
+    TFactions& factions = *Sim->Factions;
+    for (int32_t f = 0; f < factions.Count(); ++f) {
+      TFaction* faction = factions.GetFaction(f);
+      if (!faction || faction->GroupCount() == 0) continue;
+      const bool warringMajor = CurrentDay > 1 && CurrentDay % PathFinderWarInterval == 0 && !faction->IsAtPeace() &&
+                                faction->IsMajor();
+      if (CurrentDay == 1 || warringMajor) faction->CalcPFLinks();
+    }
+    PumpMessages();
+    HostLog({"Ending RebuildPathfindersNodes"}, false, LogReporting);
+    return true;
+  } catch (const std::exception& e) {
+    WriteLog({"THost.RebuildPathfindersNodes", "Exception caught:", "ExportStep:", e.what()}, LogError, ChannelHost);
+    return false;
+  }
+}
+
+bool THost::CheckFleets() {
+  try {
+    HostLog({"Starting CheckFleets"}, false, LogReporting);
+    TFactions& factions = *Sim->Factions;
+    for (int32_t f = 0; f < factions.Count(); ++f) {
+      TFaction* faction = factions.GetFaction(f);
+      if (!faction || !faction->Regions) continue;
+      for (int32_t r = 0; r < faction->Regions->Count(); ++r) faction->Regions->Get(r)->CheckEjectFleets(true);
+    }
+    PumpMessages();
+    HostLog({"Ending CheckFleets"}, false, LogReporting);
+    return true;
+  } catch (const std::exception& e) {
+    WriteLog({"THost.CheckFleets", "Exception caught:", e.what()}, LogError, ChannelHost);
+    return false;
+  }
+}
+
+bool THost::UpdateDailyCohesion() {
+  try {
+    TFactions& factions = *Sim->Factions;
+    for (int32_t f = 0; f < factions.Count(); ++f) {
+      TFaction* faction = factions.GetFaction(f);
+      if (!faction) continue;
+      for (int32_t g = faction->GroupCount() - 1; g >= 0; --g) {
+        TGroup* group = faction->GetGroup(g);
+        if (!group) continue;
+        if (rulCohesion) {
+          if (group->GetSupplyState() == 2 || group->IsMoving()) continue;
+          group->BuildSubUnitList();
+          for (TSubUnit* subUnit : group->SubUnits) {
+            const TUnit* unit = subUnit->GetUnit();
+            if (!unit || unit->Supplied == 0 || subUnit->GetCohesion() >= subUnit->MaxCohesion()) continue;
+            const int32_t gain = RandomRound(host_links::SubUnitDailyCohesionGain(*subUnit));
+            subUnit->SetCohesion(std::min(subUnit->MaxCohesion(), subUnit->GetCohesion() + gain));
+          }
+        }
+        for (int32_t u = group->Count() - 1; u >= 0; --u) {
+          TUnit* unit = group->GetUnit(u);
+          if (!host_links::UnitCompleteTraining(*unit)) continue;
+          const int32_t region = group->StartSubSpace;
+          const TUnitDef* def = unit->GetUnitDef();
+          if (!def || !def->HasAttribute("*RPLWhenBuilt*")) {
+            if (faction->Events) {
+              if (unit->GetClass() == UnitClassCompletedBuilt) {
+                faction->Events->MakeUnitBuiltEvent(unit->GetName(), region);
+              } else {
+                faction->Events->MakeUnitTrainedEvent(unit->GetName(), region);
+              }
+            }
+            group->SetPosture(1);
+            continue;
+          }
+          const int32_t count = unit->Count();
+          host_links::UnitToReplacements(*faction, *unit);
+          if (faction->Events) {
+            const TRegion* start = group->pStartRegion();
+            faction->Events->AddTextEvent("strUnitConvertRPL", region, 3, unit->GetName(),
+                                          start ? start->GetName() : std::string(), std::to_string(count), "");
+          }
+          group->RemoveUnit(unit, false);
+          if (group->Count() == 0) {
+            faction->KillGroup(group, false);
+            break;
+          }
+          group->Update(4);
+        }
+      }
+    }
+    PumpMessages();
+    HostLog({"Ending UpdateDailyCohesion"}, false, LogReporting);
+    return true;
+  } catch (const std::exception& e) {
+    WriteLog({"THost.UpdateDailyCohesion", "Exception caught:", e.what()}, LogError, ChannelHost);
+    return false;
+  }
+}
+
+bool THost::CheckSpecOrdersByStep() {
+  int32_t stage = 0;
+  std::string trace;
+  try {
+    HostLog({"Starting CheckSpecOrdersByStep"}, false, LogReporting);
+    TGameSim& sim = *Sim;
+    TFactions& factions = *sim.Factions;
+    for (int32_t f = 0; f < factions.Count(); ++f) {
+      TFaction* faction = factions.GetFaction(f);
+      if (!faction) continue;
+      for (int32_t g = faction->GroupCount() - 1; g >= 0; --g) {
+        TGroup* group = faction->GetGroup(g);
+        if (!group) continue;
+        trace = std::to_string(group->UID) + " " + group->GetName();
+        TRegion* record = group->pStartRegion();
+        const int32_t region = group->StartSubSpace;
+        const int32_t alliedControl = record ? record->GetAlliedControl() : 0;
+        stage = 0;
+        if (group->HasOrder(OrderDisband) && !group->CanUseSpecOrder(OrderDisband)) DropStackOrder(*group, OrderDisband);
+        if (group->HasOrder(OrderDisband)) {
+          stage = 10;
+          if (Dice(DaysPerTurn) <= CurrentDay) {
+            TAssetsRec cost;
+            const bool free = rulEconomyMode >= 2 && !group->IsBesieged() && alliedControl >= RefundControl;
+            if (!free) host_links::GroupDisbandPoliticalCost(*group, cost);
+            faction->SetVP(faction->GetVP() - cost.VictoryPoints);
+            faction->SetMorale(faction->GetMorale() - cost.Morale);
+            host_links::FactionHistoryAdd(*faction, HistoryDisbandVP, sim.CurrentTurn, -cost.VictoryPoints);
+            host_links::FactionHistoryAdd(*faction, HistoryDisbandMorale, sim.CurrentTurn, -cost.Morale);
+            DropStackOrder(*group, OrderDisband);
+            for (int32_t u = 0; u < group->Count(); ++u) DisbandMessage(*faction, *group->GetUnit(u), region);
+            if (group->IsSheltered() && !group->IsBesieged() && alliedControl >= RefundControl) {
+              TAssetsRec build;
+              host_links::GroupBuildCost(*group, build);
+              faction->SetWSU(faction->GetWSU() + PercentRounded(RefundWarSupplyPercent, build.WarSupply));
+              faction->SetConscripts(faction->GetConscripts() + PercentRounded(RefundConscriptPercent, build.Conscripts));
+              faction->SetMoney(faction->GetMoney() + PercentRounded(RefundMoneyPercent, build.Money));
+            }
+            faction->KillGroup(group, false);
+            continue;
+          }
+        }
+        if (group->HasOrder(OrderSurrender) && !group->CanUseSpecOrder(OrderSurrender))
+          DropStackOrder(*group, OrderSurrender);
+        if (group->HasOrder(OrderSurrender)) {
+          stage = 20;
+          TAssetsRec cost;
+          host_links::GroupDisbandPoliticalCost(*group, cost);
+          std::vector<TGroup*> besiegers, besieged;
+          if (sim.RegionCmns) sim.RegionCmns->GetSiegeParties(region, besiegers, besieged);
+          std::vector<TFaction*> winners;
+          for (TGroup* besieger : besiegers) {
+            TFaction* winner = besieger->GetFaction();
+            if (winner && std::find(winners.begin(), winners.end(), winner) == winners.end()) winners.push_back(winner);
+          }
+          for (int32_t u = 0; u < group->Count(); ++u) {
+            const std::string name = group->GetUnit(u)->GetName();
+            if (faction->Events) faction->Events->MakeSurrenderEvent(name, region);
+            for (TFaction* winner : winners)
+              if (winner->Events) winner->Events->MakeAcceptSurrenderEvent(name, region);
+          }
+          for (TFaction* winner : winners) {
+            winner->SetVP(winner->GetVP() + cost.VictoryPoints);
+            winner->SetMorale(winner->GetMorale() + cost.Morale);
+            host_links::FactionHistoryAdd(*winner, HistoryDisbandVP, sim.CurrentTurn, cost.VictoryPoints);
+            host_links::FactionHistoryAdd(*winner, HistoryDisbandMorale, sim.CurrentTurn, cost.Morale);
+            if (winner->Events) winner->Events->MakeSpecOrderGainEvent(region, cost.VictoryPoints, cost.Morale);
+          }
+          faction->KillGroup(group, false);
+          continue;
+        }
+        // A fleet's landing needs the landing target that orders give it.
+        if (group->HasOrder(OrderLanding)) TOLK_NOT_BUILT("TGroup.LandingTarget");
+      }
+    }
+    PumpMessages();
+    HostLog({"Ending CheckSpecOrders"}, false, LogReporting);
+    return true;
+  } catch (const std::exception& e) {
+    WriteLog({"THost.CheckSpecOrdersByStep", "Exception caught:", "ExportStep:", stage, e.what(), trace}, LogError,
+             ChannelHost);
+    return false;
+  }
+}
+
+}  // namespace tolk

@@ -1,0 +1,301 @@
+// Tests of the day's building and of the special orders that take days, on the demo scenario: completion on its day, destroy requests, forts razed, rails repaired, entrenchment level by level, delays cut to a day.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/dates.h"
+#include "core/keyed_lists.h"
+#include "definitions/structures.h"
+#include "diplomacy/game_events.h"
+#include "factions/faction.h"
+#include "factions/factions.h"
+#include "forces/group.h"
+#include "game/game_fixture.h"
+#include "game/game_sim.h"
+#include "hosting/host.h"
+#include "hosting/host_links.h"
+#include "map/region.h"
+#include "map/region_common.h"
+#include "map/structure.h"
+#include "settings/settings.h"
+
+namespace tolk {
+namespace {
+
+using testing::DemoFileLines;
+
+constexpr int32_t FortDefUID = 1, DepotDefUID = 2;
+
+class ConstructionStepTest : public testing::DemoGameTest {
+ protected:
+  ConstructionStepTest() : game_(CreateGameSim()) {
+    game_.DataType = DataTypeScenario;
+    game_.GameFile = Mod + "Scens\\Demo.scn";
+    TextLines lines = DemoFileLines("Scens\\Demo.scn");
+    loaded_ = game_.UnSerialize(lines);
+    DaysPerTurn = 30;
+    history_ = [this](TFaction&, int32_t dataUID, int32_t, int32_t amount) {
+      history.push_back({dataUID, amount});
+    };
+    host_links::SetFactionHistoryHook(&history_);
+    host_links::SetStructureRuleHooks(&rules_);
+  }
+  ~ConstructionStepTest() override {
+    host_links::SetFactionHistoryHook(nullptr);
+    host_links::SetStructureRuleHooks(nullptr);
+  }
+
+  TFaction& Faction(const char* tag) { return *game_.FindFactionByTag(tag); }
+
+  // The first land stack of the faction.
+  TGroup* LandStack(TFaction& faction) {
+    for (TGroup* group : faction.Groups())
+      if (group->GetKind() == 0 && group->Count() > 0) return group;
+    return nullptr;
+  }
+
+  // A structure of the definition in the faction's record of the region, not started when notStarted.
+  TStructure* Place(TFaction& faction, int32_t region, int32_t def, int32_t level, bool notStarted) {
+    TRegion* record = faction.Regions->Fetch(region, true);
+    TStructureStruc rec;
+    InitStructureStruc(rec, def, faction.UID);
+    rec.Level = level;
+    std::unique_ptr<TStructure> structure = TStructure::Create(&record->Structures, rec);
+    TStructure* raw = structure.get();
+    record->AddStruc(std::move(structure));
+    if (notStarted) raw->RemainingCost = raw->GetDef()->BuildCost.Days;
+    game_.RegionCmns->Update(region, 16);
+    return raw;
+  }
+
+  bool Build(int32_t day) {
+    game_.Host->CurrentDay = day;
+    return game_.Host->BuildStructures();
+  }
+  bool Orders(int32_t day) {
+    game_.Host->CurrentDay = day;
+    return game_.Host->CheckTimeUsingSpecOrders();
+  }
+
+  static int32_t CountEvents(const TFaction& faction, int32_t type) {
+    int32_t n = 0;
+    for (int32_t i = 0; i < faction.Events->Count(); ++i) n += faction.Events->GetEvent(i)->EventType == type;
+    return n;
+  }
+
+  TGameSim& game_;
+  bool loaded_ = false;
+  std::vector<std::pair<int32_t, int32_t>> history;
+  host_links::TFactionHistoryHook history_;
+  host_links::TStructureRuleHooks rules_;
+};
+
+// A build time of 3 started on day 1 ends on day 3: the structure is switched
+// on, its message names day 3, and its on-built effects (2 victory points) come
+// with it, for each faction building that day.
+TEST_F(ConstructionStepTest, ABuildOfThreeDaysStartedOnDayOneEndsOnDayThree) {
+  ASSERT_TRUE(loaded_);
+  StrucDefs->Get(FortDefUID)->BuildCost.Days = 3;
+  StrucDefs->Get(FortDefUID)->VPGainOnStcBuilt = 2;
+  TFaction& ardenia = Faction("ARD");
+  TFaction& volskaya = Faction("VOL");
+  TGroup* ardStack = LandStack(ardenia);
+  TGroup* volStack = LandStack(volskaya);
+  ASSERT_TRUE(ardStack && volStack);
+  TStructure* ardFort = Place(ardenia, ardStack->StartSubSpace, FortDefUID, 1, true);
+  TStructure* volFort = Place(volskaya, volStack->StartSubSpace, FortDefUID, 1, true);
+  const int32_t ardVP = ardenia.GetVP(), volVP = volskaya.GetVP();
+  struct Day {
+    int32_t Number;
+    int32_t Remaining;
+    bool Complete;
+    int32_t VPGained;
+  };
+  for (const Day& d : {Day{1, 2, false, 0}, Day{2, 1, false, 0}, Day{3, 0, true, 2}}) {
+    SCOPED_TRACE("day " + std::to_string(d.Number));
+    ASSERT_TRUE(Build(d.Number));
+    for (TStructure* fort : {ardFort, volFort}) {
+      EXPECT_EQ(fort->RemainingCost, d.Remaining);
+      EXPECT_EQ(fort->IsCompleted(), d.Complete);
+      EXPECT_FALSE(fort->JustCompleted) << "the mark is cleared by the on-built pass of the same day";
+    }
+    EXPECT_EQ(ardenia.GetVP() - ardVP, d.VPGained);
+    EXPECT_EQ(volskaya.GetVP() - volVP, d.VPGained);
+    EXPECT_EQ(CountEvents(ardenia, 6), d.Complete ? 1 : 0);
+  }
+  ASSERT_TRUE(Build(4));
+  EXPECT_EQ(ardenia.GetVP() - ardVP, 2) << "a completed structure builds no more";
+  EXPECT_EQ(CountEvents(ardenia, 6), 1);
+}
+
+// Completion attributes: a rail structure sets the network and goes; a level
+// structure raises the tagged ones and goes.
+TEST_F(ConstructionStepTest, CompletionAttributesActAndTheirStructureGoes) {
+  ASSERT_TRUE(loaded_);
+  TFaction& ardenia = Faction("ARD");
+  const int32_t region = LandStack(ardenia)->StartSubSpace;
+  TStrucDefStruc rec;
+  rec.UID = StrucDefs->Count();
+  rec.Name = "Railway works";
+  rec.Kind = 0;
+  rec.MaxLevel = 1;
+  rec.BuildCost.Days = 1;
+  rec.Attributes = "*Railroad2*|*LevelUp* *Fortification*";
+  const int32_t works = rec.UID;
+  StrucDefs->TUIDObjectList::Add(std::make_unique<TStrucDef>(rec));
+  TStructure* fort = Place(ardenia, region, FortDefUID, 1, false);
+  Place(ardenia, region, works, 1, true);
+  ASSERT_TRUE(Build(1));
+  EXPECT_EQ(game_.RegionCmns->Get(region)->TransportLvl, 4);
+  EXPECT_EQ(fort->Level, 2);
+  EXPECT_EQ(ardenia.Regions->Fetch(region, false)->Structures.GetStrucByDef(works), nullptr);
+}
+
+// Upgrades: paid when the faction can pay, cleared either way; destroy
+// requests remove the structure with a message.
+TEST_F(ConstructionStepTest, UpgradeAndDestroyRequests) {
+  ASSERT_TRUE(loaded_);
+  TFaction& ardenia = Faction("ARD");
+  const int32_t region = LandStack(ardenia)->StartSubSpace;
+  rules_.IsStrucDefAvailable = [](TFaction&, int32_t) { return true; };
+  int32_t price = 0;
+  rules_.UpgradeCost = [&price](TFaction& faction, int32_t, int32_t, TDoubleList& cost) {
+    cost.Clear();
+    cost.Add(0, faction.GetResource(0) + price);
+    return true;
+  };
+  StrucDefs->Get(DepotDefUID)->UpgradeTo1 = FortDefUID;
+  for (int32_t extra : {1, 0}) {
+    SCOPED_TRACE(extra ? "one more than the stock" : "exactly the stock");
+    price = extra;
+    TStructure* depot = Place(ardenia, region, DepotDefUID, 1, false);
+    depot->UpgradeOrder = 1;
+    const int32_t money = ardenia.GetResource(0);
+    ASSERT_TRUE(Build(2));
+    EXPECT_EQ(depot->UpgradeOrder, 0);
+    EXPECT_EQ(depot->DefUID, extra ? DepotDefUID : FortDefUID);
+    EXPECT_EQ(ardenia.GetResource(0), extra ? money : 0);
+    ardenia.Regions->Fetch(region, false)->RemoveStruc(depot);
+  }
+  TStructure* doomed = Place(ardenia, region, DepotDefUID, 1, false);
+  doomed->DestroyOrder = 1;
+  const int32_t before = ardenia.Events->Count();
+  ASSERT_TRUE(Build(2));
+  EXPECT_EQ(ardenia.Regions->Fetch(region, false)->Structures.GetDepot(), nullptr);
+  EXPECT_EQ(ardenia.Events->Count(), before + 1);
+}
+
+// Destroying a fort: 15 days of work, then the fort goes only below its
+// no-raze level, for 3 victory points.
+TEST_F(ConstructionStepTest, DestroyingAFortTakesFifteenDaysAndRespectsTheNoRazeLevel) {
+  ASSERT_TRUE(loaded_);
+  TFaction& ardenia = Faction("ARD");
+  TGroup* stack = LandStack(ardenia);
+  ASSERT_NE(stack, nullptr);
+  const int32_t region = stack->StartSubSpace;
+  struct Case {
+    int32_t Level, NoRaze;
+    bool Razed;
+  };
+  for (const Case& c : {Case{2, 3, true}, Case{3, 3, false}, Case{4, 3, false}}) {
+    SCOPED_TRACE("level " + std::to_string(c.Level) + ", no-raze level " + std::to_string(c.NoRaze));
+    history.clear();
+    StrucDefs->Get(FortDefUID)->NoRazeLevel = c.NoRaze;
+    TStructure* fort = Place(ardenia, region, FortDefUID, c.Level, false);
+    stack->Orders.Clear();
+    stack->Orders.Add(9);
+    stack->SpecOrderDays = 0;
+    stack->Entrenchment = 99;  // no entrenchment of its own in between
+    const int32_t vp = ardenia.GetVP();
+    ASSERT_TRUE(Orders(1));
+    EXPECT_EQ(stack->SpecOrderDays, 15);
+    EXPECT_FALSE(stack->SpecOrderDoneToday) << "starting takes no day";
+    int32_t daysUsed = 0;
+    for (int32_t day = 2; day <= 16; ++day) {
+      ASSERT_TRUE(Orders(day));
+      // A stack with days left, or whose last day was spent today, does not move.
+      daysUsed += stack->SpecOrderDays >= 1 || stack->SpecOrderDoneToday;
+      if (day < 16) {
+        EXPECT_TRUE(stack->HasOrder(9)) << day;
+      }
+    }
+    EXPECT_EQ(daysUsed, 15);
+    EXPECT_FALSE(stack->HasOrder(9));
+    TStructure* left = ardenia.Regions->Fetch(region, false)->Structures.GetFort();
+    EXPECT_EQ(left == nullptr, c.Razed);
+    EXPECT_EQ(vp - ardenia.GetVP(), c.Razed ? 3 : 0);
+    EXPECT_EQ(history.size(), c.Razed ? 1u : 0u);
+    if (c.Razed && !history.empty()) {
+      EXPECT_EQ(history[0], std::make_pair(1051, -3));
+    }
+    if (left) ardenia.Regions->Fetch(region, false)->RemoveStruc(fort);
+  }
+}
+
+// A resting land stack entrenches level by level up to its maximum, each level
+// taking its days, the order given again after each level.
+TEST_F(ConstructionStepTest, ARestingLandStackEntrenchesLevelByLevel) {
+  ASSERT_TRUE(loaded_);
+  TFaction& ardenia = Faction("ARD");
+  TGroup* stack = LandStack(ardenia);
+  ASSERT_NE(stack, nullptr);
+  stack->Orders.Clear();
+  stack->SpecOrderDays = 0;
+  stack->SetEntrenchment(0);
+  const int32_t maximum = stack->GetMaxEntrenchment();
+  ASSERT_GE(maximum, 1);
+  const int32_t perLevel = stack->GetEntrenchDays();
+  std::vector<int32_t> levelDays;
+  int32_t level = 0;
+  for (int32_t day = 1; day <= 1 + (perLevel + 1) * (maximum + 1); ++day) {
+    ASSERT_TRUE(Orders(day));
+    if (stack->Entrenchment != level) {
+      level = stack->Entrenchment;
+      levelDays.push_back(day);
+    }
+  }
+  ASSERT_EQ(static_cast<int32_t>(levelDays.size()), maximum);
+  // Day 1 starts the order, the next perLevel days dig; the following day starts again.
+  for (int32_t i = 0; i < maximum; ++i) EXPECT_EQ(levelDays[i], 1 + perLevel + i * (perLevel + 1)) << i;
+  EXPECT_EQ(stack->Entrenchment, maximum);
+  EXPECT_FALSE(stack->HasOrder(2)) << "no order beyond the maximum";
+}
+
+// A delay without a time-using order is cut to one day and spent at once.
+TEST_F(ConstructionStepTest, AMarchDelayWithoutAnOrderCostsOneDay) {
+  ASSERT_TRUE(loaded_);
+  TGroup* stack = LandStack(Faction("ARD"));
+  ASSERT_NE(stack, nullptr);
+  stack->Orders.Clear();
+  stack->SpecOrderDays = 3;
+  ASSERT_TRUE(Orders(1));
+  EXPECT_EQ(stack->SpecOrderDays, 0);
+  EXPECT_TRUE(stack->SpecOrderDoneToday);
+}
+
+// An entrenchment with more than half the turn left yields to a fort order.
+TEST_F(ConstructionStepTest, ALongEntrenchmentYieldsToAnOtherOrder) {
+  ASSERT_TRUE(loaded_);
+  TGroup* stack = LandStack(Faction("ARD"));
+  ASSERT_NE(stack, nullptr);
+  struct Case {
+    int32_t DaysLeft;
+    bool Dropped;
+  };
+  for (const Case& c : {Case{16, true}, Case{15, false}}) {
+    SCOPED_TRACE(c.DaysLeft);
+    stack->Orders.Clear();
+    stack->Orders.Add(2);
+    stack->Orders.Add(9);
+    stack->SpecOrderDays = c.DaysLeft;
+    ASSERT_TRUE(Orders(1));
+    EXPECT_EQ(stack->HasOrder(2), !c.Dropped);
+    // Dropped: the destruction starts the same day; kept: the dig goes on.
+    EXPECT_EQ(stack->SpecOrderDays, c.Dropped ? 15 : c.DaysLeft - 1);
+  }
+}
+
+}  // namespace
+}  // namespace tolk
