@@ -136,7 +136,7 @@ void TFileText::Assign(std::string bytes) {
   const std::string_view text = bytes_;
   // One pass to size the list, one to fill it: the list is the largest
   // thing made while reading a game, and growing it would move it again and again.
-  size_t count = static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+  size_t count = CountLineEnds(text);
   if (!text.empty() && text.back() != '\n') ++count;
   lines_.reserve(count);
   ForEachTextLine(text, [this](std::string_view line) { lines_.push_back(line); });
