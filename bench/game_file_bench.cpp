@@ -149,6 +149,21 @@ void BM_GameFile_LineSplit(benchmark::State& state) {
 }
 BENCHMARK(BM_GameFile_LineSplit)->Unit(benchmark::kMillisecond)->MinWarmUpTime(2)->MinTime(2);
 
+// Only the lines of the file found (TFileText), the first part of BM_GameFile_Read.
+void BM_GameFile_Lines(benchmark::State& state) {
+  const std::string& bytes = Bytes();
+  TFileText file;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::string copy = bytes;
+    state.ResumeTiming();
+    file.Assign(std::move(copy));
+    benchmark::DoNotOptimize(file.LineCount());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
+}
+BENCHMARK(BM_GameFile_Lines)->Unit(benchmark::kMillisecond)->MinWarmUpTime(2)->MinTime(2);
+
 void BM_GameFile_Read(benchmark::State& state) {
   const std::string& bytes = Bytes();
   int64_t sum = 0;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 
 #include "core/fields.h"
 #include "core/log.h"
@@ -136,7 +137,7 @@ void TFileText::Assign(std::string bytes) {
   const std::string_view text = bytes_;
   // One pass to size the list, one to fill it: the list is the largest
   // thing made while reading a game, and growing it would move it again and again.
-  size_t count = static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+  size_t count = CountLineEnds(text);
   if (!text.empty() && text.back() != '\n') ++count;
   lines_.reserve(count);
   ForEachTextLine(text, [this](std::string_view line) { lines_.push_back(line); });
@@ -192,6 +193,18 @@ void TBlockWriter::Close(std::string_view tag) {
 }
 
 void TBlockWriter::Int(int64_t value) {
+  // Most lines of a file are numbers: into a text, the line is made whole
+  // before it is added, so that it costs one append rather than four.
+  constexpr size_t MaxIndent = 64;
+  if (text_ && indent_ <= MaxIndent) {
+    char line[MaxIndent + 24 + 2];
+    std::memset(line, ' ', indent_);
+    char* end = std::to_chars(line + indent_, line + indent_ + 24, value).ptr;
+    *end++ = '\r';
+    *end++ = '\n';
+    text_->append(line, static_cast<size_t>(end - line));
+    return;
+  }
   char digits[24];
   const auto result = std::to_chars(digits, digits + sizeof digits, value);
   Raw(std::string_view(digits, static_cast<size_t>(result.ptr - digits)));

@@ -316,8 +316,23 @@ int32_t RomanToInt(std::string_view s) {
   return static_cast<int32_t>(negative ? -total : total);
 }
 
+size_t CountLineEnds(std::string_view text) {
+  // Counted in runs short enough for a 32-bit sum, which the compiler does many bytes at a time.
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  size_t count = 0;
+  for (size_t i = 0; i < text.size();) {
+    const size_t run = std::min<size_t>(text.size() - i, 1 << 16);
+    uint32_t ends = 0;
+    for (size_t k = 0; k < run; ++k) ends += bytes[i + k] == '\n';
+    count += ends;
+    i += run;
+  }
+  return count;
+}
+
 std::vector<std::string> SplitTextLines(std::string_view text) {
   std::vector<std::string> lines;
+  lines.reserve(CountLineEnds(text) + 1);
   ForEachTextLine(text, [&lines](std::string_view line) { lines.emplace_back(line); });
   return lines;
 }

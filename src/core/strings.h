@@ -1,6 +1,8 @@
 // Small text routines on Windows-1252 byte strings.
 #pragma once
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,19 +49,47 @@ std::string PadLeft(std::string_view s, int len, char c = ' ');
 int32_t CountChar(std::string_view s, char c);
 // The lines of a text, each without its "\n" or "\r\n"; no line after a final line end.
 std::vector<std::string> SplitTextLines(std::string_view text);
+// The number of "\n" in the text.
+size_t CountLineEnds(std::string_view text);
+// The high bit of each byte of the eight that is "\n" (and no other bit):
+// a text is searched for its line ends a word at a time, since most of a game
+// file's lines are a dozen bytes long and a search call per line costs more
+// than the line.
+inline uint64_t LineEndBits(uint64_t word) {
+  constexpr uint64_t Newlines = 0x0a0a0a0a0a0a0a0aULL;
+  constexpr uint64_t Low7 = 0x7f7f7f7f7f7f7f7fULL;
+  const uint64_t zeroWhereNewline = word ^ Newlines;
+  return ~(((zeroWhereNewline & Low7) + Low7) | zeroWhereNewline | Low7);
+}
 // Calls take(line) for each line of text, without its LF or CR LF end; a
 // last line without an end counts, an empty text has no line.
 template <typename Take>
 void ForEachTextLine(std::string_view text, Take&& take) {
+  const char* const bytes = text.data();
+  const size_t size = text.size();
   size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
+  auto lineEndsAt = [&](size_t end) {
     size_t contentEnd = end;
-    if (contentEnd > start && text[contentEnd - 1] == '\r') --contentEnd;
-    take(text.substr(start, contentEnd - start));
+    if (contentEnd > start && bytes[contentEnd - 1] == '\r') --contentEnd;
+    take(std::string_view(bytes + start, contentEnd - start));
     start = end + 1;
+  };
+  size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, bytes + i, 8);
+    // The bytes of a word are in memory order on a little-endian machine.
+    if constexpr (std::endian::native == std::endian::little) {
+      for (uint64_t ends = LineEndBits(word); ends != 0; ends &= ends - 1)
+        lineEndsAt(i + static_cast<size_t>(std::countr_zero(ends) >> 3));
+    } else {
+      for (size_t k = 0; k < 8; ++k)
+        if (bytes[i + k] == '\n') lineEndsAt(i + k);
+    }
   }
+  for (; i < size; ++i)
+    if (bytes[i] == '\n') lineEndsAt(i);
+  if (start < size) take(std::string_view(bytes + start, size - start));
 }
 // 1-based positions; -1 when there is none.
 int32_t LastCharPos(std::string_view s, char c);

@@ -26,10 +26,6 @@ size_t ArrayLength(int32_t length, const char* which) {
 
 }  // namespace
 
-TUIDObject* TUIDObjectList::Get(int32_t index) const {
-  return UidObjectsInRange(index, items_.size()) ? items_[static_cast<size_t>(index)].get() : nullptr;
-}
-
 int32_t TUIDObjectList::Add(std::unique_ptr<TUIDObject> item) {
   // Every search and sort reads the items' fields; an empty slot would break them all.
   if (!item) {

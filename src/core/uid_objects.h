@@ -40,8 +40,12 @@ class TUIDObjectList {
 
   int32_t Count() const { return static_cast<int32_t>(items_.size()); }
   // The item at index, or nullptr when index is not in 0..Count-1. Tables
-  // wrap this with their own checks and messages.
-  TUIDObject* Get(int32_t index) const;
+  // wrap this with their own checks and messages. (Inline: the tables are
+  // read this way for every sub-unit many times a day of a turn.)
+  TUIDObject* Get(int32_t index) const {
+    return index >= 0 && static_cast<size_t>(index) < items_.size() ? items_[static_cast<size_t>(index)].get()
+                                                                     : nullptr;
+  }
   // Takes ownership and returns the index; a null item is refused (-1).
   int32_t Add(std::unique_ptr<TUIDObject> item);
   // Takes ownership and puts the item in UID order, after any item of the same

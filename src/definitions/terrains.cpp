@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "core/fields.h"
@@ -12,6 +13,7 @@
 #include "core/local_texts.h"
 #include "core/log.h"
 #include "core/percentages.h"
+#include "core/strings.h"
 #include "definitions/definition_table.h"
 #include "settings/settings.h"
 #include "settings/startup_configuration.h"
@@ -79,23 +81,57 @@ bool ListHoldsUID(const std::string& list, int32_t uid) {
   return false;
 }
 
+// The keys of a terrain file's lines (or of one of its weather records),
+// each answered as TFileParser::ReadValueFromList answers it: from the first
+// line that holds the key. The keys are indexed once: a terrain file has some
+// two hundred keys, and searching the lines for each was most of the start-up.
+class TerrainKeyedLines {
+ public:
+  explicit TerrainKeyedLines(const TextLines& lines) : lines_(lines) {
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const std::string_view line = lines[i];
+      const size_t eq = line.find('=');
+      if (eq == std::string_view::npos) continue;
+      first_.emplace(UpperCase(TrimmedKey(line.substr(0, eq))), i);  // a later line of the same key is not taken
+    }
+  }
+
+  std::string Value(std::string_view key, std::string_view def) const {
+    const auto found = first_.find(UpperCase(TrimmedKey(key)));
+    if (found == first_.end()) return std::string(def);
+    return TFileParser::ReadValueFromLine(key, lines_[found->second], def);
+  }
+
+ private:
+  // Blanks and control bytes off both ends, as the parser trims keys.
+  static std::string_view TrimmedKey(std::string_view text) {
+    size_t start = 0, end = text.size();
+    while (start < end && static_cast<unsigned char>(text[start]) <= 32) ++start;
+    while (end > start && static_cast<unsigned char>(text[end - 1]) <= 32) --end;
+    return text.substr(start, end - start);
+  }
+
+  const TextLines& lines_;
+  std::unordered_map<std::string, size_t> first_;
+};
+
 // Reads the keys of one terrain file from its lines.
 class TerrainFileReader {
  public:
-  TerrainFileReader(TextLines& lines, const std::string& file) : lines_(lines), file_(file) {}
+  TerrainFileReader(TextLines& lines, const std::string& file) : lines_(lines), keys_(lines), file_(file) {}
 
   void ReadTopLevel(TTerrainDef& def) {
-    def.Name = TFileParser::ReadValueFromList(lines_, "Name", "");
-    def.Text = TFileParser::ReadValueFromList(lines_, "Text", "");
-    def.Kind = ReadInt(lines_, "Kind", 0);
+    def.Name = keys_.Value("Name", "");
+    def.Text = keys_.Value("Text", "");
+    def.Kind = ReadInt(keys_, "Kind", 0);
     def.IsCrossing = ReadFlag("IsCrossing");
     def.IsBeach = ReadFlag("IsBeach");
     def.IsFort = ReadFlag("IsFort");
     def.OpenTerrain = ReadFlag("IsOpenTerrain");
     def.WildTerrain = ReadFlag("IsWildTerrain");
-    def.WeatherCategory = TFileParser::ReadValueFromList(lines_, "WeatherCategory", "");
-    def.WeatherHierarchy = ReadInt(lines_, "WeatherHierarchy", 0);
-    def.Color = StrToColor(TFileParser::ReadValueFromList(lines_, "Color", ""));
+    def.WeatherCategory = keys_.Value("WeatherCategory", "");
+    def.WeatherHierarchy = ReadInt(keys_, "WeatherHierarchy", 0);
+    def.Color = StrToColor(keys_.Value("Color", ""));
   }
 
   void ReadWeathers(TTerrainDef& def) {
@@ -116,25 +152,26 @@ class TerrainFileReader {
   }
 
  private:
-  bool ReadFlag(const char* key) { return StrToFlag(TFileParser::ReadValueFromList(lines_, key, "")); }
+  bool ReadFlag(const char* key) { return StrToFlag(keys_.Value(key, "")); }
 
   // A number key; absent gives def. A text that is no integer is logged and
   // gives onTypo, which callers choose so that a typo is never cheap.
-  int32_t ReadInt(TextLines& list, std::string_view key, int32_t def, int32_t onTypo) {
-    const std::string text = TFileParser::ReadValueFromList(list, key, IntToText(def));
+  int32_t ReadInt(const TerrainKeyedLines& list, std::string_view key, int32_t def, int32_t onTypo) {
+    const std::string text = list.Value(key, IntToText(def));
     int32_t value = 0;
     if (TryParseInteger(text, value)) return value;
     WriteLog({TerrainsLoaderName, "Not an integer in file", file_, "key:", key, "value:", text}, LogError);
     return onTypo;
   }
-  int32_t ReadInt(TextLines& list, std::string_view key, int32_t def) { return ReadInt(list, key, def, def); }
+  int32_t ReadInt(const TerrainKeyedLines& list, std::string_view key, int32_t def) { return ReadInt(list, key, def, def); }
 
-  void ReadModifiers(TextLines& record, const char* prefix, int32_t def, std::array<int32_t, TerrainSubTypeCount>& row) {
+  void ReadModifiers(const TerrainKeyedLines& record, const char* prefix, int32_t def, std::array<int32_t, TerrainSubTypeCount>& row) {
     for (int32_t s = 0; s < TerrainSubTypeCount; ++s)
       row[static_cast<size_t>(s)] = ReadInt(record, std::string(prefix) + std::to_string(s), def);
   }
 
-  void ReadWeather(TTerrainDef& def, size_t w, TextLines& record) {
+  void ReadWeather(TTerrainDef& def, size_t w, TextLines& lines) {
+    const TerrainKeyedLines record(lines);
     for (size_t m = 0; m < MoverKeys.size(); ++m) {
       int32_t cost = ReadInt(record, MoverKeys[m], ImpassableMoveCost, ImpassableMoveCost);
       if (cost == ImpassableAlias) cost = ImpassableMoveCost;
@@ -157,11 +194,12 @@ class TerrainFileReader {
     def.Support_Units_Quota[w] = ReadInt(record, "Support_Units_Quota", 120);
     def.Combat_Units_OffCost[w] = ReadInt(record, "Combat_Units_OffCost", 100);
     def.Support_Units_OffCost[w] = ReadInt(record, "Support_Units_OffCost", 100);
-    def.ImageName[w] = TFileParser::ReadValueFromList(record, "ImageName", "");
-    def.WeatherName[w] = TFileParser::ReadValueFromList(record, "WeatherName", "");
+    def.ImageName[w] = record.Value("ImageName", "");
+    def.WeatherName[w] = record.Value("WeatherName", "");
   }
 
   TextLines& lines_;
+  const TerrainKeyedLines keys_;
   const std::string& file_;
 };
 

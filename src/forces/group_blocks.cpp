@@ -129,6 +129,18 @@ bool TGroup::UnSerialize(const BlockLines& lines) {
     units_.clear();
     size_t unclosed = 0;
     for (const BlockLines& record : NestedBlocks(lines, UnitTag, 1, &unclosed)) ReadUnit(record);
+    // The stack is refreshed as if after each unit that joined it, but once:
+    // a refresh after every unit did the same work again for each. What a
+    // refresh computes depends only on the units, except the commander, which
+    // the last one chose with the kind the stack had before its last unit
+    // joined: that kind is found again first.
+    if (!UpdateSuspended && Count() > 1) {
+      std::unique_ptr<TUnit> last = std::move(units_.back());
+      units_.pop_back();
+      CalcKind();
+      units_.push_back(std::move(last));
+    }
+    Update(2);
     if (unclosed > 0)
       WriteLog({"TGroup.UnSerialize", GroupBlocksGroupLabel, UID, GetName(), "{Unit} block without its end tag dropped"},
                LogWarning);
@@ -166,7 +178,8 @@ void TGroup::ReadUnit(const BlockLines& record) {
     unit->ParentGroupUID = UID;
   }
   TUnit* raw = unit.get();
-  if (AddUnit(raw, 2)) unit.release();
+  // The stack is refreshed once its units are all read (see UnSerialize).
+  if (AddUnit(raw, 0)) unit.release();
 }
 
 }  // namespace tolk

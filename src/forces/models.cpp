@@ -722,7 +722,7 @@ bool TModels::LoadFromCache(const std::string& cacheFile) {
   return true;
 }
 
-TModel* TModels::Get(int32_t uid) const {
+TModel* TModels::GetOrReport(int32_t uid) const {
   if (uid < 0) {
     WriteLog({"TListModels.Get", "Model UID", uid, "too low"}, LogError);
     return nullptr;

@@ -122,7 +122,15 @@ class TModels : public TUIDObjectList {
 
   // The model of that UID; nothing, with an error line, when the UID is
   // outside the table or (once checked) its position holds another UID.
-  TModel* Get(int32_t uid) const;
+  TModel* Get(int32_t uid) const {
+    // The usual case is answered here: every sub-unit's model is looked up
+    // many times for each refresh of its stack.
+    if (uid >= 0 && uid < Count()) {
+      auto* model = static_cast<TModel*>(TUIDObjectList::Get(uid));
+      if (!Checked || model->UID == uid) return model;
+    }
+    return GetOrReport(uid);
+  }
   // The model of that UID searched in table order (during the load), else
   // the model at position 0; nothing when the table is empty.
   TModel* FindTemplate(int32_t uid) const;
@@ -146,6 +154,9 @@ class TModels : public TUIDObjectList {
   bool Checked = false;
 
  private:
+  // Get's answer with its error lines, for a UID Get does not find at once.
+  TModel* GetOrReport(int32_t uid) const;
+
   // True when every file read whole and the table passed its check: only
   // then may it be written to the cache.
   bool LoadFromFiles(const std::string& folder);

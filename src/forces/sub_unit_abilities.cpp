@@ -75,12 +75,18 @@ void TSubUnit::GetAbilities(int32_t scope, int32_t kind, bool clear, std::vector
       return;
     }
   }
+  // Whether the sub-unit is outside its home is asked only once an ability
+  // of the kind is met: most sub-units have none of most kinds.
   int32_t outsideBonus = 0;
-  if (kind != HomeNeutralAbilityKind && scope < AbiApplyGroup && IsOutsideHome()) outsideBonus = areaOutsideHomeAbi;
+  bool outsideAsked = false;
   const TUnit* unit = GetUnit();
   for (const auto& ability : Abilities) {
     const TAbiDef* def = ability->Def;
     if (!def || def->Kind != kind || def->Appliance != scope) continue;
+    if (!outsideAsked) {
+      outsideAsked = true;
+      if (kind != HomeNeutralAbilityKind && scope < AbiApplyGroup && IsOutsideHome()) outsideBonus = areaOutsideHomeAbi;
+    }
     ability->EffLevel = outsideBonus + GetAbilityLevel(*ability);
     ability->EffMaxUse = GetAbilityMaxLevel(*ability);
     if (IsUsable(*def, unit) && ability->EffLevel > 0) list.push_back(ability.get());

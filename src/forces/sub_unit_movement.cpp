@@ -80,11 +80,13 @@ int32_t TSubUnit::GetMoveRatio() const {
 int32_t TSubUnit::GetTerrainCost(int32_t terrainUID, int32_t weather) const {
   const TModel* model = GetModel();
   if (!model) return ImpassableCost;
-  int32_t cost = TerrainDayCost(terrainUID, weather, model->MoveType);
+  // The terrain is looked up once: a stack's refresh asks this for every
+  // terrain and sub-unit.
+  const TTerrainDef* terrain = TerrainDef(terrainUID);
+  int32_t cost = terrain ? terrain->GetDayCost(weather, model->MoveType) : ImpassableCost;
   const TGroup* group = UnitRef ? UnitRef->GetParentGroup() : nullptr;
   if (cost >= ImpassableCost && UnitRef && (HostWaterFlag || (group && group->HasOrder(soRiverMove))))
-    cost = TerrainDayCost(terrainUID, weather, WaterFallbackMoveType);
-  const TTerrainDef* terrain = TerrainDef(terrainUID);
+    cost = terrain ? terrain->GetDayCost(weather, WaterFallbackMoveType) : ImpassableCost;
   if (cost >= ImpassableCost && terrain && terrain->Kind == 0 && model->Kind == LandKind && UnitRef && group) {
     // A land unit in a town is never stranded by the weather: the mildest
     // weather that lets it through counts. The town may be any faction's:
@@ -101,7 +103,9 @@ int32_t TSubUnit::GetTerrainCost(int32_t terrainUID, int32_t weather) const {
       }
   }
   cost = std::max(1, cost);
-  if (IsPureLeader() && !HostCarrier && cost < ImpassableCost) cost = std::min(cost, terLeaderCostOther);
+  // A pure leader (a leader of a one-hit model): the cheap tests first.
+  if (cost < ImpassableCost && !HostCarrier && model->Hits == 1 && IsLeader())
+    cost = std::min(cost, terLeaderCostOther);
   return cost;
 }
 

@@ -44,6 +44,7 @@ int32_t TUnit::GetAbilitiesOfKind(int32_t kind, std::vector<TAbiSubU*>& list, TS
   list.clear();
   // One slot per ability family keeps the strongest instance met first.
   std::array<TAbiSubU*, AbiFamilyCount> families{};
+  int32_t lowest = AbiFamilyCount, highest = -1;
   const int32_t terrainUID = UnitAbilitiesCurrentTerrainUID(StartSubSpace);
   std::vector<TAbiSubU*> found;
   for (int32_t i = 0; i < Count(); ++i) {
@@ -59,10 +60,13 @@ int32_t TUnit::GetAbilitiesOfKind(int32_t kind, std::vector<TAbiSubU*>& list, TS
       TAbiSubU*& slot = families[static_cast<size_t>(def.Family)];
       if (slot && slot->EffLevel >= ability->EffLevel) continue;
       slot = ability;
+      lowest = std::min(lowest, def.Family);
+      highest = std::max(highest, def.Family);
     }
   }
-  for (TAbiSubU* ability : families)
-    if (ability) list.push_back(ability);
+  // Only the families met are walked: most units have none of most kinds.
+  for (int32_t family = lowest; family <= highest; ++family)
+    if (TAbiSubU* ability = families[static_cast<size_t>(family)]) list.push_back(ability);
   return static_cast<int32_t>(list.size());
 }
 

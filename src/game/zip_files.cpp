@@ -127,6 +127,30 @@ bool LoadGameFileLines(std::string_view path, TextLines& lines) {
   return true;
 }
 
+bool LoadGameFileHead(std::string_view path, size_t count, TextLines& lines) {
+  lines.clear();
+  // A header is a few hundred bytes; the whole file may be tens of megabytes.
+  constexpr size_t HeadBytes = 64 * 1024;
+  constexpr uint64_t LargestFile = MaxZipEntryBytes + (uint64_t{1} << 20);
+  std::string head, probe;
+  const bool plain = platform::ReadFileBytes(path, 0, HeadBytes, head) &&
+                     !(head.size() >= 4 && std::string_view(head).substr(0, 4) == std::string_view("PK\x03\x04", 4)) &&
+                     platform::ReadFileBytes(path, LargestFile, 1, probe) && probe.empty();
+  if (plain) {
+    std::string_view text = head;
+    // Only lines that end within the head are whole (unless the head is the whole file).
+    if (head.size() == HeadBytes) text = text.substr(0, text.rfind('\n') + 1);
+    ForEachTextLine(text, [&](std::string_view line) {
+      if (lines.size() < count) lines.emplace_back(line);
+    });
+    if (lines.size() == count || head.size() < HeadBytes) return true;
+    lines.clear();
+  }
+  if (!LoadGameFileLines(path, lines)) return false;
+  if (lines.size() > count) lines.resize(count);
+  return true;
+}
+
 bool LoadGameFileText(std::string_view path, TFileText& file) {
   file.Clear();
   std::string bytes;

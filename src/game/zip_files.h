@@ -44,6 +44,10 @@ bool LoadGameFileLines(std::string_view path, TextLines& lines);
 // The same, the file's text kept whole with the views of its lines (nothing
 // copied line by line).
 bool LoadGameFileText(std::string_view path, TFileText& file);
+// The first `count` lines of a game file, as LoadGameFileLines would give
+// them (fewer when the file holds fewer): a plain file is read only as far as
+// those lines go, an archive or an oversized file as LoadGameFileLines reads it.
+bool LoadGameFileHead(std::string_view path, size_t count, TextLines& lines);
 // The same for a file already read into memory; name is only for the log.
 bool GameFileLinesFromBytes(std::string_view bytes, std::string_view name, TextLines& lines);
 

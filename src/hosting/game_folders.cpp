@@ -579,7 +579,7 @@ bool IsBackupFolder(const std::string& folder, std::string_view turnFile) {
 // The turn of a game file (the third line of its header).
 bool TurnOfGameFile(const std::string& path, int32_t& turn) {
   TextLines lines;
-  return LoadGameFileLines(path, lines) && lines.size() > 2 && ParseHeaderInt(lines[2], turn);
+  return LoadGameFileHead(path, 3, lines) && lines.size() > 2 && ParseHeaderInt(lines[2], turn);
 }
 
 }  // namespace

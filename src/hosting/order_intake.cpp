@@ -314,13 +314,18 @@ TFaction* ReadFactionOrders(TGameSim& game, TFactions& hostFactions, TFaction& g
   }
   if (copy) return copy;
 
-  // Without usable orders the faction's own state serves as its orders.
-  TextLines own;
+  // Without usable orders the faction's own state serves as its orders. It
+  // is written into one text and read back from the views of its lines, as
+  // the file it would be: a string per line would cost an allocation each.
+  std::string ownText;
   TFactionBlockContext ownContext = context;
   ownContext.TurnFileFactionUID = gameFaction.UID;
-  if (!gameFaction.Serialize(own, ownContext)) return nullptr;
+  TBlockWriter ownWriter(ownText);
+  if (!gameFaction.Serialize(ownWriter, ownContext)) return nullptr;
+  TFileText own;
+  own.Assign(std::move(ownText));
   ActiveFactionsScope active(game, hostFactions);
-  const BlockLines ownLines(own);  // the views of the lines, made once for every reading below
+  const BlockLines ownLines = own.Lines();  // the views of the lines, made once for every reading below
   copy = hostFactions.ReadOrdersBlock(ownLines, gameFaction.UID, GetBlockTurn(ownLines), context);
   if (!copy) HostLine({"Faction", name, "Unable to read back its own state as orders"}, LogError);
   return copy;

@@ -734,23 +734,33 @@ bool ReadWholeFile(std::string_view path, std::string& out, uint64_t maxBytes) {
     struct stat info {};
     bool ok = fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode) &&
               static_cast<uint64_t>(info.st_size) <= maxBytes;
-    if (ok && info.st_size > 0) out.reserve(static_cast<size_t>(info.st_size));
+    // The bytes are read straight into the text, as many as the file has;
+    // a file that grows while it is read (or tells no size) goes on through
+    // the buffer.
+    if (ok && info.st_size > 0) out.resize(static_cast<size_t>(info.st_size));
+    size_t have = 0;
     char buffer[65536];
     while (ok) {
-      ssize_t got = read(fd, buffer, sizeof(buffer));
+      const bool direct = have < out.size();
+      char* into = direct ? out.data() + have : buffer;
+      ssize_t got = read(fd, into, direct ? out.size() - have : sizeof(buffer));
       if (got < 0) {
         if (errno == EINTR) continue;
         ok = false;
       } else if (got == 0) {
         break;
-      } else if (out.size() + static_cast<uint64_t>(got) > maxBytes) {
+      } else if (have + static_cast<uint64_t>(got) > maxBytes) {
         ok = false;  // it grew past the limit while being read
       } else {
-        out.append(buffer, static_cast<size_t>(got));
+        if (!direct) out.append(buffer, static_cast<size_t>(got));
+        have += static_cast<size_t>(got);
       }
     }
     close(fd);
-    if (!ok) out.clear();
+    if (ok)
+      out.resize(have);
+    else
+      out.clear();
     return ok;
   } catch (...) {
     out.clear();

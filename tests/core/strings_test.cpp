@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <string>
 
@@ -253,6 +254,41 @@ TEST(SplitTextLines, LineEndsOfEitherKindAndNoLineAfterTheLast) {
                {"\r\n\r\nlast", {"", "", "last"}},
                {"a\rb\n", {"a\rb"}}};
   for (const auto& c : cases) EXPECT_EQ(SplitTextLines(c.text), c.lines) << c.text;
+}
+
+// Line ends are searched eight bytes at a time: an end at every place of a
+// word, a CR LF split across two words, and bytes one bit away from LF (0x0B,
+// 0x8A, 0x0E) or from CR must all split as a byte-by-byte search does.
+TEST(SplitTextLines, EveryPlaceOfALineEndInAWordAndBytesNearLineFeed) {
+  auto bytewise = [](const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (text[i] != '\n') continue;
+      const size_t end = i > start && text[i - 1] == '\r' ? i - 1 : i;
+      lines.push_back(text.substr(start, end - start));
+      start = i + 1;
+    }
+    if (start < text.size()) lines.push_back(text.substr(start));
+    return lines;
+  };
+  const std::string fillers[] = {"x", "\x0b", "\x8a", "\x0e", "\r", "\x8d", "\xff"};
+  for (size_t lead = 0; lead < 17; ++lead)
+    for (const std::string& filler : fillers)
+      for (const char* end : {"\n", "\r\n", "\n\n"}) {
+        std::string text;
+        for (size_t i = 0; i < lead; ++i) text += filler;
+        text += end;
+        text += "ab\x8a\ncd";
+        for (size_t i = 0; i < lead; ++i) text += filler;
+        EXPECT_EQ(SplitTextLines(text), bytewise(text)) << lead << " " << int(filler[0]);
+        EXPECT_EQ(CountLineEnds(text), static_cast<size_t>(std::count(text.begin(), text.end(), '\n')));
+      }
+  // A text longer than one counting run.
+  std::string large(200000, 'a');
+  for (size_t i = 5; i < large.size(); i += 7) large[i] = '\n';
+  EXPECT_EQ(CountLineEnds(large), static_cast<size_t>(std::count(large.begin(), large.end(), '\n')));
+  EXPECT_EQ(SplitTextLines(large), bytewise(large));
 }
 
 }  // namespace

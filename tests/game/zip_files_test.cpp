@@ -1,6 +1,7 @@
 // Tests of zipped game files: adding to an archive, extracting it, and reading and writing game files plain or zipped.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,41 @@ TEST_F(ZipFilesTest, SavedFilesReadBackPlainAndZipped) {
     EXPECT_EQ(platform::ListFolder(folder.Root, "*"), std::vector<std::string>{ExtractFileName(path)});
     platform::DeleteFileAt(path);
   }
+}
+
+// The head of a game file is its first lines as the whole file's lines give
+// them: plain files read in part, however long the file or its first lines
+// (a line that runs past the part read is not cut), zipped ones whole.
+TEST_F(ZipFilesTest, TheHeadIsTheFirstLinesOfTheWholeFile) {
+  const std::string filler(70000, 'x');  // longer than the part of a plain file read for its head
+  struct Case {
+    const char* name;
+    TextLines lines;
+    bool zipped;
+  };
+  const Case cases[] = {
+      {"short plain", GameLines, false},
+      {"short zipped", GameLines, true},
+      {"long plain", {"{Gamesim}", "1", "3", filler, filler, "{/Gamesim}"}, false},
+      {"long zipped", {"{Gamesim}", "1", "3", filler, "{/Gamesim}"}, true},
+      {"a first line past the head", {filler + "a", "1", "7", "{/Gamesim}"}, false},
+      {"the third line past the head", {"{Gamesim}", "1", filler + "9", "end"}, false},
+      {"fewer lines than asked", {"{Gamesim}", "1"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = folder.Root + "Game.hst";
+    ASSERT_TRUE(SaveGameFileLines(path, c.lines, c.zipped));
+    TextLines whole, head;
+    ASSERT_TRUE(LoadGameFileLines(path, whole));
+    ASSERT_TRUE(LoadGameFileHead(path, 3, head));
+    whole.resize(std::min<size_t>(whole.size(), 3));
+    EXPECT_EQ(head, whole);
+    platform::DeleteFileAt(path);
+  }
+  TextLines head = {"stale"};
+  EXPECT_FALSE(LoadGameFileHead(folder.Root + "Missing.hst", 3, head));
+  EXPECT_TRUE(head.empty());
 }
 
 TEST_F(ZipFilesTest, ZippedFileUsesTheArchivePasswordAndOneTmpEntry) {
