@@ -6,6 +6,10 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
+# First, in a second: files of one folder are compiled together, so a
+# file-local name that two of them share changes what a call reaches without
+# a word from the compiler (scripts/check_file_local_names.sh says how).
+bash scripts/check_file_local_names.sh
 bash scripts/setup.sh
 
 jobs=$(nproc 2>/dev/null || echo 2)

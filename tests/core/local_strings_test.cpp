@@ -28,7 +28,7 @@ std::string Lines(const std::vector<std::string>& lines) {
 }
 
 // The number of pending log lines that hold both texts.
-int CountLogLinesWith(const std::string& first, const std::string& second) {
+int LocalStringsLogLinesWith(const std::string& first, const std::string& second) {
   int found = 0;
   for (const auto& buffer : LogBuffers)
     for (const std::string& line : buffer)
@@ -269,7 +269,7 @@ TEST_F(TwoFilesTest, RegistersKeysAndGameStringsForLocalize) {
   for (const Case& c : cases) EXPECT_EQ(Localize(c.Key), c.Expected) << c.Key;
   EXPECT_EQ(CountLogLines("Alias too short at line"), 1);
   EXPECT_EQ(CountLogLines("Alias too short at line 7 need at least 3 chars (ignored): INF Short in file:"), 1);
-  EXPECT_EQ(CountLogLinesWith("(Reporting)  System local strings loaded from", LocalStringsFile), 1);
+  EXPECT_EQ(LocalStringsLogLinesWith("(Reporting)  System local strings loaded from", LocalStringsFile), 1);
   EXPECT_EQ(VersionCaption, "TLK 0.2");
   EXPECT_EQ(strVersionUpd, "0.7.5.0");
 }
@@ -304,7 +304,7 @@ TEST_F(LocalStringsTest, AnEarlierAliasTurnsAGameStringNameIntoItsValue) {
 
 TEST_F(LocalStringsTest, WithoutAFileNothingIsReadAndTheFailureIsCritical) {
   LoadLocalStrings();
-  EXPECT_EQ(CountLogLinesWith("[Critical ]  ULocalize.LoadLocalStrings, file not", " " + LocalStringsMask), 1);
+  EXPECT_EQ(LocalStringsLogLinesWith("[Critical ]  ULocalize.LoadLocalStrings, file not", " " + LocalStringsMask), 1);
   EXPECT_EQ(CountLogLines("System local strings loaded from"), 1);
   EXPECT_EQ(VersionCaption, "");
   EXPECT_EQ(strVersionUpd, "");
