@@ -44,7 +44,7 @@ uint32_t SeedForRolls(const std::vector<int32_t>& rolls) {
 }
 
 // The seed after n draws from seed.
-uint32_t SeedAfter(uint32_t seed, int32_t n) {
+uint32_t ControlSeedAfter(uint32_t seed, int32_t n) {
   TRandomGenerator generator;
   generator.Seed = seed;
   for (int32_t i = 0; i < n; ++i) generator.Next(3);
@@ -161,7 +161,7 @@ TEST_F(ControlStepTest, PatrolsBuyRollsAndGainsReachTheContestedLevel) {
     ASSERT_TRUE(Check(3));
     EXPECT_EQ(Record(*ardenia_).Control, c.After);
     EXPECT_EQ(Record(*ardenia_).LastCheckControl, c.Before);
-    EXPECT_EQ(GetRandSeed(), SeedAfter(seed, static_cast<int32_t>(c.Rolls.size()))) << "the number of rolls";
+    EXPECT_EQ(GetRandSeed(), ControlSeedAfter(seed, static_cast<int32_t>(c.Rolls.size()))) << "the number of rolls";
   }
 }
 
