@@ -13,11 +13,10 @@
 # for what the others found); the runs and rates reported are those of all
 # workers added up, so FUZZ_JOBS x FUZZ_WORKERS processes run at once.
 # FUZZ_RUNS stops a target once its workers have made that many runs between
-# them (the seconds still bound the run). FUZZ_COVERAGE=1 then runs each
-# target once more over its whole corpus and lists the functions it reached
-# in build/fuzz/logs/<target>.coverage ("COVERED_FUNC: hits ... edges ..."
-# lines, and "UNCOVERED_FUNC" for the reached ones with edges left), to check
-# that the block readers are reached.
+# them (the seconds still bound the run). FUZZ_COVERAGE=1 lists the functions
+# a target's workers reached in build/fuzz/logs/<target>.coverage (libFuzzer's
+# "COVERED_FUNC: hits: N edges: a/b name" lines, printed when a worker ends),
+# to check that the block readers are reached.
 # Findings (crash-*, leak-*, timeout-*) are written to build/fuzz/findings/,
 # each target's output to build/fuzz/logs/<target>.log (and <target>.<n>.log
 # for workers 2 and on). Not part of the test run.
@@ -85,11 +84,16 @@ worker_log() {
   if [ "$2" -eq 1 ]; then echo "$build/logs/$1.log"; else echo "$build/logs/$1.$2.log"; fi
 }
 
-# The functions a target reaches over its whole corpus, without fuzzing.
+# The functions the workers of a target reached, as their logs list them at
+# the end of the run (a function is listed once, from the worker that
+# reached most of its edges).
 list_coverage() {
-  local target=$1 max_len=$2 listing="$build/logs/$1.coverage"
-  "$build/bin/$target" -runs=0 -max_len="$max_len" -timeout=10 -rss_limit_mb=2048 -print_coverage=1 \
-    "$build/corpus/$target" 2>&1 | grep -E '^(COVERED|UNCOVERED)_FUNC' >"$listing" || true
+  local target=$1 listing="$build/logs/$1.coverage" worker
+  for ((worker = 1; worker <= workers; worker++)); do
+    grep -hE '^(COVERED|UNCOVERED)_FUNC' "$(worker_log "$target" "$worker")" || true
+  done | awk '{ name = substr($0, index($0, $6)); split($5, edges, "/")
+               if (!(name in best) || edges[1] + 0 > most[name]) { best[name] = $0; most[name] = edges[1] + 0 } }
+             END { for (name in best) print best[name] }' | sort -k6 >"$listing"
   echo "== $target: $(grep -c '^COVERED_FUNC' "$listing") functions reached, listed in $listing"
 }
 
@@ -107,6 +111,7 @@ run() {
   # One worker alone: nothing else adds to its corpus folder during the run.
   # Several: each rereads the folder now and then for what the others found.
   if [ "$workers" -gt 1 ]; then options+=(-reload=30); else options+=(-reload=0); fi
+  if [ "${FUZZ_COVERAGE:-0}" = 1 ]; then options+=(-print_coverage=1); fi
   echo "== fuzzing $target for $seconds s with $workers worker(s), inputs up to $max_len bytes" \
        "(corpus $corpus, log $log)"
   local pids=() worker status=0
@@ -132,7 +137,7 @@ run() {
     if [ "${w_ft:-0}" -gt "$ft" ]; then ft=$w_ft; fi
   done
   echo "== $target: $runs runs, $rate a second, cov: $cov ft: $ft"
-  if [ "${FUZZ_COVERAGE:-0}" = 1 ]; then list_coverage "$target" "$max_len"; fi
+  if [ "${FUZZ_COVERAGE:-0}" = 1 ]; then list_coverage "$target"; fi
 }
 
 status=0
