@@ -11,7 +11,9 @@
 # FUZZ_WORKERS (1 by default) runs that many fuzzer processes for each
 # target, one core each, sharing its corpus folder (each rereads it every 30 s
 # for what the others found); the runs and rates reported are those of all
-# workers added up, so FUZZ_JOBS x FUZZ_WORKERS processes run at once.
+# workers added up, so FUZZ_JOBS x FUZZ_WORKERS processes run at once; so is
+# the rate in runs a second of processor time, which does not fall when other
+# programs load the machine.
 # FUZZ_RUNS stops a target once its workers have made that many runs between
 # them (the seconds still bound the run). FUZZ_COVERAGE=1 lists the functions
 # a target's workers reached in build/fuzz/logs/<target>.coverage (libFuzzer's
@@ -116,7 +118,12 @@ run() {
        "(corpus $corpus, log $log)"
   local pids=() worker status=0
   for ((worker = 1; worker <= workers; worker++)); do
-    "$build/bin/$target" "${options[@]}" "$corpus" >"$(worker_log "$target" "$worker")" 2>&1 &
+    # The processor time the worker took ("times": this shell's, then its
+    # children's), for a rate that does not depend on what else the machine runs.
+    ( "$build/bin/$target" "${options[@]}" "$corpus" >"$(worker_log "$target" "$worker")" 2>&1
+      status=$?
+      times >"$(worker_log "$target" "$worker").cpu"
+      exit $status ) &
     pids+=($!)
   done
   for pid in "${pids[@]}"; do wait "$pid" || status=1; done
@@ -125,7 +132,7 @@ run() {
     return 1
   fi
   # The runs and rates of all workers added up; the coverage of the worker that saw most.
-  local runs=0 rate=0 cov=0 ft=0 w_runs w_rate w_cov w_ft file
+  local runs=0 rate=0 cov=0 ft=0 cpu=0 w_runs w_rate w_cov w_ft file
   for ((worker = 1; worker <= workers; worker++)); do
     file=$(worker_log "$target" "$worker")
     w_runs=$(grep -E '^stat::number_of_executed_units' "$file" | awk '{print $2}')
@@ -135,8 +142,11 @@ run() {
     rate=$((rate + ${w_rate:-0}))
     if [ "${w_cov:-0}" -gt "$cov" ]; then cov=$w_cov; fi
     if [ "${w_ft:-0}" -gt "$ft" ]; then ft=$w_ft; fi
+    cpu=$(awk -v sum="$cpu" 'NR == 2 { for (i = 1; i <= 2; i++) { split($i, t, /[ms]/); sum += t[1] * 60 + t[2] } }
+                             END { print sum }' "$file.cpu")
   done
-  echo "== $target: $runs runs, $rate a second, cov: $cov ft: $ft"
+  echo "== $target: $runs runs, $rate a second, cov: $cov ft: $ft;" \
+       "$(awk -v runs="$runs" -v cpu="$cpu" 'BEGIN { printf "%.0f runs a processor second (%.0f s)", cpu > 0 ? runs / cpu : 0, cpu }')"
   if [ "${FUZZ_COVERAGE:-0}" = 1 ]; then list_coverage "$target"; fi
 }
 
