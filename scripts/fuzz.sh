@@ -146,7 +146,7 @@ run() {
                              END { print sum }' "$file.cpu")
   done
   echo "== $target: $runs runs, $rate a second, cov: $cov ft: $ft;" \
-       "$(awk -v runs="$runs" -v cpu="$cpu" 'BEGIN { printf "%.0f runs a processor second (%.0f s)", cpu > 0 ? runs / cpu : 0, cpu }')"
+       "$(awk -v runs="$runs" -v cpu="$cpu" 'BEGIN { printf "%.0f runs a processor second (%.0f s)", (cpu > 0 ? runs / cpu : 0), cpu }')"
   if [ "${FUZZ_COVERAGE:-0}" = 1 ]; then list_coverage "$target"; fi
 }
 
