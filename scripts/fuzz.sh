@@ -17,8 +17,9 @@
 # FUZZ_RUNS stops a target once its workers have made that many runs between
 # them (the seconds still bound the run). FUZZ_COVERAGE=1 lists the functions
 # a target's workers reached in build/fuzz/logs/<target>.coverage (libFuzzer's
-# "COVERED_FUNC: hits: N edges: a/b name" lines, printed when a worker ends),
-# to check that the block readers are reached.
+# "COVERED_FUNC: hits: N edges: a/b name" lines, printed when a worker ends,
+# which takes a minute or two of symbolizing), to check that the block
+# readers are reached.
 # Findings (crash-*, leak-*, timeout-*) are written to build/fuzz/findings/,
 # each target's output to build/fuzz/logs/<target>.log (and <target>.<n>.log
 # for workers 2 and on). Not part of the test run.
@@ -137,13 +138,13 @@ run() {
     file=$(worker_log "$target" "$worker")
     w_runs=$(grep -E '^stat::number_of_executed_units' "$file" | awk '{print $2}')
     w_rate=$(grep -E '^stat::average_exec_per_sec' "$file" | awk '{print $2}')
-    read -r w_cov w_ft < <(grep -E '^#[0-9]+' "$file" | tail -n 1 | sed -nE 's/.*cov: ([0-9]+) ft: ([0-9]+).*/\1 \2/p')
+    read -r w_cov w_ft < <(grep -E '^#[0-9]+' "$file" | tail -n 1 | sed -nE 's/.*cov: ([0-9]+) ft: ([0-9]+).*/\1 \2/p') || true
     runs=$((runs + ${w_runs:-0}))
     rate=$((rate + ${w_rate:-0}))
     if [ "${w_cov:-0}" -gt "$cov" ]; then cov=$w_cov; fi
     if [ "${w_ft:-0}" -gt "$ft" ]; then ft=$w_ft; fi
     cpu=$(awk -v sum="$cpu" 'NR == 2 { for (i = 1; i <= 2; i++) { split($i, t, /[ms]/); sum += t[1] * 60 + t[2] } }
-                             END { print sum }' "$file.cpu")
+                             END { print sum }' "$file.cpu" 2>/dev/null || echo "$cpu")
   done
   echo "== $target: $runs runs, $rate a second, cov: $cov ft: $ft;" \
        "$(awk -v runs="$runs" -v cpu="$cpu" 'BEGIN { printf "%.0f runs a processor second (%.0f s)", (cpu > 0 ? runs / cpu : 0), cpu }')"
