@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/log.h"
+#include "core/save_blocks.h"
 #include "core/strings.h"
 #include "core/uids.h"
 #include "forces/force_index.h"

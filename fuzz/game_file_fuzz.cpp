@@ -43,6 +43,17 @@ Lines EmptyGameHeader() {
   return lines;
 }
 
+// The rule bits of the first byte (see ChooseRules).
+constexpr uint8_t RuleBits = 4 | 8 | 16 | 32 | 64;
+
+// The empty game's header under each choice of rules, written once when the
+// process starts rather than for every input: the game it is written from is
+// the same empty one each time.
+std::vector<Lines>& EmptyGameHeaders() {
+  static std::vector<Lines> headers(RuleBits + 1);
+  return headers;
+}
+
 // Every faction block's password line: see BlankClearPassword.
 void BlankClearPasswords(Lines& lines) {
   for (size_t start = 0; start < lines.size(); ++start)
@@ -92,6 +103,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // go in their place.
   fuzzing::BuildForceTables();
   fuzzing::Check(GameSim()->Weather && GameSim()->Weather->PatternFileCount == 1);
+  // Every multiple of 4 below 128 is one choice of the rule bits.
+  for (uint8_t rules = 0; rules <= RuleBits; rules += 4) {
+    ChooseRules(rules);
+    EmptyGameHeaders()[rules] = EmptyGameHeader();
+  }
+  ResetSettingsToDefaults();
   return 0;
 }
 
@@ -108,7 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
   Lines lines = SplitTextLines(input);
   if ((data[0] & 1) != 0) {
-    Lines whole = EmptyGameHeader();
+    Lines whole = EmptyGameHeaders()[data[0] & RuleBits];
     whole.insert(whole.end(), lines.begin(), lines.end());
     whole.push_back("{/Gamesim}");
     lines.swap(whole);

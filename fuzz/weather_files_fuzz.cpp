@@ -6,6 +6,7 @@
 
 #include "core/file_parser.h"
 #include "core/global_paths.h"
+#include "core/save_blocks.h"
 #include "core/strings.h"
 #include "hosting/weather.h"
 #include "settings/settings.h"

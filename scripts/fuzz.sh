@@ -3,18 +3,32 @@
 # for a number of seconds: fuzz.sh [seconds per target, 60 by default] [target name...]
 # Each target starts from the seeds of fuzz/corpus/<target>/, copied into
 # build/fuzz/corpus/<target>/ (which keeps what the runs add, so that the
-# repository is left as it is). FUZZ_JOBS targets run at once (1 by default;
-# each takes one core). Each target's inputs are bounded by a length that fits
+# repository is left as it is). FUZZ_JOBS targets run at once (1 by default).
+# Each target's inputs are bounded by a length that fits
 # its largest seed with room to grow (a quarter more, at least 640 bytes):
 # a bound below a seed's size cuts the seed before its closing tag, and the
 # reader then never accepts a block. FUZZ_MAX_LEN sets one bound for all.
+# FUZZ_WORKERS (1 by default) runs that many fuzzer processes for each
+# target, one core each, sharing its corpus folder (each rereads it every 30 s
+# for what the others found); the runs and rates reported are those of all
+# workers added up, so FUZZ_JOBS x FUZZ_WORKERS processes run at once; so is
+# the rate in runs a second of processor time, which does not fall when other
+# programs load the machine.
+# FUZZ_RUNS stops a target once its workers have made that many runs between
+# them (the seconds still bound the run). FUZZ_COVERAGE=1 lists the functions
+# a target's workers reached in build/fuzz/logs/<target>.coverage (libFuzzer's
+# "COVERED_FUNC: hits: N edges: a/b name" lines, printed when a worker ends,
+# which takes a minute or two of symbolizing), to check that the block
+# readers are reached.
 # Findings (crash-*, leak-*, timeout-*) are written to build/fuzz/findings/,
-# each target's output to build/fuzz/logs/. Not part of the test run.
+# each target's output to build/fuzz/logs/<target>.log (and <target>.<n>.log
+# for workers 2 and on). Not part of the test run.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
 shift || true
 jobs=${FUZZ_JOBS:-1}
+workers=${FUZZ_WORKERS:-1}
 
 # The input bound of a target: see above.
 max_len_of() {
@@ -68,6 +82,24 @@ cmake --build "$build" -j"${FUZZ_BUILD_JOBS:-3}" --target "${targets[@]}"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:quarantine_size_mb=32:malloc_context_size=8}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
+# The log of a target's worker: the first one's is the target's log.
+worker_log() {
+  if [ "$2" -eq 1 ]; then echo "$build/logs/$1.log"; else echo "$build/logs/$1.$2.log"; fi
+}
+
+# The functions the workers of a target reached, as their logs list them at
+# the end of the run (a function is listed once, from the worker that
+# reached most of its edges).
+list_coverage() {
+  local target=$1 listing="$build/logs/$1.coverage" worker
+  for ((worker = 1; worker <= workers; worker++)); do
+    grep -hE '^(COVERED|UNCOVERED)_FUNC' "$(worker_log "$target" "$worker")" || true
+  done | awk '{ name = substr($0, index($0, $6)); split($5, edges, "/")
+               if (!(name in best) || edges[1] + 0 > most[name]) { best[name] = $0; most[name] = edges[1] + 0 } }
+             END { for (name in best) print best[name] }' | sort -k6 >"$listing"
+  echo "== $target: $(grep -c '^COVERED_FUNC' "$listing") functions reached, listed in $listing"
+}
+
 run() {
   local target=$1
   local corpus="$build/corpus/$target" findings="$build/findings/$target" log="$build/logs/$target.log"
@@ -75,16 +107,48 @@ run() {
   if [ -d "$root/fuzz/corpus/$target" ]; then cp -rn "$root/fuzz/corpus/$target"/. "$corpus"/; fi
   local max_len
   max_len=$(max_len_of "$target")
-  echo "== fuzzing $target for $seconds s, inputs up to $max_len bytes (corpus $corpus, log $log)"
-  # One process per corpus folder: nothing else adds to it during the run.
-  if ! "$build/bin/$target" -max_total_time="$seconds" -max_len="$max_len" -reload=0 -timeout=10 -rss_limit_mb=2048 \
-      -artifact_prefix="$findings/" -print_final_stats=1 "$corpus" >"$log" 2>&1; then
-    echo "== $target found a fault: see $findings and $log" >&2
+  local options=(-max_total_time="$seconds" -max_len="$max_len" -timeout=10 -rss_limit_mb=2048
+                 -artifact_prefix="$findings/" -print_final_stats=1)
+  # Each worker's share of the runs asked for, rounded up.
+  if [ -n "${FUZZ_RUNS:-}" ]; then options+=(-runs=$(((FUZZ_RUNS + workers - 1) / workers))); fi
+  # One worker alone: nothing else adds to its corpus folder during the run.
+  # Several: each rereads the folder now and then for what the others found.
+  if [ "$workers" -gt 1 ]; then options+=(-reload=30); else options+=(-reload=0); fi
+  if [ "${FUZZ_COVERAGE:-0}" = 1 ]; then options+=(-print_coverage=1); fi
+  echo "== fuzzing $target for $seconds s with $workers worker(s), inputs up to $max_len bytes" \
+       "(corpus $corpus, log $log)"
+  local pids=() worker status=0
+  for ((worker = 1; worker <= workers; worker++)); do
+    # The processor time the worker took ("times": this shell's, then its
+    # children's), for a rate that does not depend on what else the machine runs.
+    ( "$build/bin/$target" "${options[@]}" "$corpus" >"$(worker_log "$target" "$worker")" 2>&1
+      status=$?
+      times >"$(worker_log "$target" "$worker").cpu"
+      exit $status ) &
+    pids+=($!)
+  done
+  for pid in "${pids[@]}"; do wait "$pid" || status=1; done
+  if [ "$status" -ne 0 ]; then
+    echo "== $target found a fault: see $findings and $build/logs/$target*.log" >&2
     return 1
   fi
-  echo "== $target: $(grep -E '^stat::number_of_executed_units' "$log" | awk '{print $2}') runs," \
-       "$(grep -E '^stat::average_exec_per_sec' "$log" | awk '{print $2}') a second," \
-       "$(grep -E '^#[0-9]+' "$log" | tail -n 1 | grep -oE 'cov: [0-9]+ ft: [0-9]+')"
+  # The runs and rates of all workers added up; the coverage of the worker that saw most.
+  local runs=0 rate=0 cov=0 ft=0 cpu=0 w_runs w_rate w_cov w_ft file
+  for ((worker = 1; worker <= workers; worker++)); do
+    file=$(worker_log "$target" "$worker")
+    w_runs=$(grep -E '^stat::number_of_executed_units' "$file" | awk '{print $2}')
+    w_rate=$(grep -E '^stat::average_exec_per_sec' "$file" | awk '{print $2}')
+    read -r w_cov w_ft < <(grep -E '^#[0-9]+' "$file" | tail -n 1 | sed -nE 's/.*cov: ([0-9]+) ft: ([0-9]+).*/\1 \2/p') || true
+    runs=$((runs + ${w_runs:-0}))
+    rate=$((rate + ${w_rate:-0}))
+    if [ "${w_cov:-0}" -gt "$cov" ]; then cov=$w_cov; fi
+    if [ "${w_ft:-0}" -gt "$ft" ]; then ft=$w_ft; fi
+    cpu=$(awk -v sum="$cpu" 'NR == 2 { for (i = 1; i <= 2; i++) { split($i, t, /[ms]/); sum += t[1] * 60 + t[2] } }
+                             END { print sum }' "$file.cpu" 2>/dev/null || echo "$cpu")
+  done
+  echo "== $target: $runs runs, $rate a second, cov: $cov ft: $ft;" \
+       "$(awk -v runs="$runs" -v cpu="$cpu" 'BEGIN { printf "%.0f runs a processor second (%.0f s)", (cpu > 0 ? runs / cpu : 0), cpu }')"
+  if [ "${FUZZ_COVERAGE:-0}" = 1 ]; then list_coverage "$target"; fi
 }
 
 status=0
