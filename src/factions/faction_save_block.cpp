@@ -18,6 +18,7 @@
 #include "factions/faction_history.h"
 #include "factions/factions.h"
 #include "factions/game_links.h"
+#include "map/map_constants.h"
 #include "factions/stack_links.h"
 #include "forces/group.h"
 #include "forces/supply_links.h"
@@ -296,8 +297,15 @@ void TFaction::ReadNestedBlocks(const BlockLines& lines, size_t from) {
   for (const BlockLines& block : NestedBlocks(lines, "Region", from, &unclosed)) {
     std::unique_ptr<TRegion> record = TRegion::Create(block, Regions.get());
     if (!record) continue;
-    if (TRegion* old = Regions->Fetch(record->UID, false)) Regions->Remove(old);
+    const int32_t regionUID = record->UID;
+    TRegion* old = Regions->Fetch(regionUID, false);
+    if (old) Regions->Remove(old);
     Regions->Add(std::move(record));
+    // A block that lists a region twice replaces the first record; the
+    // region's shared summary may already list that record's structures
+    // (reading the second one refreshes it), and a stack read next would ask
+    // the summary about a freed structure.
+    if (old) UpdateRegionCommons(regionUID, RegionUpdateGroups | RegionUpdateStructures);
   }
   reportUnclosed(unclosed, "Region");
 

@@ -8,6 +8,7 @@
 
 #include "core/log.h"
 #include "core/random.h"
+#include "core/rule_routines.h"
 #include "diplomacy/game_events.h"
 #include "factions/faction.h"
 #include "factions/factions.h"
@@ -29,15 +30,6 @@ namespace {
 constexpr int32_t OMBWarfareInterval = 3;
 constexpr int32_t OMBEvadeMultiplier = 20;
 constexpr int32_t OMBLossKind = 1, OMBNoLossKind = 6;
-
-int32_t OMBHandlingPercent() {
-  switch (OMBHandling) {
-    case 1: return 75;
-    case 2: return 66;
-    case 3: return 50;
-    default: return 100;
-  }
-}
 
 int32_t PostureAvoidPercent(int32_t posture) { return posture == 2 ? 250 : posture == 1 ? 150 : 100; }
 

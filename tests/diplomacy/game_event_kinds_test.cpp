@@ -25,6 +25,7 @@
 #include "platform/files.h"
 #include "settings/settings.h"
 #include "shell/sound_aliases.h"
+#include "message_world.h"
 #include "support/test_services.h"
 
 namespace tolk {
@@ -52,43 +53,8 @@ struct KindCase {
 // Sounds the constructors name, as the alias table gives them.
 constexpr int32_t VictorySound = 12, DefeatSound = 13, Reinforce1Sound = 14, Reinforce2Sound = 15;
 
-class GameEventKindTest : public ::testing::Test {
+class GameEventKindTest : public testing::MessageWorldTest {
  protected:
-  GameEventKindTest() {
-    Reset();
-    FactionDefs = std::make_unique<TFactionDefs>();
-    for (const char* tag : {"ARD", "VOL"}) {
-      TFactionDefStruc rec;
-      rec.UID = FactionDefs->Count();
-      rec.FactionTag = tag;
-      rec.Name = std::string("Nation ") + tag;
-      FactionDefs->Add(std::make_unique<TFactionDef>(rec));
-    }
-    TFactions& game = GameFactions();
-    Owner = game.GetFaction(game.AddFaction(TFaction::Create(&game, 0)));
-    Enemy = game.GetFaction(game.AddFaction(TFaction::Create(&game, 1)));
-    RegionDefs = std::make_unique<TRegionDefs>();
-    for (const char* name : {"Vaux", "Kresnograd"}) {
-      auto def = std::make_unique<TRegionDef>();
-      def->UID = RegionDefs->Count();
-      def->Name = name;
-      RegionDefs->Add(std::move(def));
-    }
-  }
-  ~GameEventKindTest() override { Reset(); }
-
-  static void Reset() {
-    ResetGameFactions();
-    ResetRegionDefs();
-    ResetFactionDefs();
-    ResetLocalStrings();
-    TFileParser::Reset();
-    ResetSettingsToDefaults();
-    ResetUIDCounters();
-    SettingsFolder.clear();
-    LocalStringsMask.clear();
-  }
-
   // Writes a LocalStrings file with one template per key: "key:" and a
   // placeholder per expected value, joined by "/", then "+" and one more
   // placeholder, which stays unfilled unless a surplus value is filled in.
@@ -158,11 +124,6 @@ class GameEventKindTest : public ::testing::Test {
       if (!text->empty()) add(name, *text);
     return out;
   }
-
-  testing::ServiceScope Services;
-  testing::TempFolder Temp;
-  TFaction* Owner = nullptr;
-  TFaction* Enemy = nullptr;
 };
 
 using L = TGameEvents;

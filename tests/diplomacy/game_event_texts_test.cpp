@@ -16,6 +16,7 @@
 #include "map/region_table.h"
 #include "map/structure.h"
 #include "settings/settings.h"
+#include "message_world.h"
 #include "support/test_services.h"
 
 namespace tolk {
@@ -46,10 +47,9 @@ const std::vector<std::string> Strings = {
     "$strCrisisTargetPlanningRegion;\xA4 claims \xA4",
 };
 
-class GameEventTextTest : public ::testing::Test {
+class GameEventTextTest : public testing::MessageWorldTest {
  protected:
   GameEventTextTest() {
-    Reset();
     SettingsFolder = Temp.Root + "Settings";
     LocalStringsMask = Temp.Root + "Settings\\LocalStrings*.csv";
     Language = 0;
@@ -57,39 +57,6 @@ class GameEventTextTest : public ::testing::Test {
     for (const std::string& line : Strings) text += line + "\r\n";
     Temp.Write("Settings/LocalStrings.csv", text);
     LoadLocalStrings();
-
-    FactionDefs = std::make_unique<TFactionDefs>();
-    for (const char* tag : {"ARD", "VOL"}) {
-      TFactionDefStruc rec;
-      rec.UID = FactionDefs->Count();
-      rec.FactionTag = tag;
-      rec.Name = std::string("Nation ") + tag;
-      FactionDefs->Add(std::make_unique<TFactionDef>(rec));
-    }
-    TFactions& game = GameFactions();
-    Owner = game.GetFaction(game.AddFaction(TFaction::Create(&game, 0)));
-    Enemy = game.GetFaction(game.AddFaction(TFaction::Create(&game, 1)));
-
-    RegionDefs = std::make_unique<TRegionDefs>();
-    for (const char* name : {"Vaux", "Kresnograd"}) {
-      auto def = std::make_unique<TRegionDef>();
-      def->UID = RegionDefs->Count();
-      def->Name = name;
-      RegionDefs->Add(std::move(def));
-    }
-  }
-  ~GameEventTextTest() override { Reset(); }
-
-  static void Reset() {
-    ResetGameFactions();
-    ResetRegionDefs();
-    ResetFactionDefs();
-    ResetLocalStrings();
-    TFileParser::Reset();
-    ResetSettingsToDefaults();
-    ResetUIDCounters();
-    SettingsFolder.clear();
-    LocalStringsMask.clear();
   }
 
   // A message of the kind posted to the owner, about region 1 and the enemy.
@@ -103,10 +70,6 @@ class GameEventTextTest : public ::testing::Test {
     return TGameEvent(r);
   }
 
-  testing::ServiceScope Services;
-  testing::TempFolder Temp;
-  TFaction* Owner = nullptr;
-  TFaction* Enemy = nullptr;
 };
 
 TEST_F(GameEventTextTest, ABattleWonUsesTheSingularForOnePointAndNoPointsWithoutMorale) {

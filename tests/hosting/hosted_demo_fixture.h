@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "core/global_paths.h"
 #include "game/game_fixture.h"
 #include "game/game_sim.h"
+#include "game/zip_files.h"
 #include "hosting/game_folders.h"
 #include "hosting/host.h"
 #include "platform/files.h"
@@ -99,6 +101,24 @@ class HostedDemoGameTest : public DemoGameTest {
     }
     FreeGameSim();
     return hosted;
+  }
+
+  // Reads the game's host file into a game root made for it; false when it cannot be read whole.
+  bool ReadHostFile(TGameSim& sim) {
+    TextLines lines;
+    if (!LoadGameFileLines(Saved(DemoHostFile), lines)) return false;
+    sim.DataType = DataTypeHost;
+    sim.GameFile = Saved(DemoHostFile);
+    return sim.UnSerialize(lines);
+  }
+
+  // Reads the game's host file and hands the whole game to the check.
+  void InspectHostFile(const std::function<void(TGameSim&)>& check) {
+    TGameSim& sim = CreateGameSim();
+    const bool read = ReadHostFile(sim);
+    EXPECT_TRUE(read) << "the host file " << Saved(DemoHostFile) << " could not be read";
+    if (read) check(sim);
+    FreeGameSim();
   }
 
   TempFolder Temp;

@@ -35,16 +35,6 @@ constexpr int32_t HostedKnownMessage = 141;
 
 class HostedResearchTest : public testing::HostedDemoGameTest {
  protected:
-  void InspectHostFile(const std::function<void(TGameSim&)>& check) {
-    TextLines lines;
-    ASSERT_TRUE(LoadGameFileLines(Saved(DemoHostFile), lines));
-    TGameSim& sim = CreateGameSim();
-    sim.DataType = DataTypeHost;
-    sim.GameFile = Saved(DemoHostFile);
-    ASSERT_TRUE(sim.UnSerialize(lines));
-    check(sim);
-    FreeGameSim();
-  }
   void SaveOrders(const std::function<void(TGameSim&)>& change, const std::string& turnFile = DemoTurnFile) {
     TGameSim& sim = CreateGameSim();
     ASSERT_TRUE(sim.OnLoadGame_FilePicked(Saved(turnFile)));

@@ -82,17 +82,6 @@ class HostedTurnTest : public testing::HostedDemoGameTest {
     FreeGameSim();
   }
 
-  // Reads the game's host file and hands the whole game to the check.
-  void InspectHostFile(const std::function<void(TGameSim&)>& check) {
-    TextLines lines;
-    ASSERT_TRUE(LoadGameFileLines(Saved(DemoHostFile), lines));
-    TGameSim& sim = CreateGameSim();
-    sim.DataType = DataTypeHost;
-    sim.GameFile = Saved(DemoHostFile);
-    ASSERT_TRUE(sim.UnSerialize(lines));
-    check(sim);
-    FreeGameSim();
-  }
 
   std::string HostFileText() {
     TextLines lines;

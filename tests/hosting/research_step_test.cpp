@@ -44,12 +44,8 @@ class ResearchStepTest : public testing::HostedDemoGameTest {
  protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(CopyDemoGame());
-    TextLines lines;
-    ASSERT_TRUE(LoadGameFileLines(Saved(DemoHostFile), lines));
     TGameSim& sim = CreateGameSim();
-    sim.DataType = DataTypeHost;
-    sim.GameFile = Saved(DemoHostFile);
-    ASSERT_TRUE(sim.UnSerialize(lines));
+    ASSERT_TRUE(ReadHostFile(sim));
     Sim = &sim;
     sim.ResearchDefs = std::make_unique<TResearchDefs>();
     rulResearches = true;

@@ -319,12 +319,8 @@ TEST_F(TurnStepsTest, TheHistoryKeepsTheAssetsBeforeAndAfterTheTurnInTheHostFile
   host_links::SetFactionHistoryHook(&history);
   ASSERT_TRUE(HostTurn(DemoTurnFile));
   host_links::SetFactionHistoryHook(nullptr);
-  TextLines lines;
-  ASSERT_TRUE(LoadGameFileLines(Saved(DemoHostFile), lines));
   TGameSim& sim = CreateGameSim();
-  sim.DataType = DataTypeHost;
-  sim.GameFile = Saved(DemoHostFile);
-  ASSERT_TRUE(sim.UnSerialize(lines));
+  ASSERT_TRUE(ReadHostFile(sim));
   ASSERT_EQ(sim.CurrentTurn, turnBefore + 1);
   int32_t kept = 0;
   for (int32_t f = 0; f < sim.Factions->Count(); ++f) {
