@@ -31,236 +31,131 @@ TGameEvent* TGameEvents::Post(const TGameEventStruc& record, bool first) {
   return posted;
 }
 
+void TGameEvents::PostName(int32_t eventType, const std::string& name1, int32_t regionUID) {
+  TGameEventStruc r = NewRecord(eventType);
+  r.Name1 = name1;
+  r.RegionUID = regionUID;
+  Post(r);
+}
+
+void TGameEvents::PostNames(int32_t eventType, const std::string& name1, const std::string& name2, int32_t regionUID) {
+  TGameEventStruc r = NewRecord(eventType);
+  r.Name1 = name1;
+  r.Name2 = name2;
+  r.RegionUID = regionUID;
+  Post(r);
+}
+
 // ---- Kinds that store their values as they are ----
 
 void TGameEvents::MakePartialSupplyEvent(const std::string& name1, int32_t regionUID) {
-  TGameEventStruc r = NewRecord(33);
-  r.Name1 = name1;
-  r.RegionUID = regionUID;
-  Post(r);
+  PostName(33, name1, regionUID);
 }
 
-void TGameEvents::MakeOutOfSupplyEvent(const std::string& name1, int32_t regionUID) {
-  TGameEventStruc r = NewRecord(34);
-  r.Name1 = name1;
-  r.RegionUID = regionUID;
-  Post(r);
-}
+void TGameEvents::MakeOutOfSupplyEvent(const std::string& name1, int32_t regionUID) { PostName(34, name1, regionUID); }
 
-void TGameEvents::MakeDeadNoSupplyEvent(const std::string& name1, int32_t regionUID) {
-  TGameEventStruc r = NewRecord(35);
-  r.Name1 = name1;
-  r.RegionUID = regionUID;
-  Post(r);
-}
+void TGameEvents::MakeDeadNoSupplyEvent(const std::string& name1, int32_t regionUID) { PostName(35, name1, regionUID); }
 
-void TGameEvents::MakeGroupUnFixedEvent(const std::string& name1, int32_t regionUID) {
-  TGameEventStruc r = NewRecord(57);
-  r.Name1 = name1;
-  r.RegionUID = regionUID;
-  Post(r);
-}
+void TGameEvents::MakeGroupUnFixedEvent(const std::string& name1, int32_t regionUID) { PostName(57, name1, regionUID); }
 
 void TGameEvents::MakeGroupBlockByFrontEvent(const std::string& name1, int32_t regionUID) {
-  TGameEventStruc r = NewRecord(58);
-  r.Name1 = name1;
-  r.RegionUID = regionUID;
-  Post(r);
+  PostName(58, name1, regionUID);
 }
 
 void TGameEvents::MakeUnitDismissedEvent(const std::string& name1, int32_t regionUID) {
-  TGameEventStruc r = NewRecord(59);
-  r.Name1 = name1;
-  r.RegionUID = regionUID;
-  Post(r);
+  PostName(59, name1, regionUID);
 }
 
 void TGameEvents::MakeFleetDestroyedEvent(const std::string& name1, int32_t regionUID) {
-  TGameEventStruc r = NewRecord(60);
-  r.Name1 = name1;
-  r.RegionUID = regionUID;
-  Post(r);
+  PostName(60, name1, regionUID);
 }
 
 void TGameEvents::MakeFleetDisplacedEvent(const std::string& name1, int32_t regionUID) {
-  TGameEventStruc r = NewRecord(61);
-  r.Name1 = name1;
-  r.RegionUID = regionUID;
-  Post(r);
+  PostName(61, name1, regionUID);
 }
 
 void TGameEvents::MakeArmyDisplacedEvent(const std::string& name1, int32_t regionUID) {
-  TGameEventStruc r = NewRecord(62);
-  r.Name1 = name1;
-  r.RegionUID = regionUID;
-  Post(r);
+  PostName(62, name1, regionUID);
 }
 
-void TGameEvents::MakeUnitDrownEvent(const std::string& name1, int32_t regionUID) {
-  TGameEventStruc r = NewRecord(63);
-  r.Name1 = name1;
-  r.RegionUID = regionUID;
-  Post(r);
-}
+void TGameEvents::MakeUnitDrownEvent(const std::string& name1, int32_t regionUID) { PostName(63, name1, regionUID); }
 
 void TGameEvents::MakeLeaderRecoverEvent(const std::string& name1, int32_t regionUID) {
-  TGameEventStruc r = NewRecord(64);
-  r.Name1 = name1;
-  r.RegionUID = regionUID;
-  Post(r);
+  PostName(64, name1, regionUID);
 }
 
-void TGameEvents::MakeUnitUpgradedEvent(const std::string& name1, int32_t regionUID) {
-  TGameEventStruc r = NewRecord(83);
-  r.Name1 = name1;
-  r.RegionUID = regionUID;
-  Post(r);
-}
+void TGameEvents::MakeUnitUpgradedEvent(const std::string& name1, int32_t regionUID) { PostName(83, name1, regionUID); }
 
 void TGameEvents::MakeLeaderSeniorityGainPromEvent(const std::string& name1, int32_t regionUID) {
-  TGameEventStruc r = NewRecord(97);
-  r.Name1 = name1;
-  r.RegionUID = regionUID;
-  Post(r);
+  PostName(97, name1, regionUID);
 }
 
-void TGameEvents::MakeUnitTrainedEvent(const std::string& name1, int32_t regionUID) {
-  TGameEventStruc r = NewRecord(117);
-  r.Name1 = name1;
-  r.RegionUID = regionUID;
-  Post(r);
-}
+void TGameEvents::MakeUnitTrainedEvent(const std::string& name1, int32_t regionUID) { PostName(117, name1, regionUID); }
 
-void TGameEvents::MakeUnitBuiltEvent(const std::string& name1, int32_t regionUID) {
-  TGameEventStruc r = NewRecord(118);
-  r.Name1 = name1;
-  r.RegionUID = regionUID;
-  Post(r);
-}
+void TGameEvents::MakeUnitBuiltEvent(const std::string& name1, int32_t regionUID) { PostName(118, name1, regionUID); }
 
 void TGameEvents::MakeCombiUnfinishedEvent(const std::string& name1, int32_t regionUID) {
-  TGameEventStruc r = NewRecord(124);
-  r.Name1 = name1;
-  r.RegionUID = regionUID;
-  Post(r);
+  PostName(124, name1, regionUID);
 }
 
 void TGameEvents::MakeShipsScuttledEvent(const std::string& name1, int32_t regionUID) {
-  TGameEventStruc r = NewRecord(133);
-  r.Name1 = name1;
-  r.RegionUID = regionUID;
-  Post(r);
+  PostName(133, name1, regionUID);
 }
 
-void TGameEvents::MakeGunsSpikedEvent(const std::string& name1, int32_t regionUID) {
-  TGameEventStruc r = NewRecord(134);
-  r.Name1 = name1;
-  r.RegionUID = regionUID;
-  Post(r);
-}
+void TGameEvents::MakeGunsSpikedEvent(const std::string& name1, int32_t regionUID) { PostName(134, name1, regionUID); }
 
 void TGameEvents::MakeUnitDisbandedEvent(const std::string& name1, int32_t regionUID) {
-  TGameEventStruc r = NewRecord(136);
-  r.Name1 = name1;
-  r.RegionUID = regionUID;
-  Post(r);
+  PostName(136, name1, regionUID);
 }
 
 void TGameEvents::MakeGeneralDismissedEvent(const std::string& name1, int32_t regionUID) {
-  TGameEventStruc r = NewRecord(137);
-  r.Name1 = name1;
-  r.RegionUID = regionUID;
-  Post(r);
+  PostName(137, name1, regionUID);
 }
 
-void TGameEvents::MakeSurrenderEvent(const std::string& name1, int32_t regionUID) {
-  TGameEventStruc r = NewRecord(138);
-  r.Name1 = name1;
-  r.RegionUID = regionUID;
-  Post(r);
-}
+void TGameEvents::MakeSurrenderEvent(const std::string& name1, int32_t regionUID) { PostName(138, name1, regionUID); }
 
 void TGameEvents::MakeAcceptSurrenderEvent(const std::string& name1, int32_t regionUID) {
-  TGameEventStruc r = NewRecord(139);
-  r.Name1 = name1;
-  r.RegionUID = regionUID;
-  Post(r);
+  PostName(139, name1, regionUID);
 }
 
 void TGameEvents::MakeLinkInterdictedEvent(const std::string& name1, int32_t regionUID) {
-  TGameEventStruc r = NewRecord(143);
-  r.Name1 = name1;
-  r.RegionUID = regionUID;
-  Post(r);
+  PostName(143, name1, regionUID);
 }
 
 void TGameEvents::MakeNoCPForProdSiteEvent(const std::string& name1, int32_t regionUID) {
-  TGameEventStruc r = NewRecord(144);
-  r.Name1 = name1;
-  r.RegionUID = regionUID;
-  Post(r);
+  PostName(144, name1, regionUID);
 }
 
 void TGameEvents::MakeIsolatedProdSiteEvent(const std::string& name1, int32_t regionUID) {
-  TGameEventStruc r = NewRecord(146);
-  r.Name1 = name1;
-  r.RegionUID = regionUID;
-  Post(r);
+  PostName(146, name1, regionUID);
 }
 
 void TGameEvents::MakeOnStrikeProdSiteEvent(const std::string& name1, int32_t regionUID) {
-  TGameEventStruc r = NewRecord(178);
-  r.Name1 = name1;
-  r.RegionUID = regionUID;
-  Post(r);
+  PostName(178, name1, regionUID);
 }
 
 void TGameEvents::MakeRplReceivedEvent(const std::string& name1, const std::string& name2, int32_t regionUID) {
-  TGameEventStruc r = NewRecord(36);
-  r.Name1 = name1;
-  r.Name2 = name2;
-  r.RegionUID = regionUID;
-  Post(r);
+  PostNames(36, name1, name2, regionUID);
 }
 
 void TGameEvents::MakeOffClearedEvent(const std::string& name1, const std::string& name2, int32_t regionUID) {
-  TGameEventStruc r = NewRecord(56);
-  r.Name1 = name1;
-  r.Name2 = name2;
-  r.RegionUID = regionUID;
-  Post(r);
+  PostNames(56, name1, name2, regionUID);
 }
 
 void TGameEvents::MakeLeaderPromotedEvent(const std::string& name1, const std::string& name2, int32_t regionUID) {
-  TGameEventStruc r = NewRecord(84);
-  r.Name1 = name1;
-  r.Name2 = name2;
-  r.RegionUID = regionUID;
-  Post(r);
+  PostNames(84, name1, name2, regionUID);
 }
 
 void TGameEvents::MakeOwnRevoltersEvent(const std::string& name1, const std::string& name2, int32_t regionUID) {
-  TGameEventStruc r = NewRecord(108);
-  r.Name1 = name1;
-  r.Name2 = name2;
-  r.RegionUID = regionUID;
-  Post(r);
+  PostNames(108, name1, name2, regionUID);
 }
 
 void TGameEvents::MakeOppRevoltersEvent(const std::string& name1, const std::string& name2, int32_t regionUID) {
-  TGameEventStruc r = NewRecord(109);
-  r.Name1 = name1;
-  r.Name2 = name2;
-  r.RegionUID = regionUID;
-  Post(r);
+  PostNames(109, name1, name2, regionUID);
 }
 
 void TGameEvents::MakeDefenceRunningEvent(const std::string& name1, const std::string& name2, int32_t regionUID) {
-  TGameEventStruc r = NewRecord(119);
-  r.Name1 = name1;
-  r.Name2 = name2;
-  r.RegionUID = regionUID;
-  Post(r);
+  PostNames(119, name1, name2, regionUID);
 }
 
 void TGameEvents::MakeContReducedEvent(int32_t regionUID, int32_t value2, int32_t value1) {

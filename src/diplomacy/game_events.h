@@ -340,6 +340,9 @@ class TGameEvents {
   TGameEventStruc NewRecord(int32_t eventType) const;
   // Builds the message and appends it (or puts it first); the message.
   TGameEvent* Post(const TGameEventStruc& record, bool first = false);
+  // Posts a message of the kind that carries a name, or two, and a region.
+  void PostName(int32_t eventType, const std::string& name1, int32_t regionUID);
+  void PostNames(int32_t eventType, const std::string& name1, const std::string& name2, int32_t regionUID);
 
   std::vector<std::unique_ptr<TGameEvent>> items_;
 };
