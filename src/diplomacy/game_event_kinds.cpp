@@ -46,6 +46,24 @@ void TGameEvents::PostNames(int32_t eventType, const std::string& name1, const s
   Post(r);
 }
 
+void TGameEvents::PostValues(int32_t eventType, int32_t regionUID, int32_t value2, int32_t value1) {
+  TGameEventStruc r = NewRecord(eventType);
+  r.RegionUID = regionUID;
+  r.Value2 = value2;
+  r.Value1 = value1;
+  Post(r);
+}
+
+void TGameEvents::PostStructureChange(int32_t eventType, int32_t regionUID, int32_t otherFactionUID, int32_t value1,
+                                      const std::string& name1) {
+  TGameEventStruc r = NewRecord(eventType);
+  r.RegionUID = regionUID;
+  r.OtherFactionUID = otherFactionUID;
+  r.Value1 = value1;
+  r.Name1 = name1;
+  Post(r);
+}
+
 // ---- Kinds that store their values as they are ----
 
 void TGameEvents::MakePartialSupplyEvent(const std::string& name1, int32_t regionUID) {
@@ -159,71 +177,39 @@ void TGameEvents::MakeDefenceRunningEvent(const std::string& name1, const std::s
 }
 
 void TGameEvents::MakeContReducedEvent(int32_t regionUID, int32_t value2, int32_t value1) {
-  TGameEventStruc r = NewRecord(11);
-  r.RegionUID = regionUID;
-  r.Value2 = value2;
-  r.Value1 = value1;
-  Post(r);
+  PostValues(11, regionUID, value2, value1);
 }
 
 void TGameEvents::MakeContIncreasedEvent(int32_t regionUID, int32_t value2, int32_t value1) {
-  TGameEventStruc r = NewRecord(12);
-  r.RegionUID = regionUID;
-  r.Value2 = value2;
-  r.Value1 = value1;
-  Post(r);
+  PostValues(12, regionUID, value2, value1);
 }
 
 void TGameEvents::MakeOwnRoutingEvent(int32_t regionUID, int32_t value2, int32_t value1) {
-  TGameEventStruc r = NewRecord(85);
-  r.RegionUID = regionUID;
-  r.Value2 = value2;
-  r.Value1 = value1;
-  Post(r);
+  PostValues(85, regionUID, value2, value1);
 }
 
 void TGameEvents::MakeOppRoutingEvent(int32_t regionUID, int32_t value2, int32_t value1) {
-  TGameEventStruc r = NewRecord(86);
-  r.RegionUID = regionUID;
-  r.Value2 = value2;
-  r.Value1 = value1;
-  Post(r);
+  PostValues(86, regionUID, value2, value1);
 }
 
-void TGameEvents::MakeStrucGainedEvent(int32_t regionUID, int32_t otherFactionUID, int32_t value1, const std::string& name1) {
-  TGameEventStruc r = NewRecord(13);
-  r.RegionUID = regionUID;
-  r.OtherFactionUID = otherFactionUID;
-  r.Value1 = value1;
-  r.Name1 = name1;
-  Post(r);
+void TGameEvents::MakeStrucGainedEvent(int32_t regionUID, int32_t otherFactionUID, int32_t value1,
+                                       const std::string& name1) {
+  PostStructureChange(13, regionUID, otherFactionUID, value1, name1);
 }
 
-void TGameEvents::MakeStrucExchangedEvent(int32_t regionUID, int32_t otherFactionUID, int32_t value1, const std::string& name1) {
-  TGameEventStruc r = NewRecord(14);
-  r.RegionUID = regionUID;
-  r.OtherFactionUID = otherFactionUID;
-  r.Value1 = value1;
-  r.Name1 = name1;
-  Post(r);
+void TGameEvents::MakeStrucExchangedEvent(int32_t regionUID, int32_t otherFactionUID, int32_t value1,
+                                          const std::string& name1) {
+  PostStructureChange(14, regionUID, otherFactionUID, value1, name1);
 }
 
-void TGameEvents::MakeStrucNoNeedEvent(int32_t regionUID, int32_t otherFactionUID, int32_t value1, const std::string& name1) {
-  TGameEventStruc r = NewRecord(15);
-  r.RegionUID = regionUID;
-  r.OtherFactionUID = otherFactionUID;
-  r.Value1 = value1;
-  r.Name1 = name1;
-  Post(r);
+void TGameEvents::MakeStrucNoNeedEvent(int32_t regionUID, int32_t otherFactionUID, int32_t value1,
+                                       const std::string& name1) {
+  PostStructureChange(15, regionUID, otherFactionUID, value1, name1);
 }
 
-void TGameEvents::MakeStrucLostEvent(int32_t regionUID, int32_t otherFactionUID, int32_t value1, const std::string& name1) {
-  TGameEventStruc r = NewRecord(16);
-  r.RegionUID = regionUID;
-  r.OtherFactionUID = otherFactionUID;
-  r.Value1 = value1;
-  r.Name1 = name1;
-  Post(r);
+void TGameEvents::MakeStrucLostEvent(int32_t regionUID, int32_t otherFactionUID, int32_t value1,
+                                     const std::string& name1) {
+  PostStructureChange(16, regionUID, otherFactionUID, value1, name1);
 }
 
 void TGameEvents::MakeEPtsGainRunnerEvent(int32_t regionUID, int32_t value2) {

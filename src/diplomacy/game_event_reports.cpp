@@ -31,9 +31,10 @@ constexpr uint8_t WeatherLoss = 0, BombardmentLoss = 1, RetreatLoss = 2, SiegeLo
 
 // ---- Battles and air missions ----
 
-void TGameEvents::MakeBattleWonEvent(int32_t regionUID, int32_t otherFactionUID, int32_t turn, int32_t value1,
-                                     const std::string& summaryText, int32_t points) {
-  TGameEventStruc r = NewRecord(23);
+void TGameEvents::PostBattleOutcome(int32_t eventType, int32_t regionUID, int32_t otherFactionUID, int32_t turn,
+                                    int32_t value1, const std::string& summaryText, int32_t points,
+                                    const char* soundAlias) {
+  TGameEventStruc r = NewRecord(eventType);
   r.RegionUID = regionUID;
   r.OtherFactionUID = otherFactionUID;
   r.Turn = turn;
@@ -41,24 +42,19 @@ void TGameEvents::MakeBattleWonEvent(int32_t regionUID, int32_t otherFactionUID,
   r.Importance = ReportImportance;
   if (points != NoBattlePoints) {
     r.Value2 = points;
-    if (points > 1) r.SoundIndex = diplomacy_links::SoundIndex("$sndVictory");
+    if (points > 1) r.SoundIndex = diplomacy_links::SoundIndex(soundAlias);
   }
   Post(r)->Attachment = summaryText;
 }
 
+void TGameEvents::MakeBattleWonEvent(int32_t regionUID, int32_t otherFactionUID, int32_t turn, int32_t value1,
+                                     const std::string& summaryText, int32_t points) {
+  PostBattleOutcome(23, regionUID, otherFactionUID, turn, value1, summaryText, points, "$sndVictory");
+}
+
 void TGameEvents::MakeBattleLostEvent(int32_t regionUID, int32_t otherFactionUID, int32_t turn, int32_t value1,
                                       const std::string& summaryText, int32_t points) {
-  TGameEventStruc r = NewRecord(24);
-  r.RegionUID = regionUID;
-  r.OtherFactionUID = otherFactionUID;
-  r.Turn = turn;
-  r.Value1 = value1;
-  r.Importance = ReportImportance;
-  if (points != NoBattlePoints) {
-    r.Value2 = points;
-    if (points > 1) r.SoundIndex = diplomacy_links::SoundIndex("$sndDefeat");
-  }
-  Post(r)->Attachment = summaryText;
+  PostBattleOutcome(24, regionUID, otherFactionUID, turn, value1, summaryText, points, "$sndDefeat");
 }
 
 void TGameEvents::MakeBattleDrawEvent(int32_t regionUID, int32_t otherFactionUID, int32_t turn, int32_t value1,

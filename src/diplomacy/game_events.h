@@ -343,6 +343,14 @@ class TGameEvents {
   // Posts a message of the kind that carries a name, or two, and a region.
   void PostName(int32_t eventType, const std::string& name1, int32_t regionUID);
   void PostNames(int32_t eventType, const std::string& name1, const std::string& name2, int32_t regionUID);
+  // Posts a message of the kind that carries a region and two values, or a
+  // structure's change of hands (region, other faction, value, name).
+  void PostValues(int32_t eventType, int32_t regionUID, int32_t value2, int32_t value1);
+  void PostStructureChange(int32_t eventType, int32_t regionUID, int32_t otherFactionUID, int32_t value1,
+                           const std::string& name1);
+  // Posts a battle won or lost with its summary; points above 1 play the sound.
+  void PostBattleOutcome(int32_t eventType, int32_t regionUID, int32_t otherFactionUID, int32_t turn, int32_t value1,
+                         const std::string& summaryText, int32_t points, const char* soundAlias);
 
   std::vector<std::unique_ptr<TGameEvent>> items_;
 };
