@@ -28,7 +28,7 @@ phase() {
 }
 
 echo "== build and test: release"
-phase "release build" bash scripts/build.sh build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
+phase "release build" bash scripts/build.sh build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLK_LINE_TABLES_ONLY=ON
 phase "release tests" ctest --test-dir build/release --output-on-failure -j "$jobs"
 
 echo "== build and test: address and undefined-behaviour sanitizers"
