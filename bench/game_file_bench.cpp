@@ -106,8 +106,11 @@ int64_t ReadBlock(const BlockLines& lines, Slots& scratch) {
     const size_t filled = reader.Texts(scratch.slots);
     for (size_t i = 0; i < filled; ++i) sum += static_cast<int64_t>(scratch.texts[i].size());
   }
-  for (const std::string_view child : ChildTags(tag))
-    for (const BlockLines& block : tolk::NestedBlocks(lines, child)) sum += ReadBlock(block, scratch);
+  // The nested blocks of every kind, found in one pass as the faction's reader finds them.
+  const std::vector<std::string_view> children = ChildTags(tag);
+  if (children.empty()) return sum;
+  for (const std::vector<BlockLines>& blocks : tolk::NestedBlocksOfTags(lines, children))
+    for (const BlockLines& block : blocks) sum += ReadBlock(block, scratch);
   return sum;
 }
 

@@ -400,55 +400,89 @@ bool TBlockKeys::Text(std::string_view key, std::string& value) const {
 
 namespace {
 
-// What a line is to a search for the blocks of one tag. Most lines are no
-// tag at all, and are passed over at their last byte.
+// What a line is to a search for the blocks of one tag.
 enum class TagLine { Other, Start, End };
 
-TagLine ClassifyTagLine(std::string_view line, std::string_view tag) {
-  if (line.empty() || (line.back() != '}' && static_cast<unsigned char>(line.back()) > 32)) return TagLine::Other;
+// Whether the line may be a tag line: most lines end with neither "}" nor a
+// blank, and are passed over at their last byte.
+inline bool MayBeTagLine(std::string_view line) {
+  return !line.empty() && (line.back() == '}' || static_cast<unsigned char>(line.back()) <= 32);
+}
+
+// The text of a tag line, trimmed ("{Tag}" or "{/Tag}"); empty for any other
+// line.
+std::string_view TagLineText(std::string_view line) {
+  if (!MayBeTagLine(line)) return {};
   size_t start = 0;
   while (start < line.size() && static_cast<unsigned char>(line[start]) <= 32) ++start;
-  if (start == line.size() || line[start] != '{') return TagLine::Other;
+  if (start == line.size() || line[start] != '{') return {};
   size_t end = line.size();
   while (end > start && static_cast<unsigned char>(line[end - 1]) <= 32) --end;
   const std::string_view text = line.substr(start, end - start);
-  if (text.back() != '}') return TagLine::Other;
+  if (text.back() != '}') return {};
+  return text;
+}
+
+TagLine ClassifyTagText(std::string_view text, std::string_view tag) {
   if (text.size() == tag.size() + 2 && text.substr(1, tag.size()) == tag) return TagLine::Start;
   if (text.size() == tag.size() + 3 && text[1] == '/' && text.substr(2, tag.size()) == tag) return TagLine::End;
   return TagLine::Other;
 }
 
+// Where the search for one tag's blocks stands: inside a block from line
+// start, depth levels down, or outside any (depth 0).
+struct NestedScan {
+  size_t start = 0;
+  int depth = 0;
+};
+
 }  // namespace
 
-std::vector<BlockLines> NestedBlocks(const BlockLines& lines, std::string_view tag, size_t from, size_t* unclosed) {
-  // A line is the start or the end tag when, trimmed, it is "{Tag}" or "{/Tag}".
-  std::vector<BlockLines> blocks;
-  size_t dropped = 0;
+std::vector<std::vector<BlockLines>> NestedBlocksOfTags(const BlockLines& lines,
+                                                        std::span<const std::string_view> tags, size_t from,
+                                                        std::vector<size_t>* unclosed) {
+  // A line is the start or the end tag when, trimmed, it is "{Tag}" or
+  // "{/Tag}". Each tag's blocks are followed on their own, as if the other
+  // tags' lines were any other line, so that the blocks found are those of
+  // a search for that tag alone; the lines are visited once for all tags.
+  std::vector<std::vector<BlockLines>> blocks(tags.size());
+  std::vector<NestedScan> scans(tags.size());
   const size_t last = lines.empty() ? 0 : lines.size() - 1;
-  size_t i = from;
-  while (i < last) {
-    if (ClassifyTagLine(lines.Untrimmed(i), tag) != TagLine::Start) {
-      ++i;
-      continue;
+  for (size_t i = from; i < last; ++i) {
+    const std::string_view line = lines.Untrimmed(i);
+    if (!MayBeTagLine(line)) continue;
+    const std::string_view text = TagLineText(line);
+    if (text.empty()) continue;
+    for (size_t t = 0; t < tags.size(); ++t) {
+      const TagLine kind = ClassifyTagText(text, tags[t]);
+      if (kind == TagLine::Other) continue;
+      NestedScan& scan = scans[t];
+      if (scan.depth == 0) {
+        // An end line outside any block of its tag is no block's end.
+        if (kind == TagLine::Start) {
+          scan.start = i;
+          scan.depth = 1;
+        }
+        continue;
+      }
+      scan.depth += kind == TagLine::Start ? 1 : -1;
+      if (scan.depth == 0) blocks[t].push_back(lines.Range(scan.start, i - scan.start + 1, true));
     }
-    int depth = 0;
-    size_t j = i;
-    for (; j < last; ++j) {
-      const TagLine kind = ClassifyTagLine(lines.Untrimmed(j), tag);
-      if (kind == TagLine::Start) ++depth;
-      if (kind == TagLine::End) --depth;
-      if (depth == 0) break;
-    }
-    if (j >= last) {
-      // The enclosing block ended first: what was read is no block of its own.
-      ++dropped;
-      break;
-    }
-    blocks.push_back(lines.Range(i, j - i + 1, true));
-    i = j + 1;
   }
-  if (unclosed) *unclosed = dropped;
+  // A block still open when the enclosing block ends is no block of its own,
+  // and nothing after its start is searched for that tag.
+  if (unclosed) {
+    unclosed->assign(tags.size(), 0);
+    for (size_t t = 0; t < tags.size(); ++t) (*unclosed)[t] = scans[t].depth > 0 ? 1 : 0;
+  }
   return blocks;
+}
+
+std::vector<BlockLines> NestedBlocks(const BlockLines& lines, std::string_view tag, size_t from, size_t* unclosed) {
+  std::vector<size_t> dropped;
+  std::vector<std::vector<BlockLines>> blocks = NestedBlocksOfTags(lines, {&tag, 1}, from, &dropped);
+  if (unclosed) *unclosed = dropped[0];
+  return std::move(blocks[0]);
 }
 
 }  // namespace tolk

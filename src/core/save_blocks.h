@@ -251,5 +251,13 @@ class TBlockKeys {
 // its end is not returned (see the count of dropped ones).
 std::vector<BlockLines> NestedBlocks(const BlockLines& lines, std::string_view tag, size_t from = 1,
                                      size_t* unclosed = nullptr);
+// The nested blocks of several tags found in one pass over the lines: for
+// each tag, by position, the blocks NestedBlocks gives for it alone, and in
+// unclosed its count of dropped ones. A reader that takes blocks of several
+// kinds from one block (a faction's regions, stacks and messages) visits
+// its lines once instead of once per kind.
+std::vector<std::vector<BlockLines>> NestedBlocksOfTags(const BlockLines& lines,
+                                                        std::span<const std::string_view> tags, size_t from = 1,
+                                                        std::vector<size_t>* unclosed = nullptr);
 
 }  // namespace tolk

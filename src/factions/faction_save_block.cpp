@@ -291,10 +291,14 @@ void TFaction::ReadNestedBlocks(const BlockLines& lines, size_t from) {
                 std::string("{") + std::string(tag) + "}", "ignored"},
                LogWarning);
   };
-  size_t unclosed = 0;
+  // The three kinds of nested block are found in one pass over the lines,
+  // which are nearly all the game file's.
+  static constexpr std::string_view Tags[] = {"Region", "Group", "Event"};
+  std::vector<size_t> unclosed;
+  const std::vector<std::vector<BlockLines>> nested = NestedBlocksOfTags(lines, Tags, from, &unclosed);
 
   Regions->Clear();
-  for (const BlockLines& block : NestedBlocks(lines, "Region", from, &unclosed)) {
+  for (const BlockLines& block : nested[0]) {
     std::unique_ptr<TRegion> record = TRegion::Create(block, Regions.get());
     if (!record) continue;
     const int32_t regionUID = record->UID;
@@ -307,11 +311,11 @@ void TFaction::ReadNestedBlocks(const BlockLines& lines, size_t from) {
     // the summary about a freed structure.
     if (old) UpdateRegionCommons(regionUID, RegionUpdateGroups | RegionUpdateStructures);
   }
-  reportUnclosed(unclosed, "Region");
+  reportUnclosed(unclosed[0], Tags[0]);
 
   GroupsList.clear();
   FreeStacks();
-  for (const BlockLines& block : NestedBlocks(lines, "Group", from, &unclosed)) {
+  for (const BlockLines& block : nested[1]) {
     std::unique_ptr<TGroup> group = TGroup::Create(block);
     if (!group) continue;
     const int32_t regionUID = group->StartSubSpace;
@@ -328,7 +332,7 @@ void TFaction::ReadNestedBlocks(const BlockLines& lines, size_t from) {
     added->BindUnits(Factions);
     Regions->Fetch(regionUID, true)->AttachGroup(added, true);
   }
-  reportUnclosed(unclosed, "Group");
+  reportUnclosed(unclosed[1], Tags[1]);
 
   Regions->FetchNeighbors();
   for (int32_t i = GroupCount() - 1; i >= 0; --i) {
@@ -352,9 +356,8 @@ void TFaction::ReadNestedBlocks(const BlockLines& lines, size_t from) {
   }
 
   Events->Clear();
-  for (const BlockLines& block : NestedBlocks(lines, "Event", from, &unclosed))
-    Events->AddEvent(std::make_unique<TGameEvent>(block));
-  reportUnclosed(unclosed, "Event");
+  for (const BlockLines& block : nested[2]) Events->AddEvent(std::make_unique<TGameEvent>(block));
+  reportUnclosed(unclosed[2], Tags[2]);
 }
 
 void TFaction::RefreshDerivedData(const TFactionBlockContext& context) {

@@ -80,8 +80,8 @@ class THost {
   std::unique_ptr<TBattleEngine> BattleEngine;
   std::vector<TUnit*> NewUnits;  // not owned
   // The order intake of the turn in hand: made once the orders files are
-  // read, dropped with the host-side factions at the end of the turn. The
-  // units between CheckGroups and CheckUnits are held in it.
+  // read, dropped with the host-side factions before the next turn's files
+  // are written. The units between CheckGroups and CheckUnits are held in it.
   std::unique_ptr<TOrderIntake> Intake;
   int32_t AnomalyLogLevel = 0;
   int32_t BusyLevel = 0;

@@ -20,6 +20,7 @@
 #include "hosting/host_links.h"
 #include "hosting/order_intake.h"
 #include "platform/files.h"
+#include "platform/system_info.h"
 #include "script/script_engine.h"
 #include "settings/settings.h"
 
@@ -350,6 +351,13 @@ bool THost::PostHostProcess() {
     RecordFactionHistory(1075, acVictoryPoints, true);
     RecordFactionHistory(1104, acMoney, true);
     RecordFactionHistory(1350, acMorale, true);
+    // The orders have had their last reader (the research step): the
+    // host-side factions, as large as the game's own when a faction sent no
+    // orders file, are freed before the files are written, which hold a
+    // whole game's text besides the game.
+    Intake.reset();
+    HostFactions->Clear();
+    platform::ReturnFreeMemory();
     bool ok = true;
     if (FromHostFile) {
       ok = WriteNextTurnFiles();
@@ -357,8 +365,6 @@ bool THost::PostHostProcess() {
       ok = GenerateNewScen();
     }
     progress = 470;
-    Intake.reset();
-    HostFactions->Clear();
     if (ok) sim.CalcRegionCommons(RegionCommonsFull);
     progress = 480;
     if (ok && SpeedHostingLevel == 0 && inoReplay) host_links::SaveReplays(*this);

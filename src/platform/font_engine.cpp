@@ -1,24 +1,59 @@
-// The font engine over SDL2_ttf: font files opened at a size, measuring the game's Windows-1252 texts.
+// The font engine over SDL2_ttf, loaded on first use: font files opened at a size, measuring Windows-1252 texts.
 #include "platform/font_engine.h"
 
 #include <SDL_ttf.h>
 
 #include "platform/files.h"
+#include "platform/shared_library.h"
 #include "platform/text_encoding.h"
 
 namespace tolk::platform {
 
 namespace {
 
+// The engine's calls, looked up in SDL2_ttf when the engine starts. The
+// library is not linked: a program that measures no text (the window-less
+// host) never loads it, nor SDL and the display and sound libraries SDL needs.
+struct TtfCalls {
+  decltype(&TTF_Init) Init = nullptr;
+  decltype(&SDL_GetError) GetError = nullptr;
+  decltype(&TTF_OpenFontDPI) OpenFontDPI = nullptr;
+  decltype(&TTF_CloseFont) CloseFont = nullptr;
+  decltype(&TTF_FontFaceStyleName) FontFaceStyleName = nullptr;
+  decltype(&TTF_SetFontStyle) SetFontStyle = nullptr;
+  decltype(&TTF_SizeUTF8) SizeUTF8 = nullptr;
+};
+
 struct EngineState {
   bool tried = false;
   bool started = false;
   std::string failure;
+  SharedLibrary library;
+  TtfCalls ttf;
 };
 
+// Never destroyed: a face freed while the program ends still closes through it.
 EngineState& Engine() {
-  static EngineState state;
-  return state;
+  static EngineState* const state = new EngineState;
+  return *state;
+}
+
+const TtfCalls& Ttf() { return Engine().ttf; }
+
+// Opens the library and finds every call; false, with the reason in failure,
+// when the library or one of its calls is missing.
+bool LoadTtf(EngineState& engine) {
+  if (!engine.library.Open({"libSDL2_ttf-2.0.so.0", "libSDL2_ttf.so"}, &engine.failure)) return false;
+  TtfCalls& ttf = engine.ttf;
+  const SharedLibrary& lib = engine.library;
+  // SDL2_ttf reports its errors through SDL's, which its library brings in.
+  if (FindSymbol(lib, "TTF_Init", ttf.Init) && FindSymbol(lib, "SDL_GetError", ttf.GetError) &&
+      FindSymbol(lib, "TTF_OpenFontDPI", ttf.OpenFontDPI) && FindSymbol(lib, "TTF_CloseFont", ttf.CloseFont) &&
+      FindSymbol(lib, "TTF_FontFaceStyleName", ttf.FontFaceStyleName) &&
+      FindSymbol(lib, "TTF_SetFontStyle", ttf.SetFontStyle) && FindSymbol(lib, "TTF_SizeUTF8", ttf.SizeUTF8))
+    return true;
+  engine.failure = "the font library lacks a call the game needs";
+  return false;
 }
 
 void Tell(std::string* whyNot, std::string text) {
@@ -43,7 +78,7 @@ bool HasWord(const char* text, std::string_view word) {
 struct FontFace::Handle {
   TTF_Font* font = nullptr;
   ~Handle() {
-    if (font) TTF_CloseFont(font);
+    if (font) Ttf().CloseFont(font);
   }
 };
 
@@ -51,8 +86,8 @@ bool StartFontEngine(std::string* whyNot) {
   EngineState& engine = Engine();
   if (!engine.tried) {
     engine.tried = true;
-    engine.started = TTF_Init() == 0;
-    if (!engine.started) engine.failure = TTF_GetError();
+    engine.started = LoadTtf(engine) && engine.ttf.Init() == 0;
+    if (!engine.started && engine.ttf.GetError && engine.failure.empty()) engine.failure = engine.ttf.GetError();
   }
   if (!engine.started) Tell(whyNot, "the font engine cannot start: " + engine.failure);
   return engine.started;
@@ -75,18 +110,19 @@ std::unique_ptr<FontFace> FontFace::Open(std::string_view path, int32_t pointSiz
   }
   const std::string native = NativePath(path);
   auto handle = std::make_unique<Handle>();
-  handle->font = TTF_OpenFontDPI(native.c_str(), pointSize, FontEngineDpi, FontEngineDpi);
+  const TtfCalls& ttf = Ttf();
+  handle->font = ttf.OpenFontDPI(native.c_str(), pointSize, FontEngineDpi, FontEngineDpi);
   if (!handle->font) {
-    Tell(whyNot, std::string("not a usable font file: ") + TTF_GetError());
+    Tell(whyNot, std::string("not a usable font file: ") + ttf.GetError());
     return nullptr;
   }
   // A face that is bold or italic by design is not emboldened or slanted
   // once more: asking for bold means bold, not bolder.
-  const char* styleName = TTF_FontFaceStyleName(handle->font);
+  const char* styleName = ttf.FontFaceStyleName(handle->font);
   int style = TTF_STYLE_NORMAL;
   if (bold && !HasWord(styleName, "bold")) style |= TTF_STYLE_BOLD;
   if (italic && !HasWord(styleName, "italic") && !HasWord(styleName, "oblique")) style |= TTF_STYLE_ITALIC;
-  TTF_SetFontStyle(handle->font, style);
+  ttf.SetFontStyle(handle->font, style);
   return std::unique_ptr<FontFace>(new FontFace(std::move(handle)));
 }
 
@@ -96,7 +132,7 @@ bool FontFace::Measure(std::string_view text, int32_t& width, int32_t& height) c
   const std::string utf8 = Cp1252ToUtf8(text);
   int w = 0;
   int h = 0;
-  if (TTF_SizeUTF8(handle_->font, utf8.c_str(), &w, &h) != 0) return false;
+  if (Ttf().SizeUTF8(handle_->font, utf8.c_str(), &w, &h) != 0) return false;
   width = w;
   height = h;
   return true;

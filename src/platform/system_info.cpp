@@ -1,6 +1,7 @@
 // Facts about this machine, this user and this process, from the system's own sources.
 #include "platform/system_info.h"
 
+#include <malloc.h>
 #include <pwd.h>
 #include <sys/sysinfo.h>
 #include <sys/utsname.h>
@@ -152,6 +153,13 @@ int64_t ProcessWorkingSet() {
   long pageSize = sysconf(_SC_PAGESIZE);
   if (pageSize <= 0 || residentPages < 0) return -1;
   return residentPages * pageSize;
+}
+
+void ReturnFreeMemory() {
+  // The small blocks of freed objects stay in the allocator's heap, where a
+  // later large block (a file's text) cannot reuse them; trimming hands the
+  // whole free pages among them back.
+  malloc_trim(0);
 }
 
 bool DebuggerAttached() {

@@ -17,6 +17,10 @@ struct MemoryStatus {
 MemoryStatus GetMemoryStatus();
 // The resident size of this process in bytes; -1 when unknown.
 int64_t ProcessWorkingSet();
+// Gives the pages of freed memory back to the system, so that a large part
+// of the game freed (the host-side copies of the factions) leaves room for
+// what comes next instead of staying counted in this process's size.
+void ReturnFreeMemory();
 // True when a debugger (any tracer) is attached to this process.
 bool DebuggerAttached();
 

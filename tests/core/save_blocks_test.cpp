@@ -219,5 +219,43 @@ TEST(NestedBlocks, FindsEachBlockWithItsOwnNestedOnes) {
   EXPECT_TRUE(NestedBlocks({"{Faction}", "{/Faction}"}, "Group").empty());
 }
 
+TEST(NestedBlocks, SeveralTagsInOnePassAreFoundAsEachTagAlone) {
+  const TextLines lines = {"{Faction}",   "  {Event}",  "  {/Region}", "  {/Event}", "  {Region}",
+                           "    {Group}", "    {Region}", "    {/Region}", "    {/Group}", "  {/Region} ",
+                           "  {Group}",   "  {Event}",  "  {/Event}",  "{/Faction}"};
+  // A region inside a region stays in it; a stack inside a region is a stack
+  // all the same; an end line outside any block of its tag ends nothing; a
+  // block whose end never comes is dropped, and the other tags go on.
+  const std::vector<std::string_view> tags = {"Group", "Event", "Region"};
+  std::vector<size_t> unclosed;
+  const auto found = NestedBlocksOfTags(lines, tags, 1, &unclosed);
+  ASSERT_EQ(found.size(), 3u);
+  ASSERT_EQ(found[0].size(), 1u);
+  EXPECT_EQ(ToTextLines(found[0][0]), (TextLines{"{Group}", "{Region}", "{/Region}", "{/Group}"}));
+  ASSERT_EQ(found[1].size(), 2u);
+  EXPECT_EQ(ToTextLines(found[1][0]), (TextLines{"{Event}", "{/Region}", "{/Event}"}));
+  EXPECT_EQ(ToTextLines(found[1][1]), (TextLines{"{Event}", "{/Event}"}));
+  ASSERT_EQ(found[2].size(), 1u);
+  EXPECT_EQ(ToTextLines(found[2][0]),
+            (TextLines{"{Region}", "{Group}", "{Region}", "{/Region}", "{/Group}", "{/Region}"}));
+  EXPECT_EQ(unclosed, (std::vector<size_t>{1, 0, 0}));
+  // Each tag alone gives the same blocks.
+  for (size_t t = 0; t < tags.size(); ++t) {
+    size_t alone = 9;
+    const auto blocks = NestedBlocks(lines, tags[t], 1, &alone);
+    ASSERT_EQ(blocks.size(), found[t].size()) << tags[t];
+    for (size_t b = 0; b < blocks.size(); ++b) EXPECT_EQ(ToTextLines(blocks[b]), ToTextLines(found[t][b]));
+    EXPECT_EQ(alone, unclosed[t]) << tags[t];
+  }
+  // From a later line, the blocks that start before it are not found.
+  const auto later = NestedBlocksOfTags(lines, tags, 4, &unclosed);
+  EXPECT_EQ(later[0].size(), 1u);
+  ASSERT_EQ(later[1].size(), 1u);
+  EXPECT_EQ(ToTextLines(later[1][0]), (TextLines{"{Event}", "{/Event}"}));
+  EXPECT_EQ(later[2].size(), 1u);
+  EXPECT_TRUE(NestedBlocksOfTags({"{Faction}", "{/Faction}"}, tags)[2].empty());
+  EXPECT_TRUE(NestedBlocksOfTags(lines, {}).empty());
+}
+
 }  // namespace
 }  // namespace tolk
