@@ -98,6 +98,16 @@ list_coverage() {
                if (!(name in best) || edges[1] + 0 > most[name]) { best[name] = $0; most[name] = edges[1] + 0 } }
              END { for (name in best) print best[name] }' | sort -k6 >"$listing"
   echo "== $target: $(grep -c '^COVERED_FUNC' "$listing") functions reached, listed in $listing"
+  # The readers of save blocks and saved texts among them (a class's
+  # UnSerialize, a faction's nested blocks, a Create from block lines), with
+  # the edges each reached.
+  { grep -E '::(UnSerialize|ReadNestedBlocks)\(|::Create\([^)]*BlockLines' "$listing" || true; } |
+    awk '{ name = substr($0, index($0, $6)); sub(/\(.*/, "", name); sub(/^tolk::/, "", name)
+           split($5, edges, "/"); reached = edges[1] > 0 ? "reached" : "not reached"
+           line[reached] = line[reached] " " name " " $5 }
+         END { print "== block readers reached:" line["reached"]; print "== block readers not reached:" line["not reached"] }' \
+    >"$build/logs/$target.readers"
+  cat "$build/logs/$target.readers"
 }
 
 run() {
@@ -107,8 +117,10 @@ run() {
   if [ -d "$root/fuzz/corpus/$target" ]; then cp -rn "$root/fuzz/corpus/$target"/. "$corpus"/; fi
   local max_len
   max_len=$(max_len_of "$target")
+  # No "NEW_FUNC" lines: each one starts the symbolizer, which costs the
+  # first minutes of a run of a large target a good part of their time.
   local options=(-max_total_time="$seconds" -max_len="$max_len" -timeout=10 -rss_limit_mb=2048
-                 -artifact_prefix="$findings/" -print_final_stats=1)
+                 -artifact_prefix="$findings/" -print_final_stats=1 -print_funcs=0)
   # Each worker's share of the runs asked for, rounded up.
   if [ -n "${FUZZ_RUNS:-}" ]; then options+=(-runs=$(((FUZZ_RUNS + workers - 1) / workers))); fi
   # One worker alone: nothing else adds to its corpus folder during the run.
