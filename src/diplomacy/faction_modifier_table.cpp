@@ -97,7 +97,7 @@ void TFaction::RemFacModGroup(int32_t uid, bool recalc) {
 
 void TFaction::CalcFactionModifiers() {
   ++FacModRecalculations;
-  std::fill(FacModCells.begin(), FacModCells.end(), 0);
+  FacModCells.assign(static_cast<size_t>(FacModRows) * FacModSlots, 0);
   const TFactionMods* mods = GameFactionMods(Sim);
   if (!mods) return;
   const auto cell = [this](int32_t row, int32_t slot) -> int32_t& {
@@ -152,6 +152,7 @@ int32_t TFaction::FM_GetFacModValue(int32_t row, int32_t slot) const {
   if (FullDebug && slot == FacModNoScopeSlot && FacModRowScoped[static_cast<size_t>(row)])
     WriteLog({"TFaction.FM_GetFacModValue", "The Faction Modifier", row, "should not have a scope defined in the DB."},
              LogError);
+  if (FacModCells.empty()) return 0;  // never rebuilt: every cell is 0
   return FacModCells[static_cast<size_t>(row) * FacModSlots + static_cast<size_t>(slot)];
 }
 

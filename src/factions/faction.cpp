@@ -111,7 +111,9 @@ void TFaction::InitFaction() {
   Attributes = std::make_unique<TFactionAtt>(this);
   Research = std::make_unique<TResearchList>(this);
   Rulers = std::make_unique<TRulerList>(this);
-  FacModCells.assign(static_cast<size_t>(FacModRows) * FacModSlots, 0);
+  // Made at the first rebuild: a faction that is read and freed again (an
+  // orders file, a view) never fills its 180 KB of zeros.
+  FacModCells.clear();
   History = std::make_unique<TFactionHistory>(this);
   BattleSummary = std::make_unique<TBattleSummary>();
   DiploObjects = std::make_unique<TDiploObjectList>(this, false);
