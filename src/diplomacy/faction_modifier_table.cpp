@@ -97,9 +97,14 @@ void TFaction::RemFacModGroup(int32_t uid, bool recalc) {
 
 void TFaction::CalcFactionModifiers() {
   ++FacModRecalculations;
-  FacModCells.assign(static_cast<size_t>(FacModRows) * FacModSlots, 0);
   const TFactionMods* mods = GameFactionMods(Sim);
-  if (!mods) return;
+  // Without a group every cell is 0, which the empty table stands for: a
+  // faction read from a file and freed again fills no 180 KB of zeros.
+  if (!mods || ModifierGroups.Count() == 0) {
+    FacModCells.clear();
+    return;
+  }
+  FacModCells.assign(static_cast<size_t>(FacModRows) * FacModSlots, 0);
   const auto cell = [this](int32_t row, int32_t slot) -> int32_t& {
     return FacModCells[static_cast<size_t>(row) * FacModSlots + static_cast<size_t>(slot)];
   };

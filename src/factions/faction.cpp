@@ -111,8 +111,7 @@ void TFaction::InitFaction() {
   Attributes = std::make_unique<TFactionAtt>(this);
   Research = std::make_unique<TResearchList>(this);
   Rulers = std::make_unique<TRulerList>(this);
-  // Made at the first rebuild: a faction that is read and freed again (an
-  // orders file, a view) never fills its 180 KB of zeros.
+  // Made by the first rebuild that has a group to add (see CalcFactionModifiers).
   FacModCells.clear();
   History = std::make_unique<TFactionHistory>(this);
   BattleSummary = std::make_unique<TBattleSummary>();
