@@ -16,10 +16,11 @@
 # programs load the machine.
 # FUZZ_RUNS stops a target once its workers have made that many runs between
 # them (the seconds still bound the run). FUZZ_COVERAGE=1 lists the functions
-# a target's workers reached in build/fuzz/logs/<target>.coverage (libFuzzer's
-# "COVERED_FUNC: hits: N edges: a/b name" lines, printed when a worker ends,
-# which takes a minute or two of symbolizing), to check that the block
-# readers are reached.
+# that the target's corpus reaches after the run in build/fuzz/logs/<target>.coverage
+# (libFuzzer's "COVERED_FUNC: hits: N edges: a/b name" lines, from one more
+# process that runs the corpus once, which takes a minute or two of
+# symbolizing; the rates above do not count it), and the block readers among
+# them in build/fuzz/logs/<target>.readers, to check that they are reached.
 # Findings (crash-*, leak-*, timeout-*) are written to build/fuzz/findings/,
 # each target's output to build/fuzz/logs/<target>.log (and <target>.<n>.log
 # for workers 2 and on). Not part of the test run.
@@ -87,17 +88,30 @@ worker_log() {
   if [ "$2" -eq 1 ]; then echo "$build/logs/$1.log"; else echo "$build/logs/$1.$2.log"; fi
 }
 
-# The functions the workers of a target reached, as their logs list them at
-# the end of the run (a function is listed once, from the worker that
-# reached most of its edges).
+# The functions the target's corpus reaches, as one more run of the target
+# over the corpus lists them (a function is listed once, with the most edges
+# any of its copies reached).
 list_coverage() {
-  local target=$1 listing="$build/logs/$1.coverage" worker
-  for ((worker = 1; worker <= workers; worker++)); do
-    grep -hE '^(COVERED|UNCOVERED)_FUNC' "$(worker_log "$target" "$worker")" || true
-  done | awk '{ name = substr($0, index($0, $6)); split($5, edges, "/")
-               if (!(name in best) || edges[1] + 0 > most[name]) { best[name] = $0; most[name] = edges[1] + 0 } }
-             END { for (name in best) print best[name] }' | sort -k6 >"$listing"
+  local target=$1 max_len=$2 listing="$build/logs/$1.coverage" log="$build/logs/$1.coverage.log"
+  if ! "$build/bin/$target" -runs=0 -max_len="$max_len" -timeout=10 -rss_limit_mb=2048 -print_coverage=1 \
+       -print_funcs=0 -artifact_prefix="$build/findings/$target/" "$build/corpus/$target" >"$log" 2>&1; then
+    echo "== $target: the run over the corpus found a fault: see $log" >&2
+  fi
+  { grep -hE '^(COVERED|UNCOVERED)_FUNC' "$log" || true; } |
+    awk '{ name = substr($0, index($0, $6)); split($5, edges, "/")
+           if (!(name in best) || edges[1] + 0 > most[name]) { best[name] = $0; most[name] = edges[1] + 0 } }
+         END { for (name in best) print best[name] }' | sort -k6 >"$listing"
   echo "== $target: $(grep -c '^COVERED_FUNC' "$listing") functions reached, listed in $listing"
+  # The readers of save blocks and saved texts among them (a class's
+  # UnSerialize, a faction's nested blocks, a Create from block lines), with
+  # the edges each reached.
+  { grep -E '::(UnSerialize|ReadNestedBlocks)\(|::Create\([^)]*BlockLines' "$listing" || true; } |
+    awk '{ name = substr($0, index($0, $6)); sub(/\(.*/, "", name); sub(/^tolk::/, "", name)
+           split($5, edges, "/"); reached = edges[1] > 0 ? "reached" : "not reached"
+           line[reached] = line[reached] " " name " " $5 }
+         END { print "== block readers reached:" line["reached"]; print "== block readers not reached:" line["not reached"] }' \
+    >"$build/logs/$target.readers"
+  head -n 1 "$build/logs/$target.readers"
 }
 
 run() {
@@ -107,14 +121,15 @@ run() {
   if [ -d "$root/fuzz/corpus/$target" ]; then cp -rn "$root/fuzz/corpus/$target"/. "$corpus"/; fi
   local max_len
   max_len=$(max_len_of "$target")
+  # No "NEW_FUNC" lines: each one starts the symbolizer, which costs the
+  # first minutes of a run of a large target a good part of their time.
   local options=(-max_total_time="$seconds" -max_len="$max_len" -timeout=10 -rss_limit_mb=2048
-                 -artifact_prefix="$findings/" -print_final_stats=1)
+                 -artifact_prefix="$findings/" -print_final_stats=1 -print_funcs=0)
   # Each worker's share of the runs asked for, rounded up.
   if [ -n "${FUZZ_RUNS:-}" ]; then options+=(-runs=$(((FUZZ_RUNS + workers - 1) / workers))); fi
   # One worker alone: nothing else adds to its corpus folder during the run.
   # Several: each rereads the folder now and then for what the others found.
   if [ "$workers" -gt 1 ]; then options+=(-reload=30); else options+=(-reload=0); fi
-  if [ "${FUZZ_COVERAGE:-0}" = 1 ]; then options+=(-print_coverage=1); fi
   echo "== fuzzing $target for $seconds s with $workers worker(s), inputs up to $max_len bytes" \
        "(corpus $corpus, log $log)"
   local pids=() worker status=0
@@ -148,7 +163,7 @@ run() {
   done
   echo "== $target: $runs runs, $rate a second, cov: $cov ft: $ft;" \
        "$(awk -v runs="$runs" -v cpu="$cpu" 'BEGIN { printf "%.0f runs a processor second (%.0f s)", (cpu > 0 ? runs / cpu : 0), cpu }')"
-  if [ "${FUZZ_COVERAGE:-0}" = 1 ]; then list_coverage "$target"; fi
+  if [ "${FUZZ_COVERAGE:-0}" = 1 ]; then list_coverage "$target" "$max_len"; fi
 }
 
 status=0

@@ -89,7 +89,10 @@ void ForEachTextLine(std::string_view text, Take&& take) {
   }
   for (; i < size; ++i)
     if (bytes[i] == '\n') lineEndsAt(i);
-  if (start < size) take(std::string_view(bytes + start, size - start));
+  // A last line cut after the CR of its CR LF loses that CR too, as the data
+  // files' own reader drops it: else a file cut there would end in a line
+  // that matches no tag or key.
+  if (start < size) lineEndsAt(size);
 }
 // 1-based positions; -1 when there is none.
 int32_t LastCharPos(std::string_view s, char c);

@@ -97,9 +97,14 @@ void TFaction::RemFacModGroup(int32_t uid, bool recalc) {
 
 void TFaction::CalcFactionModifiers() {
   ++FacModRecalculations;
-  std::fill(FacModCells.begin(), FacModCells.end(), 0);
   const TFactionMods* mods = GameFactionMods(Sim);
-  if (!mods) return;
+  // Without a group every cell is 0, which the empty table stands for: a
+  // faction read from a file and freed again fills no 180 KB of zeros.
+  if (!mods || ModifierGroups.Count() == 0) {
+    FacModCells.clear();
+    return;
+  }
+  FacModCells.assign(static_cast<size_t>(FacModRows) * FacModSlots, 0);
   const auto cell = [this](int32_t row, int32_t slot) -> int32_t& {
     return FacModCells[static_cast<size_t>(row) * FacModSlots + static_cast<size_t>(slot)];
   };
@@ -152,6 +157,7 @@ int32_t TFaction::FM_GetFacModValue(int32_t row, int32_t slot) const {
   if (FullDebug && slot == FacModNoScopeSlot && FacModRowScoped[static_cast<size_t>(row)])
     WriteLog({"TFaction.FM_GetFacModValue", "The Faction Modifier", row, "should not have a scope defined in the DB."},
              LogError);
+  if (FacModCells.empty()) return 0;  // never rebuilt: every cell is 0
   return FacModCells[static_cast<size_t>(row) * FacModSlots + static_cast<size_t>(slot)];
 }
 

@@ -111,7 +111,8 @@ void TFaction::InitFaction() {
   Attributes = std::make_unique<TFactionAtt>(this);
   Research = std::make_unique<TResearchList>(this);
   Rulers = std::make_unique<TRulerList>(this);
-  FacModCells.assign(static_cast<size_t>(FacModRows) * FacModSlots, 0);
+  // Made by the first rebuild that has a group to add (see CalcFactionModifiers).
+  FacModCells.clear();
   History = std::make_unique<TFactionHistory>(this);
   BattleSummary = std::make_unique<TBattleSummary>();
   DiploObjects = std::make_unique<TDiploObjectList>(this, false);

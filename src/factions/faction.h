@@ -740,6 +740,7 @@ class TFaction {
   TAssetsRec TotalStockRec;
   // The faction-modifier table, row by row (FacModRows x FacModSlots), the
   // sum of the active groups; rebuilt by CalcFactionModifiers, never saved.
+  // Empty (every cell 0) while no group is active.
   std::vector<int32_t> FacModCells;
   // Set for a row once a scoped group has added to it; never cleared.
   std::array<bool, FacModRows> FacModRowScoped{};

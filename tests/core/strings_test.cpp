@@ -252,7 +252,10 @@ TEST(SplitTextLines, LineEndsOfEitherKindAndNoLineAfterTheLast) {
                {"one\r\ntwo\r\n", {"one", "two"}},
                {"one\ntwo", {"one", "two"}},
                {"\r\n\r\nlast", {"", "", "last"}},
-               {"a\rb\n", {"a\rb"}}};
+               {"a\rb\n", {"a\rb"}},
+               {"one\r\ntwo\r", {"one", "two"}},
+               {"\r", {""}},
+               {"two\r\r", {"two\r"}}};
   for (const auto& c : cases) EXPECT_EQ(SplitTextLines(c.text), c.lines) << c.text;
 }
 
@@ -269,7 +272,10 @@ TEST(SplitTextLines, EveryPlaceOfALineEndInAWordAndBytesNearLineFeed) {
       lines.push_back(text.substr(start, end - start));
       start = i + 1;
     }
-    if (start < text.size()) lines.push_back(text.substr(start));
+    if (start < text.size()) {
+      const size_t end = text.back() == '\r' ? text.size() - 1 : text.size();
+      lines.push_back(text.substr(start, end - start));
+    }
     return lines;
   };
   const std::string fillers[] = {"x", "\x0b", "\x8a", "\x0e", "\r", "\x8d", "\xff"};

@@ -12,11 +12,17 @@
 #include "diplomacy/game_events.h"
 #include "factions/attribute_values.h"
 #include "factions/factions.h"
+#include "factions/game_links.h"
 #include "faction_fixture.h"
 #include "forces/forces_constants.h"
 #include "forces/group.h"
 #include "forces/unit.h"
+#include "map/faction_links.h"
+#include "map/map_constants.h"
 #include "map/region.h"
+#include "map/region_common.h"
+#include "map/region_table.h"
+#include "map/structure.h"
 #include "settings/settings.h"
 #include "settings/stored_secrets.h"
 
@@ -435,6 +441,81 @@ TEST_F(FactionBlockTest, AnOrdersBlockIsReadOnlyForItsFactionAndItsTurn) {
   // Reading them again replaces the copy.
   EXPECT_NE(host.ReadOrdersBlock(orders, ard->UID, 12, hosting), nullptr);
   EXPECT_EQ(host.Count(), 1);
+}
+
+// The lines of the faction block with the record of the region written twice,
+// the copy right after the first and with the structure names renamed.
+TextLines WithRegionListedTwice(const TextLines& lines, int32_t regionUID, const std::string& from,
+                                const std::string& to) {
+  TextLines result;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    result.push_back(lines[i]);
+    if (Trim(lines[i]) != "{Region}" || i + 1 >= lines.size() ||
+        Trim(lines[i + 1]) != "UID              = " + std::to_string(regionUID))
+      continue;
+    size_t end = i;
+    while (end < lines.size() && Trim(lines[end]) != "{/Region}") ++end;
+    if (end == lines.size()) break;
+    for (size_t j = i + 1; j <= end; ++j) result.push_back(lines[j]);
+    for (size_t j = i; j <= end; ++j) {
+      std::string line = lines[j];
+      if (const size_t at = line.find(from); at != std::string::npos) line.replace(at, from.size(), to);
+      result.push_back(line);
+    }
+    i = end;
+  }
+  return result;
+}
+
+TEST_F(FactionBlockTest, ARegionListedTwiceLeavesTheSharedSummaryWithTheStructuresOfTheRecordKept) {
+  constexpr int32_t Region = 3;
+  RegionDefs = std::make_unique<TRegionDefs>();
+  for (int32_t uid = 0; uid < 5; ++uid) {
+    auto def = std::make_unique<TRegionDef>();
+    def->UID = uid;
+    def->Name = "Region " + std::to_string(uid);
+    RegionDefs->Add(std::move(def));
+  }
+  TRegionCmns commons(nullptr, &Game());
+  map_links::TMapLinkOverrides mapLinks;
+  mapLinks.GameRegionCommons = [&commons] { return &commons; };
+  map_links::SetMapLinkOverrides(&mapLinks);
+  TFactionGameLinkOverrides gameLinks;
+  gameLinks.UpdateRegionCommons = [&commons](int32_t uid, int32_t flags) { commons.Update(uid, flags); };
+  SetFactionGameLinkOverrides(&gameLinks);
+  struct Restore {
+    ~Restore() {
+      map_links::SetMapLinkOverrides(nullptr);
+      SetFactionGameLinkOverrides(nullptr);
+      ResetRegionDefs();
+    }
+  } restore;
+
+  TFaction* ard = AddFaction(0);
+  TRegion* record = ard->Regions->Fetch(Region, true);
+  TStructureStruc rec;
+  InitStructureStruc(rec, 1, ard->UID);
+  rec.Name = "Old Keep";
+  record->AddStruc(TStructure::Create(&record->Structures, rec));
+  TextLines lines;
+  ASSERT_TRUE(ard->Serialize(lines, TFactionBlockContext{}));
+  const TextLines twice = WithRegionListedTwice(lines, Region, "Old Keep", "New Keep");
+  ASSERT_GT(twice.size(), lines.size());
+  Game().RemoveFaction(ard);
+
+  TFaction* read = Game().ReadFaction(twice, TFactionBlockContext{});
+  ASSERT_NE(read, nullptr);
+  const TRegion* kept = read->Regions->Fetch(Region, false);
+  ASSERT_NE(kept, nullptr);
+  ASSERT_EQ(kept->Structures.Count(), 1);
+  EXPECT_EQ(kept->Structures.Get(0)->Name, "New Keep");
+  // The summary lists the structure of the record kept, never the one of the
+  // record replaced (freed with it): only the addresses are compared, a
+  // freed one is never read.
+  const TRegionCmn* common = commons.Get(Region);
+  ASSERT_NE(common, nullptr);
+  ASSERT_EQ(common->Structures.Count(), 1);
+  EXPECT_EQ(common->Structures.Get(0), kept->Structures.Get(0));
 }
 
 }  // namespace
