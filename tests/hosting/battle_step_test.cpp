@@ -22,6 +22,7 @@
 #include "map/region_common.h"
 #include "map/region_table.h"
 #include "settings/settings.h"
+#include "support/test_services.h"
 
 namespace tolk {
 namespace {
@@ -227,6 +228,21 @@ TEST_F(BattleStepTest, OffMapExchangesComeEveryThirdDay) {
     if (exchanged) days.push_back(day);
   }
   EXPECT_EQ(days, (std::vector<int32_t>{3, 6, 9}));
+}
+
+// An off-map region the step cannot resolve (no such region on the map)
+// fails the step, so that the turn stops instead of going on with a day
+// half fought.
+TEST_F(BattleStepTest, AnOffMapRegionThatCannotBeResolvedFailsTheStep) {
+  ASSERT_TRUE(loaded_);
+  const int32_t unknown = game_.RegionCmns->Count() + 1000;
+  game_.Host->CurrentDay = 3;
+  ASSERT_TRUE(game_.Host->CheckOMBWarfare()) << "the scenario's own off-map regions resolve";
+  game_.Host->OMBRegions.Add(unknown);
+  const int before = testing::CountLogLinesWith({"THost.CheckOMBWarfare", "Exception caught:"});
+  EXPECT_FALSE(game_.Host->CheckOMBWarfare());
+  EXPECT_EQ(testing::CountLogLinesWith({"THost.CheckOMBWarfare", "Exception caught:", ("RgnUID: " + std::to_string(unknown)).c_str()}), before + 1)
+      << "the log names the region";
 }
 
 }  // namespace
