@@ -180,6 +180,9 @@ TEST_F(BattleStepTest, AnInterceptorJumpsOnATargetUnderTheSameOrderAndComesHome)
     if (away >= 0) break;
   }
   ASSERT_GE(away, 0);
+  // The scenario's own interceptors are not the subject: they would join the draw.
+  for (int32_t f = 0; f < game_.Factions->Count(); ++f)
+    for (TGroup* group : game_.Factions->GetFaction(f)->Groups()) group->Orders.RemoveValue(32);
   for (bool on : {false, true}) {
     SCOPED_TRACE(on ? "interception on" : "interception off");
     rulAutoInterceptNav = on;

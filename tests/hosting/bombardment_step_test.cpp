@@ -45,6 +45,9 @@ class BombardmentStepTest : public testing::DemoGameTest {
     ardenia_ = game_.FindFactionByTag("ARD");
     volskaya_ = game_.FindFactionByTag("VOL");
     FindCoast();
+    // The scenario's own bombarding fleet is not the subject.
+    for (int32_t f = 0; f < game_.Factions->Count(); ++f)
+      for (TGroup* group : game_.Factions->GetFaction(f)->Groups()) group->Orders.RemoveValue(BombardOrder);
   }
 
   bool Empty(int32_t region) const {
@@ -52,11 +55,16 @@ class BombardmentStepTest : public testing::DemoGameTest {
     return common->Groups->Count() == 0 && common->Structures.Count() == 0;
   }
 
-  // An empty open water next to an empty land region, with no crossing between.
+  // An empty open water next to an empty land region, with no crossing
+  // between, and no stack of the scenario next to the water.
   void FindCoast() {
     for (int32_t w = 0; w < game_.RegionCmns->Count() && coast_ < 0; ++w) {
       if (!RegionDefs->IsWaterRegion(w) || !Empty(w) || RegionDefs->IsClosedToShips(w, 0)) continue;
       const TRegionDef* def = RegionDefs->Get(w);
+      bool quiet = true;
+      for (int32_t l = 0; l < def->Links.Count(); ++l)
+        quiet = quiet && game_.RegionCmns->Get(def->Links.Get(l)->RegionUID)->Groups->Count() == 0;
+      if (!quiet) continue;
       for (int32_t l = 0; l < def->Links.Count(); ++l) {
         const int32_t land = def->Links.Get(l)->RegionUID;
         if (RegionDefs->IsLandRegion(land) && Empty(land) && RegionDefs->GetCrossingType(w, land) == -1) {
