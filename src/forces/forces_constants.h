@@ -37,7 +37,7 @@ constexpr int32_t SubUnitSavedIntCount = 25;  // UID .. SpawnerUID, then the nam
 constexpr int32_t UnitSavedIntCount = 22;
 constexpr int32_t UnitSavedTextCount = 12;
 constexpr int32_t GroupSavedIntCount = 35;
-constexpr int32_t GroupSavedTextCount = 10;
+constexpr int32_t GroupSavedTextCount = 11;  // the last holds the landing target
 // Nested blocks are indented by this many blanks per level.
 constexpr int32_t BlockIndent = 2;
 

@@ -707,6 +707,10 @@ class TGroup {
   std::string KindTag;      // rebuilt before saving
   std::string NameMemory;
   std::string Reserved45;
+  // The coast a fleet under the landing order puts its land units ashore
+  // on, -1 for none. Saved, when there is one, as a text slot after
+  // Reserved45, so that the target chosen with the order reaches the turn.
+  int32_t LandingTarget = -1;
   // ---- Run-time fields ----
   uint8_t SpecOrderFlagsValid = 0;  // 0: SpecOrderAllowed must be computed again
   std::array<uint8_t, SpecialOrderCount> SpecOrderAllowed{};  // index code - 1

@@ -1,5 +1,7 @@
 // Stacks: the {Group} save block with its nested unit blocks, written and read.
 #include <array>
+#include <charconv>
+#include <string>
 #include <exception>
 #include <memory>
 #include <utility>
@@ -20,6 +22,13 @@ namespace {
 constexpr std::string_view GroupTag = "Group";
 constexpr std::string_view UnitTag = "Unit";
 constexpr const char* GroupBlocksGroupLabel = "Group (UID, Name):";
+
+int32_t LandingTargetFromText(const std::string& text) {
+  int32_t value = -1;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || value < 0) return -1;
+  return value;
+}
 
 }  // namespace
 
@@ -50,6 +59,9 @@ bool TGroup::Serialize(TBlockWriter& writer) {
   for (const std::string* text : {&Name, &AuxText, &PathText, &OrdersText, &AIComment, &AgendasText, &CustomName,
                                   &KindTag, &NameMemory, &Reserved45})
     writer.Text(*text);
+  // The landing target follows only when there is one: the blocks of every
+  // other stack stay as they were written before it was kept.
+  if (LandingTarget >= 0) writer.Text(std::to_string(LandingTarget));
   TBlockWriter nested = writer.Inner();
   for (const auto& unit : units_) unit->Serialize(nested);
   writer.Close(GroupTag);
@@ -73,8 +85,9 @@ bool TGroup::UnSerialize(const BlockLines& lines) {
         InStructure,  Entrenchment,      SpecOrderDays,  InterceptFactionUID, InterceptUnitUID,   InitialPosture,
         Tabbed,       ROE,               Reserved27,     WaitMode,            RedeployRegionUID,  Reserved30,
         Reserved31,   Reserved32,        Reserved33,     Reserved34,          Reserved35};
-    std::array<std::string, GroupSavedTextCount> t = {Name,        AuxText,    PathText, OrdersText, AIComment,
-                                                      AgendasText, CustomName, KindTag,  NameMemory, Reserved45};
+    std::array<std::string, GroupSavedTextCount> t = {Name,       AuxText,    PathText, OrdersText,
+                                                      AIComment,  AgendasText, CustomName, KindTag,
+                                                      NameMemory, Reserved45, std::string()};
     std::array<int32_t*, GroupSavedIntCount> fields{};
     for (size_t i = 0; i < f.size(); ++i) fields[i] = &f[i];
     std::array<std::string*, GroupSavedTextCount> slots{};
@@ -114,9 +127,12 @@ bool TGroup::UnSerialize(const BlockLines& lines) {
         &Tabbed,       &ROE,               &Reserved27,     &WaitMode,            &RedeployRegionUID,  &Reserved30,
         &Reserved31,   &Reserved32,        &Reserved33,     &Reserved34,          &Reserved35};
     for (size_t i = 0; i < f.size(); ++i) *targets[i] = f[i];
-    std::string* texts[GroupSavedTextCount] = {&Name,        &AuxText,    &PathText, &OrdersText, &AIComment,
-                                               &AgendasText, &CustomName, &KindTag,  &NameMemory, &Reserved45};
-    for (size_t i = 0; i < t.size(); ++i) *texts[i] = std::move(t[i]);
+    std::string* texts[GroupSavedTextCount - 1] = {&Name,        &AuxText,    &PathText, &OrdersText, &AIComment,
+                                                   &AgendasText, &CustomName, &KindTag,  &NameMemory, &Reserved45};
+    for (size_t i = 0; i + 1 < t.size(); ++i) *texts[i] = std::move(t[i]);
+    // A block written before the landing target was kept, or one whose slot
+    // holds no region number, has none.
+    LandingTarget = LandingTargetFromText(t[GroupSavedTextCount - 1]);
 
     Path.ReadFrmStr(PathText, true);
     Orders.ReadFrmStr(OrdersText, true);

@@ -30,6 +30,7 @@ void TGroup::CopyOrdersFrom(const TGroup& other) {
   ROE = other.ROE;
   Tabbed = other.Tabbed;
   RedeployRegionUID = other.RedeployRegionUID;
+  LandingTarget = other.LandingTarget;
   Agendas = other.Agendas;
 }
 

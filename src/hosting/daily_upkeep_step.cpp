@@ -7,8 +7,8 @@
 
 #include "core/assets.h"
 #include "core/dates.h"
+#include "core/int_lists.h"
 #include "core/log.h"
-#include "core/not_built.h"
 #include "core/random.h"
 #include "diplomacy/game_events.h"
 #include "factions/faction.h"
@@ -19,10 +19,12 @@
 #include "forces/sub_unit.h"
 #include "forces/unit.h"
 #include "game/game_sim.h"
+#include "game/map_anchors.h"
 #include "hosting/host.h"
 #include "hosting/host_links.h"
 #include "map/region.h"
 #include "map/region_common.h"
+#include "map/region_table.h"
 #include "settings/settings.h"
 
 namespace tolk {
@@ -165,6 +167,30 @@ bool THost::UpdateDailyCohesion() {
   }
 }
 
+namespace {
+
+// Puts the fleet's land units ashore on its landing target: they split off
+// into a stack of their own, linked to the fleet, bound for the target. The
+// order is spent either way; without land units aboard the target stays.
+void LandOnTarget(TGroup& fleet) {
+  DropStackOrder(fleet, OrderLanding);
+  TGroup* landed = fleet.SplitLandFromNav(1);
+  if (!landed) return;
+  fleet.MakeLinking(landed);
+  const uint8_t wasEditable = landed->PositionEditable;
+  landed->PositionEditable = 1;
+  landed->EndGameSpace = MainMapUID;
+  landed->SetEndSubSpace(fleet.LandingTarget);
+  landed->PositionEditable = wasEditable;
+  int32_t x = landed->EndX, y = landed->EndY;
+  GetCoo(fleet.GetFaction(), fleet.LandingTarget, fleet.GetKind(), x, y);
+  landed->SetEndX(x);
+  landed->SetEndY(y);
+  fleet.LandingTarget = -1;
+}
+
+}  // namespace
+
 bool THost::CheckSpecOrdersByStep() {
   int32_t stage = 0;
   std::string trace;
@@ -236,8 +262,13 @@ bool THost::CheckSpecOrdersByStep() {
           faction->KillGroup(group, false);
           continue;
         }
-        // A fleet's landing needs the landing target that orders give it.
-        if (group->HasOrder(OrderLanding)) TOLK_NOT_BUILT("TGroup.LandingTarget");
+        if (group->HasOrder(OrderLanding) && !group->CanUseSpecOrder(OrderLanding)) DropStackOrder(*group, OrderLanding);
+        if (group->HasOrder(OrderLanding)) {
+          stage = 30;
+          TIntList coasts;
+          if (RegionDefs) RegionDefs->GetAdjLandRegionsList(region, coasts, true);
+          if (group->LandingTarget >= 0 && coasts.IndexOf(group->LandingTarget) >= 0) LandOnTarget(*group);
+        }
       }
     }
     PumpMessages();

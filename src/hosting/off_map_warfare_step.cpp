@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 #include <exception>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,9 @@ bool THost::CheckOMBWarfare() {
         TFaction* faction = factions.GetFaction(f);
         if (!faction || !faction->Regions) continue;
         TRegion* record = faction->Regions->Fetch(regionUID, true);
+        // A zone no region of the map answers (a stale or damaged faction
+        // list) would otherwise be read through a missing record.
+        if (!record) throw std::runtime_error("no such region");
         if (record->IsBlockadeBox() && commons.GetAlliedPower(faction, regionUID, kind) <
                                            commons.GetEnemyPower(faction, regionUID, true, false, kind))
           continue;

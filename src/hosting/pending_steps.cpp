@@ -245,11 +245,6 @@ bool THost::CheckTempAutoGarrisons() {
   return true;
 }
 
-bool THost::CheckBombardment() {
-  TOLK_NOT_BUILT("THost.CheckBombardment");
-  return true;
-}
-
 bool THost::CheckStratRedeployments() {
   TOLK_NOT_BUILT("THost.CheckStratRedeployments");
   return true;

@@ -201,6 +201,12 @@ int32_t TRegionDefs::GetCrossingUID(int32_t a, int32_t b) const {
   return crossing ? crossing->UID : -1;
 }
 
+int32_t TRegionDefs::GetCrossingType(int32_t a, int32_t b) const {
+  const TRegionDef* def = Get(a);
+  const TRegionLink* link = def ? def->Links.FindLink(b) : nullptr;
+  return link ? link->JumpLink : -1;
+}
+
 void TRegionDefs::GetCommonRegion(int32_t a, int32_t b, TIntList& out) const {
   out.Clear();
   const TRegionDef* first = QuietFind(*this, a);

@@ -55,6 +55,8 @@ class TRegionDefs : public TMap {
   // The crossing terrain on A's first link to B when it is a crossing terrain; nullptr otherwise.
   TTerrainDef* GetCrossing(int32_t a, int32_t b) const;
   int32_t GetCrossingUID(int32_t a, int32_t b) const;
+  // The terrain type of the crossing on A's first link to B; -1 without a link or a crossing.
+  int32_t GetCrossingType(int32_t a, int32_t b) const;
   // Regions that both link to, in A's link order.
   void GetCommonRegion(int32_t a, int32_t b, TIntList& out) const;
   void GetAdjLandRegionsList(int32_t r, TIntList& out, bool ignoreCrossings) const;

@@ -50,7 +50,7 @@ class DemoDiplomacyTest : public DiplomacyTest {
 
 TEST_F(DemoDiplomacyTest, OptionsCoverWarPeaceAllianceAccessAndCasusBelli) {
   const TDiplomacyDefList& defs = GameDiplomacyDefs();
-  ASSERT_EQ(defs.Count(), 9);
+  ASSERT_EQ(defs.Count(), 10);
   EXPECT_EQ(CountLogLines("discrepancies"), 0);
   EXPECT_EQ(CountLogLines("Incorrect"), 0);
   EXPECT_EQ(Services.Termination.Requests, 0);
@@ -78,6 +78,7 @@ TEST_F(DemoDiplomacyTest, OptionsCoverWarPeaceAllianceAccessAndCasusBelli) {
   ASSERT_NE(defs.Get(alliance->IsAbortedBy), nullptr);
   EXPECT_EQ(defs.Get(alliance->IsAbortedBy)->RemByAttribs, "*Military*");
   EXPECT_NE(defs.FindByAttrib("*GivePassageRight*"), nullptr);
+  EXPECT_NE(defs.FindByAttrib("*GiveSupplyRight*"), nullptr);
 
   for (const char* cause : {"*AutoCB*", "*AutoCBPen*"}) {
     const TDiplomacyDef* cb = defs.FindByAttrib(cause);
@@ -97,7 +98,15 @@ TEST_F(DemoDiplomacyTest, StartingRelationsAndItemsOfTheScenario) {
   const std::string items = ScenarioLine("DiploObjects.txt");
   ASSERT_TRUE(GameDiploObjects().UnSerialize(items));
   EXPECT_EQ(GameDiploObjects().Serialize(), items) << "the scenario's items read back byte for byte";
-  ASSERT_EQ(GameDiploObjects().Count(), 2);
+  ASSERT_EQ(GameDiploObjects().Count(), 4);
+  // The League lets Ardenia's forces pass and draw supply in its lands.
+  for (int32_t i : {2, 3}) {
+    const TDiploObject* item = GameDiploObjects().Get(i);
+    EXPECT_EQ(item->SenderUID, Mar->UID);
+    EXPECT_EQ(item->ReceiverUID, Ard->UID);
+  }
+  EXPECT_TRUE(GameDiplomacyDefs().Get(GameDiploObjects().Get(2)->DefIndex)->HasAttrib("*GivePassageRight*"));
+  EXPECT_TRUE(GameDiplomacyDefs().Get(GameDiploObjects().Get(3)->DefIndex)->HasAttrib("*GiveSupplyRight*"));
 
   EXPECT_EQ(Ard->GetRelationship(Vol, true), -60);
   EXPECT_TRUE(Vol->IsAtWarWith(Ard));

@@ -45,6 +45,8 @@ const DemoFaction DemoFactions[] = {
 };
 // Regions of the demo's movement orders.
 constexpr int32_t GulfOfVaux = 0, Ombrasca = 24, Montecalvo = 25, Portovessa = 31, Serenza = 32, Calvena = 33, SantaVesta = 41;
+// Regions of the border war between Ardenia and Volskaya.
+constexpr int32_t Valmeuse = 1, AldricRoads = 7, Lisseau = 9, PortAldric = 15, Lessovka = 18, Aubrecourt = 23;
 constexpr int32_t FirstDemoForceUID = 1001001;
 // Offsets of the definitions within a nation's twelve.
 constexpr int32_t ArmyLeader = 0, CorpsLeader = 1, Admiral = 2, Staff = 3, LineBrigade = 4, LightBattalion = 5,
@@ -54,6 +56,9 @@ constexpr int32_t SecondCorpsLeaderDef = 36;
 // Ardenia's field army: a headquarters over two corps.
 const char* const ArdArmyName = "Army of the Marches";
 constexpr int32_t ArdStackCount = 5;
+// The stacks of the border war each faction has after its own: Ardenia's
+// six, Volskaya's two, none for Marisca.
+size_t BorderStackCount(const std::string& tag) { return tag == "ARD" ? 6u : tag == "VOL" ? 2u : 0u; }
 
 std::string StacksFile(const DemoFaction& faction) {
   return platform::GamePath(TOLK_DEMO_MOD_DIR) + "\\Scens\\Demo\\Stacks_" + faction.tag + ".txt";
@@ -146,6 +151,48 @@ class DemoStacksTest : public ::testing::Test {
     return stacks;
   }
 
+  // The border war, made after every faction's own stacks so that theirs
+  // keep their UIDs: a Volskayan corps besieges the battery of Port-Aldric
+  // and its garrison, and Ardenia's raiders hold Lessovka with its
+  // magazine; pioneers build a depot at Lisseau, a militia disbands at
+  // Aubrecourt, a flotilla on the Aldric Roads lands its battalion at
+  // Valmeuse and a squadron there watches for enemy fleets; a Volskayan
+  // squadron shells the coast of the Gulf of Vaux.
+  static std::vector<std::unique_ptr<TGroup>> BuildBorderStacks(const DemoFaction& f) {
+    std::vector<std::unique_ptr<TGroup>> stacks;
+    const auto with = [&stacks](std::unique_ptr<TGroup> stack, std::initializer_list<int32_t> orders) -> TGroup& {
+      for (int32_t order : orders) stack->Orders.Add(order);
+      stacks.push_back(std::move(stack));
+      return *stacks.back();
+    };
+    const std::string tag = f.tag;
+    if (tag == "ARD") {
+      with(BuildStack(f, PortAldric, "ARD Port Garrison", psDefensive, {LineBrigade, Artillery}), {}).InStructure = 1;
+      with(BuildStack(f, Lessovka, "ARD Raiders", psOffensive, {LightBattalion, Cavalry}), {});
+      with(BuildStack(f, Lisseau, "ARD Pioneers", psDefensive, {LightBattalion, SupplyColumn}), {soBuildDepot});
+      with(BuildStack(f, Aubrecourt, "ARD Militia", psDefensive, {LightBattalion, LightBattalion}), {soSelfDestruct});
+      with(BuildStack(f, AldricRoads, "ARD Landing Flotilla", psDefensive, {SailSquadron, Transport, LightBattalion}),
+           {soDistantUnload})
+          .LandingTarget = Valmeuse;
+      with(BuildStack(f, AldricRoads, "ARD Channel Squadron", psOffensive, {SailSquadron, SailSquadron}),
+           {soNavalIntercept});
+    } else if (tag == "VOL") {
+      with(BuildStack(f, PortAldric, "VOL Raiding Corps", psOffensive, {LineBrigade, Artillery}), {});
+      with(BuildStack(f, GulfOfVaux, "VOL Gulf Squadron", psOffensive, {SailSquadron, SailSquadron}), {soBombard});
+    }
+    return stacks;
+  }
+
+  // Every faction's stacks as its file holds them: its own, then its part
+  // of the border war, made in that order for all factions.
+  static std::vector<std::vector<std::unique_ptr<TGroup>>> BuildAllStacks() {
+    std::vector<std::vector<std::unique_ptr<TGroup>>> all;
+    for (const DemoFaction& faction : DemoFactions) all.push_back(BuildFactionStacks(faction));
+    for (size_t i = 0; i < all.size(); ++i)
+      for (auto& stack : BuildBorderStacks(DemoFactions[i])) all[i].push_back(std::move(stack));
+    return all;
+  }
+
   static void Order(TGroup& stack, int32_t destination, std::initializer_list<int32_t> path) {
     stack.PositionEditable = 1;
     stack.SetEndSubSpace(destination);
@@ -188,14 +235,15 @@ class DemoStacksTest : public ::testing::Test {
 TEST_F(DemoStacksTest, DISABLED_WriteStackFiles) {
   ASSERT_NE(UnitDefs, nullptr);
   ASSERT_TRUE(platform::ForceFolders(platform::GamePath(TOLK_DEMO_MOD_DIR) + "\\Scens\\Demo"));
-  for (const DemoFaction& faction : DemoFactions) {
+  const auto all = BuildAllStacks();
+  for (size_t f = 0; f < all.size(); ++f) {
     std::string text;
     TextLines block;
-    for (const auto& stack : BuildFactionStacks(faction)) {
+    for (const auto& stack : all[f]) {
       ASSERT_TRUE(stack->Serialize(block));
       text += Join(block);
     }
-    ASSERT_TRUE(platform::WriteFileAtomic(StacksFile(faction), text));
+    ASSERT_TRUE(platform::WriteFileAtomic(StacksFile(DemoFactions[f]), text));
   }
 }
 
@@ -215,7 +263,8 @@ TEST_F(DemoStacksTest, EachFactionsStacksReadAndWriteBackByteForByte) {
     lines.insert(lines.begin(), "{Faction}");
     lines.push_back("{/Faction}");
     const std::vector<BlockLines> blocks = NestedBlocks(lines, "Group");
-    ASSERT_EQ(blocks.size(), std::string(faction.tag) == "ARD" ? ArdStackCount : 3u);
+    const size_t ownCount = std::string(faction.tag) == "ARD" ? ArdStackCount : 3u;
+    ASSERT_EQ(blocks.size(), ownCount + BorderStackCount(faction.tag));
 
     std::string written;
     std::vector<std::unique_ptr<TGroup>> stacks;
@@ -237,9 +286,10 @@ TEST_F(DemoStacksTest, EachFactionsStacksReadAndWriteBackByteForByte) {
       stacks.push_back(std::move(stack));
     }
     EXPECT_EQ(written, original);
-    // The fleet, last, carries a transport and is led by an admiral.
-    EXPECT_EQ(stacks.back()->GetKind(), NavalKind);
-    EXPECT_TRUE(stacks.back()->GetUnit(0)->GetSubUnit(0)->IsNavalLeader());
+    // The fleet, last of the faction's own, carries a transport and is led by an admiral.
+    const TGroup& fleet = *stacks[ownCount - 1];
+    EXPECT_EQ(fleet.GetKind(), NavalKind);
+    EXPECT_TRUE(fleet.GetUnit(0)->GetSubUnit(0)->IsNavalLeader());
     EXPECT_TRUE(stacks[0]->GetUnit(0)->HasLeader());
   }
   // No UID is shared between the factions' files.
@@ -293,11 +343,13 @@ TEST_F(DemoStacksTest, ArdeniasMarshalCommandsTwoCorps) {
 // The files hold what the demo's definitions build today.
 TEST_F(DemoStacksTest, FilesMatchTheStacksTheDefinitionsBuild) {
   ASSERT_NE(UnitDefs, nullptr);
-  for (const DemoFaction& faction : DemoFactions) {
+  const auto all = BuildAllStacks();
+  for (size_t f = 0; f < all.size(); ++f) {
+    const DemoFaction& faction = DemoFactions[f];
     SCOPED_TRACE(faction.tag);
     std::string expected;
     TextLines block;
-    for (const auto& stack : BuildFactionStacks(faction)) {
+    for (const auto& stack : all[f]) {
       ASSERT_TRUE(stack->Serialize(block));
       expected += Join(block);
     }

@@ -162,6 +162,43 @@ TEST_F(ForceBlocksTest, GroupRoundTrip) {
   }
 }
 
+// A fleet's landing target follows the text slots only when there is one; a
+// block without it, or with no region number there, reads as no target.
+TEST_F(ForceBlocksTest, ALandingTargetIsSavedOnlyWhenSet) {
+  auto stack = MakeFullStack();
+  TextLines plain;
+  ASSERT_TRUE(stack->Serialize(plain));
+  EXPECT_EQ(plain[46], "  {Unit}") << "no target: the block keeps its shape";
+  stack->LandingTarget = 17;
+  TextLines written;
+  ASSERT_TRUE(stack->Serialize(written));
+  ASSERT_EQ(written.size(), plain.size() + 1);
+  EXPECT_EQ(written[46], "17");
+  EXPECT_EQ(written[47], "  {Unit}");
+  TForceIndex::Reset();
+  auto back = TGroup::Create(written);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->LandingTarget, 17);
+  EXPECT_EQ(back->Count(), 2);
+  back.reset();
+  TForceIndex::Reset();
+  auto old = TGroup::Create(plain);
+  ASSERT_NE(old, nullptr);
+  EXPECT_EQ(old->LandingTarget, -1);
+  old.reset();
+  for (const std::string text : {"NULL", "-4", "12a"}) {
+    SCOPED_TRACE(text);
+    TextLines odd = written;
+    odd[46] = text;
+    TForceIndex::Reset();
+    auto read = TGroup::Create(odd);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->LandingTarget, -1);
+  }
+  TForceIndex::Reset();
+  TForceIndex::AddGroup(stack.get());
+}
+
 // ---- Short, old and damaged blocks ----
 
 TextLines SubUnitLines(std::initializer_list<std::string> numbers, const std::string& name) {

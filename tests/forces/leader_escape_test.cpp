@@ -44,6 +44,12 @@ class LeaderEscapeTest : public testing::DemoGameTest {
     TextLines lines = DemoFileLines("Scens\\Demo.scn");
     loaded_ = game_.UnSerialize(lines);
     ardenia_ = game_.FindFactionByTag("ARD");
+    // The scenario's siege of Port-Aldric is lifted: the tests lay their own.
+    if (TGroup* raiders = FindStack(game_.FindFactionByTag("VOL"), "VOL Raiding Corps")) {
+      raiders->GetFaction()->KillGroup(raiders, false);
+      game_.RegionCmns->Update(NearCityB, 4 | 16);
+    }
+    if (ardenia_) ardenia_->Regions->Fetch(NearCityB, true)->Besieged = false;
     corps_ = FindStack(ardenia_, "ARD I Corps");
     general_ = corps_ ? corps_->GetUnit(0) : nullptr;
   }

@@ -132,10 +132,11 @@ TEST_F(DemoScenarioTest, AGameSavedAndLoadedKeepsItsWeatherRelationsAndItems) {
   ASSERT_TRUE(Load(game, DemoFileLines(ScenarioFile), DataTypeScenario, Mod + ScenarioFile));
   ASSERT_NE(game.Weather, nullptr);
   // The scenario's starting state: Ardenia and Volskia hostile, Ardenia and
-  // the League friends, two items under way, a winter turn.
+  // the League friends, four items under way (a war, an alliance, and the
+  // League's passage and supply for Ardenia), a winter turn.
   EXPECT_EQ(GameRelations().GetValueByUID(1000001, 1000002, 0), -60);
   EXPECT_EQ(GameRelations().GetValueByUID(1000001, 1000003, 0), 40);
-  EXPECT_EQ(GameDiploObjects().Count(), 2);
+  EXPECT_EQ(GameDiploObjects().Count(), 4);
   int32_t wintry = 0;
   for (int32_t region = 0; region < 40; ++region) wintry += game.Weather->GetWeather(region) != WeatherClear;
   EXPECT_GT(wintry, 0);
@@ -156,7 +157,7 @@ TEST_F(DemoScenarioTest, AGameSavedAndLoadedKeepsItsWeatherRelationsAndItems) {
   EXPECT_EQ(game.Weather->GetWeather(Region), weather);
   EXPECT_EQ(GameRelations().GetValueByUID(1000002, 1000003, 0), 25);
   EXPECT_EQ(GameRelations().GetValueByUID(1000001, 1000002, 0), -60);
-  ASSERT_EQ(GameDiploObjects().Count(), 1);
+  ASSERT_EQ(GameDiploObjects().Count(), 3);
   EXPECT_EQ(GameDiploObjects().Get(0)->SenderUID, 1000001);
   EXPECT_EQ(GameDiploObjects().Get(0)->ReceiverUID, 1000003);
 }

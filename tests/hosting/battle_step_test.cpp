@@ -22,6 +22,7 @@
 #include "map/region_common.h"
 #include "map/region_table.h"
 #include "settings/settings.h"
+#include "support/test_services.h"
 
 namespace tolk {
 namespace {
@@ -179,6 +180,9 @@ TEST_F(BattleStepTest, AnInterceptorJumpsOnATargetUnderTheSameOrderAndComesHome)
     if (away >= 0) break;
   }
   ASSERT_GE(away, 0);
+  // The scenario's own interceptors are not the subject: they would join the draw.
+  for (int32_t f = 0; f < game_.Factions->Count(); ++f)
+    for (TGroup* group : game_.Factions->GetFaction(f)->Groups()) group->Orders.RemoveValue(32);
   for (bool on : {false, true}) {
     SCOPED_TRACE(on ? "interception on" : "interception off");
     rulAutoInterceptNav = on;
@@ -227,6 +231,21 @@ TEST_F(BattleStepTest, OffMapExchangesComeEveryThirdDay) {
     if (exchanged) days.push_back(day);
   }
   EXPECT_EQ(days, (std::vector<int32_t>{3, 6, 9}));
+}
+
+// An off-map region the step cannot resolve (no such region on the map)
+// fails the step, so that the turn stops instead of going on with a day
+// half fought.
+TEST_F(BattleStepTest, AnOffMapRegionThatCannotBeResolvedFailsTheStep) {
+  ASSERT_TRUE(loaded_);
+  const int32_t unknown = game_.RegionCmns->Count() + 1000;
+  game_.Host->CurrentDay = 3;
+  ASSERT_TRUE(game_.Host->CheckOMBWarfare()) << "the scenario's own off-map regions resolve";
+  game_.Host->OMBRegions.Add(unknown);
+  const int before = testing::CountLogLinesWith({"THost.CheckOMBWarfare", "Exception caught:"});
+  EXPECT_FALSE(game_.Host->CheckOMBWarfare());
+  EXPECT_EQ(testing::CountLogLinesWith({"THost.CheckOMBWarfare", "Exception caught:", ("RgnUID: " + std::to_string(unknown)).c_str()}), before + 1)
+      << "the log names the region";
 }
 
 }  // namespace

@@ -130,6 +130,40 @@ TEST_F(ConstructionStepTest, ABuildOfThreeDaysStartedOnDayOneEndsOnDayThree) {
   EXPECT_EQ(CountEvents(ardenia, 6), 1);
 }
 
+// The on-built effects of the day come only after every faction's structures
+// advanced: while any faction's structures are still looked at, nobody has
+// gained the victory points of a structure completed that day.
+TEST_F(ConstructionStepTest, OnBuiltEffectsComeAfterEveryFactionsStructuresAdvanced) {
+  ASSERT_TRUE(loaded_);
+  StrucDefs->Get(FortDefUID)->BuildCost.Days = 1;
+  StrucDefs->Get(FortDefUID)->VPGainOnStcBuilt = 2;
+  rulEconomyMode = 2;
+  TFaction& ardenia = Faction("ARD");
+  TFaction& volskaya = Faction("VOL");
+  TGroup* ardStack = LandStack(ardenia);
+  TGroup* volStack = LandStack(volskaya);
+  ASSERT_TRUE(ardStack && volStack);
+  Place(ardenia, ardStack->StartSubSpace, FortDefUID, 1, true);
+  Place(volskaya, volStack->StartSubSpace, FortDefUID, 1, true);
+  const int32_t startVP = ardenia.GetVP() + volskaya.GetVP();
+  // The upkeep of every structure is asked while its faction's structures advance.
+  std::vector<std::pair<std::string, int32_t>> seen;
+  rules_.CheckMaintenance = [&](TFaction& faction, TStructure&, int32_t, const TStrucDef&) {
+    seen.emplace_back(faction.GetFactionTag(), ardenia.GetVP() + volskaya.GetVP());
+    return 0;
+  };
+  ASSERT_TRUE(Build(1));
+  bool sawArdenia = false, sawVolskaya = false;
+  for (const auto& [tag, vp] : seen) {
+    SCOPED_TRACE(tag);
+    sawArdenia |= tag == "ARD";
+    sawVolskaya |= tag == "VOL";
+    EXPECT_EQ(vp, startVP);
+  }
+  EXPECT_TRUE(sawArdenia && sawVolskaya);
+  EXPECT_EQ(ardenia.GetVP() + volskaya.GetVP(), startVP + 4);
+}
+
 // Completion attributes: a rail structure sets the network and goes; a level
 // structure raises the tagged ones and goes.
 TEST_F(ConstructionStepTest, CompletionAttributesActAndTheirStructureGoes) {
@@ -273,6 +307,42 @@ TEST_F(ConstructionStepTest, AMarchDelayWithoutAnOrderCostsOneDay) {
   ASSERT_TRUE(Orders(1));
   EXPECT_EQ(stack->SpecOrderDays, 0);
   EXPECT_TRUE(stack->SpecOrderDoneToday);
+}
+
+// A rail repair without engineers takes ten days after the day it starts: a
+// destroyed railroad becomes a railroad again, a destroyed double railroad a
+// double one, for 3 war supply and a message; a railroad that is whole costs
+// nothing and the order simply ends.
+TEST_F(ConstructionStepTest, ARailRepairEndsOnItsDayAndRestoresTheLine) {
+  ASSERT_TRUE(loaded_);
+  TFaction& ardenia = Faction("ARD");
+  TGroup* stack = LandStack(ardenia);
+  ASSERT_NE(stack, nullptr);
+  TRegionCmn* common = game_.RegionCmns->Get(stack->StartSubSpace);
+  struct Case {
+    int32_t Before, After;
+  };
+  for (const Case& c : {Case{131, 3}, Case{132, 4}}) {
+    SCOPED_TRACE(c.Before);
+    common->TransportLvl = c.Before;
+    ardenia.SetWSU(50);
+    ardenia.Events->Clear();
+    stack->Orders.Clear();
+    stack->SpecOrderDays = 0;
+    stack->Orders.Add(22);
+    stack->SpecOrderFlagsValid = 0;
+    ASSERT_TRUE(stack->CanUseSpecOrder(22));
+    int32_t repaired = -1;
+    for (int32_t day = 1; day <= 30 && repaired < 0; ++day) {
+      ASSERT_TRUE(Orders(day));
+      if (common->TransportLvl != c.Before) repaired = day;
+    }
+    EXPECT_EQ(repaired, 11);
+    EXPECT_EQ(common->TransportLvl, c.After);
+    EXPECT_FALSE(stack->HasOrder(22));
+    EXPECT_EQ(ardenia.GetWSU(), 50 - 3);
+    EXPECT_EQ(ardenia.Events->Count(), 1) << "the message of the repair";
+  }
 }
 
 // An entrenchment with more than half the turn left yields to a fort order.

@@ -66,6 +66,22 @@ class ControlStepTest : public testing::DemoGameTest {
     volskaya_ = game_.FindFactionByTag("VOL");
     // Patrols come only from the light battalions' model, as the tests set it.
     for (int32_t i = 0; i < Models->Count(); ++i) Models->Get(i)->Patrol = 0;
+    // The scenario's own light battalions would patrol their regions too.
+    for (int32_t f = 0; f < game_.Factions->Count(); ++f) {
+      TFaction* faction = game_.Factions->GetFaction(f);
+      for (int32_t g = faction->GroupCount() - 1; g >= 0; --g) {
+        TGroup* group = faction->GetGroup(g);
+        bool light = false;
+        for (int32_t u = 0; u < group->Count(); ++u) {
+          const int32_t def = group->GetUnit(u)->UnitType;
+          light = light || def == ArdLightBattalion || def == VolLightBattalion;
+        }
+        if (!light) continue;
+        const int32_t region = group->StartSubSpace;
+        faction->KillGroup(group, false);
+        game_.RegionCmns->Update(region, 4 | 16);
+      }
+    }
     for (int32_t i = 0; i < game_.RegionCmns->Count() && region_ < 0; ++i) {
       const TRegionCmn* common = game_.RegionCmns->Get(i);
       if (RegionDefs->IsLandRegion(i) && common->Groups->Count() == 0 && common->Structures.Count() == 0) region_ = i;

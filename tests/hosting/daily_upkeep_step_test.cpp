@@ -1,4 +1,4 @@
-// Tests of the small daily steps on the demo scenario: the days route graphs are refreshed, and the day a disbanding stack goes.
+// Tests of the small daily steps on the demo scenario: the days route graphs are refreshed, the day a disbanding stack goes, surrender and landing.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -6,17 +6,26 @@
 #include <string>
 #include <vector>
 
+#include "core/assets.h"
 #include "core/dates.h"
+#include "core/int_lists.h"
 #include "core/random.h"
 #include "definitions/factions.h"
+#include "diplomacy/game_events.h"
 #include "factions/faction.h"
 #include "factions/faction_rule_links.h"
 #include "factions/factions.h"
 #include "forces/group.h"
+#include "forces/sub_unit.h"
+#include "forces/unit.h"
 #include "game/game_fixture.h"
 #include "game/game_sim.h"
 #include "hosting/host.h"
+#include "hosting/host_links.h"
 #include "map/region.h"
+#include "map/region_common.h"
+#include "map/region_table.h"
+#include "map/structure.h"
 #include "settings/settings.h"
 
 namespace tolk {
@@ -108,6 +117,150 @@ TEST_F(DailyUpkeepTest, ADisbandingStackGoesOnTheFirstDayItsRollAllows) {
     if (!ardenia->GetGroupByUID(uid, true)) gone = day;
   }
   EXPECT_EQ(gone, expected);
+}
+
+// The regions of a landing: an empty open water, an empty coast next to it,
+// and an empty land region that does not touch the water.
+struct LandingPlaces {
+  int32_t Sea = -1, Coast = -1, Inland = -1;
+};
+
+LandingPlaces FindLandingPlaces(const TGameSim& game) {
+  LandingPlaces places;
+  const auto empty = [&](int32_t r) {
+    const TRegionCmn* common = game.RegionCmns->Get(r);
+    return common->Groups->Count() == 0 && common->Structures.Count() == 0;
+  };
+  for (int32_t w = 0; w < game.RegionCmns->Count() && places.Coast < 0; ++w) {
+    if (!RegionDefs->IsWaterRegion(w) || !empty(w) || RegionDefs->IsClosedToShips(w, 0)) continue;
+    TIntList coasts;
+    RegionDefs->GetAdjLandRegionsList(w, coasts, true);
+    for (int32_t c = 0; c < coasts.Count() && places.Coast < 0; ++c)
+      if (empty(coasts.Get(c))) places.Coast = coasts.Get(c);
+    if (places.Coast < 0) continue;
+    places.Sea = w;
+    for (int32_t r = 0; r < game.RegionCmns->Count() && places.Inland < 0; ++r)
+      if (RegionDefs->IsLandRegion(r) && coasts.IndexOf(r) < 0) places.Inland = r;
+  }
+  return places;
+}
+
+// A fleet under the landing order puts its troops ashore only on a coast next
+// to it; the order is spent by a landing, or by a fleet with nobody aboard.
+TEST_F(DailyUpkeepTest, AFleetLandsItsTroopsOnlyOnAnAdjacentCoast) {
+  ASSERT_TRUE(loaded_);
+  TFaction* ardenia = game_.FindFactionByTag("ARD");
+  const LandingPlaces places = FindLandingPlaces(game_);
+  ASSERT_GE(places.Inland, 0);
+  constexpr int32_t Squadron = 9, Chasseurs = 5, Landing = 14;
+  struct Case {
+    const char* name;
+    bool troopsAboard;
+    bool adjacent;
+    bool lands;
+    bool orderKept;
+    bool targetKept;
+  };
+  const Case cases[] = {
+      {"troops aboard, coast next to the fleet", true, true, true, false, false},
+      {"troops aboard, a coast out of reach", true, false, false, true, true},
+      {"nobody aboard", false, true, false, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TGroup* fleet = ardenia->CreateUnitInRegion(places.Sea, Squadron, false, false);
+    if (c.troopsAboard) {
+      ASSERT_NE(fleet->CreateUnit(Chasseurs, -2, 4, "_genName"), nullptr);
+    }
+    fleet->Orders.Add(Landing);
+    ASSERT_TRUE(fleet->CanUseSpecOrder(Landing));
+    const int32_t target = c.adjacent ? places.Coast : places.Inland;
+    fleet->LandingTarget = target;
+    const int32_t before = ardenia->GroupCount();
+    game_.Host->CurrentDay = 1;
+    ASSERT_TRUE(game_.Host->CheckSpecOrdersByStep());
+    EXPECT_EQ(fleet->HasOrder(Landing), c.orderKept);
+    EXPECT_EQ(fleet->LandingTarget, c.targetKept ? target : -1);
+    ASSERT_EQ(ardenia->GroupCount(), before + (c.lands ? 1 : 0));
+    if (c.lands) {
+      TGroup* landed = ardenia->GetGroupByUID(fleet->LinkGroupUID, true);
+      ASSERT_NE(landed, nullptr) << "the landed stack is linked to its fleet";
+      EXPECT_EQ(landed->LinkGroupUID, fleet->UID);
+      EXPECT_EQ(landed->GetKind(), 0);
+      EXPECT_EQ(landed->StartSubSpace, places.Sea);
+      EXPECT_EQ(landed->EndSubSpace, target);
+      EXPECT_EQ(fleet->Count(), 1) << "only the ships stay aboard";
+      ardenia->KillGroup(landed, false);
+    }
+    ardenia->KillGroup(fleet, false);
+  }
+}
+
+// A besieged stack that surrenders is gone; each besieging faction takes its
+// political worth and the news, its own faction only the news.
+TEST_F(DailyUpkeepTest, ASurrenderingGarrisonGoesToItsBesiegers) {
+  ASSERT_TRUE(loaded_);
+  rulDiplomacyMode = 0;
+  TFaction* ardenia = game_.FindFactionByTag("ARD");
+  TFaction* volskaya = game_.FindFactionByTag("VOL");
+  constexpr int32_t Battalion = 5, Besiegers = 17, FortDef = 1, Surrender = 34;
+  int32_t region = -1;
+  for (int32_t i = 0; i < game_.RegionCmns->Count() && region < 0; ++i) {
+    const TRegionCmn* common = game_.RegionCmns->Get(i);
+    if (RegionDefs->IsLandRegion(i) && common->Groups->Count() == 0 && common->Structures.Count() == 0) region = i;
+  }
+  ASSERT_GE(region, 0);
+  TRegion* record = ardenia->Regions->Fetch(region, true);
+  TStructureStruc rec;
+  InitStructureStruc(rec, FortDef, ardenia->UID);
+  rec.Level = 2;
+  record->AddStruc(TStructure::Create(&record->Structures, rec));
+  record->SetControl(100);
+  TGroup* garrison = ardenia->CreateUnitInRegion(region, Battalion, false, false);
+  garrison->InStructure = 1;
+  for (int32_t i = 0; i < 2; ++i) {
+    TGroup* besieger = volskaya->CreateUnitInRegion(region, Besiegers, false, false);
+    besieger->Posture = 0;
+  }
+  // A garrison may give itself up to a besieging general: a Volskayan army
+  // with its commander joins the siege.
+  TGroup* army = nullptr;
+  for (TGroup* group : volskaya->Groups())
+    if (group->GetKind() == 0 && group->GetLeader() && group->GetLeader()->CanLeadKind(0)) army = group;
+  ASSERT_NE(army, nullptr);
+  const int32_t armyHome = army->StartSubSpace;
+  volskaya->Regions->Fetch(region, true)->MoveGroupInto(army, true);
+  army->Posture = 0;
+  game_.RegionCmns->Update(armyHome, 4 | 16);
+  game_.RegionCmns->Update(region, 4 | 16);
+  ASSERT_EQ(army->StartSubSpace, region);
+  ASSERT_TRUE(garrison->IsBesieged());
+  garrison->Orders.Add(Surrender);
+  garrison->SpecOrderFlagsValid = 0;
+  ASSERT_TRUE(garrison->CanUseSpecOrder(Surrender));
+  TAssetsRec worth;
+  host_links::GroupDisbandPoliticalCost(*garrison, worth);
+  const int32_t units = garrison->Count(), uid = garrison->UID;
+  const int32_t vp = volskaya->GetVP(), ownVP = ardenia->GetVP();
+  const auto morale = volskaya->GetMorale(), ownMorale = ardenia->GetMorale();
+  ardenia->Events->Clear();
+  volskaya->Events->Clear();
+  game_.Host->CurrentDay = 1;
+  ASSERT_TRUE(game_.Host->CheckSpecOrdersByStep());
+  EXPECT_EQ(ardenia->GetGroupByUID(uid, true), nullptr);
+  EXPECT_EQ(volskaya->GetVP(), vp + worth.VictoryPoints) << "one gain per faction, not per stack";
+  EXPECT_EQ(volskaya->GetMorale(), morale + worth.Morale);
+  EXPECT_EQ(ardenia->GetVP(), ownVP);
+  EXPECT_EQ(ardenia->GetMorale(), ownMorale) << "the surrendering side loses nothing more";
+  const auto count = [](const TFaction& faction, int32_t type) {
+    int32_t n = 0;
+    for (int32_t i = 0; i < faction.Events->Count(); ++i) n += faction.Events->GetEvent(i)->EventType == type ? 1 : 0;
+    return n;
+  };
+  EXPECT_EQ(count(*ardenia, 138), units);
+  EXPECT_EQ(count(*volskaya, 139), units);
+  EXPECT_EQ(count(*volskaya, 140), 1);
+  EXPECT_EQ(count(*ardenia, 139) + count(*ardenia, 140), 0);
 }
 
 // A roll equal to the points succeeds; a roll plus the second threshold

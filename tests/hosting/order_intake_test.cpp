@@ -90,6 +90,39 @@ class OrderIntakeTest : public testing::DemoGameTest {
   TFaction* Vol = nullptr;
 };
 
+// The rights lists are never saved: loading the game builds them from the
+// treaties in force (the demo's Marisca grants Ardenia passage and supply),
+// and the intake of the orders builds them again, so that lists gone stale
+// since are right for the turn.
+TEST_F(OrderIntakeTest, RightsListsAreRebuiltOnLoadAndInCheckUnits) {
+  rulDiplomacyMode = 2;
+  Hosts.reset();
+  Game = &CreateGameSim();
+  Game->DataType = DataTypeHost;
+  Game->GameFile = Mod + "Scens\\Demo.scn";
+  TextLines lines = DemoFileLines("Scens\\Demo.scn");
+  ASSERT_TRUE(Game->UnSerialize(lines));
+  Hosts = std::make_unique<TFactions>(Game);
+  Ard = Game->FindFactionByTag("ARD");
+  Vol = Game->FindFactionByTag("VOL");
+  TFaction* mar = Game->FindFactionByTag("MAR");
+  ASSERT_TRUE(Ard && Vol && mar);
+  const auto granted = [&] {
+    return std::vector<bool>{Ard->HasPassageRightIn(mar), Ard->HasSupplyRightIn(mar), mar->HasPassageRightIn(Ard),
+                             mar->HasSupplyRightIn(Ard), Ard->HasPassageRightIn(Vol)};
+  };
+  const std::vector<bool> expected = {true, true, false, false, false};
+  EXPECT_EQ(granted(), expected) << "built on load";
+  for (int32_t i = 0; i < Game->Factions->Count(); ++i) {
+    TFaction* faction = Game->Factions->GetFaction(i);
+    faction->PassageGranterUIDs.clear();
+    faction->SupplyGranterUIDs.clear();
+  }
+  ASSERT_EQ(granted(), (std::vector<bool>{false, false, false, false, false}));
+  RunIntake();
+  EXPECT_EQ(granted(), expected) << "built again by the intake";
+}
+
 TEST_F(OrderIntakeTest, TheFactionsOwnOrdersFileIsRead) {
   ASSERT_NE(Ard, nullptr);
   TextLines lines = OwnBlock(*Ard);

@@ -65,12 +65,14 @@ class SiegeStepTest : public testing::DemoGameTest {
     return fort;
   }
 
-  // The kinds of siege messages (40 to 49) Ardenia received.
+  // The kinds of siege messages (40 to 49) Ardenia received about the
+  // test's region (the scenario has a siege of its own).
   std::set<int32_t> SiegeMessages() const {
     std::set<int32_t> kinds;
     for (int32_t i = 0; i < ardenia_->Events->Count(); ++i) {
-      const int32_t type = ardenia_->Events->GetEvent(i)->EventType;
-      if (type >= 40 && type <= 49) kinds.insert(type);
+      const TGameEvent* event = ardenia_->Events->GetEvent(i);
+      const int32_t type = event->EventType;
+      if (type >= 40 && type <= 49 && event->RegionUID == region_) kinds.insert(type);
     }
     return kinds;
   }

@@ -387,13 +387,16 @@ TEST_F(TurnStepsTest, TheOffMapRegionsAreTheNavalPoolsThenTheRunnerZonesEachOnce
   std::vector<int32_t> regions;
   for (int32_t i = 0; i < sim.Host->OMBRegions.Count(); ++i) regions.push_back(sim.Host->OMBRegions.Get(i));
   std::vector<int32_t> expected;
-  for (const TFaction* faction : {first, second})
+  for (int32_t f = 0; f < sim.Factions->Count(); ++f) {
+    const TFaction* faction = sim.Factions->GetFaction(f);
     for (const TDoubleList* list : {&faction->ConvoyBoxes, &faction->BlockadeZones})
       for (int32_t i = 0; i < list->Count(); ++i)
         if (std::find(expected.begin(), expected.end(), list->Keys().Get(i)) == expected.end())
           expected.push_back(list->Keys().Get(i));
+  }
   EXPECT_EQ(regions, expected);
-  EXPECT_EQ(regions.size(), 4u);
+  // The four regions above, and the demo's own off-map sea.
+  EXPECT_EQ(regions.size(), 5u);
 }
 
 // ---- What loading the game stores ----
