@@ -421,6 +421,64 @@ class TFaction {
   void CalcPowerValues();
   void CalcCICAbiMods();
 
+  // ---- Capital regions ----
+  // The first entry of CapitalRegions with the strictly highest coefficient
+  // whose record (made when missing) has a city when needCity is set and is
+  // not besieged when notBesieged is set; coeff returns its coefficient.
+  TRegion* GetCapitalRegion(bool needCity, bool notBesieged);
+  // The city of that record; nullptr when none.
+  TStructure* GetCapitalCity(bool needCity, bool notBesieged);
+
+  // ---- The economy: structure production, intrinsic production, conversion and wastage ----
+  // The figure several economic rules scale with: the faction's cities and
+  // larger structures, plus 100 for kind 0 and 50 for kind 1.
+  int32_t GetEcoBase();
+  // The structures' inputs of the regions that can trade (areaUID -1: all areas).
+  void GetStructuresInputs(TDoubleList& list, int32_t areaUID);
+  // Inputs and outputs of every production site, and their difference per
+  // merchandise (with withStock, the stock added to it).
+  void GetProdSitesEconomics(TDoubleList& inputs, TDoubleList& outputs, bool withStock, TDoubleList& net);
+  void ChangeIntrinsicProdCoeff(int32_t merchandiseUID, int32_t delta);
+  int32_t GetIntrinsicProdCoeff(int32_t merchandiseUID) const;
+  void ChangeResDiscoveryPerc(int32_t merchandiseUID, int32_t delta);
+  int32_t GetResDiscoveryPerc(int32_t merchandiseUID) const;
+  // With moneyOrCapital: the capital's city level (at least 5), halved for
+  // kind 3; without: the number of national regions. Never above 25.
+  int32_t GetIntrinsicProdBase(bool moneyOrCapital);
+  void GetIntrinsicProds(TDoubleList& list);
+  int32_t GetIntrinsicProd(int32_t merchandiseUID);
+  void SetCurrentConversionPercentage(int32_t merchandiseUID, int32_t percentage);
+  // The chosen percentage; without one, half the merchandise's maximum.
+  int32_t GetCurrentConversionPercentage(int32_t merchandiseUID) const;
+  // The list gets what converting would take (negative) and give; with
+  // apply, the stock, the capital region and inflation change too.
+  void ConvertMerchandises(TDoubleList& list, bool fromStartStock, bool apply);
+  // The amounts lost to wastage per merchandise; with apply, taken from the stock.
+  void CalcMerchandisesWastage(TDoubleList& list, bool fromStartStock, bool logA, bool logB, bool apply);
+  int32_t GetAIStockpileTarget(int32_t merchandiseUID) const;
+  int32_t GetAIMaintainTarget(int32_t merchandiseUID) const;
+  // The capital that turns into business this turn.
+  int32_t GetCapitalInvestment();
+
+  // ---- The economy: resource levels, taxes and the overall balance ----
+  void CalcResourcesLevels(bool stockpile, bool mainLog, bool aiLog);
+  // 0 without an entry.
+  int32_t GetResourceLevel(int32_t merchandiseUID) const;
+  void AlterTaxes(bool log);
+  int32_t GetInternalMarketPenalty();
+  void GetOverallBalance(TDoubleList& expenses, TDoubleList& income, bool withTrade, bool withSites, bool withCosts,
+                         bool withEconomy, bool withStock, TDoubleList& net);
+  // OverallBalance := the stock minus everything ordered this turn.
+  void UpdateOverallBalance();
+  int32_t GetOverallBalanceValue(int32_t asset) const;
+  void GetOverallBalanceRec(TAssetsRec& record) const;
+  bool BalanceCovers(int32_t asset, int32_t amount) const;
+  bool BalanceCoversList(const TDoubleList& list) const;
+  bool CanAffordByBalance(const TAssetsRec& cost) const;
+  // The trade entries' part of the balance: goods bought and capital paid,
+  // goods sold and capital earned.
+  void AddTradeBalance(TDoubleList& expenses, TDoubleList& income, TDoubleList& net);
+
   // ---- Faction modifiers: the active groups, the attribute overrides and the table they sum to ----
   static constexpr int32_t FacModRows = 226;   // rows 0..225
   static constexpr int32_t FacModSlots = 201;  // slots 0..200; 199 is the slot without scope
@@ -560,62 +618,6 @@ class TFaction {
   int32_t CohesionOffset() const;
   // The percentage that scales a loyalty change in a region of the Grand Area.
   int32_t GetLoyaltyCoeff(int32_t grandAreaUID) const;
-
-  // ---- Capital regions ----
-  // The first entry of CapitalRegions with the strictly highest coefficient
-  // whose record (made when missing) has a city when needCity is set and is
-  // not besieged when notBesieged is set; coeff returns its coefficient.
-  TRegion* GetCapitalRegion(bool needCity, bool notBesieged);
-  // The city of that record; nullptr when none.
-  TStructure* GetCapitalCity(bool needCity, bool notBesieged);
-
-  // ---- The economy: structure production, intrinsic production, conversion and wastage ----
-  // The figure several economic rules scale with: the faction's cities and
-  // larger structures, plus 100 for kind 0 and 50 for kind 1.
-  int32_t GetEcoBase();
-  // The structures' inputs of the regions that can trade (areaUID -1: all areas).
-  void GetStructuresInputs(TDoubleList& list, int32_t areaUID);
-  // Inputs and outputs of every production site, and their difference per
-  // merchandise (with withStock, the stock added to it).
-  void GetProdSitesEconomics(TDoubleList& inputs, TDoubleList& outputs, bool withStock, TDoubleList& net);
-  void ChangeIntrinsicProdCoeff(int32_t merchandiseUID, int32_t delta);
-  int32_t GetIntrinsicProdCoeff(int32_t merchandiseUID) const;
-  void ChangeResDiscoveryPerc(int32_t merchandiseUID, int32_t delta);
-  int32_t GetResDiscoveryPerc(int32_t merchandiseUID) const;
-  // With moneyOrCapital: the capital's city level (at least 5), halved for
-  // kind 3; without: the number of national regions. Never above 25.
-  int32_t GetIntrinsicProdBase(bool moneyOrCapital);
-  void GetIntrinsicProds(TDoubleList& list);
-  int32_t GetIntrinsicProd(int32_t merchandiseUID);
-  void SetCurrentConversionPercentage(int32_t merchandiseUID, int32_t percentage);
-  // The chosen percentage; without one, half the merchandise's maximum.
-  int32_t GetCurrentConversionPercentage(int32_t merchandiseUID) const;
-  // The list gets what converting would take (negative) and give; with
-  // apply, the stock, the capital region and inflation change too.
-  void ConvertMerchandises(TDoubleList& list, bool fromStartStock, bool apply);
-  // The amounts lost to wastage per merchandise; with apply, taken from the stock.
-  void CalcMerchandisesWastage(TDoubleList& list, bool fromStartStock, bool logA, bool logB, bool apply);
-  int32_t GetAIStockpileTarget(int32_t merchandiseUID) const;
-  int32_t GetAIMaintainTarget(int32_t merchandiseUID) const;
-  // The capital that turns into business this turn.
-  int32_t GetCapitalInvestment();
-
-  // ---- The economy: resource levels, taxes and the overall balance ----
-  void CalcResourcesLevels(bool stockpile, bool mainLog, bool aiLog);
-  // 0 without an entry.
-  int32_t GetResourceLevel(int32_t merchandiseUID) const;
-  void AlterTaxes(bool log);
-  int32_t GetInternalMarketPenalty() const;
-  int32_t GetCommerceShipsCount() const;
-  void GetOverallBalance(TDoubleList& expenses, TDoubleList& income, bool withTrade, bool withSites, bool withCosts,
-                         bool withEconomy, bool withStock, TDoubleList& net);
-  // OverallBalance := the stock minus everything ordered this turn.
-  void UpdateOverallBalance();
-  int32_t GetOverallBalanceValue(int32_t asset) const;
-  void GetOverallBalanceRec(TAssetsRec& record) const;
-  bool BalanceCovers(int32_t asset, int32_t amount) const;
-  bool BalanceCoversList(const TDoubleList& list) const;
-  bool CanAffordByBalance(const TAssetsRec& cost) const;
 
   // ---- Back references ----
   TFactions* Factions = nullptr;  // the owning list; not owned

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/keyed_lists.h"
+#include "core/not_built.h"
 #include "core/rounding.h"
 #include "definitions/structures.h"
 #include "factions/faction.h"
@@ -49,5 +50,19 @@ int32_t TFaction::GetEcoBase() {
   else if (kind == 1) base += EcoBaseKind1;
   return static_cast<int32_t>(std::clamp<int64_t>(base, INT32_MIN, INT32_MAX));
 }
+
+void TFaction::GetStructuresInputs(TDoubleList& list, int32_t) {
+  list.Clear();
+  TOLK_NOT_BUILT("TFaction.GetStructuresInputs");
+}
+
+void TFaction::GetProdSitesEconomics(TDoubleList& inputs, TDoubleList& outputs, bool, TDoubleList& net) {
+  inputs.Clear();
+  outputs.Clear();
+  net.Clear();
+  TOLK_NOT_BUILT("TFaction.GetProdSitesEconomics");
+}
+
+void TFaction::AddTradeBalance(TDoubleList&, TDoubleList&, TDoubleList&) { TOLK_NOT_BUILT("TFaction.GetSalesBalance"); }
 
 }  // namespace tolk
