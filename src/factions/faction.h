@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/assets.h"
@@ -21,6 +22,11 @@ class TBattleSummary;
 class TBlockWriter;
 class TFaction;
 class TDiploObject;
+class TArea;
+class TEcoResourceInfos;
+class TEcoResources;
+class TTradeAreaInfo;
+struct TTradeAvail;
 class TDiploObjectList;
 class TFactionAtt;
 class TFactionDef;
@@ -105,6 +111,10 @@ class TFaction {
     TextConvoyBoxes = 14,
     TextPrisoners = 21,
     TextPassword = 30,
+    TextProductionEntries = 33,
+    TextSaleEntries = 34,
+    TextPurchaseEntries = 35,
+    TextTurnProduction = 52,
     TextGarrisonInfos = 27,
     TextKnownRegions = 37,
     TextResearch = 39,
@@ -619,6 +629,66 @@ class TFaction {
   // The percentage that scales a loyalty change in a region of the Grand Area.
   int32_t GetLoyaltyCoeff(int32_t grandAreaUID) const;
 
+  // ---- Trade areas and land trade (rulEconomyMode 2, rulCommerceMode 2) ----
+  // Runs the five steps below in order; false when one failed.
+  bool InitTradeAreas();
+  void CalcNationalTradeAreasMembership();
+  void CalcNationalTradeAreasAdjMembership();
+  void CalcAllTradeAreasCollectionPoints(bool withNeighbours);
+  void CalcTradeAreasWithSeaExport();
+  void CalcTradeAreaStates();
+  // The state 0..4 of the trade area; -1 when the faction has nothing there.
+  int32_t GetTradeAreaState(int32_t areaUID) const;
+  bool HasStructuresInRegions(const TIntList& regions) const;
+  // True when the faction has a capital and the area is its home trade area's.
+  bool IsHomeTradeArea(const TArea* area) const;
+  // Changes the faction's purchase entry of the area and merchandise by delta
+  // (price -1: the current price); false when the faction may not buy there.
+  bool ChangeResourceBought(int32_t areaUID, int32_t merchandise, bool force, int32_t price, int32_t delta);
+  // Changes the faction's sale entry; with capped, never above what it can deliver. Always true.
+  bool ChangeResourceSold(int32_t areaUID, int32_t merchandise, bool capped, int32_t price, int32_t delta);
+  void GetSalesInArea(TEcoResources& list, int32_t areaUID, bool withIntrinsic, bool clear, bool capped);
+  void GetPurchasesInArea(TEcoResources& list, int32_t areaUID, bool clear) const;
+  TEcoResourceInfos* FindPurchaseInArea(int32_t areaUID, int32_t merchandise) const;
+  TEcoResourceInfos* FindSaleInArea(int32_t areaUID, int32_t merchandise) const;
+  TEcoResourceInfos* FindPurchase(int32_t merchandise, int32_t areaUID) const;
+  TEcoResourceInfos* FindSale(int32_t merchandise, int32_t areaUID) const;
+  int32_t GetTotalPurchases(int32_t merchandise) const;
+  int32_t GetTotalSales(int32_t merchandise) const;
+  // The production entries of the merchandise in the area (-1: all areas).
+  int32_t GetProducedAmount(int32_t merchandise, int32_t areaUID) const;
+  void GetSurplusInArea(TEcoResources& target, int32_t areaUID, bool clear) const;
+  void CalcSurplusInArea(int32_t areaUID, bool clear);
+  // What the purchase (sale) entries change in the stock, percentage of each
+  // quantity, with its price in capital.
+  void GetPurchasesBalance(TDoubleList& list, int32_t percentage) const;
+  void GetSalesBalance(TDoubleList& list, int32_t percentage) const;
+  // Sets the Interest of each purchase entry of a trade area, as this
+  // faction (the seller) sees its buyer.
+  void CalcBuyersInterest(TEcoResources& entries, const TTradeAreaInfo& tradeArea) const;
+  void RemoveUnlinkedPurchases();
+  void AddStockToProduction(bool zeroStock);
+  void ProductionToStock();
+  void UpdateTradeEntries(bool cap, bool reprice, bool age);
+  // Takes the sale and purchase entries of the faction's orders copy, each
+  // only when it is the faction's own and names a known merchandise and
+  // trade area with a quantity of 0 or more.
+  void TakeOrdersTradeEntries(const TFaction& orders);
+
+  // ---- Trade management ----
+  int32_t GetCommerceShipsCount() const;
+  // The trade availability of the merchandise, offered volume descending.
+  void GetTradeAvailability(int32_t merchandise, std::vector<TTradeAvail>& list, bool rebuild);
+  void CalcTradeNeeds(int32_t count, TDoubleList& buy, bool recompute, bool tradeableOnly, TDoubleList& sell);
+  // Places buy requests for up to amount across the linked trade areas; the total requested.
+  int32_t AddNewTrades(int32_t merchandise, int32_t amount, bool log);
+  void SellSurplus(int32_t merchandise, int32_t amount, bool log);
+  // Takes amount off the sale (purchase) entries of the merchandise; what is left over.
+  int32_t ReduceSellTrades(int32_t merchandise, int32_t amount);
+  int32_t ReduceBuyTrades(int32_t merchandise, int32_t amount);
+  // Moves commerce ships to the convoy boxes of most interest; the number moved.
+  int32_t RedeployCommerceShips(bool log);
+
   // ---- Back references ----
   TFactions* Factions = nullptr;  // the owning list; not owned
   TGameSim* Sim = nullptr;        // the game root; not owned
@@ -771,6 +841,22 @@ class TFaction {
   TDoubleList LastElection;
   TDoubleList RulerActiveStates;
   TIntList FAOverrides;
+
+  // ---- Trade areas and land trade ----
+  TTradeAreaInfo* HomeTradeArea = nullptr;  // of the capital region; not owned
+  std::vector<TArea*> MetropolitanAreas;    // not owned
+  std::vector<TArea*> AdjacentTradeAreas;   // not owned
+  // Trade area UID (as decimal text) to the faction's collection-point
+  // regions there, and to the regions linked to them, in the same order.
+  std::vector<std::pair<std::string, std::vector<int32_t>>> CollectionPoints;
+  std::vector<std::pair<std::string, std::vector<int32_t>>> CollectionPointNeighbours;
+  TIntList SeaExportAreas;
+  TDoubleList TradeAreaStates;  // trade area UID to state 0..4
+  std::unique_ptr<TEcoResources> ProductionEntries;  // text slot 33
+  std::unique_ptr<TEcoResources> SaleEntries;        // text slot 34
+  std::unique_ptr<TEcoResources> PurchaseEntries;    // text slot 35
+  std::unique_ptr<TEcoResources> SurplusEntries;     // not saved
+  std::unique_ptr<TEcoResources> TurnProduction;     // text slot 52
 
   // ---- Working state (never saved) ----
   // The guard commitment of the current battle: state 0 none, 1 committed,
