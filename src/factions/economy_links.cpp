@@ -83,4 +83,12 @@ int32_t AverageContentment(TFaction& faction) {
   return 50;
 }
 
+void TradeBalancePercents(int32_t& salePercent, int32_t& purchasePercent) {
+  // Until the window chooses otherwise every entry counts in full.
+  salePercent = 100;
+  purchasePercent = 100;
+  if (const auto* hook = EconomyStandIn(&TEconomyLinkOverrides::TradeBalancePercents))
+    return (*hook)(salePercent, purchasePercent);
+}
+
 }  // namespace tolk::economy_links

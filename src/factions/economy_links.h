@@ -35,6 +35,10 @@ int32_t AllPowerUsage(TFaction& faction);
 // The average contentment of the faction's national regions.
 int32_t AverageContentment(TFaction& faction);
 
+// The shares of the sale and of the purchase entries (percent) that the
+// overall balance counts, as the industry ministry window sets them.
+void TradeBalancePercents(int32_t& salePercent, int32_t& purchasePercent);
+
 // Stand-ins that tests put in place of the calls above, one per call.
 struct TEconomyLinkOverrides {
   std::function<int32_t(TFaction&, int32_t)> NationalPurchasesValue;
@@ -46,6 +50,7 @@ struct TEconomyLinkOverrides {
   std::function<void(TFaction&, OrderedCost, TDoubleList&)> OrderedCosts;
   std::function<int32_t(TFaction&)> AllPowerUsage;
   std::function<int32_t(TFaction&)> AverageContentment;
+  std::function<void(int32_t&, int32_t&)> TradeBalancePercents;
 };
 
 // Puts the stand-ins in place until the next call; nullptr takes them away.

@@ -443,6 +443,12 @@ class TFaction {
   // The figure several economic rules scale with: the faction's cities and
   // larger structures, plus 100 for kind 0 and 50 for kind 1.
   int32_t GetEcoBase();
+  // Decides, in the area (-1: all areas), which active structures work:
+  // they pay their inputs and their outputs join the entries.
+  void ProduceStructures(TEcoResources& entries, int32_t areaUID, bool clear);
+  // The outputs of the structures that paid their inputs (with all, of every
+  // active structure) in the regions that can trade.
+  void GetStructuresProduction(TEcoResources& entries, int32_t areaUID, bool clear, bool all);
   // The structures' inputs of the regions that can trade (areaUID -1: all areas).
   void GetStructuresInputs(TDoubleList& list, int32_t areaUID);
   // Inputs and outputs of every production site, and their difference per

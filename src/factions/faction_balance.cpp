@@ -203,6 +203,26 @@ void TFaction::GetOverallBalance(TDoubleList& expenses, TDoubleList& income, boo
   }
 }
 
+void TFaction::AddTradeBalance(TDoubleList& expenses, TDoubleList& income, TDoubleList& net) {
+  int32_t salePercent = 100, purchasePercent = 100;
+  economy_links::TradeBalancePercents(salePercent, purchasePercent);
+  auto& lists = BalanceDetails.Lists;
+  TDoubleList work;
+  GetPurchasesBalance(work, purchasePercent);
+  for (int32_t i = 0; i < work.Count(); ++i) {
+    const int32_t asset = work.Keys().Get(i), amount = work.Values().Get(i);
+    AddGain(asset, amount, income, net);
+    Accumulate(lists[TBalanceDetails::Purchases], asset, amount);
+  }
+  GetSalesBalance(work, salePercent);
+  for (int32_t i = 0; i < work.Count(); ++i) {
+    const int32_t asset = work.Keys().Get(i), amount = work.Values().Get(i);
+    Accumulate(expenses, asset, -amount);
+    Accumulate(net, asset, amount);
+    Accumulate(lists[TBalanceDetails::Sales], asset, -amount);
+  }
+}
+
 void TFaction::UpdateOverallBalance() {
   TDoubleList expenses, income;
   GetOverallBalance(expenses, income, false, false, true, false, true, OverallBalance);

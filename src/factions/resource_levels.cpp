@@ -1,6 +1,4 @@
 // A faction's resource levels and taxes: how available each merchandise is against what the economy expects, the six tax rates the computer sets, and the penalty on the internal market.
-#include "factions/resource_levels.h"
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -11,6 +9,7 @@
 #include "core/log.h"
 #include "core/rounding.h"
 #include "definitions/merchandise.h"
+#include "factions/eco_module.h"
 #include "factions/economy_links.h"
 #include "factions/faction.h"
 #include "factions/faction_rule_links.h"
@@ -42,19 +41,6 @@ const char* YesNo(bool flag) { return flag ? "yes" : "no"; }
 int32_t Step(int32_t level, int32_t delta, int32_t low, int32_t high) { return std::clamp(level + delta, low, high); }
 
 }  // namespace
-
-int32_t LevelFromRatio(int32_t amount, int32_t expected) {
-  if (expected <= 0) return 6;
-  // Compared in whole numbers: amount / expected <= n / d  <=>  amount x d <= n x expected.
-  const int64_t a = amount, e = expected;
-  if (a <= 0) return 0;
-  if (a * 10 <= 3 * e) return 1;
-  if (a * 10 <= 8 * e) return 2;
-  if (a * 10 <= 15 * e) return 3;
-  if (a * 100 <= 225 * e) return 4;
-  if (a * 10 <= 35 * e) return 5;
-  return 6;
-}
 
 void TFaction::CalcResourcesLevels(bool stockpile, bool mainLog, bool aiLog) {
   ResourceLevels.Clear();
