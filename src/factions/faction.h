@@ -38,6 +38,7 @@ class TGroup;
 class TListRegions;
 class TPathFinder;
 class TRegion;
+class TStructure;
 class TResearchList;
 class TRulerDef;
 class TRulerList;
@@ -63,6 +64,23 @@ struct TFactionBlockContext {
   int32_t MapViewY = 0;
   // The state of the game root and the turn processor now.
   static TFactionBlockContext FromGame();
+};
+
+// The breakdown of the last overall balance by cause, for the balance and
+// ministry windows: 15 asset lists (expenses negative) and 24 figures.
+struct TBalanceDetails {
+  enum List : int32_t {
+    Intrinsic, SiteInputs, SiteOutputs, Purchases, Sales, NationalMarket, ColonialMarket, Actors, UnitBuilds,
+    StructureBuilds, Upgrades, Conversions, ResearchCosts, Wastage, Decisions, ListCount
+  };
+  // Figure i of the table is Figures[i - 1].
+  static constexpr int32_t FigureCount = 24;
+  std::array<TDoubleList, ListCount> Lists;
+  std::array<int32_t, FigureCount> Figures{};
+  // Empties the lists; the figures keep their values.
+  void Clear() {
+    for (TDoubleList& list : Lists) list.Clear();
+  }
 };
 
 // One replacement entry: a key and its 200 figures.
@@ -413,6 +431,70 @@ class TFaction {
   void CalcPowerValues();
   void CalcCICAbiMods();
 
+  // ---- Capital regions ----
+  // The first entry of CapitalRegions with the strictly highest coefficient
+  // whose record (made when missing) has a city when needCity is set and is
+  // not besieged when notBesieged is set; coeff returns its coefficient.
+  TRegion* GetCapitalRegion(bool needCity, bool notBesieged);
+  // The city of that record; nullptr when none.
+  TStructure* GetCapitalCity(bool needCity, bool notBesieged);
+
+  // ---- The economy: structure production, intrinsic production, conversion and wastage ----
+  // The figure several economic rules scale with: the faction's cities and
+  // larger structures, plus 100 for kind 0 and 50 for kind 1.
+  int32_t GetEcoBase();
+  // Decides, in the area (-1: all areas), which active structures work:
+  // they pay their inputs and their outputs join the entries.
+  void ProduceStructures(TEcoResources& entries, int32_t areaUID, bool clear);
+  // The outputs of the structures that paid their inputs (with all, of every
+  // active structure) in the regions that can trade.
+  void GetStructuresProduction(TEcoResources& entries, int32_t areaUID, bool clear, bool all);
+  // The structures' inputs of the regions that can trade (areaUID -1: all areas).
+  void GetStructuresInputs(TDoubleList& list, int32_t areaUID);
+  // Inputs and outputs of every production site, and their difference per
+  // merchandise (with withStock, the stock added to it).
+  void GetProdSitesEconomics(TDoubleList& inputs, TDoubleList& outputs, bool withStock, TDoubleList& net);
+  void ChangeIntrinsicProdCoeff(int32_t merchandiseUID, int32_t delta);
+  int32_t GetIntrinsicProdCoeff(int32_t merchandiseUID) const;
+  void ChangeResDiscoveryPerc(int32_t merchandiseUID, int32_t delta);
+  int32_t GetResDiscoveryPerc(int32_t merchandiseUID) const;
+  // With moneyOrCapital: the capital's city level (at least 5), halved for
+  // kind 3; without: the number of national regions. Never above 25.
+  int32_t GetIntrinsicProdBase(bool moneyOrCapital);
+  void GetIntrinsicProds(TDoubleList& list);
+  int32_t GetIntrinsicProd(int32_t merchandiseUID);
+  void SetCurrentConversionPercentage(int32_t merchandiseUID, int32_t percentage);
+  // The chosen percentage; without one, half the merchandise's maximum.
+  int32_t GetCurrentConversionPercentage(int32_t merchandiseUID) const;
+  // The list gets what converting would take (negative) and give; with
+  // apply, the stock, the capital region and inflation change too.
+  void ConvertMerchandises(TDoubleList& list, bool fromStartStock, bool apply);
+  // The amounts lost to wastage per merchandise; with apply, taken from the stock.
+  void CalcMerchandisesWastage(TDoubleList& list, bool fromStartStock, bool logA, bool logB, bool apply);
+  int32_t GetAIStockpileTarget(int32_t merchandiseUID) const;
+  int32_t GetAIMaintainTarget(int32_t merchandiseUID) const;
+  // The capital that turns into business this turn.
+  int32_t GetCapitalInvestment();
+
+  // ---- The economy: resource levels, taxes and the overall balance ----
+  void CalcResourcesLevels(bool stockpile, bool mainLog, bool aiLog);
+  // 0 without an entry.
+  int32_t GetResourceLevel(int32_t merchandiseUID) const;
+  void AlterTaxes(bool log);
+  int32_t GetInternalMarketPenalty();
+  void GetOverallBalance(TDoubleList& expenses, TDoubleList& income, bool withTrade, bool withSites, bool withCosts,
+                         bool withEconomy, bool withStock, TDoubleList& net);
+  // OverallBalance := the stock minus everything ordered this turn.
+  void UpdateOverallBalance();
+  int32_t GetOverallBalanceValue(int32_t asset) const;
+  void GetOverallBalanceRec(TAssetsRec& record) const;
+  bool BalanceCovers(int32_t asset, int32_t amount) const;
+  bool BalanceCoversList(const TDoubleList& list) const;
+  bool CanAffordByBalance(const TAssetsRec& cost) const;
+  // The trade entries' part of the balance: goods bought and capital paid,
+  // goods sold and capital earned.
+  void AddTradeBalance(TDoubleList& expenses, TDoubleList& income, TDoubleList& net);
+
   // ---- Faction modifiers: the active groups, the attribute overrides and the table they sum to ----
   static constexpr int32_t FacModRows = 226;   // rows 0..225
   static constexpr int32_t FacModSlots = 201;  // slots 0..200; 199 is the slot without scope
@@ -761,6 +843,7 @@ class TFaction {
   TDoubleList ResourceLevels;
   TDoubleList StartStock;
   TDoubleList Candidates;
+  TBalanceDetails BalanceDetails;
   TDoubleList LastElection;
   TDoubleList RulerActiveStates;
   TIntList FAOverrides;
@@ -808,6 +891,8 @@ class TFaction {
   std::array<TColour, 3> ColourCaches;
   int32_t CapitalRegionUID = -1;
   int32_t RailPoolCache = 0;
+  // The power usage of the faction; recomputed while below 1.
+  int32_t PowerUsageCache = 0;
   int32_t RiverPoolCache = 0;
   // Inflation gathered by AddAssets and PayAssets; the game-actor step
   // writes it to the inflation asset.
