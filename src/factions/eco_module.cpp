@@ -137,14 +137,15 @@ void TEcoModule::LoadTradeAreas(const std::string& file) {
     std::string bytes;
     platform::ReadWholeFile(platform::NativePath(file), bytes);
     const std::vector<std::string> lines = SplitTextLines(bytes);
-    const bool empty = std::all_of(lines.begin(), lines.end(), [](const std::string& l) { return Trim(l).empty(); });
+    const bool empty = std::all_of(lines.begin(), lines.end(),
+                                   [](const std::string& l) { return Trim(l.substr(0, l.find("//"))).empty(); });
     if (empty) {
       WriteLog({"TEcoModule.Create", "Trade areas definition file exists, but is empty."},
                sysIsPrototype ? LogReporting : LogError);
       return;
     }
     for (const std::string& raw : lines) {
-      std::string line = Trim(raw);
+      std::string line = Trim(raw.substr(0, raw.find("//")));
       if (line.empty()) continue;
       TFileParser::ReplaceAliases(line, "$");
       const std::vector<std::string_view> fields = ExactFields(line, '|');
