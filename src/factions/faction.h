@@ -671,7 +671,7 @@ class TFaction {
   void GetSalesBalance(TDoubleList& list, int32_t percentage) const;
   // Sets the Interest of each purchase entry of a trade area, as this
   // faction (the seller) sees its buyer.
-  void CalcBuyersInterest(TEcoResources& entries, const TTradeAreaInfo& tradeArea) const;
+  void CalcBuyersInterest(TEcoResources& entries, const TTradeAreaInfo& tradeArea);
   void RemoveUnlinkedPurchases();
   void AddStockToProduction(bool zeroStock);
   void ProductionToStock();

@@ -378,6 +378,8 @@ void TFaction::RefreshDerivedData(const TFactionBlockContext& context) {
   int32_t coeff = 0;
   const TRegion* capital = FindCapitalRegion(coeff, false, false);
   CapitalRegionUID = capital ? capital->UID : -1;
+  const TRegionDef* capitalDef = capital ? capital->GetDef() : nullptr;
+  HomeTradeArea = capitalDef ? capitalDef->TradeAreaInfo : nullptr;
   CalcNationalEthnics();
   CalcNationalReligions();
   CalcForeignEthnics();
