@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "economy_fixture.h"
 #include "factions/eco_module.h"
 #include "factions/faction.h"
+#include "factions/trade_entries.h"
 #include "settings/settings.h"
 
 namespace tolk::testing {
@@ -171,6 +173,48 @@ TEST_F(FactionBalanceTest, UpkeepConversionWastageInvestmentAndOrdersFillTheirLi
   EXPECT_EQ(expenses.GetValue(Oil), 4);
   EXPECT_EQ(expenses.GetValue(Coal), 0);
   EXPECT_EQ(Figure(19), -4);
+}
+
+TEST_F(FactionBalanceTest, TradeEntriesCountAtTheMinistrysSharesWithTheirPrices) {
+  Markets({0, 0, 0}, {0, 0, 0});
+  // The prices of the game's economy module: the definitions' own.
+  TEcoModule module(nullptr, "\\no-such-folder\\TradeAreas.ini");
+  SetGameEcoModule(&module);
+  struct Unset {
+    ~Unset() { SetGameEcoModule(nullptr); }
+  } unset;
+  Merc(Grain).Price = 7;
+  Merc(Steel).Price = 7;
+  const auto entry = [this](int32_t merchandise, int32_t quantity) {
+    auto e = std::make_unique<TEcoResourceInfos>();
+    e->Merchandise = merchandise;
+    e->Quantity = quantity;
+    e->AreaUID = 0;
+    e->OwnerUID = Ard->UID;
+    return e;
+  };
+  Ard->PurchaseEntries->Add(entry(Grain, 10));
+  Ard->SaleEntries->Add(entry(Steel, 4));
+  struct Case {
+    int32_t salePercent, purchasePercent, grain, steel, capitalPaid, capitalEarned;
+  } cases[] = {{100, 100, 10, 4, 70, 28}, {50, 50, 5, 2, 35, 14}, {0, 100, 10, 0, 70, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.salePercent << " " << c.purchasePercent);
+    EconomyLinks.TradeBalancePercents = [c](int32_t& sale, int32_t& purchase) {
+      sale = c.salePercent;
+      purchase = c.purchasePercent;
+    };
+    Ard->GetOverallBalance(expenses, income, false, false, false, true, false, net);
+    EXPECT_FALSE(net.HasKey(Grain)) << "without the trade flag";
+    Ard->GetOverallBalance(expenses, income, true, false, false, true, false, net);
+    EXPECT_EQ(income.GetValue(Grain), c.grain);
+    EXPECT_EQ(expenses.GetValue(Steel), c.steel);
+    EXPECT_EQ(net.GetValue(Grain), c.grain);
+    EXPECT_EQ(net.GetValue(Steel), -c.steel);
+    EXPECT_EQ(net.GetValue(Capital), c.capitalEarned - c.capitalPaid);
+    EXPECT_EQ(Ard->BalanceDetails.Lists[TBalanceDetails::Purchases].GetValue(Capital), -c.capitalPaid);
+    EXPECT_EQ(Ard->BalanceDetails.Lists[TBalanceDetails::Sales].GetValue(Steel), c.steel);
+  }
 }
 
 TEST_F(FactionBalanceTest, TribesGetNothingAndABalanceOfNoKindIsReported) {
