@@ -149,16 +149,22 @@ TEST_F(StructureProductionTest, AWorkingFarmPaysItsInputsAndItsOutputsJoinTheEnt
 TEST_F(StructureProductionTest, EachReasonToStopSwitchesTheStructureOffWithItsMessage) {
   struct Case {
     const char* name;
-    int32_t region, state, resourceNeed, resourceSites, peasantsNeeded, peasants, message;
+    int32_t region, state, resourceNeed, resourceSites, peasantsNeeded, peasants, popBehavior, message;
     const char* text;
   } cases[] = {
-      {"isolated: the faction's trade area state is 0", FarmRegion, 0, -1, 0, 0, 0, 146, nullptr},
-      {"isolated: state -1", FarmRegion, -1, -1, 0, 0, 0, 146, nullptr},
-      {"no collection point nearby", FarRegion, 2, -1, 0, 0, 0, 144, nullptr},
-      {"no natural resource left", FarmRegion, 2, Steel, 0, 0, 0, 0, "strStrucNoNaturalResource"},
-      {"no workers at all", FarmRegion, 2, -1, 0, 5, 0, 0, "strStrucNoWorker"},
-      {"a resource site and some peasants: it works", FarmRegion, 2, Steel, 1, 5, 1, -1, nullptr},
-      {"state 1 still trades", FarmRegion, 1, -1, 0, 0, 0, -1, nullptr},
+      {"on strike: a national region's people stop work", FarmRegion, 2, -1, 0, 0, 0, 3, 178, nullptr},
+      {"on strike and isolated: the strike is told", FarmRegion, 0, -1, 0, 0, 0, 3, 178, nullptr},
+      {"a light strike still works at half", FarmRegion, 2, -1, 0, 0, 0, 2, -1, nullptr},
+      {"isolated: the faction's trade area state is 0", FarmRegion, 0, -1, 0, 0, 0, 0, 146, nullptr},
+      {"isolated: state -1", FarmRegion, -1, -1, 0, 0, 0, 0, 146, nullptr},
+      {"isolated and far from a collection point: isolation is told", FarRegion, 0, -1, 0, 0, 0, 0, 146, nullptr},
+      {"no collection point nearby", FarRegion, 2, -1, 0, 0, 0, 0, 144, nullptr},
+      {"no natural resource left", FarmRegion, 2, Steel, 0, 0, 0, 0, 0, "strStrucNoNaturalResource"},
+      {"neither resource nor workers: the resource is told", FarmRegion, 2, Steel, 0, 5, 0, 0, 0,
+       "strStrucNoNaturalResource"},
+      {"no workers at all", FarmRegion, 2, -1, 0, 5, 0, 0, 0, "strStrucNoWorker"},
+      {"a resource site and some peasants: it works", FarmRegion, 2, Steel, 1, 5, 1, 0, -1, nullptr},
+      {"state 1 still trades", FarmRegion, 1, -1, 0, 0, 0, 0, -1, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -173,6 +179,11 @@ TEST_F(StructureProductionTest, EachReasonToStopSwitchesTheStructureOffWithItsMe
     common->ResDiscovered.Clear();
     if (c.resourceSites > 0) common->ResDiscovered.Add(Steel, c.resourceSites);
     common->Peasants = c.peasants;
+    // A behaviour counts in the faction's national regions only.
+    common->PopBehavior = c.popBehavior;
+    MapLinks.FactionIsNationalRegion = [national = c.popBehavior != 0, at = c.region](TFaction&, int32_t region) {
+      return national && region == at;
+    };
     TStructure& farm = Farm(c.region);
     Ard->SetResource(Coal, 100);
     TEcoResources entries;
@@ -193,6 +204,7 @@ TEST_F(StructureProductionTest, EachReasonToStopSwitchesTheStructureOffWithItsMe
     if (c.text) {
       EXPECT_EQ(TextMessages(c.text), std::vector<std::string>{"Region " + std::to_string(c.region) + "," + farm.Name});
     }
+    EXPECT_EQ(Ard->Events->Count(), 1) << "one reason is told";
     // A structure switched off stays off: the next turn leaves it alone.
     Ard->Events->Clear();
     Ard->ProduceStructures(entries, TradeAreaUID, true);
