@@ -212,6 +212,23 @@ TEST_F(StructureProductionTest, EachReasonToStopSwitchesTheStructureOffWithItsMe
   }
 }
 
+TEST_F(StructureProductionTest, AFarmInAnotherNationsRegionNeedsInvestmentRights) {
+  TFaction* vol = AddFaction(1);
+  AddStructure(*vol, FarmRegion, CityDef, 2);
+  Record(*vol, FarmRegion).SetControl(100);
+  Record(*Ard, FarmRegion).SetControl(0);
+  Commons->Update(FarmRegion, 16);
+  TStructure& farm = Farm();
+  ASSERT_EQ(Commons->GetOwner(FarmRegion), vol);
+  Ard->SetResource(Coal, 100);
+  TEcoResources entries;
+  rulDiplomacyMode = 0;  // nobody grants rights to anybody
+  Ard->ProduceStructures(entries, TradeAreaUID, true);
+  EXPECT_FALSE(farm.IsActive());
+  EXPECT_EQ(TextMessages("strStrucNoInvestmentRights"), std::vector<std::string>{"Region 1," + farm.Name});
+  EXPECT_EQ(entries.Count(), 0);
+}
+
 TEST_F(StructureProductionTest, StructuresWithoutInputsAndAlwaysActiveOnesNeedNoPayment) {
   StrucDefs->Get(FarmDef)->InputGoods.Clear();
   TStructure& farm = Farm();
