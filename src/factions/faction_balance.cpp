@@ -207,13 +207,14 @@ void TFaction::AddTradeBalance(TDoubleList& expenses, TDoubleList& income, TDoub
   int32_t salePercent = 100, purchasePercent = 100;
   economy_links::TradeBalancePercents(salePercent, purchasePercent);
   auto& lists = BalanceDetails.Lists;
-  TDoubleList work;
+  TDoubleList work;  // the balances add to what the list holds
   GetPurchasesBalance(work, purchasePercent);
   for (int32_t i = 0; i < work.Count(); ++i) {
     const int32_t asset = work.Keys().Get(i), amount = work.Values().Get(i);
     AddGain(asset, amount, income, net);
     Accumulate(lists[TBalanceDetails::Purchases], asset, amount);
   }
+  work.Clear();
   GetSalesBalance(work, salePercent);
   for (int32_t i = 0; i < work.Count(); ++i) {
     const int32_t asset = work.Keys().Get(i), amount = work.Values().Get(i);

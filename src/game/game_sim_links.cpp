@@ -38,7 +38,7 @@ void FactionCalcPFLinks(TFaction& faction) { faction.CalcPFLinks(); }
 void FactionInitTradeAreas(TFaction& faction) { faction.InitTradeAreas(); }
 void FactionCalcPopMarketsDemand(TFaction&) { TOLK_NOT_BUILT("TFaction.CalcPopMarketsDemand"); }
 void FactionCalcPopBuyAllMarkets(TFaction&) { TOLK_NOT_BUILT("TFaction.CalcPopBuyAllMarkets"); }
-void FactionUpdateOverallBalance(TFaction&) { TOLK_NOT_BUILT("TFaction.UpdateOverallBalance"); }
+void FactionUpdateOverallBalance(TFaction& faction) { faction.UpdateOverallBalance(); }
 void FactionStorePowerUsage(TFaction&) { TOLK_NOT_BUILT("TFaction.GetAllPowerUsage"); }
 void FactionCalcAssetRecords(TFaction& faction) { faction.CalcAssetRecords(); }
 void FactionAdjustFoWByAbilities(TFaction&) { TOLK_NOT_BUILT("TFaction.AdjustFoWByAbilities"); }

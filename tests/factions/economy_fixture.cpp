@@ -43,9 +43,9 @@ EconomyTest::EconomyTest() {
   add(DepotDef, "Depot", skDepot, -1, 0);
   add(HarbourDef, "Harbour", skHarbor, -1, 0);
   add(FarmDef, "Farm", skProdSite, 4, 10);
-  add(ChapelDef, "Chapel", skVarious, 1, 10);
-  add(MarketDef, "Market", skVarious, 2, 10);
-  add(AcademyDef, "Academy", skVarious, 3, 10);
+  add(ChapelDef, "Chapel", skVarious, 1, 12);
+  add(MarketDef, "Market", skVarious, 2, 14);
+  add(AcademyDef, "Academy", skVarious, 3, 12);
   Commons = std::make_unique<TRegionCmns>(nullptr, &Game());
   MapLinks.GameRegionCommons = [this] { return Commons.get(); };
   map_links::SetMapLinkOverrides(&MapLinks);

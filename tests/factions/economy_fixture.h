@@ -22,7 +22,7 @@ class EconomyTest : public AssetTest {
   static constexpr int32_t RegionCount = 4;
   // Structure definitions (UID = index): the four kinds, a farm that takes
   // coal and turns out grain, and three structures of sub-kinds 1 to 3 whose
-  // definitions give 10 victory points when built.
+  // definitions give 12, 14 and 12 victory points when built.
   enum : int32_t { CityDef, FortDef, DepotDef, HarbourDef, FarmDef, ChapelDef, MarketDef, AcademyDef, StrucDefCount };
 
   EconomyTest();

@@ -52,10 +52,10 @@ TEST_F(IntrinsicProductionTest, EconomicBaseCountsCitiesAndLargerStructuresAndTh
     const char* name;
     int32_t def, level, added;
   } cases[] = {
-      // 10 victory points: round(10/5) = 2, round(10/4) = round(2.5) = 2, round(10/3) = 3.
+      // round(12/5) = 2, round(14/4) = round(3.5) = 4 (to even), round(12/3) = 4.
       {"sub-kind 1 at level 2", ChapelDef, 2, 4},
-      {"sub-kind 2 at level 3", MarketDef, 3, 6},
-      {"sub-kind 3 at level 2", AcademyDef, 2, 6},
+      {"sub-kind 2 at level 3", MarketDef, 3, 12},
+      {"sub-kind 3 at level 2", AcademyDef, 2, 8},
       {"a fort adds nothing", FortDef, 4, 0},
       {"a depot adds nothing", DepotDef, 2, 0},
   };
