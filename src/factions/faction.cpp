@@ -18,6 +18,7 @@
 #include "factions/faction_history.h"
 #include "factions/factions.h"
 #include "factions/game_links.h"
+#include "factions/trade_entries.h"
 #include "forces/force_index.h"
 #include "forces/forces_constants.h"
 #include "forces/group.h"
@@ -117,6 +118,11 @@ void TFaction::InitFaction() {
   BattleSummary = std::make_unique<TBattleSummary>();
   DiploObjects = std::make_unique<TDiploObjectList>(this, false);
   DiploObjects2 = std::make_unique<TDiploObjectList>(this, false);
+  ProductionEntries = std::make_unique<TEcoResources>();
+  SaleEntries = std::make_unique<TEcoResources>();
+  PurchaseEntries = std::make_unique<TEcoResources>();
+  SurplusEntries = std::make_unique<TEcoResources>();
+  TurnProduction = std::make_unique<TEcoResources>();
   DefUID = -1;
   TextSlots[TextDisplayName].clear();
   AutoRaise = 0;

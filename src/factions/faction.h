@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/assets.h"
@@ -21,6 +22,11 @@ class TBattleSummary;
 class TBlockWriter;
 class TFaction;
 class TDiploObject;
+class TArea;
+class TEcoResourceInfos;
+class TEcoResources;
+class TTradeAreaInfo;
+struct TTradeAvail;
 class TDiploObjectList;
 class TFactionAtt;
 class TFactionDef;
@@ -32,6 +38,7 @@ class TGroup;
 class TListRegions;
 class TPathFinder;
 class TRegion;
+class TStructure;
 class TResearchList;
 class TRulerDef;
 class TRulerList;
@@ -57,6 +64,23 @@ struct TFactionBlockContext {
   int32_t MapViewY = 0;
   // The state of the game root and the turn processor now.
   static TFactionBlockContext FromGame();
+};
+
+// The breakdown of the last overall balance by cause, for the balance and
+// ministry windows: 15 asset lists (expenses negative) and 24 figures.
+struct TBalanceDetails {
+  enum List : int32_t {
+    Intrinsic, SiteInputs, SiteOutputs, Purchases, Sales, NationalMarket, ColonialMarket, Actors, UnitBuilds,
+    StructureBuilds, Upgrades, Conversions, ResearchCosts, Wastage, Decisions, ListCount
+  };
+  // Figure i of the table is Figures[i - 1].
+  static constexpr int32_t FigureCount = 24;
+  std::array<TDoubleList, ListCount> Lists;
+  std::array<int32_t, FigureCount> Figures{};
+  // Empties the lists; the figures keep their values.
+  void Clear() {
+    for (TDoubleList& list : Lists) list.Clear();
+  }
 };
 
 // One replacement entry: a key and its 200 figures.
@@ -87,6 +111,10 @@ class TFaction {
     TextConvoyBoxes = 14,
     TextPrisoners = 21,
     TextPassword = 30,
+    TextProductionEntries = 33,
+    TextSaleEntries = 34,
+    TextPurchaseEntries = 35,
+    TextTurnProduction = 52,
     TextGarrisonInfos = 27,
     TextKnownRegions = 37,
     TextResearch = 39,
@@ -403,6 +431,70 @@ class TFaction {
   void CalcPowerValues();
   void CalcCICAbiMods();
 
+  // ---- Capital regions ----
+  // The first entry of CapitalRegions with the strictly highest coefficient
+  // whose record (made when missing) has a city when needCity is set and is
+  // not besieged when notBesieged is set; coeff returns its coefficient.
+  TRegion* GetCapitalRegion(bool needCity, bool notBesieged);
+  // The city of that record; nullptr when none.
+  TStructure* GetCapitalCity(bool needCity, bool notBesieged);
+
+  // ---- The economy: structure production, intrinsic production, conversion and wastage ----
+  // The figure several economic rules scale with: the faction's cities and
+  // larger structures, plus 100 for kind 0 and 50 for kind 1.
+  int32_t GetEcoBase();
+  // Decides, in the area (-1: all areas), which active structures work:
+  // they pay their inputs and their outputs join the entries.
+  void ProduceStructures(TEcoResources& entries, int32_t areaUID, bool clear);
+  // The outputs of the structures that paid their inputs (with all, of every
+  // active structure) in the regions that can trade.
+  void GetStructuresProduction(TEcoResources& entries, int32_t areaUID, bool clear, bool all);
+  // The structures' inputs of the regions that can trade (areaUID -1: all areas).
+  void GetStructuresInputs(TDoubleList& list, int32_t areaUID);
+  // Inputs and outputs of every production site, and their difference per
+  // merchandise (with withStock, the stock added to it).
+  void GetProdSitesEconomics(TDoubleList& inputs, TDoubleList& outputs, bool withStock, TDoubleList& net);
+  void ChangeIntrinsicProdCoeff(int32_t merchandiseUID, int32_t delta);
+  int32_t GetIntrinsicProdCoeff(int32_t merchandiseUID) const;
+  void ChangeResDiscoveryPerc(int32_t merchandiseUID, int32_t delta);
+  int32_t GetResDiscoveryPerc(int32_t merchandiseUID) const;
+  // With moneyOrCapital: the capital's city level (at least 5), halved for
+  // kind 3; without: the number of national regions. Never above 25.
+  int32_t GetIntrinsicProdBase(bool moneyOrCapital);
+  void GetIntrinsicProds(TDoubleList& list);
+  int32_t GetIntrinsicProd(int32_t merchandiseUID);
+  void SetCurrentConversionPercentage(int32_t merchandiseUID, int32_t percentage);
+  // The chosen percentage; without one, half the merchandise's maximum.
+  int32_t GetCurrentConversionPercentage(int32_t merchandiseUID) const;
+  // The list gets what converting would take (negative) and give; with
+  // apply, the stock, the capital region and inflation change too.
+  void ConvertMerchandises(TDoubleList& list, bool fromStartStock, bool apply);
+  // The amounts lost to wastage per merchandise; with apply, taken from the stock.
+  void CalcMerchandisesWastage(TDoubleList& list, bool fromStartStock, bool logA, bool logB, bool apply);
+  int32_t GetAIStockpileTarget(int32_t merchandiseUID) const;
+  int32_t GetAIMaintainTarget(int32_t merchandiseUID) const;
+  // The capital that turns into business this turn.
+  int32_t GetCapitalInvestment();
+
+  // ---- The economy: resource levels, taxes and the overall balance ----
+  void CalcResourcesLevels(bool stockpile, bool mainLog, bool aiLog);
+  // 0 without an entry.
+  int32_t GetResourceLevel(int32_t merchandiseUID) const;
+  void AlterTaxes(bool log);
+  int32_t GetInternalMarketPenalty();
+  void GetOverallBalance(TDoubleList& expenses, TDoubleList& income, bool withTrade, bool withSites, bool withCosts,
+                         bool withEconomy, bool withStock, TDoubleList& net);
+  // OverallBalance := the stock minus everything ordered this turn.
+  void UpdateOverallBalance();
+  int32_t GetOverallBalanceValue(int32_t asset) const;
+  void GetOverallBalanceRec(TAssetsRec& record) const;
+  bool BalanceCovers(int32_t asset, int32_t amount) const;
+  bool BalanceCoversList(const TDoubleList& list) const;
+  bool CanAffordByBalance(const TAssetsRec& cost) const;
+  // The trade entries' part of the balance: goods bought and capital paid,
+  // goods sold and capital earned.
+  void AddTradeBalance(TDoubleList& expenses, TDoubleList& income, TDoubleList& net);
+
   // ---- Faction modifiers: the active groups, the attribute overrides and the table they sum to ----
   static constexpr int32_t FacModRows = 226;   // rows 0..225
   static constexpr int32_t FacModSlots = 201;  // slots 0..200; 199 is the slot without scope
@@ -542,6 +634,66 @@ class TFaction {
   int32_t CohesionOffset() const;
   // The percentage that scales a loyalty change in a region of the Grand Area.
   int32_t GetLoyaltyCoeff(int32_t grandAreaUID) const;
+
+  // ---- Trade areas and land trade (rulEconomyMode 2, rulCommerceMode 2) ----
+  // Runs the five steps below in order; false when one failed.
+  bool InitTradeAreas();
+  void CalcNationalTradeAreasMembership();
+  void CalcNationalTradeAreasAdjMembership();
+  void CalcAllTradeAreasCollectionPoints(bool withNeighbours);
+  void CalcTradeAreasWithSeaExport();
+  void CalcTradeAreaStates();
+  // The state 0..4 of the trade area; -1 when the faction has nothing there.
+  int32_t GetTradeAreaState(int32_t areaUID) const;
+  bool HasStructuresInRegions(const TIntList& regions) const;
+  // True when the faction has a capital and the area is its home trade area's.
+  bool IsHomeTradeArea(const TArea* area) const;
+  // Changes the faction's purchase entry of the area and merchandise by delta
+  // (price -1: the current price); false when the faction may not buy there.
+  bool ChangeResourceBought(int32_t areaUID, int32_t merchandise, bool force, int32_t price, int32_t delta);
+  // Changes the faction's sale entry; with capped, never above what it can deliver. Always true.
+  bool ChangeResourceSold(int32_t areaUID, int32_t merchandise, bool capped, int32_t price, int32_t delta);
+  void GetSalesInArea(TEcoResources& list, int32_t areaUID, bool withIntrinsic, bool clear, bool capped);
+  void GetPurchasesInArea(TEcoResources& list, int32_t areaUID, bool clear) const;
+  TEcoResourceInfos* FindPurchaseInArea(int32_t areaUID, int32_t merchandise) const;
+  TEcoResourceInfos* FindSaleInArea(int32_t areaUID, int32_t merchandise) const;
+  TEcoResourceInfos* FindPurchase(int32_t merchandise, int32_t areaUID) const;
+  TEcoResourceInfos* FindSale(int32_t merchandise, int32_t areaUID) const;
+  int32_t GetTotalPurchases(int32_t merchandise) const;
+  int32_t GetTotalSales(int32_t merchandise) const;
+  // The production entries of the merchandise in the area (-1: all areas).
+  int32_t GetProducedAmount(int32_t merchandise, int32_t areaUID) const;
+  void GetSurplusInArea(TEcoResources& target, int32_t areaUID, bool clear) const;
+  void CalcSurplusInArea(int32_t areaUID, bool clear);
+  // What the purchase (sale) entries change in the stock, percentage of each
+  // quantity, with its price in capital.
+  void GetPurchasesBalance(TDoubleList& list, int32_t percentage) const;
+  void GetSalesBalance(TDoubleList& list, int32_t percentage) const;
+  // Sets the Interest of each purchase entry of a trade area, as this
+  // faction (the seller) sees its buyer.
+  void CalcBuyersInterest(TEcoResources& entries, const TTradeAreaInfo& tradeArea);
+  void RemoveUnlinkedPurchases();
+  void AddStockToProduction(bool zeroStock);
+  void ProductionToStock();
+  void UpdateTradeEntries(bool cap, bool reprice, bool age);
+  // Takes the sale and purchase entries of the faction's orders copy, each
+  // only when it is the faction's own and names a known merchandise and
+  // trade area with a quantity of 0 or more.
+  void TakeOrdersTradeEntries(const TFaction& orders);
+
+  // ---- Trade management ----
+  int32_t GetCommerceShipsCount() const;
+  // The trade availability of the merchandise, offered volume descending.
+  void GetTradeAvailability(int32_t merchandise, std::vector<TTradeAvail>& list, bool rebuild);
+  void CalcTradeNeeds(int32_t count, TDoubleList& buy, bool recompute, bool tradeableOnly, TDoubleList& sell);
+  // Places buy requests for up to amount across the linked trade areas; the total requested.
+  int32_t AddNewTrades(int32_t merchandise, int32_t amount, bool log);
+  void SellSurplus(int32_t merchandise, int32_t amount, bool log);
+  // Takes amount off the sale (purchase) entries of the merchandise; what is left over.
+  int32_t ReduceSellTrades(int32_t merchandise, int32_t amount);
+  int32_t ReduceBuyTrades(int32_t merchandise, int32_t amount);
+  // Moves commerce ships to the convoy boxes of most interest; the number moved.
+  int32_t RedeployCommerceShips(bool log);
 
   // ---- Back references ----
   TFactions* Factions = nullptr;  // the owning list; not owned
@@ -691,9 +843,26 @@ class TFaction {
   TDoubleList ResourceLevels;
   TDoubleList StartStock;
   TDoubleList Candidates;
+  TBalanceDetails BalanceDetails;
   TDoubleList LastElection;
   TDoubleList RulerActiveStates;
   TIntList FAOverrides;
+
+  // ---- Trade areas and land trade ----
+  TTradeAreaInfo* HomeTradeArea = nullptr;  // of the capital region; not owned
+  std::vector<TArea*> MetropolitanAreas;    // not owned
+  std::vector<TArea*> AdjacentTradeAreas;   // not owned
+  // Trade area UID (as decimal text) to the faction's collection-point
+  // regions there, and to the regions linked to them, in the same order.
+  std::vector<std::pair<std::string, std::vector<int32_t>>> CollectionPoints;
+  std::vector<std::pair<std::string, std::vector<int32_t>>> CollectionPointNeighbours;
+  TIntList SeaExportAreas;
+  TDoubleList TradeAreaStates;  // trade area UID to state 0..4
+  std::unique_ptr<TEcoResources> ProductionEntries;  // text slot 33
+  std::unique_ptr<TEcoResources> SaleEntries;        // text slot 34
+  std::unique_ptr<TEcoResources> PurchaseEntries;    // text slot 35
+  std::unique_ptr<TEcoResources> SurplusEntries;     // not saved
+  std::unique_ptr<TEcoResources> TurnProduction;     // text slot 52
 
   // ---- Working state (never saved) ----
   // The guard commitment of the current battle: state 0 none, 1 committed,
@@ -722,6 +891,8 @@ class TFaction {
   std::array<TColour, 3> ColourCaches;
   int32_t CapitalRegionUID = -1;
   int32_t RailPoolCache = 0;
+  // The power usage of the faction; recomputed while below 1.
+  int32_t PowerUsageCache = 0;
   int32_t RiverPoolCache = 0;
   // Inflation gathered by AddAssets and PayAssets; the game-actor step
   // writes it to the inflation asset.

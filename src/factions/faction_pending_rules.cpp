@@ -12,13 +12,6 @@ void TFaction::CountUnitsByDef() { TOLK_NOT_BUILT("TFaction.CountUnitsByDef"); }
 
 void TFaction::RecountStructures() { TOLK_NOT_BUILT("TFaction.RecountStructures"); }
 
-
-TRegion* TFaction::FindCapitalRegion(int32_t& coeff, bool, bool) {
-  TOLK_NOT_BUILT("TFaction.FindCapitalRegion");
-  coeff = 0;
-  return nullptr;
-}
-
 void TFaction::CalcNationalEthnics() { TOLK_NOT_BUILT("TFaction.CalcNationalEthnics"); }
 
 void TFaction::CalcNationalReligions() { TOLK_NOT_BUILT("TFaction.CalcNationalReligions"); }

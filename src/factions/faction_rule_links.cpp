@@ -4,6 +4,7 @@
 #include "core/assets.h"
 #include "core/not_built.h"
 #include "diplomacy/game_events.h"
+#include "factions/eco_module.h"
 #include "factions/faction.h"
 #include "map/region.h"
 #include "forces/group.h"
@@ -26,8 +27,8 @@ void SetFactionRuleLinkOverrides(const TFactionRuleLinkOverrides* overrides) { O
 
 int32_t MerchandisePrice(int32_t merchandiseUID) {
   if (const auto* hook = StandIn(&TFactionRuleLinkOverrides::MerchandisePrice)) return (*hook)(merchandiseUID);
-  TOLK_NOT_BUILT("TEcoModule.GetMerchandisePrice");
-  return 0;
+  const TEcoModule* module = GameEcoModule();
+  return module ? module->GetMerchandisePrice(merchandiseUID) : 0;
 }
 
 void RegionAssetsProduction(TRegion& region, TAssetsRec& record) {

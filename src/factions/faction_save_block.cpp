@@ -15,6 +15,7 @@
 #include "diplomacy/ruler_list.h"
 #include "factions/attribute_values.h"
 #include "factions/faction.h"
+#include "factions/trade_entries.h"
 #include "factions/faction_history.h"
 #include "factions/factions.h"
 #include "factions/game_links.h"
@@ -162,6 +163,10 @@ void TFaction::RefreshTextsFromLists() {
   TextSlots[TextPrisoners] = Prisoners.Serialize();
   TextSlots[TextDiploObjects] = DiploObjects->Serialize();
   TextSlots[TextDiploObjects2] = DiploObjects2->Serialize();
+  TextSlots[TextProductionEntries] = ProductionEntries->Serialize();
+  TextSlots[TextSaleEntries] = SaleEntries->Serialize();
+  TextSlots[TextPurchaseEntries] = PurchaseEntries->Serialize();
+  TextSlots[TextTurnProduction] = TurnProduction->Serialize();
 }
 
 bool TFaction::Serialize(TextLines& lines) { return Serialize(lines, TFactionBlockContext::FromGame()); }
@@ -281,6 +286,10 @@ void TFaction::ReadListsFromTexts() {
   History->UnSerialize(TextSlots[TextHistory]);
   DiploObjects->UnSerialize(TextSlots[TextDiploObjects]);
   DiploObjects2->UnSerialize(TextSlots[TextDiploObjects2]);
+  ProductionEntries->UnSerialize(TextSlots[TextProductionEntries]);
+  SaleEntries->UnSerialize(TextSlots[TextSaleEntries]);
+  PurchaseEntries->UnSerialize(TextSlots[TextPurchaseEntries]);
+  TurnProduction->UnSerialize(TextSlots[TextTurnProduction]);
   for (std::string_view rule : WordFields(TextSlots[TextAttackRules], '|')) AttackRules.push_back(DecodeSaveText(rule));
 }
 
@@ -372,6 +381,8 @@ void TFaction::RefreshDerivedData(const TFactionBlockContext& context) {
   int32_t coeff = 0;
   const TRegion* capital = FindCapitalRegion(coeff, false, false);
   CapitalRegionUID = capital ? capital->UID : -1;
+  const TRegionDef* capitalDef = capital ? capital->GetDef() : nullptr;
+  HomeTradeArea = capitalDef ? capitalDef->TradeAreaInfo : nullptr;
   CalcNationalEthnics();
   CalcNationalReligions();
   CalcForeignEthnics();

@@ -28,6 +28,7 @@
 #include "diplomacy/game_events.h"
 #include "diplomacy/research_defs.h"
 #include "diplomacy/treaty_matrix.h"
+#include "factions/eco_module.h"
 #include "factions/factions.h"
 #include "forces/models.h"
 #include "forces/unit_defs.h"
@@ -118,6 +119,8 @@ TGameSim::TGameSim() {
   if (!BackgroundHosting) BindSysObjects();
 
   RegionCmns = std::make_unique<TRegionCmns>(this, Factions);
+  EcoModule = std::make_unique<TEcoModule>(this);
+  SetGameEcoModule(EcoModule.get());
   GameLoaded = false;
   GameFile.clear();
   ActiveFactions = Factions;
@@ -168,6 +171,8 @@ TGameSim::~TGameSim() {
   Weather.reset();
   SampleStructures.clear();
   RegionCmns.reset();
+  if (GameEcoModule() == EcoModule.get()) SetGameEcoModule(nullptr);
+  EcoModule.reset();
   EventStates.reset();
   ResetUnitDefs();
   ExportedRegions.Clear();

@@ -2,17 +2,20 @@
 #include "game/game_sim_links.h"
 
 #include "core/not_built.h"
+#include "factions/eco_module.h"
 #include "factions/faction.h"
 #include "map/region_common.h"
 
 namespace tolk {
 
 std::string EcoModuleListText() {
-  TOLK_NOT_BUILT("TEcoModule.Serialize");
-  return "NULL";
+  const TEcoModule* module = GameEcoModule();
+  return module ? module->SerializePrices() : "NULL";
 }
 
-void EcoModuleListFromText(std::string_view) { TOLK_NOT_BUILT("TEcoModule.UnSerialize"); }
+void EcoModuleListFromText(std::string_view text) {
+  if (TEcoModule* module = GameEcoModule()) module->UnSerializePrices(text);
+}
 
 void RegionCommonsProduceSupply(TRegionCmns& commons) { commons.ProduceSupply(); }
 
@@ -32,10 +35,10 @@ void SaveCurrentGame(TGameSim&) { TOLK_NOT_BUILT("TGameSim.SaveGame"); }
 
 void FactionUpdateRightsLists(TFaction& faction) { faction.UpdateRightsLists(); }
 void FactionCalcPFLinks(TFaction& faction) { faction.CalcPFLinks(); }
-void FactionInitTradeAreas(TFaction&) { TOLK_NOT_BUILT("TFaction.InitTradeAreas"); }
+void FactionInitTradeAreas(TFaction& faction) { faction.InitTradeAreas(); }
 void FactionCalcPopMarketsDemand(TFaction&) { TOLK_NOT_BUILT("TFaction.CalcPopMarketsDemand"); }
 void FactionCalcPopBuyAllMarkets(TFaction&) { TOLK_NOT_BUILT("TFaction.CalcPopBuyAllMarkets"); }
-void FactionUpdateOverallBalance(TFaction&) { TOLK_NOT_BUILT("TFaction.UpdateOverallBalance"); }
+void FactionUpdateOverallBalance(TFaction& faction) { faction.UpdateOverallBalance(); }
 void FactionStorePowerUsage(TFaction&) { TOLK_NOT_BUILT("TFaction.GetAllPowerUsage"); }
 void FactionCalcAssetRecords(TFaction& faction) { faction.CalcAssetRecords(); }
 void FactionAdjustFoWByAbilities(TFaction&) { TOLK_NOT_BUILT("TFaction.AdjustFoWByAbilities"); }

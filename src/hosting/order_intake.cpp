@@ -737,6 +737,7 @@ void TakeFactionSettings(TFaction& faction, const TFaction& host) {
   faction.KeyedList65 = host.KeyedList65;
   faction.DecisionQueue = host.DecisionQueue;
   faction.ConversionPercents = host.ConversionPercents;
+  faction.TakeOrdersTradeEntries(host);
 }
 
 }  // namespace

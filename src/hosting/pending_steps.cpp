@@ -195,21 +195,6 @@ bool THost::PayPoliticalCost() {
   return true;
 }
 
-bool THost::CheckOMBIncome() {
-  TOLK_NOT_BUILT("THost.CheckOMBIncome");
-  return true;
-}
-
-bool THost::CheckStructureProductions() {
-  TOLK_NOT_BUILT("THost.CheckStructureProductions");
-  return true;
-}
-
-bool THost::CheckResourcesTransactions() {
-  TOLK_NOT_BUILT("THost.CheckResourcesTransactions");
-  return true;
-}
-
 bool THost::CalcUpkeepCosts() {
   TOLK_NOT_BUILT("THost.CalcUpkeepCosts");
   return true;

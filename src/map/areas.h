@@ -13,6 +13,7 @@
 namespace tolk {
 
 class TMap;
+class TTradeAreaInfo;
 
 // Hierarchy levels with a fixed meaning; the data may use any other value
 // at or below 1 for its own groupings (trade areas, script areas...).
@@ -68,6 +69,8 @@ class TArea : public TIntList {
   // regions, in area order; empty for an area that is not a theater. Not owned.
   std::vector<TArea*> NeighbourAreas;
   std::array<TIntList, AreaAIListCount> AILists;
+  // The trade area the economy module made of this area; nullptr when none. Not owned.
+  TTradeAreaInfo* TradeAreaInfo = nullptr;
 
   std::string ListText;  // the region list as text
 

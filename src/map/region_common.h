@@ -414,6 +414,9 @@ class TRegionCmns : public TUIDObjectList {
   bool HasUndiscoveredResources(int32_t regionUID) const;
   int32_t PickUndiscoveredResource(int32_t regionUID) const;
   int32_t GetDiscoveredResource(int32_t regionUID, int32_t resourceUID) const;
+  // What is left of a natural resource in the region: its discovered sites,
+  // at least 0; 0 for resource -1.
+  int32_t GetResourceLeft(int32_t regionUID, int32_t resourceUID) const;
   int32_t PickDiscoveredResource(int32_t regionUID) const;
   void DiscoverResource(int32_t regionUID, int32_t resourceUID);
   int32_t CountResourceStrucs(int32_t regionUID, int32_t resourceUID, bool activeOnly) const;

@@ -152,6 +152,11 @@ int32_t TRegionCmns::GetDiscoveredResource(int32_t regionUID, int32_t resourceUI
   return region ? ValueOf(region->ResDiscovered, resourceUID) : 0;
 }
 
+int32_t TRegionCmns::GetResourceLeft(int32_t regionUID, int32_t resourceUID) const {
+  if (resourceUID == -1) return 0;
+  return std::max(0, GetDiscoveredResource(regionUID, resourceUID));
+}
+
 int32_t TRegionCmns::PickDiscoveredResource(int32_t regionUID) const {
   const TRegionCmn* region = Get(regionUID);
   if (!region || region->ResDiscovered.Count() == 0) return -1;

@@ -408,10 +408,10 @@ TEST_F(AssetsRecToListTest, CountersOfOneMerchandiseAddUpAndUnboundOnesAreLeftOu
 TEST_F(MerchandiseTest, DemoMod) {
   MerchandisesFolder = platform::GamePath(TOLK_DEMO_MOD_DIR) + "\\GameData\\Merchandises";
   TMerchandises table;
-  EXPECT_EQ(CountLogLines("22  Merchandises loaded, from  22  Merchandises files."), 1);
+  EXPECT_EQ(CountLogLines("24  Merchandises loaded, from  24  Merchandises files."), 1);
   EXPECT_EQ(CountLogLines("[Error"), 0);
   EXPECT_EQ(CountLogLines("[Critical"), 0);
-  ASSERT_EQ(table.Count(), 22);
+  ASSERT_EQ(table.Count(), 24);
   std::set<int32_t> bound;
   for (const TagUID& tag : AllTags) {
     SCOPED_TRACE(tag.Tag);
@@ -426,7 +426,8 @@ TEST_F(MerchandiseTest, DemoMod) {
   for (const auto& item : table) {
     const auto* m = static_cast<const TMerchandise*>(item.get());
     SCOPED_TRACE(m->Name);
-    EXPECT_TRUE(m->IsAsset());
+    // Every merchandise but the traded food and luxury stands for a named asset.
+    EXPECT_EQ(m->IsAsset(), m->Name != "Grain" && m->Name != "Wine");
     EXPECT_GE(m->Price, 0);
     EXPECT_FALSE(m->Description.empty());
     // A conversion names a merchandise of the table.
@@ -434,9 +435,17 @@ TEST_F(MerchandiseTest, DemoMod) {
       EXPECT_NE(table.Get(m->ConvertToMerc), nullptr);
     }
   }
-  // Only goods are sold to the population, and they cover the whole demand.
+  // The population buys food, goods and luxuries, one traded merchandise of each kind.
   EXPECT_EQ(table.GetMfg()->Kind, 1);
   EXPECT_EQ(table.GetMfg()->PercentUse, 100);
+  const TMerchandise* grain = table.Get(22);
+  const TMerchandise* wine = table.Get(23);
+  ASSERT_TRUE(grain && wine);
+  EXPECT_EQ(grain->Kind, 0);
+  EXPECT_EQ(wine->Kind, 2);
+  EXPECT_TRUE(grain->CanTrade && wine->CanTrade && table.GetMfg()->CanTrade);
+  EXPECT_GT(grain->Price, 0);
+  EXPECT_TRUE(wine->HasAttribute("*GenerateInflation*"));
 
   TAssetsRec cost;
   cost.Money = 50;

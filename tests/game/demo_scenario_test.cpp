@@ -52,10 +52,13 @@ std::vector<TextLines> TopBlocks(const TextLines& lines, std::string_view tag) {
 class DemoScenarioTest : public testing::DemoGameTest {
  protected:
   // The demo mod's own rules (its Settings\\Rules.opt): relations, treaties
-  // and diplomatic items are all in its game files, and research is on.
+  // and diplomatic items are all in its game files, research is on, and
+  // structures produce for markets in trade areas.
   DemoScenarioTest() {
     rulDiplomacyMode = 2;
     rulResearches = true;
+    rulEconomyMode = 2;
+    rulCommerceMode = 2;
   }
 
   // Loads a file's lines as the kind given, from the path given.

@@ -376,6 +376,11 @@ TEST_F(TurnStepsTest, TheOffMapRegionsAreTheNavalPoolsThenTheRunnerZonesEachOnce
   ASSERT_GE(sim.Factions->Count(), 2);
   TFaction* first = sim.Factions->GetFaction(0);
   TFaction* second = sim.Factions->GetFaction(1);
+  // Under the advanced economy a loaded faction lists every convoy box of the map.
+  for (int32_t i = 0; i < sim.Factions->Count(); ++i) {
+    sim.Factions->GetFaction(i)->ConvoyBoxes.Clear();
+    sim.Factions->GetFaction(i)->BlockadeZones.Clear();
+  }
   first->ConvoyBoxes.Add(40, 2);
   first->ConvoyBoxes.Add(12, 1);
   first->BlockadeZones.Add(12, 3);

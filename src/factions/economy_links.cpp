@@ -1,0 +1,94 @@
+// The calls of the production, balance and resource-level rules into collaborators; each one not written yet is marked until it is wired.
+#include "factions/economy_links.h"
+
+#include "core/keyed_lists.h"
+#include "core/not_built.h"
+#include "factions/faction.h"
+
+namespace tolk::economy_links {
+
+namespace {
+
+const TEconomyLinkOverrides* Overrides = nullptr;
+
+template <typename Hook>
+const Hook* EconomyStandIn(Hook TEconomyLinkOverrides::*member) {
+  if (!Overrides || !(Overrides->*member)) return nullptr;
+  return &(Overrides->*member);
+}
+
+}  // namespace
+
+void SetEconomyLinkOverrides(const TEconomyLinkOverrides* overrides) { Overrides = overrides; }
+
+int32_t NationalPurchasesValue(TFaction& faction, int32_t productKind) {
+  if (const auto* hook = EconomyStandIn(&TEconomyLinkOverrides::NationalPurchasesValue)) return (*hook)(faction, productKind);
+  TOLK_NOT_BUILT("TFaction.GetNationalPurchasesInfo");
+  return 0;
+}
+
+int32_t ColonialPurchasesValue(TFaction& faction, int32_t productKind) {
+  if (const auto* hook = EconomyStandIn(&TEconomyLinkOverrides::ColonialPurchasesValue)) return (*hook)(faction, productKind);
+  TOLK_NOT_BUILT("TFaction.GetColonialPurchasesValue");
+  return 0;
+}
+
+void PopTaxYields(TFaction& faction, int32_t& census, int32_t& income) {
+  census = 0;
+  income = 0;
+  if (const auto* hook = EconomyStandIn(&TEconomyLinkOverrides::PopTaxYields)) return (*hook)(faction, census, income);
+  TOLK_NOT_BUILT("TFaction.GetPopTaxYields");
+}
+
+int32_t MaritimeTaxYield(TFaction& faction) {
+  if (const auto* hook = EconomyStandIn(&TEconomyLinkOverrides::MaritimeTaxYield)) return (*hook)(faction);
+  TOLK_NOT_BUILT("TFaction.GetMaritimeTaxYield");
+  return 0;
+}
+
+TUnitsUpkeep UnitsUpkeep(TFaction& faction) {
+  if (const auto* hook = EconomyStandIn(&TEconomyLinkOverrides::UnitsUpkeep)) return (*hook)(faction);
+  TOLK_NOT_BUILT("TFaction.CalcUnitsUpkeep");
+  return {};
+}
+
+int32_t ColonialMoneyCost(TFaction& faction) {
+  if (const auto* hook = EconomyStandIn(&TEconomyLinkOverrides::ColonialMoneyCost)) return (*hook)(faction);
+  TOLK_NOT_BUILT("TColonialModule.GetColonialMoneyCost");
+  return 0;
+}
+
+void OrderedCosts(TFaction& faction, OrderedCost kind, TDoubleList& out) {
+  if (const auto* hook = EconomyStandIn(&TEconomyLinkOverrides::OrderedCosts)) return (*hook)(faction, kind, out);
+  switch (kind) {
+    case OrderedCost::Actors: TOLK_NOT_BUILT("TFaction.GetRequestedActorsCosts"); break;
+    case OrderedCost::UnitBuilds: TOLK_NOT_BUILT("TFaction.GetUnitsBeingBuiltList"); break;
+    case OrderedCost::StructureBuilds: TOLK_NOT_BUILT("TFaction.ListNotStartedStructures"); break;
+    case OrderedCost::Upgrades: TOLK_NOT_BUILT("TFaction.ListUpgradeRequests"); break;
+    case OrderedCost::Research: TOLK_NOT_BUILT("TFaction.GetResearchCosts"); break;
+    case OrderedCost::Decisions: TOLK_NOT_BUILT("TFaction.GetRgnDecisionCostsThisTurn"); break;
+  }
+}
+
+int32_t AllPowerUsage(TFaction& faction) {
+  if (const auto* hook = EconomyStandIn(&TEconomyLinkOverrides::AllPowerUsage)) return (*hook)(faction);
+  TOLK_NOT_BUILT("TFaction.GetAllPowerUsage");
+  return 0;
+}
+
+int32_t AverageContentment(TFaction& faction) {
+  if (const auto* hook = EconomyStandIn(&TEconomyLinkOverrides::AverageContentment)) return (*hook)(faction);
+  TOLK_NOT_BUILT("TFaction.GetAvgContentment");
+  // Between the thresholds that move taxes either way.
+  return 50;
+}
+
+void TradeBalancePercents(int32_t& salePercent, int32_t& purchasePercent) {
+  // Until the window chooses otherwise every entry counts in full.
+  salePercent = 100;
+  purchasePercent = 100;
+  if (const auto* hook = EconomyStandIn(&TEconomyLinkOverrides::TradeBalancePercents))
+    return (*hook)(salePercent, purchasePercent);
+}
+
+}  // namespace tolk::economy_links

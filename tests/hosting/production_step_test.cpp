@@ -1,0 +1,153 @@
+// Tests of the start-of-turn structure production on the demo scenario: a besieged region produces and pays nothing, and the step runs under the second economy mode only, for every faction but the tribes.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "core/log.h"
+#include "factions/eco_module.h"
+#include "factions/faction.h"
+#include "factions/factions.h"
+#include "factions/trade_entries.h"
+#include "forces/group.h"
+#include "game/game_fixture.h"
+#include "game/game_sim.h"
+#include "hosting/host.h"
+#include "map/region.h"
+#include "map/region_common.h"
+#include "map/region_table.h"
+#include "map/structure.h"
+#include "settings/settings.h"
+#include "support/test_services.h"
+
+namespace tolk {
+namespace {
+
+using testing::DemoFileLines;
+
+constexpr int32_t ProductionVolBattalion = 17;
+constexpr int32_t DemoFarmDef = 4;
+
+class ProductionStepTest : public testing::DemoGameTest {
+ protected:
+  ProductionStepTest() : game_(CreateGameSim()) {
+    game_.DataType = DataTypeScenario;
+    game_.GameFile = Mod + "Scens\\Demo.scn";
+    TextLines lines = DemoFileLines("Scens\\Demo.scn");
+    loaded_ = game_.UnSerialize(lines);
+    rulDiplomacyMode = 0;
+    ardenia_ = game_.FindFactionByTag("ARD");
+    volskaya_ = game_.FindFactionByTag("VOL");
+  }
+
+  // Ardenia's record of a region holding one of its farms; nullptr when none.
+  TRegion* FarmRecord() const {
+    for (int32_t i = 0; i < ardenia_->Regions->Count(); ++i) {
+      TRegion* record = ardenia_->Regions->Get(i);
+      if (record && record->GetStrucByDef(DemoFarmDef)) return record;
+    }
+    return nullptr;
+  }
+
+  // The grain, money or whatever the entries hold of a merchandise, in every area.
+  static int32_t Total(const TEcoResources& entries, int32_t merchandise) {
+    int32_t total = 0;
+    for (const auto& entry : entries)
+      if (entry->Merchandise == merchandise) total += entry->Quantity;
+    return total;
+  }
+
+  TGameSim& game_;
+  bool loaded_ = false;
+  TFaction* ardenia_ = nullptr;
+  TFaction* volskaya_ = nullptr;
+};
+
+TEST_F(ProductionStepTest, ABesiegedRegionProducesAndPaysNothingAndKeepsItsStates) {
+  ASSERT_TRUE(loaded_);
+  TRegion* record = FarmRecord();
+  ASSERT_NE(record, nullptr);
+  TStructure* farm = record->GetStrucByDef(DemoFarmDef);
+  farm->SetActive(true);
+  const TDoubleList outputs = farm->GetOutputs();
+  ASSERT_GT(outputs.Count(), 0);
+  const int32_t merchandise = outputs.Keys().Get(0);
+
+  TEcoResources free;
+  ardenia_->ProduceStructures(free, -1, true);
+  EXPECT_TRUE(farm->IsInputsPaid());
+  ASSERT_GE(Total(free, merchandise), outputs.Values().Get(0));
+
+  // A Volskayan battalion outside the walls, nobody of Ardenia's in the field.
+  for (TGroup* stack : record->Groups) stack->InStructure = 1;
+  TGroup* besieger = volskaya_->CreateUnitInRegion(record->UID, ProductionVolBattalion, false, false);
+  besieger->Posture = 0;
+  game_.RegionCmns->Update(record->UID, 4 | 16);
+  ASSERT_TRUE(record->IsBesieged());
+
+  std::vector<int32_t> active;
+  for (int32_t s = 0; s < record->Structures.Count(); ++s) active.push_back(record->Structures.Get(s)->Active);
+  ResetLogger();
+  TEcoResources besieged;
+  ardenia_->ProduceStructures(besieged, -1, true);
+  for (int32_t s = 0; s < record->Structures.Count(); ++s) {
+    SCOPED_TRACE(record->Structures.Get(s)->Name);
+    EXPECT_FALSE(record->Structures.Get(s)->IsInputsPaid());
+    EXPECT_EQ(record->Structures.Get(s)->Active, active[static_cast<size_t>(s)]);
+  }
+  EXPECT_EQ(Total(free, merchandise) - Total(besieged, merchandise), outputs.Values().Get(0));
+  EXPECT_EQ(CountLogLinesWith({"Region", record->GetName(), "besieged, no structure upkeep&production."}), 1);
+}
+
+TEST_F(ProductionStepTest, TheStepRunsUnderTheSecondEconomyModeForEveryFactionButTribes) {
+  ASSERT_TRUE(loaded_);
+  // A sentinel entry in every faction's production shows who was visited.
+  const auto mark = [this] {
+    for (int32_t i = 0; i < game_.Factions->Count(); ++i) {
+      TFaction* faction = game_.Factions->GetFaction(i);
+      faction->ProductionEntries->Clear();
+      auto entry = std::make_unique<TEcoResourceInfos>();
+      entry->Merchandise = 0;
+      entry->Quantity = 12345;
+      faction->ProductionEntries->Add(std::move(entry));
+    }
+  };
+  const auto visited = [](const TFaction& faction) {
+    return faction.ProductionEntries->Count() == 0 || faction.ProductionEntries->Get(0)->Quantity != 12345;
+  };
+  mark();
+  rulEconomyMode = 1;
+  ASSERT_TRUE(game_.Host->CheckStructureProductions());
+  for (int32_t i = 0; i < game_.Factions->Count(); ++i) EXPECT_FALSE(visited(*game_.Factions->GetFaction(i)));
+
+  rulEconomyMode = 2;
+  ardenia_->SetFactionKind(3);
+  ardenia_->CapitalRegionUID = -5;
+  ResetLogger();
+  ASSERT_TRUE(game_.Host->CheckStructureProductions());
+  EXPECT_EQ(CountLogLines("Starting CheckStructureProductions"), 1);
+  EXPECT_EQ(CountLogLines("Ending CheckStructureProductions"), 1);
+  EXPECT_FALSE(visited(*ardenia_)) << "a tribe is left alone";
+  EXPECT_EQ(ardenia_->CapitalRegionUID, -5);
+  for (int32_t i = 0; i < game_.Factions->Count(); ++i) {
+    TFaction* faction = game_.Factions->GetFaction(i);
+    if (faction == ardenia_) continue;
+    SCOPED_TRACE(faction->GetFactionTag());
+    EXPECT_TRUE(visited(*faction));
+    int32_t coeff = 0;
+    TRegion* capital = faction->FindCapitalRegion(coeff, true, false);
+    EXPECT_EQ(faction->CapitalRegionUID, capital ? capital->UID : -1);
+    if (capital) {
+      EXPECT_EQ(CountLogLinesWith({"Capital for ", faction->GetFactionName(), capital->GetName()}), 1);
+    }
+    // The turn's production holds what the production entries hold.
+    int32_t produced = 0, copied = 0;
+    for (const auto& entry : *faction->ProductionEntries) produced += entry->Quantity;
+    for (const auto& entry : *faction->TurnProduction) copied += entry->Quantity;
+    EXPECT_LE(copied, produced) << "stock added to the home area is not the turn's production";
+  }
+}
+
+}  // namespace
+}  // namespace tolk
