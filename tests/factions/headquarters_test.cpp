@@ -25,7 +25,7 @@ class HeadquartersTest : public MilitaryTest {
   // A headquarters stack whose units carry the given HQ names.
   TGroup* HQStack(const std::string& name, const std::vector<std::string>& hqNames) {
     std::vector<int32_t> defs(hqNames.size(), GeneralDef);
-    TGroup* stack = Stack(*Ard, Capital, name, defs);
+    TGroup* stack = Stack(*Ard, HomeRegion, name, defs);
     stack->GHQStackIndex = 0;
     for (size_t i = 0; i < hqNames.size(); ++i) stack->GetUnit(static_cast<int32_t>(i))->HQTag = hqNames[i];
     return stack;
@@ -33,9 +33,9 @@ class HeadquartersTest : public MilitaryTest {
 };
 
 TEST_F(HeadquartersTest, FreeGHQNamesAreRebuiltOnlyOutsideTheDefaultCoefficientAndASecondHQUnitLosesItsName) {
-  AddGHQ("ARD", "First Army", Capital);
-  AddGHQ("ARD", "Second Army", Coast);
-  AddGHQ("ARD", "Third Army", Hills);
+  AddGHQ("ARD", "First Army", HomeRegion);
+  AddGHQ("ARD", "Second Army", CoastRegion);
+  AddGHQ("ARD", "Third Army", HillsRegion);
   TGroup* hq = HQStack("Army of the North", {"First Army", "Third Army"});
 
   struct Case {
@@ -59,16 +59,16 @@ TEST_F(HeadquartersTest, FreeGHQNamesAreRebuiltOnlyOutsideTheDefaultCoefficientA
 }
 
 TEST_F(HeadquartersTest, NearestFreeGHQOfAKindIsOneOfTheFreeEntries) {
-  AddGHQ("ARD", "First Army", Capital);
-  AddGHQ("VOL", "Guard Army", Capital);
-  AddGHQ("ARD", "Second Army", Coast);
+  AddGHQ("ARD", "First Army", HomeRegion);
+  AddGHQ("VOL", "Guard Army", HomeRegion);
+  AddGHQ("ARD", "Second Army", CoastRegion);
   ldrOutOfChainCmdCoeff = 90;
   HQStack("Army of the North", {"First Army"});
   Ard->CalcFreeHQNames();
-  EXPECT_EQ(Ard->FindNearestFreeGHQ(Capital, "ARD"), 2);
-  EXPECT_EQ(Ard->FindNearestFreeGHQ(Capital, "VOL"), 1);
-  EXPECT_EQ(Ard->FindNearestFreeGHQ(Capital, "MAR"), -1);
-  EXPECT_EQ(Ard->FindNearestFreeGHQ(Capital, "ard"), -1);  // the kind is compared exactly
+  EXPECT_EQ(Ard->FindNearestFreeGHQ(HomeRegion, "ARD"), 2);
+  EXPECT_EQ(Ard->FindNearestFreeGHQ(HomeRegion, "VOL"), 1);
+  EXPECT_EQ(Ard->FindNearestFreeGHQ(HomeRegion, "MAR"), -1);
+  EXPECT_EQ(Ard->FindNearestFreeGHQ(HomeRegion, "ard"), -1);  // the kind is compared exactly
 }
 
 TEST_F(HeadquartersTest, HQLimitsReadTheirFieldAndNeedCombinedUnits) {
@@ -95,7 +95,7 @@ TEST_F(HeadquartersTest, HQLimitsReadTheirFieldAndNeedCombinedUnits) {
 
 TEST_F(HeadquartersTest, FreeHQSlotsCountTheFactionsOwnFormedCommandsOfTheLevel) {
   Ard->TextSlots[TFaction::TextHQLimits] = "2|2|2";
-  TGroup* stack = Stack(*Ard, Capital, "Corps", {GeneralDef, BrigadeDef, GrenadierDef});
+  TGroup* stack = Stack(*Ard, HomeRegion, "Corps", {GeneralDef, BrigadeDef, GrenadierDef});
   stack->GetUnit(0)->FormedLevel = 1;
   stack->GetUnit(1)->FormedLevel = 2;
   stack->GetUnit(2)->FormedLevel = 1;  // a Volskayan unit is not counted
@@ -131,7 +131,7 @@ TEST_F(HeadquartersTest, CommandLimitsNeedExactlyTwoFieldsAndFreeSlotsMayGoNegat
 
 TEST_F(HeadquartersTest, TheLastModelOfALeadersLineIsRecordedOnceWithTheTurnItWasFirstFielded) {
   Models->Get(General)->TechUpg = 0;  // the general's line ends at model 0
-  TGroup* stack = Stack(*Ard, Capital, "Staff", {GeneralDef, BrigadeDef});
+  TGroup* stack = Stack(*Ard, HomeRegion, "Staff", {GeneralDef, BrigadeDef});
   Ard->RegisterKnownModel(*stack->GetUnit(1));  // no leader: nothing
   EXPECT_EQ(Ard->KnownLeaderModels.Count(), 0);
   Ard->KnownLeaderModels.SetValue(5, 3, false, false);
@@ -144,8 +144,8 @@ TEST_F(HeadquartersTest, TheLastModelOfALeadersLineIsRecordedOnceWithTheTurnItWa
 }
 
 TEST_F(HeadquartersTest, LeaderOfRankIsTheLeastSeniorValueOfTheNationNotExcluded) {
-  TGroup* first = Stack(*Ard, Capital, "First", {GeneralDef});
-  TGroup* second = Stack(*Ard, Coast, "Second", {GeneralDef});
+  TGroup* first = Stack(*Ard, HomeRegion, "First", {GeneralDef});
+  TGroup* second = Stack(*Ard, CoastRegion, "Second", {GeneralDef});
   TSubUnit* a = first->GetUnit(0)->GetSubUnit(0);
   TSubUnit* b = second->GetUnit(0)->GetSubUnit(0);
   a->SeniorityMod = 5;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "definitions/factions.h"
-#include "faction_fixture.h"
+#include "asset_fixture.h"
 #include "factions/faction.h"
 #include "factions/factions.h"
 #include "forces/force_index.h"
@@ -19,16 +19,16 @@
 
 namespace tolk::testing {
 
-// Models: 1 Ardenian line infantry (10 hits), 2 an Ardenian general, 3 an Ardenian frigate (a ship family),
+// Over the named assets of AssetTest. Models: 1 Ardenian line infantry (10 hits), 2 an Ardenian general, 3 an Ardenian frigate (a ship family),
 // 4 Ardenian old infantry of generation "Musket" that becomes 1 by technology, 5 Volskayan grenadiers, 6 an
 // Ardenian element of no valid family. Definitions: 0 three infantry, 1 the general, 2 two frigates, 3 two old
 // infantry, 4 two grenadiers, 5 the element of no family.
-class MilitaryTest : public FactionTest {
+class MilitaryTest : public AssetTest {
  protected:
   static constexpr int32_t Infantry = 1, General = 2, Frigate = 3, OldInfantry = 4, Grenadier = 5, Stray = 6;
   static constexpr int32_t BrigadeDef = 0, GeneralDef = 1, SquadronDef = 2, OldBrigadeDef = 3, GrenadierDef = 4,
                            StrayDef = 5;
-  static constexpr int32_t Capital = 5, Coast = 6, Hills = 7;
+  static constexpr int32_t HomeRegion = 5, CoastRegion = 6, HillsRegion = 7;
 
   MilitaryTest() {
     Models = std::make_unique<TModels>();
@@ -51,7 +51,6 @@ class MilitaryTest : public FactionTest {
     AddDef(StrayDef, "Stray Company", Stray, 1);
     FactionDefs->Get(0)->NativeTag = FactionDefs->Get(0)->CoopTag = "ARD";
     FactionDefs->Get(1)->NativeTag = FactionDefs->Get(1)->CoopTag = "VOL";
-    Ard = AddFaction(0);
     Vol = AddFaction(1);
   }
   ~MilitaryTest() override {
@@ -100,7 +99,6 @@ class MilitaryTest : public FactionTest {
     return group;
   }
 
-  TFaction* Ard = nullptr;
   TFaction* Vol = nullptr;
 };
 

@@ -41,6 +41,7 @@ TEST_F(ReplacementsTest, CountersStayWithinZeroAndTheCapWhateverTheChange) {
 
 TEST_F(ReplacementsTest, AFamilyOutsideTheTableIsAnErrorLineAndChangesNothing) {
   Ard->SetRemplNumber("ARD", 199, 4, true);
+  const int criticalBefore = CountLogLines("[Critical ]");
   for (int32_t family : {-1, 200}) {
     SCOPED_TRACE(family);
     EXPECT_EQ(Ard->GetRemplNumber("ARD", family, true), 0);
@@ -52,7 +53,7 @@ TEST_F(ReplacementsTest, AFamilyOutsideTheTableIsAnErrorLineAndChangesNothing) {
   EXPECT_EQ(CountLogLinesWith({"[Error    ]", "TFaction.GetRemplNumber", "Erroneous model family:"}), 2);
   EXPECT_EQ(CountLogLinesWith({"[Error    ]", "TFaction.SetRemplNumber", "Erroneous model family:"}), 2);
   EXPECT_EQ(CountLogLinesWith({"[Error    ]", "TFaction.ChangeRemplNumber", "Erroneous family:"}), 2);
-  EXPECT_EQ(CountLogLines("[Critical ]"), 0);
+  EXPECT_EQ(CountLogLines("[Critical ]"), criticalBefore);
 }
 
 TEST_F(ReplacementsTest, EntriesAreReadPoolByPoolAndFamiliesAscending) {
@@ -101,7 +102,7 @@ TEST_F(ReplacementsTest, ShipFamiliesAreOwnModelsOnlyWhenShipsUseReplacements) {
 }
 
 TEST_F(ReplacementsTest, MaximumPoolsComeFromTheDefinitionsAndForeignElementsOfTheUnits) {
-  TGroup* stack = Stack(*Ard, Capital, "Corps", {BrigadeDef, BrigadeDef, SquadronDef, StrayDef});
+  TGroup* stack = Stack(*Ard, HomeRegion, "Corps", {BrigadeDef, BrigadeDef, SquadronDef, StrayDef});
   // A Volskayan element in an Ardenian brigade is not the faction's own.
   stack->GetUnit(0)->CreateSubUnits(Grenadier, 1, -1, -1, "_genName");
   Ard->CalcAllMaxRempls();
@@ -117,8 +118,8 @@ TEST_F(ReplacementsTest, MaximumPoolsComeFromTheDefinitionsAndForeignElementsOfT
 }
 
 TEST_F(ReplacementsTest, PowerTotalsFollowTheDomainOfEachUnitsDefinition) {
-  TGroup* corps = Stack(*Ard, Capital, "Corps", {BrigadeDef, BrigadeDef});
-  TGroup* fleet = Stack(*Ard, Coast, "Fleet", {SquadronDef}, NavalKind);
+  TGroup* corps = Stack(*Ard, HomeRegion, "Corps", {BrigadeDef, BrigadeDef});
+  TGroup* fleet = Stack(*Ard, CoastRegion, "Fleet", {SquadronDef}, NavalKind);
   Ard->CalcPowerValues();
   const int32_t land = corps->GetUnit(0)->GetPower() + corps->GetUnit(1)->GetPower();
   const int32_t naval = fleet->GetUnit(0)->GetPower();
