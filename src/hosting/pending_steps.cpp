@@ -210,11 +210,6 @@ bool THost::CheckResourcesTransactions() {
   return true;
 }
 
-bool THost::CalcUpkeepCosts() {
-  TOLK_NOT_BUILT("THost.CalcUpkeepCosts");
-  return true;
-}
-
 bool THost::CheckNational_Colonial_Markets() {
   TOLK_NOT_BUILT("THost.CheckNational_Colonial_Markets");
   return true;
@@ -247,11 +242,6 @@ bool THost::CheckTempAutoGarrisons() {
 
 bool THost::CheckBombardment() {
   TOLK_NOT_BUILT("THost.CheckBombardment");
-  return true;
-}
-
-bool THost::CheckStratRedeployments() {
-  TOLK_NOT_BUILT("THost.CheckStratRedeployments");
   return true;
 }
 
@@ -312,16 +302,6 @@ bool THost::MakeDiplomatsGain() {
 
 bool THost::ResetGenericOptionsTransaction() {
   TOLK_NOT_BUILT("THost.ResetGenericOptionsTransaction");
-  return true;
-}
-
-bool THost::CheckConscriptsOfficersVariation() {
-  TOLK_NOT_BUILT("THost.CheckConscriptsOfficersVariation");
-  return true;
-}
-
-bool THost::CheckPowerConsumption() {
-  TOLK_NOT_BUILT("THost.CheckPowerConsumption");
   return true;
 }
 
