@@ -506,6 +506,8 @@ class TFaction {
   int32_t ApplyUpkeepAttrition(int32_t cohesionLoss, int32_t hitLoss, double cohesionShare, double hitShare);
   int32_t GetAllPowerUsage(bool hosting);
   int32_t PowerUsage = 0;  // the last power usage the turn processor computed
+  // The war state when the turn's rules began: at war, at peace, threatened while at war or at peace.
+  bool StartAtWar = false, StartAtPeace = false, StartThreatenedAtWar = false, StartThreatenedAtPeace = false;
 
   // ---- Strategic redeployment ----
   int32_t GetStratRedeployLimit() const;

@@ -80,6 +80,8 @@ class THost {
   void PayUnitUpkeep(TFaction& faction, int32_t scale);
   // One faction's power bill: fuel, then capital, money and victory points for what is missing.
   void PayPowerUsage(TFaction& faction, int32_t power);
+  // Training, experience, upgrades and re-identification of one stack that is not moving.
+  void TrainStack(TFaction& faction, TGroup& stack);
 
   // ---- Fields ----
   bool FromHostFile = false;

@@ -5,11 +5,6 @@
 
 namespace tolk {
 
-bool THost::UpdatesBeforeGameLogic() {
-  TOLK_NOT_BUILT("THost.UpdatesBeforeGameLogic");
-  return true;
-}
-
 bool THost::CheckDiplomacy() {
   TOLK_NOT_BUILT("THost.CheckDiplomacy");
   return true;
@@ -17,11 +12,6 @@ bool THost::CheckDiplomacy() {
 
 bool THost::GiveCasusBelli() {
   TOLK_NOT_BUILT("THost.GiveCasusBelli");
-  return true;
-}
-
-bool THost::CheckTrainingAndUpgrades() {
-  TOLK_NOT_BUILT("THost.CheckTrainingAndUpgrades");
   return true;
 }
 
