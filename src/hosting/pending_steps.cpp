@@ -90,11 +90,6 @@ bool THost::CheckTribalReinforcements() {
   return true;
 }
 
-bool THost::CheckExternalAssetsGeneration() {
-  TOLK_NOT_BUILT("THost.CheckExternalAssetsGeneration");
-  return true;
-}
-
 bool THost::CheckIntrinsicProduction() {
   TOLK_NOT_BUILT("THost.CheckIntrinsicProduction");
   return true;

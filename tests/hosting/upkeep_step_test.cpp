@@ -23,6 +23,7 @@
 #include "hosted_demo_fixture.h"
 #include "hosting/host.h"
 #include "map/region.h"
+#include "map/region_common.h"
 #include "settings/settings.h"
 
 namespace tolk {
@@ -248,6 +249,33 @@ TEST_F(UpkeepStepTest, ARedeploymentWithoutDestinationIsDroppedSilentlyAndAValid
   EXPECT_EQ(Ardenia->GroupCount(), groups);
   EXPECT_EQ(Ardenia->Events->Count(), 1);
   EXPECT_EQ(MessagesTitled(*Ardenia, "Strategic redeployment finished for \xA4, the force was redeployed from \xA4 to \xA4."), 1);
+}
+
+}  // namespace
+}  // namespace tolk
+
+namespace tolk {
+namespace {
+
+TEST_F(UpkeepStepTest, RegionsPayTheirProductionToTheOwnerOfTheirStructuresInTheFirstEconomy) {
+  int32_t produced = 0;
+  for (int32_t i = 0; i < Ardenia->Regions->Count(); ++i) {
+    TRegion* record = Ardenia->Regions->Get(i);
+    if (Sim->RegionCmns->GetStrucOwner(record->UID) != Ardenia) continue;
+    TAssetsRec production;
+    record->GetAssetsProduction(true, production);
+    produced += production.Money;
+  }
+  ASSERT_GT(produced, 0);
+  const int32_t money = Ardenia->GetMoney();
+  const int32_t recorded = Ardenia->History->GetTurnData(1103, Sim->CurrentTurn);
+  rulEconomyMode = 2;
+  ASSERT_TRUE(Sim->Host->CheckExternalAssetsGeneration());
+  EXPECT_EQ(Ardenia->GetMoney(), money);
+  rulEconomyMode = 1;
+  ASSERT_TRUE(Sim->Host->CheckExternalAssetsGeneration());
+  EXPECT_EQ(Ardenia->GetMoney(), money + produced);
+  EXPECT_EQ(Ardenia->History->GetTurnData(1103, Sim->CurrentTurn), recorded + produced);
 }
 
 }  // namespace
