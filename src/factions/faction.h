@@ -36,6 +36,7 @@ class TGameEvents;
 class TGameSim;
 class TGroup;
 class TListRegions;
+class TModel;
 class TPathFinder;
 class TRegion;
 class TStructure;
@@ -123,6 +124,14 @@ class TFaction {
     TextRulers = 45,
     TextOnlineKey = 51,
     TextPowerTotals = 54,
+    TextForcePools = 18,
+    TextTransportAssets = 22,
+    TextHQLimits = 26,
+    TextScorchedEarth = 28,
+    TextOneTurnMods = 29,
+    TextCommandLimits = 47,
+    TextObsoleteModelGens = 60,
+    TextObsoleteStrucGens = 61,
     TextCustomNames = 72,
     TextDiploObjects = 75,
     TextDiploObjects2 = 76,
@@ -494,6 +503,133 @@ class TFaction {
   // The trade entries' part of the balance: goods bought and capital paid,
   // goods sold and capital earned.
   void AddTradeBalance(TDoubleList& expenses, TDoubleList& income, TDoubleList& net);
+
+  // ---- Headquarters, command slots and theater commanders ----
+  // Allowed HQ units of level 1..3 (text slot 26); 0 for other levels or without rulCombi.
+  int32_t GetHQLimit(int32_t level) const;
+  // The limit of the level less the faction's HQ units of that level.
+  int32_t GetFreeHQSlots(int32_t level) const;
+  // Units of the faction's own nations that hold a formed command and are not flagged.
+  int32_t CountCombiHQUnits() const;
+  // Field 1 (attached) or 2 (in HQ stacks) of text slot 47 when it has exactly two fields, else 9999.
+  int32_t GetCommandLimit(bool attached) const;
+  // The limit less the units counted; may be negative.
+  int32_t GetFreeCommandSlots(bool attached) const;
+  // Index of the nearest free GHQ entry of that kind to the region; -1 when none.
+  int32_t FindNearestFreeGHQ(int32_t regionUID, const std::string& kind) const;
+  // The prevailing leader of the faction's unlocked units; the reference when none prevails over it.
+  TSubUnit* FindBestLeader(TSubUnit* reference, int32_t groupKind, bool skipHQ, bool domain) const;
+  // The leader of that rank and nation able to lead the kind with the smallest seniority.
+  TSubUnit* FindLeaderOfRank(const std::string& nationTag, int32_t rank, int32_t groupKind,
+                             const std::vector<int32_t>* exclude) const;
+  void RelinkHQs();
+  bool RandomizeLeaders();
+  void RegisterKnownModel(TUnit& unit);
+  // Records the turn the last model of the leader model's upgrade line was first fielded.
+  void RegisterKnownLeaderModel(const TModel& leaderModel);
+  // The slot of the theater's commander modifiers; 0 when the theater has none.
+  int32_t GetCICAbiMod(int32_t theaterAreaUID, int32_t slot) const;
+  // The same for the theater whose Grand Area holds the region.
+  int32_t GetTheaterCmdMod(int32_t regionUID, int32_t slot) const;
+  std::vector<TCICAbiMods> TheaterCICMods;
+
+  // ---- Force pools, recruitment and mobilisation ----
+  int32_t GetUnitDefCount(int32_t unitDefUID, bool rebuild);
+  // unit definition UID -> units still available.
+  void GetUnitsCurrentForcePool(TDoubleList& out, bool mobilizing);
+  // 0..999; 999 stands for no limit.
+  int32_t GetUnitPoolLimit(int32_t unitDefUID, bool mobilizing);
+  void NormalizeForcePools();
+  void ChangeForcePool(int32_t unitDefUID, int32_t delta);
+  void SetForcePool(int32_t unitDefUID, int32_t value);
+  bool ChangeUnitType(int32_t oldDefUID, int32_t newDefUID, int32_t count);
+  bool ChangeUnitTypeByGen(const std::string& generation, bool forward);
+  void GetModelCost(const TModel& model, TAssetsRec& cost) const;
+  void GetUnitDefCost(int32_t unitDefUID, TAssetsRec& cost) const;
+  // The region filter a raise region is searched with for a place kind.
+  static std::string RaiseRegionFilter(int32_t placeKind);
+  // Disbands the percentage of the units that meet the filter; returns how many.
+  int32_t Demobilize(int32_t percentage, const std::string& filter);
+  void GetForcePoolFill(int32_t& landPercent, int32_t& navalPercent);
+  std::vector<int32_t> UnitDefCounts;
+
+  // ---- Replacements and power values ----
+  int32_t GetRemplNumber(const std::string& nationTag, int32_t family, bool current) const;
+  void SetRemplNumber(const std::string& nationTag, int32_t family, int32_t value, bool current);
+  void ChangeRemplNumber(const std::string& nationTag, int32_t family, int32_t delta, bool current);
+  int32_t CountRemplEntries(bool current) const;
+  // The index-th non-zero counter; an index past the end gives the last one. False when there is none.
+  bool GetRemplEntry(int32_t index, std::string& nationTag, bool current, int32_t& value, int32_t& family) const;
+  int32_t GetMaxRemplPercent() const { return 100; }
+  void CalcAllMaxRempls();
+  bool IsOwnRemplModel(const TModel& model) const;
+  std::string GetMaxRemplNames() const;
+  int32_t CountLandSubUnits(bool skipLeaders) const;
+  int32_t CountNavalSubUnits(bool skipLeaders) const;
+  int32_t CountSubUnitsWithAttribute(const std::string& attribute) const;
+
+  // ---- Transport assets, upkeep and power usage ----
+  int32_t GetRailAssetUnitUID() const;
+  int32_t GetRiverAssetUnitUID() const;
+  int32_t GetSupplyNetworkUnitUID() const;
+  int32_t GetNavalUnitUID() const;
+  void SetTransportAssetsUnitDef(int32_t rail, int32_t river, int32_t supplyNetwork, int32_t naval);
+  int32_t GetRailPoolIfRuled();
+  int32_t GetRiverPoolIfRuled();
+  int32_t GetFreeRail(bool allowNegative);
+  int32_t GetFreeRiver(bool allowNegative);
+  void CalcStockTotals();
+  int32_t GetStockTransportNeed(bool rail);
+  int32_t GetRailSupplyIterations();
+  int32_t GetRiverSupplyIterations();
+  int32_t GetTransportProdCoeff(int32_t level) const;
+  int32_t GetCommerceFactor() const;
+  int32_t GetPurchaseFactor() const;
+  double GetConscriptDecay();
+  double GetOfficerDecay();
+  int32_t GetConscriptLoss();
+  int32_t GetOfficerLoss();
+  int32_t GetConscriptProduction();
+  int32_t GetOfficerProduction();
+  // Conscripts, officers and the manpower base the production is drawn from.
+  int32_t GetManpowerBase();
+  void CalcUnitsUpkeep(int32_t& money, int32_t& materials, int32_t& conscripts, int32_t& officers);
+  // Units from the strongest down lose cohesion and hits; returns the last unit number reached.
+  int32_t ApplyUpkeepAttrition(int32_t cohesionLoss, int32_t hitLoss, double cohesionShare, double hitShare);
+  int32_t GetAllPowerUsage(bool hosting);
+  int32_t PowerUsage = 0;  // the last power usage the turn processor computed
+  // The war state when the turn's rules began: at war, at peace, threatened while at war or at peace.
+  bool StartAtWar = false, StartAtPeace = false, StartThreatenedAtWar = false, StartThreatenedAtPeace = false;
+
+  // ---- Strategic redeployment ----
+  int32_t GetStratRedeployLimit() const;
+  int32_t GetStratRedeployLeft() const;
+  bool IsUnitRedeployable(const TUnit& unit) const;
+  bool CanStratRedeploy(TGroup& stack);
+  bool StratRedeploy(TGroup& stack, int32_t targetRegionUID);
+  // True while a redeployment path test holds its probe stack (never across a call).
+  bool HasRedeployProbe() const { return RedeployProbe != nullptr; }
+  TGroup* RedeployProbe = nullptr;  // owned by the faction's stack list while it lives
+
+  // ---- Scorched earth, obsolete generations, research grants and one-turn modifiers ----
+  void SetScorchEarthInfos(int32_t supplyLoss, int32_t pillage, int32_t depotBurn, int32_t fortBurn,
+                           int32_t villageBurn);
+  void GetScorchEarthInfos(int32_t& supplyLoss, int32_t& pillage, int32_t& depotBurn, int32_t& fortBurn,
+                           int32_t& villageBurn) const;
+  void AddObsoleteModelGen(const std::string& generation);
+  bool IsObsoleteModelGen(const std::string& generation) const;
+  bool IsModelObsolete(const TModel& model) const;
+  const TModel* GetCurrentModel(const TModel& model) const;
+  void AddObsoleteStrucGen(const std::string& generation);
+  bool IsObsoleteStrucGen(const std::string& generation) const;
+  bool CanUpgradeObsoleteUnit(const TUnit& unit) const;
+  void ResetOneTurnMods();
+  int32_t GetOneTurnMod(const std::string& nationTag, int32_t areaUID);
+  void ChangeOneTurnMod(const std::string& modifierID, const std::string& factionTags, int32_t areaUID,
+                        int32_t amount);
+  int32_t OneTurnModAmount = -9999;  // -9999: not read since the last change
+  std::string OneTurnModTags;
+  int32_t OneTurnModArea = -2;
 
   // ---- Faction modifiers: the active groups, the attribute overrides and the table they sum to ----
   static constexpr int32_t FacModRows = 226;   // rows 0..225

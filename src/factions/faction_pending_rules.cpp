@@ -4,11 +4,6 @@
 
 namespace tolk {
 
-void TFaction::CalcTransportUsage() { TOLK_NOT_BUILT("TFaction.CalcTransportUsage"); }
-
-void TFaction::CalcFreeHQNames() { TOLK_NOT_BUILT("TFaction.CalcFreeHQNames"); }
-
-void TFaction::CountUnitsByDef() { TOLK_NOT_BUILT("TFaction.CountUnitsByDef"); }
 
 void TFaction::RecountStructures() { TOLK_NOT_BUILT("TFaction.RecountStructures"); }
 
@@ -19,9 +14,5 @@ void TFaction::CalcNationalReligions() { TOLK_NOT_BUILT("TFaction.CalcNationalRe
 void TFaction::CalcForeignEthnics() { TOLK_NOT_BUILT("TFaction.CalcForeignEthnics"); }
 
 void TFaction::CalcForeignReligions() { TOLK_NOT_BUILT("TFaction.CalcForeignReligions"); }
-
-void TFaction::CalcPowerValues() { TOLK_NOT_BUILT("TFaction.CalcPowerValues"); }
-
-void TFaction::CalcCICAbiMods() { TOLK_NOT_BUILT("TFaction.CalcCICAbiMods"); }
 
 }  // namespace tolk

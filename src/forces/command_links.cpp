@@ -20,26 +20,9 @@
 
 namespace tolk {
 
-int32_t FactionFreeHQSlots(const TFaction&, int32_t) {
-  TOLK_NOT_BUILT("TFaction.GetFreeHQSlots");
-  return 0;
-}
+int32_t FactionFreeHQSlots(const TFaction& faction, int32_t level) { return faction.GetFreeHQSlots(level); }
 
-int32_t FactionFreeCommandSlots(const TFaction& faction, int32_t kind) {
-  // The limits are "attached|in headquarters"; any other form sets none.
-  constexpr int32_t NoLimit = 9999;
-  constexpr size_t CommandLimitsSlot = 47;
-  const std::string& limits = faction.TextSlots[CommandLimitsSlot];
-  const bool attached = kind != 0;
-  int32_t limit = NoLimit;
-  if (FieldCount(limits) == 2) limit = GetIntField(limits, attached ? 1 : 2, '|', true, 0);
-  int32_t used = 0;
-  for (int32_t i = 0; i < faction.GroupCount(); ++i) {
-    const TGroup* stack = faction.GetGroup(i);
-    if (stack && (attached ? stack->IsAttachedToHQ() : stack->IsHQStack())) used += stack->Count();
-  }
-  return limit - used;
-}
+int32_t FactionFreeCommandSlots(const TFaction& faction, int32_t kind) { return faction.GetFreeCommandSlots(kind != 0); }
 
 int32_t FactionLevelFactor(const TFaction& faction) { return faction.GetLevelFactor(); }
 
@@ -198,24 +181,19 @@ int32_t StackTransportWeight(const TGroup& stack) { return stack.GetTransportWei
 
 int32_t StackTotalWeight(const TGroup& stack) { return stack.GetTotalWeight(); }
 
-int32_t FactionFreeRailCapacity(const TFaction&) {
-  TOLK_NOT_BUILT("TFaction.GetRailCapacity");
-  return -1;
-}
+int32_t FactionFreeRailCapacity(const TFaction& faction) { return const_cast<TFaction&>(faction).GetFreeRail(false); }
 
-int32_t FactionFreeRiverCapacity(const TFaction&) {
-  TOLK_NOT_BUILT("TFaction.GetRiverCapacity");
-  return -1;
-}
+int32_t FactionFreeRiverCapacity(const TFaction& faction) { return const_cast<TFaction&>(faction).GetFreeRiver(false); }
+
+void FactionCalcTransportUsage(TFaction& faction) { faction.CalcTransportUsage(); }
 
 int32_t FactionWarSupply(const TFaction&) {
   TOLK_NOT_BUILT("TFaction.GetWSU");
   return 0;
 }
 
-bool FactionCanStratRedeploy(const TFaction&, const TGroup&) {
-  TOLK_NOT_BUILT("TFaction.CanStratRedeploy");
-  return false;
+bool FactionCanStratRedeploy(const TFaction& faction, const TGroup& stack) {
+  return const_cast<TFaction&>(faction).CanStratRedeploy(const_cast<TGroup&>(stack));
 }
 
 // The sides of a siege follow the owner of the region's structures: the

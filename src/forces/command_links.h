@@ -100,6 +100,8 @@ int32_t FactionFreeRiverCapacity(const TFaction& faction);
 int32_t FactionWarSupply(const TFaction& faction);
 // Whether the faction may redeploy the stack strategically this turn.
 bool FactionCanStratRedeploy(const TFaction& faction, const TGroup& stack);
+// Recounts the rail and river transport the faction's stacks use.
+void FactionCalcTransportUsage(TFaction& faction);
 // The stacks besieging the stack's region structure, against the faction.
 std::vector<TGroup*> RegionBesiegingStacks(int32_t regionUID, const TFaction& faction);
 // The number of enemy stacks of kind in the region, counted with a filter,

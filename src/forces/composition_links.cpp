@@ -7,6 +7,7 @@
 #include "diplomacy/game_events.h"
 #include "factions/faction.h"
 #include "forces/group.h"
+#include "forces/models.h"
 #include "forces/sub_unit.h"
 #include "forces/unit.h"
 #include "settings/settings.h"
@@ -31,9 +32,12 @@ TGroup* FactionCreateGroup(TFaction& faction, const TGroupStruc& record, int32_t
 
 void GameUnselectElement() { TOLK_NOT_BUILT("TGameSim.UnSelectGameElt"); }
 
-void FactionRegisterKnownModel(TFaction&, int32_t) { TOLK_NOT_BUILT("TFaction.RegisterKnownModel"); }
+void FactionRegisterKnownModel(TFaction& faction, int32_t modelUID) {
+  const TModel* model = Models ? Models->Get(modelUID) : nullptr;
+  if (model && model->IsLeader()) faction.RegisterKnownLeaderModel(*model);
+}
 
-void FactionRelinkHQs(TFaction&) { TOLK_NOT_BUILT("TFaction.RelinkHQs"); }
+void FactionRelinkHQs(TFaction& faction) { faction.RelinkHQs(); }
 
 int32_t UnitStrengthPct(const TUnit& unit, bool useDefinition) { return unit.GetStrengthPct(useDefinition); }
 
@@ -41,9 +45,8 @@ void FactionLeaderDeathMessage(TFaction& faction, const std::string& name, int32
   if (faction.Events) faction.Events->MakeLeaderLostEvent(name, regionUID);
 }
 
-int32_t FactionTheaterCmdMod(const TFaction&, int32_t, int32_t) {
-  TOLK_NOT_BUILT("TFaction.GetTheaterCmdMod");
-  return 0;
+int32_t FactionTheaterCmdMod(const TFaction& faction, int32_t regionUID, int32_t slot) {
+  return faction.GetTheaterCmdMod(regionUID, slot);
 }
 
 double SubUnitCohesionRegain(const TSubUnit& subUnit) { return subUnit.GetCohesionRegain(); }

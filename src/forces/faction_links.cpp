@@ -5,6 +5,7 @@
 #include "factions/faction.h"
 #include "factions/factions.h"
 #include "forces/group.h"
+#include "forces/models.h"
 #include "forces/unit.h"
 #include "game/game_sim.h"
 #include "game/map_anchors.h"
@@ -61,9 +62,9 @@ std::string FactionGroupLabel(TFaction& faction, TGroup& group, bool asLandStack
   return faction.GetGroupLabel(group, asLandStack);
 }
 
-int32_t FactionCurrentModel(TFaction&, int32_t modelUID) {
-  TOLK_NOT_BUILT("TFaction.GetCurrentModel");
-  return modelUID;
+int32_t FactionCurrentModel(TFaction& faction, int32_t modelUID) {
+  const TModel* model = Models ? Models->Get(modelUID) : nullptr;
+  return model ? faction.GetCurrentModel(*model)->UID : modelUID;
 }
 
 int32_t FactionCohesionOffset(const TFaction& faction) { return faction.CohesionOffset(); }

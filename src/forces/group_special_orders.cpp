@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "core/not_built.h"
+#include "forces/command_links.h"
 #include "forces/group.h"
 #include "forces/unit.h"
 
@@ -32,9 +33,9 @@ bool TGroup::SetOrder(int32_t code, bool on, bool refresh) {
     Orders.Add(code);
   else
     Orders.Delete(Orders.IndexOf(code));
-  // The faction's rail and river use and the stack's path costs follow a
-  // change of transport; both come with the factions' transport rules.
-  if (refresh && (code == OrderRailMove || code == OrderRiverMove)) TOLK_NOT_BUILT("TFaction.CalcTransportUsage");
+  // The faction's rail and river use follows a change of transport.
+  if (refresh && (code == OrderRailMove || code == OrderRiverMove))
+    if (TFaction* faction = GetFaction()) FactionCalcTransportUsage(*faction);
   if (HasTimeUsingOrder()) return true;
   SpecOrderDays = 0;
   return false;

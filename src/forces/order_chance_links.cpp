@@ -2,7 +2,11 @@
 #include "forces/order_chance_links.h"
 
 #include "core/not_built.h"
+#include "factions/faction.h"
 #include "forces/group.h"
+#include "forces/sub_unit.h"
+#include "forces/unit.h"
+#include "map/areas.h"
 
 namespace tolk::order_chance_links {
 
@@ -39,8 +43,11 @@ std::vector<TAbiSubU*> StackAbilities(const TGroup& group, int32_t kind) {
 
 int32_t ForcedMarchModifier(const TGroup& group) {
   if (const auto* hook = StandIn(&TOrderChanceLinkOverrides::ForcedMarchModifier)) return (*hook)(group);
-  TOLK_NOT_BUILT("TFaction.GetOneTurnMod");
-  return 0;
+  TFaction* faction = group.GetFaction();
+  const TSubUnit* first = group.Count() > 0 && group.GetUnit(0)->Count() > 0 ? group.GetUnit(0)->GetSubUnit(0) : nullptr;
+  if (!faction || !first) return 0;
+  const TArea* theater = Theaters ? Theaters->GetTheaterOfRegion(group.StartSubSpace) : nullptr;
+  return faction->GetOneTurnMod(first->GetNationTag(), theater ? theater->UID : -1);
 }
 
 }  // namespace tolk::order_chance_links

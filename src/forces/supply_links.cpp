@@ -19,9 +19,10 @@ int32_t RegionWeatherHarshness(int32_t regionUID) {
 
 int32_t GameCurrentTurn() { return GameSim() ? GameSim()->CurrentTurn : 0; }
 
-TAssetsRec FactionModelCost(const TFaction& /*faction*/, const TModel& model) {
-  TOLK_NOT_BUILT("TFaction.GetModelCost");
-  return model.Cost;
+TAssetsRec FactionModelCost(const TFaction& faction, const TModel& model) {
+  TAssetsRec cost;
+  faction.GetModelCost(model, cost);
+  return cost;
 }
 
 bool RegionSupplyPillaged(int32_t regionUID) {

@@ -39,7 +39,7 @@ void FactionInitTradeAreas(TFaction& faction) { faction.InitTradeAreas(); }
 void FactionCalcPopMarketsDemand(TFaction&) { TOLK_NOT_BUILT("TFaction.CalcPopMarketsDemand"); }
 void FactionCalcPopBuyAllMarkets(TFaction&) { TOLK_NOT_BUILT("TFaction.CalcPopBuyAllMarkets"); }
 void FactionUpdateOverallBalance(TFaction& faction) { faction.UpdateOverallBalance(); }
-void FactionStorePowerUsage(TFaction&) { TOLK_NOT_BUILT("TFaction.GetAllPowerUsage"); }
+void FactionStorePowerUsage(TFaction& faction) { faction.PowerUsage = faction.GetAllPowerUsage(false); }
 void FactionCalcAssetRecords(TFaction& faction) { faction.CalcAssetRecords(); }
 void FactionAdjustFoWByAbilities(TFaction&) { TOLK_NOT_BUILT("TFaction.AdjustFoWByAbilities"); }
 void FactionStoreStrongestEnemy(TFaction& faction) { faction.StoreStrongestEnemy(); }

@@ -12,6 +12,7 @@
 
 namespace tolk {
 
+class TFaction;
 class TFactions;
 class TGroup;
 class TBattleEngine;
@@ -73,6 +74,14 @@ class THost {
   void PumpMessages();
   void SetBusyLevel(int32_t value);
   void TraceData(std::string_view label, int32_t number);
+  // Whether one of the turns this processing covers is a multiple of the frequency.
+  bool FrequencyIsRight(int32_t frequency);
+  // One faction's unit upkeep times scale, with its penalty when the stock falls short.
+  void PayUnitUpkeep(TFaction& faction, int32_t scale);
+  // One faction's power bill: fuel, then capital, money and victory points for what is missing.
+  void PayPowerUsage(TFaction& faction, int32_t power);
+  // Training, experience, upgrades and re-identification of one stack that is not moving.
+  void TrainStack(TFaction& faction, TGroup& stack);
 
   // ---- Fields ----
   bool FromHostFile = false;
@@ -230,6 +239,12 @@ class THost {
   // events changed. Factions of kind 3 keep none.
   void RecordMerchandiseHistory(int32_t sign);
 };
+
+// True when one of the turns currentTurn .. currentTurn + turnsInRow - 1 is a
+// multiple of the frequency; turnsInRow must be 1, 2 or 4 (else logged, false).
+bool TurnFrequencyIsRight(int32_t frequency, int32_t currentTurn, int32_t turnsInRow);
+// A frequency in turns scaled to the turns one processing covers: at least 1.
+int32_t ScaledFrequency(int32_t frequency);
 
 // The day of the turn's air reconnaissance: from the second day to the day
 // before the last, never the first nor the last.

@@ -1,6 +1,8 @@
 // What the game folders and turn files ask of the root game object and of turn steps built elsewhere; each one not written yet is marked until it is wired.
 #include "hosting/host_file_links.h"
 
+#include "factions/faction.h"
+
 #include <chrono>
 #include <thread>
 
@@ -97,7 +99,7 @@ bool HostCalcWeatherPatterns() {
 
 void FactionRandomizeLeaders(TFaction& faction) {
   if (const auto* hook = StandIn(&THostFileLinkOverrides::FactionRandomizeLeaders)) return (*hook)(faction);
-  TOLK_NOT_BUILT("TFaction.RandomizeLeaders");
+  faction.RandomizeLeaders();
 }
 
 void PauseMilliseconds(int32_t milliseconds) {

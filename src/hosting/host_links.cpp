@@ -5,6 +5,9 @@
 #include "diplomacy/battle_summary.h"
 #include "factions/faction.h"
 #include "factions/faction_history.h"
+#include "forces/models.h"
+#include "forces/sub_unit.h"
+#include "forces/unit.h"
 
 namespace tolk::host_links {
 
@@ -76,12 +79,15 @@ double SubUnitDailyCohesionGain(TSubUnit& /*subUnit*/) {
   return 0;
 }
 
-bool UnitCompleteTraining(TUnit& /*unit*/) {
-  TOLK_NOT_BUILT("TUnit.CompleteTraining");
-  return false;
-}
+bool UnitCompleteTraining(TUnit& unit) { return unit.ReleaseReadySubUnits(); }
 
-void UnitToReplacements(TFaction& /*faction*/, TUnit& /*unit*/) { TOLK_NOT_BUILT("TFaction.ChangeRemplNumber"); }
+void UnitToReplacements(TFaction& faction, TUnit& unit) {
+  for (int32_t i = 0; i < unit.Count(); ++i) {
+    const TSubUnit* subUnit = unit.GetSubUnit(i);
+    const TModel* model = subUnit->GetModel();
+    if (model) faction.ChangeRemplNumber(subUnit->GetNationTag(), model->Family, 1, true);
+  }
+}
 
 void GroupDisbandPoliticalCost(TGroup& /*group*/, TAssetsRec& /*cost*/) {
   TOLK_NOT_BUILT("TGroup.GetDisbandPoliticalCost");

@@ -5,11 +5,6 @@
 
 namespace tolk {
 
-bool THost::UpdatesBeforeGameLogic() {
-  TOLK_NOT_BUILT("THost.UpdatesBeforeGameLogic");
-  return true;
-}
-
 bool THost::CheckDiplomacy() {
   TOLK_NOT_BUILT("THost.CheckDiplomacy");
   return true;
@@ -17,11 +12,6 @@ bool THost::CheckDiplomacy() {
 
 bool THost::GiveCasusBelli() {
   TOLK_NOT_BUILT("THost.GiveCasusBelli");
-  return true;
-}
-
-bool THost::CheckTrainingAndUpgrades() {
-  TOLK_NOT_BUILT("THost.CheckTrainingAndUpgrades");
   return true;
 }
 
@@ -97,11 +87,6 @@ bool THost::CheckAdvancedRevolts() {
 
 bool THost::CheckTribalReinforcements() {
   TOLK_NOT_BUILT("THost.CheckTribalReinforcements");
-  return true;
-}
-
-bool THost::CheckExternalAssetsGeneration() {
-  TOLK_NOT_BUILT("THost.CheckExternalAssetsGeneration");
   return true;
 }
 
@@ -195,11 +180,6 @@ bool THost::PayPoliticalCost() {
   return true;
 }
 
-bool THost::CalcUpkeepCosts() {
-  TOLK_NOT_BUILT("THost.CalcUpkeepCosts");
-  return true;
-}
-
 bool THost::CheckNational_Colonial_Markets() {
   TOLK_NOT_BUILT("THost.CheckNational_Colonial_Markets");
   return true;
@@ -227,11 +207,6 @@ bool THost::CheckColonialChanges() {
 
 bool THost::CheckTempAutoGarrisons() {
   TOLK_NOT_BUILT("THost.CheckTempAutoGarrisons");
-  return true;
-}
-
-bool THost::CheckStratRedeployments() {
-  TOLK_NOT_BUILT("THost.CheckStratRedeployments");
   return true;
 }
 
@@ -292,16 +267,6 @@ bool THost::MakeDiplomatsGain() {
 
 bool THost::ResetGenericOptionsTransaction() {
   TOLK_NOT_BUILT("THost.ResetGenericOptionsTransaction");
-  return true;
-}
-
-bool THost::CheckConscriptsOfficersVariation() {
-  TOLK_NOT_BUILT("THost.CheckConscriptsOfficersVariation");
-  return true;
-}
-
-bool THost::CheckPowerConsumption() {
-  TOLK_NOT_BUILT("THost.CheckPowerConsumption");
   return true;
 }
 

@@ -204,6 +204,15 @@ TEST_F(DemoFactionsTest, AFactionWithItsRegionRecordsAndAStackReadsAndWritesBack
     std::erase_if(lines, [](const std::string& line) { return line.find("#CbtPower#") != std::string::npos; });
     return lines;
   };
+  // The power totals (text slot 54, after the tag line and the 60 integers)
+  // are those of the units the faction now holds, not the scenario's zeros.
+  const size_t powerLine = 1 + TFaction::IntSlotCount + TFaction::TextPowerTotals;
+  ASSERT_GT(block.size(), powerLine);
+  EXPECT_EQ(block[powerLine], "0|0|0|0");
+  const auto& totals = faction->PowerTotals;
+  EXPECT_GT(totals[2], 0);
+  block[powerLine] = std::to_string(totals[0]) + "|" + std::to_string(totals[1]) + "|" + std::to_string(totals[2]) +
+                     "|" + std::to_string(totals[3]);
   EXPECT_EQ(withoutPowerTags(written), withoutPowerTags(block));
 
   ASSERT_EQ(faction->GroupCount(), 1);

@@ -1,0 +1,161 @@
+// Tests of a faction's headquarters: free GHQ names, HQ and command-slot limits, leader records and searches.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/uid_objects.h"
+#include "definitions/factions.h"
+#include "military_fixture.h"
+#include "settings/settings.h"
+
+namespace tolk::testing {
+namespace {
+
+class HeadquartersTest : public MilitaryTest {
+ protected:
+  // GHQ entries of Ardenia's definition: kind, name, image, home region.
+  void AddGHQ(const std::string& kind, const std::string& name, int32_t home) {
+    TClassGen& entry = *FactionDefs->Get(0)->GHQEntries.Get(FactionDefs->Get(0)->GHQEntries.AddNew(3, 1, 0, 0));
+    entry.Strs[0] = kind;
+    entry.Strs[1] = name;
+    entry.Strs[2] = "ghq.png";
+    entry.Ints[0] = home;
+  }
+  // A headquarters stack whose units carry the given HQ names.
+  TGroup* HQStack(const std::string& name, const std::vector<std::string>& hqNames) {
+    std::vector<int32_t> defs(hqNames.size(), GeneralDef);
+    TGroup* stack = Stack(*Ard, HomeRegion, name, defs);
+    stack->GHQStackIndex = 0;
+    for (size_t i = 0; i < hqNames.size(); ++i) stack->GetUnit(static_cast<int32_t>(i))->HQTag = hqNames[i];
+    return stack;
+  }
+};
+
+TEST_F(HeadquartersTest, FreeGHQNamesAreRebuiltOnlyOutsideTheDefaultCoefficientAndASecondHQUnitLosesItsName) {
+  AddGHQ("ARD", "First Army", HomeRegion);
+  AddGHQ("ARD", "Second Army", CoastRegion);
+  AddGHQ("ARD", "Third Army", HillsRegion);
+  TGroup* hq = HQStack("Army of the North", {"First Army", "Third Army"});
+
+  struct Case {
+    int32_t coefficient;
+    std::vector<int32_t> freeNames;
+    std::string secondName;
+  };
+  for (const Case& c : std::vector<Case>{{100, {7}, "Third Army"}, {99, {1, 2}, ""}, {101, {1, 2}, ""}}) {
+    SCOPED_TRACE(c.coefficient);
+    hq->GetUnit(1)->HQTag = "Third Army";
+    Ard->FreeHQNames.Clear();
+    Ard->FreeHQNames.Add(7);
+    ldrOutOfChainCmdCoeff = c.coefficient;
+    Ard->CalcFreeHQNames();
+    std::vector<int32_t> names;
+    for (int32_t i = 0; i < Ard->FreeHQNames.Count(); ++i) names.push_back(Ard->FreeHQNames.Get(i));
+    EXPECT_EQ(names, c.freeNames);
+    EXPECT_EQ(hq->GetUnit(0)->HQTag, "First Army");
+    EXPECT_EQ(hq->GetUnit(1)->HQTag, c.secondName);
+  }
+}
+
+TEST_F(HeadquartersTest, NearestFreeGHQOfAKindIsOneOfTheFreeEntries) {
+  AddGHQ("ARD", "First Army", HomeRegion);
+  AddGHQ("VOL", "Guard Army", HomeRegion);
+  AddGHQ("ARD", "Second Army", CoastRegion);
+  ldrOutOfChainCmdCoeff = 90;
+  HQStack("Army of the North", {"First Army"});
+  Ard->CalcFreeHQNames();
+  EXPECT_EQ(Ard->FindNearestFreeGHQ(HomeRegion, "ARD"), 2);
+  EXPECT_EQ(Ard->FindNearestFreeGHQ(HomeRegion, "VOL"), 1);
+  EXPECT_EQ(Ard->FindNearestFreeGHQ(HomeRegion, "MAR"), -1);
+  EXPECT_EQ(Ard->FindNearestFreeGHQ(HomeRegion, "ard"), -1);  // the kind is compared exactly
+}
+
+TEST_F(HeadquartersTest, HQLimitsReadTheirFieldAndNeedCombinedUnits) {
+  struct Case {
+    std::string text;
+    bool combi;
+    int32_t level;
+    int32_t limit;
+  };
+  for (const Case& c : std::vector<Case>{{"3|2|1", true, 1, 3},
+                                         {"3|2|1", true, 2, 2},
+                                         {"3|2|1", true, 3, 1},
+                                         {"3|2|1", true, 0, 0},
+                                         {"3|2|1", true, 4, 0},
+                                         {"3|2", true, 3, 0},
+                                         {"3|2", true, 2, 2},
+                                         {"3|2|1", false, 1, 0}}) {
+    SCOPED_TRACE(c.text + " level " + std::to_string(c.level));
+    Ard->TextSlots[TFaction::TextHQLimits] = c.text;
+    RemoveDivHQ = c.combi;
+    EXPECT_EQ(Ard->GetHQLimit(c.level), c.limit);
+  }
+}
+
+TEST_F(HeadquartersTest, FreeHQSlotsCountTheFactionsOwnFormedCommandsOfTheLevel) {
+  Ard->TextSlots[TFaction::TextHQLimits] = "2|2|2";
+  TGroup* stack = Stack(*Ard, HomeRegion, "Corps", {GeneralDef, BrigadeDef, GrenadierDef});
+  stack->GetUnit(0)->FormedLevel = 1;
+  stack->GetUnit(1)->FormedLevel = 2;
+  stack->GetUnit(2)->FormedLevel = 1;  // a Volskayan unit is not counted
+  RemoveDivHQ = true;
+  EXPECT_EQ(Ard->GetFreeHQSlots(1), 1);
+  EXPECT_EQ(Ard->GetFreeHQSlots(2), 1);
+  EXPECT_EQ(Ard->GetFreeHQSlots(3), 2);
+  EXPECT_EQ(Ard->CountCombiHQUnits(), 2);
+  stack->GetUnit(1)->FormedFlag = 1;
+  EXPECT_EQ(Ard->CountCombiHQUnits(), 1);
+  RemoveDivHQ = false;
+  EXPECT_EQ(Ard->GetFreeHQSlots(1), 0);
+  EXPECT_EQ(Ard->CountCombiHQUnits(), 0);
+}
+
+TEST_F(HeadquartersTest, CommandLimitsNeedExactlyTwoFieldsAndFreeSlotsMayGoNegative) {
+  struct Case {
+    std::string text;
+    int32_t attached, inHQ;
+  };
+  for (const Case& c : std::vector<Case>{{"5|1", 5, 1}, {"5", 9999, 9999}, {"5|1|7", 9999, 9999}, {"", 9999, 9999}}) {
+    SCOPED_TRACE(c.text);
+    Ard->TextSlots[TFaction::TextCommandLimits] = c.text;
+    EXPECT_EQ(Ard->GetCommandLimit(true), c.attached);
+    EXPECT_EQ(Ard->GetCommandLimit(false), c.inHQ);
+  }
+  Ard->TextSlots[TFaction::TextCommandLimits] = "5|1";
+  TGroup* hq = HQStack("Army of the North", {"First Army"});
+  hq->CreateUnit(BrigadeDef, -2, 2, "Escort")->CreateSubUnitsFromDef(-1, -1, -1, 0);
+  EXPECT_EQ(Ard->GetFreeCommandSlots(false), -1);
+  EXPECT_EQ(Ard->GetFreeCommandSlots(true), 5);
+}
+
+TEST_F(HeadquartersTest, TheLastModelOfALeadersLineIsRecordedOnceWithTheTurnItWasFirstFielded) {
+  Models->Get(General)->TechUpg = 0;  // the general's line ends at model 0
+  TGroup* stack = Stack(*Ard, HomeRegion, "Staff", {GeneralDef, BrigadeDef});
+  Ard->RegisterKnownModel(*stack->GetUnit(1));  // no leader: nothing
+  EXPECT_EQ(Ard->KnownLeaderModels.Count(), 0);
+  Ard->KnownLeaderModels.SetValue(5, 3, false, false);
+  Ard->RegisterKnownModel(*stack->GetUnit(0));
+  EXPECT_TRUE(Ard->KnownLeaderModels.HasKey(0));
+  EXPECT_FALSE(Ard->KnownLeaderModels.HasKey(General));
+  Ard->KnownLeaderModels.SetValue(0, 4, false, false);
+  Ard->RegisterKnownModel(*stack->GetUnit(0));
+  EXPECT_EQ(Ard->KnownLeaderModels.GetValue(0), 4);  // kept from the first time
+}
+
+TEST_F(HeadquartersTest, LeaderOfRankIsTheLeastSeniorValueOfTheNationNotExcluded) {
+  TGroup* first = Stack(*Ard, HomeRegion, "First", {GeneralDef});
+  TGroup* second = Stack(*Ard, CoastRegion, "Second", {GeneralDef});
+  TSubUnit* a = first->GetUnit(0)->GetSubUnit(0);
+  TSubUnit* b = second->GetUnit(0)->GetSubUnit(0);
+  a->SeniorityMod = 5;
+  b->SeniorityMod = 2;
+  EXPECT_EQ(Ard->FindLeaderOfRank("ARD", 2, LandKind, nullptr), b);
+  const std::vector<int32_t> exclude{b->UID};
+  EXPECT_EQ(Ard->FindLeaderOfRank("ARD", 2, LandKind, &exclude), a);
+  EXPECT_EQ(Ard->FindLeaderOfRank("ARD", 3, LandKind, nullptr), nullptr);
+  EXPECT_EQ(Ard->FindLeaderOfRank("VOL", 2, LandKind, nullptr), nullptr);
+}
+
+}  // namespace
+}  // namespace tolk::testing

@@ -1,0 +1,282 @@
+// Tests of the upkeep steps on the demo game: turn frequencies, unit upkeep and its penalty, conscript variation,
+// power consumption and strategic redeployments.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/log.h"
+#include "core/random.h"
+#include "core/rounding.h"
+#include "definitions/factions.h"
+#include "definitions/merchandise.h"
+#include "diplomacy/game_events.h"
+#include "factions/faction.h"
+#include "factions/faction_history.h"
+#include "factions/factions.h"
+#include "forces/forces_constants.h"
+#include "forces/group.h"
+#include "forces/sub_unit.h"
+#include "forces/unit.h"
+#include "game/game_sim.h"
+#include "hosted_demo_fixture.h"
+#include "hosting/host.h"
+#include "map/region.h"
+#include "map/region_common.h"
+#include "settings/settings.h"
+
+namespace tolk {
+namespace {
+
+using testing::CountLogLinesWith;
+
+TEST(TurnFrequencyTest, OneTurnInARowMeetsEveryMultiple) {
+  struct Case {
+    int32_t frequency, turn, turnsInRow;
+    bool right;
+  };
+  for (const Case& c : std::vector<Case>{{3, 3, 1, true},  {3, 6, 1, true},  {3, 9, 1, true},  {3, 1, 1, false},
+                                         {3, 2, 1, false}, {3, 4, 1, false}, {3, 8, 1, false}, {3, 2, 2, true},
+                                         {3, 4, 2, false}, {3, 4, 4, true},  {1, 7, 1, true},  {0, 3, 1, false},
+                                         {3, 3, 3, false}}) {
+    SCOPED_TRACE(std::to_string(c.frequency) + " on turn " + std::to_string(c.turn) + " by " +
+                 std::to_string(c.turnsInRow));
+    EXPECT_EQ(TurnFrequencyIsRight(c.frequency, c.turn, c.turnsInRow), c.right);
+  }
+  EXPECT_EQ(ScaledFrequency(5), 5);
+  EXPECT_EQ(ScaledFrequency(1), 1);
+  EXPECT_EQ(ScaledFrequency(0), 1);
+}
+
+class UpkeepStepTest : public testing::HostedDemoGameTest {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(CopyDemoGame());
+    TGameSim& sim = CreateGameSim();
+    ASSERT_TRUE(ReadHostFile(sim));
+    Sim = &sim;
+    Ardenia = sim.FindFactionByTag("ARD");
+    ASSERT_NE(Ardenia, nullptr);
+    for (int32_t i = 0; i < sim.Factions->Count(); ++i) sim.Factions->GetFaction(i)->Events->Clear();
+    rulUnitMaintainance = 1;
+    milMilitaryUnitUpkeepFrequency = 1;
+    milPercUnitUpkeep = 100;
+    milMilitaryUnitUpkeepGobalCoeffH = 100;
+    milMilitaryUnitUpkeepMaxAttrition = 25;
+    ResetLogger();
+  }
+  void TearDown() override { ClearPreRolledDice(); }
+
+  struct Upkeep {
+    int32_t money = 0, goods = 0, conscripts = 0, officers = 0;
+  };
+  Upkeep UpkeepOf(TFaction& faction) {
+    Upkeep u;
+    faction.CalcUnitsUpkeep(u.money, u.goods, u.conscripts, u.officers);
+    return u;
+  }
+  void SetStock(TFaction& faction, const Upkeep& u) {
+    faction.SetMoney(u.money);
+    faction.SetManufactured(u.goods);
+    faction.SetConscripts(u.conscripts);
+    faction.SetOfficers(u.officers);
+  }
+  // Every sub-unit's hits and cohesion, unit by unit.
+  std::vector<std::pair<int32_t, int32_t>> Condition(TFaction& faction) {
+    std::vector<std::pair<int32_t, int32_t>> all;
+    for (TGroup* stack : faction.Groups())
+      for (int32_t i = 0; i < stack->Count(); ++i)
+        for (int32_t k = 0; k < stack->GetUnit(i)->Count(); ++k)
+          all.emplace_back(stack->GetUnit(i)->GetSubUnit(k)->Hits, stack->GetUnit(i)->GetSubUnit(k)->GetCohesion());
+    return all;
+  }
+  int32_t MessagesTitled(TFaction& faction, const std::string& title) {
+    int32_t count = 0;
+    for (int32_t i = 0; i < faction.Events->Count(); ++i)
+      if (faction.Events->GetEvent(i)->Title == title) ++count;
+    return count;
+  }
+
+  TGameSim* Sim = nullptr;
+  TFaction* Ardenia = nullptr;
+};
+
+TEST_F(UpkeepStepTest, WithExactlyEnoughEveryAssetIsPaidInFullWithoutPenalty) {
+  const Upkeep u = UpkeepOf(*Ardenia);
+  ASSERT_GT(u.money, 0);
+  ASSERT_GT(u.conscripts, 0);
+  SetStock(*Ardenia, u);
+  const auto before = Condition(*Ardenia);
+  ASSERT_TRUE(Sim->Host->CalcUpkeepCosts());
+  EXPECT_EQ(Ardenia->GetMoney(), 0);
+  EXPECT_EQ(Ardenia->GetManufactured(), 0);
+  EXPECT_EQ(Ardenia->GetConscripts(), 0);
+  EXPECT_EQ(Ardenia->GetOfficers(), 0);
+  EXPECT_EQ(Condition(*Ardenia), before);
+  EXPECT_EQ(MessagesTitled(*Ardenia, "strUnitsNotEnoughUpkeep"), 0);
+  EXPECT_EQ(MessagesTitled(*Ardenia, "strUnitsUpkeepCost"), 1);
+  EXPECT_EQ(Ardenia->History->GetTurnData(1102, Sim->CurrentTurn), -u.money);
+  EXPECT_EQ(CountLogLinesWith({Ardenia->GetFactionName(), "UnitUpkeep:", std::to_string(u.money), "Money,"}), 1);
+}
+
+TEST_F(UpkeepStepTest, MoneyCoveringUpkeepButNotConscriptsCostsStrengthOnTheFirstUnitsOnly) {
+  milPercUnitUpkeep = 2000;  // conscript upkeep large enough for a loss of several hits
+  const Upkeep u = UpkeepOf(*Ardenia);
+  ASSERT_GE(u.conscripts, 40);
+  Upkeep stock = u;
+  stock.money += 500;
+  stock.conscripts = u.conscripts / 2;
+  SetStock(*Ardenia, stock);
+  const auto before = Condition(*Ardenia);
+  SetRandSeed(11);
+  ASSERT_TRUE(Sim->Host->CalcUpkeepCosts());
+  const auto after = Condition(*Ardenia);
+  ASSERT_EQ(after.size(), before.size());
+  int32_t weakened = 0;
+  for (size_t i = 0; i < after.size(); ++i) {
+    EXPECT_EQ(after[i].second, before[i].second) << "no cohesion is lost while the money and goods suffice";
+    if (after[i].first < before[i].first) ++weakened;
+  }
+  EXPECT_GT(weakened, 0);
+  EXPECT_LT(weakened, static_cast<int32_t>(after.size()));
+  EXPECT_EQ(Ardenia->GetMoney(), 500);
+  EXPECT_EQ(Ardenia->GetConscripts(), 0);
+  EXPECT_EQ(MessagesTitled(*Ardenia, "strUnitsNotEnoughUpkeep"), 1);
+  EXPECT_EQ(CountLogLinesWith({Ardenia->GetFactionName(), "Not enough resources to pay upkeep, creating penalty."}), 1);
+}
+
+TEST_F(UpkeepStepTest, RebelsTribesTutorialsAndOffTurnsPayNothing) {
+  const Upkeep u = UpkeepOf(*Ardenia);
+  ASSERT_GT(u.money, 0);
+  const auto unpaid = [&] {
+    SetStock(*Ardenia, u);
+    EXPECT_TRUE(Sim->Host->CalcUpkeepCosts());
+    return Ardenia->GetMoney() == u.money;
+  };
+  Ardenia->SetFactionKind(3);
+  EXPECT_TRUE(unpaid());
+  Ardenia->SetFactionKind(0);
+  const std::string tag = Ardenia->GetFactionDef()->FactionTag;
+  Ardenia->GetFactionDef()->FactionTag = "REB";
+  EXPECT_TRUE(unpaid());
+  Ardenia->GetFactionDef()->FactionTag = tag;
+  Sim->IsTutorial = true;
+  EXPECT_TRUE(unpaid());
+  Sim->IsTutorial = false;
+  milMilitaryUnitUpkeepFrequency = Sim->CurrentTurn + 1;
+  EXPECT_TRUE(unpaid());
+  milMilitaryUnitUpkeepFrequency = 0;
+  EXPECT_TRUE(unpaid());
+  rulUnitMaintainance = 0;
+  milMilitaryUnitUpkeepFrequency = 1;
+  EXPECT_TRUE(unpaid());
+  rulUnitMaintainance = 1;
+  EXPECT_FALSE(unpaid());
+}
+
+TEST_F(UpkeepStepTest, APowerShortageIsPaidInCapitalThenMoneyThenVictoryPoints) {
+  struct Case {
+    int32_t power, fuel, capital, money, vp;
+    int32_t fuelLeft, capitalLeft, moneyLeft, vpLeft;
+  };
+  for (const Case& c : std::vector<Case>{
+           {10, 10, 0, 0, 0, 0, 0, 0, 0},          // the fuel suffices
+           {10, 0, 30, 200, 7, 0, 0, 100, 7},     // 50 capital owed, 30 held: 100 money owed
+           {10, 0, 50, 200, 7, 0, 0, 200, 7},     // exactly enough capital
+           {1, 0, 0, 0, 60, 0, 0, 0, 10},         // 1 power -> 5 capital -> 25 money -> 50 VP
+           {1, 0, 0, 24, 60, 0, 0, 0, 58},        // 24 money: 1 money short -> 2 VP
+       }) {
+    SCOPED_TRACE(std::to_string(c.power) + " power, " + std::to_string(c.capital) + " capital");
+    Ardenia->SetCoal(c.fuel);
+    Ardenia->SetCapitalAsset(c.capital);
+    Ardenia->SetMoney(c.money);
+    Ardenia->SetVP(c.vp);
+    Sim->Host->PayPowerUsage(*Ardenia, c.power);
+    EXPECT_EQ(Ardenia->GetCoal(), c.fuelLeft);
+    EXPECT_EQ(Ardenia->GetCapitalAsset(), c.capitalLeft);
+    EXPECT_EQ(Ardenia->GetMoney(), c.moneyLeft);
+    EXPECT_EQ(Ardenia->GetVP(), c.vpLeft);
+  }
+  EXPECT_EQ(MessagesTitled(*Ardenia, "strEcoPowerVPConsumption"), 2);
+}
+
+TEST_F(UpkeepStepTest, ConscriptsDecayAndGrowByTheWarStateBases) {
+  Ardenia->SetConscripts(1000);
+  Ardenia->SetOfficers(0);
+  Ardenia->SetMorale(100);
+  const bool peace = Ardenia->IsAtPeace();
+  const int32_t decayBase = peace ? milConscriptBasePeaceDecay
+                                  : (Ardenia->IsInLimitedWar() ? milConscriptBaseLimitedWarDecay : milConscriptBaseFullWarDecay);
+  const int32_t productionBase =
+      peace ? milConscriptBasePeaceProduction
+            : (Ardenia->IsInLimitedWar() ? milConscriptBaseLimitedWarProduction : milConscriptBaseFullWarProduction);
+  const int32_t manpower = Ardenia->GetManpowerBase();
+  ASSERT_GT(manpower, 0);
+  const int32_t decay = 1000 - RoundHalfEven(1000 * (1 - decayBase * 1000 / 10000.0 / 100.0));
+  const int32_t production = RoundHalfEven(productionBase * static_cast<double>(manpower) / 100000.0);
+  ASSERT_TRUE(Sim->Host->CheckConscriptsOfficersVariation());
+  EXPECT_EQ(Ardenia->GetConscripts(), 1000 - decay + production);
+  EXPECT_EQ(CountLogLinesWith({"- Conscripts production:", std::to_string(production), "- Conscripts decay:",
+                               std::to_string(decay)}),
+            1);
+}
+
+TEST_F(UpkeepStepTest, ARedeploymentWithoutDestinationIsDroppedSilentlyAndAValidOneArrives) {
+  rulStratRedeploy = 2;
+  std::vector<TGroup*> stacks = Ardenia->Groups();
+  ASSERT_GE(stacks.size(), 2u);
+  TGroup* lost = stacks[0];
+  lost->SetOrder(soStrategicRedeploy, true, false);
+  lost->RedeployRegionUID = -1;
+  TGroup* mover = stacks[1];
+  // A region of Ardenia's other than the mover's, held in full.
+  int32_t target = -1;
+  for (int32_t i = 0; i < Ardenia->Regions->Count() && target < 0; ++i) {
+    TRegion* record = Ardenia->Regions->Get(i);
+    if (record->UID != mover->StartSubSpace && record->Control >= 100) target = record->UID;
+  }
+  ASSERT_GT(target, 0);
+  Ardenia->AILevel = 1;  // a computer-played faction needs no rail path
+  mover->SetOrder(soStrategicRedeploy, true, false);
+  mover->RedeployRegionUID = target;
+  const int32_t groups = Ardenia->GroupCount();
+  ASSERT_TRUE(Sim->Host->CheckStratRedeployments());
+  EXPECT_FALSE(lost->HasOrder(soStrategicRedeploy));
+  EXPECT_EQ(lost->RedeployRegionUID, -1);
+  EXPECT_FALSE(mover->HasOrder(soStrategicRedeploy));
+  EXPECT_EQ(mover->StartSubSpace, target);
+  EXPECT_EQ(Ardenia->GroupCount(), groups);
+  EXPECT_EQ(Ardenia->Events->Count(), 1);
+  EXPECT_EQ(MessagesTitled(*Ardenia, "Strategic redeployment finished for \xA4, the force was redeployed from \xA4 to \xA4."), 1);
+}
+
+}  // namespace
+}  // namespace tolk
+
+namespace tolk {
+namespace {
+
+TEST_F(UpkeepStepTest, RegionsPayTheirProductionToTheOwnerOfTheirStructuresInTheFirstEconomy) {
+  int32_t produced = 0;
+  for (int32_t i = 0; i < Ardenia->Regions->Count(); ++i) {
+    TRegion* record = Ardenia->Regions->Get(i);
+    if (Sim->RegionCmns->GetStrucOwner(record->UID) != Ardenia) continue;
+    TAssetsRec production;
+    record->GetAssetsProduction(true, production);
+    produced += production.Money;
+  }
+  ASSERT_GT(produced, 0);
+  const int32_t money = Ardenia->GetMoney();
+  const int32_t recorded = Ardenia->History->GetTurnData(1103, Sim->CurrentTurn);
+  rulEconomyMode = 2;
+  ASSERT_TRUE(Sim->Host->CheckExternalAssetsGeneration());
+  EXPECT_EQ(Ardenia->GetMoney(), money);
+  rulEconomyMode = 1;
+  ASSERT_TRUE(Sim->Host->CheckExternalAssetsGeneration());
+  EXPECT_EQ(Ardenia->GetMoney(), money + produced);
+  EXPECT_EQ(Ardenia->History->GetTurnData(1103, Sim->CurrentTurn), recorded + produced);
+}
+
+}  // namespace
+}  // namespace tolk
