@@ -19,6 +19,7 @@
 #include "map/faction_links.h"
 #include "map/region_common.h"
 #include "map/region_defs.h"
+#include "map/region_table.h"
 #include "settings/settings.h"
 
 namespace tolk {
