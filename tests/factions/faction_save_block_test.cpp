@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/save_blocks.h"
+#include "core/strings.h"
 #include "core/uids.h"
 #include "definitions/factions.h"
 #include "diplomacy/game_events.h"
