@@ -18,6 +18,7 @@
 #include "hosted_demo_fixture.h"
 #include "hosting/host.h"
 #include "settings/settings.h"
+#include "test_services.h"
 
 namespace tolk {
 namespace {
@@ -87,8 +88,8 @@ TEST_F(TrainingStepTest, ElementsGainExperienceButNotInATutorialNorInAMovingStac
   ASSERT_TRUE(Sim->Host->CheckTrainingAndUpgrades());
   EXPECT_EQ(Experience(*Stack), moving);
   Stack->EndSubSpace = home;
-  EXPECT_EQ(CountLogLinesWith({"Starting CheckTrainingAndUpgrades"}), 3);
-  EXPECT_EQ(CountLogLinesWith({"Ending CheckTrainingAndUpgrades"}), 3);
+  EXPECT_EQ(testing::CountLogLinesWith({"Starting CheckTrainingAndUpgrades"}), 3);
+  EXPECT_EQ(testing::CountLogLinesWith({"Ending CheckTrainingAndUpgrades"}), 3);
 }
 
 TEST_F(TrainingStepTest, AnExperiencedElementEarnsItsTrainingUpgradeWithItsMessage) {
