@@ -18,7 +18,7 @@
 #include "hosted_demo_fixture.h"
 #include "hosting/host.h"
 #include "settings/settings.h"
-#include "test_services.h"
+#include "support/test_services.h"
 
 namespace tolk {
 namespace {
