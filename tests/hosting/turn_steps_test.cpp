@@ -400,8 +400,8 @@ TEST_F(TurnStepsTest, TheOffMapRegionsAreTheNavalPoolsThenTheRunnerZonesEachOnce
           expected.push_back(list->Keys().Get(i));
   }
   EXPECT_EQ(regions, expected);
-  // The four regions above, and the demo's own off-map sea.
-  EXPECT_EQ(regions.size(), 5u);
+  // The four regions above: the demo's own off-map sea was cleared with the lists.
+  EXPECT_EQ(regions.size(), 4u);
 }
 
 // ---- What loading the game stores ----
