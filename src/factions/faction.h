@@ -532,6 +532,11 @@ class TFaction {
   // The same for the theater whose Grand Area holds the region.
   int32_t GetTheaterCmdMod(int32_t regionUID, int32_t slot) const;
   std::vector<TCICAbiMods> TheaterCICMods;
+  // Per theater, the kind-12 ability value of its commander for stack categories 0..6 (major factions only).
+  void CalcTheaterDetectMods();
+  // The value for the theater and category; 0 outside the table.
+  int32_t GetTheaterDetectMod(int32_t theater, int32_t category) const;
+  std::vector<std::array<int32_t, 7>> TheaterDetectMods;
 
   // ---- Force pools, recruitment and mobilisation ----
   int32_t GetUnitDefCount(int32_t unitDefUID, bool rebuild);
@@ -623,6 +628,11 @@ class TFaction {
   void AddObsoleteStrucGen(const std::string& generation);
   bool IsObsoleteStrucGen(const std::string& generation) const;
   bool CanUpgradeObsoleteUnit(const TUnit& unit) const;
+  // Sets the faction's progress in the research (amount -1: the definition's BasePerc); with add the amount is
+  // added. A mastered item is left alone. apply 1 runs the scripts of the effects of an item mastered here.
+  void GrantResearch(int32_t researchDefUID, bool add, int32_t amount, int32_t apply);
+  // The sum of the boost costs of the faction's boosted research items.
+  void GetResearchCosts(TAssetsRec& cost) const;
   void ResetOneTurnMods();
   int32_t GetOneTurnMod(const std::string& nationTag, int32_t areaUID);
   void ChangeOneTurnMod(const std::string& modifierID, const std::string& factionTags, int32_t areaUID,

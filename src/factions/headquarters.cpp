@@ -1,6 +1,7 @@
 // A faction's headquarters: free GHQ names, HQ and command-slot limits, leader searches, known leader models and
 // the modifiers its theater commanders give.
 #include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -239,6 +240,29 @@ void TFaction::CalcCICAbiMods() {
     if (naval) AddCommanderAbilities(*naval, mods);
     TheaterCICMods.push_back(mods);
   }
+}
+
+void TFaction::CalcTheaterDetectMods() {
+  constexpr int32_t DetectionAbilityKind = 12;
+  TheaterDetectMods.clear();
+  TRegionCmns* commons = map_links::GameRegionCommons();
+  if (!IsMajor() || !commons || !Theaters) return;
+  for (const TArea* theater : *Theaters) {
+    std::array<int32_t, 7> row{};
+    TSubUnit* leader = theater ? commons->GetLeaderByAbiInArea(theater->UID, UID, DetectionAbilityKind) : nullptr;
+    const TAbiSubU* ability = leader ? leader->GetBestAbility(CommanderAbilityScope, DetectionAbilityKind) : nullptr;
+    if (ability && ability->Def)
+      for (int32_t category = 0; category < 7; ++category)
+        if (ability->Def->ListParams[2].Count() == 0 || ability->Def->ListParams[2].IndexOf(category) >= 0)
+          row[category] = ability->Def->GetParam(0);
+    TheaterDetectMods.push_back(row);
+  }
+}
+
+int32_t TFaction::GetTheaterDetectMod(int32_t theater, int32_t category) const {
+  if (theater < 0 || theater >= static_cast<int32_t>(TheaterDetectMods.size()) || category < 0 || category >= 7)
+    return 0;
+  return TheaterDetectMods[theater][category];
 }
 
 int32_t TFaction::GetCICAbiMod(int32_t theaterAreaUID, int32_t slot) const {

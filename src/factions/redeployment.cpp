@@ -107,32 +107,38 @@ bool TFaction::StratRedeploy(TGroup& stack, int32_t targetRegionUID) {
                            : !land             ? GetNavalUnitUID()
                                                : GetSupplyNetworkUnitUID();
   if (!UnitDefs || !UnitDefs->Get(assetDef)) return false;
-  // The probe lives only for this test: it is owned here, never joins the
-  // faction's stacks (so it is never saved), and is made with the game's UIDs
-  // frozen, so that it takes no UID and never enters the UID index.
+  // The probe lives only for this test: it is owned here and never joins the
+  // faction's stacks or a region record, so it is never saved nor seen. The
+  // movement rules find a stack, its units and elements through the UID
+  // index, so the probe takes UIDs for the test and leaves the index when it
+  // is freed; the UID counter is then put back, so that the test changes no
+  // later UID.
+  const int32_t savedCounter = GameUIDCounter;
   std::unique_ptr<TGroup> probe;
-  {
-    GameUIDFreeze freeze;
-    TGroupStruc record;
-    InitGroupStruc(record);
-    record.UID = -1;
-    record.StartGameSpace = record.EndGameSpace = stack.StartGameSpace;
-    record.StartSubSpace = record.EndSubSpace = region;
-    record.FactionUID = UID;
-    record.Name = "StratRedeployProbe";
-    probe = TGroup::Create(record, land ? LandKind : NavalKind);
-    if (!probe) return false;
-    TUnit* unit = probe->CreateUnit(assetDef, -1, 0, "StratRedeployUnit");
-    if (!unit) return false;
-    unit->CreateSubUnitsFromDef(-1, -1, -1, 0);
-    for (int32_t i = 0; i < unit->Count(); ++i) {
-      unit->GetSubUnit(i)->HostRailFlag = land ? 1 : 0;
-      unit->GetSubUnit(i)->HostWaterFlag = land ? 0 : 1;
-    }
+  TUnit* unit = nullptr;
+  TGroupStruc record;
+  InitGroupStruc(record);
+  record.StartGameSpace = record.EndGameSpace = stack.StartGameSpace;
+  record.StartSubSpace = record.EndSubSpace = region;
+  record.FactionUID = UID;
+  record.Name = "StratRedeployProbe";
+  probe = TGroup::Create(record, land ? LandKind : NavalKind);
+  if (probe) unit = probe->CreateUnit(assetDef, -2, 0, "StratRedeployUnit");
+  if (!unit) {
+    probe.reset();
+    GameUIDCounter = savedCounter;
+    return false;
+  }
+  unit->CreateSubUnitsFromDef(-1, -1, -1, 0);
+  for (int32_t i = 0; i < unit->Count(); ++i) {
+    unit->GetSubUnit(i)->HostRailFlag = land ? 1 : 0;
+    unit->GetSubUnit(i)->HostWaterFlag = land ? 0 : 1;
   }
   RedeployProbe = probe.get();
-  const bool exists = probe->Count() > 0 && probe->PathExists(targetRegionUID, true, true, true);
+  const bool exists = unit->Count() > 0 && probe->PathExists(targetRegionUID, true, true, true);
   RedeployProbe = nullptr;
+  probe.reset();
+  GameUIDCounter = savedCounter;
   return exists;
 }
 

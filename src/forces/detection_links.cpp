@@ -24,8 +24,7 @@ bool FactionIsLoading(const TFaction& faction) {
 int32_t FactionTheaterDetection(const TFaction& faction, int32_t theater, int32_t unitClass) {
   if (overrides && overrides->FactionTheaterDetection)
     return overrides->FactionTheaterDetection(faction, theater, unitClass);
-  TOLK_NOT_BUILT("TFaction.TheaterDetection");
-  return 0;
+  return faction.GetTheaterDetectMod(theater, unitClass);
 }
 
 int32_t FactionCheckBuildStructure(TFaction& faction, int32_t regionUID, const TStrucDef& def) {

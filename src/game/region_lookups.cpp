@@ -10,6 +10,7 @@
 #include "definitions/factions.h"
 #include "diplomacy/game_diplomacy.h"
 #include "diplomacy/treaty_matrix.h"
+#include "factions/faction.h"
 #include "factions/factions.h"
 #include "forces/group.h"
 #include "forces/models.h"
@@ -58,6 +59,8 @@ void TGameSim::CalcRegionCommons(int32_t flags) {
       stepName = "FoW Adjust abi: " + faction.GetFactionName();
       FactionAdjustFoWByAbilities(faction);
     }
+    stepName = "Theater detection";
+    for (int32_t i = 0; i < Factions->Count(); ++i) Factions->GetFaction(i)->CalcTheaterDetectMods();
     stepName = "Checks";
     if (FullDebug) {
       // The set is kept from one region's structures to the next region's

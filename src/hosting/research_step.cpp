@@ -525,7 +525,8 @@ bool THost::CheckResearch() {
     }
     subStep.clear();
     if (Sim && Sim->PlayerFaction) {
-      for (int32_t i = 0; i < ConsoleResearchQueue.Count(); ++i) TOLK_NOT_BUILT("TFaction.GrantResearch");
+      for (int32_t i = 0; i < ConsoleResearchQueue.Count(); ++i)
+        Sim->PlayerFaction->GrantResearch(ConsoleResearchQueue.Get(i), false, 100, 1);
     }
     ConsoleResearchQueue.Clear();
     if (Sim && Sim->ScriptEngine) Sim->ScriptEngine->FinalizeParsing();

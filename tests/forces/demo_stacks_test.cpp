@@ -47,6 +47,9 @@ const DemoFaction DemoFactions[] = {
 constexpr int32_t GulfOfVaux = 0, Ombrasca = 24, Montecalvo = 25, Portovessa = 31, Serenza = 32, Calvena = 33, SantaVesta = 41;
 // Regions of the border war between Ardenia and Volskaya.
 constexpr int32_t Valmeuse = 1, AldricRoads = 7, Lisseau = 9, PortAldric = 15, Lessovka = 18, Aubrecourt = 23;
+// Where the Volskian garrison is redeployed by rail, and the experience of Ardenia's seasoned regiment.
+constexpr int32_t Gorelitsa = 10;
+constexpr int32_t SeasonedExperience = 60;
 constexpr int32_t FirstDemoForceUID = 1001001;
 // Offsets of the definitions within a nation's twelve.
 constexpr int32_t ArmyLeader = 0, CorpsLeader = 1, Admiral = 2, Staff = 3, LineBrigade = 4, LightBattalion = 5,
@@ -132,6 +135,8 @@ class DemoStacksTest : public ::testing::Test {
     stacks.push_back(
         BuildStack(f, f.armyRegion, "ARD II Corps", psDefensive, {SecondCorpsLeaderDef, LineBrigade, LightBattalion}));
     for (size_t i = 1; i < stacks.size(); ++i) stacks[i]->GetUnit(0)->HQAttachTag = ArdArmyName;
+    // The first regiment of I Corps' line brigade is seasoned enough to be retrained.
+    stacks[1]->GetUnit(1)->GetSubUnit(0)->SetExperience(SeasonedExperience);
   }
 
   // The faction's field army with its leader, its garrison and its fleet
@@ -217,6 +222,9 @@ class DemoStacksTest : public ::testing::Test {
       fleet.LinkGroupUID = garrison.UID;
     } else if (tag == "VOL") {
       Order(*stacks[0], GulfOfVaux, {});
+      // The garrison of Kresnograd is redeployed by rail to Gorelitsa.
+      stacks[1]->SetOrder(soStrategicRedeploy, true, false);
+      stacks[1]->RedeployRegionUID = Gorelitsa;
     }
   }
 

@@ -59,6 +59,10 @@ class DemoScenarioTest : public testing::DemoGameTest {
     rulResearches = true;
     rulEconomyMode = 2;
     rulCommerceMode = 2;
+    // Upkeep, strategic redeployment by rail and rail moves, as the mod's rules set them.
+    rulUnitMaintainance = 1;
+    rulStratRedeploy = 2;
+    rulRailMove = true;
   }
 
   // Loads a file's lines as the kind given, from the path given.

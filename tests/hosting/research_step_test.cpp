@@ -592,5 +592,30 @@ TEST_F(ResearchStepTest, AKnownItemWhoseRequirementsLapsedStaysAsItIs) {
   EXPECT_EQ(ProgressOf(*Ardenia, canal), 40);
 }
 
+TEST_F(ResearchStepTest, GrantingResearchSetsItsProgressAndLeavesAMasteredItemAlone) {
+  const TResearchDef& rifles = AddDef("Rifled Muskets", true, 30, 0);
+  const TResearchDef& rails = AddDef("Railways", true, 0, 0);
+  Sim->ResearchDefs->Get(rifles.UID)->Kind = 1;
+  // A new item gets the definition's base progress and its message.
+  Ardenia->GrantResearch(rifles.UID, false, -1, 0);
+  EXPECT_EQ(ProgressOf(*Ardenia, rifles), 30);
+  EXPECT_EQ(CountMessages(*Ardenia, ResearchTextMessage, "strTechTechnologyMastered"), 1);
+  Ardenia->GrantResearch(rifles.UID, true, 50, 0);
+  EXPECT_EQ(ProgressOf(*Ardenia, rifles), 80);
+  Ardenia->GrantResearch(rifles.UID, false, 100, 0);
+  EXPECT_EQ(ProgressOf(*Ardenia, rifles), 100);
+  EXPECT_EQ(CountMessages(*Ardenia, 142), 1);
+  // Granting a mastered item again changes nothing and posts nothing.
+  const int32_t messages = Ardenia->Events->Count();
+  Ardenia->GrantResearch(rifles.UID, false, 10, 1);
+  EXPECT_EQ(ProgressOf(*Ardenia, rifles), 100);
+  EXPECT_EQ(Ardenia->Events->Count(), messages);
+  // The console's grants are made to the player faction at the end of the step.
+  ConsoleResearchQueue.Add(rails.UID);
+  ASSERT_TRUE(Step());
+  EXPECT_EQ(ProgressOf(*Sim->PlayerFaction, rails), 100);
+  EXPECT_EQ(ConsoleResearchQueue.Count(), 0);
+}
+
 }  // namespace
 }  // namespace tolk
