@@ -6,7 +6,6 @@
 
 #include "core/fields.h"
 #include "core/log.h"
-#include "core/not_built.h"
 #include "core/percentages.h"
 #include "definitions/merchandise.h"
 #include "diplomacy/game_events.h"
@@ -108,7 +107,7 @@ void TFaction::GetSalesInArea(TEcoResources& list, int32_t areaUID, bool withInt
   const bool hosting = HostIsHosting();
   if (capped && !hosting && ProductionEntries->Count() == 0) {
     InitTradeAreas();
-    TOLK_NOT_BUILT("TFaction.GetStructuresProduction");
+    GetStructuresProduction(*ProductionEntries, areaUID, true, true);
   }
   const bool home = !hosting && HomeTradeArea && CapitalRegionUID >= 0 && HomeTradeArea->AreaUID == areaUID;
   for (int32_t i = SaleEntries->Count() - 1; i >= 0; --i) {
@@ -121,7 +120,7 @@ void TFaction::GetSalesInArea(TEcoResources& list, int32_t areaUID, bool withInt
     int64_t cap = GetProducedAmount(entry->Merchandise, areaUID);
     if (home) {
       cap += std::max(0, GetResource(entry->Merchandise));
-      if (withIntrinsic) TOLK_NOT_BUILT("TFaction.GetIntrinsicProduction");
+      if (withIntrinsic) cap += std::max(0, GetIntrinsicProd(entry->Merchandise));
     }
     entry->Quantity = std::min(entry->Quantity, ClampToInt32(cap));
     if (entry->Quantity > 0) {
