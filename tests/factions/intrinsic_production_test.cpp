@@ -218,6 +218,15 @@ TEST_F(ConversionTest, PercentageDefaultsToHalfTheMaximumAndSmallStocksStay) {
     EXPECT_EQ(Ard->GetResource(Steel), c.converted);
     EXPECT_EQ(list.GetValue(Coal), -c.converted);
   }
+  // A single unit stays even when all of it is to be converted.
+  Ard->SetCurrentConversionPercentage(Coal, 100);
+  Ard->SetResource(Coal, 1);
+  TDoubleList list;
+  Ard->ConvertMerchandises(list, false, true);
+  EXPECT_EQ(Ard->GetResource(Coal), 1);
+  Ard->SetResource(Coal, 2);
+  Ard->ConvertMerchandises(list, false, true);
+  EXPECT_EQ(Ard->GetResource(Coal), 0);
 }
 
 TEST_F(ConversionTest, IntoMoneyOrCapitalAtThePriceIntoGoodsOneForOneIntoSupplyInTheCapitalRegion) {
