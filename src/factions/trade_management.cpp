@@ -4,6 +4,9 @@
 #include <string>
 
 #include "core/log.h"
+#include "core/percentages.h"
+#include "definitions/merchandise.h"
+#include "factions/game_links.h"
 #include "core/not_built.h"
 #include "core/random_bag.h"
 #include "factions/eco_module.h"
@@ -54,10 +57,84 @@ void TFaction::GetTradeAvailability(int32_t merchandise, std::vector<TTradeAvail
                    [](const TTradeAvail& a, const TTradeAvail& b) { return a.Offered > b.Offered; });
 }
 
-void TFaction::CalcTradeNeeds(int32_t, TDoubleList& buy, bool, bool, TDoubleList& sell) {
-  TOLK_NOT_BUILT("TFaction.CalcTradeNeeds");
+namespace {
+
+const TMerchandise* TradedMerchandise(int32_t uid) {
+  const TMerchandises* merchandises = GameMerchandises();
+  if (!merchandises || uid < 0 || uid >= merchandises->Count()) return nullptr;
+  return merchandises->Get(uid);
+}
+
+int32_t Scaled(int32_t value, double factor) { return RoundToInt32(value * factor); }
+
+}  // namespace
+
+void TFaction::CalcTradeNeeds(int32_t count, TDoubleList& buy, bool recompute, bool tradeableOnly, TDoubleList& sell) {
+  const int32_t ecoBase = GetEcoBase();
   buy.Clear();
   sell.Clear();
+  if (recompute) CalcResourcesLevels(true, true, false);
+  // The availability of capital sets how eager the faction is to trade.
+  const int32_t k = CapitalAssetUID >= 0 ? GetResourceLevel(CapitalAssetUID) : 0;
+  const bool computer = AILevel > 0;
+  for (int32_t i = ResourceLevels.Count() - 1; i >= 0; --i) {
+    const int32_t merchandise = ResourceLevels.Keys().Get(i);
+    int32_t level = ResourceLevels.Values().Get(i);
+    const TMerchandise* def = TradedMerchandise(merchandise);
+    if (def && def->IsAsset() && level > 1) --level;
+    if (computer && k > 4) level = std::max(1, level - 1);
+    ResourceLevels.SetValue(merchandise, level, false, false);
+  }
+  TDoubleList levels;
+  for (int32_t i = 0; i < ResourceLevels.Count(); ++i) {
+    const int32_t merchandise = ResourceLevels.Keys().Get(i);
+    const TMerchandise* def = TradedMerchandise(merchandise);
+    if (tradeableOnly && !(def && def->CanTrade)) continue;
+    levels.Add(merchandise, ResourceLevels.Values().Get(i));
+  }
+  const TEcoModule* module = GameEcoModule();
+  const auto priceOf = [module](int32_t merchandise) { return module ? module->GetMerchandisePrice(merchandise) : 0; };
+
+  // Buying: the scarcest first.
+  TDoubleList scarce;
+  scarce.AddFrom(levels, true);
+  scarce.Sort(false, true);
+  for (int32_t i = 0; i < std::min(count, scarce.Count()); ++i) {
+    const int32_t merchandise = scarce.Keys().Get(i);
+    const TMerchandise* def = TradedMerchandise(merchandise);
+    const int32_t stock = GetResource(merchandise);
+    const int32_t price = priceOf(merchandise);
+    const int32_t base = def ? def->Price : 0;
+    int32_t wanted = RoundToInt32(static_cast<double>(ecoBase) * GetAIStockpileTarget(merchandise) / 100.0);
+    if (k <= 2) wanted = Scaled(wanted, 0.5);
+    else if (k == 4) wanted = Scaled(wanted, 1.25);
+    else if (computer && k == 5) wanted = Scaled(wanted, 1.5);
+    else if (computer && k == 6) wanted = Scaled(wanted, 1.75);
+    if (price <= 0.55 * base) wanted = Scaled(wanted, 1.25);
+    else if (price >= 1.5 * base) wanted = Scaled(wanted, 0.75);
+    if (wanted < stock) continue;
+    const int32_t quantity = RoundToInt32((static_cast<double>(wanted) - stock) / 3.0) - GetTotalPurchases(merchandise);
+    if (quantity > 0) buy.Add(merchandise, quantity);
+  }
+
+  // Selling: the most plentiful first, of what the faction holds.
+  TDoubleList plentiful;
+  for (int32_t i = 0; i < levels.Count(); ++i)
+    if (GetResource(levels.Keys().Get(i)) > 0) plentiful.Add(levels.Keys().Get(i), levels.Values().Get(i));
+  plentiful.Sort(true, true);
+  for (int32_t i = 0; i < std::min(count, plentiful.Count()); ++i) {
+    const int32_t merchandise = plentiful.Keys().Get(i);
+    const TMerchandise* def = TradedMerchandise(merchandise);
+    const int32_t stock = GetResource(merchandise);
+    const int32_t price = priceOf(merchandise);
+    const int32_t base = def ? def->Price : 0;
+    const int32_t counted = k <= 2 ? Scaled(stock, 1.5) : k > 3 ? Scaled(stock, 0.75) : stock;
+    const int32_t target = RoundToInt32(static_cast<double>(ecoBase) * GetAIStockpileTarget(merchandise) / 100.0);
+    const int32_t kept = price <= 0.55 * base ? Scaled(target, 0.75) : price >= 1.5 * base ? Scaled(target, 1.33) : target;
+    if (counted < kept || (k >= 3 && counted < 1.25 * kept)) continue;
+    const int32_t quantity = RoundToInt32((static_cast<double>(counted) - kept) / 3.0) - GetTotalSales(merchandise);
+    if (quantity > 0) sell.Add(merchandise, quantity);
+  }
 }
 
 int32_t TFaction::AddNewTrades(int32_t merchandise, int32_t amount, bool log) {

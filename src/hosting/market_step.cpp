@@ -25,6 +25,7 @@
 #include "forces/unit.h"
 #include "game/game_sim.h"
 #include "hosting/host.h"
+#include "hosting/market_step.h"
 #include "map/region.h"
 #include "map/region_common.h"
 #include "settings/settings.h"
@@ -221,16 +222,6 @@ bool TakesPartInMarkets(const TFaction& faction) {
   return faction.GetFactionKind() != 3 && faction.CapitalRegionUID >= 0;
 }
 
-// The weight of an offer at unit price against the lowest price of its merchandise.
-int32_t OfferWeight(int32_t lowest, const TEcoResourceInfos& offer, const TFaction* seller) {
-  const int32_t price = offer.GetUnitPrice();
-  const double ratio = price > 0 ? static_cast<double>(lowest) / price : 1.0;
-  const int32_t w1 = RoundToInt32(ratio * ratio * 100.0);
-  const int32_t w2 = std::min(RoundToInt32(static_cast<double>(offer.Quantity) * 20.0 / 100.0), w1);
-  const int32_t s = seller ? std::max(0, seller->FM_GetFacModValue(80) + 100) : 100;
-  return std::max<int32_t>(1, ClampToInt32(int64_t{w1 + w2} * RoundToInt32(s / 100.0)));
-}
-
 // One trade area's market: offers drawn by price, buyers by interest, until
 // one of the lists is empty.
 void ResolveArea(THost& host, const TTradeAreaInfo& area, TEcoResources& requests, TEcoResources& offers,
@@ -255,7 +246,7 @@ void ResolveArea(THost& host, const TTradeAreaInfo& area, TEcoResources& request
     for (int32_t i = 0; i < offers.Count(); ++i) {
       const TEcoResourceInfos* offer = offers.Get(i);
       if (offer->Merchandise != merchandise) continue;
-      offerBag.Add(i, true, OfferWeight(lowest, *offer, offer->GetOwner()));
+      offerBag.Add(i, true, MarketOfferWeight(lowest, *offer, offer->GetOwner()));
     }
     TEcoResourceInfos* offer = offers.Get(offerBag.Pick());
     TFaction* seller = offer->GetOwner();
@@ -331,6 +322,15 @@ void ResolveArea(THost& host, const TTradeAreaInfo& area, TEcoResources& request
 }
 
 }  // namespace
+
+int32_t MarketOfferWeight(int32_t lowest, const TEcoResourceInfos& offer, const TFaction* seller) {
+  const int32_t price = offer.GetUnitPrice();
+  const double ratio = price > 0 ? static_cast<double>(lowest) / price : 1.0;
+  const int32_t w1 = RoundToInt32(ratio * ratio * 100.0);
+  const int32_t w2 = std::min(RoundToInt32(static_cast<double>(offer.Quantity) * 20.0 / 100.0), w1);
+  const int32_t s = seller ? std::max(0, seller->FM_GetFacModValue(80) + 100) : 100;
+  return std::max<int32_t>(1, ClampToInt32(int64_t{w1 + w2} * RoundToInt32(s / 100.0)));
+}
 
 bool THost::CheckResourcesTransactions() {
   if (rulEconomyMode != 2 || rulCommerceMode != 2) return true;

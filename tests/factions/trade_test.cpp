@@ -7,6 +7,7 @@
 
 #include "core/log.h"
 #include "core/random.h"
+#include "core/rounding.h"
 #include "definitions/merchandise.h"
 #include "diplomacy/game_events.h"
 #include "factions/eco_module.h"
@@ -584,6 +585,78 @@ TEST_F(FactionTradeTest, TradeAreaStatesFollowMembershipAndCollectionPoints) {
   EXPECT_EQ(Ard->GetTradeAreaState(AreaEast), 0) << "a structure, no collection point";
   EXPECT_TRUE(Module->GetTradeAreaByUID(AreaEast)->IsLinked(*Ard));
   EXPECT_FALSE(Module->GetTradeAreaByUID(AreaWest)->IsLinked(*Vol));
+}
+
+}  // namespace
+}  // namespace tolk::testing
+
+namespace tolk::testing {
+namespace {
+
+TEST_F(FactionTradeTest, TradeNeedsFollowLevelsStockTargetsAndTheCapitalsLevel) {
+  Merchandises.Get(Grain)->AIStockpileCoeff = 30;
+  Merchandises.Get(Steel)->AIStockpileCoeff = 10;
+  const int32_t base = Ard->GetEcoBase();
+  ASSERT_GT(base, 0);
+  const int32_t grainTarget = RoundHalfEven(base * 30 / 100.0);
+  const int32_t steelTarget = RoundHalfEven(base * 10 / 100.0);
+  Ard->SetResource(Steel, 300);
+  AddEntry(*Ard->PurchaseEntries, Grain, 2, AreaWest, Ard->UID);
+  struct Case {
+    int32_t CapitalLevel;
+    double WantFactor, StockFactor;
+  };
+  for (const Case& c : {Case{3, 1.0, 1.0}, Case{2, 0.5, 1.5}, Case{4, 1.25, 0.75}}) {
+    SCOPED_TRACE(c.CapitalLevel);
+    Ard->ResourceLevels.Clear();
+    Ard->ResourceLevels.Add(Grain, 1);
+    Ard->ResourceLevels.Add(Steel, 6);
+    Ard->ResourceLevels.Add(Capital, c.CapitalLevel);
+    TDoubleList buy, sell;
+    Ard->CalcTradeNeeds(1, buy, false, true, sell);
+    const int32_t wanted = RoundHalfEven(grainTarget * c.WantFactor);
+    EXPECT_EQ(buy.GetValue(Grain), RoundHalfEven(wanted / 3.0) - 2) << "less what is already asked";
+    EXPECT_FALSE(buy.HasKey(Steel)) << "only the scarcest one";
+    const int32_t counted = RoundHalfEven(300 * c.StockFactor);
+    EXPECT_EQ(sell.GetValue(Steel), RoundHalfEven((counted - steelTarget) / 3.0));
+    EXPECT_FALSE(sell.HasKey(Capital)) << "capital is no tradeable good";
+  }
+}
+
+}  // namespace
+}  // namespace tolk::testing
+
+namespace tolk::testing {
+namespace {
+
+TEST_F(FactionTradeTest, BuyersInterestCountsMarkupShipsAndTheSellersMaritimeTax) {
+  TEcoResources requests;
+  AddEntry(requests, Grain, 5, AreaEast, Vol->UID);
+  AddEntry(requests, Grain, 5, AreaEast, Mar->UID, 10, true);
+  const TTradeAreaInfo& east = *Module->GetTradeAreaByUID(AreaEast);
+  ASSERT_EQ(Ard->GetRelationship(Vol, false), Ard->GetRelationship(Mar, false));
+  const double relation = Ard->GetRelationship(Vol, false) / 2.0;
+  Ard->CalcBuyersInterest(requests, east);
+  EXPECT_EQ(requests.Get(0)->Interest, RoundHalfEven(100 + relation));
+  EXPECT_EQ(requests.Get(1)->Interest, RoundHalfEven(200 + relation));
+  Ard->SetMaritimeTax(30);
+  Ard->CalcBuyersInterest(requests, east);
+  EXPECT_EQ(requests.Get(0)->Interest, RoundHalfEven(70 + relation));
+}
+
+TEST_F(FactionTradeTest, CappedSalesInAnAreaAreCutToItsProductionAndDroppedAtNothing) {
+  AddEntry(*Ard->SaleEntries, Grain, 100, AreaEast, Ard->UID);
+  AddEntry(*Ard->SaleEntries, Coal, 100, AreaEast, Ard->UID);
+  AddEntry(*Ard->ProductionEntries, Grain, 40, AreaEast, Ard->UID);
+  TEcoResources offers;
+  Ard->GetSalesInArea(offers, AreaEast, false, true, false);
+  EXPECT_EQ(offers.Count(), 2) << "uncapped, every offer as it stands";
+  Ard->GetSalesInArea(offers, AreaEast, false, true, true);
+  ASSERT_EQ(offers.Count(), 1);
+  EXPECT_EQ(offers.Get(0)->Merchandise, Grain);
+  EXPECT_EQ(offers.Get(0)->Quantity, 40);
+  EXPECT_EQ(Ard->FindSaleInArea(AreaEast, Grain)->Quantity, 40) << "the standing offer is cut too";
+  EXPECT_EQ(Ard->FindSaleInArea(AreaEast, Coal), nullptr) << "nothing to deliver: the offer goes";
 }
 
 }  // namespace
