@@ -1,8 +1,10 @@
 // The calls of the production, balance and resource-level rules into collaborators; each one not written yet is marked until it is wired.
 #include "factions/economy_links.h"
 
+#include "core/assets.h"
 #include "core/keyed_lists.h"
 #include "core/not_built.h"
+#include "definitions/merchandise.h"
 #include "factions/faction.h"
 
 namespace tolk::economy_links {
@@ -48,8 +50,9 @@ int32_t MaritimeTaxYield(TFaction& faction) {
 
 TUnitsUpkeep UnitsUpkeep(TFaction& faction) {
   if (const auto* hook = EconomyStandIn(&TEconomyLinkOverrides::UnitsUpkeep)) return (*hook)(faction);
-  TOLK_NOT_BUILT("TFaction.CalcUnitsUpkeep");
-  return {};
+  TUnitsUpkeep upkeep;
+  faction.CalcUnitsUpkeep(upkeep.Money, upkeep.Goods, upkeep.Conscripts, upkeep.Officers);
+  return upkeep;
 }
 
 int32_t ColonialMoneyCost(TFaction& faction) {
@@ -65,15 +68,19 @@ void OrderedCosts(TFaction& faction, OrderedCost kind, TDoubleList& out) {
     case OrderedCost::UnitBuilds: TOLK_NOT_BUILT("TFaction.GetUnitsBeingBuiltList"); break;
     case OrderedCost::StructureBuilds: TOLK_NOT_BUILT("TFaction.ListNotStartedStructures"); break;
     case OrderedCost::Upgrades: TOLK_NOT_BUILT("TFaction.ListUpgradeRequests"); break;
-    case OrderedCost::Research: TOLK_NOT_BUILT("TFaction.GetResearchCosts"); break;
+    case OrderedCost::Research: {
+      TAssetsRec cost;
+      faction.GetResearchCosts(cost);
+      AssetsRecToList(cost, out, false);
+      break;
+    }
     case OrderedCost::Decisions: TOLK_NOT_BUILT("TFaction.GetRgnDecisionCostsThisTurn"); break;
   }
 }
 
 int32_t AllPowerUsage(TFaction& faction) {
   if (const auto* hook = EconomyStandIn(&TEconomyLinkOverrides::AllPowerUsage)) return (*hook)(faction);
-  TOLK_NOT_BUILT("TFaction.GetAllPowerUsage");
-  return 0;
+  return faction.GetAllPowerUsage(false);
 }
 
 int32_t AverageContentment(TFaction& faction) {

@@ -10,6 +10,7 @@
 #include "factions/faction.h"
 #include "game/game_sim.h"
 #include "hosted_demo_fixture.h"
+#include "settings/settings.h"
 
 namespace tolk {
 namespace {
