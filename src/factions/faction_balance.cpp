@@ -57,13 +57,11 @@ void AddGain(int32_t asset, int32_t amount, TDoubleList& income, TDoubleList& ne
 // Figure n of the table (1 to 24).
 int32_t& Figure(TBalanceDetails& details, int32_t n) { return details.Figures[static_cast<size_t>(n - 1)]; }
 
-}  // namespace
-
 // The money the population's purchases bring in: the market values after
 // the corporate and excise deductions as capital, and the six tax yields as
 // money. Worked out on its own so that the yields of one set of market values
 // can be read from the details.
-static void AddMarketGains(TFaction& faction, TDoubleList& income, TDoubleList& net) {
+void AddMarketGains(TFaction& faction, TDoubleList& income, TDoubleList& net) {
   TBalanceDetails& details = faction.BalanceDetails;
   int64_t values[6];  // national foods, goods, luxuries; colonial foods, goods, luxuries
   for (int32_t kind = Foods; kind <= Luxuries; ++kind) {
@@ -113,6 +111,8 @@ static void AddMarketGains(TFaction& faction, TDoubleList& income, TDoubleList& 
   Figure(details, 15) = maritime;
   Figure(details, 16) = fees;
 }
+
+}  // namespace
 
 void TFaction::GetOverallBalance(TDoubleList& expenses, TDoubleList& income, bool withTrade, bool withSites,
                                  bool withCosts, bool withEconomy, bool withStock, TDoubleList& net) {

@@ -128,21 +128,21 @@ TEST_F(IntrinsicProductionTest, NationBaseIsTheNationalRegionCountButNoneForComp
 TEST_F(IntrinsicProductionTest, IntrinsicProductionScalesTheCoefficientByBaseAndPercentage) {
   AddStructure(*Ard, 0, CityDef, 6);  // money base 6
   MakeCapital(*Ard, 0);
-  for (int32_t r = 0; r < 10; ++r) Ard->NationalRegions.Add(r);  // nation base 10
+  for (int32_t r = 0; r < 11; ++r) Ard->NationalRegions.Add(r);  // nation base 11, half of it round(5.5) = 6
   Merc(Money).IntrinsicProdCoeff = 125;   // 125 x 6 x 100 / 10000 = 7.5, to the even 8
   Merc(Capital).IntrinsicProdCoeff = 75;  // 4.5 to the even 4
   Merc(Grain).IntrinsicProdCoeff = 100;
   Merc(Coal).IntrinsicProdCoeff = 100;
   Merc(Steel).IntrinsicProdCoeff = 100;
-  Ard->SetResource(Coal, 119);   // 10 - 119 div 20 = 5 against round(5) = 5
-  Ard->SetResource(Steel, 400);  // 10 - 20 below the half: 5
-  Ard->ChangeIntrinsicProdCoeff(Grain, 30);  // 130 percent of 10
+  Ard->SetResource(Coal, 119);   // 11 - 119 div 20 = 6 against round(5.5) = 6
+  Ard->SetResource(Steel, 400);  // 11 - 20 falls below the half: 6
+  Ard->ChangeIntrinsicProdCoeff(Grain, 30);  // 130 percent of 11 = 14.3
   TDoubleList list;
   Ard->GetIntrinsicProds(list);
-  EXPECT_EQ(Pairs(list), (std::vector<std::pair<int32_t, int32_t>>{{Money, 8}, {Capital, 4}, {Steel, 5}, {Coal, 5}, {Grain, 13}}));
-  EXPECT_EQ(Ard->GetIntrinsicProd(Grain), 13);
-  Ard->SetResource(Coal, 79);  // 10 - 3 = 7
-  EXPECT_EQ(Ard->GetIntrinsicProd(Coal), 7);
+  EXPECT_EQ(Pairs(list), (std::vector<std::pair<int32_t, int32_t>>{{Money, 8}, {Capital, 4}, {Steel, 6}, {Coal, 6}, {Grain, 14}}));
+  EXPECT_EQ(Ard->GetIntrinsicProd(Grain), 14);
+  Ard->SetResource(Coal, 79);  // 11 - 3 = 8
+  EXPECT_EQ(Ard->GetIntrinsicProd(Coal), 8);
 
   // A modifier that takes the percentage to 0 or below drops the merchandise.
   Ard->FacModCells[static_cast<size_t>(198) * TFaction::FacModSlots + Grain] = -130;
@@ -150,7 +150,7 @@ TEST_F(IntrinsicProductionTest, IntrinsicProductionScalesTheCoefficientByBaseAnd
   Ard->GetIntrinsicProds(list);
   EXPECT_FALSE(list.HasKey(Grain));
   Ard->FacModCells[static_cast<size_t>(198) * TFaction::FacModSlots + Grain] = -129;
-  EXPECT_EQ(Ard->GetIntrinsicProd(Grain), 0) << "1 percent of 10 rounds to 0 but the pair is listed";
+  EXPECT_EQ(Ard->GetIntrinsicProd(Grain), 0) << "1 percent of 11 rounds to 0 but the pair is listed";
   Ard->GetIntrinsicProds(list);
   EXPECT_TRUE(list.HasKey(Grain));
 
@@ -218,6 +218,15 @@ TEST_F(ConversionTest, PercentageDefaultsToHalfTheMaximumAndSmallStocksStay) {
     EXPECT_EQ(Ard->GetResource(Steel), c.converted);
     EXPECT_EQ(list.GetValue(Coal), -c.converted);
   }
+  // A single unit stays even when all of it is to be converted.
+  Ard->SetCurrentConversionPercentage(Coal, 100);
+  Ard->SetResource(Coal, 1);
+  TDoubleList list;
+  Ard->ConvertMerchandises(list, false, true);
+  EXPECT_EQ(Ard->GetResource(Coal), 1);
+  Ard->SetResource(Coal, 2);
+  Ard->ConvertMerchandises(list, false, true);
+  EXPECT_EQ(Ard->GetResource(Coal), 0);
 }
 
 TEST_F(ConversionTest, IntoMoneyOrCapitalAtThePriceIntoGoodsOneForOneIntoSupplyInTheCapitalRegion) {
