@@ -43,7 +43,7 @@ void AddCosts(const TDoubleList& costs, TDoubleList& expenses, TDoubleList& net,
 }
 
 // A single cost of one asset: into expenses, taken off net; the figure holds it negated.
-void AddCost(int32_t asset, int32_t amount, TDoubleList& expenses, TDoubleList& net, int32_t& figure) {
+void AddBalanceCost(int32_t asset, int32_t amount, TDoubleList& expenses, TDoubleList& net, int32_t& figure) {
   Accumulate(expenses, asset, amount);
   Accumulate(net, asset, -amount);
   figure = -amount;
@@ -152,10 +152,10 @@ void TFaction::GetOverallBalance(TDoubleList& expenses, TDoubleList& income, boo
       }
 
       const economy_links::TUnitsUpkeep upkeep = economy_links::UnitsUpkeep(*this);
-      AddCost(MoneyAssetUID, upkeep.Money, expenses, net, BalanceDetails.Figures[22]);
-      AddCost(MfgAssetUID, upkeep.Goods, expenses, net, BalanceDetails.Figures[23]);
-      AddCost(ConscriptAssetUID, upkeep.Conscripts, expenses, net, BalanceDetails.Figures[20]);
-      AddCost(OfficerAssetUID, upkeep.Officers, expenses, net, BalanceDetails.Figures[21]);
+      AddBalanceCost(MoneyAssetUID, upkeep.Money, expenses, net, BalanceDetails.Figures[22]);
+      AddBalanceCost(MfgAssetUID, upkeep.Goods, expenses, net, BalanceDetails.Figures[23]);
+      AddBalanceCost(ConscriptAssetUID, upkeep.Conscripts, expenses, net, BalanceDetails.Figures[20]);
+      AddBalanceCost(OfficerAssetUID, upkeep.Officers, expenses, net, BalanceDetails.Figures[21]);
 
       ConvertMerchandises(work, false, false);
       for (int32_t i = 0; i < work.Count(); ++i) {
@@ -166,12 +166,12 @@ void TFaction::GetOverallBalance(TDoubleList& expenses, TDoubleList& income, boo
       }
       lists[TBalanceDetails::Conversions] = work;
 
-      AddCost(MoneyAssetUID, economy_links::ColonialMoneyCost(*this), expenses, net, BalanceDetails.Figures[16]);
+      AddBalanceCost(MoneyAssetUID, economy_links::ColonialMoneyCost(*this), expenses, net, BalanceDetails.Figures[16]);
 
       CalcMerchandisesWastage(work, false, false, false, false);
       AddCosts(work, expenses, net, lists[TBalanceDetails::Wastage]);
 
-      AddCost(CapitalAssetUID, GetCapitalInvestment(), expenses, net, BalanceDetails.Figures[19]);
+      AddBalanceCost(CapitalAssetUID, GetCapitalInvestment(), expenses, net, BalanceDetails.Figures[19]);
     }
     if (withCosts) {
       using economy_links::OrderedCost;
@@ -192,8 +192,8 @@ void TFaction::GetOverallBalance(TDoubleList& expenses, TDoubleList& income, boo
         for (int32_t i = 0; i < Resources.Count(); ++i) Accumulate(net, Resources.Keys().Get(i), Resources.Values().Get(i));
       if (rulEconomyMode > 1) {
         if (PowerUsageCache < 1) PowerUsageCache = economy_links::AllPowerUsage(*this);
-        if (rulPowerUsageIsCoal) AddCost(CoalAssetUID, PowerUsageCache, expenses, net, BalanceDetails.Figures[17]);
-        else AddCost(OilAssetUID, PowerUsageCache, expenses, net, BalanceDetails.Figures[18]);
+        if (rulPowerUsageIsCoal) AddBalanceCost(CoalAssetUID, PowerUsageCache, expenses, net, BalanceDetails.Figures[17]);
+        else AddBalanceCost(OilAssetUID, PowerUsageCache, expenses, net, BalanceDetails.Figures[18]);
       }
       ordered(OrderedCost::Research, TBalanceDetails::ResearchCosts);
       ordered(OrderedCost::Decisions, TBalanceDetails::Decisions);

@@ -257,7 +257,9 @@ void TFaction::AddStockToProduction(bool zeroStock) {
     } else {
       ProductionEntries->Add(NewEntry(merchandise, amount, areaUID, UID, -1));
     }
-    if (zeroStock) SetResource(merchandise, 0);
+    // Zeroed in place, the pair kept at 0: taking it out of the list walked
+    // here would skip the next merchandise.
+    if (zeroStock) Resources.SetValue(merchandise, 0, false, false);
   }
 }
 

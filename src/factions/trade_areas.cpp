@@ -21,7 +21,7 @@ namespace tolk {
 
 namespace {
 
-bool Listed(const std::vector<TArea*>& areas, const TArea* area) {
+bool AreaListed(const std::vector<TArea*>& areas, const TArea* area) {
   return area && std::find(areas.begin(), areas.end(), area) != areas.end();
 }
 
@@ -79,7 +79,7 @@ void TFaction::CalcNationalTradeAreasMembership() {
     if (region < 0 || region >= RegionDefs->Count()) continue;
     const TRegionDef* def = RegionDefs->Get(region);
     const TTradeAreaInfo* tradeArea = def ? def->TradeAreaInfo : nullptr;
-    if (!tradeArea || !tradeArea->Area || Listed(MetropolitanAreas, tradeArea->Area)) continue;
+    if (!tradeArea || !tradeArea->Area || AreaListed(MetropolitanAreas, tradeArea->Area)) continue;
     MetropolitanAreas.push_back(tradeArea->Area);
     TEcoResources::EcoLog({GetFactionName(), "Metropolitan area for", GetFactionName(), "is part of trade Area",
                            tradeArea->AreaUID, tradeArea->Name},
@@ -96,7 +96,7 @@ void TFaction::CalcNationalTradeAreasAdjMembership() {
     const TTradeAreaInfo* tradeArea = def ? def->TradeAreaInfo : nullptr;
     if (!tradeArea) continue;
     for (TArea* adjacent : tradeArea->AdjacentAreas) {
-      if (!adjacent || Listed(MetropolitanAreas, adjacent) || Listed(AdjacentTradeAreas, adjacent)) continue;
+      if (!adjacent || AreaListed(MetropolitanAreas, adjacent) || AreaListed(AdjacentTradeAreas, adjacent)) continue;
       AdjacentTradeAreas.push_back(adjacent);
       TEcoResources::EcoLog({GetFactionName(), "Metropolitan area for", GetFactionName(), "is adjacent to trade Area",
                              adjacent->UID, adjacent->Name},
@@ -196,7 +196,7 @@ void TFaction::CalcTradeAreaStates() {
   for (int32_t t = 0; t < module->Count(); ++t) {
     const TTradeAreaInfo* tradeArea = module->Get(t);
     if (!tradeArea) continue;
-    const bool member = Listed(MetropolitanAreas, tradeArea->Area) || Listed(AdjacentTradeAreas, tradeArea->Area);
+    const bool member = AreaListed(MetropolitanAreas, tradeArea->Area) || AreaListed(AdjacentTradeAreas, tradeArea->Area);
     const bool points = KeyIndex(CollectionPoints, IntToText(tradeArea->AreaUID)) >= 0;
     const bool sea = SeaExportAreas.Contains(tradeArea->AreaUID, false);
     int32_t state = -1;

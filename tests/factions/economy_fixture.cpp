@@ -52,6 +52,11 @@ EconomyTest::EconomyTest() {
   economy_links::SetEconomyLinkOverrides(&EconomyLinks);
 }
 
+void EconomyTest::SetFacModCell(TFaction& faction, int32_t row, int32_t slot, int32_t value) {
+  faction.FacModCells.resize(static_cast<size_t>(TFaction::FacModRows) * TFaction::FacModSlots);
+  faction.FacModCells[static_cast<size_t>(row) * TFaction::FacModSlots + static_cast<size_t>(slot)] = value;
+}
+
 EconomyTest::~EconomyTest() {
   economy_links::SetEconomyLinkOverrides(nullptr);
   map_links::SetMapLinkOverrides(nullptr);

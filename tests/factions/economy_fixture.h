@@ -28,6 +28,10 @@ class EconomyTest : public AssetTest {
   EconomyTest();
   ~EconomyTest() override;
 
+  // Sets one cell of the faction's modifier table, which stays empty while no
+  // modifier group is active: the table is given its full size first.
+  static void SetFacModCell(TFaction& faction, int32_t row, int32_t slot, int32_t value);
+
   // The faction's record of the region, made when missing.
   static TRegion& Record(TFaction& faction, int32_t regionUID);
   // A completed structure of the faction in its record of the region.

@@ -48,7 +48,7 @@ class FactionBalanceTest : public EconomyTest {
 TEST_F(FactionBalanceTest, MarketTaxesComeFromTheMarketValuesBeforeTheirDeductions) {
   // Q = 1000 with 200 of luxuries; the penalty is 100 (Volskaya) + 5 - 5 (tariff) - 50 = 50.
   Markets({500, 300, 200}, {0, 0, 0});
-  Ard->FacModCells[static_cast<size_t>(162) * TFaction::FacModSlots + TFaction::FacModSlots - 2] = 5;
+  SetFacModCell(*Ard, 162, TFaction::FacModSlots - 2, 5);
   Ard->SetCorporateTax(20);
   Ard->SetTariffTax(10);
   Ard->SetExciseTax(30);
@@ -95,9 +95,9 @@ TEST_F(FactionBalanceTest, TheInternalMarketPenaltyIsClampedAndAveragesOtherNati
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Vol->FacModCells[static_cast<size_t>(80) * TFaction::FacModSlots + TFaction::FacModSlots - 2] = c.volTrade;
-    Ard->FacModCells[static_cast<size_t>(80) * TFaction::FacModSlots + TFaction::FacModSlots - 2] = c.ownTrade;
-    Ard->FacModCells[static_cast<size_t>(162) * TFaction::FacModSlots + TFaction::FacModSlots - 2] = c.row162;
+    SetFacModCell(*Vol, 80, TFaction::FacModSlots - 2, c.volTrade);
+    SetFacModCell(*Ard, 80, TFaction::FacModSlots - 2, c.ownTrade);
+    SetFacModCell(*Ard, 162, TFaction::FacModSlots - 2, c.row162);
     Ard->Taxes.SetValue(3, c.tariff, false, false);  // the tariff, even at 0
     comInternalMarketMaxPen = c.maxPen;
     EXPECT_EQ(Ard->GetInternalMarketPenalty(), std::min(c.penalty, c.maxPen));
@@ -105,9 +105,9 @@ TEST_F(FactionBalanceTest, TheInternalMarketPenaltyIsClampedAndAveragesOtherNati
   comInternalMarketMaxPen = 50;
   Vol->SetFactionKind(2);
   Ard->Taxes.SetValue(3, 0, false, false);
-  Vol->FacModCells[static_cast<size_t>(80) * TFaction::FacModSlots + TFaction::FacModSlots - 2] = 0;
-  Ard->FacModCells[static_cast<size_t>(80) * TFaction::FacModSlots + TFaction::FacModSlots - 2] = 0;
-  Ard->FacModCells[static_cast<size_t>(162) * TFaction::FacModSlots + TFaction::FacModSlots - 2] = 0;
+  SetFacModCell(*Vol, 80, TFaction::FacModSlots - 2, 0);
+  SetFacModCell(*Ard, 80, TFaction::FacModSlots - 2, 0);
+  SetFacModCell(*Ard, 162, TFaction::FacModSlots - 2, 0);
   EXPECT_EQ(Ard->GetInternalMarketPenalty(), 0) << "no other nation of kind 0: the average is 0";
 }
 

@@ -145,11 +145,11 @@ TEST_F(IntrinsicProductionTest, IntrinsicProductionScalesTheCoefficientByBaseAnd
   EXPECT_EQ(Ard->GetIntrinsicProd(Coal), 8);
 
   // A modifier that takes the percentage to 0 or below drops the merchandise.
-  Ard->FacModCells[static_cast<size_t>(198) * TFaction::FacModSlots + Grain] = -130;
+  SetFacModCell(*Ard, 198, Grain, -130);
   EXPECT_EQ(Ard->GetIntrinsicProd(Grain), 0);
   Ard->GetIntrinsicProds(list);
   EXPECT_FALSE(list.HasKey(Grain));
-  Ard->FacModCells[static_cast<size_t>(198) * TFaction::FacModSlots + Grain] = -129;
+  SetFacModCell(*Ard, 198, Grain, -129);
   EXPECT_EQ(Ard->GetIntrinsicProd(Grain), 0) << "1 percent of 11 rounds to 0 but the pair is listed";
   Ard->GetIntrinsicProds(list);
   EXPECT_TRUE(list.HasKey(Grain));
@@ -338,7 +338,7 @@ TEST_F(IntrinsicProductionTest, WastageScalesWithTheEconomicBaseAndSparesWhatCan
   EXPECT_EQ(CountLogLinesWith({"Resources Wastage", "Grain", "lost:", "10"}), 2) << "one line per log flag";
 
   // Modifier 224 raises the target: 100 + 100 percent of 50 at base 105.
-  Ard->FacModCells[static_cast<size_t>(224) * TFaction::FacModSlots + Grain] = 100;
+  SetFacModCell(*Ard, 224, Grain, 100);
   Merc(Grain).AIStockpileCoeff = 50;
   EXPECT_EQ(Ard->GetAIStockpileTarget(Grain), 100);
   Ard->CalcMerchandisesWastage(list, false, false, false, false);
@@ -360,8 +360,8 @@ TEST_F(IntrinsicProductionTest, StockTargetsFollowTheirModifiers) {
   Merc(Steel).AIMaintainCoeff = 15;
   EXPECT_EQ(Ard->GetAIStockpileTarget(Steel), 30);
   EXPECT_EQ(Ard->GetAIMaintainTarget(Steel), 15);
-  Ard->FacModCells[static_cast<size_t>(224) * TFaction::FacModSlots + Steel] = -50;
-  Ard->FacModCells[static_cast<size_t>(225) * TFaction::FacModSlots + Steel] = 10;
+  SetFacModCell(*Ard, 224, Steel, -50);
+  SetFacModCell(*Ard, 225, Steel, 10);
   EXPECT_EQ(Ard->GetAIStockpileTarget(Steel), 15);
   EXPECT_EQ(Ard->GetAIMaintainTarget(Steel), 16) << "16.5 to the even 16";
   EXPECT_EQ(Ard->GetAIStockpileTarget(Coal), 0) << "another merchandise's scope is not read";

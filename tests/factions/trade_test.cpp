@@ -510,9 +510,24 @@ TEST_F(FactionTradeTest, ProductionReachesTheStockOnlyFromLinkedAreasOrWhenImmat
   Ard->SetResource(Money, 100);
   Ard->AddStockToProduction(true);
   EXPECT_EQ(Ard->GetProducedAmount(Grain, AreaWest), 10);
-  EXPECT_EQ(Ard->GetProducedAmount(Coal, -1), 0) << "coal cannot be traded in this table";
+  EXPECT_EQ(Ard->GetProducedAmount(Coal, AreaWest), 4) << "coal, tradeable, follows the grain";
   EXPECT_EQ(Ard->GetResource(Grain), 0);
+  EXPECT_EQ(Ard->GetResource(Coal), 0);
   EXPECT_EQ(Ard->GetResource(Money), 100);
+}
+
+// Zeroing the stock must not take pairs out of the list it walks: every
+// tradeable merchandise reaches the production, not only every other one, and
+// the stock's pairs stay, at 0.
+TEST_F(FactionTradeTest, EveryTradeableStockReachesTheProductionWhenTheStockIsZeroed) {
+  Ard->SetResource(Steel, 5);
+  Ard->SetResource(Grain, 10);
+  Ard->AddStockToProduction(true);
+  EXPECT_EQ(Ard->GetProducedAmount(Steel, AreaWest), 5);
+  EXPECT_EQ(Ard->GetProducedAmount(Grain, AreaWest), 10);
+  EXPECT_EQ(Ard->GetResource(Steel), 0);
+  EXPECT_EQ(Ard->GetResource(Grain), 0);
+  EXPECT_TRUE(Ard->Resources.HasKey(Steel));
 }
 
 // ---- Trade management ----

@@ -23,11 +23,11 @@ namespace {
 
 using testing::HostedDemoGameTest;
 
-constexpr int32_t Steel = 2;
-constexpr int32_t WesternTolkia = 11;
+constexpr int32_t SteelUID = 2;
+constexpr int32_t WesternTolkiaArea = 11;
 
 // The faction's messages of the kind; for the trade kinds only those of the merchandise.
-int32_t CountEvents(const TFaction& faction, int32_t kind, int32_t merchandise = -1) {
+int32_t CountMarketEvents(const TFaction& faction, int32_t kind, int32_t merchandise = -1) {
   int32_t count = 0;
   for (int32_t i = 0; i < faction.Events->Count(); ++i) {
     const TGameEvent* event = faction.Events->GetEvent(i);
@@ -38,7 +38,7 @@ int32_t CountEvents(const TFaction& faction, int32_t kind, int32_t merchandise =
 
 TEcoResourceInfos Offer(int32_t price, int32_t quantity) {
   TEcoResourceInfos offer;
-  offer.Merchandise = Steel;
+  offer.Merchandise = SteelUID;
   offer.Price = price;
   offer.Quantity = quantity;
   return offer;
@@ -56,9 +56,9 @@ class MarketStepTest : public HostedDemoGameTest {
   }
   static TEcoResourceInfos& Request(TFaction& faction, int32_t quantity) {
     auto entry = std::make_unique<TEcoResourceInfos>();
-    entry->Merchandise = Steel;
+    entry->Merchandise = SteelUID;
     entry->Quantity = quantity;
-    entry->AreaUID = WesternTolkia;
+    entry->AreaUID = WesternTolkiaArea;
     entry->OwnerUID = faction.UID;
     entry->Price = 60;
     return *faction.PurchaseEntries->Get(faction.PurchaseEntries->Add(std::move(entry)));
@@ -105,30 +105,30 @@ TEST_F(MarketStepTest, ABuyerThatCannotPayIsNeverDrawnAndNoFactionBuysItsOwnOffe
       TFaction* volskia = sim.FindFactionByTag("VOL");
       TFaction* league = sim.FindFactionByTag("MAR");
       ASSERT_TRUE(ardenia && volskia && league);
-      const TTradeAreaInfo* western = GameEcoModule()->GetTradeAreaByUID(WesternTolkia);
+      const TTradeAreaInfo* western = GameEcoModule()->GetTradeAreaByUID(WesternTolkiaArea);
       ASSERT_NE(western, nullptr);
       ASSERT_TRUE(western->IsLinked(*volskia) && western->IsLinked(*league));
       Request(*volskia, 20);
       Request(*ardenia, 10);
       (leaguePays ? volskia : league)->SetCapitalAsset(100);
       (leaguePays ? league : volskia)->SetCapitalAsset(5000);
-      const int32_t ardeniaSteel = ardenia->GetResource(Steel);
+      const int32_t ardeniaSteel = ardenia->GetResource(SteelUID);
       SetRandSeed(seed);
       // The production step puts each faction's stock on its home market first.
       ASSERT_TRUE(sim.Host->CheckStructureProductions());
       ASSERT_TRUE(sim.Host->CheckResourcesTransactions());
       TFaction* payer = leaguePays ? league : volskia;
       TFaction* broke = leaguePays ? volskia : league;
-      EXPECT_EQ(payer->GetResource(Steel), 20);
-      EXPECT_EQ(broke->GetResource(Steel), 0);
-      EXPECT_EQ(CountEvents(*broke, 165, Steel), 0);
-      EXPECT_EQ(CountEvents(*payer, 165, Steel), 1);
+      EXPECT_EQ(payer->GetResource(SteelUID), 20);
+      EXPECT_EQ(broke->GetResource(SteelUID), 0);
+      EXPECT_EQ(CountMarketEvents(*broke, 165, SteelUID), 0);
+      EXPECT_EQ(CountMarketEvents(*payer, 165, SteelUID), 1);
       // Ardenia sold its steel to the payer alone and bought none of it back.
-      EXPECT_EQ(ardenia->GetResource(Steel), ardeniaSteel - 20);
-      EXPECT_EQ(CountEvents(*ardenia, 164, Steel), 1);
-      EXPECT_EQ(CountEvents(*ardenia, 165, Steel), 0);
-      ASSERT_NE(ardenia->FindPurchaseInArea(WesternTolkia, Steel), nullptr);
-      EXPECT_EQ(ardenia->FindPurchaseInArea(WesternTolkia, Steel)->Quantity, 10);
+      EXPECT_EQ(ardenia->GetResource(SteelUID), ardeniaSteel - 20);
+      EXPECT_EQ(CountMarketEvents(*ardenia, 164, SteelUID), 1);
+      EXPECT_EQ(CountMarketEvents(*ardenia, 165, SteelUID), 0);
+      ASSERT_NE(ardenia->FindPurchaseInArea(WesternTolkiaArea, SteelUID), nullptr);
+      EXPECT_EQ(ardenia->FindPurchaseInArea(WesternTolkiaArea, SteelUID)->Quantity, 10);
       FreeGameSim();
     }
   }
@@ -168,7 +168,7 @@ TEST_F(MarketStepTest, TenCommerceShipsWithParameter3CountAsSixRunners) {
   ASSERT_TRUE(sim.Host->CheckOMBIncome());
   EXPECT_EQ(ardenia->GetMoney(), 3);
   EXPECT_EQ(ardenia->GetWSU(), 3);
-  EXPECT_EQ(CountEvents(*ardenia, 121), 1);
+  EXPECT_EQ(CountMarketEvents(*ardenia, 121), 1);
   // The same fleet under the advanced economy brings nothing this way.
   rulEconomyMode = 2;
   ASSERT_TRUE(sim.Host->CheckOMBIncome());
