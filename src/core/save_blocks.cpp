@@ -306,19 +306,42 @@ bool CheckBlockFrame(const BlockLines& lines, std::string_view tag, const TBlock
 TBlockReader::TBlockReader(const BlockLines& lines, size_t start)
     : lines_(lines), pos_(start), end_(lines.empty() ? 0 : lines.size() - 1) {}
 
+namespace {
+
+// The usual number line, an optional "-" and one to nine digits, read at
+// once: it can neither overflow nor be one of the forms the safe conversion
+// refuses. False sends any other line the long way.
+inline bool ReadPlainNumber(std::string_view line, int32_t& value) {
+  const bool negative = !line.empty() && line[0] == '-';
+  const size_t first = negative ? 1 : 0;
+  if (line.size() == first || line.size() - first > 9) return false;
+  int32_t result = 0;
+  for (size_t i = first; i < line.size(); ++i) {
+    const unsigned digit = static_cast<unsigned>(static_cast<unsigned char>(line[i])) - '0';
+    if (digit > 9) return false;
+    result = result * 10 + static_cast<int32_t>(digit);
+  }
+  value = negative ? -result : result;
+  return true;
+}
+
+}  // namespace
+
 size_t TBlockReader::Ints(std::span<int32_t* const> fields) {
   size_t read = 0;
   while (read < fields.size() && pos_ < end_) {
     const std::string_view line = TrimmedView(lines_[pos_]);
     int32_t value = 0;
-    if (!TryParseInteger(line, value)) break;
-    // What IsInteger takes but the safe conversion does not (a hexadecimal
-    // "$10", a "+" sign) reads as 0, as StrToIntSafe gives it.
-    for (const char c : line)
-      if ((c < '0' || c > '9') && c != '-') {
-        value = 0;
-        break;
-      }
+    if (!ReadPlainNumber(line, value)) {
+      if (!TryParseInteger(line, value)) break;
+      // What IsInteger takes but the safe conversion does not (a hexadecimal
+      // "$10", a "+" sign) reads as 0, as StrToIntSafe gives it.
+      for (const char c : line)
+        if ((c < '0' || c > '9') && c != '-') {
+          value = 0;
+          break;
+        }
+    }
     *fields[read++] = value;
     ++pos_;
   }

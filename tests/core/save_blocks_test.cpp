@@ -145,6 +145,44 @@ TEST(BlockReader, ReadsIntegersUntilTheFirstOtherLine) {
   EXPECT_EQ(a, 100);
 }
 
+TEST(BlockReader, NumberLinesOfEveryFormReadAsTheSafeConversionReadsThem) {
+  const struct {
+    const char* line;
+    bool taken;
+    int32_t value;
+  } cases[] = {
+      {"0", true, 0},
+      {"-0", true, 0},
+      {"7", true, 7},
+      {"  -42 ", true, -42},
+      {"123456789", true, 123456789},     // nine digits
+      {"-123456789", true, -123456789},
+      {"1234567890", true, 1234567890},   // ten digits
+      {"0000000001", true, 1},
+      {"2147483647", true, 2147483647},
+      {"-2147483648", true, INT32_MIN},
+      {"2147483648", false, 0},           // one past the limit
+      {"9999999999", false, 0},
+      {"-2147483649", false, 0},
+      {"+5", true, 0},                    // an integer, but not to the safe conversion
+      {"$10", true, 0},
+      {"-", false, 0},
+      {"--1", false, 0},
+      {"12a", false, 0},
+      {"1 2", false, 0},
+      {"", false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const TextLines lines = {"{B}", c.line, "{/B}"};
+    int32_t value = 99;
+    int32_t* fields[] = {&value};
+    TBlockReader reader(lines);
+    EXPECT_EQ(reader.Ints(fields), c.taken ? 1u : 0u);
+    EXPECT_EQ(value, c.taken ? c.value : 99);
+  }
+}
+
 TEST(BlockReader, TextsStopAtABraceAndEmptyThatSlot) {
   const TextLines lines = {"{G}", "NULL", "%7Bodd%7D", "  {Unit}", "x", "{/Unit}", "{/G}"};
   std::string s1 = "a", s2 = "b", s3 = "c", s4 = "d";

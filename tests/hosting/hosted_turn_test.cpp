@@ -30,6 +30,7 @@
 #include "game/zip_files.h"
 #include "hosting/game_folders.h"
 #include "hosting/host.h"
+#include "hosting/host_file_links.h"
 #include "platform/files.h"
 #include "settings/settings.h"
 #include "settings/stored_secrets.h"
@@ -716,6 +717,48 @@ TEST_F(HostedTurnTest, TheSameTurnHostedTwiceWritesTheSameFiles) {
     const FolderContent reseeded = hostOnce(12345);
     EXPECT_NE(FirstDifference(first, reseeded), "");
   }
+}
+
+// The host-side copies of the factions are read by the research step, then
+// freed before the next turn's files are written: a whole game's text is
+// never held beside two games.
+TEST_F(HostedTurnTest, TheOrdersCopiesAreFreedBeforeTheFilesAreWritten) {
+  ASSERT_NO_FATAL_FAILURE(CopyDemoGame());
+  auto copies = [] {
+    const TGameSim* sim = GameSim();
+    const THost* host = sim ? sim->Host.get() : nullptr;
+    return host && host->HostFactions ? host->HostFactions->Count() : -1;
+  };
+  int32_t copiesForResearch = -1;
+  int32_t factions = -1;
+  const THostStepHook hook = [&](std::string_view label) {
+    if (label != "PostHostProcess: CheckResearch") return true;
+    copiesForResearch = copies();
+    factions = GameSim()->Factions->Count();
+    return true;
+  };
+  std::vector<int32_t> copiesWhileWriting;
+  host_links::THostFileLinkOverrides links;
+  links.GameSerialize = [&](std::string& text, TFaction* viewing, bool fullView) {
+    copiesWhileWriting.push_back(copies());
+    // The game's own writing, unchanged.
+    host_links::SetHostFileLinkOverrides(nullptr);
+    const bool written = host_links::GameSerialize(text, viewing, fullView);
+    host_links::SetHostFileLinkOverrides(&links);
+    return written;
+  };
+  SetHostStepHook(&hook);
+  host_links::SetHostFileLinkOverrides(&links);
+  const bool hosted = HostTurn(DemoTurnFile);
+  host_links::SetHostFileLinkOverrides(nullptr);
+  SetHostStepHook(nullptr);
+  ASSERT_TRUE(hosted);
+  // Every faction has its copy (its orders, or its own block read back).
+  EXPECT_EQ(copiesForResearch, factions);
+  EXPECT_GT(copiesForResearch, 0);
+  // The host file and every playable faction's turn file.
+  EXPECT_EQ(copiesWhileWriting.size(), std::size(DemoFactionTags) + 1);
+  for (const int32_t count : copiesWhileWriting) EXPECT_EQ(count, 0);
 }
 
 // The same orders hosted twice give the same files; other orders give others.
