@@ -76,7 +76,7 @@ RESOURCES = {
     "Boscarino": [(3, 1)],
 }
 # The regions with a railroad: the capitals and the two ends of the Vesta Packet, a port lane.
-RAILROADS = {"Ardenbourg", "Kresnograd", "Serenza", "Santa Vesta"}
+RAILROADS = {"Ardenbourg", "Kresnograd", "Gorelitsa", "Drevansk", "Serenza", "Santa Vesta"}
 
 
 def key_line(key, value):

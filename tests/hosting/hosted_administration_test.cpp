@@ -114,11 +114,15 @@ TEST_F(HostedAdministrationTest, TheRedeploymentProbeLeavesNoTraceBehindItsPathT
     TextLines after;
     ASSERT_TRUE(volskia->Serialize(after));
     EXPECT_EQ(after, before);
-    // Without rail transport left the stack may not start.
-    volskia->SetResource(RailAssetUID, garrison->GetTransportWeight() - 1);
+    // Without rail transport left the stack may not start. Under the demo's
+    // advanced economy the rail pool is the cached sum of its railway cities.
+    ASSERT_EQ(rulEconomyMode, 2);
+    volskia->RailPoolCache = garrison->GetTransportWeight() - 1;
     EXPECT_FALSE(volskia->StratRedeploy(*garrison, Gorelitsa));
+    volskia->RailPoolCache = garrison->GetTransportWeight();
+    EXPECT_TRUE(volskia->StratRedeploy(*garrison, Gorelitsa));
     // A target at a lower transport level is refused.
-    volskia->SetResource(RailAssetUID, 50);
+    volskia->RailPoolCache = 50;
     EXPECT_FALSE(volskia->StratRedeploy(*garrison, 12));
   });
 }

@@ -148,14 +148,20 @@ TEST_F(MarketStepTest, TenCommerceShipsWithParameter3CountAsSixRunners) {
     sim.Factions->GetFaction(i)->ConvoyBoxes.Clear();
     sim.Factions->GetFaction(i)->BlockadeZones.Clear();
   }
-  // The home fleet in the Aldric Roads carries one flotilla of two
-  // transports; four more flotillas make ten commerce ships.
+  // The demo's fleets in the Aldric Roads carry flotillas of two transports;
+  // more flotillas are raised there until they make ten commerce ships.
   constexpr int32_t AldricRoads = 7;
   constexpr int32_t TransportFlotilla = 11;
-  for (int32_t i = 0; i < 4; ++i) ASSERT_NE(ardenia->CreateUnitInRegion(AldricRoads, TransportFlotilla, false, false), nullptr);
-  int32_t ships = 0;
-  for (TGroup* group : ardenia->Groups())
-    if (group->StartSubSpace == AldricRoads) ships += group->GetAttributeValue("*CommerceShip*");
+  const auto countShips = [&] {
+    int32_t count = 0;
+    for (TGroup* group : ardenia->Groups())
+      if (group->StartSubSpace == AldricRoads) count += group->GetAttributeValue("*CommerceShip*");
+    return count;
+  };
+  int32_t ships = countShips();
+  ASSERT_EQ(ships % 2, 0);
+  for (; ships < 10; ships = countShips())
+    ASSERT_NE(ardenia->CreateUnitInRegion(AldricRoads, TransportFlotilla, false, false), nullptr);
   ASSERT_EQ(ships, 10);
   ardenia->BlockadeZones.Add(AldricRoads, 3);
   // Without money or materials the runners bring half their count in each.
