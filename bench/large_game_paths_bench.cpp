@@ -155,6 +155,7 @@ const std::pair<const char*, bool (THost::*)()> LargeGameDailySteps[] = {
     {"RebuildPathfindersNodes", &THost::RebuildPathfindersNodes},
     {"BuildStructures", &THost::BuildStructures},
     {"CheckTimeUsingSpecOrders", &THost::CheckTimeUsingSpecOrders},
+    {"CheckBombardment", &THost::CheckBombardment},
     {"CheckBattle", &THost::CheckBattle},
     {"CheckOMBWarfare", &THost::CheckOMBWarfare},
     {"ChangeControl", &THost::CheckControl},

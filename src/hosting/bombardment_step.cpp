@@ -92,10 +92,11 @@ bool THost::CheckBombardment() {
     for (int32_t regionUID = 0; regionUID < commons.Count(); ++regionUID) {
       const TRegionCmn* common = commons.Get(regionUID);
       if (!common || !common->Groups || common->Groups->Count() == 0) continue;
-      // The region's stacks by UID: shelling and counter-fire free stacks,
-      // so each one is looked up again when its turn comes.
+      // The region's stacks under the bombard order, by UID: counter-fire
+      // frees stacks, so each one is looked up again when its turn comes.
       std::vector<int32_t> stackUIDs;
-      for (int32_t g = 0; g < common->Groups->Count(); ++g) stackUIDs.push_back(common->Groups->Get(g)->UID);
+      for (int32_t g = 0; g < common->Groups->Count(); ++g)
+        if (common->Groups->Get(g)->HasOrder(soBombard)) stackUIDs.push_back(common->Groups->Get(g)->UID);
       for (size_t g = stackUIDs.size(); g-- > 0;) {
         TGroup* bombarder = factions.GetGroupByUID(stackUIDs[g]);
         if (!bombarder || bombarder->StartSubSpace != regionUID) continue;

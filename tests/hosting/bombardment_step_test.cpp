@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "map/region_common.h"
 #include "map/region_defs.h"
 #include "map/region_table.h"
+#include "map/structure.h"
 #include "settings/settings.h"
 
 namespace tolk {
@@ -25,7 +27,7 @@ namespace {
 using testing::DemoFileLines;
 
 constexpr int32_t ShellArdSquadron = 9, ShellArdChasseurs = 5, ShellVolJaegers = 17, ShellVolArtillery = 19;
-constexpr int32_t BombardOrder = 12;
+constexpr int32_t BombardOrder = 12, HarbourDef = 3;
 constexpr int32_t MessageBombarding = 81, MessageBombarded = 82;
 
 class BombardmentStepTest : public testing::DemoGameTest {
@@ -114,6 +116,8 @@ TEST_F(BombardmentStepTest, TheCoastalFireRulesChooseTheTargets) {
     int32_t targetDef;
     bool targetBombards;
     bool shelled;
+    bool harbourGarrison = false;  // the target stands inside a structure of its coast
+    bool harbourBuilt = true;      // that coast has the enemy's harbour
   };
   const Case cases[] = {
       {"free fire on any coast", true, false, false, false, false, ShellVolJaegers, false, true},
@@ -122,6 +126,10 @@ TEST_F(BombardmentStepTest, TheCoastalFireRulesChooseTheTargets) {
       {"support with any coast allowed", false, true, false, true, false, ShellVolJaegers, false, true},
       {"any coast allowed but no support", false, true, false, false, false, ShellVolJaegers, false, false},
       {"support, only harbour garrisons allowed", false, false, false, true, false, ShellVolJaegers, false, false},
+      {"support against a harbour garrison", false, false, false, true, false, ShellVolJaegers, false, true, true},
+      {"a harbour garrison without support", false, false, false, false, false, ShellVolJaegers, false, false, true},
+      {"support against a garrison with no harbour", false, false, false, true, false, ShellVolJaegers, false, false,
+       true, false},
       {"answering a bombarding battery", false, false, true, false, false, ShellVolArtillery, true, true},
       {"a bombarding battery without fort fire", false, false, false, false, false, ShellVolArtillery, true, false},
       {"a battery that does not bombard", false, false, true, false, false, ShellVolArtillery, false, false},
@@ -135,8 +143,20 @@ TEST_F(BombardmentStepTest, TheCoastalFireRulesChooseTheTargets) {
     FoWActivated = c.fogOfWar;
     SetRandSeed(4242);
     TGroup* fleet = Fleet();
+    TStructure* harbour = nullptr;
+    if (c.harbourGarrison && c.harbourBuilt) {
+      TRegion* record = volskaya_->Regions->Fetch(coast_, true);
+      TStructureStruc rec;
+      InitStructureStruc(rec, HarbourDef, volskaya_->UID);
+      rec.Level = 1;
+      std::unique_ptr<TStructure> made = TStructure::Create(&record->Structures, rec);
+      harbour = made.get();
+      ASSERT_TRUE(record->AddStruc(std::move(made)));
+      game_.RegionCmns->Update(coast_, 16);
+    }
     TGroup* target = Stack(*volskaya_, coast_, c.targetDef);
     target->Entrenchment = bmbMinEntrenchLevel;
+    if (c.harbourGarrison) target->InStructure = 1;
     if (c.targetBombards) target->Orders.Add(BombardOrder);
     TGroup* friends = c.support ? Stack(*ardenia_, coast_, ShellArdChasseurs) : nullptr;
     ardenia_->Events->Clear();
@@ -150,6 +170,7 @@ TEST_F(BombardmentStepTest, TheCoastalFireRulesChooseTheTargets) {
     if (TGroup* f = ardenia_->GetGroupByUID(fleetUID, true)) ardenia_->KillGroup(f, false);
     if (TGroup* t = volskaya_->GetGroupByUID(targetUID, true)) volskaya_->KillGroup(t, false);
     if (friends) ardenia_->KillGroup(friends, false);
+    if (harbour) volskaya_->Regions->Fetch(coast_, true)->RemoveStruc(harbour);
     game_.RegionCmns->Update(sea_, 4 | 16);
     game_.RegionCmns->Update(coast_, 4 | 16);
   }
