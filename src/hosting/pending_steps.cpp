@@ -90,11 +90,6 @@ bool THost::CheckTribalReinforcements() {
   return true;
 }
 
-bool THost::CheckIntrinsicProduction() {
-  TOLK_NOT_BUILT("THost.CheckIntrinsicProduction");
-  return true;
-}
-
 bool THost::CheckMapAleas() {
   TOLK_NOT_BUILT("THost.CheckMapAleas");
   return true;
@@ -267,16 +262,6 @@ bool THost::MakeDiplomatsGain() {
 
 bool THost::ResetGenericOptionsTransaction() {
   TOLK_NOT_BUILT("THost.ResetGenericOptionsTransaction");
-  return true;
-}
-
-bool THost::CheckMerchandisesConversion() {
-  TOLK_NOT_BUILT("THost.CheckMerchandisesConversion");
-  return true;
-}
-
-bool THost::CheckMerchandisesWastage() {
-  TOLK_NOT_BUILT("THost.CheckMerchandisesWastage");
   return true;
 }
 

@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <utility>
 #include <string>
 
+#include "core/keyed_lists.h"
 #include "core/log.h"
 #include "factions/eco_module.h"
 #include "factions/faction.h"
@@ -147,6 +150,75 @@ TEST_F(ProductionStepTest, TheStepRunsUnderTheSecondEconomyModeForEveryFactionBu
     for (const auto& entry : *faction->TurnProduction) copied += entry->Quantity;
     EXPECT_LE(copied, produced) << "stock added to the home area is not the turn's production";
   }
+}
+
+// The stock of every merchandise of every faction, to compare before and after a step.
+std::map<std::pair<int32_t, int32_t>, int32_t> Stocks(TGameSim& game) {
+  std::map<std::pair<int32_t, int32_t>, int32_t> stocks;
+  for (int32_t f = 0; f < game.Factions->Count(); ++f) {
+    const TFaction* faction = game.Factions->GetFaction(f);
+    for (int32_t i = 0; i < faction->Resources.Count(); ++i)
+      stocks[{f, faction->Resources.Keys().Get(i)}] = faction->Resources.Values().Get(i);
+  }
+  return stocks;
+}
+
+// Intrinsic production is added to every faction's stock under the second
+// economy mode only; wastage is measured on the stock the turn began with and
+// taken from the current one; a tutorial, or the first economy mode, leaves
+// the stocks to the other steps.
+TEST_F(ProductionStepTest, IntrinsicProductionAndWastageChangeEveryFactionsStockUnderTheSecondEconomyMode) {
+  ASSERT_TRUE(loaded_);
+  rulEconomyMode = 1;
+  const auto before = Stocks(game_);
+  ASSERT_TRUE(game_.Host->CheckIntrinsicProduction());
+  ASSERT_TRUE(game_.Host->CheckMerchandisesWastage());
+  ASSERT_TRUE(game_.Host->CheckMerchandisesConversion());
+  EXPECT_EQ(Stocks(game_), before);
+
+  rulEconomyMode = 2;
+  std::map<std::pair<int32_t, int32_t>, int32_t> expected = before;
+  int32_t produced = 0;
+  for (int32_t f = 0; f < game_.Factions->Count(); ++f) {
+    TFaction* faction = game_.Factions->GetFaction(f);
+    TDoubleList list;
+    faction->GetIntrinsicProds(list);
+    for (int32_t i = 0; i < list.Count(); ++i) {
+      expected[{f, list.Keys().Get(i)}] += list.Values().Get(i);
+      produced += list.Values().Get(i);
+    }
+  }
+  ASSERT_GT(produced, 0) << "the demo's factions produce something of their own";
+  ASSERT_TRUE(game_.Host->CheckIntrinsicProduction());
+  EXPECT_EQ(Stocks(game_), expected);
+
+  // Stocks twenty times as large waste away; the start-of-turn stock is half
+  // the current one, and the wastage follows it.
+  int32_t wasted = 0;
+  for (int32_t f = 0; f < game_.Factions->Count(); ++f) {
+    TFaction* faction = game_.Factions->GetFaction(f);
+    for (int32_t i = 0; i < faction->Resources.Count(); ++i) {
+      const int32_t key = faction->Resources.Keys().Get(i);
+      faction->Resources.SetValue(key, 20 * faction->Resources.Values().Get(i), false, false);
+      expected[{f, key}] = faction->Resources.Values().Get(i);
+    }
+    faction->StartStock = faction->Resources;
+    for (int32_t i = 0; i < faction->StartStock.Count(); ++i)
+      faction->StartStock.SetValue(faction->StartStock.Keys().Get(i), faction->StartStock.Values().Get(i) / 2, false, false);
+    TDoubleList list;
+    faction->CalcMerchandisesWastage(list, true, false, false, false);
+    for (int32_t i = 0; i < list.Count(); ++i) {
+      expected[{f, list.Keys().Get(i)}] -= list.Values().Get(i);
+      wasted += list.Values().Get(i);
+    }
+  }
+  game_.IsTutorial = true;
+  ASSERT_TRUE(game_.Host->CheckMerchandisesWastage());
+  EXPECT_NE(Stocks(game_), expected) << "nothing wastes away in a tutorial";
+  game_.IsTutorial = false;
+  ASSERT_TRUE(game_.Host->CheckMerchandisesWastage());
+  ASSERT_GT(wasted, 0) << "the demo's stocks waste away";
+  EXPECT_EQ(Stocks(game_), expected);
 }
 
 }  // namespace
