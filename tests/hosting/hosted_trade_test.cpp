@@ -53,10 +53,14 @@ TEST_F(HostedTradeTest, ATradeMovesGoodsAndCapitalWithItsMessages) {
   ASSERT_EQ(rulCommerceMode, 2) << "the mod's rules";
   ASSERT_NO_FATAL_FAILURE(CopyDemoGame());
   Holdings ardeniaBefore, leagueBefore;
+  // The capital each side's own economy adds at the start of the turn.
+  int32_t ardeniaOwnCapital = 0, leagueOwnCapital = 0;
   InspectHostFile([&](TGameSim& sim) {
     TFaction* ardenia = sim.FindFactionByTag("ARD");
     TFaction* league = sim.FindFactionByTag("MAR");
     ASSERT_TRUE(ardenia && league);
+    ardeniaOwnCapital = ardenia->GetIntrinsicProd(CapitalAssetUID);
+    leagueOwnCapital = league->GetIntrinsicProd(CapitalAssetUID);
     ardeniaBefore = Of(*ardenia);
     leagueBefore = Of(*league);
     ASSERT_NE(ardenia->FindSaleInArea(WesternTolkia, Steel), nullptr);
@@ -78,8 +82,8 @@ TEST_F(HostedTradeTest, ATradeMovesGoodsAndCapitalWithItsMessages) {
     EXPECT_EQ(leagueAfter.Steel, leagueBefore.Steel + 20);
     EXPECT_EQ(leagueAfter.Grain, leagueBefore.Grain - 30);
     EXPECT_EQ(ardeniaAfter.Grain, ardeniaBefore.Grain + 30);
-    EXPECT_EQ(ardeniaAfter.Capital, ardeniaBefore.Capital + 20 * 75 - 30 * 12);
-    EXPECT_EQ(leagueAfter.Capital, leagueBefore.Capital - 20 * 75 + 30 * 12);
+    EXPECT_EQ(ardeniaAfter.Capital, ardeniaBefore.Capital + ardeniaOwnCapital + 20 * 75 - 30 * 12);
+    EXPECT_EQ(leagueAfter.Capital, leagueBefore.Capital + leagueOwnCapital - 20 * 75 + 30 * 12);
     // Each side is told of each batch, and of the turn's totals.
     EXPECT_GE(CountEvents(*ardenia, 164), 1);
     EXPECT_GE(CountEvents(*league, 165), 1);
