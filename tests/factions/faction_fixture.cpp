@@ -9,6 +9,9 @@
 #include "definitions/factions.h"
 #include "factions/factions.h"
 #include "forces/force_index.h"
+#include "forces/forces_constants.h"
+#include "forces/models.h"
+#include "forces/unit_defs.h"
 #include "settings/settings.h"
 
 namespace tolk::testing {
@@ -55,5 +58,31 @@ TFaction* FactionTest::AddFaction(int32_t defIndex) {
 }
 
 TFactions& FactionTest::Game() { return GameFactions(); }
+
+void FactionTest::AddModel(int32_t uid, const std::string& name, int32_t family, int32_t hits, int32_t rank,
+                           int32_t kind, const std::string& nation) {
+  auto model = std::make_unique<TModel>();
+  model->UID = uid;
+  model->Name = name;
+  model->Family = family;
+  model->Hits = hits;
+  model->Cohesion = 50;
+  model->LeaderRank = rank;
+  model->LandLeader = rank > 0;
+  model->IsSupport = false;
+  model->Kind = kind;
+  model->Domain = kind == NavalKind ? fdNaval : fdLand;
+  model->NationTag = nation;
+  Models->Add(std::move(model));
+}
+
+void FactionTest::AddDef(int32_t uid, const std::string& name, int32_t model, int32_t count, bool withNation) {
+  auto def = std::make_unique<TUnitDef>();
+  def->UID = uid;
+  def->Name = name;
+  if (withNation) def->NationTag = Models->Get(model)->NationTag;
+  def->ModelTypes.Add(model, count);
+  UnitDefs->Add(std::move(def));
+}
 
 }  // namespace tolk::testing

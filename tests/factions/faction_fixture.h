@@ -35,6 +35,13 @@ class FactionTest : public ::testing::Test {
   // A new faction of definition defIndex, added to the game list.
   static TFaction* AddFaction(int32_t defIndex);
   static TFactions& Game();
+  // A model of the global model table: 50 cohesion, a land leader of the rank
+  // when it is above 0, naval or land by its kind.
+  static void AddModel(int32_t uid, const std::string& name, int32_t family, int32_t hits, int32_t rank, int32_t kind,
+                       const std::string& nation);
+  // A unit definition of count elements of one model; with withNation it
+  // takes the model's nation.
+  static void AddDef(int32_t uid, const std::string& name, int32_t model, int32_t count, bool withNation);
 
  protected:
   FactionTest();

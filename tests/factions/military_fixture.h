@@ -60,30 +60,8 @@ class MilitaryTest : public AssetTest {
     ResetModels();
   }
 
-  static void AddModel(int32_t uid, const std::string& name, int32_t family, int32_t hits, int32_t rank, int32_t kind,
-                       const std::string& nation) {
-    auto model = std::make_unique<TModel>();
-    model->UID = uid;
-    model->Name = name;
-    model->Family = family;
-    model->Hits = hits;
-    model->Cohesion = 50;
-    model->LeaderRank = rank;
-    model->LandLeader = rank > 0;
-    model->IsSupport = false;
-    model->Kind = kind;
-    model->Domain = kind == NavalKind ? fdNaval : fdLand;
-    model->NationTag = nation;
-    Models->Add(std::move(model));
-  }
-
   static void AddDef(int32_t uid, const std::string& name, int32_t model, int32_t count) {
-    auto def = std::make_unique<TUnitDef>();
-    def->UID = uid;
-    def->Name = name;
-    def->NationTag = Models->Get(model)->NationTag;
-    def->ModelTypes.Add(model, count);
-    UnitDefs->Add(std::move(def));
+    FactionTest::AddDef(uid, name, model, count, true);
   }
 
   TRegion* Record(TFaction& faction, int32_t region) { return faction.Regions->Fetch(region, true); }
