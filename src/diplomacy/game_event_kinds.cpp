@@ -54,6 +54,17 @@ void TGameEvents::PostValues(int32_t eventType, int32_t regionUID, int32_t value
   Post(r);
 }
 
+void TGameEvents::PostNamedValues(int32_t eventType, const std::string& name1, const std::string& name2,
+                                  int32_t value2, int32_t value3, int32_t regionUID) {
+  TGameEventStruc r = NewRecord(eventType);
+  r.Name1 = name1;
+  r.Name2 = name2;
+  r.Value2 = value2;
+  r.Value3 = value3;
+  r.RegionUID = regionUID;
+  Post(r);
+}
+
 void TGameEvents::PostStructureChange(int32_t eventType, int32_t regionUID, int32_t otherFactionUID, int32_t value1,
                                       const std::string& name1) {
   TGameEventStruc r = NewRecord(eventType);
@@ -264,60 +275,27 @@ void TGameEvents::MakeCrisisTargetPlanningEvent(int32_t otherFactionUID, int32_t
 }
 
 void TGameEvents::MakeBombardingEvent(const std::string& name1, const std::string& name2, int32_t value2, int32_t value3, int32_t regionUID) {
-  TGameEventStruc r = NewRecord(81);
-  r.Name1 = name1;
-  r.Name2 = name2;
-  r.Value2 = value2;
-  r.Value3 = value3;
-  r.RegionUID = regionUID;
-  Post(r);
+  PostNamedValues(81, name1, name2, value2, value3, regionUID);
 }
 
 void TGameEvents::MakeBombardedEvent(const std::string& name1, const std::string& name2, int32_t value2, int32_t value3, int32_t regionUID) {
-  TGameEventStruc r = NewRecord(82);
-  r.Name1 = name1;
-  r.Name2 = name2;
-  r.Value2 = value2;
-  r.Value3 = value3;
-  r.RegionUID = regionUID;
-  Post(r);
+  PostNamedValues(82, name1, name2, value2, value3, regionUID);
 }
 
 void TGameEvents::MakeSeaExchangeEvent(const std::string& name1, const std::string& name2, int32_t value2, int32_t value3, int32_t regionUID) {
-  TGameEventStruc r = NewRecord(120);
-  r.Name1 = name1;
-  r.Name2 = name2;
-  r.Value2 = value2;
-  r.Value3 = value3;
-  r.RegionUID = regionUID;
-  Post(r);
+  PostNamedValues(120, name1, name2, value2, value3, regionUID);
 }
 
 void TGameEvents::MakePOLCostDismissedArmyEvent(const std::string& name1, int32_t value2, int32_t value3, int32_t regionUID) {
-  TGameEventStruc r = NewRecord(91);
-  r.Name1 = name1;
-  r.Value2 = value2;
-  r.Value3 = value3;
-  r.RegionUID = regionUID;
-  Post(r);
+  PostNamedValues(91, name1, std::string(), value2, value3, regionUID);
 }
 
 void TGameEvents::MakeSupplyCapturedEvent(const std::string& name1, int32_t value2, int32_t value3, int32_t regionUID) {
-  TGameEventStruc r = NewRecord(104);
-  r.Name1 = name1;
-  r.Value2 = value2;
-  r.Value3 = value3;
-  r.RegionUID = regionUID;
-  Post(r);
+  PostNamedValues(104, name1, std::string(), value2, value3, regionUID);
 }
 
 void TGameEvents::MakeSupplyBurnedEvent(const std::string& name1, int32_t value2, int32_t value3, int32_t regionUID) {
-  TGameEventStruc r = NewRecord(105);
-  r.Name1 = name1;
-  r.Value2 = value2;
-  r.Value3 = value3;
-  r.RegionUID = regionUID;
-  Post(r);
+  PostNamedValues(105, name1, std::string(), value2, value3, regionUID);
 }
 
 void TGameEvents::MakeGroupArrivedEvent(const std::string& name1, int32_t regionUID, int32_t value1) {

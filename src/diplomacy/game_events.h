@@ -343,6 +343,9 @@ class TGameEvents {
   // Posts a message of the kind that carries a name, or two, and a region.
   void PostName(int32_t eventType, const std::string& name1, int32_t regionUID);
   void PostNames(int32_t eventType, const std::string& name1, const std::string& name2, int32_t regionUID);
+  // A name or two, two values and a region.
+  void PostNamedValues(int32_t eventType, const std::string& name1, const std::string& name2, int32_t value2,
+                       int32_t value3, int32_t regionUID);
   // Posts a message of the kind that carries a region and two values, or a
   // structure's change of hands (region, other faction, value, name).
   void PostValues(int32_t eventType, int32_t regionUID, int32_t value2, int32_t value1);
