@@ -42,14 +42,8 @@ bool DecimalField(std::string_view field, int32_t& value) {
   return TryParseInteger(text, value);
 }
 
-const TMerchandise* MerchandiseOf(int32_t uid) {
-  const TMerchandises* merchandises = GameMerchandises();
-  if (!merchandises || uid < 0 || uid >= merchandises->Count()) return nullptr;
-  return merchandises->Get(uid);
-}
-
 int32_t BasePriceOf(int32_t uid) {
-  const TMerchandise* def = MerchandiseOf(uid);
+  const TMerchandise* def = GameMerchandise(uid);
   return def ? def->Price : 0;
 }
 
@@ -424,7 +418,7 @@ void TEcoModule::ApplyNewPrices() {
 }
 
 void TEcoModule::NotifyPriceChange(int32_t merchandise, int32_t newPrice, bool up) {
-  const TMerchandise* def = MerchandiseOf(merchandise);
+  const TMerchandise* def = GameMerchandise(merchandise);
   const std::string name = def ? def->Name : std::string();
   const char* key = def && newPrice == def->Price ? "strMerchPriceNominal" : up ? "strMerchPriceUp" : "strMerchPriceDown";
   TGameEvents::AddTextEventToAll(key, -1, 6, IntToText(newPrice), name, "", "");

@@ -31,12 +31,6 @@ TTradeAreaInfo* TradeAreaOf(int32_t areaUID) {
   return module ? module->GetTradeAreaByUID(areaUID) : nullptr;
 }
 
-const TMerchandise* MerchandiseDef(int32_t uid) {
-  const TMerchandises* merchandises = GameMerchandises();
-  if (!merchandises || uid < 0 || uid >= merchandises->Count()) return nullptr;
-  return merchandises->Get(uid);
-}
-
 int32_t SumClamped(int64_t total) { return ClampToInt32(total); }
 
 std::unique_ptr<TEcoResourceInfos> NewEntry(int32_t merchandise, int32_t quantity, int32_t areaUID, int32_t ownerUID,
@@ -249,7 +243,7 @@ void TFaction::AddStockToProduction(bool zeroStock) {
   for (int32_t i = 0; i < Resources.Count(); ++i) {
     const int32_t merchandise = Resources.Keys().Get(i);
     const int32_t amount = Resources.Values().Get(i);
-    const TMerchandise* def = MerchandiseDef(merchandise);
+    const TMerchandise* def = GameMerchandise(merchandise);
     // A negative amount is a debt, not goods to offer.
     if (!def || !def->CanTrade || amount <= 0) continue;
     if (TEcoResourceInfos* entry = ProductionEntries->Find(merchandise, areaUID, -1)) {
@@ -265,7 +259,7 @@ void TFaction::AddStockToProduction(bool zeroStock) {
 
 void TFaction::ProductionToStock() {
   for (const auto& entry : *ProductionEntries) {
-    const TMerchandise* def = MerchandiseDef(entry->Merchandise);
+    const TMerchandise* def = GameMerchandise(entry->Merchandise);
     const int32_t state = GetTradeAreaState(entry->AreaUID);
     if (!(def && def->Immaterial) && state != 2 && state != 3 && state != 4) continue;
     ChangeResource(entry->Merchandise, entry->Quantity, entry->AreaUID);

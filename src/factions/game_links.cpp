@@ -7,6 +7,7 @@
 #include "core/view_state.h"
 #include "definitions/faction_attributes.h"
 #include "definitions/faction_modifiers.h"
+#include "definitions/merchandise.h"
 #include "definitions/rulers.h"
 #include "factions/faction.h"
 #include "game/game_sim.h"
@@ -70,6 +71,12 @@ void GameProgressTick() {
 const TMerchandises* GameMerchandises() {
   if (Overrides && Overrides->GameMerchandises) return Overrides->GameMerchandises();
   return GameSim() ? GameSim()->Merchandises.get() : nullptr;
+}
+
+const TMerchandise* GameMerchandise(int32_t uid) {
+  const TMerchandises* merchandises = GameMerchandises();
+  if (!merchandises || uid < 0 || uid >= merchandises->Count()) return nullptr;
+  return merchandises->Get(uid);
 }
 
 const TFactionMods* GameFactionMods(const TGameSim* sim) { return sim ? sim->FactionMods.get() : nullptr; }

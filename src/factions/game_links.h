@@ -11,6 +11,7 @@ class TEventStates;
 class TFaction;
 class TFactionMods;
 class TGameSim;
+class TMerchandise;
 class TMerchandises;
 class TRulerDefList;
 
@@ -36,6 +37,8 @@ void GameSetMapView(int32_t x, int32_t y);
 void GameProgressTick();
 // The game's merchandise table; nullptr without a game.
 const TMerchandises* GameMerchandises();
+// The merchandise of that UID in the game's table; nullptr without one.
+const TMerchandise* GameMerchandise(int32_t uid);
 // The tables of the game root given: the faction-modifier groups, the
 // attribute values, the attribute overrides and the rulers; nullptr without
 // a root (or, for the rulers, when the diplomacy mode loads none).

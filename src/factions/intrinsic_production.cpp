@@ -44,14 +44,8 @@ int32_t MerchandiseTableCount() {
   return table ? table->Count() : 0;
 }
 
-const TMerchandise* MerchandiseAt(int32_t uid) {
-  const TMerchandises* table = Merchandises();
-  if (!table || uid < 0 || uid >= table->Count()) return nullptr;
-  return static_cast<const TMerchandise*>(table->TUIDObjectList::Get(uid));
-}
-
 std::string MerchandiseName(int32_t uid) {
-  const TMerchandise* merchandise = MerchandiseAt(uid);
+  const TMerchandise* merchandise = GameMerchandise(uid);
   return merchandise ? merchandise->Name : std::string();
 }
 
@@ -132,7 +126,7 @@ void TFaction::SetCurrentConversionPercentage(int32_t merchandiseUID, int32_t pe
 int32_t TFaction::GetCurrentConversionPercentage(int32_t merchandiseUID) const {
   int32_t value = 0;
   if (ConversionPercents.TryGetValue(merchandiseUID, value, 0)) return value;
-  const TMerchandise* merchandise = MerchandiseAt(merchandiseUID);
+  const TMerchandise* merchandise = GameMerchandise(merchandiseUID);
   return merchandise ? RoundHalfEven(merchandise->MaxConversionPerc / 2.0) : 0;
 }
 
@@ -156,7 +150,7 @@ namespace {
 // The intrinsic production of merchandise i from the two bases; 0 when its
 // coefficient or its percentage is not positive.
 int32_t IntrinsicAmount(TFaction& faction, int32_t i, int32_t moneyBase, int32_t nationBase) {
-  const TMerchandise* merchandise = MerchandiseAt(i);
+  const TMerchandise* merchandise = GameMerchandise(i);
   if (!merchandise || merchandise->IntrinsicProdCoeff <= 0) return 0;
   const int64_t percent = 100LL + faction.FM_GetFacModValue(ModifierIntrinsicProd, i) + faction.GetIntrinsicProdCoeff(i);
   if (percent <= 0) return 0;
@@ -175,7 +169,7 @@ void TFaction::GetIntrinsicProds(TDoubleList& list) {
   const int32_t moneyBase = GetIntrinsicProdBase(true);
   const int32_t nationBase = GetIntrinsicProdBase(false);
   for (int32_t i = 0; i < MerchandiseTableCount(); ++i) {
-    const TMerchandise* merchandise = MerchandiseAt(i);
+    const TMerchandise* merchandise = GameMerchandise(i);
     if (!merchandise || merchandise->IntrinsicProdCoeff <= 0) continue;
     const int64_t percent = 100LL + FM_GetFacModValue(ModifierIntrinsicProd, i) + GetIntrinsicProdCoeff(i);
     if (percent <= 0) continue;
@@ -196,7 +190,7 @@ void TFaction::ConvertMerchandises(TDoubleList& list, bool fromStartStock, bool 
   if (!capital || capital->IsBesieged()) return;
   const std::string name = GetFactionName();
   for (int32_t i = 0; i < MerchandiseTableCount(); ++i) {
-    const TMerchandise* merchandise = MerchandiseAt(i);
+    const TMerchandise* merchandise = GameMerchandise(i);
     if (!merchandise || merchandise->MaxConversionPerc < 1) continue;
     const int32_t percent = GetCurrentConversionPercentage(i);
     const int32_t target = merchandise->ConvertToMerc;
@@ -260,7 +254,7 @@ void TFaction::CalcMerchandisesWastage(TDoubleList& list, bool fromStartStock, b
   for (int32_t i = 0; i < stock.Count(); ++i) {
     const int32_t uid = stock.Keys().Get(i);
     const int32_t amount = stock.Values().Get(i);
-    const TMerchandise* merchandise = MerchandiseAt(uid);
+    const TMerchandise* merchandise = GameMerchandise(uid);
     if (!merchandise || !merchandise->CanTrade || merchandise->Immaterial) continue;
     const int32_t target = std::max(WastageFloor, GetAIStockpileTarget(uid));
     const int32_t held = std::max(RoundHalfEven(static_cast<double>(target) * base / 100.0), WastageFloor);
@@ -282,14 +276,14 @@ void TFaction::CalcMerchandisesWastage(TDoubleList& list, bool fromStartStock, b
 // ---- Targets and investment ----
 
 int32_t TFaction::GetAIStockpileTarget(int32_t merchandiseUID) const {
-  const TMerchandise* merchandise = MerchandiseAt(merchandiseUID);
+  const TMerchandise* merchandise = GameMerchandise(merchandiseUID);
   if (!merchandise) return 0;
   return RoundHalfEven((100.0 + FM_GetFacModValue(ModifierStockpileTarget, merchandiseUID)) *
                        merchandise->AIStockpileCoeff / 100.0);
 }
 
 int32_t TFaction::GetAIMaintainTarget(int32_t merchandiseUID) const {
-  const TMerchandise* merchandise = MerchandiseAt(merchandiseUID);
+  const TMerchandise* merchandise = GameMerchandise(merchandiseUID);
   if (!merchandise) return 0;
   return RoundHalfEven((100.0 + FM_GetFacModValue(ModifierMaintainTarget, merchandiseUID)) *
                        merchandise->AIMaintainCoeff / 100.0);

@@ -59,12 +59,6 @@ void TFaction::GetTradeAvailability(int32_t merchandise, std::vector<TTradeAvail
 
 namespace {
 
-const TMerchandise* TradedMerchandise(int32_t uid) {
-  const TMerchandises* merchandises = GameMerchandises();
-  if (!merchandises || uid < 0 || uid >= merchandises->Count()) return nullptr;
-  return merchandises->Get(uid);
-}
-
 int32_t Scaled(int32_t value, double factor) { return RoundToInt32(value * factor); }
 
 }  // namespace
@@ -80,7 +74,7 @@ void TFaction::CalcTradeNeeds(int32_t count, TDoubleList& buy, bool recompute, b
   for (int32_t i = ResourceLevels.Count() - 1; i >= 0; --i) {
     const int32_t merchandise = ResourceLevels.Keys().Get(i);
     int32_t level = ResourceLevels.Values().Get(i);
-    const TMerchandise* def = TradedMerchandise(merchandise);
+    const TMerchandise* def = GameMerchandise(merchandise);
     if (def && def->IsAsset() && level > 1) --level;
     if (computer && k > 4) level = std::max(1, level - 1);
     ResourceLevels.SetValue(merchandise, level, false, false);
@@ -88,7 +82,7 @@ void TFaction::CalcTradeNeeds(int32_t count, TDoubleList& buy, bool recompute, b
   TDoubleList levels;
   for (int32_t i = 0; i < ResourceLevels.Count(); ++i) {
     const int32_t merchandise = ResourceLevels.Keys().Get(i);
-    const TMerchandise* def = TradedMerchandise(merchandise);
+    const TMerchandise* def = GameMerchandise(merchandise);
     if (tradeableOnly && !(def && def->CanTrade)) continue;
     levels.Add(merchandise, ResourceLevels.Values().Get(i));
   }
@@ -101,7 +95,7 @@ void TFaction::CalcTradeNeeds(int32_t count, TDoubleList& buy, bool recompute, b
   scarce.Sort(false, true);
   for (int32_t i = 0; i < std::min(count, scarce.Count()); ++i) {
     const int32_t merchandise = scarce.Keys().Get(i);
-    const TMerchandise* def = TradedMerchandise(merchandise);
+    const TMerchandise* def = GameMerchandise(merchandise);
     const int32_t stock = GetResource(merchandise);
     const int32_t price = priceOf(merchandise);
     const int32_t base = def ? def->Price : 0;
@@ -124,7 +118,7 @@ void TFaction::CalcTradeNeeds(int32_t count, TDoubleList& buy, bool recompute, b
   plentiful.Sort(true, true);
   for (int32_t i = 0; i < std::min(count, plentiful.Count()); ++i) {
     const int32_t merchandise = plentiful.Keys().Get(i);
-    const TMerchandise* def = TradedMerchandise(merchandise);
+    const TMerchandise* def = GameMerchandise(merchandise);
     const int32_t stock = GetResource(merchandise);
     const int32_t price = priceOf(merchandise);
     const int32_t base = def ? def->Price : 0;
