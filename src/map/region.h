@@ -212,6 +212,10 @@ class TRegion : public TUIDObject {
   // 0 state, 1 tolerated, 2 other.
   int32_t GetReligionRelation() const;
   int32_t GetEthnicRelation() const;
+  // Whether the owner's police acts against the region's militancy: police
+  // mode 3 (faction attribute 30) acts on any militancy, mode 2 from 10, any
+  // other mode only from 30.
+  bool IsPoliceActive() const;
   int32_t GetColonialValue() const;
   bool CheckMilitancyLevel() const;
   bool CanReplenishKind(int32_t unitKind) const;

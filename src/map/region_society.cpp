@@ -24,6 +24,8 @@ constexpr int32_t NoReplenishLevel = 99;
 // then by ethnic relation.
 constexpr int32_t ModifierGrowthByReligion = 87;
 constexpr int32_t ModifierGrowthByEthnic = 90;
+// The faction attribute that holds the police mode.
+constexpr int32_t FactionAttributePoliceMode = 30;
 
 // A product of two integers divided by 10, as a real number.
 double PerTen(int32_t a, int32_t b) { return static_cast<double>(a) * b / 10.0; }
@@ -81,6 +83,18 @@ int32_t TRegion::GetEthnicRelation() const {
   const int32_t ethnic = common->Commons->GetMainEthnic(UID);
   if (ethnic == region_rule_links::FactionNationalEthnic(*faction)) return 0;
   return map_links::FactionAcceptsEthnic(*faction, ethnic) ? 1 : 2;
+}
+
+bool TRegion::IsPoliceActive() const {
+  const TFaction* faction = GetFaction();
+  const TRegionCmn* common = GetCommon();
+  if (!faction || !common) return false;
+  const int32_t militancy = common->Militancy;
+  switch (region_rule_links::FactionAttribute(*faction, FactionAttributePoliceMode)) {
+    case 3: return militancy > 0;
+    case 2: return militancy >= 10;
+    default: return militancy >= 30;
+  }
 }
 
 int32_t TRegion::GetColonialValue() const {
