@@ -447,6 +447,54 @@ class TFaction {
   TRegion* GetCapitalRegion(bool needCity, bool notBesieged);
   // The city of that record; nullptr when none.
   TStructure* GetCapitalCity(bool needCity, bool notBesieged);
+  // A coefficient below 1 removes the region; with MaxCapitalNb 1 a positive
+  // one replaces the capital; with MaxCapitalNb 0 nothing changes.
+  void SetCapitalCoeff(int32_t regionUID, int32_t coeff);
+  bool HasCapitalIn(const TIntList& regionUIDs);
+  bool IsCapitalRegion(int32_t regionUID) const;
+
+  // ---- National, claimed, de jure and legitimate regions ----
+  // Computed by CalcNationalRgns when empty.
+  const TIntList& GetNationalRegions();
+  // Rebuilds NationalRegions and the colonial statuses 5 and 6 they imply.
+  void CalcNationalRgns();
+  // Computed by CalcClaimedRgns when empty (an empty result is recomputed at each call).
+  const TIntList& GetClaimedRegions();
+  void CalcClaimedRgns();
+  const TIntList& GetDeJureRegions() const { return DeJureRegions; }
+  const TIntList& GetLegitRegions() const { return LegitRegions; }
+  // The faction the region is shown as: this faction, another faction of the
+  // game, or a faction definition (told apart by the flags).
+  struct TRegionDisplay {
+    TFaction* Faction = nullptr;
+    const TFactionDef* Def = nullptr;
+  };
+  TRegionDisplay GetRegionDisplayFaction(int32_t regionUID);
+
+  // ---- Population figures and national culture ----
+  // Population-weighted percentages over the national regions (nationalOnly)
+  // or the whole map, counting only regions this faction owns.
+  int32_t GetAvgEducation(bool nationalOnly);
+  int32_t GetAvgMilitancy(bool nationalOnly);
+  int32_t GetAvgContentment(bool nationalOnly);
+  // Share of one social class (0 serviles .. 5 aristocrats); 0 for another index.
+  int32_t GetAvgSocialPerc(int32_t socialClass, bool nationalOnly);
+  int32_t GetAvgEthnicPerc(int32_t ethnicUID, bool nationalOnly);
+  int32_t GetAvgReligionPerc(int32_t religionUID, bool nationalOnly);
+  // Over the faction's own region records, filtered by colonial status
+  // (6 national, 5 fully penetrated, below 5 colonial).
+  int32_t GetWeightedPopTotal(bool skipNational, bool skipNonNational, bool byControl, bool byLoyalty,
+                              bool skipColonial);
+  // The six class figures (index 0 serviles .. 5 aristocrats) and their sum.
+  int32_t GetWeightedPopByClass(bool byControl, bool byLoyalty, bool skipColonial, bool skipNonNational,
+                                bool skipNational, int32_t (&classes)[6]);
+  int32_t GetRecruitablePop();
+  void ChangeNationalContentment(int32_t amount, bool inHundredths);
+  // -1 without a capital region; 0 when the capital has no religion.
+  int32_t GetCapitalReligion();
+  // The definition's state ethnic group, else the capital's main one (0 when
+  // it has none); -1 without either.
+  int32_t GetNationalEthnic();
 
   // ---- The economy: structure production, intrinsic production, conversion and wastage ----
   // The figure several economic rules scale with: the faction's cities and
