@@ -18,8 +18,6 @@
 namespace tolk::testing {
 namespace {
 
-std::vector<int32_t> ListOf(const TIntList& list) { return {list.begin(), list.end()}; }
-
 class NationalRegionsTest : public NationalWorldTest {
  protected:
   // The state ethnic group of Ardenia; regions of group Other are foreign.
