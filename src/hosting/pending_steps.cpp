@@ -50,23 +50,8 @@ bool THost::CheckPopContentment() {
   return true;
 }
 
-bool THost::CheckPopContentmentEffects() {
-  TOLK_NOT_BUILT("THost.CheckPopContentmentEffects");
-  return true;
-}
-
 bool THost::CheckPopEducation() {
   TOLK_NOT_BUILT("THost.CheckPopEducation");
-  return true;
-}
-
-bool THost::CheckPopEthnicsAndReligions() {
-  TOLK_NOT_BUILT("THost.CheckPopEthnicsAndReligions");
-  return true;
-}
-
-bool THost::CheckDevelopmentLevel() {
-  TOLK_NOT_BUILT("THost.CheckDevelopmentLevel");
   return true;
 }
 
