@@ -167,6 +167,76 @@ bool TFaction::ChangeUnitType(int32_t oldDefUID, int32_t newDefUID, int32_t coun
   return true;
 }
 
+bool TFaction::ChangeUnitTypeByGen(const std::string& generation, bool forward) {
+  if (!UnitDefs) return false;
+  bool found = false;
+  std::vector<int32_t> keys(ForcePools.Keys().Count());
+  for (int32_t i = ForcePools.Count() - 1; i >= 0; --i) {
+    const int32_t uid = ForcePools.Keys().Get(i);
+    keys[i] = uid;
+    const TUnitDef* def = UnitDefs->Get(uid);
+    if (!def || def->PoolGeneration != generation) continue;
+    found = true;
+    const int32_t replacement = forward ? def->TechAutoUpg : def->TechUpgAlt;
+    if (replacement == -1) continue;
+    keys[i] = replacement;
+    int32_t ratio = 100;
+    UnitPoolFigures.TryGetValue(uid, ratio, 100);
+    UnitPoolFigures.SetValue(replacement, ratio, false, false);
+  }
+  TDoubleList replaced;
+  for (int32_t i = 0; i < ForcePools.Count(); ++i) replaced.Add(keys[i], ForcePools.Values().Get(i));
+  ForcePools.AddFrom(replaced, true);
+  // Two definitions of a generation may share a replacement: their pools merge into one entry.
+  NormalizeForcePools();
+  return found;
+}
+
+const TUnitDef* TFaction::PickPoolUnitDef(const std::string& attribute) const {
+  if (!UnitDefs) return nullptr;
+  TRandomBag bag;
+  for (int32_t i = 0; i < ForcePools.Count(); ++i) {
+    const TUnitDef* def = UnitDefs->Get(ForcePools.Keys().Get(i));
+    if (!def) continue;
+    const TModel* first = def->GetFirstModel();
+    if ((first && first->HasAttribute(attribute)) || def->HasAttribute(attribute))
+      bag.Add(def->UID, true, ForcePools.Values().Get(i));
+  }
+  const int32_t uid = bag.Pick();
+  return uid == TRandomBag::Empty ? nullptr : UnitDefs->Get(uid);
+}
+
+std::vector<TUnit*> TFaction::GetUnitsInProductionList() const {
+  std::vector<TUnit*> list;
+  for (TGroup* stack : Groups())
+    for (int32_t i = 0; i < stack->Count(); ++i)
+      if (stack->GetUnit(i)->HasHaltedSubUnit()) list.push_back(stack->GetUnit(i));
+  return list;
+}
+
+std::vector<TUnit*> TFaction::GetUnitsBeingBuiltList() const {
+  std::vector<TUnit*> list;
+  for (TGroup* stack : Groups())
+    for (int32_t i = 0; i < stack->Count(); ++i)
+      if (stack->GetUnit(i)->IsInProduction()) list.push_back(stack->GetUnit(i));
+  return list;
+}
+
+int32_t TFaction::GetCommittedProduction(int32_t regionUID, int32_t domain) const {
+  const TRegion* record = Regions ? Regions->Fetch(regionUID, false) : nullptr;
+  if (!record) return 0;
+  int64_t need = 0;
+  for (const TGroup* stack : record->Groups)
+    for (int32_t i = 0; i < stack->Count(); ++i) {
+      const TUnit* unit = stack->GetUnit(i);
+      const TUnitDef* def = unit->GetUnitDef();
+      if (!def || !unit->IsInProduction() || (domain != -1 && def->GetDomain() != domain)) continue;
+      need += def->BuildWeight;
+    }
+  // Summed in 64 bits: many large needs stop at the integer range instead of wrapping.
+  return static_cast<int32_t>(std::clamp<int64_t>(need, INT32_MIN, INT32_MAX));
+}
+
 void TFaction::GetModelCost(const TModel& model, TAssetsRec& cost) const {
   cost = model.Cost;
   const int32_t family = model.Family;
