@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/log.h"
@@ -192,18 +193,29 @@ bool TFaction::ChangeUnitTypeByGen(const std::string& generation, bool forward) 
   return found;
 }
 
+// Only the map's traffic animation asks for a pool definition: the draw comes from the display generator, so
+// that watching the map never changes what the game's dice decide.
 const TUnitDef* TFaction::PickPoolUnitDef(const std::string& attribute) const {
   if (!UnitDefs) return nullptr;
-  TRandomBag bag;
+  std::vector<std::pair<const TUnitDef*, int32_t>> weighted;
+  int64_t total = 0;
   for (int32_t i = 0; i < ForcePools.Count(); ++i) {
     const TUnitDef* def = UnitDefs->Get(ForcePools.Keys().Get(i));
-    if (!def) continue;
+    const int32_t weight = ForcePools.Values().Get(i);
+    if (!def || weight < 1) continue;
     const TModel* first = def->GetFirstModel();
-    if ((first && first->HasAttribute(attribute)) || def->HasAttribute(attribute))
-      bag.Add(def->UID, true, ForcePools.Values().Get(i));
+    if (!(first && first->HasAttribute(attribute)) && !def->HasAttribute(attribute)) continue;
+    weighted.emplace_back(def, weight);
+    total += weight;
   }
-  const int32_t uid = bag.Pick();
-  return uid == TRandomBag::Empty ? nullptr : UnitDefs->Get(uid);
+  if (weighted.empty()) return nullptr;
+  // A draw takes an int32_t range: pools summing beyond it are drawn over the range's end.
+  int64_t ticket = DisplayRandom().Next(static_cast<int32_t>(std::min<int64_t>(total, INT32_MAX)));
+  for (const auto& [def, weight] : weighted) {
+    if (ticket < weight) return def;
+    ticket -= weight;
+  }
+  return weighted.back().first;
 }
 
 std::vector<TUnit*> TFaction::GetUnitsInProductionList() const {

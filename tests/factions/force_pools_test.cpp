@@ -6,6 +6,7 @@
 
 #include "core/assets.h"
 #include "core/random.h"
+#include "factions/economy_links.h"
 #include "forces/unit.h"
 #include "military_fixture.h"
 #include "settings/settings.h"
@@ -155,7 +156,9 @@ TEST_F(ForcePoolsTest, APoolDefinitionIsDrawnByItsPoolValueAmongThoseCarryingThe
   Ard->SetForcePool(SquadronDef, 1);
   Ard->SetForcePool(GrenadierDef, 9);
   Ard->SetForcePool(BrigadeDef, 50);
-  SetRandSeed(11);
+  DisplayRandom().Seed = 11;
+  SetRandSeed(4);
+  const uint32_t gameSeed = GetRandSeed();
   int32_t squadrons = 0, grenadiers = 0;
   for (int32_t draw = 0; draw < 200; ++draw) {
     const TUnitDef* def = Ard->PickPoolUnitDef("merchant");
@@ -165,6 +168,7 @@ TEST_F(ForcePoolsTest, APoolDefinitionIsDrawnByItsPoolValueAmongThoseCarryingThe
   }
   EXPECT_GT(squadrons, 0);
   EXPECT_GT(grenadiers, 5 * squadrons);  // nine tickets to one
+  EXPECT_EQ(GetRandSeed(), gameSeed);     // the game's dice are not touched
   EXPECT_EQ(Ard->PickPoolUnitDef("Convoy"), nullptr);
   Ard->ForcePools.Clear();
   EXPECT_EQ(Ard->PickPoolUnitDef("merchant"), nullptr);
@@ -193,6 +197,20 @@ TEST_F(ForcePoolsTest, ProductionListsAndTheCommittedProductionOfARegion) {
   EXPECT_EQ(Ard->GetUnitsBeingBuiltList(),
             (std::vector<TUnit*>{corps->GetUnit(0), corps->GetUnit(1), fleet->GetUnit(0), far->GetUnit(0)}));
   EXPECT_EQ(Ard->GetUnitsInProductionList(), std::vector<TUnit*>{corps->GetUnit(2)});
+}
+
+TEST_F(ForcePoolsTest, TheBalanceCountsTheCostOfEveryUnitBeingBuilt) {
+  Models->Get(Infantry)->Cost.Money = 100;
+  Models->Get(Grenadier)->Cost.Money = 70;
+  Models->Get(Grenadier)->Cost.Goods = 5;
+  TGroup* corps = Stack(*Ard, HomeRegion, "Corps", {BrigadeDef, GrenadierDef, BrigadeDef});
+  corps->GetUnit(0)->InProduction = 1;
+  corps->GetUnit(1)->InProduction = 1;
+  corps->GetUnit(2)->GetSubUnit(0)->Halted = 1;  // refitted, not built: costs nothing here
+  TDoubleList costs;
+  economy_links::OrderedCosts(*Ard, economy_links::OrderedCost::UnitBuilds, costs);
+  EXPECT_EQ(costs.GetValue(Money), 300 + 140);
+  EXPECT_EQ(costs.GetValue(Goods), 10);
 }
 
 TEST_F(ForcePoolsTest, ModelCostsCarryInflationAndADefinitionTakesItsLongestBuild) {
