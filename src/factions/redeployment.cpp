@@ -148,7 +148,12 @@ bool TFaction::MoveUnitToRegion(TUnit& unit, int32_t regionUID, int32_t delay) {
   if (!stack || !target) return false;
   if (stack->Count() > 1) {
     TGroup* own = CreateGroup(stack->pStartRegion(), -2, stack->Posture, false, 0, stack->GetKind(), "_genName");
-    if (!own || !own->AddUnit(&unit, 4)) return false;
+    if (!own) return false;
+    if (!own->AddUnit(&unit, 4)) {
+      // A stack left empty would stand on the map with nothing in it.
+      KillGroup(own, true);
+      return false;
+    }
     stack = own;
   }
   target->MoveGroupInto(stack, true);
