@@ -271,6 +271,9 @@ TEST_F(LeaderPromotionTest, AReadyLeaderNotPromotedGivesBackAPointOfSeniorityATu
   // Ferrand is below his ceiling too but may not be promoted: he keeps his seniority.
   Ferrand->SeniorityMod = -1;
   Ferrand->Promotable = 0;
+  // Put forward though he may not rise, he is passed by and the order is spent all the same.
+  ASSERT_NE(StackOf(Ferrand), StackOf(Brassac));
+  StackOf(Ferrand)->SetOrder(soPromoteLeader, true, false);
   std::vector<int32_t> brassac, ferrand;
   for (int32_t turn = 0; turn < 3; ++turn) {
     ASSERT_TRUE(Sim->Host->CheckLeaderPromotion());
@@ -279,7 +282,9 @@ TEST_F(LeaderPromotionTest, AReadyLeaderNotPromotedGivesBackAPointOfSeniorityATu
   }
   EXPECT_EQ(brassac, (std::vector<int32_t>{2, 2, 2}));
   EXPECT_EQ(ferrand, (std::vector<int32_t>{2, 2, 2}));
-  EXPECT_EQ(Brassac->GetLeaderRank(), 2);  // nobody was put forward
+  EXPECT_EQ(Brassac->GetLeaderRank(), 2);  // he was not put forward
+  EXPECT_EQ(Ferrand->GetLeaderRank(), 2);
+  EXPECT_FALSE(StackOf(Ferrand)->HasOrder(soPromoteLeader));
   EXPECT_EQ(testing::CountLogLinesWith({"Starting CheckLeaderPromotion"}), 3);
   EXPECT_EQ(testing::CountLogLinesWith({"Ending CheckLeaderPromotion"}), 3);
 }
