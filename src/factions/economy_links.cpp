@@ -6,6 +6,7 @@
 #include "core/not_built.h"
 #include "definitions/merchandise.h"
 #include "factions/faction.h"
+#include "forces/unit.h"
 
 namespace tolk::economy_links {
 
@@ -65,7 +66,14 @@ void OrderedCosts(TFaction& faction, OrderedCost kind, TDoubleList& out) {
   if (const auto* hook = EconomyStandIn(&TEconomyLinkOverrides::OrderedCosts)) return (*hook)(faction, kind, out);
   switch (kind) {
     case OrderedCost::Actors: TOLK_NOT_BUILT("TFaction.GetRequestedActorsCosts"); break;
-    case OrderedCost::UnitBuilds: TOLK_NOT_BUILT("TFaction.GetUnitsBeingBuiltList"); break;
+    case OrderedCost::UnitBuilds: {
+      for (const TUnit* unit : faction.GetUnitsBeingBuiltList()) {
+        TAssetsRec cost;
+        faction.GetUnitDefCost(unit->UnitType, cost);
+        AssetsRecToList(cost, out, false);
+      }
+      break;
+    }
     case OrderedCost::StructureBuilds: TOLK_NOT_BUILT("TFaction.ListNotStartedStructures"); break;
     case OrderedCost::Upgrades: TOLK_NOT_BUILT("TFaction.ListUpgradeRequests"); break;
     case OrderedCost::Research: {

@@ -45,6 +45,7 @@ class TRulerDef;
 class TRulerList;
 class TSubUnit;
 class TUnit;
+class TUnitDef;
 struct TAssetsRec;
 struct TDamageOrder;
 
@@ -588,6 +589,9 @@ class TFaction {
   // The same for the theater whose Grand Area holds the region.
   int32_t GetTheaterCmdMod(int32_t regionUID, int32_t slot) const;
   std::vector<TCICAbiMods> TheaterCICMods;
+  // The prevailing HQ leader of the faction's land stacks in the area's regions, else their prevailing stack
+  // leader; nullptr when the faction has no leader there.
+  TSubUnit* GetAreaCommander(int32_t areaUID) const;
   // Per theater, the kind-12 ability value of its commander for stack categories 0..6 (major factions only).
   void CalcTheaterDetectMods();
   // The value for the theater and category; 0 outside the table.
@@ -604,7 +608,17 @@ class TFaction {
   void ChangeForcePool(int32_t unitDefUID, int32_t delta);
   void SetForcePool(int32_t unitDefUID, int32_t value);
   bool ChangeUnitType(int32_t oldDefUID, int32_t newDefUID, int32_t count);
+  // Every pool definition of the generation becomes its replacement for that direction (forward: its
+  // technology upgrade, else its alternative); true when one of that generation was found.
   bool ChangeUnitTypeByGen(const std::string& generation, bool forward);
+  // A pool definition drawn at random, weighted by its pool value, among those whose first model or whose
+  // attributes carry the tag; nullptr when none does.
+  const TUnitDef* PickPoolUnitDef(const std::string& attribute) const;
+  // The units with a halted sub-unit, and the units still being built, in the faction's stack and unit order.
+  std::vector<TUnit*> GetUnitsInProductionList() const;
+  std::vector<TUnit*> GetUnitsBeingBuiltList() const;
+  // The production need of the faction's units being built in the region, of one domain (-1: any).
+  int32_t GetCommittedProduction(int32_t regionUID, int32_t domain) const;
   void GetModelCost(const TModel& model, TAssetsRec& cost) const;
   void GetUnitDefCost(int32_t unitDefUID, TAssetsRec& cost) const;
   // The region filter a raise region is searched with for a place kind.
@@ -625,6 +639,13 @@ class TFaction {
   void CalcAllMaxRempls();
   bool IsOwnRemplModel(const TModel& model) const;
   std::string GetMaxRemplNames() const;
+  // Per nation tag (in the order met) and model family, the hits the faction's sub-units of the nations named in
+  // the text miss, over the units that have no halted sub-unit.
+  std::vector<std::pair<std::string, TDoubleList>> GetMissingHitsList(const std::string& nationTags) const;
+  // The cost of one replacement of the nation's family: the average model cost of the sub-units present and of
+  // those missing from their definitions, cached for the turn. With rebuild the unit list is rebuilt first.
+  void GetRemplCost(const std::string& nationTag, int32_t family, bool rebuild, TAssetsRec& cost);
+  void ClearRemplCostCache();
   int32_t CountLandSubUnits(bool skipLeaders) const;
   int32_t CountNavalSubUnits(bool skipLeaders) const;
   int32_t CountSubUnitsWithAttribute(const std::string& attribute) const;
@@ -658,6 +679,8 @@ class TFaction {
   // Units from the strongest down lose cohesion and hits; returns the last unit number reached.
   int32_t ApplyUpkeepAttrition(int32_t cohesionLoss, int32_t hitLoss, double cohesionShare, double hitShare);
   int32_t GetAllPowerUsage(bool hosting);
+  // The naval stacks in a land region (a port) or in one of the faction's convoy boxes refill their power.
+  void RefuelShips();
   int32_t PowerUsage = 0;  // the last power usage the turn processor computed
   // The war state when the turn's rules began: at war, at peace, threatened while at war or at peace.
   bool StartAtWar = false, StartAtPeace = false, StartThreatenedAtWar = false, StartThreatenedAtPeace = false;
@@ -671,6 +694,11 @@ class TFaction {
   // True while a redeployment path test holds its probe stack (never across a call).
   bool HasRedeployProbe() const { return RedeployProbe != nullptr; }
   TGroup* RedeployProbe = nullptr;  // owned by the faction's stack list while it lives
+  // Moves the unit at once into the region, in a stack of its own when its stack holds others; its move days
+  // become -delay. False when the unit has no stack or the region is unknown.
+  bool MoveUnitToRegion(TUnit& unit, int32_t regionUID, int32_t delay);
+  // The faction's regions at transport level 3 or 4 that hold its structures or that its rail may use.
+  int32_t CountRailHubs();
 
   // ---- Scorched earth, obsolete generations, research grants and one-turn modifiers ----
   void SetScorchEarthInfos(int32_t supplyLoss, int32_t pillage, int32_t depotBurn, int32_t fortBurn,
@@ -696,6 +724,11 @@ class TFaction {
   int32_t OneTurnModAmount = -9999;  // -9999: not read since the last change
   std::string OneTurnModTags;
   int32_t OneTurnModArea = -2;
+  bool IsMajorFaction() const { return IsMajor(); }
+  // Stores the map view offset X the faction's turn file keeps, when it differs.
+  void SetMapOffsetX(int32_t value);
+  // Whether the government type the faction has (attribute 30) elects its ruler (kind 0) or its cabinet (kind 1).
+  bool HasElection(int32_t kind) const;
 
   // ---- Faction modifiers: the active groups, the attribute overrides and the table they sum to ----
   static constexpr int32_t FacModRows = 226;   // rows 0..225

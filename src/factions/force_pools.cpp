@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/log.h"
@@ -165,6 +166,87 @@ bool TFaction::ChangeUnitType(int32_t oldDefUID, int32_t newDefUID, int32_t coun
   UnitPoolFigures.TryGetValue(oldDefUID, ratio, 100);
   UnitPoolFigures.SetValue(newDefUID, ratio, false, false);
   return true;
+}
+
+bool TFaction::ChangeUnitTypeByGen(const std::string& generation, bool forward) {
+  if (!UnitDefs) return false;
+  bool found = false;
+  std::vector<int32_t> keys(ForcePools.Keys().Count());
+  for (int32_t i = ForcePools.Count() - 1; i >= 0; --i) {
+    const int32_t uid = ForcePools.Keys().Get(i);
+    keys[i] = uid;
+    const TUnitDef* def = UnitDefs->Get(uid);
+    if (!def || def->PoolGeneration != generation) continue;
+    found = true;
+    const int32_t replacement = forward ? def->TechAutoUpg : def->TechUpgAlt;
+    if (replacement == -1) continue;
+    keys[i] = replacement;
+    int32_t ratio = 100;
+    UnitPoolFigures.TryGetValue(uid, ratio, 100);
+    UnitPoolFigures.SetValue(replacement, ratio, false, false);
+  }
+  TDoubleList replaced;
+  for (int32_t i = 0; i < ForcePools.Count(); ++i) replaced.Add(keys[i], ForcePools.Values().Get(i));
+  ForcePools.AddFrom(replaced, true);
+  // Two definitions of a generation may share a replacement: their pools merge into one entry.
+  NormalizeForcePools();
+  return found;
+}
+
+// Only the map's traffic animation asks for a pool definition: the draw comes from the display generator, so
+// that watching the map never changes what the game's dice decide.
+const TUnitDef* TFaction::PickPoolUnitDef(const std::string& attribute) const {
+  if (!UnitDefs) return nullptr;
+  std::vector<std::pair<const TUnitDef*, int32_t>> weighted;
+  int64_t total = 0;
+  for (int32_t i = 0; i < ForcePools.Count(); ++i) {
+    const TUnitDef* def = UnitDefs->Get(ForcePools.Keys().Get(i));
+    const int32_t weight = ForcePools.Values().Get(i);
+    if (!def || weight < 1) continue;
+    const TModel* first = def->GetFirstModel();
+    if (!(first && first->HasAttribute(attribute)) && !def->HasAttribute(attribute)) continue;
+    weighted.emplace_back(def, weight);
+    total += weight;
+  }
+  if (weighted.empty()) return nullptr;
+  // A draw takes an int32_t range: pools summing beyond it are drawn over the range's end.
+  int64_t ticket = DisplayRandom().Next(static_cast<int32_t>(std::min<int64_t>(total, INT32_MAX)));
+  for (const auto& [def, weight] : weighted) {
+    if (ticket < weight) return def;
+    ticket -= weight;
+  }
+  return weighted.back().first;
+}
+
+std::vector<TUnit*> TFaction::GetUnitsInProductionList() const {
+  std::vector<TUnit*> list;
+  for (TGroup* stack : Groups())
+    for (int32_t i = 0; i < stack->Count(); ++i)
+      if (stack->GetUnit(i)->HasHaltedSubUnit()) list.push_back(stack->GetUnit(i));
+  return list;
+}
+
+std::vector<TUnit*> TFaction::GetUnitsBeingBuiltList() const {
+  std::vector<TUnit*> list;
+  for (TGroup* stack : Groups())
+    for (int32_t i = 0; i < stack->Count(); ++i)
+      if (stack->GetUnit(i)->IsInProduction()) list.push_back(stack->GetUnit(i));
+  return list;
+}
+
+int32_t TFaction::GetCommittedProduction(int32_t regionUID, int32_t domain) const {
+  const TRegion* record = Regions ? Regions->Fetch(regionUID, false) : nullptr;
+  if (!record) return 0;
+  int64_t need = 0;
+  for (const TGroup* stack : record->Groups)
+    for (int32_t i = 0; i < stack->Count(); ++i) {
+      const TUnit* unit = stack->GetUnit(i);
+      const TUnitDef* def = unit->GetUnitDef();
+      if (!def || !unit->IsInProduction() || (domain != -1 && def->GetDomain() != domain)) continue;
+      need += def->BuildWeight;
+    }
+  // Summed in 64 bits: many large needs stop at the integer range instead of wrapping.
+  return static_cast<int32_t>(std::clamp<int64_t>(need, INT32_MIN, INT32_MAX));
 }
 
 void TFaction::GetModelCost(const TModel& model, TAssetsRec& cost) const {

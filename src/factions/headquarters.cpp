@@ -223,6 +223,13 @@ void TFaction::RegisterKnownLeaderModel(const TModel& leaderModel) {
     KnownLeaderModels.SetValue(last->UID, GameCurrentTurn(), false, false);
 }
 
+TSubUnit* TFaction::GetAreaCommander(int32_t areaUID) const {
+  const TRegionCmns* commons = map_links::GameRegionCommons();
+  if (!commons) return nullptr;
+  if (TSubUnit* hqLeader = commons->GetLeaderByPrevalence(areaUID, UID, true, LandKind)) return hqLeader;
+  return commons->GetLeaderByPrevalence(areaUID, UID, false, LandKind);
+}
+
 void TFaction::CalcCICAbiMods() {
   TheaterCICMods.clear();
   TRegionCmns* commons = map_links::GameRegionCommons();

@@ -1,11 +1,15 @@
 // Rules scripts give a faction in its texts: scorched earth, obsolete generations of models and structures, the
-// obsolete-unit upgrade test and the one-turn modifiers.
+// obsolete-unit upgrade test, the one-turn modifiers, and the small accessors that go with them (map offset,
+// elections).
 #include <map>
 #include <string>
 #include <vector>
 
 #include "core/fields.h"
+#include "definitions/faction_attributes.h"
+#include "factions/attribute_values.h"
 #include "factions/faction.h"
+#include "factions/game_links.h"
 #include "forces/models.h"
 #include "forces/sub_unit.h"
 #include "forces/unit.h"
@@ -175,6 +179,20 @@ void TFaction::ChangeOneTurnMod(const std::string& modifierID, const std::string
   OneTurnModAmount = NotRead;
   OneTurnModTags.clear();
   OneTurnModArea = NoArea;
+}
+
+void TFaction::SetMapOffsetX(int32_t value) {
+  if (ViewX != value) ViewX = value;
+}
+
+bool TFaction::HasElection(int32_t kind) const {
+  constexpr int32_t GovernmentAttribute = 30;
+  if ((kind != 0 && kind != 1) || !Attributes) return false;
+  const TFacAttribDefs* defs = GameFacAttribDefs(Sim);
+  const TFacAttribDef* government =
+      defs ? defs->FindByKind(GovernmentAttribute, Attributes->GetAttribute(GovernmentAttribute)) : nullptr;
+  if (!government) return false;
+  return (kind == 0 ? government->ElectionRuler : government->ElectionCabinet) > 0;
 }
 
 }  // namespace tolk

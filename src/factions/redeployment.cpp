@@ -1,5 +1,5 @@
 // A faction's strategic redeployments: how many it has, which units and stacks may redeploy, and the path test
-// made with a temporary probe stack.
+// made with a temporary probe stack; a unit placed in a region at once, and the rail hubs.
 #include <memory>
 #include <string>
 
@@ -140,6 +140,43 @@ bool TFaction::StratRedeploy(TGroup& stack, int32_t targetRegionUID) {
   probe.reset();
   GameUIDCounter = savedCounter;
   return exists;
+}
+
+bool TFaction::MoveUnitToRegion(TUnit& unit, int32_t regionUID, int32_t delay) {
+  TGroup* stack = unit.GetParentGroup();
+  TRegion* target = Regions ? Regions->Fetch(regionUID, true) : nullptr;
+  if (!stack || !target) return false;
+  if (stack->Count() > 1) {
+    TGroup* own = CreateGroup(stack->pStartRegion(), -2, stack->Posture, false, 0, stack->GetKind(), "_genName");
+    if (!own) return false;
+    if (!own->AddUnit(&unit, 4)) {
+      // A stack left empty would stand on the map with nothing in it.
+      KillGroup(own, true);
+      return false;
+    }
+    stack = own;
+  }
+  target->MoveGroupInto(stack, true);
+  // The move is made at once: the delay is owed as days already spent, so the unit waits that long before it
+  // moves on.
+  unit.SetMoveDays(-delay);
+  return true;
+}
+
+int32_t TFaction::CountRailHubs() {
+  const TRegionCmns* commons = map_links::GameRegionCommons();
+  if (!commons || !Regions) return 0;
+  if (!RailRegionsBuilt) CalcRailRegions();
+  int32_t count = 0;
+  for (int32_t i = 0; i < Regions->Count(); ++i) {
+    const TRegion* record = Regions->Get(i);
+    const TRegionCmn* common = record ? commons->Get(record->UID) : nullptr;
+    if (!common || (common->TransportLvl != 3 && common->TransportLvl != 4)) continue;
+    const bool railUsable = record->UID >= 0 && record->UID < static_cast<int32_t>(RailRegions.size()) &&
+                            RailRegions[static_cast<size_t>(record->UID)] != 0;
+    if (record->HasStructures() || railUsable) ++count;
+  }
+  return count;
 }
 
 }  // namespace tolk

@@ -2,7 +2,10 @@
 // sub-unit counts.
 #include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "core/assets.h"
 #include "core/fields.h"
 #include "core/log.h"
 #include "core/rounding.h"
@@ -55,6 +58,20 @@ void AddMaxRempl(TFaction& faction, const TModel& model, int32_t count) {
   if (!ValidFamily(model.Family)) return;
   TRemplEntry& pool = FetchPool(faction.MaxRempls, model.NationTag);
   pool.Values[model.Family] += count;
+}
+
+// The counters a replacement cost averages: all but supply, ammunition, power and the build days.
+bool AveragedCounter(int32_t counter) { return counter != acSupply && counter != acAmmo && counter != acPower && counter != acDays; }
+
+// Inflation in a replacement's price never falls below the floor the stock keeps.
+constexpr int32_t RemplCostMinInflation = -90;
+
+// total / count on the averaged counters, rounded; the inflation raised to the floor.
+TAssetsRec AverageRemplCost(TAssetsRec total, int32_t count) {
+  for (int32_t c = 0; c < AssetCounterCount; ++c)
+    if (AveragedCounter(c)) total.At(c) = RoundHalfEven(static_cast<double>(total.At(c)) / std::max(1, count));
+  total.Inflation = std::max(total.Inflation, RemplCostMinInflation);
+  return total;
 }
 
 }  // namespace
@@ -151,6 +168,99 @@ std::string TFaction::GetMaxRemplNames() const {
   for (const TRemplEntry& pool : MaxRempls) text += pool.Key + "|";
   return text;
 }
+
+std::vector<std::pair<std::string, TDoubleList>> TFaction::GetMissingHitsList(const std::string& nationTags) const {
+  std::vector<std::pair<std::string, TDoubleList>> list;
+  for (TGroup* stack : Groups())
+    for (int32_t i = 0; i < stack->Count(); ++i) {
+      const TUnit* unit = stack->GetUnit(i);
+      if (unit->HasHaltedSubUnit()) continue;
+      for (int32_t k = 0; k < unit->Count(); ++k) {
+        const TSubUnit* subUnit = unit->GetSubUnit(k);
+        const TModel* model = subUnit->GetModel();
+        const std::string nation = subUnit->GetNationTag();
+        const int32_t missing = subUnit->MaxHits() - subUnit->Hits;
+        if (!model || missing <= 0 || nation.empty() || nationTags.find(nation) == std::string::npos) continue;
+        auto entry = std::find_if(list.begin(), list.end(), [&](const auto& e) { return e.first == nation; });
+        if (entry == list.end()) entry = list.insert(list.end(), {nation, TDoubleList()});
+        entry->second.SetValue(model->Family, missing, true, false);
+      }
+    }
+  return list;
+}
+
+void TFaction::GetRemplCost(const std::string& nationTag, int32_t family, bool rebuild, TAssetsRec& cost) {
+  ClearCost(cost);
+  const auto& cache = RemplCostCache.Lists();
+  const std::string familyText = std::to_string(family);
+  for (size_t row = 0; row < cache[0].size(); ++row) {
+    if (cache[0][row] != nationTag || cache[1][row] != familyText) continue;
+    for (int32_t n = 1; n <= FieldCount(cache[2][row]); ++n) {
+      const int32_t counter = GetIntField(cache[2][row], n, '|', true, -1);
+      if (counter >= 0 && counter < AssetCounterCount) cost.At(counter) = GetIntField(cache[3][row], n, '|', true, 0);
+    }
+    if (!IsZeroCost(cost)) return;
+  }
+  if (rebuild) BuildUnitsList(2, -1);
+  TAssetsRec missingTotal, presentTotal;
+  int32_t missingCount = 0, presentCount = 0;
+  for (TUnit* unit : UnitsWorkList) {
+    int32_t present = 0;
+    const TModel* presentModel = nullptr;
+    for (int32_t k = 0; k < unit->Count(); ++k) {
+      const TModel* model = unit->GetSubUnit(k)->GetModel();
+      if (!model || model->NationTag != nationTag || model->Family != family) continue;
+      ++present;
+      presentModel = model;
+    }
+    int32_t expected = 0;
+    const TModel* expectedModel = nullptr;
+    const TUnitDef* def = unit->GetUnitDef();
+    for (int32_t i = 0; def && Models && i < def->ModelTypes.Count(); ++i) {
+      const TModel* model = Models->Get(def->ModelTypes.Keys().Get(i));
+      if (!model || model->NationTag != nationTag || model->Family != family) continue;
+      expected += def->ModelTypes.Values().Get(i);
+      expectedModel = model;
+    }
+    const int32_t missing = expected - present;
+    if (missing > 0 && expectedModel) {
+      TAssetsRec one;
+      GetModelCost(*expectedModel, one);
+      ScaleCost(one, true, missing);
+      AddCost(missingTotal, one);
+      missingCount += missing;
+    }
+    if (present > 0) {
+      TAssetsRec one;
+      GetModelCost(*presentModel, one);
+      ScaleCost(one, true, present);
+      AddCost(presentTotal, one);
+      presentCount += present;
+    }
+  }
+  const TAssetsRec missingAverage = AverageRemplCost(missingTotal, missingCount);
+  const TAssetsRec presentAverage = AverageRemplCost(presentTotal, presentCount);
+  if (IsZeroCost(missingTotal)) {
+    cost = presentAverage;
+  } else if (IsZeroCost(presentTotal)) {
+    cost = missingAverage;
+  } else {
+    for (int32_t c = 0; c < AssetCounterCount; ++c)
+      if (AveragedCounter(c))
+        cost.At(c) = RoundHalfEven((static_cast<double>(missingAverage.At(c)) + presentAverage.At(c)) / 2.0);
+    cost.Inflation = std::max(cost.Inflation, RemplCostMinInflation);
+  }
+  if (IsZeroCost(cost)) return;
+  std::string keys, values;
+  for (int32_t c = 0; c < AssetCounterCount; ++c) {
+    if (cost.At(c) == 0) continue;
+    keys += std::to_string(c) + "|";
+    values += std::to_string(cost.At(c)) + "|";
+  }
+  RemplCostCache.AddRow(nationTag, familyText, keys, values);
+}
+
+void TFaction::ClearRemplCostCache() { RemplCostCache.ClearAll(); }
 
 int32_t TFaction::CountLandSubUnits(bool skipLeaders) const {
   int32_t count = 0;

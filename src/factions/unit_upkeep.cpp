@@ -1,5 +1,5 @@
 // A faction's manpower figures (conscript and officer decay and production), the upkeep of its units and the
-// attrition a shortfall causes, and its power usage.
+// attrition a shortfall causes, its power usage and the refuelling of its ships.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -207,6 +207,17 @@ int32_t TFaction::GetAllPowerUsage(bool hosting) {
              LogReporting, ChannelHost);
   }
   return RoundHalfEven(total);
+}
+
+// The same stacks whose refuel needs the power usage counts: a port is any land region, and at sea the
+// faction's convoy boxes, where its tankers wait.
+void TFaction::RefuelShips() {
+  for (TGroup* stack : Groups()) {
+    if (stack->GetKind() != NavalKind) continue;
+    const int32_t region = stack->StartSubSpace;
+    const bool land = RegionDefs && RegionDefs->IsLandRegion(region);
+    if (land || ConvoyBoxes.HasKey(region)) stack->RefillPower();
+  }
 }
 
 }  // namespace tolk

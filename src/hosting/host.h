@@ -14,6 +14,7 @@ namespace tolk {
 
 class TFaction;
 class TFactions;
+class TSubUnit;
 class TGroup;
 class TBattleEngine;
 class TGameSim;
@@ -82,6 +83,12 @@ class THost {
   void PayPowerUsage(TFaction& faction, int32_t power);
   // Training, experience, upgrades and re-identification of one stack that is not moving.
   void TrainStack(TFaction& faction, TGroup& stack);
+  // Promotes the leaders the faction put forward, angering those passed over; a leader ready for promotion who
+  // is more senior than his model gives one point of it back.
+  void PromoteLeaders(TFaction& faction);
+  // The most senior leader of the promoted one's nation, rank and kind who is not himself put forward takes
+  // offence when he is senior by more than the margin: the faction pays in victory points and morale.
+  void PassOverLeaders(TFaction& faction, const std::vector<int32_t>& listed, TSubUnit& promoted, int32_t regionUID);
 
   // ---- Fields ----
   bool FromHostFile = false;

@@ -15,11 +15,6 @@ bool THost::GiveCasusBelli() {
   return true;
 }
 
-bool THost::CheckLeaderPromotion() {
-  TOLK_NOT_BUILT("THost.CheckLeaderPromotion");
-  return true;
-}
-
 bool THost::CheckSpecOrders() {
   TOLK_NOT_BUILT("THost.CheckSpecOrders");
   return true;

@@ -1,5 +1,5 @@
 // The start-of-turn steps that prepare the factions and their forces: the snapshots taken before any rule runs,
-// and training, experience and technological upgrades of the stacks' elements.
+// training, experience and technological upgrades of the stacks' elements, and the promotion of leaders.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -82,7 +82,101 @@ int32_t UnprovidedElements(const TDoubleList& counts, int32_t unitDefUID) {
   return missing;
 }
 
+constexpr int32_t HistoryVictoryPoints = 1061;
+constexpr int32_t HistoryAngeredMorale = 1305;
+// A passed-over leader takes offence only when he is more senior than the promoted one by more than this.
+constexpr int32_t PromotionSeniorityMargin = 4;
+constexpr int32_t PromotionMoraleDivisor = 5;
+constexpr int32_t PromotionMoraleFactor = 50;
+constexpr int32_t AngerSeniorityDie = 4;
+
+// A leader put forward for promotion, and the region of the stack that put it forward.
+struct PromotionCandidate {
+  int32_t LeaderUID = -1;
+  int32_t RegionUID = -1;
+};
+
+// The leaders of the stacks that carry the promotion order and may be promoted; the order is spent.
+std::vector<PromotionCandidate> CollectPromotionCandidates(TFaction& faction) {
+  std::vector<PromotionCandidate> candidates;
+  for (TGroup* stack : faction.Groups()) {
+    if (!stack->HasOrder(soPromoteLeader)) continue;
+    for (int32_t u = 0; u < stack->Count(); ++u) {
+      TUnit* unit = stack->GetUnit(u);
+      for (int32_t k = 0; k < unit->Count(); ++k)
+        if (unit->GetSubUnit(k)->CanBePromoted()) candidates.push_back({unit->GetSubUnit(k)->UID, stack->StartSubSpace});
+    }
+    stack->SetOrder(soPromoteLeader, false, false);
+  }
+  return candidates;
+}
+
 }  // namespace
+
+void THost::PassOverLeaders(TFaction& faction, const std::vector<int32_t>& listed, TSubUnit& promoted,
+                            int32_t regionUID) {
+  const int32_t kind = promoted.IsLandLeader() ? LandKind : promoted.IsNavalLeader() ? NavalKind : -1;
+  if (kind == -1) return;
+  TSubUnit* senior = faction.FindLeaderOfRank(promoted.GetNationTag(), promoted.GetLeaderRank(), kind, &listed);
+  if (!senior || senior->GetSeniority() + PromotionSeniorityMargin >= promoted.GetSeniority()) return;
+  const int32_t political = senior->POLValue();
+  const int32_t vpCost = faction.ScaleByVP(political);
+  const int32_t moraleCost = RoundHalfEven(static_cast<double>(political) / PromotionMoraleDivisor *
+                                           PromotionMoraleFactor / 100.0);
+  if (faction.Events)
+    faction.Events->MakePOLCostLowerSenNewRankEvent(promoted.GetName(), senior->GetName(), promoted.GetTitle(), vpCost,
+                                                    moraleCost, regionUID);
+  faction.SetVP(faction.GetVP() - vpCost);
+  faction.SetMorale(faction.GetMorale() - moraleCost);
+  host_links::FactionHistoryAdd(faction, HistoryVictoryPoints, Sim->CurrentTurn, -vpCost);
+  host_links::FactionHistoryAdd(faction, HistoryAngeredMorale, Sim->CurrentTurn, -moraleCost);
+  senior->SeniorityMod += Dice(AngerSeniorityDie);
+  HostLog({"CheckLeaderPromotion", senior->GetName(), "is angered by", promoted.GetName(), "promotion."}, false,
+          LogReporting);
+}
+
+void THost::PromoteLeaders(TFaction& faction) {
+  const std::vector<PromotionCandidate> candidates = CollectPromotionCandidates(faction);
+  std::vector<int32_t> listed;
+  for (const PromotionCandidate& candidate : candidates) listed.push_back(candidate.LeaderUID);
+  for (const PromotionCandidate& candidate : candidates)
+    if (TSubUnit* leader = faction.GetSubUnitByUID(candidate.LeaderUID, true))
+      PassOverLeaders(faction, listed, *leader, candidate.RegionUID);
+  for (const PromotionCandidate& candidate : candidates) {
+    TSubUnit* leader = faction.GetSubUnitByUID(candidate.LeaderUID, true);
+    if (!leader) continue;
+    const std::string name = leader->GetName();
+    if (leader->Promote() == 0) continue;
+    if (faction.Events) faction.Events->MakeLeaderPromotedEvent(name, leader->GetTitle(), candidate.RegionUID);
+    HostLog({"CheckLeaderPromotion", name, "has been promoted"}, false, LogReporting);
+  }
+  // A leader who is ready for promotion but is not promoted gives back one point of the seniority he gained
+  // beyond his model's own, a point a turn, until he is back at it.
+  for (TGroup* stack : faction.Groups())
+    for (int32_t u = 0; u < stack->Count(); ++u) {
+      TUnit* unit = stack->GetUnit(u);
+      for (int32_t k = 0; k < unit->Count(); ++k) {
+        TSubUnit* leader = unit->GetSubUnit(k);
+        const TModel* model = leader->GetModel();
+        if (!model || !leader->CanBePromoted()) continue;
+        if (leader->GetSeniority() < model->Seniority) ++leader->SeniorityMod;
+      }
+    }
+}
+
+bool THost::CheckLeaderPromotion() {
+  try {
+    HostLog({"Starting CheckLeaderPromotion"}, false, LogReporting);
+    TFactions& factions = *Sim->Factions;
+    for (int32_t f = 0; f < factions.Count(); ++f)
+      if (TFaction* faction = factions.GetFaction(f)) PromoteLeaders(*faction);
+    HostLog({"Ending CheckLeaderPromotion"}, false, LogReporting);
+    return true;
+  } catch (const std::exception& e) {
+    WriteLog({"THost.CheckLeaderPromotion", "Exception caught:", e.what()}, LogError, ChannelMain);
+    return false;
+  }
+}
 
 bool THost::UpdatesBeforeGameLogic() {
   try {

@@ -6,6 +6,8 @@
 
 #include "core/assets.h"
 #include "core/random.h"
+#include "factions/economy_links.h"
+#include "forces/unit.h"
 #include "military_fixture.h"
 #include "settings/settings.h"
 
@@ -103,6 +105,112 @@ TEST_F(ForcePoolsTest, ChangingTheUnitTypeMovesThePoolAndDeletesAnEntryGivingUpA
     EXPECT_EQ(Ard->UnitPoolFigures.GetValue(BrigadeDef), 40);
   }
   EXPECT_FALSE(Ard->ChangeUnitType(SquadronDef, BrigadeDef, 1));
+}
+
+TEST_F(ForcePoolsTest, AGenerationChangeReplacesEachOfItsDefinitionsInPlaceAndMergesThePools) {
+  UnitDefs->Get(OldBrigadeDef)->PoolGeneration = "Musket";
+  UnitDefs->Get(OldBrigadeDef)->TechAutoUpg = BrigadeDef;
+  UnitDefs->Get(OldBrigadeDef)->TechUpgAlt = GrenadierDef;
+  UnitDefs->Get(StrayDef)->PoolGeneration = "Musket";  // of the generation, but without replacements
+  struct Case {
+    std::string generation;
+    bool forward, found;
+    std::vector<int32_t> keys, values;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"Musket", true, true, {BrigadeDef, StrayDef}, {7, 1}},
+           {"Musket", false, true, {GrenadierDef, BrigadeDef, StrayDef}, {5, 2, 1}},
+           {"musket", true, false, {OldBrigadeDef, BrigadeDef, StrayDef}, {5, 2, 1}},  // compared exactly
+           {"Rifle", true, false, {OldBrigadeDef, BrigadeDef, StrayDef}, {5, 2, 1}}}) {
+    SCOPED_TRACE(c.generation + (c.forward ? " forward" : " back"));
+    Ard->ForcePools.Clear();
+    Ard->UnitPoolFigures.Clear();
+    Ard->SetForcePool(OldBrigadeDef, 5);
+    Ard->SetForcePool(BrigadeDef, 2);
+    Ard->SetForcePool(StrayDef, 1);
+    Ard->UnitPoolFigures.SetValue(OldBrigadeDef, 40, false, false);
+    EXPECT_EQ(Ard->ChangeUnitTypeByGen(c.generation, c.forward), c.found);
+    std::vector<int32_t> keys, values;
+    for (int32_t i = 0; i < Ard->ForcePools.Count(); ++i) {
+      keys.push_back(Ard->ForcePools.Keys().Get(i));
+      values.push_back(Ard->ForcePools.Values().Get(i));
+    }
+    EXPECT_EQ(keys, c.keys);
+    EXPECT_EQ(values, c.values);
+    if (c.found) {
+      EXPECT_EQ(Ard->UnitPoolFigures.GetValue(c.forward ? BrigadeDef : GrenadierDef), 40);
+    }
+  }
+  // A definition without a ratio of its own hands on the default ratio.
+  Ard->ForcePools.Clear();
+  Ard->UnitPoolFigures.Clear();
+  Ard->SetForcePool(OldBrigadeDef, 3);
+  EXPECT_TRUE(Ard->ChangeUnitTypeByGen("Musket", false));
+  EXPECT_EQ(Ard->UnitPoolFigures.GetValue(GrenadierDef), 100);
+}
+
+TEST_F(ForcePoolsTest, APoolDefinitionIsDrawnByItsPoolValueAmongThoseCarryingTheTag) {
+  Models->Get(Frigate)->Attributes = "*Merchant*";           // found on the first model, case aside
+  UnitDefs->Get(GrenadierDef)->Attributes = "*merchant*";    // found in the definition's own text
+  UnitDefs->Get(BrigadeDef)->Attributes = "*Line*";
+  Ard->SetForcePool(SquadronDef, 1);
+  Ard->SetForcePool(GrenadierDef, 9);
+  Ard->SetForcePool(BrigadeDef, 50);
+  DisplayRandom().Seed = 11;
+  SetRandSeed(4);
+  const uint32_t gameSeed = GetRandSeed();
+  int32_t squadrons = 0, grenadiers = 0;
+  for (int32_t draw = 0; draw < 200; ++draw) {
+    const TUnitDef* def = Ard->PickPoolUnitDef("merchant");
+    ASSERT_NE(def, nullptr);
+    ASSERT_NE(def->UID, BrigadeDef);
+    (def->UID == SquadronDef ? squadrons : grenadiers)++;
+  }
+  EXPECT_GT(squadrons, 0);
+  EXPECT_GT(grenadiers, 5 * squadrons);  // nine tickets to one
+  EXPECT_EQ(GetRandSeed(), gameSeed);     // the game's dice are not touched
+  EXPECT_EQ(Ard->PickPoolUnitDef("Convoy"), nullptr);
+  Ard->ForcePools.Clear();
+  EXPECT_EQ(Ard->PickPoolUnitDef("merchant"), nullptr);
+}
+
+TEST_F(ForcePoolsTest, ProductionListsAndTheCommittedProductionOfARegion) {
+  UnitDefs->Get(BrigadeDef)->BuildWeight = 3;
+  UnitDefs->Get(GrenadierDef)->BuildWeight = 4;
+  UnitDefs->Get(SquadronDef)->BuildWeight = 5;
+  TGroup* corps = Stack(*Ard, HomeRegion, "Corps", {BrigadeDef, GrenadierDef, BrigadeDef});
+  TGroup* fleet = Stack(*Ard, HomeRegion, "Fleet", {SquadronDef}, NavalKind);
+  TGroup* far = Stack(*Ard, HillsRegion, "Far", {BrigadeDef});
+  corps->GetUnit(0)->InProduction = 1;
+  corps->GetUnit(1)->InProduction = 1;
+  fleet->GetUnit(0)->InProduction = 1;
+  far->GetUnit(0)->InProduction = 1;
+  corps->GetUnit(2)->GetSubUnit(1)->Halted = 1;
+  struct Case {
+    int32_t region, domain, need;
+  };
+  for (const Case& c : std::vector<Case>{{HomeRegion, -1, 12}, {HomeRegion, 0, 7}, {HomeRegion, 2, 5},
+                                         {HomeRegion, 1, 0}, {HillsRegion, -1, 3}, {CoastRegion, -1, 0}}) {
+    SCOPED_TRACE(std::to_string(c.region) + " domain " + std::to_string(c.domain));
+    EXPECT_EQ(Ard->GetCommittedProduction(c.region, c.domain), c.need);
+  }
+  EXPECT_EQ(Ard->GetUnitsBeingBuiltList(),
+            (std::vector<TUnit*>{corps->GetUnit(0), corps->GetUnit(1), fleet->GetUnit(0), far->GetUnit(0)}));
+  EXPECT_EQ(Ard->GetUnitsInProductionList(), std::vector<TUnit*>{corps->GetUnit(2)});
+}
+
+TEST_F(ForcePoolsTest, TheBalanceCountsTheCostOfEveryUnitBeingBuilt) {
+  Models->Get(Infantry)->Cost.Money = 100;
+  Models->Get(Grenadier)->Cost.Money = 70;
+  Models->Get(Grenadier)->Cost.Goods = 5;
+  TGroup* corps = Stack(*Ard, HomeRegion, "Corps", {BrigadeDef, GrenadierDef, BrigadeDef});
+  corps->GetUnit(0)->InProduction = 1;
+  corps->GetUnit(1)->InProduction = 1;
+  corps->GetUnit(2)->GetSubUnit(0)->Halted = 1;  // refitted, not built: costs nothing here
+  TDoubleList costs;
+  economy_links::OrderedCosts(*Ard, economy_links::OrderedCost::UnitBuilds, costs);
+  EXPECT_EQ(costs.GetValue(Money), 300 + 140);
+  EXPECT_EQ(costs.GetValue(Goods), 10);
 }
 
 TEST_F(ForcePoolsTest, ModelCostsCarryInflationAndADefinitionTakesItsLongestBuild) {

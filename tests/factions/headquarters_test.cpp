@@ -6,7 +6,7 @@
 
 #include "core/uid_objects.h"
 #include "definitions/factions.h"
-#include "military_fixture.h"
+#include "military_world.h"
 #include "settings/settings.h"
 
 namespace tolk::testing {
@@ -155,6 +155,103 @@ TEST_F(HeadquartersTest, LeaderOfRankIsTheLeastSeniorValueOfTheNationNotExcluded
   EXPECT_EQ(Ard->FindLeaderOfRank("ARD", 2, LandKind, &exclude), a);
   EXPECT_EQ(Ard->FindLeaderOfRank("ARD", 3, LandKind, nullptr), nullptr);
   EXPECT_EQ(Ard->FindLeaderOfRank("VOL", 2, LandKind, nullptr), nullptr);
+}
+
+// ---- Theater commanders ----
+
+class TheaterCommandTest : public MilitaryWorldTest {
+ protected:
+  // A stack of one leader unit of the definition in the region; an HQ stack when hq is set.
+  TGroup* LeaderStack(int32_t defUID, int32_t region, bool hq = false) {
+    const int32_t kind = defUID == AdmiralDef ? NavalKind : LandKind;
+    TGroup* stack = Stack(*Ard, region, "Staff " + std::to_string(defUID), {defUID, BrigadeDef}, kind);
+    if (hq) {
+      stack->GHQStackIndex = 0;
+      stack->GetUnit(0)->HQTag = "First Army";
+    }
+    return stack;
+  }
+  std::vector<int32_t> Mods(int32_t theater, std::initializer_list<int32_t> slots) const {
+    std::vector<int32_t> values;
+    for (int32_t slot : slots) values.push_back(Ard->GetCICAbiMod(theater, slot));
+    return values;
+  }
+};
+
+TEST_F(TheaterCommandTest, TheLandAndNavalCommandersOfATheaterAddTheirSlotPairs) {
+  // Six pairs: the sixth still counts; slots outside 0..39 are passed over.
+  GiveCommanderAbility(Marshal, {{5, 10}, {7, 3}, {39, 1}, {40, 9}, {-1, 9}, {12, 2}});
+  GiveCommanderAbility(Marshal, {{5, 1}});  // a second ability of the same leader adds to the same slots
+  GiveCommanderAbility(Admiral, {{5, 2}, {8, 4}});
+  LeaderStack(MarshalDef, HomeRegion);
+  LeaderStack(AdmiralDef, NorthSea);
+  RefreshCommons();
+  Ard->CalcCICAbiMods();
+  ASSERT_EQ(Ard->TheaterCICMods.size(), 1u);  // the southern theater has no commander
+  EXPECT_EQ(Ard->TheaterCICMods[0].Key, NorthTheater);
+  EXPECT_EQ(Mods(NorthTheater, {5, 7, 8, 12, 39, 0}), (std::vector<int32_t>{13, 3, 4, 2, 1, 0}));
+  EXPECT_EQ(Mods(SouthTheater, {5, 7}), (std::vector<int32_t>{0, 0}));
+  EXPECT_EQ(Ard->GetCICAbiMod(NorthTheater, 40), 0);
+  EXPECT_EQ(Ard->GetCICAbiMod(NorthTheater, -1), 0);
+  // A region reads the modifiers of its own theater.
+  EXPECT_EQ(Ard->GetTheaterCmdMod(CoastRegion, 5), 13);
+  EXPECT_EQ(Ard->GetTheaterCmdMod(HillsRegion, 5), 0);
+  EXPECT_EQ(Ard->GetTheaterCmdMod(0, 5), 0);  // a region of no theater
+}
+
+TEST_F(TheaterCommandTest, OnlyThePrevailingLandCommanderCountsAndATheaterWithoutOneIsSkipped) {
+  GiveCommanderAbility(Marshal, {{3, 6}});
+  GiveCommanderAbility(General, {{3, 20}, {4, 1}});
+  GiveCommanderAbility(Admiral, {{9, 5}});
+  LeaderStack(GeneralDef, HomeRegion);
+  LeaderStack(MarshalDef, CoastRegion);
+  LeaderStack(AdmiralDef, SouthSea);  // a naval commander alone does not make a theater command
+  RefreshCommons();
+  Ard->CalcCICAbiMods();
+  ASSERT_EQ(Ard->TheaterCICMods.size(), 1u);
+  // The marshal (rank 3) prevails over the general (rank 2) in the north.
+  EXPECT_EQ(Mods(NorthTheater, {3, 4}), (std::vector<int32_t>{6, 0}));
+  EXPECT_EQ(Mods(SouthTheater, {9}), std::vector<int32_t>{0});
+  // The general alone in the south now commands it, and the admiral adds his own.
+  TGroup* general = Ard->GetGroup(0);
+  Record(*Ard, HillsRegion)->MoveGroupInto(general, true);
+  RefreshCommons();
+  Ard->CalcCICAbiMods();
+  EXPECT_EQ(Mods(SouthTheater, {3, 4, 9}), (std::vector<int32_t>{20, 1, 5}));
+  EXPECT_EQ(Mods(NorthTheater, {3, 4}), (std::vector<int32_t>{6, 0}));
+}
+
+TEST_F(TheaterCommandTest, ATheaterWhoseLandCommanderHasNoAbilityTakesOnlyTheNavalCommanders) {
+  GiveCommanderAbility(Admiral, {{11, 7}});
+  LeaderStack(GeneralDef, HillsRegion);
+  LeaderStack(AdmiralDef, SouthSea);
+  RefreshCommons();
+  Ard->CalcCICAbiMods();
+  ASSERT_EQ(Ard->TheaterCICMods.size(), 1u);
+  EXPECT_EQ(Mods(SouthTheater, {11}), std::vector<int32_t>{7});
+  // Without any ability on either side the theater gets no entry at all.
+  Models->Get(Admiral)->Abilities.clear();
+  Ard->GetGroup(1)->GetUnit(0)->GetSubUnit(0)->RebuildAbilities();
+  Ard->CalcCICAbiMods();
+  EXPECT_TRUE(Ard->TheaterCICMods.empty());
+}
+
+TEST_F(TheaterCommandTest, TheAreaCommanderIsThePrevailingHQLeaderElseThePrevailingStackLeader) {
+  LeaderStack(MarshalDef, HomeRegion);
+  TGroup* hq = LeaderStack(GeneralDef, CoastRegion, true);
+  LeaderStack(AdmiralDef, SouthSea);
+  RefreshCommons();
+  TSubUnit* commander = Ard->GetAreaCommander(NorthTheater);
+  ASSERT_NE(commander, nullptr);
+  EXPECT_EQ(commander->GetModel()->UID, General);  // the HQ leader, though the marshal outranks him
+  hq->GHQStackIndex = -1;
+  hq->GetUnit(0)->HQTag.clear();
+  commander = Ard->GetAreaCommander(NorthTheater);
+  ASSERT_NE(commander, nullptr);
+  EXPECT_EQ(commander->GetModel()->UID, Marshal);
+  // The admiral commands ships, not the land forces of his theater.
+  EXPECT_EQ(Ard->GetAreaCommander(SouthTheater), nullptr);
+  EXPECT_EQ(Vol->GetAreaCommander(NorthTheater), nullptr);
 }
 
 }  // namespace

@@ -1,10 +1,15 @@
 // Tests of the rules scripts give a faction: scorched earth, obsolete generations, the obsolete-unit upgrade test,
-// the one-turn modifiers and the strategic redeployment counts.
+// the one-turn modifiers, the strategic redeployment counts, the map offset and the elections a government holds.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "definitions/faction_attributes.h"
+#include "factions/attribute_values.h"
+#include "factions/factions.h"
+#include "game/game_fixture.h"
+#include "game/game_sim.h"
 #include "military_fixture.h"
 #include "settings/settings.h"
 
@@ -108,6 +113,54 @@ TEST_F(FactionScriptRulesTest, InTheSimpleModeOnlySmallUnitsRedeploy) {
   EXPECT_TRUE(Ard->IsUnitRedeployable(*stack->GetUnit(1)));
   rulStratRedeploy = 0;
   EXPECT_FALSE(Ard->IsUnitRedeployable(*stack->GetUnit(3)));
+}
+
+TEST_F(FactionScriptRulesTest, TheMapOffsetIsStoredAsGiven) {
+  Ard->ViewX = 12;
+  Ard->SetMapOffsetX(-340);
+  EXPECT_EQ(Ard->ViewX, -340);
+  Ard->SetMapOffsetX(-340);
+  EXPECT_EQ(Ard->ViewX, -340);
+  EXPECT_EQ(Ard->ViewY, 0);  // only the X offset
+}
+
+// A game root of the demo mod whose attribute values are the test's own.
+class ElectionTest : public testing::DemoGameTest {
+ protected:
+  ElectionTest() : Sim(CreateGameSim()) { Sim.FacAttribDefs->Clear(); }
+
+  void AddGovernment(int32_t code, int32_t value, int32_t electsRuler, int32_t electsCabinet) {
+    auto def = std::make_unique<TFacAttribDef>();
+    def->UID = Sim.FacAttribDefs->Count();
+    def->Kind = code;
+    def->SubType = value;
+    def->ElectionRuler = electsRuler;
+    def->ElectionCabinet = electsCabinet;
+    Sim.FacAttribDefs->Add(std::move(def));
+  }
+
+  TGameSim& Sim;
+};
+
+TEST_F(ElectionTest, AGovernmentHoldsTheElectionsItsAttributeValueNames) {
+  AddGovernment(20, 1, 1, 1);  // another attribute's value never decides
+  AddGovernment(30, 1, 0, 0);
+  AddGovernment(30, 2, 1, 0);
+  AddGovernment(30, 3, 0, 2);
+  AddGovernment(30, 4, -1, 5);
+  TFaction* faction = Sim.Factions->GetFaction(Sim.Factions->AddFaction(TFaction::Create(Sim.Factions, 0)));
+  ASSERT_NE(faction, nullptr);
+  struct Case {
+    int32_t government, kind;
+    bool election;
+  };
+  for (const Case& c : std::vector<Case>{{1, 0, false}, {1, 1, false}, {2, 0, true}, {2, 1, false},
+                                         {3, 0, false}, {3, 1, true}, {4, 0, false}, {4, 1, true},
+                                         {2, 2, false}, {2, -1, false}, {9, 0, false}}) {
+    SCOPED_TRACE(std::to_string(c.government) + " kind " + std::to_string(c.kind));
+    faction->Attributes->SetAttribute30(c.government);
+    EXPECT_EQ(faction->HasElection(c.kind), c.election);
+  }
 }
 
 }  // namespace

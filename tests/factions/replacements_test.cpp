@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "core/assets.h"
 #include "military_fixture.h"
 #include "settings/settings.h"
 
@@ -115,6 +117,82 @@ TEST_F(ReplacementsTest, MaximumPoolsComeFromTheDefinitionsAndForeignElementsOfT
   Ard->CalcAllMaxRempls();
   EXPECT_EQ(Ard->GetRemplNumber("ARD", 92, false), 2);
   EXPECT_EQ(Ard->GetRemplNumber("ARD", 21, false), 6);
+}
+
+TEST_F(ReplacementsTest, MissingHitsAreCountedPerNationAndFamilyOverUnitsWithoutHaltedElements) {
+  TGroup* corps = Stack(*Ard, HomeRegion, "Corps", {BrigadeDef, BrigadeDef, GrenadierDef});
+  TGroup* fleet = Stack(*Ard, CoastRegion, "Fleet", {SquadronDef}, NavalKind);
+  corps->GetUnit(0)->GetSubUnit(0)->SetHits(4);
+  corps->GetUnit(0)->GetSubUnit(1)->SetHits(9);
+  corps->GetUnit(0)->GetSubUnit(2)->SetHits(10);  // whole: nothing missing
+  corps->GetUnit(1)->GetSubUnit(0)->SetHits(1);   // its unit is being refitted: not counted
+  corps->GetUnit(1)->GetSubUnit(2)->Halted = 1;
+  corps->GetUnit(2)->GetSubUnit(0)->SetHits(7);   // a Volskayan element
+  fleet->GetUnit(0)->GetSubUnit(1)->SetHits(5);
+  const auto read = [](const std::vector<std::pair<std::string, TDoubleList>>& list) {
+    std::vector<std::string> text;
+    for (const auto& [nation, families] : list) text.push_back(nation + ":" + families.Serialize());
+    return text;
+  };
+  struct Case {
+    std::string nations;
+    std::vector<std::string> missing;
+  };
+  for (const Case& c : std::vector<Case>{{"ARD", {"ARD:21|7|92|3|"}},
+                                         {"VOL ARD", {"ARD:21|7|92|3|", "VOL:22|3|"}},
+                                         {"VOL", {"VOL:22|3|"}},
+                                         {"MAR", {}}}) {
+    SCOPED_TRACE(c.nations);
+    EXPECT_EQ(read(Ard->GetMissingHitsList(c.nations)), c.missing);
+  }
+}
+
+TEST_F(ReplacementsTest, AReplacementCostsTheAverageOfThePresentAndTheMissingElementsAndIsCachedForTheTurn) {
+  TModel& infantry = *Models->Get(Infantry);
+  TModel& musketeers = *Models->Get(OldInfantry);
+  infantry.Cost.Money = 100;
+  infantry.Cost.Goods = 8;
+  infantry.Cost.Days = 30;
+  infantry.Cost.Inflation = -95;
+  musketeers.Cost.Money = 60;
+  musketeers.Cost.Goods = 4;
+  musketeers.Cost.Days = 20;
+  musketeers.Cost.Inflation = -95;
+  TGroup* corps = Stack(*Ard, HomeRegion, "Corps", {BrigadeDef, OldBrigadeDef});
+  TAssetsRec cost;
+  // The unit list is only read, not built, without the rebuild flag.
+  Ard->GetRemplCost("ARD", 21, false, cost);
+  EXPECT_TRUE(IsZeroCost(cost));
+  EXPECT_TRUE(Ard->RemplCostCache.Lists()[0].empty());
+
+  // Every element present: 3 x 100 and 2 x 60 over 5, the build days summed and not averaged.
+  Ard->GetRemplCost("ARD", 21, true, cost);
+  EXPECT_EQ(cost.Money, 84);
+  EXPECT_EQ(cost.Goods, 6);  // 32 / 5 = 6.4
+  EXPECT_EQ(cost.Days, 130);
+  EXPECT_EQ(cost.Inflation, -90);  // never below the floor of the stock
+  ASSERT_EQ(Ard->RemplCostCache.Lists()[0].size(), 1u);
+
+  // The cached cost holds for the turn, whatever the model costs do.
+  infantry.Cost.Money = 1000;
+  Ard->GetRemplCost("ARD", 21, false, cost);
+  EXPECT_EQ(cost.Money, 84);
+  Ard->ClearRemplCostCache();
+  Ard->GetRemplCost("ARD", 21, true, cost);
+  EXPECT_EQ(cost.Money, 624);  // (3000 + 120) / 5
+
+  // One element of the brigade lost: present (2000 + 120) / 4 = 530, missing 1000; their mean.
+  Ard->RemoveSubUnit(corps->GetUnit(0)->GetSubUnit(2));
+  Ard->ClearRemplCostCache();
+  Ard->GetRemplCost("ARD", 21, true, cost);
+  EXPECT_EQ(cost.Money, 765);
+  EXPECT_EQ(cost.Inflation, -90);
+
+  // A family nobody fields nor lacks costs nothing and is not cached.
+  Ard->ClearRemplCostCache();
+  Ard->GetRemplCost("ARD", 30, true, cost);
+  EXPECT_TRUE(IsZeroCost(cost));
+  EXPECT_TRUE(Ard->RemplCostCache.Lists()[0].empty());
 }
 
 TEST_F(ReplacementsTest, PowerTotalsFollowTheDomainOfEachUnitsDefinition) {

@@ -1,11 +1,11 @@
 // Tests of a faction's transport assets and rail use, its conscript figures, the upkeep of its units, the attrition
-// a shortfall causes and its power usage.
+// a shortfall causes, its power usage and the refuelling of its ships.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "military_fixture.h"
+#include "military_world.h"
 #include "core/rounding.h"
 #include "settings/settings.h"
 
@@ -134,6 +134,32 @@ TEST_F(TransportUpkeepTest, PowerIsUsedOnlyInTheSecondEconomyAndNeverByAFactionO
   Ard->SetFactionKind(0);
   rulEconomyMode = 1;
   EXPECT_EQ(Ard->GetAllPowerUsage(false), 0);
+}
+
+using RefuelTest = MilitaryWorldTest;
+
+TEST_F(RefuelTest, ShipsRefuelInPortAndInTheFactionsOwnConvoyBoxesOnly) {
+  Models->Get(Frigate)->PowerStore = 40;
+  struct Case {
+    int32_t region;
+    bool refuelled;
+  };
+  const std::vector<Case> cases{{CoastRegion, true}, {NorthSea, true}, {SouthSea, false}};
+  std::vector<TGroup*> fleets;
+  for (const Case& c : cases) fleets.push_back(Stack(*Ard, c.region, "Fleet", {SquadronDef}, NavalKind));
+  TGroup* corps = Stack(*Ard, HomeRegion, "Corps", {BrigadeDef});
+  Ard->ConvoyBoxes.SetValue(NorthSea, 1, false, false);
+  Ard->ConvoyBoxes.SetValue(HomeRegion, 1, false, false);
+  Vol->ConvoyBoxes.SetValue(SouthSea, 1, false, false);  // another faction's box refuels nobody else
+  for (TGroup* fleet : fleets)
+    for (int32_t k = 0; k < fleet->GetUnit(0)->Count(); ++k) fleet->GetUnit(0)->GetSubUnit(k)->Power = 5;
+  Ard->RefuelShips();
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].region);
+    for (int32_t k = 0; k < fleets[i]->GetUnit(0)->Count(); ++k)
+      EXPECT_EQ(fleets[i]->GetUnit(0)->GetSubUnit(k)->Power, cases[i].refuelled ? 40 : 5);
+  }
+  EXPECT_EQ(corps->GetUnit(0)->GetSubUnit(0)->Power, 0);  // land elements store no power
 }
 
 }  // namespace
