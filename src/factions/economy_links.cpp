@@ -92,9 +92,7 @@ int32_t AllPowerUsage(TFaction& faction) {
 
 int32_t AverageContentment(TFaction& faction) {
   if (const auto* hook = EconomyStandIn(&TEconomyLinkOverrides::AverageContentment)) return (*hook)(faction);
-  TOLK_NOT_BUILT("TFaction.GetAvgContentment");
-  // Between the thresholds that move taxes either way.
-  return 50;
+  return faction.GetAvgContentment(true);
 }
 
 void TradeBalancePercents(int32_t& salePercent, int32_t& purchasePercent) {

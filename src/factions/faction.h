@@ -470,6 +470,14 @@ class TFaction {
     const TFactionDef* Def = nullptr;
   };
   TRegionDisplay GetRegionDisplayFaction(int32_t regionUID);
+  // The answer of GetRegionDisplayFaction per region UID, kept until the
+  // cache is emptied: a faction UID, or else a definition UID; -1 both when
+  // not asked yet.
+  struct TRegionDisplayCacheEntry {
+    int32_t FactionUID = -1;
+    int32_t DefUID = -1;
+  };
+  std::vector<TRegionDisplayCacheEntry> RegionDisplayCache;
 
   // ---- Population figures and national culture ----
   // Population-weighted percentages over the national regions (nationalOnly)
