@@ -159,6 +159,101 @@ TEST_F(PopulationMarketStepsTest, TheNationalMarketSellsFromTheStockTaxesTheSale
   EXPECT_EQ(FindEvent(ardenia, 182), nullptr) << "nothing was sold on the colonial market";
 }
 
+TEST_F(PopulationMarketStepsTest, TheTariffTakesTheForeignShareOfTheSalesAndLeavesTheNetSalesWhole) {
+  TFaction& ardenia = Load();
+  PopNeedsGoodsMatrix[Peasants][0][NationalColumn] = 1000;
+  CapitalCommon().Peasants = 30000;
+  ardenia.SetCorporateTax(0);
+  ardenia.SetExciseTax(0);
+  ardenia.SetTariffTax(10);
+  // The internal market modifier that makes the foreign share 20 %.
+  for (int32_t modifier = -300; modifier <= 300 && ardenia.GetInternalMarketPenalty() != 20; ++modifier)
+    SetFacMod(ardenia, 162, modifier);
+  ASSERT_EQ(ardenia.GetInternalMarketPenalty(), 20);
+  ardenia.SetResource(GrainUID, 100);
+  ardenia.OverallBalance.Clear();
+  ardenia.OverallBalance.Add(GrainUID, 100);
+  const int32_t price = GameEcoModule()->GetMerchandisePrice(GrainUID);
+  const int32_t money = ardenia.GetMoney();
+  const int32_t capital = ardenia.GetCapitalAsset();
+  ASSERT_TRUE(Sim->Host->CheckNational_Colonial_Markets());
+  // A fifth of the 30 is bought abroad; the tariff is 10 % of the foreign share of the 24 sold.
+  EXPECT_EQ(ardenia.GetResource(GrainUID), 76);
+  const int32_t value = 24 * price;
+  const int32_t tariff = RoundHalfEven(0.1 * value * 20 / 100.0);
+  ASSERT_GT(tariff, 0);
+  EXPECT_EQ(ardenia.GetMoney(), money + tariff);
+  EXPECT_EQ(ardenia.GetCapitalAsset(), capital + value);
+  const TGameEvent* taxes = FindEvent(ardenia, -1, "strNationalMarketTaxesResult");
+  ASSERT_NE(taxes, nullptr);
+  EXPECT_EQ(taxes->Param1, "0");
+  EXPECT_EQ(taxes->Param2, "0");
+  EXPECT_EQ(taxes->Param3, std::to_string(tariff));
+}
+
+TEST_F(PopulationMarketStepsTest, TheColonialMarketSellsAndTaxesWithoutContentmentOrInvestmentTax) {
+  TFaction& ardenia = Load();
+  // A second region of Ardenia's becomes a colony of status 1.
+  int32_t colony = -1;
+  for (const int32_t uid : ardenia.GetNationalRegions())
+    if (uid != Capital && Sim->RegionCmns->Get(uid)->Owner == &ardenia) colony = uid;
+  ASSERT_GE(colony, 0);
+  ardenia.NationalRegions.RemoveValue(colony);
+  TRegion* record = ardenia.Regions->Fetch(colony, false);
+  record->ColStatus = 1;
+  record->ColonialPen = 30;
+  TRegionCmn& common = *Sim->RegionCmns->Get(colony);
+  // 20 foods and 30 luxuries of colonial demand.
+  PopNeedsGoodsMatrix[Peasants][0][1] = 1000;
+  PopNeedsGoodsMatrix[Aristocrats][2][1] = 1000;
+  common.Peasants = 20000;
+  common.Aristocrats = 30000;
+  const int32_t contentment = common.Contentment;
+  ardenia.SetTariffTax(0);
+  ardenia.SetCorporateTax(10);
+  ardenia.SetExciseTax(20);
+  ardenia.SetResource(GrainUID, 100);
+  ardenia.SetResource(WineUID, 100);
+  ardenia.OverallBalance.Clear();
+  ardenia.OverallBalance.Add(GrainUID, 100);
+  ardenia.OverallBalance.Add(WineUID, 100);
+  const int32_t grainPrice = GameEcoModule()->GetMerchandisePrice(GrainUID);
+  const int32_t winePrice = GameEcoModule()->GetMerchandisePrice(WineUID);
+  const int32_t money = ardenia.GetMoney();
+  const int32_t capital = ardenia.GetCapitalAsset();
+  const int32_t turn = Sim->CurrentTurn;
+  ASSERT_TRUE(Sim->Host->CheckNational_Colonial_Markets());
+  // Wine may cover 40 % of the colonial foods demand, 8 bottles: bought in
+  // portions of 5 until that is reached, 10 (a cap from the luxuries demand
+  // would be 12, reached at 15).
+  EXPECT_EQ(ardenia.GetResource(GrainUID), 80);
+  EXPECT_EQ(ardenia.GetResource(WineUID), 90);
+  const int32_t foods = 20 * grainPrice, luxuries = 10 * winePrice;
+  const int32_t corporate = RoundHalfEven((foods + luxuries) / 10.0);
+  const int32_t excise = RoundHalfEven(luxuries / 5.0);
+  const int32_t luxuriesAfterCorporate = luxuries - RoundHalfEven(luxuries / 10.0);
+  const int32_t net = foods - RoundHalfEven(foods / 10.0) + luxuriesAfterCorporate -
+                      RoundHalfEven(luxuriesAfterCorporate / 5.0);
+  EXPECT_EQ(ardenia.GetMoney(), money + corporate + excise);
+  EXPECT_EQ(ardenia.GetCapitalAsset(), capital + net);
+  EXPECT_EQ(ardenia.History->GetTurnData(1014, turn), net);
+  EXPECT_EQ(ardenia.History->GetTurnData(1015, turn), corporate + excise);
+  EXPECT_EQ(ardenia.History->GetTurnData(1016, turn), 30);
+  EXPECT_EQ(ardenia.History->GetTurnData(1012, turn), 0);
+  EXPECT_EQ(common.Contentment, contentment);
+  const TGameEvent* result = FindEvent(ardenia, 182);
+  ASSERT_NE(result, nullptr);
+  EXPECT_EQ(result->Value3, net);
+  EXPECT_EQ(result->Value2, 30);
+  const TGameEvent* taxes = FindEvent(ardenia, -1, "strColonialMarketTaxesResult");
+  ASSERT_NE(taxes, nullptr);
+  EXPECT_EQ(taxes->Param1, std::to_string(corporate));
+  EXPECT_EQ(taxes->Param2, std::to_string(excise));
+  EXPECT_EQ(taxes->Param3, "0");
+  EXPECT_EQ(taxes->Param4, std::to_string(corporate + excise));
+  EXPECT_EQ(FindEvent(ardenia, 181), nullptr);
+}
+
 TEST_F(PopulationMarketStepsTest, TheMarketsNeedAllThreeAdvancedRules) {
   for (const int32_t mode : {0, 1, 2}) {
     TFaction& ardenia = Load();
