@@ -324,8 +324,11 @@ TEST_F(PopulationMarketStepsTest, AForeignInvestmentTaxOfNineOrLessNeverAngersTh
       }
       FreeGameSim();
     }
-    if (target == 9) EXPECT_EQ(angered, 0);
-    else EXPECT_GT(angered, 0);
+    if (target == 9) {
+      EXPECT_EQ(angered, 0);
+    } else {
+      EXPECT_GT(angered, 0);
+    }
   }
 }
 
@@ -448,7 +451,9 @@ TEST_F(PopulationMarketStepsTest, CarriersShareTheFeesOfAnAreasVolumeByTheirShip
     ASSERT_NE(volskaya, nullptr);
     comTransportFeeValueH = c.feeValue;
     SetFacMod(ardenia, 81, c.shippingModifier);
-    if (c.volskayaShips) ASSERT_NE(volskaya->CreateUnitInRegion(AldricRoads, TransportFlotilla, false, false), nullptr);
+    if (c.volskayaShips) {
+      ASSERT_NE(volskaya->CreateUnitInRegion(AldricRoads, TransportFlotilla, false, false), nullptr);
+    }
     const TTradeAreaInfo* area = GameEcoModule()->GetTradeAreaByUID(WesternTolkia);
     ASSERT_NE(area, nullptr);
     std::vector<TFaction*> carriers;
