@@ -155,21 +155,6 @@ bool THost::PayPoliticalCost() {
   return true;
 }
 
-bool THost::CheckNational_Colonial_Markets() {
-  TOLK_NOT_BUILT("THost.CheckNational_Colonial_Markets");
-  return true;
-}
-
-bool THost::CheckTransportFees() {
-  TOLK_NOT_BUILT("THost.CheckTransportFees");
-  return true;
-}
-
-bool THost::CheckOthersTaxes() {
-  TOLK_NOT_BUILT("THost.CheckOthersTaxes");
-  return true;
-}
-
 bool THost::CheckEngagementPtsGain() {
   TOLK_NOT_BUILT("THost.CheckEngagementPtsGain");
   return true;
