@@ -179,7 +179,8 @@ TEST_F(CityAndMoodTest, ACityMovesOneLevelTowardItsExpectedLevelWithItsChance) {
                                          {"as expected", 2, 3334, 1, 2, false},
                                          {"two above: 60", 2, 0, 60, 1, false},
                                          {"two above: 61", 2, 0, 61, 2, false},
-                                         {"level 1 never shrinks", 1, 0, 1, 1, false}}) {
+                                         {"level 1 never shrinks", 1, 0, 1, 1, false},
+                                         {"at the city structure's highest level", 10, 20000, 1, 10, false}}) {
     SCOPED_TRACE(c.label);
     ResetLogger();
     volskaya_->Events->Clear();
