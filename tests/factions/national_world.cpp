@@ -8,6 +8,8 @@
 #include "definitions/terrains.h"
 #include "factions/faction.h"
 #include "game/game_sim.h"
+#include "factions/factions.h"
+#include "map/map_constants.h"
 #include "map/region.h"
 #include "map/region_common.h"
 #include "map/region_table.h"
@@ -103,7 +105,14 @@ void NationalWorldTest::SetClasses(int32_t uid, const std::array<int32_t, 6>& cl
   common.PopTotal = total;
 }
 
-void NationalWorldTest::SetOwner(int32_t uid, TFaction* faction) { Common(uid).Owner = faction; }
+void NationalWorldTest::SetOwner(int32_t uid, TFaction* faction) {
+  for (int32_t i = 0; i < Sim->Factions->Count(); ++i) {
+    TFaction* each = Sim->Factions->GetFaction(i);
+    if (each == faction) Record(*each, uid).Control = 100;
+    else if (TRegion* record = each->Regions->Fetch(uid, false)) record->Control = 0;
+  }
+  Common(uid).Update(RegionUpdateStructures);
+}
 
 void NationalWorldTest::MakeCapital(TFaction& faction, int32_t uid) {
   faction.CapitalRegions.Clear();

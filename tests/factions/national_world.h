@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/int_lists.h"
 #include "faction_fixture.h"
 #include "map/faction_links.h"
 
@@ -42,9 +43,11 @@ class NationalWorldTest : public FactionTest {
   void SetMainGroups(int32_t uid, int32_t ethnic, int32_t religion);
   // The six classes (serviles first) and the total they make.
   void SetClasses(int32_t uid, const std::array<int32_t, 6>& classes);
-  // The region's owner in the shared state.
+  // Gives the faction full control of the region, and no other faction any,
+  // so that the shared state names it the owner.
   void SetOwner(int32_t uid, TFaction* faction);
   static void MakeCapital(TFaction& faction, int32_t uid);
+  static std::vector<int32_t> ListOf(const TIntList& list) { return {list.begin(), list.end()}; }
 
   TGameSim* Sim = nullptr;
   map_links::TMapLinkOverrides MapLinks;
