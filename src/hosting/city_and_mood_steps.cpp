@@ -109,8 +109,8 @@ int32_t CityMeasurePopulation(TRegionCmns& commons, TRegionCmn& common) {
 
 // A check runs when social rules are on, the game is not a tutorial and the
 // turn's place in its year is a multiple of the check's frequency.
-bool SocialCheckIsDue(const TGameSim& sim, int32_t frequency) {
-  return rulSocialMode > 1 && !sim.IsTutorial && frequency != 0 && TurnOfYear(sim.CurrentTurn) % frequency == 0;
+bool SocialCheckIsDue(const THost& host, int32_t frequency) {
+  return rulSocialMode > 1 && host.PopulationCheckIsDue(frequency, false);
 }
 
 // Founds the region's city for its owner, named after the region's planned city name.
@@ -133,9 +133,14 @@ void FoundCity(TRegionCmns& commons, TRegionCmn& common, TFaction& owner) {
 
 }  // namespace
 
+bool THost::PopulationCheckIsDue(int32_t frequency, bool inTutorials) const {
+  if (!Sim || frequency == 0 || (Sim->IsTutorial && !inTutorials)) return false;
+  return TurnOfYear(Sim->CurrentTurn) % frequency == 0;
+}
+
 bool THost::CheckCityDynamic() {
   try {
-    if (!SocialCheckIsDue(*Sim, stcPopDynamicFreq)) return true;
+    if (!SocialCheckIsDue(*this, stcPopDynamicFreq)) return true;
     HostLog({"Starting CheckCityDynamic"}, false, LogReporting);
     TRegionCmns& commons = *Sim->RegionCmns;
     for (int32_t uid = 0; uid < commons.Count(); ++uid) {
@@ -175,7 +180,7 @@ bool THost::CheckCityDynamic() {
 bool THost::CheckPopMilitantism() {
   std::string progress;
   try {
-    if (!SocialCheckIsDue(*Sim, stcPopMiliContFreq)) return true;
+    if (!SocialCheckIsDue(*this, stcPopMiliContFreq)) return true;
     HostLog({"Starting CheckPopMilitantism"}, false, LogReporting);
     TRegionCmns& commons = *Sim->RegionCmns;
     NationalRegionIndex national;
@@ -235,7 +240,7 @@ bool THost::CheckPopMilitantism() {
 bool THost::CheckPopContentment() {
   std::string progress;
   try {
-    if (!SocialCheckIsDue(*Sim, stcPopMiliContFreq)) return true;
+    if (!SocialCheckIsDue(*this, stcPopMiliContFreq)) return true;
     HostLog({"Starting CheckPopContentment"}, false, LogReporting);
     TRegionCmns& commons = *Sim->RegionCmns;
     NationalRegionIndex national;
@@ -288,7 +293,7 @@ bool THost::CheckPopContentment() {
 bool THost::CheckPopEducation() {
   std::string progress;
   try {
-    if (!SocialCheckIsDue(*Sim, stcPopDynamicFreq)) return true;
+    if (!SocialCheckIsDue(*this, stcPopDynamicFreq)) return true;
     HostLog({"Starting CheckPopEducation"}, false, LogReporting);
     TRegionCmns& commons = *Sim->RegionCmns;
     NationalRegionIndex national;

@@ -77,6 +77,10 @@ class THost {
   void TraceData(std::string_view label, int32_t number);
   // Whether one of the turns this processing covers is a multiple of the frequency.
   bool FrequencyIsRight(int32_t frequency);
+  // Whether a yearly population check of this frequency runs this turn: never
+  // at a frequency of 0 nor (unless inTutorials) in a tutorial, else on the
+  // turns whose place in their year is a multiple of it.
+  bool PopulationCheckIsDue(int32_t frequency, bool inTutorials) const;
   // One faction's unit upkeep times scale, with its penalty when the stock falls short.
   void PayUnitUpkeep(TFaction& faction, int32_t scale);
   // One faction's power bill: fuel, then capital, money and victory points for what is missing.

@@ -61,24 +61,10 @@ constexpr int32_t NetworkRoad = 2;
 constexpr int32_t DiscoverySides = 10000;
 constexpr int32_t ResourceMessageCategory = 6;
 
-// Whether a population check of the frequency runs this turn: never at a
-// frequency of 0, else on the turns whose index within the year is a
-// multiple of it. Tutorials skip the checks that are not meant for them.
-bool PopDynamicCheckIsDue(const TGameSim& sim, int32_t frequency, bool runsInTutorials) {
-  if (frequency == 0 || (sim.IsTutorial && !runsInTutorials)) return false;
-  return TurnOfYear(sim.CurrentTurn) % frequency == 0;
-}
-
 std::string RegionTrace(const char* label, int32_t regionUID, const TRegionCmn& common) {
   return label + std::to_string(regionUID) + " " + common.Name;
 }
 
-// The faction that unrest and conversion answer to: the structure owner,
-// else the faction with the highest control.
-TFaction* PopulationOwner(const TRegionCmns& commons, int32_t regionUID) {
-  TFaction* owner = commons.GetStrucOwner(regionUID);
-  return owner ? owner : commons.GetMaxControlFaction(regionUID, nullptr);
-}
 
 // Each faction's national regions as a flag per region UID, built the first
 // time a check asks about the faction: a region's membership is then read
@@ -237,7 +223,7 @@ void TryDiscoverResource(TRegionCmns& commons, TRegionCmn& common, TFaction& own
 }  // namespace
 
 bool THost::CheckPopContentmentEffects() {
-  if (rulSocialMode <= 1 || !Sim || !Sim->RegionCmns || !PopDynamicCheckIsDue(*Sim, stcPopDynamicFreq, false))
+  if (rulSocialMode <= 1 || !Sim || !Sim->RegionCmns || !PopulationCheckIsDue(stcPopDynamicFreq, false))
     return true;
   std::string trace;
   try {
@@ -250,7 +236,7 @@ bool THost::CheckPopContentmentEffects() {
     for (int32_t regionUID = 0; regionUID < commons.Count(); ++regionUID) {
       TRegionCmn* common = commons.Get(regionUID);
       if (!common || !RegionDefs || RegionDefs->IsWaterRegion(regionUID)) continue;
-      TFaction* owner = PopulationOwner(commons, regionUID);
+      TFaction* owner = commons.GetOwner(regionUID);
       if (!owner || !owner->Regions || !national.Contains(*owner, regionUID)) continue;
       TRegion* record = owner->Regions->Fetch(regionUID, true);
       trace = RegionTrace("Contentment Effect check, Region ", regionUID, *common);
@@ -279,7 +265,7 @@ bool THost::CheckPopContentmentEffects() {
 }
 
 bool THost::CheckPopEthnicsAndReligions() {
-  if (rulSocialMode <= 1 || !Sim || !Sim->RegionCmns || !PopDynamicCheckIsDue(*Sim, stcPopDynamicFreq, false))
+  if (rulSocialMode <= 1 || !Sim || !Sim->RegionCmns || !PopulationCheckIsDue(stcPopDynamicFreq, false))
     return true;
   std::string trace;
   try {
@@ -289,7 +275,7 @@ bool THost::CheckPopEthnicsAndReligions() {
     for (int32_t regionUID = 0; regionUID < commons.Count(); ++regionUID) {
       TRegionCmn* common = commons.Get(regionUID);
       if (!common || !RegionDefs || RegionDefs->IsWaterRegion(regionUID)) continue;
-      TFaction* owner = PopulationOwner(commons, regionUID);
+      TFaction* owner = commons.GetOwner(regionUID);
       if (!owner || !owner->Regions || !national.Contains(*owner, regionUID)) continue;
       const int32_t religion = owner->GetCapitalReligion();
       const int32_t ethnic = owner->GetNationalEthnic();
@@ -324,7 +310,7 @@ bool THost::CheckPopEthnicsAndReligions() {
 }
 
 bool THost::CheckDevelopmentLevel() {
-  if (rulSocialMode <= 0 || !Sim || !Sim->RegionCmns || !PopDynamicCheckIsDue(*Sim, stcPopDynamicFreq, true))
+  if (rulSocialMode <= 0 || !Sim || !Sim->RegionCmns || !PopulationCheckIsDue(stcPopDynamicFreq, true))
     return true;
   std::string trace;
   try {

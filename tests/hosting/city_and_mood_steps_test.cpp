@@ -25,6 +25,7 @@
 #include "map/region_table.h"
 #include "map/structure.h"
 #include "settings/settings.h"
+#include "support/dice_seeds.h"
 #include "support/test_services.h"
 
 namespace tolk {
@@ -41,22 +42,8 @@ class CityAndMoodTest : public testing::DemoGameTest {
   // Ardenia's light battalions.
   static constexpr int32_t LightBattalion = 5;
 
-  // The seed whose next draws of the dice of the given sides give the rolls (0: any).
   static uint32_t SeedFor(const std::vector<std::pair<int32_t, int32_t>>& draws) {
-    for (uint32_t seed = 1; seed != 0; ++seed) {
-      TRandomGenerator generator;
-      generator.Seed = seed;
-      bool match = true;
-      for (const auto& [sides, wanted] : draws) {
-        const int32_t roll = generator.Next(sides) + 1;
-        if (wanted != 0 && roll != wanted) {
-          match = false;
-          break;
-        }
-      }
-      if (match) return seed;
-    }
-    return 0;
+    return testing::SeedForDraws(draws);
   }
 
   CityAndMoodTest() : game_(CreateGameSim()) {

@@ -23,6 +23,7 @@
 #include "map/region_common.h"
 #include "map/region_table.h"
 #include "settings/settings.h"
+#include "support/dice_seeds.h"
 #include "support/test_services.h"
 
 namespace tolk {
@@ -40,26 +41,9 @@ class PopulationDynamicTest : public testing::DemoGameTest {
   static constexpr int32_t Valmeuse = 1, Hautrive = 2, Aubrecourt = 23, Ombrasca = 24, Serenza = 32, Calvena = 33,
                            SantaVesta = 41;
 
-  // One draw of a die: its sides and the roll wanted (0: any roll).
-  using Draw = std::pair<int32_t, int32_t>;
+  using Draw = testing::DiceDraw;
 
-  // The seed whose next draws give the rolls wanted.
-  static uint32_t SeedFor(const std::vector<Draw>& draws) {
-    for (uint32_t seed = 1; seed != 0; ++seed) {
-      TRandomGenerator generator;
-      generator.Seed = seed;
-      bool match = true;
-      for (const Draw& draw : draws) {
-        const int32_t roll = generator.Next(draw.first) + 1;
-        if (draw.second != 0 && roll != draw.second) {
-          match = false;
-          break;
-        }
-      }
-      if (match) return seed;
-    }
-    return 0;
-  }
+  static uint32_t SeedFor(const std::vector<Draw>& draws) { return testing::SeedForDraws(draws); }
 
   PopulationDynamicTest() : game_(CreateGameSim()) {
     game_.DataType = DataTypeScenario;

@@ -32,6 +32,7 @@
 #include "map/region_table.h"
 #include "settings/settings.h"
 #include "settings/settings_families.h"
+#include "support/dice_seeds.h"
 #include "support/test_services.h"
 
 namespace tolk {
@@ -52,13 +53,7 @@ constexpr int32_t StockLootMessage = 179;
 constexpr int32_t QuietContentment = 100;
 
 // The seed whose next draw of a die of the sides is the roll.
-uint32_t SeedForRoll(int32_t sides, int32_t roll) {
-  for (uint32_t seed = 1;; ++seed) {
-    TRandomGenerator generator;
-    generator.Seed = seed;
-    if (generator.Next(sides) + 1 == roll) return seed;
-  }
-}
+uint32_t SeedForRoll(int32_t sides, int32_t roll) { return testing::SeedForDraws({{sides, roll}}); }
 
 class UnrestAndDevelopmentTest : public testing::DemoGameTest {
  protected:
