@@ -1,6 +1,9 @@
 // The calls of the production, balance and resource-level rules into collaborators; each one not written yet is marked until it is wired.
 #include "factions/economy_links.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "core/assets.h"
 #include "core/keyed_lists.h"
 #include "core/not_built.h"
@@ -25,27 +28,31 @@ void SetEconomyLinkOverrides(const TEconomyLinkOverrides* overrides) { Overrides
 
 int32_t NationalPurchasesValue(TFaction& faction, int32_t productKind) {
   if (const auto* hook = EconomyStandIn(&TEconomyLinkOverrides::NationalPurchasesValue)) return (*hook)(faction, productKind);
-  TOLK_NOT_BUILT("TFaction.GetNationalPurchasesInfo");
-  return 0;
+  int32_t content[3] = {}, value[3] = {};
+  faction.GetNationalPurchasesInfo(content[0], content[1], content[2], value[0], value[1], value[2]);
+  return productKind >= 0 && productKind < 3 ? value[productKind] : 0;
 }
 
 int32_t ColonialPurchasesValue(TFaction& faction, int32_t productKind) {
   if (const auto* hook = EconomyStandIn(&TEconomyLinkOverrides::ColonialPurchasesValue)) return (*hook)(faction, productKind);
-  TOLK_NOT_BUILT("TFaction.GetColonialPurchasesValue");
-  return 0;
+  int32_t value[3] = {};
+  faction.GetColonialPurchasesValue(value[0], value[1], value[2]);
+  return productKind >= 0 && productKind < 3 ? value[productKind] : 0;
 }
 
 void PopTaxYields(TFaction& faction, int32_t& census, int32_t& income) {
   census = 0;
   income = 0;
   if (const auto* hook = EconomyStandIn(&TEconomyLinkOverrides::PopTaxYields)) return (*hook)(faction, census, income);
-  TOLK_NOT_BUILT("TFaction.GetPopTaxYields");
+  int32_t censusNational = 0, censusColonial = 0, incomeColonial = 0, incomeNational = 0;
+  faction.GetPopTaxYields(censusNational, censusColonial, incomeColonial, incomeNational);
+  census = static_cast<int32_t>(std::clamp<int64_t>(int64_t{censusNational} + censusColonial, INT32_MIN, INT32_MAX));
+  income = static_cast<int32_t>(std::clamp<int64_t>(int64_t{incomeNational} + incomeColonial, INT32_MIN, INT32_MAX));
 }
 
 int32_t MaritimeTaxYield(TFaction& faction) {
   if (const auto* hook = EconomyStandIn(&TEconomyLinkOverrides::MaritimeTaxYield)) return (*hook)(faction);
-  TOLK_NOT_BUILT("TFaction.GetMaritimeTaxYield");
-  return 0;
+  return faction.GetMaritimeTaxYield();
 }
 
 TUnitsUpkeep UnitsUpkeep(TFaction& faction) {
@@ -85,9 +92,7 @@ int32_t AllPowerUsage(TFaction& faction) {
 
 int32_t AverageContentment(TFaction& faction) {
   if (const auto* hook = EconomyStandIn(&TEconomyLinkOverrides::AverageContentment)) return (*hook)(faction);
-  TOLK_NOT_BUILT("TFaction.GetAvgContentment");
-  // Between the thresholds that move taxes either way.
-  return 50;
+  return faction.GetAvgContentment(true);
 }
 
 void TradeBalancePercents(int32_t& salePercent, int32_t& purchasePercent) {

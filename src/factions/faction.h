@@ -470,6 +470,14 @@ class TFaction {
     const TFactionDef* Def = nullptr;
   };
   TRegionDisplay GetRegionDisplayFaction(int32_t regionUID);
+  // The answer of GetRegionDisplayFaction per region UID, kept until the
+  // cache is emptied: a faction UID, or else a definition UID; -1 both when
+  // not asked yet.
+  struct TRegionDisplayCacheEntry {
+    int32_t FactionUID = -1;
+    int32_t DefUID = -1;
+  };
+  std::vector<TRegionDisplayCacheEntry> RegionDisplayCache;
 
   // ---- Population figures and national culture ----
   // Population-weighted percentages over the national regions (nationalOnly)
@@ -551,6 +559,50 @@ class TFaction {
   // The trade entries' part of the balance: goods bought and capital paid,
   // goods sold and capital earned.
   void AddTradeBalance(TDoubleList& expenses, TDoubleList& income, TDoubleList& net);
+
+  // ---- Population markets and taxes ----
+  // Product kinds of the population's demand: 0 foods, 1 goods, 2 luxuries.
+  static constexpr int32_t PopProductKinds = 3;
+  static constexpr int32_t PopClasses = 6;
+  // The population's demand totals, the part of the national demand bought
+  // abroad, and the demand per class; all zero unless the advanced economic
+  // and social rules are on and the faction is not tribal.
+  void CalcPopMarketsDemand();
+  // NationalPurchases and ColonialPurchases, bought from the projected stock
+  // (the overall balance: the stock less what the turn's orders take) or
+  // from the asset stock.
+  void CalcPopBuyAllMarkets(bool useProjectedStock);
+  // The purchased amount of the merchandise (-1 any) and kind (-1 any) on the
+  // markets asked; 0 when neither is asked.
+  int32_t GetPopPurchases(int32_t merchandiseUID, int32_t kind, bool national, bool colonial) const;
+  // The amount of the merchandise whose purchase satisfies the need.
+  int32_t GetFoodsNeed(int32_t merchandiseUID) const;
+  int32_t GetGoodsNeed(int32_t merchandiseUID) const;
+  int32_t GetLuxuriesNeed(int32_t merchandiseUID) const;
+  // The value of the national purchases per kind at current prices, and the
+  // contentment (in hundredths) of the needs they satisfy.
+  void GetNationalPurchasesInfo(int32_t& foodsContent, int32_t& goodsContent, int32_t& luxuriesContent,
+                                int32_t& foodsValue, int32_t& goodsValue, int32_t& luxuriesValue) const;
+  void GetColonialPurchasesValue(int32_t& foodsValue, int32_t& goodsValue, int32_t& luxuriesValue) const;
+  // The tax bases, each never below 0; the income tax has none outside total war.
+  int32_t GetCensusTaxBase() const;
+  int32_t GetCorporateTaxBase() const;
+  int32_t GetExciseTaxBase() const;
+  int32_t GetTariffTaxBase() const;
+  int32_t GetIncomeTaxBase() const;
+  int32_t GetMaritimeTaxBase() const;
+  // The base of the tax of that key (0 census .. 5 maritime); 0 for another key.
+  int32_t GetTaxBase(int32_t key) const;
+  // The effect of each tax's level on each class: values[class][tax], in hundredths of a percent.
+  using TTaxContentEffects = std::array<std::array<int32_t, 6>, 6>;
+  void GetTaxContentEffects(TTaxContentEffects& values);
+  void GetPopTaxYields(int32_t& censusNational, int32_t& censusColonial, int32_t& incomeColonial,
+                       int32_t& incomeNational);
+  int32_t GetMaritimeTaxYield();
+  // The value the structures of other, non-hostile factions turn out in the
+  // faction's national regions; investor is one of their owners drawn by
+  // weight of structures, nullptr when there is none.
+  int32_t GetForeignInvestment(TFaction*& investor);
 
   // ---- Headquarters, command slots and theater commanders ----
   // Allowed HQ units of level 1..3 (text slot 26); 0 for other levels or without rulCombi.
@@ -1020,6 +1072,14 @@ class TFaction {
   TDoubleList UnitCheckList;
   TDoubleList NationalPurchases;
   TDoubleList ColonialPurchases;
+  // The population's demand of the turn by product kind, computed by
+  // CalcPopMarketsDemand: national and colonial totals, the part of the
+  // national demand bought abroad, and the entries per kind and class.
+  std::array<int32_t, 3> NationalDemand{};
+  std::array<int32_t, 3> ColonialDemand{};
+  std::array<int32_t, 3> ForeignDemand{};
+  std::array<std::array<double, 6>, 3> NationalDemandByClass{};
+  std::array<std::array<double, 6>, 3> ColonialDemandByClass{};
   TDoubleList MarketWorkList;
   TDoubleList MortalityList;
   TIntList MortalityRegions;

@@ -4,15 +4,6 @@
 
 namespace tolk {
 
-
 void TFaction::RecountStructures() { TOLK_NOT_BUILT("TFaction.RecountStructures"); }
-
-void TFaction::CalcNationalEthnics() { TOLK_NOT_BUILT("TFaction.CalcNationalEthnics"); }
-
-void TFaction::CalcNationalReligions() { TOLK_NOT_BUILT("TFaction.CalcNationalReligions"); }
-
-void TFaction::CalcForeignEthnics() { TOLK_NOT_BUILT("TFaction.CalcForeignEthnics"); }
-
-void TFaction::CalcForeignReligions() { TOLK_NOT_BUILT("TFaction.CalcForeignReligions"); }
 
 }  // namespace tolk

@@ -54,14 +54,12 @@ int32_t RegionGroupKey(int32_t regionUID) {
 
 bool FactionInTotalWar(const TFaction& faction) {
   if (const auto* hook = StandIn(&TFactionRuleLinkOverrides::FactionInTotalWar)) return (*hook)(faction);
-  TOLK_NOT_BUILT("TFaction.IsInTotalWar");
-  return false;
+  return faction.IsInTotalWar();
 }
 
 int32_t FactionTaxBase(const TFaction& faction, int32_t key) {
   if (const auto* hook = StandIn(&TFactionRuleLinkOverrides::FactionTaxBase)) return (*hook)(faction, key);
-  TOLK_NOT_BUILT("TFaction.GetTaxBase");
-  return 0;
+  return faction.GetTaxBase(key);
 }
 
 int32_t FactionVictoryRank(TFaction& faction) {

@@ -71,36 +71,6 @@ bool IsMoneyOrCapital(int32_t uid) { return uid >= 0 && (uid == MoneyAssetUID ||
 
 }  // namespace
 
-// ---- Capital regions ----
-
-TRegion* TFaction::FindCapitalRegion(int32_t& coeff, bool needCity, bool notBesieged) {
-  coeff = 0;
-  TRegion* best = nullptr;
-  int32_t bestCoeff = 0;
-  for (int32_t i = 0; i < CapitalRegions.Count(); ++i) {
-    const int32_t value = CapitalRegions.Values().Get(i);
-    if (best && value <= bestCoeff) continue;
-    TRegion* record = Regions ? Regions->Fetch(CapitalRegions.Keys().Get(i), true) : nullptr;
-    if (!record) continue;
-    if (needCity && !record->GetCity()) continue;
-    if (notBesieged && record->IsBesieged()) continue;
-    best = record;
-    bestCoeff = value;
-  }
-  if (best) coeff = bestCoeff;
-  return best;
-}
-
-TRegion* TFaction::GetCapitalRegion(bool needCity, bool notBesieged) {
-  int32_t coeff = 0;
-  return FindCapitalRegion(coeff, needCity, notBesieged);
-}
-
-TStructure* TFaction::GetCapitalCity(bool needCity, bool notBesieged) {
-  TRegion* record = GetCapitalRegion(needCity, notBesieged);
-  return record ? record->GetCity() : nullptr;
-}
-
 // ---- Coefficients ----
 
 void TFaction::ChangeIntrinsicProdCoeff(int32_t merchandiseUID, int32_t delta) {

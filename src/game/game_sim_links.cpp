@@ -36,8 +36,9 @@ void SaveCurrentGame(TGameSim&) { TOLK_NOT_BUILT("TGameSim.SaveGame"); }
 void FactionUpdateRightsLists(TFaction& faction) { faction.UpdateRightsLists(); }
 void FactionCalcPFLinks(TFaction& faction) { faction.CalcPFLinks(); }
 void FactionInitTradeAreas(TFaction& faction) { faction.InitTradeAreas(); }
-void FactionCalcPopMarketsDemand(TFaction&) { TOLK_NOT_BUILT("TFaction.CalcPopMarketsDemand"); }
-void FactionCalcPopBuyAllMarkets(TFaction&) { TOLK_NOT_BUILT("TFaction.CalcPopBuyAllMarkets"); }
+void FactionCalcPopMarketsDemand(TFaction& faction) { faction.CalcPopMarketsDemand(); }
+// The windows and the game root show what the population would buy from the stock held now.
+void FactionCalcPopBuyAllMarkets(TFaction& faction) { faction.CalcPopBuyAllMarkets(false); }
 void FactionUpdateOverallBalance(TFaction& faction) { faction.UpdateOverallBalance(); }
 void FactionStorePowerUsage(TFaction& faction) { faction.PowerUsage = faction.GetAllPowerUsage(false); }
 void FactionCalcAssetRecords(TFaction& faction) { faction.CalcAssetRecords(); }

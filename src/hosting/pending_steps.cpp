@@ -50,23 +50,8 @@ bool THost::CheckPopContentment() {
   return true;
 }
 
-bool THost::CheckPopContentmentEffects() {
-  TOLK_NOT_BUILT("THost.CheckPopContentmentEffects");
-  return true;
-}
-
 bool THost::CheckPopEducation() {
   TOLK_NOT_BUILT("THost.CheckPopEducation");
-  return true;
-}
-
-bool THost::CheckPopEthnicsAndReligions() {
-  TOLK_NOT_BUILT("THost.CheckPopEthnicsAndReligions");
-  return true;
-}
-
-bool THost::CheckDevelopmentLevel() {
-  TOLK_NOT_BUILT("THost.CheckDevelopmentLevel");
   return true;
 }
 
@@ -172,21 +157,6 @@ bool THost::GrantGHQStackBonus() {
 
 bool THost::PayPoliticalCost() {
   TOLK_NOT_BUILT("THost.PayPoliticalCost");
-  return true;
-}
-
-bool THost::CheckNational_Colonial_Markets() {
-  TOLK_NOT_BUILT("THost.CheckNational_Colonial_Markets");
-  return true;
-}
-
-bool THost::CheckTransportFees() {
-  TOLK_NOT_BUILT("THost.CheckTransportFees");
-  return true;
-}
-
-bool THost::CheckOthersTaxes() {
-  TOLK_NOT_BUILT("THost.CheckOthersTaxes");
   return true;
 }
 

@@ -49,22 +49,6 @@ int32_t ResearchFigureWalks = 0;
 
 // ---- Figures of rules not written yet ----
 
-int32_t ResearchAvgEducation(const TFaction& /*faction*/, bool /*nationalOnly*/) {
-  TOLK_NOT_BUILT("TFaction.GetAvgEducation");
-  return 0;
-}
-int32_t ResearchAvgSocialPerc(const TFaction& /*faction*/, int32_t /*socialClass*/, bool /*nationalOnly*/) {
-  TOLK_NOT_BUILT("TFaction.GetAvgSocialPerc");
-  return 0;
-}
-int32_t ResearchAvgEthnicPerc(const TFaction& /*faction*/, int32_t /*ethnicUID*/, bool /*nationalOnly*/) {
-  TOLK_NOT_BUILT("TFaction.GetAvgEthnicPerc");
-  return 0;
-}
-int32_t ResearchAvgReligionPerc(const TFaction& /*faction*/, int32_t /*religionUID*/, bool /*nationalOnly*/) {
-  TOLK_NOT_BUILT("TFaction.GetAvgReligionPerc");
-  return 0;
-}
 int32_t ResearchHistoryNameTotal(const TFaction& /*faction*/, const std::string& /*name*/) {
   TOLK_NOT_BUILT("TFactionHistory.GetNameTotal");
   return 0;
@@ -391,7 +375,7 @@ class ResearchStep {
   }
 
   // Steps 2 to 12 of the gain: everything but the base and the least gain.
-  int64_t ModifiersGain(const TFaction& faction, const TResearchDef& def, std::string& subStep) {
+  int64_t ModifiersGain(TFaction& faction, const TResearchDef& def, std::string& subStep) {
     subStep = "ModByFaction/ModByMonopol";
     int64_t gain = MastersGain(faction, def);
 
@@ -408,14 +392,14 @@ class ResearchStep {
 
     subStep = "ModByEducation";
     {
-      const int32_t term = ResearchRoundShare(static_cast<int64_t>(ResearchAvgEducation(faction, true)) * def.ModByEducation);
+      const int32_t term = ResearchRoundShare(static_cast<int64_t>(faction.GetAvgEducation(true)) * def.ModByEducation);
       if (term != 0) Trace(faction, def, {"ModByEducation", "Progress:", term});
       gain += term;
     }
     subStep = "ModBySocialClass";
     for (int32_t k = 0; k < def.ModBySocialClass.Count(); ++k) {
       const int32_t socialClass = def.ModBySocialClass.Keys().Get(k);
-      const int32_t term = ResearchRoundShare(static_cast<int64_t>(ResearchAvgSocialPerc(faction, socialClass, true)) *
+      const int32_t term = ResearchRoundShare(static_cast<int64_t>(faction.GetAvgSocialPerc(socialClass, true)) *
                                           def.ModBySocialClass.Values().Get(k));
       if (term != 0) Trace(faction, def, {"ModBySocialClass", "Social class:", socialClass, "Progress:", term});
       gain += term;
@@ -423,7 +407,7 @@ class ResearchStep {
     subStep = "ModByEthnic";
     for (int32_t k = 0; k < def.ModByEthnic.Count(); ++k) {
       const int32_t ethnic = def.ModByEthnic.Keys().Get(k);
-      const int32_t term = ResearchRoundShare(static_cast<int64_t>(ResearchAvgEthnicPerc(faction, ethnic, true)) *
+      const int32_t term = ResearchRoundShare(static_cast<int64_t>(faction.GetAvgEthnicPerc(ethnic, true)) *
                                           def.ModByEthnic.Values().Get(k));
       if (term != 0) Trace(faction, def, {"ModByEthnic", "EthnicUID:", ethnic, "Progress:", term});
       gain += term;
@@ -431,7 +415,7 @@ class ResearchStep {
     subStep = "ModByReligion";
     for (int32_t k = 0; k < def.ModByReligion.Count(); ++k) {
       const int32_t religion = def.ModByReligion.Keys().Get(k);
-      const int32_t term = ResearchRoundShare(static_cast<int64_t>(ResearchAvgReligionPerc(faction, religion, true)) *
+      const int32_t term = ResearchRoundShare(static_cast<int64_t>(faction.GetAvgReligionPerc(religion, true)) *
                                           def.ModByReligion.Values().Get(k));
       if (term != 0) Trace(faction, def, {"ModByReligion", "ReligionUID:", religion, "Progress:", term});
       gain += term;

@@ -145,13 +145,15 @@ bool FactionIsObjective(const TFaction& faction, int32_t regionUID) {
 
 bool FactionIsNationalRegion(TFaction& faction, int32_t regionUID) {
   if (const auto* hook = FactionLinksStandIn(&TMapLinkOverrides::FactionIsNationalRegion)) return (*hook)(faction, regionUID);
-  TOLK_NOT_BUILT("TFaction.GetNationalRegions");
-  return false;
+  return faction.GetNationalRegions().IndexOf(regionUID) >= 0;
 }
 
 void FactionAddNationalRegion(TFaction& faction, int32_t regionUID) {
   if (const auto* hook = FactionLinksStandIn(&TMapLinkOverrides::FactionAddNationalRegion)) return (*hook)(faction, regionUID);
-  TOLK_NOT_BUILT("TFaction.GetNationalRegions");
+  // Built first when empty, so that the region joins the whole homeland
+  // rather than standing for it.
+  faction.GetNationalRegions();
+  faction.NationalRegions.Add(regionUID);
 }
 
 void FactionAddLegitRegion(TFaction& faction, int32_t regionUID) {
@@ -220,22 +222,23 @@ int32_t ColonialValue(const TFaction& faction, int32_t regionUID) {
   return 0;
 }
 
-int32_t FactionStateReligion(const TFaction& faction) {
+int32_t FactionStateReligion(TFaction& faction) {
   if (const auto* hook = FactionLinksStandIn(&TMapLinkOverrides::FactionStateReligion)) return (*hook)(faction);
-  TOLK_NOT_BUILT("TFaction.GetCapitalReligion");
-  return -1;
+  return faction.GetCapitalReligion();
 }
 
 bool FactionToleratesReligion(TFaction& faction, int32_t religionUID) {
   if (const auto* hook = FactionLinksStandIn(&TMapLinkOverrides::FactionToleratesReligion)) return (*hook)(faction, religionUID);
-  TOLK_NOT_BUILT("TFaction.GetToleratedReligions");
-  return false;
+  if (faction.NationalReligions.Count() == 0) {
+    faction.CalcNationalReligions();
+    faction.CalcForeignReligions();
+  }
+  return faction.NationalReligions.IndexOf(religionUID) >= 0;
 }
 
 bool FactionAcceptsEthnic(TFaction& faction, int32_t ethnicUID) {
   if (const auto* hook = FactionLinksStandIn(&TMapLinkOverrides::FactionAcceptsEthnic)) return (*hook)(faction, ethnicUID);
-  TOLK_NOT_BUILT("TFaction.GetAcceptedEthnics");
-  return false;
+  return faction.NationalEthnics.IndexOf(ethnicUID) >= 0;
 }
 
 int32_t MediaImageWidth(const std::string& image) {

@@ -93,7 +93,7 @@ void UpdateColonialStatus(int32_t regionUID);
 // The colonial value of the faction's record of a region; 0 without a colonial module.
 int32_t ColonialValue(const TFaction& faction, int32_t regionUID);
 // The faction's state religion; -1 for none.
-int32_t FactionStateReligion(const TFaction& faction);
+int32_t FactionStateReligion(TFaction& faction);
 // Whether the faction tolerates the religion, or accepts the ethnic group.
 bool FactionToleratesReligion(TFaction& faction, int32_t religionUID);
 bool FactionAcceptsEthnic(TFaction& faction, int32_t ethnicUID);
@@ -142,7 +142,7 @@ struct TMapLinkOverrides {
   std::function<TFaction*(int32_t)> ColonialAreaDominant;
   std::function<void(int32_t)> UpdateColonialStatus;
   std::function<int32_t(const TFaction&, int32_t)> ColonialValue;
-  std::function<int32_t(const TFaction&)> FactionStateReligion;
+  std::function<int32_t(TFaction&)> FactionStateReligion;
   std::function<bool(TFaction&, int32_t)> FactionToleratesReligion;
   std::function<bool(TFaction&, int32_t)> FactionAcceptsEthnic;
   std::function<int32_t(const std::string&)> MediaImageWidth;

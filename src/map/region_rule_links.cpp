@@ -194,10 +194,9 @@ TFaction* RebelFaction() {
   return factions ? factions->GetRebelFaction() : nullptr;
 }
 
-int32_t FactionNationalEthnic(const TFaction& faction) {
+int32_t FactionNationalEthnic(TFaction& faction) {
   if (overrides && overrides->FactionNationalEthnic) return overrides->FactionNationalEthnic(faction);
-  TOLK_NOT_BUILT("TFaction.GetNationalEthnic");
-  return -1;
+  return faction.GetNationalEthnic();
 }
 
 bool ConsoleCleanupLoyalty() {

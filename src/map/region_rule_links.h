@@ -67,7 +67,7 @@ int32_t FactionLoyaltyCoeff(const TFaction& faction, int32_t grandAreaUID);
 // The game's rebel faction; nullptr when there is none.
 TFaction* RebelFaction();
 // The faction's national ethnic group; -1 for none.
-int32_t FactionNationalEthnic(const TFaction& faction);
+int32_t FactionNationalEthnic(TFaction& faction);
 // Whether the console's clean-up-loyalty switch is on.
 bool ConsoleCleanupLoyalty();
 void FactionAddEngagementPoints(TFaction& faction, int32_t amount);
@@ -123,7 +123,7 @@ struct TRegionRuleLinkOverrides {
   std::function<int32_t(const TFaction&, int32_t)> FactionAttribute;
   std::function<int32_t(const TFaction&, int32_t)> FactionLoyaltyCoeff;
   std::function<TFaction*()> RebelFaction;
-  std::function<int32_t(const TFaction&)> FactionNationalEthnic;
+  std::function<int32_t(TFaction&)> FactionNationalEthnic;
   std::function<bool()> ConsoleCleanupLoyalty;
   std::function<void(TFaction&, int32_t)> FactionAddEngagementPoints;
   std::function<void(TFaction&, TFaction&, int32_t)> AddWarScore;

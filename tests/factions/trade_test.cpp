@@ -8,6 +8,7 @@
 #include "core/log.h"
 #include "core/random.h"
 #include "core/rounding.h"
+#include "core/save_blocks.h"
 #include "definitions/merchandise.h"
 #include "diplomacy/game_events.h"
 #include "factions/eco_module.h"
