@@ -1,14 +1,19 @@
 // The population's markets and taxes through a real faction, its regions, their shared state and the settings tables: demand, purchases from the stock, needs, purchase values, tax bases and levels, yields and foreign investment.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "core/keyed_lists.h"
 #include "core/random.h"
+#include "core/sym_matrix.h"
 #include "definitions/merchandise.h"
+#include "definitions/structures.h"
+#include "diplomacy/game_diplomacy.h"
 #include "economy_fixture.h"
 #include "factions/eco_module.h"
 #include "factions/faction.h"
@@ -40,9 +45,25 @@ class PopulationMarketsTest : public EconomyTest {
     AddProduct(Cloth, "Cloth", 1);
     AddProduct(Wine, "Wine", 2);
     SetGameEcoModule(&Module);
+    PopNeedsGoodsMatrix = {};
+    PopContentTaxMatrix = {};
     Vol = AddFaction(1);
+    Relate(*Ard);
+    Relate(*Vol);
   }
-  ~PopulationMarketsTest() override { SetGameEcoModule(nullptr); }
+  ~PopulationMarketsTest() override {
+    ResetGameDiplomacy();
+    SetGameEcoModule(nullptr);
+    PopNeedsGoodsMatrix = {};
+    PopContentTaxMatrix = {};
+  }
+
+  // The faction takes a place in the game's relations, related to no one yet.
+  static void Relate(const TFaction& faction) { GameRelations().AddColumn(faction.UID, -999); }
+
+  // The foreign share of the national demand: the other faction's trade
+  // modifier (100) less half Ardenia's (50), plus the modifier set here.
+  void ForeignShare(int32_t percent) { SetFacModCell(*Ard, 162, 199, percent - 50); }
 
   void AddProduct(int32_t uid, const char* name, int32_t kind) {
     TMerchandise* merchandise = uid < MerchandiseCount ? Merchandises.Get(uid) : nullptr;
@@ -94,6 +115,7 @@ class PopulationMarketsTest : public EconomyTest {
       OnePerHead(Workers, 1, column);
       OnePerHead(Aristocrats, 2, column);
     }
+    ForeignShare(0);
     Ard->NationalRegions.Add(0);
     Own(*Ard, 0, 6, 0, {0, national[0], national[1], 0, 0, national[2]});
     Own(*Ard, 2, 1, 30, {0, colonial[0], colonial[1], 0, 0, colonial[2]});
@@ -119,7 +141,7 @@ TEST_F(PopulationMarketsTest, DemandSumsEachRegionsClassesByItsColumnThenTheModi
   Own(*Ard, 2, 3, 60, {0, 4000, 0, 0, 0, 0});      // status 3 takes column 2: 20 colonial foods
   Own(*Ard, 3, 5, 80, {0, 9000, 0, 0, 0, 0});      // status 5 without full penetration: nothing
   SetFacModCell(*Ard, 156, 199, 50);                // national foods at 150 %
-  SetFacModCell(*Ard, 162, 199, 70);                // a foreign share of 70 - 50 = 20 %
+  ForeignShare(20);
   ASSERT_EQ(Ard->GetInternalMarketPenalty(), 20);
   Ard->CalcPopMarketsDemand();
   // Foods: 140 x 1.5 = 210, of which 42 bought abroad; goods 25, 5 abroad.
@@ -285,7 +307,8 @@ TEST_F(PopulationMarketsTest, ANeedIsTheMerchandisesShareOfAFifthOfTheWholeDeman
   };
   for (const Case& c : cases) {
     Ard->NationalPurchases.Clear();
-    for (const auto& [uid, amount] : {std::pair{Grain, c.grain}, std::pair{Fish, c.fish}, std::pair{Wine, c.wine}})
+    const std::pair<int32_t, int32_t> bought[] = {{Grain, c.grain}, {Fish, c.fish}, {Wine, c.wine}};
+    for (const auto& [uid, amount] : bought)
       if (amount > 0) Ard->NationalPurchases.Add(uid, amount);
     std::array<int32_t, 6> info{};
     Ard->GetNationalPurchasesInfo(info[0], info[1], info[2], info[3], info[4], info[5]);
@@ -293,7 +316,7 @@ TEST_F(PopulationMarketsTest, ANeedIsTheMerchandisesShareOfAFifthOfTheWholeDeman
   }
   // The foreign part of the demand counts in the need: a share of 20 % moves
   // 20 of the 100 abroad, and the need stays 10.
-  SetFacModCell(*Ard, 162, 199, 70);
+  ForeignShare(20);
   Ard->CalcPopMarketsDemand();
   ASSERT_EQ(Ard->NationalDemand[0], 80);
   EXPECT_EQ(Ard->GetFoodsNeed(Grain), 10);
@@ -391,6 +414,7 @@ TEST_F(PopulationMarketsTest, MaritimeYieldComesFromCommerceShipsAndTheTradeAndS
 
 TEST_F(PopulationMarketsTest, ForeignInvestmentIsTheOutputOfOtherNonHostileFactionsStructuresInNationalRegions) {
   TFaction* mar = AddFaction(2);
+  Relate(*mar);
   Merc(Grain).Price = 4;
   StrucDefs->Get(FarmDef)->OutputGoods.Add(Grain, 10);
   Ard->NationalRegions.Add(0);

@@ -8,6 +8,7 @@
 #include "diplomacy/game_events.h"
 #include "factions/eco_module.h"
 #include "factions/faction.h"
+#include "factions/faction_history.h"
 #include "factions/trade_entries.h"
 #include "hosted_demo_fixture.h"
 #include "settings/settings.h"
@@ -82,8 +83,12 @@ TEST_F(HostedTradeTest, ATradeMovesGoodsAndCapitalWithItsMessages) {
     EXPECT_EQ(leagueAfter.Steel, leagueBefore.Steel + 20);
     EXPECT_EQ(leagueAfter.Grain, leagueBefore.Grain - 30);
     EXPECT_EQ(ardeniaAfter.Grain, ardeniaBefore.Grain + 30);
-    EXPECT_EQ(ardeniaAfter.Capital, ardeniaBefore.Capital + ardeniaOwnCapital + 20 * 75 - 30 * 12);
-    EXPECT_EQ(leagueAfter.Capital, leagueBefore.Capital + leagueOwnCapital - 20 * 75 + 30 * 12);
+    // Commerce ships also earn transport fees in capital, recorded for the hosted turn.
+    const auto fees = [&sim](const TFaction& faction) {
+      return faction.History ? faction.History->GetTurnData(1000, sim.CurrentTurn - 1) : 0;
+    };
+    EXPECT_EQ(ardeniaAfter.Capital, ardeniaBefore.Capital + ardeniaOwnCapital + fees(*ardenia) + 20 * 75 - 30 * 12);
+    EXPECT_EQ(leagueAfter.Capital, leagueBefore.Capital + leagueOwnCapital + fees(*league) - 20 * 75 + 30 * 12);
     // Each side is told of each batch, and of the turn's totals.
     EXPECT_GE(CountEvents(*ardenia, 164), 1);
     EXPECT_GE(CountEvents(*league, 165), 1);
