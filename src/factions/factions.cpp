@@ -198,6 +198,29 @@ int32_t TFactions::GetScarcestTradedAsset(const TMerchandises& merchandises) con
   return totals.Keys().Get(totals.Count() - 1);
 }
 
+int32_t TFactions::GetBusinessMerchandise() const {
+  const TMerchandises* merchandises = GameMerchandises();
+  return merchandises ? GetBusinessMerchandise(*merchandises) : -1;
+}
+
+int32_t TFactions::GetBusinessMerchandise(const TMerchandises& merchandises) const {
+  int32_t best = -1;
+  int64_t bestTotal = 0;
+  for (int32_t uid = 0; uid < merchandises.Count(); ++uid) {
+    const TMerchandise* merchandise = merchandises.Get(uid);
+    if (!merchandise || !merchandise->HasAttribute(BusinessmenTag)) continue;
+    // Summed in 64 bits: many factions' large stocks would overflow a 32-bit total.
+    int64_t total = 0;
+    for (const auto& faction : items_)
+      if (faction->GetFactionKind() != 3) total += faction->GetResource(uid);
+    if (best < 0 || total > bestTotal) {
+      best = uid;
+      bestTotal = total;
+    }
+  }
+  return best;
+}
+
 void TFactions::ClearTurnMessages() {
   for (const auto& faction : items_) faction->Events->Clear();
 }

@@ -65,6 +65,13 @@ class TFactions {
   // the factions not of kind 3; -1 when none.
   int32_t GetScarcestTradedAsset() const;
   int32_t GetScarcestTradedAsset(const TMerchandises& merchandises) const;
+  // The mark in a merchandise's Attributes that lets it count new businessmen.
+  static constexpr const char* BusinessmenTag = "*Businessmen*";
+  // The merchandise new businessmen are counted in: among those whose
+  // Attributes hold BusinessmenTag, the one with the largest total stock over
+  // the factions not of kind 3 (the first on a tie); -1 when none is marked.
+  int32_t GetBusinessMerchandise() const;
+  int32_t GetBusinessMerchandise(const TMerchandises& merchandises) const;
 
   // Reads a block into a new faction of this list, which it keeps only when
   // the read succeeded; nullptr (and the list as it was) otherwise. A block

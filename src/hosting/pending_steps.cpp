@@ -30,31 +30,6 @@ bool THost::CheckActivation() {
   return true;
 }
 
-bool THost::CheckCityDynamic() {
-  TOLK_NOT_BUILT("THost.CheckCityDynamic");
-  return true;
-}
-
-bool THost::CheckPopulationDynamic() {
-  TOLK_NOT_BUILT("THost.CheckPopulationDynamic");
-  return true;
-}
-
-bool THost::CheckPopMilitantism() {
-  TOLK_NOT_BUILT("THost.CheckPopMilitantism");
-  return true;
-}
-
-bool THost::CheckPopContentment() {
-  TOLK_NOT_BUILT("THost.CheckPopContentment");
-  return true;
-}
-
-bool THost::CheckPopEducation() {
-  TOLK_NOT_BUILT("THost.CheckPopEducation");
-  return true;
-}
-
 bool THost::CheckResourcesDiscovery() {
   TOLK_NOT_BUILT("THost.CheckResourcesDiscovery");
   return true;

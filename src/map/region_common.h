@@ -180,6 +180,10 @@ class TRegionCmn : public TUIDObject {
   int32_t GetUpperMobilityCap(bool fullCityLevel) const;
   // A movement speed percentage by development level.
   int32_t GetDevMoveSpeed();
+  // The people who live in the town: each class counted by its urban share
+  // (aristocrats 90, upper class 100, middle class 90, workers 90, peasants 0,
+  // serviles 25 percent), rounded.
+  int32_t GetUrbanPop();
 
   // ---- Fields (UID and Name are the base's) ----
   TRegionCmns* Commons;       // the table holding the record; not owned
@@ -231,6 +235,12 @@ class TRegionCmn : public TUIDObject {
   std::vector<int32_t> DynTerrain, DynX, DynY;
   std::vector<std::string> DynTooltip;
   std::vector<int32_t> DynLayer;
+  // What the last militancy, contentment and education checks changed, shown
+  // to the player; working values, not saved.
+  int32_t MilitancyChg = 0, PoliceMilitancyChg = 0, PoliceContentmentChg = 0;
+  int32_t ContentmentChgByClass = 0, ContentmentChgByMilitancy = 0, ContentmentChgByReligion = 0,
+          ContentmentChgByEthnic = 0;
+  int32_t EducationChg = 0;
 };
 
 // The shared records of all regions, index = region UID. Owns its records.

@@ -195,6 +195,9 @@ int32_t TRegionCmn::GetOwnerHeldPop() {
 
 int32_t TRegionCmn::GetControlHeldPop() { return GetPopTotal() - GetOwnerHeldPop(); }
 
+// The town's people are the part of each class that follows the region's owner.
+int32_t TRegionCmn::GetUrbanPop() { return GetOwnerHeldPop(); }
+
 int32_t TRegionCmn::GetDevMoveSpeed() {
   if (!rulRgnDevMoveSpeed) return 100;
   switch (GetDevLevel()) {

@@ -1,0 +1,302 @@
+// The start-of-turn population check: surplus capital turned into businessmen, then, once per period, the growth of every land region's people, their moves between social classes and their emigration to friendly neighbours.
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "core/log.h"
+#include "core/random.h"
+#include "core/random_bag.h"
+#include "core/rounding.h"
+#include "core/shared_records.h"
+#include "core/text_builders.h"
+#include "definitions/merchandise.h"
+#include "diplomacy/game_events.h"
+#include "factions/faction.h"
+#include "factions/factions.h"
+#include "factions/game_links.h"
+#include "game/game_sim.h"
+#include "hosting/host.h"
+#include "map/region.h"
+#include "map/region_common.h"
+#include "map/region_defs.h"
+#include "map/region_table.h"
+#include "settings/settings.h"
+
+namespace tolk {
+
+namespace {
+
+// Faction modifier rows of the social moves, each read without scope.
+constexpr int32_t ModServilesToPeasants = 93;
+constexpr int32_t ModServilesToWorkers = 94;
+constexpr int32_t ModPeasantsToWorkers = 95;
+constexpr int32_t ModWorkersToPeasants = 96;
+constexpr int32_t ModWorkersToMiddle = 97;
+constexpr int32_t ModMiddleToUpper = 98;
+constexpr int32_t ModAristocratsToUpper = 99;
+constexpr int32_t ModUpperToAristocrats = 100;
+// Emigration of peasants, workers, middle and upper class: the source
+// owner's rows, and 4 further on the receiving owner's.
+constexpr int32_t ModEmigrationPeasants = 101;
+constexpr int32_t ModImmigrationOffset = 4;
+// A link across this crossing carries no emigrants.
+constexpr int32_t NoEmigrationCrossing = CrossingTerrain21;
+
+// The places the region's structures offer a class minus the class's people:
+// positive is room for more, negative an excess. The upper places count the
+// city twice as much (by the capital coefficient) in one of the owner's capitals.
+struct ClassRooms {
+  int64_t Upper = 0, Middle = 0, Workers = 0, Peasants = 0;
+
+  bool AnyExcess() const { return Upper < 0 || Middle < 0 || Workers < 0 || Peasants < 0; }
+};
+
+ClassRooms RoomsOf(const TRegionCmn& common, TFaction& owner) {
+  ClassRooms rooms;
+  const bool capital = owner.IsCapitalRegion(common.UID);
+  rooms.Upper = int64_t{common.GetUpperMobilityCap(!capital)} - common.UpperClass;
+  rooms.Middle = int64_t{common.GetStrucPopCapC()} - common.MiddleClass;
+  rooms.Workers = int64_t{common.GetStrucPopCapB()} - common.Workers;
+  rooms.Peasants = int64_t{common.GetStrucPopCapA()} - common.Peasants;
+  return rooms;
+}
+
+int32_t Modifier(const TFaction& faction, int32_t row) { return faction.FM_GetFacModValue(row, -1); }
+
+// A modifier scaled by the region's education, rounded.
+int64_t ByEducation(int64_t value, int32_t education) {
+  return RoundHalfEven(static_cast<double>(value) * education / 100.0);
+}
+
+std::string GrowthRateText(double rate) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", rate);
+  return text;
+}
+
+// One social class of a region, with the texts of its moves.
+struct ClassSlot {
+  int32_t TRegionCmn::*People;
+  void (TRegionCmn::*Set)(int32_t);
+  const char* Gained;
+  const char* Lost;
+};
+
+const ClassSlot AristocratSlot{&TRegionCmn::Aristocrats, &TRegionCmn::SetAristocrats, "Aristocrat gained 1",
+                            "Aristocrat lost 1"};
+const ClassSlot UpperSlot{&TRegionCmn::UpperClass, &TRegionCmn::SetUpperClass, "Upper-Class gained 1",
+                      "Upper-Class lost 1"};
+const ClassSlot MiddleSlot{&TRegionCmn::MiddleClass, &TRegionCmn::SetMiddleClass, "Middle-Class gained 1",
+                       "Middle-Class lost 1"};
+const ClassSlot WorkerSlot{&TRegionCmn::Workers, &TRegionCmn::SetWorkers, "Workers gained 1", "Workers lost 1"};
+const ClassSlot PeasantSlot{&TRegionCmn::Peasants, &TRegionCmn::SetPeasants, "Peasants gained 1", "Peasants lost 1"};
+const ClassSlot ServileSlot{&TRegionCmn::Serviles, &TRegionCmn::SetServiles, "Serviles gained 1", "Serviles lost 1"};
+
+// The social moves of one region, with the host log of each.
+class SocialMobility {
+ public:
+  SocialMobility(THost& host, TRegionCmn& common, const std::string& name)
+      : host_(host), common_(common), name_(name) {}
+
+  // One person from one class to another.
+  void Move(const ClassSlot& from, const ClassSlot& to) {
+    (common_.*from.Set)(common_.*from.People - 1);
+    (common_.*to.Set)(common_.*to.People + 1);
+    host_.HostLog({"Social Class change in", common_.UID, name_, to.Gained, common_.*to.People, from.Lost,
+                   common_.*from.People},
+                  false, LogReporting);
+  }
+
+  // One move when the chance reaches a roll of the hundred-sided die.
+  void TryMove(int64_t chance, const ClassSlot& from, const ClassSlot& to) {
+    if (chance >= Dice(100)) Move(from, to);
+  }
+
+  // Moves with a chance that may pass 100: each roll at or below the chance
+  // moves one person; the chance then falls by 100, and the moves go on
+  // while the last roll would still have been met a hundred further down and
+  // the class moved from has people left.
+  void RepeatedMoves(int64_t chance, const ClassSlot& from, const ClassSlot& to) {
+    int32_t roll = 0;
+    do {
+      roll = Dice(100);
+      if (chance >= roll) Move(from, to);
+      chance -= 100;
+    } while (roll <= chance - 100 && common_.*from.People > 0);
+  }
+
+ private:
+  THost& host_;
+  TRegionCmn& common_;
+  const std::string& name_;
+};
+
+bool IsWater(int32_t uid) { return RegionDefs && RegionDefs->IsWaterRegion(uid); }
+
+// The emigrating classes in the order they leave, with the log text of the new count.
+struct MigrantClass {
+  int64_t ClassRooms::*Room;
+  const ClassSlot* Slot;
+  int32_t SourceRow;
+  const char* NewCountText;
+};
+
+const MigrantClass MigrantClasses[] = {
+    {&ClassRooms::Upper, &UpperSlot, ModEmigrationPeasants + 3, "New Upper-Class count:"},
+    {&ClassRooms::Middle, &MiddleSlot, ModEmigrationPeasants + 2, "New Middle-Class count:"},
+    {&ClassRooms::Workers, &WorkerSlot, ModEmigrationPeasants + 1, "New Worker-Class count:"},
+    {&ClassRooms::Peasants, &PeasantSlot, ModEmigrationPeasants, "New Peasant-Class count:"},
+};
+
+}  // namespace
+
+bool THost::CheckPopulationDynamic() {
+  std::string progress = "Init";
+  try {
+    if (rulSocialMode <= 1 || stcPopDynamicFreq == 0 || Sim->IsTutorial) return true;
+    TFactions& factions = *Sim->Factions;
+    TRegionCmns& commons = *Sim->RegionCmns;
+    const int32_t turn = Sim->CurrentTurn;
+
+    progress = "Businessmen emergence";
+    const int32_t businessmen = factions.GetBusinessMerchandise();
+    if (businessmen >= 0 && rulEconomyMode >= 2) {
+      const TMerchandise* merchandise = GameMerchandise(businessmen);
+      const std::string merchandiseName = merchandise ? merchandise->Name : std::string();
+      for (int32_t f = 0; f < factions.Count(); ++f) {
+        TFaction* faction = factions.GetFaction(f);
+        if (!faction || faction->GetFactionKind() == 3) continue;
+        const int32_t invested = faction->GetCapitalInvestment();
+        // The turn times the UID is taken in 64 bits: a long game of many
+        // factions would overflow it in 32.
+        const int64_t spread = (int64_t{turn} * faction->UID) % 10;
+        const int32_t emerged = RoundHalfEven(std::sqrt(static_cast<double>(invested)) + static_cast<double>(spread));
+        if (invested > 0) {
+          faction->SetCapitalAsset(faction->GetCapitalAsset() - invested);
+          faction->ChangeResource(businessmen, emerged);
+        }
+        const std::string title = "strBusinessmanEmerge" + std::to_string(Dice(3));
+        if (faction->Events)
+          faction->Events->AddTextEvent(title, -1, 6, std::to_string(emerged), merchandiseName,
+                                        std::to_string(invested), "");
+      }
+    }
+
+    if (TurnOfYear(turn) % stcPopDynamicFreq != 0) return true;
+    HostLog({"Starting CheckPopulationDynamic"}, false, LogReporting);
+    const int32_t regionCount = commons.Count();
+
+    progress = "Population Variation";
+    for (int32_t uid = 0; uid < regionCount; ++uid) {
+      TRegionCmn* common = commons.Get(uid);
+      if (!common || IsWater(uid)) continue;
+      TFaction* controller = commons.GetMaxControlFaction(uid, nullptr);
+      if (!controller || !controller->Regions) continue;
+      const TRegion* record = controller->Regions->Fetch(uid, true);
+      if (!record) continue;
+      const double rate = record->GetPopGrowthRate();
+      const int32_t total = common->GetPopTotal();
+      const int32_t change = RandomRound(static_cast<double>(total) * rate / 100.0);
+      if (change == 0) continue;
+      HostLog({"Population Variation in region", uid, common->Name, ":", change, "Prev Total:", total,
+               "Growth Rate:", GrowthRateText(rate), "%"},
+              false, LogReporting);
+      common->ChgPopByClass(change, true, true, true, true, true, true);
+    }
+
+    progress = "Social Mobility";
+    for (int32_t uid = 0; uid < regionCount; ++uid) {
+      TRegionCmn* common = commons.Get(uid);
+      if (!common || IsWater(uid)) continue;
+      TFaction* owner = commons.GetOwner(uid);
+      if (!owner) continue;
+      const std::string& name = common->Name;
+      progress = "Social Mobility Region " + std::to_string(uid) + " " + name;
+      ClassRooms rooms = RoomsOf(*common, *owner);
+      const int32_t edu = common->Education;
+      SocialMobility moves(*this, *common, name);
+      TRegionCmn& c = *common;
+      if (c.UpperClass > 0 && c.UpperClass > c.Aristocrats)
+        moves.TryMove(ByEducation(Modifier(*owner, ModUpperToAristocrats), edu), UpperSlot, AristocratSlot);
+      if (c.Aristocrats > 0 && rooms.Upper > 0) {
+        moves.TryMove(Modifier(*owner, ModAristocratsToUpper), AristocratSlot, UpperSlot);
+        rooms.Upper -= 1;
+      }
+      if (c.MiddleClass > 0 && rooms.Upper > 0 && c.MiddleClass > c.UpperClass && rooms.Middle <= 0)
+        moves.TryMove(ByEducation(Modifier(*owner, ModMiddleToUpper), edu), MiddleSlot, UpperSlot);
+      if (c.Workers > 0 && rooms.Middle > 0 && c.Workers > c.MiddleClass && rooms.Workers <= 0)
+        moves.TryMove(ByEducation(Modifier(*owner, ModWorkersToMiddle), edu), WorkerSlot, MiddleSlot);
+      if (c.Workers > 0 && rooms.Peasants > 0 && rooms.Workers < 0)
+        moves.RepeatedMoves(int64_t{Modifier(*owner, ModWorkersToPeasants)} * rooms.Peasants, WorkerSlot, PeasantSlot);
+      if (c.Peasants > 0 && rooms.Workers > 0 && rooms.Peasants < 0)
+        moves.RepeatedMoves(ByEducation(int64_t{Modifier(*owner, ModPeasantsToWorkers)} * rooms.Workers, edu),
+                            PeasantSlot, WorkerSlot);
+      if (c.Serviles > 0 && rooms.Workers > 0)
+        moves.RepeatedMoves(ByEducation(int64_t{Modifier(*owner, ModServilesToWorkers)} * rooms.Workers, edu),
+                            ServileSlot, WorkerSlot);
+      if (c.Serviles > 0 && rooms.Peasants > 0)
+        moves.RepeatedMoves(int64_t{Modifier(*owner, ModServilesToPeasants)} * rooms.Peasants, ServileSlot, PeasantSlot);
+    }
+
+    progress = "Population Emigration";
+    for (int32_t uid = 0; uid < regionCount; ++uid) {
+      TRegionCmn* common = commons.Get(uid);
+      if (!common || IsWater(uid)) continue;
+      TFaction* owner = commons.GetOwner(uid);
+      if (!owner) continue;
+      const std::string& name = common->Name;
+      progress = "Emigration Checks, Region " + std::to_string(uid) + " " + name;
+      ClassRooms rooms = RoomsOf(*common, *owner);
+      if (!rooms.AnyExcess()) continue;
+      const TRegionDef* def = RegionDefs ? RegionDefs->Get(uid) : nullptr;
+      if (!def) continue;
+      TRandomBag links;
+      for (int32_t i = 0; i < def->Links.Count(); ++i) links.Add(i);
+      while (links.Count() > 0) {
+        const TRegionLink* link = def->Links.Get(links.Pick(true));
+        if (!link || link->JumpLink == NoEmigrationCrossing) continue;
+        const int32_t target = link->RegionUID;
+        TRegionCmn* neighbour = commons.Get(target);
+        if (!neighbour || IsWater(target)) continue;
+        TFaction* receiver = commons.GetOwner(target);
+        if (!receiver || owner->IsEnemyOf(receiver)) continue;
+        ClassRooms neighbourRooms = RoomsOf(*neighbour, *receiver);
+        const std::string& targetName = neighbour->Name;
+        for (const MigrantClass& migrant : MigrantClasses) {
+          int64_t& room = rooms.*migrant.Room;
+          int64_t& neighbourRoom = neighbourRooms.*migrant.Room;
+          const ClassSlot& slot = *migrant.Slot;
+          if (room >= 0 || neighbourRoom <= 0 || common->*slot.People <= 0) continue;
+          int64_t chance = (int64_t{Modifier(*owner, migrant.SourceRow)} +
+                            Modifier(*receiver, migrant.SourceRow + ModImmigrationOffset)) *
+                           neighbourRoom;
+          int32_t roll = 0;
+          do {
+            roll = Dice(100);
+            if (chance >= roll) {
+              (common->*slot.Set)(common->*slot.People - 1);
+              (neighbour->*slot.Set)(neighbour->*slot.People + 1);
+              HostLog({"Population migration from", uid, name, "to", target, targetName, migrant.NewCountText,
+                       neighbour->*slot.People},
+                      false, LogReporting);
+            }
+            chance -= 100;
+            room += 1;
+            neighbourRoom -= 1;
+          } while (roll <= chance - 100 && room < 0 && neighbourRoom >= 0 && common->*slot.People > 0);
+        }
+      }
+    }
+
+    PumpMessages();
+    HostLog({"Ending CheckPopulationDynamic"}, false, LogReporting);
+    return true;
+  } catch (const std::exception& e) {
+    WriteLog({"THost.CheckPopulationDynamic", "Exception caught:", e.what(), progress}, LogError);
+    return false;
+  }
+}
+
+}  // namespace tolk

@@ -1,0 +1,368 @@
+// Tests of the start-of-turn population check on the demo scenario with fixed dice: its schedule, businessmen from surplus capital, the growth rounding, the repeated class moves and the emigration to friendly neighbours.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/log.h"
+#include "core/dates.h"
+#include "core/random.h"
+#include "definitions/merchandise.h"
+#include "diplomacy/game_events.h"
+#include "factions/faction.h"
+#include "factions/factions.h"
+#include "game/game_fixture.h"
+#include "game/game_sim.h"
+#include "hosting/host.h"
+#include "map/region.h"
+#include "map/region_common.h"
+#include "map/region_table.h"
+#include "settings/settings.h"
+#include "support/test_services.h"
+
+namespace tolk {
+namespace {
+
+using testing::CountLogLinesWith;
+
+class PopulationDynamicTest : public testing::DemoGameTest {
+ protected:
+  // Demo regions: Valmeuse (a farm of 200 peasant places), Hautrive (no
+  // structure), Ombrasca and Calvena (Marchia's, without structure), their
+  // neighbours Aubrecourt (Ardenia's, a farm), Serenza (a harbour of 50
+  // worker places) and Santa Vesta (a harbour, across a strait of crossing
+  // kind 21 from Calvena).
+  static constexpr int32_t Valmeuse = 1, Hautrive = 2, Aubrecourt = 23, Ombrasca = 24, Serenza = 32, Calvena = 33,
+                           SantaVesta = 41;
+
+  // One draw of a die: its sides and the roll wanted (0: any roll).
+  using Draw = std::pair<int32_t, int32_t>;
+
+  // The seed whose next draws give the rolls wanted.
+  static uint32_t SeedFor(const std::vector<Draw>& draws) {
+    for (uint32_t seed = 1; seed != 0; ++seed) {
+      TRandomGenerator generator;
+      generator.Seed = seed;
+      bool match = true;
+      for (const Draw& draw : draws) {
+        const int32_t roll = generator.Next(draw.first) + 1;
+        if (draw.second != 0 && roll != draw.second) {
+          match = false;
+          break;
+        }
+      }
+      if (match) return seed;
+    }
+    return 0;
+  }
+
+  PopulationDynamicTest() : game_(CreateGameSim()) {
+    game_.DataType = DataTypeScenario;
+    game_.GameFile = Mod + "Scens\\Demo.scn";
+    TextLines lines = testing::DemoFileLines("Scens\\Demo.scn");
+    loaded_ = game_.UnSerialize(lines);
+    rulSocialMode = 2;
+    rulEconomyMode = 2;
+    stcPopDynamicFreq = 12;
+    TurnsPerYear = 12;
+    // No growth anywhere unless a test asks for it: every region then draws
+    // exactly one die in the growth pass.
+    popGR_BasePerc = 0;
+    popGR_LoyaltyModPer10 = popGR_EducationModPer10 = popGR_ContentmentModPer10 = popGR_DevelopmentModPer10 = 0;
+    popGR_PillageMod = 0;
+    ardenia_ = game_.FindFactionByTag("ARD");
+    marchia_ = game_.FindFactionByTag("MAR");
+    for (int32_t f = 0; f < game_.Factions->Count(); ++f) {
+      TFaction* faction = game_.Factions->GetFaction(f);
+      faction->FacModCells.assign(static_cast<size_t>(TFaction::FacModRows) * TFaction::FacModSlots, 0);
+      faction->Events->Clear();
+    }
+    ResetLogger();
+  }
+  ~PopulationDynamicTest() override { ClearPreRolledDice(); }
+
+  TRegionCmn& Common(int32_t uid) { return *game_.RegionCmns->Get(uid); }
+
+  static void SetModifier(TFaction& faction, int32_t row, int32_t value) {
+    faction.FacModCells[static_cast<size_t>(row) * TFaction::FacModSlots + 199] = value;
+  }
+
+  // Aristocrats, upper class, middle class, workers, peasants, serviles.
+  void SetClasses(int32_t uid, std::vector<int32_t> classes) {
+    TRegionCmn& c = Common(uid);
+    c.Aristocrats = classes[0];
+    c.UpperClass = classes[1];
+    c.MiddleClass = classes[2];
+    c.Workers = classes[3];
+    c.Peasants = classes[4];
+    c.Serviles = classes[5];
+    c.GetPopTotal();
+  }
+
+  // Nobody lives anywhere, so that only the regions a test fills move.
+  void EmptyTheMap() {
+    for (int32_t uid = 0; uid < game_.RegionCmns->Count(); ++uid) SetClasses(uid, {0, 0, 0, 0, 0, 0});
+  }
+
+  // The land regions that draw in the growth pass before the social moves start.
+  int32_t GrowthDraws() {
+    int32_t n = 0;
+    for (int32_t uid = 0; uid < game_.RegionCmns->Count(); ++uid)
+      if (RegionDefs->IsLandRegion(uid) && game_.RegionCmns->GetMaxControlFaction(uid, nullptr)) ++n;
+    return n;
+  }
+
+  // Seeds the game's dice with the given number of draws of any roll, then the rolls of a hundred-sided die.
+  void SeedAfterGrowth(const std::vector<int32_t>& rolls) {
+    std::vector<Draw> draws(static_cast<size_t>(GrowthDraws()), Draw{100, 0});
+    for (int32_t roll : rolls) draws.emplace_back(100, roll);
+    SetRandSeed(SeedFor(draws));
+  }
+
+  bool Check(int32_t turn) {
+    game_.CurrentTurn = turn;
+    return game_.Host->CheckPopulationDynamic();
+  }
+
+  // Marks the merchandise as the one businessmen are counted in.
+  void MarkBusinessmen(int32_t uid) { game_.Merchandises->Get(uid)->Attributes += TFactions::BusinessmenTag; }
+
+  TGameSim& game_;
+  bool loaded_ = false;
+  TFaction* ardenia_ = nullptr;
+  TFaction* marchia_ = nullptr;
+};
+
+TEST_F(PopulationDynamicTest, BusinessmenEmergeEveryTurnAndThePeopleChangeOnTheFirstTurnOfTheYear) {
+  ASSERT_TRUE(loaded_);
+  MarkBusinessmen(SteelAssetUID);
+  for (int32_t turn = 1; turn <= 25; ++turn) {
+    SCOPED_TRACE("turn " + std::to_string(turn));
+    ResetLogger();
+    ardenia_->Events->Clear();
+    ardenia_->SetCapitalAsset(1500);
+    ASSERT_TRUE(Check(turn));
+    EXPECT_EQ(ardenia_->GetCapitalAsset(), 1425);
+    ASSERT_EQ(ardenia_->Events->Count(), 1);
+    EXPECT_EQ(CountLogLinesWith({"Starting CheckPopulationDynamic"}), turn == 1 || turn == 13 || turn == 25 ? 1 : 0);
+  }
+  // Off, or in a tutorial, nothing happens at all.
+  for (int32_t mode : {0, 1}) {
+    rulSocialMode = mode;
+    ardenia_->SetCapitalAsset(1500);
+    ASSERT_TRUE(Check(1));
+    EXPECT_EQ(ardenia_->GetCapitalAsset(), 1500);
+  }
+  rulSocialMode = 2;
+  stcPopDynamicFreq = 0;
+  ASSERT_TRUE(Check(1));
+  EXPECT_EQ(ardenia_->GetCapitalAsset(), 1500);
+  stcPopDynamicFreq = 12;
+  game_.IsTutorial = true;
+  ASSERT_TRUE(Check(1));
+  EXPECT_EQ(ardenia_->GetCapitalAsset(), 1500);
+}
+
+TEST_F(PopulationDynamicTest, SurplusCapitalTurnsIntoBusinessmenByTheInvestmentTable) {
+  ASSERT_TRUE(loaded_);
+  const int32_t merchandise = SteelAssetUID;
+  MarkBusinessmen(merchandise);
+  struct Case {
+    int32_t capital, turn, invested;
+  };
+  // The product of a late turn and the faction's UID passes 32 bits.
+  for (const Case& c : std::vector<Case>{{1499, 2, 0},
+                                         {1500, 2, 75},
+                                         {2000, 3, 75},
+                                         {2001, 3, 100},
+                                         {20000, 4, 2000},
+                                         {1500, 3000, 75}}) {
+    SCOPED_TRACE(std::to_string(c.capital) + " on turn " + std::to_string(c.turn));
+    ardenia_->Events->Clear();
+    ardenia_->SetCapitalAsset(c.capital);
+    const int32_t stock = ardenia_->GetResource(merchandise);
+    const int32_t emerged = static_cast<int32_t>(
+        std::nearbyint(std::sqrt(static_cast<double>(c.invested)) + (int64_t{c.turn} * ardenia_->UID) % 10));
+    ASSERT_TRUE(Check(c.turn));
+    EXPECT_EQ(ardenia_->GetCapitalAsset(), c.capital - c.invested);
+    EXPECT_EQ(ardenia_->GetResource(merchandise), stock + (c.invested > 0 ? emerged : 0));
+    ASSERT_EQ(ardenia_->Events->Count(), 1);
+    const TGameEvent* message = ardenia_->Events->GetEvent(0);
+    EXPECT_EQ(message->Title.rfind("strBusinessmanEmerge", 0), 0u) << message->Title;
+    EXPECT_EQ(message->Param1, std::to_string(emerged));
+    EXPECT_EQ(message->Param3, std::to_string(c.invested));
+  }
+  // 1500 on turn 2 for the faction of UID 1000001: Round(8.66 + 2) = 11.
+  EXPECT_EQ(static_cast<int32_t>(std::nearbyint(std::sqrt(75.0) + (2 * int64_t{1000001}) % 10)), 11);
+  // Without the advanced economy nobody invests.
+  rulEconomyMode = 1;
+  ardenia_->SetCapitalAsset(5000);
+  ASSERT_TRUE(Check(2));
+  EXPECT_EQ(ardenia_->GetCapitalAsset(), 5000);
+}
+
+TEST_F(PopulationDynamicTest, TheBusinessMerchandiseIsTheMarkedOneWithTheLargestStock) {
+  ASSERT_TRUE(loaded_);
+  EXPECT_EQ(game_.Factions->GetBusinessMerchandise(), -1);
+  MarkBusinessmen(SteelAssetUID);
+  MarkBusinessmen(CoalAssetUID);
+  for (int32_t f = 0; f < game_.Factions->Count(); ++f) {
+    TFaction* faction = game_.Factions->GetFaction(f);
+    faction->SetResource(SteelAssetUID, 10);
+    faction->SetResource(CoalAssetUID, faction->GetFactionKind() == 3 ? 1000 : 0);
+  }
+  EXPECT_EQ(game_.Factions->GetBusinessMerchandise(), SteelAssetUID);
+  ardenia_->SetResource(CoalAssetUID, 1000);
+  EXPECT_EQ(game_.Factions->GetBusinessMerchandise(), CoalAssetUID);
+}
+
+TEST_F(PopulationDynamicTest, AFractionalGrowthBecomesOnePersonWithItsChance) {
+  ASSERT_TRUE(loaded_);
+  popGR_BasePerc = 100;  // 1 percent
+  struct Case {
+    int32_t roll, total;
+  };
+  for (const Case& c : std::vector<Case>{{40, 41}, {41, 40}}) {
+    SCOPED_TRACE(c.roll);
+    ResetLogger();
+    SetClasses(Hautrive, {0, 0, 0, 40, 0, 0});
+    // Valmeuse draws its growth first; its people are left as they are.
+    SetClasses(Valmeuse, {0, 0, 0, 0, 0, 0});
+    SetRandSeed(SeedFor({{100, 0}, {100, c.roll}}));
+    ASSERT_TRUE(Check(1));
+    EXPECT_EQ(Common(Hautrive).GetPopTotal(), c.total);
+    EXPECT_EQ(CountLogLinesWith({"Population Variation in region", "Hautrive", "Prev Total:", "Growth Rate:", "1.00"}),
+              c.total == 41 ? 1 : 0);
+  }
+}
+
+TEST_F(PopulationDynamicTest, RepeatedMovesGoOnWhileTheLastRollFitsAHundredFurtherDown) {
+  ASSERT_TRUE(loaded_);
+  // Valmeuse's farm offers 200 peasant places; 150 peasants leave 50 of room.
+  // Only the move of serviles to peasants applies, with 7 x 50 = 350.
+  SetModifier(*ardenia_, 93, 7);
+  struct Case {
+    int32_t serviles;
+    std::vector<int32_t> rolls;
+    int32_t moved;
+  };
+  for (const Case& c : std::vector<Case>{{100, {100, 51}, 2},
+                                         {100, {100, 50, 100}, 3},
+                                         {100, {1, 1, 1}, 3},
+                                         {2, {1, 1}, 2},
+                                         {1, {1}, 1}}) {
+    SCOPED_TRACE(std::to_string(c.serviles) + " serviles, second roll " + std::to_string(c.rolls.size() > 1 ? c.rolls[1] : 0));
+    ResetLogger();
+    SetClasses(Valmeuse, {0, 0, 0, 0, 150, c.serviles});
+    SeedAfterGrowth(c.rolls);
+    ASSERT_TRUE(Check(1));
+    EXPECT_EQ(Common(Valmeuse).Serviles, c.serviles - c.moved);
+    EXPECT_EQ(Common(Valmeuse).Peasants, 150 + c.moved);
+    EXPECT_EQ(CountLogLinesWith({"Social Class change in", "Valmeuse", "Peasants gained 1", "Serviles lost 1"}),
+              c.moved);
+  }
+}
+
+TEST_F(PopulationDynamicTest, OneStepMovesNeedTheirChanceScaledByEducation) {
+  ASSERT_TRUE(loaded_);
+  // Upper class to aristocrats: Round(50 x 60 / 100) = 30 against the roll.
+  SetModifier(*ardenia_, 100, 50);
+  for (const auto& [roll, moved] : std::vector<std::pair<int32_t, int32_t>>{{30, 1}, {31, 0}}) {
+    SCOPED_TRACE(roll);
+    SetClasses(Valmeuse, {0, 10, 0, 0, 200, 0});
+    Common(Valmeuse).Education = 60;
+    SeedAfterGrowth({roll});
+    ASSERT_TRUE(Check(1));
+    EXPECT_EQ(Common(Valmeuse).Aristocrats, moved);
+    EXPECT_EQ(Common(Valmeuse).UpperClass, 10 - moved);
+  }
+}
+
+TEST_F(PopulationDynamicTest, PeopleEmigrateOnlyToFriendsAndNeverAcrossTheStrait) {
+  ASSERT_TRUE(loaded_);
+  // Marchia's peasants and workers leave with 200 times the room they find;
+  // nobody else's people move.
+  SetModifier(*marchia_, 101, 200);
+  SetModifier(*marchia_, 102, 200);
+  rulSimpleLoyalty = 1;
+  for (bool enemies : {true, false}) {
+    SCOPED_TRACE(enemies ? "at war" : "friends");
+    ResetLogger();
+    EmptyTheMap();
+    marchia_->Side = 1;
+    ardenia_->Side = enemies ? 2 : 1;
+    // Ombrasca has 30 peasants and no place for them; Aubrecourt's farm has
+    // 200 places and 190 peasants.
+    SetClasses(Ombrasca, {0, 0, 0, 0, 30, 0});
+    SetClasses(Aubrecourt, {0, 0, 0, 0, 190, 0});
+    SetRandSeed(1);
+    ASSERT_TRUE(Check(1));
+    // Room for ten, and one more while the room is still 0.
+    EXPECT_EQ(Common(Ombrasca).Peasants, enemies ? 30 : 19);
+    EXPECT_EQ(Common(Aubrecourt).Peasants, enemies ? 190 : 201);
+    EXPECT_EQ(CountLogLinesWith({"Population migration from", "Ombrasca", "to", "Aubrecourt",
+                                 "New Peasant-Class count:"}),
+              enemies ? 0 : 11);
+  }
+  // Calvena's workers have no place; Santa Vesta's harbour has 50 worker
+  // places and no workers, but lies across the strait.
+  EmptyTheMap();
+  SetClasses(Calvena, {0, 0, 0, 40, 0, 0});
+  SetClasses(Serenza, {0, 0, 0, 100, 0, 0});
+  ASSERT_TRUE(Check(1));
+  EXPECT_EQ(Common(SantaVesta).Workers, 0);
+  EXPECT_EQ(Common(Calvena).Workers, 40);
+  // Across an ordinary link the workers go to Serenza once it has room.
+  SetClasses(Serenza, {0, 0, 0, 45, 0, 0});
+  ASSERT_TRUE(Check(1));
+  EXPECT_EQ(Common(Serenza).Workers, 51);
+  EXPECT_EQ(Common(Calvena).Workers, 34);
+  EXPECT_EQ(Common(SantaVesta).Workers, 0);
+}
+
+TEST_F(PopulationDynamicTest, ARegionWhoseClassesFitTheirPlacesNeverEmigrates) {
+  ASSERT_TRUE(loaded_);
+  SetModifier(*ardenia_, 101, 200);
+  EmptyTheMap();
+  // Aubrecourt's farm holds its 200 peasants exactly, and its neighbour
+  // Saint-Lienne, Ardenia's too, has no farm but no peasant either.
+  SetClasses(Aubrecourt, {0, 0, 0, 0, 200, 0});
+  ASSERT_TRUE(Check(1));
+  EXPECT_EQ(CountLogLinesWith({"Population migration from"}), 0);
+  EXPECT_EQ(Common(Aubrecourt).Peasants, 200);
+}
+
+TEST_F(PopulationDynamicTest, HostingTheSameTurnTwiceGivesTheSamePeople) {
+  ASSERT_TRUE(loaded_);
+  popGR_BasePerc = 100;
+  popGR_EducationModPer10 = 10;
+  rulSimpleLoyalty = 1;
+  for (int32_t f = 0; f < game_.Factions->Count(); ++f) {
+    TFaction* faction = game_.Factions->GetFaction(f);
+    faction->Side = 1;
+    for (int32_t row = 93; row <= 108; ++row) SetModifier(*faction, row, 30);
+  }
+  const auto classes = [this] {
+    std::vector<std::vector<int32_t>> all;
+    for (int32_t uid = 0; uid < game_.RegionCmns->Count(); ++uid) {
+      const TRegionCmn& c = Common(uid);
+      all.push_back({c.Aristocrats, c.UpperClass, c.MiddleClass, c.Workers, c.Peasants, c.Serviles});
+    }
+    return all;
+  };
+  const std::vector<std::vector<int32_t>> before = classes();
+  SetRandSeed(77);
+  ASSERT_TRUE(Check(1));
+  const std::vector<std::vector<int32_t>> first = classes();
+  EXPECT_NE(first, before);
+  for (int32_t uid = 0; uid < game_.RegionCmns->Count(); ++uid) SetClasses(uid, before[static_cast<size_t>(uid)]);
+  SetRandSeed(77);
+  ASSERT_TRUE(Check(1));
+  EXPECT_EQ(classes(), first);
+}
+
+}  // namespace
+}  // namespace tolk
