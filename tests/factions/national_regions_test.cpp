@@ -31,12 +31,12 @@ class NationalRegionsTest : public NationalWorldTest {
   TFaction* A = nullptr;
 };
 
-// Map: a row 0-1-2-3-4, and an island 5-6 linked to nothing else.
+// Map: a row 0-1-2-3-4, an island 5-6 and a lone region 7.
 TEST_F(NationalRegionsTest, EmptyBaseGrowsFromTheCapitalThroughLinkedPenetratedRegions) {
-  BuildWorld(7, {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {5, 6}});
+  BuildWorld(8, {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {5, 6}});
   AddArdenia();
   MakeCapital(*A, 0);
-  for (int32_t uid = 0; uid < 7; ++uid) SetMainGroups(uid, Other, -1);
+  for (int32_t uid = 0; uid < 8; ++uid) SetMainGroups(uid, Other, -1);
   Penetrated(*A, 1, 50);  // loyal enough: at the threshold
   Penetrated(*A, 2, 0);   // not loyal, but of the state's ethnic group
   SetMainGroups(2, Home, -1);
@@ -45,13 +45,15 @@ TEST_F(NationalRegionsTest, EmptyBaseGrowsFromTheCapitalThroughLinkedPenetratedR
   Penetrated(*A, 5, 100);  // loyal, but on the island
   Record(*A, 6).Loyalty = 100;  // loyal, not fully penetrated
   Record(*A, 6).ColonialPen = 100;
+  Penetrated(*A, 7, 0).ColStatus = 6;  // national once: it keeps its status
 
   EXPECT_EQ(ListOf(A->GetNationalRegions()), (std::vector<int32_t>{0, 1, 2}));
   struct Case {
     int32_t Region;
     int32_t Status;
   };
-  for (const Case& c : {Case{0, 6}, Case{1, 6}, Case{2, 6}, Case{3, 5}, Case{4, 5}, Case{5, 5}, Case{6, -1}})
+  for (const Case& c : {Case{0, 6}, Case{1, 6}, Case{2, 6}, Case{3, 5}, Case{4, 5}, Case{5, 5}, Case{6, -1},
+                        Case{7, 6}})
     EXPECT_EQ(Record(*A, c.Region).ColStatus, c.Status) << "region " << c.Region;
 }
 
