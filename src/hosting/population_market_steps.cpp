@@ -54,15 +54,15 @@ constexpr std::array<int32_t, 11> ContentmentMarks = {5, 10, 20, 30, 40, 50, 60,
 
 int32_t Clamped(int64_t value) { return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
 
-std::string Text(int64_t value) { return std::to_string(value); }
+std::string NumberText(int64_t value) { return std::to_string(value); }
 
-void Record(TFaction& faction, int32_t code, int32_t turn, int64_t amount) {
+void RecordMarketHistory(TFaction& faction, int32_t code, int32_t turn, int64_t amount) {
   if (faction.History) faction.History->SetOverTurnsData(code, turn, Clamped(amount));
 }
 
-void TextMessage(TFaction& faction, const std::string& key, int32_t regionUID, const std::string& a,
-                 const std::string& b = {}, const std::string& c = {}, const std::string& d = {}) {
-  if (faction.Events) faction.Events->AddTextEvent(key, regionUID, 6, a, b, c, d);
+void TextMessage(TFaction& faction, const std::string& key, int32_t regionUID, const std::string& first,
+                 const std::string& second = {}, const std::string& third = {}, const std::string& fourth = {}) {
+  if (faction.Events) faction.Events->AddTextEvent(key, regionUID, 6, first, second, third, fourth);
 }
 
 void AddMoney(TFaction& faction, int64_t amount) { faction.SetMoney(Clamped(faction.GetMoney() + amount)); }
@@ -131,9 +131,9 @@ int64_t TaxForeignInvestment(TFaction& faction) {
     if (tax > 9 && Dice(100) <= corporate) {
       investor->AlterRelationship(&faction, -1, true);
       TGameEvents::AddTextEventToAll("strTaxOnForeignInvestmentBad", -1, 6, investor->GetFactionName(),
-                                     faction.GetFactionName(), Text(tax), "");
+                                     faction.GetFactionName(), NumberText(tax), "");
     } else {
-      TextMessage(faction, "strTaxOnForeignInvestmentNorm", -1, Text(tax), investor->GetFactionName());
+      TextMessage(faction, "strTaxOnForeignInvestmentNorm", -1, NumberText(tax), investor->GetFactionName());
     }
   }
   return tax;
@@ -164,14 +164,14 @@ void NationalMarket(TFaction& faction, int32_t turn, std::string& progress, cons
   if (consumed > 0) {
     if (faction.Events)
       faction.Events->MakeNationalMarketResultEvent(Clamped(net), 0, Clamped(consumed), Hundredths(contentment));
-    TextMessage(faction, "strNationalMarketTaxesResult", -1, Text(taxes.Corporate), Text(taxes.Excise),
-                Text(taxes.Tariff), Text(total));
+    TextMessage(faction, "strNationalMarketTaxesResult", -1, NumberText(taxes.Corporate), NumberText(taxes.Excise),
+                NumberText(taxes.Tariff), NumberText(total));
   }
   progress = who + " History - National";
-  Record(faction, HistoryNationalNetSales, turn, net);
-  Record(faction, HistoryNationalNetSales + 1, turn, total);
-  Record(faction, HistoryNationalNetSales + 2, turn, consumed);
-  Record(faction, HistoryNationalNetSales + 3, turn, contentment);
+  RecordMarketHistory(faction, HistoryNationalNetSales, turn, net);
+  RecordMarketHistory(faction, HistoryNationalNetSales + 1, turn, total);
+  RecordMarketHistory(faction, HistoryNationalNetSales + 2, turn, consumed);
+  RecordMarketHistory(faction, HistoryNationalNetSales + 3, turn, contentment);
 }
 
 void ColonialMarket(TFaction& faction, int32_t turn, std::string& progress, const std::string& who) {
@@ -189,13 +189,13 @@ void ColonialMarket(TFaction& faction, int32_t turn, std::string& progress, cons
   const int64_t consumed = ConsumePurchases(faction, faction.ColonialPurchases);
   if (consumed > 0) {
     if (faction.Events) faction.Events->MakeColonialMarketResultEvent(Clamped(net), 0, Clamped(consumed));
-    TextMessage(faction, "strColonialMarketTaxesResult", -1, Text(taxes.Corporate), Text(taxes.Excise),
-                Text(taxes.Tariff), Text(total));
+    TextMessage(faction, "strColonialMarketTaxesResult", -1, NumberText(taxes.Corporate), NumberText(taxes.Excise),
+                NumberText(taxes.Tariff), NumberText(total));
   }
   progress = who + " History - Colonial";
-  Record(faction, HistoryColonialNetSales, turn, net);
-  Record(faction, HistoryColonialNetSales + 1, turn, total);
-  Record(faction, HistoryColonialNetSales + 2, turn, consumed);
+  RecordMarketHistory(faction, HistoryColonialNetSales, turn, net);
+  RecordMarketHistory(faction, HistoryColonialNetSales + 1, turn, total);
+  RecordMarketHistory(faction, HistoryColonialNetSales + 2, turn, consumed);
 }
 
 int64_t ElapsedMs() { return StopTimer(PopMarketsTimerSlot, "", false) / 1000; }
@@ -212,7 +212,7 @@ bool THost::CheckNational_Colonial_Markets() {
     for (int32_t f = 0; f < factions.Count(); ++f) {
       TFaction* faction = factions.GetFaction(f);
       if (!faction || faction->GetFactionKind() == 3) continue;
-      const std::string who = Text(faction->UID) + " " + faction->GetFactionName();
+      const std::string who = NumberText(faction->UID) + " " + faction->GetFactionName();
       progress = who + " Pop Needs";
       faction->CalcPopMarketsDemand();
       progress = who + " Pop Buy";
@@ -283,8 +283,8 @@ bool THost::CheckTransportFees() {
         if (!faction) continue;
         const auto found = feesByDef.find(faction->DefUID);
         if (found == feesByDef.end() || found->second <= 0) continue;
-        TextMessage(*faction, "strTransportFees", -1, Text(found->second));
-        Record(*faction, HistoryTransportFeesEarned, Sim->CurrentTurn, found->second);
+        TextMessage(*faction, "strTransportFees", -1, NumberText(found->second));
+        RecordMarketHistory(*faction, HistoryTransportFeesEarned, Sim->CurrentTurn, found->second);
       }
     }
     HostLog({"Ended CheckTransportFees", ElapsedMs(), "ms"}, false, LogReporting);
@@ -355,7 +355,7 @@ void ApplyTaxEffects(THost& host, TFaction& faction, TRegionCmns& commons) {
     const int32_t crossed = CrossedMark(before, after);
     if (crossed == 0) continue;
     TextMessage(faction, crossed < 0 ? "strPopulationContentTaxLose" : "strPopulationContentTaxGain", regionUID,
-                common->Name, Text(before), Text(after));
+                common->Name, NumberText(before), NumberText(after));
   }
 }
 
@@ -378,38 +378,38 @@ bool THost::CheckOthersTaxes() {
       for (int32_t r = 0; r < commons->Count(); ++r) {
         TRegionCmn* common = commons->Get(r);
         if (!common) continue;
-        if (common->Owner) progress = "Tax collection " + Text(common->Owner->UID) + " " + common->Owner->GetFactionName();
+        if (common->Owner) progress = "Tax collection " + NumberText(common->Owner->UID) + " " + common->Owner->GetFactionName();
         CollectRegionTaxes(*common, counters);
       }
       for (int32_t f = 0; f < factions.Count(); ++f) {
         TFaction* faction = factions.GetFaction(f);
         if (!faction || faction->GetFactionKind() == 3) continue;
-        progress = "Tax sum " + Text(faction->UID) + " " + faction->GetFactionName();
+        progress = "Tax sum " + NumberText(faction->UID) + " " + faction->GetFactionName();
         std::array<int64_t, 4> taxes{};
         const TaxCounters& gathered = counters[faction->UID];
         for (size_t i = 0; i < taxes.size(); ++i) taxes[i] = RoundHalfEven(gathered[i] / TaxCounterScale);
         AddMoney(*faction, taxes[0] + taxes[1] + taxes[2] + taxes[3]);
         const int64_t income = taxes[1] + taxes[3];
         const int64_t census = taxes[0] + taxes[2];
-        if (income > 0) TextMessage(*faction, "strPopulationTaxOnIncome", -1, Text(income));
-        if (census > 0) TextMessage(*faction, "strPopulationTaxOnCensus", -1, Text(census));
-        for (int32_t i = 0; i < 4; ++i) Record(*faction, HistoryCensusNational + i, Sim->CurrentTurn, taxes[static_cast<size_t>(i)]);
+        if (income > 0) TextMessage(*faction, "strPopulationTaxOnIncome", -1, NumberText(income));
+        if (census > 0) TextMessage(*faction, "strPopulationTaxOnCensus", -1, NumberText(census));
+        for (int32_t i = 0; i < 4; ++i) RecordMarketHistory(*faction, HistoryCensusNational + i, Sim->CurrentTurn, taxes[static_cast<size_t>(i)]);
       }
       for (int32_t f = 0; f < factions.Count(); ++f) {
         TFaction* faction = factions.GetFaction(f);
         if (!faction || faction->GetFactionKind() == 3) continue;
-        progress = "Maritime Tax " + Text(faction->UID) + " " + faction->GetFactionName();
+        progress = "Maritime Tax " + NumberText(faction->UID) + " " + faction->GetFactionName();
         const int32_t maritime = faction->GetMaritimeTaxYield();
         AddMoney(*faction, maritime);
         if (maritime > 0) {
-          TextMessage(*faction, "strTaxMaritime", -1, Text(maritime));
-          Record(*faction, HistoryMaritimeTax, Sim->CurrentTurn, maritime);
+          TextMessage(*faction, "strTaxMaritime", -1, NumberText(maritime));
+          RecordMarketHistory(*faction, HistoryMaritimeTax, Sim->CurrentTurn, maritime);
         }
       }
       for (int32_t f = 0; f < factions.Count(); ++f) {
         TFaction* faction = factions.GetFaction(f);
         if (!faction || faction->GetFactionKind() == 3) continue;
-        progress = "Tax effects on population " + Text(faction->UID) + " " + faction->GetFactionName();
+        progress = "Tax effects on population " + NumberText(faction->UID) + " " + faction->GetFactionName();
         ApplyTaxEffects(*this, *faction, *commons);
       }
     }
