@@ -107,10 +107,6 @@ int32_t CityMeasurePopulation(TRegionCmns& commons, TRegionCmn& common) {
   return RoundHalfEven(static_cast<double>(common.Development) * population / 100.0);
 }
 
-}  // namespace
-
-namespace {
-
 // A check runs when social rules are on, the game is not a tutorial and the
 // turn's place in its year is a multiple of the check's frequency.
 bool SocialCheckIsDue(const TGameSim& sim, int32_t frequency) {
@@ -155,6 +151,9 @@ bool THost::CheckCityDynamic() {
         const int32_t chance = std::abs(expected - level) * (grows ? stcCityPopGrowth : stcCityPopShrink);
         if (Dice(100) > chance) continue;
         city->SetLevel(level + (grows ? 1 : -1));
+        // A city already at its structure's highest level stays there: it
+        // is not told, nor logged, as a level it did not gain.
+        if (city->Level == level) continue;
         HostLog({"CheckCityDynamic", city->Name, "in", uid, common->Name,
                  grows ? "has gained a level and is now level" : "has lost a level and is now level", city->Level},
                 false, LogReporting);

@@ -14,7 +14,9 @@
 #include "diplomacy/game_events.h"
 #include "factions/faction.h"
 #include "factions/factions.h"
+#include "core/uids.h"
 #include "game/game_fixture.h"
+#include "hosted_demo_fixture.h"
 #include "game/game_sim.h"
 #include "hosting/host.h"
 #include "map/region.h"
@@ -362,6 +364,56 @@ TEST_F(PopulationDynamicTest, HostingTheSameTurnTwiceGivesTheSamePeople) {
   SetRandSeed(77);
   ASSERT_TRUE(Check(1));
   EXPECT_EQ(classes(), first);
+}
+
+}  // namespace
+}  // namespace tolk
+
+namespace tolk {
+namespace {
+
+// The demo game hosted under the social rules, a turn at a time.
+class SocialHostingTest : public testing::HostedDemoGameTest {
+ protected:
+  SocialHostingTest() {
+    rulSocialMode = 2;
+    CityPop.assign(21, 0);
+    for (int32_t n = 1; n <= 20; ++n) CityPop[static_cast<size_t>(n)] = 5000 * n;
+  }
+  ~SocialHostingTest() override { CityPop.clear(); }
+
+  // Hosts a fresh copy of the demo game's turn; the whole game folder after it.
+  testing::FolderContent HostOnce() {
+    ResetGameFactions();
+    ResetUIDCounters();
+    CopyDemoGame();
+    EXPECT_TRUE(HostTurn(testing::DemoTurnFile));
+    testing::FolderContent files;
+    const std::string folder = Saved(DemoGameName);
+    for (const std::string& path : platform::ListFilesRecursive(folder, "*")) {
+      TextLines lines;
+      EXPECT_TRUE(LoadGameFileLines(path, lines)) << path;
+      files[path.substr(folder.size())] = testing::FileText(lines);
+    }
+    EXPECT_TRUE(platform::DeleteTreeAt(folder));
+    return files;
+  }
+};
+
+TEST_F(SocialHostingTest, TheSameTurnHostedTwiceWritesTheSamePeople) {
+  ResetLogger();
+  const testing::FolderContent first = HostOnce();
+  EXPECT_EQ(testing::CountLogLines("Starting CheckPopulationDynamic"), 1);
+  EXPECT_GT(testing::CountLogLines("Population Variation in region"), 0);
+  EXPECT_EQ(testing::CountLogLines("Starting CheckCityDynamic"), 1);
+  EXPECT_EQ(testing::CountLogLines("Starting CheckPopEducation"), 1);
+  const testing::FolderContent second = HostOnce();
+  ASSERT_FALSE(first.empty());
+  EXPECT_EQ(testing::FirstDifference(first, second), "");
+  // The people did move: without the social rules the host file differs.
+  rulSocialMode = 0;
+  const testing::FolderContent without = HostOnce();
+  EXPECT_NE(without.at("\\Demo.hst"), first.at("\\Demo.hst"));
 }
 
 }  // namespace
