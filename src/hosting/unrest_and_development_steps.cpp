@@ -213,7 +213,8 @@ int32_t DevelopmentTarget(TRegionCmns& commons, TRegionCmn& common, const TFacti
 // A developed region gets a road, a less developed one a track; railroads and
 // major roads are never touched here.
 void LayNetwork(TRegionCmn& common) {
-  if (common.Development >= devLvlForRoads && (common.TransportLvl == NetworkNone || common.TransportLvl == NetworkTrack))
+  const bool unpaved = common.TransportLvl == NetworkNone || common.TransportLvl == NetworkTrack;
+  if (common.Development >= devLvlForRoads && unpaved)
     common.TransportLvl = NetworkRoad;
   else if (common.Development >= devLvlForTracks && common.TransportLvl == NetworkNone)
     common.TransportLvl = NetworkTrack;
@@ -236,7 +237,8 @@ void TryDiscoverResource(TRegionCmns& commons, TRegionCmn& common, TFaction& own
 }  // namespace
 
 bool THost::CheckPopContentmentEffects() {
-  if (rulSocialMode <= 1 || !Sim || !PopDynamicCheckIsDue(*Sim, stcPopDynamicFreq, false)) return true;
+  if (rulSocialMode <= 1 || !Sim || !Sim->RegionCmns || !PopDynamicCheckIsDue(*Sim, stcPopDynamicFreq, false))
+    return true;
   std::string trace;
   try {
     HostLog({"Starting CheckPopContentmentEffects"}, false, LogReporting);
@@ -277,7 +279,8 @@ bool THost::CheckPopContentmentEffects() {
 }
 
 bool THost::CheckPopEthnicsAndReligions() {
-  if (rulSocialMode <= 1 || !Sim || !PopDynamicCheckIsDue(*Sim, stcPopDynamicFreq, false)) return true;
+  if (rulSocialMode <= 1 || !Sim || !Sim->RegionCmns || !PopDynamicCheckIsDue(*Sim, stcPopDynamicFreq, false))
+    return true;
   std::string trace;
   try {
     HostLog({"Starting CheckPopEthnicsAndReligions"}, false, LogReporting);
@@ -321,7 +324,8 @@ bool THost::CheckPopEthnicsAndReligions() {
 }
 
 bool THost::CheckDevelopmentLevel() {
-  if (rulSocialMode <= 0 || !Sim || !PopDynamicCheckIsDue(*Sim, stcPopDynamicFreq, true)) return true;
+  if (rulSocialMode <= 0 || !Sim || !Sim->RegionCmns || !PopDynamicCheckIsDue(*Sim, stcPopDynamicFreq, true))
+    return true;
   std::string trace;
   try {
     HostLog({"Starting CheckDevelopmentLevel"}, false, LogReporting);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/dates.h"
@@ -343,7 +344,10 @@ TEST_F(UnrestAndDevelopmentTest, OnlyOwnedNationalLandIsDrawn) {
     int32_t Expected;
   };
   const Case cases[] = {
-      {"national and held", true, true, 6}, {"held outside the homeland", false, true, 0}, {"held by nobody", true, false, 0}};
+      {"national and held", true, true, 6},
+      {"held outside the homeland", false, true, 0},
+      {"held by nobody", true, false, 0},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     ardenia_->NationalRegions.Clear();
@@ -470,7 +474,8 @@ TEST_F(UnrestAndDevelopmentTest, SharesConvertToTheCapitalReligionAndTheNational
   ASSERT_EQ(ardenia_->GetNationalEthnic(), Ardenian);
   struct Case {
     const char* Name;
-    int32_t Religion, Ethnic, Share;  // the region's other religion and group, with their share; the rest is the owner's
+    // The region's other religion and group, with their share; the rest is the owner's.
+    int32_t Religion, Ethnic, Share;
     int32_t Rows[6];                  // modifiers 147 .. 152
     int32_t ReligionAfter, EthnicAfter;  // the owner's shares after the check
     int32_t OtherAfter;                  // the other religion's and group's
@@ -597,6 +602,33 @@ TEST_F(UnrestAndDevelopmentTest, DevelopmentMovesOneStepTowardItsTarget) {
   }
 }
 
+TEST_F(UnrestAndDevelopmentTest, UncolonisedLandHasNoStyleFloorButKeepsItsCeiling) {
+  ASSERT_TRUE(Ready());
+  const int32_t savedColonialMode = rulColonialMode;
+  rulColonialMode = 1;
+  TRegion& record = Record(*ardenia_, region_);
+  record.ColonialPen = 0;
+  record.SetColStatus(-2);
+  game_->RegionCmns->Update(region_, 4 | 16);
+  ASSERT_TRUE(game_->RegionCmns->IsUncolonized(region_));
+  ASSERT_EQ(game_->RegionCmns->GetOwner(region_), ardenia_);
+  ardenia_->FactionStyle = 1;
+  struct Case {
+    int32_t Peasants, Before, After;
+  };
+  // Style 1 would lift a target of 0 to 10; its ceiling of 90 still holds.
+  const Case cases[] = {{0, 5, 5}, {1000, 90, 90}, {1000, 89, 90}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.Peasants << " people, development " << c.Before);
+    Common().ClearPopulation();
+    Common().SetPeasants(c.Peasants);
+    Common().SetDevelopment(c.Before);
+    ASSERT_TRUE(game_->Host->CheckDevelopmentLevel());
+    EXPECT_EQ(Common().Development, c.After);
+  }
+  rulColonialMode = savedColonialMode;
+}
+
 TEST_F(UnrestAndDevelopmentTest, DevelopmentLaysTracksAndRoads) {
   ASSERT_TRUE(Ready());
   // Without an owner and unpillaged the development stays where it is.
@@ -625,7 +657,9 @@ TEST_F(UnrestAndDevelopmentTest, ASiteIsFoundWithAChanceOfTheDevelopmentComputer
     int32_t AILevel, Development, Roll;
     bool Found;
   };
-  const Case cases[] = {{0, 50, 50, true}, {0, 50, 51, false}, {1, 50, 100, true}, {1, 50, 101, false}, {2, 0, 1, false}};
+  const Case cases[] = {
+      {0, 50, 50, true}, {0, 50, 51, false}, {1, 50, 100, true}, {1, 50, 101, false}, {2, 0, 1, false},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "AI " << c.AILevel << " roll " << c.Roll);
     ardenia_->AILevel = c.AILevel;
