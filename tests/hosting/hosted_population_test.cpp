@@ -1,7 +1,7 @@
-// A hosted turn of the demo game under the social rules: the people grow, move and convert, a river town founds its
-// city, the population buys on the markets and pays its taxes with their messages, and the history keeps the market
-// and tax figures. The same turn hosted twice writes the same files: HostedTurnTest's
-// TheSameTurnHostedTwiceWritesTheSameFiles hosts this same demo game under the same rules.
+// A hosted turn of the demo game under the social rules: the people grow, take up the places of a port's works and
+// move to them, convert and develop, a river town founds its city, the population buys on the market and pays its
+// taxes with their messages, and the history keeps the market and tax figures. The same turn hosted twice writes
+// the same files: HostedTurnTest's TheSameTurnHostedTwiceWritesTheSameFiles hosts this same demo game.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -29,9 +29,9 @@ using testing::CountLogLinesWith;
 
 // Regions of the demo map.
 struct Region {
-  static constexpr int32_t Montbrume = 3, Kamenskoy = 4, Ardenbourg = 8, Lisseau = 9, Gorelitsa = 10,
-                           Kresnograd = 11, Vessaval = 17, Lessovka = 18, Ombrasca = 24, Boscarino = 26,
-                           Portovessa = 31, Serenza = 32;
+  static constexpr int32_t Montbrume = 3, Kamenskoy = 4, Drevansk = 5, Ardenbourg = 8, Lisseau = 9,
+                           Gorelitsa = 10, Kresnograd = 11, PortAldric = 15, Vessaval = 17, Lessovka = 18,
+                           Ombrasca = 24, Boscarino = 26, Portovessa = 31, Serenza = 32, SantaVesta = 41;
 };
 // Ethnic groups and religions.
 struct People {
@@ -61,7 +61,7 @@ enum HistoryCode : int32_t {
 
 // What the test reads of a region before and after the turn.
 struct RegionState {
-  int32_t Population = 0, Development = 0, CityLevel = 0;
+  int32_t Population = 0, Workers = 0, Peasants = 0, Development = 0, CityLevel = 0;
   std::map<int32_t, int32_t> Ethnics, Religions;
 };
 
@@ -78,7 +78,8 @@ std::map<int32_t, RegionState> LandRegions(TGameSim& sim) {
     if (RegionDefs->IsWaterRegion(uid)) continue;
     const TRegionCmn& common = *sim.RegionCmns->Get(uid);
     const TStructure* city = sim.RegionCmns->GetCity(uid);
-    regions[uid] = {common.PopTotal, common.Development, city ? city->Level : 0, Shares(common.Ethnics),
+    regions[uid] = {common.PopTotal,    common.Workers,         common.Peasants,
+                    common.Development, city ? city->Level : 0, Shares(common.Ethnics),
                     Shares(common.Religions)};
   }
   return regions;
@@ -120,7 +121,7 @@ class HostedPopulationTest : public testing::HostedDemoGameTest {
       ASSERT_EQ(TurnOfYear(sim.CurrentTurn) % stcPopDynamicFreq, 0);
       ASSERT_EQ(TurnOfYear(sim.CurrentTurn) % popTaxesContFrequency, 0);
       before = LandRegions(sim);
-      for (const char* tag : testing::DemoFactionTags) wine[tag] = sim.FindFactionByTag(tag)->GetResource(PopulationWine);
+      ardeniaWine = sim.FindFactionByTag("ARD")->GetResource(PopulationWine);
     });
     ResetLogger();
     ASSERT_TRUE(HostTurn(testing::DemoTurnFile));
@@ -128,7 +129,7 @@ class HostedPopulationTest : public testing::HostedDemoGameTest {
 
   int32_t turn = 0;
   std::map<int32_t, RegionState> before;
-  std::map<std::string, int32_t> wine;
+  int32_t ardeniaWine = 0;
 };
 
 TEST_F(HostedPopulationTest, ThePeopleGrowConvertAndDevelopAndARiverTownFoundsItsCity) {
@@ -136,6 +137,8 @@ TEST_F(HostedPopulationTest, ThePeopleGrowConvertAndDevelopAndARiverTownFoundsIt
   ASSERT_NO_FATAL_FAILURE(HostTheFirstTurn());
   EXPECT_EQ(CountLogLinesWith({"Exception caught:"}), 0);
   EXPECT_GE(CountLogLinesWith({"Population Variation in region"}), 1);
+  EXPECT_GE(CountLogLinesWith({"Social Class change in", "Portovessa", "Workers gained 1"}), 1);
+  EXPECT_GE(CountLogLinesWith({"Population migration from", "to", "Portovessa", "New Worker-Class count:"}), 1);
 
   InspectHostFile([&](TGameSim& sim) {
     const std::map<int32_t, RegionState> after = LandRegions(sim);
@@ -153,9 +156,22 @@ TEST_F(HostedPopulationTest, ThePeopleGrowConvertAndDevelopAndARiverTownFoundsIt
     }
     // Emigration moves people between regions; the growth adds them.
     EXPECT_GT(peopleAfter, peopleBefore);
+    // Portovessa's works offer more places than the port has workers: its
+    // peasants and serviles take them up and its neighbours' workers move in,
+    // far beyond what the growth alone brings.
+    const RegionState& port = after.at(Region::Portovessa);
+    EXPECT_GT(port.Workers, before.at(Region::Portovessa).Workers * 11 / 10);
+    EXPECT_LT(port.Peasants, before.at(Region::Portovessa).Peasants);
 
-    // The towns and capitals stand at the level their people support.
-    for (const int32_t capital : {Region::Ardenbourg, Region::Kresnograd, Region::Serenza}) EXPECT_EQ(after.at(capital).CityLevel, 5);
+    // The capitals and towns stand at the level their people support.
+    const struct {
+      int32_t region, level;
+    } settled[] = {{Region::Ardenbourg, 5}, {Region::Kresnograd, 5}, {Region::Serenza, 5},
+                   {Region::Drevansk, 2}, {Region::PortAldric, 2}, {Region::SantaVesta, 1}};
+    for (const auto& city : settled) {
+      EXPECT_EQ(before.at(city.region).CityLevel, city.level);
+      EXPECT_EQ(after.at(city.region).CityLevel, city.level) << sim.RegionCmns->Get(city.region)->Name;
+    }
     // Lisseau has outgrown its charter by three levels: it founds its city at
     // once, under its planned name, for Ardenia.
     ASSERT_EQ(before.at(Region::Lisseau).CityLevel, 0);
@@ -164,12 +180,14 @@ TEST_F(HostedPopulationTest, ThePeopleGrowConvertAndDevelopAndARiverTownFoundsIt
     EXPECT_TRUE(founded->GetDef() && founded->GetDef()->IsCity);
     EXPECT_EQ(founded->Name, "Lisseau-sur-Vessa");
     EXPECT_EQ(founded->Faction, sim.FindFactionByTag("ARD"));
+    EXPECT_EQ(founded->Level, founded->GetDef() ? founded->GetDef()->BuildLevel : -1);
     EXPECT_TRUE(HasEventInRegion(*sim.FindFactionByTag("ARD"), Message::CityFounded, Region::Lisseau));
     // Portovessa's shipyards hold more people than its level: it rises one
     // level or waits, and the League is told when it rises.
     const int32_t portovessa = after.at(Region::Portovessa).CityLevel;
     EXPECT_TRUE(portovessa == 2 || portovessa == 3) << portovessa;
-    EXPECT_EQ(HasEventInRegion(*sim.FindFactionByTag("MAR"), Message::CityGainedLevel, Region::Portovessa), portovessa == 3);
+    EXPECT_EQ(HasEventInRegion(*sim.FindFactionByTag("MAR"), Message::CityGainedLevel, Region::Portovessa),
+              portovessa == 3);
     // Only the regions whose people support a city may found one.
     for (const auto& [uid, was] : before)
       if (was.CityLevel == 0 && uid != Region::Lisseau && uid != Region::Gorelitsa && uid != Region::Boscarino) {
@@ -213,7 +231,7 @@ TEST_F(HostedPopulationTest, ThePopulationBuysOnItsMarketAndPaysItsTaxesWithThei
       const TFactionHistory& history = *ardenia->History;
       EXPECT_GT(history.GetTurnData(NationalSales, turn), 0);
       EXPECT_GT(history.GetTurnData(NationalConsumed, turn), 0);
-      EXPECT_LT(ardenia->GetResource(PopulationWine), wine["ARD"]) << "wine is bought from the stock";
+      EXPECT_LT(ardenia->GetResource(PopulationWine), ardeniaWine) << "wine is bought from the stock";
       // Grain, goods and wine each meet their need: 80 + 50 + 30 hundredths.
       EXPECT_EQ(history.GetTurnData(NationalContentment, turn), 160);
       EXPECT_EQ(EventsOfType(*ardenia, Message::NationalMarket).size(), 1u);
