@@ -569,8 +569,8 @@ class TFaction {
   // and social rules are on and the faction is not tribal.
   void CalcPopMarketsDemand();
   // NationalPurchases and ColonialPurchases, bought from the projected stock
-  // (the overall balance: the stock less what the turn's orders take) or
-  // from the asset stock.
+  // of the turn (StartStock, the stock the turn's checks began with) or from
+  // the asset stock.
   void CalcPopBuyAllMarkets(bool useProjectedStock);
   // The purchased amount of the merchandise (-1 any) and kind (-1 any) on the
   // markets asked; 0 when neither is asked.

@@ -159,7 +159,9 @@ void TFaction::CalcPopBuyAllMarkets(bool useProjectedStock) {
   NationalPurchases.Clear();
   ColonialPurchases.Clear();
   if (!MarketsApply(*this)) return;
-  const TDoubleList& source = useProjectedStock ? OverallBalance : Resources;
+  // The turn's projection is the stock the turn's checks began with; the
+  // market step then cuts each purchase to what is still held.
+  const TDoubleList& source = useProjectedStock ? StartStock : Resources;
   std::vector<PopOffer> offers;
   for (int32_t i = 0; i < source.Count(); ++i) {
     const int32_t uid = source.Keys().Get(i);

@@ -270,11 +270,12 @@ TEST_F(PopulationMarketsTest, TheColonialMarketBuysWhatTheNationalMarketLeftOfEa
   EXPECT_EQ(Ard->GetPopPurchases(-1, 1, true, true), 0);
 }
 
-TEST_F(PopulationMarketsTest, TheProjectedStockIsTheOverallBalance) {
+TEST_F(PopulationMarketsTest, TheProjectedStockIsTheStockTheTurnBeganWith) {
   DemandWorld({30, 0, 0}, {0, 0, 0});
   Ard->SetResource(Grain, 100);
-  Ard->OverallBalance.Clear();
-  Ard->OverallBalance.Add(Grain, 20);  // an offer of 8
+  Ard->StartStock.Clear();
+  Ard->StartStock.Add(Grain, 20);  // an offer of 8
+  Ard->OverallBalance.Add(Grain, 1000);
   Ard->CalcPopBuyAllMarkets(true);
   EXPECT_EQ(Ard->NationalPurchases.GetValue(Grain), 8);
   Ard->CalcPopBuyAllMarkets(false);

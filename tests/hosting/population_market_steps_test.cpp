@@ -124,12 +124,12 @@ TEST_F(PopulationMarketStepsTest, TheNationalMarketSellsFromTheStockTaxesTheSale
   ASSERT_EQ(ardenia.GetInternalMarketPenalty(), 0);
   TFaction* investor = nullptr;
   ASSERT_EQ(ardenia.GetForeignInvestment(investor), 0) << "no foreign structure in Ardenia";
-  // The projected stock offers wine that the stock no longer holds.
+  // The stock the turn began with offers wine that the stock no longer holds.
   ardenia.SetResource(GrainUID, 100);
   ardenia.SetResource(WineUID, 0);
-  ardenia.OverallBalance.Clear();
-  ardenia.OverallBalance.Add(GrainUID, 100);
-  ardenia.OverallBalance.Add(WineUID, 50);
+  ardenia.StartStock.Clear();
+  ardenia.StartStock.Add(GrainUID, 100);
+  ardenia.StartStock.Add(WineUID, 50);
   const int32_t price = GameEcoModule()->GetMerchandisePrice(GrainUID);
   const int32_t money = ardenia.GetMoney();
   const int32_t capital = ardenia.GetCapitalAsset();
@@ -159,6 +159,24 @@ TEST_F(PopulationMarketStepsTest, TheNationalMarketSellsFromTheStockTaxesTheSale
   EXPECT_EQ(FindEvent(ardenia, 182), nullptr) << "nothing was sold on the colonial market";
 }
 
+TEST_F(PopulationMarketStepsTest, APurchaseAboveTheStockStillHeldIsCutToIt) {
+  TFaction& ardenia = Load();
+  PopNeedsGoodsMatrix[Peasants][0][NationalColumn] = 1000;
+  CapitalCommon().Peasants = 30000;
+  SetFacMod(ardenia, 162, -1000);
+  ardenia.SetCorporateTax(0);
+  ardenia.SetTariffTax(0);
+  // The turn began with 100 grain; 20 are left when the market opens.
+  ardenia.StartStock.Clear();
+  ardenia.StartStock.Add(GrainUID, 100);
+  ardenia.SetResource(GrainUID, 20);
+  const int32_t capital = ardenia.GetCapitalAsset();
+  ASSERT_TRUE(Sim->Host->CheckNational_Colonial_Markets());
+  EXPECT_EQ(ardenia.GetResource(GrainUID), 0);
+  EXPECT_EQ(ardenia.GetCapitalAsset(), capital + 20 * GameEcoModule()->GetMerchandisePrice(GrainUID));
+  EXPECT_EQ(ardenia.History->GetTurnData(1012, Sim->CurrentTurn), 20);
+}
+
 TEST_F(PopulationMarketStepsTest, TheTariffTakesTheForeignShareOfTheSalesAndLeavesTheNetSalesWhole) {
   TFaction& ardenia = Load();
   PopNeedsGoodsMatrix[Peasants][0][NationalColumn] = 1000;
@@ -171,8 +189,8 @@ TEST_F(PopulationMarketStepsTest, TheTariffTakesTheForeignShareOfTheSalesAndLeav
     SetFacMod(ardenia, 162, modifier);
   ASSERT_EQ(ardenia.GetInternalMarketPenalty(), 20);
   ardenia.SetResource(GrainUID, 100);
-  ardenia.OverallBalance.Clear();
-  ardenia.OverallBalance.Add(GrainUID, 100);
+  ardenia.StartStock.Clear();
+  ardenia.StartStock.Add(GrainUID, 100);
   const int32_t price = GameEcoModule()->GetMerchandisePrice(GrainUID);
   const int32_t money = ardenia.GetMoney();
   const int32_t capital = ardenia.GetCapitalAsset();
@@ -214,9 +232,9 @@ TEST_F(PopulationMarketStepsTest, TheColonialMarketSellsAndTaxesWithoutContentme
   ardenia.SetExciseTax(20);
   ardenia.SetResource(GrainUID, 100);
   ardenia.SetResource(WineUID, 100);
-  ardenia.OverallBalance.Clear();
-  ardenia.OverallBalance.Add(GrainUID, 100);
-  ardenia.OverallBalance.Add(WineUID, 100);
+  ardenia.StartStock.Clear();
+  ardenia.StartStock.Add(GrainUID, 100);
+  ardenia.StartStock.Add(WineUID, 100);
   const int32_t grainPrice = GameEcoModule()->GetMerchandisePrice(GrainUID);
   const int32_t winePrice = GameEcoModule()->GetMerchandisePrice(WineUID);
   const int32_t money = ardenia.GetMoney();
@@ -260,8 +278,8 @@ TEST_F(PopulationMarketStepsTest, TheMarketsNeedAllThreeAdvancedRules) {
     PopNeedsGoodsMatrix[Peasants][0][NationalColumn] = 1000;
     CapitalCommon().Peasants = 30000;
     ardenia.SetResource(GrainUID, 100);
-    ardenia.OverallBalance.Clear();
-    ardenia.OverallBalance.Add(GrainUID, 100);
+    ardenia.StartStock.Clear();
+    ardenia.StartStock.Add(GrainUID, 100);
     int32_t* const modes[] = {&rulEconomyMode, &rulCommerceMode, &rulSocialMode};
     *modes[mode] = 1;
     ASSERT_TRUE(Sim->Host->CheckNational_Colonial_Markets());
@@ -324,8 +342,11 @@ TEST_F(PopulationMarketStepsTest, AForeignInvestmentTaxOfNineOrLessNeverAngersTh
       }
       FreeGameSim();
     }
-    if (target == 9) EXPECT_EQ(angered, 0);
-    else EXPECT_GT(angered, 0);
+    if (target == 9) {
+      EXPECT_EQ(angered, 0);
+    } else {
+      EXPECT_GT(angered, 0);
+    }
   }
 }
 
@@ -448,7 +469,9 @@ TEST_F(PopulationMarketStepsTest, CarriersShareTheFeesOfAnAreasVolumeByTheirShip
     ASSERT_NE(volskaya, nullptr);
     comTransportFeeValueH = c.feeValue;
     SetFacMod(ardenia, 81, c.shippingModifier);
-    if (c.volskayaShips) ASSERT_NE(volskaya->CreateUnitInRegion(AldricRoads, TransportFlotilla, false, false), nullptr);
+    if (c.volskayaShips) {
+      ASSERT_NE(volskaya->CreateUnitInRegion(AldricRoads, TransportFlotilla, false, false), nullptr);
+    }
     const TTradeAreaInfo* area = GameEcoModule()->GetTradeAreaByUID(WesternTolkia);
     ASSERT_NE(area, nullptr);
     std::vector<TFaction*> carriers;
