@@ -45,8 +45,8 @@ constexpr int32_t ModImmigrationOffset = 4;
 constexpr int32_t NoEmigrationCrossing = CrossingTerrain21;
 
 // The places the region's structures offer a class minus the class's people:
-// positive is room for more, negative an excess. The upper places count the
-// city twice as much (by the capital coefficient) in one of the owner's capitals.
+// positive is room for more, negative an excess. In one of the owner's
+// capitals the upper places weigh the city by the capital coefficient.
 struct ClassRooms {
   int64_t Upper = 0, Middle = 0, Workers = 0, Peasants = 0;
 
@@ -65,9 +65,10 @@ ClassRooms RoomsOf(const TRegionCmn& common, TFaction& owner) {
 
 int32_t Modifier(const TFaction& faction, int32_t row) { return faction.FM_GetFacModValue(row, -1); }
 
-// A modifier scaled by the region's education, rounded.
+// A chance scaled by the region's education, rounded half to even; kept in
+// 64 bits, as a large room times a modifier passes the 32-bit range.
 int64_t ByEducation(int64_t value, int32_t education) {
-  return RoundHalfEven(static_cast<double>(value) * education / 100.0);
+  return static_cast<int64_t>(std::nearbyint(static_cast<double>(value) * education / 100.0));
 }
 
 std::string GrowthRateText(double rate) {

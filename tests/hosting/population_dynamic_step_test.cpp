@@ -283,6 +283,30 @@ TEST_F(PopulationDynamicTest, OneStepMovesNeedTheirChanceScaledByEducation) {
   }
 }
 
+TEST_F(PopulationDynamicTest, ACapitalCountsItsCityTwiceForUpperClassPlaces) {
+  ASSERT_TRUE(loaded_);
+  // Ardenbourg, Ardenia's capital: a city of level 5 with 50 middle-class
+  // places gives round(50 x 50%) + round((5 - 4) x 200%) - 7 = 20 upper
+  // places, and 19 were it not the capital. An aristocrat always takes a
+  // free upper place.
+  constexpr int32_t Ardenbourg = 8;
+  SetModifier(*ardenia_, 99, 100);
+  struct Case {
+    bool capital;
+    int32_t upper, moved;
+  };
+  for (const Case& c : std::vector<Case>{{true, 19, 1}, {true, 20, 0}, {false, 18, 1}, {false, 19, 0}}) {
+    SCOPED_TRACE(std::string(c.capital ? "capital, " : "not the capital, ") + std::to_string(c.upper));
+    EmptyTheMap();
+    SetClasses(Ardenbourg, {5, c.upper, 0, 0, 0, 0});
+    if (!c.capital) ardenia_->CapitalRegions.Clear();
+    ASSERT_EQ(ardenia_->IsCapitalRegion(Ardenbourg), c.capital);
+    ASSERT_TRUE(Check(1));
+    EXPECT_EQ(Common(Ardenbourg).Aristocrats, 5 - c.moved);
+    EXPECT_EQ(Common(Ardenbourg).UpperClass, c.upper + c.moved);
+  }
+}
+
 TEST_F(PopulationDynamicTest, PeopleEmigrateOnlyToFriendsAndNeverAcrossTheStrait) {
   ASSERT_TRUE(loaded_);
   // Marchia's peasants and workers leave with 200 times the room they find;
