@@ -121,7 +121,8 @@ class HostedPopulationTest : public testing::HostedDemoGameTest {
       ASSERT_EQ(TurnOfYear(sim.CurrentTurn) % stcPopDynamicFreq, 0);
       ASSERT_EQ(TurnOfYear(sim.CurrentTurn) % popTaxesContFrequency, 0);
       before = LandRegions(sim);
-      ardeniaWine = sim.FindFactionByTag("ARD")->GetResource(PopulationWine);
+      for (const char* tag : testing::DemoFactionTags)
+        wine[tag] = sim.FindFactionByTag(tag)->GetResource(PopulationWine);
     });
     ResetLogger();
     ASSERT_TRUE(HostTurn(testing::DemoTurnFile));
@@ -129,7 +130,7 @@ class HostedPopulationTest : public testing::HostedDemoGameTest {
 
   int32_t turn = 0;
   std::map<int32_t, RegionState> before;
-  int32_t ardeniaWine = 0;
+  std::map<std::string, int32_t> wine;
 };
 
 TEST_F(HostedPopulationTest, ThePeopleGrowConvertAndDevelopAndARiverTownFoundsItsCity) {
@@ -222,34 +223,28 @@ TEST_F(HostedPopulationTest, ThePopulationBuysOnItsMarketAndPaysItsTaxesWithThei
   EXPECT_EQ(CountLogLinesWith({"Exception caught:"}), 0);
 
   InspectHostFile([&](TGameSim& sim) {
-    // Ardenia's national market: its people bought foods, goods and wine,
-    // enough of each to please them; the sales were taxed, the rest kept as
-    // capital, and the nation is told.
-    {
-      TFaction* ardenia = sim.FindFactionByTag("ARD");
-      ASSERT_NE(ardenia, nullptr);
-      const TFactionHistory& history = *ardenia->History;
-      EXPECT_GT(history.GetTurnData(NationalSales, turn), 0);
-      EXPECT_GT(history.GetTurnData(NationalConsumed, turn), 0);
-      EXPECT_LT(ardenia->GetResource(PopulationWine), ardeniaWine) << "wine is bought from the stock";
-      // Grain, goods and wine each meet their need: 80 + 50 + 30 hundredths.
-      EXPECT_EQ(history.GetTurnData(NationalContentment, turn), 160);
-      EXPECT_EQ(EventsOfType(*ardenia, Message::NationalMarket).size(), 1u);
-      const std::vector<const TGameEvent*> taxes = EventsTitled(*ardenia, "strNationalMarketTaxesResult");
-      ASSERT_EQ(taxes.size(), 1u);
-      // Corporate tax, excise and tariff, then their sum, which the history keeps.
-      const int32_t collected = history.GetTurnData(NationalTaxes, turn);
-      EXPECT_GT(collected, 0);
-      EXPECT_EQ(std::stoi(taxes[0]->Param1) + std::stoi(taxes[0]->Param2) + std::stoi(taxes[0]->Param3), collected);
-      EXPECT_EQ(taxes[0]->Param4, std::to_string(collected));
-    }
-
     std::map<std::string, int32_t> census;
     for (const char* tag : testing::DemoFactionTags) {
       SCOPED_TRACE(tag);
       TFaction* faction = sim.FindFactionByTag(tag);
       ASSERT_NE(faction, nullptr);
       const TFactionHistory& history = *faction->History;
+      // The national market: the people bought foods, goods and wine, enough
+      // of each to please them; the sales were taxed, the rest kept as
+      // capital, and the nation is told.
+      EXPECT_GT(history.GetTurnData(NationalSales, turn), 0);
+      EXPECT_GT(history.GetTurnData(NationalConsumed, turn), 0);
+      EXPECT_LT(faction->GetResource(PopulationWine), wine[tag]) << "wine is bought from the stock";
+      // Grain, goods and wine each meet their need: 80 + 50 + 30 hundredths.
+      EXPECT_EQ(history.GetTurnData(NationalContentment, turn), 160);
+      EXPECT_EQ(EventsOfType(*faction, Message::NationalMarket).size(), 1u);
+      const std::vector<const TGameEvent*> taxes = EventsTitled(*faction, "strNationalMarketTaxesResult");
+      ASSERT_EQ(taxes.size(), 1u);
+      // Corporate tax, excise and tariff, then their sum, which the history keeps.
+      const int32_t collected = history.GetTurnData(NationalTaxes, turn);
+      EXPECT_GT(collected, 0);
+      EXPECT_EQ(std::stoi(taxes[0]->Param1) + std::stoi(taxes[0]->Param2) + std::stoi(taxes[0]->Param3), collected);
+      EXPECT_EQ(taxes[0]->Param4, std::to_string(collected));
       // The demo's nations hold no colonies: nothing sold or taxed there.
       for (const int32_t code : {ColonialSales, ColonialTaxes, ColonialConsumed, CensusColonies, IncomeColonies})
         EXPECT_EQ(history.GetTurnData(code, turn), 0) << code;

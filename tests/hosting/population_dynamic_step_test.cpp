@@ -285,9 +285,9 @@ TEST_F(PopulationDynamicTest, OneStepMovesNeedTheirChanceScaledByEducation) {
 
 TEST_F(PopulationDynamicTest, ACapitalCountsItsCityTwiceForUpperClassPlaces) {
   ASSERT_TRUE(loaded_);
-  // Ardenbourg, Ardenia's capital: a city of level 5 with 50 middle-class
-  // places gives round(50 x 50%) + round((5 - 4) x 200%) - 7 = 20 upper
-  // places, and 19 were it not the capital. An aristocrat always takes a
+  // Ardenbourg, Ardenia's capital: a city of level 5 with 2500 middle-class
+  // places gives round(2500 x 50%) + round((5 - 4) x 200%) - 7 = 1245 upper
+  // places, and 1244 were it not the capital. An aristocrat always takes a
   // free upper place.
   constexpr int32_t Ardenbourg = 8;
   SetModifier(*ardenia_, 99, 100);
@@ -295,7 +295,7 @@ TEST_F(PopulationDynamicTest, ACapitalCountsItsCityTwiceForUpperClassPlaces) {
     bool capital;
     int32_t upper, moved;
   };
-  for (const Case& c : std::vector<Case>{{true, 19, 1}, {true, 20, 0}, {false, 18, 1}, {false, 19, 0}}) {
+  for (const Case& c : std::vector<Case>{{true, 1244, 1}, {true, 1245, 0}, {false, 1243, 1}, {false, 1244, 0}}) {
     SCOPED_TRACE(std::string(c.capital ? "capital, " : "not the capital, ") + std::to_string(c.upper));
     EmptyTheMap();
     SetClasses(Ardenbourg, {5, c.upper, 0, 0, 0, 0});
