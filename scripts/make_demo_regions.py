@@ -78,6 +78,88 @@ RESOURCES = {
 # The regions with a railroad: the capitals and the two ends of the Vesta Packet, a port lane.
 RAILROADS = {"Ardenbourg", "Kresnograd", "Gorelitsa", "Drevansk", "Serenza", "Santa Vesta"}
 
+# The people of the land regions, by region name: (population, profile, education, contentment, militancy, planned
+# city name). The profiles below split the population into its six classes. The capitals and towns stand near the
+# city level their people support; Lisseau, the river town of the Vessa fords, has outgrown its village charter and
+# founds a city at the first census, and Portovessa's shipyards have drawn more people than its city level holds.
+# Volskaya's marshes are poor and restless; the Marisc coast is rich and content.
+SOCIETY = {
+    # Ardenia: farmland and market towns, content and fairly schooled.
+    "Valmeuse": (26000, "farmland", 32, 68, 8, "Valmeuse"),
+    "Hautrive": (17000, "rural", 28, 64, 10, "Hautrive"),
+    "Montbrume": (9000, "rural", 24, 60, 14, "Bourg-Montbrume"),
+    "Ardenbourg": (90000, "capital", 56, 66, 8, "Ardenbourg"),
+    "Lisseau": (45000, "town", 40, 64, 10, "Lisseau-sur-Vessa"),
+    "Port-Aldric": (34000, "port", 44, 62, 12, "Port-Aldric"),
+    "Corlay": (20000, "farmland", 30, 66, 8, "Corlay"),
+    "Vessaval": (19000, "rural", 30, 55, 18, "Vessaval"),
+    "Saint-Lienne": (12000, "frontier", 22, 58, 12, "Saint-Lienne"),
+    "Aubrecourt": (24000, "farmland", 30, 67, 8, "Aubrecourt"),
+    # Volskaya: mines, forests and serfs, heavily taxed and less content.
+    "Kamenskoy": (11000, "mining", 24, 52, 22, "Kamensk"),
+    "Drevansk": (36000, "town", 40, 58, 15, "Drevansk"),
+    "Borovitsa": (14000, "frontier", 20, 56, 14, "Borovitsa"),
+    "Gorelitsa": (22000, "mining", 30, 51, 24, "Gorelitsa"),
+    "Kresnograd": (95000, "capital", 50, 61, 14, "Kresnograd"),
+    "Ostrakov": (21000, "rural", 26, 57, 14, "Ostrakov"),
+    "Chernovod": (13000, "frontier", 18, 28, 38, "Chernovod"),
+    "Lessovka": (15000, "rural", 24, 49, 20, "Lessovka"),
+    "Belozhar": (16000, "frontier", 20, 54, 16, "Belozhar"),
+    "Morozets": (15000, "rural", 22, 55, 15, "Morozets"),
+    # The Marisc League: a rich coast of ports and vineyards.
+    "Ombrasca": (30000, "farmland", 34, 63, 12, "Ombrasca"),
+    "Montecalvo": (17000, "rural", 32, 66, 8, "Montecalvo"),
+    "Boscarino": (16000, "mining", 30, 64, 12, "Boscarino"),
+    "Capoferro": (22000, "rural", 36, 68, 6, "Capoferro"),
+    "Portovessa": (60000, "port", 44, 62, 14, "Portovessa"),
+    "Serenza": (85000, "capital", 58, 70, 6, "Serenza"),
+    "Calvena": (28000, "farmland", 34, 69, 6, "Calvena"),
+    "Santa Vesta": (20000, "town", 38, 66, 8, "Santa Vesta"),
+}
+# Class shares per thousand: aristocrats, upper class, middle class, workers, peasants; the serviles are the rest.
+PROFILES = {
+    "capital": (12, 50, 180, 300, 380),
+    "town": (8, 35, 140, 280, 460),
+    "port": (8, 35, 130, 330, 400),
+    "farmland": (6, 15, 60, 90, 700),
+    "rural": (6, 15, 50, 100, 650),
+    "mining": (4, 12, 50, 330, 450),
+    "frontier": (4, 10, 30, 60, 600),
+}
+# Development of the regions that stand apart from the others of their kind: the river town is as developed as a
+# city.
+DEVELOPMENT = {"Lisseau": 60}
+# Minorities by region name, as (UID, share) pairs; the rest of the region follows its home faction's state religion
+# and ethnic group. Without an entry a region holds 15 of the other religion and no ethnic minority. Religions:
+# 0 Church of the Dawn, 1 Old Faith; ethnic groups: 0 Ardenian, 1 Volsk, 2 Marisc.
+RELIGION_MINORITIES = {
+    "Ardenbourg": [(1, 8)],
+    "Kresnograd": [(0, 20)],
+    "Lessovka": [(0, 35)],
+    "Chernovod": [(0, 5)],
+    "Ombrasca": [(1, 10)],
+    "Serenza": [(1, 5)],
+}
+ETHNIC_MINORITIES = {
+    "Montbrume": [(1, 15)],
+    "Vessaval": [(2, 10)],
+    "Kamenskoy": [(0, 10)],
+    "Lessovka": [(0, 30)],
+    "Ombrasca": [(0, 30)],
+}
+
+
+def class_counts(population, profile):
+    """The six class counts in the order of the block (aristocrats first); the serviles take what is left."""
+    counts = [population * share // 1000 for share in profile]
+    counts.append(population - sum(counts))
+    return counts
+
+
+def shares(main, minorities):
+    """The share list of a region: its main group with what the minorities leave, then the minorities."""
+    return [(main, 100 - sum(share for _, share in minorities))] + minorities
+
 
 def key_line(key, value):
     return "  %s  = %s" % (key.ljust(15), value)
@@ -98,12 +180,10 @@ def kind_of(name):
 def global_block(uid, name, home, terrain):
     sea = terrain == demo_map.SEA
     kind = "sea" if sea else kind_of(name)
-    development = {"capital": 80, "city": 60, "country": 35, "sea": 10}[kind]
-    population = {"capital": 90000, "city": 40000, "country": 18000, "sea": 0}[kind]
-    if terrain == demo_map.MOUNTAINS:
-        population //= 2
-    classes = [population * share // 1000 for share in (10, 40, 150, 250, 500)]
-    classes.append(population - sum(classes))  # serviles: what is left
+    development = DEVELOPMENT.get(name, {"capital": 80, "city": 60, "country": 35, "sea": 10}[kind])
+    people = None if sea else SOCIETY[name]
+    population = people[0] if people else 0
+    classes = class_counts(population, PROFILES[people[1]]) if people else [0] * 6
     vp = {"capital": 10, "city": 3, "country": 1, "sea": 0}[kind]
     transport = 0 if sea else (3 if name in RAILROADS else (2 if kind == "city" else 1))
     supply, ammo, power = {"capital": (200, 60, 30), "city": (80, 20, 10), "country": (0, 0, 0), "sea": (0, 0, 0)}[kind]
@@ -111,8 +191,8 @@ def global_block(uid, name, home, terrain):
         supply, ammo = 100, 30
     money, wsu, conscripts = {"capital": (30, 6, 12), "city": (12, 2, 5), "country": (4, 0, 2), "sea": (0, 0, 0)}[kind]
     faction = FACTIONS.get(home)
-    religions = [] if sea else [(faction["religion"], 85), (1 - faction["religion"], 15)]
-    ethnics = [] if sea else [(faction["ethnic"], 100)]
+    religions = [] if sea else shares(faction["religion"], RELIGION_MINORITIES.get(name, [(1 - faction["religion"], 15)]))
+    ethnics = [] if sea else shares(faction["ethnic"], ETHNIC_MINORITIES.get(name, []))
     resources = RESOURCES.get(name, [])
     lines = ["{GlobalRegionData}"]
     values = [
@@ -123,11 +203,11 @@ def global_block(uid, name, home, terrain):
         ("SupplyFlow", "|".join(["0"] * 12)), ("DynGraphics", "NULL"), ("PopTotal", population),
         ("Aristocrats", classes[0]), ("UpperClass", classes[1]), ("MiddleClass", classes[2]),
         ("Workers", classes[3]), ("Peasants", classes[4]), ("Serviles", classes[5]),
-        ("Education", {"capital": 60, "city": 45, "country": 30, "sea": 0}[kind]),
-        ("Militancy", 0 if sea else 10), ("Contentment", 0 if sea else 65), ("PopBehavior", 0),
+        ("Education", people[2] if people else 0), ("Militancy", people[4] if people else 0),
+        ("Contentment", people[3] if people else 0), ("PopBehavior", 0),
         ("Religions", doubles(religions)), ("Ethnics", doubles(ethnics)), ("ResSites", doubles(resources)),
         ("ResDiscovered", doubles(resources)), ("LegitOwnerUID", faction["uid"] if faction else -1),
-        ("PlannedCityName", "NULL"),
+        ("PlannedCityName", people[5] if people else "NULL"),
     ]
     lines += ["%s=%s" % (k, v) for k, v in values]
     lines.append("{/GlobalRegionData}")
@@ -190,7 +270,8 @@ def main(argv):
         if home:
             block, next_uid = region_block(uid, name, home, next_uid)
             per_faction[home] += block
-    unknown = set(STRUCTURES) | set(BORDER_STRUCTURES) | set(RESOURCES) | RAILROADS
+    unknown = set(STRUCTURES) | set(BORDER_STRUCTURES) | set(RESOURCES) | RAILROADS | set(SOCIETY) | set(DEVELOPMENT)
+    unknown |= set(RELIGION_MINORITIES) | set(ETHNIC_MINORITIES)
     unknown -= {name for name, _, _, _ in demo_map.LAYOUT}
     if unknown:
         print("make_demo_regions.py: unknown regions %s" % sorted(unknown), file=sys.stderr)

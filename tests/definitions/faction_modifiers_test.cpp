@@ -343,13 +343,13 @@ TEST_F(FactionModsTest, DemoMod) {
   const TMerchandises merchandises;
   ResetLogger();
   TFactionMods mods(Owner());
-  EXPECT_EQ(CountLogLines(FactionModifiersTail("6  Faction Modifiers loaded, from  6  files, in")), 1);
+  EXPECT_EQ(CountLogLines(FactionModifiersTail("7  Faction Modifiers loaded, from  7  files, in")), 1);
   EXPECT_EQ(CountLogLines("[Error"), 0);
   EXPECT_EQ(CountLogLines("[Critical"), 0);
-  ASSERT_EQ(mods.Count(), 6);
-  const char* names[] = {"Army reform", "War economy", "Naval programme", "Free trade", "Public schooling",
-                         "Police state"};
-  for (int32_t uid = 0; uid < 6; ++uid) {
+  ASSERT_EQ(mods.Count(), 7);
+  const char* names[] = {"Army reform", "War economy",   "Naval programme", "Free trade",
+                         "Public schooling", "Police state", "Society"};
+  for (int32_t uid = 0; uid < 7; ++uid) {
     SCOPED_TRACE(uid);
     const TFactionMod* mod = mods.Get(uid);
     ASSERT_NE(mod, nullptr);

@@ -72,7 +72,8 @@ TEST_F(DemoRulersTest, EveryFactionHasAHeadOfStateAndAHeadOfGovernmentOfItsOwn) 
 }
 
 // The scenario's groups and attributes are those that placing its heads of
-// state gives, so that a change of ruler in the game removes exactly them.
+// state gives, beside the society group every nation holds, so that a change
+// of ruler in the game removes exactly them.
 TEST_F(DemoRulersTest, TheSavedGroupsAndAttributesAreThoseOfTheHeadsOfState) {
   ASSERT_TRUE(loaded_);
   for (const char* tag : {"ARD", "VOL", "MAR", "CMN"}) {
@@ -89,7 +90,8 @@ TEST_F(DemoRulersTest, TheSavedGroupsAndAttributesAreThoseOfTheHeadsOfState) {
     EXPECT_EQ(faction->Attributes->Serialize(), attributes);
     EXPECT_EQ(faction->Rulers->Count(), 2);
   }
-  EXPECT_EQ(Faction("VOL")->GetFacModGroups().WriteToStr(), "5|0|1|");
+  // The society of the scenario's own first, then the head of state's groups.
+  EXPECT_EQ(Faction("VOL")->GetFacModGroups().WriteToStr(), "6|5|0|1|");
   EXPECT_EQ(CountLogLines("Could not get ruler def"), 0);
   EXPECT_EQ(CountLogLines("Cannot remove the FMGs"), 0);
 }

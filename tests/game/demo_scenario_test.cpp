@@ -52,13 +52,15 @@ std::vector<TextLines> TopBlocks(const TextLines& lines, std::string_view tag) {
 class DemoScenarioTest : public testing::DemoGameTest {
  protected:
   // The demo mod's own rules (its Settings\\Rules.opt): relations, treaties
-  // and diplomatic items are all in its game files, research is on, and
-  // structures produce for markets in trade areas.
+  // and diplomatic items are all in its game files, research is on,
+  // structures produce for markets in trade areas, and the population lives
+  // under the social rules.
   DemoScenarioTest() {
     rulDiplomacyMode = 2;
     rulResearches = true;
     rulEconomyMode = 2;
     rulCommerceMode = 2;
+    rulSocialMode = 2;
     // Upkeep, strategic redeployment by rail and rail moves, as the mod's rules set them.
     rulUnitMaintainance = 1;
     rulStratRedeploy = 2;

@@ -47,10 +47,11 @@ TEST_F(HostedRulersTest, AHostedTurnKeepsTheRulersAndTheirGroups) {
     const char* Groups;
     int32_t Imperialism;
   } expected[] = {// Public schools, mastered by the great powers in the first turn, add
-                  // public schooling (group 4) after their rulers' groups.
-                  {"ARD", "Aldric the Fourth", "0|4|", 7},
-                  {"VOL", "Dmitran the Second", "5|0|1|4|", 9},
-                  {"MAR", "Aurelio Castrani", "4|", 9},
+                  // public schooling (group 4) after the society group (6) and
+                  // their rulers' groups.
+                  {"ARD", "Aldric the Fourth", "6|0|4|", 7},
+                  {"VOL", "Dmitran the Second", "6|5|0|1|4|", 9},
+                  {"MAR", "Aurelio Castrani", "6|4|", 9},
                   {"CMN", "Military Junta", "", 6}};
   for (const auto& e : expected) {
     SCOPED_TRACE(e.Tag);

@@ -81,14 +81,23 @@ TEST_F(HostedTradeTest, ATradeMovesGoodsAndCapitalWithItsMessages) {
     // 20 steel at 125 % of 60, and 30 grain at 12.
     EXPECT_EQ(ardeniaAfter.Steel, ardeniaBefore.Steel - 20);
     EXPECT_EQ(leagueAfter.Steel, leagueBefore.Steel + 20);
-    EXPECT_EQ(leagueAfter.Grain, leagueBefore.Grain - 30);
-    EXPECT_EQ(ardeniaAfter.Grain, ardeniaBefore.Grain + 30);
-    // Commerce ships also earn transport fees in capital, recorded for the hosted turn.
-    const auto fees = [&sim](const TFaction& faction) {
-      return faction.History ? faction.History->GetTurnData(1000, sim.CurrentTurn - 1) : 0;
+    // The people eat grain from the stock as well: the grain traded is in
+    // each side's trade records, and no stock gains more than it.
+    const auto recorded = [&sim](const TFaction& faction, int32_t history) {
+      return faction.History ? faction.History->GetTurnData(history, sim.CurrentTurn - 1) : 0;
     };
-    EXPECT_EQ(ardeniaAfter.Capital, ardeniaBefore.Capital + ardeniaOwnCapital + fees(*ardenia) + 20 * 75 - 30 * 12);
-    EXPECT_EQ(leagueAfter.Capital, leagueBefore.Capital + leagueOwnCapital + fees(*league) - 20 * 75 + 30 * 12);
+    EXPECT_EQ(recorded(*ardenia, 150 + Grain), 30);
+    EXPECT_EQ(recorded(*league, 150 + Grain), -30);
+    EXPECT_LE(leagueAfter.Grain, leagueBefore.Grain - 30);
+    EXPECT_LE(ardeniaAfter.Grain, ardeniaBefore.Grain + 30);
+    // Commerce ships also earn transport fees in capital, and the national
+    // market's net sales go to capital, both recorded for the hosted turn.
+    const auto fees = [&](const TFaction& faction) { return recorded(faction, 1000); };
+    const auto sales = [&](const TFaction& faction) { return recorded(faction, 1010); };
+    EXPECT_EQ(ardeniaAfter.Capital,
+              ardeniaBefore.Capital + ardeniaOwnCapital + fees(*ardenia) + sales(*ardenia) + 20 * 75 - 30 * 12);
+    EXPECT_EQ(leagueAfter.Capital,
+              leagueBefore.Capital + leagueOwnCapital + fees(*league) + sales(*league) - 20 * 75 + 30 * 12);
     // Each side is told of each batch, and of the turn's totals.
     EXPECT_GE(CountEvents(*ardenia, 164), 1);
     EXPECT_GE(CountEvents(*league, 165), 1);

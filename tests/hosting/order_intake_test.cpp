@@ -21,6 +21,7 @@
 #include "map/structure.h"
 #include "hosting/game_folders.h"
 #include "hosting/order_intake.h"
+#include "settings/settings.h"
 #include "support/test_services.h"
 
 namespace tolk {

@@ -33,11 +33,11 @@ using testing::CountLogLinesWith;
 
 class PopulationDynamicTest : public testing::DemoGameTest {
  protected:
-  // Demo regions: Valmeuse (a farm of 200 peasant places), Hautrive (no
+  // Demo regions: Valmeuse (a farm of 6000 peasant places), Hautrive (no
   // structure), Ombrasca and Calvena (Marchia's, without structure), their
-  // neighbours Aubrecourt (Ardenia's, a farm), Serenza (a harbour of 50
-  // worker places) and Santa Vesta (a harbour, across a strait of crossing
-  // kind 21 from Calvena).
+  // neighbours Aubrecourt (Ardenia's, a farm), Serenza (a city and a harbour
+  // of 5500 worker places together) and Santa Vesta (a city and a harbour,
+  // across a strait of crossing kind 21 from Calvena).
   static constexpr int32_t Valmeuse = 1, Hautrive = 2, Aubrecourt = 23, Ombrasca = 24, Serenza = 32, Calvena = 33,
                            SantaVesta = 41;
 
@@ -227,7 +227,7 @@ TEST_F(PopulationDynamicTest, AFractionalGrowthBecomesOnePersonWithItsChance) {
 
 TEST_F(PopulationDynamicTest, RepeatedMovesGoOnWhileTheLastRollFitsAHundredFurtherDown) {
   ASSERT_TRUE(loaded_);
-  // Valmeuse's farm offers 200 peasant places; 150 peasants leave 50 of room.
+  // Valmeuse's farm offers 6000 peasant places; 5950 peasants leave 50 of room.
   // Only the move of serviles to peasants applies, with 7 x 50 = 350.
   SetModifier(*ardenia_, 93, 7);
   struct Case {
@@ -242,11 +242,11 @@ TEST_F(PopulationDynamicTest, RepeatedMovesGoOnWhileTheLastRollFitsAHundredFurth
                                          {1, {1}, 1}}) {
     SCOPED_TRACE(std::to_string(c.serviles) + " serviles, second roll " + std::to_string(c.rolls.size() > 1 ? c.rolls[1] : 0));
     ResetLogger();
-    SetClasses(Valmeuse, {0, 0, 0, 0, 150, c.serviles});
+    SetClasses(Valmeuse, {0, 0, 0, 0, 5950, c.serviles});
     SeedAfterGrowth(c.rolls);
     ASSERT_TRUE(Check(1));
     EXPECT_EQ(Common(Valmeuse).Serviles, c.serviles - c.moved);
-    EXPECT_EQ(Common(Valmeuse).Peasants, 150 + c.moved);
+    EXPECT_EQ(Common(Valmeuse).Peasants, 5950 + c.moved);
     EXPECT_EQ(CountLogLinesWith({"Social Class change in", "Valmeuse", "Peasants gained 1", "Serviles lost 1"}),
               c.moved);
   }
@@ -269,9 +269,9 @@ TEST_F(PopulationDynamicTest, OneStepMovesNeedTheirChanceScaledByEducation) {
 
 TEST_F(PopulationDynamicTest, ACapitalCountsItsCityTwiceForUpperClassPlaces) {
   ASSERT_TRUE(loaded_);
-  // Ardenbourg, Ardenia's capital: a city of level 5 with 50 middle-class
-  // places gives round(50 x 50%) + round((5 - 4) x 200%) - 7 = 20 upper
-  // places, and 19 were it not the capital. An aristocrat always takes a
+  // Ardenbourg, Ardenia's capital: a city of level 5 with 2500 middle-class
+  // places gives round(2500 x 50%) + round((5 - 4) x 200%) - 7 = 1245 upper
+  // places, and 1244 were it not the capital. An aristocrat always takes a
   // free upper place.
   constexpr int32_t Ardenbourg = 8;
   SetModifier(*ardenia_, 99, 100);
@@ -279,7 +279,7 @@ TEST_F(PopulationDynamicTest, ACapitalCountsItsCityTwiceForUpperClassPlaces) {
     bool capital;
     int32_t upper, moved;
   };
-  for (const Case& c : std::vector<Case>{{true, 19, 1}, {true, 20, 0}, {false, 18, 1}, {false, 19, 0}}) {
+  for (const Case& c : std::vector<Case>{{true, 1244, 1}, {true, 1245, 0}, {false, 1243, 1}, {false, 1244, 0}}) {
     SCOPED_TRACE(std::string(c.capital ? "capital, " : "not the capital, ") + std::to_string(c.upper));
     EmptyTheMap();
     SetClasses(Ardenbourg, {5, c.upper, 0, 0, 0, 0});
@@ -305,30 +305,30 @@ TEST_F(PopulationDynamicTest, PeopleEmigrateOnlyToFriendsAndNeverAcrossTheStrait
     marchia_->Side = 1;
     ardenia_->Side = enemies ? 2 : 1;
     // Ombrasca has 30 peasants and no place for them; Aubrecourt's farm has
-    // 200 places and 190 peasants.
+    // 6000 places and 5990 peasants.
     SetClasses(Ombrasca, {0, 0, 0, 0, 30, 0});
-    SetClasses(Aubrecourt, {0, 0, 0, 0, 190, 0});
+    SetClasses(Aubrecourt, {0, 0, 0, 0, 5990, 0});
     SetRandSeed(1);
     ASSERT_TRUE(Check(1));
     // Room for ten, and one more while the room is still 0.
     EXPECT_EQ(Common(Ombrasca).Peasants, enemies ? 30 : 19);
-    EXPECT_EQ(Common(Aubrecourt).Peasants, enemies ? 190 : 201);
+    EXPECT_EQ(Common(Aubrecourt).Peasants, enemies ? 5990 : 6001);
     EXPECT_EQ(CountLogLinesWith({"Population migration from", "Ombrasca", "to", "Aubrecourt",
                                  "New Peasant-Class count:"}),
               enemies ? 0 : 11);
   }
-  // Calvena's workers have no place; Santa Vesta's harbour has 50 worker
-  // places and no workers, but lies across the strait.
+  // Calvena's workers have no place; Santa Vesta's city and harbour have
+  // 5500 worker places and no workers, but lie across the strait.
   EmptyTheMap();
   SetClasses(Calvena, {0, 0, 0, 40, 0, 0});
-  SetClasses(Serenza, {0, 0, 0, 100, 0, 0});
+  SetClasses(Serenza, {0, 0, 0, 5600, 0, 0});
   ASSERT_TRUE(Check(1));
   EXPECT_EQ(Common(SantaVesta).Workers, 0);
   EXPECT_EQ(Common(Calvena).Workers, 40);
   // Across an ordinary link the workers go to Serenza once it has room.
-  SetClasses(Serenza, {0, 0, 0, 45, 0, 0});
+  SetClasses(Serenza, {0, 0, 0, 5495, 0, 0});
   ASSERT_TRUE(Check(1));
-  EXPECT_EQ(Common(Serenza).Workers, 51);
+  EXPECT_EQ(Common(Serenza).Workers, 5501);
   EXPECT_EQ(Common(Calvena).Workers, 34);
   EXPECT_EQ(Common(SantaVesta).Workers, 0);
 }
@@ -337,12 +337,12 @@ TEST_F(PopulationDynamicTest, ARegionWhoseClassesFitTheirPlacesNeverEmigrates) {
   ASSERT_TRUE(loaded_);
   SetModifier(*ardenia_, 101, 200);
   EmptyTheMap();
-  // Aubrecourt's farm holds its 200 peasants exactly, and its neighbour
+  // Aubrecourt's farm holds its 6000 peasants exactly, and its neighbour
   // Saint-Lienne, Ardenia's too, has no farm but no peasant either.
-  SetClasses(Aubrecourt, {0, 0, 0, 0, 200, 0});
+  SetClasses(Aubrecourt, {0, 0, 0, 0, 6000, 0});
   ASSERT_TRUE(Check(1));
   EXPECT_EQ(CountLogLinesWith({"Population migration from"}), 0);
-  EXPECT_EQ(Common(Aubrecourt).Peasants, 200);
+  EXPECT_EQ(Common(Aubrecourt).Peasants, 6000);
 }
 
 TEST_F(PopulationDynamicTest, HostingTheSameTurnTwiceGivesTheSamePeople) {

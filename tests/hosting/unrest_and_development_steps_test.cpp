@@ -104,6 +104,9 @@ class UnrestAndDevelopmentTest : public testing::DemoGameTest {
     ardenia_->CapitalRegions.SetValue(capital_, 100, false, false);
     ardenia_->AILevel = 0;
     ardenia_->FactionStyle = 3;
+    // The modifiers are those a test sets: the demo's society group would
+    // convert and calm the region on its own.
+    ardenia_->FacModCells.assign(static_cast<size_t>(TFaction::FacModRows) * TFaction::FacModSlots, 0);
     Common().Militancy = 0;
     Common().PopBehavior = 0;
     Common().Religions.Clear();
