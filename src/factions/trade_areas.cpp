@@ -33,18 +33,6 @@ int32_t KeyIndex(const KeyedRegions& list, const std::string& key) {
   return -1;
 }
 
-// The faction's national regions. Until they are worked out from the map's
-// loyalties, the saved national regions and the capital stand for them, as
-// the first step of that rule makes them.
-std::vector<int32_t> TradeNationalRegions(const TFaction& faction) {
-  if (faction.NationalRegions.Count() > 0) return {faction.NationalRegions.begin(), faction.NationalRegions.end()};
-  std::vector<int32_t> regions(faction.BaseNationalRegions.begin(), faction.BaseNationalRegions.end());
-  if (faction.CapitalRegionUID >= 0 &&
-      std::find(regions.begin(), regions.end(), faction.CapitalRegionUID) == regions.end())
-    regions.push_back(faction.CapitalRegionUID);
-  return regions;
-}
-
 bool AdvancedTrade(const TFaction& faction) {
   return rulEconomyMode == 2 && rulCommerceMode == 2 && faction.GetFactionKind() != 3;
 }
@@ -75,7 +63,7 @@ bool TFaction::InitTradeAreas() {
 void TFaction::CalcNationalTradeAreasMembership() {
   MetropolitanAreas.clear();
   if (!RegionDefs) return;
-  for (int32_t region : TradeNationalRegions(*this)) {
+  for (int32_t region : GetNationalRegions()) {
     if (region < 0 || region >= RegionDefs->Count()) continue;
     const TRegionDef* def = RegionDefs->Get(region);
     const TTradeAreaInfo* tradeArea = def ? def->TradeAreaInfo : nullptr;
@@ -90,7 +78,7 @@ void TFaction::CalcNationalTradeAreasMembership() {
 void TFaction::CalcNationalTradeAreasAdjMembership() {
   AdjacentTradeAreas.clear();
   if (!RegionDefs) return;
-  for (int32_t region : TradeNationalRegions(*this)) {
+  for (int32_t region : GetNationalRegions()) {
     if (region < 0 || region >= RegionDefs->Count()) continue;
     const TRegionDef* def = RegionDefs->Get(region);
     const TTradeAreaInfo* tradeArea = def ? def->TradeAreaInfo : nullptr;
