@@ -325,5 +325,18 @@ TEST_F(TemporaryGarrisonTest, ALowSupplyStockKeepsTheGarrisonAway) {
   EXPECT_EQ(Units().size(), 3u);
 }
 
+// Two threatened structures of one faction in one region muster one garrison on the same day.
+TEST_F(TemporaryGarrisonTest, TwoStructuresOfOneFactionMusterOneGarrison) {
+  StrucDefs->Get(GarDepotDef)->Garrison = 100;
+  AddStructure(GarDepotDef, 2);
+  ardenia_->AddGarrisonsInfos(-1, GarDepotKind, GarBrigadeDef, 100);
+  Enemy();
+  ASSERT_TRUE(game_.Host->CheckTempAutoGarrisons());
+  const std::vector<TUnit*> units = Units();
+  EXPECT_EQ(units.size(), 3u);
+  for (TUnit* unit : units) EXPECT_EQ(unit->GarrisonStrucUID, fort_->UID);
+  EXPECT_EQ(Messages(GarMusteringKind), 1);
+}
+
 }  // namespace
 }  // namespace tolk

@@ -31,7 +31,9 @@ using testing::DemoFileLines;
 // The Ardenian line brigade: three line regiments (family 23) and a company of chasseurs (family 32).
 constexpr int32_t ReplBrigadeDef = 4;
 constexpr int32_t ReplLineFamily = 23, ReplLightFamily = 32;
-constexpr int32_t ReplFortDef = 1, ReplDepotDef = 2;
+constexpr int32_t ReplFortDef = 1, ReplDepotDef = 2, ReplHarbourDef = 3;
+// The Ardenian channel squadron: two ships of the line (family 92).
+constexpr int32_t ReplSquadronDef = 9, ReplShipFamily = 92, ReplNavalKind = 2;
 constexpr int32_t ReplLandCapRow = 195, ReplNoScopeSlot = 199;
 constexpr int32_t ReplMessageKind = 36, ReplTotalMessageKind = 194;
 
@@ -236,6 +238,50 @@ TEST_F(ReplacementStepTest, EconomyModeTwoTellsTheTotalAtTheCapital) {
   ardenia_->Events->Clear();
   ASSERT_TRUE(game_.Host->CheckReplacements());
   EXPECT_EQ(Messages(ReplTotalMessageKind), 0);
+}
+
+// A squadron refits only in a harbour that operates; under advanced supply
+// only a passive one, and each new ship starts worn (1 hit, 1 cohesion) and halted.
+TEST_F(ReplacementStepTest, ASquadronRefitsInAnOperatingHarbourAndItsNewShipStartsWorn) {
+  TStrucDef* harbourDef = StrucDefs->Get(ReplHarbourDef);
+  harbourDef->RecovKind = ReplNavalKind;
+  harbourDef->RplMinLevel = 1;
+  AddStructure(ReplHarbourDef, 2);
+  TRegion* record = ardenia_->Regions->Fetch(region_, true);
+  TGroup* stack = ardenia_->CreateUnitInRegion(region_, ReplSquadronDef, false, false);
+  ASSERT_EQ(stack->GetKind(), ReplNavalKind);
+  TUnit* unit = stack->GetUnit(0);
+  unit->ExtractSubUnit(unit->GetSubUnit(unit->Count() - 1));
+  ASSERT_EQ(unit->CountFamily(ReplShipFamily), 1);
+  struct Case {
+    bool operating;
+    int32_t posture, supplyRule;
+    bool refilled;
+  };
+  for (const Case c : {Case{false, psPassive, 2, false}, Case{true, psDefensive, 2, false},
+                       Case{true, psPassive, 2, true}}) {
+    SCOPED_TRACE(::testing::Message() << c.operating << " " << c.posture << " " << c.supplyRule);
+    record->HarborOperating = c.operating;
+    stack->Posture = c.posture;
+    rulSupply = c.supplyRule;
+    ardenia_->SetRemplNumber("ARD", ReplShipFamily, 1, true);
+    ASSERT_TRUE(game_.Host->CheckReplacements());
+    EXPECT_EQ(unit->CountFamily(ReplShipFamily), c.refilled ? 2 : 1);
+  }
+  TSubUnit* ship = unit->GetSubUnit(unit->Count() - 1);
+  EXPECT_EQ(ship->Hits, 1);
+  EXPECT_EQ(ship->GetCohesion(), 1);
+  EXPECT_TRUE(unit->HasHaltedSubUnit());
+  // Without advanced supply a defensive squadron refits too, and its ship comes whole.
+  unit->ExtractSubUnit(ship);
+  unit->SetSubUnitsHalted(false);
+  stack->Posture = psDefensive;
+  rulSupply = 1;
+  ardenia_->SetRemplNumber("ARD", ReplShipFamily, 1, true);
+  ASSERT_TRUE(game_.Host->CheckReplacements());
+  ASSERT_EQ(unit->CountFamily(ReplShipFamily), 2);
+  EXPECT_GT(unit->GetSubUnit(unit->Count() - 1)->Hits, 1);
+  EXPECT_FALSE(unit->HasHaltedSubUnit());
 }
 
 }  // namespace
