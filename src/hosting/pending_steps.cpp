@@ -105,16 +105,6 @@ bool THost::ApplyHardenedAttrition() {
   return true;
 }
 
-bool THost::CheckReplacements() {
-  TOLK_NOT_BUILT("THost.CheckReplacements");
-  return true;
-}
-
-bool THost::CheckPermAutoGarrisons() {
-  TOLK_NOT_BUILT("THost.CheckPermAutoGarrisons");
-  return true;
-}
-
 bool THost::GetUnitsFromAllies() {
   TOLK_NOT_BUILT("THost.GetUnitsFromAllies");
   return true;
@@ -137,11 +127,6 @@ bool THost::CheckEngagementPtsGain() {
 
 bool THost::CheckColonialChanges() {
   TOLK_NOT_BUILT("THost.CheckColonialChanges");
-  return true;
-}
-
-bool THost::CheckTempAutoGarrisons() {
-  TOLK_NOT_BUILT("THost.CheckTempAutoGarrisons");
   return true;
 }
 
