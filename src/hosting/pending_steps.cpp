@@ -20,16 +20,6 @@ bool THost::CheckLeaderPromotion() {
   return true;
 }
 
-bool THost::CheckSpecOrders() {
-  TOLK_NOT_BUILT("THost.CheckSpecOrders");
-  return true;
-}
-
-bool THost::CheckActivation() {
-  TOLK_NOT_BUILT("THost.CheckActivation");
-  return true;
-}
-
 bool THost::CheckCityDynamic() {
   TOLK_NOT_BUILT("THost.CheckCityDynamic");
   return true;
@@ -160,21 +150,6 @@ bool THost::CheckPermAutoGarrisons() {
   return true;
 }
 
-bool THost::GetUnitsFromAllies() {
-  TOLK_NOT_BUILT("THost.GetUnitsFromAllies");
-  return true;
-}
-
-bool THost::GrantGHQStackBonus() {
-  TOLK_NOT_BUILT("THost.GrantGHQStackBonus");
-  return true;
-}
-
-bool THost::PayPoliticalCost() {
-  TOLK_NOT_BUILT("THost.PayPoliticalCost");
-  return true;
-}
-
 bool THost::CheckNational_Colonial_Markets() {
   TOLK_NOT_BUILT("THost.CheckNational_Colonial_Markets");
   return true;
@@ -207,11 +182,6 @@ bool THost::CheckTempAutoGarrisons() {
 
 bool THost::UpdateEntrenchments() {
   TOLK_NOT_BUILT("THost.UpdateEntrenchments");
-  return true;
-}
-
-bool THost::CheckUnFixation() {
-  TOLK_NOT_BUILT("THost.CheckUnFixation");
   return true;
 }
 
