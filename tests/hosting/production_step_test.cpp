@@ -27,6 +27,8 @@
 namespace tolk {
 namespace {
 
+using testing::CountLogLines;
+using testing::CountLogLinesWith;
 using testing::DemoFileLines;
 
 constexpr int32_t ProductionVolBattalion = 17;
