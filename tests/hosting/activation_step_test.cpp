@@ -129,20 +129,69 @@ TEST_F(ActivationStepTest, RailDestructionWrecksOnlyRailroadsWithinTheStacksPowe
   const int32_t power = ardenia_->GetGroupByUID(uid, true)->GetPower();
   ASSERT_GT(power, 0);
   ASSERT_LT(power, 100);
+  rulSimpleLoyalty = 0;
+  TRegion* record = ardenia_->Regions->Fetch(region_, true);
+  // War supply comes only from a wrecked railroad in a region loyal from 51 on.
   struct Case {
-    int32_t level, roll, after;
+    int32_t level, roll, loyalty, after, warSupply;
   };
-  for (const Case& c : std::vector<Case>{{3, power, 131}, {4, power, 132}, {3, power + 1, 3}, {4, power + 1, 4},
-                                         {2, 1, 2}, {5, 1, 5}, {131, 1, 131}}) {
-    SCOPED_TRACE(std::to_string(c.level) + " rolled " + std::to_string(c.roll));
+  for (const Case& c : std::vector<Case>{{3, power, 51, 131, 2},
+                                         {4, power, 51, 132, 2},
+                                         {3, power, 50, 131, 0},
+                                         {3, power + 1, 100, 3, 0},
+                                         {4, power + 1, 100, 4, 0},
+                                         {2, 1, 100, 2, 0},
+                                         {5, 1, 100, 5, 0},
+                                         {131, 1, 100, 131, 0}}) {
+    SCOPED_TRACE(std::to_string(c.level) + " rolled " + std::to_string(c.roll) + " loyalty " +
+                 std::to_string(c.loyalty));
     common->TransportLvl = c.level;
+    record->Loyalty = c.loyalty;
     TGroup* stack = ardenia_->GetGroupByUID(uid, true);
     stack->ResetSpecOrderFlags();
     stack->SetOrder(27, true, false);
+    const int32_t warSupply = ardenia_->GetWSU();
     SetRandSeed(SeedForDraws({{100, c.roll}}));
     ASSERT_TRUE(game_.Host->CheckSpecOrders());
     EXPECT_EQ(common->TransportLvl, c.after);
+    EXPECT_EQ(ardenia_->GetWSU() - warSupply, c.warSupply);
     EXPECT_FALSE(stack->HasOrder(27));
+  }
+}
+
+// An ambush is laid when the roll falls below the stack's chance: the margin
+// is kept for the battle and the stack attacks; either way its units may
+// attack and the order stays.
+TEST_F(ActivationStepTest, AnAmbushLaidBelowTheChanceSetsTheMarginAndTheAttack) {
+  ASSERT_TRUE(loaded_);
+  int32_t chance = 0;
+  TGroup* stack = nullptr;
+  for (int32_t r = 0; r < game_.RegionCmns->Count() && chance < 2; ++r) {
+    if (!RegionDefs->IsLandRegion(r) || game_.RegionCmns->Get(r)->Groups->Count() != 0) continue;
+    region_ = r;
+    stack = Stack(ActLightBattalion);
+    chance = stack->GetAmbushChance(stack->GetWeather());
+    if (chance < 2) ardenia_->KillGroup(stack, false);
+  }
+  ASSERT_GE(chance, 2) << "a region where light infantry may lie in ambush";
+  ASSERT_LE(chance, 100);
+  struct Case {
+    int32_t roll;
+    bool laid;
+  };
+  for (const Case& c : std::vector<Case>{{chance - 1, true}, {chance, false}, {100, false}}) {
+    SCOPED_TRACE(c.roll);
+    stack->Posture = psDefensive;
+    stack->SetOrder(8, true, false);
+    for (int32_t u = 0; u < stack->Count(); ++u) stack->GetUnit(u)->ActedFlag = 0;
+    ardenia_->Events->Clear();
+    SetRandSeed(SeedForDraws({{100, c.roll}}));
+    ASSERT_TRUE(game_.Host->CheckSpecOrders());
+    EXPECT_EQ(stack->SurpriseValue, chance - c.roll);
+    EXPECT_EQ(stack->Posture, c.laid ? psOffensive : psDefensive);
+    EXPECT_EQ(Messages(), std::vector<int32_t>{c.laid ? 77 : 78});
+    EXPECT_EQ(stack->GetUnit(0)->ActedFlag, 1);
+    EXPECT_TRUE(stack->HasOrder(8));
   }
 }
 

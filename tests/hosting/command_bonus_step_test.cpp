@@ -165,6 +165,23 @@ TEST_F(AlliedTakeOverTest, OnlyACommanderWithTheAbilityTakesOverPassiveLeaderles
   }
 }
 
+// A commander's stack with room for one more unit takes one; the ally keeps the rest.
+TEST_F(AlliedTakeOverTest, AFullCommanderTakesOnlyWhatFits) {
+  GiveTakeOverAbility();
+  TGroup* ally = Stack(*volskaya_, CmdVolBattalion, region_);
+  TGroup* second = Stack(*volskaya_, CmdVolBattalion, region_);
+  ally->AddGroup(second, true, false);
+  ASSERT_EQ(ally->Count(), 2);
+  ally->Posture = psPassive;
+  commander_->Capacity = commander_->Count() + 1;
+  const int32_t allyUID = ally->UID, before = commander_->Count();
+  ASSERT_TRUE(game_.Host->GetUnitsFromAllies());
+  EXPECT_EQ(commander_->Count(), before + 1);
+  TGroup* left = volskaya_->GetGroupByUID(allyUID, true);
+  ASSERT_NE(left, nullptr);
+  EXPECT_EQ(left->Count(), 1);
+}
+
 // ---- Headquarters bonus ----
 
 class HeadquartersBonusTest : public CommandBonusStepTest {
