@@ -1,10 +1,12 @@
 // Tests of what stacks may do this turn on the demo scenario: the forced march and its toll, rail destruction, the orders an inactive stack loses, and units released from fixation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "core/dates.h"
 #include "core/random.h"
 #include "diplomacy/game_events.h"
 #include "factions/faction.h"
@@ -28,7 +30,7 @@ namespace {
 using testing::DemoFileLines;
 using testing::SeedForDraws;
 
-constexpr int32_t ActLightBattalion = 5, ActLineBrigade = 4, ActBrassac = 1;
+constexpr int32_t ActLightBattalion = 5, ActLineBrigade = 4, ActBrassac = 1, ActSailSquadron = 9, ActKervadec = 2;
 
 class ActivationStepTest : public testing::DemoGameTest {
  protected:
@@ -256,6 +258,51 @@ TEST_F(ActivationStepTest, AnInactiveStackLosesItsAttackAndMostOrders) {
     ardenia_->KillGroup(stack, false);
   }
   game_.IsTutorial = false;
+}
+
+// A fleet leaving port waits two days per point its die beats its admiral's
+// strategic rating, at most the turn, under the wait order; at 6 it never waits.
+TEST_F(ActivationStepTest, AFleetLeavingPortWaitsByItsAdmiralsRating) {
+  ASSERT_TRUE(loaded_);
+  int32_t port = -1;
+  for (int32_t r = 0; r < game_.RegionCmns->Count() && port < 0; ++r)
+    if (game_.RegionCmns->GetDockableHarbor(ardenia_, r)) port = r;
+  ASSERT_GE(port, 0) << "an Ardenian harbour in the scenario";
+  region_ = port;
+  TGroup* fleet = Stack(ActSailSquadron);
+  TGroup* admiral = Stack(ActKervadec);
+  fleet->AddGroup(admiral, true, false);
+  fleet->FindLeader();
+  TSubUnit* leader = fleet->GetLeader();
+  ASSERT_NE(leader, nullptr);
+  ASSERT_EQ(fleet->GetKind(), NavalKind);
+  ASSERT_TRUE(fleet->IsInPort());
+  struct Case {
+    int32_t strategic, roll, delay;
+  };
+  for (const Case& c : std::vector<Case>{{3, 3, 0},
+                                         {3, 4, 2},
+                                         {3, 6, 6},
+                                         {6, 6, 0},
+                                         {0, 6, std::min(DaysPerTurn, 12)},
+                                         {2, 6, std::min(DaysPerTurn, 8)}}) {
+    SCOPED_TRACE(std::to_string(c.strategic) + " rolled " + std::to_string(c.roll));
+    leader->StrategicMod = 0;
+    leader->StrategicMod = c.strategic - leader->Strategic();
+    ASSERT_EQ(fleet->GetStrategicValue(), c.strategic);
+    fleet->KeepOrders(TCodeSet());
+    fleet->SpecOrderDays = 0;
+    fleet->Path.Clear();
+    fleet->Path.Add(port);
+    fleet->Path.Add(port + 1);
+    ASSERT_TRUE(fleet->IsMoving());
+    ardenia_->Events->Clear();
+    SetRandSeed(SeedForDraws({{6, c.roll}}));
+    ASSERT_TRUE(game_.Host->CheckActivation());
+    EXPECT_EQ(fleet->SpecOrderDays, c.delay);
+    EXPECT_EQ(fleet->HasOrder(11), c.delay > 0);
+    EXPECT_EQ(Messages(), c.delay > 0 ? std::vector<int32_t>{39} : std::vector<int32_t>{});
+  }
 }
 
 // Fixation counts toward 0 from either side and frees the unit there; from
