@@ -229,6 +229,9 @@ class TGroup {
   int32_t GetAvgCohesion() const;
   TUnit* GetLargestUnit() const;
   TUnit* GetStrongestUnit(bool skipLocked) const;
+  // The unit of greatest power; with freeOnly only among units whose
+  // fixation counter is 0. Nil when none.
+  TUnit* GetStrongestFreeUnit(bool freeOnly) const;
   int32_t GetAvgCombatPower() const;
   int32_t GetTroopQuality() const;
   int32_t GetAvgAtkFireMod(int32_t regionUID) const;
@@ -356,6 +359,8 @@ class TGroup {
   void RevalidateOrders();
   bool IsROEAllowed(int32_t roe) const;
   void FixROE();
+  // Adjusts posture and rules of engagement to the stack's situation.
+  void FixPosture();
   int32_t GetROE() const;
   void SetROE(int32_t roe);
   void SetPosture(int32_t posture);
@@ -469,6 +474,8 @@ class TGroup {
   TSubUnit* GetLeader() const;
   void FindLeader() const;
   int32_t GetLeaderRank() const;
+  // The commander's strategic rating, else the best land or sea detection.
+  int32_t GetStrategicValue() const;
   TUnit* GetLeaderUnit() const;
   int32_t GetLeadershipValue() const;
   int32_t GetCommandPoints() const;

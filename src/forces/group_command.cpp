@@ -140,6 +140,11 @@ int32_t TGroup::GetLeaderRank() const {
   return leader ? leader->GetLeaderRank() : 0;
 }
 
+int32_t TGroup::GetStrategicValue() const {
+  if (const TSubUnit* leader = GetLeader()) return leader->Strategic();
+  return std::max(GetDetectLand(), GetDetectSea());
+}
+
 TUnit* TGroup::GetLeaderUnit() const {
   const TSubUnit* leader = GetLeader();
   return leader ? leader->GetUnit() : nullptr;

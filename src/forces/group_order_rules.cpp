@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/log.h"
+#include "core/not_built.h"
 #include "forces/command_links.h"
 #include "forces/faction_links.h"
 #include "forces/group.h"
@@ -93,6 +94,10 @@ void TGroup::FixROE() {
     SetROE(2);
   else
     SetROE(3);
+}
+
+void TGroup::FixPosture() {
+  TOLK_NOT_BUILT("TGroup.FixPosture");
 }
 
 void TGroup::RevalidateOrders() {

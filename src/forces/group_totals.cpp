@@ -186,6 +186,16 @@ TUnit* TGroup::GetStrongestUnit(bool skipLocked) const {
   return best;
 }
 
+TUnit* TGroup::GetStrongestFreeUnit(bool freeOnly) const {
+  TUnit* best = nullptr;
+  for (int32_t i = 0; i < Count(); ++i) {
+    TUnit* unit = GetUnit(i);
+    if (freeOnly && unit->LockTurns != 0) continue;
+    if (!best || unit->GetPower() > best->GetPower()) best = unit;
+  }
+  return best;
+}
+
 int32_t TGroup::GetAvgCombatPower() const {
   int64_t sum = 0;
   int32_t n = 0;

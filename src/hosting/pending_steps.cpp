@@ -15,16 +15,6 @@ bool THost::GiveCasusBelli() {
   return true;
 }
 
-bool THost::CheckSpecOrders() {
-  TOLK_NOT_BUILT("THost.CheckSpecOrders");
-  return true;
-}
-
-bool THost::CheckActivation() {
-  TOLK_NOT_BUILT("THost.CheckActivation");
-  return true;
-}
-
 bool THost::CheckResourcesDiscovery() {
   TOLK_NOT_BUILT("THost.CheckResourcesDiscovery");
   return true;
@@ -70,18 +60,8 @@ bool THost::CheckSupplyDecay() {
   return true;
 }
 
-bool THost::CheckAdvResupplyUnits() {
-  TOLK_NOT_BUILT("THost.CheckAdvResupplyUnits");
-  return true;
-}
-
 bool THost::CheckGameActorsTransaction() {
   TOLK_NOT_BUILT("THost.CheckGameActorsTransaction");
-  return true;
-}
-
-bool THost::CheckUnitsSupply() {
-  TOLK_NOT_BUILT("THost.CheckUnitsSupply");
   return true;
 }
 
@@ -105,21 +85,6 @@ bool THost::ApplyHardenedAttrition() {
   return true;
 }
 
-bool THost::GetUnitsFromAllies() {
-  TOLK_NOT_BUILT("THost.GetUnitsFromAllies");
-  return true;
-}
-
-bool THost::GrantGHQStackBonus() {
-  TOLK_NOT_BUILT("THost.GrantGHQStackBonus");
-  return true;
-}
-
-bool THost::PayPoliticalCost() {
-  TOLK_NOT_BUILT("THost.PayPoliticalCost");
-  return true;
-}
-
 bool THost::CheckEngagementPtsGain() {
   TOLK_NOT_BUILT("THost.CheckEngagementPtsGain");
   return true;
@@ -127,16 +92,6 @@ bool THost::CheckEngagementPtsGain() {
 
 bool THost::CheckColonialChanges() {
   TOLK_NOT_BUILT("THost.CheckColonialChanges");
-  return true;
-}
-
-bool THost::UpdateEntrenchments() {
-  TOLK_NOT_BUILT("THost.UpdateEntrenchments");
-  return true;
-}
-
-bool THost::CheckUnFixation() {
-  TOLK_NOT_BUILT("THost.CheckUnFixation");
   return true;
 }
 
