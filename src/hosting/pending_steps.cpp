@@ -115,18 +115,8 @@ bool THost::CheckSupplyDecay() {
   return true;
 }
 
-bool THost::CheckAdvResupplyUnits() {
-  TOLK_NOT_BUILT("THost.CheckAdvResupplyUnits");
-  return true;
-}
-
 bool THost::CheckGameActorsTransaction() {
   TOLK_NOT_BUILT("THost.CheckGameActorsTransaction");
-  return true;
-}
-
-bool THost::CheckUnitsSupply() {
-  TOLK_NOT_BUILT("THost.CheckUnitsSupply");
   return true;
 }
 
@@ -202,11 +192,6 @@ bool THost::CheckColonialChanges() {
 
 bool THost::CheckTempAutoGarrisons() {
   TOLK_NOT_BUILT("THost.CheckTempAutoGarrisons");
-  return true;
-}
-
-bool THost::UpdateEntrenchments() {
-  TOLK_NOT_BUILT("THost.UpdateEntrenchments");
   return true;
 }
 
