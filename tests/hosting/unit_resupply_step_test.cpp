@@ -206,5 +206,37 @@ TEST_F(UnitResupplyStepTest, ASupplyTrainGivesInItsRegionDownTo26Percent) {
   }
 }
 
+
+// A stack whose units all die unsupplied leaves the dead-without-supply
+// message (35) only; one that lives on unsupplied says it is out of supply (34).
+TEST_F(UnitResupplyStepTest, AStackThatStarvesToDeathLeavesMessage35Not34) {
+  ASSERT_TRUE(loaded_);
+  EmptyEveryStock();
+  FindRegions(false, [&](int32_t uid) { return ardenia_->Regions->Fetch(uid, true)->GetSupplyLevel() == 0; });
+  ASSERT_GE(region_, 0);
+  TGroup* starving = Stack(ResupplyStarving, region_);
+  TGroup* hungry = Stack(ResupplyBattalion, region_);
+  for (TGroup* stack : {starving, hungry}) Empty(*stack, 0);
+  TUnit& unit = *starving->GetUnit(0);
+  // The elements that do not starve are spent already; the last hit of the
+  // one that starves kills the unit.
+  int32_t starvers = 0;
+  for (int32_t s = 0; s < unit.Count(); ++s) {
+    const bool starves = unit.GetSubUnit(s)->GetSupHitPen() > 0;
+    starvers += starves ? 1 : 0;
+    unit.GetSubUnit(s)->SetHits(starves ? 1 : 0);
+  }
+  ASSERT_GT(starvers, 0);
+  const int32_t starvingUID = starving->UID;
+  ardenia_->Events->Clear();
+  SetRandSeed(11);
+  ASSERT_TRUE(game_.Host->CheckAdvResupplyUnits());
+  EXPECT_EQ(ardenia_->GetGroupByUID(starvingUID, true), nullptr);
+  EXPECT_EQ(CountEvents(35, region_), 1);
+  EXPECT_EQ(CountEvents(34, region_), 1);  // the battalion's, which lives on
+  EXPECT_EQ(CountEvents(33, region_), 0);
+  EXPECT_FALSE(hungry->GetUnit(0)->IsSupplied());
+}
+
 }  // namespace
 }  // namespace tolk
