@@ -16,6 +16,7 @@
 #include "game/game_fixture.h"
 #include "game/game_sim.h"
 #include "hosting/host.h"
+#include "hosting/weather.h"
 #include "map/region.h"
 #include "map/region_common.h"
 #include "map/region_defs.h"
@@ -236,6 +237,62 @@ TEST_F(UnitResupplyStepTest, AStackThatStarvesToDeathLeavesMessage35Not34) {
   EXPECT_EQ(CountEvents(34, region_), 1);  // the battalion's, which lives on
   EXPECT_EQ(CountEvents(33, region_), 0);
   EXPECT_FALSE(hungry->GetUnit(0)->IsSupplied());
+}
+
+// Under the simple rule a region's supply feeds the units standing in it,
+// five points a draw; the advanced step then does nothing.
+TEST_F(UnitResupplyStepTest, TheSimpleRuleFeedsUnitsFromTheRegionsSupply) {
+  ASSERT_TRUE(loaded_);
+  rulSupply = 1;
+  FindRegions(false);
+  ASSERT_GE(region_, 0);
+  TGroup* battalion = Stack(ResupplyBattalion, region_);
+  Depot(region_, 0, 0, 0);
+  TRegion* record = ardenia_->Regions->Fetch(region_, false);
+  ASSERT_GT(record->GetSupplyAvailable(), 0);
+  Empty(*battalion, 0);
+  TUnit& unit = *battalion->GetUnit(0);
+  unit.Supplied = 0;
+  SetRandSeed(11);
+  ASSERT_TRUE(game_.Host->CheckAdvResupplyUnits());
+  EXPECT_EQ(Stock(*battalion, 0), 0);
+  ASSERT_TRUE(game_.Host->CheckUnitsSupply());
+  EXPECT_TRUE(unit.IsSupplied());
+  EXPECT_GT(Stock(*battalion, 0), 0);
+}
+
+// A pillaged region recovers with a third of a chance on a growth turn in
+// mild weather, and never in its winter.
+TEST_F(UnitResupplyStepTest, PillagedRegionsRecoverOnlyOnGrowthTurns) {
+  ASSERT_TRUE(loaded_);
+  FindRegions(false);
+  ASSERT_GE(region_, 0);
+  TWeather& weather = *game_.Weather;
+  weather.SetWeather(region_, 0);
+  ASSERT_LE(weather.GetRegionHarshness(region_), 1);
+  int32_t winter = -1, growth = -1;
+  for (int32_t turn = 1; turn <= 48 && (winter < 0 || growth < 0); ++turn)
+    (weather.IsNoGrowthTurn(region_, turn) ? winter : growth) = turn;
+  ASSERT_GE(winter, 0);
+  ASSERT_GE(growth, 0);
+  TRegionCmn& common = *game_.RegionCmns->Get(region_);
+  for (const int32_t turn : {winter, growth}) {
+    SCOPED_TRACE(turn);
+    game_.CurrentTurn = turn;
+    int32_t recovered = 0;
+    for (uint32_t seed = 1; seed <= 20; ++seed) {
+      common.Forage = 1;
+      SetRandSeed(seed);
+      ASSERT_TRUE(game_.Host->CheckAdvResupplyUnits());
+      recovered += common.Forage == 0 ? 1 : 0;
+    }
+    if (turn == winter) {
+      EXPECT_EQ(recovered, 0);
+    } else {
+      EXPECT_GT(recovered, 0);
+      EXPECT_LT(recovered, 20);
+    }
+  }
 }
 
 }  // namespace
