@@ -12,6 +12,7 @@
 #include "game/game_fixture.h"
 #include "game/game_sim.h"
 #include "hosting/host.h"
+#include "hosting/weather.h"
 #include "map/region.h"
 #include "map/region_common.h"
 #include "map/region_table.h"
@@ -155,6 +156,29 @@ TEST_F(EntrenchmentStepTest, AnEmptyRecordDecaysEitherPool) {
   Record().SetEntrenchPtsStruct(0);
   ASSERT_TRUE(game_.Host->UpdateEntrenchments());
   EXPECT_EQ(Record().EntrenchPts, 45);
+}
+
+// With the default settings, pools lose a tenth in mud and a twentieth in
+// any other weather.
+TEST_F(EntrenchmentStepTest, PoolsDecayFasterInMud) {
+  ASSERT_TRUE(loaded_);
+  ASSERT_GE(region_, 0);
+  trePctDecayClear = 5;
+  trePctDecayMud = 10;
+  trePctDecaySnow = trePctDecayFrozen = trePctDecayBlizzard = 5;
+  struct Case {
+    int32_t weather;
+    int32_t left;
+  };
+  for (const Case c : {Case{0, 95}, Case{1, 90}, Case{2, 95}, Case{4, 95}}) {
+    SCOPED_TRACE(c.weather);
+    game_.Weather->SetWeather(region_, c.weather);
+    Record().SetEntrenchPts(100);
+    Record().SetEntrenchPtsStruct(100);
+    ASSERT_TRUE(game_.Host->UpdateEntrenchments());
+    EXPECT_EQ(Record().EntrenchPts, c.left);
+    EXPECT_EQ(Record().EntrenchPtsStruct, c.left);
+  }
 }
 
 }  // namespace
