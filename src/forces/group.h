@@ -442,6 +442,8 @@ class TGroup {
   // General-supply points lost.
   int32_t ApplySupplyDecay(int32_t percent, int32_t kind);
   int32_t CountSupplyUnits() const;
+  // How hard the stack pillages, in percent: the same product of its kind-8 abilities as the usage factor.
+  int32_t GetPillageFactor() const;
 
   // ---- Attrition, map hazards, cohesion and rout ----
   void AttritionOnMove();

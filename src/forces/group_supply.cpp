@@ -121,6 +121,8 @@ int32_t TGroup::GetSupplyUsageModifier() const {
   return Saturated(std::max<int64_t>(0, modifier));
 }
 
+int32_t TGroup::GetPillageFactor() const { return GetSupplyUsageFactor(); }
+
 int32_t TGroup::GetSupplyUsageFactor() const {
   std::vector<TAbiSubU*> abilities;
   GetAllAbilities(SupplyUsageAbilityKind, abilities);

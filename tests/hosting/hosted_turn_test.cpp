@@ -270,7 +270,8 @@ TEST_F(HostedTurnTest, APlayersOrdersShowInTheNextTurn) {
   ResetLogger();
   ASSERT_TRUE(HostTurn(DemoTurnFile));
   EXPECT_EQ(CountLogLines("Starting CheckGroups"), 1);
-  EXPECT_EQ(CountLogLines("Ending CheckUnits"), 1);
+  // The supply step of the simple rule also logs under a name that starts the same.
+  EXPECT_EQ(CountLogLines("Ending CheckUnits") - CountLogLines("Ending CheckUnitsSupply"), 1);
   EXPECT_EQ(CountLogLines("THost.CheckGroups is not built yet"), 0);
   // Binding the units of the orders finds their faction among the host-side copies.
   EXPECT_EQ(CountLogLines("faction not found"), 0);

@@ -1,0 +1,500 @@
+// The start-of-turn supply of units: region stocks and supply stacks hand supplies to units, units left without
+// supply forage, pillage and take hits, and pillaged regions recover; under the advanced and the simple rule.
+#include <algorithm>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/log.h"
+#include "core/random.h"
+#include "core/random_bag.h"
+#include "diplomacy/game_events.h"
+#include "factions/faction.h"
+#include "factions/factions.h"
+#include "forces/forces_constants.h"
+#include "forces/group.h"
+#include "forces/sub_unit.h"
+#include "forces/unit.h"
+#include "game/game_sim.h"
+#include "hosting/host.h"
+#include "hosting/weather.h"
+#include "map/region.h"
+#include "map/region_common.h"
+#include "map/region_defs.h"
+#include "map/region_table.h"
+#include "settings/settings.h"
+
+namespace tolk {
+
+namespace {
+
+constexpr int32_t ResupplyMaxPasses = 100;
+constexpr int32_t SimpleSupplyPerDraw = 5;
+constexpr int32_t SimpleAmmoPerDraw = 2;
+constexpr int32_t StackTransferAmount = 5;
+constexpr int32_t NeighbourSortMoveType = 6;
+constexpr int32_t NextDoorMinControl = 25;
+constexpr int32_t GiveInRegionMinPct = 26;
+constexpr int32_t GiveNextDoorMinPct = 51;
+constexpr int32_t ReceiveMaxPct = 75;
+constexpr int32_t PillageRecoverChance = 33;
+constexpr int32_t TribalFactionKind = 3;
+constexpr int32_t TribalSupply = 20, TribalAmmo = 10, TribalPower = 5;
+constexpr int32_t ForageChancePerLevel = 10, ForageChanceMax = 90;
+constexpr int32_t LoyaltyPerSupplyLevel = 10;
+constexpr int32_t SimplePillageMaxLoyalty = 75;
+constexpr int32_t ResupplyLossCause = 4;
+constexpr int32_t ResupplyLossReport = 6;
+constexpr int32_t UnSupplyHitsCategory = 5;
+
+std::string ResupplyRegionName(int32_t regionUID) {
+  const TRegionDef* def = RegionDefs ? RegionDefs->Get(regionUID) : nullptr;
+  return def ? def->Name : std::to_string(regionUID);
+}
+
+bool IsWater(int32_t regionUID) { return RegionDefs && RegionDefs->IsWaterRegion(regionUID); }
+
+int32_t& StockOf(TRegionCmn& common, int32_t kind) {
+  return kind == 0 ? common.SupplyStock : kind == 1 ? common.AmmoStock : common.PowerStock;
+}
+
+void TakeStock(TRegionCmn& common, int32_t kind, int32_t amount) {
+  const int32_t left = std::max(0, StockOf(common, kind) - amount);
+  if (kind == 0) common.SetSupplyStock(left);
+  else if (kind == 1) common.SetAmmoStock(left);
+  else common.SetPowerStock(left);
+}
+
+void CountFlow(TRegionCmn& sender, TRegionCmn& receiver, int32_t kind, int32_t amount) {
+  int32_t& out = kind == 0 ? sender.SupplyOut : kind == 1 ? sender.AmmoOut : sender.PowerOut;
+  int32_t& in = kind == 0 ? receiver.SupplyIn : kind == 1 ? receiver.AmmoIn : receiver.PowerIn;
+  out = static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(out) + amount, INT32_MAX));
+  in = static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(in) + amount, INT32_MAX));
+}
+
+void MarkSupplied(TUnit& unit) {
+  unit.Supplied = 1;
+  for (int32_t i = 0; i < unit.Count(); ++i) unit.GetSubUnit(i)->UnsuppliedCount = 0;
+}
+
+bool CarriesAttribute(const TUnit& unit, std::string_view tag) {
+  for (int32_t i = 0; i < unit.Count(); ++i)
+    if (unit.GetSubUnit(i)->HasAttribute(tag)) return true;
+  return false;
+}
+
+bool CarriesPillage(const TUnit& unit) {
+  return CarriesAttribute(unit, "*pillage*") || CarriesAttribute(unit, "*fullpillage*");
+}
+
+// The supply test of one unit. Under the advanced rule some units are supplied by their circumstances alone,
+// without touching their own stores.
+class SupplyTester {
+ public:
+  SupplyTester(THost& host, bool advanced) : host_(host), advanced_(advanced) {}
+
+  void Test(TFaction& faction, TUnit& unit) {
+    if (unit.IsSupplied()) return;
+    if (advanced_ && DeclaredSupplied(faction, unit)) {
+      MarkSupplied(unit);
+      if (faction.GetFactionKind() == TribalFactionKind) {
+        unit.AddStock(0, TribalSupply);
+        unit.AddStock(1, TribalAmmo);
+        unit.AddStock(2, TribalPower);
+      }
+      return;
+    }
+    if (!unit.HasEnoughSupply()) return;
+    unit.Supplied = 1;
+    unit.ConsumeDailySupply(0);
+    MarkSupplied(unit);
+  }
+
+ private:
+  bool DeclaredSupplied(TFaction& faction, TUnit& unit) {
+    TGameSim& sim = *host_.Sim;
+    if (sim.IsTutorial) return true;
+    const int32_t regionUID = unit.StartSubSpace;
+    const TRegionCmn* common = sim.RegionCmns->Fetch(regionUID);
+    if (common && common->BlockState != 0) return true;
+    if (faction.GetFactionKind() == TribalFactionKind) return true;
+    if (unit.GetKind() == NavalKind && host_.OMBRegions.Contains(regionUID, false) &&
+        (faction.AILevel != 0 || OMBHandling != 0 || rulEconomyMode == 2))
+      return true;
+    if (rulColonialMode > 0 && sim.RegionCmns->IsUncolonized(regionUID)) {
+      const int64_t c = static_cast<int64_t>(faction.AILevel) + 3LL * sim.RegionCmns->CountCountrySideStrucs(regionUID) +
+                        3LL * sim.RegionCmns->CountCityScapeStrucs(regionUID);
+      const int64_t d = ElementsIn(common);
+      if (c >= d) return true;
+      return c * 100 / std::max<int64_t>(1, d) >= Dice(100);
+    }
+    return false;
+  }
+
+  // The sub-units of every stack standing in the region.
+  static int64_t ElementsIn(const TRegionCmn* common) {
+    int64_t count = 0;
+    if (!common) return 0;
+    for (int32_t g = 0; g < common->Groups->Count(); ++g) {
+      const TGroup* group = common->Groups->Get(g);
+      for (int32_t u = 0; group && u < group->Count(); ++u) count += group->GetUnit(u)->Count();
+    }
+    return count;
+  }
+
+  THost& host_;
+  bool advanced_;
+};
+
+void ForEachUnit(TFactions& factions, const std::function<void(TFaction&, TGroup&, TUnit&)>& visit) {
+  for (int32_t f = 0; f < factions.Count(); ++f) {
+    TFaction* faction = factions.GetFaction(f);
+    if (!faction) continue;
+    for (TGroup* group : faction->Groups())
+      for (int32_t u = 0; u < group->Count(); ++u) visit(*faction, *group, *group->GetUnit(u));
+  }
+}
+
+void ShareAll(TFactions& factions) {
+  for (int32_t f = 0; f < factions.Count(); ++f)
+    if (TFaction* faction = factions.GetFaction(f))
+      for (TGroup* group : faction->Groups()) group->ShareSupply();
+}
+
+// Passes of handing out over the units of the stacks: each pass draws every unit that needs supplies once, in a
+// random order, while the source lasts; passes repeat while the last one gave something.
+template <typename Lasts, typename Serve>
+void HandOut(const std::vector<TGroup*>& stacks, Lasts lasts, Serve serve) {
+  TRandomPntBag<TUnit> bag;
+  bool gave = true;
+  for (int32_t pass = 0; pass < ResupplyMaxPasses && gave && lasts(); ++pass) {
+    gave = false;
+    bag.Clear();
+    for (TGroup* group : stacks)
+      for (int32_t u = 0; u < group->Count(); ++u)
+        if (group->GetUnit(u)->NeedsResupply()) bag.Add(group->GetUnit(u));
+    while (bag.Count() > 0 && lasts()) {
+      TUnit* unit = bag.Pick(true, true);
+      if (unit->NeedsResupply() && serve(*unit)) gave = true;
+    }
+  }
+}
+
+// Whole free storage of each kind from the region's stock; true when something moved.
+bool ServeFromStock(TUnit& unit, TRegionCmn& source, TRegionCmn* receiver, bool ammunition) {
+  bool gave = false;
+  for (int32_t kind = 0; kind <= 2; ++kind) {
+    if (kind == 1 && !ammunition) continue;
+    const int32_t amount = std::min(unit.GetSupFreeStorage(kind), StockOf(source, kind));
+    if (amount <= 0) continue;
+    unit.AddStock(kind, amount);
+    TakeStock(source, kind, amount);
+    if (receiver) CountFlow(source, *receiver, kind, amount);
+    gave = true;
+  }
+  return gave;
+}
+
+// The stacks of the record, less those shut inside the structure of a besieged region.
+std::vector<TGroup*> ReachableStacks(const TRegion& record) {
+  std::vector<TGroup*> stacks;
+  const bool besieged = record.IsBesieged();
+  for (TGroup* group : record.Groups)
+    if (group && !(besieged && group->InStructure == 1)) stacks.push_back(group);
+  return stacks;
+}
+
+int32_t RecordControl(TFaction& faction, int32_t regionUID) {
+  const TRegion* record = faction.Regions->Fetch(regionUID, false);
+  return record ? record->GetAlliedControl() : 0;
+}
+
+// Supply stacks give of one kind to the stacks around them, five points at a time, keeping a reserve.
+void GiveBetweenStacks(TGameSim& sim, TFaction& faction, bool nextDoor) {
+  const int32_t keep = nextDoor ? GiveNextDoorMinPct : GiveInRegionMinPct;
+  std::vector<TGroup*> receivers;
+  for (int32_t kind = 0; kind <= 2; ++kind) {
+    for (TGroup* giver : faction.Groups()) {
+      if (giver->GetSupplyUnitStorage(kind) <= 0) continue;
+      const auto mayGive = [&] { return giver->GetSupplyUnitStock(kind) > 0 && giver->GetSupplyPercent(kind) >= keep; };
+      if (nextDoor) {
+        sim.RegionCmns->GetGroupsAroundRegion(receivers, giver->StartSubSpace, true, -1, 1);
+      } else {
+        receivers.clear();
+        if (const TRegionCmn* common = sim.RegionCmns->Fetch(giver->StartSubSpace))
+          for (int32_t g = 0; g < common->Groups->Count(); ++g) receivers.push_back(common->Groups->Get(g));
+      }
+      bool gave = true;
+      while (gave && mayGive()) {
+        gave = false;
+        for (TGroup* taker : receivers) {
+          if (!mayGive()) break;
+          if (!taker || taker == giver) continue;
+          if (nextDoor && taker->StartSubSpace == giver->StartSubSpace) continue;
+          TFaction* owner = taker->GetFaction();
+          if (!owner || !taker->NeedsSupply(kind) || taker->GetSupplyPercent(kind) > ReceiveMaxPct) continue;
+          if (!faction.HasSupplyRightIn(owner)) continue;
+          if (nextDoor) {
+            if (taker->GetKind() == NavalKind) continue;
+            if (RecordControl(faction, taker->StartSubSpace) < NextDoorMinControl) continue;
+            if (taker->IsBesieged()) {
+              const TRegion* there = faction.Regions->Fetch(taker->StartSubSpace, false);
+              if (giver->GetKind() == LandKind || !there || !there->HarborOperating) continue;
+            }
+          } else if (taker->IsBesieged() && giver->InStructure != 1) {
+            continue;
+          }
+          const int32_t before = giver->GetSupplyUnitStock(kind);
+          giver->TransferSupply(taker, kind, true, StackTransferAmount);
+          if (giver->GetSupplyUnitStock(kind) != before) gave = true;
+        }
+      }
+    }
+  }
+}
+
+// Unsupplied units take their hits, the dead leave, and every stack says how it fared.
+void SettleUnsupplied(TGameSim& sim, bool advanced) {
+  TFactions& factions = *sim.Factions;
+  for (int32_t f = 0; f < factions.Count(); ++f) {
+    TFaction* faction = factions.GetFaction(f);
+    if (!faction) continue;
+    std::vector<TGroup*> stacks = faction->Groups();
+    for (int32_t s = static_cast<int32_t>(stacks.size()) - 1; s >= 0; --s) {
+      TGroup* group = stacks[static_cast<size_t>(s)];
+      const int32_t regionUID = group->StartSubSpace;
+      const std::string stackName = group->GetName();
+      bool shown = false;
+      for (int32_t u = group->Count() - 1; u >= 0; --u) {
+        TUnit* unit = group->GetUnit(u);
+        if (unit->IsSupplied()) {
+          MarkSupplied(*unit);
+        } else {
+          const int32_t hits = unit->ApplyUnsuppliedAttrition(group->pStartRegion());
+          if (advanced && hits != 0 && faction->Events)
+            faction->Events->AddTextEvent("strUnSupplyHits", regionUID, UnSupplyHitsCategory, unit->GetName(),
+                                          std::to_string(hits), "", "");
+          shown = true;
+        }
+        if (!advanced || shown) {
+          if (advanced) faction->LossCause = ResupplyLossCause;
+          const uint8_t state = unit->RunCheckDamages(false);
+          if (state == 1 || state == 2) {
+            faction->RegisterKnownModel(*unit);
+            group->RemoveUnit(unit, advanced);
+            group->Update(4);
+          }
+          if (advanced) {
+            faction->LossCause = ResupplyLossReport;
+            faction->ReportLosses();
+          }
+        }
+      }
+      if (group->Count() == 0) {
+        if (faction->Events) faction->Events->MakeDeadNoSupplyEvent(stackName, regionUID);
+        faction->KillGroup(group, true);
+      } else if (!group->GetUnit(0)->IsSupplied()) {
+        if (faction->Events) faction->Events->MakeOutOfSupplyEvent(stackName, regionUID);
+      } else if (shown) {
+        if (faction->Events) faction->Events->MakePartialSupplyEvent(stackName, regionUID);
+      }
+    }
+  }
+}
+
+// Pillaged regions may recover on a growth turn in mild weather.
+void RecoverPillaged(THost& host, int32_t maxHarshness, int32_t chance) {
+  TGameSim& sim = *host.Sim;
+  for (int32_t regionUID = 0; regionUID < sim.RegionCmns->Count(); ++regionUID) {
+    TRegionCmn* common = sim.RegionCmns->Get(regionUID);
+    if (!common || common->Forage != 1) continue;
+    if (!sim.Weather || sim.Weather->IsNoGrowthTurn(regionUID, sim.CurrentTurn)) continue;
+    if (sim.Weather->GetRegionHarshness(regionUID) > maxHarshness) continue;
+    if (chance < Dice(100)) continue;
+    common->Forage = 0;
+    if (FullDebug) host.HostLog({"Region", ResupplyRegionName(regionUID), "recovered from pillage"}, false, LogReporting);
+  }
+}
+
+// An unsupplied unit forages; a unit that forages or is made to pillage may leave the region pillaged.
+void AdvancedPillage(TGameSim& sim, TGroup& group, TUnit& unit) {
+  const int32_t regionUID = group.StartSubSpace;
+  if (IsWater(regionUID)) return;
+  TRegion* record = group.pStartRegion();
+  TRegionCmn* common = sim.RegionCmns->Fetch(regionUID);
+  if (!record || !common) return;
+  const int32_t level = record->GetSupplyLevel();
+  bool pillaging = CarriesPillage(unit);
+  if (!unit.IsSupplied()) {
+    if (level > 0 && std::min(ForageChanceMax, level * ForageChancePerLevel) >= Dice(100)) MarkSupplied(unit);
+    pillaging = true;
+  }
+  if (!pillaging || common->Forage == 1) return;
+  if (CarriesAttribute(unit, "*fullpillage*")) {
+    common->Forage = 1;
+    return;
+  }
+  int64_t weight = level;
+  if (sim.LoyaltyRule) weight += record->GetLoyalty() / LoyaltyPerSupplyLevel;
+  const double odds = weight + 4 == 0 ? 0.0 : static_cast<double>(group.GetPillageFactor()) / static_cast<double>(weight + 4);
+  if (odds >= Dice(100)) common->Forage = 1;
+}
+
+}  // namespace
+
+bool THost::CheckAdvResupplyUnits() {
+  try {
+    HostLog({"Starting CheckAdvResupplyUnits"}, false, LogReporting);
+    if (rulSupply >= 2 && rulSupplyFrequency > 0 && FrequencyIsRight(rulSupplyFrequency)) {
+      TGameSim& sim = *Sim;
+      TFactions& factions = *sim.Factions;
+      SupplyTester tester(*this, true);
+      ForEachUnit(factions, [&](TFaction& faction, TGroup&, TUnit& unit) {
+        unit.Supplied = 0;
+        tester.Test(faction, unit);
+      });
+      ShareAll(factions);
+      RecoverPillaged(*this, 1, PillageRecoverChance * NumTurnsInRow);
+      // Own region: the faction's units take from the stock they may use, whole free storage at a time.
+      for (int32_t f = 0; f < factions.Count(); ++f) {
+        TFaction* faction = factions.GetFaction(f);
+        if (!faction) continue;
+        for (int32_t r = 0; r < faction->Regions->Count(); ++r) {
+          TRegion* record = faction->Regions->Get(r);
+          TRegionCmn* common = record ? record->GetCommon() : nullptr;
+          if (!common || !record->HasAnyStock(true)) continue;
+          HandOut(record->Groups, [&] { return record->HasAnyStock(true); }, [&](TUnit& unit) {
+            const bool gave = ServeFromStock(unit, *common, nullptr, true);
+            tester.Test(*faction, unit);
+            return gave;
+          });
+        }
+      }
+      // Next door: neighbours without a supply stock of their own draw on the region's, by land.
+      for (int32_t f = 0; f < factions.Count(); ++f) {
+        TFaction* faction = factions.GetFaction(f);
+        if (!faction) continue;
+        for (int32_t r = 0; r < faction->Regions->Count(); ++r) {
+          TRegion* record = faction->Regions->Get(r);
+          TRegionCmn* common = record ? record->GetCommon() : nullptr;
+          if (!common || !record->HasAnyStock(true)) continue;
+          record->UpdateNeighbors(false);
+          record->SortListLinks(NeighbourSortMoveType);
+          const std::vector<TRegion*> neighbours = record->Neighbors;
+          for (TRegion* neighbour : neighbours) {
+            TRegionCmn* there = neighbour ? neighbour->GetCommon() : nullptr;
+            if (!there || neighbour->HasSupplyStock(true) || neighbour->GetAlliedControl() < NextDoorMinControl) continue;
+            HandOut(ReachableStacks(*neighbour), [&] { return record->HasAnyStock(true); }, [&](TUnit& unit) {
+              const bool gave = ServeFromStock(unit, *common, there, unit.GetKind() == LandKind);
+              tester.Test(*faction, unit);
+              return gave;
+            });
+          }
+        }
+      }
+      for (int32_t f = 0; f < factions.Count(); ++f)
+        if (TFaction* faction = factions.GetFaction(f)) GiveBetweenStacks(sim, *faction, false);
+      for (int32_t f = 0; f < factions.Count(); ++f)
+        if (TFaction* faction = factions.GetFaction(f)) GiveBetweenStacks(sim, *faction, true);
+      ShareAll(factions);
+      ForEachUnit(factions, [&](TFaction& faction, TGroup&, TUnit& unit) { tester.Test(faction, unit); });
+      ForEachUnit(factions, [&](TFaction&, TGroup& group, TUnit& unit) { AdvancedPillage(sim, group, unit); });
+      ShareAll(factions);
+      SettleUnsupplied(sim, true);
+    }
+    HostLog({"Ending CheckAdvResupplyUnits"}, false, LogReporting);
+    return true;
+  } catch (const std::exception& e) {
+    WriteLog({"THost.CheckAdvResupplyUnits", "Exception caught:", e.what()}, LogError, ChannelHost);
+    return false;
+  }
+}
+
+bool THost::CheckUnitsSupply() {
+  try {
+    HostLog({"Starting CheckUnitsSupply"}, false, LogReporting);
+    if (rulSupply == 1) {
+      TGameSim& sim = *Sim;
+      TFactions& factions = *sim.Factions;
+      SupplyTester tester(*this, false);
+      std::set<int32_t> foragers;  // unit UIDs that drew on a region's reserve this turn
+      ForEachUnit(factions, [&](TFaction& faction, TGroup&, TUnit& unit) {
+        unit.Supplied = 0;
+        tester.Test(faction, unit);
+      });
+      ShareAll(factions);
+      const auto serve = [&](TFaction& faction, TRegion& source, TUnit& unit, bool ammunition) {
+        if (!source.ConsumeSupply(1)) foragers.insert(unit.UID);
+        unit.AddStock(0, SimpleSupplyPerDraw);
+        if (ammunition && source.HasAmmoRefill()) unit.AddStock(1, SimpleAmmoPerDraw);
+        tester.Test(faction, unit);
+        return true;
+      };
+      for (int32_t f = 0; f < factions.Count(); ++f) {
+        TFaction* faction = factions.GetFaction(f);
+        if (!faction) continue;
+        for (int32_t r = 0; r < faction->Regions->Count(); ++r) {
+          TRegion* record = faction->Regions->Get(r);
+          if (!record || record->GetSupplyAvailable() <= 0) continue;
+          HandOut(record->Groups, [&] { return record->GetSupplyAvailable() > 0; },
+                  [&](TUnit& unit) { return serve(*faction, *record, unit, true); });
+        }
+      }
+      for (int32_t f = 0; f < factions.Count(); ++f) {
+        TFaction* faction = factions.GetFaction(f);
+        if (!faction) continue;
+        for (int32_t r = 0; r < faction->Regions->Count(); ++r) {
+          TRegion* record = faction->Regions->Get(r);
+          if (!record || record->GetSupplyAvailable() <= 0) continue;
+          record->UpdateNeighbors(false);
+          record->SortListLinks(NeighbourSortMoveType);
+          const std::vector<TRegion*> neighbours = record->Neighbors;
+          for (TRegion* neighbour : neighbours) {
+            if (!neighbour || neighbour->GetAlliedControl() < NextDoorMinControl || neighbour->GetSupplyAvailable() > 0)
+              continue;
+            HandOut(ReachableStacks(*neighbour), [&] { return record->GetSupplyAvailable() > 0; },
+                    [&](TUnit& unit) { return serve(*faction, *record, unit, unit.GetKind() == LandKind); });
+          }
+        }
+      }
+      ShareAll(factions);
+      ForEachUnit(factions, [&](TFaction& faction, TGroup&, TUnit& unit) { tester.Test(faction, unit); });
+      ShareAll(factions);
+      SettleUnsupplied(sim, false);
+      RecoverPillaged(*this, 0, PillageRecoverChance);
+      for (int32_t f = 0; f < factions.Count(); ++f) {
+        TFaction* faction = factions.GetFaction(f);
+        if (!faction) continue;
+        for (int32_t r = 0; r < faction->Regions->Count(); ++r) {
+          TRegion* record = faction->Regions->Get(r);
+          if (!record || IsWater(record->UID)) continue;
+          const int32_t level = record->GetSupplyLevel();
+          TRegionCmn* common = record->GetCommon();
+          if (level <= 0 || !common) continue;
+          const std::vector<TGroup*> stacks = record->Groups;
+          for (TGroup* group : stacks) {
+            for (int32_t u = 0; u < group->Count(); ++u) {
+              TUnit* unit = group->GetUnit(u);
+              if (!foragers.count(unit->UID) && !CarriesPillage(*unit)) continue;
+              if (record->GetLoyalty() >= SimplePillageMaxLoyalty || !sim.LoyaltyRule) continue;
+              const double odds = group->GetPillageFactor() / 100.0 * (100.0 / level);
+              if (Dice(100) > odds) continue;
+              common->Forage = 1;
+              if (FullDebug) HostLog({"Region", ResupplyRegionName(record->UID), "is pillaged"}, false, LogReporting);
+            }
+          }
+        }
+      }
+    }
+    HostLog({"Ending CheckUnitsSupply"}, false, LogReporting);
+    return true;
+  } catch (const std::exception& e) {
+    WriteLog({"THost.CheckUnitsSupply", "Exception caught:", e.what()}, LogError, ChannelHost);
+    return false;
+  }
+}
+
+}  // namespace tolk

@@ -1,0 +1,299 @@
+// Tests of the start-of-turn unit supply on the demo scenario: what a region's stock hands out, what a
+// neighbour receives, when a supply stack gives to another, and what a stack that starves leaves behind.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "core/random.h"
+#include "diplomacy/game_events.h"
+#include "factions/faction.h"
+#include "factions/factions.h"
+#include "forces/group.h"
+#include "forces/sub_unit.h"
+#include "forces/unit.h"
+#include "game/game_fixture.h"
+#include "game/game_sim.h"
+#include "hosting/host.h"
+#include "hosting/weather.h"
+#include "map/region.h"
+#include "map/region_common.h"
+#include "map/region_defs.h"
+#include "map/region_table.h"
+#include "map/structure.h"
+#include "settings/settings.h"
+
+namespace tolk {
+namespace {
+
+using testing::DemoFileLines;
+
+// Demo unit definitions: a line battalion (supply 20, ammunition 10 per
+// element), a battalion whose first element starves, a supply train (supply
+// 200) and two ships (the second with ammunition and power stores).
+constexpr int32_t ResupplyBattalion = 5, ResupplyStarving = 4, ResupplyTrain = 8, ResupplyFrigate = 9,
+                  ResupplySteamer = 10, ResupplyFort = 1;
+
+class UnitResupplyStepTest : public testing::DemoGameTest {
+ protected:
+  UnitResupplyStepTest() : game_(CreateGameSim()) {
+    game_.DataType = DataTypeScenario;
+    game_.GameFile = Mod + "Scens\\Demo.scn";
+    TextLines lines = DemoFileLines("Scens\\Demo.scn");
+    loaded_ = game_.UnSerialize(lines);
+    rulDiplomacyMode = 0;
+    ardenia_ = game_.FindFactionByTag("ARD");
+  }
+
+  bool Empty(int32_t uid) const {
+    const TRegionCmn* common = game_.RegionCmns->Get(uid);
+    return RegionDefs->IsLandRegion(uid) && common->Groups->Count() == 0 && common->Structures.Count() == 0;
+  }
+
+  // An empty land region with an empty land neighbour (-1 when the test needs none).
+  void FindRegions(bool withNeighbour, const std::function<bool(int32_t)>& accept = nullptr) {
+    for (int32_t i = 0; i < game_.RegionCmns->Count() && region_ < 0; ++i) {
+      if (!Empty(i) || (accept && !accept(i))) continue;
+      if (!withNeighbour) {
+        region_ = i;
+        break;
+      }
+      for (const auto& link : RegionDefs->Get(i)->Links)
+        if (Empty(link->RegionUID)) {
+          region_ = i;
+          neighbour_ = link->RegionUID;
+          break;
+        }
+    }
+  }
+
+  TGroup* Stack(int32_t def, int32_t regionUID) {
+    TGroup* stack = ardenia_->CreateUnitInRegion(regionUID, def, false, false);
+    stack->Posture = 0;
+    game_.RegionCmns->Update(regionUID, 4 | 16);
+    return stack;
+  }
+
+  // A fort of Ardenia: its owner may use the region's stock.
+  TRegionCmn& Depot(int32_t regionUID, int32_t supply, int32_t ammo, int32_t power) {
+    TRegion* record = ardenia_->Regions->Fetch(regionUID, true);
+    TStructureStruc rec;
+    InitStructureStruc(rec, ResupplyFort, ardenia_->UID);
+    rec.Level = 2;
+    record->AddStruc(TStructure::Create(&record->Structures, rec));
+    record->SetControl(100);
+    game_.RegionCmns->Update(regionUID, 4 | 16);
+    TRegionCmn& common = *game_.RegionCmns->Get(regionUID);
+    common.SetSupplyStock(supply);
+    common.SetAmmoStock(ammo);
+    common.SetPowerStock(power);
+    return common;
+  }
+
+  static void Empty(TGroup& stack, int32_t kind) {
+    for (int32_t u = 0; u < stack.Count(); ++u)
+      for (int32_t s = 0; s < stack.GetUnit(u)->Count(); ++s) {
+        TSubUnit& element = *stack.GetUnit(u)->GetSubUnit(s);
+        (kind == 0 ? element.Supply : kind == 1 ? element.Ammo : element.Power) = 0;
+      }
+  }
+
+  // No stock anywhere: only the stacks of the test hand out supplies.
+  void EmptyEveryStock() {
+    for (int32_t i = 0; i < game_.RegionCmns->Count(); ++i) {
+      TRegionCmn& common = *game_.RegionCmns->Get(i);
+      common.SetSupplyStock(0);
+      common.SetAmmoStock(0);
+      common.SetPowerStock(0);
+    }
+  }
+
+  static int32_t Stock(const TGroup& stack, int32_t kind) { return stack.GetTotalSupplies(kind); }
+
+  int32_t CountEvents(int32_t type, int32_t regionUID) const {
+    int32_t n = 0;
+    for (int32_t i = 0; i < ardenia_->Events->Count(); ++i) {
+      const TGameEvent* event = ardenia_->Events->GetEvent(i);
+      if (event->EventType == type && event->RegionUID == regionUID) ++n;
+    }
+    return n;
+  }
+
+  TGameSim& game_;
+  bool loaded_ = false;
+  TFaction* ardenia_ = nullptr;
+  int32_t region_ = -1;
+  int32_t neighbour_ = -1;
+};
+
+// Any kind of stock makes a region serve: one holding only power hands it out.
+TEST_F(UnitResupplyStepTest, ARegionHoldingOnlyPowerStillServes) {
+  ASSERT_TRUE(loaded_);
+  FindRegions(false);
+  ASSERT_GE(region_, 0);
+  TGroup* steamer = Stack(ResupplySteamer, region_);
+  ASSERT_NE(steamer, nullptr);
+  TRegionCmn& common = Depot(region_, 0, 0, 100);
+  Empty(*steamer, 2);
+  const int32_t room = steamer->GetUnit(0)->GetSupFreeStorage(2);
+  ASSERT_GT(room, 0);
+  SetRandSeed(11);
+  ASSERT_TRUE(game_.Host->CheckAdvResupplyUnits());
+  EXPECT_EQ(Stock(*steamer, 2), room);
+  EXPECT_EQ(common.PowerStock, 100 - room);
+}
+
+// Next door, ships take supplies but never ammunition; the flow is counted
+// on both regions.
+TEST_F(UnitResupplyStepTest, ANavalUnitNextDoorGetsNoAmmunition) {
+  ASSERT_TRUE(loaded_);
+  FindRegions(true);
+  ASSERT_GE(neighbour_, 0);
+  TGroup* battalion = Stack(ResupplyBattalion, neighbour_);
+  TGroup* frigate = Stack(ResupplyFrigate, neighbour_);
+  ardenia_->Regions->Fetch(neighbour_, true)->SetControl(100);
+  game_.RegionCmns->Update(neighbour_, 4 | 16);
+  TRegionCmn& depot = Depot(region_, 1000, 1000, 0);
+  for (TGroup* stack : {battalion, frigate}) {
+    Empty(*stack, 0);
+    Empty(*stack, 1);
+  }
+  SetRandSeed(11);
+  ASSERT_TRUE(game_.Host->CheckAdvResupplyUnits());
+  EXPECT_GT(Stock(*battalion, 1), 0);
+  EXPECT_GT(Stock(*frigate, 0), 0);
+  EXPECT_EQ(Stock(*frigate, 1), 0);
+  EXPECT_EQ(depot.AmmoOut, 1000 - depot.AmmoStock);
+  EXPECT_GT(depot.SupplyOut, 0);
+  EXPECT_EQ(game_.RegionCmns->Get(neighbour_)->SupplyIn, depot.SupplyOut);
+  EXPECT_EQ(game_.RegionCmns->Get(neighbour_)->AmmoIn, depot.AmmoOut);
+}
+
+// A supply train gives five points at a time while it keeps 26 % of its
+// storage: at 26 % it gives once, at 25 % not at all.
+TEST_F(UnitResupplyStepTest, ASupplyTrainGivesInItsRegionDownTo26Percent) {
+  ASSERT_TRUE(loaded_);
+  EmptyEveryStock();
+  // The scenario's own supply stacks are emptied: nothing next door gives to the two of the test.
+  for (int32_t f = 0; f < game_.Factions->Count(); ++f)
+    for (TGroup* stack : game_.Factions->GetFaction(f)->Groups())
+      for (int32_t kind = 0; kind <= 2; ++kind)
+        if (stack->GetSupplyUnitStorage(kind) > 0) Empty(*stack, kind);
+  FindRegions(false);
+  ASSERT_GE(region_, 0);
+  struct Case {
+    int32_t percent;
+    int32_t given;
+  };
+  for (const Case c : {Case{26, 5}, Case{25, 0}, Case{30, 10}}) {
+    SCOPED_TRACE(c.percent);
+    TGroup* train = Stack(ResupplyTrain, region_);
+    TGroup* battalion = Stack(ResupplyBattalion, region_);
+    const int32_t storage = train->GetSupplyUnitStorage(0);
+    ASSERT_EQ(storage, 200);
+    Empty(*battalion, 0);
+    Empty(*train, 0);
+    train->GetUnit(0)->GetSubUnit(0)->Supply = storage * c.percent / 100;
+    ASSERT_EQ(train->GetSupplyPercent(0), c.percent);
+    SetRandSeed(11);
+    ASSERT_TRUE(game_.Host->CheckAdvResupplyUnits());
+    EXPECT_EQ(Stock(*train, 0), storage * c.percent / 100 - c.given);
+    for (TGroup* stack : {train, battalion}) {
+      while (stack->Count() > 0) stack->RemoveUnit(stack->GetUnit(0), false);
+      ardenia_->KillGroup(stack, true);
+    }
+    game_.RegionCmns->Update(region_, 4 | 16);
+  }
+}
+
+
+// A stack whose units all die unsupplied leaves the dead-without-supply
+// message (35) only; one that lives on unsupplied says it is out of supply (34).
+TEST_F(UnitResupplyStepTest, AStackThatStarvesToDeathLeavesMessage35Not34) {
+  ASSERT_TRUE(loaded_);
+  EmptyEveryStock();
+  FindRegions(false, [&](int32_t uid) { return ardenia_->Regions->Fetch(uid, true)->GetSupplyLevel() == 0; });
+  ASSERT_GE(region_, 0);
+  TGroup* starving = Stack(ResupplyStarving, region_);
+  TGroup* hungry = Stack(ResupplyBattalion, region_);
+  for (TGroup* stack : {starving, hungry}) Empty(*stack, 0);
+  TUnit& unit = *starving->GetUnit(0);
+  // The elements that do not starve are spent already; the last hit of the
+  // one that starves kills the unit.
+  int32_t starvers = 0;
+  for (int32_t s = 0; s < unit.Count(); ++s) {
+    const bool starves = unit.GetSubUnit(s)->GetSupHitPen() > 0;
+    starvers += starves ? 1 : 0;
+    unit.GetSubUnit(s)->SetHits(starves ? 1 : 0);
+  }
+  ASSERT_GT(starvers, 0);
+  const int32_t starvingUID = starving->UID;
+  ardenia_->Events->Clear();
+  SetRandSeed(11);
+  ASSERT_TRUE(game_.Host->CheckAdvResupplyUnits());
+  EXPECT_EQ(ardenia_->GetGroupByUID(starvingUID, true), nullptr);
+  EXPECT_EQ(CountEvents(35, region_), 1);
+  EXPECT_EQ(CountEvents(34, region_), 1);  // the battalion's, which lives on
+  EXPECT_EQ(CountEvents(33, region_), 0);
+  EXPECT_FALSE(hungry->GetUnit(0)->IsSupplied());
+}
+
+// Under the simple rule a region's supply feeds the units standing in it,
+// five points a draw; the advanced step then does nothing.
+TEST_F(UnitResupplyStepTest, TheSimpleRuleFeedsUnitsFromTheRegionsSupply) {
+  ASSERT_TRUE(loaded_);
+  rulSupply = 1;
+  FindRegions(false);
+  ASSERT_GE(region_, 0);
+  TGroup* battalion = Stack(ResupplyBattalion, region_);
+  Depot(region_, 0, 0, 0);
+  TRegion* record = ardenia_->Regions->Fetch(region_, false);
+  ASSERT_GT(record->GetSupplyAvailable(), 0);
+  Empty(*battalion, 0);
+  TUnit& unit = *battalion->GetUnit(0);
+  unit.Supplied = 0;
+  SetRandSeed(11);
+  ASSERT_TRUE(game_.Host->CheckAdvResupplyUnits());
+  EXPECT_EQ(Stock(*battalion, 0), 0);
+  ASSERT_TRUE(game_.Host->CheckUnitsSupply());
+  EXPECT_TRUE(unit.IsSupplied());
+  EXPECT_GT(Stock(*battalion, 0), 0);
+}
+
+// A pillaged region recovers with a third of a chance on a growth turn in
+// mild weather, and never in its winter.
+TEST_F(UnitResupplyStepTest, PillagedRegionsRecoverOnlyOnGrowthTurns) {
+  ASSERT_TRUE(loaded_);
+  FindRegions(false);
+  ASSERT_GE(region_, 0);
+  TWeather& weather = *game_.Weather;
+  weather.SetWeather(region_, 0);
+  ASSERT_LE(weather.GetRegionHarshness(region_), 1);
+  int32_t winter = -1, growth = -1;
+  for (int32_t turn = 1; turn <= 48 && (winter < 0 || growth < 0); ++turn)
+    (weather.IsNoGrowthTurn(region_, turn) ? winter : growth) = turn;
+  ASSERT_GE(winter, 0);
+  ASSERT_GE(growth, 0);
+  TRegionCmn& common = *game_.RegionCmns->Get(region_);
+  for (const int32_t turn : {winter, growth}) {
+    SCOPED_TRACE(turn);
+    game_.CurrentTurn = turn;
+    int32_t recovered = 0;
+    for (uint32_t seed = 1; seed <= 20; ++seed) {
+      common.Forage = 1;
+      SetRandSeed(seed);
+      ASSERT_TRUE(game_.Host->CheckAdvResupplyUnits());
+      recovered += common.Forage == 0 ? 1 : 0;
+    }
+    if (turn == winter) {
+      EXPECT_EQ(recovered, 0);
+    } else {
+      EXPECT_GT(recovered, 0);
+      EXPECT_LT(recovered, 20);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tolk
