@@ -361,8 +361,7 @@ class SupplyDistribution {
     if (info.Value == -1) return FindDistance(faction, uid, info, rail, river);
     if (info.RailUsable == rail && info.RiverUsable == river) return info.Value;
     if (rulSupply == 3) return FindDistance(faction, uid, info, rail, river);
-    if (info.Value != NoPathDays && info.RailUsable && !rail) info.Value = info.Value * RailLossPct / 100;
-    if (info.Value != NoPathDays && info.RiverUsable && !river) info.Value = info.Value * RiverLossPct / 100;
+    info.Value = SupplyDistanceAfterTransportLoss(info.Value, info.RailUsable, info.RiverUsable, rail, river);
     info.RailUsable = rail;
     info.RiverUsable = river;
     return info.Value;
@@ -391,6 +390,15 @@ int32_t DistributionRounds(const TGameSim& sim) {
 void SeaSupplyPhase() { TOLK_NOT_BUILT("THost.MakeSeaSupplyDistribution"); }
 
 }  // namespace
+
+int32_t SupplyDistanceAfterTransportLoss(int32_t days, bool foundWithRail, bool foundWithRiver, bool railNow,
+                                         bool riverNow) {
+  // Long distances on a large map would pass the 32-bit range; they stop at its edge.
+  int64_t scaled = days;
+  if (scaled != NoPathDays && foundWithRail && !railNow) scaled = scaled * RailLossPct / 100;
+  if (scaled != NoPathDays && foundWithRiver && !riverNow) scaled = scaled * RiverLossPct / 100;
+  return static_cast<int32_t>(std::clamp<int64_t>(scaled, INT32_MIN, INT32_MAX));
+}
 
 bool THost::RenewSimpleSupply() {
   try {
