@@ -2,6 +2,7 @@
 // senders, the distance limit, full supply trains, the distance after transport runs out, spoilage and decay.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -323,6 +324,70 @@ TEST_F(SupplyDistributionTest, StocksFarAboveTheWantSpoilAfterTheDistribution) {
     Common(a_).SetPowerStock(0);
     ASSERT_TRUE(Distribute());
     EXPECT_EQ(Common(a_).SupplyStock, left);
+  }
+}
+
+// A region's supply stock beyond the storage limit decays by its owner's
+// percentage, unless the rule is off or the turn does not fit.
+TEST_F(SupplyDistributionTest, StocksBeyondTheStorageLimitDecayWhereTheRuleIsOn) {
+  ASSERT_TRUE(Ready());
+  Store(a_, 1);
+  struct Case {
+    int32_t rule;
+    bool decay;
+    int32_t frequency;
+    bool decays;
+  };
+  const Case cases[] = {{2, true, 1, true}, {1, true, 1, true}, {-3, true, 1, false}, {2, false, 1, false},
+                        {2, true, 0, false}, {2, true, 2, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.rule << " " << c.decay << " " << c.frequency);
+    rulSupply = c.rule;
+    rulSupplyDecay = c.decay;
+    rulSupplyFrequency = c.frequency;
+    Common(a_).SetSupplyStock(1000000);
+    const int32_t p = game_.RegionCmns->GetSupplyDecayPerc(a_, 0, ardenia_);
+    ASSERT_GT(p, 0);
+    ASSERT_TRUE(game_.Host->CheckSupplyDecay());
+    const int32_t lost = static_cast<int32_t>(std::nearbyint(1000000.0 * p / 100.0));
+    EXPECT_EQ(Common(a_).SupplyStock, c.decays ? 1000000 - lost : 1000000);
+  }
+}
+
+TEST_F(SupplyDistributionTest, ProductionFillsTheStocksOnlyUnderTheAdvancedRule) {
+  ASSERT_TRUE(Ready());
+  storeDef_->SupplyProd = 10;
+  storeDef_->AmmoProd = 5;
+  Store(a_, 2);
+  struct Case {
+    int32_t rule, frequency;
+    bool produces;
+  };
+  for (const Case& c : {Case{2, 1, true}, Case{3, 1, true}, Case{1, 1, false}, Case{2, 0, false}, Case{2, 2, false}}) {
+    SCOPED_TRACE(::testing::Message() << c.rule << " " << c.frequency);
+    rulSupply = c.rule;
+    rulSupplyFrequency = c.frequency;
+    Common(a_).SetSupplyStock(0);
+    Common(a_).SetAmmoStock(0);
+    ASSERT_TRUE(game_.Host->CheckSupplyProduction());
+    EXPECT_EQ(Common(a_).SupplyStock > 0, c.produces);
+    EXPECT_EQ(Common(a_).AmmoStock > 0, c.produces);
+  }
+}
+
+TEST_F(SupplyDistributionTest, TheSimpleRuleRenewsTheRegionsSupplyOnlyWhenItIsOn) {
+  ASSERT_TRUE(Ready());
+  storeDef_->Supply = 12;
+  Store(a_, 2);
+  TRegion* record = ardenia_->Regions->Fetch(a_, false);
+  for (const auto& [rule, renews] : {std::pair{2, false}, std::pair{1, true}}) {
+    SCOPED_TRACE(rule);
+    rulSupply = rule;
+    record->StrucSupplyCache = -1;
+    record->SupplyLevelCache = -1;
+    ASSERT_TRUE(game_.Host->RenewSimpleSupply());
+    EXPECT_EQ(record->StrucSupplyCache != -1, renews);
+    EXPECT_EQ(record->SupplyLevelCache != -1, renews);
   }
 }
 
