@@ -9,6 +9,7 @@
 
 #include "core/random.h"
 #include "core/shared_records.h"
+#include "definitions/factions.h"
 #include "definitions/structures.h"
 #include "factions/faction.h"
 #include "factions/factions.h"
@@ -217,6 +218,51 @@ TEST_F(SupplyDistributionTest, ATargetBeyondTheLongestTravelLosesItsShareAndItsW
     ASSERT_TRUE(Distribute());
     EXPECT_EQ(Common(b_).SupplyStock, c.receivedByB);
     EXPECT_EQ(Common(a_).SupplyCall, c.senderCall);
+  }
+}
+
+// Tribal factions never distribute; a minor faction does only at war or
+// when a person plays it.
+TEST_F(SupplyDistributionTest, OnlyFactionsThatMayDistributeSendTheirStocks) {
+  ASSERT_TRUE(Ready());
+  supNbIter = 1;
+  Store(a_, 1);
+  Store(b_, 3);
+  const int32_t kind = ardenia_->GetFactionKind();
+  ASSERT_NE(kind, 3);
+  // Diplomacy mode 0 puts every faction at war; find a mode under which the
+  // demo leaves Ardenia at peace.
+  int32_t peace = -1;
+  for (int32_t mode = 1; mode <= 3 && peace < 0; ++mode) {
+    rulDiplomacyMode = mode;
+    if (ardenia_->IsAtPeace()) peace = mode;
+  }
+  ASSERT_GE(peace, 1);
+  struct Case {
+    int32_t diplomacyMode;
+    bool major;
+    int32_t aiLevel, factionKind;
+    bool sends;
+  };
+  const Case cases[] = {
+      {0, false, 1, kind, true},   // at war
+      {peace, false, 1, kind, false},  // at peace, minor, computer-played
+      {peace, true, 1, kind, true},    // at peace, major
+      {peace, false, 0, kind, true},   // at peace, minor, played by a person
+      {0, true, 0, 3, false},      // tribal
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.diplomacyMode << " " << c.major << " " << c.aiLevel << " "
+                                      << c.factionKind);
+    rulDiplomacyMode = c.diplomacyMode;
+    ardenia_->GetFactionDef()->IsMajor = c.major;
+    ardenia_->AILevel = c.aiLevel;
+    ardenia_->SetFactionKind(c.factionKind);
+    ASSERT_EQ(ardenia_->IsAtPeace(), c.diplomacyMode != 0);
+    Common(a_).SetSupplyStock(1000);
+    Common(b_).SetSupplyStock(0);
+    ASSERT_TRUE(Distribute());
+    EXPECT_EQ(Common(b_).SupplyStock, c.sends ? 750 : 0);
   }
 }
 
