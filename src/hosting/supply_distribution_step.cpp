@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <exception>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -118,6 +119,7 @@ class SupplyDistribution {
   // The host stacks and supply networks never outlive the step.
   void ForgetFactionState() {
     hostStacks_.clear();
+    noHostStack_.clear();
     transportRounds_.clear();
     TFactions& factions = *sim_.Factions;
     for (int32_t f = 0; f < factions.Count(); ++f)
@@ -201,6 +203,7 @@ class SupplyDistribution {
   }
 
   TGroup* PlaceHostStack(TFaction& faction, TRegion& record) {
+    if (noHostStack_.count(faction.UID)) return nullptr;
     const auto found = hostStacks_.find(faction.UID);
     if (found != hostStacks_.end()) {
       TGroup* stack = faction.GetGroupByUID(found->second, true);
@@ -213,6 +216,9 @@ class SupplyDistribution {
     TGroup* stack = faction.CreateUnitInRegion(record.UID, faction.GetSupplyNetworkUnitUID(), false, false);
     if (!stack || stack->Count() == 0 || stack->GetUnit(0)->Count() == 0) {
       if (stack) faction.KillGroup(stack, false);
+      // A faction without a usable supply-network unit cannot send this step;
+      // it is not asked again at every sender and round.
+      noHostStack_.insert(faction.UID);
       return nullptr;
     }
     stack->Name = HostStackName;
@@ -371,6 +377,7 @@ class SupplyDistribution {
   TGameSim& sim_;
   TRegionCmns& commons_;
   std::map<int32_t, int32_t> hostStacks_;  // faction UID to its host stack's UID
+  std::set<int32_t> noHostStack_;          // factions whose host stack could not be made
   std::map<int32_t, std::pair<int32_t, int32_t>> transportRounds_;
   std::string progress_;
 };

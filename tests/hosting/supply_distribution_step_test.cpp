@@ -349,6 +349,14 @@ TEST_F(SupplyDistributionTest, TheHostStackAndTheNetworkDoNotOutliveTheStepAndTh
     EXPECT_EQ(game_.HostingProgress, -1);
   }
   Verbosity_Supp = false;
+
+  // Without a unit for its supply network the faction cannot send at all.
+  ardenia_->TextSlots[TFaction::TextTransportAssets] = "-1|-1|-1|-1";
+  Common(a_).SetSupplyStock(1000);
+  Common(b_).SetSupplyStock(0);
+  ASSERT_TRUE(Distribute());
+  EXPECT_EQ(Common(b_).SupplyStock, 0);
+  EXPECT_EQ(ardenia_->GroupCount(), stacks);
 }
 
 TEST_F(SupplyDistributionTest, StocksFarAboveTheWantSpoilAfterTheDistribution) {
