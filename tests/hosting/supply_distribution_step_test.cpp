@@ -10,6 +10,7 @@
 #include "core/random.h"
 #include "core/shared_records.h"
 #include "definitions/factions.h"
+#include "definitions/merchandise.h"
 #include "definitions/structures.h"
 #include "factions/faction.h"
 #include "factions/factions.h"
@@ -264,6 +265,49 @@ TEST_F(SupplyDistributionTest, OnlyFactionsThatMayDistributeSendTheirStocks) {
     ASSERT_TRUE(Distribute());
     EXPECT_EQ(Common(b_).SupplyStock, c.sends ? 750 : 0);
   }
+}
+
+// Once the faction's rail rounds are spent, a distance found with rail in
+// use is not searched again under the advanced rule 2: it doubles.
+TEST_F(SupplyDistributionTest, ADistanceFoundByRailDoublesInTheFirstRoundWithoutIt) {
+  ASSERT_TRUE(Ready());
+  Store(a_, 1);
+  Store(b_, 3);
+  rulEconomyMode = 1;
+  rulRailMove = true;
+  rulRiverMove = false;
+  rulRiverFreeTrpstSup = true;
+  const auto railRounds = [&] {
+    ardenia_->SupplyStockCache = -1;
+    ardenia_->AmmoStockCache = -1;
+    ardenia_->PowerStockCache = -1;
+    ardenia_->RailUsedCache = -1;
+    return ardenia_->GetRailSupplyIterations();
+  };
+  // 1000 points need round(sqrt(1000) / 2) = 16 rail a round: a free rail
+  // pool of 16 carries them one round.
+  Common(a_).SetSupplyStock(1000);
+  ardenia_->SetResource(RailAssetUID, 0);
+  const int32_t used = ardenia_->GetRailUsed();
+  ardenia_->SetResource(RailAssetUID, used + 16);
+  supNbIter = 2;
+  ASSERT_EQ(railRounds(), 1);
+
+  supNbIter = 1;
+  ASSERT_TRUE(Distribute());
+  const int32_t byRail = DistanceToB();
+  ASSERT_GE(byRail, 1);
+  ASSERT_LT(byRail, 3000);
+  EXPECT_TRUE(Common(a_).SupplyInfos.Find(b_, false)->RailUsable);
+
+  supNbIter = 2;
+  Common(a_).SetSupplyStock(1000);
+  Common(b_).SetSupplyStock(0);
+  ASSERT_EQ(railRounds(), 1);
+  ASSERT_TRUE(Distribute());
+  EXPECT_EQ(DistanceToB(), byRail * 2);
+  EXPECT_FALSE(Common(a_).SupplyInfos.Find(b_, false)->RailUsable);
+  EXPECT_EQ(Common(b_).SupplyStock, 750 + 188);
 }
 
 // A column with room takes what fits; once full it is put out of reach for
