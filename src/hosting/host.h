@@ -257,6 +257,14 @@ bool TurnFrequencyIsRight(int32_t frequency, int32_t currentTurn, int32_t turnsI
 // A frequency in turns scaled to the turns one processing covers: at least 1.
 int32_t ScaledFrequency(int32_t frequency);
 
+// ---- Supply production and distribution ----
+// A known distance in days of the supply distribution once transport
+// availability has changed since it was found: it doubles when rail, found
+// in use, is no longer available, then grows by half when river transport,
+// found in use, is no longer available too. 3000 (no path) stays.
+int32_t SupplyDistanceAfterTransportLoss(int32_t days, bool foundWithRail, bool foundWithRiver, bool railNow,
+                                         bool riverNow);
+
 // The day of the turn's air reconnaissance: from the second day to the day
 // before the last, never the first nor the last.
 int32_t DrawAirReconDay();

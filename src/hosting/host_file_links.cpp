@@ -87,8 +87,8 @@ void GameShowTimedMessage(const std::string& text) {
 
 bool HostRenewSimpleSupply() {
   if (const auto* hook = StandIn(&THostFileLinkOverrides::HostRenewSimpleSupply)) return (*hook)();
-  TOLK_NOT_BUILT("THost.RenewSimpleSupply");
-  return false;
+  THost* host = GameHost();
+  return host && host->RenewSimpleSupply();
 }
 
 bool HostCalcWeatherPatterns() {

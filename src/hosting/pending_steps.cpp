@@ -40,26 +40,6 @@ bool THost::CheckMapAleas() {
   return true;
 }
 
-bool THost::RenewSimpleSupply() {
-  TOLK_NOT_BUILT("THost.RenewSimpleSupply");
-  return true;
-}
-
-bool THost::CheckSupplyProduction() {
-  TOLK_NOT_BUILT("THost.CheckSupplyProduction");
-  return true;
-}
-
-bool THost::MakeSupplyDistribution(int32_t /*turn*/) {
-  TOLK_NOT_BUILT("THost.MakeSupplyDistribution");
-  return true;
-}
-
-bool THost::CheckSupplyDecay() {
-  TOLK_NOT_BUILT("THost.CheckSupplyDecay");
-  return true;
-}
-
 bool THost::CheckGameActorsTransaction() {
   TOLK_NOT_BUILT("THost.CheckGameActorsTransaction");
   return true;
