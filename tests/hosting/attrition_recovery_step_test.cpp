@@ -1,0 +1,226 @@
+// Tests of the start of the turn's harshness damage and hard attrition on the demo scenario: who is sheltered, how
+// much of the damage each condition leaves, and which factions hard attrition wears.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "core/random.h"
+#include "definitions/terrains.h"
+#include "diplomacy/game_events.h"
+#include "factions/faction.h"
+#include "factions/factions.h"
+#include "forces/group.h"
+#include "forces/models.h"
+#include "forces/sub_unit.h"
+#include "forces/unit.h"
+#include "game/game_fixture.h"
+#include "game/game_sim.h"
+#include "hosting/host.h"
+#include "hosting/weather.h"
+#include "map/region.h"
+#include "map/region_common.h"
+#include "map/region_defs.h"
+#include "map/region_table.h"
+#include "map/structure.h"
+#include "settings/settings.h"
+
+namespace tolk {
+namespace {
+
+using testing::DemoFileLines;
+
+constexpr int32_t WearArdBattalion = 5, WearVolBattalion = 17, WearFort = 1;
+// The weather code the tests make harsh (harshness 2, which doubles the damage).
+constexpr int32_t WearHarshCode = 4;
+
+class AttritionRecoveryStepTest : public testing::DemoGameTest {
+ protected:
+  AttritionRecoveryStepTest() : game_(CreateGameSim()) {
+    game_.DataType = DataTypeScenario;
+    game_.GameFile = Mod + "Scens\\Demo.scn";
+    TextLines lines = DemoFileLines("Scens\\Demo.scn");
+    loaded_ = game_.UnSerialize(lines);
+    rulDiplomacyMode = 0;
+    rulCohesion = false;
+    HardAttrition = 0;
+    ardenia_ = game_.FindFactionByTag("ARD");
+    volskaya_ = game_.FindFactionByTag("VOL");
+    for (int32_t i = 0; i < game_.RegionCmns->Count() && region_ < 0; ++i) {
+      const TRegionCmn* common = game_.RegionCmns->Get(i);
+      if (RegionDefs->IsLandRegion(i) && common->Groups->Count() == 0 && common->Structures.Count() == 0) region_ = i;
+    }
+  }
+  ~AttritionRecoveryStepTest() override {
+    rulCohesion = true;
+    HardAttrition = 0;
+  }
+
+  // Only the test's region is harsh: its terrain is harsh under a weather no
+  // other region has.
+  void MakeRegionHarsh() {
+    for (int32_t i = 0; i < game_.RegionCmns->Count(); ++i) game_.Weather->SetWeather(i, 0);
+    RegionDefs->Get(region_)->GetTerrainDef()->Harshness[WearHarshCode] = 2;
+    game_.Weather->SetWeather(region_, WearHarshCode);
+  }
+
+  TGroup* Stack(TFaction& faction, int32_t def) {
+    TGroup* stack = faction.CreateUnitInRegion(region_, def, false, false);
+    stack->Posture = 0;
+    stack->InStructure = 0;
+    stack->Entrenchment = 0;
+    game_.RegionCmns->Update(region_, 4 | 16);
+    return stack;
+  }
+
+  // Every element gets 100 hits, and a harshness value that makes the
+  // stack's undiminished damage about 100 hits at harshness 2: large enough
+  // that one percent of it is still a hit.
+  void SetHarshValues(TGroup& stack) {
+    int32_t elements = 0;
+    for (int32_t u = 0; u < stack.Count(); ++u) elements += stack.GetUnit(u)->Count();
+    const int32_t value = 100 * 100 / 2 / std::max(1, elements);
+    for (int32_t u = 0; u < stack.Count(); ++u)
+      for (int32_t s = 0; s < stack.GetUnit(u)->Count(); ++s) {
+        TSubUnit* element = stack.GetUnit(u)->GetSubUnit(s);
+        TModel* model = Models->Get(element->ModelUID);
+        model->AtrMove = value;
+        model->Hits = 100;
+        element->Hits = 100;
+      }
+  }
+
+  static int32_t TotalHits(const TGroup& stack) {
+    int32_t hits = 0;
+    for (int32_t u = 0; u < stack.Count(); ++u)
+      for (int32_t s = 0; s < stack.GetUnit(u)->Count(); ++s) hits += stack.GetUnit(u)->GetSubUnit(s)->Hits;
+    return hits;
+  }
+
+  // A fort of Ardenia in the region, its record holding that control.
+  void ArdenianFort(int32_t control) {
+    TRegion* record = ardenia_->Regions->Fetch(region_, true);
+    TStructureStruc rec;
+    InitStructureStruc(rec, WearFort, ardenia_->UID);
+    rec.Level = 2;
+    record->AddStruc(TStructure::Create(&record->Structures, rec));
+    record->SetControl(control);
+    game_.RegionCmns->Update(region_, 4 | 16);
+  }
+
+  int32_t HarshnessMessages(TFaction& faction) const {
+    int32_t found = 0;
+    for (int32_t i = 0; i < faction.Events->Count(); ++i) {
+      const TGameEvent* event = faction.Events->GetEvent(i);
+      if (event->EventType == 79 && event->RegionUID == region_) ++found;
+    }
+    return found;
+  }
+
+  TGameSim& game_;
+  bool loaded_ = false;
+  TFaction* ardenia_ = nullptr;
+  TFaction* volskaya_ = nullptr;
+  int32_t region_ = -1;
+};
+
+struct HarshCase {
+  const char* name;
+  int32_t fortControl;  // -1: no structure in the region
+  bool enemy;           // the stack is Volskaya's rather than Ardenia's
+  int32_t entrenchment;
+  double percent;       // of the undiminished damage that is dealt
+};
+
+class HarshnessDamageTest : public AttritionRecoveryStepTest, public ::testing::WithParamInterface<HarshCase> {};
+
+TEST_P(HarshnessDamageTest, ShelterControlAndEntrenchmentDecideTheDamage) {
+  const HarshCase& c = GetParam();
+  ASSERT_TRUE(loaded_);
+  ASSERT_GE(region_, 0);
+  MakeRegionHarsh();
+  if (c.fortControl >= 0) ArdenianFort(c.fortControl);
+  TFaction& owner = c.enemy ? *volskaya_ : *ardenia_;
+  TGroup* stack = Stack(owner, c.enemy ? WearVolBattalion : WearArdBattalion);
+  ASSERT_EQ(stack->CountSupplyUnits(), 0);
+  SetHarshValues(*stack);
+  stack->Entrenchment = c.entrenchment;
+  const double base = stack->GetHarshLossEstimate();
+  const int32_t expected = static_cast<int32_t>(std::nearbyint(base * c.percent / 100.0));
+  ASSERT_GE(base, 50.0);
+  const int32_t before = TotalHits(*stack);
+  const int32_t uid = stack->UID;
+  owner.Events->Clear();
+  SetRandSeed(7);
+  ASSERT_TRUE(game_.Host->CheckHarshnessDamage());
+  TGroup* after = owner.GetGroupByUID(uid, true);
+  ASSERT_NE(after, nullptr);
+  EXPECT_EQ(before - TotalHits(*after), expected) << "undiminished damage " << base;
+  EXPECT_EQ(HarshnessMessages(owner), expected > 0 ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HarshnessDamageTest,
+    ::testing::Values(HarshCase{"NoStructureOwnerFullDamage", -1, false, 0, 100},
+                      HarshCase{"OwnFortAtAlliedControl50Shelters", 50, false, 0, 0},
+                      HarshCase{"OwnFortAtAlliedControl49LeavesOnePercent", 49, false, 0, 1},
+                      HarshCase{"OwnFortAtAlliedControl100Shelters", 100, false, 0, 0},
+                      HarshCase{"EnemyOfTheFortsOwnerSuffersInFull", 100, true, 0, 100},
+                      HarshCase{"Entrenchment1Leaves80Percent", -1, false, 1, 80},
+                      HarshCase{"Entrenchment2Leaves64Percent", -1, false, 2, 64},
+                      HarshCase{"Entrenchment3Leaves51Percent", -1, false, 3, 51}),
+    [](const ::testing::TestParamInfo<HarshCase>& info) { return std::string(info.param.name); });
+
+TEST_F(AttritionRecoveryStepTest, ARegionThatIsNotHarshAndATutorialGameCostNothing) {
+  ASSERT_TRUE(loaded_);
+  ASSERT_GE(region_, 0);
+  TGroup* stack = Stack(*ardenia_, WearArdBattalion);
+  SetHarshValues(*stack);
+  const int32_t before = TotalHits(*stack);
+  for (int32_t i = 0; i < game_.RegionCmns->Count(); ++i) game_.Weather->SetWeather(i, 0);
+  RegionDefs->Get(region_)->GetTerrainDef()->Harshness[WearHarshCode] = 0;
+  game_.Weather->SetWeather(region_, WearHarshCode);
+  ASSERT_TRUE(game_.Host->CheckHarshnessDamage());
+  EXPECT_EQ(TotalHits(*stack), before);
+  MakeRegionHarsh();
+  game_.IsTutorial = true;
+  ASSERT_TRUE(game_.Host->CheckHarshnessDamage());
+  EXPECT_EQ(TotalHits(*stack), before);
+  game_.IsTutorial = false;
+  ASSERT_TRUE(game_.Host->CheckHarshnessDamage());
+  EXPECT_LT(TotalHits(*stack), before);
+}
+
+struct HardCase {
+  int32_t mode;
+  int32_t aiLevel;
+  bool worn;
+};
+
+class HardAttritionTest : public AttritionRecoveryStepTest, public ::testing::WithParamInterface<HardCase> {};
+
+TEST_P(HardAttritionTest, WearsOnlyTheChosenFactions) {
+  const HardCase& c = GetParam();
+  ASSERT_TRUE(loaded_);
+  ASSERT_GE(region_, 0);
+  TGroup* stack = Stack(*ardenia_, WearArdBattalion);
+  for (int32_t u = 0; u < stack->Count(); ++u)
+    for (int32_t s = 0; s < stack->GetUnit(u)->Count(); ++s)
+      Models->Get(stack->GetUnit(u)->GetSubUnit(s)->ModelUID)->BaseAttrition = 5000;
+  ardenia_->AILevel = c.aiLevel;
+  HardAttrition = c.mode;
+  const int32_t before = TotalHits(*stack);
+  SetRandSeed(3);
+  ASSERT_TRUE(game_.Host->ApplyHardenedAttrition());
+  EXPECT_EQ(TotalHits(*stack) < before, c.worn);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, HardAttritionTest,
+                         ::testing::Values(HardCase{0, 0, false}, HardCase{1, 0, true}, HardCase{1, 1, false},
+                                           HardCase{1, 4, false}, HardCase{2, 0, true}, HardCase{2, 1, true},
+                                           HardCase{2, 3, true}, HardCase{2, 4, false}));
+
+}  // namespace
+}  // namespace tolk
