@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/random.h"
+#include "definitions/structures.h"
 #include "definitions/terrains.h"
 #include "diplomacy/game_events.h"
 #include "factions/faction.h"
@@ -119,6 +121,39 @@ class AttritionRecoveryStepTest : public testing::DemoGameTest {
     return found;
   }
 
+  // Every element of the stack gets 100 maximum hits and `hits` hits, a
+  // model that is not of class 1, and its unit is supplied.
+  void Damage(TGroup& stack, int32_t hits) {
+    for (int32_t u = 0; u < stack.Count(); ++u) {
+      TUnit* unit = stack.GetUnit(u);
+      unit->Supplied = 1;
+      for (int32_t s = 0; s < unit->Count(); ++s) {
+        TSubUnit* element = unit->GetSubUnit(s);
+        TModel* model = Models->Get(element->ModelUID);
+        model->Hits = 100;
+        model->ModelClass = 0;
+        element->Hits = hits;
+        element->Halted = 0;
+      }
+    }
+  }
+
+  std::vector<int32_t> Hits(const TGroup& stack) const {
+    std::vector<int32_t> hits;
+    for (int32_t u = 0; u < stack.Count(); ++u)
+      for (int32_t s = 0; s < stack.GetUnit(u)->Count(); ++s) hits.push_back(stack.GetUnit(u)->GetSubUnit(s)->Hits);
+    return hits;
+  }
+
+  // The fort repairs land elements by that many points.
+  void RepairingFort(int32_t points) {
+    TStrucDef* def = StrucDefs->Get(WearFort);
+    def->RecoverRate = points;
+    def->RecovUseLevel = false;
+    def->RecovKind = 0;
+    ArdenianFort(100);
+  }
+
   TGameSim& game_;
   bool loaded_ = false;
   TFaction* ardenia_ = nullptr;
@@ -221,6 +256,110 @@ INSTANTIATE_TEST_SUITE_P(Modes, HardAttritionTest,
                          ::testing::Values(HardCase{0, 0, false}, HardCase{1, 0, true}, HardCase{1, 1, false},
                                            HardCase{1, 4, false}, HardCase{2, 0, true}, HardCase{2, 1, true},
                                            HardCase{2, 3, true}, HardCase{2, 4, false}));
+
+// ---- The simple repair rule ----
+
+struct SimpleCase {
+  const char* name;
+  int32_t supplyRule, recoverRule, supply;
+  bool mends;
+};
+
+class SimpleRepairTest : public AttritionRecoveryStepTest, public ::testing::WithParamInterface<SimpleCase> {
+ protected:
+  ~SimpleRepairTest() override {
+    rulSupply = 2;
+    rulRecoverHit = 2;
+  }
+};
+
+TEST_P(SimpleRepairTest, StructuresMendOwnElementsWhileSupplyLasts) {
+  const SimpleCase& c = GetParam();
+  ASSERT_TRUE(loaded_);
+  ASSERT_GE(region_, 0);
+  rulSupply = c.supplyRule;
+  rulRecoverHit = c.recoverRule;
+  RepairingFort(30);
+  TGroup* stack = Stack(*ardenia_, WearArdBattalion);
+  Damage(*stack, 40);
+  TRegion* record = ardenia_->Regions->Fetch(region_, true);
+  record->StrucSupplyCache = c.supply;
+  record->SupplyLevelCache = 0;
+  SetRandSeed(11);
+  ASSERT_TRUE(game_.Host->SimpleRecoverHits());
+  const std::vector<int32_t> hits = Hits(*stack);
+  ASSERT_FALSE(hits.empty());
+  EXPECT_EQ(hits.front(), c.mends ? 70 : 40);
+  // Elements are mended in list order until the supply runs out: a mended
+  // element never follows one left as it was, and stopping early means the
+  // supply is gone.
+  bool stopped = false;
+  for (int32_t h : hits) {
+    EXPECT_TRUE(h == 40 || h == 70) << h;
+    if (h == 40) stopped = true;
+    else EXPECT_FALSE(stopped) << "a mended element after one left damaged";
+  }
+  if (stopped && c.mends) EXPECT_LE(record->GetSupplyAvailable(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SimpleRepairTest,
+    ::testing::Values(SimpleCase{"SupplyLeftMends", 1, 1, 1, true}, SimpleCase{"NoSupplyNoMend", 1, 1, 0, false},
+                      SimpleCase{"PlentyOfSupplyMends", 1, 1, 50, true},
+                      SimpleCase{"AdvancedSupplyRuleLeavesItToTheOtherRule", 2, 1, 50, false},
+                      SimpleCase{"AdvancedRepairRuleLeavesItToTheOtherRule", 1, 2, 50, false}),
+    [](const ::testing::TestParamInfo<SimpleCase>& info) { return std::string(info.param.name); });
+
+// ---- The advanced repair rule ----
+
+struct AdvancedCase {
+  const char* name;
+  int32_t pool;      // replacements of the elements' family in their pool
+  bool supplied;
+  int32_t fortPoints;  // -1: no structure
+  int32_t expectedHits;
+};
+
+class AdvancedRepairTest : public AttritionRecoveryStepTest, public ::testing::WithParamInterface<AdvancedCase> {
+ protected:
+  ~AdvancedRepairTest() override { rulRecoverHit = 2; }
+};
+
+TEST_P(AdvancedRepairTest, ReplacementsAndStructuresDecideTheMend) {
+  const AdvancedCase& c = GetParam();
+  ASSERT_TRUE(loaded_);
+  ASSERT_GE(region_, 0);
+  rulRecoverHit = 2;
+  if (c.fortPoints >= 0) RepairingFort(c.fortPoints);
+  TGroup* stack = Stack(*ardenia_, WearArdBattalion);
+  Damage(*stack, 40);
+  TSubUnit* element = stack->GetUnit(0)->GetSubUnit(0);
+  ASSERT_NE(element->GetNationTag().find(ardenia_->GetNativeTag()), std::string::npos)
+      << "a native element (" << element->GetNationTag() << " of " << ardenia_->GetNativeTag()
+      << "): no free mend for a foreign one";
+  const int32_t family = element->GetModel()->Family;
+  ardenia_->SetRemplNumber(element->GetNationTag(), family, c.pool, true);
+  element->Experience = 100;
+  if (!c.supplied) stack->GetUnit(0)->Supplied = 0;
+  SetRandSeed(5);
+  ASSERT_TRUE(game_.Host->AdvancedRecoverHits());
+  EXPECT_EQ(element->Hits, c.expectedHits);
+  if (c.expectedHits > 40) {
+    const int32_t mended = c.expectedHits - 40;
+    EXPECT_EQ(element->Experience, static_cast<int32_t>(std::nearbyint(100 - 100 * 0.25 * mended / 100.0)));
+  } else {
+    EXPECT_EQ(element->Experience, 100);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AdvancedRepairTest,
+    ::testing::Values(AdvancedCase{"NoStructureStillGivesFivePercent", 5, true, -1, 45},
+                      AdvancedCase{"AnEmptyPoolStopsAMendThatWouldCostAReplacement", 0, true, -1, 40},
+                      AdvancedCase{"AnUnsuppliedUnitIsPassedOver", 5, false, -1, 40},
+                      AdvancedCase{"AStructureAddsItsPoints", 5, true, 20, 65},
+                      AdvancedCase{"TheMendStopsAtFullHits", 5, true, 200, 100}),
+    [](const ::testing::TestParamInfo<AdvancedCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tolk
