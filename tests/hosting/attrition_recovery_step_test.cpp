@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/assets.h"
 #include "core/random.h"
 #include "definitions/structures.h"
 #include "definitions/terrains.h"
@@ -226,6 +227,52 @@ TEST_F(AttritionRecoveryStepTest, ARegionThatIsNotHarshAndATutorialGameCostNothi
   game_.IsTutorial = false;
   ASSERT_TRUE(game_.Host->CheckHarshnessDamage());
   EXPECT_LT(TotalHits(*stack), before);
+}
+
+TEST_F(AttritionRecoveryStepTest, AStackDestroyedByHarshnessIsRemovedAndReported) {
+  ASSERT_TRUE(loaded_);
+  ASSERT_GE(region_, 0);
+  MakeRegionHarsh();
+  TGroup* stack = Stack(*volskaya_, WearVolBattalion);
+  SetHarshValues(*stack);
+  for (int32_t u = 0; u < stack->Count(); ++u)
+    for (int32_t s = 0; s < stack->GetUnit(u)->Count(); ++s)
+      Models->Get(stack->GetUnit(u)->GetSubUnit(s)->ModelUID)->AtrMove *= 20;
+  const int32_t uid = stack->UID;
+  volskaya_->Events->Clear();
+  ASSERT_TRUE(game_.Host->CheckHarshnessDamage());
+  EXPECT_EQ(volskaya_->GetGroupByUID(uid, true), nullptr);
+  EXPECT_EQ(game_.RegionCmns->Get(region_)->Groups->Count(), 0);
+  EXPECT_EQ(HarshnessMessages(*volskaya_), 1);
+  EXPECT_EQ(volskaya_->LossCause, 6);
+}
+
+// An element in training whose unit is still in production is paid for
+// when the faction can afford it, leaves production and takes its hits from
+// its cohesion (full, with the cohesion rule off); otherwise it waits.
+TEST_F(AttritionRecoveryStepTest, ATrainingElementIsPaidForOnlyWhenAffordable) {
+  ASSERT_TRUE(loaded_);
+  ASSERT_GE(region_, 0);
+  for (const bool affordable : {true, false}) {
+    SCOPED_TRACE(affordable ? "affordable" : "too dear");
+    rulRecoverHit = 2;
+    TGroup* stack = Stack(*ardenia_, WearArdBattalion);
+    Damage(*stack, 40);
+    TUnit* unit = stack->GetUnit(0);
+    TSubUnit* element = unit->GetSubUnit(0);
+    element->Halted = 1;
+    unit->InProduction = 1;
+    TAssetsRec cost;
+    ardenia_->GetUnitDefCost(unit->UnitType, cost);
+    ASSERT_GT(cost.Money, 0);
+    ardenia_->SetMoney(affordable ? cost.Money + 7 : cost.Money - 1);
+    SetRandSeed(5);
+    ASSERT_TRUE(game_.Host->AdvancedRecoverHits());
+    EXPECT_EQ(unit->InProduction, affordable ? 0 : 1);
+    EXPECT_EQ(ardenia_->GetMoney(), affordable ? 7 : cost.Money - 1);
+    EXPECT_EQ(element->Hits, affordable ? 100 : 40);
+    ardenia_->KillGroup(stack, false);
+  }
 }
 
 struct HardCase {
