@@ -35,7 +35,7 @@ namespace {
 
 using testing::DemoFileLines;
 
-constexpr int32_t WearArdBattalion = 5, WearVolBattalion = 17, WearFort = 1;
+constexpr int32_t WearArdSquadron = 9, WearArdBattalion = 5, WearVolBattalion = 17, WearFort = 1;
 // The weather code the tests make harsh (harshness 2, which doubles the damage).
 constexpr int32_t WearHarshCode = 4;
 
@@ -407,6 +407,77 @@ INSTANTIATE_TEST_SUITE_P(
                       AdvancedCase{"AStructureAddsItsPoints", 5, true, 20, 65},
                       AdvancedCase{"TheMendStopsAtFullHits", 5, true, 200, 100}),
     [](const ::testing::TestParamInfo<AdvancedCase>& info) { return std::string(info.param.name); });
+
+// ---- Ships under the advanced rule ----
+
+struct ShipCase {
+  const char* name;
+  int32_t economyMode;
+  bool shipsUseRepl;
+  int32_t aiLevel;
+  int32_t pool;
+  int32_t expectedHits;
+  int32_t moneyPaid;
+};
+
+class ShipRepairTest : public AttritionRecoveryStepTest, public ::testing::WithParamInterface<ShipCase> {
+ protected:
+  ~ShipRepairTest() override {
+    rulRecoverHit = 2;
+    rulEconomyMode = 1;
+    rulShipsUseRepl = false;
+  }
+};
+
+// A yard of 20 naval points mends 20 of each ship's 100 hits; without
+// replacements the faction pays half the money cost of the hits mended
+// (both ships of the squadron: 2 x 20 / 100 x 1000 x 50 %).
+TEST_P(ShipRepairTest, YardsMendShipsForAssetsOrReplacements) {
+  const ShipCase& c = GetParam();
+  ASSERT_TRUE(loaded_);
+  ASSERT_GE(region_, 0);
+  rulRecoverHit = 2;
+  rulEconomyMode = c.economyMode;
+  rulShipsUseRepl = c.shipsUseRepl;
+  ardenia_->AILevel = c.aiLevel;
+  TStrucDef* def = StrucDefs->Get(WearFort);
+  def->RecoverRate = 20;
+  def->RecovUseLevel = false;
+  def->RecovKind = 2;
+  ArdenianFort(100);
+  TGroup* fleet = Stack(*ardenia_, WearArdSquadron);
+  Damage(*fleet, 40);
+  TSubUnit* ship = fleet->GetUnit(0)->GetSubUnit(0);
+  ASSERT_EQ(ship->GetDomain(), 2);
+  TModel* model = Models->Get(ship->ModelUID);
+  model->Cost.Money = 1000;
+  model->Cost.Conscripts = 0;
+  model->Cost.WarSupply = 0;
+  ardenia_->SetRemplNumber(ship->GetNationTag(), model->Family, c.pool, true);
+  // Ardenia's other stacks are made whole, so that the money paid is the
+  // squadron's.
+  for (int32_t r = 0; r < ardenia_->Regions->Count(); ++r)
+    for (TGroup* other : ardenia_->Regions->Get(r)->Groups)
+      if (other != fleet)
+        for (int32_t u = 0; u < other->Count(); ++u)
+          for (int32_t e = 0; e < other->GetUnit(u)->Count(); ++e)
+            other->GetUnit(u)->GetSubUnit(e)->Hits = other->GetUnit(u)->GetSubUnit(e)->MaxHits();
+  ardenia_->SetMoney(5000);
+  const int32_t money = ardenia_->GetMoney();
+  SetRandSeed(5);
+  ASSERT_TRUE(game_.Host->AdvancedRecoverHits());
+  EXPECT_EQ(ship->Hits, c.expectedHits);
+  EXPECT_EQ(money - ardenia_->GetMoney(), c.moneyPaid);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ShipRepairTest,
+    ::testing::Values(ShipCase{"PaidWithAssets", 1, false, 0, 0, 60, 200},
+                      ShipCase{"AHumanWarshipNeedsANavalRepairYardUnderEconomyMode2", 2, false, 0, 0, 40, 0},
+                      ShipCase{"TheComputersWarshipDoesNot", 2, false, 1, 0, 60, 200},
+                      ShipCase{"WithReplacementsAnEmptyPoolStopsTheMend", 1, true, 0, 0, 40, 0},
+                      ShipCase{"WithReplacementsAShipMendsForFree", 1, true, 0, 5, 60, 0}),
+    [](const ::testing::TestParamInfo<ShipCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tolk
