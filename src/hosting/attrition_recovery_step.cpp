@@ -16,16 +16,16 @@
 #include "core/percentages.h"
 #include "core/random.h"
 #include "core/random_bag.h"
+#include "definitions/factions.h"
+#include "definitions/structures.h"
 #include "diplomacy/game_events.h"
 #include "factions/faction.h"
 #include "factions/factions.h"
 #include "forces/group.h"
-#include "forces/unit.h"
-#include "game/game_sim.h"
-#include "definitions/factions.h"
-#include "definitions/structures.h"
 #include "forces/models.h"
 #include "forces/sub_unit.h"
+#include "forces/unit.h"
+#include "game/game_sim.h"
 #include "hosting/host.h"
 #include "hosting/host_links.h"
 #include "hosting/weather.h"
@@ -80,8 +80,8 @@ constexpr int32_t SimpleReserveShare = 50;
 constexpr int32_t SimpleSupplyUse[3] = {20, 20, 40};
 constexpr int32_t RepairBaseWeight = 10;
 constexpr int32_t BaseLandRepair = 5, BaseNavalRepair = 0, BaseAirRepair = 5;
-constexpr int32_t GhostLandRepair = 25, GhostNavalRepair = 15, GhostAirRepair = 15;
-constexpr int32_t GhostFactionKind = 3;
+constexpr int32_t KindThreeLandRepair = 25, KindThreeNavalRepair = 15, KindThreeAirRepair = 15;
+constexpr int32_t KindThreeFaction = 3;
 constexpr int32_t LandingCraftRepair = 10;
 // The family of the landing craft that a harbour's yards also serve (the
 // letter "L").
@@ -102,7 +102,8 @@ struct RepairCapacities {
 int32_t RepairCapacity(const TStructure& structure) {
   const TStrucDef* def = structure.GetDef();
   if (!def) return 0;
-  const int64_t capacity = def->RecovUseLevel ? static_cast<int64_t>(def->RecoverRate) * structure.Level : def->RecoverRate;
+  const int64_t capacity =
+      def->RecovUseLevel ? static_cast<int64_t>(def->RecoverRate) * structure.Level : def->RecoverRate;
   return static_cast<int32_t>(std::clamp<int64_t>(capacity, INT32_MIN, INT32_MAX));
 }
 
@@ -181,7 +182,7 @@ void LoseOnePerson(TRegionCmn& /*common*/) { TOLK_NOT_BUILT("TRegionCmn.ChangePo
 // Whether the replacement roll of a mend of `mended` hits out of `maximum`
 // zeroes its chance: a foreign element is sometimes mended for free.
 int32_t ReplacementChance(const TFaction& faction, const TSubUnit& element, int32_t chance) {
-  if (faction.GetFactionKind() == GhostFactionKind) chance = 0;
+  if (faction.GetFactionKind() == KindThreeFaction) chance = 0;
   if (!HasNativeTagIn(faction, element.GetNationTag()) && Dice(100) <= ForeignFreeChance) chance = 0;
   return chance;
 }
@@ -240,12 +241,11 @@ bool TrainElement(THost& host, TFaction& faction, TRegion& record, TGroup& stack
                                                                 : 0;
     if (full > 0)
       element.SetHits(std::min(
-          maximum, std::max(1, static_cast<int32_t>(std::nearbyint(
-                                   static_cast<double>(element.GetCohesionPct(false)) * maximum / full)))));
+          maximum, std::max(1, static_cast<int32_t>(std::nearbyint(static_cast<double>(element.GetCohesionPct(false)) *
+                                                                   maximum / full)))));
   }
   if (before - element.Hits > 0 && refit) {
-    const int32_t chance =
-        static_cast<int32_t>(std::nearbyint((before - element.Hits) * 100.0 / std::max(1, maximum)));
+    const int32_t chance = static_cast<int32_t>(std::nearbyint((before - element.Hits) * 100.0 / std::max(1, maximum)));
     if (Dice(100) >= chance) faction.ChangeRemplNumber(element.GetNationTag(), model->Family, -1, true);
   }
   return true;
@@ -262,18 +262,25 @@ RecordRepair RecordPercentages(TFaction& faction, TRegion& record) {
     if (!structure) continue;
     const int32_t capacity = RepairCapacity(*structure);
     switch (RepairKindOf(*structure)) {
-      case RepairLandKind: repair.land += capacity; break;
-      case RepairAirKind: repair.air += capacity; break;
-      case RepairNavalKind: repair.naval += capacity; break;
-      default: break;
+      case RepairLandKind:
+        repair.land += capacity;
+        break;
+      case RepairAirKind:
+        repair.air += capacity;
+        break;
+      case RepairNavalKind:
+        repair.naval += capacity;
+        break;
+      default:
+        break;
     }
   }
   const TFactionDef* def = faction.GetFactionDef();
   repair.land = RandomRound((def ? def->RecoverRate : 100) * repair.land / 100.0);
-  if (faction.GetFactionKind() == GhostFactionKind) {
-    repair.land += GhostLandRepair;
-    repair.naval += GhostNavalRepair;
-    repair.air += GhostAirRepair;
+  if (faction.GetFactionKind() == KindThreeFaction) {
+    repair.land += KindThreeLandRepair;
+    repair.naval += KindThreeNavalRepair;
+    repair.air += KindThreeAirRepair;
   }
   if (record.GetHarbor()) {
     std::bitset<256> landingCraft;
@@ -364,17 +371,20 @@ void RepairRecord(THost& host, TFaction& faction, TRegion& record) {
         const TModel* model = element.GetModel();
         if (!model) continue;
         if (!logged) {
-          host.HostLog({"Advanced RecoverHits", "Region", record.UID, record.GetName(),
-                        "will probably replace some losses, with coeffs. land/Nav/Air", repair.land, repair.naval,
-                        repair.air},
-                       false, LogReporting);
+          host.HostLog(
+              {"Advanced RecoverHits", "Region", record.UID, record.GetName(),
+               "will probably replace some losses, with coeffs. land/Nav/Air", repair.land, repair.naval, repair.air},
+              false, LogReporting);
           logged = true;
         }
         if (element.Halted == 1 && !TrainElement(host, faction, record, *stack, unit, element)) continue;
         if (element.Hits >= element.MaxHits()) continue;
-        if (model->Domain == RepairLandKind) MendLandElement(faction, record, element, repair);
-        else if (model->Domain == RepairAirKind) MendAirElement(faction, element, repair.air);
-        else if (model->Domain == RepairNavalKind) MendNavalElement(faction, record, element, repair.naval);
+        if (model->Domain == RepairLandKind)
+          MendLandElement(faction, record, element, repair);
+        else if (model->Domain == RepairAirKind)
+          MendAirElement(faction, element, repair.air);
+        else if (model->Domain == RepairNavalKind)
+          MendNavalElement(faction, record, element, repair.naval);
       }
     }
   }

@@ -1,9 +1,10 @@
-// Tests of the start of the turn's harshness damage and hard attrition on the demo scenario: who is sheltered, how
-// much of the damage each condition leaves, and which factions hard attrition wears.
+// Tests of the start of the turn's harshness damage, repairs and hard attrition on the demo scenario: who is
+// sheltered and how much of the damage each condition leaves, what the simple and advanced repair rules mend and at
+// what cost, and which factions hard attrition wears.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -167,7 +168,7 @@ struct HarshCase {
   int32_t fortControl;  // -1: no structure in the region
   bool enemy;           // the stack is Volskaya's rather than Ardenia's
   int32_t entrenchment;
-  double percent;       // of the undiminished damage that is dealt
+  double percent;  // of the undiminished damage that is dealt
 };
 
 class HarshnessDamageTest : public AttritionRecoveryStepTest, public ::testing::WithParamInterface<HarshCase> {};
@@ -197,17 +198,16 @@ TEST_P(HarshnessDamageTest, ShelterControlAndEntrenchmentDecideTheDamage) {
   EXPECT_EQ(HarshnessMessages(owner), expected > 0 ? 1 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, HarshnessDamageTest,
-    ::testing::Values(HarshCase{"NoStructureOwnerFullDamage", -1, false, 0, 100},
-                      HarshCase{"OwnFortAtAlliedControl50Shelters", 50, false, 0, 0},
-                      HarshCase{"OwnFortAtAlliedControl49LeavesOnePercent", 49, false, 0, 1},
-                      HarshCase{"OwnFortAtAlliedControl100Shelters", 100, false, 0, 0},
-                      HarshCase{"EnemyOfTheFortsOwnerSuffersInFull", 100, true, 0, 100},
-                      HarshCase{"Entrenchment1Leaves80Percent", -1, false, 1, 80},
-                      HarshCase{"Entrenchment2Leaves64Percent", -1, false, 2, 64},
-                      HarshCase{"Entrenchment3Leaves51Percent", -1, false, 3, 51}),
-    [](const ::testing::TestParamInfo<HarshCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, HarshnessDamageTest,
+                         ::testing::Values(HarshCase{"NoStructureOwnerFullDamage", -1, false, 0, 100},
+                                           HarshCase{"OwnFortAtAlliedControl50Shelters", 50, false, 0, 0},
+                                           HarshCase{"OwnFortAtAlliedControl49LeavesOnePercent", 49, false, 0, 1},
+                                           HarshCase{"OwnFortAtAlliedControl100Shelters", 100, false, 0, 0},
+                                           HarshCase{"EnemyOfTheFortsOwnerSuffersInFull", 100, true, 0, 100},
+                                           HarshCase{"Entrenchment1Leaves80Percent", -1, false, 1, 80},
+                                           HarshCase{"Entrenchment2Leaves64Percent", -1, false, 2, 64},
+                                           HarshCase{"Entrenchment3Leaves51Percent", -1, false, 3, 51}),
+                         [](const ::testing::TestParamInfo<HarshCase>& info) { return std::string(info.param.name); });
 
 TEST_F(AttritionRecoveryStepTest, ARegionThatIsNotHarshAndATutorialGameCostNothing) {
   ASSERT_TRUE(loaded_);
@@ -343,25 +343,30 @@ TEST_P(SimpleRepairTest, StructuresMendOwnElementsWhileSupplyLasts) {
   bool stopped = false;
   for (int32_t h : hits) {
     EXPECT_TRUE(h == 40 || h == 70) << h;
-    if (h == 40) stopped = true;
-    else EXPECT_FALSE(stopped) << "a mended element after one left damaged";
+    if (h == 40) {
+      stopped = true;
+    } else {
+      EXPECT_FALSE(stopped) << "a mended element after one left damaged";
+    }
   }
-  if (stopped && c.mends) EXPECT_LE(record->GetSupplyAvailable(), 0);
+  if (stopped && c.mends) {
+    EXPECT_LE(record->GetSupplyAvailable(), 0);
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SimpleRepairTest,
-    ::testing::Values(SimpleCase{"SupplyLeftMends", 1, 1, 1, true}, SimpleCase{"NoSupplyNoMend", 1, 1, 0, false},
-                      SimpleCase{"PlentyOfSupplyMends", 1, 1, 50, true},
-                      SimpleCase{"AdvancedSupplyRuleLeavesItToTheOtherRule", 2, 1, 50, false},
-                      SimpleCase{"AdvancedRepairRuleLeavesItToTheOtherRule", 1, 2, 50, false}),
-    [](const ::testing::TestParamInfo<SimpleCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, SimpleRepairTest,
+                         ::testing::Values(SimpleCase{"SupplyLeftMends", 1, 1, 1, true},
+                                           SimpleCase{"NoSupplyNoMend", 1, 1, 0, false},
+                                           SimpleCase{"PlentyOfSupplyMends", 1, 1, 50, true},
+                                           SimpleCase{"AdvancedSupplyRuleLeavesItToTheOtherRule", 2, 1, 50, false},
+                                           SimpleCase{"AdvancedRepairRuleLeavesItToTheOtherRule", 1, 2, 50, false}),
+                         [](const ::testing::TestParamInfo<SimpleCase>& info) { return std::string(info.param.name); });
 
 // ---- The advanced repair rule ----
 
 struct AdvancedCase {
   const char* name;
-  int32_t pool;      // replacements of the elements' family in their pool
+  int32_t pool;  // replacements of the elements' family in their pool
   bool supplied;
   int32_t fortPoints;  // -1: no structure
   int32_t expectedHits;
@@ -470,14 +475,14 @@ TEST_P(ShipRepairTest, YardsMendShipsForAssetsOrReplacements) {
   EXPECT_EQ(money - ardenia_->GetMoney(), c.moneyPaid);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ShipRepairTest,
-    ::testing::Values(ShipCase{"PaidWithAssets", 1, false, 0, 0, 60, 200},
-                      ShipCase{"AHumanWarshipNeedsANavalRepairYardUnderEconomyMode2", 2, false, 0, 0, 40, 0},
-                      ShipCase{"TheComputersWarshipDoesNot", 2, false, 1, 0, 60, 200},
-                      ShipCase{"WithReplacementsAnEmptyPoolStopsTheMend", 1, true, 0, 0, 40, 0},
-                      ShipCase{"WithReplacementsAShipMendsForFree", 1, true, 0, 5, 60, 0}),
-    [](const ::testing::TestParamInfo<ShipCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ShipRepairTest,
+                         ::testing::Values(ShipCase{"PaidWithAssets", 1, false, 0, 0, 60, 200},
+                                           ShipCase{"AHumanWarshipNeedsANavalRepairYardUnderEconomyMode2", 2, false, 0,
+                                                    0, 40, 0},
+                                           ShipCase{"TheComputersWarshipDoesNot", 2, false, 1, 0, 60, 200},
+                                           ShipCase{"WithReplacementsAnEmptyPoolStopsTheMend", 1, true, 0, 0, 40, 0},
+                                           ShipCase{"WithReplacementsAShipMendsForFree", 1, true, 0, 5, 60, 0}),
+                         [](const ::testing::TestParamInfo<ShipCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tolk
