@@ -45,26 +45,6 @@ bool THost::CheckGameActorsTransaction() {
   return true;
 }
 
-bool THost::CheckHarshnessDamage() {
-  TOLK_NOT_BUILT("THost.CheckHarshnessDamage");
-  return true;
-}
-
-bool THost::SimpleRecoverHits() {
-  TOLK_NOT_BUILT("THost.SimpleRecoverHits");
-  return true;
-}
-
-bool THost::AdvancedRecoverHits() {
-  TOLK_NOT_BUILT("THost.AdvancedRecoverHits");
-  return true;
-}
-
-bool THost::ApplyHardenedAttrition() {
-  TOLK_NOT_BUILT("THost.ApplyHardenedAttrition");
-  return true;
-}
-
 bool THost::CheckEngagementPtsGain() {
   TOLK_NOT_BUILT("THost.CheckEngagementPtsGain");
   return true;
