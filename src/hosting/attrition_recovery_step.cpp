@@ -12,7 +12,6 @@
 
 #include "core/assets.h"
 #include "core/log.h"
-#include "core/not_built.h"
 #include "core/percentages.h"
 #include "core/random.h"
 #include "core/random_bag.h"
@@ -177,7 +176,8 @@ bool HasNativeTagIn(const TFaction& faction, const std::string& text) {
   return text.find(faction.GetNativeTag()) != std::string::npos;
 }
 
-void LoseOnePerson(TRegionCmn& /*common*/) { TOLK_NOT_BUILT("TRegionCmn.ChangePopulation"); }
+// One person of the region, of any class, joins the unit being trained.
+void LoseOnePerson(TRegionCmn& common) { common.ChgPopByClass(-1, true, true, true, true, true, true); }
 
 // Whether the replacement roll of a mend of `mended` hits out of `maximum`
 // zeroes its chance: a foreign element is sometimes mended for free.

@@ -41,7 +41,7 @@ constexpr int32_t GiveInRegionMinPct = 26;
 constexpr int32_t GiveNextDoorMinPct = 51;
 constexpr int32_t ReceiveMaxPct = 75;
 constexpr int32_t PillageRecoverChance = 33;
-constexpr int32_t TribalFactionKind = 3;
+constexpr int32_t ResupplyTribalKind = 3;
 constexpr int32_t TribalSupply = 20, TribalAmmo = 10, TribalPower = 5;
 constexpr int32_t ForageChancePerLevel = 10, ForageChanceMax = 90;
 constexpr int32_t LoyaltyPerSupplyLevel = 10;
@@ -55,7 +55,7 @@ std::string ResupplyRegionName(int32_t regionUID) {
   return def ? def->Name : std::to_string(regionUID);
 }
 
-bool IsWater(int32_t regionUID) { return RegionDefs && RegionDefs->IsWaterRegion(regionUID); }
+bool IsResupplyWater(int32_t regionUID) { return RegionDefs && RegionDefs->IsWaterRegion(regionUID); }
 
 int32_t& StockOf(TRegionCmn& common, int32_t kind) {
   return kind == 0 ? common.SupplyStock : kind == 1 ? common.AmmoStock : common.PowerStock;
@@ -100,7 +100,7 @@ class SupplyTester {
     if (unit.IsSupplied()) return;
     if (advanced_ && DeclaredSupplied(faction, unit)) {
       MarkSupplied(unit);
-      if (faction.GetFactionKind() == TribalFactionKind) {
+      if (faction.GetFactionKind() == ResupplyTribalKind) {
         unit.AddStock(0, TribalSupply);
         unit.AddStock(1, TribalAmmo);
         unit.AddStock(2, TribalPower);
@@ -120,7 +120,7 @@ class SupplyTester {
     const int32_t regionUID = unit.StartSubSpace;
     const TRegionCmn* common = sim.RegionCmns->Fetch(regionUID);
     if (common && common->BlockState != 0) return true;
-    if (faction.GetFactionKind() == TribalFactionKind) return true;
+    if (faction.GetFactionKind() == ResupplyTribalKind) return true;
     if (unit.GetKind() == NavalKind && host_.OMBRegions.Contains(regionUID, false) &&
         (faction.AILevel != 0 || OMBHandling != 0 || rulEconomyMode == 2))
       return true;
@@ -322,7 +322,7 @@ void RecoverPillaged(THost& host, int32_t maxHarshness, int32_t chance) {
 // An unsupplied unit forages; a unit that forages or is made to pillage may leave the region pillaged.
 void AdvancedPillage(TGameSim& sim, TGroup& group, TUnit& unit) {
   const int32_t regionUID = group.StartSubSpace;
-  if (IsWater(regionUID)) return;
+  if (IsResupplyWater(regionUID)) return;
   TRegion* record = group.pStartRegion();
   TRegionCmn* common = sim.RegionCmns->Fetch(regionUID);
   if (!record || !common) return;
@@ -470,7 +470,7 @@ bool THost::CheckUnitsSupply() {
         if (!faction) continue;
         for (int32_t r = 0; r < faction->Regions->Count(); ++r) {
           TRegion* record = faction->Regions->Get(r);
-          if (!record || IsWater(record->UID)) continue;
+          if (!record || IsResupplyWater(record->UID)) continue;
           const int32_t level = record->GetSupplyLevel();
           TRegionCmn* common = record->GetCommon();
           if (level <= 0 || !common) continue;

@@ -330,8 +330,12 @@ TEST_F(ActivationStepTest, FixationCountsDownAndStrongerStacksReleaseEarly) {
     for (int32_t i = 0; i < c.strongerStacks; ++i) others.push_back(Stack(ActLineBrigade));
     for (int32_t i = 0; i < c.weakerStacks; ++i) others.push_back(Stack(ActLightBattalion));
     TUnit* unit = pinned->GetUnit(0);
-    if (c.strongerStacks > 0) ASSERT_LT(unit->GetPower(), others.front()->GetStrongestFreeUnit(true)->GetPower());
-    if (c.weakerStacks > 0) ASSERT_GE(unit->GetPower(), others.back()->GetStrongestFreeUnit(true)->GetPower());
+    if (c.strongerStacks > 0) {
+      ASSERT_LT(unit->GetPower(), others.front()->GetStrongestFreeUnit(true)->GetPower());
+    }
+    if (c.weakerStacks > 0) {
+      ASSERT_GE(unit->GetPower(), others.back()->GetStrongestFreeUnit(true)->GetPower());
+    }
     unit->LockTurns = c.counter;
     ardenia_->Events->Clear();
     ASSERT_TRUE(game_.Host->CheckUnFixation());

@@ -275,6 +275,45 @@ TEST_F(AttritionRecoveryStepTest, ATrainingElementIsPaidForOnlyWhenAffordable) {
   }
 }
 
+// Under the social rules a unit paid out of training takes its conscripts from
+// the region's people: a chance of at least 200 takes two people for sure.
+TEST_F(AttritionRecoveryStepTest, ATrainedElementTakesItsPeopleFromTheRegionUnderTheSocialRules) {
+  ASSERT_TRUE(loaded_);
+  ASSERT_GE(region_, 0);
+  const int32_t savedSocialMode = rulSocialMode;
+  const int32_t savedChanceCost = popConscriptChanceCost;
+  for (const int32_t socialMode : {0, 2}) {
+    SCOPED_TRACE("rulSocialMode " + std::to_string(socialMode));
+    rulRecoverHit = 2;
+    rulSocialMode = socialMode;
+    TGroup* stack = Stack(*ardenia_, WearArdBattalion);
+    Damage(*stack, 40);
+    TUnit* unit = stack->GetUnit(0);
+    unit->GetSubUnit(0)->Halted = 1;
+    unit->InProduction = 1;
+    TAssetsRec cost;
+    ardenia_->GetUnitDefCost(unit->UnitType, cost);
+    ASSERT_GT(cost.Conscripts, 0);
+    popConscriptChanceCost = (200 + cost.Conscripts - 1) / cost.Conscripts;
+    ardenia_->SetMoney(cost.Money + 7);
+    TRegionCmn* common = game_.RegionCmns->Get(region_);
+    common->SetPeasants(500);
+    const int32_t people = common->GetPopTotal();
+    SetRandSeed(5);
+    ASSERT_TRUE(game_.Host->AdvancedRecoverHits());
+    ASSERT_EQ(unit->InProduction, 0);
+    if (socialMode == 0) {
+      EXPECT_EQ(common->GetPopTotal(), people);
+    } else {
+      EXPECT_LE(common->GetPopTotal(), people - 2);
+      EXPECT_GE(common->GetPopTotal(), people - 3);
+    }
+    ardenia_->KillGroup(stack, false);
+  }
+  rulSocialMode = savedSocialMode;
+  popConscriptChanceCost = savedChanceCost;
+}
+
 struct HardCase {
   int32_t mode;
   int32_t aiLevel;
