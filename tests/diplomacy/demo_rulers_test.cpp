@@ -30,10 +30,7 @@ class DemoRulersTest : public testing::DemoGameTest {
  protected:
   // The mod's own settings (its diplomacy mode loads the rulers) before the game root.
   DemoRulersTest() : game_(LoadModSettingsAndCreateGame(Mod)) {
-    game_.DataType = DataTypeScenario;
-    game_.GameFile = Mod + "Scens\\Demo.scn";
-    TextLines lines = DemoFileLines("Scens\\Demo.scn");
-    loaded_ = game_.UnSerialize(lines);
+    loaded_ = testing::LoadDemoScenario(game_, Mod);
   }
 
   TFaction* Faction(const char* tag) { return game_.FindFactionByTag(tag); }

@@ -39,10 +39,7 @@ constexpr int32_t LeaderRecoverMessage = 64;
 class LeaderEscapeTest : public testing::DemoGameTest {
  protected:
   LeaderEscapeTest() : game_(CreateGameSim()) {
-    game_.DataType = DataTypeScenario;
-    game_.GameFile = Mod + "Scens\\Demo.scn";
-    TextLines lines = DemoFileLines("Scens\\Demo.scn");
-    loaded_ = game_.UnSerialize(lines);
+    loaded_ = testing::LoadDemoScenario(game_, Mod);
     ardenia_ = game_.FindFactionByTag("ARD");
     // The scenario's siege of Port-Aldric is lifted: the tests lay their own.
     if (TGroup* raiders = FindStack(game_.FindFactionByTag("VOL"), "VOL Raiding Corps")) {

@@ -59,10 +59,7 @@ struct LossReports {
 class DemoMapHazardsTest : public testing::DemoGameTest {
  protected:
   DemoMapHazardsTest() : game_(CreateGameSim()) {
-    game_.DataType = DataTypeScenario;
-    game_.GameFile = Mod + "Scens\\Demo.scn";
-    TextLines lines = DemoFileLines("Scens\\Demo.scn");
-    loaded_ = game_.UnSerialize(lines);
+    loaded_ = testing::LoadDemoScenario(game_, Mod);
     SetRandSeed(20261214);
   }
 

@@ -29,10 +29,7 @@ int32_t Round(double value) { return static_cast<int32_t>(std::nearbyint(value))
 class DemoMaxCohesionTest : public testing::DemoGameTest {
  protected:
   DemoMaxCohesionTest() : game_(CreateGameSim()) {
-    game_.DataType = DataTypeScenario;
-    game_.GameFile = Mod + "Scens\\Demo.scn";
-    TextLines lines = DemoFileLines("Scens\\Demo.scn");
-    loaded_ = game_.UnSerialize(lines);
+    loaded_ = testing::LoadDemoScenario(game_, Mod);
     // Only the terms a test switches on count.
     rulNationalMorale = -1;
     areaOutsideHomeTQ = 0;

@@ -2,6 +2,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "core/save_blocks.h"
@@ -9,6 +10,7 @@
 
 namespace tolk {
 
+class TFaction;
 class TGameSim;
 
 namespace testing {
@@ -29,6 +31,13 @@ class DemoGameTest : public ::testing::Test {
 TextLines DemoFileLines(const std::string& relative);
 // The text of lines as a file holds them: each line followed by CR LF.
 std::string FileText(const TextLines& lines);
+// Reads the demo scenario into the root object as the scenario editor does;
+// true when it loaded.
+bool LoadDemoScenario(TGameSim& game, const std::string& mod);
+// The first land region of the map with neither stacks nor structures; -1 when none.
+int32_t FirstEmptyLandRegion(const TGameSim& game);
+// How many of the faction's turn messages are of the kind.
+int32_t CountEvents(const TFaction& faction, int32_t kind);
 
 }  // namespace testing
 }  // namespace tolk

@@ -35,17 +35,11 @@ constexpr int32_t ActLightBattalion = 5, ActLineBrigade = 4, ActBrassac = 1, Act
 class ActivationStepTest : public testing::DemoGameTest {
  protected:
   ActivationStepTest() : game_(CreateGameSim()) {
-    game_.DataType = DataTypeScenario;
-    game_.GameFile = Mod + "Scens\\Demo.scn";
-    TextLines lines = DemoFileLines("Scens\\Demo.scn");
-    loaded_ = game_.UnSerialize(lines);
+    loaded_ = testing::LoadDemoScenario(game_, Mod);
     rulDiplomacyMode = 0;
     ActivationLevel = 1;
     ardenia_ = game_.FindFactionByTag("ARD");
-    for (int32_t i = 0; i < game_.RegionCmns->Count() && region_ < 0; ++i) {
-      const TRegionCmn* common = game_.RegionCmns->Get(i);
-      if (RegionDefs->IsLandRegion(i) && common->Groups->Count() == 0 && common->Structures.Count() == 0) region_ = i;
-    }
+    region_ = testing::FirstEmptyLandRegion(game_);
   }
   ~ActivationStepTest() override { ActivationLevel = 1; }
 

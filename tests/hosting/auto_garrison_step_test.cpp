@@ -40,20 +40,14 @@ constexpr int32_t GarRaisedKind = 28, GarMusteringKind = 194;
 class AutoGarrisonStepTest : public testing::DemoGameTest {
  protected:
   AutoGarrisonStepTest() : game_(CreateGameSim()) {
-    game_.DataType = DataTypeScenario;
-    game_.GameFile = Mod + "Scens\\Demo.scn";
-    TextLines lines = DemoFileLines("Scens\\Demo.scn");
-    loaded_ = game_.UnSerialize(lines);
+    loaded_ = testing::LoadDemoScenario(game_, Mod);
     rulDiplomacyMode = 0;  // every faction at war with every other
     rulSupply = 2;
     rulAutoGarrison = 1;
     stcCityMaxLevel = 9;  // a fort or city below level 3 holds no permanent garrison
     ardenia_ = game_.FindFactionByTag("ARD");
     volskaya_ = game_.FindFactionByTag("VOL");
-    for (int32_t i = 0; i < game_.RegionCmns->Count() && region_ < 0; ++i) {
-      const TRegionCmn* common = game_.RegionCmns->Get(i);
-      if (RegionDefs->IsLandRegion(i) && common->Groups->Count() == 0 && common->Structures.Count() == 0) region_ = i;
-    }
+    region_ = testing::FirstEmptyLandRegion(game_);
   }
 
   void SetUp() override {
@@ -101,12 +95,7 @@ class AutoGarrisonStepTest : public testing::DemoGameTest {
     return units;
   }
 
-  int32_t Messages(int32_t kind) const {
-    int32_t count = 0;
-    for (int32_t i = 0; i < ardenia_->Events->Count(); ++i)
-      if (ardenia_->Events->GetEvent(i)->EventType == kind) ++count;
-    return count;
-  }
+  int32_t Messages(int32_t kind) const { return testing::CountEvents(*ardenia_, kind); }
 
   TGameSim& game_;
   bool loaded_ = false;

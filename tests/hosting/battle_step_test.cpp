@@ -54,10 +54,7 @@ class RecordingEngine : public TBattleEngine {
 class BattleStepTest : public testing::DemoGameTest {
  protected:
   BattleStepTest() : game_(CreateGameSim()) {
-    game_.DataType = DataTypeScenario;
-    game_.GameFile = Mod + "Scens\\Demo.scn";
-    TextLines lines = DemoFileLines("Scens\\Demo.scn");
-    loaded_ = game_.UnSerialize(lines);
+    loaded_ = testing::LoadDemoScenario(game_, Mod);
     DaysPerTurn = 30;
     rulDiplomacyMode = 0;
     ardenia_ = game_.FindFactionByTag("ARD");

@@ -33,10 +33,7 @@ constexpr int32_t MessageBombarding = 81, MessageBombarded = 82;
 class BombardmentStepTest : public testing::DemoGameTest {
  protected:
   BombardmentStepTest() : game_(CreateGameSim()) {
-    game_.DataType = DataTypeScenario;
-    game_.GameFile = Mod + "Scens\\Demo.scn";
-    TextLines lines = DemoFileLines("Scens\\Demo.scn");
-    loaded_ = game_.UnSerialize(lines);
+    loaded_ = testing::LoadDemoScenario(game_, Mod);
     rulDiplomacyMode = 0;
     // The demo ships reach two, the batteries three.
     bmbRange = 2;

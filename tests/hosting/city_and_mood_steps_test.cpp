@@ -47,10 +47,7 @@ class CityAndMoodTest : public testing::DemoGameTest {
   }
 
   CityAndMoodTest() : game_(CreateGameSim()) {
-    game_.DataType = DataTypeScenario;
-    game_.GameFile = Mod + "Scens\\Demo.scn";
-    TextLines lines = testing::DemoFileLines("Scens\\Demo.scn");
-    loaded_ = game_.UnSerialize(lines);
+    loaded_ = testing::LoadDemoScenario(game_, Mod);
     rulSocialMode = 2;
     TurnsPerYear = 12;
     stcPopDynamicFreq = 12;
@@ -104,12 +101,7 @@ class CityAndMoodTest : public testing::DemoGameTest {
   int32_t CityLevel(int32_t uid) { return game_.RegionCmns->GetCityLevel(uid); }
 
   // The faction's messages of that kind.
-  static int32_t Messages(const TFaction& faction, int32_t kind) {
-    int32_t n = 0;
-    for (int32_t i = 0; i < faction.Events->Count(); ++i)
-      if (faction.Events->GetEvent(i)->EventType == kind) ++n;
-    return n;
-  }
+  static int32_t Messages(const TFaction& faction, int32_t kind) { return testing::CountEvents(faction, kind); }
 
   TGameSim& game_;
   bool loaded_ = false;

@@ -38,17 +38,11 @@ constexpr int32_t CmdLightBattalion = 5, CmdVolBattalion = 17, CmdBrassac = 1, C
 class CommandBonusStepTest : public testing::DemoGameTest {
  protected:
   CommandBonusStepTest() : game_(CreateGameSim()) {
-    game_.DataType = DataTypeScenario;
-    game_.GameFile = Mod + "Scens\\Demo.scn";
-    TextLines lines = DemoFileLines("Scens\\Demo.scn");
-    loaded_ = game_.UnSerialize(lines);
+    loaded_ = testing::LoadDemoScenario(game_, Mod);
     rulDiplomacyMode = 0;
     ardenia_ = game_.FindFactionByTag("ARD");
     volskaya_ = game_.FindFactionByTag("VOL");
-    for (int32_t i = 0; i < game_.RegionCmns->Count() && region_ < 0; ++i) {
-      const TRegionCmn* common = game_.RegionCmns->Get(i);
-      if (RegionDefs->IsLandRegion(i) && common->Groups->Count() == 0 && common->Structures.Count() == 0) region_ = i;
-    }
+    region_ = testing::FirstEmptyLandRegion(game_);
     if (ardenia_) ardenia_->AILevel = 0;
   }
 

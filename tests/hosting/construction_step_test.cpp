@@ -31,10 +31,7 @@ constexpr int32_t FortDefUID = 1, DepotDefUID = 2;
 class ConstructionStepTest : public testing::DemoGameTest {
  protected:
   ConstructionStepTest() : game_(CreateGameSim()) {
-    game_.DataType = DataTypeScenario;
-    game_.GameFile = Mod + "Scens\\Demo.scn";
-    TextLines lines = DemoFileLines("Scens\\Demo.scn");
-    loaded_ = game_.UnSerialize(lines);
+    loaded_ = testing::LoadDemoScenario(game_, Mod);
     DaysPerTurn = 30;
     history_ = [this](TFaction&, int32_t dataUID, int32_t, int32_t amount) {
       history.push_back({dataUID, amount});

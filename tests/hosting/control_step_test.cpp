@@ -54,10 +54,7 @@ uint32_t ControlSeedAfter(uint32_t seed, int32_t n) {
 class ControlStepTest : public testing::DemoGameTest {
  protected:
   ControlStepTest() : game_(CreateGameSim()) {
-    game_.DataType = DataTypeScenario;
-    game_.GameFile = Mod + "Scens\\Demo.scn";
-    TextLines lines = DemoFileLines("Scens\\Demo.scn");
-    loaded_ = game_.UnSerialize(lines);
+    loaded_ = testing::LoadDemoScenario(game_, Mod);
     DaysPerTurn = 30;
     rulDiplomacyMode = 0;  // every faction at war with every other
     ctlChgControlCoeff = 1;
@@ -82,10 +79,7 @@ class ControlStepTest : public testing::DemoGameTest {
         game_.RegionCmns->Update(region, 4 | 16);
       }
     }
-    for (int32_t i = 0; i < game_.RegionCmns->Count() && region_ < 0; ++i) {
-      const TRegionCmn* common = game_.RegionCmns->Get(i);
-      if (RegionDefs->IsLandRegion(i) && common->Groups->Count() == 0 && common->Structures.Count() == 0) region_ = i;
-    }
+    region_ = testing::FirstEmptyLandRegion(game_);
   }
 
   // A stack of one light-battalion sub-unit whose patrol is the value.

@@ -36,10 +36,7 @@ using testing::DemoFileLines;
 class DailyUpkeepTest : public testing::DemoGameTest {
  protected:
   DailyUpkeepTest() : game_(CreateGameSim()) {
-    game_.DataType = DataTypeScenario;
-    game_.GameFile = Mod + "Scens\\Demo.scn";
-    TextLines lines = DemoFileLines("Scens\\Demo.scn");
-    loaded_ = game_.UnSerialize(lines);
+    loaded_ = testing::LoadDemoScenario(game_, Mod);
     DaysPerTurn = 30;
   }
   ~DailyUpkeepTest() override { faction_links::SetFactionRuleLinkOverrides(nullptr); }
@@ -205,10 +202,7 @@ TEST_F(DailyUpkeepTest, ASurrenderingGarrisonGoesToItsBesiegers) {
   TFaction* volskaya = game_.FindFactionByTag("VOL");
   constexpr int32_t Battalion = 5, Besiegers = 17, FortDef = 1, Surrender = 34;
   int32_t region = -1;
-  for (int32_t i = 0; i < game_.RegionCmns->Count() && region < 0; ++i) {
-    const TRegionCmn* common = game_.RegionCmns->Get(i);
-    if (RegionDefs->IsLandRegion(i) && common->Groups->Count() == 0 && common->Structures.Count() == 0) region = i;
-  }
+  region = testing::FirstEmptyLandRegion(game_);
   ASSERT_GE(region, 0);
   TRegion* record = ardenia->Regions->Fetch(region, true);
   TStructureStruc rec;

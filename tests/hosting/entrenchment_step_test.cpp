@@ -29,15 +29,9 @@ constexpr int32_t TrenchArdBattalion = 5;
 class EntrenchmentStepTest : public testing::DemoGameTest {
  protected:
   EntrenchmentStepTest() : game_(CreateGameSim()) {
-    game_.DataType = DataTypeScenario;
-    game_.GameFile = Mod + "Scens\\Demo.scn";
-    TextLines lines = DemoFileLines("Scens\\Demo.scn");
-    loaded_ = game_.UnSerialize(lines);
+    loaded_ = testing::LoadDemoScenario(game_, Mod);
     ardenia_ = game_.FindFactionByTag("ARD");
-    for (int32_t i = 0; i < game_.RegionCmns->Count() && region_ < 0; ++i) {
-      const TRegionCmn* common = game_.RegionCmns->Get(i);
-      if (RegionDefs->IsLandRegion(i) && common->Groups->Count() == 0 && common->Structures.Count() == 0) region_ = i;
-    }
+    region_ = testing::FirstEmptyLandRegion(game_);
     rulNewTrench = true;
     // No decay: the pools the stacks meet are the ones the test sets.
     trePctDecayClear = trePctDecayMud = trePctDecaySnow = trePctDecayFrozen = trePctDecayBlizzard = 0;

@@ -16,6 +16,7 @@
 namespace tolk {
 namespace {
 
+using testing::CountEvents;
 using testing::HostedDemoGameTest;
 
 // The demo's merchandises and the trade it starts with: Ardenia offers 40
@@ -32,13 +33,6 @@ struct Holdings {
 
 Holdings Of(TFaction& faction) {
   return {faction.GetResource(Capital), faction.GetResource(Steel), faction.GetResource(Grain)};
-}
-
-int32_t CountEvents(const TFaction& faction, int32_t kind) {
-  int32_t count = 0;
-  for (int32_t i = 0; i < faction.Events->Count(); ++i)
-    if (faction.Events->GetEvent(i)->EventType == kind) ++count;
-  return count;
 }
 
 const TGameEvent* TextEvent(const TFaction& faction, const std::string& title) {

@@ -46,10 +46,7 @@ class PopulationDynamicTest : public testing::DemoGameTest {
   static uint32_t SeedFor(const std::vector<Draw>& draws) { return testing::SeedForDraws(draws); }
 
   PopulationDynamicTest() : game_(CreateGameSim()) {
-    game_.DataType = DataTypeScenario;
-    game_.GameFile = Mod + "Scens\\Demo.scn";
-    TextLines lines = testing::DemoFileLines("Scens\\Demo.scn");
-    loaded_ = game_.UnSerialize(lines);
+    loaded_ = testing::LoadDemoScenario(game_, Mod);
     rulSocialMode = 2;
     rulEconomyMode = 2;
     stcPopDynamicFreq = 12;

@@ -37,10 +37,7 @@ constexpr int32_t DemoFarmDef = 4;
 class ProductionStepTest : public testing::DemoGameTest {
  protected:
   ProductionStepTest() : game_(CreateGameSim()) {
-    game_.DataType = DataTypeScenario;
-    game_.GameFile = Mod + "Scens\\Demo.scn";
-    TextLines lines = DemoFileLines("Scens\\Demo.scn");
-    loaded_ = game_.UnSerialize(lines);
+    loaded_ = testing::LoadDemoScenario(game_, Mod);
     rulDiplomacyMode = 0;
     ardenia_ = game_.FindFactionByTag("ARD");
     volskaya_ = game_.FindFactionByTag("VOL");

@@ -40,18 +40,12 @@ constexpr int32_t ReplMessageKind = 36, ReplTotalMessageKind = 194;
 class ReplacementStepTest : public testing::DemoGameTest {
  protected:
   ReplacementStepTest() : game_(CreateGameSim()) {
-    game_.DataType = DataTypeScenario;
-    game_.GameFile = Mod + "Scens\\Demo.scn";
-    TextLines lines = DemoFileLines("Scens\\Demo.scn");
-    loaded_ = game_.UnSerialize(lines);
+    loaded_ = testing::LoadDemoScenario(game_, Mod);
     rulEconomyMode = 1;
     rulSupply = 2;
     HardAttrition = 0;
     ardenia_ = game_.FindFactionByTag("ARD");
-    for (int32_t i = 0; i < game_.RegionCmns->Count() && region_ < 0; ++i) {
-      const TRegionCmn* common = game_.RegionCmns->Get(i);
-      if (RegionDefs->IsLandRegion(i) && common->Groups->Count() == 0 && common->Structures.Count() == 0) region_ = i;
-    }
+    region_ = testing::FirstEmptyLandRegion(game_);
     // Only the pools a test fills are drawn from.
     for (int32_t f = 0; f < game_.Factions->Count(); ++f) game_.Factions->GetFaction(f)->CurrentRempls.clear();
   }
@@ -100,12 +94,7 @@ class ReplacementStepTest : public testing::DemoGameTest {
 
   int32_t Pool(int32_t family) const { return ardenia_->GetRemplNumber("ARD", family, true); }
 
-  int32_t Messages(int32_t kind) const {
-    int32_t count = 0;
-    for (int32_t i = 0; i < ardenia_->Events->Count(); ++i)
-      if (ardenia_->Events->GetEvent(i)->EventType == kind) ++count;
-    return count;
-  }
+  int32_t Messages(int32_t kind) const { return testing::CountEvents(*ardenia_, kind); }
 
   TGameSim& game_;
   bool loaded_ = false;

@@ -42,10 +42,7 @@ constexpr int32_t DistStoreSupplyWant = 30;
 class SupplyDistributionTest : public testing::DemoGameTest {
  protected:
   SupplyDistributionTest() : game_(CreateGameSim()) {
-    game_.DataType = DataTypeScenario;
-    game_.GameFile = Mod + "Scens\\Demo.scn";
-    TextLines lines = DemoFileLines("Scens\\Demo.scn");
-    loaded_ = game_.UnSerialize(lines);
+    loaded_ = testing::LoadDemoScenario(game_, Mod);
     rulDiplomacyMode = 0;
     rulSupply = 2;
     rulSupplyFrequency = 1;

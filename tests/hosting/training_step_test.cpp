@@ -171,12 +171,7 @@ class LeaderPromotionTest : public testing::HostedDemoGameTest {
     return nullptr;
   }
   static TGroup* StackOf(TSubUnit* leader) { return leader->GetUnit()->GetParentGroup(); }
-  int32_t CountEvents(int32_t kind) const {
-    int32_t count = 0;
-    for (int32_t i = 0; i < Ardenia->Events->Count(); ++i)
-      if (Ardenia->Events->GetEvent(i)->EventType == kind) ++count;
-    return count;
-  }
+  int32_t CountEvents(int32_t kind) const { return testing::CountEvents(*Ardenia, kind); }
 
   struct Saved {
     TModel* Model;

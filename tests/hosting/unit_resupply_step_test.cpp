@@ -38,10 +38,7 @@ constexpr int32_t ResupplyBattalion = 5, ResupplyStarving = 4, ResupplyTrain = 8
 class UnitResupplyStepTest : public testing::DemoGameTest {
  protected:
   UnitResupplyStepTest() : game_(CreateGameSim()) {
-    game_.DataType = DataTypeScenario;
-    game_.GameFile = Mod + "Scens\\Demo.scn";
-    TextLines lines = DemoFileLines("Scens\\Demo.scn");
-    loaded_ = game_.UnSerialize(lines);
+    loaded_ = testing::LoadDemoScenario(game_, Mod);
     rulDiplomacyMode = 0;
     ardenia_ = game_.FindFactionByTag("ARD");
   }

@@ -63,10 +63,7 @@ class UnrestAndDevelopmentTest : public testing::DemoGameTest {
   void Load() {
     game_ = &CreateGameSim();
     TGameSim& game = *game_;
-    game.DataType = DataTypeScenario;
-    game.GameFile = Mod + "Scens\\Demo.scn";
-    TextLines lines = DemoFileLines("Scens\\Demo.scn");
-    loaded_ = game.UnSerialize(lines);
+    loaded_ = testing::LoadDemoScenario(game, Mod);
     game.SetTurnsPerYear(12);
     game.CurrentTurn = 1;
     game.IsTutorial = false;

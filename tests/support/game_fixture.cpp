@@ -16,12 +16,16 @@
 #include "definitions/merchandise.h"
 #include "definitions/structures.h"
 #include "definitions/terrains.h"
+#include "diplomacy/game_events.h"
+#include "factions/faction.h"
 #include "factions/factions.h"
 #include "forces/force_index.h"
+#include "forces/group.h"
 #include "forces/models.h"
 #include "forces/unit_defs.h"
 #include "game/game_sim.h"
 #include "map/areas.h"
+#include "map/region_common.h"
 #include "map/region_table.h"
 #include "platform/files.h"
 #include "settings/settings.h"
@@ -76,6 +80,28 @@ TextLines DemoFileLines(const std::string& relative) {
   std::string bytes;
   EXPECT_TRUE(platform::ReadWholeFile(platform::GamePath(TOLK_DEMO_MOD_DIR) + "\\" + relative, bytes)) << relative;
   return SplitTextLines(bytes);
+}
+
+bool LoadDemoScenario(TGameSim& game, const std::string& mod) {
+  game.DataType = DataTypeScenario;
+  game.GameFile = mod + "Scens\\Demo.scn";
+  TextLines lines = DemoFileLines("Scens\\Demo.scn");
+  return game.UnSerialize(lines);
+}
+
+int32_t FirstEmptyLandRegion(const TGameSim& game) {
+  for (int32_t i = 0; i < game.RegionCmns->Count(); ++i) {
+    const TRegionCmn* common = game.RegionCmns->Get(i);
+    if (RegionDefs->IsLandRegion(i) && common->Groups->Count() == 0 && common->Structures.Count() == 0) return i;
+  }
+  return -1;
+}
+
+int32_t CountEvents(const TFaction& faction, int32_t kind) {
+  int32_t count = 0;
+  for (int32_t i = 0; faction.Events && i < faction.Events->Count(); ++i)
+    if (faction.Events->GetEvent(i)->EventType == kind) ++count;
+  return count;
 }
 
 std::string FileText(const TextLines& lines) {
