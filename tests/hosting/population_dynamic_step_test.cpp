@@ -264,6 +264,38 @@ TEST_F(PopulationDynamicTest, OneStepMovesNeedTheirChanceScaledByEducation) {
   }
 }
 
+// A worker rises to the middle class only while the middle class has room and
+// the workers fill their places exactly or overfill them.
+TEST_F(PopulationDynamicTest, AWorkerRisesOnlyWhenTheMiddleClassHasRoomAndTheWorkersNone) {
+  ASSERT_TRUE(loaded_);
+  TRegionCmn& serenza = Common(Serenza);
+  TFaction* owner = game_.RegionCmns->GetOwner(Serenza);
+  ASSERT_NE(owner, nullptr);
+  // A chance of 100 whatever the education: only the conditions decide.
+  SetModifier(*owner, 97, 100);
+  const int32_t workerPlaces = serenza.GetStrucPopCapB();
+  const int32_t middlePlaces = serenza.GetStrucPopCapC();
+  ASSERT_GT(middlePlaces, 1);
+  ASSERT_GT(workerPlaces, middlePlaces);
+  struct Case {
+    const char* name;
+    int32_t workerRoom, middleRoom;
+    int32_t moved;
+  };
+  for (const Case& c : std::vector<Case>{{"workers fill their places", 0, 1, 1},
+                                         {"workers overfill them", -1, 1, 1},
+                                         {"one worker place free", 1, 1, 0},
+                                         {"middle class full", 0, 0, 0}}) {
+    SCOPED_TRACE(c.name);
+    SetClasses(Serenza, {0, 0, middlePlaces - c.middleRoom, workerPlaces - c.workerRoom, 0, 0});
+    serenza.Education = 100;
+    SeedAfterGrowth({100});
+    ASSERT_TRUE(Check(1));
+    EXPECT_EQ(serenza.MiddleClass, middlePlaces - c.middleRoom + c.moved);
+    EXPECT_EQ(serenza.Workers, workerPlaces - c.workerRoom - c.moved);
+  }
+}
+
 TEST_F(PopulationDynamicTest, ACapitalCountsItsCityTwiceForUpperClassPlaces) {
   ASSERT_TRUE(loaded_);
   // Ardenbourg, Ardenia's capital: a city of level 5 with 2500 middle-class
