@@ -25,6 +25,7 @@
 #include "map/region_table.h"
 #include "map/structure.h"
 #include "settings/settings.h"
+#include "hosting/population_fixture.h"
 #include "support/dice_seeds.h"
 #include "support/test_services.h"
 
@@ -79,7 +80,7 @@ class CityAndMoodTest : public testing::DemoGameTest {
   TRegionCmn& Common(int32_t uid) { return *game_.RegionCmns->Get(uid); }
 
   static void SetModifier(TFaction& faction, int32_t row, int32_t value) {
-    faction.FacModCells[static_cast<size_t>(row) * TFaction::FacModSlots + 199] = value;
+    testing::SetNoScopeModifier(faction, row, value);
   }
   static void SetNational(TFaction& faction, std::vector<int32_t> regions) {
     faction.NationalRegions.Clear();
@@ -87,16 +88,7 @@ class CityAndMoodTest : public testing::DemoGameTest {
   }
 
   // Aristocrats, upper class, middle class, workers, peasants, serviles.
-  void SetClasses(int32_t uid, std::vector<int32_t> classes) {
-    TRegionCmn& c = Common(uid);
-    c.Aristocrats = classes[0];
-    c.UpperClass = classes[1];
-    c.MiddleClass = classes[2];
-    c.Workers = classes[3];
-    c.Peasants = classes[4];
-    c.Serviles = classes[5];
-    c.GetPopTotal();
-  }
+  void SetClasses(int32_t uid, const std::vector<int32_t>& classes) { testing::SetClassesFromTheTop(Common(uid), classes); }
 
   int32_t CityLevel(int32_t uid) { return game_.RegionCmns->GetCityLevel(uid); }
 

@@ -23,6 +23,7 @@
 #include "map/region_common.h"
 #include "map/region_table.h"
 #include "settings/settings.h"
+#include "hosting/population_fixture.h"
 #include "support/dice_seeds.h"
 #include "support/test_services.h"
 
@@ -70,20 +71,11 @@ class PopulationDynamicTest : public testing::DemoGameTest {
   TRegionCmn& Common(int32_t uid) { return *game_.RegionCmns->Get(uid); }
 
   static void SetModifier(TFaction& faction, int32_t row, int32_t value) {
-    faction.FacModCells[static_cast<size_t>(row) * TFaction::FacModSlots + 199] = value;
+    testing::SetNoScopeModifier(faction, row, value);
   }
 
   // Aristocrats, upper class, middle class, workers, peasants, serviles.
-  void SetClasses(int32_t uid, std::vector<int32_t> classes) {
-    TRegionCmn& c = Common(uid);
-    c.Aristocrats = classes[0];
-    c.UpperClass = classes[1];
-    c.MiddleClass = classes[2];
-    c.Workers = classes[3];
-    c.Peasants = classes[4];
-    c.Serviles = classes[5];
-    c.GetPopTotal();
-  }
+  void SetClasses(int32_t uid, const std::vector<int32_t>& classes) { testing::SetClassesFromTheTop(Common(uid), classes); }
 
   // Nobody lives anywhere, so that only the regions a test fills move.
   void EmptyTheMap() {

@@ -21,6 +21,7 @@
 #include "game/game_sim.h"
 #include "hosted_demo_fixture.h"
 #include "hosting/host.h"
+#include "hosting/population_fixture.h"
 #include "map/region.h"
 #include "map/region_common.h"
 #include "map/structure.h"
@@ -97,10 +98,7 @@ class PopulationMarketStepsTest : public HostedDemoGameTest {
     return *ardenia;
   }
 
-  static void SetFacMod(TFaction& faction, int32_t row, int32_t value) {
-    faction.FacModCells.resize(static_cast<size_t>(TFaction::FacModRows) * TFaction::FacModSlots);
-    faction.FacModCells[static_cast<size_t>(row) * TFaction::FacModSlots + 199] = value;
-  }
+  static void SetFacMod(TFaction& faction, int32_t row, int32_t value) { testing::SetNoScopeModifier(faction, row, value); }
 
   TRegionCmn& CapitalCommon() { return *Sim->RegionCmns->Get(Capital); }
 
