@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <map>
 
+#include "factions/faction.h"
+#include "forces/group.h"
+#include "forces/sub_unit.h"
+#include "forces/unit.h"
 #include "game/game_sim.h"
 #include "hosted_demo_fixture.h"
 #include "map/region_common.h"
@@ -19,6 +23,12 @@ using testing::CountLogLinesWith;
 struct SupplyRegion {
   static constexpr int32_t Ardenbourg = 8, Kresnograd = 11, Vessaval = 17, Belozhar = 19, Serenza = 32,
                            SantaVesta = 41;
+};
+
+// Ardenia's garrison of its capital: its line brigade lost a regiment in the field and another is worn down.
+struct Garrison {
+  static constexpr int32_t Stack = 1001033, LineBrigade = 1001034, WornRegiment = 1001035, WornHits = 4,
+                           LineFamily = 23, LinePool = 6, ElementsLeft = 3;
 };
 
 struct SupplyStocks {
@@ -82,6 +92,37 @@ TEST_F(HostedSupplyTest, TheDepotsAndCitiesReceiveWhatTheSendersOfTheirNetworkGi
     }
     EXPECT_GT(sent, 0);
     EXPECT_EQ(received, sent);
+  });
+}
+
+TEST_F(HostedSupplyTest, AWornBrigadeInTheCapitalIsMendedAndRefilledFromTheReplacementPool) {
+  ASSERT_EQ(rulRecoverHit, 2) << "the mod's rules";
+  ASSERT_NO_FATAL_FAILURE(CopyDemoGame());
+  InspectHostFile([&](TGameSim& sim) {
+    TFaction& ardenia = *sim.FindFactionByTag("ARD");
+    const TGroup* stack = ardenia.GetGroupByUID(Garrison::Stack, false);
+    ASSERT_NE(stack, nullptr);
+    EXPECT_EQ(stack->StartSubSpace, SupplyRegion::Ardenbourg);
+    EXPECT_EQ(ardenia.GetRemplNumber("ARD", Garrison::LineFamily, true), Garrison::LinePool);
+    EXPECT_EQ(ardenia.GetUnitByUID(Garrison::LineBrigade, false)->Count(), Garrison::ElementsLeft);
+    EXPECT_EQ(ardenia.GetSubUnitByUID(Garrison::WornRegiment, false)->Hits, Garrison::WornHits);
+  });
+  ResetLogger();
+  ASSERT_TRUE(HostTurn(testing::DemoTurnFile));
+  EXPECT_EQ(CountLogLinesWith({"Exception caught:"}), 0);
+  EXPECT_GE(CountLogLinesWith({"Advanced RecoverHits", "Ardenbourg", "will probably replace some losses"}), 1);
+
+  InspectHostFile([&](TGameSim& sim) {
+    TFaction& ardenia = *sim.FindFactionByTag("ARD");
+    TUnit* brigade = ardenia.GetUnitByUID(Garrison::LineBrigade, false);
+    ASSERT_NE(brigade, nullptr);
+    // The depot, fort and city of the capital mend the worn regiment.
+    const TSubUnit* worn = ardenia.GetSubUnitByUID(Garrison::WornRegiment, false);
+    ASSERT_NE(worn, nullptr);
+    EXPECT_GT(worn->Hits, Garrison::WornHits);
+    // The lost regiment comes back from the pool.
+    EXPECT_EQ(brigade->Count(), Garrison::ElementsLeft + 1);
+    EXPECT_LT(ardenia.GetRemplNumber("ARD", Garrison::LineFamily, true), Garrison::LinePool);
   });
 }
 
