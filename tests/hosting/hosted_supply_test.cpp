@@ -1,10 +1,13 @@
-// A hosted turn of the demo game under the supply rules: the depots and cities call for supply and powder, and the
-// senders of each nation's supply network share their stocks out to them.
+// A hosted turn of the demo game under the supply rules: the depots and cities call for supply and powder and the
+// senders of each nation's supply network share their stocks out to them; the structures of Ardenia's capital mend
+// and refill its worn garrison from the replacement pool; Ardenia raises a permanent garrison by an unguarded depot.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <map>
+#include <vector>
 
+#include "diplomacy/game_events.h"
 #include "factions/faction.h"
 #include "forces/group.h"
 #include "forces/sub_unit.h"
@@ -29,6 +32,11 @@ struct SupplyRegion {
 struct Garrison {
   static constexpr int32_t Stack = 1001033, LineBrigade = 1001034, WornRegiment = 1001035, WornHits = 4,
                            LineFamily = 23, LinePool = 6, ElementsLeft = 3;
+};
+
+// Ardenia's garrison table: chasseurs for any structure, at 50 percent a chasseur in the pool.
+struct GarrisonEntry {
+  static constexpr int32_t ChasseursDef = 5, LightFamily = 32, LightPool = 2, Fixed = 999, ReinforcementMessage = 28;
 };
 
 struct SupplyStocks {
@@ -123,6 +131,44 @@ TEST_F(HostedSupplyTest, AWornBrigadeInTheCapitalIsMendedAndRefilledFromTheRepla
     // The lost regiment comes back from the pool.
     EXPECT_EQ(brigade->Count(), Garrison::ElementsLeft + 1);
     EXPECT_LT(ardenia.GetRemplNumber("ARD", Garrison::LineFamily, true), Garrison::LinePool);
+  });
+}
+
+// Ardenia raises a permanent garrison of chasseurs by its depots that have none: at Vessaval's it takes one
+// chasseur from the pool and raises a unit fixed for good, and the kingdom is told.
+TEST_F(HostedSupplyTest, ArdeniaRaisesAGarrisonAtItsUnguardedDepot) {
+  ASSERT_EQ(rulAutoGarrison, 1) << "the mod's rules";
+  ASSERT_NO_FATAL_FAILURE(CopyDemoGame());
+  InspectHostFile([&](TGameSim& sim) {
+    TFaction& ardenia = *sim.FindFactionByTag("ARD");
+    EXPECT_EQ(ardenia.GetRemplNumber("ARD", GarrisonEntry::LightFamily, true), GarrisonEntry::LightPool);
+    for (int32_t i = 0; i < ardenia.GroupCount(); ++i)
+      EXPECT_NE(ardenia.GetGroup(i)->StartSubSpace, SupplyRegion::Vessaval);
+  });
+  ResetLogger();
+  ASSERT_TRUE(HostTurn(testing::DemoTurnFile));
+  EXPECT_EQ(CountLogLinesWith({"CheckPermAutoGarrisons", "Created Unit:"}), 1);
+
+  InspectHostFile([&](TGameSim& sim) {
+    TFaction& ardenia = *sim.FindFactionByTag("ARD");
+    std::vector<const TGroup*> raised;
+    for (int32_t i = 0; i < ardenia.GroupCount(); ++i)
+      if (ardenia.GetGroup(i)->StartSubSpace == SupplyRegion::Vessaval) raised.push_back(ardenia.GetGroup(i));
+    ASSERT_EQ(raised.size(), 1u);
+    ASSERT_EQ(raised[0]->Count(), 1);
+    const TUnit& unit = *raised[0]->GetUnit(0);
+    EXPECT_EQ(unit.UnitType, GarrisonEntry::ChasseursDef);
+    EXPECT_GT(unit.Count(), 0);
+    EXPECT_EQ(unit.LockTurns, GarrisonEntry::Fixed);
+    EXPECT_EQ(ardenia.GetRemplNumber("ARD", GarrisonEntry::LightFamily, true), GarrisonEntry::LightPool - 1);
+    int32_t told = 0;
+    for (int32_t i = 0; i < ardenia.Events->Count(); ++i) {
+      const TGameEvent& event = *ardenia.Events->GetEvent(i);
+      if (event.EventType != GarrisonEntry::ReinforcementMessage) continue;
+      ++told;
+      EXPECT_EQ(event.RegionUID, SupplyRegion::Vessaval);
+    }
+    EXPECT_EQ(told, 1);
   });
 }
 
