@@ -59,6 +59,9 @@ constexpr int32_t SecondCorpsLeaderDef = 36;
 // Ardenia's field army: a headquarters over two corps.
 const char* const ArdArmyName = "Army of the Marches";
 constexpr int32_t ArdStackCount = 5;
+// The unit of Ardenia's garrison brigade in its capital, and the hits left to its worn regiment.
+constexpr int32_t ArdGarrisonBrigade = 1001034;
+constexpr int32_t ArdWornRegimentHits = 4;
 // The stacks of the border war each faction has after its own: Ardenia's
 // six, Volskaya's two, none for Marisca.
 size_t BorderStackCount(const std::string& tag) { return tag == "ARD" ? 6u : tag == "VOL" ? 2u : 0u; }
@@ -150,6 +153,13 @@ class DemoStacksTest : public ::testing::Test {
                                   {CorpsLeader, LineBrigade, Cavalry, Artillery, SupplyColumn}));
     stacks.push_back(
         BuildStack(f, f.garrisonRegion, std::string(f.tag) + " Garrison", psDefensive, {LineBrigade, LightBattalion}));
+    if (std::string(f.tag) == "ARD") {
+      // Ardenia's garrison brigade came back worn from the field: a regiment lost, another at four hits of ten,
+      // for the capital's structures to mend and the replacements to refill.
+      TUnit* brigade = stacks.back()->GetUnit(0);
+      brigade->ExtractSubUnit(brigade->GetSubUnit(2));
+      brigade->GetSubUnit(0)->SetHits(ArdWornRegimentHits);
+    }
     stacks.push_back(BuildStack(f, f.fleetRegion, std::string(f.tag) + " Home Fleet", psDefensive,
                                 {Admiral, SailSquadron, Transport}));
     GiveMovementOrders(f, stacks);
@@ -285,7 +295,9 @@ TEST_F(DemoStacksTest, EachFactionsStacksReadAndWriteBackByteForByte) {
         const TUnit* unit = stack->GetUnit(i);
         ASSERT_NE(unit->GetUnitDef(), nullptr);
         EXPECT_EQ(unit->GetUnitDef()->NationTag, faction.tag);
-        EXPECT_EQ(unit->Count(), unit->GetUnitDef()->GetElementCount());
+        // Ardenia's garrison brigade in the capital lost a regiment in the field, for the replacements to refill.
+        const int32_t lost = unit->UID == ArdGarrisonBrigade ? 1 : 0;
+        EXPECT_EQ(unit->Count(), unit->GetUnitDef()->GetElementCount() - lost);
         EXPECT_EQ(unit->GetSubUnit(0)->GetUnit(), unit);
       }
       TextLines again;

@@ -48,6 +48,14 @@ class ReplacementStepTest : public testing::DemoGameTest {
     region_ = testing::FirstEmptyLandRegion(game_);
     // Only the pools a test fills are drawn from.
     for (int32_t f = 0; f < game_.Factions->Count(); ++f) game_.Factions->GetFaction(f)->CurrentRempls.clear();
+    // Only the units a test makes are short of elements: the demo's worn garrison brigade would draw on the pools.
+    if (ardenia_)
+      for (int32_t i = ardenia_->GroupCount() - 1; i >= 0; --i) {
+        TGroup* stack = ardenia_->GetGroup(i);
+        bool short_ = false;
+        for (int32_t u = 0; u < stack->Count(); ++u) short_ = short_ || stack->GetUnit(u)->NeedsMoreElements();
+        if (short_) ardenia_->KillGroup(stack, false);
+      }
   }
 
   void SetUp() override {

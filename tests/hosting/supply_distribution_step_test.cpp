@@ -37,8 +37,8 @@ constexpr int32_t DistStoreSupplyWant = 30;
 
 // A sender region A and a receiving region B next to it, both empty land
 // regions of the demo map held by Ardenia, with every other stock of the map
-// emptied and Ardenia's own supply columns gone, so that A is the only
-// sender and only the test's targets receive.
+// emptied, the demo's structures calling for nothing and Ardenia's own supply
+// columns gone, so that A is the only sender and only the test's targets receive.
 class SupplyDistributionTest : public testing::DemoGameTest {
  protected:
   SupplyDistributionTest() : game_(CreateGameSim()) {
@@ -71,6 +71,12 @@ class SupplyDistributionTest : public testing::DemoGameTest {
       RegionDefs->GetRegionsList(a, near, 1, true, nullptr);
       for (int32_t i = 0; i < near.Count() && b_ < 0; ++i)
         if (near.Get(i) != a && EmptyLand(near.Get(i))) a_ = a, b_ = near.Get(i);
+    }
+    // The demo's depots and cities call for supply; their calls would take shares of A's stock meant for the
+    // test's targets.
+    for (int32_t i = 0; i < StrucDefs->Count(); ++i) {
+      TStrucDef* def = StrucDefs->Get(i);
+      def->SupplyWant = def->AmmoWant = def->PowerWant = 0;
     }
     auto store = std::make_unique<TStrucDef>();
     store->UID = StrucDefs->Count();
