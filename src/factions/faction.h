@@ -1215,6 +1215,12 @@ class TFaction {
   // faction removed later is never reached through it.
   int32_t StrongestEnemyUID = -1;
 
+  // ---- Revolter infos (set by the scenario script) ----
+  // The four values of the faction's revolter infos; revolterUID -1 and the
+  // others 0 when none were set.
+  void GetRevoltersInfos(int32_t& revolterUID, int32_t& cityRaiseChance, int32_t& dismissChance,
+                         int32_t& convertChance) const;
+
  private:
   explicit TFaction(TFactions* factions);
   // The common start of both constructors: the lists and the fresh values.

@@ -15,11 +15,6 @@ bool THost::GiveCasusBelli() {
   return true;
 }
 
-bool THost::CheckResourcesDiscovery() {
-  TOLK_NOT_BUILT("THost.CheckResourcesDiscovery");
-  return true;
-}
-
 bool THost::CheckRegionalDecisions() {
   TOLK_NOT_BUILT("THost.CheckRegionalDecisions");
   return true;
@@ -117,16 +112,6 @@ bool THost::CheckPoliticalSystem() {
 
 bool THost::CheckVictory() {
   TOLK_NOT_BUILT("THost.CheckVictory");
-  return true;
-}
-
-bool THost::NormalizeRegionalData() {
-  TOLK_NOT_BUILT("THost.NormalizeRegionalData");
-  return true;
-}
-
-bool THost::CheckLoyaltyEffects() {
-  TOLK_NOT_BUILT("THost.CheckLoyaltyEffects");
   return true;
 }
 

@@ -541,6 +541,9 @@ class TRegionCmns : public TUIDObjectList {
   // fromFactionUID -1 takes from every faction; true when a structure was taken.
   bool TransfertStruc(TFaction* newOwner, int32_t regionUID, bool exclusiveOnly, bool withMessages,
                       int32_t fromFactionUID, int32_t day, bool enemiesOnly);
+  // The faction's stacks inside the region's structures (with alliesToo
+  // those of its allies as well) leave them; true when one did.
+  bool EjectFromStructures(const TFaction* faction, int32_t regionUID, bool alliesToo);
   void MoraleEventOnCaptureRegion(TFaction* winner, TFaction* loser, int32_t regionUID);
   bool GetSiegeParties(int32_t regionUID, std::vector<TGroup*>& besiegers, std::vector<TGroup*>& besieged) const;
   // 0 no siege, 1 besieged, 2 fort damaged, 3 defences breached.

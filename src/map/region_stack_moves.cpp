@@ -113,4 +113,21 @@ int32_t TRegion::CountLeaders(int32_t rank, int32_t kind, bool atLeast) const {
   return count;
 }
 
+// ---- Leaving structures ----
+
+bool TRegionCmns::EjectFromStructures(const TFaction* faction, int32_t regionUID, bool alliesToo) {
+  const TRegionCmn* common = Get(regionUID);
+  if (!faction || !common || !common->Groups) return false;
+  bool ejected = false;
+  for (int32_t i = 0; i < common->Groups->Count(); ++i) {
+    TGroup* group = common->Groups->Get(i);
+    if (!group || group->InStructure == 0) continue;
+    const bool own = group->FactionUID == faction->UID;
+    if (!own && !(alliesToo && map_links::FactionIsAlliedWithUID(*faction, group->FactionUID))) continue;
+    group->SetInStructure(0);
+    ejected = true;
+  }
+  return ejected;
+}
+
 }  // namespace tolk
