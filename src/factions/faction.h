@@ -1221,6 +1221,18 @@ class TFaction {
   void GetRevoltersInfos(int32_t& revolterUID, int32_t& cityRaiseChance, int32_t& dismissChance,
                          int32_t& convertChance) const;
 
+  // ---- End of turn: fleets, victory figures, display and blockade ----
+  // With the flag, every stack holding both naval and land units in a land
+  // region with a harbour the faction may dock at, and not only leaders,
+  // puts its land units ashore as a new stack.
+  void AutoUnloadFleets(bool enabled);
+  void CalcVictoryCounts();
+  // 0 nothing yet, 1 victory condition met, 2 morale defeat, 3 game end with
+  // another faction at least as high, 5 game end with none.
+  int32_t CheckVictoryConditions();
+  void RegroupArmies();
+  void CalcBlockadeLevel();
+
  private:
   explicit TFaction(TFactions* factions);
   // The common start of both constructors: the lists and the fresh values.

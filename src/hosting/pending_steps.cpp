@@ -115,10 +115,6 @@ bool THost::CheckVictory() {
   return true;
 }
 
-bool THost::UpdateVariousGameObjects() {
-  TOLK_NOT_BUILT("THost.UpdateVariousGameObjects");
-  return true;
-}
 
 }  // namespace tolk
 

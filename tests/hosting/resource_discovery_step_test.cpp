@@ -186,7 +186,9 @@ TEST_F(ResourceDiscoveryTest, AProspectorsChanceIsItsTagValueAndItsExperienceOve
       EXPECT_EQ(event->Param1, "Coal");
       EXPECT_EQ(event->Param2, Common().Name);
       EXPECT_EQ(event->Param3, prospector->GetName());
-      if (prospector->GetProgRate() >= 1) EXPECT_EQ(prospector->Experience, c.Experience + 10);
+      if (prospector->GetProgRate() >= 1) {
+        EXPECT_EQ(prospector->Experience, c.Experience + 10);
+      }
     }
     TGroup* stack = prospector->GetGroup();
     ardenia_->KillGroup(stack, false);
@@ -228,7 +230,9 @@ TEST_F(ResourceDiscoveryTest, TheTagFollowsTheSearchAndTheMerchandise) {
     marisca_->ChangeResDiscoveryPerc(c.Merchandise, 10);
     ASSERT_TRUE(Check({AnyDraw, AnyDraw, {100, 100}, AnyDraw, AnyDraw, AnyDraw, {100, 1}}));
     EXPECT_EQ(Found(c.Merchandise), c.Title ? 1 : 0);
-    if (c.Title) EXPECT_EQ(Messages(*marisca_, c.Title), 1);
+    if (c.Title) {
+      EXPECT_EQ(Messages(*marisca_, c.Title), 1);
+    }
     TGroup* stack = prospector->GetGroup();
     marisca_->KillGroup(stack, false);
     game_.RegionCmns->Update(region_, 4 | 16);

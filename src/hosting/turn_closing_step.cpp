@@ -1,0 +1,372 @@
+// The last step of a turn: rail repair by inhabitants and engineers, the reset of every stack's and unit's per-turn
+// state, locked stacks, fleets unloading in port, the wear of transport pools and prisoners, the drifts of foreign
+// entry, morale and inflation, the resources log, blockade levels, the turn's lists and shared exploration.
+#include <algorithm>
+#include <cstdint>
+#include <exception>
+#include <string>
+
+#include "core/fields.h"
+#include "core/global_paths.h"
+#include "core/keyed_lists.h"
+#include "core/log.h"
+#include "core/random.h"
+#include "core/rounding.h"
+#include "diplomacy/game_events.h"
+#include "factions/eco_module.h"
+#include "factions/faction.h"
+#include "factions/faction_history.h"
+#include "factions/factions.h"
+#include "forces/forces_constants.h"
+#include "forces/group.h"
+#include "forces/models.h"
+#include "forces/sub_unit.h"
+#include "forces/unit.h"
+#include "game/game_sim.h"
+#include "hosting/host.h"
+#include "map/region.h"
+#include "map/region_common.h"
+#include "map/region_table.h"
+#include "settings/settings.h"
+
+namespace tolk {
+
+namespace {
+
+// Destroyed railroads and what a repair brings back.
+constexpr int32_t DestroyedRail = 131, DestroyedDoubleRail = 132;
+constexpr int32_t Rail = 3, DoubleRail = 4;
+// Development divided by this is the inhabitants' repair chance in percent.
+constexpr double DevelopmentPerRepairPoint = 10.0;
+// Engineers: sub-units of this model family add this many chance points each.
+constexpr int32_t EngineerFamily = 75;
+constexpr int32_t EngineerRepairPoints = 10;
+constexpr int32_t RailRepairMessageCategory = 4;
+// Special orders a turn's end takes away.
+constexpr int32_t OrderGarrison = 1, OrderForcedMarch = 7, OrderAmbush = 8, OrderWait = 11, OrderUnload = 20,
+                  OrderLand = 21, OrderLimitedOrder = 22;
+// Transport pools and prisoners lose this share a turn, in percent.
+constexpr int32_t RailPoolKept = 98, RiverPoolKept = 99, PrisonersLost = 1;
+// Morale is held within these bounds and pulled toward the middle in peace.
+constexpr int32_t MoraleFloor = 0, MoraleCeiling = 200, MoraleMiddle = 100;
+constexpr double ResilienceLoseLevelFactor = 1.5;
+constexpr int32_t ModifierWarWeariness = 11, ModifierResilience = 12;
+constexpr int32_t HistoryMoraleDrift = 1302, HistoryMoraleResilience = 1303, HistoryMoraleWeariness = 1304,
+                  HistoryVictoryPointsDecay = 1059;
+// Inflation: recovery chance points per level of the computer player, and
+// the cap a computer faction keeps below.
+constexpr int32_t InflationPointsPerAILevel = 5, InflationCapBase = 25;
+// Foreign entry moves on a draw of this or less.
+constexpr int32_t ForeignEntryDrawEdge = 50;
+constexpr int32_t ForeignEntryWatcher = 1, ForeignEntryActor = 2;
+// Factions of kind 2 and 3 receive the shared exploration on these periods.
+constexpr int32_t MinorExplorationPeriod = 3, NativeExplorationPeriod = 5;
+
+void RecordHistory(TFaction& faction, int32_t dataUID, int32_t turn, int32_t amount) {
+  if (faction.History) faction.History->SetOverTurnsData(dataUID, turn, amount);
+}
+
+void SendRailRepaired(TRegionCmn& common, const char* title) {
+  TFaction* owner = common.LegitOwner;
+  if (owner && owner->Events)
+    owner->Events->AddTextEvent(title, common.UID, RailRepairMessageCategory, common.Name, "", "", "");
+}
+
+bool IsDestroyedRail(int32_t level) { return level == DestroyedRail || level == DestroyedDoubleRail; }
+int32_t RepairedRail(int32_t level) { return level == DestroyedDoubleRail ? DoubleRail : Rail; }
+
+class TurnCloser {
+ public:
+  TurnCloser(TGameSim& sim, std::string& progress) : sim_(sim), progress_(progress) {}
+
+  void Run() {
+    RepairRailByInhabitants();
+    for (int32_t f = 0; f < FactionCount(); ++f) ResetStacks(*Faction(f));
+    for (int32_t f = 0; f < FactionCount(); ++f) CheckLockedStacks(*Faction(f));
+    for (int32_t f = 0; f < FactionCount(); ++f) {
+      progress_ = "AutoUnload Fleets " + Faction(f)->GetFactionName();
+      Faction(f)->AutoUnloadFleets(true);
+    }
+    progress_ = "Rolling Stock Attrition ";
+    for (int32_t f = 0; f < FactionCount(); ++f) WearTransportPools(*Faction(f));
+    progress_ = "Prisoners Attrition ";
+    for (int32_t f = 0; f < FactionCount(); ++f) WearPrisoners(*Faction(f));
+    progress_ = "Calc Victory ";
+    for (int32_t f = 0; f < FactionCount(); ++f) Faction(f)->CalcVictoryCounts();
+    for (int32_t f = 0; f < FactionCount(); ++f) {
+      TFaction& faction = *Faction(f);
+      if (faction.CheckVictoryConditions() != 0) continue;
+      DriftForeignEntry(faction);
+      DriftMorale(faction);
+      progress_ = "VP Decay ";
+      // Nothing changes the victory points between the two readings: the
+      // decay recorded is always 0, kept so that the history has its entry.
+      const int32_t before = faction.GetVP();
+      RecordHistory(faction, HistoryVictoryPointsDecay, sim_.CurrentTurn, faction.GetVP() - before);
+      RecoverInflation(faction);
+      if (Verbosity_AIAssets) WriteResources(faction);
+    }
+    if (RegroupArmies) {
+      progress_ = "(Display) Regroup Armies";
+      for (int32_t f = 0; f < FactionCount(); ++f) Faction(f)->RegroupArmies();
+    }
+    progress_ = "Calculating Blockade level ";
+    for (int32_t f = 0; f < FactionCount(); ++f) Faction(f)->CalcBlockadeLevel();
+    progress_ = "ResetBattlesNMChgList";
+    for (int32_t f = 0; f < FactionCount(); ++f)
+      if (Faction(f)->History) Faction(f)->History->ClearTurnTotals();
+    if (rulExploration == 1 && FactionCount() > 0) {
+      progress_ = "Explorations Resynch";
+      ShareExploration();
+    }
+  }
+
+ private:
+  int32_t FactionCount() const { return sim_.Factions ? sim_.Factions->Count() : 0; }
+  TFaction* Faction(int32_t index) const { return sim_.Factions->GetFaction(index); }
+
+  void RepairRailByInhabitants() {
+    TRegionCmns& commons = *sim_.RegionCmns;
+    for (int32_t regionUID = 0; regionUID < commons.Count(); ++regionUID) {
+      TRegionCmn* common = commons.Get(regionUID);
+      if (!common || !IsDestroyedRail(common->TransportLvl)) continue;
+      const int32_t roll = Dice(100);
+      if (common->Development / DevelopmentPerRepairPoint < roll) continue;
+      common->TransportLvl = RepairedRail(common->TransportLvl);
+      SendRailRepaired(*common, "strRailroadRepairedCivilians");
+    }
+  }
+
+  void ResetStacks(TFaction& faction) {
+    progress_ = "SpecOrder Resets|" + faction.GetFactionName();
+    faction.StratRedeploysMade = 0;
+    faction.ClearRemplCostCache();
+    faction.NormalizeForcePools();
+    faction.BreakAllCombinations();
+    for (int32_t g = faction.GroupCount() - 1; g >= 0; --g) {
+      TGroup* stack = faction.GetGroup(g);
+      if (!stack) continue;
+      if (stack->Count() == 0) {
+        // A failure to remove an empty stack leaves it for the next turn.
+        try {
+          faction.KillGroup(stack, false);
+        } catch (const std::exception&) {
+        }
+        continue;
+      }
+      progress_ = "Updating|" + faction.GetFactionName() + "|" + stack->Name;
+      ResetStack(faction, *stack);
+    }
+  }
+
+  void ResetStack(TFaction& faction, TGroup& stack) {
+    const int32_t regionUID = stack.StartSubSpace;
+    stack.SetOrder(OrderForcedMarch, false, true);
+    if (stack.HasOrder(OrderLimitedOrder) && !stack.CanUseSpecOrder(OrderLimitedOrder))
+      stack.SetOrder(OrderLimitedOrder, false, true);
+    if (!stack.IsMoving()) {
+      stack.SetOrder(OrderUnload, false, true);
+      if (RegionDefs && RegionDefs->IsClosedToShips(regionUID, stack.GetWeather()))
+        stack.SetOrder(OrderLand, false, true);
+    }
+    stack.SetOrder(OrderWait, false, true);
+    if (stack.InStructure != 0) {
+      stack.SetOrder(OrderGarrison, false, true);
+      if (!sim_.RegionCmns->HasCityScapeStruc(regionUID)) stack.SetInStructure(0);
+    }
+    // The turn's values go back to their rest: the march delay (kept while
+    // an order still needs it), the ambush margin, the region of the last
+    // engagement, the last move as operational reserve, the shore
+    // bombardment mark, the retreat test and the day's interception.
+    if (stack.Orders.Count() == 0) stack.SpecOrderDays = 0;
+    stack.SurpriseValue = 0;
+    stack.EvasionTestRegion = -1;
+    stack.OpReserveMarker = 0;
+    stack.OpReserveDestination = -1;
+    stack.BombardDone = 0;
+    stack.RetreatTested = 0;
+    stack.InterceptOrigin = -1;
+    if (stack.HasOrder(OrderAmbush)) stack.SetPosture(stack.InitialPosture);
+    if (stack.GetKind() == NavalKind) {
+      stack.SetInStructure(0);
+      stack.SetEntrenchment(0);
+    }
+    RepairRailByEngineers(stack);
+    TRegion* record = faction.Regions ? faction.Regions->Fetch(regionUID, false) : nullptr;
+    const bool garrisoned = record && record->HasGarrison();
+    for (int32_t u = 0; u < stack.Count(); ++u) {
+      TUnit* unit = stack.GetUnit(u);
+      if (!unit) continue;
+      const std::string unitProgress = progress_ + "|" + std::to_string(unit->UID) + unit->Name;
+      progress_ = unitProgress;
+      unit->GarrisonRegion = stack.InStructure != 0 && garrisoned ? regionUID : -1;
+      progress_ = unitProgress + "|CleanupIfCombined";
+      unit->CheckCombiConsistency();
+      unit->BattleTarget = -1;
+      for (int32_t s = 0; s < unit->Count(); ++s) {
+        TSubUnit* subUnit = unit->GetSubUnit(s);
+        if (!subUnit) continue;
+        progress_ = unitProgress + "|" + std::to_string(subUnit->UID) + subUnit->Name + "|CheckingMaxCohesion";
+        subUnit->SetCohesion(std::min(subUnit->GetCohesion(), subUnit->MaxCohesion()));
+        const TModel* model = subUnit->GetModel();
+        subUnit->AirMissions = model ? model->AirMissionNb : 0;
+      }
+    }
+    if (stack.Count() == 1) stack.SetName(stack.GetUnit(0)->GetName());
+  }
+
+  void RepairRailByEngineers(TGroup& stack) {
+    TRegionCmn* common = sim_.RegionCmns->Get(stack.StartSubSpace);
+    if (!common || !IsDestroyedRail(common->TransportLvl)) return;
+    TCodeSet engineers;
+    engineers.set(EngineerFamily);
+    const int64_t chance = int64_t{stack.GetAttributeValue("*RailRepair*")} +
+                           int64_t{EngineerRepairPoints} * stack.CountSubUnitsOfFamilies(engineers);
+    if (chance < Dice(100)) return;
+    common->TransportLvl = RepairedRail(common->TransportLvl);
+    SendRailRepaired(*common, "strRailroadRepairedEngineers");
+  }
+
+  void CheckLockedStacks(TFaction& faction) {
+    for (int32_t g = faction.GroupCount() - 1; g >= 0; --g) {
+      TGroup* stack = faction.GetGroup(g);
+      if (!stack) continue;
+      progress_ = "Locked Groups " + faction.GetFactionName() + " " + std::to_string(stack->UID) + " " + stack->Name;
+      if (!stack->CheckLockedInstantMove()) faction.KillGroup(stack, false);
+    }
+  }
+
+  static void WearTransportPools(TFaction& faction) {
+    faction.SetRailPool(RoundHalfEven(faction.GetRailPool() * static_cast<double>(RailPoolKept) / 100.0));
+    faction.SetRiverPool(RoundHalfEven(faction.GetRiverPool() * static_cast<double>(RiverPoolKept) / 100.0));
+  }
+
+  static void WearPrisoners(TFaction& faction) {
+    const std::string keys = faction.GetPrisonersKeys();
+    size_t start = 0;
+    while (start <= keys.size()) {
+      const size_t bar = keys.find('|', start);
+      const std::string key = keys.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
+      if (!key.empty()) {
+        const int32_t lost = RandomRound(faction.GetPrisoners(key) * static_cast<double>(PrisonersLost) / 100.0);
+        faction.ChangePrisoners(key, -lost);
+      }
+      if (bar == std::string::npos) break;
+      start = bar + 1;
+    }
+  }
+
+  // A faction that watches from afar drifts toward entering the war as its
+  // strongest enemy, an actor of it, fares better or worse.
+  void DriftForeignEntry(TFaction& faction) {
+    progress_ = "Foreign Entry Variation ";
+    if (faction.GetForeignEntryKind() != ForeignEntryWatcher) return;
+    TFaction* enemy = faction.GetStrongestEnemy();
+    if (!enemy || enemy->GetForeignEntryKind() != ForeignEntryActor) return;
+    const int32_t comparisons[2][2] = {{enemy->GetMorale(), faction.GetMorale()}, {enemy->GetVP(), faction.GetVP()}};
+    for (const auto& [theirs, ours] : comparisons) {
+      if (theirs < ours) {
+        if (Dice(100) <= ForeignEntryDrawEdge) faction.SetForeignEntry(faction.GetForeignEntry() + 1);
+      } else if (theirs > ours) {
+        if (Dice(100) <= ForeignEntryDrawEdge) faction.SetForeignEntry(faction.GetForeignEntry() - 1);
+      }
+    }
+  }
+
+  void DriftMorale(TFaction& faction) {
+    progress_ = "Morale & contentment changes ";
+    const int32_t turn = sim_.CurrentTurn;
+    faction.SetMorale(std::clamp(faction.GetMorale(), MoraleFloor, MoraleCeiling));
+    if (Dice(100) <= faction.GetMorale() - MoraleMiddle) {
+      faction.SetMorale(faction.GetMorale() - 1);
+      RecordHistory(faction, HistoryMoraleDrift, turn, -1);
+    }
+    const bool atWar = faction.IsAtWar();
+    if (!atWar) {
+      if (faction.GetMorale() < MoraleMiddle) {
+        faction.SetMorale(faction.GetMorale() + 1);
+        RecordHistory(faction, HistoryMoraleDrift, turn, 1);
+      } else if (faction.GetMorale() > MoraleMiddle) {
+        faction.SetMorale(faction.GetMorale() - 1);
+        RecordHistory(faction, HistoryMoraleDrift, turn, -1);
+      }
+      return;
+    }
+    if (rulSocialMode >= 2 && Dice(100) > faction.GetMorale()) faction.ChangeNationalContentment(-1, true);
+    const int32_t weariness = faction.FM_GetFacModValue(ModifierWarWeariness, -1) + faction.GetWarWeariness();
+    for (int32_t i = 0; i < weariness; ++i) {
+      faction.SetMorale(faction.GetMorale() - 1);
+      RecordHistory(faction, HistoryMoraleWeariness, turn, -1);
+    }
+    if (faction.GetMorale() < MoraleMiddle &&
+        faction.GetMorale() <= ResilienceLoseLevelFactor * faction.MoraleLoseLevel) {
+      const int32_t resilience = faction.FM_GetFacModValue(ModifierResilience, -1) + faction.GetNationResilience();
+      for (int32_t i = 0; i < resilience; ++i) {
+        if (Dice(100) <= faction.GetMorale()) continue;
+        faction.SetMorale(faction.GetMorale() + 1);
+        RecordHistory(faction, HistoryMoraleResilience, turn, 1);
+      }
+    }
+  }
+
+  void RecoverInflation(TFaction& faction) {
+    progress_ = "Inflation Recovery ";
+    const int32_t inflation = faction.GetInflation();
+    if (inflation > 0 && inflation + InflationPointsPerAILevel * faction.AILevel >= Dice(100)) {
+      faction.SetInflation(inflation - 1);
+      if (faction.Events)
+        faction.Events->MakeScriptMessageEvent("", "strInflationDown", "", 0, -1, -1, false, "1", "", "", "");
+    }
+    if (faction.AILevel > 0)
+      faction.SetInflation(std::min(faction.GetInflation(), InflationCapBase - InflationPointsPerAILevel * faction.AILevel));
+  }
+
+  void WriteResources(TFaction& faction) {
+    const TEcoModule* eco = sim_.EcoModule.get();
+    if (!eco) return;
+    const std::string file = LogsFolder + "T" + IntToText(sim_.CurrentTurn - 1) + "-Resources.csv";
+    eco->WriteResourcesFile(faction.GetFactionName() + " (after turn processing)", faction.GetResources(), true, true,
+                            file);
+  }
+
+  void ShareExploration() {
+    const int32_t turn = sim_.CurrentTurn;
+    TFaction* reference = nullptr;
+    for (int32_t f = 0; f < FactionCount() && !reference; ++f) {
+      TFaction* faction = Faction(f);
+      // A turn of 0 has no remainder to take: no faction is picked by it.
+      if (faction->GetFactionKind() == 0 && turn != 0 && faction->UID % turn <= 1) reference = faction;
+    }
+    if (!reference) reference = Faction(0);
+    for (int32_t f = 0; f < FactionCount(); ++f) {
+      TFaction* faction = Faction(f);
+      if (faction == reference) continue;
+      const int32_t kind = faction->GetFactionKind();
+      if (kind == 2 && turn % MinorExplorationPeriod != 0) continue;
+      if (kind == 3 && turn % NativeExplorationPeriod != 0) continue;
+      faction->ShareKnowledgeFrom(*reference);
+    }
+  }
+
+  TGameSim& sim_;
+  std::string& progress_;
+};
+
+}  // namespace
+
+bool THost::UpdateVariousGameObjects() {
+  if (!Sim || !Sim->RegionCmns) return true;
+  std::string progress;
+  try {
+    HostLog({"Starting UpdateVariousGameObjects"}, false, LogReporting);
+    TurnCloser(*Sim, progress).Run();
+    PumpMessages();
+    HostLog({"Ending UpdateVariousGameObjects"}, false, LogReporting);
+    return true;
+  } catch (const std::exception& e) {
+    WriteLog({"THost.UpdateVariousGameObjects", "Exception caught:", e.what(), progress}, LogError);
+    return false;
+  }
+}
+
+}  // namespace tolk

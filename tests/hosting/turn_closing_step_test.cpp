@@ -1,0 +1,259 @@
+// Tests of the last step of a turn on the demo scenario with fixed dice: rail repair by inhabitants and engineers,
+// the wear of transport pools and prisoners, the drift of morale and inflation, the per-turn resets of stacks and the
+// resources log.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/global_paths.h"
+#include "core/random.h"
+#include "diplomacy/game_events.h"
+#include "factions/faction.h"
+#include "factions/faction_history.h"
+#include "factions/factions.h"
+#include "forces/group.h"
+#include "forces/models.h"
+#include "forces/sub_unit.h"
+#include "forces/unit.h"
+#include "game/game_fixture.h"
+#include "game/game_sim.h"
+#include "hosting/host.h"
+#include "map/region.h"
+#include "map/region_common.h"
+#include "platform/files.h"
+#include "settings/settings.h"
+#include "support/dice_seeds.h"
+
+namespace tolk {
+namespace {
+
+constexpr int32_t ClosingArdBattalion = 5;
+constexpr testing::DiceDraw ClosingAnyDraw{1, 0};
+
+class TurnClosingTest : public testing::DemoGameTest {
+ protected:
+  TurnClosingTest() : game_(CreateGameSim()) {
+    loaded_ = testing::LoadDemoScenario(game_, Mod);
+    game_.CurrentTurn = 5;
+    // Relations at 0 under the relation diplomacy: every faction at peace.
+    rulDiplomacyMode = 1;
+    rulSocialMode = 0;
+    rulExploration = 0;
+    RegroupArmies = false;
+    Verbosity_AIAssets = false;
+    ardenia_ = game_.FindFactionByTag("ARD");
+    region_ = testing::FirstEmptyLandRegion(game_);
+    if (!loaded_ || !ardenia_ || region_ < 0) return;
+    // No draw the test does not set: no destroyed railroad, no prisoners, no
+    // inflation, morale at the middle.
+    TRegionCmns& commons = *game_.RegionCmns;
+    for (int32_t i = 0; i < commons.Count(); ++i)
+      if (commons.Get(i)->TransportLvl > 100) commons.Get(i)->TransportLvl = 0;
+    for (int32_t f = 0; f < game_.Factions->Count(); ++f) {
+      TFaction* faction = game_.Factions->GetFaction(f);
+      for (int32_t g = 0; g < game_.Factions->Count(); ++g)
+        if (f != g) faction->AlterRelationship(game_.Factions->GetFaction(g), 0, false);
+      faction->Prisoners.Clear();
+      faction->SetInflation(0);
+      faction->SetMorale(100);
+      faction->AILevel = 0;
+      if (faction == ardenia_) ardenia_index_ = f;
+    }
+  }
+
+  TRegionCmn& Common() { return *game_.RegionCmns->Get(region_); }
+  bool Close() { return game_.Host->UpdateVariousGameObjects(); }
+
+  // The draws of the morale erosion of every faction before Ardenia's, then
+  // the rolls given for Ardenia.
+  std::vector<testing::DiceDraw> ArdeniaDraws(const std::vector<testing::DiceDraw>& own) {
+    std::vector<testing::DiceDraw> draws(static_cast<size_t>(ardenia_index_), ClosingAnyDraw);
+    draws.insert(draws.end(), own.begin(), own.end());
+    return draws;
+  }
+
+  TGameSim& game_;
+  bool loaded_ = false;
+  TFaction* ardenia_ = nullptr;
+  int32_t ardenia_index_ = -1;
+  int32_t region_ = -1;
+};
+
+TEST_F(TurnClosingTest, InhabitantsRepairADestroyedRailroadByTheirDevelopment) {
+  ASSERT_TRUE(loaded_);
+  ASSERT_GE(region_, 0);
+  struct Case {
+    int32_t Level, Development, Roll, After;
+  };
+  // Development 100 gives a chance of 10 percent, 0 none.
+  const Case cases[] = {{131, 100, 10, 3}, {131, 100, 11, 131}, {132, 100, 10, 4},
+                        {132, 50, 5, 4},   {132, 50, 6, 132},   {131, 0, 1, 131}};
+  Common().LegitOwner = ardenia_;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.Level << " dev " << c.Development << " roll " << c.Roll);
+    Common().TransportLvl = c.Level;
+    Common().Development = c.Development;
+    ardenia_->Events->Clear();
+    GameRandom().Seed = testing::SeedForDraws({{100, c.Roll}});
+    ASSERT_TRUE(Close());
+    EXPECT_EQ(Common().TransportLvl, c.After);
+    const bool repaired = c.After != c.Level;
+    ASSERT_EQ(ardenia_->Events->Count(), repaired ? 1 : 0);
+    if (repaired) {
+      EXPECT_EQ(ardenia_->Events->GetEvent(0)->Title, "strRailroadRepairedCivilians");
+      EXPECT_EQ(ardenia_->Events->GetEvent(0)->Param1, Common().Name);
+    }
+  }
+}
+
+TEST_F(TurnClosingTest, EngineersRepairTenPointsEachAndTheirRailRepairValue) {
+  ASSERT_TRUE(loaded_);
+  Common().Development = 0;
+  TGroup* stack = ardenia_->CreateUnitInRegion(region_, ClosingArdBattalion, false, false);
+  ASSERT_NE(stack, nullptr);
+  TUnit* unit = stack->GetUnit(0);
+  while (unit->Count() > 2) ardenia_->RemoveSubUnit(unit->GetSubUnit(unit->Count() - 1));
+  ASSERT_EQ(unit->Count(), 2);
+  TModel* model = Models->Get(unit->GetSubUnit(0)->ModelUID);
+  ASSERT_EQ(unit->GetSubUnit(1)->ModelUID, unit->GetSubUnit(0)->ModelUID);
+  model->Family = 75;
+  struct Case {
+    const char* Attributes;
+    int32_t Roll;
+    bool Repaired;
+  };
+  // Two engineers make 20; the stack's "*RailRepair*" value, 5 on each of
+  // the two sub-units, adds 10.
+  const Case cases[] = {{"", 20, true}, {"", 21, false}, {"*RailRepair* 5", 30, true}, {"*RailRepair* 5", 31, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.Attributes << " roll " << c.Roll);
+    model->Attributes = c.Attributes;
+    Common().TransportLvl = 131;
+    // The inhabitants' draw first (development 0: never), then the stack's.
+    GameRandom().Seed = testing::SeedForDraws({{100, 100}, {100, c.Roll}});
+    ASSERT_TRUE(Close());
+    EXPECT_EQ(Common().TransportLvl, c.Repaired ? 3 : 131);
+  }
+}
+
+TEST_F(TurnClosingTest, TransportPoolsAndPrisonersWearAway) {
+  ASSERT_TRUE(loaded_);
+  struct Pools {
+    int32_t Rail, River, RailAfter, RiverAfter;
+  };
+  // 2 % of the rail pool and 1 % of the river pool, rounded half to even.
+  for (const Pools& p : {Pools{49, 50, 48, 50}, Pools{100, 100, 98, 99}, Pools{25, 150, 24, 148}, Pools{0, 0, 0, 0}}) {
+    SCOPED_TRACE(::testing::Message() << p.Rail << " " << p.River);
+    ardenia_->SetRailPool(p.Rail);
+    ardenia_->SetRiverPool(p.River);
+    ASSERT_TRUE(Close());
+    EXPECT_EQ(ardenia_->GetRailPool(), p.RailAfter);
+    EXPECT_EQ(ardenia_->GetRiverPool(), p.RiverAfter);
+  }
+  // 150 prisoners lose 1.5, rounded up on a roll of 50 or less.
+  struct Prisoners {
+    int32_t Roll, After;
+  };
+  for (const Prisoners& p : {Prisoners{50, 148}, Prisoners{51, 149}}) {
+    SCOPED_TRACE(p.Roll);
+    ardenia_->Prisoners.Clear();
+    ardenia_->ChangePrisoners("VOL", 150);
+    // The prisoners of the factions before Ardenia draw nothing: they have none.
+    GameRandom().Seed = testing::SeedForDraws({{100, p.Roll}});
+    ASSERT_TRUE(Close());
+    EXPECT_EQ(ardenia_->GetPrisoners("VOL"), p.After);
+  }
+}
+
+TEST_F(TurnClosingTest, MoraleErodesAboveTheMiddleAndPeacePullsItBack) {
+  ASSERT_TRUE(loaded_);
+  ASSERT_FALSE(ardenia_->IsAtWar());
+  struct Case {
+    int32_t Morale, Roll, After;
+  };
+  const Case cases[] = {
+      {103, 3, 101},  // erosion (3 %) and the pull toward 100
+      {103, 4, 102},  // only the pull
+      {97, 1, 98},    // below the middle nothing erodes; peace adds 1
+      {100, 1, 100},  // at the middle nothing moves
+      {250, 100, 198},  // held within 200 first, then erosion and the pull
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.Morale << " roll " << c.Roll);
+    ardenia_->SetMorale(c.Morale);
+    GameRandom().Seed = testing::SeedForDraws(ArdeniaDraws({{100, c.Roll}}));
+    ASSERT_TRUE(Close());
+    EXPECT_EQ(ardenia_->GetMorale(), c.After);
+  }
+}
+
+TEST_F(TurnClosingTest, InflationRecoversByItsOwnChanceAndIsCappedForTheComputer) {
+  ASSERT_TRUE(loaded_);
+  struct Case {
+    int32_t AILevel, Inflation, Roll, After;
+  };
+  const Case cases[] = {
+      {0, 30, 30, 29},  // a person: chance equal to the inflation
+      {0, 30, 31, 30},
+      {2, 12, 22, 11},  // level 2 adds 10 points
+      {2, 12, 23, 12},
+      {2, 30, 100, 15},  // capped at 25 - 5 x 2
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.AILevel << " " << c.Inflation << " roll " << c.Roll);
+    ardenia_->AILevel = c.AILevel;
+    ardenia_->SetInflation(c.Inflation);
+    ardenia_->SetMorale(100);
+    // Ardenia's morale erosion draw (at 100 it never erodes), then its inflation draw.
+    GameRandom().Seed = testing::SeedForDraws(ArdeniaDraws({ClosingAnyDraw, {100, c.Roll}}));
+    ASSERT_TRUE(Close());
+    EXPECT_EQ(ardenia_->GetInflation(), c.After);
+  }
+}
+
+TEST_F(TurnClosingTest, StacksLoseTheTurnsOrdersAndValues) {
+  ASSERT_TRUE(loaded_);
+  TGroup* stack = ardenia_->CreateUnitInRegion(region_, ClosingArdBattalion, false, false);
+  ASSERT_NE(stack, nullptr);
+  stack->SetOrder(7, true, true);
+  stack->SetOrder(11, true, true);
+  stack->SpecOrderDays = 4;
+  stack->SurpriseValue = 12;
+  stack->BombardDone = 1;
+  stack->OpReserveDestination = region_;
+  TSubUnit* subUnit = stack->GetUnit(0)->GetSubUnit(0);
+  subUnit->AirMissions = 0;
+  ASSERT_TRUE(Close());
+  EXPECT_FALSE(stack->HasOrder(7));
+  EXPECT_FALSE(stack->HasOrder(11));
+  EXPECT_EQ(stack->SpecOrderDays, 0);
+  EXPECT_EQ(stack->SurpriseValue, 0);
+  EXPECT_EQ(stack->BombardDone, 0);
+  EXPECT_EQ(stack->OpReserveDestination, -1);
+  EXPECT_LE(subUnit->GetCohesion(), subUnit->MaxCohesion());
+  EXPECT_EQ(subUnit->AirMissions, subUnit->GetModel()->AirMissionNb);
+}
+
+TEST_F(TurnClosingTest, TheResourcesLogGetsABlockPerFactionEachTurn) {
+  ASSERT_TRUE(loaded_);
+  Verbosity_AIAssets = true;
+  const std::string file = LogsFolder + "T4-Resources.csv";
+  platform::DeleteFileAt(platform::NativePath(file));
+  ardenia_->GetResources().SetValue(0, 1234, false, false);
+  ASSERT_TRUE(Close());
+  std::string text;
+  ASSERT_TRUE(platform::ReadWholeFile(platform::NativePath(file), text));
+  EXPECT_NE(text.find(ardenia_->GetFactionName() + " (after turn processing)\r\n"), std::string::npos);
+  EXPECT_NE(text.find("Money;1234\r\n"), std::string::npos);
+  size_t blocks = 0;
+  for (size_t at = text.find("(after turn processing)"); at != std::string::npos;
+       at = text.find("(after turn processing)", at + 1))
+    ++blocks;
+  EXPECT_EQ(blocks, static_cast<size_t>(game_.Factions->Count()));
+  platform::DeleteFileAt(platform::NativePath(file));
+}
+
+}  // namespace
+}  // namespace tolk
