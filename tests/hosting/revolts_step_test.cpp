@@ -9,12 +9,16 @@
 
 #include "core/int_lists.h"
 #include "core/random.h"
+#include "core/save_blocks.h"
+#include "core/uids.h"
 #include "definitions/factions.h"
 #include "diplomacy/game_events.h"
 #include "factions/advanced_revolts.h"
 #include "factions/faction.h"
 #include "factions/factions.h"
+#include "forces/force_index.h"
 #include "forces/group.h"
+#include "forces/unit_defs.h"
 #include "game/game_fixture.h"
 #include "game/game_sim.h"
 #include "hosting/host.h"
@@ -35,7 +39,17 @@ constexpr int32_t RevoltStepRegionFlags = 4 | 16;
 
 class RevoltsStepTest : public testing::DemoGameTest {
  protected:
-  RevoltsStepTest() {
+  RevoltsStepTest() { Load(); }
+
+  // A fresh root object with the demo scenario, as a new process would load it.
+  void Load() {
+    if (game_) {
+      FreeGameSim();
+      ResetUIDCounters();
+      ResetGameFactions();
+      TForceIndex::Reset();
+      land_.clear();
+    }
     game_ = &CreateGameSim();
     loaded_ = testing::LoadDemoScenario(*game_, Mod);
     ClearPreRolledDice();
@@ -340,6 +354,48 @@ TEST_F(RevoltsStepTest, ARebelRegionRejoinsItsMostLoyalNeighbourWhenContent) {
     EXPECT_EQ(TitledMessages(*volsk_, "strRebelsJoin"), c.Joins ? 1 : 0);
     volsk_->Events->Clear();
   }
+}
+
+// ---- The same turn twice ----
+
+TEST_F(RevoltsStepTest, TheSameStateAndSeedRaiseTheSameRevoltTwice) {
+  ASSERT_TRUE(Ready());
+  const auto host = [this]() {
+    UnitDefs->Get(5)->Area = -1;
+    GiveRegion(*ardenia_, land_[0]);
+    GiveRegion(*ardenia_, land_[1]);
+    GiveRegion(*ardenia_, land_[2]);
+    SetLoyalty(*volsk_, land_[0], 40);
+    SetLoyalty(*volsk_, land_[1], 30);
+    SetLoyalty(*volsk_, land_[2], 50);
+    TAdvRevolts& revolt = *volsk_->AdvRevolts;
+    revolt.RevoltStrength = 60;
+    revolt.RegenAmount = 10;
+    revolt.MaxRegen = 30;
+    revolt.HitPool = 20;
+    revolt.RevoltUnits.SetValue(5, 50, false, false);
+    revolt.RevoltLocations.SetValue(land_[0], 10, false, false);
+    revolt.RevoltLocations.SetValue(land_[1], 20, false, false);
+    revolt.Underway = true;
+    std::vector<TRegionRevoltRisk> risks(static_cast<size_t>(Commons().Count()));
+    risks[static_cast<size_t>(land_[2])] = {volsk_, 10000};
+    popAdvRevoltReinforcePerc = 100;
+    SetRandSeed(12345);
+    StartNewRevolts(Host(), risks);
+    ReinforceRunningRevolts(Host());
+    const TFactionBlockContext context;
+    TextLines lines, more;
+    volsk_->Serialize(lines, context);
+    ardenia_->Serialize(more, context);
+    lines.insert(lines.end(), more.begin(), more.end());
+    return lines;
+  };
+  const int32_t groups = volsk_->GroupCount();
+  const TextLines first = host();
+  EXPECT_GT(volsk_->GroupCount(), groups);
+  Load();
+  ASSERT_TRUE(Ready());
+  EXPECT_EQ(host(), first);
 }
 
 // ---- The step ----
