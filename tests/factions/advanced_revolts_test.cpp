@@ -20,6 +20,7 @@
 #include "forces/unit_defs.h"
 #include "game/game_fixture.h"
 #include "game/game_sim.h"
+#include "map/areas.h"
 #include "map/region.h"
 #include "map/region_common.h"
 #include "map/region_table.h"
@@ -276,6 +277,42 @@ TEST_F(AdvancedRevoltsTest, SupportUnitsWithNowhereToStandEndTheRaising) {
   EXPECT_TRUE(volsk_->TriggerAdvRevolt(revolt, -1, AdvRevoltPrimary));
   EXPECT_EQ(Fielded(*volsk_), before);
   EXPECT_EQ(revolt.HitPool, 40);
+}
+
+TEST_F(AdvancedRevoltsTest, ARevoltAroundACentreLeavesOutTheRisersOwnRegionsButTheCentre) {
+  ASSERT_TRUE(Ready());
+  TRegionCmns& commons = *game_->RegionCmns;
+  std::vector<int32_t> volskRegions;
+  for (int32_t r = 0; r < commons.Count(); ++r)
+    if (RegionDefs->IsLandRegion(r) && commons.GetOwner(r) == volsk_) volskRegions.push_back(r);
+  ASSERT_GE(volskRegions.size(), 2u);
+  const int32_t centre = volskRegions[0];
+  // Volsk is loyal only in its own regions: every unit rises in the centre.
+  for (int32_t i = 0; i < volsk_->Regions->Count(); ++i) volsk_->Regions->Get(i)->SetLoyalty(0);
+  for (int32_t r : volskRegions) volsk_->Regions->Fetch(r, true)->SetLoyalty(40);
+  TAdvRevolts& revolt = *volsk_->AdvRevolts;
+  revolt.RevoltStrength = 40;
+  revolt.RevoltUnits.SetValue(RevoltBattalionDef, 50, false, false);
+  const int32_t before = Fielded(*volsk_);
+  const size_t stacksInCentre = volsk_->Regions->Fetch(centre, true)->Groups.size();
+  SetRandSeed(17);
+  ASSERT_TRUE(volsk_->TriggerAdvRevolt(revolt, centre, AdvRevoltPrimary));
+  EXPECT_EQ(Fielded(*volsk_) - before, 4);
+  int32_t inCentre = 0;
+  for (const TGroup* group : volsk_->Regions->Fetch(centre, true)->Groups)
+    for (int32_t u = 0; u < group->Count(); ++u) inCentre += group->GetUnit(u)->UnitType == RevoltBattalionDef;
+  EXPECT_GE(inCentre, 4);
+  EXPECT_LE(volsk_->Regions->Fetch(centre, true)->Groups.size(), stacksInCentre + 1);
+
+  // A unit bound to an area without the centre is not raised there.
+  int32_t elsewhere = -1, around = -1;
+  for (int32_t a = 0; a < Areas->Count(); ++a) (AreasRegionInList(a, centre) ? around : elsewhere) = a;
+  ASSERT_GE(elsewhere, 0);
+  ASSERT_GE(around, 0);
+  UnitDefs->Get(RevoltBattalionDef)->Area = elsewhere;
+  EXPECT_FALSE(volsk_->TriggerAdvRevolt(revolt, centre, AdvRevoltPrimary));
+  UnitDefs->Get(RevoltBattalionDef)->Area = around;
+  EXPECT_TRUE(volsk_->TriggerAdvRevolt(revolt, centre, AdvRevoltPrimary));
 }
 
 // ---- Regions around a centre ----
