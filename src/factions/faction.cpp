@@ -14,6 +14,7 @@
 #include "diplomacy/game_events.h"
 #include "diplomacy/research_items.h"
 #include "diplomacy/ruler_list.h"
+#include "factions/advanced_revolts.h"
 #include "factions/attribute_values.h"
 #include "factions/faction_history.h"
 #include "factions/factions.h"
@@ -123,6 +124,7 @@ void TFaction::InitFaction() {
   PurchaseEntries = std::make_unique<TEcoResources>();
   SurplusEntries = std::make_unique<TEcoResources>();
   TurnProduction = std::make_unique<TEcoResources>();
+  AdvRevolts = std::make_unique<TAdvRevolts>(this);
   DefUID = -1;
   TextSlots[TextDisplayName].clear();
   AutoRaise = 0;

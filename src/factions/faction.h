@@ -22,6 +22,7 @@ class TBattleSummary;
 class TBlockWriter;
 class TFaction;
 class TDiploObject;
+class TAdvRevolts;
 class TArea;
 class TEcoResourceInfos;
 class TEcoResources;
@@ -1215,12 +1216,6 @@ class TFaction {
   // faction removed later is never reached through it.
   int32_t StrongestEnemyUID = -1;
 
-  // ---- Revolter infos (set by the scenario script) ----
-  // The four values of the faction's revolter infos; revolterUID -1 and the
-  // others 0 when none were set.
-  void GetRevoltersInfos(int32_t& revolterUID, int32_t& cityRaiseChance, int32_t& dismissChance,
-                         int32_t& convertChance) const;
-
   // ---- End of turn: fleets, victory figures, display and blockade ----
   // With the flag, every stack holding both naval and land units in a land
   // region with a harbour the faction may dock at, and not only leaders,
@@ -1232,6 +1227,36 @@ class TFaction {
   int32_t CheckVictoryConditions();
   void RegroupArmies();
   void CalcBlockadeLevel();
+
+  // ---- Advanced revolts, auto-raise, revolter and uprising settings ----
+  static constexpr int32_t TextRevoltersInfos = 23;
+  static constexpr int32_t TextUprisingInfos = 49;
+  static constexpr int32_t TextAdvRevolts = 63;
+  // The faction's own revolt record; made with the faction, saved in text slot 63.
+  std::unique_ptr<TAdvRevolts> AdvRevolts;
+  // Raises in this faction's regions units of the revolt of the record (this
+  // faction's own, or the record of the faction whose regions rise when this
+  // faction is the rebels). centerRegionUID -1: no centre. kind: 1
+  // reinforcement, 5 primary, 10 secondary, 15 recruitment, 20 tertiary. True
+  // when units could be placed or the pool was spent.
+  bool TriggerAdvRevolt(TAdvRevolts& revolts, int32_t centerRegionUID, int32_t kind);
+  // Clears list, then adds every region record with loyalty above 0 within
+  // maxDistance (move-scale units) of the centre, with its loyalty.
+  void GetRevoltRegionsAround(int32_t centerUID, int32_t maxDistance, TDoubleList& list);
+  // The same, added to list without clearing it.
+  void GetLoyalRegionsWithin(int32_t regionUID, int32_t distance, TDoubleList& list);
+  // 0 for a unit definition without entry.
+  int32_t GetAutoRaiseMax(int32_t unitDefUID) const;
+  int32_t GetAutoRaiseDismissPerc(int32_t unitDefUID) const;
+  // Replaces or adds the entry.
+  void SetAutoRaise(int32_t unitDefUID, int32_t maxNb, int32_t dismissPerc);
+  // Adds both deltas (a missing entry is added); a maximum below 0 removes the entry.
+  void ChangeAutoRaise(int32_t unitDefUID, int32_t deltaMax, int32_t deltaDismiss);
+  void SetRevoltersInfos(int32_t revolterUID, int32_t cityRaiseChance, int32_t dismissChance, int32_t convertChance);
+  // revolterUID -1 and the others 0 when nothing is set.
+  void GetRevoltersInfos(int32_t& revolterUID, int32_t& cityRaiseChance, int32_t& dismissChance,
+                         int32_t& convertChance) const;
+  void SetUprisingInfos(int32_t city, int32_t wild, int32_t popPerUnit, int32_t factionDefUID, int32_t other);
 
  private:
   explicit TFaction(TFactions* factions);

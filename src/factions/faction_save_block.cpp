@@ -13,6 +13,7 @@
 #include "diplomacy/game_events.h"
 #include "diplomacy/research_items.h"
 #include "diplomacy/ruler_list.h"
+#include "factions/advanced_revolts.h"
 #include "factions/attribute_values.h"
 #include "factions/faction.h"
 #include "factions/trade_entries.h"
@@ -167,6 +168,7 @@ void TFaction::RefreshTextsFromLists() {
   TextSlots[TextSaleEntries] = SaleEntries->Serialize();
   TextSlots[TextPurchaseEntries] = PurchaseEntries->Serialize();
   TextSlots[TextTurnProduction] = TurnProduction->Serialize();
+  TextSlots[TextAdvRevolts] = AdvRevolts->Serialize();
 }
 
 bool TFaction::Serialize(TextLines& lines) { return Serialize(lines, TFactionBlockContext::FromGame()); }
@@ -290,6 +292,7 @@ void TFaction::ReadListsFromTexts() {
   SaleEntries->UnSerialize(TextSlots[TextSaleEntries]);
   PurchaseEntries->UnSerialize(TextSlots[TextPurchaseEntries]);
   TurnProduction->UnSerialize(TextSlots[TextTurnProduction]);
+  AdvRevolts->UnSerialize(TextSlots[TextAdvRevolts]);
   for (std::string_view rule : WordFields(TextSlots[TextAttackRules], '|')) AttackRules.push_back(DecodeSaveText(rule));
 }
 

@@ -6,13 +6,6 @@
 
 namespace tolk {
 
-void TFaction::GetRevoltersInfos(int32_t& revolterUID, int32_t& cityRaiseChance, int32_t& dismissChance,
-                                 int32_t& convertChance) const {
-  TOLK_NOT_BUILT("TFaction.GetRevoltersInfos");
-  revolterUID = -1;
-  cityRaiseChance = dismissChance = convertChance = 0;
-}
-
 void TFaction::CalcVictoryCounts() { TOLK_NOT_BUILT("TFaction.CalcVictoryCounts"); }
 
 int32_t TFaction::CheckVictoryConditions() {

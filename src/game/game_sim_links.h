@@ -56,4 +56,10 @@ void FrontEndRebuildBorders();
 // Removes the widgets that game windows made while the game ran.
 void RemoveRuntimeWidgets();
 
+// ---- Advanced revolts: what the colonial module's tribal-revolt step leaves for each region ----
+// The faction likeliest to revolt in the region (nullptr when none), and its
+// risk in hundredths of a percent (0 when none).
+TFaction* ColonialRevoltFaction(int32_t regionUID);
+int32_t ColonialRevoltRisk(int32_t regionUID);
+
 }  // namespace tolk

@@ -20,21 +20,6 @@ bool THost::CheckRegionalDecisions() {
   return true;
 }
 
-bool THost::CheckAdvancedRevolts() {
-  TOLK_NOT_BUILT("THost.CheckAdvancedRevolts");
-  return true;
-}
-
-bool THost::CheckTribalReinforcements() {
-  TOLK_NOT_BUILT("THost.CheckTribalReinforcements");
-  return true;
-}
-
-bool THost::CheckMapAleas() {
-  TOLK_NOT_BUILT("THost.CheckMapAleas");
-  return true;
-}
-
 bool THost::CheckGameActorsTransaction() {
   TOLK_NOT_BUILT("THost.CheckGameActorsTransaction");
   return true;
