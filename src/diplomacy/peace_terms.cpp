@@ -12,6 +12,7 @@
 #include "definitions/merchandise.h"
 #include "definitions/structures.h"
 #include "diplomacy/diplo_objects.h"
+#include "diplomacy/diplomacy_links.h"
 #include "diplomacy/game_diplomacy.h"
 #include "diplomacy/peace_links.h"
 #include "factions/attribute_values.h"
@@ -328,7 +329,9 @@ void TFaction::GetContentiousMatters(TFaction* other, TDoubleList& result) {
   const int32_t theirs = Attribute(*other, GovernmentTypeCode);
   if ((IsGovernmentGroupA(ours) && IsGovernmentGroupB(theirs)) || (IsGovernmentGroupA(theirs) && IsGovernmentGroupB(ours)))
     result.Add(9, 100);
-  if (static_cast<int64_t>(other->GetVP()) > 3 * static_cast<int64_t>(GetVP())) result.Add(10, 100);
+  if (static_cast<int64_t>(diplomacy_links::FactionVictoryPoints(*other)) >
+      3 * static_cast<int64_t>(diplomacy_links::FactionVictoryPoints(*this)))
+    result.Add(10, 100);
 }
 
 int32_t TFaction::PickContentiousMatter(TFaction* other) {
