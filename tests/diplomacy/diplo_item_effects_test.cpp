@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "factions/faction.h"
 #include "factions/factions.h"
 #include "forces/group.h"
+#include "map/areas.h"
 #include "map/region.h"
 #include "map/region_common.h"
 #include "peace_world.h"
@@ -257,6 +259,62 @@ TEST_F(DiploItemEffectsTest, TermsOnTheWrongSideOfTheWarScoreRefuseThePeace) {
   }
 }
 
+// ---- Ceded colonies ----
+
+TEST_F(DiploItemEffectsTest, ColonyIsPaidForByTheWorthOfItsRegions) {
+  Areas = std::make_unique<TAreas>();
+  auto area = std::make_unique<TArea>();
+  area->UID = 0;
+  area->Name = "Amber Coast";
+  area->Add(6);
+  area->Add(7);
+  Areas->Add(std::move(area));
+  SetImportance(6, 2);
+  SetImportance(7, 3);  // worth 2 x (2 + 3) = 10
+  TFaction* dominant = B;
+  std::vector<std::string> transfers;
+  PeaceLinks.ColonialAreaExists = [](int32_t uid) { return uid == 0; };
+  PeaceLinks.ColonialAreaDominant = [&dominant](int32_t) { return dominant; };
+  PeaceLinks.ColonialAreaCapital = [](int32_t) { return 6; };
+  PeaceLinks.TransferColonialStanding = [&transfers](int32_t uid, TFaction& gainer, TFaction& ceder) {
+    transfers.push_back(std::to_string(uid) + ":" + gainer.GetFactionTag() + "<" + ceder.GetFactionTag());
+  };
+  const struct {
+    const char* Name;
+    TFaction* Dominant;
+    int32_t WarScore;
+    bool Passes;
+    int32_t RelationGain;
+  } cases[] = {
+      {"the war score pays exactly", B, 10, true, 0},
+      {"one short: dropped", B, 9, false, 9},
+      {"another faction dominates the area", C, 40, false, 40},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    GameDiploObjects().Clear();
+    transfers.clear();
+    C->Events->Clear();
+    dominant = c.Dominant;
+    A->AlterRelationship(B, 0, false);
+    AddInForce(A, B, OptWar);
+    Accept(A, B, c.WarScore, "*AskColony*0*AskColony*");
+    EXPECT_EQ(transfers, c.Passes ? std::vector<std::string>{"0:ARD<VOL"} : std::vector<std::string>{});
+    EXPECT_EQ(CountTitle(Titles(*C), "strColonyChangesOwner"), c.Passes ? 1 : 0);
+    EXPECT_EQ(A->GetRelationship(B, true), c.RelationGain);
+  }
+  EXPECT_EQ(CountLogLines("Colonial owner is not the subjected - Head of Alliance case?"), 1);
+  Areas.reset();
+}
+
+TEST_F(DiploItemEffectsTest, PeaceWithATribeLeavesTheRelationAtLeastOne) {
+  TFaction* tribe = AddFaction("NAT");
+  A->AlterRelationship(tribe, -40, false);
+  AddInForce(A, tribe, OptWar);
+  Accept(A, tribe, 3, "");
+  EXPECT_EQ(A->GetRelationship(tribe, true), 4) << "raised to 1, then the war score of 3";
+}
+
 // ---- Freed nations ----
 
 TEST_F(DiploItemEffectsTest, NationIsFreedOnlyFromItsHolder) {
@@ -299,6 +357,20 @@ TEST_F(DiploItemEffectsTest, EvacuationHandsControlToTheLegitimateOwner) {
   B->Regions->Fetch(3, false)->Control = 50;
   TDiplomacy::Evacuate(*C, *B);
   EXPECT_EQ(B->Regions->Fetch(3, false)->Control, 100) << "held at 100";
+}
+
+TEST_F(DiploItemEffectsTest, StackWithNowhereToGoIsDestroyedOnEvacuation) {
+  SetLegitOwner(3, B);
+  // A stack without units counts as a fleet; A has no region of its own to take it.
+  TGroup* fleet = A->CreateGroup(A->Regions->Fetch(3, true), -2, 0, false, 0, 2, "Lost Squadron");
+  ASSERT_NE(fleet, nullptr);
+  const int32_t fleetUID = fleet->UID;
+  TDiplomacy::Evacuate(*A, *B);
+  EXPECT_EQ(A->GetGroupByUID(fleetUID, true), nullptr);
+  EXPECT_TRUE(A->Regions->Fetch(3, false)->Groups.empty());
+  ASSERT_EQ(A->Events->Count(), 1);
+  EXPECT_EQ(A->Events->GetEvent(0)->EventType, 60);
+  EXPECT_EQ(A->Events->GetEvent(0)->Name1, "Lost Squadron");
 }
 
 // ---- Declaration of war ----
