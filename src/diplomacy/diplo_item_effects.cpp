@@ -125,8 +125,9 @@ bool SettleTerm(const PairedTerm& term, const TDiplomacyDef& def, const TDiploOb
 
 // The war between the two and the settlement of the paired terms of the peace
 // option; false, logged, when there is no war or a term is on the wrong side.
+// With reportWar, the war found is logged before the terms are settled.
 bool SettlePeace(const TDiplomacyDef& def, const TDiploObject& item, TFaction& sender, TFaction& receiver,
-                 PeaceSettlement& peace) {
+                 PeaceSettlement& peace, bool reportWar) {
   peace = PeaceSettlement{};
   peace.War = sender.GetWarObject(&receiver);
   if (!peace.War) {
@@ -135,6 +136,9 @@ bool SettlePeace(const TDiplomacyDef& def, const TDiploObject& item, TFaction& s
              LogError);
     return false;
   }
+  if (reportWar)
+    WriteLog({EffectsSource, "Peace proposal, with War found between", sender.GetFactionName(),
+              receiver.GetFactionName(), "WS", item.WarScore});
   peace.WarScore = item.WarScore;
   peace.Winner = item.WarScore > 0 ? &sender : &receiver;
   peace.Trailer = item.WarScore > 0 ? &receiver : &sender;
@@ -366,7 +370,7 @@ void TDiploObject::ApplyGameEffects(TDiploObjectList& list) {
       if (added && added->HasAttrib("*PeaceIE*")) peaceDef = added;
     }
     PeaceSettlement peace;
-    if (peaceDef && !SettlePeace(*peaceDef, *this, *sender, *receiver, peace)) return;
+    if (peaceDef && !SettlePeace(*peaceDef, *this, *sender, *receiver, peace, false)) return;
 
     // Victory points and the first change of relation.
     for (TFaction* side : {sender, receiver}) {
@@ -423,9 +427,7 @@ void TDiploObject::ApplyGameEffects(TDiploObjectList& list) {
         sender->AlterRelationship(receiver, TribePeaceRelation, false);
       // The terms are settled again on what the item holds now: adding an
       // item above hands the terms on and leaves none here.
-      if (!SettlePeace(*def, *this, *sender, *receiver, peace)) return;
-      WriteLog({EffectsSource, "Peace proposal, with War found between", sender->GetFactionName(),
-                receiver->GetFactionName(), "WS", WarScore});
+      if (!SettlePeace(*def, *this, *sender, *receiver, peace, true)) return;
 
       step = "Reparations " + def->Name;
       if (peace.Reparations.Present) {
