@@ -291,6 +291,19 @@ TEST_F(PeaceTermsTest, NeighbourFactionsReachByKindAndNationalCount) {
   EXPECT_TRUE(neighbours.empty()) << "rebels are nobody's neighbours";
 }
 
+TEST_F(PeaceTermsTest, NeighbourFactionsThroughHoldingsWhenAsked) {
+  A->NationalRegions.Clear();
+  A->NationalRegions.Add(0);
+  SetOwner(1, D);
+  SetOwner(7, C);
+  ASSERT_NE(A->CreateGroup(A->Regions->Fetch(6, true), -2, 0, false, 0, 2, "Picket"), nullptr);
+  std::vector<TFaction*> neighbours;
+  A->GetNeighbourFactions(neighbours, false);
+  EXPECT_EQ(neighbours, (std::vector<TFaction*>{D}));
+  A->GetNeighbourFactions(neighbours, true);
+  EXPECT_EQ(neighbours, (std::vector<TFaction*>{D, C})) << "one link around the region holding a stack";
+}
+
 TEST_F(PeaceTermsTest, SubUnitsNearCountsOnlyRecordsTheFactionHas) {
   EXPECT_EQ(A->CountSubUnitsNear(4, 0), 0);
   A->Regions->Fetch(4, true);
