@@ -261,8 +261,10 @@ void FreeNations(TDiploObject& item, TFaction& sender, TFaction& receiver, bool 
   TRegionCmns* commons = map_links::GameRegionCommons();
   for (int32_t nationUID : nations) {
     TFaction* nation = GameFactions().GetFactionByUID(nationUID, false);
+    // A nation that no longer exists, or has no capital to be freed in, is
+    // reported and passed over: there is nothing to hand back.
     if (!nation || nation->CapitalRegions.Count() == 0) {
-      WriteLog({EffectsSource, "Nation owner is not the subjected - Head of Alliance case?"}, LogError);
+      WriteLog({EffectsSource, "The nation to free was not found or has no capital, UID", nationUID}, LogError);
       continue;
     }
     const int32_t capital = nation->CapitalRegions.Keys().Get(0);

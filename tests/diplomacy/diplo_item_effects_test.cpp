@@ -339,6 +339,13 @@ TEST_F(DiploItemEffectsTest, NationIsFreedOnlyFromItsHolder) {
   EXPECT_EQ(Find(B, C, OptWar), nullptr) << "the nation's war with its holder ends";
   EXPECT_EQ(CountTitle(Titles(*D), "strNationLiberated"), 1);
   EXPECT_EQ(A->GetRelationship(B, true), 80) << "the capital's worth of 20 was spent";
+
+  GameDiploObjects().Clear();
+  A->AlterRelationship(B, 0, false);
+  AddInForce(A, B, OptWar);
+  Accept(A, B, 30, "*AskFreeNation*999*AskFreeNation*");
+  EXPECT_EQ(CountLogLines("The nation to free was not found or has no capital, UID"), 1);
+  EXPECT_EQ(A->GetRelationship(B, true), 30) << "nothing was spent on it";
 }
 
 // ---- Evacuation ----
