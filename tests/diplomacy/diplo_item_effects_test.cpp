@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/log.h"
+#include "definitions/structures.h"
 #include "diplomacy/diplomacy_defs.h"
 #include "diplomacy/game_diplomacy.h"
 #include "diplomacy/game_events.h"
@@ -15,7 +16,9 @@
 #include "forces/group.h"
 #include "map/areas.h"
 #include "map/region.h"
+#include "map/map_constants.h"
 #include "map/region_common.h"
+#include "map/structure.h"
 #include "peace_world.h"
 #include "settings/settings.h"
 
@@ -364,6 +367,27 @@ TEST_F(DiploItemEffectsTest, EvacuationHandsControlToTheLegitimateOwner) {
   B->Regions->Fetch(3, false)->Control = 50;
   TDiplomacy::Evacuate(*C, *B);
   EXPECT_EQ(B->Regions->Fetch(3, false)->Control, 100) << "held at 100";
+}
+
+TEST_F(DiploItemEffectsTest, EvacuationHandsStructuresToTheLegitimateOwner) {
+  StrucDefs = std::make_unique<TStrucDefs>(std::string("\\no-such-structures-folder"));
+  TStrucDefStruc rec;
+  rec.UID = 0;
+  rec.Name = "Depot";
+  StrucDefs->TUIDObjectList::Add(std::make_unique<TStrucDef>(rec));
+  SetLegitOwner(3, B);
+  TRegion* record = A->Regions->Fetch(3, true);
+  TStructureStruc structure;
+  InitStructureStruc(structure, 0, A->UID);
+  record->AddStruc(TStructure::Create(&record->Structures, structure));
+  Common(3).Update(RegionUpdateStructures);
+  TDiplomacy::Evacuate(*A, *B);
+  EXPECT_EQ(A->Regions->Fetch(3, false)->Structures.Count(), 0);
+  TRegion* held = B->Regions->Fetch(3, false);
+  ASSERT_NE(held, nullptr);
+  EXPECT_EQ(held->Structures.Count(), 1);
+  while (held->Structures.Count() > 0) held->RemoveStruc(held->Structures.Get(0));
+  ResetStrucDefs();
 }
 
 TEST_F(DiploItemEffectsTest, StackWithNowhereToGoIsDestroyedOnEvacuation) {

@@ -1,12 +1,18 @@
 // Tests of peace terms: cession values, what one faction can demand of another, reparations, demobilisation, wealth, neighbours and contentious matters.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/int_lists.h"
 #include "core/keyed_lists.h"
 #include "core/random.h"
+#include "definitions/merchandise.h"
+#include "definitions/structures.h"
+#include "factions/eco_module.h"
+#include "game/game_sim.h"
+#include "map/structure.h"
 #include "core/sym_matrix.h"
 #include "diplomacy/game_diplomacy.h"
 #include "factions/attribute_values.h"
@@ -258,6 +264,37 @@ TEST_F(PeaceTermsTest, WealthIsAShareOfMoneyCapitalAndStock) {
     SetMoney(*A, c.Money);
     EXPECT_EQ(A->CalcWealth(), c.Expected);
   }
+}
+
+TEST_F(PeaceTermsTest, WealthCountsTheBuildCostOfEveryStructureAtCurrentPrices) {
+  StrucDefs = std::make_unique<TStrucDefs>(std::string("\\no-such-structures-folder"));
+  TStrucDefStruc rec;
+  rec.UID = 0;
+  rec.Name = "Mill";
+  rec.BuildCost.Money = 400;
+  rec.BuildCost.Steel = 100;
+  StrucDefs->TUIDObjectList::Add(std::make_unique<TStrucDef>(rec));
+  Sim->EcoModule->SetMerchandisePrice(MoneyAssetUID, 1);
+  Sim->EcoModule->SetMerchandisePrice(SteelAssetUID, 6);
+  auto build = [this](int32_t region) {
+    TRegion* record = A->Regions->Fetch(region, true);
+    TStructureStruc structure;
+    InitStructureStruc(structure, 0, A->UID);
+    record->AddStruc(TStructure::Create(&record->Structures, structure));
+  };
+  // One mill is worth 400 + 100 x 6 = 1000: 10 percent is 100, 5 percent of that 5.
+  build(2);
+  EXPECT_EQ(A->CalcWealth(), 5);
+  build(4);
+  EXPECT_EQ(A->CalcWealth(), 10);
+  Sim->EcoModule->SetMerchandisePrice(SteelAssetUID, 2);
+  // Two mills at 600 each: 1200 x 10 / 100 = 120; 120 x 5 / 100 = 6.
+  EXPECT_EQ(A->CalcWealth(), 6) << "the current price counts";
+  for (int32_t region : {2, 4}) {
+    TRegion* record = A->Regions->Fetch(region, false);
+    while (record->Structures.Count() > 0) record->RemoveStruc(record->Structures.Get(0));
+  }
+  ResetStrucDefs();
 }
 
 // ---- Neighbours ----
