@@ -14,6 +14,9 @@
 #include "factions/faction.h"
 #include "factions/factions.h"
 #include "forces/group.h"
+#include "forces/models.h"
+#include "forces/unit.h"
+#include "forces/unit_defs.h"
 #include "map/areas.h"
 #include "map/region.h"
 #include "map/map_constants.h"
@@ -388,6 +391,48 @@ TEST_F(DiploItemEffectsTest, EvacuationHandsStructuresToTheLegitimateOwner) {
   EXPECT_EQ(held->Structures.Count(), 1);
   while (held->Structures.Count() > 0) held->RemoveStruc(held->Structures.Get(0));
   ResetStrucDefs();
+}
+
+TEST_F(DiploItemEffectsTest, LandStackFallsBackToTheNearestOwnRegion) {
+  Models = std::make_unique<TModels>();
+  for (int32_t uid : {0, 1}) {
+    auto model = std::make_unique<TModel>();
+    model->UID = uid;
+    model->Name = uid == 0 ? "Unknown element" : "Line infantry";
+    model->Family = uid == 0 ? 199 : 21;
+    model->Hits = 10;
+    model->Cohesion = 50;
+    model->Kind = 0;
+    model->Domain = fdLand;
+    model->NationTag = "ARD";
+    Models->Add(std::move(model));
+  }
+  Models->Checked = true;
+  UnitDefs = std::make_unique<TListUnitDefs>();
+  auto def = std::make_unique<TUnitDef>();
+  def->UID = 0;
+  def->Name = "Line Brigade";
+  def->ModelTypes.Add(1, 2);
+  UnitDefs->Add(std::move(def));
+  SetLegitOwner(3, B);
+  SetLegitOwner(1, A);
+  A->Regions->Fetch(1, true);
+  TGroup* army = A->CreateGroup(A->Regions->Fetch(3, true), -2, 1, false, 0, 0, "First Army");
+  TUnit* unit = army->CreateUnit(0, -2, 2, "Brigade");
+  unit->CreateSubUnitsFromDef(-1, -1, -1, 0);
+  ASSERT_EQ(army->GetKind(), 0);
+  const int32_t armyUID = army->UID;
+  TDiplomacy::Evacuate(*A, *B);
+  TGroup* moved = A->GetGroupByUID(armyUID, true);
+  ASSERT_NE(moved, nullptr) << "a land stack with somewhere to go is not destroyed";
+  EXPECT_TRUE(A->Regions->Fetch(3, false)->Groups.empty());
+  EXPECT_EQ(A->Regions->Fetch(1, false)->Groups.size(), 1u);
+  ASSERT_EQ(A->Events->Count(), 1);
+  EXPECT_EQ(A->Events->GetEvent(0)->EventType, 62);
+  EXPECT_EQ(A->Events->GetEvent(0)->RegionUID, 1);
+  GameFactions().Clear();
+  ResetUnitDefs();
+  ResetModels();
 }
 
 TEST_F(DiploItemEffectsTest, StackWithNowhereToGoIsDestroyedOnEvacuation) {
