@@ -133,6 +133,11 @@ class TDiploObject : public TDiploObjectStruc {
 
   TDiploObjectList* Owner;
   std::string Name = "Unknown";
+
+  // ---- Game effects ----
+  // Carries out what the item's option means once it is in force; list must
+  // be the game's item list.
+  void ApplyGameEffects(TDiploObjectList& list);
 };
 
 // An owning list of items: the game's (with its look-up table by sender's
@@ -214,6 +219,11 @@ class TDiplomacy {
   // Removes duplicate items (the later of two) and wars that a peace in
   // effect has ended; only in the item-based diplomacy modes.
   static void CleanUpItems(TDiploObjectList& list);
+
+  // ---- Game effects ----
+  // Takes faction's control, structures and stacks out of the regions whose
+  // legitimate owner is other.
+  static void Evacuate(TFaction& faction, TFaction& other);
 };
 
 }  // namespace tolk

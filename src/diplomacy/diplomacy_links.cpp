@@ -3,6 +3,7 @@
 
 #include "core/int_lists.h"
 #include "core/not_built.h"
+#include "diplomacy/diplo_objects.h"
 #include "factions/faction.h"
 #include "forces/group.h"
 #include "forces/supply_links.h"
@@ -78,13 +79,12 @@ int32_t FactionAdministrationRating(const TFaction& faction) {
 
 void ApplyGameEffects(TDiploObject& item, TDiploObjectList& list) {
   if (const auto* hook = StandIn(&TDiplomacyLinkOverrides::ApplyGameEffects)) return (*hook)(item, list);
-  TOLK_NOT_BUILT("TDiploObject.ApplyGameEffects");
+  item.ApplyGameEffects(list);
 }
 
 void NationalNeighbourhood(TFaction& faction, TIntList& regions) {
   if (const auto* hook = StandIn(&TDiplomacyLinkOverrides::NationalNeighbourhood)) return (*hook)(faction, regions);
-  TOLK_NOT_BUILT("TFaction.GetNationalNeighbourhood");
-  regions.Clear();
+  faction.GetNationalNeighbourhood(regions);
 }
 
 int32_t GroupPower(const TGroup& group) {
@@ -92,25 +92,19 @@ int32_t GroupPower(const TGroup& group) {
   return group.GetPower();
 }
 
-int32_t ReparationsCost(TFaction&, int32_t, int32_t) {
-  TOLK_NOT_BUILT("TFaction.GetReparationsCost");
-  return 0;
+int32_t ReparationsCost(TFaction& faction, int32_t amount, int32_t turns) {
+  return faction.GetReparationsCost(amount, turns);
 }
 
-int32_t DemobilizationCost(TFaction&, int32_t, int32_t) {
-  TOLK_NOT_BUILT("TFaction.GetDemobilizationCost");
-  return 0;
+int32_t DemobilizationCost(TFaction& faction, int32_t first, int32_t second) {
+  return faction.GetDemobilizationCost(first, second);
 }
 
-int32_t RegionCessionValue(TFaction&, int32_t, bool) {
-  TOLK_NOT_BUILT("TFaction.GetRegionCessionValue");
-  return 0;
+int32_t RegionCessionValue(TFaction& faction, int32_t regionUID, bool ownsAnyRegion) {
+  return faction.GetRegionCessionValue(regionUID, ownsAnyRegion, false);
 }
 
-int32_t RegionsWorth(TFaction&, const TIntList&) {
-  TOLK_NOT_BUILT("TFaction.GetRegionsWorth");
-  return 0;
-}
+int32_t RegionsWorth(TFaction& faction, const TIntList& regions) { return faction.GetRegionsWorth(regions); }
 
 int32_t SoundIndex(const std::string& alias) { return GetSoundIndex(alias); }
 

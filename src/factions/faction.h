@@ -1258,6 +1258,31 @@ class TFaction {
                          int32_t& convertChance) const;
   void SetUprisingInfos(int32_t city, int32_t wild, int32_t popPerUnit, int32_t factionDefUID, int32_t other);
 
+  // ---- Peace terms and contentious matters (the diplomacy rules) ----
+  // 2 x importance summed over the regions.
+  int32_t GetRegionsWorth(const TIntList& regionUIDs) const;
+  // What losing the region costs this faction in war score.
+  int32_t GetRegionCessionValue(int32_t regionUID, bool claimantOwnsRegions, bool gainedByWar);
+  // The worth of other's main capital for other; 9999 without one.
+  int32_t GetCapitalCessionValue(TFaction* other) const;
+  // What this faction can demand of other: region -> other's cession value,
+  // the areas of other's colonies, the nations other holds down.
+  void GetClaimableRegions(TFaction* other, TDoubleList& result);
+  void GetCedableColonies(const TFaction* other, TIntList& areaUIDs) const;
+  void GetLiberableFactions(const TFaction* other, std::vector<TFaction*>& result) const;
+  int32_t CalcWealth();
+  int64_t CapReparations(int32_t amount);
+  int32_t GetReparationsCost(int32_t amount, int32_t turns) const;
+  int32_t GetDemobilizationCost(int32_t first, int32_t second);
+  int32_t CountSubUnitsNear(int32_t regionUID, int32_t kind) const;
+  // Every region within two links of a national region, once each.
+  void GetNationalNeighbourhood(TIntList& result);
+  void GetNeighbourFactions(std::vector<TFaction*>& result, bool includeHoldings);
+  // The matters (code -> weight, appended) that make this faction refuse other's proposal.
+  void GetContentiousMatters(TFaction* other, TDoubleList& result);
+  // One code drawn by weight; 0 when there is none.
+  int32_t PickContentiousMatter(TFaction* other);
+
  private:
   explicit TFaction(TFactions* factions);
   // The common start of both constructors: the lists and the fresh values.
