@@ -107,9 +107,11 @@ bool THost::CheckSeniority() {
         for (TSubUnit* leader : stack->SubUnits) {
           if (!leader->IsLeader() || leader->SeniorityPoints == 0) continue;
           // Points lower the seniority value, which makes the leader more senior; one turn moves it by five at most.
-          const int32_t delta = std::clamp(-RandomRound(static_cast<double>(leader->SeniorityPoints) *
-                                                        SeniorityPercent / 100.0),
-                                           -SeniorityStepLimit, SeniorityStepLimit);
+          // The factor is taken first: 3 points must give 1.2 with a rest of a full 20 %, where 3 x 40 / 100 in
+          // binary falls just short of it and would lose one roll in a hundred.
+          const double factor = SeniorityPercent / 100.0;
+          const int32_t delta = std::clamp(-RandomRound(leader->SeniorityPoints * factor), -SeniorityStepLimit,
+                                           SeniorityStepLimit);
           const int32_t before = leader->GetSeniority();
           if (delta != 0) leader->SeniorityMod += delta;
           const int32_t after = leader->GetSeniority();
