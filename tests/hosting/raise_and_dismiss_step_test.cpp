@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/log.h"
 #include "core/random.h"
 #include "diplomacy/game_events.h"
 #include "factions/faction.h"
@@ -184,6 +185,7 @@ TEST_F(RaiseAndDismissTest, TheForcePoolLimitsWhatIsRaised) {
 // count 0 (loyalty +20, cities 0, units -10 with an own unit there: 10 %), and the turn goes on.
 TEST_F(RaiseAndDismissTest, OutsideSimpleLoyaltyTheLoyaltyPointsCountZero) {
   rulSimpleLoyalty = false;
+  TerminateOnCritical = true;  // a critical line would ask to end the program
   brigade_->AutoRaise = 3;
   ardenia_->AutoRaiseMax.Add(RaiseBrigadeDef, 10);
   ASSERT_NE(Field(*ardenia_, RaiseChasseursDef, region_), nullptr);
