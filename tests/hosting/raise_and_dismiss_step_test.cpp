@@ -8,6 +8,7 @@
 
 #include "core/log.h"
 #include "core/random.h"
+#include "definitions/abilities.h"
 #include "diplomacy/game_events.h"
 #include "factions/faction.h"
 #include "factions/factions.h"
@@ -32,7 +33,7 @@ namespace {
 // Ardenian definitions: the line brigade (4 elements), the chasseurs battalion, and General Ferrand (a leader).
 constexpr int32_t RaiseBrigadeDef = 4, RaiseChasseursDef = 5, RaiseLeaderDef = 36;
 constexpr int32_t RaiseChasseursModel = 16;
-constexpr int32_t RaiseReinforcementKind = 28, RaiseDismissedKind = 59;
+constexpr int32_t RaiseReinforcementKind = 28, RaiseDismissedKind = 59, RaiseSpawnedKind = 194;
 constexpr int32_t RaiseVolBattalion = 17;
 
 class RaiseAndDismissTest : public testing::DemoGameTest {
@@ -281,6 +282,57 @@ TEST_F(RaiseAndDismissTest, SpawnedElementsAwayFromTheirSpawner) {
     }
     Clear(*ardenia_, RaiseChasseursDef);
   }
+}
+
+// A spawning ability of 30 % spawns a unit of its first definition into its holder's stack on a roll of 30, not on
+// 31; each element already spawned in the region takes its 10 off the chance (two elements: 10 %).
+TEST_F(RaiseAndDismissTest, ASpawningAbilityFollowsItsChanceAndItsOffspring) {
+  TAbiDef spawning;
+  spawning.Kind = 26;
+  spawning.Appliance = AbiApplySelf;
+  spawning.Name = "Levy";
+  spawning.Params[0] = RaiseChasseursDef;
+  spawning.Params[1] = 30;
+  spawning.Params[6] = -10;
+  auto entry = std::make_unique<TAbiModel>();
+  entry->Def = &spawning;
+  entry->Level = 1;
+  TModel* leaderModel = Models->Get(48);
+  ASSERT_NE(leaderModel, nullptr);
+  leaderModel->Abilities.push_back(std::move(entry));
+  TUnit* holder = Field(*ardenia_, RaiseLeaderDef, region_);
+  ASSERT_NE(holder, nullptr);
+  TSubUnit* spawner = holder->GetSubUnit(0);
+  spawner->RebuildAbilities();
+  TGroup* stack = holder->GetParentGroup();
+  struct Case {
+    bool offspring;
+    int32_t roll;
+    bool spawns;
+  };
+  for (const Case c : {Case{false, 30, true}, Case{false, 31, false}, Case{true, 10, true}, Case{true, 11, false}}) {
+    SCOPED_TRACE(::testing::Message() << "offspring " << c.offspring << " roll " << c.roll);
+    if (c.offspring) {
+      TUnit* earlier = Field(*ardenia_, RaiseChasseursDef, region_);
+      ASSERT_NE(earlier, nullptr);
+      for (int32_t e = 0; e < earlier->Count(); ++e) earlier->GetSubUnit(e)->SpawnerUID = spawner->UID;
+    }
+    SetRandSeed(testing::SeedForDraws({{100, c.roll}}));
+    ASSERT_TRUE(game_.Host->DoUnitsSpawningFromAbi());
+    int32_t spawned = 0;
+    for (int32_t u = 0; u < stack->Count(); ++u) {
+      const TUnit* unit = stack->GetUnit(u);
+      if (unit->UnitType != RaiseChasseursDef) continue;
+      ++spawned;
+      for (int32_t e = 0; e < unit->Count(); ++e) EXPECT_EQ(unit->GetSubUnit(e)->SpawnerUID, spawner->UID);
+    }
+    EXPECT_EQ(spawned, c.spawns ? 1 : 0);
+    EXPECT_EQ(testing::CountEvents(*ardenia_, RaiseSpawnedKind), c.spawns ? 1 : 0);
+    for (int32_t u = stack->Count() - 1; u >= 0; --u)
+      if (stack->GetUnit(u)->UnitType == RaiseChasseursDef) stack->RemoveUnit(stack->GetUnit(u), false);
+    Clear(*ardenia_, RaiseChasseursDef);
+  }
+  leaderModel->Abilities.pop_back();
 }
 
 // ---- Temporary garrisons ----
