@@ -56,9 +56,6 @@ int32_t LeaderAbilityBonus(const TAbiSubU& ability) { return LeaderLevelBonus * 
 
 int32_t AbilityParam(const TAbiSubU& ability, int32_t index) { return ability.Def ? ability.Def->GetParam(index) : 0; }
 
-// A faction may demobilise at peace and without a national threat.
-bool MayDemobilize(const TFaction& faction) { return faction.IsAtPeace() && !faction.GetNationalThreats(); }
-
 // The dismissal percentage of the faction's auto-raise entry of the definition: the parallel list holds one per
 // entry, in the entries' order; 0 without entry.
 int32_t AutoRaiseDismissPercent(const TFaction& faction, int32_t unitDefUID) {
@@ -254,7 +251,8 @@ bool THost::CheckAutoDismiss() {
       faction->BuildUnitsList(2, -1);
       std::vector<int32_t> unitUIDs;
       for (const TUnit* unit : faction->UnitsWorkList) unitUIDs.push_back(unit->UID);
-      const bool mayDemobilize = MayDemobilize(*faction);
+      // A faction demobilises at peace and without a national threat.
+      const bool mayDemobilize = faction->IsAtPeaceUnthreatened();
       for (auto it = unitUIDs.rbegin(); it != unitUIDs.rend(); ++it) {
         TUnit* unit = faction->GetUnitByUID(*it, true);
         if (!unit) continue;

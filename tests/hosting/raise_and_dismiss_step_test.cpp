@@ -247,6 +247,36 @@ TEST_F(RaiseAndDismissTest, DismissalFollowsThePercentageAndSparesLeaders) {
   EXPECT_EQ(UnitsOf(*ardenia_, RaiseBrigadeDef).size(), 1u);
 }
 
+// At peace, units of a mobilisation kind go home at the end of the year and give their men and officers back;
+// one with a leader stays, and at war all stay.
+TEST_F(RaiseAndDismissTest, MobilisedUnitsGoHomeInPeace) {
+  game_.CurrentTurn = 12 * 10;
+  UnitDefs->Get(RaiseChasseursDef)->Attributes = "*Mobilize*";
+  UnitDefs->Get(RaiseLeaderDef)->Attributes = "*Mobilize*";
+  for (TUnit* unit : UnitsOf(*ardenia_, RaiseLeaderDef)) unit->GetParentGroup()->RemoveUnit(unit, false);
+  const TModel* model = Models->Get(RaiseChasseursModel);
+  ASSERT_GT(model->Cost.Conscripts + model->Cost.Officers, 0);
+  for (const int32_t mode : {0, 2}) {
+    SCOPED_TRACE(mode);
+    rulDiplomacyMode = mode;
+    const bool peace = ardenia_->IsAtPeaceUnthreatened();
+    ASSERT_EQ(peace, mode == 2);
+    ASSERT_NE(Field(*ardenia_, RaiseChasseursDef, region_), nullptr);
+    ASSERT_NE(Field(*ardenia_, RaiseLeaderDef, region_), nullptr);
+    const int32_t conscripts = ardenia_->GetConscripts(), officers = ardenia_->GetOfficers();
+    const uint32_t seed = GetRandSeed();
+    ASSERT_TRUE(game_.Host->CheckAutoDismiss());
+    EXPECT_EQ(GetRandSeed(), seed) << "demobilising draws nothing";
+    EXPECT_EQ(UnitsOf(*ardenia_, RaiseChasseursDef).size(), peace ? 0u : 1u);
+    EXPECT_EQ(UnitsOf(*ardenia_, RaiseLeaderDef).size(), 1u);
+    EXPECT_EQ(ardenia_->GetConscripts(), conscripts + (peace ? 2 * model->Cost.Conscripts : 0));
+    EXPECT_EQ(ardenia_->GetOfficers(), officers + (peace ? 2 * model->Cost.Officers : 0));
+    EXPECT_EQ(testing::CountEvents(*ardenia_, RaiseDismissedKind), peace ? 1 : 0);
+    Clear(*ardenia_, RaiseChasseursDef);
+    Clear(*ardenia_, RaiseLeaderDef);
+  }
+}
+
 // ---- Spawned units ----
 
 // A spawned element tagged to die away from its spawner's region disappears once it left it; an untagged one
