@@ -247,6 +247,62 @@ TEST_F(RaiseAndDismissTest, DismissalFollowsThePercentageAndSparesLeaders) {
   EXPECT_EQ(UnitsOf(*ardenia_, RaiseBrigadeDef).size(), 1u);
 }
 
+// A small garrison inside a VP region of its home area never goes home; a leader's dismissal ability of level 2
+// takes 5 off the chance (40 becomes 35: a roll of 35 sends the unit home, 36 does not).
+TEST_F(RaiseAndDismissTest, HomeGarrisonsStayAndLeadersHoldTheirMen) {
+  game_.CurrentTurn = 12 * 10;
+  ardenia_->AutoRaiseMax.Add(RaiseBrigadeDef, 1);
+  ardenia_->AutoRaiseDismiss.Add(40);
+  struct GarrisonCase {
+    int32_t inStructure, vp;
+    bool dismissed;
+  };
+  for (const GarrisonCase c : {GarrisonCase{1, 1, false}, GarrisonCase{0, 1, true}, GarrisonCase{1, 0, true}}) {
+    SCOPED_TRACE(::testing::Message() << "inside " << c.inStructure << " VP " << c.vp);
+    TUnit* unit = Field(*ardenia_, RaiseBrigadeDef, region_);
+    ASSERT_NE(unit, nullptr);
+    unit->GetParentGroup()->SetInStructure(c.inStructure);
+    game_.RegionCmns->Get(region_)->VP = c.vp;
+    SetRandSeed(testing::SeedForDraws({{100, 1}}));
+    ASSERT_TRUE(game_.Host->CheckAutoDismiss());
+    EXPECT_EQ(UnitsOf(*ardenia_, RaiseBrigadeDef).size(), c.dismissed ? 0u : 1u);
+    Clear(*ardenia_, RaiseBrigadeDef);
+  }
+  game_.RegionCmns->Get(region_)->VP = 0;
+  TAbiDef holding;
+  holding.Kind = 5;
+  holding.Appliance = AbiApplyLeader;
+  holding.Params[0] = 1;
+  auto entry = std::make_unique<TAbiModel>();
+  entry->Def = &holding;
+  entry->Level = 2;
+  TModel* leaderModel = Models->Get(48);
+  ASSERT_NE(leaderModel, nullptr);
+  leaderModel->Abilities.push_back(std::move(entry));
+  for (TUnit* unit : UnitsOf(*ardenia_, RaiseLeaderDef)) unit->GetParentGroup()->RemoveUnit(unit, false);
+  for (const auto& [roll, dismissed] : std::vector<std::pair<int32_t, bool>>{{35, true}, {36, false}}) {
+    SCOPED_TRACE(roll);
+    TUnit* unit = Field(*ardenia_, RaiseBrigadeDef, region_);
+    ASSERT_NE(unit, nullptr);
+    TUnit* leader = Field(*ardenia_, RaiseLeaderDef, region_);
+    ASSERT_NE(leader, nullptr);
+    leader->GetSubUnit(0)->RebuildAbilities();
+    TGroup* stack = unit->GetParentGroup();
+    TGroup* leaderStack = leader->GetParentGroup();
+    ASSERT_TRUE(stack->AddUnit(leader, 3));
+    if (leaderStack->Count() == 0) ardenia_->KillGroup(leaderStack, false);
+    stack->FindLeader();
+    ASSERT_EQ(stack->GetLeader(), leader->GetSubUnit(0));
+    SetRandSeed(testing::SeedForDraws({{100, roll}}));
+    ASSERT_TRUE(game_.Host->CheckAutoDismiss());
+    EXPECT_EQ(UnitsOf(*ardenia_, RaiseBrigadeDef).size(), dismissed ? 0u : 1u);
+    EXPECT_EQ(UnitsOf(*ardenia_, RaiseLeaderDef).size(), 1u);
+    Clear(*ardenia_, RaiseBrigadeDef);
+    Clear(*ardenia_, RaiseLeaderDef);
+  }
+  leaderModel->Abilities.pop_back();
+}
+
 // At peace, units of a mobilisation kind go home at the end of the year and give their men and officers back;
 // one with a leader stays, and at war all stay.
 TEST_F(RaiseAndDismissTest, MobilisedUnitsGoHomeInPeace) {
