@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/dates.h"
+#include "core/keyed_lists.h"
 #include "core/local_strings.h"
 #include "core/random.h"
 #include "diplomacy/game_events.h"
@@ -28,7 +29,7 @@ namespace {
 // Ardenia's General Ferrand: unit definition 36 of one element, model 48, a land leader of rank 2.
 constexpr int32_t CareerFerrandDef = 36, CareerFerrandModel = 48;
 constexpr int32_t CareerScriptKind = 27;
-constexpr int32_t CareerSeniorityLost = 95, CareerSeniorityGain = 96, CareerPromotable = 97;
+constexpr int32_t CareerSeniorityLost = 95, CareerSeniorityGain = 96, CareerPromotable = 97, CareerPromoted = 84;
 
 class LeaderCareersTest : public testing::DemoGameTest {
  protected:
@@ -205,6 +206,53 @@ TEST_F(LeaderCareersTest, NoLeaderLeavesWhileDeathBySicknessIsOff) {
   ardenia_->MortalityRegions.Add(CareerFerrandDef);
   ASSERT_TRUE(game_.Host->CheckMortality());
   EXPECT_EQ(UnitsOf(CareerFerrandDef).size(), 1u);
+}
+
+// ---- Promotion into free senior slots ----
+
+// A free rank-3 land slot goes to the most senior rank-2 land leader able to rise; without a free slot, or without
+// a capital, nobody rises.
+TEST_F(LeaderCareersTest, AFreeSeniorSlotPromotesTheMostSeniorLeader) {
+  int32_t seniors = 0;
+  for (TGroup* stack : ardenia_->Groups())
+    for (int32_t u = 0; u < stack->Count(); ++u) {
+      const TSubUnit* leader = stack->GetUnit(u)->GetLeader();
+      if (leader && leader->GetLeaderRank() == 3 && leader->IsLandLeader()) ++seniors;
+    }
+  rulGenericPromotions = true;
+  ferrand_->GenPromotable = 3;
+  ferrand_->Seniority = 10;
+  struct Case {
+    int32_t slots;
+    bool capital, promoted;
+  };
+  for (const Case c : {Case{seniors + 1, true, true}, Case{seniors, true, false}, Case{seniors + 1, false, false}}) {
+    SCOPED_TRACE(::testing::Message() << c.slots << " slots, capital " << c.capital);
+    TSubUnit* junior = FieldFerrand();
+    TSubUnit* senior = FieldFerrand();
+    ASSERT_NE(junior, nullptr);
+    ASSERT_NE(senior, nullptr);
+    senior->SeniorityMod = -3;
+    ASSERT_TRUE(senior->HasPromotionPath());
+    ardenia_->MortalityList.Clear();
+    ardenia_->MortalityList.Add(3, c.slots);
+    const TDoubleList capitals = ardenia_->CapitalRegions;
+    if (!c.capital) {
+      ardenia_->CapitalRegions.Clear();
+      ardenia_->CapitalRegionUID = -1;
+    }
+    ASSERT_TRUE(game_.Host->CheckMortality());
+    EXPECT_EQ(senior->GetLeaderRank(), c.promoted ? 3 : 2);
+    EXPECT_EQ(junior->GetLeaderRank(), 2);
+    EXPECT_EQ(testing::CountEvents(*ardenia_, CareerPromoted), c.promoted ? 1 : 0);
+    ardenia_->CapitalRegions = capitals;
+    ardenia_->CapitalRegionUID = -1;
+    for (TUnit* unit : UnitsOf(CareerFerrandDef)) {
+      TGroup* stack = unit->GetParentGroup();
+      ardenia_->KillGroup(stack, false);
+    }
+    ardenia_->Events->Clear();
+  }
 }
 
 // ---- Automated entry ----
