@@ -198,6 +198,50 @@ TEST_F(RaiseAndDismissTest, OutsideSimpleLoyaltyTheLoyaltyPointsCountZero) {
   EXPECT_EQ(selections_[0], std::to_string(areaUID_) + " WildTerrains;NotEnemy L-");
 }
 
+// A leader with a patriotic ability of level 2 and parameter 50 in the home area adds 55 to the percentage: rule 1
+// with no allied power there raises 50 %, with him 105 % (10 and 21 of 20). A percentage of 0 or below skips the
+// kind before his bonus counts (rule 4 with an enemy and no allied power: -20).
+TEST_F(RaiseAndDismissTest, APatrioticLeaderRaisesMoreButNeverRevivesASkippedKind) {
+  rulSimpleLoyalty = false;
+  rulDiplomacyMode = 0;  // every faction at war with every other
+  TAbiDef patriot;
+  patriot.Kind = 6;
+  patriot.Appliance = AbiApplyLeader;
+  patriot.Params[0] = 50;
+  auto entry = std::make_unique<TAbiModel>();
+  entry->Def = &patriot;
+  entry->Level = 2;
+  TModel* leaderModel = Models->Get(48);
+  ASSERT_NE(leaderModel, nullptr);
+  leaderModel->Abilities.push_back(std::move(entry));
+  for (TUnit* unit : UnitsOf(*ardenia_, RaiseLeaderDef)) unit->GetParentGroup()->RemoveUnit(unit, false);
+  ardenia_->AutoRaiseMax.Add(RaiseBrigadeDef, 20);
+  struct Case {
+    int32_t rule;
+    bool leader, enemy;
+    size_t raised;
+  };
+  for (const Case c : {Case{1, false, false, 10}, Case{1, true, false, 21}, Case{4, true, true, 0}}) {
+    SCOPED_TRACE(::testing::Message() << "rule " << c.rule << " leader " << c.leader << " enemy " << c.enemy);
+    brigade_->AutoRaise = c.rule;
+    if (c.leader) {
+      TUnit* leader = Field(*ardenia_, RaiseLeaderDef, region_);
+      ASSERT_NE(leader, nullptr);
+      leader->GetSubUnit(0)->RebuildAbilities();
+      leader->GetParentGroup()->Update(3);
+    }
+    if (c.enemy) {
+      ASSERT_NE(Field(*volskaya_, RaiseVolBattalion, region_), nullptr);
+    }
+    ASSERT_TRUE(game_.Host->CheckAutoRaise());
+    EXPECT_EQ(UnitsOf(*ardenia_, RaiseBrigadeDef).size(), c.raised);
+    Clear(*ardenia_, RaiseBrigadeDef);
+    Clear(*ardenia_, RaiseLeaderDef);
+    Clear(*volskaya_, RaiseVolBattalion);
+  }
+  leaderModel->Abilities.pop_back();
+}
+
 // Without a region to raise in nothing is raised and no message is sent; rule 1 tries its home area, then its
 // alternative.
 TEST_F(RaiseAndDismissTest, NoRegionFoundRaisesNothing) {
