@@ -1283,6 +1283,11 @@ class TFaction {
   // One code drawn by weight; 0 when there is none.
   int32_t PickContentiousMatter(TFaction* other);
 
+  // ---- Raising and leader careers of the end of the turn ----
+  // The number of units of the definition the faction raises each time by itself (its auto-raise table); 0 when
+  // the definition has no entry.
+  int32_t GetAutoRaise(int32_t unitDefUID) const;
+
  private:
   explicit TFaction(TFactions* factions);
   // The common start of both constructors: the lists and the fresh values.

@@ -355,6 +355,10 @@ class TSubUnit {
   int32_t TurnStartCohesion = 0;
   // 0: take the current maximum when first asked.
   mutable int32_t TurnStartMaxCohesion = 0;
+  // ---- Leader careers ----
+  // The seniority points a leader gathered during the turn (battles and other rules); the end of the turn turns
+  // them into a change of its seniority and empties them. Never saved.
+  int32_t SeniorityPoints = 0;
  private:
   // start through the faction row (none for -1) plus the experience term of expSetting.
   int32_t FactionModified(int32_t start, int32_t row, int32_t expSetting) const;

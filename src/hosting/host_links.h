@@ -80,5 +80,17 @@ void PrepareReplays(THost& host);
 void TakeReplayShots(THost& host);
 void SaveReplays(THost& host);
 
+// ---- Raising forces without orders ----
+// The main script engine's weighted choice of a region of the area for the faction (current faction this one, no
+// current region), with the filter words of the piece; with checkLoyalty regions of too low loyalty, with
+// checkControl regions of too low allied control are left out. -1 when none is found.
+int32_t ScriptSelectRegInArea(TFaction& faction, int32_t areaUID, const std::string& filter, bool checkLoyalty,
+                              bool checkControl);
+// For tests: what ScriptSelectRegInArea answers while the script engine's selection is not written; nullptr
+// removes it.
+using TSelectRegInAreaHook = std::function<int32_t(TFaction&, int32_t areaUID, const std::string& filter,
+                                                   bool checkLoyalty, bool checkControl)>;
+void SetSelectRegInAreaHook(const TSelectRegInAreaHook* hook);
+
 }  // namespace host_links
 }  // namespace tolk

@@ -35,38 +35,8 @@ bool THost::CheckColonialChanges() {
   return true;
 }
 
-bool THost::CheckAutoDismiss() {
-  TOLK_NOT_BUILT("THost.CheckAutoDismiss");
-  return true;
-}
-
-bool THost::CheckAutoRaise() {
-  TOLK_NOT_BUILT("THost.CheckAutoRaise");
-  return true;
-}
-
-bool THost::DoUnitsSpawningFromAbi() {
-  TOLK_NOT_BUILT("THost.DoUnitsSpawningFromAbi");
-  return true;
-}
-
 bool THost::CalcGroupsActivations() {
   TOLK_NOT_BUILT("THost.CalcGroupsActivations");
-  return true;
-}
-
-bool THost::CheckSeniority() {
-  TOLK_NOT_BUILT("THost.CheckSeniority");
-  return true;
-}
-
-bool THost::CheckMortality() {
-  TOLK_NOT_BUILT("THost.CheckMortality");
-  return true;
-}
-
-bool THost::CleanupTempGarrisons() {
-  TOLK_NOT_BUILT("THost.CleanupTempGarrisons");
   return true;
 }
 
