@@ -56,14 +56,6 @@ int32_t LeaderAbilityBonus(const TAbiSubU& ability) { return LeaderLevelBonus * 
 
 int32_t AbilityParam(const TAbiSubU& ability, int32_t index) { return ability.Def ? ability.Def->GetParam(index) : 0; }
 
-// The dismissal percentage of the faction's auto-raise entry of the definition: the parallel list holds one per
-// entry, in the entries' order; 0 without entry.
-int32_t AutoRaiseDismissPercent(const TFaction& faction, int32_t unitDefUID) {
-  const int32_t index = faction.AutoRaiseMax.IndexOfKey(unitDefUID);
-  if (index < 0 || index >= faction.AutoRaiseDismiss.Count()) return 0;
-  return faction.AutoRaiseDismiss.Get(index);
-}
-
 // The first model's kind decides the kind of a new stack for the definition.
 int32_t DefStackKind(const TUnitDef& def) {
   const TModel* model = def.ModelTypes.Count() > 0 && Models ? Models->Get(def.ModelTypes.Keys().Get(0)) : nullptr;
@@ -226,11 +218,7 @@ bool AutoRaiseDue(int32_t turn, int32_t turnsPerYear) {
 
 // ---- The faction's auto-raise table ----
 
-int32_t TFaction::GetAutoRaise(int32_t unitDefUID) const {
-  int32_t value = 0;
-  AutoRaiseMax.TryGetValue(unitDefUID, value, 0);
-  return value;
-}
+int32_t TFaction::GetAutoRaise(int32_t unitDefUID) const { return GetAutoRaiseMax(unitDefUID); }
 
 // ---- Yearly dismissal and demobilisation ----
 
@@ -274,7 +262,7 @@ bool THost::CheckAutoDismiss() {
           }
           dismiss = true;
         } else {
-          const int32_t percent = AutoRaiseDismissPercent(*faction, def->UID);
+          const int32_t percent = faction->GetAutoRaiseDismissPerc(def->UID);
           if (percent <= 0) continue;
           trace = std::to_string(unit->UID) + " " + unit->GetName() + " | Dismiss";
           double chance = percent;
