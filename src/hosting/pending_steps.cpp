@@ -50,11 +50,6 @@ bool THost::CheckEngagementPtsGain() {
   return true;
 }
 
-bool THost::CheckColonialChanges() {
-  TOLK_NOT_BUILT("THost.CheckColonialChanges");
-  return true;
-}
-
 bool THost::CheckAutoDismiss() {
   TOLK_NOT_BUILT("THost.CheckAutoDismiss");
   return true;
@@ -67,11 +62,6 @@ bool THost::CheckAutoRaise() {
 
 bool THost::DoUnitsSpawningFromAbi() {
   TOLK_NOT_BUILT("THost.DoUnitsSpawningFromAbi");
-  return true;
-}
-
-bool THost::CalcGroupsActivations() {
-  TOLK_NOT_BUILT("THost.CalcGroupsActivations");
   return true;
 }
 
