@@ -428,5 +428,70 @@ TEST_F(ColonialModuleTest, ASphereAtTheDefaultsMagnitudeOrUnderNativesDoesNotGro
   EXPECT_EQ(GetRandSeed(), seed);
 }
 
+TEST_F(ColonialModuleTest, TheOverviewRanksTheSphereAndNamesLeaderAndRunnerUp) {
+  Ard->SOIValues.SetValue(0, 3, false, false);
+  Ard->SOIValues.SetValue(1, 2, false, false);
+  Ard->CalcSOIRegionValues();
+  // Every faction holds a record of the three regions of area 0, whose
+  // capital (region 0) weighs 3: the weight is 5.
+  for (TFaction* faction : {Ard, Bor, Min, Nat})
+    for (int32_t region : {0, 1, 2}) Colonial(*faction, region, 0, -1);
+  Colonial(*Bor, 0, 30, 0);   // 90 / 5 = 18: first found, then passed
+  Colonial(*Min, 1, 100, 0);  // 100 / 5 = 20
+  Colonial(*Nat, 1, 100, 0);  // natives never lead
+  Colonial(*Ard, 1, 12, 0);
+  TDoubleList areas, leaders, runnersUp;
+  leaders.Add(7, 7);
+  Module->GetSOIOverview(*Ard, areas, leaders, runnersUp);
+  ASSERT_EQ(areas.Count(), 2);
+  // Area 0 weighs 3 x 3 = 9, area 1 2 x 3 = 6; areas 2 and 3 have the default.
+  EXPECT_EQ(areas.Keys().Get(0), 0);
+  EXPECT_EQ(areas.Values().Get(0), 2);  // Ardenia's own: 12 / 5
+  EXPECT_EQ(areas.Keys().Get(1), 1);
+  ASSERT_EQ(leaders.Count(), 2);
+  EXPECT_EQ(leaders.Keys().Get(0), Min->UID);
+  EXPECT_EQ(leaders.Values().Get(0), 20);
+  EXPECT_EQ(runnersUp.Keys().Get(0), Bor->UID);
+  EXPECT_EQ(runnersUp.Values().Get(0), 18);
+  EXPECT_EQ(leaders.Keys().Get(1), -1);
+  EXPECT_EQ(runnersUp.Keys().Get(1), -1);
+  EXPECT_EQ(runnersUp.Values().Get(1), 0);
+}
+
+TEST_F(ColonialModuleTest, DominatedAndSharedAreasOfAFaction) {
+  Colonial(*Ard, 5, 60, 2);
+  Colonial(*Ard, 6, 20, 0);
+  std::vector<TArea*> list{nullptr};
+  Ard->GetDominatedColonialAreas(list);
+  EXPECT_EQ(list, (std::vector<TArea*>{Areas->Get(2)}));
+  Ard->GetUncolonizedDominatedAreas(list);
+  EXPECT_EQ(list, (std::vector<TArea*>{Areas->Get(3)}));
+  Bor->GetDominatedColonialAreas(list);
+  EXPECT_TRUE(list.empty());
+
+  // Area 0 is uncolonised; with the capital weighing 10, Ardenia reaches 20
+  // and Borovia 30 there.
+  Ard->SOIValues.SetValue(0, 3, false, false);
+  Ard->CalcSOIRegionValues();
+  Colonial(*Ard, 0, 20, 0);
+  Colonial(*Bor, 0, 30, 0);
+  struct Case {
+    int32_t minimum;
+    bool shared;
+  };
+  for (const Case& c : std::vector<Case>{{20, true}, {21, false}}) {
+    SCOPED_TRACE(c.minimum);
+    Ard->GetSharedColonialAreas(Bor, list, c.minimum);
+    EXPECT_EQ(list, c.shared ? std::vector<TArea*>{Areas->Get(0)} : std::vector<TArea*>{});
+  }
+  Ard->GetSharedColonialAreas(nullptr, list, 0);
+  EXPECT_TRUE(list.empty());
+  // Without a value of the sphere there the area is nobody's to share.
+  Ard->SOIValues.SetValue(0, 0, false, false);
+  Ard->CalcSOIRegionValues();
+  Ard->GetSharedColonialAreas(Bor, list, 20);
+  EXPECT_TRUE(list.empty());
+}
+
 }  // namespace
 }  // namespace tolk
