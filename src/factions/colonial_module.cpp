@@ -43,6 +43,8 @@ constexpr int32_t ColonialFullPenetration = 101;
 constexpr int32_t NativeFactionKind = 3;
 // Faction-modifier row of the colonial money costs.
 constexpr int32_t ColonialCostModifierRow = 208;
+// Faction-modifier row of the weight of a faction's revolt risk.
+constexpr int32_t RevoltWeightModifierRow = 209;
 // Text-message category of the colonial messages.
 constexpr int32_t ColonialMessageCategory = 7;
 
@@ -619,7 +621,7 @@ bool TColonialModule::CheckTribalRevolts() {
         if (!record) continue;
         const int32_t loyalty = record->GetLoyalty();
         if (loyalty == 0 || record->Control >= 95) continue;
-        const int32_t w = RoundToInt32((faction->FM_GetFacModValue(209) + 100.0) * loyalty / 100.0);
+        const int32_t w = RoundToInt32((faction->FM_GetFacModValue(RevoltWeightModifierRow) + 100.0) * loyalty / 100.0);
         auto found = std::find_if(list.begin(), list.end(), [faction](const auto& c) { return c.first == faction; });
         // A scripted weight and the region's own combine as percentages.
         if (found != list.end()) found->second = RoundToInt32(found->second / 100.0 * w);

@@ -493,5 +493,27 @@ TEST_F(ColonialModuleTest, DominatedAndSharedAreasOfAFaction) {
   EXPECT_TRUE(list.empty());
 }
 
+TEST_F(ColonialModuleTest, RevoltRiskRegionsNeedTheRiskAndAColonialStake) {
+  Module->RevoltRisk.assign(7, 0);
+  Module->RevoltRisk[1] = 300;
+  Module->RevoltRisk[4] = 100;
+  Colonial(*Ard, 3, 60, 2);  // Ardenia dominates area 1, region 4 included
+  Colonial(*Ard, 4, 5, 0);
+  struct Case {
+    int32_t pen, minimum;
+    std::vector<int32_t> regions;
+  };
+  // A stake: penetration of at least colCPFractionKeepCol (30), or the lead of the area.
+  for (const Case& c : std::vector<Case>{{30, 100, {1, 4}}, {29, 100, {4}}, {30, 101, {1}}, {30, 301, {}}}) {
+    SCOPED_TRACE(std::to_string(c.pen) + " from " + std::to_string(c.minimum));
+    Colonial(*Ard, 1, c.pen, 0);
+    std::vector<TRegion*> list;
+    EXPECT_EQ(Ard->GetRevoltRiskRegions(list, c.minimum), static_cast<int32_t>(c.regions.size()));
+    std::vector<int32_t> found;
+    for (const TRegion* record : list) found.push_back(record->UID);
+    EXPECT_EQ(found, c.regions);
+  }
+}
+
 }  // namespace
 }  // namespace tolk
