@@ -268,13 +268,19 @@ TColonialArea* TColonialModule::Get(int32_t index) const {
 void TColonialModule::Add(std::unique_ptr<TColonialArea> area) {
   if (!area) return;
   area->Module = this;
+  const int32_t uid = area->UID;
+  if (uid >= 0) {
+    if (uid >= static_cast<int32_t>(positionByUID_.size())) positionByUID_.resize(static_cast<size_t>(uid) + 1, -1);
+    if (positionByUID_[static_cast<size_t>(uid)] == -1) positionByUID_[static_cast<size_t>(uid)] = Count();
+  }
   areas_.push_back(std::move(area));
 }
 
 TColonialArea* TColonialModule::GetAreaByUID(int32_t areaUID) const {
-  for (const auto& area : areas_)
-    if (area->UID == areaUID) return area.get();
-  return nullptr;
+  // Asked for every region a rule touches: found through the index, not by a walk of the list.
+  if (areaUID < 0 || areaUID >= static_cast<int32_t>(positionByUID_.size())) return nullptr;
+  const int32_t position = positionByUID_[static_cast<size_t>(areaUID)];
+  return position < 0 ? nullptr : areas_[static_cast<size_t>(position)].get();
 }
 
 TColonialArea* TColonialModule::GetAreaOfRegion(int32_t regionUID) const {

@@ -99,6 +99,8 @@ class TColonialModule {
   void Unlink();
 
   std::vector<std::unique_ptr<TColonialArea>> areas_;
+  // By area UID, the list position of the first area of that UID; -1 none.
+  std::vector<int32_t> positionByUID_;
 };
 
 // The game's colonial module; nullptr without a game. A test may put its own
