@@ -8,12 +8,14 @@
 
 #include "core/log.h"
 #include "core/random.h"
+#include "definitions/merchandise.h"
 #include "definitions/structures.h"
 #include "diplomacy/game_events.h"
 #include "factions/colonial_module.h"
 #include "factions/faction.h"
 #include "factions/faction_history.h"
 #include "factions/factions.h"
+#include "factions/game_links.h"
 #include "forces/group.h"
 #include "game/game_sim.h"
 #include "hosted_demo_fixture.h"
@@ -370,6 +372,49 @@ TEST_F(ColonialChangesStepTest, EveryStackWithALeaderIsTracedInFullDebug) {
   ResetLogger();
   ASSERT_TRUE(Sim->Host->CalcGroupsActivations());
   EXPECT_EQ(CountLogLines("Strategic Rating Roll:"), 0);
+}
+
+TEST_F(ColonialChangesStepTest, ATradePostBringsADiscoveredResourceHome) {
+  for (int32_t d = 0; d < StrucDefs->Count(); ++d) StrucDefs->Get(d)->ColTradePost = 0;
+  const int32_t mission = AddMissionDef();
+  StrucDefs->Get(mission)->ColCPChgTurn = 0;
+  StrucDefs->Get(mission)->ColTradePost = 50;
+  const int32_t region = FirstAreaRegion();
+  Build(*Ardenia, region, mission);
+  const int32_t merchandise = 1;
+  const TMerchandise* goods = GameMerchandise(merchandise);
+  ASSERT_NE(goods, nullptr);
+  ASSERT_GE(Ardenia->CapitalRegionUID, 0);
+  const int32_t keptCapital = Ardenia->CapitalRegionUID;
+  struct Case {
+    int32_t die;
+    bool discovered, capital, brought;
+  };
+  for (const Case& c : std::vector<Case>{{50, true, true, true},
+                                        {51, true, true, false},
+                                        {1, false, true, false},
+                                        {1, true, false, false}}) {
+    SCOPED_TRACE(std::to_string(c.die) + (c.discovered ? " discovered" : "") + (c.capital ? " capital" : ""));
+    TRegionCmn& common = *Sim->RegionCmns->Get(region);
+    common.ResDiscovered.Clear();
+    if (c.discovered) common.ResDiscovered.SetValue(merchandise, 1, true, false);
+    Ardenia->CapitalRegionUID = c.capital ? keptCapital : -1;
+    Ardenia->Events->Clear();
+    PreRolledDice.assign(4000, c.die);
+    PreRolledIndex = 0;
+    const int32_t stock = Ardenia->GetResource(merchandise);
+    ASSERT_TRUE(Sim->Host->CheckColonialChanges());
+    EXPECT_EQ(Ardenia->GetResource(merchandise), stock + (c.brought ? 1 : 0));
+    const TGameEvent* message = FindEvent(*Ardenia, "strStrucExtractRes");
+    ASSERT_EQ(message != nullptr, c.brought);
+    if (message) {
+      EXPECT_EQ(message->RegionUID, region);
+      EXPECT_EQ(message->Param2, Sim->RegionCmns->Get(region)->Name);
+      EXPECT_EQ(message->Param3, goods->Name);
+      EXPECT_EQ(message->Param4, Sim->RegionCmns->Get(keptCapital)->Name);
+    }
+    ClearPreRolledDice();
+  }
 }
 
 }  // namespace
