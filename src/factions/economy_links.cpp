@@ -8,6 +8,7 @@
 #include "core/keyed_lists.h"
 #include "core/not_built.h"
 #include "definitions/merchandise.h"
+#include "factions/colonial_module.h"
 #include "factions/faction.h"
 #include "forces/unit.h"
 
@@ -65,8 +66,8 @@ TUnitsUpkeep UnitsUpkeep(TFaction& faction) {
 
 int32_t ColonialMoneyCost(TFaction& faction) {
   if (const auto* hook = EconomyStandIn(&TEconomyLinkOverrides::ColonialMoneyCost)) return (*hook)(faction);
-  TOLK_NOT_BUILT("TColonialModule.GetColonialMoneyCost");
-  return 0;
+  const TColonialModule* module = GameColonialModule();
+  return module ? module->GetColonialMoneyCost(faction, -1) : 0;
 }
 
 void OrderedCosts(TFaction& faction, OrderedCost kind, TDoubleList& out) {

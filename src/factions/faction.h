@@ -41,6 +41,7 @@ class TModel;
 class TPathFinder;
 class TRegion;
 class TStructure;
+class TStrucDef;
 class TResearchList;
 class TRulerDef;
 class TRulerList;
@@ -1226,7 +1227,6 @@ class TFaction {
   // another faction at least as high, 5 game end with none.
   int32_t CheckVictoryConditions();
   void RegroupArmies();
-  void CalcBlockadeLevel();
 
   // ---- Advanced revolts, auto-raise, revolter and uprising settings ----
   static constexpr int32_t TextRevoltersInfos = 23;
@@ -1287,6 +1287,39 @@ class TFaction {
   // The number of units of the definition the faction raises each time by itself (its auto-raise table); 0 when
   // the definition has no entry.
   int32_t GetAutoRaise(int32_t unitDefUID) const;
+
+  // ---- Blockade level and sphere of influence ----
+  // BlockadeLevel from the enemy naval strength in the blockade zones and the
+  // harbour values; 0 without the blockade rule or without zones.
+  void CalcBlockadeLevel();
+  // The percentage of production the blockade leaves: 100 down to 52.
+  int32_t GetBlockadeProductionPerc() const;
+  // SOIRegionValues rebuilt from SOIValues (none below colonial mode 2).
+  void CalcSOIRegionValues();
+  // The region's sphere-of-influence value; colSOIValDefault while none is built.
+  int32_t GetSOIValue(int32_t regionUID) const;
+  // The sphere-of-influence income of the region (the prestige it brings).
+  int32_t GetSOIIncome(int32_t regionUID) const;
+  // The victory points the sphere of influence brings in a turn.
+  int32_t GetColonialVPGain() const;
+  // The map areas of the colonial areas the faction dominates at status 1 to 4 (0).
+  void GetDominatedColonialAreas(std::vector<TArea*>& list) const;
+  void GetUncolonizedDominatedAreas(std::vector<TArea*>& list) const;
+  // The uncolonised areas of the faction's sphere where both factions reach
+  // the minimum weighted penetration.
+  void GetSharedColonialAreas(const TFaction* other, std::vector<TArea*>& list, int32_t minimum) const;
+  // The faction's records of the regions whose tribal revolt risk reaches the
+  // minimum and where it has a colonial stake; their count.
+  int32_t GetRevoltRiskRegions(std::vector<TRegion*>& list, int32_t minimum);
+  // Structure building, used by the colonial status update.
+  int32_t CheckBuildStructure(int32_t regionUID, TStructure* structure, bool alreadyCounted, bool strict,
+                              const TStrucDef* def);
+  TStructure* CreateStructure(int32_t defUID, int32_t regionUID, const std::string& name, bool applyBuiltEffects,
+                              bool checkFirst, int32_t completionPercent, int32_t level);
+  // The value of each region by region UID; empty while none is built.
+  std::vector<int32_t> SOIRegionValues;
+  // The sphere-of-influence prestige of the turn, written by the colonial step.
+  int32_t SOIPrestigeOfTurn = 0;
 
  private:
   explicit TFaction(TFactions* factions);

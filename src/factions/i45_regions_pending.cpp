@@ -15,6 +15,4 @@ int32_t TFaction::CheckVictoryConditions() {
 
 void TFaction::RegroupArmies() { TOLK_NOT_BUILT("TFaction.RegroupArmies"); }
 
-void TFaction::CalcBlockadeLevel() { TOLK_NOT_BUILT("TFaction.CalcBlockadeLevel"); }
-
 }  // namespace tolk

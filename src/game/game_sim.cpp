@@ -28,6 +28,7 @@
 #include "diplomacy/game_events.h"
 #include "diplomacy/research_defs.h"
 #include "diplomacy/treaty_matrix.h"
+#include "factions/colonial_module.h"
 #include "factions/eco_module.h"
 #include "factions/factions.h"
 #include "forces/models.h"
@@ -121,6 +122,8 @@ TGameSim::TGameSim() {
   RegionCmns = std::make_unique<TRegionCmns>(this, Factions);
   EcoModule = std::make_unique<TEcoModule>(this);
   SetGameEcoModule(EcoModule.get());
+  ColonialModule = std::make_unique<TColonialModule>(this);
+  SetGameColonialModule(ColonialModule.get());
   GameLoaded = false;
   GameFile.clear();
   ActiveFactions = Factions;
@@ -173,6 +176,8 @@ TGameSim::~TGameSim() {
   RegionCmns.reset();
   if (GameEcoModule() == EcoModule.get()) SetGameEcoModule(nullptr);
   EcoModule.reset();
+  if (GameColonialModule() == ColonialModule.get()) SetGameColonialModule(nullptr);
+  ColonialModule.reset();
   EventStates.reset();
   ResetUnitDefs();
   ExportedRegions.Clear();

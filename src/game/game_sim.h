@@ -15,6 +15,7 @@ namespace tolk {
 
 class GameMapHazardWorld;
 class TAIAgentDefs;
+class TColonialModule;
 class TEcoModule;
 class TEthnics;
 class TEventStates;
@@ -188,6 +189,7 @@ class TGameSim {
   std::unique_ptr<TRgnDecisionDefs> RgnDecisionDefs;
   std::unique_ptr<TRegionCmns> RegionCmns;
   std::unique_ptr<TEcoModule> EcoModule;  // the trade areas and prices
+  std::unique_ptr<TColonialModule> ColonialModule;  // the colonial areas and rules
   std::unique_ptr<GameMapHazardWorld> MapHazardWorld;
   std::unique_ptr<TMapAleas> ActiveMapAleas;
 

@@ -2,6 +2,7 @@
 #include "game/game_sim_links.h"
 
 #include "core/not_built.h"
+#include "factions/colonial_module.h"
 #include "factions/eco_module.h"
 #include "factions/faction.h"
 #include "map/region_common.h"
@@ -19,7 +20,9 @@ void EcoModuleListFromText(std::string_view text) {
 
 void RegionCommonsProduceSupply(TRegionCmns& commons) { commons.ProduceSupply(); }
 
-void ColonialTribalRevoltBookkeeping() { TOLK_NOT_BUILT("TColonialModule.TribalRevolts"); }
+void ColonialTribalRevoltBookkeeping() {
+  if (TColonialModule* module = GameColonialModule()) module->CheckTribalRevolts();
+}
 
 bool ScriptLoad(TGameSim&, const std::string&) {
   TOLK_NOT_BUILT("TScriptEngine.LoadScript");
@@ -44,7 +47,7 @@ void FactionStorePowerUsage(TFaction& faction) { faction.PowerUsage = faction.Ge
 void FactionCalcAssetRecords(TFaction& faction) { faction.CalcAssetRecords(); }
 void FactionAdjustFoWByAbilities(TFaction&) { TOLK_NOT_BUILT("TFaction.AdjustFoWByAbilities"); }
 void FactionStoreStrongestEnemy(TFaction& faction) { faction.StoreStrongestEnemy(); }
-void FactionCalcSOIRegionValues(TFaction&) { TOLK_NOT_BUILT("TFaction.CalcSOIRegionValues"); }
+void FactionCalcSOIRegionValues(TFaction& faction) { faction.CalcSOIRegionValues(); }
 
 void FrontEndRebuildBorders() { TOLK_NOT_BUILT("TFrontEnd.RebuildBorders"); }
 

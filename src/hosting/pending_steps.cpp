@@ -30,16 +30,6 @@ bool THost::CheckEngagementPtsGain() {
   return true;
 }
 
-bool THost::CheckColonialChanges() {
-  TOLK_NOT_BUILT("THost.CheckColonialChanges");
-  return true;
-}
-
-bool THost::CalcGroupsActivations() {
-  TOLK_NOT_BUILT("THost.CalcGroupsActivations");
-  return true;
-}
-
 bool THost::CheckEvents() {
   TOLK_NOT_BUILT("THost.CheckEvents");
   return true;

@@ -7,6 +7,7 @@
 #include "map/region_table.h"
 #include "factions/factions.h"
 #include "game/game_sim.h"
+#include "factions/colonial_module.h"
 
 namespace tolk::map_links {
 
@@ -189,37 +190,44 @@ bool FactionIsEnemyOfUID(const TFaction& faction, int32_t otherUID) {
 
 int32_t ColonialAreaCapital(int32_t regionUID) {
   if (const auto* hook = FactionLinksStandIn(&TMapLinkOverrides::ColonialAreaCapital)) return (*hook)(regionUID);
-  TOLK_NOT_BUILT("TColonialModule.GetAreaOfRegion");
-  return -1;
+  const TColonialModule* module = GameColonialModule();
+  return module ? module->GetRegionAreaCapital(regionUID) : -1;
 }
 
 std::vector<int32_t> ColonialAreaRegions(int32_t regionUID) {
   if (const auto* hook = FactionLinksStandIn(&TMapLinkOverrides::ColonialAreaRegions)) return (*hook)(regionUID);
-  TOLK_NOT_BUILT("TColonialModule.GetAreaOfRegion");
-  return {};
+  const TColonialModule* module = GameColonialModule();
+  const TColonialArea* area = module ? module->GetAreaOfRegion(regionUID) : nullptr;
+  return area ? area->Regions() : std::vector<int32_t>{};
 }
 
 int32_t ColonialAreaMaxStatus(int32_t regionUID) {
   if (const auto* hook = FactionLinksStandIn(&TMapLinkOverrides::ColonialAreaMaxStatus)) return (*hook)(regionUID);
-  TOLK_NOT_BUILT("TColonialModule.GetAreaOfRegion");
-  return 0;
+  const TColonialModule* module = GameColonialModule();
+  const TColonialArea* area = module ? module->GetAreaOfRegion(regionUID) : nullptr;
+  return area ? area->GetStatus() : 0;
 }
 
 TFaction* ColonialAreaDominant(int32_t regionUID) {
   if (const auto* hook = FactionLinksStandIn(&TMapLinkOverrides::ColonialAreaDominant)) return (*hook)(regionUID);
-  TOLK_NOT_BUILT("TColonialModule.GetAreaOfRegion");
-  return nullptr;
+  const TColonialModule* module = GameColonialModule();
+  return module ? module->GetRegionDominantFaction(regionUID) : nullptr;
 }
 
 void UpdateColonialStatus(int32_t regionUID) {
   if (const auto* hook = FactionLinksStandIn(&TMapLinkOverrides::UpdateColonialStatus)) return (*hook)(regionUID);
-  TOLK_NOT_BUILT("TColonialModule.UpdateColonialStatus");
+  TColonialModule* module = GameColonialModule();
+  const TColonialArea* area = module ? module->GetAreaOfRegion(regionUID) : nullptr;
+  if (area) module->UpdateColonialStatus(area->UID, true);
 }
 
 int32_t ColonialValue(const TFaction& faction, int32_t regionUID) {
   if (const auto* hook = FactionLinksStandIn(&TMapLinkOverrides::ColonialValue)) return (*hook)(faction, regionUID);
-  TOLK_NOT_BUILT("TColonialModule.GetColonialValue");
-  return 0;
+  // The region's tribal revolt risk, in hundredths of percent, as the last
+  // risk pass left it.
+  (void)faction;
+  const TColonialModule* module = GameColonialModule();
+  return module ? module->GetRevoltRisk(regionUID) : 0;
 }
 
 int32_t FactionStateReligion(TFaction& faction) {

@@ -1,7 +1,6 @@
 // The calls the regions' production and supply rules make into the factions, the weather and the region queries; each one not written yet is marked until it is wired.
 #include "map/production_links.h"
 
-#include <cmath>
 
 #include "core/keyed_lists.h"
 #include "core/not_built.h"
@@ -42,7 +41,7 @@ int32_t FactionMoraleEfficiency(const TFaction& faction) {
 
 int32_t FactionBlockadeEfficiency(const TFaction& faction) {
   if (const auto* hook = ProductionLinksStandIn(&TProductionLinkOverrides::FactionBlockadeEfficiency)) return (*hook)(faction);
-  return static_cast<int32_t>(std::nearbyint(100.0 - faction.BlockadeLevel / 2.0));
+  return faction.GetBlockadeProductionPerc();
 }
 
 int32_t FactionCapitalRegionUID(const TFaction& faction) {

@@ -54,7 +54,8 @@ class TRegionDef : public TUIDObject {
   bool IsTradeHub = false;
   std::vector<TTradeAreaInfo*> TradeAreas;
   int32_t WeatherArea = -1;
-  int32_t ColonialLink = -1;
+  // The colonial area the region belongs to, -1 none; set by the colonial module.
+  int32_t ColonialAreaUID = -1;
   TDoubleList TransLinks;
   std::array<int32_t, UILookupCount> UILookups;
   int32_t UILookup = -1;

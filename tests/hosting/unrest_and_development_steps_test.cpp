@@ -17,6 +17,7 @@
 #include "definitions/merchandise.h"
 #include "diplomacy/game_events.h"
 #include "factions/attribute_values.h"
+#include "factions/colonial_module.h"
 #include "factions/eco_module.h"
 #include "factions/faction.h"
 #include "factions/factions.h"
@@ -362,21 +363,22 @@ TEST_F(UnrestAndDevelopmentTest, WithoutWeightsNothingChangesButTribalRevoltsSti
   ASSERT_TRUE(Ready());
   ardenia_->SetResource(CoalUID, 1000);
   Common().PopBehavior = 5;
-  ResetNotBuiltReports();
-  const int before = CountLogLines("TColonialModule.TribalRevolts");
+  TColonialModule* colonial = GameColonialModule();
+  ASSERT_NE(colonial, nullptr);
+  colonial->RevoltRisk.clear();
   ASSERT_TRUE(game_->Host->CheckPopContentmentEffects());
   EXPECT_EQ(Common().PopBehavior, 5);
   EXPECT_EQ(ardenia_->GetResource(CoalUID), 1000);
-  EXPECT_EQ(CountLogLines("TColonialModule.TribalRevolts"), before + 1);
+  // The tribal revolt risks were worked out again, one per region.
+  EXPECT_EQ(static_cast<int32_t>(colonial->RevoltRisk.size()), RegionDefs->Count());
   EXPECT_EQ(CountLogLines("Starting CheckPopContentmentEffects"), 1);
   EXPECT_EQ(CountLogLines("Ending CheckPopContentmentEffects"), 1);
 
-  // Not due: neither the regions nor the revolts, and no log line.
-  ResetNotBuiltReports();
+  // Not due: neither the regions nor the revolts.
   game_->CurrentTurn = 2;
-  const int notDue = CountLogLines("TColonialModule.TribalRevolts");
+  colonial->RevoltRisk.clear();
   ASSERT_TRUE(game_->Host->CheckPopContentmentEffects());
-  EXPECT_EQ(CountLogLines("TColonialModule.TribalRevolts"), notDue);
+  EXPECT_TRUE(colonial->RevoltRisk.empty());
   EXPECT_EQ(CountLogLines("Starting CheckPopContentmentEffects"), 1);
 }
 

@@ -156,7 +156,7 @@ std::string RegionDifference(const TRegionDef& a, const TRegionDef& b) {
   SAME(IsTradeHub);
   SAME(TradeAreas);
   SAME(WeatherArea);
-  SAME(ColonialLink);
+  SAME(ColonialAreaUID);
   SAME(UILookups);
   SAME(UILookup);
   SAME(SourceFolder);
