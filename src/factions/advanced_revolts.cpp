@@ -18,6 +18,7 @@
 #include "core/random_bag.h"
 #include "core/strings.h"
 #include "diplomacy/game_events.h"
+#include "factions/colonial_module.h"
 #include "factions/faction.h"
 #include "forces/forces_constants.h"
 #include "forces/group.h"
@@ -399,5 +400,25 @@ void TFaction::SetUprisingInfos(int32_t city, int32_t wild, int32_t popPerUnit, 
   text += "|PH1|PH2|PH3|PH4|PH5|PH6";
   TextSlots[TextUprisingInfos] = text;
 }
+
+// ---- What the tribal revolt risks read of the record ----
+
+namespace colonial_revolt_reads {
+
+const TDoubleList* RevoltLocations(const TFaction& faction) {
+  return faction.AdvRevolts ? &faction.AdvRevolts->RevoltLocations : nullptr;
+}
+
+int32_t RevoltStrength(const TFaction& faction) { return faction.AdvRevolts ? faction.AdvRevolts->RevoltStrength : 0; }
+
+bool HasRevoltUnits(const TFaction& faction) {
+  return faction.AdvRevolts && faction.AdvRevolts->RevoltUnits.Count() > 0;
+}
+
+int32_t CityUp(const TFaction& faction) { return faction.AdvRevolts ? faction.AdvRevolts->CityUp : -1; }
+
+int32_t CountryUp(const TFaction& faction) { return faction.AdvRevolts ? faction.AdvRevolts->CountryUp : -1; }
+
+}  // namespace colonial_revolt_reads
 
 }  // namespace tolk

@@ -18,34 +18,6 @@ TStructure* TFaction::CreateStructure(int32_t, int32_t, const std::string&, bool
   return nullptr;
 }
 
-namespace colonial_revolt_reads {
-
-const TDoubleList* RevoltLocations(const TFaction&) {
-  TOLK_NOT_BUILT("TAdvRevolts.RevoltLocations");
-  return nullptr;
-}
-
-int32_t RevoltStrength(const TFaction&) {
-  TOLK_NOT_BUILT("TAdvRevolts.RevoltStrength");
-  return 0;
-}
-
-bool HasRevoltUnits(const TFaction&) {
-  TOLK_NOT_BUILT("TAdvRevolts.RevoltUnits");
-  return false;
-}
-
-int32_t CityUp(const TFaction&) {
-  TOLK_NOT_BUILT("TAdvRevolts.CityUp");
-  return -1;
-}
-
-int32_t CountryUp(const TFaction&) {
-  TOLK_NOT_BUILT("TAdvRevolts.CountryUp");
-  return -1;
-}
-
-}  // namespace colonial_revolt_reads
 
 bool ScriptEngineParsing() {
   TOLK_NOT_BUILT("TScriptEngine.Parsing");

@@ -57,9 +57,4 @@ void FrontEndRebuildBorders();
 void RemoveRuntimeWidgets();
 
 // ---- Advanced revolts: what the colonial module's tribal-revolt step leaves for each region ----
-// The faction likeliest to revolt in the region (nullptr when none), and its
-// risk in hundredths of a percent (0 when none).
-TFaction* ColonialRevoltFaction(int32_t regionUID);
-int32_t ColonialRevoltRisk(int32_t regionUID);
-
 }  // namespace tolk

@@ -17,6 +17,7 @@
 #include "core/rounding.h"
 #include "diplomacy/game_events.h"
 #include "factions/advanced_revolts.h"
+#include "factions/colonial_module.h"
 #include "factions/faction.h"
 #include "factions/factions.h"
 #include "forces/group.h"
@@ -120,8 +121,10 @@ bool OwnsAdjacentLand(const TRegionCmns& commons, const TIntList& adjacent, cons
 
 std::vector<TRegionRevoltRisk> CurrentRevoltRisks(int32_t regionCount) {
   std::vector<TRegionRevoltRisk> risks(static_cast<size_t>(std::max(0, regionCount)));
+  const TColonialModule* module = GameColonialModule();
+  if (!module) return risks;
   for (int32_t region = 0; region < regionCount; ++region)
-    risks[static_cast<size_t>(region)] = {ColonialRevoltFaction(region), ColonialRevoltRisk(region)};
+    risks[static_cast<size_t>(region)] = {module->GetRevoltFaction(region), module->GetRevoltRisk(region)};
   return risks;
 }
 

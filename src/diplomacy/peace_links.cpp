@@ -1,6 +1,8 @@
-// The peace rules' calls into the colonial module and the faction guide, until those are written.
+// The peace rules' calls into the colonial module and the faction guide; a test may stand in for each. The faction
+// guide is not written yet: its bias answers the neutral value.
 #include "core/not_built.h"
 #include "diplomacy/peace_links.h"
+#include "factions/colonial_module.h"
 
 namespace tolk::peace_links {
 
@@ -22,38 +24,44 @@ void SetPeaceLinkOverrides(const TPeaceLinkOverrides* overrides) { PeaceOverride
 
 std::vector<int32_t> ColonialAreaUIDs() {
   if (const auto* hook = PeaceStandIn(&TPeaceLinkOverrides::ColonialAreaUIDs)) return (*hook)();
-  TOLK_NOT_BUILT("TColonialModule.Get");
-  return {};
+  std::vector<int32_t> uids;
+  if (const TColonialModule* module = GameColonialModule())
+    for (int32_t i = 0; i < module->Count(); ++i)
+      if (const TColonialArea* area = module->Get(i)) uids.push_back(area->UID);
+  return uids;
 }
 
 bool ColonialAreaExists(int32_t areaUID) {
   if (const auto* hook = PeaceStandIn(&TPeaceLinkOverrides::ColonialAreaExists)) return (*hook)(areaUID);
-  TOLK_NOT_BUILT("TColonialModule.GetAreaByUID");
-  return false;
+  const TColonialModule* module = GameColonialModule();
+  return module && module->GetAreaByUID(areaUID) != nullptr;
 }
 
 int32_t ColonialAreaStatus(int32_t areaUID) {
   if (const auto* hook = PeaceStandIn(&TPeaceLinkOverrides::ColonialAreaStatus)) return (*hook)(areaUID);
-  TOLK_NOT_BUILT("TColonialArea.GetStatus");
-  return -1;
+  const TColonialModule* module = GameColonialModule();
+  const TColonialArea* area = module ? module->GetAreaByUID(areaUID) : nullptr;
+  return area ? area->GetStatus() : -1;
 }
 
 TFaction* ColonialAreaDominant(int32_t areaUID) {
   if (const auto* hook = PeaceStandIn(&TPeaceLinkOverrides::ColonialAreaDominant)) return (*hook)(areaUID);
-  TOLK_NOT_BUILT("TColonialArea.GetDominantFaction");
-  return nullptr;
+  const TColonialModule* module = GameColonialModule();
+  const TColonialArea* area = module ? module->GetAreaByUID(areaUID) : nullptr;
+  return area ? area->GetDominantFaction() : nullptr;
 }
 
 int32_t ColonialAreaCapital(int32_t areaUID) {
   if (const auto* hook = PeaceStandIn(&TPeaceLinkOverrides::ColonialAreaCapital)) return (*hook)(areaUID);
-  TOLK_NOT_BUILT("TColonialModule.GetAreaCapital");
-  return -1;
+  const TColonialModule* module = GameColonialModule();
+  return module ? module->GetAreaCapital(areaUID) : -1;
 }
 
 void TransferColonialStanding(int32_t areaUID, TFaction& gainer, TFaction& ceder) {
   if (const auto* hook = PeaceStandIn(&TPeaceLinkOverrides::TransferColonialStanding))
     return (*hook)(areaUID, gainer, ceder);
-  TOLK_NOT_BUILT("TColonialArea.TransferStanding");
+  const TColonialModule* module = GameColonialModule();
+  if (TColonialArea* area = module ? module->GetAreaByUID(areaUID) : nullptr) area->TransferStanding(gainer, ceder);
 }
 
 int32_t DiploRelBias(const TFaction& faction, const TFaction& other) {
