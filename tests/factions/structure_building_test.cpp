@@ -8,6 +8,7 @@
 
 #include "core/keyed_lists.h"
 #include "definitions/structures.h"
+#include "factions/economy_links.h"
 #include "factions/faction.h"
 #include "game/game_fixture.h"
 #include "game/game_sim.h"
@@ -346,6 +347,38 @@ TEST_F(StructureBuildingTest, CountsFollowTheFactionsStructures) {
   b.Family = StrucDefs->Count();
   EXPECT_EQ(ard_->GetStructureCount(b.UID, true, true), 0);
   EXPECT_EQ(ard_->GetStructureCount(a.UID, true, false), 2);
+}
+
+// The overall balance counts what the structures not yet started and the
+// upgrade requests will cost: the first at its price in its region, the
+// second at the upgrade's price.
+TEST_F(StructureBuildingTest, TheBalanceCountsStructuresNotStartedAndUpgradeRequests) {
+  ASSERT_TRUE(loaded_ && land_ >= 0);
+  TStrucDef& small = AddDef("Small shop");
+  TStrucDef& large = AddDef("Large shop");
+  large.BuildCost.Money = 300;
+  small.UpgradeTo1 = large.UID;
+  small.CostChangeInland = 10;
+  small.CanDuplicate = true;
+  TDoubleList before;
+  economy_links::OrderedCosts(*ard_, economy_links::OrderedCost::StructureBuilds, before);
+  ASSERT_NE(ard_->CreateStructure(small.UID, land_, "Shop", false, false, 1, 1), nullptr);
+  TDoubleList builds, expected;
+  economy_links::OrderedCosts(*ard_, economy_links::OrderedCost::StructureBuilds, builds);
+  ard_->GetStructureCostList(small.UID, land_, false, expected);
+  ASSERT_GT(expected.Count(), 0);
+  for (int32_t i = 0; i < expected.Count(); ++i)
+    EXPECT_EQ(builds.GetValue(expected.Keys().Get(i)) - before.GetValue(expected.Keys().Get(i)),
+              expected.Values().Get(i));
+  TStructure* done = ard_->CreateStructure(small.UID, land_, "Shop", false, false, 100, 1);
+  ASSERT_NE(done, nullptr);
+  done->UpgradeOrder = 1;
+  TDoubleList upgrades, upgradeCost;
+  economy_links::OrderedCosts(*ard_, economy_links::OrderedCost::Upgrades, upgrades);
+  ard_->GetUpgrade1Cost(small.UID, upgradeCost);
+  ASSERT_GT(upgradeCost.Count(), 0);
+  for (int32_t i = 0; i < upgradeCost.Count(); ++i)
+    EXPECT_EQ(upgrades.GetValue(upgradeCost.Keys().Get(i)), upgradeCost.Values().Get(i));
 }
 
 }  // namespace
