@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/local_strings.h"
 #include "core/save_blocks.h"
 #include "core/uids.h"
 #include "factions/factions.h"
@@ -396,6 +397,33 @@ TEST_F(OrderIntakeTest, ValuesBeyondWhatTheInterfaceSetsAreRefused) {
     EXPECT_EQ(c.kept(*stack, *host), c.accepted);
     EXPECT_EQ(CountLogLinesWith({"refused", Ard->GetFactionName()}), c.accepted ? 0 : 1);
   }
+}
+
+// A structure the building rules refuse is not built, and the refusal is
+// logged with the localized text of its reason (here a water region).
+TEST_F(OrderIntakeTest, AStructureTheBuildingRulesRefuseIsLoggedWithItsReason) {
+  ASSERT_NE(Ard, nullptr);
+  testing::LoadDemoModTexts(0);
+  ASSERT_NO_FATAL_FAILURE(ReadAllOwnStates());
+  TFaction* host = Hosts->GetFactionByUID(Ard->UID, false);
+  int32_t water = -1;
+  for (int32_t r = 0; r < RegionDefs->Count() && water < 0; ++r)
+    if (RegionDefs->IsWaterRegion(r)) water = r;
+  ASSERT_GE(water, 0);
+  TRegion* record = host->Regions->Fetch(water, true);
+  TStructureStruc rec;
+  InitStructureStruc(rec, 1, Ard->UID);
+  std::unique_ptr<TStructure> bought = TStructure::Create(&record->Structures, rec);
+  ASSERT_NE(bought, nullptr);
+  bought->UID = 987655;
+  record->Structures.AddStruc(std::move(bought), false);
+  const int32_t money = Ard->GetMoney();
+  ResetLogger();
+  TOrderIntake intake(*Game, *Hosts, 0);
+  ASSERT_TRUE(intake.CheckStructures());
+  EXPECT_EQ(CountLogLinesWith({"Unable to create a structure", Localize("strStrucOnWater")}), 1);
+  EXPECT_EQ(Ard->Regions->Fetch(water, true)->Structures.Count(), 0);
+  EXPECT_EQ(Ard->GetMoney(), money);
 }
 
 // A structure the faction cannot pay for is refused with the localized text.
