@@ -55,5 +55,9 @@ void FactionCalcSOIRegionValues(TFaction& faction);
 void FrontEndRebuildBorders();
 // Removes the widgets that game windows made while the game ran.
 void RemoveRuntimeWidgets();
+// Shows a text to the player for the duration in milliseconds (0: the default).
+void GameShowTimedMessage(const std::string& text, int32_t duration);
+// Plays an interface sound by its "$" alias.
+void MediaPlaySound(const std::string& alias);
 
 }  // namespace tolk
