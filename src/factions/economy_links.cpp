@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "core/assets.h"
 #include "core/keyed_lists.h"
@@ -11,6 +12,7 @@
 #include "factions/colonial_module.h"
 #include "factions/faction.h"
 #include "forces/unit.h"
+#include "map/structure.h"
 
 namespace tolk::economy_links {
 
@@ -82,8 +84,31 @@ void OrderedCosts(TFaction& faction, OrderedCost kind, TDoubleList& out) {
       }
       break;
     }
-    case OrderedCost::StructureBuilds: TOLK_NOT_BUILT("TFaction.ListNotStartedStructures"); break;
-    case OrderedCost::Upgrades: TOLK_NOT_BUILT("TFaction.ListUpgradeRequests"); break;
+    case OrderedCost::StructureBuilds: {
+      std::vector<TStructure*> structures;
+      faction.ListNotStartedStructures(structures);
+      for (const TStructure* structure : structures) {
+        TAssetsRec cost;
+        faction.GetStructureCost(structure->DefUID, structure->GetRegionUID(), cost, false);
+        AssetsRecToList(cost, out, false);
+      }
+      break;
+    }
+    case OrderedCost::Upgrades: {
+      std::vector<TStructure*> structures;
+      faction.ListUpgradeRequests(structures);
+      for (const TStructure* structure : structures) {
+        if (structure->UpgradeOrder != 1 && structure->UpgradeOrder != 2) continue;
+        TDoubleList cost;
+        if (structure->UpgradeOrder == 1)
+          faction.GetUpgrade1Cost(structure->DefUID, cost);
+        else
+          faction.GetUpgrade2Cost(structure->DefUID, cost);
+        for (int32_t i = 0; i < cost.Count(); ++i)
+          if (cost.Values().Get(i) > 0) out.SetValue(cost.Keys().Get(i), cost.Values().Get(i), true, true);
+      }
+      break;
+    }
     case OrderedCost::Research: {
       TAssetsRec cost;
       faction.GetResearchCosts(cost);

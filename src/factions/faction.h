@@ -40,6 +40,7 @@ class TListRegions;
 class TModel;
 class TPathFinder;
 class TRegion;
+class TStrucDef;
 class TStructure;
 class TStrucDef;
 class TResearchList;
@@ -1311,15 +1312,73 @@ class TFaction {
   // The faction's records of the regions whose tribal revolt risk reaches the
   // minimum and where it has a colonial stake; their count.
   int32_t GetRevoltRiskRegions(std::vector<TRegion*>& list, int32_t minimum);
-  // Structure building, used by the colonial status update.
-  int32_t CheckBuildStructure(int32_t regionUID, TStructure* structure, bool alreadyCounted, bool strict,
-                              const TStrucDef* def);
-  TStructure* CreateStructure(int32_t defUID, int32_t regionUID, const std::string& name, bool applyBuiltEffects,
-                              bool checkFirst, int32_t completionPercent, int32_t level);
   // The value of each region by region UID; empty while none is built.
   std::vector<int32_t> SOIRegionValues;
   // The sphere-of-influence prestige of the turn, written by the colonial step.
   int32_t SOIPrestigeOfTurn = 0;
+
+  // ---- Structure building rules and unit and structure naming ----
+  // "|"-separated generation names whose structures the faction may build.
+  std::string AvailableGenerations;
+  // Structures owned per definition and per family, by definition index;
+  // rebuilt by RecountStructures.
+  std::vector<int32_t> StrucDefCounts;
+  std::vector<int32_t> StrucFamilyCounts;
+  int32_t GetStrucPoolAllowance(int32_t defUID);
+  int32_t GetStrucFamilyAllowance(int32_t defUID);
+  // With hideFiltered a definition kept out of the interface shows 0.
+  int32_t GetStrucDefRemaining(int32_t defUID, bool hideFiltered);
+  int32_t GetStrucFamilyRemaining(int32_t defUID, bool hideFiltered);
+  // An entry that falls below 1 is removed.
+  void ChangeStrucPool(int32_t defUID, int32_t delta);
+  // amount -1 moves the whole entry; true when something moved.
+  bool MoveStrucPool(int32_t fromDefUID, int32_t toDefUID, int32_t amount);
+  // regionUID -1 prices the structure without a region; includeNew counts
+  // the structure being priced among the family's production sites.
+  void GetStructureCost(int32_t defUID, int32_t regionUID, TAssetsRec& cost, bool includeNew);
+  void GetStructureCostList(int32_t defUID, int32_t regionUID, bool includeNew, TDoubleList& list);
+  // The cost of the first (second) upgrade less the refunded share of the
+  // current definition's cost; empty without such an upgrade.
+  void GetUpgrade1Cost(int32_t defUID, TDoubleList& list);
+  void GetUpgrade2Cost(int32_t defUID, TDoubleList& list);
+  void GetUpgradeCost1(int32_t defUID, TDoubleList& list);
+  void GetUpgradeCost2(int32_t defUID, TDoubleList& list);
+  bool IsStrucDefAvailable(int32_t defUID) const;
+  // 0 when the structure may be built (or kept) in the region, else the
+  // reason code; def is the structure's own definition when one is given.
+  int32_t CheckBuildStructure(int32_t regionUID, const TStructure* structure, bool alreadyCounted, bool strict,
+                              const TStrucDef* def);
+  // The new structure in the faction's record of the region; nullptr when
+  // checkFirst refuses it. The name "_genName" asks for a generated one.
+  TStructure* CreateStructure(int32_t defUID, int32_t regionUID, const std::string& name, bool applyBuiltEffects,
+                              bool checkFirst, int32_t completionPercent, int32_t level);
+  int32_t GetStructureCount(int32_t defUID, bool byFamily, bool recount);
+  void ListStructures(std::vector<TStructure*>& list) const;
+  // Returns the count.
+  int32_t ListStructuresOfSubKind(int32_t subKind, bool onlyActiveOrUnfinished, std::vector<TStructure*>& list) const;
+  void ListNotStartedStructures(std::vector<TStructure*>& list) const;
+  void ListUpgradeRequests(std::vector<TStructure*>& list) const;
+  void ListStructuresProducing(int32_t merchandiseUID, std::vector<TStructure*>& list) const;
+  void SetStructuresActive(bool production, bool depots, bool deactivate, bool others);
+  // Every unit's name, combination name and combination entry names, sorted.
+  void ListUnitNamesInUse(std::vector<std::string>& list);
+  bool IsUnitNameUsed(std::string_view name);
+  // Kind 3: the first large-combination name not in use; empty when none.
+  std::string GetCombiUnitName(int32_t kind);
+  std::string GetNewUnitName(const TUnitDef& def);
+  std::string GetFreeUnitName(const TUnitDef& def);
+  std::string GetNumberedUnitName(const TUnitDef& def);
+  // name keeps the caller's value when no custom name is free.
+  void GetNewSubUnitName(const TModel& model, int32_t areaKey, std::string& name);
+  // Empty when no custom name is free.
+  std::string GetFreeModelName(const TModel& model, int32_t areaKey);
+  std::string GetNewStrucName(const TStrucDef& def);
+  void mdlStrucCustName(int32_t family, const std::string& name);
+  // The names in use are kept between calls; every name handed out joins
+  // them, and ForgetUnitNamesInUse drops them (a new turn, renamed units).
+  void ForgetUnitNamesInUse();
+  std::vector<std::string> UnitNamesInUse;
+  bool UnitNamesInUseKept = false;
 
  private:
   explicit TFaction(TFactions* factions);
@@ -1337,6 +1396,10 @@ class TFaction {
   // The display name for log lines: like GetFactionName, but a missing
   // definition is not reported again.
   std::string LogName() const;
+  void GetUpgradeCost(int32_t defUID, int32_t which, TDoubleList& list);
+  int32_t CheckColonialBuild(int32_t regionUID, TRegion& record, const TStrucDef& def, bool strict);
+  const std::vector<std::string>& KeptUnitNamesInUse();
+  void KeepUnitNameInUse(const std::string& name);
   // The resolved first part of the custom names, when they are set.
   const std::string* CustomName() const;
   // Part `part` of a custom text slot, resolved and cached, when the slot is
@@ -1356,6 +1419,10 @@ class TFaction {
 // (common + 1), the product wrapping as a signed 64-bit integer: the roll a
 // fleet's cutting chance must beat, the same for every faction in a turn.
 int32_t LinkCutRoll(int32_t turn, int32_t a, int32_t b, int32_t common);
+
+// The localized-text key of a reason code of TFaction::CheckBuildStructure
+// ("strStrucUnknown" for a code it never gives).
+const char* StructureBuildReasonKey(int32_t code);
 
 // The integer on line 2 (the UID) and on line 7 (the AI level) of a block,
 // without building a faction; -2147483648 when the line is not an integer.

@@ -16,6 +16,7 @@ void TFaction::ClearTurnCaches() {
   PowerStockCache = -1;
   RailUsedCache = -1;
   RiverUsedCache = -1;
+  ForgetUnitNamesInUse();
 }
 
 void TFaction::EndStartOfTurnOrders() {

@@ -1,4 +1,4 @@
-// Calls of the colonial rules into operations built elsewhere (structure building, the advanced revolt record, the script engine's state): each answers its most neutral value until it is written.
+// The colonial rules' question to the script engine, which is not written yet: it answers that no script is parsing.
 #include <cstdint>
 #include <string>
 
@@ -7,17 +7,6 @@
 #include "factions/faction.h"
 
 namespace tolk {
-
-int32_t TFaction::CheckBuildStructure(int32_t, TStructure*, bool, bool, const TStrucDef*) {
-  TOLK_NOT_BUILT("TFaction.CheckBuildStructure");
-  return 1;
-}
-
-TStructure* TFaction::CreateStructure(int32_t, int32_t, const std::string&, bool, bool, int32_t, int32_t) {
-  TOLK_NOT_BUILT("TFaction.CreateStructure");
-  return nullptr;
-}
-
 
 bool ScriptEngineParsing() {
   TOLK_NOT_BUILT("TScriptEngine.Parsing");

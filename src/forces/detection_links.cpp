@@ -1,7 +1,6 @@
 // The calls the ability, detection and structure-building rules make into the factions, the region queries and the stack rules built elsewhere.
 #include "forces/detection_links.h"
 
-#include "core/not_built.h"
 #include "forces/group.h"
 #include "forces/sub_unit.h"
 #include "factions/faction.h"
@@ -30,8 +29,7 @@ int32_t FactionTheaterDetection(const TFaction& faction, int32_t theater, int32_
 int32_t FactionCheckBuildStructure(TFaction& faction, int32_t regionUID, const TStrucDef& def) {
   if (overrides && overrides->FactionCheckBuildStructure)
     return overrides->FactionCheckBuildStructure(faction, regionUID, def);
-  TOLK_NOT_BUILT("TFaction.CheckBuildStructure");
-  return 0;
+  return faction.CheckBuildStructure(regionUID, nullptr, false, true, &def);
 }
 
 int32_t RegionDetectionLevel(int32_t regionUID, TFaction* faction, int32_t medium) {

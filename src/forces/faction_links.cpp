@@ -25,15 +25,11 @@ TGroup* FindFactionGroup(TFactions* factions, int32_t factionUID, int32_t groupU
 
 bool OrdersCopyInUse() { return GameSim() && GameSim()->ActiveFactions != GameSim()->Factions; }
 
-std::string FactionFreeModelName(TFaction&, const TModel&, int32_t) {
-  TOLK_NOT_BUILT("TFaction.GetFreeModelName");
-  return {};
+std::string FactionFreeModelName(TFaction& faction, const TModel& model, int32_t areaKey) {
+  return faction.GetFreeModelName(model, areaKey);
 }
 
-std::string FactionFreeUnitName(TFaction&, const TUnitDef&) {
-  TOLK_NOT_BUILT("TFaction.GetFreeUnitName");
-  return {};
-}
+std::string FactionFreeUnitName(TFaction& faction, const TUnitDef& def) { return faction.GetFreeUnitName(def); }
 
 bool FactionHasNativeTagIn(const TFaction& faction, std::string_view text) {
   const std::string tag = faction.GetNativeTag();
@@ -45,18 +41,9 @@ bool FactionIsCapturedNationTag(const TFaction&, std::string_view) {
   return false;
 }
 
-bool FactionIsUnitNameUsed(const TFaction& faction, std::string_view name) {
-  for (const TGroup* stack : faction.Groups()) {
-    for (int32_t i = 0; stack && i < stack->Count(); ++i)
-      if (stack->GetUnit(i)->Name == name) return true;
-  }
-  return false;
-}
+bool FactionIsUnitNameUsed(TFaction& faction, std::string_view name) { return faction.IsUnitNameUsed(name); }
 
-std::string FactionCombiUnitName(TFaction&, int32_t) {
-  TOLK_NOT_BUILT("TFaction.GetCombiUnitName");
-  return {};
-}
+std::string FactionCombiUnitName(TFaction& faction, int32_t kind) { return faction.GetCombiUnitName(kind); }
 
 std::string FactionGroupLabel(TFaction& faction, TGroup& group, bool asLandStack) {
   return faction.GetGroupLabel(group, asLandStack);

@@ -36,8 +36,9 @@ std::string FactionFreeUnitName(TFaction& faction, const TUnitDef& def);
 bool FactionHasNativeTagIn(const TFaction& faction, std::string_view text);
 // Whether the tag is one of the nations the faction has captured.
 bool FactionIsCapturedNationTag(const TFaction& faction, std::string_view tag);
-// Whether a unit of the faction already bears the name.
-bool FactionIsUnitNameUsed(const TFaction& faction, std::string_view name);
+// Whether a unit of the faction already bears the name (as its name, its
+// combination name or the name of one of its combination entries).
+bool FactionIsUnitNameUsed(TFaction& faction, std::string_view name);
 // The faction's next free name of a combined unit of a kind (3: combined
 // units); empty when it has none.
 std::string FactionCombiUnitName(TFaction& faction, int32_t kind);

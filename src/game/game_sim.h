@@ -243,6 +243,12 @@ class TGameSim {
   std::string CurrentHint;
   std::string HostingTip;
 
+  // ---- Structure drop on the map ----
+  // The player drops the sample structure of the economy panel's slot on the
+  // region: built at once in editor mode, else started when the overall
+  // balance covers its cost there. False when nothing was dropped.
+  bool DropStructure(int32_t slot, int32_t regionUID);
+
  private:
   void ReadHeaderTexts(const BlockLines& lines);
   bool ReadBlocks(const BlockLines& lines, int32_t& step);

@@ -53,4 +53,8 @@ void FrontEndRebuildBorders() { TOLK_NOT_BUILT("TFrontEnd.RebuildBorders"); }
 
 void RemoveRuntimeWidgets() { TOLK_NOT_BUILT("TTlkComponentManager.RemoveRuntimeWidgets"); }
 
+void GameShowTimedMessage(const std::string&, int32_t) { TOLK_NOT_BUILT("TGameSim.ShowTimedMessage"); }
+
+void MediaPlaySound(const std::string&) { TOLK_NOT_BUILT("TMediaLibrarian.PlaySound"); }
+
 }  // namespace tolk

@@ -55,6 +55,10 @@ void FactionCalcSOIRegionValues(TFaction& faction);
 void FrontEndRebuildBorders();
 // Removes the widgets that game windows made while the game ran.
 void RemoveRuntimeWidgets();
+// Shows a text to the player for the duration in milliseconds (0: the default).
+void GameShowTimedMessage(const std::string& text, int32_t duration);
+// Plays an interface sound by its "$" alias.
+void MediaPlaySound(const std::string& alias);
 
 // ---- Advanced revolts: what the colonial module's tribal-revolt step leaves for each region ----
 }  // namespace tolk

@@ -193,7 +193,7 @@ bool THost::BuildStructures() {
             }
           } else if (structure->IsCompleted() && structure->UpgradeOrder != 0) {
             trace += " upgrading step";
-            if (!host_links::FactionIsStrucDefAvailable(*faction, structure->DefUID)) {
+            if (!faction->IsStrucDefAvailable(structure->DefUID)) {
               structure->UpgradeOrder = 0;
             } else {
               const int32_t target = structure->UpgradeOrder == 1   ? def->UpgradeTo1
@@ -201,12 +201,16 @@ bool THost::BuildStructures() {
                                                                     : -1;
               const TStrucDef* upgrade = target >= 0 && StrucDefs ? StrucDefs->Get(target) : nullptr;
               TDoubleList cost;
-              if (!upgrade || !host_links::FactionUpgradeCost(*faction, structure->DefUID, structure->UpgradeOrder, cost)) {
+              if (!upgrade) {
                 // The request stays; the structure is left as it is for the day.
                 HostLog({"BuildStructures", "Erroneous value when upgrading", structure->UID, structure->Name}, false,
                         LogError);
                 continue;
               }
+              if (structure->UpgradeOrder == 1)
+                faction->GetUpgradeCost1(structure->DefUID, cost);
+              else
+                faction->GetUpgradeCost2(structure->DefUID, cost);
               if (faction->CanPayResources(cost)) {
                 Redefine(*structure, *upgrade);
                 faction->PayResources(cost);
@@ -219,7 +223,7 @@ bool THost::BuildStructures() {
           const TStrucDef* current = structure->GetDef();
           if (rulEconomyMode > 1 && current) {
             trace = record->GetName() + " " + structure->Name + " Maintain step, part 1";
-            const int32_t code = host_links::FactionCheckMaintenance(*faction, *structure, record->UID, *current);
+            const int32_t code = faction->CheckBuildStructure(record->UID, structure, true, false, current);
             if (code != 0) {
               trace = record->GetName() + " " + structure->Name + " Maintain step, part 2";
               const int32_t category =

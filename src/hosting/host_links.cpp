@@ -29,35 +29,6 @@ void FactionHistoryAdd(TFaction& faction, int32_t dataUID, int32_t turn, int32_t
 
 void SetFactionHistoryHook(const TFactionHistoryHook* hook) { historyHook = hook; }
 
-namespace {
-const TStructureRuleHooks* structureHooks = nullptr;
-}
-
-void SetStructureRuleHooks(const TStructureRuleHooks* hooks) { structureHooks = hooks; }
-
-bool FactionIsStrucDefAvailable(TFaction& faction, int32_t defUID) {
-  if (structureHooks && structureHooks->IsStrucDefAvailable) return structureHooks->IsStrucDefAvailable(faction, defUID);
-  TOLK_NOT_BUILT("TFaction.IsStrucDefAvailable");
-  return false;
-}
-
-bool FactionUpgradeCost(TFaction& faction, int32_t defUID, int32_t which, TDoubleList& cost) {
-  if (structureHooks && structureHooks->UpgradeCost) return structureHooks->UpgradeCost(faction, defUID, which, cost);
-  if (which == 1) {
-    TOLK_NOT_BUILT("TFaction.GetUpgradeCost1");
-  } else {
-    TOLK_NOT_BUILT("TFaction.GetUpgradeCost2");
-  }
-  return false;
-}
-
-int32_t FactionCheckMaintenance(TFaction& faction, TStructure& structure, int32_t regionUID, const TStrucDef& def) {
-  if (structureHooks && structureHooks->CheckMaintenance)
-    return structureHooks->CheckMaintenance(faction, structure, regionUID, def);
-  TOLK_NOT_BUILT("TFaction.CheckBuildStructure");
-  return 0;
-}
-
 bool GroupIsPassageCovered(TGroup& /*group*/, int32_t /*fromUID*/, int32_t /*toUID*/) {
   TOLK_NOT_BUILT("TGroup.IsPassageCovered");
   return false;

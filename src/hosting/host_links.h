@@ -31,20 +31,6 @@ void FactionHistoryAdd(TFaction& faction, int32_t dataUID, int32_t turn, int32_t
 // history; nullptr removes it.
 using TFactionHistoryHook = std::function<void(TFaction&, int32_t dataUID, int32_t turn, int32_t amount)>;
 void SetFactionHistoryHook(const TFactionHistoryHook* hook);
-// The structure-building rules of the faction: whether it can build the
-// definition at all, the cost list of a structure's first or second upgrade
-// (false when unknown), and the maintenance check of a standing structure (0
-// allowed, else the refusal code).
-bool FactionIsStrucDefAvailable(TFaction& faction, int32_t defUID);
-bool FactionUpgradeCost(TFaction& faction, int32_t defUID, int32_t which, TDoubleList& cost);
-int32_t FactionCheckMaintenance(TFaction& faction, TStructure& structure, int32_t regionUID, const TStrucDef& def);
-// For tests: stand-ins of the three rules above while they are not written.
-struct TStructureRuleHooks {
-  std::function<bool(TFaction&, int32_t)> IsStrucDefAvailable;
-  std::function<bool(TFaction&, int32_t, int32_t, TDoubleList&)> UpgradeCost;
-  std::function<int32_t(TFaction&, TStructure&, int32_t, const TStrucDef&)> CheckMaintenance;
-};
-void SetStructureRuleHooks(const TStructureRuleHooks* hooks);
 // The stack rules the battle step asks: whether enemies able to bombard
 // cover the passage between two regions, and whether an assault is called
 // off (0 no; 1 or 3 lack of a breach, 2 lack of cohesion).

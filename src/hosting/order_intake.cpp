@@ -391,16 +391,16 @@ void TOrderIntake::BuildStructure(TFaction& faction, TRegion& record, const TStr
              anomalyLevel_);
     return;
   }
-  const int32_t reason = detection_links::FactionCheckBuildStructure(faction, record.UID, *def);
+  const int32_t reason = faction.CheckBuildStructure(record.UID, &wanted, false, true, def);
   if (reason != 0) {
     HostLine({"Faction", name, "Region", regionName, "Unable to create a structure, error message:",
-              order_intake_links::StructureRefusalText(reason)},
+              Localize(StructureBuildReasonKey(reason))},
              anomalyLevel_);
     return;
   }
   TAssetsRec cost;
-  if (!order_intake_links::FactionGetStructureCost(faction, def->UID, record.UID, cost) ||
-      !faction.CanChangeAssets(cost, 0)) {
+  faction.GetStructureCost(def->UID, record.UID, cost, true);
+  if (!faction.CanChangeAssets(cost, 0)) {
     HostLine({"Faction", name, "Region", regionName, Localize("strNotEnoughAssetStruc")}, anomalyLevel_);
     return;
   }
@@ -574,6 +574,10 @@ int32_t TOrderIntake::TakeSubUnits(TUnit& unit, const TUnit& orders, const std::
 // What a player may set on a unit: its name, its combination texts and kind,
 // its headquarters tags and its commander reference.
 void TOrderIntake::TakeUnitSettings(TUnit& unit, const TUnit& orders) {
+  // The faction's kept names in use would still hold the name the unit gave up.
+  if (TFaction* faction = unit.GetFaction(); faction && (unit.Name != orders.Name || unit.CombiName != orders.CombiName ||
+                                                         unit.CombiList != orders.CombiList))
+    faction->ForgetUnitNamesInUse();
   unit.Name = orders.Name;
   unit.CombiName = orders.CombiName;
   unit.CombiList = orders.CombiList;

@@ -169,8 +169,7 @@ void FactionClearLegitRegions(TFaction& faction) {
 
 std::string FactionNewStrucName(TFaction& faction, const TStrucDef& def) {
   if (const auto* hook = FactionLinksStandIn(&TMapLinkOverrides::FactionNewStrucName)) return (*hook)(faction, def);
-  TOLK_NOT_BUILT("TFaction.GetNewStrucName");
-  return {};
+  return faction.GetNewStrucName(def);
 }
 
 bool FactionIsAtWarWith(const TFaction& faction, const TFaction& other) {

@@ -72,7 +72,8 @@ void FactionAddNationalRegion(TFaction& faction, int32_t regionUID);
 void FactionAddLegitRegion(TFaction& faction, int32_t regionUID);
 // Empties that list, before every region's legitimate owner is resolved anew.
 void FactionClearLegitRegions(TFaction& faction);
-// A new name for a structure of the definition; empty when none is free.
+// A new name for a structure of the definition: a free custom name of its
+// family, else the definition's name.
 std::string FactionNewStrucName(TFaction& faction, const TStrucDef& def);
 bool FactionIsAtWarWith(const TFaction& faction, const TFaction& other);
 // A faction is allied with itself and never its own enemy.

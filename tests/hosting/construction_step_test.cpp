@@ -37,12 +37,8 @@ class ConstructionStepTest : public testing::DemoGameTest {
       history.push_back({dataUID, amount});
     };
     host_links::SetFactionHistoryHook(&history_);
-    host_links::SetStructureRuleHooks(&rules_);
   }
-  ~ConstructionStepTest() override {
-    host_links::SetFactionHistoryHook(nullptr);
-    host_links::SetStructureRuleHooks(nullptr);
-  }
+  ~ConstructionStepTest() override { host_links::SetFactionHistoryHook(nullptr); }
 
   TFaction& Faction(const char* tag) { return *game_.FindFactionByTag(tag); }
 
@@ -67,6 +63,20 @@ class ConstructionStepTest : public testing::DemoGameTest {
     return raw;
   }
 
+  // A build cost of nothing but its days (a structure whose remaining days
+  // equal its definition's counts as not started).
+  static TAssetsRec CostOfDays(int32_t days) {
+    TAssetsRec cost;
+    cost.Days = days;
+    return cost;
+  }
+
+  // Every definition a family of its own, so that under the economic mode
+  // that keeps structures up the demo's structures never conflict.
+  static void SeparateFamilies() {
+    for (int32_t i = 0; i < StrucDefs->Count(); ++i) StrucDefs->Get(i)->Family = i;
+  }
+
   bool Build(int32_t day) {
     game_.Host->CurrentDay = day;
     return game_.Host->BuildStructures();
@@ -74,6 +84,13 @@ class ConstructionStepTest : public testing::DemoGameTest {
   bool Orders(int32_t day) {
     game_.Host->CurrentDay = day;
     return game_.Host->CheckTimeUsingSpecOrders();
+  }
+
+  static int32_t CountTitled(const TFaction& faction, const std::string& title, int32_t region) {
+    int32_t n = 0;
+    for (int32_t i = 0; i < faction.Events->Count(); ++i)
+      n += faction.Events->GetEvent(i)->Title == title && faction.Events->GetEvent(i)->RegionUID == region;
+    return n;
   }
 
   static int32_t CountEvents(const TFaction& faction, int32_t type) {
@@ -86,7 +103,6 @@ class ConstructionStepTest : public testing::DemoGameTest {
   bool loaded_ = false;
   std::vector<std::pair<int32_t, int32_t>> history;
   host_links::TFactionHistoryHook history_;
-  host_links::TStructureRuleHooks rules_;
 };
 
 // A build time of 3 started on day 1 ends on day 3: the structure is switched
@@ -128,37 +144,57 @@ TEST_F(ConstructionStepTest, ABuildOfThreeDaysStartedOnDayOneEndsOnDayThree) {
 }
 
 // The on-built effects of the day come only after every faction's structures
-// advanced: while any faction's structures are still looked at, nobody has
-// gained the victory points of a structure completed that day.
+// advanced, and a structure kept by the maintenance check stays: each
+// faction's fort completes, and the victory points of both arrive with them.
 TEST_F(ConstructionStepTest, OnBuiltEffectsComeAfterEveryFactionsStructuresAdvanced) {
   ASSERT_TRUE(loaded_);
   StrucDefs->Get(FortDefUID)->BuildCost.Days = 1;
   StrucDefs->Get(FortDefUID)->VPGainOnStcBuilt = 2;
   rulEconomyMode = 2;
+  SeparateFamilies();
   TFaction& ardenia = Faction("ARD");
   TFaction& volskaya = Faction("VOL");
   TGroup* ardStack = LandStack(ardenia);
   TGroup* volStack = LandStack(volskaya);
   ASSERT_TRUE(ardStack && volStack);
-  Place(ardenia, ardStack->StartSubSpace, FortDefUID, 1, true);
-  Place(volskaya, volStack->StartSubSpace, FortDefUID, 1, true);
+  TStructure* ardFort = Place(ardenia, ardStack->StartSubSpace, FortDefUID, 1, true);
+  TStructure* volFort = Place(volskaya, volStack->StartSubSpace, FortDefUID, 1, true);
   const int32_t startVP = ardenia.GetVP() + volskaya.GetVP();
-  // The upkeep of every structure is asked while its faction's structures advance.
-  std::vector<std::pair<std::string, int32_t>> seen;
-  rules_.CheckMaintenance = [&](TFaction& faction, TStructure&, int32_t, const TStrucDef&) {
-    seen.emplace_back(faction.GetFactionTag(), ardenia.GetVP() + volskaya.GetVP());
-    return 0;
-  };
   ASSERT_TRUE(Build(1));
-  bool sawArdenia = false, sawVolskaya = false;
-  for (const auto& [tag, vp] : seen) {
-    SCOPED_TRACE(tag);
-    sawArdenia |= tag == "ARD";
-    sawVolskaya |= tag == "VOL";
-    EXPECT_EQ(vp, startVP);
-  }
-  EXPECT_TRUE(sawArdenia && sawVolskaya);
+  EXPECT_TRUE(ardFort->IsCompleted());
+  EXPECT_TRUE(volFort->IsCompleted());
   EXPECT_EQ(ardenia.GetVP() + volskaya.GetVP(), startVP + 4);
+}
+
+// The daily maintenance runs the faction's own building rules on every
+// standing structure: a region developed beyond the definition's limit loses
+// it with the limit's message; at the limit it stays.
+TEST_F(ConstructionStepTest, MaintenanceRemovesAStructureTheBuildingRulesNoLongerAllow) {
+  ASSERT_TRUE(loaded_);
+  rulEconomyMode = 2;
+  SeparateFamilies();
+  TFaction& ardenia = Faction("ARD");
+  const int32_t region = LandStack(ardenia)->StartSubSpace;
+  TRegionCmn* common = game_.RegionCmns->Get(region);
+  // Only the depot has a development limit here.
+  for (int32_t i = 0; i < StrucDefs->Count(); ++i) StrucDefs->Get(i)->MaxDev = 100;
+  StrucDefs->Get(DepotDefUID)->MaxDev = 40;
+  for (const auto& [development, kept] : std::vector<std::pair<int32_t, bool>>{{40, true}, {41, false}}) {
+    SCOPED_TRACE(development);
+    common->Development = development;
+    TStructure* depot = Place(ardenia, region, DepotDefUID, 1, false);
+    const int32_t before = CountTitled(ardenia, "strStrucDevHLevelMaintain", region);
+    ASSERT_TRUE(Build(2));
+    TRegion* record = ardenia.Regions->Fetch(region, false);
+    EXPECT_EQ(record->Structures.GetStrucByDef(DepotDefUID) != nullptr, kept);
+    EXPECT_EQ(CountTitled(ardenia, "strStrucDevHLevelMaintain", region), before + (kept ? 0 : 1));
+    if (kept) record->RemoveStruc(depot);
+  }
+  // Below the economic mode that keeps structures up, nothing is checked.
+  rulEconomyMode = 1;
+  Place(ardenia, region, DepotDefUID, 1, false);
+  ASSERT_TRUE(Build(2));
+  EXPECT_NE(ardenia.Regions->Fetch(region, false)->Structures.GetStrucByDef(DepotDefUID), nullptr);
 }
 
 // Completion attributes: a rail structure sets the network and goes; a level
@@ -190,17 +226,19 @@ TEST_F(ConstructionStepTest, UpgradeAndDestroyRequests) {
   ASSERT_TRUE(loaded_);
   TFaction& ardenia = Faction("ARD");
   const int32_t region = LandStack(ardenia)->StartSubSpace;
-  rules_.IsStrucDefAvailable = [](TFaction&, int32_t) { return true; };
+  // The faction knows the depot's generation, so it may upgrade it; the
+  // upgrade costs the fort's money less half the depot's (which costs nothing).
+  ardenia.AvailableGenerations = "Early|Modern";
+  StrucDefs->Get(DepotDefUID)->Generation = "Modern";
+  StrucDefs->Get(DepotDefUID)->BuildCost = CostOfDays(StrucDefs->Get(DepotDefUID)->BuildCost.Days);
+  ardenia.SetInflation(0);
   int32_t price = 0;
-  rules_.UpgradeCost = [&price](TFaction& faction, int32_t, int32_t, TDoubleList& cost) {
-    cost.Clear();
-    cost.Add(0, faction.GetResource(0) + price);
-    return true;
-  };
   StrucDefs->Get(DepotDefUID)->UpgradeTo1 = FortDefUID;
   for (int32_t extra : {1, 0}) {
     SCOPED_TRACE(extra ? "one more than the stock" : "exactly the stock");
     price = extra;
+    StrucDefs->Get(FortDefUID)->BuildCost = CostOfDays(StrucDefs->Get(FortDefUID)->BuildCost.Days);
+    StrucDefs->Get(FortDefUID)->BuildCost.Money = ardenia.GetResource(0) + price;
     TStructure* depot = Place(ardenia, region, DepotDefUID, 1, false);
     depot->UpgradeOrder = 1;
     const int32_t money = ardenia.GetResource(0);
@@ -210,6 +248,16 @@ TEST_F(ConstructionStepTest, UpgradeAndDestroyRequests) {
     EXPECT_EQ(ardenia.GetResource(0), extra ? money : 0);
     ardenia.Regions->Fetch(region, false)->RemoveStruc(depot);
   }
+  // A generation the faction does not know clears the request unpaid.
+  ardenia.AvailableGenerations = "Early";
+  TStructure* unknown = Place(ardenia, region, DepotDefUID, 1, false);
+  unknown->UpgradeOrder = 1;
+  const int32_t money = ardenia.GetResource(0);
+  ASSERT_TRUE(Build(2));
+  EXPECT_EQ(unknown->UpgradeOrder, 0);
+  EXPECT_EQ(unknown->DefUID, DepotDefUID);
+  EXPECT_EQ(ardenia.GetResource(0), money);
+  ardenia.Regions->Fetch(region, false)->RemoveStruc(unknown);
   TStructure* doomed = Place(ardenia, region, DepotDefUID, 1, false);
   doomed->DestroyOrder = 1;
   const int32_t before = ardenia.Events->Count();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/local_strings.h"
 #include "core/save_blocks.h"
 #include "core/uids.h"
 #include "factions/factions.h"
@@ -17,6 +18,7 @@
 #include "game/zip_files.h"
 #include "definitions/structures.h"
 #include "map/region.h"
+#include "map/region_common.h"
 #include "map/region_table.h"
 #include "map/structure.h"
 #include "hosting/game_folders.h"
@@ -397,25 +399,65 @@ TEST_F(OrderIntakeTest, ValuesBeyondWhatTheInterfaceSetsAreRefused) {
   }
 }
 
+// A structure the building rules refuse is not built, and the refusal is
+// logged with the localized text of its reason (here a water region).
+TEST_F(OrderIntakeTest, AStructureTheBuildingRulesRefuseIsLoggedWithItsReason) {
+  ASSERT_NE(Ard, nullptr);
+  testing::LoadDemoModTexts(0);
+  ASSERT_NO_FATAL_FAILURE(ReadAllOwnStates());
+  TFaction* host = Hosts->GetFactionByUID(Ard->UID, false);
+  int32_t water = -1;
+  for (int32_t r = 0; r < RegionDefs->Count() && water < 0; ++r)
+    if (RegionDefs->IsWaterRegion(r)) water = r;
+  ASSERT_GE(water, 0);
+  TRegion* record = host->Regions->Fetch(water, true);
+  TStructureStruc rec;
+  InitStructureStruc(rec, 1, Ard->UID);
+  std::unique_ptr<TStructure> bought = TStructure::Create(&record->Structures, rec);
+  ASSERT_NE(bought, nullptr);
+  bought->UID = 987655;
+  record->Structures.AddStruc(std::move(bought), false);
+  const int32_t money = Ard->GetMoney();
+  ResetLogger();
+  TOrderIntake intake(*Game, *Hosts, 0);
+  ASSERT_TRUE(intake.CheckStructures());
+  EXPECT_EQ(CountLogLinesWith({"Unable to create a structure", Localize("strStrucOnWater")}), 1);
+  EXPECT_EQ(Ard->Regions->Fetch(water, true)->Structures.Count(), 0);
+  EXPECT_EQ(Ard->GetMoney(), money);
+}
+
 // A structure the faction cannot pay for is refused with the localized text.
 TEST_F(OrderIntakeTest, AStructureTheFactionCannotPayForIsRefusedWithItsText) {
   ASSERT_NE(Ard, nullptr);
   testing::LoadDemoModTexts(0);
   ASSERT_NO_FATAL_FAILURE(ReadAllOwnStates());
   TFaction* host = Hosts->GetFactionByUID(Ard->UID, false);
-  TRegion* record = host->Regions->Get(0);
+  // A land region of the faction's own, bare of structures, where the
+  // building rules let a fort be built.
+  TRegion* record = nullptr;
+  for (int32_t i = 0; i < host->Regions->Count() && !record; ++i) {
+    TRegion* candidate = host->Regions->Get(i);
+    const TRegionCmn* common = Game->RegionCmns->Get(candidate->UID);
+    if (RegionDefs->IsLandRegion(candidate->UID) && common->Structures.Count() == 0 && common->Owner == Ard)
+      record = candidate;
+  }
   ASSERT_NE(record, nullptr);
   ASSERT_NE(StrucDefs, nullptr);
-  ASSERT_GT(StrucDefs->Count(), 0);
+  const int32_t def = 1;  // the demo's fort
+  ASSERT_EQ(Ard->CheckBuildStructure(record->UID, nullptr, false, true, StrucDefs->Get(def)), 0);
   TStructureStruc rec;
-  InitStructureStruc(rec, StrucDefs->Count() - 1, Ard->UID);
+  InitStructureStruc(rec, def, Ard->UID);
   std::unique_ptr<TStructure> bought = TStructure::Create(&record->Structures, rec);
   ASSERT_NE(bought, nullptr);
   bought->UID = 987654;
   record->Structures.AddStruc(std::move(bought), false);
+  // One more than the whole money stock.
+  StrucDefs->Get(def)->BuildCost.Money = Ard->GetMoney() + 1;
+  Ard->SetInflation(0);
   ResetLogger();
   TOrderIntake intake(*Game, *Hosts, 0);
   ASSERT_TRUE(intake.CheckStructures());
+  EXPECT_EQ(CountLogLines("Unable to create a structure"), 0);
   EXPECT_EQ(CountLogLines("strNotEnoughAssetStruc"), 0);
   EXPECT_EQ(CountLogLines("Not enough assets to build this structure"), 1);
 }
