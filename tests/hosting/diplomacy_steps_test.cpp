@@ -21,6 +21,7 @@
 #include "game/game_sim.h"
 #include "hosted_demo_fixture.h"
 #include "hosting/host.h"
+#include "map/region_common.h"
 #include "settings/settings.h"
 #include "support/dice_seeds.h"
 
@@ -32,7 +33,8 @@ using testing::CountLogLinesWith;
 using testing::SeedForDraws;
 
 // The options of these tests, by index.
-constexpr int32_t StepTrade = 0, StepWar = 1, StepPeace = 2, StepGift = 3, StepAlliance = 4, StepFriendship = 5;
+constexpr int32_t StepTrade = 0, StepWar = 1, StepPeace = 2, StepGift = 3, StepAlliance = 4, StepFriendship = 5,
+                  StepCasusBelli = 6;
 constexpr int32_t StepHistoryDiplomacyVP = 1064;
 
 class DiplomacyStepsTest : public testing::HostedDemoGameTest {
@@ -92,6 +94,7 @@ class DiplomacyStepsTest : public testing::HostedDemoGameTest {
     alliance->Reciprocal = true;
     alliance->PrestigePercCostEnd = 10;
     add("Friendship", "*Friendship*", false, false, 99)->RelChangeRecurring = 250;
+    add("Casus Belli", "*CB*|*AutoCB*", false, false, 6);
     SetGameDiplomacyDefs(std::move(defs));
   }
 
@@ -491,6 +494,91 @@ TEST_F(DiplomacyStepsTest, DiplomatsComeOnceAYearInTheProcessingsLeadingIntoTurn
     Sim->CurrentTurn = c.turnAfter;
     ASSERT_TRUE(Sim->Host->MakeDiplomatsGain());
     EXPECT_EQ(Ardenia->GetDiplomats(), c.gains ? gain : 0);
+  }
+}
+
+// The draws of the tension casus belli that come before the one of the faction against the other: one per other
+// faction not a tribe, for every major faction holding regions before it in the list (minor ones roll only every
+// sixth turn of the year, which the test avoids).
+int32_t TensionDrawOf(const TFactions& factions, const TFaction* faction, const TFaction* other) {
+  int32_t index = 0;
+  for (int32_t f = 0; f < factions.Count(); ++f) {
+    const TFaction* first = factions.GetFaction(f);
+    if (first->GetFactionKind() != 0 || !first->OwnsAnyRegion()) continue;
+    for (int32_t g = 0; g < factions.Count(); ++g) {
+      const TFaction* second = factions.GetFaction(g);
+      if (second == first || second->GetFactionKind() == 3) continue;
+      if (first == faction && second == other) return index;
+      ++index;
+    }
+  }
+  return -1;
+}
+
+TEST_F(DiplomacyStepsTest, BadRelationsGiveAMajorFactionACasusBelliOnceInAHundred) {
+  Sim->CurrentTurn = 2;  // the second turn of the year: the minor factions do not roll
+  ASSERT_TRUE(Ardenia->OwnsAnyRegion());
+  const int32_t draw = TensionDrawOf(*Sim->Factions, Ardenia, Volskaya);
+  ASSERT_GE(draw, 0);
+  struct Case {
+    int32_t relation, roll;
+    bool given;
+  };
+  for (const Case& c : std::vector<Case>{{-25, 1, true}, {-24, 1, false}, {-25, 2, false}, {-100, 1, true}}) {
+    SCOPED_TRACE("relation " + std::to_string(c.relation) + ", roll " + std::to_string(c.roll));
+    GameDiploObjects().Clear();
+    Marisca->Events->Clear();
+    Ardenia->AlterRelationship(Volskaya, c.relation, false);
+    ASSERT_FALSE(Ardenia->HasCBAgainst(Volskaya));
+    std::vector<testing::DiceDraw> draws(static_cast<size_t>(draw), {100, 0});
+    draws.push_back({100, c.roll});
+    const uint32_t seed = SeedForDraws(draws);
+    ASSERT_NE(seed, 0u);
+    SetRandSeed(seed);
+    ASSERT_TRUE(Sim->Host->GiveCasusBelli());
+    EXPECT_EQ(Ardenia->HasCBAgainst(Volskaya), c.given);
+    EXPECT_EQ(MessagesTitled(*Marisca, "strBroadcastGetAutoCBTension"), c.given ? 1 : 0);
+  }
+  // At war already: no casus belli, whatever the roll.
+  GameDiploObjects().Clear();
+  GameDiploObjects().AddNew(StepRecord(Ardenia, Volskaya, StepWar, DiploInEffect, Sim->CurrentTurn, 9999));
+  Ardenia->AlterRelationship(Volskaya, -100, false);
+  std::vector<testing::DiceDraw> draws(static_cast<size_t>(draw), {100, 0});
+  draws.push_back({100, 1});
+  SetRandSeed(SeedForDraws(draws));
+  ASSERT_TRUE(Sim->Host->GiveCasusBelli());
+  std::vector<TDiploObject*> cbs;
+  EXPECT_FALSE(Ardenia->GetTreatyAttribWith(cbs, Volskaya, "*AutoCB*", true, 1));
+}
+
+TEST_F(DiplomacyStepsTest, AMinorFactionClaimsItsLostRegionsOnlyEverySixthTurnOfTheYear) {
+  // A region Volskaya holds becomes one of Marisca's de jure regions, and Marisca a minor faction.
+  int32_t held = -1;
+  for (int32_t uid = 0; uid < Sim->RegionCmns->Count() && held < 0; ++uid)
+    if (Sim->RegionCmns->GetOwner(uid) == Volskaya) held = uid;
+  ASSERT_GE(held, 0);
+  Marisca->SetFactionKind(1);
+  Marisca->DeJureRegions.Add(held);
+  ASSERT_TRUE(Marisca->OwnsAnyRegion());
+  struct Case {
+    int32_t turn;  // its place in the year is turn - 1
+    bool given;
+  };
+  for (const Case& c : std::vector<Case>{{1, true}, {7, true}, {2, false}, {6, false}, {8, false}, {13, true}}) {
+    SCOPED_TRACE("turn " + std::to_string(c.turn));
+    GameDiploObjects().Clear();
+    Ardenia->Events->Clear();
+    Sim->CurrentTurn = c.turn;
+    ASSERT_TRUE(Sim->Host->GiveCasusBelli());
+    EXPECT_EQ(Marisca->HasCBAgainst(Volskaya), c.given);
+    int32_t broadcasts = 0;
+    for (int32_t i = 0; i < Ardenia->Events->Count(); ++i) {
+      const TGameEvent* event = Ardenia->Events->GetEvent(i);
+      if (event->Title == "strBroadCastGetAutoCB" && event->Param1 == Marisca->GetFactionName() &&
+          event->Param2 == Volskaya->GetFactionName() && event->Param3 == Sim->RegionCmns->Get(held)->Name)
+        ++broadcasts;
+    }
+    EXPECT_EQ(broadcasts, c.given ? 1 : 0);
   }
 }
 
