@@ -497,6 +497,45 @@ TEST_F(DiplomacyStepsTest, DiplomatsComeOnceAYearInTheProcessingsLeadingIntoTurn
   }
 }
 
+TEST_F(DiplomacyStepsTest, OccupiedCapitalsAndObjectivesEarnWarScore) {
+  ASSERT_GT(Volskaya->CapitalRegions.Count(), 0);
+  const int32_t capital = Volskaya->CapitalRegions.Keys().Get(0);
+  // An objective of Volskaya that is none of its capitals.
+  int32_t objective = -1;
+  for (int32_t uid = 0; uid < Sim->RegionCmns->Count() && objective < 0; ++uid)
+    if (Sim->RegionCmns->GetOwner(uid) == Volskaya && !Volskaya->CapitalRegions.HasKey(uid)) objective = uid;
+  ASSERT_GE(objective, 0);
+  Ardenia->Objectives.Clear();
+  Volskaya->Objectives.Clear();
+  Volskaya->Objectives.Add(objective, 8);
+  struct Case {
+    bool capitalTaken, objectiveTaken;
+    int32_t roll;  // the objective's roll against 8 x 5
+    int32_t score;
+  };
+  for (const Case& c : std::vector<Case>{{true, false, 0, 1},
+                                         {false, true, 40, 1},
+                                         {false, true, 41, 0},
+                                         {true, true, 40, 2},
+                                         {false, false, 0, 0}}) {
+    SCOPED_TRACE(std::string(c.capitalTaken ? "capital" : "") + (c.objectiveTaken ? " objective" : "") +
+                 ", roll " + std::to_string(c.roll));
+    GameDiploObjects().Clear();
+    TDiploObject* war =
+        GameDiploObjects().AddNew(StepRecord(Volskaya, Ardenia, StepWar, DiploInEffect, Turn - 1, Turn + 9999));
+    TRegionCmn* capitalCommon = Sim->RegionCmns->Get(capital);
+    TRegionCmn* objectiveCommon = Sim->RegionCmns->Get(objective);
+    capitalCommon->Owner = c.capitalTaken ? Ardenia : Volskaya;
+    objectiveCommon->Owner = c.objectiveTaken ? Ardenia : Volskaya;
+    ASSERT_NO_FATAL_FAILURE(SeedAfterDrift(c.roll ? std::vector<int32_t>{c.roll} : std::vector<int32_t>{}));
+    ASSERT_TRUE(Sim->Host->CheckDiplomacy());
+    // Volskaya declared the war: Ardenia's score counts against the sender.
+    EXPECT_EQ(war->GetWarScoreFor(*Ardenia), c.score);
+    capitalCommon->Owner = Volskaya;
+    objectiveCommon->Owner = Volskaya;
+  }
+}
+
 // The draws of the tension casus belli that come before the one of the faction against the other: one per other
 // faction not a tribe, for every major faction holding regions before it in the list (minor ones roll only every
 // sixth turn of the year, which the test avoids).
