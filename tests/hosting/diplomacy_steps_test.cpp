@@ -21,6 +21,9 @@
 #include "game/game_sim.h"
 #include "hosted_demo_fixture.h"
 #include "hosting/host.h"
+#include "forces/forces_constants.h"
+#include "forces/group.h"
+#include "map/faction_links.h"
 #include "map/region_common.h"
 #include "settings/settings.h"
 #include "support/dice_seeds.h"
@@ -66,7 +69,10 @@ class DiplomacyStepsTest : public testing::HostedDemoGameTest {
     Turn = sim.CurrentTurn;
     ResetLogger();
   }
-  void TearDown() override { ClearPreRolledDice(); }
+  void TearDown() override {
+    ClearPreRolledDice();
+    map_links::SetMapLinkOverrides(nullptr);
+  }
 
   void MakeStepOptions() {
     auto defs = std::make_unique<TDiplomacyDefList>();
@@ -534,6 +540,62 @@ TEST_F(DiplomacyStepsTest, OccupiedCapitalsAndObjectivesEarnWarScore) {
     capitalCommon->Owner = Volskaya;
     objectiveCommon->Owner = Volskaya;
   }
+}
+
+TEST_F(DiplomacyStepsTest, ATribeTurnsAgainstWhoeverHoldsItsCapitalUnlessItsAreaIsColonised) {
+  TFaction* tribe = Sim->FindFactionByTag("CMN");
+  ASSERT_NE(tribe, nullptr);
+  tribe->SetFactionKind(3);
+  // The tribe's capital is where an Ardenian army stands.
+  int32_t region = -1;
+  for (const TGroup* stack : Ardenia->Groups())
+    if (stack->GetKind() == LandKind && stack->Count() > 0 &&
+        Sim->RegionCmns->GetStrongestFaction(LandKind, stack->StartSubSpace, false, nullptr) == Ardenia) {
+      region = stack->StartSubSpace;
+      break;
+    }
+  ASSERT_GE(region, 0);
+  tribe->CapitalRegions.Clear();
+  tribe->CapitalRegions.Add(region, 10);
+  ASSERT_NE(tribe->GetCapitalRegion(false, false), nullptr);
+  int32_t areaCapital = -1, areaStatus = 0;
+  map_links::TMapLinkOverrides colonial;
+  colonial.ColonialAreaCapital = [&](int32_t) { return areaCapital; };
+  colonial.ColonialAreaMaxStatus = [&](int32_t) { return areaStatus; };
+  map_links::SetMapLinkOverrides(&colonial);
+  struct Case {
+    int32_t capital, status, relation, after;
+    const char* message;  // the key Ardenia gets, without its drawn ending; nullptr: none
+  };
+  for (const Case& c : std::vector<Case>{{-1, 0, 0, -1, "strTribalAtWar"},
+                                         {region, 0, 0, -1, "strTribalAtWar"},
+                                         {region, 0, -1, -2, nullptr},
+                                         {region, 0, 1, 0, nullptr},
+                                         {region, 1, 0, 1, "strTribalAtPeace"},
+                                         {region, 1, 1, 2, nullptr},
+                                         {region, 1, -5, -4, nullptr}}) {
+    SCOPED_TRACE("area capital " + std::to_string(c.capital) + ", status " + std::to_string(c.status) +
+                 ", relation " + std::to_string(c.relation));
+    areaCapital = c.capital;
+    areaStatus = c.status;
+    Ardenia->Events->Clear();
+    tribe->AlterRelationship(Ardenia, c.relation, false);
+    // The drift leaves the pair alone (roll 100 moves only a relation of 100); then the message's die gives 2.
+    std::vector<testing::DiceDraw> draws(static_cast<size_t>(DriftDraws()), {100, 0});
+    draws[static_cast<size_t>(DriftDrawOf(Ardenia, tribe))] = {100, 100};
+    if (c.message) draws.push_back({3, 2});
+    const uint32_t seed = SeedForDraws(draws);
+    ASSERT_NE(seed, 0u);
+    SetRandSeed(seed);
+    ASSERT_TRUE(Sim->Host->CheckDiplomacy());
+    EXPECT_EQ(tribe->GetRelationship(Ardenia, false), c.after);
+    EXPECT_EQ(MessagesTitled(*Ardenia, "strTribalAtWar2") + MessagesTitled(*Ardenia, "strTribalAtPeace2"),
+              c.message ? 1 : 0);
+    if (c.message) {
+      EXPECT_EQ(MessagesTitled(*Ardenia, std::string(c.message) + "2"), 1);
+    }
+  }
+  map_links::SetMapLinkOverrides(nullptr);
 }
 
 // The draws of the tension casus belli that come before the one of the faction against the other: one per other
