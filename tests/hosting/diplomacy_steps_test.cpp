@@ -15,6 +15,7 @@
 #include "diplomacy/game_diplomacy.h"
 #include "diplomacy/game_events.h"
 #include "diplomacy/orders_diplo_items.h"
+#include "factions/attribute_values.h"
 #include "factions/faction.h"
 #include "factions/faction_history.h"
 #include "factions/factions.h"
@@ -596,6 +597,51 @@ TEST_F(DiplomacyStepsTest, ATribeTurnsAgainstWhoeverHoldsItsCapitalUnlessItsArea
     }
   }
   map_links::SetMapLinkOverrides(nullptr);
+}
+
+TEST_F(DiplomacyStepsTest, HighTariffsSourRelationsWithTheNationsThatCannotInvest) {
+  // The factions that roll for their tariffs, in list order: nations holding regions.
+  std::vector<TFaction*> rolling;
+  for (int32_t f = 0; f < Sim->Factions->Count(); ++f) {
+    TFaction* faction = Sim->Factions->GetFaction(f);
+    if (faction->GetFactionKind() != 3 && faction->OwnsAnyRegion()) rolling.push_back(faction);
+  }
+  ASSERT_LE(rolling.size(), 4u);
+  struct Case {
+    int32_t tariff, roll;
+    bool exempt;  // Marisca's attribute 20 is 2
+    int32_t withVolskaya, withMarisca;
+  };
+  for (const Case& c : std::vector<Case>{{15, 2, false, -1, -1},
+                                         {15, 3, false, 0, 0},
+                                         {25, 2, false, -1, -1},
+                                         {25, 3, false, 0, 0},
+                                         {1000, 100, false, -1, -1},
+                                         {15, 2, true, -1, 0}}) {
+    SCOPED_TRACE("tariff " + std::to_string(c.tariff) + ", roll " + std::to_string(c.roll) +
+                 (c.exempt ? ", Marisca exempt" : ""));
+    for (TFaction* faction : rolling) faction->SetTariffTax(faction == Ardenia ? c.tariff : 0);
+    Marisca->Attributes->SetAttribute20(c.exempt ? 2 : 1);
+    Volskaya->Attributes->SetAttribute20(1);
+    ASSERT_EQ(Volskaya->Attributes->GetAttribute(20), 1);
+    Ardenia->AlterRelationship(Volskaya, 0, false);
+    Ardenia->AlterRelationship(Marisca, 0, false);
+    Volskaya->AlterRelationship(Marisca, 0, false);
+    // The others' tariffs of 0 roll against 1: a roll of 50 leaves them quiet.
+    std::vector<testing::DiceDraw> draws(static_cast<size_t>(DriftDraws()), {100, 0});
+    for (TFaction* faction : rolling) draws.push_back({100, faction == Ardenia ? c.roll : 50});
+    const uint32_t seed = SeedForDraws(draws);
+    ASSERT_NE(seed, 0u);
+    SetRandSeed(seed);
+    ResetLogger();
+    ASSERT_TRUE(Sim->Host->CheckDiplomacy());
+    EXPECT_EQ(Ardenia->GetRelationship(Volskaya, false), c.withVolskaya);
+    EXPECT_EQ(Ardenia->GetRelationship(Marisca, false), c.withMarisca);
+    EXPECT_EQ(Volskaya->GetRelationship(Marisca, false), 0);
+    EXPECT_EQ(CountLogLinesWith({Ardenia->GetFactionName(), "Reducing relations with other factions because of "
+                                                            "Tariffs level (check value failed:"}),
+              c.withVolskaya ? 1 : 0);
+  }
 }
 
 // The draws of the tension casus belli that come before the one of the faction against the other: one per other
