@@ -270,6 +270,28 @@ TEST_F(DiplomacyStepsTest, AFactionThatCannotPayGetsOnlyTheMessage) {
   }
 }
 
+TEST_F(DiplomacyStepsTest, AUnilateralItemComesIntoEffectAtOnceAndAClashingProposalIsAborted) {
+  Ardenia->SetVP(100);
+  Ardenia->SetDiplomats(10);
+  Ardenia->DiploObjects->AddNew(StepRecord(Ardenia, Volskaya, StepGift, DiploNew, Turn, Turn + 5));
+  // The same proposal twice to Marisca: neither goes out.
+  Ardenia->DiploObjects->AddNew(StepRecord(Ardenia, Marisca, StepTrade, DiploNew, Turn, Turn + 10));
+  Ardenia->DiploObjects->AddNew(StepRecord(Ardenia, Marisca, StepTrade, DiploNew, Turn, Turn + 10));
+  ASSERT_TRUE(Sim->Host->CheckDiplomacy());
+  ASSERT_EQ(GameDiploObjects().Count(), 1);
+  const TDiploObject* gift = GameDiploObjects().Get(0);
+  EXPECT_EQ(gift->DefIndex, StepGift);
+  EXPECT_EQ(gift->State, DiploInEffect);
+  EXPECT_EQ(gift->StartTurn, Turn);
+  EXPECT_EQ(gift->EndTurn, Turn + 5);
+  EXPECT_EQ(Volskaya->DiploObjects2->Count(), 0) << "nothing waits for an answer";
+  EXPECT_EQ(Marisca->DiploObjects2->Count(), 0);
+  EXPECT_EQ(MessagesTitled(*Ardenia, "strOurDiploObjThisTurnAborted"), 2);
+  EXPECT_EQ(MessagesTitled(*Marisca, "strOtherDiploObjThisTurnAborted"), 2);
+  EXPECT_EQ(Ardenia->GetVP(), 100) << "an aborted proposal costs nothing";
+  EXPECT_EQ(Ardenia->DiploObjects->Count(), 0);
+}
+
 TEST_F(DiplomacyStepsTest, AFailedRollCostsPartOfThePriceByTheDiplomacyRating) {
   TDiplomacyDef* trade = GameDiplomacyDefs().Get(StepTrade);
   trade->SuccessDiplomacy = 10;
