@@ -2,11 +2,14 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "core/log.h"
 
 namespace tolk {
 
@@ -224,6 +227,15 @@ class TDiplomacy {
   // Takes faction's control, structures and stacks out of the regions whose
   // legitimate owner is other.
   static void Evacuate(TFaction& faction, TFaction& other);
+
+  // ---- The diplomacy log and the crises of the turn ----
+  // Writes the values to the host log, only while Verbosity_Diplo is on.
+  static void LogDiplo(std::initializer_list<LogValue> values, bool forceFlush, int level);
+  // Plays the rounds of every running crisis.
+  static void ProcessCrisis();
+  // Starts crises: both factions nil (free generation) or both given, over a
+  // stake region or -1. True when at least one crisis was created.
+  static bool GenerateNewCrisis(TFaction* initiator, TFaction* target, int32_t stakeRegion);
 };
 
 }  // namespace tolk

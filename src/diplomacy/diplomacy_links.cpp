@@ -34,24 +34,24 @@ int32_t CurrentTurn() {
 
 int32_t FactionVictoryPoints(const TFaction& faction) {
   if (const auto* hook = StandIn(&TDiplomacyLinkOverrides::FactionVictoryPoints)) return (*hook)(faction);
-  TOLK_NOT_BUILT("TFaction.GetVP");
-  return 0;
+  // The stock getters move a legacy amount into the stock on first read;
+  // every faction of the game is a mutable object.
+  return const_cast<TFaction&>(faction).GetVP();
 }
 
 int32_t FactionDiplomats(const TFaction& faction) {
   if (const auto* hook = StandIn(&TDiplomacyLinkOverrides::FactionDiplomats)) return (*hook)(faction);
-  TOLK_NOT_BUILT("TFaction.GetDiplomats");
-  return 0;
+  return const_cast<TFaction&>(faction).GetDiplomats();
 }
 
 void SetFactionVictoryPoints(TFaction& faction, int32_t value) {
   if (const auto* hook = StandIn(&TDiplomacyLinkOverrides::SetFactionVictoryPoints)) return (*hook)(faction, value);
-  TOLK_NOT_BUILT("TFaction.SetVP");
+  faction.SetVP(value);
 }
 
 void SetFactionDiplomats(TFaction& faction, int32_t value) {
   if (const auto* hook = StandIn(&TDiplomacyLinkOverrides::SetFactionDiplomats)) return (*hook)(faction, value);
-  TOLK_NOT_BUILT("TFaction.SetDiplomats");
+  faction.SetDiplomats(value);
 }
 
 // Full morale: a faction whose morale cannot be asked is not counted as

@@ -29,6 +29,8 @@ class TEcoResources;
 class TTradeAreaInfo;
 struct TTradeAvail;
 class TDiploObjectList;
+class TDiplomacyDef;
+struct TDiploObjectStruc;
 class TFactionAtt;
 class TFactionDef;
 class TFactionHistory;
@@ -1379,6 +1381,19 @@ class TFaction {
   void ForgetUnitNamesInUse();
   std::vector<std::string> UnitNamesInUse;
   bool UnitNamesInUseKept = false;
+
+
+  // ---- Diplomatic offers: what the faction may propose, and its proposals ----
+  // The options this faction may offer the receiver now, in table order, for
+  // the kind asked (options of kind 2 whatever is asked, of kind 3 never).
+  void GetAvailableDiploObjects(TFaction* receiver, int32_t askedKind, std::vector<TDiplomacyDef*>* result);
+  // A new proposal of the option to the receiver in the outgoing list.
+  TDiploObject* CreateDiploItem(TFaction* receiver, int32_t option);
+  // A new item of the outgoing list made from a complete record.
+  TDiploObject* AddDiploItemFromRecord(const TDiploObjectStruc& record);
+  // Everything the faction sent: its outgoing list, then what waits for an
+  // answer in the other factions' incoming lists. Returns the count.
+  int32_t GetOwnDiploItems(std::vector<TDiploObject*>& result);
 
  private:
   explicit TFaction(TFactions* factions);

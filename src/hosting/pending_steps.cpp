@@ -5,16 +5,6 @@
 
 namespace tolk {
 
-bool THost::CheckDiplomacy() {
-  TOLK_NOT_BUILT("THost.CheckDiplomacy");
-  return true;
-}
-
-bool THost::GiveCasusBelli() {
-  TOLK_NOT_BUILT("THost.GiveCasusBelli");
-  return true;
-}
-
 bool THost::CheckRegionalDecisions() {
   TOLK_NOT_BUILT("THost.CheckRegionalDecisions");
   return true;
@@ -32,11 +22,6 @@ bool THost::CheckEngagementPtsGain() {
 
 bool THost::CheckEvents() {
   TOLK_NOT_BUILT("THost.CheckEvents");
-  return true;
-}
-
-bool THost::MakeDiplomatsGain() {
-  TOLK_NOT_BUILT("THost.MakeDiplomatsGain");
   return true;
 }
 

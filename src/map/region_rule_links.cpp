@@ -6,6 +6,7 @@
 #include "core/not_built.h"
 #include "diplomacy/game_events.h"
 #include "diplomacy/diplo_objects.h"
+#include "diplomacy/game_diplomacy.h"
 #include "factions/attribute_values.h"
 #include "factions/faction.h"
 #include "factions/faction_history.h"
@@ -212,7 +213,7 @@ void FactionAddEngagementPoints(TFaction& faction, int32_t amount) {
 
 void AddWarScore(TFaction& winner, TFaction& loser, int32_t score) {
   if (overrides && overrides->AddWarScore) return overrides->AddWarScore(winner, loser, score);
-  TOLK_NOT_BUILT("TDiploObjectList.AddWarScore");
+  GameDiploObjects().AddWarScore(winner, loser, score);
 }
 
 int32_t VPLevel(int32_t vp) {
