@@ -20,11 +20,6 @@ bool THost::CheckResourcesDiscovery() {
   return true;
 }
 
-bool THost::CheckRegionalDecisions() {
-  TOLK_NOT_BUILT("THost.CheckRegionalDecisions");
-  return true;
-}
-
 bool THost::CheckAdvancedRevolts() {
   TOLK_NOT_BUILT("THost.CheckAdvancedRevolts");
   return true;
