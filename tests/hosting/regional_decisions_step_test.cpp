@@ -1,0 +1,391 @@
+// Tests of the regional decisions step on the demo scenario with fixed dice: invalid decisions, the success roll, postponed and repeated effects, a triggered revolt, messages to every faction and the turn's history.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/random.h"
+#include "definitions/region_decisions.h"
+#include "diplomacy/game_events.h"
+#include "factions/faction.h"
+#include "factions/factions.h"
+#include "game/game_fixture.h"
+#include "game/game_sim.h"
+#include "hosting/host.h"
+#include "hosting/host_links.h"
+#include "map/region.h"
+#include "map/region_common.h"
+#include "map/region_table.h"
+#include "settings/settings.h"
+#include "support/dice_seeds.h"
+
+namespace tolk {
+namespace {
+
+using testing::SeedForDraws;
+
+struct Sent {
+  std::string Key, P1, P2, P3;
+};
+
+struct RevoltCall {
+  TFaction* Receiver = nullptr;
+  TFaction* ListOwner = nullptr;
+  int32_t Region = -1;
+  int32_t Kind = -1;
+};
+
+class RegionalDecisionsStepTest : public testing::DemoGameTest {
+ protected:
+  RegionalDecisionsStepTest() : game_(CreateGameSim()) {
+    loaded_ = testing::LoadDemoScenario(game_, Mod);
+    ClearPreRolledDice();
+    rulSimpleLoyalty = false;
+    rulExploration = 0;
+    ardenia_ = game_.FindFactionByTag("ARD");
+    volskaya_ = game_.FindFactionByTag("VOL");
+    for (int32_t r = 0; r < game_.RegionCmns->Count() && region_ < 0; ++r)
+      if (RegionDefs->IsLandRegion(r) && game_.RegionCmns->GetOwner(r) == ardenia_ &&
+          game_.RegionCmns->Get(r)->TransportLvl <= 4)
+        region_ = r;
+    game_.CurrentTurn = 5;
+    for (int32_t f = 0; f < game_.Factions->Count(); ++f) game_.Factions->GetFaction(f)->DecisionQueue.Clear();
+    hooks_.LikeliestRevolter = [this](int32_t) { return revolter_; };
+    hooks_.TriggerAdvRevolt = [this](TFaction& receiver, TFaction& owner, int32_t region, int32_t kind) {
+      revolts_.push_back({&receiver, &owner, region, kind});
+      return true;
+    };
+    host_links::SetRegionalDecisionHooks(&hooks_);
+    history_ = [this](TFaction& faction, int32_t data, int32_t turn, int32_t amount) {
+      if (&faction == ardenia_ && turn == game_.CurrentTurn) recorded_.push_back({data, amount});
+    };
+    host_links::SetFactionHistoryHook(&history_);
+  }
+  ~RegionalDecisionsStepTest() override {
+    host_links::SetRegionalDecisionHooks(nullptr);
+    host_links::SetFactionHistoryHook(nullptr);
+    ClearPreRolledDice();
+  }
+
+  int32_t AddDecision(const std::function<void(TRgnDecisionDef&)>& set) {
+    auto def = std::make_unique<TRgnDecisionDef>();
+    def->Name = "Test decision";
+    def->Kind = 1;
+    def->Duration = 3;
+    set(*def);
+    def->UID = game_.RgnDecisionDefs->Count();
+    return game_.RgnDecisionDefs->Add(std::move(def));
+  }
+
+  bool Run(int32_t turn) {
+    game_.CurrentTurn = turn;
+    for (int32_t f = 0; f < game_.Factions->Count(); ++f) game_.Factions->GetFaction(f)->Events->Clear();
+    recorded_.clear();
+    return game_.Host->CheckRegionalDecisions();
+  }
+
+  static std::vector<Sent> Messages(const TFaction& faction) {
+    std::vector<Sent> out;
+    for (int32_t i = 0; i < faction.Events->Count(); ++i) {
+      const TGameEvent* event = faction.Events->GetEvent(i);
+      out.push_back({event->Title, event->Param1, event->Param2, event->Param3});
+    }
+    return out;
+  }
+  static std::vector<std::string> Keys(const TFaction& faction) {
+    std::vector<std::string> keys;
+    for (const Sent& sent : Messages(faction)) keys.push_back(sent.Key);
+    return keys;
+  }
+
+  std::string RegionName() const { return game_.RegionCmns->Get(region_)->Name; }
+  int32_t Development() const { return game_.RegionCmns->Get(region_)->Development; }
+
+  TGameSim& game_;
+  bool loaded_ = false;
+  TFaction* ardenia_ = nullptr;
+  TFaction* volskaya_ = nullptr;
+  int32_t region_ = -1;
+  TFaction* revolter_ = nullptr;
+  std::vector<RevoltCall> revolts_;
+  std::vector<std::pair<int32_t, int32_t>> recorded_;
+  host_links::TRegionalDecisionHooks hooks_;
+  host_links::TFactionHistoryHook history_;
+};
+
+TEST_F(RegionalDecisionsStepTest, AnInvalidDecisionIsRemovedBeforeAnyRollOrPayment) {
+  ASSERT_TRUE(loaded_);
+  ASSERT_GE(region_, 0);
+  // A survey that runs every turn without dice, for the attribute conditions.
+  const int32_t survey = AddDecision([](TRgnDecisionDef& def) {
+    def.Attributes = "*Survey*";
+    def.Effect_IsOneShot = false;
+    def.Duration = 20;
+  });
+  struct Case {
+    std::function<void(TRgnDecisionDef&)> Set;
+    bool WithSurvey;
+    int32_t Code;
+    std::string Attribute;
+  };
+  const Case cases[] = {
+      {[](TRgnDecisionDef& d) { d.NeedThisAttribSelf = "*Harbour*"; }, true, 22, "*Harbour*"},
+      {[](TRgnDecisionDef& d) { d.ExcludeThisAttribSelf = "*Survey*"; }, true, 23, "*Survey*"},
+      {[](TRgnDecisionDef& d) { d.NeedThisAttribOther = "*Survey*"; }, true, 24, "*Survey*"},
+      {[](TRgnDecisionDef& d) { d.NeedThisStrucAttribAny = "*NoSuchWorks*"; }, false, 40, "*NoSuchWorks*"},
+      {[](TRgnDecisionDef& d) { d.InputCostAbs.Money = 1001; }, false, 12, ""},
+      {[](TRgnDecisionDef& d) { d.MustBeWater = true; }, false, 11, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Code);
+    ardenia_->DecisionQueue.Clear();
+    ardenia_->SetMoney(1000);
+    if (c.WithSurvey) {
+      ASSERT_TRUE(ardenia_->AddRgnDecisionAct(region_, survey, 4));
+    }
+    const int32_t d = AddDecision([&](TRgnDecisionDef& def) {
+      def.Name = "Tested";
+      def.Effect_Str_Initiate = "decStarted";
+      def.InputCostAbs.Money = 10;
+      c.Set(def);
+    });
+    ASSERT_TRUE(ardenia_->AddRgnDecisionAct(region_, d, 5));
+    SetRandSeed(12345);
+    ASSERT_TRUE(Run(5));
+    EXPECT_EQ(GetRandSeed(), 12345u);  // no die was drawn
+    EXPECT_EQ(ardenia_->GetMoney(), 1000);
+    EXPECT_FALSE(ardenia_->IsRgnDecisionActQueued(region_, d, false));
+    const std::vector<Sent> sent = Messages(*ardenia_);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].Key, "strRGDReturnCode" + std::to_string(c.Code));
+    EXPECT_EQ(sent[0].P1, "Tested");
+    EXPECT_EQ(sent[0].P2, RegionName());
+    EXPECT_EQ(sent[0].P3, c.Attribute);
+  }
+}
+
+TEST_F(RegionalDecisionsStepTest, TheFirstTurnRollsForSuccessThenPays) {
+  ASSERT_TRUE(loaded_);
+  ASSERT_GE(region_, 0);
+  struct Case {
+    int32_t BaseSuccess;
+    int32_t Roll;
+    bool Succeeds;
+  };
+  const Case cases[] = {{100, 100, true}, {100, 1, true}, {60, 60, true}, {60, 61, false}, {0, 1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.BaseSuccess << " roll " << c.Roll);
+    ardenia_->DecisionQueue.Clear();
+    ardenia_->SetMoney(1000);
+    const int32_t d = AddDecision([&](TRgnDecisionDef& def) {
+      def.BaseSuccess = c.BaseSuccess;
+      def.InputCostAbs.Money = 25;
+      def.Effect_Str_Initiate = "decStarted";
+      def.Effect_Str_Success = "decDone";
+      def.Effect_DevLevelMod = 1;
+      def.DevLevelCap = 100;
+    });
+    ASSERT_TRUE(ardenia_->AddRgnDecisionAct(region_, d, 5));
+    game_.RegionCmns->Get(region_)->SetDevelopment(10);
+    SetRandSeed(SeedForDraws({{100, c.Roll}}));
+    ASSERT_TRUE(Run(5));
+    if (c.Succeeds) {
+      EXPECT_EQ(ardenia_->GetMoney(), 975);
+      EXPECT_EQ(Keys(*ardenia_), (std::vector<std::string>{"decStarted", "decDone"}));
+      EXPECT_EQ(Development(), 11);
+      // Three turns long, it stays queued after its effects.
+      EXPECT_TRUE(ardenia_->IsRgnDecisionActQueued(region_, d, false));
+    } else {
+      EXPECT_EQ(ardenia_->GetMoney(), 1000);
+      EXPECT_EQ(Keys(*ardenia_), (std::vector<std::string>{"rgd_Msg_NoSuccess"}));
+      EXPECT_EQ(Development(), 10);
+      EXPECT_FALSE(ardenia_->IsRgnDecisionActQueued(region_, d, false));
+    }
+  }
+}
+
+TEST_F(RegionalDecisionsStepTest, APostponedDecisionReportsUntilItsLastTurn) {
+  ASSERT_TRUE(loaded_);
+  ASSERT_GE(region_, 0);
+  const int32_t d = AddDecision([](TRgnDecisionDef& def) {
+    def.Duration = 3;
+    def.Effect_PostponeEnd = true;
+    def.Effect_Str_Initiate = "decStarted";
+    def.Effect_Str_Ongoing = "decOngoing";
+    def.Effect_Str_Success = "decDone";
+    def.Effect_DevLevelMod = 5;
+  });
+  game_.RegionCmns->Get(region_)->SetDevelopment(10);
+  ASSERT_TRUE(ardenia_->AddRgnDecisionAct(region_, d, 5));
+  SetRandSeed(77);
+  struct Step {
+    int32_t Turn;
+    std::vector<std::string> Keys;
+    int32_t Development;
+    bool Queued;
+  };
+  const Step steps[] = {{5, {"decStarted", "decOngoing"}, 10, true},
+                        {6, {"decOngoing"}, 10, true},
+                        {7, {"decDone"}, 15, false},
+                        {8, {}, 15, false}};
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.Turn);
+    ASSERT_TRUE(Run(s.Turn));
+    EXPECT_EQ(Keys(*ardenia_), s.Keys);
+    EXPECT_EQ(Development(), s.Development);
+    EXPECT_EQ(ardenia_->IsRgnDecisionActQueued(region_, d, false), s.Queued);
+  }
+}
+
+TEST_F(RegionalDecisionsStepTest, AOneShotDecisionDecaysAfterItsEffects) {
+  ASSERT_TRUE(loaded_);
+  ASSERT_GE(region_, 0);
+  struct Case {
+    int32_t Decay;
+    int32_t Roll;
+    bool Decays;
+  };
+  const Case cases[] = {{30, 30, true}, {30, 31, false}, {0, 1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.Decay << " roll " << c.Roll);
+    ardenia_->DecisionQueue.Clear();
+    const int32_t d = AddDecision([&](TRgnDecisionDef& def) {
+      def.Duration = 5;
+      def.BaseDecay = c.Decay;
+      def.Effect_RemoveFromFP = true;
+      def.Effect_Str_Success = "decDone";
+      def.Effect_DevLevelMod = 5;
+    });
+    ardenia_->ChangeRgnDecisionFP(d, 2);
+    game_.RegionCmns->Get(region_)->SetDevelopment(10);
+    ASSERT_TRUE(ardenia_->AddRgnDecisionAct(region_, d, 4));
+    SetRandSeed(SeedForDraws({{100, c.Roll}}));
+    ASSERT_TRUE(Run(5));
+    // Past its first turn a one-shot decision applies nothing more.
+    EXPECT_EQ(Development(), 10);
+    EXPECT_EQ(ardenia_->IsRgnDecisionActQueued(region_, d, false), !c.Decays);
+    EXPECT_EQ(ardenia_->GetRgnDecisionFP(d, true), c.Decays ? 1 : 2);
+    EXPECT_EQ(Keys(*ardenia_), c.Decays ? std::vector<std::string>{"rgd_Msg_Decay"} : std::vector<std::string>{});
+  }
+}
+
+TEST_F(RegionalDecisionsStepTest, ARepeatedDecisionAppliesEveryTurnButSucceedsOnce) {
+  ASSERT_TRUE(loaded_);
+  ASSERT_GE(region_, 0);
+  const int32_t d = AddDecision([](TRgnDecisionDef& def) {
+    def.Duration = 4;
+    def.Effect_IsOneShot = false;
+    def.Effect_Str_Success = "decDone";
+    def.Effect_Str_DevLevelChg = "decDev";
+    def.Effect_DevLevelMod = 5;
+    def.DevLevelCap = 20;
+  });
+  game_.RegionCmns->Get(region_)->SetDevelopment(10);
+  ASSERT_TRUE(ardenia_->AddRgnDecisionAct(region_, d, 5));
+  SetRandSeed(5);
+  struct Step {
+    int32_t Turn;
+    std::vector<std::string> Keys;
+    int32_t Development;  // a gain past the cap changes nothing, yet is reported
+  };
+  const Step steps[] = {{5, {"decDone", "decDev"}, 15}, {6, {"decDev"}, 20}, {7, {"decDev"}, 20}};
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.Turn);
+    ASSERT_TRUE(Run(s.Turn));
+    EXPECT_EQ(Keys(*ardenia_), s.Keys);
+    EXPECT_EQ(Development(), s.Development);
+  }
+}
+
+TEST_F(RegionalDecisionsStepTest, ATriggeredRevoltEndsTheDecisionWithoutSuccess) {
+  ASSERT_TRUE(loaded_);
+  ASSERT_GE(region_, 0);
+  revolter_ = volskaya_;
+  struct Case {
+    int32_t TriggerRoll;
+    int32_t KindRoll;  // 0: not drawn
+    int32_t Kind;      // -1: no revolt
+  };
+  const Case cases[] = {{40, 40, 5}, {40, 41, 10}, {1, 100, 10}, {41, 0, -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.TriggerRoll << " then " << c.KindRoll);
+    ardenia_->DecisionQueue.Clear();
+    revolts_.clear();
+    const int32_t d = AddDecision([](TRgnDecisionDef& def) {
+      def.Effect_RevoltTriggerChance = 40;
+      def.Effect_RemoveFromFP = true;
+      def.Effect_Str_RevoltTrigger = "decRevolt";
+      def.Effect_Str_Success = "decDone";
+      def.Effect_DevLevelMod = 5;
+    });
+    ardenia_->ChangeRgnDecisionFP(d, 2);
+    game_.RegionCmns->Get(region_)->SetDevelopment(10);
+    ASSERT_TRUE(ardenia_->AddRgnDecisionAct(region_, d, 5));
+    std::vector<testing::DiceDraw> draws = {{100, 0}, {100, c.TriggerRoll}};
+    if (c.KindRoll > 0) draws.push_back({100, c.KindRoll});
+    SetRandSeed(SeedForDraws(draws));
+    ASSERT_TRUE(Run(5));
+    if (c.Kind < 0) {
+      EXPECT_TRUE(revolts_.empty());
+      EXPECT_EQ(Keys(*ardenia_), (std::vector<std::string>{"decDone"}));
+      EXPECT_EQ(Development(), 15);
+      continue;
+    }
+    ASSERT_EQ(revolts_.size(), 1u);
+    EXPECT_EQ(revolts_[0].Receiver, volskaya_);
+    EXPECT_EQ(revolts_[0].ListOwner, volskaya_);
+    EXPECT_EQ(revolts_[0].Region, region_);
+    EXPECT_EQ(revolts_[0].Kind, c.Kind);
+    EXPECT_EQ(Keys(*ardenia_), (std::vector<std::string>{"decRevolt", "rgd_Msg_NoSuccess"}));
+    EXPECT_EQ(Development(), 10);
+    EXPECT_FALSE(ardenia_->IsRgnDecisionActQueued(region_, d, false));
+    EXPECT_EQ(ardenia_->GetRgnDecisionFP(d, true), 1);
+  }
+}
+
+TEST_F(RegionalDecisionsStepTest, ACommonKeyTellsEveryFactionWhoDecided) {
+  ASSERT_TRUE(loaded_);
+  ASSERT_GE(region_, 0);
+  const int32_t d = AddDecision([](TRgnDecisionDef& def) {
+    def.Effect_Str_Initiate = "decCMNStarted";
+    def.Effect_Str_Success = "decDone";
+  });
+  ASSERT_TRUE(ardenia_->AddRgnDecisionAct(region_, d, 5));
+  SetRandSeed(3);
+  ASSERT_TRUE(Run(5));
+  for (int32_t f = 0; f < game_.Factions->Count(); ++f) {
+    const TFaction& faction = *game_.Factions->GetFaction(f);
+    SCOPED_TRACE(faction.GetFactionTag());
+    const std::vector<Sent> sent = Messages(faction);
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent[0].Key, "decCMNStarted");
+    EXPECT_EQ(sent[0].P1, ardenia_->GetFactionName());
+    EXPECT_EQ(sent[0].P2, RegionName());
+  }
+  const std::vector<Sent> own = Messages(*ardenia_);
+  ASSERT_EQ(own.size(), 2u);
+  EXPECT_EQ(own[1].Key, "decDone");
+  EXPECT_EQ(own[1].P1, RegionName());
+  EXPECT_EQ(Messages(*volskaya_).size(), 1u);
+}
+
+TEST_F(RegionalDecisionsStepTest, TheTurnsChangesOfAssetsGoToTheHistory) {
+  ASSERT_TRUE(loaded_);
+  ASSERT_GE(region_, 0);
+  const int32_t d = AddDecision([](TRgnDecisionDef& def) {
+    def.InputCostAbs.Money = 40;
+    def.OutputGainAbs.VictoryPoints = 3;
+    def.OutputGainAbs.Morale = 2;
+  });
+  ardenia_->SetMoney(1000);
+  ASSERT_TRUE(ardenia_->AddRgnDecisionAct(region_, d, 5));
+  SetRandSeed(9);
+  ASSERT_TRUE(Run(5));
+  EXPECT_EQ(recorded_, (std::vector<std::pair<int32_t, int32_t>>{{1052, 3}, {1306, 2}, {1105, -40}}));
+}
+
+}  // namespace
+}  // namespace tolk
