@@ -12,7 +12,11 @@
 #include "diplomacy/game_events.h"
 #include "factions/faction.h"
 #include "factions/factions.h"
+#include "core/uids.h"
 #include "game/game_fixture.h"
+#include "game/zip_files.h"
+#include "hosted_demo_fixture.h"
+#include "platform/files.h"
 #include "game/game_sim.h"
 #include "hosting/host.h"
 #include "hosting/host_links.h"
@@ -385,6 +389,102 @@ TEST_F(RegionalDecisionsStepTest, TheTurnsChangesOfAssetsGoToTheHistory) {
   SetRandSeed(9);
   ASSERT_TRUE(Run(5));
   EXPECT_EQ(recorded_, (std::vector<std::pair<int32_t, int32_t>>{{1052, 3}, {1306, 2}, {1105, -40}}));
+}
+
+// ---- Hosted turns of the demo game ----
+
+// The demo mod's requisition: Ardenia's own regions, no price, a success roll.
+constexpr int32_t DemoRequisition = 1;
+constexpr const char* RequisitionSuccess = "Our quartermasters have filled the depots.";
+
+class HostedDecisionsTest : public testing::HostedDemoGameTest {
+ protected:
+  // A player's machine: the turn file loaded, the change made, the orders saved.
+  void SaveOrders(const std::function<void(TGameSim&)>& change) {
+    TGameSim& sim = CreateGameSim();
+    ASSERT_TRUE(sim.OnLoadGame_FilePicked(Saved(testing::DemoTurnFile)));
+    ASSERT_NE(sim.PlayerFaction, nullptr);
+    change(sim);
+    ASSERT_TRUE(sim.OnSaveGame(false));
+    FreeGameSim();
+  }
+
+  // The first region where the player may requisition this turn.
+  static int32_t RequisitionRegion(TGameSim& sim) {
+    TFaction& player = *sim.PlayerFaction;
+    for (int32_t r = 0; r < sim.RegionCmns->Count(); ++r)
+      if (player.IsRgnDecisionActValid(r, DemoRequisition, sim.CurrentTurn, true) == 0) return r;
+    return -1;
+  }
+
+  testing::FolderContent Folder() {
+    testing::FolderContent content;
+    const std::string folder = Saved(DemoGameName);
+    for (const std::string& path : platform::ListFilesRecursive(folder, "*")) {
+      std::string bytes;
+      EXPECT_TRUE(platform::ReadWholeFile(path, bytes)) << path;
+      if (bytes.size() >= 2 && bytes[0] == 'P' && bytes[1] == 'K') {
+        TextLines lines;
+        EXPECT_TRUE(LoadGameFileLines(path, lines)) << path;
+        bytes = testing::FileText(lines);
+      }
+      content[path.substr(folder.size())] = bytes;
+    }
+    return content;
+  }
+
+  // Hosts a fresh copy of the demo game with the requisition queued in the
+  // orders at the turn offset (0: this turn); the files written.
+  testing::FolderContent HostWithRequisition(int32_t turnOffset) {
+    ResetGameFactions();
+    ResetUIDCounters();
+    CopyDemoGame();
+    SaveOrders([&](TGameSim& sim) {
+      region_ = RequisitionRegion(sim);
+      ASSERT_GE(region_, 0);
+      sim.PlayerFaction->DecisionQueue.Add(
+          region_, std::to_string(DemoRequisition) + "&" + std::to_string(sim.CurrentTurn + turnOffset));
+    });
+    EXPECT_TRUE(HostTurn(testing::DemoTurnFile));
+    InspectHostFile([this](TGameSim& sim) {
+      const TFaction& ardenia = *sim.FindFactionByTag("ARD");
+      outcome_.clear();
+      for (int32_t i = 0; i < ardenia.Events->Count(); ++i) {
+        const TGameEvent* event = ardenia.Events->GetEvent(i);
+        if (event->RegionUID == region_ && (event->Title == RequisitionSuccess || event->Title == "rgd_Msg_NoSuccess" ||
+                                            event->Title.starts_with("strRGDReturnCode")))
+          outcome_.push_back(event->Title);
+      }
+    });
+    testing::FolderContent files = Folder();
+    EXPECT_TRUE(platform::DeleteTreeAt(Saved(DemoGameName)));
+    return files;
+  }
+
+  int32_t region_ = -1;
+  std::vector<std::string> outcome_;  // the requisition's messages to Ardenia
+};
+
+TEST_F(HostedDecisionsTest, AQueuedDecisionHostedTwiceWritesTheSameFiles) {
+  const testing::FolderContent first = HostWithRequisition(0);
+  ASSERT_EQ(outcome_.size(), 1u) << "the requisition ran once, succeeding or failing";
+  const testing::FolderContent second = HostWithRequisition(0);
+  ASSERT_FALSE(first.empty());
+  EXPECT_EQ(testing::FirstDifference(first, second), "");
+}
+
+TEST_F(HostedDecisionsTest, AnOrdersFileCannotDateADecisionInAnotherTurn) {
+  // Dated a turn back it would skip its success roll; dated ahead it would
+  // wait unpaid. The host refuses both, and the decision never runs.
+  for (const int32_t offset : {-1, 1}) {
+    SCOPED_TRACE(offset);
+    const int refusals = testing::CountLogLinesWith({"Decision", "refused, code"});
+    HostWithRequisition(offset);
+    EXPECT_TRUE(outcome_.empty());
+    EXPECT_EQ(testing::CountLogLinesWith({"Decision", "refused, code"}), refusals + 1);
+  }
+  HostWithRequisition(0);
+  EXPECT_EQ(outcome_.size(), 1u);
 }
 
 }  // namespace
