@@ -12,6 +12,7 @@
 #include "diplomacy/game_events.h"
 #include "factions/faction.h"
 #include "factions/factions.h"
+#include "forces/group.h"
 #include "core/uids.h"
 #include "game/game_fixture.h"
 #include "game/zip_files.h"
@@ -301,6 +302,45 @@ TEST_F(RegionalDecisionsStepTest, ARepeatedDecisionAppliesEveryTurnButSucceedsOn
     ASSERT_TRUE(Run(s.Turn));
     EXPECT_EQ(Keys(*ardenia_), s.Keys);
     EXPECT_EQ(Development(), s.Development);
+  }
+}
+
+TEST_F(RegionalDecisionsStepTest, HostileNativesEndADecisionWhereTheFactionIsBesieged) {
+  ASSERT_TRUE(loaded_);
+  rulDiplomacyMode = 0;  // every faction at war with every other
+  const int32_t region = testing::FirstEmptyLandRegion(game_);
+  ASSERT_GE(region, 0);
+  constexpr int32_t VolLightBattalion = 17;
+  TGroup* besiegers = volskaya_->CreateUnitInRegion(region, VolLightBattalion, false, false);
+  ASSERT_NE(besiegers, nullptr);
+  besiegers->Posture = 0;
+  game_.RegionCmns->Update(region, 4 | 16);
+  ASSERT_TRUE(ardenia_->Regions->Fetch(region, true)->IsBesieged());
+  struct Case {
+    int32_t Roll;
+    bool Ends;
+  };
+  const Case cases[] = {{5, true}, {6, false}, {1, true}, {100, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Roll);
+    ardenia_->DecisionQueue.Clear();
+    const int32_t d = AddDecision([](TRgnDecisionDef& def) {
+      def.Name = "Tested";
+      def.Effect_Str_Initiate = "decStarted";
+    });
+    ASSERT_TRUE(ardenia_->AddRgnDecisionAct(region, d, 5));
+    // The natives' die, then the success roll when they spare the decision.
+    SetRandSeed(SeedForDraws({{100, c.Roll}, {100, 1}}));
+    ASSERT_TRUE(Run(5));
+    if (c.Ends) {
+      EXPECT_FALSE(ardenia_->IsRgnDecisionActQueued(region, d, false));
+      const std::vector<Sent> sent = Messages(*ardenia_);
+      ASSERT_EQ(sent.size(), 1u);
+      EXPECT_EQ(sent[0].Key, "strRGDReturnCode35");
+      EXPECT_EQ(sent[0].P1, "Tested");
+    } else {
+      EXPECT_EQ(Keys(*ardenia_), (std::vector<std::string>{"decStarted"}));
+    }
   }
 }
 
