@@ -13,6 +13,7 @@
 #include "factions/factions.h"
 #include "game/game_fixture.h"
 #include "game/game_sim.h"
+#include "map/areas.h"
 #include "map/region.h"
 #include "map/region_common.h"
 #include "map/region_table.h"
@@ -201,6 +202,41 @@ TEST_F(DecisionQueueTest, SpecialControlCostAndGainStayWithinTheScale) {
     EXPECT_EQ(Record(region_).Control, c.AfterCost);
     ardenia_->ApplyRgnDecisionSpecialGains(region_, d);
     EXPECT_EQ(Record(region_).Control, c.AfterGain);
+  }
+}
+
+TEST_F(DecisionQueueTest, AnAreaCostReachesOnlyTheOwnersOfItsKind) {
+  ASSERT_TRUE(loaded_);
+  ASSERT_GE(region_, 0);
+  rulDiplomacyMode = 0;  // every faction at war with every other
+  const TArea* area = Areas->GetMidArea(region_);
+  ASSERT_NE(area, nullptr);
+  // Another region of the area is the enemy's.
+  int32_t enemyRegion = -1;
+  for (int32_t i = 0; i < area->Count() && enemyRegion < 0; ++i)
+    if (area->Get(i) != region_) enemyRegion = area->Get(i);
+  ASSERT_GE(enemyRegion, 0);
+  ASSERT_TRUE(ardenia_->IsEnemyOf(volskaya_));
+  struct Case {
+    int32_t OwnKind;
+    bool OwnHit;
+    bool EnemyHit;
+  };
+  const Case cases[] = {{0, true, false}, {1, false, true}, {2, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.OwnKind);
+    const int32_t d = AddDecision([&](TRgnDecisionDef& def) {
+      def.MustBeHeadOfMidHierarchy = true;
+      def.SpecialInputCost_OnArea = true;
+      def.SpecialInputCost_OwnKind = c.OwnKind;
+      def.SpecialInputCost_Control = 10;
+    });
+    for (int32_t i = 0; i < area->Count(); ++i) Record(area->Get(i)).SetControl(50);
+    game_.RegionCmns->Get(enemyRegion)->Owner = volskaya_;
+    game_.RegionCmns->Get(region_)->Owner = ardenia_;
+    ardenia_->ApplyRgnDecisionSpecialCosts(region_, d);
+    EXPECT_EQ(Record(region_).Control, c.OwnHit ? 40 : 50);
+    EXPECT_EQ(Record(enemyRegion).Control, c.EnemyHit ? 40 : 50);
   }
 }
 
