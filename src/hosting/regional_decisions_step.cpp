@@ -228,7 +228,7 @@ class RegionalDecisions {
       run.Send(def.Effect_Str_TrsptLevelChg, run.RegionName, NetworkTypeText(common->TransportLvl));
     }
     if (def.Effect_ChangeLocalPop != 0) {
-      common->ChgPopByClass(def.Effect_ChangeLocalPop, true, true, true, true, true, true);
+      common->ChgPopulation(def.Effect_ChangeLocalPop, -1, -1);
       run.Send(def.Effect_Str_LocalPopChg, run.RegionName, std::to_string(common->GetPopTotal()));
     }
     if (def.Effect_ChangePopAsNat != 0) ChangePopAsNational(run, *common);
@@ -328,16 +328,10 @@ class RegionalDecisions {
   }
 
   // n people join the region, and the faction's capital religion and national
-  // ethnic group gain the share they stand for.
+  // ethnic group gain the share the newcomers stand for.
   void ChangePopAsNational(const DecisionRun& run, TRegionCmn& common) {
-    const int32_t n = run.Def->Effect_ChangePopAsNat;
-    common.ChgPopByClass(n, true, true, true, true, true, true);
-    const int64_t total = int64_t{n} + common.GetPopTotal();
-    const int32_t share = total == 0 ? 0 : RandomRound(static_cast<double>(n) * 100.0 / static_cast<double>(total));
-    const int32_t religion = run.Faction.GetCapitalReligion();
-    const int32_t ethnic = run.Faction.GetNationalEthnic();
-    if (religion >= 0) commons_.ChangeReligionShare(run.Region, religion, share);
-    if (ethnic >= 0) commons_.ChangeEthnicShare(run.Region, ethnic, share);
+    common.ChgPopulation(run.Def->Effect_ChangePopAsNat, run.Faction.GetNationalEthnic(),
+                         run.Faction.GetCapitalReligion());
     run.Send(run.Def->Effect_Str_PopAsNatChg, run.RegionName, std::to_string(common.GetPopTotal()));
   }
 

@@ -390,6 +390,53 @@ TEST_F(RegionalDecisionsStepTest, ATriggeredRevoltEndsTheDecisionWithoutSuccess)
   }
 }
 
+TEST_F(RegionalDecisionsStepTest, TheRegionEffectsStayWithinTheirCaps) {
+  ASSERT_TRUE(loaded_);
+  ASSERT_GE(region_, 0);
+  rulSocialMode = 2;  // the people are counted by class
+  TRegionCmn& common = *game_.RegionCmns->Get(region_);
+  struct Case {
+    int32_t Network, NetworkCap, Education, EducationCap;
+    int32_t NetworkAfter, EducationAfter;
+  };
+  const Case cases[] = {{1, 3, 40, 50, 2, 45}, {2, 3, 46, 50, 3, 50}, {3, 3, 50, 50, 3, 50}, {1, 1, 10, 10, 1, 10}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.Network << " " << c.Education);
+    ardenia_->DecisionQueue.Clear();
+    common.TransportLvl = c.Network;
+    common.SetEducation(c.Education);
+    common.Forage = 0;
+    common.ResSites.Clear();
+    common.ResDiscovered.Clear();
+    common.ResSites.SetValue(0, 2, false, false);
+    const int32_t people = common.GetPopTotal();
+    const int32_t d = AddDecision([&](TRgnDecisionDef& def) {
+      def.Effect_TrsptLevelMod = 1;
+      def.Effect_TrsptLevelCap = c.NetworkCap;
+      def.Effect_Str_TrsptLevelChg = "decNetwork";
+      def.Effect_EduMod = 5;
+      def.Effect_EduCap = c.EducationCap;
+      def.Effect_ChangeLocalPop = 600;
+      def.Effect_Pillage = true;
+      def.Effect_ResDiscoverChance = 100;
+      def.Effect_Str_ResDiscover = "decFound";
+    });
+    ASSERT_TRUE(ardenia_->AddRgnDecisionAct(region_, d, 5));
+    SetRandSeed(11);
+    ASSERT_TRUE(Run(5));
+    EXPECT_EQ(common.TransportLvl, c.NetworkAfter);
+    EXPECT_EQ(common.Education, c.EducationAfter);
+    EXPECT_EQ(common.GetPopTotal(), people + 600);
+    EXPECT_EQ(common.Forage, 1);
+    EXPECT_EQ(game_.RegionCmns->GetDiscoveredResource(region_, 0), 1);
+    const std::vector<Sent> sent = Messages(*ardenia_);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].Key, "decFound");
+    EXPECT_EQ(sent[0].P3, RegionName());
+    EXPECT_EQ(sent[1].Key, "decNetwork");
+  }
+}
+
 TEST_F(RegionalDecisionsStepTest, ACommonKeyTellsEveryFactionWhoDecided) {
   ASSERT_TRUE(loaded_);
   ASSERT_GE(region_, 0);
