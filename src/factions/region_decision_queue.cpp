@@ -385,7 +385,9 @@ int32_t TFaction::IsRgnDecisionActValid(int32_t regionUID, int32_t decisionUID, 
       return 2;
   if (!def->Effect_RevealUnknownRgn && !IsRegionKnown(regionUID)) return 3;
 
-  TRegion* record = Regions->Fetch(regionUID, true);
+  // Asking never makes a record: a region the faction has none of counts as
+  // one without loyalty or penetration.
+  const TRegion* record = Regions->Fetch(regionUID, false);
   const int32_t qualify = std::max(def->MustHaveNumQualify, 1);
   const auto adjacentCount = [&](auto countIn) {
     int64_t sum = 0;
@@ -427,10 +429,10 @@ int32_t TFaction::IsRgnDecisionActValid(int32_t regionUID, int32_t decisionUID, 
   if ((def->MinControl > 0 && alliedControl < def->MinControl) ||
       (def->MaxControl > 0 && alliedControl > def->MaxControl))
     return 13;
-  const int32_t loyalty = record->GetLoyalty();
+  const int32_t loyalty = record ? record->GetLoyalty() : 0;
   if ((def->MinLoyalty > 0 && loyalty < def->MinLoyalty) || (def->MaxLoyalty > 0 && loyalty > def->MaxLoyalty))
     return 14;
-  const int32_t penetration = record->ColonialPen;
+  const int32_t penetration = record ? record->ColonialPen : 0;
   const bool fullyPenetrated = commons->GetMaxOtherColPen(regionUID, nullptr) >= DecisionFullPenetration;
   if ((def->MinCP > 0 && penetration < def->MinCP) ||
       (def->MaxCP > 0 && (penetration > def->MaxCP || (fullyPenetrated && def->MaxCP <= 100))))
