@@ -8,6 +8,7 @@
 
 #include "core/assets.h"
 #include "core/keyed_lists.h"
+#include "core/save_blocks.h"
 #include "definitions/region_decisions.h"
 #include "factions/faction.h"
 #include "factions/factions.h"
@@ -289,6 +290,79 @@ TEST_F(DecisionQueueTest, TheOrdersQueueTakesOnlyValidRequestsOfTheTurn) {
   EXPECT_FALSE(ardenia_->IsRgnDecisionActQueued(region_, cheap, false));
   EXPECT_EQ(ardenia_->DecisionQueue.Count(), 2);
   EXPECT_EQ(ardenia_->GetMoney(), 999);
+}
+
+TEST_F(DecisionQueueTest, TheQueueTheUsesAndTheExcludedAreasAreSavedWithTheFaction) {
+  ASSERT_TRUE(loaded_);
+  ASSERT_GE(second_, 0);
+  const int32_t d = AddDecision([](TRgnDecisionDef&) {});
+  ardenia_->ChangeRgnDecisionFP(d, 2);
+  ASSERT_TRUE(ardenia_->AddRgnDecisionAct(second_, d, 4));
+  ASSERT_TRUE(ardenia_->AddRgnDecisionAct(region_, d, 5));
+  ardenia_->DecisionExclAreas.Add(3);
+  TextLines lines;
+  ASSERT_TRUE(ardenia_->Serialize(lines, TFactionBlockContext{}));
+  TFactions copies(nullptr);
+  std::unique_ptr<TFaction> read = TFaction::CreateWithUID(&copies, -1);
+  ASSERT_TRUE(read->UnSerialize(lines, TFactionBlockContext{}));
+  ASSERT_EQ(read->DecisionQueue.Count(), 2);
+  int32_t decision = -1, turn = 0;
+  EXPECT_EQ(read->GetRgnDecisionActAt(0, decision, turn), second_);
+  EXPECT_EQ(decision, d);
+  EXPECT_EQ(turn, 4);
+  EXPECT_EQ(read->GetRgnDecisionActAt(1, decision, turn), region_);
+  EXPECT_EQ(turn, 5);
+  EXPECT_EQ(read->GetRgnDecisionActAt(2, decision, turn), -1);
+  EXPECT_EQ(decision, -1);
+  EXPECT_EQ(turn, 0);
+  EXPECT_EQ(read->GetRgnDecisionFP(d, true), 2);
+  EXPECT_EQ(read->GetRgnDecisionFP(d, false), 0);
+  ASSERT_EQ(read->DecisionExclAreas.Count(), 1);
+  EXPECT_EQ(read->DecisionExclAreas.Get(0), 3);
+}
+
+TEST_F(DecisionQueueTest, TheRegionConditionsGiveTheirCodesAtTheirEdges) {
+  ASSERT_TRUE(loaded_);
+  ASSERT_GE(second_, 0);
+  TRegionCmn& common = *game_.RegionCmns->Get(region_);
+  common.SetDevelopment(30);
+  common.Forage = 0;
+  Record(region_).SetLoyalty(60);
+  struct Case {
+    std::string Label;
+    std::function<void(TRgnDecisionDef&)> Set;
+    int32_t Code;
+  };
+  const Case cases[] = {
+      {"development at the floor", [](TRgnDecisionDef& d) { d.DevLevelMin = 30; }, 0},
+      {"development below the floor", [](TRgnDecisionDef& d) { d.DevLevelMin = 31; }, 16},
+      {"loyalty at the floor", [](TRgnDecisionDef& d) { d.MinLoyalty = 60; }, 0},
+      {"loyalty below the floor", [](TRgnDecisionDef& d) { d.MinLoyalty = 61; }, 14},
+      {"loyalty at the ceiling", [](TRgnDecisionDef& d) { d.MaxLoyalty = 60; }, 0},
+      {"loyalty above the ceiling", [](TRgnDecisionDef& d) { d.MaxLoyalty = 59; }, 14},
+      {"own region", [](TRgnDecisionDef& d) { d.MustBeOwnedRegion = true; }, 0},
+      {"not own region", [](TRgnDecisionDef& d) { d.MustNotBeOwnedRegion = true; }, 9},
+      {"water only", [](TRgnDecisionDef& d) { d.MustBeWater = true; d.MustBeLand = false; }, 11},
+      {"this region", [this](TRgnDecisionDef& d) { d.MustBeThisRgnUID = region_; }, 0},
+      {"another region", [this](TRgnDecisionDef& d) { d.MustBeThisRgnUID = second_; }, 30},
+      {"not pillaged", [](TRgnDecisionDef& d) { d.MustNotBePillaged = true; }, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Label);
+    const int32_t d = AddDecision(c.Set);
+    EXPECT_EQ(ardenia_->IsRgnDecisionActValid(region_, d, 5, true), c.Code);
+  }
+  const int32_t plain = AddDecision([](TRgnDecisionDef& d) { d.MustNotBePillaged = true; });
+  common.Forage = 1;
+  EXPECT_EQ(ardenia_->IsRgnDecisionActValid(region_, plain, 5, true), 38);
+  common.Forage = 0;
+  const TArea* area = Areas->GetMidArea(region_);
+  ASSERT_NE(area, nullptr);
+  ardenia_->DecisionExclAreas.Add(area->UID);
+  EXPECT_EQ(ardenia_->IsRgnDecisionActValid(region_, plain, 5, true), 2);
+  common.BlockState = 1;
+  EXPECT_EQ(ardenia_->IsRgnDecisionActValid(region_, plain, 5, true), 23);
+  common.BlockState = 0;
 }
 
 }  // namespace
