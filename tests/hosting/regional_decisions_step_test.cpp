@@ -437,6 +437,25 @@ TEST_F(RegionalDecisionsStepTest, TheRegionEffectsStayWithinTheirCaps) {
   }
 }
 
+// A faction stirring its own people raises the rebels; a game without rebels
+// has nobody to raise, and the decision goes on.
+TEST_F(RegionalDecisionsStepTest, AFactionThatWouldRevoltItselfNeedsRebels) {
+  ASSERT_TRUE(loaded_);
+  ASSERT_GE(region_, 0);
+  ASSERT_EQ(game_.FindFactionByTag("REB"), nullptr);
+  revolter_ = ardenia_;
+  const int32_t d = AddDecision([](TRgnDecisionDef& def) {
+    def.Effect_RevoltTriggerChance = 100;
+    def.Effect_Str_RevoltTrigger = "decRevolt";
+    def.Effect_Str_Success = "decDone";
+  });
+  ASSERT_TRUE(ardenia_->AddRgnDecisionAct(region_, d, 5));
+  SetRandSeed(21);
+  ASSERT_TRUE(Run(5));
+  EXPECT_TRUE(revolts_.empty());
+  EXPECT_EQ(Keys(*ardenia_), (std::vector<std::string>{"decDone"}));
+}
+
 TEST_F(RegionalDecisionsStepTest, ACommonKeyTellsEveryFactionWhoDecided) {
   ASSERT_TRUE(loaded_);
   ASSERT_GE(region_, 0);
