@@ -21,6 +21,7 @@
 #include "game/game_sim.h"
 #include "hosting/host.h"
 #include "hosting/host_links.h"
+#include "map/faction_links.h"
 #include "map/region.h"
 #include "map/region_common.h"
 #include "map/region_table.h"
@@ -454,6 +455,68 @@ TEST_F(RegionalDecisionsStepTest, AFactionThatWouldRevoltItselfNeedsRebels) {
   ASSERT_TRUE(Run(5));
   EXPECT_TRUE(revolts_.empty());
   EXPECT_EQ(Keys(*ardenia_), (std::vector<std::string>{"decDone"}));
+}
+
+TEST_F(RegionalDecisionsStepTest, RisingTheOwnStatusInTheAreaCapitalMayStartACrisis) {
+  ASSERT_TRUE(loaded_);
+  ASSERT_GE(region_, 0);
+  // The region is the capital of a colonial area of its own.
+  int32_t updates = 0;
+  map_links::TMapLinkOverrides colonial;
+  colonial.ColonialAreaCapital = [this](int32_t) { return region_; };
+  colonial.ColonialAreaRegions = [this](int32_t) { return std::vector<int32_t>{region_}; };
+  colonial.UpdateColonialStatus = [&updates](int32_t) { ++updates; };
+  map_links::SetMapLinkOverrides(&colonial);
+  std::vector<std::pair<TFaction*, TFaction*>> crises;
+  hooks_.GenerateNewCrisis = [&crises](TFaction& initiator, TFaction& target, int32_t) {
+    crises.emplace_back(&initiator, &target);
+  };
+  struct Case {
+    int32_t Value;
+    int32_t RivalPen;
+    int32_t Roll;  // 0: no crisis die
+    bool Rises;
+    bool Crisis;
+  };
+  const Case cases[] = {{1, 25, 25, true, true},  {1, 25, 26, true, false}, {1, 24, 0, true, false},
+                        {0, 25, 0, false, false}, {2, 0, 0, true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.Value << " rival " << c.RivalPen);
+    ardenia_->DecisionQueue.Clear();
+    crises.clear();
+    updates = 0;
+    for (int32_t f = 0; f < game_.Factions->Count(); ++f) {
+      TRegion* record = game_.Factions->GetFaction(f)->Regions->Fetch(region_, false);
+      if (!record) continue;
+      record->ColStatus = -1;
+      record->ColonialPen = 0;
+    }
+    TRegion& own = *ardenia_->Regions->Fetch(region_, true);
+    own.ColStatus = 0;
+    own.ColonialPen = 50;
+    volskaya_->Regions->Fetch(region_, true)->ColonialPen = c.RivalPen;
+    game_.RegionCmns->Update(region_, 4 | 16);
+    ASSERT_EQ(game_.RegionCmns->GetMaxColStatus(region_), 0);
+    ASSERT_EQ(game_.RegionCmns->GetTopColonialFaction(region_), ardenia_);
+    const int32_t d = AddDecision([&](TRgnDecisionDef& def) {
+      def.Effect_RiseOwnColStatusTo = c.Value;
+      def.Effect_Str_RiseOwnStatus = "decRise";
+    });
+    ASSERT_TRUE(ardenia_->AddRgnDecisionAct(region_, d, 5));
+    std::vector<testing::DiceDraw> draws = {{100, 0}};
+    if (c.Roll > 0) draws.push_back({100, c.Roll});
+    SetRandSeed(SeedForDraws(draws));
+    ASSERT_TRUE(Run(5));
+    EXPECT_EQ(ardenia_->Regions->Fetch(region_, true)->ColStatus, c.Rises ? c.Value : 0);
+    EXPECT_EQ(updates, c.Rises ? 1 : 0);
+    EXPECT_EQ(Keys(*ardenia_), c.Rises ? std::vector<std::string>{"decRise"} : std::vector<std::string>{});
+    ASSERT_EQ(crises.size(), c.Crisis ? 1u : 0u);
+    if (c.Crisis) {
+      EXPECT_EQ(crises[0].first, volskaya_);
+      EXPECT_EQ(crises[0].second, ardenia_);
+    }
+  }
+  map_links::SetMapLinkOverrides(nullptr);
 }
 
 TEST_F(RegionalDecisionsStepTest, ACommonKeyTellsEveryFactionWhoDecided) {
