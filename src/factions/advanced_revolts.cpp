@@ -401,6 +401,8 @@ void TFaction::SetUprisingInfos(int32_t city, int32_t wild, int32_t popPerUnit, 
   TextSlots[TextUprisingInfos] = text;
 }
 
+bool TFaction::IsAdvRevoltUnderway() const { return AdvRevolts && AdvRevolts->Underway; }
+
 // ---- What the tribal revolt risks read of the record ----
 
 namespace colonial_revolt_reads {

@@ -115,7 +115,12 @@ void OrderedCosts(TFaction& faction, OrderedCost kind, TDoubleList& out) {
       AssetsRecToList(cost, out, false);
       break;
     }
-    case OrderedCost::Decisions: TOLK_NOT_BUILT("TFaction.GetRgnDecisionCostsThisTurn"); break;
+    case OrderedCost::Decisions: {
+      TDoubleList costs;
+      faction.GetRgnDecisionCostsThisTurn(costs);
+      for (int32_t i = 0; i < costs.Count(); ++i) out.SetValue(costs.Keys().Get(i), costs.Values().Get(i), true, true);
+      break;
+    }
   }
 }
 

@@ -1395,6 +1395,51 @@ class TFaction {
   // answer in the other factions' incoming lists. Returns the count.
   int32_t GetOwnDiploItems(std::vector<TDiploObject*>& result);
 
+  // ---- Regional decisions: uses left, the queue, the validity test, costs and gains ----
+  // Adds delta to the uses left; a result below 1 removes the entry, and a
+  // new entry below 1 is not added.
+  void ChangeRgnDecisionFP(int32_t decisionUID, int32_t delta);
+  // The uses left; unless ignorePending, less the queued entries of the decision.
+  int32_t GetRgnDecisionFP(int32_t decisionUID, bool ignorePending) const;
+  // False when the region already holds the decision; else appends it.
+  bool AddRgnDecisionAct(int32_t regionUID, int32_t decisionUID, int32_t turn);
+  bool RemRgnDecisionAct(int32_t regionUID, int32_t decisionUID);
+  // The queue index of the entry, -1 when none.
+  int32_t FindRgnDecisionAct(int32_t regionUID, int32_t decisionUID) const;
+  // The turn the entry was queued in, -1 when none.
+  int32_t GetRgnDecisionActTurn(int32_t regionUID, int32_t decisionUID) const;
+  bool IsRgnDecisionActQueued(int32_t regionUID, int32_t decisionUID, bool thisTurn) const;
+  bool HasRgnDecisionActIn(int32_t regionUID) const;
+  // Clears both outputs, then lists the region's entries (of the kind, -1
+  // any; with thisTurn only those queued in the current turn): the decision
+  // UIDs into list (may be nullptr) and "UID|" each into text.
+  void ListRgnDecisionActs(int32_t regionUID, TIntList* list, int32_t kind, bool thisTurn, std::string& text) const;
+  bool HasRgnDecisionAttribIn(int32_t regionUID, const std::string& attribute, bool thisTurn, bool notThisTurn) const;
+  // A region drawn among the entries with the attribute that pass the turn filters; -1 when none.
+  int32_t PickRgnDecisionActRegion(const std::string& attribute, bool thisTurn, bool notThisTurn) const;
+  // The region of the entry at index; -1 (decision -1, turn 0) past the end.
+  int32_t GetRgnDecisionActAt(int32_t index, int32_t& decisionUID, int32_t& turn) const;
+  int32_t GetRgnDecisionRelBase(int32_t regionUID, int32_t decisionUID);
+  void GetRgnDecisionInputCost(int32_t regionUID, int32_t decisionUID, TAssetsRec& cost);
+  void GetRgnDecisionOutputGain(int32_t regionUID, int32_t decisionUID, TAssetsRec& gain);
+  // Clears the list, then adds the input cost of every entry queued in the current turn.
+  void GetRgnDecisionCostsThisTurn(TDoubleList& list);
+  // 0 when the decision may be taken (newRequest) or go on (a queued entry)
+  // in the region at the turn, else the reason code; -1 for an unknown decision.
+  int32_t IsRgnDecisionActValid(int32_t regionUID, int32_t decisionUID, int32_t turn, bool newRequest);
+  // 35 when the faction is besieged in the region and a hundred-sided die gives at most 5; else 0.
+  int32_t CheckRgnDecisionSiegeFailure(int32_t regionUID, int32_t decisionUID);
+  void ApplyRgnDecisionSpecialCosts(int32_t regionUID, int32_t decisionUID);
+  void ApplyRgnDecisionSpecialGains(int32_t regionUID, int32_t decisionUID);
+  // Takes the queue of the faction's orders copy at the turn: entries queued
+  // before keep their turn, a removed one goes only when it was queued this
+  // turn or may be aborted, and a new one is taken only for this turn and
+  // when it passes the validity test of a new request.
+  void TakeOrdersDecisions(const TFaction& orders, int32_t turn);
+  // Pending from other families: whether the faction's advanced revolt is
+  // underway, and the structure-building rules.
+  bool IsAdvRevoltUnderway() const;
+
  private:
   explicit TFaction(TFactions* factions);
   // The common start of both constructors: the lists and the fresh values.

@@ -65,6 +65,32 @@ void FactionTriggerRulesOnAttack(TFaction& faction, int32_t regionUID);
 void PrepareReplays(THost& host);
 void TakeReplayShots(THost& host);
 void SaveReplays(THost& host);
+// ---- Regional decisions: the revolt family, the colonial module's revolt table and the crises ----
+// The faction most likely to revolt in the region, as the tribal revolt check
+// last found it; nullptr when none.
+TFaction* RegionLikeliestRevolter(int32_t regionUID);
+// TFaction.TriggerAdvRevolt on the receiver, with the revolt record of
+// listOwner, centred on the region; true when units were placed.
+bool FactionTriggerAdvRevolt(TFaction& receiver, TFaction& listOwner, int32_t regionUID, int32_t kind);
+// The region's value in the faction's revolt regions, 100 when it is not
+// listed; the value set, and the region taken out of the list when it is
+// below 1.
+int32_t FactionRevoltRegionValue(TFaction& faction, int32_t regionUID);
+void FactionSetRevoltRegionValue(TFaction& faction, int32_t regionUID, int32_t value);
+// TDiplomacy.GenerateNewCrisis: a crisis the initiator starts against the target over the region.
+void DiplomacyGenerateNewCrisis(TFaction& initiator, TFaction& target, int32_t regionUID);
+// The name of the colonial area the region belongs to; empty when none.
+std::string ColonialAreaName(int32_t regionUID);
+// For tests: stand-ins of the calls above while their rules are not written.
+struct TRegionalDecisionHooks {
+  std::function<TFaction*(int32_t)> LikeliestRevolter;
+  std::function<bool(TFaction&, TFaction&, int32_t, int32_t)> TriggerAdvRevolt;
+  std::function<int32_t(TFaction&, int32_t)> RevoltRegionValue;
+  std::function<void(TFaction&, int32_t, int32_t)> SetRevoltRegionValue;
+  std::function<void(TFaction&, TFaction&, int32_t)> GenerateNewCrisis;
+  std::function<std::string(int32_t)> ColonialAreaName;
+};
+void SetRegionalDecisionHooks(const TRegionalDecisionHooks* hooks);
 
 // ---- Raising forces without orders ----
 // The main script engine's weighted choice of a region of the area for the faction (current faction this one, no

@@ -730,7 +730,7 @@ void TOrderIntake::CleanGroups() {
 namespace {
 
 // The faction texts a player sets, with the lists read from them.
-constexpr int32_t PlayerTextSlots[] = {19, 31, 34, 35, 40, 53, 55, 65, 68, 78};
+constexpr int32_t PlayerTextSlots[] = {19, 31, 34, 35, 40, 53, 55, 65, 78};
 
 void TakeFactionSettings(TFaction& faction, const TFaction& host) {
   for (const int32_t slot : PlayerTextSlots) faction.TextSlots[slot] = host.TextSlots[slot];
@@ -739,7 +739,9 @@ void TakeFactionSettings(TFaction& faction, const TFaction& host) {
   faction.SalePercents = host.SalePercents;
   faction.UnitCheckList = host.UnitCheckList;
   faction.KeyedList65 = host.KeyedList65;
-  faction.DecisionQueue = host.DecisionQueue;
+  // Queued decisions pass the same test as a decision dropped on the map, so
+  // that nothing the faction may not take, nor pay for, enters the queue.
+  faction.TakeOrdersDecisions(host, faction.Sim ? faction.Sim->CurrentTurn : 0);
   faction.ConversionPercents = host.ConversionPercents;
   faction.TakeOrdersTradeEntries(host);
 }

@@ -5,11 +5,6 @@
 
 namespace tolk {
 
-bool THost::CheckRegionalDecisions() {
-  TOLK_NOT_BUILT("THost.CheckRegionalDecisions");
-  return true;
-}
-
 bool THost::CheckGameActorsTransaction() {
   TOLK_NOT_BUILT("THost.CheckGameActorsTransaction");
   return true;

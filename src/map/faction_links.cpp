@@ -134,8 +134,7 @@ int32_t FactionDefUID(const TFaction& faction) {
 
 bool FactionHasRgnDecisionIn(const TFaction& faction, int32_t regionUID) {
   if (const auto* hook = FactionLinksStandIn(&TMapLinkOverrides::FactionHasRgnDecisionIn)) return (*hook)(faction, regionUID);
-  TOLK_NOT_BUILT("TFaction.HasRgnDecisionActIn");
-  return false;
+  return faction.HasRgnDecisionActIn(regionUID);
 }
 
 bool FactionIsObjective(const TFaction& faction, int32_t regionUID) {
