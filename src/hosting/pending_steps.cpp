@@ -40,11 +40,6 @@ bool THost::CheckMapAleas() {
   return true;
 }
 
-bool THost::CheckGameActorsTransaction() {
-  TOLK_NOT_BUILT("THost.CheckGameActorsTransaction");
-  return true;
-}
-
 bool THost::CheckEngagementPtsGain() {
   TOLK_NOT_BUILT("THost.CheckEngagementPtsGain");
   return true;
@@ -97,11 +92,6 @@ bool THost::CheckEvents() {
 
 bool THost::MakeDiplomatsGain() {
   TOLK_NOT_BUILT("THost.MakeDiplomatsGain");
-  return true;
-}
-
-bool THost::ResetGenericOptionsTransaction() {
-  TOLK_NOT_BUILT("THost.ResetGenericOptionsTransaction");
   return true;
 }
 
