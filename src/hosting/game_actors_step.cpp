@@ -342,7 +342,6 @@ class ActorTransaction {
     segment_ = "Reinforcements";
     const TGameSim* sim = host_.Sim;
     const int32_t merchandises = sim && sim->Merchandises ? sim->Merchandises->Count() : 0;
-    RecordAssets(-1, merchandises);
     TIntList messageRegions;
     std::vector<std::string> messageTexts;
     const int32_t defCount = UnitDefs ? UnitDefs->Count() : 0;
@@ -358,6 +357,10 @@ class ActorTransaction {
       }
       bag.Add(uid, false, count);
     }
+    // The history keeps what the new units cost, merchandise by merchandise;
+    // a turn without unit orders leaves it alone.
+    const bool ordered = bag.Count() > 0;
+    if (ordered) RecordAssets(-1, merchandises);
     TGroup* current = nullptr;
     while (bag.Count() > 0) {
       const int32_t uid = bag.Pick(true, true);
@@ -409,12 +412,12 @@ class ActorTransaction {
         }
         if (FullDebug)
           host_.HostLog({"Raising", f_.GetFactionName(), " - ", unit->GetName(), "in region", region->UID,
-                         current->GetName()},
+                         region->GetName()},
                         false, LogReporting);
       }
     }
     if (messageRegions.Count() > 0 && f_.Events) f_.Events->MakeRenforcementEvent(messageRegions, messageTexts);
-    RecordAssets(1, merchandises);
+    if (ordered) RecordAssets(1, merchandises);
   }
 
   void RecordAssets(int32_t sign, int32_t merchandises) {
