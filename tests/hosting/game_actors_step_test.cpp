@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/assets.h"
+#include "core/fields.h"
 #include "core/keyed_lists.h"
 #include "core/random.h"
 #include "definitions/factions.h"
@@ -193,6 +194,103 @@ TEST_F(GameActorsStepTest, OptionsInflationLandsAfterAllOfAFactionsSegments) {
   EXPECT_EQ(ardenia_->GetMoney(), 0);
   EXPECT_EQ(ardenia_->GetInflation(), 50);
   EXPECT_EQ(Stored(5006).InUse, 1);
+}
+
+// Two enemies that both take the exchange option return the prisoners each holds, at its own rate, halves to even.
+TEST_F(GameActorsStepTest, EnemiesThatBothExchangeReturnTheirPrisoners) {
+  TFaction* enemy = nullptr;
+  for (int32_t f = 0; f < game_.Factions->Count() && !enemy; ++f) {
+    TFaction* other = game_.Factions->GetFaction(f);
+    if (other != ardenia_ && other->GetFactionKind() == ardenia_->GetFactionKind()) enemy = other;
+  }
+  ASSERT_NE(enemy, nullptr);
+  // The enemy's nations; Ardenia holds prisoners of the first only.
+  enemy->GetFactionDef()->NativeTag = "ZZQ|ZZR";
+  if (!ardenia_->IsEnemyOf(enemy)) ardenia_->DeclareWarTo(enemy);
+  ASSERT_TRUE(ardenia_->IsEnemyOf(enemy));
+  const std::string tag = GetField(enemy->GetNativeTag(), 1, '|');
+  struct Case {
+    int32_t held, rate, returned;
+    bool enemyTakesIt;
+  };
+  const Case cases[] = {{10, 50, 5, true}, {1, 50, 0, true}, {3, 50, 2, true}, {5, 50, 2, true}, {10, 50, 0, false}};
+  for (const Case& c : cases) {
+    for (TFaction* side : {ardenia_, enemy}) {
+      side->ActorsBuilt.Clear();
+      side->ActorPools.Clear();
+      side->Events->Clear();
+    }
+    TActorPoolRec pool;
+    pool.MaxUse = 1;
+    pool.Param1 = c.rate;
+    pool.MsgString = "Returned \xA4 to \xA4";
+    pool.SParam1 = "Got \xA4 from \xA4";
+    ardenia_->SetActorPool(5023, pool);
+    ardenia_->ChangeComplexActorBuilt(5023, Request(1));
+    if (c.enemyTakesIt) {
+      enemy->SetActorPool(5023, pool);
+      enemy->ChangeComplexActorBuilt(5023, Request(1));
+    }
+    ardenia_->ChangePrisoners(tag, c.held - ardenia_->GetPrisoners(tag));
+    const int32_t conscripts = enemy->GetConscripts();
+    ASSERT_TRUE(Step());
+    EXPECT_EQ(ardenia_->GetPrisoners(tag), c.held - c.returned) << "held " << c.held;
+    EXPECT_EQ(enemy->GetConscripts() - conscripts, c.returned) << "held " << c.held;
+  }
+}
+
+// Settling the same orders from the same game with the same seed gives the same factions, line for line.
+TEST_F(GameActorsStepTest, SettlingTheSameOrdersTwiceGivesTheSameFactions) {
+  const auto settle = [this]() {
+    TextLines all;
+    EXPECT_TRUE(testing::LoadDemoScenario(game_, Mod));
+    TFaction* ard = game_.FindFactionByTag("ARD");
+    if (!ard) return all;
+    TRegion* capital = ard->GetCapitalRegion(true, false);
+    game_actors_links::TGameActorsLinkHooks hooks;
+    hooks.DeployRegion = [capital](TFaction&, const TUnitDef&) { return capital; };
+    hooks.InvestmentRegion = [capital](TFaction&, int32_t) { return capital; };
+    game_actors_links::SetGameActorsLinkHooks(&hooks);
+    ard->GetFactionDef()->ForeignEntryKind = 1;
+    ard->SetMoney(1000000);
+    ard->SetWSU(100000);
+    ard->SetManufactured(100000);
+    ard->SetConscripts(100000);
+    TActorPoolRec draft;
+    draft.MaxUse = 1;
+    draft.Param1 = 60;
+    draft.Cost.Money = 10;
+    ard->SetActorPool(5000, draft);
+    ard->ChangeComplexActorBuilt(5000, Request(1));
+    TActorPoolRec entry;
+    entry.MaxUse = 1;
+    entry.Param1 = 50;
+    entry.Param2 = 10;
+    entry.Param3 = 6;
+    ard->SetActorPool(5021, entry);
+    ard->ChangeComplexActorBuilt(5021, Request(1));
+    ard->ForcePools.SetValue(ActorsBrigadeDef, ard->GetUnitDefCount(ActorsBrigadeDef, true) + 2, false, false);
+    ard->ChangeSimpleActorBuilt(ActorsBrigadeDef, 2);
+    for (int32_t a = 0; Areas && a < Areas->Count(); ++a)
+      if (game_.RegionCmns->GetCityLevelsOfFactionInArea(ard->UID, a, true) > 0) {
+        ard->ChangeComplexActorBuilt(5102, Request(2, 0, std::to_string(a)));
+        break;
+      }
+    SetRandSeed(4242);
+    EXPECT_TRUE(game_.Host->CheckGameActorsTransaction());
+    game_actors_links::SetGameActorsLinkHooks(nullptr);
+    TFactionBlockContext context;
+    for (int32_t f = 0; f < game_.Factions->Count(); ++f) {
+      TextLines lines;
+      EXPECT_TRUE(game_.Factions->GetFaction(f)->Serialize(lines, context));
+      all.insert(all.end(), lines.begin(), lines.end());
+    }
+    return all;
+  };
+  const TextLines first = settle();
+  const TextLines second = settle();
+  ASSERT_FALSE(first.empty());
+  EXPECT_EQ(first, second);
 }
 
 class GameActorsInvestmentTest : public GameActorsStepTest {
