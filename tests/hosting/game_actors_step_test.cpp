@@ -32,6 +32,7 @@ namespace tolk {
 namespace {
 
 constexpr int32_t ReinforcementMessageKind = 28;
+constexpr int32_t ScriptMessageKind = 27;
 // The Ardenian line brigade of the demo.
 constexpr int32_t ActorsBrigadeDef = 4;
 // The money cost that stands for none.
@@ -291,6 +292,55 @@ TEST_F(GameActorsStepTest, SettlingTheSameOrdersTwiceGivesTheSameFactions) {
   const TextLines second = settle();
   ASSERT_FALSE(first.empty());
   EXPECT_EQ(first, second);
+}
+
+// A financial option plays only when its morale can be paid; it brings money and tells the strongest enemy.
+TEST_F(GameActorsStepTest, AFinancialOptionPaysItsMoraleAndTellsTheEnemy) {
+  const int32_t levels = game_.RegionCmns->GetCityLevelsOfFaction(ardenia_->UID, true);
+  ASSERT_GT(levels, 0);
+  TFaction* enemy = nullptr;
+  for (int32_t f = 0; f < game_.Factions->Count() && !enemy; ++f)
+    if (game_.Factions->GetFaction(f) != ardenia_) enemy = game_.Factions->GetFaction(f);
+  ASSERT_NE(enemy, nullptr);
+  struct Case {
+    int32_t moraleCost;
+    bool plays;
+  };
+  for (const Case& c : {Case{20, true}, Case{21, false}}) {
+    ardenia_->ActorsBuilt.Clear();
+    ardenia_->SetMorale(20);
+    ardenia_->SetMoney(0);
+    // The yield reads the morale left after paying: the victory points carry it.
+    ardenia_->SetVP(100);
+    ardenia_->StrongestEnemyUID = enemy->UID;
+    enemy->Events->Clear();
+    ardenia_->Events->Clear();
+    TActorPoolRec pool;
+    pool.MaxUse = 1;
+    pool.Param1 = 1;
+    pool.Param2 = 100;  // at most the city levels
+    pool.Cost.Morale = c.moraleCost;
+    pool.Title = "Crown Loan";
+    pool.MsgString = "Raised \xA4";
+    ardenia_->SetActorPool(5008, pool);
+    ardenia_->ChangeComplexActorBuilt(5008, Request(1));
+    ASSERT_TRUE(Step());
+    EXPECT_EQ(ardenia_->GetMoney(), c.plays ? levels : 0) << "morale cost " << c.moraleCost;
+    EXPECT_EQ(ardenia_->GetMorale(), c.plays ? 0 : 20) << "morale cost " << c.moraleCost;
+    EXPECT_EQ(Stored(5008).InUse, c.plays ? 1 : 0);
+    EXPECT_EQ(testing::CountEvents(*ardenia_, ScriptMessageKind), c.plays ? 1 : 0);
+    EXPECT_EQ(testing::CountEvents(*enemy, ScriptMessageKind), c.plays ? 1 : 0);
+  }
+}
+
+TEST_F(GameActorsStepTest, MovingTheCapitalOfAFactionWithoutOneIsDropped) {
+  TActorPoolRec pool;
+  pool.MaxUse = 1;
+  ardenia_->SetActorPool(5017, pool);
+  ardenia_->ChangeComplexActorBuilt(5017, Request(1));
+  ardenia_->GetFactionDef()->MaxCapitalNb = 0;
+  ASSERT_TRUE(Step());
+  EXPECT_EQ(Stored(5017).Ordered, 0);
 }
 
 class GameActorsInvestmentTest : public GameActorsStepTest {
