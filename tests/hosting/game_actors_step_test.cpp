@@ -343,6 +343,17 @@ TEST_F(GameActorsStepTest, MovingTheCapitalOfAFactionWithoutOneIsDropped) {
   EXPECT_EQ(Stored(5017).Ordered, 0);
 }
 
+// A replacement order for a pool with no room left (its maximum comes from the units fielded) is removed
+// without paying anything; one of no count is removed too.
+TEST_F(GameActorsStepTest, ReplacementsWithoutRoomAreDropped) {
+  ardenia_->SetMoney(5000);
+  ardenia_->ChangeComplexActorBuilt(5100, Request(2, 0, "ZZQ", "23"));
+  ardenia_->ActorsBuilt.Add(5100, TFaction::ComplexActorToStr(Request(0, 0, "ZZQ", "32")));
+  ASSERT_TRUE(Step());
+  EXPECT_EQ(ardenia_->ActorsBuilt.Count(), 0);
+  EXPECT_EQ(ardenia_->GetMoney(), 5000);
+}
+
 class GameActorsInvestmentTest : public GameActorsStepTest {
  protected:
   void SetUp() override {
