@@ -1256,6 +1256,10 @@ class TFaction {
   // Rules of other families the game actors call.
   TRegion* FindRaiseRegion(const TUnitDef& def);
   int32_t CalcVPIncome();
+  // The objective city of strictly highest value plus half its city level, among those the faction holds
+  // loyal (50) and has not excluded; with noCapitals, none of its capitals. nullptr when none.
+  TRegion* FindBestObjectiveCity(const std::vector<TRegion*>* exclusions, bool noCapitals);
+  // Up to count of them, best first.
   void ListBestObjectiveCities(int32_t count, std::vector<TRegion*>& result);
   // The share of the prisoners it holds the faction gives back this turn (percent); set by the actor step.
   int32_t PrisonerExchangeRate = 0;

@@ -19,11 +19,6 @@ int32_t TFaction::CalcVPIncome() {
   return 0;
 }
 
-void TFaction::ListBestObjectiveCities(int32_t /*count*/, std::vector<TRegion*>& result) {
-  TOLK_NOT_BUILT("TFaction.ListBestObjectiveCities");
-  result.clear();
-}
-
 int32_t TScriptEngine::SelectRegInArea(const std::vector<std::string>& /*params*/, bool /*checkLoyalty*/,
                                        bool /*checkControl*/) {
   TOLK_NOT_BUILT("TScriptEngine.SelectRegInArea");

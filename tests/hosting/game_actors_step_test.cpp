@@ -354,6 +354,52 @@ TEST_F(GameActorsStepTest, ReplacementsWithoutRoomAreDropped) {
   EXPECT_EQ(ardenia_->GetMoney(), 5000);
 }
 
+// The capital moves to the best objective city the faction holds loyal (50): the option names the first, second
+// or third, a missing one standing in for the one before; with one capital allowed the old one's value is kept.
+TEST_F(GameActorsStepTest, TheCapitalMovesToTheObjectiveCityTheOptionNames) {
+  int32_t cityUID = -1;
+  for (int32_t i = 0; i < ardenia_->Regions->Count() && cityUID < 0; ++i) {
+    TRegion* record = ardenia_->Regions->Get(i);
+    if (record->GetCity() && !ardenia_->IsCapitalRegion(record->UID)) cityUID = record->UID;
+  }
+  ASSERT_GE(cityUID, 0);
+  struct Case {
+    int32_t uid, maxCapitals, loyalty;
+    bool moves;
+  };
+  const Case cases[] = {{5017, 2, 60, true}, {5019, 2, 60, true}, {5017, 1, 60, true},
+                        {5017, 2, 50, true}, {5017, 2, 49, false}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(testing::LoadDemoScenario(game_, Mod));
+    ardenia_ = game_.FindFactionByTag("ARD");
+    ardenia_->ActorsBuilt.Clear();
+    ardenia_->ActorPools.Clear();
+    ardenia_->Objectives.Clear();
+    ardenia_->SetMorale(20);
+    ardenia_->Regions->Fetch(cityUID, true)->Loyalty = c.loyalty;
+    ardenia_->Objectives.SetValue(cityUID, 3, false, false);
+    ardenia_->GetFactionDef()->MaxCapitalNb = c.maxCapitals;
+    const TRegion* old = ardenia_->GetCapitalRegion(false, false);
+    ASSERT_NE(old, nullptr);
+    const int32_t oldUID = old->UID;
+    const int32_t oldValue = ardenia_->CapitalRegions.GetValue(oldUID);
+    TActorPoolRec pool;
+    pool.MaxUse = 1;
+    pool.Cost.Morale = 2;
+    ardenia_->SetActorPool(c.uid, pool);
+    ardenia_->ChangeComplexActorBuilt(c.uid, Request(1));
+    ASSERT_TRUE(Step());
+    const std::string label = "option " + std::to_string(c.uid) + ", loyalty " + std::to_string(c.loyalty);
+    EXPECT_EQ(ardenia_->CapitalRegions.HasKey(cityUID), c.moves) << label;
+    EXPECT_EQ(Stored(c.uid).Ordered, c.moves ? 1 : 0) << label;
+    if (!c.moves) continue;
+    EXPECT_EQ(ardenia_->CapitalRegions.GetValue(cityUID), c.maxCapitals == 1 ? oldValue : 5) << label;
+    EXPECT_EQ(ardenia_->CapitalRegions.HasKey(oldUID), c.maxCapitals != 1) << label;
+    EXPECT_EQ(Stored(c.uid).InUse, 1) << label;
+    EXPECT_EQ(ardenia_->GetMorale(), 18) << label;
+  }
+}
+
 class GameActorsInvestmentTest : public GameActorsStepTest {
  protected:
   void SetUp() override {
