@@ -2,6 +2,7 @@
 #include "factions/economy_links.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -75,7 +76,13 @@ int32_t ColonialMoneyCost(TFaction& faction) {
 void OrderedCosts(TFaction& faction, OrderedCost kind, TDoubleList& out) {
   if (const auto* hook = EconomyStandIn(&TEconomyLinkOverrides::OrderedCosts)) return (*hook)(faction, kind, out);
   switch (kind) {
-    case OrderedCost::Actors: TOLK_NOT_BUILT("TFaction.GetRequestedActorsCosts"); break;
+    case OrderedCost::Actors: {
+      std::array<int32_t, 8> unitTypeCounts{};
+      TAssetsRec cost;
+      faction.GetRequestedActorsCosts(unitTypeCounts, cost);
+      AssetsRecToList(cost, out, false);
+      break;
+    }
     case OrderedCost::UnitBuilds: {
       for (const TUnit* unit : faction.GetUnitsBeingBuiltList()) {
         TAssetsRec cost;

@@ -1440,6 +1440,55 @@ class TFaction {
   // underway, and the structure-building rules.
   bool IsAdvRevoltUnderway() const;
 
+  // ---- Game actors: ordered units and options, the option pools, their costs and figures ----
+  // Adds delta to the ordered count of a unit definition (or 5015, 5016);
+  // the entry is made for a positive delta and goes at 0 or below.
+  void ChangeSimpleActorBuilt(int32_t actorUID, int32_t delta);
+  int32_t GetSimpleActorBuilt(int32_t actorUID) const;
+  // Merges the record into the entry of the same UID and keys: Ordered and
+  // InUse add up; an entry whose Ordered falls to 0 or below goes.
+  void ChangeComplexActorBuilt(int32_t actorUID, const TComplexActor& actor);
+  // The entry of the UID and keys ("NULL" and empty alike); an empty record
+  // with the keys when none.
+  void GetComplexActor(int32_t actorUID, const std::string& key1, TComplexActor& actor,
+                       const std::string& key2) const;
+  static std::string ComplexActorToStr(const TComplexActor& actor);
+  static void StrToComplexActor(std::string_view text, TComplexActor& actor);
+  static std::string ActorPoolToStr(const TActorPoolRec& pool);
+  static void StrToActorPool(std::string_view text, TActorPoolRec& pool);
+  // Replaces the UID's entry of the record's SubType (its first entry for
+  // none); MaxUse 0 or below removes it.
+  void SetActorPool(int32_t actorUID, const TActorPoolRec& pool);
+  // The first entry of the UID of that SubType ("NULL": the first entry);
+  // an empty record when none.
+  void GetActorPoolRec(int32_t actorUID, const std::string& subType, TActorPoolRec& pool) const;
+  void GetActorPoolIndexes(int32_t actorUID, TIntList& list, bool clearFirst) const;
+  bool IsActorAvailable(int32_t actorUID, const std::string& key1, const std::string& key2) const;
+  bool HasAnyActorPool(const std::vector<int32_t>& actorUIDs) const;
+  void FindActorUnderUse(const std::vector<int32_t>& actorUIDs, const std::string& key1, const std::string& key2,
+                         int32_t& inUseUID, int32_t& orderedUID) const;
+  // What everything ordered costs this turn, with the units ordered per
+  // unit class.
+  void GetRequestedActorsCosts(std::array<int32_t, 8>& unitTypeCounts, TAssetsRec& cost);
+  // The volunteers a drafting option raises, and the money a financial one brings.
+  int32_t GetConscriptsRaised(int32_t param1);
+  int32_t GetFinancialGain(int32_t param1, int32_t param2);
+  // The money and war-supply cost of one rail (river) transport asset.
+  void GetRailAssetCosts(int32_t& money, int32_t& warSupply) const;
+  void GetRiverAssetCosts(int32_t& money, int32_t& warSupply) const;
+  // The money and war-supply cost of an area order (an economic investment) of that amount.
+  void GetAreaActorCost(int32_t areaUID, int32_t amount, TAssetsRec& cost);
+  // Rules of other families the game actors call.
+  TRegion* FindRaiseRegion(const TUnitDef& def);
+  int32_t CalcVPIncome();
+  // The objective city of strictly highest value plus half its city level, among those the faction holds
+  // loyal (50) and has not excluded; with noCapitals, none of its capitals. nullptr when none.
+  TRegion* FindBestObjectiveCity(const std::vector<TRegion*>* exclusions, bool noCapitals);
+  // Up to count of them, best first.
+  void ListBestObjectiveCities(int32_t count, std::vector<TRegion*>& result);
+  // The share of the prisoners it holds the faction gives back this turn (percent); set by the actor step.
+  int32_t PrisonerExchangeRate = 0;
+
  private:
   explicit TFaction(TFactions* factions);
   // The common start of both constructors: the lists and the fresh values.

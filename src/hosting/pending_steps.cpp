@@ -5,11 +5,6 @@
 
 namespace tolk {
 
-bool THost::CheckGameActorsTransaction() {
-  TOLK_NOT_BUILT("THost.CheckGameActorsTransaction");
-  return true;
-}
-
 bool THost::CheckEngagementPtsGain() {
   TOLK_NOT_BUILT("THost.CheckEngagementPtsGain");
   return true;
@@ -17,11 +12,6 @@ bool THost::CheckEngagementPtsGain() {
 
 bool THost::CheckEvents() {
   TOLK_NOT_BUILT("THost.CheckEvents");
-  return true;
-}
-
-bool THost::ResetGenericOptionsTransaction() {
-  TOLK_NOT_BUILT("THost.ResetGenericOptionsTransaction");
   return true;
 }
 

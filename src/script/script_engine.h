@@ -26,6 +26,12 @@ class TScriptEngine {
   // Refreshes what the scripts run since the last parse may have changed.
   void FinalizeParsing();
 
+  // ---- Region selection for the turn processor and the factions ----
+  // Picks a region of the area (params: the area UID, then filter words)
+  // by weighted chance for the selected faction; the pick becomes the
+  // current region (nullptr when none). The number of errors reported.
+  int32_t SelectRegInArea(const std::vector<std::string>& params, bool checkLoyalty, bool checkControl);
+
   TGameSim* Owner = nullptr;            // not owned
   TFaction* SelectedFaction = nullptr;  // not owned
   TRegion* CurrentRegion = nullptr;     // not owned

@@ -1,0 +1,29 @@
+// Rules of other families that the game actors call, not written yet: each logs its marker once and gives the
+// most neutral answer.
+#include <string>
+#include <vector>
+
+#include "core/not_built.h"
+#include "factions/faction.h"
+#include "script/script_engine.h"
+
+namespace tolk {
+
+TRegion* TFaction::FindRaiseRegion(const TUnitDef& /*def*/) {
+  TOLK_NOT_BUILT("TFaction.FindRaiseRegion");
+  return nullptr;
+}
+
+int32_t TFaction::CalcVPIncome() {
+  TOLK_NOT_BUILT("TFaction.CalcVPIncome");
+  return 0;
+}
+
+int32_t TScriptEngine::SelectRegInArea(const std::vector<std::string>& /*params*/, bool /*checkLoyalty*/,
+                                       bool /*checkControl*/) {
+  TOLK_NOT_BUILT("TScriptEngine.SelectRegInArea");
+  CurrentRegion = nullptr;
+  return 0;
+}
+
+}  // namespace tolk
