@@ -39,7 +39,7 @@ constexpr int32_t Rail = 3, DoubleRail = 4;
 // Development divided by this is the inhabitants' repair chance in percent.
 constexpr double DevelopmentPerRepairPoint = 10.0;
 // Engineers: sub-units of this model family add this many chance points each.
-constexpr int32_t EngineerFamily = 75;
+constexpr int32_t RailEngineerFamily = 75;
 constexpr int32_t EngineerRepairPoints = 10;
 constexpr int32_t RailRepairMessageCategory = 4;
 // Special orders a turn's end takes away.
@@ -62,7 +62,7 @@ constexpr int32_t ForeignEntryWatcher = 1, ForeignEntryActor = 2;
 // Factions of kind 2 and 3 receive the shared exploration on these periods.
 constexpr int32_t MinorExplorationPeriod = 3, NativeExplorationPeriod = 5;
 
-void RecordHistory(TFaction& faction, int32_t dataUID, int32_t turn, int32_t amount) {
+void RecordClosingHistory(TFaction& faction, int32_t dataUID, int32_t turn, int32_t amount) {
   if (faction.History) faction.History->SetOverTurnsData(dataUID, turn, amount);
 }
 
@@ -102,7 +102,7 @@ class TurnCloser {
       // Nothing changes the victory points between the two readings: the
       // decay recorded is always 0, kept so that the history has its entry.
       const int32_t before = faction.GetVP();
-      RecordHistory(faction, HistoryVictoryPointsDecay, sim_.CurrentTurn, faction.GetVP() - before);
+      RecordClosingHistory(faction, HistoryVictoryPointsDecay, sim_.CurrentTurn, faction.GetVP() - before);
       RecoverInflation(faction);
       if (Verbosity_AIAssets) WriteResources(faction);
     }
@@ -219,7 +219,7 @@ class TurnCloser {
     TRegionCmn* common = sim_.RegionCmns->Get(stack.StartSubSpace);
     if (!common || !IsDestroyedRail(common->TransportLvl)) return;
     TCodeSet engineers;
-    engineers.set(EngineerFamily);
+    engineers.set(RailEngineerFamily);
     const int64_t chance = int64_t{stack.GetAttributeValue("*RailRepair*")} +
                            int64_t{EngineerRepairPoints} * stack.CountSubUnitsOfFamilies(engineers);
     if (chance < Dice(100)) return;
@@ -279,16 +279,16 @@ class TurnCloser {
     faction.SetMorale(std::clamp(faction.GetMorale(), MoraleFloor, MoraleCeiling));
     if (Dice(100) <= faction.GetMorale() - MoraleMiddle) {
       faction.SetMorale(faction.GetMorale() - 1);
-      RecordHistory(faction, HistoryMoraleDrift, turn, -1);
+      RecordClosingHistory(faction, HistoryMoraleDrift, turn, -1);
     }
     const bool atWar = faction.IsAtWar();
     if (!atWar) {
       if (faction.GetMorale() < MoraleMiddle) {
         faction.SetMorale(faction.GetMorale() + 1);
-        RecordHistory(faction, HistoryMoraleDrift, turn, 1);
+        RecordClosingHistory(faction, HistoryMoraleDrift, turn, 1);
       } else if (faction.GetMorale() > MoraleMiddle) {
         faction.SetMorale(faction.GetMorale() - 1);
-        RecordHistory(faction, HistoryMoraleDrift, turn, -1);
+        RecordClosingHistory(faction, HistoryMoraleDrift, turn, -1);
       }
       return;
     }
@@ -296,7 +296,7 @@ class TurnCloser {
     const int32_t weariness = faction.FM_GetFacModValue(ModifierWarWeariness, -1) + faction.GetWarWeariness();
     for (int32_t i = 0; i < weariness; ++i) {
       faction.SetMorale(faction.GetMorale() - 1);
-      RecordHistory(faction, HistoryMoraleWeariness, turn, -1);
+      RecordClosingHistory(faction, HistoryMoraleWeariness, turn, -1);
     }
     if (faction.GetMorale() < MoraleMiddle &&
         faction.GetMorale() <= ResilienceLoseLevelFactor * faction.MoraleLoseLevel) {
@@ -304,7 +304,7 @@ class TurnCloser {
       for (int32_t i = 0; i < resilience; ++i) {
         if (Dice(100) <= faction.GetMorale()) continue;
         faction.SetMorale(faction.GetMorale() + 1);
-        RecordHistory(faction, HistoryMoraleResilience, turn, 1);
+        RecordClosingHistory(faction, HistoryMoraleResilience, turn, 1);
       }
     }
   }
