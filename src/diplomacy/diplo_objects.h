@@ -6,7 +6,10 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <initializer_list>
 #include <vector>
+
+#include "core/log.h"
 
 namespace tolk {
 
@@ -224,6 +227,20 @@ class TDiplomacy {
   // Takes faction's control, structures and stacks out of the regions whose
   // legitimate owner is other.
   static void Evacuate(TFaction& faction, TFaction& other);
+
+  // ---- The diplomacy log and the crises of the turn ----
+  // Writes the values to the host log, only while Verbosity_Diplo is on.
+  static void LogDiplo(std::initializer_list<LogValue> values, bool forceFlush, int level);
+  // Plays the rounds of every running crisis.
+  static void ProcessCrisis();
+  // Starts crises: both factions nil (free generation) or both given, over a
+  // stake region or -1. True when at least one crisis was created.
+  static bool GenerateNewCrisis(TFaction* initiator, TFaction* target, int32_t stakeRegion);
+  // The first running crisis involving the faction; nullptr when none.
+  static TDiploObject* GetActiveCrisis(const TFaction& faction);
+  // The first ended crisis involving the faction that started two turns
+  // before turn; nullptr when none.
+  static TDiploObject* GetEndedCrisis(const TFaction& faction, int32_t turn);
 };
 
 }  // namespace tolk

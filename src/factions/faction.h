@@ -28,6 +28,8 @@ class TEcoResources;
 class TTradeAreaInfo;
 struct TTradeAvail;
 class TDiploObjectList;
+class TDiplomacyDef;
+struct TDiploObjectStruc;
 class TFactionAtt;
 class TFactionDef;
 class TFactionHistory;
@@ -1239,6 +1241,23 @@ class TFaction {
   void GetContentiousMatters(TFaction* other, TDoubleList& result);
   // One code drawn by weight; 0 when there is none.
   int32_t PickContentiousMatter(TFaction* other);
+
+  // ---- Crisis agenda: the steps a faction may take in a crisis, and its plan ----
+  // The step options open to this faction in the crisis, in table order.
+  void GetCrisisStepOptions(std::vector<TDiplomacyDef*>& result, const TDiploObject& crisis, bool mainParty);
+  // Six option UIDs drawn with a bias towards the style (-1: drawn); a third
+  // party sets only the first two. Placeholders fill what no step takes.
+  void PlanCrisisStrategy(TFaction* initiator, const TDiploObject& crisis, bool mainParty, int32_t style,
+                          std::array<int32_t, 6>& steps);
+  TDiploObject* GenerateCrisisAgenda(TFaction* initiator, int32_t style);
+  // The plan of the given steps (0 or less: a placeholder).
+  TDiploObject* FillUpCrisisAgenda(TFaction* initiator, const std::array<int32_t, 6>& steps);
+  // This turn's plan towards the initiator; nullptr when none.
+  TDiploObject* GetCrisisPlanItem(TFaction* initiator);
+  // The crisis rules' calls into proposals and force pools.
+  TDiploObject* CreateDiploItem(TFaction* receiver, int32_t option);
+  TDiploObject* AddDiploItemFromRecord(const TDiploObjectStruc& record);
+  void Mobilize(int32_t percentage, const std::string& filter);
 
  private:
   explicit TFaction(TFactions* factions);
