@@ -50,6 +50,7 @@ class CrisisRoundsTest : public CrisisWorldTest {
     SetRandSeed(seed);
   }
   std::string PH() const { return std::to_string(OptPH); }
+  static void SetRelation(TFaction* a, TFaction* b, int32_t value) { a->AlterRelationship(b, value, false); }
 };
 
 TEST_F(CrisisRoundsTest, IntensitySurgesByAFifthAndStopsAtItsCap) {
@@ -213,6 +214,43 @@ TEST_F(CrisisRoundsTest, AMediatorOfACalmedCrisisTakesTwoShares) {
       EXPECT_EQ(Round(*crisis, 1).Ints[SlotThirdStep1], mediate);
     }
     EXPECT_EQ(C->DiploObjects->Count(), 0) << "the third party's plan is used up";
+  }
+}
+
+TEST_F(CrisisRoundsTest, ASideOutOfControlGoesToWarWhenItsLastStepSaysSoOrTheRelationIsTooLow) {
+  struct Case {
+    bool DeclareOnLoss;
+    int32_t Roll;
+    std::string Outcome;
+    bool War;
+    int32_t Relation;
+  };
+  // A declaration of war brings the war into force.
+  Option(OptDeclareWar)->AddByAttribs = "*War*";
+  // The target loses control on its own step (sure): with the flag it
+  // declares war; else a roll above relation 0 + 75 does, and a roll at 75
+  // costs (-41) div 2 - a roll of 5 in relation.
+  for (const Case& c : {Case{true, 0, "1&VOL&DOW&noStake&3&50&ARD 45&VOL 5&", true, 0},
+                        Case{false, 76, "1&VOL&DOW&noStake&3&50&ARD 45&VOL 5&", true, 0},
+                        Case{false, 75, "1&VOL&noDOW&noStake&2&50&ARD 42&VOL 8&", false, -25}}) {
+    GameDiploObjects().Clear();
+    for (TFaction* f : {A, B}) f->DiploObjects->Clear();
+    SetRelation(A, B, 0);
+    const int32_t reckless = AddStep("Reckless", [&](TDiplomacyDef& d) {
+      d.CrisisInstantOOC = 100;
+      d.CrisisDOWOnOOC = c.DeclareOnLoss;
+    });
+    TDiploObject* crisis = Crisis("50&40&0&-1", PH(), std::to_string(reckless));
+    std::vector<DiceDraw> draws{{8, 1}, {100, 0}, {100, 0}};
+    if (!c.DeclareOnLoss) draws.insert(draws.end(), {{100, c.Roll}, {20, 5}});
+    Seed(draws);
+    TDiplomacy::ProcessCrisis();
+    EXPECT_EQ(crisis->Outcome, c.Outcome) << c.DeclareOnLoss << " rolled " << c.Roll;
+    EXPECT_EQ(B->IsAtWarWith(A), c.War);
+    if (!c.War) {
+      EXPECT_EQ(B->GetRelationship(A, true), c.Relation);
+    }
+    EXPECT_EQ(Round(*crisis, 1).Ints[SlotTargetResult], 2);
   }
 }
 
