@@ -12,6 +12,9 @@
 #include "diplomacy/game_events.h"
 #include "factions/faction.h"
 #include "crisis_world.h"
+#include "map/region.h"
+#include "map/region_table.h"
+#include "settings/settings.h"
 #include "support/dice_seeds.h"
 #include "support/test_services.h"
 
@@ -252,6 +255,55 @@ TEST_F(CrisisRoundsTest, ASideOutOfControlGoesToWarWhenItsLastStepSaysSoOrTheRel
     }
     EXPECT_EQ(Round(*crisis, 1).Ints[SlotTargetResult], 2);
   }
+}
+
+TEST_F(CrisisRoundsTest, AThirdPartyOnTheWinningSideSharesThePool) {
+  const int32_t support = AddStep(
+      "Support",
+      [](TDiplomacyDef& d) {
+        d.Crisis3PSide = 1;
+        d.CrisisDominance = 100;
+        d.CrisisControl = 7;
+      },
+      true);
+  VictoryPoints[C->UID] = 0;
+  TDiploObject* crisis = Crisis("120&40&2&-1", PH(), PH(), "MAR");
+  AddPlan(C, A, std::to_string(support) + "&" + PH());
+  TDiplomacy::ProcessCrisis();
+  const TCrisisRoundRec first = Round(*crisis, 1);
+  EXPECT_EQ(first.Ints[SlotInitiatorControl], 7);
+  EXPECT_EQ(first.Ints[SlotDominance], 3) << "the third party's step does not decide the round";
+  // Decided on the initiator's turn of round 2; F = 9 + 2 + 1.
+  EXPECT_EQ(crisis->Outcome, "2&noOOC&noDOW&STAKE&3&120&ARD 100&VOL 10&MAR 10&");
+  EXPECT_EQ(VictoryPoints[C->UID], 10);
+}
+
+TEST_F(CrisisRoundsTest, AWonRegionPassesToTheInitiatorAndAnUncolonizedOneGivesItsColonialStanding) {
+  const int32_t sure = AddStep("Press", [](TDiplomacyDef& d) { d.CrisisDominance = 100; });
+  std::vector<std::string> transfers;
+  CrisisLinks.ColonialAreaOfRegion = [](int32_t region) { return region == 4 ? 7 : -1; };
+  PeaceLinks.TransferColonialStanding = [&](int32_t area, TFaction& gainer, TFaction& ceder) {
+    transfers.push_back(std::to_string(area) + ":" + gainer.GetFactionTag() + "<" + ceder.GetFactionTag());
+  };
+  SetOwner(3, B);
+  TDiploObject* owned = AddCrisis(A, B, Turn - 1, "50&40&2&-1", "", 0, 3);
+  AddPlan(A, A, std::to_string(sure));
+  AddPlan(B, A, PH());
+  TDiplomacy::ProcessCrisis();
+  EXPECT_TRUE(owned->IsStake());
+  ASSERT_NE(A->Regions->Fetch(3, false), nullptr);
+  EXPECT_EQ(A->Regions->Fetch(3, false)->Control, 100);
+  EXPECT_EQ(B->Regions->Fetch(3, false)->Control, 0);
+  EXPECT_TRUE(transfers.empty());
+  // With colonies in play, a region nobody has colonised is no one's to hand over.
+  rulColonialMode = 1;
+  GameDiploObjects().Clear();
+  TDiploObject* open = AddCrisis(A, B, Turn - 1, "50&40&2&-1", "", 0, 4);
+  AddPlan(A, A, std::to_string(sure));
+  AddPlan(B, A, PH());
+  TDiplomacy::ProcessCrisis();
+  EXPECT_TRUE(open->IsStake());
+  EXPECT_EQ(transfers, (std::vector<std::string>{"7:ARD<VOL"}));
 }
 
 TEST_F(CrisisRoundsTest, AnEndedCrisisIsReportedToAllAndItsPlansAreUsedUp) {
