@@ -324,6 +324,25 @@ TEST_F(CrisisRoundsTest, AnEndedCrisisIsReportedToAllAndItsPlansAreUsedUp) {
   }
 }
 
+TEST_F(CrisisRoundsTest, ARoundWithoutAStepIsSkippedAndTheOthersArePlayed) {
+  TDiploObject* crisis = Crisis("10&40&0&-1", "999", PH());
+  TDiplomacy::ProcessCrisis();
+  EXPECT_EQ(testing::CountLogLinesWith({"TDiplomacy.ProcessCrisis", "no agenda for Initiator in round"}), 1);
+  TCrisisRoundRec record;
+  EXPECT_TRUE(crisis->ReadRound(5, record));
+  EXPECT_FALSE(crisis->ReadRound(6, record)) << "five records for six rounds";
+  EXPECT_EQ(crisis->GetLastRound(), 6);
+}
+
+TEST_F(CrisisRoundsTest, TheDiplomacyLogWritesOnlyWhenAsked) {
+  Verbosity_Diplo = true;
+  TDiplomacy::LogDiplo({"Skipped:", "a test line"}, false, 0);
+  EXPECT_EQ(testing::CountLogLinesWith({"Skipped:", "a test line"}), 1);
+  Verbosity_Diplo = false;
+  TDiplomacy::LogDiplo({"Skipped:", "a test line"}, false, 0);
+  EXPECT_EQ(testing::CountLogLinesWith({"Skipped:", "a test line"}), 1);
+}
+
 TEST_F(CrisisRoundsTest, ACrisisIsPlayedOnlyOnTheTurnAfterItsStart) {
   TDiploObject* early = AddCrisis(A, B, Turn, "10&40&0&-1");
   TDiplomacy::ProcessCrisis();
