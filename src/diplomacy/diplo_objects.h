@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <initializer_list>
 #include <vector>
 
 #include "core/log.h"
@@ -236,6 +237,12 @@ class TDiplomacy {
   // Starts crises: both factions nil (free generation) or both given, over a
   // stake region or -1. True when at least one crisis was created.
   static bool GenerateNewCrisis(TFaction* initiator, TFaction* target, int32_t stakeRegion);
+
+  // The first running crisis involving the faction; nullptr when none.
+  static TDiploObject* GetActiveCrisis(const TFaction& faction);
+  // The first ended crisis involving the faction that started two turns
+  // before turn; nullptr when none.
+  static TDiploObject* GetEndedCrisis(const TFaction& faction, int32_t turn);
 };
 
 }  // namespace tolk

@@ -114,11 +114,6 @@ const char* SkipReason(TFaction& sender, TFaction& receiver, int32_t askedKind, 
 
 }  // namespace
 
-void TDiplomacy::LogDiplo(std::initializer_list<LogValue> values, bool forceFlush, int level) {
-  if (!Verbosity_Diplo) return;
-  WriteLog(values, level, ChannelHost, forceFlush);
-}
-
 void TFaction::GetAvailableDiploObjects(TFaction* receiver, int32_t askedKind, std::vector<TDiplomacyDef*>* result) {
   int32_t debugStep = 0;
   try {

@@ -1489,6 +1489,21 @@ class TFaction {
   // The share of the prisoners it holds the faction gives back this turn (percent); set by the actor step.
   int32_t PrisonerExchangeRate = 0;
 
+  // ---- Crisis agenda: the steps a faction may take in a crisis, and its plan ----
+  // The step options open to this faction in the crisis, in table order.
+  void GetCrisisStepOptions(std::vector<TDiplomacyDef*>& result, const TDiploObject& crisis, bool mainParty);
+  // Six option UIDs drawn with a bias towards the style (-1: drawn); a third
+  // party sets only the first two. Placeholders fill what no step takes.
+  void PlanCrisisStrategy(TFaction* initiator, const TDiploObject& crisis, bool mainParty, int32_t style,
+                          std::array<int32_t, 6>& steps);
+  TDiploObject* GenerateCrisisAgenda(TFaction* initiator, int32_t style);
+  // The plan of the given steps (0 or less: a placeholder).
+  TDiploObject* FillUpCrisisAgenda(TFaction* initiator, const std::array<int32_t, 6>& steps);
+  // This turn's plan towards the initiator; nullptr when none.
+  TDiploObject* GetCrisisPlanItem(TFaction* initiator);
+  // The crisis rules' calls into proposals and force pools.
+  void Mobilize(int32_t percentage, const std::string& filter);
+
  private:
   explicit TFaction(TFactions* factions);
   // The common start of both constructors: the lists and the fresh values.
