@@ -105,16 +105,6 @@ bool THost::ResetGenericOptionsTransaction() {
   return true;
 }
 
-bool THost::CheckForInternalCrisis() {
-  TOLK_NOT_BUILT("THost.CheckForInternalCrisis");
-  return true;
-}
-
-bool THost::CheckPoliticalSystem() {
-  TOLK_NOT_BUILT("THost.CheckPoliticalSystem");
-  return true;
-}
-
 bool THost::CheckVictory() {
   TOLK_NOT_BUILT("THost.CheckVictory");
   return true;
