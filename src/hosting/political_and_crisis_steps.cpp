@@ -28,7 +28,7 @@ namespace tolk {
 
 namespace {
 
-constexpr int32_t TribalFactionKind = 3;
+constexpr int32_t TribalKindOutOfPolitics = 3;
 constexpr int32_t MajorFactionKind = 0;
 constexpr int32_t CrisisMessageCategory = 6;
 constexpr int32_t TradeAttitudeAttribute = 20;
@@ -65,7 +65,7 @@ constexpr std::array<std::array<std::string_view, PositionCount>, 4> GenericRule
 constexpr int32_t FallbackGenericRuler = 0;
 
 bool TakesPartInCrisis(const TFaction* faction) {
-  return faction && faction->GetFactionKind() != TribalFactionKind;
+  return faction && faction->GetFactionKind() != TribalKindOutOfPolitics;
 }
 
 int32_t CapitalRegionOf(TFaction& faction) {
@@ -316,7 +316,7 @@ bool THost::CheckPoliticalSystem() {
       TFaction* faction = factions.GetFaction(i);
       if (!faction) continue;
       const int32_t kind = faction->GetFactionKind();
-      if (kind == TribalFactionKind && faction->GroupCount() == 0) continue;
+      if (kind == TribalKindOutOfPolitics && faction->GroupCount() == 0) continue;
       const size_t slot = kind >= 0 && kind <= 2 ? static_cast<size_t>(kind) : 3;
       for (int32_t position = 0; position < PositionCount; ++position) {
         step = 30;
