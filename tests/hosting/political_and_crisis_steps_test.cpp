@@ -23,6 +23,7 @@
 #include "map/region_common.h"
 #include "settings/settings.h"
 #include "settings/settings_loader.h"
+#include "support/dice_seeds.h"
 
 namespace tolk {
 namespace {
@@ -283,6 +284,35 @@ TEST_F(PoliticalAndCrisisStepsTest, ACrisisOfThisTurnDoesNotSpreadYet) {
   RollAlways(100);
   ASSERT_TRUE(game_->Host->CheckForInternalCrisis());
   EXPECT_EQ(ardenia_->EconomicCrisis, 0);
+}
+
+TEST_F(PoliticalAndCrisisStepsTest, TheSpreadDrawsTheCapitalDieThenTheInflationDieThenTheTariffDie) {
+  ASSERT_TRUE(Ready());
+  ASSERT_EQ(game_->Factions->GetFaction(0), ardenia_);
+  struct Case {
+    const char* Name;
+    std::vector<testing::DiceDraw> Draws;
+    int32_t Capital;
+    bool Spreads;
+  };
+  // Ardenia is the first faction asked: the first draws of the step are its own.
+  const Case cases[] = {
+      {"1000 + 500 reaches the capital, 100 beats the inflation: it escapes", {{1000, 1000}, {100, 100}}, 1500, false},
+      {"the same draws against one more capital", {{1000, 1000}, {100, 100}}, 1501, true},
+      {"999 + 500 falls short: the tariff die of 1 beats no tariff", {{1000, 999}, {100, 1}}, 1500, true},
+      {"the inflation die at the inflation does not save it", {{1000, 1000}, {100, 50}}, 1500, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Load();
+    volskia_->EconomicCrisis = Turn - 5;
+    ardenia_->SetCapitalAsset(c.Capital);
+    ardenia_->SetInflation(50);
+    ardenia_->SetTariffTax(0);
+    SetRandSeed(testing::SeedForDraws(c.Draws));
+    ASSERT_TRUE(game_->Host->CheckForInternalCrisis());
+    EXPECT_EQ(ardenia_->EconomicCrisis, c.Spreads ? Turn : 0);
+  }
 }
 
 // ---- Its course and its end elsewhere ----
