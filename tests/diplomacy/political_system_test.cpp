@@ -2,6 +2,8 @@
 // candidates' fitness and their shares, the end of a ruler's time, his succession, and the states kept in the file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -18,6 +20,7 @@
 #include "factions/faction.h"
 #include "factions/factions.h"
 #include "forces/group.h"
+#include "forces/unit.h"
 #include "game/game_fixture.h"
 #include "game/game_sim.h"
 #include "map/region_common.h"
@@ -395,6 +398,33 @@ TEST_F(PoliticalSystemTest, TheColonialAndOppositionComponentsFollowTheirFigures
   political_links::SetLeadAreaHook(&noColonies_);
   // Militancy 0 and contentment 80: the official candidate counts 90.
   EXPECT_EQ(ardenia_->CalcCandidateFitness(candidate.UID), 90);
+}
+
+TEST_F(PoliticalSystemTest, MilitarismIsTheMeanFillOfTheLandAndNavalPools) {
+  ASSERT_TRUE(Ready());
+  TRulerDef& def = AddDef("General", 1);
+  def.ElectionAttributes = OnlyWord("*eaMilitarism*", "");
+  // Ardenia's pools hold about three times the units it has of each kind.
+  for (int32_t g = 0; g < ardenia_->GroupCount(); ++g)
+    for (int32_t u = 0; u < ardenia_->GetGroup(g)->Count(); ++u) {
+      const int32_t uid = ardenia_->GetGroup(g)->GetUnit(u)->UnitType;
+      ardenia_->ForcePools.SetValue(uid, 3 * ardenia_->GetUnitDefCount(uid, true), false, false);
+    }
+  int32_t measured = 0;
+  for (int32_t f = 0; f < game_.Factions->Count(); ++f) {
+    TFaction* faction = game_.Factions->GetFaction(f);
+    SCOPED_TRACE(faction->GetFactionTag());
+    int32_t land = 0, naval = 0;
+    faction->GetForcePoolFill(land, naval);
+    // Each fill is a percentage: their mean is the faction's militarism, so
+    // that a word weighing it has a component to weigh long before the
+    // pools hold five times their size.
+    const int32_t expected = std::min(static_cast<int32_t>(std::nearbyint((land + naval) / 2.0)), 100);
+    EXPECT_EQ(faction->CalcCandidateFitness(def.UID), expected);
+    if (expected > 0 && land + naval < 500) ++measured;
+  }
+  // The demo's pools are partly filled: some faction has a militarism to weigh.
+  EXPECT_GT(measured, 0);
 }
 
 // ---- The end of a ruler and his successor ----

@@ -17,6 +17,7 @@
 #include "factions/attribute_values.h"
 #include "factions/faction.h"
 #include "factions/factions.h"
+#include "forces/group.h"
 #include "game/game_fixture.h"
 #include "game/game_sim.h"
 #include "hosting/host.h"
@@ -387,6 +388,27 @@ TEST_F(PoliticalAndCrisisStepsTest, EmptyPositionsTakeTheLastGenericRulerOfTheFa
   EXPECT_EQ(volskia_->Rulers->GetByPosition(0)->UID, major.UID);
   // No minor cabinet word: the definition of UID 0.
   EXPECT_EQ(volskia_->Rulers->GetByPosition(1)->UID, 0);
+
+  // Tribal lands without a stack have no government to fill; with one they do.
+  const TRulerDef& tribal = AddDef("Elders", "", 0, AppointedGovernment, "*GenericRulerTribal*");
+  for (const bool withStack : {true, false}) {
+    SCOPED_TRACE(withStack);
+    volskia_->Rulers->Clear();
+    volskia_->SetFactionKind(3);
+    if (!withStack)
+      for (int32_t g = volskia_->GroupCount() - 1; g >= 0; --g) {
+        TGroup* group = volskia_->GetGroup(g);
+        volskia_->KillGroup(group, false);
+      }
+    ASSERT_EQ(volskia_->GroupCount() > 0, withStack);
+    ASSERT_TRUE(game_->Host->CheckPoliticalSystem());
+    if (withStack) {
+      ASSERT_NE(volskia_->Rulers->GetByPosition(0), nullptr);
+      EXPECT_EQ(volskia_->Rulers->GetByPosition(0)->UID, tribal.UID);
+    } else {
+      EXPECT_EQ(volskia_->Rulers->Count(), 0);
+    }
+  }
 }
 
 TEST_F(PoliticalAndCrisisStepsTest, ACounterOfThreeComesToAnElectionThatRestartsIt) {
