@@ -8,11 +8,15 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/dates.h"
 #include "core/random.h"
 #include "definitions/rulers.h"
+#include "diplomacy/diplo_objects.h"
+#include "diplomacy/diplomacy_defs.h"
+#include "diplomacy/game_diplomacy.h"
 #include "diplomacy/game_events.h"
 #include "diplomacy/political_links.h"
 #include "diplomacy/ruler_list.h"
@@ -425,6 +429,41 @@ TEST_F(PoliticalSystemTest, MilitarismIsTheMeanFillOfTheLandAndNavalPools) {
   }
   // The demo's pools are partly filled: some faction has a militarism to weigh.
   EXPECT_GT(measured, 0);
+}
+
+TEST_F(PoliticalSystemTest, WorldProjectionCountsTheFactionsMilitaryItemsByBands) {
+  ASSERT_TRUE(Ready());
+  // The demo's military alliance is a "*Military*" item.
+  constexpr int32_t MilitaryAlliance = 4;
+  ASSERT_TRUE(GameDiplomacyDefs().Get(MilitaryAlliance)->HasAttrib("*Military*"));
+  // The game keeps one item of an option each way between two factions:
+  // Ardenia gets partners enough for fourteen.
+  while (game_.Factions->Count() < 8) game_.Factions->AddFaction(TFaction::Create(game_.Factions, 1));
+  std::vector<const TFaction*> partners;
+  for (int32_t f = 0; f < game_.Factions->Count(); ++f)
+    if (game_.Factions->GetFaction(f) != ardenia_) partners.push_back(game_.Factions->GetFaction(f));
+  GameDiploObjects().Clear();
+  TRulerDef& def = AddDef("Marshal", 1);
+  def.ElectionAttributes = OnlyWord("*eaWorldProjection*", "");
+  const std::vector<std::pair<int32_t, int32_t>> bands = {{0, 0},  {1, 25}, {2, 25},  {3, 50},  {5, 50},  {6, 75},
+                                                          {8, 75}, {9, 90}, {10, 90}, {11, 100}, {14, 100}};
+  int32_t items = 0;
+  for (const auto& [count, component] : bands) {
+    SCOPED_TRACE(count);
+    for (; items < count; ++items) {
+      TDiploObjectStruc record;
+      TDiploObject::ResetRecord(record);
+      const TFaction* partner = partners[static_cast<size_t>(items / 2)];
+      record.SenderUID = items % 2 == 0 ? ardenia_->UID : partner->UID;
+      record.ReceiverUID = items % 2 == 0 ? partner->UID : ardenia_->UID;
+      record.StartTurn = 10;
+      record.EndTurn = 1000;
+      record.DefIndex = MilitaryAlliance;
+      record.State = DiploInEffect;
+      GameDiploObjects().AddNew(record);
+    }
+    EXPECT_EQ(ardenia_->CalcCandidateFitness(def.UID), component);
+  }
 }
 
 // ---- The end of a ruler and his successor ----
