@@ -411,6 +411,15 @@ TEST_F(PoliticalAndCrisisStepsTest, EmptyPositionsTakeTheLastGenericRulerOfTheFa
   }
 }
 
+TEST_F(PoliticalAndCrisisStepsTest, WithoutAnyRulerDefinitionAnEmptyPositionStaysEmpty) {
+  ASSERT_TRUE(Ready());
+  ClearRulers();
+  ASSERT_TRUE(game_->Host->CheckPoliticalSystem());
+  EXPECT_EQ(ardenia_->Rulers->Count(), 0);
+  EXPECT_GE(CountLogLinesWith({ardenia_->GetFactionName(), "No generic ruler for position"}), 2);
+  EXPECT_EQ(CountLogLines("Could not get ruler def from DB"), 0);
+}
+
 TEST_F(PoliticalAndCrisisStepsTest, ACounterOfThreeComesToAnElectionThatRestartsIt) {
   ASSERT_TRUE(Ready());
   struct Case {
