@@ -106,7 +106,7 @@ class TFaction {
 
  public:
   static constexpr int32_t IntSlotCount = 60;
-  static constexpr int32_t TextSlotCount = 85;
+  static constexpr int32_t TextSlotCount = 86;
   // Text slots that code reads by number.
   enum TextSlot : int32_t {
     TextDisplayName = 0,
@@ -141,6 +141,7 @@ class TFaction {
     TextCustomNames = 72,
     TextDiploObjects = 75,
     TextDiploObjects2 = 76,
+    TextRulerActiveStates = 85,
   };
 
   // A new faction of the definition at defIndex (a faction added by its tag):
@@ -1040,7 +1041,7 @@ class TFaction {
   // The integers above by slot number.
   static const std::array<int32_t TFaction::*, IntSlotCount> IntSlots;
 
-  // ---- Saved texts (text slots 0 to 84) ----
+  // ---- Saved texts (text slots 0 to 85) ----
   // A list-backed slot is refreshed from its list before writing and read
   // into it after reading; the slots of families not written yet keep their
   // text as read.
@@ -1137,6 +1138,8 @@ class TFaction {
   TDoubleList Candidates;
   TBalanceDetails BalanceDetails;
   TDoubleList LastElection;
+  // Ruler definition UID to its state (text slot 85): a retired or replaced
+  // ruler stays out of office after the game is read again.
   TDoubleList RulerActiveStates;
   TIntList FAOverrides;
 
@@ -1503,6 +1506,49 @@ class TFaction {
   TDiploObject* GetCrisisPlanItem(TFaction* initiator);
   // The crisis rules' calls into proposals and force pools.
   void Mobilize(int32_t percentage, const std::string& filter);
+
+  // ---- Political system: ruler positions, elections and successions ----
+  // Position 0 is the head of state, 1 the head of government. Each step is
+  // traced in the host log, preceded by the faction's name.
+  // True when no ruler stands on the position.
+  bool IsPositionEmpty(int32_t position);
+  // Places the definition on the position, replacing the ruler there and
+  // applying the head of state's modifier groups.
+  void AssignRuler(int32_t rulerDefUID, int32_t position);
+  // The next-election counter of position 0 or 1 is 0 (due) or equals
+  // rulerElectionPreAdvise; any other position tests false.
+  bool IsElectionDue(int32_t position);
+  bool IsElectionPreAdvise(int32_t position);
+  // Counts down by one (below 0 when nothing restarts it); restarts at
+  // rulerElectionFrequencyRuler (0) or rulerElectionFrequencyCabinet (1);
+  // sets it to the turns given. Other positions touch nothing.
+  void ReduceElectionCounter(int32_t position);
+  void RestartElectionCounter(int32_t position);
+  void SetNextElection(int32_t position, int32_t turns);
+  // Adds every definition available for the position to the candidates, in
+  // list order, without clearing them first.
+  void FillCandidatesList(int32_t position);
+  void ClearCandidatesList(int32_t position);
+  // Removes the last election's pairs of the definitions of the position.
+  void ClearLastElectionList(int32_t position);
+  // Elects the fittest candidate of the position (the earlier one on a tie)
+  // and leaves each candidate's share in percent in the last election list.
+  void TriggerElection(int32_t position);
+  // The sum of the nine components of the faction's situation, each weighed
+  // by the candidate's election attributes.
+  int32_t CalcCandidateFitness(int32_t rulerDefUID);
+  // Whether the ruler of a non-elective position must go: always after his
+  // AbsEndDate, by a d100 against RemChanceEndDate after his EndDate.
+  bool CheckRulerDeath(int32_t position);
+  // The most senior available definition (lowest Seniority below 999)
+  // replaces the ruler, who is never chosen again.
+  void ReplaceRuler(int32_t position);
+  // Overrides the definition's IsActive: 1 or more available, 0 not. Saved
+  // with the faction (text slot 85).
+  void SetRulerActiveState(int32_t rulerDefUID, int32_t state);
+  // Whether the definition may stand for the position now: the faction's
+  // tag, the position, its dates around the current turn and its state.
+  bool IsRulerAvailable(const TRulerDef& def, int32_t position);
 
  private:
   explicit TFaction(TFactions* factions);

@@ -169,6 +169,8 @@ void TFaction::RefreshTextsFromLists() {
   TextSlots[TextPurchaseEntries] = PurchaseEntries->Serialize();
   TextSlots[TextTurnProduction] = TurnProduction->Serialize();
   TextSlots[TextAdvRevolts] = AdvRevolts->Serialize();
+
+  TextSlots[TextRulerActiveStates] = ListText(RulerActiveStates.Serialize());
 }
 
 bool TFaction::Serialize(TextLines& lines) { return Serialize(lines, TFactionBlockContext::FromGame()); }
@@ -199,7 +201,10 @@ bool TFaction::Serialize(TBlockWriter& writer, const TFactionBlockContext& conte
 
   writer.Open("Faction");
   for (const auto field : IntSlots) writer.Int(this->*field);
-  for (size_t slot = 0; slot < TextSlots.size(); ++slot) {
+  // The ruler states came after the other texts: written only when there are
+  // some, a block without them is the block every earlier file holds.
+  const size_t textCount = TextSlots[TextRulerActiveStates].empty() ? TextSlots.size() - 1 : TextSlots.size();
+  for (size_t slot = 0; slot < textCount; ++slot) {
     const bool secret = slot == TextPassword || slot == TextOnlineKey;
     writer.Text(secret && foreignView ? std::string_view() : std::string_view(TextSlots[slot]));
   }
@@ -293,6 +298,11 @@ void TFaction::ReadListsFromTexts() {
   PurchaseEntries->UnSerialize(TextSlots[TextPurchaseEntries]);
   TurnProduction->UnSerialize(TextSlots[TextTurnProduction]);
   AdvRevolts->UnSerialize(TextSlots[TextAdvRevolts]);
+
+  // A file written before the states were kept has no such slot: every
+  // definition's own IsActive applies.
+  RulerActiveStates.Clear();
+  if (filled(TextRulerActiveStates)) RulerActiveStates.UnSerialize(TextSlots[TextRulerActiveStates], true);
   for (std::string_view rule : WordFields(TextSlots[TextAttackRules], '|')) AttackRules.push_back(DecodeSaveText(rule));
 }
 

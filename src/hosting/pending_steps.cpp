@@ -15,16 +15,6 @@ bool THost::CheckEvents() {
   return true;
 }
 
-bool THost::CheckForInternalCrisis() {
-  TOLK_NOT_BUILT("THost.CheckForInternalCrisis");
-  return true;
-}
-
-bool THost::CheckPoliticalSystem() {
-  TOLK_NOT_BUILT("THost.CheckPoliticalSystem");
-  return true;
-}
-
 bool THost::CheckVictory() {
   TOLK_NOT_BUILT("THost.CheckVictory");
   return true;
