@@ -116,7 +116,7 @@ TEST_F(DiploItemEffectsTest, VictoryPointsAndFirstRelationChange) {
 
 // ---- Ceded regions against the war score ----
 
-struct CessionCase {
+struct CededRegionCase {
   const char* Name;
   bool WinnerAsks;  // else the trailer offers
   int32_t WarScore;
@@ -125,7 +125,7 @@ struct CessionCase {
 };
 
 TEST_F(DiploItemEffectsTest, CededRegionIsPaidForOutOfTheWarScore) {
-  const CessionCase cases[] = {
+  const CededRegionCase cases[] = {
       {"the winner asks a region of 15 with WS 10: dropped", true, 10, false, 10},
       {"the winner asks with WS 14: dropped", true, 14, false, 14},
       {"the winner asks with WS 15: it passes and spends it all", true, 15, true, 0},
@@ -133,7 +133,7 @@ TEST_F(DiploItemEffectsTest, CededRegionIsPaidForOutOfTheWarScore) {
       {"the trailer offers it at WS -20: WS -5", false, -20, true, 5},
       {"the trailer offers it at WS -15: WS 0", false, -15, true, 0},
   };
-  for (const CessionCase& c : cases) {
+  for (const CededRegionCase& c : cases) {
     SCOPED_TRACE(c.Name);
     GameDiploObjects().Clear();
     for (TFaction* faction : {A, B, C, D}) faction->Events->Clear();
