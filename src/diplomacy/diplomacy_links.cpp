@@ -20,8 +20,6 @@ const Hook* StandIn(Hook TDiplomacyLinkOverrides::*member) {
   return &(Overrides->*member);
 }
 
-constexpr int32_t FullMorale = 100;
-
 }  // namespace
 
 void SetDiplomacyLinkOverrides(const TDiplomacyLinkOverrides* overrides) { Overrides = overrides; }
@@ -33,8 +31,8 @@ int32_t CurrentTurn() {
 
 int32_t FactionVictoryPoints(const TFaction& faction) {
   if (const auto* hook = StandIn(&TDiplomacyLinkOverrides::FactionVictoryPoints)) return (*hook)(faction);
-  TOLK_NOT_BUILT("TFaction.GetVP");
-  return 0;
+  // Reading may move a legacy amount into the stock, as every reader of the asset does.
+  return const_cast<TFaction&>(faction).GetVP();
 }
 
 int32_t FactionDiplomats(const TFaction& faction) {
@@ -45,7 +43,7 @@ int32_t FactionDiplomats(const TFaction& faction) {
 
 void SetFactionVictoryPoints(TFaction& faction, int32_t value) {
   if (const auto* hook = StandIn(&TDiplomacyLinkOverrides::SetFactionVictoryPoints)) return (*hook)(faction, value);
-  TOLK_NOT_BUILT("TFaction.SetVP");
+  faction.SetVP(value);
 }
 
 void SetFactionDiplomats(TFaction& faction, int32_t value) {
@@ -53,12 +51,9 @@ void SetFactionDiplomats(TFaction& faction, int32_t value) {
   TOLK_NOT_BUILT("TFaction.SetDiplomats");
 }
 
-// Full morale: a faction whose morale cannot be asked is not counted as
-// threatened by it.
 int32_t FactionMorale(const TFaction& faction) {
   if (const auto* hook = StandIn(&TDiplomacyLinkOverrides::FactionMorale)) return (*hook)(faction);
-  TOLK_NOT_BUILT("TFaction.GetMorale");
-  return FullMorale;
+  return const_cast<TFaction&>(faction).GetMorale();
 }
 
 int32_t FactionDiplomacyRating(const TFaction& faction) {

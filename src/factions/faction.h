@@ -1173,7 +1173,6 @@ class TFaction {
   int32_t CachedValue9999 = -9999;
   std::string CachedText;
   int32_t CachedUID = -2;
-  int32_t ScoreTotalRank = 0;  // 0: the score record is not computed
   // A colour cache counts as computed while its alpha byte is not 0.
   std::array<TColour, 3> ColourCaches;
   int32_t CapitalRegionUID = -1;
@@ -1232,6 +1231,55 @@ class TFaction {
   int32_t CheckVictoryConditions();
   void RegroupArmies();
   void CalcBlockadeLevel();
+
+  // ---- Victory, objectives and score ----
+  bool IsObjectiveRegion(int32_t regionUID) const;
+  // The stored value times the region's capital coefficient when both are
+  // non-zero; 0 when the region is no objective.
+  int32_t GetObjectiveValue(int32_t regionUID) const;
+  // Region UID and raw value of an entry of Objectives; -1 beyond the list.
+  int32_t GetObjectiveRegion(int32_t index) const;
+  int32_t GetObjectiveValueAt(int32_t index) const;
+  int32_t GetObjectivesCount() const;
+  // A value below 1 removes the entry (and is never added).
+  void SetObjective(int32_t regionUID, int32_t value);
+  void ClearObjectives();
+  // Over the objectives whose region other owns: their values, or with
+  // grades their VP grades.
+  int32_t GetObjectivesOwnedBy(const TFaction* other, bool grades) const;
+  void CalcRegionsVP();
+  int32_t GetRegionsVP();
+  int32_t GetObjectivesHeld();
+  // 1 + the number of other factions (of kind 0 with kind0Only) with more VP.
+  int32_t GetVPRank(bool kind0Only);
+  // The VP the faction needs in victory mode 3; at least 1.
+  int32_t GetVPTarget();
+  int32_t CalcVPIncome();
+  int32_t CalcEPIncome();
+  int32_t GetMoraleEfficiency();
+  // The held objective city of the highest value and city level, loyal
+  // enough, outside exclusions; nullptr when none.
+  TRegion* FindBestObjectiveCity(const std::vector<TRegion*>* exclusions, bool noCapitals);
+  void ListBestObjectiveCities(int32_t count, std::vector<TRegion*>& result);
+  // The score record: total, the seven components, the total rank, the ranks
+  // of the seven components.
+  static constexpr int32_t ScoreFields = 16;
+  void CalcScores(std::array<int32_t, ScoreFields>& result);
+  int32_t GetMilitaryScore() const;
+  int32_t GetEconomyScore();
+  int32_t GetCommerceScore() const;
+  int32_t GetResearchScore() const;
+  int32_t GetColonialScore() const;
+  int32_t GetSocietyScore();
+  int32_t GetVictoryScore();
+  // Cached region VP and objectives held; -1 until computed.
+  int32_t RegionsVP = -1;
+  int32_t ObjectivesHeld = -1;
+  // Its total rank (field 8) is 0 until the records are computed.
+  std::array<int32_t, ScoreFields> Scores{};
+  // The end messages the scenario script sets, each
+  // "Title|DisplayTypeUID|Text|Bitmap|Sound|".
+  std::string WinParams, WinParamsVP, LoseParams, LoseParamsVP;
 
  private:
   explicit TFaction(TFactions* factions);

@@ -13,13 +13,6 @@ void TFaction::GetRevoltersInfos(int32_t& revolterUID, int32_t& cityRaiseChance,
   cityRaiseChance = dismissChance = convertChance = 0;
 }
 
-void TFaction::CalcVictoryCounts() { TOLK_NOT_BUILT("TFaction.CalcVictoryCounts"); }
-
-int32_t TFaction::CheckVictoryConditions() {
-  TOLK_NOT_BUILT("TFaction.CheckVictoryConditions");
-  return 0;
-}
-
 void TFaction::RegroupArmies() { TOLK_NOT_BUILT("TFaction.RegroupArmies"); }
 
 void TFaction::CalcBlockadeLevel() { TOLK_NOT_BUILT("TFaction.CalcBlockadeLevel"); }

@@ -40,11 +40,6 @@ bool THost::CheckGameActorsTransaction() {
   return true;
 }
 
-bool THost::CheckEngagementPtsGain() {
-  TOLK_NOT_BUILT("THost.CheckEngagementPtsGain");
-  return true;
-}
-
 bool THost::CheckColonialChanges() {
   TOLK_NOT_BUILT("THost.CheckColonialChanges");
   return true;
@@ -107,11 +102,6 @@ bool THost::CheckForInternalCrisis() {
 
 bool THost::CheckPoliticalSystem() {
   TOLK_NOT_BUILT("THost.CheckPoliticalSystem");
-  return true;
-}
-
-bool THost::CheckVictory() {
-  TOLK_NOT_BUILT("THost.CheckVictory");
   return true;
 }
 
