@@ -6,9 +6,13 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "diplomacy/diplo_objects.h"
+#include "diplomacy/diplomacy_defs.h"
+#include "diplomacy/game_diplomacy.h"
 #include "factions/faction.h"
 #include "factions/factions.h"
 #include "game/game_fixture.h"
@@ -304,6 +308,54 @@ TEST_F(VictoryTest, VPIncomeGrowsWithHeldObjectivesRulersAndComputerLevel) {
   EXPECT_EQ(ard_->CalcVPIncome(), 26);  // 125 % of 21 is 26.25
   rulerNoChangeValue = 5;
   EXPECT_EQ(ard_->CalcVPIncome(), 25);  // 120 % of 21 is 25.2
+}
+
+TEST_F(VictoryTest, AnAlliedSupporterWithRegionsAddsHalfItsCapitalLevelUpToAQuarterOfTheVP) {
+  ASSERT_TRUE(Ready());
+  rulDiplomacyMode = 2;
+  ASSERT_EQ(ard_->GetDiplomacyRating(), 9);
+  rulerNoChangeValue = 9;  // the income at 100 %
+  auto def = std::make_unique<TDiplomacyDef>();
+  def->UID = GameDiplomacyDefs().Count();
+  def->Name = "Diplomatic Support";
+  def->Attributes = "*DipSupport*";
+  const int32_t option = GameDiplomacyDefs().Add(std::move(def));
+  const auto support = [option](const TFaction* sender, const TFaction* receiver) {
+    TDiploObjectStruc record;
+    TDiploObject::ResetRecord(record);
+    record.SenderUID = sender->UID;
+    record.ReceiverUID = receiver->UID;
+    record.StartTurn = 1;
+    record.EndTurn = 99;
+    record.DefIndex = option;
+    record.State = DiploInEffect;
+    return GameDiploObjects().AddNew(record);
+  };
+  ASSERT_NE(support(ard_, vol_), nullptr);
+  struct Case {
+    int32_t relation, expected;
+  };
+  // Volskia's capital city is of level 5: 5 div 2 = 2 more, while a quarter
+  // of Ardenia's 21 VP is 5; an ally only from a relation of 25.
+  const Case cases[] = {{25, 23}, {24, ArdStartVP}, {100, 23}};
+  for (const Case& c : cases) {
+    vol_->AlterRelationship(ard_, c.relation, false);
+    EXPECT_EQ(ard_->CalcVPIncome(), c.expected) << c.relation;
+  }
+  // The supporter is the receiver of the item: the item Volskia sends gives Ardenia nothing.
+  vol_->AlterRelationship(ard_, 25, false);
+  rulerNoChangeValue = vol_->GetDiplomacyRating();
+  EXPECT_EQ(vol_->CalcVPIncome(), 21);
+  rulerNoChangeValue = 9;
+  // A quarter of the VP caps the support: with 7 region VP, 7 div 4 = 1.
+  for (int32_t region : {ArdCapital, ArdTown, ArdPlain}) game_.RegionCmns->Get(region)->BlockState = 1;
+  ard_->CalcRegionsVP();
+  ASSERT_EQ(ard_->GetRegionsVP(), 7);
+  EXPECT_EQ(ard_->CalcVPIncome(), 7 + 1);
+  // Below the mode of diplomatic items nobody supports.
+  rulDiplomacyMode = 1;
+  rulerNoChangeValue = 5;
+  EXPECT_EQ(ard_->CalcVPIncome(), 7);
 }
 
 TEST_F(VictoryTest, EngagementPointsComeFromRegionVPAndHeldObjectiveGrades) {
