@@ -13,7 +13,9 @@
 #include "factions/factions.h"
 #include "game/game_fixture.h"
 #include "game/game_sim.h"
+#include "game/zip_files.h"
 #include "hosting/host.h"
+#include "hosted_demo_fixture.h"
 #include "map/region.h"
 #include "map/region_common.h"
 #include "settings/settings.h"
@@ -259,6 +261,34 @@ TEST_F(VictoryStepTest, OnceTheGameHasEndedTheFactionsAreOnlyReminded) {
   for (TFaction* f : All()) f->Events->Clear();
   ASSERT_TRUE(game_.Host->CheckVictory());
   EXPECT_EQ(CountText(*vol_, "strVictoryReminder"), 1);
+}
+
+// ---- A hosted turn of the demo game ----
+
+class HostedVictoryTest : public testing::HostedDemoGameTest {};
+
+TEST_F(HostedVictoryTest, AHostedTurnGivesTheNationsTheirVPAndEngagementPointsAndEndsNothing) {
+  ASSERT_NO_FATAL_FAILURE(CopyDemoGame());
+  ASSERT_TRUE(HostTurn(testing::DemoTurnFile));
+  EXPECT_EQ(testing::CountLogLines("CheckVictory is not built yet"), 0);
+  TextLines lines;
+  ASSERT_TRUE(LoadGameFileLines(Saved(testing::DemoHostFile), lines));
+  TGameSim& sim = CreateGameSim();
+  sim.DataType = DataTypeHost;
+  sim.GameFile = Saved(testing::DemoHostFile);
+  ASSERT_TRUE(sim.UnSerialize(lines));
+  for (const char* tag : testing::DemoFactionTags) {
+    SCOPED_TRACE(tag);
+    TFaction* nation = sim.FindFactionByTag(tag);
+    ASSERT_NE(nation, nullptr);
+    // The demo's nations start without VP: what they hold is the turn's gain.
+    EXPECT_GT(nation->GetVP(), 0);
+    EXPECT_EQ(nation->History->GetTurnData(HistoryVPGainedItem, sim.CurrentTurn), nation->GetVP());
+    EXPECT_GT(nation->GetEngagementPts(), 0);
+    EXPECT_EQ(nation->GameEndState, 0);
+  }
+  EXPECT_EQ(sim.FindFactionByTag("CMN")->GetEngagementPts(), 0) << "not a major faction";
+  EXPECT_EQ(GetGameEndState(), 0);
 }
 
 }  // namespace
