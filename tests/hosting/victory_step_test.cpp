@@ -119,6 +119,10 @@ TEST_F(VictoryStepTest, EveryFactionButNativesGainsItsVPIncomeAndTheHistoryRecor
   ASSERT_TRUE(Ready());
   GiveRegion(VictoryStepPlainRegion, *cmn_);
   cmn_->SetFactionKind(3);
+  // The commons meet their level at once, yet a native faction never qualifies.
+  cmn_->SuddenDeath = 1;
+  cmn_->VictoryLevel = 1;
+  ASSERT_EQ(cmn_->CheckVictoryConditions(), 1);
   ASSERT_TRUE(game_.Host->CheckVictory());
   EXPECT_EQ(ard_->GetVP(), VictoryStepStartVP - 1);
   EXPECT_EQ(mar_->GetVP(), VictoryStepStartVP);
@@ -130,6 +134,10 @@ TEST_F(VictoryStepTest, EveryFactionButNativesGainsItsVPIncomeAndTheHistoryRecor
     EXPECT_EQ(CountKind(*f, VictoryEventKind), 0);
     EXPECT_EQ(CountKind(*f, DefeatEventKind), 0);
   }
+  // Of another kind the commons win.
+  cmn_->SetFactionKind(2);
+  ASSERT_TRUE(game_.Host->CheckVictory());
+  EXPECT_EQ(cmn_->GameEndState, 1);
 }
 
 TEST_F(VictoryStepTest, OfTwoWinnersWithEqualVPTheEarlierWinsAndItsAlliesShareTheVictory) {
