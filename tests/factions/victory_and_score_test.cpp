@@ -13,6 +13,7 @@
 #include "diplomacy/diplo_objects.h"
 #include "diplomacy/diplomacy_defs.h"
 #include "diplomacy/game_diplomacy.h"
+#include "diplomacy/research_items.h"
 #include "factions/faction.h"
 #include "factions/factions.h"
 #include "game/game_fixture.h"
@@ -426,6 +427,26 @@ TEST_F(VictoryTest, ScoreRanksPutTheLaterPositionFirstOnEqualScoresAndAreCompute
   ard_->CalcScores(scores);
   EXPECT_EQ(scores[7], 0);
   EXPECT_EQ(scores[15], 4);
+}
+
+TEST_F(VictoryTest, TheMilitaryComponentCountsTheSavedLandDomainOneAndNavalPowerByFifties) {
+  ASSERT_TRUE(Ready());
+  struct Case {
+    const char* totals;
+    int32_t military;
+  };
+  // The saved totals: land and domain 1 together, naval, land, domain 1.
+  // 75 is 1.5 fifties, which rounds to the even 2; 25 is half a fifty, 0.
+  const Case cases[] = {{"999|30|75|25", 3}, {"999|0|50|25", 2}, {"999|0|25|0", 0}, {"0|125|0|0", 2}};
+  for (const Case& c : cases) {
+    ard_->TextSlots[TFaction::TextPowerTotals] = c.totals;
+    ard_->Scores.fill(0);
+    std::array<int32_t, TFaction::ScoreFields> scores{};
+    ard_->CalcScores(scores);
+    EXPECT_EQ(scores[1], c.military) << c.totals;
+    EXPECT_EQ(scores[4], ard_->GetResearchScore());
+  }
+  EXPECT_EQ(ard_->GetResearchScore(), 2 * ard_->Research->Count());
 }
 
 TEST_F(VictoryTest, TheVictoryComponentRewardsAWinAndQuartersAMoraleDefeat) {
