@@ -21,8 +21,6 @@ const Hook* StandIn(Hook TDiplomacyLinkOverrides::*member) {
   return &(Overrides->*member);
 }
 
-constexpr int32_t FullMorale = 100;
-
 }  // namespace
 
 void SetDiplomacyLinkOverrides(const TDiplomacyLinkOverrides* overrides) { Overrides = overrides; }
@@ -54,12 +52,9 @@ void SetFactionDiplomats(TFaction& faction, int32_t value) {
   faction.SetDiplomats(value);
 }
 
-// Full morale: a faction whose morale cannot be asked is not counted as
-// threatened by it.
 int32_t FactionMorale(const TFaction& faction) {
   if (const auto* hook = StandIn(&TDiplomacyLinkOverrides::FactionMorale)) return (*hook)(faction);
-  TOLK_NOT_BUILT("TFaction.GetMorale");
-  return FullMorale;
+  return const_cast<TFaction&>(faction).GetMorale();
 }
 
 int32_t FactionDiplomacyRating(const TFaction& faction) {

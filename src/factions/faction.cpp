@@ -130,7 +130,9 @@ void TFaction::InitFaction() {
   AutoRaise = 0;
   CachedValues.fill(-1);
   BlockadeLevel = 0;
-  ScoreTotalRank = 0;
+  Scores.fill(0);
+  RegionsVP = -1;
+  ObjectivesHeld = -1;
   CachedValue9999 = -9999;
   CachedText.clear();
   CachedUID = -2;

@@ -1181,7 +1181,6 @@ class TFaction {
   int32_t CachedValue9999 = -9999;
   std::string CachedText;
   int32_t CachedUID = -2;
-  int32_t ScoreTotalRank = 0;  // 0: the score record is not computed
   // A colour cache counts as computed while its alpha byte is not 0.
   std::array<TColour, 3> ColourCaches;
   int32_t CapitalRegionUID = -1;
@@ -1483,12 +1482,6 @@ class TFaction {
   void GetAreaActorCost(int32_t areaUID, int32_t amount, TAssetsRec& cost);
   // Rules of other families the game actors call.
   TRegion* FindRaiseRegion(const TUnitDef& def);
-  int32_t CalcVPIncome();
-  // The objective city of strictly highest value plus half its city level, among those the faction holds
-  // loyal (50) and has not excluded; with noCapitals, none of its capitals. nullptr when none.
-  TRegion* FindBestObjectiveCity(const std::vector<TRegion*>* exclusions, bool noCapitals);
-  // Up to count of them, best first.
-  void ListBestObjectiveCities(int32_t count, std::vector<TRegion*>& result);
   // The share of the prisoners it holds the faction gives back this turn (percent); set by the actor step.
   int32_t PrisonerExchangeRate = 0;
 
@@ -1549,6 +1542,55 @@ class TFaction {
   // Whether the definition may stand for the position now: the faction's
   // tag, the position, its dates around the current turn and its state.
   bool IsRulerAvailable(const TRulerDef& def, int32_t position);
+
+  // ---- Victory, objectives and score ----
+  bool IsObjectiveRegion(int32_t regionUID) const;
+  // The stored value times the region's capital coefficient when both are
+  // non-zero; 0 when the region is no objective.
+  int32_t GetObjectiveValue(int32_t regionUID) const;
+  // Region UID and raw value of an entry of Objectives; -1 beyond the list.
+  int32_t GetObjectiveRegion(int32_t index) const;
+  int32_t GetObjectiveValueAt(int32_t index) const;
+  int32_t GetObjectivesCount() const;
+  // A value below 1 removes the entry (and is never added).
+  void SetObjective(int32_t regionUID, int32_t value);
+  void ClearObjectives();
+  // Over the objectives whose region other owns: their values, or with
+  // grades their VP grades.
+  int32_t GetObjectivesOwnedBy(const TFaction* other, bool grades) const;
+  void CalcRegionsVP();
+  int32_t GetRegionsVP();
+  int32_t GetObjectivesHeld();
+  // 1 + the number of other factions (of kind 0 with kind0Only) with more VP.
+  int32_t GetVPRank(bool kind0Only);
+  // The VP the faction needs in victory mode 3; at least 1.
+  int32_t GetVPTarget();
+  int32_t CalcVPIncome();
+  int32_t CalcEPIncome();
+  int32_t GetMoraleEfficiency();
+  // The held objective city of the highest value and city level, loyal
+  // enough, outside exclusions; nullptr when none.
+  TRegion* FindBestObjectiveCity(const std::vector<TRegion*>* exclusions, bool noCapitals);
+  void ListBestObjectiveCities(int32_t count, std::vector<TRegion*>& result);
+  // The score record: total, the seven components, the total rank, the ranks
+  // of the seven components.
+  static constexpr int32_t ScoreFields = 16;
+  void CalcScores(std::array<int32_t, ScoreFields>& result);
+  int32_t GetMilitaryScore() const;
+  int32_t GetEconomyScore();
+  int32_t GetCommerceScore() const;
+  int32_t GetResearchScore() const;
+  int32_t GetColonialScore() const;
+  int32_t GetSocietyScore();
+  int32_t GetVictoryScore();
+  // Cached region VP and objectives held; -1 until computed.
+  int32_t RegionsVP = -1;
+  int32_t ObjectivesHeld = -1;
+  // Its total rank (field 8) is 0 until the records are computed.
+  std::array<int32_t, ScoreFields> Scores{};
+  // The end messages the scenario script sets, each
+  // "Title|DisplayTypeUID|Text|Bitmap|Sound|".
+  std::string WinParams, WinParamsVP, LoseParams, LoseParamsVP;
 
  private:
   explicit TFaction(TFactions* factions);

@@ -1,6 +1,9 @@
 // The calls of the faction's asset, accessor and stack rules into collaborators; each one not written yet is marked until it is wired.
 #include "factions/faction_rule_links.h"
 
+#include <array>
+#include <cstddef>
+
 #include "core/assets.h"
 #include "core/not_built.h"
 #include "diplomacy/game_events.h"
@@ -14,6 +17,9 @@ namespace tolk::faction_links {
 namespace {
 
 const TFactionRuleLinkOverrides* Overrides = nullptr;
+
+// The rank of the victory component in the score record.
+constexpr size_t VictoryRankField = 15;
 
 template <typename Hook>
 const Hook* StandIn(Hook TFactionRuleLinkOverrides::*member) {
@@ -64,9 +70,9 @@ int32_t FactionTaxBase(const TFaction& faction, int32_t key) {
 
 int32_t FactionVictoryRank(TFaction& faction) {
   if (const auto* hook = StandIn(&TFactionRuleLinkOverrides::FactionVictoryRank)) return (*hook)(faction);
-  TOLK_NOT_BUILT("TFaction.CalcScores");
-  // Fifth or lower earns no diplomats from the rank.
-  return 5;
+  std::array<int32_t, TFaction::ScoreFields> scores{};
+  faction.CalcScores(scores);
+  return scores[VictoryRankField];
 }
 
 int32_t FactionRulersDiplomacy(const TFaction& faction) {

@@ -14,11 +14,6 @@ TRegion* TFaction::FindRaiseRegion(const TUnitDef& /*def*/) {
   return nullptr;
 }
 
-int32_t TFaction::CalcVPIncome() {
-  TOLK_NOT_BUILT("TFaction.CalcVPIncome");
-  return 0;
-}
-
 int32_t TScriptEngine::SelectRegInArea(const std::vector<std::string>& /*params*/, bool /*checkLoyalty*/,
                                        bool /*checkControl*/) {
   TOLK_NOT_BUILT("TScriptEngine.SelectRegInArea");

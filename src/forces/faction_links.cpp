@@ -60,9 +60,20 @@ int32_t FactionModifierValue(const TFaction& faction, int32_t row, int32_t famil
   return faction.FM_GetFacModValue(row, family);
 }
 
-int32_t FactionMoraleEfficiency(const TFaction&) {
-  TOLK_NOT_BUILT("TFaction.GetMoraleEfficiency");
-  return 100;
+namespace {
+
+const std::function<int32_t(const TFaction&)>* MoraleEfficiencyOverride = nullptr;
+
+}  // namespace
+
+void SetFactionMoraleEfficiencyOverride(const std::function<int32_t(const TFaction&)>* hook) {
+  MoraleEfficiencyOverride = hook;
+}
+
+// Reading the morale may move a legacy amount into the stock, as every reader of the asset does.
+int32_t FactionMoraleEfficiency(const TFaction& faction) {
+  if (MoraleEfficiencyOverride && *MoraleEfficiencyOverride) return (*MoraleEfficiencyOverride)(faction);
+  return const_cast<TFaction&>(faction).GetMoraleEfficiency();
 }
 
 std::string FactionDefinitionTag(const TFaction& faction) { return faction.GetFactionTag(); }

@@ -1,6 +1,7 @@
 // The calls the force objects make into the factions, the root game object, the turn host and the computer opponent, gathered in one place.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -55,6 +56,9 @@ int32_t FactionModifierValue(const TFaction& faction, int32_t row, int32_t famil
 // The percentage the faction's national morale lets its troops keep of
 // their cohesion; 100 as a faction without a morale rule would.
 int32_t FactionMoraleEfficiency(const TFaction& faction);
+// Puts a stand-in for FactionMoraleEfficiency in place until the next call;
+// nullptr takes it away. The function must outlive its use.
+void SetFactionMoraleEfficiencyOverride(const std::function<int32_t(const TFaction&)>* hook);
 // The three-letter tag of the faction's definition.
 std::string FactionDefinitionTag(const TFaction& faction);
 // 0 for a human-played faction.

@@ -5,6 +5,7 @@
 #include "diplomacy/battle_summary.h"
 #include "factions/faction.h"
 #include "factions/faction_history.h"
+#include "forces/group.h"
 #include "forces/models.h"
 #include "forces/sub_unit.h"
 #include "forces/unit.h"
@@ -82,10 +83,7 @@ int32_t GroupSiegeDefenceValue(TGroup& /*group*/) {
   return 0;
 }
 
-int32_t GroupVPValue(TGroup& /*group*/) {
-  TOLK_NOT_BUILT("TGroup.GetVPValue");
-  return 0;
-}
+int32_t GroupVPValue(TGroup& group) { return group.GetTotalVPValue(); }
 
 int32_t GroupConscriptValue(TGroup& /*group*/) {
   TOLK_NOT_BUILT("TGroup.GetConscriptValue");

@@ -5,18 +5,8 @@
 
 namespace tolk {
 
-bool THost::CheckEngagementPtsGain() {
-  TOLK_NOT_BUILT("THost.CheckEngagementPtsGain");
-  return true;
-}
-
 bool THost::CheckEvents() {
   TOLK_NOT_BUILT("THost.CheckEvents");
-  return true;
-}
-
-bool THost::CheckVictory() {
-  TOLK_NOT_BUILT("THost.CheckVictory");
   return true;
 }
 

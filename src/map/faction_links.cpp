@@ -139,8 +139,7 @@ bool FactionHasRgnDecisionIn(const TFaction& faction, int32_t regionUID) {
 
 bool FactionIsObjective(const TFaction& faction, int32_t regionUID) {
   if (const auto* hook = FactionLinksStandIn(&TMapLinkOverrides::FactionIsObjective)) return (*hook)(faction, regionUID);
-  TOLK_NOT_BUILT("TFaction.IsObjectiveRegion");
-  return false;
+  return faction.IsObjectiveRegion(regionUID);
 }
 
 bool FactionIsNationalRegion(TFaction& faction, int32_t regionUID) {

@@ -3,7 +3,6 @@
 
 
 #include "core/keyed_lists.h"
-#include "core/not_built.h"
 #include "diplomacy/diplomacy_links.h"
 #include "factions/faction.h"
 #include "hosting/weather.h"
@@ -35,8 +34,8 @@ int32_t FactionAILevel(const TFaction& faction) {
 
 int32_t FactionMoraleEfficiency(const TFaction& faction) {
   if (const auto* hook = ProductionLinksStandIn(&TProductionLinkOverrides::FactionMoraleEfficiency)) return (*hook)(faction);
-  TOLK_NOT_BUILT("TFaction.GetMoraleEfficiency");
-  return 100;
+  // Reading the morale may move a legacy amount into the stock, as every reader of the asset does.
+  return const_cast<TFaction&>(faction).GetMoraleEfficiency();
 }
 
 int32_t FactionBlockadeEfficiency(const TFaction& faction) {

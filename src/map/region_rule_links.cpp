@@ -146,8 +146,7 @@ int32_t FactionStrucProdCoeff(const TFaction& faction, const TStrucDef& def) {
 
 int32_t FactionObjectiveValue(const TFaction& faction, int32_t regionUID) {
   if (overrides && overrides->FactionObjectiveValue) return overrides->FactionObjectiveValue(faction, regionUID);
-  TOLK_NOT_BUILT("TFaction.GetObjectiveValue");
-  return 0;
+  return faction.GetObjectiveValue(regionUID);
 }
 
 void FactionAIWeights(const TFaction& faction, int32_t& objectiveWeight, int32_t& vpWeight) {
@@ -166,7 +165,8 @@ bool FactionHasCapital(const TFaction& faction, int32_t regionUID) {
 
 void FactionChangeMoraleAndVP(TFaction& faction, int32_t amount) {
   if (overrides && overrides->FactionChangeMoraleAndVP) return overrides->FactionChangeMoraleAndVP(faction, amount);
-  TOLK_NOT_BUILT("TFaction.NationalMorale");
+  faction.SetMorale(faction.GetMorale() + amount);
+  faction.SetVP(faction.GetVP() + amount);
 }
 
 void FactionSetHistory(TFaction& faction, int32_t item, int32_t value) {

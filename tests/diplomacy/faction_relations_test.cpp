@@ -172,6 +172,9 @@ TEST_F(RelationsTest, SimpleLoyaltySidesDecide) {
 
 TEST_F(RelationsTest, WarStateOfTheFaction) {
   rulDiplomacyMode = 2;
+  // These factions hold no morale asset; at full morale only hostile power
+  // nearby can threaten the nation.
+  Links.FactionMorale = [](const TFaction&) { return 100; };
   EXPECT_FALSE(A->IsAtWar());
   EXPECT_TRUE(A->IsAtPeace());
   EXPECT_TRUE(A->IsAtPeaceWithAll());

@@ -32,6 +32,10 @@ class ForceTablesTest : public ::testing::Test {
 
   ForceTablesTest() {
     ResetSettingsToDefaults();
+    // The factions of these tables hold no national morale (no morale asset
+    // exists), which would halve every cohesion; the morale efficiency is
+    // tested with the faction rules.
+    rulNationalMorale = -1;
     ResetUIDCounters();
     TForceIndex::Reset();
     ResetNotBuiltReports();

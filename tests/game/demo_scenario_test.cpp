@@ -1,6 +1,8 @@
 // Tests of the demo scenario file: it loads, saves as a host file, and that host file loads and saves again to the same bytes; and the generator that writes it from the demo's pieces.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "diplomacy/treaty_matrix.h"
 #include "hosting/weather.h"
 #include "factions/factions.h"
+#include "forces/faction_links.h"
 #include "game/game_fixture.h"
 #include "game/game_sim.h"
 #include "map/region_common.h"
@@ -65,7 +68,14 @@ class DemoScenarioTest : public testing::DemoGameTest {
     rulUnitMaintainance = 1;
     rulStratRedeploy = 2;
     rulRailMove = true;
+    // The demo's nations carry no national morale yet, and the stored combat
+    // powers of their stacks were worked out at full morale: until the demo
+    // gives them some, their troops keep their whole cohesion.
+    SetFactionMoraleEfficiencyOverride(&fullMorale_);
   }
+  ~DemoScenarioTest() override { SetFactionMoraleEfficiencyOverride(nullptr); }
+
+  const std::function<int32_t(const TFaction&)> fullMorale_ = [](const TFaction&) { return 100; };
 
   // Loads a file's lines as the kind given, from the path given.
   bool Load(TGameSim& game, TextLines lines, int32_t kind, const std::string& path) {
