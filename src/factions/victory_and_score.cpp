@@ -27,7 +27,7 @@ namespace {
 constexpr int32_t VictoryNone = 0, VictoryMet = 1, MoraleDefeat = 2, GameEndOutdone = 3, GameEndAhead = 5;
 // Victory modes (rulNationalMorale).
 constexpr int32_t ModeByMorale = 2, ModeByVP = 3;
-constexpr int32_t NativeFactionKind = 3;
+constexpr int32_t VictoryNativeKind = 3;
 // The VP target: at least this percentage of the reference faction's VP, and
 // the amount (in hundredths) when there is no reference at all.
 constexpr int32_t MinTargetPercent = 101;
@@ -57,7 +57,7 @@ constexpr std::array<int32_t, 5> ColonialStatusPoints{1, 3, 9, 6, 12};
 
 TGameSim* GameRootOfFaction(const TFaction& faction) { return faction.Sim ? faction.Sim : GameSim(); }
 
-const TRegionCmns* Commons() { return map_links::GameRegionCommons(); }
+const TRegionCmns* VictoryCommons() { return map_links::GameRegionCommons(); }
 
 // The objective entries to walk: a key met again later is skipped, so that a
 // list read with a duplicate counts each region once, as a walk of the map would.
@@ -93,7 +93,7 @@ void TFaction::SetObjective(int32_t regionUID, int32_t value) { Objectives.SetVa
 void TFaction::ClearObjectives() { Objectives.Clear(); }
 
 int32_t TFaction::GetObjectivesOwnedBy(const TFaction* other, bool grades) const {
-  const TRegionCmns* commons = Commons();
+  const TRegionCmns* commons = VictoryCommons();
   if (!commons || !other) return 0;
   int64_t sum = 0;
   for (int32_t i = 0; i < Objectives.Count(); ++i) {
@@ -159,7 +159,7 @@ int32_t TFaction::CheckVictoryConditions() {
   const int32_t own = GetVP();
   for (int32_t i = 0; Factions && i < Factions->Count(); ++i) {
     TFaction* other = Factions->GetFaction(i);
-    if (!other || other == this || other->GetFactionKind() == NativeFactionKind) continue;
+    if (!other || other == this || other->GetFactionKind() == VictoryNativeKind) continue;
     if (other->GetVP() >= own) return GameEndOutdone;
   }
   return GameEndAhead;
@@ -196,7 +196,7 @@ namespace {
 
 // VP grades of the objectives the faction holds.
 int32_t HeldObjectiveGrades(TFaction& faction) {
-  const TRegionCmns* commons = Commons();
+  const TRegionCmns* commons = VictoryCommons();
   if (!commons) return 0;
   int64_t grades = 0;
   for (int32_t i = 0; i < faction.Objectives.Count(); ++i) {

@@ -324,8 +324,11 @@ TEST_F(GameActorsStepTest, AFinancialOptionPaysItsMoraleAndTellsTheEnemy) {
     pool.MsgString = "Raised \xA4";
     ardenia_->SetActorPool(5008, pool);
     ardenia_->ChangeComplexActorBuilt(5008, Request(1));
+    // The yield's base is the city levels and the VP income; the loan caps
+    // its efficiency at 100 %.
+    const int32_t base = levels + ardenia_->CalcVPIncome();
     ASSERT_TRUE(Step());
-    EXPECT_EQ(ardenia_->GetMoney(), c.plays ? levels : 0) << "morale cost " << c.moraleCost;
+    EXPECT_EQ(ardenia_->GetMoney(), c.plays ? base : 0) << "morale cost " << c.moraleCost;
     EXPECT_EQ(ardenia_->GetMorale(), c.plays ? 0 : 20) << "morale cost " << c.moraleCost;
     EXPECT_EQ(Stored(5008).InUse, c.plays ? 1 : 0);
     EXPECT_EQ(testing::CountEvents(*ardenia_, ScriptMessageKind), c.plays ? 1 : 0);

@@ -289,9 +289,9 @@ TEST_F(HostedVictoryTest, AHostedTurnGivesTheNationsTheirVPAndEngagementPointsAn
     SCOPED_TRACE(tag);
     TFaction* nation = sim.FindFactionByTag(tag);
     ASSERT_NE(nation, nullptr);
-    // The demo's nations start without VP: what they hold is the turn's gain.
-    EXPECT_GT(nation->GetVP(), 0);
-    EXPECT_EQ(nation->History->GetTurnData(HistoryVPGainedItem, sim.CurrentTurn), nation->GetVP());
+    // The turn's income is recorded; the diplomacy of the same turn may
+    // spend or bring victory points besides it.
+    EXPECT_GT(nation->History->GetTurnData(HistoryVPGainedItem, sim.CurrentTurn), 0);
     EXPECT_GT(nation->GetEngagementPts(), 0);
     EXPECT_EQ(nation->GameEndState, 0);
   }

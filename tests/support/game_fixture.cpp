@@ -38,6 +38,10 @@ DemoGameTest::DemoGameTest() {
   ResetSettingsToDefaults();
   ResetUIDCounters();
   ResetGameFactions();
+  // A test of another fixture may have left tables of its own (a game root
+  // makes empty ones when none exist): the demo's are read afresh.
+  ResetUnitDefs();
+  ResetModels();
   TForceIndex::Reset();
   TFileParser::Reset();
   ResetNotBuiltReports();
