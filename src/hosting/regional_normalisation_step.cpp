@@ -304,7 +304,8 @@ namespace {
 // Each revolter unit of the faction may dissolve, and may come back as a
 // replacement; a stack left empty goes.
 void DissolveRevolters(TFaction& faction, int32_t revolterUID, int32_t dismissChance, int32_t convertChance) {
-  faction.BuildUnitsList(0, 0);
+  // Every unit of the faction (no filter), by region.
+  faction.BuildUnitsList(0, -1);
   const std::vector<TUnit*> units = faction.UnitsWorkList;
   for (auto it = units.rbegin(); it != units.rend(); ++it) {
     TUnit* unit = *it;

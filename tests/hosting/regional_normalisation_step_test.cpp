@@ -21,6 +21,7 @@
 #include "forces/models.h"
 #include "forces/sub_unit.h"
 #include "forces/unit.h"
+#include "forces/unit_defs.h"
 #include "game/game_fixture.h"
 #include "game/game_sim.h"
 #include "hosting/host.h"
@@ -398,6 +399,91 @@ TEST_F(RegionalNormalisationTest, AnEnemyWithCombatUnitsOrNoStackLosesNothingToT
   Station(*volskaya_, false);
   ASSERT_TRUE(game_.Host->CheckLoyaltyEffects());
   EXPECT_EQ(Record(*volskaya_).Control, 50);
+}
+
+// ---- Revolters ----
+
+TEST_F(RegionalNormalisationTest, RevolterUnitsDissolveByTheirChanceAndMayComeBackAsReplacements) {
+  ASSERT_TRUE(loaded_);
+  game_.LoyaltyRule = true;
+  // Ardenia's revolters are of a definition it fields nowhere else.
+  const TUnitDef* def = UnitDefs->Get(VolBattalion);
+  ASSERT_NE(def, nullptr);
+  const TModel* model = def->GetFirstModel();
+  ASSERT_NE(model, nullptr);
+  struct Case {
+    int32_t Dismiss, Convert, DismissRoll, ConvertRoll;
+    bool Dissolved, Replaced;
+  };
+  const Case cases[] = {
+      {0, 100, 1, 1, false, false},    // a chance of 0 never dissolves
+      {30, 0, 30, 1, true, false},     // at the edge
+      {30, 0, 31, 1, false, false},    // one beyond
+      {100, 40, 1, 40, true, true},    // back as a replacement at the edge
+      {100, 40, 1, 41, true, false},   // one beyond
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.Dismiss << "/" << c.Convert << " rolls " << c.DismissRoll << ","
+                                      << c.ConvertRoll);
+    ardenia_->SetRevoltersInfos(VolBattalion, 0, c.Dismiss, c.Convert);
+    TGroup* stack = ardenia_->CreateUnitInRegion(region_, VolBattalion, false, false);
+    ASSERT_NE(stack, nullptr);
+    const int32_t stackUID = stack->UID;
+    const int32_t before = ardenia_->GetRemplNumber(def->NationTag, model->Family, true);
+    GameRandom().Seed = testing::SeedForDraws({{100, c.DismissRoll}, {100, c.ConvertRoll}});
+    ASSERT_TRUE(game_.Host->CheckLoyaltyEffects());
+    bool present = false;
+    for (int32_t g = 0; g < ardenia_->GroupCount(); ++g) present = present || ardenia_->GetGroup(g)->UID == stackUID;
+    // The stack goes with its only unit.
+    EXPECT_EQ(present, !c.Dissolved);
+    EXPECT_EQ(ardenia_->GetRemplNumber(def->NationTag, model->Family, true), before + (c.Replaced ? 1 : 0));
+    for (int32_t g = ardenia_->GroupCount() - 1; g >= 0; --g) {
+      TGroup* group = ardenia_->GetGroup(g);
+      if (group->UID == stackUID) ardenia_->KillGroup(group, false);
+    }
+    Refresh();
+  }
+}
+
+TEST_F(RegionalNormalisationTest, ALoyalCityRisesAgainstTheEnemyHoldingItAndPutsHisStacksOut) {
+  ASSERT_TRUE(loaded_);
+  game_.LoyaltyRule = true;
+  constexpr int32_t CityDef = 0, RevoltersRaised = 108, RevoltersFaced = 109;
+  Record(*ardenia_).SetLoyalty(100);
+  SetControls({{ardenia_, 50}, {volskaya_, 50}});
+  AddStructure(*volskaya_, CityDef);
+  ASSERT_NE(Record(*volskaya_).GetCity(), nullptr);
+  const int32_t cityLevel = Record(*volskaya_).GetCity()->Level;
+  TGroup* garrison = Station(*volskaya_, true);
+  garrison->SetInStructure(1);
+  // Loyalty 100 + the city's level - 100 + the raise chance: the roll must reach no higher.
+  struct Case {
+    int32_t RaiseChance, Roll;
+    bool Rises;
+  };
+  const Case cases[] = {{0, cityLevel, true}, {0, cityLevel + 1, false}, {10, cityLevel + 10, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.RaiseChance << " roll " << c.Roll);
+    ardenia_->SetRevoltersInfos(VolBattalion, c.RaiseChance, 0, 0);
+    garrison->SetInStructure(1);
+    const int32_t stacksBefore = ardenia_->GroupCount();
+    ardenia_->Events->Clear();
+    volskaya_->Events->Clear();
+    // The control die first, then the rising's.
+    GameRandom().Seed = testing::SeedForDraws({{6, 1}, {100, c.Roll}});
+    ASSERT_TRUE(game_.Host->CheckLoyaltyEffects());
+    EXPECT_EQ(ardenia_->GroupCount(), stacksBefore + (c.Rises ? 1 : 0));
+    EXPECT_EQ(garrison->InStructure, c.Rises ? 0 : 1);
+    EXPECT_EQ(testing::CountEvents(*ardenia_, RevoltersRaised), c.Rises ? 1 : 0);
+    EXPECT_EQ(testing::CountEvents(*volskaya_, RevoltersFaced), c.Rises ? 1 : 0);
+    if (c.Rises) {
+      TGroup* raised = ardenia_->GetGroup(ardenia_->GroupCount() - 1);
+      EXPECT_EQ(raised->InStructure, 1);
+      EXPECT_EQ(raised->GetUnit(0)->Name.rfind(Record(*volskaya_).GetCity()->Name + " ", 0), 0u);
+      ardenia_->KillGroup(raised, false);
+      Refresh();
+    }
+  }
 }
 
 }  // namespace
