@@ -23,8 +23,9 @@
 namespace tolk::testing {
 namespace {
 
-// A family number within the definition table (families beyond it are not counted), used by no demo definition.
-constexpr int32_t TestFamily = 1;
+// A family number within the definition table once the test adds its first definition (families beyond it are not
+// counted), used by no demo definition.
+constexpr int32_t TestFamily = 7;
 
 class StructureBuildingTest : public DemoGameTest {
  protected:

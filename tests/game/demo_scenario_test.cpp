@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "hosting/weather.h"
 #include "factions/factions.h"
 #include "forces/faction_links.h"
+#include "definitions/structures.h"
 #include "game/game_fixture.h"
 #include "game/game_sim.h"
 #include "map/region_common.h"
@@ -184,6 +186,22 @@ TEST_F(DemoScenarioTest, AGameSavedAndLoadedKeepsItsWeatherRelationsAndItems) {
 // Writes the demo scenario file from the demo's pieces: the factions with
 // their region records and stacks, the shared region state, the scenario
 // texts and the starting relations. Run it by hand after changing a piece.
+// Under the advanced economy a region holds one exclusive structure of each
+// family: the demo's exclusive structures must not share one, or the upkeep
+// of a city would pull down the depot or fort beside it.
+TEST_F(DemoScenarioTest, TheDemosExclusiveStructuresEachHaveAFamilyOfTheirOwn) {
+  ASSERT_NE(StrucDefs, nullptr);
+  std::set<int32_t> families;
+  int32_t exclusive = 0;
+  for (int32_t i = 0; i < StrucDefs->Count(); ++i) {
+    const TStrucDef* def = StrucDefs->Get(i);
+    if (!def || !def->IsExclusive) continue;
+    ++exclusive;
+    EXPECT_TRUE(families.insert(def->Family).second) << def->Name << " shares family " << def->Family;
+  }
+  EXPECT_GE(exclusive, 4);
+}
+
 TEST_F(DemoScenarioTest, DISABLED_WriteTheDemoScenarioFile) {
   TGameSim& game = CreateGameSim();
   game.DataType = DataTypeScenario;

@@ -11,7 +11,6 @@
 
 #include "core/file_utils.h"
 #include "core/global_paths.h"
-#include "definitions/structures.h"
 #include "game/game_fixture.h"
 #include "game/game_sim.h"
 #include "game/zip_files.h"
@@ -60,10 +59,6 @@ class HostedDemoGameTest : public DemoGameTest {
     // The demo mod's own settings, as the program reads them at its start:
     // the demo game is played under them (its diplomacy among them).
     LoadSettings(Mod + "Settings");
-    // The demo's exclusive structures all keep the default family; under
-    // the economic mode that keeps structures up they would refuse to stand
-    // beside one another, so each definition gets a family of its own.
-    for (int32_t i = 0; StrucDefs && i < StrucDefs->Count(); ++i) StrucDefs->Get(i)->Family = i;
   }
 
   // A copy of the demo game kept in the mod, in the test's Saves folder.
