@@ -93,10 +93,13 @@ bool RegionAnchorPoint(int32_t factionUID, int32_t regionUID, int32_t kind, int3
   return true;
 }
 
-bool TurnEventsRunning() {
-  TOLK_NOT_BUILT("THost.CheckEvents");
-  return false;
+namespace {
+bool RandomGeneralsFlag = false;
 }
+
+bool TurnEventsRunning() { return RandomGeneralsFlag; }
+
+void SetRandomGeneralsFlag(bool on) { RandomGeneralsFlag = on; }
 
 std::string AgendasToText(const TGroup&) {
   TOLK_NOT_BUILT("TAIAgendas.Serialize");

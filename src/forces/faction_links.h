@@ -71,8 +71,11 @@ TArea* FactionAIArea(TFaction& faction, int32_t areaUID);
 // The anchor point of a region for a faction's stack of a kind; false when
 // there is none (the position stays as it was).
 bool RegionAnchorPoint(int32_t factionUID, int32_t regionUID, int32_t kind, int32_t& x, int32_t& y);
-// True while the turn host runs the turn's events.
+// True while the turn's events run with random generals: every sub-unit
+// created then gets randomised leader ratings.
 bool TurnEventsRunning();
+// Raised and lowered by the events step only.
+void SetRandomGeneralsFlag(bool on);
 // The text form of a stack's AI agendas, and reading them back for the stack.
 std::string AgendasToText(const TGroup& group);
 void AgendasFromText(TGroup& group, const std::string& text);

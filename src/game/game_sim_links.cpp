@@ -24,12 +24,20 @@ void ColonialTribalRevoltBookkeeping() {
   if (TColonialModule* module = GameColonialModule()) module->CheckTribalRevolts();
 }
 
-bool ScriptLoad(TGameSim&, const std::string&) {
+namespace {
+const TScriptStandIn* ScriptStandIn = nullptr;
+}
+
+void SetScriptStandIn(const TScriptStandIn* standIn) { ScriptStandIn = standIn; }
+
+bool ScriptLoad(TGameSim& game, const std::string& file) {
+  if (ScriptStandIn && ScriptStandIn->Load) return ScriptStandIn->Load(game, file);
   TOLK_NOT_BUILT("TScriptEngine.LoadScript");
   return false;
 }
 
-int32_t ScriptParse(TGameSim&, const std::string&) {
+int32_t ScriptParse(TGameSim& game, const std::string& reportPath) {
+  if (ScriptStandIn && ScriptStandIn->Parse) return ScriptStandIn->Parse(game, reportPath);
   TOLK_NOT_BUILT("TScriptEngine.Parse");
   return 0;
 }

@@ -1,6 +1,7 @@
 // What the root game object asks of the economy and colonial modules, the script engine, the factions' refresh rules and the display, gathered in one place.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,13 @@ void ColonialTribalRevoltBookkeeping();
 bool ScriptLoad(TGameSim& game, const std::string& file);
 // Runs the loaded script with its report; the number of errors.
 int32_t ScriptParse(TGameSim& game, const std::string& reportPath);
+// For tests: what ScriptLoad and ScriptParse do while the script engine is
+// not written; nullptr takes the stand-in away.
+struct TScriptStandIn {
+  std::function<bool(TGameSim&, const std::string&)> Load;
+  std::function<int32_t(TGameSim&, const std::string&)> Parse;
+};
+void SetScriptStandIn(const TScriptStandIn* standIn);
 
 // ---- The commands on a game ----
 // Saves the game as the Save command does (in editor mode the scenario file).

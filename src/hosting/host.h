@@ -211,6 +211,9 @@ class THost {
   bool CleanupTempGarrisons();
   bool CalcWeatherPatterns();
   bool CheckEvents();
+  // The event script the turn runs: the Events folder's script named after the
+  // game file, else after the game; empty when neither exists.
+  std::string ChooseEventScript() const;
   bool CheckResearch();
   bool MakeDiplomatsGain();
   bool ResetGenericOptionsTransaction();

@@ -5,11 +5,6 @@
 
 namespace tolk {
 
-bool THost::CheckEvents() {
-  TOLK_NOT_BUILT("THost.CheckEvents");
-  return true;
-}
-
 
 }  // namespace tolk
 
