@@ -9,12 +9,12 @@
 #include "core/global_paths.h"
 #include "core/log.h"
 #include "factions/faction.h"
-#include "factions/faction_history.h"
 #include "factions/factions.h"
 #include "forces/faction_links.h"
 #include "game/game_sim.h"
 #include "game/game_sim_links.h"
 #include "hosting/host.h"
+#include "hosting/host_links.h"
 #include "platform/files.h"
 #include "settings/settings.h"
 
@@ -58,9 +58,9 @@ bool THost::CheckEvents() {
   auto settle = [&]() {
     for (int32_t f = 0; f < sim.Factions->Count() && f < static_cast<int32_t>(victoryPoints.size()); ++f) {
       TFaction* faction = sim.Factions->GetFaction(f);
-      if (faction && faction->History)
-        faction->History->SetOverTurnsData(HistoryEventsVP, sim.CurrentTurn,
-                                           faction->GetVP() - victoryPoints[static_cast<size_t>(f)]);
+      if (faction)
+        host_links::FactionHistoryAdd(*faction, HistoryEventsVP, sim.CurrentTurn,
+                                      faction->GetVP() - victoryPoints[static_cast<size_t>(f)]);
     }
     SetRandomGeneralsFlag(false);
     victoryPoints.clear();

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <exception>
 #include <string>
+#include <string_view>
 
 #include "core/fields.h"
 #include "core/global_paths.h"
@@ -24,6 +25,7 @@
 #include "forces/unit.h"
 #include "game/game_sim.h"
 #include "hosting/host.h"
+#include "hosting/host_links.h"
 #include "map/region.h"
 #include "map/region_common.h"
 #include "map/region_table.h"
@@ -62,10 +64,6 @@ constexpr int32_t ForeignEntryWatcher = 1, ForeignEntryActor = 2;
 // Factions of kind 2 and 3 receive the shared exploration on these periods.
 constexpr int32_t MinorExplorationPeriod = 3, NativeExplorationPeriod = 5;
 
-void RecordClosingHistory(TFaction& faction, int32_t dataUID, int32_t turn, int32_t amount) {
-  if (faction.History) faction.History->SetOverTurnsData(dataUID, turn, amount);
-}
-
 void SendRailRepaired(TRegionCmn& common, const char* title) {
   TFaction* owner = common.LegitOwner;
   if (owner && owner->Events)
@@ -102,7 +100,7 @@ class TurnCloser {
       // Nothing changes the victory points between the two readings: the
       // decay recorded is always 0, kept so that the history has its entry.
       const int32_t before = faction.GetVP();
-      RecordClosingHistory(faction, HistoryVictoryPointsDecay, sim_.CurrentTurn, faction.GetVP() - before);
+      host_links::FactionHistoryAdd(faction, HistoryVictoryPointsDecay, sim_.CurrentTurn, faction.GetVP() - before);
       RecoverInflation(faction);
       if (Verbosity_AIAssets) WriteResources(faction);
     }
@@ -243,18 +241,13 @@ class TurnCloser {
 
   static void WearPrisoners(TFaction& faction) {
     const std::string keys = faction.GetPrisonersKeys();
-    size_t start = 0;
-    while (start <= keys.size()) {
-      const size_t bar = keys.find('|', start);
-      const std::string key = keys.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
-      if (!key.empty()) {
-        const int32_t lost = RandomRound(faction.GetPrisoners(key) * static_cast<double>(PrisonersLost) / 100.0);
-        faction.ChangePrisoners(key, -lost);
-      }
-      if (bar == std::string::npos) break;
-      start = bar + 1;
+    for (std::string_view key : WordFields(keys)) {
+      if (key.empty()) continue;
+      const int32_t lost = RandomRound(faction.GetPrisoners(key) * static_cast<double>(PrisonersLost) / 100.0);
+      faction.ChangePrisoners(key, -lost);
     }
   }
+
 
   // A faction that watches from afar drifts toward entering the war as its
   // strongest enemy, an actor of it, fares better or worse.
@@ -279,16 +272,16 @@ class TurnCloser {
     faction.SetMorale(std::clamp(faction.GetMorale(), MoraleFloor, MoraleCeiling));
     if (Dice(100) <= faction.GetMorale() - MoraleMiddle) {
       faction.SetMorale(faction.GetMorale() - 1);
-      RecordClosingHistory(faction, HistoryMoraleDrift, turn, -1);
+      host_links::FactionHistoryAdd(faction, HistoryMoraleDrift, turn, -1);
     }
     const bool atWar = faction.IsAtWar();
     if (!atWar) {
       if (faction.GetMorale() < MoraleMiddle) {
         faction.SetMorale(faction.GetMorale() + 1);
-        RecordClosingHistory(faction, HistoryMoraleDrift, turn, 1);
+        host_links::FactionHistoryAdd(faction, HistoryMoraleDrift, turn, 1);
       } else if (faction.GetMorale() > MoraleMiddle) {
         faction.SetMorale(faction.GetMorale() - 1);
-        RecordClosingHistory(faction, HistoryMoraleDrift, turn, -1);
+        host_links::FactionHistoryAdd(faction, HistoryMoraleDrift, turn, -1);
       }
       return;
     }
@@ -296,7 +289,7 @@ class TurnCloser {
     const int32_t weariness = faction.FM_GetFacModValue(ModifierWarWeariness, -1) + faction.GetWarWeariness();
     for (int32_t i = 0; i < weariness; ++i) {
       faction.SetMorale(faction.GetMorale() - 1);
-      RecordClosingHistory(faction, HistoryMoraleWeariness, turn, -1);
+      host_links::FactionHistoryAdd(faction, HistoryMoraleWeariness, turn, -1);
     }
     if (faction.GetMorale() < MoraleMiddle &&
         faction.GetMorale() <= ResilienceLoseLevelFactor * faction.MoraleLoseLevel) {
@@ -304,7 +297,7 @@ class TurnCloser {
       for (int32_t i = 0; i < resilience; ++i) {
         if (Dice(100) <= faction.GetMorale()) continue;
         faction.SetMorale(faction.GetMorale() + 1);
-        RecordClosingHistory(faction, HistoryMoraleResilience, turn, 1);
+        host_links::FactionHistoryAdd(faction, HistoryMoraleResilience, turn, 1);
       }
     }
   }
