@@ -308,8 +308,8 @@ bool MediaLibraryKnows(const std::string& /*imageName*/) {
 // The engine's specific-script flag, set for one event and cleared however the event ends.
 class SpecificScriptScope {
  public:
-  explicit SpecificScriptScope(TScriptEngine& engine) : engine_(engine) { engine_.SpecificScript = true; }
-  ~SpecificScriptScope() { engine_.SpecificScript = false; }
+  explicit SpecificScriptScope(TScriptEngine& engine) : engine_(engine) { engine_.TriggeredRun = true; }
+  ~SpecificScriptScope() { engine_.TriggeredRun = false; }
   SpecificScriptScope(const SpecificScriptScope&) = delete;
   SpecificScriptScope& operator=(const SpecificScriptScope&) = delete;
 
@@ -352,10 +352,10 @@ void TRgnDecisionDef::TriggerScript(const std::string& scriptFile, const std::st
     const std::vector<std::string> replacements{factionTag, factionTag};
     TScriptEngine engine(owner);
     const std::string reportName = DecisionScriptReportName(factionTag, Name);
-    engine.SelectedFaction = faction;
+    engine.SelFaction = faction;
     engine.SetCurrentRegion(region);
     SpecificScriptScope specific(engine);
-    engine.TriggerEvent(scriptFile, eventName, tags, replacements, reportName);
+    engine.TriggerEvent(scriptFile, eventName, reportName, replacements, tags);
   } catch (const std::exception& error) {
     WriteLog({"TRgnDecisionDef.TriggerScript", "Exception caught:", error.what(), "DebugStep:", DebugStep}, LogError);
   } catch (...) {

@@ -27,8 +27,8 @@ constexpr int32_t ResearchMastered = 100;
 // Clears the engine's triggered-script mode however the event ends.
 class TriggeredScriptMode {
  public:
-  explicit TriggeredScriptMode(TScriptEngine& engine) : engine_(engine) { engine_.SpecificScript = true; }
-  ~TriggeredScriptMode() { engine_.SpecificScript = false; }
+  explicit TriggeredScriptMode(TScriptEngine& engine) : engine_(engine) { engine_.TriggeredRun = true; }
+  ~TriggeredScriptMode() { engine_.TriggeredRun = false; }
   TriggeredScriptMode(const TriggeredScriptMode&) = delete;
   TriggeredScriptMode& operator=(const TriggeredScriptMode&) = delete;
 
@@ -131,9 +131,9 @@ void TResearchItem::ApplyEffects(bool runScripts) {
     const std::string tag = faction->GetFactionTag();
     const std::vector<std::string> values{tag, tag};
     TScriptEngine engine(sim);
-    engine.SelectedFaction = faction;
+    engine.SelFaction = faction;
     TriggeredScriptMode mode(engine);
-    engine.TriggerEvent(def->TemplateFile, def->Triggers, tags, values, ResearchScriptReportName(tag, Name));
+    engine.TriggerEvent(def->TemplateFile, def->Triggers, ResearchScriptReportName(tag, Name), values, tags);
   } catch (const std::exception& error) {
     WriteLog({"TResearchItem.ApplyEffects", "Exception caught:", error.what(), "DebugStep:", step}, LogError);
   } catch (...) {

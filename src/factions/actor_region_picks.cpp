@@ -17,7 +17,7 @@ TRegion* TFaction::FindRaiseRegion(const TUnitDef& /*def*/) {
 int32_t TScriptEngine::SelectRegInArea(const std::vector<std::string>& /*params*/, bool /*checkLoyalty*/,
                                        bool /*checkControl*/) {
   TOLK_NOT_BUILT("TScriptEngine.SelectRegInArea");
-  CurrentRegion = nullptr;
+  SelRegion = nullptr;
   return 0;
 }
 

@@ -27,10 +27,10 @@ TRegion* InvestmentRegion(TFaction& faction, int32_t areaUID) {
   TGameSim* sim = faction.Sim ? faction.Sim : GameSim();
   TScriptEngine* engine = sim ? sim->ScriptEngine.get() : nullptr;
   if (!engine) return nullptr;
-  engine->SelectedFaction = &faction;
+  engine->SelFaction = &faction;
   engine->SetCurrentRegion(nullptr);
   engine->SelectRegInArea({IntToText(areaUID), "OwnedCities;NotEnemy"}, false, false);
-  return engine->CurrentRegion;
+  return engine->SelRegion;
 }
 
 }  // namespace tolk::game_actors_links
