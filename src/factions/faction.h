@@ -1231,7 +1231,6 @@ class TFaction {
   // 0 nothing yet, 1 victory condition met, 2 morale defeat, 3 game end with
   // another faction at least as high, 5 game end with none.
   int32_t CheckVictoryConditions();
-  void RegroupArmies();
 
   // ---- Advanced revolts, auto-raise, revolter and uprising settings ----
   static constexpr int32_t TextRevoltersInfos = 23;
@@ -1591,6 +1590,36 @@ class TFaction {
   // The end messages the scenario script sets, each
   // "Title|DisplayTypeUID|Text|Bitmap|Sound|".
   std::string WinParams, WinParamsVP, LoseParams, LoseParamsVP;
+
+  // ---- Stack display lists and small services ----
+  // The stacks the map shows in the current display mode; not owned.
+  std::vector<TGroup*> DisplayGroups;
+  // Mid areas in which the faction owns a city, in area order.
+  TIntList AreasWithCities;
+  // With rebuild clear, a list that already holds stacks stays as it is.
+  void BuildRegionDisplayGroups(bool rebuild);
+  void BuildPiledDisplayGroups(TGroup* selected);
+  // The faction's stacks of the stack's region within grid distance 1 (itself included); out may be nil.
+  int32_t GetGridListGroups(TGroup* group, std::vector<TGroup*>* out);
+  int32_t CountGridGroups(TGroup* group);
+  TGroup* GetNextGroup(TGroup* group);
+  // 2 a collection point, 1 next to one, 0 otherwise; cached in the region common.
+  int32_t GetCollectionPointState(int32_t regionUID);
+  void RepositionGroups();
+  void ClearGroupsWaitMode();
+  void SetLandGroupsTabbed(bool flag);
+  void UpdateGroupNames();
+  // kind -1: every kind.
+  void GetOwnGroupsAround(std::vector<TGroup*>& out, int32_t centreRegionUID, int32_t linkSteps, int32_t kind,
+                          bool clear) const;
+  void CalcAreasWithOwnedCities();
+  void GetGroupNationTags(std::string& text) const;
+  bool IsPartOfNativeTag(std::string_view text) const;
+  bool IsPartOfCoopTag(std::string_view text) const;
+  bool IsAIControlled() const;
+  void RestorePowerValues();
+  bool HasRemplEntries(bool current) const;
+  const TRemplEntry* FindRemplPool(std::string_view nationTag, bool current) const;
 
  private:
   explicit TFaction(TFactions* factions);

@@ -129,9 +129,7 @@ TFaction* TFactions::GetRebelFaction() const {
 
 void TFactions::RestorePowerValues() {
   for (const auto& faction : items_) {
-    const std::string& text = faction->TextSlots[TFaction::TextPowerTotals];
-    for (int field = 1; field <= 4; ++field)
-      faction->PowerTotals[static_cast<size_t>(field - 1)] = GetIntField(text, field, '|', true, 0);
+    faction->RestorePowerValues();
     faction->PowerTotals[4] = faction->PowerTotals[PowerNaval];
   }
 }

@@ -828,6 +828,11 @@ class TGroup {
   int32_t CmdPenaltyCache = 0;
   int32_t BattlePhaseValue = 0;  // read by the battle engine when it lists a phase's sub-units
 
+  // ---- Map display piles (written only by the faction's display lists) ----
+  int32_t PileCount = 1;
+  bool Piled = false;
+  int32_t DisplayHandle = 0;  // the presentation's handle of the counter
+
  private:
   // Registers the stack in the index of force objects (not while the UID
   // counter is frozen: the orders copy carries the game's UIDs); false, with

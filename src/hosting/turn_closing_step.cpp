@@ -106,7 +106,7 @@ class TurnCloser {
     }
     if (RegroupArmies) {
       progress_ = "(Display) Regroup Armies";
-      for (int32_t f = 0; f < FactionCount(); ++f) Faction(f)->RegroupArmies();
+      for (int32_t f = 0; f < FactionCount(); ++f) Faction(f)->RepositionGroups();
     }
     progress_ = "Calculating Blockade level ";
     for (int32_t f = 0; f < FactionCount(); ++f) Faction(f)->CalcBlockadeLevel();

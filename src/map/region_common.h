@@ -215,6 +215,7 @@ class TRegionCmn : public TUIDObject {
   bool Threatened = false;
   bool Surrendered = false;  // its garrison gave in this turn  // enemies stand at its structures that only pillagers keep from taking
   int32_t FogCache = -1;  // -1 not computed, 0 clear, 1 in fog
+  int32_t CollectionPointCache = -1;  // -1 not computed; else the faction's collection-point state
   TIntList LaneSources, LaneTargets;
   int32_t LaneCapacity = 0;
   int32_t LanePairCapacity = 0;
