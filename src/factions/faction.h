@@ -1590,6 +1590,8 @@ class TFaction {
   // The end messages the scenario script sets, each
   // "Title|DisplayTypeUID|Text|Bitmap|Sound|".
   std::string WinParams, WinParamsVP, LoseParams, LoseParamsVP;
+  // The scenario's words on what this faction must do to win.
+  std::string VictoryConditions;
 
   // ---- Stack display lists and small services ----
   // The stacks the map shows in the current display mode; not owned.

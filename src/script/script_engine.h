@@ -562,6 +562,13 @@ class TScriptEngine {
   std::vector<std::unique_ptr<TBindList>> BindLists;
   std::array<std::string, 130> OptionWords;  // entries 2..129 are used
   bool LegitOwnersDirty = false;
+  // ---- Victory rules and scenario texts: shared checks ----
+  int32_t CheckFactionSetter(const std::string& noFactionText, bool countOk, const std::string& countText);
+  int32_t SetGameText(const TScriptParams& params, std::string TGameSim::*field, const std::string& reportName,
+                      const std::string& errorText);
+  int32_t SetGameSide(const TScriptParams& params, std::string TGameSim::*field, const std::string& reportName,
+                      const std::string& errorText);
+
 };
 
 // The events the console forced for the next end of turn, by name in upper
