@@ -142,6 +142,8 @@ class TFaction {
     TextDiploObjects = 75,
     TextDiploObjects2 = 76,
     TextRulerActiveStates = 85,
+    // A slot no earlier file fills: the scenario's end messages and victory text.
+    TextEndMessages = 83,
   };
 
   // A new faction of the definition at defIndex (a faction added by its tag):

@@ -1,5 +1,6 @@
 // The {Faction} save block: writing it in full, view and orders-file modes, and reading it back with its nested blocks.
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <exception>
 #include <utility>
@@ -171,6 +172,15 @@ void TFaction::RefreshTextsFromLists() {
   TextSlots[TextAdvRevolts] = AdvRevolts->Serialize();
 
   TextSlots[TextRulerActiveStates] = ListText(RulerActiveStates.Serialize());
+  // The end messages a scenario script set would otherwise be gone once the
+  // game is read back: a hosted game could never post them. Five escaped
+  // fields, each followed by "|"; empty when the script set none.
+  const std::array<const std::string*, 5> endTexts{&WinParams, &WinParamsVP, &LoseParams, &LoseParamsVP,
+                                                   &VictoryConditions};
+  std::string endMessages;
+  if (std::any_of(endTexts.begin(), endTexts.end(), [](const std::string* t) { return !t->empty(); }))
+    for (const std::string* text : endTexts) endMessages += EncodeFieldText(*text) + "|";
+  TextSlots[TextEndMessages] = endMessages;
 }
 
 bool TFaction::Serialize(TextLines& lines) { return Serialize(lines, TFactionBlockContext::FromGame()); }
@@ -304,6 +314,19 @@ void TFaction::ReadListsFromTexts() {
   RulerActiveStates.Clear();
   if (filled(TextRulerActiveStates)) RulerActiveStates.UnSerialize(TextSlots[TextRulerActiveStates], true);
   for (std::string_view rule : WordFields(TextSlots[TextAttackRules], '|')) AttackRules.push_back(DecodeSaveText(rule));
+  // Earlier files hold "NULL" here: no end message was kept.
+  std::array<std::string*, 5> endTexts{&WinParams, &WinParamsVP, &LoseParams, &LoseParamsVP, &VictoryConditions};
+  for (std::string* text : endTexts) text->clear();
+  if (filled(TextEndMessages)) {
+    const std::string& stored = TextSlots[TextEndMessages];
+    size_t start = 0;
+    for (std::string* text : endTexts) {
+      const size_t bar = stored.find('|', start);
+      if (bar == std::string::npos) break;
+      *text = DecodeSaveText(std::string_view(stored).substr(start, bar - start));
+      start = bar + 1;
+    }
+  }
 }
 
 void TFaction::ReadNestedBlocks(const BlockLines& lines, size_t from) {

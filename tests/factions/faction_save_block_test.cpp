@@ -130,6 +130,28 @@ TEST_F(FactionBlockTest, AFullBlockReadsBackFieldForField) {
   EXPECT_EQ(read->TextSlots[TFaction::TextPassword], "");
 }
 
+TEST_F(FactionBlockTest, TheScenarioEndMessagesAndVictoryTextSurviveASaveAndRead) {
+  TFaction* ard = AddFaction(0);
+  ard->WinParams = "Victory|2|strWin|win.jpg|7|";
+  ard->LoseParamsVP = "Defeat & ruin|1|strLose|NULL|-1|";
+  ard->VictoryConditions = "Hold Serenza; and Kresnograd";
+  TextLines lines;
+  ASSERT_TRUE(ard->Serialize(lines, TFactionBlockContext{}));
+  TFactions copies(nullptr);
+  TFaction* read = copies.ReadFaction(lines, TFactionBlockContext{});
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->WinParams, ard->WinParams);
+  EXPECT_EQ(read->WinParamsVP, "");
+  EXPECT_EQ(read->LoseParams, "");
+  EXPECT_EQ(read->LoseParamsVP, ard->LoseParamsVP);
+  EXPECT_EQ(read->VictoryConditions, ard->VictoryConditions);
+  // A faction without any writes the slot empty, as every earlier file holds it.
+  TFaction* vol = AddFaction(1);
+  TextLines plain;
+  ASSERT_TRUE(vol->Serialize(plain, TFactionBlockContext{}));
+  EXPECT_EQ(plain[61 + TFaction::TextEndMessages], "NULL");
+}
+
 TEST_F(FactionBlockTest, TextsHoldingSeparatorsNeverShiftLaterFieldsOrLines) {
   TFaction* ard = AddFaction(0);
   Fill(*ard);
