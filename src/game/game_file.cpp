@@ -392,13 +392,12 @@ bool TGameSim::ReadBlocks(const BlockLines& lines, int32_t& step) {
   if (rulDiplomacyMode > 1) GameDiploObjects().SetLookup(true);
 
   step = 60;
-  // A damaged state costs only its own counters (its reader logs it): the
-  // state stays with what could be read, and the game loads.
   EventStates->Clear();
   for (const FileBlock* block : byTag["EventState"]) {
     auto state = std::make_unique<TEventState>();
-    state->UnSerialize(block->lines);
+    const bool read = state->UnSerialize(block->lines);
     EventStates->Add(std::move(state));
+    if (!read) return refuse(*block);
   }
   return true;
 }
