@@ -72,8 +72,8 @@ int32_t TScriptEngine::MinDate(const TScriptParams& params) {
     // A step of no whole turn cannot be counted in turns (the test below
     // would divide by zero); a negative one counts nothing meaningful.
     if (step < 1) {
-      ReportLine({"=> CheckMinDate command, the STEP offset must be at least one turn long, in days:",
-                  IntToText(days), "days per turn:", IntToText(DaysPerTurn)});
+      ReportLine({"=> CheckMinDate command, the STEP offset must be at least one turn long, in days:", IntToText(days),
+                  "days per turn:", IntToText(DaysPerTurn)});
       return 1;
     }
   }

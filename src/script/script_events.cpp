@@ -28,9 +28,7 @@ std::string EventTextField(const std::string& piece) { return piece == NullPiece
 
 // A number field of StartEvent: "NULL" (exactly) is -1; a piece that is not
 // a number, " NULL" with its blank included, reads as 0.
-int32_t EventNumberField(const std::string& piece) {
-  return piece == NullPiece ? -1 : StrToIntSafe(piece, true, 0);
-}
+int32_t EventNumberField(const std::string& piece) { return piece == NullPiece ? -1 : StrToIntSafe(piece, true, 0); }
 
 // The piece with its "$" aliases replaced, as the parser replaces them in
 // whole lines: the region and the sound may be written as aliases.
@@ -100,8 +98,8 @@ int32_t TScriptEngine::StartEvent(const TScriptParams& params) {
   if (!state) {
     ReportLine({"This event is not yet referenced, base number of allowed occurences", IntToText(EventMaxOccurs)});
   } else {
-    ReportLine({"Event already referenced, current occurences", IntToText(state->Occurences), "Max allowed:",
-                IntToText(state->MaxOccurs),
+    ReportLine({"Event already referenced, current occurences", IntToText(state->Occurences),
+                "Max allowed:", IntToText(state->MaxOccurs),
                 state->Occurences >= state->MaxOccurs ? "  >>Sleeping<<" : "  <<Active>>"});
   }
   return 0;

@@ -27,8 +27,8 @@ bool IsRegister(int32_t index) { return index >= 0 && index <= HighestRegister; 
 // Register arithmetic stays within 32 bits: a sum or a difference beyond the
 // limits stops at the limit instead of wrapping to the other sign.
 int32_t Saturated(int64_t value) {
-  return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
-                                                  std::numeric_limits<int32_t>::max()));
+  return static_cast<int32_t>(
+      std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 // Compares a with b by the operator written exactly; false with known false
@@ -96,18 +96,18 @@ void TScriptEngine::ResolveBind(const std::string& name, std::vector<std::string
   // or two naming each other) is not followed again: the resolution would
   // never end.
   std::set<std::string> resolving{name};
-  std::function<void(const TBindList&, std::vector<std::string>&)> appendNamed =
-      [&](const TBindList& from, std::vector<std::string>& out) {
-        for (const std::string& value : from.Values) {
-          if (IsInteger(value) || resolving.count(value) > 0) continue;
-          const TBindList* named = findList(value);
-          if (!named) continue;
-          out.insert(out.end(), named->Values.begin(), named->Values.end());
-          resolving.insert(value);
-          appendNamed(*named, out);
-          resolving.erase(value);
-        }
-      };
+  std::function<void(const TBindList&, std::vector<std::string>&)> appendNamed = [&](const TBindList& from,
+                                                                                     std::vector<std::string>& out) {
+    for (const std::string& value : from.Values) {
+      if (IsInteger(value) || resolving.count(value) > 0) continue;
+      const TBindList* named = findList(value);
+      if (!named) continue;
+      out.insert(out.end(), named->Values.begin(), named->Values.end());
+      resolving.insert(value);
+      appendNamed(*named, out);
+      resolving.erase(value);
+    }
+  };
   values = list->Values;
   appendNamed(*list, values);
 }
@@ -252,8 +252,9 @@ int32_t TScriptEngine::RegRem(const TScriptParams& params) {
     }
     amount = Registers[static_cast<size_t>(other)];
   } else {
-    ReportLine({"=> Registry Remove Command, syntax is: RegRem = <RegistryIdx1> ; <Minus> <RegistryIdx2> or RegRem = "
-                "<RegistryIdx>"});
+    ReportLine(
+        {"=> Registry Remove Command, syntax is: RegRem = <RegistryIdx1> ; <Minus> <RegistryIdx2> or RegRem = "
+         "<RegistryIdx>"});
     return 1;
   }
   int32_t& target = Registers[static_cast<size_t>(reg)];
@@ -283,8 +284,9 @@ int32_t TScriptEngine::RegSumNum(const TScriptParams& params) {
 
 int32_t TScriptEngine::RegEval(const TScriptParams& params) {
   if (params.size() != 3) {
-    ReportLine({"=> Registry Evaluate Command, syntax is: RegEval = <Registry1> ; <Operator (one of: < <= = >= >) >; "
-                "<Registry2>"});
+    ReportLine(
+        {"=> Registry Evaluate Command, syntax is: RegEval = <Registry1> ; <Operator (one of: < <= = >= >) >; "
+         "<Registry2>"});
     return 1;
   }
   const int32_t first = StrToIntSafe(params[0], true, 0);
@@ -298,21 +300,21 @@ int32_t TScriptEngine::RegEval(const TScriptParams& params) {
   const int32_t b = Registers[static_cast<size_t>(second)];
   bool known = false;
   if (!ApplyOperator(params[1], a, b, known) && known) EventStatus = 1;
-  ReportLine({"RegEval:", "Registry", IntToText(first), "Value:", IntToText(a), params[1], "Registry", IntToText(second),
-              "Value:", IntToText(b), ":", EventStatus == 2 ? "True" : "False"});
+  ReportLine({"RegEval:", "Registry", IntToText(first), "Value:", IntToText(a), params[1], "Registry",
+              IntToText(second), "Value:", IntToText(b), ":", EventStatus == 2 ? "True" : "False"});
   return 0;
 }
 
 int32_t TScriptEngine::RegEvalNum(const TScriptParams& params) {
   if (params.size() != 3) {
-    ReportLine({"=> Registry Evaluate Numeric Command, syntax is: RegEvalNum = <Registry1 Idx> ; <Operator (one of: < "
-                "<= = >= >) >; <Value>"});
+    ReportLine(
+        {"=> Registry Evaluate Numeric Command, syntax is: RegEvalNum = <Registry1 Idx> ; <Operator (one of: < "
+         "<= = >= >) >; <Value>"});
     return 1;
   }
   const int32_t reg = StrToIntSafe(params[0], true, 0);
   if (!IsRegister(reg)) {
-    ReportLine(
-        {"=> Registry Evaluate Numeric Command, no such registry, numbers go from 0 to 999:", IntToText(reg)});
+    ReportLine({"=> Registry Evaluate Numeric Command, no such registry, numbers go from 0 to 999:", IntToText(reg)});
     return 1;
   }
   const int32_t a = Registers[static_cast<size_t>(reg)];

@@ -27,8 +27,7 @@ class DateConditionTest : public testing::EventScriptTest {
     Engine->ScriptTurn = turn;
   }
   // Runs a condition handler inside a Conditions block; true when it held.
-  bool Holds(int32_t (TScriptEngine::*handler)(const TScriptParams&), const TScriptParams& params,
-             int32_t errors = 0) {
+  bool Holds(int32_t (TScriptEngine::*handler)(const TScriptParams&), const TScriptParams& params, int32_t errors = 0) {
     Engine->EventStatus = 2;
     EXPECT_EQ((Engine->*handler)(params), errors) << (params.empty() ? "" : params[0]);
     return Engine->EventStatus == 2;
@@ -98,26 +97,37 @@ TEST_F(DateConditionTest, MalformedDateLinesAreErrorsThatNeverStopTheEvent) {
     TScriptParams params;
     const char* error;
   } cases[] = {
-      {&TScriptEngine::FixedDate, {"1800/5/1"},
+      {&TScriptEngine::FixedDate,
+       {"1800/5/1"},
        "=> CheckFixedDate command, Erroneous format for date, the format must have 10 chars."},
       {&TScriptEngine::FixedDate, {}, "=> CheckFixedDate command, need to have a date as argument"},
-      {&TScriptEngine::FixedDate, {"1800/01/01", "1800/01/01"},
+      {&TScriptEngine::FixedDate,
+       {"1800/01/01", "1800/01/01"},
        "=> CheckFixedDate command, need to have a date as argument"},
-      {&TScriptEngine::FixedDate, {" 1800/01/01"},
+      {&TScriptEngine::FixedDate,
+       {" 1800/01/01"},
        "=> CheckFixedDate command, Erroneous format for date, the format must have 10 chars."},
-      {&TScriptEngine::MinDate, {"1900/01/01", "EVERY 60"},
+      {&TScriptEngine::MinDate,
+       {"1900/01/01", "EVERY 60"},
        "=> CheckMinDate command, The second parameter must be STEP x, where x is an offset in days"},
-      {&TScriptEngine::MinDate, {"1900/01/01", "STEP 60", "x"}, "=> CheckMinDate command, need to have a date as argument"},
-      {&TScriptEngine::MinDate, {"1900/1/1"},
+      {&TScriptEngine::MinDate,
+       {"1900/01/01", "STEP 60", "x"},
+       "=> CheckMinDate command, need to have a date as argument"},
+      {&TScriptEngine::MinDate,
+       {"1900/1/1"},
        "=> CheckMinDate command, Erroneous format for date, the format must have 10 chars."},
       // A step shorter than a turn counts no whole turn.
-      {&TScriptEngine::MinDate, {"1800/01/01", "STEP 29"},
+      {&TScriptEngine::MinDate,
+       {"1800/01/01", "STEP 29"},
        "=> CheckMinDate command, the STEP offset must be at least one turn long, in days:"},
-      {&TScriptEngine::MinDate, {"1800/01/01", "STEP"},
+      {&TScriptEngine::MinDate,
+       {"1800/01/01", "STEP"},
        "=> CheckMinDate command, the STEP offset must be at least one turn long, in days:"},
-      {&TScriptEngine::MinDate, {"1800/01/01", "STEP -60"},
+      {&TScriptEngine::MinDate,
+       {"1800/01/01", "STEP -60"},
        "=> CheckMinDate command, the STEP offset must be at least one turn long, in days:"},
-      {&TScriptEngine::MaxDate, {"1700/1/1"},
+      {&TScriptEngine::MaxDate,
+       {"1700/1/1"},
        "=> CheckMaxDate command, Erroneous format for date, need yyyy.mm.dd or dd/mm/yyyy"},
       {&TScriptEngine::MaxDate, {}, "=> CheckMaxDate command, need to have a date as argument"},
   };
@@ -137,13 +147,9 @@ TEST_F(DateConditionTest, TurnIndexMatchesTheTurnOfTheYear) {
     TScriptParams indices;
     bool holds;
   } cases[] = {
-      {13, {"0"}, true},          // the first turn of a year has index 0
-      {12, {"0"}, false},
-      {12, {"3", " 11"}, true},
-      {10, {"x", "9"}, true},
-      {10, {"x"}, false},         // a word is index 0
-      {13, {"x"}, true},
-      {10, {}, false},            // no index at all fails
+      {13, {"0"}, true},  // the first turn of a year has index 0
+      {12, {"0"}, false}, {12, {"3", " 11"}, true}, {10, {"x", "9"}, true}, {10, {"x"}, false},  // a word is index 0
+      {13, {"x"}, true},  {10, {}, false},  // no index at all fails
   };
   for (const auto& c : cases) {
     SetTurn(c.turn);
@@ -232,7 +238,7 @@ TEST_F(DateConditionTest, AILevelChecksCountEveryFault) {
     TScriptParams params;
     int32_t errors;
   } cases[] = {
-      {nullptr, {"1"}, 1}, {Volonia, {"x"}, 1}, {Volonia, {"-1"}, 1}, {Volonia, {}, 1},
+      {nullptr, {"1"}, 1}, {Volonia, {"x"}, 1},      {Volonia, {"-1"}, 1},     {Volonia, {}, 1},
       {nullptr, {}, 2},    {nullptr, {"a", "b"}, 3}, {Volonia, {"1", "2"}, 1},
   };
   for (const auto& c : cases) {

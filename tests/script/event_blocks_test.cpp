@@ -72,12 +72,12 @@ TEST_F(EventBlockTest, AnEventThatOccursOnceRunsOnceAndThenSleeps) {
   EXPECT_EQ(Engine->EndEvent({}), 0);
   EXPECT_EQ(state->Occurences, 1);
   EXPECT_EQ(Game.EventStates->Count(), 1);
-  ExpectReport({ReportText(4, {"Started processing event:", "Spring Rains"}),
-                ReportText(4, {"Event already referenced, current occurences", "1", "Max allowed:", "1",
-                               "  >>Sleeping<<"}),
-                ReportText(5, {"Too many occurences for event", "Spring Rains", "further processing aborted."}),
-                ReportText(6, {"Finished processing event:", "Spring Rains"}),
-                ReportText(6, {"------------------------------"})});
+  ExpectReport(
+      {ReportText(4, {"Started processing event:", "Spring Rains"}),
+       ReportText(4, {"Event already referenced, current occurences", "1", "Max allowed:", "1", "  >>Sleeping<<"}),
+       ReportText(5, {"Too many occurences for event", "Spring Rains", "further processing aborted."}),
+       ReportText(6, {"Finished processing event:", "Spring Rains"}),
+       ReportText(6, {"------------------------------"})});
 }
 
 TEST_F(EventBlockTest, AFirstRunReportsTheBaseLimitAndEntersItsActions) {
@@ -121,12 +121,10 @@ TEST_F(EventBlockTest, CountingStopsAtTheLimitOnlyForTheUnlimitedMark) {
     bool forced;
     int32_t after;
   } cases[] = {
-      {998, 999, false, 999},  // the last count up to the mark
-      {999, 999, false, 999},  // at the mark: stopped like any event at its limit
-      {999, 999, true, 999},   // forced on, it runs, and stays at the mark
-      {4, 5, false, 5},
-      {5, 5, false, 5},
-      {5, 5, true, 6},  // any other limit counts a forced run past it
+      {998, 999, false, 999},                                     // the last count up to the mark
+      {999, 999, false, 999},                                     // at the mark: stopped like any event at its limit
+      {999, 999, true, 999},                                      // forced on, it runs, and stays at the mark
+      {4, 5, false, 5},       {5, 5, false, 5}, {5, 5, true, 6},  // any other limit counts a forced run past it
   };
   for (const auto& c : cases) {
     Game.EventStates->Clear();
@@ -180,10 +178,10 @@ TEST_F(EventBlockTest, TheEventMessageReachesTheFactionsItIsFor) {
     int32_t toArdenia, toVolonia;
     int32_t importance;
   } cases[] = {
-      {false, "The river floods.", "2", "3", 1, 1, 2},  // no faction selected: every faction
-      {false, "NULL", "2", "3", 1, 1, 1},               // no text: shown as a plain message
-      {false, "NULL", "3", "3", 1, 1, 3},               // only 2 is lowered
-      {true, "The river floods.", "1", "3", 1, 0, 1},   // the selected faction only
+      {false, "The river floods.", "2", "3", 1, 1, 2},    // no faction selected: every faction
+      {false, "NULL", "2", "3", 1, 1, 1},                 // no text: shown as a plain message
+      {false, "NULL", "3", "3", 1, 1, 3},                 // only 2 is lowered
+      {true, "The river floods.", "1", "3", 1, 0, 1},     // the selected faction only
       {true, "The river floods.", "1", "NULL", 0, 0, 0},  // no region: nothing posted
       {false, "The river floods.", "0", "3", 0, 0, 0},    // no display type: nothing posted
   };
@@ -311,14 +309,14 @@ TEST_F(EventBlockTest, ASecondStartEventKeepsTheOpenEvent) {
   EXPECT_EQ(Engine->EventMaxOccurs, 1);
   EXPECT_EQ(Engine->EventStatus, 2);
   EXPECT_EQ(Engine->MsgDisplayType, 0);
-  ExpectReport({ReportText(0, {"=> Start event command, there is already an event being parsed:", "First",
-                               "continuing on it."}),
-                ReportText(0, {"=> Start event command, erroneous number of params, found:", "1",
-                               "need: 7. Format is StartEvent GUIDTitle|Occurs|DisplayType|FlavorText|ImageID|"
-                               "RegionFocus|SoundID. Use NULL for FlavorText, ImageID, RegionFocus, SoundID as null "
-                               "values"}),
-                ReportText(0, {"=> Start event command, there is already an event being parsed:", "First",
-                               "continuing on it."})});
+  ExpectReport(
+      {ReportText(0, {"=> Start event command, there is already an event being parsed:", "First", "continuing on it."}),
+       ReportText(0, {"=> Start event command, erroneous number of params, found:", "1",
+                      "need: 7. Format is StartEvent GUIDTitle|Occurs|DisplayType|FlavorText|ImageID|"
+                      "RegionFocus|SoundID. Use NULL for FlavorText, ImageID, RegionFocus, SoundID as null "
+                      "values"}),
+       ReportText(0,
+                  {"=> Start event command, there is already an event being parsed:", "First", "continuing on it."})});
 }
 
 TEST_F(EventBlockTest, ConditionsAfterActionsIsAnError) {
@@ -332,7 +330,8 @@ TEST_F(EventBlockTest, ConditionsAfterActionsIsAnError) {
   ASSERT_EQ(Engine->EndEvent({}), 0);
   EXPECT_EQ(State("Order")->Occurences, 1);
   ExpectReport({ReportText(0, {"=> Conditions command, the Actions block is already being parsed."}),
-                ReportText(0, {"Finished processing event:", "Order"}), ReportText(0, {"------------------------------"})});
+                ReportText(0, {"Finished processing event:", "Order"}),
+                ReportText(0, {"------------------------------"})});
 }
 
 TEST_F(EventBlockTest, AStoppedEventStartsItsConditionChainAgainAtASecondConditionsLine) {
@@ -354,7 +353,8 @@ TEST_F(EventBlockTest, AnEventOfOnlyItsStartAndEndIsNotCounted) {
   Engine->Report.clear();
   EXPECT_EQ(Engine->EndEvent({"Named"}), 0);
   ExpectReport({ReportText(0, {"=> Notice: End event command, you don't need to name the ended event."}),
-                ReportText(0, {"Finished processing event:", "Named"}), ReportText(0, {"------------------------------"})});
+                ReportText(0, {"Finished processing event:", "Named"}),
+                ReportText(0, {"------------------------------"})});
 }
 
 TEST_F(EventBlockTest, ActionsResetThePendingRecordButKeepTheSelection) {

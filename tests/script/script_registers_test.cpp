@@ -27,9 +27,12 @@ TEST(ScriptVariablesTest, OnlyTextsStartingWithTheExactWordNameAVariable) {
     const char* text;
     int32_t index;
   } cases[] = {
-      {"esvIntVar(0)", 0}, {"esvIntVar(7)", 7}, {"esvIntVar7", 7},     {"esvIntVar(99)", 99},
-      {"esvIntVar(100)", -1}, {"EsvIntVar(7)", -1}, {" esvIntVar(7)", -1}, {"esvIntVar()", -1},
-      {"esvIntVar(x3)", 3}, {"esvIntVar(99999999999999)", -1}, {"Var(3)", -1}, {"", -1},
+      {"esvIntVar(0)", 0},    {"esvIntVar(7)", 7},
+      {"esvIntVar7", 7},      {"esvIntVar(99)", 99},
+      {"esvIntVar(100)", -1}, {"EsvIntVar(7)", -1},
+      {" esvIntVar(7)", -1},  {"esvIntVar()", -1},
+      {"esvIntVar(x3)", 3},   {"esvIntVar(99999999999999)", -1},
+      {"Var(3)", -1},         {"", -1},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(TScriptEngine::IntVarIndex(c.text), c.index) << c.text;
@@ -184,9 +187,14 @@ TEST_F(ScriptRegistersTest, ComparisonsStopTheEventWhenTheyDoNotHold) {
     bool holdsForRegisters;  // 5 against 7
     bool holdsForNumber;     // 5 against 5
   } cases[] = {
-      {"<", true, false}, {"<=", true, true}, {"=", false, true}, {">=", false, true}, {">", false, false},
+      {"<", true, false},
+      {"<=", true, true},
+      {"=", false, true},
+      {">=", false, true},
+      {">", false, false},
       // An operator written with blanks, or none at all, compares nothing.
-      {" < ", true, true}, {"=<", true, true},
+      {" < ", true, true},
+      {"=<", true, true},
   };
   for (const auto& c : cases) {
     Engine->EventStatus = 2;
@@ -200,9 +208,9 @@ TEST_F(ScriptRegistersTest, ComparisonsStopTheEventWhenTheyDoNotHold) {
   Engine->EventStatus = 2;
   Engine->RegEval({"1", "<", "2"});
   Engine->RegEvalNum({"1", ">", "5"});
-  ExpectReport({ReportText(0, {"RegEval:", "Registry", "1", "Value:", "5", "<", "Registry", "2", "Value:", "7", ":",
-                               "True"}),
-                ReportText(0, {"RegEval:", "Registry", "1", "Value:", "5", ">", "Value:", "5", ":", "False"})});
+  ExpectReport(
+      {ReportText(0, {"RegEval:", "Registry", "1", "Value:", "5", "<", "Registry", "2", "Value:", "7", ":", "True"}),
+       ReportText(0, {"RegEval:", "Registry", "1", "Value:", "5", ">", "Value:", "5", ":", "False"})});
 }
 
 TEST_F(ScriptRegistersTest, SumsAddTheListedRegistersUpToTheFirstZero) {
@@ -218,7 +226,7 @@ TEST_F(ScriptRegistersTest, SumsAddTheListedRegistersUpToTheFirstZero) {
       {{"BEST 0", "REGISTRY 4 5 6"}, 0, "Best 0"},
       {{"WORST 0", "REGISTRY 4 5 6"}, 0, "Worst 0"},
       {{"registry 4 5 6", "best 5"}, 15, "Best 5"},  // fewer registers than asked: all of them
-      {{"BEST 2"}, 0, "Best 2"},                      // no registers listed
+      {{"BEST 2"}, 0, "Best 2"},                     // no registers listed
   };
   for (const auto& c : cases) {
     SetRegisters({{3, 3}, {7, 7}, {9, 900}, {4, 5}, {5, 9}, {6, 1}, {10, 100}});
