@@ -134,7 +134,7 @@ TEST_F(DateConditionTest, MalformedDateLinesAreErrorsThatNeverStopTheEvent) {
   for (const auto& c : cases) {
     Engine->Report.clear();
     EXPECT_TRUE(Holds(c.handler, c.params, 1)) << c.error;
-    if (testing::EngineKeepsReport()) {
+    if (testing::EngineKeepsReport(Game)) {
       ASSERT_EQ(Engine->Report.size(), 1u) << c.error;
       EXPECT_EQ(Engine->Report[0].rfind(ReportText(0, {c.error}), 0), 0u) << Engine->Report[0];
     }
@@ -260,7 +260,7 @@ TEST_F(DateConditionTest, CheckIsPlayerTellsHumanFromComputerPlayedFactions) {
   EXPECT_TRUE(Holds(&TScriptEngine::CheckIsPlayer, {}, 1));
   EXPECT_TRUE(Holds(&TScriptEngine::CheckIsPlayer, {"a", "b"}, 2));
 
-  if (!testing::EngineFindsOptionWords()) GTEST_SKIP() << "the engine does not find option words yet";
+  if (!testing::EngineFindsOptionWords(Game)) GTEST_SKIP() << "the engine does not find option words yet";
   Engine->SelFaction = Volonia;
   EXPECT_TRUE(Holds(&TScriptEngine::CheckIsPlayer, {" not"}));
   Engine->SelFaction = Ardenia;

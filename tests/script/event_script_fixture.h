@@ -18,15 +18,15 @@
 namespace tolk::testing {
 
 // True once the engine keeps the lines its handlers report.
-inline bool EngineKeepsReport() {
-  TScriptEngine probe(nullptr);
+inline bool EngineKeepsReport(TGameSim& owner) {
+  TScriptEngine probe(&owner);
   probe.ReportLine({"probe"});
   return !probe.Report.empty();
 }
 
 // True once the engine finds option words in a line's pieces and splits them.
-inline bool EngineFindsOptionWords() {
-  TScriptEngine probe(nullptr);
+inline bool EngineFindsOptionWords(TGameSim& owner) {
+  TScriptEngine probe(&owner);
   probe.SplitOptionWords(TScriptEngine::FindParam("BEST", {" best 3"}));
   return probe.OptionWords[2] == "3";
 }
@@ -64,7 +64,7 @@ class EventScriptTest : public DemoGameTest {
   // Compares the report with the lines; skipped while the engine keeps no
   // report, so that the texts are checked as soon as it does.
   void ExpectReport(const std::vector<std::string>& lines) {
-    if (!EngineKeepsReport()) GTEST_SKIP() << "the engine keeps no report lines yet";
+    if (!EngineKeepsReport(Game)) GTEST_SKIP() << "the engine keeps no report lines yet";
     EXPECT_EQ(Engine->Report, lines);
   }
 

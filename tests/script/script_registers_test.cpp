@@ -40,8 +40,8 @@ TEST(ScriptVariablesTest, OnlyTextsStartingWithTheExactWordNameAVariable) {
   }
 }
 
-TEST(ScriptVariablesTest, VariablesAreReadAndWrittenOnlyThroughTheirNames) {
-  TScriptEngine engine(nullptr);
+TEST_F(ScriptRegistersTest, VariablesAreReadAndWrittenOnlyThroughTheirNames) {
+  TScriptEngine engine(&Game);
   engine.SetIntVar("esvIntVar(7)", 42);
   engine.SetIntVar("esvIntVar(100)", 5);
   engine.SetIntVar("EsvIntVar(8)", 5);
@@ -54,8 +54,8 @@ TEST(ScriptVariablesTest, VariablesAreReadAndWrittenOnlyThroughTheirNames) {
   EXPECT_EQ(sum, 42);
 }
 
-TEST(ScriptBindListsTest, ANameResolvesToItsValuesThenToTheValuesOfTheNamesItHolds) {
-  TScriptEngine engine(nullptr);
+TEST_F(ScriptRegistersTest, ANameResolvesToItsValuesThenToTheValuesOfTheNamesItHolds) {
+  TScriptEngine engine(&Game);
   EXPECT_EQ(engine.NewBindList("army", {"101", "north", "102", "south"}), 0);
   EXPECT_EQ(engine.NewBindList("north", {"201", "202"}), 1);
   EXPECT_EQ(engine.NewBindList("south", {"301"}), 2);
@@ -78,8 +78,8 @@ TEST(ScriptBindListsTest, ANameResolvesToItsValuesThenToTheValuesOfTheNamesItHol
   EXPECT_EQ(engine.BindFirstValue("word"), 0);
 }
 
-TEST(ScriptBindListsTest, NamesThatNameEachOtherResolveOnce) {
-  TScriptEngine engine(nullptr);
+TEST_F(ScriptRegistersTest, NamesThatNameEachOtherResolveOnce) {
+  TScriptEngine engine(&Game);
   engine.NewBindList("a", {"1", "b"});
   engine.NewBindList("b", {"2", "a", "b"});
   std::vector<std::string> values;
@@ -214,7 +214,7 @@ TEST_F(ScriptRegistersTest, ComparisonsStopTheEventWhenTheyDoNotHold) {
 }
 
 TEST_F(ScriptRegistersTest, SumsAddTheListedRegistersUpToTheFirstZero) {
-  if (!testing::EngineFindsOptionWords()) GTEST_SKIP() << "the engine does not find option words yet";
+  if (!testing::EngineFindsOptionWords(Game)) GTEST_SKIP() << "the engine does not find option words yet";
   const struct {
     TScriptParams params;
     int32_t added;
@@ -234,7 +234,7 @@ TEST_F(ScriptRegistersTest, SumsAddTheListedRegistersUpToTheFirstZero) {
     Engine->Report.clear();
     EXPECT_EQ(Engine->RegSum(c.params), 0) << c.params[0];
     EXPECT_EQ(Reg(10), 100 + c.added) << c.params[0];
-    if (testing::EngineKeepsReport() && std::string(c.modeText) == "All") {
+    if (testing::EngineKeepsReport(Game) && std::string(c.modeText) == "All") {
       EXPECT_EQ(Engine->Report.back(),
                 ReportText(0, {"RegSum", "All", "", "", "Into Registry", "10", "end value", "110"}));
     }
@@ -242,7 +242,7 @@ TEST_F(ScriptRegistersTest, SumsAddTheListedRegistersUpToTheFirstZero) {
 }
 
 TEST_F(ScriptRegistersTest, ASumRefusesItsOwnRegisterAndMissingCounts) {
-  if (!testing::EngineFindsOptionWords()) GTEST_SKIP() << "the engine does not find option words yet";
+  if (!testing::EngineFindsOptionWords(Game)) GTEST_SKIP() << "the engine does not find option words yet";
   SetRegisters({{3, 3}, {10, 100}});
   Engine->ActiveRegister = 10;
   EXPECT_EQ(Engine->RegSum({"REGISTRY 3 10"}), 1);
