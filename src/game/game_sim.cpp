@@ -288,6 +288,12 @@ void TGameSim::Flush() {
     step = 30;
     GameLoaded = false;
     ResetVariables();
+    // The main script engine starts the next game empty: its variables,
+    // registers and bind lists are not saved, so a hosted turn must not see
+    // what scripts of another game left in them, and its selection would
+    // point into the factions just freed. An engine that is running keeps
+    // its state until it ends.
+    if (!ScriptEngine || !ScriptEngine->Parsing) ScriptEngine = std::make_unique<TScriptEngine>(this);
     step = 40;
   } catch (const std::exception& e) {
     LogGuard("TGameSim.Flush", e, step, LogError);

@@ -67,8 +67,17 @@ bool TEventState::UnSerialize(const BlockLines& lines) {
   return true;
 }
 
+void TEventStates::Clear() {
+  byName_.clear();
+  items_.clear();
+}
+
 void TEventStates::Add(std::unique_ptr<TEventState> state) {
-  if (state) items_.push_back(std::move(state));
+  if (!state) return;
+  // A second state of a name stays in the list (and in the file) but the
+  // first one keeps answering for the name.
+  byName_.try_emplace(UpperCase(Trim(state->Name)), state.get());
+  items_.push_back(std::move(state));
 }
 
 TEventState* TEventStates::Get(int32_t index) const {
@@ -77,10 +86,8 @@ TEventState* TEventStates::Get(int32_t index) const {
 }
 
 TEventState* TEventStates::FindByName(std::string_view name) const {
-  const std::string wanted = Trim(name);
-  for (const auto& state : items_)
-    if (SameText(Trim(state->Name), wanted)) return state.get();
-  return nullptr;
+  const auto found = byName_.find(UpperCase(Trim(name)));
+  return found == byName_.end() ? nullptr : found->second;
 }
 
 }  // namespace tolk

@@ -1,6 +1,7 @@
 // Event states: how often each event of the scripts has run and may run, kept by the game and saved with it.
 #pragma once
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -24,11 +25,13 @@ class TEventState {
   int32_t MaxOccurs = 0;
 };
 
-// The game's event states in creation order; owns them.
+// The game's event states in creation order; owns them. A state's name is
+// set before it is added and not changed afterwards: the look-up by name
+// goes through an index built as states are added.
 class TEventStates {
  public:
   int32_t Count() const { return static_cast<int32_t>(items_.size()); }
-  void Clear() { items_.clear(); }
+  void Clear();
   void Add(std::unique_ptr<TEventState> state);
   // The state at index; nullptr outside the list.
   TEventState* Get(int32_t index) const;
@@ -37,6 +40,8 @@ class TEventStates {
 
  private:
   std::vector<std::unique_ptr<TEventState>> items_;
+  // The first state of each trimmed, upper-cased name.
+  std::map<std::string, TEventState*, std::less<>> byName_;
 };
 
 }  // namespace tolk

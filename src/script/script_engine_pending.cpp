@@ -25,8 +25,6 @@ int32_t TScriptEngine::ParseUnitKind(std::string_view /*text*/, int32_t& kind) {
   kind = -1;
   return 0;
 }
-void TScriptEngine::ResetPendingObject(bool /*clearSelection*/) { TOLK_NOT_BUILT("TScriptEngine.ResetPendingObject"); }
-void TScriptEngine::ClearPending() { TOLK_NOT_BUILT("TScriptEngine.ClearPending"); }
 
 bool TScriptEngine::LoadScript(const std::string& /*fileName*/) {
   TOLK_NOT_BUILT("TScriptEngine.LoadScript");
@@ -57,35 +55,5 @@ int32_t TScriptEngine::ExecuteLine(const std::string& /*key*/, const std::string
   TOLK_NOT_BUILT("TScriptEngine.ExecuteLine");
   return 0;
 }
-
-int32_t TScriptEngine::IntVarIndex(std::string_view /*text*/) {
-  TOLK_NOT_BUILT("TScriptEngine.IntVarIndex");
-  return -1;
-}
-bool TScriptEngine::IsIntVar(std::string_view /*text*/) {
-  TOLK_NOT_BUILT("TScriptEngine.IsIntVar");
-  return false;
-}
-int32_t TScriptEngine::GetIntVar(std::string_view /*text*/) const {
-  TOLK_NOT_BUILT("TScriptEngine.GetIntVar");
-  return 0;
-}
-void TScriptEngine::SetIntVar(std::string_view /*text*/, int32_t /*value*/) {
-  TOLK_NOT_BUILT("TScriptEngine.SetIntVar");
-}
-int32_t TScriptEngine::NewBindList(const std::string& /*name*/, const std::vector<std::string>& /*values*/) {
-  TOLK_NOT_BUILT("TScriptEngine.NewBindList");
-  return -1;
-}
-void TScriptEngine::ResolveBind(const std::string& /*name*/, std::vector<std::string>& /*values*/) const {
-  TOLK_NOT_BUILT("TScriptEngine.ResolveBind");
-}
-int32_t TScriptEngine::BindFirstValue(const std::string& /*name*/) const {
-  TOLK_NOT_BUILT("TScriptEngine.BindFirstValue");
-  return -1;
-}
-
-void TScriptEngine::CheckEventOccurrences() { TOLK_NOT_BUILT("TScriptEngine.CheckEventOccurrences"); }
-void TScriptEngine::CheckForcedEvent() { TOLK_NOT_BUILT("TScriptEngine.CheckForcedEvent"); }
 
 }  // namespace tolk

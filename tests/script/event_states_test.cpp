@@ -1,7 +1,10 @@
 // Tests of the event states and their {EventState} block.
 #include <gtest/gtest.h>
 
+#include "game/game_sim.h"
+#include "script/event_script_fixture.h"
 #include "script/event_states.h"
+#include "script/script_engine.h"
 #include "support/test_services.h"
 
 namespace tolk {
@@ -80,6 +83,77 @@ TEST(EventStatesTest, NamesAreFoundTrimmedInAnyCase) {
   EXPECT_EQ(states.Get(2), nullptr);
   states.Clear();
   EXPECT_EQ(states.Count(), 0);
+}
+
+TEST(EventStatesTest, TheFirstStateOfANameAnswersForIt) {
+  TEventStates states;
+  for (const int32_t max : {3, 7}) {
+    auto state = std::make_unique<TEventState>();
+    state->Name = " Spring Rains";
+    state->MaxOccurs = max;
+    states.Add(std::move(state));
+  }
+  EXPECT_EQ(states.Count(), 2);
+  ASSERT_NE(states.FindByName("SPRING RAINS"), nullptr);
+  EXPECT_EQ(states.FindByName("SPRING RAINS")->MaxOccurs, 3);
+  states.Clear();
+  EXPECT_EQ(states.FindByName("spring rains"), nullptr);
+  auto state = std::make_unique<TEventState>();
+  state->Name = "spring rains";
+  states.Add(std::move(state));
+  EXPECT_EQ(states.FindByName("Spring Rains"), states.Get(0));
+}
+
+class EventStatesInGameTest : public testing::EventScriptTest {};
+
+TEST_F(EventStatesInGameTest, StatesTheScriptsCountAreSavedWithTheWholeGameOnly) {
+  ASSERT_EQ(Engine->StartEvent({"Battle of X", "3", "0", "NULL", "NULL", "NULL", "NULL"}), 0);
+  ASSERT_EQ(Engine->Conditions({}), 0);
+  ASSERT_EQ(Engine->EndEvent({}), 0);
+  ASSERT_EQ(Engine->StartEvent({"Battle of X", "3", "0", "NULL", "NULL", "NULL", "NULL"}), 0);
+  ASSERT_EQ(Engine->Actions({}), 0);
+  ASSERT_EQ(Engine->EndEvent({}), 0);
+  Game.PlayerFaction = Ardenia;
+  TextLines lines;
+  ASSERT_TRUE(Game.Serialize(lines));
+  ASSERT_GE(lines.size(), 6u);
+  const TextLines tail(lines.end() - 6, lines.end());
+  EXPECT_EQ(tail, (TextLines{"  {EventState}", "  Name=Battle of X", "  Occurences=2", "  MaxOccurs=3",
+                             "  {/EventState}", "{/Gamesim}"}));
+
+  ASSERT_TRUE(Game.UnSerialize(lines));
+  ASSERT_EQ(Game.EventStates->Count(), 1);
+  const TEventState* read = Game.EventStates->FindByName("battle of x");
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->Occurences, 2);
+  EXPECT_EQ(read->MaxOccurs, 3);
+
+  TextLines view;
+  ASSERT_TRUE(Game.Serialize(view, Game.FindFactionByTag("ARD")));
+  for (const std::string& line : view) EXPECT_EQ(line.find("EventState"), std::string::npos) << line;
+}
+
+TEST_F(EventStatesInGameTest, ALoadedGameStartsWithAnEmptyScriptEngine) {
+  Engine->SetIntVar("esvIntVar(4)", 9);
+  Engine->Registers[12] = 5;
+  Engine->ActiveRegister = 12;
+  Engine->NewBindList("guard", {"101"});
+  Engine->PendingBinds = {"guard"};
+  Engine->SelFaction = Ardenia;
+  Game.PlayerFaction = Ardenia;
+  TextLines lines;
+  ASSERT_TRUE(Game.Serialize(lines));
+  ASSERT_TRUE(Game.UnSerialize(lines));
+  const TScriptEngine* engine = Game.ScriptEngine.get();
+  ASSERT_NE(engine, nullptr);
+  EXPECT_EQ(engine->GetIntVar("esvIntVar(4)"), 0);
+  EXPECT_EQ(engine->Registers[12], 0);
+  EXPECT_EQ(engine->ActiveRegister, 0);
+  EXPECT_TRUE(engine->BindLists.empty());
+  EXPECT_TRUE(engine->PendingBinds.empty());
+  // The faction it had selected was freed with the old game.
+  EXPECT_EQ(engine->SelFaction, nullptr);
+  EXPECT_EQ(engine->Owner, &Game);
 }
 
 }  // namespace
