@@ -20,10 +20,6 @@ int32_t TScriptEngine::EndEvent(const TScriptParams& /*params*/) {
   TOLK_NOT_BUILT("TScriptEngine.EndEvent");
   return 0;
 }
-int32_t TScriptEngine::SelectFaction(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.SelectFaction");
-  return 0;
-}
 int32_t TScriptEngine::CountCtrlAreas(const TScriptParams& /*params*/) {
   TOLK_NOT_BUILT("TScriptEngine.CountCtrlAreas");
   return 0;
@@ -370,26 +366,6 @@ int32_t TScriptEngine::EvalPrisoners(const TScriptParams& /*params*/) {
 }
 int32_t TScriptEngine::EvalNatThreats(const TScriptParams& /*params*/) {
   TOLK_NOT_BUILT("TScriptEngine.EvalNatThreats");
-  return 0;
-}
-int32_t TScriptEngine::SelectRegion(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.SelectRegion");
-  return 0;
-}
-int32_t TScriptEngine::SelectRegInArea(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.SelectRegInArea");
-  return 0;
-}
-int32_t TScriptEngine::AddToRegList(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.AddToRegList");
-  return 0;
-}
-int32_t TScriptEngine::AddToRegListFromAreas(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.AddToRegListFromAreas");
-  return 0;
-}
-int32_t TScriptEngine::PickFromRegList(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.PickFromRegList");
   return 0;
 }
 int32_t TScriptEngine::SelectGroup(const TScriptParams& /*params*/) {
