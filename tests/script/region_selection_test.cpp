@@ -1,0 +1,426 @@
+// Tests of the faction and region selection of the scripts and of the turn processor's region pick in an area, on
+// the demo scenario with a test area of four empty land regions whose cities, harbours, control and loyalty each
+// test sets.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/random.h"
+#include "definitions/structures.h"
+#include "definitions/terrains.h"
+#include "factions/faction.h"
+#include "factions/factions.h"
+#include "forces/group.h"
+#include "forces/unit.h"
+#include "game/game_fixture.h"
+#include "game/game_sim.h"
+#include "hosting/host_links.h"
+#include "map/areas.h"
+#include "map/region.h"
+#include "map/region_common.h"
+#include "map/region_defs.h"
+#include "map/region_table.h"
+#include "map/structure.h"
+#include "script/script_engine.h"
+#include "settings/settings.h"
+#include "support/dice_seeds.h"
+
+namespace tolk {
+namespace {
+
+constexpr int32_t SelCityDef = 0, SelFortDef = 1, SelDepotDef = 2, SelHarbourDef = 3, SelFactoryDef = 6;
+// The demo's Ardenian line brigade.
+constexpr int32_t SelBrigadeDef = 4;
+// The demo's Volskayan battalion.
+constexpr int32_t SelVolBattalionDef = 17;
+
+// The filter words and the word options are read through the engine's parameter lookup, and the report through
+// its report line: the tests that depend on them wait until both are there.
+bool EngineServicesBuilt() {
+  TScriptEngine probe(nullptr);
+  probe.ReportLine({"probe"});
+  return !TScriptEngine::FindParam("word", {" Word "}).empty() && !probe.Report.empty();
+}
+#define REQUIRE_ENGINE_SERVICES()                                                                  \
+  if (!EngineServicesBuilt()) GTEST_SKIP() << "needs the engine's parameter lookup and report line"
+
+// One region's share of the tickets of a weighted pick, in the bag's order.
+struct Share {
+  int32_t Region;  // index into the test's regions
+  int32_t Tickets;
+};
+
+class RegionSelectionTest : public testing::DemoGameTest {
+ protected:
+  RegionSelectionTest() : game_(CreateGameSim()) { loaded_ = testing::LoadDemoScenario(game_, Mod); }
+
+  void SetUp() override {
+    ASSERT_TRUE(loaded_);
+    ardenia_ = game_.FindFactionByTag("ARD");
+    volskaya_ = game_.FindFactionByTag("VOL");
+    ASSERT_NE(ardenia_, nullptr);
+    ASSERT_NE(volskaya_, nullptr);
+    engine_ = game_.ScriptEngine.get();
+    ASSERT_NE(engine_, nullptr);
+    // Loyalty reads the record's own value, and only enemy stacks make a siege.
+    rulSimpleLoyalty = false;
+    game_.LoyaltyRule = false;
+    for (int32_t i = 0; i < game_.RegionCmns->Count(); ++i) {
+      const TRegionCmn* common = game_.RegionCmns->Get(i);
+      const bool empty = common->Groups->Count() == 0 && common->Structures.Count() == 0;
+      if (RegionDefs->IsLandRegion(i) && empty && regions_.size() < 4) regions_.push_back(i);
+      if (RegionDefs->IsWaterRegion(i) && sea_ < 0) sea_ = i;
+    }
+    ASSERT_EQ(regions_.size(), 4u);
+    ASSERT_GE(sea_, 0);
+    for (int32_t uid : regions_) {
+      TRegionCmn* common = game_.RegionCmns->Get(uid);
+      common->BlockState = 0;
+      common->VP = 0;
+      common->WSUProd = 0;
+      common->TransportLvl = 0;
+      for (int32_t f = 0; f < game_.Factions->Count(); ++f) {
+        TFaction* faction = game_.Factions->GetFaction(f);
+        faction->SetObjective(uid, 0);
+        if (TRegion* record = faction->Regions->Fetch(uid, false)) record->SetControl(0);
+      }
+      Record(Index(uid)).SetControl(100);
+      Record(Index(uid)).SetLoyalty(100);
+      game_.RegionCmns->Update(uid, 4 | 16);
+    }
+    game_.RegionCmns->Get(sea_)->BlockState = 0;
+    area_ = AddArea("Test land", AreaKindLand, regions_);
+    seaArea_ = AddArea("Test sea", AreaKindNaval, {regions_[0], sea_});
+    engine_->SelFaction = ardenia_;
+    engine_->SetCurrentRegion(nullptr);
+    engine_->SelRegions.Clear();
+  }
+
+  int32_t Index(int32_t uid) const {
+    for (size_t i = 0; i < regions_.size(); ++i)
+      if (regions_[i] == uid) return static_cast<int32_t>(i);
+    return -1;
+  }
+  int32_t Uid(int32_t index) const { return regions_[static_cast<size_t>(index)]; }
+  TRegion& Record(int32_t index, TFaction* faction = nullptr) {
+    return *(faction ? faction : ardenia_)->Regions->Fetch(Uid(index), true);
+  }
+  TRegionCmn& Common(int32_t index) { return *game_.RegionCmns->Get(Uid(index)); }
+
+  static int32_t AddArea(const std::string& name, int32_t kind, const std::vector<int32_t>& regions) {
+    auto area = std::make_unique<TArea>();
+    TArea* added = area.get();
+    const int32_t uid = Areas->Add(std::move(area));
+    added->UID = uid;
+    added->Name = name;
+    added->Kind = kind;
+    for (int32_t region : regions) added->Add(region);
+    return uid;
+  }
+
+  void AddStructure(int32_t index, int32_t def, int32_t level, TFaction* faction = nullptr) {
+    TFaction* owner = faction ? faction : ardenia_;
+    TStructureStruc rec;
+    InitStructureStruc(rec, def, owner->UID);
+    rec.Level = level;
+    TRegion& record = Record(index, owner);
+    ASSERT_TRUE(record.AddStruc(TStructure::Create(&record.Structures, rec)));
+    game_.RegionCmns->Update(Uid(index), 4 | 16);
+  }
+
+  TGroup* AddStack(int32_t index, TFaction& faction, int32_t def) {
+    TGroup* stack = faction.CreateUnitInRegion(Uid(index), def, false, false);
+    game_.RegionCmns->Update(Uid(index), 4 | 16);
+    return stack;
+  }
+
+  void Control(int32_t index, int32_t control, int32_t loyalty) {
+    Record(index).SetControl(control);
+    Record(index).SetLoyalty(loyalty);
+    game_.RegionCmns->Update(Uid(index), 4 | 16);
+  }
+
+  std::vector<int32_t> Listed() const {
+    std::vector<int32_t> listed;
+    for (int32_t i = 0; i < engine_->SelRegions.Count(); ++i) listed.push_back(engine_->SelRegions.Get(i));
+    return listed;
+  }
+  std::vector<int32_t> Uids(const std::vector<int32_t>& indexes) const {
+    std::vector<int32_t> uids;
+    for (int32_t index : indexes) uids.push_back(Uid(index));
+    return uids;
+  }
+
+  // For the first and the last ticket of every share, seeds the generator to draw it, runs the selection on a
+  // fresh selection and checks the region picked: a share one ticket larger or smaller moves an edge.
+  void ExpectShares(const std::function<void()>& select, const std::vector<Share>& shares) {
+    int32_t total = 0;
+    for (const Share& share : shares) total += share.Tickets;
+    ASSERT_GT(total, 0);
+    int32_t first = 1;
+    for (const Share& share : shares) {
+      for (int32_t ticket : {first, first + share.Tickets - 1}) {
+        if (share.Tickets == 0) break;
+        SCOPED_TRACE("ticket " + std::to_string(ticket) + " of " + std::to_string(total));
+        SetRandSeed(testing::SeedForDraws({{total, ticket}}));
+        engine_->SelRegions.Clear();
+        engine_->SetCurrentRegion(nullptr);
+        select();
+        ASSERT_NE(engine_->SelRegion, nullptr);
+        EXPECT_EQ(engine_->SelRegion->UID, Uid(share.Region));
+        EXPECT_EQ(engine_->SelRegion, ardenia_->Regions->Fetch(Uid(share.Region), false));
+      }
+      first += share.Tickets;
+    }
+  }
+
+  TGameSim& game_;
+  bool loaded_ = false;
+  TFaction* ardenia_ = nullptr;
+  TFaction* volskaya_ = nullptr;
+  TScriptEngine* engine_ = nullptr;
+  std::vector<int32_t> regions_;
+  int32_t sea_ = -1;
+  int32_t area_ = -1;
+  int32_t seaArea_ = -1;
+};
+
+// ---- SelectRegInArea: candidates and weights ----
+
+// Without filter words every open region of the area's kind weighs 1 and is listed, in the area's order; a
+// closed region and a region of the other kind are never candidates.
+TEST_F(RegionSelectionTest, TheAreaGivesItsOpenRegionsOfItsKind) {
+  Common(2).BlockState = 1;
+  EXPECT_EQ(engine_->SelectRegInArea({std::to_string(area_)}, false, false), 0);
+  EXPECT_EQ(Listed(), Uids({0, 1, 3}));
+  ExpectShares([&] { engine_->SelectRegInArea({std::to_string(area_)}, false, false); },
+               {{0, 100}, {1, 100}, {3, 100}});
+
+  engine_->SelRegions.Clear();
+  engine_->SetCurrentRegion(nullptr);
+  EXPECT_EQ(engine_->SelectRegInArea({std::to_string(seaArea_)}, false, false), 0);
+  EXPECT_EQ(Listed(), std::vector<int32_t>{sea_});
+  ASSERT_NE(engine_->SelRegion, nullptr);
+  EXPECT_EQ(engine_->SelRegion->UID, sea_);
+}
+
+// The keyword and its synonym run the area pick with both build checks off: a region of no control is picked.
+TEST_F(RegionSelectionTest, TheKeywordSkipsTheBuildChecks) {
+  for (int32_t i = 0; i < 4; ++i) Control(i, 0, 0);
+  EXPECT_EQ(engine_->SelectRegInArea(TScriptParams{std::to_string(area_)}), 0);
+  EXPECT_EQ(Listed(), Uids({0, 1, 2, 3}));
+  EXPECT_NE(engine_->SelRegion, nullptr);
+}
+
+// Every filter word on its own, in a table: which regions stay and the tickets each gets after the rescaling
+// to a largest weight of 100 (weight x 100 div largest).
+TEST_F(RegionSelectionTest, EachFilterKeepsAndWeighsItsRegions) {
+  REQUIRE_ENGINE_SERVICES();
+  TTerrainDef* wild = nullptr;
+  TTerrainDef* tame = nullptr;
+  for (int32_t t = 0; t < TerrainDefs->Count(); ++t) {
+    auto* terrain = static_cast<TTerrainDef*>(TerrainDefs->TUIDObjectList::Get(t));
+    if (!terrain || terrain->Kind != 0) continue;
+    if (terrain->IsWildTerrain() && !wild) wild = terrain;
+    if (!terrain->IsWildTerrain() && !tame) tame = terrain;
+  }
+  ASSERT_NE(wild, nullptr);
+  ASSERT_NE(tame, nullptr);
+  struct Case {
+    const char* Words;
+    std::function<void()> Setup;
+    std::vector<int32_t> Listed;
+    std::vector<Share> Shares;
+  };
+  const std::vector<Case> cases = {
+      // Own cities weigh their level; another faction's city and no city are dropped.
+      {"OwnedCities",
+       [&] {
+         AddStructure(0, SelCityDef, 2);
+         AddStructure(1, SelCityDef, 3);
+         AddStructure(2, SelCityDef, 5, volskaya_);
+       },
+       {0, 1},
+       {{0, 66}, {1, 100}}},
+      {"OwnedCities;Squared",
+       [&] {
+         AddStructure(0, SelCityDef, 2);
+         AddStructure(1, SelCityDef, 3);
+       },
+       {0, 1},
+       {{0, 44}, {1, 100}}},
+      // A depot and a fort each multiply by 10; "OwnedCitiesEmptyFirst" also holds "OwnedCities", which then
+      // must not run over it.
+      {"OwnedCitiesEmptyFirst",
+       [&] {
+         AddStructure(0, SelCityDef, 2);
+         AddStructure(0, SelDepotDef, 1);
+         AddStructure(1, SelCityDef, 3);
+         AddStructure(2, SelCityDef, 1);
+         AddStructure(2, SelDepotDef, 1);
+         AddStructure(2, SelFortDef, 1);
+       },
+       {0, 1, 2},
+       {{0, 20}, {1, 3}, {2, 100}}},
+      // A garrisoned city is left for the empty ones...
+      {"OwnedCitiesEmptyFirst",
+       [&] {
+         AddStructure(0, SelCityDef, 2);
+         AddStructure(1, SelCityDef, 3);
+         AddStack(1, *ardenia_, SelBrigadeDef)->InStructure = 1;
+       },
+       {0},
+       {{0, 100}}},
+      // ...and when every city holds a garrison, the own cities are weighed as "OwnedCities" does.
+      {"OwnedCitiesEmptyFirst",
+       [&] {
+         AddStructure(0, SelCityDef, 2);
+         AddStructure(0, SelDepotDef, 1);
+         AddStructure(1, SelCityDef, 3);
+         AddStack(0, *ardenia_, SelBrigadeDef)->InStructure = 1;
+         AddStack(1, *ardenia_, SelBrigadeDef)->InStructure = 1;
+       },
+       {0, 1},
+       {{0, 66}, {1, 100}}},
+      // An operating harbour with a city: the harbour's level when it is open to the faction, else weight 1.
+      {"OpenHarbor",
+       [&] {
+         AddStructure(0, SelCityDef, 2);
+         Record(0).HarborOperating = true;
+         AddStructure(1, SelCityDef, 2);
+         AddStructure(1, SelHarbourDef, 3);
+         Record(1).HarborOperating = true;
+         AddStructure(2, SelCityDef, 2);
+         Record(3).HarborOperating = true;
+       },
+       {0, 1},
+       {{0, 33}, {1, 100}}},
+      // The war-supply production plus 10 for a production site, plus 1; "OpenHarbor" must not run after it.
+      {"OpenHarborWSU",
+       [&] {
+         AddStructure(0, SelCityDef, 2);
+         AddStructure(0, SelHarbourDef, 3);
+         Record(0).HarborOperating = true;
+         AddStructure(1, SelCityDef, 2);
+         AddStructure(1, SelFactoryDef, 1);
+         Common(1).WSUProd = 2;
+         Record(1).HarborOperating = true;
+         Common(2).WSUProd = 50;
+       },
+       {0, 1},
+       {{0, 7}, {1, 100}}},
+      // A weight under a hundredth of the largest gets no ticket but is still listed: 1 of 100 keeps one.
+      {"WarSupplies",
+       [&] {
+         Common(0).WSUProd = 99;
+         AddStructure(1, SelCityDef, 1);
+         AddStructure(2, SelCityDef, 1, volskaya_);
+       },
+       {0, 1},
+       {{0, 100}, {1, 1}}},
+      {"WarSupplies",
+       [&] {
+         Common(0).WSUProd = 100;
+         AddStructure(1, SelCityDef, 1);
+       },
+       {0, 1},
+       {{0, 100}, {1, 0}}},
+      // Held victory points: a city weighs its level, a region without one keeps its weight.
+      {"OwnedVPCities",
+       [&] {
+         AddStructure(0, SelCityDef, 3);
+         for (int32_t i : {0, 1, 2}) Common(i).Owner = ardenia_;
+         Common(0).VP = 5;
+         Common(1).VP = 5;
+         Common(3).VP = 5;
+         Common(3).Owner = volskaya_;
+       },
+       {0, 1},
+       {{0, 100}, {1, 33}}},
+      {"OwnedFort",
+       [&] {
+         AddStructure(0, SelFortDef, 2);
+         AddStructure(1, SelFortDef, 5, volskaya_);
+         AddStructure(2, SelFortDef, 4);
+       },
+       {0, 2},
+       {{0, 50}, {2, 100}}},
+      {"HasRR",
+       [&] {
+         Common(0).TransportLvl = 3;
+         Common(1).TransportLvl = 4;
+         Common(2).TransportLvl = 2;
+         Common(3).TransportLvl = 5;
+       },
+       {0, 1},
+       {{0, 100}, {1, 100}}},
+      // Objectives held through an own structure weigh their value; another's city holds it for that faction.
+      {"OwnedObjCities",
+       [&] {
+         ardenia_->SetObjective(Uid(0), 3);
+         AddStructure(0, SelCityDef, 1);
+         ardenia_->SetObjective(Uid(1), 6);
+         AddStructure(1, SelFortDef, 1);
+         ardenia_->SetObjective(Uid(2), 6);
+         AddStructure(2, SelCityDef, 1, volskaya_);
+         AddStructure(3, SelCityDef, 1);
+       },
+       {0, 1},
+       {{0, 50}, {1, 100}}},
+      {"WildTerrains",
+       [&] {
+         for (int32_t i : {0, 1, 3}) RegionDefs->Get(Uid(i))->SetTerrainType(wild->UID);
+         RegionDefs->Get(Uid(2))->SetTerrainType(tame->UID);
+         AddStructure(1, SelCityDef, 1);
+       },
+       {0, 3},
+       {{0, 100}, {3, 100}}},
+      // An active enemy stack besieges the region.
+      {"NotEnemy", [&] { AddStack(1, *volskaya_, SelVolBattalionDef)->Posture = 0; }, {0, 2, 3},
+       {{0, 100}, {2, 100}, {3, 100}}},
+      // The filters run in a fixed order whatever the order of the words: the city level of "OwnedCities" is
+      // the last weight, not the war supply.
+      {"OwnedCities;WarSupplies",
+       [&] {
+         AddStructure(0, SelCityDef, 2);
+         Common(0).WSUProd = 5;
+         AddStructure(1, SelCityDef, 4);
+       },
+       {0, 1},
+       {{0, 50}, {1, 100}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Words);
+    // Each case starts from the fixture's empty regions.
+    for (int32_t i = 0; i < 4; ++i) {
+      for (TFaction* faction : {ardenia_, volskaya_}) {
+        TRegion& record = Record(i, faction);
+        while (record.Structures.Count() > 0) record.RemoveStruc(record.Structures.Get(0));
+        for (TGroup* stack : std::vector<TGroup*>(record.Groups)) faction->KillGroup(stack, false);
+        record.HarborOperating = false;
+        faction->SetObjective(Uid(i), 0);
+      }
+      Common(i).WSUProd = 0;
+      Common(i).TransportLvl = 0;
+      Common(i).VP = 0;
+      game_.RegionCmns->Update(Uid(i), 4 | 16);
+      Common(i).Owner = nullptr;
+    }
+    c.Setup();
+    const TScriptParams params = {std::to_string(area_), c.Words};
+    engine_->SelRegions.Clear();
+    engine_->SetCurrentRegion(nullptr);
+    SetRandSeed(1);
+    EXPECT_EQ(engine_->SelectRegInArea(params, false, false), 0);
+    EXPECT_EQ(Listed(), Uids(c.Listed));
+    ExpectShares([&] { engine_->SelectRegInArea(params, false, false); }, c.Shares);
+  }
+}
+
+}  // namespace
+}  // namespace tolk
