@@ -422,5 +422,373 @@ TEST_F(RegionSelectionTest, EachFilterKeepsAndWeighsItsRegions) {
   }
 }
 
+// Bad parameters are error lines that change nothing; an unknown area is an empty area, and a region UID of an
+// area that names no region is reported and never gets a faction record.
+TEST_F(RegionSelectionTest, BadAreaParametersAreErrorsThatSelectNothing) {
+  TRegion* before = &Record(3);
+  struct Case {
+    const char* What;
+    TScriptParams Params;
+    bool WithFaction;
+  };
+  const Case cases[] = {{"no faction", {std::to_string(area_)}, false},
+                        {"no parameter", {}, true},
+                        {"a word for the area", {"North"}, true},
+                        {"a negative area", {"-3"}, true},
+                        {"an area the table lacks", {std::to_string(Areas->Count() + 4)}, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    engine_->SelFaction = c.WithFaction ? ardenia_ : nullptr;
+    engine_->SetCurrentRegion(before);
+    EXPECT_EQ(engine_->SelectRegInArea(c.Params, false, false), 1);
+    EXPECT_EQ(engine_->SelRegion, before);
+    EXPECT_TRUE(Listed().empty());
+  }
+
+  const int32_t nowhere = RegionDefs->Count() + 3;
+  const int32_t records = ardenia_->Regions->Count();
+  const int32_t mixed = AddArea("Test mixed", AreaKindLand, {nowhere, Uid(2)});
+  engine_->SelFaction = ardenia_;
+  EXPECT_EQ(engine_->SelectRegInArea({std::to_string(mixed)}, false, false), 1);
+  EXPECT_EQ(Listed(), Uids({2}));
+  EXPECT_EQ(engine_->SelRegion, &Record(2));
+  EXPECT_EQ(ardenia_->Regions->Fetch(nowhere, false), nullptr);
+  EXPECT_EQ(ardenia_->Regions->Count(), records);
+}
+
+TEST_F(RegionSelectionTest, TheAreaPickReportsWhatItSelected) {
+  REQUIRE_ENGINE_SERVICES();
+  engine_->CurrentLine = 7;
+  Common(1).BlockState = 1;
+  SetRandSeed(testing::SeedForDraws({{300, 150}}));
+  EXPECT_EQ(engine_->SelectRegInArea({std::to_string(area_)}, false, false), 0);
+  ASSERT_EQ(engine_->Report.size(), 1u);
+  EXPECT_EQ(engine_->Report[0], "Line 7:  SelectRegInArea, " + Record(2).GetName() +
+                                    " selected & Regions List has now 3 regions.");
+
+  // With CondSkip and a list already filled, only the skip is reported.
+  engine_->Report.clear();
+  engine_->SetCurrentRegion(nullptr);
+  EXPECT_EQ(engine_->SelectRegInArea({std::to_string(area_), "CondSkip"}, false, false), 0);
+  EXPECT_EQ(engine_->Report, (std::vector<std::string>{
+                                 "Line 7:  SelectRegInArea, CondSkip and List is not empty, exiting, List count: 3"}));
+  EXPECT_EQ(engine_->SelRegion, nullptr);
+  EXPECT_EQ(Listed().size(), 3u);
+
+  engine_->Report.clear();
+  engine_->SelRegions.Clear();
+  EXPECT_EQ(engine_->SelectRegInArea({std::to_string(Areas->Count() + 1)}, false, false), 1);
+  EXPECT_EQ(engine_->Report,
+            (std::vector<std::string>{"Line 7:  => SelectRegInArea, Unknown Area, UID: " +
+                                          std::to_string(Areas->Count() + 1),
+                                      "Line 7:  SelectRegInArea, no region selected"}));
+}
+
+// ---- The turn processor's placements ----
+
+// The raising rules pick through the game's main engine for the faction, from a cleared current region: a region
+// whose allied control is below bldMinControlBuildUnit (50) or whose loyalty is below bldMinLoyaltyBuildUnit (25)
+// is left out when its check is on, and is then not listed either.
+TEST_F(RegionSelectionTest, TheTurnProcessorsPickAppliesTheBuildChecks) {
+  Control(0, 50, 25);
+  Control(1, 49, 100);
+  Control(2, 100, 24);
+  Control(3, 100, 100);
+  struct Case {
+    bool CheckLoyalty, CheckControl;
+    std::vector<int32_t> Listed;
+  };
+  const Case cases[] = {{false, false, {0, 1, 2, 3}}, {false, true, {0, 2, 3}}, {true, false, {0, 1, 3}},
+                        {true, true, {0, 3}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.CheckLoyalty) + std::to_string(c.CheckControl));
+    for (int32_t draw = 1; draw <= static_cast<int32_t>(c.Listed.size()); ++draw) {
+      engine_->SelRegions.Clear();
+      engine_->SelFaction = volskaya_;
+      engine_->SetCurrentRegion(&Record(1, volskaya_));
+      SetRandSeed(testing::SeedForDraws({{100 * static_cast<int32_t>(c.Listed.size()), 100 * draw}}));
+      const int32_t picked =
+          host_links::ScriptSelectRegInArea(*ardenia_, area_, "NotEnemy", c.CheckLoyalty, c.CheckControl);
+      EXPECT_EQ(picked, Uid(c.Listed[static_cast<size_t>(draw - 1)]));
+      EXPECT_EQ(engine_->SelFaction, ardenia_);
+      EXPECT_EQ(Listed(), Uids(c.Listed));
+    }
+  }
+
+  // When every region fails a check nothing is listed and nothing is picked, whatever was selected before.
+  for (int32_t i = 0; i < 4; ++i) Control(i, 49, 100);
+  engine_->SelRegions.Clear();
+  engine_->SetCurrentRegion(&Record(0));
+  EXPECT_EQ(host_links::ScriptSelectRegInArea(*ardenia_, area_, "NotEnemy", false, true), -1);
+  EXPECT_EQ(engine_->SelRegion, nullptr);
+  EXPECT_TRUE(Listed().empty());
+}
+
+// The investment of the game actors reads the same pick.
+TEST_F(RegionSelectionTest, TheRaisingPickFollowsTheFilterOfItsPlace) {
+  REQUIRE_ENGINE_SERVICES();
+  AddStructure(0, SelCityDef, 1);
+  AddStructure(2, SelCityDef, 2);
+  Control(2, 10, 100);
+  // Cities only, squared: 1 and 4 tickets before the rescaling; the control check leaves region 2 out.
+  SetRandSeed(testing::SeedForDraws({{25, 25}}));
+  EXPECT_EQ(host_links::ScriptSelectRegInArea(*ardenia_, area_, "OwnedCities;NotEnemy;Squared", true, false),
+            Uid(2));
+  EXPECT_EQ(Listed(), Uids({0, 2}));
+  engine_->SelRegions.Clear();
+  SetRandSeed(1);
+  EXPECT_EQ(host_links::ScriptSelectRegInArea(*ardenia_, area_, "OwnedCities;NotEnemy;Squared", true, true),
+            Uid(0));
+  EXPECT_EQ(Listed(), Uids({0}));
+}
+
+// ---- PickFromRegList ----
+
+// Entry i of n weighs min(2n - 2i, 100): 6, 4 and 2 for three entries, rescaled to 100, 66 and 33. The list
+// keeps every entry after the pick.
+TEST_F(RegionSelectionTest, TheRegionListFavoursItsFirstEntries) {
+  const auto pick = [&] {
+    for (int32_t i : {0, 1, 2}) engine_->SelRegions.Add(Uid(i));
+    EXPECT_EQ(engine_->PickFromRegList({}), 0);
+    EXPECT_EQ(Listed(), Uids({0, 1, 2}));
+  };
+  ExpectShares(pick, {{0, 100}, {1, 66}, {2, 33}});
+  // A closed region is passed over, and its place still counts for the others.
+  Common(1).BlockState = 1;
+  ExpectShares(pick, {{0, 100}, {2, 33}});
+}
+
+TEST_F(RegionSelectionTest, TheRegionListWordsChangeTheWeights) {
+  REQUIRE_ENGINE_SERVICES();
+  Common(1).BlockState = 1;
+  Record(0).SetLoyalty(30);
+  Record(1).SetLoyalty(60);
+  Record(2).SetLoyalty(90);
+  AddStack(0, *volskaya_, SelVolBattalionDef)->Posture = 0;
+  struct Case {
+    const char* Words;
+    std::vector<Share> Shares;
+  };
+  const Case cases[] = {
+      {"NoBasicBias", {{0, 100}, {2, 100}}},
+      {"NoBasicBias;AllowBlocked", {{0, 100}, {1, 100}, {2, 100}}},
+      {"NotEnemy;AllowBlocked", {{1, 100}, {2, 50}}},
+      // 6 x 30, 4 x 60 and 2 x 90.
+      {"AllowBlocked;FavorLoyalty", {{0, 75}, {1, 100}, {2, 75}}},
+      // 6 x 70, 4 x 40 and 2 x 10.
+      {"AllowBlocked;FavorLackLoyalty", {{0, 100}, {1, 38}, {2, 4}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Words);
+    ExpectShares(
+        [&] {
+          for (int32_t i : {0, 1, 2}) engine_->SelRegions.Add(Uid(i));
+          EXPECT_EQ(engine_->PickFromRegList({c.Words}), 0);
+        },
+        c.Shares);
+  }
+}
+
+// With nothing to pick, NotAdj empties the list; without it a land neighbour of an entry is picked.
+TEST_F(RegionSelectionTest, AnEmptyPickEmptiesTheListOrTurnsToTheNeighbours) {
+  REQUIRE_ENGINE_SERVICES();
+  Common(0).BlockState = 1;
+  engine_->SelRegions.Add(Uid(0));
+  engine_->SetCurrentRegion(&Record(3));
+  EXPECT_EQ(engine_->PickFromRegList({"NotAdj"}), 0);
+  EXPECT_EQ(engine_->SelRegion, nullptr);
+  EXPECT_TRUE(Listed().empty());
+
+  engine_->SelRegions.Add(Uid(0));
+  SetRandSeed(3);
+  EXPECT_EQ(engine_->PickFromRegList({}), 0);
+  ASSERT_NE(engine_->SelRegion, nullptr);
+  Record(0).UpdateNeighbors(false);
+  bool neighbour = false;
+  for (const TRegion* near : Record(0).Neighbors) neighbour = neighbour || near == engine_->SelRegion;
+  EXPECT_TRUE(neighbour);
+  EXPECT_TRUE(RegionDefs->IsLandRegion(engine_->SelRegion->UID));
+  EXPECT_EQ(Listed(), Uids({0}));
+}
+
+// An entry that names no region is an error line and is passed over without a record made for it.
+TEST_F(RegionSelectionTest, TheRegionListPassesOverUnknownRegions) {
+  const int32_t nowhere = RegionDefs->Count() + 1;
+  const int32_t records = ardenia_->Regions->Count();
+  engine_->SelRegions.Add(nowhere);
+  engine_->SelRegions.Add(Uid(1));
+  EXPECT_EQ(engine_->PickFromRegList({}), 1);
+  EXPECT_EQ(engine_->SelRegion, &Record(1));
+  EXPECT_EQ(ardenia_->Regions->Count(), records);
+}
+
+// ---- SelectFaction ----
+
+TEST_F(RegionSelectionTest, ChangingTheFactionClearsItsStackAndUnit) {
+  TGroup* stack = AddStack(0, *ardenia_, SelBrigadeDef);
+  ASSERT_NE(stack, nullptr);
+  const auto select = [&] {
+    engine_->SelFaction = ardenia_;
+    engine_->SelGroup = stack;
+    engine_->SelUnit = stack->GetUnit(0);
+    engine_->LastGHQGroup = stack;
+    engine_->SetCurrentRegion(&Record(0));
+  };
+  select();
+  EXPECT_EQ(engine_->SelectFaction({std::to_string(ardenia_->UID)}), 0);
+  EXPECT_EQ(engine_->SelFaction, ardenia_);
+  EXPECT_EQ(engine_->SelGroup, stack);
+  EXPECT_EQ(engine_->SelUnit, stack->GetUnit(0));
+  EXPECT_EQ(engine_->LastGHQGroup, stack);
+  EXPECT_EQ(engine_->SelRegion, &Record(0));
+
+  select();
+  EXPECT_EQ(engine_->SelectFaction({std::to_string(volskaya_->UID)}), 0);
+  EXPECT_EQ(engine_->SelFaction, volskaya_);
+  EXPECT_EQ(engine_->SelGroup, nullptr);
+  EXPECT_EQ(engine_->SelUnit, nullptr);
+  EXPECT_EQ(engine_->LastGHQGroup, nullptr);
+  EXPECT_EQ(engine_->SelRegion, nullptr);
+
+  // A triggered event keeps its region, seen by the new faction.
+  select();
+  engine_->TriggeredRun = true;
+  EXPECT_EQ(engine_->SelectFaction({std::to_string(volskaya_->UID)}), 0);
+  EXPECT_EQ(engine_->SelRegion, &Record(0, volskaya_));
+  EXPECT_EQ(engine_->SelGroup, nullptr);
+  engine_->TriggeredRun = false;
+}
+
+TEST_F(RegionSelectionTest, AFactionUIDThatNamesNoneEndsTheKeyword) {
+  int32_t missing = 0;
+  while (game_.Factions->GetFactionByUID(missing, false)) ++missing;
+  EXPECT_EQ(engine_->SelectFaction({std::to_string(volskaya_->UID), std::to_string(missing),
+                                    std::to_string(ardenia_->UID)}),
+            1);
+  EXPECT_EQ(engine_->SelFaction, volskaya_);
+
+  EXPECT_EQ(engine_->SelectFaction({}), 1);
+  EXPECT_EQ(engine_->SelFaction, volskaya_);
+
+  // The common tag sets CommonSelected; the next selection by number clears it.
+  EXPECT_EQ(engine_->SelectFaction({"CMN"}), 0);
+  EXPECT_TRUE(engine_->CommonSelected);
+  EXPECT_EQ(engine_->SelectFaction({std::to_string(ardenia_->UID)}), 0);
+  EXPECT_FALSE(engine_->CommonSelected);
+  EXPECT_EQ(engine_->SelFaction, ardenia_);
+}
+
+// ---- SelectRegion ----
+
+TEST_F(RegionSelectionTest, SelectRegionTakesTheFirstFactionWhenNoneIsSelected) {
+  engine_->SelFaction = nullptr;
+  EXPECT_EQ(engine_->SelectRegion({std::to_string(Uid(2))}), 0);
+  TFaction* first = game_.Factions->GetFaction(0);
+  EXPECT_EQ(engine_->SelFaction, first);
+  EXPECT_EQ(engine_->SelRegion, first->Regions->Fetch(Uid(2), false));
+  EXPECT_EQ(Listed(), Uids({2}));
+}
+
+TEST_F(RegionSelectionTest, SelectRegionRefusesBadParameters) {
+  const int32_t nowhere = RegionDefs->Count();
+  const int32_t records = ardenia_->Regions->Count();
+  const TScriptParams cases[] = {{},
+                                 {std::to_string(Uid(0)), "a", "b", "c", "d"},
+                                 {"Capital"},
+                                 {"-1"},
+                                 {std::to_string(nowhere)}};
+  for (const TScriptParams& params : cases) {
+    SCOPED_TRACE(params.empty() ? std::string("none") : params[0]);
+    engine_->SetCurrentRegion(&Record(3));
+    EXPECT_EQ(engine_->SelectRegion(params), 1);
+    EXPECT_EQ(engine_->SelRegion, &Record(3));
+    EXPECT_TRUE(Listed().empty());
+  }
+  EXPECT_EQ(ardenia_->Regions->Fetch(nowhere, false), nullptr);
+  EXPECT_EQ(ardenia_->Regions->Count(), records);
+}
+
+TEST_F(RegionSelectionTest, SelectRegionNotEnemyTurnsToAFriendlyNeighbour) {
+  REQUIRE_ENGINE_SERVICES();
+  const std::string uid = std::to_string(Uid(0));
+  EXPECT_EQ(engine_->SelectRegion({uid, "NotEnemy"}), 0);
+  EXPECT_EQ(engine_->SelRegion, &Record(0));
+
+  // CondSkip with a list already filled does nothing.
+  engine_->SetCurrentRegion(nullptr);
+  EXPECT_EQ(engine_->SelectRegion({uid, "CondSkip"}), 0);
+  EXPECT_EQ(engine_->SelRegion, nullptr);
+  EXPECT_EQ(Listed(), Uids({0}));
+
+  AddStack(0, *volskaya_, SelVolBattalionDef)->Posture = 0;
+  engine_->SelRegions.Clear();
+  engine_->SetCurrentRegion(&Record(3));
+  EXPECT_EQ(engine_->SelectRegion({uid, "NotEnemy", "NotAdj"}), 0);
+  EXPECT_EQ(engine_->SelRegion, nullptr);
+  EXPECT_TRUE(Listed().empty());
+
+  SetRandSeed(5);
+  EXPECT_EQ(engine_->SelectRegion({uid, "NotEnemy"}), 0);
+  ASSERT_NE(engine_->SelRegion, nullptr);
+  EXPECT_NE(engine_->SelRegion, &Record(0));
+  EXPECT_TRUE(RegionDefs->IsLandRegion(engine_->SelRegion->UID));
+  EXPECT_FALSE(engine_->SelRegion->IsBesieged(true));
+  EXPECT_EQ(Listed(), std::vector<int32_t>{engine_->SelRegion->UID});
+}
+
+// ---- Region lists ----
+
+TEST_F(RegionSelectionTest, AddToRegListAppendsTheRegionsItIsGiven) {
+  const int32_t nowhere = RegionDefs->Count() + 2;
+  EXPECT_EQ(engine_->AddToRegList({std::to_string(Uid(1)), "Capital", std::to_string(Uid(1)),
+                                   std::to_string(Uid(0))}),
+            0);
+  EXPECT_EQ(Listed(), Uids({1, 1, 0}));
+  // A UID that names no region is an error and is not listed: a pick would make a record of it.
+  EXPECT_EQ(engine_->AddToRegList({std::to_string(nowhere), std::to_string(Uid(3))}), 1);
+  EXPECT_EQ(Listed(), Uids({1, 1, 0, 3}));
+  EXPECT_EQ(engine_->AddToRegList({}), 1);
+  EXPECT_EQ(Listed().size(), 4u);
+}
+
+TEST_F(RegionSelectionTest, AddToRegListFromAreasAppendsEachAreasRegions) {
+  EXPECT_EQ(engine_->AddToRegListFromAreas({std::to_string(seaArea_), std::to_string(area_)}), 0);
+  std::vector<int32_t> expected = {Uid(0), sea_};
+  for (int32_t i = 0; i < 4; ++i) expected.push_back(Uid(i));
+  EXPECT_EQ(Listed(), expected);
+
+  // A bad area stops the keyword at once; what earlier areas added stays.
+  struct Case {
+    TScriptParams Params;
+    size_t Added;
+  };
+  const Case cases[] = {{{std::to_string(seaArea_), std::to_string(Areas->Count())}, 2},
+                        {{"-1", std::to_string(area_)}, 0},
+                        {{"1-2"}, 0},
+                        {{"North"}, 0},
+                        {{}, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Params.empty() ? std::string("none") : c.Params.back());
+    engine_->SelRegions.Clear();
+    EXPECT_EQ(engine_->AddToRegListFromAreas(c.Params), 1);
+    EXPECT_EQ(Listed().size(), c.Added);
+  }
+}
+
+TEST_F(RegionSelectionTest, AreaCapitalOnlyAddsOneRegionPerArea) {
+  REQUIRE_ENGINE_SERVICES();
+  EXPECT_EQ(engine_->AddToRegListFromAreas({std::to_string(area_), std::to_string(seaArea_), "AreaCapitalOnly"}), 0);
+  ASSERT_EQ(Listed().size(), 2u);
+  EXPECT_EQ(Listed()[0], Areas->Get(area_)->GetMostImportantRegion());
+  EXPECT_EQ(Listed()[1], Areas->Get(seaArea_)->GetMostImportantRegion());
+
+  // The word must come last: in the first place it is read as an area.
+  engine_->SelRegions.Clear();
+  engine_->CurrentLine = 2;
+  EXPECT_EQ(engine_->AddToRegListFromAreas({"AreaCapitalOnly", std::to_string(area_)}), 1);
+  EXPECT_TRUE(Listed().empty());
+  EXPECT_EQ(engine_->Report.back(), "Line 2:  => AddToRegListFromAreas: Unknown area alias AreaCapitalOnly");
+}
+
 }  // namespace
 }  // namespace tolk
