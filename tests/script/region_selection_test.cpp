@@ -16,6 +16,8 @@
 #include "factions/faction.h"
 #include "factions/factions.h"
 #include "forces/group.h"
+#include "forces/models.h"
+#include "forces/sub_unit.h"
 #include "forces/unit.h"
 #include "game/game_fixture.h"
 #include "game/game_sim.h"
@@ -390,6 +392,20 @@ TEST_F(RegionSelectionTest, EachFilterKeepsAndWeighsItsRegions) {
          AddStructure(0, SelCityDef, 2);
          Common(0).WSUProd = 5;
          AddStructure(1, SelCityDef, 4);
+       },
+       {0, 1},
+       {{0, 50}, {1, 100}}},
+      // Naval engineers in the region double a harbour's weight (last: it turns the brigade's model into them).
+      {"OpenHarbor;Squared",
+       [&] {
+         for (int32_t i : {0, 1}) {
+           AddStructure(i, SelCityDef, 1);
+           AddStructure(i, SelHarbourDef, 2);
+           Record(i).HarborOperating = true;
+         }
+         TGroup* engineers = AddStack(1, *ardenia_, SelBrigadeDef);
+         engineers->BuildSubUnitList();
+         for (TSubUnit* subUnit : engineers->SubUnits) subUnit->GetModel()->Family = 76;
        },
        {0, 1},
        {{0, 50}, {1, 100}}},
