@@ -806,5 +806,65 @@ TEST_F(RegionSelectionTest, AreaCapitalOnlyAddsOneRegionPerArea) {
   EXPECT_EQ(engine_->Report.back(), "Line 2:  => AddToRegListFromAreas: Unknown area alias AreaCapitalOnly");
 }
 
+// The report lines of the selection keywords, word for word.
+TEST_F(RegionSelectionTest, TheKeywordsReportInTheirOwnWords) {
+  REQUIRE_ENGINE_SERVICES();
+  const int32_t nowhere = RegionDefs->Count() + 6;
+  const std::string r0 = std::to_string(Uid(0));
+  struct Case {
+    const char* What;
+    std::function<int32_t()> Run;
+    int32_t Errors;
+    std::vector<std::string> Lines;
+  };
+  const std::vector<Case> cases = {
+      {"a faction by UID", [&] { return engine_->SelectFaction({std::to_string(volskaya_->UID)}); }, 0,
+       {"SelectFaction, selected: " + volskaya_->GetFactionName()}},
+      {"no faction piece", [&] { return engine_->SelectFaction({}); }, 1,
+       {"SelectFaction, selected: " + ardenia_->GetFactionName(), "=> SelectFaction, no valid parameter"}},
+      {"a UID of no faction", [&] { return engine_->SelectFaction({"999"}); }, 1,
+       {"=> SelectFaction, no faction selected, criteria:  999"}},
+      {"a tag of no faction", [&] { return engine_->SelectFaction({"XYZ"}); }, 0,
+       {"[WARNING] SelectFaction, no faction selected, criteria:  0"}},
+      {"a region", [&] { return engine_->SelectRegion({r0}); }, 0,
+       {"SelectRegion, " + r0 + " " + Record(0).GetName() + " selected (simple mode)"}},
+      {"a friendly region", [&] { return engine_->SelectRegion({r0, "NotEnemy"}); }, 0,
+       {"SelectRegion, " + r0 + " " + Record(0).GetName() + " selected (NotEnemy mode but region is friendly)"}},
+      {"five region pieces", [&] { return engine_->SelectRegion({r0, "a", "b", "c", "d"}); }, 1,
+       {"=> SelectRegion, erroneous number of params 5 Syntax: SelectRegion RgnUID[;NotEnemy][;NotAdj][;CondSkip]"}},
+      {"a word for the region", [&] { return engine_->SelectRegion({"Capital"}); }, 1,
+       {"=> SelectRegion, First parameter must be a region UID (check if the alias was translated correctly): "
+        "Capital"}},
+      {"an unknown region", [&] { return engine_->SelectRegion({std::to_string(nowhere)}); }, 1,
+       {"=> SelectRegion, Unknown Region, UID: " + std::to_string(nowhere)}},
+      {"two regions for the list", [&] { return engine_->AddToRegList({r0, r0}); }, 0,
+       {"Add to Region List: Added 2 in the current regions list, for a total of 2"}},
+      {"an unknown region for the list", [&] { return engine_->AddToRegList({std::to_string(nowhere)}); }, 1,
+       {"=> AddToRegList, Unknown Region, UID: " + std::to_string(nowhere),
+        "Add to Region List: Added 1 in the current regions list, for a total of 0"}},
+      {"an area for the list", [&] { return engine_->AddToRegListFromAreas({std::to_string(seaArea_)}); }, 0,
+       {"Add to Region List: Added 1 in the current regions list, for a total of 2"}},
+      {"an empty list to pick from", [&] { return engine_->PickFromRegList({}); }, 0,
+       {"[Warning] Pick From Region List: No region in the pick list.",
+        "Pick From Region List: no qualified region, Region Selector is now nil and Selection List is now empty."}},
+      {"a list to pick from",
+       [&] {
+         engine_->SelRegions.Add(Uid(0));
+         return engine_->PickFromRegList({});
+       },
+       0, {"Pick From Region List: " + Record(0).GetName() + " selected"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    engine_->SelFaction = ardenia_;
+    engine_->SelRegions.Clear();
+    engine_->Report.clear();
+    EXPECT_EQ(c.Run(), c.Errors);
+    std::vector<std::string> expected;
+    for (const std::string& line : c.Lines) expected.push_back("Line 0:  " + line);
+    EXPECT_EQ(engine_->Report, expected);
+  }
+}
+
 }  // namespace
 }  // namespace tolk
