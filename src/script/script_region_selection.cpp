@@ -273,7 +273,7 @@ int32_t TScriptEngine::SelectRegInArea(const std::vector<std::string>& params, b
   }
   SetCurrentRegion(faction->Regions->Fetch(picked, true));
   ReportLine({"SelectRegInArea,", SelRegion ? SelRegion->GetName() : std::string(),
-              "selected & Regions List has now", IntToText(SelRegions.Count()), "regions."});
+              "selected & Regions List has now ", IntToText(SelRegions.Count()), "regions."});
   return errors;
 }
 

@@ -480,7 +480,7 @@ TEST_F(RegionSelectionTest, TheAreaPickReportsWhatItSelected) {
   EXPECT_EQ(engine_->SelectRegInArea({std::to_string(area_)}, false, false), 0);
   ASSERT_EQ(engine_->Report.size(), 1u);
   EXPECT_EQ(engine_->Report[0], "Line 7:  SelectRegInArea, " + Record(2).GetName() +
-                                    " selected & Regions List has now 3 regions.");
+                                    " selected & Regions List has now  3 regions.");
 
   // With CondSkip and a list already filled, only the skip is reported.
   engine_->Report.clear();
