@@ -14,11 +14,4 @@ TRegion* TFaction::FindRaiseRegion(const TUnitDef& /*def*/) {
   return nullptr;
 }
 
-int32_t TScriptEngine::SelectRegInArea(const std::vector<std::string>& /*params*/, bool /*checkLoyalty*/,
-                                       bool /*checkControl*/) {
-  TOLK_NOT_BUILT("TScriptEngine.SelectRegInArea");
-  SelRegion = nullptr;
-  return 0;
-}
-
 }  // namespace tolk

@@ -98,8 +98,8 @@ void SetRegionalDecisionHooks(const TRegionalDecisionHooks* hooks);
 // checkControl regions of too low allied control are left out. -1 when none is found.
 int32_t ScriptSelectRegInArea(TFaction& faction, int32_t areaUID, const std::string& filter, bool checkLoyalty,
                               bool checkControl);
-// For tests: what ScriptSelectRegInArea answers while the script engine's selection is not written; nullptr
-// removes it.
+// For tests: a stand-in that answers ScriptSelectRegInArea instead of the script engine (to see which selections
+// a rule asks for); nullptr removes it.
 using TSelectRegInAreaHook = std::function<int32_t(TFaction&, int32_t areaUID, const std::string& filter,
                                                    bool checkLoyalty, bool checkControl)>;
 void SetSelectRegInAreaHook(const TSelectRegInAreaHook* hook);

@@ -1,9 +1,13 @@
-// The calls of the raising rules into parts not written yet: the script engine's region selection in an area.
+// The raising rules' choice of a region in an area: the game's main script engine picks it by its filter words.
 #include <cstdint>
 #include <string>
 
-#include "core/not_built.h"
+#include "core/fields.h"
+#include "factions/faction.h"
+#include "game/game_sim.h"
 #include "hosting/host_links.h"
+#include "map/region.h"
+#include "script/script_engine.h"
 
 namespace tolk {
 namespace host_links {
@@ -15,8 +19,14 @@ const TSelectRegInAreaHook* selectRegInAreaHook = nullptr;
 int32_t ScriptSelectRegInArea(TFaction& faction, int32_t areaUID, const std::string& filter, bool checkLoyalty,
                               bool checkControl) {
   if (selectRegInAreaHook) return (*selectRegInAreaHook)(faction, areaUID, filter, checkLoyalty, checkControl);
-  TOLK_NOT_BUILT("TScriptEngine.SelectRegInArea");
-  return -1;
+  TGameSim* sim = faction.Sim ? faction.Sim : GameSim();
+  TScriptEngine* engine = sim ? sim->ScriptEngine.get() : nullptr;
+  if (!engine) return -1;
+  // The faction's own pick: what an earlier pick or script left selected must not stand in for it.
+  engine->SelFaction = &faction;
+  engine->SetCurrentRegion(nullptr);
+  engine->SelectRegInArea({IntToText(areaUID), filter}, checkLoyalty, checkControl);
+  return engine->SelRegion ? engine->SelRegion->UID : -1;
 }
 
 void SetSelectRegInAreaHook(const TSelectRegInAreaHook* hook) { selectRegInAreaHook = hook; }

@@ -13,11 +13,13 @@
 
 namespace tolk {
 
+class TArea;
 class TEventState;
 class TFaction;
 class TGameSim;
 class TGroup;
 class TRegion;
+class TRegionCmns;
 class TSubUnit;
 class TUnit;
 
@@ -569,6 +571,21 @@ class TScriptEngine {
   int32_t SetGameSide(const TScriptParams& params, std::string TGameSim::*field, const std::string& reportName,
                       const std::string& errorText);
 
+
+
+  // ---- Faction and region selection family: the checks every region and area keyword shares ----
+  // The game's shared region state (the owner's, else the running game's); nullptr without a game.
+  TRegionCmns* RegionCommons() const;
+  // True when the UID names a region of the map.
+  static bool IsKnownRegion(int32_t regionUID);
+  // The area of that UID; nullptr when the table has none (nothing is logged).
+  static TArea* FindArea(int32_t areaUID);
+  // True when the UID names a region of the map; otherwise reports "=> <keyword>, Unknown Region, UID:" and
+  // the UID. A keyword that gets false counts one error and never fetches a record for that UID.
+  bool CheckRegionUID(const std::string& keyword, int32_t regionUID);
+  // The area of that UID; otherwise reports "=> <keyword>, Unknown Area, UID:" and the UID, and gives nullptr,
+  // which the keyword treats as an empty area after counting one error.
+  TArea* CheckAreaUID(const std::string& keyword, int32_t areaUID);
 };
 
 // The events the console forced for the next end of turn, by name in upper
