@@ -734,5 +734,37 @@ TEST_F(ForceSelectionTest, RemoveUnqUnitKillsTheStackItEmptied) {
   ExpectListsAndIndexAgree();
 }
 
+// ---- What the report says ----
+
+TEST_F(ForceSelectionTest, ReportLinesNameWhatWasSelectedAndRemoved) {
+  if (!ServicesBuilt()) GTEST_SKIP() << "the report is written by the engine's own service";
+  engine_->CurrentLine = 6;
+  engine_->SelFaction = ard_;
+  engine_->SelectGroup({"1001009"});
+  EXPECT_EQ(engine_->Report.back(), "Line 6:  SelectGroups, 1 Group selected: ARD I Corps");
+  engine_->SelectGroup({"77"});
+  EXPECT_EQ(engine_->Report.back(), "Line 6:  => SelectGroups, no groups selected, criteria: 77");
+  engine_->SelUnqUnit({"Nobody"});
+  EXPECT_EQ(engine_->Report.back(), "Line 6:  Select Unique unit: Nobody  not found");
+  engine_->SelUnqUnit({"General Lucien Brassac"});
+  EXPECT_EQ(engine_->Report.back(),
+            "Line 6:  Select Unique Unit, found: " + ard_->GetFactionName() + " ARD I Corps General Lucien Brassac in " +
+                ard_->Regions->Fetch(Marches, false)->GetName());
+  engine_->SelSubUnit = ard_->GetSubUnitByUID(DragoonA, true);
+  engine_->RemoveCuSubUnit({"x"});
+  ASSERT_GE(engine_->Report.size(), 2u);
+  EXPECT_EQ(engine_->Report[engine_->Report.size() - 2],
+            "Line 6:  [Warning] Remove Current Sub Unit: There is no need for an argument in this command. Syntax is "
+            "RemoveCuSubUnit");
+  EXPECT_EQ(engine_->Report.back(), "Line 6:  RemoveCuSubUnit, operation done on Royal Dragoons Unit: Royal Dragoon "
+                                    "Regiment Group: ARD I Corps Faction: " +
+                                        ard_->GetFactionName() + " in region: " +
+                                        ard_->Regions->Fetch(Marches, false)->GetName());
+  engine_->SelUnit = ard_->GetUnitByUID(CorpsBrigade, true);
+  engine_->RemoveCuUnit({});
+  EXPECT_EQ(engine_->Report.back(),
+            "Line 6:  Unit Royal Line Brigade (InternalName: Royal Line Brigade) removed from play.");
+}
+
 }  // namespace
 }  // namespace tolk
