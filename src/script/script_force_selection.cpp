@@ -602,7 +602,7 @@ int32_t TScriptEngine::SelUnqUnit(const TScriptParams& params) {
         TUnit* unit = group->GetUnit(u);
         if (!unit || !fixingPasses(*unit) || Trim(unit->UniqueTag) != name) continue;
         selectChain(nullptr, unit);
-        ReportLine({"Select Unique Unit, found:", SelFaction->GetFactionName(), group->GetName(), unit->GetName(), "in",
+        ReportLine({"Select Unique Unit, found:", faction->GetFactionName(), group->GetName(), unit->GetName(), "in",
                     ForceSelRegionName(SelRegion)});
         return 0;
       }
@@ -615,7 +615,7 @@ int32_t TScriptEngine::SelUnqUnit(const TScriptParams& params) {
     TUnit* unit = subUnit ? subUnit->GetUnit() : nullptr;
     if (!unit || !unit->GetParentGroup() || !fixingPasses(*unit)) continue;
     selectChain(subUnit, unit);
-    ReportLine({"Select Unique unit:", "found into a unit as a sub unit of name:", name, SelFaction->GetFactionName(),
+    ReportLine({"Select Unique unit:", "found into a unit as a sub unit of name:", name, faction->GetFactionName(),
                 SelGroup->GetName(), unit->GetName(), "in", ForceSelRegionName(SelRegion)});
     return 0;
   }
