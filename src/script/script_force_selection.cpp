@@ -325,6 +325,188 @@ int32_t TScriptEngine::SelMostNumGroup(const TScriptParams& params) {
 
 // ---- Sub-units by their properties ----
 
+namespace {
+
+// What a sub-unit must be to be selected, read from the option pieces of a
+// line. A test whose piece is absent is off; a list given without a value
+// lets nothing pass.
+struct ForceSelSubUnitFilter {
+  bool ByFamily = false;
+  bool EverySubUnit = true;
+  std::vector<int32_t> Wanted;  // families or model UIDs
+  bool TagsGiven = false, AttributesGiven = false, GenerationsGiven = false, DomainsGiven = false;
+  std::vector<std::string> Tags, Attributes, Generations;
+  std::vector<int32_t> Domains;
+  bool OnlyFixed = false, OnlyNotFixed = false, OnlyPermFixed = false, OnlyNPermFixed = false;
+  bool Enemy = false, FriendOnly = false, FriendAndSelf = false;
+  bool NameGiven = false;
+  std::string UniqueName;
+  int32_t MinHits = 0, MaxHits = 100, MinCoh = 0, MaxCoh = 100;
+
+  // The values of the first piece led by the option; given tells whether there is one.
+  static std::vector<std::string> Values(TScriptEngine& engine, std::string_view option, const TScriptParams& params,
+                                         bool& given) {
+    std::vector<std::string> values;
+    const std::string piece = ForceSelOptionPiece(option, params);
+    given = !piece.empty();
+    if (!given) return values;
+    engine.SplitOptionWords(piece);
+    for (size_t i = 2; i < engine.OptionWords.size() && !engine.OptionWords[i].empty(); ++i)
+      values.push_back(engine.OptionWords[i]);
+    return values;
+  }
+
+  // False, with the error reported, when the line asks for something absurd.
+  bool Read(TScriptEngine& engine, const TScriptParams& params) {
+    bool families = false, models = false;
+    const std::vector<std::string> familyValues = Values(engine, "Families", params, families);
+    const std::vector<std::string> modelValues = Values(engine, "Models", params, models);
+    if (families && models) {
+      engine.ReportLine({"=> SelectSubUnits, You must select either by Families or by Models."});
+      return false;
+    }
+    ByFamily = families;
+    EverySubUnit = !families && !models;
+    for (const std::string& text : families ? familyValues : modelValues) {
+      if (EverySubUnit) break;
+      const int32_t value = StrToIntSafe(ForceSelResolved(text), true, 0);
+      // -1 stands for every sub-unit and ends the list.
+      if (value == -1) EverySubUnit = true;
+      else Wanted.push_back(value);
+    }
+    Tags = Values(engine, "FactionTags", params, TagsGiven);
+    Attributes = Values(engine, "Attributes", params, AttributesGiven);
+    Generations = Values(engine, "Generations", params, GenerationsGiven);
+    for (const std::string& text : Values(engine, "Domains", params, DomainsGiven)) {
+      const int32_t domain = StrToIntSafe(text, true, -1);
+      if (domain >= 0 && domain <= 2) Domains.push_back(domain);
+    }
+    OnlyFixed = ForceSelHasOption("OnlyFixed", params);
+    OnlyNotFixed = ForceSelHasOption("OnlyNotFixed", params);
+    OnlyPermFixed = ForceSelHasOption("OnlyPermFixed", params);
+    OnlyNPermFixed = ForceSelHasOption("OnlyNPermFixed", params);
+    Enemy = ForceSelHasOption("Enemy", params);
+    FriendOnly = ForceSelHasOption("FriendOnly", params);
+    FriendAndSelf = ForceSelHasOption("FriendAndSelf", params);
+    for (const std::string& word : Values(engine, "UniqueName", params, NameGiven))
+      UniqueName += (UniqueName.empty() ? "" : " ") + word;
+    bool limitsGiven = false;
+    const std::vector<std::string> limits = Values(engine, "HealthCohPerc", params, limitsGiven);
+    if (limitsGiven) {
+      // A value left out reads as 0.
+      const auto limit = [&limits](size_t i) { return i < limits.size() ? StrToIntSafe(limits[i], true, 0) : 0; };
+      MinHits = limit(0);
+      MaxHits = limit(1);
+      MinCoh = limit(2);
+      MaxCoh = limit(3);
+    }
+    if (OnlyFixed && OnlyNotFixed) {
+      engine.ReportLine({"=> SelectSubUnits, OnlyFixed/OnlyNotFixed: Please select something remotely possible."});
+      return false;
+    }
+    if (int32_t(Enemy) + int32_t(FriendOnly) + int32_t(FriendAndSelf) > 1) {
+      engine.ReportLine({"=> SelectSubUnits, Enemy/FriendOnly/FriendAndSelf: Please select something not absurd."});
+      return false;
+    }
+    return true;
+  }
+
+  bool StackPasses(const TFaction& selected, const TGroup& group) const {
+    const int32_t uid = group.FactionUID;
+    if (Enemy) return selected.IsEnemyOfUID(uid);
+    if (FriendOnly) return uid != selected.UID && selected.IsAlliedWithUID(uid);
+    if (FriendAndSelf) return uid == selected.UID || selected.IsAlliedWithUID(uid);
+    return uid == selected.UID;
+  }
+
+  // The tests in their order; the cheap ones first.
+  bool SubUnitPasses(TSubUnit& subUnit) const {
+    const TModel* model = subUnit.GetModel();
+    const TUnit* unit = subUnit.GetUnit();
+    if (!model || !unit) return false;
+    if (TagsGiven && std::none_of(Tags.begin(), Tags.end(),
+                                  [&](const std::string& tag) { return SameText(subUnit.GetNationTag(), tag); }))
+      return false;
+    if (AttributesGiven && std::none_of(Attributes.begin(), Attributes.end(),
+                                        [&](const std::string& tag) { return subUnit.HasAttribute(tag); }))
+      return false;
+    if (GenerationsGiven && std::find(Generations.begin(), Generations.end(), model->Generation) == Generations.end())
+      return false;
+    if (DomainsGiven && std::find(Domains.begin(), Domains.end(), subUnit.GetDomain()) == Domains.end()) return false;
+    if (OnlyFixed && !ForceSelIsFixed(*unit)) return false;
+    if (OnlyNotFixed && ForceSelIsFixed(*unit)) return false;
+    if (OnlyNPermFixed && ForceSelIsPermFixed(*unit)) return false;
+    if (OnlyPermFixed && !ForceSelIsPermFixed(*unit)) return false;
+    if (NameGiven && !SameText(subUnit.GetName(), UniqueName)) return false;
+    if (MinHits != 0 || MaxHits != 100 || MinCoh != 0 || MaxCoh != 100) {
+      const int32_t hits = subUnit.GetHitsPct();
+      const int32_t cohesion = subUnit.GetCohesionPct(false);
+      if (hits < MinHits || hits > MaxHits || cohesion < MinCoh || cohesion > MaxCoh) return false;
+    }
+    if (EverySubUnit) return true;
+    const int32_t key = ByFamily ? model->Family : model->UID;
+    return std::find(Wanted.begin(), Wanted.end(), key) != Wanted.end();
+  }
+};
+
+// Fills the engine's sub-unit list with what the line asks for; the errors reported.
+int32_t ForceSelSearchSubUnits(TScriptEngine& engine, const TScriptParams& params) {
+  // Where: an area, else one region, else (below) the whole map.
+  const std::string areaPiece = ForceSelOptionPiece("Area", params);
+  const std::string regionPiece = ForceSelOptionPiece("Region", params);
+  if (!areaPiece.empty()) {
+    engine.SplitOptionWords(areaPiece);
+    if (engine.OptionWords[2].empty()) {
+      engine.ReportLine({"=> SelectSubUnits, Area specified but no Area UID"});
+      return 1;
+    }
+    const int32_t areaUID = StrToIntSafe(ForceSelResolved(engine.OptionWords[2]), true, -1);
+    const TArea* area = ForceSelArea(areaUID);
+    if (!area) {
+      // Searching the whole map instead would act on sub-units the line never meant.
+      engine.ReportLine({"=> SelectSubUnits, Unknown Area, UID:", ForceSelInt(areaUID)});
+      return 1;
+    }
+    for (const int32_t regionUID : *area) engine.SelRegions.Add(regionUID);
+  } else if (!regionPiece.empty()) {
+    const std::string rest = Trim(regionPiece.size() > 6 ? std::string_view(regionPiece).substr(6) : "");
+    int32_t regionUID = 0;
+    if (rest.empty() && engine.SelRegion) regionUID = engine.SelRegion->UID;
+    else if (!rest.empty()) regionUID = StrToIntSafe(ForceSelResolved(rest), true, -1);
+    if (!ForceSelRegionKnown(engine.Owner, regionUID)) {
+      engine.ReportLine({"=> SelectSubUnits, Unknown Region, UID:", ForceSelInt(regionUID)});
+      return 1;
+    }
+    engine.SelRegions.Add(regionUID);
+  }
+
+  ForceSelSubUnitFilter filter;
+  if (!filter.Read(engine, params)) return 1;
+  if (!engine.Owner || !engine.Owner->RegionCmns) return 0;
+  if (engine.SelRegions.Count() == 0)
+    for (int32_t uid = 0; uid < engine.Owner->RegionCmns->Count(); ++uid) engine.SelRegions.Add(uid);
+
+  // One walk over the chosen regions and the stacks standing in each.
+  for (const int32_t regionUID : engine.SelRegions) {
+    const TRegionCmn* common = engine.Owner->RegionCmns->Get(regionUID);
+    if (!common || !common->Groups) continue;
+    for (int32_t g = 0; g < common->Groups->Count(); ++g) {
+      TGroup* group = common->Groups->Get(g);
+      if (!group || !filter.StackPasses(*engine.SelFaction, *group)) continue;
+      group->BuildSubUnitList();
+      for (TSubUnit* subUnit : group->SubUnits) {
+        if (!subUnit || !filter.SubUnitPasses(*subUnit)) continue;
+        engine.SelSubUnits.push_back(subUnit);
+        engine.ReportLine({"SelectSubUnits", ForceSelInt(subUnit->UID), subUnit->GetName(),
+                           "added, List Count now at:", ForceSelInt(static_cast<int64_t>(engine.SelSubUnits.size()))});
+      }
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
 int32_t TScriptEngine::SelectSubUnit(const TScriptParams& params) { return SelectSubUnits(params); }
 
 int32_t TScriptEngine::SelectSubUnits(const TScriptParams& params) {
@@ -334,182 +516,10 @@ int32_t TScriptEngine::SelectSubUnits(const TScriptParams& params) {
   }
   SelSubUnits.clear();
   SelRegions.Clear();
-  int32_t errors = 0;
+  const int32_t errors = ForceSelSearchSubUnits(*this, params);
 
-  // Each step that finds the line absurd reports it and goes straight to the
-  // finish, which then selects nothing.
-  const auto search = [&]() {
-    // Where.
-    const std::string areaPiece = ForceSelOptionPiece("Area", params);
-    const std::string regionPiece = ForceSelOptionPiece("Region", params);
-    if (!areaPiece.empty()) {
-      SplitOptionWords(areaPiece);
-      if (OptionWords[2].empty()) {
-        ReportLine({"=> SelectSubUnits, Area specified but no Area UID"});
-        ++errors;
-        return;
-      }
-      const int32_t areaUID = StrToIntSafe(ForceSelResolved(OptionWords[2]), true, -1);
-      const TArea* area = ForceSelArea(areaUID);
-      if (!area) {
-        // Searching the whole map instead would act on sub-units the line never meant.
-        ReportLine({"=> SelectSubUnits, Unknown Area, UID:", ForceSelInt(areaUID)});
-        ++errors;
-        return;
-      }
-      for (const int32_t regionUID : *area) SelRegions.Add(regionUID);
-    } else if (!regionPiece.empty()) {
-      const std::string rest = Trim(regionPiece.size() > 6 ? std::string_view(regionPiece).substr(6) : "");
-      int32_t regionUID = 0;
-      if (rest.empty() && SelRegion) {
-        regionUID = SelRegion->UID;
-      } else {
-        regionUID = rest.empty() ? 0 : StrToIntSafe(ForceSelResolved(rest), true, -1);
-      }
-      if (!ForceSelRegionKnown(Owner, regionUID)) {
-        ReportLine({"=> SelectSubUnits, Unknown Region, UID:", ForceSelInt(regionUID)});
-        ++errors;
-        return;
-      }
-      SelRegions.Add(regionUID);
-    }
-
-    // What.
-    const std::string familiesPiece = ForceSelOptionPiece("Families", params);
-    const std::string modelsPiece = ForceSelOptionPiece("Models", params);
-    if (!familiesPiece.empty() && !modelsPiece.empty()) {
-      ReportLine({"=> SelectSubUnits, You must select either by Families or by Models."});
-      ++errors;
-      return;
-    }
-    const bool byFamily = !familiesPiece.empty();
-    bool everySubUnit = familiesPiece.empty() && modelsPiece.empty();
-    std::vector<int32_t> wanted;
-    if (!everySubUnit) {
-      SplitOptionWords(byFamily ? familiesPiece : modelsPiece);
-      for (size_t i = 2; i < OptionWords.size() && !OptionWords[i].empty(); ++i) {
-        const int32_t value = StrToIntSafe(ForceSelResolved(OptionWords[i]), true, 0);
-        if (value == -1) {
-          everySubUnit = true;
-          break;
-        }
-        wanted.push_back(value);
-      }
-    }
-    const auto textList = [this, &params](std::string_view option, bool& given) {
-      std::vector<std::string> values;
-      const std::string piece = ForceSelOptionPiece(option, params);
-      given = !piece.empty();
-      if (!given) return values;
-      SplitOptionWords(piece);
-      for (size_t i = 2; i < OptionWords.size() && !OptionWords[i].empty(); ++i) values.push_back(OptionWords[i]);
-      return values;
-    };
-    bool tagsGiven = false, attributesGiven = false, generationsGiven = false, domainsGiven = false;
-    const std::vector<std::string> tags = textList("FactionTags", tagsGiven);
-    const std::vector<std::string> attributes = textList("Attributes", attributesGiven);
-    const std::vector<std::string> generations = textList("Generations", generationsGiven);
-    std::vector<int32_t> domains;
-    for (const std::string& value : textList("Domains", domainsGiven)) {
-      const int32_t domain = StrToIntSafe(value, true, -1);
-      if (domain >= 0 && domain <= 2) domains.push_back(domain);
-    }
-
-    // Flags and limits.
-    const bool onlyFixed = ForceSelHasOption("OnlyFixed", params);
-    const bool onlyNotFixed = ForceSelHasOption("OnlyNotFixed", params);
-    const bool onlyPermFixed = ForceSelHasOption("OnlyPermFixed", params);
-    const bool onlyNPermFixed = ForceSelHasOption("OnlyNPermFixed", params);
-    const bool enemy = ForceSelHasOption("Enemy", params);
-    const bool friendOnly = ForceSelHasOption("FriendOnly", params);
-    const bool friendAndSelf = ForceSelHasOption("FriendAndSelf", params);
-    std::string uniqueName;
-    const std::string namePiece = ForceSelOptionPiece("UniqueName", params);
-    if (!namePiece.empty()) {
-      SplitOptionWords(namePiece);
-      for (size_t i = 2; i < OptionWords.size() && !OptionWords[i].empty(); ++i)
-        uniqueName += (uniqueName.empty() ? "" : " ") + OptionWords[i];
-    }
-    int32_t minHits = 0, maxHits = 100, minCoh = 0, maxCoh = 100;
-    const std::string healthPiece = ForceSelOptionPiece("HealthCohPerc", params);
-    if (!healthPiece.empty()) {
-      SplitOptionWords(healthPiece);
-      minHits = StrToIntSafe(OptionWords[2], true, 0);
-      maxHits = StrToIntSafe(OptionWords[3], true, 0);
-      minCoh = StrToIntSafe(OptionWords[4], true, 0);
-      maxCoh = StrToIntSafe(OptionWords[5], true, 0);
-    }
-    const bool limitsOn = minHits != 0 || maxHits != 100 || minCoh != 0 || maxCoh != 100;
-    if (onlyFixed && onlyNotFixed) {
-      ReportLine({"=> SelectSubUnits, OnlyFixed/OnlyNotFixed: Please select something remotely possible."});
-      ++errors;
-      return;
-    }
-    if (int(enemy) + int(friendOnly) + int(friendAndSelf) > 1) {
-      ReportLine({"=> SelectSubUnits, Enemy/FriendOnly/FriendAndSelf: Please select something not absurd."});
-      ++errors;
-      return;
-    }
-
-    if (SelRegions.Count() == 0 && Owner && Owner->RegionCmns)
-      for (int32_t uid = 0; uid < Owner->RegionCmns->Count(); ++uid) SelRegions.Add(uid);
-
-    const auto factionPasses = [&](const TGroup& group) {
-      const int32_t uid = group.FactionUID;
-      if (enemy) return SelFaction->IsEnemyOfUID(uid);
-      if (friendOnly) return uid != SelFaction->UID && SelFaction->IsAlliedWithUID(uid);
-      if (friendAndSelf) return uid == SelFaction->UID || SelFaction->IsAlliedWithUID(uid);
-      return uid == SelFaction->UID;
-    };
-    const auto subUnitPasses = [&](TSubUnit& subUnit) {
-      const TModel* model = subUnit.GetModel();
-      const TUnit* unit = subUnit.GetUnit();
-      if (!model || !unit) return false;
-      if (tagsGiven && std::none_of(tags.begin(), tags.end(), [&](const std::string& tag) {
-            return SameText(subUnit.GetNationTag(), tag);
-          }))
-        return false;
-      if (attributesGiven && std::none_of(attributes.begin(), attributes.end(),
-                                          [&](const std::string& tag) { return subUnit.HasAttribute(tag); }))
-        return false;
-      if (generationsGiven && std::find(generations.begin(), generations.end(), model->Generation) == generations.end())
-        return false;
-      if (domainsGiven && std::find(domains.begin(), domains.end(), subUnit.GetDomain()) == domains.end()) return false;
-      if (onlyFixed && !ForceSelIsFixed(*unit)) return false;
-      if (onlyNotFixed && ForceSelIsFixed(*unit)) return false;
-      if (onlyNPermFixed && ForceSelIsPermFixed(*unit)) return false;
-      if (onlyPermFixed && !ForceSelIsPermFixed(*unit)) return false;
-      if (!namePiece.empty() && !SameText(subUnit.GetName(), uniqueName)) return false;
-      if (limitsOn) {
-        const int32_t hits = subUnit.GetHitsPct();
-        const int32_t cohesion = subUnit.GetCohesionPct(false);
-        if (hits < minHits || hits > maxHits || cohesion < minCoh || cohesion > maxCoh) return false;
-      }
-      if (everySubUnit) return true;
-      const int32_t key = byFamily ? model->Family : model->UID;
-      return std::find(wanted.begin(), wanted.end(), key) != wanted.end();
-    };
-
-    // One walk over the chosen regions and the stacks standing in each.
-    for (const int32_t regionUID : SelRegions) {
-      const TRegionCmn* common = Owner && Owner->RegionCmns ? Owner->RegionCmns->Get(regionUID) : nullptr;
-      if (!common || !common->Groups) continue;
-      for (int32_t g = 0; g < common->Groups->Count(); ++g) {
-        TGroup* group = common->Groups->Get(g);
-        if (!group || !factionPasses(*group)) continue;
-        group->BuildSubUnitList();
-        for (TSubUnit* subUnit : group->SubUnits) {
-          if (!subUnit || !subUnitPasses(*subUnit)) continue;
-          SelSubUnits.push_back(subUnit);
-          ReportLine({"SelectSubUnits", ForceSelInt(subUnit->UID), subUnit->GetName(), "added, List Count now at:",
-                      ForceSelInt(static_cast<int64_t>(SelSubUnits.size()))});
-        }
-      }
-    }
-  };
-  search();
-
-  // Finish.
+  // The finish, also after an absurd line: the last sub-unit found is
+  // selected with its unit, stack, region and faction, or nothing is.
   if (SelSubUnits.empty()) {
     SelSubUnit = nullptr;
     SelUnit = nullptr;
@@ -523,10 +533,15 @@ int32_t TScriptEngine::SelectSubUnits(const TScriptParams& params) {
     if (TFaction* faction = last->GetFaction()) SelFaction = faction;
   }
   SelRegions.Clear();
+  std::vector<bool> seen;
   for (const TSubUnit* subUnit : SelSubUnits) {
     const TGroup* group = subUnit->GetGroup();
     const int32_t regionUID = group ? group->StartSubSpace : subUnit->GetRegionUID();
-    if (!SelRegions.Contains(regionUID, false)) SelRegions.Add(regionUID);
+    if (regionUID < 0) continue;
+    if (static_cast<size_t>(regionUID) >= seen.size()) seen.resize(static_cast<size_t>(regionUID) + 1, false);
+    if (seen[static_cast<size_t>(regionUID)]) continue;
+    seen[static_cast<size_t>(regionUID)] = true;
+    SelRegions.Add(regionUID);
   }
   const int32_t count = static_cast<int32_t>(SelSubUnits.size());
   if (ActiveRegister > 0 && ActiveRegister < static_cast<int32_t>(Registers.size())) {

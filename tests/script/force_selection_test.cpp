@@ -391,7 +391,8 @@ TEST_F(ForceSelectionTest, SelectSubUnitsFiltersByPlaceFamilyAndHealth) {
     int32_t errors;
   } cases[] = {
       {{"Region 8", "Families 23"}, {WoundedRegiment, SoundRegiment}, 0},
-      {{"Region 8", "Families 23 -1 32"}, {WoundedRegiment, SoundRegiment, 1001038, 1001040, 1001041}, 0},
+      // -1 stands for every sub-unit, whatever else the list holds.
+      {{"Region 8", "Families 99 -1 23"}, {WoundedRegiment, SoundRegiment, 1001038, 1001040, 1001041}, 0},
       {{"Region 8", "Models 16"}, {1001038, 1001040, 1001041}, 0},
       // Hits at most 40: the wounded regiment, at the edge; 39 leaves none.
       {{"Region 8", "Families 23", "HealthCohPerc 0 40 0 100"}, {WoundedRegiment}, 0},
