@@ -228,34 +228,6 @@ int32_t TScriptEngine::EvalEducation(const TScriptParams& /*params*/) {
   TOLK_NOT_BUILT("TScriptEngine.EvalEducation");
   return 0;
 }
-int32_t TScriptEngine::EvalFactionSel(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.EvalFactionSel");
-  return 0;
-}
-int32_t TScriptEngine::EvalGroupSel(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.EvalGroupSel");
-  return 0;
-}
-int32_t TScriptEngine::EvalUnitSel(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.EvalUnitSel");
-  return 0;
-}
-int32_t TScriptEngine::EvalSubUnitSel(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.EvalSubUnitSel");
-  return 0;
-}
-int32_t TScriptEngine::EvalRegionSel(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.EvalRegionSel");
-  return 0;
-}
-int32_t TScriptEngine::EvalHasCapital(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.EvalHasCapital");
-  return 0;
-}
-int32_t TScriptEngine::EvalRgnOwnerKind(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.EvalRgnOwnerKind");
-  return 0;
-}
 int32_t TScriptEngine::ActorEnabled(const TScriptParams& /*params*/) {
   TOLK_NOT_BUILT("TScriptEngine.ActorEnabled");
   return 0;
@@ -390,54 +362,6 @@ int32_t TScriptEngine::AddToRegListFromAreas(const TScriptParams& /*params*/) {
 }
 int32_t TScriptEngine::PickFromRegList(const TScriptParams& /*params*/) {
   TOLK_NOT_BUILT("TScriptEngine.PickFromRegList");
-  return 0;
-}
-int32_t TScriptEngine::SelectGroup(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.SelectGroup");
-  return 0;
-}
-int32_t TScriptEngine::SelMostNumGroup(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.SelMostNumGroup");
-  return 0;
-}
-int32_t TScriptEngine::SelectUnit(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.SelectUnit");
-  return 0;
-}
-int32_t TScriptEngine::SelUnqUnit(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.SelUnqUnit");
-  return 0;
-}
-int32_t TScriptEngine::SelUnqSubUnit(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.SelUnqSubUnit");
-  return 0;
-}
-int32_t TScriptEngine::SelUnitsInArea(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.SelUnitsInArea");
-  return 0;
-}
-int32_t TScriptEngine::SelectSubUnits(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.SelectSubUnits");
-  return 0;
-}
-int32_t TScriptEngine::SelectSubUnit(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.SelectSubUnit");
-  return 0;
-}
-int32_t TScriptEngine::RemoveCuUnit(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.RemoveCuUnit");
-  return 0;
-}
-int32_t TScriptEngine::RemoveCuSubUnit(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.RemoveCuSubUnit");
-  return 0;
-}
-int32_t TScriptEngine::RemoveUnqUnit(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.RemoveUnqUnit");
-  return 0;
-}
-int32_t TScriptEngine::RemoveSubUnits(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.RemoveSubUnits");
   return 0;
 }
 int32_t TScriptEngine::GenMsg(const TScriptParams& /*params*/) {
