@@ -12,18 +12,6 @@ int32_t TScriptEngine::ScenDispName(const TScriptParams& /*params*/) {
   TOLK_NOT_BUILT("TScriptEngine.ScenDispName");
   return 0;
 }
-int32_t TScriptEngine::StartEvent(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.StartEvent");
-  return 0;
-}
-int32_t TScriptEngine::EndEvent(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.EndEvent");
-  return 0;
-}
-int32_t TScriptEngine::SelectFaction(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.SelectFaction");
-  return 0;
-}
 int32_t TScriptEngine::CountCtrlAreas(const TScriptParams& /*params*/) {
   TOLK_NOT_BUILT("TScriptEngine.CountCtrlAreas");
   return 0;
@@ -42,74 +30,6 @@ int32_t TScriptEngine::MsgNeedRegion(const TScriptParams& /*params*/) {
 }
 int32_t TScriptEngine::SubUnitCount(const TScriptParams& /*params*/) {
   TOLK_NOT_BUILT("TScriptEngine.SubUnitCount");
-  return 0;
-}
-int32_t TScriptEngine::RegActivate(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.RegActivate");
-  return 0;
-}
-int32_t TScriptEngine::RegDeActivate(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.RegDeActivate");
-  return 0;
-}
-int32_t TScriptEngine::RegInit(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.RegInit");
-  return 0;
-}
-int32_t TScriptEngine::RegSum(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.RegSum");
-  return 0;
-}
-int32_t TScriptEngine::RegRem(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.RegRem");
-  return 0;
-}
-int32_t TScriptEngine::RegSumNum(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.RegSumNum");
-  return 0;
-}
-int32_t TScriptEngine::RegEval(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.RegEval");
-  return 0;
-}
-int32_t TScriptEngine::RegEvalNum(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.RegEvalNum");
-  return 0;
-}
-int32_t TScriptEngine::Conditions(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.Conditions");
-  return 0;
-}
-int32_t TScriptEngine::Actions(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.Actions");
-  return 0;
-}
-int32_t TScriptEngine::FixedDate(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.FixedDate");
-  return 0;
-}
-int32_t TScriptEngine::MinDate(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.MinDate");
-  return 0;
-}
-int32_t TScriptEngine::MaxDate(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.MaxDate");
-  return 0;
-}
-int32_t TScriptEngine::Probability(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.Probability");
-  return 0;
-}
-int32_t TScriptEngine::CheckAILevel(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.CheckAILevel");
-  return 0;
-}
-int32_t TScriptEngine::CheckIsPlayer(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.CheckIsPlayer");
-  return 0;
-}
-int32_t TScriptEngine::TurnIndex(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.TurnIndex");
   return 0;
 }
 int32_t TScriptEngine::EvalEvent(const TScriptParams& /*params*/) {
@@ -342,26 +262,6 @@ int32_t TScriptEngine::EvalPrisoners(const TScriptParams& /*params*/) {
 }
 int32_t TScriptEngine::EvalNatThreats(const TScriptParams& /*params*/) {
   TOLK_NOT_BUILT("TScriptEngine.EvalNatThreats");
-  return 0;
-}
-int32_t TScriptEngine::SelectRegion(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.SelectRegion");
-  return 0;
-}
-int32_t TScriptEngine::SelectRegInArea(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.SelectRegInArea");
-  return 0;
-}
-int32_t TScriptEngine::AddToRegList(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.AddToRegList");
-  return 0;
-}
-int32_t TScriptEngine::AddToRegListFromAreas(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.AddToRegListFromAreas");
-  return 0;
-}
-int32_t TScriptEngine::PickFromRegList(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.PickFromRegList");
   return 0;
 }
 int32_t TScriptEngine::GenMsg(const TScriptParams& /*params*/) {
