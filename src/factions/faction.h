@@ -1591,6 +1591,10 @@ class TFaction {
   // The end messages the scenario script sets, each
   // "Title|DisplayTypeUID|Text|Bitmap|Sound|".
   std::string WinParams, WinParamsVP, LoseParams, LoseParamsVP;
+  // ---- Battle morale bookkeeping ----
+  // Morale damage points received in the current battle and not yet turned
+  // into points of the battle's morale result (100 make one).
+  int32_t MoraleDamage = 0;
 
  private:
   explicit TFaction(TFactions* factions);
