@@ -9,7 +9,8 @@
 namespace tolk {
 
 TBattleEngine::TBattleEngine(THost* owner) : Owner(owner), Host(owner) {
-  if (!owner) WriteLog({"TBattleEngine.Create, Owner is not the Host"}, LogCritical);
+  // The whole message is the source value: unpadded, so that it is not cut.
+  if (!owner) WriteLog({"TBattleEngine.Create, Owner is not the Host"}, LogCritical, ChannelMain, false, false);
   Sim = owner ? owner->Sim : nullptr;
   FirstLogLine = true;
   FullDebugAtCreation = FullDebug ? 1 : 0;
