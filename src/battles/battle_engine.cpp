@@ -1,13 +1,19 @@
-// The battle engine's entry from the daily step.
+// The battle engine's creation and its entry from the daily step.
 #include "battles/battle_engine.h"
 
 #include "core/log.h"
 #include "core/not_built.h"
+#include "hosting/host.h"
+#include "settings/settings.h"
 
 namespace tolk {
 
-TBattleEngine::TBattleEngine(THost* owner) : Owner(owner) {
-  if (!owner) WriteLog({"TBattleEngine.Create", "Owner is not a THost"}, LogCritical);
+TBattleEngine::TBattleEngine(THost* owner) : Owner(owner), Host(owner) {
+  // The whole message is the source value: unpadded, so that it is not cut.
+  if (!owner) WriteLog({"TBattleEngine.Create, Owner is not the Host"}, LogCritical, ChannelMain, false, false);
+  Sim = owner ? owner->Sim : nullptr;
+  FirstLogLine = true;
+  FullDebugAtCreation = FullDebug ? 1 : 0;
 }
 
 bool TBattleEngine::CheckBattles(int32_t /*regionUID*/, int32_t /*day*/, std::vector<TFaction*>& participants) {

@@ -79,9 +79,8 @@ void BattleLog(TBattleEngine& engine, std::span<const LogValue> values, int leve
 inline void BattleLog(TBattleEngine& engine, std::initializer_list<LogValue> values, int level, bool flush = false) {
   BattleLog(engine, std::span<const LogValue>(values.begin(), values.size()), level, flush);
 }
-// One narrative line; stackKind 0 is land, anything else sea.
-void BattleNarrative(const std::string& first, const std::string& second, const std::string& result,
-                     int32_t stackKind);
+// One narrative line into result; stackKind 0 is land, anything else sea.
+void BattleNarrative(const std::string& first, const std::string& second, std::string& result, int32_t stackKind);
 int32_t PlayerPowerRatio(const TListGroups& stacks);
 TGroup* StrongestAlliedGroup(int32_t factionUID, const TListGroups& stacks);
 TGroup* StrongestEnemyGroup(int32_t factionUID, const TListGroups& stacks);

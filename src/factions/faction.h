@@ -1625,6 +1625,11 @@ class TFaction {
   bool HasRemplEntries(bool current) const;
   const TRemplEntry* FindRemplPool(std::string_view nationTag, bool current) const;
 
+  // ---- Battle morale bookkeeping ----
+  // Morale damage points received in the current battle and not yet turned
+  // into points of the battle's morale result (100 make one).
+  int32_t MoraleDamage = 0;
+
  private:
   explicit TFaction(TFactions* factions);
   // The common start of both constructors: the lists and the fresh values.

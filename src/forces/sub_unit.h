@@ -359,6 +359,14 @@ class TSubUnit {
   // The seniority points a leader gathered during the turn (battles and other rules); the end of the turn turns
   // them into a change of its seniority and empties them. Never saved.
   int32_t SeniorityPoints = 0;
+  // ---- Battle action (attack resolution) ----
+  // Set by every attack that gets past the defender checks: whether this
+  // element's charge or disruption succeeded in that attack. The damage
+  // resolution reads it for the same action.
+  bool ChargeSucceeded = false;
+  // The element broke in the current battle; its next attackers look past it
+  // when they pick whom a successful charge falls on.
+  bool Routed = false;
  private:
   // start through the faction row (none for -1) plus the experience term of expSetting.
   int32_t FactionModified(int32_t start, int32_t row, int32_t expSetting) const;

@@ -1,5 +1,6 @@
 // The root object of a game (TGameSim): what it owns, the loaded game's state, the game file and the game-wide refreshes.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -248,6 +249,20 @@ class TGameSim {
   // region: built at once in editor mode, else started when the overall
   // balance covers its cost there. False when nothing was dropped.
   bool DropStructure(int32_t slot, int32_t regionUID);
+
+  // ---- Battle narrative and the combat display record ----
+  // The combat events of the round being fought (event code to a "|"-joined
+  // text); the battle engine empties it at the end of every round.
+  TMixedDoubleList CombatEvents;
+  // What the combat gauge shows of the battle the player watches.
+  int32_t CbtPowerRatio = 0;
+  std::string CbtLeftFlag, CbtRightFlag, CbtLeftLeader, CbtRightLeader;
+  int32_t CbtDay = 0, CbtRange = 0, CbtLeftStrength = 0, CbtRightStrength = 0, CbtLeftEntrench = 0,
+          CbtRightEntrench = 0;
+  // Three lines of the current round, three of the round before, three of the one before that.
+  std::array<std::string, 9> CbtNarrative;
+  // The region whose battle is being drawn; -1 when none.
+  int32_t WatchedBattleRegion = -1;
 
  private:
   void ReadHeaderTexts(const BlockLines& lines);
