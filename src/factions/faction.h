@@ -1592,6 +1592,10 @@ class TFaction {
   // "Title|DisplayTypeUID|Text|Bitmap|Sound|".
   std::string WinParams, WinParamsVP, LoseParams, LoseParamsVP;
 
+  // ---- Script parser family ----
+  // Refreshes the faction's economy after scripts changed its assets or regions.
+  void RefreshEconomy();
+
  private:
   explicit TFaction(TFactions* factions);
   // The common start of both constructors: the lists and the fresh values.

@@ -828,6 +828,11 @@ class TGroup {
   int32_t CmdPenaltyCache = 0;
   int32_t BattlePhaseValue = 0;  // read by the battle engine when it lists a phase's sub-units
 
+  // ---- Script parser family ----
+  // Set when a script changed the stack; the end of the script's run
+  // recomputes the stack's cached values and clears it.
+  bool NeedsRecalc = false;
+
  private:
   // Registers the stack in the index of force objects (not while the UID
   // counter is frozen: the orders copy carries the game's UIDs); false, with

@@ -562,6 +562,20 @@ class TScriptEngine {
   std::vector<std::unique_ptr<TBindList>> BindLists;
   std::array<std::string, 130> OptionWords;  // entries 2..129 are used
   bool LegitOwnersDirty = false;
+
+  // ---- Parser family: the creation keywords' own handlers, and the report on disk ----
+  int32_t CreateUnit(const TScriptParams& params);
+  int32_t CustomUnit(const TScriptParams& params);
+  int32_t CreateSubUnit(const TScriptParams& params);
+  int32_t CreateStruc(const TScriptParams& params);
+  int32_t CreatePop(const TScriptParams& params);
+  // A line's value as its handler gets it: cut at every ";" and "|", empty
+  // pieces dropped, the others kept as written.
+  static TScriptParams SplitParams(std::string_view value);
+  // The file the report was last saved to by ReportLine, and how many of its
+  // first lines are already there: later "=>" lines append only what is new.
+  std::string ReportFileOnDisk;
+  size_t ReportLinesOnDisk = 0;
 };
 
 // The events the console forced for the next end of turn, by name in upper
