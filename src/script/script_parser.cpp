@@ -31,6 +31,9 @@ namespace {
 constexpr std::string_view ReportStart = "--------------START OF SCRIPT----------------";
 constexpr std::string_view ReportSeparator = "------------------------------";
 constexpr std::string_view ReportEnd = "--------------END OF SCRIPT----------------";
+// The extensions that make a line an include line.
+constexpr std::string_view EventsFileMarker = ".sct";
+constexpr std::string_view IncludeFileMarker = ".inc";
 
 // Marks the engine as parsing for as long as the run lasts, whatever ends it.
 class ParsingScope {
@@ -77,7 +80,6 @@ void WriteDump(const std::string& file, const std::vector<std::string>& lines) {
 // includes itself through the other kind of include would still give each
 // round one include more, so the rounds are bounded by the same limit.
 void ExpandIncludes(std::vector<std::string>& lines) {
-  const std::string eventsMarker = "." + ExtScript;
   for (int32_t round = 0;; ++round) {
     if (round >= TFileParser::incMaxNumber) {
       WriteLog({"TScriptEngine.Parse", "Includes still found after", round,
@@ -85,9 +87,9 @@ void ExpandIncludes(std::vector<std::string>& lines) {
                LogError);
       return;
     }
-    const int32_t events = TFileParser::ParseForIncludes(lines, EventsFolder, eventsMarker, true);
+    const int32_t events = TFileParser::ParseForIncludes(lines, EventsFolder, EventsFileMarker, true);
     if (events >= TFileParser::incMaxNumber) return;
-    const int32_t includes = TFileParser::ParseForIncludes(lines, IncludesFolder, ".inc", false);
+    const int32_t includes = TFileParser::ParseForIncludes(lines, IncludesFolder, IncludeFileMarker, false);
     if (includes >= TFileParser::incMaxNumber) return;
     if (events == 0 && includes == 0) return;
   }
@@ -118,7 +120,8 @@ bool IsSkippedKey(const std::string& key) {
 // or a wildcard would let a script read any file of the machine.
 bool IsRefusedInclude(const std::string& line) {
   if (line.find('=') != std::string::npos) return false;
-  if (line.find("." + ExtScript) == std::string::npos && line.find(".inc") == std::string::npos) return false;
+  if (line.find(EventsFileMarker) == std::string::npos && line.find(IncludeFileMarker) == std::string::npos)
+    return false;
   if (line.compare(0, 2, "//") == 0 || line.front() == '#') return false;
   return !IsSafeFileName(line) || line.find_first_of("*?") != std::string::npos;
 }

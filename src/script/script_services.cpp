@@ -34,7 +34,7 @@ std::string ReportBytes(const std::vector<std::string>& lines, size_t first) {
 }  // namespace
 
 void TScriptEngine::ReportLine(const std::vector<std::string>& values) {
-  std::string line = "Line " + std::to_string(CurrentLine) + ":";
+  std::string line = "Line " + std::to_string(CurrentLine) + ": ";
   for (const std::string& value : values) {
     line += ' ';
     line += value;
