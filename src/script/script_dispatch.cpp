@@ -503,6 +503,7 @@ const KeywordEntry* FindIn(const ZoneTable& zone, const std::string& keyword) {
 // Blanks inside and around a piece are kept: handlers give them meaning (a
 // "NULL" with a blank before it is no "NULL").
 TScriptParams TScriptEngine::SplitParams(std::string_view value) {
+  value = TrimmedView(value);
   TScriptParams params;
   size_t start = 0;
   for (size_t i = 0; i <= value.size(); ++i) {
@@ -519,7 +520,7 @@ bool TScriptEngine::IsKeyword(std::string_view word) {
 
 int32_t TScriptEngine::ExecuteLine(const std::string& key, const std::string& value) {
   const std::string keyword = UpperCase(key);
-  const TScriptParams params = SplitParams(TrimmedView(value));
+  const TScriptParams params = SplitParams(value);
   auto run = [&](const KeywordEntry& entry) {
     if (entry.Custom != CustomKept) PendingCustom = entry.Custom == CustomOn;
     return (this->*entry.Handler)(params);

@@ -569,8 +569,8 @@ class TScriptEngine {
   int32_t CreateSubUnit(const TScriptParams& params);
   int32_t CreateStruc(const TScriptParams& params);
   int32_t CreatePop(const TScriptParams& params);
-  // A line's value as its handler gets it: cut at every ";" and "|", empty
-  // pieces dropped, the others kept as written.
+  // A line's value as its handler gets it: trimmed, cut at every ";" and
+  // "|", empty pieces dropped, the others kept as written.
   static TScriptParams SplitParams(std::string_view value);
   // The file the report was last saved to by ReportLine, and how many of its
   // first lines are already there: later "=>" lines append only what is new.
