@@ -103,6 +103,20 @@ TEST_F(ScriptParserTest, SkippedLinesSayNothingAndUnknownWordsAreListedUncounted
   EXPECT_EQ(folder_.Read("Scripts/ScriptReport0.txt"), WithCrLf(engine_.Report));
 }
 
+// A handler's error is counted in both counts of the frame. The register
+// keywords belong to the variables family; the test waits for them.
+TEST_F(ScriptParserTest, HandlerErrorsAreCountedInTheFrame) {
+  FullDebug = true;
+  const Lines body = RunBody({"", "", "", "", "", "", "// six lines before", "RegInit"});
+  if (CountLogLines("TScriptEngine.RegInit") > 0) GTEST_SKIP() << "the register keywords answer with their marker";
+  EXPECT_EQ(body, (Lines{"Line 7:  => RegInit command, need to have the registry number]"}));
+  EXPECT_EQ(errors_, 1);
+  EXPECT_EQ(engine_.Report.front(), "Error(s) found: 1");
+  EXPECT_EQ(engine_.Report[engine_.Report.size() - 3], "Error(s) found: 1");
+  EXPECT_EQ(CountLogLines("FullDebug: Script Engine Error(s), while parsing line"), 1);
+  EXPECT_EQ(CountLogLines("Errors found in script:"), 1);
+}
+
 TEST_F(ScriptParserTest, WarningsAreCountedInAnyCaseOverTheWholeReport) {
   RunBody({"[Warning]x = 1", "[WARNING]y", "plain = 2"});
   ASSERT_EQ(engine_.Report.size(), 9u);
