@@ -41,7 +41,9 @@ void TScriptEngine::ReportLine(const std::vector<std::string>& values) {
   }
   const bool saveNow = line.find("=>") != std::string::npos;
   Report.push_back(std::move(line));
-  if (!saveNow) return;
+  // Without the scripts folder (a tool or test that set no paths) there is
+  // no report file to keep.
+  if (!saveNow || ScriptReportBase.empty()) return;
   // A line with "=>" must be on disk at once, so that a run that breaks off
   // still leaves the report up to its error. Rewriting the whole report for
   // each such line would cost the square of the script's length, so the file

@@ -196,6 +196,12 @@ TEST_F(ScriptParserTest, SelfInclusionStopsAtTheLimit) {
   RunBody({"ping.inc"});
   EXPECT_LE(engine_.ScriptLines.size(), 4u * (TFileParser::incMaxNumber + 1) + 1);
   EXPECT_EQ(CountLogLines("the script's includes refer to each other"), 1);
+  // An events file that includes itself stops in its own pass.
+  ResetLogger();
+  folder_.Write("Events/Sub/again.sct", "Again\r\nagain.sct\r\n");
+  RunBody({"again.sct"});
+  EXPECT_EQ(CountLogLines("has reached the maximum number of includes allowed:"), 1);
+  EXPECT_EQ(CountLogLines("the script's includes refer to each other"), 0);
 }
 
 TEST_F(ScriptParserTest, AliasesAreReplacedExceptInSubUnitSelections) {
@@ -296,6 +302,8 @@ TEST(ScriptServicesTest, SplitOptionWordsKeepsWordsTwoOnward) {
 }
 
 TEST(ScriptServicesTest, UnitKindsAreNumbersLandOrNav) {
+  // The error lines are not saved: no scripts folder is set.
+  ASSERT_TRUE(ScriptReportBase.empty());
   const struct {
     const char* text;
     int32_t kind;
