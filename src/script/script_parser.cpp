@@ -166,6 +166,9 @@ int32_t TScriptEngine::Parse(const std::string& reportPath) {
       ResetPendingObject(!triggered);
       const size_t count = ScriptLines.size();
       for (size_t j = 0; j < count; ++j) {
+        // The count is taken once; a handler that shortened the script ends
+        // the run rather than read past its end.
+        if (j >= ScriptLines.size()) break;
         CurrentLine = static_cast<int32_t>(j);
         if (j % 1000 == 0 && Owner) Owner->ProgressTick();
         const std::string line = Trim(ScriptLines[j]);
