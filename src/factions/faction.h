@@ -1630,6 +1630,10 @@ class TFaction {
   // into points of the battle's morale result (100 make one).
   int32_t MoraleDamage = 0;
 
+  // ---- Script parser family ----
+  // Refreshes the faction's economy after scripts changed its assets or regions.
+  void RefreshEconomy();
+
  private:
   explicit TFaction(TFactions* factions);
   // The common start of both constructors: the lists and the fresh values.

@@ -1,16 +1,13 @@
-// The colonial rules' question to the script engine, which is not written yet: it answers that no script is parsing.
-#include <cstdint>
-#include <string>
-
-#include "core/not_built.h"
+// The colonial rules' question to the script engine: whether the game's main engine is running a script now.
 #include "factions/colonial_module.h"
-#include "factions/faction.h"
+#include "game/game_sim.h"
+#include "script/script_engine.h"
 
 namespace tolk {
 
 bool ScriptEngineParsing() {
-  TOLK_NOT_BUILT("TScriptEngine.Parsing");
-  return false;
+  const TGameSim* game = GameSim();
+  return game && game->ScriptEngine && game->ScriptEngine->Parsing;
 }
 
 }  // namespace tolk

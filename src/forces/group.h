@@ -833,6 +833,11 @@ class TGroup {
   bool Piled = false;
   int32_t DisplayHandle = 0;  // the presentation's handle of the counter
 
+  // ---- Script parser family ----
+  // Set when a script changed the stack; the end of the script's run
+  // recomputes the stack's cached values and clears it.
+  bool NeedsRecalc = false;
+
  private:
   // Registers the stack in the index of force objects (not while the UID
   // counter is frozen: the orders copy carries the game's UIDs); false, with

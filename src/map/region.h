@@ -282,6 +282,10 @@ class TListRegions : public TUIDObjectList {
   bool HasStrucNamed(std::string_view name) const;
 
   TFaction* Faction;  // the faction the records belong to; not owned
+
+  // ---- Script parser family ----
+  // Brings the faction's records up to date after scripts changed regions.
+  void Refresh();
 };
 
 }  // namespace tolk

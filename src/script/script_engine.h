@@ -586,6 +586,21 @@ class TScriptEngine {
   // The area of that UID; otherwise reports "=> <keyword>, Unknown Area, UID:" and the UID, and gives nullptr,
   // which the keyword treats as an empty area after counting one error.
   TArea* CheckAreaUID(const std::string& keyword, int32_t areaUID);
+
+
+  // ---- Parser family: the creation keywords' own handlers, and the report on disk ----
+  int32_t CreateUnit(const TScriptParams& params);
+  int32_t CustomUnit(const TScriptParams& params);
+  int32_t CreateSubUnit(const TScriptParams& params);
+  int32_t CreateStruc(const TScriptParams& params);
+  int32_t CreatePop(const TScriptParams& params);
+  // A line's value as its handler gets it: trimmed, cut at every ";" and
+  // "|", empty pieces dropped, the others kept as written.
+  static TScriptParams SplitParams(std::string_view value);
+  // The file the report was last saved to by ReportLine, and how many of its
+  // first lines are already there: later "=>" lines append only what is new.
+  std::string ReportFileOnDisk;
+  size_t ReportLinesOnDisk = 0;
 };
 
 // The events the console forced for the next end of turn, by name in upper

@@ -984,7 +984,8 @@ TEST_F(RgnDecisionDefsTest, TriggerScriptReachesTheScriptEngine) {
   EXPECT_EQ(CountLogLines("Exception caught"), 0);
   // A second decision reaches the same entry and nothing more is said.
   d.TriggerScript("other.sct", "Event", nullptr, nullptr, "../VOL", nullptr);
-  EXPECT_EQ(CountLogLines("[Error"), 1);
+  // Each engine made without its game says so; apart from that, only the marker.
+  EXPECT_EQ(CountLogLines("[Error") - CountLogLines("Owner is not a TGameSim"), 1);
 }
 
 // ---- The demo mod ----

@@ -1,0 +1,547 @@
+// The dispatcher of script lines: the keyword table with the zone each keyword
+// may run in, the cutting of a line's value into parameters, and the zone rules.
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "core/strings.h"
+#include "script/script_engine.h"
+
+namespace tolk {
+
+namespace {
+
+using THandler = TScriptEngine::THandler;
+
+// What a creation keyword tells the pending record before its handler runs.
+enum CustomSetting : int8_t { CustomKept, CustomOff, CustomOn };
+
+struct KeywordEntry {
+  const char* Word;
+  THandler Handler;
+  CustomSetting Custom = CustomKept;
+};
+
+// Keywords that run anywhere, inside or outside events; tried first.
+const KeywordEntry AlwaysZoneKeywords[] = {
+    {"ScenName", &TScriptEngine::ScenName},
+    {"ScenDispName", &TScriptEngine::ScenDispName},
+    {"StartEvent", &TScriptEngine::StartEvent},
+    {"EndEvent", &TScriptEngine::EndEvent},
+    {"SelectFaction", &TScriptEngine::SelectFaction},
+    {"CountCtrlAreas", &TScriptEngine::CountCtrlAreas},
+    {"CountVP", &TScriptEngine::CountVP},
+    {"PickUnit", &TScriptEngine::PickUnit},
+    {"MsgNeedRegion", &TScriptEngine::MsgNeedRegion},
+    {"SubUnitCount", &TScriptEngine::SubUnitCount},
+    {"RegActivate", &TScriptEngine::RegActivate},
+    {"RegDeActivate", &TScriptEngine::RegDeActivate},
+    {"RegInit", &TScriptEngine::RegInit},
+    {"RegSum", &TScriptEngine::RegSum},
+    {"RegRem", &TScriptEngine::RegRem},
+    {"RegSumNum", &TScriptEngine::RegSumNum},
+    {"RegEval", &TScriptEngine::RegEval},
+    {"RegEvalNum", &TScriptEngine::RegEvalNum},
+};
+
+// Keywords that run in the Conditions block of an event that is not stopped.
+const KeywordEntry ConditionsZoneKeywords[] = {
+    {"FixedDate", &TScriptEngine::FixedDate},
+    {"MinDate", &TScriptEngine::MinDate},
+    {"MaxDate", &TScriptEngine::MaxDate},
+    {"Probability", &TScriptEngine::Probability},
+    {"CheckAILevel", &TScriptEngine::CheckAILevel},
+    {"CheckIsPlayer", &TScriptEngine::CheckIsPlayer},
+    {"TurnIndex", &TScriptEngine::TurnIndex},
+    {"EvalEvent", &TScriptEngine::EvalEvent},
+    {"CountUnits", &TScriptEngine::CountUnits},
+    {"CountUnitDef", &TScriptEngine::CountUnitDef},
+    {"EvalUnqUnit", &TScriptEngine::EvalUnqUnit},
+    {"EvalRgnOwned", &TScriptEngine::EvalRgnOwned},
+    {"NotEnemy", &TScriptEngine::NotEnemy},
+    {"EvalRgnVP", &TScriptEngine::EvalRgnVP},
+    {"EvalRgnObj", &TScriptEngine::EvalRgnObj},
+    {"EvalRgnStruc", &TScriptEngine::EvalRgnStruc},
+    {"EvalBesieged", &TScriptEngine::EvalBesieged},
+    {"EvalBlockaded", &TScriptEngine::EvalBlockaded},
+    {"EvalBlockade", &TScriptEngine::EvalBlockade},
+    {"EvalMorale", &TScriptEngine::EvalMorale},
+    {"EvalVP", &TScriptEngine::EvalVP},
+    {"EvalConscript", &TScriptEngine::EvalConscript},
+    {"EvalSubUnitCount", &TScriptEngine::EvalSubUnitCount},
+    {"EvalMoney", &TScriptEngine::EvalMoney},
+    {"EvalWSU", &TScriptEngine::EvalWSU},
+    {"EvalForeignEntry", &TScriptEngine::EvalForeignEntry},
+    {"EvalEngagementPts", &TScriptEngine::EvalEngagementPts},
+    {"EvalBattles", &TScriptEngine::EvalBattles},
+    {"EvalResource", &TScriptEngine::EvalResource},
+    {"EvalLoyalty", &TScriptEngine::EvalLoyalty},
+    {"EvalControl", &TScriptEngine::EvalControl},
+    {"EvalTransportLvl", &TScriptEngine::EvalTransportLvl},
+    {"EvalRgnWeather", &TScriptEngine::EvalRgnWeather},
+    {"EvalMilitancy", &TScriptEngine::EvalMilitancy},
+    {"EvalContentment", &TScriptEngine::EvalContentment},
+    {"EvalEducation", &TScriptEngine::EvalEducation},
+    {"EvalFactionSel", &TScriptEngine::EvalFactionSel},
+    {"EvalGroupSel", &TScriptEngine::EvalGroupSel},
+    {"EvalUnitSel", &TScriptEngine::EvalUnitSel},
+    {"EvalSubUnitSel", &TScriptEngine::EvalSubUnitSel},
+    {"EvalRegionSel", &TScriptEngine::EvalRegionSel},
+    {"EvalHasCapital", &TScriptEngine::EvalHasCapital},
+    {"EvalRgnOwnerKind", &TScriptEngine::EvalRgnOwnerKind},
+    {"ActorEnabled", &TScriptEngine::ActorEnabled},
+    {"ActorDisabled", &TScriptEngine::ActorDisabled},
+    {"ActorUnderUse", &TScriptEngine::ActorUnderUse},
+    {"CheckOption", &TScriptEngine::CheckOption},
+    {"CanPayOption", &TScriptEngine::CanPayOption},
+    {"EvalReplacement", &TScriptEngine::EvalReplacement},
+    {"EvalTechKnown", &TScriptEngine::EvalTechKnown},
+    {"IsObsoleteModelGen", &TScriptEngine::IsObsoleteModelGen},
+    {"IsObsoleteStrucGen", &TScriptEngine::IsObsoleteStrucGen},
+    {"FacModifierExists", &TScriptEngine::FacModifierExists},
+    {"EvalFacAttribute", &TScriptEngine::EvalFacAttribute},
+    {"EvalIsAtWarWith", &TScriptEngine::EvalIsAtWarWith},
+    {"EvalIsAtPeaceWith", &TScriptEngine::EvalIsAtPeaceWith},
+    {"EvalRuler", &TScriptEngine::EvalRuler},
+    {"EvalColStatusArea", &TScriptEngine::EvalColStatusArea},
+    {"EvalColStatus", &TScriptEngine::EvalColStatus},
+    {"EvalSOI", &TScriptEngine::EvalSOI},
+    {"EvalFacRelationships", &TScriptEngine::EvalFacRelationships},
+    {"EvalColPen", &TScriptEngine::EvalColPen},
+    {"EvalRgnDecisionDef", &TScriptEngine::EvalRgnDecisionDef},
+    {"EvalRgnDecisionAct", &TScriptEngine::EvalRgnDecisionAct},
+    {"IsRgnDecisionActValid", &TScriptEngine::IsRgnDecisionActValid},
+    {"CheckPowerRatio", &TScriptEngine::CheckPowerRatio},
+    {"EvalAreaPowerRatio", &TScriptEngine::EvalAreaPowerRatio},
+    {"EvalStrucProduction", &TScriptEngine::EvalStrucProduction},
+    {"EvalStrucCount", &TScriptEngine::EvalStrucCount},
+    {"EvalInflation", &TScriptEngine::EvalInflation},
+    {"EvalPrisoners", &TScriptEngine::EvalPrisoners},
+    {"EvalNatThreats", &TScriptEngine::EvalNatThreats},
+    {"SelectRegion", &TScriptEngine::SelectRegion},
+    {"SelectRegInArea", static_cast<THandler>(&TScriptEngine::SelectRegInArea)},
+    {"SelRegFromArea", static_cast<THandler>(&TScriptEngine::SelectRegInArea)},
+    {"AddToRegList", &TScriptEngine::AddToRegList},
+    {"AddToRegListFromAreas", &TScriptEngine::AddToRegListFromAreas},
+    {"PickFromRegList", &TScriptEngine::PickFromRegList},
+    {"SelectGroup", &TScriptEngine::SelectGroup},
+    {"SelMostNumGroup", &TScriptEngine::SelMostNumGroup},
+    {"SelectUnit", &TScriptEngine::SelectUnit},
+    {"SelUnqUnit", &TScriptEngine::SelUnqUnit},
+    {"SelectUnqUnit", &TScriptEngine::SelUnqUnit},
+    {"SelUnqSubUnit", &TScriptEngine::SelUnqSubUnit},
+    {"SelUnitsInArea", &TScriptEngine::SelUnitsInArea},
+    {"SelectSubUnits", &TScriptEngine::SelectSubUnits},
+    {"SelectSubUnit", &TScriptEngine::SelectSubUnits},
+};
+
+// Keywords that run in the Actions block of an event that is not stopped.
+const KeywordEntry ActionsZoneKeywords[] = {
+    {"SelectRegion", &TScriptEngine::SelectRegion},
+    {"SelectRegInArea", static_cast<THandler>(&TScriptEngine::SelectRegInArea)},
+    {"SelRegFromArea", static_cast<THandler>(&TScriptEngine::SelectRegInArea)},
+    {"PickFromRegList", &TScriptEngine::PickFromRegList},
+    {"AddToRegList", &TScriptEngine::AddToRegList},
+    {"AddToRegListFromAreas", &TScriptEngine::AddToRegListFromAreas},
+    {"SelectGroup", &TScriptEngine::SelectGroup},
+    {"SelMostNumGroup", &TScriptEngine::SelMostNumGroup},
+    {"SelectUnit", &TScriptEngine::SelectUnit},
+    {"SelUnqUnit", &TScriptEngine::SelUnqUnit},
+    {"SelectUnqUnit", &TScriptEngine::SelUnqUnit},
+    {"SelUnqSubUnit", &TScriptEngine::SelUnqSubUnit},
+    {"SelUnitsInArea", &TScriptEngine::SelUnitsInArea},
+    {"SelectSubUnit", &TScriptEngine::SelectSubUnit},
+    {"SelectSubUnits", &TScriptEngine::SelectSubUnit},
+    {"RemoveCuUnit", &TScriptEngine::RemoveCuUnit},
+    {"RemoveCuSubUnit", &TScriptEngine::RemoveCuSubUnit},
+    {"RemoveUnqUnit", &TScriptEngine::RemoveUnqUnit},
+    {"RemUnqUnit", &TScriptEngine::RemoveUnqUnit},
+    {"RemoveSubUnits", &TScriptEngine::RemoveSubUnits},
+    {"GenMsg", &TScriptEngine::GenMsg},
+    {"GenTextMsg", &TScriptEngine::GenTextMsg},
+    {"GenMCEvent", &TScriptEngine::GenMCEvent},
+    {"PopUpText", &TScriptEngine::PopUpText},
+    {"PopUpAdvText", &TScriptEngine::PopUpAdvText},
+    {"ChgEvtOccurs", &TScriptEngine::ChgEvtOccurs},
+    {"SetEvtOccurs", &TScriptEngine::SetEvtOccurs},
+    {"CreateFaction", &TScriptEngine::CreateFaction},
+    {"CreateGroup", &TScriptEngine::CreateGroup},
+    {"CreateUnit", &TScriptEngine::CreateUnit, CustomOff},
+    {"CustomUnit", &TScriptEngine::CustomUnit, CustomOn},
+    {"CreateSubUnit", &TScriptEngine::CreateSubUnit},
+    {"CreateStruc", &TScriptEngine::CreateStruc},
+    {"CreatePop", &TScriptEngine::CreatePop},
+    {"SetName", &TScriptEngine::SetName},
+    {"ShortName", &TScriptEngine::SetName},
+    {"Text", &TScriptEngine::SetName},
+    {"FlavorName", &TScriptEngine::FlavorName},
+    {"SUFlavorName", &TScriptEngine::SUFlavorName},
+    {"SetKind", &TScriptEngine::SetKind},
+    {"SetCommit", &TScriptEngine::SetCommit},
+    {"GMEParam", &TScriptEngine::GMEParam},
+    {"SetType", &TScriptEngine::SetType},
+    {"SetHealth", &TScriptEngine::SetHealth},
+    {"SetCohesion", &TScriptEngine::SetCohesion},
+    {"SetLevel", &TScriptEngine::SetLevel},
+    {"LoyaltyEth", &TScriptEngine::LoyaltyEth},
+    {"Posture", &TScriptEngine::Posture},
+    {"UpgradeUnit", &TScriptEngine::UpgradeUnit},
+    {"Alliance", &TScriptEngine::Alliance},
+    {"Remplacement", &TScriptEngine::Remplacement},
+    {"Replacement", &TScriptEngine::Remplacement},
+    {"ChgAutoRaise", &TScriptEngine::ChgAutoRaise},
+    {"AutoRaise", &TScriptEngine::ChgAutoRaise},
+    {"SetAutoRaise", &TScriptEngine::SetAutoRaise},
+    {"AutoRaiseOn", &TScriptEngine::AutoRaiseOn},
+    {"NumCreate", &TScriptEngine::NumCreate},
+    {"SetEntrench", &TScriptEngine::SetEntrench},
+    {"Entranch", &TScriptEngine::SetEntrench},
+    {"InCS", &TScriptEngine::InCS},
+    {"FixType", &TScriptEngine::FixType},
+    {"Apply", &TScriptEngine::Apply},
+    {"SetPromFlag", &TScriptEngine::SetPromFlag},
+    {"SetCapitals", &TScriptEngine::SetCapitals},
+    {"SetCapital", &TScriptEngine::SetCapitals},
+    {"ChangeForeignEntry", &TScriptEngine::ChangeForeignEntry},
+    {"SetColStatusArea", &TScriptEngine::SetColStatusArea},
+    {"ChangeStrucPool", &TScriptEngine::ChangeStrucPool},
+    {"ChangeStrucType", &TScriptEngine::ChangeStrucType},
+    {"ChangeStrucLevel", &TScriptEngine::ChangeStrucLevel},
+    {"RemoveStructure", &TScriptEngine::RemoveStructure},
+    {"SetStructureCustomNames", &TScriptEngine::SetStructureCustomNames},
+    {"ChangeActorPool", &TScriptEngine::ChangeActorPool},
+    {"SetActorPool", &TScriptEngine::ChangeActorPool},
+    {"ChgFacRelationships", &TScriptEngine::ChgFacRelationships},
+    {"SetFacRelationships", &TScriptEngine::SetFacRelationships},
+    {"SetTrsAssetsInfos", &TScriptEngine::SetTrsAssetsInfos},
+    {"SetRevoltersInfos", &TScriptEngine::SetRevoltersInfos},
+    {"SetUprisingInfos", &TScriptEngine::SetUprisingInfos},
+    {"SetScorchEarthInfos", &TScriptEngine::SetScorchEarthInfos},
+    {"SetNavalPool", &TScriptEngine::SetNavalPool},
+    {"SetBlockades", &TScriptEngine::SetBlockades},
+    {"AddHarborNoBlock", &TScriptEngine::AddHarborNoBlock},
+    {"AddHarborBlockaded", &TScriptEngine::AddHarborBlockaded},
+    {"SetMoraleLevels", &TScriptEngine::SetMoraleLevels},
+    {"ChgMoraleLevels", &TScriptEngine::ChgMoraleLevels},
+    {"AI.SetPoolRatio", &TScriptEngine::AISetPoolRatio},
+    {"SetAIPoolRatios", &TScriptEngine::AISetPoolRatio},
+    {"SetUnitPoolInfos", &TScriptEngine::SetUnitPoolInfos},
+    {"ChgUnitPoolInfos", &TScriptEngine::ChgUnitPoolInfos},
+    {"AI.SetAggro", &TScriptEngine::AISetAggro},
+    {"AI.ChgAggro", &TScriptEngine::AIChgAggro},
+    {"AI.SetTheaPrev", &TScriptEngine::AISetTheaPrev},
+    {"AI.ChgTheaPrev", &TScriptEngine::AIChgTheaPrev},
+    {"AI.SetParams", &TScriptEngine::AISetParams},
+    {"AI.SetDiploRelBias", &TScriptEngine::AISetDiploRelBias},
+    {"AI.ChgDiploRelBias", &TScriptEngine::AIChgDiploRelBias},
+    {"AI.SetDiploItemBias", &TScriptEngine::AISetDiploItemBias},
+    {"AI.ChgLocalInterest", &TScriptEngine::AIChgLocalInterest},
+    {"AI.SetLocalInterest", &TScriptEngine::AISetLocalInterest},
+    {"AI.ChgAreaLocalInterest", &TScriptEngine::AIChgAreaLocalInterest},
+    {"AI.SetAreaLocalInterest", &TScriptEngine::AISetAreaLocalInterest},
+    {"AI.SetLandBuild", &TScriptEngine::AISetLandBuild},
+    {"AI.SetNavBuild", &TScriptEngine::AISetNavBuild},
+    {"SetFacMaxEntrench", &TScriptEngine::SetFacMaxEntrench},
+    {"AddXpToGroup", &TScriptEngine::AddXpToGroup},
+    {"AddXpToUnit", &TScriptEngine::AddXpToUnit},
+    {"ChgGroupHealth", &TScriptEngine::ChgGroupHealth},
+    {"ChgUnitHealth", &TScriptEngine::ChgUnitHealth},
+    {"SetBuildFlag", &TScriptEngine::SetBuildFlag},
+    {"ChgGroupCoh", &TScriptEngine::ChgGroupCoh},
+    {"ChgUnitCoh", &TScriptEngine::ChgUnitCoh},
+    {"AltercuSubUnit", &TScriptEngine::AltercuSubUnit},
+    {"AltercuSubUnits", &TScriptEngine::AltercuSubUnit},
+    {"SetLeaderActivity", &TScriptEngine::SetLeaderActivity},
+    {"SetCombiUnits", &TScriptEngine::SetCombiUnits},
+    {"SetFormedCmdMax", &TScriptEngine::SetFormedCmdMax},
+    {"SetSupplyMod", &TScriptEngine::SetSupplyMod},
+    {"CreateCrisis", &TScriptEngine::CreateCrisis},
+    {"AddFacModifiers", &TScriptEngine::AddFacModifiers},
+    {"RemFacModifiers", &TScriptEngine::RemFacModifiers},
+    {"EnableDiploItem", &TScriptEngine::EnableDiploItem},
+    {"MakeTechKnown", &TScriptEngine::MakeTechKnown},
+    {"AddRulerToFac", &TScriptEngine::AddRulerToFac},
+    {"ChangeLeadersPool", &TScriptEngine::ChangeLeadersPool},
+    {"AddProvLeaders", &TScriptEngine::AddProvLeaders},
+    {"RemProvLeaders", &TScriptEngine::RemProvLeaders},
+    {"SetAllFacTaxes", &TScriptEngine::SetAllFacTaxes},
+    {"SetTaxes", &TScriptEngine::SetTaxes},
+    {"AddDynGraphic", &TScriptEngine::AddDynGraphic},
+    {"RemDynGraphic", &TScriptEngine::RemDynGraphic},
+    {"ChgFacDisplayTag", &TScriptEngine::ChgFacDisplayTag},
+    {"ChgGameRules", &TScriptEngine::ChgGameRules},
+    {"AddDiploItem", &TScriptEngine::AddDiploItem},
+    {"RemDiploItem", &TScriptEngine::RemDiploItem},
+    {"SettleWhitePeace", &TScriptEngine::SettleWhitePeace},
+    {"ChgPrisoners", &TScriptEngine::ChgPrisoners},
+    {"ChangeRgnOwner", &TScriptEngine::ChangeRgnOwner},
+    {"AbsorbFaction", &TScriptEngine::AbsorbFaction},
+    {"ChgSOIVals", &TScriptEngine::ChgSOIVals},
+    {"SetSOIVals", &TScriptEngine::SetSOIVals},
+    {"SetAdvRevolt", &TScriptEngine::SetAdvRevolt},
+    {"SetAdvRevoltFP", &TScriptEngine::SetAdvRevoltFP},
+    {"SetAdvRevoltLoc", &TScriptEngine::SetAdvRevoltLoc},
+    {"ChgRgnDecisionFP", &TScriptEngine::ChgRgnDecisionFP},
+    {"AddRgnDecisionAct", &TScriptEngine::AddRgnDecisionAct},
+    {"RemRgnDecisionAct", &TScriptEngine::RemRgnDecisionAct},
+    {"AddRgnDecisionExcl", &TScriptEngine::AddRgnDecisionExcl},
+    {"RemRgnDecisionExcl", &TScriptEngine::RemRgnDecisionExcl},
+    {"TriggerTribalRevolt", &TScriptEngine::TriggerTribalRevolt},
+    {"SetFacDisplayNames", &TScriptEngine::SetFacDisplayNames},
+    {"SetFacDisplayFrcNames", &TScriptEngine::SetFacDisplayFrcNames},
+    {"SetFacDisplayColors", &TScriptEngine::SetFacDisplayColors},
+    {"Mobilize", &TScriptEngine::Mobilize},
+    {"Demobilize", &TScriptEngine::Demobilize},
+    {"SetPillage", &TScriptEngine::SetPillage},
+    {"SetNextElection", &TScriptEngine::SetNextElection},
+    {"SetRulerItemActiveState", &TScriptEngine::SetRulerItemActiveState},
+    {"SetFAOverride", &TScriptEngine::SetFAOverride},
+    {"RemFAOverride", &TScriptEngine::RemFAOverride},
+    {"ChangeFortBreach", &TScriptEngine::ChangeFortBreach},
+    {"AddMapAlea", &TScriptEngine::AddMapAlea},
+    {"RemMapAlea", &TScriptEngine::RemMapAlea},
+    {"AI.AddLeaderAgent", &TScriptEngine::AIAddLeaderAgent},
+    {"PayOption", &TScriptEngine::PayOption},
+    {"SetLoyalty", &TScriptEngine::SetLoyalty},
+    {"LoyaltyFac", &TScriptEngine::SetLoyalty},
+    {"Insurgent", &TScriptEngine::SetLoyalty},
+    {"SetControl", &TScriptEngine::SetControl},
+    {"CivLevel", &TScriptEngine::CivLevel},
+    {"RegionStyle", &TScriptEngine::RegionStyle},
+    {"CityStyle", &TScriptEngine::RegionStyle},
+    {"SetFacStyle", &TScriptEngine::SetFacStyle},
+    {"Transport", &TScriptEngine::Transport},
+    {"SetTransport", &TScriptEngine::Transport},
+    {"VP", &TScriptEngine::VP},
+    {"BlockState", &TScriptEngine::BlockState},
+    {"ColonialPen", &TScriptEngine::ColonialPen},
+    {"SetColonialPen", &TScriptEngine::ColonialPen},
+    {"ChgColonialPen", &TScriptEngine::ChgColonialPen},
+    {"Development", &TScriptEngine::Development},
+    {"PlannedCityName", &TScriptEngine::PlannedCityName},
+    {"ColStatus", &TScriptEngine::ColStatus},
+    {"SetColStatus", &TScriptEngine::ColStatus},
+    {"SetPopTotalRaw", &TScriptEngine::SetPopTotalRaw},
+    {"PopMilitancyPerc", &TScriptEngine::PopMilitancyPerc},
+    {"ChgPopMilitancy", &TScriptEngine::ChgPopMilitancy},
+    {"ChgPopMilitancyEx", &TScriptEngine::ChgPopMilitancyEx},
+    {"PopContentPerc", &TScriptEngine::PopContentPerc},
+    {"ChgPopContent", &TScriptEngine::ChgPopContent},
+    {"ChgPopContentmentEx", &TScriptEngine::ChgPopContentmentEx},
+    {"ChgPopContentEx", &TScriptEngine::ChgPopContentmentEx},
+    {"PopEducationPerc", &TScriptEngine::PopEducationPerc},
+    {"ChgPopEducation", &TScriptEngine::ChgPopEducation},
+    {"ChgPopEducationEx", &TScriptEngine::ChgPopEducationEx},
+    {"ChgPopulation", &TScriptEngine::ChgPopulation},
+    {"ConvertSocClass", &TScriptEngine::ConvertSocClass},
+    {"SetAristosPercRaw", &TScriptEngine::SetAristosPercRaw},
+    {"ChgPopAristos", &TScriptEngine::ChgPopAristos},
+    {"SetUpperPercRaw", &TScriptEngine::SetUpperPercRaw},
+    {"ChgPopUpper", &TScriptEngine::ChgPopUpper},
+    {"SetMiddlePercRaw", &TScriptEngine::SetMiddlePercRaw},
+    {"ChgPopMiddle", &TScriptEngine::ChgPopMiddle},
+    {"SetWorkersPercRaw", &TScriptEngine::SetWorkersPercRaw},
+    {"ChgPopWorkers", &TScriptEngine::ChgPopWorkers},
+    {"SetPeasantsPercRaw", &TScriptEngine::SetPeasantsPercRaw},
+    {"ChgPopPeasants", &TScriptEngine::ChgPopPeasants},
+    {"SetServilesPercRaw", &TScriptEngine::SetServilesPercRaw},
+    {"ChgPopServiles", &TScriptEngine::ChgPopServiles},
+    {"ChgPopDataByEthnic", &TScriptEngine::ChgPopDataByEthnic},
+    {"ChgPopDataByReligion", &TScriptEngine::ChgPopDataByReligion},
+    {"ChgPopReligions", &TScriptEngine::ChgPopReligions},
+    {"ChgPopEthnics", &TScriptEngine::ChgPopEthnics},
+    {"ChgResSites", &TScriptEngine::ChgResSites},
+    {"DiscoverResSites", &TScriptEngine::DiscoverResSites},
+    {"SetUnknownRegions", &TScriptEngine::SetUnknownRegions},
+    {"SetKnownRegions", &TScriptEngine::SetKnownRegions},
+    {"SetRegionsAllKnown", &TScriptEngine::SetRegionsAllKnown},
+    {"SetAllRegionsToDefaultOwner", &TScriptEngine::SetAllRegionsToDefaultOwner},
+    {"SetLegitOwner", &TScriptEngine::SetLegitOwner},
+    {"MapOffSets", &TScriptEngine::MapOffSets},
+    {"MapBounds", &TScriptEngine::MapBounds},
+    {"ScenTurns", &TScriptEngine::ScenTurns},
+    {"ScenStart", &TScriptEngine::ScenStart},
+    {"ScenEnd", &TScriptEngine::ScenEnd},
+    {"ChgScenEnd", &TScriptEngine::ChgScenEnd},
+    {"TurnsPerYear", &TScriptEngine::TurnsPerYear},
+    {"ChgGroupFixing", &TScriptEngine::ChgGroupFixing},
+    {"SetFixing", &TScriptEngine::SetFixing},
+    {"ChangeFixing", &TScriptEngine::SetFixing},
+    {"AddSubFacRgn", &TScriptEngine::AddSubFacRgn},
+    {"RemSubFacRgn", &TScriptEngine::RemSubFacRgn},
+    {"AddLoyFacCoeff", &TScriptEngine::AddLoyFacCoeff},
+    {"ChangeLoyaltyFac", &TScriptEngine::ChangeLoyaltyFac},
+    {"ChangeLoyalty", &TScriptEngine::ChangeLoyalty},
+    {"MoveUnit", &TScriptEngine::MoveUnit},
+    {"OnAttack", &TScriptEngine::OnAttack},
+    {"SetWinLevel", &TScriptEngine::SetWinLevel},
+    {"ChangeVPCount", &TScriptEngine::ChangeVPCount},
+    {"ChgVPCount", &TScriptEngine::ChangeVPCount},
+    {"RulSuddenDeath", &TScriptEngine::RulSuddenDeath},
+    {"RulPettyWar", &TScriptEngine::RulPettyWar},
+    {"SetFacPassive", &TScriptEngine::SetFacPassive},
+    {"SetFacUnselect", &TScriptEngine::SetFacUnselect},
+    {"IsTutorial", &TScriptEngine::IsTutorial},
+    {"LoyaltyRule", &TScriptEngine::LoyaltyRule},
+    {"Objectives", &TScriptEngine::Objectives},
+    {"SetObjectives", &TScriptEngine::Objectives},
+    {"ChgObjective", &TScriptEngine::ChgObjective},
+    {"WinParams", &TScriptEngine::WinParams},
+    {"WinParamsVP", &TScriptEngine::WinParamsVP},
+    {"LoseParams", &TScriptEngine::LoseParams},
+    {"LooseParams", &TScriptEngine::LoseParams},
+    {"LoseParamsVP", &TScriptEngine::LoseParamsVP},
+    {"LooseParamsVP", &TScriptEngine::LoseParamsVP},
+    {"ScenVictoryCond", &TScriptEngine::ScenVictoryCond},
+    {"ScenText", &TScriptEngine::ScenText},
+    {"Side1", &TScriptEngine::Side1},
+    {"Side2", &TScriptEngine::Side2},
+    {"ScenBackGround1", &TScriptEngine::ScenBackGround1},
+    {"ScenBackGround2", &TScriptEngine::ScenBackGround2},
+    {"ScenDuration", &TScriptEngine::ScenDuration},
+    {"ScenFavored", &TScriptEngine::ScenFavored},
+    {"ChangeSupply", &TScriptEngine::ChangeSupply},
+    {"ChangeAssetsProd", &TScriptEngine::ChangeAssetsProd},
+    {"ChangeResStock", &TScriptEngine::ChangeResStock},
+    {"ChangeRailPool", &TScriptEngine::ChangeRailPool},
+    {"ChangeRiverPool", &TScriptEngine::ChangeRiverPool},
+    {"ChangeConscriptPool", &TScriptEngine::ChangeConscriptPool},
+    {"ChangeWSUPool", &TScriptEngine::ChangeWSUPool},
+    {"ChangeMoneyPool", &TScriptEngine::ChangeMoneyPool},
+    {"ChangeFacMorale", &TScriptEngine::ChangeFacMorale},
+    {"ChgFacEngagementPts", &TScriptEngine::ChgFacEngagementPts},
+    {"ChangePriceInc", &TScriptEngine::ChangePriceInc},
+    {"ChangeIntrProd", &TScriptEngine::ChangeIntrProd},
+    {"ChangeResDiscovery", &TScriptEngine::ChangeResDiscovery},
+    {"ChangeSellTransaction", &TScriptEngine::ChangeSellTransaction},
+    {"ChangeBuyTransaction", &TScriptEngine::ChangeBuyTransaction},
+    {"ChangeUnitPool", &TScriptEngine::ChangeUnitPool},
+    {"ChangeUnitType", &TScriptEngine::ChangeUnitType},
+    {"ChangeUnitTypeByGen", &TScriptEngine::ChangeUnitTypeByGen},
+    {"ObsoleteModelGen", &TScriptEngine::ObsoleteModelGen},
+    {"ObsoleteStrucGen", &TScriptEngine::ObsoleteStrucGen},
+    {"ChgOption", &TScriptEngine::ChgOption},
+    {"ChangeOption", &TScriptEngine::ChgOption},
+    {"AddGarrison", &TScriptEngine::AddGarrison},
+    {"ClearGarrisons", &TScriptEngine::ClearGarrisons},
+    {"ChgOneTurnMod", &TScriptEngine::ChgOneTurnMod},
+    {"SetFactionAttribute", &TScriptEngine::SetFactionAttribute},
+    {"SetTechDiscovery", &TScriptEngine::SetTechDiscovery},
+    {"AddNationalRegions", &TScriptEngine::AddNationalRegions},
+    {"RemNationalRegions", &TScriptEngine::RemNationalRegions},
+    {"AddClaimedRegions", &TScriptEngine::AddClaimedRegions},
+    {"RemClaimedRegions", &TScriptEngine::RemClaimedRegions},
+    {"AddDeJureRegions", &TScriptEngine::AddDeJureRegions},
+    {"SetDeJure", &TScriptEngine::AddDeJureRegions},
+    {"RemDeJureRegions", &TScriptEngine::RemDeJureRegions},
+    {"EvalStrucProduction", &TScriptEngine::EvalStrucProduction},
+    {"EvalStrucCount", &TScriptEngine::EvalStrucCount},
+};
+
+// Words of the event zone, which the dispatcher handles by name.
+constexpr std::string_view ResetSelUnitWord = "RESETSELUNIT";
+constexpr std::string_view ConditionsWord = "CONDITIONS";
+constexpr std::string_view ActionsWord = "ACTIONS";
+
+// Words a script may write that do nothing: accepted, so that they are not
+// reported as unknown, and never dispatched.
+constexpr const char* IgnoredKeywords[] = {"GenName",         "ObjectUID",      "DescEvent",    "ChgDevelopment",
+                                           "EvalDIAttribute", "AddDIToAllFac", "EvalDiploItem"};
+
+using ZoneTable = std::unordered_map<std::string, const KeywordEntry*>;
+
+// One look-up per zone, keyed by the upper-cased word, built on first use:
+// a line costs one hash look-up per zone it may belong to, whatever the
+// size of the language.
+template <size_t N>
+ZoneTable MakeZoneTable(const KeywordEntry (&entries)[N]) {
+  ZoneTable table;
+  table.reserve(N * 2);
+  for (const KeywordEntry& entry : entries) table.emplace(UpperCase(entry.Word), &entry);
+  return table;
+}
+
+const ZoneTable& AlwaysZone() {
+  static const ZoneTable table = MakeZoneTable(AlwaysZoneKeywords);
+  return table;
+}
+
+const ZoneTable& ConditionsZone() {
+  static const ZoneTable table = MakeZoneTable(ConditionsZoneKeywords);
+  return table;
+}
+
+const ZoneTable& ActionsZone() {
+  static const ZoneTable table = MakeZoneTable(ActionsZoneKeywords);
+  return table;
+}
+
+const std::unordered_set<std::string>& AllKeywords() {
+  static const std::unordered_set<std::string> words = [] {
+    std::unordered_set<std::string> all;
+    for (const ZoneTable* zone : {&AlwaysZone(), &ConditionsZone(), &ActionsZone()})
+      for (const auto& [word, entry] : *zone) all.insert(word);
+    all.emplace(ResetSelUnitWord);
+    all.emplace(ConditionsWord);
+    all.emplace(ActionsWord);
+    for (const char* word : IgnoredKeywords) all.insert(UpperCase(word));
+    return all;
+  }();
+  return words;
+}
+
+const KeywordEntry* FindIn(const ZoneTable& zone, const std::string& keyword) {
+  const auto found = zone.find(keyword);
+  return found == zone.end() ? nullptr : found->second;
+}
+
+}  // namespace
+
+// Blanks inside and around a piece are kept: handlers give them meaning (a
+// "NULL" with a blank before it is no "NULL").
+TScriptParams TScriptEngine::SplitParams(std::string_view value) {
+  value = TrimmedView(value);
+  TScriptParams params;
+  size_t start = 0;
+  for (size_t i = 0; i <= value.size(); ++i) {
+    if (i < value.size() && value[i] != ';' && value[i] != '|') continue;
+    if (i > start) params.emplace_back(value.substr(start, i - start));
+    start = i + 1;
+  }
+  return params;
+}
+
+bool TScriptEngine::IsKeyword(std::string_view word) {
+  return AllKeywords().count(UpperCase(TrimmedView(word))) > 0;
+}
+
+int32_t TScriptEngine::ExecuteLine(const std::string& key, const std::string& value) {
+  const std::string keyword = UpperCase(key);
+  const TScriptParams params = SplitParams(value);
+  auto run = [&](const KeywordEntry& entry) {
+    if (entry.Custom != CustomKept) PendingCustom = entry.Custom == CustomOn;
+    return (this->*entry.Handler)(params);
+  };
+  if (const KeywordEntry* entry = FindIn(AlwaysZone(), keyword)) return run(*entry);
+  if (CurrentEvent.empty()) return 0;
+  if (keyword == ResetSelUnitWord) {
+    SelUnit = nullptr;
+    return 0;
+  }
+  // The two block keywords take no parameters.
+  if (keyword == ConditionsWord) return Conditions(TScriptParams{});
+  int32_t conditionErrors = 0;
+  if (InConditions && EventStatus != 1) {
+    if (const KeywordEntry* entry = FindIn(ConditionsZone(), keyword)) conditionErrors = run(*entry);
+    CheckForcedEvent();
+  }
+  if (EventStatus != 1 && keyword == ActionsWord) return Actions(TScriptParams{});
+  if (InActions && EventStatus == 0)
+    if (const KeywordEntry* entry = FindIn(ActionsZone(), keyword)) return run(*entry);
+  return conditionErrors;
+}
+
+}  // namespace tolk
