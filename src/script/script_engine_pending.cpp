@@ -20,3 +20,5 @@ void TScriptEngine::TriggerEvent(const std::string& /*eventFile*/, const std::st
                                  const std::vector<std::string>& /*tags*/) {
   TOLK_NOT_BUILT("TScriptEngine.TriggerEvent");
 }
+
+}  // namespace tolk
