@@ -12,12 +12,6 @@ float TBattleEngine::CommanderCoefficient(TSubUnit* /*attacker*/, TSubUnit* /*re
   TOLK_NOT_BUILT("TBattleEngine.CommanderCoefficient");
   return 100.0f;
 }
-bool TBattleEngine::MakeDamage(TSubUnit* /*attacker*/, TSubUnit* /*receiver*/, int32_t /*range*/, int32_t /*round*/,
-                               const TTerrainDef* /*terrain*/, int32_t /*weather*/, TStructure* /*structure*/,
-                               int32_t /*garrisonStrength*/) {
-  TOLK_NOT_BUILT("TBattleEngine.MakeDamage");
-  return true;
-}
 bool TBattleEngine::IsPlayerBattle(int32_t /*region*/, const TListGroups* /*stacks*/) const {
   TOLK_NOT_BUILT("TBattleEngine.IsPlayerBattle");
   return false;

@@ -827,6 +827,11 @@ class TGroup {
   int32_t SupplyPercentCache = 0;
   int32_t CmdPenaltyCache = 0;
   int32_t BattlePhaseValue = 0;  // read by the battle engine when it lists a phase's sub-units
+  // ---- Damage resolution ----
+  // The surprise its enemies' ambush must beat; set by the battle set-up.
+  int32_t CounterSurprise = 0;
+  // Its side decided to retreat in the current battle: its routed elements may be wiped out.
+  bool RetreatDecided = false;
 
  private:
   // Registers the stack in the index of force objects (not while the UID

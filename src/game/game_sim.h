@@ -249,6 +249,10 @@ class TGameSim {
   // balance covers its cost there. False when nothing was dropped.
   bool DropStructure(int32_t slot, int32_t regionUID);
 
+  // ---- Battle narrative (damage resolution) ----
+  // The events of the current battle round, event code to a "|"-separated record; emptied after each round.
+  TMixedDoubleList CombatEvents;
+
  private:
   void ReadHeaderTexts(const BlockLines& lines);
   bool ReadBlocks(const BlockLines& lines, int32_t& step);
