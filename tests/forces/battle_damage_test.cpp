@@ -1,0 +1,381 @@
+// The damage of one battle action on two demo brigades: terrain, fort, river and beach effects, the modifier chains, the chance to hit, charges and squares, routs, wipe-outs, destruction and their records.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "core/random.h"
+#include "damage_fixture.h"
+
+namespace tolk::testing {
+namespace {
+
+using damage::TDamageAction;
+
+class BattleDamageTest : public DamageFixture {};
+
+// ---- Terrain effects ----
+
+TEST_F(BattleDamageTest, AFortCompoundsTheDefenceFireAndMultipliesProtectionByItsLevel) {
+  ASSERT_TRUE(Ready());
+  for (auto& w : terrain_->DefFire) w.fill(120);
+  for (auto& w : terrain_->DEFProt) w.fill(2);
+  for (auto& w : terrain_->ATKFire) w.fill(90);
+  struct Case {
+    int32_t level, defFire, defProt;
+  } cases[] = {{3, 173, 6}, {1, 120, 2}, {2, 144, 4}};
+  TStructure* fort = AddStructure(*volskaya_, DemoFort, 3);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.level);
+    fort->Level = c.level;
+    ASSERT_TRUE(fort->IsFort());
+    ASSERT_FALSE(fort->IsBreached());
+    TDamageAction a = Action(FireRange, fort);
+    damage::SetColumns(a);
+    damage::ReadTerrainEffects(a);
+    EXPECT_EQ(a.DefFire, c.defFire);
+    EXPECT_EQ(a.AtkFire, 90);  // the attacker's own column is never compounded
+    EXPECT_EQ(a.DefProt, c.defProt);
+    // The fort is not the attacker's: it fires from the ATK column; the
+    // receiver holds it and reads the DEF column.
+    EXPECT_TRUE(a.AttackerAtk);
+    EXPECT_FALSE(a.ReceiverAtk);
+  }
+}
+
+TEST_F(BattleDamageTest, ABreachedFortKeepsFourFifthsOfItsFireAndClampsTheOtherValues) {
+  ASSERT_TRUE(Ready());
+  for (auto& w : terrain_->DefFire) w.fill(50);
+  for (auto& w : terrain_->ATKFire) w.fill(60);
+  for (auto& w : terrain_->DEFProt) w.fill(3);
+  for (auto& w : terrain_->ATKTQ) w.fill(-2);
+  TStructure* fort = AddStructure(*volskaya_, DemoFort, 3);
+  fort->Damage = 3;
+  ASSERT_TRUE(fort->IsBreached());
+  TDamageAction a = Action(FireRange, fort);
+  damage::SetColumns(a);
+  damage::ReadTerrainEffects(a);
+  EXPECT_EQ(a.AtkFire, 80);
+  EXPECT_EQ(a.DefFire, 80);
+  EXPECT_EQ(a.DefProt, 1);
+  EXPECT_EQ(a.AtkTQAttacker, -1);
+  EXPECT_EQ(Counter(*attacker_, 9), 1);
+  EXPECT_EQ(OpposingCounter(*attacker_, 9), 1);
+  EXPECT_TRUE(game_.CombatEvents.KeyExists(14));
+}
+
+TEST_F(BattleDamageTest, EntrenchmentGuardsOnlyAStackThatIsNotAttacking) {
+  ASSERT_TRUE(Ready());
+  struct Case {
+    int32_t posture, level, prot;
+  } cases[] = {{1, 5, 2}, {1, 1, 2}, {0, 5, 0}, {1, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.posture) + "/" + std::to_string(c.level));
+    receiverStack_->Posture = c.posture;
+    receiverStack_->Entrenchment = c.level;
+    TDamageAction a = Action(FireRange);
+    damage::SetColumns(a);
+    damage::ReadTerrainEffects(a);
+    EXPECT_EQ(a.EntrenchProt, c.prot);
+    if (c.level == 5 && c.posture == 1) {
+      EXPECT_TRUE(a.EntrenchAssault == -2 || a.EntrenchAssault == -3) << a.EntrenchAssault;
+    } else if (c.prot == 0) {
+      EXPECT_EQ(a.EntrenchAssault, 0);
+    }
+  }
+}
+
+TEST_F(BattleDamageTest, ARiverCrossingTakesItsShareOfTheRiversFirePenalty) {
+  ASSERT_TRUE(Ready());
+  TTerrainDef river;
+  PlainTerrain(river);
+  for (auto& w : river.ATKFire) w.fill(50);
+  for (auto& w : river.ATKProt) w.fill(1);
+  TDamageAction a = Action(FireRange);
+  a.AtkFire = 90;
+  struct Case {
+    int32_t weight, fire;
+  } cases[] = {{60, 63}, {100, 45}, {0, 90}};
+  for (const Case& c : cases) {
+    a.AtkFire = 90;
+    a.AtkProt = 0;
+    damage::AddObstacle(a, river, c.weight);
+    EXPECT_EQ(a.AtkFire, c.fire) << c.weight;
+    EXPECT_EQ(a.AtkProt, 1);
+  }
+  EXPECT_EQ(damage::DampenPercent(50, 60), 70);
+}
+
+TEST_F(BattleDamageTest, AMissingRiverEndsTheActionBeforeAnythingIsSpent) {
+  ASSERT_TRUE(Ready());
+  attackerStack_->BattleCrossingKind = 9999;
+  attacker_->AmmoDrawn = false;
+  attacker_->Ammo = 5;
+  attacker_->GetModel()->AmmoUsage = 1;
+  const int32_t cohesion = attacker_->GetCohesion();
+  const int32_t ammo = attacker_->Ammo;
+  const uint32_t seed = GetRandSeed();
+  EXPECT_FALSE(MakeDamage(FireRange));
+  EXPECT_EQ(attacker_->Ammo, ammo);
+  EXPECT_FALSE(attacker_->AmmoDrawn);
+  EXPECT_EQ(attacker_->GetCohesion(), cohesion);
+  EXPECT_EQ(GetRandSeed(), seed);
+  EXPECT_EQ(receiver_->Hits, receiver_->MaxHits());
+}
+
+TEST_F(BattleDamageTest, AStackThatLeftTheBattleIsNeitherFiredUponNorEndsTheProgram) {
+  ASSERT_TRUE(Ready());
+  receiverStack_->RetreatTested = 1;
+  receiverStack_->DisengageFactionUID = -1;
+  ASSERT_EQ(receiverStack_->GetTargetMode(), 3);
+  EXPECT_TRUE(MakeDamage(FireRange));
+  EXPECT_EQ(receiver_->Hits, receiver_->MaxHits());
+  EXPECT_EQ(Counter(*attacker_, 27), 0);
+}
+
+// ---- Modifier chains ----
+
+TEST_F(BattleDamageTest, TroopQualityCorrectsFireByFivePercentAPoint) {
+  ASSERT_TRUE(Ready());
+  ASSERT_EQ(attacker_->OffFire(FireRange), 10);
+  struct Case {
+    int32_t tq;
+    double fire;
+  } cases[] = {{3, 9.0}, {5, 10.0}, {7, 11.0}};
+  for (const Case& c : cases) {
+    attacker_->GetModel()->TQ = c.tq;
+    ASSERT_EQ(attacker_->TQ(), c.tq);
+    TDamageAction a = Action(FireRange);
+    damage::SetColumns(a);
+    damage::ReadTerrainEffects(a);
+    damage::RunAttackerChain(a);
+    EXPECT_DOUBLE_EQ(a.Fire, c.fire) << c.tq;
+  }
+}
+
+TEST_F(BattleDamageTest, EntrenchedArtilleryCompoundsItsBonusBeforeRounding) {
+  ASSERT_TRUE(Ready());
+  attacker_->GetModel()->ModelClass = 4;
+  attacker_->GetModel()->TQ = 4;  // 95 %: 9.5 before the trench
+  attackerStack_->Posture = 1;
+  attackerStack_->Entrenchment = 3;
+  ASSERT_EQ(attacker_->DefFire(FireRange), 10);
+  TDamageAction a = Action(FireRange);
+  damage::SetColumns(a);
+  damage::ReadTerrainEffects(a);
+  damage::RunAttackerChain(a);
+  // 9.5 x 1.331 = 12.6445; rounding after each level would give 12.65.
+  EXPECT_NEAR(a.Fire, 12.64, 1e-9);
+  EXPECT_EQ(Counter(*attacker_, 22), 1);
+  EXPECT_TRUE(game_.CombatEvents.KeyExists(21));
+}
+
+TEST_F(BattleDamageTest, AFailedDisengagementOrAPassivePostureWeakensTheReceiver) {
+  ASSERT_TRUE(Ready());
+  struct Case {
+    bool failed;
+    int32_t posture;
+    double prot, expectedProt, tq, expectedTQ;
+  } cases[] = {
+      {true, 1, -2.0, -2.5, 5.0, 4.0},  // a negative protection grows
+      {true, 1, 10.0, 8.0, 5.0, 4.0},
+      {false, 2, 10.0, 9.0, 5.0, 4.5},
+      {false, 2, -9.0, -10.0, 5.0, 4.5},
+      {false, 1, 10.0, 10.0, 5.0, 5.0},
+  };
+  for (const Case& c : cases) {
+    receiverStack_->RetreatTested = c.failed ? 1 : 0;
+    receiverStack_->DisengageFactionUID = c.failed ? ardenia_->UID : -1;
+    receiverStack_->Posture = c.posture;
+    TDamageAction a = Action(FireRange);
+    a.Protection = c.prot;
+    a.ReceiverTQ = c.tq;
+    damage::ApplyReceiverHandicaps(a);
+    EXPECT_NEAR(a.Protection, c.expectedProt, 1e-9) << c.prot;
+    EXPECT_NEAR(a.ReceiverTQ, c.expectedTQ, 1e-9) << c.prot;
+  }
+}
+
+TEST_F(BattleDamageTest, TwoDecimalRoundingTakesTheHalfUp) {
+  EXPECT_NEAR(damage::R2(12.6445), 12.64, 1e-9);
+  EXPECT_NEAR(damage::R2(14.605), 14.61, 1e-9);
+  EXPECT_NEAR(damage::R2(-2.5), -2.5, 1e-9);
+  EXPECT_NEAR(damage::R2(-2.505), -2.5, 1e-9);
+  EXPECT_EQ(damage::CompoundPercent(90, 3), 73);
+  EXPECT_EQ(damage::CompoundPercent(90, 0), 100);
+  EXPECT_EQ(damage::CompoundPercent(90, -2), 100);
+}
+
+// ---- Rolls ----
+
+TEST_F(BattleDamageTest, ProtectionLowersTheChanceToHit) {
+  ASSERT_TRUE(Ready());
+  struct Case {
+    int32_t protection, chance;
+  } cases[] = {{3, 15}, {0, 20}, {-1, 20}, {1, 18}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.protection);
+    ResetRecords();
+    receiver_->GetModel()->Protection = c.protection;
+    ASSERT_EQ(receiver_->Protection(), c.protection);
+    EXPECT_TRUE(MakeDamage(FireRange));
+    EXPECT_EQ(Counter(*attacker_, 1), c.chance);
+    EXPECT_EQ(OpposingCounter(*attacker_, 1), c.chance);
+    EXPECT_GE(Counter(*attacker_, 27), 1);
+  }
+}
+
+TEST_F(BattleDamageTest, AChanceAboveAHundredScalesTheHits) {
+  ASSERT_TRUE(Ready());
+  attacker_->GetModel()->OffFire = 75;  // chance 150
+  attacker_->GetModel()->DmgDone = 2;
+  attacker_->GetModel()->CohDone = 2;
+  EXPECT_TRUE(MakeDamage(FireRange));
+  EXPECT_EQ(Counter(*attacker_, 1), 150);
+  EXPECT_EQ(receiver_->Hits, receiver_->MaxHits() - 3);
+  EXPECT_EQ(OwnEntry(*attacker_)->HitsInflicted, 3);
+  EXPECT_EQ(OwnEntry(*receiver_)->HitsSuffered, 3);
+  EXPECT_EQ(volskaya_->BattleSummary->OwnHitsSuffered1, 3);
+  EXPECT_EQ(ardenia_->BattleSummary->OwnHitsInflicted1, 3);
+  EXPECT_EQ(ardenia_->BattleSummary->OppLossTotal1, 300);
+  EXPECT_EQ(ardenia_->History->GetFamilyTotal(attacker_->GetModel()->Family), 3);
+}
+
+TEST_F(BattleDamageTest, ACappedChargeStillDealsItsWholeShock) {
+  ASSERT_TRUE(Ready());
+  cbtChargeDmgIncCoeff = 150;
+  TModel& model = *attacker_->GetModel();
+  model.TQ = 10;
+  model.Assault = 25;  // chance 100: always a hit, never scaled
+  model.AsltCohDone = 10;
+  attacker_->ChargeSucceeded = true;
+  SetShownCohesion(*receiver_, 4);
+  ASSERT_EQ(receiver_->GetCohesion(), 4);
+  ASSERT_EQ(attacker_->Assault(true), 25);
+  EXPECT_TRUE(MakeDamage(0));
+  EXPECT_EQ(Counter(*attacker_, 1), 100);
+  EXPECT_EQ(receiver_->GetCohesion(), 0);
+  EXPECT_EQ(OwnEntry(*receiver_)->CohesionSuffered, 6);
+  EXPECT_EQ(Counter(*receiver_, 30), 1);
+  EXPECT_FALSE(receiver_->InSquare);
+}
+
+TEST_F(BattleDamageTest, ASquareTakesTheChargeWithoutItsExtraShock) {
+  ASSERT_TRUE(Ready());
+  TModel& model = *attacker_->GetModel();
+  model.TQ = 10;
+  model.Assault = 25;
+  model.AsltDmgDone = 2;
+  attacker_->ChargeSucceeded = true;
+  receiver_->GetModel()->Attributes = "*countercharge*";
+  SetShownTQ(*receiver_, 20);  // never below Dice(20)
+  EXPECT_TRUE(MakeDamage(0));
+  EXPECT_TRUE(receiver_->InSquare);
+  EXPECT_EQ(Counter(*receiver_, 25), 1);
+  EXPECT_EQ(Counter(*receiver_, 30), 0);
+  EXPECT_EQ(receiver_->Hits, receiver_->MaxHits() - 2);
+}
+
+TEST_F(BattleDamageTest, TheRoutTestComesAtExactlyHalfTheHitsAndNotOneAbove) {
+  ASSERT_TRUE(Ready());
+  struct Case {
+    int32_t hitsBefore;
+    bool routs;
+  } cases[] = {{6, true}, {7, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hitsBefore);
+    ResetRecords();
+    attacker_->GetModel()->OffFire = 50;  // chance 100
+    receiver_->SetHits(c.hitsBefore);
+    SetShownCohesion(*receiver_, 0);  // fails any cohesion test
+    EXPECT_TRUE(MakeDamage(FireRange));
+    EXPECT_EQ(receiver_->Hits, c.hitsBefore - 1);
+    EXPECT_EQ(receiver_->Routed, c.routs);
+    EXPECT_EQ(volskaya_->BattleSummary->OwnDisrupted, c.routs ? 1 : 0);
+    EXPECT_EQ(ardenia_->BattleSummary->OppDisrupted, c.routs ? 1 : 0);
+  }
+}
+
+TEST_F(BattleDamageTest, ARoutedElementOfARetreatingUnitMayBeWipedOut) {
+  ASSERT_TRUE(Ready());
+  attacker_->GetModel()->OffFire = 50;
+  bool wiped = false, spared = false;
+  for (uint32_t seed = 1; seed <= 30 && !(wiped && spared); ++seed) {
+    ResetRecords();
+    receiverStack_->RetreatDecided = true;
+    TUnit* unit = receiver_->GetUnit();
+    for (int32_t i = 0; i < unit->Count(); ++i) unit->GetSubUnit(i)->Routed = true;
+    receiver_->SetHits(3);
+    SetRandSeed(seed);
+    EXPECT_TRUE(MakeDamage(FireRange));
+    if (Counter(*attacker_, 31) == 1) {
+      wiped = true;
+      EXPECT_EQ(receiver_->Hits, 0);
+      EXPECT_EQ(volskaya_->BattleSummary->OwnLossTotal1, 300);
+      EXPECT_EQ(OwnEntry(*receiver_)->HitsSuffered, 1);  // the damage total keeps the strike alone
+    } else {
+      spared = true;
+      EXPECT_EQ(receiver_->Hits, 2);
+      EXPECT_EQ(volskaya_->BattleSummary->OwnLossTotal1, 100);
+    }
+  }
+  EXPECT_TRUE(wiped);
+  EXPECT_TRUE(spared);
+}
+
+TEST_F(BattleDamageTest, ADestroyedAttackerIsValuedByItsCost) {
+  ASSERT_TRUE(Ready());
+  struct Case {
+    bool steelInDB;
+    int32_t supply, history;
+  } cases[] = {{false, 10, 10}, {true, 7, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.steelInDB);
+    ResetRecords();
+    aseWSUorSteelInDB = c.steelInDB;
+    TModel& model = *attacker_->GetModel();
+    model.TQ = 10;
+    model.Assault = 25;
+    model.Cost.Money = 40;
+    model.Cost.WarSupply = 7;
+    model.Cost.Conscripts = 0;
+    ASSERT_EQ(attacker_->GetCost().Money, 40);
+    receiver_->GetModel()->Assault = 25;
+    SetShownTQ(*receiver_, 10);
+    ASSERT_EQ(attacker_->TQ(), 10);
+    attacker_->SetHits(1);
+    const int32_t turn = game_.CurrentTurn;
+    const int32_t before = ardenia_->History->GetTurnData(damage::BattleLossValueHistoryUID, turn);
+    const int32_t beforeVol = volskaya_->History->GetTurnData(damage::BattleLossValueHistoryUID, turn);
+    EXPECT_TRUE(MakeDamage(0));
+    ASSERT_TRUE(attacker_->IsDestroyed());
+    EXPECT_EQ(ardenia_->BattleSummary->OwnLossValue1, c.supply);
+    EXPECT_EQ(volskaya_->BattleSummary->OppLossValue1, c.supply);
+    EXPECT_EQ(ardenia_->History->GetTurnData(damage::BattleLossValueHistoryUID, turn) - before, c.history);
+    EXPECT_EQ(volskaya_->History->GetTurnData(damage::BattleLossValueHistoryUID, turn) - beforeVol, -c.history);
+    EXPECT_EQ(ardenia_->BattleSummary->OwnLostInContact.CountOf(attacker_->ModelUID), 1);
+    EXPECT_EQ(Counter(*receiver_, 32), 1);
+  }
+}
+
+TEST_F(BattleDamageTest, AnAssaultThatFailsItsQualityCheckDrawsNoHitRoll) {
+  ASSERT_TRUE(Ready());
+  attacker_->GetModel()->TQ = 1;
+  bool failedSeen = false;
+  for (uint32_t seed = 1; seed <= 20 && !failedSeen; ++seed) {
+    ResetRecords();
+    SetRandSeed(seed);
+    EXPECT_TRUE(MakeDamage(0));
+    if (ardenia_->BattleSummary->OwnQualityFailures == 1) {
+      failedSeen = true;
+      EXPECT_EQ(volskaya_->BattleSummary->OppQualityFailures, 1);
+      EXPECT_EQ(ardenia_->BattleSummary->OwnRollCount, 0);
+      EXPECT_EQ(volskaya_->BattleSummary->OwnRollCount, 0);  // no strike back either
+      EXPECT_EQ(receiver_->Hits, receiver_->MaxHits());
+    }
+  }
+  EXPECT_TRUE(failedSeen);
+}
+
+}  // namespace
+}  // namespace tolk::testing
