@@ -166,11 +166,16 @@ bool HeldBySideOf(const TStructure* structure, const TFaction* faction) {
 
 void TraceTerrainValues(TDamageAction& a, const char* fireLabel, const char* protLabel) {
   if (!FullDebug) return;
+  // The trace shows each side's values by its posture.
+  const bool attackerDefends = a.AttackerStack->Posture != 0;
+  const bool receiverDefends = a.ReceiverStack->Posture != 0;
   BattleLog(a.Engine,
-            {a.Attacker->GetName(), fireLabel, a.AttackerAtk ? a.AtkFire : a.DefFire, "TQ:", a.AttackerTQTerrain(), ")"},
+            {a.Attacker->GetName(), fireLabel, attackerDefends ? a.DefFire : a.AtkFire, "TQ:",
+             attackerDefends ? a.DefTQAttacker : a.AtkTQAttacker, ")"},
             LogReporting);
   BattleLog(a.Engine,
-            {a.Receiver->GetName(), protLabel, a.ReceiverAtk ? a.AtkProt : a.DefProt, "TQ:", a.ReceiverTQTerrain(), ")"},
+            {a.Receiver->GetName(), protLabel, receiverDefends ? a.DefProt : a.AtkProt, "TQ:",
+             receiverDefends ? a.DefTQReceiver : a.AtkTQReceiver, ")"},
             LogReporting);
 }
 

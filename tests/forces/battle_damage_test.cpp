@@ -2,10 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "core/random.h"
+#include "core/rounding.h"
 #include "damage_fixture.h"
+#include "support/dice_seeds.h"
 
 namespace tolk::testing {
 namespace {
@@ -375,6 +379,211 @@ TEST_F(BattleDamageTest, AnAssaultThatFailsItsQualityCheckDrawsNoHitRoll) {
     }
   }
   EXPECT_TRUE(failedSeen);
+}
+
+TEST_F(BattleDamageTest, ACityIsNoFortButDecidesTheColumnsOfBothSides) {
+  ASSERT_TRUE(Ready());
+  for (auto& w : terrain_->DefFire) w.fill(120);
+  for (auto& w : terrain_->DEFProt) w.fill(2);
+  constexpr int32_t DemoCity = 0;
+  TStructure* city = AddStructure(*volskaya_, DemoCity, 3);
+  ASSERT_FALSE(city->IsFort());
+  TDamageAction held = Action(FireRange, city);
+  damage::SetColumns(held);
+  damage::ReadTerrainEffects(held);
+  EXPECT_EQ(held.DefFire, 120);
+  EXPECT_EQ(held.DefProt, 2);
+  EXPECT_TRUE(held.AttackerAtk);
+  EXPECT_FALSE(held.ReceiverAtk);
+  EXPECT_EQ(Counter(*receiver_, 7), 2);
+  // The same city in the attacker's hands: a defending attacker fires from
+  // the DEF column, the receiver stands in the open.
+  city->SetFactionUID(ardenia_->UID);
+  attackerStack_->Posture = 1;
+  TDamageAction lost = Action(FireRange, city);
+  damage::SetColumns(lost);
+  EXPECT_FALSE(lost.AttackerAtk);
+  EXPECT_TRUE(lost.ReceiverAtk);
+  // Without a structure a defending stack keeps the DEF column.
+  TDamageAction open = Action(FireRange);
+  damage::SetColumns(open);
+  EXPECT_FALSE(open.AttackerAtk);
+  EXPECT_FALSE(open.ReceiverAtk);
+}
+
+TEST_F(BattleDamageTest, RiversAndBeachesLowerTheFireOfTheActionWhole) {
+  ASSERT_TRUE(Ready());
+  attacker_->GetModel()->OffFire = 40;  // chance 80 on open ground
+  TTerrainDef* river = TerrainDefs->Get(4);
+  ASSERT_NE(river, nullptr);
+  PlainTerrain(*river);
+  for (auto& w : river->ATKFire) w.fill(50);
+  attackerStack_->BattleCrossingKind = river->UID;
+  EXPECT_TRUE(MakeDamage(FireRange));
+  EXPECT_EQ(Counter(*attacker_, 1), 40);
+  EXPECT_EQ(Counter(*attacker_, 12), 1);
+  EXPECT_TRUE(game_.CombatEvents.KeyExists(15));
+
+  ResetRecords();
+  attackerStack_->BattleCrossingKind = -1;
+  terrain_ = TerrainDefs->BeachTerrain;
+  ASSERT_NE(terrain_, nullptr);
+  PlainTerrain(*terrain_);
+  for (auto& w : terrain_->ATKFire) w.fill(50);
+  EXPECT_TRUE(MakeDamage(FireRange));
+  // The beach's own 50 %, then its landing share once more.
+  EXPECT_EQ(Counter(*attacker_, 1), 20);
+  EXPECT_EQ(Counter(*attacker_, 13), 1);
+  EXPECT_TRUE(game_.CombatEvents.KeyExists(16));
+}
+
+TEST_F(BattleDamageTest, ADepotOrSupplyColumnNearbyRaisesTheFire) {
+  ASSERT_TRUE(Ready());
+  attacker_->GetModel()->OffFire = 40;
+  constexpr int32_t DemoDepot = 2;
+  AddStructure(*ardenia_, DemoDepot, 1);
+  EXPECT_TRUE(MakeDamage(FireRange));
+  EXPECT_EQ(Counter(*attacker_, 1), 88);
+  EXPECT_EQ(Counter(*attacker_, 20), 1);
+  EXPECT_TRUE(game_.CombatEvents.KeyExists(19));
+}
+
+TEST_F(BattleDamageTest, AnElementWithoutAmmunitionFiresAtHalfAndAShipPaysEveryShot) {
+  ASSERT_TRUE(Ready());
+  attacker_->GetModel()->OffFire = 40;
+  attacker_->GetModel()->AmmoUsage = 3;
+  attacker_->AmmoDrawn = false;
+  attacker_->Ammo = 2;
+  ASSERT_GT(attacker_->GetAmmoUsage(), attacker_->Ammo);
+  EXPECT_TRUE(MakeDamage(FireRange));
+  EXPECT_FALSE(attacker_->AmmoDrawn);
+  EXPECT_EQ(attacker_->Ammo, 2);
+  EXPECT_EQ(Counter(*attacker_, 1), 40);
+  EXPECT_EQ(Counter(*attacker_, 19), 1);
+  // A land element pays once per battle.
+  ResetRecords();
+  attacker_->AmmoDrawn = false;
+  attacker_->Ammo = attacker_->GetAmmoUsage() * 2;
+  const int32_t usage = attacker_->GetAmmoUsage();
+  EXPECT_TRUE(MakeDamage(FireRange));
+  EXPECT_TRUE(MakeDamage(FireRange));
+  EXPECT_EQ(attacker_->Ammo, usage);
+  // A ship pays for every shot.
+  attacker_->GetModel()->Kind = 2;
+  EXPECT_TRUE(MakeDamage(FireRange));
+  EXPECT_EQ(attacker_->Ammo, 0);
+  EXPECT_TRUE(attacker_->AmmoDrawn);
+}
+
+TEST_F(BattleDamageTest, SpecialHitsOnShipsFollowTheirDice) {
+  ASSERT_TRUE(Ready());
+  attacker_->GetModel()->OffFire = 50;  // chance 100
+  attacker_->GetModel()->DmgDone = 4;
+  receiver_->GetModel()->Kind = 2;
+  struct Case {
+    int32_t d1, d2, d3, hits, narrative, critical;
+  } cases[] = {
+      {5, 5, 0, 1, 24, 0},      // a tiny hit
+      {5, 50, 0, 2, 26, 0},     // a glancing hit
+      {50, 50, 0, 4, 0, 0},     // nothing special
+      {50, 5, 50, 8, 25, 1},    // a critical hit
+      {50, 5, 5, 10, 27, 1},    // a devastating one, capped to the hits left
+      {10, 10, 0, 1, 24, 0},    // both edges still tiny
+      {11, 10, 50, 8, 25, 1},   // one beyond the dumb chance
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.d1) + "/" + std::to_string(c.d2) + "/" + std::to_string(c.d3));
+    ResetRecords();
+    std::vector<DiceDraw> draws = {{100, 0}, {100, 1}, {100, c.d1}, {100, c.d2}};
+    if (c.d3 != 0) draws.push_back({100, c.d3});
+    SetRandSeed(SeedForDraws(draws));
+    EXPECT_TRUE(MakeDamage(FireRange));
+    EXPECT_EQ(receiver_->MaxHits() - receiver_->Hits, c.hits);
+    EXPECT_EQ(Counter(*receiver_, 29), c.critical);
+    if (c.narrative != 0) {
+      EXPECT_TRUE(game_.CombatEvents.KeyExists(c.narrative));
+    } else {
+      EXPECT_EQ(game_.CombatEvents.Count(), 0);
+    }
+  }
+}
+
+TEST_F(BattleDamageTest, ASquareStrikesBackTwiceAsHard) {
+  ASSERT_TRUE(Ready());
+  TModel& model = *attacker_->GetModel();
+  model.TQ = 10;
+  model.Assault = 25;
+  attacker_->ChargeSucceeded = true;
+  receiver_->GetModel()->Attributes = "*countercharge*";
+  receiver_->GetModel()->Assault = 25;
+  receiver_->GetModel()->AsltDmgDone = 2;
+  receiver_->GetModel()->AsltCohDone = 3;
+  SetShownTQ(*receiver_, 20);
+  ASSERT_EQ(attacker_->TQ(), 10);
+  EXPECT_TRUE(MakeDamage(0));
+  ASSERT_TRUE(receiver_->InSquare);
+  // The receiver's chance is at least 100: it always strikes back.
+  EXPECT_GE(Counter(*receiver_, 1), 100);
+  const int32_t scale = Counter(*receiver_, 1);
+  const int32_t hits = RoundHalfEven(2.0 * scale / 100.0) * 2;
+  EXPECT_EQ(attacker_->MaxHits() - attacker_->Hits, std::min(hits, attacker_->MaxHits()));
+  EXPECT_EQ(OwnEntry(*receiver_)->HitsInflicted, std::min(hits, attacker_->MaxHits()));
+}
+
+TEST_F(BattleDamageTest, ADestroyedLeaderGivesNoPointsButItsWorthMovesTheLeaders) {
+  ASSERT_TRUE(Ready());
+  expXpGainCoeff = 1000;
+  expXpGainCoeffLeaderKill = 1000;
+  attacker_->GetModel()->OffFire = 50;
+  attacker_->GetModel()->LeaderRank = 1;  // the attacker leads its own unit
+  attacker_->GetModel()->LandLeader = true;
+  TModel& leader = *receiver_->GetModel();
+  leader.LeaderRank = 1;
+  leader.LandLeader = true;
+  leader.VPValue = 5;
+  receiver_->SetHits(1);
+  ASSERT_TRUE(receiver_->IsLeader());
+  ASSERT_GT(leader.GetPowerValue(), 1.0);
+  EXPECT_TRUE(MakeDamage(FireRange));
+  ASSERT_TRUE(receiver_->IsDestroyed());
+  EXPECT_EQ(ardenia_->BattleSummary->BattleFigure60, 0);
+  EXPECT_EQ(volskaya_->BattleSummary->BattleFigure61, 0);
+  EXPECT_EQ(ardenia_->BattleSummary->OppLostAtRange.CountOf(receiver_->ModelUID), 0);
+  EXPECT_EQ(Counter(*attacker_, 32), 0);
+  EXPECT_GT(attacker_->LeaderBattleXP, 0);
+}
+
+TEST_F(BattleDamageTest, ADestroyedElementGivesItsPointsAndIsCountedAsALoss) {
+  ASSERT_TRUE(Ready());
+  attacker_->GetModel()->OffFire = 50;
+  receiver_->GetModel()->VPValue = 5;
+  receiver_->GetModel()->Family = 92;
+  receiver_->SetHits(1);
+  EXPECT_TRUE(MakeDamage(FireRange));
+  ASSERT_TRUE(receiver_->IsDestroyed());
+  EXPECT_EQ(ardenia_->BattleSummary->BattleFigure60, 5);
+  EXPECT_EQ(volskaya_->BattleSummary->BattleFigure61, 5);
+  EXPECT_EQ(ardenia_->BattleSummary->OppLostAtRange.CountOf(receiver_->ModelUID), 1);
+  EXPECT_EQ(volskaya_->BattleSummary->OwnLostAtRange.CountOf(receiver_->ModelUID), 1);
+  EXPECT_EQ(Counter(*attacker_, 32), 1);
+  EXPECT_TRUE(game_.CombatEvents.KeyExists(23));
+}
+
+TEST_F(BattleDamageTest, NarrativeEntriesOfTheSameKindEnterOncePerRound) {
+  ASSERT_TRUE(Ready());
+  attacker_->GetUnit()->Supplied = 0;
+  EXPECT_TRUE(MakeDamage(FireRange));
+  EXPECT_TRUE(MakeDamage(FireRange));
+  int32_t unsupplied = 0;
+  for (int32_t i = 0; i < game_.CombatEvents.Count(); ++i)
+    if (game_.CombatEvents.Keys().Get(i) == 17) ++unsupplied;
+  EXPECT_EQ(unsupplied, 1);
+  const int32_t index = game_.CombatEvents.Keys().IndexOf(17);
+  ASSERT_GE(index, 0);
+  EXPECT_EQ(game_.CombatEvents.Values()[static_cast<size_t>(index)],
+            "0|" + ardenia_->GetFactionName() + "|" + attacker_->GetName());
+  EXPECT_EQ(Counter(*attacker_, 18), 2);
+  EXPECT_EQ(engine_->ActionCounter, 2);
 }
 
 }  // namespace
