@@ -494,7 +494,7 @@ TEST_F(BattleDamageTest, SpecialHitsOnShipsFollowTheirDice) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.d1) + "/" + std::to_string(c.d2) + "/" + std::to_string(c.d3));
     ResetRecords();
-    std::vector<DiceDraw> draws = {{100, 0}, {100, 1}, {100, c.d1}, {100, c.d2}};
+    std::vector<DiceDraw> draws = {{100, 0}, {100, 0}, {100, c.d1}, {100, c.d2}};  // the hit roll cannot miss
     if (c.d3 != 0) draws.push_back({100, c.d3});
     SetRandSeed(SeedForDraws(draws));
     EXPECT_TRUE(MakeDamage(FireRange));
@@ -584,6 +584,23 @@ TEST_F(BattleDamageTest, NarrativeEntriesOfTheSameKindEnterOncePerRound) {
             "0|" + ardenia_->GetFactionName() + "|" + attacker_->GetName());
   EXPECT_EQ(Counter(*attacker_, 18), 2);
   EXPECT_EQ(engine_->ActionCounter, 2);
+}
+
+// The game's dice of a plain hit: the cohesion spent, the hit roll, the
+// experience gained and the two experience worths. The sound of the hit
+// draws from the display's generator only.
+TEST_F(BattleDamageTest, AHitDrawsItsSoundWithoutMovingTheGamesDice) {
+  ASSERT_TRUE(Ready());
+  ASSERT_EQ(PreRolledIndex, -1);
+  attacker_->GetModel()->OffFire = 50;  // chance 100: always a hit
+  const uint32_t start = GetRandSeed();
+  DisplayRandom().Seed = 77;
+  EXPECT_TRUE(MakeDamage(FireRange));
+  ASSERT_EQ(receiver_->Hits, receiver_->MaxHits() - 1);
+  TRandomGenerator expected;
+  expected.Seed = start;
+  for (int32_t i = 0; i < 5; ++i) expected.Next(100);
+  EXPECT_EQ(GetRandSeed(), expected.Seed);
 }
 
 }  // namespace
