@@ -129,12 +129,18 @@ TEST_F(BattleDamageTest, AMissingRiverEndsTheActionBeforeAnythingIsSpent) {
 
 TEST_F(BattleDamageTest, AStackThatLeftTheBattleIsNeitherFiredUponNorEndsTheProgram) {
   ASSERT_TRUE(Ready());
-  receiverStack_->RetreatTested = 1;
-  receiverStack_->DisengageFactionUID = -1;
-  ASSERT_EQ(receiverStack_->GetTargetMode(), 3);
-  EXPECT_TRUE(MakeDamage(FireRange));
-  EXPECT_EQ(receiver_->Hits, receiver_->MaxHits());
-  EXPECT_EQ(Counter(*attacker_, 27), 0);
+  for (TGroup* gone : {receiverStack_, attackerStack_}) {
+    ResetRecords();
+    receiverStack_->RetreatTested = attackerStack_->RetreatTested = 0;
+    gone->RetreatTested = 1;
+    gone->DisengageFactionUID = -1;
+    ASSERT_EQ(gone->GetTargetMode(), 3);
+    const int32_t cohesion = attacker_->GetCohesion();
+    EXPECT_TRUE(MakeDamage(FireRange));
+    EXPECT_EQ(receiver_->Hits, receiver_->MaxHits());
+    EXPECT_EQ(attacker_->GetCohesion(), cohesion);
+    EXPECT_EQ(Counter(*attacker_, 27), 0);
+  }
 }
 
 // ---- Modifier chains ----
@@ -601,6 +607,88 @@ TEST_F(BattleDamageTest, AHitDrawsItsSoundWithoutMovingTheGamesDice) {
   expected.Seed = start;
   for (int32_t i = 0; i < 5; ++i) expected.Next(100);
   EXPECT_EQ(GetRandSeed(), expected.Seed);
+}
+
+TEST_F(BattleDamageTest, TheAttackersSituationChangesItsFire) {
+  ASSERT_TRUE(Ready());
+  struct Case {
+    const char* name;
+    int32_t chance, counter, counterValue;
+  } cases[] = {
+      {"open ground", 80, 21, 0},
+      {"forced march", 64, 21, 1},
+      {"unsupplied", 56, 18, 1},
+      {"passive target", 92, 24, 1},
+      {"ambushed", 32, 23, 1},       // half the fire, two points of protection: Round(81 x 40 / 100)
+      {"surprise matched", 80, 23, 0},
+      {"wind gauge", 92, 6, 1},
+      {"wind lost", 80, 6, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetRecords();
+    attacker_->GetModel()->OffFire = 40;
+    attacker_->GetModel()->SupCbtPen = 30;
+    attacker_->GetModel()->Kind = 0;
+    attackerStack_->Orders.Clear();
+    receiverStack_->Orders.Clear();
+    receiverStack_->Posture = 1;
+    receiverStack_->SurpriseValue = 5;
+    attackerStack_->CounterSurprise = 0;
+    attackerStack_->CommandRoll = receiverStack_->CommandRoll = 0;
+    const std::string name = c.name;
+    if (name == "forced march") attackerStack_->Orders.Add(7);
+    if (name == "unsupplied") attacker_->GetUnit()->Supplied = 0;
+    if (name == "passive target") receiverStack_->Posture = 2;
+    if (name == "ambushed" || name == "surprise matched") receiverStack_->Orders.Add(8);
+    if (name == "surprise matched") attackerStack_->CounterSurprise = 5;
+    if (name == "wind gauge" || name == "wind lost") {
+      attacker_->GetModel()->Kind = 2;
+      attacker_->GetModel()->UsesWindGauge = true;
+      attackerStack_->CommandRoll = 3;
+      receiverStack_->CommandRoll = name == "wind gauge" ? 2 : 3;
+    }
+    EXPECT_TRUE(MakeDamage(FireRange));
+    EXPECT_EQ(Counter(*attacker_, 1), c.chance);
+    EXPECT_EQ(Counter(*attacker_, c.counter), c.counterValue);
+  }
+}
+
+TEST_F(BattleDamageTest, TheSideOfLowerQualityAssaultsAtFourFifths) {
+  ASSERT_TRUE(Ready());
+  struct Case {
+    int32_t receiverTQ, attackerChance, attackerReduced, receiverReduced;
+  } cases[] = {{10, 100, 0, 0}, {11, 80, 1, 0}, {9, 100, 0, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.receiverTQ);
+    ResetRecords();
+    attacker_->GetModel()->Assault = 25;
+    SetShownTQ(*attacker_, 10);
+    SetShownTQ(*receiver_, c.receiverTQ);
+    EXPECT_TRUE(MakeDamage(0));
+    EXPECT_EQ(Counter(*attacker_, 1), c.attackerChance);
+    EXPECT_EQ(Counter(*attacker_, 26), c.attackerReduced);
+    EXPECT_EQ(Counter(*receiver_, 26), c.receiverReduced);
+    EXPECT_EQ(ardenia_->BattleSummary->OwnRollCount, 1);
+    EXPECT_EQ(volskaya_->BattleSummary->OwnRollCount, 1);
+    EXPECT_EQ(volskaya_->BattleSummary->OppRollCount, 1);
+  }
+}
+
+TEST_F(BattleDamageTest, FullDebugTracesChangeNoOutcome) {
+  ASSERT_TRUE(Ready());
+  attacker_->GetModel()->OffFire = 50;
+  const uint32_t seed = GetRandSeed();
+  EXPECT_TRUE(MakeDamage(FireRange));
+  const int32_t hits = receiver_->Hits;
+  const uint32_t after = GetRandSeed();
+  ResetRecords();
+  SetRandSeed(seed);
+  FullDebug = true;
+  EXPECT_TRUE(MakeDamage(FireRange));
+  FullDebug = false;
+  EXPECT_EQ(receiver_->Hits, hits);
+  EXPECT_EQ(GetRandSeed(), after);
 }
 
 }  // namespace
