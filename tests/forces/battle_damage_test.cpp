@@ -691,5 +691,31 @@ TEST_F(BattleDamageTest, FullDebugTracesChangeNoOutcome) {
   EXPECT_EQ(GetRandSeed(), after);
 }
 
+TEST_F(BattleDamageTest, AnOvercrowdedShelterWeakensItsOwnStack) {
+  ASSERT_TRUE(Ready());
+  TStructure* fort = AddStructure(*ardenia_, DemoFort, 1);
+  const int32_t capacity = game_.RegionCmns->GetShelterCapacity(fort);
+  ASSERT_GT(capacity, 0);
+  attackerStack_->InStructure = 1;
+  struct Case {
+    int32_t garrison;
+    double fire, assault;
+  } cases[] = {{2 * capacity, 9.0, 8.0}, {capacity, 10.0, 10.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.garrison);
+    for (const int32_t range : {FireRange, 0}) {
+      damage::TDamageAction a(*engine_, attacker_, receiver_, range, 0, terrain_, 0, fort, c.garrison);
+      damage::SetColumns(a);
+      damage::ReadTerrainEffects(a);
+      damage::RunAttackerChain(a);
+      if (range == 0) {
+        EXPECT_NEAR(a.AttackerAssault, c.assault, 1e-9);
+      } else {
+        EXPECT_NEAR(a.Fire, c.fire, 1e-9);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tolk::testing
