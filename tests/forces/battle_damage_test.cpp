@@ -717,5 +717,49 @@ TEST_F(BattleDamageTest, AnOvercrowdedShelterWeakensItsOwnStack) {
   }
 }
 
+TEST_F(BattleDamageTest, AGuardElementThatRoutsStirsItsFactionsGuard) {
+  ASSERT_TRUE(Ready());
+  attacker_->GetModel()->OffFire = 50;
+  receiver_->GetModel()->Attributes = "*guard*";
+  receiver_->SetHits(6);
+  SetShownCohesion(*receiver_, 0);
+  volskaya_->CommitState = 1;
+  EXPECT_TRUE(MakeDamage(FireRange));
+  ASSERT_TRUE(receiver_->Routed);
+  EXPECT_EQ(volskaya_->CommitState, 2);
+}
+
+TEST_F(BattleDamageTest, AFirstShockScalesTheCohesionLostInTheFirstRound) {
+  ASSERT_TRUE(Ready());
+  TModel& model = *attacker_->GetModel();
+  model.Assault = 25;
+  model.AsltCohDone = 2;
+  model.FirstShockCoeff = 200;
+  SetShownTQ(*attacker_, 10);
+  EXPECT_TRUE(MakeDamage(0));
+  EXPECT_EQ(Counter(*attacker_, 1), 100);
+  EXPECT_EQ(OwnEntry(*receiver_)->CohesionSuffered, 4);
+  EXPECT_EQ(OwnEntry(*attacker_)->CohesionInflicted, 4);
+}
+
+TEST_F(BattleDamageTest, ADestroyedLandElementReturnsAThirdOfItsConscripts) {
+  ASSERT_TRUE(Ready());
+  TModel& model = *attacker_->GetModel();
+  model.Assault = 25;
+  model.Cost.Conscripts = 30;
+  SetShownTQ(*attacker_, 10);
+  receiver_->GetModel()->Assault = 25;
+  SetShownTQ(*receiver_, 10);
+  const int32_t conscripts = attacker_->GetCost().Conscripts;
+  ASSERT_GT(conscripts, 0);
+  attacker_->SetHits(1);
+  const int32_t before = ardenia_->GetConscripts();
+  EXPECT_TRUE(MakeDamage(0));
+  ASSERT_TRUE(attacker_->IsDestroyed());
+  EXPECT_EQ(ardenia_->GetConscripts() - before, conscripts * 33 / 100);
+  EXPECT_EQ(ardenia_->BattleSummary->OwnLossValue2, conscripts);
+  EXPECT_EQ(volskaya_->BattleSummary->OppLossValue2, conscripts);
+}
+
 }  // namespace
 }  // namespace tolk::testing
