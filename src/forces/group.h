@@ -827,6 +827,11 @@ class TGroup {
   int32_t SupplyPercentCache = 0;
   int32_t CmdPenaltyCache = 0;
   int32_t BattlePhaseValue = 0;  // read by the battle engine when it lists a phase's sub-units
+  // ---- Damage resolution ----
+  // The surprise its enemies' ambush must beat; set by the battle set-up.
+  int32_t CounterSurprise = 0;
+  // Its side decided to retreat in the current battle: its routed elements may be wiped out.
+  bool RetreatDecided = false;
 
   // ---- Map display piles (written only by the faction's display lists) ----
   int32_t PileCount = 1;

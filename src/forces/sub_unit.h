@@ -359,14 +359,22 @@ class TSubUnit {
   // The seniority points a leader gathered during the turn (battles and other rules); the end of the turn turns
   // them into a change of its seniority and empties them. Never saved.
   int32_t SeniorityPoints = 0;
-  // ---- Battle action (attack resolution) ----
-  // Set by every attack that gets past the defender checks: whether this
-  // element's charge or disruption succeeded in that attack. The damage
-  // resolution reads it for the same action.
-  bool ChargeSucceeded = false;
-  // The element broke in the current battle; its next attackers look past it
-  // when they pick whom a successful charge falls on.
+  // ---- Damage resolution ----
+  // The cohesion percentage raised or lowered by modifier, within 0..100; 100 without the cohesion rule or for
+  // a model of family 0.
+  int32_t GetAdjCohesionPct(int32_t modifier) const;
+  // The percentage of its combat values a worn element keeps: range above 0 is fire, else assault.
+  int32_t GetCohesionFactor(int32_t range, int32_t modifier) const;
+  // 50 at a quarter of its hits or less, 75 at half or less, else 100.
+  int32_t GetLossesFactor() const;
+  // Draws Dice(100) unless the adjusted cohesion is full or the cohesion rule is off.
+  bool PassCohesionTest(int32_t modifier) const;
+  // Battle marks of the current battle; never saved.
+  bool AmmoDrawn = false;        // drew its ammunition for firing
   bool Routed = false;
+  bool ChargeSucceeded = false;  // its charge or disrupt check succeeded in its last attack
+  bool InSquare = false;         // formed square against the last charge
+  int32_t LeaderBattleXP = 0;
  private:
   // start through the faction row (none for -1) plus the experience term of expSetting.
   int32_t FactionModified(int32_t start, int32_t row, int32_t expSetting) const;

@@ -419,6 +419,9 @@ class TUnit {
   // Step costs by key From + MoveCostKeyBase x (To + 1), kept while a turn is processed.
   mutable std::map<int64_t, int32_t> MoveCostCache;
   std::array<uint8_t, 4> AIMarks{};
+  // ---- Damage resolution ----
+  // At least half of its sub-units routed.
+  bool IsMostlyRouted() const;
 
  private:
   // Builds one sub-unit of the unit's block and appends it, or refuses it with a line.
