@@ -6,6 +6,7 @@
 
 #include "battles/battle_display_links.h"
 #include "battles/battle_engine.h"
+#include "battles/battle_log.h"
 #include "core/random.h"
 #include "core/random_bag.h"
 #include "core/rounding.h"
@@ -75,12 +76,6 @@ int32_t LeaderCoeff(const TUnit* unit) {
 int32_t TargetWeight(const TSubUnit& element) {
   const int32_t signature = std::max(1, element.GetCbtSignature());
   return RoundHalfEven(static_cast<double>(element.Hits) * signature / 100.0);
-}
-
-std::string TwoDecimals(double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.2f", value);
-  return text;
 }
 
 }  // namespace

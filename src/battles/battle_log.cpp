@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <span>
 #include <string>
 #include <vector>
@@ -228,6 +229,12 @@ int32_t EnemyStrength(int32_t factionUID, const TListGroups& stacks, bool ships)
     if (faction && faction->IsEnemyOfUID(factionUID)) total += SideStrength(*group, ships);
   }
   return Clamped(total);
+}
+
+std::string TwoDecimals(double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.2f", value);
+  return text;
 }
 
 }  // namespace tolk

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "battles/battle_log.h"
 #include "core/shared_records.h"
 
 namespace tolk {
@@ -30,8 +31,6 @@ double Pct(double value, double percent);
 int32_t CompoundPercent(int32_t percent, int32_t times);
 // 100 - (100 - percent) x weight div 100.
 int32_t DampenPercent(int32_t percent, int32_t weight);
-// A real as the battle log shows chain values: two decimals.
-std::string TwoDecimals(double value);
 
 // The battle-summary figures the damage resolution feeds, under the names of
 // the battle rules.

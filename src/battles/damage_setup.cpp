@@ -53,12 +53,6 @@ int32_t DampenPercent(int32_t percent, int32_t weight) {
   return static_cast<int32_t>(dampened);
 }
 
-std::string TwoDecimals(double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.2f", value);
-  return text;
-}
-
 // The summary's own figures that hold what the battle rules name.
 int32_t& AssaultsFailedQuality(TBattleSummary& s) { return s.OwnQualityFailures; }
 int32_t& EnemyAssaultsFailedQuality(TBattleSummary& s) { return s.OppQualityFailures; }

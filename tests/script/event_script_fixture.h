@@ -31,10 +31,10 @@ inline bool EngineFindsOptionWords(TGameSim& owner) {
   return probe.OptionWords[2] == "3";
 }
 
-// The report line the engine writes for values on a line: "Line N:" and
+// The report line the engine writes for values on a line: "Line N: " and
 // every value after one blank.
 inline std::string ReportText(int32_t line, const std::vector<std::string>& values) {
-  std::string text = "Line " + std::to_string(line) + ":";
+  std::string text = "Line " + std::to_string(line) + ": ";
   for (const std::string& value : values) text += " " + value;
   return text;
 }
