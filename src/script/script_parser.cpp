@@ -178,7 +178,8 @@ int32_t TScriptEngine::Parse(const std::string& reportPath) {
           const int32_t lineErrors = ExecuteLine(key, value);
           errors += lineErrors;
           if (FullDebug && lineErrors > 0)
-            WriteLog({"FullDebug: Script Engine Error(s), while parsing line", CurrentLine, line}, LogError);
+            WriteLog({"FullDebug: Script Engine Error(s), while parsing line", CurrentLine, line}, LogError, ChannelMain,
+                     false, false);
         } else if (IsRefusedInclude(line)) {
           Report.push_back("=> Include refused at line " + std::to_string(j) + " " + line +
                            " : only a file of the Events or Includes folders can be included");

@@ -84,25 +84,27 @@ class ScriptDispatchTest : public ::testing::Test {
   testing::ServiceScope services_;
 };
 
-// Whether the keyword's handler ran at each point: the handlers below answer
-// with their marker, so that running shows in the log.
+// Whether the keyword's handler ran at each point. A handler still waiting
+// for its rules shows in the log; a built one shows by the errors it reports
+// for a line it cannot use (no faction selected, no parameter).
 TEST_F(ScriptDispatchTest, EachKeywordRunsOnlyInItsZones) {
   const struct {
     const char* key;
-    const char* handler;
+    const char* value;
+    const char* marker;       // the handler's marker, or "" for a built handler
+    int32_t errorsWhenRun;    // what a built handler reports for the line
     std::vector<const char*> runsAt;
   } cases[] = {
-      {"ScenName", "TScriptEngine.ScenName",
+      {"RegInit", "", "", 1,
        {"outside", "opened", "conditions", "conditions, stopped", "actions", "actions, stopped"}},
-      {"EvalMoney", "TScriptEngine.EvalMoney", {"conditions"}},
-      {"evalmoney", "TScriptEngine.EvalMoney", {"conditions"}},
-      {"ChangeMoneyPool", "TScriptEngine.ChangeMoneyPool", {"actions"}},
-      {"EvalStrucCount", "TScriptEngine.EvalStrucCount", {"conditions", "actions"}},
-      {"LooseParamsVP", "TScriptEngine.LoseParamsVP", {"actions"}},
-      {"AI.SetAggro", "TScriptEngine.AISetAggro", {"actions"}},
-      {"SelectSubUnit", "TScriptEngine.SelectSubUnits", {"conditions"}},
-      {"SelectSubUnits", "TScriptEngine.SelectSubUnit", {"actions"}},
-      {"CreateStruc", "TScriptEngine.CreateStruc", {"actions"}},
+      {"FixedDate", "", "", 1, {"conditions"}},
+      {"fixeddate", "", "", 1, {"conditions"}},
+      {"ChangeMoneyPool", " 1 ; 2 ", "TScriptEngine.ChangeMoneyPool", 0, {"actions"}},
+      {"SelRegFromArea", "3", "", 1, {"conditions", "actions"}},
+      {"LooseParamsVP", "", "", 2, {"actions"}},
+      {"WinParams", "", "", 2, {"actions"}},
+      {"AI.SetAggro", " 1 ; 2 ", "TScriptEngine.AISetAggro", 0, {"actions"}},
+      {"CreateStruc", " 1 ; 2 ", "TScriptEngine.CreateStruc", 0, {"actions"}},
   };
   for (const auto& c : cases) {
     for (const ScriptPoint& point : AllPoints) {
@@ -110,10 +112,15 @@ TEST_F(ScriptDispatchTest, EachKeywordRunsOnlyInItsZones) {
       ResetNotBuiltReports();
       TScriptEngine engine(nullptr);
       Place(engine, point);
-      EXPECT_EQ(engine.ExecuteLine(c.key, " 1 ; 2 "), 0);
       bool expected = false;
       for (const char* name : c.runsAt) expected = expected || std::string(name) == point.name;
-      EXPECT_EQ(CountLogLinesFrom(c.handler, "is not built yet"), expected ? 1 : 0) << c.key << " " << point.name;
+      const int32_t errors = engine.ExecuteLine(c.key, c.value);
+      if (c.marker[0]) {
+        EXPECT_EQ(errors, 0) << c.key << " " << point.name;
+        EXPECT_EQ(CountLogLinesFrom(c.marker, "is not built yet"), expected ? 1 : 0) << c.key << " " << point.name;
+      } else {
+        EXPECT_EQ(errors, expected ? c.errorsWhenRun : 0) << c.key << " " << point.name;
+      }
     }
   }
 }
@@ -160,12 +167,11 @@ TEST_F(ScriptDispatchTest, TheCreationKeywordsTellWhetherTheUnitIsCustom) {
   }
 }
 
-// The register keywords run outside events too; their handlers belong to
-// the variables family and the test waits for them.
+// The register keywords run outside events too, where the condition keywords
+// are ignored.
 TEST_F(ScriptDispatchTest, ARegisterLineOutsideEventsRuns) {
   TScriptEngine engine(nullptr);
-  engine.ExecuteLine("RegSumNum", "5");
-  if (CountLogLines("TScriptEngine.RegSumNum") > 0) GTEST_SKIP() << "the register keywords answer with their marker";
+  EXPECT_EQ(engine.ExecuteLine("RegSumNum", "0;5"), 0);
   EXPECT_EQ(engine.Registers[0], 5);
   engine.ExecuteLine("EvalMoney", "> 5");
   EXPECT_EQ(engine.EventStatus, 0);

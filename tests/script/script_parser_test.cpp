@@ -103,12 +103,10 @@ TEST_F(ScriptParserTest, SkippedLinesSayNothingAndUnknownWordsAreListedUncounted
   EXPECT_EQ(folder_.Read("Scripts/ScriptReport0.txt"), WithCrLf(engine_.Report));
 }
 
-// A handler's error is counted in both counts of the frame. The register
-// keywords belong to the variables family; the test waits for them.
+// A handler's error is counted in both counts of the frame.
 TEST_F(ScriptParserTest, HandlerErrorsAreCountedInTheFrame) {
   FullDebug = true;
   const Lines body = RunBody({"", "", "", "", "", "", "// six lines before", "RegInit"});
-  if (CountLogLines("TScriptEngine.RegInit") > 0) GTEST_SKIP() << "the register keywords answer with their marker";
   EXPECT_EQ(body, (Lines{"Line 7:  => RegInit command, need to have the registry number]"}));
   EXPECT_EQ(errors_, 1);
   EXPECT_EQ(engine_.Report.front(), "Error(s) found: 1");
