@@ -28,22 +28,6 @@ int32_t TScriptEngine::ParseUnitKind(std::string_view /*text*/, int32_t& kind) {
 void TScriptEngine::ResetPendingObject(bool /*clearSelection*/) { TOLK_NOT_BUILT("TScriptEngine.ResetPendingObject"); }
 void TScriptEngine::ClearPending() { TOLK_NOT_BUILT("TScriptEngine.ClearPending"); }
 
-bool TScriptEngine::LoadScript(const std::string& /*fileName*/) {
-  TOLK_NOT_BUILT("TScriptEngine.LoadScript");
-  return false;
-}
-bool TScriptEngine::LoadEventFromFile(const std::string& /*eventName*/, const std::string& /*fileName*/) {
-  TOLK_NOT_BUILT("TScriptEngine.LoadEventFromFile");
-  return false;
-}
-void TScriptEngine::ReplaceTag(const std::string& /*tag*/, const std::string& /*value*/) {
-  TOLK_NOT_BUILT("TScriptEngine.ReplaceTag");
-}
-void TScriptEngine::TriggerEvent(const std::string& /*eventFile*/, const std::string& /*eventName*/,
-                                 const std::string& /*reportBase*/, const std::vector<std::string>& /*values*/,
-                                 const std::vector<std::string>& /*tags*/) {
-  TOLK_NOT_BUILT("TScriptEngine.TriggerEvent");
-}
 int32_t TScriptEngine::Parse(const std::string& /*reportPath*/) {
   TOLK_NOT_BUILT("TScriptEngine.Parse");
   return 0;
