@@ -77,6 +77,8 @@ bool IsEventsRelativeName(std::string_view name) {
 // The event file of the name: the Events folder's file of its base name, else
 // the name itself below the Events folder; empty when neither exists.
 std::string FindEventFile(const std::string& eventFile) {
+  // Without a mod's Events folder the names below would start at the root.
+  if (EventsFolder.empty()) return {};
   const std::string baseName = SanitizeFileName(ExtractBaseName(eventFile));
   if (!baseName.empty()) {
     const std::string byBaseName = EventsFolder + "\\" + baseName + "." + EventFileExtension;
