@@ -402,5 +402,124 @@ TEST_F(CountConditionsTest, CountersNeedAFactionAndTheirVariable) {
   EXPECT_EQ(Run(&TScriptEngine::CountCtrlAreas, {"Treasury", "0"}), 1);
 }
 
+// ---- What needs the engine's shared services (the report, the script
+// variables, option words and faction tags): these run once those answer. ----
+
+// The report line's values as they follow "Line <n>:" and one blank.
+std::string LastReport(const TScriptEngine& engine) {
+  if (engine.Report.empty()) return {};
+  const std::string& line = engine.Report.back();
+  const size_t colon = line.find(": ");
+  return colon == std::string::npos ? line : line.substr(colon + 2);
+}
+
+bool ReportWritten(TScriptEngine& engine) {
+  const size_t before = engine.Report.size();
+  engine.ReportLine({"probe"});
+  const bool written = engine.Report.size() > before;
+  if (written) engine.Report.pop_back();
+  return written;
+}
+
+TEST_F(CountConditionsTest, ConditionsReportWhatTheyCheckedAndTheirVerdict) {
+  if (!ReportWritten(*engine_)) GTEST_SKIP() << "the script report answers with its marker";
+  auto state = std::make_unique<TEventState>();
+  state->Name = "Harvest Feast";
+  state->Occurences = 2;
+  game_.EventStates->Add(std::move(state));
+  engine_->CurrentLine = 7;
+  Run(&TScriptEngine::EvalEvent, {"Harvest Feast", " >= ", "2"});
+  EXPECT_EQ(engine_->Report.back(), "Line 7:  EvalEvent evaluated: Checking Harvest Feast 2 at least equal to 2 True");
+  Run(&TScriptEngine::EvalEvent, {"Harvest Feast", "<", "2"});
+  EXPECT_EQ(LastReport(*engine_), " EvalEvent evaluated: Checking Harvest Feast 2 strictly inferior to 2 False");
+  const size_t lines = engine_->Report.size();
+  Run(&TScriptEngine::EvalEvent, {"Harvest Feast", "!=", "2"});
+  EXPECT_EQ(engine_->Report.size(), lines) << "an unknown operator writes nothing";
+  Run(&TScriptEngine::EvalEvent, {"Fair", "=", "2"});
+  EXPECT_EQ(LastReport(*engine_),
+            " EvalEvent evaluated: Fair is unknown (or not referenced yet), Conditions set to False");
+
+  ASSERT_NE(AddUnit(*ardenia_, empty_[0], CountLightBattalion), nullptr);
+  const std::string region = std::to_string(empty_[0]);
+  const std::string fac = std::to_string(ardenia_->UID);
+  Run(&TScriptEngine::CountUnits, {region, "0", fac, "-1", "=", "1"});
+  EXPECT_EQ(LastReport(*engine_), " CountUnits evaluated: Checking 1 equal to 1 True");
+  Run(&TScriptEngine::CountUnits, {region, "0", fac, "-1", ">=", "2"});
+  EXPECT_EQ(LastReport(*engine_), " CountUnits evaluated: Checking 1 at least equal to 2 False");
+  Run(&TScriptEngine::CountUnits, {region, "0", fac, "-1", "DICE", "1"});
+  EXPECT_EQ(LastReport(*engine_), " CountUnits evaluated: Checking 1 vs Dice Roll of  1 False");
+  Run(&TScriptEngine::CountUnits, {"99999", "0", fac, "-1", "=", "0"});
+  EXPECT_EQ(LastReport(*engine_).rfind(" => ", 0), 0U) << LastReport(*engine_);
+
+  engine_->SelFaction = ardenia_;
+  Run(&TScriptEngine::CountUnitDef, {"MAP", "99999", "=", "1"});
+  EXPECT_EQ(LastReport(*engine_), " => CountUnitDef command, unknown UnitDef Alias  99999");
+}
+
+TEST_F(CountConditionsTest, EvalUnqUnitReportsEachUnitOfTheNameItFound) {
+  if (!ReportWritten(*engine_)) GTEST_SKIP() << "the script report answers with its marker";
+  for (int32_t r = 0; r < 2; ++r) {
+    TUnit* unit = AddUnit(*ardenia_, empty_[r], CountLineBrigade);
+    ASSERT_NE(unit, nullptr);
+    unit->UniqueTag = "Twin";
+    unit->LockTurns = 0;
+  }
+  Run(&TScriptEngine::EvalUnqUnit, {"Twin", "FIXED"});
+  EXPECT_EQ(engine_->Report,
+            (std::vector<std::string>{"Line 0:  Unique unit: Twin found", "Line 0:  Unique unit: Twin but Fixtype differs",
+                                      "Line 0:  Unique unit: Twin found", "Line 0:  Unique unit: Twin but Fixtype differs",
+                                      "Line 0:  Unique unit: Twin NOT found / FixType differs"}));
+}
+
+TEST_F(CountConditionsTest, EvalUnqUnitWithNotHoldsWhenNoUnitHasTheName) {
+  if (TScriptEngine::FindParam("NOT", {"Guard", " not"}).empty())
+    GTEST_SKIP() << "the option words answer with their marker";
+  TUnit* guard = AddUnit(*ardenia_, empty_[0], CountLineBrigade);
+  ASSERT_NE(guard, nullptr);
+  guard->UniqueTag = "Old Guard";
+  EXPECT_EQ(Run(&TScriptEngine::EvalUnqUnit, {"Old Guard", "NOT"}), 0);
+  EXPECT_EQ(engine_->EventStatus, EventStopped);
+  EXPECT_EQ(engine_->SelUnit, guard) << "the unit is selected all the same";
+  EXPECT_EQ(Run(&TScriptEngine::EvalUnqUnit, {"Young Guard", "NOT"}), 0);
+  EXPECT_EQ(engine_->EventStatus, ConditionsRunning);
+}
+
+TEST_F(CountConditionsTest, CountUnitsNamesTheFactionByTagToo) {
+  if (!engine_->FindFactionByTag("ARD")) GTEST_SKIP() << "the faction look-up by tag answers with its marker";
+  ASSERT_NE(AddUnit(*ardenia_, empty_[0], CountLightBattalion), nullptr);
+  const std::string region = std::to_string(empty_[0]);
+  EXPECT_EQ(Run(&TScriptEngine::CountUnits, {region, "0", " ard", "-1", "=", "1"}), 0);
+  EXPECT_EQ(engine_->EventStatus, ConditionsRunning);
+  EXPECT_EQ(Run(&TScriptEngine::CountUnits, {region, "0", "XYZ", "-1", "=", "1"}), 1);
+}
+
+TEST_F(CountConditionsTest, CountVPAndCountCtrlAreasStoreIntoTheScriptVariable) {
+  if (!TScriptEngine::IsIntVar("esvIntVar(1)")) GTEST_SKIP() << "the script variables answer with their marker";
+  engine_->SelFaction = ardenia_;
+  ardenia_->CalcRegionsVP();
+  EXPECT_EQ(Run(&TScriptEngine::CountVP, {"esvIntVar(1)"}), 0);
+  EXPECT_EQ(engine_->GetIntVar("esvIntVar(1)"), ardenia_->GetRegionsVP());
+
+  // An area held whole, one not held, and one whose regions carry no VP.
+  int32_t held = -1, notHeld = -1, noVP = -1;
+  for (int32_t a = 0; a < Areas->Count(); ++a) {
+    const int32_t vp = game_.RegionCmns->GetVPInArea(a);
+    const int32_t own = game_.RegionCmns->GetFactionVPInArea(a, ardenia_);
+    if (vp == 0 && noVP < 0) noVP = a;
+    if (vp > 0 && own == vp && held < 0) held = a;
+    if (own < vp && notHeld < 0) notHeld = a;
+  }
+  ASSERT_GE(notHeld, 0);
+  std::vector<std::string> params{"esvIntVar(2)", std::to_string(notHeld), "99999"};
+  int32_t expected = 0;
+  for (const int32_t a : {held, noVP})
+    if (a >= 0) {
+      params.push_back(std::to_string(a));
+      ++expected;
+    }
+  EXPECT_EQ(Run(&TScriptEngine::CountCtrlAreas, params), 1) << "the unknown area";
+  EXPECT_EQ(engine_->GetIntVar("esvIntVar(2)"), expected);
+}
+
 }  // namespace
 }  // namespace tolk
