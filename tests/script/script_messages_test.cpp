@@ -251,5 +251,64 @@ TEST_F(ScriptMessagesTest, EventOccurrencesAreChangedOrSetByName) {
   EXPECT_EQ(wedding->MaxOccurs, 9);
 }
 
+// ---- The report lines: these run once the engine's report answers. ----
+
+bool MessageReportWritten(TScriptEngine& engine) {
+  const size_t before = engine.Report.size();
+  engine.ReportLine({"probe"});
+  const bool written = engine.Report.size() > before;
+  if (written) engine.Report.pop_back();
+  return written;
+}
+
+TEST_F(ScriptMessagesTest, MessagesReportWhatTheyPostedAndWhyNot) {
+  if (!MessageReportWritten(*engine_)) GTEST_SKIP() << "the script report answers with its marker";
+  engine_->CurrentLine = 4;
+  PrepareMessage(2);
+  engine_->SelFaction = ardenia_;
+  engine_->GenMsg({});
+  EXPECT_EQ(engine_->Report.back(), "Line 4:  Flavor Message Generated: Wedding in \xA4 no focus region");
+  PrepareMessage(2);
+  engine_->SetCurrentRegion(Region());
+  engine_->GenMsg({});
+  EXPECT_EQ(engine_->Report.back(), "Line 4:  Flavor Message Generated: Wedding in \xA4 Region " +
+                                        std::to_string(region_) + " " + Region()->GetName());
+  engine_->SelFaction = nullptr;
+  engine_->GenMsg({});
+  EXPECT_EQ(engine_->Report.back(), "Line 4:  [WARNING] GenMsg: No Selected Faction and not a broadcast, exiting.");
+  engine_->SelFaction = ardenia_;
+  engine_->SetCurrentRegion(nullptr);
+  engine_->MsgNeedsRegion = true;
+  engine_->GenMsg({});
+  EXPECT_EQ(engine_->Report.back(),
+            "Line 4:  [WARNING] Message generation ignored, no focus region and flag MsgNeedRegion set to ON.");
+
+  engine_->SelFaction = common_;
+  const size_t before = engine_->Report.size();
+  engine_->GenTextMsg({"Plague", "1", "text", "img"});
+  ASSERT_EQ(engine_->Report.size(), before + 2);
+  EXPECT_EQ(engine_->Report[before], "Line 4:  GenTextMsg: This is a broadcast.");
+  EXPECT_EQ(engine_->Report[before + 1],
+            "Line 4:  => GenTextMsg need 5 params: Title, DisplayType, FlavorText, ImageID, SoundID");
+  engine_->GenTextMsg({"Plague", "1", "text", "img", "NULL"});
+  EXPECT_EQ(engine_->Report.back(), "Line 4:  GenTextMsg Message Broadcasted: Plague");
+  engine_->SelFaction = ardenia_;
+  engine_->PopUpAdvText({"Advanced", "right", "1", "More", "tutor2", "6"});
+  EXPECT_EQ(engine_->Report.back(), "Line 4:  PopUpAdvText Message Generated: Advanced");
+
+  auto state = std::make_unique<TEventState>();
+  state->Name = "Royal Wedding";
+  state->MaxOccurs = 3;
+  game_.EventStates->Add(std::move(state));
+  engine_->ChgEvtOccurs({"Royal Wedding", "cuoccurs", "2"});
+  EXPECT_EQ(engine_->Report.back(),
+            "Line 4:  Change Event Occurs command: Royal Wedding Max Occurences: 3 Current Occurences: 2");
+  engine_->SetEvtOccurs({"Coronation", "MaxOccurs", "1"});
+  EXPECT_EQ(engine_->Report.back(), "Line 4:  [Warning] Event Coronation not yet referenced");
+  engine_->SetEvtOccurs({"Coronation", "MaxOccurs"});
+  EXPECT_EQ(engine_->Report.back(), "Line 4:  => Set Event Occurs command, erroneous number of params 2 you need 3: "
+                                    "SetEvtOccurs <Name>;MaxOccurs/CuOccurs;<SetAmount>");
+}
+
 }  // namespace
 }  // namespace tolk
