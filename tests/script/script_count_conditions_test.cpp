@@ -272,9 +272,12 @@ TEST_F(CountConditionsTest, CountUnitsComparesTheCountOfTheFactionsUnitsOfAClass
     EXPECT_EQ(Run(&TScriptEngine::CountUnits, {region, "0", fac, c.Class, c.Op, c.Value}), 0);
     EXPECT_EQ(engine_->EventStatus, c.Status);
   }
-  // No unit: below the die of 1.
+  // No unit: below the die of 1; one unit is not.
   EXPECT_EQ(Run(&TScriptEngine::CountUnits, {std::to_string(empty_[1]), "0", fac, "-1", " DICE ", "1"}), 0);
   EXPECT_EQ(engine_->EventStatus, ConditionsRunning);
+  ASSERT_NE(AddUnit(*ardenia_, empty_[1], CountLightBattalion), nullptr);
+  EXPECT_EQ(Run(&TScriptEngine::CountUnits, {std::to_string(empty_[1]), "0", fac, "-1", "DICE", "1"}), 0);
+  EXPECT_EQ(engine_->EventStatus, EventStopped);
   // Another faction's units are not counted.
   EXPECT_EQ(Run(&TScriptEngine::CountUnits, {region, "0", std::to_string(volskia_->UID), "-1", "=", "0"}), 0);
   EXPECT_EQ(engine_->EventStatus, ConditionsRunning);
