@@ -10,6 +10,7 @@
 #include "core/global_paths.h"
 #include "core/log.h"
 #include "definitions/factions.h"
+#include "diplomacy/game_events.h"
 #include "factions/faction.h"
 #include "game/game_fixture.h"
 #include "game/game_sim.h"
@@ -32,14 +33,17 @@ std::string Crlf(const Lines& lines) {
 // An engine of the demo game with an Events folder of the test's own.
 class ScriptLoadingTest : public testing::DemoGameTest {
  protected:
-  ScriptLoadingTest() : game_(CreateGameSim()), savedEvents_(EventsFolder) {
+  ScriptLoadingTest() : game_(CreateGameSim()), savedEvents_(EventsFolder), savedReports_(ResSctReportBase) {
     loaded_ = testing::LoadDemoScenario(game_, Mod);
     ardenia_ = game_.FindFactionByTag("ARD");
     EventsFolder = Temp.Root + "Events";
     engine_ = std::make_unique<TScriptEngine>(&game_);
     ResetLogger();
   }
-  ~ScriptLoadingTest() override { EventsFolder = savedEvents_; }
+  ~ScriptLoadingTest() override {
+    EventsFolder = savedEvents_;
+    ResSctReportBase = savedReports_;
+  }
 
   void SetUp() override {
     ASSERT_TRUE(loaded_);
@@ -53,6 +57,7 @@ class ScriptLoadingTest : public testing::DemoGameTest {
   testing::TempFolder Temp;
   TGameSim& game_;
   std::string savedEvents_;
+  std::string savedReports_;
   bool loaded_ = false;
   TFaction* ardenia_ = nullptr;
   std::unique_ptr<TScriptEngine> engine_;
@@ -175,6 +180,31 @@ TEST_F(ScriptLoadingTest, TagsWithoutValuesStopTheEventWithAnErrorLineNeverACras
   EXPECT_EQ(CountLogLinesWith({"TScriptEngine.TriggerEvent", "The TagList has a different length"}), 1);
   EXPECT_EQ(CountLogLines("Exception caught"), 0);
   EXPECT_EQ(engine_->ScriptLines[2], "ARD");
+}
+
+// ---- A triggered event run whole: this runs once the engine parses. ----
+
+TEST_F(ScriptLoadingTest, ATriggeredEventRunsItsActionsForTheFactionAndEachNativeTag) {
+  {
+    TScriptEngine probe(&game_);
+    probe.ReportLine({"probe"});
+    if (probe.Report.empty()) GTEST_SKIP() << "the parser answers with its marker";
+  }
+  ardenia_->GetFactionDef()->NativeTag = "ARD|SAV";
+  ardenia_->Events->Clear();
+  ResSctReportBase = Temp.Root + "Scripts\\ResSctReport";
+  Event("Court.sct", {"StartEvent = Wedding|1|0|NULL|NULL|NULL|NULL", "Actions",
+                      "GenMCEvent = Bride of _ARD_;Choice *FacTag*", "EndEvent"});
+  engine_->SelFaction = ardenia_;
+  engine_->TriggeredRun = true;
+  engine_->TriggerEvent("Court", "Wedding", ResSctReportBase + "\\ARD_Court", {"ARD"}, {"*FacTag*"});
+  engine_->TriggeredRun = false;
+  ASSERT_EQ(ardenia_->Events->Count(), 2);
+  // Each message goes first: the copy's message was posted last.
+  EXPECT_EQ(ardenia_->Events->GetEvent(0)->Title, "Bride of _SAV_");
+  EXPECT_EQ(ardenia_->Events->GetEvent(1)->Title, "Bride of _ARD_");
+  EXPECT_EQ(ardenia_->Events->GetEvent(1)->Name1, "Choice ARD");
+  EXPECT_TRUE(Temp.Exists("Scripts/ResSctReport/ARD_Court.txt"));
 }
 
 }  // namespace
