@@ -5,7 +5,9 @@
 #include "factions/colonial_module.h"
 #include "factions/eco_module.h"
 #include "factions/faction.h"
+#include "game/game_sim.h"
 #include "map/region_common.h"
+#include "script/script_engine.h"
 
 namespace tolk {
 
@@ -32,14 +34,12 @@ void SetScriptStandIn(const TScriptStandIn* standIn) { ScriptStandIn = standIn; 
 
 bool ScriptLoad(TGameSim& game, const std::string& file) {
   if (ScriptStandIn && ScriptStandIn->Load) return ScriptStandIn->Load(game, file);
-  TOLK_NOT_BUILT("TScriptEngine.LoadScript");
-  return false;
+  return game.ScriptEngine && game.ScriptEngine->LoadScript(file);
 }
 
 int32_t ScriptParse(TGameSim& game, const std::string& reportPath) {
   if (ScriptStandIn && ScriptStandIn->Parse) return ScriptStandIn->Parse(game, reportPath);
-  TOLK_NOT_BUILT("TScriptEngine.Parse");
-  return 0;
+  return game.ScriptEngine ? game.ScriptEngine->Parse(reportPath) : 0;
 }
 
 void SaveCurrentGame(TGameSim&) { TOLK_NOT_BUILT("TGameSim.SaveGame"); }

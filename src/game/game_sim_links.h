@@ -30,10 +30,11 @@ void ColonialTribalRevoltBookkeeping();
 // ---- The script engine ----
 // Loads a script file into the main engine; false when it does not exist.
 bool ScriptLoad(TGameSim& game, const std::string& file);
-// Runs the loaded script with its report; the number of errors.
+// Runs the main engine's loaded script with its report; the number of errors.
 int32_t ScriptParse(TGameSim& game, const std::string& reportPath);
-// For tests: what ScriptLoad and ScriptParse do while the script engine is
-// not written; nullptr takes the stand-in away.
+// For tests: what ScriptLoad and ScriptParse do instead of the main engine
+// (a script run that changes the game in a known way, or fails); nullptr
+// gives the calls back to the engine.
 struct TScriptStandIn {
   std::function<bool(TGameSim&, const std::string&)> Load;
   std::function<int32_t(TGameSim&, const std::string&)> Parse;

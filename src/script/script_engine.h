@@ -601,6 +601,15 @@ class TScriptEngine {
   // first lines are already there: later "=>" lines append only what is new.
   std::string ReportFileOnDisk;
   size_t ReportLinesOnDisk = 0;
+
+
+  // Unit and count conditions: a region UID given by a script or a unit that
+  // names no region of the map is one error line and creates no record.
+  // The error line for the keyword; 1, the error it counts.
+  int32_t ReportUnknownRegion(const std::string& keyword, const std::string& uidText);
+  // The selected faction's record of the region (made when missing) becomes
+  // the current region; the errors reported.
+  int32_t SelectRegionRecord(int32_t regionUID);
 };
 
 // The events the console forced for the next end of turn, by name in upper

@@ -12,40 +12,12 @@ int32_t TScriptEngine::ScenDispName(const TScriptParams& /*params*/) {
   TOLK_NOT_BUILT("TScriptEngine.ScenDispName");
   return 0;
 }
-int32_t TScriptEngine::CountCtrlAreas(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.CountCtrlAreas");
-  return 0;
-}
-int32_t TScriptEngine::CountVP(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.CountVP");
-  return 0;
-}
-int32_t TScriptEngine::PickUnit(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.PickUnit");
-  return 0;
-}
 int32_t TScriptEngine::MsgNeedRegion(const TScriptParams& /*params*/) {
   TOLK_NOT_BUILT("TScriptEngine.MsgNeedRegion");
   return 0;
 }
 int32_t TScriptEngine::SubUnitCount(const TScriptParams& /*params*/) {
   TOLK_NOT_BUILT("TScriptEngine.SubUnitCount");
-  return 0;
-}
-int32_t TScriptEngine::EvalEvent(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.EvalEvent");
-  return 0;
-}
-int32_t TScriptEngine::CountUnits(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.CountUnits");
-  return 0;
-}
-int32_t TScriptEngine::CountUnitDef(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.CountUnitDef");
-  return 0;
-}
-int32_t TScriptEngine::EvalUnqUnit(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.EvalUnqUnit");
   return 0;
 }
 int32_t TScriptEngine::EvalRgnOwned(const TScriptParams& /*params*/) {
@@ -262,34 +234,6 @@ int32_t TScriptEngine::EvalPrisoners(const TScriptParams& /*params*/) {
 }
 int32_t TScriptEngine::EvalNatThreats(const TScriptParams& /*params*/) {
   TOLK_NOT_BUILT("TScriptEngine.EvalNatThreats");
-  return 0;
-}
-int32_t TScriptEngine::GenMsg(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.GenMsg");
-  return 0;
-}
-int32_t TScriptEngine::GenTextMsg(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.GenTextMsg");
-  return 0;
-}
-int32_t TScriptEngine::GenMCEvent(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.GenMCEvent");
-  return 0;
-}
-int32_t TScriptEngine::PopUpText(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.PopUpText");
-  return 0;
-}
-int32_t TScriptEngine::PopUpAdvText(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.PopUpAdvText");
-  return 0;
-}
-int32_t TScriptEngine::ChgEvtOccurs(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.ChgEvtOccurs");
-  return 0;
-}
-int32_t TScriptEngine::SetEvtOccurs(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.SetEvtOccurs");
   return 0;
 }
 int32_t TScriptEngine::CreateFaction(const TScriptParams& /*params*/) {

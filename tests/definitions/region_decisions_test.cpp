@@ -980,12 +980,14 @@ TEST_F(RgnDecisionDefsTest, TriggerScriptReachesTheScriptEngine) {
   const TRgnDecisionDef& d = *defs.Get(0);
   ResetLogger();
   d.TriggerScript(d.Effect_ScriptFileName, d.Effect_ScriptName, nullptr, nullptr, "ARD", nullptr);
-  EXPECT_EQ(CountLogLines(NotBuiltLine("TScriptEngine.TriggerEvent")), 1);
+  // No Events folder holds the file: the engine that got the event says so.
+  EXPECT_EQ(testing::CountLogLinesWith({"TScriptEngine.TriggerEvent", "Cannot find event file:", "school.sct"}), 1);
   EXPECT_EQ(CountLogLines("Exception caught"), 0);
-  // A second decision reaches the same entry and nothing more is said.
+  // A hostile tag reaches the engine the same way and nothing fails.
   d.TriggerScript("other.sct", "Event", nullptr, nullptr, "../VOL", nullptr);
-  // Each engine made without its game says so; apart from that, only the marker.
-  EXPECT_EQ(CountLogLines("[Error") - CountLogLines("Owner is not a TGameSim"), 1);
+  EXPECT_EQ(testing::CountLogLinesWith({"TScriptEngine.TriggerEvent", "Cannot find event file:", "other.sct"}), 1);
+  // An engine made without its game may say so; nothing else is an error.
+  EXPECT_EQ(CountLogLines("[Error") - CountLogLines("Owner is not a TGameSim"), 0);
 }
 
 // ---- The demo mod ----

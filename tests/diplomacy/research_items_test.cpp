@@ -8,7 +8,6 @@
 #include "core/file_utils.h"
 #include "core/global_paths.h"
 #include "core/log.h"
-#include "core/not_built.h"
 #include "core/save_blocks.h"
 #include "definitions/faction_modifiers.h"
 #include "definitions/merchandise.h"
@@ -25,12 +24,6 @@ namespace {
 
 using testing::CountLogLines;
 using testing::CountLogLinesWith;
-
-std::string NotBuiltLine(const std::string& name) {
-  std::string column = "[Error    ]  " + name;
-  column.resize(PaddedSourceWidth, ' ');
-  return column + " is not built yet";
-}
 
 // A game of the demo mod with one faction, Ardenia, and a research table
 // made by each test.
@@ -234,14 +227,17 @@ TEST_F(ResearchItemsTest, MasteringAppliesGroupsAndRunsTheTriggeredEvent) {
   triggered.Triggers = "TelegraphLines";
   triggered.TemplateFile = "Research.sct";
 
-  ResetNotBuiltReports();
+  // The event file is not in the Events folder: the engine that got the
+  // event says so, which shows it was reached.
+  const std::initializer_list<std::string_view> eventHandedOver = {"TScriptEngine.TriggerEvent",
+                                                                    "Cannot find event file:", "Research.sct"};
   AddItem(plain, 100)->ApplyEffects(true);
-  EXPECT_EQ(CountLogLines(NotBuiltLine("TScriptEngine.TriggerEvent")), 0) << "no event without Triggers";
+  EXPECT_EQ(CountLogLinesWith(eventHandedOver), 0) << "no event without Triggers";
 
   AddItem(triggered, 100)->ApplyEffects(false);
-  EXPECT_EQ(CountLogLines(NotBuiltLine("TScriptEngine.TriggerEvent")), 0) << "no engine without runScripts";
+  EXPECT_EQ(CountLogLinesWith(eventHandedOver), 0) << "no engine without runScripts";
   AddItem(triggered, 100)->ApplyEffects(true);
-  EXPECT_EQ(CountLogLines(NotBuiltLine("TScriptEngine.TriggerEvent")), 1) << "the event is handed to an engine";
+  EXPECT_EQ(CountLogLinesWith(eventHandedOver), 1) << "the event is handed to an engine";
   EXPECT_EQ(CountLogLines("Exception caught"), 0);
 
   TResearchItem* schools = AddItem(grouped, 100);

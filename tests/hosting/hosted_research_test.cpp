@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "core/global_paths.h"
 #include "core/log.h"
 #include "diplomacy/game_events.h"
 #include "diplomacy/research_defs.h"
@@ -87,6 +88,13 @@ class HostedResearchTest : public testing::HostedDemoGameTest {
 TEST_F(HostedResearchTest, AHostedTurnAdvancesResearchAndMastersPublicSchools) {
   ASSERT_TRUE(rulResearches) << "the demo mod plays with research";
   ASSERT_NO_FATAL_FAILURE(CopyDemoGame());
+  // The events that research triggers are read from the demo's Events folder.
+  const std::string savedEvents = EventsFolder;
+  EventsFolder = Mod + "Events";
+  struct RestoreEvents {
+    const std::string& Saved;
+    ~RestoreEvents() { EventsFolder = Saved; }
+  } restoreEvents{savedEvents};
   InspectHostFile([](TGameSim& sim) {
     ASSERT_EQ(sim.ResearchDefs->Count(), 5);
     TFaction* ardenia = sim.FindFactionByTag("ARD");
@@ -132,7 +140,10 @@ TEST_F(HostedResearchTest, AHostedTurnAdvancesResearchAndMastersPublicSchools) {
   // The next turn masters the telegraph and hands its event to the script engine.
   ASSERT_NO_FATAL_FAILURE(SaveOthersOrders());
   ASSERT_TRUE(HostTurn(DemoTurnFile)) << refusal;
-  EXPECT_EQ(CountLogLinesWith({"TScriptEngine.TriggerEvent", "is not built yet"}), 1);
+  // The demo's event file holds the telegraph's event: it is found and run.
+  EXPECT_EQ(CountLogLinesWith({"TScriptEngine.TriggerEvent", "Cannot find event file:"}), 0);
+  EXPECT_EQ(CountLogLinesWith({"TScriptEngine.TriggerEvent", "This event not found"}), 0);
+  EXPECT_EQ(CountLogLinesWith({"TScriptEngine.TriggerEvent", "Exception caught"}), 0);
   InspectHostFile([](TGameSim& sim) {
     TFaction* ardenia = sim.FindFactionByTag("ARD");
     EXPECT_TRUE(ardenia->Research->IsMastered(Telegraph));

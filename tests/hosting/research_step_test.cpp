@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/dates.h"
+#include "core/global_paths.h"
 #include "core/log.h"
 #include "core/not_built.h"
 #include "core/random.h"
@@ -314,10 +315,27 @@ TEST_F(ResearchStepTest, AMasteredItemRunsItsTriggeredEvent) {
   def.FactionTagMustBe = {"ARD"};
   def.Triggers = "TelegraphLines";
   def.TemplateFile = "Research.sct";
+  // The events that research triggers are read from the demo's Events folder.
+  const std::string savedEvents = EventsFolder;
+  EventsFolder = Mod + "Events";
+  struct RestoreEvents {
+    const std::string& Saved;
+    ~RestoreEvents() { EventsFolder = Saved; }
+  } restoreEvents{savedEvents};
+  // A twin whose event file the Events folder does not hold: the engine says so.
+  TResearchDef& missing = AddDef("Optical telegraph", true, 99, 100);
+  missing.FactionTagMustBe = {"ARD"};
+  missing.Triggers = "SemaphoreLines";
+  missing.TemplateFile = "Semaphore.sct";
   FixDice(50);
   ASSERT_TRUE(Step());
   EXPECT_TRUE(Ardenia->Research->IsMastered(def.UID));
-  EXPECT_EQ(CountLogLinesWith({"TScriptEngine.TriggerEvent", "is not built yet"}), 1);
+  EXPECT_TRUE(Ardenia->Research->IsMastered(missing.UID));
+  EXPECT_EQ(CountLogLinesWith({"TScriptEngine.TriggerEvent", "Cannot find event file:", "Semaphore.sct"}), 1);
+  // The demo's file holds the telegraph's event: it is found and run.
+  EXPECT_EQ(CountLogLinesWith({"TScriptEngine.TriggerEvent", "Cannot find event file:", "Research.sct"}), 0);
+  EXPECT_EQ(CountLogLinesWith({"TScriptEngine.TriggerEvent", "This event not found"}), 0);
+  EXPECT_EQ(CountLogLinesWith({"TScriptEngine.TriggerEvent", "Exception caught"}), 0);
 }
 
 TEST_F(ResearchStepTest, TribalFactionsGainNothing) {

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <utility>
 #include <string>
+#include <vector>
 
 #include "core/global_paths.h"
 #include "factions/faction.h"
@@ -17,6 +18,7 @@
 #include "game/game_sim.h"
 #include "game/game_sim_links.h"
 #include "hosting/host.h"
+#include "script/script_engine.h"
 #include "settings/settings.h"
 #include "support/test_services.h"
 
@@ -87,6 +89,16 @@ TEST_F(ScenarioEventsTest, ANameFromTheGameNeverLeadsOutOfTheEventsFolder) {
     EXPECT_TRUE(chosen.empty() || chosen.rfind(EventsFolder + "\\", 0) == 0) << chosen;
     EXPECT_EQ(chosen.find(".."), std::string::npos) << chosen;
   }
+}
+
+TEST_F(ScenarioEventsTest, TheChosenScriptIsLoadedIntoTheGamesMainEngine) {
+  ASSERT_TRUE(loaded_);
+  ASSERT_NE(game_.ScriptEngine, nullptr);
+  game_.ScriptEngine->ScriptLines = {"left from an earlier run"};
+  Events.Write("Events/Crown.sct", "// the crown's events\r\nStartEvent = Fair|1|0|NULL|NULL|NULL|NULL\r\nEndEvent\r\n");
+  ASSERT_TRUE(game_.Host->CheckEvents());
+  EXPECT_EQ(game_.ScriptEngine->ScriptLines,
+            (std::vector<std::string>{"// the crown's events", "StartEvent = Fair|1|0|NULL|NULL|NULL|NULL", "EndEvent"}));
 }
 
 TEST_F(ScenarioEventsTest, EveryFactionGetsItsEventsVictoryPointsAndTheFlagIsDownAfterward) {
