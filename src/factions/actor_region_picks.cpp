@@ -9,11 +9,6 @@
 
 namespace tolk {
 
-TRegion* TFaction::FindRaiseRegion(const TUnitDef& /*def*/) {
-  TOLK_NOT_BUILT("TFaction.FindRaiseRegion");
-  return nullptr;
-}
-
 int32_t TScriptEngine::SelectRegInArea(const std::vector<std::string>& /*params*/, bool /*checkLoyalty*/,
                                        bool /*checkControl*/) {
   TOLK_NOT_BUILT("TScriptEngine.SelectRegInArea");
