@@ -152,7 +152,10 @@ class SeaSupply {
       if (!commons_.GetHarbor(regionUID) && !commons_.GetDepot(regionUID)) continue;
       if (commons_.GetStrucOwner(regionUID) != &faction) continue;
       TRegion* record = faction.Regions->Fetch(regionUID, false);
-      if (!record || record->IsBlockaded() || !RegionDefs->HasSeaAccess(regionUID)) continue;
+      if (!record || !RegionDefs->HasSeaAccess(regionUID)) continue;
+      // The blockade is judged on this turn's fleets, not on those of the last harbour calculation.
+      record->CalcOperatingHarbor();
+      if (record->IsBlockaded()) continue;
       const int32_t supplyLeft = record->GetStockAfterReserve(0);
       if (supplyLeft >= 1 && record->GetStockAfterReserve(1) >= 1) continue;
       const int64_t call = static_cast<int64_t>(commons_.GetStrucStockCapacity(regionUID, 0)) + Elements(*record) -
