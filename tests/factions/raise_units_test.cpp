@@ -295,7 +295,11 @@ TEST_F(MobilisationTest, OnlyDefinitionsMeetingTheFilterAreRaised) {
 
 TEST_F(MobilisationTest, UnitsKeptForMobilisationAreRaisedEvenAtPeace) {
   ard_->AILevel = 0;
-  if (!ard_->IsAtPeace() || ard_->GetNationalThreats()) GTEST_SKIP() << "the demo faction is not at peace";
+  // Under the simple diplomacy a faction is at peace while it holds no grudge; the demo's wars are treaties.
+  rulDiplomacyMode = 2;
+  if (!ard_->IsAtPeace()) rulDiplomacyMode = 1;
+  ASSERT_TRUE(ard_->IsAtPeace());
+  ASSERT_FALSE(ard_->GetNationalThreats());
   ASSERT_EQ(ard_->CheckRaiseUnitInRegion(Capital, Battalion), 1);  // out of reach outside a mobilisation
   const int32_t fielded = Fielded(Battalion);
   ard_->Mobilize(100, "*Mobilize*");
