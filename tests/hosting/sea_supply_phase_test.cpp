@@ -2,6 +2,7 @@
 // carries stocks from its harbour city on the coast to its capital, within the pool's capacity.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -127,10 +128,16 @@ TEST_F(SeaSupplyPhaseTest, EachShipmentTakesAtMostHalfThePool) {
   // One kind to carry, from a source of one ticket per harbour level plus one, to a capital that asks for more
   // than the pool holds: each pair drawn moves half the pool, so two tickets fill it and one leaves half.
   SetStock(HarbourCity, 0, 1000000);
-  const int32_t tickets = Commons().GetHarborLevel(HarbourCity) + 1;
   ardenia_->CapitalRegions.Clear();  // the capital's home waters would add their harbours as sources
-  RunSeaPhase();
-  EXPECT_EQ(Common(Capital).SupplyStock, std::min(Initial(), tickets * (Initial() / 2)));
+  TStructure* harbour = Commons().GetHarbor(HarbourCity);
+  ASSERT_NE(harbour, nullptr);
+  for (int32_t level : {0, 1}) {
+    SCOPED_TRACE(level);
+    harbour->Level = level;
+    SetStock(Capital, 0, 0);
+    RunSeaPhase();
+    EXPECT_EQ(Common(Capital).SupplyStock, std::min(Initial(), (level + 1) * (Initial() / 2)));
+  }
 }
 
 TEST_F(SeaSupplyPhaseTest, ADestinationNeedsSupplyOrAmmunitionBelowOneAfterItsReserve) {
