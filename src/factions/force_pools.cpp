@@ -311,7 +311,11 @@ void TFaction::Mobilize(int32_t percentage, const std::string& filter) {
   const int32_t levels = std::min(RoundHalfEven(std::sqrt(ratio)), 4);
   // While mobilising, the pools count the units kept for it, and the fielded counts taken above are kept by each
   // unit raised instead of being counted again for every region tried.
-  RaiseMobilizing = true;
+  struct MobilisingScope {
+    explicit MobilisingScope(bool& flag) : flag_(flag) { flag_ = true; }
+    ~MobilisingScope() { flag_ = false; }
+    bool& flag_;
+  } mobilising(RaiseMobilizing);
   while (count > 0 && bag.Count() > 0) {
     const int32_t uid = bag.Pick(true);
     const TUnitDef* def = UnitDefs->Get(uid);
@@ -320,7 +324,6 @@ void TFaction::Mobilize(int32_t percentage, const std::string& filter) {
     --count;
     if (TUnit* unit = RaiseUnit(region->UID, uid, false)) unit->GrantExperienceLevels(levels, true, false);
   }
-  RaiseMobilizing = false;
 }
 
 int32_t TFaction::Demobilize(int32_t percentage, const std::string& filter) {
