@@ -201,6 +201,21 @@ TEST_F(RaiseUnitsTest, WithoutSuchAStackAPassiveStackIsMadeForTheUnit) {
   EXPECT_EQ(Stacks(EmptyPlain).size(), 2u);
 }
 
+TEST_F(RaiseUnitsTest, ANewLandStackSheltersInTheCityAndANewFleetDoesNot) {
+  for (TGroup* stack : Stacks(Capital)) ard_->KillGroup(stack, false);
+  ASSERT_NE(Record(Capital).GetCityScapeStruc(), nullptr);
+  TUnit* battalion = ard_->RaiseUnit(Capital, Battalion, false);
+  ASSERT_NE(battalion, nullptr);
+  EXPECT_EQ(battalion->GetParentGroup()->InStructure, 1);
+  // A land stack is no stack of the squadron's kind: the squadron gets a fleet of its own.
+  TUnit* squadron = ard_->RaiseUnit(Capital, Squadron, false);
+  ASSERT_NE(squadron, nullptr);
+  EXPECT_NE(squadron->GetParentGroup(), battalion->GetParentGroup());
+  EXPECT_EQ(squadron->GetParentGroup()->GetKind(), NavalKind);
+  EXPECT_EQ(squadron->GetParentGroup()->InStructure, 0);
+  EXPECT_EQ(squadron->GetParentGroup()->Posture, psPassive);
+}
+
 TEST_F(RaiseUnitsTest, ALoneLeaderIsRaisedReadyForDuty) {
   TUnit* general = ard_->RaiseUnit(EmptyPlain, LoneGeneral, false);
   ASSERT_NE(general, nullptr);
