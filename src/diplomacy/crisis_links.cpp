@@ -1,8 +1,6 @@
-// The crisis rules' calls into force pools, the colonial module and the regional decision queue; a test may stand in
-// for each. Mobilisation is not written yet: nobody is mobilised.
+// The crisis rules' calls into the colonial module and the regional decision queue; a test may stand in for each.
 #include <string>
 
-#include "core/not_built.h"
 #include "diplomacy/crisis_links.h"
 #include "diplomacy/diplo_objects.h"
 #include "factions/colonial_module.h"
@@ -10,8 +8,6 @@
 #include "map/areas.h"
 
 namespace tolk {
-
-void TFaction::Mobilize(int32_t, const std::string&) { TOLK_NOT_BUILT("TFaction.Mobilize"); }
 
 namespace crisis_links {
 

@@ -1634,6 +1634,26 @@ class TFaction {
   // Refreshes the faction's economy after scripts changed its assets or regions.
   void RefreshEconomy();
 
+  // ---- Raising units: where a unit may be raised, and raising it ----
+  // 0 when the faction may raise a unit of the definition in the region, else the first reason that forbids it
+  // (1 pool spent ... 18 no population to draw conscripts from).
+  int32_t CheckRaiseUnitInRegion(int32_t regionUID, int32_t unitDefUID);
+  // A new unit of the definition in the region, in production, joining the first stack of its kind there that is
+  // not all in production (else a new passive stack); with pay its cost is paid first. nullptr when it cannot be
+  // paid or made.
+  TUnit* RaiseUnit(int32_t regionUID, int32_t unitDefUID, bool pay);
+  // Set while the faction mobilises: the pools then count the units kept for mobilisation, and the fielded counts
+  // are kept up to date by each unit raised instead of being counted again for every region tried.
+  bool RaiseMobilizing = false;
+
+  // ---- Naval pools: the transport the faction's convoy boxes offer the supply distribution ----
+  // The free transport capacity of the stacks in the convoy box at that index of ConvoyBoxes (plus its commerce
+  // ships div 5 under the advanced economy); 0 beyond the list, without a record or for a land region. With -1, the
+  // free capacity of the stacks in every water convoy box.
+  int32_t GetNavalFreeCapacity(int32_t index);
+  // The Grand Area UID of the convoy box at that index; -1 beyond the list or for a region without one.
+  int32_t GetConvoyBoxGrandArea(int32_t index) const;
+
  private:
   explicit TFaction(TFactions* factions);
   // The common start of both constructors: the lists and the fresh values.

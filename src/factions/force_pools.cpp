@@ -1,11 +1,12 @@
 // A faction's force pools: the limits and what is still available, pool edits, unit and model costs, fielded
-// counts, demobilisation and how full the pools are.
+// counts, mobilisation and demobilisation, and how full the pools are.
 #include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "core/assets.h"
 #include "core/log.h"
 #include "core/percentages.h"
 #include "core/random.h"
@@ -286,6 +287,42 @@ std::string TFaction::RaiseRegionFilter(int32_t placeKind) {
     case 4:
     case 7: return "OwnedObjCities;NotEnemy";
     default: return placeKind > 7 ? "NotEnemy" : "OwnedObjCities;NotEnemy";
+  }
+}
+
+void TFaction::Mobilize(int32_t percentage, const std::string& filter) {
+  TDoubleList pools;
+  GetUnitsCurrentForcePool(pools, true);
+  TRandomBag bag;
+  int64_t officerCost = 0;
+  for (int32_t i = 0; i < pools.Count(); ++i) {
+    const int32_t uid = pools.Keys().Get(i);
+    const TUnitDef* def = UnitDefs ? UnitDefs->Get(uid) : nullptr;
+    if (!def || !MeetsFilter(*def, filter)) continue;
+    bag.Add(uid, false, pools.Values().Get(i));
+    TAssetsRec cost;
+    GetUnitDefCost(uid, cost);
+    officerCost += cost.Officers;
+  }
+  int32_t count = RoundHalfEven(static_cast<double>(bag.Count()) * percentage / 100.0);
+  const double officerShare = std::max(1.0, std::nearbyint(static_cast<double>(officerCost) * percentage / 100.0));
+  // An officer stock owed below 0 trains nobody rather than giving no number at all.
+  const double ratio = std::max(0.0, static_cast<double>(GetOfficers()) / officerShare);
+  const int32_t levels = std::min(RoundHalfEven(std::sqrt(ratio)), 4);
+  // While mobilising, the pools count the units kept for it, and the fielded counts taken above are kept by each
+  // unit raised instead of being counted again for every region tried.
+  struct MobilisingScope {
+    explicit MobilisingScope(bool& flag) : flag_(flag) { flag_ = true; }
+    ~MobilisingScope() { flag_ = false; }
+    bool& flag_;
+  } mobilising(RaiseMobilizing);
+  while (count > 0 && bag.Count() > 0) {
+    const int32_t uid = bag.Pick(true);
+    const TUnitDef* def = UnitDefs->Get(uid);
+    TRegion* region = def ? FindRaiseRegion(*def) : nullptr;
+    if (!region) continue;
+    --count;
+    if (TUnit* unit = RaiseUnit(region->UID, uid, false)) unit->GrantExperienceLevels(levels, true, false);
   }
 }
 

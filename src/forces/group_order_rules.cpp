@@ -5,9 +5,10 @@
 #include <vector>
 
 #include "core/log.h"
-#include "core/not_built.h"
 #include "forces/command_links.h"
+#include "forces/detection_links.h"
 #include "forces/faction_links.h"
+#include "forces/forces_constants.h"
 #include "forces/group.h"
 #include "forces/models.h"
 #include "forces/sub_unit.h"
@@ -15,6 +16,7 @@
 #include "map/faction_links.h"
 #include "map/region.h"
 #include "map/region_common.h"
+#include "map/region_table.h"
 #include "settings/settings.h"
 
 namespace tolk {
@@ -22,6 +24,7 @@ namespace tolk {
 namespace {
 
 constexpr int32_t GroupOrderRulesArtilleryClass = 4;
+constexpr int32_t PostureIrregularClass = 1, PostureCavalryClass = 3;
 // Transport levels: a railroad and a double railroad, and the two destroyed ones.
 constexpr int32_t Railroad = 3, DoubleRailroad = 4, DestroyedRailroad = 131, DestroyedDoubleRailroad = 132;
 // The war supply a faction may still owe and rebuild a railway.
@@ -48,6 +51,23 @@ int32_t RegionTransportLevel(int32_t regionUID) {
   const TRegionCmns* commons = map_links::GameRegionCommons();
   const TRegionCmn* common = commons ? commons->Get(regionUID) : nullptr;
   return common ? common->TransportLvl : 0;
+}
+
+// True when some unit is neither irregular nor cavalry nor a lone leader: the light troops may slip away from a fight,
+// the line cannot.
+bool HoldsLineTroops(const TGroup& group) {
+  int32_t light = 0;
+  for (int32_t i = 0; i < group.Count(); ++i) {
+    const TUnit* unit = group.GetUnit(i);
+    const int32_t cls = unit->GetClass();
+    if (cls == PostureIrregularClass || cls == PostureCavalryClass || unit->IsLeaderOnly()) ++light;
+  }
+  return light < group.Count();
+}
+
+void TakeOffensivePosture(TGroup& group) {
+  group.SetPosture(psOffensive);
+  group.SetROE(1);
 }
 
 }  // namespace
@@ -97,7 +117,28 @@ void TGroup::FixROE() {
 }
 
 void TGroup::FixPosture() {
-  TOLK_NOT_BUILT("TGroup.FixPosture");
+  // A stack sheltering in its structure does not sally out on its own.
+  const bool inside = InStructure != 0;
+  if (inside && !IsMoving() && Posture == psOffensive) {
+    SetPosture(psDefensive);
+    SetOrder(soAssault, false, false);
+  }
+  const bool land = RegionDefs && RegionDefs->IsLandRegion(StartSubSpace);
+  TFaction* faction = GetFaction();
+  const int32_t control = land && faction ? detection_links::RegionAlliedControl(*faction, StartSubSpace) : 0;
+  // Troops just ashore or across a river, on ground their side does not hold, and troops ordered to assault, cannot
+  // stand back: they fight.
+  if (Posture != psOffensive && land) {
+    const int32_t landing = GetLandingState();
+    if ((landing == ldCrossing || landing == ldLanding) && control < ctlNoBeachHead && HoldsLineTroops(*this))
+      TakeOffensivePosture(*this);
+  }
+  if (HasOrder(soAssault) && Posture != psOffensive) TakeOffensivePosture(*this);
+  // Nor can line troops in the open on contested ground, unless they stay passive.
+  if (land && control <= ctlContested && CountCombatUnits(false) > 0 && Posture != psPassive && InStructure == 0 &&
+      HoldsLineTroops(*this))
+    TakeOffensivePosture(*this);
+  FixROE();
 }
 
 void TGroup::RevalidateOrders() {

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "core/log.h"
-#include "core/not_built.h"
 #include "core/random_bag.h"
 #include "core/shared_records.h"
 #include "factions/faction.h"
@@ -22,6 +21,7 @@
 #include "forces/unit.h"
 #include "game/game_sim.h"
 #include "hosting/host.h"
+#include "hosting/sea_supply_phase.h"
 #include "map/region.h"
 #include "map/region_common.h"
 #include "map/region_table.h"
@@ -392,10 +392,6 @@ int32_t DistributionRounds(const TGameSim& sim) {
   return rounds * NumTurnsInRow;
 }
 
-// The sea phase moves stocks through the factions' naval pools, which the
-// game does not keep yet.
-void SeaSupplyPhase() { TOLK_NOT_BUILT("THost.MakeSeaSupplyDistribution"); }
-
 }  // namespace
 
 int32_t SupplyDistanceAfterTransportLoss(int32_t days, bool foundWithRail, bool foundWithRiver, bool railNow,
@@ -464,7 +460,8 @@ bool THost::MakeSupplyDistribution(int32_t /*turn*/) {
         DumpSupplyStocks(*this, commons, "Dumping supply stocks after Repartition #" + std::to_string(round));
     }
     Verbosity_Supp = true;
-    SeaSupplyPhase();
+    MakeSeaSupplyDistribution(*this, *Sim);
+    if (SupplyDumpsWanted()) DumpSupplyStocks(*this, commons, "Dumping supply stocks after Naval Resupply");
     distribution.RemoveHostStacks();
     for (int32_t uid = 0; uid < commons.Count(); ++uid) commons.DecayStocks(uid);
     Verbosity_Supp = playerVerbosity;
