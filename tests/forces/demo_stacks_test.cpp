@@ -140,6 +140,8 @@ class DemoStacksTest : public ::testing::Test {
     for (size_t i = 1; i < stacks.size(); ++i) stacks[i]->GetUnit(0)->HQAttachTag = ArdArmyName;
     // The first regiment of I Corps' line brigade is seasoned enough to be retrained.
     stacks[1]->GetUnit(1)->GetSubUnit(0)->SetExperience(SeasonedExperience);
+    // The brigade is the one the scenario's events find by its own internal name.
+    stacks[1]->GetUnit(1)->UniqueTag = "Royal Line Brigade of the Marches";
   }
 
   // The faction's field army with its leader, its garrison and its fleet

@@ -21,6 +21,8 @@ namespace {
 using testing::DemoTurnFile;
 
 constexpr const char* Congress = "The Congress of the Vaux";
+constexpr const char* Review = "The King's Review";
+constexpr int32_t Ardenbourg = 8;
 constexpr int32_t ScriptMessageType = 27;
 
 class HostedEventsTest : public testing::HostedDemoGameTest {
@@ -84,7 +86,23 @@ TEST_F(HostedEventsTest, TheCongressReachesEveryNationOnceAndThenSleeps) {
   EXPECT_NE(first.find("This event is not yet referenced, base number of allowed occurences 1"), std::string::npos);
   // The windfall comes from the Includes folder and its chance from the demo's alias.
   EXPECT_NE(first.find("Probability evaluated: Probability 35 rolled"), std::string::npos) << first;
+  // The review picks the brigade by its corps' UID and its own name, the worn
+  // companies by family and health, and a city of the Royal Demesne for its news.
+  for (const char* line : {"SelectGroups, 1 Group selected: ARD I Corps",
+                           "Select Unique Unit, found: Kingdom of Ardenia ARD I Corps", "added, List Count now at:",
+                           "SelectRegInArea, Ardenbourg selected"})
+    EXPECT_NE(first.find(line), std::string::npos) << line << "\n" << first;
   InspectHostFile([](TGameSim& sim) {
+    const TFaction* ardenia = sim.FindFactionByTag("ARD");
+    ASSERT_NE(ardenia, nullptr);
+    int32_t reviews = 0;
+    for (int32_t i = 0; i < ardenia->Events->Count(); ++i) {
+      const TGameEvent* event = ardenia->Events->GetEvent(i);
+      if (event->EventType != ScriptMessageType || event->Title != Review) continue;
+      ++reviews;
+      EXPECT_EQ(event->RegionUID, Ardenbourg);
+    }
+    EXPECT_EQ(reviews, 1);
     for (const char* tag : {"ARD", "VOL", "MAR"}) {
       const TFaction* faction = sim.FindFactionByTag(tag);
       ASSERT_NE(faction, nullptr);
