@@ -764,7 +764,7 @@ TEST_F(ForceSelectionTest, ReportLinesNameWhatWasSelectedAndRemoved) {
   engine_->SelUnit = ard_->GetUnitByUID(CorpsBrigade, true);
   engine_->RemoveCuUnit({});
   EXPECT_EQ(engine_->Report.back(),
-            "Line 6:  Unit Royal Line Brigade (InternalName: Royal Line Brigade) removed from play.");
+            "Line 6:  Unit Royal Line Brigade (InternalName: Royal Line Brigade of the Marches) removed from play.");
 }
 
 }  // namespace

@@ -157,17 +157,17 @@ TEST_F(ScriptLoadingTest, TheEventFileIsFoundByItsBaseNameThenAsGivenInsideTheEv
   }
   // An empty file or event name stops before anything is looked up.
   ResetLogger();
-  engine_->TriggerEvent("", "Wedding", "r", {}, {});
-  engine_->TriggerEvent("Court", "", "r", {}, {});
+  engine_->TriggerEvent("", "Wedding", Temp.Root + "r", {}, {});
+  engine_->TriggerEvent("Court", "", Temp.Root + "r", {}, {});
   EXPECT_EQ(CountLogLines("TScriptEngine.TriggerEvent"), 0);
-  engine_->TriggerEvent("Court", "Funeral", "r", {}, {});
+  engine_->TriggerEvent("Court", "Funeral", Temp.Root + "r", {}, {});
   EXPECT_EQ(CountLogLinesWith({"This event not found while triggering a specific script", "Funeral"}), 1);
 }
 
 TEST_F(ScriptLoadingTest, TagsWithoutValuesStopTheEventWithAnErrorLineNeverACrash) {
   Event("Court.sct", {"StartEvent = Wedding|1|0|NULL|NULL|NULL|NULL", "SelectFaction = *FacTag*", "XXX", "EndEvent"});
   engine_->SelFaction = ardenia_;
-  engine_->TriggerEvent("Court", "Wedding", "r", {"ARD"}, {"*FacTag*", "XXX"});
+  engine_->TriggerEvent("Court", "Wedding", Temp.Root + "r", {"ARD"}, {"*FacTag*", "XXX"});
   EXPECT_EQ(CountLogLinesWith({"TScriptEngine.TriggerEvent", "The TagList has a different length"}), 1);
   EXPECT_EQ(CountLogLinesWith({"TScriptEngine.TriggerEvent", "Exception caught:", "DebugStep:", "20"}), 1);
   EXPECT_EQ(CountLogLines("[Critical"), 0);
@@ -176,7 +176,7 @@ TEST_F(ScriptLoadingTest, TagsWithoutValuesStopTheEventWithAnErrorLineNeverACras
   EXPECT_EQ(engine_->ScriptLines[2], "XXX");
   // More values than tags: only the notice, and the event is prepared.
   ResetLogger();
-  engine_->TriggerEvent("Court", "Wedding", "r", {"ARD", "ARD", "VOL"}, {"*FacTag*", "XXX"});
+  engine_->TriggerEvent("Court", "Wedding", Temp.Root + "r", {"ARD", "ARD", "VOL"}, {"*FacTag*", "XXX"});
   EXPECT_EQ(CountLogLinesWith({"TScriptEngine.TriggerEvent", "The TagList has a different length"}), 1);
   EXPECT_EQ(CountLogLines("Exception caught"), 0);
   EXPECT_EQ(engine_->ScriptLines[2], "ARD");
