@@ -350,6 +350,8 @@ TEST_F(PopulationActionsTest, AnAreaOrRegionTheMapDoesNotHaveIsAnErrorLine) {
 }
 
 TEST_F(PopulationActionsTest, AnEventScriptChangesThePopulationInItsActionsOnly) {
+  rulSocialMode = 2;
+  HalfPeasantsHalfWorkers(PopValmeuse, 500);
   Common(PopValmeuse).Contentment = 40;
   Common(PopValmeuse).Militancy = 30;
   Engine->SelFaction = nullptr;
@@ -361,9 +363,10 @@ TEST_F(PopulationActionsTest, AnEventScriptChangesThePopulationInItsActionsOnly)
                          "SelectRegion = 1",
                          "PopContentPerc = 250",
                          "ChgPopMilitancy = -5",
+                         "ChgPopContentEx = 0;-4;0;0;0;0",
                          "EndEvent"};
   EXPECT_EQ(Engine->Parse(ScriptReportBase), 0);
-  EXPECT_EQ(Common(PopValmeuse).Contentment, 100);
+  EXPECT_EQ(Common(PopValmeuse).Contentment, 98);
   EXPECT_EQ(Common(PopValmeuse).Militancy, 25);
   const Lines& report = Engine->Report;
   auto has = [&](const std::string& suffix) {
@@ -374,6 +377,8 @@ TEST_F(PopulationActionsTest, AnEventScriptChangesThePopulationInItsActionsOnly)
   };
   EXPECT_TRUE(has(" SetPopContentment " + Name(PopValmeuse) + " set to 250"));
   EXPECT_TRUE(has(" ChgPopMilitancy: " + Name(PopValmeuse) + " new value:  25"));
+  // The shorter keyword runs the contentment handler, with its texts.
+  EXPECT_TRUE(has(" ChgPopContentmentEx: " + Name(PopValmeuse) + " new (agregated) value:  98"));
   EXPECT_FALSE(has(" set to 10"));
 }
 
