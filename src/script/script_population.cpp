@@ -38,9 +38,8 @@ std::string PopCountText(const TScriptParams& params) { return IntToText(static_
 // A field plus a change, kept within 32 bits before the setter's own limits apply: a huge change stops at the
 // range's end instead of wrapping round to the other side.
 int32_t PopSum(int32_t field, int32_t change) {
-  return static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(field) + change,
-                                                  std::numeric_limits<int32_t>::min(),
-                                                  std::numeric_limits<int32_t>::max()));
+  return static_cast<int32_t>(std::clamp<int64_t>(
+      static_cast<int64_t>(field) + change, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 // The texts of a keyword that sets one value of the current region.
@@ -73,8 +72,8 @@ int32_t SetPopValue(TScriptEngine& engine, const TScriptParams& params, const TP
   const std::string key = spec.Key;
   int32_t errors = 0;
   if (params.size() != 1) {
-    engine.ReportLine({"=> " + key + " command, erroneous number of params, Syntax is: " + spec.Syntax,
-                       PopCountText(params)});
+    engine.ReportLine(
+        {"=> " + key + " command, erroneous number of params, Syntax is: " + spec.Syntax, PopCountText(params)});
     ++errors;
   }
   if (!engine.SelRegion) {
@@ -102,8 +101,8 @@ int32_t ChangePopValue(TScriptEngine& engine, const TScriptParams& params, const
   const std::string key = spec.Key;
   int32_t errors = 0;
   if (params.size() != 1) {
-    engine.ReportLine({"=> " + key + " command, erroneous number of params, Syntax is: " + key + " = Value",
-                       PopCountText(params)});
+    engine.ReportLine(
+        {"=> " + key + " command, erroneous number of params, Syntax is: " + key + " = Value", PopCountText(params)});
     ++errors;
   }
   if (!engine.SelRegion) {
@@ -131,8 +130,9 @@ int32_t ChangePopValue(TScriptEngine& engine, const TScriptParams& params, const
 }  // namespace
 
 int32_t TScriptEngine::SetPopTotalRaw(const TScriptParams& params) {
-  return SetPopValue(*this, params,
-                     {"SetPopTotalRaw", "SetPopTotalRaw = Value", "SetPopTotal", "Set to", &TRegionCmn::SetPopTotalRaw});
+  return SetPopValue(
+      *this, params,
+      {"SetPopTotalRaw", "SetPopTotalRaw = Value", "SetPopTotal", "Set to", &TRegionCmn::SetPopTotalRaw});
 }
 
 int32_t TScriptEngine::PopMilitancyPerc(const TScriptParams& params) {
@@ -141,13 +141,15 @@ int32_t TScriptEngine::PopMilitancyPerc(const TScriptParams& params) {
 }
 
 int32_t TScriptEngine::PopEducationPerc(const TScriptParams& params) {
-  return SetPopValue(*this, params,
-                     {"SetPopEducPerc", "PopEducationPerc = Value", "PopEducation", "set to", &TRegionCmn::SetEducation});
+  return SetPopValue(
+      *this, params,
+      {"SetPopEducPerc", "PopEducationPerc = Value", "PopEducation", "set to", &TRegionCmn::SetEducation});
 }
 
 int32_t TScriptEngine::PopContentPerc(const TScriptParams& params) {
-  return SetPopValue(*this, params, {"SetPopContentment", "SetPopContentment = Value", "SetPopContentment", "set to",
-                                     &TRegionCmn::SetContentment});
+  return SetPopValue(
+      *this, params,
+      {"SetPopContentment", "SetPopContentment = Value", "SetPopContentment", "set to", &TRegionCmn::SetContentment});
 }
 
 int32_t TScriptEngine::ChgPopMilitancy(const TScriptParams& params) {
@@ -233,9 +235,8 @@ int32_t ChangePopByClasses(TScriptEngine& engine, const TScriptParams& params, c
   if (errors > 0) return errors;
   auto apply = [&](TRegionCmn& common) {
     (common.*change)(weights[0], weights[1], weights[2], weights[3], weights[4], weights[5], false);
-    engine.ReportLine(
-        {key + ":", engine.SelRegion ? engine.SelRegion->GetName() : common.Name, "new (agregated) value: ",
-         IntToText(common.*field)});
+    engine.ReportLine({key + ":", engine.SelRegion ? engine.SelRegion->GetName() : common.Name,
+                       "new (agregated) value: ", IntToText(common.*field)});
   };
   if (all) return VisitOwnedNationalRegions(engine, key, apply);
   TRegionCmns* commons = engine.RegionCommons();
@@ -266,9 +267,10 @@ int32_t TScriptEngine::ChgPopulation(const TScriptParams& params) {
   const std::string key = "ChgPopulation";
   int32_t errors = 0;
   if (params.size() != 3 && params.size() != 4) {
-    ReportLine({"=> ChgPopulation command, erroneous number of params, Syntax is: ChgPopulation = Amount; EthnicUID; "
-                "ReligionUID [;AreaUID]",
-                PopCountText(params)});
+    ReportLine(
+        {"=> ChgPopulation command, erroneous number of params, Syntax is: ChgPopulation = Amount; EthnicUID; "
+         "ReligionUID [;AreaUID]",
+         PopCountText(params)});
     ++errors;
   }
   if (params.size() != 4 && !SelRegion) {
@@ -283,8 +285,8 @@ int32_t TScriptEngine::ChgPopulation(const TScriptParams& params) {
   }
   int32_t amount = 0, ethnicUID = 0, religionUID = 0;
   if (errors == 0) {
-    const bool read = ReadPopNumber(params[0], amount) & ReadPopNumber(params[1], ethnicUID) &
-                      ReadPopNumber(params[2], religionUID);
+    const bool read =
+        ReadPopNumber(params[0], amount) & ReadPopNumber(params[1], ethnicUID) & ReadPopNumber(params[2], religionUID);
     if (!read || amount == 0) {
       ReportLine({"=> ChgPopulation command",
                   "Amount or EthnicUID or ReligionUID is not an integer (wrong alias used) or Amount equals 0."});
@@ -411,7 +413,8 @@ int32_t ChangeShares(TScriptEngine& engine, const TScriptParams& params, const s
     const int32_t uid = ReadShareNumber(params[p]);
     const int32_t value = ReadShareNumber(params[p + 1]);
     (common->*shares).SetValue(uid, value, true, true);
-    engine.ReportLine({key, engine.SelRegion->GetName(), ofAlias, IntToText(uid), "changed by:", IntToText(value), "%"});
+    engine.ReportLine(
+        {key, engine.SelRegion->GetName(), ofAlias, IntToText(uid), "changed by:", IntToText(value), "%"});
   }
   return 0;
 }

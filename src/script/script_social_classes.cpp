@@ -31,8 +31,7 @@ const std::array<int32_t TRegionCmn::*, SocialClassCount> ClassFields = {
 const std::array<TClassSetter, SocialClassCount> ClassSetters = {
     &TRegionCmn::SetServiles,    &TRegionCmn::SetPeasants,   &TRegionCmn::SetWorkers,
     &TRegionCmn::SetMiddleClass, &TRegionCmn::SetUpperClass, &TRegionCmn::SetAristocrats};
-constexpr int32_t ServilesCode = 0, PeasantsCode = 1, WorkersCode = 2, MiddleCode = 3, UpperCode = 4,
-                  AristosCode = 5;
+constexpr int32_t ServilesCode = 0, PeasantsCode = 1, WorkersCode = 2, MiddleCode = 3, UpperCode = 4, AristosCode = 5;
 
 bool IsSocialClass(int32_t code) { return code >= 0 && code < SocialClassCount; }
 
@@ -88,8 +87,8 @@ int32_t SetClassPercent(TScriptEngine& engine, const TScriptParams& params, cons
   }
   const int32_t total = common ? common->GetPopTotalRaw() : 0;
   if (total == 0) {
-    engine.ReportLine({std::string(spec.ZeroTotalArrow ? "=> " : "") + key +
-                       " command, Population total is not set (still at 0)."});
+    engine.ReportLine(
+        {std::string(spec.ZeroTotalArrow ? "=> " : "") + key + " command, Population total is not set (still at 0)."});
     if (!spec.CheckedAsWarnings) ++errors;
   }
   if (errors > 0 || !common) return errors;
@@ -99,12 +98,12 @@ int32_t SetClassPercent(TScriptEngine& engine, const TScriptParams& params, cons
   return 0;
 }
 
-int32_t ChangeClass(TScriptEngine& engine, const TScriptParams& params, const std::string& key,
-                    const std::string& word, int32_t code) {
+int32_t ChangeClass(TScriptEngine& engine, const TScriptParams& params, const std::string& key, const std::string& word,
+                    int32_t code) {
   int32_t errors = 0;
   if (params.size() != 1) {
-    engine.ReportLine({"=> " + key + " command, erroneous number of params, Syntax is: " + key + " = Value",
-                       ClassCountText(params)});
+    engine.ReportLine(
+        {"=> " + key + " command, erroneous number of params, Syntax is: " + key + " = Value", ClassCountText(params)});
     ++errors;
   }
   if (!engine.SelRegion) {
@@ -149,7 +148,8 @@ int32_t TScriptEngine::SetWorkersPercRaw(const TScriptParams& params) {
 }
 
 int32_t TScriptEngine::SetPeasantsPercRaw(const TScriptParams& params) {
-  return SetClassPercent(*this, params, {"SetPopPeasantsPerc", "PopPeasants", PeasantsCode, true, "count set to", true});
+  return SetClassPercent(*this, params,
+                         {"SetPopPeasantsPerc", "PopPeasants", PeasantsCode, true, "count set to", true});
 }
 
 int32_t TScriptEngine::SetServilesPercRaw(const TScriptParams& params) {
@@ -183,9 +183,10 @@ int32_t TScriptEngine::ChgPopServiles(const TScriptParams& params) {
 int32_t TScriptEngine::ConvertSocClass(const TScriptParams& params) {
   int32_t errors = 0;
   if (params.size() != 3 && params.size() != 4) {
-    ReportLine({"=> ConvertSocClass command, erroneous number of params, Syntax is: ConvertSocClass = "
-                "<SourceSocClass>;<DestSocClass>;<PercConverted>;[;All]",
-                ClassCountText(params)});
+    ReportLine(
+        {"=> ConvertSocClass command, erroneous number of params, Syntax is: ConvertSocClass = "
+         "<SourceSocClass>;<DestSocClass>;<PercConverted>;[;All]",
+         ClassCountText(params)});
     ++errors;
   }
   const bool all = !FindParam("ALL", params).empty();

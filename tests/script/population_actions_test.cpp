@@ -41,21 +41,45 @@ TEST_F(PopulationActionsTest, SettersStoreTheClampedValueAndReportTheOneGiven) {
   };
   const std::string name = Name(PopValmeuse);
   const std::vector<Case> cases = {
-      {&TScriptEngine::PopContentPerc, "250", &TRegionCmn::Contentment, 100,
+      {&TScriptEngine::PopContentPerc,
+       "250",
+       &TRegionCmn::Contentment,
+       100,
        {Line({"SetPopContentment", name, "set to", "250"})}},
-      {&TScriptEngine::PopContentPerc, "100", &TRegionCmn::Contentment, 100,
+      {&TScriptEngine::PopContentPerc,
+       "100",
+       &TRegionCmn::Contentment,
+       100,
        {Line({"SetPopContentment", name, "set to", "100"})}},
-      {&TScriptEngine::PopMilitancyPerc, "150", &TRegionCmn::Militancy, 100,
+      {&TScriptEngine::PopMilitancyPerc,
+       "150",
+       &TRegionCmn::Militancy,
+       100,
        {Line({"SetPopMilitPerc", name, "set to", "150"})}},
-      {&TScriptEngine::PopMilitancyPerc, "0", &TRegionCmn::Militancy, 0,
+      {&TScriptEngine::PopMilitancyPerc,
+       "0",
+       &TRegionCmn::Militancy,
+       0,
        {Line({"SetPopMilitPerc", name, "set to", "0"})}},
-      {&TScriptEngine::PopEducationPerc, "-1", &TRegionCmn::Education, 0,
+      {&TScriptEngine::PopEducationPerc,
+       "-1",
+       &TRegionCmn::Education,
+       0,
        {Line({"SetPopEducPerc", name, "set to", "-1"})}},
-      {&TScriptEngine::PopEducationPerc, " 37 ", &TRegionCmn::Education, 37,
+      {&TScriptEngine::PopEducationPerc,
+       " 37 ",
+       &TRegionCmn::Education,
+       37,
        {Line({"SetPopEducPerc", name, "set to", "37"})}},
-      {&TScriptEngine::SetPopTotalRaw, "-7", &TRegionCmn::PopTotal, 0,
+      {&TScriptEngine::SetPopTotalRaw,
+       "-7",
+       &TRegionCmn::PopTotal,
+       0,
        {Line({"SetPopTotalRaw", name, "Set to", "-7"})}},
-      {&TScriptEngine::SetPopTotalRaw, "1234", &TRegionCmn::PopTotal, 1234,
+      {&TScriptEngine::SetPopTotalRaw,
+       "1234",
+       &TRegionCmn::PopTotal,
+       1234,
        {Line({"SetPopTotalRaw", name, "Set to", "1234"})}},
   };
   Select(PopValmeuse);
@@ -75,9 +99,10 @@ TEST_F(PopulationActionsTest, SettersCountEachFaultAndReadNoValueThatIsNotThere)
   Common(PopValmeuse).PopTotal = 300;
   // No region and two pieces: the count and the region, and no reading of either piece.
   EXPECT_EQ(Engine->SetPopTotalRaw({"7", "8"}), 2);
-  EXPECT_EQ(TakeReport(),
-            (Lines{Line({"=> SetPopTotalRaw command, erroneous number of params, Syntax is: SetPopTotalRaw = Value", "2"}),
-                   Line({"=> SetPopTotalRaw command, no region selected"})}));
+  EXPECT_EQ(
+      TakeReport(),
+      (Lines{Line({"=> SetPopTotalRaw command, erroneous number of params, Syntax is: SetPopTotalRaw = Value", "2"}),
+             Line({"=> SetPopTotalRaw command, no region selected"})}));
   Select(PopValmeuse);
   Common(PopValmeuse).Contentment = 40;
   for (const char* bad : {"abc", "12x", "-2147483648", ""}) {
@@ -86,8 +111,9 @@ TEST_F(PopulationActionsTest, SettersCountEachFaultAndReadNoValueThatIsNotThere)
     EXPECT_EQ(TakeReport(), Lines{Line({"=> SetPopContentment command", "SetPopContentment is not an integer"})});
   }
   EXPECT_EQ(Engine->PopMilitancyPerc({}), 1);
-  EXPECT_EQ(TakeReport(),
-            Lines{Line({"=> SetPopMilitPerc command, erroneous number of params, Syntax is: MilitancyPerc = Value", "0"})});
+  EXPECT_EQ(
+      TakeReport(),
+      Lines{Line({"=> SetPopMilitPerc command, erroneous number of params, Syntax is: MilitancyPerc = Value", "0"})});
   EXPECT_EQ(Engine->PopEducationPerc({"x"}), 1);
   EXPECT_EQ(TakeReport(), Lines{Line({"=> SetPopEducPerc command", "PopEducation is not an integer"})});
   EXPECT_EQ(Common(PopValmeuse).Contentment, 40);
@@ -143,9 +169,10 @@ TEST_F(PopulationActionsTest, ChangesAreCutToTheRangeAndReportTheStoredValue) {
   }
   Engine->SetCurrentRegion(nullptr);
   EXPECT_EQ(Engine->ChgPopContent({"1", "2"}), 2);
-  EXPECT_EQ(TakeReport(),
-            (Lines{Line({"=> ChgPopContent command, erroneous number of params, Syntax is: ChgPopContent = Value", "2"}),
-                   Line({"=> ChgPopContent command, no region selected"})}));
+  EXPECT_EQ(
+      TakeReport(),
+      (Lines{Line({"=> ChgPopContent command, erroneous number of params, Syntax is: ChgPopContent = Value", "2"}),
+             Line({"=> ChgPopContent command, no region selected"})}));
 }
 
 TEST_F(PopulationActionsTest, ClassWeightedChangesFollowTheClassShares) {
@@ -162,22 +189,50 @@ TEST_F(PopulationActionsTest, ClassWeightedChangesFollowTheClassShares) {
   };
   const std::vector<Case> cases = {
       // Whole sums move by themselves whatever the roll.
-      {&TScriptEngine::ChgPopMilitancyEx, &TRegionCmn::Militancy, {"10", "10", "10", "10", "10", "10"}, 1, 10,
+      {&TScriptEngine::ChgPopMilitancyEx,
+       &TRegionCmn::Militancy,
+       {"10", "10", "10", "10", "10", "10"},
+       1,
+       10,
        "ChgPopMilitancyEx"},
-      {&TScriptEngine::ChgPopMilitancyEx, &TRegionCmn::Militancy, {"1", "1", "1", "1", "1", "1"}, 100, 1,
+      {&TScriptEngine::ChgPopMilitancyEx,
+       &TRegionCmn::Militancy,
+       {"1", "1", "1", "1", "1", "1"},
+       100,
+       1,
        "ChgPopMilitancyEx"},
       // Only the peasants' and workers' weights count here.
-      {&TScriptEngine::ChgPopEducationEx, &TRegionCmn::Education, {"90", "4", "-2", "90", "90", "90"}, 1, 1,
+      {&TScriptEngine::ChgPopEducationEx,
+       &TRegionCmn::Education,
+       {"90", "4", "-2", "90", "90", "90"},
+       1,
+       1,
        "ChgPopEducationEx"},
       // 3 x 50 / 100 = 1.5: the half is a 50 in 100 chance of a second point.
-      {&TScriptEngine::ChgPopContentmentEx, &TRegionCmn::Contentment, {"0", "3", "0", "0", "0", "0"}, 50, 2,
+      {&TScriptEngine::ChgPopContentmentEx,
+       &TRegionCmn::Contentment,
+       {"0", "3", "0", "0", "0", "0"},
+       50,
+       2,
        "ChgPopContentmentEx"},
-      {&TScriptEngine::ChgPopContentmentEx, &TRegionCmn::Contentment, {"0", "3", "0", "0", "0", "0"}, 51, 1,
+      {&TScriptEngine::ChgPopContentmentEx,
+       &TRegionCmn::Contentment,
+       {"0", "3", "0", "0", "0", "0"},
+       51,
+       1,
        "ChgPopContentmentEx"},
-      {&TScriptEngine::ChgPopContentmentEx, &TRegionCmn::Contentment, {"0", "-3", "0", "0", "0", "0"}, 50, -2,
+      {&TScriptEngine::ChgPopContentmentEx,
+       &TRegionCmn::Contentment,
+       {"0", "-3", "0", "0", "0", "0"},
+       50,
+       -2,
        "ChgPopContentmentEx"},
       // A seventh piece other than ALL is ignored.
-      {&TScriptEngine::ChgPopMilitancyEx, &TRegionCmn::Militancy, {"0", "0", "4", "0", "0", "0", "x"}, 1, 2,
+      {&TScriptEngine::ChgPopMilitancyEx,
+       &TRegionCmn::Militancy,
+       {"0", "0", "4", "0", "0", "0", "x"},
+       1,
+       2,
        "ChgPopMilitancyEx"},
   };
   for (const Case& c : cases) {
@@ -186,8 +241,8 @@ TEST_F(PopulationActionsTest, ClassWeightedChangesFollowTheClassShares) {
     SeedRolls({c.roll});
     EXPECT_EQ((Engine->*c.handler)(c.weights), 0);
     EXPECT_EQ(Common(PopValmeuse).*c.field, 50 + c.change);
-    EXPECT_EQ(TakeReport(), Lines{Line({c.key + ":", Name(PopValmeuse), "new (agregated) value: ",
-                                        std::to_string(50 + c.change)})});
+    EXPECT_EQ(TakeReport(),
+              Lines{Line({c.key + ":", Name(PopValmeuse), "new (agregated) value: ", std::to_string(50 + c.change)})});
   }
 }
 
@@ -229,7 +284,8 @@ TEST_F(PopulationActionsTest, TheAllFormChangesTheOwnedNationalRegionsAndEndsOnT
   for (int32_t i = 0; i < national.Count(); ++i) {
     const int32_t uid = national.Get(i);
     EXPECT_EQ(Common(uid).Education, uid == PopMontbrume ? 10 : 11) << uid;
-    if (uid != PopMontbrume) expected.push_back(Line({"ChgPopEducationEx:", Name(uid), "new (agregated) value: ", "11"}));
+    if (uid != PopMontbrume)
+      expected.push_back(Line({"ChgPopEducationEx:", Name(uid), "new (agregated) value: ", "11"}));
   }
   EXPECT_EQ(TakeReport(), expected);
   ASSERT_NE(Engine->SelRegion, nullptr);
@@ -263,20 +319,21 @@ TEST_F(PopulationActionsTest, PeopleAreAddedToOrRemovedFromTheCurrentRegion) {
   EXPECT_EQ(Engine->ChgPopulation({"100", "-1", "-1"}), 0);
   const int32_t after = Common(PopValmeuse).GetPopTotal();
   EXPECT_EQ(after, before + 100);
-  EXPECT_EQ(TakeReport(), Lines{Line({"ChgPopulation:", Name(PopValmeuse), "new population: ", std::to_string(after)})});
+  EXPECT_EQ(TakeReport(),
+            Lines{Line({"ChgPopulation:", Name(PopValmeuse), "new population: ", std::to_string(after)})});
   // A region of 300 losing 500 is emptied.
   HalfPeasantsHalfWorkers(PopHautrive, 150);
   Select(PopHautrive);
   EXPECT_EQ(Engine->ChgPopulation({"-500", "-1", "-1"}), 0);
   EXPECT_EQ(Common(PopHautrive).GetPopTotal(), 0);
   EXPECT_EQ(Common(PopHautrive).Peasants, 0);
-  EXPECT_EQ(TakeReport(), Lines{Line({"ChgPopulation:", std::to_string(PopHautrive), Name(PopHautrive),
-                                      "has now 0 population."})});
+  EXPECT_EQ(TakeReport(),
+            Lines{Line({"ChgPopulation:", std::to_string(PopHautrive), Name(PopHautrive), "has now 0 population."})});
   // Exactly all of them is emptying too.
   HalfPeasantsHalfWorkers(PopHautrive, 150);
   EXPECT_EQ(Engine->ChgPopulation({"-300", "-1", "-1", "-1"}), 0);
-  EXPECT_EQ(TakeReport(), Lines{Line({"ChgPopulation:", std::to_string(PopHautrive), Name(PopHautrive),
-                                      "has now 0 population."})});
+  EXPECT_EQ(TakeReport(),
+            Lines{Line({"ChgPopulation:", std::to_string(PopHautrive), Name(PopHautrive), "has now 0 population."})});
 }
 
 TEST_F(PopulationActionsTest, PeopleAddedToAnAreaReachItsLandRegionsOnly) {
@@ -291,7 +348,8 @@ TEST_F(PopulationActionsTest, PeopleAddedToAnAreaReachItsLandRegionsOnly) {
   for (int32_t i = 0; i < area.Count(); ++i) {
     const int32_t uid = area.Get(i);
     if (uid == PopGulfOfVaux) continue;
-    expected.push_back(Line({"ChgPopulation:", Name(uid), "new population: ", std::to_string(Common(uid).GetPopTotal())}));
+    expected.push_back(
+        Line({"ChgPopulation:", Name(uid), "new population: ", std::to_string(Common(uid).GetPopTotal())}));
   }
   EXPECT_EQ(TakeReport(), expected);
   EXPECT_EQ(expected.size(), 3u);

@@ -57,9 +57,15 @@ TEST_F(PopulationSharesTest, AGroupsShareWeighsTheChangesWhichAreRoundedAtRandom
   const std::vector<Case> cases = {
       {&TScriptEngine::ChgPopDataByEthnic, "ChgPopDataByEthnic", &TRegionCmn::Ethnics, {10, 1, 94}, {41, 30, 20}},
       {&TScriptEngine::ChgPopDataByEthnic, "ChgPopDataByEthnic", &TRegionCmn::Ethnics, {11, 1, 96}, {40, 30, 19}},
-      {&TScriptEngine::ChgPopDataByReligion, "ChgPopDataByReligion", &TRegionCmn::Religions, {10, 100, 96},
+      {&TScriptEngine::ChgPopDataByReligion,
+       "ChgPopDataByReligion",
+       &TRegionCmn::Religions,
+       {10, 100, 96},
        {41, 30, 19}},
-      {&TScriptEngine::ChgPopDataByReligion, "ChgPopDataByReligion", &TRegionCmn::Religions, {11, 100, 94},
+      {&TScriptEngine::ChgPopDataByReligion,
+       "ChgPopDataByReligion",
+       &TRegionCmn::Religions,
+       {11, 100, 94},
        {40, 30, 20}},
   };
   Select(PopValmeuse);
@@ -154,17 +160,47 @@ TEST_F(PopulationSharesTest, SharesAreAddedPairByPairAndRemovedBelowOne) {
     Lines values;  // alias and value of each pair's line
   };
   const std::vector<Case> cases = {
-      {&TScriptEngine::ChgPopReligions, "ChgPopReligions", "Religion of alias", &TRegionCmn::Religions,
-       {"3", "10", "5", "-40"}, {{1, 70}, {5, 30}}, {{1, 70}, {3, 10}}, {"3", "10", "5", "-40"}},
-      {&TScriptEngine::ChgPopEthnics, "ChgPopEthnics", "Ethnic of alias", &TRegionCmn::Ethnics,
-       {"7", "0"}, {{1, 100}}, {{1, 100}}, {"7", "0"}},
-      {&TScriptEngine::ChgPopEthnics, "ChgPopEthnics", "Ethnic of alias", &TRegionCmn::Ethnics,
-       {"1", "-99", "1", "5"}, {{1, 100}}, {{1, 6}}, {"1", "-99", "1", "5"}},
-      {&TScriptEngine::ChgPopEthnics, "ChgPopEthnics", "Ethnic of alias", &TRegionCmn::Ethnics,
-       {"1", "-100"}, {{1, 100}}, {}, {"1", "-100"}},
+      {&TScriptEngine::ChgPopReligions,
+       "ChgPopReligions",
+       "Religion of alias",
+       &TRegionCmn::Religions,
+       {"3", "10", "5", "-40"},
+       {{1, 70}, {5, 30}},
+       {{1, 70}, {3, 10}},
+       {"3", "10", "5", "-40"}},
+      {&TScriptEngine::ChgPopEthnics,
+       "ChgPopEthnics",
+       "Ethnic of alias",
+       &TRegionCmn::Ethnics,
+       {"7", "0"},
+       {{1, 100}},
+       {{1, 100}},
+       {"7", "0"}},
+      {&TScriptEngine::ChgPopEthnics,
+       "ChgPopEthnics",
+       "Ethnic of alias",
+       &TRegionCmn::Ethnics,
+       {"1", "-99", "1", "5"},
+       {{1, 100}},
+       {{1, 6}},
+       {"1", "-99", "1", "5"}},
+      {&TScriptEngine::ChgPopEthnics,
+       "ChgPopEthnics",
+       "Ethnic of alias",
+       &TRegionCmn::Ethnics,
+       {"1", "-100"},
+       {{1, 100}},
+       {},
+       {"1", "-100"}},
       // A written plus sign adds; a text that is no number is 0, as an alias and as a value.
-      {&TScriptEngine::ChgPopReligions, "ChgPopReligions", "Religion of alias", &TRegionCmn::Religions,
-       {"6", "+15", "abc", "4", "1", "ten"}, {{1, 70}}, {{1, 70}, {6, 15}, {0, 4}}, {"6", "15", "0", "4", "1", "0"}},
+      {&TScriptEngine::ChgPopReligions,
+       "ChgPopReligions",
+       "Religion of alias",
+       &TRegionCmn::Religions,
+       {"6", "+15", "abc", "4", "1", "ten"},
+       {{1, 70}},
+       {{1, 70}, {6, 15}, {0, 4}},
+       {"6", "15", "0", "4", "1", "0"}},
   };
   Select(PopValmeuse);
   for (const Case& c : cases) {
@@ -193,9 +229,10 @@ TEST_F(PopulationSharesTest, ShareChangesNeedPairsAndARegion) {
                                  Line({"=> ChgPopReligions command, no region selected"})}));
   Select(PopGulfOfVaux);
   EXPECT_EQ(Engine->ChgPopReligions({"3", "10"}), 0);
-  EXPECT_EQ(TakeReport(), (Lines{Line({"ChgPopReligions command, not a land region."}),
-                                 Line({"ChgPopReligions", Name(PopGulfOfVaux), "Religion of alias", "3", "changed by:",
-                                       "10", "%"})}));
+  EXPECT_EQ(
+      TakeReport(),
+      (Lines{Line({"ChgPopReligions command, not a land region."}),
+             Line({"ChgPopReligions", Name(PopGulfOfVaux), "Religion of alias", "3", "changed by:", "10", "%"})}));
   EXPECT_EQ(Common(PopGulfOfVaux).Religions.GetValue(3), 10);
 }
 

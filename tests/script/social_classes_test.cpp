@@ -49,8 +49,8 @@ TEST_F(SocialClassesTest, AShareOfTheStoredTotalIsRoundedHalfToEven) {
     int32_t workers;
   };
   const std::vector<Case> cases = {
-      {10, "25", 2},  {30, "25", 8},  {2, "25", 0},     {6, "25", 2},     {200, "10", 20},
-      {10, "0", 0},   {10, "-10", 0}, {10, "250", 25},  {7, "100", 7},
+      {10, "25", 2}, {30, "25", 8},  {2, "25", 0},    {6, "25", 2},  {200, "10", 20},
+      {10, "0", 0},  {10, "-10", 0}, {10, "250", 25}, {7, "100", 7},
   };
   Select(PopValmeuse);
   for (const Case& c : cases) {
@@ -105,24 +105,41 @@ TEST_F(SocialClassesTest, AnEmptyTotalOrASeaIsRefusedButPeasantsAreOnlyWarned) {
   };
   const std::string hautrive = Name(PopHautrive), sea = Name(PopGulfOfVaux);
   const std::vector<Case> cases = {
-      {&TScriptEngine::SetServilesPercRaw, PopHautrive, 1,
-       {Line({"=> SetPopServilesPerc command, Population total is not set (still at 0)."})}, &TRegionCmn::Serviles, 9},
+      {&TScriptEngine::SetServilesPercRaw,
+       PopHautrive,
+       1,
+       {Line({"=> SetPopServilesPerc command, Population total is not set (still at 0)."})},
+       &TRegionCmn::Serviles,
+       9},
       // The upper class's zero-total line has no arrow, and still counts.
-      {&TScriptEngine::SetUpperPercRaw, PopHautrive, 1,
-       {Line({"SetPopUpperPerc command, Population total is not set (still at 0)."})}, &TRegionCmn::UpperClass, 9},
-      {&TScriptEngine::SetPeasantsPercRaw, PopHautrive, 0,
+      {&TScriptEngine::SetUpperPercRaw,
+       PopHautrive,
+       1,
+       {Line({"SetPopUpperPerc command, Population total is not set (still at 0)."})},
+       &TRegionCmn::UpperClass,
+       9},
+      {&TScriptEngine::SetPeasantsPercRaw,
+       PopHautrive,
+       0,
        {Line({"=> SetPopPeasantsPerc command, Population total is not set (still at 0)."}),
         Line({"SetPopPeasantsPerc", hautrive, "count set to", "0"})},
-       &TRegionCmn::Peasants, 0},
-      {&TScriptEngine::SetWorkersPercRaw, PopGulfOfVaux, 2,
+       &TRegionCmn::Peasants,
+       0},
+      {&TScriptEngine::SetWorkersPercRaw,
+       PopGulfOfVaux,
+       2,
        {Line({"=> SetPopWorkersPerc command, not a land region."}),
         Line({"=> SetPopWorkersPerc command, Population total is not set (still at 0)."})},
-       &TRegionCmn::Workers, 9},
-      {&TScriptEngine::SetPeasantsPercRaw, PopGulfOfVaux, 0,
+       &TRegionCmn::Workers,
+       9},
+      {&TScriptEngine::SetPeasantsPercRaw,
+       PopGulfOfVaux,
+       0,
        {Line({"=> SetPopPeasantsPerc command, not a land region."}),
         Line({"=> SetPopPeasantsPerc command, Population total is not set (still at 0)."}),
         Line({"SetPopPeasantsPerc", sea, "count set to", "0"})},
-       &TRegionCmn::Peasants, 0},
+       &TRegionCmn::Peasants,
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.report[0]);
@@ -141,18 +158,18 @@ TEST_F(SocialClassesTest, ASetKeywordWithoutARegionMakesNeitherTheLandNorTheTota
   EXPECT_EQ(TakeReport(), (Lines{Line({"=> SetPopServilesPerc command, no region selected"}),
                                  Line({"=> SetPopServilesPerc command", "PopServiles is not an integer"})}));
   EXPECT_EQ(Engine->SetAristosPercRaw({"1", "2"}), 2);
-  EXPECT_EQ(TakeReport(),
-            (Lines{Line({"=> SetPopAristosPerc command, erroneous number of params, Syntax is: PopAristosPerc = Value",
-                         "2"}),
-                   Line({"=> SetPopAristosPerc command, no region selected"})}));
+  EXPECT_EQ(
+      TakeReport(),
+      (Lines{Line({"=> SetPopAristosPerc command, erroneous number of params, Syntax is: PopAristosPerc = Value", "2"}),
+             Line({"=> SetPopAristosPerc command, no region selected"})}));
   // With a region, an unread value and a zero total are both counted.
   Select(PopHautrive);
   Common(PopHautrive).SetPopTotalRaw(0);
   EXPECT_EQ(Engine->SetMiddlePercRaw({}), 2);
-  EXPECT_EQ(TakeReport(),
-            (Lines{Line({"=> SetPopMiddlePerc command, erroneous number of params, Syntax is: PopMiddlePerc = Value",
-                         "0"}),
-                   Line({"=> SetPopMiddlePerc command, Population total is not set (still at 0)."})}));
+  EXPECT_EQ(
+      TakeReport(),
+      (Lines{Line({"=> SetPopMiddlePerc command, erroneous number of params, Syntax is: PopMiddlePerc = Value", "0"}),
+             Line({"=> SetPopMiddlePerc command, Population total is not set (still at 0)."})}));
 }
 
 TEST_F(SocialClassesTest, AClassChangesByTheNumberGivenAndNeverBelowZero) {
@@ -199,9 +216,10 @@ TEST_F(SocialClassesTest, AClassChangesByTheNumberGivenAndNeverBelowZero) {
                                  Line({"ChgPopWorkers:", Name(PopGulfOfVaux), "new count: ", "12"})}));
   Engine->SetCurrentRegion(nullptr);
   EXPECT_EQ(Engine->ChgPopAristos({}), 2);
-  EXPECT_EQ(TakeReport(),
-            (Lines{Line({"=> ChgPopAristos command, erroneous number of params, Syntax is: ChgPopAristos = Value", "0"}),
-                   Line({"=> ChgPopAristos command, no region selected"})}));
+  EXPECT_EQ(
+      TakeReport(),
+      (Lines{Line({"=> ChgPopAristos command, erroneous number of params, Syntax is: ChgPopAristos = Value", "0"}),
+             Line({"=> ChgPopAristos command, no region selected"})}));
 }
 
 TEST_F(SocialClassesTest, AConversionMovesARandomlyRoundedShare) {
@@ -235,10 +253,9 @@ TEST_F(SocialClassesTest, AConversionMovesARandomlyRoundedShare) {
       EXPECT_EQ(GetRandSeed(), seed);
     }
     const std::string percent = c.params[2] == "250" ? "100" : c.params[2];
-    EXPECT_EQ(TakeReport(),
-              Lines{Line({"ConvertSocClass:", Ardenia->GetFactionName(), std::to_string(PopValmeuse), Name(PopValmeuse),
-                          " changed", "Src Pop Class", c.params[0], "Dst Pop Class", c.params[1], "Conversion Perc",
-                          percent})});
+    EXPECT_EQ(TakeReport(), Lines{Line({"ConvertSocClass:", Ardenia->GetFactionName(), std::to_string(PopValmeuse),
+                                        Name(PopValmeuse), " changed", "Src Pop Class", c.params[0], "Dst Pop Class",
+                                        c.params[1], "Conversion Perc", percent})});
   }
 }
 
@@ -249,20 +266,17 @@ TEST_F(SocialClassesTest, AConversionToNoClassIsRefusedAndNoOneLeaves) {
     std::string source, dest;
   };
   const std::vector<Case> cases = {
-      {{"1", "9", "50"}, "1", "9"},
-      {{"1", "6", "50"}, "1", "6"},
-      {{"1", "2", "0"}, "1", "2"},
-      {{"1", "2", "-5"}, "1", "2"},
-      {{"x", "2", "50"}, "-1", "2"},
-      {{"1", "Workers", "50"}, "1", "-1"},
+      {{"1", "9", "50"}, "1", "9"}, {{"1", "6", "50"}, "1", "6"},  {{"1", "2", "0"}, "1", "2"},
+      {{"1", "2", "-5"}, "1", "2"}, {{"x", "2", "50"}, "-1", "2"}, {{"1", "Workers", "50"}, "1", "-1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.params[0] + ";" + c.params[1] + ";" + c.params[2]);
     SetClasses(PopValmeuse, 0, 7, 0, 0, 0, 0);
     EXPECT_EQ(Engine->ConvertSocClass(c.params), 1);
     EXPECT_EQ(Classes(Common(PopValmeuse)), (std::vector<int32_t>{0, 7, 0, 0, 0, 0}));
-    EXPECT_EQ(TakeReport(), Lines{Line({"=> ConvertSocClass command, one of the alias was not converted correctly.",
-                                        c.source, c.dest})});
+    EXPECT_EQ(
+        TakeReport(),
+        Lines{Line({"=> ConvertSocClass command, one of the alias was not converted correctly.", c.source, c.dest})});
   }
   // A wrong count reports the selection faults with it and reads nothing.
   Engine->SelFaction = nullptr;
