@@ -35,13 +35,11 @@ constexpr const char* AreaForm = "1";
 
 const char* Verdict(uint8_t eventStatus) { return eventStatus == 2 ? "True" : "False"; }
 
-bool IsMapRegion(int32_t regionUID) { return regionUID >= 0 && RegionDefs && regionUID < RegionDefs->Count(); }
+bool IsMapRegion(int32_t regionUID) { return TScriptEngine::IsKnownRegion(regionUID); }
 
 // The area of a UID text; nullptr when the text names none.
 TArea* AreaOf(const std::string& text) {
-  const int32_t uid = StrToIntSafe(text, true, -1);
-  if (!Areas || uid < 0 || uid >= Areas->Count()) return nullptr;
-  return Areas->Get(uid);
+  return TScriptEngine::FindArea(StrToIntSafe(text, true, -1));
 }
 
 bool PassesFixation(const TUnit& unit, bool fixedOnly, int32_t fixation) {

@@ -57,14 +57,11 @@ std::string ForceSelResolved(const std::string& value) {
 // A region UID names one of the map's regions; anything else would make a
 // faction record of a region that does not exist.
 bool ForceSelRegionKnown(const TGameSim* game, int32_t uid) {
-  return game && game->RegionCmns && uid >= 0 && uid < game->RegionCmns->Count() && game->RegionCmns->Get(uid);
+  return game && game->RegionCmns && TScriptEngine::IsKnownRegion(uid) && game->RegionCmns->Get(uid);
 }
 
 // The area of that UID; nil, without the table's own error line, when there is none.
-TArea* ForceSelArea(int32_t uid) {
-  if (!Areas || uid < 0 || uid >= Areas->Count()) return nullptr;
-  return Areas->Get(uid);
-}
+TArea* ForceSelArea(int32_t uid) { return TScriptEngine::FindArea(uid); }
 
 std::string ForceSelInt(int64_t value) { return IntToText(value); }
 
