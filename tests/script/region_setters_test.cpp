@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "core/global_paths.h"
+#include "factions/colonial_module.h"
 #include "factions/faction.h"
 #include "factions/factions.h"
 #include "game/game_fixture.h"
 #include "game/game_sim.h"
 #include "map/areas.h"
+#include "map/map_constants.h"
 #include "map/region.h"
 #include "map/region_common.h"
 #include "map/region_defs.h"
@@ -220,6 +222,35 @@ TEST_F(RegionSettersTest, ColonialStatusNeedsALandRegion) {
   EXPECT_EQ(Last(), "Line 0:  => SetColStatus command, not a land region.");
   engine_->SetCurrentRegion(nullptr);
   EXPECT_EQ(engine_->ColStatus({"2"}), 1);
+}
+
+TEST_F(RegionSettersTest, AColonialCapitalsStatusUpdatesItsArea) {
+  auto area = std::make_unique<TArea>();
+  TArea* added = area.get();
+  const int32_t areaUID = Areas->Add(std::move(area));
+  added->UID = areaUID;
+  added->Kind = AreaKindLand;
+  added->Add(land_);
+  added->Add(otherLand_);
+  scratch_.Write("ColonialAreas.ini", std::to_string(areaUID) + "|" + std::to_string(land_) + "\r\n");
+  SetGameColonialModule(nullptr);
+  game_.ColonialModule = std::make_unique<TColonialModule>(&game_, scratch_.Root + "ColonialAreas.ini");
+  SetGameColonialModule(game_.ColonialModule.get());
+  ASSERT_TRUE(game_.ColonialModule->IsAreaCapital(land_));
+  // With no penetration the area's update takes the status back to -1, in the capital only.
+  for (int32_t uid : {land_, otherLand_}) {
+    Record(uid).ColonialPen = 0;
+    Record(uid).ColStatus = 0;
+    game_.RegionCmns->Update(uid, RegionUpdateStructures);
+  }
+  Select(otherLand_);
+  EXPECT_EQ(engine_->ColStatus({"3"}), 0);
+  EXPECT_EQ(Record(otherLand_).ColStatus, 3);
+  EXPECT_EQ(engine_->ColStatus({std::to_string(land_), "3"}), 0);
+  EXPECT_EQ(Record(land_).ColStatus, -1);
+  EXPECT_EQ(Last(), "Line 0:  SetColStatus " + Record(land_).GetName() + " set to -1");
+  SetGameColonialModule(nullptr);
+  game_.ColonialModule.reset();
 }
 
 TEST_F(RegionSettersTest, DevelopmentTakesItsLevelFromTheClampedValueWithinZeroToThree) {
