@@ -6,7 +6,7 @@
 
 namespace tolk {
 
-// Calendar of the loaded game: TurnsPerYear is 4, 12, 24 or 48, and
+// Calendar of the loaded game: TurnsPerYear is 4, 12, 24, 36 or 48, and
 // DaysPerTurn is 360 div max(4, TurnsPerYear).
 extern int32_t TurnsPerYear;
 extern int32_t DaysPerTurn;

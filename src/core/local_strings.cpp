@@ -186,7 +186,10 @@ const std::vector<std::string>* PrepareLocalFile() {
 
 void LoadTurnNames() {
   const std::vector<std::string>* lines = PrepareLocalFile();
-  if (TurnsPerYear != 4 && TurnsPerYear != 12 && TurnsPerYear != 24 && TurnsPerYear != 48) TurnsPerYear = 12;
+  // 36 is a calendar scenarios may choose: taking it for 12 would give a year of 36 turns the names and the
+  // length of a 12-turn year.
+  if (TurnsPerYear != 4 && TurnsPerYear != 12 && TurnsPerYear != 24 && TurnsPerYear != 36 && TurnsPerYear != 48)
+    TurnsPerYear = 12;
   if (!lines) return;
   const int count = std::min(MaxTurnsPerYear, static_cast<int>(TurnsPerYear));
   const std::string prefix = TurnPrefix + std::to_string(TurnsPerYear) + "_";

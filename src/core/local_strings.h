@@ -30,7 +30,7 @@ void LoadLocalStrings();
 // rewritten for the chosen language, "key=text" for every record: the lines
 // the keys are then read from. nullptr when the file cannot be loaded.
 const std::vector<std::string>* PrepareLocalFile();
-// Sets TurnsPerYear to 12 unless it is 4, 12, 24 or 48, then rereads the
+// Sets TurnsPerYear to 12 unless it is 4, 12, 24, 36 or 48, then rereads the
 // turn names of that many turns from LocalStringsFile (later entries stay).
 void LoadTurnNames();
 

@@ -610,6 +610,13 @@ class TScriptEngine {
   // The selected faction's record of the region (made when missing) becomes
   // the current region; the errors reported.
   int32_t SelectRegionRecord(int32_t regionUID);
+
+  // ---- Scenario set-up, region setters, garrisons and map knowledge family ----
+  // A number a script wrote for a setter: "+5" reads as 5, other text as StrToIntSafe reads it (0 when it is none).
+  static int32_t SetterNumber(std::string_view piece);
+  // The game file a ScenName value names: one file under the scenarios folder, or under the saves or scenarios
+  // folder for a name starting with "\Saves\" or "\Scens\"; empty when the name would lead anywhere else.
+  static std::string ScenarioFilePath(std::string_view name);
 };
 
 // The events the console forced for the next end of turn, by name in upper

@@ -4,14 +4,6 @@
 
 namespace tolk {
 
-int32_t TScriptEngine::ScenName(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.ScenName");
-  return 0;
-}
-int32_t TScriptEngine::ScenDispName(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.ScenDispName");
-  return 0;
-}
 int32_t TScriptEngine::MsgNeedRegion(const TScriptParams& /*params*/) {
   TOLK_NOT_BUILT("TScriptEngine.MsgNeedRegion");
   return 0;
@@ -732,112 +724,12 @@ int32_t TScriptEngine::PayOption(const TScriptParams& /*params*/) {
   TOLK_NOT_BUILT("TScriptEngine.PayOption");
   return 0;
 }
-int32_t TScriptEngine::SetLoyalty(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.SetLoyalty");
-  return 0;
-}
-int32_t TScriptEngine::SetControl(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.SetControl");
-  return 0;
-}
-int32_t TScriptEngine::CivLevel(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.CivLevel");
-  return 0;
-}
-int32_t TScriptEngine::RegionStyle(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.RegionStyle");
-  return 0;
-}
-int32_t TScriptEngine::SetFacStyle(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.SetFacStyle");
-  return 0;
-}
-int32_t TScriptEngine::Transport(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.Transport");
-  return 0;
-}
-int32_t TScriptEngine::VP(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.VP");
-  return 0;
-}
-int32_t TScriptEngine::BlockState(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.BlockState");
-  return 0;
-}
-int32_t TScriptEngine::ColonialPen(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.ColonialPen");
-  return 0;
-}
-int32_t TScriptEngine::ChgColonialPen(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.ChgColonialPen");
-  return 0;
-}
-int32_t TScriptEngine::Development(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.Development");
-  return 0;
-}
-int32_t TScriptEngine::PlannedCityName(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.PlannedCityName");
-  return 0;
-}
-int32_t TScriptEngine::ColStatus(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.ColStatus");
-  return 0;
-}
 int32_t TScriptEngine::ChgResSites(const TScriptParams& /*params*/) {
   TOLK_NOT_BUILT("TScriptEngine.ChgResSites");
   return 0;
 }
 int32_t TScriptEngine::DiscoverResSites(const TScriptParams& /*params*/) {
   TOLK_NOT_BUILT("TScriptEngine.DiscoverResSites");
-  return 0;
-}
-int32_t TScriptEngine::SetUnknownRegions(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.SetUnknownRegions");
-  return 0;
-}
-int32_t TScriptEngine::SetKnownRegions(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.SetKnownRegions");
-  return 0;
-}
-int32_t TScriptEngine::SetRegionsAllKnown(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.SetRegionsAllKnown");
-  return 0;
-}
-int32_t TScriptEngine::SetAllRegionsToDefaultOwner(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.SetAllRegionsToDefaultOwner");
-  return 0;
-}
-int32_t TScriptEngine::SetLegitOwner(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.SetLegitOwner");
-  return 0;
-}
-int32_t TScriptEngine::MapOffSets(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.MapOffSets");
-  return 0;
-}
-int32_t TScriptEngine::MapBounds(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.MapBounds");
-  return 0;
-}
-int32_t TScriptEngine::ScenTurns(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.ScenTurns");
-  return 0;
-}
-int32_t TScriptEngine::ScenStart(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.ScenStart");
-  return 0;
-}
-int32_t TScriptEngine::ScenEnd(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.ScenEnd");
-  return 0;
-}
-int32_t TScriptEngine::ChgScenEnd(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.ChgScenEnd");
-  return 0;
-}
-int32_t TScriptEngine::TurnsPerYear(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.TurnsPerYear");
   return 0;
 }
 int32_t TScriptEngine::ChgGroupFixing(const TScriptParams& /*params*/) {
@@ -958,18 +850,6 @@ int32_t TScriptEngine::ObsoleteStrucGen(const TScriptParams& /*params*/) {
 }
 int32_t TScriptEngine::ChgOption(const TScriptParams& /*params*/) {
   TOLK_NOT_BUILT("TScriptEngine.ChgOption");
-  return 0;
-}
-int32_t TScriptEngine::AddGarrison(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.AddGarrison");
-  return 0;
-}
-int32_t TScriptEngine::ClearGarrisons(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.ClearGarrisons");
-  return 0;
-}
-int32_t TScriptEngine::ChgOneTurnMod(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.ChgOneTurnMod");
   return 0;
 }
 int32_t TScriptEngine::SetFactionAttribute(const TScriptParams& /*params*/) {

@@ -93,10 +93,10 @@ TEST_F(ScriptParserTest, SkippedLinesSayNothingAndUnknownWordsAreListedUncounted
       "SCRIPTNAME",       // 11
   };
   const Lines body = RunBody(script);
+  // Line 10 reaches its handler, which has no game file to name in an engine without a game: no line, no error.
   EXPECT_EQ(body, (Lines{"=> Unknown keyword at line 3 null", "=> Unknown keyword at line 7 Foo"}));
   EXPECT_EQ(errors_, 0);
   EXPECT_EQ(engine_.Report.front(), "No error in this script");
-  EXPECT_EQ(CountLogLines("TScriptEngine.ScenName"), 1);
   EXPECT_EQ(CountLogLines("Unknown Keyword: "), 2);
   // The unknown-keyword entries are not saved on their own: only the framed
   // report is on disk.
