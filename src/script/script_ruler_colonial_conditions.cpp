@@ -255,7 +255,7 @@ int32_t TScriptEngine::EvalRuler(const TScriptParams& params) {
   }
   if (!present) EventStatus = 1;
   if (negated) EventStatus = EventStatus == 2 ? 1 : 2;
-  const TRulerDef* def = rulers->Get(rulerIndex);
+  const TRulerDef* def = rulers->Get(rulerUID);
   ReportLine({"EvalRuler:", SelFaction->GetFactionName(),
               negated ? "searching for the absence of Ruler/Minister" : "searching for the presence of Ruler/Minister",
               def ? def->Name : std::string(), "Position (-1 = all):", IntToText(position), Verdict(EventStatus)});
