@@ -305,10 +305,13 @@ TEST_F(PowerConditionsTest, StructureCountsOverTheMapCountEveryFactionsCities) {
   EXPECT_EQ(LastLine(), Values({"EvalStrucCount:", "FAC ALL", "Count of structures in area", "MAP", "found",
                                 std::to_string(cities), "Evaluating", std::to_string(cities), ">=", "1", ":", "True"}));
   // A faction's count over the map makes no record of the regions it has none of.
+  const int32_t unrecorded = EmptyLandRegions(1).front();
+  if (TRegion* record = Ardenia->Regions->Fetch(unrecorded, false)) Ardenia->Regions->Remove(record);
   EnterConditions(nullptr);
   EXPECT_EQ(Engine->EvalStrucCount({"MAP", "ARD", "STRUCKIND 2", ">=", "1"}), 0);
   EXPECT_EQ(Engine->SelFaction, Ardenia);
-  EXPECT_EQ(Ardenia->Regions->Count(), recordsBefore);
+  EXPECT_EQ(Ardenia->Regions->Fetch(unrecorded, false), nullptr);
+  EXPECT_LE(Ardenia->Regions->Count(), recordsBefore);
 }
 
 TEST_F(PowerConditionsTest, StructureCountsInAnAreaFollowTheLastCriterionAndKeepTheFactionSelected) {

@@ -263,7 +263,7 @@ TEST_F(RulerColonialConditionsTest, ColonialStatusIsTheFactionsOwnOrTheHighestOf
       {nullptr, {"", ">=", "4"}, 1},
       {nullptr, {"", "<", "3"}, 1},
   };
-  const int32_t recordsBefore = Ardenia->Regions->Count();
+  if (TRegion* record = Ardenia->Regions->Fetch(capital, false)) Ardenia->Regions->Remove(record);
   for (const auto& c : cases) {
     TScriptParams params = c.params;
     params[0] = std::to_string(capital);
@@ -272,7 +272,7 @@ TEST_F(RulerColonialConditionsTest, ColonialStatusIsTheFactionsOwnOrTheHighestOf
     EXPECT_EQ(Engine->EventStatus, c.status) << (c.faction ? c.faction->GetFactionTag() : "none") << params[1]
                                              << params[2];
   }
-  EXPECT_EQ(Ardenia->Regions->Count(), recordsBefore) << "a condition never makes a region record";
+  EXPECT_EQ(Ardenia->Regions->Fetch(capital, false), nullptr) << "a condition never makes a region record";
   EnterConditions(nullptr);
   Engine->EvalColStatus({std::to_string(capital), ">=", "3"});
   EXPECT_EQ(Engine->Report.front(), "Line 0:  EvalColStatus: No faction, this will be an absolute test");
