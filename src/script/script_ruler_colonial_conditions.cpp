@@ -122,13 +122,13 @@ int32_t TScriptEngine::EvalRgnDecisionDef(const TScriptParams& params) {
     ReportLine({"=> EvalRgnDecisionDef: No faction selected"});
     ++errors;
   }
-  if (errors > 0) return errors;
-  const int32_t uid = StrToIntSafe(params[0], true, 0);
+  const int32_t uid = params.empty() ? 0 : StrToIntSafe(params[0], true, 0);
   const TRgnDecisionDef* def = DecisionDef(*this, uid);
-  if (!def) {
+  if (!params.empty() && !def) {
     ReportLine({"=> EvalRgnDecisionDef, Invalid decision, UID found", IntToText(uid)});
     ++errors;
   }
+  if (params.size() != 3 || !SelFaction) return errors;
   // The test is still made: a faction holds no uses of a decision that does not exist.
   const int32_t current = SelFaction->GetRgnDecisionFP(uid, true);
   const int32_t value = StrToIntSafe(params[2], true, 0);

@@ -91,6 +91,10 @@ TEST_F(RulerColonialConditionsTest, DecisionUsesAreComparedWithoutThePendingOnes
   EnterConditions(nullptr);
   EXPECT_EQ(Engine->EvalRgnDecisionDef({"2", ">="}), 2);
   EXPECT_EQ(Engine->EventStatus, 2);
+  EnterConditions(nullptr);
+  EXPECT_EQ(Engine->EvalRgnDecisionDef({"0", ">="}), 3);
+  EXPECT_EQ(Engine->Report.back(), "Line 0:  => EvalRgnDecisionDef, Invalid decision, UID found 0");
+  EXPECT_EQ(Engine->EventStatus, 2);
 }
 
 TEST_F(RulerColonialConditionsTest, APendingDecisionIsLookedForInTheSelectedRegion) {
