@@ -13,6 +13,7 @@
 #include "definitions/merchandise.h"
 #include "factions/trade_entries.h"
 #include "forces/unit.h"
+#include "hosting/host.h"
 #include "game_conditions_fixture.h"
 #include "map/structure.h"
 #include "script/event_states.h"
@@ -527,6 +528,39 @@ TEST_F(PowerConditionsTest, AnEventRunsOnceItsEconomyConditionsHoldAndAFailedOne
   EXPECT_EQ(LinesWith(Values({"EvalInflation:", Ardenia->GetFactionName(), "Test done:", "7", "<", "7", ":", "False"})), 1);
   EXPECT_EQ(LinesWith(Values({"EvalStrucCount", "Registry", "3", "used, adding"})), 1);
   EXPECT_GT(Engine->Registers[3], 0);
+}
+
+TEST_F(PowerConditionsTest, TheTurnsEventsStepRunsAnEventOnceTheFactionsEconomyReachesItsCondition) {
+  // The game's own event script, named after the game, as the end of every turn reads it.
+  const std::string savedEvents = EventsFolder;
+  EventsFolder = Scratch.Root + "Events";
+  Game.GameName = "Ledger";
+  Game.GameFile = Scratch.Root + "Saves\\Ledger.hst";
+  Scratch.Write("Events/Ledger.sct",
+                "SelectFaction = ARD\r\n"
+                "StartEvent = Dear money|1|0|NULL|NULL|NULL|NULL\r\n"
+                "Conditions\r\n"
+                "EvalInflation = >=;7\r\n"
+                "Actions\r\n"
+                "EndEvent\r\n");
+  Engine->CurrentEvent.clear();
+  Engine->InConditions = false;
+  Engine->EventStatus = 0;
+  Ardenia->SetInflation(6);
+  ASSERT_TRUE(Game.Host->CheckEvents());
+  const TEventState* state = Game.EventStates->FindByName("Dear money");
+  EXPECT_TRUE(state == nullptr || state->Occurences == 0);
+  EXPECT_EQ(LinesWith(Values({"EvalInflation:", Ardenia->GetFactionName(), "Test done:", "6", ">=", "7", ":", "False"})),
+            1)
+      << ::testing::PrintToString(Engine->Report);
+  // The next turn the figure is there: the event fires, once.
+  Ardenia->SetInflation(7);
+  ++Game.CurrentTurn;
+  ASSERT_TRUE(Game.Host->CheckEvents());
+  state = Game.EventStates->FindByName("Dear money");
+  ASSERT_NE(state, nullptr) << ::testing::PrintToString(Engine->Report);
+  EXPECT_EQ(state->Occurences, 1);
+  EventsFolder = savedEvents;
 }
 
 }  // namespace
