@@ -130,8 +130,18 @@ TEST_F(PowerConditionsTest, FriendlyPowerCountsOwnUnitsFullyAndAlliesHalfPerHund
     EXPECT_EQ(Engine->EventStatus, c.status) << c.params[0] << c.params[3] << c.params[2];
     EXPECT_EQ(LastLine(), Trace(around, c.params[3], c.params[2], c.status == 2, 1));
   }
-  // Own, allied and enemy power with the figures of a known case: Own 10, Allied 30 (own included), Enemy 20.
-  EXPECT_EQ(Ratio(10, 20, 20), 100);
+}
+
+TEST_F(PowerConditionsTest, OneOwnUnitTwoAlliedAndTwoEnemyOfEqualPowerMakeAnEvenRatio) {
+  // Own P, Allied 3P with the own unit, Enemy 2P: Friendly is P + 2P / 2 = 2P, the ratio 100.
+  const int32_t power = AddUnit(*Ardenia, centre_, BrigadeDef)->GetPower();
+  for (TFaction* faction : {Marisc, Marisc, Volskia, Volskia})
+    ASSERT_EQ(AddUnit(*faction, centre_, BrigadeDef)->GetPower(), power);
+  for (const auto& [ratio, status] : {std::pair{"100", 2}, std::pair{"101", 1}}) {
+    EnterConditions(Ardenia);
+    EXPECT_EQ(Engine->CheckPowerRatio({"LAND", "1", ratio, ">=", "50"}), 0);
+    EXPECT_EQ(Engine->EventStatus, status) << ratio << ": " << LastLine();
+  }
 }
 
 TEST_F(PowerConditionsTest, LockedUnitsCountTheirPercentAndBlockedRegionsNothing) {
