@@ -112,42 +112,6 @@ int32_t TScriptEngine::EvalEducation(const TScriptParams& /*params*/) {
   TOLK_NOT_BUILT("TScriptEngine.EvalEducation");
   return 0;
 }
-int32_t TScriptEngine::ActorEnabled(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.ActorEnabled");
-  return 0;
-}
-int32_t TScriptEngine::ActorDisabled(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.ActorDisabled");
-  return 0;
-}
-int32_t TScriptEngine::ActorUnderUse(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.ActorUnderUse");
-  return 0;
-}
-int32_t TScriptEngine::CheckOption(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.CheckOption");
-  return 0;
-}
-int32_t TScriptEngine::CanPayOption(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.CanPayOption");
-  return 0;
-}
-int32_t TScriptEngine::EvalReplacement(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.EvalReplacement");
-  return 0;
-}
-int32_t TScriptEngine::EvalTechKnown(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.EvalTechKnown");
-  return 0;
-}
-int32_t TScriptEngine::IsObsoleteModelGen(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.IsObsoleteModelGen");
-  return 0;
-}
-int32_t TScriptEngine::IsObsoleteStrucGen(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.IsObsoleteStrucGen");
-  return 0;
-}
 int32_t TScriptEngine::FacModifierExists(const TScriptParams& /*params*/) {
   TOLK_NOT_BUILT("TScriptEngine.FacModifierExists");
   return 0;
@@ -162,70 +126,6 @@ int32_t TScriptEngine::EvalIsAtWarWith(const TScriptParams& /*params*/) {
 }
 int32_t TScriptEngine::EvalIsAtPeaceWith(const TScriptParams& /*params*/) {
   TOLK_NOT_BUILT("TScriptEngine.EvalIsAtPeaceWith");
-  return 0;
-}
-int32_t TScriptEngine::EvalRuler(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.EvalRuler");
-  return 0;
-}
-int32_t TScriptEngine::EvalColStatusArea(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.EvalColStatusArea");
-  return 0;
-}
-int32_t TScriptEngine::EvalColStatus(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.EvalColStatus");
-  return 0;
-}
-int32_t TScriptEngine::EvalSOI(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.EvalSOI");
-  return 0;
-}
-int32_t TScriptEngine::EvalFacRelationships(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.EvalFacRelationships");
-  return 0;
-}
-int32_t TScriptEngine::EvalColPen(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.EvalColPen");
-  return 0;
-}
-int32_t TScriptEngine::EvalRgnDecisionDef(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.EvalRgnDecisionDef");
-  return 0;
-}
-int32_t TScriptEngine::EvalRgnDecisionAct(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.EvalRgnDecisionAct");
-  return 0;
-}
-int32_t TScriptEngine::IsRgnDecisionActValid(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.IsRgnDecisionActValid");
-  return 0;
-}
-int32_t TScriptEngine::CheckPowerRatio(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.CheckPowerRatio");
-  return 0;
-}
-int32_t TScriptEngine::EvalAreaPowerRatio(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.EvalAreaPowerRatio");
-  return 0;
-}
-int32_t TScriptEngine::EvalStrucProduction(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.EvalStrucProduction");
-  return 0;
-}
-int32_t TScriptEngine::EvalStrucCount(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.EvalStrucCount");
-  return 0;
-}
-int32_t TScriptEngine::EvalInflation(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.EvalInflation");
-  return 0;
-}
-int32_t TScriptEngine::EvalPrisoners(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.EvalPrisoners");
-  return 0;
-}
-int32_t TScriptEngine::EvalNatThreats(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.EvalNatThreats");
   return 0;
 }
 int32_t TScriptEngine::CreateFaction(const TScriptParams& /*params*/) {
@@ -846,10 +746,6 @@ int32_t TScriptEngine::ObsoleteModelGen(const TScriptParams& /*params*/) {
 }
 int32_t TScriptEngine::ObsoleteStrucGen(const TScriptParams& /*params*/) {
   TOLK_NOT_BUILT("TScriptEngine.ObsoleteStrucGen");
-  return 0;
-}
-int32_t TScriptEngine::ChgOption(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.ChgOption");
   return 0;
 }
 int32_t TScriptEngine::SetFactionAttribute(const TScriptParams& /*params*/) {
