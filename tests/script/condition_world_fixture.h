@@ -11,6 +11,7 @@
 
 #include "definitions/structures.h"
 #include "factions/faction.h"
+#include "forces/group.h"
 #include "game/game_fixture.h"
 #include "game/game_sim.h"
 #include "map/map_constants.h"
@@ -23,8 +24,8 @@
 
 namespace tolk::testing {
 
-constexpr uint8_t ConditionsHeld = 2;
-constexpr uint8_t ConditionsStopped = 1;
+constexpr uint8_t WorldHeld = 2;
+constexpr uint8_t WorldStopped = 1;
 // The demo's structure definitions.
 constexpr int32_t WorldCityDef = 0, WorldFortDef = 1, WorldDepotDef = 2, WorldHarbourDef = 3, WorldFactoryDef = 6;
 
@@ -48,7 +49,7 @@ class ConditionWorldTest : public DemoGameTest {
     Engine = std::make_unique<TScriptEngine>(&Game);
     Engine->CurrentEvent = "Test event";
     Engine->InConditions = true;
-    Engine->EventStatus = ConditionsHeld;
+    Engine->EventStatus = WorldHeld;
     // Loyalty is the record's own value, and only enemy stacks make a siege.
     rulSimpleLoyalty = false;
     Game.LoyaltyRule = false;
@@ -64,7 +65,7 @@ class ConditionWorldTest : public DemoGameTest {
 
   // Runs a condition from the start of a fresh line: the status back to "held so far", the report emptied.
   int32_t Run(int32_t (TScriptEngine::*handler)(const TScriptParams&), const TScriptParams& params) {
-    Engine->EventStatus = ConditionsHeld;
+    Engine->EventStatus = WorldHeld;
     Engine->Report.clear();
     return (Engine.get()->*handler)(params);
   }

@@ -21,8 +21,8 @@
 namespace tolk {
 namespace {
 
-using testing::ConditionsHeld;
-using testing::ConditionsStopped;
+using testing::WorldHeld;
+using testing::WorldStopped;
 using Handler = int32_t (TScriptEngine::*)(const TScriptParams&);
 
 // The demo's Volskayan battalion.
@@ -53,20 +53,20 @@ TEST_F(RegionConditionsTest, EvalRgnOwnedTestsTheOwnerAndItsFriendsWithAndWithou
     uint8_t Status;
   };
   const std::vector<Case> cases = {
-      {Ardenia, {Uid(0)}, ConditionsHeld},
-      {Ardenia, {Uid(0), " NOT"}, ConditionsStopped},
-      {Ardenia, {Uid(1)}, ConditionsStopped},
-      {Ardenia, {Uid(1), "not"}, ConditionsHeld},
+      {Ardenia, {Uid(0)}, WorldHeld},
+      {Ardenia, {Uid(0), " NOT"}, WorldStopped},
+      {Ardenia, {Uid(1)}, WorldStopped},
+      {Ardenia, {Uid(1), "not"}, WorldHeld},
       // Nobody owns it, so no friend owns it either.
-      {Ardenia, {Uid(1), "FriendToo"}, ConditionsStopped},
-      {Ardenia, {Uid(1), "NOT", "FRIENDTOO"}, ConditionsHeld},
+      {Ardenia, {Uid(1), "FriendToo"}, WorldStopped},
+      {Ardenia, {Uid(1), "NOT", "FRIENDTOO"}, WorldHeld},
       // Another faction's region: only FRIENDTOO accepts an ally.
-      {Ardenia, {Uid(2)}, ConditionsStopped},
-      {Ardenia, {Uid(2), "FRIENDTOO"}, ConditionsHeld},
-      {Maritia, {Uid(2), "FRIENDTOO"}, ConditionsStopped},
-      {Maritia, {Uid(2), "FRIENDTOO", "NOT"}, ConditionsHeld},
+      {Ardenia, {Uid(2)}, WorldStopped},
+      {Ardenia, {Uid(2), "FRIENDTOO"}, WorldHeld},
+      {Maritia, {Uid(2), "FRIENDTOO"}, WorldStopped},
+      {Maritia, {Uid(2), "FRIENDTOO", "NOT"}, WorldHeld},
       // The own region counts as a friend's.
-      {Ardenia, {Uid(0), "FRIENDTOO"}, ConditionsHeld},
+      {Ardenia, {Uid(0), "FRIENDTOO"}, WorldHeld},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Selected->GetFactionTag() + " " + c.Params[0] + (c.Params.size() > 1 ? " " + c.Params[1] : ""));
@@ -96,7 +96,7 @@ TEST_F(RegionConditionsTest, EvalRgnOwnedWithUpdateSelMovesTheSelectionToTheOwne
     TScriptParams params{Uid(0), "FRIENDTOO", "UpdateSel"};
     if (negated) params.push_back("NOT");
     EXPECT_EQ(Run(&TScriptEngine::EvalRgnOwned, params), 0);
-    EXPECT_EQ(Engine->EventStatus, negated ? ConditionsStopped : ConditionsHeld);
+    EXPECT_EQ(Engine->EventStatus, negated ? WorldStopped : WorldHeld);
     EXPECT_EQ(Engine->SelFaction, Ardenia);
     EXPECT_EQ(Engine->SelRegion, FoundRecord(*Ardenia, At(0)));
   }
@@ -104,7 +104,7 @@ TEST_F(RegionConditionsTest, EvalRgnOwnedWithUpdateSelMovesTheSelectionToTheOwne
   Engine->SelFaction = Maritia;
   Engine->SetCurrentRegion(nullptr);
   EXPECT_EQ(Run(&TScriptEngine::EvalRgnOwned, {Uid(0), "FRIENDTOO", "UPDATESEL"}), 0);
-  EXPECT_EQ(Engine->EventStatus, ConditionsStopped);
+  EXPECT_EQ(Engine->EventStatus, WorldStopped);
   EXPECT_EQ(Engine->SelFaction, Maritia);
   EXPECT_EQ(Engine->SelRegion, nullptr);
 }
@@ -172,7 +172,7 @@ TEST_F(RegionConditionsTest, TheRegionConditionsReportTheirErrorsAndNeverFailThe
     Engine->SelFaction = c.Faction ? Ardenia : nullptr;
     Engine->SetCurrentRegion(nullptr);
     EXPECT_EQ(Run(c.Run, c.Params), 1);
-    EXPECT_EQ(Engine->EventStatus, ConditionsHeld);
+    EXPECT_EQ(Engine->EventStatus, WorldHeld);
     EXPECT_EQ(Engine->Report, std::vector<std::string>{Line(c.Line)});
     EXPECT_EQ(Ardenia->Regions->Count(), ardeniaRecords);
   }
@@ -187,17 +187,17 @@ TEST_F(RegionConditionsTest, NotEnemyFailsWhereAnActiveEnemyStackBesiegesTheFact
   Game.RegionCmns->Update(At(0), RegionUpdateGroups);
   Engine->SelFaction = Ardenia;
   EXPECT_EQ(Run(&TScriptEngine::NotEnemy, {Uid(0)}), 0);
-  EXPECT_EQ(Engine->EventStatus, ConditionsStopped);
+  EXPECT_EQ(Engine->EventStatus, WorldStopped);
   EXPECT_EQ(Engine->Report, std::vector<std::string>{Line({"NotEnemy:", "Checking", Uid(0), Common(At(0)).Name,
                                                            "Not Enemy to ", Ardenia->GetFactionName() + ": result is ",
                                                            "False"})});
   // NOT is not read: a region without enemies holds, whatever the extra word.
   EXPECT_EQ(Run(&TScriptEngine::NotEnemy, {Uid(1)}), 0);
-  EXPECT_EQ(Engine->EventStatus, ConditionsHeld);
+  EXPECT_EQ(Engine->EventStatus, WorldHeld);
   // A passive stack besieges nobody.
   enemy->Posture = psPassive;
   EXPECT_EQ(Run(&TScriptEngine::NotEnemy, {Uid(0)}), 0);
-  EXPECT_EQ(Engine->EventStatus, ConditionsHeld);
+  EXPECT_EQ(Engine->EventStatus, WorldHeld);
 }
 
 TEST_F(RegionConditionsTest, EvalRgnVPAndEvalRgnObjHoldOnlyWhatTheFactionHolds) {
@@ -215,18 +215,18 @@ TEST_F(RegionConditionsTest, EvalRgnVPAndEvalRgnObjHoldOnlyWhatTheFactionHolds) 
     const char* Words;
   };
   const std::vector<Case> cases = {
-      {&TScriptEngine::EvalRgnVP, Ardenia, {Uid(0)}, ConditionsHeld, "for the presence of VP"},
-      {&TScriptEngine::EvalRgnVP, Ardenia, {Uid(0), "NOT"}, ConditionsStopped, "for the absence of VP"},
-      {&TScriptEngine::EvalRgnVP, Ardenia, {Uid(1)}, ConditionsStopped, "for the presence of VP"},
-      {&TScriptEngine::EvalRgnVP, Ardenia, {Uid(1), "Not"}, ConditionsHeld, "for the absence of VP"},
-      {&TScriptEngine::EvalRgnVP, Volskia, {Uid(0)}, ConditionsStopped, "for the presence of VP"},
-      {&TScriptEngine::EvalRgnObj, Ardenia, {Uid(0)}, ConditionsHeld, "for the presence of objective"},
-      {&TScriptEngine::EvalRgnObj, Ardenia, {Uid(0), "NOT"}, ConditionsStopped, "for the absence of objective"},
+      {&TScriptEngine::EvalRgnVP, Ardenia, {Uid(0)}, WorldHeld, "for the presence of VP"},
+      {&TScriptEngine::EvalRgnVP, Ardenia, {Uid(0), "NOT"}, WorldStopped, "for the absence of VP"},
+      {&TScriptEngine::EvalRgnVP, Ardenia, {Uid(1)}, WorldStopped, "for the presence of VP"},
+      {&TScriptEngine::EvalRgnVP, Ardenia, {Uid(1), "Not"}, WorldHeld, "for the absence of VP"},
+      {&TScriptEngine::EvalRgnVP, Volskia, {Uid(0)}, WorldStopped, "for the presence of VP"},
+      {&TScriptEngine::EvalRgnObj, Ardenia, {Uid(0)}, WorldHeld, "for the presence of objective"},
+      {&TScriptEngine::EvalRgnObj, Ardenia, {Uid(0), "NOT"}, WorldStopped, "for the absence of objective"},
       // Not an objective of Ardenia there.
-      {&TScriptEngine::EvalRgnObj, Ardenia, {Uid(1)}, ConditionsStopped, "for the presence of objective"},
+      {&TScriptEngine::EvalRgnObj, Ardenia, {Uid(1)}, WorldStopped, "for the presence of objective"},
       // Volskia's objective, held by Ardenia's city.
-      {&TScriptEngine::EvalRgnObj, Volskia, {Uid(0)}, ConditionsStopped, "for the presence of objective"},
-      {&TScriptEngine::EvalRgnObj, Volskia, {Uid(0), "NOT"}, ConditionsHeld, "for the absence of objective"},
+      {&TScriptEngine::EvalRgnObj, Volskia, {Uid(0)}, WorldStopped, "for the presence of objective"},
+      {&TScriptEngine::EvalRgnObj, Volskia, {Uid(0), "NOT"}, WorldHeld, "for the absence of objective"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.Words) + " " + c.Params[0] + " " + c.Selected->GetFactionTag());
@@ -236,7 +236,7 @@ TEST_F(RegionConditionsTest, EvalRgnVPAndEvalRgnObjHoldOnlyWhatTheFactionHolds) 
     const std::string label = c.Run == &TScriptEngine::EvalRgnVP ? "EvalRgnVP:" : "EvalRgnObj:";
     EXPECT_EQ(Engine->Report, std::vector<std::string>{Line({label, "Checking", c.Params[0],
                                                              Common(std::stoi(c.Params[0])).Name, c.Words,
-                                                             c.Status == ConditionsHeld ? "True" : "False"})});
+                                                             c.Status == WorldHeld ? "True" : "False"})});
   }
 }
 
@@ -255,18 +255,18 @@ TEST_F(RegionConditionsTest, EvalBesiegedAndEvalBlockadedReadTheSelectedRecordOr
     uint8_t Status;
   };
   const std::vector<Case> cases = {
-      {&TScriptEngine::EvalBesieged, true, false, {}, ConditionsHeld},
-      {&TScriptEngine::EvalBesieged, true, false, {"NOT"}, ConditionsStopped},
-      {&TScriptEngine::EvalBesieged, false, true, {}, ConditionsStopped},
-      {&TScriptEngine::EvalBesieged, false, true, {"not"}, ConditionsHeld},
-      {&TScriptEngine::EvalBesieged, false, true, {"ALL"}, ConditionsHeld},
-      {&TScriptEngine::EvalBesieged, true, false, {"all", "NOT"}, ConditionsHeld},
-      {&TScriptEngine::EvalBesieged, true, false, {"ALL"}, ConditionsStopped},
-      {&TScriptEngine::EvalBlockaded, true, false, {}, ConditionsHeld},
-      {&TScriptEngine::EvalBlockaded, true, false, {"NOT"}, ConditionsStopped},
-      {&TScriptEngine::EvalBlockaded, false, true, {}, ConditionsStopped},
-      {&TScriptEngine::EvalBlockaded, false, true, {"ALL"}, ConditionsHeld},
-      {&TScriptEngine::EvalBlockaded, true, false, {"ALL", "NOT"}, ConditionsHeld},
+      {&TScriptEngine::EvalBesieged, true, false, {}, WorldHeld},
+      {&TScriptEngine::EvalBesieged, true, false, {"NOT"}, WorldStopped},
+      {&TScriptEngine::EvalBesieged, false, true, {}, WorldStopped},
+      {&TScriptEngine::EvalBesieged, false, true, {"not"}, WorldHeld},
+      {&TScriptEngine::EvalBesieged, false, true, {"ALL"}, WorldHeld},
+      {&TScriptEngine::EvalBesieged, true, false, {"all", "NOT"}, WorldHeld},
+      {&TScriptEngine::EvalBesieged, true, false, {"ALL"}, WorldStopped},
+      {&TScriptEngine::EvalBlockaded, true, false, {}, WorldHeld},
+      {&TScriptEngine::EvalBlockaded, true, false, {"NOT"}, WorldStopped},
+      {&TScriptEngine::EvalBlockaded, false, true, {}, WorldStopped},
+      {&TScriptEngine::EvalBlockaded, false, true, {"ALL"}, WorldHeld},
+      {&TScriptEngine::EvalBlockaded, true, false, {"ALL", "NOT"}, WorldHeld},
   };
   for (const Case& c : cases) {
     const bool besieged = c.Run == &TScriptEngine::EvalBesieged;
@@ -303,11 +303,11 @@ TEST_F(RegionConditionsTest, EvalBesiegedWithAllWhereNoCityStandsFailsUnlessNega
     const std::string label = handler == &TScriptEngine::EvalBesieged ? "EvalBesieged:" : "EvalBlockaded:";
     SCOPED_TRACE(label);
     EXPECT_EQ(Run(handler, {"ALL"}), 0);
-    EXPECT_EQ(Engine->EventStatus, ConditionsStopped);
+    EXPECT_EQ(Engine->EventStatus, WorldStopped);
     EXPECT_EQ(Engine->Report, std::vector<std::string>{Line({label, "Checking", Uid(1), Common(At(1)).Name,
                                                              "no faction owns a structure here", "False"})});
     EXPECT_EQ(Run(handler, {"ALL", "NOT"}), 0);
-    EXPECT_EQ(Engine->EventStatus, ConditionsHeld);
+    EXPECT_EQ(Engine->EventStatus, WorldHeld);
   }
 }
 
@@ -324,14 +324,14 @@ TEST_F(RegionConditionsTest, EvalRgnStrucFindsStructuresBySearchType) {
     uint8_t Status;
   };
   const std::vector<Case> cases = {
-      {"STRUCKIND 2", ConditionsHeld},     {"STRUCKIND 3", ConditionsHeld},  {"STRUCKIND 4", ConditionsStopped},
-      {stationDef.c_str(), ConditionsHeld}, {otherDef.c_str(), ConditionsStopped}, {"strucsub 3", ConditionsHeld},
-      {"STRUCSUB 4", ConditionsStopped},   {"STRUCFAM 9", ConditionsHeld},   {"STRUCFAM 8", ConditionsStopped},
-      {"STRUCATR *Railroad1*", ConditionsHeld}, {"STRUCATR *Railroad2*", ConditionsStopped},
+      {"STRUCKIND 2", WorldHeld},     {"STRUCKIND 3", WorldHeld},  {"STRUCKIND 4", WorldStopped},
+      {stationDef.c_str(), WorldHeld}, {otherDef.c_str(), WorldStopped}, {"strucsub 3", WorldHeld},
+      {"STRUCSUB 4", WorldStopped},   {"STRUCFAM 9", WorldHeld},   {"STRUCFAM 8", WorldStopped},
+      {"STRUCATR *Railroad1*", WorldHeld}, {"STRUCATR *Railroad2*", WorldStopped},
       // Without a search type every structure matches.
-      {"ANY", ConditionsHeld},
+      {"ANY", WorldHeld},
       // The last search word found decides: STRUCATR comes after STRUCKIND.
-      {"STRUCKIND 2 STRUCATR", ConditionsStopped},
+      {"STRUCKIND 2 STRUCATR", WorldStopped},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Search);
@@ -340,7 +340,7 @@ TEST_F(RegionConditionsTest, EvalRgnStrucFindsStructuresBySearchType) {
       TScriptParams params{Uid(0), "ARD", c.Search};
       if (negated) params.push_back("NOT");
       EXPECT_EQ(Run(&TScriptEngine::EvalRgnStruc, params), 0);
-      EXPECT_EQ(Engine->EventStatus == ConditionsHeld, (c.Status == ConditionsHeld) != negated);
+      EXPECT_EQ(Engine->EventStatus == WorldHeld, (c.Status == WorldHeld) != negated);
       // The named faction and its record become the selection.
       EXPECT_EQ(Engine->SelFaction, Ardenia);
       EXPECT_EQ(Engine->SelRegion, FoundRecord(*Ardenia, At(0)));
@@ -375,7 +375,7 @@ TEST_F(RegionConditionsTest, EvalRgnStrucWithFacAllSelectsTheFactionOfTheLastMat
     Engine->SelFaction = nullptr;
     Engine->SetCurrentRegion(nullptr);
     EXPECT_EQ(Run(&TScriptEngine::EvalRgnStruc, {Uid(0), "FACALL", c.Search}), 0);
-    EXPECT_EQ(Engine->EventStatus, ConditionsHeld);
+    EXPECT_EQ(Engine->EventStatus, WorldHeld);
     EXPECT_EQ(Engine->SelFaction, c.Selected);
     EXPECT_EQ(Engine->SelRegion, FoundRecord(*c.Selected, At(0)));
   }
@@ -383,11 +383,11 @@ TEST_F(RegionConditionsTest, EvalRgnStrucWithFacAllSelectsTheFactionOfTheLastMat
   Engine->SelFaction = Maritia;
   Engine->SetCurrentRegion(nullptr);
   EXPECT_EQ(Run(&TScriptEngine::EvalRgnStruc, {Uid(0), "FACALL", "STRUCKIND 1"}), 0);
-  EXPECT_EQ(Engine->EventStatus, ConditionsStopped);
+  EXPECT_EQ(Engine->EventStatus, WorldStopped);
   EXPECT_EQ(Engine->SelFaction, Maritia);
   // FACALL is one exact word: in lower case it is read as a tag that names nobody.
   EXPECT_EQ(Run(&TScriptEngine::EvalRgnStruc, {Uid(0), "facall", "STRUCKIND 4"}), 0);
-  EXPECT_EQ(Engine->EventStatus, ConditionsStopped);
+  EXPECT_EQ(Engine->EventStatus, WorldStopped);
   EXPECT_EQ(Engine->SelFaction, nullptr);
 }
 
@@ -396,15 +396,15 @@ TEST_F(RegionConditionsTest, EvalRgnStrucWithMinusOneReadsTheSelectedRegionAndOt
   Engine->SelFaction = Ardenia;
   Engine->SetCurrentRegion(nullptr);
   EXPECT_EQ(Run(&TScriptEngine::EvalRgnStruc, {"-1", "ARD", "STRUCKIND 2"}), 0);
-  EXPECT_EQ(Engine->EventStatus, ConditionsHeld);
+  EXPECT_EQ(Engine->EventStatus, WorldHeld);
   EXPECT_EQ(Engine->Report,
             std::vector<std::string>{Line({"[Warning] EvalRgnStruc", "The region is still at -1, exiting silently."})});
   EXPECT_EQ(Run(&TScriptEngine::EvalRgnStruc, {"-1", "ARD", "STRUCKIND 2", "NOT"}), 0);
-  EXPECT_EQ(Engine->EventStatus, ConditionsHeld);
+  EXPECT_EQ(Engine->EventStatus, WorldHeld);
 
   Engine->SetCurrentRegion(FoundRecord(*Ardenia, At(2)));
   EXPECT_EQ(Run(&TScriptEngine::EvalRgnStruc, {"-1", "ARD", "STRUCKIND 2"}), 0);
-  EXPECT_EQ(Engine->EventStatus, ConditionsHeld);
+  EXPECT_EQ(Engine->EventStatus, WorldHeld);
   EXPECT_EQ(Engine->SelRegion, FoundRecord(*Ardenia, At(2)));
 }
 
@@ -421,11 +421,11 @@ TEST_F(RegionConditionsTest, EvalRgnStrucNamingNoFactionFindsNoStructure) {
     Engine->SelFaction = Ardenia;
     Engine->SetCurrentRegion(FoundRecord(*Ardenia, At(0)));
     EXPECT_EQ(Run(&TScriptEngine::EvalRgnStruc, {Uid(0), c.Tag, "STRUCKIND 2"}), 0);
-    EXPECT_EQ(Engine->EventStatus, ConditionsStopped);
+    EXPECT_EQ(Engine->EventStatus, WorldStopped);
     EXPECT_EQ(Engine->SelFaction, c.Selected);
     EXPECT_EQ(Engine->SelRegion, c.Selected ? FoundRecord(*c.Selected, At(0)) : nullptr);
     EXPECT_EQ(Run(&TScriptEngine::EvalRgnStruc, {Uid(0), c.Tag, "STRUCKIND 2", "NOT"}), 0);
-    EXPECT_EQ(Engine->EventStatus, ConditionsHeld);
+    EXPECT_EQ(Engine->EventStatus, WorldHeld);
   }
   EXPECT_EQ(Volskia->Regions->Count(), volskiaRecords);
 }
