@@ -236,6 +236,22 @@ TEST_F(RegionValuesTest, ThePopulationComparisonsReadTheRegionOrTheNationalAvera
   }
 }
 
+// A faction without national regions has an average of 0.
+TEST_F(RegionValuesTest, TheNationalAverageOfAFactionWithoutNationalRegionsIsZero) {
+  rulSimpleLoyalty = true;
+  Ardenia->CalcNationalRgns();
+  ASSERT_EQ(Ardenia->GetNationalRegions().Count(), 0);
+  Engine->SetCurrentRegion(nullptr);
+  for (const ValueHandler handler :
+       {&TScriptEngine::EvalMilitancy, &TScriptEngine::EvalContentment, &TScriptEngine::EvalEducation}) {
+    ExpectOperators(handler, 0, {}, {"ALL"});
+    EXPECT_EQ(Run(handler, {"=", "0", "NOT", "ALL"}), 0);
+    EXPECT_EQ(Engine->EventStatus, WorldStopped);
+    ASSERT_EQ(Engine->Report.size(), 1U);
+    EXPECT_NE(Engine->Report[0].find("All Nat. region :  0 = 0 : False (Result was Reversed)"), std::string::npos);
+  }
+}
+
 // ---- Weather ----
 
 TEST_F(RegionValuesTest, EvalRgnWeatherComparesAnyRegionsWeatherWithoutASelection) {
