@@ -8,14 +8,17 @@
 #include <utility>
 #include <vector>
 
+#include "core/global_paths.h"
 #include "definitions/structures.h"
 #include "factions/faction.h"
 #include "forces/forces_constants.h"
 #include "forces/group.h"
 #include "map/region.h"
 #include "map/region_common.h"
+#include "script/event_states.h"
 #include "script/script_engine.h"
 #include "settings/settings.h"
+#include "support/test_services.h"
 #include "script/condition_world_fixture.h"
 
 namespace tolk {
@@ -428,6 +431,58 @@ TEST_F(RegionConditionsTest, EvalRgnStrucNamingNoFactionFindsNoStructure) {
     EXPECT_EQ(Engine->EventStatus, WorldHeld);
   }
   EXPECT_EQ(Volskia->Regions->Count(), volskiaRecords);
+}
+
+// ---- Through the parser ----
+
+// In a script the owner test moves the selection for the lines after it, and a region UID naming nothing is an
+// error that leaves the event to its other conditions.
+TEST_F(RegionConditionsTest, AScriptFollowsTheOwnerAndCountsAnUnknownRegionAsAnError) {
+  testing::TempFolder folder;
+  ScriptReportBase = folder.Root + "Scripts\\ScriptReport";
+  ScriptPreParseFile = folder.Root + "Scripts\\ScriptPreParse.txt";
+  ScriptPostParseFile = folder.Root + "Scripts\\ScriptPostParse.txt";
+  EventsFolder = folder.Root + "Events";
+  IncludesFolder = folder.Root + "Includes";
+  AddStructure(At(0), testing::WorldCityDef, *Ardenia);
+  rulSimpleLoyalty = true;
+  Ardenia->Side = 1;
+  Volskia->Side = 1;
+  Ardenia->SetMoney(123);
+  Volskia->SetMoney(7);
+  const std::string unknownUid = std::to_string(Game.RegionCmns->Count() + 1);
+  TScriptEngine& engine = *Game.ScriptEngine;
+  engine.ScriptLines = {
+      "SelectFaction = VOL",
+      "StartEvent = Border Fort|1|0|NULL|NULL|NULL|NULL",
+      "Conditions",
+      "EvalRgnOwned = " + Uid(0) + ";FRIENDTOO;UPDATESEL",
+      "EvalMoney = =;123",
+      "Actions",
+      "EndEvent",
+      "StartEvent = Lost Province|1|0|NULL|NULL|NULL|NULL",
+      "Conditions",
+      "EvalRgnOwned = " + unknownUid,
+      "Actions",
+      "EndEvent",
+  };
+  const int32_t records = Ardenia->Regions->Count();
+  EXPECT_EQ(engine.Parse(ScriptReportBase), 1);
+  const TEventState* border = Game.EventStates->FindByName("Border Fort");
+  ASSERT_NE(border, nullptr);
+  EXPECT_EQ(border->Occurences, 1);
+  const TEventState* lost = Game.EventStates->FindByName("Lost Province");
+  ASSERT_NE(lost, nullptr);
+  EXPECT_EQ(lost->Occurences, 1);
+  EXPECT_EQ(Ardenia->Regions->Count(), records);
+  const auto has = [&engine](const std::string& line) {
+    for (const std::string& reported : engine.Report)
+      if (reported == line) return true;
+    return false;
+  };
+  EXPECT_TRUE(has("Line 3:  EvalRgnOwned: Checking " + Uid(0) + " " + Common(At(0)).Name + " is owned True"));
+  EXPECT_TRUE(has("Line 9:  => EvalRgnOwned, Unknown Region, UID: " + unknownUid));
+  ResetGlobalPaths();
 }
 
 }  // namespace
