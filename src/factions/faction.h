@@ -1654,6 +1654,11 @@ class TFaction {
   // The Grand Area UID of the convoy box at that index; -1 beyond the list or for a region without one.
   int32_t GetConvoyBoxGrandArea(int32_t index) const;
 
+  // ---- Region and faction value conditions: what the faction's battles did to its national morale ----
+  // The national-morale change of each of its battles, one entry per battle in the order they were fought;
+  // emptied at the end of every turn.
+  TIntList BattleMoraleResults;
+
  private:
   explicit TFaction(TFactions* factions);
   // The common start of both constructors: the lists and the fresh values.

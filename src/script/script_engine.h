@@ -617,6 +617,18 @@ class TScriptEngine {
   // The game file a ScenName value names: one file under the scenarios folder, or under the saves or scenarios
   // folder for a name starting with "\Saves\" or "\Scens\"; empty when the name would lead anywhere else.
   static std::string ScenarioFilePath(std::string_view name);
+
+  // ---- Region and faction value conditions: the comparison and the outcome they share ----
+  // Compares the amount with the value by the operator piece ("<", "<=", ">", ">=", "=" as written, "DICE" in
+  // any case: holds when the amount reaches a roll of the value's die) and stops the event when it does not hold.
+  // False for an operator that is none of these: the event is then left as it was.
+  bool CompareAmount(const std::string& op, int32_t amount, int32_t value);
+  // "True" while the conditions still hold, else "False": the last value of every condition's report line.
+  const char* ConditionVerdict() const;
+  // A region UID piece of the region state conditions: an integer other than -1 naming a region of the map.
+  // Otherwise one error line ("=> <keyword>: Param0 is not a known region ..." or the shared unknown-region
+  // line) and false.
+  bool RegionParam(const std::string& keyword, const TScriptParams& params, int32_t& regionUID);
 };
 
 // The events the console forced for the next end of turn, by name in upper
