@@ -1654,6 +1654,16 @@ class TFaction {
   // The Grand Area UID of the convoy box at that index; -1 beyond the list or for a region without one.
   int32_t GetConvoyBoxGrandArea(int32_t index) const;
 
+  // ---- Battle round participants and retreats ----
+  // Frontage taken and elements committed in the current round, line and support.
+  int32_t LineFrontageUsed = 0;
+  int32_t SupportFrontageUsed = 0;
+  int32_t LineCommitted = 0;
+  int32_t SupportCommitted = 0;
+  // -1 lost, 0 undecided, 1 won; the enemy's tag; set when the battle is settled.
+  int32_t BattleResult = 0;
+  std::string BattleEnemyTag;
+
  private:
   explicit TFaction(TFactions* factions);
   // The common start of both constructors: the lists and the fresh values.
