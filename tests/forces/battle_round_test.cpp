@@ -4,13 +4,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "battles/battle_engine.h"
 #include "core/random.h"
+#include "definitions/abilities.h"
 #include "definitions/terrains.h"
+#include "diplomacy/battle_summary.h"
 #include "factions/faction.h"
 #include "forces/battle_fixture.h"
 #include "forces/group.h"
@@ -394,6 +397,60 @@ TEST_F(BattleRoundTest, AStackWithoutAFrontageAbilityHasAFullFrontage) {
   BuildRound(0);
   EXPECT_EQ(attackers_->FrontagePct, 100);
   EXPECT_EQ(defenders_->FrontagePct, 100);
+}
+
+// A frontage ability of the commander gives the stack its frontage: its
+// attack parameter (15) when attacking, its defence parameter (16) otherwise,
+// plus 5 per level above 1. A parameter of exactly 0 or 100 does not count,
+// and without a counting ability the frontage is 100.
+TEST_F(BattleRoundTest, TheCommandersFrontageAbilitySetsTheStackFrontage) {
+  ASSERT_TRUE(Ready());
+  ASSERT_NE(AddUnit(*attackers_, ArdMorvelle), nullptr);
+  TSubUnit* leader = attackers_->GetLeader();
+  ASSERT_NE(leader, nullptr);
+  TAbiDef frontage;
+  frontage.Kind = 3;
+  frontage.Appliance = AbiApplyLeader;
+  leader->Abilities.push_back(std::make_unique<TAbiSubU>());
+  TAbiSubU& ability = *leader->Abilities.back();
+  ability.Def = &frontage;
+  ability.ProgRate = 0;
+  SetFrontage(100, 100, 100, 100);
+  struct Case {
+    int32_t posture, attack, defence, level, pct;
+  } cases[] = {
+      {0, 80, 60, 1, 80}, {0, 80, 60, 3, 90}, {1, 80, 60, 1, 60},   {1, 80, 60, 2, 65},
+      {0, 100, 60, 3, 100}, {0, 0, 60, 3, 100}, {0, 101, 60, 1, 101}, {1, 80, 100, 4, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.posture) + "/" + std::to_string(c.attack) + "/" + std::to_string(c.defence) +
+                 "/" + std::to_string(c.level));
+    attackers_->Posture = c.posture;
+    frontage.Params[15] = c.attack;
+    frontage.Params[16] = c.defence;
+    ability.Level = c.level;
+    BuildRound(1);
+    EXPECT_EQ(attackers_->FrontagePct, c.pct);
+  }
+  leader->Abilities.pop_back();
+}
+
+// Every faction's battle log records each committed element's unit as engaged in the round.
+TEST_F(BattleRoundTest, CommittedElementsAreRecordedInEveryFactionsBattleLog) {
+  ASSERT_TRUE(Ready());
+  SetSupport(*attackers_, false);
+  SetSupport(*defenders_, false);
+  SetFrontage(2, 0, 100, 100);
+  BuildRound(2);
+  TUnit* unit = attackers_->GetUnit(0);
+  ASSERT_EQ(CountOnList(attackers_), 2);
+  const TBattleLogUnitInfo* own = ardenia_->BattleSummary->BattleLog->FindUnitInfo(unit, 2, true);
+  const TBattleLogUnitInfo* seen = volskaya_->BattleSummary->BattleLog->FindUnitInfo(unit, 2, false);
+  ASSERT_NE(own, nullptr);
+  ASSERT_NE(seen, nullptr);
+  EXPECT_EQ(own->Committed, 2);
+  EXPECT_EQ(seen->Committed, 2);
+  EXPECT_EQ(ardenia_->BattleSummary->BattleLog->FindUnitInfo(unit, 2, false), nullptr);
 }
 
 // Who may attack at a range: the reach edge (range + terrain modifier, capped
