@@ -169,10 +169,10 @@ void TBattleEngine::CheckRetreats(int32_t regionUID, int32_t weather, int32_t ro
 
     bool allRetreated = true;
     int32_t menLost = 0;
-    if (stance == StanceRout)
-      AddBattleEvent(*Sim, cbtEventFactionRout, round, faction->GetFactionName(), "");
-    else if (stance == StanceAutoRetreat)
-      AddBattleEvent(*Sim, cbtEventFactionAutoRetreat, round, faction->GetFactionName(), "");
+    // A side's entries name no stack: their text is the round and the faction only.
+    if (Sim && (stance == StanceRout || stance == StanceAutoRetreat))
+      Sim->CombatEvents.Add(stance == StanceRout ? cbtEventFactionRout : cbtEventFactionAutoRetreat,
+                            std::to_string(round) + "|" + faction->GetFactionName());
 
     const std::vector<int32_t> uids = StackUIDs(*record);
     for (size_t i = uids.size(); i-- > 0;) {
@@ -186,9 +186,9 @@ void TBattleEngine::CheckRetreats(int32_t regionUID, int32_t weather, int32_t ro
       const std::string stackName = stack->GetName();
       if (outcome == tmRetreated) {
         stack->MakeRetreat(stance);
-        AddBattleEvent(*Sim, cbtEventGroupRetreatOK, round, faction->GetFactionName(), stackName);
+        if (Sim) AddBattleEvent(*Sim, cbtEventGroupRetreatOK, round, faction->GetFactionName(), stackName);
       } else {
-        AddBattleEvent(*Sim, cbtEventGroupRetreatFail, round, faction->GetFactionName(), stackName);
+        if (Sim) AddBattleEvent(*Sim, cbtEventGroupRetreatFail, round, faction->GetFactionName(), stackName);
       }
       if (outcome == tmEngaged) continue;
       if (outcome == tmRetreated) {

@@ -20,7 +20,9 @@
 #include "forces/models.h"
 #include "forces/sub_unit.h"
 #include "forces/unit.h"
+#include "map/region.h"
 #include "map/region_common.h"
+#include "map/structure.h"
 #include "map/region_table.h"
 #include "settings/settings.h"
 #include "support/dice_seeds.h"
@@ -132,6 +134,33 @@ TEST_F(BattleRoundTest, StacksInTheOpenFightOnTheRegionTerrainWithoutACrossing) 
   for (const TGroup* g : stacks) {
     EXPECT_EQ(g->BattleTerrain, terrain_->UID);
     EXPECT_EQ(g->BattleCrossingKind, -1);
+  }
+}
+
+// A stack sheltered in its faction's city (inside, not passive-attacking)
+// fights on the city battleground; outside it, or attacking, the region's own.
+TEST_F(BattleRoundTest, AStackInsideItsCityFightsOnTheCityBattleground) {
+  ASSERT_TRUE(Ready());
+  ASSERT_NE(TerrainDefs->CityTerrain, nullptr);
+  int32_t cityRegion = -1;
+  for (int32_t i = 0; i < volskaya_->Regions->Count() && cityRegion < 0; ++i) {
+    const TRegion* record = volskaya_->Regions->Get(i);
+    if (record->GetCity() && !record->GetFort() && !record->GetCity()->IsUnderConstruction()) cityRegion = record->UID;
+  }
+  ASSERT_GE(cityRegion, 0) << "the demo gives Volskaya a city";
+  TGroup* garrison = volskaya_->CreateUnitInRegion(cityRegion, VolLineBrigade, false, false);
+  ASSERT_NE(garrison, nullptr);
+  const int32_t own = RegionDefs->GetTerrainDef(cityRegion)->UID;
+  ASSERT_NE(own, TerrainDefs->CityTerrain->UID);
+  struct Case {
+    int32_t inStructure, posture, ground;
+  } cases[] = {{1, 1, TerrainDefs->CityTerrain->UID}, {1, 2, TerrainDefs->CityTerrain->UID}, {0, 1, own}, {1, 0, own}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.inStructure) + "/" + std::to_string(c.posture));
+    garrison->InStructure = c.inStructure;
+    garrison->Posture = c.posture;
+    SetGroupsBattleTerrain(*game_.RegionCmns->Get(cityRegion), {garrison});
+    EXPECT_EQ(garrison->BattleTerrain, c.ground);
   }
 }
 
