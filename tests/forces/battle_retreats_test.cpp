@@ -154,6 +154,7 @@ TEST_F(BattleRetreatsTest, RetreatMessagesAreMadeOncePerFactionAndRound) {
   const size_t ardeniaStacks = Record(ardenia_)->Groups.size();
   ASSERT_EQ(ardeniaStacks, 3u);
   ResetFactionBattleState(*engine_, region_);
+  const int32_t hitsBefore = attackers_->GetTotalHits(false);
   SetRandSeed(5);
   // A retreat clears the stacks' targets; the next call finds them engaged again, as the target step would.
   auto engage = [&] {
@@ -181,6 +182,7 @@ TEST_F(BattleRetreatsTest, RetreatMessagesAreMadeOncePerFactionAndRound) {
   EXPECT_GE(CountNarrative(cbtEventGroupRetreatOK) + CountNarrative(cbtEventGroupRetreatFail),
             static_cast<int32_t>(ardeniaStacks) + 2);
   EXPECT_EQ(CountEvents(*ardenia_, OwnRetreatDone) + CountEvents(*ardenia_, OwnRetreatFailed), 0);
+  EXPECT_EQ(attackers_->GetTotalHits(false), hitsBefore);  // a withdrawal before the fighting costs nothing
 
   engage();
   engine_->CheckRetreats(region_, 0, 1, 1, 1);
@@ -192,6 +194,7 @@ TEST_F(BattleRetreatsTest, RetreatMessagesAreMadeOncePerFactionAndRound) {
             1);
   EXPECT_EQ(ardenia_->BattleSummary->RetreatNoticePosted, 1);
   EXPECT_EQ(CountEvents(*ardenia_, OwnWithdraw), 1);  // the withdrawal is a round-0 message only
+  EXPECT_EQ(ardenia_->LossCause, 6);                   // the retreat losses' cause is put back
 }
 
 // A faction at stance 2 is left alone: no attempt, no narrative entry, no message.
