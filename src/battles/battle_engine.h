@@ -16,6 +16,7 @@ class TGameSim;
 class TGroup;
 class THost;
 class TListGroups;
+class TRegionCmn;
 class TStructure;
 class TSubUnit;
 class TTerrainDef;
@@ -59,6 +60,13 @@ class TBattleEngine {
   void ChangeBattleVP(TFaction* faction, int32_t amount);
   void RecordBattleMoraleHistory(TFaction* faction, int32_t value);
 
+  // ---- Battle round participants and retreats ----
+  // At the start of a round each faction of the region stays, retreats or
+  // routs; retreating stacks try to break away, with losses and messages.
+  void CheckRetreats(int32_t regionUID, int32_t weather, int32_t round, int32_t day, int32_t range);
+  // Removes an emptied stack through its faction; group is nil afterwards.
+  void KillGroup(TGroup*& group);
+
   THost* Owner = nullptr;  // not owned
   THost* Host = nullptr;   // the owner
   TGameSim* Sim = nullptr;
@@ -72,6 +80,32 @@ class TBattleEngine {
   int32_t LastNarratedRound = -1;
   int32_t EligibleCount = 0;
 };
+
+// ---- Battle round participants and retreats ----
+// Empties stacks, then adds each stack of the region that has a target faction.
+void CollectTargetingGroups(const TRegionCmn& region, std::vector<TGroup*>& stacks);
+// Sets each stack's battle and crossing terrain; the region's own terrain.
+TTerrainDef* SetGroupsBattleTerrain(const TRegionCmn& region, const std::vector<TGroup*>& stacks);
+// Every sub-unit of the stacks into subUnits, their round marks cleared.
+void CollectBattleSubUnits(const std::vector<TGroup*>& stacks, std::vector<TSubUnit*>& subUnits, bool reset,
+                           bool firstRound);
+// The round list and its information: who fights this round, with how many
+// attacks and what initiative. Without full, the sub-units already marked.
+void GetRoundSubList(TBattleEngine& engine, const std::vector<TFaction*>& factions,
+                     const std::vector<TSubUnit*>& subUnits, std::vector<TSubUnit*>& roundList,
+                     std::vector<TSUBattleInfos>& infos, const TTerrainDef* terrain, int32_t regionUID, int32_t round,
+                     int32_t weather, int32_t range, bool full);
+// Whether the round-list entry may attack at the range.
+bool IsEligibleToAttack(TBattleEngine& engine, const std::vector<TSubUnit*>& roundList,
+                        const std::vector<TSUBattleInfos>& infos, int32_t index, const TTerrainDef* terrain,
+                        int32_t regionUID, int32_t weather, int32_t range);
+// The terrain one duel is fought on.
+TTerrainDef* GetDuelTerrain(const TGroup* attacker, const TGroup* defender);
+// The factions' battle state back to the start of a battle.
+void ResetFactionBattleState(TBattleEngine& engine, int32_t regionUID);
+// A destroyed unit moves control of the region from loser to gainer; true.
+bool ShiftControlAfterBattle(TBattleEngine& engine, int32_t regionUID, TFaction* gainer, TFaction* loser,
+                             bool withStructure);
 
 // ---- The battle log and the narrative ----
 // One line on the battle channel; the first value names the source or message.

@@ -1655,9 +1655,19 @@ class TFaction {
   int32_t GetConvoyBoxGrandArea(int32_t index) const;
 
   // ---- Region and faction value conditions: what the faction's battles did to its national morale ----
-  // The national-morale change of each of its battles, one entry per battle in the order they were fought;
-  // emptied at the end of every turn.
+  // The national-morale change of each of its battles, one entry per battle in the order they were fought.
+  // The battle of a region fills it; until that is written it stays empty.
   TIntList BattleMoraleResults;
+
+  // ---- Battle round participants and retreats ----
+  // Frontage taken and elements committed in the current round, line and support.
+  int32_t LineFrontageUsed = 0;
+  int32_t SupportFrontageUsed = 0;
+  int32_t LineCommitted = 0;
+  int32_t SupportCommitted = 0;
+  // -1 lost, 0 undecided, 1 won; the enemy's tag; set when the battle is settled.
+  int32_t BattleResult = 0;
+  std::string BattleEnemyTag;
 
  private:
   explicit TFaction(TFactions* factions);

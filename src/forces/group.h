@@ -843,6 +843,12 @@ class TGroup {
   // recomputes the stack's cached values and clears it.
   bool NeedsRecalc = false;
 
+  // ---- Battle round participants and retreats ----
+  // The stack's frontage percentage for the current round.
+  int32_t FrontagePct = 100;
+  // Set by the auto-retreat decision; cleared at the first round of a battle.
+  bool RetreatOrdered = false;
+
  private:
   // Registers the stack in the index of force objects (not while the UID
   // counter is frozen: the orders copy carries the game's UIDs); false, with

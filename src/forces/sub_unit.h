@@ -374,6 +374,14 @@ class TSubUnit {
   bool Routed = false;
   bool ChargeSucceeded = false;  // its charge or disrupt check succeeded in its last attack
   bool InSquare = false;         // formed square against the last charge
+  // ---- Battle round participants ----
+  // The frontage the element takes on the terrain in the weather.
+  int32_t GetFrontageCost(int32_t terrainUID, int32_t weather) const;
+  // False when the element fails its battle quality test.
+  bool PassBattleTQTest();
+  int32_t ShotsAtRange = 0;   // attacks made at the current range
+  bool HasAssaulted = false;  // assaulted in the current round
+  bool OnRoundList = false;   // was on the round list of the last round
   int32_t LeaderBattleXP = 0;
  private:
   // start through the faction row (none for -1) plus the experience term of expSetting.

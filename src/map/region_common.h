@@ -550,6 +550,10 @@ class TRegionCmns : public TUIDObjectList {
   // 0 no siege, 1 besieged, 2 fort damaged, 3 defences breached.
   int32_t GetSiegeState(int32_t regionUID) const;
 
+  // ---- Battle round participants and retreats ----
+  // The power of the stacks that target the stack, each times 1.5 rounded, summed; 0 when none.
+  int32_t GetTargetingStrength(const TGroup* group, int32_t regionUID) const;
+
   // ---- Fields ----
   TGameSim* GameSim;   // the root object; not owned
   TFactions* Factions;  // the root object's factions; not owned
