@@ -92,9 +92,11 @@ TEST_F(DateConditionTest, AMinDateStepHoldsFromTheDateEveryStepOfWholeTurns) {
 
 TEST_F(DateConditionTest, MalformedDateLinesAreErrorsThatNeverStopTheEvent) {
   SetTurn(DateToTurn("1800/01/01") + 50);
+  // The pieces are kept as plain texts: an array of aggregates holding
+  // strings made from braced lists is misread by the address sanitizer.
   const struct {
     int32_t (TScriptEngine::*handler)(const TScriptParams&);
-    TScriptParams params;
+    std::vector<const char*> params;
     const char* error;
   } cases[] = {
       {&TScriptEngine::FixedDate,
@@ -133,7 +135,8 @@ TEST_F(DateConditionTest, MalformedDateLinesAreErrorsThatNeverStopTheEvent) {
   };
   for (const auto& c : cases) {
     Engine->Report.clear();
-    EXPECT_TRUE(Holds(c.handler, c.params, 1)) << c.error;
+    const TScriptParams params(c.params.begin(), c.params.end());
+    EXPECT_TRUE(Holds(c.handler, params, 1)) << c.error;
     if (testing::EngineKeepsReport(Game)) {
       ASSERT_EQ(Engine->Report.size(), 1u) << c.error;
       EXPECT_EQ(Engine->Report[0].rfind(ReportText(0, {c.error}), 0), 0u) << Engine->Report[0];
