@@ -305,7 +305,8 @@ void TAirModule::MakeAirBattle(int32_t regionUID, int32_t currentTurn, int32_t k
                     plane->Hits == 0 ? "Shot down!" : " "});
 
         // A plane shot down leaves the game: nothing may reach it afterwards,
-        // the list of aborting planes included.
+        // neither the lists, the aborting planes nor the bags of the round (a
+        // caller may have put one plane in both lists).
         const size_t downSide = a->Hits == 0 ? fewer : b->Hits == 0 ? more : 2;
         if (downSide < 2) {
           TSubUnit* down = downSide == fewer ? a : b;
@@ -316,6 +317,8 @@ void TAirModule::MakeAirBattle(int32_t regionUID, int32_t currentTurn, int32_t k
                      LogError, ChannelHost);
           TakeOut(*lists[1 - downSide], down);
           TakeOut(aborting, down);
+          for (TPlaneBags& sideBags : bags)
+            for (auto& bag : sideBags) bag.Remove(down, true);
           if (TFaction* owner = down->GetFaction()) owner->RemoveSubUnit(down);
         }
       }

@@ -91,6 +91,22 @@ TEST_F(TacticalAirSupportTest, BothSidesFightForTheAirFirstAndOnlySurvivorsBomb)
   EXPECT_EQ(Messages(*volskaya_, 202).size() + Messages(*volskaya_, 203).size(), 1u);
 }
 
+TEST_F(TacticalAirSupportTest, APlaneShotDownOverTheBattleNeitherFliesNorBombs) {
+  ASSERT_TRUE(Ready());
+  // The bomber was gathered into Ardenia's lists before the air battle shot it down.
+  TSubUnit* bomber =
+      Plane(*ardenia_, region_, PlaneDef({.Combat = 1, .Bombing = 80, .Hits = 1, .Attributes = "*AirLandBomber*"}));
+  Plane(*volskaya_, region_, PlaneDef({.Combat = 60, .Hits = 100}));
+  const int32_t bomberUID = bomber->UID;
+  const int32_t hits = DefenderHits();
+  SetRandSeed(99);
+  Air().PerformTacSupport(region_, 3, Factions(), 2);
+  ASSERT_EQ(ardenia_->GetSubUnitByUID(bomberUID, true), nullptr);
+  EXPECT_TRUE(HostLines("Bombing plane:").empty());
+  EXPECT_EQ(DefenderHits(), hits);
+  EXPECT_TRUE(Messages(*volskaya_, 192).empty());  // no sortie, no message
+}
+
 TEST_F(TacticalAirSupportTest, DestroyedTargetsAreNeverReachedAgain) {
   ASSERT_TRUE(Ready());
   // Enough bombers to wipe out the whole defending stack: every target they
