@@ -77,14 +77,18 @@ std::string EncodeRecordField(std::string_view text) {
 }
 
 // A whole text slot: only a separator of the report inside it is escaped, so
-// that the lists keep their "#SU#" form; an empty text is written "NULL".
+// that the lists keep their "#SU#" form; an empty text is written "NULL". A
+// slot ending in "#CoRe" would make a separator with the "#" of the one that
+// closes it, so that "#" is escaped as well.
 std::string EncodeSlot(std::string_view text) {
   if (text.empty()) return std::string(EmptyText);
-  std::string out = EncodeLineText(text);
-  for (size_t at = out.find(ReportSeparator); at != std::string::npos; at = out.find(ReportSeparator, at)) {
+  std::string out = EncodeLineText(text) + '#';
+  for (size_t at = out.find(ReportSeparator); at != std::string::npos && at + 1 < out.size();
+       at = out.find(ReportSeparator, at)) {
     out.replace(at, 1, HashEscape);
     at += HashEscape.size();
   }
+  out.pop_back();
   return out;
 }
 

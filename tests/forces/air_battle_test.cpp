@@ -22,6 +22,7 @@ TEST(ComplexReportTest, ARecordReadsBackAsWrittenAndWritingLeavesItAlone) {
   const std::vector<std::string> names = {"a|b", "x#SU#y", "#CoRe#", "NULL", "100% {raid}", " edge ", "#LDR#|#CBT#"};
   for (size_t i = 0; i < names.size(); ++i) report.Texts[8 + i] = names[i];
   report.Texts2[5] = "NULL";
+  report.Texts2[62] = "ends in #CoRe";
   report.Texts2[63] = "tail#CoRe#CoRe#";
   const TComplexReport before = report;
   const std::string text = report.ToText();
