@@ -99,11 +99,16 @@ void TAirModule::GetAirUnitsInRange(std::vector<TSubUnit*>& primary, std::vector
   else
     reach.Add(target);
   const std::vector<TIntList> rings = RangeRings(target, range);
-  // The faction's own stacks only: no other faction's list is walked.
-  for (TGroup* stack : faction->Groups()) {
-    if (!stack || stack->GetKind() != 0 || reach.IndexOf(stack->StartSubSpace) < 0) continue;
-    const int32_t ring = RingOfRegion(rings, stack->StartSubSpace);
-    stack->GetAirCombatElements(missionType, ring, target, tertiary, secondary, primary);
+  // The faction's stacks in reach, found through its records of the regions
+  // in reach, nearest regions first.
+  if (!faction->Regions) return;
+  for (int32_t i = 0; i < reach.Count(); ++i) {
+    const TRegion* record = faction->Regions->Fetch(reach.Get(i), false);
+    if (!record) continue;
+    const int32_t ring = RingOfRegion(rings, record->UID);
+    for (TGroup* stack : std::vector<TGroup*>(record->Groups))
+      if (stack && stack->GetKind() == 0)
+        stack->GetAirCombatElements(missionType, ring, target, tertiary, secondary, primary);
   }
 }
 
