@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "air_fixture.h"
+#include "hosting/host_links.h"
 
 namespace tolk::testing {
 namespace {
@@ -212,6 +213,19 @@ TEST_F(AirBattleTest, APlaneShotDownLeavesTheGameAndEveryList) {
   EXPECT_TRUE(game_.CombatEvents.KeyExists(54));
   EXPECT_TRUE(game_.CombatEvents.KeyExists(59));
   EXPECT_FALSE(game_.CombatEvents.KeyExists(58));
+}
+
+TEST_F(AirBattleTest, TheReconnaissanceReachesTheBattleThroughItsLink) {
+  ASSERT_TRUE(Ready());
+  const int32_t fighter = PlaneDef({});
+  // The reconnaissance passes its interceptors first: they are the battle's mission side.
+  std::vector<TSubUnit*> interceptors{Plane(*volskaya_, region_, fighter)};
+  std::vector<TSubUnit*> reconnaissance{Plane(*ardenia_, region_, fighter)};
+  SetRandSeed(3);
+  host_links::AirModuleMakeAirBattle(region_, 3, AirBattleRecon, interceptors, reconnaissance, 2);
+  EXPECT_EQ(Messages(*volskaya_, 200).size(), 1u);
+  EXPECT_EQ(Messages(*ardenia_, 201).size(), 1u);
+  EXPECT_EQ(game_.AirModule->GetAirSide(ardenia_), AirSideIntercept);
 }
 
 TEST_F(AirBattleTest, OneSideOnlyIsAnErrorAndFightsNothing) {
