@@ -4,6 +4,7 @@
 #include <exception>
 #include <string>
 
+#include "battles/air_module.h"
 #include "core/file_parser.h"
 #include "core/global_paths.h"
 #include "core/log.h"
@@ -122,6 +123,7 @@ TGameSim::TGameSim() {
   RegionCmns = std::make_unique<TRegionCmns>(this, Factions);
   EcoModule = std::make_unique<TEcoModule>(this);
   SetGameEcoModule(EcoModule.get());
+  AirModule = std::make_unique<TAirModule>(this);
   ColonialModule = std::make_unique<TColonialModule>(this);
   SetGameColonialModule(ColonialModule.get());
   GameLoaded = false;
@@ -176,6 +178,7 @@ TGameSim::~TGameSim() {
   RegionCmns.reset();
   if (GameEcoModule() == EcoModule.get()) SetGameEcoModule(nullptr);
   EcoModule.reset();
+  AirModule.reset();
   if (GameColonialModule() == ColonialModule.get()) SetGameColonialModule(nullptr);
   ColonialModule.reset();
   EventStates.reset();

@@ -15,6 +15,7 @@
 namespace tolk {
 
 class GameMapHazardWorld;
+class TAirModule;
 class TAIAgentDefs;
 class TColonialModule;
 class TEcoModule;
@@ -263,6 +264,10 @@ class TGameSim {
   std::array<std::string, 9> CbtNarrative;
   // The region whose battle is being drawn; -1 when none.
   int32_t WatchedBattleRegion = -1;
+
+  // ---- Air module ----
+  // The air warfare of the game, made after the economy module.
+  std::unique_ptr<TAirModule> AirModule;
 
  private:
   void ReadHeaderTexts(const BlockLines& lines);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "battles/air_module.h"
 #include "core/log.h"
 #include "core/random.h"
 #include "core/random_bag.h"
@@ -45,17 +46,16 @@ bool THost::CheckAirRecons() {
     TGameSim& sim = *Sim;
     TFactions& factions = *sim.Factions;
     const int32_t regionCount = sim.RegionCmns ? sim.RegionCmns->Count() : 0;
-    // The factions with air units in each region, in the order of the faction list.
+    // The factions with air units in stacks that are not fixed, by region.
     std::vector<std::vector<TFaction*>> airFactions(static_cast<size_t>(regionCount));
+    if (TAirModule* air = sim.AirModule.get()) {
+      air->CalcAirFactionsList();
+      for (int32_t uid = 0; uid < regionCount; ++uid) airFactions[static_cast<size_t>(uid)] = air->GetAirFactions(uid);
+    }
     for (int32_t f = 0; f < factions.Count(); ++f) {
       TFaction* faction = factions.GetFaction(f);
       if (!faction || !faction->Regions) continue;
-      for (int32_t r = 0; r < faction->Regions->Count(); ++r) {
-        TRegion* record = faction->Regions->Get(r);
-        record->SetAirRecoMod(0);
-        if (record->UID >= 0 && record->UID < regionCount && record->HasAirUnits())
-          airFactions[static_cast<size_t>(record->UID)].push_back(faction);
-      }
+      for (int32_t r = 0; r < faction->Regions->Count(); ++r) faction->Regions->Get(r)->SetAirRecoMod(0);
     }
     TRandomBag regions;
     for (int32_t uid = 0; uid < regionCount; ++uid) regions.Add(uid, true);

@@ -1,6 +1,7 @@
 // What the turn processor asks of the computer opponent, the console, the replays and the unit rules; each is marked until it is written.
 #include "hosting/host_links.h"
 
+#include "battles/air_module.h"
 #include "core/not_built.h"
 #include "diplomacy/battle_summary.h"
 #include "factions/faction.h"
@@ -67,10 +68,9 @@ void GroupDisbandPoliticalCost(TGroup& /*group*/, TAssetsRec& /*cost*/) {
 
 void GroupBuildCost(TGroup& /*group*/, TAssetsRec& /*cost*/) { TOLK_NOT_BUILT("TGroup.GetBuildCost"); }
 
-void AirModuleMakeAirBattle(int32_t /*regionUID*/, int32_t /*turn*/, int32_t /*flag*/,
-                            std::vector<TSubUnit*>& /*counters*/, std::vector<TSubUnit*>& /*missions*/,
-                            int32_t /*day*/) {
-  TOLK_NOT_BUILT("TAirModule.MakeAirBattle");
+void AirModuleMakeAirBattle(int32_t regionUID, int32_t turn, int32_t flag, std::vector<TSubUnit*>& counters,
+                            std::vector<TSubUnit*>& missions, int32_t day) {
+  if (TAirModule* module = GameAirModule()) module->MakeAirBattle(regionUID, turn, flag, counters, missions, day);
 }
 
 int32_t GroupSiegeAttackValue(TGroup& /*group*/) {
