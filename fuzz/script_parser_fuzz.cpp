@@ -65,6 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(report[report.size() - 4] == "------------------------------");
   Check(report[report.size() - 3] == "Error(s) found: " + std::to_string(errors));
   Check(report.back() == "--------------END OF SCRIPT----------------");
-  for (const std::string& line : engine.ScriptLines) Check(line.find(OutsideText) == std::string::npos);
+  // The text of the files outside the folders may only come from the input itself.
+  if (bytes.find(OutsideText) == std::string_view::npos)
+    for (const std::string& line : engine.ScriptLines) Check(line.find(OutsideText) == std::string::npos);
   return 0;
 }
