@@ -38,19 +38,6 @@ constexpr int32_t DestinationBaseWeight = 10;
 constexpr int32_t SourceSpareShare = 20;
 constexpr int32_t NavalPoolMessageCategory = 5;
 
-int32_t SeaStockOf(const TRegionCmn& common, int32_t kind) {
-  return kind == 0 ? common.SupplyStock : kind == 1 ? common.AmmoStock : common.PowerStock;
-}
-
-void SetSeaStock(TRegionCmn& common, int32_t kind, int32_t value) {
-  if (kind == 0)
-    common.SetSupplyStock(value);
-  else if (kind == 1)
-    common.SetAmmoStock(value);
-  else
-    common.SetPowerStock(value);
-}
-
 int32_t& SeaReceived(TRegionCmn& common, int32_t kind) {
   return kind == 0 ? common.SupplyIn2 : kind == 1 ? common.AmmoIn2 : common.PowerIn2;
 }
@@ -212,8 +199,8 @@ class SeaSupply {
       const int64_t amount = std::min({asked, spare, static_cast<int64_t>(capacity), static_cast<int64_t>(perMove)});
       if (amount <= 0) continue;
       const int32_t moved = static_cast<int32_t>(amount);
-      SetSeaStock(*from, kind, SeaStockOf(*from, kind) - moved);
-      SetSeaStock(*to, kind, SeaSaturated(static_cast<int64_t>(SeaStockOf(*to, kind)) + moved));
+      from->SetStockOfKind(kind, from->StockOfKind(kind) - moved);
+      to->SetStockOfKind(kind, SeaSaturated(static_cast<int64_t>(to->StockOfKind(kind)) + moved));
       SeaSent(*from, kind) = SeaSaturated(static_cast<int64_t>(SeaSent(*from, kind)) + moved);
       SeaReceived(*to, kind) = SeaSaturated(static_cast<int64_t>(SeaReceived(*to, kind)) + moved);
       capacity -= moved;

@@ -48,19 +48,6 @@ const char* const HostStackName = "SupplyDistribution";
 const char* const HostUnitName = "HostUnit";
 const char* const DistributionStep = "THost.MakeSupplyDistribution";
 
-int32_t DistributionStockOf(const TRegionCmn& common, int32_t kind) {
-  return kind == 0 ? common.SupplyStock : kind == 1 ? common.AmmoStock : common.PowerStock;
-}
-
-void SetDistributionStock(TRegionCmn& common, int32_t kind, int32_t value) {
-  if (kind == 0)
-    common.SetSupplyStock(value);
-  else if (kind == 1)
-    common.SetAmmoStock(value);
-  else
-    common.SetPowerStock(value);
-}
-
 // The sender's want total of a kind.
 int32_t& CallOf(TRegionCmn& common, int32_t kind) {
   return kind == 0 ? common.SupplyCall : kind == 1 ? common.AmmoCall : common.PowerCall;
@@ -272,7 +259,7 @@ class SupplyDistribution {
     bool any = false;
     for (int32_t kind = 0; kind < 3; ++kind) {
       wants[kind] = commons_.GetStrucStockCapacity(targetUID, kind);
-      const int32_t total = CallOf(sender, kind), stock = DistributionStockOf(sender, kind);
+      const int32_t total = CallOf(sender, kind), stock = sender.StockOfKind(kind);
       if (total >= 1 && stock >= 1) amounts[kind] = ShareOf(wants[kind], stock, total);
       any = any || amounts[kind] >= 1;
     }
@@ -285,10 +272,10 @@ class SupplyDistribution {
     }
     for (int32_t kind = 0; kind < 3; ++kind) {
       // The receiver gets only what the sender held, so that no supply is made out of nothing.
-      const int32_t moved = std::min(amounts[kind], DistributionStockOf(sender, kind));
+      const int32_t moved = std::min(amounts[kind], sender.StockOfKind(kind));
       if (moved <= 0) continue;
-      SetDistributionStock(sender, kind, DistributionStockOf(sender, kind) - moved);
-      SetDistributionStock(*target, kind, AddSaturated(DistributionStockOf(*target, kind), moved));
+      sender.SetStockOfKind(kind, sender.StockOfKind(kind) - moved);
+      target->SetStockOfKind(kind, AddSaturated(target->StockOfKind(kind), moved));
       LandSent(sender, kind) = AddSaturated(LandSent(sender, kind), moved);
       LandReceived(*target, kind) = AddSaturated(LandReceived(*target, kind), moved);
     }
@@ -312,7 +299,7 @@ class SupplyDistribution {
     std::array<int32_t, 3> amounts{};
     bool any = false;
     for (int32_t kind = 0; kind < 3; ++kind) {
-      const int32_t total = CallOf(sender, kind), stock = DistributionStockOf(sender, kind);
+      const int32_t total = CallOf(sender, kind), stock = sender.StockOfKind(kind);
       const int32_t room = stack.GetSupplyUnitRoom(kind);
       if (total >= 1 && room >= 1 && stock >= 1) amounts[kind] = std::min(ShareOf(demands[kind], stock, total), room);
       any = any || amounts[kind] >= 1;
@@ -325,11 +312,11 @@ class SupplyDistribution {
       return;
     }
     for (int32_t kind = 0; kind < 3; ++kind) {
-      const int32_t offered = std::min(amounts[kind], DistributionStockOf(sender, kind));
+      const int32_t offered = std::min(amounts[kind], sender.StockOfKind(kind));
       if (offered <= 0) continue;
       const int32_t loaded = offered - stack.FillSupply(kind, offered, true);
       if (loaded <= 0) continue;
-      SetDistributionStock(sender, kind, DistributionStockOf(sender, kind) - loaded);
+      sender.SetStockOfKind(kind, sender.StockOfKind(kind) - loaded);
       LandSent(sender, kind) = AddSaturated(LandSent(sender, kind), loaded);
       LandReceived(*arrival, kind) = AddSaturated(LandReceived(*arrival, kind), loaded);
     }

@@ -242,6 +242,17 @@ class TRegionCmn : public TUIDObject {
   int32_t ContentmentChgByClass = 0, ContentmentChgByMilitancy = 0, ContentmentChgByReligion = 0,
           ContentmentChgByEthnic = 0;
   int32_t EducationChg = 0;
+  // ---- Stocks by kind: 0 supply, 1 ammunition, 2 power ----
+  int32_t StockOfKind(int32_t kind) const { return kind == 0 ? SupplyStock : kind == 1 ? AmmoStock : PowerStock; }
+  void SetStockOfKind(int32_t kind, int32_t value) {
+    if (kind == 0)
+      SetSupplyStock(value);
+    else if (kind == 1)
+      SetAmmoStock(value);
+    else
+      SetPowerStock(value);
+  }
+
 };
 
 // The shared records of all regions, index = region UID. Owns its records.

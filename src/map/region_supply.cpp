@@ -36,21 +36,8 @@ int32_t WantOf(const TStrucDef& def, int32_t kind) {
   return kind == 0 ? def.SupplyWant : kind == 1 ? def.AmmoWant : kind == 2 ? def.PowerWant : 0;
 }
 
-int32_t RegionSupplyStockOf(const TRegionCmn& common, int32_t kind) {
-  return kind == 0 ? common.SupplyStock : kind == 1 ? common.AmmoStock : common.PowerStock;
-}
-
 // The stock of a kind; none for a kind beyond the three.
-int32_t KindStock(const TRegionCmn& common, int32_t kind) { return kind >= 0 && kind <= 2 ? RegionSupplyStockOf(common, kind) : 0; }
-
-void SetStockOf(TRegionCmn& common, int32_t kind, int32_t value) {
-  if (kind == 0)
-    common.SetSupplyStock(value);
-  else if (kind == 1)
-    common.SetAmmoStock(value);
-  else
-    common.SetPowerStock(value);
-}
+int32_t KindStock(const TRegionCmn& common, int32_t kind) { return kind >= 0 && kind <= 2 ? common.StockOfKind(kind) : 0; }
 
 int32_t RegionSupplySaturated(int64_t value) { return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
 
@@ -165,7 +152,7 @@ bool TRegionCmns::IsSupplySource(int32_t regionUID) const {
     if (def && structure->Level >= def->MinLevelSend) return true;
   }
   for (int32_t kind = 0; kind <= 2; ++kind)
-    if (static_cast<int64_t>(RegionSupplyStockOf(*common, kind)) * 100 >
+    if (static_cast<int64_t>(common->StockOfKind(kind)) * 100 >
         static_cast<int64_t>(GetStrucStockCapacity(regionUID, kind)) * SourceCapacityPct)
       return true;
   return false;
@@ -190,10 +177,10 @@ int32_t TRegionCmns::DecayStocks(int32_t regionUID) {
   if (!common || !GetStrucOwner(regionUID)) return 0;
   for (int32_t kind = 0; kind <= 2; ++kind) {
     const int64_t excess =
-        RegionSupplyStockOf(*common, kind) - static_cast<int64_t>(GetStrucStockCapacity(regionUID, kind)) * DecayCapacityMultiple;
+        common->StockOfKind(kind) - static_cast<int64_t>(GetStrucStockCapacity(regionUID, kind)) * DecayCapacityMultiple;
     if (excess <= 0) continue;
     const int64_t loss = static_cast<int64_t>(std::nearbyint(static_cast<double>(excess) * DecayPct[kind] / 100.0));
-    SetStockOf(*common, kind, RegionSupplySaturated(RegionSupplyStockOf(*common, kind) - loss));
+    common->SetStockOfKind(kind, RegionSupplySaturated(common->StockOfKind(kind) - loss));
   }
   return 0;
 }
@@ -226,7 +213,7 @@ void TRegionCmns::OnCaptureSupply(int32_t capturingFactionUID, int32_t regionUID
   const int64_t ammo = common->AmmoStock;
   auto keep = [common](int64_t percent) {
     for (int32_t kind = 0; kind <= 2; ++kind)
-      SetStockOf(*common, kind, static_cast<int32_t>(RegionSupplyStockOf(*common, kind) * percent / 100));
+      common->SetStockOfKind(kind, static_cast<int32_t>(common->StockOfKind(kind) * percent / 100));
   };
 
   const TGroup* taker = record->PickGroup(PickSkipPassive | PickByCombatUnits);
