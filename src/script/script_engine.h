@@ -631,6 +631,14 @@ class TScriptEngine {
   bool RegionParam(const std::string& keyword, const TScriptParams& params, int32_t& regionUID);
 };
 
+// The comparison of a condition: the amount against the value by the operator
+// piece as written ("=", "<", "<=", ">", ">=", and "DICE" in any case when
+// allowed, which holds when the amount is at least a roll of the value).
+// tested is false, and the result true, when the piece names no operator.
+bool ScriptOperatorHolds(const std::string& op, int32_t amount, int32_t value, bool allowDice, bool& tested);
+// "True" when the conditions held so far (status 2), else "False".
+const char* ScriptVerdict(uint8_t eventStatus);
+
 // The events the console forced for the next end of turn, by name in upper
 // case; the turn processor empties the list once their turn's events ran.
 extern std::vector<std::string> ForcedEvents;

@@ -26,24 +26,10 @@ constexpr int32_t LastActorUID = 9999;
 constexpr int32_t UnknownResearch = -999;
 constexpr int32_t MasteredResearch = 100;
 
-const char* Verdict(uint8_t eventStatus) { return eventStatus == 2 ? "True" : "False"; }
-
 bool IsActorUID(int32_t uid) { return uid >= FirstActorUID && uid <= LastActorUID; }
 
 // Compares as the operator piece is written; false in tested when the piece names no operator (then nothing is
 // decided). "DICE", in any case, only where allowed: the amount at least a roll of 1..value.
-bool Holds(const std::string& op, int32_t amount, int32_t value, bool allowDice, bool& tested) {
-  tested = true;
-  if (op == "=") return amount == value;
-  if (op == "<") return amount < value;
-  if (op == "<=") return amount <= value;
-  if (op == ">") return amount > value;
-  if (op == ">=") return amount >= value;
-  if (allowDice && UpperCase(op) == "DICE") return amount >= Dice(value);
-  tested = false;
-  return true;
-}
-
 // The faction's discovery percentage of a research item: 100 mastered, its progress when known, else -999.
 int32_t DiscoveryPercent(const TFaction& faction, int32_t researchUID) {
   if (!faction.Research) return UnknownResearch;
@@ -100,10 +86,10 @@ int32_t TScriptEngine::EvalTechKnown(const TScriptParams& params) {
     value = StrToIntSafe(target, true, 0);
   }
   bool tested = false;
-  if (!Holds(params[1], current, value, true, tested) && tested) EventStatus = 1;
+  if (!ScriptOperatorHolds(params[1], current, value, true, tested) && tested) EventStatus = 1;
   ReportLine({"EvalTechKnown:", SelFaction->GetFactionName(), "RI UID", IntToText(researchUID),
               "Discovery Percentage:", IntToText(current), "against", IntToText(value), " - Operator:", params[1],
-              "Result:", Verdict(EventStatus)});
+              "Result:", ScriptVerdict(EventStatus)});
   return 0;
 }
 
@@ -128,7 +114,7 @@ int32_t EvalObsoleteGeneration(TScriptEngine& engine, const TScriptParams& param
   engine.ReportLine({keyword + ":",
                      std::string("Checking if this ") + what + (negated ? " is NOT obsolete" : " is obsolete"),
                      IntToText(engine.SelFaction->UID), engine.SelFaction->GetFactionName(),
-                     Verdict(engine.EventStatus)});
+                     ScriptVerdict(engine.EventStatus)});
   return 0;
 }
 }  // namespace script_game_conds
@@ -168,7 +154,7 @@ int32_t EvalActorAvailability(TScriptEngine& engine, const TScriptParams& params
   if (IsActorUID(uid)) engine.SelFaction->GetActorPoolRec(uid, params.size() == 2 ? params[1] : "NULL", pool);
   const bool enabled = pool.MaxUse > 0;
   if (enabled != wantEnabled) engine.EventStatus = 1;
-  engine.ReportLine({keyword + " :", Verdict(engine.EventStatus)});
+  engine.ReportLine({keyword + " :", ScriptVerdict(engine.EventStatus)});
   return errors;
 }
 }  // namespace script_game_conds
@@ -199,7 +185,7 @@ int32_t TScriptEngine::ActorUnderUse(const TScriptParams& params) {
   const bool inUse = inUseUID >= 0;
   const bool negated = !FindParam("NOT", params).empty();
   if (inUse == negated) EventStatus = 1;
-  ReportLine({"ActorUnderUse :", Verdict(EventStatus)});
+  ReportLine({"ActorUnderUse :", ScriptVerdict(EventStatus)});
   return errors;
 }
 
@@ -231,9 +217,9 @@ int32_t TScriptEngine::CheckOption(const TScriptParams& params) {
     words = "superior or equal to (request by player or AI)";
   if (!words) return 0;
   bool tested = false;
-  if (!Holds(op, actor.Ordered, value, false, tested)) EventStatus = 1;
+  if (!ScriptOperatorHolds(op, actor.Ordered, value, false, tested)) EventStatus = 1;
   ReportLine({"CheckOption evaluated:", params[1], "Checking if", IntToText(value), words, IntToText(actor.Ordered),
-              Verdict(EventStatus)});
+              ScriptVerdict(EventStatus)});
   return 0;
 }
 
@@ -318,10 +304,10 @@ int32_t TScriptEngine::EvalReplacement(const TScriptParams& params) {
   const int32_t value = StrToIntSafe(params[3], true, 0);
   const int32_t current = SelFaction->GetRemplNumber(params[0], family, true);
   bool tested = false;
-  if (!Holds(params[2], current, value, true, tested) && tested) EventStatus = 1;
+  if (!ScriptOperatorHolds(params[2], current, value, true, tested) && tested) EventStatus = 1;
   ReportLine({"EvalReplacement:", SelFaction->GetFactionName(), "RPL:", params[0], UnitFamilyText(family),
               "Current Number", IntToText(current), "against", IntToText(value), " - Operator:", params[2],
-              "Result:", Verdict(EventStatus)});
+              "Result:", ScriptVerdict(EventStatus)});
   return 0;
 }
 

@@ -39,24 +39,9 @@ constexpr int32_t NavalKind = 2;
 // Fix types 1 to 4 (either sign) are the locks that end; any other lock is permanent.
 constexpr int32_t LastTemporaryFix = 4;
 
-const char* Verdict(uint8_t eventStatus) { return eventStatus == 2 ? "True" : "False"; }
-
-// Compares as the operator piece is written; false in tested when the piece names no operator.
-bool Holds(const std::string& op, int32_t amount, int32_t value, bool allowDice, bool& tested) {
-  tested = true;
-  if (op == "=") return amount == value;
-  if (op == "<") return amount < value;
-  if (op == "<=") return amount <= value;
-  if (op == ">") return amount > value;
-  if (op == ">=") return amount >= value;
-  if (allowDice && UpperCase(op) == "DICE") return amount >= Dice(value);
-  tested = false;
-  return true;
-}
-
 void Decide(TScriptEngine& engine, const std::string& op, int32_t amount, int32_t value, bool allowDice) {
   bool tested = false;
-  if (!Holds(op, amount, value, allowDice, tested) && tested) engine.EventStatus = 1;
+  if (!ScriptOperatorHolds(op, amount, value, allowDice, tested) && tested) engine.EventStatus = 1;
 }
 
 // The unit kind a power ratio counts: 0 for LAND, 2 for NAV, -1 for any other word.
@@ -184,7 +169,7 @@ int32_t TScriptEngine::CheckPowerRatio(const TScriptParams& params) {
   Decide(*this, pieces.Op, current, pieces.Ratio, false);
   ReportLine({"CheckPowerRatio", "Around", IntToText(SelRegion->UID), SelRegion->GetName(), "Dist = ",
               IntToText(range), "for", SelFaction->GetFactionName(), "Test done:", IntToText(current), pieces.Op,
-              IntToText(pieces.Ratio), ":", Verdict(EventStatus)});
+              IntToText(pieces.Ratio), ":", ScriptVerdict(EventStatus)});
   return 0;
 }
 
@@ -219,7 +204,7 @@ int32_t TScriptEngine::EvalAreaPowerRatio(const TScriptParams& params) {
   const int32_t current = PowerRatio(sums);
   Decide(*this, pieces.Op, current, pieces.Ratio, false);
   ReportLine({"EvalAreaPowerRatio", "In", IntToText(areaUID), area->Name, "for", SelFaction->GetFactionName(),
-              "Test done:", IntToText(current), pieces.Op, IntToText(pieces.Ratio), ":", Verdict(EventStatus)});
+              "Test done:", IntToText(current), pieces.Op, IntToText(pieces.Ratio), ":", ScriptVerdict(EventStatus)});
   return 0;
 }
 
@@ -281,7 +266,7 @@ int32_t TScriptEngine::EvalStrucProduction(const TScriptParams& params) {
   const TMerchandise* mer = merchandises->Get(merchandise);
   ReportLine({"EvalStrucProduction:", SelFaction->GetFactionName(), "production of", mer ? mer->Name : std::string(),
               "is", IntToText(current), "Evaluating", IntToText(current), params[1], IntToText(value), ":",
-              Verdict(EventStatus)});
+              ScriptVerdict(EventStatus)});
   return 0;
 }
 
@@ -376,7 +361,7 @@ int32_t TScriptEngine::EvalStrucCount(const TScriptParams& params) {
   ReportLine({"EvalStrucCount:",
               allFactions ? std::string("FAC ALL") : (SelFaction ? SelFaction->GetFactionName() : std::string()),
               "Count of structures in area", wholeMap ? std::string("MAP") : area->Name, "found", IntToText(count),
-              "Evaluating", IntToText(count), params[3], IntToText(value), ":", Verdict(EventStatus)});
+              "Evaluating", IntToText(count), params[3], IntToText(value), ":", ScriptVerdict(EventStatus)});
   return 0;
 }
 
@@ -395,7 +380,7 @@ int32_t TScriptEngine::EvalInflation(const TScriptParams& params) {
   const int32_t current = SelFaction->GetInflation();
   Decide(*this, params[0], current, StrToIntSafe(params[1], true, 0), true);
   ReportLine({"EvalInflation:", SelFaction->GetFactionName(), "Test done:", IntToText(current), params[0], params[1],
-              ":", Verdict(EventStatus)});
+              ":", ScriptVerdict(EventStatus)});
   return 0;
 }
 
@@ -417,7 +402,7 @@ int32_t TScriptEngine::EvalPrisoners(const TScriptParams& params) {
   Decide(*this, params[1], current, value, true);
   ReportLine({"EvalPrisoners:", SelFaction->GetFactionName(), "Tag (XXX means all):", params[0], "Current Number",
               IntToText(current), "against", IntToText(value), " - Operator:", params[1], "Result:",
-              Verdict(EventStatus)});
+              ScriptVerdict(EventStatus)});
   return 0;
 }
 

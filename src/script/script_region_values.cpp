@@ -31,27 +31,27 @@ using TNationalAverage = int32_t (TFaction::*)(bool nationalOnly);
 
 }  // namespace region_values
 
-bool TScriptEngine::CompareAmount(const std::string& op, int32_t amount, int32_t value) {
-  bool holds = false;
-  if (op == "<")
-    holds = amount < value;
-  else if (op == "<=")
-    holds = amount <= value;
-  else if (op == ">")
-    holds = amount > value;
-  else if (op == ">=")
-    holds = amount >= value;
-  else if (op == "=")
-    holds = amount == value;
-  else if (UpperCase(op) == "DICE")
-    holds = amount >= Dice(value);
-  else
-    return false;
-  if (!holds) EventStatus = 1;
+bool ScriptOperatorHolds(const std::string& op, int32_t amount, int32_t value, bool allowDice, bool& tested) {
+  tested = true;
+  if (op == "=") return amount == value;
+  if (op == "<") return amount < value;
+  if (op == "<=") return amount <= value;
+  if (op == ">") return amount > value;
+  if (op == ">=") return amount >= value;
+  if (allowDice && UpperCase(op) == "DICE") return amount >= Dice(value);
+  tested = false;
   return true;
 }
 
-const char* TScriptEngine::ConditionVerdict() const { return EventStatus == 2 ? "True" : "False"; }
+const char* ScriptVerdict(uint8_t eventStatus) { return eventStatus == 2 ? "True" : "False"; }
+
+bool TScriptEngine::CompareAmount(const std::string& op, int32_t amount, int32_t value) {
+  bool tested = false;
+  if (!ScriptOperatorHolds(op, amount, value, true, tested)) EventStatus = 1;
+  return tested;
+}
+
+const char* TScriptEngine::ConditionVerdict() const { return ScriptVerdict(EventStatus); }
 
 int32_t TScriptEngine::EvalLoyalty(const TScriptParams& params) {
   if (params.size() != 2) {

@@ -27,28 +27,13 @@ namespace tolk {
 // Named rather than anonymous: the folder's files are compiled together.
 namespace script_ruler_conds {
 
-const char* Verdict(uint8_t eventStatus) { return eventStatus == 2 ? "True" : "False"; }
-
 // The colonial status a region record starts with: no standing at all.
 constexpr int32_t NewRecordColStatus = -1;
-
-// Compares as the operator piece is written; false in tested when the piece names no operator.
-bool Holds(const std::string& op, int32_t amount, int32_t value, bool allowDice, bool& tested) {
-  tested = true;
-  if (op == "=") return amount == value;
-  if (op == "<") return amount < value;
-  if (op == "<=") return amount <= value;
-  if (op == ">") return amount > value;
-  if (op == ">=") return amount >= value;
-  if (allowDice && UpperCase(op) == "DICE") return amount >= Dice(value);
-  tested = false;
-  return true;
-}
 
 // Applies a comparison to the event: a condition that does not hold stops it.
 void Decide(TScriptEngine& engine, const std::string& op, int32_t amount, int32_t value, bool allowDice) {
   bool tested = false;
-  if (!Holds(op, amount, value, allowDice, tested) && tested) engine.EventStatus = 1;
+  if (!ScriptOperatorHolds(op, amount, value, allowDice, tested) && tested) engine.EventStatus = 1;
 }
 
 TRgnDecisionDef* DecisionDef(const TScriptEngine& engine, int32_t uid) {
@@ -89,7 +74,7 @@ void TestColStatus(TScriptEngine& engine, const std::string& keyword, int32_t re
     const int32_t current = OwnColStatus(*engine.SelFaction, regionUID);
     Decide(engine, op, current, status, false);
     engine.ReportLine({keyword, IntToText(uid), name, "for", engine.SelFaction->GetFactionName(), "Test done:",
-                       ColonialStatusText(current), op, ColonialStatusText(status), ":", Verdict(engine.EventStatus)});
+                       ColonialStatusText(current), op, ColonialStatusText(status), ":", ScriptVerdict(engine.EventStatus)});
     return;
   }
   const TRegionCmns* commons = engine.RegionCommons();
@@ -104,7 +89,7 @@ void TestColStatus(TScriptEngine& engine, const std::string& keyword, int32_t re
     values.push_back("no faction found, Test done:");
   }
   values.insert(values.end(),
-                {ColonialStatusText(current), op, ColonialStatusText(status), ":", Verdict(engine.EventStatus)});
+                {ColonialStatusText(current), op, ColonialStatusText(status), ":", ScriptVerdict(engine.EventStatus)});
   engine.ReportLine(values);
 }
 
@@ -135,7 +120,7 @@ int32_t TScriptEngine::EvalRgnDecisionDef(const TScriptParams& params) {
   Decide(*this, params[1], current, value, true);
   ReportLine({"EvalRgnDecisionDef:", SelFaction->GetFactionName(), def ? def->Name : std::string(), "Current Number",
               IntToText(current), "against", IntToText(value), " - Operator:", params[1], "Result:",
-              Verdict(EventStatus)});
+              ScriptVerdict(EventStatus)});
   return errors;
 }
 
@@ -165,7 +150,7 @@ int32_t TScriptEngine::EvalRgnDecisionAct(const TScriptParams& params) {
   const bool pending = SelFaction->FindRgnDecisionAct(SelRegion->UID, uid) >= 0;
   if ((value == 0 && pending) || (value == 1 && !pending)) EventStatus = 1;
   ReportLine({"EvalRgnDecisionAct:", SelFaction->GetFactionName(), def->Name, "in region", IntToText(SelRegion->UID),
-              SelRegion->GetName(), value == 0 ? "NOT there" : "THERE", "Result:", Verdict(EventStatus)});
+              SelRegion->GetName(), value == 0 ? "NOT there" : "THERE", "Result:", ScriptVerdict(EventStatus)});
   return 0;
 }
 
@@ -221,7 +206,7 @@ int32_t TScriptEngine::IsRgnDecisionActValid(const TScriptParams& params) {
   const int32_t turn = Owner ? Owner->CurrentTurn : ScriptTurn;
   if (SelFaction->IsRgnDecisionActValid(target, uid, turn, true) != 0) EventStatus = 1;
   ReportLine({"IsRgnDecisionActValid:", SelFaction->GetFactionName(), def->Name, "in region", IntToText(target),
-              RegionName(target), "Result:", Verdict(EventStatus)});
+              RegionName(target), "Result:", ScriptVerdict(EventStatus)});
   return 0;
 }
 
@@ -258,7 +243,7 @@ int32_t TScriptEngine::EvalRuler(const TScriptParams& params) {
   const TRulerDef* def = rulers->Get(rulerUID);
   ReportLine({"EvalRuler:", SelFaction->GetFactionName(),
               negated ? "searching for the absence of Ruler/Minister" : "searching for the presence of Ruler/Minister",
-              def ? def->Name : std::string(), "Position (-1 = all):", IntToText(position), Verdict(EventStatus)});
+              def ? def->Name : std::string(), "Position (-1 = all):", IntToText(position), ScriptVerdict(EventStatus)});
   return 0;
 }
 
@@ -345,7 +330,7 @@ int32_t TScriptEngine::EvalColPen(const TScriptParams& params) {
     const int32_t current = OwnColonialPen(*SelFaction, regionUID);
     Decide(*this, op, current, status, false);
     ReportLine({"EvalColPen", IntToText(regionUID), name, "for", SelFaction->GetFactionName(), "Test done:",
-                IntToText(current), op, IntToText(status), ":", Verdict(EventStatus)});
+                IntToText(current), op, IntToText(status), ":", ScriptVerdict(EventStatus)});
     return 0;
   }
   TFaction* excluded = params.size() == 4 ? FindFactionByTag(params[3]) : nullptr;
@@ -360,7 +345,7 @@ int32_t TScriptEngine::EvalColPen(const TScriptParams& params) {
     values.insert(values.end(),
                   {"Highest CP found in the region:", IntToText(current), "no faction excluded, Test done:"});
   }
-  values.insert(values.end(), {IntToText(current), op, IntToText(status), ":", Verdict(EventStatus)});
+  values.insert(values.end(), {IntToText(current), op, IntToText(status), ":", ScriptVerdict(EventStatus)});
   ReportLine(values);
   return 0;
 }
@@ -394,7 +379,7 @@ int32_t TScriptEngine::EvalSOI(const TScriptParams& params) {
   const int32_t value = StrToIntSafe(params[2], true, 0);
   Decide(*this, params[1], current, value, false);
   ReportLine({"EvalSOI", IntToText(areaUID), area->Name, "for", SelFaction->GetFactionName(), "Test done:",
-              IntToText(current), params[1], IntToText(value), ":", Verdict(EventStatus)});
+              IntToText(current), params[1], IntToText(value), ":", ScriptVerdict(EventStatus)});
   return 0;
 }
 
@@ -426,7 +411,7 @@ int32_t TScriptEngine::EvalFacRelationships(const TScriptParams& params) {
   Decide(*this, params[1], current, value, false);
   ReportLine({"EvalFacRelationships:", SelFaction->GetFactionName(), "relationships with:", other->GetFactionName(),
               "is", IntToText(current), "Evaluating", IntToText(current), params[1], IntToText(value), ":",
-              Verdict(EventStatus)});
+              ScriptVerdict(EventStatus)});
   return 0;
 }
 
