@@ -629,6 +629,9 @@ class TScriptEngine {
   // Otherwise one error line ("=> <keyword>: Param0 is not a known region ..." or the shared unknown-region
   // line) and false.
   bool RegionParam(const std::string& keyword, const TScriptParams& params, int32_t& regionUID);
+  // The besieged or blockaded test of the current region (the city owner's with ALL).
+  int32_t EvalRegionHoldState(const TScriptParams& params, const std::string& keyword, const std::string& syntax,
+                              const std::string& checking, bool (*state)(const TRegion&));
 };
 
 // The comparison of a condition: the amount against the value by the operator

@@ -146,17 +146,21 @@ int32_t TScriptEngine::EvalRgnObj(const TScriptParams& params) {
   return 0;
 }
 
-int32_t TScriptEngine::EvalBesieged(const TScriptParams& params) {
+// EvalBesieged and EvalBlockaded: the selected faction's state of the current
+// region, or with ALL that of the faction owning its city, tested or (NOT) its absence.
+int32_t TScriptEngine::EvalRegionHoldState(const TScriptParams& params, const std::string& keyword,
+                                           const std::string& syntax, const std::string& checking,
+                                           bool (*state)(const TRegion&)) {
   if (params.size() > 2) {
-    ReportLine({"=> EvalBesieged command, syntax is: EvalBesieged = [ALL] [;NOT]"});
+    ReportLine({"=> " + keyword + " command, syntax is: " + syntax});
     return 1;
   }
   if (!SelFaction) {
-    ReportLine({"=> EvalBesieged: No faction selected"});
+    ReportLine({"=> " + keyword + ": No faction selected"});
     return 1;
   }
   if (!SelRegion) {
-    ReportLine({"=> EvalBesieged: No region selected"});
+    ReportLine({"=> " + keyword + ": No region selected"});
     return 1;
   }
   TRegionCmns* commons = RegionCommons();
@@ -164,60 +168,34 @@ int32_t TScriptEngine::EvalBesieged(const TScriptParams& params) {
   if (!commons) return 1;
   const bool negated = region_conditions::HasFlag("NOT", params);
   TFaction* faction = SelFaction;
-  bool besieged = false;
+  bool held = false;
   if (region_conditions::HasFlag("ALL", params)) {
     TStructure* city = nullptr;
     faction = commons->GetCityOwner(uid, city);
-    if (faction) besieged = faction->Regions->Fetch(uid, true)->Besieged;
+    if (faction) held = state(*faction->Regions->Fetch(uid, true));
   } else {
-    besieged = SelRegion->Besieged;
+    held = state(*SelRegion);
   }
-  if (besieged == negated) EventStatus = 1;
+  if (held == negated) EventStatus = 1;
   const std::string& name = commons->Get(uid)->Name;
   if (faction)
-    ReportLine({"EvalBesieged:", "Checking", IntToText(uid), name, "is this faction is under siege:",
-                IntToText(faction->UID), faction->GetFactionName(), ConditionVerdict()});
+    ReportLine({keyword + ":", "Checking", IntToText(uid), name, checking, IntToText(faction->UID),
+                faction->GetFactionName(), ConditionVerdict()});
   else
-    ReportLine({"EvalBesieged:", "Checking", IntToText(uid), name, "no faction owns a structure here",
+    ReportLine({keyword + ":", "Checking", IntToText(uid), name, "no faction owns a structure here",
                 ConditionVerdict()});
   return 0;
 }
 
+int32_t TScriptEngine::EvalBesieged(const TScriptParams& params) {
+  return EvalRegionHoldState(params, "EvalBesieged", "EvalBesieged = [ALL] [;NOT]", "is this faction is under siege:",
+                             [](const TRegion& region) { return static_cast<bool>(region.Besieged); });
+}
+
 int32_t TScriptEngine::EvalBlockaded(const TScriptParams& params) {
-  if (params.size() > 2) {
-    ReportLine({"=> EvalBlockaded command, syntax is: EvalBlockaded = ALL [;NOT]"});
-    return 1;
-  }
-  if (!SelFaction) {
-    ReportLine({"=> EvalBlockaded: No faction selected"});
-    return 1;
-  }
-  if (!SelRegion) {
-    ReportLine({"=> EvalBlockaded: No region selected"});
-    return 1;
-  }
-  TRegionCmns* commons = RegionCommons();
-  const int32_t uid = SelRegion->UID;
-  if (!commons) return 1;
-  const bool negated = region_conditions::HasFlag("NOT", params);
-  TFaction* faction = SelFaction;
-  bool blockaded = false;
-  if (region_conditions::HasFlag("ALL", params)) {
-    TStructure* city = nullptr;
-    faction = commons->GetCityOwner(uid, city);
-    if (faction) blockaded = faction->Regions->Fetch(uid, true)->IsBlockaded();
-  } else {
-    blockaded = SelRegion->IsBlockaded();
-  }
-  if (blockaded == negated) EventStatus = 1;
-  const std::string& name = commons->Get(uid)->Name;
-  if (faction)
-    ReportLine({"EvalBlockaded:", "Checking", IntToText(uid), name, "if this faction is under blockade",
-                IntToText(faction->UID), faction->GetFactionName(), ConditionVerdict()});
-  else
-    ReportLine({"EvalBlockaded:", "Checking", IntToText(uid), name, "no faction owns a structure here",
-                ConditionVerdict()});
-  return 0;
+  return EvalRegionHoldState(params, "EvalBlockaded", "EvalBlockaded = ALL [;NOT]",
+                             "if this faction is under blockade",
+                             [](const TRegion& region) { return region.IsBlockaded(); });
 }
 
 int32_t TScriptEngine::EvalRgnStruc(const TScriptParams& params) {
