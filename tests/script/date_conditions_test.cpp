@@ -2,6 +2,7 @@
 // days, the chance a variable adds and the die it rolls, and malformed lines that never stop an event.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -92,13 +93,15 @@ TEST_F(DateConditionTest, AMinDateStepHoldsFromTheDateEveryStepOfWholeTurns) {
 
 TEST_F(DateConditionTest, MalformedDateLinesAreErrorsThatNeverStopTheEvent) {
   SetTurn(DateToTurn("1800/01/01") + 50);
-  // The pieces are kept as plain texts: an array of aggregates holding
-  // strings made from braced lists is misread by the address sanitizer.
-  const struct {
+  // The pieces are plain texts (missing ones nil), so that the table holds no
+  // object that needs building: the sanitizer build mislaid the test's own
+  // object after building a table of string lists.
+  struct MalformedCase {
     int32_t (TScriptEngine::*handler)(const TScriptParams&);
-    std::vector<const char*> params;
+    std::array<const char*, 3> params;
     const char* error;
-  } cases[] = {
+  };
+  static constexpr MalformedCase cases[] = {
       {&TScriptEngine::FixedDate,
        {"1800/5/1"},
        "=> CheckFixedDate command, Erroneous format for date, the format must have 10 chars."},
@@ -135,7 +138,9 @@ TEST_F(DateConditionTest, MalformedDateLinesAreErrorsThatNeverStopTheEvent) {
   };
   for (const auto& c : cases) {
     Engine->Report.clear();
-    const TScriptParams params(c.params.begin(), c.params.end());
+    TScriptParams params;
+    for (const char* piece : c.params)
+      if (piece) params.emplace_back(piece);
     EXPECT_TRUE(Holds(c.handler, params, 1)) << c.error;
     if (testing::EngineKeepsReport(Game)) {
       ASSERT_EQ(Engine->Report.size(), 1u) << c.error;
