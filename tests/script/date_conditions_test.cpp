@@ -30,7 +30,13 @@ class DateConditionTest : public testing::EventScriptTest {
   // Runs a condition handler inside a Conditions block; true when it held.
   bool Holds(int32_t (TScriptEngine::*handler)(const TScriptParams&), const TScriptParams& params, int32_t errors = 0) {
     Engine->EventStatus = 2;
-    EXPECT_EQ((Engine->*handler)(params), errors) << (params.empty() ? "" : params[0]);
+    // The first piece is named in a plain local: the sanitizer build mislaid
+    // the test's object after a conditional temporary in the message.
+    std::string first;
+    if (!params.empty()) first = params[0];
+    TScriptEngine& engine = *Engine;
+    const int32_t found = (engine.*handler)(params);
+    EXPECT_EQ(found, errors) << first;
     return Engine->EventStatus == 2;
   }
 };
@@ -241,17 +247,22 @@ TEST_F(DateConditionTest, TheAILevelHoldsOnlyWhileTheComputerPlays) {
 
 TEST_F(DateConditionTest, AILevelChecksCountEveryFault) {
   Volonia->AILevel = 2;
-  const struct {
+  // Plain texts only (missing pieces nil), as in the malformed-date table.
+  struct AILevelCase {
     TFaction* faction;
-    TScriptParams params;
+    std::array<const char*, 2> params;
     int32_t errors;
-  } cases[] = {
+  };
+  const AILevelCase cases[] = {
       {nullptr, {"1"}, 1}, {Volonia, {"x"}, 1},      {Volonia, {"-1"}, 1},     {Volonia, {}, 1},
       {nullptr, {}, 2},    {nullptr, {"a", "b"}, 3}, {Volonia, {"1", "2"}, 1},
   };
   for (const auto& c : cases) {
     Engine->SelFaction = c.faction;
-    EXPECT_TRUE(Holds(&TScriptEngine::CheckAILevel, c.params, c.errors));
+    TScriptParams params;
+    for (const char* piece : c.params)
+      if (piece) params.emplace_back(piece);
+    EXPECT_TRUE(Holds(&TScriptEngine::CheckAILevel, params, c.errors));
   }
 }
 

@@ -32,7 +32,7 @@ using AmountHandler = int32_t (TScriptEngine::*)(const TScriptParams&);
 
 // An operator, a value and whether the amount passes it.
 struct AmountCase {
-  std::string Op;
+  const char* Op;
   int32_t Value;
   bool Holds;
 };
@@ -94,10 +94,10 @@ class FactionValuesTest : public testing::ConditionWorldTest {
 TEST_F(FactionValuesTest, EachAmountIsComparedWithANumberByEveryOperator) {
   for (const AmountFamily& f : AmountFamilies()) {
     SCOPED_TRACE(f.Label);
-    (Ardenia->*f.Set)(40);
-    ASSERT_EQ((Ardenia->*f.Get)(), 40);
+    (testing::Deref(Ardenia).*f.Set)(40);
+    ASSERT_EQ((testing::Deref(Ardenia).*f.Get)(), 40);
     for (const AmountCase& c : AmountEdges(40)) {
-      SCOPED_TRACE("'" + c.Op + "' " + std::to_string(c.Value));
+      SCOPED_TRACE(std::string("'") + c.Op + "' " + std::to_string(c.Value));
       EXPECT_EQ(Run(f.Run, {c.Op, std::to_string(c.Value)}), 0);
       EXPECT_EQ(Engine->EventStatus, c.Holds ? WorldHeld : WorldStopped);
       EXPECT_EQ(Engine->Report, std::vector<std::string>{AmountLine(f.Label, f.AmountLabel, 40, c.Value, c.Op)});
@@ -110,8 +110,8 @@ TEST_F(FactionValuesTest, EachAmountIsComparedWithANumberByEveryOperator) {
 TEST_F(FactionValuesTest, AValueNamingAFactionComparesWithThatFactionsAmount) {
   for (const AmountFamily& f : AmountFamilies()) {
     SCOPED_TRACE(f.Label);
-    (Ardenia->*f.Set)(500);
-    (Volskia->*f.Set)(700);
+    (testing::Deref(Ardenia).*f.Set)(500);
+    (testing::Deref(Volskia).*f.Set)(700);
     struct Case {
       const char* Value;
       const char* Op;
@@ -168,7 +168,7 @@ TEST_F(FactionValuesTest, EvalResourceComparesOneAssetsStockUnderTheAdvancedEcon
   Volskia->SetResource(Asset, 30);
   ASSERT_EQ(Ardenia->GetResource(Asset), 25);
   for (const AmountCase& c : AmountEdges(25)) {
-    SCOPED_TRACE("'" + c.Op + "' " + std::to_string(c.Value));
+    SCOPED_TRACE(std::string("'") + c.Op + "' " + std::to_string(c.Value));
     EXPECT_EQ(Run(&TScriptEngine::EvalResource, {"1", c.Op, std::to_string(c.Value)}), 0);
     EXPECT_EQ(Engine->EventStatus, c.Holds ? WorldHeld : WorldStopped);
     EXPECT_EQ(Engine->Report, std::vector<std::string>{AmountLine("EvalResource:", "Resources:", 25, c.Value, c.Op)});
@@ -197,7 +197,7 @@ TEST_F(FactionValuesTest, EvalForeignEntryComparesWithTheMaximumOfTheRuleOrAUser
   ASSERT_EQ(Ardenia->GetForeignEntry(), 60);
   ASSERT_EQ(Volskia->GetForeignEntry(), 80);
   for (const AmountCase& c : AmountEdges(60)) {
-    SCOPED_TRACE("'" + c.Op + "' " + std::to_string(c.Value));
+    SCOPED_TRACE(std::string("'") + c.Op + "' " + std::to_string(c.Value));
     EXPECT_EQ(Run(&TScriptEngine::EvalForeignEntry, {c.Op, std::to_string(c.Value)}), 0);
     EXPECT_EQ(Engine->EventStatus, c.Holds ? WorldHeld : WorldStopped);
   }
@@ -270,7 +270,7 @@ TEST_F(FactionValuesTest, ACountererIsMeasuredByItsStrongestEnemysEntry) {
 TEST_F(FactionValuesTest, EvalBlockadeComparesTheBlockadeLevel) {
   Ardenia->BlockadeLevel = 30;
   for (const AmountCase& c : AmountEdges(30)) {
-    SCOPED_TRACE("'" + c.Op + "' " + std::to_string(c.Value));
+    SCOPED_TRACE(std::string("'") + c.Op + "' " + std::to_string(c.Value));
     EXPECT_EQ(Run(&TScriptEngine::EvalBlockade, {c.Op, std::to_string(c.Value)}), 0);
     EXPECT_EQ(Engine->EventStatus, c.Holds ? WorldHeld : WorldStopped);
     EXPECT_EQ(Engine->Report,
@@ -291,7 +291,7 @@ TEST_F(FactionValuesTest, EvalSubUnitCountCountsTheSelectedSubUnits) {
   ASSERT_NE(unit->GetSubUnit(0), nullptr);
   for (int32_t i = 0; i < 3; ++i) Engine->SelSubUnits.push_back(unit->GetSubUnit(0));
   for (const AmountCase& c : AmountEdges(3)) {
-    SCOPED_TRACE("'" + c.Op + "' " + std::to_string(c.Value));
+    SCOPED_TRACE(std::string("'") + c.Op + "' " + std::to_string(c.Value));
     EXPECT_EQ(Run(&TScriptEngine::EvalSubUnitCount, {c.Op, std::to_string(c.Value)}), 0);
     EXPECT_EQ(Engine->EventStatus, c.Holds ? WorldHeld : WorldStopped);
   }

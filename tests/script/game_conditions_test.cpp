@@ -177,7 +177,7 @@ TEST_F(GameConditionsActorsTest, ObsoleteGenerationsMatchAWholeEntryExactlyAndNo
   };
   for (const auto& c : cases) {
     EnterConditions(Ardenia);
-    EXPECT_EQ((Engine->*c.handler)(c.params), 0);
+    EXPECT_EQ((testing::Deref(Engine).*c.handler)(c.params), 0);
     EXPECT_EQ(Engine->EventStatus, c.status) << c.params[0] << (c.params.size() > 1 ? c.params[1] : "");
   }
   EnterConditions(Ardenia);

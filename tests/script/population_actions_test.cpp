@@ -87,7 +87,7 @@ TEST_F(PopulationActionsTest, SettersStoreTheClampedValueAndReportTheOneGiven) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.report[0]);
     Common(PopValmeuse).*c.field = 50;
-    EXPECT_EQ((Engine->*c.handler)({c.value}), 0);
+    EXPECT_EQ((testing::Deref(Engine).*c.handler)({c.value}), 0);
     EXPECT_EQ(Common(PopValmeuse).*c.field, c.stored);
     EXPECT_EQ(TakeReport(), c.report);
   }
@@ -163,7 +163,7 @@ TEST_F(PopulationActionsTest, ChangesAreCutToTheRangeAndReportTheStoredValue) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key + " " + c.change);
     Common(PopHautrive).*c.field = c.before;
-    EXPECT_EQ((Engine->*c.handler)({c.change}), 0);
+    EXPECT_EQ((testing::Deref(Engine).*c.handler)({c.change}), 0);
     EXPECT_EQ(Common(PopHautrive).*c.field, c.after);
     EXPECT_EQ(TakeReport(), Lines{Line({c.key + ":", Name(PopHautrive), "new value: ", std::to_string(c.after)})});
   }
@@ -239,7 +239,7 @@ TEST_F(PopulationActionsTest, ClassWeightedChangesFollowTheClassShares) {
     SCOPED_TRACE(c.key + " roll " + std::to_string(c.roll));
     Common(PopValmeuse).*c.field = 50;
     SeedRolls({c.roll});
-    EXPECT_EQ((Engine->*c.handler)(c.weights), 0);
+    EXPECT_EQ((testing::Deref(Engine).*c.handler)(c.weights), 0);
     EXPECT_EQ(Common(PopValmeuse).*c.field, 50 + c.change);
     EXPECT_EQ(TakeReport(),
               Lines{Line({c.key + ":", Name(PopValmeuse), "new (agregated) value: ", std::to_string(50 + c.change)})});

@@ -74,7 +74,7 @@ TEST_F(PopulationSharesTest, AGroupsShareWeighsTheChangesWhichAreRoundedAtRandom
     SetShares(Common(PopValmeuse).*c.shares, {{1, 50}, {4, 50}});
     SetMood(PopValmeuse, 40, 30, 20);
     SeedRolls(c.rolls);
-    EXPECT_EQ((Engine->*c.handler)({"4", "20", "0", "-10"}), 0);
+    EXPECT_EQ((testing::Deref(Engine).*c.handler)({"4", "20", "0", "-10"}), 0);
     EXPECT_EQ(Mood(PopValmeuse), c.after);
     EXPECT_EQ(TakeReport(), MoodLines(c.key, PopValmeuse));
   }
@@ -206,7 +206,7 @@ TEST_F(PopulationSharesTest, SharesAreAddedPairByPairAndRemovedBelowOne) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key + " " + c.params[0] + "|" + c.params[1]);
     SetShares(Common(PopValmeuse).*c.shares, c.before);
-    EXPECT_EQ((Engine->*c.handler)(c.params), 0);
+    EXPECT_EQ((testing::Deref(Engine).*c.handler)(c.params), 0);
     EXPECT_EQ(Shares(Common(PopValmeuse).*c.shares), c.after);
     Lines expected;
     for (size_t i = 0; i + 1 < c.values.size(); i += 2)

@@ -97,7 +97,7 @@ TEST_F(RegionSettersTest, ARegionBeyondTheMapIsAnErrorAndMakesNoRecord) {
   for (const auto& c : cases) {
     Select(land_);
     Record(land_).ColonialPen = 0;
-    EXPECT_EQ((engine_->*c.handler)({beyond, "50"}), 1) << c.keyword;
+    EXPECT_EQ((testing::Deref(engine_).*c.handler)({beyond, "50"}), 1) << c.keyword;
     EXPECT_EQ(Last(), "Line 0:  => " + std::string(c.keyword) + ", Unknown Region, UID: " + beyond) << c.keyword;
     EXPECT_EQ(Ard->Regions->Fetch(Beyond(), false), nullptr) << c.keyword;
     ASSERT_NE(engine_->SelRegion, nullptr);

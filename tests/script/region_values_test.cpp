@@ -225,7 +225,7 @@ TEST_F(RegionValuesTest, ThePopulationComparisonsReadTheRegionOrTheNationalAvera
                                                              std::to_string(f.Amount), ":", "False", ""})});
     // With ALL the national average is compared and no region is needed.
     Engine->SetCurrentRegion(nullptr);
-    const int32_t average = (Ardenia->*f.Average)(true);
+    const int32_t average = (testing::Deref(Ardenia).*f.Average)(true);
     ExpectOperators(f.Run, average, {}, {"ALL"});
     Run(f.Run, {">", std::to_string(average), "NOT", "ALL"});
     EXPECT_EQ(Engine->EventStatus, WorldHeld);

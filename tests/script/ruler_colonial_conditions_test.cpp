@@ -322,7 +322,7 @@ TEST_F(RulerColonialConditionsTest, ColonialStatusChecksItsRegionAndArea) {
   const int32_t recordsBefore = Ardenia->Regions->Count();
   for (const auto& c : cases) {
     EnterConditions(Ardenia);
-    EXPECT_EQ((Engine->*c.handler)(c.params), c.errors) << c.params[0];
+    EXPECT_EQ((testing::Deref(Engine).*c.handler)(c.params), c.errors) << c.params[0];
     EXPECT_EQ(Engine->EventStatus, 2) << c.params[0];
     EXPECT_EQ(LastLine(), c.line);
   }

@@ -68,7 +68,7 @@ class CountConditionsTest : public testing::DemoGameTest {
   // Runs a condition from the start of a fresh line: status back to "held so far".
   int32_t Run(int32_t (TScriptEngine::*handler)(const TScriptParams&), const TScriptParams& params) {
     engine_->EventStatus = ConditionsRunning;
-    return (engine_.get()->*handler)(params);
+    return (testing::Deref(engine_.get()).*handler)(params);
   }
 
   TGameSim& game_;

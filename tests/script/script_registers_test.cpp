@@ -126,7 +126,7 @@ TEST_F(ScriptRegistersTest, RegisterNumbersAreCheckedBeforeAnythingChanges) {
   };
   for (const auto& c : cases) {
     Engine->EventStatus = 2;
-    EXPECT_EQ((Engine->*c.handler)(c.params), 1) << c.what;
+    EXPECT_EQ((testing::Deref(Engine).*c.handler)(c.params), 1) << c.what;
     EXPECT_EQ(Engine->ActiveRegister, 5) << c.what;
     EXPECT_EQ(Reg(5), 50) << c.what;
     EXPECT_EQ(Reg(6), 60) << c.what;

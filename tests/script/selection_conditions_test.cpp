@@ -110,7 +110,7 @@ TEST_F(SelectionConditionsTest, EachSelectionTestHoldsWhenItsObjectIsSelected) {
     for (const auto& c : cases) {
       EnterConditions();
       keyword.select(*engine_, *ard_, c.selected);
-      EXPECT_EQ((engine_.get()->*keyword.test)(c.pieces), 0) << keyword.name;
+      EXPECT_EQ((testing::Deref(engine_.get()).*keyword.test)(c.pieces), 0) << keyword.name;
       EXPECT_EQ(engine_->EventStatus, c.status) << keyword.name << " selected " << c.selected;
     }
 }
@@ -134,7 +134,7 @@ TEST_F(SelectionConditionsTest, AnyPieceHoldingTheLettersNotNegatesTheSelectionT
     for (const auto& c : cases) {
       EnterConditions();
       keyword.select(*engine_, *ard_, c.selected);
-      EXPECT_EQ((engine_.get()->*keyword.test)(c.pieces), 0) << keyword.name;
+      EXPECT_EQ((testing::Deref(engine_.get()).*keyword.test)(c.pieces), 0) << keyword.name;
       EXPECT_EQ(engine_->EventStatus, c.status) << keyword.name << " " << c.pieces.back();
     }
   // The trace says whether the status is still running after the test.

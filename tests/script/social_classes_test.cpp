@@ -87,7 +87,7 @@ TEST_F(SocialClassesTest, EachClassHasItsOwnSetKeywordAndTexts) {
     Common(PopHautrive).SetPopTotalRaw(300);
     std::vector<int32_t> expected = {1, 2, 3, 4, 5, 6};
     expected[c.code] = 45;
-    EXPECT_EQ((Engine->*c.handler)({"15"}), 0);
+    EXPECT_EQ((testing::Deref(Engine).*c.handler)({"15"}), 0);
     EXPECT_EQ(Classes(Common(PopHautrive)), expected);
     EXPECT_EQ(Common(PopHautrive).GetPopTotalRaw(), 300);
     EXPECT_EQ(TakeReport(), Lines{Line({c.key, Name(PopHautrive), c.doneWord, "45"})});
@@ -146,7 +146,7 @@ TEST_F(SocialClassesTest, AnEmptyTotalOrASeaIsRefusedButPeasantsAreOnlyWarned) {
     Select(c.region);
     SetClasses(c.region, 9, 9, 9, 9, 9, 9);
     Common(c.region).SetPopTotalRaw(0);
-    EXPECT_EQ((Engine->*c.handler)({"40"}), c.errors);
+    EXPECT_EQ((testing::Deref(Engine).*c.handler)({"40"}), c.errors);
     EXPECT_EQ(Common(c.region).*c.field, c.after);
     EXPECT_EQ(TakeReport(), c.report);
   }
@@ -192,20 +192,20 @@ TEST_F(SocialClassesTest, AClassChangesByTheNumberGivenAndNeverBelowZero) {
     SCOPED_TRACE(c.key);
     SetClasses(PopHautrive, 20, 20, 20, 20, 20, 20);
     std::vector<int32_t> expected(6, 20);
-    EXPECT_EQ((Engine->*c.handler)({"-50"}), 0);
+    EXPECT_EQ((testing::Deref(Engine).*c.handler)({"-50"}), 0);
     expected[c.code] = 0;
     EXPECT_EQ(Classes(Common(PopHautrive)), expected);
     // A written plus sign adds the number that follows it.
-    EXPECT_EQ((Engine->*c.handler)({"+5"}), 0);
+    EXPECT_EQ((testing::Deref(Engine).*c.handler)({"+5"}), 0);
     expected[c.code] = 5;
     EXPECT_EQ(Classes(Common(PopHautrive)), expected);
-    EXPECT_EQ((Engine->*c.handler)({"-5"}), 0);
+    EXPECT_EQ((testing::Deref(Engine).*c.handler)({"-5"}), 0);
     expected[c.code] = 0;
     EXPECT_EQ(Classes(Common(PopHautrive)), expected);
     EXPECT_EQ(TakeReport(), (Lines{Line({c.key + ":", Name(PopHautrive), "new count: ", "0"}),
                                    Line({c.key + ":", Name(PopHautrive), "new count: ", "5"}),
                                    Line({c.key + ":", Name(PopHautrive), "new count: ", "0"})}));
-    EXPECT_EQ((Engine->*c.handler)({"five"}), 1);
+    EXPECT_EQ((testing::Deref(Engine).*c.handler)({"five"}), 1);
     EXPECT_EQ(TakeReport(), Lines{Line({"=> " + c.key + " command", c.word + " is not an integer"})});
   }
   // A sea is warned of and still changed; a missing region and a wrong count are both counted.

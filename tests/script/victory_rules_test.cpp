@@ -58,12 +58,12 @@ TEST_F(VictoryRulesTest, EndMessagesTakeExactlyFivePiecesEachFollowedByABar) {
                         Case{&TScriptEngine::WinParamsVP, &TFaction::WinParamsVP},
                         Case{&TScriptEngine::LoseParams, &TFaction::LoseParams},
                         Case{&TScriptEngine::LoseParamsVP, &TFaction::LoseParamsVP}}) {
-    Ard->*c.field = "old|";
-    EXPECT_EQ((engine_->*c.setter)({"Victory", "2", "strWin", "win.jpg"}), 1);
-    EXPECT_EQ((engine_->*c.setter)({"Victory", "2", "strWin", "win.jpg", "7", "8"}), 1);
-    EXPECT_EQ(Ard->*c.field, "old|");
-    EXPECT_EQ((engine_->*c.setter)(five), 0);
-    EXPECT_EQ(Ard->*c.field, "Victory|2|strWin|win.jpg|7|");
+    testing::Deref(Ard).*c.field = "old|";
+    EXPECT_EQ((testing::Deref(engine_).*c.setter)({"Victory", "2", "strWin", "win.jpg"}), 1);
+    EXPECT_EQ((testing::Deref(engine_).*c.setter)({"Victory", "2", "strWin", "win.jpg", "7", "8"}), 1);
+    EXPECT_EQ(testing::Deref(Ard).*c.field, "old|");
+    EXPECT_EQ((testing::Deref(engine_).*c.setter)(five), 0);
+    EXPECT_EQ(testing::Deref(Ard).*c.field, "Victory|2|strWin|win.jpg|7|");
   }
 }
 

@@ -13,6 +13,15 @@
 
 namespace tolk::testing {
 
+// The object a pointer names, for a call through a pointer to member: written
+// as (Deref(Member).*pointer) rather than (Member->*pointer), which the
+// sanitizer build of our compiler misreads inside a test's own methods.
+template <typename T>
+T& Deref(T* object) {
+  return *object;
+}
+
+
 // A clock that only moves when told.
 class ManualClock final : public platform::Clock {
  public:
