@@ -17,23 +17,37 @@
 #include "map/region_common.h"
 #include "map/region_table.h"
 #include "script/script_engine.h"
+#include "script/script_population_lines.h"
 
 namespace tolk {
 
-namespace {
+namespace script_population {
 
-using TPopSetter = void (TRegionCmn::*)(int32_t);
-using TPopClassChange = void (TRegionCmn::*)(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, bool);
-using TPopShareChange = void (TRegionCmn::*)(int32_t, int32_t, int32_t, int32_t);
-
-// A number as the population keywords read their values: the whole trimmed text an integer. The smallest 32-bit
-// integer is the reader's mark for a refused text, so that text itself is refused too.
 bool ReadPopNumber(const std::string& text, int32_t& value) {
   StrToIntChecked(text, value, std::numeric_limits<int32_t>::min());
   return value != std::numeric_limits<int32_t>::min();
 }
 
 std::string PopCountText(const TScriptParams& params) { return IntToText(static_cast<int64_t>(params.size())); }
+
+int32_t CheckPopRegion(TScriptEngine& engine, const std::string& key) {
+  if (!engine.SelRegion) {
+    engine.ReportLine({"=> " + key + " command, no region selected"});
+    return 1;
+  }
+  if (!RegionDefs->IsLandRegion(engine.SelRegion->UID)) engine.ReportLine({key + " command, not a land region."});
+  return 0;
+}
+
+}  // namespace script_population
+
+using namespace script_population;
+
+namespace {
+
+using TPopSetter = void (TRegionCmn::*)(int32_t);
+using TPopClassChange = void (TRegionCmn::*)(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, bool);
+using TPopShareChange = void (TRegionCmn::*)(int32_t, int32_t, int32_t, int32_t);
 
 // A field plus a change, kept within 32 bits before the setter's own limits apply: a huge change stops at the
 // range's end instead of wrapping round to the other side.
@@ -105,12 +119,7 @@ int32_t ChangePopValue(TScriptEngine& engine, const TScriptParams& params, const
         {"=> " + key + " command, erroneous number of params, Syntax is: " + key + " = Value", PopCountText(params)});
     ++errors;
   }
-  if (!engine.SelRegion) {
-    engine.ReportLine({"=> " + key + " command, no region selected"});
-    ++errors;
-  } else if (!RegionDefs->IsLandRegion(engine.SelRegion->UID)) {
-    engine.ReportLine({key + " command, not a land region."});
-  }
+  errors += CheckPopRegion(engine, key);
   int32_t change = 0;
   if (params.size() == 1 && !ReadPopNumber(params[0], change)) {
     engine.ReportLine({"=> " + key + " command", std::string(spec.ValueName) + " is not an integer"});
@@ -211,12 +220,7 @@ int32_t ChangePopByClasses(TScriptEngine& engine, const TScriptParams& params, c
   }
   const bool all = AllRegionsAsked(params);
   if (!all) {
-    if (!engine.SelRegion) {
-      engine.ReportLine({"=> " + key + " command, no region selected"});
-      ++errors;
-    } else if (!RegionDefs->IsLandRegion(engine.SelRegion->UID)) {
-      engine.ReportLine({key + " command, not a land region."});
-    }
+    errors += CheckPopRegion(engine, key);
   }
   if (!engine.SelFaction) {
     engine.ReportLine({"=> " + key + " command, no faction selected"});
@@ -344,12 +348,7 @@ int32_t ChangePopByShare(TScriptEngine& engine, const TScriptParams& params, con
   }
   const bool all = AllRegionsAsked(params);
   if (!all) {
-    if (!engine.SelRegion) {
-      engine.ReportLine({"=> " + key + " command, no region selected"});
-      ++errors;
-    } else if (!RegionDefs->IsLandRegion(engine.SelRegion->UID)) {
-      engine.ReportLine({key + " command, not a land region."});
-    }
+    errors += CheckPopRegion(engine, key);
   }
   if (!engine.SelFaction) {
     engine.ReportLine({"=> " + key + " command, no faction selected"});
@@ -399,12 +398,7 @@ int32_t ChangeShares(TScriptEngine& engine, const TScriptParams& params, const s
     engine.ReportLine({"=> " + key + ", Specify a list of paired values: " + groupWord + "|Value"});
     ++errors;
   }
-  if (!engine.SelRegion) {
-    engine.ReportLine({"=> " + key + " command, no region selected"});
-    ++errors;
-  } else if (!RegionDefs->IsLandRegion(engine.SelRegion->UID)) {
-    engine.ReportLine({key + " command, not a land region."});
-  }
+  errors += CheckPopRegion(engine, key);
   if (errors > 0) return errors;
   TRegionCmns* commons = engine.RegionCommons();
   TRegionCmn* common = commons ? commons->Get(engine.SelRegion->UID) : nullptr;

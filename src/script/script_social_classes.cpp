@@ -16,8 +16,11 @@
 #include "map/region_common.h"
 #include "map/region_table.h"
 #include "script/script_engine.h"
+#include "script/script_population_lines.h"
 
 namespace tolk {
+
+using namespace script_population;
 
 namespace {
 
@@ -34,14 +37,6 @@ const std::array<TClassSetter, SocialClassCount> ClassSetters = {
 constexpr int32_t ServilesCode = 0, PeasantsCode = 1, WorkersCode = 2, MiddleCode = 3, UpperCode = 4, AristosCode = 5;
 
 bool IsSocialClass(int32_t code) { return code >= 0 && code < SocialClassCount; }
-
-// The whole trimmed text an integer; the smallest 32-bit integer marks a refused text, so it is refused too.
-bool ReadClassNumber(const std::string& text, int32_t& value) {
-  StrToIntChecked(text, value, std::numeric_limits<int32_t>::min());
-  return value != std::numeric_limits<int32_t>::min();
-}
-
-std::string ClassCountText(const TScriptParams& params) { return IntToText(static_cast<int64_t>(params.size())); }
 
 // A head count from a real number, kept within 32 bits (a total of millions times a large percentage would not
 // fit); the setters keep it at 0 or above.
@@ -66,7 +61,7 @@ int32_t SetClassPercent(TScriptEngine& engine, const TScriptParams& params, cons
   int32_t errors = 0;
   if (params.size() != 1) {
     engine.ReportLine({"=> " + key + " command, erroneous number of params, Syntax is: " + word + "Perc = Value",
-                       ClassCountText(params)});
+                       PopCountText(params)});
     ++errors;
   }
   if (!engine.SelRegion) {
@@ -74,7 +69,7 @@ int32_t SetClassPercent(TScriptEngine& engine, const TScriptParams& params, cons
     ++errors;
   }
   int32_t percent = 0;
-  if (params.size() == 1 && !ReadClassNumber(params[0], percent)) {
+  if (params.size() == 1 && !ReadPopNumber(params[0], percent)) {
     engine.ReportLine({"=> " + key + " command", word + " is not an integer"});
     ++errors;
   }
@@ -103,17 +98,12 @@ int32_t ChangeClass(TScriptEngine& engine, const TScriptParams& params, const st
   int32_t errors = 0;
   if (params.size() != 1) {
     engine.ReportLine(
-        {"=> " + key + " command, erroneous number of params, Syntax is: " + key + " = Value", ClassCountText(params)});
+        {"=> " + key + " command, erroneous number of params, Syntax is: " + key + " = Value", PopCountText(params)});
     ++errors;
   }
-  if (!engine.SelRegion) {
-    engine.ReportLine({"=> " + key + " command, no region selected"});
-    ++errors;
-  } else if (!RegionDefs->IsLandRegion(engine.SelRegion->UID)) {
-    engine.ReportLine({key + " command, not a land region."});
-  }
+  errors += CheckPopRegion(engine, key);
   int32_t change = 0;
-  if (params.size() == 1 && !ReadClassNumber(params[0], change)) {
+  if (params.size() == 1 && !ReadPopNumber(params[0], change)) {
     engine.ReportLine({"=> " + key + " command", word + " is not an integer"});
     ++errors;
   }
@@ -186,7 +176,7 @@ int32_t TScriptEngine::ConvertSocClass(const TScriptParams& params) {
     ReportLine(
         {"=> ConvertSocClass command, erroneous number of params, Syntax is: ConvertSocClass = "
          "<SourceSocClass>;<DestSocClass>;<PercConverted>;[;All]",
-         ClassCountText(params)});
+         PopCountText(params)});
     ++errors;
   }
   const bool all = !FindParam("ALL", params).empty();
