@@ -28,10 +28,6 @@ int32_t TScriptEngine::EvalIsAtPeaceWith(const TScriptParams& /*params*/) {
   TOLK_NOT_BUILT("TScriptEngine.EvalIsAtPeaceWith");
   return 0;
 }
-int32_t TScriptEngine::CreateFaction(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.CreateFaction");
-  return 0;
-}
 int32_t TScriptEngine::CreateGroup(const TScriptParams& /*params*/) {
   TOLK_NOT_BUILT("TScriptEngine.CreateGroup");
   return 0;
@@ -524,14 +520,6 @@ int32_t TScriptEngine::PayOption(const TScriptParams& /*params*/) {
   TOLK_NOT_BUILT("TScriptEngine.PayOption");
   return 0;
 }
-int32_t TScriptEngine::ChgResSites(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.ChgResSites");
-  return 0;
-}
-int32_t TScriptEngine::DiscoverResSites(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.DiscoverResSites");
-  return 0;
-}
 int32_t TScriptEngine::ChgGroupFixing(const TScriptParams& /*params*/) {
   TOLK_NOT_BUILT("TScriptEngine.ChgGroupFixing");
   return 0;
@@ -612,22 +600,6 @@ int32_t TScriptEngine::ChangePriceInc(const TScriptParams& /*params*/) {
   TOLK_NOT_BUILT("TScriptEngine.ChangePriceInc");
   return 0;
 }
-int32_t TScriptEngine::ChangeIntrProd(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.ChangeIntrProd");
-  return 0;
-}
-int32_t TScriptEngine::ChangeResDiscovery(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.ChangeResDiscovery");
-  return 0;
-}
-int32_t TScriptEngine::ChangeSellTransaction(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.ChangeSellTransaction");
-  return 0;
-}
-int32_t TScriptEngine::ChangeBuyTransaction(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.ChangeBuyTransaction");
-  return 0;
-}
 int32_t TScriptEngine::ChangeUnitPool(const TScriptParams& /*params*/) {
   TOLK_NOT_BUILT("TScriptEngine.ChangeUnitPool");
   return 0;
@@ -646,38 +618,6 @@ int32_t TScriptEngine::ObsoleteModelGen(const TScriptParams& /*params*/) {
 }
 int32_t TScriptEngine::ObsoleteStrucGen(const TScriptParams& /*params*/) {
   TOLK_NOT_BUILT("TScriptEngine.ObsoleteStrucGen");
-  return 0;
-}
-int32_t TScriptEngine::SetFactionAttribute(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.SetFactionAttribute");
-  return 0;
-}
-int32_t TScriptEngine::SetTechDiscovery(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.SetTechDiscovery");
-  return 0;
-}
-int32_t TScriptEngine::AddNationalRegions(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.AddNationalRegions");
-  return 0;
-}
-int32_t TScriptEngine::RemNationalRegions(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.RemNationalRegions");
-  return 0;
-}
-int32_t TScriptEngine::AddClaimedRegions(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.AddClaimedRegions");
-  return 0;
-}
-int32_t TScriptEngine::RemClaimedRegions(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.RemClaimedRegions");
-  return 0;
-}
-int32_t TScriptEngine::AddDeJureRegions(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.AddDeJureRegions");
-  return 0;
-}
-int32_t TScriptEngine::RemDeJureRegions(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.RemDeJureRegions");
   return 0;
 }
 
