@@ -63,8 +63,8 @@ std::string RegionDefName(int32_t regionUID) {
 
 // The research definition of that UID, found without a log line for a UID the table lacks.
 TResearchDef* ResearchDefOf(const TResearchDefs& table, int32_t uid) {
-  for (int32_t i = 0; i < table.Count(); ++i)
-    if (TResearchDef* def = table.Get(i); def && def->UID == uid) return def;
+  for (const auto& item : table)
+    if (item && item->UID == uid) return static_cast<TResearchDef*>(item.get());
   return nullptr;
 }
 
