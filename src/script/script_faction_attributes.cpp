@@ -86,11 +86,12 @@ TIntList& RegionList(TFaction& faction, TRegionListKind kind) {
   return faction.DeJureRegions;
 }
 
-// The computed national and claimed sets are built from the defined lists: emptied, they are built again from
-// the changed lists the next time they are asked for.
+// The national and claimed sets are built from the defined lists (the claimed set leaves national regions out and
+// takes de jure ones in). They are built again at once: some rules read the national set as it stands, and would
+// otherwise count the regions of before the change.
 void RefreshRegionSets(TFaction& faction, TRegionListKind kind) {
-  if (kind == TRegionListKind::National) faction.NationalRegions.Clear();
-  faction.ClaimedRegions.Clear();
+  if (kind == TRegionListKind::National) faction.CalcNationalRgns();
+  faction.CalcClaimedRgns();
 }
 
 int32_t CheckRegionListLine(TScriptEngine& engine, const TScriptParams& params, const std::string& key) {

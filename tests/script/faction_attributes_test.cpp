@@ -312,7 +312,7 @@ TEST_F(FactionAttributesTest, AClaimAddsEachRegionOnceAndTheClaimedSetFollows) {
             Texts({"AddClaimedRegions " + Ard->GetFactionName() + " Claimed region added " + uid + " " + RegionName(region),
                    "AddClaimedRegions " + Ard->GetFactionName() + " Claimed region added " + std::to_string(other) +
                        " " + RegionName(other)}));
-  EXPECT_TRUE(Ard->GetClaimedRegions().Contains(region, false)) << "the claimed set is built again";
+  EXPECT_TRUE(Ard->ClaimedRegions.Contains(region, false)) << "the claimed set is built again";
   engine_->Report.clear();
   EXPECT_EQ(engine_->AddClaimedRegions({uid}), 0);
   EXPECT_TRUE(engine_->Report.empty()) << "a region held already is passed over silently";
@@ -369,10 +369,12 @@ TEST_F(FactionAttributesTest, EachRegionListHasItsOwnKeywordsAndTexts) {
         "Line 5:  RemNationalRegions " + name + " National region removed " + uid + " " + RegionName(region)})
     EXPECT_NE(std::find(engine_->Report.begin(), engine_->Report.end(), line), engine_->Report.end()) << line;
   // The de jure region is claimed, and the national one counted while it was there.
-  EXPECT_TRUE(Ard->GetClaimedRegions().Contains(region, false));
+  EXPECT_TRUE(Ard->ClaimedRegions.Contains(region, false));
   engine_->Report.clear();
   EXPECT_EQ(engine_->AddNationalRegions({uid}), 0);
-  EXPECT_TRUE(Ard->GetNationalRegions().Contains(region, false)) << "the national set is built again";
+  // Read as it stands, as the intrinsic production does: the set is already built again.
+  EXPECT_TRUE(Ard->NationalRegions.Contains(region, false)) << "the national set is built again";
+  EXPECT_FALSE(Ard->ClaimedRegions.Contains(region, false)) << "a national region is not claimed";
 }
 
 TEST_F(FactionAttributesTest, ARegionLineNeedsARegionAndAFaction) {
