@@ -85,6 +85,11 @@ TEST_F(ResourceSitesTest, KnownSitesNeverOutnumberTheSites) {
                                  Text("DiscoverResSites " + Name() + " # of known Resource Site Coal changed by: 10")}));
   EXPECT_EQ(engine_->DiscoverResSites({"3", "-1"}), 0);
   EXPECT_EQ(common_->ResDiscovered.GetValue(SiteCoal), 3);
+  EXPECT_EQ(engine_->DiscoverResSites({"3", "1"}), 0);
+  EXPECT_EQ(common_->ResDiscovered.GetValue(SiteCoal), 4) << "every site known";
+  EXPECT_EQ(engine_->DiscoverResSites({"3", "1"}), 0);
+  EXPECT_EQ(common_->ResDiscovered.GetValue(SiteCoal), 4) << "one beyond the sites is capped";
+  EXPECT_EQ(engine_->DiscoverResSites({"3", "-1"}), 0);
   EXPECT_EQ(engine_->DiscoverResSites({"3", "-3"}), 0);
   EXPECT_FALSE(common_->ResDiscovered.HasKey(SiteCoal));
   EXPECT_EQ(engine_->DiscoverResSites({"4", "2"}), 0);
