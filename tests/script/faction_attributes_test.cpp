@@ -211,6 +211,12 @@ TEST_F(FactionAttributesTest, AKnownResearchIsSetToTheValueEvenBelowItsProgress)
   EXPECT_EQ(engine_->SetTechDiscovery({"12", "0"}), 0);
   EXPECT_EQ(item->Progress, 0);
   EXPECT_EQ(Ard->Research->Count(), 1);
+  // Brought to 100, a known item is mastered and takes effect like a new one.
+  EXPECT_EQ(engine_->SetTechDiscovery({"12", "100"}), 0);
+  EXPECT_TRUE(item->IsMastered());
+  EXPECT_EQ(Ard->FM_GetFacModValue(SchoolingRow), 10);
+  EXPECT_EQ(Ard->Attributes->GetAttribute(10), 3);
+  EXPECT_EQ(Last(), Text("SetTechDiscovery: Discovery Percentage for RI 12 set to 100"));
 }
 
 TEST_F(FactionAttributesTest, TheResearchChecksReportEveryFaultAndChangeNothing) {
