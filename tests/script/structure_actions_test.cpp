@@ -224,8 +224,15 @@ TEST_F(StructureActionsTest, StrucTypeScopesToTheSelectedRegionOrToAnArea) {
   EXPECT_EQ(engine_->ChangeStrucType({"2", "1", "AREA " + std::to_string(areaUID)}), 0);
   EXPECT_EQ(vol_->Regions->Count(), volCount);
   EXPECT_EQ(there->DefUID, DepotDef);
-  // An area naming nothing is an error; the force pool still moves.
+  // "AREA_3" has no second word: it names area 0.
   engine_->SelFaction = ard_;
+  if (!Areas->Get(0)->Contains(other_)) Areas->Get(0)->Add(other_);
+  ASSERT_FALSE(Areas->Get(3)->Contains(other_));
+  EXPECT_EQ(engine_->ChangeStrucType({"2", "1", "AREA_3"}), 0);
+  EXPECT_EQ(there->DefUID, FortDef);
+  EXPECT_EQ(here->DefUID, Areas->Get(0)->Contains(land_) ? FortDef : DepotDef);
+  here->DefUID = there->DefUID = DepotDef;
+  // An area naming nothing is an error; the force pool still moves.
   ard_->StrucPool.Clear();
   ard_->ChangeStrucPool(DepotDef, 3);
   TakeReport();
