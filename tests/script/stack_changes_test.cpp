@@ -207,6 +207,8 @@ TEST_F(StackChangesTest, ExperienceRisesByWholeLevelsAndStopsAtTheTop) {
       {brigade_, {"-2"}, 0, 0},
       {brigade_, {"word"}, 0, 0},
       {brigade_, {"2147483647"}, 3, 0},
+      {brigade_, {"2", "EvenToLeaders"}, 2, 0},
+      {brigade_, {"2", "OnlyToLeaders"}, 0, 0},
       {brassac_, {"2"}, 0, 0},
       {brassac_, {"2", "EvenToLeaders"}, 0, 2},
       {brassac_, {"4", "OnlyToLeaders"}, 0, 3},
@@ -215,9 +217,9 @@ TEST_F(StackChangesTest, ExperienceRisesByWholeLevelsAndStopsAtTheTop) {
     for (TUnit* unit : {brigade_, brassac_})
       for (TSubUnit* subUnit : Members(*unit)) subUnit->SetExperience(0);
     engine_->SelUnit = c.unit;
-    EXPECT_EQ(engine_->AddXpToUnit(c.params), 0) << c.params[0];
-    for (TSubUnit* subUnit : Members(*brigade_)) EXPECT_EQ(subUnit->GetExpLevel(), c.troopLevel) << c.params[0];
-    EXPECT_EQ(general_->GetExpLevel(), c.leaderLevel) << c.params[0];
+    EXPECT_EQ(engine_->AddXpToUnit(c.params), 0) << c.params.back();
+    for (TSubUnit* subUnit : Members(*brigade_)) EXPECT_EQ(subUnit->GetExpLevel(), c.troopLevel) << c.params.back();
+    EXPECT_EQ(general_->GetExpLevel(), c.leaderLevel) << c.params.back();
   }
   // The stack form raises every unit of the stack; experience writes no report line.
   for (TUnit* unit : {brigade_, brassac_, dragoons_})
