@@ -34,14 +34,30 @@ struct TCostKey {
   AssetCounter Counter;
 };
 constexpr TCostKey ActorCostKeys[] = {
-    {"MONEY", acMoney},         {"CAPITAL", acCapital},         {"STEEL", acSteel},
-    {"COAL", acCoal},           {"GOOD", acGoods},              {"GOODS", acGoods},
-    {"MINERAL", acMinerals},    {"RARE", acRare},               {"OIL", acOil},
-    {"INFLATION", acInflation}, {"PRICEINC", acInflation},      {"DIPLOMAT", acDiplomats},
-    {"MORALE", acMorale},       {"VP", acVictoryPoints},        {"PRESTIGE", acVictoryPoints},
-    {"VPTOTAL", acVictoryPoints}, {"CONSCRIPT", acConscripts},  {"WARSUPPLY", acWarSupply},
-    {"WSU", acWarSupply},       {"RAILPOOL", acRailPool},       {"RIVERPOOL", acRiverPool},
-    {"ENGAGEMENTPTS", acEngagementPts}, {"EP", acEngagementPts}, {"FOREIGNENTRY", acForeignEntry},
+    {"MONEY", acMoney},
+    {"CAPITAL", acCapital},
+    {"STEEL", acSteel},
+    {"COAL", acCoal},
+    {"GOOD", acGoods},
+    {"GOODS", acGoods},
+    {"MINERAL", acMinerals},
+    {"RARE", acRare},
+    {"OIL", acOil},
+    {"INFLATION", acInflation},
+    {"PRICEINC", acInflation},
+    {"DIPLOMAT", acDiplomats},
+    {"MORALE", acMorale},
+    {"VP", acVictoryPoints},
+    {"PRESTIGE", acVictoryPoints},
+    {"VPTOTAL", acVictoryPoints},
+    {"CONSCRIPT", acConscripts},
+    {"WARSUPPLY", acWarSupply},
+    {"WSU", acWarSupply},
+    {"RAILPOOL", acRailPool},
+    {"RIVERPOOL", acRiverPool},
+    {"ENGAGEMENTPTS", acEngagementPts},
+    {"EP", acEngagementPts},
+    {"FOREIGNENTRY", acForeignEntry},
 };
 
 struct TIntKey {
@@ -101,10 +117,11 @@ TAssetsRec StockOf(TFaction& faction) {
 
 int32_t TScriptEngine::ChangeActorPool(const TScriptParams& params) {
   if (params.size() % 2 == 0) {
-    ReportLine({"=> SetActorPool, Specify an ActorUID and then a paired data (eg: an asset identifier and a value). "
-                "Valid identifiers are: MaxUse, MaxChoices, ResetFreq, Title, ImageID, MsgString, Money, Conscript, "
-                "WarSupply, Morale, VP, TextChoice(1 to 4), ToolChoice(1 to 4), Param(1 to 3), SParam (1 to 3), "
-                "SubType"});
+    ReportLine(
+        {"=> SetActorPool, Specify an ActorUID and then a paired data (eg: an asset identifier and a value). "
+         "Valid identifiers are: MaxUse, MaxChoices, ResetFreq, Title, ImageID, MsgString, Money, Conscript, "
+         "WarSupply, Morale, VP, TextChoice(1 to 4), ToolChoice(1 to 4), Param(1 to 3), SParam (1 to 3), "
+         "SubType"});
     return 1;
   }
   if (!SelFaction) {
@@ -167,18 +184,24 @@ int32_t TScriptEngine::PayOption(const TScriptParams& params) {
     forced = true;
   }
   const TAssetsRec after = StockOf(*SelFaction);
-  std::vector<std::string> line = {"PayOption :", pool.Title, verb, IntToText(SelFaction->UID),
-                                   SelFaction->GetFactionName(), "Faction assets are:", CostToText(after, false),
-                                   "Option costs are:", CostToText(pool.Cost, false)};
+  std::vector<std::string> line = {"PayOption :",
+                                   pool.Title,
+                                   verb,
+                                   IntToText(SelFaction->UID),
+                                   SelFaction->GetFactionName(),
+                                   "Faction assets are:",
+                                   CostToText(after, false),
+                                   "Option costs are:",
+                                   CostToText(pool.Cost, false)};
   if (forced) {
     // A stock never goes below nothing: a forced payment takes what there is, and the report must say how much
     // that was rather than let the option's price pass for the amount spent.
     TAssetsRec paid;
     for (int counter = 0; counter < AssetCounterCount; ++counter)
-      paid.At(counter) = static_cast<int32_t>(std::clamp<int64_t>(
-          counter == acInflation ? static_cast<int64_t>(after.At(counter)) - before.At(counter)
-                                 : static_cast<int64_t>(before.At(counter)) - after.At(counter),
-          INT32_MIN, INT32_MAX));
+      paid.At(counter) = static_cast<int32_t>(
+          std::clamp<int64_t>(counter == acInflation ? static_cast<int64_t>(after.At(counter)) - before.At(counter)
+                                                     : static_cast<int64_t>(before.At(counter)) - after.At(counter),
+                              INT32_MIN, INT32_MAX));
     line.insert(line.end(), {"Really paid:", CostToText(paid, false)});
   }
   ReportLine(line);

@@ -37,8 +37,7 @@ void ChangeUnit(TUnit& unit, TSubUnitChange change, int32_t amount, bool evenToL
       unit.GrantExperienceLevels(std::min(amount, std::max(0, expMaxLevel)), evenToLeaders, onlyToLeaders);
       break;
     case TSubUnitChange::Health:
-      unit.RaiseHitsPct(std::clamp(amount, -LargestPercentChange, LargestPercentChange), evenToLeaders,
-                        onlyToLeaders);
+      unit.RaiseHitsPct(std::clamp(amount, -LargestPercentChange, LargestPercentChange), evenToLeaders, onlyToLeaders);
       break;
     case TSubUnitChange::Cohesion:
       unit.RaiseCohesionPct(std::clamp(amount, -LargestPercentChange, LargestPercentChange), evenToLeaders,
@@ -77,8 +76,7 @@ int32_t ChangeSubUnits(TScriptEngine& engine, const TScriptParams& params, bool 
   } else {
     TGroup* parent = unit->GetParentGroup();
     engine.ReportLine({texts.Report, IntToText(unit->UID), unit->GetName(),
-                       parent ? parent->GetStartRegionName() : std::string(), texts.ChangedBy, IntToText(amount),
-                       "%"});
+                       parent ? parent->GetStartRegionName() : std::string(), texts.ChangedBy, IntToText(amount), "%"});
   }
   return 0;
 }

@@ -75,9 +75,8 @@ std::string StrucDefName(int32_t uid) {
 
 // A level or breach count moved by a script's change, kept within the 32-bit range.
 int32_t ShiftedValue(int32_t value, int32_t change) {
-  return static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(value) + change,
-                                                  std::numeric_limits<int32_t>::min(),
-                                                  std::numeric_limits<int32_t>::max()));
+  return static_cast<int32_t>(std::clamp<int64_t>(
+      static_cast<int64_t>(value) + change, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 std::string OwnerName(const TStructure& structure) {
@@ -90,8 +89,9 @@ std::string OwnerName(const TStructure& structure) {
 
 int32_t TScriptEngine::ChangeStrucPool(const TScriptParams& params) {
   if (params.size() != 2) {
-    ReportLine({"=> ChangeStrucPool, need to have exactly two parameters: Alias of StrucDef and variation of Force "
-                "Pool"});
+    ReportLine(
+        {"=> ChangeStrucPool, need to have exactly two parameters: Alias of StrucDef and variation of Force "
+         "Pool"});
     return 1;
   }
   if (!SelFaction) {
@@ -101,9 +101,10 @@ int32_t TScriptEngine::ChangeStrucPool(const TScriptParams& params) {
   const int32_t uid = StrToIntSafe(params[0], true, -1);
   const int32_t change = StrToIntSafe(params[1], true, 0);
   if (!IsStrucDefUID(uid)) {
-    ReportLine({"=> ChangeStrucPool command, the StrucDef UID given is either negative or above the structures "
-                "definitions UID. ",
-                IntToText(uid)});
+    ReportLine(
+        {"=> ChangeStrucPool command, the StrucDef UID given is either negative or above the structures "
+         "definitions UID. ",
+         IntToText(uid)});
     return 1;
   }
   SelFaction->ChangeStrucPool(uid, change);
@@ -114,8 +115,9 @@ int32_t TScriptEngine::ChangeStrucPool(const TScriptParams& params) {
 
 int32_t TScriptEngine::ChangeStrucType(const TScriptParams& params) {
   if (params.size() < 2 || params.size() > 4) {
-    ReportLine({"=> ChangeStrucType, need to have from 2 to 4 parameters: ChangeStrucType = "
-                "<OldStrucDef>;<NewStrucDef>[;FP][;REGorAREA_AreaUID]"});
+    ReportLine(
+        {"=> ChangeStrucType, need to have from 2 to 4 parameters: ChangeStrucType = "
+         "<OldStrucDef>;<NewStrucDef>[;FP][;REGorAREA_AreaUID]"});
     return 1;
   }
   if (!SelFaction) {
@@ -140,15 +142,17 @@ int32_t TScriptEngine::ChangeStrucType(const TScriptParams& params) {
   const int32_t newUID = StrToIntSafe(params[1], true, std::numeric_limits<int32_t>::min());
   const bool withPool = !FindParam("FP", params).empty();
   if (!IsStrucDefUID(oldUID)) {
-    ReportLine({"=> ChangeStrucType command, the Old StrucDef UID given is either negative or above the structures "
-                "definitions UID. ",
-                IntToText(oldUID)});
+    ReportLine(
+        {"=> ChangeStrucType command, the Old StrucDef UID given is either negative or above the structures "
+         "definitions UID. ",
+         IntToText(oldUID)});
     return 1;
   }
   if (!IsStrucDefUID(newUID)) {
-    ReportLine({"=> ChangeStrucType command, the New StrucDef UID given is either negative or above the structures "
-                "definitions UID. ",
-                IntToText(newUID)});
+    ReportLine(
+        {"=> ChangeStrucType command, the New StrucDef UID given is either negative or above the structures "
+         "definitions UID. ",
+         IntToText(newUID)});
     return 1;
   }
   int32_t errors = 0;
@@ -193,8 +197,9 @@ int32_t TScriptEngine::ChangeStrucType(const TScriptParams& params) {
 
 int32_t TScriptEngine::ChangeStrucLevel(const TScriptParams& params) {
   if (params.size() != 2) {
-    ReportLine({"=> ChangeStrucLevel, need to have 2 parameters: ChangeStrucLevel = <SelectionType "
-                "Value>;<LevelChange>"});
+    ReportLine(
+        {"=> ChangeStrucLevel, need to have 2 parameters: ChangeStrucLevel = <SelectionType "
+         "Value>;<LevelChange>"});
     return 1;
   }
   if (!SelFaction) {
@@ -264,8 +269,9 @@ int32_t TScriptEngine::ChangeFortBreach(const TScriptParams& params) {
 int32_t TScriptEngine::SetStructureCustomNames(const TScriptParams& params) {
   int32_t errors = 0;
   if (params.size() < 2) {
-    ReportLine({"=> SetStructureCustomNames: Syntax is SetStructureCustomNames = "
-                "<sfmFamily>;<Name1>;<Name2>;<Name3>;.."});
+    ReportLine(
+        {"=> SetStructureCustomNames: Syntax is SetStructureCustomNames = "
+         "<sfmFamily>;<Name1>;<Name2>;<Name3>;.."});
     ++errors;
   }
   if (!SelFaction) {
@@ -282,8 +288,9 @@ int32_t TScriptEngine::SetStructureCustomNames(const TScriptParams& params) {
 
 int32_t TScriptEngine::RemoveStructure(const TScriptParams& params) {
   if (params.size() != 3) {
-    ReportLine({"=> RemoveStructure, need to have 3 parameters: RemoveStructure = <SelectionType(=ByDefUID or ByAttrib "
-                "or ByKind) Value>;<ALL_OR_RANDOM_KEYWORD>;<ANYFAC_OR_SINGLEFAC_KEYWORD>"});
+    ReportLine(
+        {"=> RemoveStructure, need to have 3 parameters: RemoveStructure = <SelectionType(=ByDefUID or ByAttrib "
+         "or ByKind) Value>;<ALL_OR_RANDOM_KEYWORD>;<ANYFAC_OR_SINGLEFAC_KEYWORD>"});
     return 1;
   }
   const bool anyFaction = UpperCase(params[2]) == "ANYFAC";
@@ -313,8 +320,7 @@ int32_t TScriptEngine::RemoveStructure(const TScriptParams& params) {
     TRegion* ownerRecord = structure->GetRegion();
     if (!ownerRecord) continue;
     SetCurrentRegion(ownerRecord);
-    const bool qualifies =
-        selection.Matches(*structure) && (anyFaction || ownerRecord->GetFaction() == SelFaction);
+    const bool qualifies = selection.Matches(*structure) && (anyFaction || ownerRecord->GetFaction() == SelFaction);
     if (!qualifies) continue;
     if (!all) {
       bag.Add(structure);

@@ -33,8 +33,11 @@ constexpr int32_t LeagueLevy = 5001;
 class HostedStructuresTest : public testing::HostedDemoGameTest {
  protected:
   HostedStructuresTest()
-      : savedEvents_(EventsFolder), savedIncludes_(IncludesFolder), savedReport_(ScriptReportBase),
-        savedPre_(ScriptPreParseFile), savedPost_(ScriptPostParseFile) {
+      : savedEvents_(EventsFolder),
+        savedIncludes_(IncludesFolder),
+        savedReport_(ScriptReportBase),
+        savedPre_(ScriptPreParseFile),
+        savedPost_(ScriptPostParseFile) {
     EventsFolder = Mod + "Events";
     IncludesFolder = Mod + "Includes";
     ScriptReportBase = Temp.Root + "Scripts\\ScriptReport";
@@ -68,7 +71,8 @@ TEST_F(HostedStructuresTest, TheFirstTurnRaisesTheFortOffersTheLevyAndDrillsTheG
   ASSERT_FALSE(report.empty()) << "no script report for turn " << turnAfter;
   EXPECT_EQ(report.rfind("No error in this script", 0), 0u) << report;
   for (const std::string& line :
-       {"ChangeStrucLevel command, structure: " + std::to_string(MontbrumeFort) + " Montbrume Pass Fort new level is: 3",
+       {"ChangeStrucLevel command, structure: " + std::to_string(MontbrumeFort) +
+            " Montbrume Pass Fort new level is: 3",
         std::string("New Actor settings for Actor Type 5001 5001 SubType: NULL are MaxUse: 2"),
         "ChgGroupHealth: " + std::to_string(KresnogradGarrison) + " VOL Garrison",
         "ChgGroupCohesion: " + std::to_string(KresnogradGarrison) + " VOL Garrison"})

@@ -52,8 +52,8 @@ class ActorPoolActionsTest : public testing::GameConditionsTest {
   }
   // An entry of the first actor costing money, set as a script would.
   void OfferRecruits(int32_t money, const std::string& subType = "NULL") {
-    ASSERT_EQ(Engine->ChangeActorPool({"5001", "SubType", subType, "MaxUse", "1", "Money", std::to_string(money),
-                                       "Title", "Recruit"}),
+    ASSERT_EQ(Engine->ChangeActorPool(
+                  {"5001", "SubType", subType, "MaxUse", "1", "Money", std::to_string(money), "Title", "Recruit"}),
               0);
     Engine->Report.clear();
   }
@@ -73,10 +73,10 @@ TEST_F(ActorPoolActionsTest, SettingAnEntryCreatesItWithTheDefaultsOfWhatItDoesN
   EXPECT_EQ(pool.Title, "Recruit");
   EXPECT_EQ(pool.SubType, "NULL");
   ASSERT_NE(MoneyText(50).find("50"), std::string::npos);
-  EXPECT_EQ(TakeReport(), std::vector<std::string>{Values(
-                              {"SetActorPool", Ardenia->GetFactionName(), "New Actor settings for Actor Type", "5001",
-                               "5001", "SubType:", "NULL", "are", "MaxUse:", "2", "MaxChoices:", "1", "ResetFreq:", "0",
-                               "ImageID", "", "Cost:", MoneyText(50)})});
+  EXPECT_EQ(TakeReport(), std::vector<std::string>{
+                              Values({"SetActorPool", Ardenia->GetFactionName(), "New Actor settings for Actor Type",
+                                      "5001", "5001", "SubType:", "NULL", "are", "MaxUse:", "2", "MaxChoices:", "1",
+                                      "ResetFreq:", "0", "ImageID", "", "Cost:", MoneyText(50)})});
   // A second line replaces the whole entry: what it does not name is back at its default.
   EXPECT_EQ(Engine->ChangeActorPool({"5001", "MaxUse", "1", "ImageID", "Drum"}), 0);
   pool = Entry(Recruits);
@@ -91,8 +91,8 @@ TEST_F(ActorPoolActionsTest, SettingAnEntryCreatesItWithTheDefaultsOfWhatItDoesN
   EXPECT_EQ(EntriesOf(Recruits), 0);
   EXPECT_EQ(Engine->ChangeActorPool({"5001", "MaxUse", "0", "Money", "9"}), 0);
   EXPECT_EQ(EntriesOf(Recruits), 0);
-  const std::string deleted =
-      Values({"SetActorPool", Ardenia->GetFactionName(), "Actor Type:", "5001", "SubType:", "NULL", "has been deleted"});
+  const std::string deleted = Values(
+      {"SetActorPool", Ardenia->GetFactionName(), "Actor Type:", "5001", "SubType:", "NULL", "has been deleted"});
   EXPECT_EQ(TakeReport(), (std::vector<std::string>{deleted, deleted}));
 }
 
@@ -109,8 +109,8 @@ TEST_F(ActorPoolActionsTest, ASubTypeTouchesOnlyItsOwnEntry) {
   EXPECT_EQ(Engine->ChangeActorPool({"5001", "SubType", "B"}), 0);
   EXPECT_EQ(EntriesOf(Recruits), 1);
   EXPECT_EQ(Entry(Recruits).Cost.Money, 50);
-  EXPECT_EQ(TakeReport().back(), Values({"SetActorPool", Ardenia->GetFactionName(), "Actor Type:", "5001", "SubType:",
-                                         "B", "has been deleted"}));
+  EXPECT_EQ(TakeReport().back(), Values({"SetActorPool", Ardenia->GetFactionName(), "Actor Type:", "5001",
+                                         "SubType:", "B", "has been deleted"}));
 }
 
 TEST_F(ActorPoolActionsTest, EveryCostKeyWritesItsCounter) {
@@ -118,14 +118,30 @@ TEST_F(ActorPoolActionsTest, EveryCostKeyWritesItsCounter) {
     const char* key;
     AssetCounter counter;
   } cases[] = {
-      {"Money", acMoney},           {"CAPITAL", acCapital},     {"steel", acSteel},
-      {"Coal", acCoal},             {"Good", acGoods},          {"Goods", acGoods},
-      {"Mineral", acMinerals},      {"Rare", acRare},           {"Oil", acOil},
-      {"Inflation", acInflation},   {"PriceInc", acInflation},  {"Diplomat", acDiplomats},
-      {"Morale", acMorale},         {"VP", acVictoryPoints},    {"Prestige", acVictoryPoints},
-      {"VPTotal", acVictoryPoints}, {"Conscript", acConscripts}, {"WarSupply", acWarSupply},
-      {"WSU", acWarSupply},         {"RailPool", acRailPool},   {"RiverPool", acRiverPool},
-      {"EngagementPts", acEngagementPts}, {"EP", acEngagementPts}, {"ForeignEntry", acForeignEntry},
+      {"Money", acMoney},
+      {"CAPITAL", acCapital},
+      {"steel", acSteel},
+      {"Coal", acCoal},
+      {"Good", acGoods},
+      {"Goods", acGoods},
+      {"Mineral", acMinerals},
+      {"Rare", acRare},
+      {"Oil", acOil},
+      {"Inflation", acInflation},
+      {"PriceInc", acInflation},
+      {"Diplomat", acDiplomats},
+      {"Morale", acMorale},
+      {"VP", acVictoryPoints},
+      {"Prestige", acVictoryPoints},
+      {"VPTotal", acVictoryPoints},
+      {"Conscript", acConscripts},
+      {"WarSupply", acWarSupply},
+      {"WSU", acWarSupply},
+      {"RailPool", acRailPool},
+      {"RiverPool", acRiverPool},
+      {"EngagementPts", acEngagementPts},
+      {"EP", acEngagementPts},
+      {"ForeignEntry", acForeignEntry},
       {"  money ", acMoney},
   };
   for (const auto& c : cases) {
@@ -137,10 +153,11 @@ TEST_F(ActorPoolActionsTest, EveryCostKeyWritesItsCounter) {
 }
 
 TEST_F(ActorPoolActionsTest, SettingsAndTextsAreStoredAsWrittenAndTheLaterPairWins) {
-  EXPECT_EQ(Engine->ChangeActorPool({"5003", "MaxUse", "4", "MaxChoices", "2", "ResetFreq", "6", "Param1", "11",
-                                     "Param2", "12", "Param3", "word", "SParam1", " a b ", "TextChoice4", "Left",
-                                     "ToolChoice2", "Right", "MsgString", "strMsg", "ToolString", "strTool",
-                                     "Nonsense", "5", "VP", "3", "Prestige", "8"}),
+  EXPECT_EQ(Engine->ChangeActorPool({"5003",  "MaxUse",    "4",      "MaxChoices",  "2",       "ResetFreq",
+                                     "6",     "Param1",    "11",     "Param2",      "12",      "Param3",
+                                     "word",  "SParam1",   " a b ",  "TextChoice4", "Left",    "ToolChoice2",
+                                     "Right", "MsgString", "strMsg", "ToolString",  "strTool", "Nonsense",
+                                     "5",     "VP",        "3",      "Prestige",    "8"}),
             0);
   const TActorPoolRec pool = Entry(5003);
   EXPECT_EQ(pool.MaxUse, 4);
@@ -214,10 +231,10 @@ TEST_F(ActorPoolActionsTest, AnOptionIsPaidWhenTheFactionCanCoverItAndOnlyThen) 
     Engine->Report.clear();
     EXPECT_EQ(Engine->PayOption(c.params), 0) << c.money;
     EXPECT_EQ(Ardenia->GetMoney(), c.left) << c.money;
-    EXPECT_EQ(TakeReport(), std::vector<std::string>{Values({"PayOption :", "Recruit", c.verb,
-                                                             std::to_string(Ardenia->UID), Ardenia->GetFactionName(),
-                                                             "Faction assets are:", StockText(), "Option costs are:",
-                                                             MoneyText(50)})})
+    EXPECT_EQ(TakeReport(),
+              std::vector<std::string>{
+                  Values({"PayOption :", "Recruit", c.verb, std::to_string(Ardenia->UID), Ardenia->GetFactionName(),
+                          "Faction assets are:", StockText(), "Option costs are:", MoneyText(50)})})
         << c.money;
   }
 }
@@ -228,11 +245,11 @@ TEST_F(ActorPoolActionsTest, AForcedPaymentSaysWhatWasReallyTaken) {
   EXPECT_EQ(Engine->PayOption({"5001", "NULL", "ForceSpend"}), 0);
   EXPECT_EQ(Ardenia->GetMoney(), 0) << "a stock never goes below nothing";
   // The option's price is not what the faction spent: the report gives both.
-  EXPECT_EQ(TakeReport(), std::vector<std::string>{Values({"PayOption :", "Recruit",
-                                                           "was paid partially (ForceSpent ON) by faction",
-                                                           std::to_string(Ardenia->UID), Ardenia->GetFactionName(),
-                                                           "Faction assets are:", StockText(), "Option costs are:",
-                                                           MoneyText(50), "Really paid:", MoneyText(30)})});
+  EXPECT_EQ(TakeReport(),
+            std::vector<std::string>{
+                Values({"PayOption :", "Recruit", "was paid partially (ForceSpent ON) by faction",
+                        std::to_string(Ardenia->UID), Ardenia->GetFactionName(), "Faction assets are:", StockText(),
+                        "Option costs are:", MoneyText(50), "Really paid:", MoneyText(30)})});
   // A forced payment the faction could cover takes the price as any other.
   Ardenia->SetMoney(70);
   EXPECT_EQ(Engine->PayOption({"5001", "NULL", " forcespend "}), 0);
@@ -271,9 +288,21 @@ TEST_F(ActorPoolActionsTest, PaymentErrorsAreCountedAndSomeGoOn) {
       {{"5001"}, false, 1, 100, {Values({"=> PayOption: No faction selected"})}},
       {{}, false, 1, 100, {Values({syntax})}},
       {{"5001", "NULL", "x", "y"}, false, 2, 100, {Values({syntax}), Values({"=> PayOption: No faction selected"})}},
-      {{"12"}, true, 1, 100, {Values({range, "5000", "to", "9999", "and the parameter was:", "12", alias}), Values({warning})}},
-      {{"Recruit"}, true, 1, 100, {Values({range, "5000", "to", "9999", "and the parameter was:", "0", alias}), Values({warning})}},
-      {{"10000"}, true, 1, 100, {Values({range, "5000", "to", "9999", "and the parameter was:", "10000", alias}), Values({warning})}},
+      {{"12"},
+       true,
+       1,
+       100,
+       {Values({range, "5000", "to", "9999", "and the parameter was:", "12", alias}), Values({warning})}},
+      {{"Recruit"},
+       true,
+       1,
+       100,
+       {Values({range, "5000", "to", "9999", "and the parameter was:", "0", alias}), Values({warning})}},
+      {{"10000"},
+       true,
+       1,
+       100,
+       {Values({range, "5000", "to", "9999", "and the parameter was:", "10000", alias}), Values({warning})}},
       {{"5002"}, true, 0, 100, {Values({warning})}},
   };
   for (const auto& c : cases) {

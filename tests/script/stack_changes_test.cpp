@@ -107,9 +107,17 @@ TEST_F(StackChangesTest, UnitHealthMovesByTheNearestShareOfTheMaximumAndStaysWit
     int32_t hits;
     std::string reported;
   } cases[] = {
-      {8, "50", 10, "50"},   {8, "-100", 1, "-100"},  {0, "-100", 1, "-100"}, {8, "20", 10, "20"},
-      {5, "25", 7, "25"},    {5, "35", 9, "35"},      {5, "-15", 3, "-15"},   {5, "-5", 5, "-5"},
-      {5, "word", 5, "0"},   {0, "0", 1, "0"},        {5, "2147483647", 10, "2147483647"},
+      {8, "50", 10, "50"},
+      {8, "-100", 1, "-100"},
+      {0, "-100", 1, "-100"},
+      {8, "20", 10, "20"},
+      {5, "25", 7, "25"},
+      {5, "35", 9, "35"},
+      {5, "-15", 3, "-15"},
+      {5, "-5", 5, "-5"},
+      {5, "word", 5, "0"},
+      {0, "0", 1, "0"},
+      {5, "2147483647", 10, "2147483647"},
       {5, "-2147483648", 1, "-2147483648"},
   };
   for (const auto& c : cases) {
@@ -118,9 +126,9 @@ TEST_F(StackChangesTest, UnitHealthMovesByTheNearestShareOfTheMaximumAndStaysWit
     TakeReport();
     EXPECT_EQ(engine_->ChgUnitHealth({c.percent}), 0) << c.percent;
     for (TSubUnit* subUnit : Regiments()) EXPECT_EQ(subUnit->Hits, c.hits) << c.start << " " << c.percent;
-    EXPECT_EQ(TakeReport(), std::vector<std::string>{ChangeLine({"ChgUnitHealth:", std::to_string(CorpsBrigade),
-                                                                 brigade_->GetName(), corps_->GetStartRegionName(),
-                                                                 "health changed by", c.reported, "%"})});
+    EXPECT_EQ(TakeReport(), std::vector<std::string>{
+                                ChangeLine({"ChgUnitHealth:", std::to_string(CorpsBrigade), brigade_->GetName(),
+                                            corps_->GetStartRegionName(), "health changed by", c.reported, "%"})});
   }
 }
 
@@ -145,9 +153,9 @@ TEST_F(StackChangesTest, TheLeaderTagsChooseWhichSubUnitsOfTheStackChange) {
     EXPECT_EQ(general_->Hits > 0, c.leaderChanged) << c.params.back();
     for (TUnit* unit : {brigade_, dragoons_})
       for (TSubUnit* subUnit : Members(*unit)) EXPECT_EQ(subUnit->Hits > 0, c.troopsChanged) << c.params.back();
-    EXPECT_EQ(TakeReport(), std::vector<std::string>{ChangeLine({"ChgGroupHealth:", std::to_string(FirstCorps),
-                                                                 corps_->GetName(), corps_->GetStartRegionName(),
-                                                                 "health changed by", "50", "%"})});
+    EXPECT_EQ(TakeReport(),
+              std::vector<std::string>{ChangeLine({"ChgGroupHealth:", std::to_string(FirstCorps), corps_->GetName(),
+                                                   corps_->GetStartRegionName(), "health changed by", "50", "%"})});
   }
 }
 
@@ -174,9 +182,9 @@ TEST_F(StackChangesTest, CohesionMovesWithinOneToItsMaximumAndALeaderKeepsHis) {
     TakeReport();
     EXPECT_EQ(engine_->ChgUnitCoh({c.percent}), 0) << c.percent;
     EXPECT_EQ(regiment->GetCohesion(), c.cohesion) << c.percent;
-    EXPECT_EQ(TakeReport(), std::vector<std::string>{ChangeLine({"ChgUnitCohesion:", std::to_string(CorpsBrigade),
-                                                                 brigade_->GetName(), corps_->GetStartRegionName(),
-                                                                 "cohesion changed by", c.percent, "%"})});
+    EXPECT_EQ(TakeReport(), std::vector<std::string>{
+                                ChangeLine({"ChgUnitCohesion:", std::to_string(CorpsBrigade), brigade_->GetName(),
+                                            corps_->GetStartRegionName(), "cohesion changed by", c.percent, "%"})});
   }
   // Only the leaders: the setter keeps a leader's cohesion at its maximum, and the troops are left alone.
   for (TSubUnit* subUnit : Members(*brigade_)) subUnit->Cohesion = maximum;
@@ -184,9 +192,9 @@ TEST_F(StackChangesTest, CohesionMovesWithinOneToItsMaximumAndALeaderKeepsHis) {
   EXPECT_EQ(engine_->ChgGroupCoh({"-25", "OnlyToLeaders"}), 0);
   EXPECT_EQ(general_->GetCohesion(), general_->MaxCohesion());
   EXPECT_EQ(regiment->GetCohesion(), maximum);
-  EXPECT_EQ(TakeReport(), std::vector<std::string>{ChangeLine({"ChgGroupCohesion:", std::to_string(FirstCorps),
-                                                               corps_->GetName(), corps_->GetStartRegionName(),
-                                                               "cohesion changed by", "-25", "%"})});
+  EXPECT_EQ(TakeReport(),
+            std::vector<std::string>{ChangeLine({"ChgGroupCohesion:", std::to_string(FirstCorps), corps_->GetName(),
+                                                 corps_->GetStartRegionName(), "cohesion changed by", "-25", "%"})});
   EXPECT_EQ(engine_->ChgGroupCoh({"-25"}), 0);
   EXPECT_EQ(regiment->GetCohesion(), maximum - static_cast<int32_t>(std::nearbyint(maximum / 4.0)));
 }
@@ -239,15 +247,15 @@ TEST_F(StackChangesTest, TheBuildFlagIsSetOnlyByExactlyOne) {
     std::string value;
     int32_t halted;
     const char* shown;
-  } cases[] = {{"1", 1, "True"}, {"0", 0, "False"}, {"1", 1, "True"}, {"yes", 0, "False"},
+  } cases[] = {{"1", 1, "True"}, {"0", 0, "False"},  {"1", 1, "True"},  {"yes", 0, "False"},
                {"1", 1, "True"}, {" 1", 0, "False"}, {"01", 0, "False"}};
   engine_->SelUnit = brigade_;
   for (const auto& c : cases) {
     EXPECT_EQ(engine_->SetBuildFlag({c.value}), 0) << c.value;
     for (TSubUnit* subUnit : Members(*brigade_)) EXPECT_EQ(subUnit->Halted, c.halted) << "'" << c.value << "'";
-    EXPECT_EQ(TakeReport(), std::vector<std::string>{ChangeLine({"SetBuildFlag:", std::to_string(CorpsBrigade),
-                                                                 brigade_->GetName(), corps_->GetStartRegionName(),
-                                                                 "Build flag is now", c.shown})});
+    EXPECT_EQ(TakeReport(),
+              std::vector<std::string>{ChangeLine({"SetBuildFlag:", std::to_string(CorpsBrigade), brigade_->GetName(),
+                                                   corps_->GetStartRegionName(), "Build flag is now", c.shown})});
   }
 }
 

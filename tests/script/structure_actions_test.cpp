@@ -76,7 +76,8 @@ class StructureActionsTest : public DemoGameTest {
   // The UIDs of every faction's structures in the region, in the shared list's order.
   std::vector<int32_t> StandingUIDs(int32_t region = -1) {
     std::vector<int32_t> uids;
-    for (int32_t i = 0; i < Common(region).Structures.Count(); ++i) uids.push_back(Common(region).Structures.Get(i)->UID);
+    for (int32_t i = 0; i < Common(region).Structures.Count(); ++i)
+      uids.push_back(Common(region).Structures.Get(i)->UID);
     return uids;
   }
   std::vector<std::string> TakeReport() {
@@ -102,8 +103,8 @@ TEST_F(StructureActionsTest, StrucPoolEntriesGrowShrinkAndGo) {
     std::string change;
     int32_t entry;  // -1: no entry afterwards
   } cases[] = {
-      {2, "3", 5}, {2, "-1", 1}, {2, "-2", -1}, {2, "-10", -1}, {-1, "4", 4}, {-1, "-3", -1}, {-1, "0", -1},
-      {2, "word", 2},
+      {2, "3", 5},  {2, "-1", 1},   {2, "-2", -1}, {2, "-10", -1},
+      {-1, "4", 4}, {-1, "-3", -1}, {-1, "0", -1}, {2, "word", 2},
   };
   for (const auto& c : cases) {
     ard_->StrucPool.Clear();
@@ -131,9 +132,11 @@ TEST_F(StructureActionsTest, StrucPoolRefusesBadLinesAndChangesNothing) {
     bool faction;
     std::vector<std::string> line;
   } cases[] = {
-      {{"2"}, true,
+      {{"2"},
+       true,
        {"=> ChangeStrucPool, need to have exactly two parameters: Alias of StrucDef and variation of Force Pool"}},
-      {{"2", "1", "1"}, true,
+      {{"2", "1", "1"},
+       true,
        {"=> ChangeStrucPool, need to have exactly two parameters: Alias of StrucDef and variation of Force Pool"}},
       {{"2", "1"}, false, {"=> ChangeStrucPool command, no faction selected"}},
       {{std::to_string(DemoStrucDefs), "1"}, true, {badUID, std::to_string(DemoStrucDefs)}},
@@ -163,7 +166,8 @@ TEST_F(StructureActionsTest, StrucTypeConvertsTheFactionsStructuresOfEveryRecord
   // The faction's forts of the scenario convert too.
   std::vector<TStructure*> owned;
   ard_->ListStructures(owned);
-  const auto forts = std::count_if(owned.begin(), owned.end(), [](const TStructure* s) { return s->DefUID == FortDef; });
+  const auto forts =
+      std::count_if(owned.begin(), owned.end(), [](const TStructure* s) { return s->DefUID == FortDef; });
   ASSERT_GT(forts, 2);
   EXPECT_EQ(engine_->ChangeStrucType({"1", "2"}), 0);
   for (const TStructure* structure : owned) EXPECT_NE(structure->DefUID, FortDef);
@@ -178,15 +182,16 @@ TEST_F(StructureActionsTest, StrucTypeConvertsTheFactionsStructuresOfEveryRecord
   const std::vector<std::string> report = TakeReport();
   EXPECT_EQ(static_cast<int64_t>(report.size()), forts);
   for (const std::string& line :
-       {StrucLine({"ChangeStrucType command", "In Region", std::to_string(land_), Record(ard_)->GetName(), "Structure:",
-                   "Fort", "of type", "1", "converted to type", "2", "Database Name:", "Depot"}),
+       {StrucLine({"ChangeStrucType command", "In Region", std::to_string(land_), Record(ard_)->GetName(),
+                   "Structure:", "Fort", "of type", "1", "converted to type", "2", "Database Name:", "Depot"}),
         StrucLine({"ChangeStrucType command", "In Region", std::to_string(other_), Record(ard_, other_)->GetName(),
                    "Structure:", "Old Bastion", "of type", "1", "converted to type", "2", "Database Name:", "Depot"})})
     EXPECT_NE(std::find(report.begin(), report.end(), line), report.end()) << line;
   // The records are walked in the faction's list order.
   const TRegion* firstRecord = nullptr;
   for (int32_t i = 0; i < ard_->Regions->Count() && !firstRecord; ++i)
-    if (ard_->Regions->Get(i)->UID == land_ || ard_->Regions->Get(i)->UID == other_) firstRecord = ard_->Regions->Get(i);
+    if (ard_->Regions->Get(i)->UID == land_ || ard_->Regions->Get(i)->UID == other_)
+      firstRecord = ard_->Regions->Get(i);
   ASSERT_NE(firstRecord, nullptr);
   const auto at = [&](int32_t region) {
     for (size_t i = 0; i < report.size(); ++i)
@@ -237,11 +242,11 @@ TEST_F(StructureActionsTest, StrucTypeScopesToTheSelectedRegionOrToAnArea) {
   ard_->ChangeStrucPool(DepotDef, 3);
   TakeReport();
   EXPECT_EQ(engine_->ChangeStrucType({"2", "1", "FP", "AREA 999"}), 1);
-  EXPECT_EQ(TakeReport(), (std::vector<std::string>{
-                              StrucLine({"=> ChangeStrucType, Unknown Area, UID:", "999"}),
-                              StrucLine({"ChangeStrucType command", "Force Pool conversion of", "2", "Depot", "to", "1",
-                                         "Fort"}),
-                          }));
+  EXPECT_EQ(TakeReport(),
+            (std::vector<std::string>{
+                StrucLine({"=> ChangeStrucType, Unknown Area, UID:", "999"}),
+                StrucLine({"ChangeStrucType command", "Force Pool conversion of", "2", "Depot", "to", "1", "Fort"}),
+            }));
   EXPECT_EQ(here->DefUID, DepotDef);
 }
 
@@ -265,8 +270,8 @@ TEST_F(StructureActionsTest, StrucTypeMovesTheWholePoolEntryOnlyWhenAsked) {
   EXPECT_EQ(engine_->ChangeStrucType({"5", "1", "FP", "REG"}), 0);
   const std::vector<std::string> report = TakeReport();
   ASSERT_EQ(report.size(), 2u);
-  EXPECT_EQ(report[1], StrucLine({"ChangeStrucType command", "Force Pool conversion of", "1", "Fort", "to", "2",
-                                  "Depot"}));
+  EXPECT_EQ(report[1],
+            StrucLine({"ChangeStrucType command", "Force Pool conversion of", "1", "Fort", "to", "2", "Depot"}));
 }
 
 TEST_F(StructureActionsTest, StrucTypeRefusesBadLines) {
@@ -311,7 +316,7 @@ TEST_F(StructureActionsTest, StrucLevelChangesEveryMatchingStructureOfTheRegionW
     int32_t level;
     int32_t errors;
   } cases[] = {
-      {3, "-99", 1, 0}, {3, "-2", 1, 0}, {3, "-1", 2, 0}, {3, "2", 5, 0}, {3, "3", 5, 0},
+      {3, "-99", 1, 0},  {3, "-2", 1, 0},   {3, "-1", 2, 0}, {3, "2", 5, 0},          {3, "3", 5, 0},
       {3, "-100", 3, 1}, {3, "word", 3, 1}, {3, "+1", 3, 1}, {3, "2147483647", 5, 0},
   };
   TStructure* fort = Build(ard_, FortDef, 1);
@@ -329,7 +334,8 @@ TEST_F(StructureActionsTest, StrucLevelChangesEveryMatchingStructureOfTheRegionW
     EXPECT_EQ(depot->Level, 1) << c.change;
     const std::vector<std::string> report = TakeReport();
     if (c.errors > 0) {
-      EXPECT_EQ(report, std::vector<std::string>{StrucLine({"=> ChangeStrucLevel command, Level Change is not valid."})});
+      EXPECT_EQ(report,
+                std::vector<std::string>{StrucLine({"=> ChangeStrucLevel command, Level Change is not valid."})});
       continue;
     }
     EXPECT_EQ(report, (std::vector<std::string>{
@@ -350,9 +356,9 @@ TEST_F(StructureActionsTest, StrucLevelSelectsByDefinitionAttributeOrKind) {
     std::string selection;
     int32_t fort, depot, city;
   } cases[] = {
-      {"ByDefUID 2", 2, 2, 1},     {"ByAttrib *Supply*", 2, 2, 1}, {"byattrib *city*", 2, 1, 2},
-      {"ByKind 1", 3, 1, 1},       {"ByKind 2", 2, 1, 2},          {" BYKIND   3 ", 2, 2, 1},
-      {"ByDefUID", 2, 1, 2},       {"ByKind x", 2, 1, 1},          {"ByDefUID 9", 2, 1, 1},
+      {"ByDefUID 2", 2, 2, 1}, {"ByAttrib *Supply*", 2, 2, 1}, {"byattrib *city*", 2, 1, 2},
+      {"ByKind 1", 3, 1, 1},   {"ByKind 2", 2, 1, 2},          {" BYKIND   3 ", 2, 2, 1},
+      {"ByDefUID", 2, 1, 2},   {"ByKind x", 2, 1, 1},          {"ByDefUID 9", 2, 1, 1},
   };
   for (const auto& c : cases) {
     fort->Level = 2;
@@ -402,8 +408,8 @@ TEST_F(StructureActionsTest, FortBreachesMoveForEveryFortOfTheRegionAndNeverBelo
     int32_t ard, vol;  // from 2 and 5 breaches
     int32_t errors;
   } cases[] = {
-      {"3", 5, 8, 0},   {"-2", 0, 3, 0},  {"-3", 0, 2, 0},    {"-99", 0, 0, 0},
-      {"-100", 2, 5, 1}, {"word", 2, 5, 1}, {"0", 2, 5, 0}, {"2147483647", 2147483647, 2147483647, 0},
+      {"3", 5, 8, 0},    {"-2", 0, 3, 0},   {"-3", 0, 2, 0}, {"-99", 0, 0, 0},
+      {"-100", 2, 5, 1}, {"word", 2, 5, 1}, {"0", 2, 5, 0},  {"2147483647", 2147483647, 2147483647, 0},
   };
   for (const auto& c : cases) {
     fort->Damage = 2;
@@ -417,7 +423,8 @@ TEST_F(StructureActionsTest, FortBreachesMoveForEveryFortOfTheRegionAndNeverBelo
     EXPECT_EQ(depot->Damage, 1) << "a depot has no breaches: " << c.amount;
     const std::vector<std::string> report = TakeReport();
     if (c.errors > 0) {
-      EXPECT_EQ(report, std::vector<std::string>{StrucLine({"=> ChangeFortBreach command, Breach Change is not valid."})});
+      EXPECT_EQ(report,
+                std::vector<std::string>{StrucLine({"=> ChangeFortBreach command, Breach Change is not valid."})});
       continue;
     }
     EXPECT_EQ(report, (std::vector<std::string>{
@@ -460,8 +467,8 @@ TEST_F(StructureActionsTest, CustomNamesAreAppendedAsWritten) {
   // A family that is no number is family 0, reported as written.
   EXPECT_EQ(engine_->SetStructureCustomNames({" forts", "Redoute"}), 0);
   EXPECT_EQ(ard_->CustomStrucNames.Keys().Get(3), 0);
-  EXPECT_EQ(TakeReport().back(), StrucLine({"1", " Structure Custom Names Set for ", ard_->GetFactionName(),
-                                            " for the family ", " forts"}));
+  EXPECT_EQ(TakeReport().back(),
+            StrucLine({"1", " Structure Custom Names Set for ", ard_->GetFactionName(), " for the family ", " forts"}));
   // Both faults are counted.
   engine_->SelFaction = nullptr;
   EXPECT_EQ(engine_->SetStructureCustomNames({"1"}), 2);
@@ -548,9 +555,9 @@ TEST_F(StructureActionsTest, RemovingOneAtRandomTakesExactlyOneQualifyingStructu
     if (roll == 1) {
       EXPECT_EQ(StandingUIDs(), (std::vector<int32_t>{fortUID, depotUID}));
       EXPECT_EQ(engine_->SelRegion, Record(vol_)) << "the selection follows the removed structure's owner";
-      EXPECT_EQ(TakeReport(), std::vector<std::string>{StrucLine({"RemoveStructure command, structure:",
-                                                                  std::to_string(volFortUID), volFortName, "owned by",
-                                                                  vol_->GetFactionName(), "will be removed"})});
+      EXPECT_EQ(TakeReport(), std::vector<std::string>{
+                                  StrucLine({"RemoveStructure command, structure:", std::to_string(volFortUID),
+                                             volFortName, "owned by", vol_->GetFactionName(), "will be removed"})});
     } else {
       EXPECT_EQ(StandingUIDs(), (std::vector<int32_t>{depotUID, volFortUID}));
       EXPECT_EQ(engine_->SelRegion, Record(ard_));
