@@ -140,30 +140,6 @@ int32_t TScriptEngine::SetColStatusArea(const TScriptParams& /*params*/) {
   TOLK_NOT_BUILT("TScriptEngine.SetColStatusArea");
   return 0;
 }
-int32_t TScriptEngine::ChangeStrucPool(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.ChangeStrucPool");
-  return 0;
-}
-int32_t TScriptEngine::ChangeStrucType(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.ChangeStrucType");
-  return 0;
-}
-int32_t TScriptEngine::ChangeStrucLevel(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.ChangeStrucLevel");
-  return 0;
-}
-int32_t TScriptEngine::RemoveStructure(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.RemoveStructure");
-  return 0;
-}
-int32_t TScriptEngine::SetStructureCustomNames(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.SetStructureCustomNames");
-  return 0;
-}
-int32_t TScriptEngine::ChangeActorPool(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.ChangeActorPool");
-  return 0;
-}
 int32_t TScriptEngine::ChgFacRelationships(const TScriptParams& /*params*/) {
   TOLK_NOT_BUILT("TScriptEngine.ChgFacRelationships");
   return 0;
@@ -282,34 +258,6 @@ int32_t TScriptEngine::AISetNavBuild(const TScriptParams& /*params*/) {
 }
 int32_t TScriptEngine::SetFacMaxEntrench(const TScriptParams& /*params*/) {
   TOLK_NOT_BUILT("TScriptEngine.SetFacMaxEntrench");
-  return 0;
-}
-int32_t TScriptEngine::AddXpToGroup(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.AddXpToGroup");
-  return 0;
-}
-int32_t TScriptEngine::AddXpToUnit(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.AddXpToUnit");
-  return 0;
-}
-int32_t TScriptEngine::ChgGroupHealth(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.ChgGroupHealth");
-  return 0;
-}
-int32_t TScriptEngine::ChgUnitHealth(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.ChgUnitHealth");
-  return 0;
-}
-int32_t TScriptEngine::SetBuildFlag(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.SetBuildFlag");
-  return 0;
-}
-int32_t TScriptEngine::ChgGroupCoh(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.ChgGroupCoh");
-  return 0;
-}
-int32_t TScriptEngine::ChgUnitCoh(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.ChgUnitCoh");
   return 0;
 }
 int32_t TScriptEngine::AltercuSubUnit(const TScriptParams& /*params*/) {
@@ -500,10 +448,6 @@ int32_t TScriptEngine::RemFAOverride(const TScriptParams& /*params*/) {
   TOLK_NOT_BUILT("TScriptEngine.RemFAOverride");
   return 0;
 }
-int32_t TScriptEngine::ChangeFortBreach(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.ChangeFortBreach");
-  return 0;
-}
 int32_t TScriptEngine::AddMapAlea(const TScriptParams& /*params*/) {
   TOLK_NOT_BUILT("TScriptEngine.AddMapAlea");
   return 0;
@@ -514,10 +458,6 @@ int32_t TScriptEngine::RemMapAlea(const TScriptParams& /*params*/) {
 }
 int32_t TScriptEngine::AIAddLeaderAgent(const TScriptParams& /*params*/) {
   TOLK_NOT_BUILT("TScriptEngine.AIAddLeaderAgent");
-  return 0;
-}
-int32_t TScriptEngine::PayOption(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.PayOption");
   return 0;
 }
 int32_t TScriptEngine::ChgGroupFixing(const TScriptParams& /*params*/) {
