@@ -84,46 +84,6 @@ int32_t TScriptEngine::Posture(const TScriptParams& /*params*/) {
   TOLK_NOT_BUILT("TScriptEngine.Posture");
   return 0;
 }
-int32_t TScriptEngine::UpgradeUnit(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.UpgradeUnit");
-  return 0;
-}
-int32_t TScriptEngine::Alliance(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.Alliance");
-  return 0;
-}
-int32_t TScriptEngine::Remplacement(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.Remplacement");
-  return 0;
-}
-int32_t TScriptEngine::ChgAutoRaise(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.ChgAutoRaise");
-  return 0;
-}
-int32_t TScriptEngine::SetAutoRaise(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.SetAutoRaise");
-  return 0;
-}
-int32_t TScriptEngine::AutoRaiseOn(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.AutoRaiseOn");
-  return 0;
-}
-int32_t TScriptEngine::NumCreate(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.NumCreate");
-  return 0;
-}
-int32_t TScriptEngine::SetEntrench(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.SetEntrench");
-  return 0;
-}
-int32_t TScriptEngine::InCS(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.InCS");
-  return 0;
-}
-int32_t TScriptEngine::FixType(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.FixType");
-  return 0;
-}
 int32_t TScriptEngine::Apply(const TScriptParams& /*params*/) {
   TOLK_NOT_BUILT("TScriptEngine.Apply");
   return 0;
@@ -530,34 +490,6 @@ int32_t TScriptEngine::ChgResSites(const TScriptParams& /*params*/) {
 }
 int32_t TScriptEngine::DiscoverResSites(const TScriptParams& /*params*/) {
   TOLK_NOT_BUILT("TScriptEngine.DiscoverResSites");
-  return 0;
-}
-int32_t TScriptEngine::ChgGroupFixing(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.ChgGroupFixing");
-  return 0;
-}
-int32_t TScriptEngine::SetFixing(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.SetFixing");
-  return 0;
-}
-int32_t TScriptEngine::AddSubFacRgn(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.AddSubFacRgn");
-  return 0;
-}
-int32_t TScriptEngine::RemSubFacRgn(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.RemSubFacRgn");
-  return 0;
-}
-int32_t TScriptEngine::AddLoyFacCoeff(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.AddLoyFacCoeff");
-  return 0;
-}
-int32_t TScriptEngine::ChangeLoyaltyFac(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.ChangeLoyaltyFac");
-  return 0;
-}
-int32_t TScriptEngine::ChangeLoyalty(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.ChangeLoyalty");
   return 0;
 }
 int32_t TScriptEngine::MoveUnit(const TScriptParams& /*params*/) {
