@@ -492,58 +492,6 @@ int32_t TScriptEngine::DiscoverResSites(const TScriptParams& /*params*/) {
   TOLK_NOT_BUILT("TScriptEngine.DiscoverResSites");
   return 0;
 }
-int32_t TScriptEngine::MoveUnit(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.MoveUnit");
-  return 0;
-}
-int32_t TScriptEngine::OnAttack(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.OnAttack");
-  return 0;
-}
-int32_t TScriptEngine::ChangeSupply(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.ChangeSupply");
-  return 0;
-}
-int32_t TScriptEngine::ChangeAssetsProd(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.ChangeAssetsProd");
-  return 0;
-}
-int32_t TScriptEngine::ChangeResStock(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.ChangeResStock");
-  return 0;
-}
-int32_t TScriptEngine::ChangeRailPool(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.ChangeRailPool");
-  return 0;
-}
-int32_t TScriptEngine::ChangeRiverPool(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.ChangeRiverPool");
-  return 0;
-}
-int32_t TScriptEngine::ChangeConscriptPool(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.ChangeConscriptPool");
-  return 0;
-}
-int32_t TScriptEngine::ChangeWSUPool(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.ChangeWSUPool");
-  return 0;
-}
-int32_t TScriptEngine::ChangeMoneyPool(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.ChangeMoneyPool");
-  return 0;
-}
-int32_t TScriptEngine::ChangeFacMorale(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.ChangeFacMorale");
-  return 0;
-}
-int32_t TScriptEngine::ChgFacEngagementPts(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.ChgFacEngagementPts");
-  return 0;
-}
-int32_t TScriptEngine::ChangePriceInc(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.ChangePriceInc");
-  return 0;
-}
 int32_t TScriptEngine::ChangeIntrProd(const TScriptParams& /*params*/) {
   TOLK_NOT_BUILT("TScriptEngine.ChangeIntrProd");
   return 0;
@@ -558,26 +506,6 @@ int32_t TScriptEngine::ChangeSellTransaction(const TScriptParams& /*params*/) {
 }
 int32_t TScriptEngine::ChangeBuyTransaction(const TScriptParams& /*params*/) {
   TOLK_NOT_BUILT("TScriptEngine.ChangeBuyTransaction");
-  return 0;
-}
-int32_t TScriptEngine::ChangeUnitPool(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.ChangeUnitPool");
-  return 0;
-}
-int32_t TScriptEngine::ChangeUnitType(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.ChangeUnitType");
-  return 0;
-}
-int32_t TScriptEngine::ChangeUnitTypeByGen(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.ChangeUnitTypeByGen");
-  return 0;
-}
-int32_t TScriptEngine::ObsoleteModelGen(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.ObsoleteModelGen");
-  return 0;
-}
-int32_t TScriptEngine::ObsoleteStrucGen(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.ObsoleteStrucGen");
   return 0;
 }
 int32_t TScriptEngine::SetFactionAttribute(const TScriptParams& /*params*/) {
