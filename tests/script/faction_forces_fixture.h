@@ -13,6 +13,7 @@
 #include "factions/factions.h"
 #include "forces/force_index.h"
 #include "forces/group.h"
+#include "forces/sub_unit.h"
 #include "forces/unit.h"
 #include "game/game_fixture.h"
 #include "game/game_sim.h"
