@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "core/random.h"
 #include "forces/force_index.h"
 #include "forces/group.h"
 #include "forces/unit.h"
 #include "map/region.h"
+#include "map/region_table.h"
 #include "script/faction_forces_fixture.h"
 
 namespace tolk::testing {
@@ -84,6 +86,37 @@ TEST_F(UnitMovesTest, MoveUnitRefusesTooManyPiecesAnUnknownRegionAndNoUnit) {
   Engine->SelUnit = nullptr;
   EXPECT_EQ(Engine->MoveUnit({"2"}), 0);
   EXPECT_EQ(Last(), Line({"[WARNING] MoveUnit command, no unit selected"}));
+}
+
+TEST_F(UnitMovesTest, AnEnemyHeldRegionSendsTheUnitToASafeLandNeighbourDrawnByTheGamesDie) {
+  constexpr int32_t VolskBattalionDef = 17;
+  ASSERT_NE(Vol->CreateUnitInRegion(Target, VolskBattalionDef, false, false), nullptr);
+  TRegion* held = Ard->Regions->Fetch(Target, true);
+  ASSERT_TRUE(held->IsBesieged()) << "Volskia's battalion holds the region against Ardenia";
+  held->UpdateNeighbors(true);
+  std::vector<int32_t> safe;
+  for (TRegion* neighbour : held->Neighbors)
+    if (RegionDefs->IsLandRegion(neighbour->UID) && !neighbour->IsBesieged()) safe.push_back(neighbour->UID);
+  ASSERT_GT(safe.size(), 1u);
+  TUnit* unit = Brigade();
+  ASSERT_NE(unit, nullptr);
+  SetRandSeed(777);
+  const int32_t drawn = safe[static_cast<size_t>(Random(static_cast<int32_t>(safe.size())))];
+  SetRandSeed(777);
+  Engine->SelUnit = unit;
+  EXPECT_EQ(Engine->MoveUnit({std::to_string(Target), " NotEnemy"}), 0);
+  ASSERT_NE(Engine->SelRegion, nullptr);
+  EXPECT_EQ(Engine->SelRegion->UID, drawn);
+  const std::string name = Engine->SelRegion->GetName();
+  EXPECT_EQ(Engine->Report,
+            (std::vector<std::string>{Line({"MoveUnit", held->GetName(), "is enemy controlled"}),
+                                      Line({"MoveUnit", name, "selected"}),
+                                      Line({"MoveUnit:", unit->GetName(), "is now in region", name})}));
+  EXPECT_EQ(unit->GetParentGroup()->StartSubSpace, drawn);
+  ExpectListsAndIndexAgree();
+  // Without the word the unit goes where it is sent.
+  EXPECT_EQ(Engine->MoveUnit({std::to_string(Target)}), 0);
+  EXPECT_EQ(unit->GetParentGroup()->StartSubSpace, Target);
 }
 
 TEST_F(UnitMovesTest, AttackWatchesKeepTheirPiecesInOrderAndRepeat) {
