@@ -187,6 +187,14 @@ TEST_F(FactionPoolsTest, EngagementPointsFromAVariableAreRoundedByTheGamesDie) {
   rulEngagementPts = 1;
 }
 
+TEST_F(FactionPoolsTest, AScriptLineNamesTheVariableAndItsShare) {
+  rulEngagementPts = 1;
+  Ard->SetEngagementPts(0);
+  Engine->SetIntVar("esvIntVar(3)", 8);
+  EXPECT_EQ(RunActions({"SelectFaction = ARD", "ChgFacEngagementPts = esvIntVar(3); 50", "ChangePriceInc = -5"}), 0);
+  EXPECT_EQ(Ard->GetEngagementPts(), 4);
+}
+
 TEST_F(FactionPoolsTest, ResourceStocksChangeForTheSelectedFactionAKindOrTheTagsGiven) {
   const TMerchandises* merchandises = Game.Merchandises.get();
   ASSERT_NE(merchandises, nullptr);

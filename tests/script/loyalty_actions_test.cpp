@@ -190,6 +190,28 @@ TEST_F(LoyaltyActionsTest, TheOldLoyaltyLineWorksOnlyUnderTheSimpleRuleAndStaysW
     EXPECT_EQ(common->GetLoyalty(), c.result) << c.amount;
     EXPECT_EQ(Last(), Line({"ChangeLoyalty, one region:", record->GetName(), "Loyalty now at", std::to_string(c.result)}));
   }
+  // The area form adds to every region of the area that has a loyalty, in the area's order.
+  const TArea* area = Areas->Get(0);
+  ASSERT_GT(area->Count(), 1);
+  for (int32_t i = 0; i < area->Count(); ++i) Game.RegionCmns->Get(area->Get(i))->SetLoyalty(i == 0 ? -1 : 40);
+  Engine->Report.clear();
+  EXPECT_EQ(Engine->ChangeLoyalty({"0", "5"}), 0);
+  ASSERT_EQ(Engine->Report.size(), static_cast<size_t>(area->Count() - 1));
+  EXPECT_EQ(Game.RegionCmns->Get(area->Get(0))->GetLoyalty(), -1);
+  for (int32_t i = 1; i < area->Count(); ++i) {
+    EXPECT_EQ(Game.RegionCmns->Get(area->Get(i))->GetLoyalty(), 45);
+    EXPECT_EQ(Engine->Report[static_cast<size_t>(i - 1)],
+              Line({"ChangeLoyalty, OnArea:", Ard->Regions->Fetch(area->Get(i), true)->GetName(), "Loyalty now at",
+                    "45"}));
+  }
+  // Without a faction the area form has no region to start from.
+  Engine->SelFaction = nullptr;
+  Engine->SetCurrentRegion(nullptr);
+  EXPECT_EQ(Engine->ChangeLoyalty({"0", "5"}), 1);
+  EXPECT_EQ(Last(), Line({"=> ChangeLoyalty command, no region selected"}));
+  Engine->SelFaction = Ard;
+  Engine->SetCurrentRegion(record);
+  common->SetLoyalty(-1);
   // A region without loyalty (-1) is skipped.
   Engine->Report.clear();
   EXPECT_EQ(Engine->ChangeLoyalty({"10"}), 0);
