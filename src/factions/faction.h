@@ -1669,6 +1669,17 @@ class TFaction {
   int32_t BattleResult = 0;
   std::string BattleEnemyTag;
 
+  // ---- Alliances, fixing, loyalty, movement and pools (script faction-forces family) ----
+  // The alliance number scripts give under the simple loyalty rule; 0 for none.
+  int32_t AllianceID = 0;
+  // Regions handed to sub-factions: region UID and faction definition UID, in the order added (a region may
+  // appear more than once).
+  std::vector<std::pair<int32_t, int32_t>> SubFactionRegions;
+  // The loyalty coefficient (percent) of each Grand Area a script scaled, at most one entry per area.
+  std::vector<std::pair<int32_t, int32_t>> LoyaltyCoefficients;
+  // Replaces the coefficient of the Grand Area (an older entry for the area goes first).
+  void SetLoyaltyCoeff(int32_t grandAreaUID, int32_t coefficient);
+
  private:
   explicit TFaction(TFactions* factions);
   // The common start of both constructors: the lists and the fresh values.

@@ -48,10 +48,17 @@ int32_t TFaction::CohesionOffset() const {
   return 0;
 }
 
-int32_t TFaction::GetLoyaltyCoeff(int32_t /*grandAreaUID*/) const {
-  // A faction keeps no loyalty scale of its own for any Grand Area: every
+int32_t TFaction::GetLoyaltyCoeff(int32_t grandAreaUID) const {
+  // Only the Grand Areas a script scaled have an entry: elsewhere every
   // loyalty change counts in full.
+  for (const auto& [areaUID, coefficient] : LoyaltyCoefficients)
+    if (areaUID == grandAreaUID) return coefficient;
   return 100;
+}
+
+void TFaction::SetLoyaltyCoeff(int32_t grandAreaUID, int32_t coefficient) {
+  std::erase_if(LoyaltyCoefficients, [grandAreaUID](const auto& entry) { return entry.first == grandAreaUID; });
+  LoyaltyCoefficients.emplace_back(grandAreaUID, coefficient);
 }
 
 }  // namespace tolk

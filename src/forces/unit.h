@@ -423,6 +423,12 @@ class TUnit {
   // At least half of its sub-units routed.
   bool IsMostlyRouted() const;
 
+  // ---- Model upgrades (script faction-forces family) ----
+  // Each sub-unit, in order, takes modelUID when it is not -1; else, with techUpgrade, its model's technology
+  // upgrade when there is one; else its model's training upgrade when there is one; then it is refreshed from
+  // its new model.
+  void UpgradeModels(bool techUpgrade, int32_t modelUID);
+
  private:
   // Builds one sub-unit of the unit's block and appends it, or refuses it with a line.
   void ReadSubUnit(const BlockLines& record);

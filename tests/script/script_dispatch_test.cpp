@@ -99,7 +99,7 @@ TEST_F(ScriptDispatchTest, EachKeywordRunsOnlyInItsZones) {
        {"outside", "opened", "conditions", "conditions, stopped", "actions", "actions, stopped"}},
       {"FixedDate", "", "", 1, {"conditions"}},
       {"fixeddate", "", "", 1, {"conditions"}},
-      {"ChangeMoneyPool", " 1 ; 2 ", "TScriptEngine.ChangeMoneyPool", 0, {"actions"}},
+      {"ChangeMoneyPool", " 1 ; 2 ", "", 1, {"actions"}},
       {"SelRegFromArea", "3", "", 1, {"conditions", "actions"}},
       {"LooseParamsVP", "", "", 2, {"actions"}},
       {"WinParams", "", "", 2, {"actions"}},
