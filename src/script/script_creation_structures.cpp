@@ -30,18 +30,15 @@ namespace {
 
 constexpr const char* StrucGeneratedName = "_genName";
 
-// The owner UID of the first exclusive structure of the list that another owner's exclusive candidate would
-// conflict with; -1 when the candidate is not exclusive or nothing conflicts.
-int32_t ExclusiveConflictOwner(const TStructures& shared, TStructure& candidate) {
+// The owner UID of the first exclusive structure standing in the region when another owner's exclusive
+// candidate would stand beside it; -1 when the candidate is not exclusive or nothing conflicts.
+int32_t ExclusiveConflictOwner(const std::vector<const TStructure*>& standing, const TStructure& candidate) {
   if (!candidate.IsExclusive()) return -1;
-  int32_t firstOwner = -1;
-  for (int32_t i = 0; i < shared.Count(); ++i) {
-    const TStructure* structure = shared.Get(i);
-    if (!structure || !structure->IsExclusive()) continue;
-    firstOwner = structure->FactionUID;
-    break;
+  for (const TStructure* structure : standing) {
+    if (!structure->IsExclusive()) continue;
+    return structure->FactionUID != candidate.FactionUID ? structure->FactionUID : -1;
   }
-  return firstOwner != -1 && firstOwner != candidate.FactionUID ? firstOwner : -1;
+  return -1;
 }
 
 }  // namespace
@@ -114,34 +111,22 @@ int32_t TScriptEngine::ApplyCreateStruc() {
     return errors;
   }
   const TStrucDef* def = StrucDefs->Get(PendingType);
+  const bool newHarbour = def && def->IsHarbor;
   TRegionCmns* commons = RegionCommons();
   TRegionCmn* common = commons ? commons->Fetch(regionUID) : nullptr;
-  TFactions* factions = Owner ? Owner->Factions : nullptr;
-  if (common && def && def->IsHarbor) {
-    std::vector<std::pair<TStructure*, int32_t>> harbours;
-    for (int32_t i = common->Structures.Count() - 1; i >= 0; --i) {
-      TStructure* structure = common->Structures.Get(i);
-      if (structure && structure->IsHarbor()) harbours.emplace_back(structure, structure->FactionUID);
-    }
-    for (const auto& [harbour, ownerUID] : harbours) {
-      TFaction* owner = factions ? factions->GetFactionByUID(ownerUID, false) : nullptr;
-      if (!owner || !owner->Regions) continue;
-      TRegion* record = owner->Regions->Fetch(regionUID, true);
-      ReportLine({"[WARNING] ApplyCreateStruc command", "An harbor is already there, owner:",
-                  owner->GetFactionName(), "keeping harbor for faction", IntToText(ownerUID), "fixing issue."});
-      record->RemoveStruc(harbour);
-      commons->Update(regionUID, RegionUpdateStructures);
-    }
+  // A new harbour replaces every harbour of the region: those take no part in the refusals below, which are all
+  // settled before the region changes, so that a refused structure leaves the region as it was.
+  std::vector<const TStructure*> standing;
+  for (int32_t i = 0; common && i < common->Structures.Count(); ++i) {
+    const TStructure* structure = common->Structures.Get(i);
+    if (structure && !(newHarbour && structure->IsHarbor())) standing.push_back(structure);
   }
-  if (common) {
-    for (int32_t i = 0; i < common->Structures.Count(); ++i) {
-      const TStructure* structure = common->Structures.Get(i);
-      if (!structure || structure->CanDuplicate()) continue;
-      if (structure->DefUID != PendingType || structure->FactionUID != SelFaction->UID) continue;
-      ReportLine({"=> ApplyCreateStruc command", "A structure of type", IntToText(PendingType), def ? def->Name : "",
-                  "is already there for faction (UID):", IntToText(structure->FactionUID)});
-      return 1;
-    }
+  for (const TStructure* structure : standing) {
+    if (structure->CanDuplicate()) continue;
+    if (structure->DefUID != PendingType || structure->FactionUID != SelFaction->UID) continue;
+    ReportLine({"=> ApplyCreateStruc command", "A structure of type", IntToText(PendingType), def ? def->Name : "",
+                "is already there for faction (UID):", IntToText(structure->FactionUID)});
+    return 1;
   }
   TStructureStruc rec;
   InitStructureStruc(rec, PendingType, SelFaction->UID);
@@ -160,14 +145,28 @@ int32_t TScriptEngine::ApplyCreateStruc() {
   structure->SetActive(PendingHealth == 100);
   // Two factions' exclusive structures in one region would stand against each other: the new one is refused
   // before it joins the region, rather than left standing after the conflict is reported.
-  if (common) {
-    const int32_t conflicting = ExclusiveConflictOwner(common->Structures, *structure);
-    if (conflicting != -1) {
-      ReportLine({"=> ApplyCreateStruc command", "2 factions have exclusive structures", "Latest addition",
-                  structure->Name, "UID of Owner", IntToText(structure->FactionUID),
-                  "Conflicting with (UID of Owner)", IntToText(conflicting),
-                  "Check also between the Setup tab and the primary controler in the Cities Tab"});
-      return 1;
+  const int32_t conflicting = ExclusiveConflictOwner(standing, *structure);
+  if (conflicting != -1) {
+    ReportLine({"=> ApplyCreateStruc command", "2 factions have exclusive structures", "Latest addition",
+                structure->Name, "UID of Owner", IntToText(structure->FactionUID), "Conflicting with (UID of Owner)",
+                IntToText(conflicting), "Check also between the Setup tab and the primary controler in the Cities Tab"});
+    return 1;
+  }
+  if (common && newHarbour) {
+    TFactions* factions = Owner ? Owner->Factions : nullptr;
+    std::vector<std::pair<TStructure*, int32_t>> harbours;
+    for (int32_t i = common->Structures.Count() - 1; i >= 0; --i) {
+      TStructure* old = common->Structures.Get(i);
+      if (old && old->IsHarbor()) harbours.emplace_back(old, old->FactionUID);
+    }
+    for (const auto& [harbour, ownerUID] : harbours) {
+      TFaction* owner = factions ? factions->GetFactionByUID(ownerUID, false) : nullptr;
+      if (!owner || !owner->Regions) continue;
+      TRegion* ownerRecord = owner->Regions->Fetch(regionUID, true);
+      ReportLine({"[WARNING] ApplyCreateStruc command", "An harbor is already there, owner:",
+                  owner->GetFactionName(), "keeping harbor for faction", IntToText(ownerUID), "fixing issue."});
+      ownerRecord->RemoveStruc(harbour);
+      commons->Update(regionUID, RegionUpdateStructures);
     }
   }
   const int32_t countBefore = record->Structures.Count();

@@ -130,7 +130,9 @@ TEST_F(CreationForcesTest, SubUnitNamesGoToTheFirstSubUnitsInOrder) {
     ASSERT_EQ(unit->Count(), 4);
     for (size_t i = 0; i < c.expected.size(); ++i)
       EXPECT_EQ(unit->GetSubUnit(static_cast<int32_t>(i))->Name, c.expected[i]);
-    if (c.expected.size() < 4) EXPECT_NE(unit->GetSubUnit(3)->Name, "");
+    if (c.expected.size() < 4) {
+      EXPECT_NE(unit->GetSubUnit(3)->Name, "");
+    }
     EXPECT_EQ(unit->CmdTitle, "The Old Guard");
     EXPECT_EQ(engine_->PendingCount, -1);
   }
