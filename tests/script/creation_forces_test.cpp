@@ -157,9 +157,10 @@ TEST_F(CreationForcesTest, ACustomUnitEndsWithoutSubUnitsAndStaysSelectedForTheS
 
 TEST_F(CreationForcesTest, ARecombinationNeverPassesThirtyThreeSubUnits) {
   RemoveDivHQ = 1;
-  // Units of 4 + 20, 4, 4 + 8 and 2 sub-units: the third would bring the total from 28 to 40.
+  // Units of 4 + 23, 4, 4 + 8 and 2 sub-units: the third would bring the total from 31 to 43, the fourth brings it
+  // to 33 exactly.
   EXPECT_EQ(RunActions({"SelectFaction = ARD", "SelectRegion = 2", "CreateGroup = Merged", "Apply",
-                        "SetType = 4", "CreateUnit = Target", "Apply", "CreateSubUnit = 20", "SetType = 15", "Apply",
+                        "SetType = 4", "CreateUnit = Target", "Apply", "CreateSubUnit = 23", "SetType = 15", "Apply",
                         "SetType = 4", "CreateUnit = Second", "Apply",
                         "SetType = 4", "CreateUnit = Third", "Apply", "CreateSubUnit = 8", "SetType = 15", "Apply",
                         "SetType = 6", "SetCommit = 3", "GMEParam = 4", "CreateUnit = Fourth", "Apply"}),
@@ -170,7 +171,7 @@ TEST_F(CreationForcesTest, ARecombinationNeverPassesThirtyThreeSubUnits) {
   TUnit* third = TForceIndex::FindUnit(engine_->BindFirstValue("Third"));
   ASSERT_NE(target, nullptr);
   ASSERT_NE(third, nullptr);
-  EXPECT_EQ(target->Count(), 30);
+  EXPECT_EQ(target->Count(), 33);
   EXPECT_EQ(third->Count(), 12);
   EXPECT_EQ(group->Count(), 2);
   EXPECT_EQ(TForceIndex::FindUnit(engine_->BindFirstValue("Second")), nullptr);
