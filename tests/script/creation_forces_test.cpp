@@ -296,5 +296,28 @@ TEST_F(CreationForcesTest, AHeadquartersWithoutAnEarlierGeneralHeadquartersFinds
   ExpectListsAndIndexAgree();
 }
 
+TEST_F(CreationForcesTest, UnitDefinitionZeroIsReportedOnlyWhenAskedFor) {
+  const bool saved = sysErroneousZero;
+  for (const int32_t flag : {0, 1}) {
+    sysErroneousZero = flag == 1;
+    Select(Ard, OpenLandRegion);
+    engine_->CreateGroup({});
+    engine_->Apply({});
+    engine_->CreateUnit({});
+    engine_->SetType({"0"});
+    engine_->Report.clear();
+    EXPECT_EQ(engine_->Apply({}), flag);
+    ASSERT_NE(engine_->SelUnit, nullptr);
+    EXPECT_EQ(LinesWith("=> ApplyCreateUnit command " + engine_->SelUnit->GetName() +
+                        " is using Erroneous UnitDef of UID 0 at line 0 (see ScriptPostParse.txt to identify this "
+                        "line)")
+                  .size(),
+              static_cast<size_t>(flag));
+    // The unit is built all the same.
+    EXPECT_EQ(engine_->SelUnit->Count(), 1);
+  }
+  sysErroneousZero = saved;
+}
+
 }  // namespace
 }  // namespace tolk::testing
