@@ -124,6 +124,7 @@ TEST_F(CreationForcesTest, SubUnitNamesGoToTheFirstSubUnitsInOrder) {
     engine_->SetType({"4"});
     engine_->SUFlavorName(c.names);
     engine_->FlavorName({"The Old Guard"});
+    engine_->PendingFixType = 2;
     ASSERT_EQ(engine_->Apply({}), 0);
     TUnit* unit = engine_->SelUnit;
     ASSERT_NE(unit, nullptr);
@@ -134,6 +135,7 @@ TEST_F(CreationForcesTest, SubUnitNamesGoToTheFirstSubUnitsInOrder) {
       EXPECT_NE(unit->GetSubUnit(3)->Name, "");
     }
     EXPECT_EQ(unit->CmdTitle, "The Old Guard");
+    EXPECT_EQ(unit->LockTurns, 2);
     EXPECT_EQ(engine_->PendingCount, -1);
   }
   ExpectListsAndIndexAgree();
