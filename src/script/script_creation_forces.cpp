@@ -288,10 +288,14 @@ int32_t TScriptEngine::ApplyRecombination(bool& stopped) {
   TUnit* target = group.GetUnit(first);
   int32_t errors = 0;
   int32_t total = target->Count();
+  // The merge frees each merged unit with whatever sub-units the target's definition has no room for: a unit that
+  // would not fit whole is left out as one past the largest size, so that no sub-unit is lost.
+  const int32_t defLimit = target->GetSubUnitLimit();
+  const int32_t cap = defLimit == -1 ? MaxRecombinedSubUnits : std::min(MaxRecombinedSubUnits, defLimit);
   std::vector<TUnit*> accepted;
   for (int32_t i = first + 1; i < group.Count(); ++i) {
     TUnit* other = group.GetUnit(i);
-    if (other->Count() + total > MaxRecombinedSubUnits) {
+    if (other->Count() + total > cap) {
       ReportLine({"=> ApplyCreateUnit command, the unit", UnitName(SelUnit), "can't be merged with unit",
                   other->GetName(), "the total SU exceeds the max number allowed."});
       ++errors;

@@ -14,6 +14,7 @@
 #include "forces/group.h"
 #include "forces/sub_unit.h"
 #include "forces/unit.h"
+#include "forces/unit_defs.h"
 #include "map/region.h"
 #include "script/script_engine.h"
 #include "settings/settings.h"
@@ -185,6 +186,25 @@ TEST_F(CreationForcesTest, ARecombinationNeverPassesThirtyThreeSubUnits) {
   EXPECT_NE(refused[0].find(third->GetName() + " the total SU exceeds the max number allowed."), std::string::npos);
   EXPECT_EQ(engine_->PendingGMEParams, "-2147483648");
   EXPECT_EQ(engine_->PendingCommit, 0);
+  ExpectListsAndIndexAgree();
+}
+
+// A target whose definition holds fewer sub-units than the largest size takes only units that fit whole: the
+// merge would otherwise free the sub-units it has no room for.
+TEST_F(CreationForcesTest, ARecombinationLosesNoSubUnitToTheTargetsOwnLimit) {
+  TUnitDef* dragoons = UnitDefs->Get(DragoonDef);
+  dragoons->Reserved1 = 4;
+  EXPECT_EQ(RunActions({"SelectFaction = ARD", "SelectRegion = 2", "CreateGroup = Limited", "Apply", "SetType = 6",
+                        "CreateUnit", "Apply", "CreateUnit", "Apply", "SetCommit = 3", "GMEParam = 3", "CreateUnit",
+                        "Apply"}),
+            1);
+  dragoons->Reserved1 = -1;
+  TGroup* group = TForceIndex::FindGroup(engine_->BindFirstValue("Limited"));
+  ASSERT_NE(group, nullptr);
+  ASSERT_EQ(group->Count(), 2);
+  EXPECT_EQ(group->GetUnit(0)->Count() + group->GetUnit(1)->Count(), 6);
+  EXPECT_EQ(group->GetUnit(0)->Count(), 4);
+  EXPECT_EQ(LinesWith("can't be merged with unit").size(), 1u);
   ExpectListsAndIndexAgree();
 }
 
