@@ -632,6 +632,25 @@ class TScriptEngine {
   // The besieged or blockaded test of the current region (the city owner's with ALL).
   int32_t EvalRegionHoldState(const TScriptParams& params, const std::string& keyword, const std::string& syntax,
                               const std::string& checking, bool (*state)(const TRegion&));
+
+  // ---- Creation blocks family: the block a creation keyword opens and the routines Apply runs ----
+  // Opens a block of the kind ("{Group}", "{Unit}", "{SubUnit}", "{Structure}", "{Pop}"); always 0.
+  int32_t CreateObject(const std::string& kind, const TScriptParams& params);
+  // Each builds its kind from the pending record and the selection; the errors counted.
+  int32_t ApplyCreateGroup();
+  int32_t ApplyCreateUnit();
+  int32_t ApplyCreateSubUnit();
+  int32_t ApplyCreateStruc();
+  // The sub-commands a unit block ends with (general headquarters, headquarters, recombination); the errors.
+  int32_t ApplyGHQGroup();
+  int32_t ApplyHQGroup();
+  // stopped: the recombination was refused as a whole.
+  int32_t ApplyRecombination(bool& stopped);
+  // The UID the object being built takes: the one the open block's bind name reserved, else the first queued
+  // bind name's, else a new game UID; never one a live stack or unit already holds.
+  int32_t TakePendingUID();
+  // The bind name the open block made itself; empty when it made none.
+  std::string PendingOwnBind;
 };
 
 // The comparison of a condition: the amount against the value by the operator

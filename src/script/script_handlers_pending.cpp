@@ -28,62 +28,6 @@ int32_t TScriptEngine::EvalIsAtPeaceWith(const TScriptParams& /*params*/) {
   TOLK_NOT_BUILT("TScriptEngine.EvalIsAtPeaceWith");
   return 0;
 }
-int32_t TScriptEngine::CreateGroup(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.CreateGroup");
-  return 0;
-}
-int32_t TScriptEngine::SetName(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.SetName");
-  return 0;
-}
-int32_t TScriptEngine::FlavorName(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.FlavorName");
-  return 0;
-}
-int32_t TScriptEngine::SUFlavorName(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.SUFlavorName");
-  return 0;
-}
-int32_t TScriptEngine::SetKind(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.SetKind");
-  return 0;
-}
-int32_t TScriptEngine::SetCommit(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.SetCommit");
-  return 0;
-}
-int32_t TScriptEngine::GMEParam(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.GMEParam");
-  return 0;
-}
-int32_t TScriptEngine::SetType(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.SetType");
-  return 0;
-}
-int32_t TScriptEngine::SetHealth(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.SetHealth");
-  return 0;
-}
-int32_t TScriptEngine::SetCohesion(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.SetCohesion");
-  return 0;
-}
-int32_t TScriptEngine::SetLevel(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.SetLevel");
-  return 0;
-}
-int32_t TScriptEngine::LoyaltyEth(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.LoyaltyEth");
-  return 0;
-}
-int32_t TScriptEngine::Posture(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.Posture");
-  return 0;
-}
-int32_t TScriptEngine::Apply(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.Apply");
-  return 0;
-}
 int32_t TScriptEngine::SetPromFlag(const TScriptParams& /*params*/) {
   TOLK_NOT_BUILT("TScriptEngine.SetPromFlag");
   return 0;

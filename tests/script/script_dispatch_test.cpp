@@ -104,7 +104,7 @@ TEST_F(ScriptDispatchTest, EachKeywordRunsOnlyInItsZones) {
       {"LooseParamsVP", "", "", 2, {"actions"}},
       {"WinParams", "", "", 2, {"actions"}},
       {"AI.SetAggro", " 1 ; 2 ", "TScriptEngine.AISetAggro", 0, {"actions"}},
-      {"CreateStruc", " 1 ; 2 ", "TScriptEngine.CreateStruc", 0, {"actions"}},
+      {"Apply", "", "", 1, {"actions"}},
   };
   for (const auto& c : cases) {
     for (const ScriptPoint& point : AllPoints) {
