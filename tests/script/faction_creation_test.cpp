@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "factions/attribute_values.h"
 #include "factions/faction.h"
 #include "factions/factions.h"
 #include "game/game_sim.h"
