@@ -46,7 +46,7 @@ const std::array<int32_t TFaction::*, TFaction::IntSlotCount> TFaction::IntSlots
     &TFaction::SavedKind,
     &TFaction::DefUID,
     &TFaction::LegacyMoney,
-    &TFaction::Reserved4,
+    &TFaction::AllianceID,
     &TFaction::AILevel,
     &TFaction::ViewX,
     &TFaction::ViewY,

@@ -144,6 +144,10 @@ class TFaction {
     TextRulerActiveStates = 85,
     // A slot no earlier file fills: the scenario's end messages and victory text.
     TextEndMessages = 83,
+    // Slots no earlier file fills: the sub-faction regions and the loyalty coefficients scripts set, as
+    // "key|value|" pairs.
+    TextSubFactionRegions = 46,
+    TextLoyaltyCoefficients = 59,
   };
 
   // A new faction of the definition at defIndex (a faction added by its tag):
@@ -991,7 +995,6 @@ class TFaction {
   int32_t SavedKind = 0;  // applied as the kind when read, written as read
   int32_t DefUID = -1;
   int32_t LegacyMoney = 0;
-  int32_t Reserved4 = 0;
   int32_t AILevel = 0;  // 0: played by a person
   int32_t ViewX = 0;    // the player's map scroll position when written
   int32_t ViewY = 0;
@@ -1670,7 +1673,8 @@ class TFaction {
   std::string BattleEnemyTag;
 
   // ---- Alliances, fixing, loyalty, movement and pools (script faction-forces family) ----
-  // The alliance number scripts give under the simple loyalty rule; 0 for none.
+  // The alliance number scripts give under the simple loyalty rule; 0 for none. Saved in integer slot 4, which
+  // earlier files hold as 0.
   int32_t AllianceID = 0;
   // Regions handed to sub-factions: region UID and faction definition UID, in the order added (a region may
   // appear more than once).

@@ -81,6 +81,26 @@ std::array<MixedSlot, 4> MixedSlots(TFaction& f) {
 }
 
 // An empty list is an empty text, which the block writes as "NULL".
+// Pairs as "key|value|" fields; a field that is not a whole number ends the reading.
+std::string PairsText(const std::vector<std::pair<int32_t, int32_t>>& pairs) {
+  std::string text;
+  for (const auto& [key, value] : pairs) text += IntToText(key) + "|" + IntToText(value) + "|";
+  return text;
+}
+
+std::vector<std::pair<int32_t, int32_t>> ReadPairs(const std::string& text) {
+  std::vector<std::pair<int32_t, int32_t>> pairs;
+  std::vector<std::string_view> fields;
+  for (std::string_view field : WordFields(text, '|')) fields.push_back(field);
+  for (size_t i = 0; i + 1 < fields.size(); i += 2) {
+    int32_t key = 0, value = 0;
+    if (!TryParseInteger(Trim(std::string(fields[i])), key) || !TryParseInteger(Trim(std::string(fields[i + 1])), value))
+      break;
+    pairs.emplace_back(key, value);
+  }
+  return pairs;
+}
+
 std::string ListText(std::string text) { return text == BlockNullText ? std::string() : text; }
 
 // The stored form of a game password: a salted hash, never the clear text.
@@ -172,6 +192,10 @@ void TFaction::RefreshTextsFromLists() {
   TextSlots[TextAdvRevolts] = AdvRevolts->Serialize();
 
   TextSlots[TextRulerActiveStates] = ListText(RulerActiveStates.Serialize());
+  // What scripts set here would otherwise be gone once the game is read back: a scenario script's loyalty
+  // coefficients would never reach the first hosted turn.
+  TextSlots[TextSubFactionRegions] = PairsText(SubFactionRegions);
+  TextSlots[TextLoyaltyCoefficients] = PairsText(LoyaltyCoefficients);
   // The end messages a scenario script set would otherwise be gone once the
   // game is read back: a hosted game could never post them. Five escaped
   // fields, each followed by "|"; empty when the script set none.
@@ -314,6 +338,8 @@ void TFaction::ReadListsFromTexts() {
   RulerActiveStates.Clear();
   if (filled(TextRulerActiveStates)) RulerActiveStates.UnSerialize(TextSlots[TextRulerActiveStates], true);
   for (std::string_view rule : WordFields(TextSlots[TextAttackRules], '|')) AttackRules.push_back(DecodeSaveText(rule));
+  SubFactionRegions = ReadPairs(TextSlots[TextSubFactionRegions]);
+  LoyaltyCoefficients = ReadPairs(TextSlots[TextLoyaltyCoefficients]);
   // Earlier files hold "NULL" here: no end message was kept.
   std::array<std::string*, 5> endTexts{&WinParams, &WinParamsVP, &LoseParams, &LoseParamsVP, &VictoryConditions};
   for (std::string* text : endTexts) text->clear();

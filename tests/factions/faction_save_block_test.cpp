@@ -57,8 +57,8 @@ void Fill(TFaction& f) {
     f.TextSlots[static_cast<size_t>(slot)] = "slot " + std::to_string(slot) + "|a&b";
   f.TextSlots[1] = "$pickText";
   f.TextSlots[32] = "{Group}";          // a reserved text that looks like a tag
-  f.TextSlots[46] = " padded ";         // blanks that trimming would lose
-  f.TextSlots[59] = "NULL";             // the word for an empty text
+  f.TextSlots[8] = " padded ";          // blanks that trimming would lose
+  f.TextSlots[9] = "NULL";              // the word for an empty text
   f.TextSlots[82] = "50% of \xA4 and \xA7";
   f.TextSlots[TFaction::TextOnlineKey] = "online-key-7Q";
   f.AutoRaiseMax.Add(4, 2);
@@ -150,6 +150,36 @@ TEST_F(FactionBlockTest, TheScenarioEndMessagesAndVictoryTextSurviveASaveAndRead
   TextLines plain;
   ASSERT_TRUE(vol->Serialize(plain, TFactionBlockContext{}));
   EXPECT_EQ(plain[61 + TFaction::TextEndMessages], "NULL");
+}
+
+TEST_F(FactionBlockTest, TheAllianceSubFactionRegionsAndLoyaltyCoefficientsScriptsSetSurviveASaveAndRead) {
+  TFaction* ard = AddFaction(0);
+  ard->AllianceID = 3;
+  ard->SubFactionRegions = {{12, 4}, {12, 5}, {7, 4}};  // a region may stand twice
+  ard->SetLoyaltyCoeff(2, 150);
+  ard->SetLoyaltyCoeff(5, -20);
+  TextLines lines;
+  ASSERT_TRUE(ard->Serialize(lines, TFactionBlockContext{}));
+  EXPECT_EQ(lines[1 + 4], "3");  // integer slot 4
+  TFactions copies(nullptr);
+  TFaction* read = copies.ReadFaction(lines, TFactionBlockContext{});
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->AllianceID, 3);
+  EXPECT_EQ(read->SubFactionRegions, ard->SubFactionRegions);
+  EXPECT_EQ(read->LoyaltyCoefficients, ard->LoyaltyCoefficients);
+  // A faction whose scripts set none writes the slots as every earlier file holds them, and reads back empty.
+  TFaction* vol = AddFaction(1);
+  TextLines plain;
+  ASSERT_TRUE(vol->Serialize(plain, TFactionBlockContext{}));
+  EXPECT_EQ(plain[61 + TFaction::TextSubFactionRegions], "NULL");
+  EXPECT_EQ(plain[61 + TFaction::TextLoyaltyCoefficients], "NULL");
+  EXPECT_EQ(plain[1 + 4], "0");
+  // A damaged pair ends the list where it stands.
+  plain[61 + TFaction::TextLoyaltyCoefficients] = "4|90|x|10|";
+  TFactions more(nullptr);
+  TFaction* damaged = more.ReadFaction(plain, TFactionBlockContext{});
+  ASSERT_NE(damaged, nullptr);
+  EXPECT_EQ(damaged->LoyaltyCoefficients, (std::vector<std::pair<int32_t, int32_t>>{{4, 90}}));
 }
 
 TEST_F(FactionBlockTest, TextsHoldingSeparatorsNeverShiftLaterFieldsOrLines) {
