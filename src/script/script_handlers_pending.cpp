@@ -4,14 +4,6 @@
 
 namespace tolk {
 
-int32_t TScriptEngine::MsgNeedRegion(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.MsgNeedRegion");
-  return 0;
-}
-int32_t TScriptEngine::SubUnitCount(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.SubUnitCount");
-  return 0;
-}
 int32_t TScriptEngine::FacModifierExists(const TScriptParams& /*params*/) {
   TOLK_NOT_BUILT("TScriptEngine.FacModifierExists");
   return 0;
@@ -324,22 +316,6 @@ int32_t TScriptEngine::SetLeaderActivity(const TScriptParams& /*params*/) {
   TOLK_NOT_BUILT("TScriptEngine.SetLeaderActivity");
   return 0;
 }
-int32_t TScriptEngine::SetCombiUnits(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.SetCombiUnits");
-  return 0;
-}
-int32_t TScriptEngine::SetFormedCmdMax(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.SetFormedCmdMax");
-  return 0;
-}
-int32_t TScriptEngine::SetSupplyMod(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.SetSupplyMod");
-  return 0;
-}
-int32_t TScriptEngine::CreateCrisis(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.CreateCrisis");
-  return 0;
-}
 int32_t TScriptEngine::AddFacModifiers(const TScriptParams& /*params*/) {
   TOLK_NOT_BUILT("TScriptEngine.AddFacModifiers");
   return 0;
@@ -370,30 +346,6 @@ int32_t TScriptEngine::AddProvLeaders(const TScriptParams& /*params*/) {
 }
 int32_t TScriptEngine::RemProvLeaders(const TScriptParams& /*params*/) {
   TOLK_NOT_BUILT("TScriptEngine.RemProvLeaders");
-  return 0;
-}
-int32_t TScriptEngine::SetAllFacTaxes(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.SetAllFacTaxes");
-  return 0;
-}
-int32_t TScriptEngine::SetTaxes(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.SetTaxes");
-  return 0;
-}
-int32_t TScriptEngine::AddDynGraphic(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.AddDynGraphic");
-  return 0;
-}
-int32_t TScriptEngine::RemDynGraphic(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.RemDynGraphic");
-  return 0;
-}
-int32_t TScriptEngine::ChgFacDisplayTag(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.ChgFacDisplayTag");
-  return 0;
-}
-int32_t TScriptEngine::ChgGameRules(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.ChgGameRules");
   return 0;
 }
 int32_t TScriptEngine::AddDiploItem(const TScriptParams& /*params*/) {
@@ -462,18 +414,6 @@ int32_t TScriptEngine::RemRgnDecisionExcl(const TScriptParams& /*params*/) {
 }
 int32_t TScriptEngine::TriggerTribalRevolt(const TScriptParams& /*params*/) {
   TOLK_NOT_BUILT("TScriptEngine.TriggerTribalRevolt");
-  return 0;
-}
-int32_t TScriptEngine::SetFacDisplayNames(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.SetFacDisplayNames");
-  return 0;
-}
-int32_t TScriptEngine::SetFacDisplayFrcNames(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.SetFacDisplayFrcNames");
-  return 0;
-}
-int32_t TScriptEngine::SetFacDisplayColors(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.SetFacDisplayColors");
   return 0;
 }
 int32_t TScriptEngine::Mobilize(const TScriptParams& /*params*/) {
