@@ -308,14 +308,6 @@ int32_t TScriptEngine::ChgUnitCoh(const TScriptParams& /*params*/) {
   TOLK_NOT_BUILT("TScriptEngine.ChgUnitCoh");
   return 0;
 }
-int32_t TScriptEngine::AltercuSubUnit(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.AltercuSubUnit");
-  return 0;
-}
-int32_t TScriptEngine::SetLeaderActivity(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.SetLeaderActivity");
-  return 0;
-}
 int32_t TScriptEngine::AddFacModifiers(const TScriptParams& /*params*/) {
   TOLK_NOT_BUILT("TScriptEngine.AddFacModifiers");
   return 0;
