@@ -168,56 +168,8 @@ int32_t TScriptEngine::SetFacRelationships(const TScriptParams& /*params*/) {
   TOLK_NOT_BUILT("TScriptEngine.SetFacRelationships");
   return 0;
 }
-int32_t TScriptEngine::SetTrsAssetsInfos(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.SetTrsAssetsInfos");
-  return 0;
-}
-int32_t TScriptEngine::SetRevoltersInfos(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.SetRevoltersInfos");
-  return 0;
-}
-int32_t TScriptEngine::SetUprisingInfos(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.SetUprisingInfos");
-  return 0;
-}
-int32_t TScriptEngine::SetScorchEarthInfos(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.SetScorchEarthInfos");
-  return 0;
-}
-int32_t TScriptEngine::SetNavalPool(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.SetNavalPool");
-  return 0;
-}
-int32_t TScriptEngine::SetBlockades(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.SetBlockades");
-  return 0;
-}
-int32_t TScriptEngine::AddHarborNoBlock(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.AddHarborNoBlock");
-  return 0;
-}
-int32_t TScriptEngine::AddHarborBlockaded(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.AddHarborBlockaded");
-  return 0;
-}
-int32_t TScriptEngine::SetMoraleLevels(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.SetMoraleLevels");
-  return 0;
-}
-int32_t TScriptEngine::ChgMoraleLevels(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.ChgMoraleLevels");
-  return 0;
-}
 int32_t TScriptEngine::AISetPoolRatio(const TScriptParams& /*params*/) {
   TOLK_NOT_BUILT("TScriptEngine.AISetPoolRatio");
-  return 0;
-}
-int32_t TScriptEngine::SetUnitPoolInfos(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.SetUnitPoolInfos");
-  return 0;
-}
-int32_t TScriptEngine::ChgUnitPoolInfos(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.ChgUnitPoolInfos");
   return 0;
 }
 int32_t TScriptEngine::AISetAggro(const TScriptParams& /*params*/) {
@@ -274,10 +226,6 @@ int32_t TScriptEngine::AISetLandBuild(const TScriptParams& /*params*/) {
 }
 int32_t TScriptEngine::AISetNavBuild(const TScriptParams& /*params*/) {
   TOLK_NOT_BUILT("TScriptEngine.AISetNavBuild");
-  return 0;
-}
-int32_t TScriptEngine::SetFacMaxEntrench(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.SetFacMaxEntrench");
   return 0;
 }
 int32_t TScriptEngine::AddXpToGroup(const TScriptParams& /*params*/) {
