@@ -132,10 +132,6 @@ int32_t TScriptEngine::ChangeForeignEntry(const TScriptParams& /*params*/) {
   TOLK_NOT_BUILT("TScriptEngine.ChangeForeignEntry");
   return 0;
 }
-int32_t TScriptEngine::SetColStatusArea(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.SetColStatusArea");
-  return 0;
-}
 int32_t TScriptEngine::ChangeStrucPool(const TScriptParams& /*params*/) {
   TOLK_NOT_BUILT("TScriptEngine.ChangeStrucPool");
   return 0;
@@ -320,18 +316,6 @@ int32_t TScriptEngine::SetSOIVals(const TScriptParams& /*params*/) {
   TOLK_NOT_BUILT("TScriptEngine.SetSOIVals");
   return 0;
 }
-int32_t TScriptEngine::SetAdvRevolt(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.SetAdvRevolt");
-  return 0;
-}
-int32_t TScriptEngine::SetAdvRevoltFP(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.SetAdvRevoltFP");
-  return 0;
-}
-int32_t TScriptEngine::SetAdvRevoltLoc(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.SetAdvRevoltLoc");
-  return 0;
-}
 int32_t TScriptEngine::ChgRgnDecisionFP(const TScriptParams& /*params*/) {
   TOLK_NOT_BUILT("TScriptEngine.ChgRgnDecisionFP");
   return 0;
@@ -352,20 +336,12 @@ int32_t TScriptEngine::RemRgnDecisionExcl(const TScriptParams& /*params*/) {
   TOLK_NOT_BUILT("TScriptEngine.RemRgnDecisionExcl");
   return 0;
 }
-int32_t TScriptEngine::TriggerTribalRevolt(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.TriggerTribalRevolt");
-  return 0;
-}
 int32_t TScriptEngine::Mobilize(const TScriptParams& /*params*/) {
   TOLK_NOT_BUILT("TScriptEngine.Mobilize");
   return 0;
 }
 int32_t TScriptEngine::Demobilize(const TScriptParams& /*params*/) {
   TOLK_NOT_BUILT("TScriptEngine.Demobilize");
-  return 0;
-}
-int32_t TScriptEngine::SetPillage(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.SetPillage");
   return 0;
 }
 int32_t TScriptEngine::SetNextElection(const TScriptParams& /*params*/) {
