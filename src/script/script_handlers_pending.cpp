@@ -264,26 +264,6 @@ int32_t TScriptEngine::EnableDiploItem(const TScriptParams& /*params*/) {
   TOLK_NOT_BUILT("TScriptEngine.EnableDiploItem");
   return 0;
 }
-int32_t TScriptEngine::MakeTechKnown(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.MakeTechKnown");
-  return 0;
-}
-int32_t TScriptEngine::AddRulerToFac(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.AddRulerToFac");
-  return 0;
-}
-int32_t TScriptEngine::ChangeLeadersPool(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.ChangeLeadersPool");
-  return 0;
-}
-int32_t TScriptEngine::AddProvLeaders(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.AddProvLeaders");
-  return 0;
-}
-int32_t TScriptEngine::RemProvLeaders(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.RemProvLeaders");
-  return 0;
-}
 int32_t TScriptEngine::AddDiploItem(const TScriptParams& /*params*/) {
   TOLK_NOT_BUILT("TScriptEngine.AddDiploItem");
   return 0;
@@ -336,22 +316,6 @@ int32_t TScriptEngine::RemRgnDecisionExcl(const TScriptParams& /*params*/) {
   TOLK_NOT_BUILT("TScriptEngine.RemRgnDecisionExcl");
   return 0;
 }
-int32_t TScriptEngine::Mobilize(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.Mobilize");
-  return 0;
-}
-int32_t TScriptEngine::Demobilize(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.Demobilize");
-  return 0;
-}
-int32_t TScriptEngine::SetNextElection(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.SetNextElection");
-  return 0;
-}
-int32_t TScriptEngine::SetRulerItemActiveState(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.SetRulerItemActiveState");
-  return 0;
-}
 int32_t TScriptEngine::SetFAOverride(const TScriptParams& /*params*/) {
   TOLK_NOT_BUILT("TScriptEngine.SetFAOverride");
   return 0;
@@ -362,18 +326,6 @@ int32_t TScriptEngine::RemFAOverride(const TScriptParams& /*params*/) {
 }
 int32_t TScriptEngine::ChangeFortBreach(const TScriptParams& /*params*/) {
   TOLK_NOT_BUILT("TScriptEngine.ChangeFortBreach");
-  return 0;
-}
-int32_t TScriptEngine::AddMapAlea(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.AddMapAlea");
-  return 0;
-}
-int32_t TScriptEngine::RemMapAlea(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.RemMapAlea");
-  return 0;
-}
-int32_t TScriptEngine::AIAddLeaderAgent(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.AIAddLeaderAgent");
   return 0;
 }
 int32_t TScriptEngine::PayOption(const TScriptParams& /*params*/) {
