@@ -9,6 +9,7 @@
 #include "definitions/factions.h"
 #include "factions/faction.h"
 #include "factions/factions.h"
+#include "forces/composition_links.h"
 #include "forces/models.h"
 #include "forces/unit_defs.h"
 #include "game/game_sim.h"
@@ -113,6 +114,9 @@ TEST_F(BehaviourSettingsTest, RegionListsSetEntriesAndDropZeros) {
   EXPECT_EQ(Ard->ConvoyBoxes.GetValue(1), 3);
   EXPECT_EQ(Engine->SetNavalPool({"1", "3", "2", "0"}), 0);
   EXPECT_FALSE(Ard->ConvoyBoxes.HasKey(2));
+  // The cohesion rules read the same list: commerce ships rest in the pool's regions only.
+  EXPECT_TRUE(FactionNavalPoolHolds(*Ard, 1));
+  EXPECT_FALSE(FactionNavalPoolHolds(*Ard, 2));
   EXPECT_EQ(Last(), Line({"SetNavalPools:", Ard->GetFactionName(), RegionDefs->Get(2)->Name, "Naval Pools set to:",
                           "0"}));
   // A bad region ends the action; the pairs before it stay.
