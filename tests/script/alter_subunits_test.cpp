@@ -88,6 +88,30 @@ TEST_F(AlterSubUnitsTest, HitsStayBetweenOneAndTheMaximum) {
   }
 }
 
+TEST_F(AlterSubUnitsTest, CohesionStaysWithinItsMaximum) {
+  rulCohesion = true;
+  const int32_t full = Regiment->MaxCohesion();
+  ASSERT_GT(full, 10);
+  const struct {
+    const char* piece;
+    int64_t expected;
+  } cases[] = {
+      {"SetCohesionPerc 150", full},
+      {"SetCohesionPerc 0", 1},
+      {"ChgCohesionPerc 200", full},
+      {"ChgCohesionPerc -100", 1},
+      {"ChgPtsCohesion 5", 6},
+      {"ChgPtsCohesion -100000", 0},
+      {"ChgPtsCohesion 100000", full},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Engine->AltercuSubUnit({c.piece}), 0) << c.piece;
+    EXPECT_EQ(Regiment->GetCohesion(), c.expected) << c.piece;
+    EXPECT_EQ(Last(), Of(*Regiment, "cohesion changed to ", Regiment->GetCohesion())) << c.piece;
+    Engine->SelSubUnit = Regiment;
+  }
+}
+
 TEST_F(AlterSubUnitsTest, ThirtyPercentLessOfAHundredHitsLeavesSeventy) {
   Models->Get(Regiment->ModelUID)->Hits = 100;
   ASSERT_EQ(Regiment->MaxHits(), 100);

@@ -110,6 +110,16 @@ TEST_F(RevoltActionsTest, TriggerTribalRevoltNeedsARevoltAndAKnownType) {
                           "revolt triggered, of type", "10", "around", Record(1).GetName()}));
 }
 
+TEST_F(RevoltActionsTest, AnEventDefinesARevoltAndCountsAnUnknownType) {
+  Engine->SelFaction = nullptr;
+  EXPECT_EQ(RunActions({"SelectFaction = ARD", "SelectRegion = 1", "SetAdvRevolt = 100;5;50;10;50;1;1",
+                        "SetAdvRevoltFP = 1;3", "SetAdvRevoltLoc = 1;50", "TriggerTribalRevolt = 20"}),
+            1);
+  EXPECT_TRUE(ReportHas("=> TriggerAdvRev, Alias unknown 20"));
+  EXPECT_FALSE(Revolts(*Ard).IsUndefined());
+  EXPECT_EQ(Revolts(*Ard).RevoltLocations.GetValue(1), 50);
+}
+
 TEST_F(RevoltActionsTest, SetPillageStoresAnyInteger) {
   Engine->SetCurrentRegion(&Record(1));
   EXPECT_EQ(Engine->SetPillage({"7"}), 0);
