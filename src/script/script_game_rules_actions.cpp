@@ -155,7 +155,9 @@ int32_t TScriptEngine::AddDynGraphic(const TScriptParams& params) {
   const int32_t regionUID = RulesNumber(params[0]);
   if (!CheckRegionUID("AddDynamicGraphic", regionUID)) return 1;
   for (const std::string* image : {&params[1], &params[2]}) {
-    if (!IsSafeFileName(*image) || image->find("..") != std::string::npos) {
+    // A blank after the ";" before a name is the script's layout, not part of the name.
+    const std::string name = Trim(*image);
+    if (!IsSafeFileName(name) || name.find("..") != std::string::npos) {
       ReportLine({"=> AddDynamicGraphic, Image name is not a single file name:", *image});
       return 1;
     }

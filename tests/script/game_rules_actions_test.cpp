@@ -105,6 +105,9 @@ TEST_F(GameRulesActionsTest, DynGraphicsRefuseARegionBeyondTheMapAndAnImagePath)
     EXPECT_EQ(Last(), Line({"=> AddDynamicGraphic, Image name is not a single file name:", image}));
   }
   EXPECT_TRUE(Common(1).DynImage.empty());
+  // A blank after the separator is layout.
+  EXPECT_EQ(Engine->AddDynGraphic({"1", " Smoke", " Smoke", "NULL", "1", "2", "Tip"}), 0);
+  EXPECT_EQ(Common(1).DynImage.size(), 1u);
 }
 
 // ---- Display texts and command maxima ----
