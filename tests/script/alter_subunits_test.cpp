@@ -288,6 +288,21 @@ TEST_F(AlterSubUnitsTest, LeaderSubCommandsActOnLeadersOnly) {
   EXPECT_EQ(Last(), Line({"AlterCuSubUnit, ChgSeniority specified but missing argument"}));
 }
 
+TEST_F(AlterSubUnitsTest, ChgXPLevelRaisesTheLevelStepByStepUpToTheTop) {
+  Regiment->SetExperience(0);
+  const int32_t start = Regiment->GetExpLevel();
+  EXPECT_EQ(Engine->AltercuSubUnit({"ChgXPLevel 2"}), 0);
+  EXPECT_EQ(Regiment->GetExpLevel(), start + 2);
+  EXPECT_EQ(Last(), Of(*Regiment, "level changed to ", start + 2));
+  Engine->SelSubUnit = Regiment;
+  EXPECT_EQ(Engine->AltercuSubUnit({"ChgXPLevel 1000"}), 0);
+  const int32_t top = Regiment->GetExpLevel();
+  Engine->SelSubUnit = Regiment;
+  EXPECT_EQ(Engine->AltercuSubUnit({"ChgXPLevel 1"}), 0);
+  EXPECT_EQ(Regiment->GetExpLevel(), top);
+  EXPECT_LE(Regiment->Experience, 10000);
+}
+
 TEST_F(AlterSubUnitsTest, FixingGoesToTheUnitOrToEveryUnitOfTheStack) {
   EXPECT_EQ(Engine->AltercuSubUnit({"SetFixing 2"}), 0);
   EXPECT_EQ(Regiment->GetUnit()->LockTurns, 2);
