@@ -51,10 +51,8 @@ int32_t FactionTheaterCmdMod(const TFaction& faction, int32_t regionUID, int32_t
 
 double SubUnitCohesionRegain(const TSubUnit& subUnit) { return subUnit.GetCohesionRegain(); }
 
-bool FactionNavalPoolHolds(const TFaction&, int32_t) {
-  TOLK_NOT_BUILT("TFaction naval pool list");
-  return false;
-}
+// The naval pool list is the faction's convoy box list, which scenario scripts fill region by region.
+bool FactionNavalPoolHolds(const TFaction& faction, int32_t regionUID) { return faction.ConvoyBoxes.HasKey(regionUID); }
 
 int32_t FactionImperialismForCohesion(const TFaction& faction) { return faction.GetImperialismRating(); }
 

@@ -1,0 +1,117 @@
+// Tests of the demo events that set the Marisc League's behaviour, taxes and sub-units, a map hazard and a game rule
+// in a hosted turn of the demo game: the report shows no error for them and the changes are in the turn files.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "core/fields.h"
+#include "core/file_parser.h"
+#include "core/global_paths.h"
+#include "core/keyed_lists.h"
+#include "definitions/active_map_hazards.h"
+#include "factions/faction.h"
+#include "game/game_sim.h"
+#include "game/zip_files.h"
+#include "hosted_demo_fixture.h"
+#include "platform/files.h"
+
+namespace tolk {
+namespace {
+
+using testing::DemoTurnFile;
+
+constexpr const char* LeagueEvent = "The League Prepares";
+constexpr int32_t LeagueLineBrigade = 28;
+constexpr int32_t VessaDelta = 6, SpringFloods = 1;
+// The rules line of a game file, and the place of the supply decay flag in it.
+constexpr size_t RulesLine = 27;
+constexpr int32_t SupplyDecayField = 41;
+
+class HostedRulesTest : public testing::HostedDemoGameTest {
+ protected:
+  HostedRulesTest()
+      : savedEvents_(EventsFolder), savedIncludes_(IncludesFolder), savedReport_(ScriptReportBase),
+        savedPre_(ScriptPreParseFile), savedPost_(ScriptPostParseFile) {
+    EventsFolder = Mod + "Events";
+    IncludesFolder = Mod + "Includes";
+    ScriptReportBase = Temp.Root + "Scripts\\ScriptReport";
+    ScriptPreParseFile = Temp.Root + "Scripts\\ScriptPreParse.txt";
+    ScriptPostParseFile = Temp.Root + "Scripts\\ScriptPostParse.txt";
+    TFileParser::MakeAliases(Mod + "Aliases", TFileParser::AliasMarker);
+  }
+  ~HostedRulesTest() override {
+    EventsFolder = savedEvents_;
+    IncludesFolder = savedIncludes_;
+    ScriptReportBase = savedReport_;
+    ScriptPreParseFile = savedPre_;
+    ScriptPostParseFile = savedPost_;
+    TFileParser::ClearAliases();
+  }
+
+  std::string Report(int32_t turn) const {
+    std::string text;
+    platform::ReadWholeFile(platform::NativePath(ScriptReportBase + std::to_string(turn) + ".txt"), text);
+    return text;
+  }
+  // The lines the event's actions wrote, from its first action to its end.
+  static std::string EventPart(const std::string& report) {
+    const size_t start = report.find("Entering triggered actions for event " + std::string(LeagueEvent));
+    if (start == std::string::npos) return {};
+    const size_t end = report.find("Finished processing event: " + std::string(LeagueEvent), start);
+    return report.substr(start, end == std::string::npos ? std::string::npos : end - start);
+  }
+  static int32_t Count(const std::string& text, const std::string& what) {
+    int32_t count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
+    return count;
+  }
+
+ private:
+  std::string savedEvents_, savedIncludes_, savedReport_, savedPre_, savedPost_;
+};
+
+TEST_F(HostedRulesTest, TheLeaguePreparesInTheFirstTurnAndTheTurnFilesKeepIt) {
+  CopyDemoGame();
+  ASSERT_TRUE(HostTurn(DemoTurnFile)) << refusal;
+  const std::string report = Report(turnAfter);
+  ASSERT_FALSE(report.empty()) << "no script report for turn " << turnAfter;
+  const std::string part = EventPart(report);
+  ASSERT_FALSE(part.empty()) << report;
+  EXPECT_EQ(part.find("=>"), std::string::npos) << part;
+  EXPECT_EQ(part.find("[WARNING]"), std::string::npos) << part;
+  for (const char* line : {"SetTRSAssetsInfos Republic of Marisca", "SetUnitPoolInfos Republic of Marisca",
+                           "SetUprisingInfos Republic of Marisca",
+                           "SetTaxes, Tax 0 set to 12", "SetTaxes, Tax 4 set to 8",
+                           "ChangeGameRules Rule:  SUPPLYDECAY has been changed to this value: 1",
+                           "AddMapAlea Added an entry, AreaUID/DefUID 6 1", "Attempts set to: 2",
+                           "All Attempts done, breaking loop"})
+    EXPECT_NE(part.find(line), std::string::npos) << line << "\n" << part;
+  EXPECT_EQ(Count(part, "level changed to"), 2) << part;
+
+  InspectHostFile([](TGameSim& sim) {
+    TFaction* league = sim.FindFactionByTag("MAR");
+    ASSERT_NE(league, nullptr);
+    EXPECT_EQ(league->GetCensusTax(), 12);
+    // The income tax is levied only in a total war; its rate is kept all the same.
+    EXPECT_EQ(league->Taxes.GetValue(4), 8);
+    EXPECT_EQ(league->TextSlots[TFaction::TextTransportAssets], "32|32|32|35");
+    EXPECT_EQ(league->UnitPoolFigures.GetValue(LeagueLineBrigade), 60);
+    EXPECT_EQ(league->TextSlots[TFaction::TextUprisingInfos].rfind("28|30|29|29|29|29|29|29|", 0), 0u)
+        << league->TextSlots[TFaction::TextUprisingInfos];
+    ASSERT_NE(sim.ActiveMapAleas, nullptr);
+    const TMapAlea* floods = sim.ActiveMapAleas->Find(VessaDelta, SpringFloods);
+    ASSERT_NE(floods, nullptr) << "the hazard is kept in the host file";
+    EXPECT_FALSE(floods->Active);
+  });
+  // The rule is in the rules line of the host file and of every player's turn file.
+  for (const std::string& file : {std::string(testing::DemoHostFile), std::string(DemoTurnFile)}) {
+    TextLines lines;
+    ASSERT_TRUE(LoadGameFileLines(Saved(file), lines)) << file;
+    ASSERT_GT(lines.size(), RulesLine);
+    EXPECT_EQ(GetField(lines[RulesLine], SupplyDecayField, '|', false), "1") << file << ": " << lines[RulesLine];
+  }
+}
+
+}  // namespace
+}  // namespace tolk
