@@ -14,6 +14,7 @@
 #include "core/int_lists.h"
 #include "core/keyed_lists.h"
 #include "core/shared_records.h"
+#include "ai/ai_faction_guide.h"
 
 namespace tolk {
 
@@ -1668,6 +1669,10 @@ class TFaction {
   // -1 lost, 0 undecided, 1 won; the enemy's tag; set when the battle is settled.
   int32_t BattleResult = 0;
   std::string BattleEnemyTag;
+
+  // ---- AI tuning and diplomacy script family: the computer opponent's guide, saved in text slot 40 ----
+  static constexpr int32_t TextAIGuide = 40;
+  TAIFactionGuide AIGuide{this};
 
  private:
   explicit TFaction(TFactions* factions);

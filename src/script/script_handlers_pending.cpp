@@ -128,18 +128,6 @@ int32_t TScriptEngine::Apply(const TScriptParams& /*params*/) {
   TOLK_NOT_BUILT("TScriptEngine.Apply");
   return 0;
 }
-int32_t TScriptEngine::SetPromFlag(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.SetPromFlag");
-  return 0;
-}
-int32_t TScriptEngine::SetCapitals(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.SetCapitals");
-  return 0;
-}
-int32_t TScriptEngine::ChangeForeignEntry(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.ChangeForeignEntry");
-  return 0;
-}
 int32_t TScriptEngine::SetColStatusArea(const TScriptParams& /*params*/) {
   TOLK_NOT_BUILT("TScriptEngine.SetColStatusArea");
   return 0;
@@ -166,14 +154,6 @@ int32_t TScriptEngine::SetStructureCustomNames(const TScriptParams& /*params*/) 
 }
 int32_t TScriptEngine::ChangeActorPool(const TScriptParams& /*params*/) {
   TOLK_NOT_BUILT("TScriptEngine.ChangeActorPool");
-  return 0;
-}
-int32_t TScriptEngine::ChgFacRelationships(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.ChgFacRelationships");
-  return 0;
-}
-int32_t TScriptEngine::SetFacRelationships(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.SetFacRelationships");
   return 0;
 }
 int32_t TScriptEngine::SetTrsAssetsInfos(const TScriptParams& /*params*/) {
