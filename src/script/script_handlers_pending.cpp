@@ -12,22 +12,6 @@ int32_t TScriptEngine::SubUnitCount(const TScriptParams& /*params*/) {
   TOLK_NOT_BUILT("TScriptEngine.SubUnitCount");
   return 0;
 }
-int32_t TScriptEngine::FacModifierExists(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.FacModifierExists");
-  return 0;
-}
-int32_t TScriptEngine::EvalFacAttribute(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.EvalFacAttribute");
-  return 0;
-}
-int32_t TScriptEngine::EvalIsAtWarWith(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.EvalIsAtWarWith");
-  return 0;
-}
-int32_t TScriptEngine::EvalIsAtPeaceWith(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.EvalIsAtPeaceWith");
-  return 0;
-}
 int32_t TScriptEngine::CreateFaction(const TScriptParams& /*params*/) {
   TOLK_NOT_BUILT("TScriptEngine.CreateFaction");
   return 0;
@@ -320,14 +304,6 @@ int32_t TScriptEngine::CreateCrisis(const TScriptParams& /*params*/) {
   TOLK_NOT_BUILT("TScriptEngine.CreateCrisis");
   return 0;
 }
-int32_t TScriptEngine::AddFacModifiers(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.AddFacModifiers");
-  return 0;
-}
-int32_t TScriptEngine::RemFacModifiers(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.RemFacModifiers");
-  return 0;
-}
 int32_t TScriptEngine::EnableDiploItem(const TScriptParams& /*params*/) {
   TOLK_NOT_BUILT("TScriptEngine.EnableDiploItem");
   return 0;
@@ -474,14 +450,6 @@ int32_t TScriptEngine::SetNextElection(const TScriptParams& /*params*/) {
 }
 int32_t TScriptEngine::SetRulerItemActiveState(const TScriptParams& /*params*/) {
   TOLK_NOT_BUILT("TScriptEngine.SetRulerItemActiveState");
-  return 0;
-}
-int32_t TScriptEngine::SetFAOverride(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.SetFAOverride");
-  return 0;
-}
-int32_t TScriptEngine::RemFAOverride(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.RemFAOverride");
   return 0;
 }
 int32_t TScriptEngine::ChangeFortBreach(const TScriptParams& /*params*/) {
