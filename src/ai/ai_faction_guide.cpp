@@ -100,7 +100,9 @@ void TAIFactionGuide::SetDiploRelBias(const TFaction& other, int32_t value) {
 
 void TAIFactionGuide::ChgDiploRelBias(const TFaction& other, int32_t delta) {
   const int32_t index = DiploRelBias.IndexOfValue(other.GetFactionTag(), true);
-  const int64_t current = index >= 0 ? DiploRelBias.Keys().Get(index) : 0;
+  // A faction without an entry is at the neutral bias, as GetDiploRelBias reads it: starting a change from 0 would
+  // turn a small nudge into a deep dislike.
+  const int64_t current = index >= 0 ? DiploRelBias.Keys().Get(index) : NeutralBias;
   const int64_t sum = std::clamp<int64_t>(current + delta, 0, INT32_MAX);
   SetDiploRelBias(other, static_cast<int32_t>(sum));
 }

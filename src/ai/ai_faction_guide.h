@@ -37,7 +37,7 @@ class TAIFactionGuide {
 
   // ---- Diplomatic biases, keyed by the other faction's tag ----
   void SetDiploRelBias(const TFaction& other, int32_t value);
-  // A missing entry counts as 0 here; the result is at least 0.
+  // A missing entry starts from the neutral bias; the result is at least 0.
   void ChgDiploRelBias(const TFaction& other, int32_t delta);
   int32_t GetDiploRelBias(const TFaction& other) const;
   void SetDiploItemBias(const TFaction& other, const std::string& item, int32_t value);

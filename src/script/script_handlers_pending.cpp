@@ -212,18 +212,6 @@ int32_t TScriptEngine::AISetParams(const TScriptParams& /*params*/) {
   TOLK_NOT_BUILT("TScriptEngine.AISetParams");
   return 0;
 }
-int32_t TScriptEngine::AISetDiploRelBias(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.AISetDiploRelBias");
-  return 0;
-}
-int32_t TScriptEngine::AIChgDiploRelBias(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.AIChgDiploRelBias");
-  return 0;
-}
-int32_t TScriptEngine::AISetDiploItemBias(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.AISetDiploItemBias");
-  return 0;
-}
 int32_t TScriptEngine::AIChgLocalInterest(const TScriptParams& /*params*/) {
   TOLK_NOT_BUILT("TScriptEngine.AIChgLocalInterest");
   return 0;
@@ -304,10 +292,6 @@ int32_t TScriptEngine::CreateCrisis(const TScriptParams& /*params*/) {
   TOLK_NOT_BUILT("TScriptEngine.CreateCrisis");
   return 0;
 }
-int32_t TScriptEngine::EnableDiploItem(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.EnableDiploItem");
-  return 0;
-}
 int32_t TScriptEngine::MakeTechKnown(const TScriptParams& /*params*/) {
   TOLK_NOT_BUILT("TScriptEngine.MakeTechKnown");
   return 0;
@@ -350,38 +334,6 @@ int32_t TScriptEngine::ChgFacDisplayTag(const TScriptParams& /*params*/) {
 }
 int32_t TScriptEngine::ChgGameRules(const TScriptParams& /*params*/) {
   TOLK_NOT_BUILT("TScriptEngine.ChgGameRules");
-  return 0;
-}
-int32_t TScriptEngine::AddDiploItem(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.AddDiploItem");
-  return 0;
-}
-int32_t TScriptEngine::RemDiploItem(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.RemDiploItem");
-  return 0;
-}
-int32_t TScriptEngine::SettleWhitePeace(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.SettleWhitePeace");
-  return 0;
-}
-int32_t TScriptEngine::ChgPrisoners(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.ChgPrisoners");
-  return 0;
-}
-int32_t TScriptEngine::ChangeRgnOwner(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.ChangeRgnOwner");
-  return 0;
-}
-int32_t TScriptEngine::AbsorbFaction(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.AbsorbFaction");
-  return 0;
-}
-int32_t TScriptEngine::ChgSOIVals(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.ChgSOIVals");
-  return 0;
-}
-int32_t TScriptEngine::SetSOIVals(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.SetSOIVals");
   return 0;
 }
 int32_t TScriptEngine::SetAdvRevolt(const TScriptParams& /*params*/) {
