@@ -348,26 +348,6 @@ int32_t TScriptEngine::SetAdvRevoltLoc(const TScriptParams& /*params*/) {
   TOLK_NOT_BUILT("TScriptEngine.SetAdvRevoltLoc");
   return 0;
 }
-int32_t TScriptEngine::ChgRgnDecisionFP(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.ChgRgnDecisionFP");
-  return 0;
-}
-int32_t TScriptEngine::AddRgnDecisionAct(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.AddRgnDecisionAct");
-  return 0;
-}
-int32_t TScriptEngine::RemRgnDecisionAct(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.RemRgnDecisionAct");
-  return 0;
-}
-int32_t TScriptEngine::AddRgnDecisionExcl(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.AddRgnDecisionExcl");
-  return 0;
-}
-int32_t TScriptEngine::RemRgnDecisionExcl(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.RemRgnDecisionExcl");
-  return 0;
-}
 int32_t TScriptEngine::TriggerTribalRevolt(const TScriptParams& /*params*/) {
   TOLK_NOT_BUILT("TScriptEngine.TriggerTribalRevolt");
   return 0;
