@@ -180,60 +180,12 @@ int32_t TScriptEngine::ChgMoraleLevels(const TScriptParams& /*params*/) {
   TOLK_NOT_BUILT("TScriptEngine.ChgMoraleLevels");
   return 0;
 }
-int32_t TScriptEngine::AISetPoolRatio(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.AISetPoolRatio");
-  return 0;
-}
 int32_t TScriptEngine::SetUnitPoolInfos(const TScriptParams& /*params*/) {
   TOLK_NOT_BUILT("TScriptEngine.SetUnitPoolInfos");
   return 0;
 }
 int32_t TScriptEngine::ChgUnitPoolInfos(const TScriptParams& /*params*/) {
   TOLK_NOT_BUILT("TScriptEngine.ChgUnitPoolInfos");
-  return 0;
-}
-int32_t TScriptEngine::AISetAggro(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.AISetAggro");
-  return 0;
-}
-int32_t TScriptEngine::AIChgAggro(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.AIChgAggro");
-  return 0;
-}
-int32_t TScriptEngine::AISetTheaPrev(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.AISetTheaPrev");
-  return 0;
-}
-int32_t TScriptEngine::AIChgTheaPrev(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.AIChgTheaPrev");
-  return 0;
-}
-int32_t TScriptEngine::AISetParams(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.AISetParams");
-  return 0;
-}
-int32_t TScriptEngine::AIChgLocalInterest(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.AIChgLocalInterest");
-  return 0;
-}
-int32_t TScriptEngine::AISetLocalInterest(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.AISetLocalInterest");
-  return 0;
-}
-int32_t TScriptEngine::AIChgAreaLocalInterest(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.AIChgAreaLocalInterest");
-  return 0;
-}
-int32_t TScriptEngine::AISetAreaLocalInterest(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.AISetAreaLocalInterest");
-  return 0;
-}
-int32_t TScriptEngine::AISetLandBuild(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.AISetLandBuild");
-  return 0;
-}
-int32_t TScriptEngine::AISetNavBuild(const TScriptParams& /*params*/) {
-  TOLK_NOT_BUILT("TScriptEngine.AISetNavBuild");
   return 0;
 }
 int32_t TScriptEngine::SetFacMaxEntrench(const TScriptParams& /*params*/) {
