@@ -18,6 +18,11 @@
 #include "game/game_fixture.h"
 #include "game/game_sim.h"
 #include "map/areas.h"
+#include "map/region.h"
+#include "map/region_common.h"
+#include "map/region_defs.h"
+#include "map/region_table.h"
+#include "map/structure.h"
 #include "script/event_script_fixture.h"
 #include "script/script_engine.h"
 #include "settings/settings.h"
@@ -203,6 +208,67 @@ TEST_F(DiplomacyActionsTest, PrisonersChangeByTagAndReportTheTotal) {
   EXPECT_EQ(engine_->ChgPrisoners({"MAR", "-5"}), 0);
   EXPECT_EQ(Ard->GetPrisonersTotal(), total - 5);
   EXPECT_EQ(engine_->ChgPrisoners({"VOL"}), 1);
+}
+
+// ---- Region ownership and annexation ----
+
+TEST_F(DiplomacyActionsTest, NotFortKeepsTheStructuresOfAFortRegionForTheTagsAfterIt) {
+  TRegionCmns* commons = game_.RegionCmns.get();
+  int32_t fortRegion = -1;
+  for (int32_t uid = 0; uid < RegionDefs->Count() && fortRegion < 0; ++uid) {
+    const TStructure* fort = commons->GetFort(uid);
+    if (fort && fort->FactionUID == Vol->UID) fortRegion = uid;
+  }
+  ASSERT_GE(fortRegion, 0) << "the demo gives Volskia a fort";
+  engine_->SelRegion = Ard->Regions->Fetch(fortRegion, true);
+  TRegion* volRecord = Vol->Regions->Fetch(fortRegion, true);
+  volRecord->SetControl(60);
+  Ard->Regions->Fetch(fortRegion, true)->SetControl(10);
+  // An unknown tag counts one error and the line goes on.
+  EXPECT_EQ(engine_->ChangeRgnOwner({"XYZ", "NotFort", "VOL"}), 1);
+  EXPECT_EQ(engine_->Report[engine_->Report.size() - 2],
+            ReportText(0, {"=> ChangeRgnOwner: No faction found with tag ", "XYZ"}));
+  EXPECT_EQ(Last(), ReportText(0, {"ChangeRgnOwner: No Structure transfert done.", "VOL"}));
+  EXPECT_EQ(Ard->Regions->Fetch(fortRegion, true)->Control, 70);
+  EXPECT_EQ(Vol->Regions->Fetch(fortRegion, true)->Control, 0);
+  EXPECT_EQ(commons->GetFort(fortRegion)->FactionUID, Vol->UID);
+  // NotFort written after the tag does not hold for it.
+  EXPECT_EQ(engine_->ChangeRgnOwner({"VOL", "NotFort"}), 0);
+  EXPECT_EQ(Last(), ReportText(0, {"ChangeRgnOwner: Structures were present and could have been transfered "
+                                   "(depending of faction owner)"}));
+  EXPECT_EQ(commons->GetFort(fortRegion)->FactionUID, Ard->UID);
+  engine_->SelRegion = nullptr;
+  EXPECT_EQ(engine_->ChangeRgnOwner({"VOL"}), 1);
+  EXPECT_EQ(Last(), ReportText(0, {"=> ChangeRgnOwner: No region selected"}));
+}
+
+TEST_F(DiplomacyActionsTest, AnnexationNeedsEightPiecesAndAnExactTag) {
+  struct Case {
+    TScriptParams params;
+    TFaction* selected;
+    int32_t errors;
+  };
+  const std::vector<Case> cases{
+      {{}, Ard, 1},
+      {{}, nullptr, 2},
+      {{"mar", "1", "2", "3", "4", "5", "6", "7"}, Ard, 1},
+      {{"MAR", "1", "2", "3", "4", "5", "6"}, nullptr, 2},
+      {{"XYZ"}, nullptr, 3},
+  };
+  for (const Case& c : cases) {
+    engine_->SelFaction = c.selected;
+    EXPECT_EQ(engine_->AbsorbFaction(c.params), c.errors) << c.params.size();
+  }
+  EXPECT_EQ(Last(), ReportText(0, {"=> AbsorbFaction, need to have at least 8 parameters: AbsorbFaction = "
+                                   "<SubjectedFacTag>; <PercMatAssets>; <PercImmatAssets>; <PercLoy>; <PercMC>; "
+                                   "<PercColPen>; <PercLand>; <PercNav> [:<AreaUID>]"}));
+  engine_->SelFaction = Ard;
+  EXPECT_EQ(engine_->AbsorbFaction({"MAR", "50", "x", "100", "100", "100", "0", "0", "3"}), 0);
+  EXPECT_EQ(Last(), ReportText(0, {"AbsorbFaction", Mar->GetFactionName(), "has been absorbed by",
+                                   Ard->GetFactionName(), "using these values:",
+                                   "PercMatAssets, PercImmatAssets, PercLoy, PercMC, PercColPen, PercLand, PercNav, "
+                                   "AreaUID",
+                                   "50", "100", "100", "100", "100", "0", "0", "3"}));
 }
 
 // ---- Spheres of influence ----
