@@ -17,6 +17,7 @@
 #include "map/region.h"
 #include "map/region_common.h"
 #include "map/region_defs.h"
+#include "map/region_table.h"
 #include "script/script_engine.h"
 
 namespace tolk {
