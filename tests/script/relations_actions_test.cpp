@@ -176,6 +176,24 @@ TEST_F(RelationsActionsTest, ForeignEntryChangesOnlyForAFactionUsingIt) {
   EXPECT_EQ(engine_->Report.back(), ReportText(0, {"Foreign Entry for ", Ard->GetFactionName(), " = ", "15"}));
 }
 
+TEST_F(RelationsActionsTest, AFactionOfTheSecondKindLowersItsStrongestEnemysForeignEntry) {
+  TFactionDef* def = Ard->GetFactionDef();
+  TFactionDef* enemyDef = Vol->GetFactionDef();
+  def->ForeignEntryKind = 2;
+  TFaction* enemy = Ard->FindStrongestEnemy(-1);
+  ASSERT_EQ(enemy, Vol) << "Volskia is at war with Ardenia in the demo scenario";
+  enemyDef->ForeignEntryKind = 3;
+  EXPECT_EQ(engine_->ChangeForeignEntry({"5"}), 0);
+  EXPECT_EQ(engine_->Report.back(),
+            ReportText(0, {"[WARNING] ChangeForeignEntry: The faction don't have an enemy with allowed Foreign Entry, "
+                           "ignored."}));
+  enemyDef->ForeignEntryKind = 1;
+  Vol->SetForeignEntry(20);
+  EXPECT_EQ(engine_->ChangeForeignEntry({"5"}), 0);
+  EXPECT_EQ(Vol->GetForeignEntry(), 15);
+  EXPECT_EQ(engine_->Report.back(), ReportText(0, {"Foreign Entry for ", Vol->GetFactionName(), " = ", "15"}));
+}
+
 // ---- Capitals ----
 
 TEST_F(RelationsActionsTest, OneCapitalAllowedKeepsTheLastPositivePair) {
