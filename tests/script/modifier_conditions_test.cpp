@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "diplomacy/diplomacy_defs.h"
+#include "diplomacy/game_diplomacy.h"
 #include "factions/attribute_values.h"
 #include "factions/faction.h"
 #include "factions/factions.h"
@@ -13,6 +16,7 @@
 #include "game/game_sim.h"
 #include "script/event_script_fixture.h"
 #include "script/script_engine.h"
+#include "settings/settings.h"
 #include "support/test_services.h"
 
 namespace tolk::testing {
@@ -170,6 +174,49 @@ TEST_F(ModifierConditionsTest, AnOverrideLineActivatesItsFirstPieceOnly) {
   EXPECT_EQ(Ard->FAOverrides.IndexOf(12), -1);
   EXPECT_EQ(engine_->RemFAOverride({}), 1);
   EXPECT_EQ(Last(), ReportText(0, {"=> RemFAOverride: Wrong number of parameters. Syntax: RemFAOverride = <FAOID>"}));
+}
+
+TEST_F(ModifierConditionsTest, AFailedWarConditionSkipsTheEventsActions) {
+  rulDiplomacyMode = 2;
+  rulSimpleLoyalty = false;
+  if (GameDiplomacyDefs().Count() == 0) {
+    auto defs = std::make_unique<TDiplomacyDefList>();
+    defs->LoadFromFile(std::string(TOLK_DEMO_MOD_DIR) + "/GameData/Diplomacy");
+    SetGameDiplomacyDefs(std::move(defs));
+  }
+  engine_->SelFaction = Vol;
+  EXPECT_EQ(engine_->AddDiploItem({"ARD", "1"}), 0);
+  ASSERT_TRUE(Ard->IsAtWarWith(Vol));
+  Ard->RemFacModGroup(3, true);
+  Ard->RemFacModGroup(4, true);
+  engine_->ScriptLines = {
+      "SelectFaction = ARD",
+      "StartEvent = Truce|1|0|NULL|NULL|NULL|NULL",
+      "Conditions",
+      "EvalIsAtPeaceWith = VOL",
+      "Actions",
+      "AddFacModifiers = 3",
+      "EndEvent",
+      "StartEvent = Mobilisation|1|0|NULL|NULL|NULL|NULL",
+      "Conditions",
+      "EvalIsAtWarWith = VOL",
+      "FacModifierExists = 4;NOT",
+      "Actions",
+      "AddFacModifiers = 4",
+      "EndEvent",
+  };
+  EXPECT_EQ(engine_->Parse(ScriptReportBase), 0);
+  EXPECT_EQ(Ard->GetFacModGroups().IndexOf(3), -1);
+  EXPECT_GE(Ard->GetFacModGroups().IndexOf(4), 0);
+  const auto has = [this](const std::string& line) {
+    for (const std::string& reported : engine_->Report)
+      if (reported == line) return true;
+    return false;
+  };
+  EXPECT_TRUE(has(ReportText(3, {"EvalIsAtPeaceWith:", Ard->GetFactionName(), "is at peace with",
+                                 Vol->GetFactionName(), "Result:", "False"})));
+  EXPECT_TRUE(has(ReportText(9, {"EvalIsAtWarWith:", Ard->GetFactionName(), "is at war with", Vol->GetFactionName(),
+                                 "Result:", "True"})));
 }
 
 }  // namespace
