@@ -191,6 +191,16 @@ TEST_F(DiplomacyActionsTest, RemovingAnItemTakesItOutBothWays) {
 
 // ---- Peace and prisoners ----
 
+TEST_F(DiplomacyActionsTest, WhitePeaceEndsEveryWarOfTheFactionWithAll) {
+  EXPECT_EQ(engine_->AddDiploItem({"VOL", "1"}), 0);
+  ASSERT_TRUE(Ard->IsAtWarWith(Vol));
+  engine_->Report.clear();
+  EXPECT_EQ(engine_->SettleWhitePeace({"all"}), 0);
+  EXPECT_FALSE(Ard->IsAtWarWith(Vol));
+  ASSERT_EQ(engine_->Report.size(), 1u);
+  EXPECT_EQ(Last(), ReportText(0, {"SettleWhitePeace: Peace settled with", Vol->GetFactionName()}));
+}
+
 TEST_F(DiplomacyActionsTest, WhitePeaceNeedsAWar) {
   EXPECT_EQ(engine_->SettleWhitePeace({"MAR"}), 0);
   EXPECT_EQ(Last(), ReportText(0, {"SettleWhitePeace: Peace could not be settled with", Mar->GetFactionName(),
