@@ -1,8 +1,7 @@
-// The peace rules' calls into the colonial module and the faction guide; a test may stand in for each. The faction
-// guide is not written yet: its bias answers the neutral value.
-#include "core/not_built.h"
+// The peace rules' calls into the colonial module and the faction guide; a test may stand in for each.
 #include "diplomacy/peace_links.h"
 #include "factions/colonial_module.h"
+#include "factions/faction.h"
 
 namespace tolk::peace_links {
 
@@ -15,8 +14,6 @@ const Hook* PeaceStandIn(Hook TPeaceLinkOverrides::*member) {
   if (!PeaceOverrides || !(PeaceOverrides->*member)) return nullptr;
   return &(PeaceOverrides->*member);
 }
-
-constexpr int32_t NeutralBias = 100;
 
 }  // namespace
 
@@ -66,8 +63,7 @@ void TransferColonialStanding(int32_t areaUID, TFaction& gainer, TFaction& ceder
 
 int32_t DiploRelBias(const TFaction& faction, const TFaction& other) {
   if (const auto* hook = PeaceStandIn(&TPeaceLinkOverrides::DiploRelBias)) return (*hook)(faction, other);
-  TOLK_NOT_BUILT("TAIFactionGuide.GetDiploRelBias");
-  return NeutralBias;
+  return faction.AIGuide.GetDiploRelBias(other);
 }
 
 }  // namespace tolk::peace_links

@@ -14,6 +14,7 @@
 #include "core/int_lists.h"
 #include "core/keyed_lists.h"
 #include "core/shared_records.h"
+#include "ai/ai_faction_guide.h"
 
 namespace tolk {
 
@@ -1683,6 +1684,9 @@ class TFaction {
   std::vector<std::pair<int32_t, int32_t>> LoyaltyCoefficients;
   // Replaces the coefficient of the Grand Area (an older entry for the area goes first).
   void SetLoyaltyCoeff(int32_t grandAreaUID, int32_t coefficient);
+  // ---- AI tuning and diplomacy script family: the computer opponent's guide, saved in text slot 40 ----
+  static constexpr int32_t TextAIGuide = 40;
+  TAIFactionGuide AIGuide{this};
 
  private:
   explicit TFaction(TFactions* factions);

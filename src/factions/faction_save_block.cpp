@@ -190,6 +190,7 @@ void TFaction::RefreshTextsFromLists() {
   TextSlots[TextPurchaseEntries] = PurchaseEntries->Serialize();
   TextSlots[TextTurnProduction] = TurnProduction->Serialize();
   TextSlots[TextAdvRevolts] = AdvRevolts->Serialize();
+  TextSlots[TextAIGuide] = AIGuide.SavedText();
 
   TextSlots[TextRulerActiveStates] = ListText(RulerActiveStates.Serialize());
   // What scripts set here would otherwise be gone once the game is read back: a scenario script's loyalty
@@ -332,6 +333,7 @@ void TFaction::ReadListsFromTexts() {
   PurchaseEntries->UnSerialize(TextSlots[TextPurchaseEntries]);
   TurnProduction->UnSerialize(TextSlots[TextTurnProduction]);
   AdvRevolts->UnSerialize(TextSlots[TextAdvRevolts]);
+  AIGuide.UnSerialize(TextSlots[TextAIGuide]);
 
   // A file written before the states were kept has no such slot: every
   // definition's own IsActive applies.

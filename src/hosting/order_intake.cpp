@@ -734,6 +734,8 @@ constexpr int32_t PlayerTextSlots[] = {19, 31, 34, 35, 40, 53, 55, 65, 78};
 
 void TakeFactionSettings(TFaction& faction, const TFaction& host) {
   for (const int32_t slot : PlayerTextSlots) faction.TextSlots[slot] = host.TextSlots[slot];
+  // The guide a computer-played faction leaves in its orders becomes its own.
+  faction.AIGuide.UnSerialize(faction.TextSlots[TFaction::TextAIGuide]);
   faction.ActorsBuilt = host.ActorsBuilt;
   faction.Taxes = host.Taxes;
   faction.SalePercents = host.SalePercents;

@@ -153,7 +153,8 @@ void FactionAIWeights(const TFaction& faction, int32_t& objectiveWeight, int32_t
   objectiveWeight = 150;
   vpWeight = 75;
   if (overrides && overrides->FactionAIWeights) return overrides->FactionAIWeights(faction, objectiveWeight, vpWeight);
-  TOLK_NOT_BUILT("TAIFactionGuide.Weights");
+  objectiveWeight = faction.AIGuide.Params[TAIFactionGuide::aiLRV_ObjValue];
+  vpWeight = faction.AIGuide.Params[TAIFactionGuide::aiLRV_VPValue];
 }
 
 bool FactionHasCapital(const TFaction& faction, int32_t regionUID) {

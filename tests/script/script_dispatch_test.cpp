@@ -103,7 +103,7 @@ TEST_F(ScriptDispatchTest, EachKeywordRunsOnlyInItsZones) {
       {"SelRegFromArea", "3", "", 1, {"conditions", "actions"}},
       {"LooseParamsVP", "", "", 2, {"actions"}},
       {"WinParams", "", "", 2, {"actions"}},
-      {"AI.SetAggro", " 1 ; 2 ", "TScriptEngine.AISetAggro", 0, {"actions"}},
+      {"AI.SetAggro", " 1 ; 2 ", "", 1, {"actions"}},
       {"Apply", "", "", 1, {"actions"}},
   };
   for (const auto& c : cases) {

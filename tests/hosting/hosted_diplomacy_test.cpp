@@ -1,0 +1,126 @@
+// Tests of the demo's diplomacy events in a hosted turn of the demo game: the Marisc League's declaration of war,
+// its war economy, its computer opponent's tuning and its decision pool reach the host and turn files, and its
+// lines report no error.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ai/ai_faction_guide.h"
+#include "core/file_parser.h"
+#include "core/global_paths.h"
+#include "diplomacy/diplo_objects.h"
+#include "diplomacy/game_diplomacy.h"
+#include "diplomacy/game_events.h"
+#include "factions/faction.h"
+#include "factions/factions.h"
+#include "game/game_sim.h"
+#include "hosted_demo_fixture.h"
+#include "platform/files.h"
+
+namespace tolk {
+namespace {
+
+using testing::DemoTurnFile;
+
+constexpr int32_t WarDefinition = 1;
+constexpr int32_t WarEconomy = 1;
+constexpr int32_t EasternTolkia = 12;
+constexpr int32_t Kamenskoy = 4;
+constexpr int32_t Requisition = 1;
+
+class HostedDiplomacyTest : public testing::HostedDemoGameTest {
+ protected:
+  HostedDiplomacyTest()
+      : savedEvents_(EventsFolder), savedIncludes_(IncludesFolder), savedReport_(ScriptReportBase),
+        savedPre_(ScriptPreParseFile), savedPost_(ScriptPostParseFile) {
+    EventsFolder = Mod + "Events";
+    IncludesFolder = Mod + "Includes";
+    ScriptReportBase = Temp.Root + "Scripts\\ScriptReport";
+    ScriptPreParseFile = Temp.Root + "Scripts\\ScriptPreParse.txt";
+    ScriptPostParseFile = Temp.Root + "Scripts\\ScriptPostParse.txt";
+    TFileParser::MakeAliases(Mod + "Aliases", TFileParser::AliasMarker);
+  }
+  ~HostedDiplomacyTest() override {
+    EventsFolder = savedEvents_;
+    IncludesFolder = savedIncludes_;
+    ScriptReportBase = savedReport_;
+    ScriptPreParseFile = savedPre_;
+    ScriptPostParseFile = savedPost_;
+    TFileParser::ClearAliases();
+  }
+
+  std::string Report(int32_t turn) const {
+    std::string text;
+    platform::ReadWholeFile(platform::NativePath(ScriptReportBase + std::to_string(turn) + ".txt"), text);
+    return text;
+  }
+
+ private:
+  std::string savedEvents_, savedIncludes_, savedReport_, savedPre_, savedPost_;
+};
+
+// What the event leaves in a game file read back: the war, the modifier group, the guide and the pool.
+void ExpectLeagueAtWar(TGameSim& sim) {
+  TFaction* league = sim.FindFactionByTag("MAR");
+  TFaction* volskia = sim.FindFactionByTag("VOL");
+  ASSERT_NE(league, nullptr);
+  ASSERT_NE(volskia, nullptr);
+  TDiploObject* war = GameDiploObjects().FetchDiploObjectUniDir(*league, *volskia, WarDefinition);
+  ASSERT_NE(war, nullptr) << "the declaration of war is in the game's diplomatic items";
+  EXPECT_EQ(war->State, 6);
+  EXPECT_TRUE(league->IsAtWarWith(volskia));
+  EXPECT_GE(league->GetFacModGroups().IndexOf(WarEconomy), 0);
+  EXPECT_EQ(league->AIGuide.Aggro.GetValue(EasternTolkia), 150);
+  EXPECT_EQ(league->AIGuide.LocalInterest.GetValue(Kamenskoy), 60);
+  EXPECT_GE(league->DecisionUses.GetValue(Requisition), 2);
+}
+
+TEST_F(HostedDiplomacyTest, TheLeagueDeclaresWarAndTunesItsOpponentInTheFirstTurn) {
+  CopyDemoGame();
+  ASSERT_TRUE(HostTurn(DemoTurnFile)) << refusal;
+  const std::string report = Report(turnAfter);
+  ASSERT_FALSE(report.empty()) << "no script report for turn " << turnAfter;
+  EXPECT_EQ(report.rfind("No error in this script", 0), 0u) << report;
+  for (const char* line : {"EvalIsAtPeaceWith: Evaluating against", "AddDiploItem: This Diplo Object 1 War has been added",
+                           "AddFacModifiers, list for Faction", "Aggressivity coeff in Theater 12 is now at 150",
+                           "Region 4 Interest Coeff.: 60", "Current Region Decisions allowed"})
+    EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;
+  InspectHostFile([](TGameSim& sim) {
+    ExpectLeagueAtWar(sim);
+    const TFaction* volskia = sim.FindFactionByTag("VOL");
+    ASSERT_NE(volskia, nullptr);
+    int32_t told = 0;
+    for (int32_t i = 0; i < volskia->Events->Count(); ++i)
+      if (volskia->Events->GetEvent(i)->Title == "strOtherDiploObjGenericAnswerYes") ++told;
+    EXPECT_EQ(told, 1) << "a war declared in a played game is told to its target";
+  });
+  // The league's own turn file carries its guide.
+  TGameSim& sim = CreateGameSim();
+  ASSERT_TRUE(sim.OnLoadGame_FilePicked(Saved("Demo\\Demo~MAR.trn")));
+  ExpectLeagueAtWar(sim);
+  FreeGameSim();
+}
+
+TEST_F(HostedDiplomacyTest, TheGuideAFactionLeavesInItsOrdersBecomesItsOwn) {
+  CopyDemoGame();
+  ASSERT_TRUE(HostTurn(DemoTurnFile)) << refusal;
+  // The league's side of the turn, as its computer opponent would leave it: a new theatre weighed, the old kept.
+  for (const char* file : {"Demo\\Demo~ARD.trn", "Demo\\Demo~VOL.trn", "Demo\\Demo~MAR.trn"}) {
+    TGameSim& sim = CreateGameSim();
+    ASSERT_TRUE(sim.OnLoadGame_FilePicked(Saved(file))) << file;
+    if (TFaction* league = sim.FindFactionByTag("MAR")) league->AIGuide.Aggro.SetValue(13, 90, false, false);
+    ASSERT_TRUE(sim.OnSaveGame(false)) << file;
+    FreeGameSim();
+  }
+  ASSERT_TRUE(HostTurn(DemoTurnFile)) << refusal;
+  InspectHostFile([](TGameSim& sim) {
+    const TFaction* league = sim.FindFactionByTag("MAR");
+    ASSERT_NE(league, nullptr);
+    EXPECT_EQ(league->AIGuide.Aggro.GetValue(13), 90);
+    EXPECT_EQ(league->AIGuide.Aggro.GetValue(EasternTolkia), 150);
+    EXPECT_EQ(league->AIGuide.LocalInterest.GetValue(Kamenskoy), 60);
+  });
+}
+
+}  // namespace
+}  // namespace tolk
