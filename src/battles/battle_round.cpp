@@ -20,6 +20,7 @@
 #include "forces/models.h"
 #include "forces/sub_unit.h"
 #include "forces/unit.h"
+#include "game/game_sim.h"
 #include "map/region.h"
 #include "map/region_common.h"
 #include "map/region_defs.h"
