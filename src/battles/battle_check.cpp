@@ -292,9 +292,9 @@ bool AfterBattle(TBattleDay& d, bool& result) {
   return true;
 }
 
-void ReportError(const TBattleDay& d, const std::string& text) {
+void ReportError(const TBattleDay& d, const std::string& text, int32_t step) {
   WriteLog({"TBattleEngine.CheckBattles", "Exception caught:", text, "Region", d.RegionUID, d.RegionName,
-            "DebugStep: " + std::to_string(d.Step)},
+            "DebugStep: " + std::to_string(step)},
            LogError, ChannelMain);
 }
 
@@ -329,29 +329,32 @@ bool TBattleEngine::CheckBattles(int32_t regionUID, int32_t day, std::vector<TFa
     d.Step = 10;
     SetUpBattle(d);
   } catch (const std::exception& error) {
-    ReportError(d, error.what());
+    ReportError(d, error.what(), d.Step);
     participants = factions;
     return false;
   }
 
+  bool roundFailed = false;
   std::string roundError;
+  int32_t roundStep = 0;
   try {
     for (d.Round = 0; d.Round < cbtNbRoundsPerDay; ++d.Round)
       if (!PlayBattleRound(d)) break;
   } catch (const std::exception& error) {
+    roundFailed = true;
     roundError = error.what();
-    if (roundError.empty()) roundError = "unknown error";
+    roundStep = d.Step;
   }
 
   try {
     AfterBattle(d, result);
   } catch (const std::exception& error) {
-    ReportError(d, error.what());
+    ReportError(d, error.what(), d.Step);
   }
-  if (!roundError.empty()) {
+  if (roundFailed) {
     // A battle broken off by an error is not a battle fought to its end: the
     // day's remaining regions are not fought on top of a broken state.
-    ReportError(d, roundError);
+    ReportError(d, roundError, roundStep);
     result = false;
   }
   participants = factions;

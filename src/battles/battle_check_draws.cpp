@@ -65,23 +65,6 @@ void EnterBattleRange(TBattleDay& d) {
     if (s && s->ShotsAtRange > 0) --s->ShotsAtRange;
 }
 
-void FillAttackerBag(TBattleDay& d) {
-  TBattleEngine& e = d.Engine;
-  d.AttackerBag.Clear();
-  e.EligibleCount = 0;
-  for (size_t i = 0; i < d.RoundList.size(); ++i) {
-    const int32_t index = static_cast<int32_t>(i);
-    if (!IsEligibleToAttack(e, d.RoundList, d.Infos, index, d.Terrain, d.RegionUID, d.Weather, d.Range)) continue;
-    d.AttackerBag.Add(index, false, InitiativeTickets(d.Infos[i].RoundInitiative));
-    ++e.EligibleCount;
-  }
-  if (FullDebug)
-    BattleLog(e,
-              {"There are", e.EligibleCount,
-               "SU eligibles to attack at this range (" + std::to_string(d.Range) + ")."},
-              LogReporting);
-}
-
 // The fleets at range 1 must close before they can grapple: the stack with
 // the wind decides, by its leader's gift or a boarding roll.
 bool FleetsClose(TBattleDay& d) {
@@ -92,29 +75,6 @@ bool FleetsClose(TBattleDay& d) {
     return true;
   }
   return leader && Dice(cbtBoardingDiceSides) <= leader->Offensive();
-}
-
-// The bag is empty: the battle moves to the next range. False when the range
-// stays as it is for one more pass.
-bool ChangeRange(TBattleDay& d) {
-  if (d.OpenWater && d.Range == 1) {
-    if (d.RangeHeld) {
-      d.Range = -1;
-      return true;
-    }
-    if (!FleetsClose(d)) {
-      BattleLog(d.Engine, {"Naval Battle, range remained same"}, LogReporting);
-      d.RangeHeld = true;
-      return false;
-    }
-  }
-  --d.Range;
-  if (d.Range == -1)
-    BattleLog(d.Engine, {"Round", d.Round, "ended"}, LogReporting);
-  else
-    BattleLog(d.Engine, {"Changing range"}, LogReporting);
-  if (d.OpenWater && d.Range == 0) BattleLog(d.Engine, {"Prepare to grapple!"}, LogReporting);
-  return true;
 }
 
 // The unit's standing target, checked; false when the draw is skipped.
@@ -452,6 +412,46 @@ void PlayDraw(TBattleDay& d, int32_t index) {
 }
 
 }  // namespace
+
+void FillAttackerBag(TBattleDay& d) {
+  TBattleEngine& e = d.Engine;
+  d.AttackerBag.Clear();
+  e.EligibleCount = 0;
+  for (size_t i = 0; i < d.RoundList.size(); ++i) {
+    const int32_t index = static_cast<int32_t>(i);
+    if (!IsEligibleToAttack(e, d.RoundList, d.Infos, index, d.Terrain, d.RegionUID, d.Weather, d.Range)) continue;
+    d.AttackerBag.Add(index, false, InitiativeTickets(d.Infos[i].RoundInitiative));
+    ++e.EligibleCount;
+  }
+  if (FullDebug)
+    BattleLog(e,
+              {"There are", e.EligibleCount,
+               "SU eligibles to attack at this range (" + std::to_string(d.Range) + ")."},
+              LogReporting);
+}
+
+// The bag is empty: the battle moves to the next range. False when the range
+// stays as it is for one more pass.
+bool ChangeRange(TBattleDay& d) {
+  if (d.OpenWater && d.Range == 1) {
+    if (d.RangeHeld) {
+      d.Range = -1;
+      return true;
+    }
+    if (!FleetsClose(d)) {
+      BattleLog(d.Engine, {"Naval Battle, range remained same"}, LogReporting);
+      d.RangeHeld = true;
+      return false;
+    }
+  }
+  --d.Range;
+  if (d.Range == -1)
+    BattleLog(d.Engine, {"Round", d.Round, "ended"}, LogReporting);
+  else
+    BattleLog(d.Engine, {"Changing range"}, LogReporting);
+  if (d.OpenWater && d.Range == 0) BattleLog(d.Engine, {"Prepare to grapple!"}, LogReporting);
+  return true;
+}
 
 double InitiativeTickets(int32_t initiative) {
   return std::ldexp(1.0, std::clamp(initiative, 0, MaxInitiativeExponent));

@@ -68,6 +68,12 @@ TGroup* StackInBattle(const TBattleDay& d, int32_t uid);
 // ---- The range loop (battle_check_draws.cpp) ----
 // Plays the current round from its starting range down to range 0.
 void RunRangeLoop(TBattleDay& d);
+// Puts every round-list entry that may attack at the current range into the
+// attacker bag, weighted by its initiative.
+void FillAttackerBag(TBattleDay& d);
+// The bag is empty: the battle moves to the next range. False when the fleets
+// at sea did not close and the range stays at 1 for one more pass.
+bool ChangeRange(TBattleDay& d);
 // The attacker bag's weight of an initiative: 2 to that power, at least 1.
 double InitiativeTickets(int32_t initiative);
 
