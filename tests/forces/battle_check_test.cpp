@@ -52,7 +52,10 @@ class BattleCheckTest : public testing::BattleFixture {
     SetRandSeed(7);
     ClearLog();
   }
-  ~BattleCheckTest() override { battle_links::SetBattleLinkOverrides(nullptr); }
+  ~BattleCheckTest() override {
+    battle_links::SetBattleLinkOverrides(nullptr);
+    NoRetreatRound = -1;
+  }
 
   static void ClearLog() {
     for (auto& buffer : LogBuffers) buffer.clear();
