@@ -1,6 +1,7 @@
 // The battle of a region on one day, fought by two demo stacks at war: its rounds, ranges and attacks, captures, the scores that decide who won, and the result each side takes home.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <stdexcept>
@@ -342,6 +343,41 @@ TEST_F(BattleCheckTest, ATargetUnitOutsideTheRegionIsNoDefender) {
   EXPECT_EQ(StackInBattle(d, defenders_->UID), nullptr);
   defenders_->StartSubSpace = here;
   EXPECT_EQ(StackInBattle(d, defenders_->UID), defenders_);
+}
+
+// Elements that skip assaults stay out of a city battle under the city rule:
+// a battle whose ground is the city battleground, as a fort battle's is the
+// fort's.
+TEST_F(BattleCheckTest, TheCityRuleKeepsSkipAssaultElementsOutOfACityBattle) {
+  ASSERT_TRUE(Ready());
+  ASSERT_NE(TerrainDefs->CityTerrain, nullptr);
+  TSubUnit* rider = Element(*attackers_, 0, 0);
+  rider->GetModel()->Attributes = "*SkipAssault*";
+  TTerrainDef* open = RegionDefs->GetTerrainDef(region_);
+  ASSERT_NE(open, TerrainDefs->CityTerrain);
+  for (TTerrainDef* ground : {open, TerrainDefs->CityTerrain}) {
+    ground->Combat_Units_Quota.fill(100);
+    ground->Support_Units_Quota.fill(100);
+  }
+  attackers_->TargetFactionUID = volskaya_->UID;
+  attackers_->TargetGroupUID = defenders_->UID;
+  defenders_->TargetFactionUID = ardenia_->UID;
+  defenders_->TargetGroupUID = attackers_->UID;
+  struct Case {
+    bool rule, city, skipped;
+  } cases[] = {{true, true, true}, {false, true, false}, {true, false, false}};
+  std::vector<TFaction*> factions{ardenia_, volskaya_};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.rule) + "/" + std::to_string(c.city));
+    cbtSkipCavOnAssaultCity = c.rule;
+    TBattleDay d = Day(factions);
+    CollectTargetingGroups(*d.Region, d.Targeting);
+    SetGroupsBattleTerrain(*d.Region, d.Targeting);
+    CollectBattleSubUnits(d.Targeting, d.SubUnits, true, true);
+    GetRoundSubList(*engine_, factions, d.SubUnits, d.RoundList, d.Infos, c.city ? TerrainDefs->CityTerrain : open,
+                    region_, 1, 0, 0, true);
+    EXPECT_EQ(std::count(d.RoundList.begin(), d.RoundList.end(), rider), c.skipped ? 0 : 1);
+  }
 }
 
 // ---- Settling the result ----
