@@ -213,17 +213,8 @@ bool TryCapture(TBattleDay& d, TSubUnit& attacker, TUnit& attackerUnit, TGroup& 
   return true;
 }
 
-// A leader destroyed in the attack, noted before its unit's losses are counted.
-struct DuelLeaderLoss {
-  bool Hit = false;
-  int32_t ModelUID = -1;
-  int32_t VPValue = 0;
-  int32_t POLValue = 0;
-  int32_t Experience = 0;
-};
-
-DuelLeaderLoss NoteLeaderLoss(TBattleDay& d, TSubUnit* s) {
-  DuelLeaderLoss loss;
+TLeaderLoss NoteLeaderLoss(TBattleDay& d, TSubUnit* s) {
+  TLeaderLoss loss;
   if (!s || !s->IsLeader() || !s->IsDestroyed()) return loss;
   const TModel* model = s->GetModel();
   loss.Hit = true;
@@ -243,7 +234,7 @@ struct DuelSide {
   int32_t StackUID = -1;
   TFaction* Faction = nullptr;
   int32_t Posture = 0;
-  DuelLeaderLoss Leader;
+  TLeaderLoss Leader;
 };
 
 // The losses of one side's unit after the attack; other is the opposing side.
@@ -269,27 +260,7 @@ void SettleUnitLosses(TBattleDay& d, DuelSide& side, DuelSide& other, bool withS
       stack->RemoveUnit(unit, true);
       if (side.Leader.Hit) stack->FindLeader();
       if (other.Posture == 0) ShiftControlAfterBattle(e, d.RegionUID, other.Faction, side.Faction, withStructure);
-      if (side.Leader.Hit) {
-        const int32_t vp = side.Leader.VPValue;
-        e.ChangeBattleVP(side.Faction, -vp);
-        e.ChangeBattleVP(other.Faction, vp);
-        if (TSubUnit* winner = TForceIndex::FindSubUnit(other.SubUnitUID))
-          winner->SetExperience(winner->Experience + side.Leader.Experience);
-        TBattleSummary* lost = DrawSummaryOf(side.Faction);
-        TBattleSummary* won = DrawSummaryOf(other.Faction);
-        const bool fire = d.Range > 0;
-        if (lost) lost->AddOwnLoss(side.Leader.ModelUID, fire);
-        if (won) won->AddOppLoss(side.Leader.ModelUID, fire);
-        // The leader is counted once on each side, as every other element.
-        if (lost) damage::VPLost(*lost) += vp;
-        if (won) damage::VPGained(*won) += vp;
-        if (rulNationalMorale >= 0 && lost && side.Faction &&
-            lost->OwnPoints > -(side.Faction->GetMorale() * MoraleCapTenths) / 100.0) {
-          const int32_t cost = RandomRound(side.Leader.POLValue / LeaderMoraleCostDivisor);
-          lost->OwnPoints -= cost;
-          if (won) won->OppPoints -= cost;
-        }
-      }
+      if (side.Leader.Hit) SettleLeaderLoss(d, side.Faction, other.Faction, other.SubUnitUID, side.Leader);
     }
   }
   if (TGroup* emptied = StackInBattle(d, side.StackUID); emptied && emptied->Count() == 0) {
@@ -451,6 +422,30 @@ bool ChangeRange(TBattleDay& d) {
     BattleLog(d.Engine, {"Changing range"}, LogReporting);
   if (d.OpenWater && d.Range == 0) BattleLog(d.Engine, {"Prepare to grapple!"}, LogReporting);
   return true;
+}
+
+void SettleLeaderLoss(TBattleDay& d, TFaction* loser, TFaction* winner, int32_t winnerSubUnitUID,
+                      const TLeaderLoss& leader) {
+  TBattleEngine& e = d.Engine;
+  const int32_t vp = leader.VPValue;
+  e.ChangeBattleVP(loser, -vp);
+  e.ChangeBattleVP(winner, vp);
+  if (TSubUnit* gainer = TForceIndex::FindSubUnit(winnerSubUnitUID))
+    gainer->SetExperience(gainer->Experience + leader.Experience);
+  TBattleSummary* lost = DrawSummaryOf(loser);
+  TBattleSummary* won = DrawSummaryOf(winner);
+  const bool fire = d.Range > 0;
+  if (lost) lost->AddOwnLoss(leader.ModelUID, fire);
+  if (won) won->AddOppLoss(leader.ModelUID, fire);
+  // The leader is counted once on each side, as every other element is.
+  if (lost) damage::VPLost(*lost) += vp;
+  if (won) damage::VPGained(*won) += vp;
+  if (rulNationalMorale >= 0 && lost && loser &&
+      lost->OwnPoints > -(loser->GetMorale() * MoraleCapTenths) / 100.0) {
+    const int32_t cost = RandomRound(leader.POLValue / LeaderMoraleCostDivisor);
+    lost->OwnPoints -= cost;
+    if (won) won->OppPoints -= cost;
+  }
 }
 
 double InitiativeTickets(int32_t initiative) {

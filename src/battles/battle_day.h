@@ -58,6 +58,15 @@ struct TBattleDay {
   TRandomBag TargetBag;
 };
 
+// A leader destroyed in an attack, noted before its unit's losses are counted.
+struct TLeaderLoss {
+  bool Hit = false;
+  int32_t ModelUID = -1;
+  int32_t VPValue = 0;
+  int32_t POLValue = 0;
+  int32_t Experience = 0;  // what the sub-unit that destroyed it gains
+};
+
 // ---- The rounds (battle_check.cpp) ----
 // The region's stacks as UIDs, so that a walk that may remove one never
 // reaches a freed stack.
@@ -74,6 +83,11 @@ void FillAttackerBag(TBattleDay& d);
 // The bag is empty: the battle moves to the next range. False when the fleets
 // at sea did not close and the range stays at 1 for one more pass.
 bool ChangeRange(TBattleDay& d);
+// The leader of the loser's destroyed unit is lost: victory points move from
+// the loser to the winner, the sub-unit that destroyed it gains its
+// experience, both summaries count it, and it costs the loser battle morale.
+void SettleLeaderLoss(TBattleDay& d, TFaction* loser, TFaction* winner, int32_t winnerSubUnitUID,
+                      const TLeaderLoss& leader);
 // The attacker bag's weight of an initiative: 2 to that power, at least 1.
 double InitiativeTickets(int32_t initiative);
 

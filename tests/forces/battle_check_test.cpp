@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <stdexcept>
@@ -377,6 +378,50 @@ TEST_F(BattleCheckTest, TheCityRuleKeepsSkipAssaultElementsOutOfACityBattle) {
     GetRoundSubList(*engine_, factions, d.SubUnits, d.RoundList, d.Infos, c.city ? TerrainDefs->CityTerrain : open,
                     region_, 1, 0, 0, true);
     EXPECT_EQ(std::count(d.RoundList.begin(), d.RoundList.end(), rider), c.skipped ? 0 : 1);
+  }
+}
+
+// A lost leader is counted once on each side: its victory points move from
+// the loser to the winner and into each summary once, the element that
+// destroyed it gains its experience, and it costs the loser a tenth of its
+// political value in battle morale while that morale is above its floor.
+TEST_F(BattleCheckTest, ALostLeaderIsCountedOnceOnEachSide) {
+  ASSERT_TRUE(Ready());
+  rulNationalMorale = 0;
+  std::vector<TFaction*> factions{ardenia_, volskaya_};
+  TBattleDay d = Day(factions);
+  d.Range = 1;
+  TSubUnit* gainer = Element(*defenders_, 0, 0);
+  // The last whole result at or below minus a tenth of the national morale.
+  const int32_t floor = static_cast<int32_t>(std::floor(-(ardenia_->GetMorale() * 10) / 100.0));
+  struct Case {
+    int32_t pointsBefore, moraleCost;
+  } cases[] = {{0, 3}, {floor + 1, 3}, {floor, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pointsBefore);
+    for (TFaction* f : {ardenia_, volskaya_}) f->BattleSummary->Reset();
+    ardenia_->BattleSummary->OwnPoints = c.pointsBefore;
+    const int32_t ardVP = ardenia_->GetVP(), volVP = volskaya_->GetVP(), experience = gainer->Experience;
+    TLeaderLoss leader;
+    leader.Hit = true;
+    leader.ModelUID = 3;
+    leader.VPValue = 7;
+    leader.POLValue = 30;
+    leader.Experience = 12;
+    SettleLeaderLoss(d, ardenia_, volskaya_, gainer->UID, leader);
+    const TBattleSummary& lost = *ardenia_->BattleSummary;
+    const TBattleSummary& won = *volskaya_->BattleSummary;
+    EXPECT_EQ(ardenia_->GetVP(), ardVP - 7);
+    EXPECT_EQ(volskaya_->GetVP(), volVP + 7);
+    EXPECT_EQ(lost.BattleFigure61, 7);  // victory points lost
+    EXPECT_EQ(lost.BattleFigure60, 0);  // and none of its gains taken back
+    EXPECT_EQ(won.BattleFigure60, 7);
+    EXPECT_EQ(won.BattleFigure61, 0);
+    EXPECT_EQ(lost.OwnLostAtRange.CountOf(3), 1);
+    EXPECT_EQ(won.OppLostAtRange.CountOf(3), 1);
+    EXPECT_EQ(gainer->Experience, experience + 12);
+    EXPECT_EQ(lost.OwnPoints, c.pointsBefore - c.moraleCost);
+    EXPECT_EQ(won.OppPoints, -c.moraleCost);
   }
 }
 
