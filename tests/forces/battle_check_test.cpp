@@ -75,8 +75,9 @@ class BattleCheckTest : public testing::BattleFixture {
   // Two new stacks in place of the fixture's, as the fixture makes them: each
   // case of a table fights its own battle.
   void FreshStacks() {
-    ardenia_->KillGroup(attackers_, false);
-    volskaya_->KillGroup(defenders_, false);
+    // A stack the last battle destroyed is gone already.
+    if (TGroup* old = TForceIndex::FindGroup(attackersUID_)) ardenia_->KillGroup(old, false);
+    if (TGroup* old = TForceIndex::FindGroup(defendersUID_)) volskaya_->KillGroup(old, false);
     attackers_ = ardenia_->CreateUnitInRegion(region_, ArdLineBrigade, false, false);
     defenders_ = volskaya_->CreateUnitInRegion(region_, VolLineBrigade, false, false);
     attackers_->Posture = 0;
@@ -84,6 +85,8 @@ class BattleCheckTest : public testing::BattleFixture {
     FullCohesion(*attackers_);
     FullCohesion(*defenders_);
     game_.RegionCmns->Update(region_, 4 | 16);
+    attackersUID_ = attackers_->UID;
+    defendersUID_ = defenders_->UID;
   }
 
   int32_t SubUnitCount(const TGroup& stack) const {
@@ -91,6 +94,9 @@ class BattleCheckTest : public testing::BattleFixture {
     for (int32_t u = 0; u < stack.Count(); ++u) n += stack.GetUnit(u)->Count();
     return n;
   }
+
+  int32_t attackersUID_ = attackers_ ? attackers_->UID : -1;
+  int32_t defendersUID_ = defenders_ ? defenders_->UID : -1;
 
   int32_t ResultMessages(const TFaction& f) const {
     return CountEvents(f, BattleWon) + CountEvents(f, BattleLost) + CountEvents(f, BattleDrawn);
@@ -423,6 +429,34 @@ TEST_F(BattleCheckTest, ALostLeaderIsCountedOnceOnEachSide) {
     EXPECT_EQ(lost.OwnPoints, c.pointsBefore - c.moraleCost);
     EXPECT_EQ(won.OppPoints, -c.moraleCost);
   }
+}
+
+// A player watching the battle waits, redrawing, while the battle report is
+// open; the window-less host never waits and never draws.
+TEST_F(BattleCheckTest, OnlyAWatchingPlayerWaitsForTheBattleReport) {
+  ASSERT_TRUE(Ready());
+  game_.PlayerFaction = ardenia_;
+  ASSERT_TRUE(engine_->IsPlayerBattle(region_, nullptr));
+  int32_t asked = 0, frames = 0;
+  display_.IsBattleReport = [&] { return ++asked <= 3; };
+  display_.RenderFrame = [&] { ++frames; };
+  struct Case {
+    bool host;
+    int32_t asked;
+  } cases[] = {{true, 0}, {false, 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.host);
+    BackgroundHosting = c.host;
+    asked = frames = 0;
+    FreshStacks();
+    std::vector<TFaction*> factions;
+    engine_->CheckBattles(region_, 0, factions);
+    EXPECT_EQ(asked, c.asked);
+    EXPECT_EQ(frames > 0, !c.host);
+    EXPECT_EQ(game_.WatchedBattleRegion, -1);
+    EXPECT_EQ(game_.Host->BusyLevel, 0);
+  }
+  BackgroundHosting = false;
 }
 
 // ---- Settling the result ----
