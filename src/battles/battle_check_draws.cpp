@@ -243,7 +243,9 @@ void SettleUnitLosses(TBattleDay& d, DuelSide& side, DuelSide& other, bool withS
   TUnit* unit = DrawUnitInBattle(d, side.UnitUID);
   TGroup* stack = StackInBattle(d, side.StackUID);
   if (unit && stack) {
-    uint8_t state = unit->CheckDamages(d.RoundList, true);
+    // The stack is brought up to date at the end of the round: refreshing a
+    // large stack after every shot would cost more than the whole battle.
+    uint8_t state = unit->CheckDamages(d.RoundList, false);
     // Only destroyed leaders left: the leader escapes or is lost for good.
     if (state == 2) {
       state = unit->ResolveLeaderLoss();
