@@ -33,6 +33,8 @@ constexpr int32_t SmallBattles = 20;
 
 const TextLines& BattleScenario() {
   static const TextLines lines = [] {
+    // The repository's demo folder must not receive a cache of its tables.
+    sysCachedModels = 0;
     const std::string mod = platform::GamePath(TOLK_DEMO_MOD_DIR) + "\\";
     SetGameDataFolders(mod);
     ScensFolder = mod + "Scens";
