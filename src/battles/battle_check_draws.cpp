@@ -50,13 +50,6 @@ TBattleSummary* DrawSummaryOf(TFaction* faction) { return faction ? faction->Bat
 
 std::string DrawFactionName(TFaction* faction) { return faction ? faction->GetFactionName() : std::string(); }
 
-// The unit of that UID while it stands in the battle's region, through the
-// index of the game's units rather than a walk over the region's stacks.
-TUnit* DrawUnitInBattle(const TBattleDay& d, int32_t uid) {
-  TUnit* unit = uid > 0 ? TForceIndex::FindUnit(uid) : nullptr;
-  const TGroup* stack = unit ? unit->GetParentGroup() : nullptr;
-  return stack && stack->StartSubSpace == d.RegionUID ? unit : nullptr;
-}
 
 void EnterBattleRange(TBattleDay& d) {
   BattleLog(d.Engine, {""}, LogReporting);
@@ -240,7 +233,7 @@ struct DuelSide {
 // The losses of one side's unit after the attack; other is the opposing side.
 void SettleUnitLosses(TBattleDay& d, DuelSide& side, DuelSide& other, bool withStructure) {
   TBattleEngine& e = d.Engine;
-  TUnit* unit = DrawUnitInBattle(d, side.UnitUID);
+  TUnit* unit = UnitInBattle(d, side.UnitUID);
   TGroup* stack = StackInBattle(d, side.StackUID);
   if (unit && stack) {
     // The stack is brought up to date at the end of the round: refreshing a
@@ -251,7 +244,7 @@ void SettleUnitLosses(TBattleDay& d, DuelSide& side, DuelSide& other, bool withS
       state = unit->ResolveLeaderLoss();
       if (side.Leader.Hit) stack->FindLeader();
     }
-    if (state == 1 && (unit = DrawUnitInBattle(d, side.UnitUID)) != nullptr) {
+    if (state == 1 && (unit = UnitInBattle(d, side.UnitUID)) != nullptr) {
       if (side.Faction) side.Faction->RegisterKnownModel(*unit);
       const std::string unitName = unit->GetName();
       BattleLog(e, {"The unit", unit->UID, unitName, "has been destroyed"}, LogReporting);
@@ -309,7 +302,7 @@ void PlayDraw(TBattleDay& d, int32_t index) {
   if (!ChooseTarget(d, *stack, *unit)) return;
 
   d.Step = 240;
-  TUnit* defenderUnit = unit->BattleTarget != -1 ? DrawUnitInBattle(d, unit->BattleTarget) : nullptr;
+  TUnit* defenderUnit = unit->BattleTarget != -1 ? UnitInBattle(d, unit->BattleTarget) : nullptr;
   if (d.Range > 0)
     ++attacker->ShotsAtRange;
   else
@@ -448,6 +441,12 @@ void SettleLeaderLoss(TBattleDay& d, TFaction* loser, TFaction* winner, int32_t 
     lost->OwnPoints -= cost;
     if (won) won->OppPoints -= cost;
   }
+}
+
+TUnit* UnitInBattle(const TBattleDay& d, int32_t uid) {
+  TUnit* unit = uid > 0 ? TForceIndex::FindUnit(uid) : nullptr;
+  const TGroup* stack = unit ? unit->GetParentGroup() : nullptr;
+  return stack && stack->StartSubSpace == d.RegionUID ? unit : nullptr;
 }
 
 double InitiativeTickets(int32_t initiative) {

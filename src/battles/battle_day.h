@@ -16,6 +16,7 @@ class TRegionCmn;
 class TRegionCmns;
 class TSubUnit;
 class TTerrainDef;
+class TUnit;
 
 // The objects of one call, created at its start and dropped at its end. The
 // lists never own what they hold; every stack, unit and sub-unit that a step
@@ -75,6 +76,9 @@ std::vector<int32_t> RegionStackUIDs(const TBattleDay& d);
 TGroup* StackInBattle(const TBattleDay& d, int32_t uid);
 
 // ---- The range loop (battle_check_draws.cpp) ----
+// The unit of that UID while it stands in the battle's region, found through
+// the index of the game's units rather than a walk over the region's stacks.
+TUnit* UnitInBattle(const TBattleDay& d, int32_t uid);
 // Plays the current round from its starting range down to range 0.
 void RunRangeLoop(TBattleDay& d);
 // Puts every round-list entry that may attack at the current range into the

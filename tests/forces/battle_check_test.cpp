@@ -338,15 +338,19 @@ TEST_F(BattleCheckTest, ACapturedUnitChangesHandsUndamagedAndWithoutExperience) 
 }
 
 // The defender is the unit of the target UID in the battle's region only: a
-// unit of that UID elsewhere is nobody's defender here.
+// unit of that UID elsewhere is nobody's defender here, and 0 names nobody.
 TEST_F(BattleCheckTest, ATargetUnitOutsideTheRegionIsNoDefender) {
   ASSERT_TRUE(Ready());
   std::vector<TFaction*> factions{ardenia_, volskaya_};
   TBattleDay d = Day(factions);
   TUnit* target = defenders_->GetUnit(0);
+  EXPECT_EQ(UnitInBattle(d, target->UID), target);
+  EXPECT_EQ(UnitInBattle(d, 0), nullptr);
+  EXPECT_EQ(UnitInBattle(d, -1), nullptr);
   const int32_t here = defenders_->StartSubSpace;
   defenders_->StartSubSpace = here + 1;
   EXPECT_EQ(TForceIndex::FindUnit(target->UID), target);
+  EXPECT_EQ(UnitInBattle(d, target->UID), nullptr);
   EXPECT_EQ(StackInBattle(d, defenders_->UID), nullptr);
   defenders_->StartSubSpace = here;
   EXPECT_EQ(StackInBattle(d, defenders_->UID), defenders_);
