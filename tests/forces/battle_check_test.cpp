@@ -463,6 +463,33 @@ TEST_F(BattleCheckTest, OnlyAWatchingPlayerWaitsForTheBattleReport) {
   BackgroundHosting = false;
 }
 
+// An element's battle quality test: whole, it always stands; damaged, it
+// fails only when its quality and its commander's rating both fall below a
+// die of 10.
+TEST_F(BattleCheckTest, TheBattleQualityTestFailsADamagedElementOnTwoBadRolls) {
+  ASSERT_TRUE(Ready());
+  TSubUnit* element = Element(*defenders_, 0, 0);
+  ASSERT_EQ(defenders_->GetLeader(), nullptr);
+  const int32_t quality = element->TQ() + defenders_->GetBattleBonuses(defenders_->BattleTerrain, element).TQBonus;
+  ASSERT_LT(quality, 10);
+  struct Case {
+    bool damaged;
+    int32_t qualityRoll;
+    bool passes;
+  } cases[] = {{false, 10, true}, {true, quality, true}, {true, quality + 1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.damaged) + "/" + std::to_string(c.qualityRoll));
+    element->SetHits(c.damaged ? element->MaxHits() - 1 : element->MaxHits());
+    // Without a commander the second die always beats a rating of 0.
+    SetRandSeed(SeedForDraws({{10, c.qualityRoll}, {10, 0}}));
+    const uint32_t seed = GetRandSeed();
+    EXPECT_EQ(element->PassBattleTQTest(), c.passes);
+    EXPECT_EQ(GetRandSeed() != seed, c.damaged);
+  }
+  // Each element takes one place of frontage, whatever the ground.
+  EXPECT_EQ(element->GetFrontageCost(TerrainDefs->CityTerrain->UID, 0), 1);
+}
+
 // ---- Settling the result ----
 
 class BattleScoreTest : public BattleCheckTest {
