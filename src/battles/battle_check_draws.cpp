@@ -219,52 +219,7 @@ TLeaderLoss NoteLeaderLoss(TBattleDay& d, TSubUnit* s) {
   return loss;
 }
 
-// One side of a duel, named by UIDs so that every step can find again what
-// the earlier ones left standing.
-struct DuelSide {
-  int32_t SubUnitUID = -1;
-  int32_t UnitUID = -1;
-  int32_t StackUID = -1;
-  TFaction* Faction = nullptr;
-  int32_t Posture = 0;
-  TLeaderLoss Leader;
-};
 
-// The losses of one side's unit after the attack; other is the opposing side.
-void SettleUnitLosses(TBattleDay& d, DuelSide& side, DuelSide& other, bool withStructure) {
-  TBattleEngine& e = d.Engine;
-  TUnit* unit = UnitInBattle(d, side.UnitUID);
-  TGroup* stack = StackInBattle(d, side.StackUID);
-  if (unit && stack) {
-    // The stack is brought up to date at the end of the round: refreshing a
-    // large stack after every shot would cost more than the whole battle.
-    uint8_t state = unit->CheckDamages(d.RoundList, false);
-    // Only destroyed leaders left: the leader escapes or is lost for good.
-    if (state == 2) {
-      state = unit->ResolveLeaderLoss();
-      if (side.Leader.Hit) stack->FindLeader();
-    }
-    if (state == 1 && (unit = UnitInBattle(d, side.UnitUID)) != nullptr) {
-      if (side.Faction) side.Faction->RegisterKnownModel(*unit);
-      const std::string unitName = unit->GetName();
-      BattleLog(e, {"The unit", unit->UID, unitName, "has been destroyed"}, LogReporting);
-      AddBattleEvent(d.Sim, unit->GetKind() == DrawNavalUnitKind ? cbtEventUnitSunk : cbtEventUnitDestroyed, d.Round,
-                     DrawFactionName(side.Faction), unitName);
-      for (int32_t i = 0; i < unit->Count(); ++i)
-        std::replace(d.RoundList.begin(), d.RoundList.end(), unit->GetSubUnit(i), static_cast<TSubUnit*>(nullptr));
-      stack->RemoveUnit(unit, true);
-      if (side.Leader.Hit) stack->FindLeader();
-      if (other.Posture == 0) ShiftControlAfterBattle(e, d.RegionUID, other.Faction, side.Faction, withStructure);
-      if (side.Leader.Hit) SettleLeaderLoss(d, side.Faction, other.Faction, other.SubUnitUID, side.Leader);
-    }
-  }
-  if (TGroup* emptied = StackInBattle(d, side.StackUID); emptied && emptied->Count() == 0) {
-    const std::string stackName = emptied->GetName();
-    BattleLog(e, {"The group", emptied->UID, stackName, "has been destroyed"}, LogReporting);
-    AddBattleEvent(d.Sim, cbtEventGroupDestroyed, d.Round, DrawFactionName(side.Faction), stackName);
-    e.KillGroup(emptied);
-  }
-}
 
 void LogDuelHealth(const char* role, TSubUnit& s) {
   if (rulCohesion)
@@ -361,8 +316,8 @@ void PlayDraw(TBattleDay& d, int32_t index) {
   e.MakeDamage(attacker, defender, d.Range, d.Round, duel, d.Weather, structure, d.GarrisonStrength);
 
   d.Step = 310;
-  DuelSide attacking{attacker->UID, unit->UID, stack->UID, faction, stack->Posture, {}};
-  DuelSide defending{defender->UID, defenderUnit->UID, defenderStack->UID, defenderFaction, defenderStack->Posture,
+  TDuelSide attacking{attacker->UID, unit->UID, stack->UID, faction, stack->Posture, {}};
+  TDuelSide defending{defender->UID, defenderUnit->UID, defenderStack->UID, defenderFaction, defenderStack->Posture,
                      {}};
   attacking.Leader = NoteLeaderLoss(d, attacker);
   defending.Leader = NoteLeaderLoss(d, defender);
@@ -372,7 +327,7 @@ void PlayDraw(TBattleDay& d, int32_t index) {
   d.Step = 330;
   SettleUnitLosses(d, defending, attacking, structure != nullptr);
   d.Step = 340;
-  for (const DuelSide* side : {&attacking, &defending})
+  for (const TDuelSide* side : {&attacking, &defending})
     if (side->Leader.Hit)
       if (TGroup* standing = StackInBattle(d, side->StackUID)) standing->FindLeader();
 }
@@ -447,6 +402,41 @@ TUnit* UnitInBattle(const TBattleDay& d, int32_t uid) {
   TUnit* unit = uid > 0 ? TForceIndex::FindUnit(uid) : nullptr;
   const TGroup* stack = unit ? unit->GetParentGroup() : nullptr;
   return stack && stack->StartSubSpace == d.RegionUID ? unit : nullptr;
+}
+
+void SettleUnitLosses(TBattleDay& d, TDuelSide& side, TDuelSide& other, bool withStructure) {
+  TBattleEngine& e = d.Engine;
+  TUnit* unit = UnitInBattle(d, side.UnitUID);
+  TGroup* stack = StackInBattle(d, side.StackUID);
+  if (unit && stack) {
+    // The stack is brought up to date at the end of the round: refreshing a
+    // large stack after every shot would cost more than the whole battle.
+    uint8_t state = unit->CheckDamages(d.RoundList, false);
+    // Only destroyed leaders left: the leader escapes or is lost for good.
+    if (state == 2) {
+      state = unit->ResolveLeaderLoss();
+      if (side.Leader.Hit) stack->FindLeader();
+    }
+    if (state == 1 && (unit = UnitInBattle(d, side.UnitUID)) != nullptr) {
+      if (side.Faction) side.Faction->RegisterKnownModel(*unit);
+      const std::string unitName = unit->GetName();
+      BattleLog(e, {"The unit", unit->UID, unitName, "has been destroyed"}, LogReporting);
+      AddBattleEvent(d.Sim, unit->GetKind() == DrawNavalUnitKind ? cbtEventUnitSunk : cbtEventUnitDestroyed, d.Round,
+                     DrawFactionName(side.Faction), unitName);
+      for (int32_t i = 0; i < unit->Count(); ++i)
+        std::replace(d.RoundList.begin(), d.RoundList.end(), unit->GetSubUnit(i), static_cast<TSubUnit*>(nullptr));
+      stack->RemoveUnit(unit, true);
+      if (side.Leader.Hit) stack->FindLeader();
+      if (other.Posture == 0) ShiftControlAfterBattle(e, d.RegionUID, other.Faction, side.Faction, withStructure);
+      if (side.Leader.Hit) SettleLeaderLoss(d, side.Faction, other.Faction, other.SubUnitUID, side.Leader);
+    }
+  }
+  if (TGroup* emptied = StackInBattle(d, side.StackUID); emptied && emptied->Count() == 0) {
+    const std::string stackName = emptied->GetName();
+    BattleLog(e, {"The group", emptied->UID, stackName, "has been destroyed"}, LogReporting);
+    AddBattleEvent(d.Sim, cbtEventGroupDestroyed, d.Round, DrawFactionName(side.Faction), stackName);
+    e.KillGroup(emptied);
+  }
 }
 
 double InitiativeTickets(int32_t initiative) {

@@ -68,6 +68,17 @@ struct TLeaderLoss {
   int32_t Experience = 0;  // what the sub-unit that destroyed it gains
 };
 
+// One side of a duel, named by UIDs so that every step can find again what
+// the earlier ones left standing.
+struct TDuelSide {
+  int32_t SubUnitUID = -1;
+  int32_t UnitUID = -1;
+  int32_t StackUID = -1;
+  TFaction* Faction = nullptr;
+  int32_t Posture = 0;
+  TLeaderLoss Leader;
+};
+
 // ---- The rounds (battle_check.cpp) ----
 // The region's stacks as UIDs, so that a walk that may remove one never
 // reaches a freed stack.
@@ -87,6 +98,11 @@ void FillAttackerBag(TBattleDay& d);
 // The bag is empty: the battle moves to the next range. False when the fleets
 // at sea did not close and the range stays at 1 for one more pass.
 bool ChangeRange(TBattleDay& d);
+// The losses of one side's unit after an attack: destroyed elements leave it,
+// a destroyed unit leaves its stack (told, narrated, blanked out of the round
+// list, moving control to the other side when that side attacks), and an
+// emptied stack is removed. other is the opposing side.
+void SettleUnitLosses(TBattleDay& d, TDuelSide& side, TDuelSide& other, bool withStructure);
 // The leader of the loser's destroyed unit is lost: victory points move from
 // the loser to the winner, the sub-unit that destroyed it gains its
 // experience, both summaries count it, and it costs the loser battle morale.

@@ -11,6 +11,7 @@
 
 #include "battles/battle_day.h"
 #include "battles/battle_engine.h"
+#include "battles/battle_log.h"
 #include "core/log.h"
 #include "core/random.h"
 #include "definitions/terrains.h"
@@ -28,6 +29,7 @@
 #include "game/game_sim.h"
 #include "hosting/host.h"
 #include "map/battle_links.h"
+#include "map/region.h"
 #include "map/region_common.h"
 #include "map/region_table.h"
 #include "settings/settings.h"
@@ -488,6 +490,50 @@ TEST_F(BattleCheckTest, TheBattleQualityTestFailsADamagedElementOnTwoBadRolls) {
   }
   // Each element takes one place of frontage, whatever the ground.
   EXPECT_EQ(element->GetFrontageCost(TerrainDefs->CityTerrain->UID, 0), 1);
+}
+
+// A unit whose elements are all destroyed leaves its stack: it is narrated as
+// destroyed under its own faction, its elements are blanked out of the round
+// list, control moves to the other side only when that side attacks, and the
+// emptied stack is narrated and removed.
+TEST_F(BattleCheckTest, ADestroyedUnitLeavesTheBattleAndItsEmptiedStackIsRemoved) {
+  ASSERT_TRUE(Ready());
+  ctlContested = 5;
+  std::vector<TFaction*> factions{ardenia_, volskaya_};
+  for (const int32_t posture : {0, 1}) {
+    SCOPED_TRACE(posture);
+    FreshStacks();
+    game_.CombatEvents.Clear();
+    TRegion* lost = volskaya_->Regions->Fetch(region_, true);
+    TRegion* won = ardenia_->Regions->Fetch(region_, true);
+    lost->SetControl(50);
+    won->SetControl(20);
+    TBattleDay d = Day(factions);
+    TUnit* unit = defenders_->GetUnit(0);
+    for (int32_t s = 0; s < unit->Count(); ++s) {
+      d.RoundList.push_back(unit->GetSubUnit(s));
+      unit->GetSubUnit(s)->SetHits(0);
+    }
+    d.RoundList.push_back(Element(*attackers_, 0, 0));
+    const std::string unitName = unit->GetName(), stackName = defenders_->GetName();
+    const int32_t unitUID = unit->UID, stackUID = defenders_->UID;
+    TDuelSide defending{Element(*defenders_, 0, 0)->UID, unitUID, stackUID, volskaya_, 1, {}};
+    TDuelSide attacking{Element(*attackers_, 0, 0)->UID, attackers_->GetUnit(0)->UID, attackers_->UID, ardenia_,
+                        posture, {}};
+    SettleUnitLosses(d, defending, attacking, false);
+    EXPECT_EQ(TForceIndex::FindUnit(unitUID), nullptr);
+    EXPECT_EQ(TForceIndex::FindGroup(stackUID), nullptr);
+    EXPECT_EQ(std::count(d.RoundList.begin(), d.RoundList.end(), nullptr),
+              static_cast<std::ptrdiff_t>(d.RoundList.size() - 1));
+    const std::string volName = volskaya_->GetFactionName();
+    ASSERT_EQ(game_.CombatEvents.Count(), 2);
+    EXPECT_EQ(game_.CombatEvents.Keys().Get(0), cbtEventUnitDestroyed);
+    EXPECT_EQ(game_.CombatEvents.Values()[0], "0|" + volName + "|" + unitName);
+    EXPECT_EQ(game_.CombatEvents.Keys().Get(1), cbtEventGroupDestroyed);
+    EXPECT_EQ(game_.CombatEvents.Values()[1], "0|" + volName + "|" + stackName);
+    EXPECT_EQ(lost->Control, posture == 0 ? 49 : 50);
+    EXPECT_EQ(won->Control, posture == 0 ? 21 : 20);
+  }
 }
 
 // ---- Settling the result ----
