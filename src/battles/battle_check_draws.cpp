@@ -40,6 +40,8 @@ constexpr int32_t CaptureDie = 100;
 constexpr int32_t MaxInitiativeExponent = 30;
 // The share of a lost leader's political value that its side's battle morale pays.
 constexpr double LeaderMoraleCostDivisor = 10.0;
+// A leader's loss stops costing battle morale once the result is down to
+// minus a tenth of the side's national morale.
 constexpr double MoraleCapTenths = 10.0;
 
 TFaction* DrawFactionOf(const TBattleDay& d, int32_t uid) {
@@ -49,7 +51,6 @@ TFaction* DrawFactionOf(const TBattleDay& d, int32_t uid) {
 TBattleSummary* DrawSummaryOf(TFaction* faction) { return faction ? faction->BattleSummary.get() : nullptr; }
 
 std::string DrawFactionName(TFaction* faction) { return faction ? faction->GetFactionName() : std::string(); }
-
 
 void EnterBattleRange(TBattleDay& d) {
   BattleLog(d.Engine, {""}, LogReporting);
@@ -123,7 +124,8 @@ bool ChooseTarget(TBattleDay& d, TGroup& stack, TUnit& unit) {
   }
   if (!DrawFactionOf(d, stack.TargetFactionUID)) {
     BattleLog(d.Engine,
-              {"While giving a target to unit", unit.GetName(), "Unable to find target faction", stack.TargetFactionUID},
+              {"While giving a target to unit", unit.GetName(), "Unable to find target faction",
+               stack.TargetFactionUID},
               LogError);
     stack.ClearTargets();
     return false;
@@ -184,8 +186,8 @@ bool TryCapture(TBattleDay& d, TSubUnit& attacker, TUnit& attackerUnit, TGroup& 
   bool moved = false;
   if (prize.GetKind() == DrawLandUnitKind && d.LandRegion) {
     TRegion* start = attackerStack.pStartRegion();
-    TGroup* created = start ? captor->CreateGroup(start, -2, attackerStack.Posture, false, 0, DrawLandUnitKind, "_genName")
-                            : nullptr;
+    TGroup* created =
+        start ? captor->CreateGroup(start, -2, attackerStack.Posture, false, 0, DrawLandUnitKind, "_genName") : nullptr;
     if (created) {
       moved = created->BorrowUnit(&prize, false, true);
       if (!moved) captor->KillGroup(created, false);
@@ -219,13 +221,11 @@ TLeaderLoss NoteLeaderLoss(TBattleDay& d, TSubUnit* s) {
   return loss;
 }
 
-
-
-void LogDuelHealth(const char* role, TSubUnit& s) {
+void LogDuelHealth(TBattleEngine& e, const char* role, TSubUnit& s) {
   if (rulCohesion)
-    WriteLog({role, s.UID, s.GetName(), "health:", s.Hits, " Cohesion:", s.GetCohesion()}, LogReporting, ChannelBattle);
+    BattleLog(e, {role, s.UID, s.GetName(), "health:", s.Hits, " Cohesion:", s.GetCohesion()}, LogReporting);
   else
-    WriteLog({role, s.UID, s.GetName(), "health:", s.Hits}, LogReporting, ChannelBattle);
+    BattleLog(e, {role, s.UID, s.GetName(), "health:", s.Hits}, LogReporting);
 }
 
 void PlayDraw(TBattleDay& d, int32_t index) {
@@ -301,8 +301,8 @@ void PlayDraw(TBattleDay& d, int32_t index) {
   defenderFaction = defenderStack ? defenderStack->GetFaction() : nullptr;
   if (!defenderStack) return;
   if (FullDebug) {
-    LogDuelHealth("Attacker", *attacker);
-    LogDuelHealth("Defender", *defender);
+    LogDuelHealth(e, "Attacker", *attacker);
+    LogDuelHealth(e, "Defender", *defender);
   }
 
   d.Step = 290;
