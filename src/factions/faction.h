@@ -1687,6 +1687,9 @@ class TFaction {
   // ---- AI tuning and diplomacy script family: the computer opponent's guide, saved in text slot 40 ----
   static constexpr int32_t TextAIGuide = 40;
   TAIFactionGuide AIGuide{this};
+  // ---- Battle of a region ----
+  // The faction broke off the battle by the automatic retreat; cleared when a battle starts.
+  bool AutoRetreated = false;
 
  private:
   explicit TFaction(TFactions* factions);
