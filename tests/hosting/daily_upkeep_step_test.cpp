@@ -94,8 +94,11 @@ TEST_F(DailyUpkeepTest, ADisbandingStackGoesOnTheFirstDayItsRollAllows) {
   ASSERT_TRUE(loaded_);
   TFaction* ardenia = game_.FindFactionByTag("ARD");
   TGroup* stack = nullptr;
+  // The demo's militia disbands already: once met it is the one followed,
+  // so that a single stack draws the days' rolls.
   for (TGroup* group : ardenia->Groups())
-    if (group->GetKind() == 0 && group->Count() > 0 && group->CanUseSpecOrder(33)) stack = group;
+    if (group->GetKind() == 0 && group->Count() > 0 && group->CanUseSpecOrder(33) && !(stack && stack->HasOrder(33)))
+      stack = group;
   if (!stack) GTEST_SKIP() << "no demo stack may disband";
   const int32_t uid = stack->UID;
   stack->Orders.Add(33);
