@@ -47,9 +47,9 @@ const DemoFaction DemoFactions[] = {
 constexpr int32_t GulfOfVaux = 0, Ombrasca = 24, Montecalvo = 25, Portovessa = 31, Serenza = 32, Calvena = 33, SantaVesta = 41;
 // Regions of the border war between Ardenia and Volskaya.
 constexpr int32_t Valmeuse = 1, AldricRoads = 7, Lisseau = 9, PortAldric = 15, Lessovka = 18, Aubrecourt = 23;
-// Regions of the first turn's battles: the pass fort of Montbrume, the plains of Corlay where both sides' airships
-// stand within reach of it, and the bight of Corlay at sea.
-constexpr int32_t Montbrume = 3, CorlayBight = 14, Corlay = 16;
+// Regions of the first turn's battles: the pass fort of Montbrume, the Volskayan fort of Kamenskoy next to it where
+// Volskaya's airships stand, and the bight of Corlay at sea; Ardenia's airships stand with its army at Valmeuse.
+constexpr int32_t Montbrume = 3, Kamenskoy = 4, CorlayBight = 14;
 // Where the Volskian garrison is redeployed by rail, and the experience of Ardenia's seasoned regiment.
 constexpr int32_t Gorelitsa = 10;
 constexpr int32_t SeasonedExperience = 60;
@@ -208,23 +208,28 @@ class DemoStacksTest : public ::testing::Test {
 
   // The battles of the first turn, made after the border war so that every
   // stack before keeps its UID: a Volskayan corps storms the pass fort of
-  // Montbrume, held by an Ardenian garrison inside it; both sides' airships
-  // face each other over Corlay, two regions away and within their reach of
-  // that battle, where each scouts the other and their fighters meet; two
-  // squadrons engage in the bight of Corlay.
+  // Montbrume, held by an Ardenian garrison inside it; Volskaya's airships
+  // stand by their fort of Kamenskoy next door and Ardenia's with its army
+  // at Valmeuse, two regions away, so that both sides' reach that battle,
+  // and Volskaya's scouts over the Ardenian army meet Ardenia's fighters;
+  // two squadrons engage in the bight of Corlay. Airships fly only from a
+  // region where their nation holds a structure, and once moored
+  // (entrenched).
   static std::vector<std::unique_ptr<TGroup>> BuildBattleStacks(const DemoFaction& f) {
     std::vector<std::unique_ptr<TGroup>> stacks;
     const std::string tag = f.tag;
     if (tag == "ARD") {
       stacks.push_back(BuildStack(f, Montbrume, "ARD Pass Garrison", psDefensive, {LineBrigade, Artillery}));
       stacks.back()->InStructure = 1;
-      stacks.push_back(BuildStack(f, Corlay, "ARD Aerostat Section", psDefensive, {ArdAirshipsDef}));
+      stacks.push_back(BuildStack(f, f.armyRegion, "ARD Aerostat Section", psDefensive, {ArdAirshipsDef}));
+      stacks.back()->Entrenchment = 1;
       stacks.push_back(BuildStack(f, CorlayBight, "ARD Coast Squadron", psOffensive, {SailSquadron, SteamSquadron}));
     } else if (tag == "VOL") {
       stacks.push_back(
           BuildStack(f, Montbrume, "VOL Mountain Corps", psOffensive, {LineBrigade, LightBattalion, Cavalry}));
       stacks.back()->Orders.Add(soAssault);
-      stacks.push_back(BuildStack(f, Corlay, "VOL Airship Detachment", psDefensive, {VolAirshipsDef}));
+      stacks.push_back(BuildStack(f, Kamenskoy, "VOL Airship Detachment", psDefensive, {VolAirshipsDef}));
+      stacks.back()->Entrenchment = 1;
       stacks.push_back(BuildStack(f, CorlayBight, "VOL Raiding Squadron", psOffensive, {SailSquadron, SteamSquadron}));
     }
     return stacks;
