@@ -71,4 +71,10 @@ void SetHostScale(bool show) {
   TOLK_NOT_BUILT("TGameStatesHandler.SetHostScale");
 }
 
+bool IsBattleReport() {
+  if (const auto* hook = DisplayStandIn(&TBattleDisplayOverrides::IsBattleReport)) return (*hook)();
+  TOLK_NOT_BUILT("TGameStatesHandler.IsBattleReport");
+  return false;
+}
+
 }  // namespace tolk::battle_display

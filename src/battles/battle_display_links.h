@@ -18,6 +18,8 @@ void PlayNavalArmor(int32_t value);
 void PlayRifleVolley();
 void RenderFrame();
 void SetHostScale(bool show);
+// Whether the battle report window is open; never in the window-less host.
+bool IsBattleReport();
 
 // Stand-ins that tests put in place of the calls above, one per call.
 struct TBattleDisplayOverrides {
@@ -31,6 +33,7 @@ struct TBattleDisplayOverrides {
   std::function<void()> PlayRifleVolley;
   std::function<void()> RenderFrame;
   std::function<void(bool)> SetHostScale;
+  std::function<bool()> IsBattleReport;
 };
 
 // Puts the stand-ins in place until the next call; nullptr takes them away.

@@ -1,8 +1,7 @@
-// The battle engine's creation and its entry from the daily step.
+// The battle engine's creation.
 #include "battles/battle_engine.h"
 
 #include "core/log.h"
-#include "core/not_built.h"
 #include "hosting/host.h"
 #include "settings/settings.h"
 
@@ -14,12 +13,6 @@ TBattleEngine::TBattleEngine(THost* owner) : Owner(owner), Host(owner) {
   Sim = owner ? owner->Sim : nullptr;
   FirstLogLine = true;
   FullDebugAtCreation = FullDebug ? 1 : 0;
-}
-
-bool TBattleEngine::CheckBattles(int32_t /*regionUID*/, int32_t /*day*/, std::vector<TFaction*>& participants) {
-  TOLK_NOT_BUILT("TBattleEngine.CheckBattles");
-  participants.clear();
-  return true;
 }
 
 }  // namespace tolk

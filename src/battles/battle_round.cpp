@@ -20,6 +20,7 @@
 #include "forces/models.h"
 #include "forces/sub_unit.h"
 #include "forces/unit.h"
+#include "game/game_sim.h"
 #include "map/region.h"
 #include "map/region_common.h"
 #include "map/region_defs.h"
@@ -95,8 +96,9 @@ int32_t FrontageWeight(TSubUnit& s, const TGroup& stack, int32_t weather, const 
 
 bool SkipsAssault(TSubUnit& s, const TGroup& stack, const TTerrainDef* regionTerrain) {
   if (!s.HasAttribute("*SkipAssault*") || !regionTerrain) return false;
-  // No terrain key sets the city flag: as the data stands the city rule never applies.
-  if (cbtSkipCavOnAssaultCity && regionTerrain->ExtraFlag1) return true;
+  // A city battle is one fought on the city battleground, as a fort battle is
+  // one fought on the fort's.
+  if (cbtSkipCavOnAssaultCity && TerrainDefs && regionTerrain == TerrainDefs->CityTerrain) return true;
   if (cbtSkipCavOnAssaultFortB && regionTerrain->IsFort) return true;
   if (cbtSkipCavOnAssaultFortNB && regionTerrain->IsFort) {
     const TRegion* record = stack.pStartRegion();

@@ -351,6 +351,8 @@ int32_t TFaction::CheckCombatStance(int32_t regionUID, int32_t round) {
         log({"Auto retreat: Hits received altered by the CiC's ROE retreat will", cic->UID, cic->GetName(),
              commons->ROE_GetRetreatWill(cicStack, round)});
       RegisterRetreat(regionUID);
+      // The battle's result counts a side that broke off by itself against it.
+      AutoRetreated = true;
       return StanceAutoRetreat;
     }
     log({"Auto retreat deactivated, everyone in CS."});

@@ -1669,6 +1669,10 @@ class TFaction {
   int32_t BattleResult = 0;
   std::string BattleEnemyTag;
 
+  // ---- Battle of a region ----
+  // The faction broke off the battle by the automatic retreat; cleared when a battle starts.
+  bool AutoRetreated = false;
+
  private:
   explicit TFaction(TFactions* factions);
   // The common start of both constructors: the lists and the fresh values.

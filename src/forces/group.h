@@ -849,6 +849,11 @@ class TGroup {
   // Set by the auto-retreat decision; cleared at the first round of a battle.
   bool RetreatOrdered = false;
 
+  // ---- Battle of a region ----
+  // Each unit may lose a crippled element at the end of a battle round; true
+  // when one was lost, with the model UID of each element lost in modelUIDs.
+  bool LoseCrippledElements(std::vector<int32_t>& modelUIDs);
+
  private:
   // Registers the stack in the index of force objects (not while the UID
   // counter is frozen: the orders copy carries the game's UIDs); false, with
