@@ -283,7 +283,7 @@ TEST_F(DemoBattleDataTest, LeadersAndTheirRatings) {
 }
 
 // The two nations' airships: air elements that scout and fight, reach a
-// battle two regions away and fly four missions a turn; each nation's unit
+// battle two regions away and fly eight missions a turn; each nation's unit
 // carries two of its own.
 TEST_F(DemoBattleDataTest, TheAirshipsScoutFightAndReachTwoRings) {
   ASSERT_NE(Models, nullptr);
@@ -305,7 +305,7 @@ TEST_F(DemoBattleDataTest, TheAirshipsScoutFightAndReachTwoRings) {
     EXPECT_EQ(model->AirRecon, c.recon);
     EXPECT_EQ(model->AirBombing, c.bombing);
     EXPECT_EQ(model->AirTacRange, 2);
-    EXPECT_EQ(model->AirMissionNb, 4);
+    EXPECT_EQ(model->AirMissionNb, 8);
     EXPECT_GT(model->MoveRatio, 0) << "a stack of airships is not fixed";
     const TUnitDef* unit = UnitDefs->Get(c.unitDef);
     ASSERT_NE(unit, nullptr);
