@@ -153,7 +153,8 @@ int32_t EnemyKindOf(int32_t kind) {
 // battle channel holds their trace, each region keeps one battle item per
 // side with its summary, each side's turn file holds its won, lost or drawn
 // message with the summary, the other side's the opposite one, and both
-// sides' stacks have lost hits.
+// sides' stacks have lost hits. The enemy's airships in reach support the
+// storm of the fort.
 TEST_F(HostedBattlesTest, TheFirstTurnsBattlesAreFoughtThroughTheDailyBattleStep) {
   CopyDemoGame();
   // The stacks' hits before the turn, by name.
@@ -208,6 +209,19 @@ TEST_F(HostedBattlesTest, TheFirstTurnsBattlesAreFoughtThroughTheDailyBattleStep
       const TFaction* enemy = sim.FindFactionByTag(ard ? "VOL" : "ARD");
       ASSERT_NE(faction, nullptr);
       ASSERT_NE(enemy, nullptr);
+      // Volskaya's airships at Kamenskoy are in reach of Montbrume: the
+      // garrison is told of the enemy's air support over it.
+      if (ard) {
+        int32_t support = 0;
+        for (int32_t i = 0; i < faction->Events->Count(); ++i) {
+          const TGameEvent* event = faction->Events->GetEvent(i);
+          if (event->RegionUID == Montbrume && event->Title.rfind("strTacS_MessageOpp", 0) == 0) {
+            ++support;
+            EXPECT_EQ(event->Param1, "Montbrume");
+          }
+        }
+        EXPECT_GE(support, 1) << "no air support over Montbrume";
+      }
       for (const DemoBattle& battle : DemoBattles) {
         SCOPED_TRACE(battle.region);
         const auto messages =
