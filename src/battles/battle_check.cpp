@@ -271,7 +271,8 @@ void RemoveDestroyedStructures(TBattleDay& d) {
 bool AfterBattle(TBattleDay& d, bool& result) {
   TBattleEngine& e = d.Engine;
   d.Step = 560;
-  battle_display::SetHostScale(false);
+  // The window-less host shows no scale to close.
+  if (!BackgroundHosting) battle_display::SetHostScale(false);
   if (e.DefenderHit) SettleBattle(d);
   d.Step = 600;
   WaitForBattleReport(d);

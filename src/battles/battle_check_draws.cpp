@@ -40,6 +40,8 @@ constexpr int32_t CaptureDie = 100;
 constexpr int32_t MaxInitiativeExponent = 30;
 // The share of a lost leader's political value that its side's battle morale pays.
 constexpr double LeaderMoraleCostDivisor = 10.0;
+// A leader's loss stops costing battle morale once the result is down to
+// minus a tenth of the side's national morale.
 constexpr double MoraleCapTenths = 10.0;
 
 TFaction* DrawFactionOf(const TBattleDay& d, int32_t uid) {
@@ -49,14 +51,6 @@ TFaction* DrawFactionOf(const TBattleDay& d, int32_t uid) {
 TBattleSummary* DrawSummaryOf(TFaction* faction) { return faction ? faction->BattleSummary.get() : nullptr; }
 
 std::string DrawFactionName(TFaction* faction) { return faction ? faction->GetFactionName() : std::string(); }
-
-// The unit of that UID while it stands in the battle's region, through the
-// index of the game's units rather than a walk over the region's stacks.
-TUnit* DrawUnitInBattle(const TBattleDay& d, int32_t uid) {
-  TUnit* unit = uid > 0 ? TForceIndex::FindUnit(uid) : nullptr;
-  const TGroup* stack = unit ? unit->GetParentGroup() : nullptr;
-  return stack && stack->StartSubSpace == d.RegionUID ? unit : nullptr;
-}
 
 void EnterBattleRange(TBattleDay& d) {
   BattleLog(d.Engine, {""}, LogReporting);
@@ -130,7 +124,8 @@ bool ChooseTarget(TBattleDay& d, TGroup& stack, TUnit& unit) {
   }
   if (!DrawFactionOf(d, stack.TargetFactionUID)) {
     BattleLog(d.Engine,
-              {"While giving a target to unit", unit.GetName(), "Unable to find target faction", stack.TargetFactionUID},
+              {"While giving a target to unit", unit.GetName(), "Unable to find target faction",
+               stack.TargetFactionUID},
               LogError);
     stack.ClearTargets();
     return false;
@@ -191,8 +186,8 @@ bool TryCapture(TBattleDay& d, TSubUnit& attacker, TUnit& attackerUnit, TGroup& 
   bool moved = false;
   if (prize.GetKind() == DrawLandUnitKind && d.LandRegion) {
     TRegion* start = attackerStack.pStartRegion();
-    TGroup* created = start ? captor->CreateGroup(start, -2, attackerStack.Posture, false, 0, DrawLandUnitKind, "_genName")
-                            : nullptr;
+    TGroup* created =
+        start ? captor->CreateGroup(start, -2, attackerStack.Posture, false, 0, DrawLandUnitKind, "_genName") : nullptr;
     if (created) {
       moved = created->BorrowUnit(&prize, false, true);
       if (!moved) captor->KillGroup(created, false);
@@ -226,56 +221,11 @@ TLeaderLoss NoteLeaderLoss(TBattleDay& d, TSubUnit* s) {
   return loss;
 }
 
-// One side of a duel, named by UIDs so that every step can find again what
-// the earlier ones left standing.
-struct DuelSide {
-  int32_t SubUnitUID = -1;
-  int32_t UnitUID = -1;
-  int32_t StackUID = -1;
-  TFaction* Faction = nullptr;
-  int32_t Posture = 0;
-  TLeaderLoss Leader;
-};
-
-// The losses of one side's unit after the attack; other is the opposing side.
-void SettleUnitLosses(TBattleDay& d, DuelSide& side, DuelSide& other, bool withStructure) {
-  TBattleEngine& e = d.Engine;
-  TUnit* unit = DrawUnitInBattle(d, side.UnitUID);
-  TGroup* stack = StackInBattle(d, side.StackUID);
-  if (unit && stack) {
-    uint8_t state = unit->CheckDamages(d.RoundList, true);
-    // Only destroyed leaders left: the leader escapes or is lost for good.
-    if (state == 2) {
-      state = unit->ResolveLeaderLoss();
-      if (side.Leader.Hit) stack->FindLeader();
-    }
-    if (state == 1 && (unit = DrawUnitInBattle(d, side.UnitUID)) != nullptr) {
-      if (side.Faction) side.Faction->RegisterKnownModel(*unit);
-      const std::string unitName = unit->GetName();
-      BattleLog(e, {"The unit", unit->UID, unitName, "has been destroyed"}, LogReporting);
-      AddBattleEvent(d.Sim, unit->GetKind() == DrawNavalUnitKind ? cbtEventUnitSunk : cbtEventUnitDestroyed, d.Round,
-                     DrawFactionName(side.Faction), unitName);
-      for (int32_t i = 0; i < unit->Count(); ++i)
-        std::replace(d.RoundList.begin(), d.RoundList.end(), unit->GetSubUnit(i), static_cast<TSubUnit*>(nullptr));
-      stack->RemoveUnit(unit, true);
-      if (side.Leader.Hit) stack->FindLeader();
-      if (other.Posture == 0) ShiftControlAfterBattle(e, d.RegionUID, other.Faction, side.Faction, withStructure);
-      if (side.Leader.Hit) SettleLeaderLoss(d, side.Faction, other.Faction, other.SubUnitUID, side.Leader);
-    }
-  }
-  if (TGroup* emptied = StackInBattle(d, side.StackUID); emptied && emptied->Count() == 0) {
-    const std::string stackName = emptied->GetName();
-    BattleLog(e, {"The group", emptied->UID, stackName, "has been destroyed"}, LogReporting);
-    AddBattleEvent(d.Sim, cbtEventGroupDestroyed, d.Round, DrawFactionName(side.Faction), stackName);
-    e.KillGroup(emptied);
-  }
-}
-
-void LogDuelHealth(const char* role, TSubUnit& s) {
+void LogDuelHealth(TBattleEngine& e, const char* role, TSubUnit& s) {
   if (rulCohesion)
-    WriteLog({role, s.UID, s.GetName(), "health:", s.Hits, " Cohesion:", s.GetCohesion()}, LogReporting, ChannelBattle);
+    BattleLog(e, {role, s.UID, s.GetName(), "health:", s.Hits, " Cohesion:", s.GetCohesion()}, LogReporting);
   else
-    WriteLog({role, s.UID, s.GetName(), "health:", s.Hits}, LogReporting, ChannelBattle);
+    BattleLog(e, {role, s.UID, s.GetName(), "health:", s.Hits}, LogReporting);
 }
 
 void PlayDraw(TBattleDay& d, int32_t index) {
@@ -307,7 +257,7 @@ void PlayDraw(TBattleDay& d, int32_t index) {
   if (!ChooseTarget(d, *stack, *unit)) return;
 
   d.Step = 240;
-  TUnit* defenderUnit = unit->BattleTarget != -1 ? DrawUnitInBattle(d, unit->BattleTarget) : nullptr;
+  TUnit* defenderUnit = unit->BattleTarget != -1 ? UnitInBattle(d, unit->BattleTarget) : nullptr;
   if (d.Range > 0)
     ++attacker->ShotsAtRange;
   else
@@ -351,8 +301,8 @@ void PlayDraw(TBattleDay& d, int32_t index) {
   defenderFaction = defenderStack ? defenderStack->GetFaction() : nullptr;
   if (!defenderStack) return;
   if (FullDebug) {
-    LogDuelHealth("Attacker", *attacker);
-    LogDuelHealth("Defender", *defender);
+    LogDuelHealth(e, "Attacker", *attacker);
+    LogDuelHealth(e, "Defender", *defender);
   }
 
   d.Step = 290;
@@ -366,8 +316,8 @@ void PlayDraw(TBattleDay& d, int32_t index) {
   e.MakeDamage(attacker, defender, d.Range, d.Round, duel, d.Weather, structure, d.GarrisonStrength);
 
   d.Step = 310;
-  DuelSide attacking{attacker->UID, unit->UID, stack->UID, faction, stack->Posture, {}};
-  DuelSide defending{defender->UID, defenderUnit->UID, defenderStack->UID, defenderFaction, defenderStack->Posture,
+  TDuelSide attacking{attacker->UID, unit->UID, stack->UID, faction, stack->Posture, {}};
+  TDuelSide defending{defender->UID, defenderUnit->UID, defenderStack->UID, defenderFaction, defenderStack->Posture,
                      {}};
   attacking.Leader = NoteLeaderLoss(d, attacker);
   defending.Leader = NoteLeaderLoss(d, defender);
@@ -377,7 +327,7 @@ void PlayDraw(TBattleDay& d, int32_t index) {
   d.Step = 330;
   SettleUnitLosses(d, defending, attacking, structure != nullptr);
   d.Step = 340;
-  for (const DuelSide* side : {&attacking, &defending})
+  for (const TDuelSide* side : {&attacking, &defending})
     if (side->Leader.Hit)
       if (TGroup* standing = StackInBattle(d, side->StackUID)) standing->FindLeader();
 }
@@ -445,6 +395,47 @@ void SettleLeaderLoss(TBattleDay& d, TFaction* loser, TFaction* winner, int32_t 
     const int32_t cost = RandomRound(leader.POLValue / LeaderMoraleCostDivisor);
     lost->OwnPoints -= cost;
     if (won) won->OppPoints -= cost;
+  }
+}
+
+TUnit* UnitInBattle(const TBattleDay& d, int32_t uid) {
+  TUnit* unit = uid > 0 ? TForceIndex::FindUnit(uid) : nullptr;
+  const TGroup* stack = unit ? unit->GetParentGroup() : nullptr;
+  return stack && stack->StartSubSpace == d.RegionUID ? unit : nullptr;
+}
+
+void SettleUnitLosses(TBattleDay& d, TDuelSide& side, TDuelSide& other, bool withStructure) {
+  TBattleEngine& e = d.Engine;
+  TUnit* unit = UnitInBattle(d, side.UnitUID);
+  TGroup* stack = StackInBattle(d, side.StackUID);
+  if (unit && stack) {
+    // The stack is brought up to date at the end of the round: refreshing a
+    // large stack after every shot would cost more than the whole battle.
+    uint8_t state = unit->CheckDamages(d.RoundList, false);
+    // Only destroyed leaders left: the leader escapes or is lost for good.
+    if (state == 2) {
+      state = unit->ResolveLeaderLoss();
+      if (side.Leader.Hit) stack->FindLeader();
+    }
+    if (state == 1 && (unit = UnitInBattle(d, side.UnitUID)) != nullptr) {
+      if (side.Faction) side.Faction->RegisterKnownModel(*unit);
+      const std::string unitName = unit->GetName();
+      BattleLog(e, {"The unit", unit->UID, unitName, "has been destroyed"}, LogReporting);
+      AddBattleEvent(d.Sim, unit->GetKind() == DrawNavalUnitKind ? cbtEventUnitSunk : cbtEventUnitDestroyed, d.Round,
+                     DrawFactionName(side.Faction), unitName);
+      for (int32_t i = 0; i < unit->Count(); ++i)
+        std::replace(d.RoundList.begin(), d.RoundList.end(), unit->GetSubUnit(i), static_cast<TSubUnit*>(nullptr));
+      stack->RemoveUnit(unit, true);
+      if (side.Leader.Hit) stack->FindLeader();
+      if (other.Posture == 0) ShiftControlAfterBattle(e, d.RegionUID, other.Faction, side.Faction, withStructure);
+      if (side.Leader.Hit) SettleLeaderLoss(d, side.Faction, other.Faction, other.SubUnitUID, side.Leader);
+    }
+  }
+  if (TGroup* emptied = StackInBattle(d, side.StackUID); emptied && emptied->Count() == 0) {
+    const std::string stackName = emptied->GetName();
+    BattleLog(e, {"The group", emptied->UID, stackName, "has been destroyed"}, LogReporting);
+    AddBattleEvent(d.Sim, cbtEventGroupDestroyed, d.Round, DrawFactionName(side.Faction), stackName);
+    e.KillGroup(emptied);
   }
 }
 

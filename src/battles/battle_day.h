@@ -16,6 +16,7 @@ class TRegionCmn;
 class TRegionCmns;
 class TSubUnit;
 class TTerrainDef;
+class TUnit;
 
 // The objects of one call, created at its start and dropped at its end. The
 // lists never own what they hold; every stack, unit and sub-unit that a step
@@ -67,6 +68,17 @@ struct TLeaderLoss {
   int32_t Experience = 0;  // what the sub-unit that destroyed it gains
 };
 
+// One side of a duel, named by UIDs so that every step can find again what
+// the earlier ones left standing.
+struct TDuelSide {
+  int32_t SubUnitUID = -1;
+  int32_t UnitUID = -1;
+  int32_t StackUID = -1;
+  TFaction* Faction = nullptr;
+  int32_t Posture = 0;
+  TLeaderLoss Leader;
+};
+
 // ---- The rounds (battle_check.cpp) ----
 // The region's stacks as UIDs, so that a walk that may remove one never
 // reaches a freed stack.
@@ -75,6 +87,9 @@ std::vector<int32_t> RegionStackUIDs(const TBattleDay& d);
 TGroup* StackInBattle(const TBattleDay& d, int32_t uid);
 
 // ---- The range loop (battle_check_draws.cpp) ----
+// The unit of that UID while it stands in the battle's region, found through
+// the index of the game's units rather than a walk over the region's stacks.
+TUnit* UnitInBattle(const TBattleDay& d, int32_t uid);
 // Plays the current round from its starting range down to range 0.
 void RunRangeLoop(TBattleDay& d);
 // Puts every round-list entry that may attack at the current range into the
@@ -83,6 +98,11 @@ void FillAttackerBag(TBattleDay& d);
 // The bag is empty: the battle moves to the next range. False when the fleets
 // at sea did not close and the range stays at 1 for one more pass.
 bool ChangeRange(TBattleDay& d);
+// The losses of one side's unit after an attack: destroyed elements leave it,
+// a destroyed unit leaves its stack (told, narrated, blanked out of the round
+// list, moving control to the other side when that side attacks), and an
+// emptied stack is removed. other is the opposing side.
+void SettleUnitLosses(TBattleDay& d, TDuelSide& side, TDuelSide& other, bool withStructure);
 // The leader of the loser's destroyed unit is lost: victory points move from
 // the loser to the winner, the sub-unit that destroyed it gains its
 // experience, both summaries count it, and it costs the loser battle morale.

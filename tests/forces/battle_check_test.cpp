@@ -11,6 +11,7 @@
 
 #include "battles/battle_day.h"
 #include "battles/battle_engine.h"
+#include "battles/battle_log.h"
 #include "core/log.h"
 #include "core/random.h"
 #include "definitions/terrains.h"
@@ -28,6 +29,7 @@
 #include "game/game_sim.h"
 #include "hosting/host.h"
 #include "map/battle_links.h"
+#include "map/region.h"
 #include "map/region_common.h"
 #include "map/region_table.h"
 #include "settings/settings.h"
@@ -75,8 +77,9 @@ class BattleCheckTest : public testing::BattleFixture {
   // Two new stacks in place of the fixture's, as the fixture makes them: each
   // case of a table fights its own battle.
   void FreshStacks() {
-    ardenia_->KillGroup(attackers_, false);
-    volskaya_->KillGroup(defenders_, false);
+    // A stack the last battle destroyed is gone already.
+    if (TGroup* old = TForceIndex::FindGroup(attackersUID_)) ardenia_->KillGroup(old, false);
+    if (TGroup* old = TForceIndex::FindGroup(defendersUID_)) volskaya_->KillGroup(old, false);
     attackers_ = ardenia_->CreateUnitInRegion(region_, ArdLineBrigade, false, false);
     defenders_ = volskaya_->CreateUnitInRegion(region_, VolLineBrigade, false, false);
     attackers_->Posture = 0;
@@ -84,6 +87,8 @@ class BattleCheckTest : public testing::BattleFixture {
     FullCohesion(*attackers_);
     FullCohesion(*defenders_);
     game_.RegionCmns->Update(region_, 4 | 16);
+    attackersUID_ = attackers_->UID;
+    defendersUID_ = defenders_->UID;
   }
 
   int32_t SubUnitCount(const TGroup& stack) const {
@@ -91,6 +96,9 @@ class BattleCheckTest : public testing::BattleFixture {
     for (int32_t u = 0; u < stack.Count(); ++u) n += stack.GetUnit(u)->Count();
     return n;
   }
+
+  int32_t attackersUID_ = attackers_ ? attackers_->UID : -1;
+  int32_t defendersUID_ = defenders_ ? defenders_->UID : -1;
 
   int32_t ResultMessages(const TFaction& f) const {
     return CountEvents(f, BattleWon) + CountEvents(f, BattleLost) + CountEvents(f, BattleDrawn);
@@ -332,15 +340,19 @@ TEST_F(BattleCheckTest, ACapturedUnitChangesHandsUndamagedAndWithoutExperience) 
 }
 
 // The defender is the unit of the target UID in the battle's region only: a
-// unit of that UID elsewhere is nobody's defender here.
+// unit of that UID elsewhere is nobody's defender here, and 0 names nobody.
 TEST_F(BattleCheckTest, ATargetUnitOutsideTheRegionIsNoDefender) {
   ASSERT_TRUE(Ready());
   std::vector<TFaction*> factions{ardenia_, volskaya_};
   TBattleDay d = Day(factions);
   TUnit* target = defenders_->GetUnit(0);
+  EXPECT_EQ(UnitInBattle(d, target->UID), target);
+  EXPECT_EQ(UnitInBattle(d, 0), nullptr);
+  EXPECT_EQ(UnitInBattle(d, -1), nullptr);
   const int32_t here = defenders_->StartSubSpace;
   defenders_->StartSubSpace = here + 1;
   EXPECT_EQ(TForceIndex::FindUnit(target->UID), target);
+  EXPECT_EQ(UnitInBattle(d, target->UID), nullptr);
   EXPECT_EQ(StackInBattle(d, defenders_->UID), nullptr);
   defenders_->StartSubSpace = here;
   EXPECT_EQ(StackInBattle(d, defenders_->UID), defenders_);
@@ -422,6 +434,105 @@ TEST_F(BattleCheckTest, ALostLeaderIsCountedOnceOnEachSide) {
     EXPECT_EQ(gainer->Experience, experience + 12);
     EXPECT_EQ(lost.OwnPoints, c.pointsBefore - c.moraleCost);
     EXPECT_EQ(won.OppPoints, -c.moraleCost);
+  }
+}
+
+// A player watching the battle waits, redrawing, while the battle report is
+// open; the window-less host never waits and never draws.
+TEST_F(BattleCheckTest, OnlyAWatchingPlayerWaitsForTheBattleReport) {
+  ASSERT_TRUE(Ready());
+  game_.PlayerFaction = ardenia_;
+  ASSERT_TRUE(engine_->IsPlayerBattle(region_, nullptr));
+  int32_t asked = 0, frames = 0;
+  display_.IsBattleReport = [&] { return ++asked <= 3; };
+  display_.RenderFrame = [&] { ++frames; };
+  struct Case {
+    bool host;
+    int32_t asked;
+  } cases[] = {{true, 0}, {false, 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.host);
+    BackgroundHosting = c.host;
+    asked = frames = 0;
+    FreshStacks();
+    std::vector<TFaction*> factions;
+    engine_->CheckBattles(region_, 0, factions);
+    EXPECT_EQ(asked, c.asked);
+    EXPECT_EQ(frames > 0, !c.host);
+    EXPECT_EQ(game_.WatchedBattleRegion, -1);
+    EXPECT_EQ(game_.Host->BusyLevel, 0);
+  }
+  BackgroundHosting = false;
+}
+
+// An element's battle quality test: whole, it always stands; damaged, it
+// fails only when its quality and its commander's rating both fall below a
+// die of 10.
+TEST_F(BattleCheckTest, TheBattleQualityTestFailsADamagedElementOnTwoBadRolls) {
+  ASSERT_TRUE(Ready());
+  TSubUnit* element = Element(*defenders_, 0, 0);
+  ASSERT_EQ(defenders_->GetLeader(), nullptr);
+  const int32_t quality = element->TQ() + defenders_->GetBattleBonuses(defenders_->BattleTerrain, element).TQBonus;
+  ASSERT_LT(quality, 10);
+  struct Case {
+    bool damaged;
+    int32_t qualityRoll;
+    bool passes;
+  } cases[] = {{false, 10, true}, {true, quality, true}, {true, quality + 1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.damaged) + "/" + std::to_string(c.qualityRoll));
+    element->SetHits(c.damaged ? element->MaxHits() - 1 : element->MaxHits());
+    // Without a commander the second die always beats a rating of 0.
+    SetRandSeed(SeedForDraws({{10, c.qualityRoll}, {10, 0}}));
+    const uint32_t seed = GetRandSeed();
+    EXPECT_EQ(element->PassBattleTQTest(), c.passes);
+    EXPECT_EQ(GetRandSeed() != seed, c.damaged);
+  }
+  // Each element takes one place of frontage, whatever the ground.
+  EXPECT_EQ(element->GetFrontageCost(TerrainDefs->CityTerrain->UID, 0), 1);
+}
+
+// A unit whose elements are all destroyed leaves its stack: it is narrated as
+// destroyed under its own faction, its elements are blanked out of the round
+// list, control moves to the other side only when that side attacks, and the
+// emptied stack is narrated and removed.
+TEST_F(BattleCheckTest, ADestroyedUnitLeavesTheBattleAndItsEmptiedStackIsRemoved) {
+  ASSERT_TRUE(Ready());
+  ctlContested = 5;
+  std::vector<TFaction*> factions{ardenia_, volskaya_};
+  for (const int32_t posture : {0, 1}) {
+    SCOPED_TRACE(posture);
+    FreshStacks();
+    game_.CombatEvents.Clear();
+    TRegion* lost = volskaya_->Regions->Fetch(region_, true);
+    TRegion* won = ardenia_->Regions->Fetch(region_, true);
+    lost->SetControl(50);
+    won->SetControl(20);
+    TBattleDay d = Day(factions);
+    TUnit* unit = defenders_->GetUnit(0);
+    for (int32_t s = 0; s < unit->Count(); ++s) {
+      d.RoundList.push_back(unit->GetSubUnit(s));
+      unit->GetSubUnit(s)->SetHits(0);
+    }
+    d.RoundList.push_back(Element(*attackers_, 0, 0));
+    const std::string unitName = unit->GetName(), stackName = defenders_->GetName();
+    const int32_t unitUID = unit->UID, stackUID = defenders_->UID;
+    TDuelSide defending{Element(*defenders_, 0, 0)->UID, unitUID, stackUID, volskaya_, 1, {}};
+    TDuelSide attacking{Element(*attackers_, 0, 0)->UID, attackers_->GetUnit(0)->UID, attackers_->UID, ardenia_,
+                        posture, {}};
+    SettleUnitLosses(d, defending, attacking, false);
+    EXPECT_EQ(TForceIndex::FindUnit(unitUID), nullptr);
+    EXPECT_EQ(TForceIndex::FindGroup(stackUID), nullptr);
+    EXPECT_EQ(std::count(d.RoundList.begin(), d.RoundList.end(), nullptr),
+              static_cast<std::ptrdiff_t>(d.RoundList.size() - 1));
+    const std::string volName = volskaya_->GetFactionName();
+    ASSERT_EQ(game_.CombatEvents.Count(), 2);
+    EXPECT_EQ(game_.CombatEvents.Keys().Get(0), cbtEventUnitDestroyed);
+    EXPECT_EQ(game_.CombatEvents.Values()[0], "0|" + volName + "|" + unitName);
+    EXPECT_EQ(game_.CombatEvents.Keys().Get(1), cbtEventGroupDestroyed);
+    EXPECT_EQ(game_.CombatEvents.Values()[1], "0|" + volName + "|" + stackName);
+    EXPECT_EQ(lost->Control, posture == 0 ? 49 : 50);
+    EXPECT_EQ(won->Control, posture == 0 ? 21 : 20);
   }
 }
 
