@@ -13,6 +13,7 @@
 #include "battles/complex_report.h"
 #include "core/log.h"
 #include "diplomacy/game_events.h"
+#include "factions/factions.h"
 #include "forces/forces_constants.h"
 #include "forces/unit_defs.h"
 #include "hosting/weather.h"
@@ -34,7 +35,14 @@ class AirFixture : public BattleFixture {
     std::string Attributes = "*AirFighter*";
   };
 
-  AirFixture() { ResetLogger(); }
+  // The demo's own airships stay unmoored, so that they cannot fly: the
+  // planes a test makes are the only ones in the air.
+  AirFixture() {
+    for (int32_t f = 0; f < game_.Factions->Count(); ++f)
+      for (TGroup* group : game_.Factions->GetFaction(f)->Groups())
+        if (group->CountSubUnitsOfDomain(fdAir) > 0) group->Entrenchment = 0;
+    ResetLogger();
+  }
 
   // A plane model and a definition of one plane of it; returns the definition's UID.
   static int32_t PlaneDef(const PlaneSpec& spec) {

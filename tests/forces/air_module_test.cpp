@@ -36,7 +36,12 @@ TEST_F(AirModuleTest, AirFactionsListEachFlyingFactionOnceAndSkipFixedStacks) {
   fixed->GetGroup()->GetUnit(0)->LockTurns = 2;  // a locked unit fixes its stack
   Air().CalcAirFactionsList();
   EXPECT_EQ(Air().GetAirFactions(region_), std::vector<TFaction*>{ardenia_});
-  EXPECT_EQ(HostLines("non fixed groups with air units").size(), 1u);
+  // One line for the region, and one for the demo's own airships elsewhere.
+  const std::string regionName = game_.RegionCmns->Get(region_)->Name;
+  size_t lines = 0;
+  for (const std::string& line : HostLines("non fixed groups with air units"))
+    lines += line.find(regionName) != std::string::npos ? 1 : 0;
+  EXPECT_EQ(lines, 1u);
 
   // The line stacks of the fixture hold no plane: another region stays empty.
   const int32_t other = LandRegionAt(region_, 1);

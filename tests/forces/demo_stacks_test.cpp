@@ -47,6 +47,9 @@ const DemoFaction DemoFactions[] = {
 constexpr int32_t GulfOfVaux = 0, Ombrasca = 24, Montecalvo = 25, Portovessa = 31, Serenza = 32, Calvena = 33, SantaVesta = 41;
 // Regions of the border war between Ardenia and Volskaya.
 constexpr int32_t Valmeuse = 1, AldricRoads = 7, Lisseau = 9, PortAldric = 15, Lessovka = 18, Aubrecourt = 23;
+// Regions of the first turn's battles: the pass fort of Montbrume, the Volskayan fort of Kamenskoy next to it where
+// Volskaya's airships stand, and the bight of Corlay at sea; Ardenia's airships stand with its army at Valmeuse.
+constexpr int32_t Montbrume = 3, Kamenskoy = 4, CorlayBight = 14;
 // Where the Volskian garrison is redeployed by rail, and the experience of Ardenia's seasoned regiment.
 constexpr int32_t Gorelitsa = 10;
 constexpr int32_t SeasonedExperience = 60;
@@ -54,8 +57,9 @@ constexpr int32_t FirstDemoForceUID = 1001001;
 // Offsets of the definitions within a nation's twelve.
 constexpr int32_t ArmyLeader = 0, CorpsLeader = 1, Admiral = 2, Staff = 3, LineBrigade = 4, LightBattalion = 5,
                   Cavalry = 6, Artillery = 7, SupplyColumn = 8, SailSquadron = 9, Transport = 11;
-// Ardenia's second corps commander, defined after the nations' twelve.
-constexpr int32_t SecondCorpsLeaderDef = 36;
+// Ardenia's second corps commander, defined after the nations' twelve, and the two nations' airships.
+constexpr int32_t SecondCorpsLeaderDef = 36, ArdAirshipsDef = 37, VolAirshipsDef = 38;
+constexpr int32_t SteamSquadron = 10;
 // Ardenia's field army: a headquarters over two corps.
 const char* const ArdArmyName = "Army of the Marches";
 constexpr int32_t ArdStackCount = 5;
@@ -63,8 +67,10 @@ constexpr int32_t ArdStackCount = 5;
 constexpr int32_t ArdGarrisonBrigade = 1001034;
 constexpr int32_t ArdWornRegimentHits = 4;
 // The stacks of the border war each faction has after its own: Ardenia's
-// six, Volskaya's two, none for Marisca.
+// six, Volskaya's two, none for Marisca; then those of the first turn's
+// battles, three each for Ardenia and Volskaya.
 size_t BorderStackCount(const std::string& tag) { return tag == "ARD" ? 6u : tag == "VOL" ? 2u : 0u; }
+size_t BattleStackCount(const std::string& tag) { return tag == "MAR" ? 0u : 3u; }
 
 std::string StacksFile(const DemoFaction& faction) {
   return platform::GamePath(TOLK_DEMO_MOD_DIR) + "\\Scens\\Demo\\Stacks_" + faction.tag + ".txt";
@@ -200,13 +206,45 @@ class DemoStacksTest : public ::testing::Test {
     return stacks;
   }
 
+  // The battles of the first turn, made after the border war so that every
+  // stack before keeps its UID: a Volskayan corps storms the pass fort of
+  // Montbrume, held by an Ardenian garrison inside it; Volskaya's airships
+  // stand by their fort of Kamenskoy next door and Ardenia's with its army
+  // at Valmeuse, two regions away, so that both sides' reach that battle,
+  // and Volskaya's scouts over the Ardenian army meet Ardenia's fighters;
+  // two squadrons engage in the bight of Corlay. Airships fly only from a
+  // region where their nation holds a structure, and once moored
+  // (entrenched).
+  static std::vector<std::unique_ptr<TGroup>> BuildBattleStacks(const DemoFaction& f) {
+    std::vector<std::unique_ptr<TGroup>> stacks;
+    const std::string tag = f.tag;
+    if (tag == "ARD") {
+      stacks.push_back(BuildStack(f, Montbrume, "ARD Pass Garrison", psDefensive, {LineBrigade, Artillery}));
+      stacks.back()->InStructure = 1;
+      stacks.push_back(BuildStack(f, f.armyRegion, "ARD Aerostat Section", psDefensive, {ArdAirshipsDef}));
+      stacks.back()->Entrenchment = 1;
+      stacks.push_back(BuildStack(f, CorlayBight, "ARD Coast Squadron", psOffensive, {SailSquadron, SteamSquadron}));
+    } else if (tag == "VOL") {
+      stacks.push_back(
+          BuildStack(f, Montbrume, "VOL Mountain Corps", psOffensive, {LineBrigade, LightBattalion, Cavalry}));
+      stacks.back()->Orders.Add(soAssault);
+      stacks.push_back(BuildStack(f, Kamenskoy, "VOL Airship Detachment", psDefensive, {VolAirshipsDef}));
+      stacks.back()->Entrenchment = 1;
+      stacks.push_back(BuildStack(f, CorlayBight, "VOL Raiding Squadron", psOffensive, {SailSquadron, SteamSquadron}));
+    }
+    return stacks;
+  }
+
   // Every faction's stacks as its file holds them: its own, then its part
-  // of the border war, made in that order for all factions.
+  // of the border war, then its part of the first turn's battles, each made
+  // in that order for all factions.
   static std::vector<std::vector<std::unique_ptr<TGroup>>> BuildAllStacks() {
     std::vector<std::vector<std::unique_ptr<TGroup>>> all;
     for (const DemoFaction& faction : DemoFactions) all.push_back(BuildFactionStacks(faction));
     for (size_t i = 0; i < all.size(); ++i)
       for (auto& stack : BuildBorderStacks(DemoFactions[i])) all[i].push_back(std::move(stack));
+    for (size_t i = 0; i < all.size(); ++i)
+      for (auto& stack : BuildBattleStacks(DemoFactions[i])) all[i].push_back(std::move(stack));
     return all;
   }
 
@@ -284,7 +322,7 @@ TEST_F(DemoStacksTest, EachFactionsStacksReadAndWriteBackByteForByte) {
     lines.push_back("{/Faction}");
     const std::vector<BlockLines> blocks = NestedBlocks(lines, "Group");
     const size_t ownCount = std::string(faction.tag) == "ARD" ? ArdStackCount : 3u;
-    ASSERT_EQ(blocks.size(), ownCount + BorderStackCount(faction.tag));
+    ASSERT_EQ(blocks.size(), ownCount + BorderStackCount(faction.tag) + BattleStackCount(faction.tag));
 
     std::string written;
     std::vector<std::unique_ptr<TGroup>> stacks;
@@ -292,7 +330,8 @@ TEST_F(DemoStacksTest, EachFactionsStacksReadAndWriteBackByteForByte) {
       auto stack = TGroup::Create(block);
       ASSERT_NE(stack, nullptr);
       EXPECT_EQ(stack->FactionUID, faction.uid);
-      EXPECT_GE(stack->Count(), 2);
+      // Every stack holds two units or more, but the airship sections, one each.
+      EXPECT_GE(stack->Count(), stack->CountSubUnitsOfDomain(fdAir) > 0 ? 1 : 2);
       for (int32_t i = 0; i < stack->Count(); ++i) {
         const TUnit* unit = stack->GetUnit(i);
         ASSERT_NE(unit->GetUnitDef(), nullptr);

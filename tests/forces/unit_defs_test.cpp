@@ -866,7 +866,7 @@ TEST_F(UnitDefsTest, DemoMod) {
 
   CreateUnitDefs();
   ASSERT_NE(UnitDefs, nullptr);
-  EXPECT_EQ(CountLogLines("37  UnitDef loaded, out of  37  UnitDef files in"), 1);
+  EXPECT_EQ(CountLogLines("39  UnitDef loaded, out of  39  UnitDef files in"), 1);
   EXPECT_EQ(CountLogLines("[Error"), 0);
   EXPECT_EQ(CountLogLines("[Critical"), 0);
   EXPECT_TRUE(temp_.Exists("DemoUnits/Units.Cached"));
@@ -875,7 +875,7 @@ TEST_F(UnitDefsTest, DemoMod) {
   ResetLogger();
   CreateUnitDefs();
   ASSERT_NE(UnitDefs, nullptr);
-  EXPECT_EQ(CountLogLines("37  (Cached) Units loaded in"), 1);
+  EXPECT_EQ(CountLogLines("39  (Cached) Units loaded in"), 1);
   EXPECT_EQ(CountLogLines("[Error"), 0);
   EXPECT_EQ(CountLogLines("[Critical"), 0);
   ExpectSameTables(*fromFiles, *UnitDefs);

@@ -70,6 +70,8 @@ class DemoScenarioTest : public testing::DemoGameTest {
     rulUnitMaintainance = 1;
     rulStratRedeploy = 2;
     rulRailMove = true;
+    // Air warfare: the airships' reconnaissance and their support of battles.
+    rulAirRules = 1;
     // The demo's nations carry no national morale yet, and the stored combat
     // powers of their stacks were worked out at full morale: until the demo
     // gives them some, their troops keep their whole cohesion.

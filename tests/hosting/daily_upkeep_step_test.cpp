@@ -15,6 +15,7 @@
 #include "factions/faction.h"
 #include "factions/faction_rule_links.h"
 #include "factions/factions.h"
+#include "forces/forces_constants.h"
 #include "forces/group.h"
 #include "forces/sub_unit.h"
 #include "forces/unit.h"
@@ -94,8 +95,11 @@ TEST_F(DailyUpkeepTest, ADisbandingStackGoesOnTheFirstDayItsRollAllows) {
   ASSERT_TRUE(loaded_);
   TFaction* ardenia = game_.FindFactionByTag("ARD");
   TGroup* stack = nullptr;
+  // The demo's militia disbands already: once met it is the one followed,
+  // so that a single stack draws the days' rolls.
   for (TGroup* group : ardenia->Groups())
-    if (group->GetKind() == 0 && group->Count() > 0 && group->CanUseSpecOrder(33)) stack = group;
+    if (group->GetKind() == 0 && group->Count() > 0 && group->CanUseSpecOrder(33) && !(stack && stack->HasOrder(33)))
+      stack = group;
   if (!stack) GTEST_SKIP() << "no demo stack may disband";
   const int32_t uid = stack->UID;
   stack->Orders.Add(33);
@@ -277,6 +281,11 @@ TEST_F(DailyUpkeepTest, AirReconnaissanceActsOnlyOnItsDayUnderTheAirRules) {
   TFaction* ardenia = game_.FindFactionByTag("ARD");
   ASSERT_GT(ardenia->Regions->Count(), 0);
   TRegion* record = ardenia->Regions->Get(0);
+  // The demo's airships stay unmoored, so that they cannot fly: the check is
+  // about the day and the rules alone, and no mission sets a level again.
+  for (int32_t f = 0; f < game_.Factions->Count(); ++f)
+    for (TGroup* group : game_.Factions->GetFaction(f)->Groups())
+      if (group->CountSubUnitsOfDomain(fdAir) > 0) group->Entrenchment = 0;
   game_.Host->AirReconDay = 7;
   struct Case {
     int32_t Rules, Day;
