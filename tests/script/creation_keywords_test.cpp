@@ -61,9 +61,9 @@ TEST_F(CreationKeywordsTest, SettersFillTheRecordAndRefuseAWrongPieceCount) {
     engine_->ResetPendingObject(true);
     engine_->PendingCommit = 0;
     engine_->Report.clear();
-    const int32_t errors = (engine_->*c.setter)(c.params);
+    const int32_t errors = (Deref(engine_).*c.setter)(c.params);
     EXPECT_EQ(errors, c.line.empty() ? 0 : 1) << c.expected;
-    EXPECT_EQ(engine_->*c.field, c.expected);
+    EXPECT_EQ(Deref(engine_).*c.field, c.expected);
     if (c.line.empty())
       EXPECT_TRUE(engine_->Report.empty());
     else

@@ -397,14 +397,14 @@ TEST_F(FactionAttributesTest, ARegionLineNeedsARegionAndAFaction) {
     const std::string key = k.key;
     engine_->SelFaction = nullptr;
     engine_->Report.clear();
-    EXPECT_EQ(((*engine_).*k.handler)({}), 2) << key;
+    EXPECT_EQ((testing::Deref(engine_).*k.handler)({}), 2) << key;
     EXPECT_EQ(engine_->Report, Texts({"=> " + key + ": Syntax is " + key + " = [RgnUID1;RgnUID2;..]",
                                       "=> " + key + " command, no faction selected"}));
     engine_->Report.clear();
-    EXPECT_EQ(((*engine_).*k.handler)({"3", "4"}), 1) << key;
+    EXPECT_EQ((testing::Deref(engine_).*k.handler)({"3", "4"}), 1) << key;
     engine_->SelFaction = Ard;
     engine_->Report.clear();
-    EXPECT_EQ(((*engine_).*k.handler)({}), 1) << key;
+    EXPECT_EQ((testing::Deref(engine_).*k.handler)({}), 1) << key;
   }
 }
 

@@ -152,7 +152,7 @@ TEST_F(FactionForcesActionsTest, CreationOptionsFillThePendingRecord) {
                 {&TScriptEngine::SetEntrench, "=> SetEntranch command, erroneous number of params"},
                 {&TScriptEngine::InCS, "=> SetInCS command, erroneous number of params"}};
   for (const auto& c : counts) {
-    EXPECT_EQ(((*Engine).*c.handler)({"1", "1"}), 1) << c.text;
+    EXPECT_EQ((testing::Deref(Engine).*c.handler)({"1", "1"}), 1) << c.text;
     EXPECT_EQ(Last(), Line({c.text, "2"}));
   }
   EXPECT_EQ(Engine->PendingFixType, 4);

@@ -64,7 +64,7 @@ TEST_F(FactionPoolsTest, EachPoolStopsAtItsFloor) {
   for (const auto& c : cases) {
     c.set(*Ard, c.start);
     ASSERT_EQ(c.get(*Ard), c.start) << c.name;
-    EXPECT_EQ(((*Engine).*c.handler)({std::to_string(c.amount)}), 0) << c.name;
+    EXPECT_EQ((testing::Deref(Engine).*c.handler)({std::to_string(c.amount)}), 0) << c.name;
     EXPECT_EQ(c.get(*Ard), c.result) << c.name << " " << c.amount;
     EXPECT_EQ(Last(), Line({c.name, Ard->GetFactionName(), c.label, std::to_string(c.get(*Ard))}));
   }
