@@ -13,7 +13,7 @@
 #include "forces/sub_unit.h"
 #include "forces/unit.h"
 #include "game/game_sim.h"
-#include "hosted_demo_fixture.h"
+#include "hosted_script_fixture.h"
 #include "map/region.h"
 #include "map/structure.h"
 #include "platform/files.h"
@@ -26,33 +26,8 @@ using testing::DemoTurnFile;
 constexpr int32_t Hautrive = 2;
 constexpr int32_t DepotDefUID = 2;
 
-class HostedCreationTest : public testing::HostedDemoGameTest {
+class HostedCreationTest : public testing::HostedScriptTest {
  protected:
-  HostedCreationTest()
-      : savedEvents_(EventsFolder), savedIncludes_(IncludesFolder), savedReport_(ScriptReportBase),
-        savedPre_(ScriptPreParseFile), savedPost_(ScriptPostParseFile) {
-    EventsFolder = Mod + "Events";
-    IncludesFolder = Mod + "Includes";
-    ScriptReportBase = Temp.Root + "Scripts\\ScriptReport";
-    ScriptPreParseFile = Temp.Root + "Scripts\\ScriptPreParse.txt";
-    ScriptPostParseFile = Temp.Root + "Scripts\\ScriptPostParse.txt";
-    TFileParser::MakeAliases(Mod + "Aliases", TFileParser::AliasMarker);
-  }
-  ~HostedCreationTest() override {
-    EventsFolder = savedEvents_;
-    IncludesFolder = savedIncludes_;
-    ScriptReportBase = savedReport_;
-    ScriptPreParseFile = savedPre_;
-    ScriptPostParseFile = savedPost_;
-    TFileParser::ClearAliases();
-  }
-
-  std::string Report(int32_t turn) const {
-    std::string text;
-    platform::ReadWholeFile(platform::NativePath(ScriptReportBase + std::to_string(turn) + ".txt"), text);
-    return text;
-  }
-
   // The volunteers' stack, brigade and depot as the game holds them.
   static void ExpectVolunteers(TGameSim& sim) {
     TFaction* ardenia = sim.FindFactionByTag("ARD");
@@ -76,9 +51,6 @@ class HostedCreationTest : public testing::HostedDemoGameTest {
     EXPECT_EQ(depot->Name, "Hautrive Magazine");
     EXPECT_EQ(depot->FactionUID, ardenia->UID);
   }
-
- private:
-  std::string savedEvents_, savedIncludes_, savedReport_, savedPre_, savedPost_;
 };
 
 TEST_F(HostedCreationTest, TheVolunteersAreBuiltAndWrittenToTheTurnFiles) {

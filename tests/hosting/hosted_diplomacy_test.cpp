@@ -14,7 +14,7 @@
 #include "factions/faction.h"
 #include "factions/factions.h"
 #include "game/game_sim.h"
-#include "hosted_demo_fixture.h"
+#include "hosted_script_fixture.h"
 #include "platform/files.h"
 
 namespace tolk {
@@ -28,35 +28,8 @@ constexpr int32_t EasternTolkia = 12;
 constexpr int32_t Kamenskoy = 4;
 constexpr int32_t Requisition = 1;
 
-class HostedDiplomacyTest : public testing::HostedDemoGameTest {
+class HostedDiplomacyTest : public testing::HostedScriptTest {
  protected:
-  HostedDiplomacyTest()
-      : savedEvents_(EventsFolder), savedIncludes_(IncludesFolder), savedReport_(ScriptReportBase),
-        savedPre_(ScriptPreParseFile), savedPost_(ScriptPostParseFile) {
-    EventsFolder = Mod + "Events";
-    IncludesFolder = Mod + "Includes";
-    ScriptReportBase = Temp.Root + "Scripts\\ScriptReport";
-    ScriptPreParseFile = Temp.Root + "Scripts\\ScriptPreParse.txt";
-    ScriptPostParseFile = Temp.Root + "Scripts\\ScriptPostParse.txt";
-    TFileParser::MakeAliases(Mod + "Aliases", TFileParser::AliasMarker);
-  }
-  ~HostedDiplomacyTest() override {
-    EventsFolder = savedEvents_;
-    IncludesFolder = savedIncludes_;
-    ScriptReportBase = savedReport_;
-    ScriptPreParseFile = savedPre_;
-    ScriptPostParseFile = savedPost_;
-    TFileParser::ClearAliases();
-  }
-
-  std::string Report(int32_t turn) const {
-    std::string text;
-    platform::ReadWholeFile(platform::NativePath(ScriptReportBase + std::to_string(turn) + ".txt"), text);
-    return text;
-  }
-
- private:
-  std::string savedEvents_, savedIncludes_, savedReport_, savedPre_, savedPost_;
 };
 
 // What the event leaves in a game file read back: the war, the modifier group, the guide and the pool.

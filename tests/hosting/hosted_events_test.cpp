@@ -11,7 +11,7 @@
 #include "factions/faction.h"
 #include "factions/factions.h"
 #include "game/game_sim.h"
-#include "hosted_demo_fixture.h"
+#include "hosted_script_fixture.h"
 #include "platform/files.h"
 #include "script/event_states.h"
 
@@ -25,28 +25,8 @@ constexpr const char* Review = "The King's Review";
 constexpr int32_t Ardenbourg = 8;
 constexpr int32_t ScriptMessageType = 27;
 
-class HostedEventsTest : public testing::HostedDemoGameTest {
+class HostedEventsTest : public testing::HostedScriptTest {
  protected:
-  HostedEventsTest()
-      : savedEvents_(EventsFolder), savedIncludes_(IncludesFolder), savedReport_(ScriptReportBase),
-        savedPre_(ScriptPreParseFile), savedPost_(ScriptPostParseFile) {
-    EventsFolder = Mod + "Events";
-    IncludesFolder = Mod + "Includes";
-    ScriptReportBase = Temp.Root + "Scripts\\ScriptReport";
-    ScriptPreParseFile = Temp.Root + "Scripts\\ScriptPreParse.txt";
-    ScriptPostParseFile = Temp.Root + "Scripts\\ScriptPostParse.txt";
-    // The demo's aliases, as the program reads them at its start.
-    TFileParser::MakeAliases(Mod + "Aliases", TFileParser::AliasMarker);
-  }
-  ~HostedEventsTest() override {
-    EventsFolder = savedEvents_;
-    IncludesFolder = savedIncludes_;
-    ScriptReportBase = savedReport_;
-    ScriptPreParseFile = savedPre_;
-    ScriptPostParseFile = savedPost_;
-    TFileParser::ClearAliases();
-  }
-
   // Every player ends the turn without changing anything.
   void SaveAllOrders() {
     for (const char* file : {"Demo\\Demo~ARD.trn", "Demo\\Demo~VOL.trn", "Demo\\Demo~MAR.trn"}) {
@@ -57,12 +37,6 @@ class HostedEventsTest : public testing::HostedDemoGameTest {
     }
   }
 
-  std::string Report(int32_t turn) const {
-    std::string text;
-    platform::ReadWholeFile(platform::NativePath(ScriptReportBase + std::to_string(turn) + ".txt"), text);
-    return text;
-  }
-
   static int32_t CountMessages(const TFaction& faction, const std::string& title) {
     int32_t count = 0;
     for (int32_t i = 0; i < faction.Events->Count(); ++i) {
@@ -71,9 +45,6 @@ class HostedEventsTest : public testing::HostedDemoGameTest {
     }
     return count;
   }
-
- private:
-  std::string savedEvents_, savedIncludes_, savedReport_, savedPre_, savedPost_;
 };
 
 TEST_F(HostedEventsTest, TheCongressReachesEveryNationOnceAndThenSleeps) {

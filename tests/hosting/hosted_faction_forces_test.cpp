@@ -14,7 +14,7 @@
 #include "forces/group.h"
 #include "forces/unit.h"
 #include "game/game_sim.h"
-#include "hosted_demo_fixture.h"
+#include "hosted_script_fixture.h"
 #include "platform/files.h"
 
 namespace tolk {
@@ -26,33 +26,8 @@ constexpr int32_t MusterBattalionDef = 5;
 constexpr int32_t MusterPioneers = 1001135, MusterSupplyColumn = 1001139, MusterPioneerBattalion = 1001136;
 constexpr int32_t MusterHautrive = 2;
 
-class HostedFactionForcesTest : public testing::HostedDemoGameTest {
+class HostedFactionForcesTest : public testing::HostedScriptTest {
  protected:
-  HostedFactionForcesTest()
-      : savedEvents_(EventsFolder), savedIncludes_(IncludesFolder), savedReport_(ScriptReportBase),
-        savedPre_(ScriptPreParseFile), savedPost_(ScriptPostParseFile) {
-    EventsFolder = Mod + "Events";
-    IncludesFolder = Mod + "Includes";
-    ScriptReportBase = Temp.Root + "Scripts\\ScriptReport";
-    ScriptPreParseFile = Temp.Root + "Scripts\\ScriptPreParse.txt";
-    ScriptPostParseFile = Temp.Root + "Scripts\\ScriptPostParse.txt";
-    TFileParser::MakeAliases(Mod + "Aliases", TFileParser::AliasMarker);
-  }
-  ~HostedFactionForcesTest() override {
-    EventsFolder = savedEvents_;
-    IncludesFolder = savedIncludes_;
-    ScriptReportBase = savedReport_;
-    ScriptPreParseFile = savedPre_;
-    ScriptPostParseFile = savedPost_;
-    TFileParser::ClearAliases();
-  }
-
-  std::string Report(int32_t turn) const {
-    std::string text;
-    platform::ReadWholeFile(platform::NativePath(ScriptReportBase + std::to_string(turn) + ".txt"), text);
-    return text;
-  }
-
   // What the muster changes, as a game file holds it.
   struct TMuster {
     int32_t AutoRaiseMax = -1, AutoRaiseDismiss = -1, Pool = -1;
@@ -73,9 +48,6 @@ class HostedFactionForcesTest : public testing::HostedDemoGameTest {
       muster.StayingStack = staying->GetParentGroup()->UID;
     return muster;
   }
-
- private:
-  std::string savedEvents_, savedIncludes_, savedReport_, savedPre_, savedPost_;
 };
 
 TEST_F(HostedFactionForcesTest, TheMusterChangesArdeniasTablesAndMovesTheSupplyColumn) {

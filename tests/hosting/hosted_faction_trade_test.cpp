@@ -13,7 +13,7 @@
 #include "factions/factions.h"
 #include "factions/trade_entries.h"
 #include "game/game_sim.h"
-#include "hosted_demo_fixture.h"
+#include "hosted_script_fixture.h"
 #include "platform/files.h"
 #include "script/event_states.h"
 
@@ -29,35 +29,13 @@ constexpr int32_t CompactClaim = 4;
 constexpr int32_t CompactTelegraph = 4;
 constexpr const char* CompactTelegraphEvent = "TelegraphLines";
 
-class HostedFactionTradeTest : public testing::HostedDemoGameTest {
+class HostedFactionTradeTest : public testing::HostedScriptTest {
  protected:
-  HostedFactionTradeTest()
-      : savedEvents_(EventsFolder), savedIncludes_(IncludesFolder), savedReport_(ScriptReportBase),
-        savedPre_(ScriptPreParseFile), savedPost_(ScriptPostParseFile), savedResearch_(ResSctReportBase) {
-    EventsFolder = Mod + "Events";
-    IncludesFolder = Mod + "Includes";
-    ScriptReportBase = Temp.Root + "Scripts\\ScriptReport";
-    ScriptPreParseFile = Temp.Root + "Scripts\\ScriptPreParse.txt";
-    ScriptPostParseFile = Temp.Root + "Scripts\\ScriptPostParse.txt";
+  HostedFactionTradeTest() : savedResearch_(ResSctReportBase) {
     ResSctReportBase = Temp.Root + "ResReports";
     Temp.Write("ResReports/.keep", "");
-    TFileParser::MakeAliases(Mod + "Aliases", TFileParser::AliasMarker);
   }
-  ~HostedFactionTradeTest() override {
-    EventsFolder = savedEvents_;
-    IncludesFolder = savedIncludes_;
-    ScriptReportBase = savedReport_;
-    ScriptPreParseFile = savedPre_;
-    ScriptPostParseFile = savedPost_;
-    ResSctReportBase = savedResearch_;
-    TFileParser::ClearAliases();
-  }
-
-  std::string Report(int32_t turn) const {
-    std::string text;
-    platform::ReadWholeFile(platform::NativePath(ScriptReportBase + std::to_string(turn) + ".txt"), text);
-    return text;
-  }
+  ~HostedFactionTradeTest() override { ResSctReportBase = savedResearch_; }
 
   // Loads the player's turn file and hands Ardenia, as that file holds it, to the check.
   void InspectTurnFile(const std::function<void(TFaction&)>& check) {
@@ -84,7 +62,7 @@ class HostedFactionTradeTest : public testing::HostedDemoGameTest {
   }
 
  private:
-  std::string savedEvents_, savedIncludes_, savedReport_, savedPre_, savedPost_, savedResearch_;
+  std::string savedResearch_;
 };
 
 TEST_F(HostedFactionTradeTest, TheCompactChangesArdeniaInTheFirstTurnAndTheTelegraphOpensItsEvent) {

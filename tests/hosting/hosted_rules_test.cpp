@@ -13,7 +13,7 @@
 #include "factions/faction.h"
 #include "game/game_sim.h"
 #include "game/zip_files.h"
-#include "hosted_demo_fixture.h"
+#include "hosted_script_fixture.h"
 #include "platform/files.h"
 
 namespace tolk {
@@ -28,32 +28,8 @@ constexpr int32_t VessaDelta = 6, SpringFloods = 1;
 constexpr size_t RulesLine = 27;
 constexpr int32_t SupplyDecayField = 41;
 
-class HostedRulesTest : public testing::HostedDemoGameTest {
+class HostedRulesTest : public testing::HostedScriptTest {
  protected:
-  HostedRulesTest()
-      : savedEvents_(EventsFolder), savedIncludes_(IncludesFolder), savedReport_(ScriptReportBase),
-        savedPre_(ScriptPreParseFile), savedPost_(ScriptPostParseFile) {
-    EventsFolder = Mod + "Events";
-    IncludesFolder = Mod + "Includes";
-    ScriptReportBase = Temp.Root + "Scripts\\ScriptReport";
-    ScriptPreParseFile = Temp.Root + "Scripts\\ScriptPreParse.txt";
-    ScriptPostParseFile = Temp.Root + "Scripts\\ScriptPostParse.txt";
-    TFileParser::MakeAliases(Mod + "Aliases", TFileParser::AliasMarker);
-  }
-  ~HostedRulesTest() override {
-    EventsFolder = savedEvents_;
-    IncludesFolder = savedIncludes_;
-    ScriptReportBase = savedReport_;
-    ScriptPreParseFile = savedPre_;
-    ScriptPostParseFile = savedPost_;
-    TFileParser::ClearAliases();
-  }
-
-  std::string Report(int32_t turn) const {
-    std::string text;
-    platform::ReadWholeFile(platform::NativePath(ScriptReportBase + std::to_string(turn) + ".txt"), text);
-    return text;
-  }
   // The lines the event's actions wrote, from its first action to its end.
   static std::string EventPart(const std::string& report) {
     const size_t start = report.find("Entering triggered actions for event " + std::string(LeagueEvent));
@@ -66,9 +42,6 @@ class HostedRulesTest : public testing::HostedDemoGameTest {
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
     return count;
   }
-
- private:
-  std::string savedEvents_, savedIncludes_, savedReport_, savedPre_, savedPost_;
 };
 
 TEST_F(HostedRulesTest, TheLeaguePreparesInTheFirstTurnAndTheTurnFilesKeepIt) {

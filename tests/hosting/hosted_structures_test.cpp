@@ -15,7 +15,7 @@
 #include "forces/sub_unit.h"
 #include "forces/unit.h"
 #include "game/game_sim.h"
-#include "hosted_demo_fixture.h"
+#include "hosted_script_fixture.h"
 #include "map/region.h"
 #include "map/region_table.h"
 #include "map/structure.h"
@@ -30,39 +30,7 @@ constexpr int32_t MontbrumeRegion = 3, MontbrumeFort = 1000102, MontbrumeFortLev
 constexpr int32_t KresnogradGarrison = 1001067;
 constexpr int32_t LeagueLevy = 5001;
 
-class HostedStructuresTest : public testing::HostedDemoGameTest {
- protected:
-  HostedStructuresTest()
-      : savedEvents_(EventsFolder),
-        savedIncludes_(IncludesFolder),
-        savedReport_(ScriptReportBase),
-        savedPre_(ScriptPreParseFile),
-        savedPost_(ScriptPostParseFile) {
-    EventsFolder = Mod + "Events";
-    IncludesFolder = Mod + "Includes";
-    ScriptReportBase = Temp.Root + "Scripts\\ScriptReport";
-    ScriptPreParseFile = Temp.Root + "Scripts\\ScriptPreParse.txt";
-    ScriptPostParseFile = Temp.Root + "Scripts\\ScriptPostParse.txt";
-    TFileParser::MakeAliases(Mod + "Aliases", TFileParser::AliasMarker);
-  }
-  ~HostedStructuresTest() override {
-    EventsFolder = savedEvents_;
-    IncludesFolder = savedIncludes_;
-    ScriptReportBase = savedReport_;
-    ScriptPreParseFile = savedPre_;
-    ScriptPostParseFile = savedPost_;
-    TFileParser::ClearAliases();
-  }
-
-  std::string Report(int32_t turn) const {
-    std::string text;
-    platform::ReadWholeFile(platform::NativePath(ScriptReportBase + std::to_string(turn) + ".txt"), text);
-    return text;
-  }
-
- private:
-  std::string savedEvents_, savedIncludes_, savedReport_, savedPre_, savedPost_;
-};
+using HostedStructuresTest = testing::HostedScriptTest;
 
 TEST_F(HostedStructuresTest, TheFirstTurnRaisesTheFortOffersTheLevyAndDrillsTheGarrison) {
   CopyDemoGame();
