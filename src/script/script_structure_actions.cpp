@@ -44,6 +44,26 @@ struct TStrucSelection {
 };
 
 // The selection tags found among the pieces; each value is the tagged piece's second word.
+// The checks the region's structure keywords share: a selected faction (unless any faction will do) and a
+// selected region; false once the missing one is reported.
+bool HasFactionAndRegion(TScriptEngine& engine, const std::string& key, bool needFaction = true) {
+  if (needFaction && !engine.SelFaction) {
+    engine.ReportLine({"=> " + key + " command, no faction selected"});
+    return false;
+  }
+  if (!engine.SelRegion) {
+    engine.ReportLine({"=> " + key + " command, no region selected"});
+    return false;
+  }
+  return true;
+}
+
+// The shared record of the selected region; null when the game has none.
+TRegionCmn* SelectedCommon(const TScriptEngine& engine) {
+  TRegionCmns* commons = engine.RegionCommons();
+  return commons ? commons->Get(engine.SelRegion->UID) : nullptr;
+}
+
 TStrucSelection ReadStrucSelection(TScriptEngine& engine, const TScriptParams& params) {
   TStrucSelection selection;
   if (const std::string piece = TScriptEngine::FindParam("ByDefUID", params); !piece.empty()) {
@@ -202,14 +222,7 @@ int32_t TScriptEngine::ChangeStrucLevel(const TScriptParams& params) {
          "Value>;<LevelChange>"});
     return 1;
   }
-  if (!SelFaction) {
-    ReportLine({"=> ChangeStrucLevel command, no faction selected"});
-    return 1;
-  }
-  if (!SelRegion) {
-    ReportLine({"=> ChangeStrucLevel command, no region selected"});
-    return 1;
-  }
+  if (!HasFactionAndRegion(*this, "ChangeStrucLevel")) return 1;
   const int32_t change = StrToIntSafe(params[1], true, -100);
   if (change < -99) {
     ReportLine({"=> ChangeStrucLevel command, Level Change is not valid."});
@@ -220,8 +233,7 @@ int32_t TScriptEngine::ChangeStrucLevel(const TScriptParams& params) {
     ReportLine({"=> ChangeStrucLevel command, no selection type selected"});
     return 1;
   }
-  TRegionCmns* commons = RegionCommons();
-  TRegionCmn* common = commons ? commons->Get(SelRegion->UID) : nullptr;
+  TRegionCmn* common = SelectedCommon(*this);
   if (!common) return 0;
   for (int32_t i = 0; i < common->Structures.Count(); ++i) {
     TStructure* structure = common->Structures.Get(i);
@@ -238,21 +250,13 @@ int32_t TScriptEngine::ChangeFortBreach(const TScriptParams& params) {
     ReportLine({"=> ChangeFortBreach, need to have 1 parameter: ChangeFortBreach = <Amount>"});
     return 1;
   }
-  if (!SelFaction) {
-    ReportLine({"=> ChangeFortBreach command, no faction selected"});
-    return 1;
-  }
-  if (!SelRegion) {
-    ReportLine({"=> ChangeFortBreach command, no region selected"});
-    return 1;
-  }
+  if (!HasFactionAndRegion(*this, "ChangeFortBreach")) return 1;
   const int32_t amount = StrToIntSafe(params[0], true, -100);
   if (amount < -99) {
     ReportLine({"=> ChangeFortBreach command, Breach Change is not valid."});
     return 1;
   }
-  TRegionCmns* commons = RegionCommons();
-  TRegionCmn* common = commons ? commons->Get(SelRegion->UID) : nullptr;
+  TRegionCmn* common = SelectedCommon(*this);
   if (!common) return 0;
   for (int32_t i = 0; i < common->Structures.Count(); ++i) {
     TStructure* structure = common->Structures.Get(i);
@@ -294,22 +298,14 @@ int32_t TScriptEngine::RemoveStructure(const TScriptParams& params) {
     return 1;
   }
   const bool anyFaction = UpperCase(params[2]) == "ANYFAC";
-  if (!anyFaction && !SelFaction) {
-    ReportLine({"=> RemoveStructure command, no faction selected"});
-    return 1;
-  }
-  if (!SelRegion) {
-    ReportLine({"=> RemoveStructure command, no region selected"});
-    return 1;
-  }
+  if (!HasFactionAndRegion(*this, "RemoveStructure", !anyFaction)) return 1;
   const TStrucSelection selection = ReadStrucSelection(*this, params);
   if (!selection.Any()) {
     ReportLine({"=> RemoveStructure command, no selection type selected"});
     return 1;
   }
   const bool all = UpperCase(params[1]) == "ALL";
-  TRegionCmns* commons = RegionCommons();
-  TRegionCmn* common = commons ? commons->Get(SelRegion->UID) : nullptr;
+  TRegionCmn* common = SelectedCommon(*this);
   if (!common) return 0;
   // A copy: every removal rebuilds the region's shared list.
   std::vector<TStructure*> present;
