@@ -22,48 +22,19 @@
 #include "map/region_common.h"
 #include "script/script_engine.h"
 #include "settings/settings.h"
+#include "rules_world_fixture.h"
 #include "support/test_services.h"
 
 namespace tolk::testing {
 
-class FactionForcesTest : public DemoGameTest {
+class FactionForcesTest : public RulesWorldTest {
  protected:
   // Ardenia's I Corps in the Marches (region 1) and its line brigade of three regiments.
   static constexpr int32_t Marches = 1;
   static constexpr int32_t FirstCorps = 1001009, CorpsBrigade = 1001012;
   static constexpr int32_t LineBrigadeDef = 4;
 
-  FactionForcesTest() : Game(CreateGameSim()) {
-    Loaded = LoadDemoScenario(Game, Mod);
-    Ard = Game.FindFactionByTag("ARD");
-    Vol = Game.FindFactionByTag("VOL");
-    Engine = Game.ScriptEngine.get();
-    ScriptReportBase = Scratch.Root + "Scripts\\ScriptReport";
-    ScriptPreParseFile = Scratch.Root + "Scripts\\ScriptPreParse.txt";
-    ScriptPostParseFile = Scratch.Root + "Scripts\\ScriptPostParse.txt";
-  }
-
-  void SetUp() override {
-    ASSERT_TRUE(Loaded);
-    ASSERT_NE(Ard, nullptr);
-    ASSERT_NE(Vol, nullptr);
-    Engine->SelFaction = Ard;
-  }
-
-  std::string Last() const { return Engine->Report.empty() ? std::string() : Engine->Report.back(); }
-  // The report line of the values, as the engine writes it for line 0.
-  static std::string Line(const std::vector<std::string>& values) {
-    std::string text = "Line 0: ";
-    for (const std::string& value : values) text += " " + value;
-    return text;
-  }
-  // Runs the lines as the actions of one event; the run's errors.
-  int32_t RunActions(const std::vector<std::string>& actions) {
-    Engine->ScriptLines = {"StartEvent = Forces|1|0|NULL|NULL|NULL|NULL", "Actions"};
-    for (const std::string& line : actions) Engine->ScriptLines.push_back(line);
-    Engine->ScriptLines.push_back("EndEvent");
-    return Engine->Parse(ScriptReportBase);
-  }
+  FactionForcesTest() : RulesWorldTest("Forces") {}
 
   // Every stack, unit and sub-unit of every faction is the one the index gives for its UID, every stack stands
   // once in its faction's record of its region and in the shared region list, and the index holds nothing else.
@@ -97,13 +68,6 @@ class FactionForcesTest : public DemoGameTest {
     EXPECT_EQ(TForceIndex::UnitCount(), units);
     EXPECT_EQ(TForceIndex::SubUnitCount(), subUnits);
   }
-
-  TempFolder Scratch;
-  TGameSim& Game;
-  bool Loaded = false;
-  TScriptEngine* Engine = nullptr;
-  TFaction* Ard = nullptr;
-  TFaction* Vol = nullptr;
 };
 
 }  // namespace tolk::testing

@@ -1,10 +1,12 @@
-// The demo scenario loaded into a game with its main script engine, for the tests of the faction behaviour,
-// leader, sub-unit alteration, revolt and game rule actions.
+// The demo scenario loaded into a game with its main script engine, Ardenia selected, for the tests of the
+// faction behaviour, leader, sub-unit alteration, revolt and game rule actions, and (as the base of
+// FactionForcesTest) of the faction forces actions.
 #pragma once
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/global_paths.h"
@@ -18,7 +20,7 @@ namespace tolk::testing {
 
 class RulesWorldTest : public DemoGameTest {
  protected:
-  RulesWorldTest() : Game(CreateGameSim()) {
+  explicit RulesWorldTest(std::string eventTitle = "Rules") : Game(CreateGameSim()), eventTitle_(std::move(eventTitle)) {
     Loaded = LoadDemoScenario(Game, Mod);
     Ard = Game.FindFactionByTag("ARD");
     Vol = Game.FindFactionByTag("VOL");
@@ -44,7 +46,7 @@ class RulesWorldTest : public DemoGameTest {
   }
   // Runs the lines as the actions of one event; the run's errors.
   int32_t RunActions(const std::vector<std::string>& actions) {
-    Engine->ScriptLines = {"StartEvent = Rules|1|0|NULL|NULL|NULL|NULL", "Actions"};
+    Engine->ScriptLines = {"StartEvent = " + eventTitle_ + "|1|0|NULL|NULL|NULL|NULL", "Actions"};
     for (const std::string& line : actions) Engine->ScriptLines.push_back(line);
     Engine->ScriptLines.push_back("EndEvent");
     return Engine->Parse(ScriptReportBase);
@@ -61,6 +63,9 @@ class RulesWorldTest : public DemoGameTest {
   TScriptEngine* Engine = nullptr;
   TFaction* Ard = nullptr;
   TFaction* Vol = nullptr;
+
+ private:
+  std::string eventTitle_;
 };
 
 }  // namespace tolk::testing
