@@ -20,6 +20,7 @@
 #include "map/region.h"
 #include "map/region_common.h"
 #include "script/script_engine.h"
+#include "force_lists_check.h"
 #include "support/test_services.h"
 
 namespace tolk::testing {
@@ -73,37 +74,7 @@ class CreationTest : public DemoGameTest {
   }
   std::string Last() const { return engine_->Report.empty() ? std::string() : engine_->Report.back(); }
 
-  // Every stack, unit and sub-unit of every faction is the one the index gives for its UID, every stack stands
-  // once in its faction's region record and in the shared region list, and no two objects share a UID.
-  void ExpectListsAndIndexAgree() {
-    std::vector<int32_t> uids;
-    for (int32_t f = 0; f < game_.Factions->Count(); ++f) {
-      TFaction* faction = game_.Factions->GetFaction(f);
-      for (TGroup* group : faction->Groups()) {
-        uids.push_back(group->UID);
-        EXPECT_EQ(TForceIndex::FindGroup(group->UID), group) << group->Name;
-        const TRegion* record = faction->Regions->Fetch(group->StartSubSpace, false);
-        ASSERT_NE(record, nullptr) << group->Name;
-        EXPECT_EQ(std::count(record->Groups.begin(), record->Groups.end(), group), 1) << group->Name;
-        const TListGroups& shared = *game_.RegionCmns->Get(group->StartSubSpace)->Groups;
-        int32_t listed = 0;
-        for (int32_t i = 0; i < shared.Count(); ++i) listed += shared.Get(i) == group ? 1 : 0;
-        EXPECT_EQ(listed, 1) << group->Name;
-        for (int32_t u = 0; u < group->Count(); ++u) {
-          TUnit* unit = group->GetUnit(u);
-          uids.push_back(unit->UID);
-          EXPECT_EQ(TForceIndex::FindUnit(unit->UID), unit);
-          EXPECT_EQ(unit->GetParentGroup(), group);
-          for (int32_t s = 0; s < unit->Count(); ++s) {
-            uids.push_back(unit->GetSubUnit(s)->UID);
-            EXPECT_EQ(TForceIndex::FindSubUnit(unit->GetSubUnit(s)->UID), unit->GetSubUnit(s));
-          }
-        }
-      }
-    }
-    std::sort(uids.begin(), uids.end());
-    EXPECT_EQ(std::adjacent_find(uids.begin(), uids.end()), uids.end()) << "two objects share a UID";
-  }
+  void ExpectListsAndIndexAgree() { ExpectForceListsAndIndexAgree(game_); }
 
   TempFolder scratch_;
   TGameSim& game_;

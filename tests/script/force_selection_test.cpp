@@ -20,6 +20,7 @@
 #include "game/game_sim.h"
 #include "map/region.h"
 #include "map/region_common.h"
+#include "force_lists_check.h"
 #include "script/script_engine.h"
 #include "settings/settings.h"
 
@@ -93,40 +94,7 @@ class ForceSelectionTest : public testing::DemoGameTest {
     return group;
   }
 
-  // Every stack, unit and sub-unit of every faction is the one the index
-  // gives for its UID, every stack stands in its faction's region record and
-  // in the shared region list, and the index holds nothing else.
-  void ExpectListsAndIndexAgree() {
-    int32_t groups = 0, units = 0, subUnits = 0;
-    for (int32_t f = 0; f < game_.Factions->Count(); ++f) {
-      TFaction* faction = game_.Factions->GetFaction(f);
-      for (TGroup* group : faction->Groups()) {
-        ++groups;
-        EXPECT_EQ(TForceIndex::FindGroup(group->UID), group) << group->Name;
-        EXPECT_GT(group->Count(), 0) << group->Name;
-        const TRegion* record = faction->Regions->Fetch(group->StartSubSpace, false);
-        ASSERT_NE(record, nullptr) << group->Name;
-        EXPECT_EQ(std::count(record->Groups.begin(), record->Groups.end(), group), 1) << group->Name;
-        const TListGroups& shared = *game_.RegionCmns->Get(group->StartSubSpace)->Groups;
-        int32_t listed = 0;
-        for (int32_t i = 0; i < shared.Count(); ++i) listed += shared.Get(i) == group ? 1 : 0;
-        EXPECT_EQ(listed, 1) << group->Name;
-        for (int32_t u = 0; u < group->Count(); ++u) {
-          TUnit* unit = group->GetUnit(u);
-          ++units;
-          EXPECT_EQ(TForceIndex::FindUnit(unit->UID), unit);
-          EXPECT_EQ(unit->GetParentGroup(), group);
-          for (int32_t s = 0; s < unit->Count(); ++s) {
-            ++subUnits;
-            EXPECT_EQ(TForceIndex::FindSubUnit(unit->GetSubUnit(s)->UID), unit->GetSubUnit(s));
-          }
-        }
-      }
-    }
-    EXPECT_EQ(TForceIndex::GroupCount(), groups);
-    EXPECT_EQ(TForceIndex::UnitCount(), units);
-    EXPECT_EQ(TForceIndex::SubUnitCount(), subUnits);
-  }
+  void ExpectListsAndIndexAgree() { testing::ExpectForceListsAndIndexAgree(game_, true); }
 
   // No stack of any region list is one that the factions no longer hold.
   void ExpectNoRegionListsNames(int32_t region, int32_t groupUID) {
