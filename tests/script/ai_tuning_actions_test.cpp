@@ -18,36 +18,22 @@
 #include "map/region_table.h"
 #include "script/event_script_fixture.h"
 #include "script/script_engine.h"
+#include "script_world_fixture.h"
 #include "support/test_services.h"
 
 namespace tolk::testing {
 namespace {
 
-class AITuningActionsTest : public DemoGameTest {
+class AITuningActionsTest : public ScriptWorldTest {
  protected:
-  AITuningActionsTest() : game_(CreateGameSim()) {
-    loaded_ = LoadDemoScenario(game_, Mod);
-    Ard = game_.FindFactionByTag("ARD");
-    engine_ = game_.ScriptEngine.get();
-    ScriptReportBase = scratch_.Root + "Scripts\\ScriptReport";
-  }
   void SetUp() override {
-    ASSERT_TRUE(loaded_);
-    ASSERT_NE(Ard, nullptr);
-    engine_->SelFaction = Ard;
+    ScriptWorldTest::SetUp();
     // The demo map: areas 11 to 14 are theatres, the others provinces.
     ASSERT_TRUE(Areas->Get(11)->IsGrandArea());
     ASSERT_TRUE(Areas->Get(12)->IsGrandArea());
     ASSERT_FALSE(Areas->Get(3)->IsGrandArea());
   }
-  std::string Last() const { return engine_->Report.empty() ? std::string() : engine_->Report.back(); }
   TAIFactionGuide& Guide() { return Ard->AIGuide; }
-
-  TempFolder scratch_;
-  TGameSim& game_;
-  bool loaded_ = false;
-  TScriptEngine* engine_ = nullptr;
-  TFaction* Ard = nullptr;
 };
 
 // ---- Aggressiveness and prevalence ----
@@ -55,30 +41,30 @@ class AITuningActionsTest : public DemoGameTest {
 TEST_F(AITuningActionsTest, ARefusedAggroPairEndsTheLineAtTheNextGoodOne) {
   Guide().Aggro.SetValue(11, 50, false, false);
   const std::string beyond = std::to_string(Areas->Count());
-  EXPECT_EQ(engine_->AIChgAggro({"11", "20", beyond, "5", "12", "10"}), 1);
+  EXPECT_EQ(Engine->AIChgAggro({"11", "20", beyond, "5", "12", "10"}), 1);
   EXPECT_EQ(Guide().Aggro.GetValue(11), 70);
   EXPECT_FALSE(Guide().Aggro.HasKey(12));
-  ASSERT_EQ(engine_->Report.size(), 2u);
-  EXPECT_EQ(engine_->Report[0], ReportText(0, {"AI.ChgAggro", Ard->GetFactionName(), "Aggressivity coeff in Theater",
+  ASSERT_EQ(Engine->Report.size(), 2u);
+  EXPECT_EQ(Engine->Report[0], ReportText(0, {"AI.ChgAggro", Ard->GetFactionName(), "Aggressivity coeff in Theater",
                                                "11", "is now at", "70"}));
-  EXPECT_EQ(engine_->Report[1], ReportText(0, {"=> AI.SetAggro, Not a valid area, skipped."}));
+  EXPECT_EQ(Engine->Report[1], ReportText(0, {"=> AI.SetAggro, Not a valid area, skipped."}));
   // Every refused pair counts, a province as much as an unknown area.
-  EXPECT_EQ(engine_->AIChgAggro({"3", "5", "-1", "5", "12", "10"}), 2);
-  EXPECT_EQ(engine_->Report[2], ReportText(0, {"=> AI.SetAggro, Not a valid theater, skipped."}));
+  EXPECT_EQ(Engine->AIChgAggro({"3", "5", "-1", "5", "12", "10"}), 2);
+  EXPECT_EQ(Engine->Report[2], ReportText(0, {"=> AI.SetAggro, Not a valid theater, skipped."}));
   EXPECT_FALSE(Guide().Aggro.HasKey(12));
 }
 
 TEST_F(AITuningActionsTest, SettingAggroBelowOneRemovesTheEntry) {
-  EXPECT_EQ(engine_->AISetAggro({"11", "40", "12", "1"}), 0);
+  EXPECT_EQ(Engine->AISetAggro({"11", "40", "12", "1"}), 0);
   EXPECT_EQ(Guide().Aggro.GetValue(12), 1);
-  EXPECT_EQ(engine_->AISetAggro({"11", "0"}), 0);
+  EXPECT_EQ(Engine->AISetAggro({"11", "0"}), 0);
   EXPECT_FALSE(Guide().Aggro.HasKey(11));
   EXPECT_EQ(Last(), ReportText(0, {"AI.SetAggro", Ard->GetFactionName(), "Aggressivity coeff in Theater", "11",
                                    "is now at", "0"}));
   // A change creates an entry only when it is positive.
-  EXPECT_EQ(engine_->AIChgAggro({"11", "-5"}), 0);
+  EXPECT_EQ(Engine->AIChgAggro({"11", "-5"}), 0);
   EXPECT_FALSE(Guide().Aggro.HasKey(11));
-  EXPECT_EQ(engine_->AIChgAggro({"12", "-1"}), 0);
+  EXPECT_EQ(Engine->AIChgAggro({"12", "-1"}), 0);
   EXPECT_FALSE(Guide().Aggro.HasKey(12));
 }
 
@@ -109,20 +95,20 @@ TEST_F(AITuningActionsTest, PairedKeywordsCountEveryFailedCheck) {
       {&TScriptEngine::AISetParams, {"x", "1"}, false, 1, "=> AI.SetParams command, no faction selected"},
   };
   for (const Case& c : cases) {
-    engine_->Report.clear();
-    engine_->SelFaction = c.selected ? Ard : nullptr;
-    TScriptEngine& engine = *engine_;
+    Engine->Report.clear();
+    Engine->SelFaction = c.selected ? Ard : nullptr;
+    TScriptEngine& engine = *Engine;
     EXPECT_EQ((engine.*c.handler)(c.params), c.errors) << c.last;
     EXPECT_EQ(Last(), "Line 0:  " + c.last);
   }
 }
 
 TEST_F(AITuningActionsTest, PrevalenceTakesAnyKey) {
-  EXPECT_EQ(engine_->AIChgTheaPrev({"77", "5"}), 0);
+  EXPECT_EQ(Engine->AIChgTheaPrev({"77", "5"}), 0);
   EXPECT_EQ(Guide().TheaPrev.GetValue(77), 5);
   EXPECT_EQ(Last(), ReportText(0, {"AI.ChgTheaPrev", Ard->GetFactionName(), "Prevalence coeff in Theater", "77",
                                    "is now at", "5"}));
-  EXPECT_EQ(engine_->AISetTheaPrev({"77", "0"}), 0);
+  EXPECT_EQ(Engine->AISetTheaPrev({"77", "0"}), 0);
   EXPECT_FALSE(Guide().TheaPrev.HasKey(77));
 }
 
@@ -131,18 +117,18 @@ TEST_F(AITuningActionsTest, PrevalenceTakesAnyKey) {
 TEST_F(AITuningActionsTest, ALocalInterestThatExistsNeverFallsBelowOne) {
   Guide().LocalInterest.SetValue(5, 40, false, false);
   Guide().LocalInterest.Delete(Guide().LocalInterest.IndexOfKey(6));
-  EXPECT_EQ(engine_->AISetLocalInterest({"5", "0", "6", "0", "7", "30"}), 0);
+  EXPECT_EQ(Engine->AISetLocalInterest({"5", "0", "6", "0", "7", "30"}), 0);
   EXPECT_EQ(Guide().LocalInterest.GetValue(5), 1);
   EXPECT_FALSE(Guide().LocalInterest.HasKey(6));
   EXPECT_EQ(Guide().LocalInterest.GetValue(7), 30);
-  ASSERT_EQ(engine_->Report.size(), 4u);
-  EXPECT_EQ(engine_->Report[0], ReportText(0, {"AI.SetLocalInterest", Ard->GetFactionName(),
+  ASSERT_EQ(Engine->Report.size(), 4u);
+  EXPECT_EQ(Engine->Report[0], ReportText(0, {"AI.SetLocalInterest", Ard->GetFactionName(),
                                                "Interests changed by this command:"}));
-  EXPECT_EQ(engine_->Report[1], ReportText(0, {"Region", "5", "Interest Coeff.:", "1"}));
-  EXPECT_EQ(engine_->Report[2], ReportText(0, {"Region", "6", "Interest Coeff.:", "0"}));
-  EXPECT_EQ(engine_->AIChgLocalInterest({"7", "-29"}), 0);
+  EXPECT_EQ(Engine->Report[1], ReportText(0, {"Region", "5", "Interest Coeff.:", "1"}));
+  EXPECT_EQ(Engine->Report[2], ReportText(0, {"Region", "6", "Interest Coeff.:", "0"}));
+  EXPECT_EQ(Engine->AIChgLocalInterest({"7", "-29"}), 0);
   EXPECT_EQ(Guide().LocalInterest.GetValue(7), 1);
-  EXPECT_EQ(engine_->AIChgLocalInterest({"7", "-30"}), 0);
+  EXPECT_EQ(Engine->AIChgLocalInterest({"7", "-30"}), 0);
   EXPECT_EQ(Guide().LocalInterest.GetValue(7), 1);
 }
 
@@ -151,65 +137,65 @@ TEST_F(AITuningActionsTest, AnAreaChangeFloorsOnlyTheRegionsThatHadAnEntry) {
   ASSERT_GE(area->Count(), 2);
   Guide().LocalInterest.Clear();
   Guide().LocalInterest.SetValue(area->Get(0), 40, false, false);
-  EXPECT_EQ(engine_->AIChgAreaLocalInterest({"2", "-100"}), 0);
+  EXPECT_EQ(Engine->AIChgAreaLocalInterest({"2", "-100"}), 0);
   EXPECT_EQ(Guide().LocalInterest.GetValue(area->Get(0)), 1);
   EXPECT_EQ(Guide().LocalInterest.Count(), 1);
-  ASSERT_EQ(engine_->Report.size(), static_cast<size_t>(area->Count()));
-  EXPECT_EQ(engine_->Report[1], ReportText(0, {"Region", std::to_string(area->Get(1)), "Interest Coeff.:", "0"}));
-  EXPECT_EQ(engine_->AISetAreaLocalInterest({"2", "25"}), 0);
+  ASSERT_EQ(Engine->Report.size(), static_cast<size_t>(area->Count()));
+  EXPECT_EQ(Engine->Report[1], ReportText(0, {"Region", std::to_string(area->Get(1)), "Interest Coeff.:", "0"}));
+  EXPECT_EQ(Engine->AISetAreaLocalInterest({"2", "25"}), 0);
   for (int32_t i = 0; i < area->Count(); ++i) EXPECT_EQ(Guide().LocalInterest.GetValue(area->Get(i)), 25);
   const std::string beyond = std::to_string(Areas->Count());
-  EXPECT_EQ(engine_->AISetAreaLocalInterest({beyond, "25"}), 1);
+  EXPECT_EQ(Engine->AISetAreaLocalInterest({beyond, "25"}), 1);
   EXPECT_EQ(Last(), ReportText(0, {"=> AI.SetAreaLocalInterest, Erroneous AreaUID", beyond}));
-  EXPECT_EQ(engine_->AIChgAreaLocalInterest({"Coast", "25"}), 1);
+  EXPECT_EQ(Engine->AIChgAreaLocalInterest({"Coast", "25"}), 1);
   EXPECT_EQ(Last(), ReportText(0, {"=> AI.ChgAreaLocalInterest, Erroneous AreaUID", "-2147483648"}));
-  engine_->SelFaction = nullptr;
-  EXPECT_EQ(engine_->AIChgAreaLocalInterest({"-1"}), 3);
+  Engine->SelFaction = nullptr;
+  EXPECT_EQ(Engine->AIChgAreaLocalInterest({"-1"}), 3);
 }
 
 // ---- Build shares, pool ratios and tuning integers ----
 
 TEST_F(AITuningActionsTest, BuildSharesAndPoolRatiosAreStoredSilently) {
-  EXPECT_EQ(engine_->AISetLandBuild({"70"}), 0);
-  EXPECT_EQ(engine_->AISetNavBuild({"70"}), 0);
+  EXPECT_EQ(Engine->AISetLandBuild({"70"}), 0);
+  EXPECT_EQ(Engine->AISetNavBuild({"70"}), 0);
   EXPECT_EQ(Guide().LandBuild, 70);
   EXPECT_EQ(Guide().NavBuild, 70);
-  EXPECT_TRUE(engine_->Report.empty());
-  EXPECT_EQ(engine_->AISetPoolRatio({"3", "150", "4", "0"}), 0);
+  EXPECT_TRUE(Engine->Report.empty());
+  EXPECT_EQ(Engine->AISetPoolRatio({"3", "150", "4", "0"}), 0);
   EXPECT_EQ(Ard->UnitPoolFigures.GetValue(3), 150);
   EXPECT_FALSE(Ard->UnitPoolFigures.HasKey(4));
-  EXPECT_TRUE(engine_->Report.empty());
+  EXPECT_TRUE(Engine->Report.empty());
 }
 
 TEST_F(AITuningActionsTest, ParamsAreNamedInAnyCaseAndOnlyInPairs) {
   const int32_t base = TAIFactionGuide::aiLRV_RegionBaseVal;
-  EXPECT_EQ(engine_->AISetParams({"aiLRV_RegionBaseVal 3"}), 0);
+  EXPECT_EQ(Engine->AISetParams({"aiLRV_RegionBaseVal 3"}), 0);
   EXPECT_EQ(Guide().Params[base], TAIFactionGuide::ParamDefault(base));
-  EXPECT_TRUE(engine_->Report.empty());
-  EXPECT_EQ(engine_->AISetParams({" ailrv_regionbaseval ", "3", "aiCLR_WinterQuarters", "0"}), 0);
+  EXPECT_TRUE(Engine->Report.empty());
+  EXPECT_EQ(Engine->AISetParams({" ailrv_regionbaseval ", "3", "aiCLR_WinterQuarters", "0"}), 0);
   EXPECT_EQ(Guide().Params[base], 3);
   EXPECT_EQ(Guide().Params[TAIFactionGuide::aiCLR_WinterQuarters], 0);
-  EXPECT_EQ(engine_->Report[0], ReportText(0, {"AI.SetParams", Ard->GetFactionName(), "A param have been redefined",
+  EXPECT_EQ(Engine->Report[0], ReportText(0, {"AI.SetParams", Ard->GetFactionName(), "A param have been redefined",
                                                "AILRV_REGIONBASEVAL", "=", "3"}));
-  EXPECT_EQ(engine_->AISetParams({"aiLRV_Nothing", "4"}), 0);
+  EXPECT_EQ(Engine->AISetParams({"aiLRV_Nothing", "4"}), 0);
   EXPECT_EQ(Last(), ReportText(0, {"AI.SetParams", Ard->GetFactionName(), "Unknown parameter", "AILRV_NOTHING", "=",
                                    "4"}));
-  EXPECT_EQ(engine_->AISetParams({}), 1);
+  EXPECT_EQ(Engine->AISetParams({}), 1);
 }
 
 // ---- The guide in the faction block ----
 
 TEST_F(AITuningActionsTest, TheTuningSurvivesASaveAndLoadOfTheFactionBlock) {
-  EXPECT_EQ(engine_->AISetAggro({"11", "140"}), 0);
-  EXPECT_EQ(engine_->AISetLocalInterest({"5", "60"}), 0);
-  EXPECT_EQ(engine_->AISetTheaPrev({"12", "30"}), 0);
-  EXPECT_EQ(engine_->AISetLandBuild({"65"}), 0);
-  EXPECT_EQ(engine_->AISetNavBuild({"35"}), 0);
-  EXPECT_EQ(engine_->AISetParams({"aiLRV_TrackVal", "9", "aiLRV_VPValue", "80", "aiCLR_BigGroup", "12"}), 0);
-  TFaction* vol = game_.FindFactionByTag("VOL");
+  EXPECT_EQ(Engine->AISetAggro({"11", "140"}), 0);
+  EXPECT_EQ(Engine->AISetLocalInterest({"5", "60"}), 0);
+  EXPECT_EQ(Engine->AISetTheaPrev({"12", "30"}), 0);
+  EXPECT_EQ(Engine->AISetLandBuild({"65"}), 0);
+  EXPECT_EQ(Engine->AISetNavBuild({"35"}), 0);
+  EXPECT_EQ(Engine->AISetParams({"aiLRV_TrackVal", "9", "aiLRV_VPValue", "80", "aiCLR_BigGroup", "12"}), 0);
+  TFaction* vol = Game.FindFactionByTag("VOL");
   ASSERT_NE(vol, nullptr);
-  EXPECT_EQ(engine_->AISetDiploRelBias({"VOL", "130"}), 0);
-  EXPECT_EQ(engine_->AISetDiploItemBias({"VOL", "*War*", "60"}), 0);
+  EXPECT_EQ(Engine->AISetDiploRelBias({"VOL", "130"}), 0);
+  EXPECT_EQ(Engine->AISetDiploItemBias({"VOL", "*War*", "60"}), 0);
 
   TFactionBlockContext context;
   context.WritingHostFile = true;

@@ -17,7 +17,7 @@
 #include "map/region.h"
 #include "map/region_defs.h"
 #include "map/region_table.h"
-#include "script/rules_world_fixture.h"
+#include "script/script_world_fixture.h"
 #include "script/script_engine.h"
 #include "settings/settings.h"
 
@@ -28,10 +28,10 @@ namespace {
 constexpr int32_t AlterFirstCorps = 1001009, AlterBrassac = 1001010, AlterFirstRegiment = 1001013;
 constexpr int32_t AlterMarches = 1;
 
-class AlterSubUnitsTest : public RulesWorldTest {
+class AlterSubUnitsTest : public ScriptWorldTest {
  protected:
   void SetUp() override {
-    RulesWorldTest::SetUp();
+    ScriptWorldTest::SetUp();
     Corps = Ard->GetGroupByUID(AlterFirstCorps, true);
     ASSERT_NE(Corps, nullptr);
     Regiment = TForceIndex::FindSubUnit(AlterFirstRegiment);

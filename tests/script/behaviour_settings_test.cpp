@@ -15,16 +15,16 @@
 #include "game/game_sim.h"
 #include "map/region_defs.h"
 #include "map/region_table.h"
-#include "script/rules_world_fixture.h"
+#include "script/script_world_fixture.h"
 #include "script/script_engine.h"
 
 namespace tolk::testing {
 namespace {
 
-class BehaviourSettingsTest : public RulesWorldTest {
+class BehaviourSettingsTest : public ScriptWorldTest {
  protected:
   void SetUp() override {
-    RulesWorldTest::SetUp();
+    ScriptWorldTest::SetUp();
     for (int32_t uid = 1; uid < UnitDefs->Count(); ++uid) {
       const TModel* first = UnitDefs->Get(uid)->GetFirstModel();
       const bool supply = first && first->ModelClass == 5;

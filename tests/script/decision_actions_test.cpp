@@ -19,6 +19,7 @@
 #include "map/region_table.h"
 #include "script/event_script_fixture.h"
 #include "script/script_engine.h"
+#include "script_world_fixture.h"
 #include "support/test_services.h"
 
 namespace tolk::testing {
@@ -27,50 +28,35 @@ namespace {
 constexpr int32_t Requisition = 1;  // lasts one turn
 constexpr int32_t School = 2;       // lasts six turns
 
-class DecisionActionsTest : public DemoGameTest {
+class DecisionActionsTest : public ScriptWorldTest {
  protected:
-  DecisionActionsTest() : game_(CreateGameSim()) {
-    loaded_ = LoadDemoScenario(game_, Mod);
-    Ard = game_.FindFactionByTag("ARD");
-    engine_ = game_.ScriptEngine.get();
-    ScriptReportBase = scratch_.Root + "Scripts\\ScriptReport";
-  }
   void SetUp() override {
-    ASSERT_TRUE(loaded_);
-    ASSERT_NE(Ard, nullptr);
-    ASSERT_GE(game_.RgnDecisionDefs->Count(), 3);
-    game_.CurrentTurn = 10;
-    engine_->SelFaction = Ard;
+    ScriptWorldTest::SetUp();
+    ASSERT_GE(Game.RgnDecisionDefs->Count(), 3);
+    Game.CurrentTurn = 10;
     int32_t own = -1;
     for (int32_t uid = 0; uid < RegionDefs->Count() && own < 0; ++uid)
-      if (game_.RegionCmns->GetOwner(uid) == Ard) own = uid;
+      if (Game.RegionCmns->GetOwner(uid) == Ard) own = uid;
     ASSERT_GE(own, 0);
-    engine_->SelRegion = Ard->Regions->Fetch(own, true);
+    Engine->SelRegion = Ard->Regions->Fetch(own, true);
   }
-  std::string Last() const { return engine_->Report.empty() ? std::string() : engine_->Report.back(); }
-  std::string Name(int32_t uid) const { return game_.RgnDecisionDefs->Get(uid)->Name; }
-
-  TempFolder scratch_;
-  TGameSim& game_;
-  bool loaded_ = false;
-  TScriptEngine* engine_ = nullptr;
-  TFaction* Ard = nullptr;
+  std::string Name(int32_t uid) const { return Game.RgnDecisionDefs->Get(uid)->Name; }
 };
 
 TEST_F(DecisionActionsTest, ThePoolTakesPairsOnlyAndDropsEntriesBelowOne) {
-  EXPECT_EQ(engine_->ChgRgnDecisionFP({"1", "2", "2"}), 1);
+  EXPECT_EQ(Engine->ChgRgnDecisionFP({"1", "2", "2"}), 1);
   EXPECT_EQ(Last(), ReportText(0, {"=> ChgRgnDecisionFP, Specify a list of paired values: RgnDecisionUID|Variation"}));
   EXPECT_FALSE(Ard->DecisionUses.HasKey(2));
   Ard->DecisionUses.Clear();
-  EXPECT_EQ(engine_->ChgRgnDecisionFP({"2", "3", "1", "-4"}), 0);
+  EXPECT_EQ(Engine->ChgRgnDecisionFP({"2", "3", "1", "-4"}), 0);
   EXPECT_EQ(Ard->DecisionUses.GetValue(School), 3);
   EXPECT_FALSE(Ard->DecisionUses.HasKey(Requisition));  // a missing entry is made only for a positive result
-  EXPECT_EQ(engine_->Report[engine_->Report.size() - 2],
+  EXPECT_EQ(Engine->Report[Engine->Report.size() - 2],
             ReportText(0, {"Current Region Decisions allowed", Name(School), "3"}));
-  EXPECT_EQ(engine_->ChgRgnDecisionFP({"2", "-3"}), 0);
+  EXPECT_EQ(Engine->ChgRgnDecisionFP({"2", "-3"}), 0);
   EXPECT_FALSE(Ard->DecisionUses.HasKey(School));
-  engine_->SelFaction = nullptr;
-  EXPECT_EQ(engine_->ChgRgnDecisionFP({}), 2);
+  Engine->SelFaction = nullptr;
+  EXPECT_EQ(Engine->ChgRgnDecisionFP({}), 2);
 }
 
 TEST_F(DecisionActionsTest, ADecisionMustStartInItsLifetime) {
@@ -81,44 +67,44 @@ TEST_F(DecisionActionsTest, ADecisionMustStartInItsLifetime) {
   };
   // Added at turn 10: a one-turn decision of turn 9 ended at turn 10, a six-turn one of turn 4 too.
   const std::vector<Case> cases{{1, 10, true}, {1, 9, false}, {6, 5, true}, {6, 4, false}, {6, 11, false}};
-  TRgnDecisionDef* def = game_.RgnDecisionDefs->Get(Requisition);
-  const int32_t region = engine_->SelRegion->UID;
+  TRgnDecisionDef* def = Game.RgnDecisionDefs->Get(Requisition);
+  const int32_t region = Engine->SelRegion->UID;
   for (const Case& c : cases) {
     def->Duration = c.duration;
     Ard->RemRgnDecisionAct(region, Requisition);
-    engine_->Report.clear();
-    EXPECT_EQ(engine_->AddRgnDecisionAct({"1", TurnToDate(c.startTurn)}), 0);
+    Engine->Report.clear();
+    EXPECT_EQ(Engine->AddRgnDecisionAct({"1", TurnToDate(c.startTurn)}), 0);
     const bool added = Ard->FindRgnDecisionAct(region, Requisition) >= 0;
     EXPECT_EQ(added, c.added) << c.duration << " " << c.startTurn << " " << Last();
   }
   Ard->RemRgnDecisionAct(region, Requisition);
-  EXPECT_EQ(engine_->AddRgnDecisionAct({"1", TurnToDate(4)}), 0);
+  EXPECT_EQ(Engine->AddRgnDecisionAct({"1", TurnToDate(4)}), 0);
   EXPECT_EQ(Last(), ReportText(0, {"[WARNING] AddRgnDecisionAct, the decision is already too old, compared to its "
                                    "duration",
                                    Name(Requisition), "Turn Added", "4", "Current Turn", "10", "Duration", "6"}));
-  EXPECT_EQ(engine_->AddRgnDecisionAct({"1", TurnToDate(11)}), 0);
+  EXPECT_EQ(Engine->AddRgnDecisionAct({"1", TurnToDate(11)}), 0);
   EXPECT_EQ(Last(), ReportText(0, {"[WARNING] AddRgnDecisionAct, the decision can't be added in the future",
                                    Name(Requisition), "Turn Added", "11", "Current Turn", "10"}));
 }
 
 TEST_F(DecisionActionsTest, CurrentInAnyCaseUsesTheCurrentTurnAndATwinIsRefused) {
-  const int32_t region = engine_->SelRegion->UID;
+  const int32_t region = Engine->SelRegion->UID;
   Ard->RemRgnDecisionAct(region, Requisition);
-  EXPECT_EQ(engine_->AddRgnDecisionAct({"1", "current"}), 0);
+  EXPECT_EQ(Engine->AddRgnDecisionAct({"1", "current"}), 0);
   EXPECT_EQ(Ard->GetRgnDecisionActTurn(region, Requisition), 10);
   EXPECT_EQ(Last(), ReportText(0, {"AddRgnDecisionAct", "The decision", Name(Requisition), "is now active in",
-                                   std::to_string(region), engine_->SelRegion->GetName(), "with a start turn of", "10",
+                                   std::to_string(region), Engine->SelRegion->GetName(), "with a start turn of", "10",
                                    "(current turn is:", "10", ")"}));
-  EXPECT_EQ(engine_->AddRgnDecisionAct({"1", "CURRENT"}), 0);
+  EXPECT_EQ(Engine->AddRgnDecisionAct({"1", "CURRENT"}), 0);
   EXPECT_EQ(Last(), ReportText(0, {"[WARNING] AddRgnDecisionAct",
                                    "the decision was not added, an identical decision was already there",
                                    Name(Requisition)}));
-  EXPECT_EQ(engine_->RemRgnDecisionAct({"1"}), 0);
+  EXPECT_EQ(Engine->RemRgnDecisionAct({"1"}), 0);
   EXPECT_EQ(Last(), ReportText(0, {"RemRgnDecisionAct", "The decision", Name(Requisition), "has been removed in",
-                                   Name(Requisition), std::to_string(region), engine_->SelRegion->GetName()}));
-  EXPECT_EQ(engine_->RemRgnDecisionAct({"1"}), 0);
+                                   Name(Requisition), std::to_string(region), Engine->SelRegion->GetName()}));
+  EXPECT_EQ(Engine->RemRgnDecisionAct({"1"}), 0);
   EXPECT_EQ(Last(), ReportText(0, {"[WARNING] RemRgnDecisionAct", "No such decision to remove in the current region",
-                                   Name(Requisition), std::to_string(region), engine_->SelRegion->GetName()}));
+                                   Name(Requisition), std::to_string(region), Engine->SelRegion->GetName()}));
 }
 
 TEST_F(DecisionActionsTest, BadDatesAndDecisionZeroAreRefused) {
@@ -126,7 +112,7 @@ TEST_F(DecisionActionsTest, BadDatesAndDecisionZeroAreRefused) {
     TScriptParams params;
     std::vector<std::string> lines;
   };
-  const std::string count = std::to_string(game_.RgnDecisionDefs->Count());
+  const std::string count = std::to_string(Game.RgnDecisionDefs->Count());
   const std::vector<Case> cases{
       {{"1", "1850/3/01"}, {"=> AddRgnDecisionAct, Invalid turn added, erroneous date, turn added -1"}},
       {{"1", " 1850/03/01"}, {"=> AddRgnDecisionAct, Invalid turn added, erroneous date, turn added -1"}},
@@ -135,16 +121,16 @@ TEST_F(DecisionActionsTest, BadDatesAndDecisionZeroAreRefused) {
       {{count, "CURRENT"}, {"=> AddRgnDecisionAct, Invalid decision, UID found " + count}},
   };
   for (const Case& c : cases) {
-    engine_->Report.clear();
-    EXPECT_EQ(engine_->AddRgnDecisionAct(c.params), 1) << c.params[1];
+    Engine->Report.clear();
+    EXPECT_EQ(Engine->AddRgnDecisionAct(c.params), 1) << c.params[1];
     EXPECT_EQ(Last(), "Line 0:  " + c.lines.back());
   }
-  EXPECT_EQ(engine_->AddRgnDecisionAct({"1"}), 1);
+  EXPECT_EQ(Engine->AddRgnDecisionAct({"1"}), 1);
   EXPECT_EQ(Last(), ReportText(0, {"=> Syntax is AddRgnDecisionAct = <RgnDecisionUID>;<yyyy/mm/dd_or_CURRENT>"}));
-  engine_->SelFaction = nullptr;
-  engine_->SelRegion = nullptr;
-  EXPECT_EQ(engine_->AddRgnDecisionAct({"0", "x"}), 4);
-  EXPECT_EQ(engine_->RemRgnDecisionAct({"0"}), 3);
+  Engine->SelFaction = nullptr;
+  Engine->SelRegion = nullptr;
+  EXPECT_EQ(Engine->AddRgnDecisionAct({"0", "x"}), 4);
+  EXPECT_EQ(Engine->RemRgnDecisionAct({"0"}), 3);
   EXPECT_EQ(Last(), ReportText(0, {"=> RemRgnDecisionAct, Invalid decision, UID found", "0"}));
 }
 
@@ -152,25 +138,25 @@ TEST_F(DecisionActionsTest, EveryExclusionThatCanBeMadeCanBeLifted) {
   Ard->DecisionExclAreas.Clear();
   const int32_t last = Areas->Count() - 1;
   for (int32_t area : {0, last}) {
-    EXPECT_EQ(engine_->AddRgnDecisionExcl({std::to_string(area)}), 0);
+    EXPECT_EQ(Engine->AddRgnDecisionExcl({std::to_string(area)}), 0);
     EXPECT_EQ(Last(), ReportText(0, {"AddRgnDecisionExcl, Area", std::to_string(area), Areas->Get(area)->Name,
                                      "added"}));
   }
-  EXPECT_EQ(engine_->AddRgnDecisionExcl({"0"}), 0);
+  EXPECT_EQ(Engine->AddRgnDecisionExcl({"0"}), 0);
   EXPECT_EQ(Ard->DecisionExclAreas.Count(), 2);
   for (int32_t area : {0, last}) {
-    EXPECT_EQ(engine_->RemRgnDecisionExcl({std::to_string(area)}), 0);
+    EXPECT_EQ(Engine->RemRgnDecisionExcl({std::to_string(area)}), 0);
     EXPECT_EQ(Last(), ReportText(0, {"RemRgnDecisionExcl, Area", std::to_string(area), Areas->Get(area)->Name,
                                      "deleted"}));
   }
   EXPECT_EQ(Ard->DecisionExclAreas.Count(), 0);
   for (const std::string& bad : {std::to_string(last + 1), std::string("-1"), std::string("x")}) {
-    EXPECT_EQ(engine_->AddRgnDecisionExcl({bad}), 1) << bad;
-    EXPECT_EQ(engine_->RemRgnDecisionExcl({bad}), bad == "x" ? 0 : 1) << bad;
+    EXPECT_EQ(Engine->AddRgnDecisionExcl({bad}), 1) << bad;
+    EXPECT_EQ(Engine->RemRgnDecisionExcl({bad}), bad == "x" ? 0 : 1) << bad;
   }
-  EXPECT_EQ(engine_->AddRgnDecisionExcl({"x"}), 1);
+  EXPECT_EQ(Engine->AddRgnDecisionExcl({"x"}), 1);
   EXPECT_EQ(Last(), ReportText(0, {"=> AddRgnDecisionExcl, Invalid Area, UID found", "-1"}));
-  EXPECT_EQ(engine_->RemRgnDecisionExcl({"1", "2"}), 1);
+  EXPECT_EQ(Engine->RemRgnDecisionExcl({"1", "2"}), 1);
   EXPECT_EQ(Last(), ReportText(0, {"=> Syntax is RemRgnDecisionExcl = <AreaUID>"}));
 }
 

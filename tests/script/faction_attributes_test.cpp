@@ -20,6 +20,7 @@
 #include "map/region_table.h"
 #include "script/script_engine.h"
 #include "settings/settings.h"
+#include "script_world_fixture.h"
 #include "support/test_services.h"
 
 namespace tolk::testing {
@@ -32,20 +33,13 @@ constexpr int32_t MissingResearch = 11;
 constexpr int32_t PublicSchooling = 4;
 constexpr int32_t SchoolingRow = 130;
 
-class FactionAttributesTest : public DemoGameTest {
+class FactionAttributesTest : public ScriptWorldTest {
  protected:
-  FactionAttributesTest() : game_(CreateGameSim()) {
-    loaded_ = LoadDemoScenario(game_, Mod);
-    Ard = game_.FindFactionByTag("ARD");
-    Vol = game_.FindFactionByTag("VOL");
-    engine_ = game_.ScriptEngine.get();
-    ScriptReportBase = scratch_.Root + "Scripts\\ScriptReport";
-    ScriptPreParseFile = scratch_.Root + "Scripts\\ScriptPreParse.txt";
-    ScriptPostParseFile = scratch_.Root + "Scripts\\ScriptPostParse.txt";
-    ResSctReportBase = scratch_.Root + "ResReports";
-    EventsFolder = scratch_.Root + "Events";
-    scratch_.Write("ResReports/.keep", "");
-    scratch_.Write("Events/Reforms.sct",
+  FactionAttributesTest() {
+    ResSctReportBase = Scratch.Root + "ResReports";
+    EventsFolder = Scratch.Root + "Events";
+    Scratch.Write("ResReports/.keep", "");
+    Scratch.Write("Events/Reforms.sct",
                    "// The event the reform opens.\r\n"
                    "StartEvent = ReformPassed|999|0|NULL|NULL|NULL|NULL\r\n"
                    "Actions\r\n"
@@ -54,13 +48,10 @@ class FactionAttributesTest : public DemoGameTest {
   }
 
   void SetUp() override {
-    ASSERT_TRUE(loaded_);
-    ASSERT_NE(Ard, nullptr);
-    ASSERT_NE(Vol, nullptr);
-    engine_->SelFaction = Ard;
+    ScriptWorldTest::SetUp();
     rulResearches = true;
     // A table of UIDs 0 .. 12 with no definition of UID 11.
-    game_.ResearchDefs = std::make_unique<TResearchDefs>();
+    Game.ResearchDefs = std::make_unique<TResearchDefs>();
     for (int32_t uid = 0; uid <= Reform; ++uid) {
       if (uid == MissingResearch) continue;
       auto def = std::make_unique<TResearchDef>();
@@ -73,12 +64,11 @@ class FactionAttributesTest : public DemoGameTest {
         def->Triggers = "ReformPassed";
         def->TemplateFile = "Reforms.sct";
       }
-      game_.ResearchDefs->Add(std::move(def));
+      Game.ResearchDefs->Add(std::move(def));
     }
     Ard->Research->Clear();
   }
 
-  std::string Last() const { return engine_->Report.empty() ? std::string() : engine_->Report.back(); }
   static std::string Text(const std::string& values) { return "Line 0:  " + values; }
   static std::vector<std::string> Texts(const std::vector<std::string>& values) {
     std::vector<std::string> lines;
@@ -86,12 +76,6 @@ class FactionAttributesTest : public DemoGameTest {
     return lines;
   }
   static std::string RegionName(int32_t uid) { return RegionDefs->Get(uid)->Name; }
-  int32_t RunActions(const std::vector<std::string>& actions) {
-    engine_->ScriptLines = {"StartEvent = Claims|1|0|NULL|NULL|NULL|NULL", "Actions"};
-    for (const std::string& line : actions) engine_->ScriptLines.push_back(line);
-    engine_->ScriptLines.push_back("EndEvent");
-    return engine_->Parse(ScriptReportBase);
-  }
   // A land region of the map that Ardenia neither holds as national nor claims.
   int32_t ForeignRegion() {
     const TIntList national = Ard->GetNationalRegions();
@@ -101,13 +85,6 @@ class FactionAttributesTest : public DemoGameTest {
         return uid;
     return -1;
   }
-
-  TempFolder scratch_;
-  TGameSim& game_;
-  bool loaded_ = false;
-  TScriptEngine* engine_ = nullptr;
-  TFaction* Ard = nullptr;
-  TFaction* Vol = nullptr;
 };
 
 // ---- Attributes ----
@@ -136,10 +113,10 @@ TEST_F(FactionAttributesTest, AnAttributeIsSetWithinItsRangeAndOtherwiseCleared)
   };
   for (const auto& c : cases) {
     const std::string label = c.pieces[0] + ";" + c.pieces[1];
-    engine_->Report.clear();
-    EXPECT_EQ(engine_->SetFactionAttribute(c.pieces), c.errors) << label;
+    Engine->Report.clear();
+    EXPECT_EQ(Engine->SetFactionAttribute(c.pieces), c.errors) << label;
     EXPECT_EQ(Ard->Attributes->GetAttribute(c.code), c.value) << label;
-    EXPECT_EQ(engine_->Report, Texts({c.line})) << label;
+    EXPECT_EQ(Engine->Report, Texts({c.line})) << label;
   }
 }
 
@@ -163,10 +140,10 @@ TEST_F(FactionAttributesTest, AnAttributeLineThatFailsItsChecksChangesNothing) {
       {{"130", "1"}, true, "=> SetFactionAttribute: Unknown Attribute Kind."},
   };
   for (const auto& c : cases) {
-    engine_->Report.clear();
-    engine_->SelFaction = c.faction ? Ard : nullptr;
-    EXPECT_EQ(engine_->SetFactionAttribute(c.pieces), 1) << c.line;
-    EXPECT_EQ(engine_->Report, Texts({c.line}));
+    Engine->Report.clear();
+    Engine->SelFaction = c.faction ? Ard : nullptr;
+    EXPECT_EQ(Engine->SetFactionAttribute(c.pieces), 1) << c.line;
+    EXPECT_EQ(Engine->Report, Texts({c.line}));
     EXPECT_EQ(Ard->Attributes->GetAttribute(20), 1) << c.line;
   }
 }
@@ -176,23 +153,23 @@ TEST_F(FactionAttributesTest, AnAttributeLineThatFailsItsChecksChangesNothing) {
 TEST_F(FactionAttributesTest, AResearchMasteredByScriptIsAddedReportedAndTakesEffectOnce) {
   ASSERT_EQ(Ard->FM_GetFacModValue(SchoolingRow), 0);
   ASSERT_NE(Ard->Attributes->GetAttribute(10), 3);
-  EXPECT_EQ(engine_->SetTechDiscovery({"12", " 100"}), 0);
-  EXPECT_EQ(engine_->Report, Texts({"SetTechDiscovery: RI not known, will be added",
+  EXPECT_EQ(Engine->SetTechDiscovery({"12", " 100"}), 0);
+  EXPECT_EQ(Engine->Report, Texts({"SetTechDiscovery: RI not known, will be added",
                                     "SetTechDiscovery: Discovery Percentage for RI 12 set to 100"}));
   const TResearchItem* item = Ard->Research->GetByDefUID(Reform);
   ASSERT_NE(item, nullptr);
   EXPECT_EQ(item->Name, "Great reform");
   EXPECT_EQ(item->Kind, 1);
-  EXPECT_EQ(item->TurnKnown, game_.CurrentTurn);
+  EXPECT_EQ(item->TurnKnown, Game.CurrentTurn);
   EXPECT_TRUE(item->IsMastered());
   // Its modifier group is the faction's, and its event ran for the faction.
   EXPECT_EQ(Ard->FM_GetFacModValue(SchoolingRow), 10);
   EXPECT_EQ(Ard->Attributes->GetAttribute(10), 3);
 
   Ard->Attributes->SetAttribute10(0);
-  engine_->Report.clear();
-  EXPECT_EQ(engine_->SetTechDiscovery({"12", "40"}), 0);
-  EXPECT_EQ(engine_->Report,
+  Engine->Report.clear();
+  EXPECT_EQ(Engine->SetTechDiscovery({"12", "40"}), 0);
+  EXPECT_EQ(Engine->Report,
             Texts({"SetTechDiscovery: RI 12 already mastered, Discovery Percentage can not be changed anymore"}));
   EXPECT_TRUE(Ard->Research->IsMastered(Reform));
   EXPECT_EQ(Ard->Attributes->GetAttribute(10), 0) << "the effects are not applied again";
@@ -204,15 +181,15 @@ TEST_F(FactionAttributesTest, AKnownResearchIsSetToTheValueEvenBelowItsProgress)
   item->UID = Reform;
   item->Name = "Great reform";
   item->Progress = 70;
-  EXPECT_EQ(engine_->SetTechDiscovery({"12", "40"}), 0);
+  EXPECT_EQ(Engine->SetTechDiscovery({"12", "40"}), 0);
   EXPECT_EQ(item->Progress, 40);
-  EXPECT_EQ(engine_->Report, Texts({"SetTechDiscovery: Discovery Percentage for RI 12 set to 40"}));
+  EXPECT_EQ(Engine->Report, Texts({"SetTechDiscovery: Discovery Percentage for RI 12 set to 40"}));
   EXPECT_EQ(Ard->FM_GetFacModValue(SchoolingRow), 0) << "an item short of 100 has no effect";
-  EXPECT_EQ(engine_->SetTechDiscovery({"12", "0"}), 0);
+  EXPECT_EQ(Engine->SetTechDiscovery({"12", "0"}), 0);
   EXPECT_EQ(item->Progress, 0);
   EXPECT_EQ(Ard->Research->Count(), 1);
   // Brought to 100, a known item is mastered and takes effect like a new one.
-  EXPECT_EQ(engine_->SetTechDiscovery({"12", "100"}), 0);
+  EXPECT_EQ(Engine->SetTechDiscovery({"12", "100"}), 0);
   EXPECT_TRUE(item->IsMastered());
   EXPECT_EQ(Ard->FM_GetFacModValue(SchoolingRow), 10);
   EXPECT_EQ(Ard->Attributes->GetAttribute(10), 3);
@@ -246,15 +223,15 @@ TEST_F(FactionAttributesTest, TheResearchChecksReportEveryFaultAndChangeNothing)
   for (const auto& c : cases) {
     const std::string label = c.pieces[0] + " " + std::to_string(c.pieces.size());
     rulResearches = c.rule;
-    engine_->SelFaction = c.faction ? Ard : nullptr;
-    engine_->Report.clear();
-    EXPECT_EQ(engine_->SetTechDiscovery(c.pieces), static_cast<int32_t>(c.lines.size())) << label;
-    EXPECT_EQ(engine_->Report, Texts(c.lines)) << label;
+    Engine->SelFaction = c.faction ? Ard : nullptr;
+    Engine->Report.clear();
+    EXPECT_EQ(Engine->SetTechDiscovery(c.pieces), static_cast<int32_t>(c.lines.size())) << label;
+    EXPECT_EQ(Engine->Report, Texts(c.lines)) << label;
     EXPECT_EQ(Ard->Research->Count(), 0) << label;
   }
   rulResearches = true;
-  engine_->SelFaction = Ard;
-  EXPECT_EQ(engine_->SetTechDiscovery({"0", "100"}), 0) << "the first UID of the table is a research";
+  Engine->SelFaction = Ard;
+  EXPECT_EQ(Engine->SetTechDiscovery({"0", "100"}), 0) << "the first UID of the table is a research";
   EXPECT_TRUE(Ard->Research->IsMastered(0));
 }
 
@@ -262,28 +239,28 @@ TEST_F(FactionAttributesTest, TheResearchEventRunsApartFromTheEngineThatMastered
   // The running engine's selection, pending record and report as another line left them.
   TRegion* record = Ard->Regions->Fetch(Ard->CapitalRegionUID, true);
   ASSERT_NE(record, nullptr);
-  engine_->SetCurrentRegion(record);
-  engine_->SelRegions.Add(record->UID);
-  engine_->PendingKind = "{Unit}";
-  engine_->PendingType = 7;
-  engine_->PendingCount = 3;
-  engine_->PendingBinds = {"Reserve"};
-  engine_->Report = {"Line 0:  earlier line"};
-  engine_->InActions = true;
-  engine_->CurrentEvent = "Claims";
-  EXPECT_EQ(engine_->SetTechDiscovery({"12", "100"}), 0);
+  Engine->SetCurrentRegion(record);
+  Engine->SelRegions.Add(record->UID);
+  Engine->PendingKind = "{Unit}";
+  Engine->PendingType = 7;
+  Engine->PendingCount = 3;
+  Engine->PendingBinds = {"Reserve"};
+  Engine->Report = {"Line 0:  earlier line"};
+  Engine->InActions = true;
+  Engine->CurrentEvent = "Claims";
+  EXPECT_EQ(Engine->SetTechDiscovery({"12", "100"}), 0);
   EXPECT_EQ(Ard->Attributes->GetAttribute(10), 3) << "the research's event ran";
-  EXPECT_EQ(engine_->SelFaction, Ard);
-  EXPECT_EQ(engine_->SelRegion, record);
-  EXPECT_EQ(engine_->SelRegions.Count(), 1);
-  EXPECT_EQ(engine_->PendingKind, "{Unit}");
-  EXPECT_EQ(engine_->PendingType, 7);
-  EXPECT_EQ(engine_->PendingCount, 3);
-  EXPECT_EQ(engine_->PendingBinds, std::vector<std::string>{"Reserve"});
-  EXPECT_TRUE(engine_->InActions);
-  EXPECT_EQ(engine_->CurrentEvent, "Claims");
-  EXPECT_FALSE(engine_->TriggeredRun);
-  EXPECT_EQ(engine_->Report, (std::vector<std::string>{"Line 0:  earlier line",
+  EXPECT_EQ(Engine->SelFaction, Ard);
+  EXPECT_EQ(Engine->SelRegion, record);
+  EXPECT_EQ(Engine->SelRegions.Count(), 1);
+  EXPECT_EQ(Engine->PendingKind, "{Unit}");
+  EXPECT_EQ(Engine->PendingType, 7);
+  EXPECT_EQ(Engine->PendingCount, 3);
+  EXPECT_EQ(Engine->PendingBinds, std::vector<std::string>{"Reserve"});
+  EXPECT_TRUE(Engine->InActions);
+  EXPECT_EQ(Engine->CurrentEvent, "Claims");
+  EXPECT_FALSE(Engine->TriggeredRun);
+  EXPECT_EQ(Engine->Report, (std::vector<std::string>{"Line 0:  earlier line",
                                                         Text("SetTechDiscovery: RI not known, will be added"),
                                                         Text("SetTechDiscovery: Discovery Percentage for RI 12 set to 100")}));
 }
@@ -299,9 +276,9 @@ TEST_F(FactionAttributesTest, AScriptGoesOnWithItsOwnFactionAfterAResearchEvent)
   EXPECT_FALSE(Vol->BaseClaimedRegions.Contains(region, false));
   const std::string claimed = "Line 4:  AddClaimedRegions " + Ard->GetFactionName() + " Claimed region added " +
                               std::to_string(region) + " " + RegionName(region);
-  EXPECT_NE(std::find(engine_->Report.begin(), engine_->Report.end(), claimed), engine_->Report.end());
+  EXPECT_NE(std::find(Engine->Report.begin(), Engine->Report.end(), claimed), Engine->Report.end());
   const std::string done = "Line 3:  SetTechDiscovery: Discovery Percentage for RI 12 set to 100";
-  EXPECT_NE(std::find(engine_->Report.begin(), engine_->Report.end(), done), engine_->Report.end());
+  EXPECT_NE(std::find(Engine->Report.begin(), Engine->Report.end(), done), Engine->Report.end());
 }
 
 // ---- Region lists ----
@@ -312,16 +289,16 @@ TEST_F(FactionAttributesTest, AClaimAddsEachRegionOnceAndTheClaimedSetFollows) {
   const int32_t other = region - 1;
   const std::string uid = std::to_string(region);
   Ard->BaseClaimedRegions.Clear();
-  EXPECT_EQ(engine_->AddClaimedRegions({uid, " " + uid, std::to_string(other)}), 0);
+  EXPECT_EQ(Engine->AddClaimedRegions({uid, " " + uid, std::to_string(other)}), 0);
   EXPECT_EQ(Ard->BaseClaimedRegions.Count(), 2);
-  EXPECT_EQ(engine_->Report,
+  EXPECT_EQ(Engine->Report,
             Texts({"AddClaimedRegions " + Ard->GetFactionName() + " Claimed region added " + uid + " " + RegionName(region),
                    "AddClaimedRegions " + Ard->GetFactionName() + " Claimed region added " + std::to_string(other) +
                        " " + RegionName(other)}));
   EXPECT_TRUE(Ard->ClaimedRegions.Contains(region, false)) << "the claimed set is built again";
-  engine_->Report.clear();
-  EXPECT_EQ(engine_->AddClaimedRegions({uid}), 0);
-  EXPECT_TRUE(engine_->Report.empty()) << "a region held already is passed over silently";
+  Engine->Report.clear();
+  EXPECT_EQ(Engine->AddClaimedRegions({uid}), 0);
+  EXPECT_TRUE(Engine->Report.empty()) << "a region held already is passed over silently";
   EXPECT_EQ(Ard->BaseClaimedRegions.Count(), 2);
 }
 
@@ -330,15 +307,15 @@ TEST_F(FactionAttributesTest, ARemovalSkipsItsFirstRegionAndSaysSo) {
   Ard->BaseClaimedRegions.Add(5);
   Ard->BaseClaimedRegions.Add(7);
   const std::string name = Ard->GetFactionName();
-  EXPECT_EQ(engine_->RemClaimedRegions({"7"}), 0);
+  EXPECT_EQ(Engine->RemClaimedRegions({"7"}), 0);
   EXPECT_EQ(Ard->BaseClaimedRegions.Count(), 2);
-  EXPECT_EQ(engine_->Report,
+  EXPECT_EQ(Engine->Report,
             Texts({"[WARNING] RemClaimedRegions command, the first parameter is not removed, region skipped: 7"}));
-  engine_->Report.clear();
-  EXPECT_EQ(engine_->RemClaimedRegions({"5", "7", "9"}), 0);
+  Engine->Report.clear();
+  EXPECT_EQ(Engine->RemClaimedRegions({"5", "7", "9"}), 0);
   EXPECT_TRUE(Ard->BaseClaimedRegions.Contains(5, false));
   EXPECT_FALSE(Ard->BaseClaimedRegions.Contains(7, false));
-  EXPECT_EQ(engine_->Report,
+  EXPECT_EQ(Engine->Report,
             Texts({"[WARNING] RemClaimedRegions command, the first parameter is not removed, region skipped: 5",
                    "RemClaimedRegions " + name + " Claimed region removed 7 " + RegionName(7)}));
 }
@@ -346,14 +323,14 @@ TEST_F(FactionAttributesTest, ARemovalSkipsItsFirstRegionAndSaysSo) {
 TEST_F(FactionAttributesTest, ASecondRegionZeroInOneRemovalIsAnAliasFault) {
   Ard->DeJureRegions.Clear();
   for (int32_t uid : {0, 3, 0}) Ard->DeJureRegions.Add(uid);
-  EXPECT_EQ(engine_->RemDeJureRegions({"3", "0", "$Unresolved"}), 1);
+  EXPECT_EQ(Engine->RemDeJureRegions({"3", "0", "$Unresolved"}), 1);
   EXPECT_EQ(Ard->DeJureRegions.Count(), 2) << "only the first 0 went";
-  EXPECT_EQ(engine_->Report.back(), Text("=> RemDeJureRegions " + Ard->GetFactionName() +
+  EXPECT_EQ(Engine->Report.back(), Text("=> RemDeJureRegions " + Ard->GetFactionName() +
                                          " Two regions have the UID 0, alias problem in: 3\r\n0\r\n$Unresolved\r\n"));
   // A list that no longer holds 0 passes the second 0 over silently.
   Ard->DeJureRegions.Clear();
   Ard->DeJureRegions.Add(0);
-  EXPECT_EQ(engine_->RemDeJureRegions({"3", "0", "0"}), 0);
+  EXPECT_EQ(Engine->RemDeJureRegions({"3", "0", "0"}), 0);
   EXPECT_EQ(Ard->DeJureRegions.Count(), 0);
 }
 
@@ -373,11 +350,11 @@ TEST_F(FactionAttributesTest, EachRegionListHasItsOwnKeywordsAndTexts) {
         "Line 4:  AddDeJureRegions " + name + " De Jure region added " + uid + " " +
             RegionName(region),
         "Line 5:  RemNationalRegions " + name + " National region removed " + uid + " " + RegionName(region)})
-    EXPECT_NE(std::find(engine_->Report.begin(), engine_->Report.end(), line), engine_->Report.end()) << line;
+    EXPECT_NE(std::find(Engine->Report.begin(), Engine->Report.end(), line), Engine->Report.end()) << line;
   // The de jure region is claimed, and the national one counted while it was there.
   EXPECT_TRUE(Ard->ClaimedRegions.Contains(region, false));
-  engine_->Report.clear();
-  EXPECT_EQ(engine_->AddNationalRegions({uid}), 0);
+  Engine->Report.clear();
+  EXPECT_EQ(Engine->AddNationalRegions({uid}), 0);
   // Read as it stands, as the intrinsic production does: the set is already built again.
   EXPECT_TRUE(Ard->NationalRegions.Contains(region, false)) << "the national set is built again";
   EXPECT_FALSE(Ard->ClaimedRegions.Contains(region, false)) << "a national region is not claimed";
@@ -395,16 +372,16 @@ TEST_F(FactionAttributesTest, ARegionLineNeedsARegionAndAFaction) {
                   {&TScriptEngine::RemDeJureRegions, "RemDeJureRegions"}};
   for (const auto& k : keywords) {
     const std::string key = k.key;
-    engine_->SelFaction = nullptr;
-    engine_->Report.clear();
-    EXPECT_EQ((testing::Deref(engine_).*k.handler)({}), 2) << key;
-    EXPECT_EQ(engine_->Report, Texts({"=> " + key + ": Syntax is " + key + " = [RgnUID1;RgnUID2;..]",
+    Engine->SelFaction = nullptr;
+    Engine->Report.clear();
+    EXPECT_EQ((testing::Deref(Engine).*k.handler)({}), 2) << key;
+    EXPECT_EQ(Engine->Report, Texts({"=> " + key + ": Syntax is " + key + " = [RgnUID1;RgnUID2;..]",
                                       "=> " + key + " command, no faction selected"}));
-    engine_->Report.clear();
-    EXPECT_EQ((testing::Deref(engine_).*k.handler)({"3", "4"}), 1) << key;
-    engine_->SelFaction = Ard;
-    engine_->Report.clear();
-    EXPECT_EQ((testing::Deref(engine_).*k.handler)({}), 1) << key;
+    Engine->Report.clear();
+    EXPECT_EQ((testing::Deref(Engine).*k.handler)({"3", "4"}), 1) << key;
+    Engine->SelFaction = Ard;
+    Engine->Report.clear();
+    EXPECT_EQ((testing::Deref(Engine).*k.handler)({}), 1) << key;
   }
 }
 

@@ -22,20 +22,20 @@
 #include "map/region_common.h"
 #include "script/script_engine.h"
 #include "settings/settings.h"
-#include "rules_world_fixture.h"
+#include "script_world_fixture.h"
 #include "force_lists_check.h"
 #include "support/test_services.h"
 
 namespace tolk::testing {
 
-class FactionForcesTest : public RulesWorldTest {
+class FactionForcesTest : public ScriptWorldTest {
  protected:
   // Ardenia's I Corps in the Marches (region 1) and its line brigade of three regiments.
   static constexpr int32_t Marches = 1;
   static constexpr int32_t FirstCorps = 1001009, CorpsBrigade = 1001012;
   static constexpr int32_t LineBrigadeDef = 4;
 
-  FactionForcesTest() : RulesWorldTest("Forces") {}
+  FactionForcesTest() : ScriptWorldTest("Forces") {}
 
   void ExpectListsAndIndexAgree() { ExpectForceListsAndIndexAgree(Game); }
 };

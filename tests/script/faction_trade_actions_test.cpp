@@ -18,6 +18,7 @@
 #include "map/areas.h"
 #include "script/script_engine.h"
 #include "settings/settings.h"
+#include "script_world_fixture.h"
 #include "support/test_services.h"
 
 namespace tolk::testing {
@@ -27,46 +28,19 @@ constexpr int32_t KamenskUplands = 3;
 constexpr int32_t Goods = 4;
 constexpr int32_t Minerals = 5;
 
-class FactionTradeActionsTest : public DemoGameTest {
+class FactionTradeActionsTest : public ScriptWorldTest {
  protected:
-  FactionTradeActionsTest() : game_(CreateGameSim()) {
-    loaded_ = LoadDemoScenario(game_, Mod);
-    Ard = game_.FindFactionByTag("ARD");
-    Vol = game_.FindFactionByTag("VOL");
-    engine_ = game_.ScriptEngine.get();
-    ScriptReportBase = scratch_.Root + "Scripts\\ScriptReport";
-    ScriptPreParseFile = scratch_.Root + "Scripts\\ScriptPreParse.txt";
-    ScriptPostParseFile = scratch_.Root + "Scripts\\ScriptPostParse.txt";
-  }
-
   void SetUp() override {
-    ASSERT_TRUE(loaded_);
-    ASSERT_NE(Ard, nullptr);
-    ASSERT_NE(Vol, nullptr);
+    ScriptWorldTest::SetUp();
     ASSERT_GT(Areas->Count(), KamenskUplands);
     ASSERT_GT(GameMerchandises()->Count(), Minerals);
-    engine_->SelFaction = Ard;
     rulEconomyMode = 2;
     ASSERT_EQ(Ard->FindSale(Minerals, KamenskUplands), nullptr);
     ASSERT_EQ(Ard->FindPurchase(Minerals, KamenskUplands), nullptr);
   }
 
-  std::string Last() const { return engine_->Report.empty() ? std::string() : engine_->Report.back(); }
   std::string ArdName() const { return Ard->GetFactionName(); }
   static std::string Text(const std::string& values) { return "Line 0:  " + values; }
-  int32_t RunActions(const std::vector<std::string>& actions) {
-    engine_->ScriptLines = {"StartEvent = Trade|1|0|NULL|NULL|NULL|NULL", "Actions"};
-    for (const std::string& line : actions) engine_->ScriptLines.push_back(line);
-    engine_->ScriptLines.push_back("EndEvent");
-    return engine_->Parse(ScriptReportBase);
-  }
-
-  TempFolder scratch_;
-  TGameSim& game_;
-  bool loaded_ = false;
-  TScriptEngine* engine_ = nullptr;
-  TFaction* Ard = nullptr;
-  TFaction* Vol = nullptr;
 };
 
 // ---- Sales and purchases ----
@@ -75,7 +49,7 @@ TEST_F(FactionTradeActionsTest, ASaleIsCreatedAtTheDefaultPriceAndTakenBackToNot
   const TEcoModule* module = GameEcoModule();
   ASSERT_NE(module, nullptr);
   const int32_t defaultPrice = module->GetMerchandisePrice(Minerals);
-  EXPECT_EQ(engine_->ChangeSellTransaction({"3", " 5", " 10", " -1"}), 0);
+  EXPECT_EQ(Engine->ChangeSellTransaction({"3", " 5", " 10", " -1"}), 0);
   const TEcoResourceInfos* sale = Ard->FindSale(Minerals, KamenskUplands);
   ASSERT_NE(sale, nullptr);
   EXPECT_EQ(sale->Quantity, 10);
@@ -83,37 +57,37 @@ TEST_F(FactionTradeActionsTest, ASaleIsCreatedAtTheDefaultPriceAndTakenBackToNot
   EXPECT_EQ(Last(), Text("ChangeSellTransaction This resource: Minerals is sold by " + ArdName() +
                          " in 3 Kamensk Uplands with this amount: 10 and Price: " + std::to_string(defaultPrice)));
   // More of it keeps the first price: a price is only given to a new entry.
-  EXPECT_EQ(engine_->ChangeSellTransaction({"3", "5", "4", "40"}), 0);
+  EXPECT_EQ(Engine->ChangeSellTransaction({"3", "5", "4", "40"}), 0);
   EXPECT_EQ(Ard->FindSale(Minerals, KamenskUplands)->Quantity, 14);
   EXPECT_EQ(Ard->FindSale(Minerals, KamenskUplands)->Price, defaultPrice);
-  EXPECT_EQ(engine_->ChangeSellTransaction({"3", "5", "-14", "40"}), 0);
+  EXPECT_EQ(Engine->ChangeSellTransaction({"3", "5", "-14", "40"}), 0);
   EXPECT_EQ(Ard->FindSale(Minerals, KamenskUplands), nullptr);
   EXPECT_EQ(Last(), Text("ChangeSellTransaction This resource: Minerals is not sold anymore by " + ArdName() +
                          " in 3 Kamensk Uplands"));
 }
 
 TEST_F(FactionTradeActionsTest, APurchaseIsOnlyAddedForAQuantityAboveNothing) {
-  EXPECT_EQ(engine_->ChangeBuyTransaction({"3", "5", "0", "40"}), 0);
+  EXPECT_EQ(Engine->ChangeBuyTransaction({"3", "5", "0", "40"}), 0);
   EXPECT_EQ(Ard->FindPurchase(Minerals, KamenskUplands), nullptr);
   EXPECT_EQ(Last(), Text("ChangeBuyTransaction This resource: Minerals is not bought anymore by " + ArdName() +
                          " in 3 Kamensk Uplands"));
-  EXPECT_EQ(engine_->ChangeBuyTransaction({"3", "5", "-3", "40"}), 0);
+  EXPECT_EQ(Engine->ChangeBuyTransaction({"3", "5", "-3", "40"}), 0);
   EXPECT_EQ(Ard->FindPurchase(Minerals, KamenskUplands), nullptr);
-  EXPECT_EQ(engine_->ChangeBuyTransaction({"3", "5", "1", "40"}), 0);
+  EXPECT_EQ(Engine->ChangeBuyTransaction({"3", "5", "1", "40"}), 0);
   ASSERT_NE(Ard->FindPurchase(Minerals, KamenskUplands), nullptr);
   EXPECT_EQ(Last(), Text("ChangeBuyTransaction This resource: Minerals is bought by " + ArdName() +
                          " in 3 Kamensk Uplands with this amount: 1 and Price: 40"));
   // Taking more than there is ends at nothing, and the entry goes.
-  EXPECT_EQ(engine_->ChangeBuyTransaction({"3", "5", "-2", "40"}), 0);
+  EXPECT_EQ(Engine->ChangeBuyTransaction({"3", "5", "-2", "40"}), 0);
   EXPECT_EQ(Ard->FindPurchase(Minerals, KamenskUplands), nullptr);
 }
 
 TEST_F(FactionTradeActionsTest, AnAmountThatIsNoNumberIsAnErrorAndRemovesNothing) {
-  ASSERT_EQ(engine_->ChangeSellTransaction({"3", "5", "10", "40"}), 0);
+  ASSERT_EQ(Engine->ChangeSellTransaction({"3", "5", "10", "40"}), 0);
   for (const char* amount : {"x", "$Unresolved", " ", "1-2"}) {
     SCOPED_TRACE(amount);
-    EXPECT_EQ(engine_->ChangeSellTransaction({"3", "5", amount, "-1"}), 1);
-    EXPECT_EQ(engine_->ChangeBuyTransaction({"3", "5", amount, "-1"}), 1);
+    EXPECT_EQ(Engine->ChangeSellTransaction({"3", "5", amount, "-1"}), 1);
+    EXPECT_EQ(Engine->ChangeBuyTransaction({"3", "5", amount, "-1"}), 1);
     const TEcoResourceInfos* sale = Ard->FindSale(Minerals, KamenskUplands);
     ASSERT_NE(sale, nullptr);
     EXPECT_EQ(sale->Quantity, 10);
@@ -160,17 +134,17 @@ TEST_F(FactionTradeActionsTest, TheChecksComeInTheirOrderAndEachCounts) {
   };
   for (const auto& c : cases) {
     const std::string label = c.pieces[0] + ";" + c.pieces[1] + " count " + std::to_string(c.pieces.size());
-    engine_->Report.clear();
-    engine_->SelFaction = c.faction ? Ard : nullptr;
-    EXPECT_EQ(engine_->ChangeSellTransaction(c.pieces), c.errors) << label;
+    Engine->Report.clear();
+    Engine->SelFaction = c.faction ? Ard : nullptr;
+    EXPECT_EQ(Engine->ChangeSellTransaction(c.pieces), c.errors) << label;
     if (c.lines.empty()) {
-      ASSERT_EQ(engine_->Report.size(), 1u) << label;
-      EXPECT_NE(engine_->Report[0].find(" is sold by "), std::string::npos) << label;
+      ASSERT_EQ(Engine->Report.size(), 1u) << label;
+      EXPECT_NE(Engine->Report[0].find(" is sold by "), std::string::npos) << label;
       continue;
     }
     std::vector<std::string> expected;
     for (const std::string& line : c.lines) expected.push_back(Text(line));
-    EXPECT_EQ(engine_->Report, expected) << label;
+    EXPECT_EQ(Engine->Report, expected) << label;
   }
   EXPECT_EQ(Ard->FindSale(Minerals, KamenskUplands), nullptr) << "no failed line left a sale";
 }
@@ -186,45 +160,45 @@ TEST_F(FactionTradeActionsTest, AScriptSellsAndBuysForTheFactionItSelected) {
   EXPECT_EQ(Ard->FindSale(Minerals, KamenskUplands), nullptr);
   const std::string sold = "Line 3:  ChangeSellTransaction This resource: Minerals is sold by " +
                            Vol->GetFactionName() + " in 3 Kamensk Uplands with this amount: 6 and Price: 30";
-  EXPECT_NE(std::find(engine_->Report.begin(), engine_->Report.end(), sold), engine_->Report.end());
+  EXPECT_NE(std::find(Engine->Report.begin(), Engine->Report.end(), sold), Engine->Report.end());
 }
 
 // ---- Intrinsic production and discovery ----
 
 TEST_F(FactionTradeActionsTest, TheSelectedFactionsCoefficientAddsUp) {
-  EXPECT_EQ(engine_->ChangeIntrProd({"4", " 10"}), 0);
+  EXPECT_EQ(Engine->ChangeIntrProd({"4", " 10"}), 0);
   EXPECT_EQ(Ard->GetIntrinsicProdCoeff(Goods), 10);
   EXPECT_EQ(Last(), Text("ChangeIntrProd command (Single Faction), Resource Goods  coefficient changed to  10"));
-  EXPECT_EQ(engine_->ChangeIntrProd({"4", "5"}), 0);
+  EXPECT_EQ(Engine->ChangeIntrProd({"4", "5"}), 0);
   EXPECT_EQ(Ard->GetIntrinsicProdCoeff(Goods), 15);
-  EXPECT_EQ(engine_->ChangeIntrProd({"4", "-14"}), 0);
+  EXPECT_EQ(Engine->ChangeIntrProd({"4", "-14"}), 0);
   EXPECT_EQ(Ard->GetIntrinsicProdCoeff(Goods), 1) << "1 is the last value kept";
-  EXPECT_EQ(engine_->ChangeIntrProd({"4", "-1"}), 0);
+  EXPECT_EQ(Engine->ChangeIntrProd({"4", "-1"}), 0);
   EXPECT_FALSE(Ard->IntrinsicProdCoeffs.HasKey(Goods));
   EXPECT_EQ(Last(), Text("ChangeIntrProd command (Single Faction), Resource Goods  coefficient changed to  0"));
-  EXPECT_EQ(engine_->ChangeIntrProd({"4", "-5"}), 0);
+  EXPECT_EQ(Engine->ChangeIntrProd({"4", "-5"}), 0);
   EXPECT_FALSE(Ard->IntrinsicProdCoeffs.HasKey(Goods)) << "an absent entry is made only for a value above 0";
 }
 
 TEST_F(FactionTradeActionsTest, ADiscoveryPercentageTakenBelowOneIsDeleted) {
   Ard->ResDiscoveryPercs.SetValue(Goods, 30, false, true);
-  EXPECT_EQ(engine_->ChangeResDiscovery({"4", "-100"}), 0);
+  EXPECT_EQ(Engine->ChangeResDiscovery({"4", "-100"}), 0);
   EXPECT_FALSE(Ard->ResDiscoveryPercs.HasKey(Goods));
   EXPECT_EQ(Last(), Text("ChangeResDiscovery command (Single Faction), Resource Goods  % changed to  0"));
 }
 
 TEST_F(FactionTradeActionsTest, FactionsNamedByTagAreChangedAndAnUnknownTagIsOnlyAWarning) {
-  engine_->SelFaction = nullptr;
-  EXPECT_EQ(engine_->ChangeIntrProd({"4", "10", " vol", "XYZ"}), 0);
+  Engine->SelFaction = nullptr;
+  EXPECT_EQ(Engine->ChangeIntrProd({"4", "10", " vol", "XYZ"}), 0);
   EXPECT_EQ(Vol->GetIntrinsicProdCoeff(Goods), 10);
   EXPECT_EQ(Ard->GetIntrinsicProdCoeff(Goods), 0);
-  EXPECT_EQ(engine_->Report,
+  EXPECT_EQ(Engine->Report,
             (std::vector<std::string>{
                 Text("ChangeIntrProd command " + Vol->GetFactionName() + " Resource Goods  coefficient changed to  10"),
                 Text("=> [Warning] ChangeIntrProd command, Faction not found XYZ")}));
   // With tags the selected faction is not changed, even when one is selected.
-  engine_->SelFaction = Ard;
-  EXPECT_EQ(engine_->ChangeResDiscovery({"4", "7", "VOL"}), 0);
+  Engine->SelFaction = Ard;
+  EXPECT_EQ(Engine->ChangeResDiscovery({"4", "7", "VOL"}), 0);
   EXPECT_EQ(Vol->GetResDiscoveryPerc(Goods), 7);
   EXPECT_EQ(Ard->GetResDiscoveryPerc(Goods), 0);
 }
@@ -254,21 +228,21 @@ TEST_F(FactionTradeActionsTest, TheCoefficientChecksAllReportAndNothingChanges) 
   for (const auto& c : cases) {
     const std::string label = c.pieces[0] + " mode " + std::to_string(c.mode);
     rulEconomyMode = c.mode;
-    engine_->Report.clear();
-    engine_->SelFaction = c.faction ? Ard : nullptr;
-    EXPECT_EQ(engine_->ChangeIntrProd(c.pieces), c.errors) << label;
+    Engine->Report.clear();
+    Engine->SelFaction = c.faction ? Ard : nullptr;
+    EXPECT_EQ(Engine->ChangeIntrProd(c.pieces), c.errors) << label;
     if (c.errors == 0) {
       Vol->IntrinsicProdCoeffs.Clear();
       continue;
     }
     std::vector<std::string> expected;
     for (const std::string& line : c.lines) expected.push_back(Text(line));
-    EXPECT_EQ(engine_->Report, expected) << label;
+    EXPECT_EQ(Engine->Report, expected) << label;
     EXPECT_EQ(Ard->GetIntrinsicProdCoeff(Goods), 0) << label;
   }
   rulEconomyMode = 2;
-  engine_->Report.clear();
-  EXPECT_EQ(engine_->ChangeResDiscovery({"4"}), 1);
+  Engine->Report.clear();
+  EXPECT_EQ(Engine->ChangeResDiscovery({"4"}), 1);
   EXPECT_EQ(Last(), Text("=> ChangeResDiscovery command, erroneous number of params, Syntax is: ChangeResDiscovery = "
                          "ResAlias; Perc<;FAC1><;FAC2> .."));
 }

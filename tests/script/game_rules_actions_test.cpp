@@ -15,12 +15,12 @@
 #include "map/region_table.h"
 #include "script/script_engine.h"
 #include "settings/settings.h"
-#include "script/rules_world_fixture.h"
+#include "script/script_world_fixture.h"
 
 namespace tolk::testing {
 namespace {
 
-class GameRulesActionsTest : public RulesWorldTest {
+class GameRulesActionsTest : public ScriptWorldTest {
  protected:
   int32_t Beyond() const { return RegionDefs->Count(); }
   TRegionCmn& Common(int32_t uid) { return *Game.RegionCmns->Get(uid); }

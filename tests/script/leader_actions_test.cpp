@@ -22,7 +22,7 @@
 #include "forces/unit.h"
 #include "game/game_sim.h"
 #include "map/areas.h"
-#include "script/rules_world_fixture.h"
+#include "script/script_world_fixture.h"
 #include "script/script_engine.h"
 #include "settings/settings.h"
 
@@ -32,7 +32,7 @@ namespace {
 constexpr int32_t LeaderCorps = 1001009;
 constexpr int32_t RulerAldric = 5, RulerEdmund = 6;
 
-class LeaderActionsTest : public RulesWorldTest {
+class LeaderActionsTest : public ScriptWorldTest {
  protected:
   // The general of Ardenia's I Corps.
   TSubUnit* General() {

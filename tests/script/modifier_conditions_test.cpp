@@ -17,35 +17,18 @@
 #include "script/event_script_fixture.h"
 #include "script/script_engine.h"
 #include "settings/settings.h"
+#include "script_world_fixture.h"
 #include "support/test_services.h"
 
 namespace tolk::testing {
 namespace {
 
-class ModifierConditionsTest : public DemoGameTest {
+class ModifierConditionsTest : public ScriptWorldTest {
  protected:
-  ModifierConditionsTest() : game_(CreateGameSim()) {
-    loaded_ = LoadDemoScenario(game_, Mod);
-    Ard = game_.FindFactionByTag("ARD");
-    Vol = game_.FindFactionByTag("VOL");
-    engine_ = game_.ScriptEngine.get();
-    ScriptReportBase = scratch_.Root + "Scripts\\ScriptReport";
-  }
   void SetUp() override {
-    ASSERT_TRUE(loaded_);
-    ASSERT_NE(Ard, nullptr);
-    ASSERT_NE(Vol, nullptr);
-    engine_->SelFaction = Ard;
-    engine_->EventStatus = 2;
+    ScriptWorldTest::SetUp();
+    Engine->EventStatus = 2;
   }
-  std::string Last() const { return engine_->Report.empty() ? std::string() : engine_->Report.back(); }
-
-  TempFolder scratch_;
-  TGameSim& game_;
-  bool loaded_ = false;
-  TScriptEngine* engine_ = nullptr;
-  TFaction* Ard = nullptr;
-  TFaction* Vol = nullptr;
 };
 
 TEST_F(ModifierConditionsTest, ModifierExistsReadsNotOnlyAsWritten) {
@@ -66,9 +49,9 @@ TEST_F(ModifierConditionsTest, ModifierExistsReadsNotOnlyAsWritten) {
       Ard->AddFacModGroup(5, true);
     else
       Ard->RemFacModGroup(5, true);
-    engine_->EventStatus = 2;
-    EXPECT_EQ(engine_->FacModifierExists(c.params), 0);
-    EXPECT_EQ(engine_->EventStatus, c.status) << c.params.size() << c.active;
+    Engine->EventStatus = 2;
+    EXPECT_EQ(Engine->FacModifierExists(c.params), 0);
+    EXPECT_EQ(Engine->EventStatus, c.status) << c.params.size() << c.active;
     EXPECT_EQ(Last(), ReportText(0, {"FacModifierExists:", "Checking", "5", "Police state", c.notWord,
                                      "existing for faction", Ard->GetFactionName(), ": result is ",
                                      c.status == 2 ? "True" : "False"}));
@@ -76,15 +59,15 @@ TEST_F(ModifierConditionsTest, ModifierExistsReadsNotOnlyAsWritten) {
 }
 
 TEST_F(ModifierConditionsTest, ModifierExistsErrorsLeaveTheConditionAlone) {
-  EXPECT_EQ(engine_->FacModifierExists({"0"}), 1);
+  EXPECT_EQ(Engine->FacModifierExists({"0"}), 1);
   EXPECT_EQ(Last(), ReportText(0, {"=> FacModifierExists: Param0 is not a known Faction Modifier (check if the alias "
                                    "is valid):",
                                    "0"}));
-  EXPECT_EQ(engine_->FacModifierExists({"x", "NOT", "3"}), 2);
-  engine_->SelFaction = nullptr;
-  EXPECT_EQ(engine_->FacModifierExists({"0", "NOT", "3"}), 3);
-  EXPECT_EQ(engine_->FacModifierExists({}), 2);
-  EXPECT_EQ(engine_->EventStatus, 2);
+  EXPECT_EQ(Engine->FacModifierExists({"x", "NOT", "3"}), 2);
+  Engine->SelFaction = nullptr;
+  EXPECT_EQ(Engine->FacModifierExists({"0", "NOT", "3"}), 3);
+  EXPECT_EQ(Engine->FacModifierExists({}), 2);
+  EXPECT_EQ(Engine->EventStatus, 2);
 }
 
 TEST_F(ModifierConditionsTest, AttributeTestMatchesAnyValueAndNotOnlyAsTheLastPiece) {
@@ -101,48 +84,48 @@ TEST_F(ModifierConditionsTest, AttributeTestMatchesAnyValueAndNotOnlyAsTheLastPi
       {{"3", other, "NOT"}, 2},     {{"3", other, " NOT"}, 1}, {{"3", cur, " NOT"}, 2},
   };
   for (const Case& c : cases) {
-    engine_->EventStatus = 2;
-    EXPECT_EQ(engine_->EvalFacAttribute(c.params), 0);
-    EXPECT_EQ(engine_->EventStatus, c.status) << c.params[1] << "/" << c.params.back();
+    Engine->EventStatus = 2;
+    EXPECT_EQ(Engine->EvalFacAttribute(c.params), 0);
+    EXPECT_EQ(Engine->EventStatus, c.status) << c.params[1] << "/" << c.params.back();
   }
-  engine_->EventStatus = 2;
-  EXPECT_EQ(engine_->EvalFacAttribute({"3"}), 1);
-  EXPECT_EQ(engine_->EventStatus, 1);  // no value: the test fails, the syntax error does not stop it
-  engine_->SelFaction = nullptr;
-  engine_->EventStatus = 2;
-  EXPECT_EQ(engine_->EvalFacAttribute({"3"}), 2);
-  EXPECT_EQ(engine_->EventStatus, 2);
+  Engine->EventStatus = 2;
+  EXPECT_EQ(Engine->EvalFacAttribute({"3"}), 1);
+  EXPECT_EQ(Engine->EventStatus, 1);  // no value: the test fails, the syntax error does not stop it
+  Engine->SelFaction = nullptr;
+  Engine->EventStatus = 2;
+  EXPECT_EQ(Engine->EvalFacAttribute({"3"}), 2);
+  EXPECT_EQ(Engine->EventStatus, 2);
 }
 
 TEST_F(ModifierConditionsTest, PeaceWithEverybodyHoldsForAFactionAtWarWithNobody) {
   TFaction* peaceful = nullptr;
-  for (int32_t i = 0; i < game_.Factions->Count(); ++i)
-    if (!game_.Factions->GetFaction(i)->IsAtWar()) peaceful = game_.Factions->GetFaction(i);
+  for (int32_t i = 0; i < Game.Factions->Count(); ++i)
+    if (!Game.Factions->GetFaction(i)->IsAtWar()) peaceful = Game.Factions->GetFaction(i);
   ASSERT_NE(peaceful, nullptr);
-  engine_->SelFaction = peaceful;
-  EXPECT_EQ(engine_->EvalIsAtPeaceWith({"CMN"}), 0);
-  EXPECT_EQ(engine_->EventStatus, 2);
+  Engine->SelFaction = peaceful;
+  EXPECT_EQ(Engine->EvalIsAtPeaceWith({"CMN"}), 0);
+  EXPECT_EQ(Engine->EventStatus, 2);
   EXPECT_EQ(Last(), ReportText(0, {"EvalIsAtPeaceWith:", peaceful->GetFactionName(), "is at peace with everybody?",
                                    "Result:", "True"}));
-  EXPECT_EQ(engine_->EvalIsAtWarWith({"CMN"}), 0);
-  EXPECT_EQ(engine_->EventStatus, 1);
+  EXPECT_EQ(Engine->EvalIsAtWarWith({"CMN"}), 0);
+  EXPECT_EQ(Engine->EventStatus, 1);
   EXPECT_EQ(Last(), ReportText(0, {"EvalIsAtWarWith:", peaceful->GetFactionName(), "is at war with someone?",
                                    "Result:", "False"}));
 }
 
 TEST_F(ModifierConditionsTest, OnlyWordsThatLookLikeTagsAreLookedUp) {
   for (const std::string& word : {std::string("vol"), std::string("VO"), std::string("XYZ")}) {
-    engine_->EventStatus = 2;
-    EXPECT_EQ(engine_->EvalIsAtWarWith({word}), 1) << word;
+    Engine->EventStatus = 2;
+    EXPECT_EQ(Engine->EvalIsAtWarWith({word}), 1) << word;
     EXPECT_EQ(Last(), ReportText(0, {"=> EvalIsAtWarWith: Faction does not exist", word}));
-    EXPECT_EQ(engine_->EventStatus, 2);
+    EXPECT_EQ(Engine->EventStatus, 2);
   }
   const bool atWar = Ard->IsAtWarWith(Vol);
-  EXPECT_EQ(engine_->EvalIsAtWarWith({"VOL "}), 0);
-  EXPECT_EQ(engine_->EventStatus, atWar ? 2 : 1);
+  EXPECT_EQ(Engine->EvalIsAtWarWith({"VOL "}), 0);
+  EXPECT_EQ(Engine->EventStatus, atWar ? 2 : 1);
   EXPECT_EQ(Last(), ReportText(0, {"EvalIsAtWarWith:", Ard->GetFactionName(), "is at war with", Vol->GetFactionName(),
                                    "Result:", atWar ? "True" : "False"}));
-  EXPECT_EQ(engine_->EvalIsAtPeaceWith({"VOL", "MAR"}), 1);
+  EXPECT_EQ(Engine->EvalIsAtPeaceWith({"VOL", "MAR"}), 1);
   EXPECT_EQ(Last(), ReportText(0, {"=> EvalIsAtPeaceWith command, syntax is: EvalIsAtPeaceWith = <Faction_tag>"}));
 }
 
@@ -150,29 +133,29 @@ TEST_F(ModifierConditionsTest, ModifierGroupsAreSwitchedAndCounted) {
   Ard->RemFacModGroup(2, true);
   Ard->RemFacModGroup(4, true);
   const int32_t base = Ard->GetFacModGroups().Count();
-  EXPECT_EQ(engine_->AddFacModifiers({"2", "4", "2"}), 0);
+  EXPECT_EQ(Engine->AddFacModifiers({"2", "4", "2"}), 0);
   EXPECT_EQ(Ard->GetFacModGroups().Count(), base + 2);
   EXPECT_EQ(Last(), ReportText(0, {"AddFacModifiers, list for Faction", Ard->GetFactionName(),
                                    std::to_string(base + 2), "modifier(s)"}));
-  EXPECT_EQ(engine_->RemFacModifiers({"4"}), 0);
+  EXPECT_EQ(Engine->RemFacModifiers({"4"}), 0);
   EXPECT_EQ(Ard->GetFacModGroups().IndexOf(4), -1);
-  EXPECT_EQ(engine_->AddFacModifiers({}), 0);
+  EXPECT_EQ(Engine->AddFacModifiers({}), 0);
   EXPECT_EQ(Last(), ReportText(0, {"AddFacModifiers, list for Faction", Ard->GetFactionName(),
                                    std::to_string(base + 1), "modifier(s)"}));
-  engine_->SelFaction = nullptr;
-  EXPECT_EQ(engine_->RemFacModifiers({"2"}), 1);
+  Engine->SelFaction = nullptr;
+  EXPECT_EQ(Engine->RemFacModifiers({"2"}), 1);
   EXPECT_EQ(Last(), ReportText(0, {"=> RemFacModifiers command, no faction selected"}));
 }
 
 TEST_F(ModifierConditionsTest, AnOverrideLineActivatesItsFirstPieceOnly) {
-  EXPECT_EQ(engine_->SetFAOverride({"12", " 13"}), 0);
+  EXPECT_EQ(Engine->SetFAOverride({"12", " 13"}), 0);
   EXPECT_GE(Ard->FAOverrides.IndexOf(12), 0);
   EXPECT_EQ(Ard->FAOverrides.IndexOf(13), -1);
-  EXPECT_EQ(engine_->SetFAOverride({"Martial"}), 1);
+  EXPECT_EQ(Engine->SetFAOverride({"Martial"}), 1);
   EXPECT_EQ(Last(), ReportText(0, {"=> SetFAOverride: FAOID is no integer (check alias). FAOID entered:", "Martial"}));
-  EXPECT_EQ(engine_->RemFAOverride({"12"}), 0);
+  EXPECT_EQ(Engine->RemFAOverride({"12"}), 0);
   EXPECT_EQ(Ard->FAOverrides.IndexOf(12), -1);
-  EXPECT_EQ(engine_->RemFAOverride({}), 1);
+  EXPECT_EQ(Engine->RemFAOverride({}), 1);
   EXPECT_EQ(Last(), ReportText(0, {"=> RemFAOverride: Wrong number of parameters. Syntax: RemFAOverride = <FAOID>"}));
 }
 
@@ -184,12 +167,12 @@ TEST_F(ModifierConditionsTest, AFailedWarConditionSkipsTheEventsActions) {
     defs->LoadFromFile(std::string(TOLK_DEMO_MOD_DIR) + "/GameData/Diplomacy");
     SetGameDiplomacyDefs(std::move(defs));
   }
-  engine_->SelFaction = Vol;
-  EXPECT_EQ(engine_->AddDiploItem({"ARD", "1"}), 0);
+  Engine->SelFaction = Vol;
+  EXPECT_EQ(Engine->AddDiploItem({"ARD", "1"}), 0);
   ASSERT_TRUE(Ard->IsAtWarWith(Vol));
   Ard->RemFacModGroup(3, true);
   Ard->RemFacModGroup(4, true);
-  engine_->ScriptLines = {
+  Engine->ScriptLines = {
       "SelectFaction = ARD",
       "StartEvent = Truce|1|0|NULL|NULL|NULL|NULL",
       "Conditions",
@@ -205,11 +188,11 @@ TEST_F(ModifierConditionsTest, AFailedWarConditionSkipsTheEventsActions) {
       "AddFacModifiers = 4",
       "EndEvent",
   };
-  EXPECT_EQ(engine_->Parse(ScriptReportBase), 0);
+  EXPECT_EQ(Engine->Parse(ScriptReportBase), 0);
   EXPECT_EQ(Ard->GetFacModGroups().IndexOf(3), -1);
   EXPECT_GE(Ard->GetFacModGroups().IndexOf(4), 0);
   const auto has = [this](const std::string& line) {
-    for (const std::string& reported : engine_->Report)
+    for (const std::string& reported : Engine->Report)
       if (reported == line) return true;
     return false;
   };

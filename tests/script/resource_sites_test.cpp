@@ -15,6 +15,7 @@
 #include "map/region_common.h"
 #include "map/region_table.h"
 #include "script/script_engine.h"
+#include "script_world_fixture.h"
 #include "support/test_services.h"
 
 namespace tolk::testing {
@@ -23,25 +24,14 @@ namespace {
 constexpr int32_t SiteCoal = 3;
 constexpr int32_t SiteGoods = 4;
 
-class ResourceSitesTest : public DemoGameTest {
+class ResourceSitesTest : public ScriptWorldTest {
  protected:
-  ResourceSitesTest() : game_(CreateGameSim()) {
-    loaded_ = LoadDemoScenario(game_, Mod);
-    Ard = game_.FindFactionByTag("ARD");
-    engine_ = game_.ScriptEngine.get();
-    ScriptReportBase = scratch_.Root + "Scripts\\ScriptReport";
-    ScriptPreParseFile = scratch_.Root + "Scripts\\ScriptPreParse.txt";
-    ScriptPostParseFile = scratch_.Root + "Scripts\\ScriptPostParse.txt";
-  }
-
   void SetUp() override {
-    ASSERT_TRUE(loaded_);
-    ASSERT_NE(Ard, nullptr);
-    engine_->SelFaction = Ard;
+    ScriptWorldTest::SetUp();
     record_ = Ard->Regions->Fetch(Ard->CapitalRegionUID, true);
     ASSERT_NE(record_, nullptr);
-    engine_->SetCurrentRegion(record_);
-    common_ = engine_->RegionCommons()->Get(record_->UID);
+    Engine->SetCurrentRegion(record_);
+    common_ = Engine->RegionCommons()->Get(record_->UID);
     ASSERT_NE(common_, nullptr);
     common_->ResSites.Clear();
     common_->ResDiscovered.Clear();
@@ -50,11 +40,6 @@ class ResourceSitesTest : public DemoGameTest {
   std::string Text(const std::string& values) const { return "Line 0:  " + values; }
   std::string Name() const { return record_->GetName(); }
 
-  TempFolder scratch_;
-  TGameSim& game_;
-  bool loaded_ = false;
-  TScriptEngine* engine_ = nullptr;
-  TFaction* Ard = nullptr;
   TRegion* record_ = nullptr;
   TRegionCmn* common_ = nullptr;
 };
@@ -62,37 +47,37 @@ class ResourceSitesTest : public DemoGameTest {
 TEST_F(ResourceSitesTest, SitesAddUpPairByPairAndAnEntryBelowOneGoes) {
   common_->ResSites.SetValue(SiteCoal, 1, false, true);
   common_->ResDiscovered.SetValue(SiteCoal, 1, false, true);
-  EXPECT_EQ(engine_->ChgResSites({"3", "2", " 3", "-5"}), 0);
+  EXPECT_EQ(Engine->ChgResSites({"3", "2", " 3", "-5"}), 0);
   EXPECT_FALSE(common_->ResSites.HasKey(SiteCoal));
-  EXPECT_EQ(engine_->Report, (std::vector<std::string>{Text("ChgResSites " + Name() + " Resource Site Coal changed by: 2"),
+  EXPECT_EQ(Engine->Report, (std::vector<std::string>{Text("ChgResSites " + Name() + " Resource Site Coal changed by: 2"),
                                                        Text("ChgResSites " + Name() + " Resource Site Coal changed by: -5")}));
   EXPECT_EQ(common_->ResDiscovered.GetValue(SiteCoal), 1) << "what is known is left alone";
-  EXPECT_EQ(engine_->ChgResSites({"3", "2", "4", "1"}), 0);
+  EXPECT_EQ(Engine->ChgResSites({"3", "2", "4", "1"}), 0);
   EXPECT_EQ(common_->ResSites.GetValue(SiteCoal), 2);
   EXPECT_EQ(common_->ResSites.GetValue(SiteGoods), 1);
-  EXPECT_EQ(engine_->ChgResSites({"4", "0"}), 0);
+  EXPECT_EQ(Engine->ChgResSites({"4", "0"}), 0);
   EXPECT_EQ(common_->ResSites.GetValue(SiteGoods), 1) << "adding nothing keeps the entry";
-  EXPECT_EQ(engine_->ChgResSites({"5", "-2"}), 0);
+  EXPECT_EQ(Engine->ChgResSites({"5", "-2"}), 0);
   EXPECT_FALSE(common_->ResSites.HasKey(5)) << "no entry is made for a value below 1";
 }
 
 TEST_F(ResourceSitesTest, KnownSitesNeverOutnumberTheSites) {
   common_->ResSites.SetValue(SiteCoal, 4, false, true);
   common_->ResDiscovered.SetValue(SiteCoal, 1, false, true);
-  EXPECT_EQ(engine_->DiscoverResSites({"3", "10"}), 0);
+  EXPECT_EQ(Engine->DiscoverResSites({"3", "10"}), 0);
   EXPECT_EQ(common_->ResDiscovered.GetValue(SiteCoal), 4);
-  EXPECT_EQ(engine_->Report, (std::vector<std::string>{
+  EXPECT_EQ(Engine->Report, (std::vector<std::string>{
                                  Text("DiscoverResSites " + Name() + " # of known Resource Site Coal changed by: 10")}));
-  EXPECT_EQ(engine_->DiscoverResSites({"3", "-1"}), 0);
+  EXPECT_EQ(Engine->DiscoverResSites({"3", "-1"}), 0);
   EXPECT_EQ(common_->ResDiscovered.GetValue(SiteCoal), 3);
-  EXPECT_EQ(engine_->DiscoverResSites({"3", "1"}), 0);
+  EXPECT_EQ(Engine->DiscoverResSites({"3", "1"}), 0);
   EXPECT_EQ(common_->ResDiscovered.GetValue(SiteCoal), 4) << "every site known";
-  EXPECT_EQ(engine_->DiscoverResSites({"3", "1"}), 0);
+  EXPECT_EQ(Engine->DiscoverResSites({"3", "1"}), 0);
   EXPECT_EQ(common_->ResDiscovered.GetValue(SiteCoal), 4) << "one beyond the sites is capped";
-  EXPECT_EQ(engine_->DiscoverResSites({"3", "-1"}), 0);
-  EXPECT_EQ(engine_->DiscoverResSites({"3", "-3"}), 0);
+  EXPECT_EQ(Engine->DiscoverResSites({"3", "-1"}), 0);
+  EXPECT_EQ(Engine->DiscoverResSites({"3", "-3"}), 0);
   EXPECT_FALSE(common_->ResDiscovered.HasKey(SiteCoal));
-  EXPECT_EQ(engine_->DiscoverResSites({"4", "2"}), 0);
+  EXPECT_EQ(Engine->DiscoverResSites({"4", "2"}), 0);
   EXPECT_FALSE(common_->ResDiscovered.HasKey(SiteGoods)) << "no site of it, none known";
 }
 
@@ -101,18 +86,18 @@ TEST_F(ResourceSitesTest, OneNumberRevealsEverySiteOrForgetsThemAll) {
   common_->ResSites.SetValue(SiteGoods, 2, false, true);
   common_->ResDiscovered.SetValue(SiteCoal, 1, false, true);
   for (const char* reveal : {"0", "3", "999"}) {
-    engine_->Report.clear();
+    Engine->Report.clear();
     common_->ResDiscovered.Clear();
-    EXPECT_EQ(engine_->DiscoverResSites({reveal}), 0) << reveal;
+    EXPECT_EQ(Engine->DiscoverResSites({reveal}), 0) << reveal;
     EXPECT_EQ(common_->ResDiscovered.GetValue(SiteCoal), 4) << reveal;
     EXPECT_EQ(common_->ResDiscovered.GetValue(SiteGoods), 2) << reveal;
-    EXPECT_EQ(engine_->Report,
+    EXPECT_EQ(Engine->Report,
               (std::vector<std::string>{Text("DiscoverResSites " + Name() + " All Resources Sites defined so far known.")}));
   }
-  engine_->Report.clear();
-  EXPECT_EQ(engine_->DiscoverResSites({"-999"}), 0);
+  Engine->Report.clear();
+  EXPECT_EQ(Engine->DiscoverResSites({"-999"}), 0);
   EXPECT_EQ(common_->ResDiscovered.Count(), 0);
-  EXPECT_EQ(engine_->Report,
+  EXPECT_EQ(Engine->Report,
             (std::vector<std::string>{Text("DiscoverResSites " + Name() + " All Resources Sites unknown.")}));
   EXPECT_EQ(common_->ResSites.Count(), 2);
 }
@@ -145,23 +130,23 @@ TEST_F(ResourceSitesTest, TheChecksReportAndCountAndNothingChanges) {
   };
   for (const auto& c : cases) {
     const std::string label = std::string(c.discover ? "Discover " : "Chg ") + std::to_string(c.pieces.size());
-    engine_->SetCurrentRegion(c.region ? record_ : nullptr);
-    engine_->Report.clear();
-    const int32_t errors = c.discover ? engine_->DiscoverResSites(c.pieces) : engine_->ChgResSites(c.pieces);
+    Engine->SetCurrentRegion(c.region ? record_ : nullptr);
+    Engine->Report.clear();
+    const int32_t errors = c.discover ? Engine->DiscoverResSites(c.pieces) : Engine->ChgResSites(c.pieces);
     EXPECT_EQ(errors, static_cast<int32_t>(c.lines.size())) << label;
     std::vector<std::string> expected;
     for (const std::string& line : c.lines) expected.push_back(Text(line));
-    EXPECT_EQ(engine_->Report, expected) << label;
+    EXPECT_EQ(Engine->Report, expected) << label;
     EXPECT_EQ(common_->ResSites.GetValue(SiteCoal), 4) << label;
     EXPECT_EQ(common_->ResDiscovered.Count(), 0) << label;
   }
 }
 
 TEST_F(ResourceSitesTest, AScriptChangesTheSitesOfTheRegionItSelected) {
-  engine_->ScriptLines = {"StartEvent = Survey|1|0|NULL|NULL|NULL|NULL", "Actions", "SelectFaction = ARD",
+  Engine->ScriptLines = {"StartEvent = Survey|1|0|NULL|NULL|NULL|NULL", "Actions", "SelectFaction = ARD",
                           "SelectRegion = " + std::to_string(record_->UID), "ChgResSites = 3|2; 4|1",
                           "DiscoverResSites = 3|1", "EndEvent"};
-  EXPECT_EQ(engine_->Parse(ScriptReportBase), 0);
+  EXPECT_EQ(Engine->Parse(ScriptReportBase), 0);
   EXPECT_EQ(common_->ResSites.GetValue(SiteCoal), 2);
   EXPECT_EQ(common_->ResSites.GetValue(SiteGoods), 1);
   EXPECT_EQ(common_->ResDiscovered.GetValue(SiteCoal), 1);

@@ -18,14 +18,14 @@
 #include "map/region_common.h"
 #include "map/region_defs.h"
 #include "map/region_table.h"
-#include "script/rules_world_fixture.h"
+#include "script/script_world_fixture.h"
 #include "script/script_engine.h"
 #include "settings/settings.h"
 
 namespace tolk::testing {
 namespace {
 
-class RevoltActionsTest : public RulesWorldTest {
+class RevoltActionsTest : public ScriptWorldTest {
  protected:
   TAdvRevolts& Revolts(TFaction& faction) {
     if (!faction.AdvRevolts) faction.AdvRevolts = std::make_unique<TAdvRevolts>(&faction);

@@ -17,6 +17,7 @@
 #include "game/game_sim.h"
 #include "script/script_engine.h"
 #include "settings/settings.h"
+#include "script_world_fixture.h"
 #include "support/test_services.h"
 
 namespace tolk::testing {
@@ -35,14 +36,9 @@ std::string ChangeLine(const std::vector<std::string>& values) {
   return text;
 }
 
-class StackChangesTest : public DemoGameTest {
+class StackChangesTest : public ScriptWorldTest {
  protected:
-  StackChangesTest() : game_(CreateGameSim()) {
-    loaded_ = LoadDemoScenario(game_, Mod);
-    engine_ = game_.ScriptEngine.get();
-    ScriptReportBase = scratch_.Root + "Scripts\\ScriptReport";
-    ScriptPreParseFile = scratch_.Root + "Scripts\\ScriptPreParse.txt";
-    ScriptPostParseFile = scratch_.Root + "Scripts\\ScriptPostParse.txt";
+  StackChangesTest() {
     savedCohesion_ = rulCohesion;
     savedMaxLevel_ = expMaxLevel;
   }
@@ -52,7 +48,7 @@ class StackChangesTest : public DemoGameTest {
   }
 
   void SetUp() override {
-    ASSERT_TRUE(loaded_);
+    ScriptWorldTest::SetUp();
     rulCohesion = true;
     corps_ = TForceIndex::FindGroup(FirstCorps);
     brassac_ = TForceIndex::FindUnit(BrassacUnit);
@@ -65,7 +61,7 @@ class StackChangesTest : public DemoGameTest {
     ASSERT_EQ(brigade_->Count(), 4);
     for (TSubUnit* subUnit : Members(*brigade_)) ASSERT_FALSE(subUnit->IsLeader());
     for (TSubUnit* subUnit : Regiments()) ASSERT_EQ(subUnit->MaxHits(), RegimentHits);
-    engine_->SelFaction = game_.FindFactionByTag("ARD");
+    Engine->SelFaction = Game.FindFactionByTag("ARD");
   }
 
   static std::vector<TSubUnit*> Members(const TUnit& unit) {
@@ -80,15 +76,11 @@ class StackChangesTest : public DemoGameTest {
     return members;
   }
   std::vector<std::string> TakeReport() {
-    std::vector<std::string> lines = engine_->Report;
-    engine_->Report.clear();
+    std::vector<std::string> lines = Engine->Report;
+    Engine->Report.clear();
     return lines;
   }
 
-  TempFolder scratch_;
-  TGameSim& game_;
-  bool loaded_ = false;
-  TScriptEngine* engine_ = nullptr;
   TGroup* corps_ = nullptr;
   TUnit* brassac_ = nullptr;
   TUnit* brigade_ = nullptr;
@@ -122,9 +114,9 @@ TEST_F(StackChangesTest, UnitHealthMovesByTheNearestShareOfTheMaximumAndStaysWit
   };
   for (const auto& c : cases) {
     for (TSubUnit* subUnit : Members(*brigade_)) subUnit->Hits = c.start;
-    engine_->SelUnit = brigade_;
+    Engine->SelUnit = brigade_;
     TakeReport();
-    EXPECT_EQ(engine_->ChgUnitHealth({c.percent}), 0) << c.percent;
+    EXPECT_EQ(Engine->ChgUnitHealth({c.percent}), 0) << c.percent;
     for (TSubUnit* subUnit : Regiments()) EXPECT_EQ(subUnit->Hits, c.hits) << c.start << " " << c.percent;
     EXPECT_EQ(TakeReport(), std::vector<std::string>{
                                 ChangeLine({"ChgUnitHealth:", std::to_string(CorpsBrigade), brigade_->GetName(),
@@ -147,9 +139,9 @@ TEST_F(StackChangesTest, TheLeaderTagsChooseWhichSubUnitsOfTheStackChange) {
     general_->Hits = 0;
     for (TUnit* unit : {brigade_, dragoons_})
       for (TSubUnit* subUnit : Members(*unit)) subUnit->Hits = 0;
-    engine_->SelGroup = corps_;
+    Engine->SelGroup = corps_;
     TakeReport();
-    EXPECT_EQ(engine_->ChgGroupHealth(c.params), 0) << c.params.back();
+    EXPECT_EQ(Engine->ChgGroupHealth(c.params), 0) << c.params.back();
     EXPECT_EQ(general_->Hits > 0, c.leaderChanged) << c.params.back();
     for (TUnit* unit : {brigade_, dragoons_})
       for (TSubUnit* subUnit : Members(*unit)) EXPECT_EQ(subUnit->Hits > 0, c.troopsChanged) << c.params.back();
@@ -178,9 +170,9 @@ TEST_F(StackChangesTest, CohesionMovesWithinOneToItsMaximumAndALeaderKeepsHis) {
   };
   for (const auto& c : cases) {
     for (TSubUnit* subUnit : Members(*brigade_)) subUnit->Cohesion = c.start;
-    engine_->SelUnit = brigade_;
+    Engine->SelUnit = brigade_;
     TakeReport();
-    EXPECT_EQ(engine_->ChgUnitCoh({c.percent}), 0) << c.percent;
+    EXPECT_EQ(Engine->ChgUnitCoh({c.percent}), 0) << c.percent;
     EXPECT_EQ(regiment->GetCohesion(), c.cohesion) << c.percent;
     EXPECT_EQ(TakeReport(), std::vector<std::string>{
                                 ChangeLine({"ChgUnitCohesion:", std::to_string(CorpsBrigade), brigade_->GetName(),
@@ -188,14 +180,14 @@ TEST_F(StackChangesTest, CohesionMovesWithinOneToItsMaximumAndALeaderKeepsHis) {
   }
   // Only the leaders: the setter keeps a leader's cohesion at its maximum, and the troops are left alone.
   for (TSubUnit* subUnit : Members(*brigade_)) subUnit->Cohesion = maximum;
-  engine_->SelGroup = corps_;
-  EXPECT_EQ(engine_->ChgGroupCoh({"-25", "OnlyToLeaders"}), 0);
+  Engine->SelGroup = corps_;
+  EXPECT_EQ(Engine->ChgGroupCoh({"-25", "OnlyToLeaders"}), 0);
   EXPECT_EQ(general_->GetCohesion(), general_->MaxCohesion());
   EXPECT_EQ(regiment->GetCohesion(), maximum);
   EXPECT_EQ(TakeReport(),
             std::vector<std::string>{ChangeLine({"ChgGroupCohesion:", std::to_string(FirstCorps), corps_->GetName(),
                                                  corps_->GetStartRegionName(), "cohesion changed by", "-25", "%"})});
-  EXPECT_EQ(engine_->ChgGroupCoh({"-25"}), 0);
+  EXPECT_EQ(Engine->ChgGroupCoh({"-25"}), 0);
   EXPECT_EQ(regiment->GetCohesion(), maximum - static_cast<int32_t>(std::nearbyint(maximum / 4.0)));
 }
 
@@ -224,17 +216,17 @@ TEST_F(StackChangesTest, ExperienceRisesByWholeLevelsAndStopsAtTheTop) {
   for (const auto& c : cases) {
     for (TUnit* unit : {brigade_, brassac_})
       for (TSubUnit* subUnit : Members(*unit)) subUnit->SetExperience(0);
-    engine_->SelUnit = c.unit;
-    EXPECT_EQ(engine_->AddXpToUnit(c.params), 0) << c.params.back();
+    Engine->SelUnit = c.unit;
+    EXPECT_EQ(Engine->AddXpToUnit(c.params), 0) << c.params.back();
     for (TSubUnit* subUnit : Members(*brigade_)) EXPECT_EQ(subUnit->GetExpLevel(), c.troopLevel) << c.params.back();
     EXPECT_EQ(general_->GetExpLevel(), c.leaderLevel) << c.params.back();
   }
   // The stack form raises every unit of the stack; experience writes no report line.
   for (TUnit* unit : {brigade_, brassac_, dragoons_})
     for (TSubUnit* subUnit : Members(*unit)) subUnit->SetExperience(0);
-  engine_->SelGroup = corps_;
+  Engine->SelGroup = corps_;
   TakeReport();
-  EXPECT_EQ(engine_->AddXpToGroup({"1", "EvenToLeaders"}), 0);
+  EXPECT_EQ(Engine->AddXpToGroup({"1", "EvenToLeaders"}), 0);
   for (TUnit* unit : {brigade_, brassac_, dragoons_})
     for (TSubUnit* subUnit : Members(*unit)) EXPECT_EQ(subUnit->GetExpLevel(), 1);
   EXPECT_TRUE(TakeReport().empty());
@@ -249,9 +241,9 @@ TEST_F(StackChangesTest, TheBuildFlagIsSetOnlyByExactlyOne) {
     const char* shown;
   } cases[] = {{"1", 1, "True"}, {"0", 0, "False"},  {"1", 1, "True"},  {"yes", 0, "False"},
                {"1", 1, "True"}, {" 1", 0, "False"}, {"01", 0, "False"}};
-  engine_->SelUnit = brigade_;
+  Engine->SelUnit = brigade_;
   for (const auto& c : cases) {
-    EXPECT_EQ(engine_->SetBuildFlag({c.value}), 0) << c.value;
+    EXPECT_EQ(Engine->SetBuildFlag({c.value}), 0) << c.value;
     for (TSubUnit* subUnit : Members(*brigade_)) EXPECT_EQ(subUnit->Halted, c.halted) << "'" << c.value << "'";
     EXPECT_EQ(TakeReport(),
               std::vector<std::string>{ChangeLine({"SetBuildFlag:", std::to_string(CorpsBrigade), brigade_->GetName(),
@@ -284,24 +276,24 @@ TEST_F(StackChangesTest, AMissingSelectionIsAWarningAndAWrongCountAnError) {
   for (const auto& c : cases) {
     for (TSubUnit* subUnit : Members(*brigade_)) subUnit->Hits = 5;
     // The other selection does not stand in for the missing one.
-    engine_->SelGroup = c.stack ? nullptr : corps_;
-    engine_->SelUnit = c.stack ? brigade_ : nullptr;
-    EXPECT_EQ((Deref(engine_).*c.handler)({"10"}), 0) << c.warning;
+    Engine->SelGroup = c.stack ? nullptr : corps_;
+    Engine->SelUnit = c.stack ? brigade_ : nullptr;
+    EXPECT_EQ((Deref(Engine).*c.handler)({"10"}), 0) << c.warning;
     EXPECT_EQ(TakeReport(), std::vector<std::string>{ChangeLine({c.warning})});
-    engine_->SelGroup = corps_;
-    engine_->SelUnit = brigade_;
+    Engine->SelGroup = corps_;
+    Engine->SelUnit = brigade_;
     for (const TScriptParams& params : {TScriptParams{}, TScriptParams{"10", "EvenToLeaders", "OnlyToLeaders"}}) {
-      EXPECT_EQ((Deref(engine_).*c.handler)(params), 1) << c.syntax;
+      EXPECT_EQ((Deref(Engine).*c.handler)(params), 1) << c.syntax;
       EXPECT_EQ(TakeReport(), std::vector<std::string>{ChangeLine({c.syntax})});
     }
     for (TSubUnit* subUnit : Members(*brigade_)) EXPECT_EQ(subUnit->Hits, 5) << c.warning;
   }
-  engine_->SelUnit = nullptr;
-  EXPECT_EQ(engine_->SetBuildFlag({"1"}), 0);
+  Engine->SelUnit = nullptr;
+  EXPECT_EQ(Engine->SetBuildFlag({"1"}), 0);
   EXPECT_EQ(TakeReport(), std::vector<std::string>{ChangeLine({"[WARNING] SetBuildFlag: No unit selected"})});
-  engine_->SelUnit = brigade_;
+  Engine->SelUnit = brigade_;
   for (const TScriptParams& params : {TScriptParams{}, TScriptParams{"1", "0"}}) {
-    EXPECT_EQ(engine_->SetBuildFlag(params), 1);
+    EXPECT_EQ(Engine->SetBuildFlag(params), 1);
     EXPECT_EQ(TakeReport(), std::vector<std::string>{ChangeLine({"=> SetBuildFlag: Syntax is SetBuildFlag = 1 or 0"})});
   }
 }
@@ -310,9 +302,9 @@ TEST_F(StackChangesTest, AMissingSelectionIsAWarningAndAWrongCountAnError) {
 
 TEST_F(StackChangesTest, AnEventScriptChangesTheSelectedStackAndAMissingOneCountsNoError) {
   for (TSubUnit* subUnit : Members(*brigade_)) subUnit->Hits = 8;
-  engine_->SelFaction = nullptr;
-  engine_->SelGroup = nullptr;
-  engine_->ScriptLines = {
+  Engine->SelFaction = nullptr;
+  Engine->SelGroup = nullptr;
+  Engine->ScriptLines = {
       "StartEvent = Muster|1|0|NULL|NULL|NULL|NULL",
       "Actions",
       "SelectFaction = ARD",
@@ -322,10 +314,10 @@ TEST_F(StackChangesTest, AnEventScriptChangesTheSelectedStackAndAMissingOneCount
       "ChgGroupHealth = 10;EvenToLeaders;OnlyToLeaders",  // one error
       "EndEvent",
   };
-  EXPECT_EQ(engine_->Parse(ScriptReportBase), 1);
+  EXPECT_EQ(Engine->Parse(ScriptReportBase), 1);
   for (TSubUnit* subUnit : Regiments()) EXPECT_EQ(subUnit->Hits, 10);
   int32_t warnings = 0;
-  for (const std::string& line : engine_->Report)
+  for (const std::string& line : Engine->Report)
     if (line.find("[WARNING] ChgGroupHealth: No group selected") != std::string::npos) ++warnings;
   EXPECT_EQ(warnings, 1);
 }

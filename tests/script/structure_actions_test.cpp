@@ -22,6 +22,7 @@
 #include "map/structure.h"
 #include "script/script_engine.h"
 #include "support/dice_seeds.h"
+#include "script_world_fixture.h"
 #include "support/test_services.h"
 
 namespace tolk::testing {
@@ -37,31 +38,26 @@ std::string StrucLine(const std::vector<std::string>& values) {
   return text;
 }
 
-class StructureActionsTest : public DemoGameTest {
+class StructureActionsTest : public ScriptWorldTest {
  protected:
-  StructureActionsTest() : game_(CreateGameSim()) {
-    loaded_ = LoadDemoScenario(game_, Mod);
-    ard_ = game_.FindFactionByTag("ARD");
-    vol_ = game_.FindFactionByTag("VOL");
-    engine_ = game_.ScriptEngine.get();
-    ScriptReportBase = scratch_.Root + "Scripts\\ScriptReport";
-    ScriptPreParseFile = scratch_.Root + "Scripts\\ScriptPreParse.txt";
-    ScriptPostParseFile = scratch_.Root + "Scripts\\ScriptPostParse.txt";
+  StructureActionsTest() {
+    ard_ = Game.FindFactionByTag("ARD");
+    vol_ = Game.FindFactionByTag("VOL");
   }
 
   void SetUp() override {
-    ASSERT_TRUE(loaded_);
+    ScriptWorldTest::SetUp();
     ASSERT_TRUE(ard_ && vol_);
     ASSERT_EQ(StrucDefs->Count(), DemoStrucDefs);
-    land_ = FirstEmptyLandRegion(game_);
+    land_ = FirstEmptyLandRegion(Game);
     ASSERT_GE(land_, 0);
     for (int32_t uid = land_ + 1; uid < RegionDefs->Count() && other_ < 0; ++uid) {
-      const TRegionCmn* common = game_.RegionCmns->Get(uid);
+      const TRegionCmn* common = Game.RegionCmns->Get(uid);
       if (RegionDefs->IsLandRegion(uid) && common->Structures.Count() == 0) other_ = uid;
     }
     ASSERT_GE(other_, 0);
-    engine_->SelFaction = ard_;
-    engine_->SetCurrentRegion(nullptr);
+    Engine->SelFaction = ard_;
+    Engine->SetCurrentRegion(nullptr);
   }
 
   TStructure* Build(TFaction* owner, int32_t defUID, int32_t level, int32_t region = -1,
@@ -71,8 +67,8 @@ class StructureActionsTest : public DemoGameTest {
   TRegion* Record(TFaction* faction, int32_t region = -1) {
     return faction->Regions->Fetch(region < 0 ? land_ : region, true);
   }
-  void Select(TFaction* faction, int32_t region = -1) { engine_->SetCurrentRegion(Record(faction, region)); }
-  TRegionCmn& Common(int32_t region = -1) { return *game_.RegionCmns->Get(region < 0 ? land_ : region); }
+  void Select(TFaction* faction, int32_t region = -1) { Engine->SetCurrentRegion(Record(faction, region)); }
+  TRegionCmn& Common(int32_t region = -1) { return *Game.RegionCmns->Get(region < 0 ? land_ : region); }
   // The UIDs of every faction's structures in the region, in the shared list's order.
   std::vector<int32_t> StandingUIDs(int32_t region = -1) {
     std::vector<int32_t> uids;
@@ -81,17 +77,13 @@ class StructureActionsTest : public DemoGameTest {
     return uids;
   }
   std::vector<std::string> TakeReport() {
-    std::vector<std::string> lines = engine_->Report;
-    engine_->Report.clear();
+    std::vector<std::string> lines = Engine->Report;
+    Engine->Report.clear();
     return lines;
   }
 
-  TempFolder scratch_;
-  TGameSim& game_;
-  bool loaded_ = false;
   TFaction* ard_ = nullptr;
   TFaction* vol_ = nullptr;
-  TScriptEngine* engine_ = nullptr;
   int32_t land_ = -1, other_ = -1;
 };
 
@@ -110,7 +102,7 @@ TEST_F(StructureActionsTest, StrucPoolEntriesGrowShrinkAndGo) {
     ard_->StrucPool.Clear();
     if (c.start >= 0) ard_->ChangeStrucPool(DepotDef, c.start);
     TakeReport();
-    EXPECT_EQ(engine_->ChangeStrucPool({"2", c.change}), 0) << c.change;
+    EXPECT_EQ(Engine->ChangeStrucPool({"2", c.change}), 0) << c.change;
     EXPECT_EQ(ard_->StrucPool.HasKey(DepotDef) ? ard_->StrucPool.GetValue(DepotDef) : -1, c.entry)
         << c.start << " " << c.change;
     const int32_t allowance = ard_->GetStrucPoolAllowance(DepotDef);
@@ -145,14 +137,14 @@ TEST_F(StructureActionsTest, StrucPoolRefusesBadLinesAndChangesNothing) {
   };
   for (const auto& c : cases) {
     ard_->StrucPool.Clear();
-    engine_->SelFaction = c.faction ? ard_ : nullptr;
-    EXPECT_EQ(engine_->ChangeStrucPool(c.params), 1) << c.line[0];
+    Engine->SelFaction = c.faction ? ard_ : nullptr;
+    EXPECT_EQ(Engine->ChangeStrucPool(c.params), 1) << c.line[0];
     EXPECT_EQ(TakeReport(), std::vector<std::string>{StrucLine(c.line)});
     EXPECT_EQ(ard_->StrucPool.Count(), 0);
   }
   // The last definition is in range.
-  engine_->SelFaction = ard_;
-  EXPECT_EQ(engine_->ChangeStrucPool({std::to_string(DemoStrucDefs - 1), "1"}), 0);
+  Engine->SelFaction = ard_;
+  EXPECT_EQ(Engine->ChangeStrucPool({std::to_string(DemoStrucDefs - 1), "1"}), 0);
 }
 
 // ---- ChangeStrucType ----
@@ -169,7 +161,7 @@ TEST_F(StructureActionsTest, StrucTypeConvertsTheFactionsStructuresOfEveryRecord
   const auto forts =
       std::count_if(owned.begin(), owned.end(), [](const TStructure* s) { return s->DefUID == FortDef; });
   ASSERT_GT(forts, 2);
-  EXPECT_EQ(engine_->ChangeStrucType({"1", "2"}), 0);
+  EXPECT_EQ(Engine->ChangeStrucType({"1", "2"}), 0);
   for (const TStructure* structure : owned) EXPECT_NE(structure->DefUID, FortDef);
   EXPECT_EQ(fort->DefUID, DepotDef);
   EXPECT_EQ(fort->Name, "Depot") << "the definition's own name follows the definition";
@@ -178,7 +170,7 @@ TEST_F(StructureActionsTest, StrucTypeConvertsTheFactionsStructuresOfEveryRecord
   EXPECT_EQ(volFort->DefUID, FortDef) << "another faction's fort is not the selected faction's";
   EXPECT_EQ(city->DefUID, CityDef);
   // The region's shared state knows the converted structure as a depot.
-  EXPECT_EQ(game_.RegionCmns->GetDepot(land_), fort);
+  EXPECT_EQ(Game.RegionCmns->GetDepot(land_), fort);
   const std::vector<std::string> report = TakeReport();
   EXPECT_EQ(static_cast<int64_t>(report.size()), forts);
   for (const std::string& line :
@@ -207,11 +199,11 @@ TEST_F(StructureActionsTest, StrucTypeScopesToTheSelectedRegionOrToAnArea) {
   ASSERT_TRUE(here && there);
   // REG: the selected region only.
   Select(ard_);
-  EXPECT_EQ(engine_->ChangeStrucType({"1", "2", "REG"}), 0);
+  EXPECT_EQ(Engine->ChangeStrucType({"1", "2", "REG"}), 0);
   EXPECT_EQ(here->DefUID, DepotDef);
   EXPECT_EQ(there->DefUID, FortDef);
-  engine_->SetCurrentRegion(nullptr);
-  EXPECT_EQ(engine_->ChangeStrucType({"2", "1", "REG"}), 1);
+  Engine->SetCurrentRegion(nullptr);
+  EXPECT_EQ(Engine->ChangeStrucType({"2", "1", "REG"}), 1);
   EXPECT_EQ(TakeReport().back(), StrucLine({"=> ChangeStrucType command, no region selected."}));
   EXPECT_EQ(here->DefUID, DepotDef);
   // AREA n: the area's regions where the faction has a record; with REG as well the area wins.
@@ -220,20 +212,20 @@ TEST_F(StructureActionsTest, StrucTypeScopesToTheSelectedRegionOrToAnArea) {
   area->Add(other_);
   const int32_t areaUID = Areas->Add(std::move(area));
   Select(ard_);
-  EXPECT_EQ(engine_->ChangeStrucType({"1", "2", "REG", "AREA " + std::to_string(areaUID)}), 0);
+  EXPECT_EQ(Engine->ChangeStrucType({"1", "2", "REG", "AREA " + std::to_string(areaUID)}), 0);
   EXPECT_EQ(there->DefUID, DepotDef);
   EXPECT_EQ(here->DefUID, DepotDef);
   // An area of no record of the faction makes none.
   const int32_t volCount = vol_->Regions->Count();
-  engine_->SelFaction = vol_;
-  EXPECT_EQ(engine_->ChangeStrucType({"2", "1", "AREA " + std::to_string(areaUID)}), 0);
+  Engine->SelFaction = vol_;
+  EXPECT_EQ(Engine->ChangeStrucType({"2", "1", "AREA " + std::to_string(areaUID)}), 0);
   EXPECT_EQ(vol_->Regions->Count(), volCount);
   EXPECT_EQ(there->DefUID, DepotDef);
   // "AREA_3" has no second word: it names area 0.
-  engine_->SelFaction = ard_;
+  Engine->SelFaction = ard_;
   if (!Areas->Get(0)->Contains(other_)) Areas->Get(0)->Add(other_);
   ASSERT_FALSE(Areas->Get(3)->Contains(other_));
-  EXPECT_EQ(engine_->ChangeStrucType({"2", "1", "AREA_3"}), 0);
+  EXPECT_EQ(Engine->ChangeStrucType({"2", "1", "AREA_3"}), 0);
   EXPECT_EQ(there->DefUID, FortDef);
   EXPECT_EQ(here->DefUID, Areas->Get(0)->Contains(land_) ? FortDef : DepotDef);
   here->DefUID = there->DefUID = DepotDef;
@@ -241,7 +233,7 @@ TEST_F(StructureActionsTest, StrucTypeScopesToTheSelectedRegionOrToAnArea) {
   ard_->StrucPool.Clear();
   ard_->ChangeStrucPool(DepotDef, 3);
   TakeReport();
-  EXPECT_EQ(engine_->ChangeStrucType({"2", "1", "FP", "AREA 999"}), 1);
+  EXPECT_EQ(Engine->ChangeStrucType({"2", "1", "FP", "AREA 999"}), 1);
   EXPECT_EQ(TakeReport(),
             (std::vector<std::string>{
                 StrucLine({"=> ChangeStrucType, Unknown Area, UID:", "999"}),
@@ -257,17 +249,17 @@ TEST_F(StructureActionsTest, StrucTypeMovesTheWholePoolEntryOnlyWhenAsked) {
   ard_->ChangeStrucPool(FortDef, 3);
   ard_->ChangeStrucPool(DepotDef, 2);
   Select(ard_);
-  EXPECT_EQ(engine_->ChangeStrucType({"1", "2", "REG"}), 0);
+  EXPECT_EQ(Engine->ChangeStrucType({"1", "2", "REG"}), 0);
   EXPECT_EQ(ard_->StrucPool.GetValue(FortDef), 3);
-  EXPECT_EQ(engine_->ChangeStrucType({"2", "1", "FP", "REG"}), 0);
+  EXPECT_EQ(Engine->ChangeStrucType({"2", "1", "FP", "REG"}), 0);
   EXPECT_FALSE(ard_->StrucPool.HasKey(DepotDef));
   EXPECT_EQ(ard_->StrucPool.GetValue(FortDef), 5);
   EXPECT_EQ(fort->DefUID, FortDef);
   // Without an entry to move the structures convert and no pool line is written.
   TakeReport();
-  EXPECT_EQ(engine_->ChangeStrucType({"1", "2", "FP", "REG"}), 0);
+  EXPECT_EQ(Engine->ChangeStrucType({"1", "2", "FP", "REG"}), 0);
   EXPECT_EQ(ard_->StrucPool.GetValue(DepotDef), 5);
-  EXPECT_EQ(engine_->ChangeStrucType({"5", "1", "FP", "REG"}), 0);
+  EXPECT_EQ(Engine->ChangeStrucType({"5", "1", "FP", "REG"}), 0);
   const std::vector<std::string> report = TakeReport();
   ASSERT_EQ(report.size(), 2u);
   EXPECT_EQ(report[1],
@@ -300,8 +292,8 @@ TEST_F(StructureActionsTest, StrucTypeRefusesBadLines) {
       {{"1", "7"}, true, {badNew, "7"}},
   };
   for (const auto& c : cases) {
-    engine_->SelFaction = c.faction ? ard_ : nullptr;
-    EXPECT_EQ(engine_->ChangeStrucType(c.params), 1) << c.line[0];
+    Engine->SelFaction = c.faction ? ard_ : nullptr;
+    EXPECT_EQ(Engine->ChangeStrucType(c.params), 1) << c.line[0];
     EXPECT_EQ(TakeReport(), std::vector<std::string>{StrucLine(c.line)});
     EXPECT_EQ(fort->DefUID, FortDef);
   }
@@ -328,7 +320,7 @@ TEST_F(StructureActionsTest, StrucLevelChangesEveryMatchingStructureOfTheRegionW
     depot->Level = 1;
     Select(ard_);
     TakeReport();
-    EXPECT_EQ(engine_->ChangeStrucLevel({"ByDefUID 1", c.change}), c.errors) << c.change;
+    EXPECT_EQ(Engine->ChangeStrucLevel({"ByDefUID 1", c.change}), c.errors) << c.change;
     EXPECT_EQ(fort->Level, c.level) << c.change;
     EXPECT_EQ(volFort->Level, c.level) << "every faction's structures of the region: " << c.change;
     EXPECT_EQ(depot->Level, 1) << c.change;
@@ -364,7 +356,7 @@ TEST_F(StructureActionsTest, StrucLevelSelectsByDefinitionAttributeOrKind) {
     fort->Level = 2;
     depot->Level = city->Level = 1;
     Select(ard_);
-    EXPECT_EQ(engine_->ChangeStrucLevel({c.selection, "1"}), 0) << c.selection;
+    EXPECT_EQ(Engine->ChangeStrucLevel({c.selection, "1"}), 0) << c.selection;
     EXPECT_EQ(fort->Level, c.fort) << c.selection;
     EXPECT_EQ(depot->Level, c.depot) << c.selection;
     EXPECT_EQ(city->Level, c.city) << c.selection;
@@ -388,9 +380,9 @@ TEST_F(StructureActionsTest, StrucLevelRefusesBadLines) {
       {{"Kind 1", "1"}, true, true, "=> ChangeStrucLevel command, no selection type selected"},
   };
   for (const auto& c : cases) {
-    engine_->SelFaction = c.faction ? ard_ : nullptr;
-    engine_->SetCurrentRegion(c.region ? Record(ard_) : nullptr);
-    EXPECT_EQ(engine_->ChangeStrucLevel(c.params), 1) << c.line;
+    Engine->SelFaction = c.faction ? ard_ : nullptr;
+    Engine->SetCurrentRegion(c.region ? Record(ard_) : nullptr);
+    EXPECT_EQ(Engine->ChangeStrucLevel(c.params), 1) << c.line;
     EXPECT_EQ(TakeReport(), std::vector<std::string>{StrucLine({c.line})});
     EXPECT_EQ(fort->Level, 2);
   }
@@ -417,7 +409,7 @@ TEST_F(StructureActionsTest, FortBreachesMoveForEveryFortOfTheRegionAndNeverBelo
     depot->Damage = 1;
     Select(vol_);
     TakeReport();
-    EXPECT_EQ(engine_->ChangeFortBreach({c.amount}), c.errors) << c.amount;
+    EXPECT_EQ(Engine->ChangeFortBreach({c.amount}), c.errors) << c.amount;
     EXPECT_EQ(fort->Damage, c.ard) << c.amount;
     EXPECT_EQ(volFort->Damage, c.vol) << c.amount;
     EXPECT_EQ(depot->Damage, 1) << "a depot has no breaches: " << c.amount;
@@ -445,10 +437,10 @@ TEST_F(StructureActionsTest, FortBreachesMoveForEveryFortOfTheRegionAndNeverBelo
       {{"1"}, true, false, "=> ChangeFortBreach command, no region selected"},
   };
   for (const auto& c : refusals) {
-    engine_->SelFaction = c.faction ? ard_ : nullptr;
-    engine_->SetCurrentRegion(c.region ? Record(ard_) : nullptr);
+    Engine->SelFaction = c.faction ? ard_ : nullptr;
+    Engine->SetCurrentRegion(c.region ? Record(ard_) : nullptr);
     fort->Damage = 2;
-    EXPECT_EQ(engine_->ChangeFortBreach(c.params), 1) << c.line;
+    EXPECT_EQ(Engine->ChangeFortBreach(c.params), 1) << c.line;
     EXPECT_EQ(TakeReport(), std::vector<std::string>{StrucLine({c.line})});
     EXPECT_EQ(fort->Damage, 2);
   }
@@ -458,28 +450,28 @@ TEST_F(StructureActionsTest, FortBreachesMoveForEveryFortOfTheRegionAndNeverBelo
 
 TEST_F(StructureActionsTest, CustomNamesAreAppendedAsWritten) {
   ard_->CustomStrucNames.Clear();
-  EXPECT_EQ(engine_->SetStructureCustomNames({"1", " Fort Royal", " Castel  Vaux", "Tour"}), 0);
+  EXPECT_EQ(Engine->SetStructureCustomNames({"1", " Fort Royal", " Castel  Vaux", "Tour"}), 0);
   ASSERT_EQ(ard_->CustomStrucNames.Count(), 3);
   EXPECT_EQ(ard_->CustomStrucNames.Values(), (std::vector<std::string>{" Fort Royal", " Castel  Vaux", "Tour"}));
   for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(ard_->CustomStrucNames.Keys().Get(i), 1);
   EXPECT_EQ(TakeReport(), std::vector<std::string>{StrucLine({"3", " Structure Custom Names Set for ",
                                                               ard_->GetFactionName(), " for the family ", "1"})});
   // A family that is no number is family 0, reported as written.
-  EXPECT_EQ(engine_->SetStructureCustomNames({" forts", "Redoute"}), 0);
+  EXPECT_EQ(Engine->SetStructureCustomNames({" forts", "Redoute"}), 0);
   EXPECT_EQ(ard_->CustomStrucNames.Keys().Get(3), 0);
   EXPECT_EQ(TakeReport().back(),
             StrucLine({"1", " Structure Custom Names Set for ", ard_->GetFactionName(), " for the family ", " forts"}));
   // Both faults are counted.
-  engine_->SelFaction = nullptr;
-  EXPECT_EQ(engine_->SetStructureCustomNames({"1"}), 2);
+  Engine->SelFaction = nullptr;
+  EXPECT_EQ(Engine->SetStructureCustomNames({"1"}), 2);
   EXPECT_EQ(TakeReport(), (std::vector<std::string>{
                               StrucLine({"=> SetStructureCustomNames: Syntax is SetStructureCustomNames = "
                                          "<sfmFamily>;<Name1>;<Name2>;<Name3>;.."}),
                               StrucLine({"=> SetStructureCustomNames: No faction selected"}),
                           }));
-  EXPECT_EQ(engine_->SetStructureCustomNames({"1", "Bastille"}), 1);
-  engine_->SelFaction = ard_;
-  EXPECT_EQ(engine_->SetStructureCustomNames({"1"}), 1);
+  EXPECT_EQ(Engine->SetStructureCustomNames({"1", "Bastille"}), 1);
+  Engine->SelFaction = ard_;
+  EXPECT_EQ(Engine->SetStructureCustomNames({"1"}), 1);
   EXPECT_EQ(ard_->CustomStrucNames.Count(), 4);
 }
 
@@ -493,11 +485,11 @@ TEST_F(StructureActionsTest, RemovingAllForKindOfAnyFactionTakesEveryFortOfTheRe
   const int32_t fortUID = fort->UID, volFortUID = volFort->UID;
   const std::string fortName = fort->Name, volFortName = volFort->Name;
   Select(ard_);
-  EXPECT_EQ(engine_->RemoveStructure({"ByKind 1", "ALL", "ANYFAC"}), 0);
+  EXPECT_EQ(Engine->RemoveStructure({"ByKind 1", "ALL", "ANYFAC"}), 0);
   EXPECT_EQ(StandingUIDs(), std::vector<int32_t>{depot->UID});
   EXPECT_EQ(Record(ard_)->Structures.Count(), 1);
   EXPECT_EQ(Record(vol_)->Structures.Count(), 0);
-  EXPECT_EQ(game_.RegionCmns->GetFort(land_), nullptr);
+  EXPECT_EQ(Game.RegionCmns->GetFort(land_), nullptr);
   // The list is walked from its end; the selection is left on the record of the first structure's owner.
   EXPECT_EQ(TakeReport(), (std::vector<std::string>{
                               StrucLine({"RemoveStructure command, structure:", std::to_string(volFortUID), volFortName,
@@ -505,8 +497,8 @@ TEST_F(StructureActionsTest, RemovingAllForKindOfAnyFactionTakesEveryFortOfTheRe
                               StrucLine({"RemoveStructure command, structure:", std::to_string(fortUID), fortName,
                                          "owned by", ard_->GetFactionName(), "will be removed"}),
                           }));
-  ASSERT_NE(engine_->SelRegion, nullptr);
-  EXPECT_EQ(engine_->SelRegion, Record(ard_));
+  ASSERT_NE(Engine->SelRegion, nullptr);
+  EXPECT_EQ(Engine->SelRegion, Record(ard_));
 }
 
 TEST_F(StructureActionsTest, RemovingWithoutAnyFacKeepsToTheSelectedFaction) {
@@ -517,11 +509,11 @@ TEST_F(StructureActionsTest, RemovingWithoutAnyFacKeepsToTheSelectedFaction) {
   const int32_t volFortUID = volFort->UID, volDepotUID = volDepot->UID;
   Select(ard_);
   // A faction keyword other than ANYFAC, in any case, means the selected faction only; "anyfac" is ANYFAC.
-  EXPECT_EQ(engine_->RemoveStructure({"ByDefUID 1", "all", "ONEFAC"}), 0);
+  EXPECT_EQ(Engine->RemoveStructure({"ByDefUID 1", "all", "ONEFAC"}), 0);
   EXPECT_EQ(StandingUIDs(), (std::vector<int32_t>{volFortUID, volDepotUID}));
   // The selection is on the owner's record of the last structure looked at: the first of the region's list.
-  EXPECT_EQ(engine_->SelRegion, Record(ard_));
-  EXPECT_EQ(engine_->RemoveStructure({"ByAttrib *Supply*", "ALL", "anyfac"}), 0);
+  EXPECT_EQ(Engine->SelRegion, Record(ard_));
+  EXPECT_EQ(Engine->RemoveStructure({"ByAttrib *Supply*", "ALL", "anyfac"}), 0);
   EXPECT_EQ(StandingUIDs(), std::vector<int32_t>{volFortUID});
 }
 
@@ -533,7 +525,7 @@ TEST_F(StructureActionsTest, RemovingByDefinitionAndByKindKeepsBothValues) {
   const int32_t cityUID = city->UID;
   Select(ard_);
   // The depot goes by its definition and the fort by its kind: a value shared by both tags would spare the depot.
-  EXPECT_EQ(engine_->RemoveStructure({"ByDefUID 2", "ALL", "ByKind 1"}), 0);
+  EXPECT_EQ(Engine->RemoveStructure({"ByDefUID 2", "ALL", "ByKind 1"}), 0);
   EXPECT_EQ(StandingUIDs(), std::vector<int32_t>{cityUID});
 }
 
@@ -550,17 +542,17 @@ TEST_F(StructureActionsTest, RemovingOneAtRandomTakesExactlyOneQualifyingStructu
     SetRandSeed(seed);
     Select(ard_);
     // " ALL" is not ALL: a blank makes it another word.
-    EXPECT_EQ(engine_->RemoveStructure({"ByKind 1", " ALL", "ANYFAC"}), 0);
+    EXPECT_EQ(Engine->RemoveStructure({"ByKind 1", " ALL", "ANYFAC"}), 0);
     // The bag is filled from the end of the list: the first ticket is Volonia's fort.
     if (roll == 1) {
       EXPECT_EQ(StandingUIDs(), (std::vector<int32_t>{fortUID, depotUID}));
-      EXPECT_EQ(engine_->SelRegion, Record(vol_)) << "the selection follows the removed structure's owner";
+      EXPECT_EQ(Engine->SelRegion, Record(vol_)) << "the selection follows the removed structure's owner";
       EXPECT_EQ(TakeReport(), std::vector<std::string>{
                                   StrucLine({"RemoveStructure command, structure:", std::to_string(volFortUID),
                                              volFortName, "owned by", vol_->GetFactionName(), "will be removed"})});
     } else {
       EXPECT_EQ(StandingUIDs(), (std::vector<int32_t>{depotUID, volFortUID}));
-      EXPECT_EQ(engine_->SelRegion, Record(ard_));
+      EXPECT_EQ(Engine->SelRegion, Record(ard_));
       EXPECT_EQ(TakeReport().size(), 1u);
     }
     // Clean the region for the next roll.
@@ -572,7 +564,7 @@ TEST_F(StructureActionsTest, RemovingOneAtRandomTakesExactlyOneQualifyingStructu
   ASSERT_NE(depot, nullptr);
   SetRandSeed(77);
   Select(ard_);
-  EXPECT_EQ(engine_->RemoveStructure({"ByKind 1", "RANDOM", "ANYFAC"}), 0);
+  EXPECT_EQ(Engine->RemoveStructure({"ByKind 1", "RANDOM", "ANYFAC"}), 0);
   EXPECT_EQ(StandingUIDs(), std::vector<int32_t>{depot->UID});
   EXPECT_EQ(GameRandom().Seed, 77u);
   EXPECT_TRUE(TakeReport().empty());
@@ -597,16 +589,16 @@ TEST_F(StructureActionsTest, RemovingRefusesBadLinesAndTakesNothing) {
       {{"Kind 1", "ALL", "ANYFAC"}, true, true, "=> RemoveStructure command, no selection type selected"},
   };
   for (const auto& c : cases) {
-    engine_->SelFaction = c.faction ? ard_ : nullptr;
-    engine_->SetCurrentRegion(c.region ? Record(ard_) : nullptr);
-    EXPECT_EQ(engine_->RemoveStructure(c.params), 1) << c.line;
+    Engine->SelFaction = c.faction ? ard_ : nullptr;
+    Engine->SetCurrentRegion(c.region ? Record(ard_) : nullptr);
+    EXPECT_EQ(Engine->RemoveStructure(c.params), 1) << c.line;
     EXPECT_EQ(TakeReport(), std::vector<std::string>{StrucLine({c.line})});
     EXPECT_EQ(StandingUIDs(), std::vector<int32_t>{fort->UID});
   }
   // ANYFAC needs no faction.
-  engine_->SelFaction = nullptr;
-  engine_->SetCurrentRegion(Record(vol_));
-  EXPECT_EQ(engine_->RemoveStructure({"ByKind 1", "ALL", "ANYFAC"}), 0);
+  Engine->SelFaction = nullptr;
+  Engine->SetCurrentRegion(Record(vol_));
+  EXPECT_EQ(Engine->RemoveStructure({"ByKind 1", "ALL", "ANYFAC"}), 0);
   EXPECT_TRUE(StandingUIDs().empty());
 }
 
@@ -619,8 +611,8 @@ TEST_F(StructureActionsTest, AnEventScriptChangesTheRegionsStructuresInItsAction
   ASSERT_TRUE(fort && volFort && depot);
   const int32_t depotUID = depot->UID;
   volFort->Damage = 4;
-  engine_->SelFaction = nullptr;
-  engine_->ScriptLines = {
+  Engine->SelFaction = nullptr;
+  Engine->ScriptLines = {
       "StartEvent = Works|1|0|NULL|NULL|NULL|NULL",
       "Actions",
       "SelectFaction = ARD",
@@ -633,11 +625,11 @@ TEST_F(StructureActionsTest, AnEventScriptChangesTheRegionsStructuresInItsAction
       "RemoveStructure = ByKind 1;ALL;ANYFAC",
       "EndEvent",
   };
-  EXPECT_EQ(engine_->Parse(ScriptReportBase), 1);
+  EXPECT_EQ(Engine->Parse(ScriptReportBase), 1);
   EXPECT_EQ(StandingUIDs(), std::vector<int32_t>{depotUID});
   EXPECT_EQ(ard_->StrucPool.GetValue(FortDef), 2);
   auto has = [&](const std::string& text) {
-    for (const std::string& line : engine_->Report)
+    for (const std::string& line : Engine->Report)
       if (line.find(text) != std::string::npos) return true;
     return false;
   };

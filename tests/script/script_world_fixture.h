@@ -1,6 +1,5 @@
-// The demo scenario loaded into a game with its main script engine, Ardenia selected, for the tests of the
-// faction behaviour, leader, sub-unit alteration, revolt and game rule actions, and (as the base of
-// FactionForcesTest) of the faction forces actions.
+// The demo scenario loaded into a game with its main script engine, Ardenia selected: the base of the tests of
+// script actions that work on the demo game.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -18,9 +17,9 @@
 
 namespace tolk::testing {
 
-class RulesWorldTest : public DemoGameTest {
+class ScriptWorldTest : public DemoGameTest {
  protected:
-  explicit RulesWorldTest(std::string eventTitle = "Rules") : Game(CreateGameSim()), eventTitle_(std::move(eventTitle)) {
+  explicit ScriptWorldTest(std::string eventTitle = "Rules") : Game(CreateGameSim()), eventTitle_(std::move(eventTitle)) {
     Loaded = LoadDemoScenario(Game, Mod);
     Ard = Game.FindFactionByTag("ARD");
     Vol = Game.FindFactionByTag("VOL");
