@@ -305,7 +305,8 @@ TEST_F(DemoScenarioTest, TheScenarioIsWhatItsScriptBuildsWithoutAnError) {
   EXPECT_EQ(report.rfind("No error in this script", 0), 0u) << report;
   EXPECT_EQ(report.find("=>"), std::string::npos) << report;
   EXPECT_EQ(game.GameFile, Mod + ScenarioFile);
-  EXPECT_EQ(FileText(written), FileText(DemoFileLines(ScenarioFile)))
+  // Compared whole without printing both files: the checks below say what differs in the frame.
+  EXPECT_TRUE(FileText(written) == FileText(DemoFileLines(ScenarioFile)))
       << "the committed scenario differs from what its script builds: run WriteTheDemoScenarioFile";
 
   // The header: start, last turn and calendar, the display name, the texts and the sides.
