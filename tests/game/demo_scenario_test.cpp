@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/fields.h"
+#include "core/global_paths.h"
 #include "core/log.h"
 #include "core/save_blocks.h"
 #include "core/strings.h"
@@ -16,6 +17,7 @@
 #include "diplomacy/game_diplomacy.h"
 #include "diplomacy/treaty_matrix.h"
 #include "hosting/weather.h"
+#include "factions/faction.h"
 #include "factions/factions.h"
 #include "forces/faction_links.h"
 #include "definitions/structures.h"
@@ -72,6 +74,8 @@ class DemoScenarioTest : public testing::DemoGameTest {
     rulRailMove = true;
     // Air warfare: the airships' reconnaissance and their support of battles.
     rulAirRules = 1;
+    // The calendar starts in 1850: the scenario script's dates are read in it.
+    YearFirstTurn = 1850;
     // The demo's nations carry no national morale yet, and the stored combat
     // powers of their stacks were worked out at full morale: until the demo
     // gives them some, their troops keep their whole cohesion.
@@ -80,6 +84,81 @@ class DemoScenarioTest : public testing::DemoGameTest {
   ~DemoScenarioTest() override { SetFactionMoraleEfficiencyOverride(nullptr); }
 
   const std::function<int32_t(const TFaction&)> fullMorale_ = [](const TFaction&) { return 100; };
+
+  // Builds the demo scenario from the demo's pieces and runs the scenario
+  // script of the Scripts folder on it, as the scenario editor does, into the
+  // lines of the scenario file it names. The pieces hold the factions with their
+  // region records and stacks, the shared region state and the starting
+  // relations; the script sets the frame: the file's name, the calendar, the
+  // texts, sides and victory rules, and the people of some regions.
+  void BuildDemoScenario(TGameSim& game, TextLines& written) {
+    game.DataType = DataTypeScenario;
+    game.GameFile = Mod + ScenarioFile;
+    game.CurrentTurn = 1;
+    game.StartTurn = 1;
+
+    // The playable factions and the files of their stacks and region records.
+    const struct {
+      int32_t uid;
+      const char* tag;
+    } playable[] = {{1000001, "ARD"}, {1000002, "VOL"}, {1000003, "MAR"}};
+    const std::vector<TextLines> factionBlocks = TopBlocks(DemoFileLines("Scens\\Demo\\Factions.txt"), "Faction");
+    ASSERT_EQ(factionBlocks.size(), 4u);
+
+    // The header is the game's own, written with the factions in it (the
+    // sides' texts come from them).
+    TFactionBlockContext context;
+    context.CurrentTurn = game.CurrentTurn;
+    for (const TextLines& faction : factionBlocks) ASSERT_NE(game.Factions->ReadFaction(faction, context), nullptr);
+    game.PlayerFaction = game.Factions->GetFaction(0);
+    for (int32_t i = 0; i < game.Factions->Count(); ++i) GameTreaties().AddFaction(game.Factions->GetFaction(i)->UID);
+    TextLines lines;
+    ASSERT_TRUE(game.Serialize(lines));
+    game.Flush();
+
+    TextLines factions;
+    for (const TextLines& faction : factionBlocks) {
+      TextLines block(faction.begin(), faction.end() - 1);
+      const int32_t uid = GetBlockUID(faction);
+      for (const auto& p : playable) {
+        if (p.uid != uid) continue;
+        for (const TextLines& group : TopBlocks(DemoFileLines(std::string("Scens\\Demo\\Stacks_") + p.tag + ".txt"), "Group"))
+          for (const std::string& line : group) block.push_back("  " + line);
+        for (const TextLines& region :
+             TopBlocks(DemoFileLines(std::string("Scens\\Demo\\Regions_") + p.tag + ".txt"), "Region"))
+          for (const std::string& line : region) block.push_back("  " + line);
+      }
+      block.push_back("{/Faction}");
+      for (const std::string& line : block) factions.push_back("  " + line);
+    }
+    TextLines commons;
+    for (const TextLines& common : TopBlocks(DemoFileLines("Scens\\Demo\\Regions.txt"), "GlobalRegionData"))
+      for (const std::string& line : common) commons.push_back("  " + line);
+
+    // The header of the game written above, the blocks of the pieces, an empty
+    // weather block, no event state.
+    TextLines file(lines.begin(), lines.begin() + GameFileHeaderLines);
+    file.insert(file.end(), factions.begin(), factions.end());
+    file.insert(file.end(), commons.begin(), commons.end());
+    file.push_back("  {Weather Patterns}");
+    file.push_back("  {/Weather Patterns}");
+    file.push_back("{/Gamesim}");
+
+    // The starting relations and diplomatic items are the demo's pieces, in
+    // their places in the header.
+    file[RelationsLine] = DemoFileLines("Scens\\Demo\\Relations.txt").front();
+    file[DiploObjectsLine] = DemoFileLines("Scens\\Demo\\DiploObjects.txt").front();
+
+    // Read by the game, then built by the script in editor mode (which draws
+    // the weather of the first turn), and written as the game writes it.
+    ASSERT_TRUE(game.UnSerialize(file));
+    ASSERT_NE(game.Weather, nullptr);
+    EditorMode = true;
+    const bool built = game.CheckScript();
+    EditorMode = false;
+    ASSERT_TRUE(built) << "the scenario script found errors";
+    ASSERT_TRUE(game.Serialize(written));
+  }
 
   // Loads a file's lines as the kind given, from the path given.
   bool Load(TGameSim& game, TextLines lines, int32_t kind, const std::string& path) {
@@ -204,84 +283,80 @@ TEST_F(DemoScenarioTest, TheDemosExclusiveStructuresEachHaveAFamilyOfTheirOwn) {
   EXPECT_GE(exclusive, 4);
 }
 
+
+// The committed scenario file is what the demo's scenario script builds from
+// the demo's pieces: the script runs without an error line, and the frame it
+// sets (the header, the victory rules and texts, the people of the regions it
+// names) is in the file.
+TEST_F(DemoScenarioTest, TheScenarioIsWhatItsScriptBuildsWithoutAnError) {
+  // The script runs from a copy, so that its report is written in the test's own folder.
+  testing::TempFolder folder;
+  folder.Write("Scripts/Script.ini", FileText(DemoFileLines("Scripts\\Script.ini")));
+  ScriptsFolder = folder.Root + "Scripts";
+  ScriptIniFile = ScriptsFolder + "\\Script.ini";
+  ScriptBatchFile = ScriptsFolder + "\\scriptbatch.ini";
+
+  TGameSim& game = CreateGameSim();
+  TextLines written;
+  BuildDemoScenario(game, written);
+  ASSERT_FALSE(HasFatalFailure());
+  const std::string report = folder.Read("Scripts/ScriptReport1.txt");
+  ASSERT_FALSE(report.empty()) << "no report of the scenario script";
+  EXPECT_EQ(report.rfind("No error in this script", 0), 0u) << report;
+  EXPECT_EQ(report.find("=>"), std::string::npos) << report;
+  EXPECT_EQ(game.GameFile, Mod + ScenarioFile);
+  // Compared whole without printing both files: the checks below say what differs in the frame.
+  EXPECT_TRUE(FileText(written) == FileText(DemoFileLines(ScenarioFile)))
+      << "the committed scenario differs from what its script builds: run WriteTheDemoScenarioFile";
+
+  // The header: start, last turn and calendar, the display name, the texts and the sides.
+  ASSERT_GT(written.size(), 20u);
+  EXPECT_EQ(written[2], "1");
+  EXPECT_EQ(written[3], "36");
+  EXPECT_EQ(written[5], "The War of the Vaux");
+  EXPECT_EQ(written[6], "Ardenia, Volskia and the Marisc League contend for the river provinces of Tolkia.");
+  EXPECT_EQ(written[7], "ARD|");
+  EXPECT_EQ(written[8], "VOL|MAR|");
+  EXPECT_EQ(written[10], "Balanced");
+  EXPECT_EQ(written[20], "-256|-256|9877|7076");
+
+  // Loaded again, the game holds the victory rules of each nation and the people the script gave.
+  ASSERT_TRUE(Load(game, written, DataTypeScenario, Mod + ScenarioFile));
+  EXPECT_EQ(game.TurnsPerYear, 12);
+  EXPECT_TRUE(game.LoyaltyRule);
+  EXPECT_EQ(game.ScenBackGround1.rfind("The Congress of the Vaux has failed", 0), 0u) << game.ScenBackGround1;
+  const struct {
+    const char* tag;
+    int32_t winLevel;
+    const char* winParams;
+    size_t objectives;
+  } nations[] = {
+      {"ARD", 2, "The Vessa is Ardenian|0|The river provinces of Tolkia are held by the Kingdom of Ardenia.|NULL|NULL|", 3},
+      {"VOL", 2, "The Fords of the Vessa|0|Volskia holds the river provinces of Tolkia.|NULL|NULL|", 3},
+      {"MAR", 1, "The Riviera Holds|0|The Marisc League keeps its coast and its trade.|NULL|NULL|", 2},
+  };
+  for (const auto& nation : nations) {
+    const TFaction* faction = game.FindFactionByTag(nation.tag);
+    ASSERT_NE(faction, nullptr) << nation.tag;
+    EXPECT_EQ(faction->VictoryLevel, nation.winLevel) << nation.tag;
+    EXPECT_EQ(faction->WinParams, nation.winParams) << nation.tag;
+    EXPECT_FALSE(faction->LoseParams.empty()) << nation.tag;
+    EXPECT_FALSE(faction->VictoryConditions.empty()) << nation.tag;
+    EXPECT_EQ(static_cast<size_t>(faction->Objectives.Count()), nation.objectives) << nation.tag;
+  }
+  TRegionCmn* chernovod = game.RegionCmns->Get(13);
+  ASSERT_NE(chernovod, nullptr);
+  EXPECT_EQ(chernovod->GetPopTotal(), 12000);
+  EXPECT_EQ(chernovod->Contentment, 30);
+}
+
 TEST_F(DemoScenarioTest, DISABLED_WriteTheDemoScenarioFile) {
   TGameSim& game = CreateGameSim();
-  game.DataType = DataTypeScenario;
-  game.GameFile = Mod + ScenarioFile;
-  game.CurrentTurn = 1;
-  game.StartTurn = 1;
-  game.LastTurn = 36;
-  game.SetTurnsPerYear(12);
-  game.ScenDispName = "The War of the Vaux";
-  game.ScenText = "Ardenia, Volskia and the Marisc League contend for the river provinces of Tolkia.";
-  game.Side1 = "ARD|";
-  game.Side2 = "VOL|MAR|";
-  game.ScenFavored = "Balanced";
-  game.LoyaltyRule = true;
-
-  // The playable factions and the files of their stacks and region records.
-  const struct {
-    int32_t uid;
-    const char* tag;
-  } playable[] = {{1000001, "ARD"}, {1000002, "VOL"}, {1000003, "MAR"}};
-  const std::vector<TextLines> factionBlocks = TopBlocks(DemoFileLines("Scens\\Demo\\Factions.txt"), "Faction");
-  ASSERT_EQ(factionBlocks.size(), 4u);
-
-  // The header is the game's own, written with the factions in it (the
-  // sides' texts come from them).
-  TFactionBlockContext context;
-  context.CurrentTurn = game.CurrentTurn;
-  for (const TextLines& faction : factionBlocks) ASSERT_NE(game.Factions->ReadFaction(faction, context), nullptr);
-  game.PlayerFaction = game.Factions->GetFaction(0);
-  for (int32_t i = 0; i < game.Factions->Count(); ++i) GameTreaties().AddFaction(game.Factions->GetFaction(i)->UID);
-  TextLines lines;
-  ASSERT_TRUE(game.Serialize(lines));
-  game.Flush();
-
-  TextLines factions;
-  for (const TextLines& faction : factionBlocks) {
-    TextLines block(faction.begin(), faction.end() - 1);
-    const int32_t uid = GetBlockUID(faction);
-    for (const auto& p : playable) {
-      if (p.uid != uid) continue;
-      for (const TextLines& group : TopBlocks(DemoFileLines(std::string("Scens\\Demo\\Stacks_") + p.tag + ".txt"), "Group"))
-        for (const std::string& line : group) block.push_back("  " + line);
-      for (const TextLines& region :
-           TopBlocks(DemoFileLines(std::string("Scens\\Demo\\Regions_") + p.tag + ".txt"), "Region"))
-        for (const std::string& line : region) block.push_back("  " + line);
-    }
-    block.push_back("{/Faction}");
-    for (const std::string& line : block) factions.push_back("  " + line);
-  }
-  TextLines commons;
-  for (const TextLines& common : TopBlocks(DemoFileLines("Scens\\Demo\\Regions.txt"), "GlobalRegionData"))
-    for (const std::string& line : common) commons.push_back("  " + line);
-
-  // The header of the game written above, the blocks of the pieces, an empty
-  // weather block, no event state.
-  TextLines file(lines.begin(), lines.begin() + GameFileHeaderLines);
-  file.insert(file.end(), factions.begin(), factions.end());
-  file.insert(file.end(), commons.begin(), commons.end());
-  file.push_back("  {Weather Patterns}");
-  file.push_back("  {/Weather Patterns}");
-  file.push_back("{/Gamesim}");
-
-  // The starting relations and diplomatic items are the demo's pieces, in
-  // their places in the header.
-  file[RelationsLine] = DemoFileLines("Scens\\Demo\\Relations.txt").front();
-  file[DiploObjectsLine] = DemoFileLines("Scens\\Demo\\DiploObjects.txt").front();
-
-  // Read by the game and written again, so that the file holds what the
-  // game writes, with the weather of the first turn drawn.
-  ASSERT_TRUE(game.UnSerialize(file));
-  ASSERT_NE(game.Weather, nullptr);
-  if (AltWeatherCalc)
-    game.Weather->CalcWeathersAlt(game.CurrentTurn);
-  else
-    game.Weather->CalcWeathers(game.CurrentTurn);
   TextLines written;
-  ASSERT_TRUE(game.Serialize(written));
-  ASSERT_TRUE(platform::WriteFileAtomic(Mod + ScenarioFile, FileText(written)));
+  BuildDemoScenario(game, written);
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_EQ(game.GameFile, Mod + ScenarioFile);
+  ASSERT_TRUE(platform::WriteFileAtomic(game.GameFile, FileText(written)));
 }
 
 }  // namespace

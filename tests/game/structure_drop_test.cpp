@@ -6,6 +6,7 @@
 #include "definitions/merchandise.h"
 #include "definitions/structures.h"
 #include "factions/faction.h"
+#include "forces/group.h"
 #include "game/game_fixture.h"
 #include "game/game_sim.h"
 #include "map/region.h"
