@@ -330,10 +330,11 @@ TEST_F(DemoScenarioTest, TheScenarioIsWhatItsScriptBuildsWithoutAnError) {
     int32_t winLevel;
     const char* winParams;
     size_t objectives;
+    int32_t capital;
   } nations[] = {
-      {"ARD", 2, "The Vessa is Ardenian|0|The river provinces of Tolkia are held by the Kingdom of Ardenia.|NULL|NULL|", 3},
-      {"VOL", 2, "The Fords of the Vessa|0|Volskia holds the river provinces of Tolkia.|NULL|NULL|", 3},
-      {"MAR", 1, "The Riviera Holds|0|The Marisc League keeps its coast and its trade.|NULL|NULL|", 2},
+      {"ARD", 2, "The Vessa is Ardenian|0|The river provinces of Tolkia are held by the Kingdom of Ardenia.|NULL|NULL|", 3, 8},
+      {"VOL", 2, "The Fords of the Vessa|0|Volskia holds the river provinces of Tolkia.|NULL|NULL|", 3, 11},
+      {"MAR", 1, "The Riviera Holds|0|The Marisc League keeps its coast and its trade.|NULL|NULL|", 2, 32},
   };
   for (const auto& nation : nations) {
     const TFaction* faction = game.FindFactionByTag(nation.tag);
@@ -343,7 +344,33 @@ TEST_F(DemoScenarioTest, TheScenarioIsWhatItsScriptBuildsWithoutAnError) {
     EXPECT_FALSE(faction->LoseParams.empty()) << nation.tag;
     EXPECT_FALSE(faction->VictoryConditions.empty()) << nation.tag;
     EXPECT_EQ(static_cast<size_t>(faction->Objectives.Count()), nation.objectives) << nation.tag;
+    // Governed from one capital, its own city, which the script named.
+    ASSERT_EQ(faction->CapitalRegions.Count(), 1) << nation.tag;
+    EXPECT_EQ(faction->CapitalRegions.Keys().Get(0), nation.capital) << nation.tag;
+    EXPECT_EQ(faction->CapitalRegions.Values().Get(0), 100) << nation.tag;
+    EXPECT_EQ(game.RegionCmns->Get(nation.capital)->LegitOwnerUID, faction->UID) << nation.tag;
+    const std::string capitalLine = "SetCapitals: " + faction->GetFactionName() + " " +
+                                    game.RegionCmns->Get(nation.capital)->Name +
+                                    " is a capital region with coefficient set to: 100";
+    EXPECT_NE(report.find(capitalLine), std::string::npos) << capitalLine << "\n" << report;
+    EXPECT_NE(report.find("Set Faction Relationships: " + faction->GetFactionName()), std::string::npos)
+        << nation.tag << "\n" << report;
   }
+
+  // Where the nations stand: Ardenia and Volskia at war, the League on
+  // Ardenia's side and wary of Volskia; a relation reads the same both ways.
+  const struct {
+    int32_t from;
+    int32_t to;
+    int32_t value;
+  } relations[] = {{1000001, 1000002, -60}, {1000001, 1000003, 40}, {1000002, 1000003, -10}};
+  for (const auto& r : relations) {
+    EXPECT_EQ(GameRelations().GetValueByUID(r.from, r.to, 0), r.value) << r.from << "<>" << r.to;
+    EXPECT_EQ(GameRelations().GetValueByUID(r.to, r.from, 0), r.value) << r.to << "<>" << r.from;
+  }
+  const TFaction* ardenia = game.FindFactionByTag("ARD");
+  ASSERT_NE(ardenia, nullptr);
+  EXPECT_EQ(ardenia->GetRelationshipByTag("VOL"), -60);
   TRegionCmn* chernovod = game.RegionCmns->Get(13);
   ASSERT_NE(chernovod, nullptr);
   EXPECT_EQ(chernovod->GetPopTotal(), 12000);
