@@ -120,8 +120,8 @@ TEST_F(HostedRulesTest, TheMarchesStandReadyAndTheTurnFilesKeepTheRevoltAndTheCh
     EXPECT_EQ(revolt.MaxRegen, 20);
     EXPECT_EQ(revolt.LosePerc, 30);
     EXPECT_EQ(revolt.WinPerc, 50);
-    EXPECT_EQ(revolt.CityUp, -1);
-    EXPECT_EQ(revolt.CountryUp, -1);
+    EXPECT_EQ(revolt.CityUp, 17);
+    EXPECT_EQ(revolt.CountryUp, 18);
     EXPECT_EQ(revolt.RevoltLocations.Count(), 3);
     for (const auto& [region, coefficient] : {std::pair{10, 4}, std::pair{11, 2}, std::pair{13, 3}})
       EXPECT_EQ(revolt.RevoltLocations.GetValue(region), coefficient) << region;
