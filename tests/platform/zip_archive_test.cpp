@@ -1,5 +1,6 @@
 // Tests of the one-entry zip archives: round trips with and without a password, refusals, damage, extra entries and the size limit.
 #include <gtest/gtest.h>
+#include <cstdint>
 
 #include <string>
 #include <vector>
@@ -60,6 +61,7 @@ TEST(ZipArchiveTest, EmptyContentRoundTrips) {
 TEST(ZipArchiveTest, EncryptedEntryNeedsItsPassword) {
   std::string archive;
   ASSERT_TRUE(BuildZipArchive("Game.tmp", SampleText(), ZipTestPassword, archive));
+  int32_t refusedAsWrong = 0;
   for (std::string_view wrong : {std::string_view("another password"), std::string_view("se3cretpa55word"),
                                  std::string_view{}}) {
     SCOPED_TRACE(std::string(wrong));
@@ -69,8 +71,11 @@ TEST(ZipArchiveTest, EncryptedEntryNeedsItsPassword) {
     EXPECT_TRUE(read.Status == ZipReadStatus::WrongPassword || read.Status == ZipReadStatus::Damaged)
         << ZipReadStatusText(read.Status);
     EXPECT_TRUE(read.Content.empty());
+    refusedAsWrong += read.Status == ZipReadStatus::WrongPassword ? 1 : 0;
   }
-  EXPECT_EQ(ReadZipEntry(archive, "another password", NoLimit).Status, ZipReadStatus::WrongPassword);
+  // The archive's encryption header is random: one wrong password in 256 passes the check byte, so only all three
+  // passing it at once (one archive in sixteen million) would fail here.
+  EXPECT_GE(refusedAsWrong, 1);
 }
 
 TEST(ZipArchiveTest, ClearArchiveReadsWhateverThePassword) {
