@@ -209,6 +209,28 @@ int32_t VisitOwnedNationalRegions(TScriptEngine& engine, const std::string& key,
 
 namespace {
 
+// The checks both grouped population keywords share after their piece count: the region (unless every region is
+// asked), the faction and the first `count` pieces read as numbers into values. The errors found.
+int32_t CheckPopGroupLine(TScriptEngine& engine, const TScriptParams& params, const std::string& key, size_t count,
+                          std::vector<int32_t>& values) {
+  int32_t errors = 0;
+  if (!AllRegionsAsked(params)) errors += CheckPopRegion(engine, key);
+  if (!engine.SelFaction) {
+    engine.ReportLine({"=> " + key + " command, no faction selected"});
+    ++errors;
+  }
+  values.assign(count, 0);
+  if (params.size() >= count) {
+    bool refused = false;
+    for (size_t i = 0; i < count; ++i) refused = !ReadPopNumber(params[i], values[i]) || refused;
+    if (refused) {
+      engine.ReportLine({"=> " + key + " command", "One of the value is not an integer"});
+      ++errors;
+    }
+  }
+  return errors;
+}
+
 int32_t ChangePopByClasses(TScriptEngine& engine, const TScriptParams& params, const std::string& key,
                            TPopClassChange change, int32_t TRegionCmn::*field) {
   int32_t errors = 0;
@@ -219,23 +241,9 @@ int32_t ChangePopByClasses(TScriptEngine& engine, const TScriptParams& params, c
     ++errors;
   }
   const bool all = AllRegionsAsked(params);
-  if (!all) {
-    errors += CheckPopRegion(engine, key);
-  }
-  if (!engine.SelFaction) {
-    engine.ReportLine({"=> " + key + " command, no faction selected"});
-    ++errors;
-  }
   // Serviles, peasants, workers, middle class, upper class, aristocrats.
-  std::vector<int32_t> weights(6, 0);
-  if (params.size() >= 6) {
-    bool refused = false;
-    for (size_t i = 0; i < 6; ++i) refused = !ReadPopNumber(params[i], weights[i]) || refused;
-    if (refused) {
-      engine.ReportLine({"=> " + key + " command", "One of the value is not an integer"});
-      ++errors;
-    }
-  }
+  std::vector<int32_t> weights;
+  errors += CheckPopGroupLine(engine, params, key, 6, weights);
   if (errors > 0) return errors;
   auto apply = [&](TRegionCmn& common) {
     (common.*change)(weights[0], weights[1], weights[2], weights[3], weights[4], weights[5], false);
@@ -347,23 +355,9 @@ int32_t ChangePopByShare(TScriptEngine& engine, const TScriptParams& params, con
     ++errors;
   }
   const bool all = AllRegionsAsked(params);
-  if (!all) {
-    errors += CheckPopRegion(engine, key);
-  }
-  if (!engine.SelFaction) {
-    engine.ReportLine({"=> " + key + " command, no faction selected"});
-    ++errors;
-  }
   // The group, then the changes of contentment, education and militancy.
-  std::vector<int32_t> values(4, 0);
-  if (params.size() >= 4) {
-    bool refused = false;
-    for (size_t i = 0; i < 4; ++i) refused = !ReadPopNumber(params[i], values[i]) || refused;
-    if (refused) {
-      engine.ReportLine({"=> " + key + " command", "One of the value is not an integer"});
-      ++errors;
-    }
-  }
+  std::vector<int32_t> values;
+  errors += CheckPopGroupLine(engine, params, key, 4, values);
   if (errors > 0) return errors;
   auto apply = [&](TRegionCmn& common) {
     (common.*change)(values[0], values[1], values[2], values[3]);

@@ -136,7 +136,7 @@ TEST_F(RaiseUnitsTest, TheFirstFailingTestGivesTheReason) {
       {"a fort unit at a fort", Capital, Battalion, 9, none, 0},
       {"a harbour war-supply unit without a harbour", Capital, Battalion, 3, none, 16},
       {"a ship without a naval yard under the advanced economy", Capital, Squadron, 0,
-       [](RaiseUnitsTest& t) {
+       [](RaiseUnitsTest&) {
          rulEconomyMode = 2;
        },
        17},

@@ -85,7 +85,9 @@ TEST_F(StackDisplayTest, StacksWithinTenMapUnitsOnBothAxesFormOnePile) {
     const TGroup* first = Ard->DisplayGroups.front();
     EXPECT_EQ(first->PileCount, c.pileOfFirst);
     EXPECT_FALSE(first->Piled);
-    if (c.counters == 1) EXPECT_TRUE((first == a ? Ard->Groups()[1] : a)->Piled) << "the piled stack is not drawn";
+    if (c.counters == 1) {
+      EXPECT_TRUE((first == a ? Ard->Groups()[1] : a)->Piled) << "the piled stack is not drawn";
+    }
   }
 }
 

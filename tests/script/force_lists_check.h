@@ -30,7 +30,9 @@ inline void ExpectForceListsAndIndexAgree(TGameSim& game, bool stacksHoldUnits =
       ++groups;
       uids.push_back(group->UID);
       EXPECT_EQ(TForceIndex::FindGroup(group->UID), group) << group->Name;
-      if (stacksHoldUnits) EXPECT_GT(group->Count(), 0) << group->Name;
+      if (stacksHoldUnits) {
+        EXPECT_GT(group->Count(), 0) << group->Name;
+      }
       const TRegion* record = faction->Regions->Fetch(group->StartSubSpace, false);
       ASSERT_NE(record, nullptr) << group->Name;
       EXPECT_EQ(std::count(record->Groups.begin(), record->Groups.end(), group), 1) << group->Name;
