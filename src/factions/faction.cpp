@@ -23,6 +23,7 @@
 #include "forces/force_index.h"
 #include "forces/forces_constants.h"
 #include "forces/group.h"
+#include "map/areas.h"
 #include "map/path_finder.h"
 #include "map/region.h"
 #include "settings/settings.h"

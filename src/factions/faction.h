@@ -1687,6 +1687,10 @@ class TFaction {
   // ---- AI tuning and diplomacy script family: the computer opponent's guide, saved in text slot 40 ----
   static constexpr int32_t TextAIGuide = 40;
   TAIFactionGuide AIGuide{this};
+  // ---- The computer opponent's theatres of this faction: its own copies of the theatres that concern it ----
+  std::vector<std::unique_ptr<TArea>> AIAreas;
+  // The first theatre whose core regions hold the region; nullptr for none.
+  TArea* GetTheaterOfRegion(int32_t regionUID) const;
   // ---- Battle of a region ----
   // The faction broke off the battle by the automatic retreat; cleared when a battle starts.
   bool AutoRetreated = false;

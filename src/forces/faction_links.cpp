@@ -3,6 +3,7 @@
 
 #include "core/not_built.h"
 #include "factions/faction.h"
+#include "map/areas.h"
 #include "factions/factions.h"
 #include "forces/group.h"
 #include "forces/models.h"
@@ -82,8 +83,9 @@ int32_t FactionAILevel(const TFaction& faction) { return faction.AILevel; }
 
 TRegion* FactionRegion(TFaction& faction, int32_t regionUID) { return faction.Regions->Fetch(regionUID, true); }
 
-TArea* FactionAIArea(TFaction&, int32_t) {
-  TOLK_NOT_BUILT("TFaction.AIAreas");
+TArea* FactionAIArea(TFaction& faction, int32_t areaUID) {
+  for (const auto& area : faction.AIAreas)
+    if (area->UID == areaUID) return area.get();
   return nullptr;
 }
 

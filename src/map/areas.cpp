@@ -212,9 +212,15 @@ void TArea::SetToRadius(int32_t steps, bool rebuildText, const TIntList* exclusi
 void TArea::RebuildListText() { ListText = WriteToStr(); }
 
 void TArea::InitAIFields() {
-  AICounters.fill(0);
-  AIRegionRefs.fill(-1);
-  AIWeights.fill(1.0);
+  OverlappingAreas.clear();
+  OwnPowLand = OwnPowNav = OppPowLand = OppPowNav = 0;
+  OwnLandCoreValue = OwnLandCoreValueFull = OwnNavCoreValue = OppLandCoreValue = OppNavCoreValue = 0;
+  LeaderValue = LightElements = HeavyElements = TransportPoints = GarrisonDensity = 0;
+  LandRatio = NavRatio = LandCoreRatio = NavCoreRatio = 1.0;
+  InitialOverallThreat = 0;
+  MaxNeedRegion = MaxValueRegion = MaxPickRegion = HQRegion = NavalGatheringRegion = -1;
+  StratValueOwn = StratValueAll = 0;
+  StagingEnabled = false;
 }
 
 void TArea::CopyFrom(const TIntList& source) {

@@ -29,12 +29,6 @@ constexpr int32_t AreaCooNotGiven = -1000;
 // In a region list, this sign and an area UID stand for that area's regions.
 constexpr char SubAreaSign = '\xA7';
 
-// Sizes of the computer opponent's working fields of an area.
-constexpr int32_t AreaAICounterCount = 8;
-constexpr int32_t AreaAIWeightCount = 4;
-constexpr int32_t AreaAIRegionRefCount = 5;
-constexpr int32_t AreaAIListCount = 3;
-
 // A named list of region UIDs (its items, in list order, duplicates allowed)
 // with a hierarchy level and the display and opponent data that go with it.
 class TArea : public TIntList {
@@ -58,17 +52,29 @@ class TArea : public TIntList {
   TIntList SubAreas;          // the areas inserted into this one by the sub-area sign
   bool IsAllWater = false;    // a Grand Area without any land region
 
-  // The computer opponent's working state, owned and interpreted by it.
-  // Region references are region UIDs, -1 for none.
-  std::array<int32_t, AreaAICounterCount> AICounters{};
-  // Slot 0 weighs an all-water Grand Area, slot 1 any other (GetAIWeight).
-  std::array<double, AreaAIWeightCount> AIWeights{};
-  std::array<int32_t, AreaAIRegionRefCount> AIRegionRefs{};
-  TIntList AIRegions;  // the opponent's own (core) region list of the area
+  // ---- The computer opponent's theatre record, set on a faction's own copies of the theatres ----
+  TIntList AIRegions;  // the core regions; the area's own list is the widened region list
+  std::vector<TArea*> OverlappingAreas;  // the faction's other theatres of the level sharing a region; not owned
+  int32_t OwnPowLand = 0, OwnPowNav = 0;  // own units in the widened regions
+  int32_t OppPowLand = 0, OppPowNav = 0;  // enemy units in the widened regions
+  int32_t OwnLandCoreValue = 0;      // own land units in the core regions, state percentages 100, 75, 50, 25, 10
+  int32_t OwnLandCoreValueFull = 0;  // the same with all-zero percentages
+  int32_t OwnNavCoreValue = 0;
+  int32_t OppLandCoreValue = 0, OppNavCoreValue = 0;
+  int32_t LeaderValue = 0;
+  int32_t LightElements = 0;  // land elements of the sub-types 0 to 3 in the core regions
+  int32_t HeavyElements = 0;  // of the sub-types 4 and 5
+  int32_t TransportPoints = 0;
+  int32_t GarrisonDensity = 0;
+  double LandRatio = 1.0, NavRatio = 1.0, LandCoreRatio = 1.0, NavCoreRatio = 1.0;
+  int32_t InitialOverallThreat = 0;
+  // Special regions (region UIDs, -1 none).
+  int32_t MaxNeedRegion = -1, MaxValueRegion = -1, MaxPickRegion = -1, HQRegion = -1, NavalGatheringRegion = -1;
+  int32_t StratValueOwn = 0, StratValueAll = 0;
+  bool StagingEnabled = false;
   // The other theaters holding a region linked to one of a theater's
   // regions, in area order; empty for an area that is not a theater. Not owned.
   std::vector<TArea*> NeighbourAreas;
-  std::array<TIntList, AreaAIListCount> AILists;
   // The trade area the economy module made of this area; nullptr when none. Not owned.
   TTradeAreaInfo* TradeAreaInfo = nullptr;
 
@@ -92,9 +98,7 @@ class TArea : public TIntList {
   // ListText := every listed UID followed by "|".
   void RebuildListText();
   bool InAIRegions(int32_t regionUID) const { return AIRegions.Contains(regionUID, false); }
-  // AIWeights[0] for an all-water area, AIWeights[1] otherwise.
-  double GetAIWeight() const { return IsAllWater ? AIWeights[0] : AIWeights[1]; }
-  // Counters 0, references none, weights 1.0.
+  // The theatre record reset: ratios 1.0, region references -1, everything else 0 or empty.
   void InitAIFields();
   // Copies the integers; from another area also UID, Name, Hierarchy,
   // Color, Kind, InternalName, OverallHarshness, SubAreas and AIRegions.

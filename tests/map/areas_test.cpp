@@ -444,7 +444,7 @@ TEST_F(AreasTest, AreaListOperations) {
   source.OverallHarshness = 6;
   source.CachePriority = 9;
   source.AIRegions.Add(5);
-  source.AILists[0].Add(1);
+  source.LandRatio = 2.5;
 
   TArea copy;
   copy.CopyFrom(source);
@@ -459,7 +459,7 @@ TEST_F(AreasTest, AreaListOperations) {
   EXPECT_EQ(Items(copy.SubAreas), (std::vector<int32_t>{1}));
   EXPECT_EQ(Items(copy.AIRegions), (std::vector<int32_t>{5}));
   EXPECT_EQ(copy.CachePriority, 0);
-  EXPECT_TRUE(copy.AILists[0].Count() == 0);
+  EXPECT_EQ(copy.LandRatio, 1.0);
   EXPECT_TRUE(copy.ListText.empty());
 
   // From a plain integer list only the integers come.
@@ -484,19 +484,19 @@ TEST_F(AreasTest, AreaListOperations) {
 
 TEST_F(AreasTest, AIFields) {
   TArea area;
-  for (double weight : area.AIWeights) EXPECT_EQ(weight, 1.0);
-  for (int32_t ref : area.AIRegionRefs) EXPECT_EQ(ref, -1);
-  area.AIWeights = {2.0, 3.0, 4.0, 5.0};
-  area.AICounters[1] = 7;
-  area.AIRegionRefs[4] = 12;
-  EXPECT_EQ(area.GetAIWeight(), 3.0);
-  area.IsAllWater = true;
-  EXPECT_EQ(area.GetAIWeight(), 2.0);
+  EXPECT_EQ(area.LandRatio, 1.0);
+  EXPECT_EQ(area.HQRegion, -1);
+  area.LandRatio = area.NavCoreRatio = 3.0;
+  area.OwnPowLand = 7;
+  area.HQRegion = area.NavalGatheringRegion = 12;
+  area.StagingEnabled = true;
   area.InitAIFields();
-  EXPECT_EQ(area.AICounters[1], 0);
-  EXPECT_EQ(area.AIRegionRefs[4], -1);
-  EXPECT_EQ(area.GetAIWeight(), 1.0);
-  EXPECT_EQ(area.AIWeights[3], 1.0);
+  EXPECT_EQ(area.LandRatio, 1.0);
+  EXPECT_EQ(area.NavCoreRatio, 1.0);
+  EXPECT_EQ(area.OwnPowLand, 0);
+  EXPECT_EQ(area.HQRegion, -1);
+  EXPECT_EQ(area.NavalGatheringRegion, -1);
+  EXPECT_FALSE(area.StagingEnabled);
 
   // The most important region is a question for the game's shared region
   // state: without a game, no region stands out.

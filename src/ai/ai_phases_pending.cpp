@@ -1,0 +1,402 @@
+// Calls into the computer opponent's parts that are not written yet; each answers with its marker.
+#include <algorithm>
+
+#include "ai/ai_agendas.h"
+#include "ai/ai_engine.h"
+#include "core/not_built.h"
+#include "factions/faction.h"
+#include "map/areas.h"
+#include "map/region.h"
+#include "core/random_bag.h"
+
+namespace tolk {
+
+// ---- The frame and turn driver ----
+void AILog(std::initializer_list<LogValue> values, int level) {
+  WriteLog(std::span<const LogValue>(values.begin(), values.size()), level, ChannelAI);
+}
+void AILog(std::span<const LogValue> values, int level) { WriteLog(values, level, ChannelAI); }
+
+bool PeriodicGate(const TFaction& /*faction*/, int32_t /*period*/, const std::string& /*name*/) {
+  TOLK_NOT_BUILT("PeriodicGate");
+  return true;
+}
+
+TAIEngine::TAIEngine(THost* host) : Host(host) {}
+TAIEngine::~TAIEngine() = default;
+
+bool TAIEngine::Execute() {
+  TOLK_NOT_BUILT("TAIEngine.Execute");
+  return true;
+}
+
+bool TAIEngine::Process(int32_t /*factionUID*/) {
+  TOLK_NOT_BUILT("TAIEngine.Process");
+  return true;
+}
+
+void TAIEngine::AdvanceProgress(int32_t step, int32_t cap) { Progress = std::min(Progress + step, cap); }
+void TAIEngine::SetProgress(int32_t value) { Progress = value; }
+
+// ---- Phases ----
+bool TAIEngine::InitAndDumpData(TFaction& /*faction*/) {
+  TOLK_NOT_BUILT("TAIEngine.InitAndDumpData");
+  return true;
+}
+
+void TAIEngine::CalcNavalTheater(TFaction& /*faction*/, TArea& /*theatre*/) {
+  TOLK_NOT_BUILT("TAIEngine.CalcNavalTheater");
+}
+
+bool TAIEngine::CalcMaxRegionsAndDump(TFaction& /*faction*/, TArea& /*theatre*/) {
+  TOLK_NOT_BUILT("TAIEngine.CalcMaxRegionsAndDump");
+  return true;
+}
+
+TRegion* TAIEngine::FindMaxNeedRegion(TFaction& /*faction*/, TArea& /*theatre*/) {
+  TOLK_NOT_BUILT("TAIEngine.FindMaxNeedRegion");
+  return nullptr;
+}
+
+TRegion* TAIEngine::FindMaxValueRegion(TFaction& /*faction*/, TArea& /*theatre*/) {
+  TOLK_NOT_BUILT("TAIEngine.FindMaxValueRegion");
+  return nullptr;
+}
+
+TRegion* TAIEngine::FindMaxPickRegion(TFaction& /*faction*/, TArea& /*theatre*/) {
+  TOLK_NOT_BUILT("TAIEngine.FindMaxPickRegion");
+  return nullptr;
+}
+
+TRegion* TAIEngine::FindHQRegion(TFaction& /*faction*/, TArea& /*theatre*/, bool /*recurse*/) {
+  TOLK_NOT_BUILT("TAIEngine.FindHQRegion");
+  return nullptr;
+}
+
+TRegion* TAIEngine::FindBestHarborRegion(TFaction& /*faction*/, TArea& /*theatre*/) {
+  TOLK_NOT_BUILT("TAIEngine.FindBestHarborRegion");
+  return nullptr;
+}
+
+void TAIEngine::GetHarborLevels(TFaction& /*faction*/, TRegion& /*region*/, int32_t& ownLevel, int32_t& enemyLevel) {
+  TOLK_NOT_BUILT("TAIEngine.GetHarborLevels");
+  ownLevel = 0;
+  enemyLevel = 0;
+}
+
+bool TAIEngine::BlockadeHarbors(TFaction& /*faction*/, TArea& /*theatre*/) {
+  TOLK_NOT_BUILT("TAIEngine.BlockadeHarbors");
+  return true;
+}
+
+bool TAIEngine::PrepareLandTheater(TFaction& /*faction*/, TArea& /*theatre*/) {
+  TOLK_NOT_BUILT("TAIEngine.PrepareLandTheater");
+  return true;
+}
+
+bool TAIEngine::CalcLandRegionValues(TArea& /*theatre*/, TFaction& /*faction*/, TRegion& /*region*/, double& selfValue, double& ownerValue) {
+  TOLK_NOT_BUILT("TAIEngine.CalcLandRegionValues");
+  selfValue = 0;
+  ownerValue = 0;
+  return true;
+}
+
+bool TAIEngine::CalcLandPickValues(TFaction& /*faction*/, TArea& /*theatre*/, bool /*logFlag*/) {
+  TOLK_NOT_BUILT("TAIEngine.CalcLandPickValues");
+  return true;
+}
+
+void TAIEngine::CalcBaseThreat(TFaction& /*faction*/) {
+  TOLK_NOT_BUILT("TAIEngine.CalcBaseThreat");
+}
+
+void TAIEngine::CalcThreatMap(TFaction& /*faction*/, const TDoubleList& /*theaterOrder*/) {
+  TOLK_NOT_BUILT("TAIEngine.CalcThreatMap");
+}
+
+int32_t TAIEngine::CalcEnemyPresence(TFaction& /*faction*/, TRegion& /*region*/) {
+  TOLK_NOT_BUILT("TAIEngine.CalcEnemyPresence");
+  return 0;
+}
+
+int32_t TAIEngine::CalcForceNeed(TFaction& /*faction*/, TArea& /*theatre*/, int32_t /*discard*/, TRegion& /*region*/) {
+  TOLK_NOT_BUILT("TAIEngine.CalcForceNeed");
+  return 0;
+}
+
+int32_t TAIEngine::CalcOverallThreat(TFaction& /*faction*/, TArea& /*theatre*/) {
+  TOLK_NOT_BUILT("TAIEngine.CalcOverallThreat");
+  return 0;
+}
+
+int32_t TAIEngine::CalcDiscard(TFaction& /*faction*/, TArea& /*theatre*/, int32_t /*percent*/) {
+  TOLK_NOT_BUILT("TAIEngine.CalcDiscard");
+  return 0;
+}
+
+int32_t TAIEngine::AvgEnemyOwnerValue(TFaction& /*faction*/, TArea& /*theatre*/) {
+  TOLK_NOT_BUILT("TAIEngine.AvgEnemyOwnerValue");
+  return 0;
+}
+
+TGroup* TAIEngine::PickGroup(TFaction& /*faction*/, TGroup* /*reference*/, TRegion& /*target*/, int32_t /*radius*/, int32_t /*kind*/, int32_t /*maxLock*/, const std::vector<int32_t>& /*agendaKinds*/, int32_t /*flags*/, const TIntList* /*exclude*/) {
+  TOLK_NOT_BUILT("TAIEngine.PickGroup");
+  return nullptr;
+}
+
+int32_t TAIEngine::GetPathCost(TGroup& /*stack*/, TRegion& /*region*/, bool /*useShared*/, bool /*keepPath*/, bool /*refresh*/) {
+  TOLK_NOT_BUILT("TAIEngine.GetPathCost");
+  return ImpassableCost;
+}
+
+bool TAIEngine::HandleFinancialsOptions(TFaction& /*faction*/) {
+  TOLK_NOT_BUILT("TAIEngine.HandleFinancialsOptions");
+  return true;
+}
+
+bool TAIEngine::HandleDraftingOptions(TFaction& /*faction*/) {
+  TOLK_NOT_BUILT("TAIEngine.HandleDraftingOptions");
+  return true;
+}
+
+bool TAIEngine::HandlePoliticalOptions(TFaction& /*faction*/) {
+  TOLK_NOT_BUILT("TAIEngine.HandlePoliticalOptions");
+  return true;
+}
+
+bool TAIEngine::BuildReplacements(TFaction& /*faction*/) {
+  TOLK_NOT_BUILT("TAIEngine.BuildReplacements");
+  return true;
+}
+
+bool TAIEngine::HandleAdvancedFinances(TFaction& /*faction*/) {
+  TOLK_NOT_BUILT("TAIEngine.HandleAdvancedFinances");
+  return true;
+}
+
+bool TAIEngine::HandleAdvancedCommerce(TFaction& /*faction*/) {
+  TOLK_NOT_BUILT("TAIEngine.HandleAdvancedCommerce");
+  return true;
+}
+
+bool TAIEngine::HandleAdvancedDiplomacy(TFaction& /*faction*/) {
+  TOLK_NOT_BUILT("TAIEngine.HandleAdvancedDiplomacy");
+  return true;
+}
+
+bool TAIEngine::HandleAdvancedStructures(TFaction& /*faction*/) {
+  TOLK_NOT_BUILT("TAIEngine.HandleAdvancedStructures");
+  return true;
+}
+
+bool TAIEngine::HandleRegionsDecisions(TFaction& /*faction*/) {
+  TOLK_NOT_BUILT("TAIEngine.HandleRegionsDecisions");
+  return true;
+}
+
+bool TAIEngine::HandleEconomicalOptions(TFaction& /*faction*/) {
+  TOLK_NOT_BUILT("TAIEngine.HandleEconomicalOptions");
+  return true;
+}
+
+bool TAIEngine::BuildNewUnits(TFaction& /*faction*/) {
+  TOLK_NOT_BUILT("TAIEngine.BuildNewUnits");
+  return true;
+}
+
+bool TAIEngine::BuildNewUnitsByPools(TFaction& /*faction*/) {
+  TOLK_NOT_BUILT("TAIEngine.BuildNewUnitsByPools");
+  return true;
+}
+
+bool TAIEngine::InitializeAdvancedEconomics(TFaction& /*faction*/) {
+  TOLK_NOT_BUILT("TAIEngine.InitializeAdvancedEconomics");
+  return true;
+}
+
+bool TAIEngine::CalcTribalBehavior(TFaction& /*faction*/) {
+  TOLK_NOT_BUILT("TAIEngine.CalcTribalBehavior");
+  return true;
+}
+
+bool TAIEngine::ManageFleetsComposition(TFaction& /*faction*/) {
+  TOLK_NOT_BUILT("TAIEngine.ManageFleetsComposition");
+  return true;
+}
+
+bool TAIEngine::CallFleet(TFaction& /*faction*/) {
+  TOLK_NOT_BUILT("TAIEngine.CallFleet");
+  return true;
+}
+
+bool TAIEngine::LockFixedGroups(TFaction& /*faction*/) {
+  TOLK_NOT_BUILT("TAIEngine.LockFixedGroups");
+  return true;
+}
+
+bool TAIEngine::SplitStaticUnits(TFaction& /*faction*/) {
+  TOLK_NOT_BUILT("TAIEngine.SplitStaticUnits");
+  return true;
+}
+
+bool TAIEngine::CalcPlannedLandingRegions(TFaction& /*faction*/) {
+  TOLK_NOT_BUILT("TAIEngine.CalcPlannedLandingRegions");
+  return true;
+}
+
+bool TAIEngine::EnableStagingRegions(TFaction& /*faction*/) {
+  TOLK_NOT_BUILT("TAIEngine.EnableStagingRegions");
+  return true;
+}
+
+bool TAIEngine::CheckAgents(TFaction& /*faction*/) {
+  TOLK_NOT_BUILT("TAIEngine.CheckAgents");
+  return true;
+}
+
+bool TAIEngine::ProcessAgents(TFaction& /*faction*/) {
+  TOLK_NOT_BUILT("TAIEngine.ProcessAgents");
+  return true;
+}
+
+bool TAIEngine::PoolToGHQStack(TFaction& /*faction*/, TArea& /*theatre*/) {
+  TOLK_NOT_BUILT("TAIEngine.PoolToGHQStack");
+  return true;
+}
+
+bool TAIEngine::ManageGHQ(TFaction& /*faction*/, TArea& /*theatre*/, bool /*firstTheater*/) {
+  TOLK_NOT_BUILT("TAIEngine.ManageGHQ");
+  return true;
+}
+
+bool TAIEngine::CombineUnitsHQ(TFaction& /*faction*/, TArea& /*theatre*/) {
+  TOLK_NOT_BUILT("TAIEngine.CombineUnitsHQ");
+  return true;
+}
+
+bool TAIEngine::PrivilegedCombine(TFaction& /*faction*/, TArea& /*theatre*/) {
+  TOLK_NOT_BUILT("TAIEngine.PrivilegedCombine");
+  return true;
+}
+
+bool TAIEngine::DefendCapitalRegion(TFaction& /*faction*/, TArea& /*theatre*/) {
+  TOLK_NOT_BUILT("TAIEngine.DefendCapitalRegion");
+  return true;
+}
+
+bool TAIEngine::ReconAndRaids(TFaction& /*faction*/, TArea& /*theatre*/) {
+  TOLK_NOT_BUILT("TAIEngine.ReconAndRaids");
+  return true;
+}
+
+bool TAIEngine::SplitGroups(TFaction& /*faction*/, TArea& /*theatre*/) {
+  TOLK_NOT_BUILT("TAIEngine.SplitGroups");
+  return true;
+}
+
+bool TAIEngine::CheckBesiegedGroups(TFaction& /*faction*/, TArea& /*theatre*/) {
+  TOLK_NOT_BUILT("TAIEngine.CheckBesiegedGroups");
+  return true;
+}
+
+bool TAIEngine::DetachDamagedUnits(TFaction& /*faction*/, TArea& /*theatre*/) {
+  TOLK_NOT_BUILT("TAIEngine.DetachDamagedUnits");
+  return true;
+}
+
+bool TAIEngine::GarrisonObjectives(TFaction& /*faction*/, TArea& /*theatre*/) {
+  TOLK_NOT_BUILT("TAIEngine.GarrisonObjectives");
+  return true;
+}
+
+bool TAIEngine::RepairRailNetwork(TFaction& /*faction*/, TArea& /*theatre*/) {
+  TOLK_NOT_BUILT("TAIEngine.RepairRailNetwork");
+  return true;
+}
+
+bool TAIEngine::CheckBesieging(TFaction& /*faction*/, TArea& /*theatre*/) {
+  TOLK_NOT_BUILT("TAIEngine.CheckBesieging");
+  return true;
+}
+
+bool TAIEngine::EvacuateForce(TFaction& /*faction*/, TArea& /*theatre*/) {
+  TOLK_NOT_BUILT("TAIEngine.EvacuateForce");
+  return true;
+}
+
+bool TAIEngine::CheckSimpleLanding(TFaction& /*faction*/, TArea& /*theatre*/) {
+  TOLK_NOT_BUILT("TAIEngine.CheckSimpleLanding");
+  return true;
+}
+
+bool TAIEngine::CheckLeaders(TFaction& /*faction*/, TArea& /*theatre*/) {
+  TOLK_NOT_BUILT("TAIEngine.CheckLeaders");
+  return true;
+}
+
+bool TAIEngine::MakeSuperiorGroup(TFaction& /*faction*/, TArea& /*theatre*/) {
+  TOLK_NOT_BUILT("TAIEngine.MakeSuperiorGroup");
+  return true;
+}
+
+bool TAIEngine::AmpibiousStaging(TFaction& /*faction*/, TArea& /*theatre*/) {
+  TOLK_NOT_BUILT("TAIEngine.AmpibiousStaging");
+  return true;
+}
+
+bool TAIEngine::AmphibiousLaunching(TFaction& /*faction*/, TArea& /*theatre*/) {
+  TOLK_NOT_BUILT("TAIEngine.AmphibiousLaunching");
+  return true;
+}
+
+bool TAIEngine::AssignFleetsOperations(TFaction& /*faction*/, TArea& /*theatre*/) {
+  TOLK_NOT_BUILT("TAIEngine.AssignFleetsOperations");
+  return true;
+}
+
+bool TAIEngine::BuildAssets(TFaction& /*faction*/, TArea& /*theatre*/) {
+  TOLK_NOT_BUILT("TAIEngine.BuildAssets");
+  return true;
+}
+
+bool TAIEngine::SplitSupports(TFaction& /*faction*/, TArea& /*theatre*/) {
+  TOLK_NOT_BUILT("TAIEngine.SplitSupports");
+  return true;
+}
+
+bool TAIEngine::CheckForLandResupply(TFaction& /*faction*/, TArea& /*theatre*/) {
+  TOLK_NOT_BUILT("TAIEngine.CheckForLandResupply");
+  return true;
+}
+
+bool TAIEngine::KeepPosition(TFaction& /*faction*/, TArea& /*theatre*/) {
+  TOLK_NOT_BUILT("TAIEngine.KeepPosition");
+  return true;
+}
+
+bool TAIEngine::Concentrate(TFaction& /*faction*/, TArea& /*theatre*/) {
+  TOLK_NOT_BUILT("TAIEngine.Concentrate");
+  return true;
+}
+
+bool TAIEngine::CheckLocalOpportunities(TFaction& /*faction*/, TArea& /*theatre*/) {
+  TOLK_NOT_BUILT("TAIEngine.CheckLocalOpportunities");
+  return true;
+}
+
+bool TAIEngine::DistantGarrison(TFaction& /*faction*/, TArea& /*theatre*/) {
+  TOLK_NOT_BUILT("TAIEngine.DistantGarrison");
+  return true;
+}
+
+bool TAIEngine::MainAttackDefence(TFaction& /*faction*/) {
+  TOLK_NOT_BUILT("TAIEngine.MainAttackDefence");
+  return true;
+}
+
+bool TAIEngine::ApplyAgenda(TFaction& /*faction*/) {
+  TOLK_NOT_BUILT("TAIEngine.ApplyAgenda");
+  return true;
+}
+
+}  // namespace tolk
