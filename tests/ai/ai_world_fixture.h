@@ -1,0 +1,45 @@
+// The demo scenario loaded into a game, with a computer opponent's engine on it: the base of the tests of the
+// computer opponent's rules, which read the real factions, regions and stacks of the demo game.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "ai/ai_engine.h"
+#include "factions/faction.h"
+#include "game/game_fixture.h"
+#include "game/game_sim.h"
+#include "support/test_services.h"
+
+namespace tolk::testing {
+
+class AIWorldTest : public DemoGameTest {
+ protected:
+  AIWorldTest() : Game(CreateGameSim()) {
+    Loaded = LoadDemoScenario(Game, Mod);
+    Ard = Game.FindFactionByTag("ARD");
+    Vol = Game.FindFactionByTag("VOL");
+    Mar = Game.FindFactionByTag("MAR");
+    // No turn processor: the rules below the driver need only the game.
+    Engine = std::make_unique<TAIEngine>(nullptr);
+    Engine->GameSim = &Game;
+  }
+
+  void SetUp() override {
+    ASSERT_TRUE(Loaded);
+    ASSERT_NE(Ard, nullptr);
+    ASSERT_NE(Vol, nullptr);
+    ASSERT_NE(Mar, nullptr);
+  }
+
+  TempFolder Scratch;
+  TGameSim& Game;
+  bool Loaded = false;
+  TFaction* Ard = nullptr;
+  TFaction* Vol = nullptr;
+  TFaction* Mar = nullptr;
+  std::unique_ptr<TAIEngine> Engine;
+};
+
+}  // namespace tolk::testing
