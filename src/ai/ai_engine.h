@@ -3,9 +3,11 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/int_lists.h"
@@ -47,6 +49,15 @@ class TAIEngine {
   bool Process(int32_t factionUID);
   void AdvanceProgress(int32_t step, int32_t cap);
   void SetProgress(int32_t value);
+
+  // ---- The frame every phase runs in (ai_phase_frame.cpp) ----
+  // Writes "Entering <name> (<tag>)", starts profiler slot 5 and runs the body under a guard; then writes
+  // "Ended <name>", the milliseconds and "ms". A caught exception makes the result false and is logged at error
+  // level on the main channel: the method's full name ("TAIEngine.<name>"), "Exception caught:", PhaseContext
+  // (which the body keeps naming the stack it handles) and the message; the closing line is then written only
+  // with closeOnError.
+  bool RunPhase(std::string_view name, std::string_view tag, bool closeOnError, const std::function<bool()>& body);
+  std::string PhaseContext;
 
   // ---- Theatre set-up (ai_theatres.cpp) ----
   bool InitAndDumpData(TFaction& faction);
