@@ -13,6 +13,7 @@
 #include "core/int_lists.h"
 #include "core/keyed_lists.h"
 #include "core/log.h"
+#include "forces/forces_constants.h"
 
 namespace tolk {
 
@@ -25,9 +26,9 @@ class TRandomBag;
 class TRegion;
 struct TAIPathRecord;
 
-// The path cost in days that marks a region as out of reach; every comparison of travel costs treats this and
-// above as unreachable.
-constexpr int32_t ImpassableCost = 3000;
+// ImpassableCost (forces/forces_constants.h), 3000 days, is the path cost that marks a region as out of reach;
+// every comparison of travel costs treats it and above as unreachable. It is the forces' own constant, so that a
+// file holding both the engine and the stacks sees one definition.
 
 // Writes one line of values on the AI log (channel 3).
 void AILog(std::initializer_list<LogValue> values, int level = LogReporting);
