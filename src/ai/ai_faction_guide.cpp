@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/fields.h"
+#include "core/log.h"
 #include "core/strings.h"
 #include "factions/faction.h"
 
@@ -71,9 +72,12 @@ int32_t FindItemBias(const TMixedDoubleList& list, const std::string& tag, std::
 
 }  // namespace
 
-TAIFactionGuide::TAIFactionGuide(TFaction* faction) : Faction(faction) {
+TAIFactionGuide::TAIFactionGuide(TFaction* faction) : Faction(faction), LandingOps(faction) {
+  if (!faction) WriteLog({"TAIFactionGuide.Create", " Erroneous object creation"}, LogError);
   for (int32_t i = 0; i < ParamCount; ++i) Params[static_cast<size_t>(i)] = GuideParams[static_cast<size_t>(i)].Default;
 }
+
+TGameSim* TAIFactionGuide::GetGameSim() const { return Faction ? Faction->Sim : nullptr; }
 
 int32_t TAIFactionGuide::FindParam(std::string_view name) {
   const std::string wanted = UpperCase(name);
@@ -128,7 +132,7 @@ int32_t TAIFactionGuide::GetDiploItemBias(const TFaction& other, std::string_vie
 
 std::string TAIFactionGuide::Serialize() {
   std::string text(GuideMark);
-  text += LandingOpsText;
+  text += LandingOps.Serialize();
   text += GuideMark;
   text += OrNull(Aggro.Serialize());
   text += GuideMark;
@@ -157,8 +161,7 @@ std::string TAIFactionGuide::SavedText() {
 
 void TAIFactionGuide::UnSerialize(std::string_view text) {
   const auto section = [text](int n) { return GetBetween(text, GuideMark, n); };
-  const std::string landing = section(1);
-  LandingOpsText = FieldCount(landing, '&') == 4 ? landing : std::string("0&NULL&NULL&NULL&");
+  LandingOps.UnSerialize(section(1));
   Aggro.UnSerialize(section(2), false);
   LocalInterest.UnSerialize(section(3), false);
   if (const std::string builds = section(4); SectionGiven(builds)) {

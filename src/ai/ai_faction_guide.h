@@ -1,16 +1,19 @@
 // The computer opponent's guide of one faction: its tuning by scripts (aggressiveness, theatre prevalence, local
-// interest, build shares, diplomatic biases, the region-value weights) and its saved "#Aifg#" text.
+// interest, build shares, diplomatic biases, the region-value weights), its landing operations, the power figures
+// each pass recomputes, and its saved "#Aifg#" text.
 #pragma once
 #include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "ai/ai_landing_ops.h"
 #include "core/keyed_lists.h"
 
 namespace tolk {
 
 class TFaction;
+class TGameSim;
 
 class TAIFactionGuide {
  public:
@@ -28,7 +31,11 @@ class TAIFactionGuide {
   // The neutral value of a diplomatic bias.
   static constexpr int32_t NeutralBias = 100;
 
+  // A guide without an owner is logged and still made.
   explicit TAIFactionGuide(TFaction* faction);
+
+  // The game of the owning faction; nullptr without one.
+  TGameSim* GetGameSim() const;
 
   // The field of a tuning name, compared without regard to case; -1 for none.
   static int32_t FindParam(std::string_view name);
@@ -51,19 +58,26 @@ class TAIFactionGuide {
   // A text lacking sections leaves those parts as they were, but Aggro and LocalInterest, which it replaces.
   void UnSerialize(std::string_view text);
 
-  TFaction* Faction = nullptr;  // the owner; not owned
+  TFaction* Faction = nullptr;     // the owner; not owned
   TMixedDoubleList DiploRelBias;   // bias (key) for a faction tag (value)
   TMixedDoubleList DiploItemBias;  // bias (key) for "tag item" (value)
+  // The faction's forces as each pass of the computer opponent counts them first; never saved.
+  int32_t LandPower = 0;          // unlocked land stacks, at least 1
+  int32_t LandWeight = 0;         // unlocked land stacks
+  int32_t NavalPower = 0;         // unlocked naval stacks, at least 1
+  int32_t NavalAbilityTotal = 0;  // ability kind 2 over the unlocked naval stacks
+  int32_t LandPowerRatio = 0;     // land threat ratio against the enemies, in percent
+  int32_t NavalPowerRatio = 0;    // naval threat ratio, in percent
+  TAILandingOps LandingOps;
   TDoubleList Aggro;               // theatre UID -> aggressiveness in percent
   TDoubleList LocalInterest;       // region UID -> local interest
-  TDoubleList TheaPrev;            // theatre UID -> prevalence in percent
   int32_t LandBuild = 50;
   int32_t NavBuild = 50;
-  std::array<int32_t, ParamCount> Params{};
-  // The landing operations and the agents are kept as their saved texts until the passes that use them exist, so
-  // that a save and load never loses them.
-  std::string LandingOpsText = "0&NULL&NULL&NULL&";
+  TDoubleList TheaPrev;            // theatre UID -> prevalence in percent
+  // The agents are kept as their saved text until the passes that use them exist, so that a save and load never
+  // loses them.
   std::string AgentsText = "NULL";
+  std::array<int32_t, ParamCount> Params{};
 };
 
 }  // namespace tolk

@@ -73,22 +73,6 @@ TRegion* TAIEngine::FindHQRegion(TFaction& /*faction*/, TArea& /*theatre*/, bool
   return nullptr;
 }
 
-TRegion* TAIEngine::FindBestHarborRegion(TFaction& /*faction*/, TArea& /*theatre*/) {
-  TOLK_NOT_BUILT("TAIEngine.FindBestHarborRegion");
-  return nullptr;
-}
-
-void TAIEngine::GetHarborLevels(TFaction& /*faction*/, TRegion& /*region*/, int32_t& ownLevel, int32_t& enemyLevel) {
-  TOLK_NOT_BUILT("TAIEngine.GetHarborLevels");
-  ownLevel = 0;
-  enemyLevel = 0;
-}
-
-bool TAIEngine::BlockadeHarbors(TFaction& /*faction*/, TArea& /*theatre*/) {
-  TOLK_NOT_BUILT("TAIEngine.BlockadeHarbors");
-  return true;
-}
-
 bool TAIEngine::PrepareLandTheater(TFaction& /*faction*/, TArea& /*theatre*/) {
   TOLK_NOT_BUILT("TAIEngine.PrepareLandTheater");
   return true;

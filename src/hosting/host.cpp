@@ -135,6 +135,7 @@ bool THost::LoadHostFile() {
   Processing = true;
   BusyLevel = 0;
   FromHostFile = true;
+  AIPlayedFactions.clear();
   Sim->PushCursor(CursorHourglass);
   try {
     if (Sim->DataType == DataTypeTurn) {
@@ -191,6 +192,10 @@ bool THost::LoadHostFile() {
       HostLog({"Host: AI files done.", aiMs, "ms"}, false, LogReporting);
       WriteLog({"Host: AI files done.", aiMs, "ms"});
       TraceData("After AIs", 0);
+      // Who plays each faction is known only now: reading the host file again below restores the saved levels.
+      for (int32_t i = 0; i < Sim->Factions->Count(); ++i)
+        if (const TFaction* faction = Sim->Factions->GetFaction(i); faction && faction->AILevel != 0)
+          AIPlayedFactions.push_back(faction->UID);
 
       host_links::GameShowTimedMessage(strLoadingHostFile);
       RefreshDisplay(-1);

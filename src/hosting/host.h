@@ -114,6 +114,9 @@ class THost {
   TGameSim* Sim = nullptr;
   bool FullView = false;
   int32_t AIFactionCount = 0;
+  // The UIDs of the factions the computer opponent played this turn, as it decided before the host file was read
+  // again: only their orders files bring the faction guide's text into the game.
+  std::vector<int32_t> AIPlayedFactions;
   // Set when the last turn was aborted; cleared when a turn starts. The
   // window-less host reports it as its exit status.
   bool Aborted = false;

@@ -188,6 +188,7 @@ void THost::ReadOrdersFiles() {
   // One intake for the whole turn: the units it holds between CheckGroups
   // and CheckUnits live in it.
   Intake = std::make_unique<TOrderIntake>(sim, *HostFactions, AnomalyLogLevel);
+  Intake->AIPlayedFactions = AIPlayedFactions;
 }
 
 bool THost::PreHostProcess() {

@@ -1,6 +1,7 @@
 // Order intake: the orders file reader and the four steps that merge the host-side factions into the game.
 #include "hosting/order_intake.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <exception>
@@ -730,12 +731,16 @@ void TOrderIntake::CleanGroups() {
 namespace {
 
 // The faction texts a player sets, with the lists read from them.
-constexpr int32_t PlayerTextSlots[] = {19, 31, 34, 35, 40, 53, 55, 65, 78};
+constexpr int32_t PlayerTextSlots[] = {19, 31, 34, 35, 53, 55, 65, 78};
 
-void TakeFactionSettings(TFaction& faction, const TFaction& host) {
+void TakeFactionSettings(TFaction& faction, const TFaction& host, bool aiPlayed) {
   for (const int32_t slot : PlayerTextSlots) faction.TextSlots[slot] = host.TextSlots[slot];
-  // The guide a computer-played faction leaves in its orders becomes its own.
-  faction.AIGuide.UnSerialize(faction.TextSlots[TFaction::TextAIGuide]);
+  // The guide a computer-played faction leaves in its orders becomes its own; a player's file keeps its hands off
+  // it, or an edited orders file would retune the computer opponent of that faction.
+  if (aiPlayed) {
+    faction.TextSlots[TFaction::TextAIGuide] = host.TextSlots[TFaction::TextAIGuide];
+    faction.AIGuide.UnSerialize(faction.TextSlots[TFaction::TextAIGuide]);
+  }
   faction.ActorsBuilt = host.ActorsBuilt;
   faction.Taxes = host.Taxes;
   faction.SalePercents = host.SalePercents;
@@ -755,7 +760,9 @@ void TOrderIntake::ResetTurnFlags() {
     TFaction* faction = game_.Factions->GetFaction(f);
     if (const TFaction* host = hostFactions_.GetFactionByUID(faction->UID, false)) {
       TraceText = "Updating Factions data";
-      TakeFactionSettings(*faction, *host);
+      TakeFactionSettings(*faction, *host,
+                          std::find(AIPlayedFactions.begin(), AIPlayedFactions.end(), faction->UID) !=
+                              AIPlayedFactions.end());
       // The diplomatic items pass only as far as the faction may act on them.
       TakeOverOrdersDiploItems(*faction, *host);
       FactionUpdateRightsLists(*faction);

@@ -74,6 +74,10 @@ class TOrderIntake {
   std::vector<int32_t> NewUnitsOrigin;
   // The trace of CheckUnits' last stage (see CheckUnits).
   std::string TraceText;
+  // The UIDs of the factions the computer opponent played this turn. CheckUnits takes the faction guide's text
+  // only from their orders: the guide is the computer opponent's own state, which a player's orders file must
+  // never rewrite.
+  std::vector<int32_t> AIPlayedFactions;
 
  private:
   // A game sub-unit that the orders may move, and the unit holding it now.

@@ -74,22 +74,26 @@ TEST_F(HostedDiplomacyTest, TheLeagueDeclaresWarAndTunesItsOpponentInTheFirstTur
   FreeGameSim();
 }
 
-TEST_F(HostedDiplomacyTest, TheGuideAFactionLeavesInItsOrdersBecomesItsOwn) {
+TEST_F(HostedDiplomacyTest, APlayersOrdersFileLeavesTheComputerOpponentsGuideAlone) {
   CopyDemoGame();
   ASSERT_TRUE(HostTurn(DemoTurnFile)) << refusal;
-  // The league's side of the turn, as its computer opponent would leave it: a new theatre weighed, the old kept.
+  // The league's player saves his turn with a guide of his own making: a new theatre weighed, the old dropped.
   for (const char* file : {"Demo\\Demo~ARD.trn", "Demo\\Demo~VOL.trn", "Demo\\Demo~MAR.trn"}) {
     TGameSim& sim = CreateGameSim();
     ASSERT_TRUE(sim.OnLoadGame_FilePicked(Saved(file))) << file;
-    if (TFaction* league = sim.FindFactionByTag("MAR")) league->AIGuide.Aggro.SetValue(13, 90, false, false);
+    if (TFaction* league = sim.FindFactionByTag("MAR")) {
+      league->AIGuide.Aggro.Clear();
+      league->AIGuide.Aggro.SetValue(13, 90, false, false);
+    }
     ASSERT_TRUE(sim.OnSaveGame(false)) << file;
     FreeGameSim();
   }
+  ASSERT_TRUE(platform::FileExists(Saved("Demo\\Demo~MAR.ord"))) << "the league's player left his orders";
   ASSERT_TRUE(HostTurn(DemoTurnFile)) << refusal;
   InspectHostFile([](TGameSim& sim) {
     const TFaction* league = sim.FindFactionByTag("MAR");
     ASSERT_NE(league, nullptr);
-    EXPECT_EQ(league->AIGuide.Aggro.GetValue(13), 90);
+    EXPECT_FALSE(league->AIGuide.Aggro.HasKey(13));
     EXPECT_EQ(league->AIGuide.Aggro.GetValue(EasternTolkia), 150);
     EXPECT_EQ(league->AIGuide.LocalInterest.GetValue(Kamenskoy), 60);
   });

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/ai_faction_guide.h"
 #include "core/local_strings.h"
 #include "core/save_blocks.h"
 #include "core/uids.h"
@@ -173,6 +174,46 @@ TEST_F(OrderIntakeTest, AFileThatCannotBeTakenCountsAsAbsent) {
     EXPECT_EQ(host->UID, Ard->UID);
     EXPECT_EQ(host->GetGroup(0)->Name, gameName);
     EXPECT_EQ(CountLogLines(c.logged), 1);
+  }
+}
+
+// The guide an orders file carries becomes the faction's only when the computer opponent played the faction this
+// turn: a player's file, edited or not, never retunes his faction's computer opponent.
+TEST_F(OrderIntakeTest, TheGuideOfTheOrdersIsTakenOnlyForAComputerPlayedFaction) {
+  ASSERT_NE(Ard, nullptr);
+  ASSERT_NE(Vol, nullptr);
+  struct Case {
+    const char* label;
+    bool ardComputerPlayed;
+  };
+  for (const Case c : {Case{"played by a person", false}, Case{"played by the computer opponent", true}}) {
+    SCOPED_TRACE(c.label);
+    Hosts->Clear();
+    Ard->AIGuide = TAIFactionGuide(Ard);
+    Ard->AIGuide.Aggro.SetValue(11, 120, false, false);
+    Ard->AIGuide.LandingOps.TargetRegions.Add(5);
+    const std::string before = Ard->AIGuide.Serialize();
+    TAIFactionGuide orders(Ard);
+    orders.Aggro.SetValue(12, 40, false, false);
+    orders.LandBuild = 80;
+    orders.SetDiploRelBias(*Vol, 10);
+    orders.LandingOps.TargetRegions.Add(7);
+    const std::string ordered = orders.Serialize();
+    TextLines lines = OwnBlock(*Ard);
+    // The guide in the orders is the one the file's author wrote into it.
+    TFaction* host = ReadOrders(*Ard, lines, OrdersPath(*Ard));
+    ASSERT_NE(host, nullptr);
+    host->TextSlots[TFaction::TextAIGuide] = ordered;
+    ReadAllOwnStates();
+    TOrderIntake intake(*Game, *Hosts, 0);
+    if (c.ardComputerPlayed) intake.AIPlayedFactions = {Ard->UID};
+    ASSERT_TRUE(intake.CheckStructures());
+    ASSERT_TRUE(intake.CheckRegions());
+    ASSERT_TRUE(intake.CheckGroups());
+    ASSERT_TRUE(intake.CheckUnits());
+    EXPECT_EQ(Ard->AIGuide.Serialize(), c.ardComputerPlayed ? ordered : before);
+    EXPECT_EQ(Ard->AIGuide.GetDiploRelBias(*Vol), c.ardComputerPlayed ? 10 : TAIFactionGuide::NeutralBias);
+    EXPECT_EQ(Ard->AIGuide.LandBuild, c.ardComputerPlayed ? 80 : 50);
   }
 }
 
