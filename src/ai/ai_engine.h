@@ -13,6 +13,7 @@
 #include "core/int_lists.h"
 #include "core/keyed_lists.h"
 #include "core/log.h"
+#include "forces/forces_constants.h"
 
 namespace tolk {
 
@@ -25,9 +26,9 @@ class TRandomBag;
 class TRegion;
 struct TAIPathRecord;
 
-// The path cost in days that marks a region as out of reach; every comparison of travel costs treats this and
-// above as unreachable.
-constexpr int32_t ImpassableCost = 3000;
+// ImpassableCost (forces/forces_constants.h), 3000: the path cost in days that marks a region as out of reach;
+// every comparison of travel costs treats it and above as unreachable. One constant serves the forces and the
+// computer opponent, so that both agree on what cannot be reached.
 
 // Writes one line of values on the AI log (channel 3).
 void AILog(std::initializer_list<LogValue> values, int level = LogReporting);
@@ -67,6 +68,15 @@ class TAIEngine {
   TRegion* FindMaxValueRegion(TFaction& faction, TArea& theatre);
   TRegion* FindMaxPickRegion(TFaction& faction, TArea& theatre);
   TRegion* FindHQRegion(TFaction& faction, TArea& theatre, bool recurse);
+  // The steps of InitAndDumpData: the faction's theatre at an index of its list (nullptr outside it); empty stacks
+  // removed and stacks of a vanished headquarters detached; the stacks' per-turn AI state cleared; the regions a
+  // land stack may enter; the theatre order; the data dump of the regions' AI values.
+  TArea* TheatreAt(TFaction& faction, int32_t index) const;
+  void CleanUpStacks(TFaction& faction);
+  void PrepareStacks(TFaction& faction, int32_t turn);
+  void MarkAllowedRegions(TFaction& faction);
+  void OrderTheatres(TFaction& faction);
+  void WriteDataDump(TFaction& faction, int32_t turn);
 
   // ---- Harbour regions and the blockade phase (ai_harbours.cpp) ----
   TRegion* FindBestHarborRegion(TFaction& faction, TArea& theatre);
