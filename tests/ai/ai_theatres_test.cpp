@@ -144,6 +144,14 @@ TEST_F(AITheatresTest, AFactionTakesTheTheatresItStandsInAndAtWarTheirNeighbours
   }
 }
 
+TEST_F(AITheatresTest, ANonMajorAtWarTakesOnlyTheTheatresItStandsIn) {
+  Mar->SetFactionKind(1);
+  ASSERT_TRUE(Mar->IsAtWar());
+  ASSERT_TRUE(Mar->AIInitTheaters());
+  EXPECT_EQ(AreaUIDs(*Mar), (std::set<int32_t>{Southern}));
+  EXPECT_EQ(CountLogLines("0 unit but adding"), 0);
+}
+
 TEST_F(AITheatresTest, AFactionNeverTakesATheatreWhoseRegionsAreAllBlocked) {
   TArea* eastern = Areas->Get(Eastern);
   // One open region is enough to keep the theatre.
@@ -339,23 +347,29 @@ TEST_F(AITheatresTest, LocalRatiosStayWithinAFactorThreeOfTheirTheatreAndWithinT
 }
 
 TEST_F(AITheatresTest, TheGuidesAggroAndAggressivenessScaleLocalRatios) {
-  ASSERT_TRUE(Mar->AIInitTheaters());
-  std::vector<double> plain;
-  const TArea& southern = *Theatre(*Mar, Southern);
-  for (int32_t uid : southern.AIRegions) plain.push_back(Mar->Regions->Fetch(uid, false)->LocalRatio);
-  Mar->AIGuide.Aggro.SetValue(Southern, 150, false, false);
-  AIAgressivity = 0;
-  ASSERT_TRUE(Mar->AIInitTheaters());
-  size_t i = 0;
-  for (int32_t uid : Theatre(*Mar, Southern)->AIRegions) {
-    if (!RegionDefs->IsLandRegion(uid)) {
-      ++i;
-      continue;
-    }
-    // The theatre's own ratio moved with the same scaling, so the local one is taken before its clamp.
-    EXPECT_NEAR(Mar->Regions->Fetch(uid, false)->LocalRatio, std::clamp(plain[i] * 1.5 * 0.75, 0.2, 5.0), 1.0)
-        << uid;
-    ++i;
+  // Ardenia's southern theatre ratio stays at its ceiling of 5 under every scaling below, so its bounds on the
+  // local ratios stay put and only the scaling of the local ratio itself shows.
+  ASSERT_TRUE(Ard->AIInitTheaters());
+  ASSERT_DOUBLE_EQ(Theatre(*Ard, Southern)->LandRatio, 5.0);
+  std::vector<std::pair<int32_t, double>> plain;
+  for (int32_t uid : Theatre(*Ard, Southern)->AIRegions) {
+    const double ratio = Ard->Regions->Fetch(uid, false)->LocalRatio;
+    if (RegionDefs->IsLandRegion(uid) && ratio < 5.0) plain.emplace_back(uid, ratio);
+  }
+  ASSERT_FALSE(plain.empty());
+  struct Case {
+    int32_t agressivity, aggro;
+    double factor;
+  };
+  for (const Case& c : {Case{2, 0, 1.25}, Case{0, 0, 0.75}, Case{1, 200, 2.0}, Case{0, 200, 1.5}}) {
+    SCOPED_TRACE(std::to_string(c.agressivity) + " / " + std::to_string(c.aggro));
+    AIAgressivity = c.agressivity;
+    Ard->AIGuide.Aggro.Clear();
+    if (c.aggro > 0) Ard->AIGuide.Aggro.SetValue(Southern, c.aggro, false, false);
+    ASSERT_TRUE(Ard->AIInitTheaters());
+    ASSERT_DOUBLE_EQ(Theatre(*Ard, Southern)->LandRatio, 5.0);
+    for (const auto& [uid, ratio] : plain)
+      EXPECT_DOUBLE_EQ(Ard->Regions->Fetch(uid, false)->LocalRatio, std::clamp(ratio * c.factor, 0.2, 5.0)) << uid;
   }
 }
 
