@@ -659,6 +659,27 @@ TEST_F(AITheatresTest, AnEmptyStackIsRemovedAndTheStacksPerTurnStateCleared) {
   EXPECT_EQ(stack->AIPathCostCache.Count(), 0);
 }
 
+TEST_F(AITheatresTest, TheAreasWithTheFactionsCitiesGetTheirLandPowersAndTheOthersAreReset) {
+  // A figure left from another faction's pass is cleared for every area first.
+  for (const auto& area : *Areas) area->OwnPowLand = 77;
+  ASSERT_TRUE(Engine->InitAndDumpData(*Ard));
+  ASSERT_GT(Ard->AreasWithCities.Count(), 0);
+  const TRegionCmns& commons = *Game.RegionCmns;
+  for (const auto& area : *Areas) {
+    SCOPED_TRACE(area->UID);
+    if (!Ard->AreasWithCities.Contains(area->UID, false)) {
+      EXPECT_EQ(area->OwnPowLand, 0);
+      EXPECT_DOUBLE_EQ(area->LandRatio, 1.0);
+      continue;
+    }
+    const int32_t own = std::max(1, commons.GetFactionUnitsValueInArea(*area, Ard->UID, 0, 100, 75, 50, 25, 10));
+    const int32_t opp = std::max(1, commons.GetEnemyUnitsValueInArea(*area, Ard->UID, 0, 100, 75, 50, 25, 10));
+    EXPECT_EQ(area->OwnPowLand, own);
+    EXPECT_EQ(area->OppPowLand, opp);
+    EXPECT_DOUBLE_EQ(area->LandRatio, std::clamp(static_cast<double>(own) / opp, 0.2, 5.0));
+  }
+}
+
 // ---- Dump file names ----
 
 TEST_F(AITheatresTest, DumpFileNamesMadeFromTheatreNamesStayInTheAILogsFolder) {
