@@ -68,6 +68,15 @@ class TAIEngine {
   TRegion* FindMaxValueRegion(TFaction& faction, TArea& theatre);
   TRegion* FindMaxPickRegion(TFaction& faction, TArea& theatre);
   TRegion* FindHQRegion(TFaction& faction, TArea& theatre, bool recurse);
+  // The steps of InitAndDumpData: the faction's theatre at an index of its list (nullptr outside it); empty stacks
+  // removed and stacks of a vanished headquarters detached; the stacks' per-turn AI state cleared; the regions a
+  // land stack may enter; the theatre order; the data dump of the regions' AI values.
+  TArea* TheatreAt(TFaction& faction, int32_t index) const;
+  void CleanUpStacks(TFaction& faction);
+  void PrepareStacks(TFaction& faction, int32_t turn);
+  void MarkAllowedRegions(TFaction& faction);
+  void OrderTheatres(TFaction& faction);
+  void WriteDataDump(TFaction& faction, int32_t turn);
 
   // ---- Harbour regions and the blockade phase (ai_harbours.cpp) ----
   TRegion* FindBestHarborRegion(TFaction& faction, TArea& theatre);

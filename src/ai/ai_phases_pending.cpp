@@ -12,10 +12,12 @@
 namespace tolk {
 
 // ---- The frame and turn driver ----
+// Both extra flags off: the AI's lines are never cut or padded at their first value, which would shorten
+// "Entering Faction.AIInitTheaters (_FIT_)" and every long opening text.
 void AILog(std::initializer_list<LogValue> values, int level) {
-  WriteLog(std::span<const LogValue>(values.begin(), values.size()), level, ChannelAI);
+  WriteLog(std::span<const LogValue>(values.begin(), values.size()), level, ChannelAI, false, false);
 }
-void AILog(std::span<const LogValue> values, int level) { WriteLog(values, level, ChannelAI); }
+void AILog(std::span<const LogValue> values, int level) { WriteLog(values, level, ChannelAI, false, false); }
 
 bool PeriodicGate(const TFaction& /*faction*/, int32_t /*period*/, const std::string& /*name*/) {
   TOLK_NOT_BUILT("PeriodicGate");
@@ -39,40 +41,6 @@ void TAIEngine::AdvanceProgress(int32_t step, int32_t cap) { Progress = std::min
 void TAIEngine::SetProgress(int32_t value) { Progress = value; }
 
 // ---- Phases ----
-bool TAIEngine::InitAndDumpData(TFaction& /*faction*/) {
-  TOLK_NOT_BUILT("TAIEngine.InitAndDumpData");
-  return true;
-}
-
-void TAIEngine::CalcNavalTheater(TFaction& /*faction*/, TArea& /*theatre*/) {
-  TOLK_NOT_BUILT("TAIEngine.CalcNavalTheater");
-}
-
-bool TAIEngine::CalcMaxRegionsAndDump(TFaction& /*faction*/, TArea& /*theatre*/) {
-  TOLK_NOT_BUILT("TAIEngine.CalcMaxRegionsAndDump");
-  return true;
-}
-
-TRegion* TAIEngine::FindMaxNeedRegion(TFaction& /*faction*/, TArea& /*theatre*/) {
-  TOLK_NOT_BUILT("TAIEngine.FindMaxNeedRegion");
-  return nullptr;
-}
-
-TRegion* TAIEngine::FindMaxValueRegion(TFaction& /*faction*/, TArea& /*theatre*/) {
-  TOLK_NOT_BUILT("TAIEngine.FindMaxValueRegion");
-  return nullptr;
-}
-
-TRegion* TAIEngine::FindMaxPickRegion(TFaction& /*faction*/, TArea& /*theatre*/) {
-  TOLK_NOT_BUILT("TAIEngine.FindMaxPickRegion");
-  return nullptr;
-}
-
-TRegion* TAIEngine::FindHQRegion(TFaction& /*faction*/, TArea& /*theatre*/, bool /*recurse*/) {
-  TOLK_NOT_BUILT("TAIEngine.FindHQRegion");
-  return nullptr;
-}
-
 bool TAIEngine::PrepareLandTheater(TFaction& /*faction*/, TArea& /*theatre*/) {
   TOLK_NOT_BUILT("TAIEngine.PrepareLandTheater");
   return true;

@@ -1691,6 +1691,11 @@ class TFaction {
   std::vector<std::unique_ptr<TArea>> AIAreas;
   // The first theatre whose core regions hold the region; nullptr for none.
   TArea* GetTheaterOfRegion(int32_t regionUID) const;
+  // Builds AIAreas anew (the theatres that concern the faction, widened, with their powers and ratios) and the
+  // region records' powers and local ratios; false when a step failed (logged).
+  bool AIInitTheaters();
+  // The land powers and ratio of the program-wide areas where the faction owns cities.
+  void CalcCityAreaPowers();
   // ---- Battle of a region ----
   // The faction broke off the battle by the automatic retreat; cleared when a battle starts.
   bool AutoRetreated = false;

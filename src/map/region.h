@@ -246,10 +246,14 @@ class TRegion : public TUIDObject {
   int32_t WasBesieged = 0;
   int32_t ControlCalc = -1;  // this turn's control check result; -1 none
   int32_t AISelfVal = 0;
-  int32_t AIOwnVal = 0, AIWork1 = 0, AIThreat = 0, AIWork2 = 0, AIOwnPower = 0, AIOppPower = 0, AIWork3 = 0,
-          AINeed = 0, AIOwnHarbor = 0, AIOppHarbor = 0, AIWork4 = 0, AISelfNav = 0, AIWork5 = 0;
+  // The computer opponent's values of the region for the faction: PickValue its attraction as a target (0 never
+  // picked), BaseThreat the weighted enemy land power present, AssignedPower the garrison assigned to it,
+  // SpreadCounter the scratch value of the threat and naval spreading, TargetRegion -1 or a phase's target.
+  int32_t AIOwnVal = 0, PickValue = 0, AIThreat = 0, BaseThreat = 0, AIOwnPower = 0, AIOppPower = 0,
+          AssignedPower = 0, AINeed = 0, AIOwnHarbor = 0, AIOppHarbor = 0, AIWork4 = 0, AISelfNav = 0,
+          SpreadCounter = 0;
   double LocalRatio = 0.0;
-  int32_t AIWork6 = 0;
+  int32_t TargetRegion = 0;
   TAssetsRec AssetsProdCache;  // its Money counter holds CacheNotComputed while not computed
   int32_t AirRecoTurn = 0;
 };

@@ -1,0 +1,703 @@
+// The computer opponent's theatre set-up on the demo game: which theatres a faction takes, how they are widened,
+// their powers and ratios, their order, the naval evaluation, the special regions and the dumps.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdint>
+#include <limits>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ai/ai_world_fixture.h"
+#include "core/global_paths.h"
+#include "core/log.h"
+#include "factions/factions.h"
+#include "forces/group.h"
+#include "map/areas.h"
+#include "map/region.h"
+#include "map/region_common.h"
+#include "map/region_table.h"
+#include "settings/settings.h"
+
+namespace tolk::testing {
+
+namespace {
+
+constexpr int32_t Western = 11, Eastern = 12, Southern = 13, Seas = 14;
+
+std::set<int32_t> AreaUIDs(const TFaction& faction) {
+  std::set<int32_t> uids;
+  for (const auto& area : faction.AIAreas) uids.insert(area->UID);
+  return uids;
+}
+
+std::set<int32_t> AsSet(const TIntList& list) { return std::set<int32_t>(list.begin(), list.end()); }
+
+std::string Fixed2(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", value);
+  return text;
+}
+
+}  // namespace
+
+class AITheatresTest : public AIWorldTest {
+ protected:
+  void SetUp() override {
+    AIWorldTest::SetUp();
+    SavedAgressivity = AIAgressivity;
+    SavedFullDebug = FullDebug;
+    SavedFolder = AILogsFolder;
+    AILogsFolder = Scratch.Root + "Logs\\AI\\";
+    Scratch.Write("Logs/AI/keep.txt", "");
+    AIAgressivity = 1;
+    FullDebug = false;
+    LogBuffers[ChannelAI].clear();
+  }
+  void TearDown() override {
+    AIAgressivity = SavedAgressivity;
+    FullDebug = SavedFullDebug;
+    AILogsFolder = SavedFolder;
+  }
+
+  void MakePeace() {
+    for (int32_t i = 0; i < Game.Factions->Count(); ++i)
+      for (int32_t j = 0; j < Game.Factions->Count(); ++j) {
+        TFaction* a = Game.Factions->GetFaction(i);
+        TFaction* b = Game.Factions->GetFaction(j);
+        if (a != b) a->AlterRelationship(b, 10, false);
+      }
+    ASSERT_FALSE(Ard->IsAtWar());
+    ASSERT_FALSE(Vol->IsAtWar());
+    ASSERT_FALSE(Mar->IsAtWar());
+  }
+
+  TArea* Theatre(TFaction& faction, int32_t uid) {
+    for (const auto& area : faction.AIAreas)
+      if (area->UID == uid) return area.get();
+    return nullptr;
+  }
+
+  int32_t IndexOf(const TFaction& faction, int32_t uid) {
+    for (size_t i = 0; i < faction.AIAreas.size(); ++i)
+      if (faction.AIAreas[i]->UID == uid) return static_cast<int32_t>(i);
+    return -1;
+  }
+
+  void BlockRegions(const TIntList& regions, int32_t state) {
+    for (int32_t uid : regions) Game.RegionCmns->Get(uid)->BlockState = state;
+  }
+
+  // The AI log lines written so far, in order.
+  const std::vector<std::string>& AILines() { return LogBuffers[ChannelAI]; }
+  int32_t FirstLineWith(const std::string& text) {
+    const auto& lines = AILines();
+    for (size_t i = 0; i < lines.size(); ++i)
+      if (lines[i].find(text) != std::string::npos) return static_cast<int32_t>(i);
+    return -1;
+  }
+
+  std::string Dump(const std::string& name) { return Scratch.Read("Logs/AI/" + name); }
+
+  int32_t SavedAgressivity = 1;
+  bool SavedFullDebug = false;
+  std::string SavedFolder;
+};
+
+// ---- Which theatres a faction takes ----
+
+TEST_F(AITheatresTest, AFactionTakesTheTheatresItStandsInAndAtWarTheirNeighbours) {
+  struct Case {
+    const char* name;
+    const char* tag;
+    bool atWar;
+    std::set<int32_t> expected;
+    std::vector<std::string> adding;  // the "0 unit but adding" lines expected
+  };
+  const std::vector<Case> cases = {
+      {"major at war, stacks in three theatres", "ARD", true, {Western, Eastern, Southern, Seas},
+       {"0 unit but adding 13 Southern Tolkia adjacent to 11 Western Tolkia"}},
+      {"major at war in one theatre gains the adjacent ones", "MAR", true, {Western, Eastern, Southern, Seas},
+       {"0 unit but adding 11 Western Tolkia adjacent to 13 Southern Tolkia",
+        "0 unit but adding 12 Eastern Tolkia and the Volsk Marches adjacent to 13 Southern Tolkia",
+        "0 unit but adding 14 Tolkian Seas adjacent to 13 Southern Tolkia"}},
+      {"non-major without stacks gets none at war", "CMN", true, {}, {}},
+      // The cases below make peace between everybody.
+      {"major at peace keeps only its own", "ARD", false, {Western, Eastern, Seas}, {}},
+      {"major at peace in one theatre", "MAR", false, {Southern}, {}},
+      {"non-major without stacks gets none at peace", "CMN", false, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.atWar) MakePeace();
+    TFaction* faction = Game.FindFactionByTag(c.tag);
+    ASSERT_NE(faction, nullptr);
+    LogBuffers[ChannelAI].clear();
+    ASSERT_TRUE(faction->AIInitTheaters());
+    EXPECT_EQ(AreaUIDs(*faction), c.expected);
+    EXPECT_EQ(CountLogLines("0 unit but adding"), static_cast<int>(c.adding.size()));
+    for (const std::string& line : c.adding) EXPECT_EQ(CountLogLines(line), 1) << line;
+    // The core regions are the theatre's own, whichever way it was taken.
+    for (const auto& area : faction->AIAreas) EXPECT_EQ(AsSet(area->AIRegions), AsSet(*Theaters->Get(
+                                                  Theaters->IndexOf(Areas->Get(area->UID)))));
+  }
+}
+
+TEST_F(AITheatresTest, ANonMajorAtWarTakesOnlyTheTheatresItStandsIn) {
+  Mar->SetFactionKind(1);
+  ASSERT_TRUE(Mar->IsAtWar());
+  ASSERT_TRUE(Mar->AIInitTheaters());
+  EXPECT_EQ(AreaUIDs(*Mar), (std::set<int32_t>{Southern}));
+  EXPECT_EQ(CountLogLines("0 unit but adding"), 0);
+}
+
+TEST_F(AITheatresTest, AFactionNeverTakesATheatreWhoseRegionsAreAllBlocked) {
+  TArea* eastern = Areas->Get(Eastern);
+  // One open region is enough to keep the theatre.
+  TIntList allButOne;
+  for (int32_t i = 1; i < eastern->Count(); ++i) allButOne.Add(eastern->Get(i));
+  BlockRegions(allButOne, 1);
+  ASSERT_TRUE(Ard->AIInitTheaters());
+  EXPECT_TRUE(AreaUIDs(*Ard).count(Eastern));
+
+  BlockRegions(*eastern, 1);
+  ASSERT_TRUE(Ard->AIInitTheaters());
+  EXPECT_FALSE(AreaUIDs(*Ard).count(Eastern));
+  EXPECT_TRUE(AreaUIDs(*Ard).count(Western));
+}
+
+// ---- Widening ----
+
+TEST_F(AITheatresTest, TheatresWhereTheFactionStandsWidenByThreeStepsBelowTwelveFactionsAndByTwoFromTwelve) {
+  const auto reach = [&](int32_t first, int32_t steps) {
+    TIntList list;
+    RegionDefs->GetRegionsList(first, list, steps, true, nullptr);
+    return AsSet(list);
+  };
+  TArea* western = Areas->Get(Western);
+  const int32_t first = western->Get(0);
+  std::set<int32_t> three = AsSet(*western), two = AsSet(*western), one = AsSet(*western);
+  for (int32_t uid : reach(first, 3)) three.insert(uid);
+  for (int32_t uid : reach(first, 2)) two.insert(uid);
+  for (int32_t uid : reach(first, 1)) one.insert(uid);
+  ASSERT_NE(three, two);  // the demo map tells the widths apart
+
+  ASSERT_TRUE(Ard->AIInitTheaters());
+  EXPECT_EQ(AsSet(*Theatre(*Ard, Western)), three);
+  // Each region once, and the region text follows the list.
+  EXPECT_EQ(static_cast<size_t>(Theatre(*Ard, Western)->Count()), three.size());
+  EXPECT_EQ(Theatre(*Ard, Western)->ListText, Theatre(*Ard, Western)->WriteToStr());
+  // A theatre taken only for its neighbour widens by one step.
+  TArea* southern = Areas->Get(Southern);
+  std::set<int32_t> southernOne = AsSet(*southern);
+  for (int32_t uid : reach(southern->Get(0), 1)) southernOne.insert(uid);
+  EXPECT_EQ(AsSet(*Theatre(*Ard, Southern)), southernOne);
+
+  // Eleven factions still widen by three, twelve by two.
+  for (int32_t uid = 1000100; Game.Factions->Count() < 11; ++uid)
+    Game.Factions->AddFaction(TFaction::CreateWithUID(Game.Factions, uid));
+  ASSERT_TRUE(Ard->AIInitTheaters());
+  EXPECT_EQ(AsSet(*Theatre(*Ard, Western)), three);
+  Game.Factions->AddFaction(TFaction::CreateWithUID(Game.Factions, 1000200));
+  ASSERT_EQ(Game.Factions->Count(), 12);
+  ASSERT_TRUE(Ard->AIInitTheaters());
+  EXPECT_EQ(AsSet(*Theatre(*Ard, Western)), two);
+}
+
+TEST_F(AITheatresTest, PeacefulTheatresWidenByOneStepAndLoseRegionsBlockedForGood) {
+  MakePeace();
+  TArea* western = Areas->Get(Western);
+  TIntList list;
+  RegionDefs->GetRegionsList(western->Get(0), list, 1, true, nullptr);
+  std::set<int32_t> one = AsSet(*western);
+  for (int32_t uid : list) one.insert(uid);
+  ASSERT_TRUE(Ard->AIInitTheaters());
+  EXPECT_EQ(AsSet(*Theatre(*Ard, Western)), one);
+
+  // Blocked for good (2) leaves the list; blocked (1) stays.
+  TIntList forGood, blocked;
+  forGood.Add(western->Get(1));
+  blocked.Add(western->Get(2));
+  BlockRegions(forGood, 2);
+  BlockRegions(blocked, 1);
+  ASSERT_TRUE(Ard->AIInitTheaters());
+  EXPECT_FALSE(Theatre(*Ard, Western)->Contains(western->Get(1)));
+  EXPECT_TRUE(Theatre(*Ard, Western)->Contains(western->Get(2)));
+  EXPECT_TRUE(Theatre(*Ard, Western)->InAIRegions(western->Get(1)));
+}
+
+// ---- Powers and ratios ----
+
+TEST_F(AITheatresTest, InPeaceEveryEnemyPowerIsZeroAndEveryRatioIsItsShareOfTheOwnPower) {
+  MakePeace();
+  ASSERT_TRUE(Ard->AIInitTheaters());
+  ASSERT_FALSE(Ard->AIAreas.empty());
+  for (const auto& area : Ard->AIAreas) {
+    SCOPED_TRACE(area->InternalName);
+    EXPECT_EQ(area->OppPowLand, 0);
+    EXPECT_EQ(area->OppPowNav, 0);
+    EXPECT_EQ(area->OppLandCoreValue, 0);
+    EXPECT_EQ(area->OppNavCoreValue, 0);
+    EXPECT_DOUBLE_EQ(area->LandRatio, std::clamp(area->OwnPowLand * 0.85, 0.2, 5.0));
+    EXPECT_DOUBLE_EQ(area->NavRatio, std::clamp(area->OwnPowNav * 0.85, 0.2, 5.0));
+    EXPECT_DOUBLE_EQ(area->LandCoreRatio, std::clamp(area->OwnLandCoreValue * 0.85, 0.2, 5.0));
+  }
+  EXPECT_GT(Theatre(*Ard, Western)->OwnPowLand, 0);
+  EXPECT_DOUBLE_EQ(Theatre(*Ard, Western)->LandRatio, 5.0);  // the demo's army is far above 5 / 0.85
+  for (int32_t i = 0; i < Ard->Regions->Count(); ++i) EXPECT_EQ(Ard->Regions->Get(i)->AIOppPower, 0);
+}
+
+TEST_F(AITheatresTest, TheatrePowersAreTheUnitValuesOfTheWidenedAndCoreRegionsCountedOnce) {
+  ASSERT_TRUE(Ard->AIInitTheaters());
+  TArea& western = *Theatre(*Ard, Western);
+  const TRegionCmns& commons = *Game.RegionCmns;
+  EXPECT_EQ(western.OwnPowLand, commons.GetFactionUnitsValueInArea(western, Ard->UID, 0, 0, 0, 0, 0, 0));
+  EXPECT_EQ(western.OwnLandCoreValue,
+            commons.GetFactionUnitsValueInArea(western.AIRegions, Ard->UID, 0, 100, 75, 50, 25, 10));
+  EXPECT_EQ(western.OppPowLand, commons.GetEnemyUnitsValueInArea(western, Ard->UID, 0, 100, 75, 50, 25, 10));
+  EXPECT_GT(western.OwnPowLand, 0);
+  EXPECT_GT(western.OppPowLand, 0);  // Volsk stacks stand in the west
+  EXPECT_EQ(western.GarrisonDensity,
+            static_cast<int32_t>(std::nearbyint(static_cast<double>(western.OwnLandCoreValueFull) /
+                                                std::max(1, western.LightElements + western.HeavyElements))));
+  // A second set-up in the same turn finds the same figures: nothing is added on top of the first.
+  const int32_t own = western.OwnPowLand, opp = western.OppPowLand;
+  ASSERT_TRUE(Ard->AIInitTheaters());
+  EXPECT_EQ(Theatre(*Ard, Western)->OwnPowLand, own);
+  EXPECT_EQ(Theatre(*Ard, Western)->OppPowLand, opp);
+}
+
+TEST_F(AITheatresTest, AggressivenessAndTheGuidesAggroScaleTheRatiosWithinTheirBounds) {
+  struct Case {
+    int32_t agressivity;
+    int32_t aggro;  // 0: none from the guide
+    double factor;
+    const char* shown;
+  };
+  const std::vector<Case> cases = {
+      {1, 0, 1.0, "AggroCoeff from script: 100"}, {0, 0, 0.75, "AggroCoeff from script: 100"},
+      {2, 0, 1.25, "AggroCoeff from script: 100"}, {3, 0, 1.0, "AggroCoeff from script: 100"},
+      {1, 50, 0.5, "AggroCoeff from script: 50"},  {2, 200, 2.5, "AggroCoeff from script: 200"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.agressivity) + " / " + std::to_string(c.aggro));
+    AIAgressivity = c.agressivity;
+    Mar->AIGuide.Aggro.Clear();
+    if (c.aggro > 0) Mar->AIGuide.Aggro.SetValue(Southern, c.aggro, false, false);
+    LogBuffers[ChannelAI].clear();
+    ASSERT_TRUE(Mar->AIInitTheaters());
+    const TArea& southern = *Theatre(*Mar, Southern);
+    const double plain = static_cast<double>(southern.OwnPowLand) / std::max(1, southern.OppPowLand) * 0.85;
+    EXPECT_DOUBLE_EQ(southern.LandRatio, std::clamp(plain * c.factor, 0.2, 5.0));
+    const double nav = static_cast<double>(southern.OwnPowNav) / std::max(1, southern.OppPowNav) * 0.85;
+    EXPECT_DOUBLE_EQ(southern.NavRatio, std::clamp(nav * c.factor, 0.2, 5.0));
+    EXPECT_EQ(CountLogLinesWith({"Theater: 13 SouthernTolkia", c.shown}), 1);
+    // The guide scales only its own theatre.
+    const TArea& western = *Theatre(*Mar, Western);
+    const double west = static_cast<double>(western.OwnPowLand) / std::max(1, western.OppPowLand) * 0.85;
+    const double agr = c.agressivity == 0 ? 0.75 : c.agressivity == 2 ? 1.25 : 1.0;
+    EXPECT_DOUBLE_EQ(western.LandRatio, std::clamp(west * agr, 0.2, 5.0));
+  }
+}
+
+TEST_F(AITheatresTest, TheTheatreLineNamesThePowersRatiosAndRegionCounts) {
+  MakePeace();
+  ASSERT_TRUE(Ard->AIInitTheaters());
+  const TArea& w = *Theatre(*Ard, Western);
+  const std::string line = "Theater: 11 WesternTolkia AggroCoeff from script: 100 OwnPow Land: " +
+                           std::to_string(w.OwnPowLand) + " OppPow Land: 0 OwnPow Nav : " +
+                           std::to_string(w.OwnPowNav) + " OppPow Nav : 0 Ratio Land/LandCore: " +
+                           Fixed2(w.LandRatio) + " " + Fixed2(w.LandCoreRatio) +
+                           " Ratio Nav/NavCore: " + Fixed2(w.NavRatio) + " " + Fixed2(w.NavCoreRatio);
+  EXPECT_EQ(CountLogLines(line), 1) << line;
+  EXPECT_EQ(CountLogLinesWith({"Theater: 11 WesternTolkia", "Reg Count: " + std::to_string(w.AIRegions.Count()) +
+                                                              " > " + std::to_string(w.Count())}),
+            1);
+  EXPECT_EQ(CountLogLines("Entering Faction.AIInitTheaters (_FIT_)"), 1);
+  EXPECT_EQ(CountLogLines("_FIT_ Ended AIInitTheaters"), 1);
+}
+
+// ---- Local ratios ----
+
+TEST_F(AITheatresTest, LocalRatiosStayWithinAFactorThreeOfTheirTheatreAndWithinTheBounds) {
+  ASSERT_TRUE(Ard->AIInitTheaters());
+  int32_t checked = 0;
+  for (int32_t i = 0; i < Ard->Regions->Count(); ++i) {
+    const TRegion* record = Ard->Regions->Get(i);
+    if (!RegionDefs->IsLandRegion(record->UID)) {
+      EXPECT_DOUBLE_EQ(record->LocalRatio, 1.0) << record->UID;
+      continue;
+    }
+    SCOPED_TRACE(record->UID);
+    EXPECT_GE(record->LocalRatio, 0.2);
+    EXPECT_LE(record->LocalRatio, 5.0);
+    const TArea* theatre = Ard->GetTheaterOfRegion(record->UID);
+    if (!theatre || !theatre->IsLandArea()) continue;
+    EXPECT_GE(record->LocalRatio, std::max(0.2, theatre->LandRatio / 3) - 1e-9);
+    EXPECT_LE(record->LocalRatio, std::min(5.0, theatre->LandRatio * 3) + 1e-9);
+    ++checked;
+  }
+  EXPECT_GT(checked, 0);
+  // The Volsk stacks the faction sees count against it in their regions.
+  int32_t opposed = 0;
+  for (int32_t i = 0; i < Ard->Regions->Count(); ++i)
+    if (RegionDefs->IsLandRegion(Ard->Regions->Get(i)->UID) && Ard->Regions->Get(i)->AIOppPower > 0) ++opposed;
+  EXPECT_GT(opposed, 0);
+}
+
+TEST_F(AITheatresTest, TheGuidesAggroAndAggressivenessScaleLocalRatios) {
+  // Ardenia's southern theatre ratio stays at its ceiling of 5 under every scaling below, so its bounds on the
+  // local ratios stay put and only the scaling of the local ratio itself shows.
+  ASSERT_TRUE(Ard->AIInitTheaters());
+  ASSERT_DOUBLE_EQ(Theatre(*Ard, Southern)->LandRatio, 5.0);
+  std::vector<std::pair<int32_t, double>> plain;
+  for (int32_t uid : Theatre(*Ard, Southern)->AIRegions) {
+    const double ratio = Ard->Regions->Fetch(uid, false)->LocalRatio;
+    if (RegionDefs->IsLandRegion(uid) && ratio < 5.0) plain.emplace_back(uid, ratio);
+  }
+  ASSERT_FALSE(plain.empty());
+  struct Case {
+    int32_t agressivity, aggro;
+    double factor;
+  };
+  for (const Case& c : {Case{2, 0, 1.25}, Case{0, 0, 0.75}, Case{1, 200, 2.0}, Case{0, 200, 1.5}}) {
+    SCOPED_TRACE(std::to_string(c.agressivity) + " / " + std::to_string(c.aggro));
+    AIAgressivity = c.agressivity;
+    Ard->AIGuide.Aggro.Clear();
+    if (c.aggro > 0) Ard->AIGuide.Aggro.SetValue(Southern, c.aggro, false, false);
+    ASSERT_TRUE(Ard->AIInitTheaters());
+    ASSERT_DOUBLE_EQ(Theatre(*Ard, Southern)->LandRatio, 5.0);
+    for (const auto& [uid, ratio] : plain)
+      EXPECT_DOUBLE_EQ(Ard->Regions->Fetch(uid, false)->LocalRatio, std::clamp(ratio * c.factor, 0.2, 5.0)) << uid;
+  }
+}
+
+// ---- Theatre order ----
+
+TEST_F(AITheatresTest, TheTheatreOrderWeighsStrategicValuesByTheRatioAndTheGuidesPrevalence) {
+  MakePeace();
+  ASSERT_TRUE(Ard->AIInitTheaters());
+  struct Case {
+    int32_t uid;
+    double ratio;
+    int32_t own, all, prevalence;
+    int32_t ordered, newOwn;
+  };
+  // r > 1: d = all / r; otherwise d = round(r x all + (1 - r) x own); a prevalence scales d; 100 x max(d, 1).
+  const std::vector<Case> cases = {
+      {Western, 0.5, 10, 30, 0, 2000, 20},
+      {Eastern, 2.0, 7, 30, 0, 1500, 15},
+      {Seas, 1.0, 0, 0, 0, 100, 0},
+  };
+  for (const Case& c : cases) {
+    TArea& area = *Theatre(*Ard, c.uid);
+    area.LandRatio = c.ratio;
+    area.StratValueOwn = c.own;
+    area.StratValueAll = c.all;
+  }
+  Engine->OrderTheatres(*Ard);
+  ASSERT_EQ(Engine->TheaterOrder.Count(), 3);
+  std::vector<int32_t> values;
+  for (int32_t i = 0; i < 3; ++i) values.push_back(Engine->TheaterOrder.Values().Get(i));
+  EXPECT_EQ(values, (std::vector<int32_t>{2000, 1500, 100}));
+  EXPECT_EQ(Engine->TheaterOrder.Keys().Get(0), IndexOf(*Ard, Western));
+  EXPECT_EQ(Engine->TheaterOrder.Keys().Get(2), IndexOf(*Ard, Seas));
+  for (const Case& c : cases) EXPECT_EQ(Theatre(*Ard, c.uid)->StratValueOwn, c.newOwn) << c.uid;
+  // All := All x round(d / max(1, Own)), with the Own before it was rewritten.
+  EXPECT_EQ(Theatre(*Ard, Western)->StratValueAll, 30 * 2);
+  EXPECT_EQ(Theatre(*Ard, Eastern)->StratValueAll, 30 * 2);
+  EXPECT_EQ(CountLogLines("Theater Prevalences WesternTolkia Ordered Value: 2000"), 1);
+  EXPECT_EQ(CountLogLines("Theater Prevalences TolkianSeas Ordered Value: 100"), 1);
+
+  // A prevalence of 50 halves the western theatre's value and sends it behind the eastern one.
+  Theatre(*Ard, Western)->LandRatio = 0.5;
+  Theatre(*Ard, Western)->StratValueOwn = 10;
+  Theatre(*Ard, Western)->StratValueAll = 30;
+  Ard->AIGuide.TheaPrev.SetValue(Western, 50, false, false);
+  Theatre(*Ard, Eastern)->StratValueAll = 30;
+  Engine->OrderTheatres(*Ard);
+  EXPECT_EQ(Engine->TheaterOrder.Keys().Get(0), IndexOf(*Ard, Eastern));
+  EXPECT_EQ(Engine->TheaterOrder.Values().Get(1), 1000);
+}
+
+// ---- Naval evaluation ----
+
+TEST_F(AITheatresTest, TheDemoHasANavalTheatreWithHarboursOnItsCoasts) {
+  const TArea* seas = Areas->Get(Seas);
+  ASSERT_NE(seas, nullptr);
+  EXPECT_TRUE(seas->IsGrandArea());
+  EXPECT_FALSE(seas->IsLandArea());
+  EXPECT_TRUE(seas->IsAllWater);
+  int32_t coastalHarbours = 0;
+  for (int32_t uid = 0; uid < RegionDefs->Count(); ++uid) {
+    if (!RegionDefs->IsLandRegion(uid) || !Game.RegionCmns->GetHarbor(uid)) continue;
+    TIntList waters;
+    RegionDefs->GetAdjWaterRegionsList(uid, waters, false);
+    if (std::any_of(waters.begin(), waters.end(), [&](int32_t w) { return seas->Contains(w); })) ++coastalHarbours;
+  }
+  EXPECT_GE(coastalHarbours, 2);
+}
+
+TEST_F(AITheatresTest, TheNavalEvaluationSpreadsHarbourValuesToTheWaterAndCapsThemAtTheIntegerRange) {
+  FullDebug = true;
+  ASSERT_TRUE(Ard->AIInitTheaters());
+  TArea& seas = *Theatre(*Ard, Seas);
+  // Port-Aldric's region (15) is an Ardenian harbour next to the seas, with an Ardenian stack in it.
+  if (!seas.Contains(15)) seas.Add(15);
+  Ard->AIGuide.LocalInterest.SetValue(15, 2000000000, false, false);
+  LogBuffers[ChannelAI].clear();
+  Engine->CalcNavalTheater(*Ard, seas);
+
+  TIntList waters;
+  RegionDefs->GetAdjWaterRegionsList(15, waters, false);
+  int32_t capped = 0;
+  for (int32_t water : waters) {
+    if (!seas.Contains(water)) continue;
+    EXPECT_EQ(Ard->Regions->Fetch(water, false)->AISelfNav, std::numeric_limits<int32_t>::max()) << water;
+    ++capped;
+  }
+  EXPECT_GT(capped, 0);
+  for (int32_t uid : seas) {
+    const TRegion* record = Ard->Regions->Fetch(uid, false);
+    EXPECT_GE(record->AISelfNav, 0) << uid;
+    EXPECT_EQ(record->SpreadCounter, 0) << uid;
+    if (RegionDefs->IsLandRegion(uid) && !Game.RegionCmns->GetHarbor(uid)) {
+      EXPECT_EQ(record->AISelfNav, 0) << uid;
+    }
+  }
+  // A naval theatre's headquarters is its best harbour region: with no harbour levels yet, its first region.
+  EXPECT_EQ(seas.HQRegion, seas.Get(0));
+  EXPECT_EQ(CountLogLinesWith({"Making Naval Values Map: 14 Tolkian Seas Overall power(self):", "Nav Ratio:"}), 1);
+  const std::string file = Dump("!ARD" + std::to_string(Game.CurrentTurn) + "_TolkianSeas_NavalEvaluation.txt");
+  ASSERT_FALSE(file.empty());
+  EXPECT_EQ(file.substr(0, file.find("\r\n")), "Theater: 14 TolkianSeas Nav Ratio: " + Fixed2(seas.NavRatio));
+  EXPECT_NE(file.find(" NavalVal:2147483647"), std::string::npos);
+}
+
+TEST_F(AITheatresTest, WaterRegionsGainFromTheirNeighboursEvenWithoutHarbours) {
+  ASSERT_TRUE(Vol->AIInitTheaters());
+  TArea& seas = *Theatre(*Vol, Seas);
+  Engine->CalcNavalTheater(*Vol, seas);
+  // Every water region of the list has linked water or land regions: 5 for each land, 10 for each water
+  // neighbour of a listed water region, squared and divided by 1000.
+  int32_t positive = 0;
+  for (int32_t uid : seas)
+    if (RegionDefs->IsWaterRegion(uid) && Vol->Regions->Fetch(uid, false)->AISelfNav > 0) ++positive;
+  EXPECT_GT(positive, 0);
+}
+
+// ---- Special regions ----
+
+TEST_F(AITheatresTest, SpecialRegionsWithoutAScoringCandidateAreNone) {
+  MakePeace();
+  Engine->AtPeace = true;
+  Engine->MarkAllowedRegions(*Ard);
+  ASSERT_TRUE(Ard->AIInitTheaters());
+  TArea& western = *Theatre(*Ard, Western);
+  EXPECT_EQ(Engine->FindMaxNeedRegion(*Ard, western), nullptr);
+  EXPECT_EQ(Engine->FindMaxValueRegion(*Ard, western), nullptr);
+  EXPECT_EQ(Engine->FindMaxPickRegion(*Ard, western), nullptr);
+  EXPECT_EQ(Engine->FindHQRegion(*Ard, western, true), nullptr);
+  ASSERT_TRUE(Engine->CalcMaxRegionsAndDump(*Ard, western));
+  EXPECT_EQ(western.MaxNeedRegion, -1);
+  EXPECT_EQ(western.MaxValueRegion, -1);
+  EXPECT_EQ(western.MaxPickRegion, -1);
+  EXPECT_EQ(western.HQRegion, -1);
+  EXPECT_EQ(CountLogLines("Theater 11 WesternTolkia HQReg: -1 <None> Max pick: <None> Max need: <None> Max Val: "
+                          "<None> Naval Gathering: <None>"),
+            1);
+}
+
+TEST_F(AITheatresTest, TheFindersKeepTheFirstLandRegionWithTheStrictlyHighestValue) {
+  ASSERT_TRUE(Ard->AIInitTheaters());
+  TArea& western = *Theatre(*Ard, Western);
+  const auto set = [&](int32_t uid, int32_t need, int32_t self, int32_t pick) {
+    TRegion* r = Ard->Regions->Fetch(uid, true);
+    r->AINeed = need;
+    r->AISelfVal = self;
+    r->PickValue = pick;
+  };
+  // Core regions in list order 1, 2, 8, ...: equal values keep the first.
+  set(1, 5, 1, 1);
+  set(2, 5, 9, 1);
+  set(8, 4, 9, 2);
+  // A water region of the widened list never counts, however high.
+  int32_t water = -1;
+  for (int32_t uid : western)
+    if (RegionDefs->IsWaterRegion(uid)) water = uid;
+  ASSERT_NE(water, -1);
+  set(water, 99, 99, 99);
+  EXPECT_EQ(Engine->FindMaxNeedRegion(*Ard, western)->UID, 1);
+  EXPECT_EQ(Engine->FindMaxValueRegion(*Ard, western)->UID, 2);
+  EXPECT_EQ(Engine->FindMaxPickRegion(*Ard, western)->UID, 8);
+  // The pick finder reads only the core regions: a widened region outside the core is not a candidate.
+  int32_t outside = -1;
+  for (int32_t uid : western)
+    if (!western.InAIRegions(uid) && RegionDefs->IsLandRegion(uid)) outside = uid;
+  ASSERT_NE(outside, -1);
+  set(outside, 50, 50, 50);
+  EXPECT_EQ(Engine->FindMaxPickRegion(*Ard, western)->UID, 8);
+  EXPECT_EQ(Engine->FindMaxNeedRegion(*Ard, western)->UID, outside);
+}
+
+TEST_F(AITheatresTest, TheHeadquartersRegionIsTheBestAlliedAllowedCoreRegionElseTheMaxPickRegion) {
+  ASSERT_TRUE(Ard->AIInitTheaters());
+  Engine->MarkAllowedRegions(*Ard);
+  TArea& western = *Theatre(*Ard, Western);
+  const auto set = [&](int32_t uid, int32_t threat, int32_t power, int32_t pick) {
+    TRegion* r = Ard->Regions->Fetch(uid, true);
+    r->AIThreat = threat;
+    r->AIOwnPower = power;
+    r->PickValue = pick;
+  };
+  int32_t capitalWeight = 0;
+  const TRegion* capital = Ard->FindCapitalRegion(capitalWeight, false, false);
+  // min(threat, power) + round(sqrt(threat) x pick): 2 scores 10 + 4 x 3 = 22, 8 scores 5 + 10 x 1 = 15.
+  for (int32_t uid : western.AIRegions) set(uid, 0, 0, 0);
+  set(2, 16, 10, 3);
+  set(8, 100, 5, 1);
+  // The capital's value is multiplied by its weight.
+  const int64_t two = 22 * (capital && capital->UID == 2 ? capitalWeight : 1);
+  const int64_t eight = 15 * (capital && capital->UID == 8 ? capitalWeight : 1);
+  EXPECT_EQ(Engine->FindHQRegion(*Ard, western, true)->UID, eight > two ? 8 : 2);
+  // A region the faction may not enter is no candidate.
+  Engine->RegionAllowed[2] = false;
+  EXPECT_EQ(Engine->FindHQRegion(*Ard, western, true)->UID, 8);
+  // With no candidate left, the max-pick region.
+  Engine->RegionAllowed[8] = false;
+  set(9, 0, 0, 5);
+  EXPECT_EQ(Engine->FindHQRegion(*Ard, western, true)->UID, 9);
+  Engine->MarkAllowedRegions(*Ard);
+
+  // In a theatre of enemy regions nothing scores: the max-pick region is taken.
+  TArea& eastern = *Theatre(*Ard, Eastern);
+  for (int32_t uid : eastern.AIRegions) set(uid, 50, 50, 0);
+  set(eastern.AIRegions.Get(2), 50, 50, 7);
+  EXPECT_EQ(Engine->FindHQRegion(*Ard, eastern, true)->UID, eastern.AIRegions.Get(2));
+}
+
+// ---- The whole set-up and the data dump ----
+
+TEST_F(AITheatresTest, TheSetUpRunsItsStepsInOrderAndWritesTheDataDump) {
+  Ard->AIGuide.LocalInterest.SetValue(1, 150, false, false);
+  TIntList blocked;
+  blocked.Add(2);
+  BlockRegions(blocked, 1);
+  ASSERT_TRUE(Engine->InitAndDumpData(*Ard));
+  const std::vector<int32_t> order = {FirstLineWith("Entering InitAndDumpData (_IAD_)"),
+                                      FirstLineWith("Entering Faction.AIInitTheaters (_FIT_)"),
+                                      FirstLineWith("Theater Prevalences"),
+                                      FirstLineWith("Evaluating Theater"),
+                                      FirstLineWith("*** Land Theaters Special Regions ***"),
+                                      FirstLineWith("Ended InitAndDumpData " + Ard->GetFactionName())};
+  for (size_t i = 0; i < order.size(); ++i) EXPECT_GE(order[i], 0) << i;
+  EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
+  EXPECT_EQ(CountLogLines("Evaluating Theater 11 WesternTolkia (Land)"), 1);
+  EXPECT_EQ(CountLogLines("Evaluating Theater 14 TolkianSeas (Nav)"), 1);
+  EXPECT_EQ(CountLogLinesWith({"Theater 11 WesternTolkia HQReg:"}), 1);
+  EXPECT_EQ(CountLogLinesWith({"Theater 14 TolkianSeas HQReg:"}), 0);  // special regions are for land theatres
+  EXPECT_EQ(Engine->TheaterOrder.Count(), static_cast<int32_t>(Ard->AIAreas.size()));
+  EXPECT_EQ(static_cast<int32_t>(Engine->RegionAllowed.size()), RegionDefs->Count());
+
+  const std::string dump = Dump("!ARD" + std::to_string(Game.CurrentTurn) + "_DataDump.txt");
+  ASSERT_FALSE(dump.empty());
+  const std::string header = std::string("RgnUID - RegionName") + std::string(21, ' ') +
+                             "AISelfVal  - AIOwnVal  - AISelfNav - AIThreat  - AIOwnPower-AIOppPower - AINeed    "
+                             "-AIOwnHarbor-AIOppHarbor-LocalRatio-AIRgnAggro\r\n";
+  EXPECT_EQ(dump.substr(0, header.size()), header);
+  const TRegion* one = Ard->Regions->Fetch(1, false);
+  const auto field = [](const std::string& text) { return text + std::string(12 - text.size(), ' '); };
+  const std::string ratio = Fixed2(one->LocalRatio);
+  std::string label = "1 " + one->GetName();
+  label += std::string(40 - label.size(), ' ');
+  const std::string line = label + field(std::to_string(one->AISelfVal)) + field(std::to_string(one->AIOwnVal)) +
+                           field(std::to_string(one->AISelfNav)) + field(std::to_string(one->AIThreat)) +
+                           field(std::to_string(one->AIOwnPower)) + field(std::to_string(one->AIOppPower)) +
+                           field(std::to_string(one->AINeed)) + field(std::to_string(one->AIOwnHarbor)) +
+                           field(std::to_string(one->AIOppHarbor)) + field(ratio) + field("150") + "\r\n";
+  EXPECT_NE(dump.find("\r\n" + line), std::string::npos) << line;
+  EXPECT_EQ(dump.find("\r\n2 "), std::string::npos);  // a blocked region has no line
+  EXPECT_NE(dump.find("\r\n3 "), std::string::npos);
+}
+
+TEST_F(AITheatresTest, ADormantFactionGetsNoTheatresAndNoDump) {
+  Engine->Dormant = true;
+  ASSERT_TRUE(Engine->InitAndDumpData(*Ard));
+  EXPECT_TRUE(Ard->AIAreas.empty());
+  EXPECT_EQ(CountLogLines("Theater Prevalences"), 0);
+  EXPECT_FALSE(Scratch.Exists("Logs/AI/!ARD" + std::to_string(Game.CurrentTurn) + "_DataDump.txt"));
+}
+
+TEST_F(AITheatresTest, AFactionWithoutStacksGetsNoThreatMapNorSpecialRegionsButItsDump) {
+  TFaction* common = Game.FindFactionByTag("CMN");
+  ASSERT_NE(common, nullptr);
+  ASSERT_EQ(common->GroupCount(), 0);
+  ASSERT_TRUE(Engine->InitAndDumpData(*common));
+  EXPECT_EQ(CountLogLines("Evaluating Theater"), 0);
+  EXPECT_EQ(CountLogLines("*** Land Theaters Special Regions ***"), 0);
+  EXPECT_TRUE(Scratch.Exists("Logs/AI/!CMN" + std::to_string(Game.CurrentTurn) + "_DataDump.txt"));
+}
+
+TEST_F(AITheatresTest, AnEmptyStackIsRemovedAndTheStacksPerTurnStateCleared) {
+  TGroup* stack = Ard->GetGroup(0);
+  stack->AIComment = "old";
+  stack->ExtraCommandPoints = 4;
+  stack->CallsFleet = 1;
+  stack->AIPathCostCache.Add(3, 12);
+  const int32_t before = Ard->GroupCount();
+  TGroup* empty = Ard->GetGroup(1);
+  const int32_t emptyUID = empty->UID;
+  while (empty->Count() > 0) empty->RemoveUnit(empty->GetUnit(0), false);
+  ASSERT_TRUE(Engine->InitAndDumpData(*Ard));
+  EXPECT_EQ(Ard->GroupCount(), before - 1);
+  EXPECT_EQ(Ard->GetGroupByUID(emptyUID, true), nullptr);
+  stack = Ard->GetGroup(0);
+  EXPECT_TRUE(stack->AIComment.empty());
+  EXPECT_EQ(stack->ExtraCommandPoints, 0);
+  EXPECT_EQ(stack->CallsFleet, 0);
+  EXPECT_EQ(stack->AIPathCostCache.Count(), 0);
+}
+
+TEST_F(AITheatresTest, TheAreasWithTheFactionsCitiesGetTheirLandPowersAndTheOthersAreReset) {
+  // A figure left from another faction's pass is cleared for every area first.
+  for (const auto& area : *Areas) area->OwnPowLand = 77;
+  ASSERT_TRUE(Engine->InitAndDumpData(*Ard));
+  ASSERT_GT(Ard->AreasWithCities.Count(), 0);
+  const TRegionCmns& commons = *Game.RegionCmns;
+  for (const auto& area : *Areas) {
+    SCOPED_TRACE(area->UID);
+    if (!Ard->AreasWithCities.Contains(area->UID, false)) {
+      EXPECT_EQ(area->OwnPowLand, 0);
+      EXPECT_DOUBLE_EQ(area->LandRatio, 1.0);
+      continue;
+    }
+    const int32_t own = std::max(1, commons.GetFactionUnitsValueInArea(*area, Ard->UID, 0, 100, 75, 50, 25, 10));
+    const int32_t opp = std::max(1, commons.GetEnemyUnitsValueInArea(*area, Ard->UID, 0, 100, 75, 50, 25, 10));
+    EXPECT_EQ(area->OwnPowLand, own);
+    EXPECT_EQ(area->OppPowLand, opp);
+    EXPECT_DOUBLE_EQ(area->LandRatio, std::clamp(static_cast<double>(own) / opp, 0.2, 5.0));
+  }
+}
+
+// ---- Dump file names ----
+
+TEST_F(AITheatresTest, DumpFileNamesMadeFromTheatreNamesStayInTheAILogsFolder) {
+  FullDebug = true;
+  ASSERT_TRUE(Ard->AIInitTheaters());
+  TArea& western = *Theatre(*Ard, Western);
+  western.InternalName = "..\\..\\Out/Side";
+  ASSERT_TRUE(Engine->CalcMaxRegionsAndDump(*Ard, western));
+  const std::string turn = std::to_string(Game.CurrentTurn);
+  const std::string name = "!ARD" + turn + "_.._.._Out_Side_Evaluation.txt";
+  ASSERT_TRUE(Scratch.Exists("Logs/AI/" + name));
+  EXPECT_FALSE(Scratch.Exists("Out"));
+  EXPECT_FALSE(Scratch.Exists("Logs/Out"));
+  const std::string file = Dump(name);
+  EXPECT_EQ(file.substr(0, file.find(" Ratio:")), "Theater: 11 ..\\..\\Out/Side");
+  // One line per core land region, each with its relation to the faction.
+  EXPECT_NE(file.find(" (Owned)"), std::string::npos);
+  EXPECT_NE(file.find("\r\n1 "), std::string::npos);
+}
+
+}  // namespace tolk::testing
