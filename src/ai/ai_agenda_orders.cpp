@@ -133,6 +133,16 @@ int32_t RegionTerrainUID(int32_t regionUID) {
   return def ? def->GetTerrainType() : -1;
 }
 
+// A headquarters stack's posture goes to the stacks attached to it that stand in its own region: those it
+// activated, or any of them when the posture is not offensive. The stack's destination does not count, as the
+// headquarters may already be under way.
+void PassPostureToAttached(TGroup& hq, const TRegion& here) {
+  for (TGroup* stack : here.Groups) {
+    if (!stack || stack == &hq || stack->GetParentHQ() != &hq) continue;
+    if (hq.Posture != psOffensive || stack->IsActivated()) stack->SetPosture(hq.Posture);
+  }
+}
+
 // Writes lines with CRLF ends, replacing the file in one step.
 void WriteLinesFile(const std::string& name, const std::vector<std::string>& lines) {
   std::string text;
@@ -502,7 +512,7 @@ void TAIEngine::ApplyAgendaOrders(TFaction& faction, TAIAgenda& agenda, TGroup& 
   group.SetOrder(soAssault, false, false);
   for (int32_t order : {agenda.Order1, agenda.Order2, agenda.Order3})
     if (order != -1) group.SetOrder(order, true, false);
-  if (group.IsHQStack()) group.PropagatePosture(0, false);
+  if (group.IsHQStack()) PassPostureToAttached(group, *here);
 
   bool assault = false;
   if (agenda.Posture != -1) {
