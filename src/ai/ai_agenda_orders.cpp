@@ -405,6 +405,9 @@ void TAIEngine::ResolveStackAgenda(TFaction& faction, TArea& theatre, TGroup& gr
              destination->GetName(), "(can be too much threat along the path)"});
       group.CancelMove(false);
       group.AgendaDone = 1;
+      // The region priced is no longer being priced: left set, it would spare it the threat test in every path
+      // the later phases look for.
+      PathRegion = -1;
       return;
     }
   }
@@ -423,9 +426,12 @@ void TAIEngine::ResolveStackAgenda(TFaction& faction, TArea& theatre, TGroup& gr
   group.EndX = x;
   group.EndY = y;
   if (group.LinkGroupUID != -1) {
+    // A stack told to stay gets no path: a path from its region to itself would count as a move.
     group.Path.Clear();
-    group.Path.Add(group.StartSubSpace);
-    group.Path.Add(destination->UID);
+    if (destination->UID != group.StartSubSpace) {
+      group.Path.Add(group.StartSubSpace);
+      group.Path.Add(destination->UID);
+    }
   }
 
   AgendaStep = "Summary" + uidName;
