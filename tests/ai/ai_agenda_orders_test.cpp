@@ -199,6 +199,105 @@ TEST_F(AgendaOrdersTest, AnUnreachableNavalMoveIsCancelled) {
   EXPECT_EQ(Engine->PathRegion, -1);
 }
 
+// Before the draw the list is narrowed: to the best landing when one is worth something, to the merge with a
+// master that is itself out hunting, or to the best attack when that attack is on the stack's own region.
+TEST_F(AgendaOrdersTest, TrimmingKeepsOnlyTheGoalThatMustWin) {
+  struct Entry {
+    int32_t kind;
+    int32_t baseValue;
+    int32_t region;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Entry> agendas;
+    bool masterHunts;  // the garrison, master of any merge, holds an interception worth something
+    std::vector<int32_t> keptKinds;
+    const char* line;  // the AI log line of the trim; empty when nothing is trimmed
+  };
+  const Case cases[] = {
+      {"best attack on its own region",
+       {{agAttack, 100, Montbrume}, {agAttack, 50, Ostrakov}, {agDefend, 80, Montbrume}},
+       false,
+       {agAttack},
+       "Keeping only the Best Attack (is Assault) goal for"},
+      {"best attack elsewhere, a weaker one at home",
+       {{agAttack, 100, Ostrakov}, {agAttack, 50, Montbrume}, {agDefend, 80, Montbrume}},
+       false,
+       {agAttack, agAttack, agDefend},
+       ""},
+      {"a landing worth something",
+       {{agLanding, 30, Ostrakov}, {agAttack, 100, Ostrakov}, {agLanding, 20, Ostrakov}},
+       false,
+       {agLanding},
+       "Keeping only Disembark goal."},
+      {"a landing worth nothing", {{agLanding, 0, Ostrakov}, {agAttack, 100, Ostrakov}}, false,
+       {agLanding, agAttack}, ""},
+      {"a merge with a hunting master", {{agMergeSlave, 10, -1}, {agAttack, 200, Ostrakov}}, true, {agMergeSlave},
+       "Keeping only Merge tw Master goal."},
+      {"a merge with an idle master", {{agMergeSlave, 10, -1}, {agAttack, 200, Ostrakov}}, false,
+       {agMergeSlave, agAttack}, ""},
+  };
+  TGroup& corps = Stack(*Vol, VolMountainCorps);
+  TGroup& master = Stack(*Vol, VolGarrison);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetLogger();
+    corps.Agendas = std::make_shared<TAIAgendas>();
+    master.Agendas = std::make_shared<TAIAgendas>();
+    if (c.masterHunts) Give(master, Goal(agInterceptMaster, 50, Ostrakov));
+    for (const Entry& entry : c.agendas) {
+      TAIADesc desc = Goal(entry.kind, entry.baseValue, entry.region);
+      if (entry.kind == agMergeSlave) {
+        desc.TargetFactionUID = Vol->UID;
+        desc.TargetUnitUID = master.GetUnit(0)->UID;
+      }
+      Give(corps, desc);
+    }
+    Engine->TrimAgendas(*Vol, corps, "D");
+    std::vector<int32_t> kept;
+    for (int32_t i = 0; i < corps.Agendas->Count(); ++i) kept.push_back(corps.Agendas->Get(i)->Kind);
+    EXPECT_EQ(kept, c.keptKinds);
+    if (*c.line) {
+      EXPECT_EQ(CountLogLinesWith({"D", c.line}), 1);
+    } else {
+      EXPECT_EQ(CountLogLinesWith({"Keeping only"}), 0);
+    }
+    if (c.keptKinds.size() == 1 && c.agendas.size() > 1) {
+      EXPECT_EQ(corps.Agendas->Get(0)->BaseValue, c.agendas[0].baseValue) << "the best of its kind stays";
+    }
+  }
+}
+
+// An interception whose target cannot be found gives no order and leaves the agenda for a later pass.
+TEST_F(AgendaOrdersTest, AnInterceptionOfAMissingTargetIsLoggedAndChangesNothing) {
+  struct Case {
+    const char* name;
+    bool knownFaction;
+    const char* line;
+  };
+  const Case cases[] = {{"unknown faction", false, "is targeting an unknown Faction (UID)"},
+                        {"its unit died", true, "is targeting an unknown Unit (UID)"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetLogger();
+    UseTheatres(*Vol, {EasternTolkia});
+    TGroup& army = Stack(*Vol, VolFieldArmy);
+    const int32_t destination = army.EndSubSpace;
+    army.AgendaDone = 0;
+    army.Agendas = std::make_shared<TAIAgendas>();
+    TAIADesc hunt = Goal(agInterceptMaster, 100, Montbrume);
+    hunt.TargetFactionUID = c.knownFaction ? Ard->UID : 4242;
+    hunt.TargetUnitUID = 999999;
+    Give(army, hunt);
+    ASSERT_TRUE(Engine->ApplyAgenda(*Vol));
+    EXPECT_EQ(CountLogLinesWith({"(intercept)", std::to_string(VolFieldArmy), c.line}), 1);
+    EXPECT_EQ(army.EndSubSpace, destination);
+    EXPECT_EQ(army.InterceptFactionUID, -1);
+    EXPECT_EQ(army.AgendaDone, 0);
+    EXPECT_EQ(army.Agendas->Count(), 1);
+  }
+}
+
 // An army embarked on a fleet is not priced by the path finder: it heads for the target by the direct path,
 // keeps only the agenda drawn, and its summary and CSV row say where it goes.
 TEST_F(AgendaOrdersTest, ADrawnAgendaBecomesTheStacksDestinationAndOnlyAgenda) {
