@@ -12,8 +12,10 @@
 #include "core/log.h"
 #include "core/random.h"
 #include "definitions/terrains.h"
+#include "factions/factions.h"
 #include "forces/group.h"
 #include "forces/unit.h"
+#include "hosting/order_intake.h"
 #include "hosting/weather.h"
 #include "map/areas.h"
 #include "map/map_constants.h"
@@ -540,6 +542,47 @@ TEST_F(AgendaOrdersTest, TheCSVIsAlwaysWrittenAndKindDumpsOnlyWithFullDebug) {
       EXPECT_EQ(Scratch.Read(dump), army.AIComment + "\r\n \r\n");
     }
   }
+}
+
+// What the resolution decides reaches the game only as a player's orders: the faction's block, read back by the
+// order intake with its checks, gives the stack its destination, path, posture and summary.
+TEST_F(AgendaOrdersTest, TheOrdersReachTheGameThroughTheFactionsOrdersBlock) {
+  UseTheatres(*Mar, {SouthernTolkia, TolkianSeas});
+  TGroup& army = Stack(*Mar, MarGarrison);
+  Give(army, Goal(agAttack, 100, Capoferro));
+  ASSERT_TRUE(Engine->ApplyAgenda(*Mar));
+  const int32_t posture = army.Posture;
+  const std::string summary = army.AIComment;
+  TFactionBlockContext context = TFactionBlockContext::FromGame();
+  context.CurrentTurn = Game.CurrentTurn;
+  context.TurnFileFactionUID = Mar->UID;
+  TextLines block;
+  ASSERT_TRUE(Mar->Serialize(block, context));
+
+  // The game as it was before the computer opponent decided.
+  army.CancelMove(false);
+  army.SetPosture(posture == psDefensive ? psOffensive : psDefensive);
+  army.AIComment.clear();
+  TFactions hosts(&Game);
+  for (int32_t i = 0; i < Game.Factions->Count(); ++i) {
+    TFaction* faction = Game.Factions->GetFaction(i);
+    if (faction == Mar) {
+      ASSERT_NE(ReadOrdersLines(hosts, *Mar, block, Game.CurrentTurn, context), nullptr);
+    } else {
+      ASSERT_NE(ReadFactionOrders(Game, hosts, *faction, Scratch.Root + "none.ord"), nullptr);
+    }
+  }
+  TOrderIntake intake(Game, hosts, 0);
+  ASSERT_TRUE(intake.CheckStructures());
+  ASSERT_TRUE(intake.CheckRegions());
+  ASSERT_TRUE(intake.CheckGroups());
+  ASSERT_TRUE(intake.CheckUnits());
+  TGroup& taken = Stack(*Mar, MarGarrison);
+  EXPECT_EQ(taken.EndSubSpace, Capoferro);
+  ASSERT_EQ(taken.Path.Count(), 2);
+  EXPECT_EQ(taken.Path.Get(1), Capoferro);
+  EXPECT_EQ(taken.Posture, posture);
+  EXPECT_EQ(taken.AIComment, summary);
 }
 
 }  // namespace
