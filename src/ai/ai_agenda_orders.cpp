@@ -658,16 +658,17 @@ void TAIEngine::AutoMerge(TFaction& faction) {
             continue;
           }
           AgendaStep = "Merging-AutoMerge|" + region->GetName();
-          if (x->Count() < y->Count()) {
-            AILog({x->UID, x->GetName(), "will be merged into", y->UID, y->GetName(), "in region",
-                   x->GetStartRegionName()});
-            ++changes[y->UID];
-            y->AddGroup(x, true, false);
+          TGroup* keeper = x->Count() < y->Count() ? y : x;
+          TGroup* joining = keeper == y ? x : y;
+          AILog({joining->UID, joining->GetName(), "will be merged into", keeper->UID, keeper->GetName(),
+                 "in region", joining->GetStartRegionName()});
+          keeper->AddGroup(joining, true, false);
+          if (joining) {
+            // A full stack took what it could and the rest stayed: the pair is not tried again, or the scan
+            // would find it first every time and never end.
+            unfit.insert(pair);
           } else {
-            AILog({y->UID, y->GetName(), "will be merged into", x->UID, x->GetName(), "in region",
-                   y->GetStartRegionName()});
-            ++changes[x->UID];
-            x->AddGroup(y, true, false);
+            ++changes[keeper->UID];
           }
           merged = true;
           break;

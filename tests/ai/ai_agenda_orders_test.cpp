@@ -485,9 +485,15 @@ TEST_F(AgendaOrdersTest, AutoMergeJoinsIdleStacksStandingTogether) {
   struct Case {
     const char* name;
     bool thirdMoves;
+    bool lastFull;  // the last stack made can take no more units
     std::vector<int> survivors;  // positions among the stacks made
+    int mergeLines;
   };
-  const Case cases[] = {{"three idle stacks", false, {2}}, {"the third heading elsewhere", true, {1, 2}}};
+  const Case cases[] = {{"three idle stacks", false, false, {2}, 2},
+                        {"the third heading elsewhere", true, false, {1, 2}, 1},
+                        // The full stack cannot take the others in (two attempts, logged); it then joins the
+                        // middle one, which takes the first: the scan ends instead of retrying the full one.
+                        {"the last stack full", false, true, {1}, 4}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ResetLogger();
@@ -503,6 +509,7 @@ TEST_F(AgendaOrdersTest, AutoMergeJoinsIdleStacksStandingTogether) {
       made[2]->SetEndSubSpace(Ostrakov);
       made[2]->PositionEditable = 0;
     }
+    if (c.lastFull) made[2]->Capacity = made[2]->Count();
     const std::vector<int32_t> madeUIDs = {made[0]->UID, made[1]->UID, made[2]->UID};
     Engine->AutoMerge(*Vol);
     TRegion* region = Vol->Regions->Fetch(Chernovod, false);
@@ -518,7 +525,7 @@ TEST_F(AgendaOrdersTest, AutoMergeJoinsIdleStacksStandingTogether) {
     for (TGroup* stack : region->Groups) units += stack->Count();
     EXPECT_EQ(units, 3);
     EXPECT_EQ(CountLogLinesWith({"will be merged into", "in region", "Chernovod"}),
-              static_cast<int>(3 - c.survivors.size()));
+              c.mergeLines);
     std::vector<TGroup*> left = region->Groups;
     for (TGroup* stack : left) Vol->KillGroup(stack, false);
   }
