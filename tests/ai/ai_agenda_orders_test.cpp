@@ -332,6 +332,36 @@ TEST_F(AgendaOrdersTest, ADrawnAgendaBecomesTheStacksDestinationAndOnlyAgenda) {
       << csv;
 }
 
+// A stack with a locked unit still gets its destination and summary, but no posture or special order, no
+// summary line on the log and no CSV row.
+TEST_F(AgendaOrdersTest, ALockedStackGetsNoOrdersLineOrRow) {
+  UseTheatres(*Mar, {SouthernTolkia, TolkianSeas});
+  TGroup& army = Stack(*Mar, MarGarrison);
+  army.SetUnitLocks(3);
+  army.SetPosture(psPassive);
+  TAIADesc attack = Goal(agAttack, 100, Capoferro);
+  attack.Order1 = soForcedMarch;
+  Give(army, attack);
+  ASSERT_TRUE(Engine->ApplyAgenda(*Mar));
+  EXPECT_EQ(army.EndSubSpace, Capoferro);
+  EXPECT_EQ(army.AgendaDone, 1);
+  EXPECT_EQ(army.Agendas->Count(), 1);
+  EXPECT_NE(army.AIComment.find(">Capoferro Mission:"), std::string::npos);
+  EXPECT_EQ(army.Posture, psPassive);
+  EXPECT_FALSE(army.HasOrder(soForcedMarch));
+  // The summary is the line's only value: its start is what every form of the log line keeps.
+  EXPECT_EQ(CountLogLinesWith({army.AIComment.substr(0, 30)}), 0);
+  EXPECT_EQ(Scratch.Read(FileName(*Mar, "Agendas.csv")).find(std::to_string(MarGarrison)), std::string::npos);
+
+  army.SetUnitLocks(0);
+  army.AgendaDone = 0;
+  ResetLogger();
+  ASSERT_TRUE(Engine->ApplyAgenda(*Mar));
+  EXPECT_TRUE(army.HasOrder(soForcedMarch)) << "the agenda's own orders once the stack is free";
+  EXPECT_EQ(CountLogLinesWith({army.AIComment.substr(0, 30)}), 1);
+  EXPECT_NE(Scratch.Read(FileName(*Mar, "Agendas.csv")).find(std::to_string(MarGarrison)), std::string::npos);
+}
+
 // The assault flag: a detected region with enemy structures, taken by force when the stack is strong enough, or
 // whatever the odds in the game's last turn; an agenda that sets its own posture never asks for it.
 TEST_F(AgendaOrdersTest, OnlyAgendasWithoutTheirOwnPostureGiveTheAssaultFlag) {
