@@ -509,6 +509,33 @@ TEST_F(AgendaOrdersTest, TheAgendaDrawComesBeforeTheStructureDie) {
   }
 }
 
+// A stack about to be overwhelmed in a region of its own depot destroys the depot: at a local ratio of 0.20 or
+// less, in a region without a fort; an order given before goes unless the rule gives it again.
+TEST_F(AgendaOrdersTest, AStackDestroysItsDepotOnlyWhenOverwhelmed) {
+  constexpr int32_t Lessovka = 18;  // a Volskian depot, no fort, Ardenian raiders
+  TRegion* here = Vol->Regions->Fetch(Lessovka, true);
+  ASSERT_NE(here->GetDepot(), nullptr);
+  ASSERT_EQ(here->GetFort(), nullptr);
+  TGroup* stack = NewVolStack(Lessovka);
+  ASSERT_NE(stack, nullptr);
+  ASSERT_TRUE(stack->CanUseSpecOrder(soDestroyStructure));
+  struct Case {
+    double localRatio;
+    bool orderBefore;
+    bool orderAfter;
+  };
+  const Case cases[] = {{0.20, false, true}, {0.21, false, false}, {0.21, true, false}, {0.0, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.localRatio) + (c.orderBefore ? ", ordered before" : ""));
+    here->LocalRatio = c.localRatio;
+    stack->SetOrder(soDestroyStructure, c.orderBefore, false);
+    TAIAgenda agenda(stack->UID);
+    agenda.AssignDesc(Goal(agReconRaid, 100, Lessovka));
+    Engine->ApplyAgendaOrders(*Vol, agenda, *stack);
+    EXPECT_EQ(stack->HasOrder(soDestroyStructure), c.orderAfter);
+  }
+}
+
 // Independent stacks that stand still together merge into one; one heading elsewhere stays apart.
 TEST_F(AgendaOrdersTest, AutoMergeJoinsIdleStacksStandingTogether) {
   // Scanning from the last stack, of two stacks the one with fewer units joins the other, the second on a tie.
