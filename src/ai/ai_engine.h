@@ -17,6 +17,8 @@
 
 namespace tolk {
 
+class TAgendaKindSet;
+class TAIAgenda;
 class TArea;
 class TFaction;
 class TGameSim;
@@ -101,6 +103,49 @@ class TAIEngine {
                     int32_t maxLock, const std::vector<int32_t>& agendaKinds, int32_t flags,
                     const TIntList* exclude);
   int32_t GetPathCost(TGroup& stack, TRegion& region, bool useShared, bool keepPath, bool refresh);
+
+  // ---- Agenda resolution and orders (ai_agenda_orders.cpp) ----
+  // One stack of the theatre: trims its agendas, draws one and turns it into orders.
+  void ResolveStackAgenda(TFaction& faction, TArea& theatre, TGroup& group);
+  // The trimming rules that narrow the draw before it is made.
+  void TrimAgendas(TFaction& faction, TGroup& group, const std::string& description);
+  // Applies the chosen agenda and keeps it alone in the stack's list.
+  void FinalizeGroupAgenda(TFaction& faction, TArea& theatre, TGroup& group, TAIAgenda& agenda);
+  // Postures, in-structure state and special orders for the agenda.
+  void ApplyAgendaOrders(TFaction& faction, TAIAgenda& agenda, TGroup& group);
+  // Whether the stack stands outmatched by the detected enemies of its kind in its region.
+  bool IsOutmatchedInRegion(TGroup& group);
+  // Merges the independent stacks of one kind that stand together and go the same way.
+  void AutoMerge(TFaction& faction);
+  // The agenda CSV, and with FullDebug the per-kind dumps, in the AI log folder.
+  void WriteAgendaFiles(TFaction& faction);
+  // The working lists of ApplyAgenda, emptied at its end: the per-kind dump lines (kinds 0..36), the CSV rows
+  // and the step text named by the exception line.
+  std::vector<std::vector<std::string>> AgendaKindDumps;
+  std::vector<std::string> AgendaCSV;
+  std::string AgendaStep;
+  // Services of later steps that the resolution calls; each answers with its marker until written
+  // (ai_phases_pending.cpp).
+  bool PrepStratRedeployment(TFaction& faction, TArea& theatre);
+  bool ReceiveArties(TFaction& faction, TArea& theatre);
+  bool ReceiveSupplies(TFaction& faction, TArea& theatre);
+  bool GatherUnits(TFaction& faction, TArea& theatre);
+  bool ExecStratRedeployment(TFaction& faction, TArea& theatre);
+  bool GatherGarrisons(TFaction& faction, TArea& theatre);
+  bool ManageHQStacks(TFaction& faction, TArea& theatre);
+  bool SynchHQStacks(TFaction& faction, TArea& theatre);
+  bool DeclareNewHQStacks(TFaction& faction, TArea& theatre);
+  bool PromoteLeaders(TFaction& faction);
+  bool ChooseMarchModes(TGroup& group, int32_t destinationUID);
+  bool HasNavalSuperiority(TFaction& faction, TRegion& region, int32_t percent);
+  bool HasCalledFleetFor(TFaction& faction, TRegion& region);
+  TRegion* GetLandingSeaRegion(TFaction& faction, TRegion& landing);
+  int32_t GetSupplyLevel(TFaction& faction);
+  int32_t GetRailRepairInterest(TFaction& faction, TRegion& region);
+  // Owned by the attack-defence step and the path costs; declared here until those land.
+  int32_t GetCommittedForce(TFaction& faction, int32_t regionUID, const TAgendaKindSet& kinds, int32_t measure,
+                            int32_t stackKind, bool inRegion, bool elsewhere);
+  int32_t GroupTravelMismatch(TGroup& first, TGroup& second);
 
   // ---- Phases of later steps; each answers with its marker until written (ai_phases_pending.cpp) ----
   // National policy.

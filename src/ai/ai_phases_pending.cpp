@@ -346,9 +346,97 @@ bool TAIEngine::MainAttackDefence(TFaction& /*faction*/) {
   return true;
 }
 
-bool TAIEngine::ApplyAgenda(TFaction& /*faction*/) {
-  TOLK_NOT_BUILT("TAIEngine.ApplyAgenda");
+// ---- Services the agenda resolution calls ----
+bool TAIEngine::PrepStratRedeployment(TFaction& /*faction*/, TArea& /*theatre*/) {
+  TOLK_NOT_BUILT("TAIEngine.PrepStratRedeployment");
   return true;
+}
+
+bool TAIEngine::ReceiveArties(TFaction& /*faction*/, TArea& /*theatre*/) {
+  TOLK_NOT_BUILT("TAIEngine.ReceiveArties");
+  return true;
+}
+
+bool TAIEngine::ReceiveSupplies(TFaction& /*faction*/, TArea& /*theatre*/) {
+  TOLK_NOT_BUILT("TAIEngine.ReceiveSupplies");
+  return true;
+}
+
+bool TAIEngine::GatherUnits(TFaction& /*faction*/, TArea& /*theatre*/) {
+  TOLK_NOT_BUILT("TAIEngine.GatherUnits");
+  return true;
+}
+
+bool TAIEngine::ExecStratRedeployment(TFaction& /*faction*/, TArea& /*theatre*/) {
+  TOLK_NOT_BUILT("TAIEngine.ExecStratRedeployment");
+  return true;
+}
+
+bool TAIEngine::GatherGarrisons(TFaction& /*faction*/, TArea& /*theatre*/) {
+  TOLK_NOT_BUILT("TAIEngine.GatherGarrisons");
+  return true;
+}
+
+bool TAIEngine::ManageHQStacks(TFaction& /*faction*/, TArea& /*theatre*/) {
+  TOLK_NOT_BUILT("TAIEngine.ManageHQStacks");
+  return true;
+}
+
+bool TAIEngine::SynchHQStacks(TFaction& /*faction*/, TArea& /*theatre*/) {
+  TOLK_NOT_BUILT("TAIEngine.SynchHQStacks");
+  return true;
+}
+
+bool TAIEngine::DeclareNewHQStacks(TFaction& /*faction*/, TArea& /*theatre*/) {
+  TOLK_NOT_BUILT("TAIEngine.DeclareNewHQStacks");
+  return true;
+}
+
+bool TAIEngine::PromoteLeaders(TFaction& /*faction*/) {
+  TOLK_NOT_BUILT("TAIEngine.PromoteLeaders");
+  return true;
+}
+
+bool TAIEngine::ChooseMarchModes(TGroup& /*group*/, int32_t /*destinationUID*/) {
+  TOLK_NOT_BUILT("TAIEngine.ChooseMarchModes");
+  return false;
+}
+
+bool TAIEngine::HasNavalSuperiority(TFaction& /*faction*/, TRegion& /*region*/, int32_t /*percent*/) {
+  TOLK_NOT_BUILT("TAIEngine.HasNavalSuperiority");
+  return true;
+}
+
+bool TAIEngine::HasCalledFleetFor(TFaction& /*faction*/, TRegion& /*region*/) {
+  TOLK_NOT_BUILT("TAIEngine.HasCalledFleetFor");
+  return true;
+}
+
+TRegion* TAIEngine::GetLandingSeaRegion(TFaction& /*faction*/, TRegion& /*landing*/) {
+  TOLK_NOT_BUILT("TAIEngine.GetLandingSeaRegion");
+  return nullptr;
+}
+
+int32_t TAIEngine::GetSupplyLevel(TFaction& /*faction*/) {
+  TOLK_NOT_BUILT("TAIEngine.GetSupplyLevel");
+  return 0;
+}
+
+int32_t TAIEngine::GetRailRepairInterest(TFaction& /*faction*/, TRegion& /*region*/) {
+  TOLK_NOT_BUILT("TAIEngine.GetRailRepairInterest");
+  return 0;
+}
+
+int32_t TAIEngine::GetCommittedForce(TFaction& /*faction*/, int32_t /*regionUID*/, const TAgendaKindSet& /*kinds*/,
+                                     int32_t /*measure*/, int32_t /*stackKind*/, bool /*inRegion*/,
+                                     bool /*elsewhere*/) {
+  TOLK_NOT_BUILT("TAIEngine.GetCommittedForce");
+  return 0;
+}
+
+int32_t TAIEngine::GroupTravelMismatch(TGroup& /*first*/, TGroup& /*second*/) {
+  TOLK_NOT_BUILT("GroupTravelMismatch");
+  return 0;
 }
 
 }  // namespace tolk
