@@ -38,13 +38,10 @@ constexpr int32_t VolMountainCorps = 1001201;
 constexpr int32_t MarGarrison = 1001101;  // embarked on the Marine home fleet
 constexpr int32_t GulfOfVaux = 0;
 constexpr int32_t Montbrume = 3;          // Ardenian fort, Volskian corps and Ardenian garrison face to face
-constexpr int32_t Kresnograd = 11;        // Volskian fort and city
 constexpr int32_t Ostrakov = 12;          // inland
 constexpr int32_t Chernovod = 13;         // no stack of anyone
 constexpr int32_t Capoferro = 27;
 constexpr int32_t EasternTolkia = 12;
-constexpr int32_t SouthernTolkia = 13;
-constexpr int32_t TolkianSeas = 14;
 constexpr int32_t VolInfantryDef = 16;
 
 TAIADesc Goal(int32_t kind, int32_t baseValue, int32_t regionUID) {

@@ -23,15 +23,12 @@ namespace {
 // Regions of the demo map. Serenza and Santa Vesta hold the Marisc League's harbours, Port-Aldric Ardenia's; the
 // Marisc hills of Montecalvo touch no water; Calvena is a coast without a structure.
 constexpr int32_t PortAldric = 15;
-constexpr int32_t Kresnograd = 11;
 constexpr int32_t Montecalvo = 25;
 constexpr int32_t Serenza = 32;
 constexpr int32_t Calvena = 33;
 constexpr int32_t SantaVesta = 41;
 constexpr int32_t VessaRoads = 36;
 // The demo's theatres of the south and of the seas.
-constexpr int32_t SouthernTolkia = 13;
-constexpr int32_t TolkianSeas = 14;
 // The demo's harbour definition.
 constexpr int32_t HarbourDef = 3;
 

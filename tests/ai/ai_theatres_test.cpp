@@ -466,8 +466,11 @@ TEST_F(AITheatresTest, TheNavalEvaluationSpreadsHarbourValuesToTheWaterAndCapsTh
       EXPECT_EQ(record->AISelfNav, 0) << uid;
     }
   }
-  // A naval theatre's headquarters is its best harbour region: with no harbour levels yet, its first region.
-  EXPECT_EQ(seas.HQRegion, seas.Get(0));
+  // A naval theatre's headquarters is its best harbour region: the first of the strictly highest own harbour level.
+  int32_t best = seas.Get(0);
+  for (int32_t uid : seas)
+    if (Ard->Regions->Fetch(uid, false)->AIOwnHarbor > Ard->Regions->Fetch(best, false)->AIOwnHarbor) best = uid;
+  EXPECT_EQ(seas.HQRegion, best);
   EXPECT_EQ(CountLogLinesWith({"Making Naval Values Map: 14 Tolkian Seas Overall power(self):", "Nav Ratio:"}), 1);
   const std::string file = Dump("!ARD" + std::to_string(Game.CurrentTurn) + "_TolkianSeas_NavalEvaluation.txt");
   ASSERT_FALSE(file.empty());
@@ -504,8 +507,11 @@ TEST_F(AITheatresTest, SpecialRegionsWithoutAScoringCandidateAreNone) {
   EXPECT_EQ(western.MaxValueRegion, -1);
   EXPECT_EQ(western.MaxPickRegion, -1);
   EXPECT_EQ(western.HQRegion, -1);
-  EXPECT_EQ(CountLogLines("Theater 11 WesternTolkia HQReg: -1 <None> Max pick: <None> Max need: <None> Max Val: "
-                          "<None> Naval Gathering: <None>"),
+  // The naval gathering region is the harbours' business, not a scoring of the land values.
+  const TRegion* gathering = Engine->FindBestHarborRegion(*Ard, western);
+  EXPECT_EQ(western.NavalGatheringRegion, gathering ? gathering->UID : -1);
+  EXPECT_EQ(CountLogLinesWith({"Theater 11 WesternTolkia HQReg: -1 <None> Max pick: <None> Max need: <None> Max Val: "
+                               "<None> Naval Gathering: "}),
             1);
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -13,6 +14,11 @@
 #include "support/test_services.h"
 
 namespace tolk::testing {
+
+// Places of the demo map that several tests of the computer opponent name.
+constexpr int32_t Kresnograd = 11;  // Volskaya's capital: a fort, a city and a harbour
+constexpr int32_t SouthernTolkia = 13;  // a land theatre
+constexpr int32_t TolkianSeas = 14;     // the naval theatre
 
 class AIWorldTest : public DemoGameTest {
  protected:
