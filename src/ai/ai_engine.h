@@ -13,6 +13,8 @@
 #include "core/int_lists.h"
 #include "core/keyed_lists.h"
 #include "core/log.h"
+// ImpassableCost: the path cost in days that marks a region as out of reach, shared with the path finders.
+#include "forces/forces_constants.h"
 
 namespace tolk {
 
@@ -25,9 +27,6 @@ class TRandomBag;
 class TRegion;
 struct TAIPathRecord;
 
-// The path cost in days that marks a region as out of reach; every comparison of travel costs treats this and
-// above as unreachable.
-constexpr int32_t ImpassableCost = 3000;
 
 // Writes one line of values on the AI log (channel 3).
 void AILog(std::initializer_list<LogValue> values, int level = LogReporting);
@@ -49,6 +48,17 @@ class TAIEngine {
   bool Process(int32_t factionUID);
   void AdvanceProgress(int32_t step, int32_t cap);
   void SetProgress(int32_t value);
+  // The guide's land and naval threat ratios (percent) of the faction against its enemies, with its allies' help
+  // and the forces around its capital (ai_faction_state.cpp).
+  void CalcGuideRatios(TFaction& faction);
+  // Who plays the faction this turn: sets its AILevel.
+  void DecideWhoPlays(TFaction& faction);
+  // The faction's orders file of this turn, written as a player's client writes it.
+  void WriteOrdersFile(TFaction& faction);
+  // The faction's block of the turn's resources table, titled with its name and the suffix.
+  void WriteResourcesBlock(TFaction& faction, const std::string& suffix, bool append);
+  // The orders file of the faction in the game file's folder; empty without a game.
+  std::string OrdersFilePath(const TFaction& faction) const;
 
   // ---- The frame every phase runs in (ai_phase_frame.cpp) ----
   // Writes "Entering <name> (<tag>)", starts profiler slot 5 and runs the body under a guard; then writes

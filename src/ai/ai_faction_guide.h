@@ -57,6 +57,13 @@ class TAIFactionGuide {
   TDoubleList Aggro;               // theatre UID -> aggressiveness in percent
   TDoubleList LocalInterest;       // region UID -> local interest
   TDoubleList TheaPrev;            // theatre UID -> prevalence in percent
+  // Totals the computer opponent recomputes at the start of every pass; never saved.
+  int32_t LandPower = 0;
+  int32_t LandWeight = 0;
+  int32_t NavalPower = 0;
+  int32_t NavalAbilityTotal = 0;
+  int32_t LandPowerRatio = 0;   // percent
+  int32_t NavalPowerRatio = 0;  // percent
   int32_t LandBuild = 50;
   int32_t NavBuild = 50;
   std::array<int32_t, ParamCount> Params{};
