@@ -451,6 +451,7 @@ TEST_F(AIEngineTest, ThreatRatiosWeighEnemiesAgainstOwnPowerAndHalfTheAllies) {
       {"a weak enemy counts a fifth of its power", 100, 10, 40, 2},           // round(10 x 0.2) = 2
       {"an enemy at a fifth counts its share", 100, 20, 0, 4},               // round(20 x 0.2) = 4
       {"an enemy just above a fifth", 100, 21, 0, 4},                         // round(21 x 0.21) = 4
+      {"a weak enemy of 17 counts a fifth", 100, 17, 0, 3},                   // round(17 x 0.2) = 3
       {"the ratio stops at 500", 100, 1000, 0, 500},
   };
   for (const RatioCase& c : cases) {
