@@ -54,6 +54,17 @@ class TAIEngine {
   bool Process(int32_t factionUID);
   void AdvanceProgress(int32_t step, int32_t cap);
   void SetProgress(int32_t value);
+  // The guide's land and naval threat ratios (percent) of the faction against its enemies, with its allies' help
+  // and the forces around its capital (ai_faction_state.cpp).
+  void CalcGuideRatios(TFaction& faction);
+  // Who plays the faction this turn: sets its AILevel.
+  void DecideWhoPlays(TFaction& faction);
+  // The faction's orders file of this turn, written as a player's client writes it.
+  void WriteOrdersFile(TFaction& faction);
+  // The faction's block of the turn's resources table, titled with its name and the suffix.
+  void WriteResourcesBlock(TFaction& faction, const std::string& suffix, bool append);
+  // The orders file of the faction in the game file's folder; empty without a game.
+  std::string OrdersFilePath(const TFaction& faction) const;
 
   // ---- The frame every phase runs in (ai_phase_frame.cpp) ----
   // Writes "Entering <name> (<tag>)", starts profiler slot 5 and runs the body under a guard; then writes

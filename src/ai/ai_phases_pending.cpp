@@ -11,35 +11,6 @@
 
 namespace tolk {
 
-// ---- The frame and turn driver ----
-// Both extra flags off: the AI's lines are never cut or padded at their first value, which would shorten
-// "Entering Faction.AIInitTheaters (_FIT_)" and every long opening text.
-void AILog(std::initializer_list<LogValue> values, int level) {
-  WriteLog(std::span<const LogValue>(values.begin(), values.size()), level, ChannelAI, false, false);
-}
-void AILog(std::span<const LogValue> values, int level) { WriteLog(values, level, ChannelAI, false, false); }
-
-bool PeriodicGate(const TFaction& /*faction*/, int32_t /*period*/, const std::string& /*name*/) {
-  TOLK_NOT_BUILT("PeriodicGate");
-  return true;
-}
-
-TAIEngine::TAIEngine(THost* host) : Host(host) {}
-TAIEngine::~TAIEngine() = default;
-
-bool TAIEngine::Execute() {
-  TOLK_NOT_BUILT("TAIEngine.Execute");
-  return true;
-}
-
-bool TAIEngine::Process(int32_t /*factionUID*/) {
-  TOLK_NOT_BUILT("TAIEngine.Process");
-  return true;
-}
-
-void TAIEngine::AdvanceProgress(int32_t step, int32_t cap) { Progress = std::min(Progress + step, cap); }
-void TAIEngine::SetProgress(int32_t value) { Progress = value; }
-
 // ---- Phases ----
 bool TAIEngine::HandleFinancialsOptions(TFaction& /*faction*/) {
   TOLK_NOT_BUILT("TAIEngine.HandleFinancialsOptions");

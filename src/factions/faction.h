@@ -875,6 +875,12 @@ class TFaction {
   int32_t CountNonWarItemsWith(const TFaction* other) const;
   bool IsAtWar() const;
   bool IsAtPeace() const;
+  // Not at war, and in no negative relationship involving a tribal faction.
+  bool IsAtFullPeace() const;
+  // Whether the computer opponent lets the faction rest this turn (ai_faction_state.cpp).
+  bool IsDormant() const;
+  // The guide's land and naval totals from the faction's stacks that are not locked (ai_faction_state.cpp).
+  void CalcGuidePowers();
   bool IsAtPeaceWithAll() const;
   bool IsInLimitedWar() const;
   bool IsInTotalWar() const;

@@ -89,8 +89,7 @@ void MakeLossEvents(TFaction& faction, const TLoss& loss) {
 
 bool FactionIsDormant(const TFaction& faction) {
   if (const auto* hook = StandIn(&TFactionRuleLinkOverrides::FactionIsDormant)) return (*hook)(faction);
-  TOLK_NOT_BUILT("TFaction.IsDormant");
-  return false;
+  return faction.IsDormant();
 }
 
 }  // namespace tolk::faction_links

@@ -13,6 +13,7 @@
 #include "game/game_sim.h"
 #include "forces/faction_links.h"
 #include "forces/forces_constants.h"
+#include "hosting/host.h"
 #include "hosting/weather.h"
 #include "map/faction_links.h"
 #include "map/region.h"
@@ -105,8 +106,8 @@ int32_t RegionWeather(int32_t regionUID) {
 
 bool AIPlanning() {
   if (overrides && overrides->AIPlanning) return overrides->AIPlanning();
-  TOLK_NOT_BUILT("TAIEngine.Planning");
-  return false;
+  const THost* host = GameHost();
+  return host && host->AIPlanning();
 }
 
 int32_t SoundIndex(const std::string& name) {

@@ -1,6 +1,7 @@
 // The turn processor (THost): its life, the start of a turn with the host file's load, the abort and its services.
 #include "hosting/host.h"
 
+#include "ai/ai_engine.h"
 #include "battles/battle_engine.h"
 
 #include <cmath>
@@ -47,6 +48,7 @@ THost::THost(TGameSim* owner) : Sim(owner) {
   if (!owner) WriteLog({"GameSim.Create", "Owner is not a GameSim"}, LogCritical);
   HostFactions = std::make_unique<TFactions>(owner);
   BattleEngine = std::make_unique<TBattleEngine>(this);
+  AIEngine = std::make_unique<TAIEngine>(this);
   AnomalyLogLevel = FullDebug ? 1 : 0;
   ViewFactionUID = -1;
 }
@@ -56,6 +58,7 @@ THost::~THost() {
   Intake.reset();
   HostFactions.reset();
   BattleEngine.reset();
+  AIEngine.reset();
   NewUnits.clear();
 }
 
@@ -255,6 +258,8 @@ bool THost::RefreshDisplay(int32_t interval) {
 }
 
 void THost::PumpMessages() {}
+
+bool THost::AIPlanning() const { return AIEngine && AIEngine->InProcess; }
 
 void THost::SetBusyLevel(int32_t value) {
   if (BusyLevel != value) BusyLevel = value;

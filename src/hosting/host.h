@@ -17,6 +17,7 @@ class TFactions;
 class TSubUnit;
 class TGroup;
 class TBattleEngine;
+class TAIEngine;
 class TGameSim;
 namespace platform {
 class FileLock;
@@ -74,6 +75,8 @@ class THost {
   bool RefreshDisplay(int32_t interval);
   void PumpMessages();
   void SetBusyLevel(int32_t value);
+  // True while the computer opponent shows or plays a faction.
+  bool AIPlanning() const;
   void TraceData(std::string_view label, int32_t number);
   // Whether one of the turns this processing covers is a multiple of the frequency.
   bool FrequencyIsRight(int32_t frequency);
@@ -98,6 +101,8 @@ class THost {
   bool FromHostFile = false;
   std::unique_ptr<TFactions> HostFactions;
   std::unique_ptr<TBattleEngine> BattleEngine;
+  // The computer opponent, made with the battle engine; it plays its factions at the start of every turn.
+  std::unique_ptr<TAIEngine> AIEngine;
   std::vector<TUnit*> NewUnits;  // not owned
   // The order intake of the turn in hand: made once the orders files are
   // read, dropped with the host-side factions before the next turn's files

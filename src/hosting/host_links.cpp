@@ -14,6 +14,8 @@
 namespace tolk::host_links {
 
 bool AIEngineExecute(THost& /*host*/) {
+  // The engine's pass is not run by the turn yet: it would rename the computer nations' stacks and replace their
+  // orders before the hosted demo turns are ready for it.
   TOLK_NOT_BUILT("TAIEngine.Execute");
   return true;
 }
