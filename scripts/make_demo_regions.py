@@ -59,15 +59,6 @@ STRUCTURES = {
     "Capoferro": [(FORT, 1, "Capoferro Tower")],
     "Santa Vesta": [(CITY, 1, "Santa Vesta"), (HARBOUR, 1, "Vesta Quay")],
 }
-# Structures of the border war between Ardenia and Volskaya, by region name: a battery by a port, which Volskaya
-# besieges, and a magazine left without a garrison. They take the structure UIDs after all those above, so that those
-# keep theirs, and leave the shared region state as it was.
-BORDER_STRUCTURES = {
-    "Port-Aldric": [(FORT, 1, "Aldric Battery")],
-    "Lessovka": [(DEPOT, 1, "Lessovka Magazine")],
-}
-FIRST_BORDER_STRUCTURE_UID = FIRST_STRUCTURE_UID + sum(len(v) for v in STRUCTURES.values())
-
 # Resource sites by region name: merchandise UID (coal 3, minerals 5) to number of sites, all discovered.
 RESOURCES = {
     "Kamenskoy": [(3, 2)],
@@ -220,15 +211,6 @@ def structure_lines(uid, definition, level, structure_name, faction):
             ["    " + structure_name, "    NULL", "    {/Structure}"])
 
 
-def border_uid(name, index):
-    uid = FIRST_BORDER_STRUCTURE_UID
-    for region, _, _, _ in demo_map.LAYOUT:
-        if region == name:
-            return uid + index
-        uid += len(BORDER_STRUCTURES.get(region, []))
-    raise KeyError(name)
-
-
 def region_block(uid, name, tag, next_uid):
     faction = FACTIONS[tag]
     capital = demo_map.CAPITALS[tag] == name
@@ -242,8 +224,6 @@ def region_block(uid, name, tag, next_uid):
     for definition, level, structure_name in STRUCTURES.get(name, []):
         lines += structure_lines(next_uid, definition, level, structure_name, faction)
         next_uid += 1
-    for index, (definition, level, structure_name) in enumerate(BORDER_STRUCTURES.get(name, [])):
-        lines += structure_lines(border_uid(name, index), definition, level, structure_name, faction)
     lines += ["  {/StrucList}", "{/Region}"]
     return lines, next_uid
 
@@ -270,7 +250,7 @@ def main(argv):
         if home:
             block, next_uid = region_block(uid, name, home, next_uid)
             per_faction[home] += block
-    unknown = set(STRUCTURES) | set(BORDER_STRUCTURES) | set(RESOURCES) | RAILROADS | set(SOCIETY) | set(DEVELOPMENT)
+    unknown = set(STRUCTURES) | set(RESOURCES) | RAILROADS | set(SOCIETY) | set(DEVELOPMENT)
     unknown |= set(RELIGION_MINORITIES) | set(ETHNIC_MINORITIES)
     unknown -= {name for name, _, _, _ in demo_map.LAYOUT}
     if unknown:

@@ -89,6 +89,18 @@ bool ReadPiece(const std::string& folder, const std::string& relative, TextLines
   return true;
 }
 
+// How deep a faction's stacks stand in a scenario file: inside the game's block and their faction's.
+constexpr size_t ScenarioStackIndent = 4;
+
+// The lines that stand at least that deep, with that much taken off; the others are left out.
+TextLines OutdentedBy(const TextLines& lines, size_t indent) {
+  TextLines outdented;
+  const std::string blanks(indent, ' ');
+  for (const std::string& line : lines)
+    if (line.compare(0, indent, blanks) == 0) outdented.push_back(line.substr(indent));
+  return outdented;
+}
+
 // A stack the generator may copy anywhere: a land army on its own, standing
 // still, neither a garrison nor linked to another stack.
 bool IsCopyableStack(const TextLines& group) {
@@ -247,12 +259,11 @@ bool MakeLargeScenario(const TLargeGameOptions& options, TextLines& scenario, st
   if (!ReadPiece(templates, "Factions.txt", factionPiece, error) || !ReadPiece(templates, "Regions_ARD.txt", regionPiece, error) ||
       !ReadPiece(templates, "Regions.txt", commonPiece, error))
     return false;
+  // The stacks are those of the scenario built from the pieces, which holds them inside its factions' blocks.
   std::vector<TextLines> stacks;
-  for (const char* tag : {"ARD", "VOL", "MAR"}) {
-    if (!ReadPiece(templates, std::string("Stacks_") + tag + ".txt", stackPiece, error)) return false;
-    for (TextLines& group : TopBlocks(stackPiece, "Group"))
-      if (IsCopyableStack(group)) stacks.push_back(std::move(group));
-  }
+  if (!ReadPiece(templates, "..\\Demo.scn", stackPiece, error)) return false;
+  for (TextLines& group : TopBlocks(OutdentedBy(stackPiece, ScenarioStackIndent), "Group"))
+    if (IsCopyableStack(group)) stacks.push_back(std::move(group));
   const std::vector<TextLines> factionTemplates = TopBlocks(factionPiece, "Faction");
   std::vector<TextLines> regionTemplates;
   for (TextLines& region : TopBlocks(regionPiece, "Region"))

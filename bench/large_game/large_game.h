@@ -22,8 +22,9 @@ struct TLargeGameOptions {
 };
 
 // Builds the scenario from the program tables already loaded (the map, the
-// faction definitions) and the demo scenario's pieces in ScensFolder\Demo,
-// which serve as the templates of the faction, stack and region blocks.
+// faction definitions), the demo scenario's pieces in ScensFolder\Demo and
+// the demo scenario file beside them, which serve as the templates of the
+// faction and region blocks (the pieces) and of the stacks (the file).
 // The land regions are shared out between the factions in contiguous
 // realms, the stacks spread over their regions. The result depends only on
 // the options and the mod's files. False, with the reason, when the mod

@@ -3,16 +3,21 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
+#include <stdexcept>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "core/fields.h"
+#include "core/assets.h"
 #include "core/global_paths.h"
 #include "core/log.h"
+#include "core/random.h"
 #include "core/save_blocks.h"
 #include "core/strings.h"
 #include "core/sym_matrix.h"
+#include "core/uids.h"
 #include "diplomacy/diplo_objects.h"
 #include "diplomacy/game_diplomacy.h"
 #include "diplomacy/treaty_matrix.h"
@@ -20,10 +25,17 @@
 #include "factions/faction.h"
 #include "factions/factions.h"
 #include "forces/faction_links.h"
+#include "forces/force_index.h"
+#include "forces/forces_constants.h"
+#include "forces/group.h"
+#include "forces/sub_unit.h"
+#include "forces/unit.h"
 #include "definitions/structures.h"
 #include "game/game_fixture.h"
 #include "game/game_sim.h"
+#include "map/region.h"
 #include "map/region_common.h"
+#include "map/structure.h"
 #include "platform/files.h"
 #include "settings/settings.h"
 
@@ -38,6 +50,18 @@ constexpr const char* ScenarioFile = "Scens\\Demo.scn";
 // The header lines of the starting relations and of the diplomatic items.
 constexpr size_t RelationsLine = 24;
 constexpr size_t DiploObjectsLine = 28;
+// The first game UID of the forces the scenario script builds, and the UIDs of those the scenario's generator and
+// its tests name.
+constexpr int32_t FirstDemoForceUID = 1001001;
+constexpr int32_t SeasonedExperience = 60;
+namespace DemoForces {
+constexpr int32_t ArmyOfTheMarches = 1001001, ArdFirstCorps = 1001009, MarchesBrigade = 1001012,
+                  SeasonedRegiment = 1001013, ArdSecondCorps = 1001022, ArdGarrisonBrigade = 1001034,
+                  WornRegiment = 1001035, AldricBattery = 1001037, VolFieldArmy = 1001051, VolGarrison = 1001067,
+                  MarFieldArmy = 1001085, MarGarrison = 1001101, MarHomeFleet = 1001110, ArdPioneers = 1001135,
+                  ArdMilitia = 1001141, ArdLandingFlotilla = 1001148, ArdChannelSquadron = 1001158,
+                  VolGulfSquadron = 1001174, VolMountainCorps = 1001201, ArdPassGarrison = 1001181, LessovkaMagazine = 1001224;
+}  // namespace DemoForces
 
 // The top-level blocks of a tag in a list of lines, as written.
 std::vector<TextLines> TopBlocks(const TextLines& lines, std::string_view tag) {
@@ -74,6 +98,8 @@ class DemoScenarioTest : public testing::DemoGameTest {
     rulRailMove = true;
     // Air warfare: the airships' reconnaissance and their support of battles.
     rulAirRules = 1;
+    // Headquarters designations: the nations keep the list of those still free.
+    ldrOutOfChainCmdCoeff = 99;
     // The calendar starts in 1850: the scenario script's dates are read in it.
     YearFirstTurn = 1850;
     // The demo's nations carry no national morale yet, and the stored combat
@@ -122,8 +148,6 @@ class DemoScenarioTest : public testing::DemoGameTest {
       const int32_t uid = GetBlockUID(faction);
       for (const auto& p : playable) {
         if (p.uid != uid) continue;
-        for (const TextLines& group : TopBlocks(DemoFileLines(std::string("Scens\\Demo\\Stacks_") + p.tag + ".txt"), "Group"))
-          for (const std::string& line : group) block.push_back("  " + line);
         for (const TextLines& region :
              TopBlocks(DemoFileLines(std::string("Scens\\Demo\\Regions_") + p.tag + ".txt"), "Region"))
           for (const std::string& line : region) block.push_back("  " + line);
@@ -153,11 +177,93 @@ class DemoScenarioTest : public testing::DemoGameTest {
     // the weather of the first turn), and written as the game writes it.
     ASSERT_TRUE(game.UnSerialize(file));
     ASSERT_NE(game.Weather, nullptr);
+    // The pieces' factions and structures hold the game UIDs below 1001001; the forces the script builds are
+    // numbered from there on, so that a change of the pieces leaves every stack, unit and sub-unit its UID.
+    GameUIDCounter = FirstDemoForceUID;
+    // A scenario has no player until its script has run (the editor then takes the first nation): the refresh of
+    // a player's stacks would rename them after their leaders, and the demo's stacks keep the names it gives.
+    game.PlayerFaction = nullptr;
+    const uint32_t openingSeed = GetRandSeed();
+    const int32_t openingPreRolled = PreRolledIndex;
     EditorMode = true;
     const bool built = game.CheckScript();
     EditorMode = false;
     ASSERT_TRUE(built) << "the scenario script found errors";
+    GiveWhatNoScriptKeywordSets();
+    ASSERT_FALSE(HasFatalFailure());
+    // A stack's rules of engagement are mended at every refresh, also the ones of a stack half built, whose units
+    // are not yet all active: a stack left more cautious than it need be once whole takes the boldest rules again.
+    for (int32_t i = 0; i < game.Factions->Count(); ++i)
+      for (TGroup* stack : game.Factions->GetFaction(i)->Groups())
+        if (stack->GetROE() != 1 && stack->IsROEAllowed(1)) stack->SetROE(1);
+    // Forming the Army of the Marches draws a die (the pick among its leaders), which moved the dice the editor
+    // then drew the first turn's weather with. The weather is drawn again from the dice as they stood before the
+    // script, so that the opening weather does not hang on how many draws the armies' blocks happen to make.
+    SetRandSeed(openingSeed);
+    PreRolledIndex = openingPreRolled;
+    ASSERT_TRUE(AltWeatherCalc ? game.Weather->CalcWeathersAlt(game.CurrentTurn)
+                               : game.Weather->CalcWeathers(game.CurrentTurn));
     ASSERT_TRUE(game.Serialize(written));
+  }
+
+  static TGroup& DemoStack(int32_t uid) {
+    TGroup* stack = TForceIndex::FindGroup(uid);
+    if (!stack) throw std::runtime_error("no demo stack " + std::to_string(uid));
+    return *stack;
+  }
+
+  static void March(TGroup& stack, int32_t destination, std::initializer_list<int32_t> path) {
+    stack.PositionEditable = 1;
+    stack.SetEndSubSpace(destination);
+    stack.PositionEditable = 0;
+    for (int32_t region : path) stack.Path.Add(region);
+  }
+
+  // What the stacks are doing when the war opens, which a scenario script has no keyword for: their special
+  // orders, the moves under way, the garrison embarked on the fleet, the rail destination and the landing target;
+  // the internal name the scenario's events find a brigade by; a regiment's experience; and the names of the two corps, which joining the
+  // Army of the Marches replaced with the headquarters' own.
+  void GiveWhatNoScriptKeywordSets() {
+    constexpr int32_t Valmeuse = 1, GulfOfVaux = 0, Ombrasca = 24, Montecalvo = 25, Portovessa = 31, Serenza = 32,
+                      Calvena = 33, SantaVesta = 41, Gorelitsa = 10;
+    const struct {
+      int32_t stack;
+      int32_t order;
+    } orders[] = {{DemoForces::ArmyOfTheMarches, soForcedMarch}, {DemoForces::ArdPioneers, soBuildDepot},
+                  {DemoForces::ArdMilitia, soSelfDestruct},      {DemoForces::ArdLandingFlotilla, soDistantUnload},
+                  {DemoForces::ArdChannelSquadron, soNavalIntercept}, {DemoForces::VolGulfSquadron, soBombard},
+                  {DemoForces::VolMountainCorps, soAssault}};
+    try {
+      for (const auto& o : orders) DemoStack(o.stack).Orders.Add(o.order);
+      DemoStack(DemoForces::ArdLandingFlotilla).LandingTarget = Valmeuse;
+      // A script puts a stack inside a city only: the garrison of Montbrume holds the pass fort.
+      DemoStack(DemoForces::ArdPassGarrison).InStructure = 1;
+      DemoStack(DemoForces::ArdFirstCorps).SetName("ARD I Corps");
+      DemoStack(DemoForces::ArdSecondCorps).SetName("ARD II Corps");
+      TUnit* brigade = TForceIndex::FindUnit(DemoForces::MarchesBrigade);
+      ASSERT_NE(brigade, nullptr);
+      brigade->UniqueTag = "Royal Line Brigade of the Marches";
+      // A script gives experience in whole levels: the seasoned regiment's fifth level is topped up to the
+      // experience its campaigns earned it.
+      TSubUnit* seasoned = TForceIndex::FindSubUnit(DemoForces::SeasonedRegiment);
+      ASSERT_NE(seasoned, nullptr);
+      seasoned->SetExperience(SeasonedExperience);
+      // Marisca's field army marches down the Vessa to its mouth, and its garrison sails from Serenza with the
+      // home fleet across the strait to Santa Vesta; Volskaya's field army is sent to the Gulf of Vaux, where no
+      // land route leads, and the garrison of Kresnograd is redeployed by rail to Gorelitsa.
+      March(DemoStack(DemoForces::MarFieldArmy), Portovessa, {Montecalvo, Ombrasca, Portovessa});
+      TGroup& garrison = DemoStack(DemoForces::MarGarrison);
+      TGroup& fleet = DemoStack(DemoForces::MarHomeFleet);
+      March(garrison, SantaVesta, {Serenza, Calvena, SantaVesta});
+      garrison.LinkGroupUID = fleet.UID;
+      fleet.LinkGroupUID = garrison.UID;
+      March(DemoStack(DemoForces::VolFieldArmy), GulfOfVaux, {});
+      TGroup& kresnograd = DemoStack(DemoForces::VolGarrison);
+      kresnograd.Orders.Add(soStrategicRedeploy);
+      kresnograd.RedeployRegionUID = Gorelitsa;
+    } catch (const std::exception& error) {
+      FAIL() << error.what();
+    }
   }
 
   // Loads a file's lines as the kind given, from the path given.
@@ -375,6 +481,122 @@ TEST_F(DemoScenarioTest, TheScenarioIsWhatItsScriptBuildsWithoutAnError) {
   ASSERT_NE(chernovod, nullptr);
   EXPECT_EQ(chernovod->GetPopTotal(), 12000);
   EXPECT_EQ(chernovod->Contentment, 30);
+}
+
+// The demo's armies are built by its scenario script through creation blocks: every block builds without an error,
+// each nation has its stacks, the Army of the Marches is a general headquarters with the two corps under it, a
+// brigade is filled with extra sub-units, the capital's worn brigade has a regiment at four hits of ten, a fort and a
+// depot stand where the script put them, and Volskaya alone has its options.
+TEST_F(DemoScenarioTest, ItsScriptBuildsTheDemosForcesWithCreationBlocks) {
+  testing::TempFolder folder;
+  folder.Write("Scripts/Script.ini", FileText(DemoFileLines("Scripts\\Script.ini")));
+  ScriptsFolder = folder.Root + "Scripts";
+  ScriptIniFile = ScriptsFolder + "\\Script.ini";
+  ScriptBatchFile = ScriptsFolder + "\\scriptbatch.ini";
+  TGameSim& game = CreateGameSim();
+  TextLines written;
+  BuildDemoScenario(game, written);
+  ASSERT_FALSE(HasFatalFailure());
+  const std::string report = folder.Read("Scripts/ScriptReport1.txt");
+  EXPECT_EQ(report.find("=>"), std::string::npos) << report;
+  EXPECT_NE(report.find("ApplyCreateUnit command, GHQStack Status " + std::to_string(DemoForces::ArmyOfTheMarches) +
+                        " Army of the Marches"),
+            std::string::npos)
+      << report;
+
+  // Each nation's stacks, every unit with its elements.
+  const struct {
+    const char* tag;
+    int32_t stacks;
+  } nations[] = {{"ARD", 14}, {"VOL", 8}, {"MAR", 3}};
+  for (const auto& nation : nations) {
+    const TFaction* faction = game.FindFactionByTag(nation.tag);
+    ASSERT_NE(faction, nullptr) << nation.tag;
+    EXPECT_EQ(faction->GroupCount(), nation.stacks) << nation.tag;
+    for (const TGroup* stack : faction->Groups())
+      for (int32_t i = 0; i < stack->Count(); ++i) EXPECT_GT(stack->GetUnit(i)->Count(), 0) << stack->GetName();
+  }
+
+  // The general headquarters and the corps under it, each led by its general.
+  TGroup* army = TForceIndex::FindGroup(DemoForces::ArmyOfTheMarches);
+  ASSERT_NE(army, nullptr);
+  EXPECT_TRUE(army->IsHQStack());
+  EXPECT_EQ(army->GetName(), "Army of the Marches");
+  ASSERT_NE(army->GetLeader(), nullptr);
+  EXPECT_EQ(army->GetLeader()->GetName(), "Marshal Gaspard Morvelle");
+  EXPECT_EQ(army->GetLeaderUnit()->HQTag, "Army of the Marches");
+  const struct {
+    int32_t uid;
+    const char* leader;
+  } corps[] = {{DemoForces::ArdFirstCorps, "General Lucien Brassac"}, {DemoForces::ArdSecondCorps, "General Armand Ferrand"}};
+  for (const auto& c : corps) {
+    TGroup* stack = TForceIndex::FindGroup(c.uid);
+    ASSERT_NE(stack, nullptr) << c.uid;
+    ASSERT_NE(stack->GetLeader(), nullptr) << c.uid;
+    EXPECT_EQ(stack->GetLeader()->GetName(), c.leader);
+    EXPECT_EQ(stack->GetParentHQ(), army) << c.uid;
+    EXPECT_EQ(stack->GetLeaderUnit()->HQAttachTag, "Army of the Marches") << c.uid;
+  }
+
+  // A brigade of one regiment from its definition, filled by two blocks of extra sub-units; the worn brigade of the
+  // capital, one regiment short, the first at 40 percent.
+  const struct {
+    int32_t unit;
+    std::vector<int32_t> subUnits, models, hits;
+  } units[] = {
+      {DemoForces::MarchesBrigade, {1001013, 1001014, 1001015, 1001016}, {15, 15, 15, 16}, {10, 10, 10, 6}},
+      {DemoForces::ArdGarrisonBrigade, {DemoForces::WornRegiment, 1001036, 1001038}, {15, 15, 16}, {4, 10, 6}},
+  };
+  for (const auto& u : units) {
+    const TUnit* unit = TForceIndex::FindUnit(u.unit);
+    ASSERT_NE(unit, nullptr) << u.unit;
+    ASSERT_EQ(static_cast<size_t>(unit->Count()), u.subUnits.size()) << u.unit;
+    for (size_t i = 0; i < u.subUnits.size(); ++i) {
+      const TSubUnit* subUnit = unit->GetSubUnit(static_cast<int32_t>(i));
+      EXPECT_EQ(subUnit->UID, u.subUnits[i]) << u.unit;
+      EXPECT_EQ(subUnit->ModelUID, u.models[i]) << u.unit;
+      EXPECT_EQ(subUnit->Hits, u.hits[i]) << u.unit;
+    }
+  }
+  EXPECT_EQ(TForceIndex::FindSubUnit(DemoForces::SeasonedRegiment)->GetExpLevel(), 5);
+
+  // The fort and the depot, each in its nation's record of the region, whole and working.
+  const struct {
+    const char* tag;
+    int32_t region, uid, def;
+    const char* name;
+  } structures[] = {{"ARD", 15, DemoForces::AldricBattery, 1, "Aldric Battery"},
+                    {"VOL", 18, DemoForces::LessovkaMagazine, 2, "Lessovka Magazine"}};
+  for (const auto& expected : structures) {
+    TFaction* faction = game.FindFactionByTag(expected.tag);
+    ASSERT_NE(faction, nullptr);
+    const TRegion* record = faction->Regions->Fetch(expected.region, false);
+    ASSERT_NE(record, nullptr) << expected.name;
+    const TStructure* found = nullptr;
+    for (int32_t i = 0; i < record->Structures.Count(); ++i)
+      if (record->Structures.Get(i)->UID == expected.uid) found = record->Structures.Get(i);
+    ASSERT_NE(found, nullptr) << expected.name;
+    EXPECT_EQ(found->DefUID, expected.def);
+    EXPECT_EQ(found->Name, expected.name);
+    EXPECT_EQ(found->Level, 1);
+    EXPECT_TRUE(found->Active);
+  }
+
+  // Volskaya's options; the other nations have none.
+  TActorPoolRec levy;
+  game.FindFactionByTag("VOL")->GetActorPoolRec(5101, "NULL", levy);
+  EXPECT_EQ(levy.Title, "Levy of the Steppe");
+  EXPECT_EQ(levy.MaxUse, 2);
+  EXPECT_EQ(levy.Cost.Money, 400);
+  EXPECT_EQ(levy.Cost.Conscripts, 2);
+  TActorPoolRec loan;
+  game.FindFactionByTag("VOL")->GetActorPoolRec(5102, "NULL", loan);
+  EXPECT_EQ(loan.MaxUse, 1);
+  for (const char* tag : {"ARD", "MAR"}) {
+    TActorPoolRec none;
+    game.FindFactionByTag(tag)->GetActorPoolRec(5101, "NULL", none);
+    EXPECT_EQ(none.MaxUse, 0) << tag;
+  }
 }
 
 TEST_F(DemoScenarioTest, DISABLED_WriteTheDemoScenarioFile) {
