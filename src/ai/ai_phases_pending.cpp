@@ -149,6 +149,8 @@ int32_t TAIEngine::GetPathCost(TGroup& /*stack*/, TRegion& /*region*/, bool /*us
   return ImpassableCost;
 }
 
+void DecayByTravel(int32_t /*days*/, int32_t /*percent*/, double& /*value*/) { TOLK_NOT_BUILT("DecayByTravel"); }
+
 bool TAIEngine::HandleFinancialsOptions(TFaction& /*faction*/) {
   TOLK_NOT_BUILT("TAIEngine.HandleFinancialsOptions");
   return true;
@@ -229,16 +231,6 @@ bool TAIEngine::CallFleet(TFaction& /*faction*/) {
   return true;
 }
 
-bool TAIEngine::LockFixedGroups(TFaction& /*faction*/) {
-  TOLK_NOT_BUILT("TAIEngine.LockFixedGroups");
-  return true;
-}
-
-bool TAIEngine::SplitStaticUnits(TFaction& /*faction*/) {
-  TOLK_NOT_BUILT("TAIEngine.SplitStaticUnits");
-  return true;
-}
-
 bool TAIEngine::CalcPlannedLandingRegions(TFaction& /*faction*/) {
   TOLK_NOT_BUILT("TAIEngine.CalcPlannedLandingRegions");
   return true;
@@ -276,11 +268,6 @@ bool TAIEngine::CombineUnitsHQ(TFaction& /*faction*/, TArea& /*theatre*/) {
 
 bool TAIEngine::PrivilegedCombine(TFaction& /*faction*/, TArea& /*theatre*/) {
   TOLK_NOT_BUILT("TAIEngine.PrivilegedCombine");
-  return true;
-}
-
-bool TAIEngine::DefendCapitalRegion(TFaction& /*faction*/, TArea& /*theatre*/) {
-  TOLK_NOT_BUILT("TAIEngine.DefendCapitalRegion");
   return true;
 }
 
@@ -386,11 +373,6 @@ bool TAIEngine::CheckLocalOpportunities(TFaction& /*faction*/, TArea& /*theatre*
 
 bool TAIEngine::DistantGarrison(TFaction& /*faction*/, TArea& /*theatre*/) {
   TOLK_NOT_BUILT("TAIEngine.DistantGarrison");
-  return true;
-}
-
-bool TAIEngine::MainAttackDefence(TFaction& /*faction*/) {
-  TOLK_NOT_BUILT("TAIEngine.MainAttackDefence");
   return true;
 }
 

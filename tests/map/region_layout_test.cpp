@@ -229,8 +229,9 @@ TEST_F(RegionLayoutTest, RegionRecordStartsEmptyWithCachesNotComputed) {
   EXPECT_EQ(r.WasBesieged, 0);
   EXPECT_EQ(r.ControlCalc, -1);
   EXPECT_EQ(r.AISelfVal, 0);
-  for (int32_t ai : {r.AIOwnVal, r.AIWork1, r.AIThreat, r.AIWork2, r.AIOwnPower, r.AIOppPower, r.AIWork3, r.AINeed,
-                     r.AIOwnHarbor, r.AIOppHarbor, r.AIWork4, r.AISelfNav, r.AIWork5, r.AIWork6})
+  for (int32_t ai : {r.AIOwnVal, r.AIPickValue, r.AIThreat, r.AIBaseThreat, r.AIOwnPower, r.AIOppPower, r.AssignedPower,
+                     r.AINeed, r.AIOwnHarbor, r.AIOppHarbor, r.AISpreadCounter, r.AISelfNav, r.AISpareCounter,
+                     r.AITargetRegion})
     EXPECT_EQ(ai, 0);
   EXPECT_EQ(r.LocalRatio, 0.0);
   EXPECT_EQ(r.AirRecoTurn, 0);
