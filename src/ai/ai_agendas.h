@@ -69,15 +69,18 @@ void ResetAIADesc(TAIADesc& desc);
 
 class TAIAgenda : public TAIADesc {
  public:
+  // A fresh agenda with the defaults; an unknown owner (-1) is logged in full-debug mode.
   explicit TAIAgenda(int32_t ownerGroupUID);
   void Reset(int32_t ownerGroupUID, int32_t spare);
   void Assign(const TAIAgenda& source);
   void AssignDesc(const TAIADesc& desc);
   void SetKind(int32_t kind) { Kind = kind; }
-  // BaseValue x Fitness x Lock div 100 in signed 32-bit integers.
+  // BaseValue x Fitness x Lock div 100, limited to the 32-bit range.
   int32_t GetGoalValue() const;
   std::string Describe() const;
+  // The 27 "|"-separated fields of the save block.
   std::string Serialize() const;
+  // Resets, then reads a text of exactly 27 fields; any other text leaves the defaults.
   void UnSerialize(std::string_view text);
 };
 
@@ -86,24 +89,33 @@ class TAIAgendas {
  public:
   TAIAgendas() = default;
   int32_t Count() const { return static_cast<int32_t>(items_.size()); }
-  TAIAgenda* Get(int32_t index) const { return items_[static_cast<size_t>(index)].get(); }
+  // The agenda at the index; nullptr, with a log line, for a bad index.
+  TAIAgenda* Get(int32_t index) const;
   TAIAgenda* Add(std::unique_ptr<TAIAgenda> agenda);
+  // A new agenda owned by the record's owner, filled from it and appended.
   TAIAgenda* AddFromDesc(const TAIADesc& desc);
+  // Frees the agenda at the index; a bad index is logged and changes nothing.
   void Delete(int32_t index);
   void Clear() { items_.clear(); }
   // Drops the agendas whose time is over at the turn; true when one was removed.
   bool ClearOutdated(TGroup& group, int32_t turn);
   // The weighted draw; nullptr for an empty list.
   TAIAgenda* PickRandom();
+  // The highest goal value above -1, of one kind or of any (-1); the first wins a tie.
   TAIAgenda* GetBest(int32_t kind) const;
+  // The highest positive goal value among the kinds of the set; the first wins a tie.
   TAIAgenda* GetBestOfKinds(const TAgendaKindSet& kinds) const;
   bool HasKinds(const TAgendaKindSet& kinds) const;
   void ListKinds(const TAgendaKindSet& kinds, std::vector<TAIAgenda*>& list) const;
   void DeleteKinds(const TAgendaKindSet& kinds);
+  // Drops the kinds outside the set; with bestOnly, then keeps only the best of each kind.
   void KeepOnlyKinds(const TAgendaKindSet& kinds, bool bestOnly);
+  // The highest lock; 0 for an empty list or negative locks only.
   int32_t GetMaxLock() const;
   int32_t CountLockAtLeast(int32_t value) const;
+  // Each agenda's text followed by "&"; empty for an empty list.
   std::string Serialize() const;
+  // Clears, then one agenda per "&"-separated field, owned by the stack given.
   void UnSerialize(int32_t ownerGroupUID, std::string_view text);
   // Every agenda of the source copied (stack copies).
   void CopyFrom(const TAIAgendas& source);

@@ -1,5 +1,6 @@
 // The calls the command rules of the forces make into the factions and the game.
 #include "forces/command_links.h"
+#include "ai/ai_agendas.h"
 
 #include <algorithm>
 
@@ -165,7 +166,16 @@ int32_t StackDetectLand(const TGroup& group) { return group.GetDetectLand(); }
 
 int32_t StackDetectSea(const TGroup& group) { return group.GetDetectSea(); }
 
-void StackCopyAgendas(TGroup&, const TGroup&) { TOLK_NOT_BUILT("TAIAgendas.Create"); }
+std::shared_ptr<TAIAgendas> NewStackAgendas() { return std::make_shared<TAIAgendas>(); }
+
+void StackCopyAgendas(TGroup& stack, const TGroup& other) {
+  if (&stack == &other) return;
+  if (!stack.Agendas) stack.Agendas = NewStackAgendas();
+  if (other.Agendas)
+    stack.Agendas->CopyFrom(*other.Agendas);
+  else
+    stack.Agendas->Clear();
+}
 
 }  // namespace tolk
 

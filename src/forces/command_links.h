@@ -1,11 +1,13 @@
 // The calls the command rules of the forces make into the factions and the game: headquarters slots, level factors and the faction's stacks.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace tolk {
 
+class TAIAgendas;
 class TFaction;
 class TGroup;
 
@@ -78,6 +80,8 @@ int32_t StackDetectLand(const TGroup& stack);
 int32_t StackDetectSea(const TGroup& stack);
 // Replaces the stack's AI agendas by copies of the other's, made for the stack.
 void StackCopyAgendas(TGroup& stack, const TGroup& other);
+// An empty agenda list for a new stack.
+std::shared_ptr<TAIAgendas> NewStackAgendas();
 
 }  // namespace tolk
 

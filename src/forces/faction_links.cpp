@@ -1,5 +1,7 @@
 // The calls the force objects make into the factions, the root game object, the turn host and the computer opponent.
 #include "forces/faction_links.h"
+#include "ai/ai_agendas.h"
+#include "forces/command_links.h"
 
 #include "core/not_built.h"
 #include "factions/faction.h"
@@ -103,11 +105,11 @@ bool TurnEventsRunning() { return RandomGeneralsFlag; }
 
 void SetRandomGeneralsFlag(bool on) { RandomGeneralsFlag = on; }
 
-std::string AgendasToText(const TGroup&) {
-  TOLK_NOT_BUILT("TAIAgendas.Serialize");
-  return {};
-}
+std::string AgendasToText(const TGroup& group) { return group.Agendas ? group.Agendas->Serialize() : std::string(); }
 
-void AgendasFromText(TGroup&, const std::string&) { TOLK_NOT_BUILT("TAIAgendas.UnSerialize"); }
+void AgendasFromText(TGroup& group, const std::string& text) {
+  if (!group.Agendas) group.Agendas = NewStackAgendas();
+  group.Agendas->UnSerialize(group.UID, text);
+}
 
 }  // namespace tolk

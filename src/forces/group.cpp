@@ -7,6 +7,7 @@
 #include "core/log.h"
 #include "core/uids.h"
 #include "definitions/terrains.h"
+#include "forces/command_links.h"
 #include "forces/faction_links.h"
 #include "forces/force_index.h"
 #include "forces/sub_unit.h"
@@ -41,8 +42,9 @@ void InitDamageOrder(TDamageOrder& order) { order = TDamageOrder{}; }
 // per-terrain caches get one not-computed entry per terrain of the terrain
 // table (none before it exists, as in a tool or a test). ROE starts at 1 when
 // the rules of engagement are played; without them it is never read. The AI
-// agendas are made by the computer opponent, which owns their class.
+// agendas list starts empty; the computer opponent's phases fill it.
 TGroup::TGroup() {
+  Agendas = NewStackAgendas();
   const int32_t terrainCount = TerrainDefs ? TerrainDefs->Count() : 0;
   TerrainCache.assign(static_cast<size_t>(terrainCount), CacheNotComputed);
   LeaderAbilityCache.assign(static_cast<size_t>(terrainCount), CacheNotComputed);

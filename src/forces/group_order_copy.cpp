@@ -31,7 +31,8 @@ void TGroup::CopyOrdersFrom(const TGroup& other) {
   Tabbed = other.Tabbed;
   RedeployRegionUID = other.RedeployRegionUID;
   LandingTarget = other.LandingTarget;
-  Agendas = other.Agendas;
+  // The stack keeps a list of its own: sharing the copy's would leave two stacks changing one list.
+  CopyAgendas(other);
 }
 
 }  // namespace tolk

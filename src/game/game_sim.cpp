@@ -4,6 +4,7 @@
 #include <exception>
 #include <string>
 
+#include "ai/ai_agenda_defs.h"
 #include "battles/air_module.h"
 #include "core/file_parser.h"
 #include "core/global_paths.h"
@@ -109,6 +110,7 @@ TGameSim::TGameSim() {
   RulerDefs = std::make_unique<TRulerDefList>(this);
   MapAleaDefs = std::make_unique<TMapAleaDefs>();
   AIAgentDefs = std::make_unique<TAIAgentDefs>();
+  AgendaDefs = std::make_unique<TAgendaDefs>(this);
   FactionMods = std::make_unique<TFactionMods>(this);
   FacAttribDefs = std::make_unique<TFacAttribDefs>(this);
   FacAttribOverrides = std::make_unique<TFacAttribsOverrides>(this);
@@ -199,6 +201,7 @@ TGameSim::~TGameSim() {
   FacAttribOverrides.reset();
   MapAleaDefs.reset();
   AIAgentDefs.reset();
+  AgendaDefs.reset();
   SysObjectUIDs.clear();
   ActiveMapAleas.reset();
   MapHazardWorld.reset();

@@ -17,6 +17,7 @@ namespace tolk {
 class GameMapHazardWorld;
 class TAirModule;
 class TAIAgentDefs;
+class TAgendaDefs;
 class TColonialModule;
 class TEcoModule;
 class TEthnics;
@@ -185,6 +186,7 @@ class TGameSim {
   std::unique_ptr<TRulerDefList> RulerDefs;
   std::unique_ptr<TMapAleaDefs> MapAleaDefs;
   std::unique_ptr<TAIAgentDefs> AIAgentDefs;
+  std::unique_ptr<TAgendaDefs> AgendaDefs;  // one per agenda kind
   std::unique_ptr<TFactionMods> FactionMods;
   std::unique_ptr<TFacAttribDefs> FacAttribDefs;
   std::unique_ptr<TFacAttribsOverrides> FacAttribOverrides;

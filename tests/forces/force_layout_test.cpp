@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "ai/ai_agendas.h"
 #include "core/log.h"
 #include "definitions/abilities.h"
 #include "definitions/terrains.h"
@@ -471,7 +472,8 @@ TEST_F(ForceLayoutTest, StackStartsWithEveryCacheUnknownAndNoTarget) {
   EXPECT_EQ(g.UpdateSuspended, 0);
   EXPECT_EQ(g.PositionEditable, 0);
   EXPECT_EQ(g.Loading, 0);
-  EXPECT_EQ(g.Agendas, nullptr);
+  ASSERT_NE(g.Agendas, nullptr);
+  EXPECT_EQ(g.Agendas->Count(), 0);
   for (const TIntList* list : std::initializer_list<const TIntList*>{&g.Path, &g.PathTry, &g.PathBest, &g.Orders, &g.AdjacentRegions, &g.HQRegions,
                                &g.PathCosts, &g.SpareList1, &g.SpareList2})
     EXPECT_EQ(list->Count(), 0);
