@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "ai/ai_agenda_defs.h"
 #include "ai/ai_agendas.h"
 #include "ai/ai_engine.h"
 #include "core/dates.h"
 #include "core/log.h"
-#include "core/not_built.h"
 #include "core/rounding.h"
 #include "core/random_bag.h"
 #include "factions/faction.h"
@@ -457,8 +457,7 @@ void TAIEngine::ProposeOperation(TGroup& main, TGroup* auxiliary) {
   TAIADesc desc;
   ResetAIADesc(desc);
   const char* typeInfo = call.Type == OperationDefence ? "Defend_Region" : "Attack_Region";
-  TOLK_NOT_BUILT("TAgendaDefs.InitAIADesc");
-  (void)typeInfo;
+  if (GameSim && GameSim->AgendaDefs) GameSim->AgendaDefs->InitAIADesc(typeInfo, desc);
 
   desc.OwnerGroupUID = main.UID;
   desc.BaseValue = std::min(MaxOperationBaseValue, region.AISelfVal);
