@@ -4,10 +4,12 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/int_lists.h"
@@ -89,12 +91,38 @@ class TAIEngine {
   int32_t CalcOverallThreat(TFaction& faction, TArea& theatre);
   int32_t CalcDiscard(TFaction& faction, TArea& theatre, int32_t percent);
   int32_t AvgEnemyOwnerValue(TFaction& faction, TArea& theatre);
+  // Compiled-in shares of the region values.
+  static constexpr int32_t NonWarShare = 33;          // share of a stack neither at war nor at peace
+  static constexpr int32_t BaseThreatShare = 50;      // share of the enemy presence in the base threat
+  static constexpr int32_t ThreatSpreadRounds = 4;
+  static constexpr int32_t ThreatSpreadPercent = 40;  // kept of the threat at each spreading round
+  static constexpr int32_t PickThreatShare = 30;      // share of the highest threat in the pick
+  static constexpr double PickExponent = 1.30;
+  static constexpr int32_t DiscardPercent = 15;
+  static constexpr int32_t FriendlyRegionNeed = 60;
+  static constexpr int32_t FortNeedPercent = 20;      // need bonus per enemy fort level
+  static constexpr int32_t ThreatNeedPercent = 135;   // share of the threat the need covers at least
 
   // ---- Picking and path costs (ai_picking.cpp) ----
   TGroup* PickGroup(TFaction& faction, TGroup* reference, TRegion& target, int32_t radius, int32_t kind,
                     int32_t maxLock, const std::vector<int32_t>& agendaKinds, int32_t flags,
                     const TIntList* exclude);
   int32_t GetPathCost(TGroup& stack, TRegion& region, bool useShared, bool keepPath, bool refresh);
+  // How far apart in time two moving stacks arrive, in percent; the largest integer when only one moves or a
+  // cost is unknown.
+  int32_t GroupTravelMismatch(TGroup& a, TGroup& b);
+  // Empties the shared path records and their index. A record priced one faction's route with that faction's
+  // closed regions and threat; the theatre set-up calls this at the start of every faction's pass so that no
+  // record serves another faction.
+  void ClearPathRecords();
+  // The shared record of a stack's route between two regions, in either direction; nullptr when none fits.
+  // reversed tells that the record runs from region to the stack's region.
+  const TAIPathRecord* FindPathRecord(const TGroup& stack, int32_t regionUID, bool& reversed) const;
+  // Appends a record and indexes it by its two regions.
+  void AddPathRecord(std::unique_ptr<TAIPathRecord> record);
+  // The records of each (origin, target) pair, by position in PathRecords, so that a lookup never walks the
+  // whole turn's list.
+  std::map<std::pair<int32_t, int32_t>, std::vector<int32_t>> PathRecordIndex;
 
   // ---- Main attack-defence step (ai_attack_defence.cpp) ----
   // Operation types of CheckRegionForOperation.
@@ -224,15 +252,68 @@ class TAIEngine {
   std::unique_ptr<TRandomBag> Bag;  // Process's random bag, while Process runs
 };
 
-// One shared path-cost record of the turn.
+// One shared path-cost record of a faction's pass: a stack's route from its region to another, reusable by the
+// faction's stacks of the same kind, no greater power and the same orders 20 and 21.
 struct TAIPathRecord {
+  int32_t OriginUID = -1;  // the stack's region
+  int32_t TargetUID = -1;
+  int32_t StackKind = 0;
+  int32_t StackPower = 0;
+  int32_t Cost = ImpassableCost;  // days
   int32_t StackUID = -1;
-  int32_t RegionUID = -1;
-  int32_t Cost = ImpassableCost;
+  int32_t HasOrder21 = 0;
+  int32_t HasOrder20 = 0;
+  std::string PathText;  // the stack's path in the "|" list form
+  int32_t FactionUID = -1;  // the faction whose pass priced the route
 };
 
+// ---- Value decay by travel time (ai_region_values.cpp) ----
 // Shrinks value by percent for each whole turn of travel and proportionally for the rest; nothing for 0 days
 // or fewer.
 void DecayByTravel(int32_t days, int32_t percent, double& value);
+
+// ---- Picking regions (ai_picking.cpp) ----
+// Region criteria of PickRegion.
+constexpr int32_t rpcAddAllLand = 0x0001;
+constexpr int32_t rpcAddAllWater = 0x0002;
+constexpr int32_t rpcSupply = 0x0004;
+constexpr int32_t rpcOwnHarbor = 0x0008;
+constexpr int32_t rpcOppHarbor = 0x0010;
+constexpr int32_t rpcTravel = 0x0020;
+constexpr int32_t rpcThreat = 0x0040;
+constexpr int32_t rpcLowThreat = 0x0080;
+constexpr int32_t rpcNeed = 0x0100;
+constexpr int32_t rpcSelfVal = 0x0200;
+constexpr int32_t rpcOwnerVal = 0x0400;
+constexpr int32_t rpcAdjWater = 0x0800;
+constexpr int32_t rpcOwnPower = 0x1000;
+constexpr int32_t rpcAnyOwnHarbor = 0x2000;
+constexpr int32_t rpcAlliedStruc = 0x4000;
+constexpr int32_t rpcEnemyStruc = 0x8000;
+// Stack criteria of TAIEngine.PickGroup.
+constexpr int32_t pgcTravelFromGroup = 0x0001;
+constexpr int32_t pgcTravelToTarget = 0x0002;
+constexpr int32_t pgcCombatUnits = 0x0004;
+constexpr int32_t pgcClassUnits = 0x0008;
+constexpr int32_t pgcPower = 0x0010;
+constexpr int32_t pgcPowerVsThreat = 0x0020;
+constexpr int32_t pgcThreat = 0x0040;
+constexpr int32_t pgcAny = 0x0080;
+constexpr int32_t pgcSqrtPower = 0x0100;
+constexpr int32_t pgcActivated = 0x0200;
+constexpr int32_t pgcCommand = 0x0400;
+constexpr int32_t pgcCombine = 0x0800;
+constexpr int32_t pgcSupplyUnits = 0x1000;
+constexpr int32_t pgcHQPower = 0x2000;
+constexpr int32_t pgcNoIndependent = 0x4000;
+constexpr int32_t pgcIndependentOnly = 0x8000;
+
+// The best region of the candidates (region UIDs) by the criteria flags; nullptr when none is worth anything.
+// stack serves rpcTravel and rpcAdjWater; exclude (may be nullptr) lists regions left out.
+TRegion* PickRegion(TAIEngine& engine, TFaction& faction, const TIntList& candidates, TGroup* stack, int32_t flags,
+                    const TIntList* exclude);
+// PickRegion over the regions within radius link steps of the centre region.
+TRegion* PickRegionAround(TAIEngine& engine, TFaction& faction, int32_t centreUID, int32_t radius, TGroup* stack,
+                          int32_t flags, const TIntList* exclude);
 
 }  // namespace tolk

@@ -89,68 +89,6 @@ bool TAIEngine::BlockadeHarbors(TFaction& /*faction*/, TArea& /*theatre*/) {
   return true;
 }
 
-bool TAIEngine::PrepareLandTheater(TFaction& /*faction*/, TArea& /*theatre*/) {
-  TOLK_NOT_BUILT("TAIEngine.PrepareLandTheater");
-  return true;
-}
-
-bool TAIEngine::CalcLandRegionValues(TArea& /*theatre*/, TFaction& /*faction*/, TRegion& /*region*/, double& selfValue, double& ownerValue) {
-  TOLK_NOT_BUILT("TAIEngine.CalcLandRegionValues");
-  selfValue = 0;
-  ownerValue = 0;
-  return true;
-}
-
-bool TAIEngine::CalcLandPickValues(TFaction& /*faction*/, TArea& /*theatre*/, bool /*logFlag*/) {
-  TOLK_NOT_BUILT("TAIEngine.CalcLandPickValues");
-  return true;
-}
-
-void TAIEngine::CalcBaseThreat(TFaction& /*faction*/) {
-  TOLK_NOT_BUILT("TAIEngine.CalcBaseThreat");
-}
-
-void TAIEngine::CalcThreatMap(TFaction& /*faction*/, const TDoubleList& /*theaterOrder*/) {
-  TOLK_NOT_BUILT("TAIEngine.CalcThreatMap");
-}
-
-int32_t TAIEngine::CalcEnemyPresence(TFaction& /*faction*/, TRegion& /*region*/) {
-  TOLK_NOT_BUILT("TAIEngine.CalcEnemyPresence");
-  return 0;
-}
-
-int32_t TAIEngine::CalcForceNeed(TFaction& /*faction*/, TArea& /*theatre*/, int32_t /*discard*/, TRegion& /*region*/) {
-  TOLK_NOT_BUILT("TAIEngine.CalcForceNeed");
-  return 0;
-}
-
-int32_t TAIEngine::CalcOverallThreat(TFaction& /*faction*/, TArea& /*theatre*/) {
-  TOLK_NOT_BUILT("TAIEngine.CalcOverallThreat");
-  return 0;
-}
-
-int32_t TAIEngine::CalcDiscard(TFaction& /*faction*/, TArea& /*theatre*/, int32_t /*percent*/) {
-  TOLK_NOT_BUILT("TAIEngine.CalcDiscard");
-  return 0;
-}
-
-int32_t TAIEngine::AvgEnemyOwnerValue(TFaction& /*faction*/, TArea& /*theatre*/) {
-  TOLK_NOT_BUILT("TAIEngine.AvgEnemyOwnerValue");
-  return 0;
-}
-
-TGroup* TAIEngine::PickGroup(TFaction& /*faction*/, TGroup* /*reference*/, TRegion& /*target*/, int32_t /*radius*/, int32_t /*kind*/, int32_t /*maxLock*/, const std::vector<int32_t>& /*agendaKinds*/, int32_t /*flags*/, const TIntList* /*exclude*/) {
-  TOLK_NOT_BUILT("TAIEngine.PickGroup");
-  return nullptr;
-}
-
-int32_t TAIEngine::GetPathCost(TGroup& /*stack*/, TRegion& /*region*/, bool /*useShared*/, bool /*keepPath*/, bool /*refresh*/) {
-  TOLK_NOT_BUILT("TAIEngine.GetPathCost");
-  return ImpassableCost;
-}
-
-void DecayByTravel(int32_t /*days*/, int32_t /*percent*/, double& /*value*/) { TOLK_NOT_BUILT("DecayByTravel"); }
-
 bool TAIEngine::HandleFinancialsOptions(TFaction& /*faction*/) {
   TOLK_NOT_BUILT("TAIEngine.HandleFinancialsOptions");
   return true;
