@@ -350,6 +350,8 @@ void TAIEngine::ClearPathRecords() {
 }
 
 void TAIEngine::AddPathRecord(std::unique_ptr<TAIPathRecord> record) {
+  // Records emptied without their index would leave positions pointing at the next faction's records.
+  if (PathRecords.empty()) PathRecordIndex.clear();
   const auto key = std::make_pair(record->OriginUID, record->TargetUID);
   PathRecordIndex[key].push_back(static_cast<int32_t>(PathRecords.size()));
   PathRecords.push_back(std::move(record));

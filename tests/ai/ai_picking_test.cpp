@@ -68,6 +68,31 @@ TEST_F(AIPickingTest, AllLandPicksTheHigherUIDOnTiesAndSkipsExcluded) {
   EXPECT_EQ(UIDOf(PickRegion(*Engine, *Ard, List({0, 7, 2}), nullptr, rpcAddAllWater, nullptr)), 7);
 }
 
+// Harbour candidates: their level, or 100 for any harbour; a gathering region whose staging is on counts double.
+TEST_F(AIPickingTest, HarbourCandidatesAndTheStagingRegion) {
+  Rec(*Ard, PortAldricRegion).AIOwnHarbor = 60;
+  Rec(*Ard, 8).AIOwnHarbor = 100;
+  Rec(*Ard, 4).AIOppHarbor = 30;
+  const TIntList candidates = List({PortAldricRegion, 8, 4, 2});
+  EXPECT_EQ(UIDOf(PickRegion(*Engine, *Ard, candidates, nullptr, rpcOwnHarbor, nullptr)), 8);
+  EXPECT_EQ(UIDOf(PickRegion(*Engine, *Ard, candidates, nullptr, rpcAnyOwnHarbor, nullptr)), PortAldricRegion);
+  EXPECT_EQ(UIDOf(PickRegion(*Engine, *Ard, candidates, nullptr, rpcOppHarbor, nullptr)), 4);
+  TArea& front = AddTheatre(*Ard, {PortAldricRegion, 8});
+  front.NavalGatheringRegion = PortAldricRegion;
+  EXPECT_EQ(UIDOf(PickRegion(*Engine, *Ard, candidates, nullptr, rpcOwnHarbor, nullptr)), 8);  // staging off
+  front.StagingEnabled = true;
+  EXPECT_EQ(UIDOf(PickRegion(*Engine, *Ard, candidates, nullptr, rpcOwnHarbor, nullptr)), PortAldricRegion);
+  // Supply is drawn only from the faction's own or its partners' regions.
+  EXPECT_EQ(PickRegion(*Engine, *Ard, List({4, 5, 6}), nullptr, rpcSupply, nullptr), nullptr);
+}
+
+// The regions around a centre, within the radius in link steps.
+TEST_F(AIPickingTest, PickRegionAroundACentre) {
+  EXPECT_EQ(UIDOf(PickRegionAround(*Engine, *Ard, 2, 0, nullptr, rpcAddAllLand, nullptr)), 2);
+  EXPECT_EQ(UIDOf(PickRegionAround(*Engine, *Ard, 2, 1, nullptr, rpcAddAllLand, nullptr)), 9);
+  EXPECT_GT(UIDOf(PickRegionAround(*Engine, *Ard, 2, 2, nullptr, rpcAddAllLand, nullptr)), 9);
+}
+
 // The weightings multiply by the rounded square root of the field where it is above 0.
 TEST_F(AIPickingTest, WeightingsFollowTheRegionFields) {
   Rec(*Ard, 2).AISelfVal = 100;  // x 10
@@ -186,6 +211,11 @@ TEST_F(AIPickingTest, SharedRecordsServeOneFactionOnly) {
   ASSERT_EQ(Engine->PathRecords.size(), 1u);
   Engine->GetPathCost(volskayan, Rec(*Vol, LisseauRegion), true, false, false);
   EXPECT_EQ(Engine->PathRecords.size(), 2u);
+  Engine->PathRecords.clear();  // emptied without the index: the index follows at the next record
+  ardenian.AIPathCostCache.Clear();
+  Engine->GetPathCost(ardenian, Rec(*Ard, LisseauRegion), true, false, false);
+  EXPECT_EQ(Engine->PathRecords.size(), 1u);
+  EXPECT_EQ(Engine->PathRecordIndex.size(), 1u);
   Engine->ClearPathRecords();
   EXPECT_TRUE(Engine->PathRecords.empty());
   EXPECT_TRUE(Engine->PathRecordIndex.empty());
