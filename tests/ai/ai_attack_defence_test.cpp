@@ -157,11 +157,29 @@ TEST_F(AttackDefenceTest, AnOwnRegionReceivesADefenceAgendaFromTheFittestStack) 
   ASSERT_NE(chosen, nullptr);
   ASSERT_NE(chosen->Agendas, nullptr);
   const TAIAgenda* agenda = chosen->Agendas->Get(chosen->Agendas->Count() - 1);
+  EXPECT_EQ(agenda->Kind, agDefend);
   EXPECT_EQ(agenda->TargetRegionUID, 11);
   EXPECT_EQ(agenda->BaseValue, 500);
   EXPECT_GE(agenda->Fitness, aiGGF_FitDiscardDef);
   EXPECT_EQ(CountLogLinesWith({"CheckRegionForOperation", std::to_string(chosen->UID)}), 1);
   EXPECT_EQ(Engine->OperationCall, nullptr);
+}
+
+// An enemy region gets an attack proposal; the stack standing there is found at home.
+TEST_F(AttackDefenceTest, AnEnemyRegionReceivesAnAttackAgenda) {
+  TArea& theatre = AddTheatre(*Vol, EasternTheatre);
+  theatre.Add(15);
+  TRegion& target = Record(*Vol, 15);
+  target.AINeed = 18;
+  target.AISelfVal = 120;
+  TGroup* chosen = Engine->CheckRegionForOperation(*Vol, theatre, target);
+  ASSERT_NE(chosen, nullptr);
+  EXPECT_EQ(chosen->UID, VolRaidingCorps);
+  const TAIAgenda* agenda = chosen->Agendas->Get(chosen->Agendas->Count() - 1);
+  EXPECT_EQ(agenda->Kind, agAttack);
+  EXPECT_EQ(agenda->TargetRegionUID, 15);
+  EXPECT_EQ(agenda->BaseValue, 120);
+  EXPECT_GE(agenda->Fitness, aiGGF_FitDiscardAtk);
 }
 
 // The distance fitness of the agenda constructors: 10 points per distance unit, never below 10.
