@@ -311,9 +311,9 @@ void TAIEngine::CalcBaseThreat(TFaction& faction) {
   for (int32_t i = 0; i < records.Count(); ++i) {
     TRegion* record = records.Get(i);
     if (FullPeace)
-      record->AIBaseThreat = 0;
+      record->BaseThreat = 0;
     else if (IsValuedLand(record->UID))
-      record->AIBaseThreat = RoundToInt32(static_cast<double>(CalcEnemyPresence(faction, *record)) *
+      record->BaseThreat = RoundToInt32(static_cast<double>(CalcEnemyPresence(faction, *record)) *
                                           BaseThreatShare / 100);
   }
 }
@@ -322,8 +322,8 @@ void TAIEngine::CalcThreatMap(TFaction& faction, const TDoubleList& theaterOrder
   TListRegions& records = *faction.Regions;
   for (int32_t i = 0; i < records.Count(); ++i) {
     TRegion* record = records.Get(i);
-    record->AIThreat = record->AIBaseThreat;
-    record->AISpreadCounter = 0;
+    record->AIThreat = record->BaseThreat;
+    record->SpreadCounter = 0;
   }
   if (FullPeace) return;
 
@@ -332,7 +332,7 @@ void TAIEngine::CalcThreatMap(TFaction& faction, const TDoubleList& theaterOrder
   double factor = 100;
   for (int32_t round = 0; round < ThreatSpreadRounds; ++round) {
     factor = factor * ThreatSpreadPercent / 100;
-    for (int32_t i = 0; i < records.Count(); ++i) records.Get(i)->AISpreadCounter = 0;
+    for (int32_t i = 0; i < records.Count(); ++i) records.Get(i)->SpreadCounter = 0;
     for (int32_t i = 0; i < records.Count(); ++i) {
       TRegion* record = records.Get(i);
       if (!IsValuedLand(record->UID)) continue;
@@ -341,12 +341,12 @@ void TAIEngine::CalcThreatMap(TFaction& faction, const TDoubleList& theaterOrder
       if (v <= 0) continue;
       for (TRegion* neighbour : record->Neighbors)
         if (IsValuedLand(neighbour->UID))
-          neighbour->AISpreadCounter = ClampToInt32(static_cast<int64_t>(neighbour->AISpreadCounter) + v);
+          neighbour->SpreadCounter = ClampToInt32(static_cast<int64_t>(neighbour->SpreadCounter) + v);
     }
     for (int32_t i = 0; i < records.Count(); ++i) {
       TRegion* record = records.Get(i);
-      if (record->AISpreadCounter > 0)
-        record->AIThreat = ClampToInt32(static_cast<int64_t>(record->AIThreat) + record->AISpreadCounter);
+      if (record->SpreadCounter > 0)
+        record->AIThreat = ClampToInt32(static_cast<int64_t>(record->AIThreat) + record->SpreadCounter);
     }
   }
 
@@ -441,14 +441,14 @@ bool TAIEngine::CalcLandPickValues(TFaction& faction, TArea& theatre, bool logFl
       TFaction* owner = commons.GetOwner(uid);
       double pick = record->AISelfVal;
       if (owner == &faction && record->AINeed == 0) {
-        record->AIPickValue = 0;
+        record->PickValue = 0;
         continue;
       }
       if (faction.IsAtPeaceWith(owner))
         pick = RoundToInt32(std::sqrt(std::max(0.0, threatShare + record->AIThreat)) * pick);
       else
         pick = RoundToInt32(std::sqrt(std::max(0.0, threatShare + highest)) * pick);
-      record->AIPickValue = TruncValue(std::pow(pick, PickExponent));
+      record->PickValue = TruncValue(std::pow(pick, PickExponent));
     }
 
     step = " Discard";
@@ -458,10 +458,10 @@ bool TAIEngine::CalcLandPickValues(TFaction& faction, TArea& theatre, bool logFl
     for (int32_t uid : theatre.AIRegions) {
       if (!IsValuedLand(uid) || keys.Contains(uid, false)) continue;
       const TRegion* record = faction.Regions->Fetch(uid, true);
-      if (record->AIPickValue == 0) continue;
+      if (record->PickValue == 0) continue;
       keys.Add(uid);
-      values.Add(record->AIPickValue);
-      largest = std::max<int64_t>(largest, record->AIPickValue);
+      values.Add(record->PickValue);
+      largest = std::max<int64_t>(largest, record->PickValue);
     }
     if (largest == 0) largest = 1;
     for (int32_t i = 0; i < keys.Count(); ++i) {
@@ -469,10 +469,10 @@ bool TAIEngine::CalcLandPickValues(TFaction& faction, TArea& theatre, bool logFl
       const int32_t scaled = static_cast<int32_t>(static_cast<int64_t>(values.Get(i)) * 100 / largest);
       int32_t pick = std::min(record->AISelfVal, scaled);
       if (pick <= 1) {
-        record->AIPickValue = 0;
+        record->PickValue = 0;
         continue;
       }
-      record->AIPickValue = pick;
+      record->PickValue = pick;
       if (logFlag && FullDebug) {
         const bool atPeace = faction.IsAtPeaceWith(commons.GetOwner(record->UID));
         AILog({PadRight("Region: " + std::to_string(record->UID) + " " + record->GetName() + " " +

@@ -245,21 +245,15 @@ class TRegion : public TUIDObject {
   std::vector<TRegion*> Neighbors;  // records of the same list for the linked regions; not owned
   int32_t WasBesieged = 0;
   int32_t ControlCalc = -1;  // this turn's control check result; -1 none
-  // The computer opponent's values of the region for the faction, worked out afresh each turn; not saved but
-  // AISelfVal.
   int32_t AISelfVal = 0;
-  int32_t AIOwnVal = 0;
-  int32_t AIPickValue = 0;  // attractiveness as a target of the main attack-defence step; 0 never picked
-  int32_t AIThreat = 0;
-  int32_t AIBaseThreat = 0;  // enemy land power present, weighted, before it spreads
-  int32_t AIOwnPower = 0, AIOppPower = 0;
-  int32_t AssignedPower = 0;  // the garrison value: power of the garrison assigned to the region
-  int32_t AINeed = 0, AIOwnHarbor = 0, AIOppHarbor = 0;
-  int32_t AISpreadCounter = 0;  // scratch of the threat and naval spreading
-  int32_t AISelfNav = 0;
-  int32_t AISpareCounter = 0;
+  // The computer opponent's values of the region for the faction: PickValue its attraction as a target (0 never
+  // picked), BaseThreat the weighted enemy land power present, AssignedPower the garrison assigned to it,
+  // SpreadCounter the scratch value of the threat and naval spreading, TargetRegion -1 or a phase's target.
+  int32_t AIOwnVal = 0, PickValue = 0, AIThreat = 0, BaseThreat = 0, AIOwnPower = 0, AIOppPower = 0,
+          AssignedPower = 0, AINeed = 0, AIOwnHarbor = 0, AIOppHarbor = 0, AIWork4 = 0, AISelfNav = 0,
+          SpreadCounter = 0;
   double LocalRatio = 0.0;
-  int32_t AITargetRegion = 0;
+  int32_t TargetRegion = 0;
   TAssetsRec AssetsProdCache;  // its Money counter holds CacheNotComputed while not computed
   int32_t AirRecoTurn = 0;
 };

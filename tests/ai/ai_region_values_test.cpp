@@ -39,7 +39,7 @@ TEST_F(AIValuesTest, ABlockedRegionHasNoValueAndNoPick) {
       EXPECT_EQ(s, 0);
       EXPECT_EQ(o, 0);
       EXPECT_EQ(Rec(*Ard, ArdCapital).AISelfVal, 0);
-      EXPECT_EQ(Rec(*Ard, ArdCapital).AIPickValue, 0);
+      EXPECT_EQ(Rec(*Ard, ArdCapital).PickValue, 0);
     } else {
       EXPECT_GT(s, 1);
       EXPECT_EQ(o, s);
@@ -93,17 +93,17 @@ TEST_F(AIValuesTest, EnemyPresenceCountsOnlyEnemiesAndHalfOfItIsTheBaseThreat) {
   // Marisca is at peace with Ardenia: the Ardenian stack there is not counted, the Volskayan one is.
   EXPECT_EQ(Engine->CalcEnemyPresence(*Mar, Rec(*Mar, Montbrume)), presence);
   Engine->CalcBaseThreat(*Ard);
-  EXPECT_EQ(Rec(*Ard, Montbrume).AIBaseThreat, RoundHalfEven(presence * 50 / 100.0));
-  EXPECT_EQ(Rec(*Ard, 1).AIBaseThreat, 0);
+  EXPECT_EQ(Rec(*Ard, Montbrume).BaseThreat, RoundHalfEven(presence * 50 / 100.0));
+  EXPECT_EQ(Rec(*Ard, 1).BaseThreat, 0);
   Engine->FullPeace = true;
   EXPECT_EQ(Engine->CalcEnemyPresence(*Ard, Rec(*Ard, Montbrume)), 0);
   Engine->CalcBaseThreat(*Ard);
-  EXPECT_EQ(Rec(*Ard, Montbrume).AIBaseThreat, 0);
+  EXPECT_EQ(Rec(*Ard, Montbrume).BaseThreat, 0);
 }
 
 // The threat spreads over land to the neighbours and beyond, never onto the sea; at full peace nothing spreads.
 TEST_F(AIValuesTest, ThreatSpreadsOverLandOnly) {
-  Rec(*Ard, 1).AIBaseThreat = 1000;
+  Rec(*Ard, 1).BaseThreat = 1000;
   Engine->CalcThreatMap(*Ard, TDoubleList());
   EXPECT_GT(Rec(*Ard, 1).AIThreat, 1000);  // it comes back from the neighbours
   EXPECT_GE(Rec(*Ard, 2).AIThreat, 400);   // a neighbour gets 40 % in the first round
@@ -207,8 +207,8 @@ TEST_F(AIValuesTest, NoThreatInTheTheatreUsesOneHundredAsTheHighest) {
   Rec(*Ard, ArdQuiet).AINeed = 5;
   Rec(*Ard, 4).AISelfVal = 50;
   ASSERT_TRUE(Engine->CalcLandPickValues(*Ard, front, false));
-  EXPECT_EQ(Rec(*Ard, ArdQuiet).AIPickValue, 38);  // 1475 of 3825
-  EXPECT_EQ(Rec(*Ard, 4).AIPickValue, 50);         // 100, capped by the self value
+  EXPECT_EQ(Rec(*Ard, ArdQuiet).PickValue, 38);  // 1475 of 3825
+  EXPECT_EQ(Rec(*Ard, 4).PickValue, 50);         // 100, capped by the self value
 }
 
 // A region of the faction's own with no need is not a target, however valuable.
@@ -223,9 +223,9 @@ TEST_F(AIValuesTest, AnOwnRegionWithoutNeedHasNoPick) {
     Rec(*Ard, 4).AISelfVal = 50;
     ASSERT_TRUE(Engine->CalcLandPickValues(*Ard, front, false));
     if (need == 0)
-      EXPECT_EQ(Rec(*Ard, ArdQuiet).AIPickValue, 0);
+      EXPECT_EQ(Rec(*Ard, ArdQuiet).PickValue, 0);
     else
-      EXPECT_EQ(Rec(*Ard, ArdQuiet).AIPickValue, 100);
+      EXPECT_EQ(Rec(*Ard, ArdQuiet).PickValue, 100);
   }
 }
 
@@ -243,8 +243,8 @@ TEST_F(AIValuesTest, APickRescaledToOneBecomesZero) {
     Rec(*Ard, 4).AISelfVal = 1000;
     Rec(*Ard, 5).AISelfVal = c.selfVal;
     ASSERT_TRUE(Engine->CalcLandPickValues(*Ard, front, false));
-    EXPECT_EQ(Rec(*Ard, 4).AIPickValue, 100);
-    EXPECT_EQ(Rec(*Ard, 5).AIPickValue, c.pick);
+    EXPECT_EQ(Rec(*Ard, 4).PickValue, 100);
+    EXPECT_EQ(Rec(*Ard, 5).PickValue, c.pick);
   }
 }
 
@@ -256,8 +256,8 @@ TEST_F(AIValuesTest, ClosedRegionsAreNotPickedAndPicksAreLogged) {
   Engine->RegionAllowed[5] = false;
   FullDebug = true;
   ASSERT_TRUE(Engine->CalcLandPickValues(*Ard, front, true));
-  EXPECT_EQ(Rec(*Ard, 4).AIPickValue, 100);
-  EXPECT_EQ(Rec(*Ard, 5).AIPickValue, 0);
+  EXPECT_EQ(Rec(*Ard, 4).PickValue, 100);
+  EXPECT_EQ(Rec(*Ard, 5).PickValue, 0);
   EXPECT_EQ(CountAILines("Pick Value: 100"), 1);
   EXPECT_EQ(CountAILines("(Enemy): "), 1);
 }

@@ -38,10 +38,10 @@ class AIValuesTest : public AIWorldTest {
   void ResetRecords(TFaction& faction) {
     for (int32_t uid = 0; uid <= LastRegion; ++uid) {
       TRegion* r = faction.Regions->Fetch(uid, true);
-      r->AISelfVal = r->AIOwnVal = r->AIPickValue = r->AIBaseThreat = r->AIThreat = 0;
+      r->AISelfVal = r->AIOwnVal = r->PickValue = r->BaseThreat = r->AIThreat = 0;
       r->AIOwnPower = r->AIOppPower = r->AssignedPower = r->AINeed = r->AIOwnHarbor = r->AIOppHarbor = 0;
-      r->AISelfNav = r->AISpareCounter = r->AISpreadCounter = 0;
-      r->AITargetRegion = -1;
+      r->AISelfNav = r->AIWork4 = r->SpreadCounter = 0;
+      r->TargetRegion = -1;
       r->LocalRatio = 1.0;
     }
   }

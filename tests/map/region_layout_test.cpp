@@ -229,9 +229,9 @@ TEST_F(RegionLayoutTest, RegionRecordStartsEmptyWithCachesNotComputed) {
   EXPECT_EQ(r.WasBesieged, 0);
   EXPECT_EQ(r.ControlCalc, -1);
   EXPECT_EQ(r.AISelfVal, 0);
-  for (int32_t ai : {r.AIOwnVal, r.AIPickValue, r.AIThreat, r.AIBaseThreat, r.AIOwnPower, r.AIOppPower, r.AssignedPower,
-                     r.AINeed, r.AIOwnHarbor, r.AIOppHarbor, r.AISpreadCounter, r.AISelfNav, r.AISpareCounter,
-                     r.AITargetRegion})
+  for (int32_t ai : {r.AIOwnVal, r.PickValue, r.AIThreat, r.BaseThreat, r.AIOwnPower, r.AIOppPower,
+                     r.AssignedPower, r.AINeed, r.AIOwnHarbor, r.AIOppHarbor, r.AIWork4, r.AISelfNav,
+                     r.SpreadCounter, r.TargetRegion})
     EXPECT_EQ(ai, 0);
   EXPECT_EQ(r.LocalRatio, 0.0);
   EXPECT_EQ(r.AirRecoTurn, 0);
