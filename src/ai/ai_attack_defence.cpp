@@ -201,7 +201,7 @@ bool TAIEngine::MainAttackDefence(TFaction& faction) {
       if (!RegionDefs || !RegionDefs->IsLandRegion(uid)) continue;
       const TRegion* record = faction.Regions->Fetch(uid, true);
       if (!record) continue;
-      int32_t tickets = record->AIPickValue;
+      int32_t tickets = record->PickValue;
       if (!theatre.InAIRegions(uid)) tickets = tickets * MADOutsideCorePercent / 100;
       bag.Add(uid, false, tickets);
     }
@@ -212,7 +212,7 @@ bool TAIEngine::MainAttackDefence(TFaction& faction) {
       const int32_t uid = bag.Pick(true, true);
       TRegion* region = faction.Regions->Fetch(uid, true);
       if (!region) continue;
-      const int32_t pick = region->AIPickValue;
+      const int32_t pick = region->PickValue;
       const bool core = theatre.InAIRegions(uid);
       if (IsAtPeaceWithOwner(faction, RegionOwner(*this, uid))) {
         if (pick >= 50 && (core || pick == 100) && region->AINeed == 0) {
@@ -465,7 +465,7 @@ void TAIEngine::ProposeOperation(TGroup& main, TGroup* auxiliary) {
   desc.Fitness = call.BestFitness;
   TAIAgenda* agenda = AgendasOf(main).AddFromDesc(desc);
   AILog({"CheckRegionForOperation", DescribeForAI(main), "Fitness", agenda ? agenda->Fitness : desc.Fitness,
-         "PickVal", region.AIPickValue, "SelfVal", region.AISelfVal, "AINeed", region.AINeed});
+         "PickVal", region.PickValue, "SelfVal", region.AISelfVal, "AINeed", region.AINeed});
   if (agenda) AILog({agenda->Describe()});
 
   if (!auxiliary && call.Candidates.Count() > 0 && call.BestFitness < FitAcceptAtOnce) {

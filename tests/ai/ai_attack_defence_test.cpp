@@ -229,8 +229,8 @@ class AttackDefenceDrawTest : public AttackDefenceTest {
   // Volskia's eastern theatre where only the region given can be drawn.
   TArea& TheatreDrawing(int32_t regionUID, int32_t pick, bool core) {
     TArea& theatre = AddTheatre(*Vol, EasternTheatre);
-    for (int32_t i = 0; i < theatre.Count(); ++i) Record(*Vol, theatre.Get(i)).AIPickValue = 0;
-    Record(*Vol, regionUID).AIPickValue = pick;
+    for (int32_t i = 0; i < theatre.Count(); ++i) Record(*Vol, theatre.Get(i)).PickValue = 0;
+    Record(*Vol, regionUID).PickValue = pick;
     if (!core) theatre.AIRegions.RemoveValue(regionUID);
     return theatre;
   }
@@ -284,7 +284,7 @@ TEST_F(AttackDefenceDrawTest, OutsideTheCoreAPickOfTwoGivesNoTicket) {
 TEST_F(AttackDefenceDrawTest, ATheatreWithoutIdleStacksExaminesOneRegion) {
   TArea& theatre = AddTheatre(*Vol, 13);
   ASSERT_EQ(TAIEngine::CountIdleStacks(*Vol, theatre, LandKind), 0);
-  for (int32_t i = 0; i < theatre.Count(); ++i) Record(*Vol, theatre.Get(i)).AIPickValue = 100;
+  for (int32_t i = 0; i < theatre.Count(); ++i) Record(*Vol, theatre.Get(i)).PickValue = 100;
   SetRandSeed(7);
   Engine->MainAttackDefence(*Vol);
   EXPECT_EQ(CountLogLines("no group candidate found"), 1);
