@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ai/ai_agendas.h"
+#include "core/strings.h"
 #include "ai/ai_engine.h"
 #include "core/file_utils.h"
 #include "core/global_paths.h"
@@ -81,12 +82,6 @@ constexpr int32_t CSVKindOrder[] = {1,  2,  6,  8,  11, 17, 18, 20, 23, 3,  9,  
                                     22, 11, 25, 26, 28, 29, 34, 35, 30, 31, 32, 12, 13, 24, 27, 33, 36};
 
 const char* const AgendaCSVHeader = "UID;Name;Type;Power;Location;Stats;Selected Mission;AGENDAS; ";
-
-std::string TwoDecimals(double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.2f", value);
-  return text;
-}
 
 int32_t RoundHalfEvenInt(double value) { return static_cast<int32_t>(std::nearbyint(value)); }
 

@@ -28,7 +28,10 @@ class TGroup;
 class THost;
 class TRandomBag;
 class TRegion;
+struct TAIOperationCall;
 struct TAIPathRecord;
+class TAgendaKindSet;
+class TAIAgendas;
 
 // ImpassableCost (forces/forces_constants.h), 3000 days, is the path cost that marks a region as out of reach;
 // every comparison of travel costs treats it and above as unreachable. It is the forces' own constant, so that a
@@ -181,10 +184,52 @@ class TAIEngine {
   TRegion* GetLandingSeaRegion(TFaction& faction, TRegion& landing);
   int32_t GetSupplyLevel(TFaction& faction);
   int32_t GetRailRepairInterest(TFaction& faction, TRegion& region);
-  // Owned by the attack-defence step and the path costs; declared here until those land.
+  // ---- Main attack-defence step (ai_attack_defence.cpp) ----
+  // Operation types of CheckRegionForOperation.
+  static constexpr int32_t OperationAttack = 1;
+  static constexpr int32_t OperationDefence = 2;
+  // The stack that received the operation agenda for the region, or nullptr.
+  TGroup* CheckRegionForOperation(TFaction& faction, TArea& theatre, TRegion& region);
+  // The best stack of scanRegion for an operation on target; bestFitness is 0 when none reached the threshold.
+  // Every stack whose fitness was computed is appended to candidates (stack UID, fitness).
+  TGroup* BestCandidateInRegion(TFaction& faction, TArea& theatre, TRegion& scanRegion, TRegion& target,
+                                int32_t type, int32_t threshold, int32_t& bestFitness, TDoubleList& candidates);
+  // 0 = unfit; extraPower is added to the stack's own power.
+  int32_t GetOperationFitness(TFaction& faction, TArea& theatre, TRegion& region, int32_t type, TGroup& stack,
+                              int32_t extraPower);
+  // Work on the state of the CheckRegionForOperation call in progress.
+  void ProposeOperation(TGroup& main, TGroup* auxiliary);
+  bool IsAuxiliaryFit(TGroup& main, TGroup& candidate);
+  void AddAuxiliaryAgenda(TGroup& main, TGroup& auxiliary, int32_t value);
+  // fitness -1: computed from the distance.
+  void AddMergeAgenda(TGroup& stack, TGroup& target, int32_t kind, int32_t baseValue, int32_t lock, int32_t fitness);
+  void AddRegionAgenda(TGroup& stack, int32_t regionUID, int32_t kind, int32_t baseValue, int32_t lock,
+                       int32_t fitness);
+  // measure 0 power, 1 total weight, 2 free capacity, 3 commerce capacity; stackKind -1 any.
   int32_t GetCommittedForce(TFaction& faction, int32_t regionUID, const TAgendaKindSet& kinds, int32_t measure,
                             int32_t stackKind, bool inRegion, bool elsewhere);
-  int32_t GroupTravelMismatch(TGroup& first, TGroup& second);
+  static bool HasStaticUnit(const TGroup& stack);
+  // The faction's unlocked stacks of the kind standing in the theatre's regions: their number, and one line each
+  // ("UID name (Pow.power)") appended to lines.
+  static int32_t CountIdleStacks(const TFaction& faction, const TArea& theatre, int32_t kind);
+  static void ListIdleStacks(const TFaction& faction, const TArea& theatre, std::vector<std::string>& lines,
+                             int32_t kind);
+  // The state of the CheckRegionForOperation call in progress, held by that call; nullptr between calls.
+  TAIOperationCall* OperationCall = nullptr;
+  // The stack's one-line description on the AI log: "UID name, region name, Pow:power, Count: n(l leaders/L combat
+  // /S support)".
+  static std::string DescribeForAI(const TGroup& stack);
+  // The stack's agendas, made empty when it has none yet.
+  static TAIAgendas& AgendasOf(TGroup& stack);
+  // The highest lock of the stack's agendas; 0 without agendas.
+  static int32_t MaxLockOf(const TGroup& stack);
+  // An own region and a region without owner count as at peace.
+  static bool IsAtPeaceWithOwner(const TFaction& faction, const TFaction* owner);
+
+  // ---- Fixed groups and capital defence (ai_fixed_groups.cpp) ----
+  // Gives the stack a garrison agenda of the lock in the region (nullptr: its start region) and books its power
+  // against the region's values; the theatre is not read.
+  void AddGarrisonAgenda(TFaction& faction, TArea* theatre, int32_t lock, TRegion* region, TGroup& stack);
 
   // ---- Phases of later steps; each answers with its marker until written (ai_phases_pending.cpp) ----
   // National policy.

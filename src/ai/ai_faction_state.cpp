@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ai/ai_engine.h"
+#include "core/percentages.h"
 #include "ai/ai_faction_guide.h"
 #include "core/int_lists.h"
 #include "factions/faction.h"
@@ -48,10 +49,6 @@ struct CapitalRing {
 };
 constexpr CapitalRing LandRings[] = {{3, -20, 10, 25, 50}, {6, -10, 5, 10, 25}};
 constexpr CapitalRing NavalRings[] = {{6, -10, 5, 10, 25}};
-
-int32_t ClampToInt32(int64_t value) {
-  return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
-}
 
 int32_t CapitalAdjustment(const TFaction& faction, int32_t capitalUID, int32_t family, const CapitalRing& ring) {
   TGameSim* game = GameSim();

@@ -92,16 +92,6 @@ bool TAIEngine::CallFleet(TFaction& /*faction*/) {
   return true;
 }
 
-bool TAIEngine::LockFixedGroups(TFaction& /*faction*/) {
-  TOLK_NOT_BUILT("TAIEngine.LockFixedGroups");
-  return true;
-}
-
-bool TAIEngine::SplitStaticUnits(TFaction& /*faction*/) {
-  TOLK_NOT_BUILT("TAIEngine.SplitStaticUnits");
-  return true;
-}
-
 bool TAIEngine::CalcPlannedLandingRegions(TFaction& /*faction*/) {
   TOLK_NOT_BUILT("TAIEngine.CalcPlannedLandingRegions");
   return true;
@@ -139,11 +129,6 @@ bool TAIEngine::CombineUnitsHQ(TFaction& /*faction*/, TArea& /*theatre*/) {
 
 bool TAIEngine::PrivilegedCombine(TFaction& /*faction*/, TArea& /*theatre*/) {
   TOLK_NOT_BUILT("TAIEngine.PrivilegedCombine");
-  return true;
-}
-
-bool TAIEngine::DefendCapitalRegion(TFaction& /*faction*/, TArea& /*theatre*/) {
-  TOLK_NOT_BUILT("TAIEngine.DefendCapitalRegion");
   return true;
 }
 
@@ -252,11 +237,6 @@ bool TAIEngine::DistantGarrison(TFaction& /*faction*/, TArea& /*theatre*/) {
   return true;
 }
 
-bool TAIEngine::MainAttackDefence(TFaction& /*faction*/) {
-  TOLK_NOT_BUILT("TAIEngine.MainAttackDefence");
-  return true;
-}
-
 // ---- Services the agenda resolution calls ----
 bool TAIEngine::PrepStratRedeployment(TFaction& /*faction*/, TArea& /*theatre*/) {
   TOLK_NOT_BUILT("TAIEngine.PrepStratRedeployment");
@@ -337,13 +317,5 @@ int32_t TAIEngine::GetRailRepairInterest(TFaction& /*faction*/, TRegion& /*regio
   TOLK_NOT_BUILT("TAIEngine.GetRailRepairInterest");
   return 0;
 }
-
-int32_t TAIEngine::GetCommittedForce(TFaction& /*faction*/, int32_t /*regionUID*/, const TAgendaKindSet& /*kinds*/,
-                                     int32_t /*measure*/, int32_t /*stackKind*/, bool /*inRegion*/,
-                                     bool /*elsewhere*/) {
-  TOLK_NOT_BUILT("TAIEngine.GetCommittedForce");
-  return 0;
-}
-
 
 }  // namespace tolk

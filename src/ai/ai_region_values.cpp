@@ -47,12 +47,6 @@ bool IsBlocked(const TRegionCmn* common) { return common && (common->BlockState 
 
 bool IsValuedLand(int32_t regionUID) { return RegionDefs && RegionDefs->IsLandRegion(regionUID); }
 
-std::string RatioText(double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.2f", value);
-  return text;
-}
-
 // A tuning divisor set to 0 by a script would make every value infinite: it counts as 1.
 double Divisor(int32_t value) { return value == 0 ? 1.0 : static_cast<double>(value); }
 
@@ -246,7 +240,7 @@ bool TAIEngine::PrepareLandTheater(TFaction& faction, TArea& theatre) {
   TRegion* current = nullptr;
   try {
     AILog({"Making Land Theater Map:", theatre.InternalName, "Overall power(self):", theatre.OwnPowLand,
-           "Overall power (enemies):", theatre.OppPowLand, "Ratio:", RatioText(theatre.LandRatio)});
+           "Overall power (enemies):", theatre.OppPowLand, "Ratio:", TwoDecimals(theatre.LandRatio)});
     for (int32_t uid : theatre.AIRegions) {
       if (!IsValuedLand(uid)) continue;
       current = faction.Regions->Fetch(uid, true);

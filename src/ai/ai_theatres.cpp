@@ -70,13 +70,6 @@ constexpr int32_t EvalNameWidth = 25;
 constexpr int32_t EvalFieldWidth = 15;
 constexpr int32_t NoRegion = -1;
 
-// Reals are written with two decimals in the AI's lines and dumps.
-std::string Decimals2(double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.2f", value);
-  return text;
-}
-
 std::string Padded(const std::string& text, int32_t width) { return PadRight(text, width); }
 
 int32_t RoundToInt(double value) {
@@ -310,9 +303,9 @@ bool TFaction::AIInitTheaters() {
       theatre.NavCoreRatio = ratios[3];
       AILog({"Theater:", theatre.UID, theatre.InternalName, "AggroCoeff from script:", aggro > 0 ? aggro : 100,
              "OwnPow Land:", theatre.OwnPowLand, "OppPow Land:", theatre.OppPowLand, "OwnPow Nav :", theatre.OwnPowNav,
-             "OppPow Nav :", theatre.OppPowNav, "Ratio Land/LandCore:", Decimals2(theatre.LandRatio),
-             Decimals2(theatre.LandCoreRatio), "Ratio Nav/NavCore:", Decimals2(theatre.NavRatio),
-             Decimals2(theatre.NavCoreRatio), "Reg Count:", theatre.AIRegions.Count(), ">", theatre.Count()});
+             "OppPow Nav :", theatre.OppPowNav, "Ratio Land/LandCore:", TwoDecimals(theatre.LandRatio),
+             TwoDecimals(theatre.LandCoreRatio), "Ratio Nav/NavCore:", TwoDecimals(theatre.NavRatio),
+             TwoDecimals(theatre.NavCoreRatio), "Reg Count:", theatre.AIRegions.Count(), ">", theatre.Count()});
     }
 
     handled = "?";
@@ -570,7 +563,7 @@ void TAIEngine::WriteDataDump(TFaction& faction, int32_t turn) {
                           record->AIOwnPower, record->AIOppPower, record->AINeed, record->AIOwnHarbor,
                           record->AIOppHarbor})
       line += Padded(IntToText(value), DumpFieldWidth);
-    line += Padded(Decimals2(record->LocalRatio), DumpFieldWidth);
+    line += Padded(TwoDecimals(record->LocalRatio), DumpFieldWidth);
     line += Padded(IntToText(GuideValue(faction.AIGuide.LocalInterest, uid, 100)), DumpFieldWidth);
     lines.push_back(line);
   }
@@ -583,9 +576,9 @@ void TAIEngine::CalcNavalTheater(TFaction& faction, TArea& theatre) {
   TRegionCmns* commons = CommonsOf(faction);
   if (!commons || !RegionDefs) return;
   AILog({"Making Naval Values Map:", theatre.UID, theatre.Name, "Overall power(self):", theatre.OwnPowNav,
-         "Overall power (enemies):", theatre.OppPowNav, "Nav Ratio:", Decimals2(theatre.NavRatio)});
+         "Overall power (enemies):", theatre.OppPowNav, "Nav Ratio:", TwoDecimals(theatre.NavRatio)});
   std::vector<std::string> lines{"Theater: " + IntToText(theatre.UID) + " " + theatre.InternalName +
-                                 " Nav Ratio: " + Decimals2(theatre.NavRatio)};
+                                 " Nav Ratio: " + TwoDecimals(theatre.NavRatio)};
   const double ratio = theatre.NavRatio;
   TRegion* bestHarbor = nullptr;
   for (int32_t uid : theatre) {
@@ -679,8 +672,8 @@ bool TAIEngine::CalcMaxRegionsAndDump(TFaction& faction, TArea& theatre) {
     if (FullDebug) {
       TRegionCmns* commons = CommonsOf(faction);
       std::vector<std::string> lines{"Theater: " + IntToText(theatre.UID) + " " + theatre.InternalName +
-                                     " Ratio: " + Decimals2(theatre.LandRatio) +
-                                     " CoreRatio: " + Decimals2(theatre.LandCoreRatio)};
+                                     " Ratio: " + TwoDecimals(theatre.LandRatio) +
+                                     " CoreRatio: " + TwoDecimals(theatre.LandCoreRatio)};
       // A region without owner is shown with the relation of the last owned region before it.
       std::string relation;
       for (int32_t uid : theatre.AIRegions) {
@@ -703,7 +696,7 @@ bool TAIEngine::CalcMaxRegionsAndDump(TFaction& faction, TArea& theatre) {
                         Padded(" Threat:" + IntToText(record->AIThreat), EvalFieldWidth) +
                         Padded(" Need:" + IntToText(record->AINeed), EvalFieldWidth) +
                         Padded(" Pick:" + IntToText(record->PickValue), EvalFieldWidth) + relation +
-                        Padded(" LocalRatio:" + Decimals2(record->LocalRatio), EvalFieldWidth));
+                        Padded(" LocalRatio:" + TwoDecimals(record->LocalRatio), EvalFieldWidth));
       }
       const int32_t turn = GameSim ? GameSim->CurrentTurn : 0;
       SaveDump(DumpPrefix(faction, turn) + "_" + theatre.InternalName + "_Evaluation" + ".txt", lines);

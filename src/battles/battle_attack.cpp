@@ -5,6 +5,7 @@
 #include <string>
 
 #include "battles/battle_display_links.h"
+#include "core/strings.h"
 #include "battles/battle_engine.h"
 #include "battles/battle_log.h"
 #include "core/random.h"

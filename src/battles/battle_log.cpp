@@ -1,5 +1,6 @@
 // The battle channel, the battle narrative drawn for the player's display, the combat counters of the battle logs, and the measures of the two sides that the display shows.
 #include "battles/battle_log.h"
+#include "core/strings.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -229,12 +230,6 @@ int32_t EnemyStrength(int32_t factionUID, const TListGroups& stacks, bool ships)
     if (faction && faction->IsEnemyOfUID(factionUID)) total += SideStrength(*group, ships);
   }
   return Clamped(total);
-}
-
-std::string TwoDecimals(double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.2f", value);
-  return text;
 }
 
 }  // namespace tolk

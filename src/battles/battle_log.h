@@ -98,7 +98,4 @@ void CountBattleCounter(const TUnit& unit, TFaction* opponent, int32_t round, in
 // The same for a damage total (4..7).
 void CountBattleDamage(const TUnit& unit, TFaction* opponent, int32_t round, int32_t total, int32_t amount);
 
-// A real as the battle log shows chain values: two decimals.
-std::string TwoDecimals(double value);
-
 }  // namespace tolk

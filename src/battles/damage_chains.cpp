@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "battles/battle_engine.h"
+#include "core/strings.h"
 #include "battles/damage_action.h"
 #include "core/log.h"
 #include "core/random.h"

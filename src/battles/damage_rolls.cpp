@@ -4,6 +4,7 @@
 #include <string>
 
 #include "battles/battle_engine.h"
+#include "core/strings.h"
 #include "battles/damage_action.h"
 #include "core/assets.h"
 #include "core/log.h"

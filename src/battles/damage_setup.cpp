@@ -6,6 +6,7 @@
 #include <string>
 
 #include "battles/battle_engine.h"
+#include "core/strings.h"
 #include "battles/damage_action.h"
 #include "core/code_texts.h"
 #include "core/log.h"

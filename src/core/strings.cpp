@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <limits>
 
 namespace tolk {
@@ -335,6 +336,12 @@ std::vector<std::string> SplitTextLines(std::string_view text) {
   lines.reserve(CountLineEnds(text) + 1);
   ForEachTextLine(text, [&lines](std::string_view line) { lines.emplace_back(line); });
   return lines;
+}
+
+std::string TwoDecimals(double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.2f", value);
+  return text;
 }
 
 }  // namespace tolk

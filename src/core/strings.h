@@ -43,6 +43,8 @@ std::string ReplaceAll(std::string_view s, std::string_view oldText, std::string
 // Maps the accented letters of the Latin-1 page to plain ones and keeps only
 // the characters 32 to 126.
 std::string StripAccents(std::string_view s);
+// A real with two decimals ("%.2f"), as logs, dumps and tables show ratios and chain values.
+std::string TwoDecimals(double value);
 // Filled with c up to len characters; never cut; empty when len < 1.
 std::string PadRight(std::string_view s, int len, char c = ' ');
 std::string PadLeft(std::string_view s, int len, char c = ' ');

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/log.h"
+#include "core/strings.h"
 #include "core/rounding.h"
 #include "factions/faction.h"
 #include "factions/game_links.h"
@@ -45,12 +46,6 @@ int32_t Production(TFaction& faction, int32_t modifierRow, int32_t base) {
 
 int32_t Loss(int32_t stock, double decayPercent) {
   return stock - RoundHalfEven(stock * (1.0 - decayPercent / 100.0));
-}
-
-std::string TwoDecimals(double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.2f", value);
-  return text;
 }
 
 }  // namespace

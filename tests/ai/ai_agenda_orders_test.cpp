@@ -31,13 +31,11 @@ namespace tolk::testing {
 namespace {
 
 // Demo stacks and regions the cases stand on.
-constexpr int32_t VolFieldArmy = 1001051;
 constexpr int32_t VolGarrison = 1001067;
 constexpr int32_t VolHomeFleet = 1001076;
 constexpr int32_t VolMountainCorps = 1001201;
 constexpr int32_t MarGarrison = 1001101;  // embarked on the Marine home fleet
 constexpr int32_t GulfOfVaux = 0;
-constexpr int32_t Montbrume = 3;          // Ardenian fort, Volskian corps and Ardenian garrison face to face
 constexpr int32_t Ostrakov = 12;          // inland
 constexpr int32_t Chernovod = 13;         // no stack of anyone
 constexpr int32_t Capoferro = 27;
@@ -350,8 +348,12 @@ TEST_F(AgendaOrdersTest, ALockedStackGetsNoOrdersLineOrRow) {
   EXPECT_EQ(CountLogLinesWith({army.AIComment.substr(0, 30)}), 0);
   EXPECT_EQ(Scratch.Read(FileName(*Mar, "Agendas.csv")).find(std::to_string(MarGarrison)), std::string::npos);
 
+  // The static-unit split of the pass made the locked stack a garrison; freed and given its goal again, it
+  // takes the goal's orders.
   army.SetUnitLocks(0);
   army.AgendaDone = 0;
+  army.Agendas->Clear();
+  Give(army, attack);
   ResetLogger();
   ASSERT_TRUE(Engine->ApplyAgenda(*Mar));
   EXPECT_TRUE(army.HasOrder(soForcedMarch)) << "the agenda's own orders once the stack is free";

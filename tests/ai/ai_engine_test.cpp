@@ -128,8 +128,11 @@ TEST_F(AIEngineTest, APassWritesItsLinesInOrderForEachPlayedFaction) {
   EXPECT_EQ(lines[static_cast<size_t>(done)].substr(lines[static_cast<size_t>(done)].size() - 3), " ms");
   // The empty line that opens the faction's section sits between the two.
   EXPECT_EQ(lines[static_cast<size_t>(at + 1)].substr(lines[static_cast<size_t>(at + 1)].find(')') + 1), "  ");
-  // Without theatres no theatre section is opened.
-  EXPECT_EQ(CountAILines("*** Theaters algorithms"), 0);
+  // The theatre sections lie between the faction-wide phases and the end of the faction's pass.
+  const int theatre = indexOf("*** Theaters algorithms");
+  ASSERT_GE(theatre, 0);
+  EXPECT_GT(theatre, indexOf("*** Faction-wide algorithms ***"));
+  EXPECT_LT(theatre, done);
 }
 
 TEST_F(AIEngineTest, AnUnknownFactionIsLoggedAndFails) {

@@ -17,7 +17,6 @@ namespace {
 constexpr int32_t ArdCapital = 8;
 constexpr int32_t ArdQuiet = 2;     // no stacks, no structures
 constexpr int32_t VolQuiet = 6;     // no stacks, no structures
-constexpr int32_t Montbrume = 3;    // Ardenian, with a Volskayan stack in it
 }  // namespace
 
 // A blocked region is worth nothing to anyone and is never picked; an open one is, and the faction's own region

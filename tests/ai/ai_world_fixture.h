@@ -16,9 +16,12 @@
 namespace tolk::testing {
 
 // Places of the demo map that several tests of the computer opponent name.
+constexpr int32_t Montbrume = 3;   // an Ardenian pass fort, with a Volskian corps before it
 constexpr int32_t Kresnograd = 11;  // Volskaya's capital: a fort, a city and a harbour
 constexpr int32_t SouthernTolkia = 13;  // a land theatre
 constexpr int32_t TolkianSeas = 14;     // the naval theatre
+// Stacks of the demo game.
+constexpr int32_t VolFieldArmy = 1001051;
 
 class AIWorldTest : public DemoGameTest {
  protected:
