@@ -112,19 +112,6 @@ int32_t BlockStateOf(const TRegionCmns& commons, int32_t regionUID) {
 bool IsLand(int32_t regionUID) { return RegionDefs && RegionDefs->IsLandRegion(regionUID); }
 bool IsWater(int32_t regionUID) { return RegionDefs && RegionDefs->IsWaterRegion(regionUID); }
 
-// Not at war, and in no hostile relation with a tribal faction: nothing threatens the faction at all.
-bool IsFullyAtPeace(const TFaction& faction) {
-  if (faction.IsAtWar()) return false;
-  if (!faction.Factions) return true;
-  for (int32_t i = 0; i < faction.Factions->Count(); ++i) {
-    const TFaction* other = faction.Factions->GetFaction(i);
-    if (!other || other == &faction) continue;
-    if ((other->GetFactionKind() == 3 || faction.GetFactionKind() == 3) && faction.GetRelationship(other, true) < 0)
-      return false;
-  }
-  return true;
-}
-
 // Dump files are named from the faction tag and the theatre names of the data: one safe component in the AI logs
 // folder, so that a tag or name with a separator never writes elsewhere.
 bool SaveDump(const std::string& name, const std::vector<std::string>& lines) {
@@ -170,7 +157,7 @@ bool TFaction::AIInitTheaters() {
     TRegionCmns* commons = CommonsOf(*this);
     if (!commons || !Theaters || !RegionDefs) throw std::runtime_error("no map");
     const bool atWar = IsAtWar();
-    const bool peaceful = IsFullyAtPeace(*this) || (IsAtPeace() && GetFactionKind() != 0);
+    const bool peaceful = IsAtFullPeace() || (IsAtPeace() && GetFactionKind() != 0);
     const int32_t factionCount = Factions ? Factions->Count() : 0;
 
     for (int32_t uid = 0; uid < RegionDefs->Count(); ++uid) {
