@@ -31,6 +31,10 @@ void TGroup::CopyOrdersFrom(const TGroup& other) {
   Tabbed = other.Tabbed;
   RedeployRegionUID = other.RedeployRegionUID;
   LandingTarget = other.LandingTarget;
+  // The unit the player told the stack to intercept or follow: without it the
+  // order would be lost on the way and the stack would stand still.
+  InterceptFactionUID = other.InterceptFactionUID;
+  InterceptUnitUID = other.InterceptUnitUID;
   // The stack keeps a list of its own: sharing the copy's would leave two stacks changing one list.
   CopyAgendas(other);
 }

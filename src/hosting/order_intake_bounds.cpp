@@ -11,6 +11,7 @@
 #include "forces/sub_unit.h"
 #include "forces/unit.h"
 #include "hosting/order_intake.h"
+#include "map/faction_links.h"
 #include "map/region.h"
 #include "map/region_table.h"
 #include "map/structure.h"
@@ -91,6 +92,21 @@ void BoundStack(const TFaction& game, TGroup& stack, const std::string& faction)
               faction, "Group", stack.UID, name, "destination region");
   BoundNumber(stack.LinkGroupUID, stack.LinkGroupUID == -1 || stack.LinkGroupUID > 0, -1, faction, "Group",
               stack.UID, name, "transport link");
+
+  // An intercept target names a unit of a faction of the game, or nothing at
+  // all; the target is only a reference, and a faction that does not exist
+  // would be reported on every day of every turn without ever being cleared.
+  const bool noTarget = stack.InterceptFactionUID == -1 && stack.InterceptUnitUID == -1;
+  const bool targetValid =
+      noTarget || (stack.InterceptUnitUID >= 0 && stack.InterceptFactionUID != -1 &&
+                   (stack.InterceptFactionUID == game.UID ||
+                    map_links::FactionByUID(stack.InterceptFactionUID, false) != nullptr));
+  if (!targetValid) {
+    Refused({"Faction", faction, "Group", stack.UID, name, "intercept target", stack.InterceptFactionUID,
+             stack.InterceptUnitUID, "refused"});
+    stack.InterceptFactionUID = twin ? twin->InterceptFactionUID : -1;
+    stack.InterceptUnitUID = twin ? twin->InterceptUnitUID : -1;
+  }
 
   // A route passes through regions of the map, each at most once.
   bool routeValid = !RegionDefs || stack.Path.Count() <= RegionDefs->Count();

@@ -440,6 +440,82 @@ TEST_F(OrderIntakeTest, ValuesBeyondWhatTheInterfaceSetsAreRefused) {
   }
 }
 
+// The unit a stack is told to intercept or follow reaches the game stack
+// through the orders file: another faction's unit, a unit of its own (to
+// merge with it), or no target any more.
+TEST_F(OrderIntakeTest, AnInterceptTargetOfTheOrdersReachesTheGameStack) {
+  ASSERT_NE(Ard, nullptr);
+  ASSERT_NE(Vol, nullptr);
+  ASSERT_GE(Ard->GroupCount(), 2);
+  TGroup* stack = Ard->GetGroup(0);
+  const int32_t volUnit = Vol->GetGroup(0)->GetUnit(0)->UID;
+  const int32_t ownUnit = Ard->GetGroup(1)->GetUnit(0)->UID;
+  const struct {
+    const char* label;
+    int32_t before[2];  // the game stack's target before the turn
+    int32_t ordered[2];
+  } cases[] = {
+      {"another faction's unit", {-1, -1}, {Vol->UID, volUnit}},
+      {"a unit of its own", {-1, -1}, {Ard->UID, ownUnit}},
+      {"a new target", {Ard->UID, ownUnit}, {Vol->UID, volUnit}},
+      {"the target given up", {Vol->UID, volUnit}, {-1, -1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    ResetLogger();
+    Hosts->Clear();
+    stack->InterceptFactionUID = c.ordered[0];
+    stack->InterceptUnitUID = c.ordered[1];
+    const TextLines lines = OwnBlock(*Ard);
+    stack->InterceptFactionUID = c.before[0];
+    stack->InterceptUnitUID = c.before[1];
+    ASSERT_NE(ReadOrders(*Ard, lines, OrdersPath(*Ard)), nullptr);
+    ASSERT_NO_FATAL_FAILURE(RunIntake());
+    TGroup* after = Ard->GetGroupByUID(stack->UID, true);
+    ASSERT_EQ(after, stack);
+    EXPECT_EQ(after->InterceptFactionUID, c.ordered[0]);
+    EXPECT_EQ(after->InterceptUnitUID, c.ordered[1]);
+    EXPECT_EQ(CountLogLines("intercept target"), 0);
+  }
+  // The target is a reference: the followed stack is not changed by it.
+  EXPECT_EQ(Vol->GetUnitByUID(volUnit, true)->GetParentGroup(), Vol->GetGroup(0));
+}
+
+// A target that names no faction of the game, or only half a target, is
+// refused and logged; the game stack keeps the target it had.
+TEST_F(OrderIntakeTest, AMalformedInterceptTargetIsRefused) {
+  ASSERT_NE(Ard, nullptr);
+  ASSERT_NE(Vol, nullptr);
+  TGroup* stack = Ard->GetGroup(0);
+  const int32_t volUnit = Vol->GetGroup(0)->GetUnit(0)->UID;
+  const int32_t unknownFaction = 987654;
+  ASSERT_EQ(Game->Factions->GetFactionByUID(unknownFaction, false), nullptr);
+  const struct {
+    const char* label;
+    int32_t ordered[2];
+  } cases[] = {
+      {"a faction that does not exist", {unknownFaction, volUnit}},
+      {"a faction without a unit", {Vol->UID, -1}},
+      {"a negative unit", {Vol->UID, -7}},
+      {"a unit without a faction", {-1, volUnit}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    ResetLogger();
+    Hosts->Clear();
+    stack->InterceptFactionUID = c.ordered[0];
+    stack->InterceptUnitUID = c.ordered[1];
+    const TextLines lines = OwnBlock(*Ard);
+    stack->InterceptFactionUID = Vol->UID;
+    stack->InterceptUnitUID = volUnit;
+    ASSERT_NE(ReadOrders(*Ard, lines, OrdersPath(*Ard)), nullptr);
+    ASSERT_NO_FATAL_FAILURE(RunIntake());
+    EXPECT_EQ(stack->InterceptFactionUID, Vol->UID);
+    EXPECT_EQ(stack->InterceptUnitUID, volUnit);
+    EXPECT_EQ(CountLogLinesWith({"intercept target", "refused", Ard->GetFactionName()}), 1);
+  }
+}
+
 // A structure the building rules refuse is not built, and the refusal is
 // logged with the localized text of its reason (here a water region).
 TEST_F(OrderIntakeTest, AStructureTheBuildingRulesRefuseIsLoggedWithItsReason) {
