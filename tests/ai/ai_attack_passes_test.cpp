@@ -13,6 +13,7 @@
 #include "forces/group.h"
 #include "forces/unit.h"
 #include "game/game_sim.h"
+#include "hosting/weather.h"
 #include "map/region_table.h"
 #include "settings/settings.h"
 
@@ -24,6 +25,17 @@ constexpr int32_t PassesVolGarrison = 1001067;   // power 14, in Kresnograd (11)
 constexpr int32_t PassesVolAirship = 1001213;    // power 2, in region 4, next to Kresnograd
 constexpr int32_t PassesVolCorps = 1001165;      // power 18, in Port-Aldric (15)
 constexpr int32_t PassesEasternTheatre = 12;
+constexpr int32_t PassesVolMountainCorps = 1001201;  // power 18, before Montbrume (3)
+constexpr int32_t PassesWesternTheatre = 11;
+
+// A weather code that gives the region the harshness asked for; -1 when none does.
+int32_t WeatherCodeFor(TWeather& weather, int32_t regionUID, int32_t harshness) {
+  for (int32_t code = 0; code < 64; ++code) {
+    weather.SetWeather(regionUID, code);
+    if (weather.GetRegionHarshness(regionUID) == harshness) return code;
+  }
+  return -1;
+}
 
 // Puts the discard thresholds back as the test found them.
 class PassesDiscardScope {
@@ -218,6 +230,45 @@ TEST_F(AttackPassesTest, MergeAgendaFitnessFallsWithTheDistanceBetweenTheStacks)
   TAIEngine::AgendasOf(army).Clear();
   Engine->AddMergeAgenda(army, corps, agMergeSlave, 40, 150, 55);
   EXPECT_EQ(LastAgenda(army)->Fitness, 55);
+}
+
+// Weather: an attack keeps 80 % of its fitness for each harsh region and 60 % for each very harsh one, counting
+// the region the stack leaves and the region it attacks, each rounded; harsher grades cut nothing. The Mountain Corps (power 18) attacking
+// region 2 at need 18, that region being the theatre's largest need, is held at exactly 65.
+TEST_F(AttackPassesTest, HarshWeatherCutsAnAttackInBothRegionsAndADefenceOnlyAtTheTarget) {
+  PassesDiscardScope discard;
+  aiGGF_FitDiscardAtk = 1;
+  aiGGF_FitDiscardDef = 1;
+  TWeather& weather = *Game.Weather;
+  TArea& theatre = AddTheatre(*Vol, PassesWesternTheatre);
+  TRegion& target = Record(*Vol, 2);
+  target.AINeed = 18;
+  theatre.MaxNeedRegion = 2;
+  TGroup& corps = Stack(PassesVolMountainCorps);
+  ASSERT_EQ(corps.StartSubSpace, Montbrume);
+  struct Case {
+    int32_t leftHarshness, targetHarshness, fitness;
+  };
+  for (const Case& c : std::vector<Case>{
+           {3, 0, 65}, {1, 0, 52}, {2, 0, 39}, {3, 1, 52}, {3, 2, 39}, {3, 3, 65}, {2, 1, 31}, {1, 2, 31}, {2, 2, 23}}) {
+    SCOPED_TRACE(std::to_string(c.leftHarshness) + " " + std::to_string(c.targetHarshness));
+    ASSERT_GE(WeatherCodeFor(weather, Montbrume, c.leftHarshness), 0);
+    ASSERT_GE(WeatherCodeFor(weather, 2, c.targetHarshness), 0);
+    EXPECT_EQ(Engine->GetOperationFitness(*Vol, theatre, target, TAIEngine::OperationAttack, corps, 0), c.fitness);
+  }
+  // A defence reads only the target's weather: very harsh weather where the field army stands changes nothing.
+  TArea& eastern = AddTheatre(*Vol, PassesEasternTheatre);
+  TRegion& kresnograd = Record(*Vol, Kresnograd);
+  kresnograd.AINeed = 50;
+  TGroup& army = Stack(VolFieldArmy);
+  ASSERT_GE(WeatherCodeFor(weather, Kresnograd, 0), 0);
+  ASSERT_GE(WeatherCodeFor(weather, army.StartSubSpace, 0), 0);
+  const int32_t clear = Engine->GetOperationFitness(*Vol, eastern, kresnograd, TAIEngine::OperationDefence, army, 0);
+  ASSERT_GT(clear, 0);
+  ASSERT_GE(WeatherCodeFor(weather, army.StartSubSpace, 2), 0);
+  EXPECT_EQ(Engine->GetOperationFitness(*Vol, eastern, kresnograd, TAIEngine::OperationDefence, army, 0), clear);
+  ASSERT_GE(WeatherCodeFor(weather, Kresnograd, 2), 0);
+  EXPECT_LT(Engine->GetOperationFitness(*Vol, eastern, kresnograd, TAIEngine::OperationDefence, army, 0), clear);
 }
 
 }  // namespace tolk::testing
