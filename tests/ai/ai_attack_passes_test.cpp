@@ -12,6 +12,7 @@
 #include "factions/faction.h"
 #include "forces/group.h"
 #include "forces/unit.h"
+#include "core/dates.h"
 #include "game/game_sim.h"
 #include "hosting/weather.h"
 #include "map/region_table.h"
@@ -269,6 +270,71 @@ TEST_F(AttackPassesTest, HarshWeatherCutsAnAttackInBothRegionsAndADefenceOnlyAtT
   EXPECT_EQ(Engine->GetOperationFitness(*Vol, eastern, kresnograd, TAIEngine::OperationDefence, army, 0), clear);
   ASSERT_GE(WeatherCodeFor(weather, Kresnograd, 2), 0);
   EXPECT_LT(Engine->GetOperationFitness(*Vol, eastern, kresnograd, TAIEngine::OperationDefence, army, 0), clear);
+}
+
+class AttackExtendedPassTest : public AttackPassesTest {
+ protected:
+  // Volskia defends region 4 with every stack there and next door held, so that only the field army two steps
+  // away, found by the extended pass, can take the operation.
+  TRegion& DefendRegionFour() {
+    HoldAirship();
+    Engine->AddRegionAgenda(Stack(PassesVolGarrison), Kresnograd, agGarrison, 0, 1000, 100);
+    Engine->AddRegionAgenda(Stack(PassesVolMountainCorps), Montbrume, agGarrison, 0, 1000, 100);
+    TRegion& target = Record(*Vol, 4);
+    target.AINeed = 50;
+    return target;
+  }
+};
+
+// The extended pass scans the stacks two or more steps away that stand in the theatre's widened regions; a stack
+// outside them is not scanned there, nor by the distant pass when its region lies within the search radius.
+TEST_F(AttackExtendedPassTest, AStackTwoStepsAwayIsFoundOnlyInsideTheTheatre) {
+  TGroup& army = Stack(VolFieldArmy);
+  for (const bool inside : {true, false}) {
+    SCOPED_TRACE(inside);
+    Vol->AIAreas.clear();
+    Engine->TheaterOrder.Clear();
+    TAIEngine::AgendasOf(army).Clear();
+    TArea& theatre = AddTheatre(*Vol, PassesEasternTheatre);
+    if (!inside) theatre.RemoveValue(army.StartSubSpace);
+    TRegion& target = DefendRegionFour();
+    ASSERT_FALSE(RegionDefs->RegionAreLinked(4, army.StartSubSpace, false, false));
+    TGroup* chosen = Engine->CheckRegionForOperation(*Vol, theatre, target);
+    if (!inside) {
+      EXPECT_EQ(chosen, nullptr);
+      EXPECT_EQ(army.Agendas->Count(), 0);
+      continue;
+    }
+    ASSERT_EQ(chosen, &army);
+    const TAIAgenda* agenda = LastAgenda(army);
+    ASSERT_NE(agenda, nullptr);
+    EXPECT_EQ(agenda->Kind, agDefend);
+    EXPECT_EQ(agenda->TargetRegionUID, 4);
+    EXPECT_GE(agenda->Fitness, aiGGF_FitDiscardDef);
+  }
+}
+
+// Travel beyond the first turn decays the fitness once it lasts three turns or more: the field army's road of 48
+// days to region 4 decays with turns of 16 days (exactly three turns) and not with turns of 17 (51 > 48); a road
+// no longer than one turn never decays.
+TEST_F(AttackExtendedPassTest, ThreeTurnsOfTravelDecayTheFitness) {
+  const int32_t savedDays = DaysPerTurn;
+  TArea& theatre = AddTheatre(*Vol, PassesEasternTheatre);
+  TRegion& target = DefendRegionFour();
+  TGroup& army = Stack(VolFieldArmy);
+  ASSERT_EQ(Engine->GetPathCost(army, target, true, false, false), 48);
+  ASSERT_LT(48.0 / 16, army.GetSupplyDaysLeft(0));
+  auto fitnessWithTurnsOf = [&](int32_t days) {
+    DaysPerTurn = days;
+    const int32_t fitness = Engine->GetOperationFitness(*Vol, theatre, target, TAIEngine::OperationDefence, army, 0);
+    DaysPerTurn = savedDays;
+    return fitness;
+  };
+  const int32_t undecayed = fitnessWithTurnsOf(30);
+  ASSERT_GT(undecayed, 0);
+  EXPECT_EQ(fitnessWithTurnsOf(17), undecayed);
+  EXPECT_LT(fitnessWithTurnsOf(16), undecayed);
+  EXPECT_EQ(fitnessWithTurnsOf(48), undecayed);
 }
 
 }  // namespace tolk::testing
