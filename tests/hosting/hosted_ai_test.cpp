@@ -167,7 +167,7 @@ TEST_F(HostedAITest, AFactionWithOrdersIsNotPlayedAndTheLogsGoToTheLogsFolder) {
   const std::string logs = LogsFolder + "\\";
   std::string table;
   ASSERT_TRUE(platform::ReadWholeFile(logs + "T1-Resources.csv", table));
-  for (const char* name : {"(before AI spending)", "(after AI spending)"})
+  for (const char* name : {"(before AI spending)", "(after AI spending)", "(after turn processing)"})
     EXPECT_NE(table.find(name), std::string::npos) << name;
   EXPECT_TRUE(platform::FileExists(AILogsFolder + "!MAR1_DataDump.txt"));
   EXPECT_FALSE(platform::FileExists(AILogsFolder + "!VOL1_DataDump.txt"));
@@ -179,8 +179,9 @@ TEST_F(HostedAITest, AFactionWithOrdersIsNotPlayedAndTheLogsGoToTheLogsFolder) {
 // Without a Logs folder the pass still plays and writes its orders, but no dump, table or agenda file lands
 // anywhere: not in the game folder, nor in the folder the host runs in.
 TEST_F(HostedAITest, WithoutALogsFolderNothingIsWrittenOutsideTheGame) {
+  // As a host started without its folders made: neither the Logs folder nor the AI logs folder is known.
   LogsFolder.clear();
-  AILogsFolder = "\\AI\\";
+  AILogsFolder.clear();
   const std::set<std::string> before = CurrentFolderFiles();
   ASSERT_TRUE(HostFreshTurn()) << refusal;
   EXPECT_TRUE(platform::FileExists(Saved(Backup1("MAR"))));
