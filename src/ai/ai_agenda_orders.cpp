@@ -140,6 +140,7 @@ void PassPostureToAttached(TGroup& hq, const TRegion& here) {
 
 // Writes lines with CRLF ends, replacing the file in one step.
 void WriteLinesFile(const std::string& name, const std::vector<std::string>& lines) {
+  if (!AILogsFolderUsable()) return;
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";
   platform::ForceFolders(platform::NativePath(AILogsFolder));

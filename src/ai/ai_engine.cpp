@@ -100,6 +100,12 @@ void PrepareAILogs() {
   if (aiFolderSafe && !platform::FolderExists(AILogsFolder)) platform::ForceFolders(AILogsFolder);
 }
 
+}  // namespace
+
+bool AILogsFolderUsable() { return InsideLogsFolder(AILogsFolder); }
+
+namespace {
+
 int64_t RoundedMilliseconds(int64_t micros) { return static_cast<int64_t>(std::nearbyint(micros / 1000.0)); }
 
 }  // namespace
@@ -164,14 +170,24 @@ void TAIEngine::WriteOrdersFile(TFaction& faction) {
   const std::string path = OrdersFilePath(faction);
   // Written as a player's client writes its orders: a temporary file renamed over the target, zipped under the
   // archive password with UseZip.
+  // Recorded before the write: a write that fails half-way may still leave the file behind.
+  if (!path.empty()) WrittenOrdersFiles.push_back(path);
   if (path.empty() || !SaveGameFileLines(path, lines, UseZip))
     throw std::runtime_error("Unable to write file " + path);
+}
+
+void TAIEngine::RemoveWrittenOrdersFiles() {
+  for (const std::string& path : WrittenOrdersFiles)
+    if (platform::FileExists(path) && !platform::DeleteFileAt(path))
+      WriteLog({"TAIEngine.RemoveWrittenOrdersFiles", "Unable to delete file", path}, LogError);
+  WrittenOrdersFiles.clear();
 }
 
 bool TAIEngine::Execute() {
   if (SpeedHostingLevel != 0) return true;
   if (!GameSim || !GameSim->Factions) return false;
   TFactions& factions = *GameSim->Factions;
+  WrittenOrdersFiles.clear();
 
   PrepareAILogs();
 

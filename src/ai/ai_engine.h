@@ -45,6 +45,10 @@ void AILog(std::span<const LogValue> values, int level = LogReporting);
 // = 0, S the sum over the name's characters of (1-based position x character code).
 bool PeriodicGate(const TFaction& faction, int32_t period, const std::string& name);
 
+// Whether the AI logs folder lies inside the Logs folder: the engine's dumps and agenda files are written only
+// then, so that a game hosted without a Logs folder leaves nothing in the folder it was started from.
+bool AILogsFolderUsable();
+
 class TAIEngine {
  public:
   explicit TAIEngine(THost* host);
@@ -68,6 +72,11 @@ class TAIEngine {
   void WriteResourcesBlock(TFaction& faction, const std::string& suffix, bool append);
   // The orders file of the faction in the game file's folder; empty without a game.
   std::string OrdersFilePath(const TFaction& faction) const;
+  // The orders files this pass wrote, in the order written: a turn dropped after the pass removes them, or a
+  // retried turn would find them and take those factions for human players.
+  std::vector<std::string> WrittenOrdersFiles;
+  // Deletes the orders files this pass wrote and forgets them.
+  void RemoveWrittenOrdersFiles();
 
   // ---- The frame every phase runs in (ai_phase_frame.cpp) ----
   // Writes "Entering <name> (<tag>)", starts profiler slot 5 and runs the body under a guard; then writes

@@ -115,6 +115,7 @@ bool IsWater(int32_t regionUID) { return RegionDefs && RegionDefs->IsWaterRegion
 // Dump files are named from the faction tag and the theatre names of the data: one safe component in the AI logs
 // folder, so that a tag or name with a separator never writes elsewhere.
 bool SaveDump(const std::string& name, const std::vector<std::string>& lines) {
+  if (!AILogsFolderUsable()) return false;
   const std::string safe = SanitizeFileName(name);
   if (safe.empty()) {
     AILog({"Dump file name is not usable:", name}, LogError);

@@ -237,6 +237,9 @@ void THost::AbortProcess(const std::string& label) {
   BusyLevel = 0;
   // The units the intake holds belong to the game about to be dropped.
   Intake.reset();
+  // The computer opponent's orders of a dropped turn are no player's: left in the folder, the turn hosted again
+  // would read them as the orders of human players.
+  if (AIEngine) AIEngine->RemoveWrittenOrdersFiles();
   HostFactions->Clear();
   if (Sim) Sim->Flush();
   WriteLog({"THost.AbortProcess", "Hosting aborted while performing", label}, LogError);

@@ -1,6 +1,8 @@
 // What the turn processor asks of the computer opponent, the console, the replays and the unit rules; each is marked until it is written.
 #include "hosting/host_links.h"
 
+#include "ai/ai_engine.h"
+
 #include "battles/air_module.h"
 #include "core/not_built.h"
 #include "diplomacy/battle_summary.h"
@@ -10,15 +12,11 @@
 #include "forces/models.h"
 #include "forces/sub_unit.h"
 #include "forces/unit.h"
+#include "hosting/host.h"
 
 namespace tolk::host_links {
 
-bool AIEngineExecute(THost& /*host*/) {
-  // The engine's pass is not run by the turn yet: it would rename the computer nations' stacks and replace their
-  // orders before the hosted demo turns are ready for it.
-  TOLK_NOT_BUILT("TAIEngine.Execute");
-  return true;
-}
+bool AIEngineExecute(THost& host) { return host.AIEngine ? host.AIEngine->Execute() : false; }
 
 void ApplyConsoleRequests() { TOLK_NOT_BUILT("THost.ApplyConsoleRequests"); }
 

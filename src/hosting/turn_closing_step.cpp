@@ -316,8 +316,11 @@ class TurnCloser {
 
   void WriteResources(TFaction& faction) {
     const TEcoModule* eco = sim_.EcoModule.get();
-    if (!eco) return;
-    const std::string file = LogsFolder + "T" + IntToText(sim_.CurrentTurn - 1) + "-Resources.csv";
+    // The table lives in the Logs folder beside the computer opponent's blocks of the same turn; without a Logs
+    // folder it is not written, rather than landing in whatever folder the host was started from.
+    if (!eco || LogsFolder.empty()) return;
+    const std::string file = LogsFolder + (LogsFolder.back() == '\\' ? "" : "\\") + "T" +
+                             IntToText(sim_.CurrentTurn - 1) + "-Resources.csv";
     eco->WriteResourcesFile(faction.GetFactionName() + " (after turn processing)", faction.GetResources(), true, true,
                             file);
   }

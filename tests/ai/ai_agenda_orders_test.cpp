@@ -57,7 +57,10 @@ class AgendaOrdersTest : public AIWorldTest {
   void SetUp() override {
     AIWorldTest::SetUp();
     savedFolder_ = AILogsFolder;
+    savedLogs_ = LogsFolder;
     savedFullDebug_ = FullDebug;
+    // The agenda files are written only inside the Logs folder: the scratch folder stands for it.
+    LogsFolder = Scratch.Root;
     AILogsFolder = Scratch.Root + "AI\\";
     FullDebug = false;
     SetRandSeed(1);
@@ -65,6 +68,7 @@ class AgendaOrdersTest : public AIWorldTest {
   }
   void TearDown() override {
     AILogsFolder = savedFolder_;
+    LogsFolder = savedLogs_;
     FullDebug = savedFullDebug_;
   }
 
@@ -101,7 +105,7 @@ class AgendaOrdersTest : public AIWorldTest {
   }
 
  private:
-  std::string savedFolder_;
+  std::string savedFolder_, savedLogs_;
   bool savedFullDebug_ = false;
 };
 

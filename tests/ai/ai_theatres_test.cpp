@@ -49,6 +49,9 @@ class AITheatresTest : public AIWorldTest {
     SavedAgressivity = AIAgressivity;
     SavedFullDebug = FullDebug;
     SavedFolder = AILogsFolder;
+    SavedLogs = LogsFolder;
+    // Dumps are written only inside the Logs folder: the scratch folder's.
+    LogsFolder = Scratch.Root + "Logs";
     AILogsFolder = Scratch.Root + "Logs\\AI\\";
     Scratch.Write("Logs/AI/keep.txt", "");
     AIAgressivity = 1;
@@ -59,6 +62,7 @@ class AITheatresTest : public AIWorldTest {
     AIAgressivity = SavedAgressivity;
     FullDebug = SavedFullDebug;
     AILogsFolder = SavedFolder;
+    LogsFolder = SavedLogs;
   }
 
   void MakePeace() {
@@ -102,7 +106,7 @@ class AITheatresTest : public AIWorldTest {
 
   int32_t SavedAgressivity = 1;
   bool SavedFullDebug = false;
-  std::string SavedFolder;
+  std::string SavedFolder, SavedLogs;
 };
 
 // ---- Which theatres a faction takes ----

@@ -72,6 +72,7 @@ class HostedBattlesTest : public testing::HostedDemoGameTest {
   // each step of the turn: the regions' battle items live in the game from
   // one battle to the next and are not saved.
   bool HostTurnWatching(const std::string& relative, const std::function<void(TGameSim&)>& watch) {
+    if (OthersGiveTheirOrders) GiveTheOthersTheirOrders(relative);
     THostingHold hold;
     if (!hold.Take(Saved(relative))) {
       refusal = hold.Refusal();

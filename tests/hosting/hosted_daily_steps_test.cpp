@@ -60,6 +60,7 @@ class HostedDailyStepsTest : public testing::HostedDemoGameTest {
   // Hosts the player's turn as HostTurn does, noting the game's state each
   // time a day is done; true when the turn was hosted whole.
   bool HostWatchingDays(std::map<int32_t, DayState>& days) {
+    if (OthersGiveTheirOrders) GiveTheOthersTheirOrders(DemoTurnFile);
     THostingHold hold;
     if (!hold.Take(Saved(DemoTurnFile))) return false;
     TGameSim& sim = CreateGameSim();

@@ -83,6 +83,7 @@ class HostedDemoGameTest : public DemoGameTest {
   // files written; refusal tells why the folder or file was refused.
   bool HostTurn(const std::string& relative) {
     refusal.clear();
+    if (OthersGiveTheirOrders) GiveTheOthersTheirOrders(relative);
     THostingHold hold;
     if (!hold.Take(Saved(relative))) {
       refusal = hold.Refusal();
@@ -121,6 +122,26 @@ class HostedDemoGameTest : public DemoGameTest {
     FreeGameSim();
   }
 
+  // Each nation other than the one whose turn file is hosted ends its turn as its player would, writing the orders
+  // its turn file holds; a nation that already has an orders file keeps it.
+  void GiveTheOthersTheirOrders(const std::string& relative) {
+    for (const char* tag : DemoFactionTags) {
+      const std::string turnFile = std::string(DemoGameName) + "\\" + DemoGameName + "~" + tag + ".trn";
+      if (turnFile == relative || !platform::FileExists(Saved(turnFile))) continue;
+      const std::string orders = std::string(DemoGameName) + "\\" + DemoGameName + "~" + tag + "." + ExtOrders;
+      if (platform::FileExists(Saved(orders))) continue;
+      TGameSim& sim = CreateGameSim();
+      const bool loaded = sim.OnLoadGame_FilePicked(Saved(turnFile));
+      EXPECT_TRUE(loaded && sim.OnSaveGame(false)) << "the orders of " << tag;
+      FreeGameSim();
+    }
+  }
+
+  // Whether HostTurn first has the other nations end their turns with the orders their turn files hold, so that
+  // their stacks do what the demo game has them do. Without their orders the computer opponent plays them on the
+  // game's first turn (and a turn after it waits for them): its own tests, and those of waiting for orders, turn
+  // this off.
+  bool OthersGiveTheirOrders = true;
   TempFolder Temp;
   // The game's turn after the last hosted turn.
   int32_t turnAfter = 0;

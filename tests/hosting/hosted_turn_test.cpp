@@ -67,6 +67,9 @@ FolderContent ReadFolder(const std::string& folder) {
 
 class HostedTurnTest : public testing::HostedDemoGameTest {
  protected:
+  // The turn's files are what is looked at here: the other nations give no orders unless a test writes them, so
+  // the turn waits for them, or the computer opponent plays them, as the game would.
+  HostedTurnTest() { OthersGiveTheirOrders = false; }
   ~HostedTurnTest() override { SetHostStepHook(nullptr); }
 
   // The files of the game folder, by their relative paths.
@@ -103,6 +106,9 @@ TEST_P(HostedDemoTurnTest, WritesTheNextTurnsFilesAndKeepsTheLastInABackup) {
   int32_t turnBefore = 0;
   ASSERT_TRUE(ParseHeaderInt(before[2], turnBefore));
 
+  // The other nations' players give their orders for the first turn: they are human, so the next turn waits
+  // for them (without any orders the computer opponent would play them from the first turn on).
+  GiveTheOthersTheirOrders(DemoTurnFile);
   ASSERT_TRUE(HostTurn(DemoTurnFile));
   EXPECT_EQ(turnAfter, turnBefore + 1);
 
@@ -402,11 +408,16 @@ TEST_F(HostedTurnTest, AProtectedFactionTakesOrdersOnlyWithItsPassword) {
 TEST_F(HostedTurnTest, ForgedOrdersAreRefusedOrIgnoredAndTheTurnHosted) {
   constexpr const char* ArdOrders = "Demo\\Demo~ARD.ord";
   constexpr const char* VolTurnFile = "Demo\\Demo~VOL.trn";
-  // What the turn makes of the game without Ardenia's orders.
+  // What the turn makes of the game without Ardenia's orders. A refused orders file still tells the computer
+  // opponent that Ardenia has a player, who gave no orders: the reference is hosted alike, with an empty file
+  // that gives no orders either (without any file the computer opponent would play Ardenia's first turn).
   ASSERT_NO_FATAL_FAILURE(CopyDemoGame());
   ResetGameFactions();
   ResetUIDCounters();
+  ASSERT_TRUE(platform::WriteFileAtomic(Saved(ArdOrders), ""));
+  ResetLogger();
   ASSERT_TRUE(HostTurn(VolTurnFile));
+  EXPECT_EQ(CountLogLines("Orders file truncated, no orders") + CountLogLines("Orders file unreadable, no orders"), 1);
   const std::string honestHostFile = HostFileText();
   int32_t ardUnits = 0, marUnits = 0, subUnitUID = -1, subUnitHits = 0;
   ASSERT_NO_FATAL_FAILURE(InspectHostFile([&](TGameSim& sim) {

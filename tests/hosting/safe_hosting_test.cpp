@@ -39,6 +39,8 @@ using testing::FolderContent;
 class SafeHostingTest : public testing::HostedDemoGameTest {
  protected:
   SafeHostingTest() {
+    // What a refused or failed turn leaves in the folder is looked at here: nobody else's orders are written.
+    OthersGiveTheirOrders = false;
     UseZip = false;
     // A write retried after a failure waits for nothing here.
     links.PauseMilliseconds = [](int32_t) {};
@@ -87,8 +89,10 @@ class SafeHostingTest : public testing::HostedDemoGameTest {
 // ---- Turn files that are not hosted ----
 
 TEST_F(SafeHostingTest, TurnFilesOfAnotherTurnOrPlaceAreRefusedAndNothingIsWritten) {
-  // A game at its second turn, with the first turn's files in Backup1.
+  // A game at its second turn, with the first turn's files in Backup1. The other nations' players gave their
+  // orders for the first turn: they are human, and the second turn waits for them.
   ASSERT_NO_FATAL_FAILURE(FreshDemoGame());
+  GiveTheOthersTheirOrders(DemoTurnFile);
   ASSERT_TRUE(HostTurn(DemoTurnFile));
   ASSERT_EQ(TurnOf("Demo\\Backup1\\Demo~VOL.trn") + 1, TurnOf("Demo\\Demo.hst"));
 
@@ -215,8 +219,11 @@ class TurnEndFaultTest : public SafeHostingTest, public ::testing::WithParamInte
 
   // The demo game with two backups already, the most that are kept: the
   // turn's end shifts one and drops the other.
+  // The other nations' players have given their orders: the turn is theirs and the player's, and the turn after
+  // it waits for them.
   void FreshGameWithBackups() {
     ASSERT_NO_FATAL_FAILURE(FreshDemoGame());
+    GiveTheOthersTheirOrders(DemoTurnFile);
     for (const char* backup : {"Backup1", "Backup2"}) {
       ASSERT_TRUE(platform::ForceFolders(Saved(std::string("Demo\\") + backup)));
       ASSERT_TRUE(platform::WriteFileAtomic(Saved(std::string("Demo\\") + backup + "\\mark.txt"), backup));

@@ -25,6 +25,7 @@
 #include "platform/files.h"
 #include "settings/settings.h"
 #include "support/dice_seeds.h"
+#include "support/test_services.h"
 
 namespace tolk {
 namespace {
@@ -239,8 +240,15 @@ TEST_F(TurnClosingTest, StacksLoseTheTurnsOrdersAndValues) {
 TEST_F(TurnClosingTest, TheResourcesLogGetsABlockPerFactionEachTurn) {
   ASSERT_TRUE(loaded_);
   Verbosity_AIAssets = true;
-  const std::string file = LogsFolder + "T4-Resources.csv";
-  platform::DeleteFileAt(platform::NativePath(file));
+  // The table is written only into a Logs folder: this test's own.
+  const testing::TempFolder logs;
+  struct LogsScope {
+    std::string saved = LogsFolder;
+    ~LogsScope() { LogsFolder = saved; }
+  } logsScope;
+  LogsFolder = logs.Root + "Logs";
+  ASSERT_TRUE(platform::ForceFolders(LogsFolder));
+  const std::string file = LogsFolder + "\\T4-Resources.csv";
   ardenia_->GetResources().SetValue(0, 1234, false, false);
   ASSERT_TRUE(Close());
   std::string text;
@@ -252,7 +260,6 @@ TEST_F(TurnClosingTest, TheResourcesLogGetsABlockPerFactionEachTurn) {
        at = text.find("(after turn processing)", at + 1))
     ++blocks;
   EXPECT_EQ(blocks, static_cast<size_t>(game_.Factions->Count()));
-  platform::DeleteFileAt(platform::NativePath(file));
 }
 
 }  // namespace
