@@ -14,17 +14,22 @@
 #include "core/file_utils.h"
 #include "core/global_paths.h"
 #include "core/log.h"
+#include "core/uids.h"
 #include "factions/faction.h"
+#include "factions/factions.h"
 #include "game/game_sim.h"
 #include "game/zip_files.h"
 #include "hosting/host.h"
 #include "hosted_demo_fixture.h"
 #include "platform/files.h"
+#include "settings/settings.h"
 #include "support/test_services.h"
 
 namespace tolk {
 namespace {
 
+using testing::CountLogLines;
+using testing::CountLogLinesWith;
 using testing::DemoTurnFile;
 using testing::FirstDifference;
 using testing::FolderContent;
