@@ -57,6 +57,15 @@ class AttackPassesTest : public AIAttackTest {
  protected:
   TGroup& Stack(int32_t uid) { return *Vol->GetGroupByUID(uid, false); }
 
+  // Each case of a table starts from empty logs, a new engine and no theatres of Volskaya.
+  void StartCase() {
+    for (auto& buffer : LogBuffers) buffer.clear();
+    Engine = std::make_unique<TAIEngine>(nullptr);
+    Engine->GameSim = &Game;
+    Vol->AIAreas.clear();
+    Engine->TheaterOrder.Clear();
+  }
+
   // The airship next to Kresnograd held by a garrison agenda at 1000, so that only the field army and the
   // garrison compete for Kresnograd.
   void HoldAirship() { Engine->AddRegionAgenda(Stack(PassesVolAirship), 4, agGarrison, 0, 1000, 100); }
@@ -77,11 +86,7 @@ TEST_F(AttackPassesTest, TwoStacksUnfitAloneAreSentTogetherUpToTheirPairFitness)
   };
   for (const Case& c : std::vector<Case>{{68, true}, {70, true}, {71, false}}) {
     SCOPED_TRACE(c.threshold);
-    for (auto& buffer : LogBuffers) buffer.clear();
-    Engine = std::make_unique<TAIEngine>(nullptr);
-    Engine->GameSim = &Game;
-    Vol->AIAreas.clear();
-    Engine->TheaterOrder.Clear();
+    StartCase();
     PassesDiscardScope discard;
     TGroup& army = Stack(VolFieldArmy);
     TGroup& garrison = Stack(PassesVolGarrison);
@@ -162,11 +167,7 @@ TEST_F(AttackPassesTest, AMainStackBelowEightyTakesAnUncommittedAuxiliary) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    for (auto& buffer : LogBuffers) buffer.clear();
-    Engine = std::make_unique<TAIEngine>(nullptr);
-    Engine->GameSim = &Game;
-    Vol->AIAreas.clear();
-    Engine->TheaterOrder.Clear();
+    StartCase();
     PassesDiscardScope discard;
     TGroup& army = Stack(VolFieldArmy);
     TGroup& garrison = Stack(PassesVolGarrison);
