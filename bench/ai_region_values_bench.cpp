@@ -5,7 +5,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +21,7 @@
 #include "map/region_common.h"
 #include "map/region_table.h"
 #include "platform/files.h"
+#include "large_host_file.h"
 #include "settings/settings.h"
 #include "shell/program_tables.h"
 
@@ -29,22 +29,6 @@ namespace {
 
 using namespace tolk;
 
-// The large mod's tables, loaded once, and its game's host file; empty without TOLK_LARGE_GAME_MOD.
-const TextLines& AIValuesHostFile() {
-  static const TextLines lines = [] {
-    TextLines read;
-    const char* folder = std::getenv("TOLK_LARGE_GAME_MOD");
-    if (!folder || !*folder) return read;
-    const std::string mod = platform::GamePath(folder) + "\\";
-    SetGameDataFolders(mod);
-    ScensFolder = mod + "Scens";
-    SavesFolder = mod + "Saves";
-    LoadHostProgramTables();
-    LoadGameFileLines(mod + "Saves\\Large\\Large.hst", read);
-    return read;
-  }();
-  return lines;
-}
 
 // The large game, with the faction that has the most stacks given what the theatre set-up would leave: a copy of
 // every theatre, its region records reset, every region allowed.
@@ -55,7 +39,7 @@ struct AIValuesWorld {
 };
 
 bool MakeAIValuesWorld(benchmark::State& state, AIValuesWorld& world) {
-  const TextLines& host = AIValuesHostFile();
+  const TextLines& host = LargeGameHostFile();
   if (host.empty()) {
     state.SkipWithError("no large game: set TOLK_LARGE_GAME_MOD to the mod folder make_large_game.py wrote");
     return false;

@@ -5,7 +5,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <initializer_list>
 #include <iterator>
 #include <string>
@@ -25,6 +24,7 @@
 #include "map/path_finder.h"
 #include "map/region_table.h"
 #include "platform/files.h"
+#include "large_host_file.h"
 #include "settings/settings.h"
 #include "shell/program_tables.h"
 
@@ -34,28 +34,11 @@ using namespace tolk;
 
 constexpr int32_t DaysPerTurn = 30;
 
-// The large mod's tables, loaded once, and the host file of its game; empty
-// when TOLK_LARGE_GAME_MOD is not set or the game cannot be read.
-const TextLines& LargeHostFile() {
-  static const TextLines lines = [] {
-    TextLines read;
-    const char* folder = std::getenv("TOLK_LARGE_GAME_MOD");
-    if (!folder || !*folder) return read;
-    const std::string mod = platform::GamePath(folder) + "\\";
-    SetGameDataFolders(mod);
-    ScensFolder = mod + "Scens";
-    SavesFolder = mod + "Saves";
-    LoadHostProgramTables();
-    LoadGameFileLines(mod + "Saves\\Large\\Large.hst", read);
-    return read;
-  }();
-  return lines;
-}
 
 // The large game loaded afresh from its host file; nullptr, with the reason
 // given to the benchmark, when there is none.
 TGameSim* LoadLargeGame(benchmark::State& state) {
-  const TextLines& host = LargeHostFile();
+  const TextLines& host = LargeGameHostFile();
   if (host.empty()) {
     state.SkipWithError("no large game: set TOLK_LARGE_GAME_MOD to the mod folder make_large_game.py wrote");
     return nullptr;
@@ -112,7 +95,7 @@ int32_t DistanceCost(void*, TPathNode* from, TPathNode* to) {
 bool AnyLink(void*, int32_t, int32_t) { return true; }
 
 void BM_LargeGame_MapRouteSearch(benchmark::State& state) {
-  if (LargeHostFile().empty()) {
+  if (LargeGameHostFile().empty()) {
     state.SkipWithError("no large game: set TOLK_LARGE_GAME_MOD to the mod folder make_large_game.py wrote");
     return;
   }
