@@ -82,6 +82,14 @@ std::vector<TextLines> TopBlocks(const TextLines& lines, std::string_view tag) {
 
 class DemoScenarioTest : public testing::DemoGameTest {
  protected:
+  // The scenario script runs from a copy in the folder, so that its report is written in the test's own folder.
+  static void RunScriptFrom(const testing::TempFolder& folder) {
+    folder.Write("Scripts/Script.ini", FileText(DemoFileLines("Scripts\\Script.ini")));
+    ScriptsFolder = folder.Root + "Scripts";
+    ScriptIniFile = ScriptsFolder + "\\Script.ini";
+    ScriptBatchFile = ScriptsFolder + "\\scriptbatch.ini";
+  }
+
   // The demo mod's own rules (its Settings\\Rules.opt): relations, treaties
   // and diplomatic items are all in its game files, research is on,
   // structures produce for markets in trade areas, and the population lives
@@ -397,10 +405,7 @@ TEST_F(DemoScenarioTest, TheDemosExclusiveStructuresEachHaveAFamilyOfTheirOwn) {
 TEST_F(DemoScenarioTest, TheScenarioIsWhatItsScriptBuildsWithoutAnError) {
   // The script runs from a copy, so that its report is written in the test's own folder.
   testing::TempFolder folder;
-  folder.Write("Scripts/Script.ini", FileText(DemoFileLines("Scripts\\Script.ini")));
-  ScriptsFolder = folder.Root + "Scripts";
-  ScriptIniFile = ScriptsFolder + "\\Script.ini";
-  ScriptBatchFile = ScriptsFolder + "\\scriptbatch.ini";
+  RunScriptFrom(folder);
 
   TGameSim& game = CreateGameSim();
   TextLines written;
@@ -489,10 +494,7 @@ TEST_F(DemoScenarioTest, TheScenarioIsWhatItsScriptBuildsWithoutAnError) {
 // depot stand where the script put them, and Volskaya alone has its options.
 TEST_F(DemoScenarioTest, ItsScriptBuildsTheDemosForcesWithCreationBlocks) {
   testing::TempFolder folder;
-  folder.Write("Scripts/Script.ini", FileText(DemoFileLines("Scripts\\Script.ini")));
-  ScriptsFolder = folder.Root + "Scripts";
-  ScriptIniFile = ScriptsFolder + "\\Script.ini";
-  ScriptBatchFile = ScriptsFolder + "\\scriptbatch.ini";
+  RunScriptFrom(folder);
   TGameSim& game = CreateGameSim();
   TextLines written;
   BuildDemoScenario(game, written);
