@@ -240,6 +240,41 @@ class TAIEngine {
   // against the region's values; the theatre is not read.
   void AddGarrisonAgenda(TFaction& faction, TArea* theatre, int32_t lock, TRegion* region, TGroup& stack);
 
+  // ---- Resource levels and national options (ai_national_options.cpp) ----
+  // The national-options switch: compiled in, off, with no settings key. While it is off the drafting,
+  // financial, economic and political option phases do nothing, and the pool builder does not ask for option 5103.
+  static constexpr bool NationalOptionsShipped = false;
+  bool NationalOptions = NationalOptionsShipped;
+  // Resource levels 0..6 (they change nothing); GetSupplyLevel is declared with the resolution's services.
+  int32_t GetConscriptsLevel(TFaction& faction);
+  int32_t GetMoneyLevel(TFaction& faction);
+  int32_t GetVictoryPointsLevel(TFaction& faction);
+  int32_t GetMoraleLevel(TFaction& faction);
+  // Orders one unit of a complex national option; false when it cannot be ordered.
+  bool OrderOption(TFaction& faction, int32_t optionUID);
+  // (end of section)
+
+  // ---- Advanced economics, commerce and structures (ai_advanced_economics.cpp) ----
+  // (end of section)
+
+  // ---- Advanced diplomacy (ai_diplomacy.cpp) ----
+  // (end of section)
+
+  // ---- Regional decisions and political options (ai_regional_decisions.cpp) ----
+  // (end of section)
+
+  // ---- Replacements, new units and leader promotion (ai_unit_builds.cpp) ----
+  // (end of section)
+
+  // ---- Tribal behaviour (ai_tribal.cpp) ----
+  // (end of section)
+
+  // ---- Garrisons and holding positions (ai_garrisons.cpp) ----
+  // (end of section)
+
+  // ---- Local opportunities, superior groups and damaged units (ai_local_ops.cpp) ----
+  // (end of section)
+
   // ---- Phases of later steps; each answers with its marker until written (ai_phases_pending.cpp) ----
   // National policy.
   bool HandleFinancialsOptions(TFaction& faction);

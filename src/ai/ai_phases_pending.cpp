@@ -318,4 +318,30 @@ int32_t TAIEngine::GetRailRepairInterest(TFaction& /*faction*/, TRegion& /*regio
   return 0;
 }
 
+// ---- Resource levels and the option-ordering step ----
+int32_t TAIEngine::GetConscriptsLevel(TFaction& /*faction*/) {
+  TOLK_NOT_BUILT("TAIEngine.GetConscriptsLevel");
+  return 0;
+}
+
+int32_t TAIEngine::GetMoneyLevel(TFaction& /*faction*/) {
+  TOLK_NOT_BUILT("TAIEngine.GetMoneyLevel");
+  return 0;
+}
+
+int32_t TAIEngine::GetVictoryPointsLevel(TFaction& /*faction*/) {
+  TOLK_NOT_BUILT("TAIEngine.GetVictoryPointsLevel");
+  return 0;
+}
+
+int32_t TAIEngine::GetMoraleLevel(TFaction& /*faction*/) {
+  TOLK_NOT_BUILT("TAIEngine.GetMoraleLevel");
+  return 0;
+}
+
+bool TAIEngine::OrderOption(TFaction& /*faction*/, int32_t /*optionUID*/) {
+  TOLK_NOT_BUILT("TAIEngine.OrderOption");
+  return false;
+}
+
 }  // namespace tolk
