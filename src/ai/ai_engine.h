@@ -275,6 +275,12 @@ class TAIEngine {
   // ---- Local opportunities, superior groups and damaged units (ai_local_ops.cpp) ----
   // (end of section)
 
+  // ---- Splits and supports (ai_splits.cpp) ----
+  // (end of section)
+
+  // ---- Strategic redeployment (ai_redeployment.cpp) ----
+  // (end of section)
+
   // ---- Phases of later steps; each answers with its marker until written (ai_phases_pending.cpp) ----
   // National policy.
   bool HandleFinancialsOptions(TFaction& faction);
