@@ -56,34 +56,34 @@ constexpr int32_t LeastInvestmentRatio = 150;    // percent
 constexpr int32_t WithdrawnOrder = -1000;
 
 // A choice of the steps below: no option.
-constexpr int32_t NoChoice = -1;
+constexpr int32_t NoOptionChoice = -1;
 
-TRegionCmns* CommonsOf(const TAIEngine& engine) {
+TRegionCmns* OptionsCommons(const TAIEngine& engine) {
   return engine.GameSim ? engine.GameSim->RegionCmns.get() : nullptr;
 }
 
-int32_t CityLevelsOf(const TAIEngine& engine, const TFaction& faction) {
-  const TRegionCmns* commons = CommonsOf(engine);
+int32_t OptionsCityLevels(const TAIEngine& engine, const TFaction& faction) {
+  const TRegionCmns* commons = OptionsCommons(engine);
   return commons ? commons->GetCityLevelsOfFaction(faction.UID, true) : 0;
 }
 
-int32_t CurrentTurnOf(const TAIEngine& engine) { return engine.GameSim ? engine.GameSim->CurrentTurn : 0; }
-int32_t StartTurnOf(const TAIEngine& engine) { return engine.GameSim ? engine.GameSim->StartTurn : 0; }
+int32_t OptionsCurrentTurn(const TAIEngine& engine) { return engine.GameSim ? engine.GameSim->CurrentTurn : 0; }
+int32_t OptionsStartTurn(const TAIEngine& engine) { return engine.GameSim ? engine.GameSim->StartTurn : 0; }
 
 // value x percent / 100, rounded half to even.
-int32_t ScaledRound(int64_t value, int32_t percent) {
+int32_t OptionsScaledRound(int64_t value, int32_t percent) {
   return RoundHalfEven(static_cast<double>(value) * percent / 100.0);
 }
 
 // What the faction has ordered so far this turn.
-TAssetsRec RequestedCosts(TFaction& faction) {
+TAssetsRec OptionsRequestedCosts(TFaction& faction) {
   std::array<int32_t, 8> unitClasses{};
   TAssetsRec cost;
   faction.GetRequestedActorsCosts(unitClasses, cost);
   return cost;
 }
 
-int32_t StockLeft(int32_t stock, int64_t requested) {
+int32_t OptionsStockLeft(int32_t stock, int64_t requested) {
   return static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(stock) - requested, INT32_MIN, INT32_MAX));
 }
 
@@ -94,10 +94,10 @@ int32_t AdjustByStrongestEnemy(int32_t level, int32_t own, int32_t enemy) {
   return level;
 }
 
-bool InPool(const TFaction& faction, int32_t option) { return faction.HasAnyActorPool({option}); }
+bool OptionInPool(const TFaction& faction, int32_t option) { return faction.HasAnyActorPool({option}); }
 
 // Whether a group's step runs: some option of the group is in the pool and none of them is in force.
-bool GroupOpen(const TFaction& faction, const std::vector<int32_t>& options) {
+bool OptionGroupOpen(const TFaction& faction, const std::vector<int32_t>& options) {
   if (!faction.HasAnyActorPool(options)) return false;
   int32_t inUse = -1, ordered = -1;
   faction.FindActorUnderUse(options, "NULL", "NULL", inUse, ordered);
@@ -109,13 +109,13 @@ struct OptionRule {
   bool holds;
   int32_t option;
 };
-int32_t FirstRule(const TFaction& faction, std::initializer_list<OptionRule> rules) {
+int32_t FirstOptionRule(const TFaction& faction, std::initializer_list<OptionRule> rules) {
   for (const OptionRule& rule : rules)
-    if (rule.holds && InPool(faction, rule.option)) return rule.option;
-  return NoChoice;
+    if (rule.holds && OptionInPool(faction, rule.option)) return rule.option;
+  return NoOptionChoice;
 }
 
-std::string AreaKey(int32_t areaUID) { return IntToText(areaUID); }
+std::string InvestmentAreaKey(int32_t areaUID) { return IntToText(areaUID); }
 
 }  // namespace
 
@@ -123,38 +123,38 @@ std::string AreaKey(int32_t areaUID) { return IntToText(areaUID); }
 
 int32_t TAIEngine::GetConscriptsLevel(TFaction& faction) {
   if (aiASE_CscExpect == 0) return 6;
-  int32_t expected = ScaledRound(CityLevelsOf(*this, faction), aiASE_CscExpect);
-  if (AtPeace) expected = ScaledRound(expected, aiASE_CscPeaceMod);
-  const TAssetsRec requested = RequestedCosts(faction);
-  return LevelOfRatio(StockLeft(faction.GetConscripts(), requested.Conscripts), expected);
+  int32_t expected = OptionsScaledRound(OptionsCityLevels(*this, faction), aiASE_CscExpect);
+  if (AtPeace) expected = OptionsScaledRound(expected, aiASE_CscPeaceMod);
+  const TAssetsRec requested = OptionsRequestedCosts(faction);
+  return LevelOfRatio(OptionsStockLeft(faction.GetConscripts(), requested.Conscripts), expected);
 }
 
 int32_t TAIEngine::GetSupplyLevel(TFaction& faction) {
   if (aiASE_WSUExpect == 0) return 6;
-  const int32_t levels = CityLevelsOf(*this, faction);
+  const int32_t levels = OptionsCityLevels(*this, faction);
   const bool advanced = rulEconomyMode > 1;
-  int32_t expected = ScaledRound(levels, advanced ? aiASE_SteelExpect : aiASE_WSUExpect);
+  int32_t expected = OptionsScaledRound(levels, advanced ? aiASE_SteelExpect : aiASE_WSUExpect);
   const int32_t stock = advanced ? faction.GetSteel() : faction.GetWSU();
-  if (AtPeace) expected = ScaledRound(expected, aiASE_WSUOrSteelPeaceCoeff);
-  const TAssetsRec requested = RequestedCosts(faction);
-  return LevelOfRatio(StockLeft(stock, static_cast<int64_t>(requested.WarSupply) + requested.Steel), expected);
+  if (AtPeace) expected = OptionsScaledRound(expected, aiASE_WSUOrSteelPeaceCoeff);
+  const TAssetsRec requested = OptionsRequestedCosts(faction);
+  return LevelOfRatio(OptionsStockLeft(stock, static_cast<int64_t>(requested.WarSupply) + requested.Steel), expected);
 }
 
 int32_t TAIEngine::GetMoneyLevel(TFaction& faction) {
   if (aiASE_MoneyExpect == 0) return 6;
-  int32_t expected = ScaledRound(CityLevelsOf(*this, faction), aiASE_MoneyExpect);
-  if (AtPeace) expected = ScaledRound(expected, aiASE_MoneyPeaceCoeff);
-  const TAssetsRec requested = RequestedCosts(faction);
-  return LevelOfRatio(StockLeft(faction.GetMoney(), requested.Money), expected);
+  int32_t expected = OptionsScaledRound(OptionsCityLevels(*this, faction), aiASE_MoneyExpect);
+  if (AtPeace) expected = OptionsScaledRound(expected, aiASE_MoneyPeaceCoeff);
+  const TAssetsRec requested = OptionsRequestedCosts(faction);
+  return LevelOfRatio(OptionsStockLeft(faction.GetMoney(), requested.Money), expected);
 }
 
 int32_t TAIEngine::GetVictoryPointsLevel(TFaction& faction) {
   if (aiASE_VPExpect == 0) return 6;
-  const int64_t turns = static_cast<int64_t>(CurrentTurnOf(*this)) - StartTurnOf(*this);
+  const int64_t turns = static_cast<int64_t>(OptionsCurrentTurn(*this)) - OptionsStartTurn(*this);
   const int32_t expected =
-      ScaledRound(CityLevelsOf(*this, faction), aiASE_VPExpect) + ScaledRound(turns, aiASE_VPTurn);
-  const TAssetsRec requested = RequestedCosts(faction);
-  const int32_t level = LevelOfRatio(StockLeft(faction.GetVP(), requested.VictoryPoints), expected);
+      OptionsScaledRound(OptionsCityLevels(*this, faction), aiASE_VPExpect) + OptionsScaledRound(turns, aiASE_VPTurn);
+  const TAssetsRec requested = OptionsRequestedCosts(faction);
+  const int32_t level = LevelOfRatio(OptionsStockLeft(faction.GetVP(), requested.VictoryPoints), expected);
   TFaction* enemy = faction.GetStrongestEnemy();
   return enemy ? AdjustByStrongestEnemy(level, faction.GetVP(), enemy->GetVP()) : level;
 }
@@ -162,7 +162,7 @@ int32_t TAIEngine::GetVictoryPointsLevel(TFaction& faction) {
 int32_t TAIEngine::GetMoraleLevel(TFaction& faction) {
   if (aiASE_MoraleStep == 0) return 6;
   const int64_t band = std::min<int64_t>(100, static_cast<int64_t>(faction.MoraleWinLevel) - faction.MoraleLoseLevel);
-  const TAssetsRec requested = RequestedCosts(faction);
+  const TAssetsRec requested = OptionsRequestedCosts(faction);
   const double above = static_cast<double>(faction.GetMorale()) - requested.Morale - static_cast<double>(band);
   // No upper bound: a morale far above its band passes every threshold of the phases.
   const int32_t level = std::max(1, RoundHalfEven(above / aiASE_MoraleStep) + 6);
@@ -178,7 +178,7 @@ bool TAIEngine::OrderOption(TFaction& faction, int32_t optionUID) {
   ClearComplexActor(order);
   order.Ordered = 1;
   // The turn the option was ordered in.
-  order.Value1 = CurrentTurnOf(*this);
+  order.Value1 = OptionsCurrentTurn(*this);
   faction.ChangeComplexActorBuilt(optionUID, order);
   return true;
 }
@@ -194,8 +194,8 @@ bool TAIEngine::HandleDraftingOptions(TFaction& faction) {
     const int32_t r = GetMoraleLevel(faction);
 
     // Volunteers answer a call only once the war has begun.
-    if (CurrentTurnOf(*this) != StartTurnOf(*this) && GroupOpen(faction, VolunteerOptions)) {
-      const int32_t choice = FirstRule(faction, {{c >= 2 && r > 3, Volunteers1},
+    if (OptionsCurrentTurn(*this) != OptionsStartTurn(*this) && OptionGroupOpen(faction, VolunteerOptions)) {
+      const int32_t choice = FirstOptionRule(faction, {{c >= 2 && r > 3, Volunteers1},
                                                  {c == 2 && m >= 2, Volunteers2},
                                                  {c == 1 && m >= 3, Volunteers3},
                                                  {c < 1 && r >= 1 && m >= 4, Volunteers4},
@@ -203,20 +203,20 @@ bool TAIEngine::HandleDraftingOptions(TFaction& faction) {
                                                  {c <= 1, Volunteers3},
                                                  {c <= 2, Volunteers2},
                                                  {c <= 4, Volunteers1}});
-      if (choice != NoChoice) {
+      if (choice != NoOptionChoice) {
         AILog({"_HDO_ HandleDraftingOptions, Volunteers", choice, "raised by", faction.GetFactionName()});
         result = OrderOption(faction, choice);
       }
       if (!result && FullDebug) AILog({"_HDO_ HandleDraftingOptions, Erroneous logic for Actor", choice});
     }
 
-    if (GroupOpen(faction, ConscriptionOptions)) {
+    if (OptionGroupOpen(faction, ConscriptionOptions)) {
       c = GetConscriptsLevel(faction);
-      const int32_t choice = FirstRule(faction, {{c == 2 && r >= 1, Conscription1},
+      const int32_t choice = FirstOptionRule(faction, {{c == 2 && r >= 1, Conscription1},
                                                  {c < 2 && r >= 2, Conscription2},
                                                  {r >= 5, Conscription2},
                                                  {r >= 4, Conscription1}});
-      if (choice != NoChoice) {
+      if (choice != NoOptionChoice) {
         AILog({"_HDO_ HandleDraftingOptions, Conscription", choice, "issued by", faction.GetFactionName()});
         result = OrderOption(faction, choice);
       }
@@ -238,33 +238,34 @@ bool TAIEngine::HandleFinancialsOptions(TFaction& faction) {
     // A financial option ordered after the first turn covers the turn's needs; on the first turn the later steps
     // may still add theirs.
     bool done = false;
-    const bool firstTurn = CurrentTurnOf(*this) == StartTurnOf(*this);
+    const bool firstTurn = OptionsCurrentTurn(*this) == OptionsStartTurn(*this);
     const auto order = [&](const char* what, int32_t choice) {
       AILog({std::string("_HDO_ HandleFinancialsOptions, ") + what, choice, "issued by", faction.GetFactionName()});
       result = OrderOption(faction, choice);
       done = result && !firstTurn;
     };
 
-    if (GroupOpen(faction, WarBondOptions)) {
-      const int32_t choice = FirstRule(faction, {{m >= 3, WarBonds1}, {m >= 2, WarBonds2}, {m >= 1 && v >= 1, WarBonds3}});
-      if (choice != NoChoice) order("War Bonds", choice);
+    if (OptionGroupOpen(faction, WarBondOptions)) {
+      const int32_t choice =
+          FirstOptionRule(faction, {{m >= 3, WarBonds1}, {m >= 2, WarBonds2}, {m >= 1 && v >= 1, WarBonds3}});
+      if (choice != NoOptionChoice) order("War Bonds", choice);
       if (!result && FullDebug) AILog({"_HDO_ HandleFinancialsOptions, Erroneous logic for Actor", choice});
     }
 
-    if (!done && GroupOpen(faction, TaxOptions)) {
-      const int32_t choice = FirstRule(faction, {{m == 3 && r >= 1, Taxes1},
+    if (!done && OptionGroupOpen(faction, TaxOptions)) {
+      const int32_t choice = FirstOptionRule(faction, {{m == 3 && r >= 1, Taxes1},
                                                  {m == 2 && r >= 1, Taxes2},
                                                  {m < 2 && r >= 2, Taxes3},
                                                  {m < 4 && r >= 2, Taxes2},
                                                  {m < 4 && r >= 2, Taxes3},
                                                  {m < 4, Taxes1}});
-      if (choice != NoChoice) order("Taxes", choice);
+      if (choice != NoOptionChoice) order("Taxes", choice);
       if (!result && FullDebug) AILog({"HandleFinancialsOptions, Erroneous logic for Actor", choice});
     }
 
-    if (!done && GroupOpen(faction, {PaperPrinting})) {
-      const int32_t choice = m <= 1 && r >= 1 ? PaperPrinting : NoChoice;
-      if (choice != NoChoice) order("Paper Printing", choice);
+    if (!done && OptionGroupOpen(faction, {PaperPrinting})) {
+      const int32_t choice = m <= 1 && r >= 1 ? PaperPrinting : NoOptionChoice;
+      if (choice != NoOptionChoice) order("Paper Printing", choice);
       if (!result && FullDebug) AILog({"HandleFinancialsOptions, Erroneous logic for Actor", choice});
     }
     return result;
@@ -274,7 +275,7 @@ bool TAIEngine::HandleFinancialsOptions(TFaction& faction) {
 // ---- Economy ----
 
 bool TAIEngine::HandleEconomicalOptions(TFaction& faction) {
-  if (!NationalOptions || !InPool(faction, InvestmentOption)) return true;
+  if (!NationalOptions || !OptionInPool(faction, InvestmentOption)) return true;
   return RunPhase("HandleEconomicalOptions", "_HEO_", false, [&] {
     // The transport pools grow only behind a capital that holds and on resources that allow it.
     const auto safeCapital = [&] {
@@ -282,7 +283,7 @@ bool TAIEngine::HandleEconomicalOptions(TFaction& faction) {
       const TRegion* capital = faction.FindCapitalRegion(rank, true, true);
       return capital && capital->LocalRatio > CapitalSafetyRatio;
     };
-    if (InPool(faction, RailPoolOption)) {
+    if (OptionInPool(faction, RailPoolOption)) {
       const int32_t sum = GetMoneyLevel(faction) + GetSupplyLevel(faction);
       if (safeCapital() && sum >= LeastResourcesSum) {
         const int64_t pool = static_cast<int64_t>(faction.GetRailPool()) * RailServedPoolPercent / 100;
@@ -292,7 +293,7 @@ bool TAIEngine::HandleEconomicalOptions(TFaction& faction) {
         AILog({"_HEO_", "Rail Pool increase (x10)", increase});
       }
     }
-    if (InPool(faction, RiverPoolOption)) {
+    if (OptionInPool(faction, RiverPoolOption)) {
       const int32_t sum = GetMoneyLevel(faction) + GetSupplyLevel(faction);
       if (safeCapital() && sum >= LeastResourcesSum) {
         const int32_t increase = sum >= HighResourcesSum ? RiverIncreaseHigh : RiverIncreaseLow;
@@ -307,13 +308,13 @@ bool TAIEngine::HandleEconomicalOptions(TFaction& faction) {
     // Without an area holding a city there is nothing to invest in.
     if (faction.AreasWithCities.Count() == 0) return true;
 
-    TRegionCmns* commons = CommonsOf(*this);
+    TRegionCmns* commons = OptionsCommons(*this);
     TRandomBag bag;
     for (int32_t i = 0; i < faction.AreasWithCities.Count(); ++i) {
       const int32_t areaUID = faction.AreasWithCities.Get(i);
       // Every investment of this turn is weighed again from nothing, so that a second pass orders no more.
       TComplexActor ordered;
-      faction.GetComplexActor(InvestmentOption, AreaKey(areaUID), ordered, "NULL");
+      faction.GetComplexActor(InvestmentOption, InvestmentAreaKey(areaUID), ordered, "NULL");
       if (ordered.Ordered > 0) {
         ordered.Ordered = WithdrawnOrder;
         faction.ChangeComplexActorBuilt(InvestmentOption, ordered);
@@ -338,16 +339,16 @@ bool TAIEngine::HandleEconomicalOptions(TFaction& faction) {
         const int32_t l = std::min(m, s);
         const int32_t areaUID = bag.Pick();
         TComplexActor investment;
-        faction.GetComplexActor(InvestmentOption, AreaKey(areaUID), investment, "NULL");
+        faction.GetComplexActor(InvestmentOption, InvestmentAreaKey(areaUID), investment, "NULL");
         const int32_t count = investment.Ordered;
         if (!((count < 3 && l >= 4) || (count < 2 && l >= 3) || count == 0)) continue;
         TComplexActor order;
         ClearComplexActor(order);
-        order.Key1 = AreaKey(areaUID);
+        order.Key1 = InvestmentAreaKey(areaUID);
         order.Ordered = 1;
         faction.ChangeComplexActorBuilt(InvestmentOption, order);
         const TArea* area = Areas ? Areas->Get(areaUID) : nullptr;
-        AILog({"_HEO_", "Investing in", area ? area->InternalName : AreaKey(areaUID)});
+        AILog({"_HEO_", "Investing in", area ? area->InternalName : InvestmentAreaKey(areaUID)});
         m = GetMoneyLevel(faction);
         s = GetSupplyLevel(faction);
       }
