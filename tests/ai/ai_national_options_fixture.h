@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "ai/ai_world_fixture.h"
 #include "core/assets.h"
