@@ -12,15 +12,6 @@
 namespace tolk {
 
 // ---- Phases ----
-bool TAIEngine::HandleFinancialsOptions(TFaction& /*faction*/) {
-  TOLK_NOT_BUILT("TAIEngine.HandleFinancialsOptions");
-  return true;
-}
-
-bool TAIEngine::HandleDraftingOptions(TFaction& /*faction*/) {
-  TOLK_NOT_BUILT("TAIEngine.HandleDraftingOptions");
-  return true;
-}
 
 bool TAIEngine::HandlePoliticalOptions(TFaction& /*faction*/) {
   TOLK_NOT_BUILT("TAIEngine.HandlePoliticalOptions");
@@ -54,11 +45,6 @@ bool TAIEngine::HandleAdvancedStructures(TFaction& /*faction*/) {
 
 bool TAIEngine::HandleRegionsDecisions(TFaction& /*faction*/) {
   TOLK_NOT_BUILT("TAIEngine.HandleRegionsDecisions");
-  return true;
-}
-
-bool TAIEngine::HandleEconomicalOptions(TFaction& /*faction*/) {
-  TOLK_NOT_BUILT("TAIEngine.HandleEconomicalOptions");
   return true;
 }
 
@@ -308,40 +294,9 @@ TRegion* TAIEngine::GetLandingSeaRegion(TFaction& /*faction*/, TRegion& /*landin
   return nullptr;
 }
 
-int32_t TAIEngine::GetSupplyLevel(TFaction& /*faction*/) {
-  TOLK_NOT_BUILT("TAIEngine.GetSupplyLevel");
-  return 0;
-}
-
 int32_t TAIEngine::GetRailRepairInterest(TFaction& /*faction*/, TRegion& /*region*/) {
   TOLK_NOT_BUILT("TAIEngine.GetRailRepairInterest");
   return 0;
-}
-
-// ---- Resource levels and the option-ordering step ----
-int32_t TAIEngine::GetConscriptsLevel(TFaction& /*faction*/) {
-  TOLK_NOT_BUILT("TAIEngine.GetConscriptsLevel");
-  return 0;
-}
-
-int32_t TAIEngine::GetMoneyLevel(TFaction& /*faction*/) {
-  TOLK_NOT_BUILT("TAIEngine.GetMoneyLevel");
-  return 0;
-}
-
-int32_t TAIEngine::GetVictoryPointsLevel(TFaction& /*faction*/) {
-  TOLK_NOT_BUILT("TAIEngine.GetVictoryPointsLevel");
-  return 0;
-}
-
-int32_t TAIEngine::GetMoraleLevel(TFaction& /*faction*/) {
-  TOLK_NOT_BUILT("TAIEngine.GetMoraleLevel");
-  return 0;
-}
-
-bool TAIEngine::OrderOption(TFaction& /*faction*/, int32_t /*optionUID*/) {
-  TOLK_NOT_BUILT("TAIEngine.OrderOption");
-  return false;
 }
 
 }  // namespace tolk
