@@ -86,6 +86,8 @@ class TAIEngine {
   // with closeOnError.
   bool RunPhase(std::string_view name, std::string_view tag, bool closeOnError, const std::function<bool()>& body);
   std::string PhaseContext;
+  // Set by a phase's body that ends where its rules write no closing line; the frame clears it before each body.
+  bool PhaseEndsSilently = false;
 
   // ---- Theatre set-up (ai_theatres.cpp) ----
   bool InitAndDumpData(TFaction& faction);

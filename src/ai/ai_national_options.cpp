@@ -307,7 +307,10 @@ bool TAIEngine::HandleEconomicalOptions(TFaction& faction) {
     int32_t s = GetSupplyLevel(faction);
     if (faction.AreasWithCities.Count() == 0) faction.CalcAreasWithOwnedCities();
     // Without an area holding a city there is nothing to invest in.
-    if (faction.AreasWithCities.Count() == 0) return true;
+    if (faction.AreasWithCities.Count() == 0) {
+      PhaseEndsSilently = true;
+      return true;
+    }
 
     TRegionCmns* commons = OptionsCommons(*this);
     TRandomBag bag;

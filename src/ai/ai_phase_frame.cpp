@@ -18,6 +18,7 @@ bool TAIEngine::RunPhase(std::string_view name, std::string_view tag, bool close
   AILog({"Entering " + std::string(name) + " (" + std::string(tag) + ")"});
   StartTimer(PhaseTimerSlot);
   PhaseContext.clear();
+  PhaseEndsSilently = false;
   bool result = false;
   bool failed = false;
   try {
@@ -27,7 +28,7 @@ bool TAIEngine::RunPhase(std::string_view name, std::string_view tag, bool close
     WriteLog({"TAIEngine." + std::string(name), "Exception caught:", PhaseContext, e.what()}, LogError);
   }
   const int64_t micros = StopTimer(PhaseTimerSlot, "", false);
-  if (!failed || closeOnError)
+  if ((!failed || closeOnError) && !PhaseEndsSilently)
     AILog({"Ended " + std::string(name), static_cast<int64_t>(std::nearbyint(micros / 1000.0)), "ms"});
   return failed ? false : result;
 }

@@ -580,7 +580,7 @@ TEST_F(NationalOptionsTest, FurtherInvestmentsInAnAreaNeedHigherLevels) {
   }
 }
 
-// A faction that holds no city in any area has nothing to invest in.
+// A faction that holds no city in any area has nothing to invest in, and its economic phase stops there.
 TEST_F(NationalOptionsTest, NoAreaWithCitiesMeansNoInvestment) {
   GivePool({5102});
   for (int32_t uid = 0; uid < Game.RegionCmns->Count(); ++uid)
@@ -595,6 +595,9 @@ TEST_F(NationalOptionsTest, NoAreaWithCitiesMeansNoInvestment) {
   EXPECT_EQ(Vol->AreasWithCities.Count(), 0);
   EXPECT_EQ(Vol->ActorsBuilt.Count(), 0);
   EXPECT_EQ(CountLogLines("Investing in"), 0);
+  // The phase opened but ends without its closing line.
+  EXPECT_EQ(CountLogLines("Entering HandleEconomicalOptions"), 1);
+  EXPECT_EQ(CountLogLines("Ended HandleEconomicalOptions"), 0);
 }
 
 // ---- The switch ----
