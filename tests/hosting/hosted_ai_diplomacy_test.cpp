@@ -13,7 +13,7 @@
 #include "factions/factions.h"
 #include "game/game_sim.h"
 #include "game/zip_files.h"
-#include "hosted_demo_fixture.h"
+#include "hosted_script_fixture.h"
 #include "platform/files.h"
 
 namespace tolk {
@@ -23,7 +23,7 @@ using testing::DemoTurnFile;
 
 constexpr int32_t HostedDiplomaticSupport = 11;
 
-class HostedAIDiplomacyTest : public testing::HostedDemoGameTest {
+class HostedAIDiplomacyTest : public testing::HostedScriptTest {
  protected:
   HostedAIDiplomacyTest() {
     // Nobody but Ardenia's player gives orders: the computer opponent plays Volskia and the League.
@@ -63,6 +63,11 @@ TEST_F(HostedAIDiplomacyTest, ARequestFromArdeniaIsAnsweredByTheLeaguesComputerO
   ASSERT_NO_FATAL_FAILURE(CopyDemoGame());
   ASSERT_NO_FATAL_FAILURE(ProposeSupportToTheLeague());
   ASSERT_TRUE(HostTurn(DemoTurnFile)) << refusal;
+  // The demo's envoys reach the computer-played nations at the end of the first turn: they may propose from the next.
+  const std::string report = Report(turnAfter);
+  for (const char* line : {"ChangeResStock command Empire of Volskaya Resource Diplomats changed to 3",
+                           "ChangeResStock command Republic of Marisca Resource Diplomats changed to 3"})
+    EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;
   // The turn delivered the request: it waits in the League's incoming list.
   int32_t ardeniaUID = -1, leagueUID = -1;
   InspectHostFile([&](TGameSim& sim) {
@@ -76,6 +81,7 @@ TEST_F(HostedAIDiplomacyTest, ARequestFromArdeniaIsAnsweredByTheLeaguesComputerO
     ASSERT_NE(request, nullptr);
     EXPECT_EQ(request->State, DiploNotAnswered);
     EXPECT_GT(league->GetRelationship(ardenia, true), 0) << "a friend's request is always answered, yes or no";
+    EXPECT_EQ(league->GetDiplomats(), 3);
   });
 
   ASSERT_TRUE(HostTurn(DemoTurnFile)) << refusal;
