@@ -516,6 +516,34 @@ TEST_F(AIDiplomacyRulesTest, NewItemsNeedDiplomatsACapitalAndANation) {
   }
 }
 
+// A lesser nation weighs new items only on the turns its periodic gate opens, one turn in four; a major nation
+// every turn.
+TEST_F(AIDiplomacyRulesTest, ALesserNationSendsNewItemsOneTurnInFour) {
+  TDiplomacyDef& war = Def(DemoWar);
+  war.AIRange = 2;
+  war.MinDiplomacy = 0;
+  GiveDiplomats(*Mar, 3);
+  const int32_t start = Game.CurrentTurn;
+  for (int32_t kind : {0, 1}) {
+    Mar->SetFactionKind(kind);
+    int32_t open = 0;
+    for (int32_t turn = start; turn < start + 8; ++turn) {
+      SCOPED_TRACE(std::to_string(kind) + " turn " + std::to_string(turn));
+      Game.CurrentTurn = turn;
+      Mar->DiploObjects->Clear();
+      DiploTestForgetLogLines();
+      SetRandSeed(11);
+      EXPECT_TRUE(Engine->HandleAdvancedDiplomacy(*Mar));
+      const bool weighed = !DiploTestAILines({"_HAD_ Send Treaty"}).empty();
+      const bool gate = kind == 0 || PeriodicGate(*Mar, 4, "HandleAdvancedDiplomacy");
+      EXPECT_EQ(weighed, gate);
+      open += gate ? 1 : 0;
+    }
+    EXPECT_EQ(open, kind == 0 ? 8 : 2);
+  }
+  Game.CurrentTurn = start;
+}
+
 // ---- The losing peace ----
 
 // A faction behind in its war offers its winner a peace with terms sized to the score it lags by: the winner's
