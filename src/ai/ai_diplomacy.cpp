@@ -137,7 +137,6 @@ void TAIEngine::AnswerDiploRequests(TFaction& faction) {
     TFaction* sender = request->GetSender(true);
     const TDiplomacyDef* def = request->GetDef();
     if (!sender || !def) continue;
-    PhaseContext = "request " + def->Name + " from " + sender->GetFactionName();
     int32_t value = 0;
     if (!DiploRequestValue(faction, *request, value)) continue;
     bool fromRelation = false;
@@ -225,7 +224,6 @@ void TAIEngine::OfferLosingPeace(TFaction& faction) {
   int32_t warScore = war->GetWarScoreFor(faction);
   TFaction* other = war->GetOtherSide(faction);
   if (!other) return;
-  PhaseContext = "peace with " + other->GetFactionName();
   bool fromRelation = false;
   const int32_t bias = DiploBiasToward(faction, *other, "*Peace*", fromRelation);
   int64_t wish = RandomRound(2.0 * std::fabs(static_cast<double>(warScore)) * bias / 100.0);
@@ -372,7 +370,6 @@ void TAIEngine::SendNewDiploItems(TFaction& faction) {
     if (def->Kind != DiploProposedKind || def->AIRange == DiploNeverProposed) continue;
     if (def->AIRange == DiploNeighboursOnly && !DiploContains(neighbours, target)) continue;
     if (target->GetFactionKind() == DiploTribalKind || def->HasAttrib("*Peace*") || !def->CanAfford(faction)) continue;
-    PhaseContext = def->Name + " toward " + target->GetFactionName();
     const int32_t chance = DiploProposalValue(faction, *target, *def);
     if (chance >= Dice(100)) {
       faction.CreateDiploItem(target, def->UID);
