@@ -260,6 +260,28 @@ class TAIEngine {
   // (end of section)
 
   // ---- Advanced diplomacy (ai_diplomacy.cpp) ----
+  // The faction's diplomat under the item-based diplomacy: answers the requests it received, offers a losing peace
+  // and sends new items, all in its own diplomatic lists, which its orders file carries to the turn processor.
+  // Does nothing below rulDiplomacyMode 2. HandleAdvancedDiplomacy is declared with the national-policy phases.
+  // Yes, No or no answer to each waiting request, in list order.
+  void AnswerDiploRequests(TFaction& faction);
+  // The value of answering Yes to the request before the bias; false when it is left unanswered (a peace with no
+  // war, or a war without a losing side).
+  bool DiploRequestValue(TFaction& faction, const class TDiploObject& request, int32_t& value);
+  // The peace part of DiploRequestValue, from the war item between the two.
+  bool PeaceRequestValue(TFaction& faction, TFaction& sender, const class TDiploObject& request, int32_t& value);
+  // A faction losing one of its wars may offer its winner regions, colonies, freed nations and reparations.
+  void OfferLosingPeace(TFaction& faction);
+  // Up to four new items toward neighbours or, for a faction projecting its power, any faction.
+  void SendNewDiploItems(TFaction& faction);
+  // The chance in percent of sending the item to the target (draws the bias rounding).
+  int32_t DiploProposalValue(TFaction& faction, TFaction& target, const class TDiplomacyDef& def);
+  // The guide's bias toward other for a main attribute: the item bias, or the relation bias when the item bias is
+  // neutral (fromRelation then tells so).
+  static int32_t DiploBiasToward(const TFaction& faction, const TFaction& other, std::string_view mainAttrib,
+                                 bool& fromRelation);
+  // A faction's land power with a quarter of its diplomatic supporters' and half of its military allies'.
+  static int64_t LandStrengthWithFriends(const TFaction& faction);
   // (end of section)
 
   // ---- Regional decisions and political options (ai_regional_decisions.cpp) ----

@@ -33,11 +33,6 @@ bool TAIEngine::HandleAdvancedCommerce(TFaction& /*faction*/) {
   return true;
 }
 
-bool TAIEngine::HandleAdvancedDiplomacy(TFaction& /*faction*/) {
-  TOLK_NOT_BUILT("TAIEngine.HandleAdvancedDiplomacy");
-  return true;
-}
-
 bool TAIEngine::HandleAdvancedStructures(TFaction& /*faction*/) {
   TOLK_NOT_BUILT("TAIEngine.HandleAdvancedStructures");
   return true;

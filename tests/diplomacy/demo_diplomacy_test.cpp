@@ -50,7 +50,7 @@ class DemoDiplomacyTest : public DiplomacyTest {
 
 TEST_F(DemoDiplomacyTest, OptionsCoverWarPeaceAllianceAccessAndCasusBelli) {
   const TDiplomacyDefList& defs = GameDiplomacyDefs();
-  ASSERT_EQ(defs.Count(), 10);
+  ASSERT_EQ(defs.Count(), 12);
   EXPECT_EQ(CountLogLines("discrepancies"), 0);
   EXPECT_EQ(CountLogLines("Incorrect"), 0);
   EXPECT_EQ(Services.Termination.Requests, 0);
