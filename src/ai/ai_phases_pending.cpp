@@ -152,11 +152,6 @@ bool TAIEngine::DetachDamagedUnits(TFaction& /*faction*/, TArea& /*theatre*/) {
   return true;
 }
 
-bool TAIEngine::GarrisonObjectives(TFaction& /*faction*/, TArea& /*theatre*/) {
-  TOLK_NOT_BUILT("TAIEngine.GarrisonObjectives");
-  return true;
-}
-
 bool TAIEngine::RepairRailNetwork(TFaction& /*faction*/, TArea& /*theatre*/) {
   TOLK_NOT_BUILT("TAIEngine.RepairRailNetwork");
   return true;
@@ -217,11 +212,6 @@ bool TAIEngine::CheckForLandResupply(TFaction& /*faction*/, TArea& /*theatre*/) 
   return true;
 }
 
-bool TAIEngine::KeepPosition(TFaction& /*faction*/, TArea& /*theatre*/) {
-  TOLK_NOT_BUILT("TAIEngine.KeepPosition");
-  return true;
-}
-
 bool TAIEngine::Concentrate(TFaction& /*faction*/, TArea& /*theatre*/) {
   TOLK_NOT_BUILT("TAIEngine.Concentrate");
   return true;
@@ -229,11 +219,6 @@ bool TAIEngine::Concentrate(TFaction& /*faction*/, TArea& /*theatre*/) {
 
 bool TAIEngine::CheckLocalOpportunities(TFaction& /*faction*/, TArea& /*theatre*/) {
   TOLK_NOT_BUILT("TAIEngine.CheckLocalOpportunities");
-  return true;
-}
-
-bool TAIEngine::DistantGarrison(TFaction& /*faction*/, TArea& /*theatre*/) {
-  TOLK_NOT_BUILT("TAIEngine.DistantGarrison");
   return true;
 }
 
@@ -260,11 +245,6 @@ bool TAIEngine::GatherUnits(TFaction& /*faction*/, TArea& /*theatre*/) {
 
 bool TAIEngine::ExecStratRedeployment(TFaction& /*faction*/, TArea& /*theatre*/) {
   TOLK_NOT_BUILT("TAIEngine.ExecStratRedeployment");
-  return true;
-}
-
-bool TAIEngine::GatherGarrisons(TFaction& /*faction*/, TArea& /*theatre*/) {
-  TOLK_NOT_BUILT("TAIEngine.GatherGarrisons");
   return true;
 }
 
