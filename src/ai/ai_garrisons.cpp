@@ -42,7 +42,8 @@ constexpr int32_t WeakGarrisonPosture = 2;
 constexpr int32_t KeepPositionLock = 50;
 constexpr int32_t KeepPositionPosture = 1;
 constexpr int32_t KeepPositionPeaceBonus = 50;
-// The enemy stacks that put pressure on a held position: filter bits 1, 4, 16 and 32 of the region's count.
+// The enemy stacks that put pressure on a held position: not passive, outside any structure, with units that are
+// neither leaders only nor support.
 constexpr int32_t KeepPositionEnemyFilter = 53;
 constexpr int32_t RegularClass = 0;
 constexpr int32_t MilitiaClass = 2;
