@@ -3,6 +3,7 @@
 // of a region are gathered, and that every split or merge leaves the lists and the UID indexes right.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -440,6 +441,38 @@ TEST_F(GarrisonsTest, GarrisonsOfARegionAreGatheredIntoTheFirst) {
   ForgetLines();
   ASSERT_TRUE(Engine->GatherGarrisons(*Vol, *Theatre));
   EXPECT_TRUE(AILines({"_GTG_", "having agregated"}).empty());
+}
+
+// A garrison attached to a headquarters stays apart when the garrisons of its region are gathered, though the line
+// still counts it; the independent one joins the keeper.
+TEST_F(GarrisonsTest, AGarrisonAttachedToAHeadquartersIsNotGathered) {
+  constexpr int32_t valmeuse = 1;
+  constexpr int32_t westernTolkia = 11;
+  TArea& west = AddTheatre(*Ard, westernTolkia);
+  TRegion& region = Record(*Ard, valmeuse);
+  std::vector<TGroup*> attached, independent;
+  for (TGroup* stack : region.Groups)
+    if (stack->GetKind() == LandKind && !stack->IsHQStack() && !TAIEngine::HasStaticUnit(*stack))
+      (stack->IsIndependent() ? independent : attached).push_back(stack);
+  ASSERT_FALSE(attached.empty());
+  ASSERT_FALSE(independent.empty());
+  TGroup& keeper = *attached.front();
+  TGroup& fixedToHQ = *attached.back();
+  ASSERT_NE(&keeper, &fixedToHQ);
+  TGroup& free = *independent.front();
+  // The keeper first in the region's list, then the attached one, then the independent one.
+  ASSERT_LT(std::find(region.Groups.begin(), region.Groups.end(), &keeper) - region.Groups.begin(),
+            std::find(region.Groups.begin(), region.Groups.end(), &free) - region.Groups.begin());
+  for (TGroup* stack : {&keeper, &fixedToHQ, &free}) Engine->AddRegionAgenda(*stack, valmeuse, agGarrison, 10, 50, 50);
+  const int32_t freeUID = free.UID;
+  const int32_t units = keeper.Count() + free.Count();
+  ForgetLines();
+  ASSERT_TRUE(Engine->GatherGarrisons(*Ard, west));
+  EXPECT_EQ(keeper.Count(), units);
+  EXPECT_EQ(Ard->GetGroupByUID(fixedToHQ.UID, true), &fixedToHQ);
+  EXPECT_EQ(TForceIndex::FindGroup(freeUID), nullptr);
+  EXPECT_EQ(AILines({"_GTG_", std::to_string(keeper.UID) + " ", "having agregated", "2 other(s) group(s)."}).size(),
+            1u);
 }
 
 }  // namespace tolk::testing
