@@ -55,14 +55,20 @@ TEST_F(GarrisonsTest, ATheatreWithoutOwnCoreValueGetsNoGarrisonHoldingOrGatherin
   }
   // The distant garrisons: land power in the theatre, or a major faction, lets them run.
   Theatre->OwnLandCoreValue = 0;
-  for (const int32_t power : {0, 1}) {
-    SCOPED_TRACE(power);
-    Theatre->OwnPowLand = power;
+  struct Case {
+    int32_t power, kind;
+    bool runs;
+  };
+  for (const Case& c : std::vector<Case>{{0, 0, true}, {1, 0, true}, {1, 1, true}, {0, 1, false}}) {
+    SCOPED_TRACE(std::to_string(c.power) + " kind " + std::to_string(c.kind));
+    Theatre->OwnPowLand = c.power;
+    Vol->SetFactionKind(c.kind);
+    ASSERT_EQ(Vol->GetFactionKind(), c.kind);
     ForgetLines();
     EXPECT_TRUE(Engine->DistantGarrison(*Vol, *Theatre));
-    EXPECT_EQ(Vol->GetFactionKind(), 0);
-    EXPECT_EQ(AILines({"Entering DistantGarrison (_DGA_)"}).size(), 1u);
+    EXPECT_EQ(AILines({"DistantGarrison"}).size(), c.runs ? 2u : 0u);  // its opening and closing lines
   }
+  Vol->SetFactionKind(0);
 }
 
 // Step 1 takes a stack below aiCMN_CbtPwrBigLine only: a power at the line never garrisons there (75 against the
