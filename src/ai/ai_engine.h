@@ -294,6 +294,37 @@ class TAIEngine {
   // (end of section)
 
   // ---- Garrisons and holding positions (ai_garrisons.cpp) ----
+  // Compiled-in constants of the garrison and holding phases.
+  static constexpr int32_t LoyalThreshold = 51;        // loyalty percent from which a region counts as loyal
+  static constexpr int32_t GarrisonThreatBase = 25;    // threatened: AIThreat above this / the theatre's LandRatio
+  static constexpr int32_t GarrisonMinAIValue = 2;     // below it a loyal, unthreatened region needs no garrison
+  static constexpr int32_t GarrisonMinFitness = 25;    // fitness floor of the garrisons of steps 1 and 2
+  static constexpr int32_t DetachArtyRatio = 300;      // percent of LandRatio below which a detachment takes a gun
+  static constexpr int32_t DetachSupplyRatio = 400;    // the same for a supply unit
+  static constexpr int32_t DetachSupportShare = 4;     // a split keeps one gun and one supply unit per 4 combat units
+  static constexpr int32_t DamagedCondition = 50;      // condition percent of the first detachment walk
+  static constexpr int32_t DistantPickRadius = 6;      // regions searched around a distant garrison's region
+  static constexpr int32_t KeepPosMaxRatio = 200;      // LocalRatio percent above which a stack is not needed
+  static constexpr int32_t KeepPosMinRatio = 40;       // LocalRatio percent below which an open position is left
+  static constexpr int32_t KeepPosEntrenchBonus = 15;  // defence percent per entrenchment level
+  static constexpr int32_t KeepPosFortBonus = 50;      // defence percent per fort level
+  static constexpr int32_t KeepPosValueBonus = 30;     // defence percent per point of the region's AI value
+  static constexpr int32_t KeepPosNeighbourBonus = 20;  // defence percent per point of a neighbour's AI value
+  static constexpr int32_t KeepPosNeighbourShare = 33;  // percent of a neighbour's enemy power counted as pressure
+  static constexpr int32_t AIBaseValue = 100;
+  // The three walks of GarrisonObjectives: small stacks garrison their region, larger stacks leave a detachment,
+  // over-commanded stacks leave their weakened units behind.
+  void GarrisonSmallStacks(TFaction& faction, TArea& theatre);
+  void DetachGarrisons(TFaction& faction, TArea& theatre);
+  void GarrisonWeakenedUnits(TFaction& faction, TArea& theatre);
+  // Whether the region's threat is above GarrisonThreatBase / the theatre's LandRatio.
+  static bool IsGarrisonThreatened(const TArea& theatre, const TRegion& region);
+  // Gives the stack a garrison agenda for the region (BaseValue min(500, AISelfVal), this turn) and, with book,
+  // books its power against the region's need.
+  TAIAgenda* AddObjectiveGarrison(TGroup& stack, TRegion& region, int32_t fitness, int32_t lock, int32_t posture,
+                                  bool book);
+  // The enemy land pressure of KeepPosition in the region, each entrenched enemy stack scaled by its protection.
+  int32_t KeepPositionPressure(TFaction& faction, TRegion& region);
   // (end of section)
 
   // ---- Local opportunities, superior groups and damaged units (ai_local_ops.cpp) ----

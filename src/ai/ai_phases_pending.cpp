@@ -133,11 +133,6 @@ bool TAIEngine::DetachDamagedUnits(TFaction& /*faction*/, TArea& /*theatre*/) {
   return true;
 }
 
-bool TAIEngine::GarrisonObjectives(TFaction& /*faction*/, TArea& /*theatre*/) {
-  TOLK_NOT_BUILT("TAIEngine.GarrisonObjectives");
-  return true;
-}
-
 bool TAIEngine::RepairRailNetwork(TFaction& /*faction*/, TArea& /*theatre*/) {
   TOLK_NOT_BUILT("TAIEngine.RepairRailNetwork");
   return true;
@@ -198,11 +193,6 @@ bool TAIEngine::CheckForLandResupply(TFaction& /*faction*/, TArea& /*theatre*/) 
   return true;
 }
 
-bool TAIEngine::KeepPosition(TFaction& /*faction*/, TArea& /*theatre*/) {
-  TOLK_NOT_BUILT("TAIEngine.KeepPosition");
-  return true;
-}
-
 bool TAIEngine::Concentrate(TFaction& /*faction*/, TArea& /*theatre*/) {
   TOLK_NOT_BUILT("TAIEngine.Concentrate");
   return true;
@@ -210,11 +200,6 @@ bool TAIEngine::Concentrate(TFaction& /*faction*/, TArea& /*theatre*/) {
 
 bool TAIEngine::CheckLocalOpportunities(TFaction& /*faction*/, TArea& /*theatre*/) {
   TOLK_NOT_BUILT("TAIEngine.CheckLocalOpportunities");
-  return true;
-}
-
-bool TAIEngine::DistantGarrison(TFaction& /*faction*/, TArea& /*theatre*/) {
-  TOLK_NOT_BUILT("TAIEngine.DistantGarrison");
   return true;
 }
 
@@ -241,11 +226,6 @@ bool TAIEngine::GatherUnits(TFaction& /*faction*/, TArea& /*theatre*/) {
 
 bool TAIEngine::ExecStratRedeployment(TFaction& /*faction*/, TArea& /*theatre*/) {
   TOLK_NOT_BUILT("TAIEngine.ExecStratRedeployment");
-  return true;
-}
-
-bool TAIEngine::GatherGarrisons(TFaction& /*faction*/, TArea& /*theatre*/) {
-  TOLK_NOT_BUILT("TAIEngine.GatherGarrisons");
   return true;
 }
 
