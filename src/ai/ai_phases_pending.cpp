@@ -32,23 +32,8 @@ bool TAIEngine::BuildReplacements(TFaction& /*faction*/) {
   return true;
 }
 
-bool TAIEngine::HandleAdvancedFinances(TFaction& /*faction*/) {
-  TOLK_NOT_BUILT("TAIEngine.HandleAdvancedFinances");
-  return true;
-}
-
-bool TAIEngine::HandleAdvancedCommerce(TFaction& /*faction*/) {
-  TOLK_NOT_BUILT("TAIEngine.HandleAdvancedCommerce");
-  return true;
-}
-
 bool TAIEngine::HandleAdvancedDiplomacy(TFaction& /*faction*/) {
   TOLK_NOT_BUILT("TAIEngine.HandleAdvancedDiplomacy");
-  return true;
-}
-
-bool TAIEngine::HandleAdvancedStructures(TFaction& /*faction*/) {
-  TOLK_NOT_BUILT("TAIEngine.HandleAdvancedStructures");
   return true;
 }
 
@@ -69,11 +54,6 @@ bool TAIEngine::BuildNewUnits(TFaction& /*faction*/) {
 
 bool TAIEngine::BuildNewUnitsByPools(TFaction& /*faction*/) {
   TOLK_NOT_BUILT("TAIEngine.BuildNewUnitsByPools");
-  return true;
-}
-
-bool TAIEngine::InitializeAdvancedEconomics(TFaction& /*faction*/) {
-  TOLK_NOT_BUILT("TAIEngine.InitializeAdvancedEconomics");
   return true;
 }
 
