@@ -193,6 +193,30 @@ TEST_F(AdvancedEconomicsTest, TheAllowancesSplitEachMerchandiseAndAFullyMilitary
             1);
 }
 
+// Preserved food is made only while the faction holds less of it than it wants to keep: its converters are set to
+// their most, or to nothing once the stock is reached.
+TEST_F(AdvancedEconomicsTest, ConvertersOfPreservedFoodStopOnceItsStockIsReached) {
+  constexpr int32_t grain = 22, wine = 23;
+  TMerchandise* preserved = Game.Merchandises->Get(wine);
+  preserved->Attributes += " *PreservedFood*";
+  preserved->AIStockpileCoeff = 20;
+  TMerchandise* converter = Game.Merchandises->Get(grain);
+  converter->ConvertToMerc = wine;
+  converter->MaxConversionPerc = 30;
+  ASSERT_EQ(Vol->GetEcoBase(), 103);
+  // round(20 x 103 / 100) = 21 to hold.
+  struct Case {
+    int32_t stock, percent;
+  };
+  for (const Case& c : {Case{20, 30}, Case{21, 0}, Case{400, 0}}) {
+    SCOPED_TRACE(c.stock);
+    Vol->SetResource(wine, c.stock);
+    Vol->SetCurrentConversionPercentage(grain, 15);
+    ASSERT_TRUE(Engine->InitializeAdvancedEconomics(*Vol));
+    EXPECT_EQ(Vol->GetCurrentConversionPercentage(grain), c.percent);
+  }
+}
+
 TEST_F(AdvancedEconomicsTest, ATribalFactionHasNoAllowancesAndTheStepsLeaveIt) {
   Engine->CivSpend.Add(CapitalAssetUID, 100);
   Engine->MilSpend.Add(ConscriptAssetUID, 100);
