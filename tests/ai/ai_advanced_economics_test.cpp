@@ -459,6 +459,22 @@ TEST_F(AdvancedEconomicsTest, AConstructionStartsInOneOfTheThreeBestRegions) {
   }
 }
 
+// The demo's lumber camps, chartered by Volskaya's event, are what its ministers start when the gate opens.
+TEST_F(AdvancedEconomicsTest, TheDemosCharteredLumberCampIsStartedInAVolskayanForest) {
+  constexpr int32_t lumberCamp = 7;
+  const TStrucDef* def = StrucDefs->Get(lumberCamp);
+  ASSERT_NE(def, nullptr);
+  ASSERT_EQ(def->Name, "Lumber Camp");
+  ASSERT_EQ(def->SubKind, 1);
+  Vol->ChangeStrucPool(lumberCamp, 2);  // the charter of the demo's events
+  ASSERT_TRUE(Engine->InitializeAdvancedEconomics(*Vol));
+  OpenGate("HandleAdvancedStructures");
+  ForgetEconomyLogLines();
+  ASSERT_TRUE(Engine->HandleAdvancedStructures(*Vol));
+  EXPECT_EQ(CountStructures(lumberCamp), 1);
+  EXPECT_EQ(CountLogLinesWith({"_HAS_", "Empire of Volskaya", "has initiated construction of a", "Lumber Camp"}), 1);
+}
+
 // ---- The orders ----
 
 // What the steps decide reaches the game only through the faction's orders block, read back and settled by the
