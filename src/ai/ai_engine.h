@@ -257,6 +257,24 @@ class TAIEngine {
   // (end of section)
 
   // ---- Advanced economics, commerce and structures (ai_advanced_economics.cpp) ----
+  // The spending allowances of the faction in its pass, merchandise UID -> amount, an entry only when positive:
+  // rebuilt by InitializeAdvancedEconomics, spent by commerce and structures. The capital asset's civilian entry is
+  // the purchase budget.
+  TDoubleList MilSpend;
+  TDoubleList CivSpend;
+  // The military share of every merchandise's allowance, in percent.
+  static constexpr int32_t ThreatenedShare = 30;  // the nation is threatened
+  static constexpr int32_t WarShare = 15;         // at war, or at peace with national threats
+  static constexpr int32_t ImperialismBase = 5;
+  static constexpr int32_t ImperialismFactor = 5;
+  static constexpr int32_t LowestMilitaryShare = 25;
+  static constexpr int32_t HighestMilitaryShare = 75;
+  int32_t CalcMilitaryShare(TFaction& faction);
+  // The steps of HandleAdvancedCommerce: old trade entries dropped at random, purchases placed within the budget,
+  // the sale percentages set from the availability levels.
+  void DropTradeEntriesForDynamism(TFaction& faction);
+  void PlacePurchases(TFaction& faction, const TDoubleList& needs);
+  void SetSalePercentages(TFaction& faction);
   // (end of section)
 
   // ---- Advanced diplomacy (ai_diplomacy.cpp) ----

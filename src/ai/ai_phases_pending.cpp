@@ -23,21 +23,6 @@ bool TAIEngine::BuildReplacements(TFaction& /*faction*/) {
   return true;
 }
 
-bool TAIEngine::HandleAdvancedFinances(TFaction& /*faction*/) {
-  TOLK_NOT_BUILT("TAIEngine.HandleAdvancedFinances");
-  return true;
-}
-
-bool TAIEngine::HandleAdvancedCommerce(TFaction& /*faction*/) {
-  TOLK_NOT_BUILT("TAIEngine.HandleAdvancedCommerce");
-  return true;
-}
-
-bool TAIEngine::HandleAdvancedStructures(TFaction& /*faction*/) {
-  TOLK_NOT_BUILT("TAIEngine.HandleAdvancedStructures");
-  return true;
-}
-
 bool TAIEngine::HandleRegionsDecisions(TFaction& /*faction*/) {
   TOLK_NOT_BUILT("TAIEngine.HandleRegionsDecisions");
   return true;
@@ -50,11 +35,6 @@ bool TAIEngine::BuildNewUnits(TFaction& /*faction*/) {
 
 bool TAIEngine::BuildNewUnitsByPools(TFaction& /*faction*/) {
   TOLK_NOT_BUILT("TAIEngine.BuildNewUnitsByPools");
-  return true;
-}
-
-bool TAIEngine::InitializeAdvancedEconomics(TFaction& /*faction*/) {
-  TOLK_NOT_BUILT("TAIEngine.InitializeAdvancedEconomics");
   return true;
 }
 

@@ -1375,6 +1375,17 @@ class TFaction {
   void ListUpgradeRequests(std::vector<TStructure*>& list) const;
   void ListStructuresProducing(int32_t merchandiseUID, std::vector<TStructure*>& list) const;
   void SetStructuresActive(bool production, bool depots, bool deactivate, bool others);
+  // What to build and where (structure_ranking.cpp). The production structures of the pool worth building,
+  // definition UID -> worth, best first, at most maxCount; every entry but the first must fit in costLimit when one
+  // is given, the first in half the stock, and each needs a region.
+  void IdentifyProductionStrucsBuild(int32_t maxCount, TDoubleList& ranked, bool toAILog, bool refreshLevels,
+                                     const TDoubleList* costLimit);
+  // The faction's legitimate regions where the definition may stand, region UID -> score, best first.
+  void RankStrucRegions(int32_t defUID, TDoubleList& ranked);
+  // Switches off, at random, active producers whose main product is material, well stocked and wasting.
+  void DeactivateOverstockedProduction();
+  // A new structure of the definition in the region, not started yet; nullptr when it could not be made.
+  TStructure* StartStructure(int32_t defUID, int32_t regionUID, const std::string& name);
   // Every unit's name, combination name and combination entry names, sorted.
   void ListUnitNamesInUse(std::vector<std::string>& list);
   bool IsUnitNameUsed(std::string_view name);

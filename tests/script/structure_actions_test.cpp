@@ -29,7 +29,7 @@ namespace tolk::testing {
 namespace {
 
 // The demo's structure definitions: City (kind 2), Fort (kind 1, maximum level 5), Depot (kind 3, *Supply*).
-constexpr int32_t CityDef = 0, FortDef = 1, DepotDef = 2, HarbourDef = 3, DemoStrucDefs = 7;
+constexpr int32_t CityDef = 0, FortDef = 1, DepotDef = 2, HarbourDef = 3, DemoStrucDefs = 8;
 constexpr int32_t FortKind = 1;
 
 std::string StrucLine(const std::vector<std::string>& values) {
@@ -286,10 +286,10 @@ TEST_F(StructureActionsTest, StrucTypeRefusesBadLines) {
       {{"1"}, true, {syntax}},
       {{"1", "2", "FP", "REG", "x"}, true, {syntax}},
       {{"1", "2"}, false, {"=> ChangeStrucType command, no faction selected"}},
-      {{"7", "2"}, true, {badOld, "7"}},
+      {{std::to_string(DemoStrucDefs), "2"}, true, {badOld, std::to_string(DemoStrucDefs)}},
       {{"Fort", "2"}, true, {badOld, "-2147483648"}},
       {{"1", "-1"}, true, {badNew, "-1"}},
-      {{"1", "7"}, true, {badNew, "7"}},
+      {{"1", std::to_string(DemoStrucDefs)}, true, {badNew, std::to_string(DemoStrucDefs)}},
   };
   for (const auto& c : cases) {
     Engine->SelFaction = c.faction ? ard_ : nullptr;
