@@ -403,7 +403,10 @@ int32_t TAIEngine::GetPathCost(TGroup& stack, TRegion& region, bool useShared, b
     if (!keepPath && faction && faction->IsAtPeace() && IsPickLand(target) &&
         !GameSim->RegionCmns->IsUncolonized(target) && !faction->GetNationalRegions().Contains(target, false))
       return ImpassableCost;
-    if (cacheIndex >= 0) return cached;
+    // A caller that keeps the route wants the stack to carry it: answered from the cost cache alone, the stack
+    // would keep whatever route it had, and its orders would name a destination without a way there, which the
+    // order intake drops.
+    if (cacheIndex >= 0 && !keepPath) return cached;
 
     if (useShared) {
       bool reversed = false;

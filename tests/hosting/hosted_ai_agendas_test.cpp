@@ -1,0 +1,254 @@
+// Two hosted turns of the demo game with the computer opponent playing Volskia, at war with Ardenia: the stacks it
+// sends to defend and to attack are listed with their agendas in its agenda file, its orders file gives them the
+// moves their agendas name, and the next turn's files show them moved.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/file_utils.h"
+#include "core/global_paths.h"
+#include "factions/faction.h"
+#include "factions/factions.h"
+#include "forces/group.h"
+#include "forces/unit.h"
+#include "game/game_sim.h"
+#include "game/zip_files.h"
+#include "hosted_script_fixture.h"
+#include "hosting/order_intake.h"
+#include "platform/files.h"
+#include "settings/settings.h"
+
+namespace tolk {
+namespace {
+
+// Places and stacks of the demo game.
+constexpr int32_t AgendasOstrakov = 12;
+constexpr int32_t AgendasKresnograd = 11;
+constexpr int32_t AgendasGorelitsa = 10;
+constexpr int32_t AgendasArdenbourg = 8;
+constexpr int32_t AgendasVolFieldArmy = 1001051;  // Volskia's field army, in Ostrakov at the start
+// The commander of the Army of the Vessa, which a demo event raises at Gorelitsa at the end of the first turn.
+constexpr const char* AgendasStrelnik = "Marshal Pavel Strelnik";
+
+const char* const AgendasCSVHeader = "UID;Name;Type;Power;Location;Stats;Selected Mission;AGENDAS; ";
+
+// One row of an agenda file: the stack, where it stands, the agenda it took and the kinds of agendas it had.
+struct AgendaRow {
+  int32_t uid = -1;
+  std::string name, type, location, kind;
+  int32_t target = -1;
+  std::map<std::string, std::vector<int32_t>> agendas;  // kind -> goal values
+};
+
+std::vector<std::string> SplitFields(const std::string& line, char separator) {
+  std::vector<std::string> fields;
+  std::string field;
+  std::istringstream in(line);
+  while (std::getline(in, field, separator)) fields.push_back(field);
+  return fields;
+}
+
+// The rows of an agenda file; a row that does not read fails the test.
+std::map<int32_t, AgendaRow> ReadAgendaRows(const std::string& path) {
+  std::map<int32_t, AgendaRow> rows;
+  std::string text;
+  EXPECT_TRUE(platform::ReadWholeFile(path, text)) << path;
+  std::vector<std::string> lines;
+  for (const std::string& line : SplitFields(text, '\n'))
+    if (!line.empty()) lines.push_back(line.back() == '\r' ? line.substr(0, line.size() - 1) : line);
+  EXPECT_FALSE(lines.empty()) << path;
+  if (lines.empty()) return rows;
+  EXPECT_EQ(lines.front(), AgendasCSVHeader);
+  for (size_t i = 1; i < lines.size(); ++i) {
+    SCOPED_TRACE(lines[i]);
+    const std::vector<std::string> fields = SplitFields(lines[i], ';');
+    EXPECT_GE(fields.size(), 8u);
+    if (fields.size() < 8) continue;
+    AgendaRow row;
+    row.uid = std::stoi(fields[0]);
+    row.name = fields[1];
+    row.type = fields[2];
+    row.location = fields[4];
+    EXPECT_EQ(fields[5].rfind("Count: ", 0), 0u);
+    // "Kind > UID Name"
+    const size_t arrow = fields[6].find(" > ");
+    EXPECT_NE(arrow, std::string::npos);
+    if (arrow == std::string::npos) continue;
+    row.kind = fields[6].substr(0, arrow);
+    row.target = std::stoi(fields[6].substr(arrow + 3));
+    // "Kind: value|value" for every kind the stack had agendas of.
+    for (size_t f = 7; f < fields.size(); ++f) {
+      const size_t colon = fields[f].find(": ");
+      EXPECT_NE(colon, std::string::npos) << fields[f];
+      if (colon == std::string::npos) continue;
+      std::vector<int32_t>& values = row.agendas[fields[f].substr(0, colon)];
+      for (const std::string& value : SplitFields(fields[f].substr(colon + 2), '|')) values.push_back(std::stoi(value));
+    }
+    EXPECT_EQ(rows.count(row.uid), 0u) << "one row per stack";
+    rows[row.uid] = row;
+  }
+  return rows;
+}
+
+// Where a stack stands and where its orders send it.
+struct StackMove {
+  int32_t start = -1, end = -1;
+  std::vector<int32_t> path;
+};
+
+std::vector<int32_t> PathOf(const TGroup& stack) {
+  std::vector<int32_t> path;
+  for (int32_t i = 0; i < stack.Path.Count(); ++i) path.push_back(stack.Path.Get(i));
+  return path;
+}
+
+std::map<int32_t, StackMove> MovesOf(const TFaction& faction) {
+  std::map<int32_t, StackMove> moves;
+  for (const TGroup* stack : faction.Groups()) moves[stack->UID] = {stack->StartSubSpace, stack->EndSubSpace, PathOf(*stack)};
+  return moves;
+}
+
+class HostedAIAgendasTest : public testing::HostedScriptTest {
+ protected:
+  HostedAIAgendasTest() : savedLogs_(LogsFolder), savedAILogs_(AILogsFolder), savedAttack_(aiGGF_FitDiscardAtk) {
+    // Nobody but Ardenia's player gives orders: the computer opponent plays Volskia and the League.
+    OthersGiveTheirOrders = false;
+    UseZip = false;
+    LogsFolder = Temp.Root + "Logs";
+    AILogsFolder = LogsFolder + "\\AI\\";
+    platform::ForceFolders(LogsFolder);
+    // The demo's first turns are deep winter: Ardenbourg and most of the north lie in very harsh weather, which
+    // leaves an attack on them 60 % of its fitness at most (36 % from a region as harsh), below the usual threshold
+    // of 50. Volskia's staff here accepts winter attacks from a fitness of 20 (the weather's cut itself is tested
+    // with the attack passes).
+    aiGGF_FitDiscardAtk = 20;
+  }
+  ~HostedAIAgendasTest() override {
+    LogsFolder = savedLogs_;
+    AILogsFolder = savedAILogs_;
+    aiGGF_FitDiscardAtk = savedAttack_;
+  }
+
+  // Volskia's stacks as its orders file of the hosted turn in the backup folder gives them, read as the turn read
+  // them, against the host file of that turn.
+  std::map<int32_t, StackMove> OrderedMoves(const std::string& backup) {
+    std::map<int32_t, StackMove> moves;
+    TGameSim& sim = CreateGameSim();
+    TextLines lines;
+    const std::string hostFile = Saved(backup + "\\Demo.hst");
+    EXPECT_TRUE(LoadGameFileLines(hostFile, lines)) << hostFile;
+    sim.DataType = DataTypeHost;
+    sim.GameFile = hostFile;
+    if (sim.UnSerialize(lines)) {
+      TFaction* volskia = sim.FindFactionByTag("VOL");
+      TextLines orders;
+      EXPECT_TRUE(LoadGameFileLines(Saved(backup + "\\Demo~VOL.ord"), orders));
+      TFactions hosts(&sim);
+      TFaction* copy = volskia ? ReadOrdersLines(hosts, *volskia, orders, sim.CurrentTurn,
+                                                 TFactionBlockContext::FromGame())
+                               : nullptr;
+      EXPECT_NE(copy, nullptr) << "Volskia's orders file of " << backup << " does not read";
+      if (copy) moves = MovesOf(*copy);
+    } else {
+      ADD_FAILURE() << "the host file " << hostFile << " does not read";
+    }
+    FreeGameSim();
+    return moves;
+  }
+
+  // Volskia's stacks as the current host file holds them, and the UID of the stack its marshal commands.
+  std::map<int32_t, StackMove> SavedMoves(int32_t* armyUID = nullptr) {
+    std::map<int32_t, StackMove> moves;
+    InspectHostFile([&](TGameSim& sim) {
+      const TFaction* volskia = sim.FindFactionByTag("VOL");
+      ASSERT_NE(volskia, nullptr);
+      moves = MovesOf(*volskia);
+      for (const TGroup* stack : volskia->Groups())
+        for (int32_t i = 0; i < stack->Count(); ++i)
+          if (armyUID && stack->GetUnit(i)->Name == AgendasStrelnik) *armyUID = stack->UID;
+    });
+    return moves;
+  }
+
+  std::string savedLogs_, savedAILogs_;
+  int32_t savedAttack_;
+};
+
+// One run of two turns. The first: Volskia's field army is sent from Ostrakov to defend Kresnograd, its capital.
+// The second: the Army of the Vessa, raised at Gorelitsa at the end of the first, is sent against Ardenbourg. Each
+// agenda is a row of the turn's agenda file, the orders file gives the stack the way there from where it stands,
+// and the next turn's host file has the stack on that way.
+TEST_F(HostedAIAgendasTest, DefendAndAttackAgendasBecomeMovesTheNextTurnShows) {
+  ASSERT_NO_FATAL_FAILURE(CopyDemoGame());
+  ASSERT_TRUE(HostTurn(testing::DemoTurnFile)) << refusal;
+  ASSERT_EQ(turnAfter, 2);
+
+  // Turn 1: the defence of the capital.
+  {
+    SCOPED_TRACE("turn 1");
+    const std::map<int32_t, AgendaRow> rows = ReadAgendaRows(AILogsFolder + "VOL1_Agendas.csv");
+    ASSERT_TRUE(rows.count(AgendasVolFieldArmy));
+    const AgendaRow& corps = rows.at(AgendasVolFieldArmy);
+    EXPECT_EQ(corps.type, "LAND");
+    EXPECT_EQ(corps.location, "Ostrakov");
+    EXPECT_EQ(corps.kind, "Defend");
+    EXPECT_EQ(corps.target, AgendasKresnograd);
+    ASSERT_TRUE(corps.agendas.count("Defend"));
+    EXPECT_FALSE(corps.agendas.at("Defend").empty());
+
+    const std::map<int32_t, StackMove> ordered = OrderedMoves("Demo\\Backup1");
+    ASSERT_TRUE(ordered.count(AgendasVolFieldArmy));
+    const StackMove& order = ordered.at(AgendasVolFieldArmy);
+    EXPECT_EQ(order.start, AgendasOstrakov);
+    EXPECT_EQ(order.end, AgendasKresnograd);
+    ASSERT_GE(order.path.size(), 2u);
+    EXPECT_EQ(order.path.front(), AgendasOstrakov);
+    EXPECT_EQ(order.path.back(), AgendasKresnograd);
+  }
+  int32_t army = -1;
+  {
+    const std::map<int32_t, StackMove> saved = SavedMoves(&army);
+    ASSERT_TRUE(saved.count(AgendasVolFieldArmy));
+    EXPECT_EQ(saved.at(AgendasVolFieldArmy).start, AgendasKresnograd) << "the field army reached the capital";
+  }
+  ASSERT_NE(army, -1) << "the Army of the Vessa was not raised";
+
+  ASSERT_TRUE(HostTurn(testing::DemoTurnFile)) << refusal;
+  ASSERT_EQ(turnAfter, 3);
+
+  // Turn 2: the attack on the enemy capital.
+  SCOPED_TRACE("turn 2");
+  const std::map<int32_t, AgendaRow> rows = ReadAgendaRows(AILogsFolder + "VOL2_Agendas.csv");
+  ASSERT_TRUE(rows.count(army));
+  const AgendaRow& attack = rows.at(army);
+  EXPECT_EQ(attack.type, "LAND");
+  EXPECT_EQ(attack.location, "Gorelitsa");
+  EXPECT_EQ(attack.kind, "Attack");
+  EXPECT_EQ(attack.target, AgendasArdenbourg);
+  ASSERT_TRUE(attack.agendas.count("Attack"));
+  EXPECT_EQ(attack.agendas.count("Defend"), 0u);
+
+  const std::map<int32_t, StackMove> ordered = OrderedMoves("Demo\\Backup1");
+  ASSERT_TRUE(ordered.count(army));
+  const StackMove& order = ordered.at(army);
+  EXPECT_EQ(order.start, AgendasGorelitsa);
+  EXPECT_EQ(order.end, AgendasArdenbourg);
+  ASSERT_GE(order.path.size(), 3u) << "two marches from Ardenbourg";
+  EXPECT_EQ(order.path.front(), AgendasGorelitsa);
+  EXPECT_EQ(order.path.back(), AgendasArdenbourg);
+
+  const std::map<int32_t, StackMove> saved = SavedMoves();
+  ASSERT_TRUE(saved.count(army));
+  const int32_t reached = saved.at(army).start;
+  EXPECT_NE(reached, AgendasGorelitsa) << "the army did not leave Gorelitsa";
+  bool onTheWay = false;
+  for (size_t i = 1; i < order.path.size(); ++i) onTheWay = onTheWay || order.path[i] == reached;
+  EXPECT_TRUE(onTheWay) << "the army stands in region " << reached << ", off its way";
+}
+
+}  // namespace
+}  // namespace tolk
