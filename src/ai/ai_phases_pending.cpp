@@ -27,11 +27,6 @@ bool TAIEngine::HandlePoliticalOptions(TFaction& /*faction*/) {
   return true;
 }
 
-bool TAIEngine::BuildReplacements(TFaction& /*faction*/) {
-  TOLK_NOT_BUILT("TAIEngine.BuildReplacements");
-  return true;
-}
-
 bool TAIEngine::HandleAdvancedFinances(TFaction& /*faction*/) {
   TOLK_NOT_BUILT("TAIEngine.HandleAdvancedFinances");
   return true;
@@ -59,16 +54,6 @@ bool TAIEngine::HandleRegionsDecisions(TFaction& /*faction*/) {
 
 bool TAIEngine::HandleEconomicalOptions(TFaction& /*faction*/) {
   TOLK_NOT_BUILT("TAIEngine.HandleEconomicalOptions");
-  return true;
-}
-
-bool TAIEngine::BuildNewUnits(TFaction& /*faction*/) {
-  TOLK_NOT_BUILT("TAIEngine.BuildNewUnits");
-  return true;
-}
-
-bool TAIEngine::BuildNewUnitsByPools(TFaction& /*faction*/) {
-  TOLK_NOT_BUILT("TAIEngine.BuildNewUnitsByPools");
   return true;
 }
 
@@ -280,11 +265,6 @@ bool TAIEngine::SynchHQStacks(TFaction& /*faction*/, TArea& /*theatre*/) {
 
 bool TAIEngine::DeclareNewHQStacks(TFaction& /*faction*/, TArea& /*theatre*/) {
   TOLK_NOT_BUILT("TAIEngine.DeclareNewHQStacks");
-  return true;
-}
-
-bool TAIEngine::PromoteLeaders(TFaction& /*faction*/) {
-  TOLK_NOT_BUILT("TAIEngine.PromoteLeaders");
   return true;
 }
 
