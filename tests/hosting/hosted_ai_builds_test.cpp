@@ -11,6 +11,7 @@
 #include "core/log.h"
 #include "core/uids.h"
 #include "factions/faction.h"
+#include "factions/faction_history.h"
 #include "game/game_sim.h"
 #include "game/zip_files.h"
 #include "hosted_demo_fixture.h"
@@ -22,6 +23,8 @@ namespace tolk {
 namespace {
 
 constexpr int32_t BuildsLineInfantry = 23;
+// The history record of the money a turn's replacements cost.
+constexpr int32_t BuildsReplacementMoney = 1106;
 constexpr int32_t BuildsMariscLineBrigade = 28;
 
 class HostedAIBuildsTest : public testing::HostedDemoGameTest {
@@ -30,6 +33,9 @@ class HostedAIBuildsTest : public testing::HostedDemoGameTest {
     // Only the hosting player gives orders: the computer opponent plays Volskaya and the League.
     OthersGiveTheirOrders = false;
     UseZip = false;
+    // Units and replacements are bought once a quarter, in its second month: February, May, August and November.
+    // (The demo's own settings keep every turn a production turn: the rules line of its game is its scenario's.)
+    rulProductionIndexes = "1 4 7 10";
     LogsFolder = Temp.Root + "Logs";
     AILogsFolder = LogsFolder + "\\AI\\";
     platform::ForceFolders(LogsFolder);
@@ -94,15 +100,18 @@ TEST_F(HostedAIBuildsTest, TheProductionTurnsOrdersCarryReplacementsAndUnitsThat
   EXPECT_TRUE(AnyLineHolds(LastOrders("VOL"), "5100|VOL&23&1&"));
   EXPECT_TRUE(AnyLineHolds(LastOrders("MAR"), "28|1|"));
 
-  // The next turn's game holds what was ordered: the replacement is in Volskaya's pool, and the brigade's order was
-  // settled by the turn like a player's (the demo's cities lack the building capacity to raise a brigade, so the
-  // turn drops it) instead of waiting in the League's requests.
+  // The next turn's game holds what was ordered: Volskaya paid for the replacement in the turn's replacement
+  // segment (the turn's recovery may already have drawn on the pool), and the brigade's order was settled by the
+  // turn like a player's (the demo's cities lack the building capacity to raise a brigade, so the turn drops it)
+  // instead of waiting in the League's requests.
+  const int32_t hostedTurn = turnAfter - 1;
   InspectHostFile([&](TGameSim& sim) {
     TFaction* volskia = sim.FindFactionByTag("VOL");
     TFaction* league = sim.FindFactionByTag("MAR");
     ASSERT_NE(volskia, nullptr);
     ASSERT_NE(league, nullptr);
-    EXPECT_GE(volskia->GetRemplNumber("VOL", BuildsLineInfantry, true), 1);
+    ASSERT_NE(volskia->History, nullptr);
+    EXPECT_LT(volskia->History->GetTurnData(BuildsReplacementMoney, hostedTurn), 0);
     EXPECT_EQ(league->GetSimpleActorBuilt(BuildsMariscLineBrigade), 0);
     EXPECT_EQ(league->GetUnitDefCount(BuildsMariscLineBrigade, true), brigadesBefore);
   });
