@@ -28,11 +28,14 @@ namespace tolk {
 namespace {
 
 // In the demo: Volskaya raises its line brigades (definition 16, three line and one light element) in the Kamensk Uplands or the Crown Lands, its lancers (18) in the Crown Lands; it fields twelve line
-// infantry elements. Its field army is led by General Kolbasin (model 25, rank 2), who has no next rank.
+// infantry elements; its army staff (15, model 32) is raised in the Kamensk Uplands. Its field army is led by General Kolbasin (model 25, rank 2), who has no next rank.
 constexpr int32_t BuildsLineBrigade = 16;
 constexpr int32_t BuildsLancers = 18;
 constexpr int32_t BuildsLineFamily = 23;
 constexpr int32_t BuildsCavalryFamily = 52;
+constexpr int32_t BuildsStaff = 15;
+constexpr int32_t BuildsStaffModel = 32;
+constexpr int32_t BuildsCrownLands = 4;
 constexpr int32_t BuildsKolbasinModel = 25;
 constexpr int32_t BuildsStrelnikModel = 24;
 
@@ -342,6 +345,46 @@ TEST_F(AIUnitBuildsTest, ThePoolBuilderBuysDivisionalHeadquartersOnlyWithoutTheC
                  std::to_string(c.supply) + " C" + std::to_string(c.conscripts));
     RemoveDivHQ = c.removeDivHQ;
     EXPECT_EQ(TAIEngine::PoolFamilyAllowed(c.family, c.money, c.supply, c.conscripts), c.allowed);
+  }
+}
+
+// Through the builder: with the staff made divisional headquarters (family 12) and raised in the Crown Lands, where
+// Volskaya's capital stands, the family is picked and the staff bought once the combined-units rule is off, and
+// never while it holds.
+TEST_F(AIUnitBuildsTest, ThePoolBuilderNeverBuysFamilyTwelveWhileRemoveDivHQHolds) {
+  TModel* staffModel = Models->Get(BuildsStaffModel);
+  TUnitDef* staff = UnitDefs->Get(BuildsStaff);
+  ASSERT_NE(staffModel, nullptr);
+  ASSERT_NE(staff, nullptr);
+  // The model and the definition are the program's own: put back however the test ends.
+  struct Restore {
+    TModel* model;
+    TUnitDef* def;
+    int32_t family, area;
+    ~Restore() {
+      model->Family = family;
+      def->Area = area;
+    }
+  } restore{staffModel, staff, staffModel->Family, staff->Area};
+  staffModel->Family = 12;
+  staff->Area = BuildsCrownLands;
+  OnlyPool(BuildsStaff, 1);
+  Vol->UnitPoolFigures.Clear();
+  Vol->UnitPoolFigures.SetValue(12, 50, false, true);
+  for (const bool removeDivHQ : {true, false}) {
+    SCOPED_TRACE(removeDivHQ ? "RemoveDivHQ on" : "RemoveDivHQ off");
+    ResetLogger();
+    Vol->ActorsBuilt.Clear();
+    RemoveDivHQ = removeDivHQ;
+    EXPECT_TRUE(Engine->BuildNewUnitsByPools(*Vol));
+    if (removeDivHQ) {
+      EXPECT_EQ(CountAILines("_BNU Picked family"), 0);
+    } else {
+      EXPECT_GE(CountAILines("_BNU Picked family"), 1);
+    }
+    EXPECT_EQ(Vol->GetSimpleActorBuilt(BuildsStaff), removeDivHQ ? 0 : 1);
+    EXPECT_EQ(CountAILines("_BNU Buying Unit " + staff->Name), removeDivHQ ? 0 : 1);
+    EXPECT_EQ(CountAILines(std::string("Ended BuildNewUnits Bought: ") + (removeDivHQ ? "0 " : "1 ")), 1);
   }
 }
 
