@@ -101,9 +101,8 @@ TEST_F(HostedAIBuildsTest, TheProductionTurnsOrdersCarryReplacementsAndUnitsThat
   EXPECT_TRUE(AnyLineHolds(LastOrders("MAR"), "28|1|"));
 
   // The next turn's game holds what was ordered: Volskaya paid for the replacement in the turn's replacement
-  // segment (the turn's recovery may already have drawn on the pool), and the brigade's order was settled by the
-  // turn like a player's (the demo's cities lack the building capacity to raise a brigade, so the turn drops it)
-  // instead of waiting in the League's requests.
+  // segment (the turn's recovery may already have drawn on the pool), and the League's new brigade stands in the
+  // field, its order settled like a player's.
   const int32_t hostedTurn = turnAfter - 1;
   InspectHostFile([&](TGameSim& sim) {
     TFaction* volskia = sim.FindFactionByTag("VOL");
@@ -113,7 +112,7 @@ TEST_F(HostedAIBuildsTest, TheProductionTurnsOrdersCarryReplacementsAndUnitsThat
     ASSERT_NE(volskia->History, nullptr);
     EXPECT_LT(volskia->History->GetTurnData(BuildsReplacementMoney, hostedTurn), 0);
     EXPECT_EQ(league->GetSimpleActorBuilt(BuildsMariscLineBrigade), 0);
-    EXPECT_EQ(league->GetUnitDefCount(BuildsMariscLineBrigade, true), brigadesBefore);
+    EXPECT_GT(league->GetUnitDefCount(BuildsMariscLineBrigade, true), brigadesBefore);
   });
 }
 
