@@ -88,6 +88,10 @@ class TAIEngine {
   std::string PhaseContext;
   // Set by a phase's body that ends where its rules write no closing line; the frame clears it before each body.
   bool PhaseEndsSilently = false;
+  // What a body adds to its closing line, emptied when a phase starts: a note joined to "Ended <name>" (such as
+  // ", not a production turn") and values written between it and the milliseconds (such as "Bought:" and a count).
+  std::string PhaseClosingNote;
+  std::vector<std::string> PhaseClosingValues;
 
   // ---- Theatre set-up (ai_theatres.cpp) ----
   bool InitAndDumpData(TFaction& faction);
@@ -306,6 +310,48 @@ class TAIEngine {
   // (end of section)
 
   // ---- Replacements, new units and leader promotion (ai_unit_builds.cpp) ----
+  // The phases themselves (BuildReplacements, BuildNewUnits, BuildNewUnitsByPools, PromoteLeaders) are declared
+  // with the phase list below and with the resolution's services.
+  // Whether the unit builders buy as a threatened nation: on the start turn, or while a capital candidate not
+  // besieged stands at a LocalRatio of at most 1.5.
+  bool IsThreatenedForBuilds(TFaction& faction);
+  // How many replacements of the pool entry the faction keeps at hand, from the entry's maximum count.
+  int32_t ReplacementTarget(int32_t maxCount, int32_t family) const;
+  // Whether the pool builder may buy a unit of the family at the money, supply and conscripts levels.
+  static bool PoolFamilyAllowed(int32_t family, int32_t money, int32_t supply, int32_t conscripts);
+  // Replacement targets, percent of a pool entry's maximum: on the start turn, on later turns, and of line
+  // infantry and militia on later turns (the turn after the start takes the mean of the first two).
+  static constexpr int32_t StartReplacementTarget = 4;
+  static constexpr int32_t LaterReplacementTarget = 10;
+  static constexpr int32_t LineReplacementTarget = 15;
+  // Purchases after which a heavy family needs money and supply levels of 2 (simple economy).
+  static constexpr int32_t HeavyReplacementPurchases = 12;
+  // Units the regional builder buys: VP income plus this, scaled by the war state, at least the least number.
+  static constexpr int32_t BaseUnitsPerTurn = 2;
+  static constexpr int32_t TotalWarUnitsPercent = 300, LimitedWarUnitsPercent = 50, WarUnitsPercent = 150,
+                           PeaceUnitsPercent = 25;
+  static constexpr int32_t LeastUnitsBought = 5;
+  // Weights, percent: naval units costing steel or war supply by the supply level; heavy families and militia
+  // with plenty; militia and line infantry of a threatened nation.
+  static constexpr int32_t NavalSupplyWeight = 200;
+  static constexpr int32_t PoolPlentyWeight = 200;
+  static constexpr int32_t ThreatenedMilitiaWeight = 800, ThreatenedLineWeight = 500;
+  // LocalRatio, percent, at or below which a capital candidate counts as threatened.
+  static constexpr int32_t ThreatenedCapitalRatio = 150;
+  // Pool builder attempts: so many per area with owned cities, plus a base.
+  static constexpr int32_t PoolAttemptsPerArea = 5, PoolAttemptsBase = 10;
+  // Pool builder family weights, percent, by the units on the map against those expected: none, at most 0.2,
+  // at most 0.5, at least 2.5, at least 1.5.
+  static constexpr int32_t PoolNoneOnMapWeight = 1000, PoolFewOnMapWeight = 500, PoolHalfOnMapWeight = 250,
+                           PoolFarTooManyWeight = 40, PoolTooManyWeight = 75;
+  // Pool builder definition weights, percent: area with a capital candidate (weak or threatened, otherwise),
+  // another area of middling strength, no area.
+  static constexpr int32_t PoolCapitalAreaUrgentWeight = 1000, PoolCapitalAreaWeight = 300, PoolAreaWeight = 300,
+                           PoolNoAreaWeight = 30;
+  // An area's LandRatio, percent, at or below which it is weak and at or above which it is strong.
+  static constexpr int32_t PoolWeakAreaRatio = 50, PoolStrongAreaRatio = 250;
+  // Rating points a leader may stand above his next model's and still be put forward.
+  static constexpr int32_t PromotionRatingMargin = 3;
   // (end of section)
 
   // ---- Tribal behaviour (ai_tribal.cpp) ----

@@ -18,23 +18,8 @@ bool TAIEngine::HandlePoliticalOptions(TFaction& /*faction*/) {
   return true;
 }
 
-bool TAIEngine::BuildReplacements(TFaction& /*faction*/) {
-  TOLK_NOT_BUILT("TAIEngine.BuildReplacements");
-  return true;
-}
-
 bool TAIEngine::HandleRegionsDecisions(TFaction& /*faction*/) {
   TOLK_NOT_BUILT("TAIEngine.HandleRegionsDecisions");
-  return true;
-}
-
-bool TAIEngine::BuildNewUnits(TFaction& /*faction*/) {
-  TOLK_NOT_BUILT("TAIEngine.BuildNewUnits");
-  return true;
-}
-
-bool TAIEngine::BuildNewUnitsByPools(TFaction& /*faction*/) {
-  TOLK_NOT_BUILT("TAIEngine.BuildNewUnitsByPools");
   return true;
 }
 
@@ -221,11 +206,6 @@ bool TAIEngine::SynchHQStacks(TFaction& /*faction*/, TArea& /*theatre*/) {
 
 bool TAIEngine::DeclareNewHQStacks(TFaction& /*faction*/, TArea& /*theatre*/) {
   TOLK_NOT_BUILT("TAIEngine.DeclareNewHQStacks");
-  return true;
-}
-
-bool TAIEngine::PromoteLeaders(TFaction& /*faction*/) {
-  TOLK_NOT_BUILT("TAIEngine.PromoteLeaders");
   return true;
 }
 

@@ -705,6 +705,8 @@ class TFaction {
   void ClearRemplCostCache();
   int32_t CountLandSubUnits(bool skipLeaders) const;
   int32_t CountNavalSubUnits(bool skipLeaders) const;
+  // The faction's sub-units whose model is of the family, leaders of it included.
+  int32_t CountFamilyElements(int32_t family) const;
   int32_t CountSubUnitsWithAttribute(const std::string& attribute) const;
 
   // ---- Transport assets, upkeep and power usage ----

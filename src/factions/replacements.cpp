@@ -284,6 +284,17 @@ int32_t TFaction::CountNavalSubUnits(bool skipLeaders) const {
   return count;
 }
 
+int32_t TFaction::CountFamilyElements(int32_t family) const {
+  int32_t count = 0;
+  for (TGroup* stack : Groups())
+    for (int32_t i = 0; i < stack->Count(); ++i)
+      for (int32_t k = 0; k < stack->GetUnit(i)->Count(); ++k) {
+        const TModel* model = stack->GetUnit(i)->GetSubUnit(k)->GetModel();
+        if (model && model->Family == family) ++count;
+      }
+  return count;
+}
+
 int32_t TFaction::CountSubUnitsWithAttribute(const std::string& attribute) const {
   int32_t count = 0;
   for (TGroup* stack : Groups())
