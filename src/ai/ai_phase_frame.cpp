@@ -15,7 +15,14 @@ constexpr int PhaseTimerSlot = 5;
 
 bool TAIEngine::RunPhase(std::string_view name, std::string_view tag, bool closeOnError,
                          const std::function<bool()>& body) {
-  AILog({"Entering " + std::string(name) + " (" + std::string(tag) + ")"});
+  const std::string method = "TAIEngine." + std::string(name);
+  const std::string opening = "Entering " + std::string(name) + " (" + std::string(tag) + ")";
+  const std::string closing = "Ended " + std::string(name);
+  return RunPhase(TPhaseLines{method, opening, closing, closeOnError, false}, body);
+}
+
+bool TAIEngine::RunPhase(const TPhaseLines& lines, const std::function<bool()>& body) {
+  AILog({std::string(lines.Opening)});
   StartTimer(PhaseTimerSlot);
   PhaseContext.clear();
   bool result = false;
@@ -24,11 +31,14 @@ bool TAIEngine::RunPhase(std::string_view name, std::string_view tag, bool close
     result = body();
   } catch (const std::exception& e) {
     failed = true;
-    WriteLog({"TAIEngine." + std::string(name), "Exception caught:", PhaseContext, e.what()}, LogError);
+    if (lines.ContextAfterMessage)
+      WriteLog({std::string(lines.Method), "Exception caught:", e.what(), PhaseContext}, LogError);
+    else
+      WriteLog({std::string(lines.Method), "Exception caught:", PhaseContext, e.what()}, LogError);
   }
   const int64_t micros = StopTimer(PhaseTimerSlot, "", false);
-  if (!failed || closeOnError)
-    AILog({"Ended " + std::string(name), static_cast<int64_t>(std::nearbyint(micros / 1000.0)), "ms"});
+  if (!failed || lines.CloseOnError)
+    AILog({std::string(lines.Closing), static_cast<int64_t>(std::nearbyint(micros / 1000.0)), "ms"});
   return failed ? false : result;
 }
 

@@ -147,11 +147,6 @@ bool TAIEngine::CheckBesiegedGroups(TFaction& /*faction*/, TArea& /*theatre*/) {
   return true;
 }
 
-bool TAIEngine::DetachDamagedUnits(TFaction& /*faction*/, TArea& /*theatre*/) {
-  TOLK_NOT_BUILT("TAIEngine.DetachDamagedUnits");
-  return true;
-}
-
 bool TAIEngine::GarrisonObjectives(TFaction& /*faction*/, TArea& /*theatre*/) {
   TOLK_NOT_BUILT("TAIEngine.GarrisonObjectives");
   return true;
@@ -179,11 +174,6 @@ bool TAIEngine::CheckSimpleLanding(TFaction& /*faction*/, TArea& /*theatre*/) {
 
 bool TAIEngine::CheckLeaders(TFaction& /*faction*/, TArea& /*theatre*/) {
   TOLK_NOT_BUILT("TAIEngine.CheckLeaders");
-  return true;
-}
-
-bool TAIEngine::MakeSuperiorGroup(TFaction& /*faction*/, TArea& /*theatre*/) {
-  TOLK_NOT_BUILT("TAIEngine.MakeSuperiorGroup");
   return true;
 }
 
@@ -224,11 +214,6 @@ bool TAIEngine::KeepPosition(TFaction& /*faction*/, TArea& /*theatre*/) {
 
 bool TAIEngine::Concentrate(TFaction& /*faction*/, TArea& /*theatre*/) {
   TOLK_NOT_BUILT("TAIEngine.Concentrate");
-  return true;
-}
-
-bool TAIEngine::CheckLocalOpportunities(TFaction& /*faction*/, TArea& /*theatre*/) {
-  TOLK_NOT_BUILT("TAIEngine.CheckLocalOpportunities");
   return true;
 }
 
@@ -286,11 +271,6 @@ bool TAIEngine::DeclareNewHQStacks(TFaction& /*faction*/, TArea& /*theatre*/) {
 bool TAIEngine::PromoteLeaders(TFaction& /*faction*/) {
   TOLK_NOT_BUILT("TAIEngine.PromoteLeaders");
   return true;
-}
-
-bool TAIEngine::ChooseMarchModes(TGroup& /*group*/, int32_t /*destinationUID*/) {
-  TOLK_NOT_BUILT("TAIEngine.ChooseMarchModes");
-  return false;
 }
 
 bool TAIEngine::HasNavalSuperiority(TFaction& /*faction*/, TRegion& /*region*/, int32_t /*percent*/) {

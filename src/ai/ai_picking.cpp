@@ -403,7 +403,10 @@ int32_t TAIEngine::GetPathCost(TGroup& stack, TRegion& region, bool useShared, b
     if (!keepPath && faction && faction->IsAtPeace() && IsPickLand(target) &&
         !GameSim->RegionCmns->IsUncolonized(target) && !faction->GetNationalRegions().Contains(target, false))
       return ImpassableCost;
-    if (cacheIndex >= 0) return cached;
+    // A caller keeping the path needs the path itself, which the cache does not hold: answered from the cache, a
+    // stack priced earlier in the pass would get its destination without a way to it, and the turn drops a move
+    // whose path does not start where the stack stands.
+    if (cacheIndex >= 0 && !keepPath) return cached;
 
     if (useShared) {
       bool reversed = false;
