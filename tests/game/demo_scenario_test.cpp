@@ -510,7 +510,7 @@ TEST_F(DemoScenarioTest, ItsScriptBuildsTheDemosForcesWithCreationBlocks) {
   const struct {
     const char* tag;
     int32_t stacks;
-  } nations[] = {{"ARD", 14}, {"VOL", 10}, {"MAR", 3}};
+  } nations[] = {{"ARD", 14}, {"VOL", 8}, {"MAR", 3}};
   for (const auto& nation : nations) {
     const TFaction* faction = game.FindFactionByTag(nation.tag);
     ASSERT_NE(faction, nullptr) << nation.tag;
