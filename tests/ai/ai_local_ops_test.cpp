@@ -404,4 +404,55 @@ TEST_F(LocalAttackTest, ATargetWithoutStructuresIsOnlyAFallback) {
   }
 }
 
+// ---- March modes and the path a moving stack keeps ----
+
+// Rail move, allowed in Kresnograd, is kept only for a march it shortens; the stack's destination is the one it
+// had before, and forced march is switched on exactly when the die is at most the stack's chance less 10.
+TEST_F(LocalOpsTest, RailMoveIsKeptOnlyWhenItShortensTheMarch) {
+  const bool savedRail = rulRailMove;
+  rulRailMove = true;
+  TGroup& garrison = Named(*Vol, "VOL Garrison");
+  garrison.SpecOrderFlagsValid = 0;
+  if (!garrison.CanUseSpecOrder(soRailMove)) {
+    rulRailMove = savedRail;
+    GTEST_SKIP() << "rail move is not open to the garrison";
+  }
+  const int32_t entryEnd = garrison.EndSubSpace;
+  garrison.SetOrder(soRailMove, true, true);
+  const bool forcedMarchOpen = garrison.CanUseSpecOrder(soForcedMarch);
+  const int32_t chance = garrison.GetForcedMarchChance();
+  SetRandSeed(11);
+  const int32_t roll = Dice(100);
+  SetRandSeed(11);
+  EXPECT_FALSE(Engine->ChooseMarchModes(garrison, LocalOpsOstrakov));
+  const bool railKept = garrison.HasOrder(soRailMove);
+  const bool forcedMarch = garrison.HasOrder(soForcedMarch);
+  const int32_t without = [&] {
+    garrison.SetOrder(soRailMove, false, true);
+    return Engine->GetPathCost(garrison, Record(*Vol, LocalOpsOstrakov), true, false, true);
+  }();
+  garrison.SetOrder(soRailMove, true, true);
+  const int32_t with = Engine->GetPathCost(garrison, Record(*Vol, LocalOpsOstrakov), true, false, true);
+  garrison.SetOrder(soRailMove, false, true);
+  rulRailMove = savedRail;
+  EXPECT_EQ(railKept, with < without) << with << " " << without;
+  EXPECT_EQ(garrison.EndSubSpace, entryEnd);
+  EXPECT_EQ(forcedMarch, forcedMarchOpen && roll <= chance - 10);
+}
+
+// A stack whose cost to a region was asked before still gets the way there when its path is to be kept: the
+// orders file carries the path, and a move without one is dropped by the turn.
+TEST_F(LocalOpsTest, AKeptPathIsGivenEvenWhenTheCostWasAskedBefore) {
+  TGroup& garrison = Named(*Vol, "VOL Garrison");
+  TRegion& target = Record(*Vol, LocalOpsOstrakov);
+  const int32_t cost = Engine->GetPathCost(garrison, target, true, false, false);
+  ASSERT_GT(cost, 0);
+  ASSERT_LT(cost, ImpassableCost);
+  garrison.Path.Clear();
+  EXPECT_EQ(Engine->GetPathCost(garrison, target, true, true, false), cost);
+  ASSERT_GE(garrison.Path.Count(), 2);
+  EXPECT_EQ(garrison.Path.Get(0), garrison.StartSubSpace);
+  EXPECT_EQ(garrison.Path.Get(garrison.Path.Count() - 1), LocalOpsOstrakov);
+}
+
 }  // namespace tolk::testing
