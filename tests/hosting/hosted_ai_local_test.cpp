@@ -20,7 +20,7 @@
 #include "forces/unit.h"
 #include "game/game_sim.h"
 #include "game/zip_files.h"
-#include "hosted_demo_fixture.h"
+#include "hosted_script_fixture.h"
 #include "map/region.h"
 #include "platform/files.h"
 
@@ -33,7 +33,7 @@ constexpr int32_t LocalOpsLisseau = 9;
 constexpr int32_t LocalOpsLineBrigade = 16;  // Volskayan unit definitions
 constexpr int32_t LocalOpsJaegers = 17;
 
-class HostedAILocalTest : public testing::HostedDemoGameTest {
+class HostedAILocalTest : public testing::HostedScriptTest {
  protected:
   HostedAILocalTest() : savedLogs_(LogsFolder), savedAILogs_(AILogsFolder) {
     // Only the player of Ardenia gives orders: the computer opponent plays Volskaya on the first turn.
@@ -63,6 +63,8 @@ class HostedAILocalTest : public testing::HostedDemoGameTest {
 
   // The copy of the demo game with Volskaya's worn stacks in its host file: a column at Borovitsa whose jaegers are
   // cut down to a fifth of their men, and a brigade spent by its march into Lisseau, beside the Ardenian pioneers.
+  // The demo's own event brings the same stacks at the end of the first turn; built here before it, they meet the
+  // computer opponent on the one turn it plays Volskaya.
   void CopyDemoGameWithWornStacks() {
     ResetGameFactions();
     ResetUIDCounters();
@@ -75,9 +77,9 @@ class HostedAILocalTest : public testing::HostedDemoGameTest {
     ASSERT_TRUE(sim.UnSerialize(lines));
     TFaction* volskaya = sim.FindFactionByTag("VOL");
     ASSERT_NE(volskaya, nullptr);
-    AddWornStack(*volskaya, LocalOpsBorovitsa, "VOL Worn Column", {{LocalOpsLineBrigade, 100}, {LocalOpsJaegers, 20}},
+    AddWornStack(*volskaya, LocalOpsBorovitsa, "VOL Tired Column", {{LocalOpsLineBrigade, 100}, {LocalOpsJaegers, 20}},
                  100);
-    AddWornStack(*volskaya, LocalOpsLisseau, "VOL Border Brigade",
+    AddWornStack(*volskaya, LocalOpsLisseau, "VOL Spent Brigade",
                  {{LocalOpsLineBrigade, 100}, {LocalOpsLineBrigade, 100}}, 38);
     TextLines written;
     ASSERT_TRUE(sim.Serialize(written));
@@ -177,6 +179,28 @@ TEST_F(HostedAILocalTest, DamagedJaegersSplitOffToRecoverAndAStackAttacksLocally
     EXPECT_NE(line.find("Attack: "), std::string::npos) << line;
   }
   EXPECT_TRUE(found) << attacker << "\n" << csv;
+
+  // At the end of the turn the demo's own worn stacks come back from the border, built by its script without an
+  // error: the jaegers at a fifth of their men at Borovitsa, the spent brigade in Lisseau.
+  const std::string report = Report(turnAfter);
+  EXPECT_EQ(report.rfind("No error in this script", 0), 0u) << report;
+  InspectHostFile([](TGameSim& sim) {
+    TFaction* volskaya = sim.FindFactionByTag("VOL");
+    ASSERT_NE(volskaya, nullptr);
+    const TUnit* jaegers = nullptr;
+    const TGroup* brigade = nullptr;
+    for (TGroup* stack : volskaya->Groups()) {
+      for (int32_t i = 0; i < stack->Count(); ++i)
+        if (stack->GetUnit(i)->Name == "Worn Jaeger Battalion") jaegers = stack->GetUnit(i);
+      if (stack->Name == "VOL Border Brigade" && stack->StartSubSpace == LocalOpsLisseau && stack->Count() == 2)
+        brigade = stack;
+    }
+    ASSERT_NE(jaegers, nullptr);
+    EXPECT_EQ(jaegers->GetParentGroup()->StartSubSpace, LocalOpsBorovitsa);
+    EXPECT_LE(jaegers->GetStrengthPct(false), 20);
+    ASSERT_NE(brigade, nullptr);
+    EXPECT_LT(brigade->GetAvgCohesionPct(), 40);
+  });
 }
 
 }  // namespace
