@@ -228,7 +228,6 @@ bool TAIEngine::MakeSuperiorGroup(TFaction& faction, TArea& theatre) {
             }
           }
           if (!master) continue;
-          PhaseContext = "Theater " + std::to_string(theatre.UID);
 
           TRegion* masterRegion = master->pStartRegion();
           if (!masterRegion) continue;
