@@ -85,6 +85,14 @@ class TAIEngine {
   // (which the body keeps naming the stack it handles) and the message; the closing line is then written only
   // with closeOnError.
   bool RunPhase(std::string_view name, std::string_view tag, bool closeOnError, const std::function<bool()>& body);
+  // The same frame for a phase whose lines are worded otherwise: its own opening and closing texts, the method's
+  // full name on the exception line, and the context written after the message instead of before it.
+  struct TPhaseLines {
+    std::string_view Method, Opening, Closing;
+    bool CloseOnError = false;
+    bool ContextAfterMessage = false;
+  };
+  bool RunPhase(const TPhaseLines& lines, const std::function<bool()>& body);
   std::string PhaseContext;
   // Set by a phase's body that ends where its rules write no closing line; the frame clears it before each body.
   bool PhaseEndsSilently = false;
@@ -392,6 +400,34 @@ class TAIEngine {
   // (end of section)
 
   // ---- Local opportunities, superior groups and damaged units (ai_local_ops.cpp) ----
+  // Compiled-in constants of the three phases and of the march modes.
+  static constexpr double LocalAttackMinRatio = 1.5;
+  static constexpr int32_t LocalDefendMaxRatio = 250;  // percent of LandRatio
+  static constexpr int32_t LocalSearchRadius = 3;
+  static constexpr int32_t LocalMaxCmdCost = 3;
+  static constexpr int32_t SuperiorMinRatio = 50;  // percent of LandRatio
+  static constexpr int32_t SuperiorIterations = 6;
+  static constexpr int32_t SuperiorMasterRadius = 6;
+  static constexpr int32_t SuperiorRecruitRadius = 4;
+  static constexpr int32_t SuperiorMinCondition = 40;
+  static constexpr int32_t SuperiorValueWeight = 50;
+  static constexpr int32_t SuperiorPowerWeight = 140;
+  static constexpr int32_t SuperiorEntrenchWeight = 20;
+  static constexpr int32_t SuperiorMaxOverkill = 450;
+  static constexpr int32_t SuperiorMinFitness = 25;
+  static constexpr int32_t SuperiorValueFactor = 200;
+  static constexpr int32_t SlaveBaseValue = 1000;
+  static constexpr int32_t ForcedMarchBonus = -10;
+  static constexpr int32_t DamagedSlope = 5;
+  static constexpr int32_t DamagedBase = 30;
+  static constexpr int32_t DamagedMax = 75;
+  static constexpr int32_t RecoverRadius1 = 3, RecoverRadius2 = 5, RecoverRadius3 = 7;
+  static constexpr int32_t RecoverSafeRatio = 300;  // percent of LocalRatio
+  // The health at or below which a unit is damaged, for the theatre's land ratio: 30 at a ratio of 1, five points
+  // more or less per unit of ratio, rounded half to even.
+  static int32_t DamageThreshold(double landRatio);
+  // The local attack agenda of the stack toward the region.
+  void ProposeLocalAttack(TFaction& faction, TArea& theatre, TGroup& stack, TRegion& target);
   // (end of section)
 
   // ---- Splits and supports (ai_splits.cpp) ----

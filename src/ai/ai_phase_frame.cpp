@@ -17,7 +17,14 @@ constexpr int PhaseTimerSlot = 5;
 
 bool TAIEngine::RunPhase(std::string_view name, std::string_view tag, bool closeOnError,
                          const std::function<bool()>& body) {
-  AILog({"Entering " + std::string(name) + " (" + std::string(tag) + ")"});
+  const std::string method = "TAIEngine." + std::string(name);
+  const std::string opening = "Entering " + std::string(name) + " (" + std::string(tag) + ")";
+  const std::string closing = "Ended " + std::string(name);
+  return RunPhase(TPhaseLines{method, opening, closing, closeOnError, false}, body);
+}
+
+bool TAIEngine::RunPhase(const TPhaseLines& lines, const std::function<bool()>& body) {
+  AILog({std::string(lines.Opening)});
   StartTimer(PhaseTimerSlot);
   PhaseContext.clear();
   PhaseEndsSilently = false;
@@ -29,11 +36,14 @@ bool TAIEngine::RunPhase(std::string_view name, std::string_view tag, bool close
     result = body();
   } catch (const std::exception& e) {
     failed = true;
-    WriteLog({"TAIEngine." + std::string(name), "Exception caught:", PhaseContext, e.what()}, LogError);
+    if (lines.ContextAfterMessage)
+      WriteLog({std::string(lines.Method), "Exception caught:", e.what(), PhaseContext}, LogError);
+    else
+      WriteLog({std::string(lines.Method), "Exception caught:", PhaseContext, e.what()}, LogError);
   }
   const int64_t micros = StopTimer(PhaseTimerSlot, "", false);
-  if ((!failed || closeOnError) && !PhaseEndsSilently) {
-    std::vector<LogValue> closing{LogValue("Ended " + std::string(name) + PhaseClosingNote)};
+  if ((!failed || lines.CloseOnError) && !PhaseEndsSilently) {
+    std::vector<LogValue> closing{LogValue(std::string(lines.Closing) + PhaseClosingNote)};
     for (const std::string& value : PhaseClosingValues) closing.emplace_back(value);
     closing.emplace_back(static_cast<int64_t>(std::nearbyint(micros / 1000.0)));
     closing.emplace_back("ms");

@@ -93,11 +93,6 @@ bool TAIEngine::CheckBesiegedGroups(TFaction& /*faction*/, TArea& /*theatre*/) {
   return true;
 }
 
-bool TAIEngine::DetachDamagedUnits(TFaction& /*faction*/, TArea& /*theatre*/) {
-  TOLK_NOT_BUILT("TAIEngine.DetachDamagedUnits");
-  return true;
-}
-
 bool TAIEngine::RepairRailNetwork(TFaction& /*faction*/, TArea& /*theatre*/) {
   TOLK_NOT_BUILT("TAIEngine.RepairRailNetwork");
   return true;
@@ -120,11 +115,6 @@ bool TAIEngine::CheckSimpleLanding(TFaction& /*faction*/, TArea& /*theatre*/) {
 
 bool TAIEngine::CheckLeaders(TFaction& /*faction*/, TArea& /*theatre*/) {
   TOLK_NOT_BUILT("TAIEngine.CheckLeaders");
-  return true;
-}
-
-bool TAIEngine::MakeSuperiorGroup(TFaction& /*faction*/, TArea& /*theatre*/) {
-  TOLK_NOT_BUILT("TAIEngine.MakeSuperiorGroup");
   return true;
 }
 
@@ -163,10 +153,6 @@ bool TAIEngine::Concentrate(TFaction& /*faction*/, TArea& /*theatre*/) {
   return true;
 }
 
-bool TAIEngine::CheckLocalOpportunities(TFaction& /*faction*/, TArea& /*theatre*/) {
-  TOLK_NOT_BUILT("TAIEngine.CheckLocalOpportunities");
-  return true;
-}
 
 // ---- Services the agenda resolution calls ----
 bool TAIEngine::PrepStratRedeployment(TFaction& /*faction*/, TArea& /*theatre*/) {
@@ -207,11 +193,6 @@ bool TAIEngine::SynchHQStacks(TFaction& /*faction*/, TArea& /*theatre*/) {
 bool TAIEngine::DeclareNewHQStacks(TFaction& /*faction*/, TArea& /*theatre*/) {
   TOLK_NOT_BUILT("TAIEngine.DeclareNewHQStacks");
   return true;
-}
-
-bool TAIEngine::ChooseMarchModes(TGroup& /*group*/, int32_t /*destinationUID*/) {
-  TOLK_NOT_BUILT("TAIEngine.ChooseMarchModes");
-  return false;
 }
 
 bool TAIEngine::HasNavalSuperiority(TFaction& /*faction*/, TRegion& /*region*/, int32_t /*percent*/) {

@@ -403,9 +403,9 @@ int32_t TAIEngine::GetPathCost(TGroup& stack, TRegion& region, bool useShared, b
     if (!keepPath && faction && faction->IsAtPeace() && IsPickLand(target) &&
         !GameSim->RegionCmns->IsUncolonized(target) && !faction->GetNationalRegions().Contains(target, false))
       return ImpassableCost;
-    // A caller that keeps the route wants the stack to carry it: answered from the cost cache alone, the stack
-    // would keep whatever route it had, and its orders would name a destination without a way there, which the
-    // order intake drops.
+    // A caller keeping the path needs the path itself, which the cache does not hold: answered from the cache, a
+    // stack priced earlier in the pass would get its destination without a way to it, and the turn drops a move
+    // whose path does not start where the stack stands.
     if (cacheIndex >= 0 && !keepPath) return cached;
 
     if (useShared) {
