@@ -22,11 +22,6 @@ bool TAIEngine::HandleDraftingOptions(TFaction& /*faction*/) {
   return true;
 }
 
-bool TAIEngine::HandlePoliticalOptions(TFaction& /*faction*/) {
-  TOLK_NOT_BUILT("TAIEngine.HandlePoliticalOptions");
-  return true;
-}
-
 bool TAIEngine::BuildReplacements(TFaction& /*faction*/) {
   TOLK_NOT_BUILT("TAIEngine.BuildReplacements");
   return true;
@@ -52,11 +47,6 @@ bool TAIEngine::HandleAdvancedStructures(TFaction& /*faction*/) {
   return true;
 }
 
-bool TAIEngine::HandleRegionsDecisions(TFaction& /*faction*/) {
-  TOLK_NOT_BUILT("TAIEngine.HandleRegionsDecisions");
-  return true;
-}
-
 bool TAIEngine::HandleEconomicalOptions(TFaction& /*faction*/) {
   TOLK_NOT_BUILT("TAIEngine.HandleEconomicalOptions");
   return true;
@@ -74,11 +64,6 @@ bool TAIEngine::BuildNewUnitsByPools(TFaction& /*faction*/) {
 
 bool TAIEngine::InitializeAdvancedEconomics(TFaction& /*faction*/) {
   TOLK_NOT_BUILT("TAIEngine.InitializeAdvancedEconomics");
-  return true;
-}
-
-bool TAIEngine::CalcTribalBehavior(TFaction& /*faction*/) {
-  TOLK_NOT_BUILT("TAIEngine.CalcTribalBehavior");
   return true;
 }
 
