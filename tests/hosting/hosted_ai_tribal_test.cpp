@@ -1,6 +1,7 @@
 // A hosted turn of the demo game with the Marisc League made a tribe out of the game: the computer plays it by its
 // tribal rules, and a stack's decision goes to the turn processor in the tribe's orders file, which the order
-// intake reads as a player's.
+// intake reads as a player's. The same turn shows Volskaya, played by the computer, queueing a regional decision
+// in its orders.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -112,6 +113,23 @@ TEST_F(HostedAITribalTest, ATribalStackActsInAHostedTurn) {
     }
   }
   EXPECT_GE(acted, 1);
+
+  // Volskaya's governors may take decisions from the first turn: a decision the phase played is queued for the
+  // turn in Volskaya's orders.
+  std::vector<std::string> played;
+  for (const std::string& line : AILines("_HRD_ Decision "))
+    if (line.size() >= 8 && line.compare(line.size() - 8, 8, " played.") == 0) played.push_back(line);
+  ASSERT_FALSE(played.empty());
+  TFaction* volskaya = sim.FindFactionByTag("VOL");
+  ASSERT_NE(volskaya, nullptr);
+  TextLines volOrderLines;
+  ASSERT_TRUE(LoadGameFileLines(Saved(backup + DemoGameName + "~VOL.ord"), volOrderLines));
+  const TFaction* volOrders = ReadOrdersLines(hosts, *volskaya, volOrderLines, sim.CurrentTurn, context);
+  ASSERT_NE(volOrders, nullptr);
+  int32_t queuedThisTurn = 0, decision = -1, turn = 0;
+  for (int32_t i = 0; volOrders->GetRgnDecisionActAt(i, decision, turn) >= 0; ++i)
+    if (turn == sim.CurrentTurn) ++queuedThisTurn;
+  EXPECT_EQ(queuedThisTurn, static_cast<int32_t>(played.size()));
   FreeGameSim();
 }
 
