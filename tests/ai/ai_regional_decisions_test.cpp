@@ -114,7 +114,7 @@ TEST_F(RegionalDecisionsTest, ThePoliticalPhaseIsSilentWithTheSwitchOff) {
 }
 
 // The capital moves only when it is in danger: a LocalRatio of 1.0 or more with structures and no siege gives a
-// chance of 0 or less, whatever the die; a region without structures and a siege each add to the danger.
+// chance of 0 or less, whatever the die (0.99 too: its chance rounds to 0); a siege adds to the danger.
 TEST_F(RegionalDecisionsTest, TheCapitalMovesOnlyWhenItsDangerGivesAChance) {
   struct Case {
     double ratio;
@@ -127,6 +127,8 @@ TEST_F(RegionalDecisionsTest, TheCapitalMovesOnlyWhenItsDangerGivesAChance) {
       {1.0, false, 1, 0, false},   {2.0, false, 1, -8, false}, {0.99, false, 1, 0, false},
       {0.5, false, 15, 15, true},  {0.5, false, 16, 15, false}, {1.0, true, 8, 8, true},
       {1.0, true, 9, 8, false},
+      // No friendly strength at all around the capital: an infinite danger, the highest chance there is.
+      {0.0, false, 100, 2147483647, true},
   };
   for (int32_t option : {5017, 5018, 5019}) PutInPool(*Mar, option);
   for (const Case& c : cases) {
@@ -150,6 +152,28 @@ TEST_F(RegionalDecisionsTest, TheCapitalMovesOnlyWhenItsDangerGivesAChance) {
   }
 }
 
+// A capital region without any structure is in danger even when balanced: 1.0 more, a chance of 15 at a
+// LocalRatio of 1.0.
+TEST_F(RegionalDecisionsTest, ACapitalWithoutStructuresIsInDanger) {
+  for (int32_t option : {5017, 5018, 5019}) PutInPool(*Mar, option);
+  int32_t bare = -1;
+  for (int32_t r = 0; r < Game.RegionCmns->Count() && bare < 0; ++r)
+    if (Game.RegionCmns->Get(r)->LegitOwnerUID == Mar->UID && !Game.RegionCmns->HasStructures(r)) bare = r;
+  ASSERT_GE(bare, 0);
+  Mar->SetCapitalCoeff(bare, 100);
+  int32_t coeff = 0;
+  ASSERT_EQ(Mar->FindCapitalRegion(coeff, false, false)->UID, bare);
+  Mar->Regions->Fetch(bare, true)->LocalRatio = 1.0;
+  for (const auto& [roll, moves] : {std::pair{15, true}, std::pair{16, false}}) {
+    SCOPED_TRACE(roll);
+    NextRolls({{100, roll}});
+    DecisionsForgetLog();
+    EXPECT_TRUE(Engine->HandlePoliticalOptions(*Mar));
+    EXPECT_EQ(CountLogLines("_HPO_ 15 % to move Capital this turn"), 1);
+    EXPECT_EQ(CountLogLines("_HDO_ Capital should be moved"), moves ? 1 : 0);
+  }
+}
+
 // The safest candidate must beat the capital by the margin of 0.5 before the capital is moved to it.
 TEST_F(RegionalDecisionsTest, TheBestCandidateMustBeSaferThanTheCapitalByHalf) {
   for (int32_t option : {5017, 5018, 5019}) PutInPool(*Mar, option);
@@ -164,7 +188,7 @@ TEST_F(RegionalDecisionsTest, TheBestCandidateMustBeSaferThanTheCapitalByHalf) {
   };
   for (const Case& c : {Case{0.8, false}, Case{0.81, true}}) {
     SCOPED_TRACE(c.bestRatio);
-    // The capital at 0.3 without structures: chance round((1/0.3 + 1 - 1) x 15) = 50.
+    // The capital at 0.3: chance round((1/0.3 - 1) x 15) = 35, and the die shows 1.
     Mar->Regions->Fetch(DecisionsSerenza, true)->LocalRatio = 0.3;
     for (TRegion* candidate : candidates) Mar->Regions->Fetch(candidate->UID, true)->LocalRatio = 0.1;
     Mar->Regions->Fetch(best, true)->LocalRatio = c.bestRatio;
