@@ -315,6 +315,19 @@ class TAIEngine {
   // (end of section)
 
   // ---- Regional decisions and political options (ai_regional_decisions.cpp) ----
+  // The steps of HandlePoliticalOptions, in its order; each orders at most one option.
+  void ConsiderCapitalMove(TFaction& faction);
+  void ConsiderForeignEntry(TFaction& faction);
+  void ConsiderPrisonerExchange(TFaction& faction);
+  void ConsiderMinorityPolicy(TFaction& faction);
+  void ConsiderMinorityRecruitment(TFaction& faction);
+  // How far the foreign entry the faction acts on (its own, or a counterer's strongest enemy's) lies below its
+  // upper bound; rollOn tells whether an option may move it. The lowest integer when there is none to act on.
+  int32_t ForeignEntryMargin(TFaction& faction, bool& rollOn);
+  // Twice this many decisions may wait in the faction's queue.
+  int32_t RegionsDecisionsQuota(TFaction& faction);
+  // The region's tickets in the bag of regions that decisions are drawn for (0..256).
+  int32_t RegionDecisionTickets(TFaction& faction, int32_t regionUID);
   // (end of section)
 
   // ---- Replacements, new units and leader promotion (ai_unit_builds.cpp) ----
@@ -363,6 +376,9 @@ class TAIEngine {
   // (end of section)
 
   // ---- Tribal behaviour (ai_tribal.cpp) ----
+  // One stack of a tribe out of the game: its posture, an assault of breached defences, or a raid on a loyal
+  // neighbouring region.
+  void TribalStackBehavior(TFaction& faction, TGroup& stack);
   // (end of section)
 
   // ---- Garrisons and holding positions (ai_garrisons.cpp) ----

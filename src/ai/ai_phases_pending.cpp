@@ -13,21 +13,6 @@ namespace tolk {
 
 // ---- Phases ----
 
-bool TAIEngine::HandlePoliticalOptions(TFaction& /*faction*/) {
-  TOLK_NOT_BUILT("TAIEngine.HandlePoliticalOptions");
-  return true;
-}
-
-bool TAIEngine::HandleRegionsDecisions(TFaction& /*faction*/) {
-  TOLK_NOT_BUILT("TAIEngine.HandleRegionsDecisions");
-  return true;
-}
-
-bool TAIEngine::CalcTribalBehavior(TFaction& /*faction*/) {
-  TOLK_NOT_BUILT("TAIEngine.CalcTribalBehavior");
-  return true;
-}
-
 bool TAIEngine::ManageFleetsComposition(TFaction& /*faction*/) {
   TOLK_NOT_BUILT("TAIEngine.ManageFleetsComposition");
   return true;

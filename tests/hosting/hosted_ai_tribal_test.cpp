@@ -1,0 +1,137 @@
+// A hosted turn of the demo game with the Marisc League made a tribe out of the game: the computer plays it by its
+// tribal rules, and a stack's decision goes to the turn processor in the tribe's orders file, which the order
+// intake reads as a player's. The same turn shows Volskaya, played by the computer, queueing a regional decision
+// in its orders.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/log.h"
+#include "factions/faction.h"
+#include "factions/factions.h"
+#include "forces/forces_constants.h"
+#include "forces/group.h"
+#include "game/game_sim.h"
+#include "game/zip_files.h"
+#include "hosted_demo_fixture.h"
+#include "hosting/order_intake.h"
+#include "map/region.h"
+#include "platform/files.h"
+
+namespace tolk {
+namespace {
+
+constexpr int32_t TribalKind = 3;
+
+class HostedAITribalTest : public testing::HostedDemoGameTest {
+ protected:
+  HostedAITribalTest() {
+    // The League gives no orders: the computer plays it, as a tribe.
+    OthersGiveTheirOrders = false;
+  }
+
+  // The AI log's lines that hold the text.
+  static std::vector<std::string> AILines(const std::string& text) {
+    std::vector<std::string> lines;
+    for (const std::string& line : LogBuffers[ChannelAI])
+      if (line.find(text) != std::string::npos) lines.push_back(line);
+    return lines;
+  }
+
+  // The copied game's League as a tribe out of the game, played by the computer and fully loyal where its stacks
+  // stand, its land stacks passive so that any posture the behaviour gives shows, written back into the host file.
+  void MakeTheLeagueATribe(std::vector<int32_t>& stacks) {
+    TGameSim& sim = CreateGameSim();
+    ASSERT_TRUE(ReadHostFile(sim));
+    TFaction* league = sim.FindFactionByTag("MAR");
+    ASSERT_NE(league, nullptr);
+    league->SetFactionKind(TribalKind);
+    league->Unselectable = 1;
+    league->Passive = 0;
+    for (TGroup* stack : league->Groups()) {
+      if (stack->GetKind() != LandKind) continue;
+      stacks.push_back(stack->UID);
+      stack->SetPosture(psPassive);
+      league->Regions->Fetch(stack->StartSubSpace, true)->Loyalty = 100;
+    }
+    TextLines lines;
+    ASSERT_TRUE(sim.Serialize(lines));
+    ASSERT_TRUE(SaveGameFileLines(Saved(testing::DemoHostFile), lines, false));
+    FreeGameSim();
+  }
+};
+
+TEST_F(HostedAITribalTest, ATribalStackActsInAHostedTurn) {
+  CopyDemoGame();
+  std::vector<int32_t> stacks;
+  MakeTheLeagueATribe(stacks);
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_FALSE(stacks.empty());
+
+  ASSERT_TRUE(HostTurn(testing::DemoTurnFile)) << refusal;
+  EXPECT_EQ(AILines("Entering CalcTribalBehavior (_CTB_)").size(), 1u);
+  EXPECT_EQ(AILines("Ended CalcTribalBehavior").size(), 1u);
+  // The tribe runs its own behaviour, not the phases of a nation.
+  EXPECT_EQ(AILines("*** Starting Process on Republic of Marisca").size(), 0u);
+
+  // The turn's orders are kept with the turn's host file in the backup: the tribe's file, read by the intake's
+  // reader against that game, holds what the behaviour decided for its land stacks.
+  const std::string backup = std::string(DemoGameName) + "\\Backup1\\";
+  TGameSim& sim = CreateGameSim();
+  TextLines hostLines, orderLines;
+  ASSERT_TRUE(LoadGameFileLines(Saved(backup + DemoGameName + ".hst"), hostLines));
+  ASSERT_TRUE(LoadGameFileLines(Saved(backup + DemoGameName + "~MAR.ord"), orderLines));
+  sim.DataType = DataTypeHost;
+  sim.GameFile = Saved(backup + DemoGameName + ".hst");
+  ASSERT_TRUE(sim.UnSerialize(hostLines));
+  TFaction* league = sim.FindFactionByTag("MAR");
+  ASSERT_NE(league, nullptr);
+  EXPECT_EQ(league->GetFactionKind(), TribalKind);
+  TFactions hosts(&sim);
+  TFactionBlockContext context = TFactionBlockContext::FromGame();
+  context.CurrentTurn = sim.CurrentTurn;
+  const TFaction* orders = ReadOrdersLines(hosts, *league, orderLines, sim.CurrentTurn, context);
+  ASSERT_NE(orders, nullptr);
+  int32_t acted = 0;
+  for (const int32_t uid : stacks) {
+    const TGroup* before = league->GetGroupByUID(uid, true);
+    const TGroup* ordered = orders->GetGroupByUID(uid, true);
+    ASSERT_NE(before, nullptr) << uid;
+    ASSERT_NE(ordered, nullptr) << uid;
+    // At loyalty 100 a stack acts on any die but 100: it takes posture 1, or 0 with a raid toward a neighbour.
+    std::string raid;
+    for (const std::string& line : AILines("_CTB_ CalcTribalBehavior " + std::to_string(uid) + " ")) raid = line;
+    if (!raid.empty()) {
+      EXPECT_EQ(ordered->Posture, psOffensive) << raid;
+      EXPECT_NE(raid.find("is moving toward " + std::to_string(ordered->EndSubSpace) + " "), std::string::npos)
+          << raid;
+      ++acted;
+    } else if (ordered->Posture != psPassive && ordered->EndSubSpace == before->StartSubSpace) {
+      ++acted;
+    }
+  }
+  EXPECT_GE(acted, 1);
+
+  // Volskaya's governors may take decisions from the first turn: a decision the phase played is queued for the
+  // turn in Volskaya's orders.
+  std::vector<std::string> played;
+  for (const std::string& line : AILines("_HRD_ Decision "))
+    if (line.size() >= 8 && line.compare(line.size() - 8, 8, " played.") == 0) played.push_back(line);
+  ASSERT_FALSE(played.empty());
+  TFaction* volskaya = sim.FindFactionByTag("VOL");
+  ASSERT_NE(volskaya, nullptr);
+  TextLines volOrderLines;
+  ASSERT_TRUE(LoadGameFileLines(Saved(backup + DemoGameName + "~VOL.ord"), volOrderLines));
+  const TFaction* volOrders = ReadOrdersLines(hosts, *volskaya, volOrderLines, sim.CurrentTurn, context);
+  ASSERT_NE(volOrders, nullptr);
+  int32_t queuedThisTurn = 0, decision = -1, turn = 0;
+  for (int32_t i = 0; volOrders->GetRgnDecisionActAt(i, decision, turn) >= 0; ++i)
+    if (turn == sim.CurrentTurn) ++queuedThisTurn;
+  EXPECT_EQ(queuedThisTurn, static_cast<int32_t>(played.size()));
+  FreeGameSim();
+}
+
+}  // namespace
+}  // namespace tolk
