@@ -548,6 +548,10 @@ struct TAIPathRecord {
   int32_t FactionUID = -1;  // the faction whose pass priced the route
 };
 
+// Unit classes the phases look for when they choose units to garrison or to send.
+constexpr int32_t UnitClassRegular = 0;
+constexpr int32_t UnitClassMilitia = 2;
+
 // ---- Value decay by travel time (ai_region_values.cpp) ----
 // Shrinks value by percent for each whole turn of travel and proportionally for the rest; nothing for 0 days
 // or fewer.

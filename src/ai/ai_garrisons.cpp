@@ -45,8 +45,6 @@ constexpr int32_t KeepPositionPeaceBonus = 50;
 // The enemy stacks that put pressure on a held position: not passive, outside any structure, with units that are
 // neither leaders only nor support.
 constexpr int32_t KeepPositionEnemyFilter = 53;
-constexpr int32_t RegularClass = 0;
-constexpr int32_t MilitiaClass = 2;
 
 TRegionCmns* GarrisonCommons(const TAIEngine& engine) {
   return engine.GameSim ? engine.GameSim->RegionCmns.get() : nullptr;
@@ -66,7 +64,7 @@ int32_t GarrisonLockFor(const TArea& theatre) {
 // The stack holds a combat unit of class 0.
 bool HasRegularUnit(const TGroup& stack) {
   TCodeSet regulars;
-  regulars.set(RegularClass);
+  regulars.set(UnitClassRegular);
   return stack.CountUnitsOfClasses(regulars, false) > 0;
 }
 
@@ -230,7 +228,7 @@ void TAIEngine::GarrisonWeakenedUnits(TFaction& faction, TArea& theatre) {
         TUnit* unit = stack->GetUnit(u);
         if (!unit || std::find(weakened.begin(), weakened.end(), unit) != weakened.end()) continue;
         const int32_t unitClass = unit->GetClass();
-        const bool eligible = militia ? unitClass == MilitiaClass
+        const bool eligible = militia ? unitClass == UnitClassMilitia
                                       : unitClass >= 0 && lineClasses.test(static_cast<size_t>(unitClass));
         if (!eligible) continue;
         const int32_t condition = unit->GetConditionPct(true);

@@ -42,8 +42,6 @@ constexpr int32_t LocalAttackMaxValue = 500;
 constexpr int32_t LocalAttackMinFitness = 50;
 constexpr int32_t InterceptLock = 200;
 constexpr int32_t MasterMaxPickLock = 100;
-constexpr int32_t MilitiaClass = 2;
-constexpr int32_t RegularClass = 0;
 constexpr int32_t PickByHits = 2;  // PickUnitOfClasses: weighted by hits
 constexpr int32_t LeaderStrategicMin = 3;
 constexpr int32_t DetachmentSteps = 3;
@@ -393,10 +391,10 @@ bool TAIEngine::CheckLocalOpportunities(TFaction& faction, TArea& theatre) {
           if (!target) continue;
 
           const int32_t threat = target->AIThreat;
-          TUnit* unit = stack->PickUnitOfClasses(TCodeSet().set(MilitiaClass), true, PickByHits);
+          TUnit* unit = stack->PickUnitOfClasses(TCodeSet().set(UnitClassMilitia), true, PickByHits);
           if (unit && unit->GetPower() < threat) unit = nullptr;
           if (!unit) {
-            unit = stack->PickUnitOfClasses(TCodeSet().set(RegularClass), true, PickByHits);
+            unit = stack->PickUnitOfClasses(TCodeSet().set(UnitClassRegular), true, PickByHits);
             if (unit && (unit->GetPower() < threat || unit->GetCommandCost() >= LocalMaxCmdCost)) unit = nullptr;
           }
 
