@@ -276,6 +276,31 @@ class TAIEngine {
   // (end of section)
 
   // ---- Splits and supports (ai_splits.cpp) ----
+  // The support units a stack needs: type 4 artillery, 5 supply; any other type is logged and needs none.
+  int32_t GetNeededSupport(const TGroup& stack, int32_t supportType);
+  // The reserve agenda of a detached support stack: artillery, else supply, else none (logged).
+  void AddReserveAgenda(TGroup& stack);
+  static constexpr int32_t SupportFreeUnits = 2;      // units a stack holds before it needs any support unit
+  static constexpr int32_t SupportUnitsPerStep = 4;   // further units per additional support unit
+  static constexpr int32_t ReserveTries = 2;          // artillery, and supply, detachments per stack and call
+  static constexpr int32_t ReserveWholeMaxCombat = 3;
+  static constexpr int32_t ReserveWholeMaxSupport = 2;
+  static constexpr int32_t ReserveMaxCmdCost = 3;     // command cost limit of a regular escort
+  static constexpr int32_t EscortRatio = 250;         // percent of LocalRatio at or below which a reserve is escorted
+  static constexpr int32_t RegularEscortRatio = 150;  // percent of LocalRatio above which a regular unit escorts
+  static constexpr int32_t ReceiveRounds = 6;
+  static constexpr int32_t ReceiveRadiusAdd = 1;
+  static constexpr int32_t ArtyAttackFortWeight = 300;
+  static constexpr int32_t ArtyHoldWeight = 200;
+  static constexpr int32_t ArtyBaseWeight = 100;
+  static constexpr int32_t ArtyInterceptWeight = 75;
+  static constexpr int32_t ArtyEntrenched = 3;
+  static constexpr int32_t DrySupplyPercent = 20;
+  static constexpr int32_t DryResupplyRadius = 10;
+  static constexpr int32_t LowSupplyDays1 = 75, LowSupplyDays2 = 150;  // hundredths of a day
+  static constexpr int32_t SupplyNeedBonus0a = 500, SupplyNeedBonus0b = 150;
+  static constexpr int32_t SupplyNeedBonus1a = 350, SupplyNeedBonus1b = 100;
+  static constexpr int32_t SupplyNeedNoCarrier = 100;
   // (end of section)
 
   // ---- Strategic redeployment (ai_redeployment.cpp) ----

@@ -137,11 +137,6 @@ bool TAIEngine::ReconAndRaids(TFaction& /*faction*/, TArea& /*theatre*/) {
   return true;
 }
 
-bool TAIEngine::SplitGroups(TFaction& /*faction*/, TArea& /*theatre*/) {
-  TOLK_NOT_BUILT("TAIEngine.SplitGroups");
-  return true;
-}
-
 bool TAIEngine::CheckBesiegedGroups(TFaction& /*faction*/, TArea& /*theatre*/) {
   TOLK_NOT_BUILT("TAIEngine.CheckBesiegedGroups");
   return true;
@@ -207,11 +202,6 @@ bool TAIEngine::BuildAssets(TFaction& /*faction*/, TArea& /*theatre*/) {
   return true;
 }
 
-bool TAIEngine::SplitSupports(TFaction& /*faction*/, TArea& /*theatre*/) {
-  TOLK_NOT_BUILT("TAIEngine.SplitSupports");
-  return true;
-}
-
 bool TAIEngine::CheckForLandResupply(TFaction& /*faction*/, TArea& /*theatre*/) {
   TOLK_NOT_BUILT("TAIEngine.CheckForLandResupply");
   return true;
@@ -240,16 +230,6 @@ bool TAIEngine::DistantGarrison(TFaction& /*faction*/, TArea& /*theatre*/) {
 // ---- Services the agenda resolution calls ----
 bool TAIEngine::PrepStratRedeployment(TFaction& /*faction*/, TArea& /*theatre*/) {
   TOLK_NOT_BUILT("TAIEngine.PrepStratRedeployment");
-  return true;
-}
-
-bool TAIEngine::ReceiveArties(TFaction& /*faction*/, TArea& /*theatre*/) {
-  TOLK_NOT_BUILT("TAIEngine.ReceiveArties");
-  return true;
-}
-
-bool TAIEngine::ReceiveSupplies(TFaction& /*faction*/, TArea& /*theatre*/) {
-  TOLK_NOT_BUILT("TAIEngine.ReceiveSupplies");
   return true;
 }
 
