@@ -339,3 +339,60 @@ TEST_F(SplitsTest, SplitGroupsIsSilentWithoutOwnLandValue) {
 }
 
 }  // namespace tolk::testing
+
+namespace tolk::testing {
+
+// A stack splits only while the regions around want more own stacks than stand there, and only when it keeps its
+// region's threat covered after giving up one unit's share.
+TEST_F(SplitsTest, SplitGroupsLeavesStacksAloneWhenCoveredOrNeededAtHome) {
+  struct Case {
+    int32_t extraStacks;  // own one-unit stacks already standing in the region
+    bool neededAtHome;  // the region's threat is one more than the stack's power less one unit's share
+    bool splits;
+  };
+  for (const Case& c : std::vector<Case>{{0, false, true}, {60, false, false}, {0, true, false}}) {
+    SCOPED_TRACE(c.extraStacks * 10 + (c.neededAtHome ? 1 : 0));
+    for (int32_t r = 0; r < Theatre->Count(); ++r) Record(*Vol, Theatre->Get(r)).AIThreat = 0;
+    TGroup& stack = NewStack(SplitsOstrakov, Repeat(SplitsLightBattalion, 8));
+    for (int32_t i = 0; i < c.extraStacks; ++i) NewStack(SplitsOstrakov, {SplitsLightBattalion});
+    // u is the power each combat unit brings on average.
+    const int32_t power = stack.GetPower();
+    const int32_t u = power / 8;
+    if (c.neededAtHome) Record(*Vol, SplitsOstrakov).AIThreat = power - u + 1;
+    const int32_t stacks = Vol->GroupCount();
+    SetRandSeed(3);
+    SplitsForgetLog();
+    EXPECT_TRUE(Engine->SplitGroups(*Vol, *Theatre));
+    EXPECT_EQ(Vol->GroupCount() > stacks, c.splits);
+    EXPECT_EQ(stack.Count() < 8, c.splits);
+    for (int32_t i = Vol->GroupCount() - 1; i >= stacks; --i) Drop(*Vol->GetGroup(i));
+    Drop(stack);
+  }
+}
+
+// A class 5 unit that carries no supply is drawn again by its weight and never leaves as a supply reserve.
+TEST_F(SplitsTest, OnlyRealSupplyUnitsLeaveAsSupplyReserves) {
+  Record(*Vol, SplitsOstrakov).LocalRatio = 3.0;
+  constexpr int32_t staff = 15;  // class 5, no supply carried
+  std::vector<int32_t> defs = Repeat(SplitsLightBattalion, 4);
+  defs.push_back(staff);
+  for (int32_t i = 0; i < 4; ++i) defs.push_back(SplitsSupplyColumn);
+  TGroup& stack = NewStack(SplitsOstrakov, defs);
+  TCodeSet supplyClass;
+  supplyClass.set(5);
+  const int32_t stacks = Vol->GroupCount();
+  for (uint32_t seed = 1; seed <= 6; ++seed) {
+    SetRandSeed(seed);
+    EXPECT_TRUE(Engine->SplitSupports(*Vol, *Theatre));
+    for (int32_t i = stacks; i < Vol->GroupCount(); ++i) {
+      EXPECT_EQ(Vol->GetGroup(i)->CountSupplyUnits(), 1);
+      EXPECT_EQ(CountKind(*Vol->GetGroup(i), agReserveSupply), 1);
+    }
+  }
+  // Nine units need three supply units of four: one leaves, and the staff never does.
+  EXPECT_EQ(Vol->GroupCount(), stacks + 1);
+  EXPECT_EQ(stack.CountSupplyUnits(), 3);
+  EXPECT_EQ(stack.CountUnitsOfClasses(supplyClass, false), 4);
+}
+
+}  // namespace tolk::testing
