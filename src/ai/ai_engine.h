@@ -304,6 +304,25 @@ class TAIEngine {
   // (end of section)
 
   // ---- Strategic redeployment (ai_redeployment.cpp) ----
+  // Whether the stack may be redeployed at once into the region, by the mode of rulStratRedeploy.
+  bool CanStratRedeploy(TGroup& stack, int32_t regionUID);
+  // Moves the stack at once into the region (mode 1 also marks its units and counts it against its leader's rank).
+  void StratRedeployToRegion(TGroup& stack, int32_t regionUID);
+  // Marks, counts and moves the stack into the target's region, then merges it into the target.
+  void StratRedeployIntoGroup(TGroup& stack, TGroup& target);
+  // The redeployment candidates are kept by unit UID in PhaseList1, looked up when used.
+  TIntList& RedeployCandidates() { return PhaseList1; }
+  static constexpr int32_t SRMaxCandidates = 3;
+  static constexpr double SRSafeRatio = 1.5;
+  static constexpr double SRLeaderSurplus = 1.5;
+  static constexpr int32_t SRWeightLeader1 = 100, SRWeightLeader2 = 50, SRWeightLeader3 = 25;
+  static constexpr int32_t SRWeightColonial = 250;
+  static constexpr int32_t SRWeightStandard = 100;
+  static constexpr int32_t SRMinSupplyStock = 250;
+  static constexpr int32_t SRMinAmmoStock = 150;
+  static constexpr double SRCalmBase = 6.0;
+  static constexpr int32_t SRCalmPowerStep = 75;
+  static constexpr double SRRichRatio = 5.0;
   // (end of section)
 
   // ---- Phases of later steps; each answers with its marker until written (ai_phases_pending.cpp) ----

@@ -228,18 +228,8 @@ bool TAIEngine::DistantGarrison(TFaction& /*faction*/, TArea& /*theatre*/) {
 }
 
 // ---- Services the agenda resolution calls ----
-bool TAIEngine::PrepStratRedeployment(TFaction& /*faction*/, TArea& /*theatre*/) {
-  TOLK_NOT_BUILT("TAIEngine.PrepStratRedeployment");
-  return true;
-}
-
 bool TAIEngine::GatherUnits(TFaction& /*faction*/, TArea& /*theatre*/) {
   TOLK_NOT_BUILT("TAIEngine.GatherUnits");
-  return true;
-}
-
-bool TAIEngine::ExecStratRedeployment(TFaction& /*faction*/, TArea& /*theatre*/) {
-  TOLK_NOT_BUILT("TAIEngine.ExecStratRedeployment");
   return true;
 }
 
