@@ -131,7 +131,8 @@ TEST_F(RedeploymentTest, AtMostThreeUnitsEnterAHeadquartersRegionPerCall) {
   Theatre->HQRegion = Kresnograd;
   Record(*Vol, Kresnograd).LocalRatio = 2.0;
   std::vector<TGroup*> stacks;
-  for (int32_t i = 0; i < 5; ++i) {
+  // Ten candidates: the list alone would allow more draws than the three moves.
+  for (int32_t i = 0; i < 10; ++i) {
     stacks.push_back(&NewStack(RedeployOstrakov, RedeployLineBrigade));
     Engine->PhaseList1.Add(stacks.back()->GetUnit(0)->UID);
   }
@@ -150,10 +151,9 @@ TEST_F(RedeploymentTest, AtMostThreeUnitsEnterAHeadquartersRegionPerCall) {
     EXPECT_EQ(std::count(record.Groups.begin(), record.Groups.end(), stack), 1);
     EXPECT_FALSE(Engine->PhaseList1.Contains(stack->GetUnit(0)->UID, false));
   }
-  EXPECT_LE(arrived, 3);
-  EXPECT_GE(arrived, 1);
+  EXPECT_EQ(arrived, 3);
   EXPECT_EQ(CountLogLinesWith({"_ESR_", "Unit SR as group"}), arrived);
-  EXPECT_EQ(Candidates(), 6 - arrived);
+  EXPECT_EQ(Candidates(), 11 - arrived);
   EXPECT_TRUE(Engine->PhaseList1.Contains(home.GetUnit(0)->UID, false));
   EXPECT_EQ(CountLogLines("Ended Execute Strategic Redeployment"), 1);
 

@@ -347,18 +347,18 @@ namespace tolk::testing {
 TEST_F(SplitsTest, SplitGroupsLeavesStacksAloneWhenCoveredOrNeededAtHome) {
   struct Case {
     int32_t extraStacks;  // own one-unit stacks already standing in the region
-    bool neededAtHome;  // the region's threat is one more than the stack's power less one unit's share
+    int32_t homeThreatOver;  // the region's threat is the stack's power less one unit's share, plus this; -1: none
     bool splits;
   };
-  for (const Case& c : std::vector<Case>{{0, false, true}, {60, false, false}, {0, true, false}}) {
-    SCOPED_TRACE(c.extraStacks * 10 + (c.neededAtHome ? 1 : 0));
+  for (const Case& c : std::vector<Case>{{0, -1, true}, {60, -1, false}, {0, 1, false}}) {
+    SCOPED_TRACE(c.extraStacks * 10 + c.homeThreatOver);
     for (int32_t r = 0; r < Theatre->Count(); ++r) Record(*Vol, Theatre->Get(r)).AIThreat = 0;
     TGroup& stack = NewStack(SplitsOstrakov, Repeat(SplitsLightBattalion, 8));
     for (int32_t i = 0; i < c.extraStacks; ++i) NewStack(SplitsOstrakov, {SplitsLightBattalion});
     // u is the power each combat unit brings on average.
     const int32_t power = stack.GetPower();
     const int32_t u = power / 8;
-    if (c.neededAtHome) Record(*Vol, SplitsOstrakov).AIThreat = power - u + 1;
+    if (c.homeThreatOver >= 0) Record(*Vol, SplitsOstrakov).AIThreat = power - u + c.homeThreatOver;
     const int32_t stacks = Vol->GroupCount();
     SetRandSeed(3);
     SplitsForgetLog();
