@@ -14,8 +14,10 @@
 #include "core/random.h"
 #include "factions/factions.h"
 #include "forces/group.h"
+#include "forces/sub_unit.h"
 #include "forces/unit.h"
 #include "game/game_sim.h"
+#include "map/region_table.h"
 
 namespace tolk::testing {
 
@@ -393,6 +395,41 @@ TEST_F(SplitsTest, OnlyRealSupplyUnitsLeaveAsSupplyReserves) {
   EXPECT_EQ(Vol->GroupCount(), stacks + 1);
   EXPECT_EQ(stack.CountSupplyUnits(), 3);
   EXPECT_EQ(stack.CountUnitsOfClasses(supplyClass, false), 4);
+}
+
+}  // namespace tolk::testing
+
+namespace tolk::testing {
+
+// A supply reserve run dry refills itself at a safe supply region near it; with none safe around, it stays a
+// reserve and still goes to a receiver.
+TEST_F(SplitsTest, ADrySupplyReserveResuppliesOnlyWhereItIsSafe) {
+  for (bool safeAround : {true, false}) {
+    SCOPED_TRACE(safeAround);
+    TGroup& receiver = NewStack(SplitsOstrakov, Repeat(SplitsLightBattalion, 3));
+    TGroup& supply = NewStack(SplitsOstrakov, {SplitsSupplyColumn});
+    for (int32_t s = 0; s < supply.GetUnit(0)->Count(); ++s) supply.GetUnit(0)->GetSubUnit(s)->Supply = 0;
+    ASSERT_LE(supply.GetSupplyPercent(0), 20);
+    Engine->AddReserveAgenda(supply);
+    LockAllBut({&receiver, &supply});
+    TIntList around;  // beyond the resupply radius of ten regions
+    RegionDefs->GetRegionsList(SplitsOstrakov, around, 12, true, nullptr);
+    for (int32_t r : around) Record(*Vol, r).LocalRatio = safeAround ? 2.0 : 0.5;
+    Record(*Vol, SplitsOstrakov).LocalRatio = 1.0;  // the reserve's own region is safe enough to leave
+    SetRandSeed(4);
+    SplitsForgetLog();
+    EXPECT_TRUE(Engine->ReceiveSupplies(*Vol, *Theatre));
+    ASSERT_EQ(supply.Agendas->Count(), 1);
+    EXPECT_EQ(supply.Agendas->Get(0)->Kind, safeAround ? agResupply : agMergeSlave);
+    EXPECT_EQ(CountLogLinesWith({"_RCS_ Receive Supplies", "is depleted and will instead resupply, in region"}),
+              safeAround ? 1 : 0);
+    if (safeAround) {
+      EXPECT_EQ(supply.Agendas->Get(0)->Lock, 100);
+      EXPECT_NE(supply.Agendas->Get(0)->TargetRegionUID, -1);
+    }
+    Drop(receiver);
+    Drop(supply);
+  }
 }
 
 }  // namespace tolk::testing
