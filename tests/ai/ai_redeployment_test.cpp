@@ -163,6 +163,25 @@ TEST_F(RedeploymentTest, AtMostThreeUnitsEnterAHeadquartersRegionPerCall) {
   EXPECT_LE(CountLogLinesWith({"_ESR_", "Unit SR"}), 3);
 }
 
+// A leader alone is never sent as a plain unit: with no stack in the headquarters region short of command, it
+// stays a candidate where it is.
+TEST_F(RedeploymentTest, ALeaderWithNoStackToCommandStaysACandidate) {
+  constexpr int32_t strelnik = 12;  // a Volskian marshal
+  Theatre->HQRegion = Kresnograd;
+  Record(*Vol, Kresnograd).LocalRatio = 2.0;
+  TGroup& leader = NewStack(RedeployOstrakov, strelnik);
+  ASSERT_TRUE(leader.GetUnit(0)->IsLeaderOnly());
+  Engine->PhaseList1.Add(leader.GetUnit(0)->UID);
+  for (uint32_t seed = 1; seed <= 4; ++seed) {
+    SetRandSeed(seed);
+    RedeployForgetLog();
+    EXPECT_TRUE(Engine->ExecStratRedeployment(*Vol, *Theatre));
+    EXPECT_EQ(leader.StartSubSpace, RedeployOstrakov);
+    EXPECT_EQ(Candidates(), 1);
+    EXPECT_EQ(CountLogLines("Leader SR") + CountLogLines("Unit SR"), 0);
+  }
+}
+
 // A headquarters region without any structure receives nothing.
 TEST_F(RedeploymentTest, AHeadquartersRegionWithoutStructureReceivesNothing) {
   Theatre->HQRegion = RedeployQuiet;
