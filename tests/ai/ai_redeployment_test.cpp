@@ -12,6 +12,7 @@
 #include "core/random.h"
 #include "factions/factions.h"
 #include "forces/group.h"
+#include "forces/sub_unit.h"
 #include "forces/unit.h"
 #include "game/game_sim.h"
 #include "settings/settings.h"
@@ -180,6 +181,41 @@ TEST_F(RedeploymentTest, ALeaderWithNoStackToCommandStaysACandidate) {
     EXPECT_EQ(Candidates(), 1);
     EXPECT_EQ(CountLogLines("Leader SR") + CountLogLines("Unit SR"), 0);
   }
+}
+
+// A leader joins the first land stack of the headquarters region whose command shortfall is at least half its own
+// command, and leaves the list; a smaller shortfall does not call it.
+TEST_F(RedeploymentTest, ALeaderJoinsAStackShortOfCommand) {
+  constexpr int32_t strelnik = 12;
+  constexpr int32_t volGarrison = 1001067;  // two line brigades and no leader, in Kresnograd
+  Theatre->HQRegion = Kresnograd;
+  TGroup& garrison = *Vol->GetGroupByUID(volGarrison, false);
+  garrison.Update(3);
+  TGroup& leader = NewStack(RedeployOstrakov, strelnik);
+  const int32_t uid = leader.GetUnit(0)->UID;
+  const int32_t command = leader.GetUnit(0)->GetLeader()->GetCommand();
+  ASSERT_LT(-2 * garrison.GetCommandBalance(), command);
+  Engine->PhaseList1.Add(uid);
+  SetRandSeed(2);
+  EXPECT_TRUE(Engine->ExecStratRedeployment(*Vol, *Theatre));
+  EXPECT_EQ(Candidates(), 1);
+  EXPECT_EQ(Vol->GetUnitByUID(uid, true)->GetParentGroup(), &leader);
+
+  // More troops: the shortfall reaches half the leader's command.
+  while (-2 * garrison.GetCommandBalance() < command) {
+    TGroup* more = Vol->CreateUnitInRegion(Kresnograd, RedeployLineBrigade, false, false);
+    garrison.AddGroup(more, true, false);
+    garrison.Update(3);
+  }
+  SetRandSeed(2);
+  RedeployForgetLog();
+  EXPECT_TRUE(Engine->ExecStratRedeployment(*Vol, *Theatre));
+  EXPECT_EQ(CountLogLinesWith({"_ESR_", "Leader SR"}), 1);
+  EXPECT_EQ(Candidates(), 0);
+  ASSERT_NE(Vol->GetUnitByUID(uid, true), nullptr);
+  EXPECT_EQ(Vol->GetUnitByUID(uid, true)->GetParentGroup(), &garrison);
+  EXPECT_EQ(Vol->GetGroupByUID(garrison.UID, true), &garrison);
+  EXPECT_EQ(Game.Factions->GetGroupByUID(garrison.UID), &garrison);
 }
 
 // A headquarters region without any structure receives nothing.
