@@ -447,9 +447,53 @@ class TAIEngine {
   // (end of section)
 
   // ---- Splits and supports (ai_splits.cpp) ----
+  // The support units a stack needs: type 4 artillery, 5 supply; any other type is logged and needs none.
+  int32_t GetNeededSupport(const TGroup& stack, int32_t supportType);
+  // The reserve agenda of a detached support stack: artillery, else supply, else none (logged).
+  void AddReserveAgenda(TGroup& stack);
+  static constexpr int32_t SupportFreeUnits = 2;      // units a stack holds before it needs any support unit
+  static constexpr int32_t SupportUnitsPerStep = 4;   // further units per additional support unit
+  static constexpr int32_t ReserveTries = 2;          // artillery, and supply, detachments per stack and call
+  static constexpr int32_t ReserveWholeMaxCombat = 3;
+  static constexpr int32_t ReserveWholeMaxSupport = 2;
+  static constexpr int32_t ReserveMaxCmdCost = 3;     // command cost limit of a regular escort
+  static constexpr int32_t EscortRatio = 250;         // percent of LocalRatio at or below which a reserve is escorted
+  static constexpr int32_t RegularEscortRatio = 150;  // percent of LocalRatio above which a regular unit escorts
+  static constexpr int32_t ReceiveRounds = 6;
+  static constexpr int32_t ReceiveRadiusAdd = 1;
+  static constexpr int32_t ArtyAttackFortWeight = 300;
+  static constexpr int32_t ArtyHoldWeight = 200;
+  static constexpr int32_t ArtyBaseWeight = 100;
+  static constexpr int32_t ArtyInterceptWeight = 75;
+  static constexpr int32_t ArtyEntrenched = 3;
+  static constexpr int32_t DrySupplyPercent = 20;
+  static constexpr int32_t DryResupplyRadius = 10;
+  static constexpr int32_t LowSupplyDays1 = 75, LowSupplyDays2 = 150;  // hundredths of a day
+  static constexpr int32_t SupplyNeedBonus0a = 500, SupplyNeedBonus0b = 150;
+  static constexpr int32_t SupplyNeedBonus1a = 350, SupplyNeedBonus1b = 100;
+  static constexpr int32_t SupplyNeedNoCarrier = 100;
   // (end of section)
 
   // ---- Strategic redeployment (ai_redeployment.cpp) ----
+  // Whether the stack may be redeployed at once into the region, by the mode of rulStratRedeploy.
+  bool CanStratRedeploy(TGroup& stack, int32_t regionUID);
+  // Moves the stack at once into the region (mode 1 also marks its units and counts it against its leader's rank).
+  void StratRedeployToRegion(TGroup& stack, int32_t regionUID);
+  // Marks, counts and moves the stack into the target's region, then merges it into the target.
+  void StratRedeployIntoGroup(TGroup& stack, TGroup& target);
+  // The redeployment candidates are kept by unit UID in PhaseList1, looked up when used.
+  TIntList& RedeployCandidates() { return PhaseList1; }
+  static constexpr int32_t SRMaxCandidates = 3;
+  static constexpr double SRSafeRatio = 1.5;
+  static constexpr double SRLeaderSurplus = 1.5;
+  static constexpr int32_t SRWeightLeader1 = 100, SRWeightLeader2 = 50, SRWeightLeader3 = 25;
+  static constexpr int32_t SRWeightColonial = 250;
+  static constexpr int32_t SRWeightStandard = 100;
+  static constexpr int32_t SRMinSupplyStock = 250;
+  static constexpr int32_t SRMinAmmoStock = 150;
+  static constexpr double SRCalmBase = 6.0;
+  static constexpr int32_t SRCalmPowerStep = 75;
+  static constexpr double SRRichRatio = 5.0;
   // (end of section)
 
   // ---- Phases of later steps; each answers with its marker until written (ai_phases_pending.cpp) ----

@@ -68,11 +68,6 @@ bool TAIEngine::ReconAndRaids(TFaction& /*faction*/, TArea& /*theatre*/) {
   return true;
 }
 
-bool TAIEngine::SplitGroups(TFaction& /*faction*/, TArea& /*theatre*/) {
-  TOLK_NOT_BUILT("TAIEngine.SplitGroups");
-  return true;
-}
-
 bool TAIEngine::CheckBesiegedGroups(TFaction& /*faction*/, TArea& /*theatre*/) {
   TOLK_NOT_BUILT("TAIEngine.CheckBesiegedGroups");
   return true;
@@ -123,11 +118,6 @@ bool TAIEngine::BuildAssets(TFaction& /*faction*/, TArea& /*theatre*/) {
   return true;
 }
 
-bool TAIEngine::SplitSupports(TFaction& /*faction*/, TArea& /*theatre*/) {
-  TOLK_NOT_BUILT("TAIEngine.SplitSupports");
-  return true;
-}
-
 bool TAIEngine::CheckForLandResupply(TFaction& /*faction*/, TArea& /*theatre*/) {
   TOLK_NOT_BUILT("TAIEngine.CheckForLandResupply");
   return true;
@@ -140,28 +130,8 @@ bool TAIEngine::Concentrate(TFaction& /*faction*/, TArea& /*theatre*/) {
 
 
 // ---- Services the agenda resolution calls ----
-bool TAIEngine::PrepStratRedeployment(TFaction& /*faction*/, TArea& /*theatre*/) {
-  TOLK_NOT_BUILT("TAIEngine.PrepStratRedeployment");
-  return true;
-}
-
-bool TAIEngine::ReceiveArties(TFaction& /*faction*/, TArea& /*theatre*/) {
-  TOLK_NOT_BUILT("TAIEngine.ReceiveArties");
-  return true;
-}
-
-bool TAIEngine::ReceiveSupplies(TFaction& /*faction*/, TArea& /*theatre*/) {
-  TOLK_NOT_BUILT("TAIEngine.ReceiveSupplies");
-  return true;
-}
-
 bool TAIEngine::GatherUnits(TFaction& /*faction*/, TArea& /*theatre*/) {
   TOLK_NOT_BUILT("TAIEngine.GatherUnits");
-  return true;
-}
-
-bool TAIEngine::ExecStratRedeployment(TFaction& /*faction*/, TArea& /*theatre*/) {
-  TOLK_NOT_BUILT("TAIEngine.ExecStratRedeployment");
   return true;
 }
 
