@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "ai/ai_engine.h"
+#include "factions/asset_lists.h"
 #include "core/assets.h"
 #include "core/code_texts.h"
 #include "core/fields.h"
 #include "core/log.h"
-#include "core/not_built.h"
 #include "core/random.h"
 #include "core/random_bag.h"
 #include "core/strings.h"
@@ -103,14 +103,6 @@ bool StockCoversCost(TFaction& faction, const TAssetsRec& cost) {
   }
   return true;
 }
-
-// The military spending allowance of the advanced economy is planned by the economy phases, not written yet: until
-// then no allowance limits a purchase (the asset test still does) and nothing is taken from it.
-bool MilitaryAllowanceCovers(const TAssetsRec& /*cost*/) {
-  TOLK_NOT_BUILT("TAIEngine.MilSpend");
-  return true;
-}
-void MilitaryAllowanceSubtract(const TAssetsRec& /*cost*/) { TOLK_NOT_BUILT("TAIEngine.MilSpend"); }
 
 // What a definition may still be ordered: its pool limit less the units fielded and ordered; 999 when unlimited.
 int32_t DefinitionRoom(TFaction& faction, int32_t uid) {
@@ -248,8 +240,8 @@ bool TAIEngine::BuildReplacements(TFaction& faction) {
         if (!StockCoversCost(faction, cost)) continue;
         faction.PayAssets(cost, 0, false);
       } else {
-        if (!MilitaryAllowanceCovers(cost)) continue;
-        MilitaryAllowanceSubtract(cost);
+        if (!CanCoverAssets(MilSpend, cost, 100)) continue;
+        PayAssetsFromList(MilSpend, cost);
         faction.PayAssets(cost, 0, false);
       }
       ++bought;
@@ -330,7 +322,7 @@ bool TAIEngine::BuildNewUnits(TFaction& faction) {
       if (RaisingAreaBlocked(*this, RaisingArea(*def))) continue;
       TAssetsRec cost;
       faction.GetUnitDefCost(uid, cost);
-      if (!simple && !MilitaryAllowanceCovers(cost)) continue;
+      if (!simple && !CanCoverAssets(MilSpend, cost, 100)) continue;
       std::array<int32_t, 8> classes{};
       TAssetsRec requested;
       faction.GetRequestedActorsCosts(classes, requested);
@@ -340,7 +332,7 @@ bool TAIEngine::BuildNewUnits(TFaction& faction) {
       // would otherwise leave its price spent and nothing ordered for it.
       if (!faction.CanChangeAssets(total, 0)) continue;
       if (!simple) {
-        MilitaryAllowanceSubtract(cost);
+        PayAssetsFromList(MilSpend, cost);
         faction.PayAssets(cost, 0, false);
       }
       faction.ChangeSimpleActorBuilt(uid, 1);

@@ -13,6 +13,8 @@
 #include "core/assets.h"
 #include "core/log.h"
 #include "core/random.h"
+#include "definitions/merchandise.h"
+#include "factions/game_links.h"
 #include "factions/faction.h"
 #include "forces/forces_constants.h"
 #include "forces/group.h"
@@ -47,6 +49,10 @@ class AIUnitBuildsTest : public testing::AIEngineTest {
     // Every turn a production turn unless a test says otherwise; the game stands on its start turn.
     rulProductionIndexes.clear();
     rulNoOrderFileForAI = true;
+    // The advanced economy's military allowance is planned by its own phase at the start of a pass; the builders
+    // are called alone here, so the allowance covers whatever the stock does (the pass tests plan it themselves).
+    const TMerchandises* merchandises = GameMerchandises();
+    for (int32_t m = 0; merchandises && m < merchandises->Count(); ++m) Engine->MilSpend.Add(m, 1000000);
   }
 
   ~AIUnitBuildsTest() override {
@@ -280,7 +286,9 @@ TEST_F(AIUnitBuildsTest, ANationIsThreatenedOnTheStartTurnOrWhileItsCapitalStand
 // With the national options on, the builder waits for option 5103 in the pool; without ratios it says so; with
 // rulRegionalBuild on, a faction's pass runs the regional builder and never this one.
 TEST_F(AIUnitBuildsTest, ThePoolBuilderNeedsItsOptionRatiosAndTheRegionalRuleOff) {
+  // The demo's Volskaya holds option 5103 in its pool: without it the builder stops silently.
   Engine->NationalOptions = true;
+  Vol->ActorPools.Clear();
   EXPECT_TRUE(Engine->BuildNewUnitsByPools(*Vol));
   EXPECT_TRUE(AILines().empty());
 
@@ -314,6 +322,8 @@ TEST_F(AIUnitBuildsTest, AFamilyWithNoElementOnTheMapGetsTenTimesItsRatio) {
   // Not threatened: past the start turn, with the capital well covered.
   Game.CurrentTurn = Game.StartTurn + 2;
   Vol->Regions->Fetch(testing::Kresnograd, true)->LocalRatio = 2.0;
+  // Few conscripts: plenty of them would weigh the militia up again.
+  Vol->SetConscripts(0);
   EXPECT_TRUE(Engine->BuildNewUnitsByPools(*Vol));
   int32_t militia = 0;
   for (const std::string& line : AILines())

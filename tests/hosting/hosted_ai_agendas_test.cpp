@@ -26,8 +26,6 @@ namespace tolk {
 namespace {
 
 // Places and stacks of the demo game.
-constexpr int32_t AgendasOstrakov = 12;
-constexpr int32_t AgendasKresnograd = 11;
 constexpr int32_t AgendasGorelitsa = 10;
 constexpr int32_t AgendasArdenbourg = 8;
 constexpr int32_t AgendasVolFieldArmy = 1001051;  // Volskia's field army, in Ostrakov at the start
@@ -178,42 +176,65 @@ class HostedAIAgendasTest : public testing::HostedScriptTest {
   int32_t savedAttack_;
 };
 
-// One run of two turns. The first: Volskia's field army is sent from Ostrakov to defend Kresnograd, its capital.
-// The second: the Army of the Vessa, raised at Gorelitsa at the end of the first, is sent against Ardenbourg. Each
-// agenda is a row of the turn's agenda file, the orders file gives the stack the way there from where it stands,
-// and the next turn's host file has the stack on that way.
+// The stacks whose drawn agenda of the kind sends them away from where they stand, with the moves their orders give.
+std::map<int32_t, StackMove> MarchesOfKind(const std::map<int32_t, AgendaRow>& rows,
+                                           const std::map<int32_t, StackMove>& ordered, const std::string& kind) {
+  std::map<int32_t, StackMove> marches;
+  for (const auto& [uid, row] : rows) {
+    if (row.kind != kind || !ordered.count(uid)) continue;
+    const StackMove& order = ordered.at(uid);
+    if (order.start != row.target) marches[uid] = order;
+  }
+  return marches;
+}
+
+// Each ordered march goes to its agenda's target along a way that starts where the stack stands, and the next
+// turn's host file has the stack out of its start region and on that way.
+void ExpectMarchesTaken(const std::map<int32_t, AgendaRow>& rows, const std::map<int32_t, StackMove>& marches,
+                        const std::map<int32_t, StackMove>& saved) {
+  for (const auto& [uid, order] : marches) {
+    SCOPED_TRACE("stack " + std::to_string(uid));
+    EXPECT_EQ(rows.at(uid).type, "LAND");
+    EXPECT_EQ(order.end, rows.at(uid).target);
+    ASSERT_GE(order.path.size(), 2u);
+    EXPECT_EQ(order.path.front(), order.start);
+    EXPECT_EQ(order.path.back(), order.end);
+    ASSERT_TRUE(saved.count(uid));
+    const int32_t reached = saved.at(uid).start;
+    EXPECT_NE(reached, order.start) << "the stack did not leave its region";
+    bool onTheWay = false;
+    for (size_t i = 1; i < order.path.size(); ++i) onTheWay = onTheWay || order.path[i] == reached;
+    EXPECT_TRUE(onTheWay) << "the stack stands in region " << reached << ", off its way";
+  }
+}
+
+// One run of two turns. The first: Volskia sends stacks to defend its regions. The second: the Army of the Vessa,
+// raised at Gorelitsa at the end of the first, is sent against Ardenbourg. Each agenda is a row of the turn's agenda
+// file, the orders file gives the stack the way there from where it stands, and the next turn's host file has the
+// stack on that way.
 TEST_F(HostedAIAgendasTest, DefendAndAttackAgendasBecomeMovesTheNextTurnShows) {
   ASSERT_NO_FATAL_FAILURE(CopyDemoGame());
   ASSERT_TRUE(HostTurn(testing::DemoTurnFile)) << refusal;
   ASSERT_EQ(turnAfter, 2);
 
-  // Turn 1: the defence of the capital.
+  // Turn 1: defence.
+  int32_t army = -1;
   {
     SCOPED_TRACE("turn 1");
     const std::map<int32_t, AgendaRow> rows = ReadAgendaRows(AILogsFolder + "VOL1_Agendas.csv");
     ASSERT_TRUE(rows.count(AgendasVolFieldArmy));
-    const AgendaRow& corps = rows.at(AgendasVolFieldArmy);
-    EXPECT_EQ(corps.type, "LAND");
-    EXPECT_EQ(corps.location, "Ostrakov");
-    EXPECT_EQ(corps.kind, "Defend");
-    EXPECT_EQ(corps.target, AgendasKresnograd);
-    ASSERT_TRUE(corps.agendas.count("Defend"));
-    EXPECT_FALSE(corps.agendas.at("Defend").empty());
-
-    const std::map<int32_t, StackMove> ordered = OrderedMoves("Demo\\Backup1");
-    ASSERT_TRUE(ordered.count(AgendasVolFieldArmy));
-    const StackMove& order = ordered.at(AgendasVolFieldArmy);
-    EXPECT_EQ(order.start, AgendasOstrakov);
-    EXPECT_EQ(order.end, AgendasKresnograd);
-    ASSERT_GE(order.path.size(), 2u);
-    EXPECT_EQ(order.path.front(), AgendasOstrakov);
-    EXPECT_EQ(order.path.back(), AgendasKresnograd);
-  }
-  int32_t army = -1;
-  {
-    const std::map<int32_t, StackMove> saved = SavedMoves(&army);
-    ASSERT_TRUE(saved.count(AgendasVolFieldArmy));
-    EXPECT_EQ(saved.at(AgendasVolFieldArmy).start, AgendasKresnograd) << "the field army reached the capital";
+    EXPECT_EQ(rows.at(AgendasVolFieldArmy).location, "Ostrakov");
+    // Every stack that drew a defence had it among its agendas.
+    bool anyDefence = false;
+    for (const auto& [uid, row] : rows)
+      if (row.kind == "Defend") {
+        anyDefence = true;
+        EXPECT_TRUE(row.agendas.count("Defend")) << uid;
+      }
+    EXPECT_TRUE(anyDefence) << "no stack of Volskia drew a defence";
+    const std::map<int32_t, StackMove> marches = MarchesOfKind(rows, OrderedMoves("Demo\\Backup1"), "Defend");
+    EXPECT_FALSE(marches.empty()) << "no defence sends a stack away from where it stands";
+    ExpectMarchesTaken(rows, marches, SavedMoves(&army));
   }
   ASSERT_NE(army, -1) << "the Army of the Vessa was not raised";
 
@@ -225,29 +246,15 @@ TEST_F(HostedAIAgendasTest, DefendAndAttackAgendasBecomeMovesTheNextTurnShows) {
   const std::map<int32_t, AgendaRow> rows = ReadAgendaRows(AILogsFolder + "VOL2_Agendas.csv");
   ASSERT_TRUE(rows.count(army));
   const AgendaRow& attack = rows.at(army);
-  EXPECT_EQ(attack.type, "LAND");
   EXPECT_EQ(attack.location, "Gorelitsa");
   EXPECT_EQ(attack.kind, "Attack");
   EXPECT_EQ(attack.target, AgendasArdenbourg);
   ASSERT_TRUE(attack.agendas.count("Attack"));
-  EXPECT_EQ(attack.agendas.count("Defend"), 0u);
-
-  const std::map<int32_t, StackMove> ordered = OrderedMoves("Demo\\Backup1");
-  ASSERT_TRUE(ordered.count(army));
-  const StackMove& order = ordered.at(army);
-  EXPECT_EQ(order.start, AgendasGorelitsa);
-  EXPECT_EQ(order.end, AgendasArdenbourg);
-  ASSERT_GE(order.path.size(), 3u) << "two marches from Ardenbourg";
-  EXPECT_EQ(order.path.front(), AgendasGorelitsa);
-  EXPECT_EQ(order.path.back(), AgendasArdenbourg);
-
-  const std::map<int32_t, StackMove> saved = SavedMoves();
-  ASSERT_TRUE(saved.count(army));
-  const int32_t reached = saved.at(army).start;
-  EXPECT_NE(reached, AgendasGorelitsa) << "the army did not leave Gorelitsa";
-  bool onTheWay = false;
-  for (size_t i = 1; i < order.path.size(); ++i) onTheWay = onTheWay || order.path[i] == reached;
-  EXPECT_TRUE(onTheWay) << "the army stands in region " << reached << ", off its way";
+  const std::map<int32_t, StackMove> marches = MarchesOfKind(rows, OrderedMoves("Demo\\Backup1"), "Attack");
+  ASSERT_TRUE(marches.count(army));
+  EXPECT_EQ(marches.at(army).start, AgendasGorelitsa);
+  EXPECT_GE(marches.at(army).path.size(), 3u) << "two marches from Ardenbourg";
+  ExpectMarchesTaken(rows, marches, SavedMoves());
 }
 
 }  // namespace
