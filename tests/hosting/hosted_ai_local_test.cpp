@@ -35,17 +35,21 @@ constexpr int32_t LocalOpsJaegers = 17;
 
 class HostedAILocalTest : public testing::HostedScriptTest {
  protected:
-  HostedAILocalTest() : savedLogs_(LogsFolder), savedAILogs_(AILogsFolder) {
+  HostedAILocalTest() : savedLogs_(LogsFolder), savedAILogs_(AILogsFolder), savedFullLib_(AIFullLib) {
     // Only the player of Ardenia gives orders: the computer opponent plays Volskaya on the first turn.
     OthersGiveTheirOrders = false;
     UseZip = false;
     LogsFolder = Temp.Root + "Logs";
     AILogsFolder = LogsFolder + "\\AI\\";
+    // Without the full library the holding phase stays out: it would offer every stack, the split-off jaegers
+    // too, to keep its position, and the turn's draw would decide between staying and recovering.
+    AIFullLib = false;
     platform::ForceFolders(LogsFolder);
   }
   ~HostedAILocalTest() override {
     LogsFolder = savedLogs_;
     AILogsFolder = savedAILogs_;
+    AIFullLib = savedFullLib_;
   }
 
   // A new Volskayan land stack in the region, of units of the definitions given at the health and cohesion given.
@@ -127,6 +131,7 @@ class HostedAILocalTest : public testing::HostedScriptTest {
   }
 
   std::string savedLogs_, savedAILogs_;
+  bool savedFullLib_;
 };
 
 TEST_F(HostedAILocalTest, DamagedJaegersSplitOffToRecoverAndAStackAttacksLocally) {
