@@ -94,7 +94,7 @@ TEST_F(HostedAIBuildsTest, TheProductionTurnsOrdersCarryReplacementsAndUnitsThat
   // treasury is not pledged to options, a line brigade.
   ResetLogger();
   ASSERT_TRUE(HostTurn(testing::DemoTurnFile)) << refusal;
-  EXPECT_EQ(CountLogLines("THost.AbortProcess"), 0);
+  EXPECT_EQ(testing::CountLogLines("THost.AbortProcess"), 0);
   EXPECT_GE(CountAILines("RPL Buying a replacement for VOL"), 1);
   EXPECT_GE(CountAILines("_BNU Buying Unit Mariscan Line Brigade"), 1);
   EXPECT_TRUE(AnyLineHolds(LastOrders("VOL"), "5100|VOL&23&1&"));
