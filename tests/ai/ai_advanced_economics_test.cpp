@@ -502,13 +502,7 @@ TEST_F(AdvancedEconomicsTest, TheStepsOrdersReachTheGameThroughTheIntake) {
   ASSERT_EQ(Vol->GetTotalPurchases(EconSteel), 3);
   const int32_t farms = CountStructures(EconFarm);
 
-  TFactionBlockContext context = TFactionBlockContext::FromGame();
-  context.CurrentTurn = Game.CurrentTurn;
-  context.TurnFileFactionUID = Vol->UID;
-  TextLines block;
-  Vol->RequestMode = true;
-  ASSERT_TRUE(Vol->Serialize(block, context));
-  Vol->RequestMode = false;
+  const TextLines block = OrdersBlock(*Vol, true);
 
   // The game as it was before the computer opponent decided.
   for (int32_t r = 0; r < Vol->Regions->Count(); ++r) {
@@ -523,20 +517,7 @@ TEST_F(AdvancedEconomicsTest, TheStepsOrdersReachTheGameThroughTheIntake) {
   Vol->Taxes.Clear();
   Vol->SalePercents.Clear();
 
-  TFactions hosts(&Game);
-  for (int32_t i = 0; i < Game.Factions->Count(); ++i) {
-    TFaction* faction = Game.Factions->GetFaction(i);
-    if (faction == Vol) {
-      ASSERT_NE(ReadOrdersLines(hosts, *Vol, block, Game.CurrentTurn, context), nullptr);
-    } else {
-      ASSERT_NE(ReadFactionOrders(Game, hosts, *faction, Scratch.Root + "none.ord"), nullptr);
-    }
-  }
-  TOrderIntake intake(Game, hosts, 0);
-  ASSERT_TRUE(intake.CheckStructures());
-  ASSERT_TRUE(intake.CheckRegions());
-  ASSERT_TRUE(intake.CheckGroups());
-  ASSERT_TRUE(intake.CheckUnits());
+  ASSERT_NO_FATAL_FAILURE(SettleOrders(*Vol, block));
   EXPECT_EQ(CountStructures(EconFarm), farms);
   EXPECT_LT(Vol->GetMoney(), money);
   EXPECT_EQ(Vol->GetTotalPurchases(EconSteel), 3);

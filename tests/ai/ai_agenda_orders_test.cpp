@@ -620,30 +620,13 @@ TEST_F(AgendaOrdersTest, TheOrdersReachTheGameThroughTheFactionsOrdersBlock) {
   ASSERT_TRUE(Engine->ApplyAgenda(*Mar));
   const int32_t posture = army.Posture;
   const std::string summary = army.AIComment;
-  TFactionBlockContext context = TFactionBlockContext::FromGame();
-  context.CurrentTurn = Game.CurrentTurn;
-  context.TurnFileFactionUID = Mar->UID;
-  TextLines block;
-  ASSERT_TRUE(Mar->Serialize(block, context));
+  const TextLines block = OrdersBlock(*Mar);
 
   // The game as it was before the computer opponent decided.
   army.CancelMove(false);
   army.SetPosture(posture == psDefensive ? psOffensive : psDefensive);
   army.AIComment.clear();
-  TFactions hosts(&Game);
-  for (int32_t i = 0; i < Game.Factions->Count(); ++i) {
-    TFaction* faction = Game.Factions->GetFaction(i);
-    if (faction == Mar) {
-      ASSERT_NE(ReadOrdersLines(hosts, *Mar, block, Game.CurrentTurn, context), nullptr);
-    } else {
-      ASSERT_NE(ReadFactionOrders(Game, hosts, *faction, Scratch.Root + "none.ord"), nullptr);
-    }
-  }
-  TOrderIntake intake(Game, hosts, 0);
-  ASSERT_TRUE(intake.CheckStructures());
-  ASSERT_TRUE(intake.CheckRegions());
-  ASSERT_TRUE(intake.CheckGroups());
-  ASSERT_TRUE(intake.CheckUnits());
+  ASSERT_NO_FATAL_FAILURE(SettleOrders(*Mar, block));
   TGroup& taken = Stack(*Mar, MarGarrison);
   EXPECT_EQ(taken.EndSubSpace, Capoferro);
   ASSERT_EQ(taken.Path.Count(), 2);

@@ -639,26 +639,10 @@ TEST_F(NationalOptionsTest, TheDemoVolskayaOrdersFromItsPoolAndTheIntakeSettlesI
   const std::set<int32_t> ordered = Ordered();
   EXPECT_EQ(ordered, (std::set<int32_t>{5000, 5004, 5008}));
 
-  TFactionBlockContext context = TFactionBlockContext::FromGame();
-  context.CurrentTurn = Game.CurrentTurn;
-  context.TurnFileFactionUID = Vol->UID;
-  TextLines block;
-  ASSERT_TRUE(Vol->Serialize(block, context));
+  const TextLines block = OrdersBlock(*Vol);
   // The game as it was before the computer opponent decided.
   Vol->ActorsBuilt.Clear();
-  TFactions hosts(&Game);
-  for (int32_t i = 0; i < Game.Factions->Count(); ++i) {
-    TFaction* faction = Game.Factions->GetFaction(i);
-    if (faction == Vol)
-      ASSERT_NE(ReadOrdersLines(hosts, *Vol, block, Game.CurrentTurn, context), nullptr);
-    else
-      ASSERT_NE(ReadFactionOrders(Game, hosts, *faction, Scratch.Root + "none.ord"), nullptr);
-  }
-  TOrderIntake intake(Game, hosts, 0);
-  ASSERT_TRUE(intake.CheckStructures());
-  ASSERT_TRUE(intake.CheckRegions());
-  ASSERT_TRUE(intake.CheckGroups());
-  ASSERT_TRUE(intake.CheckUnits());
+  ASSERT_NO_FATAL_FAILURE(SettleOrders(*Vol, block));
   EXPECT_EQ(Ordered(), ordered);
 
   ASSERT_NE(Game.Host, nullptr);

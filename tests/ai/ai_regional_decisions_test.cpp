@@ -448,27 +448,10 @@ TEST_F(RegionalDecisionsTest, AQueuedDecisionReachesTheGameThroughTheOrdersBlock
   ASSERT_TRUE(Engine->HandleRegionsDecisions(*Vol));
   ASSERT_EQ(Vol->GetRgnDecisionActTurn(Kresnograd, DecisionsRequisition), Game.CurrentTurn);
 
-  TFactionBlockContext context = TFactionBlockContext::FromGame();
-  context.CurrentTurn = Game.CurrentTurn;
-  context.TurnFileFactionUID = Vol->UID;
-  TextLines block;
-  ASSERT_TRUE(Vol->Serialize(block, context));
+  const TextLines block = OrdersBlock(*Vol);
   // The game as it was before the computer opponent decided.
   Vol->DecisionQueue.Clear();
-  TFactions hosts(&Game);
-  for (int32_t i = 0; i < Game.Factions->Count(); ++i) {
-    TFaction* faction = Game.Factions->GetFaction(i);
-    if (faction == Vol) {
-      ASSERT_NE(ReadOrdersLines(hosts, *Vol, block, Game.CurrentTurn, context), nullptr);
-    } else {
-      ASSERT_NE(ReadFactionOrders(Game, hosts, *faction, Scratch.Root + "none.ord"), nullptr);
-    }
-  }
-  TOrderIntake intake(Game, hosts, 0);
-  ASSERT_TRUE(intake.CheckStructures());
-  ASSERT_TRUE(intake.CheckRegions());
-  ASSERT_TRUE(intake.CheckGroups());
-  ASSERT_TRUE(intake.CheckUnits());
+  ASSERT_NO_FATAL_FAILURE(SettleOrders(*Vol, block));
   EXPECT_EQ(Vol->GetRgnDecisionActTurn(Kresnograd, DecisionsRequisition), Game.CurrentTurn);
   EXPECT_EQ(Vol->DecisionQueue.Count(), 1);
 }

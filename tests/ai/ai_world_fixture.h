@@ -8,9 +8,12 @@
 #include <string>
 
 #include "ai/ai_engine.h"
+#include "core/file_parser.h"
 #include "factions/faction.h"
+#include "factions/factions.h"
 #include "game/game_fixture.h"
 #include "game/game_sim.h"
+#include "hosting/order_intake.h"
 #include "support/test_services.h"
 
 namespace tolk::testing {
@@ -40,6 +43,44 @@ class AIWorldTest : public DemoGameTest {
     ASSERT_NE(Ard, nullptr);
     ASSERT_NE(Vol, nullptr);
     ASSERT_NE(Mar, nullptr);
+  }
+
+  // The faction's orders block as its orders file carries it (requestMode: written as a request, the form the
+  // computer opponent's orders file takes).
+  TextLines OrdersBlock(TFaction& faction, bool requestMode = false) {
+    TFactionBlockContext context = OrdersContext(faction);
+    TextLines block;
+    faction.RequestMode = requestMode;
+    EXPECT_TRUE(faction.Serialize(block, context));
+    faction.RequestMode = false;
+    return block;
+  }
+
+  // Reads the block back as the faction's orders, every other faction giving none, and runs the order intake's
+  // checks on them, as a hosted turn settles a player's orders.
+  void SettleOrders(TFaction& faction, const TextLines& block) {
+    const TFactionBlockContext context = OrdersContext(faction);
+    TFactions hosts(&Game);
+    for (int32_t i = 0; i < Game.Factions->Count(); ++i) {
+      TFaction* other = Game.Factions->GetFaction(i);
+      if (other == &faction) {
+        ASSERT_NE(ReadOrdersLines(hosts, faction, block, Game.CurrentTurn, context), nullptr);
+      } else {
+        ASSERT_NE(ReadFactionOrders(Game, hosts, *other, Scratch.Root + "none.ord"), nullptr);
+      }
+    }
+    TOrderIntake intake(Game, hosts, 0);
+    ASSERT_TRUE(intake.CheckStructures());
+    ASSERT_TRUE(intake.CheckRegions());
+    ASSERT_TRUE(intake.CheckGroups());
+    ASSERT_TRUE(intake.CheckUnits());
+  }
+
+  TFactionBlockContext OrdersContext(const TFaction& faction) const {
+    TFactionBlockContext context = TFactionBlockContext::FromGame();
+    context.CurrentTurn = Game.CurrentTurn;
+    context.TurnFileFactionUID = faction.UID;
+    return context;
   }
 
   TempFolder Scratch;
