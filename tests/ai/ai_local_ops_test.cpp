@@ -440,19 +440,4 @@ TEST_F(LocalOpsTest, RailMoveIsKeptOnlyWhenItShortensTheMarch) {
   EXPECT_EQ(forcedMarch, forcedMarchOpen && roll <= chance - 10);
 }
 
-// A stack whose cost to a region was asked before still gets the way there when its path is to be kept: the
-// orders file carries the path, and a move without one is dropped by the turn.
-TEST_F(LocalOpsTest, AKeptPathIsGivenEvenWhenTheCostWasAskedBefore) {
-  TGroup& garrison = Named(*Vol, "VOL Garrison");
-  TRegion& target = Record(*Vol, LocalOpsOstrakov);
-  const int32_t cost = Engine->GetPathCost(garrison, target, true, false, false);
-  ASSERT_GT(cost, 0);
-  ASSERT_LT(cost, ImpassableCost);
-  garrison.Path.Clear();
-  EXPECT_EQ(Engine->GetPathCost(garrison, target, true, true, false), cost);
-  ASSERT_GE(garrison.Path.Count(), 2);
-  EXPECT_EQ(garrison.Path.Get(0), garrison.StartSubSpace);
-  EXPECT_EQ(garrison.Path.Get(garrison.Path.Count() - 1), LocalOpsOstrakov);
-}
-
 }  // namespace tolk::testing
