@@ -1,5 +1,5 @@
-// Two hosted turns of the demo game with the computer opponent playing Volskia, at war with Ardenia: the stacks it
-// sends to defend and to attack are listed with their agendas in its agenda file, its orders file gives them the
+// Three hosted turns of the demo game with the computer opponent playing Volskia, at war with Ardenia: the stacks it
+// sends to attack and to defend are listed with their agendas in its agenda file, its orders file gives them the
 // moves their agendas name, and the next turn's files show them moved.
 #include <gtest/gtest.h>
 
@@ -31,6 +31,9 @@ constexpr int32_t AgendasArdenbourg = 8;
 constexpr int32_t AgendasVolFieldArmy = 1001051;  // Volskia's field army, in Ostrakov at the start
 // The commander of the Army of the Vessa, which a demo event raises at Gorelitsa at the end of the first turn.
 constexpr const char* AgendasStrelnik = "Marshal Pavel Strelnik";
+// The Ardenian force that a demo event sends into Belozhar, beside Kresnograd, at the end of the second turn.
+constexpr const char* AgendasVanguard = "Vessa Vanguard";
+constexpr int32_t AgendasBelozhar = 19;
 
 const char* const AgendasCSVHeader = "UID;Name;Type;Power;Location;Stats;Selected Mission;AGENDAS; ";
 
@@ -208,33 +211,24 @@ void ExpectMarchesTaken(const std::map<int32_t, AgendaRow>& rows, const std::map
   }
 }
 
-// One run of two turns. The first: Volskia sends stacks to defend its regions. The second: the Army of the Vessa,
-// raised at Gorelitsa at the end of the first, is sent against Ardenbourg. Each agenda is a row of the turn's agenda
-// file, the orders file gives the stack the way there from where it stands, and the next turn's host file has the
-// stack on that way.
+// One run of three turns. The first: the field army stands at Ostrakov, and the rows of the agenda file read. The
+// second: the Army of the Vessa, raised at Gorelitsa at the end of the first, is sent against Ardenbourg. The third:
+// the Vessa Vanguard, sent into Belozhar at the end of the second, threatens Kresnograd more than its guard can hold,
+// and Volskia sends a free stack to the capital's defence. Each agenda is a row of the turn's agenda file, the orders
+// file gives the stack the way there from where it stands, and the next turn's host file has the stack on that way.
 TEST_F(HostedAIAgendasTest, DefendAndAttackAgendasBecomeMovesTheNextTurnShows) {
   ASSERT_NO_FATAL_FAILURE(CopyDemoGame());
   ASSERT_TRUE(HostTurn(testing::DemoTurnFile)) << refusal;
   ASSERT_EQ(turnAfter, 2);
 
-  // Turn 1: defence.
+  // Turn 1: the field army's row.
   int32_t army = -1;
   {
     SCOPED_TRACE("turn 1");
     const std::map<int32_t, AgendaRow> rows = ReadAgendaRows(AILogsFolder + "VOL1_Agendas.csv");
     ASSERT_TRUE(rows.count(AgendasVolFieldArmy));
     EXPECT_EQ(rows.at(AgendasVolFieldArmy).location, "Ostrakov");
-    // Every stack that drew a defence had it among its agendas.
-    bool anyDefence = false;
-    for (const auto& [uid, row] : rows)
-      if (row.kind == "Defend") {
-        anyDefence = true;
-        EXPECT_TRUE(row.agendas.count("Defend")) << uid;
-      }
-    EXPECT_TRUE(anyDefence) << "no stack of Volskia drew a defence";
-    const std::map<int32_t, StackMove> marches = MarchesOfKind(rows, OrderedMoves("Demo\\Backup1"), "Defend");
-    EXPECT_FALSE(marches.empty()) << "no defence sends a stack away from where it stands";
-    ExpectMarchesTaken(rows, marches, SavedMoves(&army));
+    SavedMoves(&army);
   }
   ASSERT_NE(army, -1) << "the Army of the Vessa was not raised";
 
@@ -242,18 +236,48 @@ TEST_F(HostedAIAgendasTest, DefendAndAttackAgendasBecomeMovesTheNextTurnShows) {
   ASSERT_EQ(turnAfter, 3);
 
   // Turn 2: the attack on the enemy capital.
-  SCOPED_TRACE("turn 2");
-  const std::map<int32_t, AgendaRow> rows = ReadAgendaRows(AILogsFolder + "VOL2_Agendas.csv");
-  ASSERT_TRUE(rows.count(army));
-  const AgendaRow& attack = rows.at(army);
-  EXPECT_EQ(attack.location, "Gorelitsa");
-  EXPECT_EQ(attack.kind, "Attack");
-  EXPECT_EQ(attack.target, AgendasArdenbourg);
-  ASSERT_TRUE(attack.agendas.count("Attack"));
-  const std::map<int32_t, StackMove> marches = MarchesOfKind(rows, OrderedMoves("Demo\\Backup1"), "Attack");
-  ASSERT_TRUE(marches.count(army));
-  EXPECT_EQ(marches.at(army).start, AgendasGorelitsa);
-  EXPECT_GE(marches.at(army).path.size(), 3u) << "two marches from Ardenbourg";
+  {
+    SCOPED_TRACE("turn 2");
+    const std::map<int32_t, AgendaRow> rows = ReadAgendaRows(AILogsFolder + "VOL2_Agendas.csv");
+    ASSERT_TRUE(rows.count(army));
+    const AgendaRow& attack = rows.at(army);
+    EXPECT_EQ(attack.location, "Gorelitsa");
+    EXPECT_EQ(attack.kind, "Attack");
+    EXPECT_EQ(attack.target, AgendasArdenbourg);
+    ASSERT_TRUE(attack.agendas.count("Attack"));
+    const std::map<int32_t, StackMove> marches = MarchesOfKind(rows, OrderedMoves("Demo\\Backup1"), "Attack");
+    ASSERT_TRUE(marches.count(army));
+    EXPECT_EQ(marches.at(army).start, AgendasGorelitsa);
+    EXPECT_GE(marches.at(army).path.size(), 3u) << "two marches from Ardenbourg";
+    ExpectMarchesTaken(rows, marches, SavedMoves());
+  }
+
+  // The Vessa Vanguard stands in Belozhar for the third turn.
+  bool vanguard = false;
+  InspectHostFile([&](TGameSim& sim) {
+    const TFaction* ardenia = sim.FindFactionByTag("ARD");
+    ASSERT_NE(ardenia, nullptr);
+    for (const TGroup* stack : ardenia->Groups())
+      if (stack->GetName() == AgendasVanguard) vanguard = stack->StartSubSpace == AgendasBelozhar;
+  });
+  ASSERT_TRUE(vanguard) << "the Vessa Vanguard is not in Belozhar";
+
+  ASSERT_TRUE(HostTurn(testing::DemoTurnFile)) << refusal;
+  ASSERT_EQ(turnAfter, 4);
+
+  // Turn 3: the defence of the capital.
+  SCOPED_TRACE("turn 3");
+  const std::map<int32_t, AgendaRow> rows = ReadAgendaRows(AILogsFolder + "VOL3_Agendas.csv");
+  // Every stack that drew a defence had it among its agendas.
+  bool anyDefence = false;
+  for (const auto& [uid, row] : rows)
+    if (row.kind == "Defend") {
+      anyDefence = true;
+      EXPECT_TRUE(row.agendas.count("Defend")) << uid;
+    }
+  EXPECT_TRUE(anyDefence) << "no stack of Volskia drew a defence";
+  const std::map<int32_t, StackMove> marches = MarchesOfKind(rows, OrderedMoves("Demo\\Backup1"), "Defend");
+  EXPECT_FALSE(marches.empty()) << "no defence sends a stack away from where it stands";
   ExpectMarchesTaken(rows, marches, SavedMoves());
 }
 
