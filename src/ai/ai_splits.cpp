@@ -275,43 +275,32 @@ bool TAIEngine::SplitSupports(TFaction& faction, TArea& theatre) {
                reserve->GetStartRegionName()});
       };
 
-      const TCodeSet artillery = SplitsClasses(SplitsArtilleryClass);
-      for (int32_t attempt = 0; attempt < ReserveTries; ++attempt) {
-        if (isReserve()) continue;
-        const int32_t held = stack->CountUnitsOfClasses(artillery, false);
-        if (GetNeededSupport(*stack, SplitsArtilleryClass) >= held) continue;
-        if (wholeFits(held)) {
-          AddReserveAgenda(*stack);
-          AILog({"_SSP_", "Created Arty Reserve (whole group): ", stack->UID, stack->GetName(), "in", home->UID,
-                 home->GetName()});
-          continue;
+      // Up to ReserveTries support units of the class leave the stack while it holds more than it needs: the whole
+      // stack becomes the reserve when it is small enough, else one unit at a time. A supply reserve takes only a
+      // unit that carries supply, picked flat first and then by hits.
+      auto makeReserves = [&](int32_t supportClass, const char* wholeLine, const char* line) {
+        const bool supplies = supportClass == SplitsSupplyClass;
+        const TCodeSet classes = SplitsClasses(supportClass);
+        for (int32_t attempt = 0; attempt < ReserveTries; ++attempt) {
+          if (isReserve()) continue;
+          const int32_t held = supplies ? stack->CountSupplyUnits() : stack->CountUnitsOfClasses(classes, false);
+          if (GetNeededSupport(*stack, supportClass) >= held) continue;
+          if (wholeFits(held)) {
+            AddReserveAgenda(*stack);
+            AILog({"_SSP_", wholeLine, stack->UID, stack->GetName(), "in", home->UID, home->GetName()});
+            continue;
+          }
+          if (stack->Count() < 2) continue;
+          TUnit* unit = stack->PickUnitOfClasses(classes, true, SplitsPickFlat);
+          if (!unit) break;
+          if (unit->IsHQUnit()) continue;
+          if (supplies && !unit->IsSupplyUnit()) unit = stack->PickUnitOfClasses(classes, true, SplitsPickByHits);
+          if (supplies && (!unit || !unit->IsSupplyUnit())) continue;
+          detach(*unit, line);
         }
-        if (stack->Count() < 2) continue;
-        TUnit* unit = stack->PickUnitOfClasses(artillery, true, SplitsPickFlat);
-        if (!unit) break;
-        if (unit->IsHQUnit()) continue;
-        detach(*unit, "Created Arty Reserve: ");
-      }
-
-      const TCodeSet supply = SplitsClasses(SplitsSupplyClass);
-      for (int32_t attempt = 0; attempt < ReserveTries; ++attempt) {
-        if (isReserve()) continue;
-        const int32_t held = stack->CountSupplyUnits();
-        if (GetNeededSupport(*stack, SplitsSupplyClass) >= held) continue;
-        if (wholeFits(held)) {
-          AddReserveAgenda(*stack);
-          AILog({"_SSP_", "Created Supply Reserve (whole group): ", stack->UID, stack->GetName(), "in", home->UID,
-                 home->GetName()});
-          continue;
-        }
-        if (stack->Count() < 2) continue;
-        TUnit* unit = stack->PickUnitOfClasses(supply, true, SplitsPickFlat);
-        if (!unit) break;
-        if (unit->IsHQUnit()) continue;
-        if (!unit->IsSupplyUnit()) unit = stack->PickUnitOfClasses(supply, true, SplitsPickByHits);
-        if (!unit || !unit->IsSupplyUnit()) continue;
-        detach(*unit, "Created Supply Reserve: ");
-      }
+      };
+      makeReserves(SplitsArtilleryClass, "Created Arty Reserve (whole group): ", "Created Arty Reserve: ");
+      makeReserves(SplitsSupplyClass, "Created Supply Reserve (whole group): ", "Created Supply Reserve: ");
     }
   } catch (const std::exception& e) {
     WriteLog({"TAIEngine.SplitSupports", "Exception caught:", e.what(), current ? current->UID : -1,
