@@ -169,16 +169,16 @@ bool TAIEngine::DetachDamagedUnits(TFaction& faction, TArea& theatre) {
 
 bool TAIEngine::MakeSuperiorGroup(TFaction& faction, TArea& theatre) {
   if (theatre.OwnPowLand == 0 || FullPeace) return true;
-  if (theatre.LandRatio * 100 < SuperiorMinRatio) {
-    // Too weak to take anyone on: one line, and the phase ends without its closing line.
-    AILog({"Entering Make Superior Group (_MSG_)"});
-    AILog({"_MSG_", "0 Iteration planned, Make Superior Group Ended"});
-    return true;
-  }
   return RunPhase(
       TPhaseLines{"TAIEngine.MakeSuperiorGroup", "Entering Make Superior Group (_MSG_)", "Ended Make Superior Group",
                   true, true},
       [&] {
+        if (theatre.LandRatio * 100 < SuperiorMinRatio) {
+          // Too weak to take anyone on: one line, and the phase ends without its closing line.
+          AILog({"_MSG_", "0 Iteration planned, Make Superior Group Ended"});
+          PhaseEndsSilently = true;
+          return true;
+        }
         PhaseContext = "Theater " + std::to_string(theatre.UID);
         TRegionCmns& commons = LocalOpsCommons(*this);
         const int32_t turn = LocalOpsTurn(*this);

@@ -309,14 +309,14 @@ bool TAIEngine::HandleRegionsDecisions(TFaction& faction) {
   if (kind != DecisionsMajorKind && !PeriodicGate(faction, DecisionsGatePeriod, "HandleRegionsDecisions")) return true;
   TRgnDecisionDefs* defs = GameSim ? GameSim->RgnDecisionDefs.get() : nullptr;
   const int32_t quota = RegionsDecisionsQuota(faction);
-  // Without a decision to take, or with the queue full already, the phase has nothing to weigh: it leaves its
-  // opening line alone on the log, as the players' reports of the AI expect.
-  if (faction.DecisionUses.Count() == 0 || !defs || defs->Count() == 0 ||
-      faction.DecisionQueue.Count() >= 2 * quota) {
-    AILog({"Entering HandleRegionsDecisions (_HRD_)"});
-    return true;
-  }
   return RunPhase("HandleRegionsDecisions", "_HRD_", false, [&] {
+    // Without a decision to take, or with the queue full already, the phase has nothing to weigh: it leaves its
+    // opening line alone on the log, as the players' reports of the AI expect.
+    if (faction.DecisionUses.Count() == 0 || !defs || defs->Count() == 0 ||
+        faction.DecisionQueue.Count() >= 2 * quota) {
+      PhaseEndsSilently = true;
+      return true;
+    }
     TRandomBag bag;
     const TRegionCmns* commons = GameSim->RegionCmns.get();
     const int32_t regions = commons ? commons->Count() : 0;
