@@ -496,6 +496,30 @@ class TAIEngine {
   static constexpr double SRRichRatio = 5.0;
   // (end of section)
 
+  // ---- Fleet composition (ai_fleet_composition.cpp) ----
+  // (end of section)
+
+  // ---- Landing regions, embarkation and amphibious operations (ai_amphibious.cpp) ----
+  // (end of section)
+
+  // ---- Fleet operations (ai_fleet_ops.cpp) ----
+  // (end of section)
+
+  // ---- Evacuation, simple landings and calling a fleet (ai_evacuation.cpp) ----
+  // (end of section)
+
+  // ---- Concentration, land resupply and gathering (ai_resupply.cpp) ----
+  // (end of section)
+
+  // ---- Depots and rail repair (ai_depots.cpp) ----
+  // (end of section)
+
+  // ---- Sieges (ai_sieges.cpp) ----
+  // (end of section)
+
+  // ---- AI agents (ai_agents.cpp) ----
+  // (end of section)
+
   // ---- Phases of later steps; each answers with its marker until written (ai_phases_pending.cpp) ----
   // National policy.
   bool HandleFinancialsOptions(TFaction& faction);
