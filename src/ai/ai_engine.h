@@ -496,6 +496,18 @@ class TAIEngine {
   static constexpr double SRRichRatio = 5.0;
   // (end of section)
 
+  // ---- GHQ and HQ stacks (ai_headquarters.cpp) ----
+  // (end of section)
+
+  // ---- Combining units (ai_combining.cpp) ----
+  // (end of section)
+
+  // ---- Leaders (ai_leaders.cpp) ----
+  // (end of section)
+
+  // ---- Reconnaissance and raids (ai_recon.cpp) ----
+  // (end of section)
+
   // ---- Phases of later steps; each answers with its marker until written (ai_phases_pending.cpp) ----
   // National policy.
   bool HandleFinancialsOptions(TFaction& faction);
