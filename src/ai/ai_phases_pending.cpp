@@ -43,16 +43,6 @@ bool TAIEngine::ProcessAgents(TFaction& /*faction*/) {
   return true;
 }
 
-bool TAIEngine::PoolToGHQStack(TFaction& /*faction*/, TArea& /*theatre*/) {
-  TOLK_NOT_BUILT("TAIEngine.PoolToGHQStack");
-  return true;
-}
-
-bool TAIEngine::ManageGHQ(TFaction& /*faction*/, TArea& /*theatre*/, bool /*firstTheater*/) {
-  TOLK_NOT_BUILT("TAIEngine.ManageGHQ");
-  return true;
-}
-
 bool TAIEngine::CombineUnitsHQ(TFaction& /*faction*/, TArea& /*theatre*/) {
   TOLK_NOT_BUILT("TAIEngine.CombineUnitsHQ");
   return true;
@@ -132,21 +122,6 @@ bool TAIEngine::Concentrate(TFaction& /*faction*/, TArea& /*theatre*/) {
 // ---- Services the agenda resolution calls ----
 bool TAIEngine::GatherUnits(TFaction& /*faction*/, TArea& /*theatre*/) {
   TOLK_NOT_BUILT("TAIEngine.GatherUnits");
-  return true;
-}
-
-bool TAIEngine::ManageHQStacks(TFaction& /*faction*/, TArea& /*theatre*/) {
-  TOLK_NOT_BUILT("TAIEngine.ManageHQStacks");
-  return true;
-}
-
-bool TAIEngine::SynchHQStacks(TFaction& /*faction*/, TArea& /*theatre*/) {
-  TOLK_NOT_BUILT("TAIEngine.SynchHQStacks");
-  return true;
-}
-
-bool TAIEngine::DeclareNewHQStacks(TFaction& /*faction*/, TArea& /*theatre*/) {
-  TOLK_NOT_BUILT("TAIEngine.DeclareNewHQStacks");
   return true;
 }
 
