@@ -9,6 +9,7 @@
 
 #include "ai/ai_agendas.h"
 #include "ai/ai_attack_fixture.h"
+#include "core/dates.h"
 #include "core/log.h"
 #include "core/random.h"
 #include "forces/group.h"
@@ -27,6 +28,7 @@ class AIHeadquartersTest : public AIAttackTest {
     AIAttackTest::SetUp();
     savedChain_ = rulCommandChain;
     savedExtend_ = AIExtendTime;
+    savedDays_ = DaysPerTurn;
     for (auto& buffer : LogBuffers) buffer.clear();
     for (TGroup* stack : Ard->Groups())
       if (stack->Agendas) stack->Agendas->Clear();
@@ -36,6 +38,7 @@ class AIHeadquartersTest : public AIAttackTest {
   void TearDown() override {
     rulCommandChain = savedChain_;
     AIExtendTime = savedExtend_;
+    DaysPerTurn = savedDays_;
   }
 
   TGroup& Named(const std::string& name) {
@@ -89,6 +92,7 @@ class AIHeadquartersTest : public AIAttackTest {
  private:
   int32_t savedChain_ = 1;
   bool savedExtend_ = false;
+  int32_t savedDays_ = 30;
 };
 
 }  // namespace tolk::testing

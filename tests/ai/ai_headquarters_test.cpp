@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ai/ai_headquarters_fixture.h"
+#include "core/dates.h"
 
 namespace tolk::testing {
 namespace {
@@ -127,6 +128,80 @@ TEST_F(HeadquartersTest, AMovingArmyMarchesTogether) {
   EXPECT_TRUE(Engine->SynchHQStacks(*Ard, theatre));
   EXPECT_EQ(CountAILines("Entering SynchHQStacks (_SHS_)"), 1);
   EXPECT_EQ(corps.EndSubSpace, army.EndSubSpace);
+}
+
+// An army with a two-star general and enough line brigades reforms a corps around him: the corps is attached to
+// the army, listed everywhere once, and the army keeps at least one unit.
+TEST_F(HeadquartersTest, AnArmyReformsACorpsAroundItsGeneralAndKeepsAUnit) {
+  TArea& theatre = Western();
+  TGroup& army = Named("Army of the Marches");
+  TUnit* general = army.CreateUnit(1, -2, 4, "General Odile Varenne");
+  ASSERT_NE(general, nullptr);
+  ASSERT_TRUE(general->CreateSubUnitsFromDef(-1, 100, 100, 0));
+  for (int32_t i = 0; i < 4; ++i) {
+    TUnit* brigade = army.CreateUnit(4, -2, 4, "Reserve Brigade " + std::to_string(i));
+    ASSERT_NE(brigade, nullptr);
+    ASSERT_TRUE(brigade->CreateSubUnitsFromDef(-1, 100, 100, 0));
+  }
+  army.Update(3);
+  // Room in the faction's command for the corps: twenty units attached and twenty in armies.
+  Ard->TextSlots[TFaction::TextCommandLimits] = "20|20";
+  ASSERT_GE(army.CountCombatUnits(true), 4);
+  ASSERT_GT(army.GetHQFreeSlots(), 0);
+  ASSERT_GT(Ard->GetFreeCommandSlots(false), 0);
+  const int32_t generalUID = general->UID;
+  const std::vector<TGroup*> before = Ard->Groups();
+
+  EXPECT_TRUE(Engine->ManageHQStacks(*Ard, theatre));
+  EXPECT_GE(CountAILines("will form a stack from"), 1);
+  EXPECT_EQ(CountAILines("will form a stack from"), CountAILines("formed"));
+  EXPECT_EQ(CountAILines("Erroneous Logic"), 0);
+  ExpectListed(army);
+  EXPECT_GE(army.Count(), 1);
+  TGroup* corps = nullptr;
+  for (TGroup* stack : Ard->Groups())
+    if (std::find(before.begin(), before.end(), stack) == before.end())
+      for (int32_t i = 0; i < stack->Count(); ++i)
+        if (stack->GetUnit(i)->UID == generalUID) corps = stack;
+  ASSERT_NE(corps, nullptr);
+  ExpectListed(*corps);
+  EXPECT_TRUE(corps->IsAttachedToHQ());
+  EXPECT_EQ(corps->GetParentHQ(), &army);
+  EXPECT_GT(corps->Count(), 1);
+}
+
+// A corps standing with its army is never called back; one far from it is, with a concentration agenda locked at
+// 100 for this turn and the next two.
+TEST_F(HeadquartersTest, OnlyACorpsAwayFromItsArmyIsCalledBack) {
+  TArea& theatre = Western();
+  TGroup& army = Named("Army of the Marches");
+  TGroup& near = Named("ARD I Corps");
+  constexpr int32_t far = 8;
+  ASSERT_TRUE(theatre.InAIRegions(far));
+  TGroup& distant = AddBrigade(far, "Distant Corps");
+  TUnit* general = distant.CreateUnit(1, -2, 4, "General Remy Aubert");
+  ASSERT_NE(general, nullptr);
+  ASSERT_TRUE(general->CreateSubUnitsFromDef(-1, 100, 100, 0));
+  distant.Update(3);
+  distant.CreateHQStack(&army, false, false);
+  ASSERT_TRUE(distant.IsAttachedToHQ());
+  for (TRegion* region : {&Record(*Ard, far), &Record(*Ard, HQTestValmeuse)}) region->LocalRatio = 0.0;
+  DaysPerTurn = 1;
+
+  EXPECT_TRUE(Engine->ManageHQStacks(*Ard, theatre));
+  const auto concentrate = [](const TGroup& stack) -> const TAIAgenda* {
+    if (!stack.Agendas) return nullptr;
+    for (int32_t i = 0; i < stack.Agendas->Count(); ++i)
+      if (stack.Agendas->Get(i)->Kind == agConcentrate) return stack.Agendas->Get(i);
+    return nullptr;
+  };
+  EXPECT_EQ(concentrate(near), nullptr);
+  const TAIAgenda* agenda = concentrate(distant);
+  ASSERT_NE(agenda, nullptr);
+  EXPECT_EQ(agenda->TargetRegionUID, army.StartSubSpace);
+  EXPECT_EQ(agenda->Lock, 100);
+  EXPECT_EQ(agenda->EndTurn, agenda->StartTurn + 2);
+  EXPECT_EQ(CountAILines("_MHS_ (Flocking)"), 1);
 }
 
 }  // namespace
