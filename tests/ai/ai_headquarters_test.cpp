@@ -204,5 +204,44 @@ TEST_F(HeadquartersTest, OnlyACorpsAwayFromItsArmyIsCalledBack) {
   EXPECT_EQ(CountAILines("_MHS_ (Flocking)"), 1);
 }
 
+// The army drawn from the bag tries at most 3 stacks, 5 with extended time; each attachable one is attached.
+TEST_F(HeadquartersTest, ADrawnArmyTriesThreeStacksOrFiveWithExtendedTime) {
+  struct Case {
+    bool extend;
+    int expected;
+  };
+  for (const Case c : {Case{false, 3}, Case{true, 5}}) {
+    SCOPED_TRACE(c.extend ? "extended" : "normal");
+    for (auto& buffer : LogBuffers) buffer.clear();
+    AIExtendTime = c.extend;
+    Ard->AIAreas.clear();
+    TArea& theatre = Western();
+    TGroup& army = Named("Army of the Marches");
+    Ard->TextSlots[TFaction::TextCommandLimits] = "50|50";
+    std::vector<int32_t> divisions;
+    for (int32_t i = 0; i < 7; ++i) {
+      TGroup& brigade = AddBrigade(HQTestValmeuse, "Free Division " + std::to_string(c.extend) + std::to_string(i));
+      TUnit* general = brigade.CreateUnit(1, -2, 4, "General " + std::to_string(i));
+      ASSERT_NE(general, nullptr);
+      ASSERT_TRUE(general->CreateSubUnitsFromDef(-1, 100, 100, 0));
+      brigade.Update(3);
+      brigade.CalcPower();
+      ASSERT_TRUE(brigade.CanAttachHQ(false));
+      divisions.push_back(brigade.UID);
+    }
+    ASSERT_GE(army.GetHQFreeSlots(), 5);
+    EXPECT_TRUE(Engine->DeclareNewHQStacks(*Ard, theatre));
+    EXPECT_EQ(CountAILines("is attached to GHQ"), c.expected);
+    int attached = 0;
+    for (int32_t uid : divisions)
+      if (const TGroup* stack = Ard->GetGroupByUID(uid, true); stack && stack->IsAttachedToHQ()) {
+        EXPECT_EQ(stack->GetParentHQ(), &army);
+        ExpectListed(*stack);
+        ++attached;
+      }
+    EXPECT_EQ(attached, c.expected);
+  }
+}
+
 }  // namespace
 }  // namespace tolk::testing
