@@ -101,6 +101,8 @@ TEST_F(HeadquartersTest, LockedStacksAndArmyCommandersAreNotPooled) {
       ASSERT_GT(stack->CountLeaderUnits(3, false), 0);
       kept.push_back(stack);
     }
+  // The army has command to spare, so that only the lock and the leaders keep the stacks apart.
+  ASSERT_FALSE(army.IsOverCommanded());
   EXPECT_TRUE(Engine->PoolToGHQStack(*Ard, theatre));
   for (const TGroup* stack : kept) ExpectListed(*stack);
   EXPECT_EQ(CountAILines("Adding this stack"), 0);
