@@ -53,16 +53,6 @@ bool TAIEngine::ManageGHQ(TFaction& /*faction*/, TArea& /*theatre*/, bool /*firs
   return true;
 }
 
-bool TAIEngine::CombineUnitsHQ(TFaction& /*faction*/, TArea& /*theatre*/) {
-  TOLK_NOT_BUILT("TAIEngine.CombineUnitsHQ");
-  return true;
-}
-
-bool TAIEngine::PrivilegedCombine(TFaction& /*faction*/, TArea& /*theatre*/) {
-  TOLK_NOT_BUILT("TAIEngine.PrivilegedCombine");
-  return true;
-}
-
 bool TAIEngine::ReconAndRaids(TFaction& /*faction*/, TArea& /*theatre*/) {
   TOLK_NOT_BUILT("TAIEngine.ReconAndRaids");
   return true;

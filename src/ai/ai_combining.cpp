@@ -1,0 +1,266 @@
+// The phases that build and keep up combined units: small combined units are handed to stacks able to command
+// them and strengthened with units of their stack, and with the combined-units rule on, leader units are dismissed
+// from or declared into privileged combined units.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ai/ai_engine.h"
+#include "core/not_built.h"
+#include "factions/faction.h"
+#include "forces/group.h"
+#include "forces/models.h"
+#include "forces/sub_unit.h"
+#include "forces/unit.h"
+#include "map/areas.h"
+#include "map/region.h"
+#include "settings/settings_catalogue.h"
+
+namespace tolk {
+
+namespace {
+
+// The most elements a combined unit may hold.
+constexpr int32_t CombiMaxElements = 33;
+// Below these shares of the most elements a combined unit is small, a rank-1 leader unit is dismissed, and a
+// privileged unit loses its status; the last share of the faction's level-3 limit is also the free-slot margin.
+constexpr double CombiSmallShare = 0.50;
+constexpr double CombiDismissShare = 0.20;
+constexpr double CombiRevokeShare = 0.33;
+// A stack whose loose command cost is at or below this is too weak to keep a combined unit.
+constexpr int32_t CombiWeakCommandCost = 6;
+constexpr int32_t CombiMaxLight = 2;
+constexpr int32_t CombiMaxCavalry = 3;
+constexpr int32_t CombiPrivilegedLevel = 3;
+constexpr int32_t CombiGHQFamily = 11;
+
+bool CombiIsLight(int32_t family) { return family == 32 || family == 33; }
+bool CombiIsCavalry(int32_t family) { return family == 52 || family == 53; }
+
+// Leader, headquarters, raider and the supply and engineering families never join a combined unit; the privileged
+// variant also keeps out the elements too heavy to march with it.
+bool CombiExcludedFamily(int32_t family, bool privilegedVariant) {
+  if (family == 0 || family == CombiGHQFamily || family == 12 || family == 34) return true;
+  if (family >= 72 && family <= 76) return true;
+  return privilegedVariant && (family == 57 || family == 64 || family == 66);
+}
+
+// The families a combined unit may be made of entirely without its cavalry being counted.
+bool CombiInLightSet(int32_t family, bool privilegedVariant) {
+  switch (family) {
+    case 0: case 12: case 32: case 33: case 34: case 52: return true;
+    case 53: return privilegedVariant;
+    default: return false;
+  }
+}
+
+bool CombiIsLooseFamily(int32_t family) {
+  switch (family) {
+    case 0: case 12: case 32: case 33: case 34: case 52: case 53: return true;
+    default: return false;
+  }
+}
+
+int32_t CombiFamilyOf(const TSubUnit& element) {
+  const TModel* model = element.GetModel();
+  return model ? model->Family : -1;
+}
+
+int32_t CombiCount(const TUnit& unit, bool (*fits)(int32_t)) {
+  int32_t count = 0;
+  for (int32_t i = 0; i < unit.Count(); ++i)
+    if (fits(CombiFamilyOf(*unit.GetSubUnit(i)))) ++count;
+  return count;
+}
+
+// Immobile stacks and stacks holding a locked unit keep what they have.
+bool CombiStackUsable(const TGroup& stack, const TArea& theatre) {
+  return stack.GetKind() == LandKind && theatre.InAIRegions(stack.StartSubSpace) && !stack.IsLocked(true, 0);
+}
+
+std::string CombiRegionName(const TGroup& stack) { return stack.GetStartRegionName(); }
+
+bool CombiHoldsGHQElement(const TGroup& stack) {
+  for (int32_t i = 0; i < stack.Count(); ++i)
+    if (stack.GetUnit(i)->CountFamily(CombiGHQFamily) > 0) return true;
+  return false;
+}
+
+}  // namespace
+
+bool TAIEngine::CombiCandidateFits(const TUnit& combined, const TUnit& candidate, bool privilegedVariant) {
+  if (&combined == &candidate) return false;
+  for (int32_t i = 0; i < candidate.Count(); ++i)
+    if (CombiExcludedFamily(CombiFamilyOf(*candidate.GetSubUnit(i)), privilegedVariant)) return false;
+  bool holdsLine = false;
+  bool allLight = true;
+  for (int32_t i = 0; i < combined.Count(); ++i) {
+    const int32_t family = CombiFamilyOf(*combined.GetSubUnit(i));
+    if (!CombiIsLooseFamily(family)) holdsLine = true;
+    if (!CombiInLightSet(family, privilegedVariant)) allLight = false;
+  }
+  if (holdsLine && CombiCount(combined, CombiIsLight) + CombiCount(candidate, CombiIsLight) > CombiMaxLight)
+    return false;
+  if (allLight) return true;
+  return CombiCount(combined, CombiIsCavalry) + CombiCount(candidate, CombiIsCavalry) <= CombiMaxCavalry;
+}
+
+bool TAIEngine::IsSmallCombination(const TUnit& unit) {
+  return unit.Count() < CombiMaxElements * CombiSmallShare;
+}
+
+bool TAIEngine::OfferToCombination(TUnit& combined, TUnit* candidate, bool privilegedVariant, const char* tag) {
+  if (!candidate || !CombiCandidateFits(combined, *candidate, privilegedVariant)) return false;
+  // The combined unit may take the candidate only while it has room for all of its elements.
+  if (combined.Count() + candidate->Count() > CombiMaxElements) return false;
+  TGroup* stack = combined.GetParentGroup();
+  if (!stack) return false;
+  const std::string candidateName = candidate->GetName();
+  if (!combined.CombineWith(candidate, true, true)) return false;
+  std::string combinedName = combined.GetName();
+  if (privilegedVariant && combined.Count() > 0) {
+    TSubUnit* first = combined.GetSubUnit(0);
+    combinedName += " (" + (first ? first->GetName() : std::string()) + ")";
+  }
+  AILog({tag, candidateName, "has been merged into", combined.UID, combinedName, "in", stack->UID, stack->GetName(),
+         stack->StartSubSpace, CombiRegionName(*stack)});
+  return true;
+}
+
+void TAIEngine::TransferCombinedUnit(TUnit& unit, TGroup& into) {
+  TGroup* stack = unit.GetParentGroup();
+  if (!stack) return;
+  if (stack->Count() < 2) {
+    TGroup* whole = stack;
+    into.AddGroup(whole, true, false);
+  } else {
+    into.AddUnit(&unit, 4);
+  }
+}
+
+bool TAIEngine::CombineUnitsHQ(TFaction& faction, TArea& theatre) {
+  // With the combined-units rule on, the privileged phase keeps the combinations instead.
+  if (theatre.OwnPowLand == 0 || rulCommandChain == 0 || RemoveDivHQ) return true;
+  return RunPhase("CombineUnitsHQ", "_CUH_", false, [&] {
+    PhaseContext = "Checking Units HQ";
+    std::vector<int32_t> listed;
+    for (int32_t i = 0; i < faction.GroupCount(); ++i) {
+      TGroup* stack = faction.GetGroup(i);
+      if (!stack || !CombiStackUsable(*stack, theatre) || stack->IsBesieged()) continue;
+      if (stack->GetUncombinedCommandCost() > CombiWeakCommandCost) continue;
+      for (int32_t u = 0; u < stack->Count(); ++u) {
+        const TUnit* unit = stack->GetUnit(u);
+        if (unit->IsCombiCapable() && IsSmallCombination(*unit)) listed.push_back(unit->UID);
+      }
+    }
+
+    PhaseContext = "Instant Transfering";
+    for (int32_t k = static_cast<int32_t>(listed.size()) - 1; k >= 0; --k) {
+      TUnit* unit = faction.GetUnitByUID(listed[k], true);
+      TGroup* stack = unit ? unit->GetParentGroup() : nullptr;
+      const TRegion* region = stack ? stack->pStartRegion() : nullptr;
+      if (!region) continue;
+      TGroup* into = region->PickGroup(PickSkipLeadersOnly);
+      if (!into || into == stack || into->GetUncombinedCommandCost() <= CombiWeakCommandCost ||
+          into->IsLocked(true, 0))
+        continue;
+      AILog({"_CUH_", unit->UID, unit->GetName(), "has been transferred into", into->UID, into->GetName(),
+             into->StartSubSpace, CombiRegionName(*into)});
+      TransferCombinedUnit(*unit, *into);
+      listed.erase(listed.begin() + k);
+    }
+
+    PhaseContext = "Combining";
+    for (int32_t i = 0; i < faction.GroupCount(); ++i) {
+      TGroup* stack = faction.GetGroup(i);
+      if (!stack || !CombiStackUsable(*stack, theatre)) continue;
+      PhaseContext = "Combining " + std::to_string(stack->UID) + " " + stack->GetName();
+      for (bool merged = true; merged;) {
+        merged = false;
+        TUnit* combined = nullptr;
+        for (int32_t u = 0; u < stack->Count() && !combined; ++u) {
+          TUnit* unit = stack->GetUnit(u);
+          if (unit->IsCombiCapable() && unit->Count() < CombiMaxElements) combined = unit;
+        }
+        if (!combined) break;
+        const bool combatOnly = combined->IsSupportUnit();
+        merged = OfferToCombination(*combined, stack->PickUnitByHits(combatOnly, true), false, "_CUH_") ||
+                 OfferToCombination(*combined, stack->PickUnitByHits(combatOnly, false), false, "_CUH_");
+      }
+    }
+
+    PhaseContext = "Distant Merging (Medium)";
+    // The medium-distance search needs the engine's stack pick and the merge agenda of the headquarters phases.
+    if (!listed.empty()) TOLK_NOT_BUILT("TAIEngine.CombineUnitsHQ.DistantMerging");
+    return true;
+  });
+}
+
+bool TAIEngine::PrivilegedCombine(TFaction& faction, TArea& theatre) {
+  if (theatre.OwnPowLand == 0) return true;
+  if (!RemoveDivHQ) {
+    AILog({"Entering PrivilegedCombine (_PCO_)"});
+    return true;
+  }
+  return RunPhase("PrivilegedCombine", "_PCO_", false, [&] {
+    PhaseContext = "Integrated Command Dismissal";
+    for (int32_t i = 0; i < faction.GroupCount(); ++i) {
+      TGroup* stack = faction.GetGroup(i);
+      if (!stack || !CombiStackUsable(*stack, theatre)) continue;
+      PhaseContext = "Integrated Command Dismissal " + std::to_string(stack->UID) + " " + stack->GetName();
+      for (int32_t u = stack->Count() - 1; u >= 0; --u) {
+        if (u >= stack->Count()) continue;
+        TUnit* unit = stack->GetUnit(u);
+        if (!unit->HasLeader() || unit->IsLeaderOnly()) continue;
+        const int32_t rank = unit->GetLeaderRank();
+        if (!(rank >= 2 || (rank == 1 && unit->Count() < CombiMaxElements * CombiDismissShare))) continue;
+        if (rank == 1 && unit->IsCombiCapable()) continue;
+        if (unit->IsHQUnit()) continue;
+        if (stack->IsHQStack() && unit->IsHQAttached() && (rank == 2 || !CombiHoldsGHQElement(*stack))) continue;
+        const int32_t uid = unit->UID;
+        const std::string name = unit->GetName();
+        unit->FormedLevel = 0;
+        if (unit->CanBreakCombination()) {
+          while (unit->CanBreakCombination() && unit->HasLeader())
+            if (!unit->BreakCombination(false, true)) break;
+        } else {
+          unit->SliceToElements(false);
+        }
+        AILog({"_PCO_", uid, name, "Integrated Command Dismissed", stack->UID, stack->GetName(),
+               stack->StartSubSpace, CombiRegionName(*stack)});
+      }
+    }
+
+    PhaseContext = "HQStack to GHQStack Conversion";
+    TOLK_NOT_BUILT("TAIEngine.PrivilegedCombine.HQStackConversion");
+    PhaseContext = "Army formation";
+    TOLK_NOT_BUILT("TAIEngine.PrivilegedCombine.ArmyFormation");
+    PhaseContext = "Declaring new Privileged Combine Units";
+    TOLK_NOT_BUILT("TAIEngine.PrivilegedCombine.Declaring");
+    PhaseContext = "Switching Groups";
+    TOLK_NOT_BUILT("TAIEngine.PrivilegedCombine.SwitchingGroups");
+    PhaseContext = "Strengthening Combined Units";
+    TOLK_NOT_BUILT("TAIEngine.PrivilegedCombine.Strengthening");
+    PhaseContext = "Checking Privileged Combine locations";
+
+    PhaseContext = "Privileged Combine Dismissal";
+    const int32_t limit = faction.GetHQLimit(CombiPrivilegedLevel);
+    for (int32_t i = 0; i < faction.GroupCount(); ++i) {
+      TGroup* stack = faction.GetGroup(i);
+      if (!stack || !CombiStackUsable(*stack, theatre)) continue;
+      for (int32_t u = 0; u < stack->Count(); ++u) {
+        TUnit* unit = stack->GetUnit(u);
+        if (!unit->IsCombiCapable() || !unit->HasLeader()) continue;
+        if (unit->GetCombiCount() > 1 && faction.GetFreeHQSlots(CombiPrivilegedLevel) > limit * CombiRevokeShare)
+          continue;
+        if (unit->Count() >= CombiMaxElements * CombiRevokeShare) continue;
+        AILog({"_PCO_", unit->UID, unit->GetName(), unit->Count(), "has his Privileged Combine status revoked",
+               stack->UID, stack->GetName(), stack->StartSubSpace, CombiRegionName(*stack)});
+        unit->FormedLevel = 0;
+      }
+    }
+    return true;
+  });
+}
+
+}  // namespace tolk
