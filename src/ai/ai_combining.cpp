@@ -1,10 +1,12 @@
 // The phases that build and keep up combined units: small combined units are handed to stacks able to command
 // them and strengthened with units of their stack, and with the combined-units rule on, leader units are dismissed
 // from or declared into privileged combined units.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "ai/ai_agendas.h"
 #include "ai/ai_engine.h"
 #include "core/not_built.h"
 #include "factions/faction.h"
@@ -33,6 +35,10 @@ constexpr int32_t CombiMaxLight = 2;
 constexpr int32_t CombiMaxCavalry = 3;
 constexpr int32_t CombiPrivilegedLevel = 3;
 constexpr int32_t CombiGHQFamily = 11;
+// Stacks booked at this lock or above keep their combined units; draws of a receiving stack per unit.
+constexpr int32_t CombiSwitchMaxLock = 100;
+constexpr int32_t CombiSwitchDraws = 6;
+constexpr int32_t CombiStrengthenTries = 12;
 
 bool CombiIsLight(int32_t family) { return family == 32 || family == 33; }
 bool CombiIsCavalry(int32_t family) { return family == 52 || family == 53; }
@@ -84,6 +90,12 @@ bool CombiHoldsGHQElement(const TGroup& stack) {
   for (int32_t i = 0; i < stack.Count(); ++i)
     if (stack.GetUnit(i)->CountFamily(CombiGHQFamily) > 0) return true;
   return false;
+}
+
+int32_t CombiIndexOfUnit(const TGroup& stack, const TUnit& unit) {
+  for (int32_t i = 0; i < stack.Count(); ++i)
+    if (stack.GetUnit(i) == &unit) return i;
+  return -1;
 }
 
 }  // namespace
@@ -238,9 +250,61 @@ bool TAIEngine::PrivilegedCombine(TFaction& faction, TArea& theatre) {
     PhaseContext = "Declaring new Privileged Combine Units";
     TOLK_NOT_BUILT("TAIEngine.PrivilegedCombine.Declaring");
     PhaseContext = "Switching Groups";
-    TOLK_NOT_BUILT("TAIEngine.PrivilegedCombine.SwitchingGroups");
+    std::vector<int32_t> listed;
+    for (int32_t i = 0; i < faction.GroupCount(); ++i) {
+      TGroup* stack = faction.GetGroup(i);
+      if (!stack || !CombiStackUsable(*stack, theatre)) continue;
+      if (stack->Agendas && stack->Agendas->GetMaxLock() >= CombiSwitchMaxLock) continue;
+      for (int32_t u = 0; u < stack->Count(); ++u) {
+        const TUnit* unit = stack->GetUnit(u);
+        if (unit->IsCombiCapable() && unit->HasLeader() && unit->Count() < CombiMaxElements)
+          listed.push_back(unit->UID);
+      }
+    }
+    for (int32_t k = static_cast<int32_t>(listed.size()) - 1; k >= 0; --k) {
+      TUnit* unit = faction.GetUnitByUID(listed[k], true);
+      TGroup* stack = unit ? unit->GetParentGroup() : nullptr;
+      const TRegion* region = stack ? stack->pStartRegion() : nullptr;
+      if (!region || stack->GetLeadersCommandSurplus() < 0) continue;
+      const int32_t ownCost = stack->GetUncombinedCommandCost();
+      TGroup* accepted = nullptr;
+      for (int32_t draw = 0; draw < CombiSwitchDraws && !accepted; ++draw) {
+        TGroup* into = region->PickGroup(PickSkipLeadersOnly);
+        if (!into || into == stack) continue;
+        const int32_t cost = into->GetUncombinedCommandCost();
+        if (cost <= CombiWeakCommandCost || cost <= ownCost || into->IsLocked(true, 0)) continue;
+        if (into->InStructure != stack->InStructure && stack->IsBesieged()) continue;
+        accepted = into;
+      }
+      if (!accepted) continue;
+      AILog({"_PCO_", unit->UID, unit->GetName(), "has been transferred into", accepted->UID, accepted->GetName(),
+             accepted->StartSubSpace, CombiRegionName(*accepted)});
+      TransferCombinedUnit(*unit, *accepted);
+      listed.erase(listed.begin() + k);
+    }
+
     PhaseContext = "Strengthening Combined Units";
-    TOLK_NOT_BUILT("TAIEngine.PrivilegedCombine.Strengthening");
+    for (int32_t i = 0; i < faction.GroupCount(); ++i) {
+      TGroup* stack = faction.GetGroup(i);
+      if (!stack || !CombiStackUsable(*stack, theatre)) continue;
+      PhaseContext = "Strengthening Combined Units " + std::to_string(stack->UID) + " " + stack->GetName();
+      for (int32_t u = 0; u < stack->Count(); ++u) {
+        TUnit* combined = stack->GetUnit(u);
+        if (!combined->IsCombiCapable() || !combined->HasLeader() || combined->Count() >= CombiMaxElements) continue;
+        const bool support = combined->IsSupportUnit();
+        for (int32_t tries = 0; tries < CombiStrengthenTries; ++tries) {
+          // A unit merged away shortens the stack: the combined unit is found again by its place before it.
+          if (support) {
+            if (OfferToCombination(*combined, stack->PickUnitByHits(true, true), true, "_PCO_")) continue;
+            OfferToCombination(*combined, stack->PickUnitByHits(true, false), true, "_PCO_");
+            break;
+          }
+          if (!OfferToCombination(*combined, stack->PickUnitByHits(false, true), true, "_PCO_"))
+            OfferToCombination(*combined, stack->PickUnitByHits(false, false), true, "_PCO_");
+        }
+        u = std::max<int32_t>(-1, std::min<int32_t>(u, CombiIndexOfUnit(*stack, *combined)));
+      }
+    }
     PhaseContext = "Checking Privileged Combine locations";
 
     PhaseContext = "Privileged Combine Dismissal";

@@ -307,4 +307,43 @@ TEST_F(CombiningTest, ARankOneLeaderUnitOfSixElementsIsDismissedUnlessCombinedAn
   }
 }
 
+// ---- Privileged combining ----
+
+TEST_F(CombiningTest, StrengtheningFillsAPrivilegedUnitWithinItsLimitsAndAWeakOneLosesItsStatus) {
+  TModel* general = Models->Get(CombineKolbasin);
+  ASSERT_NE(general, nullptr);
+  RankedModel = general;
+  SavedRank = general->LeaderRank;
+  general->LeaderRank = 1;  // a rank-1 leader keeps his combined unit through the dismissal
+  RemoveDivHQ = true;
+  struct Case {
+    int32_t line;  // line elements of the privileged unit before the phase
+    bool revoked;
+  };
+  // 1 leader + line + 1 light, then 1 light and 3 line merged: 10 elements lose the status, 11 keep it.
+  for (const Case& c : {Case{4, true}, Case{5, false}}) {
+    SCOPED_TRACE(c.line);
+    TUnit& combined = NewUnit({{CombineKolbasin, 1}, {CombineLine, c.line}, {CombineRifles, 1}}, 3);
+    TGroup& stack = *combined.GetParentGroup();
+    Join(stack, NewUnit({{CombineRifles, 1}}));
+    Join(stack, NewUnit({{CombineRifles, 1}}));
+    Join(stack, NewUnit({{CombineLine, 3}}));
+    const int32_t supplyUID = NewUnit({{CombineSupply, 1}}).UID;
+    Join(stack, *Vol->GetUnitByUID(supplyUID, true));
+    LockAllBut({&stack});
+    CombineForgetLog();
+    ASSERT_TRUE(Engine->PrivilegedCombine(*Vol, *Theatre));
+    EXPECT_EQ(combined.CountFamily(32), 2);
+    EXPECT_EQ(combined.CountFamily(72), 0);
+    EXPECT_EQ(combined.Count(), 1 + c.line + 2 + 3);
+    EXPECT_EQ(Vol->GetUnitByUID(supplyUID, true)->GetParentGroup(), &stack);
+    EXPECT_EQ(stack.Count(), 3);  // the privileged unit, one light unit too many, the supply column
+    EXPECT_EQ(CombineLinesWith("has been merged into " + std::to_string(combined.UID)), 2);
+    EXPECT_EQ(CombineLinesWith("has his Privileged Combine status revoked"), c.revoked ? 1 : 0);
+    EXPECT_EQ(combined.FormedLevel, c.revoked ? 0 : 3);
+    ExpectListsRight();
+    for (int32_t u = 0; u < stack.Count(); ++u) stack.GetUnit(u)->LockTurns = 1;
+  }
+}
+
 }  // namespace tolk::testing
