@@ -39,6 +39,8 @@ constexpr int32_t CombiGHQFamily = 11;
 constexpr int32_t CombiSwitchMaxLock = 100;
 constexpr int32_t CombiSwitchDraws = 6;
 constexpr int32_t CombiStrengthenTries = 12;
+// The special order that puts a lone leader at the head of a privileged combined unit.
+constexpr int32_t CombiPrivilegedOrder = 30;
 
 bool CombiIsLight(int32_t family) { return family == 32 || family == 33; }
 bool CombiIsCavalry(int32_t family) { return family == 52 || family == 53; }
@@ -89,6 +91,15 @@ std::string CombiRegionName(const TGroup& stack) { return stack.GetStartRegionNa
 bool CombiHoldsGHQElement(const TGroup& stack) {
   for (int32_t i = 0; i < stack.Count(); ++i)
     if (stack.GetUnit(i)->CountFamily(CombiGHQFamily) > 0) return true;
+  return false;
+}
+
+// A stack already led by a privileged combined unit gets no second one.
+bool CombiHoldsPrivilegedUnit(const TGroup& stack) {
+  for (int32_t i = 0; i < stack.Count(); ++i) {
+    const TUnit& unit = *stack.GetUnit(i);
+    if (unit.FormedLevel == CombiPrivilegedLevel && unit.Count() < CombiMaxElements * CombiSmallShare) return true;
+  }
   return false;
 }
 
@@ -248,7 +259,25 @@ bool TAIEngine::PrivilegedCombine(TFaction& faction, TArea& theatre) {
     PhaseContext = "Army formation";
     TOLK_NOT_BUILT("TAIEngine.PrivilegedCombine.ArmyFormation");
     PhaseContext = "Declaring new Privileged Combine Units";
-    TOLK_NOT_BUILT("TAIEngine.PrivilegedCombine.Declaring");
+    int32_t slots = faction.GetFreeHQSlots(CombiPrivilegedLevel);
+    for (int32_t i = 0; i < faction.GroupCount() && slots > 0; ++i) {
+      TGroup* stack = faction.GetGroup(i);
+      if (!stack || !CombiStackUsable(*stack, theatre) || CombiHoldsPrivilegedUnit(*stack)) continue;
+      // Each declared unit leaves the draw (its level now refuses the order), so a stack gives at most its units.
+      for (int32_t guard = stack->Count(); slots > 0 && guard > 0; --guard) {
+        TUnit* leader = stack->PickLeaderUnit(1, false, true, false, LandKind, false);
+        if (!leader || !leader->CanUseSpecOrder(CombiPrivilegedOrder))
+          leader = stack->PickLeaderUnit(1, false, false, false, LandKind, false);
+        if (!leader || !leader->CanUseSpecOrder(CombiPrivilegedOrder))
+          leader = stack->PickLeaderUnit(2, false, false, false, LandKind, false);
+        if (leader && (!leader->CanUseSpecOrder(CombiPrivilegedOrder) || leader->HasHQRole())) leader = nullptr;
+        if (!leader) break;
+        leader->FormedLevel = CombiPrivilegedLevel;
+        --slots;
+        AILog({"_PCO_", leader->UID, leader->GetName(), "is now in Privileged Combine in", stack->UID,
+               stack->GetName(), stack->StartSubSpace, CombiRegionName(*stack)});
+      }
+    }
     PhaseContext = "Switching Groups";
     std::vector<int32_t> listed;
     for (int32_t i = 0; i < faction.GroupCount(); ++i) {

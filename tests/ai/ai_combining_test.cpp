@@ -289,6 +289,8 @@ TEST_F(CombiningTest, ARankOneLeaderUnitOfSixElementsIsDismissedUnlessCombinedAn
     bool dismissed;
   };
   RemoveDivHQ = true;
+  // Without free level-3 slots no dismissed leader is declared again and refilled in the same pass.
+  Vol->TextSlots[TFaction::TextHQLimits] = "";
   for (const Case& c : {Case{1, 6, 0, true}, Case{1, 7, 0, false}, Case{1, 6, 1, false}, Case{2, 7, 0, true}}) {
     SCOPED_TRACE("rank " + std::to_string(c.rank) + ", " + std::to_string(c.elements) + " elements, level " +
                  std::to_string(c.level));
@@ -343,6 +345,33 @@ TEST_F(CombiningTest, StrengtheningFillsAPrivilegedUnitWithinItsLimitsAndAWeakOn
     EXPECT_EQ(combined.FormedLevel, c.revoked ? 0 : 3);
     ExpectListsRight();
     for (int32_t u = 0; u < stack.Count(); ++u) stack.GetUnit(u)->LockTurns = 1;
+  }
+}
+
+TEST_F(CombiningTest, TheDeclarationStopsAsSoonAsTheFactionHasNoFreeLevelThreeSlot) {
+  TModel* general = Models->Get(CombineKolbasin);
+  ASSERT_NE(general, nullptr);
+  RankedModel = general;
+  SavedRank = general->LeaderRank;
+  general->LeaderRank = 1;
+  RemoveDivHQ = true;
+  struct Case {
+    const char* limits;
+    int32_t declared;
+  };
+  for (const Case& c : {Case{"", 0}, Case{"0|0|1", 1}, Case{"0|0|2", 2}, Case{"0|0|5", 3}}) {
+    SCOPED_TRACE(c.limits);
+    Vol->TextSlots[TFaction::TextHQLimits] = c.limits;
+    std::vector<TGroup*> lone;
+    for (int32_t i = 0; i < 3; ++i) lone.push_back(NewUnit({{CombineKolbasin, 1}}).GetParentGroup());
+    LockAllBut(lone);
+    const int32_t free = Vol->GetFreeHQSlots(3);
+    CombineForgetLog();
+    ASSERT_TRUE(Engine->PrivilegedCombine(*Vol, *Theatre));
+    EXPECT_EQ(CombineLinesWith("is now in Privileged Combine in"), c.declared);
+    EXPECT_LE(c.declared, std::max(0, free));
+    ExpectListsRight();
+    for (TGroup* stack : lone) stack->GetUnit(0)->LockTurns = 1;
   }
 }
 
