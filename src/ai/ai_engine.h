@@ -500,6 +500,16 @@ class TAIEngine {
   // (end of section)
 
   // ---- Combining units (ai_combining.cpp) ----
+  // Whether candidate may join the combined unit: no excluded element, at most 2 light elements together when the
+  // combined unit holds a line element, and at most 3 cavalry elements unless every element is light. The second
+  // variant (privileged) also excludes super-heavy, heavy artillery and armoured-train elements.
+  static bool CombiCandidateFits(const class TUnit& combined, const TUnit& candidate, bool privilegedVariant);
+  // A combined unit holding fewer than half the most elements (16.5 of 33).
+  static bool IsSmallCombination(const TUnit& unit);
+  // Offers candidate to the combined unit; on a merge logs it under tag and answers true.
+  bool OfferToCombination(TUnit& combined, TUnit* candidate, bool privilegedVariant, const char* tag);
+  // Moves unit into stack into, or the whole stack when unit is its last one.
+  static void TransferCombinedUnit(TUnit& unit, TGroup& into);
   // (end of section)
 
   // ---- Leaders (ai_leaders.cpp) ----

@@ -43,16 +43,6 @@ bool TAIEngine::ProcessAgents(TFaction& /*faction*/) {
   return true;
 }
 
-bool TAIEngine::CombineUnitsHQ(TFaction& /*faction*/, TArea& /*theatre*/) {
-  TOLK_NOT_BUILT("TAIEngine.CombineUnitsHQ");
-  return true;
-}
-
-bool TAIEngine::PrivilegedCombine(TFaction& /*faction*/, TArea& /*theatre*/) {
-  TOLK_NOT_BUILT("TAIEngine.PrivilegedCombine");
-  return true;
-}
-
 bool TAIEngine::ReconAndRaids(TFaction& /*faction*/, TArea& /*theatre*/) {
   TOLK_NOT_BUILT("TAIEngine.ReconAndRaids");
   return true;
