@@ -200,3 +200,41 @@ TEST_F(LeadersTest, AnInactiveLeaderIsUnwelcomeInAnActivatedStackOnly) {
 }
 
 }  // namespace tolk::testing
+
+namespace tolk::testing {
+
+// Free leaders standing with a friendly stack of troops find a command: each ends inside a stack with troops or
+// under way to one with a merge agenda, and the indexes follow every stack formed and merged.
+TEST_F(LeadersTest, FreeLeadersBesideTroopsFindACommand) {
+  for (uint32_t seed : {1u, 7u}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    TGroup& troops = NewStack(LeadersQuiet, LeadersLineBrigade);
+    troops.Update(4);
+    std::vector<int32_t> units;
+    LeaderOnlyStack(LeadersQuiet, 2, units);
+    SetRandSeed(seed);
+    LeadersForgetLog();
+    EXPECT_TRUE(Engine->CheckLeaders(*Vol, *Theatre));
+    EXPECT_EQ(CountLogLinesWith({"_CLD_ Leader (Split Segment I)", "has been detached from group"}), 1);
+    TAgendaKindSet merge;
+    merge.Include(agMergeSlave);
+    for (int32_t uid : units) {
+      TGroup* holder = TForceIndex::FindUnit(uid)->GetParentGroup();
+      ASSERT_NE(holder, nullptr);
+      const bool commands = !holder->IsLeadersOnly();
+      const bool underWay = holder->Agendas && holder->Agendas->GetBestOfKinds(merge) != nullptr;
+      EXPECT_TRUE(commands || underWay) << "leader unit " << uid;
+    }
+    EXPECT_TRUE(Engine->FreeLeaders.empty());
+    ExpectIndexesRight();
+    TGroup* doomed = &troops;
+    Vol->KillGroup(doomed, false);
+    for (int32_t uid : units)
+      if (TUnit* unit = TForceIndex::FindUnit(uid)) {
+        TGroup* holder = unit->GetParentGroup();
+        Vol->KillGroup(holder, false);
+      }
+  }
+}
+
+}  // namespace tolk::testing
