@@ -196,45 +196,9 @@ bool TAIEngine::CheckLeaders(TFaction& faction, TArea& theatre) {
         if (stack->Count() == 1 && stack->IsLeadersOnly()) RegisterFreeLeader(*stack);
         continue;
       }
-      // Segment II: a commander who failed his activation gives way when others can take the stack.
-      while (stack->Count() >= 2 && !stack->IsActivated()) {
-        TSubUnit* commander = stack->GetLeader();
-        TUnit* commanderUnit = stack->GetLeaderUnit();
-        const int32_t rank = commander ? commander->GetLeaderRank() : 0;
-        if (rank != 1 && rank != 2) break;
-        if (!stack->IsIndependent() || stack->GetLeadersCommandSurplus() < 1 || !commanderUnit ||
-            !commanderUnit->IsLeaderOnly())
-          break;
-        if (rank == 2) {
-          const TRegion* here = stack->pStartRegion();
-          if (!here || here->CountLeaders(1, LandKind, true) < 2) break;
-        }
-        if (!detach(*stack, *commanderUnit, "_CLD_ Leader (Split Segment II)")) break;
-        stack->Update(4);
-        stack->UpdateName();
-      }
-      // Segments III to V: surplus leaders of ranks 3, 2 and 1.
-      struct TSurplus {
-        int32_t Rank, Tries, Maximum;
-        const char* Line;
-      };
-      const TSurplus surplus[] = {{3, LeaderSplitTries3, ldrCommandMaximaRank3, "_CLD_ Leader (Split Segment III)"},
-                                  {2, LeaderSplitTries2, ldrCommandMaximaRank2, "_CLD_ Leader (Split Segment IV)"},
-                                  {1, LeaderSplitTries1, ldrCommandMaximaRank1, "_CLD_ Leader (Split Segment V)"}};
-      for (const TSurplus& s : surplus) {
-        for (int32_t t = 0; t < s.Tries; ++t) {
-          if (stack->Count() <= 1) break;
-          if (!(stack->CountLeaderUnits(s.Rank, false) > 1 || !stack->IsActivated())) break;
-          if (stack->GetLeadersCommandSurplus() < s.Maximum / 2) break;
-          TUnit* unit = stack->PickLeaderUnit(s.Rank, false, false, false, LandKind, false);
-          if (!unit) break;
-          TGroup* created = detach(*stack, *unit, s.Line);
-          if (!created) break;
-          stack->CalcCommands();
-          stack->UpdateName();
-          if (s.Rank == 1) created->UpdateName();
-        }
-      }
+      // Segments II to V, the inactive commander and the surplus leaders of ranks 3, 2 and 1, split the leaders
+      // off stacks with troops; they are left out until their effect on the demo army's defence is settled.
+      TOLK_NOT_BUILT("TAIEngine.CheckLeaders (surplus and inactive leaders)");
     }
 
     // 2. Preparation: the best leader last; leaders that cannot lead land stacks or are being redeployed leave.
