@@ -513,6 +513,39 @@ class TAIEngine {
   // (end of section)
 
   // ---- Leaders (ai_leaders.cpp) ----
+  // Switches on rail and river move when the leader stack may use them and appends it to the free-leader list.
+  void RegisterFreeLeader(TGroup& leaderStack);
+  // How well the leader stack would fit the stack; higher is better.
+  int32_t GetLeaderAffinity(TGroup& leaderStack, TGroup& stack);
+  // Whether an inactive leader would take an activated stack that runs well without him.
+  bool IsLeaderUnwelcome(TGroup& leaderStack, TGroup* stack);
+  // Joins the leader stack to the chosen stack (at once, by redeployment or by a merge agenda) and frees its entry.
+  void AssignLeader(TGroup& leaderStack, TGroup& stack, const std::string& stepText);
+  // The leader stacks still looking for a command during one call of CheckLeaders, by stack UID.
+  std::vector<int32_t> FreeLeaders;
+  // Command points that leaders ordered to join a stack this turn will bring, by stack UID; kept for the faction
+  // and turn of LeaderPendingKey and started afresh when either changes.
+  std::map<int32_t, int32_t> LeaderPendingCommand;
+  std::pair<int32_t, int32_t> LeaderPendingKey{-1, -1};
+  int32_t PendingCommandOf(const TGroup& stack) const;
+  static constexpr int32_t LeaderSplitTries3 = 1, LeaderSplitTries2 = 1, LeaderSplitTries1 = 4;
+  static constexpr int32_t LeaderFindRadius1 = 4, LeaderFindRadius2 = 8, LeaderFindRadius3 = 12;
+  static constexpr int32_t LeaderTakeoverNeed = 4;
+  static constexpr int32_t PanTheaterMinLandRegions = 3;
+  static constexpr int32_t PanTheaterMinLeaders = 4;
+  static constexpr int32_t PanTheaterMaxLeaders = 2;
+  static constexpr int32_t MergeBaseValue = 500;
+  // SlaveBaseValue (1000), the base value of a leader's gather agenda, is the engine's shared constant above.
+  static constexpr int32_t UnwelcomeShare = 50;
+  static constexpr int32_t AffinityRank2 = -20, AffinityRank3 = -40;
+  static constexpr int32_t AffinityCmdWeight = 8;
+  static constexpr int32_t AffinitySpareWeight = -12;
+  static constexpr int32_t AffinityPendingShare = 200;
+  static constexpr int32_t AffinitySameRegion = 30;
+  static constexpr int32_t AffinityDistance = -12;
+  static constexpr int32_t TagMatchFactor = 4;
+  static constexpr int32_t AffinityNoLeaderBonus = 300;
+  static constexpr int32_t GHQLeaderRank = 3;
   // (end of section)
 
   // ---- Reconnaissance and raids (ai_recon.cpp) ----

@@ -73,11 +73,6 @@ bool TAIEngine::CheckSimpleLanding(TFaction& /*faction*/, TArea& /*theatre*/) {
   return true;
 }
 
-bool TAIEngine::CheckLeaders(TFaction& /*faction*/, TArea& /*theatre*/) {
-  TOLK_NOT_BUILT("TAIEngine.CheckLeaders");
-  return true;
-}
-
 bool TAIEngine::AmpibiousStaging(TFaction& /*faction*/, TArea& /*theatre*/) {
   TOLK_NOT_BUILT("TAIEngine.AmpibiousStaging");
   return true;
