@@ -11,6 +11,7 @@
 
 #include "ai/ai_agendas.h"
 #include "ai/ai_engine.h"
+#include "core/not_built.h"
 #include "core/int_lists.h"
 #include "core/log.h"
 #include "core/random.h"
