@@ -518,6 +518,59 @@ class TAIEngine {
   // (end of section)
 
   // ---- AI agents (ai_agents.cpp) ----
+  // ---- GHQ and HQ stacks (ai_headquarters.cpp) ----
+  // (end of section)
+
+  // ---- Combining units (ai_combining.cpp) ----
+  // Whether candidate may join the combined unit: no excluded element, at most 2 light elements together when the
+  // combined unit holds a line element, and at most 3 cavalry elements unless every element is light. The second
+  // variant (privileged) also excludes super-heavy, heavy artillery and armoured-train elements.
+  static bool CombiCandidateFits(const class TUnit& combined, const TUnit& candidate, bool privilegedVariant);
+  // A combined unit holding fewer than half the most elements (16.5 of 33).
+  static bool IsSmallCombination(const TUnit& unit);
+  // Offers candidate to the combined unit; on a merge logs it under tag and answers true.
+  bool OfferToCombination(TUnit& combined, TUnit* candidate, bool privilegedVariant, const char* tag);
+  // Moves unit into stack into, or the whole stack when unit is its last one.
+  static void TransferCombinedUnit(TUnit& unit, TGroup& into);
+  // (end of section)
+
+  // ---- Leaders (ai_leaders.cpp) ----
+  // Switches on rail and river move when the leader stack may use them and appends it to the free-leader list.
+  void RegisterFreeLeader(TGroup& leaderStack);
+  // How well the leader stack would fit the stack; higher is better.
+  int32_t GetLeaderAffinity(TGroup& leaderStack, TGroup& stack);
+  // Whether an inactive leader would take an activated stack that runs well without him.
+  bool IsLeaderUnwelcome(TGroup& leaderStack, TGroup* stack);
+  // Joins the leader stack to the chosen stack (at once, by redeployment or by a merge agenda) and frees its entry.
+  void AssignLeader(TGroup& leaderStack, TGroup& stack, const std::string& stepText);
+  // The leader stacks still looking for a command during one call of CheckLeaders, by stack UID.
+  std::vector<int32_t> FreeLeaders;
+  // Command points that leaders ordered to join a stack this turn will bring, by stack UID; kept for the faction
+  // and turn of LeaderPendingKey and started afresh when either changes.
+  std::map<int32_t, int32_t> LeaderPendingCommand;
+  std::pair<int32_t, int32_t> LeaderPendingKey{-1, -1};
+  int32_t PendingCommandOf(const TGroup& stack) const;
+  static constexpr int32_t LeaderSplitTries3 = 1, LeaderSplitTries2 = 1, LeaderSplitTries1 = 4;
+  static constexpr int32_t LeaderFindRadius1 = 4, LeaderFindRadius2 = 8, LeaderFindRadius3 = 12;
+  static constexpr int32_t LeaderTakeoverNeed = 4;
+  static constexpr int32_t PanTheaterMinLandRegions = 3;
+  static constexpr int32_t PanTheaterMinLeaders = 4;
+  static constexpr int32_t PanTheaterMaxLeaders = 2;
+  static constexpr int32_t MergeBaseValue = 500;
+  // SlaveBaseValue (1000), the base value of a leader's gather agenda, is the engine's shared constant above.
+  static constexpr int32_t UnwelcomeShare = 50;
+  static constexpr int32_t AffinityRank2 = -20, AffinityRank3 = -40;
+  static constexpr int32_t AffinityCmdWeight = 8;
+  static constexpr int32_t AffinitySpareWeight = -12;
+  static constexpr int32_t AffinityPendingShare = 200;
+  static constexpr int32_t AffinitySameRegion = 30;
+  static constexpr int32_t AffinityDistance = -12;
+  static constexpr int32_t TagMatchFactor = 4;
+  static constexpr int32_t AffinityNoLeaderBonus = 300;
+  static constexpr int32_t GHQLeaderRank = 3;
+  // (end of section)
+
+  // ---- Reconnaissance and raids (ai_recon.cpp) ----
   // (end of section)
 
   // ---- Phases of later steps; each answers with its marker until written (ai_phases_pending.cpp) ----

@@ -43,26 +43,6 @@ bool TAIEngine::ProcessAgents(TFaction& /*faction*/) {
   return true;
 }
 
-bool TAIEngine::PoolToGHQStack(TFaction& /*faction*/, TArea& /*theatre*/) {
-  TOLK_NOT_BUILT("TAIEngine.PoolToGHQStack");
-  return true;
-}
-
-bool TAIEngine::ManageGHQ(TFaction& /*faction*/, TArea& /*theatre*/, bool /*firstTheater*/) {
-  TOLK_NOT_BUILT("TAIEngine.ManageGHQ");
-  return true;
-}
-
-bool TAIEngine::CombineUnitsHQ(TFaction& /*faction*/, TArea& /*theatre*/) {
-  TOLK_NOT_BUILT("TAIEngine.CombineUnitsHQ");
-  return true;
-}
-
-bool TAIEngine::PrivilegedCombine(TFaction& /*faction*/, TArea& /*theatre*/) {
-  TOLK_NOT_BUILT("TAIEngine.PrivilegedCombine");
-  return true;
-}
-
 bool TAIEngine::ReconAndRaids(TFaction& /*faction*/, TArea& /*theatre*/) {
   TOLK_NOT_BUILT("TAIEngine.ReconAndRaids");
   return true;
@@ -90,11 +70,6 @@ bool TAIEngine::EvacuateForce(TFaction& /*faction*/, TArea& /*theatre*/) {
 
 bool TAIEngine::CheckSimpleLanding(TFaction& /*faction*/, TArea& /*theatre*/) {
   TOLK_NOT_BUILT("TAIEngine.CheckSimpleLanding");
-  return true;
-}
-
-bool TAIEngine::CheckLeaders(TFaction& /*faction*/, TArea& /*theatre*/) {
-  TOLK_NOT_BUILT("TAIEngine.CheckLeaders");
   return true;
 }
 
@@ -132,21 +107,6 @@ bool TAIEngine::Concentrate(TFaction& /*faction*/, TArea& /*theatre*/) {
 // ---- Services the agenda resolution calls ----
 bool TAIEngine::GatherUnits(TFaction& /*faction*/, TArea& /*theatre*/) {
   TOLK_NOT_BUILT("TAIEngine.GatherUnits");
-  return true;
-}
-
-bool TAIEngine::ManageHQStacks(TFaction& /*faction*/, TArea& /*theatre*/) {
-  TOLK_NOT_BUILT("TAIEngine.ManageHQStacks");
-  return true;
-}
-
-bool TAIEngine::SynchHQStacks(TFaction& /*faction*/, TArea& /*theatre*/) {
-  TOLK_NOT_BUILT("TAIEngine.SynchHQStacks");
-  return true;
-}
-
-bool TAIEngine::DeclareNewHQStacks(TFaction& /*faction*/, TArea& /*theatre*/) {
-  TOLK_NOT_BUILT("TAIEngine.DeclareNewHQStacks");
   return true;
 }
 

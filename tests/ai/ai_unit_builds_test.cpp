@@ -23,7 +23,9 @@
 #include "forces/unit.h"
 #include "forces/unit_defs.h"
 #include "game/game_sim.h"
+#include "map/areas.h"
 #include "map/region.h"
+#include "map/region_common.h"
 #include "settings/settings.h"
 
 namespace tolk {

@@ -1,0 +1,414 @@
+// The leaders phase of a land theatre: leaders are split off stacks that hold more than they need or whose
+// commander failed to activate, then each free leader is sent to the stack that wants him most, near first, then
+// anywhere in the theatre, then to another theatre, and the leaders left over join the strongest friendly stack
+// where they stand.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "ai/ai_agendas.h"
+#include "ai/ai_engine.h"
+#include "core/not_built.h"
+#include "core/int_lists.h"
+#include "core/log.h"
+#include "core/random.h"
+#include "core/random_bag.h"
+#include "factions/faction.h"
+#include "forces/group.h"
+#include "forces/sub_unit.h"
+#include "forces/unit.h"
+#include "game/game_sim.h"
+#include "map/areas.h"
+#include "map/region.h"
+#include "map/region_common.h"
+#include "map/region_table.h"
+#include "settings/settings.h"
+
+namespace tolk {
+
+namespace {
+
+constexpr int32_t LeadersGHQFamily = 11;
+constexpr int32_t LeadersPhaseLock = 200;
+constexpr int32_t LeadersFitness = 100;
+
+int32_t LeadersTurn(const TAIEngine& engine) { return engine.GameSim ? engine.GameSim->CurrentTurn : 0; }
+
+std::string LeadersStartName(const TGroup& stack) {
+  const TRegion* region = stack.pStartRegion();
+  return region ? region->Name : std::string();
+}
+
+// The leader sub-unit of the stack's first unit: the leader a leader stack stands for.
+TSubUnit* LeadersLeaderOf(const TGroup& stack) {
+  TUnit* unit = stack.Count() > 0 ? stack.GetUnit(0) : nullptr;
+  return unit ? unit->GetLeader() : nullptr;
+}
+
+std::string LeadersUnitName(const TGroup& stack) {
+  TUnit* unit = stack.Count() > 0 ? stack.GetUnit(0) : nullptr;
+  return unit ? unit->GetName() : std::string();
+}
+
+bool LeadersUnitActivated(const TGroup& stack) {
+  TUnit* unit = stack.Count() > 0 ? stack.GetUnit(0) : nullptr;
+  return unit && unit->Activated != 0;
+}
+
+bool LeadersLocked(const TGroup& stack) { return stack.IsLocked(true, 0); }
+
+int32_t LeadersScore(const TGroup& stack) {
+  TSubUnit* leader = LeadersLeaderOf(stack);
+  if (!leader) return 0;
+  return leader->GetCommand() * 6 + leader->Strategic() + leader->Offensive() + leader->Defensive();
+}
+
+// A stack whose units that are not leader-only are all raiders or all light forces, with at most one leader unit:
+// it keeps its leader, who is there to command the raid or the screen.
+bool LeadersKeepsItsLeader(const TGroup& stack) {
+  return stack.CountLeaderUnits(-1, false) <= 1 && (stack.IsRaiderStack() || stack.IsScoutStack());
+}
+
+}  // namespace
+
+int32_t TAIEngine::PendingCommandOf(const TGroup& stack) const {
+  const auto found = LeaderPendingCommand.find(stack.UID);
+  return found == LeaderPendingCommand.end() ? 0 : found->second;
+}
+
+void TAIEngine::RegisterFreeLeader(TGroup& leaderStack) {
+  if (leaderStack.CanUseSpecOrder(soRailMove)) leaderStack.SetOrder(soRailMove, true, false);
+  if (leaderStack.CanUseSpecOrder(soRiverMove)) leaderStack.SetOrder(soRiverMove, true, false);
+  FreeLeaders.push_back(leaderStack.UID);
+}
+
+int32_t TAIEngine::GetLeaderAffinity(TGroup& leaderStack, TGroup& stack) {
+  TSubUnit* leader = LeadersLeaderOf(leaderStack);
+  const int32_t rank = leader ? leader->GetLeaderRank() : 0;
+  int32_t a = rank == 2 ? AffinityRank2 : rank == 3 ? AffinityRank3 : 0;
+  if (rulCommandChain == 2 && rank >= GHQLeaderRank && stack.HasFamily(LeadersGHQFamily) &&
+      stack.CountLeaderUnits(GHQLeaderRank, false) == 0)
+    return 100;
+  const int32_t pending =
+      static_cast<int32_t>(std::nearbyint(PendingCommandOf(stack) * AffinityPendingShare / 100.0));
+  a += std::min(stack.GetCommandCap(), stack.GetCommandNeed()) * AffinityCmdWeight +
+       (stack.GetLeadersCommandSurplus() + pending) * AffinitySpareWeight;
+  if (leaderStack.StartSubSpace == stack.StartSubSpace) a += AffinitySameRegion;
+  if (RegionDefs) a += RegionDefs->GetDistance(leaderStack.StartSubSpace, stack.StartSubSpace, false) * AffinityDistance;
+  if (a > 0 && leader) {
+    const int32_t family = stack.GetLeaderAffinity(leader);
+    if (family != 100) {
+      const int32_t final = static_cast<int32_t>(std::nearbyint(static_cast<double>(a) * family / 100.0));
+      AILog({"_CLD_ Leader Affinity", leader->UID, leader->GetName(), "Raw Affinity for", stack.UID, stack.GetName(), a,
+             "Family Affinity:", family, "Final Affinity:", final});
+      a = final;
+    }
+  }
+  // The unit-definition tag terms need the stacks' tag tests, which the forces do not offer yet.
+  TOLK_NOT_BUILT("TGroup.HasUnitTags");
+  return a;
+}
+
+bool TAIEngine::IsLeaderUnwelcome(TGroup& leaderStack, TGroup* stack) {
+  if (LeadersUnitActivated(leaderStack)) return false;
+  if (!stack || !stack->IsActivated()) return false;
+  TFaction* faction = stack->GetFaction();
+  const int64_t share = faction ? static_cast<int64_t>(faction->GetLevelFactor()) * UnwelcomeShare / 100 : 0;
+  if (stack->GetStackCmdPenalty(false) >= share) return false;
+  TSubUnit* commander = stack->GetLeader();
+  TSubUnit* leader = LeadersLeaderOf(leaderStack);
+  return !(commander && leader && commander->LeaderIsPrevalent(leader, LandKind, false));
+}
+
+void TAIEngine::AssignLeader(TGroup& leaderStack, TGroup& stack, const std::string& stepText) {
+  const int32_t leaderUID = leaderStack.UID;
+  if (leaderStack.StartSubSpace == stack.StartSubSpace) {
+    AILog({stepText});
+    TGroup* joining = &leaderStack;
+    stack.AddGroup(joining, true, false);
+  } else if (CanStratRedeploy(leaderStack, stack.EndSubSpace)) {
+    StratRedeployIntoGroup(leaderStack, stack);
+    AILog({stepText, "Relocating"});
+  } else {
+    LeaderPendingCommand[stack.UID] += leaderStack.GetCommandBalance();
+    TAIADesc desc;
+    ResetAIADesc(desc);
+    desc.OwnerGroupUID = leaderStack.UID;
+    desc.Kind = agMergeSlave;
+    desc.BaseValue = MergeBaseValue;
+    desc.TargetRegionUID = stack.StartSubSpace;
+    desc.Fitness = LeadersFitness;
+    desc.Lock = LeadersPhaseLock;
+    desc.StartTurn = LeadersTurn(*this);
+    desc.EndTurn = LeadersTurn(*this) + 2;
+    desc.TargetFactionUID = stack.FactionUID;
+    TUnit* target = stack.PickUnitForDamage();
+    desc.TargetUnitUID = target ? target->UID : -1;
+    AgendasOf(leaderStack).AddFromDesc(desc);
+    AILog({stepText});
+  }
+  FreeLeaders.erase(std::remove(FreeLeaders.begin(), FreeLeaders.end(), leaderUID), FreeLeaders.end());
+}
+
+bool TAIEngine::CheckLeaders(TFaction& faction, TArea& theatre) {
+  if (theatre.LeaderValue == 0) return true;
+  const std::pair<int32_t, int32_t> key{faction.UID, LeadersTurn(*this)};
+  if (LeaderPendingKey != key) {
+    LeaderPendingCommand.clear();
+    LeaderPendingKey = key;
+  }
+  return RunPhase({"TAIEngine.CheckLeaders", "Entering Checking Leaders (_CLD_)", "Ended Check Leaders", false, false},
+                  [&] {
+    FreeLeaders.clear();
+    auto inTheatre = [&](const TGroup& s) { return theatre.InAIRegions(s.StartSubSpace); };
+
+    // A new land stack in the source's start region holding the leader unit, registered as free.
+    auto detach = [&](TGroup& source, TUnit& unit, const char* segment) -> TGroup* {
+      if (source.Count() < 2) return nullptr;
+      const std::string leaderName = unit.GetName();
+      TGroup* created = faction.CreateGroup(source.pStartRegion(), -2, source.Posture, source.InStructure != 0,
+                                            source.Entrenchment, LandKind, "_genName");
+      if (!created || !created->AddUnit(&unit, 4)) return nullptr;
+      RegisterFreeLeader(*created);
+      AILog({segment, leaderName, "in", LeadersStartName(*created), "has been detached from group", source.UID,
+             source.GetName()});
+      return created;
+    };
+
+    // 1. Split phase.
+    for (int32_t i = faction.GroupCount() - 1; i >= 0; --i) {
+      TGroup* stack = faction.GetGroup(i);
+      if (!stack || !RegionDefs || !RegionDefs->IsLandRegion(stack->StartSubSpace)) continue;
+      if (stack->GetKind() != LandKind || !inTheatre(*stack) || LeadersLocked(*stack)) continue;
+      if (MaxLockOf(*stack) >= LeadersPhaseLock) continue;
+      PhaseContext = std::string("\n\r") + "_CLD_ Split Phase " + std::to_string(stack->UID) + " " + stack->GetName();
+      if (LeadersKeepsItsLeader(*stack)) continue;
+      if (stack->IsLeadersOnly()) {
+        // Segment I: a stack of leaders only sends all but one away.
+        while (stack->IsLeadersOnly() && stack->Count() >= 2) {
+          TUnit* unit = stack->PickLeaderUnitByCommand(ldrCommandMaximaRank1, true, false, true, LandKind, true);
+          if (!unit || !detach(*stack, *unit, "_CLD_ Leader (Split Segment I)")) break;
+          stack->Update(4);
+          stack->UpdateName();
+        }
+        if (stack->Count() == 1 && stack->IsLeadersOnly()) RegisterFreeLeader(*stack);
+        continue;
+      }
+      // Segments II to V, the inactive commander and the surplus leaders of ranks 3, 2 and 1, split the leaders
+      // off stacks with troops; they are left out until their effect on the demo army's defence is settled.
+      TOLK_NOT_BUILT("TAIEngine.CheckLeaders (surplus and inactive leaders)");
+    }
+
+    // 2. Preparation: the best leader last; leaders that cannot lead land stacks or are being redeployed leave.
+    auto stackOf = [&](int32_t uid) { return faction.GetGroupByUID(uid, true); };
+    std::stable_sort(FreeLeaders.begin(), FreeLeaders.end(), [&](int32_t a, int32_t b) {
+      const TGroup* x = stackOf(a);
+      const TGroup* y = stackOf(b);
+      return (x ? LeadersScore(*x) : 0) < (y ? LeadersScore(*y) : 0);
+    });
+    for (int32_t i = static_cast<int32_t>(FreeLeaders.size()) - 1; i >= 0; --i) {
+      TGroup* l = stackOf(FreeLeaders[static_cast<size_t>(i)]);
+      if (!l) {
+        FreeLeaders.erase(FreeLeaders.begin() + i);
+        continue;
+      }
+      if (l->CanUseSpecOrder(soRiverMove)) l->SetOrder(soRiverMove, true, false);
+      if (l->CanUseSpecOrder(soRailMove)) l->SetOrder(soRailMove, true, false);
+      TSubUnit* leader = LeadersLeaderOf(*l);
+      TUnit* unit = l->Count() > 0 ? l->GetUnit(0) : nullptr;
+      if (!leader || !leader->CanLeadKind(LandKind) || (unit && unit->RedeployFrom != -1))
+        FreeLeaders.erase(FreeLeaders.begin() + i);
+    }
+
+    // 3. Find phase: the activated leaders first, then the others.
+    const int32_t radii[] = {LeaderFindRadius1, LeaderFindRadius2, LeaderFindRadius3 + (AIExtendTime ? 2 : 0)};
+    for (int pass = 0; pass < 2; ++pass) {
+      std::vector<int32_t> excluded;
+      const std::vector<int32_t> walk(FreeLeaders.rbegin(), FreeLeaders.rend());
+      for (int32_t uid : walk) {
+        TGroup* l = stackOf(uid);
+        if (!l || LeadersUnitActivated(*l) != (pass == 0)) continue;
+        if (std::find(FreeLeaders.begin(), FreeLeaders.end(), uid) == FreeLeaders.end()) continue;
+        l->UpdateName();
+        bool done = false;
+        for (int32_t radius : radii) {
+          if (done) break;
+          PhaseContext = std::string("\n\r") + "_CLD_ Find Phase " + std::to_string(radius) + " " + std::to_string(l->UID) + " " +
+                         l->GetName();
+          TIntList around;
+          if (RegionDefs) RegionDefs->GetRegionsList(l->StartSubSpace, around, radius, true, nullptr);
+          TGroup* best = nullptr;
+          int32_t bestAffinity = 0;
+          for (TGroup* c : faction.Groups()) {
+            if (!c || c == l || c->GetKind() != LandKind || !around.Contains(c->StartSubSpace, false)) continue;
+            if (std::find(excluded.begin(), excluded.end(), c->UID) != excluded.end()) continue;
+            if (c->GetPower() == 0 || c->IsLeadersOnly() || (c->Count() == 1 && c->IsAllSupport())) continue;
+            const int32_t a = GetLeaderAffinity(*l, *c);
+            TRegion* region = faction.Regions ? faction.Regions->Fetch(c->StartSubSpace, true) : nullptr;
+            if (a < Dice(100) || (best && a < bestAffinity)) {
+              excluded.push_back(c->UID);
+            } else if (region && GetPathCost(*l, *region, true, false, false) < ImpassableCost &&
+                       !IsLeaderUnwelcome(*l, c)) {
+              best = c;
+              bestAffinity = a;
+            } else {
+              excluded.push_back(c->UID);
+            }
+          }
+          if (best) {
+            const std::string text = "_CLD_ Find Phase, Max Dist =" + std::to_string(radius) + ", " +
+                                     std::to_string(l->UID) + " " + l->GetName() + " " +
+                                     std::to_string(l->StartSubSpace) + " " + LeadersStartName(*l) + " toward " +
+                                     DescribeForAI(*best);
+            PhaseContext = std::string("\n\r") + text;
+            AssignLeader(*l, *best, text);
+            done = true;
+          }
+        }
+      }
+    }
+
+    // 4. Theatre-wide search.
+    if (!FreeLeaders.empty()) {
+      std::vector<TGroup*> candidates;
+      for (TGroup* c : faction.Groups())
+        if (c && c->GetKind() == LandKind && !LeadersLocked(*c) && PendingCommandOf(*c) < 1 &&
+            theatre.Contains(c->StartSubSpace) && !c->IsLeadersOnly())
+          candidates.push_back(c);
+      std::stable_sort(candidates.begin(), candidates.end(),
+                       [](const TGroup* a, const TGroup* b) { return a->GetPower() > b->GetPower(); });
+      const std::vector<int32_t> walk(FreeLeaders.rbegin(), FreeLeaders.rend());
+      for (size_t w = 0; w < walk.size(); ++w) {
+        if (w + 1 == walk.size())
+          AILog({"_CLD_ (Theater-Wide Search Segment)", static_cast<int32_t>(FreeLeaders.size()), "leaders to check"});
+        TGroup* l = stackOf(walk[w]);
+        if (!l) continue;
+        TSubUnit* leader = LeadersLeaderOf(*l);
+        const int32_t rank = leader ? leader->GetLeaderRank() : 0;
+        for (TGroup* c : candidates) {
+          if (IsLeaderUnwelcome(*l, c) && c->GetStackCmdPenalty(false) < faction.GetLevelFactor() / 2 &&
+              c->CountCombatUnits(false) > 0)
+            continue;
+          bool chosen = c->GetLeadersCommandSurplus() < 1;
+          if (!chosen) {
+            TSubUnit* commander = c->GetLeader();
+            chosen = commander && commander->GetLeaderRank() < rank && c->GetCommandNeed() >= LeaderTakeoverNeed;
+          }
+          if (!chosen) continue;
+          const std::string text = "_CLD_ Find Phase, Theater-wide, " + std::to_string(l->UID) + " " + l->GetName() +
+                                   " " + std::to_string(l->StartSubSpace) + " " + LeadersStartName(*l) + " toward " +
+                                   std::to_string(c->UID) + " " + c->GetName() + " " +
+                                   std::to_string(c->StartSubSpace) + " " + LeadersStartName(*c);
+          PhaseContext = std::string("\n\r") + text;
+          AssignLeader(*l, *c, text);
+          break;
+        }
+      }
+    }
+
+    // 5. Redeployment to an overlapping theatre.
+    if (!FreeLeaders.empty() && !theatre.OverlappingAreas.empty()) {
+      AILog({"_CLD_ (Pan-Theater Redeploy Segment)", static_cast<int32_t>(FreeLeaders.size()), "leaders to check"});
+      std::map<const TArea*, std::vector<int32_t>> ownStacks;
+      std::map<const TArea*, int32_t> sent;
+      std::vector<std::pair<TArea*, int64_t>> weights;
+      for (TArea* w : theatre.OverlappingAreas) {
+        if (!w) continue;
+        ownStacks[w].clear();
+        sent[w] = 0;
+        if (w->CountLandRegions(true) > PanTheaterMinLandRegions)
+          weights.emplace_back(w, static_cast<int64_t>(std::nearbyint(
+                                      static_cast<double>(w->OwnLandCoreValueFull) /
+                                      std::max(PanTheaterMinLeaders, w->LeaderValue))));
+      }
+      int64_t largest = 0;
+      for (const auto& [w, value] : weights) largest = std::max(largest, value);
+      TRandomPntBag<TArea> bag;
+      if (largest > 0)
+        for (const auto& [w, value] : weights)
+          if (value > 0) bag.Add(w, false, static_cast<double>(value) * 100.0 / static_cast<double>(largest));
+      while (!FreeLeaders.empty() && bag.Count() > 0) {
+        TGroup* l = stackOf(FreeLeaders.front());
+        if (!l) {
+          FreeLeaders.erase(FreeLeaders.begin());
+          continue;
+        }
+        PhaseContext = std::string("\n\r") + "_CLD_ Checking for redeployment to another theater " + std::to_string(l->UID) + " " +
+                       l->GetName();
+        TArea* w = bag.Pick(true, false);
+        if (!w) continue;
+        std::vector<int32_t>& list = ownStacks[w];
+        if (list.empty()) {
+          std::vector<TGroup*> own;
+          for (TGroup* s : faction.Groups())
+            if (s && s->GetKind() == LandKind && !LeadersLocked(*s) && w->Contains(s->StartSubSpace)) own.push_back(s);
+          std::stable_sort(own.begin(), own.end(),
+                           [](const TGroup* a, const TGroup* b) { return a->GetPower() > b->GetPower(); });
+          for (size_t k = 0; k < own.size() && k < 999; ++k) list.push_back(own[k]->UID);
+        }
+        int32_t target = w->HQRegion;
+        for (int32_t uid : list) {
+          const TGroup* s = stackOf(uid);
+          const TRegion* region = s ? s->pStartRegion() : nullptr;
+          if (!region) continue;
+          int32_t stacksHere = 0;
+          for (int32_t other : list) {
+            const TGroup* o = stackOf(other);
+            if (o && o->StartSubSpace == s->StartSubSpace) ++stacksHere;
+          }
+          if (region->CountLeaders(1, LandKind, true) < stacksHere) {
+            target = s->StartSubSpace;
+            break;
+          }
+        }
+        if (target != w->HQRegion || target < 0 || sent[w] >= PanTheaterMaxLeaders) continue;
+        if (w->HQRegion == theatre.HQRegion) continue;
+        ++sent[w];
+        TRegion* t = faction.Regions ? faction.Regions->Fetch(target, true) : nullptr;
+        FreeLeaders.erase(FreeLeaders.begin());
+        if (!t) continue;
+        if (CanStratRedeploy(*l, target)) {
+          StratRedeployToRegion(*l, target);
+          if (t->GetCityScapeStruc()) l->SetInStructure(1);
+          AILog({"_CLD_ Leader", LeadersUnitName(*l), l->UID, "redeployed to theater", w->InternalName, "region",
+                 t->UID, t->Name});
+        } else {
+          TAIADesc desc;
+          ResetAIADesc(desc);
+          desc.OwnerGroupUID = l->UID;
+          desc.Kind = agGatherToGHQ;
+          desc.BaseValue = SlaveBaseValue;
+          desc.TargetRegionUID = target;
+          desc.Fitness = LeadersFitness;
+          desc.Lock = LeadersPhaseLock;
+          desc.StartTurn = LeadersTurn(*this);
+          desc.EndTurn = LeadersTurn(*this) + 1;
+          AgendasOf(*l).AddFromDesc(desc);
+          AILog({"_CLD_ Leader", LeadersUnitName(*l), l->UID, "in", LeadersStartName(*l), "redeploying to theater",
+                 w->InternalName, "region", t->UID, t->Name});
+        }
+      }
+    }
+
+    // 6. Idle leaders join the strongest friendly stack where they stand.
+    TRegionCmns* commons = GameSim ? GameSim->RegionCmns.get() : nullptr;
+    const std::vector<int32_t> idle = FreeLeaders;
+    for (int32_t uid : idle) {
+      TGroup* l = stackOf(uid);
+      if (!l || !commons) continue;
+      TGroup* strongest = commons->GetStrongestAlliedGroup(&faction, l->StartSubSpace, LandKind);
+      if (!strongest || strongest == l) continue;
+      AILog({"_CLD_ Idle Leader", LeadersUnitName(*l), l->UID, "in", LeadersStartName(*l), "merged into",
+             strongest->UID, strongest->GetName()});
+      TGroup* joining = l;
+      strongest->AddGroup(joining, false, false);
+    }
+    FreeLeaders.clear();
+    return true;
+  });
+}
+
+}  // namespace tolk

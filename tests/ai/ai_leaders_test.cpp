@@ -1,0 +1,240 @@
+// The leaders phase on the demo world at war: leaders split off stacks of leaders only, the free leaders' merge
+// agendas and merges, the lone leader that stays put, and the faction's, region's and UID indexes after each
+// stack is formed or merged.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "ai/ai_agendas.h"
+#include "ai/ai_attack_fixture.h"
+#include "core/log.h"
+#include "core/random.h"
+#include "factions/factions.h"
+#include "forces/force_index.h"
+#include "forces/group.h"
+#include "forces/sub_unit.h"
+#include "forces/unit.h"
+#include "game/game_sim.h"
+#include "map/region.h"
+#include "settings/settings.h"
+
+namespace tolk::testing {
+
+namespace {
+
+constexpr int32_t LeadersEasternTheatre = 12;
+constexpr int32_t LeadersOstrakov = 12;
+constexpr int32_t LeadersQuiet = 6;      // a Volskian region without stacks or structures
+constexpr int32_t LeadersStrelnik = 12;  // a Volskian marshal
+constexpr int32_t LeadersLineBrigade = 16;
+
+void LeadersForgetLog() {
+  for (auto& buffer : LogBuffers) buffer.clear();
+}
+
+}  // namespace
+
+class LeadersTest : public AIAttackTest {
+ protected:
+  void SetUp() override {
+    AIAttackTest::SetUp();
+    Vol->AILevel = 2;
+    Theatre = &AddTheatre(*Vol, LeadersEasternTheatre);
+    Theatre->LeaderValue = 3;
+    Theatre->OwnLandCoreValue = 1000;
+  }
+
+  TGroup& NewStack(int32_t regionUID, int32_t def) { return *Vol->CreateUnitInRegion(regionUID, def, false, false); }
+
+  // Every stack of the faction is found by its UID through the faction, the program-wide index and the faction's
+  // record of the region it stands in; every unit through the program-wide index, inside its stack.
+  void ExpectIndexesRight() {
+    for (TGroup* stack : Vol->Groups()) {
+      ASSERT_NE(stack, nullptr);
+      SCOPED_TRACE("stack " + std::to_string(stack->UID));
+      EXPECT_EQ(Vol->GetGroupByUID(stack->UID, true), stack);
+      EXPECT_EQ(TForceIndex::FindGroup(stack->UID), stack);
+      EXPECT_EQ(Record(*Vol, stack->StartSubSpace).GetGroupByUID(Vol->UID, stack->UID), stack);
+      EXPECT_GT(stack->Count(), 0);
+      for (int32_t u = 0; u < stack->Count(); ++u) {
+        EXPECT_EQ(TForceIndex::FindUnit(stack->GetUnit(u)->UID), stack->GetUnit(u));
+        EXPECT_EQ(stack->GetUnit(u)->GetParentGroup(), stack);
+      }
+    }
+  }
+
+  // A stack made of the given number of leaders, formed as a player would by merging single leader stacks.
+  TGroup& LeaderOnlyStack(int32_t regionUID, int32_t leaders, std::vector<int32_t>& unitUIDs) {
+    TGroup& keeper = NewStack(regionUID, LeadersStrelnik);
+    unitUIDs.push_back(keeper.GetUnit(0)->UID);
+    for (int32_t i = 1; i < leaders; ++i) {
+      TGroup* other = &NewStack(regionUID, LeadersStrelnik);
+      unitUIDs.push_back(other->GetUnit(0)->UID);
+      keeper.AddGroup(other, true, false);
+    }
+    keeper.Update(4);
+    return keeper;
+  }
+
+  TArea* Theatre = nullptr;
+};
+
+// Without leaders in the theatre the phase does not even open.
+TEST_F(LeadersTest, ATheatreWithoutLeadersRunsNothing) {
+  Theatre->LeaderValue = 0;
+  std::vector<int32_t> units;
+  TGroup& stack = LeaderOnlyStack(LeadersQuiet, 3, units);
+  LeadersForgetLog();
+  EXPECT_TRUE(Engine->CheckLeaders(*Vol, *Theatre));
+  EXPECT_EQ(stack.Count(), 3);
+  EXPECT_EQ(CountLogLines("Entering Checking Leaders (_CLD_)"), 0);
+}
+
+// A stack of three leaders only sends leaders away until one unit is left; every leader then stands in a stack
+// of its own or has joined a stack with troops, and the indexes follow every stack formed and merged.
+TEST_F(LeadersTest, AStackOfThreeLeadersDetachesUntilOneIsLeft) {
+  for (uint32_t seed : {1u, 2u, 3u}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::vector<int32_t> units;
+    TGroup& stack = LeaderOnlyStack(LeadersQuiet, 3, units);
+    ASSERT_TRUE(stack.IsLeadersOnly());
+    ASSERT_EQ(stack.Count(), 3);
+    SetRandSeed(seed);
+    LeadersForgetLog();
+    EXPECT_TRUE(Engine->CheckLeaders(*Vol, *Theatre));
+    EXPECT_EQ(CountLogLines("Entering Checking Leaders (_CLD_)"), 1);
+    EXPECT_EQ(CountLogLines("Ended Check Leaders"), 1);
+    EXPECT_EQ(CountLogLinesWith({"_CLD_ Leader (Split Segment I)", "has been detached from group"}), 2);
+    std::vector<const TGroup*> holders;
+    for (int32_t uid : units) {
+      TUnit* unit = TForceIndex::FindUnit(uid);
+      ASSERT_NE(unit, nullptr);
+      const TGroup* holder = unit->GetParentGroup();
+      ASSERT_NE(holder, nullptr);
+      if (holder->IsLeadersOnly()) {
+        EXPECT_EQ(holder->Count(), 1) << "a leader-only stack keeps a single leader";
+        EXPECT_EQ(std::count(holders.begin(), holders.end(), holder), 0);
+      }
+      holders.push_back(holder);
+    }
+    ExpectIndexesRight();
+    for (int32_t uid : units) {
+      TGroup* holder = TForceIndex::FindUnit(uid)->GetParentGroup();
+      if (holder->Count() == 1) Vol->KillGroup(holder, false);
+    }
+  }
+}
+
+// A leader alone in a region with no friendly stack stays where it is and writes no idle-leader line.
+TEST_F(LeadersTest, ALoneLeaderWithoutAFriendlyStackStaysPut) {
+  Theatre->AIRegions.Clear();
+  Theatre->AIRegions.Add(LeadersQuiet);
+  TGroup& leader = NewStack(LeadersQuiet, LeadersStrelnik);
+  const int32_t uid = leader.UID;
+  Engine->FreeLeaders.clear();
+  LeadersForgetLog();
+  SetRandSeed(5);
+  EXPECT_TRUE(Engine->CheckLeaders(*Vol, *Theatre));
+  EXPECT_EQ(CountLogLines("_CLD_ Idle Leader"), 0);
+  ASSERT_EQ(Vol->GetGroupByUID(uid, true), &leader);
+  EXPECT_EQ(leader.StartSubSpace, LeadersQuiet);
+  EXPECT_TRUE(Engine->FreeLeaders.empty());
+  ExpectIndexesRight();
+}
+
+// Assigning a leader: in the stack's region it is merged at once; elsewhere (redeployment impossible in the
+// default mode) it gets a merge agenda toward the stack and the stack counts the command it will bring.
+TEST_F(LeadersTest, AnAssignedLeaderMergesHereOrGetsAMergeAgenda) {
+  ASSERT_EQ(rulStratRedeploy, 1);
+  TGroup& troops = NewStack(LeadersOstrakov, LeadersLineBrigade);
+  troops.Update(4);
+
+  TGroup& near = NewStack(LeadersOstrakov, LeadersStrelnik);
+  const int32_t nearUID = near.UID;
+  const int32_t nearUnit = near.GetUnit(0)->UID;
+  Engine->FreeLeaders = {nearUID};
+  LeadersForgetLog();
+  Engine->AssignLeader(near, troops, "step here");
+  EXPECT_EQ(CountLogLines("step here"), 1);
+  EXPECT_EQ(Vol->GetGroupByUID(nearUID, true), nullptr);
+  EXPECT_EQ(TForceIndex::FindGroup(nearUID), nullptr);
+  EXPECT_EQ(TForceIndex::FindUnit(nearUnit)->GetParentGroup(), &troops);
+  EXPECT_TRUE(Engine->FreeLeaders.empty());
+  ExpectIndexesRight();
+
+  TGroup& far = NewStack(LeadersQuiet, LeadersStrelnik);
+  Engine->FreeLeaders = {far.UID};
+  const int32_t margin = far.GetCommandBalance();
+  const int32_t before = Engine->PendingCommandOf(troops);
+  Engine->AssignLeader(far, troops, "step far");
+  EXPECT_EQ(far.StartSubSpace, LeadersQuiet);
+  EXPECT_EQ(Engine->PendingCommandOf(troops), before + margin);
+  ASSERT_NE(far.Agendas, nullptr);
+  TAgendaKindSet kinds;
+  kinds.Include(agMergeSlave);
+  const TAIAgenda* agenda = far.Agendas->GetBestOfKinds(kinds);
+  ASSERT_NE(agenda, nullptr);
+  EXPECT_EQ(agenda->BaseValue, TAIEngine::MergeBaseValue);
+  EXPECT_EQ(agenda->TargetRegionUID, LeadersOstrakov);
+  EXPECT_EQ(agenda->Lock, 200);
+  EXPECT_EQ(agenda->EndTurn, Game.CurrentTurn + 2);
+  EXPECT_EQ(agenda->TargetFactionUID, Vol->UID);
+  EXPECT_TRUE(Engine->FreeLeaders.empty());
+  ExpectIndexesRight();
+}
+
+// An inactive leader is unwelcome in an activated stack that runs well without him; an activated one never is.
+TEST_F(LeadersTest, AnInactiveLeaderIsUnwelcomeInAnActivatedStackOnly) {
+  TGroup& troops = NewStack(LeadersOstrakov, LeadersLineBrigade);
+  troops.Update(4);
+  TGroup& leader = NewStack(LeadersOstrakov, LeadersStrelnik);
+  ASSERT_TRUE(troops.IsActivated());
+  ASSERT_LT(troops.GetStackCmdPenalty(false), Vol->GetLevelFactor() * TAIEngine::UnwelcomeShare / 100);
+  leader.GetUnit(0)->Activated = 0;
+  EXPECT_TRUE(Engine->IsLeaderUnwelcome(leader, &troops));
+  EXPECT_FALSE(Engine->IsLeaderUnwelcome(leader, nullptr));
+  leader.GetUnit(0)->Activated = 1;
+  EXPECT_FALSE(Engine->IsLeaderUnwelcome(leader, &troops));
+}
+
+}  // namespace tolk::testing
+
+namespace tolk::testing {
+
+// Free leaders standing with a friendly stack of troops find a command: each ends inside a stack with troops or
+// under way to one with a merge agenda, and the indexes follow every stack formed and merged.
+TEST_F(LeadersTest, FreeLeadersBesideTroopsFindACommand) {
+  for (uint32_t seed : {1u, 7u}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    TGroup& troops = NewStack(LeadersQuiet, LeadersLineBrigade);
+    troops.Update(4);
+    std::vector<int32_t> units;
+    LeaderOnlyStack(LeadersQuiet, 2, units);
+    SetRandSeed(seed);
+    LeadersForgetLog();
+    EXPECT_TRUE(Engine->CheckLeaders(*Vol, *Theatre));
+    EXPECT_EQ(CountLogLinesWith({"_CLD_ Leader (Split Segment I)", "has been detached from group"}), 1);
+    TAgendaKindSet merge;
+    merge.Include(agMergeSlave);
+    for (int32_t uid : units) {
+      TGroup* holder = TForceIndex::FindUnit(uid)->GetParentGroup();
+      ASSERT_NE(holder, nullptr);
+      const bool commands = !holder->IsLeadersOnly();
+      const bool underWay = holder->Agendas && holder->Agendas->GetBestOfKinds(merge) != nullptr;
+      EXPECT_TRUE(commands || underWay) << "leader unit " << uid;
+    }
+    EXPECT_TRUE(Engine->FreeLeaders.empty());
+    ExpectIndexesRight();
+    TGroup* doomed = &troops;
+    Vol->KillGroup(doomed, false);
+    for (int32_t uid : units)
+      if (TUnit* unit = TForceIndex::FindUnit(uid)) {
+        TGroup* holder = unit->GetParentGroup();
+        Vol->KillGroup(holder, false);
+      }
+  }
+}
+
+}  // namespace tolk::testing
