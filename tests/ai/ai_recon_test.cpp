@@ -283,3 +283,67 @@ TEST_F(ReconTest, GatheringLeavesLockedOrBusyStacks) {
 }
 
 }  // namespace tolk::testing
+
+namespace tolk::testing {
+
+namespace {
+constexpr int32_t ReconLeaderStrelnik = 12;  // another unit of one pure leader, of its own model
+}  // namespace
+
+// A one-unit light stack joins a strong stack of its region at once, and a stack takes at most one scout a call.
+TEST_F(ReconTest, ScoutJoinsStrongStackOncePerCall) {
+  Vol->SetFactionKind(0);
+  TGroup& strong = NewStack(std::vector<int32_t>(4, ReconLineBrigade));
+  ASSERT_EQ(strong.CountCombatUnits(false), ldrCommandMaximaRank2);
+  TGroup& first = NewStack({ReconLightBattalion});
+  TGroup& second = NewStack({ReconLightBattalion});
+  const int32_t firstUID = first.UID, secondUID = second.UID;
+  ReconForgetLog();
+  EXPECT_TRUE(Engine->ReconAndRaids(*Vol, *Theatre));
+  // The last stack of the list is walked first.
+  EXPECT_EQ(Vol->GetGroupByUID(secondUID, true), nullptr);
+  ASSERT_NE(Vol->GetGroupByUID(firstUID, true), nullptr);
+  EXPECT_EQ(strong.Count(), 5);
+  EXPECT_EQ(ReconLinesWith("_RAR_ - ReconHelper"), 1);
+  EXPECT_EQ(ReconLinesWith("will join in same region"), 1);
+  ExpectListsRight();
+}
+
+// One short of the strong size, a stack takes no scout.
+TEST_F(ReconTest, StackBelowStrongSizeTakesNoScout) {
+  Vol->SetFactionKind(0);
+  TGroup& weak = NewStack(std::vector<int32_t>(3, ReconLineBrigade));
+  TGroup& scout = NewStack({ReconLightBattalion});
+  const int32_t scoutUID = scout.UID;
+  ReconForgetLog();
+  EXPECT_TRUE(Engine->ReconAndRaids(*Vol, *Theatre));
+  EXPECT_NE(Vol->GetGroupByUID(scoutUID, true), nullptr);
+  EXPECT_EQ(weak.Count(), 3);
+  EXPECT_EQ(ReconLinesWith("ReconHelper"), 0);
+  ExpectListsRight();
+}
+
+// A lone leader made for the role (100) leads first, though it stands before a leader of a lower role in the list.
+TEST_F(ReconTest, FullRoleLeaderLeadsBeforeOthers) {
+  Vol->SetFactionKind(0);
+  TGroup& light = NewStack({ReconLightBattalion});
+  TGroup& full = NewStack({ReconLeaderKolbasin});
+  TGroup& partial = NewStack({ReconLeaderStrelnik});
+  TModel& fullModel = LeaderModel(full);
+  TModel& partialModel = LeaderModel(partial);
+  ASSERT_NE(&fullModel, &partialModel);
+  fullModel.AIRole_Skirmisher = 100;
+  partialModel.AIRole_Skirmisher = 60;
+  const int32_t fullUID = full.UID, partialUID = partial.UID;
+  ReconForgetLog();
+  EXPECT_TRUE(Engine->ReconAndRaids(*Vol, *Theatre));
+  EXPECT_EQ(Vol->GetGroupByUID(fullUID, true), nullptr);
+  EXPECT_NE(Vol->GetGroupByUID(partialUID, true), nullptr);
+  EXPECT_EQ(light.Count(), 2);
+  EXPECT_EQ(ReconLinesWith("_RAR_ - LeadForRecon"), 1);
+  EXPECT_EQ(ReconLinesWith("will lead in same region"), 1);
+  ExpectListsRight();
+  fullModel.AIRole_Skirmisher = partialModel.AIRole_Skirmisher = 0;
+}
+
+}  // namespace tolk::testing
