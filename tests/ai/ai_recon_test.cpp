@@ -347,3 +347,40 @@ TEST_F(ReconTest, FullRoleLeaderLeadsBeforeOthers) {
 }
 
 }  // namespace tolk::testing
+
+namespace tolk::testing {
+
+// A stack short of command keeps a leader whose roles are 50 or less, whatever the roll; a role above 50 lets the
+// leader go all the same.
+TEST_F(ReconTest, StackShortOfCommandKeepsLeaderUnlessRoleAboveHalf) {
+  struct Case {
+    int32_t raider, skirmisher, roll;
+    bool detached;
+  };
+  for (const Case& c : std::vector<Case>{{50, 0, 1, false}, {0, 50, 1, false}, {51, 0, 51, true}, {0, 60, 60, true}}) {
+    SCOPED_TRACE(::testing::Message() << c.raider << "/" << c.skirmisher << " roll " << c.roll);
+    Vol->SetFactionKind(0);
+    TGroup& stack = NewStack({ReconLineBrigade, ReconLineBrigade, ReconLineBrigade, ReconLineBrigade,
+                              ReconLeaderKolbasin});
+    TUnit* leaderUnit = nullptr;
+    for (int32_t u = 0; u < stack.Count(); ++u)
+      if (stack.GetUnit(u)->IsLeaderOnly()) leaderUnit = stack.GetUnit(u);
+    ASSERT_NE(leaderUnit, nullptr);
+    // The case needs a stack that cannot spare the leader's command.
+    ASSERT_LT(stack.GetCommandBalance(), leaderUnit->GetLeader()->GetCommand());
+    TModel& model = LeaderModel(stack);
+    model.AIRole_Raider = c.raider;
+    model.AIRole_Skirmisher = c.skirmisher;
+    ReconForgetLog();
+    SetRandSeed(SeedForDraws({{100, c.roll}}));
+    EXPECT_TRUE(Engine->ReconAndRaids(*Vol, *Theatre));
+    EXPECT_EQ(leaderUnit->GetParentGroup() != &stack, c.detached);
+    EXPECT_EQ(ReconLinesWith(" leader detached in region"), c.detached ? 1 : 0);
+    ExpectListsRight();
+    model.AIRole_Raider = model.AIRole_Skirmisher = 0;
+    Hold(stack);
+    if (c.detached) Hold(*leaderUnit->GetParentGroup());
+  }
+}
+
+}  // namespace tolk::testing
