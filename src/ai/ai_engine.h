@@ -518,6 +518,8 @@ class TAIEngine {
   // (end of section)
 
   // ---- AI agents (ai_agents.cpp) ----
+  // (end of section)
+
   // ---- GHQ and HQ stacks (ai_headquarters.cpp) ----
   // (end of section)
 

@@ -43,11 +43,6 @@ bool TAIEngine::ProcessAgents(TFaction& /*faction*/) {
   return true;
 }
 
-bool TAIEngine::ReconAndRaids(TFaction& /*faction*/, TArea& /*theatre*/) {
-  TOLK_NOT_BUILT("TAIEngine.ReconAndRaids");
-  return true;
-}
-
 bool TAIEngine::CheckBesiegedGroups(TFaction& /*faction*/, TArea& /*theatre*/) {
   TOLK_NOT_BUILT("TAIEngine.CheckBesiegedGroups");
   return true;
