@@ -9,7 +9,6 @@
 #include "ai/ai_agendas.h"
 #include "ai/ai_engine.h"
 #include "core/log.h"
-#include "core/not_built.h"
 #include "core/random.h"
 #include "factions/faction.h"
 #include "core/dates.h"
@@ -21,7 +20,12 @@
 #include "forces/unit.h"
 #include "map/areas.h"
 #include "map/region.h"
+#include "map/map_constants.h"
+#include "map/region_common.h"
 #include "map/region_table.h"
+#include "map/structure.h"
+#include "core/random_bag.h"
+#include "game/game_sim.h"
 #include "settings/settings.h"
 
 namespace tolk {
@@ -38,6 +42,12 @@ constexpr int32_t ReconExtendSteps = 3;                   // more steps for the 
 constexpr int32_t ReconLeadMaxLock = 50;                  // stacks locked from here on are not led or sent
 constexpr int32_t ReconAgendaLock = 50;
 constexpr int32_t ReconFullRole = 100;
+constexpr int32_t ReconStrongPct = 300;  // per cent of the enemy power a stack must pass to take it on
+constexpr int32_t ReconFortDanger = 200, ReconBaseDanger = 300;  // route danger per enemy fort level, and its base
+constexpr int32_t ReconMinCondition = 65;
+constexpr int32_t ReconMinAttackFitness = 50;
+constexpr int32_t ReconAgendaValue = 500;
+constexpr int32_t ReconAttackOrder = 6;
 
 bool ReconInTheatre(const TGroup& stack, const TArea& theatre) { return theatre.InAIRegions(stack.StartSubSpace); }
 
@@ -113,6 +123,25 @@ bool ReconFitsPass(const TGroup& stack, bool raiders) { return raiders ? stack.I
 bool ReconGatherable(const TGroup& stack, bool raiders) {
   return stack.GetKind() == LandKind && stack.Count() == 1 && TAIEngine::MaxLockOf(stack) <= ReconGatherMaxLock &&
          !stack.IsLocked(false, 0) && ReconFitsPass(stack, raiders) && !stack.GetUnit(0)->IsLeaderOnly();
+}
+
+// Neither an agenda nor a lock of 50 or more: free for an attack or a raid of its own.
+bool ReconIdle(const TGroup& stack) {
+  return (!stack.Agendas || stack.Agendas->Count() == 0) && TAIEngine::MaxLockOf(stack) < ReconAgendaLock;
+}
+
+// Whether the stack could burn the structure of the region: a raiding force, with combat units, facing a main
+// structure that a faction at war with its own holds.
+bool ReconCanRaidStructureIn(const TRegionCmns& commons, const TFaction& faction, const TGroup& stack, int32_t r) {
+  const TStructure* main = commons.GetOwnerMainStruc(r);
+  const TFaction* owner = main ? main->Faction : nullptr;
+  return owner && faction.IsAtWarWith(owner) && stack.IsRaiderStack() && stack.CountCombatUnits(false) > 0;
+}
+
+// A region worth a raid or a local attack for what it holds: stocks, something to pillage or a structure to burn.
+bool ReconWorthRaiding(const TRegionCmns& commons, const TFaction& faction, const TGroup& stack, int32_t r) {
+  return commons.GetStocksTotal(r) > 0 || stack.CanPillageRegion(r) ||
+         ReconCanRaidStructureIn(commons, faction, stack, r);
 }
 
 }  // namespace
@@ -274,9 +303,119 @@ bool TAIEngine::ReconAndRaids(TFaction& faction, TArea& theatre) {
       }
     }
     // 5. Attacks on weakly held enemy places nearby.
-    TOLK_NOT_BUILT("TAIEngine.ReconAndRaids.LocalAttacks");
+    TRegionCmns& commons = *GameSim->RegionCmns;
+    const int32_t turn = GameSim->CurrentTurn;
+    TRandomBag bag;
+    for (int32_t g = faction.GroupCount() - 1; g >= 0; --g) {
+      if (g >= faction.GroupCount()) continue;
+      TGroup* stack = faction.GetGroup(g);
+      if (!stack || stack->GetKind() != LandKind || !ReconInTheatre(*stack, theatre) || !stack->IsScoutStack() ||
+          !ReconIdle(*stack) || stack->CountCombatUnits(false) == 0)
+        continue;
+      PhaseContext = std::to_string(stack->UID) + " " + stack->GetName();
+      const int64_t power = stack->GetPower();
+      bag.Clear();
+      for (const int32_t r : ReconRegionsAround(stack->StartSubSpace, ReconNearSteps)) {
+        if (!commons.HasEnemyStruc(faction.UID, r, false) || commons.GetDetectionLevel(r, &faction, DetectLand) == 0)
+          continue;
+        const TRegion* record = faction.Regions->Fetch(r, false);
+        const int64_t enemy = record ? record->AIOppPower : 0;
+        if (!ReconWorthRaiding(commons, faction, *stack, r) && !(enemy > 0 && power * 100 > enemy * ReconStrongPct))
+          continue;
+        bag.Add(r, false, static_cast<double>(commons.GetRegionAIValue(&faction, r, false)) + 1.0);
+      }
+      while (bag.Count() > 0) {
+        const int32_t r = bag.Pick(true, true);
+        TRegion* target = faction.Regions->Fetch(r, true);
+        if (!target) continue;
+        const int64_t fortDanger = static_cast<int64_t>(commons.GetEnemyFortLevel(faction.UID, r)) * ReconFortDanger +
+                                   ReconBaseDanger;
+        if (fortDanger * target->AIOppPower / 100 > power) continue;
+        if (GetPathCost(*stack, *target, true, true, false) > DaysPerTurn) continue;
+        // The way there passes no region whose enemies would stop the stack before it arrives.
+        const TIntList& path = stack->GetPath();
+        bool safe = true;
+        for (int32_t i = 1; i + 1 < path.Count() && safe; ++i) {
+          const TRegion* step = faction.Regions->Fetch(path.Get(i), false);
+          safe = !step || fortDanger * step->AIOppPower / 100 <= power;
+        }
+        if (!safe) continue;
+        TAIADesc desc;
+        ResetAIADesc(desc);
+        desc.OwnerGroupUID = stack->UID;
+        desc.Kind = agAttack;
+        desc.BaseValue = ReconAgendaValue;
+        desc.TargetRegionUID = r;
+        desc.Fitness =
+            std::max(ReconMinAttackFitness, GetOperationFitness(faction, theatre, *target, OperationAttack, *stack, 0));
+        desc.Lock = ReconAgendaLock;
+        desc.StartTurn = desc.EndTurn = turn;
+        desc.Posture = 0;
+        desc.Order1 = ReconAttackOrder;
+        AILog({""});
+        if (TAIAgenda* added = AgendasOf(*stack).AddFromDesc(desc)) AILog({added->Describe()});
+        AILog({"_RAR_ - Attack ", DescribeForAI(*stack), "will target region", r, target->GetName(),
+               "Region AI SelfValue", target->AISelfVal});
+        break;
+      }
+    }
+
     // 6. Raids and reconnaissance a few regions away.
-    TOLK_NOT_BUILT("TAIEngine.ReconAndRaids.PlanifyRaidAndRecon");
+    for (int32_t g = faction.GroupCount() - 1; g >= 0; --g) {
+      if (g >= faction.GroupCount()) continue;
+      TGroup* stack = faction.GetGroup(g);
+      if (!stack || !ReconInTheatre(*stack, theatre) || !stack->IsScoutStack() || !ReconIdle(*stack) ||
+          stack->CountCombatUnits(false) == 0)
+        continue;
+      // The cohesion counts only under the cohesion rule: the stack answers 100 without it.
+      const int32_t condition = std::min(stack->GetAvgStrengthPct(false), stack->GetAvgCohesionPct());
+      if (condition < ReconMinCondition) continue;
+      PhaseContext = std::to_string(stack->UID) + " " + stack->GetName();
+      const bool raider = stack->IsRaiderStack();
+      const int64_t power = stack->GetPower();
+      bag.Clear();
+      for (const int32_t r : ReconRegionsAround(stack->StartSubSpace, ReconFarSteps)) {
+        if (r == stack->StartSubSpace || !commons.HasEnemyStruc(faction.UID, r, false)) continue;
+        const int32_t value = commons.GetRegionAIValue(&faction, r, false);
+        if (!ReconWorthRaiding(commons, faction, *stack, r) && value <= 0) continue;
+        bag.Add(r, false, static_cast<double>(value) + 1.0);
+      }
+      while (bag.Count() > 0) {
+        const int32_t r = bag.Pick(true, true);
+        TRegion* target = faction.Regions->Fetch(r, true);
+        if (!target) continue;
+        if (GetPathCost(*stack, *target, true, true, false) > (raider ? 2 * DaysPerTurn : DaysPerTurn)) continue;
+        const TIntList path = stack->GetPath();
+        bool safe = true;
+        for (int32_t i = 0; !raider && i + 1 < path.Count() && safe; ++i) {
+          const TRegion* step = faction.Regions->Fetch(path.Get(i), false);
+          safe = !step || static_cast<int64_t>(step->AIOppPower) * ReconStrongPct / 100 <= power;
+        }
+        if (!safe) continue;
+        const int32_t staging = path.Count() >= 3 ? path.Get(path.Count() - 2) : r;
+        const TRegion* stagingRecord = faction.Regions->Fetch(staging, true);
+        TAIADesc desc;
+        ResetAIADesc(desc);
+        desc.OwnerGroupUID = stack->UID;
+        desc.Kind = agReconRaid;
+        desc.BaseValue = ReconAgendaValue;
+        desc.TargetRegionUID = staging;
+        desc.Fitness = 100;
+        desc.Lock = ReconAgendaLock;
+        desc.StartTurn = desc.EndTurn = turn;
+        desc.Posture = raider ? 2 : 1;
+        AILog({""});
+        if (TAIAgenda* added = AgendasOf(*stack).AddFromDesc(desc)) AILog({added->Describe()});
+        const std::string stagingName = stagingRecord ? stagingRecord->GetName() : std::string();
+        if (raider)
+          AILog({"_RAR_ - Planify Raid", DescribeForAI(*stack), "will target region", staging, stagingName,
+                 "raid target being", r, target->GetName()});
+        else
+          AILog({"_RAR_ - Planify Recon", DescribeForAI(*stack), "will target region", staging, stagingName,
+                 "recon target being", r, target->GetName()});
+        break;
+      }
+    }
     return true;
   });
 }

@@ -144,8 +144,11 @@ TEST_F(HostedAILocalTest, DamagedJaegersSplitOffToRecoverAndAStackAttacksLocally
 
   std::string csv;
   ASSERT_TRUE(platform::ReadWholeFile(AILogsFolder + "VOL1_Agendas.csv", csv));
-  // The worn jaegers leave their column in a stack of their own, bound for a region to recover in.
-  EXPECT_EQ(testing::CountLogLinesWith({"_DDU_", "created in region Borovitsa with 1 unit(s)"}), 1);
+  // The worn jaegers leave their column in a stack of their own, bound for a region to recover in: light troops,
+  // they are taken out by the reconnaissance phase, which runs first, or else by the damaged-unit phase.
+  EXPECT_EQ(testing::CountLogLinesWith({"_RAR_", "Jaeger Battalion, 6 Borovitsa", "created in region"}) +
+                testing::CountLogLinesWith({"_DDU_", "created in region Borovitsa with 1 unit(s)"}),
+            1);
   const std::vector<std::string> recovering = RowsChoosing(csv, "Recover");
   ASSERT_EQ(recovering.size(), 1u) << csv;
   const std::vector<std::string> row = Fields(recovering.front());
