@@ -9,8 +9,11 @@
 
 #include "ai/ai_agendas.h"
 #include "ai/ai_attack_fixture.h"
+#include "core/dates.h"
+#include "core/int_lists.h"
 #include "core/log.h"
 #include "core/random.h"
+#include "core/rounding.h"
 #include "factions/factions.h"
 #include "forces/group.h"
 #include "forces/models.h"
@@ -18,6 +21,9 @@
 #include "forces/unit.h"
 #include "game/game_sim.h"
 #include "settings/settings.h"
+#include "map/map_constants.h"
+#include "map/region_common.h"
+#include "map/region_table.h"
 #include "support/dice_seeds.h"
 
 namespace tolk::testing {
@@ -380,6 +386,198 @@ TEST_F(ReconTest, StackShortOfCommandKeepsLeaderUnlessRoleAboveHalf) {
     model.AIRole_Raider = model.AIRole_Skirmisher = 0;
     Hold(stack);
     if (c.detached) Hold(*leaderUnit->GetParentGroup());
+  }
+}
+
+}  // namespace tolk::testing
+namespace tolk::testing {
+
+namespace {
+constexpr int32_t ReconKresnograd = 11;
+constexpr int32_t ReconGorelitsa = 10;  // between Kresnograd and the Ardenian places beyond
+constexpr int32_t ReconVessaval = 17;   // Ardenian, with a level-1 fort and stocks, two steps from Kresnograd
+constexpr int32_t ReconMontbrume = 3;   // Ardenian, with a fort, nothing to take and no one there
+
+// The stack's agendas of a kind.
+std::vector<const TAIAgenda*> ReconAgendasOfKind(TGroup& stack, int32_t kind) {
+  std::vector<const TAIAgenda*> found;
+  TAIAgendas& agendas = TAIEngine::AgendasOf(stack);
+  for (int32_t i = 0; i < agendas.Count(); ++i)
+    if (agendas.Get(i)->Kind == kind) found.push_back(agendas.Get(i));
+  return found;
+}
+}  // namespace
+
+class ReconTargetTest : public ReconTest {
+ protected:
+  // One light battalion alone in Kresnograd, the only light stack of the theatre free to act.
+  TGroup& LightAtKresnograd() {
+    Vol->SetFactionKind(0);
+    TGroup* stack = Vol->CreateUnitInRegion(ReconKresnograd, ReconLightBattalion, false, false);
+    EXPECT_NE(stack, nullptr);
+    stack->Update(3);
+    return *stack;
+  }
+};
+
+// A local attack goes to a region whose danger, (enemy fort level x 200 + 300) x its enemy power / 100, the
+// stack's power covers, by a way whose regions on the road pass the same test; one more enemy on the target or on
+// the road, and no attack is given.
+TEST_F(ReconTargetTest, LocalAttackOnlyWhereThePowerCoversTheDanger) {
+  struct Case {
+    int32_t targetExtra, roadExtra;  // enemy power beyond the largest the stack's power covers
+    bool attacks;
+  };
+  for (const Case& c : std::vector<Case>{{0, -1, true}, {1, -1, false}, {0, 0, true}, {0, 1, false}}) {
+    SCOPED_TRACE(::testing::Message() << "target +" << c.targetExtra << " road +" << c.roadExtra);
+    // Light battalions added until the stack's power is a multiple of 5, so that the danger can equal it; none
+    // is detached, with a local ratio of 0.
+    Record(*Vol, ReconKresnograd).LocalRatio = 0.0;
+    TGroup& light = LightAtKresnograd();
+    while (light.GetPower() % 5 != 0 && light.Count() < 6) {
+      TGroup* more = Vol->CreateUnitInRegion(ReconKresnograd, ReconLightBattalion, false, false);
+      ASSERT_NE(more, nullptr);
+      light.AddGroup(more, true, false);
+      light.Update(3);
+    }
+    const int32_t power = light.GetPower();
+    ASSERT_GT(power, 0);
+    ASSERT_EQ(power % 5, 0);
+    ASSERT_EQ(Game.RegionCmns->GetEnemyFortLevel(Vol->UID, ReconVessaval), 1);
+    // With fort level 1 the danger is 5 x the enemy power: at power / 5 it equals the stack's power.
+    Record(*Vol, ReconVessaval).AIOppPower = power / 5 + c.targetExtra;
+    Record(*Vol, ReconGorelitsa).AIOppPower = c.roadExtra < 0 ? 0 : power / 5 + c.roadExtra;
+    Record(*Vol, ReconMontbrume).AIOppPower = 0;
+    ReconForgetLog();
+    EXPECT_TRUE(Engine->ReconAndRaids(*Vol, *Theatre));
+    const std::vector<const TAIAgenda*> attacks = ReconAgendasOfKind(light, agAttack);
+    if (c.attacks) {
+      ASSERT_EQ(attacks.size(), 1u);
+      const TAIAgenda& attack = *attacks.front();
+      EXPECT_EQ(attack.TargetRegionUID, ReconVessaval);
+      EXPECT_EQ(attack.BaseValue, 500);
+      EXPECT_GE(attack.Fitness, 50);
+      EXPECT_EQ(attack.Lock, 50);
+      EXPECT_EQ(attack.StartTurn, Game.CurrentTurn);
+      EXPECT_EQ(attack.EndTurn, Game.CurrentTurn);
+      EXPECT_EQ(attack.Posture, 0);
+      EXPECT_EQ(attack.Order1, 6);
+      EXPECT_EQ(ReconLinesWith("_RAR_ - Attack "), 1);
+      EXPECT_EQ(ReconLinesWith("will target region 17 Vessaval Region AI SelfValue"), 1);
+      // Busy now, the stack plans no raid as well.
+      EXPECT_TRUE(ReconAgendasOfKind(light, agReconRaid).empty());
+    } else {
+      EXPECT_TRUE(attacks.empty());
+      EXPECT_EQ(ReconLinesWith("_RAR_ - Attack "), 0);
+    }
+    Hold(light);
+  }
+}
+
+// A raid or reconnaissance goes to the region before the target on the stack's way when the way holds three
+// regions or more, and is taken only by a stack in condition 65 % or better.
+TEST_F(ReconTargetTest, ReconStagesBeforeTheTargetAndNeedsCondition) {
+  // The stack's condition is the lower of its strength and, under the cohesion rule, its cohesion: a battalion at
+  // full strength stands at the edge with a cohesion of 65 %, one below with 64 %, and at 64 % without the rule it
+  // counts at full condition.
+  struct Case {
+    int32_t cohesion;
+    bool cohesionRule;
+    int32_t condition;
+  };
+  const bool savedRule = rulCohesion;
+  for (const Case& c : std::vector<Case>{{100, true, 100}, {65, true, 65}, {64, true, 64}, {64, false, 100}}) {
+    SCOPED_TRACE(::testing::Message() << "cohesion " << c.cohesion << " rule " << c.cohesionRule);
+    rulCohesion = c.cohesionRule;
+    TGroup& light = LightAtKresnograd();
+    TUnit& unit = *light.GetUnit(0);
+    for (int32_t i = 0; i < unit.Count(); ++i) unit.GetSubUnit(i)->SetCohesionPct(c.cohesion);
+    light.Update(3);
+    const int32_t health = std::min(light.GetAvgStrengthPct(false), light.GetAvgCohesionPct());
+    ASSERT_EQ(health, c.condition);
+    // No local attack: every Ardenian place near is held too strongly for it.
+    for (const int32_t r : {ReconVessaval, ReconMontbrume, ReconGorelitsa}) Record(*Vol, r).AIOppPower = 1000;
+    for (int32_t r = 1; r <= 41; ++r)
+      if (TRegion* record = Vol->Regions->Fetch(r, false); record && r != ReconGorelitsa) record->AIOppPower = 0;
+    ReconForgetLog();
+    SetRandSeed(SeedForDraws({}));
+    EXPECT_TRUE(Engine->ReconAndRaids(*Vol, *Theatre));
+    EXPECT_TRUE(ReconAgendasOfKind(light, agAttack).empty());
+    const std::vector<const TAIAgenda*> raids = ReconAgendasOfKind(light, agReconRaid);
+    if (health < 65) {
+      EXPECT_TRUE(raids.empty());
+      EXPECT_EQ(ReconLinesWith("_RAR_ - Planify"), 0);
+      Hold(light);
+      continue;
+    }
+    ASSERT_EQ(raids.size(), 1u);
+    const TAIAgenda& raid = *raids.front();
+    EXPECT_EQ(raid.BaseValue, 500);
+    EXPECT_EQ(raid.Fitness, 100);
+    EXPECT_EQ(raid.Lock, 50);
+    EXPECT_EQ(raid.Posture, 1);  // reconnaissance: not a raider stack
+    EXPECT_EQ(raid.StartTurn, Game.CurrentTurn);
+    // The target named on the log line, and the staging region the agenda holds, lie on the stack's way.
+    std::string line;
+    for (const auto& buffer : LogBuffers)
+      for (const std::string& l : buffer)
+        if (l.find("_RAR_ - Planify Recon") != std::string::npos) line = l;
+    ASSERT_FALSE(line.empty());
+    const size_t at = line.find("recon target being ");
+    ASSERT_NE(at, std::string::npos) << line;
+    const int32_t target = std::stoi(line.substr(at + 19));
+    EXPECT_NE(line.find("will target region " + std::to_string(raid.TargetRegionUID) + " "), std::string::npos)
+        << line;
+    EXPECT_NE(target, ReconKresnograd);
+    EXPECT_TRUE(Game.RegionCmns->HasEnemyStruc(Vol->UID, target, false));
+    EXPECT_LE(Engine->GetPathCost(light, Record(*Vol, target), true, true, false), DaysPerTurn);
+    const TIntList& path = light.GetPath();
+    ASSERT_GE(path.Count(), 2);
+    EXPECT_EQ(raid.TargetRegionUID, path.Count() >= 3 ? path.Get(path.Count() - 2) : target) << path.WriteToStr();
+    Hold(light);
+  }
+  rulCohesion = savedRule;
+}
+
+// Next to its target, a reconnaissance stages in the target itself: with every region but the stack's own held
+// strongly, only the Ardenian places beside Gorelitsa pass the road test.
+TEST_F(ReconTargetTest, ReconBesideItsTargetStagesInIt) {
+  ASSERT_TRUE(Theatre->InAIRegions(ReconGorelitsa));
+  Vol->SetFactionKind(0);
+  TGroup* light = Vol->CreateUnitInRegion(ReconGorelitsa, ReconLightBattalion, false, false);
+  ASSERT_NE(light, nullptr);
+  light->Update(3);
+  for (int32_t r = 1; r <= 41; ++r)
+    if (TRegion* record = Vol->Regions->Fetch(r, false)) record->AIOppPower = r == ReconGorelitsa ? 0 : 1000;
+  ReconForgetLog();
+  EXPECT_TRUE(Engine->ReconAndRaids(*Vol, *Theatre));
+  EXPECT_TRUE(ReconAgendasOfKind(*light, agAttack).empty());
+  const std::vector<const TAIAgenda*> raids = ReconAgendasOfKind(*light, agReconRaid);
+  ASSERT_EQ(raids.size(), 1u);
+  const int32_t staging = raids.front()->TargetRegionUID;
+  EXPECT_TRUE(staging == ReconVessaval || staging == ReconMontbrume) << staging;
+  EXPECT_EQ(ReconLinesWith("recon target being " + std::to_string(staging) + " "), 1);
+}
+
+// A stack that already has an agenda, or a lock of 50, is left to it: no attack, no raid.
+TEST_F(ReconTargetTest, BusyOrLockedStacksTakeNoAttackOrRaid) {
+  for (const int32_t lock : {0, 49, 50}) {
+    SCOPED_TRACE(::testing::Message() << "lock " << lock);
+    TGroup& light = LightAtKresnograd();
+    Record(*Vol, ReconVessaval).AIOppPower = 0;
+    Record(*Vol, ReconGorelitsa).AIOppPower = 0;
+    TAIADesc desc;
+    ResetAIADesc(desc);
+    desc.OwnerGroupUID = light.UID;
+    desc.Kind = agKeepPosition;
+    desc.Lock = lock;
+    TAIEngine::AgendasOf(light).AddFromDesc(desc);
+    ReconForgetLog();
+    EXPECT_TRUE(Engine->ReconAndRaids(*Vol, *Theatre));
+    EXPECT_EQ(TAIEngine::AgendasOf(light).Count(), 1);
+    EXPECT_EQ(ReconLinesWith("_RAR_ - Attack "), 0);
+    EXPECT_EQ(ReconLinesWith("_RAR_ - Planify"), 0);
+    Hold(light);
   }
 }
 
