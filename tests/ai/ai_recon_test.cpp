@@ -559,6 +559,49 @@ TEST_F(ReconTargetTest, ReconBesideItsTargetStagesInIt) {
   EXPECT_EQ(ReconLinesWith("recon target being " + std::to_string(staging) + " "), 1);
 }
 
+// A raider may plan a raid up to twice the days of a turn away, where reconnaissance stays within one turn, and
+// skips the road test; with turns of 20 days nothing Ardenian or Mariscan lies within a turn of Ostrakov. The
+// battalion's elements are made raiders for the case.
+TEST_F(ReconTargetTest, ARaiderReachesTwiceAsFarAsAScout) {
+  const int32_t savedDays = DaysPerTurn;
+  DaysPerTurn = 20;
+  for (const bool raider : {false, true}) {
+    SCOPED_TRACE(raider ? "raider" : "scout");
+    Vol->SetFactionKind(0);
+    TGroup* light = Vol->CreateUnitInRegion(ReconOstrakov, ReconLightBattalion, false, false);
+    ASSERT_NE(light, nullptr);
+    std::vector<std::pair<TModel*, int32_t>> families;
+    if (raider)
+      for (int32_t i = 0; i < light->GetUnit(0)->Count(); ++i) {
+        TModel* model = const_cast<TModel*>(light->GetUnit(0)->GetSubUnit(i)->GetModel());
+        families.emplace_back(model, model->Family);
+        model->Family = 34;
+      }
+    light->Update(3);
+    ASSERT_EQ(light->IsRaiderStack(), raider);
+    // Every road out of Ostrakov is held strongly: a raider goes all the same, skipping the road test.
+    for (int32_t r = 1; r <= 41; ++r)
+      if (TRegion* record = Vol->Regions->Fetch(r, false)) record->AIOppPower = r == ReconOstrakov ? 0 : 1000;
+    ReconForgetLog();
+    EXPECT_TRUE(Engine->ReconAndRaids(*Vol, *Theatre));
+    for (auto& [model, family] : families) model->Family = family;
+    EXPECT_TRUE(ReconAgendasOfKind(*light, agAttack).empty());
+    const std::vector<const TAIAgenda*> raids = ReconAgendasOfKind(*light, agReconRaid);
+    if (!raider) {
+      EXPECT_TRUE(raids.empty());
+      EXPECT_EQ(ReconLinesWith("_RAR_ - Planify"), 0);
+      Hold(*light);
+      continue;
+    }
+    ASSERT_EQ(raids.size(), 1u);
+    EXPECT_EQ(raids.front()->Posture, 2);
+    EXPECT_EQ(ReconLinesWith("_RAR_ - Planify Raid"), 1);
+    EXPECT_EQ(ReconLinesWith("raid target being"), 1);
+    Hold(*light);
+  }
+  DaysPerTurn = savedDays;
+}
+
 // A stack that already has an agenda, or a lock of 50, is left to it: no attack, no raid.
 TEST_F(ReconTargetTest, BusyOrLockedStacksTakeNoAttackOrRaid) {
   for (const int32_t lock : {0, 49, 50}) {
