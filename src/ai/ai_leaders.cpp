@@ -11,7 +11,6 @@
 
 #include "ai/ai_agendas.h"
 #include "ai/ai_engine.h"
-#include "core/not_built.h"
 #include "core/int_lists.h"
 #include "core/log.h"
 #include "core/random.h"
@@ -107,8 +106,16 @@ int32_t TAIEngine::GetLeaderAffinity(TGroup& leaderStack, TGroup& stack) {
       a = final;
     }
   }
-  // The unit-definition tag terms need the stacks' tag tests, which the forces do not offer yet.
-  TOLK_NOT_BUILT("TGroup.HasUnitTags");
+  // A leader of other nations than the stack's units commands it poorly; one of theirs, or any leader for a stack
+  // without one, is wanted the more.
+  std::string stackTags;
+  stack.GetUnitNationTags(stackTags);
+  if (!leaderStack.MatchesUnitTags(stackTags)) a /= TagMatchFactor;
+  if (stack.HasUnitTags(leaderStack))
+    a = static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(a) * TagMatchFactor, INT32_MIN, INT32_MAX));
+  else if (!stack.GetLeader())
+    a = static_cast<int32_t>(std::clamp<double>(std::nearbyint(static_cast<double>(a) * AffinityNoLeaderBonus / 100.0),
+                                                INT32_MIN, INT32_MAX));
   return a;
 }
 
@@ -197,9 +204,45 @@ bool TAIEngine::CheckLeaders(TFaction& faction, TArea& theatre) {
         if (stack->Count() == 1 && stack->IsLeadersOnly()) RegisterFreeLeader(*stack);
         continue;
       }
-      // Segments II to V, the inactive commander and the surplus leaders of ranks 3, 2 and 1, split the leaders
-      // off stacks with troops; they are left out until their effect on the demo army's defence is settled.
-      TOLK_NOT_BUILT("TAIEngine.CheckLeaders (surplus and inactive leaders)");
+      // Segment II: a commander who failed his activation gives way when others can take the stack.
+      while (stack->Count() >= 2 && !stack->IsActivated()) {
+        TSubUnit* commander = stack->GetLeader();
+        TUnit* commanderUnit = stack->GetLeaderUnit();
+        const int32_t rank = commander ? commander->GetLeaderRank() : 0;
+        if (rank != 1 && rank != 2) break;
+        if (!stack->IsIndependent() || stack->GetLeadersCommandSurplus() < 1 || !commanderUnit ||
+            !commanderUnit->IsLeaderOnly())
+          break;
+        if (rank == 2) {
+          const TRegion* here = stack->pStartRegion();
+          if (!here || here->CountLeaders(1, LandKind, true) < 2) break;
+        }
+        if (!detach(*stack, *commanderUnit, "_CLD_ Leader (Split Segment II)")) break;
+        stack->Update(4);
+        stack->UpdateName();
+      }
+      // Segments III to V: surplus leaders of ranks 3, 2 and 1.
+      struct TSurplus {
+        int32_t Rank, Tries, Maximum;
+        const char* Line;
+      };
+      const TSurplus surplus[] = {{3, LeaderSplitTries3, ldrCommandMaximaRank3, "_CLD_ Leader (Split Segment III)"},
+                                  {2, LeaderSplitTries2, ldrCommandMaximaRank2, "_CLD_ Leader (Split Segment IV)"},
+                                  {1, LeaderSplitTries1, ldrCommandMaximaRank1, "_CLD_ Leader (Split Segment V)"}};
+      for (const TSurplus& s : surplus) {
+        for (int32_t t = 0; t < s.Tries; ++t) {
+          if (stack->Count() <= 1) break;
+          if (!(stack->CountLeaderUnits(s.Rank, false) > 1 || !stack->IsActivated())) break;
+          if (stack->GetLeadersCommandSurplus() < s.Maximum / 2) break;
+          TUnit* unit = stack->PickLeaderUnit(s.Rank, false, false, false, LandKind, false);
+          if (!unit) break;
+          TGroup* created = detach(*stack, *unit, s.Line);
+          if (!created) break;
+          stack->CalcCommands();
+          stack->UpdateName();
+          if (s.Rank == 1) created->UpdateName();
+        }
+      }
     }
 
     // 2. Preparation: the best leader last; leaders that cannot lead land stacks or are being redeployed leave.

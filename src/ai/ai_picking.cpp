@@ -91,30 +91,6 @@ void LinkedRegions(int32_t regionUID, TIntList& out) {
   if (out.Count() > 0 && out.Get(0) == regionUID) out.Delete(0);
 }
 
-// The unit tags of a stack as a list of its own.
-std::vector<std::string> SplitTags(const std::string& list) {
-  std::vector<std::string> tags;
-  size_t start = 0;
-  while (start < list.size()) {
-    size_t end = list.find('|', start);
-    if (end == std::string::npos) end = list.size();
-    if (end > start) tags.push_back(list.substr(start, end - start));
-    start = end + 1;
-  }
-  return tags;
-}
-
-// Whether the candidate's units carry every nation tag the reference's units carry.
-bool HasUnitTags(const TGroup& candidate, const TGroup& reference) {
-  std::string own, wanted;
-  candidate.GetUnitNationTags(own);
-  reference.GetUnitNationTags(wanted);
-  const std::vector<std::string> ownTags = SplitTags(own);
-  for (const std::string& tag : SplitTags(wanted))
-    if (std::find(ownTags.begin(), ownTags.end(), tag) == ownTags.end()) return false;
-  return !wanted.empty();
-}
-
 constexpr int32_t LeaderLevelForCombine = 3;
 constexpr int32_t FamilyForCombine = 11;
 constexpr int32_t UnitsForCombine = 8;
@@ -323,7 +299,7 @@ TGroup* TAIEngine::PickGroup(TFaction& faction, TGroup* reference, TRegion& targ
       if (c.IsIndependent() && c.HasFamily(FamilyForCombine) && c.CountLeaderUnits(LeaderLevelForCombine, false) == 0 &&
           c.CountCombatUnits(true) + c.CountSupportUnits(true) >= UnitsForCombine && referenceHasHighLeader)
         e.Value *= 4;
-      if (HasUnitTags(c, *reference))
+      if (c.HasUnitTags(*reference))
         e.Value *= 4;
       else if (reference->GetLeader() && !c.GetLeader())
         e.Value = RoundToInt32(static_cast<double>(e.Value) * 300 / 100);

@@ -216,6 +216,8 @@ class TGroup {
   void GetUnitNationTags(std::string& list) const;
   void GetForeignNationTags(std::string& list) const;
   bool MatchesUnitTags(std::string_view list) const;
+  // Whether this stack's units carry every nation tag that the reference's units carry (none: false).
+  bool HasUnitTags(const TGroup& reference) const;
   bool HasForeignNationTag(std::string_view text) const;
   int32_t GetTotalMen() const;
   int32_t GetTotalGuns() const;

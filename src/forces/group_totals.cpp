@@ -79,6 +79,16 @@ bool TGroup::MatchesUnitTags(std::string_view list) const {
   return AnyEntry(list, [&](std::string_view entry) { return leaders.find(entry) != std::string::npos; });
 }
 
+bool TGroup::HasUnitTags(const TGroup& reference) const {
+  std::string own, wanted;
+  GetUnitNationTags(own);
+  reference.GetUnitNationTags(wanted);
+  const bool missing = AnyEntry(wanted, [&](std::string_view tag) {
+    return !AnyEntry(own, [&](std::string_view mine) { return mine == tag; });
+  });
+  return !wanted.empty() && !missing;
+}
+
 bool TGroup::HasForeignNationTag(std::string_view text) const {
   std::string foreign;
   GetForeignNationTags(foreign);

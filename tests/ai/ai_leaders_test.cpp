@@ -238,3 +238,67 @@ TEST_F(LeadersTest, FreeLeadersBesideTroopsFindACommand) {
 }
 
 }  // namespace tolk::testing
+
+namespace tolk::testing {
+
+namespace {
+constexpr int32_t LeadersKolbasin = 13;  // a Volskian general of rank 2
+}  // namespace
+
+// A stack with troops and two leaders of one rank sends one away while its leaders' free command is at least half
+// the rank's command maximum, and keeps both once brigades enough take it below: rank 3 in segment III, rank 2 in
+// segment IV.
+TEST_F(LeadersTest, ASurplusLeaderLeavesWhileHalfTheRanksMaximumIsFree) {
+  struct Case {
+    int32_t leaderDef;
+    const char* line;
+    int32_t maximum;
+  };
+  for (const Case& c : {Case{LeadersStrelnik, "_CLD_ Leader (Split Segment III)", ldrCommandMaximaRank3},
+                        Case{LeadersKolbasin, "_CLD_ Leader (Split Segment IV)", ldrCommandMaximaRank2}}) {
+    // The stack of the two leaders and n brigades.
+    auto build = [&](int32_t brigades) -> TGroup& {
+      TGroup& stack = NewStack(LeadersQuiet, c.leaderDef);
+      for (int32_t b = 0; b <= brigades; ++b) {
+        TGroup* joining = &NewStack(LeadersQuiet, b == 0 ? c.leaderDef : LeadersLineBrigade);
+        stack.AddGroup(joining, true, false);
+      }
+      // Its commander passed his activation: an inactive one would leave first, by another rule.
+      for (int32_t u = 0; u < stack.Count(); ++u) stack.GetUnit(u)->Activated = 1;
+      stack.Update(4);
+      return stack;
+    };
+    auto holdAll = [&] {
+      for (TGroup* s : Vol->Groups()) {
+        TAIADesc hold;
+        ResetAIADesc(hold);
+        hold.OwnerGroupUID = s->UID;
+        hold.Lock = 200;
+        TAIEngine::AgendasOf(*s).AddFromDesc(hold);
+      }
+    };
+    // The most brigades with which half the maximum is still free.
+    int32_t edge = -1;
+    for (int32_t n = 1; n <= 40 && edge < 0; ++n) {
+      TGroup& probe = build(n + 1);
+      if (probe.GetLeadersCommandSurplus() < c.maximum / 2) edge = n;
+      holdAll();
+    }
+    ASSERT_GE(edge, 1) << c.line;
+    for (const int32_t brigades : {edge, edge + 1}) {
+      SCOPED_TRACE(::testing::Message() << c.line << ", " << brigades << " brigades");
+      TGroup& stack = build(brigades);
+      const bool leaves = stack.GetLeadersCommandSurplus() >= c.maximum / 2;
+      ASSERT_EQ(leaves, brigades == edge) << stack.GetLeadersCommandSurplus();
+      const int32_t stackUID = stack.UID;
+      LeadersForgetLog();
+      EXPECT_TRUE(Engine->CheckLeaders(*Vol, *Theatre));
+      EXPECT_EQ(CountLogLinesWith({c.line, "has been detached from group", std::to_string(stackUID)}), leaves ? 1 : 0);
+      ExpectIndexesRight();
+      // The case's stacks are held from here on, so that the next case's leaders find none of them.
+      holdAll();
+    }
+  }
+}
+
+}  // namespace tolk::testing
