@@ -13,11 +13,6 @@ namespace tolk {
 
 // ---- Phases ----
 
-bool TAIEngine::ManageFleetsComposition(TFaction& /*faction*/) {
-  TOLK_NOT_BUILT("TAIEngine.ManageFleetsComposition");
-  return true;
-}
-
 bool TAIEngine::CallFleet(TFaction& /*faction*/) {
   TOLK_NOT_BUILT("TAIEngine.CallFleet");
   return true;
@@ -147,11 +142,6 @@ bool TAIEngine::SynchHQStacks(TFaction& /*faction*/, TArea& /*theatre*/) {
 
 bool TAIEngine::DeclareNewHQStacks(TFaction& /*faction*/, TArea& /*theatre*/) {
   TOLK_NOT_BUILT("TAIEngine.DeclareNewHQStacks");
-  return true;
-}
-
-bool TAIEngine::HasNavalSuperiority(TFaction& /*faction*/, TRegion& /*region*/, int32_t /*percent*/) {
-  TOLK_NOT_BUILT("TAIEngine.HasNavalSuperiority");
   return true;
 }
 
