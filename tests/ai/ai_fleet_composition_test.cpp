@@ -45,6 +45,10 @@ constexpr int32_t FleetsWaters[] = {14, 7, 21};
 constexpr int32_t FleetsWestern = 11;
 constexpr int32_t FleetsSeas = 14;
 constexpr int32_t FleetsRiverTerrain = 4;
+constexpr int32_t FleetsRoads = 7;        // the Aldric Roads, coastal waters off Port-Aldric
+constexpr int32_t FleetsGulf = 0;         // the Gulf of Vaux, where Volskaya's home fleet lies
+constexpr int32_t FleetsLightBattalion = 5;
+constexpr int32_t FleetsVolFrigates = 21;  // Volskaya's sail frigates
 
 }  // namespace
 
@@ -55,6 +59,7 @@ class FleetCompositionTest : public AIWorldTest {
     ASSERT_TRUE(Ard->AIInitTheaters());
     ASSERT_NE(Ard->GetTheaterOfRegion(FleetsPort), nullptr);
     savedCombo_ = aiCMN_NavComboTransports;
+    savedFoW_ = FoWActivated;
     savedSteamMoveType_ = Models->Get(FleetsSteamModel)->MoveType;
     savedSteamHits_ = Models->Get(FleetsSteamModel)->Hits;
     savedTransportMoveType_ = Models->Get(FleetsTransportModel)->MoveType;
@@ -74,6 +79,7 @@ class FleetCompositionTest : public AIWorldTest {
 
   void TearDown() override {
     aiCMN_NavComboTransports = savedCombo_;
+    FoWActivated = savedFoW_;
     Models->Get(FleetsSteamModel)->MoveType = savedSteamMoveType_;
     Models->Get(FleetsSteamModel)->Hits = savedSteamHits_;
     Models->Get(FleetsTransportModel)->MoveType = savedTransportMoveType_;
@@ -141,6 +147,7 @@ class FleetCompositionTest : public AIWorldTest {
   TAIEngine& Ai() { return *Engine; }
 
   int32_t savedCombo_ = 0;
+  bool savedFoW_ = true;
   int32_t savedSteamMoveType_ = 0;
   int32_t savedSteamHits_ = 0;
   int32_t savedTransportMoveType_ = 0;
@@ -373,6 +380,108 @@ TEST_F(FleetCompositionTest, NavalSuperiorityAnswersEachPercentageFromTheRegions
   roads.AIOppPower = 92;  // 1092 against 1092
   EXPECT_TRUE(Ai().HasNavalSuperiority(*Ard, roads, 100));
   EXPECT_FALSE(Ai().HasNavalSuperiority(*Ard, roads, 101));
+}
+
+// Light warships escort a transport fleet that leaves: at most two, and fewer than half the units the combat fleet
+// still holds.
+TEST_F(FleetCompositionTest, LightWarshipsEscortALeavingTransportFleet) {
+  Ard->GetTheaterOfRegion(FleetsPort)->NavCoreRatio = 1.0;
+  struct Case {
+    int32_t sails, steamers, escorts;
+  };
+  for (const Case& c : std::vector<Case>{{0, 1, 0}, {1, 3, 1}, {3, 3, 2}, {5, 4, 2}}) {
+    SCOPED_TRACE(std::to_string(c.sails) + " " + std::to_string(c.steamers));
+    for (TGroup* stack : NavalStacksIn(FleetsPort)) Ard->KillGroup(stack, false);
+    TGroup& fleet = Fleet(FleetsPort, {FleetsTransport});
+    for (int32_t i = 0; i < c.sails; ++i) NewUnit(fleet, FleetsSail);
+    for (int32_t i = 0; i < c.steamers; ++i) NewUnit(fleet, FleetsSteam);
+    for (auto& buffer : LogBuffers) buffer.clear();
+    EXPECT_TRUE(Ai().ManageFleetsComposition(*Ard));
+    int32_t steamersKept = 0;
+    for (int32_t u = 0; u < fleet.Count(); ++u) steamersKept += fleet.GetUnit(u)->UnitType == FleetsSteam ? 1 : 0;
+    EXPECT_EQ(steamersKept, c.steamers - c.escorts);
+    EXPECT_EQ(fleet.Count(), c.sails + c.steamers - c.escorts);
+    EXPECT_EQ(CountLogLinesWith({"_MFC_", "Transport Fleet created (Segment I):", std::to_string(1 + c.escorts),
+                                 "units", "from", std::to_string(fleet.UID)}),
+              1);
+    ExpectListsAndIndexesRight();
+  }
+}
+
+// A combat fleet splits only where the faction holds naval superiority of 120 %: own naval power 156 against 130 is
+// enough, against 131 it is not.
+TEST_F(FleetCompositionTest, ACombatFleetSplitsOnlyUnderNavalSuperiority) {
+  TArea* seas = nullptr;
+  for (auto& area : Ard->AIAreas)
+    if (area->UID == FleetsSeas) seas = area.get();
+  ASSERT_NE(seas, nullptr);
+  ASSERT_EQ(seas->OwnPowNav, 156);
+  for (const auto& [enemy, splits] : std::vector<std::pair<int32_t, bool>>{{130, true}, {131, false}}) {
+    SCOPED_TRACE(enemy);
+    Ai().ForgetNavalSuperiority();
+    seas->OppPowNav = enemy;
+    for (TGroup* stack : NavalStacksIn(FleetsPort)) Ard->KillGroup(stack, false);
+    TGroup& fleet = Fleet(FleetsPort, {});
+    for (int32_t i = 0; i < 12; ++i) ASSERT_NE(NewUnit(fleet, FleetsSail), nullptr);
+    for (auto& buffer : LogBuffers) buffer.clear();
+    EXPECT_TRUE(Ai().ManageFleetsComposition(*Ard));
+    EXPECT_EQ(fleet.Count(), splits ? 6 : 12);
+    EXPECT_EQ(CountLogLinesWith({"_MFC_", "Combat Fleet created:"}), splits ? 1 : 0);
+  }
+}
+
+// The enemy test of a combat fleet: the strongest enemy fleet seen in the sea theatres around must not be more
+// powerful; a fleet short of command is not held back by it.
+TEST_F(FleetCompositionTest, AFleetFacingAStrongerEnemyIsHeldUnlessShortOfCommand) {
+  FoWActivated = false;
+  std::vector<TArea*> theatres;
+  Ai().GetAdjacentSeaTheaters(*Ard, Port(), theatres);
+  ASSERT_FALSE(theatres.empty());
+  TGroup& fleet = Fleet(FleetsPort, {FleetsAdmiral, FleetsSail});
+  ASSERT_GE(fleet.GetCommandBalance(), 0);
+  TGroup* enemy = Vol->Regions->Fetch(FleetsGulf, false)->GetFirstGroupOfKind(NavalKind);
+  ASSERT_NE(enemy, nullptr);
+  while (enemy->GetPower() <= fleet.GetPower()) ASSERT_NE(NewUnit(*enemy, FleetsVolFrigates), nullptr);
+  EXPECT_FALSE(Ai().FleetFacesNoStrongerEnemy(*Ard, fleet, theatres));
+  while (fleet.GetPower() < enemy->GetPower()) ASSERT_NE(NewUnit(fleet, FleetsSail), nullptr);
+  if (fleet.GetCommandBalance() >= 0) EXPECT_TRUE(Ai().FleetFacesNoStrongerEnemy(*Ard, fleet, theatres));
+  // Short of command: passes whatever the enemy.
+  while (enemy->GetPower() <= fleet.GetPower()) ASSERT_NE(NewUnit(*enemy, FleetsVolFrigates), nullptr);
+  TGroup& crowded = Fleet(FleetsPort, {FleetsSail, FleetsSail, FleetsSail});
+  ASSERT_LT(crowded.GetCommandBalance(), 0);
+  EXPECT_TRUE(Ai().FleetFacesNoStrongerEnemy(*Ard, crowded, theatres));
+}
+
+// A land stack at sea linked to its carrier stays put when it could reach its destination by itself; one that needs
+// the carrier, or holds a locked unit, keeps its move.
+TEST_F(FleetCompositionTest, LinkedLandStacksAtSeaThatCouldMoveAloneStay) {
+  struct Case {
+    int32_t destination;
+    bool locked, cancelled;
+  };
+  for (const Case& c : std::vector<Case>{{FleetsPort, false, true}, {FleetsPort, true, false},
+                                         {FleetsGulf, false, false}}) {
+    SCOPED_TRACE(std::to_string(c.destination) + (c.locked ? " locked" : ""));
+    TRegion& roads = *Ard->Regions->Fetch(FleetsRoads, false);
+    TGroup* troops = Ard->CreateGroup(&roads, -2, 1, false, 0, LandKind, std::string(GeneratedNameRequest));
+    ASSERT_NE(troops, nullptr);
+    NewUnit(*troops, FleetsLightBattalion);
+    TGroup& carrier = Fleet(FleetsRoads, {FleetsTransport});
+    troops->LinkGroupUID = -1;
+    carrier.LinkGroupUID = -1;
+    troops->MakeLinking(&carrier);
+    troops->EndSubSpace = c.destination;
+    troops->GetUnit(0)->LockTurns = c.locked ? 1 : 0;
+    const int32_t state = troops->GetLinkState();
+    ASSERT_EQ(state, c.destination == FleetsPort ? lsCarriedFree : lsTransported);
+    EXPECT_TRUE(Ai().ManageFleetsComposition(*Ard));
+    EXPECT_EQ(troops->EndSubSpace, c.cancelled ? FleetsRoads : c.destination);
+    // Out of the way of the next case.
+    troops->GetUnit(0)->LockTurns = 0;
+    troops->LinkGroupUID = -1;
+    carrier.LinkGroupUID = -1;
+    troops->EndSubSpace = FleetsRoads;
+  }
 }
 
 }  // namespace tolk::testing
