@@ -45,6 +45,7 @@ constexpr int32_t FleetsWaters[] = {14, 7, 21};
 constexpr int32_t FleetsWestern = 11;
 constexpr int32_t FleetsSeas = 14;
 constexpr int32_t FleetsRiverTerrain = 4;
+constexpr int32_t FleetsClearTerrain = 0;
 constexpr int32_t FleetsRoads = 7;        // the Aldric Roads, coastal waters off Port-Aldric
 constexpr int32_t FleetsGulf = 0;         // the Gulf of Vaux, where Volskaya's home fleet lies
 constexpr int32_t FleetsLightBattalion = 5;
@@ -186,20 +187,23 @@ TEST_F(FleetCompositionTest, MoveTypesDecideWhichShipsFormTheRiverineFleet) {
   struct Case {
     int32_t moveType, riverWaters;
     bool leaves;
+    bool lastWaterDry = false;  // the last of the three waters made land
   };
   Models->Get(FleetsTransportModel)->MoveType = mtShallow;
   for (const Case& c : std::vector<Case>{{mtShallow, 0, true},
                                          {mtAllWater, 0, false},
                                          {mtCoastalWater, 0, false},
-                                         {mtAllWater, 1, false},  // one river against two coastal waters
-                                         {mtAllWater, 2, true},   // two against one
+                                         {mtAllWater, 1, false},        // one river against two coastal waters
+                                         {mtAllWater, 1, false, true},  // one against one
+                                         {mtAllWater, 2, true},         // two against one
                                          {mtCoastalWater, 1, true},
                                          {mtOcean, 3, false}}) {
-    SCOPED_TRACE(std::to_string(c.moveType) + " " + std::to_string(c.riverWaters));
+    SCOPED_TRACE(std::to_string(c.moveType) + " " + std::to_string(c.riverWaters) + (c.lastWaterDry ? " dry" : ""));
     for (TGroup* stack : NavalStacksIn(FleetsPort)) Ard->KillGroup(stack, false);
     for (size_t i = 0; i < savedTerrains_.size(); ++i)
       RegionDefs->Get(FleetsWaters[i])->SetTerrainType(savedTerrains_[i]);
     RiverWaters(c.riverWaters);
+    if (c.lastWaterDry) RegionDefs->Get(FleetsWaters[2])->SetTerrainType(FleetsClearTerrain);
     Models->Get(FleetsSteamModel)->MoveType = c.moveType;
     TGroup& fleet = Fleet(FleetsPort, {FleetsSail, FleetsSteam, FleetsTransport, FleetsSail});
     for (auto& buffer : LogBuffers) buffer.clear();
