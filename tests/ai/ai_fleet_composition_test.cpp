@@ -488,4 +488,30 @@ TEST_F(FleetCompositionTest, LinkedLandStacksAtSeaThatCouldMoveAloneStay) {
   }
 }
 
+// A fleet with two admirals gives one to its riverine ships, which then have a leader; a fleet with one keeps him.
+TEST_F(FleetCompositionTest, TheRiverineFleetTakesAnAdmiralOnlyWhenTheFleetHasTwo) {
+  Models->Get(FleetsSteamModel)->MoveType = mtShallow;
+  for (int32_t admirals : {1, 2}) {
+    SCOPED_TRACE(admirals);
+    for (TGroup* stack : NavalStacksIn(FleetsPort)) Ard->KillGroup(stack, false);
+    TGroup& fleet = Fleet(FleetsPort, {FleetsSail, FleetsSteam});
+    for (int32_t i = 0; i < admirals; ++i) ASSERT_NE(NewUnit(fleet, FleetsAdmiral), nullptr);
+    // The walk goes from the last unit: the admirals must stand before the shallow-water ship to meet its fleet.
+    int32_t firstAdmiral = fleet.Count(), steamAt = -1;
+    for (int32_t u = 0; u < fleet.Count(); ++u) {
+      if (fleet.GetUnit(u)->UnitType == FleetsAdmiral) firstAdmiral = std::min(firstAdmiral, u);
+      if (fleet.GetUnit(u)->UnitType == FleetsSteam) steamAt = u;
+    }
+    ASSERT_LT(firstAdmiral, steamAt);
+    EXPECT_TRUE(Ai().ManageFleetsComposition(*Ard));
+    const std::vector<TGroup*> stacks = NavalStacksIn(FleetsPort);
+    ASSERT_EQ(stacks.size(), 2u);
+    TGroup* riverine = stacks[0] == &fleet ? stacks[1] : stacks[0];
+    EXPECT_EQ(riverine->Count(), admirals == 2 ? 2 : 1);
+    EXPECT_EQ(riverine->CountLeaderUnits(-1, false), admirals - 1);
+    EXPECT_EQ(fleet.CountLeaderUnits(-1, false), 1);
+    ExpectListsAndIndexesRight();
+  }
+}
+
 }  // namespace tolk::testing
