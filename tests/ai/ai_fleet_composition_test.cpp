@@ -514,4 +514,30 @@ TEST_F(FleetCompositionTest, TheRiverineFleetTakesAnAdmiralOnlyWhenTheFleetHasTw
   }
 }
 
+// Transports beyond what the harbour's troops weigh leave the fleet until its free capacity falls below that
+// weight; a fleet whose capacity is already below it is left whole.
+TEST_F(FleetCompositionTest, SurplusTransportsLeaveUntilTheCapacityFallsBelowTheTroopsWeight) {
+  Ard->GetTheaterOfRegion(FleetsPort)->NavCoreRatio = 1.0;
+  ASSERT_EQ(Port().GetWeightOfKind(LandKind), 8);  // the port garrison
+  struct Case {
+    int32_t transports, perElement, leaving;
+  };
+  // Each transport has two elements: a capacity of 2 x perElement.
+  for (const Case& c : std::vector<Case>{{2, 1, 0}, {2, 2, 1}, {3, 2, 2}, {4, 1, 1}}) {
+    SCOPED_TRACE(std::to_string(c.transports) + " x " + std::to_string(c.perElement));
+    transportAbility_.Params[0] = c.perElement;
+    for (TGroup* stack : NavalStacksIn(FleetsPort)) Ard->KillGroup(stack, false);
+    TGroup& fleet = Fleet(FleetsPort, {});
+    for (int32_t i = 0; i < c.transports; ++i) ASSERT_NE(NewUnit(fleet, FleetsTransport), nullptr);
+    ASSERT_EQ(fleet.GetFreeCapacity(), c.transports * 2 * c.perElement);
+    for (auto& buffer : LogBuffers) buffer.clear();
+    EXPECT_TRUE(Ai().ManageFleetsComposition(*Ard));
+    EXPECT_EQ(fleet.Count(), c.transports - c.leaving);
+    EXPECT_EQ(CountLogLinesWith({"_MFC_", "Transport Fleet created (Segment II):", std::to_string(c.leaving),
+                                 "units", "from", std::to_string(fleet.UID)}),
+              c.leaving > 0 ? 1 : 0);
+    ExpectListsAndIndexesRight();
+  }
+}
+
 }  // namespace tolk::testing
