@@ -540,4 +540,24 @@ TEST_F(FleetCompositionTest, SurplusTransportsLeaveUntilTheCapacityFallsBelowThe
   }
 }
 
+// The troops aboard a fleet in a harbour go ashore in a land stack of their own, unless the fleet holds a locked
+// unit.
+TEST_F(FleetCompositionTest, TroopsAboardAFleetInAHarbourGoAshore) {
+  for (bool locked : {false, true}) {
+    SCOPED_TRACE(locked);
+    for (TGroup* stack : NavalStacksIn(FleetsPort)) Ard->KillGroup(stack, false);
+    TGroup& fleet = Fleet(FleetsPort, {FleetsSail, FleetsLightBattalion});
+    ASSERT_TRUE(fleet.IsMixedDomain());
+    for (int32_t u = 0; u < fleet.Count(); ++u) fleet.GetUnit(u)->LockTurns = locked ? 1 : 0;
+    const size_t stacks = Port().Groups.size();
+    for (auto& buffer : LogBuffers) buffer.clear();
+    EXPECT_TRUE(Ai().ManageFleetsComposition(*Ard));
+    EXPECT_EQ(fleet.IsMixedDomain(), locked);
+    EXPECT_EQ(Port().Groups.size(), stacks + (locked ? 0 : 1));
+    EXPECT_EQ(CountLogLinesWith({"_MFC_", "Disembarking", "in region", std::to_string(FleetsPort)}), locked ? 0 : 1);
+    for (int32_t u = 0; u < fleet.Count(); ++u) fleet.GetUnit(u)->LockTurns = 0;
+    ExpectListsAndIndexesRight();
+  }
+}
+
 }  // namespace tolk::testing
