@@ -497,6 +497,37 @@ class TAIEngine {
   // (end of section)
 
   // ---- Fleet composition (ai_fleet_composition.cpp) ----
+  // ManageFleetsComposition is declared with the faction-wide phases and HasNavalSuperiority with the resolution's
+  // services. The faction's theatres that are not land areas and hold a water region next to the region, then the
+  // one holding the region itself, each once, in that order.
+  void GetAdjacentSeaTheaters(TFaction& faction, TRegion& region, std::vector<TArea*>& list);
+  // The stages of ManageFleetsComposition, each for one of the faction's region records.
+  void RegroupFleetsInRegion(TFaction& faction, TRegion& region);
+  void CancelLinkedMovesAtSea(TRegion& region);
+  void SplitTransportsFromCombatFleets(TFaction& faction, TRegion& region);
+  void SplitDamagedShips(TFaction& faction, TRegion& region);
+  void SplitSurplusTransports(TFaction& faction, TRegion& region);
+  void SplitOversizedCombatFleets(TFaction& faction, TRegion& region);
+  // Whether no strongest enemy fleet seen in the sea theatres is more powerful than the fleet; a fleet short of
+  // command always passes.
+  bool FleetFacesNoStrongerEnemy(TFaction& faction, TGroup& fleet, const std::vector<TArea*>& seaTheatres);
+  // Moves the unit into the fleet made from source, creating it in source's region on first need; false when the
+  // unit could not move (a fleet created for it is freed again, so that no empty stack is left).
+  bool MoveIntoNewFleet(TFaction& faction, TGroup& source, TGroup*& created, class TUnit& unit);
+  // The unit count (command-cost weighted) from which a fleet is too big to merge or is split in two.
+  static int32_t FleetSizeLimit();
+  static constexpr int32_t FleetMinCondition = 33;       // percent; a unit at or below it is damaged
+  static constexpr int32_t FleetSizeFloor = 12;
+  static constexpr double TransportSplitCoreRatio = 1.0;  // NavCoreRatio from which transports are split off
+  static constexpr double DamagedSplitCoreRatio = 2.0;    // NavCoreRatio from which damaged ships split at sea
+  static constexpr int32_t FleetEscortLimit = 2;          // light warships escorting a transport fleet
+  static constexpr int32_t CombatSplitSuperiority = 120;  // percent of naval superiority to split a combat fleet
+  // The naval superiority of the faction's regions this turn: own and enemy naval power by region UID, kept for
+  // the faction and turn they were summed for and compared with each caller's percentage.
+  std::map<int32_t, std::pair<int64_t, int64_t>> NavalSuperiorityPowers;
+  int32_t NavalSuperiorityFactionUID = -1;
+  int32_t NavalSuperiorityTurn = -1;
+  void ForgetNavalSuperiority();
   // (end of section)
 
   // ---- Landing regions, embarkation and amphibious operations (ai_amphibious.cpp) ----

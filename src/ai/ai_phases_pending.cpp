@@ -13,11 +13,6 @@ namespace tolk {
 
 // ---- Phases ----
 
-bool TAIEngine::ManageFleetsComposition(TFaction& /*faction*/) {
-  TOLK_NOT_BUILT("TAIEngine.ManageFleetsComposition");
-  return true;
-}
-
 bool TAIEngine::CallFleet(TFaction& /*faction*/) {
   TOLK_NOT_BUILT("TAIEngine.CallFleet");
   return true;
@@ -102,11 +97,6 @@ bool TAIEngine::Concentrate(TFaction& /*faction*/, TArea& /*theatre*/) {
 // ---- Services the agenda resolution calls ----
 bool TAIEngine::GatherUnits(TFaction& /*faction*/, TArea& /*theatre*/) {
   TOLK_NOT_BUILT("TAIEngine.GatherUnits");
-  return true;
-}
-
-bool TAIEngine::HasNavalSuperiority(TFaction& /*faction*/, TRegion& /*region*/, int32_t /*percent*/) {
-  TOLK_NOT_BUILT("TAIEngine.HasNavalSuperiority");
   return true;
 }
 
