@@ -108,11 +108,6 @@ bool TAIEngine::AmphibiousLaunching(TFaction& /*faction*/, TArea& /*theatre*/) {
   return true;
 }
 
-bool TAIEngine::AssignFleetsOperations(TFaction& /*faction*/, TArea& /*theatre*/) {
-  TOLK_NOT_BUILT("TAIEngine.AssignFleetsOperations");
-  return true;
-}
-
 bool TAIEngine::BuildAssets(TFaction& /*faction*/, TArea& /*theatre*/) {
   TOLK_NOT_BUILT("TAIEngine.BuildAssets");
   return true;
@@ -147,16 +142,6 @@ bool TAIEngine::SynchHQStacks(TFaction& /*faction*/, TArea& /*theatre*/) {
 
 bool TAIEngine::DeclareNewHQStacks(TFaction& /*faction*/, TArea& /*theatre*/) {
   TOLK_NOT_BUILT("TAIEngine.DeclareNewHQStacks");
-  return true;
-}
-
-bool TAIEngine::HasNavalSuperiority(TFaction& /*faction*/, TRegion& /*region*/, int32_t /*percent*/) {
-  TOLK_NOT_BUILT("TAIEngine.HasNavalSuperiority");
-  return true;
-}
-
-bool TAIEngine::HasCalledFleetFor(TFaction& /*faction*/, TRegion& /*region*/) {
-  TOLK_NOT_BUILT("TAIEngine.HasCalledFleetFor");
   return true;
 }
 
