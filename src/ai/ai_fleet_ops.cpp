@@ -184,6 +184,24 @@ std::bitset<256> FleetOpsClasses(int32_t first, int32_t last) {
   return classes;
 }
 
+// The water regions a fleet reaches from the region, each with its number of link steps.
+std::map<int32_t, int32_t> FleetOpsWaterSteps(int32_t fromUID) {
+  std::map<int32_t, int32_t> steps{{fromUID, 0}};
+  if (!RegionDefs) return steps;
+  std::vector<int32_t> frontier{fromUID};
+  TIntList linked;
+  for (int32_t depth = 1; !frontier.empty(); ++depth) {
+    std::vector<int32_t> next;
+    for (const int32_t uid : frontier) {
+      RegionDefs->GetAdjWaterRegionsList(uid, linked, false);
+      for (const int32_t water : linked)
+        if (steps.emplace(water, depth).second) next.push_back(water);
+    }
+    frontier.swap(next);
+  }
+  return steps;
+}
+
 // The best positive score of a list of boxes: the box and the score, or nullptr and 0.
 struct FleetOpsBest {
   TRegion* Box = nullptr;
@@ -524,8 +542,8 @@ bool TAIEngine::AssignNavalSuperiority(TFaction& faction, TArea& theatre, TGroup
   if (!target) {
     TIntList seas;
     TIntList weights;
-    TRegion* here = faction.Regions->Fetch(stack.StartSubSpace, true);
-    const int32_t moveCost = here ? here->GetDayCost(stack.GetMoveType()) : 0;
+    const int32_t moveCost = stack.GetMoveCost(stack.StartSubSpace, stack.StartSubSpace, false);
+    const std::map<int32_t, int32_t> steps = FleetOpsWaterSteps(stack.StartSubSpace);
     const int32_t power = stack.GetPower();
     const bool holding = FleetOpsHasKind(stack, agNavalSuperiority);
     for (int32_t i = 0; i < theatre.Count(); ++i) {
@@ -534,7 +552,9 @@ bool TAIEngine::AssignNavalSuperiority(TFaction& faction, TArea& theatre, TGroup
       TRegion* record = faction.Regions->Fetch(uid, true);
       if (!record) continue;
       double value = record->AISelfNav;
-      const int32_t distance = RegionDefs->GetDistance(stack.StartSubSpace, uid, false);
+      const auto reached = steps.find(uid);
+      if (reached == steps.end()) continue;
+      const int32_t distance = reached->second;
       if (distance == 0 && holding) value = value * FleetOpsSupHeldPercent / 100;
       if (power < record->AIOppPower)
         value = 0;

@@ -28,6 +28,8 @@ constexpr int32_t FleetOpsCorlayBight = 14;  // sea of the Gulf, beside the Corl
 constexpr int32_t FleetOpsGorelitsa = 10;    // a Volskayan land region, out of a fleet's reach
 constexpr int32_t FleetOpsFrigates = 21;     // Volskayan unit definitions
 constexpr int32_t FleetOpsTransports = 23;
+constexpr int32_t FleetOpsShipsOfTheLine = 9;  // Ardenian unit definition
+constexpr int32_t FleetOpsPortAldric = 15;     // Ardenia's harbour on the Gulf
 constexpr int32_t FleetOpsCarryingAbility = 1;  // the demo's ability of the transport kind
 
 class AIFleetOpsTest : public AIAttackTest {

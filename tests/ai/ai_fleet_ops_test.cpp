@@ -3,6 +3,7 @@
 // at different percentages, and the transports left behind by a blockading fleet.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -260,6 +261,135 @@ TEST_F(AIFleetOpsTest, ABlockadingFleetLeavesItsTransportsBehindAndStops) {
   EXPECT_EQ(left.CountSupportUnits(false), 2);
   EXPECT_EQ(left.CountCombatUnits(false), 1);
   EXPECT_TRUE(left.Agendas == nullptr || left.Agendas->Count() == 0);
+}
+
+// Ardenia's sea theatre with Port-Aldric, its harbour, among the core regions, and a squadron of the faction.
+class AIFleetOpsHarbourTest : public AIFleetOpsTest {
+ protected:
+  void SetUp() override {
+    AIFleetOpsTest::SetUp();
+    ArdSea = &SeaTheatre(*Ard);
+    ArdSea->Add(FleetOpsPortAldric);
+    ArdSea->AIRegions.Add(FleetOpsPortAldric);
+    for (TGroup* stack : Ard->Groups())
+      if (stack->Agendas) stack->Agendas->Clear();
+  }
+
+  // A squadron of two ships of the line at the strength and cohesion given.
+  TGroup& Squadron(int32_t regionUID, int32_t strength, int32_t cohesion) {
+    TGroup* stack = Ard->CreateGroup(Ard->Regions->Fetch(regionUID, true), -2, 1, false, 0, NavalKind, "ARD Test");
+    EXPECT_NE(stack, nullptr);
+    for (int32_t i = 0; i < 2; ++i) {
+      TUnit* unit = stack->CreateUnit(FleetOpsShipsOfTheLine, -2, 4, "_genName");
+      EXPECT_NE(unit, nullptr);
+      if (unit) EXPECT_TRUE(unit->CreateSubUnitsFromDef(-1, strength, cohesion, 0));
+    }
+    stack->Update(3);
+    stack->SetName("ARD Test Squadron");
+    return *stack;
+  }
+
+  TArea* ArdSea = nullptr;
+};
+
+TEST_F(AIFleetOpsHarbourTest, AWornFleetInPortRefitsThere) {
+  for (const int32_t cohesion : {50, 100}) {
+    SCOPED_TRACE(cohesion);
+    SetUp();
+    TGroup& squadron = Squadron(FleetOpsPortAldric, 100, cohesion);
+    ASSERT_TRUE(squadron.IsInPort());
+    ASSERT_GE(squadron.GetMinSupplyDaysLeft(), 2.0);
+    const bool worn = squadron.GetAvgCohesionPct() < 75;
+    ASSERT_EQ(worn, cohesion < 75);
+
+    EXPECT_TRUE(Engine->AssignFleetsOperations(*Ard, *ArdSea));
+    const TAIAgenda* refit = AgendaOfKind(squadron, agResupply);
+    ASSERT_EQ(refit != nullptr, worn);
+    if (!refit) continue;
+    EXPECT_EQ(refit->TargetRegionUID, FleetOpsPortAldric);
+    EXPECT_EQ(refit->Fitness, 100);
+    EXPECT_EQ(refit->Lock, 200);
+    // A refitting fleet is sent nowhere else: besides its refit it may only dock where it is.
+    for (int32_t i = 0; i < squadron.Agendas->Count(); ++i) {
+      const TAIAgenda& agenda = *squadron.Agendas->Get(i);
+      EXPECT_TRUE(agenda.Kind == agResupply || agenda.Kind == agNavalDocking) << agenda.Describe();
+      EXPECT_EQ(agenda.TargetRegionUID, FleetOpsPortAldric);
+    }
+  }
+}
+
+TEST_F(AIFleetOpsHarbourTest, ADamagedFleetAtSeaSailsToAHarbourToRepair) {
+  for (const int32_t cohesion : {20, 100}) {
+    SCOPED_TRACE(cohesion);
+    SetUp();
+    Record(*Ard, FleetOpsPortAldric).AIOwnHarbor = 3;
+    TGroup& squadron = Squadron(FleetOpsAldricRoads, 100, cohesion);
+    const bool damaged = squadron.GetAvgConditionPct(true) <= 33;
+    ASSERT_EQ(damaged, cohesion < 33);
+
+    EXPECT_TRUE(Engine->AssignFleetsOperations(*Ard, *ArdSea));
+    const TAIAgenda* repair = AgendaOfKind(squadron, agResupply);
+    ASSERT_EQ(repair != nullptr, damaged);
+    if (!repair) continue;
+    EXPECT_EQ(repair->TargetRegionUID, FleetOpsPortAldric);
+    EXPECT_EQ(repair->Lock, 200);
+    EXPECT_GE(repair->Fitness, 10);
+    EXPECT_LT(repair->Fitness, 100);
+  }
+}
+
+TEST_F(AIFleetOpsHarbourTest, AFleetDocksWhereItsHarbourIsAndAnswersTheTroopsThatCallIt) {
+  for (const bool called : {false, true}) {
+    SCOPED_TRACE(called);
+    SetUp();
+    Record(*Ard, FleetOpsPortAldric).AIOwnHarbor = 3;
+    TGroup& squadron = Squadron(FleetOpsAldricRoads, 100, 100);
+    TGroup* waiting = nullptr;
+    for (TGroup* stack : Record(*Ard, FleetOpsPortAldric).Groups)
+      if (stack->GetKind() == LandKind) waiting = stack;
+    ASSERT_NE(waiting, nullptr);
+    waiting->CallsFleet = called ? 1 : 0;
+
+    EXPECT_TRUE(Engine->AssignFleetsOperations(*Ard, *ArdSea));
+    EXPECT_EQ(Engine->HasCalledFleetFor(*Ard, Record(*Ard, FleetOpsPortAldric)), called);
+    const TAIAgenda* docking = AgendaOfKind(squadron, called ? agNavalCalling : agNavalDocking);
+    ASSERT_NE(docking, nullptr);
+    EXPECT_EQ(AgendaOfKind(squadron, called ? agNavalDocking : agNavalCalling), nullptr);
+    EXPECT_EQ(docking->TargetRegionUID, FleetOpsPortAldric);
+    EXPECT_EQ(docking->Lock, 25);  // no transport capacity
+    EXPECT_EQ(docking->EndTurn, Game.CurrentTurn + 2);
+    // A stack waiting with a goal elsewhere calls for no fleet here.
+    TAIADesc elsewhere;
+    ResetAIADesc(elsewhere);
+    elsewhere.OwnerGroupUID = waiting->UID;
+    elsewhere.Kind = agDefend;
+    elsewhere.BaseValue = 100;
+    elsewhere.Fitness = 100;
+    elsewhere.Lock = 10;
+    elsewhere.TargetRegionUID = FleetOpsGorelitsa;
+    TAIEngine::AgendasOf(*waiting).AddFromDesc(elsewhere);
+    EXPECT_FALSE(Engine->HasCalledFleetFor(*Ard, Record(*Ard, FleetOpsPortAldric)));
+  }
+}
+
+TEST_F(AIFleetOpsTest, AWarshipSeeksSuperiorityInTheSeaWorthHolding) {
+  // Only the Lienne Bight is worth holding; a squadron of warships certain of its chance sails for it.
+  constexpr int32_t lienneBight = 21;
+  Sea->NavRatio = 10.0;
+  Record(*Vol, lienneBight).AISelfNav = 100;
+  TGroup& squadron = AddFleet(*Vol, FleetOpsGulfOfVaux, "VOL Strong Squadron", std::vector<int32_t>(8, FleetOpsFrigates));
+  // Its chance, with as much again for the naval ratio, is above any roll.
+  ASSERT_GE(10 * squadron.CountCombatUnits(true) - 15 * squadron.CountSupportUnits(true), 50);
+
+  EXPECT_TRUE(Engine->AssignFleetsOperations(*Vol, *Sea));
+  const TAIAgenda* superiority = AgendaOfKind(squadron, agNavalSuperiority);
+  ASSERT_NE(superiority, nullptr);
+  EXPECT_EQ(superiority->TargetRegionUID, lienneBight);
+  EXPECT_EQ(superiority->Lock, 50);
+  EXPECT_GE(superiority->Fitness, 10);
+  EXPECT_EQ(superiority->BaseValue, std::max(50 * squadron.Count(), squadron.GetPower()) + 10);
+  // The Home Fleet, as many support as combat units, fails its chance and says so.
+  EXPECT_EQ(CountAILines("_NVS_ : Nav Supp " + std::to_string(Named(*Vol, "VOL Home Fleet").UID)), 1);
 }
 
 }  // namespace
