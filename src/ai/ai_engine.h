@@ -534,6 +534,40 @@ class TAIEngine {
   // (end of section)
 
   // ---- Fleet operations (ai_fleet_ops.cpp) ----
+  // AssignFleetsOperations is declared with the phases, the naval-superiority test with the resolution's services
+  // (its body with the fleet composition). The five mission chances of the faction's naval boxes: each gives 0..100 and the box with the best
+  // score, or 0 and nullptr when no box scores above 0.
+  int32_t CalcTransportNeedChance(TFaction& faction, TRegion*& box);
+  int32_t CalcEscortNeedChance(TFaction& faction, TRegion*& box);
+  int32_t CalcBlockaderNeedChance(TFaction& faction, TRegion*& box);
+  int32_t CalcBlockadeRunChance(TFaction& faction, TRegion*& box);
+  int32_t CalcConvoyHuntChance(TFaction& faction, TRegion*& box);
+  // Adds the mission agenda to the stack (this turn to two turns on) and logs it.
+  TAIAgenda* GiveFleetMission(TGroup& stack, int32_t kind, TRegion& region, int32_t lock, int32_t fitness);
+  // A harbour for the fleet to refit, repair or dock in; nullptr when none fits.
+  TRegion* FindFleetHarbor(TFaction& faction, TGroup& stack, bool checkCurrent, bool dockingMode);
+  // The fleet's naval-superiority mission, when its chance holds; always false.
+  bool AssignNavalSuperiority(TFaction& faction, TArea& theatre, TGroup& stack);
+  // The fleet's docking, calling or amphibious-preparation agenda in a harbour; always false.
+  bool DockFleet(TFaction& faction, TArea& theatre, TGroup& stack);
+  // Compiled-in constants of the fleet missions.
+  static constexpr int32_t FleetTransportNeedPerWeight = 60, FleetTransportNeedShare = 50;
+  static constexpr int32_t FleetEscortNeedPercent = 80, FleetEscortNeedShare = 50;
+  static constexpr int32_t FleetBlockaderNeedPerWeight = 250, FleetBlockaderNeedDivisor = 500;
+  static constexpr double FleetBlockaderNeedExponent = 0.65;
+  static constexpr int32_t FleetBlockadeRunPerWeight = 300;
+  static constexpr int32_t FleetConvoyHuntFactor = 10;
+  static constexpr int32_t FleetCommittedShare = 33;
+  static constexpr int32_t FleetMaxChance = 100;
+  static constexpr int32_t FleetRefitCohesion = 75;
+  static constexpr double FleetSuppliedDays = 2.0;
+  static constexpr int32_t FleetRepairCondition = 33;
+  static constexpr int32_t FleetBlockadeEscortMinCombat = 3;
+  static constexpr int32_t FleetRaiderBonus = 25;
+  static constexpr int32_t FleetUnitTries = 12;
+  static constexpr int32_t FleetPrepAmphibiousExtraTurns = 8;
+  static constexpr int32_t FleetMinFitness = 10;
+  static constexpr int32_t FleetUntouchableLock = 1000;
   // (end of section)
 
   // ---- Evacuation, simple landings and calling a fleet (ai_evacuation.cpp) ----

@@ -73,11 +73,6 @@ bool TAIEngine::AmphibiousLaunching(TFaction& /*faction*/, TArea& /*theatre*/) {
   return true;
 }
 
-bool TAIEngine::AssignFleetsOperations(TFaction& /*faction*/, TArea& /*theatre*/) {
-  TOLK_NOT_BUILT("TAIEngine.AssignFleetsOperations");
-  return true;
-}
-
 bool TAIEngine::BuildAssets(TFaction& /*faction*/, TArea& /*theatre*/) {
   TOLK_NOT_BUILT("TAIEngine.BuildAssets");
   return true;
@@ -97,11 +92,6 @@ bool TAIEngine::Concentrate(TFaction& /*faction*/, TArea& /*theatre*/) {
 // ---- Services the agenda resolution calls ----
 bool TAIEngine::GatherUnits(TFaction& /*faction*/, TArea& /*theatre*/) {
   TOLK_NOT_BUILT("TAIEngine.GatherUnits");
-  return true;
-}
-
-bool TAIEngine::HasCalledFleetFor(TFaction& /*faction*/, TRegion& /*region*/) {
-  TOLK_NOT_BUILT("TAIEngine.HasCalledFleetFor");
   return true;
 }
 

@@ -38,8 +38,13 @@ std::vector<TFaction*> FactionIntelGivers(TFaction& faction) {
 
 bool FactionHasBoxRegion(const TFaction& faction, int32_t regionUID, bool convoy) {
   if (overrides && overrides->FactionHasBoxRegion) return overrides->FactionHasBoxRegion(faction, regionUID, convoy);
-  TOLK_NOT_BUILT("TFaction.BlockadeBoxes");
-  return false;
+  // A box of the faction's strongest enemy counts too: its raiders and blockaders sail there.
+  const auto listed = [&](const TFaction& owner) {
+    return (convoy ? owner.ConvoyBoxes : owner.BlockadeZones).HasKey(regionUID);
+  };
+  if (listed(faction)) return true;
+  const TFaction* enemy = faction.GetStrongestEnemy();
+  return enemy && listed(*enemy);
 }
 
 bool FactionHasPassageRightIn(const TFaction& owner, const TFaction& faction) {
