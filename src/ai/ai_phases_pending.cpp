@@ -23,16 +23,6 @@ bool TAIEngine::CallFleet(TFaction& /*faction*/) {
   return true;
 }
 
-bool TAIEngine::CalcPlannedLandingRegions(TFaction& /*faction*/) {
-  TOLK_NOT_BUILT("TAIEngine.CalcPlannedLandingRegions");
-  return true;
-}
-
-bool TAIEngine::EnableStagingRegions(TFaction& /*faction*/) {
-  TOLK_NOT_BUILT("TAIEngine.EnableStagingRegions");
-  return true;
-}
-
 bool TAIEngine::CheckAgents(TFaction& /*faction*/) {
   TOLK_NOT_BUILT("TAIEngine.CheckAgents");
   return true;
@@ -98,16 +88,6 @@ bool TAIEngine::CheckLeaders(TFaction& /*faction*/, TArea& /*theatre*/) {
   return true;
 }
 
-bool TAIEngine::AmpibiousStaging(TFaction& /*faction*/, TArea& /*theatre*/) {
-  TOLK_NOT_BUILT("TAIEngine.AmpibiousStaging");
-  return true;
-}
-
-bool TAIEngine::AmphibiousLaunching(TFaction& /*faction*/, TArea& /*theatre*/) {
-  TOLK_NOT_BUILT("TAIEngine.AmphibiousLaunching");
-  return true;
-}
-
 bool TAIEngine::AssignFleetsOperations(TFaction& /*faction*/, TArea& /*theatre*/) {
   TOLK_NOT_BUILT("TAIEngine.AssignFleetsOperations");
   return true;
@@ -158,11 +138,6 @@ bool TAIEngine::HasNavalSuperiority(TFaction& /*faction*/, TRegion& /*region*/, 
 bool TAIEngine::HasCalledFleetFor(TFaction& /*faction*/, TRegion& /*region*/) {
   TOLK_NOT_BUILT("TAIEngine.HasCalledFleetFor");
   return true;
-}
-
-TRegion* TAIEngine::GetLandingSeaRegion(TFaction& /*faction*/, TRegion& /*landing*/) {
-  TOLK_NOT_BUILT("TAIEngine.GetLandingSeaRegion");
-  return nullptr;
 }
 
 int32_t TAIEngine::GetRailRepairInterest(TFaction& /*faction*/, TRegion& /*region*/) {
