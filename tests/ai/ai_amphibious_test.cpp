@@ -121,6 +121,61 @@ TEST_F(AIAmphibTest, TheSameTheatreLandingTestNeverDividesByZero) {
   }
 }
 
+// ---- Disembarkation ----
+
+// The demo's landing flotilla on the Aldric Roads carries a chasseur battalion. With every shore too defended for
+// its share of the battalion's power the troops stay aboard and the log says so; with one shore open and of
+// interest they land there under an agLanding agenda, linked to the flotilla.
+TEST_F(AIAmphibTest, TroopsAtSeaLandOnlyWhereTheShoreIsNotTooDefended) {
+  TGroup* flotilla = nullptr;
+  for (TGroup* stack : Ard->Groups())
+    if (stack->GetName() == "ARD Landing Flotilla") flotilla = stack;
+  ASSERT_NE(flotilla, nullptr);
+  ASSERT_TRUE(flotilla->IsMixedDomain());
+  const int32_t units = flotilla->Count();
+  const int32_t stacks = Ard->GroupCount();
+  TArea& theatre = AmphibTheatre({AmphibPortAldric}, {AmphibPortAldric});
+  TIntList shores;
+  RegionDefs->GetAdjLandRegionsList(flotilla->StartSubSpace, shores, false);
+  ASSERT_GT(shores.Count(), 0);
+  for (const int32_t uid : shores) {
+    Record(*Ard, uid).AIOppPower = 100000;
+    Record(*Ard, uid).PickValue = 10;
+  }
+  EXPECT_FALSE(Engine->PrepareForDisembark(*Ard, *flotilla, theatre));
+  EXPECT_EQ(CountAmphibLines("all regions are too defended."), 1);
+  EXPECT_EQ(flotilla->Count(), units);
+  EXPECT_EQ(Ard->GroupCount(), stacks);
+  ExpectListsAndIndexesRight(*Ard);
+
+  // One shore, the first the troops may enter, is left open.
+  int32_t open = -1;
+  for (const int32_t uid : shores)
+    if (open == -1 && RegionDefs->IsLandRegion(uid)) open = uid;
+  ASSERT_NE(open, -1);
+  TRegion& target = Record(*Ard, open);
+  target.AIOppPower = 0;
+  target.AISelfVal = 100;
+  target.AINeed = 1;
+  target.LocalRatio = 0.5;
+  EXPECT_TRUE(Engine->PrepareForDisembark(*Ard, *flotilla, theatre));
+  EXPECT_EQ(Ard->GroupCount(), stacks + 1);
+  TGroup* troops = flotilla->GetLinkGroup();
+  ASSERT_NE(troops, nullptr);
+  EXPECT_EQ(troops->GetKind(), LandKind);
+  EXPECT_EQ(troops->LinkGroupUID, flotilla->UID);
+  EXPECT_EQ(troops->Count() + flotilla->Count(), units);
+  const TAIAgenda* landing = AmphibAgendaOf(*troops, agLanding);
+  ASSERT_NE(landing, nullptr);
+  EXPECT_EQ(landing->TargetRegionUID, open);
+  EXPECT_EQ(landing->Lock, 200);
+  EXPECT_EQ(landing->Fitness, 100);  // min(round(100 / 0.5), 100)
+  EXPECT_EQ(landing->BaseValue, 100);
+  EXPECT_EQ(target.AINeed, 0);
+  EXPECT_EQ(CountAmphibLines("_PFD_ Prepare for Disembark"), 1);
+  ExpectListsAndIndexesRight(*Ard);
+}
+
 // ---- Embarkation ----
 
 // A land stack no heavier than the fleet's free capacity boards whole, without a split; one point heavier and it
