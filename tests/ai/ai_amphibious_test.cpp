@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "game/game_sim.h"
 #include "map/areas.h"
 #include "map/region.h"
+#include "map/region_common.h"
 #include "map/region_table.h"
 
 namespace tolk::testing {
@@ -232,6 +234,45 @@ TEST_F(AIAmphibTest, ALandStackThatCannotBeCarriedIsNeverSplit) {
   EXPECT_EQ(fleet->Count(), fleetUnits);
   EXPECT_EQ(Ard->GroupCount(), stacks);
   ExpectListsAndIndexesRight(*Ard);
+}
+
+// ---- Landing targets ----
+
+// Volskia's landing targets are the enemy coasts with a structure: Port-Aldric, Portovessa, Serenza and Santa
+// Vesta; Calvena has no structure and Vessaval's fort and depot stand inland. They are ordered by score, the higher region first on
+// a tie, and three are kept for one theatre.
+TEST_F(AIAmphibTest, LandingTargetsAreTheBestEnemyCoastsKeptThreePerTheatre) {
+  constexpr int32_t Vessaval = 17, Portovessa = 31, Serenza = 32, Calvena = 33, SantaVesta = 41;
+  auto theatre = std::make_unique<TArea>();
+  theatre->Kind = AreaKindLand;
+  for (const int32_t uid : {Vessaval, AmphibPortAldric, Portovessa, Serenza, Calvena, SantaVesta})
+    theatre->Add(uid);
+  Vol->AIAreas.clear();
+  Vol->AIAreas.push_back(std::move(theatre));
+  TRegionCmns& commons = *Game.RegionCmns;
+  // The scores without the harbour term, then harbour levels that order them.
+  Record(*Vol, AmphibPortAldric).AIOppHarbor = 1000;
+  Record(*Vol, Serenza).AIOppHarbor = 500;
+  Record(*Vol, SantaVesta).AIOppHarbor = 500;
+  Record(*Vol, Portovessa).AIOppHarbor = 0;
+  const int32_t serenzaRest = commons.GetCityLevel(Serenza) + commons.GetRegionAIValue(Vol, Serenza, true) * 4;
+  const int32_t vestaRest = commons.GetCityLevel(SantaVesta) + commons.GetRegionAIValue(Vol, SantaVesta, true) * 4;
+  // Equal scores for the two harbours of the league: the higher region UID first.
+  Record(*Vol, SantaVesta).AIOppHarbor = 500 + (serenzaRest - vestaRest) / 2;
+  ASSERT_EQ((serenzaRest - vestaRest) % 2, 0);
+  EXPECT_TRUE(Engine->CalcPlannedLandingRegions(*Vol));
+  const TIntList& targets = Vol->AIGuide.LandingOps.TargetRegions;
+  ASSERT_EQ(targets.Count(), 3);
+  EXPECT_EQ(targets.Get(0), AmphibPortAldric);
+  EXPECT_EQ(targets.Get(1), SantaVesta);
+  EXPECT_EQ(targets.Get(2), Serenza);
+  EXPECT_EQ(TAIEngine::LandingScore(Record(*Vol, Serenza)), 1000 + serenzaRest);
+  EXPECT_EQ(TAIEngine::LandingScore(Record(*Vol, SantaVesta)), TAIEngine::LandingScore(Record(*Vol, Serenza)));
+  EXPECT_GT(TAIEngine::LandingScore(Record(*Vol, Portovessa)), 0);
+  // Two theatres keep six.
+  Vol->AIAreas.push_back(std::make_unique<TArea>());
+  EXPECT_TRUE(Engine->CalcPlannedLandingRegions(*Vol));
+  EXPECT_EQ(targets.Count(), 4);
 }
 
 // ---- Staging and launch ----
