@@ -471,6 +471,39 @@ TEST_F(AIAmphibStagingTest, AnOperationWaitingTooLongIsAborted) {
   }
 }
 
+// A theatre stages only with its land core ratio and its harbour's LocalRatio above 1.2, and a target scoring at
+// least 3: the chosen one gets the staging flag and its target joins the engine's landing-target list.
+TEST_F(AIAmphibStagingTest, StagingNeedsRatiosAboveOnePointTwoAndATargetOfThree) {
+  struct Case {
+    double coreRatio;
+    double harbourRatio;
+    int32_t score;
+    bool stages;
+  };
+  const std::vector<Case> cases = {
+      {1.2, 2.0, 10, false}, {1.21, 2.0, 10, true}, {2.0, 1.2, 10, false},
+      {2.0, 1.21, 10, true}, {2.0, 2.0, 2, false},  {2.0, 2.0, 3, true},
+  };
+  for (const Case& c : cases) {
+    for (auto& buffer : LogBuffers) buffer.clear();
+    Ard->AIAreas.clear();
+    Engine->StagingList.Clear();
+    TArea& theatre = StageAtPortAldric(10);
+    theatre.StagingEnabled = false;
+    theatre.LandCoreRatio = c.coreRatio;
+    Record(*Ard, AmphibPortAldric).LocalRatio = c.harbourRatio;
+    Record(*Ard, AmphibSaintLienne).AIWork4 = c.score;
+    EXPECT_TRUE(Engine->EnableStagingRegions(*Ard));
+    EXPECT_EQ(theatre.StagingEnabled, c.stages) << c.coreRatio << " " << c.harbourRatio << " " << c.score;
+    EXPECT_EQ(CountAmphibLines("No theater can have a staging region."), c.stages ? 0 : 1);
+    EXPECT_EQ(CountAmphibLines("Ended EnableStagingRegions (_ESR_)"), 1);
+    ASSERT_EQ(Engine->StagingList.Count(), c.stages ? 1 : 0);
+    if (c.stages) {
+      EXPECT_EQ(Engine->StagingList.Get(0), AmphibSaintLienne);
+    }
+  }
+}
+
 // At peace nothing is staged or launched, and the staging theatre is not chosen again: no line is written.
 TEST_F(AIAmphibStagingTest, AtPeaceNothingIsStagedOrLaunched) {
   TArea& theatre = StageAtPortAldric(1);
