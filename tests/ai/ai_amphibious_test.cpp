@@ -414,6 +414,37 @@ TEST_F(AIAmphibStagingTest, AGatheredForceLaunchesAboardOneFleet) {
   ExpectListsAndIndexesRight(*Ard);
 }
 
+// The launched invasion reaches the game only as Ardenia's orders: the resolution turns its agAmphibOperation into
+// the fleet's voyage to the sea off the target, and the order intake, reading the faction's orders block with a
+// player's checks, keeps the loaded fleet whole and bound there.
+TEST_F(AIAmphibStagingTest, TheLaunchedFleetSailsThroughTheOrdersFile) {
+  TArea& theatre = StageAtPortAldric(1);
+  TGroup* fleet = NewStack(AmphibPortAldric, NavalKind, AmphibTransportDef, 1, "ARD Test Convoy");
+  TGroup* force = NewStack(AmphibPortAldric, LandKind, AmphibLineDef, 1, "ARD Landing Column");
+  ASSERT_NE(fleet, nullptr);
+  ASSERT_NE(force, nullptr);
+  GivePrep(*fleet, AmphibPortAldric, Game.CurrentTurn);
+  GivePrep(*force, AmphibPortAldric, Game.CurrentTurn);
+  force->PowerCache = 6;
+  ASSERT_TRUE(Engine->AmphibiousLaunching(*Ard, theatre));
+  const TAIAgenda* operation = AmphibAgendaOf(*fleet, agAmphibOperation);
+  ASSERT_NE(operation, nullptr);
+  const int32_t sea = operation->TargetRegionUID;
+  const int32_t fleetUID = fleet->UID;
+  const int32_t units = fleet->Count();
+  Engine->ResolveStackAgenda(*Ard, theatre, *fleet);
+  EXPECT_EQ(fleet->EndSubSpace, sea);
+  const TextLines block = OrdersBlock(*Ard, true);
+  fleet->CancelMove(false);
+  ASSERT_NE(fleet->EndSubSpace, sea);
+  ASSERT_NO_FATAL_FAILURE(SettleOrders(*Ard, block));
+  TGroup* taken = Ard->GetGroupByUID(fleetUID, true);
+  ASSERT_NE(taken, nullptr);
+  EXPECT_EQ(taken->EndSubSpace, sea);
+  EXPECT_EQ(taken->Count(), units);
+  EXPECT_TRUE(taken->IsMixedDomain());
+}
+
 // The launch condition: patience against strength.
 TEST_F(AIAmphibStagingTest, TheLaunchWaitsForStrengthOrPatience) {
   struct Case {
