@@ -531,6 +531,51 @@ class TAIEngine {
   // (end of section)
 
   // ---- Landing regions, embarkation and amphibious operations (ai_amphibious.cpp) ----
+  // Where a land force carried by the carrier should go ashore; source is the land stack carried (nullptr: the
+  // carrier itself). nullptr when no theatre offers a region.
+  TRegion* PickLandingRegion(TFaction& faction, TGroup& carrier, bool evacuation, TGroup* source);
+  // Lands the troops of a mixed stack at sea in a neighbouring land region worth it; true when a landing was
+  // prepared (the land stack split off carries an agLanding agenda).
+  bool PrepareForDisembark(TFaction& faction, TGroup& stack, TArea& theatre);
+  // Puts the land stack, whole or in part, aboard the fleet; true when units went aboard. The land stack may be
+  // freed (emptied into the fleet): callers look it up again by its UID.
+  bool EmbarkLandStack(TGroup& landStack, TGroup& fleet);
+  // The best landing target for a staging harbour, from the guide's target lists; nullptr when none scores.
+  TRegion* PickLandingTarget(TFaction& faction, TRegion& harbour);
+  // The landing score CalcPlannedLandingRegions gives a target region, kept in the region record's AIWork4.
+  static int32_t LandingScore(const TRegion& region);
+  // The same-theatre test of a simple landing: whether the stack stays home, its region's LocalRatio per point of
+  // AISelfVal being no higher than the target's. A region without value (AISelfVal 0 or below) counts as an
+  // infinite quotient instead of a division by zero: a worthless target never draws a landing, and a worthless
+  // home is always left for a valued target.
+  static bool StaysForSameTheatreLanding(const TRegion& home, const TRegion& target);
+  static constexpr int32_t LandingStrongPercent = 50;
+  static constexpr int32_t LandingStagingPercent = 200;
+  static constexpr int32_t LandingLateTurns = 4;
+  static constexpr int32_t LandingPickTries = 3;
+  static constexpr int32_t LandingMinCoreLand = 3;  // a normal landing needs more core land regions than this
+  static constexpr int32_t LandingAggressiveCriteria = 2736;
+  static constexpr int32_t LandingNormalCriteria = 9056;
+  static constexpr int32_t LandingShare = 35, LandingObjectiveShare = 60, LandingObjectiveTurns = 2;
+  static constexpr int32_t LandingMinPick = 5;
+  static constexpr int32_t LandingLock = 200;
+  static constexpr int32_t LandingFitnessBonus = 50;
+  static constexpr int32_t AmphibTargetsPercent = 300;
+  static constexpr double AmphibStagingRatio = 1.2;
+  static constexpr int32_t AmphibSuperiority = 120;
+  static constexpr int32_t AmphibMinScore = 3;
+  static constexpr int32_t AmphibCommittedPercent = 10;
+  static constexpr int32_t AmphibDistancePercent = 5;
+  static constexpr int32_t AmphibNeedDivisor = 200;
+  static constexpr int32_t AmphibGatherSteps = 8;
+  static constexpr int32_t AmphibPrepValuePercent = 150;
+  static constexpr int32_t AmphibPrepTurns = 8;
+  static constexpr int32_t AmphibEnoughSupply = 8, AmphibHeavyLimit = 4, AmphibElementPercent = 10;
+  static constexpr int32_t AmphibMaxDraws = 6;
+  static constexpr int32_t AmphibAllowedPercent = 200;
+  static constexpr int32_t AmphibLaunchTransportPercent = 80;
+  static constexpr int32_t AmphibOperationValuePercent = 200;
+  static constexpr int32_t AmphibOperationTurns = 4;
   // (end of section)
 
   // ---- Fleet operations (ai_fleet_ops.cpp) ----

@@ -18,16 +18,6 @@ bool TAIEngine::CallFleet(TFaction& /*faction*/) {
   return true;
 }
 
-bool TAIEngine::CalcPlannedLandingRegions(TFaction& /*faction*/) {
-  TOLK_NOT_BUILT("TAIEngine.CalcPlannedLandingRegions");
-  return true;
-}
-
-bool TAIEngine::EnableStagingRegions(TFaction& /*faction*/) {
-  TOLK_NOT_BUILT("TAIEngine.EnableStagingRegions");
-  return true;
-}
-
 bool TAIEngine::CheckAgents(TFaction& /*faction*/) {
   TOLK_NOT_BUILT("TAIEngine.CheckAgents");
   return true;
@@ -63,16 +53,6 @@ bool TAIEngine::CheckSimpleLanding(TFaction& /*faction*/, TArea& /*theatre*/) {
   return true;
 }
 
-bool TAIEngine::AmpibiousStaging(TFaction& /*faction*/, TArea& /*theatre*/) {
-  TOLK_NOT_BUILT("TAIEngine.AmpibiousStaging");
-  return true;
-}
-
-bool TAIEngine::AmphibiousLaunching(TFaction& /*faction*/, TArea& /*theatre*/) {
-  TOLK_NOT_BUILT("TAIEngine.AmphibiousLaunching");
-  return true;
-}
-
 bool TAIEngine::BuildAssets(TFaction& /*faction*/, TArea& /*theatre*/) {
   TOLK_NOT_BUILT("TAIEngine.BuildAssets");
   return true;
@@ -93,11 +73,6 @@ bool TAIEngine::Concentrate(TFaction& /*faction*/, TArea& /*theatre*/) {
 bool TAIEngine::GatherUnits(TFaction& /*faction*/, TArea& /*theatre*/) {
   TOLK_NOT_BUILT("TAIEngine.GatherUnits");
   return true;
-}
-
-TRegion* TAIEngine::GetLandingSeaRegion(TFaction& /*faction*/, TRegion& /*landing*/) {
-  TOLK_NOT_BUILT("TAIEngine.GetLandingSeaRegion");
-  return nullptr;
 }
 
 int32_t TAIEngine::GetRailRepairInterest(TFaction& /*faction*/, TRegion& /*region*/) {

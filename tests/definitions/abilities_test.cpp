@@ -339,12 +339,12 @@ TEST_F(AbilitiesTest, DemoMod) {
   AbilitiesFolder = platform::GamePath(TOLK_DEMO_MOD_DIR) + "\\GameData\\Abilities";
   CreateAbiDefs();
   ASSERT_NE(AbiDefs, nullptr);
-  EXPECT_EQ(CountLogLines("4  Abilities loaded, out of  4  abilities files."), 1);
+  EXPECT_EQ(CountLogLines("5  Abilities loaded, out of  5  abilities files."), 1);
   EXPECT_EQ(CountLogLines("[Error"), 0);
   EXPECT_EQ(CountLogLines("[Critical"), 0);
-  const char* names[] = {"River crossing", "Forced march", "Entrenchment", "Forest rangers"};
+  const char* names[] = {"River crossing", "Forced march", "Entrenchment", "Forest rangers", "Troop transport"};
   std::vector<int32_t> families;
-  for (int32_t uid = 0; uid < 4; ++uid) {
+  for (int32_t uid = 0; uid < 5; ++uid) {
     const TAbiDef* def = AbiDefs->Get(uid);
     ASSERT_NE(def, nullptr) << uid;
     EXPECT_EQ(def->Name, names[uid]);
@@ -359,7 +359,10 @@ TEST_F(AbilitiesTest, DemoMod) {
   EXPECT_EQ(AbiDefs->Get(1)->Appliance, AbiApplyGroup);
   EXPECT_EQ(AbiDefs->Get(1)->GetAppliance(), AbiApplyGroup);
   EXPECT_TRUE(AbiDefs->Get(2)->AppliesToTerrain(11)) << "entrenching works on any ground";
-  EXPECT_EQ(AbiDefs->Get(4), nullptr);
+  // The transport ships' hold: ten points of weight per ship, for the whole stack.
+  EXPECT_EQ(AbiDefs->Get(4)->Appliance, AbiApplyGroup);
+  EXPECT_EQ(AbiDefs->Get(4)->Params[0], 10);
+  EXPECT_EQ(AbiDefs->Get(5), nullptr);
   ResetAbiDefs();
   EXPECT_EQ(AbiDefs, nullptr);
 }
