@@ -63,7 +63,7 @@ constexpr int32_t FleetOpsSupHeldPercent = 500, FleetOpsSupCloseMatchPercent = 1
                   FleetOpsSupWeakEnemyPercent = 200, FleetOpsSupTravelDecay = 50, FleetOpsSupSupportFitness = 5;
 constexpr int32_t FleetOpsSupLock = 50;
 // Locks of the missions.
-constexpr int32_t FleetOpsRepairLock = 200, FleetOpsPatrolLock = 100, FleetOpsConvoyLock = 50,
+constexpr int32_t FleetOpsRepairLock = 200, FleetOpsCarryLock = 100, FleetOpsPatrolLock = 100, FleetOpsConvoyLock = 50,
                   FleetOpsDockLock = 25, FleetOpsDockCarrierLock = 50, FleetOpsPrepLock = 100;
 constexpr int32_t FleetOpsPatrolFitness = 75;
 constexpr int32_t FleetOpsMissionTurns = 2;
@@ -680,10 +680,13 @@ bool TAIEngine::AssignFleetsOperations(TFaction& faction, TArea& theatre) {
       }
       // 5. Disembarking the troops a mixed stack carries; 6. carrying them to a landing region.
       PhaseContext = "Disembark " + label;
-      if (mixed) TOLK_NOT_BUILT("TAIEngine.PrepareForDisembark");
+      if (mixed) landing = PrepareForDisembark(faction, stack, theatre);
       PhaseContext = "Carry " + label;
       if (!landing && mixed && !FleetOpsHasKind(stack, agAmphibOperation) && !FleetOpsHasKind(stack, agTransport))
-        TOLK_NOT_BUILT("TAIEngine.PickLandingRegion");
+        if (TRegion* shore = PickLandingRegion(faction, stack, false, nullptr)) {
+          landing = true;
+          GiveFleetMission(stack, agTransport, *shore, FleetOpsCarryLock, FleetOpsFitness(100 - pathCost(stack, *shore)));
+        }
 
       // 7 and 8. Transports and merchantmen sent to the convoy box that lacks them.
       const auto sendToConvoyBox = [&](bool commerceMode) {
