@@ -506,6 +506,36 @@ class TAIEngine {
   // (end of section)
 
   // ---- Evacuation, simple landings and calling a fleet (ai_evacuation.cpp) ----
+  // CallFleet, EvacuateForce, CheckSimpleLanding and HasCalledFleetFor are declared with the phases and the
+  // resolution's services. Whether the land stack calls a fleet to its harbour this turn (the tests of CallFleet).
+  bool WantsFleetCalled(TFaction& faction, TGroup& stack);
+  // The chance in percent that the threatened land stack is taken out of its region by sea.
+  int32_t EvacuationChance(const TArea& theatre, TGroup& stack, const TRegion& region);
+  // The chance in percent that the stack sets out on a simple landing: the mean of the theatre's land core ratio
+  // and the region's LocalRatio, times SimpleLandingChanceFactor, rounded.
+  static int32_t SimpleLandingChance(const TArea& theatre, const TRegion& region);
+  // Whether the stack stays home rather than land at target in the same theatre: its region's LocalRatio per
+  // point of AISelfVal is no higher than the target's. A region without value (AISelfVal 0 or below) counts as an
+  // infinite quotient instead of a division by zero: a worthless target never draws a landing, and a worthless
+  // home is always left for a valued one.
+  static bool StaysHomeForSameTheatre(const TRegion& home, const TRegion& target);
+  // The weight of a land stack in the random bag of the evacuation and landing phases.
+  static int32_t SeaMoveBagWeight(const TGroup& stack);
+  // The last steps of an evacuation or a landing (log lines tagged with the tag): the stack is embarked on the
+  // fleet and, when anything went aboard, the fleet is sent to the target with a transport mission. The stack may
+  // be freed by the embarkation: callers look it up again by its UID.
+  void CarryStackBySea(std::string_view tag, TGroup& stack, TGroup& fleet, TRegion& target);
+  static constexpr int32_t CallFleetMinCondition = 75;
+  static constexpr int32_t SeaMoveSuperiorityPercent = 120;
+  static constexpr int32_t SeaMoveBagWeightCap = 255;
+  static constexpr int32_t SeaMoveMaxFleetLock = 50;
+  static constexpr int32_t EvacNoSuppliesChance = 50;     // supplies of type 0 or 1 below one day
+  static constexpr int32_t EvacNoSupplySourceChance = 25;  // no supply unit and no depot
+  static constexpr int32_t EvacWornChance = 60, EvacWornStrength = 25;
+  static constexpr int32_t EvacDamagedChance = 30, EvacDamagedStrength = 50;
+  static constexpr int32_t EvacOutmatchedChance = 50;  // region and theatre both below parity
+  static constexpr int32_t SimpleLandingChanceFactor = 25;
+  static constexpr int32_t SeaMoveMissionFitness = 100, SeaMoveMissionLock = 100;
   // (end of section)
 
   // ---- Concentration, land resupply and gathering (ai_resupply.cpp) ----

@@ -18,11 +18,6 @@ bool TAIEngine::ManageFleetsComposition(TFaction& /*faction*/) {
   return true;
 }
 
-bool TAIEngine::CallFleet(TFaction& /*faction*/) {
-  TOLK_NOT_BUILT("TAIEngine.CallFleet");
-  return true;
-}
-
 bool TAIEngine::CalcPlannedLandingRegions(TFaction& /*faction*/) {
   TOLK_NOT_BUILT("TAIEngine.CalcPlannedLandingRegions");
   return true;
@@ -80,16 +75,6 @@ bool TAIEngine::RepairRailNetwork(TFaction& /*faction*/, TArea& /*theatre*/) {
 
 bool TAIEngine::CheckBesieging(TFaction& /*faction*/, TArea& /*theatre*/) {
   TOLK_NOT_BUILT("TAIEngine.CheckBesieging");
-  return true;
-}
-
-bool TAIEngine::EvacuateForce(TFaction& /*faction*/, TArea& /*theatre*/) {
-  TOLK_NOT_BUILT("TAIEngine.EvacuateForce");
-  return true;
-}
-
-bool TAIEngine::CheckSimpleLanding(TFaction& /*faction*/, TArea& /*theatre*/) {
-  TOLK_NOT_BUILT("TAIEngine.CheckSimpleLanding");
   return true;
 }
 
@@ -152,11 +137,6 @@ bool TAIEngine::DeclareNewHQStacks(TFaction& /*faction*/, TArea& /*theatre*/) {
 
 bool TAIEngine::HasNavalSuperiority(TFaction& /*faction*/, TRegion& /*region*/, int32_t /*percent*/) {
   TOLK_NOT_BUILT("TAIEngine.HasNavalSuperiority");
-  return true;
-}
-
-bool TAIEngine::HasCalledFleetFor(TFaction& /*faction*/, TRegion& /*region*/) {
-  TOLK_NOT_BUILT("TAIEngine.HasCalledFleetFor");
   return true;
 }
 
