@@ -509,6 +509,16 @@ class TAIEngine {
   // CallFleet, EvacuateForce, CheckSimpleLanding and HasCalledFleetFor are declared with the phases and the
   // resolution's services. Whether the land stack calls a fleet to its harbour this turn (the tests of CallFleet).
   bool WantsFleetCalled(TFaction& faction, TGroup& stack);
+  // Whether the stack enters the random bag of EvacuateForce: a land stack free to act in a core region of the
+  // theatre, outmatched there, with a docked fleet and a transport fleet free for it.
+  bool IsEvacuationCandidate(TFaction& faction, TArea& theatre, TGroup& stack);
+  // Whether the stack enters the random bag of CheckSimpleLanding: a land stack free to act in a core region of
+  // the theatre, holding it, with a docked fleet, a transport fleet and naval superiority, outside the staging
+  // harbour of a theatre that stages.
+  bool IsSimpleLandingCandidate(TFaction& faction, TArea& theatre, TGroup& stack);
+  // Whether the fleet is free to carry an evacuation (its agendas locked at SeaMoveMaxFleetLock at most) or a
+  // landing (also when a transport mission is what locks it higher).
+  static bool FleetMayCarry(const TGroup* fleet, bool landing);
   // The chance in percent that the threatened land stack is taken out of its region by sea.
   int32_t EvacuationChance(const TArea& theatre, TGroup& stack, const TRegion& region);
   // The chance in percent that the stack sets out on a simple landing: the mean of the theatre's land core ratio

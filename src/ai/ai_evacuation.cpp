@@ -56,17 +56,18 @@ bool IsSeaMoveLandStack(const TArea& theatre, const TGroup& stack) {
   return theatre.InAIRegions(stack.StartSubSpace) && stack.GetKind() == LandKind && !stack.IsLocked(true, 0);
 }
 
-// A fleet whose agendas are locked above this level is busy with more than an evacuation.
-bool FleetFreeForEvacuation(const TGroup* fleet) {
-  return fleet && TAIEngine::MaxLockOf(*fleet) <= TAIEngine::SeaMoveMaxFleetLock;
-}
+// Raises the engine's path-cost flag for its lifetime and puts the flag back as it was.
+class SeaMovePathFlag {
+ public:
+  explicit SeaMovePathFlag(bool& flag) : flag_(flag), saved_(flag) { flag_ = true; }
+  ~SeaMovePathFlag() { flag_ = saved_; }
+  SeaMovePathFlag(const SeaMovePathFlag&) = delete;
+  SeaMovePathFlag& operator=(const SeaMovePathFlag&) = delete;
 
-// A fleet locked above the evacuation level still carries a landing when a transport mission is what holds it.
-bool FleetFreeForLanding(const TGroup* fleet) {
-  if (!fleet) return false;
-  return TAIEngine::MaxLockOf(*fleet) <= TAIEngine::SeaMoveMaxFleetLock ||
-         (fleet->Agendas && fleet->Agendas->HasKinds({agTransport}));
-}
+ private:
+  bool& flag_;
+  bool saved_;
+};
 
 // A region's LocalRatio per point of its AISelfVal; a region without value has no finite quotient.
 double RatioPerValue(const TRegion& region) {
@@ -140,7 +141,22 @@ void TAIEngine::CarryStackBySea(std::string_view tag, TGroup& stack, TGroup& fle
          "), Transporting to:", target.UID, target.GetName()});
 }
 
+bool TAIEngine::FleetMayCarry(const TGroup* fleet, bool landing) {
+  if (!fleet) return false;
+  // A fleet locked above this level is busy with more than an evacuation; a landing may still take it when a
+  // transport mission is what holds it.
+  return MaxLockOf(*fleet) <= SeaMoveMaxFleetLock ||
+         (landing && fleet->Agendas && fleet->Agendas->HasKinds({agTransport}));
+}
+
 // ---- Evacuation ----
+
+bool TAIEngine::IsEvacuationCandidate(TFaction& faction, TArea& theatre, TGroup& stack) {
+  if (!IsSeaMoveLandStack(theatre, stack)) return false;
+  const TRegion* region = SeaMoveRegionOf(faction, stack);
+  if (!region || stack.GetPower() >= region->AIThreat || region->LocalRatio >= 1.0) return false;
+  return region->HasDockedFleet() && FleetMayCarry(region->GetBestTransportFleet(), false);
+}
 
 int32_t TAIEngine::EvacuationChance(const TArea& theatre, TGroup& stack, const TRegion& region) {
   int32_t chance = 0;
@@ -165,11 +181,8 @@ bool TAIEngine::EvacuateForce(TFaction& faction, TArea& theatre) {
         TRandomBag bag;
         for (int32_t i = faction.GroupCount() - 1; i >= 0; --i) {
           TGroup* stack = faction.GetGroup(i);
-          if (!stack || !IsSeaMoveLandStack(theatre, *stack)) continue;
-          const TRegion* region = SeaMoveRegionOf(faction, *stack);
-          if (!region || stack->GetPower() >= region->AIThreat || region->LocalRatio >= 1.0) continue;
-          if (!region->HasDockedFleet() || !FleetFreeForEvacuation(region->GetBestTransportFleet())) continue;
-          bag.Add(stack->UID, false, SeaMoveBagWeight(*stack));
+          if (stack && IsEvacuationCandidate(faction, theatre, *stack))
+            bag.Add(stack->UID, false, SeaMoveBagWeight(*stack));
         }
         // Stacks are looked up by UID at each draw: an embarkation frees the stacks it empties.
         while (bag.Count() > 0) {
@@ -179,7 +192,7 @@ bool TAIEngine::EvacuateForce(TFaction& faction, TArea& theatre) {
           TRegion* region = SeaMoveRegionOf(faction, *stack);
           TGroup* fleet = region ? region->GetBestTransportFleet() : nullptr;
           PhaseContext = SeaMoveStackText(*stack);
-          if (!FleetFreeForEvacuation(fleet)) continue;
+          if (!FleetMayCarry(fleet, false)) continue;
           const int32_t chance = EvacuationChance(theatre, *stack, *region);
           AILog({"_EVA_", DescribeForAI(*stack), stack->IsBesieged() ? "(Besieged)" : "", "Loading Chance:", chance});
           if (chance < Dice(100)) continue;
@@ -193,6 +206,17 @@ bool TAIEngine::EvacuateForce(TFaction& faction, TArea& theatre) {
 }
 
 // ---- Simple landings ----
+
+bool TAIEngine::IsSimpleLandingCandidate(TFaction& faction, TArea& theatre, TGroup& stack) {
+  if (!IsSeaMoveLandStack(theatre, stack)) return false;
+  TRegion* region = SeaMoveRegionOf(faction, stack);
+  if (!region || stack.GetPower() < region->AIThreat || region->LocalRatio < 1.0) return false;
+  if (!region->HasDockedFleet()) return false;
+  // The staging harbour's stacks wait there for the planned landing.
+  if (theatre.StagingEnabled && region->UID == theatre.NavalGatheringRegion) return false;
+  if (!HasNavalSuperiority(faction, *region, SeaMoveSuperiorityPercent)) return false;
+  return region->GetBestTransportFleet() != nullptr;
+}
 
 int32_t TAIEngine::SimpleLandingChance(const TArea& theatre, const TRegion& region) {
   return static_cast<int32_t>(
@@ -212,15 +236,8 @@ bool TAIEngine::CheckSimpleLanding(TFaction& faction, TArea& theatre) {
         TRandomBag bag;
         for (int32_t i = faction.GroupCount() - 1; i >= 0; --i) {
           TGroup* stack = faction.GetGroup(i);
-          if (!stack || !IsSeaMoveLandStack(theatre, *stack)) continue;
-          TRegion* region = SeaMoveRegionOf(faction, *stack);
-          if (!region || stack->GetPower() < region->AIThreat || region->LocalRatio < 1.0) continue;
-          if (!region->HasDockedFleet()) continue;
-          // The staging harbour's stacks wait there for the planned landing.
-          if (theatre.StagingEnabled && region->UID == theatre.NavalGatheringRegion) continue;
-          if (!HasNavalSuperiority(faction, *region, SeaMoveSuperiorityPercent)) continue;
-          if (!region->GetBestTransportFleet()) continue;
-          bag.Add(stack->UID, false, SeaMoveBagWeight(*stack));
+          if (stack && IsSimpleLandingCandidate(faction, theatre, *stack))
+            bag.Add(stack->UID, false, SeaMoveBagWeight(*stack));
         }
         while (bag.Count() > 0) {
           const int32_t uid = bag.Pick(true, true);
@@ -229,12 +246,14 @@ bool TAIEngine::CheckSimpleLanding(TFaction& faction, TArea& theatre) {
           TRegion* region = SeaMoveRegionOf(faction, *stack);
           TGroup* fleet = region ? region->GetBestTransportFleet() : nullptr;
           PhaseContext = SeaMoveStackText(*stack);
-          if (!FleetFreeForLanding(fleet)) continue;
-          // The fleet plans through waters a stronger enemy holds while the landing region is chosen.
-          const bool flag = PhaseFlag;
-          PhaseFlag = true;
-          TRegion* target = SeaMovePickLandingRegion(faction, *fleet, false, stack);
-          PhaseFlag = flag;
+          if (!FleetMayCarry(fleet, true)) continue;
+          // The fleet plans through waters a stronger enemy holds while the landing region is chosen; the flag
+          // is lowered again even when the pick fails, or every later path of the pass would ignore that enemy.
+          TRegion* target = nullptr;
+          {
+            const SeaMovePathFlag raised(PhaseFlag);
+            target = SeaMovePickLandingRegion(faction, *fleet, false, stack);
+          }
           if (!target || target->UID == stack->StartSubSpace) continue;
           const TArea* targetTheatre = faction.GetTheaterOfRegion(target->UID);
           if (targetTheatre == &theatre) {
