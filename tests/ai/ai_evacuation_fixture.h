@@ -24,7 +24,7 @@ namespace tolk::testing {
 // Demo places and stacks these tests rest on.
 constexpr int32_t EvacCoastArea = 1;    // ArdenianCoast: Port-Aldric and its hinterland
 constexpr int32_t EvacPortAldric = 15;  // an Ardenian harbour town with a city, no depot, besieged by a Volskian corps
-constexpr int32_t EvacRoyalDemesne = 0;  // the area of Ardenbourg, a second Ardenian land theatre
+constexpr int32_t EvacGulfOfVaux = 8;   // the sea before Port-Aldric
 constexpr int32_t EvacArdLineBrigade = 4;  // unit types of Ardenia's army
 constexpr int32_t EvacArdSupplyColumn = 8;
 
@@ -42,6 +42,7 @@ class AIEvacuationTest : public AIAttackTest {
     SetRandSeed(11);
     Coast = &AddTheatre(*Ard, EvacCoastArea);
     Coast->LandCoreRatio = 1.0;
+    AddSeaTheatre();
     Port = &Record(*Ard, EvacPortAldric);
     Garrison = Named("ARD Port Garrison");
     Flotilla = Named("ARD Landing Flotilla");
@@ -55,6 +56,20 @@ class AIEvacuationTest : public AIAttackTest {
     ASSERT_EQ(Port->GetBestTransportFleet(), Flotilla);
   }
   void TearDown() override { rulCohesion = savedCohesion_; }
+
+  // Ardenia's theatre of the Gulf of Vaux, its own fleets there unopposed: the harbour of Port-Aldric has the
+  // naval superiority that calling a fleet and landing from it ask for.
+  void AddSeaTheatre() {
+    const TArea* source = Areas->Get(EvacGulfOfVaux);
+    auto area = std::make_unique<TArea>();
+    area->CopyFrom(*source);
+    area->Kind = AreaKindNaval;
+    area->AIRegions.Clear();
+    for (int32_t i = 0; i < source->Count(); ++i) area->AIRegions.Add(source->Get(i));
+    area->OwnPowNav = 100;
+    area->OppPowNav = 0;
+    Ard->AIAreas.push_back(std::move(area));
+  }
 
   TGroup* Named(const std::string& name) {
     for (TGroup* stack : Ard->Groups())
@@ -118,6 +133,14 @@ class AIEvacuationTest : public AIAttackTest {
   // Gives the fleet an agenda of the kind at the lock, aimed at its own region.
   void GiveFleetAgenda(TGroup& fleet, int32_t kind, int32_t lock) {
     Engine->AddRegionAgenda(fleet, fleet.StartSubSpace, kind, 100, lock, 100);
+  }
+
+  // Whatever the phases embarked, every stack of the faction still holds a unit and is found by its UID.
+  void ExpectNoEmptyStack() {
+    for (TGroup* stack : Ard->Groups()) {
+      EXPECT_GT(stack->Count(), 0) << stack->UID;
+      EXPECT_EQ(Ard->GetGroupByUID(stack->UID, true), stack);
+    }
   }
 
   static int CountAILines(const std::string& text) {

@@ -183,7 +183,10 @@ TEST_F(AIEvacuationTest, AFleetLockedAbove50EvacuatesNoOne) {
   SetGarrisonHits(6, 2);
   ASSERT_LE(Garrison->GetAvgStrengthPct(true), TAIEngine::EvacWornStrength);
   Drain(*Garrison);
-  for (const Case& c : {Case{50, true}, Case{51, false}}) {
+  // The garrison's lines are known before the phase: once evacuated it is aboard the fleet and gone. The locked
+  // fleet is tried first, so the garrison is still there for the free one.
+  const std::string chanceLine = "_EVA_ " + TAIEngine::DescribeForAI(*Garrison) + " (Besieged) Loading Chance:";
+  for (const Case& c : {Case{51, false}, Case{50, true}}) {
     SCOPED_TRACE(c.lock);
     for (auto& buffer : LogBuffers) buffer.clear();
     Flotilla->Agendas.reset();
@@ -192,10 +195,10 @@ TEST_F(AIEvacuationTest, AFleetLockedAbove50EvacuatesNoOne) {
     EXPECT_TRUE(Engine->EvacuateForce(*Ard, *Coast));
     EXPECT_EQ(CountAILines("Entering Evacuate Force (_EVA_)"), 1);
     EXPECT_EQ(CountAILines("Ended Evacuate Force (_EVA_)"), 1);
-    EXPECT_EQ(CountAILinesWith("_EVA_ " + TAIEngine::DescribeForAI(*Garrison) + " (Besieged) Loading Chance:", "185"),
-              c.evacuates ? 1 : 0);
+    EXPECT_EQ(CountAILinesWith(chanceLine, "185"), c.evacuates ? 1 : 0);
     EXPECT_EQ(CountAILines("_EVA_ ARD Port Garrison trying transportation (no further message if not possible)"),
               c.evacuates ? 1 : 0);
+    ExpectNoEmptyStack();
   }
 }
 
@@ -205,13 +208,14 @@ TEST_F(AIEvacuationTest, AStackWhoseChanceTotals0NeverLeaves) {
   Lock(*Garrison);
   TGroup& steady = AddEvacuees(36, 36, true);
   ASSERT_EQ(Engine->EvacuationChance(*Coast, steady, *Port), 0);
+  const std::string steadyText = TAIEngine::DescribeForAI(steady);
   // A roll of 1 is the lowest there is: whatever the seed, the stack stays.
   for (uint32_t seed = 1; seed <= 12; ++seed) {
     SCOPED_TRACE(seed);
     for (auto& buffer : LogBuffers) buffer.clear();
     SetRandSeed(seed);
     EXPECT_TRUE(Engine->EvacuateForce(*Ard, *Coast));
-    EXPECT_EQ(CountAILinesWith(TAIEngine::DescribeForAI(steady), "Loading Chance: 0"), 1);
+    EXPECT_EQ(CountAILinesWith(steadyText, "Loading Chance: 0"), 1);
     EXPECT_EQ(CountAILines("trying transportation"), 0);
   }
 }
@@ -219,12 +223,14 @@ TEST_F(AIEvacuationTest, AStackWhoseChanceTotals0NeverLeaves) {
 TEST_F(AIEvacuationTest, EveryCandidateIsDrawnOnceAndTheGatesHoldThePhase) {
   Port->AIThreat = 1000;
   Port->LocalRatio = 0.5;
-  TGroup& evacuees = AddEvacuees(36, 36, false);
+  const std::string evacueesText = TAIEngine::DescribeForAI(AddEvacuees(36, 36, false));
+  // A stack of its own in the field lifts the siege of the garrison.
+  const std::string garrisonText = "_EVA_ " + TAIEngine::DescribeForAI(*Garrison) + "  Loading Chance:";
   EXPECT_TRUE(Engine->EvacuateForce(*Ard, *Coast));
   EXPECT_EQ(CountAILines("Loading Chance:"), 2);
-  EXPECT_EQ(CountAILinesWith(TAIEngine::DescribeForAI(evacuees), "Loading Chance: 25"), 1);
-  // A stack of its own in the field lifts the siege of the garrison.
-  EXPECT_EQ(CountAILinesWith("_EVA_ " + TAIEngine::DescribeForAI(*Garrison) + "  Loading Chance:", "25"), 1);
+  EXPECT_EQ(CountAILinesWith(evacueesText, "Loading Chance: 25"), 1);
+  EXPECT_EQ(CountAILinesWith(garrisonText, "25"), 1);
+  ExpectNoEmptyStack();
 
   // A theatre without own land forces in its core, or a faction at peace: the phase does not run.
   for (auto& buffer : LogBuffers) buffer.clear();
@@ -333,13 +339,19 @@ TEST_F(AIEvacuationTest, ALandingInTheSameTheatreGoesOnlyWhereRatioPerValueIsLow
 TEST_F(AIEvacuationTest, TheSimpleLandingPhaseWritesItsFrameAndLeavesThePathFlagAsItWas) {
   Port->LocalRatio = 1.0;
   Port->AIThreat = 0;
-  Engine->PhaseFlag = false;
-  EXPECT_TRUE(Engine->CheckSimpleLanding(*Ard, *Coast));
-  EXPECT_FALSE(Engine->PhaseFlag);
-  EXPECT_EQ(CountAILines("Entering Check Simple Landing (_CSL_)"), 1);
-  EXPECT_EQ(CountAILines("Ended Check Simple Landing (_CSL_)"), 1);
-  EXPECT_EQ(Ard->GetGroupByUID(Garrison->UID, true), Garrison);
-  EXPECT_EQ(Ard->GetGroupByUID(Flotilla->UID, true), Flotilla);
+  const int32_t flotillaUID = Flotilla->UID;
+  ASSERT_TRUE(Engine->IsSimpleLandingCandidate(*Ard, *Coast, *Garrison));
+  for (const bool raised : {false, true}) {
+    SCOPED_TRACE(raised);
+    for (auto& buffer : LogBuffers) buffer.clear();
+    Engine->PhaseFlag = raised;
+    EXPECT_TRUE(Engine->CheckSimpleLanding(*Ard, *Coast));
+    EXPECT_EQ(Engine->PhaseFlag, raised);
+    EXPECT_EQ(CountAILines("Entering Check Simple Landing (_CSL_)"), 1);
+    EXPECT_EQ(CountAILines("Ended Check Simple Landing (_CSL_)"), 1);
+    EXPECT_NE(Ard->GetGroupByUID(flotillaUID, true), nullptr);
+    ExpectNoEmptyStack();
+  }
 }
 
 }  // namespace tolk::testing
