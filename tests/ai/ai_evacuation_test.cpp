@@ -77,6 +77,28 @@ TEST_F(AIEvacuationTest, WithCohesionTheLowerOfStrengthAndCohesionDecidesTheCall
   EXPECT_TRUE(Engine->WantsFleetCalled(*Ard, *Garrison));
 }
 
+TEST_F(AIEvacuationTest, OnlyAStackInAHarbourOfATheatreCallsAFleet) {
+  Coast->LandCoreRatio = 1.0;
+  Port->LocalRatio = 1.0;
+  // A stack inland, in a core region of the coast without a harbour.
+  TRegion& inland = Record(*Ard, 16);
+  ASSERT_FALSE(inland.GetHarbor());
+  inland.LocalRatio = 1.0;
+  TGroup& evacuees = AddEvacuees(36, 36, false);
+  inland.MoveGroupInto(&evacuees, true);
+  ASSERT_EQ(evacuees.StartSubSpace, 16);
+  // The coast is no theatre of the faction's any more: the harbour is outside every theatre.
+  EXPECT_TRUE(Engine->WantsFleetCalled(*Ard, *Garrison));
+  Coast->AIRegions.Clear();
+  EXPECT_FALSE(Engine->WantsFleetCalled(*Ard, *Garrison));
+  Coast->AIRegions.Add(EvacPortAldric);
+  Coast->AIRegions.Add(16);
+  EXPECT_TRUE(Engine->CallFleet(*Ard));
+  EXPECT_EQ(evacuees.CallsFleet, 0);
+  EXPECT_EQ(Garrison->CallsFleet, 1);
+  EXPECT_EQ(CountAILines("is calling fleet this turn."), 1);
+}
+
 TEST_F(AIEvacuationTest, AStackCallsOncePerTurnAndNoneCallsAtPeace) {
   Port->LocalRatio = 1.0;
   Engine->AtPeace = true;
