@@ -25,8 +25,9 @@ namespace tolk {
 namespace {
 
 // The landing-region pick, the embarkation and the fleet's transport mission are services of the amphibious
-// operations and of the fleet operations. Until they are written no landing region is found, so no stack is
-// embarked and no fleet is sent.
+// operations and of the fleet operations (TAIEngine's PickLandingRegion, EmbarkLandStack and GiveFleetMission).
+// Until they are written no landing region is found, so no stack is embarked and no fleet is sent; once they
+// are, each of these three calls its service and keeps no marker.
 TRegion* SeaMovePickLandingRegion(TFaction& /*faction*/, TGroup& /*carrier*/, bool /*evacuation*/,
                                   TGroup* /*source*/) {
   TOLK_NOT_BUILT("TAIEngine.PickLandingRegion");
