@@ -616,6 +616,41 @@ class TAIEngine {
   // (end of section)
 
   // ---- Evacuation, simple landings and calling a fleet (ai_evacuation.cpp) ----
+  // CallFleet, EvacuateForce, CheckSimpleLanding and HasCalledFleetFor are declared with the phases and the
+  // resolution's services. Whether the land stack calls a fleet to its harbour this turn (the tests of CallFleet).
+  bool WantsFleetCalled(TFaction& faction, TGroup& stack);
+  // Whether the stack enters the random bag of EvacuateForce: a land stack free to act in a core region of the
+  // theatre, outmatched there, with a docked fleet and a transport fleet free for it.
+  bool IsEvacuationCandidate(TFaction& faction, TArea& theatre, TGroup& stack);
+  // Whether the stack enters the random bag of CheckSimpleLanding: a land stack free to act in a core region of
+  // the theatre, holding it, with a docked fleet, a transport fleet and naval superiority, outside the staging
+  // harbour of a theatre that stages.
+  bool IsSimpleLandingCandidate(TFaction& faction, TArea& theatre, TGroup& stack);
+  // Whether the fleet is free to carry an evacuation (its agendas locked at SeaMoveMaxFleetLock at most) or a
+  // landing (also when a transport mission is what locks it higher).
+  static bool FleetMayCarry(const TGroup* fleet, bool landing);
+  // The chance in percent that the threatened land stack is taken out of its region by sea.
+  int32_t EvacuationChance(const TArea& theatre, TGroup& stack, const TRegion& region);
+  // The chance in percent that the stack sets out on a simple landing: the mean of the theatre's land core ratio
+  // and the region's LocalRatio, times SimpleLandingChanceFactor, rounded.
+  static int32_t SimpleLandingChance(const TArea& theatre, const TRegion& region);
+  // The weight of a land stack in the random bag of the evacuation and landing phases.
+  static int32_t SeaMoveBagWeight(const TGroup& stack);
+  // The last steps of an evacuation or a landing (log lines tagged with the tag): the stack is embarked on the
+  // fleet and, when anything went aboard, the fleet is sent to the target with a transport mission. The stack may
+  // be freed by the embarkation: callers look it up again by its UID.
+  void CarryStackBySea(std::string_view tag, TGroup& stack, TGroup& fleet, TRegion& target);
+  static constexpr int32_t CallFleetMinCondition = 75;
+  static constexpr int32_t SeaMoveSuperiorityPercent = 120;
+  static constexpr int32_t SeaMoveBagWeightCap = 255;
+  static constexpr int32_t SeaMoveMaxFleetLock = 50;
+  static constexpr int32_t EvacNoSuppliesChance = 50;     // supplies of type 0 or 1 below one day
+  static constexpr int32_t EvacNoSupplySourceChance = 25;  // no supply unit and no depot
+  static constexpr int32_t EvacWornChance = 60, EvacWornStrength = 25;
+  static constexpr int32_t EvacDamagedChance = 30, EvacDamagedStrength = 50;
+  static constexpr int32_t EvacOutmatchedChance = 50;  // region and theatre both below parity
+  static constexpr int32_t SimpleLandingChanceFactor = 25;
+  static constexpr int32_t SeaMoveMissionFitness = 100, SeaMoveMissionLock = 100;
   // (end of section)
 
   // ---- Concentration, land resupply and gathering (ai_resupply.cpp) ----

@@ -13,11 +13,6 @@ namespace tolk {
 
 // ---- Phases ----
 
-bool TAIEngine::CallFleet(TFaction& /*faction*/) {
-  TOLK_NOT_BUILT("TAIEngine.CallFleet");
-  return true;
-}
-
 bool TAIEngine::CheckAgents(TFaction& /*faction*/) {
   TOLK_NOT_BUILT("TAIEngine.CheckAgents");
   return true;
@@ -40,16 +35,6 @@ bool TAIEngine::RepairRailNetwork(TFaction& /*faction*/, TArea& /*theatre*/) {
 
 bool TAIEngine::CheckBesieging(TFaction& /*faction*/, TArea& /*theatre*/) {
   TOLK_NOT_BUILT("TAIEngine.CheckBesieging");
-  return true;
-}
-
-bool TAIEngine::EvacuateForce(TFaction& /*faction*/, TArea& /*theatre*/) {
-  TOLK_NOT_BUILT("TAIEngine.EvacuateForce");
-  return true;
-}
-
-bool TAIEngine::CheckSimpleLanding(TFaction& /*faction*/, TArea& /*theatre*/) {
-  TOLK_NOT_BUILT("TAIEngine.CheckSimpleLanding");
   return true;
 }
 
