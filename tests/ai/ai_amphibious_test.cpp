@@ -280,11 +280,25 @@ TEST_F(AIAmphibTest, LandingTargetsAreTheBestEnemyCoastsKeptThreePerTheatre) {
 class AIAmphibStagingTest : public AIAmphibTest {
  protected:
   // Ardenia stages in Port-Aldric for a landing on Saint-Lienne whose need is `need` combat points.
+  static constexpr int32_t AmphibGulfOfVaux = 8;  // the sea area before Port-Aldric
+
   TArea& StageAtPortAldric(int32_t need) {
     TArea& theatre = AmphibTheatre({AmphibPortAldric, AmphibArdenbourg, AmphibSaintLienne, 16},
                                    {AmphibPortAldric, AmphibArdenbourg, AmphibSaintLienne, 16});
     theatre.NavalGatheringRegion = AmphibPortAldric;
     theatre.StagingEnabled = true;
+    // Ardenia's fleets hold the Gulf of Vaux unopposed: the harbour and the shore beyond have the naval
+    // superiority a launch asks for.
+    const TArea* gulf = Areas->Get(AmphibGulfOfVaux);
+    auto sea = std::make_unique<TArea>();
+    sea->CopyFrom(*gulf);
+    sea->Kind = AreaKindNaval;
+    sea->AIRegions.Clear();
+    for (int32_t i = 0; i < gulf->Count(); ++i) sea->AIRegions.Add(gulf->Get(i));
+    sea->OwnPowNav = 100;
+    sea->OppPowNav = 0;
+    Ard->AIAreas.push_back(std::move(sea));
+    Engine->ForgetNavalSuperiority();
     theatre.LandCoreRatio = theatre.LandRatio = 2.0;
     Ard->AIGuide.LandingOps.TargetRegions.Clear();
     Ard->AIGuide.LandingOps.TargetRegions.Add(AmphibSaintLienne);

@@ -65,16 +65,24 @@ class FleetCompositionTest : public AIWorldTest {
     savedSteamHits_ = Models->Get(FleetsSteamModel)->Hits;
     savedTransportMoveType_ = Models->Get(FleetsTransportModel)->MoveType;
     for (int32_t uid : FleetsWaters) savedTerrains_.push_back(RegionDefs->Get(uid)->TerrainType);
-    // The demo's transports carry nothing by themselves: each element gets a capacity of 10 here.
+    // Each transport element carries 10, as the demo's troop-transport ability gives; the cases change it through
+    // an ability of the test's own that stands in for the demo's while the test runs.
     transportAbility_.UID = 90;
     transportAbility_.Kind = 2;
     transportAbility_.Appliance = AbiApplyGroup;
     transportAbility_.Params[0] = 10;
-    auto entry = std::make_unique<TAbiModel>();
-    entry->AbiUID = transportAbility_.UID;
-    entry->Def = &transportAbility_;
-    entry->Level = 1;
-    Models->Get(FleetsTransportModel)->Abilities.push_back(std::move(entry));
+    for (auto& held : Models->Get(FleetsTransportModel)->Abilities)
+      if (held->Def && held->Def->Kind == transportAbility_.Kind) {
+        demoTransportAbility_ = held->Def;
+        held->Def = &transportAbility_;
+      }
+    if (!demoTransportAbility_) {
+      auto entry = std::make_unique<TAbiModel>();
+      entry->AbiUID = transportAbility_.UID;
+      entry->Def = &transportAbility_;
+      entry->Level = 1;
+      Models->Get(FleetsTransportModel)->Abilities.push_back(std::move(entry));
+    }
     for (auto& buffer : LogBuffers) buffer.clear();
   }
 
@@ -87,9 +95,14 @@ class FleetCompositionTest : public AIWorldTest {
     for (size_t i = 0; i < savedTerrains_.size(); ++i)
       RegionDefs->Get(FleetsWaters[i])->SetTerrainType(savedTerrains_[i]);
     auto& abilities = Models->Get(FleetsTransportModel)->Abilities;
-    abilities.erase(std::remove_if(abilities.begin(), abilities.end(),
-                                   [&](const auto& entry) { return entry->Def == &transportAbility_; }),
-                    abilities.end());
+    if (demoTransportAbility_) {
+      for (auto& held : abilities)
+        if (held->Def == &transportAbility_) held->Def = demoTransportAbility_;
+    } else {
+      abilities.erase(std::remove_if(abilities.begin(), abilities.end(),
+                                     [&](const auto& entry) { return entry->Def == &transportAbility_; }),
+                      abilities.end());
+    }
   }
 
   // A new Ardenian fleet in the region made of new units of the definitions, in order.
@@ -154,6 +167,7 @@ class FleetCompositionTest : public AIWorldTest {
   int32_t savedTransportMoveType_ = 0;
   std::vector<int32_t> savedTerrains_;
   TAbiDef transportAbility_;
+  const TAbiDef* demoTransportAbility_ = nullptr;
 };
 
 // Fleets in a harbour merge from the back into one; a lone fleet merges with nothing but is still examined, and the
@@ -166,7 +180,10 @@ TEST_F(FleetCompositionTest, FleetsOfAHarbourMergeIntoOneAndALoneFleetMergesNoth
     for (int32_t i = 0; i < fleets; ++i) uids.push_back(Fleet(FleetsPort, {FleetsSail}).UID);
     for (auto& buffer : LogBuffers) buffer.clear();
     EXPECT_TRUE(Ai().ManageFleetsComposition(*Ard));
-    EXPECT_EQ(CountLogLinesWith({"_MFC_", "Merging"}), fleets - 1);
+    // Only the harbour's merges are counted: the demo's fleets elsewhere may merge too.
+    int32_t merges = 0;
+    for (const int32_t uid : uids) merges += CountLogLinesWith({"_MFC_ Merging " + std::to_string(uid) + " "});
+    EXPECT_EQ(merges, fleets - 1);
     const std::vector<TGroup*> left = NavalStacksIn(FleetsPort);
     ASSERT_EQ(left.size(), 1u);
     // The last fleet of the region keeps the others' ships.

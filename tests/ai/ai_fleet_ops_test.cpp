@@ -117,7 +117,7 @@ TEST_F(AIFleetOpsTest, AOneUnitStackTakesItsMissionWhole) {
   constexpr int32_t lienneBight = 21;
   Vol->ConvoyBoxes.Add(lienneBight, 20);
   Ard->BlockadeZones.Add(FleetOpsAldricRoads, 100);
-  TGroup& convoy = AddFleet(*Vol, lienneBight, "VOL Convoy", std::vector<int32_t>(8, FleetOpsTransports));
+  TGroup& convoy = AddFleet(*Vol, lienneBight, "VOL Convoy", std::vector<int32_t>(16, FleetOpsTransports));
   for (int32_t i = 0; i < convoy.Count(); ++i)
     ASSERT_NO_FATAL_FAILURE(GiveTransportCapacity(convoy, *convoy.GetUnit(i)));
   TGroup& merchantman = AddFleet(*Vol, FleetOpsGulfOfVaux, "VOL Merchantman", {FleetOpsTransports});

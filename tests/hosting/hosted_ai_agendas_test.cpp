@@ -274,7 +274,9 @@ TEST_F(HostedAIAgendasTest, DefendAndAttackAgendasBecomeMovesTheNextTurnShows) {
   bool anyDefenceOffered = false;
   for (const auto& [uid, row] : rows) {
     if (row.agendas.count("Defend")) anyDefenceOffered = true;
-    if (row.kind == "Defend") EXPECT_TRUE(row.agendas.count("Defend")) << uid;
+    if (row.kind == "Defend") {
+      EXPECT_TRUE(row.agendas.count("Defend")) << uid;
+    }
   }
   EXPECT_TRUE(anyDefenceOffered) << "no stack of Volskia was offered the defence of its capital";
   const std::map<int32_t, StackMove> marches = MarchesOfKind(rows, OrderedMoves("Demo\\Backup1"), "Defend");
