@@ -118,23 +118,7 @@ bool TAIEngine::BuildAssets(TFaction& /*faction*/, TArea& /*theatre*/) {
   return true;
 }
 
-bool TAIEngine::CheckForLandResupply(TFaction& /*faction*/, TArea& /*theatre*/) {
-  TOLK_NOT_BUILT("TAIEngine.CheckForLandResupply");
-  return true;
-}
-
-bool TAIEngine::Concentrate(TFaction& /*faction*/, TArea& /*theatre*/) {
-  TOLK_NOT_BUILT("TAIEngine.Concentrate");
-  return true;
-}
-
-
 // ---- Services the agenda resolution calls ----
-bool TAIEngine::GatherUnits(TFaction& /*faction*/, TArea& /*theatre*/) {
-  TOLK_NOT_BUILT("TAIEngine.GatherUnits");
-  return true;
-}
-
 bool TAIEngine::ManageHQStacks(TFaction& /*faction*/, TArea& /*theatre*/) {
   TOLK_NOT_BUILT("TAIEngine.ManageHQStacks");
   return true;
