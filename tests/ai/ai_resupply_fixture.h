@@ -31,7 +31,7 @@ constexpr int32_t ResupplyBelozhar = 19;    // a Volskayan depot
 constexpr int32_t ResupplyEastTheatre = 12;  // Eastern Tolkia and the Volsk Marches
 constexpr int32_t ResupplyLineBrigade = 16;
 constexpr int32_t ResupplyJaegers = 17;
-constexpr int32_t ResupplySupplyColumn = 20;
+constexpr int32_t ResupplyArmyStaff = 15;     // general supply for ten days, no ammunition
 constexpr int32_t ResupplyAdmiral = 14;     // a naval leader alone in his unit
 
 class AIResupplyTest : public AIAttackTest {

@@ -91,21 +91,28 @@ TEST_F(AIResupplyTest, WinterQuartersSendEveryStackOfAHarshRegionThatIsNotWellSu
   }
 }
 
-// A stack at full supply whose days left lie above the threshold is never sent away, even shaken and in a region
-// that is not safe; drained dry, the same stack falls back to the depot near it.
+// At full supply the threshold is at most the stack's own days of supply left, so it is never sent away for supply:
+// a staff whose general supply lasts ten days, under a standard threshold raised to twenty, stays at full supply,
+// shaken and in a region that is not safe, and falls back once a twentieth of its supply is gone. The region is
+// made mild and the turn taken out of winter, so that nothing is added to the threshold.
 TEST_F(AIResupplyTest, AStackAtFullSupplyIsNeverSentAway) {
-  Param(TAIFactionGuide::aiCLR_WinterQuarters) = 0;
-  TGroup& column = NewStack(ResupplyOstrakov, {ResupplyLineBrigade, ResupplyJaegers});
-  SetCohesion(column, 50);
+  Game.Weather->SetWeather(ResupplyOstrakov, 0);
+  ASSERT_EQ(Game.Weather->GetRegionHarshness(ResupplyOstrakov), 0);
+  while (Game.Weather->IsNoGrowthTurn(ResupplyOstrakov, Game.CurrentTurn)) ++Game.CurrentTurn;
+  Param(TAIFactionGuide::aiCLR_AutonomyStd) = 2000 - Theatre->OverallHarshness;
+  TGroup& staff = NewStack(ResupplyOstrakov, {ResupplyArmyStaff});
+  SetCohesion(staff, 50);
   Record(*Vol, ResupplyOstrakov).SetLoyalty(20);
-  ASSERT_EQ(column.GetSupplyPercent(0), 100);
+  ASSERT_EQ(staff.GetSupplyPercent(0), 100);
+  ASSERT_LT(staff.GetMinSupplyDaysLeft(), 20);
   EXPECT_TRUE(Engine->CheckForLandResupply(*Vol, *Theatre));
-  EXPECT_EQ(AgendaOfKind(column, agResupply), nullptr);
+  EXPECT_EQ(AgendaOfKind(staff, agResupply), nullptr);
 
-  DrainTo(column, 0);
+  DrainTo(staff, 95);
+  ASSERT_LT(staff.GetSupplyPercent(0), 100);
   EXPECT_TRUE(Engine->CheckForLandResupply(*Vol, *Theatre));
-  ASSERT_NE(AgendaOfKind(column, agResupply), nullptr);
-  EXPECT_NE(ResupplyGoalRegion(column, agResupply), ResupplyOstrakov);
+  ASSERT_NE(AgendaOfKind(staff, agResupply), nullptr);
+  EXPECT_NE(ResupplyGoalRegion(staff, agResupply), ResupplyOstrakov);
 }
 
 // A stack in a depot region resupplies where it stands; a stack held at a lock of 1000 or made of leaders only is
