@@ -308,6 +308,27 @@ TEST_F(AIGatherTest, AfterTheLongMarchesOfTheCallFarStacksStayIdle) {
   }
 }
 
+// A far stack whose march would outlast its supply stays idle where it stands: the route priced for the long march
+// is not left on it, so that its orders send it nowhere.
+TEST_F(AIGatherTest, AFarStackThatCannotMarchThatLongKeepsItsPlace) {
+  Theatre->HQRegion = ResupplyValmeuse;
+  Theatre->AIRegions.Add(ResupplyValmeuse);
+  TGroup& hungry = NewStack(ResupplyGorelitsa, {ResupplyJaegers});
+  DrainTo(hungry, 0);
+  const std::vector<int32_t> path = [&] {
+    std::vector<int32_t> p;
+    for (int32_t i = 0; i < hungry.Path.Count(); ++i) p.push_back(hungry.Path.Get(i));
+    return p;
+  }();
+  EXPECT_TRUE(Engine->GatherUnits(*Vol, *Theatre));
+  EXPECT_EQ(CountAILines("no gathering goal found, will be iddle this turn."), 1);
+  EXPECT_TRUE(!hungry.Agendas || hungry.Agendas->Count() == 0);
+  EXPECT_EQ(hungry.EndSubSpace, ResupplyGorelitsa);
+  std::vector<int32_t> after;
+  for (int32_t i = 0; i < hungry.Path.Count(); ++i) after.push_back(hungry.Path.Get(i));
+  EXPECT_EQ(after, path);
+}
+
 // Without a gathering region the phase ends after its opening line; without idle stacks it says so and ends.
 TEST_F(AIGatherTest, WithoutAGatheringRegionOrIdleStacksThePhaseEndsEarly) {
   Theatre->HQRegion = -1;
