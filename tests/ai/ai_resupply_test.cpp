@@ -271,6 +271,31 @@ TEST_F(AIGatherTest, AStackNearTheGatheringRegionGoesStraightToIt) {
   EXPECT_EQ(CountLogLinesWith({"_GTU_", near.GetName(), "gathering toward primary region (short distance)"}), 1);
 }
 
+// A stack too far for the short march whose chosen stack near the gathering region stands in its own region waits
+// there for transport: its target region is its own start region.
+TEST_F(AIGatherTest, AStackWhoseChosenStackStandsBesideItWaitsForTransport) {
+  TGroup& idle = NewStack(ResupplyGorelitsa, {ResupplyLineBrigade});
+  TGroup& busy = NewStack(ResupplyGorelitsa, {ResupplyLineBrigade, ResupplyLineBrigade});
+  TAIADesc defend;
+  ResetAIADesc(defend);
+  defend.OwnerGroupUID = busy.UID;
+  defend.Kind = agDefend;
+  defend.BaseValue = 100;
+  defend.TargetRegionUID = ResupplyGorelitsa;
+  defend.Fitness = 100;
+  defend.Lock = 100;
+  TAIEngine::AgendasOf(busy).AddFromDesc(defend);
+  EXPECT_TRUE(Engine->GatherUnits(*Vol, *Theatre));
+  EXPECT_EQ(CountAILines("gathering toward primary region (short distance)"), 0);
+  const TAIAgenda* wait = AgendaOfKind(idle, agWaitForEmbarkment);
+  ASSERT_NE(wait, nullptr);
+  EXPECT_EQ(wait->TargetRegionUID, ResupplyGorelitsa);
+  EXPECT_EQ(wait->Lock, 50);
+  EXPECT_EQ(wait->BaseValue, TAIEngine::WaitLoadBaseValue);
+  EXPECT_EQ(wait->EndTurn, Game.CurrentTurn + TAIEngine::WaitLoadTurns);
+  EXPECT_EQ(busy.Count(), 2);
+}
+
 // Ten long marches per call (thirteen with extended time): past them a stack far from the gathering region stays
 // idle, with its special moves off.
 TEST_F(AIGatherTest, AfterTheLongMarchesOfTheCallFarStacksStayIdle) {
