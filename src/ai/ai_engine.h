@@ -654,6 +654,36 @@ class TAIEngine {
   // (end of section)
 
   // ---- Concentration, land resupply and gathering (ai_resupply.cpp) ----
+  // CheckForLandResupply, Concentrate and GatherUnits are declared with the phase list and the resolution's
+  // services. Compiled-in constants of the three phases.
+  static constexpr int32_t ConcMaxLocalRatio = 300;    // percent; stacks in regions at or above it stay
+  static constexpr int32_t ConcMaxTheaterRatio = 400;  // percent; no concentration in a theatre at or above it
+  static constexpr int32_t ConcWeakCondition = 30;     // percent; a stack this worn may join committed stacks
+  static constexpr int32_t ConcHQReachShare = 25;      // percent of the mean LocalRatio x days per turn
+  static constexpr int32_t ConcSearchRadius = 6;       // regions (+3 with AIExtendTime)
+  static constexpr int32_t ConcPowerShare = 30;        // percent of the concentrating stack's power
+  static constexpr int32_t ConcDistanceFitness = 10;   // fitness points lost per region of distance
+  static constexpr int32_t MergeBaseValue = 500;       // BaseValue of a land resupply agenda
+  static constexpr int32_t GatherSeekRadius = 3;       // regions (+2 with AIExtendTime) around the gathering region
+  static constexpr int32_t GatherShortDistance = 5;
+  static constexpr int32_t GatherGroupTries = 3;
+  static constexpr int32_t GatherNearRadius = 3;
+  static constexpr int32_t GatherLongCount = 9;        // long-distance decisions per call (+3 with AIExtendTime)
+  static constexpr int32_t GatherLongAutonomy = 150;   // percent of the days of supply left
+  static constexpr int32_t WaitLoadBaseValue = 50;
+  static constexpr int32_t WaitLoadTurns = 3;
+  static constexpr int32_t GatherBaseValue = 10;
+  // The target stack of the concentrating stack, searched around its region: the first candidate of the search
+  // that is strong enough and not over-commanded; nullptr when the search runs out of candidates.
+  TGroup* FindConcentrationTarget(TFaction& faction, TGroup& stack, TRegion& region, int32_t maxLock);
+  // Whether a candidate of that search may take the concentrating stack in.
+  bool AcceptsConcentration(TFaction& faction, const TGroup& stack, const TGroup& candidate) const;
+  // The steps of GatherUnits: the idle stacks of the theatre listed, those standing together merged, and the goal
+  // of each drawn stack decided.
+  void ListIdleStacksToGather(TFaction& faction, TArea& theatre, int32_t gatheringRegion, std::vector<TGroup*>& idle);
+  void MergeIdleStacks(std::vector<TGroup*>& idle);
+  void DecideGathering(TFaction& faction, TGroup& stack, TRegion& gathering, TIntList& exclusion,
+                       int32_t& longDecisions);
   // (end of section)
 
   // ---- Depots and rail repair (ai_depots.cpp) ----

@@ -43,23 +43,7 @@ bool TAIEngine::BuildAssets(TFaction& /*faction*/, TArea& /*theatre*/) {
   return true;
 }
 
-bool TAIEngine::CheckForLandResupply(TFaction& /*faction*/, TArea& /*theatre*/) {
-  TOLK_NOT_BUILT("TAIEngine.CheckForLandResupply");
-  return true;
-}
-
-bool TAIEngine::Concentrate(TFaction& /*faction*/, TArea& /*theatre*/) {
-  TOLK_NOT_BUILT("TAIEngine.Concentrate");
-  return true;
-}
-
-
 // ---- Services the agenda resolution calls ----
-bool TAIEngine::GatherUnits(TFaction& /*faction*/, TArea& /*theatre*/) {
-  TOLK_NOT_BUILT("TAIEngine.GatherUnits");
-  return true;
-}
-
 int32_t TAIEngine::GetRailRepairInterest(TFaction& /*faction*/, TRegion& /*region*/) {
   TOLK_NOT_BUILT("TAIEngine.GetRailRepairInterest");
   return 0;

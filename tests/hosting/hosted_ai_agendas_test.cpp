@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/ai_faction_guide.h"
 #include "core/file_utils.h"
 #include "core/global_paths.h"
 #include "factions/faction.h"
@@ -175,6 +176,24 @@ class HostedAIAgendasTest : public testing::HostedScriptTest {
     return moves;
   }
 
+  // In winter quarters every stack of the frozen east that is not well supplied and safe falls back to resupply,
+  // the army sent against Ardenbourg with it; Volskia's staff in the copied game keeps its stacks in the field.
+  void KeepVolskiaInTheField() {
+    TextLines lines;
+    ASSERT_TRUE(LoadGameFileLines(Saved(testing::DemoHostFile), lines));
+    TGameSim& sim = CreateGameSim();
+    sim.DataType = DataTypeHost;
+    sim.GameFile = Saved(testing::DemoHostFile);
+    ASSERT_TRUE(sim.UnSerialize(lines));
+    TFaction* volskia = sim.FindFactionByTag("VOL");
+    ASSERT_NE(volskia, nullptr);
+    volskia->AIGuide.Params[TAIFactionGuide::aiCLR_WinterQuarters] = 0;
+    TextLines written;
+    ASSERT_TRUE(sim.Serialize(written));
+    ASSERT_TRUE(SaveGameFileLines(Saved(testing::DemoHostFile), written, false));
+    FreeGameSim();
+  }
+
   std::string savedLogs_, savedAILogs_;
   int32_t savedAttack_;
 };
@@ -218,6 +237,7 @@ void ExpectMarchesTaken(const std::map<int32_t, AgendaRow>& rows, const std::map
 // file gives the stack the way there from where it stands, and the next turn's host file has the stack on that way.
 TEST_F(HostedAIAgendasTest, DefendAndAttackAgendasBecomeMovesTheNextTurnShows) {
   ASSERT_NO_FATAL_FAILURE(CopyDemoGame());
+  ASSERT_NO_FATAL_FAILURE(KeepVolskiaInTheField());
   ASSERT_TRUE(HostTurn(testing::DemoTurnFile)) << refusal;
   ASSERT_EQ(turnAfter, 2);
 

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "ai/ai_faction_guide.h"
 #include "core/file_utils.h"
 #include "core/global_paths.h"
 #include "core/log.h"
@@ -85,6 +86,9 @@ class HostedAILocalTest : public testing::HostedScriptTest {
                  100);
     AddWornStack(*volskaya, LocalOpsLisseau, "VOL Spent Brigade",
                  {{LocalOpsLineBrigade, 100}, {LocalOpsLineBrigade, 100}}, 38);
+    // In winter quarters every stack of the frozen east that is not well supplied and safe falls back to resupply,
+    // the worn jaegers with it; this staff keeps its stacks in the field through the winter.
+    volskaya->AIGuide.Params[TAIFactionGuide::aiCLR_WinterQuarters] = 0;
     TextLines written;
     ASSERT_TRUE(sim.Serialize(written));
     ASSERT_TRUE(SaveGameFileLines(Saved(testing::DemoHostFile), written, false));

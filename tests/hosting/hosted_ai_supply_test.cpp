@@ -1,0 +1,164 @@
+// A hosted turn of the demo game with the computer opponent playing Volskaya, one of whose columns stands in the
+// winter marshes of Chernovod with its wagons nearly empty: the column falls back to a region where it can resupply,
+// as the AI log, the agenda table and the orders file show.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/file_utils.h"
+#include "core/global_paths.h"
+#include "core/log.h"
+#include "core/uids.h"
+#include "factions/faction.h"
+#include "factions/factions.h"
+#include "forces/group.h"
+#include "forces/unit.h"
+#include "game/game_sim.h"
+#include "game/zip_files.h"
+#include "hosted_script_fixture.h"
+#include "map/region.h"
+#include "platform/files.h"
+
+namespace tolk {
+namespace {
+
+constexpr const char* SupplyOrdersBackup = "Demo\\Backup1\\Demo~VOL.ord";
+constexpr int32_t SupplyChernovod = 13;
+constexpr int32_t SupplyLineBrigade = 16;  // Volskayan unit definitions
+constexpr int32_t SupplyJaegers = 17;
+constexpr int32_t SupplyColumn = 20;
+constexpr int32_t SupplyBelozhar = 19;  // a Volskayan depot
+
+class HostedAISupplyTest : public testing::HostedScriptTest {
+ protected:
+  HostedAISupplyTest() : savedLogs_(LogsFolder), savedAILogs_(AILogsFolder) {
+    // Only the player of Ardenia gives orders: the computer opponent plays Volskaya on the first turn.
+    OthersGiveTheirOrders = false;
+    UseZip = false;
+    LogsFolder = Temp.Root + "Logs";
+    AILogsFolder = LogsFolder + "\\AI\\";
+    platform::ForceFolders(LogsFolder);
+  }
+  ~HostedAISupplyTest() override {
+    LogsFolder = savedLogs_;
+    AILogsFolder = savedAILogs_;
+  }
+
+  // The copy of the demo game with a hungry Volskayan column at Chernovod in its host file: a line brigade and its
+  // jaegers with a tenth of their general supply left. The demo's own event brings a ragged column there at the end
+  // of the first turn; built here before it, the column meets the computer opponent on the turn it plays Volskaya.
+  void CopyDemoGameWithHungryColumn() {
+    ResetGameFactions();
+    ResetUIDCounters();
+    ASSERT_NO_FATAL_FAILURE(CopyDemoGame());
+    TextLines lines;
+    ASSERT_TRUE(LoadGameFileLines(Saved(testing::DemoHostFile), lines));
+    TGameSim& sim = CreateGameSim();
+    sim.DataType = DataTypeHost;
+    sim.GameFile = Saved(testing::DemoHostFile);
+    ASSERT_TRUE(sim.UnSerialize(lines));
+    TFaction* volskaya = sim.FindFactionByTag("VOL");
+    ASSERT_NE(volskaya, nullptr);
+    TGroup* column =
+        volskaya->CreateGroup(volskaya->Regions->Fetch(SupplyChernovod, true), -2, 1, false, 0, 0, "VOL Hungry Column");
+    ASSERT_NE(column, nullptr);
+    for (int32_t definition : {SupplyLineBrigade, SupplyJaegers}) {
+      TUnit* unit = column->CreateUnit(definition, -2, 4, "_genName");
+      ASSERT_NE(unit, nullptr);
+      ASSERT_TRUE(unit->CreateSubUnitsFromDef(-1, 100, 100, 0));
+    }
+    column->Update(3);
+    column->TakeSupply(0, column->GetTotalSupplies(0) - column->GetTotalStorage(0) / 10, false);
+    ASSERT_LE(column->GetSupplyPercent(0), 10);
+    ColumnUID = column->UID;
+    TextLines written;
+    ASSERT_TRUE(sim.Serialize(written));
+    ASSERT_TRUE(SaveGameFileLines(Saved(testing::DemoHostFile), written, false));
+    FreeGameSim();
+  }
+
+  // The integer lines of the stack's {Group} block in an orders file, trimmed; empty when the stack is not there.
+  static std::vector<std::string> GroupHead(const std::string& orders, const std::string& uid) {
+    std::vector<std::string> head;
+    std::istringstream lines(orders);
+    bool inside = false;
+    for (std::string line; std::getline(lines, line);) {
+      const size_t first = line.find_first_not_of(" \r");
+      const std::string text =
+          first == std::string::npos ? "" : line.substr(first, line.find_last_not_of(" \r") - first + 1);
+      if (!inside) {
+        inside = text == "{Group}";
+        continue;
+      }
+      if (head.empty() && text != uid) {
+        inside = false;
+        continue;
+      }
+      head.push_back(text);
+      if (head.size() == 10) return head;
+    }
+    return {};
+  }
+
+  int32_t ColumnUID = -1;
+  std::string savedLogs_, savedAILogs_;
+};
+
+TEST_F(HostedAISupplyTest, AHungryColumnFallsBackToResupply) {
+  ASSERT_NO_FATAL_FAILURE(CopyDemoGameWithHungryColumn());
+  ResetLogger();
+  ASSERT_TRUE(HostTurn(testing::DemoTurnFile)) << refusal;
+  EXPECT_EQ(testing::CountLogLines("TAIEngine.CheckForLandResupply"), 0);
+
+  // Its row of the agenda table takes a resupply in a region other than its marsh, the region the resupply phase
+  // named on the AI log (the stack is named there as the game names it).
+  std::string csv;
+  ASSERT_TRUE(platform::ReadWholeFile(AILogsFolder + "VOL1_Agendas.csv", csv));
+  std::vector<std::string> row;
+  std::istringstream rows(csv);
+  for (std::string line; std::getline(rows, line);) {
+    if (line.rfind(std::to_string(ColumnUID) + ";", 0) != 0) continue;
+    std::istringstream fields(line);
+    for (std::string field; std::getline(fields, field, ';');) row.push_back(field);
+  }
+  ASSERT_GE(row.size(), 7u) << csv;
+  const std::string mission = row[6];
+  ASSERT_EQ(mission.rfind("Resupply > ", 0), 0u) << mission;
+  const std::string target = mission.substr(11, mission.find(' ', 11) - 11);
+  EXPECT_NE(target, std::to_string(SupplyChernovod));
+  EXPECT_EQ(testing::CountLogLinesWith({"CheckForLandResupply", row[1], "will resupply, in region", target}), 1);
+
+  // Its orders carry the way there: the orders file sends it from Chernovod to that region.
+  std::string orders;
+  ASSERT_TRUE(platform::ReadWholeFile(Saved(SupplyOrdersBackup), orders));
+  const std::vector<std::string> head = GroupHead(orders, std::to_string(ColumnUID));
+  ASSERT_EQ(head.size(), 10u);
+  EXPECT_EQ(head[3], std::to_string(SupplyChernovod));  // where it stands
+  EXPECT_EQ(head[9], target);                            // where it goes
+
+  // At the end of the turn the demo's own supply train and ragged column arrive, built by its script without an error.
+  const std::string report = Report(turnAfter);
+  EXPECT_EQ(report.rfind("No error in this script", 0), 0u) << report;
+  InspectHostFile([](TGameSim& sim) {
+    TFaction* volskaya = sim.FindFactionByTag("VOL");
+    ASSERT_NE(volskaya, nullptr);
+    bool train = false, ragged = false;
+    for (TGroup* stack : volskaya->Groups()) {
+      // A stack of one unit takes the unit's name.
+      if (stack->StartSubSpace == SupplyBelozhar && stack->Count() == 1 && stack->GetUnit(0)->UnitType == SupplyColumn &&
+          stack->CountSupplyUnits() == 1)
+        train = true;
+      if (stack->Name == "VOL Ragged Column" && stack->StartSubSpace == SupplyChernovod && stack->Count() == 2 &&
+          stack->GetAvgCohesionPct() < 60)
+        ragged = true;
+    }
+    EXPECT_TRUE(train);
+    EXPECT_TRUE(ragged);
+  });
+}
+
+}  // namespace
+}  // namespace tolk
