@@ -73,11 +73,6 @@ bool TAIEngine::CheckBesiegedGroups(TFaction& /*faction*/, TArea& /*theatre*/) {
   return true;
 }
 
-bool TAIEngine::RepairRailNetwork(TFaction& /*faction*/, TArea& /*theatre*/) {
-  TOLK_NOT_BUILT("TAIEngine.RepairRailNetwork");
-  return true;
-}
-
 bool TAIEngine::CheckBesieging(TFaction& /*faction*/, TArea& /*theatre*/) {
   TOLK_NOT_BUILT("TAIEngine.CheckBesieging");
   return true;
@@ -110,11 +105,6 @@ bool TAIEngine::AmphibiousLaunching(TFaction& /*faction*/, TArea& /*theatre*/) {
 
 bool TAIEngine::AssignFleetsOperations(TFaction& /*faction*/, TArea& /*theatre*/) {
   TOLK_NOT_BUILT("TAIEngine.AssignFleetsOperations");
-  return true;
-}
-
-bool TAIEngine::BuildAssets(TFaction& /*faction*/, TArea& /*theatre*/) {
-  TOLK_NOT_BUILT("TAIEngine.BuildAssets");
   return true;
 }
 
@@ -163,11 +153,6 @@ bool TAIEngine::HasCalledFleetFor(TFaction& /*faction*/, TRegion& /*region*/) {
 TRegion* TAIEngine::GetLandingSeaRegion(TFaction& /*faction*/, TRegion& /*landing*/) {
   TOLK_NOT_BUILT("TAIEngine.GetLandingSeaRegion");
   return nullptr;
-}
-
-int32_t TAIEngine::GetRailRepairInterest(TFaction& /*faction*/, TRegion& /*region*/) {
-  TOLK_NOT_BUILT("TAIEngine.GetRailRepairInterest");
-  return 0;
 }
 
 }  // namespace tolk
