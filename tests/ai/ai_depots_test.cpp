@@ -221,25 +221,31 @@ TEST_F(DepotsTest, AFailureInsideTheRailPhaseIsCaughtByThePhase) {
   EXPECT_EQ(CountKind(line, DepotsRepairKind), 1);
 }
 
-// Without a worker in the region, a stack around it is sent; a lone unit is its own worker. The region is served
-// whatever the stack's fitness, so that a second draw never sends another stack the same way.
+// Without a worker in the region, a stack around it is sent; a lone unit is its own worker (the demo has no militia
+// to detach from a larger stack). A region that needs no force gives the stack no fitness: it is rolled back, yet the
+// region stays served for the turn, so that a second draw never sends another stack the same way.
 TEST_F(DepotsTest, AStackAroundTheDamagedRegionIsSentToRepairIt) {
   TGroup& line = SplitOff(Stack(DepotsVolGarrison), {DepotsVolLineBrigade});
   ASSERT_EQ(line.StartSubSpace, DepotsKresnograd);
   BreakRail(DepotsGorelitsa);
   ASSERT_NO_FATAL_FAILURE(Pays(0, 300, 300));
-  ASSERT_TRUE(Engine->RepairRailNetwork(*Vol, *Theatre));
-  EXPECT_EQ(Engine->RailRepairRegions.Count(), 1);
-  const std::vector<TGroup*> sent = StacksWith(DepotsRepairKind);
-  const std::vector<std::string> distant = AILines({"(Distant Mission)."});
-  const std::vector<std::string> rolledBack = AILines({"_RRN_ RollBack of", "Fitness 0 toward 10 Gorelitsa",
-                                                       "can be a PF problem"});
-  // Exactly one of the two outcomes, and only the lone line brigade can be the worker: the demo has no militia to
-  // detach from a larger stack.
-  ASSERT_EQ(distant.size() + rolledBack.size(), 1u);
-  if (!distant.empty()) {
-    ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0], &line);
+  for (const auto& [need, sent] : std::vector<std::pair<int32_t, bool>>{{0, false}, {20, true}}) {
+    SCOPED_TRACE(need);
+    Region(DepotsGorelitsa).AINeed = need;
+    for (TGroup* stack : Vol->Groups()) TAIEngine::AgendasOf(*stack).Clear();
+    Engine->RailRepairRegions.Clear();
+    ForgetLines();
+    ASSERT_TRUE(Engine->RepairRailNetwork(*Vol, *Theatre));
+    EXPECT_EQ(Engine->RailRepairRegions.Count(), 1);
+    EXPECT_EQ(AILines({"_RRN_ RollBack of", std::to_string(line.UID) + " ", "Fitness 0 toward 10 Gorelitsa",
+                       "can be a PF problem"})
+                  .size(),
+              sent ? 0u : 1u);
+    const std::vector<std::string> distant = AILines({"(Distant Mission)."});
+    ASSERT_EQ(distant.size(), sent ? 1u : 0u);
+    ASSERT_EQ(StacksWith(DepotsRepairKind).size(), sent ? 1u : 0u);
+    if (!sent) continue;
+    EXPECT_EQ(StacksWith(DepotsRepairKind)[0], &line);
     const TAIAgenda* agenda = line.Agendas->GetBest(DepotsRepairKind);
     ASSERT_NE(agenda, nullptr);
     EXPECT_EQ(agenda->BaseValue, 500);
@@ -248,12 +254,11 @@ TEST_F(DepotsTest, AStackAroundTheDamagedRegionIsSentToRepairIt) {
     EXPECT_EQ(agenda->Lock, 50);
     EXPECT_EQ(agenda->Posture, 1);
     EXPECT_EQ(agenda->Order1, soRebuildRailway);
-    EXPECT_NE(distant[0].find(" in " + std::to_string(DepotsKresnograd) + " Kresnograd will repair rail in region 10 "
-                              "Gorelitsa"),
+    EXPECT_NE(distant[0].find("_RRN_ - Repairing rail " + std::to_string(line.UID) + " "), std::string::npos);
+    EXPECT_NE(distant[0].find(" in 11 Kresnograd will repair rail in region 10 Gorelitsa (Distant Mission). " +
+                              agenda->Describe()),
               std::string::npos)
         << distant[0];
-  } else {
-    EXPECT_TRUE(sent.empty());
   }
 }
 
