@@ -221,6 +221,15 @@ TEST_F(DepotsTest, AFailureInsideTheRailPhaseIsCaughtByThePhase) {
   EXPECT_EQ(CountKind(line, DepotsRepairKind), 1);
 }
 
+// The railways served are counted per faction and turn: a faction's pass starts with none, so that one faction's
+// repairs never keep another, or the next turn, from repairing the same railway.
+TEST_F(DepotsTest, EachFactionsPassStartsWithNoRailwayServed) {
+  Engine->RailRepairRegions.Add(DepotsGorelitsa);
+  Ard->AILevel = 0;  // played by a person: the pass ends after its set-up
+  EXPECT_TRUE(Engine->Process(Ard->UID));
+  EXPECT_EQ(Engine->RailRepairRegions.Count(), 0);
+}
+
 // Without a worker in the region, a stack around it is sent; a lone unit is its own worker (the demo has no militia
 // to detach from a larger stack). A region that needs no force gives the stack no fitness: it is rolled back, yet the
 // region stays served for the turn, so that a second draw never sends another stack the same way.
