@@ -58,9 +58,9 @@ class HostedAIDepotsTest : public testing::HostedScriptTest {
   }
 
   // The copy of the demo game with the demo's Gorelitsa railway in its host file: the railway torn up, Volskaya's
-  // war supplies to pay the repair and the brigade of pioneers at the works. The demo's own event brings the same
-  // at the end of the first turn; built here before it, they meet the computer opponent on the one turn it plays
-  // Volskaya.
+  // war supplies to pay the repair and the brigade of pioneers at the works. The demo's own events bring the same,
+  // the railway at the end of the first turn and the pioneers in the spring; built here before them, they meet the
+  // computer opponent on the one turn it plays Volskaya.
   void CopyDemoGameWithTornRailway() {
     ResetGameFactions();
     ResetUIDCounters();
@@ -157,19 +157,12 @@ TEST_F(HostedAIDepotsTest, ThePioneersAreOrderedToRepairTheRailwayOrBuildADepot)
     EXPECT_EQ(depots, 1);
   }
 
-  // At the end of the turn the demo's own event tears up the same railway and brings its pioneers, without an error.
+  // At the end of the turn the demo's own event tears up the same railway, without an error; its pioneers come in
+  // the spring.
   const std::string report = Report(turnAfter);
   EXPECT_EQ(report.rfind("No error in this script", 0), 0u) << report;
   InspectHostFile([](TGameSim& sim) {
-    TFaction* volskaya = sim.FindFactionByTag("VOL");
-    ASSERT_NE(volskaya, nullptr);
     EXPECT_EQ(sim.RegionCmns->Get(DepotsHostedGorelitsa)->TransportLvl, DepotsHostedDestroyedRail);
-    int32_t pioneers = 0;
-    for (TGroup* stack : volskaya->Groups())
-      for (int32_t i = 0; i < stack->Count(); ++i)
-        if (stack->GetUnit(i)->Name == DepotsHostedBrigadeName && stack->StartSubSpace == DepotsHostedGorelitsa)
-          ++pioneers;
-    EXPECT_GE(pioneers, 1);
   });
 }
 
