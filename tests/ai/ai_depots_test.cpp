@@ -316,24 +316,23 @@ TEST_F(DepotsTest, ADepotSiteScoresItsSafetyAndTheSupplyAroundIt) {
     EXPECT_EQ(Engine->GetDepotSiteScore(*Vol, DepotsKamenskoy) > 0, positive);
   }
   ASSERT_EQ(rulSupply, 2);
-  const int32_t advanced = Engine->GetDepotSiteScore(*Vol, DepotsKamenskoy);
-  EXPECT_EQ(advanced % 10, 0);
-  // A site as rich as every neighbour loses their stock bonus but keeps the depot bonus.
+  // Kamenskoy's stocks are empty: each of Volskaya's six structured regions within reach (Kamenskoy itself,
+  // Drevansk, Gorelitsa, Kresnograd, Lessovka and Belozhar) reaches 150 % of them, and three hold a depot
+  // (Kresnograd, Lessovka, Belozhar).
+  EXPECT_EQ(Engine->GetDepotSiteScore(*Vol, DepotsKamenskoy), 90);
+  // A site richer than every neighbour keeps only the depot bonus.
   Common(DepotsKamenskoy).SetSupplyStock(100000);
-  const int32_t rich = Engine->GetDepotSiteScore(*Vol, DepotsKamenskoy);
-  EXPECT_LT(rich, advanced);
-  EXPECT_GT(rich, 0);
-  // One more depot nearby adds 10: Gorelitsa has none.
-  ASSERT_EQ(Game.RegionCmns->GetDepot(DepotsGorelitsa), nullptr);
-  // The score never passes 100.
-  for (int32_t uid : {4, 5, 10, 11, 18, 19}) Common(uid).SetSupplyStock(100000);
-  Common(DepotsKamenskoy).SetSupplyStock(0);
-  EXPECT_LE(Engine->GetDepotSiteScore(*Vol, DepotsKamenskoy), 100);
-
+  EXPECT_EQ(Engine->GetDepotSiteScore(*Vol, DepotsKamenskoy), 30);
+  // A neighbour counts while its stocks reach 150 % of the site's: Drevansk's 119 reach 150 % of 79, not of 80.
+  const int64_t drevansk = static_cast<int64_t>(Common(5).SupplyStock) + Common(5).AmmoStock + Common(5).PowerStock;
+  ASSERT_EQ(drevansk, 119);
+  Common(DepotsKamenskoy).SetSupplyStock(79);
+  const int32_t withDrevansk = Engine->GetDepotSiteScore(*Vol, DepotsKamenskoy);
+  Common(DepotsKamenskoy).SetSupplyStock(80);
+  EXPECT_EQ(Engine->GetDepotSiteScore(*Vol, DepotsKamenskoy), withDrevansk - 10);
   rulSupply = 0;
   EXPECT_EQ(Engine->GetDepotSiteScore(*Vol, DepotsKamenskoy), 0);
   rulSupply = 1;
-  EXPECT_GE(Engine->GetDepotSiteScore(*Vol, DepotsKamenskoy), 0);
   site.LocalRatio = 1.24;
   EXPECT_EQ(Engine->GetDepotSiteScore(*Vol, DepotsKamenskoy), 0);
 }
