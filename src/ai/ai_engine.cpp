@@ -278,6 +278,8 @@ bool TAIEngine::Process(int32_t factionUID) {
            "Dormant", Dormant ? "YES" : "NO", "Turn:", GameSim->CurrentTurn - GameSim->StartTurn,
            ExtractFileName(GameSim->GameFile), "***"});
     WorkList.Clear();
+    // The railways served are the faction's own: another faction, or the next turn, may repair them again.
+    RailRepairRegions.Clear();
     if (faction->AILevel != 0 || aiAllDumps) {
       if (!InitAndDumpData(*faction))
         throw std::runtime_error(IntToText(factionUID) + " " + name + " InitAndDumpData");

@@ -687,6 +687,47 @@ class TAIEngine {
   // (end of section)
 
   // ---- Depots and rail repair (ai_depots.cpp) ----
+  // How much a depot in the region would help the faction, 0..100: 0 below DepotSiteMinRatio; else, with simple
+  // supply, the supply shortfall of the stacks around it, and with advanced supply the richer stocks and the depots
+  // of the structured regions around it.
+  int32_t GetDepotSiteScore(TFaction& faction, int32_t regionUID);
+  // The two walks of BuildAssets: builders that stand in a structured region with a good score build there, then
+  // the builders left over are sent to regions drawn by their score. canPay holds the UIDs of the stacks that can
+  // pay a depot; surplus is the theatre's surplus of supply units; ordered the regions given a depot order.
+  void BuildDepotsOnTheSpot(TFaction& faction, TArea& theatre, int32_t surplus, TIntList& canPay, TIntList& ordered);
+  void BuildDepotsAtDistance(TFaction& faction, TArea& theatre, int32_t surplus, TIntList& canPay,
+                             TIntList& ordered);
+  // The worker a builder or a repairing stack gives: the stack itself when it is as small as the work, else a
+  // detachment of one militia line unit (and, for a depot, one supply unit); nullptr when none splits off.
+  static TGroup* DepotWorker(TGroup& stack, bool whole, bool withSupply);
+  // The two walks of RepairRailNetwork over the bag of damaged regions: units standing in them repair in place,
+  // then stacks around the regions left are sent to them. repairs is what the faction can still pay.
+  void RepairRailInPlace(TFaction& faction, TRandomBag& bag, int32_t& repairs);
+  void RepairRailFromDistance(TFaction& faction, TArea& theatre, TRandomBag& bag, int32_t& repairs);
+  static constexpr int32_t DepotSurplusCmdPerSupply = 15;  // command points per supply unit below which supplies abound
+  static constexpr int32_t DepotSurplusCmdDivisor = 5;
+  static constexpr double DepotSiteMinRatio = 1.25;
+  static constexpr int32_t DepotSimpleSupplySteps = 2;
+  static constexpr int32_t DepotAdvancedSupplySteps = 5;
+  static constexpr int32_t DepotRichStockPercent = 150;
+  static constexpr int32_t DepotNeighbourBonus = 10;
+  static constexpr int32_t DepotOrderLookupSteps = 3;
+  static constexpr int32_t DepotInnerRing = 4, DepotOuterRing = 8;
+  static constexpr int32_t DepotDistantModifier = -20;
+  static constexpr int32_t DepotBaseValue = 500;
+  static constexpr int32_t DepotOnTheSpotLock = 100, DepotDistantLock = 50;
+  static constexpr int32_t DepotPosture = 2;
+  static constexpr int32_t RailDestroyed1 = 131, RailDestroyed2 = 132;
+  static constexpr int32_t RailRepairCost = 30;  // rail pool, steel or war supplies per repair
+  static constexpr double RailRepairMinRatio = 0.5;
+  static constexpr double RailInterestMinRatio = 1.0;
+  static constexpr int32_t RailInterestMinLoyalty = 40;
+  static constexpr int32_t RailInterestSteps = 3;   // 4 with AIExtendTime
+  static constexpr int32_t RailDistantSteps = 6;    // 8 with AIExtendTime
+  static constexpr int32_t RailInPlaceBaseValue = 100, RailDistantBaseValue = 500;
+  static constexpr int32_t RailRepairLock = 50;
+  static constexpr int32_t RailRepairMaxStackLock = 100;
+  static constexpr int32_t RailRepairPosture = 1;
   // (end of section)
 
   // ---- Sieges (ai_sieges.cpp) ----

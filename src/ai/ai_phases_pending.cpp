@@ -28,25 +28,15 @@ bool TAIEngine::CheckBesiegedGroups(TFaction& /*faction*/, TArea& /*theatre*/) {
   return true;
 }
 
-bool TAIEngine::RepairRailNetwork(TFaction& /*faction*/, TArea& /*theatre*/) {
-  TOLK_NOT_BUILT("TAIEngine.RepairRailNetwork");
-  return true;
-}
-
 bool TAIEngine::CheckBesieging(TFaction& /*faction*/, TArea& /*theatre*/) {
   TOLK_NOT_BUILT("TAIEngine.CheckBesieging");
   return true;
 }
 
-bool TAIEngine::BuildAssets(TFaction& /*faction*/, TArea& /*theatre*/) {
-  TOLK_NOT_BUILT("TAIEngine.BuildAssets");
-  return true;
-}
 
 // ---- Services the agenda resolution calls ----
-int32_t TAIEngine::GetRailRepairInterest(TFaction& /*faction*/, TRegion& /*region*/) {
-  TOLK_NOT_BUILT("TAIEngine.GetRailRepairInterest");
-  return 0;
-}
+
+
+// ---- Services the agenda resolution calls ----
 
 }  // namespace tolk
