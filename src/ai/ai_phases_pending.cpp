@@ -68,18 +68,8 @@ bool TAIEngine::ReconAndRaids(TFaction& /*faction*/, TArea& /*theatre*/) {
   return true;
 }
 
-bool TAIEngine::CheckBesiegedGroups(TFaction& /*faction*/, TArea& /*theatre*/) {
-  TOLK_NOT_BUILT("TAIEngine.CheckBesiegedGroups");
-  return true;
-}
-
 bool TAIEngine::RepairRailNetwork(TFaction& /*faction*/, TArea& /*theatre*/) {
   TOLK_NOT_BUILT("TAIEngine.RepairRailNetwork");
-  return true;
-}
-
-bool TAIEngine::CheckBesieging(TFaction& /*faction*/, TArea& /*theatre*/) {
-  TOLK_NOT_BUILT("TAIEngine.CheckBesieging");
   return true;
 }
 
