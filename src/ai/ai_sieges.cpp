@@ -8,6 +8,7 @@
 
 #include "ai/ai_agendas.h"
 #include "ai/ai_engine.h"
+#include "core/dates.h"
 #include "core/int_lists.h"
 #include "factions/faction.h"
 #include "forces/forces_constants.h"
