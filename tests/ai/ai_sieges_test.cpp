@@ -135,7 +135,7 @@ TEST_F(AISiegesTest, ACommittedLeaderlessOrUnthreatenedStackIsNotExamined) {
   TAIEngine::AgendasOf(regiments).AddFromDesc(desc);
   Engine->CheckBesiegedGroups(*Vol, *East);
   EXPECT_EQ(AgendaCount(regiments), 1);
-  EXPECT_TRUE(AILines({"_CBG_,"}).empty());
+  EXPECT_TRUE(AILines({"_CBG_ "}).empty());
 
   // One below the limit, it is examined.
   regiments.Agendas->Get(0)->Lock = 199;
