@@ -26,7 +26,7 @@ namespace tolk {
 
 namespace {
 
-constexpr int32_t SiegesBreakOutLock = 200;
+constexpr int32_t SiegesCommittedLock = 200;  // a break-out and a single relief
 constexpr int32_t SiegesBreakOutMinFitness = 50;
 constexpr int32_t SiegesWaitLock = 50;
 constexpr int32_t SiegesWaitFitness = 100;
@@ -90,6 +90,9 @@ bool TAIEngine::CheckBesiegedGroups(TFaction& faction, TArea& theatre) {
       PhaseContext = SiegesContext(b);
       if (!SiegesFreeLandStack(b)) continue;
       if (MaxLockOf(b) >= SiegesMaxPickLock || b.IsLeadersOnly()) continue;
+      // Only a stack shut in its own besieged walls: a stack besieging an enemy city also stands beside enemies
+      // and a city, and would otherwise be told to wait for help there and book its power as that city's garrison.
+      if (!b.IsBesieged()) continue;
       const int32_t here = b.StartSubSpace;
       if (!commons.PickEnemyGroup(faction.UID, here, b.GetKind())) continue;
       if (!commons.HasCityScapeStruc(here)) continue;
@@ -101,7 +104,8 @@ bool TAIEngine::CheckBesiegedGroups(TFaction& faction, TArea& theatre) {
       // 1. How far the stack outmatches the threat; shut in without supply behind breached walls (or no walls at
       // all) it has nothing to lose by going out, which doubles the ratio.
       const int32_t value = commons.GetRegionAIValue(&faction, here, false);
-      int32_t ratio = static_cast<int32_t>(std::nearbyint(static_cast<double>(b.GetPower()) / threat * 100.0));
+      // In 64 bits: a large stack against a threat of 1 must not wrap when doubled.
+      int64_t ratio = static_cast<int64_t>(std::nearbyint(static_cast<double>(b.GetPower()) / threat * 100.0));
       const TStructure* main = commons.GetOwnerMainStruc(here);
       if (main && !main->IsCity() && !main->IsFort()) main = nullptr;
       if (b.GetSupplyState() != 0 && (!main || main->IsBreached())) ratio *= 2;
@@ -110,7 +114,7 @@ bool TAIEngine::CheckBesiegedGroups(TFaction& faction, TArea& theatre) {
       if (ratio >= BreakOutRatio) {
         const int32_t fitness =
             std::max(SiegesBreakOutMinFitness, GetOperationFitness(faction, theatre, region, OperationAttack, b, 0));
-        AgendasOf(b).AddFromDesc(SiegesDesc(*this, b, region, agBreakSiege, SiegesBreakOutLock, fitness));
+        AgendasOf(b).AddFromDesc(SiegesDesc(*this, b, region, agBreakSiege, SiegesCommittedLock, fitness));
         b.SetInStructure(0);
         SiegesBook(region, b);
         AILog({"_CBG_", DescribeForAI(b), "Will break siege alone"});
@@ -148,7 +152,7 @@ bool TAIEngine::CheckBesiegedGroups(TFaction& faction, TArea& theatre) {
         PhaseContext = SiegesContext(*single);
         const int32_t fitness = std::max(
             SiegesBreakOutMinFitness, GetOperationFitness(faction, theatre, region, OperationAttack, *single, 0));
-        AgendasOf(*single).AddFromDesc(SiegesDesc(*this, *single, region, agAttack, SiegesBreakOutLock, fitness));
+        AgendasOf(*single).AddFromDesc(SiegesDesc(*this, *single, region, agAttack, SiegesCommittedLock, fitness));
         AILog({"_CBG_", DescribeForAI(*single), "Sent as relief in region", region.UID, region.GetName()});
       } else {
         // 5. A relief force goes only when it is strong enough, or when the capital itself is shut in.
@@ -228,14 +232,17 @@ bool TAIEngine::CheckBesieging(TFaction& faction, TArea& theatre) {
         return power >= need && power * 100 <= need * AssaultMaxRatio;
       };
 
+      auto canStormAlone = [&](const TGroup& stack) {
+        return SiegesFreeLandStack(stack) && stack.CountCombatUnits(false) > 0 &&
+               stack.CanPillageRegion(region.UID) && withinNeed(stack);
+      };
+
       // 3. A stack of the right size storms the place alone.
       TGroup* chosen = nullptr;
       for (TGroup* stack : present) {
         if (!stack) continue;
         PhaseContext = SiegesContext(*stack);
-        if (!SiegesFreeLandStack(*stack) || stack->CountCombatUnits(false) == 0 ||
-            !stack->CanPillageRegion(region.UID) || !withinNeed(*stack))
-          continue;
+        if (!canStormAlone(*stack)) continue;
         chosen = stack;
         break;
       }
@@ -281,13 +288,12 @@ bool TAIEngine::CheckBesieging(TFaction& faction, TArea& theatre) {
       }
       if (chosen) continue;
 
-      // A second look for a stand-alone assault, among the stacks locked at most 50: a stack it could find is one
-      // that step 3 has already taken, so in practice it never acts; it is kept as it stands.
+      // A second look for a stand-alone assault among the stacks locked at most 50. Any stack it could find would
+      // have been taken by step 3, so it never acts; it is kept as it stands.
       for (TGroup* stack : present) {
         if (!stack) continue;
         PhaseContext = SiegesContext(*stack);
-        if (MaxLockOf(*stack) > ReliefPassOverLock || stack->CountCombatUnits(false) == 0 || !withinNeed(*stack))
-          continue;
+        if (MaxLockOf(*stack) > ReliefPassOverLock || !canStormAlone(*stack)) continue;
         chosen = stack;
         break;
       }

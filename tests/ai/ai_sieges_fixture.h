@@ -72,8 +72,10 @@ class AISiegesTest : public AIAttackTest {
   // The Ardenian raiders stand before the walls of the region.
   void LaySiege(int32_t regionUID) { MoveTo(*Ard, *Ard->GetGroupByUID(SiegesArdRaiders, false), regionUID); }
 
-  // Twelve Volskian line brigades shut in the region's walls: a stack of known power for the break-out ratios.
+  // Twelve Volskian line brigades shut in the region's walls, with every other Volskian stack there: a stack of known
+  // power for the break-out ratios.
   TGroup& ShutInRegiments(int32_t regionUID) {
+    for (TGroup* present : Region(regionUID).Groups) present->SetInStructure(1);
     TGroup* stack = Vol->CreateGroup(Vol->Regions->Fetch(regionUID, true), -2, psDefensive, true, 0, LandKind,
                                      "VOL Kremlin Regiments");
     for (int32_t i = 0; i < 12; ++i) {

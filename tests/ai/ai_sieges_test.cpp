@@ -143,6 +143,27 @@ TEST_F(AISiegesTest, ACommittedLeaderlessOrUnthreatenedStackIsNotExamined) {
   EXPECT_EQ(AgendasOfKind(regiments, agBreakSiege).size(), 1u);
 }
 
+// A stack outside the walls is not shut in: neither the regiments once out, nor a stack besieging an enemy city
+// (Volskia's raiding corps before the Ardenian battery of Port-Aldric).
+TEST_F(AISiegesTest, AStackOutsideTheWallsIsNotShutIn) {
+  TGroup& regiments = ShutInRegiments(SiegesKresnograd);
+  HoldAllBut({regiments.UID});
+  LaySiege(SiegesKresnograd);
+  Region(SiegesKresnograd).AIThreat = 75;
+  regiments.SetInStructure(0);
+  Engine->CheckBesiegedGroups(*Vol, *East);
+  EXPECT_EQ(AgendaCount(regiments), 0);
+
+  TGroup& raiders = VolStack(1001165);
+  ASSERT_EQ(raiders.StartSubSpace, 15);
+  ASSERT_TRUE(Commons().HasCityScapeStruc(15));
+  raiders.Agendas.reset();
+  Region(15).AIThreat = 5;
+  Engine->CheckBesiegedGroups(*Vol, *West);
+  EXPECT_EQ(AgendaCount(raiders), 0);
+  EXPECT_TRUE(AILines({"_CBG_ "}).empty());
+}
+
 // A region without a city-scape structure holds nobody shut in: the Ardenian fort of Montbrume is a pass fort.
 TEST_F(AISiegesTest, AStackBeforeAFortWithoutACityIsNotBesieged) {
   TGroup& corps = VolStack(SiegesVolMountainCorps);
@@ -415,25 +436,20 @@ TEST_F(SiegesAssaultTest, NothingIsStormedAtPeaceOrWithoutTheFullLibrary) {
   EXPECT_TRUE(AILines({"CheckBesieging"}).empty());
 }
 
-// Where no structure may be razed nobody can pillage: no stand-alone assault, no detachment and no cover. The second
-// look for a stand-alone assault asks for no pillager, so a stack of the right size is still sent by it.
-TEST_F(SiegesAssaultTest, WhereNobodyMayPillageOnlyTheSecondLookSendsAStack) {
+// Where no structure may be razed nobody can pillage: no stand-alone assault, no detachment and no cover, and the
+// second look for a stand-alone assault finds nobody either, whatever the size of the stack.
+TEST_F(SiegesAssaultTest, WhereNobodyMayPillageNoStackIsSent) {
   Fort().GetDef()->NoRazeLevel = 0;
   ASSERT_FALSE(Corps().CanPillageRegion(SiegesMontbrume));
-
-  Montbrume().AIThreat = 30;  // need 30: neither alone nor detached, a cover at most
-  Engine->CheckBesieging(*Vol, *West);
-  EXPECT_EQ(AgendaCount(Corps()), 0);
-  EXPECT_EQ(Montbrume().PickValue, 40);
-  EXPECT_EQ(AILines({"Entering CheckBesieging (_CBE_)"}).size(), 1u);
-
-  Montbrume().AIThreat = 3;  // need 13: the corps of 18 is of the right size
-  Engine->CheckBesieging(*Vol, *West);
-  const std::vector<TAIAgenda*> assault = AgendasOfKind(Corps(), agAttack);
-  ASSERT_EQ(assault.size(), 1u);
-  EXPECT_EQ(assault.front()->Order1, soAssault);
-  EXPECT_EQ(AILines({"_CBE_ Check Besieging, stand-alone assault step (1)."}).size(), 1u);
-  EXPECT_EQ(Montbrume().PickValue, 0);
+  for (int32_t threat : {3, 5, 30}) {  // alone, detached, covering
+    SCOPED_TRACE(threat);
+    Montbrume().AIThreat = threat;
+    Engine->CheckBesieging(*Vol, *West);
+    EXPECT_EQ(AgendaCount(Corps()), 0);
+    EXPECT_EQ(Montbrume().PickValue, 40);
+    EXPECT_TRUE(AILines({"Check Besieging"}).empty());
+    EXPECT_TRUE(AILines({"Cover/Besiege/Assault:"}).empty());
+  }
 }
 
 }  // namespace

@@ -68,8 +68,8 @@ class HostedAISiegesTest : public testing::HostedScriptTest {
   }
 
   // The copy of the demo game with the siege of Drevansk in its host file: the Volskian garrison behind the walls and
-  // the Army of the Drevna before them. The demo's own events lay the same siege at the end of the first turn; built
-  // here before it, the siege meets the computer opponent on the one turn it plays Volskaya.
+  // a column of the Army of the Drevna before them. The demo's own events lay the same siege in the summer; built here
+  // at once, the siege meets the computer opponent on the one turn it plays Volskaya.
   void CopyDemoGameWithTheSiege() {
     ResetGameFactions();
     ResetUIDCounters();
@@ -89,7 +89,7 @@ class HostedAISiegesTest : public testing::HostedScriptTest {
     ASSERT_NE(garrison, nullptr);
     GarrisonUID = garrison->UID;
     ASSERT_NE(AddStack(*ardenia, SiegesDrevanskRegion, "Army of the Drevna", false,
-                       {SiegesArdLineBrigade, SiegesArdLineBrigade, SiegesArdLineBrigade, SiegesArdDragoons}),
+                       {SiegesArdLineBrigade, SiegesArdDragoons}),
               nullptr);
     TextLines written;
     ASSERT_TRUE(sim.Serialize(written));
@@ -147,23 +147,9 @@ TEST_F(HostedAISiegesTest, TheGarrisonShutInDrevanskBreaksOutOrHoldsOn) {
   }
   EXPECT_TRUE(listed) << orders;
 
-  // At the end of the turn the demo's own events lay the same siege, built by its script without an error.
+  // The demo's events, the siege of the summer among them, read without an error.
   const std::string report = Report(turnAfter);
   EXPECT_EQ(report.rfind("No error in this script", 0), 0u) << report;
-  InspectHostFile([](TGameSim& sim) {
-    int garrisons = 0;
-    int armies = 0;
-    for (const char* tag : {"VOL", "ARD"}) {
-      TFaction* faction = sim.FindFactionByTag(tag);
-      ASSERT_NE(faction, nullptr);
-      for (TGroup* stack : faction->Groups()) {
-        if (stack->Name == "Drevansk Garrison" && stack->Count() == 2) ++garrisons;
-        if (stack->Name == "Army of the Drevna" && stack->Count() == 4) ++armies;
-      }
-    }
-    EXPECT_GE(garrisons, 1);
-    EXPECT_GE(armies, 1);
-  });
 }
 
 }  // namespace
