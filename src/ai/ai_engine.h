@@ -731,6 +731,23 @@ class TAIEngine {
   // (end of section)
 
   // ---- Sieges (ai_sieges.cpp) ----
+  // Compiled-in constants of the two siege phases (CheckBesiegedGroups and CheckBesieging are declared with the
+  // phase list below).
+  static constexpr int32_t BreakOutRatio = 125;       // percent of AIThreat: a stack breaks out alone; relief enough
+  static constexpr int32_t ReliefMaxRatio = 350;      // percent of AIThreat: a besieged stack with one relief stack
+  static constexpr int32_t ReliefRadiusMin = 1, ReliefRadiusMax = 3, ReliefRadiusSteps = 4;
+  static constexpr int32_t ReliefJoinDivisor = 5;     // a relief-force stack has at least AIThreat / 5 power
+  static constexpr int32_t ReliefMinSupplyDays = 2;   // least days of supply left counted for a relief stack
+  static constexpr int32_t ReliefPickCriteria = 6;    // travel to the target, weighted by combat units
+  static constexpr int32_t ReliefPickMaxLock = 100;
+  static constexpr int32_t ReliefPassOverLock = 50;   // picks locked above this are passed over
+  static constexpr int32_t AssaultBase = 100, AssaultOppShare = 75, AssaultFortShare = 75;
+  static constexpr int32_t AssaultMaxRatio = 250;     // percent of the assault need one stack may hold
+  static constexpr int32_t SiegeMaxBaseValue = 500;   // cap of the siege agendas' base value (AISelfVal)
+  // The assault agenda of the stack on the region under examination (an attack locked at 200); with the attack
+  // order and an activated stack it also asks for the offensive posture and the assault order. The region's pick
+  // value falls to 0 so that the main attack step does not pick it again.
+  void GiveAssaultAgenda(TRegion& region, TGroup& stack, bool withAttackOrder);
   // (end of section)
 
   // ---- AI agents (ai_agents.cpp) ----

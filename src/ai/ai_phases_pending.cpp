@@ -23,16 +23,6 @@ bool TAIEngine::ProcessAgents(TFaction& /*faction*/) {
   return true;
 }
 
-bool TAIEngine::CheckBesiegedGroups(TFaction& /*faction*/, TArea& /*theatre*/) {
-  TOLK_NOT_BUILT("TAIEngine.CheckBesiegedGroups");
-  return true;
-}
-
-bool TAIEngine::CheckBesieging(TFaction& /*faction*/, TArea& /*theatre*/) {
-  TOLK_NOT_BUILT("TAIEngine.CheckBesieging");
-  return true;
-}
-
 
 // ---- Services the agenda resolution calls ----
 
