@@ -663,7 +663,6 @@ class TAIEngine {
   static constexpr int32_t ConcSearchRadius = 6;       // regions (+3 with AIExtendTime)
   static constexpr int32_t ConcPowerShare = 30;        // percent of the concentrating stack's power
   static constexpr int32_t ConcDistanceFitness = 10;   // fitness points lost per region of distance
-  static constexpr int32_t MergeBaseValue = 500;       // BaseValue of a land resupply agenda
   static constexpr int32_t GatherSeekRadius = 3;       // regions (+2 with AIExtendTime) around the gathering region
   static constexpr int32_t GatherShortDistance = 5;
   static constexpr int32_t GatherGroupTries = 3;
@@ -791,7 +790,7 @@ class TAIEngine {
   static constexpr int32_t PanTheaterMinLandRegions = 3;
   static constexpr int32_t PanTheaterMinLeaders = 4;
   static constexpr int32_t PanTheaterMaxLeaders = 2;
-  static constexpr int32_t MergeBaseValue = 500;
+  static constexpr int32_t MergeBaseValue = 500;  // also the base value of a land resupply agenda
   // SlaveBaseValue (1000), the base value of a leader's gather agenda, is the engine's shared constant above.
   static constexpr int32_t UnwelcomeShare = 50;
   static constexpr int32_t AffinityRank2 = -20, AffinityRank3 = -40;
