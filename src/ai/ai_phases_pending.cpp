@@ -33,16 +33,6 @@ bool TAIEngine::EnableStagingRegions(TFaction& /*faction*/) {
   return true;
 }
 
-bool TAIEngine::CheckAgents(TFaction& /*faction*/) {
-  TOLK_NOT_BUILT("TAIEngine.CheckAgents");
-  return true;
-}
-
-bool TAIEngine::ProcessAgents(TFaction& /*faction*/) {
-  TOLK_NOT_BUILT("TAIEngine.ProcessAgents");
-  return true;
-}
-
 bool TAIEngine::PoolToGHQStack(TFaction& /*faction*/, TArea& /*theatre*/) {
   TOLK_NOT_BUILT("TAIEngine.PoolToGHQStack");
   return true;
