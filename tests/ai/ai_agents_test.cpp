@@ -45,6 +45,8 @@ class AIAgentsTest : public AIAttackTest {
     LogsFolder = Scratch.Root + "Logs";
     AILogsFolder = LogsFolder + "\\AI\\";
     platform::ForceFolders(AILogsFolder);
+    // The demo's own agent on General Kolbasin is left out: each case gives him its own.
+    Vol->AIGuide.Agents.ClearAgents();
     Army = Vol->GetGroupByUID(VolFieldArmy, true);
     ASSERT_NE(Army, nullptr);
     ASSERT_EQ(Army->StartSubSpace, AgentsOstrakov);
