@@ -472,9 +472,11 @@ std::string TAIEngine::AgentsCensusFile(const TFaction& faction) const {
 
 bool TAIEngine::CheckAgents(TFaction& faction) {
   try {
+    // Emptied before anything else: a faction without agents would otherwise walk the agents of the faction
+    // processed before it, sending that faction's stacks a second time under its own pass.
+    ActiveAgents.clear();
     TAIAgents& agents = faction.AIGuide.Agents;
     if (agents.Count() == 0) return true;
-    ActiveAgents.clear();
     std::vector<std::string> log;
     agents.CalcAllHosts();
     agents.CheckAchievedObjectives(log);

@@ -390,6 +390,17 @@ TEST_F(AIAgentsTest, CensusOnlyForAgentsAndInsideTheLogsFolder) {
   EXPECT_FALSE(platform::FileExists(Engine->AgentsCensusFile(*Ard)));
   EXPECT_TRUE(platform::ListFilesRecursive(LogsFolder, "*").empty());
 
+  // A faction without agents processed after one with agents walks none of them.
+  AddAgent(500, {AgentsLisseau});
+  ASSERT_TRUE(Engine->CheckAgents(*Vol));
+  ASSERT_EQ(Engine->ActiveAgents.size(), 1u);
+  ASSERT_TRUE(Engine->CheckAgents(*Ard));
+  EXPECT_TRUE(Engine->ActiveAgents.empty());
+  ASSERT_TRUE(Engine->ProcessAgents(*Ard));
+  EXPECT_FALSE(platform::FileExists(Engine->AgentsCensusFile(*Ard)));
+  Vol->AIGuide.Agents.ClearAgents();
+  for (const std::string& file : platform::ListFilesRecursive(Scratch.Root, "*")) platform::DeleteFileAt(file);
+
   TFactionDef* def = FactionDefs->GetFactionByUID(Vol->DefUID, false);
   ASSERT_NE(def, nullptr);
   const std::string savedTag = def->FactionTag;
