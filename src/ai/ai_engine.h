@@ -750,6 +750,23 @@ class TAIEngine {
   // (end of section)
 
   // ---- AI agents (ai_agents.cpp) ----
+  // CheckAgents and ProcessAgents are declared with the phase list below.
+  // Brings stacks near the agent's leader into its stack, or calls them to it; lines go to log. False after an
+  // exception.
+  bool AttractToLeaderAgent(class TAIAgent& agent, std::vector<std::string>& log);
+  // The faction's agents census of this turn in the AI logs folder: tag, turn and "_Agents.txt", the tag made one
+  // safe file-name component; empty when the folder is not usable.
+  std::string AgentsCensusFile(const TFaction& faction) const;
+  // The active agents of the faction in its pass, lowest priority first, filled by CheckAgents; they belong to the
+  // faction's guide, which nothing frees between the two agent phases.
+  std::vector<class TAIAgent*> ActiveAgents;
+  static constexpr int32_t AgentAttractRadius = 6;
+  static constexpr int32_t AgentAttractMaxLock = 50;
+  static constexpr int32_t AgentMergeValue = 500;
+  static constexpr int32_t AgentAttackValue = 1000;
+  static constexpr int32_t AgentAgendaLock = 100;
+  static constexpr int32_t AgentBusyLock = 100;     // a stack whose agenda lock is above this serves no agent
+  static constexpr int32_t AgentStaticMoveRatio = 10;
   // (end of section)
 
   // ---- GHQ and HQ stacks (ai_headquarters.cpp) ----

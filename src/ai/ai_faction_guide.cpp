@@ -72,7 +72,7 @@ int32_t FindItemBias(const TMixedDoubleList& list, const std::string& tag, std::
 
 }  // namespace
 
-TAIFactionGuide::TAIFactionGuide(TFaction* faction) : Faction(faction), LandingOps(faction) {
+TAIFactionGuide::TAIFactionGuide(TFaction* faction) : Faction(faction), LandingOps(faction), Agents(faction) {
   if (!faction) WriteLog({"TAIFactionGuide.Create", " Erroneous object creation"}, LogError);
   for (int32_t i = 0; i < ParamCount; ++i) Params[static_cast<size_t>(i)] = GuideParams[static_cast<size_t>(i)].Default;
 }
@@ -149,7 +149,7 @@ std::string TAIFactionGuide::Serialize() {
   text += GuideMark;
   text += OrNull(DiploItemBias.Serialize(false));
   text += GuideMark;
-  text += OrNull(AgentsText);
+  text += OrNull(Agents.Serialize());
   text += GuideMark;
   return text;
 }
@@ -175,7 +175,7 @@ void TAIFactionGuide::UnSerialize(std::string_view text) {
   }
   if (const std::string rel = section(7); SectionGiven(rel)) DiploRelBias.UnSerialize(rel, false);
   if (const std::string items = section(8); SectionGiven(items)) DiploItemBias.UnSerialize(items, false);
-  if (const std::string agents = section(9); SectionGiven(agents)) AgentsText = agents;
+  if (const std::string agents = section(9); SectionGiven(agents)) Agents.UnSerialize(agents);
 }
 
 }  // namespace tolk

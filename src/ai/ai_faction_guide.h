@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "ai/ai_agents.h"
 #include "ai/ai_landing_ops.h"
 #include "core/keyed_lists.h"
 
@@ -74,9 +75,7 @@ class TAIFactionGuide {
   int32_t LandBuild = 50;
   int32_t NavBuild = 50;
   TDoubleList TheaPrev;            // theatre UID -> prevalence in percent
-  // The agents are kept as their saved text until the passes that use them exist, so that a save and load never
-  // loses them.
-  std::string AgentsText = "NULL";
+  TAIAgents Agents;                // the faction's standing missions for its leaders
   std::array<int32_t, ParamCount> Params{};
 };
 

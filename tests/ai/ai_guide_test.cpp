@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "ai/ai_agents.h"
 #include "ai/ai_faction_guide.h"
 #include "ai/ai_landing_ops.h"
 #include "ai/ai_world_fixture.h"
@@ -43,7 +45,10 @@ class AIGuideTest : public AIWorldTest {
     guide.SetDiploRelBias(*Mar, 90);
     guide.SetDiploItemBias(*Vol, "*War*", 60);
     guide.SetDiploItemBias(*Mar, "*Trade*", 140);
-    guide.AgentsText = "1|2|3|";
+    auto agent = std::make_unique<TAIAgent>(1000123, 1);
+    agent->Priority = 500;
+    for (int32_t region : {1, 2, 3}) agent->Objectives.Add(region);
+    guide.Agents.Add(std::move(agent));
     return guide;
   }
   static std::string Section(const std::string& text, int n) { return GetBetween(text, Mark, n); }
@@ -73,7 +78,9 @@ TEST_F(AIGuideTest, EverySectionOfTheGuideTextReadsBack) {
   EXPECT_EQ(read.GetDiploRelBias(*Mar), 90);
   EXPECT_EQ(read.GetDiploItemBias(*Vol, "*war*"), 60);
   EXPECT_EQ(read.GetDiploItemBias(*Mar, "*Trade*"), 140);
-  EXPECT_EQ(read.AgentsText, "1|2|3|");
+  EXPECT_EQ(Section(text, 9), "#AiA#1&1000123&0&500&0&0&0&0&0&0&0&0&0&0&0&0&1|2|3|&NULL&NULL&NULL&#AiA#");
+  ASSERT_EQ(read.Agents.Count(), 1);
+  EXPECT_EQ(read.Agents.At(0)->Objectives.ToSepString('|'), "1|2|3|");
 }
 
 // The saved tuning integers put the five road and rail weights after the prevalence reduction; read back, each
@@ -127,7 +134,8 @@ TEST_F(AIGuideTest, SkippedSectionsKeepTheirPartOfTheGuide) {
     EXPECT_EQ(guide.Params, FullGuide().Params);
     EXPECT_EQ(guide.GetDiploRelBias(*Vol), 130);
     EXPECT_EQ(guide.GetDiploItemBias(*Vol, "*War*"), 60);
-    EXPECT_EQ(guide.AgentsText, "1|2|3|");
+    ASSERT_EQ(guide.Agents.Count(), 1);
+    EXPECT_EQ(guide.Agents.At(0)->Objectives.ToSepString('|'), "1|2|3|");
   }
   // A tuning section short of fields gives 0 for those it lacks; a word where a number stands gives 0.
   TAIFactionGuide guide = FullGuide();
