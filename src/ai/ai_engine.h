@@ -189,8 +189,7 @@ class TAIEngine {
   std::vector<std::vector<std::string>> AgendaKindDumps;
   std::vector<std::string> AgendaCSV;
   std::string AgendaStep;
-  // Services of later steps that the resolution calls; each answers with its marker until written
-  // (ai_phases_pending.cpp).
+  // Services of the later phases that the resolution calls; each is written with its phase.
   bool PrepStratRedeployment(TFaction& faction, TArea& theatre);
   bool ReceiveArties(TFaction& faction, TArea& theatre);
   bool ReceiveSupplies(TFaction& faction, TArea& theatre);
@@ -824,7 +823,7 @@ class TAIEngine {
   // ---- Reconnaissance and raids (ai_recon.cpp) ----
   // (end of section)
 
-  // ---- Phases of later steps; each answers with its marker until written (ai_phases_pending.cpp) ----
+  // ---- The phases of the pass, in the driver's order; each is written in the file of its section above ----
   // National policy.
   bool HandleFinancialsOptions(TFaction& faction);
   bool HandleDraftingOptions(TFaction& faction);

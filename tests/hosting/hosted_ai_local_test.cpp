@@ -24,6 +24,7 @@
 #include "hosted_script_fixture.h"
 #include "map/region.h"
 #include "platform/files.h"
+#include "settings/settings.h"
 
 namespace tolk {
 namespace {
