@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/ai_faction_guide.h"
 #include "core/file_utils.h"
 #include "core/global_paths.h"
 #include "core/log.h"
@@ -80,6 +81,9 @@ class HostedAIDepotsTest : public testing::HostedScriptTest {
     // single repair.
     rulEconomyMode = 1;
     volskaya->SetRailPool(std::max(volskaya->GetRailPool(), 30));
+    // In winter quarters every stack of the frozen east that is not well supplied and safe falls back to resupply,
+    // the pioneers with it; this staff keeps its stacks at work through the winter.
+    volskaya->AIGuide.Params[TAIFactionGuide::aiCLR_WinterQuarters] = 0;
     TGroup* pioneers = volskaya->CreateGroup(volskaya->Regions->Fetch(DepotsHostedGorelitsa, true), -2, 1, false, 0,
                                              0, DepotsHostedPioneers);
     ASSERT_NE(pioneers, nullptr);
