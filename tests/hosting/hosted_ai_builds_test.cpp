@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@
 #include "core/uids.h"
 #include "factions/faction.h"
 #include "factions/faction_history.h"
+#include "forces/group.h"
+#include "forces/unit.h"
 #include "game/game_sim.h"
 #include "game/zip_files.h"
 #include "hosted_demo_fixture.h"
@@ -59,6 +62,15 @@ class HostedAIBuildsTest : public testing::HostedDemoGameTest {
     return count;
   }
 
+  // The UIDs of the faction's units of the League's line-brigade definition.
+  static std::set<int32_t> BrigadeUIDs(TFaction& faction) {
+    std::set<int32_t> uids;
+    for (TGroup* stack : faction.Groups())
+      for (int32_t u = 0; u < stack->Count(); ++u)
+        if (stack->GetUnit(u)->UnitType == BuildsMariscLineBrigade) uids.insert(stack->GetUnit(u)->UID);
+    return uids;
+  }
+
   static bool AnyLineHolds(const std::vector<std::string>& lines, const std::string& text) {
     for (const std::string& line : lines)
       if (line.find(text) != std::string::npos) return true;
@@ -74,6 +86,7 @@ TEST_F(HostedAIBuildsTest, TheProductionTurnsOrdersCarryReplacementsAndUnitsThat
   ResetLogger();
   ASSERT_NO_FATAL_FAILURE(CopyDemoGame());
   int32_t brigadesBefore = 0;
+  std::set<int32_t> brigadeUIDsBefore;
   InspectHostFile([&](TGameSim& sim) {
     TFaction* volskia = sim.FindFactionByTag("VOL");
     TFaction* league = sim.FindFactionByTag("MAR");
@@ -81,6 +94,7 @@ TEST_F(HostedAIBuildsTest, TheProductionTurnsOrdersCarryReplacementsAndUnitsThat
     ASSERT_NE(league, nullptr);
     EXPECT_EQ(volskia->GetRemplNumber("VOL", BuildsLineInfantry, true), 0);
     brigadesBefore = league->GetUnitDefCount(BuildsMariscLineBrigade, true);
+    brigadeUIDsBefore = BrigadeUIDs(*league);
   });
 
   // The opening month is no production turn: the builders only open and close.
@@ -112,7 +126,12 @@ TEST_F(HostedAIBuildsTest, TheProductionTurnsOrdersCarryReplacementsAndUnitsThat
     ASSERT_NE(volskia->History, nullptr);
     EXPECT_LT(volskia->History->GetTurnData(BuildsReplacementMoney, hostedTurn), 0);
     EXPECT_EQ(league->GetSimpleActorBuilt(BuildsMariscLineBrigade), 0);
-    EXPECT_GT(league->GetUnitDefCount(BuildsMariscLineBrigade, true), brigadesBefore);
+    // The combining phases may have merged one of the old brigades into a combined unit meanwhile: the new one is
+    // found by its UID, not by the count.
+    EXPECT_GT(brigadesBefore, 0);
+    bool newBrigade = false;
+    for (const int32_t uid : BrigadeUIDs(*league)) newBrigade = newBrigade || !brigadeUIDsBefore.count(uid);
+    EXPECT_TRUE(newBrigade);
   });
 }
 
