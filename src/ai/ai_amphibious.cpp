@@ -565,20 +565,26 @@ int32_t LandingNeed(TAIEngine& engine, TFaction& faction, const TRegion& target)
 
 }  // namespace
 
+bool TAIEngine::StagingPlaces(TFaction& faction, TArea& theatre, const char* tag, TRegion*& harbour, TRegion*& target,
+                              TRegion*& sea) {
+  harbour = theatre.NavalGatheringRegion >= 0 ? faction.Regions->Fetch(theatre.NavalGatheringRegion, true) : nullptr;
+  target = harbour ? PickLandingTarget(faction, *harbour) : nullptr;
+  if (!harbour || !target) return false;
+  sea = GetLandingSeaRegion(faction, *target);
+  if (!sea) {
+    AILog({tag, "Something wrong, no  water region adjacent to the landing - Exiting"});
+    return false;
+  }
+  return true;
+}
+
 bool TAIEngine::AmpibiousStaging(TFaction& faction, TArea& theatre) {
   if (!theatre.StagingEnabled || theatre.OwnLandCoreValue == 0 || AtPeace) return true;
   return RunPhase(TPhaseLines{"TAIEngine.AmpibiousStaging", "Entering AmpibiousStaging (_AMS_)",
                               "Ended AmpibiousStaging", false, true},
                   [&] {
-    TRegion* harbour =
-        theatre.NavalGatheringRegion >= 0 ? faction.Regions->Fetch(theatre.NavalGatheringRegion, true) : nullptr;
-    TRegion* target = harbour ? PickLandingTarget(faction, *harbour) : nullptr;
-    if (!harbour || !target) return true;
-    TRegion* sea = GetLandingSeaRegion(faction, *target);
-    if (!sea) {
-      AILog({"_AMS_", "Something wrong, no  water region adjacent to the landing - Exiting"});
-      return true;
-    }
+    TRegion *harbour = nullptr, *target = nullptr, *sea = nullptr;
+    if (!StagingPlaces(faction, theatre, "_AMS_", harbour, target, sea)) return true;
     const int32_t turn = TurnOf(*this);
     const int32_t h = harbour->UID;
     const bool openHarbour = TouchesOpenSea(h);
@@ -709,15 +715,8 @@ bool TAIEngine::AmphibiousLaunching(TFaction& faction, TArea& theatre) {
   return RunPhase(TPhaseLines{"TAIEngine.AmphibiousLaunching", "Entering AmphibiousLaunching (_AML_)",
                               "Ended AmphibiousLaunching", false, true},
                   [&] {
-    TRegion* harbour =
-        theatre.NavalGatheringRegion >= 0 ? faction.Regions->Fetch(theatre.NavalGatheringRegion, true) : nullptr;
-    TRegion* target = harbour ? PickLandingTarget(faction, *harbour) : nullptr;
-    if (!harbour || !target) return true;
-    TRegion* sea = GetLandingSeaRegion(faction, *target);
-    if (!sea) {
-      AILog({"_AML_", "Something wrong, no  water region adjacent to the landing - Exiting"});
-      return true;
-    }
+    TRegion *harbour = nullptr, *target = nullptr, *sea = nullptr;
+    if (!StagingPlaces(faction, theatre, "_AML_", harbour, target, sea)) return true;
     const int32_t turn = TurnOf(*this);
     const int32_t h = harbour->UID;
     const int64_t need = LandingNeed(*this, faction, *target);

@@ -541,6 +541,10 @@ class TAIEngine {
   bool EmbarkLandStack(TGroup& landStack, TGroup& fleet);
   // The best landing target for a staging harbour, from the guide's target lists; nullptr when none scores.
   TRegion* PickLandingTarget(TFaction& faction, TRegion& harbour);
+  // The theatre's staging harbour, its landing target and the sea before the target, for the staging and the
+  // launching phases; false when one is missing (a missing sea is logged under the phase's tag).
+  bool StagingPlaces(TFaction& faction, TArea& theatre, const char* tag, TRegion*& harbour, TRegion*& target,
+                     TRegion*& sea);
   // The landing score CalcPlannedLandingRegions gives a target region, kept in the region record's AIWork4.
   static int32_t LandingScore(const TRegion& region);
   // The same-theatre test of a simple landing: whether the stack stays home, its region's LocalRatio per point of
@@ -917,6 +921,15 @@ struct TAIPathRecord {
   int32_t HasOrder20 = 0;
   std::string PathText;  // the stack's path in the "|" list form
   int32_t FactionUID = -1;  // the faction whose pass priced the route
+};
+
+// A stack's route and destination as they stood, kept while a path-cost query may change them.
+struct TKeptRoute {
+  explicit TKeptRoute(const TGroup& stack);
+  // Puts the route and, when it changed, the destination and its map position back on the stack.
+  void Restore(TGroup& stack) const;
+  TIntList Path;
+  int32_t EndGameSpace = -1, EndSubSpace = -1, EndX = 0, EndY = 0;
 };
 
 // Unit classes the phases look for when they choose units to garrison or to send.

@@ -364,6 +364,21 @@ const TAIPathRecord* TAIEngine::FindPathRecord(const TGroup& stack, int32_t regi
   return best >= 0 ? PathRecords[static_cast<size_t>(best)].get() : nullptr;
 }
 
+TKeptRoute::TKeptRoute(const TGroup& stack)
+    : Path(stack.Path), EndGameSpace(stack.EndGameSpace), EndSubSpace(stack.EndSubSpace), EndX(stack.EndX),
+      EndY(stack.EndY) {}
+
+void TKeptRoute::Restore(TGroup& stack) const {
+  stack.Path = Path;
+  if (stack.EndSubSpace == EndSubSpace) return;
+  stack.PositionEditable = 1;
+  stack.EndGameSpace = EndGameSpace;
+  stack.SetEndSubSpace(EndSubSpace);
+  stack.EndX = EndX;
+  stack.EndY = EndY;
+  stack.PositionEditable = 0;
+}
+
 int32_t TAIEngine::GetPathCost(TGroup& stack, TRegion& region, bool useShared, bool keepPath, bool refresh) {
   try {
     const int32_t target = region.UID;
@@ -403,9 +418,7 @@ int32_t TAIEngine::GetPathCost(TGroup& stack, TRegion& region, bool useShared, b
 
     stack.AIPathCostCache.SetValue(target, ImpassableCost, false, false);
     PathRegion = target;
-    const TIntList savedPath = stack.Path;
-    const int32_t savedEndSpace = stack.EndGameSpace, savedEnd = stack.EndSubSpace;
-    const int32_t savedEndX = stack.EndX, savedEndY = stack.EndY;
+    const TKeptRoute kept(stack);
     int32_t cost = ImpassableCost;
     if (stack.PathExists(target, true, false, false)) cost = std::min(stack.GetPathCost(true, 0), ImpassableCost);
     stack.AIPathCostCache.SetValue(target, cost, false, false);
@@ -421,17 +434,7 @@ int32_t TAIEngine::GetPathCost(TGroup& stack, TRegion& region, bool useShared, b
     record->PathText = stack.Path.WriteToStr();
     record->FactionUID = faction ? faction->UID : -1;
     AddPathRecord(std::move(record));
-    if (!keepPath) {
-      stack.Path = savedPath;
-      if (stack.EndSubSpace != savedEnd) {
-        stack.PositionEditable = 1;
-        stack.EndGameSpace = savedEndSpace;
-        stack.SetEndSubSpace(savedEnd);
-        stack.EndX = savedEndX;
-        stack.EndY = savedEndY;
-        stack.PositionEditable = 0;
-      }
-    }
+    if (!keepPath) kept.Restore(stack);
     PathRegion = -1;
     return cost;
   } catch (const std::exception& e) {

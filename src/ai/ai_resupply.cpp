@@ -377,19 +377,9 @@ void TAIEngine::DecideGathering(TFaction& faction, TGroup& stack, TRegion& gathe
     ++longDecisions;
     // Asked afresh and past the closed regions of a faction at peace, the price keeps the route it found: the
     // stack's own route and destination are put back, or a stack left idle would march off along it.
-    const TIntList savedPath = stack.Path;
-    const int32_t savedEndSpace = stack.EndGameSpace, savedEnd = stack.EndSubSpace;
-    const int32_t savedEndX = stack.EndX, savedEndY = stack.EndY;
+    const TKeptRoute kept(stack);
     const int32_t fresh = GetPathCost(stack, gathering, false, true, true);
-    stack.Path = savedPath;
-    if (stack.EndSubSpace != savedEnd) {
-      stack.PositionEditable = 1;
-      stack.EndGameSpace = savedEndSpace;
-      stack.SetEndSubSpace(savedEnd);
-      stack.EndX = savedEndX;
-      stack.EndY = savedEndY;
-      stack.PositionEditable = 0;
-    }
+    kept.Restore(stack);
     if (fresh < ImpassableCost) {
       const double turns = static_cast<double>(GetPathCost(stack, gathering, true, false, false)) / days;
       if (turns < stack.GetSupplyDaysLeft(0) * GatherLongAutonomy / 100) {
