@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "ai/ai_agendas.h"
 #include "ai/ai_attack_fixture.h"
 #include "core/log.h"
 #include "core/random.h"
@@ -17,6 +18,7 @@
 #include "forces/sub_unit.h"
 #include "forces/unit.h"
 #include "game/game_sim.h"
+#include "map/region_defs.h"
 #include "settings/settings_catalogue.h"
 
 namespace tolk::testing {
@@ -271,6 +273,97 @@ TEST_F(CombiningTest, ASmallCombinedUnitOfAOneUnitStackIsMergedWholeIntoAStackAb
   EXPECT_EQ(combined.GetParentGroup(), &receiver);
   EXPECT_EQ(CombineLinesWith("has been transferred into " + std::to_string(receiver.UID)), 1);
   ExpectListsRight();
+}
+
+TEST_F(CombiningTest, ASmallCombinedUnitSeeksADistantStackWithMoreThanThreeLineUnitsInSafeRegions) {
+  // A land region one link from Ostrakov, where the receiving stacks stand.
+  TIntList around;
+  RegionDefs->GetRegionsList(CombineOstrakov, around, 1, true, nullptr);
+  int32_t near = -1;
+  for (int32_t uid : around)
+    if (uid != CombineOstrakov && RegionDefs->IsLandRegion(uid) && near == -1) near = uid;
+  ASSERT_NE(near, -1);
+  struct Case {
+    const char* name;
+    double sourceRatio;
+    double targetRatio;
+    int32_t targetLines;
+    int32_t elements;
+    bool withSupply;  // the combined unit shares its stack, so it leaves in a new one
+    bool seeks;
+  };
+  const std::vector<Case> cases = {
+      {"four line units", 2.0, 2.0, 4, 5, false, true},
+      {"three line units", 2.0, 2.0, 3, 5, false, false},
+      {"its own region at a ratio of 1.0", 1.0, 2.0, 4, 5, false, false},
+      {"its own region just above 1.0", 1.01, 2.0, 4, 5, false, true},
+      {"the target's region at a ratio of 1.0", 2.0, 1.0, 4, 5, false, false},
+      {"16 elements", 2.0, 2.0, 4, 16, false, true},
+      {"17 elements", 2.0, 2.0, 4, 17, false, false},
+      {"a combined unit sharing its stack", 2.0, 2.0, 4, 5, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Record(*Vol, CombineOstrakov).LocalRatio = c.sourceRatio;
+    Record(*Vol, near).LocalRatio = c.targetRatio;
+    TUnit& combined = NewUnit({{CombineLine, c.elements}}, 1);
+    TGroup& source = *combined.GetParentGroup();
+    const int32_t sourceUID = source.UID;
+    int32_t supplyUID = -1;
+    if (c.withSupply) {
+      TUnit& supply = NewUnit({{CombineSupply, 1}});
+      supplyUID = supply.UID;
+      Join(source, supply);
+    }
+    TGroup* target = Vol->CreateUnitInRegion(near, CombineLineBrigade, false, false);
+    ASSERT_NE(target, nullptr);
+    target->GetUnit(0)->ClearSubUnits();
+    target->GetUnit(0)->CreateSubUnits(CombineLine, 1, 100, 100, "");
+    for (int32_t i = 1; i < c.targetLines; ++i) {
+      TGroup* more = Vol->CreateUnitInRegion(near, CombineLineBrigade, false, false);
+      ASSERT_NE(more, nullptr);
+      more->GetUnit(0)->ClearSubUnits();
+      more->GetUnit(0)->CreateSubUnits(CombineLine, 1, 100, 100, "");
+      target->AddGroup(more, true, false);
+    }
+    target->Update(3);
+    ASSERT_EQ(target->Count(), c.targetLines);
+    LockAllBut({&source, target});
+    CombineForgetLog();
+    ASSERT_TRUE(Engine->CombineUnitsHQ(*Vol, *Theatre));
+    EXPECT_EQ(combined.Count(), c.elements);
+    TGroup* mover = combined.GetParentGroup();
+    ASSERT_NE(mover, nullptr);
+    EXPECT_EQ(mover->StartSubSpace, CombineOstrakov);
+    EXPECT_EQ(CombineLinesWith("_CUH_ (Distant Seek, Medium) " + std::to_string(combined.UID) + " " +
+                               combined.GetName() + " will target " + std::to_string(target->UID)),
+              c.seeks ? 1 : 0);
+    int32_t merges = 0;
+    if (mover->Agendas)
+      for (int32_t i = 0; i < mover->Agendas->Count(); ++i) {
+        const TAIAgenda& agenda = *mover->Agendas->Get(i);
+        if (agenda.Kind != agMergeSlave) continue;
+        ++merges;
+        EXPECT_EQ(agenda.TargetRegionUID, near);
+        EXPECT_EQ(agenda.Lock, 100);
+        EXPECT_EQ(agenda.BaseValue, 500);
+      }
+    EXPECT_EQ(merges, c.seeks ? 1 : 0);
+    if (c.withSupply) {
+      // The supply column stays behind in the old stack; only a unit that seeks gets a stack of its own.
+      TUnit* supply = Vol->GetUnitByUID(supplyUID, true);
+      ASSERT_NE(supply, nullptr);
+      EXPECT_EQ(supply->GetParentGroup()->UID, sourceUID);
+      EXPECT_EQ(mover->UID != sourceUID, c.seeks);
+      EXPECT_EQ(mover->Count(), c.seeks ? 1 : 2);
+    } else {
+      EXPECT_EQ(mover->UID, sourceUID);
+    }
+    ExpectListsRight();
+    for (TGroup* stack : {mover, Vol->GetGroupByUID(sourceUID, true), target})
+      if (stack)
+        for (int32_t u = 0; u < stack->Count(); ++u) stack->GetUnit(u)->LockTurns = 1;
+  }
 }
 
 // ---- Integrated command dismissal ----
