@@ -10,8 +10,11 @@
 
 #include "ai/ai_agendas.h"
 #include "ai/ai_attack_fixture.h"
+#include "ai/ai_headquarters_fixture.h"
 #include "core/log.h"
 #include "core/random.h"
+#include "core/uid_objects.h"
+#include "definitions/factions.h"
 #include "factions/factions.h"
 #include "forces/group.h"
 #include "forces/models.h"
@@ -465,6 +468,80 @@ TEST_F(CombiningTest, TheDeclarationStopsAsSoonAsTheFactionHasNoFreeLevelThreeSl
     EXPECT_LE(c.declared, std::max(0, free));
     ExpectListsRight();
     for (TGroup* stack : lone) stack->GetUnit(0)->LockTurns = 1;
+  }
+}
+
+// ---- Headquarters stacks turned into armies ----
+
+class CombiningArmyTest : public AIHeadquartersTest {
+ protected:
+  void SetUp() override {
+    AIHeadquartersTest::SetUp();
+    SavedCombi = RemoveDivHQ;
+    RemoveDivHQ = true;
+    rulCommandChain = 1;
+    // Ardenia's one army name is taken by the Army of the Marches: a second, free one lets a new army form.
+    TFactionDef* def = Ard->GetFactionDef();
+    ASSERT_NE(def, nullptr);
+    AddedEntry = def->GHQEntries.AddNew(3, 1, 0, 0);
+    TClassGen& entry = *def->GHQEntries.Get(AddedEntry);
+    entry.Strs = {"ARD", "Second Army of the Marches", "GHQ_ARD.png"};
+    entry.Ints = {1};
+    Ard->FreeHQNames.Add(AddedEntry);
+  }
+  void TearDown() override {
+    // The definitions are the program's: the added name must not reach the next test.
+    if (AddedEntry >= 0) Ard->GetFactionDef()->GHQEntries.Delete(AddedEntry);
+    RemoveDivHQ = SavedCombi;
+    AIHeadquartersTest::TearDown();
+  }
+  bool SavedCombi = true;
+  int32_t AddedEntry = -1;
+};
+
+TEST_F(CombiningArmyTest, AnAttachedStackUnderAnArmyLeaderAwayFromItsArmyLeavesItAndFormsAnArmyOfItsOwn) {
+  constexpr int32_t far = 8;
+  struct Case {
+    const char* name;
+    int32_t region;
+    int32_t leaderDef;  // 0 a marshal (rank 3), 1 a general
+    int32_t chain;
+    bool detached;
+  };
+  const std::vector<Case> cases = {
+      {"a marshal away from the army", far, 0, 1, true},
+      {"a marshal beside the army", HQTestValmeuse, 0, 1, false},
+      {"a general away from the army", far, 1, 1, false},
+      {"a marshal away, a chain of 2 and no headquarters element", far, 0, 2, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    rulCommandChain = c.chain;
+    for (auto& buffer : LogBuffers) buffer.clear();
+    TArea& theatre = Western();
+    ASSERT_TRUE(theatre.InAIRegions(far));
+    TGroup& army = Named("Army of the Marches");
+    TGroup& corps = AddBrigade(c.region, std::string("Corps of ") + c.name);
+    TUnit* leader = corps.CreateUnit(c.leaderDef, -2, 4, std::string("Leader of ") + c.name);
+    ASSERT_NE(leader, nullptr);
+    ASSERT_TRUE(leader->CreateSubUnitsFromDef(-1, 100, 100, 0));
+    corps.Update(3);
+    corps.CreateHQStack(&army, false, false);
+    ASSERT_TRUE(corps.IsAttachedToHQ());
+    ASSERT_EQ(corps.GetLeaderRank() >= 3, c.leaderDef == 0);
+    const int32_t uid = corps.UID;
+
+    ASSERT_TRUE(Engine->PrivilegedCombine(*Ard, theatre));
+    EXPECT_EQ(corps.IsAttachedToHQ(), !c.detached);
+    const int32_t formed = CountAILines("_PCO_ (after Dismissal phase) " + std::to_string(uid) + " " +
+                                        corps.GetName() + " has been formed up into an army");
+    EXPECT_EQ(formed, corps.IsHQStack() ? 1 : 0);
+    if (c.detached) EXPECT_EQ(formed, 1);
+    else EXPECT_FALSE(corps.IsHQStack());
+    ExpectListed(corps);
+    ExpectListed(army);
+    // Dealt with: the next case starts from the army alone.
+    for (int32_t u = 0; u < corps.Count(); ++u) corps.GetUnit(u)->LockTurns = 1;
   }
 }
 
