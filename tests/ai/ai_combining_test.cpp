@@ -317,6 +317,7 @@ TEST_F(CombiningTest, ASmallCombinedUnitSeeksADistantStackWithMoreThanThreeLineU
       TUnit& supply = NewUnit({{CombineSupply, 1}});
       supplyUID = supply.UID;
       Join(source, supply);
+      source.Entrenchment = 3;  // the new stack digs in as deep as the one it leaves
     }
     TGroup* target = Vol->CreateUnitInRegion(near, CombineLineBrigade, false, false);
     ASSERT_NE(target, nullptr);
@@ -359,6 +360,11 @@ TEST_F(CombiningTest, ASmallCombinedUnitSeeksADistantStackWithMoreThanThreeLineU
       EXPECT_EQ(supply->GetParentGroup()->UID, sourceUID);
       EXPECT_EQ(mover->UID != sourceUID, c.seeks);
       EXPECT_EQ(mover->Count(), c.seeks ? 1 : 2);
+      const TGroup* left = Vol->GetGroupByUID(sourceUID, true);
+      ASSERT_NE(left, nullptr);
+      EXPECT_EQ(mover->Posture, left->Posture);
+      EXPECT_EQ(mover->Entrenchment, 3);
+      EXPECT_EQ(mover->InStructure, left->InStructure);
     } else {
       EXPECT_EQ(mover->UID, sourceUID);
     }
