@@ -8,7 +8,7 @@
 
 #include "ai/ai_agendas.h"
 #include "ai/ai_engine.h"
-#include "core/not_built.h"
+#include "core/int_lists.h"
 #include "factions/faction.h"
 #include "forces/group.h"
 #include "forces/models.h"
@@ -41,6 +41,20 @@ constexpr int32_t CombiSwitchDraws = 6;
 constexpr int32_t CombiStrengthenTries = 12;
 // The special order that puts a lone leader at the head of a privileged combined unit.
 constexpr int32_t CombiPrivilegedOrder = 30;
+// The medium-distance search: link steps around the stack's region, the pick's criteria (travel from the stack,
+// weighted by power) and highest lock, the least line units a target holds, and the merge agenda it gets.
+constexpr int32_t CombiSeekRadius = 6;
+constexpr int32_t CombiSeekFlags = 0x11;
+constexpr int32_t CombiSeekMaxLock = 200;
+constexpr int32_t CombiSeekLeastLineUnits = 3;
+constexpr int32_t CombiSeekLock = 100;
+constexpr int32_t CombiSeekValue = 500;
+// Regions at or below this LocalRatio are too contested to send a combined unit through.
+constexpr double CombiSeekLeastRatio = 1.0;
+constexpr int32_t CombiHQDivisionFamily = 12;
+constexpr int32_t CombiSupportClass = 5;
+// An attached stack led by a leader of this rank or more is taken off its army to lead one of its own.
+constexpr int32_t CombiArmyLeaderRank = 3;
 
 bool CombiIsLight(int32_t family) { return family == 32 || family == 33; }
 bool CombiIsCavalry(int32_t family) { return family == 52 || family == 53; }
@@ -101,6 +115,24 @@ bool CombiHoldsPrivilegedUnit(const TGroup& stack) {
     if (unit.FormedLevel == CombiPrivilegedLevel && unit.Count() < CombiMaxElements * CombiSmallShare) return true;
   }
   return false;
+}
+
+// Line units a target of the medium-distance search holds: leader-only units, headquarters elements and support
+// units do not count.
+int32_t CombiLineUnitsOf(const TGroup& stack) {
+  int32_t count = stack.Count() - stack.CountLeaderOnlyUnits();
+  for (int32_t i = 0; i < stack.Count(); ++i) {
+    const TUnit& unit = *stack.GetUnit(i);
+    count -= unit.CountFamily(CombiGHQFamily) + unit.CountFamily(CombiHQDivisionFamily);
+    if (unit.GetClass() == CombiSupportClass) --count;
+  }
+  return count;
+}
+
+bool CombiSeekTargetFits(const TGroup& target, const TGroup& from) {
+  const TRegion* region = target.pStartRegion();
+  return target.CountCombatUnits(false) > 0 && CombiLineUnitsOf(target) > CombiSeekLeastLineUnits &&
+         target.StartSubSpace != from.StartSubSpace && region && region->LocalRatio > CombiSeekLeastRatio;
 }
 
 int32_t CombiIndexOfUnit(const TGroup& stack, const TUnit& unit) {
@@ -213,8 +245,38 @@ bool TAIEngine::CombineUnitsHQ(TFaction& faction, TArea& theatre) {
     }
 
     PhaseContext = "Distant Merging (Medium)";
-    // The medium-distance search needs the engine's stack pick and the merge agenda of the headquarters phases.
-    if (!listed.empty()) TOLK_NOT_BUILT("TAIEngine.CombineUnitsHQ.DistantMerging");
+    TIntList picked;
+    for (int32_t k = static_cast<int32_t>(listed.size()) - 1; k >= 0; --k) {
+      TUnit* unit = faction.GetUnitByUID(listed[k], true);
+      listed.erase(listed.begin() + k);
+      TGroup* stack = unit ? unit->GetParentGroup() : nullptr;
+      TRegion* region = stack ? stack->pStartRegion() : nullptr;
+      if (!region || unit->GetCombiCount() > 0 || region->LocalRatio <= CombiSeekLeastRatio ||
+          !IsSmallCombination(*unit) || stack->IsBesieged())
+        continue;
+      PhaseContext = "Distant Merging (Medium) " + std::to_string(stack->UID) + " " + stack->GetName();
+      TGroup* target = nullptr;
+      while (!target) {
+        TGroup* drawn = PickGroup(faction, stack, *region, CombiSeekRadius, LandKind, CombiSeekMaxLock, {},
+                                  CombiSeekFlags, &picked);
+        if (!drawn) break;
+        picked.Add(drawn->UID);
+        if (CombiSeekTargetFits(*drawn, *stack)) target = drawn;
+      }
+      if (!target) continue;
+      TGroup* mover = stack;
+      if (stack->Count() > 1) {
+        mover = faction.CreateGroup(region, -2, stack->Posture, stack->InStructure != 0, stack->Entrenchment,
+                                    LandKind, "_genName");
+        if (!mover || !mover->AddUnit(unit, 4)) continue;
+        stack->UpdateName();
+      }
+      AddMergeAgenda(*mover, *target, agMergeSlave, CombiSeekValue, CombiSeekLock, -1);
+      AILog({"_CUH_ (Distant Seek, Medium)", unit->UID, unit->GetName(), "will target", target->UID,
+             target->GetName(), target->StartSubSpace, CombiRegionName(*target)});
+    }
+    // The medium step takes every listed unit off the list, so a long-distance search after it would never
+    // receive one: there is none.
     return true;
   });
 }
@@ -255,9 +317,26 @@ bool TAIEngine::PrivilegedCombine(TFaction& faction, TArea& theatre) {
     }
 
     PhaseContext = "HQStack to GHQStack Conversion";
-    TOLK_NOT_BUILT("TAIEngine.PrivilegedCombine.HQStackConversion");
+    // An attached stack under a leader fit to command an army, away from its army, leaves it so that it can
+    // form an army of its own below.
+    for (int32_t i = 0; i < faction.GroupCount(); ++i) {
+      TGroup* stack = faction.GetGroup(i);
+      if (!stack || !CombiStackUsable(*stack, theatre)) continue;
+      const TGroup* army = stack->GetParentHQ();
+      if (!army || stack->GetLeaderRank() < CombiArmyLeaderRank) continue;
+      if (rulCommandChain == 2 && !CombiHoldsGHQElement(*stack)) continue;
+      if (army->StartSubSpace == stack->StartSubSpace) continue;
+      stack->DetachFromHQ();
+    }
+
     PhaseContext = "Army formation";
-    TOLK_NOT_BUILT("TAIEngine.PrivilegedCombine.ArmyFormation");
+    for (int32_t i = 0; i < faction.GroupCount(); ++i) {
+      TGroup* stack = faction.GetGroup(i);
+      if (!stack || !CombiStackUsable(*stack, theatre)) continue;
+      if (stack->IsIndependent() && stack->CanFormGHQ(false) && stack->CreateGHQStack(-1, false))
+        AILog({"_PCO_ (after Dismissal phase)", stack->UID, stack->GetName(), "has been formed up into an army"});
+    }
+
     PhaseContext = "Declaring new Privileged Combine Units";
     int32_t slots = faction.GetFreeHQSlots(CombiPrivilegedLevel);
     for (int32_t i = 0; i < faction.GroupCount() && slots > 0; ++i) {

@@ -8,15 +8,20 @@
 #include <utility>
 #include <vector>
 
+#include "ai/ai_agendas.h"
 #include "ai/ai_attack_fixture.h"
+#include "ai/ai_headquarters_fixture.h"
 #include "core/log.h"
 #include "core/random.h"
+#include "core/uid_objects.h"
+#include "definitions/factions.h"
 #include "factions/factions.h"
 #include "forces/group.h"
 #include "forces/models.h"
 #include "forces/sub_unit.h"
 #include "forces/unit.h"
 #include "game/game_sim.h"
+#include "map/region_defs.h"
 #include "settings/settings_catalogue.h"
 
 namespace tolk::testing {
@@ -273,6 +278,103 @@ TEST_F(CombiningTest, ASmallCombinedUnitOfAOneUnitStackIsMergedWholeIntoAStackAb
   ExpectListsRight();
 }
 
+TEST_F(CombiningTest, ASmallCombinedUnitSeeksADistantStackWithMoreThanThreeLineUnitsInSafeRegions) {
+  // A land region one link from Ostrakov, where the receiving stacks stand.
+  TIntList around;
+  RegionDefs->GetRegionsList(CombineOstrakov, around, 1, true, nullptr);
+  int32_t near = -1;
+  for (int32_t uid : around)
+    if (uid != CombineOstrakov && RegionDefs->IsLandRegion(uid) && near == -1) near = uid;
+  ASSERT_NE(near, -1);
+  struct Case {
+    const char* name;
+    double sourceRatio;
+    double targetRatio;
+    int32_t targetLines;
+    int32_t elements;
+    bool withSupply;  // the combined unit shares its stack, so it leaves in a new one
+    bool seeks;
+  };
+  const std::vector<Case> cases = {
+      {"four line units", 2.0, 2.0, 4, 5, false, true},
+      {"three line units", 2.0, 2.0, 3, 5, false, false},
+      {"its own region at a ratio of 1.0", 1.0, 2.0, 4, 5, false, false},
+      {"its own region just above 1.0", 1.01, 2.0, 4, 5, false, true},
+      {"the target's region at a ratio of 1.0", 2.0, 1.0, 4, 5, false, false},
+      {"16 elements", 2.0, 2.0, 4, 16, false, true},
+      {"17 elements", 2.0, 2.0, 4, 17, false, false},
+      {"a combined unit sharing its stack", 2.0, 2.0, 4, 5, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Record(*Vol, CombineOstrakov).LocalRatio = c.sourceRatio;
+    Record(*Vol, near).LocalRatio = c.targetRatio;
+    TUnit& combined = NewUnit({{CombineLine, c.elements}}, 1);
+    TGroup& source = *combined.GetParentGroup();
+    const int32_t sourceUID = source.UID;
+    int32_t supplyUID = -1;
+    if (c.withSupply) {
+      TUnit& supply = NewUnit({{CombineSupply, 1}});
+      supplyUID = supply.UID;
+      Join(source, supply);
+      source.Entrenchment = 3;  // the new stack digs in as deep as the one it leaves
+    }
+    TGroup* target = Vol->CreateUnitInRegion(near, CombineLineBrigade, false, false);
+    ASSERT_NE(target, nullptr);
+    target->GetUnit(0)->ClearSubUnits();
+    target->GetUnit(0)->CreateSubUnits(CombineLine, 1, 100, 100, "");
+    for (int32_t i = 1; i < c.targetLines; ++i) {
+      TGroup* more = Vol->CreateUnitInRegion(near, CombineLineBrigade, false, false);
+      ASSERT_NE(more, nullptr);
+      more->GetUnit(0)->ClearSubUnits();
+      more->GetUnit(0)->CreateSubUnits(CombineLine, 1, 100, 100, "");
+      target->AddGroup(more, true, false);
+    }
+    target->Update(3);
+    ASSERT_EQ(target->Count(), c.targetLines);
+    LockAllBut({&source, target});
+    CombineForgetLog();
+    ASSERT_TRUE(Engine->CombineUnitsHQ(*Vol, *Theatre));
+    EXPECT_EQ(combined.Count(), c.elements);
+    TGroup* mover = combined.GetParentGroup();
+    ASSERT_NE(mover, nullptr);
+    EXPECT_EQ(mover->StartSubSpace, CombineOstrakov);
+    EXPECT_EQ(CombineLinesWith("_CUH_ (Distant Seek, Medium) " + std::to_string(combined.UID) + " " +
+                               combined.GetName() + " will target " + std::to_string(target->UID)),
+              c.seeks ? 1 : 0);
+    int32_t merges = 0;
+    if (mover->Agendas)
+      for (int32_t i = 0; i < mover->Agendas->Count(); ++i) {
+        const TAIAgenda& agenda = *mover->Agendas->Get(i);
+        if (agenda.Kind != agMergeSlave) continue;
+        ++merges;
+        EXPECT_EQ(agenda.TargetRegionUID, near);
+        EXPECT_EQ(agenda.Lock, 100);
+        EXPECT_EQ(agenda.BaseValue, 500);
+      }
+    EXPECT_EQ(merges, c.seeks ? 1 : 0);
+    if (c.withSupply) {
+      // The supply column stays behind in the old stack; only a unit that seeks gets a stack of its own.
+      TUnit* supply = Vol->GetUnitByUID(supplyUID, true);
+      ASSERT_NE(supply, nullptr);
+      EXPECT_EQ(supply->GetParentGroup()->UID, sourceUID);
+      EXPECT_EQ(mover->UID != sourceUID, c.seeks);
+      EXPECT_EQ(mover->Count(), c.seeks ? 1 : 2);
+      const TGroup* left = Vol->GetGroupByUID(sourceUID, true);
+      ASSERT_NE(left, nullptr);
+      EXPECT_EQ(mover->Posture, left->Posture);
+      EXPECT_EQ(mover->Entrenchment, 3);
+      EXPECT_EQ(mover->InStructure, left->InStructure);
+    } else {
+      EXPECT_EQ(mover->UID, sourceUID);
+    }
+    ExpectListsRight();
+    for (TGroup* stack : {mover, Vol->GetGroupByUID(sourceUID, true), target})
+      if (stack)
+        for (int32_t u = 0; u < stack->Count(); ++u) stack->GetUnit(u)->LockTurns = 1;
+  }
+}
+
 // ---- Integrated command dismissal ----
 
 TEST_F(CombiningTest, ARankOneLeaderUnitOfSixElementsIsDismissedUnlessCombinedAndOneOfSevenIsNot) {
@@ -372,6 +474,80 @@ TEST_F(CombiningTest, TheDeclarationStopsAsSoonAsTheFactionHasNoFreeLevelThreeSl
     EXPECT_LE(c.declared, std::max(0, free));
     ExpectListsRight();
     for (TGroup* stack : lone) stack->GetUnit(0)->LockTurns = 1;
+  }
+}
+
+// ---- Headquarters stacks turned into armies ----
+
+class CombiningArmyTest : public AIHeadquartersTest {
+ protected:
+  void SetUp() override {
+    AIHeadquartersTest::SetUp();
+    SavedCombi = RemoveDivHQ;
+    RemoveDivHQ = true;
+    rulCommandChain = 1;
+    // Ardenia's one army name is taken by the Army of the Marches: a second, free one lets a new army form.
+    TFactionDef* def = Ard->GetFactionDef();
+    ASSERT_NE(def, nullptr);
+    AddedEntry = def->GHQEntries.AddNew(3, 1, 0, 0);
+    TClassGen& entry = *def->GHQEntries.Get(AddedEntry);
+    entry.Strs = {"ARD", "Second Army of the Marches", "GHQ_ARD.png"};
+    entry.Ints = {1};
+    Ard->FreeHQNames.Add(AddedEntry);
+  }
+  void TearDown() override {
+    // The definitions are the program's: the added name must not reach the next test.
+    if (AddedEntry >= 0) Ard->GetFactionDef()->GHQEntries.Delete(AddedEntry);
+    RemoveDivHQ = SavedCombi;
+    AIHeadquartersTest::TearDown();
+  }
+  bool SavedCombi = true;
+  int32_t AddedEntry = -1;
+};
+
+TEST_F(CombiningArmyTest, AnAttachedStackUnderAnArmyLeaderAwayFromItsArmyLeavesItAndFormsAnArmyOfItsOwn) {
+  constexpr int32_t far = 8;
+  struct Case {
+    const char* name;
+    int32_t region;
+    int32_t leaderDef;  // 0 a marshal (rank 3), 1 a general
+    int32_t chain;
+    bool detached;
+  };
+  const std::vector<Case> cases = {
+      {"a marshal away from the army", far, 0, 1, true},
+      {"a marshal beside the army", HQTestValmeuse, 0, 1, false},
+      {"a general away from the army", far, 1, 1, false},
+      {"a marshal away, a chain of 2 and no headquarters element", far, 0, 2, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    rulCommandChain = c.chain;
+    for (auto& buffer : LogBuffers) buffer.clear();
+    TArea& theatre = Western();
+    ASSERT_TRUE(theatre.InAIRegions(far));
+    TGroup& army = Named("Army of the Marches");
+    TGroup& corps = AddBrigade(c.region, std::string("Corps of ") + c.name);
+    TUnit* leader = corps.CreateUnit(c.leaderDef, -2, 4, std::string("Leader of ") + c.name);
+    ASSERT_NE(leader, nullptr);
+    ASSERT_TRUE(leader->CreateSubUnitsFromDef(-1, 100, 100, 0));
+    corps.Update(3);
+    corps.CreateHQStack(&army, false, false);
+    ASSERT_TRUE(corps.IsAttachedToHQ());
+    ASSERT_EQ(corps.GetLeaderRank() >= 3, c.leaderDef == 0);
+    const int32_t uid = corps.UID;
+
+    ASSERT_TRUE(Engine->PrivilegedCombine(*Ard, theatre));
+    EXPECT_EQ(corps.IsAttachedToHQ(), !c.detached);
+    const int32_t formed = CountAILines("_PCO_ (after Dismissal phase) " + std::to_string(uid) + " " +
+                                        corps.GetName() + " has been formed up into an army");
+    EXPECT_EQ(formed, corps.IsHQStack() ? 1 : 0);
+    if (c.detached) EXPECT_EQ(formed, 1);
+    else EXPECT_FALSE(corps.IsHQStack());
+    ExpectListed(corps);
+    ExpectListed(army);
+    // Dealt with: the next case starts from the army alone.
+    for (int32_t u = 0; u < corps.Count(); ++u) corps.GetUnit(u)->LockTurns = 1;
   }
 }
 
