@@ -419,5 +419,58 @@ TEST_F(HeadquartersTest, ACorpsAtEightCommandTakesFromItsArmyAndOneAboveItGives)
   }
 }
 
+// A corps far from its army, short of command and with no small corps beside it, splits: the new stack is listed
+// everywhere once and joins the same army; a small corps there instead draws an independent stack in or calls one.
+TEST_F(HeadquartersTest, AFarCorpsShortOfCommandSplitsAndASmallOneIsReinforced) {
+  struct Case {
+    int32_t brigades;
+    bool splits;
+  };
+  constexpr int32_t far = 8;
+  int n = 0;
+  for (const Case c : {Case{5, true}, Case{1, false}}) {
+    SCOPED_TRACE(std::to_string(c.brigades) + " brigades");
+    for (auto& buffer : LogBuffers) buffer.clear();
+    TArea& theatre = Western();
+    TGroup& army = Named("Army of the Marches");
+    Ard->TextSlots[TFaction::TextCommandLimits] = "20|20";
+    const std::string name = "Far Corps " + std::to_string(n++);
+    TGroup& corps = *Ard->CreateGroup(&Record(*Ard, far), -2, psDefensive, false, 0, LandKind, name);
+    HQTestAddUnit(corps, HQTestGeneral, name + " General");
+    for (int32_t i = 0; i < c.brigades; ++i) HQTestAddUnit(corps, HQTestBrigade, name + " Brigade " + std::to_string(i));
+    corps.Update(3);
+    ASSERT_EQ(corps.CreateHQStack(&army, false, false), 0);
+    corps.Update(3);
+    AddBrigade(far, name + " Helper");
+    if (c.splits) ASSERT_LT(corps.GetCommandPoints(), corps.GetCommandNeed());
+    const std::string corpsUID = HQTestUID(corps);
+    const int32_t corpsKey = corps.UID;
+    const std::vector<TGroup*> before = Ard->Groups();
+
+    EXPECT_TRUE(Engine->ManageHQStacks(*Ard, theatre));
+    EXPECT_EQ(HQTestCountWith("_MHS_ (HQStack create new)", corpsUID), c.splits ? 1 : 0);
+    for (const TGroup* stack : Ard->Groups()) ExpectListed(*stack);
+    TGroup* after = Ard->GetGroupByUID(corpsKey, true);
+    ASSERT_NE(after, nullptr);
+    if (c.splits) {
+      TGroup* created = nullptr;
+      for (TGroup* stack : Ard->Groups())
+        if (std::find(before.begin(), before.end(), stack) == before.end()) created = stack;
+      ASSERT_NE(created, nullptr);
+      EXPECT_EQ(created->StartSubSpace, far);
+      EXPECT_GT(created->Count(), 0);
+      EXPECT_GT(after->Count(), 0);
+      if (created->IsAttachedToHQ()) EXPECT_EQ(created->GetParentHQ(), &army);
+    } else {
+      // The helper stack needs little command: it is drawn in or called, and the corps is done.
+      EXPECT_EQ(HQTestCountWith("has been transferred into", corpsUID) +
+                    HQTestCountWith("_MHS_ (Call distant Indep Stack)", corpsUID),
+                1);
+      EXPECT_EQ(HQTestCountWith("_MHS_ (Merge distant GHQ Stack)", corpsUID), 0);
+    }
+    after->DetachFromHQ();
+  }
+}
+
 }  // namespace
 }  // namespace tolk::testing
