@@ -773,6 +773,11 @@ class TAIEngine {
   // (end of section)
 
   // ---- GHQ and HQ stacks (ai_headquarters.cpp) ----
+  // Gives or takes units, calls reinforcements and merges for one corps of the army; true when the corps is left
+  // for the split that follows.
+  bool HQBalanceCorps(TFaction& faction, TGroup& corps, TGroup& army);
+  // Splits a corps still short of command into a new corps of the same army.
+  void HQSplitCorps(TGroup& corps, TGroup& army);
   // (end of section)
 
   // ---- Combining units (ai_combining.cpp) ----

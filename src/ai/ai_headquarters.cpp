@@ -59,6 +59,35 @@ constexpr int32_t HQArtilleryClass = 4;
 constexpr int32_t HQSupportClass = 5;
 constexpr int32_t HQDistanceFitness = 10;
 
+constexpr int32_t HQGiveLimit = 8;
+constexpr int32_t HQSmallNeed = 16;
+constexpr int32_t HQSearchSteps = 3;
+constexpr int32_t HQCorpsMergeValue = 100;
+constexpr int32_t HQBalanceMaxLock = 50;
+constexpr int32_t HQPickCorpsPower = pgcIndependentOnly | pgcPower | pgcTravelToTarget;
+constexpr int32_t HQPickAnyPower = pgcPower | pgcTravelToTarget;
+constexpr int32_t HQCandidateLeastUnits = 8;
+constexpr double HQCandidateLeastRatio = 0.5;
+
+// The unit a stack hands to another of its chain: a random one that is not a lone leader, else one weighted by hits,
+// else the one damage would strike; nothing when even that holds a leader, so that no stack is robbed of its
+// commanders.
+TUnit* HQUnitToGive(const TGroup& giver) {
+  TUnit* unit = giver.PickUnitOfClasses(TCodeSet(), true, 0);
+  if (unit && unit->HasLeader()) unit = giver.PickUnitByHits(false, true);
+  if (unit && unit->HasLeader()) unit = giver.PickUnitForDamage();
+  return unit && !unit->HasLeader() ? unit : nullptr;
+}
+
+// The first unit of the stack that carries a general-headquarters element without being its headquarters unit.
+TUnit* HQStrandedUnit(const TGroup& stack) {
+  for (int32_t i = 0; i < stack.Count(); ++i) {
+    TUnit* unit = stack.GetUnit(i);
+    if (unit->CountFamily(FamilyHQ) > 0 && !unit->IsHQUnit()) return unit;
+  }
+  return nullptr;
+}
+
 int32_t HQCurrentTurn(const TAIEngine& engine) { return engine.GameSim ? engine.GameSim->CurrentTurn : 0; }
 
 int32_t HQScaledDistance(int32_t fromUID, int32_t toUID) {
@@ -128,6 +157,115 @@ bool HQFillCorps(TGroup& army, TGroup& corps) {
 }
 
 }  // namespace
+
+bool TAIEngine::HQBalanceCorps(TFaction& faction, TGroup& corps, TGroup& army) {
+  if (corps.GetCommandNeed() > HQGiveLimit) {
+    // The giver is tested once, before the walk: each small corps of its region then receives one unit.
+    if (HQFreeCommand(corps) >= 0 || corps.Count() <= 1) return true;
+    const TRegion* record = faction.Regions->Fetch(corps.StartSubSpace, false);
+    if (!record) return true;
+    const std::vector<TGroup*> present = record->Groups;
+    for (TGroup* receiver : present) {
+      if (!receiver || receiver == &corps || !corps.ShareParentHQ(receiver)) continue;
+      if (receiver->GetCommandNeed() >= HQSmallNeed - HQGiveLimit) continue;
+      // A corps that handed out everything would be an empty stack on the map.
+      if (corps.Count() <= 1) break;
+      TUnit* unit = HQUnitToGive(corps);
+      if (!unit) continue;
+      const int32_t unitUID = unit->UID;
+      const std::string unitName = unit->GetName();
+      if (!receiver->AddUnit(unit, 4)) continue;
+      AILog({"_MHS_ (HQStack gives)", receiver->UID, receiver->GetName(), "received", unitUID, unitName, "from",
+             corps.UID, corps.GetName()});
+    }
+    return true;
+  }
+  if (army.StartSubSpace == corps.StartSubSpace && army.GetCommandNeed() >= HQGiveLimit && army.Count() > 1)
+    if (TUnit* unit = HQUnitToGive(army)) {
+      const int32_t unitUID = unit->UID;
+      const std::string unitName = unit->GetName();
+      if (corps.AddUnit(unit, 4))
+        AILog({"_MHS_ (GHQStack gives)", corps.UID, corps.GetName(), "received", unitUID, unitName, "from",
+               army.UID, army.GetName()});
+    }
+  TRegion* region = corps.pStartRegion();
+  if (!region) return false;
+  TIntList tried;
+  TGroup* reinforcement = nullptr;
+  while (TGroup* pick = PickGroup(faction, &corps, *region, HQSearchSteps, LandKind, HQBalanceMaxLock, {agAllGoals},
+                                  HQPickCorpsPower, &tried)) {
+    tried.Add(pick->UID);
+    if (MaxLockOf(*pick) <= HQBalanceMaxLock && pick->GetCommandNeed() < HQSmallNeed) {
+      reinforcement = pick;
+      break;
+    }
+  }
+  if (reinforcement) {
+    if (reinforcement->StartSubSpace == corps.StartSubSpace) {
+      AILog({"_MHS_", reinforcement->UID, reinforcement->GetName(), "has been transferred into", corps.UID,
+             corps.GetName(), corps.StartSubSpace, corps.GetStartRegionName()});
+      corps.AddGroup(reinforcement, true, false);
+    } else {
+      AddMergeAgenda(*reinforcement, corps, agMergeSlave, HQSeekMergeValue, HQMergeLock, -1);
+      AILog({"_MHS_ (Call distant Indep Stack)", reinforcement->UID, reinforcement->GetName(), "will reinforce",
+             corps.UID, corps.GetName(), corps.StartSubSpace, corps.GetStartRegionName()});
+    }
+    return false;
+  }
+  TIntList triedCorps;
+  TGroup* partner = nullptr;
+  while (TGroup* pick = PickGroup(faction, &corps, *region, HQSearchSteps, LandKind, HQDeclareMaxLock, {agAllGoals},
+                                  HQPickAnyPower, &triedCorps)) {
+    triedCorps.Add(pick->UID);
+    if (corps.ShareParentHQ(pick) && pick->GetCommandNeed() < HQSmallNeed) {
+      partner = pick;
+      break;
+    }
+  }
+  if (partner) {
+    AddMergeAgenda(corps, *partner, agMergeSlave, HQCorpsMergeValue, HQMergeLock, -1);
+    AILog({"_MHS_ (Merge distant HQ Stack)", corps.UID, corps.GetName(), "will reinforce HQ Stack", partner->UID,
+           partner->GetName(), partner->StartSubSpace, partner->GetStartRegionName()});
+    return false;
+  }
+  TRegion* armyRegion = army.pStartRegion();
+  if (armyRegion && army.StartSubSpace != corps.StartSubSpace &&
+      GetPathCost(corps, *armyRegion, true, false, false) != ImpassableCost) {
+    AddMergeAgenda(corps, army, agMergeSlave, HQCorpsMergeValue, HQMergeLock, -1);
+    AILog({"_MHS_ (Merge distant GHQ Stack)", corps.UID, corps.GetName(), "will reinforce GHQ Stack", army.UID,
+           army.GetName(), army.StartSubSpace, army.GetStartRegionName()});
+  }
+  return true;
+}
+
+void TAIEngine::HQSplitCorps(TGroup& corps, TGroup& army) {
+  if (HQFreeCommand(corps) >= 0 || corps.Count() < 2 || HQHasAgendaOf(corps, {agInterceptMaster})) return;
+  TSplitOrder order;
+  InitSplitOrder(order);
+  order.LineCount = order.LineKeep = 1;
+  order.ArtilleryCount = order.ArtilleryKeep = 1;
+  order.SupplyCount = order.SupplyKeep = 1;
+  order.MoveLeaders = true;
+  TGroup* created = corps.Split(order);
+  if (!created) return;
+  while (HQFreeCommand(corps) < 0 && corps.Count() >= 2 &&
+         created->CountCombatUnits(true) < corps.CountCombatUnits(true)) {
+    TUnit* unit = corps.PickUnitByHits(true, false);
+    if (!unit || !created->AddUnit(unit, 4)) break;
+  }
+  const auto leaderOfRank = [&](int32_t rank, int32_t least) {
+    if (corps.Count() <= 1 || HQFreeCommand(*created) >= 0 || corps.GetLeadersCommandSurplus() < least) return;
+    if (TUnit* unit = corps.PickLeaderUnit(rank, true, true, false, 0, true)) created->AddUnit(unit, 4);
+  };
+  leaderOfRank(2, ldrCommandMaximaRank2);
+  leaderOfRank(1, ldrCommandMaximaRank1);
+  if (corps.IsAttachedToHQ() && corps.CanUseSpecOrder(HQMarchTogetherOrder))
+    corps.SetOrder(HQMarchTogetherOrder, true, true);
+  if (created->CanAttachHQ(false)) created->CreateHQStack(&army, false, false);
+  created->CopyOrdersFrom(corps);
+  AILog({"_MHS_ (HQStack create new)", created->UID, created->GetName(), "created from", corps.UID,
+         corps.GetName()});
+}
 
 bool TAIEngine::PoolToGHQStack(TFaction& faction, TArea& theatre) {
   if (!HQChainActive(theatre)) return true;
@@ -215,7 +353,66 @@ bool TAIEngine::ManageGHQ(TFaction& faction, TArea& theatre, bool firstTheater) 
              best->StartSubSpace, best->GetStartRegionName()});
     }
     if (!firstTheater) return true;
-    TOLK_NOT_BUILT("TAIEngine.ManageGHQ (stranded headquarters units)");
+    // Stranded headquarters units, once per faction and turn, over all its stacks: a unit that could command an
+    // army but stands where no army can form around it goes looking for a three-star leader.
+    std::vector<int32_t> seekers;
+    const std::vector<TGroup*> all = faction.Groups();
+    for (TGroup* stack : all) {
+      if (!stack || stack->GetKind() != LandKind || MaxLockOf(*stack) >= HQFreeLock || stack->IsLocked(true, 0))
+        continue;
+      if (!stack->HasFamily(FamilyHQ) || stack->IsBesieged()) continue;
+      if (stack->IsIndependent() && HQHoldsLeaderOfRank(*stack, HQArmyLeaderRank)) continue;
+      if (stack->Count() == 1 && stack->GetUnit(0)->IsHQUnit()) continue;
+      if (stack->Count() == 1) {
+        AILog({"_GHQ_", stack->UID, stack->GetName(), "in", stack->StartSubSpace, stack->GetStartRegionName(),
+               "ready to seek another group"});
+        seekers.push_back(stack->UID);
+        continue;
+      }
+      TUnit* unit = HQStrandedUnit(*stack);
+      if (!unit) continue;
+      TGroup* created = faction.CreateGroup(stack->pStartRegion(), -2, stack->Posture, stack->InStructure != 0,
+                                            stack->Entrenchment, LandKind, std::string(GeneratedNameRequest));
+      if (!created) continue;
+      if (!created->AddUnit(unit, 4)) continue;
+      created->UpdateName();
+      AILog({"_GHQ_ (Splitting GHQ)", created->UID, created->GetName(), "created in", created->StartSubSpace,
+             created->GetStartRegionName()});
+      seekers.push_back(created->UID);
+    }
+    if (seekers.empty()) return true;
+    std::vector<int32_t> candidates;
+    for (TGroup* stack : faction.Groups()) {
+      if (!stack || stack->GetKind() != LandKind || stack->IsLocked(true, 0)) continue;
+      const TRegion* region = stack->pStartRegion();
+      if (!region || region->LocalRatio <= HQCandidateLeastRatio || stack->IsBesieged()) continue;
+      if (!stack->PickLeaderUnit(HQArmyLeaderRank, false, false, true, 0, false)) continue;
+      if (stack->HasFamily(FamilyHQ)) continue;
+      if (stack->CountCombatUnits(true) + stack->CountSupportUnits(true) < HQCandidateLeastUnits) continue;
+      AILog({"_GHQ_ (Finding 3* Candidates)", stack->UID, stack->GetName(), "added, in", stack->StartSubSpace,
+             stack->GetStartRegionName()});
+      candidates.push_back(stack->UID);
+    }
+    while (!seekers.empty() && !candidates.empty()) {
+      const int32_t seekerUID = seekers.back();
+      seekers.pop_back();
+      TGroup* seeker = faction.GetGroupByUID(seekerUID, true);
+      if (!seeker) continue;
+      TGroup* best = nullptr;
+      for (int32_t uid : candidates) {
+        TGroup* candidate = faction.GetGroupByUID(uid, true);
+        if (!candidate || (best && candidate->GetPower() <= best->GetPower())) continue;
+        if (CanStratRedeploy(*seeker, candidate->StartSubSpace)) best = candidate;
+      }
+      if (!best) {
+        AILog({"_GHQ_ (GHQ Redeployment", seeker->UID, seeker->GetName(), "failed to redeploy"});
+        continue;
+      }
+      AILog({"_GHQ_ (GHQ Redeployment", seeker->UID, seeker->GetName(), "redeploying to", best->StartSubSpace,
+             best->GetStartRegionName()});
+      candidates.erase(std::find(candidates.begin(), candidates.end(), best->UID));
+      StratRedeployIntoGroup(*seeker, *best);
+    }
     return true;
   });
 }
@@ -255,7 +452,21 @@ bool TAIEngine::ManageHQStacks(TFaction& faction, TArea& theatre) {
         AILog({"_MHS_ (Reform HQStack)", DescribeForAI(*corps), "formed"});
       }
     }
-    TOLK_NOT_BUILT("TAIEngine.ManageHQStacks (balancing and splitting headquarters stacks)");
+    // Balance: large corps give units to the small ones beside them, small ones draw on their army, on independent
+    // stacks near by or on another small corps, and a corps still short of command splits. Merges free stacks, so
+    // the walk goes by UID, from the last corps to the first.
+    std::vector<int32_t> corpsUIDs;
+    for (TGroup* stack : faction.Groups())
+      if (stack && stack->IsAttachedToHQ() && HQInTheatre(theatre, *stack)) corpsUIDs.push_back(stack->UID);
+    for (auto it = corpsUIDs.rbegin(); it != corpsUIDs.rend(); ++it) {
+      TGroup* corps = faction.GetGroupByUID(*it, true);
+      if (!corps || !corps->IsAttachedToHQ()) continue;
+      corps->FindParentHQ(true);
+      TGroup* army = corps->GetParentHQ();
+      if (corps->IsLocked(true, 0) || !army) continue;
+      if (!HQBalanceCorps(faction, *corps, *army)) continue;
+      HQSplitCorps(*corps, *army);
+    }
     // Flocking: a corps away from its army is called back when the march to it is longer than the army's reach.
     const int32_t days = std::max(1, DaysPerTurn);
     for (TGroup* corps : faction.Groups()) {

@@ -9,6 +9,8 @@
 
 #include "ai/ai_headquarters_fixture.h"
 #include "core/dates.h"
+#include "core/log.h"
+#include "forces/forces_constants.h"
 
 namespace tolk::testing {
 namespace {
@@ -242,6 +244,231 @@ TEST_F(HeadquartersTest, ADrawnArmyTriesThreeStacksOrFiveWithExtendedTime) {
         ++attached;
       }
     EXPECT_EQ(attached, c.expected);
+  }
+}
+
+constexpr int32_t HQTestMarshal = 0;   // a rank-3 land leader, no troops
+constexpr int32_t HQTestGeneral = 1;   // a rank-2 land leader, no troops
+constexpr int32_t HQTestStaff = 3;     // a general-headquarters element, command cost 0
+constexpr int32_t HQTestBrigade = 4;   // a line brigade, command cost 2
+constexpr int32_t HQTestLight = 5;     // a combat unit of command cost 1
+
+TUnit* HQTestAddUnit(TGroup& stack, int32_t def, const std::string& name) {
+  TUnit* unit = stack.CreateUnit(def, -2, 4, name);
+  EXPECT_NE(unit, nullptr);
+  if (unit) EXPECT_TRUE(unit->CreateSubUnitsFromDef(-1, 100, 100, 0));
+  return unit;
+}
+
+// The stack's UID as it stands between the fields of a log line.
+std::string HQTestUID(const TGroup& stack) { return " " + std::to_string(stack.UID) + " "; }
+
+int32_t HQTestCountWith(const std::string& a, const std::string& b) {
+  int found = 0;
+  for (const std::string& line : LogBuffers[ChannelAI])
+    if (line.find(a) != std::string::npos && line.find(b) != std::string::npos) ++found;
+  return found;
+}
+
+// A stack holding a general-headquarters element beside other troops is split only when the phase runs for the
+// first theatre: the element leaves in a new stack that seeks a commander; a lone element seeks as it is.
+TEST_F(HeadquartersTest, StrandedHeadquartersUnitsAreSoughtOnlyForTheFirstTheatre) {
+  for (const bool first : {false, true}) {
+    SCOPED_TRACE(first ? "first theatre" : "later theatre");
+    for (auto& buffer : LogBuffers) buffer.clear();
+    TArea& theatre = Western();
+    const std::string tag = first ? "A" : "B";
+    TGroup& mixed = AddBrigade(HQTestValmeuse, "Stranded Staff " + tag);
+    TUnit* staff = HQTestAddUnit(mixed, HQTestStaff, "Staff " + tag);
+    ASSERT_NE(staff, nullptr);
+    mixed.Update(3);
+    TGroup& lone = *Ard->CreateGroup(&Record(*Ard, HQTestValmeuse), -2, psDefensive, false, 0, LandKind,
+                                     "Lone Staff " + tag);
+    HQTestAddUnit(lone, HQTestStaff, "Lone Staff Unit " + tag);
+    lone.Update(3);
+    ASSERT_TRUE(mixed.IsIndependent());
+    ASSERT_TRUE(mixed.HasFamily(FamilyHQ));
+    const int32_t staffUID = staff->UID;
+    const std::vector<TGroup*> before = Ard->Groups();
+
+    EXPECT_TRUE(Engine->ManageGHQ(*Ard, theatre, first));
+    EXPECT_EQ(CountAILines("_GHQ_ (Splitting GHQ)") > 0, first);
+    EXPECT_EQ(HQTestCountWith("ready to seek another group", HQTestUID(lone)), first ? 1 : 0);
+    TGroup* holder = nullptr;
+    for (TGroup* stack : Ard->Groups())
+      for (int32_t i = 0; i < stack->Count(); ++i)
+        if (stack->GetUnit(i)->UID == staffUID) holder = stack;
+    ASSERT_NE(holder, nullptr);
+    ExpectListed(mixed);
+    if (!first) {
+      EXPECT_EQ(holder, &mixed);
+      EXPECT_EQ(Ard->Groups(), before);
+      EXPECT_EQ(CountAILines("_GHQ_ (GHQ Redeployment"), 0);
+      continue;
+    }
+    // The element left for a stack of its own (unless it was redeployed into a commander's stack at once).
+    EXPECT_NE(holder, &mixed);
+    EXPECT_EQ(mixed.Count(), 1);
+    ExpectListed(*holder);
+  }
+}
+
+// An army commander's stack is a candidate only above a LocalRatio of 0.5 and with 8 weighted combat and support
+// units; each seeker ends with exactly one redeployment line, and leaves the list either way.
+TEST_F(HeadquartersTest, ArmyCommanderCandidatesNeedEightUnitsAndAFriendlyRegion) {
+  struct Case {
+    double ratio;
+    int32_t lights;  // cost-1 units beside three brigades: 1 makes 7, 2 makes 8
+    bool candidate;
+  };
+  constexpr int32_t far = 8;
+  int n = 0;
+  for (const Case c : {Case{0.6, 2, true}, Case{0.6, 1, false}, Case{0.5, 2, false}, Case{0.51, 2, true}}) {
+    SCOPED_TRACE("ratio " + std::to_string(c.ratio) + " lights " + std::to_string(c.lights));
+    for (auto& buffer : LogBuffers) buffer.clear();
+    TArea& theatre = Western();
+    const std::string tag = std::to_string(n++);
+    TGroup& seeker = *Ard->CreateGroup(&Record(*Ard, HQTestValmeuse), -2, psDefensive, false, 0, LandKind,
+                                       "Seeking Staff " + tag);
+    HQTestAddUnit(seeker, HQTestStaff, "Seeking Staff Unit " + tag);
+    seeker.Update(3);
+    TGroup& marshal = AddBrigade(far, "Marshal Host " + tag);
+    HQTestAddUnit(marshal, HQTestMarshal, "Marshal " + tag);
+    for (int32_t i = 0; i < 2; ++i) HQTestAddUnit(marshal, HQTestBrigade, "Brigade " + tag + std::to_string(i));
+    for (int32_t i = 0; i < c.lights; ++i) HQTestAddUnit(marshal, HQTestLight, "Light " + tag + std::to_string(i));
+    marshal.Update(3);
+    marshal.CalcPower();
+    ASSERT_EQ(marshal.CountCombatUnits(true) + marshal.CountSupportUnits(true), 6 + c.lights);
+    Record(*Ard, far).LocalRatio = c.ratio;
+    // The seeker may be merged away: its UID is kept, never the stack.
+    const std::string seekerUID = HQTestUID(seeker);
+    const int32_t seekerKey = seeker.UID;
+
+    EXPECT_TRUE(Engine->ManageGHQ(*Ard, theatre, true));
+    EXPECT_EQ(HQTestCountWith("_GHQ_ (Finding 3* Candidates)", HQTestUID(marshal)), c.candidate ? 1 : 0);
+    const int tried = HQTestCountWith("redeploying to", seekerUID) +
+                      HQTestCountWith("failed to redeploy", seekerUID);
+    // Without any candidate at all no seeker is walked; with one, each seeker gets one line.
+    if (c.candidate) EXPECT_EQ(tried, 1);
+    if (TGroup* still = Ard->GetGroupByUID(seekerKey, true)) ExpectListed(*still);
+    Record(*Ard, far).LocalRatio = 0.0;
+    // The candidate keeps no stranded element for the next case: it is made a stack apart again.
+    for (TGroup* stack : Ard->Groups()) ExpectListed(*stack);
+  }
+}
+
+// A corps with a command need of 8 or less draws a unit from the army beside it; one above 8 and short of command
+// gives one unit to each small corps of its region instead; a unit holding a leader is never given away.
+TEST_F(HeadquartersTest, ACorpsAtEightCommandTakesFromItsArmyAndOneAboveItGives) {
+  struct Case {
+    int32_t brigades;
+    int32_t lights;
+    int32_t need;
+    bool takes;
+    bool gives;
+  };
+  int n = 0;
+  for (const Case c : {Case{4, 0, 8, true, false}, Case{4, 1, 9, false, false}, Case{5, 0, 10, false, true}}) {
+    SCOPED_TRACE("need " + std::to_string(c.need));
+    for (auto& buffer : LogBuffers) buffer.clear();
+    TArea& theatre = Western();
+    TGroup& army = Named("Army of the Marches");
+    TGroup& small = Named("ARD I Corps");
+    Ard->TextSlots[TFaction::TextCommandLimits] = "20|20";
+    // The army needs 8 or more command and has units to spare.
+    while (army.GetCommandNeed() < 8) {
+      HQTestAddUnit(army, HQTestBrigade, "Army Brigade " + std::to_string(army.Count()));
+      army.Update(3);
+    }
+    const std::string name = "Probe Corps " + std::to_string(n++);
+    TGroup& corps = *Ard->CreateGroup(&Record(*Ard, HQTestValmeuse), -2, psDefensive, false, 0, LandKind, name);
+    TUnit* general = HQTestAddUnit(corps, HQTestGeneral, name + " General");
+    for (int32_t i = 0; i < c.brigades; ++i) HQTestAddUnit(corps, HQTestBrigade, name + " Brigade " + std::to_string(i));
+    for (int32_t i = 0; i < c.lights; ++i) HQTestAddUnit(corps, HQTestLight, name + " Light " + std::to_string(i));
+    corps.Update(3);
+    ASSERT_EQ(corps.CreateHQStack(&army, false, false), 0);
+    corps.Update(3);
+    ASSERT_EQ(corps.GetCommandNeed(), c.need);
+    if (c.gives) ASSERT_LT(corps.GetCommandPoints(), corps.GetCommandNeed());
+    ASSERT_LT(small.GetCommandNeed(), 8);
+    const int32_t generalUID = general->UID;
+    const std::string corpsUID = HQTestUID(corps);
+    const int32_t smallUnits = small.Count();
+
+    EXPECT_TRUE(Engine->ManageHQStacks(*Ard, theatre));
+    EXPECT_EQ(HQTestCountWith("_MHS_ (GHQStack gives)", corpsUID), c.takes ? 1 : 0);
+    EXPECT_EQ(HQTestCountWith("_MHS_ (HQStack gives)", corpsUID), c.gives ? 1 : 0);
+    TGroup* after = Ard->GetGroupByUID(corps.UID, true);
+    ASSERT_NE(after, nullptr);
+    ExpectListed(*after);
+    ExpectListed(army);
+    ExpectListed(small);
+    bool keepsGeneral = false;
+    for (const TGroup* stack : Ard->Groups())
+      for (int32_t i = 0; i < stack->Count(); ++i)
+        if (stack->GetUnit(i)->UID == generalUID) keepsGeneral = stack == after || stack->IsAttachedToHQ();
+    EXPECT_TRUE(keepsGeneral);
+    if (c.gives) {
+      EXPECT_GE(small.Count(), smallUnits + 1);
+      for (int32_t i = 0; i < small.Count(); ++i)
+        if (small.GetUnit(i)->GetName().find(name) != std::string::npos) EXPECT_FALSE(small.GetUnit(i)->HasLeader());
+    }
+    // Every corps left holds at least one unit.
+    for (const TGroup* stack : Ard->Groups()) EXPECT_GT(stack->Count(), 0) << stack->GetName();
+    after->DetachFromHQ();
+  }
+}
+
+// A corps far from its army, short of command and with no small corps beside it, splits: the new stack is listed
+// everywhere once and joins the same army; a small corps there instead draws an independent stack in or calls one.
+TEST_F(HeadquartersTest, AFarCorpsShortOfCommandSplitsAndASmallOneIsReinforced) {
+  struct Case {
+    int32_t brigades;
+    bool splits;
+  };
+  constexpr int32_t far = 8;
+  int n = 0;
+  for (const Case c : {Case{5, true}, Case{1, false}}) {
+    SCOPED_TRACE(std::to_string(c.brigades) + " brigades");
+    for (auto& buffer : LogBuffers) buffer.clear();
+    TArea& theatre = Western();
+    TGroup& army = Named("Army of the Marches");
+    Ard->TextSlots[TFaction::TextCommandLimits] = "20|20";
+    const std::string name = "Far Corps " + std::to_string(n++);
+    TGroup& corps = *Ard->CreateGroup(&Record(*Ard, far), -2, psDefensive, false, 0, LandKind, name);
+    HQTestAddUnit(corps, HQTestGeneral, name + " General");
+    for (int32_t i = 0; i < c.brigades; ++i) HQTestAddUnit(corps, HQTestBrigade, name + " Brigade " + std::to_string(i));
+    corps.Update(3);
+    ASSERT_EQ(corps.CreateHQStack(&army, false, false), 0);
+    corps.Update(3);
+    AddBrigade(far, name + " Helper");
+    if (c.splits) ASSERT_LT(corps.GetCommandPoints(), corps.GetCommandNeed());
+    const std::string corpsUID = HQTestUID(corps);
+    const int32_t corpsKey = corps.UID;
+    const std::vector<TGroup*> before = Ard->Groups();
+
+    EXPECT_TRUE(Engine->ManageHQStacks(*Ard, theatre));
+    EXPECT_EQ(HQTestCountWith("_MHS_ (HQStack create new)", corpsUID), c.splits ? 1 : 0);
+    for (const TGroup* stack : Ard->Groups()) ExpectListed(*stack);
+    TGroup* after = Ard->GetGroupByUID(corpsKey, true);
+    ASSERT_NE(after, nullptr);
+    if (c.splits) {
+      TGroup* created = nullptr;
+      for (TGroup* stack : Ard->Groups())
+        if (std::find(before.begin(), before.end(), stack) == before.end()) created = stack;
+      ASSERT_NE(created, nullptr);
+      EXPECT_EQ(created->StartSubSpace, far);
+      EXPECT_GT(created->Count(), 0);
+      EXPECT_GT(after->Count(), 0);
+      if (created->IsAttachedToHQ()) EXPECT_EQ(created->GetParentHQ(), &army);
+    } else {
+      // The helper stack needs little command: it is drawn in or called, and the corps is done.
+      EXPECT_EQ(HQTestCountWith("has been transferred into", corpsUID) +
+                    HQTestCountWith("_MHS_ (Call distant Indep Stack)", corpsUID),
+                1);
+      EXPECT_EQ(HQTestCountWith("_MHS_ (Merge distant GHQ Stack)", corpsUID), 0);
+    }
+    after->DetachFromHQ();
   }
 }
 
