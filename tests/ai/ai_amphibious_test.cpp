@@ -485,10 +485,14 @@ TEST_F(AIAmphibStagingTest, TheLaunchWaitsForStrengthOrPatience) {
     GivePrep(*fleet, AmphibPortAldric, Game.CurrentTurn - c.waited);
     GivePrep(*force, AmphibPortAldric, Game.CurrentTurn - c.waited);
     force->PowerCache = c.power;
+    // A launch takes the force aboard and frees its stack: the case's stacks are known by their UIDs from here.
+    const int32_t fleetUID = fleet->UID, forceUID = force->UID;
     EXPECT_TRUE(Engine->AmphibiousLaunching(*Ard, theatre));
+    fleet = Ard->GetGroupByUID(fleetUID, true);
+    ASSERT_NE(fleet, nullptr);
     EXPECT_EQ(AmphibAgendaOf(*fleet, agAmphibOperation) != nullptr, c.launches) << c.waited << " " << c.power;
     // Tidy the case's stacks away.
-    for (int32_t uid : {fleet->UID, force->UID})
+    for (int32_t uid : {fleetUID, forceUID})
       if (TGroup* stack = Ard->GetGroupByUID(uid, true)) Ard->KillGroup(stack, false);
   }
 }
@@ -506,12 +510,18 @@ TEST_F(AIAmphibStagingTest, AnOperationWaitingTooLongIsAborted) {
     GivePrep(*fleet, AmphibPortAldric, Game.CurrentTurn - waited);
     GivePrep(*force, AmphibPortAldric, Game.CurrentTurn - waited);
     force->PowerCache = 5;
+    const int32_t fleetUID = fleet->UID, forceUID = force->UID;
     EXPECT_TRUE(Engine->AmphibiousLaunching(*Ard, theatre));
+    // Too weak to sail, neither stack is taken aboard or freed.
+    fleet = Ard->GetGroupByUID(fleetUID, true);
+    force = Ard->GetGroupByUID(forceUID, true);
+    ASSERT_NE(fleet, nullptr);
+    ASSERT_NE(force, nullptr);
     const bool aborted = waited > 8;
     EXPECT_EQ(CountAmphibLines("Insufficient forces gathered in due time, Operation aborted"), aborted ? 1 : 0);
     EXPECT_EQ(AmphibAgendaOf(*force, agPrepAmphibious) == nullptr, aborted);
     EXPECT_EQ(AmphibAgendaOf(*fleet, agPrepAmphibious) == nullptr, aborted);
-    for (int32_t uid : {fleet->UID, force->UID})
+    for (int32_t uid : {fleetUID, forceUID})
       if (TGroup* stack = Ard->GetGroupByUID(uid, true)) Ard->KillGroup(stack, false);
   }
 }
