@@ -231,7 +231,8 @@ TEST_F(AIGatherTest, IdleStacksStandingTogetherMergeBeforeGathering) {
   TGroup& first = NewStack(ResupplyGorelitsa, {ResupplyLineBrigade});
   TGroup& second = NewStack(ResupplyGorelitsa, {ResupplyJaegers});
   TGroup& admiral = NewStack(ResupplyGorelitsa, {ResupplyAdmiral});
-  const int32_t secondUID = second.UID;
+  // The merge frees one of the two stacks: both are known by their UIDs from here.
+  const int32_t firstUID = first.UID, secondUID = second.UID;
   const int32_t admiralUID = admiral.UID;
   const std::vector<int32_t> units{first.GetUnit(0)->UID, second.GetUnit(0)->UID};
   EXPECT_TRUE(Engine->GatherUnits(*Vol, *Theatre));
@@ -240,10 +241,10 @@ TEST_F(AIGatherTest, IdleStacksStandingTogetherMergeBeforeGathering) {
   EXPECT_EQ(CountAILines("Ended AI Gather Units"), 1);
 
   // One of the two holds both units now; the other is gone from the faction, the game's index and the region.
-  TGroup* kept = Vol->GetGroupByUID(first.UID, true);
+  TGroup* kept = Vol->GetGroupByUID(firstUID, true);
   if (!kept) kept = Vol->GetGroupByUID(secondUID, true);
   ASSERT_NE(kept, nullptr);
-  const int32_t goneUID = kept->UID == secondUID ? first.UID : secondUID;
+  const int32_t goneUID = kept->UID == secondUID ? firstUID : secondUID;
   EXPECT_EQ(Vol->GetGroupByUID(goneUID, true), nullptr);
   EXPECT_EQ(Game.Factions->GetGroupByUID(goneUID), nullptr);
   EXPECT_EQ(kept->Count(), 2);
