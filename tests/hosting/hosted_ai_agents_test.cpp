@@ -17,57 +17,33 @@
 #include "forces/sub_unit.h"
 #include "game/game_sim.h"
 #include "game/zip_files.h"
-#include "hosted_demo_fixture.h"
+#include "hosted_ai_fixture.h"
 #include "platform/files.h"
 
 namespace tolk {
 namespace {
 
-class HostedAIAgentsTest : public testing::HostedDemoGameTest {
+class HostedAIAgentsTest : public testing::HostedAIDemoTest {
  protected:
-  HostedAIAgentsTest() : savedLogs_(LogsFolder), savedAILogs_(AILogsFolder) {
-    // Only the player of Ardenia gives orders: the computer opponent plays Volskaya on the first turn.
-    OthersGiveTheirOrders = false;
-    UseZip = false;
-    LogsFolder = Temp.Root + "Logs";
-    AILogsFolder = LogsFolder + "\\AI\\";
-    platform::ForceFolders(LogsFolder);
-  }
-  ~HostedAIAgentsTest() override {
-    LogsFolder = savedLogs_;
-    AILogsFolder = savedAILogs_;
-  }
 
   // The copy of the demo game with the agent in Volskaya's guide, as the script keyword AI.AddLeaderAgent makes it:
   // the demo's "Leader offensive" definition (UID 1) on the leader of the field army, priority 500, objectives
   // Gorelitsa, Lisseau and Ardenbourg. Kept out of the demo's own scenario: a field army committed to its agent every
   // turn would no longer take the defences and local attacks the other hosted checks of the demo look for.
   void CopyDemoGameWithAgent() {
-    ResetGameFactions();
-    ResetUIDCounters();
-    ASSERT_NO_FATAL_FAILURE(CopyDemoGame());
-    TextLines lines;
-    ASSERT_TRUE(LoadGameFileLines(Saved(testing::DemoHostFile), lines));
-    TGameSim& sim = CreateGameSim();
-    sim.DataType = DataTypeHost;
-    sim.GameFile = Saved(testing::DemoHostFile);
-    ASSERT_TRUE(sim.UnSerialize(lines));
-    TFaction* volskaya = sim.FindFactionByTag("VOL");
-    ASSERT_NE(volskaya, nullptr);
-    TGroup* army = volskaya->GetGroupByUID(FieldArmy, true);
-    ASSERT_NE(army, nullptr);
-    ASSERT_NE(army->GetLeader(), nullptr);
-    TIntList objectives;
-    for (int32_t region : {10, 9, 8}) objectives.Add(region);
-    ASSERT_TRUE(AddLeaderAgent(*volskaya, army->GetLeader()->UID, 1, 500, objectives));
-    TextLines written;
-    ASSERT_TRUE(sim.Serialize(written));
-    ASSERT_TRUE(SaveGameFileLines(Saved(testing::DemoHostFile), written, false));
-    FreeGameSim();
+    CopyDemoGameEditing([&](TGameSim& sim) {
+      TFaction* volskaya = sim.FindFactionByTag("VOL");
+      ASSERT_NE(volskaya, nullptr);
+      TGroup* army = volskaya->GetGroupByUID(FieldArmy, true);
+      ASSERT_NE(army, nullptr);
+      ASSERT_NE(army->GetLeader(), nullptr);
+      TIntList objectives;
+      for (int32_t region : {10, 9, 8}) objectives.Add(region);
+      ASSERT_TRUE(AddLeaderAgent(*volskaya, army->GetLeader()->UID, 1, 500, objectives));
+    });
   }
 
   static constexpr int32_t FieldArmy = 1001051;  // the demo's VOL Field Army, led by General Yuri Kolbasin
-  std::string savedLogs_, savedAILogs_;
 };
 
 // Rests on the demo's VOL Field Army under General Yuri Kolbasin at Ostrakov, the "Leader offensive" agent

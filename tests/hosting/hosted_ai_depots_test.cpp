@@ -21,7 +21,7 @@
 #include "forces/unit.h"
 #include "game/game_sim.h"
 #include "game/zip_files.h"
-#include "hosted_script_fixture.h"
+#include "hosted_ai_fixture.h"
 #include "map/region.h"
 #include "map/region_common.h"
 #include "platform/files.h"
@@ -39,21 +39,13 @@ constexpr int32_t DepotsHostedDepotKind = 24;
 constexpr const char* DepotsHostedPioneers = "VOL Railway Pioneers";
 constexpr const char* DepotsHostedBrigadeName = "Volsk Pioneer Brigade";
 
-class HostedAIDepotsTest : public testing::HostedScriptTest {
+class HostedAIDepotsTest : public testing::HostedAIDemoTest {
  protected:
-  HostedAIDepotsTest() : savedLogs_(LogsFolder), savedAILogs_(AILogsFolder), savedFullLib_(AIFullLib), savedEconomy_(rulEconomyMode) {
-    // Only the player of Ardenia gives orders: the computer opponent plays Volskaya on the first turn.
-    OthersGiveTheirOrders = false;
-    UseZip = false;
-    LogsFolder = Temp.Root + "Logs";
-    AILogsFolder = LogsFolder + "\\AI\\";
+  HostedAIDepotsTest() : savedFullLib_(AIFullLib), savedEconomy_(rulEconomyMode) {
     // Without the full library the holding phase stays out: it would offer the pioneers to keep their position.
     AIFullLib = false;
-    platform::ForceFolders(LogsFolder);
   }
   ~HostedAIDepotsTest() override {
-    LogsFolder = savedLogs_;
-    AILogsFolder = savedAILogs_;
     AIFullLib = savedFullLib_;
     rulEconomyMode = savedEconomy_;
   }
@@ -63,66 +55,32 @@ class HostedAIDepotsTest : public testing::HostedScriptTest {
   // the railway at the end of the first turn and the pioneers in the spring; built here before them, they meet the
   // computer opponent on the one turn it plays Volskaya.
   void CopyDemoGameWithTornRailway() {
-    ResetGameFactions();
-    ResetUIDCounters();
-    ASSERT_NO_FATAL_FAILURE(CopyDemoGame());
-    TextLines lines;
-    ASSERT_TRUE(LoadGameFileLines(Saved(testing::DemoHostFile), lines));
-    TGameSim& sim = CreateGameSim();
-    sim.DataType = DataTypeHost;
-    sim.GameFile = Saved(testing::DemoHostFile);
-    ASSERT_TRUE(sim.UnSerialize(lines));
-    TFaction* volskaya = sim.FindFactionByTag("VOL");
-    ASSERT_NE(volskaya, nullptr);
-    sim.RegionCmns->Get(DepotsHostedGorelitsa)->TransportLvl = DepotsHostedDestroyedRail;
-    volskaya->SetWSU(volskaya->GetWSU() + 90);
-    // The simple economy, where the rail pool is the faction's own stock of rail transport: the demo's advanced
-    // economy counts only the levels of the cities on a railway, which leaves every nation of the demo short of a
-    // single repair.
-    rulEconomyMode = 1;
-    volskaya->SetRailPool(std::max(volskaya->GetRailPool(), 30));
-    // In winter quarters every stack of the frozen east that is not well supplied and safe falls back to resupply,
-    // the pioneers with it; this staff keeps its stacks at work through the winter.
-    volskaya->AIGuide.Params[TAIFactionGuide::aiCLR_WinterQuarters] = 0;
-    TGroup* pioneers = volskaya->CreateGroup(volskaya->Regions->Fetch(DepotsHostedGorelitsa, true), -2, 1, false, 0,
-                                             0, DepotsHostedPioneers);
-    ASSERT_NE(pioneers, nullptr);
-    TUnit* brigade = pioneers->CreateUnit(DepotsHostedLineBrigade, -2, 4, DepotsHostedBrigadeName);
-    ASSERT_NE(brigade, nullptr);
-    ASSERT_TRUE(brigade->CreateSubUnitsFromDef(-1, 100, 100, 0));
-    pioneers->Update(3);
-    PioneersUID = pioneers->UID;
-    TextLines written;
-    ASSERT_TRUE(sim.Serialize(written));
-    ASSERT_TRUE(SaveGameFileLines(Saved(testing::DemoHostFile), written, false));
-    FreeGameSim();
+    CopyDemoGameEditing([&](TGameSim& sim) {
+      TFaction* volskaya = sim.FindFactionByTag("VOL");
+      ASSERT_NE(volskaya, nullptr);
+      sim.RegionCmns->Get(DepotsHostedGorelitsa)->TransportLvl = DepotsHostedDestroyedRail;
+      volskaya->SetWSU(volskaya->GetWSU() + 90);
+      // The simple economy, where the rail pool is the faction's own stock of rail transport: the demo's advanced
+      // economy counts only the levels of the cities on a railway, which leaves every nation of the demo short of a
+      // single repair.
+      rulEconomyMode = 1;
+      volskaya->SetRailPool(std::max(volskaya->GetRailPool(), 30));
+      // In winter quarters every stack of the frozen east that is not well supplied and safe falls back to resupply,
+      // the pioneers with it; this staff keeps its stacks at work through the winter.
+      volskaya->AIGuide.Params[TAIFactionGuide::aiCLR_WinterQuarters] = 0;
+      TGroup* pioneers = volskaya->CreateGroup(volskaya->Regions->Fetch(DepotsHostedGorelitsa, true), -2, 1, false, 0,
+                                               0, DepotsHostedPioneers);
+      ASSERT_NE(pioneers, nullptr);
+      TUnit* brigade = pioneers->CreateUnit(DepotsHostedLineBrigade, -2, 4, DepotsHostedBrigadeName);
+      ASSERT_NE(brigade, nullptr);
+      ASSERT_TRUE(brigade->CreateSubUnitsFromDef(-1, 100, 100, 0));
+      pioneers->Update(3);
+      PioneersUID = pioneers->UID;
+    });
   }
 
-  // The lines of the stack's {Group} block in an orders file, trimmed; empty when the stack is not there.
-  static std::vector<std::string> GroupBlock(const std::string& orders, const std::string& uid) {
-    std::vector<std::string> block;
-    std::istringstream lines(orders);
-    bool inside = false;
-    for (std::string line; std::getline(lines, line);) {
-      const size_t first = line.find_first_not_of(" \r");
-      const std::string text =
-          first == std::string::npos ? "" : line.substr(first, line.find_last_not_of(" \r") - first + 1);
-      if (!inside) {
-        inside = text == "{Group}";
-        continue;
-      }
-      if (block.empty() && text != uid) {
-        inside = false;
-        continue;
-      }
-      if (text == "{/Group}") return block;
-      block.push_back(text);
-    }
-    return block;
-  }
 
   int32_t PioneersUID = -1;
-  std::string savedLogs_, savedAILogs_;
   bool savedFullLib_;
   int32_t savedEconomy_;
 };

@@ -18,7 +18,7 @@
 #include "forces/unit.h"
 #include "game/game_sim.h"
 #include "game/zip_files.h"
-#include "hosted_script_fixture.h"
+#include "hosted_ai_fixture.h"
 #include "map/region.h"
 #include "platform/files.h"
 
@@ -30,55 +30,32 @@ constexpr int32_t FleetOpsLienneBight = 21;   // a trade hub of the demo map: a 
 constexpr int32_t FleetOpsAldricRoads = 7;
 constexpr int32_t FleetOpsVolTransports = 23;  // Volskayan unit definition
 
-class HostedAIFleetOpsTest : public testing::HostedScriptTest {
+class HostedAIFleetOpsTest : public testing::HostedAIDemoTest {
  protected:
-  HostedAIFleetOpsTest() : savedLogs_(LogsFolder), savedAILogs_(AILogsFolder) {
-    // Only the player of Ardenia gives orders: the computer opponent plays Volskaya on the first turn.
-    OthersGiveTheirOrders = false;
-    UseZip = false;
-    LogsFolder = Temp.Root + "Logs";
-    AILogsFolder = LogsFolder + "\\AI\\";
-    platform::ForceFolders(LogsFolder);
-  }
-  ~HostedAIFleetOpsTest() override {
-    LogsFolder = savedLogs_;
-    AILogsFolder = savedAILogs_;
-  }
 
   // The copy of the demo game with what the demo's fleet event brings at the end of the first turn already in its
   // host file: Volskaya's convoy box and merchantmen in the Lienne Bight, Ardenia's blockade box on the Aldric
   // Roads. Built here before the event, they meet the computer opponent on the one turn it plays Volskaya.
   void CopyDemoGameWithBoxes() {
-    ResetGameFactions();
-    ResetUIDCounters();
-    ASSERT_NO_FATAL_FAILURE(CopyDemoGame());
-    TextLines lines;
-    ASSERT_TRUE(LoadGameFileLines(Saved(testing::DemoHostFile), lines));
-    TGameSim& sim = CreateGameSim();
-    sim.DataType = DataTypeHost;
-    sim.GameFile = Saved(testing::DemoHostFile);
-    ASSERT_TRUE(sim.UnSerialize(lines));
-    TFaction* volskaya = sim.FindFactionByTag("VOL");
-    TFaction* ardenia = sim.FindFactionByTag("ARD");
-    ASSERT_NE(volskaya, nullptr);
-    ASSERT_NE(ardenia, nullptr);
-    volskaya->ConvoyBoxes.Add(FleetOpsLienneBight, 1);
-    ardenia->BlockadeZones.Add(FleetOpsAldricRoads, 5);
-    TGroup* convoy = volskaya->CreateGroup(volskaya->Regions->Fetch(FleetOpsLienneBight, true), -2, 1, false, 0,
-                                           NavalKind, "VOL Lienne Convoy");
-    ASSERT_NE(convoy, nullptr);
-    for (int32_t i = 0; i < 2; ++i) {
-      TUnit* unit = convoy->CreateUnit(FleetOpsVolTransports, -2, 4, "Volsk Transport Flotilla");
-      ASSERT_NE(unit, nullptr);
-      ASSERT_TRUE(unit->CreateSubUnitsFromDef(-1, 100, 100, 0));
-    }
-    convoy->Update(3);
-    convoy->SetName("VOL Lienne Convoy");
-    convoyUID_ = std::to_string(convoy->UID);
-    TextLines written;
-    ASSERT_TRUE(sim.Serialize(written));
-    ASSERT_TRUE(SaveGameFileLines(Saved(testing::DemoHostFile), written, false));
-    FreeGameSim();
+    CopyDemoGameEditing([&](TGameSim& sim) {
+      TFaction* volskaya = sim.FindFactionByTag("VOL");
+      TFaction* ardenia = sim.FindFactionByTag("ARD");
+      ASSERT_NE(volskaya, nullptr);
+      ASSERT_NE(ardenia, nullptr);
+      volskaya->ConvoyBoxes.Add(FleetOpsLienneBight, 1);
+      ardenia->BlockadeZones.Add(FleetOpsAldricRoads, 5);
+      TGroup* convoy = volskaya->CreateGroup(volskaya->Regions->Fetch(FleetOpsLienneBight, true), -2, 1, false, 0,
+                                             NavalKind, "VOL Lienne Convoy");
+      ASSERT_NE(convoy, nullptr);
+      for (int32_t i = 0; i < 2; ++i) {
+        TUnit* unit = convoy->CreateUnit(FleetOpsVolTransports, -2, 4, "Volsk Transport Flotilla");
+        ASSERT_NE(unit, nullptr);
+        ASSERT_TRUE(unit->CreateSubUnitsFromDef(-1, 100, 100, 0));
+      }
+      convoy->Update(3);
+      convoy->SetName("VOL Lienne Convoy");
+      convoyUID_ = std::to_string(convoy->UID);
+    });
   }
 
   // The rows of the agenda table of naval stacks.
@@ -90,31 +67,8 @@ class HostedAIFleetOpsTest : public testing::HostedScriptTest {
     return rows;
   }
 
-  // The lines of the stack's {Group} block in an orders file, trimmed; empty when the stack is not there.
-  static std::vector<std::string> GroupBlock(const std::string& orders, const std::string& uid) {
-    std::vector<std::string> block;
-    std::istringstream lines(orders);
-    bool inside = false;
-    for (std::string line; std::getline(lines, line);) {
-      const size_t first = line.find_first_not_of(" \r");
-      const std::string text =
-          first == std::string::npos ? "" : line.substr(first, line.find_last_not_of(" \r") - first + 1);
-      if (!inside) {
-        inside = text == "{Group}";
-        continue;
-      }
-      if (block.empty() && text != uid) {
-        inside = false;
-        continue;
-      }
-      if (text == "{/Group}") return block;
-      block.push_back(text);
-    }
-    return {};
-  }
 
   std::string convoyUID_;
-  std::string savedLogs_, savedAILogs_;
 };
 
 TEST_F(HostedAIFleetOpsTest, VolskayasFleetsGetTheirMissionsIntoTheOrdersFile) {

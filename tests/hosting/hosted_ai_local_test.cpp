@@ -21,7 +21,7 @@
 #include "forces/unit.h"
 #include "game/game_sim.h"
 #include "game/zip_files.h"
-#include "hosted_script_fixture.h"
+#include "hosted_ai_fixture.h"
 #include "map/region.h"
 #include "platform/files.h"
 #include "settings/settings.h"
@@ -35,22 +35,14 @@ constexpr int32_t LocalOpsLisseau = 9;
 constexpr int32_t LocalOpsLineBrigade = 16;  // Volskayan unit definitions
 constexpr int32_t LocalOpsJaegers = 17;
 
-class HostedAILocalTest : public testing::HostedScriptTest {
+class HostedAILocalTest : public testing::HostedAIDemoTest {
  protected:
-  HostedAILocalTest() : savedLogs_(LogsFolder), savedAILogs_(AILogsFolder), savedFullLib_(AIFullLib) {
-    // Only the player of Ardenia gives orders: the computer opponent plays Volskaya on the first turn.
-    OthersGiveTheirOrders = false;
-    UseZip = false;
-    LogsFolder = Temp.Root + "Logs";
-    AILogsFolder = LogsFolder + "\\AI\\";
+  HostedAILocalTest() : savedFullLib_(AIFullLib) {
     // Without the full library the holding phase stays out: it would offer every stack, the split-off jaegers
     // too, to keep its position, and the turn's draw would decide between staying and recovering.
     AIFullLib = false;
-    platform::ForceFolders(LogsFolder);
   }
   ~HostedAILocalTest() override {
-    LogsFolder = savedLogs_;
-    AILogsFolder = savedAILogs_;
     AIFullLib = savedFullLib_;
   }
 
@@ -72,28 +64,17 @@ class HostedAILocalTest : public testing::HostedScriptTest {
   // The demo's own event brings the same stacks at the end of the first turn; built here before it, they meet the
   // computer opponent on the one turn it plays Volskaya.
   void CopyDemoGameWithWornStacks() {
-    ResetGameFactions();
-    ResetUIDCounters();
-    ASSERT_NO_FATAL_FAILURE(CopyDemoGame());
-    TextLines lines;
-    ASSERT_TRUE(LoadGameFileLines(Saved(testing::DemoHostFile), lines));
-    TGameSim& sim = CreateGameSim();
-    sim.DataType = DataTypeHost;
-    sim.GameFile = Saved(testing::DemoHostFile);
-    ASSERT_TRUE(sim.UnSerialize(lines));
-    TFaction* volskaya = sim.FindFactionByTag("VOL");
-    ASSERT_NE(volskaya, nullptr);
-    AddWornStack(*volskaya, LocalOpsBorovitsa, "VOL Tired Column", {{LocalOpsLineBrigade, 100}, {LocalOpsJaegers, 20}},
-                 100);
-    AddWornStack(*volskaya, LocalOpsLisseau, "VOL Spent Brigade",
-                 {{LocalOpsLineBrigade, 100}, {LocalOpsLineBrigade, 100}}, 38);
-    // In winter quarters every stack of the frozen east that is not well supplied and safe falls back to resupply,
-    // the worn jaegers with it; this staff keeps its stacks in the field through the winter.
-    volskaya->AIGuide.Params[TAIFactionGuide::aiCLR_WinterQuarters] = 0;
-    TextLines written;
-    ASSERT_TRUE(sim.Serialize(written));
-    ASSERT_TRUE(SaveGameFileLines(Saved(testing::DemoHostFile), written, false));
-    FreeGameSim();
+    CopyDemoGameEditing([&](TGameSim& sim) {
+      TFaction* volskaya = sim.FindFactionByTag("VOL");
+      ASSERT_NE(volskaya, nullptr);
+      AddWornStack(*volskaya, LocalOpsBorovitsa, "VOL Tired Column", {{LocalOpsLineBrigade, 100}, {LocalOpsJaegers, 20}},
+                   100);
+      AddWornStack(*volskaya, LocalOpsLisseau, "VOL Spent Brigade",
+                   {{LocalOpsLineBrigade, 100}, {LocalOpsLineBrigade, 100}}, 38);
+      // In winter quarters every stack of the frozen east that is not well supplied and safe falls back to resupply,
+      // the worn jaegers with it; this staff keeps its stacks in the field through the winter.
+      volskaya->AIGuide.Params[TAIFactionGuide::aiCLR_WinterQuarters] = 0;
+    });
   }
 
   // The rows of the agenda table whose chosen mission starts with the kind's name.
@@ -113,29 +94,7 @@ class HostedAILocalTest : public testing::HostedScriptTest {
     return fields;
   }
 
-  // The integer lines of the stack's {Group} block in an orders file, trimmed; empty when the stack is not there.
-  static std::vector<std::string> GroupHead(const std::string& orders, const std::string& uid) {
-    std::vector<std::string> head;
-    std::istringstream lines(orders);
-    bool inside = false;
-    for (std::string line; std::getline(lines, line);) {
-      const size_t first = line.find_first_not_of(" \r");
-      const std::string text = first == std::string::npos ? "" : line.substr(first, line.find_last_not_of(" \r") - first + 1);
-      if (!inside) {
-        inside = text == "{Group}";
-        continue;
-      }
-      if (head.empty() && text != uid) {
-        inside = false;
-        continue;
-      }
-      head.push_back(text);
-      if (head.size() == 10) return head;
-    }
-    return {};
-  }
 
-  std::string savedLogs_, savedAILogs_;
   bool savedFullLib_;
 };
 

@@ -18,7 +18,7 @@
 #include "forces/unit.h"
 #include "game/game_sim.h"
 #include "game/zip_files.h"
-#include "hosted_script_fixture.h"
+#include "hosted_ai_fixture.h"
 #include "map/region.h"
 #include "platform/files.h"
 #include "settings/settings.h"
@@ -33,20 +33,8 @@ constexpr int32_t SiegesVolLineBrigade = 16;
 constexpr int32_t SiegesArdLineBrigade = 4;
 constexpr int32_t SiegesArdDragoons = 6;
 
-class HostedAISiegesTest : public testing::HostedScriptTest {
+class HostedAISiegesTest : public testing::HostedAIDemoTest {
  protected:
-  HostedAISiegesTest() : savedLogs_(LogsFolder), savedAILogs_(AILogsFolder) {
-    // Only the player of Ardenia gives orders: the computer opponent plays Volskaya on the first turn.
-    OthersGiveTheirOrders = false;
-    UseZip = false;
-    LogsFolder = Temp.Root + "Logs";
-    AILogsFolder = LogsFolder + "\\AI\\";
-    platform::ForceFolders(LogsFolder);
-  }
-  ~HostedAISiegesTest() override {
-    LogsFolder = savedLogs_;
-    AILogsFolder = savedAILogs_;
-  }
 
   // A new land stack of the faction in the region, of units of the definitions given, inside the city's walls when
   // asked.
@@ -71,30 +59,19 @@ class HostedAISiegesTest : public testing::HostedScriptTest {
   // a column of the Army of the Drevna before them. The demo's own events lay the same siege in the summer; built here
   // at once, the siege meets the computer opponent on the one turn it plays Volskaya.
   void CopyDemoGameWithTheSiege() {
-    ResetGameFactions();
-    ResetUIDCounters();
-    ASSERT_NO_FATAL_FAILURE(CopyDemoGame());
-    TextLines lines;
-    ASSERT_TRUE(LoadGameFileLines(Saved(testing::DemoHostFile), lines));
-    TGameSim& sim = CreateGameSim();
-    sim.DataType = DataTypeHost;
-    sim.GameFile = Saved(testing::DemoHostFile);
-    ASSERT_TRUE(sim.UnSerialize(lines));
-    TFaction* volskaya = sim.FindFactionByTag("VOL");
-    TFaction* ardenia = sim.FindFactionByTag("ARD");
-    ASSERT_NE(volskaya, nullptr);
-    ASSERT_NE(ardenia, nullptr);
-    TGroup* garrison = AddStack(*volskaya, SiegesDrevanskRegion, "Drevansk Garrison", true,
-                                {SiegesVolLineBrigade, SiegesVolLineBrigade});
-    ASSERT_NE(garrison, nullptr);
-    GarrisonUID = garrison->UID;
-    ASSERT_NE(AddStack(*ardenia, SiegesDrevanskRegion, "Army of the Drevna", false,
-                       {SiegesArdLineBrigade, SiegesArdDragoons}),
-              nullptr);
-    TextLines written;
-    ASSERT_TRUE(sim.Serialize(written));
-    ASSERT_TRUE(SaveGameFileLines(Saved(testing::DemoHostFile), written, false));
-    FreeGameSim();
+    CopyDemoGameEditing([&](TGameSim& sim) {
+      TFaction* volskaya = sim.FindFactionByTag("VOL");
+      TFaction* ardenia = sim.FindFactionByTag("ARD");
+      ASSERT_NE(volskaya, nullptr);
+      ASSERT_NE(ardenia, nullptr);
+      TGroup* garrison = AddStack(*volskaya, SiegesDrevanskRegion, "Drevansk Garrison", true,
+                                  {SiegesVolLineBrigade, SiegesVolLineBrigade});
+      ASSERT_NE(garrison, nullptr);
+      GarrisonUID = garrison->UID;
+      ASSERT_NE(AddStack(*ardenia, SiegesDrevanskRegion, "Army of the Drevna", false,
+                         {SiegesArdLineBrigade, SiegesArdDragoons}),
+                nullptr);
+    });
   }
 
   // The row of the agenda table of the stack; empty when there is none.
@@ -106,7 +83,6 @@ class HostedAISiegesTest : public testing::HostedScriptTest {
   }
 
   int32_t GarrisonUID = -1;
-  std::string savedLogs_, savedAILogs_;
 };
 
 // Rests on the demo's Volskian city of Drevansk (a city-scape structure) and on Volskaya being played by the computer

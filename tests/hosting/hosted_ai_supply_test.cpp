@@ -18,7 +18,7 @@
 #include "forces/unit.h"
 #include "game/game_sim.h"
 #include "game/zip_files.h"
-#include "hosted_script_fixture.h"
+#include "hosted_ai_fixture.h"
 #include "map/region.h"
 #include "platform/files.h"
 
@@ -32,79 +32,33 @@ constexpr int32_t SupplyJaegers = 17;
 constexpr int32_t SupplyColumn = 20;
 constexpr int32_t SupplyBelozhar = 19;  // a Volskayan depot
 
-class HostedAISupplyTest : public testing::HostedScriptTest {
+class HostedAISupplyTest : public testing::HostedAIDemoTest {
  protected:
-  HostedAISupplyTest() : savedLogs_(LogsFolder), savedAILogs_(AILogsFolder) {
-    // Only the player of Ardenia gives orders: the computer opponent plays Volskaya on the first turn.
-    OthersGiveTheirOrders = false;
-    UseZip = false;
-    LogsFolder = Temp.Root + "Logs";
-    AILogsFolder = LogsFolder + "\\AI\\";
-    platform::ForceFolders(LogsFolder);
-  }
-  ~HostedAISupplyTest() override {
-    LogsFolder = savedLogs_;
-    AILogsFolder = savedAILogs_;
-  }
 
   // The copy of the demo game with a hungry Volskayan column at Chernovod in its host file: a line brigade and its
   // jaegers with a tenth of their general supply left. The demo's own event brings a ragged column there at the end
   // of the first turn; built here before it, the column meets the computer opponent on the turn it plays Volskaya.
   void CopyDemoGameWithHungryColumn() {
-    ResetGameFactions();
-    ResetUIDCounters();
-    ASSERT_NO_FATAL_FAILURE(CopyDemoGame());
-    TextLines lines;
-    ASSERT_TRUE(LoadGameFileLines(Saved(testing::DemoHostFile), lines));
-    TGameSim& sim = CreateGameSim();
-    sim.DataType = DataTypeHost;
-    sim.GameFile = Saved(testing::DemoHostFile);
-    ASSERT_TRUE(sim.UnSerialize(lines));
-    TFaction* volskaya = sim.FindFactionByTag("VOL");
-    ASSERT_NE(volskaya, nullptr);
-    TGroup* column =
-        volskaya->CreateGroup(volskaya->Regions->Fetch(SupplyChernovod, true), -2, 1, false, 0, 0, "VOL Hungry Column");
-    ASSERT_NE(column, nullptr);
-    for (int32_t definition : {SupplyLineBrigade, SupplyJaegers}) {
-      TUnit* unit = column->CreateUnit(definition, -2, 4, "_genName");
-      ASSERT_NE(unit, nullptr);
-      ASSERT_TRUE(unit->CreateSubUnitsFromDef(-1, 100, 100, 0));
-    }
-    column->Update(3);
-    column->TakeSupply(0, column->GetTotalSupplies(0) - column->GetTotalStorage(0) / 10, false);
-    ASSERT_LE(column->GetSupplyPercent(0), 10);
-    ColumnUID = column->UID;
-    TextLines written;
-    ASSERT_TRUE(sim.Serialize(written));
-    ASSERT_TRUE(SaveGameFileLines(Saved(testing::DemoHostFile), written, false));
-    FreeGameSim();
+    CopyDemoGameEditing([&](TGameSim& sim) {
+      TFaction* volskaya = sim.FindFactionByTag("VOL");
+      ASSERT_NE(volskaya, nullptr);
+      TGroup* column =
+          volskaya->CreateGroup(volskaya->Regions->Fetch(SupplyChernovod, true), -2, 1, false, 0, 0, "VOL Hungry Column");
+      ASSERT_NE(column, nullptr);
+      for (int32_t definition : {SupplyLineBrigade, SupplyJaegers}) {
+        TUnit* unit = column->CreateUnit(definition, -2, 4, "_genName");
+        ASSERT_NE(unit, nullptr);
+        ASSERT_TRUE(unit->CreateSubUnitsFromDef(-1, 100, 100, 0));
+      }
+      column->Update(3);
+      column->TakeSupply(0, column->GetTotalSupplies(0) - column->GetTotalStorage(0) / 10, false);
+      ASSERT_LE(column->GetSupplyPercent(0), 10);
+      ColumnUID = column->UID;
+    });
   }
 
-  // The integer lines of the stack's {Group} block in an orders file, trimmed; empty when the stack is not there.
-  static std::vector<std::string> GroupHead(const std::string& orders, const std::string& uid) {
-    std::vector<std::string> head;
-    std::istringstream lines(orders);
-    bool inside = false;
-    for (std::string line; std::getline(lines, line);) {
-      const size_t first = line.find_first_not_of(" \r");
-      const std::string text =
-          first == std::string::npos ? "" : line.substr(first, line.find_last_not_of(" \r") - first + 1);
-      if (!inside) {
-        inside = text == "{Group}";
-        continue;
-      }
-      if (head.empty() && text != uid) {
-        inside = false;
-        continue;
-      }
-      head.push_back(text);
-      if (head.size() == 10) return head;
-    }
-    return {};
-  }
 
   int32_t ColumnUID = -1;
-  std::string savedLogs_, savedAILogs_;
 };
 
 TEST_F(HostedAISupplyTest, AHungryColumnFallsBackToResupply) {
