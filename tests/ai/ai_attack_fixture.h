@@ -3,9 +3,15 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "ai/ai_world_fixture.h"
+#include "factions/faction.h"
+#include "factions/factions.h"
+#include "forces/group.h"
+#include "forces/unit.h"
 #include "map/areas.h"
 #include "map/region.h"
 
@@ -37,6 +43,43 @@ class AIAttackTest : public AIWorldTest {
   }
 
   TRegion& Record(TFaction& faction, int32_t regionUID) { return *faction.Regions->Fetch(regionUID, true); }
+
+  // A new land stack of the faction in the region holding one unit of each definition, raised one by one and
+  // merged as a player would.
+  TGroup& NewStackOf(TFaction& faction, int32_t regionUID, const std::vector<int32_t>& defs) {
+    TGroup* stack = faction.CreateUnitInRegion(regionUID, defs.front(), false, false);
+    EXPECT_NE(stack, nullptr);
+    for (size_t i = 1; i < defs.size(); ++i) {
+      TGroup* one = faction.CreateUnitInRegion(regionUID, defs[i], false, false);
+      EXPECT_NE(one, nullptr);
+      stack->AddGroup(one, true, false);
+    }
+    stack->Update(3);
+    return *stack;
+  }
+
+  // The stack is found through its faction, the game's index and its region's list, and each of its units through
+  // the faction's index and its parent.
+  void ExpectStackListed(TFaction& faction, const TGroup& stack) {
+    EXPECT_EQ(faction.GetGroupByUID(stack.UID, true), &stack);
+    EXPECT_EQ(Game.Factions->GetGroupByUID(stack.UID), &stack);
+    const TRegion& record = Record(faction, stack.StartSubSpace);
+    EXPECT_EQ(std::count(record.Groups.begin(), record.Groups.end(), &stack), 1);
+    for (int32_t u = 0; u < stack.Count(); ++u) {
+      const TUnit* unit = stack.GetUnit(u);
+      EXPECT_EQ(unit->GetParentGroup(), &stack);
+      EXPECT_EQ(faction.GetUnitByUID(unit->UID, true), unit);
+    }
+  }
+
+  // Every stack of the faction holds a unit and is listed as above.
+  void ExpectFactionListed(TFaction& faction) {
+    for (int32_t i = 0; i < faction.GroupCount(); ++i) {
+      const TGroup& stack = *faction.GetGroup(i);
+      EXPECT_GE(stack.Count(), 1);
+      ExpectStackListed(faction, stack);
+    }
+  }
 };
 
 }  // namespace tolk::testing

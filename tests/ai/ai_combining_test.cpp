@@ -114,21 +114,9 @@ class CombiningTest : public AIAttackTest {
 
   // Every stack and unit of the faction is found through the faction, the game's index and its region's list.
   void ExpectListsRight() {
+    ExpectFactionListed(*Vol);
     int32_t units = 0;
-    for (int32_t i = 0; i < Vol->GroupCount(); ++i) {
-      const TGroup& stack = *Vol->GetGroup(i);
-      EXPECT_GE(stack.Count(), 1);
-      EXPECT_EQ(Vol->GetGroupByUID(stack.UID, true), &stack);
-      EXPECT_EQ(Game.Factions->GetGroupByUID(stack.UID), &stack);
-      const TRegion& record = Record(*Vol, stack.StartSubSpace);
-      EXPECT_EQ(std::count(record.Groups.begin(), record.Groups.end(), &stack), 1);
-      for (int32_t u = 0; u < stack.Count(); ++u) {
-        const TUnit* unit = stack.GetUnit(u);
-        EXPECT_EQ(unit->GetParentGroup(), &stack);
-        EXPECT_EQ(Vol->GetUnitByUID(unit->UID, true), unit);
-        ++units;
-      }
-    }
+    for (int32_t i = 0; i < Vol->GroupCount(); ++i) units += Vol->GetGroup(i)->Count();
     EXPECT_GT(units, 0);
   }
 

@@ -79,35 +79,11 @@ class ReconTest : public AIAttackTest {
     TAIEngine::AgendasOf(stack).AddFromDesc(desc);
   }
 
-  TGroup& NewStack(const std::vector<int32_t>& defs) {
-    TGroup* stack = Vol->CreateUnitInRegion(ReconOstrakov, defs.front(), false, false);
-    EXPECT_NE(stack, nullptr);
-    for (size_t i = 1; i < defs.size(); ++i) {
-      TGroup* one = Vol->CreateUnitInRegion(ReconOstrakov, defs[i], false, false);
-      EXPECT_NE(one, nullptr);
-      stack->AddGroup(one, true, false);
-    }
-    stack->Update(3);
-    return *stack;
-  }
+  TGroup& NewStack(const std::vector<int32_t>& defs) { return NewStackOf(*Vol, ReconOstrakov, defs); }
 
   // Every stack of the faction is found through the faction, the game's index and its region's list, and each of
   // its units through the faction's index and its parent.
-  void ExpectListsRight() {
-    for (int32_t i = 0; i < Vol->GroupCount(); ++i) {
-      const TGroup& stack = *Vol->GetGroup(i);
-      EXPECT_GE(stack.Count(), 1);
-      EXPECT_EQ(Vol->GetGroupByUID(stack.UID, true), &stack);
-      EXPECT_EQ(Game.Factions->GetGroupByUID(stack.UID), &stack);
-      const TRegion& record = Record(*Vol, stack.StartSubSpace);
-      EXPECT_EQ(std::count(record.Groups.begin(), record.Groups.end(), &stack), 1);
-      for (int32_t u = 0; u < stack.Count(); ++u) {
-        const TUnit* unit = stack.GetUnit(u);
-        EXPECT_EQ(unit->GetParentGroup(), &stack);
-        EXPECT_EQ(Vol->GetUnitByUID(unit->UID, true), unit);
-      }
-    }
-  }
+  void ExpectListsRight() { ExpectFactionListed(*Vol); }
 
   TModel& LeaderModel(TGroup& stack) {
     for (int32_t u = 0; u < stack.Count(); ++u)

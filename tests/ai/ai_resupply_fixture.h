@@ -68,17 +68,7 @@ class AIResupplyTest : public AIAttackTest {
   }
 
   // A new Volskayan land stack in the region holding one unit of each definition, raised one by one and merged.
-  TGroup& NewStack(int32_t regionUID, const std::vector<int32_t>& defs) {
-    TGroup* stack = Vol->CreateUnitInRegion(regionUID, defs.front(), false, false);
-    EXPECT_NE(stack, nullptr);
-    for (size_t i = 1; i < defs.size(); ++i) {
-      TGroup* one = Vol->CreateUnitInRegion(regionUID, defs[i], false, false);
-      EXPECT_NE(one, nullptr);
-      stack->AddGroup(one, true, false);
-    }
-    stack->Update(3);
-    return *stack;
-  }
+  TGroup& NewStack(int32_t regionUID, const std::vector<int32_t>& defs) { return NewStackOf(*Vol, regionUID, defs); }
 
   // Takes general supply out of the stack until it holds the percentage of its storage or less.
   static void DrainTo(TGroup& stack, int32_t percent) {
@@ -108,17 +98,7 @@ class AIResupplyTest : public AIAttackTest {
   }
 
   // Every stack and unit is found through the faction, the game's index and its region's list.
-  void ExpectListsRight(const TGroup& stack) {
-    EXPECT_EQ(Vol->GetGroupByUID(stack.UID, true), &stack);
-    EXPECT_EQ(Game.Factions->GetGroupByUID(stack.UID), &stack);
-    const TRegion& record = Record(*Vol, stack.StartSubSpace);
-    EXPECT_EQ(std::count(record.Groups.begin(), record.Groups.end(), &stack), 1);
-    for (int32_t u = 0; u < stack.Count(); ++u) {
-      const TUnit* unit = stack.GetUnit(u);
-      EXPECT_EQ(unit->GetParentGroup(), &stack);
-      EXPECT_EQ(Vol->GetUnitByUID(unit->UID, true), unit);
-    }
-  }
+  void ExpectListsRight(const TGroup& stack) { ExpectStackListed(*Vol, stack); }
 
   int32_t& Param(TAIFactionGuide::Param p) { return Vol->AIGuide.Params[p]; }
 

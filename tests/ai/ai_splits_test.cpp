@@ -55,17 +55,7 @@ class SplitsTest : public AIAttackTest {
   }
 
   // A new Volskian land stack in the region holding one unit of each definition, raised one by one and merged.
-  TGroup& NewStack(int32_t regionUID, const std::vector<int32_t>& defs) {
-    TGroup* stack = Vol->CreateUnitInRegion(regionUID, defs.front(), false, false);
-    EXPECT_NE(stack, nullptr);
-    for (size_t i = 1; i < defs.size(); ++i) {
-      TGroup* one = Vol->CreateUnitInRegion(regionUID, defs[i], false, false);
-      EXPECT_NE(one, nullptr);
-      stack->AddGroup(one, true, false);
-    }
-    stack->Update(3);
-    return *stack;
-  }
+  TGroup& NewStack(int32_t regionUID, const std::vector<int32_t>& defs) { return NewStackOf(*Vol, regionUID, defs); }
 
   void Drop(TGroup& stack) {
     TGroup* doomed = &stack;
@@ -75,18 +65,7 @@ class SplitsTest : public AIAttackTest {
   static std::vector<int32_t> Repeat(int32_t def, int32_t n) { return std::vector<int32_t>(static_cast<size_t>(n), def); }
 
   // Every stack and unit of the faction is found through the faction, the game's index and its region's list.
-  void ExpectListsRight(const TGroup& stack) {
-    EXPECT_GE(stack.Count(), 1);
-    EXPECT_EQ(Vol->GetGroupByUID(stack.UID, true), &stack);
-    EXPECT_EQ(Game.Factions->GetGroupByUID(stack.UID), &stack);
-    const TRegion& record = Record(*Vol, stack.StartSubSpace);
-    EXPECT_EQ(std::count(record.Groups.begin(), record.Groups.end(), &stack), 1);
-    for (int32_t u = 0; u < stack.Count(); ++u) {
-      const TUnit* unit = stack.GetUnit(u);
-      EXPECT_EQ(unit->GetParentGroup(), &stack);
-      EXPECT_EQ(Vol->GetUnitByUID(unit->UID, true), unit);
-    }
-  }
+  void ExpectListsRight(const TGroup& stack) { ExpectStackListed(*Vol, stack); }
 
   // Fixes every unit of the faction's other stacks, so that only the stacks kept can receive.
   void LockAllBut(const std::vector<TGroup*>& keep) {
