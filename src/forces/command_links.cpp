@@ -7,7 +7,6 @@
 #include "core/fields.h"
 #include "core/int_lists.h"
 #include "core/log.h"
-#include "core/not_built.h"
 #include "diplomacy/game_events.h"
 #include "definitions/factions.h"
 #include "factions/faction.h"
@@ -197,10 +196,7 @@ int32_t FactionFreeRiverCapacity(const TFaction& faction) { return const_cast<TF
 
 void FactionCalcTransportUsage(TFaction& faction) { faction.CalcTransportUsage(); }
 
-int32_t FactionWarSupply(const TFaction&) {
-  TOLK_NOT_BUILT("TFaction.GetWSU");
-  return 0;
-}
+int32_t FactionWarSupply(const TFaction& faction) { return const_cast<TFaction&>(faction).GetWSU(); }
 
 bool FactionCanStratRedeploy(const TFaction& faction, const TGroup& stack) {
   return const_cast<TFaction&>(faction).CanStratRedeploy(const_cast<TGroup&>(stack));

@@ -13,7 +13,6 @@
 #include "core/dates.h"
 #include "core/fields.h"
 #include "core/log.h"
-#include "core/not_built.h"
 #include "core/random.h"
 #include "core/strings.h"
 #include "diplomacy/game_events.h"
@@ -21,6 +20,7 @@
 #include "diplomacy/research_items.h"
 #include "factions/attribute_values.h"
 #include "factions/faction.h"
+#include "factions/faction_history.h"
 #include "factions/factions.h"
 #include "forces/group.h"
 #include "forces/models.h"
@@ -47,15 +47,14 @@ constexpr int32_t ResearchPumpEvery = 10;
 
 int32_t ResearchFigureWalks = 0;
 
-// ---- Figures of rules not written yet ----
+// ---- The faction history's hit totals ----
 
-int32_t ResearchHistoryNameTotal(const TFaction& /*faction*/, const std::string& /*name*/) {
-  TOLK_NOT_BUILT("TFactionHistory.GetNameTotal");
-  return 0;
+// The hits the faction's history counts under a name (an attribute) or for a model family; 0 without a history.
+int32_t ResearchHistoryNameTotal(const TFaction& faction, const std::string& name) {
+  return faction.History ? faction.History->GetNameTotal(name) : 0;
 }
-int32_t ResearchHistoryFamilyTotal(const TFaction& /*faction*/, int32_t /*family*/) {
-  TOLK_NOT_BUILT("TFactionHistory.GetFamilyTotal");
-  return 0;
+int32_t ResearchHistoryFamilyTotal(const TFaction& faction, int32_t family) {
+  return faction.History ? faction.History->GetFamilyTotal(family) : 0;
 }
 
 // A term in hundredths of a point, computed in 64 bits (a product of two

@@ -15,6 +15,7 @@
 #include "diplomacy/research_items.h"
 #include "factions/attribute_values.h"
 #include "factions/faction.h"
+#include "factions/faction_history.h"
 #include "factions/factions.h"
 #include "forces/group.h"
 #include "forces/models.h"
@@ -535,6 +536,32 @@ TEST_F(ResearchStepTest, StructureAndForceModifiersCountTheFactionsOwn) {
   EXPECT_EQ(ProgressOf(*Ardenia, *defs[0]), std::min<int64_t>(levelsFrom2 + top + familyCount, 100));
   EXPECT_EQ(ProgressOf(*Ardenia, *defs[1]), std::min<int64_t>(1 + top + familyCount, 100)) << "the sum capped at y";
   EXPECT_EQ(LastResearchStepFigureWalks(), 1) << "one faction asked, three items: one walk";
+}
+
+// The combat modifiers take the hits the faction's history counts under an attribute and for a model family; a
+// name or family the history does not hold adds nothing, and another faction's history is not read.
+TEST_F(ResearchStepTest, CombatModifiersCountTheHitsInTheFactionsHistory) {
+  ASSERT_NE(Ardenia->History, nullptr);
+  ASSERT_NE(Volskia->History, nullptr);
+  Ardenia->History->AddNameTotal("*Artillery*", 5);
+  Ardenia->History->AddNameTotal("*Cavalry*", 40);
+  Ardenia->History->AddFamilyTotal(12, 7);
+  Ardenia->History->AddFamilyTotal(13, 30);
+  Volskia->History->AddNameTotal("*Artillery*", 90);
+  Volskia->History->AddFamilyTotal(12, 90);
+
+  TResearchDef& byName = AddDef("Gunnery", true, 0, 0);
+  byName.FactionTagMustBe = {"ARD"};
+  byName.ModBySUAttribCbt.Add(200, "*Artillery*");  // 2 points a hit
+  byName.ModBySUAttribCbt.Add(100, "*Engineers*");  // no hits under this name
+  TResearchDef& byFamily = AddDef("Drill", true, 0, 0);
+  byFamily.FactionTagMustBe = {"ARD"};
+  byFamily.ModBySUFamilyCbt.Add(12, 100);  // 1 point a hit
+  byFamily.ModBySUFamilyCbt.Add(14, 100);  // a family without hits
+  FixDice(50);
+  ASSERT_TRUE(Step());
+  EXPECT_EQ(ProgressOf(*Ardenia, byName), 10);
+  EXPECT_EQ(ProgressOf(*Ardenia, byFamily), 7);
 }
 
 TEST_F(ResearchStepTest, TheDiceAreDrawnInTheRulesOrder) {
