@@ -1,6 +1,6 @@
 // Two hosted turns of the demo game with the computer opponent playing Volskaya: at the end of the first, the demo's
-// script raises the Lessovka Brigade under a general of its own and gives him the "Leader offensive" agent; in the
-// second, the agent's census shows its leader bound and an objective picked, and the brigade takes the attack on it.
+// script raises the Morozets Brigade under a general of its own and gives him the "Leader offensive" agent; in the
+// second, the agent's census shows its leader bound and an objective picked, and the brigade is offered the attack on it.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -26,9 +26,9 @@ namespace {
 
 // What the demo's script names: the brigade, its general (of the common general's model, whose name he takes) and
 // the agent's objectives, Vessaval, Lisseau and Ardenbourg.
-constexpr const char* AgentDemoBrigade = "VOL Lessovka Brigade";
+constexpr const char* AgentDemoBrigade = "VOL Morozets Brigade";
 constexpr const char* AgentDemoGeneral = "General";
-constexpr int32_t AgentDemoLessovka = 18;
+constexpr int32_t AgentDemoMorozets = 20;
 constexpr int32_t AgentDemoObjectives[] = {17, 9, 8};
 constexpr int32_t AgentDemoDefinition = 1;  // "Leader offensive"
 
@@ -67,7 +67,7 @@ class HostedAIAgentsDemoTest : public testing::HostedScriptTest {
 
 // Rests on the demo's include DemoAIAgents.inc, the "Leader offensive" definition (Tolk/GameData/AI/Offensive.aia)
 // and Volskaya being played by the computer opponent while Ardenia's player hands in orders.
-TEST_F(HostedAIAgentsDemoTest, TheScriptsAgentSendsTheLessovkaBrigadeOnItsObjectives) {
+TEST_F(HostedAIAgentsDemoTest, TheScriptsAgentSendsTheMorozetsBrigadeOnItsObjectives) {
   ASSERT_NO_FATAL_FAILURE(CopyDemoGame());
   ASSERT_TRUE(HostTurn(testing::DemoTurnFile)) << refusal;
   ASSERT_EQ(turnAfter, 2);
@@ -78,16 +78,16 @@ TEST_F(HostedAIAgentsDemoTest, TheScriptsAgentSendsTheLessovkaBrigadeOnItsObject
   EXPECT_NE(report.find("AI.AddLeaderAgent Added successfully Agent 1 Leader offensive on leader "), std::string::npos)
       << report;
 
-  // The brigade stands at Lessovka with its general, who hosts the agent the script gave Volskaya's guide.
+  // The brigade stands at Morozets with its general, who hosts the agent the script gave Volskaya's guide.
   int32_t brigade = -1, general = -1;
   InspectHostFile([&](TGameSim& sim) {
     TFaction* volskaya = sim.FindFactionByTag("VOL");
     ASSERT_NE(volskaya, nullptr);
     for (TGroup* stack : volskaya->Groups()) {
       if (stack->Name != AgentDemoBrigade) continue;
-      EXPECT_EQ(brigade, -1) << "one Lessovka Brigade";
+      EXPECT_EQ(brigade, -1) << "one Morozets Brigade";
       brigade = stack->UID;
-      EXPECT_EQ(stack->StartSubSpace, AgentDemoLessovka);
+      EXPECT_EQ(stack->StartSubSpace, AgentDemoMorozets);
       stack->BuildSubUnitList();
       for (TSubUnit* subUnit : stack->SubUnits)
         if (subUnit->IsLeader()) {
@@ -103,8 +103,8 @@ TEST_F(HostedAIAgentsDemoTest, TheScriptsAgentSendsTheLessovkaBrigadeOnItsObject
     ASSERT_EQ(agent->Objectives.Count(), 3);
     for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(agent->Objectives.Get(i), AgentDemoObjectives[i]);
   });
-  ASSERT_NE(brigade, -1) << "the Lessovka Brigade was not raised";
-  ASSERT_NE(general, -1) << "the Lessovka Brigade has no general";
+  ASSERT_NE(brigade, -1) << "the Morozets Brigade was not raised";
+  ASSERT_NE(general, -1) << "the Morozets Brigade has no general";
 
   ResetLogger();
   ASSERT_TRUE(HostTurn(testing::DemoTurnFile)) << refusal;
@@ -117,7 +117,7 @@ TEST_F(HostedAIAgentsDemoTest, TheScriptsAgentSendsTheLessovkaBrigadeOnItsObject
   ASSERT_TRUE(platform::ReadWholeFile(AILogsFolder + "VOL2_Agents.txt", census));
   EXPECT_EQ(census.rfind("Active: 1 Dormant: 0 Dead: 0\r\n", 0), 0u) << census;
   EXPECT_NE(census.find(" Valid Host " + std::string(AgentDemoGeneral) + " in region " +
-                        std::to_string(AgentDemoLessovka) + "\r\n"),
+                        std::to_string(AgentDemoMorozets) + "\r\n"),
             std::string::npos)
       << census;
   int32_t picked = -1;
