@@ -105,6 +105,16 @@ TEST_F(HostedAIAgentsDemoTest, TheScriptsAgentSendsTheMorozetsBrigadeOnItsObject
   });
   ASSERT_NE(brigade, -1) << "the Morozets Brigade was not raised";
   ASSERT_NE(general, -1) << "the Morozets Brigade has no general";
+  // Volskaya's turn file carries its guide with the agent.
+  {
+    TGameSim& sim = CreateGameSim();
+    ASSERT_TRUE(sim.OnLoadGame_FilePicked(Saved("Demo\\Demo~VOL.trn")));
+    const TFaction* volskaya = sim.FindFactionByTag("VOL");
+    ASSERT_NE(volskaya, nullptr);
+    ASSERT_EQ(volskaya->AIGuide.Agents.Count(), 1);
+    EXPECT_EQ(volskaya->AIGuide.Agents.At(0)->HostUID, general);
+    FreeGameSim();
+  }
 
   ResetLogger();
   ASSERT_TRUE(HostTurn(testing::DemoTurnFile)) << refusal;
