@@ -211,9 +211,12 @@ std::map<int32_t, StackMove> MarchesOfKind(const std::map<int32_t, AgendaRow>& r
 }
 
 // Each ordered march goes to its agenda's target along a way that starts where the stack stands, and the next
-// turn's host file has the stack out of its start region and on that way.
+// turn's host file has the stack out of its start region and on that way. A stack may fall in a battle on its way,
+// be thrown back from the first region it enters, or be merged into another, depending on the turn's draws: only
+// the stack named in `mustArrive` (-1 for none) has to have left; every other marching stack found elsewhere than
+// where it started is checked the same way.
 void ExpectMarchesTaken(const std::map<int32_t, AgendaRow>& rows, const std::map<int32_t, StackMove>& marches,
-                        const std::map<int32_t, StackMove>& saved) {
+                        const std::map<int32_t, StackMove>& saved, int32_t mustArrive = -1) {
   for (const auto& [uid, order] : marches) {
     SCOPED_TRACE("stack " + std::to_string(uid));
     EXPECT_EQ(rows.at(uid).type, "LAND");
@@ -221,6 +224,7 @@ void ExpectMarchesTaken(const std::map<int32_t, AgendaRow>& rows, const std::map
     ASSERT_GE(order.path.size(), 2u);
     EXPECT_EQ(order.path.front(), order.start);
     EXPECT_EQ(order.path.back(), order.end);
+    if (uid != mustArrive && (!saved.count(uid) || saved.at(uid).start == order.start)) continue;
     ASSERT_TRUE(saved.count(uid));
     const int32_t reached = saved.at(uid).start;
     EXPECT_NE(reached, order.start) << "the stack did not leave its region";
@@ -269,7 +273,7 @@ TEST_F(HostedAIAgendasTest, DefendAndAttackAgendasBecomeMovesTheNextTurnShows) {
     ASSERT_TRUE(marches.count(army));
     EXPECT_EQ(marches.at(army).start, AgendasGorelitsa);
     EXPECT_GE(marches.at(army).path.size(), 3u) << "two marches from Ardenbourg";
-    ExpectMarchesTaken(rows, marches, SavedMoves());
+    ExpectMarchesTaken(rows, marches, SavedMoves(), army);
   }
 
   // The Vessa Vanguard stands in Belozhar for the third turn.

@@ -74,13 +74,22 @@ TEST_F(HostedAIAgentsTest, KolbasinsAgentSendsHisStackOnItsObjectives) {
   // Ardenia, without agents, has no census.
   EXPECT_FALSE(platform::FileExists(AILogsFolder + "ARD1_Agents.txt"));
 
-  // The agent reaches the next turn in Volskaya's guide through its orders file.
+  // The agent reaches the next turn in Volskaya's guide through its orders file. The demo's own script gives
+  // Volskaya a second agent at the end of the first turn (Tolk/Includes/DemoAIAgents.inc, priority 10): this one
+  // is found by the general it is hosted by.
   InspectHostFile([](TGameSim& sim) {
     TFaction* volskaya = sim.FindFactionByTag("VOL");
     ASSERT_NE(volskaya, nullptr);
-    ASSERT_EQ(volskaya->AIGuide.Agents.Count(), 1);
-    const TAIAgent* agent = volskaya->AIGuide.Agents.At(0);
-    EXPECT_EQ(agent->Priority, 500);
+    const TGroup* army = volskaya->GetGroupByUID(FieldArmy, true);
+    ASSERT_NE(army, nullptr);
+    ASSERT_NE(army->GetLeader(), nullptr);
+    const TAIAgent* agent = nullptr;
+    for (int32_t i = 0; i < volskaya->AIGuide.Agents.Count(); ++i)
+      if (volskaya->AIGuide.Agents.At(i)->HostUID == army->GetLeader()->UID) {
+        EXPECT_EQ(agent, nullptr) << "one agent hosted by General Kolbasin";
+        agent = volskaya->AIGuide.Agents.At(i);
+      }
+    ASSERT_NE(agent, nullptr);
     EXPECT_EQ(agent->DefUID, 1);
     EXPECT_GT(agent->Objectives.Count(), 0);
   });

@@ -7,6 +7,7 @@
 
 #include "core/global_paths.h"
 #include "core/strings.h"
+#include "settings/settings.h"
 #include "hosted_demo_fixture.h"
 #include "platform/files.h"
 #include "support/test_services.h"

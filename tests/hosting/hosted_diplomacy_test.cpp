@@ -14,6 +14,8 @@
 #include "factions/faction.h"
 #include "factions/factions.h"
 #include "game/game_sim.h"
+#include "core/log.h"
+#include "hosted_ai_fixture.h"
 #include "hosted_script_fixture.h"
 #include "platform/files.h"
 
@@ -31,6 +33,9 @@ constexpr int32_t Requisition = 1;
 class HostedDiplomacyTest : public testing::HostedScriptTest {
  protected:
 };
+
+// With the computer opponent's logs in the test's folder.
+class HostedDiplomacyAITest : public testing::HostedAIDemoTest {};
 
 // What the event leaves in a game file read back: the war, the modifier group, the guide and the pool.
 void ExpectLeagueAtWar(TGameSim& sim) {
@@ -97,6 +102,28 @@ TEST_F(HostedDiplomacyTest, APlayersOrdersFileLeavesTheComputerOpponentsGuideAlo
     EXPECT_EQ(league->AIGuide.Aggro.GetValue(EasternTolkia), 150);
     EXPECT_EQ(league->AIGuide.LocalInterest.GetValue(Kamenskoy), 60);
   });
+}
+
+// The event of the first turn tunes the League's computer opponent; its pass of the second turn weighs the eastern
+// theatre with the script's aggressiveness (the theatre line of the AI log) and is at war with Volskia.
+TEST_F(HostedDiplomacyAITest, TheLeaguesNextPassReadsTheTuningTheScriptSet) {
+  ASSERT_NO_FATAL_FAILURE(CopyDemoGame());
+  ASSERT_TRUE(HostTurn(DemoTurnFile)) << refusal;
+  ASSERT_EQ(turnAfter, 2);
+  ResetLogger();
+  ASSERT_TRUE(HostTurn(DemoTurnFile)) << refusal;
+  ASSERT_EQ(turnAfter, 3);
+  const std::string theatre = "Theater: " + std::to_string(EasternTolkia) + " ";
+  int32_t tuned = 0, untuned = 0;
+  for (const std::string& line : LogBuffers[ChannelAI]) {
+    if (line.find(theatre) == std::string::npos) continue;
+    if (line.find("AggroCoeff from script: 150 ") != std::string::npos) ++tuned;
+    else if (line.find("AggroCoeff from script: 100 ") != std::string::npos) ++untuned;
+  }
+  // Only the League's guide holds the coefficient: Volskia weighs the theatre at the neutral 100.
+  EXPECT_EQ(tuned, 1);
+  EXPECT_GE(untuned, 1);
+  InspectHostFile([](TGameSim& sim) { ExpectLeagueAtWar(sim); });
 }
 
 }  // namespace
