@@ -14,6 +14,10 @@
 #include "core/log.h"
 #include "core/strings.h"
 #include "factions/faction.h"
+#include "core/uids.h"
+#include "forces/force_index.h"
+#include "forces/group.h"
+#include "forces/unit.h"
 #include "forces/unit_defs.h"
 #include "game/game_sim.h"
 #include "game/game_sim_links.h"
@@ -287,6 +291,20 @@ std::string SelectStackListTab(TLedgerState& ledger, int32_t tab) {
 }
 std::string SelectStackListColumn(TLedgerState& ledger, int32_t column) {
   return SelectColumn(ledger.StackListColumn, column, StackListColumnCount);
+}
+
+bool OnLedgerUnitClick(TGameSim& game, TLedgerState& ledger, int32_t unitUID) {
+  if (!ledger.Open || unitUID <= FirstGameUID - 1) return false;
+  const TUnit* unit = TForceIndex::FindUnit(unitUID);
+  TGroup* stack = unit ? unit->GetParentGroup() : nullptr;
+  if (!stack || !game.PlayerFaction || stack->FactionUID != game.PlayerFaction->UID) return false;
+  game.JumpX = stack->StartX;
+  game.JumpY = stack->StartY;
+  ledger.Open = false;
+  game.SelGroupUID = stack->UID;
+  game.SelUnits.Clear();
+  game.SelUnits.Add(unitUID);
+  return true;
 }
 
 // ---- Historical options ----

@@ -84,6 +84,11 @@ std::string SelectUnitListColumn(TLedgerState& ledger, int32_t column);
 std::string SelectStackListTab(TLedgerState& ledger, int32_t tab);
 std::string SelectStackListColumn(TLedgerState& ledger, int32_t column);
 
+// A click on a unit of the ledger's lists (a game UID) while the ledger is
+// open: the view jumps to the unit's stack, the ledger closes, and the stack
+// and that unit alone are selected. False when it is no unit of the player.
+bool OnLedgerUnitClick(TGameSim& game, TLedgerState& ledger, int32_t unitUID);
+
 // ---- Historical options ----
 // True for an element of one of the option tables (a unit definition that exists, a row or slot of its table).
 bool IsHistoricalOptionElement(LedgerTable table, int32_t index);

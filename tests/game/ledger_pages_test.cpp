@@ -8,6 +8,8 @@
 
 #include "core/assets.h"
 #include "core/log.h"
+#include "forces/group.h"
+#include "forces/unit.h"
 #include "forces/unit_defs.h"
 #include "factions/faction.h"
 #include "game/game_fixture.h"
@@ -344,6 +346,30 @@ TEST_F(LedgerPagesTest, ATabChangesOnlyWhenNewAndAColumnClickedTwiceIsCleared) {
   EXPECT_EQ(SelectStackListColumn(ledger_, 11), "");
   EXPECT_EQ(SelectStackListColumn(ledger_, 10), "$sndTab");
   EXPECT_EQ(ledger_.StackListColumn, 10);
+}
+
+TEST_F(LedgerPagesTest, AUnitOfTheListsTakesTheViewToItsStackAndSelectsItAlone) {
+  ASSERT_TRUE(loaded_);
+  TGroup* stack = vol_->GetGroup(0);
+  ASSERT_NE(stack, nullptr);
+  ASSERT_GE(stack->Count(), 1);
+  const int32_t unit = stack->GetUnit(0)->UID;
+  TGroup* foreign = game_.FindFactionByTag("ARD")->GetGroup(0);
+  ASSERT_NE(foreign, nullptr);
+  game_.SelUnits.Add(unit + 1);
+  // Closed ledger, a UID below the game range, another faction's unit: nothing.
+  EXPECT_FALSE(OnLedgerUnitClick(game_, ledger_, unit));
+  ledger_.Open = true;
+  EXPECT_FALSE(OnLedgerUnitClick(game_, ledger_, 1000000));
+  EXPECT_FALSE(OnLedgerUnitClick(game_, ledger_, foreign->GetUnit(0)->UID));
+  EXPECT_TRUE(ledger_.Open);
+  EXPECT_TRUE(OnLedgerUnitClick(game_, ledger_, unit));
+  EXPECT_FALSE(ledger_.Open);
+  EXPECT_EQ(game_.SelGroupUID, stack->UID);
+  EXPECT_EQ(game_.SelUnits.Count(), 1);
+  EXPECT_EQ(game_.SelUnits.Get(0), unit);
+  EXPECT_EQ(game_.JumpX, stack->StartX);
+  EXPECT_EQ(game_.JumpY, stack->StartY);
 }
 
 TEST_F(LedgerPagesTest, SelectorsGoRoundAtBothEnds) {
