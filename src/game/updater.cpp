@@ -7,9 +7,9 @@
 #include <cctype>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "core/file_utils.h"
 #include "core/global_paths.h"
 #include "core/local_texts.h"
 #include "core/log.h"
