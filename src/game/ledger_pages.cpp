@@ -293,6 +293,14 @@ std::string SelectStackListColumn(TLedgerState& ledger, int32_t column) {
   return SelectColumn(ledger.StackListColumn, column, StackListColumnCount);
 }
 
+void StepLedgerListPage(TLedgerState& ledger, LedgerList list, int32_t delta) {
+  int32_t& page = list == LedgerList::Replacements ? ledger.ReplacementsPage
+                  : list == LedgerList::MilOptions ? ledger.MilOptionsPage
+                                                   : ledger.VarOptionsPage;
+  // A page before the first would make the window read rows before its list.
+  page = static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(page) + delta, 0, INT32_MAX));
+}
+
 bool OnLedgerUnitClick(TGameSim& game, TLedgerState& ledger, int32_t unitUID) {
   if (!ledger.Open || unitUID <= FirstGameUID - 1) return false;
   const TUnit* unit = TForceIndex::FindUnit(unitUID);

@@ -84,6 +84,13 @@ std::string SelectUnitListColumn(TLedgerState& ledger, int32_t column);
 std::string SelectStackListTab(TLedgerState& ledger, int32_t tab);
 std::string SelectStackListColumn(TLedgerState& ledger, int32_t column);
 
+// The paged lists of the ledger.
+enum class LedgerList { Replacements, MilOptions, VarOptions };
+// Their previous and next buttons: the list's page counter by delta. The page
+// never goes below the first (the window sets a page past the last back to
+// the first when it draws the list).
+void StepLedgerListPage(TLedgerState& ledger, LedgerList list, int32_t delta);
+
 // A click on a unit of the ledger's lists (a game UID) while the ledger is
 // open: the view jumps to the unit's stack, the ledger closes, and the stack
 // and that unit alone are selected. False when it is no unit of the player.

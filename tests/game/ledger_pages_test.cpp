@@ -372,6 +372,18 @@ TEST_F(LedgerPagesTest, AUnitOfTheListsTakesTheViewToItsStackAndSelectsItAlone) 
   EXPECT_EQ(game_.JumpY, stack->StartY);
 }
 
+TEST_F(LedgerPagesTest, EachPagedListStepsItsOwnPageAndNeverBeforeTheFirst) {
+  StepLedgerListPage(ledger_, LedgerList::Replacements, 1);
+  StepLedgerListPage(ledger_, LedgerList::Replacements, 1);
+  StepLedgerListPage(ledger_, LedgerList::MilOptions, 1);
+  StepLedgerListPage(ledger_, LedgerList::VarOptions, -1);
+  EXPECT_EQ(ledger_.ReplacementsPage, 2);
+  EXPECT_EQ(ledger_.MilOptionsPage, 1);
+  EXPECT_EQ(ledger_.VarOptionsPage, 0);
+  StepLedgerListPage(ledger_, LedgerList::Replacements, -1);
+  EXPECT_EQ(ledger_.ReplacementsPage, 1);
+}
+
 TEST_F(LedgerPagesTest, SelectorsGoRoundAtBothEnds) {
   ledger_.OptionCounts = {3, 1, 0, 2};
   ledger_.OptionSelectors = {2, 0, 0, 0};
