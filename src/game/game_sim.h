@@ -271,6 +271,10 @@ class TGameSim {
   // The air warfare of the game, made after the economy module.
   std::unique_ptr<TAirModule> AirModule;
 
+  // ---- Options window: the pause after a battle ----
+  // 0 pauses the game after a battle the player watched, -1 never.
+  int32_t BattlePause = -1;
+
  private:
   void ReadHeaderTexts(const BlockLines& lines);
   bool ReadBlocks(const BlockLines& lines, int32_t& step);

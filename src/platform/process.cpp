@@ -18,7 +18,8 @@ namespace {
 // Starts the program with its own name as the first argument; the child gets
 // default signal handling and an empty signal mask, whatever the game set up
 // for itself. Returns the child's id, or -1 when it could not be started.
-pid_t Spawn(const std::string& program, const std::vector<std::string>& args) {
+pid_t Spawn(const std::string& program, const std::vector<std::string>& args,
+            const std::string& workingFolder = std::string()) {
   if (program.empty()) return -1;
   std::vector<char*> argv;
   argv.reserve(args.size() + 2);
@@ -35,8 +36,15 @@ pid_t Spawn(const std::string& program, const std::vector<std::string>& args) {
   posix_spawnattr_setsigmask(&attributes, &noSignals);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
+  posix_spawn_file_actions_t actions;
+  if (posix_spawn_file_actions_init(&actions) != 0) {
+    posix_spawnattr_destroy(&attributes);
+    return -1;
+  }
+  if (!workingFolder.empty()) posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
   pid_t child = -1;
-  int error = posix_spawnp(&child, program.c_str(), nullptr, &attributes, argv.data(), environ);
+  int error = posix_spawnp(&child, program.c_str(), &actions, &attributes, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   return error == 0 ? child : -1;
 }
@@ -65,7 +73,12 @@ ProcessResult RunProcessAndWait(const std::string& program, const std::vector<st
 }
 
 bool StartProcess(const std::string& program, const std::vector<std::string>& args) {
-  pid_t child = Spawn(program, args);
+  return StartProcessIn(program, args, std::string());
+}
+
+bool StartProcessIn(const std::string& program, const std::vector<std::string>& args,
+                    const std::string& workingFolder) {
+  pid_t child = Spawn(program, args, workingFolder);
   if (child < 0) return false;
   // Nobody waits for the program, so a small thread of its own collects its
   // end, and no finished child is left behind as a zombie.
@@ -77,5 +90,7 @@ bool StartProcess(const std::string& program, const std::vector<std::string>& ar
   }
   return true;
 }
+
+long CurrentProcessId() { return static_cast<long>(getpid()); }
 
 }  // namespace tolk::platform

@@ -16,4 +16,12 @@ ProcessResult RunProcessAndWait(const std::string& program, const std::vector<st
 // Starts a program and returns at once; false when it could not be started.
 bool StartProcess(const std::string& program, const std::vector<std::string>& args);
 
+// ---- The updater's start: a working folder of its own, and this program's id ----
+// Starts a program in the working folder and returns at once; false when it
+// could not be started.
+bool StartProcessIn(const std::string& program, const std::vector<std::string>& args,
+                    const std::string& workingFolder);
+// The id of this process, as another program finds it.
+long CurrentProcessId();
+
 }  // namespace tolk::platform
