@@ -339,6 +339,7 @@ TEST_F(ReplayTest, EachDaysShotGoesToItsOwnFactionsReplay) {
   std::vector<bool> recorded;
   for (int32_t r = 0; r < item.Regions.Count(); ++r) recorded.push_back(item.Regions.Get(r)->Hidden);
   EXPECT_EQ(recorded, volHides);
+  EXPECT_NE(recorded, ardHides);
   ard_->AILevel = 0;
 }
 
