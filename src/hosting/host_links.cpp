@@ -12,6 +12,7 @@
 #include "forces/models.h"
 #include "forces/sub_unit.h"
 #include "forces/unit.h"
+#include "game/replay.h"
 #include "hosting/host.h"
 
 namespace tolk::host_links {
@@ -92,10 +93,16 @@ int32_t GroupConscriptValue(TGroup& /*group*/) {
 
 void FactionTriggerRulesOnAttack(TFaction& faction, int32_t regionUID) { faction.TriggerRulesOnAttack(regionUID); }
 
-void PrepareReplays(THost& /*host*/) { TOLK_NOT_BUILT("TReplay.Create"); }
+void PrepareReplays(THost& host) {
+  if (host.Sim) StartReplayRecording(*host.Sim, ReplayNow());
+}
 
-void TakeReplayShots(THost& /*host*/) { TOLK_NOT_BUILT("TReplayItem.TakeShot"); }
+void TakeReplayShots(THost& host) {
+  if (host.Sim) TakeReplayDayShots(*host.Sim, host.CurrentDay);
+}
 
-void SaveReplays(THost& /*host*/) { TOLK_NOT_BUILT("TReplay.Save"); }
+void SaveReplays(THost& host) {
+  if (host.Sim) SaveRecordedReplays(*host.Sim);
+}
 
 }  // namespace tolk::host_links

@@ -27,6 +27,7 @@
 #include "map/region_common.h"
 #include "map/region_table.h"
 #include "platform/files.h"
+#include "settings/settings.h"
 
 namespace tolk {
 namespace {
@@ -171,6 +172,9 @@ TEST_F(HostedBattlesTest, TheFirstTurnsBattlesAreFoughtThroughTheDailyBattleStep
   });
 
   // The battle items of each region, as the first day's battle leaves them.
+  // The replay recorder empties them once the day's shots are taken: the
+  // watch reads them between days while no replay is recorded.
+  inoReplay = false;
   std::map<int32_t, std::vector<TBattleItem>> items;
   int32_t ardeniaUID = -1, volskayaUID = -1;
   ASSERT_TRUE(HostTurnWatching(DemoTurnFile, [&](TGameSim& sim) {

@@ -215,7 +215,12 @@ enum class Fault {
 
 class TurnEndFaultTest : public SafeHostingTest, public ::testing::WithParamInterface<Fault> {
  protected:
-  TurnEndFaultTest() { sysBackupNum = 2; }
+  TurnEndFaultTest() {
+    sysBackupNum = 2;
+    // The replays are written once the turn has ended, outside its end as
+    // one unit: a kill while they are written loses only them.
+    inoReplay = false;
+  }
 
   // The demo game with two backups already, the most that are kept: the
   // turn's end shifts one and drops the other.

@@ -1,0 +1,262 @@
+// Replays: one faction's day-by-day view of the map during a processed turn, its binary file, and the recorder the turn processor drives.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tolk {
+
+class TBattleSummary;
+class TFaction;
+class TGameSim;
+class TRegionCmns;
+class TReplay;
+class TStructures;
+class TWeather;
+
+// The version of the replay layout written and the only one read.
+constexpr int32_t ReplayVersion = 2;
+// The four bytes every replay file starts with: a length byte 3 and "RPL".
+constexpr std::string_view ReplayMagic{"\x03RPL", 4};
+// The number of reserved integers and texts of the header and of every record.
+constexpr int32_t ReplaySpareCount = 10;
+
+// A replay that cannot be read on: it ends early, or a count or length in it
+// cannot be right for the bytes that are left.
+class TReplayReadError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The bytes of a replay being written: little-endian 32-bit integers, IEEE
+// doubles and texts as a byte count and the bytes.
+class TReplayWriter {
+ public:
+  void Int(int32_t value);
+  void Flag(bool value) { Int(value ? 1 : 0); }
+  void Double(double value);
+  void Text(std::string_view text);
+  void Raw(std::string_view bytes) { Bytes.append(bytes); }
+  std::string Bytes;
+};
+
+// Reads a replay held in memory. Every read checks what is left, so that a
+// damaged file raises TReplayReadError instead of reading past its end, and a
+// count or length read from it can never ask for more than the file holds.
+class TReplayReader {
+ public:
+  explicit TReplayReader(std::string_view bytes) : bytes_(bytes) {}
+  int32_t Int();
+  // True only for the value 1.
+  bool Flag() { return Int() == 1; }
+  double Double();
+  std::string Text();
+  std::string_view Raw(size_t count);
+  // A count of records each at least minBytes long: negative counts and
+  // counts the remaining bytes cannot hold are refused.
+  int32_t Count(size_t minBytes, std::string_view what);
+  size_t Remaining() const { return bytes_.size() - position_; }
+
+ private:
+  void Need(size_t count, std::string_view what) const;
+  std::string_view bytes_;
+  size_t position_ = 0;
+};
+
+void WriteReplayString(std::string_view text, TReplayWriter* stream);
+std::string ReadReplayString(TReplayReader* stream);
+
+// The header of a replay.
+class TReplayInfos {
+ public:
+  void SaveToStream(TReplayWriter* stream) const;
+  // Reads the header; Valid is set only when a header of the known version was read whole.
+  void LoadFromStream(TReplayReader* stream);
+
+  int32_t Version = 0;
+  bool Valid = false;
+  double RecordDate = 0;  // days since 1899-12-30; the fraction is the time of day
+  int32_t Turn = 0;
+  std::string ScenarioName;
+  int32_t FactionDefUID = -1;
+  int32_t ScrollX = 0, ScrollY = 0;
+  std::array<int32_t, ReplaySpareCount> IntSpare{};
+  std::array<std::string, ReplaySpareCount> StrSpare;
+};
+
+// One region in one day's snapshot.
+class TRpRegion {
+ public:
+  TRpRegion();
+  ~TRpRegion();
+  TRpRegion(const TRpRegion&) = delete;
+  TRpRegion& operator=(const TRpRegion&) = delete;
+
+  void SaveToStream(TReplayWriter* stream) const;
+  void LoadFromStream(TReplayReader* stream);
+  bool IsKnown() const { return Known == 1; }
+  void SetKnown(bool known) { Known = known ? 1 : 0; }
+
+  int32_t RegionUID = -1;
+  int32_t OwnerDefUID = -1;  // -1 without an owner
+  int32_t RegionWeather = 0;
+  std::unique_ptr<TStructures> Structures;
+  std::string ShownName;
+  bool VPRegion = false, OwnObjective = false, Capital = false;
+  // The recorded faction has no land and no sea detection there: the region
+  // is written without stacks or battles. Not written; false when read.
+  bool Hidden = false;
+  int32_t Known = 0, Development = 0, CityStyle = 0, SpriteFacing = 0, WSUProd = 0, SupplyStock = 0,
+          AmmoStock = 0, ConsProd = 0;
+  std::array<int32_t, 2> IntSpare{};
+  std::array<std::string, ReplaySpareCount> StrSpare;
+};
+
+// One visible stack in one day's snapshot.
+class TRpGroup {
+ public:
+  void SaveToStream(TReplayWriter* stream) const;
+  void LoadFromStream(TReplayReader* stream);
+  // The key stacks are written in: plain stacks, then those attached to a
+  // headquarters, then headquarters, each by increasing power.
+  int64_t SortKey() const;
+
+  int32_t GroupUID = -1;
+  std::string Name;
+  int32_t X = 0, Y = 0, RegionUID = -1;
+  std::string Bitmap;
+  int32_t PileCount = 1, Kind = 0, FactionDefUID = -1;
+  bool InStructure = false;
+  int32_t Power = 0, StrengthPct = 0, CohesionPct = 0, SupplyPct = 0, CmdPenalty = 0, LeaderRank = -1,
+          Entrenchment = 0, MaxRange = 0, Class4Count = 0, HQStatus = 0;
+  std::string SideText, SizeText, StrengthText;
+  std::array<std::string, 7> StrSpare;
+};
+
+class TRegionsData {
+ public:
+  void SaveToStream(TReplayWriter* stream) const;
+  void LoadFromStream(TReplayReader* stream);
+  int32_t Count() const { return static_cast<int32_t>(Items.size()); }
+  TRpRegion* Get(int32_t index) const { return Items[static_cast<size_t>(index)].get(); }
+  std::vector<std::unique_ptr<TRpRegion>> Items;
+};
+
+class TGroupsData {
+ public:
+  // Sorts the stacks by their key before writing them (the list in memory too).
+  void SaveToStream(TReplayWriter* stream);
+  void LoadFromStream(TReplayReader* stream);
+  int32_t Count() const { return static_cast<int32_t>(Items.size()); }
+  TRpGroup* Get(int32_t index) const { return Items[static_cast<size_t>(index)].get(); }
+  std::vector<int32_t> GetUIDsInRegion(int32_t regionUID) const;
+  // The last stack of the list with that UID; nullptr when none.
+  TRpGroup* FindByUID(int32_t uid) const;
+  // The first stack of the region with the highest value above 0; nullptr when none.
+  TRpGroup* GetMostEntrenched(int32_t regionUID, bool skipInStructure) const;
+  TRpGroup* GetLongestRange(int32_t regionUID, bool skipInStructure) const;
+  std::vector<std::unique_ptr<TRpGroup>> Items;
+};
+
+// The battles of one day: the texts the recorder took (and a read file
+// held), and the summaries read back from a file.
+class TBattlesData {
+ public:
+  TBattlesData();
+  ~TBattlesData();
+  TBattlesData(const TBattlesData&) = delete;
+  TBattlesData& operator=(const TBattlesData&) = delete;
+
+  void SaveToStream(TReplayWriter* stream) const;
+  void LoadFromStream(TReplayReader* stream);
+  int32_t Count() const { return static_cast<int32_t>(Items.size()); }
+  TBattleSummary* Get(int32_t index) const { return Items[static_cast<size_t>(index)].get(); }
+  // The first summary read for that region; nullptr when none.
+  TBattleSummary* FindByRegion(int32_t regionUID) const;
+  std::vector<std::unique_ptr<TBattleSummary>> Items;
+  std::vector<std::string> BattleTexts;
+};
+
+// One recorded day.
+class TReplayItem {
+ public:
+  explicit TReplayItem(TReplay* owner);
+  ~TReplayItem();
+  TReplayItem(const TReplayItem&) = delete;
+  TReplayItem& operator=(const TReplayItem&) = delete;
+
+  void SaveToStream(TReplayWriter* stream);
+  void LoadFromStream(TReplayReader* stream);
+  // Fills the item with what the faction sees on that day. The regions'
+  // battle items are left for the other recorded factions: the recorder
+  // empties them once every faction has taken its shot of the day.
+  void TakeShot(int32_t day, TFaction& faction, TRegionCmns& regions);
+
+  TReplay* Owner;
+  int32_t Day = 0;
+  std::array<int32_t, ReplaySpareCount> IntSpare{};
+  std::array<std::string, ReplaySpareCount> StrSpare;
+  TRegionsData Regions;
+  TGroupsData Groups;
+  TBattlesData BattleSummaries;
+};
+
+// A replay: its header, the snapshot before the first day and one item a day.
+class TReplay {
+ public:
+  explicit TReplay(TWeather* weather);
+  ~TReplay();
+  TReplay(const TReplay&) = delete;
+  TReplay& operator=(const TReplay&) = delete;
+
+  void Clear();
+  int32_t Count() const { return static_cast<int32_t>(Items.size()); }
+  TReplayItem* Get(int32_t index) const { return Items[static_cast<size_t>(index)].get(); }
+
+  // Writes the file, inside the password archive when UseZip is on; the file
+  // is replaced whole or not at all. False (logged) when it was not written.
+  bool Save(std::string_view fileName);
+  bool Load(std::string_view fileName);
+  bool LoadInfos(std::string_view fileName);
+  // The file's bytes, and the reading of them: name is only for the log.
+  std::string SaveToBytes();
+  bool LoadFromBytes(std::string_view bytes, std::string_view name);
+
+  int32_t CurrentIndex = -1;
+  TWeather* Weather;  // not owned
+  std::unique_ptr<TReplayInfos> Infos;
+  std::unique_ptr<TReplayItem> BaseItem;
+  std::vector<std::unique_ptr<TReplayItem>> Items;
+  // The faction a recording replay belongs to; each day's shot is taken for
+  // this faction, whatever other factions join or leave the recording. -1
+  // for a replay read from a file.
+  int32_t FactionUID = -1;
+};
+
+// ---- The recorder of a processed turn ----
+// The last day the viewer may show.
+extern int32_t ReplayLastDay;
+// The replays being recorded during the current turn; empty outside a turn.
+std::vector<std::unique_ptr<TReplay>>& RecordedReplays();
+void ResetRecordedReplays();
+// Whether the faction's view is recorded this turn: in the game, played by a
+// person, and, without the computer opponent, the player's faction or one
+// whose orders file of the turn is in the game folder.
+bool IsReplayRecorded(TGameSim& sim, TFaction& faction);
+// "Replay_", the faction's file identifier and ".rpl", in the game's folder.
+std::string ReplayFileName(TGameSim& sim, TFaction& faction);
+// A new replay with its base item for every recorded faction.
+void StartReplayRecording(TGameSim& sim, double recordDate);
+// The day's shot of every recorded faction, each into its own replay; the
+// regions' battle items are emptied once all have taken them.
+void TakeReplayDayShots(TGameSim& sim, int32_t day);
+// Saves and frees the recorded replays.
+void SaveRecordedReplays(TGameSim& sim);
+// The clock's local time as days since 1899-12-30.
+double ReplayNow();
+
+}  // namespace tolk

@@ -1,0 +1,500 @@
+// The replay file: the byte stream, the records' writers and readers, and saving and loading a replay, plain or zipped.
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "core/dates.h"
+#include "core/log.h"
+#include "core/save_blocks.h"
+#include "core/strings.h"
+#include "diplomacy/battle_summary.h"
+#include "game/replay.h"
+#include "game/zip_files.h"
+#include "map/structure.h"
+#include "platform/files.h"
+#include "platform/zip_archive.h"
+#include "settings/settings.h"
+
+namespace tolk {
+
+namespace {
+
+// The smallest size each record can have in a file, which bounds every count
+// read: a count the remaining bytes cannot hold is a damaged file.
+constexpr size_t ReplayIntBytes = 4;
+constexpr size_t ReplayRegionMinBytes = ReplayIntBytes * (3 + 2 + 3 + 10 + 10);
+constexpr size_t ReplayGroupMinBytes = ReplayIntBytes * (1 + 1 + 3 + 1 + 3 + 1 + 10 + 10);
+constexpr size_t ReplayItemMinBytes = ReplayIntBytes * (1 + 10 + 10 + 3);
+// A replay larger than this is not read: far above any map's snapshot for a turn.
+constexpr uint64_t ReplayMaxFileBytes = MaxZipEntryBytes;
+
+constexpr std::string_view ReplayZipSignature{"PK\x03\x04", 4};
+
+void WriteSpareInts(TReplayWriter& w, const int32_t* values, size_t count) {
+  for (size_t i = 0; i < count; ++i) w.Int(values[i]);
+}
+
+// The lines of a block, joined and each ended by CR LF.
+std::string ReplayJoinLines(const TextLines& lines) {
+  std::string text;
+  for (const std::string& line : lines) {
+    text += line;
+    text += "\r\n";
+  }
+  return text;
+}
+
+}  // namespace
+
+// ---- The byte stream ----
+
+void TReplayWriter::Int(int32_t value) {
+  const auto bits = static_cast<uint32_t>(value);
+  const char bytes[4] = {static_cast<char>(bits & 0xFF), static_cast<char>((bits >> 8) & 0xFF),
+                         static_cast<char>((bits >> 16) & 0xFF), static_cast<char>((bits >> 24) & 0xFF)};
+  Bytes.append(bytes, 4);
+}
+
+void TReplayWriter::Double(double value) {
+  uint64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  for (int i = 0; i < 8; ++i) Bytes.push_back(static_cast<char>((bits >> (8 * i)) & 0xFF));
+}
+
+void TReplayWriter::Text(std::string_view text) {
+  Int(static_cast<int32_t>(text.size()));
+  Bytes.append(text);
+}
+
+void TReplayReader::Need(size_t count, std::string_view what) const {
+  if (count > Remaining())
+    throw TReplayReadError("Replay ends early reading " + std::string(what) + " at byte " + std::to_string(position_));
+}
+
+std::string_view TReplayReader::Raw(size_t count) {
+  Need(count, "bytes");
+  std::string_view out = bytes_.substr(position_, count);
+  position_ += count;
+  return out;
+}
+
+int32_t TReplayReader::Int() {
+  const std::string_view b = Raw(4);
+  const uint32_t bits = static_cast<uint32_t>(static_cast<uint8_t>(b[0])) |
+                        static_cast<uint32_t>(static_cast<uint8_t>(b[1])) << 8 |
+                        static_cast<uint32_t>(static_cast<uint8_t>(b[2])) << 16 |
+                        static_cast<uint32_t>(static_cast<uint8_t>(b[3])) << 24;
+  return static_cast<int32_t>(bits);
+}
+
+double TReplayReader::Double() {
+  const std::string_view b = Raw(8);
+  uint64_t bits = 0;
+  for (int i = 0; i < 8; ++i) bits |= static_cast<uint64_t>(static_cast<uint8_t>(b[static_cast<size_t>(i)])) << (8 * i);
+  double value = 0;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+std::string TReplayReader::Text() {
+  const int32_t length = Int();
+  if (length < 0 || static_cast<size_t>(length) > Remaining())
+    throw TReplayReadError("Replay text length out of bounds: " + std::to_string(length) + " at byte " +
+                           std::to_string(position_));
+  return std::string(Raw(static_cast<size_t>(length)));
+}
+
+int32_t TReplayReader::Count(size_t minBytes, std::string_view what) {
+  const int32_t count = Int();
+  if (count < 0 || (minBytes > 0 && static_cast<size_t>(count) > Remaining() / minBytes))
+    throw TReplayReadError("Replay count of " + std::string(what) + " out of bounds: " + std::to_string(count) +
+                           " at byte " + std::to_string(position_));
+  return count;
+}
+
+void WriteReplayString(std::string_view text, TReplayWriter* stream) {
+  if (stream) stream->Text(text);
+}
+
+std::string ReadReplayString(TReplayReader* stream) { return stream ? stream->Text() : std::string(); }
+
+// ---- Header ----
+
+void TReplayInfos::SaveToStream(TReplayWriter* stream) const {
+  if (!stream) return;
+  stream->Int(ReplayVersion);
+  stream->Double(RecordDate);
+  stream->Int(Turn);
+  stream->Text(ScenarioName);
+  stream->Int(FactionDefUID);
+  stream->Int(ScrollX);
+  stream->Int(ScrollY);
+  WriteSpareInts(*stream, IntSpare.data(), IntSpare.size());
+  for (const std::string& text : StrSpare) stream->Text(text);
+}
+
+void TReplayInfos::LoadFromStream(TReplayReader* stream) {
+  if (!stream) return;
+  Valid = false;
+  Version = stream->Int();
+  if (Version != ReplayVersion) return;
+  RecordDate = stream->Double();
+  Turn = stream->Int();
+  ScenarioName = stream->Text();
+  FactionDefUID = stream->Int();
+  ScrollX = stream->Int();
+  ScrollY = stream->Int();
+  for (int32_t& value : IntSpare) value = stream->Int();
+  for (std::string& text : StrSpare) text = stream->Text();
+  Valid = true;
+}
+
+// ---- Regions ----
+
+TRpRegion::TRpRegion() : Structures(std::make_unique<TStructures>()) {}
+TRpRegion::~TRpRegion() = default;
+
+void TRpRegion::SaveToStream(TReplayWriter* stream) const {
+  if (!stream) return;
+  stream->Int(RegionUID);
+  stream->Int(OwnerDefUID);
+  stream->Int(RegionWeather);
+  TextLines lines;
+  if (Structures) Structures->Serialize(lines);
+  stream->Text(ReplayJoinLines(lines));
+  stream->Text(ShownName);
+  stream->Flag(VPRegion);
+  stream->Flag(OwnObjective);
+  stream->Flag(Capital);
+  for (int32_t value : {Known, Development, CityStyle, SpriteFacing, WSUProd, SupplyStock, AmmoStock, ConsProd})
+    stream->Int(value);
+  WriteSpareInts(*stream, IntSpare.data(), IntSpare.size());
+  for (const std::string& text : StrSpare) stream->Text(text);
+}
+
+void TRpRegion::LoadFromStream(TReplayReader* stream) {
+  if (!stream) return;
+  RegionUID = stream->Int();
+  OwnerDefUID = stream->Int();
+  RegionWeather = stream->Int();
+  const std::string structures = stream->Text();
+  Structures = std::make_unique<TStructures>(RegionUID);
+  if (!structures.empty()) {
+    const TextLines lines = SplitTextLines(structures);
+    if (!Structures->UnSerialize(BlockLines(lines)))
+      throw TReplayReadError("Replay structures of region " + std::to_string(RegionUID) + " unreadable");
+  }
+  ShownName = stream->Text();
+  VPRegion = stream->Flag();
+  OwnObjective = stream->Flag();
+  Capital = stream->Flag();
+  Hidden = false;
+  for (int32_t* value : {&Known, &Development, &CityStyle, &SpriteFacing, &WSUProd, &SupplyStock, &AmmoStock,
+                         &ConsProd})
+    *value = stream->Int();
+  for (int32_t& value : IntSpare) value = stream->Int();
+  for (std::string& text : StrSpare) text = stream->Text();
+}
+
+void TRegionsData::SaveToStream(TReplayWriter* stream) const {
+  if (!stream) return;
+  stream->Int(Count());
+  for (const auto& region : Items) region->SaveToStream(stream);
+}
+
+void TRegionsData::LoadFromStream(TReplayReader* stream) {
+  if (!stream) return;
+  const int32_t count = stream->Count(ReplayRegionMinBytes, "regions");
+  for (int32_t i = 0; i < count; ++i) {
+    Items.push_back(std::make_unique<TRpRegion>());
+    Items.back()->LoadFromStream(stream);
+  }
+}
+
+// ---- Stacks ----
+
+int64_t TRpGroup::SortKey() const {
+  return int64_t{Power} + (HQStatus == 1 ? 10000 : 0) + (HQStatus == 2 ? 100000 : 0);
+}
+
+void TRpGroup::SaveToStream(TReplayWriter* stream) const {
+  if (!stream) return;
+  stream->Int(GroupUID);
+  stream->Text(Name);
+  stream->Int(X);
+  stream->Int(Y);
+  stream->Int(RegionUID);
+  stream->Text(Bitmap);
+  stream->Int(PileCount);
+  stream->Int(Kind);
+  stream->Int(FactionDefUID);
+  stream->Flag(InStructure);
+  for (int32_t value : {Power, StrengthPct, CohesionPct, SupplyPct, CmdPenalty, LeaderRank, Entrenchment, MaxRange,
+                        Class4Count, HQStatus})
+    stream->Int(value);
+  stream->Text(SideText);
+  stream->Text(SizeText);
+  stream->Text(StrengthText);
+  for (const std::string& text : StrSpare) stream->Text(text);
+}
+
+void TRpGroup::LoadFromStream(TReplayReader* stream) {
+  if (!stream) return;
+  GroupUID = stream->Int();
+  Name = stream->Text();
+  X = stream->Int();
+  Y = stream->Int();
+  RegionUID = stream->Int();
+  Bitmap = stream->Text();
+  PileCount = stream->Int();
+  Kind = stream->Int();
+  FactionDefUID = stream->Int();
+  InStructure = stream->Flag();
+  for (int32_t* value : {&Power, &StrengthPct, &CohesionPct, &SupplyPct, &CmdPenalty, &LeaderRank, &Entrenchment,
+                         &MaxRange, &Class4Count, &HQStatus})
+    *value = stream->Int();
+  SideText = stream->Text();
+  SizeText = stream->Text();
+  StrengthText = stream->Text();
+  for (std::string& text : StrSpare) text = stream->Text();
+}
+
+void TGroupsData::SaveToStream(TReplayWriter* stream) {
+  if (!stream) return;
+  // Stable, so that writing a replay read back gives the same bytes.
+  std::stable_sort(Items.begin(), Items.end(),
+                   [](const auto& a, const auto& b) { return a->SortKey() < b->SortKey(); });
+  stream->Int(Count());
+  for (const auto& group : Items) group->SaveToStream(stream);
+}
+
+void TGroupsData::LoadFromStream(TReplayReader* stream) {
+  if (!stream) return;
+  const int32_t count = stream->Count(ReplayGroupMinBytes, "stacks");
+  for (int32_t i = 0; i < count; ++i) {
+    Items.push_back(std::make_unique<TRpGroup>());
+    Items.back()->LoadFromStream(stream);
+  }
+}
+
+std::vector<int32_t> TGroupsData::GetUIDsInRegion(int32_t regionUID) const {
+  std::vector<int32_t> out;
+  for (const auto& group : Items)
+    if (group->RegionUID == regionUID) out.push_back(group->GroupUID);
+  return out;
+}
+
+TRpGroup* TGroupsData::FindByUID(int32_t uid) const {
+  TRpGroup* found = nullptr;
+  for (const auto& group : Items)
+    if (group->GroupUID == uid) found = group.get();
+  return found;
+}
+
+namespace {
+
+TRpGroup* ReplayHighestOfRegion(const std::vector<std::unique_ptr<TRpGroup>>& items, int32_t regionUID,
+                                bool skipInStructure, int32_t TRpGroup::*field) {
+  TRpGroup* best = nullptr;
+  int32_t bestValue = 0;
+  for (const auto& group : items) {
+    if (group->RegionUID != regionUID || (skipInStructure && group->InStructure)) continue;
+    if ((*group).*field > bestValue) {
+      bestValue = (*group).*field;
+      best = group.get();
+    }
+  }
+  return best;
+}
+
+}  // namespace
+
+TRpGroup* TGroupsData::GetMostEntrenched(int32_t regionUID, bool skipInStructure) const {
+  return ReplayHighestOfRegion(Items, regionUID, skipInStructure, &TRpGroup::Entrenchment);
+}
+
+TRpGroup* TGroupsData::GetLongestRange(int32_t regionUID, bool skipInStructure) const {
+  return ReplayHighestOfRegion(Items, regionUID, skipInStructure, &TRpGroup::MaxRange);
+}
+
+// ---- Battles ----
+
+TBattlesData::TBattlesData() = default;
+TBattlesData::~TBattlesData() = default;
+
+void TBattlesData::SaveToStream(TReplayWriter* stream) const {
+  if (!stream) return;
+  stream->Int(static_cast<int32_t>(BattleTexts.size()));
+  for (const std::string& text : BattleTexts) stream->Text(text);
+}
+
+void TBattlesData::LoadFromStream(TReplayReader* stream) {
+  if (!stream) return;
+  const int32_t count = stream->Count(ReplayIntBytes, "battles");
+  for (int32_t i = 0; i < count; ++i) {
+    BattleTexts.push_back(stream->Text());
+    auto summary = std::make_unique<TBattleSummary>();
+    // A half-read summary would show figures of no battle.
+    if (!summary->UnSerialize(BattleTexts.back()))
+      throw TReplayReadError("Replay battle summary " + std::to_string(i) + " unreadable");
+    Items.push_back(std::move(summary));
+  }
+}
+
+TBattleSummary* TBattlesData::FindByRegion(int32_t regionUID) const {
+  for (const auto& summary : Items)
+    if (summary->RegionUID == regionUID) return summary.get();
+  return nullptr;
+}
+
+// ---- Items ----
+
+TReplayItem::TReplayItem(TReplay* owner) : Owner(owner) {}
+TReplayItem::~TReplayItem() = default;
+
+void TReplayItem::SaveToStream(TReplayWriter* stream) {
+  if (!stream) return;
+  stream->Int(Day);
+  WriteSpareInts(*stream, IntSpare.data(), IntSpare.size());
+  for (const std::string& text : StrSpare) stream->Text(text);
+  Regions.SaveToStream(stream);
+  Groups.SaveToStream(stream);
+  BattleSummaries.SaveToStream(stream);
+}
+
+void TReplayItem::LoadFromStream(TReplayReader* stream) {
+  if (!stream) return;
+  Day = stream->Int();
+  for (int32_t& value : IntSpare) value = stream->Int();
+  for (std::string& text : StrSpare) text = stream->Text();
+  Regions.LoadFromStream(stream);
+  Groups.LoadFromStream(stream);
+  BattleSummaries.LoadFromStream(stream);
+}
+
+// ---- The replay ----
+
+TReplay::TReplay(TWeather* weather) : Weather(weather), Infos(std::make_unique<TReplayInfos>()) {
+  ReplayLastDay = DaysPerTurn - 1;
+}
+
+TReplay::~TReplay() = default;
+
+void TReplay::Clear() {
+  Items.clear();
+  CurrentIndex = -1;
+}
+
+std::string TReplay::SaveToBytes() {
+  TReplayWriter w;
+  w.Raw(ReplayMagic);
+  Infos->SaveToStream(&w);
+  w.Int(Count());
+  if (BaseItem) {
+    BaseItem->SaveToStream(&w);
+  } else {
+    TReplayItem empty(this);
+    empty.Day = -1;
+    empty.SaveToStream(&w);
+  }
+  for (const auto& item : Items) item->SaveToStream(&w);
+  return std::move(w.Bytes);
+}
+
+bool TReplay::Save(std::string_view fileName) {
+  try {
+    // Written whole beside its name and renamed over it (inside the archive
+    // when zipped), so that a failure never leaves half a replay, nor a
+    // ".tmp" file, behind.
+    if (SaveGameFileText(fileName, SaveToBytes(), UseZip)) return true;
+    WriteLog({"TReplay.Save", "Unable to write file", fileName}, LogError);
+    return false;
+  } catch (const std::exception& e) {
+    WriteLog({"TReplay.Save", "Exception caught", e.what()}, LogError);
+    return false;
+  }
+}
+
+namespace {
+
+// The replay's own bytes: the file's, or those of the archive's one entry,
+// taken out in memory so that no ".tmp" file is ever left behind.
+bool ReadReplayBytes(std::string_view fileName, std::string_view source, std::string& bytes) {
+  if (!platform::ReadWholeFile(fileName, bytes, ReplayMaxFileBytes + (uint64_t{1} << 20))) {
+    WriteLog({source, "Unable to read file", fileName}, LogError);
+    return false;
+  }
+  if (bytes.size() < 4 || std::string_view(bytes).substr(0, 4) != ReplayZipSignature) return true;
+  platform::ZipEntryRead read = platform::ReadZipEntry(bytes, sysZipPassword, ReplayMaxFileBytes, ".tmp");
+  if (read.Status != platform::ZipReadStatus::Ok) {
+    WriteLog({source, "Unable to extract archive:", platform::ZipReadStatusText(read.Status), fileName}, LogError);
+    return false;
+  }
+  bytes = std::move(read.Content);
+  return true;
+}
+
+// The magic and the header; false (logged) when either is wrong.
+bool ReadReplayHead(TReplayReader& r, TReplayInfos& infos, std::string_view name) {
+  if (r.Remaining() < ReplayMagic.size() || r.Raw(ReplayMagic.size()) != ReplayMagic) {
+    WriteLog({"TReplay.Load", "Incorrect replay file", name}, LogError);
+    return false;
+  }
+  infos.LoadFromStream(&r);
+  if (!infos.Valid) {
+    WriteLog({"Loading Replay...", "Incorrect replay file version"}, LogWarning);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool TReplay::LoadFromBytes(std::string_view bytes, std::string_view name) {
+  try {
+    TReplayReader r(bytes);
+    if (!ReadReplayHead(r, *Infos, name)) return false;
+    const int32_t count = r.Count(ReplayItemMinBytes, "days");
+    auto base = std::make_unique<TReplayItem>(this);
+    base->LoadFromStream(&r);
+    BaseItem = std::move(base);
+    for (int32_t i = 0; i < count; ++i) {
+      auto item = std::make_unique<TReplayItem>(this);
+      item->LoadFromStream(&r);
+      Items.push_back(std::move(item));
+    }
+    ReplayLastDay = Count() - 1;
+    return true;
+  } catch (const std::exception& e) {
+    // A damaged replay is the player's file, not the program's fault: it
+    // fails to load, and the game goes on.
+    WriteLog({"TReplay.Load", "Exception caught", e.what(), name}, LogError);
+    return false;
+  }
+}
+
+bool TReplay::Load(std::string_view fileName) {
+  std::string bytes;
+  if (!ReadReplayBytes(fileName, "TReplay.Load", bytes)) return false;
+  return LoadFromBytes(bytes, fileName);
+}
+
+bool TReplay::LoadInfos(std::string_view fileName) {
+  try {
+    std::string bytes;
+    if (!ReadReplayBytes(fileName, "TReplay.LoadInfos", bytes)) return false;
+    TReplayReader r(bytes);
+    if (r.Remaining() < ReplayMagic.size() || r.Raw(ReplayMagic.size()) != ReplayMagic) {
+      WriteLog({"TReplay.Load", "Incorrect replay file", fileName}, LogError);
+      return false;
+    }
+    Infos->LoadFromStream(&r);
+    if (!Infos->Valid) WriteLog({"Loading Replay...", "Incorrect replay file version"}, LogWarning);
+    return true;
+  } catch (const std::exception& e) {
+    WriteLog({"TReplay.LoadInfos", "Exception caught", e.what(), fileName}, LogError);
+    return false;
+  }
+}
+
+}  // namespace tolk

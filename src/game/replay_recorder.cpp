@@ -1,0 +1,283 @@
+// The replay recorder: a faction's snapshot of a day, and the replays the turn processor records, one per faction played by a person.
+#include <cmath>
+#include <exception>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "core/file_parser.h"
+#include "core/file_utils.h"
+#include "core/log.h"
+#include "core/view_state.h"
+#include "definitions/structures.h"
+#include "factions/faction.h"
+#include "factions/factions.h"
+#include "forces/forces_constants.h"
+#include "forces/group.h"
+#include "forces/unit.h"
+#include "forces/unit_defs.h"
+#include "game/game_sim.h"
+#include "game/replay.h"
+#include "hosting/game_folders.h"
+#include "hosting/weather.h"
+#include "map/map_constants.h"
+#include "map/region.h"
+#include "map/region_common.h"
+#include "map/region_defs.h"
+#include "map/structure.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "settings/settings.h"
+
+namespace tolk {
+
+int32_t ReplayLastDay = 0;
+
+std::vector<std::unique_ptr<TReplay>>& RecordedReplays() {
+  static std::vector<std::unique_ptr<TReplay>> replays;
+  return replays;
+}
+
+void ResetRecordedReplays() { RecordedReplays().clear(); }
+
+namespace {
+
+// A copy of the region's structures made field by field, never through a
+// save text and never under new UIDs: the snapshot must show the structures
+// as they stand without taking a UID from the game. The owner is left
+// unbound, as the copy outlives nothing it could point to safely.
+void CopyReplayStructures(const TStructures& from, TStructures& to) {
+  for (int32_t k = 0; k < from.Count(); ++k) {
+    const TStructure* s = from.Get(k);
+    if (!s) continue;
+    auto copy = std::make_unique<TStructure>(&to);
+    copy->UID = s->UID;
+    copy->DefUID = s->DefUID;
+    copy->Level = s->Level;
+    copy->RemainingCost = s->RemainingCost;
+    copy->FactionUID = s->FactionUID;
+    copy->Damage = s->Damage;
+    copy->Active = s->Active;
+    copy->InputsPaid = s->InputsPaid;
+    copy->Style = s->Style;
+    copy->FactionDefUID = s->FactionDefUID;
+    copy->UpgradeOrder = s->UpgradeOrder;
+    copy->DestroyOrder = s->DestroyOrder;
+    copy->Name = s->Name;
+    copy->CustomName = s->CustomName;
+    to.Add(std::move(copy));
+  }
+}
+
+// The structure's own name when it differs from its definition's; empty otherwise.
+std::string ReplayRenamedStructure(const TStructure* structure) {
+  if (!structure) return {};
+  const TStrucDef* def = structure->GetDef();
+  if (def && structure->Name == def->Name) return {};
+  return structure->Name;
+}
+
+std::string ReplayShownName(const TStructures& copy, TFaction& faction, const TRegionCmn& common, int32_t regionUID) {
+  for (const TStructure* structure : {copy.GetCity(), copy.GetFort(), copy.GetDepot()}) {
+    std::string name = ReplayRenamedStructure(structure);
+    if (!name.empty()) return name;
+  }
+  if (faction.Regions)
+    if (const TRegion* record = faction.Regions->Fetch(regionUID, false)) return record->GetName();
+  return common.Name;
+}
+
+std::string ReplayStackBitmap(const TGroup& group) {
+  const TUnit* first = group.Count() > 0 ? group.GetUnit(0) : nullptr;
+  const TUnit* leader = group.GetLeaderUnit();
+  const TUnitDef* def = nullptr;
+  if (first && first->GetCombiCount() > 0 && leader) {
+    def = first->GetUnitDef();
+  } else if (LeaderOnTop && group.GetKind() == LandKind && leader) {
+    def = leader->GetUnitDef();
+  } else if (UnitDefs) {
+    def = UnitDefs->Get(group.GetMostNumerousUnitDef(group.GetKind()));
+  }
+  return def ? def->GetStackBitmap() : std::string();
+}
+
+std::unique_ptr<TRpGroup> ReplayStack(TGroup& group, int32_t regionUID) {
+  auto rp = std::make_unique<TRpGroup>();
+  rp->GroupUID = group.UID;
+  rp->Name = group.GetName();
+  rp->X = group.StartX;
+  rp->Y = group.StartY;
+  if (group.IsMoving()) {
+    // Working out the drawn position turns the stack's heading: the record
+    // must leave the game as it found it.
+    const int32_t heading = group.Heading;
+    group.GetMovingPos(group.GetNextSubSpaceUID(), rp->X, rp->Y);
+    group.Heading = heading;
+  }
+  rp->RegionUID = regionUID;
+  rp->Bitmap = ReplayStackBitmap(group);
+  rp->PileCount = group.PileCount;
+  rp->Kind = group.GetKind();
+  const TFaction* owner = group.GetFaction();
+  rp->FactionDefUID = owner ? owner->DefUID : -1;
+  rp->InStructure = group.InStructure == 1;
+  rp->Power = group.GetPower();
+  rp->StrengthPct = group.GetAvgStrengthPct(false);
+  rp->CohesionPct = group.GetAvgCohesionPct();
+  rp->SupplyPct = group.GetSupplyPercent(0);
+  rp->CmdPenalty = group.GetStackCmdPenalty(false);
+  rp->LeaderRank = group.GetLeader() ? group.GetLeaderRank() : -1;
+  rp->Entrenchment = group.Entrenchment;
+  rp->MaxRange = group.GetMaxRange();
+  TCodeSet class4;
+  class4.set(4);
+  rp->Class4Count = group.CountUnitsOfClasses(class4, false);
+  rp->HQStatus = group.IsAttachedToHQ() ? 1 : group.IsHQStack() ? 2 : 0;
+  rp->SideText = std::to_string(owner ? owner->Side : 0);
+  const double size = (group.CountCombatUnits(true) + group.CountSupportUnits(true)) / 5.0;
+  rp->SizeText = std::to_string(static_cast<int64_t>(std::nearbyint(size)));
+  rp->StrengthText = std::to_string(rp->StrengthPct);
+  return rp;
+}
+
+}  // namespace
+
+void TReplayItem::TakeShot(int32_t day, TFaction& faction, TRegionCmns& regions) {
+  Day = day;
+  int32_t i = 0;
+  try {
+    TWeather* weather = Owner ? Owner->Weather : nullptr;
+    for (i = 0; i < regions.Count(); ++i) {
+      TRegionCmn* common = regions.Get(i);
+      if (!common) continue;
+      Regions.Items.push_back(std::make_unique<TRpRegion>());
+      TRpRegion& rp = *Regions.Items.back();
+      rp.RegionUID = i;
+      const TFaction* owner = regions.GetOwner(i);
+      rp.OwnerDefUID = owner ? owner->DefUID : -1;
+      rp.RegionWeather = weather ? weather->GetWeather(i) : 0;
+      rp.Hidden = regions.GetDetectionLevel(i, &faction, DetectLand) <= 0 &&
+                  regions.GetDetectionLevel(i, &faction, DetectSea) <= 0;
+      rp.Structures = std::make_unique<TStructures>(i);
+      CopyReplayStructures(common->Structures, *rp.Structures);
+      if (rp.Structures->GetCity()) {
+        if (regions.IsObjectiveRegion(&faction, i)) {
+          const bool own = faction.IsObjectiveRegion(i);
+          rp.OwnObjective = own;
+          rp.VPRegion = !own;
+        }
+        const TStructure* first = common->Structures.Get(0);
+        const TFaction* holder = first ? first->Faction : nullptr;
+        rp.Capital = holder && holder->IsCapitalRegion(i);
+      }
+      rp.ShownName = ReplayShownName(*rp.Structures, faction, *common, i);
+      rp.SetKnown(faction.IsRegionKnown(i));
+      rp.Development = common->Development;
+      rp.CityStyle = common->CityStyle;
+      rp.WSUProd = common->WSUProd;
+      rp.SupplyStock = common->SupplyStock;
+      rp.AmmoStock = common->AmmoStock;
+      rp.ConsProd = common->ConsProd;
+      const TRegionDef* def = common->GetDef();
+      rp.SpriteFacing = def ? def->SprFacing : 0;
+      if (rp.Hidden) continue;
+      if (common->Groups) {
+        for (int32_t k = 0; k < common->Groups->Count(); ++k) {
+          TGroup* group = common->Groups->Get(k);
+          if (group && group->IsSeenBy(&faction, rp.RegionWeather)) Groups.Items.push_back(ReplayStack(*group, i));
+        }
+      }
+      for (const TBattleItem& battle : common->Battles) BattleSummaries.BattleTexts.push_back(battle.Summary);
+    }
+  } catch (const std::exception& e) {
+    WriteLog({"TReplayItem.TakeShot", "Exception caught:", e.what(), "Day:", day, "Faction:",
+              faction.GetFactionName(), "RegionCmn:", i},
+             LogError);
+  }
+}
+
+// ---- The recorder ----
+
+bool IsReplayRecorded(TGameSim& sim, TFaction& faction) {
+  if (!faction.IsInGame() || faction.IsAIControlled()) return false;
+  if (AIActivated) return true;
+  if (&faction == sim.PlayerFaction) return true;
+  const std::string orders = ExtractFilePath(sim.GameFile) + OrderFileName(sim.GameFile, faction.GetFactionFileID());
+  return platform::FileExists(orders);
+}
+
+std::string ReplayFileName(TGameSim& sim, TFaction& faction) {
+  // The identifier comes from the faction's data: it must stay one name in the game's folder.
+  return ExtractFilePath(sim.GameFile) + "Replay_" + SanitizeFileName(faction.GetFactionFileID()) + ".rpl";
+}
+
+double ReplayNow() {
+  const platform::LocalTime t = platform::GetClock().Now();
+  // Days from 1970-01-01 of a civil date (proleptic Gregorian), then moved to 1899-12-30.
+  const int y = t.Month <= 2 ? t.Year - 1 : t.Year;
+  const int era = (y >= 0 ? y : y - 399) / 400;
+  const int yoe = y - era * 400;
+  const int mp = (t.Month + 9) % 12;
+  const int doy = (153 * mp + 2) / 5 + t.Day - 1;
+  const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  const int64_t days = int64_t{era} * 146097 + doe - 719468;
+  constexpr int64_t DaysFrom1899To1970 = 25569;
+  const double fraction = (t.Hour * 3600000.0 + t.Minute * 60000.0 + t.Second * 1000.0 + t.Millisecond) / 86400000.0;
+  return static_cast<double>(days + DaysFrom1899To1970) + fraction;
+}
+
+void StartReplayRecording(TGameSim& sim, double recordDate) {
+  auto& replays = RecordedReplays();
+  replays.clear();
+  if (!sim.RegionCmns) return;
+  TFactions& factions = GameFactions();
+  for (int32_t f = 0; f < factions.Count(); ++f) {
+    TFaction* faction = factions.GetFaction(f);
+    if (!faction || !IsReplayRecorded(sim, *faction)) continue;
+    auto replay = std::make_unique<TReplay>(sim.Weather.get());
+    replay->FactionUID = faction->UID;
+    TReplayInfos& infos = *replay->Infos;
+    infos.RecordDate = recordDate;
+    infos.Turn = sim.CurrentTurn;
+    infos.ScenarioName = TFileParser::GetAliasValue(sim.ScenDispName, false);
+    infos.FactionDefUID = faction->DefUID;
+    if (sim.RenderInfos) {
+      infos.ScrollX = sim.RenderInfos->ScrollX;
+      infos.ScrollY = sim.RenderInfos->ScrollY;
+    }
+    replay->BaseItem = std::make_unique<TReplayItem>(replay.get());
+    replay->BaseItem->TakeShot(-1, *faction, *sim.RegionCmns);
+    replays.push_back(std::move(replay));
+  }
+}
+
+void TakeReplayDayShots(TGameSim& sim, int32_t day) {
+  if (!sim.RegionCmns) return;
+  bool shot = false;
+  for (const auto& replay : RecordedReplays()) {
+    // Each replay follows its own faction: one that left the recording since
+    // (out of the game, handed to the computer) gets no shot, and no other
+    // faction's view ever lands in its file.
+    TFaction* faction = GameFactions().GetFactionByUID(replay->FactionUID, false);
+    if (!faction || !IsReplayRecorded(sim, *faction)) continue;
+    auto item = std::make_unique<TReplayItem>(replay.get());
+    item->TakeShot(day, *faction, *sim.RegionCmns);
+    replay->Items.push_back(std::move(item));
+    shot = true;
+  }
+  // Only once every faction has taken the day's battles are they emptied, so
+  // that each keeps the battles it saw.
+  if (!shot) return;
+  for (int32_t i = 0; i < sim.RegionCmns->Count(); ++i)
+    if (TRegionCmn* common = sim.RegionCmns->Get(i)) common->Battles.clear();
+}
+
+void SaveRecordedReplays(TGameSim& sim) {
+  for (const auto& replay : RecordedReplays()) {
+    TFaction* faction = GameFactions().GetFactionByUID(replay->FactionUID, false);
+    if (faction) replay->Save(ReplayFileName(sim, *faction));
+  }
+  RecordedReplays().clear();
+}
+
+}  // namespace tolk

@@ -1,0 +1,489 @@
+// Tests of replays: the binary layout read back plain and zipped, what a day's shot records, the bounded reading of damaged files, and each faction's own shots and battles.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/dates.h"
+#include "core/file_utils.h"
+#include "core/log.h"
+#include "core/uids.h"
+#include "diplomacy/battle_summary.h"
+#include "factions/faction.h"
+#include "factions/factions.h"
+#include "forces/group.h"
+#include "game/game_fixture.h"
+#include "game/game_sim.h"
+#include "game/replay.h"
+#include "hosting/game_folders.h"
+#include "hosting/weather.h"
+#include "map/map_constants.h"
+#include "map/region_common.h"
+#include "map/structure.h"
+#include "platform/files.h"
+#include "settings/settings.h"
+#include "support/test_services.h"
+
+namespace tolk::testing {
+namespace {
+
+// Little-endian bytes of the layout, written out by hand for the layout check.
+std::string ReplayLe32(int32_t value) {
+  const auto bits = static_cast<uint32_t>(value);
+  std::string out;
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((bits >> (8 * i)) & 0xFF));
+  return out;
+}
+
+std::string ReplayTextBytes(const std::string& text) { return ReplayLe32(static_cast<int32_t>(text.size())) + text; }
+
+std::string ReplayZeros(int32_t ints) { return std::string(static_cast<size_t>(ints) * 4, '\0'); }
+
+void ReplayPut32(std::string& bytes, size_t offset, int32_t value) {
+  const std::string le = ReplayLe32(value);
+  bytes.replace(offset, 4, le);
+}
+
+int32_t ReplayGet32(const std::string& bytes, size_t offset) {
+  uint32_t bits = 0;
+  for (int i = 0; i < 4; ++i) bits |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[offset + static_cast<size_t>(i)])) << (8 * i);
+  return static_cast<int32_t>(bits);
+}
+
+// A battle summary's text for a region, as the daily battle step leaves it.
+std::string ReplayBattleText(int32_t regionUID, int32_t result) {
+  TBattleSummary summary;
+  summary.RegionUID = regionUID;
+  summary.Result = result;
+  std::string text;
+  summary.Serialize(text);
+  return text;
+}
+
+// The demo scenario with every program table loaded; the three nations are
+// played by persons, so all three are recorded.
+class ReplayTest : public DemoGameTest {
+ protected:
+  ReplayTest() : game_(CreateGameSim()) {
+    ResetRecordedReplays();
+    loaded_ = LoadDemoScenario(game_, Mod);
+    ard_ = game_.FindFactionByTag("ARD");
+    vol_ = game_.FindFactionByTag("VOL");
+    if (!loaded_ || !ard_ || !vol_) return;
+    game_.BindSysObjects();
+    game_.PlayerFaction = ard_;
+    game_.GameFile = Temp.Root + "Demo~ARD.trn";
+    // As in the demo game, every nation is played by a person.
+    vol_->AILevel = 0;
+    UseZip = false;
+  }
+  ~ReplayTest() override {
+    ResetRecordedReplays();
+    UseZip = false;
+  }
+
+  // The recorded replay of a faction; nullptr when it is not recorded.
+  TReplay* RecordedOf(const TFaction* faction) const {
+    for (const auto& replay : RecordedReplays())
+      if (replay->FactionUID == faction->UID) return replay.get();
+    return nullptr;
+  }
+
+  // A whole turn recorded: the base shot and one shot a day.
+  void RecordTurn() {
+    StartReplayRecording(game_, 46000.5);
+    for (int32_t day = 1; day <= DaysPerTurn; ++day) TakeReplayDayShots(game_, day);
+  }
+
+  // The first region of the demo map the test is after; -1 when none.
+  int32_t FindRegion(const std::function<bool(int32_t, TRegionCmn&)>& wanted) const {
+    for (int32_t r = 0; r < game_.RegionCmns->Count(); ++r)
+      if (TRegionCmn* common = game_.RegionCmns->Get(r); common && wanted(r, *common)) return r;
+    return -1;
+  }
+
+  bool SeesRegion(TFaction* faction, int32_t r) const {
+    return game_.RegionCmns->GetDetectionLevel(r, faction, DetectLand) > 0 ||
+           game_.RegionCmns->GetDetectionLevel(r, faction, DetectSea) > 0;
+  }
+
+  TGameSim& game_;
+  bool loaded_ = false;
+  TFaction* ard_ = nullptr;
+  TFaction* vol_ = nullptr;
+  TempFolder Temp;
+};
+
+// The header and the frame of the items are the bytes of the layout, in
+// order and little-endian, an empty text its count alone.
+TEST_F(ReplayTest, TheLayoutIsWrittenByteForByte) {
+  TReplay replay(nullptr);
+  replay.Infos->RecordDate = 1.5;
+  replay.Infos->Turn = 7;
+  replay.Infos->ScenarioName = "Ab";
+  replay.Infos->FactionDefUID = 3;
+  replay.Infos->ScrollX = -1000;
+  replay.Infos->ScrollY = 258;
+  replay.BaseItem = std::make_unique<TReplayItem>(&replay);
+  replay.BaseItem->Day = -1;
+  replay.Items.push_back(std::make_unique<TReplayItem>(&replay));
+  replay.Items.back()->Day = 1;
+  auto stack = std::make_unique<TRpGroup>();
+  stack->GroupUID = 0x01020304;
+  stack->Name = "";
+  stack->HQStatus = 2;
+  replay.Items.back()->Groups.Items.push_back(std::move(stack));
+
+  double date = 1.5;
+  std::string dateBytes(8, '\0');
+  std::memcpy(dateBytes.data(), &date, 8);  // the build machines are little-endian
+  const std::string emptyItemFrame = ReplayZeros(10) + ReplayZeros(10);
+  std::string expected = std::string("\x03RPL", 4) + ReplayLe32(2) + dateBytes + ReplayLe32(7) + ReplayTextBytes("Ab") +
+                         ReplayLe32(3) + ReplayLe32(-1000) + ReplayLe32(258) + ReplayZeros(10) + ReplayZeros(10) +
+                         ReplayLe32(1);
+  expected += ReplayLe32(-1) + emptyItemFrame + ReplayLe32(0) + ReplayLe32(0) + ReplayLe32(0);
+  expected += ReplayLe32(1) + emptyItemFrame + ReplayLe32(0) + ReplayLe32(1);
+  expected += ReplayLe32(0x01020304) + ReplayTextBytes("") + ReplayLe32(0) + ReplayLe32(0) + ReplayLe32(-1) +
+              ReplayTextBytes("") + ReplayLe32(1) + ReplayLe32(0) + ReplayLe32(-1) + ReplayLe32(0);
+  for (int32_t value : {0, 0, 0, 0, 0, -1, 0, 0, 0, 2}) expected += ReplayLe32(value);
+  expected += ReplayZeros(10);
+  expected += ReplayLe32(0);
+  EXPECT_EQ(replay.SaveToBytes(), expected);
+}
+
+// Stacks are written plain first, then attached to a headquarters, then
+// headquarters, each by increasing power.
+TEST_F(ReplayTest, StacksAreWrittenByKindThenPower) {
+  TReplayItem item(nullptr);
+  struct Case {
+    int32_t uid, power, hq;
+  };
+  const Case cases[] = {{1, 5, 2}, {2, 9999, 0}, {3, 1, 1}, {4, 3, 0}, {5, 0, 2}, {6, 10000, 0}};
+  for (const Case& c : cases) {
+    auto stack = std::make_unique<TRpGroup>();
+    stack->GroupUID = c.uid;
+    stack->Power = c.power;
+    stack->HQStatus = c.hq;
+    item.Groups.Items.push_back(std::move(stack));
+  }
+  TReplayWriter w;
+  item.SaveToStream(&w);
+  std::vector<int32_t> order;
+  for (int32_t i = 0; i < item.Groups.Count(); ++i) order.push_back(item.Groups.Get(i)->GroupUID);
+  // Power 10000 of a plain stack equals the key of an attached stack of power
+  // 0, and stays before the attached stack of power 1.
+  EXPECT_EQ(order, (std::vector<int32_t>{4, 2, 6, 3, 5, 1}));
+}
+
+// A recorded turn read back from its file, plain and zipped, holds what was
+// written; the base shot carries day -1 and the last the turn's day count;
+// a load leaves nothing beside the file.
+TEST_F(ReplayTest, ARecordedTurnReadsBackEqualPlainAndZipped) {
+  ASSERT_TRUE(loaded_);
+  RecordTurn();
+  TReplay* recorded = RecordedOf(ard_);
+  ASSERT_NE(recorded, nullptr);
+  ASSERT_EQ(recorded->Count(), DaysPerTurn);
+  EXPECT_EQ(recorded->BaseItem->Day, -1);
+  EXPECT_EQ(recorded->Get(recorded->Count() - 1)->Day, DaysPerTurn);
+  EXPECT_EQ(recorded->BaseItem->Regions.Count(), game_.RegionCmns->Count());
+  const std::string written = recorded->SaveToBytes();
+  for (bool zipped : {false, true}) {
+    SCOPED_TRACE(zipped);
+    UseZip = zipped;
+    const std::string file = Temp.Root + "Replay_ARD.rpl";
+    ASSERT_TRUE(recorded->Save(file));
+    EXPECT_EQ(Temp.Read("Replay_ARD.rpl").substr(0, 4), zipped ? std::string("PK\x03\x04", 4) : std::string("\x03RPL", 4));
+    UseZip = false;
+    TReplay loaded(nullptr);
+    ASSERT_TRUE(loaded.Load(file));
+    EXPECT_TRUE(loaded.Infos->Valid);
+    EXPECT_EQ(loaded.Infos->Turn, game_.CurrentTurn);
+    EXPECT_EQ(loaded.Infos->FactionDefUID, ard_->DefUID);
+    EXPECT_EQ(loaded.Infos->RecordDate, 46000.5);
+    EXPECT_EQ(loaded.BaseItem->Day, -1);
+    EXPECT_EQ(loaded.Get(loaded.Count() - 1)->Day, DaysPerTurn);
+    EXPECT_EQ(ReplayLastDay, DaysPerTurn - 1);
+    EXPECT_EQ(loaded.SaveToBytes(), written);
+    TReplay header(nullptr);
+    ASSERT_TRUE(header.LoadInfos(file));
+    EXPECT_TRUE(header.Infos->Valid);
+    EXPECT_EQ(header.Count(), 0);
+    EXPECT_EQ(platform::ListFolder(Temp.Root, "*"), std::vector<std::string>{"Replay_ARD.rpl"});
+  }
+}
+
+// A day's shot copies the structures as they stand, UIDs and names kept,
+// without drawing a UID from the game; a region's record carries its owner.
+TEST_F(ReplayTest, TheShotCopiesStructuresDirectly) {
+  ASSERT_TRUE(loaded_);
+  const int32_t r = FindRegion([&](int32_t, TRegionCmn& c) { return c.Structures.Count() > 0 && c.Owner; });
+  ASSERT_GE(r, 0) << "the demo map has owned regions with structures";
+  const int32_t uidsBefore = GameUIDCounter;
+  TReplay replay(game_.Weather.get());
+  TReplayItem item(&replay);
+  item.TakeShot(3, *ard_, *game_.RegionCmns);
+  EXPECT_EQ(GameUIDCounter, uidsBefore);
+  EXPECT_EQ(item.Day, 3);
+  const TRegionCmn& common = *game_.RegionCmns->Get(r);
+  const TRpRegion& rp = *item.Regions.Get(r);
+  EXPECT_EQ(rp.RegionUID, r);
+  EXPECT_EQ(rp.OwnerDefUID, common.Owner->DefUID);
+  ASSERT_EQ(rp.Structures->Count(), common.Structures.Count());
+  for (int32_t k = 0; k < common.Structures.Count(); ++k) {
+    EXPECT_EQ(rp.Structures->Get(k)->UID, common.Structures.Get(k)->UID);
+    EXPECT_EQ(rp.Structures->Get(k)->Name, common.Structures.Get(k)->Name);
+    EXPECT_EQ(rp.Structures->Get(k)->DefUID, common.Structures.Get(k)->DefUID);
+    // The copy is the snapshot's own, not the game's structure.
+    EXPECT_NE(rp.Structures->Get(k), common.Structures.Get(k));
+  }
+  EXPECT_EQ(rp.IsKnown(), ard_->IsRegionKnown(r));
+}
+
+// A region the faction cannot see keeps its owner and structures but shows
+// none of its stacks nor its battles; a region it sees shows the stacks it
+// sees there and its battles.
+TEST_F(ReplayTest, AHiddenRegionKeepsOwnerAndStructuresButNoStacks) {
+  ASSERT_TRUE(loaded_);
+  TFaction* viewer = nullptr;
+  int32_t hidden = -1;
+  for (TFaction* faction : {ard_, vol_}) {
+    hidden = FindRegion([&](int32_t r, TRegionCmn& c) {
+      return !SeesRegion(faction, r) && c.Groups->Count() > 0 && c.Structures.Count() > 0 && c.Owner;
+    });
+    if (hidden >= 0) {
+      viewer = faction;
+      break;
+    }
+  }
+  ASSERT_GE(hidden, 0) << "the demo map has an owned region with stacks and structures that a nation cannot see";
+  const int32_t seen = FindRegion([&](int32_t r, TRegionCmn& c) {
+    for (int32_t k = 0; k < c.Groups->Count(); ++k)
+      if (c.Groups->Get(k)->IsSeenBy(viewer, game_.Weather ? game_.Weather->GetWeather(r) : 0)) return SeesRegion(viewer, r);
+    return false;
+  });
+  ASSERT_GE(seen, 0) << "the nation sees a stack somewhere";
+  for (int32_t r : {hidden, seen}) game_.RegionCmns->Get(r)->Battles = {{viewer->UID, ReplayBattleText(r, 1)}};
+  TReplay replay(game_.Weather.get());
+  TReplayItem item(&replay);
+  item.TakeShot(1, *viewer, *game_.RegionCmns);
+  const TRpRegion& rp = *item.Regions.Get(hidden);
+  EXPECT_TRUE(rp.Hidden);
+  EXPECT_EQ(rp.OwnerDefUID, game_.RegionCmns->Get(hidden)->Owner->DefUID);
+  EXPECT_EQ(rp.Structures->Count(), game_.RegionCmns->Get(hidden)->Structures.Count());
+  EXPECT_TRUE(item.Groups.GetUIDsInRegion(hidden).empty());
+  EXPECT_FALSE(item.Regions.Get(seen)->Hidden);
+  EXPECT_FALSE(item.Groups.GetUIDsInRegion(seen).empty());
+  EXPECT_EQ(item.BattleSummaries.BattleTexts, std::vector<std::string>{ReplayBattleText(seen, 1)});
+  // Read back, the hidden region is written whole but for its stacks; the flag itself is not kept.
+  TReplayWriter w;
+  item.SaveToStream(&w);
+  TReplayReader r(w.Bytes);
+  TReplayItem back(nullptr);
+  back.LoadFromStream(&r);
+  EXPECT_EQ(r.Remaining(), 0u);
+  EXPECT_FALSE(back.Regions.Get(hidden)->Hidden);
+  EXPECT_EQ(back.Regions.Get(hidden)->OwnerDefUID, rp.OwnerDefUID);
+  EXPECT_EQ(back.Regions.Get(hidden)->Structures->Count(), rp.Structures->Count());
+  ASSERT_NE(back.BattleSummaries.FindByRegion(seen), nullptr);
+  EXPECT_EQ(back.BattleSummaries.FindByRegion(hidden), nullptr);
+}
+
+// Every recorded faction keeps the battles of the day it saw, not only the
+// first faction recorded; the battles are emptied once all have taken them.
+TEST_F(ReplayTest, EveryRecordedFactionKeepsTheBattlesItSaw) {
+  ASSERT_TRUE(loaded_);
+  const int32_t r = FindRegion([&](int32_t region, TRegionCmn&) { return SeesRegion(ard_, region) && SeesRegion(vol_, region); });
+  ASSERT_GE(r, 0) << "ARD and VOL both see some region of the demo map";
+  StartReplayRecording(game_, 0);
+  ASSERT_NE(RecordedOf(ard_), nullptr);
+  ASSERT_NE(RecordedOf(vol_), nullptr);
+  const std::vector<std::string> battles = {ReplayBattleText(r, 1), ReplayBattleText(r, 2)};
+  game_.RegionCmns->Get(r)->Battles = {{ard_->UID, battles[0]}, {vol_->UID, battles[1]}};
+  TakeReplayDayShots(game_, 1);
+  for (TFaction* faction : {ard_, vol_}) {
+    TReplay* replay = RecordedOf(faction);
+    ASSERT_EQ(replay->Count(), 1);
+    EXPECT_EQ(replay->Get(0)->BattleSummaries.BattleTexts, battles) << faction->GetFactionName();
+  }
+  EXPECT_TRUE(game_.RegionCmns->Get(r)->Battles.empty());
+  // The next day starts without them.
+  TakeReplayDayShots(game_, 2);
+  EXPECT_TRUE(RecordedOf(vol_)->Get(1)->BattleSummaries.BattleTexts.empty());
+}
+
+// Each day's shot goes to its own faction's replay: a faction that leaves
+// the recording takes no shot, and the others' views stay in their own files.
+TEST_F(ReplayTest, EachDaysShotGoesToItsOwnFactionsReplay) {
+  ASSERT_TRUE(loaded_);
+  StartReplayRecording(game_, 0);
+  ASSERT_NE(RecordedOf(ard_), nullptr);
+  ASSERT_NE(RecordedOf(vol_), nullptr);
+  ASSERT_LT(RecordedReplays().front()->FactionUID == ard_->UID ? 0 : 1, 1) << "ARD is recorded first";
+  // The nations see different parts of the map: what a shot hides tells whose view it is.
+  std::vector<bool> volHides, ardHides;
+  for (int32_t r = 0; r < game_.RegionCmns->Count(); ++r) {
+    volHides.push_back(!SeesRegion(vol_, r));
+    ardHides.push_back(!SeesRegion(ard_, r));
+  }
+  ASSERT_NE(volHides, ardHides) << "ARD and VOL see different parts of the demo map";
+  ard_->AILevel = 1;  // handed to the computer opponent during the turn
+  TakeReplayDayShots(game_, 1);
+  EXPECT_EQ(RecordedOf(ard_)->Count(), 0);
+  ASSERT_EQ(RecordedOf(vol_)->Count(), 1);
+  const TReplayItem& item = *RecordedOf(vol_)->Get(0);
+  std::vector<bool> recorded;
+  for (int32_t r = 0; r < item.Regions.Count(); ++r) recorded.push_back(item.Regions.Get(r)->Hidden);
+  EXPECT_EQ(recorded, volHides);
+  EXPECT_NE(recorded, ardHides);
+  ard_->AILevel = 0;
+}
+
+// A recorded faction is in the game and played by a person; without the
+// computer opponent, the player's own or one whose orders file is there.
+TEST_F(ReplayTest, TheRecordingFilterTakesPersonsPlayers) {
+  ASSERT_TRUE(loaded_);
+  struct Case {
+    const char* name;
+    int32_t aiLevel;
+    bool aiActivated, player, ordersFile, recorded;
+  };
+  const Case cases[] = {
+      {"a person's faction", 0, true, false, false, true},
+      {"a computer-played faction", 1, true, true, true, false},
+      {"without the opponent, the player", 0, false, true, false, true},
+      {"without the opponent, orders sent", 0, false, false, true, true},
+      {"without the opponent, nothing sent", 0, false, false, false, false},
+  };
+  const std::string orders = OrderFileName(game_.GameFile, vol_->GetFactionFileID());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    vol_->AILevel = c.aiLevel;
+    AIActivated = c.aiActivated;
+    game_.PlayerFaction = c.player ? vol_ : ard_;
+    if (c.ordersFile) Temp.Write(orders, "x"); else platform::DeleteFileAt(Temp.Root + orders);
+    EXPECT_EQ(IsReplayRecorded(game_, *vol_), c.recorded);
+  }
+  vol_->AILevel = 0;
+  AIActivated = true;
+  EXPECT_EQ(ReplayFileName(game_, *vol_), Temp.Root + "Replay_" + vol_->GetFactionFileID() + ".rpl");
+}
+
+// ---- Damaged files ----
+
+// A small real replay: the demo's base shot and two days of ARD.
+class ReplayDamageTest : public ReplayTest {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(loaded_);
+    StartReplayRecording(game_, 1);
+    TakeReplayDayShots(game_, 1);
+    TakeReplayDayShots(game_, 2);
+    TReplay* replay = RecordedOf(ard_);
+    ASSERT_NE(replay, nullptr);
+    replay->Infos->ScenarioName = "Demo";
+    good_ = replay->SaveToBytes();
+    ResetRecordedReplays();
+  }
+  // Offsets in the file: the scenario name is 4 bytes long.
+  static constexpr size_t ScenarioLengthAt = 20;
+  static constexpr size_t DayCountAt = 24 + 4 + 12 + 40 + 40;
+  static constexpr size_t BaseDayAt = DayCountAt + 4;
+  static constexpr size_t BaseRegionCountAt = BaseDayAt + 4 + 80;
+  static constexpr size_t FirstStructuresLengthAt = BaseRegionCountAt + 4 + 12;
+  std::string good_;
+};
+
+// Every count and length read is bounded by what the file holds: a damaged
+// file fails to load with an error line, never a crash nor a critical exit.
+TEST_F(ReplayDamageTest, DamagedFilesFailWithAnErrorLine) {
+  ASSERT_EQ(ReplayGet32(good_, DayCountAt), 2);
+  ASSERT_EQ(ReplayGet32(good_, BaseDayAt), -1);
+  ASSERT_EQ(ReplayGet32(good_, BaseRegionCountAt), game_.RegionCmns->Count());
+  struct Case {
+    const char* name;
+    std::function<void(std::string&)> damage;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"empty file", [](std::string& b) { b.clear(); }, "Incorrect replay file"},
+      {"wrong magic", [](std::string& b) { b[1] = 'X'; }, "Incorrect replay file"},
+      {"version 1", [](std::string& b) { ReplayPut32(b, 4, 1); }, "Incorrect replay file version"},
+      {"version 3", [](std::string& b) { ReplayPut32(b, 4, 3); }, "Incorrect replay file version"},
+      {"cut inside the header", [](std::string& b) { b.resize(ScenarioLengthAt + 2); }, "Exception caught"},
+      {"cut inside the day count", [](std::string& b) { b.resize(DayCountAt + 3); }, "Exception caught"},
+      {"cut inside the base region count", [](std::string& b) { b.resize(BaseRegionCountAt + 2); }, "Exception caught"},
+      {"cut one byte short", [](std::string& b) { b.pop_back(); }, "Exception caught"},
+      {"scenario name longer than the file", [](std::string& b) { ReplayPut32(b, ScenarioLengthAt, 0x7FFFFFFF); },
+       "Exception caught"},
+      {"scenario name one byte past the end",
+       [](std::string& b) { ReplayPut32(b, ScenarioLengthAt, static_cast<int32_t>(b.size() - ScenarioLengthAt - 4 + 1)); },
+       "Exception caught"},
+      {"negative scenario length", [](std::string& b) { ReplayPut32(b, ScenarioLengthAt, -1); }, "Exception caught"},
+      {"structures text of huge length", [](std::string& b) { ReplayPut32(b, FirstStructuresLengthAt, 0x40000000); },
+       "Exception caught"},
+      {"negative day count", [](std::string& b) { ReplayPut32(b, DayCountAt, -1); }, "Exception caught"},
+      {"smallest day count", [](std::string& b) { ReplayPut32(b, DayCountAt, INT32_MIN); }, "Exception caught"},
+      {"huge day count", [](std::string& b) { ReplayPut32(b, DayCountAt, 0x7FFFFFFF); }, "Exception caught"},
+      {"one day more than written", [](std::string& b) { ReplayPut32(b, DayCountAt, 3); }, "Exception caught"},
+      {"negative region count", [](std::string& b) { ReplayPut32(b, BaseRegionCountAt, -5); }, "Exception caught"},
+      {"huge region count", [](std::string& b) { ReplayPut32(b, BaseRegionCountAt, 0x10000000); }, "Exception caught"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string bytes = good_;
+    c.damage(bytes);
+    Temp.Write("Replay_ARD.rpl", bytes);
+    ResetLogger();
+    TReplay replay(nullptr);
+    EXPECT_FALSE(replay.Load(Temp.Root + "Replay_ARD.rpl"));
+    EXPECT_EQ(CountLogLines(c.line), 1);
+    EXPECT_EQ(Services.Termination.Requests, 0);
+  }
+  // The good file itself loads.
+  Temp.Write("Replay_ARD.rpl", good_);
+  TReplay replay(nullptr);
+  EXPECT_TRUE(replay.Load(Temp.Root + "Replay_ARD.rpl"));
+  EXPECT_EQ(replay.Count(), 2);
+}
+
+// A wrong version leaves the header invalid: the header read succeeds, so
+// that the picker can leave the file out, while a load fails.
+TEST_F(ReplayDamageTest, AWrongVersionLeavesTheHeaderInvalid) {
+  std::string bytes = good_;
+  ReplayPut32(bytes, 4, 1);
+  Temp.Write("Replay_ARD.rpl", bytes);
+  TReplay header(nullptr);
+  EXPECT_TRUE(header.LoadInfos(Temp.Root + "Replay_ARD.rpl"));
+  EXPECT_FALSE(header.Infos->Valid);
+  TReplay good(nullptr);
+  Temp.Write("Replay_ARD.rpl", good_);
+  EXPECT_TRUE(good.LoadInfos(Temp.Root + "Replay_ARD.rpl"));
+  EXPECT_TRUE(good.Infos->Valid);
+  EXPECT_EQ(good.Infos->ScenarioName, "Demo");
+}
+
+// A damaged archive fails the same way, and leaves no ".tmp" file.
+TEST_F(ReplayDamageTest, ADamagedArchiveFailsAndLeavesNothing) {
+  TReplay replay(nullptr);
+  ASSERT_TRUE(replay.LoadFromBytes(good_, "good"));
+  UseZip = true;
+  ASSERT_TRUE(replay.Save(Temp.Root + "Replay_ARD.rpl"));
+  UseZip = false;
+  std::string archive = Temp.Read("Replay_ARD.rpl");
+  archive.resize(archive.size() / 2);
+  Temp.Write("Replay_ARD.rpl", archive);
+  ResetLogger();
+  TReplay damaged(nullptr);
+  EXPECT_FALSE(damaged.Load(Temp.Root + "Replay_ARD.rpl"));
+  EXPECT_EQ(CountLogLines("TReplay.Load"), 1);
+  EXPECT_EQ(Services.Termination.Requests, 0);
+  EXPECT_EQ(platform::ListFolder(Temp.Root, "*"), std::vector<std::string>{"Replay_ARD.rpl"});
+}
+
+}  // namespace
+}  // namespace tolk::testing
