@@ -68,6 +68,10 @@ bool TGroup::AddUnit(TUnit* unit, int32_t refreshLevel) {
   owned->ParentGroupUID = UID;
   owned->ParentGroup = this;
   owned->StartSubSpace = StartSubSpace;
+  // A step's cost depends on the stack that holds the unit (a land unit aboard a fleet is carried): a cost learnt
+  // in its old stack would price the sea steps of a land unit just embarked as impassable, and the loaded fleet
+  // could go nowhere for the rest of the turn.
+  if (old) owned->ClearMoveCostCache();
   for (int32_t i = 0; i < owned->Count(); ++i) {
     TSubUnit* subUnit = owned->GetSubUnit(i);
     subUnit->FactionUID = FactionUID;

@@ -100,6 +100,9 @@ TEST_F(HostedAIDepotsTest, ThePioneersAreOrderedToRepairTheRailwayOrBuildADepot)
   EXPECT_GE(testing::CountLogLinesWith({"_RRN_ Region", "10 Gorelitsa", "Interest value: "}), 1);
   EXPECT_EQ(testing::CountLogLinesWith({"_RRN_ - Repairing rail", uid + " ", "will repair in region Gorelitsa"}), 1);
   const int depots = testing::CountLogLinesWith({"_BDA_ - Build Depot", uid + " "});
+  // Under the copy's simple economy the depot phase runs its body: it counts the supply units of the theatres.
+  EXPECT_GE(testing::CountLogLines("Entering Build Depots Assets"), 1);
+  EXPECT_GE(testing::CountLogLines("_BDA_ Nb of land supply units in theater"), 1);
 
   // The pioneers' orders carry the agenda chosen for them, a repair or a depot, into Volskaya's orders file.
   std::string orders;

@@ -18,6 +18,7 @@
 #include "game/zip_files.h"
 #include "hosted_script_fixture.h"
 #include "platform/files.h"
+#include "script/script_engine.h"
 #include "settings/settings.h"
 
 namespace tolk::testing {
@@ -92,6 +93,21 @@ class HostedAIDemoTest : public HostedScriptTest {
 
  private:
   std::string savedLogs_, savedAILogs_;
+
+  // For checks resting on demo content dated after the turns they host: an include of the demo run on the copy.
+ protected:
+  // Runs the demo's include on a game opened by CopyDemoGameEditing as the turn's script would at the date given,
+  // so that its events dated later take place on the copy at once; every line of its report is free of errors.
+  void RunDemoIncludeAt(TGameSim& sim, const std::string& include, const std::string& date) {
+    const std::string savedTurn = sysScriptForceTurn;
+    sysScriptForceTurn = date;
+    TScriptEngine engine(&sim);
+    const bool loaded = engine.LoadScript(IncludesFolder + "\\" + include);
+    if (loaded) engine.Parse(Temp.Root + "Scripts\\" + include);
+    sysScriptForceTurn = savedTurn;
+    ASSERT_TRUE(loaded) << include;
+    for (const std::string& line : engine.Report) EXPECT_EQ(line.find("=>"), std::string::npos) << line;
+  }
 };
 
 }  // namespace tolk::testing

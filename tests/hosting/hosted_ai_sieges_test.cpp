@@ -29,48 +29,34 @@ namespace {
 
 constexpr const char* SiegesOrdersBackup = "Demo\\Backup1\\Demo~VOL.ord";
 constexpr int32_t SiegesDrevanskRegion = 5;  // a Volskian city
-constexpr int32_t SiegesVolLineBrigade = 16;
-constexpr int32_t SiegesArdLineBrigade = 4;
-constexpr int32_t SiegesArdDragoons = 6;
+constexpr const char* SiegesInclude = "DemoAISieges.inc";
+constexpr const char* SiegesSummer = "1850/06/01";  // the date of the demo's siege of Drevansk
 
 class HostedAISiegesTest : public testing::HostedAIDemoTest {
  protected:
 
-  // A new land stack of the faction in the region, of units of the definitions given, inside the city's walls when
-  // asked.
-  static TGroup* AddStack(TFaction& faction, int32_t regionUID, const char* name, bool inStructure,
-                          std::initializer_list<int32_t> definitions) {
-    TGroup* stack =
-        faction.CreateGroup(faction.Regions->Fetch(regionUID, true), -2, 0, inStructure, 0, 0, name);
-    EXPECT_NE(stack, nullptr);
-    if (!stack) return nullptr;
-    for (int32_t definition : definitions) {
-      TUnit* unit = stack->CreateUnit(definition, -2, 4, "_genName");
-      EXPECT_NE(unit, nullptr);
-      if (unit) {
-        EXPECT_TRUE(unit->CreateSubUnitsFromDef(-1, 100, 100, 0));
-      }
-    }
-    stack->Update(3);
-    return stack;
-  }
-
-  // The copy of the demo game with the siege of Drevansk in its host file: the Volskian garrison behind the walls and
-  // a column of the Army of the Drevna before them. The demo's own events lay the same siege in the summer; built here
-  // at once, the siege meets the computer opponent on the one turn it plays Volskaya.
+  // The copy of the demo game with the demo's own siege of Drevansk already laid: the include's events, dated for
+  // the summer, run on the copy as at their date, so that the Volskian garrison behind the walls and the column of
+  // the Army of the Drevna before them meet the computer opponent on the one turn it plays Volskaya. The demo keeps
+  // the siege for the summer: laid from the first turn, it would give Volskaya's staff a siege to break or relieve,
+  // with its field army next door at Ostrakov, in every other hosted turn of the demo.
   void CopyDemoGameWithTheSiege() {
     CopyDemoGameEditing([&](TGameSim& sim) {
+      ASSERT_NO_FATAL_FAILURE(RunDemoIncludeAt(sim, SiegesInclude, SiegesSummer));
       TFaction* volskaya = sim.FindFactionByTag("VOL");
       TFaction* ardenia = sim.FindFactionByTag("ARD");
       ASSERT_NE(volskaya, nullptr);
       ASSERT_NE(ardenia, nullptr);
-      TGroup* garrison = AddStack(*volskaya, SiegesDrevanskRegion, "Drevansk Garrison", true,
-                                  {SiegesVolLineBrigade, SiegesVolLineBrigade});
-      ASSERT_NE(garrison, nullptr);
-      GarrisonUID = garrison->UID;
-      ASSERT_NE(AddStack(*ardenia, SiegesDrevanskRegion, "Army of the Drevna", false,
-                         {SiegesArdLineBrigade, SiegesArdDragoons}),
-                nullptr);
+      for (const TGroup* stack : volskaya->Groups())
+        if (stack->GetName() == "Drevansk Garrison" && stack->StartSubSpace == SiegesDrevanskRegion) {
+          EXPECT_EQ(stack->InStructure, 1);
+          GarrisonUID = stack->UID;
+        }
+      ASSERT_GE(GarrisonUID, 0);
+      bool column = false;
+      for (const TGroup* stack : ardenia->Groups())
+        column = column || (stack->GetName() == "Army of the Drevna" && stack->StartSubSpace == SiegesDrevanskRegion);
+      ASSERT_TRUE(column);
     });
   }
 
@@ -85,8 +71,8 @@ class HostedAISiegesTest : public testing::HostedAIDemoTest {
   int32_t GarrisonUID = -1;
 };
 
-// Rests on the demo's Volskian city of Drevansk (a city-scape structure) and on Volskaya being played by the computer
-// opponent while Ardenia's player hands in orders.
+// Rests on the demo's Volskian city of Drevansk (a city-scape structure), the demo's siege of it (DemoAISieges.inc)
+// and on Volskaya being played by the computer opponent while Ardenia's player hands in orders.
 TEST_F(HostedAISiegesTest, TheGarrisonShutInDrevanskBreaksOutOrHoldsOn) {
   ASSERT_NO_FATAL_FAILURE(CopyDemoGameWithTheSiege());
   ResetLogger();

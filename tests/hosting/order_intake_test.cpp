@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ai/ai_faction_guide.h"
+#include "core/file_parser.h"
 #include "core/local_strings.h"
 #include "core/save_blocks.h"
 #include "core/uids.h"
@@ -46,7 +47,13 @@ class OrderIntakeTest : public testing::DemoGameTest {
     Ard = Game->FindFactionByTag("ARD");
     Vol = Game->FindFactionByTag("VOL");
   }
-  ~OrderIntakeTest() override { Hosts.reset(); }
+  // Two cases load the demo's texts for their refusals: they go with the case, or a hosted game of a later case
+  // would name its new stacks from them, drawing dice it would otherwise not draw.
+  ~OrderIntakeTest() override {
+    Hosts.reset();
+    ResetLocalStrings();
+    TFileParser::ClearAliases();
+  }
 
   // The faction's own block, as its player's machine writes it.
   TextLines OwnBlock(TFaction& faction) {

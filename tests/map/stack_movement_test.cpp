@@ -305,6 +305,24 @@ TEST_F(StackMovementTest, ALandStackCarriedByAFleetEmbarksAndLands) {
   }
 }
 
+// A land unit that boards a fleet while the turn is processed prices its steps as carried: the cost it learnt
+// ashore, the sea closed to it, is not kept, or the loaded fleet could sail nowhere for the rest of the turn.
+TEST_F(StackMovementTest, ALandUnitBoardingAFleetForgetsTheStepCostsItLearntAshore) {
+  world_.Processing = true;  // step costs are kept only while a turn is processed
+  TGroup& army = Stack(1, 420, {FootDef, FootDef});
+  TGroup& fleet = Stack(1, 421, {ShipDef});
+  TUnit* foot = army.GetUnit(0);
+  ASSERT_EQ(foot->GetMoveCost(1, 4, true), ImpassableCost);
+  ASSERT_TRUE(fleet.AddUnit(foot, 3));
+  EXPECT_EQ(foot->GetMoveCost(1, 4, true), 1);
+  // A unit added to the stack that holds it already keeps what it knows.
+  TUnit* other = army.GetUnit(0);
+  ASSERT_EQ(other->GetMoveCost(1, 4, true), ImpassableCost);
+  ASSERT_TRUE(army.AddUnit(other, 3));
+  EXPECT_EQ(other->GetMoveCost(1, 4, true), ImpassableCost);
+  world_.Processing = false;
+}
+
 TEST_F(StackMovementTest, GoingAshoreFromACarrierCostsCohesion) {
   TGroup& army = Stack(1, 410, {FootDef});
   TGroup& fleet = Stack(1, 411, {ShipDef});
