@@ -81,8 +81,13 @@ void RefreshPickerAfterFolderChange(TGameSim& game) {
 
 bool IsTurnMarker(std::string_view file) { return SavedGamesLowerText(ExtractFileExt(file)) == ".tag"; }
 
+// The game folder's backup folder n; empty while the backups have no name,
+// which would make "Demo" + "1" name another game's folder beside it.
 std::string BackupFolder(std::string_view gameFolder, int32_t n) {
-  return std::string(gameFolder) + BackupName + std::to_string(n);
+  std::string name = BackupName;
+  while (!name.empty() && SavedGamesIsSeparator(name.front())) name.erase(0, 1);
+  if (name.empty()) return {};
+  return std::string(gameFolder) + "\\" + name + std::to_string(n);
 }
 
 bool SameGamePath(std::string_view a, std::string_view b) {
@@ -161,7 +166,7 @@ bool RecycleFolderTree(std::string_view folder) {
 bool RestoreNewestBackup(std::string_view gameFolder, int32_t backupCount) {
   const std::string folder = SavedGamesWithoutTrailingSeparators(gameFolder);
   const std::string newest = BackupFolder(folder, 1);
-  if (!platform::FolderExists(newest)) return false;
+  if (newest.empty() || !platform::FolderExists(newest)) return false;
   // Files of subfolders of the backup land directly in the game folder. Only
   // the turn marker stays behind: a game whose name holds the letters "tag"
   // ("Heritage") still gets its host and turn files back.
