@@ -156,7 +156,8 @@ TEST_F(ThreadTimerTest, EnablingAgainAfterAStopKeepsOneWorkerAndOneTickPerInterv
   EXPECT_TRUE(WaitUntil([] { return LiveThreadTimerWorkers() == 1; }));
   for (int round = 0; round < 3; ++round) {
     clock.Advance(100);
-    EXPECT_EQ(TicksWithin(30), 1) << round;
+    EXPECT_TRUE(RunOneTick()) << round;
+    EXPECT_EQ(TicksWithin(20), 0) << round;
   }
   EXPECT_EQ(ticks, 5);
   EXPECT_EQ(LiveThreadTimerWorkers(), 1);
@@ -179,15 +180,15 @@ TEST_F(ThreadTimerTest, AFreedTimersWorkerEndsWithoutTouchingIt) {
     if (when == FreeWhen::Asleep) {
       timer.reset();
       clock.Advance(100);
+    } else if (when == FreeWhen::TickWaiting) {
+      clock.Advance(100);
+      // The worker hands its tick over; the timer goes before it is run.
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      timer.reset();
     } else {
       clock.Advance(100);
-      if (when == FreeWhen::TickWaiting) {
-        // The worker hands its tick over; the timer goes before it is run.
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        timer.reset();
-      }
+      ASSERT_TRUE(RunOneTick());
     }
-    TicksWithin(20);
     clock.Advance(1000);
     EXPECT_EQ(TicksWithin(20), 0);
     EXPECT_FALSE(timer);
