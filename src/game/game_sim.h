@@ -274,6 +274,24 @@ class TGameSim {
   // ---- Options window: the pause after a battle ----
   // 0 pauses the game after a battle the player watched, -1 never.
   int32_t BattlePause = -1;
+  // ---- Saved-game folder operations (saved_games.cpp) and map editor keys (map_editor_keys.cpp) ----
+  // The load-game picker's rows, by index, act on the folder of the row's
+  // file; -1 copies the loaded game. Defined in saved_games.cpp.
+  void DeleteSavedGame(int32_t row);
+  void RestorePreviousTurn(int32_t row);
+  void CopySavedGame(int32_t row);
+  // The picker's file list: each row's file path (at most 128 rows).
+  std::vector<std::string> FileListPaths;
+  bool FileListDirty = false;  // the picker must rebuild its list
+  std::string FileListFilter;  // the picker's filter text
+  std::string EditedGameName;  // the name typed in the string-edit dialog
+  // The map editor's keys for the region under the mouse (map_editor_keys.cpp).
+  void NudgeRegionCoo(int32_t index, int32_t keyCode);
+  void NudgeDoodad(int32_t index, int32_t keyCode);
+  void NudgeDynGx(int32_t index, int32_t keyCode);
+  void SetSpriteFacing(int32_t facing);
+  int32_t HoverRegion = -1;     // the region under the mouse; -1 none
+  std::string EditorStatusText;  // the map console's line about the edited item
 
  private:
   void ReadHeaderTexts(const BlockLines& lines);

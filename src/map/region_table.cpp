@@ -373,32 +373,35 @@ void TRegionDefs::FindRegionsByName(const std::string& prefix, TMixedDoubleList&
 }
 
 void TRegionDefs::EditRegionCoo(int32_t r, int32_t index, int32_t x, int32_t y) const {
-  const TRegionDef* def = Get(r);
-  if (!def) return;
-  // A table made in memory has no folder: its files are nowhere, not at the root.
-  const std::string folder = regionsFolder_.empty() ? std::string() : IncludeTrailingBackslash(regionsFolder_);
-  // The name comes from data: the file must be one plain name of the regions folder.
-  const std::string fileName = SanitizeFileName(std::to_string(def->UID) + def->Name + ".rgn");
-  std::string file = fileName.empty() || folder.empty() ? std::string() : folder + fileName;
-  if (!folder.empty() && (file.empty() || !platform::FileExists(file))) {
-    const std::vector<std::string> names =
-        platform::ListFolder(regionsFolder_, std::to_string(r) + "*.rgn", platform::ListKind::Files);
-    file.clear();
-    // The first file whose own number is the region's: region 1's point never
-    // goes into region 12's file, even when that is the only one found. The
-    // folder's name plays no part.
-    for (const std::string& name : names)
-      if (ExtractNumber(name) == r) {
-        file = folder + name;
-        break;
-      }
-  }
+  if (!Get(r)) return;
+  std::string exactPath;
+  const std::string file = FindRegionFile(r, exactPath);
   if (file.empty()) {
-    platform::Dialogs().ShowMessage("File " + folder + fileName + " does not exist, can't edit coordinate.");
+    platform::Dialogs().ShowMessage("File " + exactPath + " does not exist, can't edit coordinate.");
     return;
   }
   TFileParser::WriteValue(file, "Coo" + std::to_string(index), false,
                           std::to_string(x) + "|" + std::to_string(y) + "|0");
+}
+
+std::string TRegionDefs::FindRegionFile(int32_t r, std::string& exactPath) const {
+  exactPath.clear();
+  const TRegionDef* def = Get(r);
+  if (!def) return {};
+  // A table made in memory has no folder: its files are nowhere, not at the root.
+  const std::string folder = regionsFolder_.empty() ? std::string() : IncludeTrailingBackslash(regionsFolder_);
+  // The name comes from data: the file must be one plain name of the regions folder.
+  const std::string fileName = SanitizeFileName(std::to_string(def->UID) + def->Name + ".rgn");
+  exactPath = folder + fileName;
+  if (folder.empty()) return {};
+  if (!fileName.empty() && platform::FileExists(exactPath)) return exactPath;
+  // The first file whose own number is the region's: region 1's point never
+  // goes into region 12's file, even when that is the only one found. The
+  // folder's name plays no part.
+  for (const std::string& name :
+       platform::ListFolder(regionsFolder_, std::to_string(r) + "*.rgn", platform::ListKind::Files))
+    if (ExtractNumber(name) == r) return folder + name;
+  return {};
 }
 
 }  // namespace tolk

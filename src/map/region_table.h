@@ -85,6 +85,12 @@ class TRegionDefs : public TMap {
   void FindRegionsByName(const std::string& prefix, TMixedDoubleList& out) const;
   // Writes display point Coo<index> of R's region file; a message when the file is not found.
   void EditRegionCoo(int32_t r, int32_t index, int32_t x, int32_t y) const;
+
+  // ---- The map editor's region files (map_editor_keys.cpp writes through it) ----
+  // R's region file: the regions folder's file named by R's UID and name,
+  // else the first file "R*.rgn" whose own number is R; empty when none.
+  // exactPath gets the path under the exact name, found or not.
+  std::string FindRegionFile(int32_t r, std::string& exactPath) const;
 };
 
 // The program-wide region table, built by the start-up after the areas.
