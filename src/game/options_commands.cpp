@@ -286,7 +286,7 @@ void OnYesNoDialogValidate(TGameSim& game, TGameDialogs& dialogs) {
       TOLK_NOT_BUILT("TGameSim.OnQuitGame");
       break;
     case YesNoRestoreTurn:
-      TOLK_NOT_BUILT("TGameSim.RestorePreviousTurn");
+      game.RestorePreviousTurn(dialogs.SelSavedGame);
       dialogs.YesNoOpen = false;
       break;
     case YesNoMissingOrders:
@@ -304,19 +304,19 @@ void OnYesNoDialogValidate(TGameSim& game, TGameDialogs& dialogs) {
 void OnStringEditValidate(TGameSim& game, TGameDialogs& dialogs) {
   switch (dialogs.StringEditKind) {
     case EditDeleteGame:
-      TOLK_NOT_BUILT("TGameSim.DeleteSavedGame");
+      game.DeleteSavedGame(dialogs.SelSavedGame);
       break;
     case EditCopyGame:
-      dialogs.EditedGameName = dialogs.EditText;
+      game.EditedGameName = dialogs.EditText;
       dialogs.EditText.clear();
-      TOLK_NOT_BUILT("TGameSim.CopySavedGame");
+      game.CopySavedGame(dialogs.SelSavedGame);
       dialogs.StringEditOpen = false;
       break;
     case EditRestoreTurn:
-      TOLK_NOT_BUILT("TGameSim.RestorePreviousTurn");
+      game.RestorePreviousTurn(dialogs.SelSavedGame);
       break;
     case EditNewGameName:
-      dialogs.EditedGameName = dialogs.EditText;
+      game.EditedGameName = dialogs.EditText;
       dialogs.EditText.clear();
       dialogs.StringEditOpen = false;
       dialogs.FactionPickOpen = true;

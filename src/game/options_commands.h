@@ -74,7 +74,6 @@ struct TGameDialogs {
   bool StringEditOpen = false;
   int32_t StringEditKind = 0;
   std::string EditText;        // the text in the string-edit dialog
-  std::string EditedGameName;  // the name typed for a new game or a copy
   int32_t SelSavedGame = -1;   // the row of the saved game chosen in the list
   bool FactionPickOpen = false;
 };

@@ -415,7 +415,7 @@ TEST_F(OptionsDialogsTurnTest, TheStringEditDialogNamesANewGameOrRenamesTheSelec
   dialogs.StringEditKind = EditNewGameName;
   dialogs.EditText = "Spring Campaign";
   OnStringEditValidate(game_, dialogs);
-  EXPECT_EQ(dialogs.EditedGameName, "Spring Campaign");
+  EXPECT_EQ(game_.EditedGameName, "Spring Campaign");
   EXPECT_EQ(dialogs.EditText, "");
   EXPECT_FALSE(dialogs.StringEditOpen);
   EXPECT_TRUE(dialogs.FactionPickOpen);
