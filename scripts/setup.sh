@@ -8,6 +8,7 @@ packages=(
   libsodium-dev
   libarchive-dev
   libsdl2-dev libsdl2-ttf-dev
+  libmariadb-dev mariadb-server
 )
 
 missing=()
