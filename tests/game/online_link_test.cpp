@@ -107,7 +107,6 @@ class OnlineLinkTest : public testing::DemoGameTest {
     const std::optional<unsigned> port = OnlineLinkServerPort();
     if (!port) GTEST_SKIP() << OnlineLinkNoServer;
     port_ = *port;
-    ResetSettingsToDefaults();
     LogsFolder = Folder.Root + "Logs";
     SettingsFolder = Folder.Root + "Settings";
     Folder.Write("Logs/keep", "");
@@ -136,7 +135,6 @@ class OnlineLinkTest : public testing::DemoGameTest {
     if (savedFtp_) MakeOnlineFtpClient = savedFtp_;
     if (admin_.Connected()) Admin("DROP DATABASE IF EXISTS " + OnlineLinkDbName());
     if (GameSim()) FreeGameSim();
-    ResetSettingsToDefaults();
   }
 
   void Admin(const std::string& sql, std::vector<DatabaseValue> values = {}) {
