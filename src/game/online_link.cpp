@@ -333,8 +333,8 @@ TLogMsg::TLogMsg() {
   std::string folder = LogsFolder;
   if (!folder.empty() && folder.back() == '\\') folder.pop_back();
   FileName = folder + "\\ftp.log";
-  if (!platform::WriteFileAtomic(FileName, ""))
-    WriteLog({"TLogMsg", "Cannot write the FTP log", FileName}, LogError);
+  Writable = platform::WriteFileAtomic(FileName, "");
+  if (!Writable) WriteLog({"TLogMsg", "Cannot write the FTP log", FileName}, LogError);
 }
 
 void TLogMsg::Add(std::string_view message) {
@@ -344,6 +344,8 @@ void TLogMsg::Add(std::string_view message) {
 // ---- TTlkFtpInterface ----
 
 TTlkFtpInterface::TTlkFtpInterface() {
+  // A log that cannot be written ends the attempt: the server counts as not reached.
+  if (!Log.Writable) return;
   Client = MakeOnlineFtpClient ? MakeOnlineFtpClient() : nullptr;
   if (!Client) return;
   Log.Add("!! Client Created");

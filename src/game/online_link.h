@@ -107,6 +107,7 @@ class TLogMsg {
   // One line: the date and time, ": ", the message.
   void Add(std::string_view message);
   std::string FileName;
+  bool Writable = false;  // false when the file could not be made
 };
 
 // The FTP client's synchronous calls and events that the reachability test

@@ -513,6 +513,12 @@ TEST_F(OnlineLinkTest, AnFtpServerThatDoesNotAnswerFailsTheLoginAndTheLogTellsTh
   EXPECT_NE(steps.find("-> File size is 1234 bytes\r\n"), std::string::npos);
   EXPECT_NE(steps.find("Error = 5 (refused)\r\n"), std::string::npos);
   EXPECT_EQ(OnlineFtp->ProgressText, "7");
+
+  // A log that cannot be written ends the attempt as an unreached server.
+  FreeOnlineLink();
+  LogsFolder = Folder.Root + "NoSuchFolder";
+  EXPECT_EQ(OnlineLogin("anna@example.org", "secret", false), OnlineLoginResult::NoServer);
+  EXPECT_EQ(testing::CountLogLines("Cannot write the FTP log"), 1);
 }
 
 class OnlineLinkOffTest : public testing::DemoGameTest {
