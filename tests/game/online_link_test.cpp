@@ -2,10 +2,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/global_paths.h"
@@ -266,6 +269,16 @@ TEST_F(OnlineLinkTest, ALoginReadsEveryColumnOfTheAccountRow) {
   EXPECT_EQ(OnlineSql->KeepAliveTimer->Interval(), 60000);
   EXPECT_TRUE(OnlineSql->KeepAliveTimer->Enabled());
   EXPECT_EQ(OnlineSql->Handle->Ping(), 0);
+  // The timer's first tick comes at once; run here, on the main thread, it
+  // pings the live server and reports nothing.
+  int32_t ran = 0;
+  for (int wait = 0; wait < 500 && ran == 0; ++wait) {
+    ran = RunThreadTimerTicks();
+    if (ran == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_EQ(ran, 1);
+  EXPECT_EQ(testing::CountLogLines("[Error"), 0);
+  EXPECT_EQ(testing::CountLogLines("Attention your internet connection is slow"), 0);
 }
 
 TEST_F(OnlineLinkTest, ADigestIsNeverTakenForThePassword) {
