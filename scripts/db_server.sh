@@ -31,14 +31,20 @@ find_program() {
   return 1
 }
 
+# A port on loopback that nothing answers on (bash alone: python or ss may
+# not be installed). Another program may still take it before the server
+# does; start() then tries another.
 free_port() {
-  python3 - <<'PY'
-import socket
-s = socket.socket()
-s.bind(("127.0.0.1", 0))
-print(s.getsockname()[1])
-s.close()
-PY
+  local port
+  for _ in $(seq 1 50); do
+    port=$((20000 + RANDOM % 40000))
+    if ! (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
+      echo "$port"
+      return 0
+    fi
+  done
+  echo "db_server: no free port found on 127.0.0.1" >&2
+  return 1
 }
 
 # The test database, its account (by password, from loopback only) and the
@@ -125,22 +131,34 @@ start() {
     cat "$dir/install.log" >&2
     return 1
   }
-  local port
-  port=$(free_port)
-  "$server" --no-defaults --datadir="$dir/data" --socket="$dir/sock" --port="$port" \
-    --bind-address=127.0.0.1 --pid-file="$dir/server.pid" --log-error="$dir/server.log" \
-    "${quick[@]}" "${run_as[@]}" >/dev/null 2>&1 &
-  echo $! >"$dir/server.launch.pid"
-  local tries=0
-  until "$client" --no-defaults --socket="$dir/sock" --user=root -e "SELECT 1" >/dev/null 2>&1; do
-    tries=$((tries + 1))
-    if [ $tries -gt 400 ] || ! kill -0 "$(cat "$dir/server.launch.pid")" 2>/dev/null; then
-      echo "db_server: the server did not start; its log:" >&2
-      cat "$dir/server.log" >&2 || true
-      return 1
+  local port attempt started=0
+  for attempt in 1 2 3; do
+    port=$(free_port)
+    "$server" --no-defaults --datadir="$dir/data" --socket="$dir/sock" --port="$port" \
+      --bind-address=127.0.0.1 --pid-file="$dir/server.pid" --log-error="$dir/server.log" \
+      "${quick[@]}" "${run_as[@]}" >/dev/null 2>&1 &
+    echo $! >"$dir/server.launch.pid"
+    local tries=0
+    until "$client" --no-defaults --socket="$dir/sock" --user=root -e "SELECT 1" >/dev/null 2>&1; do
+      tries=$((tries + 1))
+      if [ $tries -gt 400 ] || ! kill -0 "$(cat "$dir/server.launch.pid")" 2>/dev/null; then
+        break
+      fi
+      sleep 0.05
+    done
+    if "$client" --no-defaults --socket="$dir/sock" --user=root -e "SELECT 1" >/dev/null 2>&1; then
+      started=1
+      break
     fi
-    sleep 0.05
+    # Most likely the port was taken meanwhile: stop what is left and try another.
+    kill "$(cat "$dir/server.launch.pid")" 2>/dev/null || true
+    wait "$(cat "$dir/server.launch.pid")" 2>/dev/null || true
   done
+  if [ "$started" -ne 1 ]; then
+    echo "db_server: the server did not start; its log:" >&2
+    cat "$dir/server.log" >&2 || true
+    return 1
+  fi
   schema_sql | "$client" --no-defaults --socket="$dir/sock" --user=root
   echo "$port"
 }
