@@ -9,6 +9,7 @@ packages=(
   libarchive-dev
   libsdl2-dev libsdl2-ttf-dev
   libcurl4-openssl-dev
+  libmariadb-dev mariadb-server
 )
 
 missing=()

@@ -33,6 +33,13 @@ phase() {
 echo "== build and test: release"
 phase "release build" bash scripts/build.sh build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLK_LINE_TABLES_ONLY=ON \
   -DTOLK_TEST_UNITY_BATCH_BYTES=$test_batch_bytes
+# The online link's tests talk to a real database server: one, on loopback
+# in a temporary folder, serves both runs and is shut down and removed
+# however the script ends.
+db_dir=$(mktemp -d "${TMPDIR:-/tmp}/tolk-db.XXXXXX")
+trap 'bash "$root/scripts/db_server.sh" stop "$db_dir"' EXIT
+TOLK_TEST_DB_PORT=$(phase "database server start" bash scripts/db_server.sh start "$db_dir")
+export TOLK_TEST_DB_PORT
 phase "release tests" ctest --test-dir build/release --output-on-failure -j "$jobs"
 
 echo "== build and test: address and undefined-behaviour sanitizers"

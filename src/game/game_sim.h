@@ -297,6 +297,10 @@ class TGameSim {
   void ReadHeaderTexts(const BlockLines& lines);
   bool ReadBlocks(const BlockLines& lines, int32_t& step);
   void RankFactions();
+
+  // ---- Online account link: the code the code dialog accepted ----
+ public:
+  std::string OnlineCode;
 };
 
 // The rules-options line of the game file.

@@ -65,4 +65,9 @@ void GameShowTimedMessage(const std::string&, int32_t) { TOLK_NOT_BUILT("TGameSi
 
 void MediaPlaySound(const std::string&) { TOLK_NOT_BUILT("TMediaLibrarian.PlaySound"); }
 
+// ---- The online link's calls on the interface states ----
+void InterfaceBackToMainMenu() { TOLK_NOT_BUILT("TGameStatesHandler.ToState"); }
+
+void InterfaceSetMPStatusWin(bool) { TOLK_NOT_BUILT("TGameStatesHandler.SetMPStatusWin"); }
+
 }  // namespace tolk

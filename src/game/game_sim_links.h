@@ -70,4 +70,10 @@ void GameShowTimedMessage(const std::string& text, int32_t duration);
 void MediaPlaySound(const std::string& alias);
 
 // ---- Advanced revolts: what the colonial module's tribal-revolt step leaves for each region ----
+
+// ---- The online link's calls on the interface states ----
+// Switches every active interface state off and shows the main menu.
+void InterfaceBackToMainMenu();
+// Switches the online orders-status window's state on or off (its timer with it).
+void InterfaceSetMPStatusWin(bool on);
 }  // namespace tolk
