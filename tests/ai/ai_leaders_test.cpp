@@ -365,3 +365,58 @@ TEST_F(LeadersTest, AnInactiveCommanderGivesWayWhenOthersCanTakeHisStack) {
 }
 
 }  // namespace tolk::testing
+
+namespace tolk::testing {
+
+namespace {
+constexpr int32_t LeadersWesternTheatre = 11;
+}  // namespace
+
+// Leaders that find no command in their own theatre go to an overlapping one, two a pass at most: of two leaders
+// both are sent, of three the third stays.
+TEST_F(LeadersTest, AnOverlappingTheatreTakesTwoLeadersAPassAtMost) {
+  struct Case {
+    int32_t leaders;
+    int32_t sent;
+  };
+  const auto clearLand = [&] {
+    const std::vector<TGroup*> stacks = Vol->Groups();
+    for (TGroup* stack : stacks)
+      if (stack->GetKind() == LandKind) Vol->KillGroup(stack, false);
+  };
+  TArea& other = AddTheatre(*Vol, LeadersWesternTheatre);
+  ASSERT_GT(other.CountLandRegions(true), TAIEngine::PanTheaterMinLandRegions);
+  other.HQRegion = other.AIRegions.Get(0);
+  other.OwnLandCoreValueFull = 1000;
+  Theatre->HQRegion = LeadersOstrakov;
+  ASSERT_NE(other.HQRegion, Theatre->HQRegion);
+  Theatre->OverlappingAreas = {&other};
+  for (const Case c : {Case{2, 2}, Case{3, 2}}) {
+    SCOPED_TRACE(std::to_string(c.leaders) + " leaders");
+    // Nothing else of the empire stands on land: the leaders find no command near by nor in their theatre.
+    clearLand();
+    std::vector<int32_t> units;
+    LeaderOnlyStack(LeadersQuiet, c.leaders, units);
+    SetRandSeed(3);
+    LeadersForgetLog();
+
+    EXPECT_TRUE(Engine->CheckLeaders(*Vol, *Theatre));
+    EXPECT_EQ(CountLogLines("_CLD_ (Pan-Theater Redeploy Segment)"), 1);
+    EXPECT_EQ(CountLogLinesWith({"_CLD_ Leader", "redeploying to theater", other.InternalName}), c.sent);
+    TAgendaKindSet gather;
+    gather.Include(agGatherToGHQ);
+    int32_t sent = 0;
+    for (int32_t uid : units) {
+      const TGroup* holder = TForceIndex::FindUnit(uid)->GetParentGroup();
+      ASSERT_NE(holder, nullptr);
+      const TAIAgenda* agenda = holder->Agendas ? holder->Agendas->GetBestOfKinds(gather) : nullptr;
+      if (!agenda) continue;
+      ++sent;
+      EXPECT_EQ(agenda->TargetRegionUID, other.HQRegion);
+    }
+    EXPECT_EQ(sent, c.sent);
+    ExpectIndexesRight();
+  }
+}
+
+}  // namespace tolk::testing
