@@ -443,6 +443,14 @@ TEST_F(HeadquartersTest, AFarCorpsShortOfCommandSplitsAndASmallOneIsReinforced) 
     corps.Update(3);
     AddBrigade(far, name + " Helper");
     if (c.splits) ASSERT_LT(corps.GetCommandPoints(), corps.GetCommandNeed());
+    // A plan of the corps' own, which a stack split off it must not carry.
+    TAIADesc plan;
+    ResetAIADesc(plan);
+    plan.OwnerGroupUID = corps.UID;
+    plan.Kind = agAttack;
+    plan.TargetRegionUID = far;
+    plan.Lock = 10;
+    Engine->AgendasOf(corps).AddFromDesc(plan);
     const std::string corpsUID = HQTestUID(corps);
     const int32_t corpsKey = corps.UID;
     const std::vector<TGroup*> before = Ard->Groups();
@@ -461,6 +469,10 @@ TEST_F(HeadquartersTest, AFarCorpsShortOfCommandSplitsAndASmallOneIsReinforced) 
       EXPECT_GT(created->Count(), 0);
       EXPECT_GT(after->Count(), 0);
       if (created->IsAttachedToHQ()) EXPECT_EQ(created->GetParentHQ(), &army);
+      // The new stack marches with the corps it left but keeps its own name and plans.
+      EXPECT_NE(created->GetName(), after->GetName());
+      const int32_t agendas = created->Agendas ? created->Agendas->Count() : 0;
+      for (int32_t i = 0; i < agendas; ++i) EXPECT_EQ(created->Agendas->Get(i)->OwnerGroupUID, created->UID);
     } else {
       // The helper stack needs little command: it is drawn in or called, and the corps is done.
       EXPECT_EQ(HQTestCountWith("has been transferred into", corpsUID) +
