@@ -118,6 +118,25 @@ TUnit* HQBestCorpsLeader(const TGroup& army) {
 
 int32_t HQFreeCommand(const TGroup& stack) { return stack.GetCommandPoints() - stack.GetCommandNeed(); }
 
+// The march orders a new stack takes from the one it leaves: forced, river and rail moves, marching together,
+// assault, bombardment and code 29.
+constexpr int32_t HQCopiedMoveOrders[] = {7, 21, 20, 13, 6, 12, 29};
+
+// A stack split off another in the same region goes where the other goes: posture, destination, path and march
+// orders. Nothing else is taken: the full orders copy would hand the new stack the other's name, AI comment and
+// agendas, each agenda still naming the other stack as its owner, so that both stacks carried the same plan into
+// the orders file.
+void HQCopyMoveFrom(TGroup& stack, const TGroup& other) {
+  stack.Posture = other.Posture;
+  stack.Path.Clear();
+  if (other.Path.Count() > 0 && other.Path.Get(0) == stack.StartSubSpace) stack.Path.CopyFrom(other.Path);
+  stack.EndGameSpace = other.EndGameSpace;
+  stack.EndSubSpace = other.EndSubSpace;
+  stack.EndX = other.EndX;
+  stack.EndY = other.EndY;
+  for (const int32_t code : HQCopiedMoveOrders) stack.SetOrder(code, other.HasOrder(code), true);
+}
+
 // Fills a new corps from its army in three passes; true when a combat, artillery or support unit moved. The army
 // always keeps at least one unit.
 bool HQFillCorps(TGroup& army, TGroup& corps) {
@@ -262,7 +281,7 @@ void TAIEngine::HQSplitCorps(TGroup& corps, TGroup& army) {
   if (corps.IsAttachedToHQ() && corps.CanUseSpecOrder(HQMarchTogetherOrder))
     corps.SetOrder(HQMarchTogetherOrder, true, true);
   if (created->CanAttachHQ(false)) created->CreateHQStack(&army, false, false);
-  created->CopyOrdersFrom(corps);
+  HQCopyMoveFrom(*created, corps);
   AILog({"_MHS_ (HQStack create new)", created->UID, created->GetName(), "created from", corps.UID,
          corps.GetName()});
 }
@@ -438,7 +457,7 @@ bool TAIEngine::ManageHQStacks(TFaction& faction, TArea& theatre) {
         TGroup* corps = faction.CreateGroup(army->pStartRegion(), -2, army->Posture, army->InStructure != 0,
                                             army->Entrenchment, LandKind, std::string(GeneratedNameRequest));
         if (!corps) break;
-        corps->CopyOrdersFrom(*army);
+        HQCopyMoveFrom(*corps, *army);
         if (!corps->AddUnit(chosen, 4)) break;
         // The stack just made holds the chosen leader and nothing else: one that still cannot take an attachment
         // would be filled with troops no headquarters commands, so it is left as it is.

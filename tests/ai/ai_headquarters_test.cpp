@@ -443,6 +443,14 @@ TEST_F(HeadquartersTest, AFarCorpsShortOfCommandSplitsAndASmallOneIsReinforced) 
     corps.Update(3);
     AddBrigade(far, name + " Helper");
     if (c.splits) ASSERT_LT(corps.GetCommandPoints(), corps.GetCommandNeed());
+    // A plan of the corps' own, which a stack split off it must not carry.
+    TAIADesc plan;
+    ResetAIADesc(plan);
+    plan.OwnerGroupUID = corps.UID;
+    plan.Kind = agAttack;
+    plan.TargetRegionUID = far;
+    plan.Lock = 10;
+    Engine->AgendasOf(corps).AddFromDesc(plan);
     const std::string corpsUID = HQTestUID(corps);
     const int32_t corpsKey = corps.UID;
     const std::vector<TGroup*> before = Ard->Groups();
@@ -461,6 +469,10 @@ TEST_F(HeadquartersTest, AFarCorpsShortOfCommandSplitsAndASmallOneIsReinforced) 
       EXPECT_GT(created->Count(), 0);
       EXPECT_GT(after->Count(), 0);
       if (created->IsAttachedToHQ()) EXPECT_EQ(created->GetParentHQ(), &army);
+      // The new stack marches with the corps it left but keeps its own name and plans.
+      EXPECT_NE(created->GetName(), after->GetName());
+      const int32_t agendas = created->Agendas ? created->Agendas->Count() : 0;
+      for (int32_t i = 0; i < agendas; ++i) EXPECT_EQ(created->Agendas->Get(i)->OwnerGroupUID, created->UID);
     } else {
       // The helper stack needs little command: it is drawn in or called, and the corps is done.
       EXPECT_EQ(HQTestCountWith("has been transferred into", corpsUID) +
@@ -470,6 +482,101 @@ TEST_F(HeadquartersTest, AFarCorpsShortOfCommandSplitsAndASmallOneIsReinforced) 
     }
     after->DetachFromHQ();
   }
+}
+
+// A corps formed from its army marches where the army marches, with its march orders, but keeps a name and an
+// agenda list of its own: an agenda of the army copied over would still name the army as its owner, and both
+// stacks would carry the army's plan into the orders file.
+TEST_F(HeadquartersTest, ANewCorpsTakesItsArmysMarchButNotItsNameOrAgendas) {
+  constexpr int32_t destination = 2;
+  constexpr int32_t forcedMarch = 7;
+  TArea& theatre = Western();
+  TGroup& army = Named("Army of the Marches");
+  HQTestAddUnit(army, HQTestGeneral, "General Odile Varenne");
+  for (int32_t i = 0; i < 4; ++i) HQTestAddUnit(army, HQTestBrigade, "Reserve Brigade " + std::to_string(i));
+  army.Update(3);
+  Ard->TextSlots[TFaction::TextCommandLimits] = "20|20";
+  army.Path.Clear();
+  army.Path.Add(HQTestValmeuse);
+  army.Path.Add(destination);
+  army.EndSubSpace = destination;
+  army.SetOrder(forcedMarch, true, false);
+  TAIADesc desc;
+  ResetAIADesc(desc);
+  desc.OwnerGroupUID = army.UID;
+  desc.Kind = agAttack;
+  desc.TargetRegionUID = destination;
+  desc.Lock = 10;
+  Engine->AgendasOf(army).AddFromDesc(desc);
+  const std::vector<TGroup*> before = Ard->Groups();
+
+  EXPECT_TRUE(Engine->ManageHQStacks(*Ard, theatre));
+  std::vector<TGroup*> formed;
+  for (TGroup* stack : Ard->Groups())
+    if (std::find(before.begin(), before.end(), stack) == before.end() && stack->GetParentHQ() == &army)
+      formed.push_back(stack);
+  ASSERT_FALSE(formed.empty());
+  for (const TGroup* corps : formed) {
+    SCOPED_TRACE(corps->GetName());
+    ExpectListed(*corps);
+    EXPECT_NE(corps->GetName(), army.GetName());
+    EXPECT_EQ(corps->EndSubSpace, destination);
+    ASSERT_EQ(corps->Path.Count(), 2);
+    EXPECT_EQ(corps->Path.Get(1), destination);
+    EXPECT_TRUE(corps->HasOrder(forcedMarch));
+    EXPECT_EQ(corps->Posture, army.Posture);
+    const int32_t agendas = corps->Agendas ? corps->Agendas->Count() : 0;
+    for (int32_t i = 0; i < agendas; ++i) {
+      EXPECT_EQ(corps->Agendas->Get(i)->OwnerGroupUID, corps->UID);
+      EXPECT_NE(corps->Agendas->Get(i)->Kind, agAttack);
+    }
+  }
+  ASSERT_NE(army.Agendas, nullptr);
+  EXPECT_EQ(army.Agendas->Count(), 1);
+}
+
+// Pooling takes only armies and stacks below lock 50: an army locked at 49 still gathers, one at 50 stays as it is;
+// a stack locked at 49 joins its army, one at 50 stays apart.
+TEST_F(HeadquartersTest, PoolingTakesArmiesAndStacksLockedBelowFifty) {
+  struct Case {
+    int32_t armyLock;
+    int32_t stackLock;
+    bool pooled;
+  };
+  TArea& theatre = Western();
+  TGroup& army = Named("Army of the Marches");
+  const auto lockWith = [&](TGroup& stack, int32_t lock) {
+    Engine->AgendasOf(stack).Clear();
+    if (lock == 0) return;
+    TAIADesc desc;
+    ResetAIADesc(desc);
+    desc.OwnerGroupUID = stack.UID;
+    desc.Kind = agGarrison;
+    desc.Lock = lock;
+    Engine->AgendasOf(stack).AddFromDesc(desc);
+  };
+  int n = 0;
+  for (const Case c : {Case{0, 49, true}, Case{0, 50, false}, Case{49, 0, true}, Case{50, 0, false}}) {
+    SCOPED_TRACE("army lock " + std::to_string(c.armyLock) + ", stack lock " + std::to_string(c.stackLock));
+    for (auto& buffer : LogBuffers) buffer.clear();
+    TGroup& brigade = AddBrigade(HQTestValmeuse, "Pooled Guard " + std::to_string(n++));
+    lockWith(brigade, c.stackLock);
+    lockWith(army, c.armyLock);
+    const int32_t uid = brigade.UID;
+    const std::string uidText = HQTestUID(brigade);
+    ASSERT_FALSE(army.IsOverCommanded());
+
+    EXPECT_TRUE(Engine->PoolToGHQStack(*Ard, theatre));
+    EXPECT_EQ(HQTestCountWith("Adding this stack", uidText), c.pooled ? 1 : 0);
+    if (c.pooled) {
+      ExpectGone(uid, HQTestValmeuse);
+    } else {
+      ExpectListed(*Ard->GetGroupByUID(uid, true));
+    }
+    EXPECT_EQ(CountAILines("Gathered this stack"), c.armyLock < 50 ? 1 : 0);
+    ExpectListed(army);
+  }
+  lockWith(army, 0);
 }
 
 }  // namespace

@@ -302,3 +302,121 @@ TEST_F(LeadersTest, ASurplusLeaderLeavesWhileHalfTheRanksMaximumIsFree) {
 }
 
 }  // namespace tolk::testing
+
+namespace tolk::testing {
+
+namespace {
+constexpr int32_t LeadersJaegers = 17;       // a Volskian light battalion, command cost 1
+constexpr int32_t LeadersArtillery = 19;     // a Volskian battery, command cost 1
+constexpr int32_t LeadersStaffColonel = 43;  // a Volskian colonel of rank 1
+}  // namespace
+
+// A commander of rank 1 or 2 who failed his activation gives way when his stack is independent, keeps at least one
+// point of its leaders' command free and he is a leader alone in his unit; a general of rank 2 only when another
+// leader stands in the region to take the stack. An activated commander, or one whose stack needs all his command,
+// stays.
+TEST_F(LeadersTest, AnInactiveCommanderGivesWayWhenOthersCanTakeHisStack) {
+  struct Case {
+    const char* name;
+    int32_t commander;
+    int32_t brigades, light, batteries;  // the troops under him
+    bool otherLeaderHere;
+    bool activated;
+    int32_t surplus;  // the stack's leaders' free command
+    bool leaves;
+  };
+  const Case cases[] = {
+      {"general, one point free, a colonel beside", LeadersKolbasin, 1, 1, 0, true, false, 1, true},
+      {"general, no point free", LeadersKolbasin, 2, 0, 0, true, false, 0, false},
+      {"general alone in the region", LeadersKolbasin, 1, 1, 0, false, false, 1, false},
+      {"general activated", LeadersKolbasin, 1, 1, 0, true, true, 1, false},
+      // A colonel over light troops only is left to the scouting phase: his batteries keep him in this one.
+      {"colonel alone in the region, one point free", LeadersStaffColonel, 0, 0, 1, false, false, 1, true},
+      {"colonel, no point free", LeadersStaffColonel, 0, 0, 2, false, false, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TGroup& stack = NewStack(LeadersQuiet, c.commander);
+    for (int32_t b = 0; b < c.brigades + c.light + c.batteries; ++b) {
+      const int32_t def = b < c.brigades             ? LeadersLineBrigade
+                          : b < c.brigades + c.light ? LeadersJaegers
+                                                     : LeadersArtillery;
+      TGroup* joining = &NewStack(LeadersQuiet, def);
+      stack.AddGroup(joining, true, false);
+    }
+    for (int32_t u = 0; u < stack.Count(); ++u) stack.GetUnit(u)->Activated = c.activated ? 1 : 0;
+    stack.Update(4);
+    if (c.otherLeaderHere) NewStack(LeadersQuiet, LeadersStaffColonel).Update(4);
+    ASSERT_EQ(stack.GetLeadersCommandSurplus(), c.surplus);
+    ASSERT_EQ(stack.IsActivated(), c.activated);
+    const int32_t stackUID = stack.UID;
+    LeadersForgetLog();
+
+    EXPECT_TRUE(Engine->CheckLeaders(*Vol, *Theatre));
+    EXPECT_EQ(CountLogLinesWith({"_CLD_ Leader (Split Segment II)", "has been detached from group",
+                                 std::to_string(stackUID)}),
+              c.leaves ? 1 : 0);
+    ExpectIndexesRight();
+    // The case's stacks go, so that the next case finds the region empty.
+    const std::vector<TGroup*> here = Record(*Vol, LeadersQuiet).Groups;
+    for (TGroup* s : here) Vol->KillGroup(s, false);
+    ASSERT_TRUE(Record(*Vol, LeadersQuiet).Groups.empty());
+  }
+}
+
+}  // namespace tolk::testing
+
+namespace tolk::testing {
+
+namespace {
+constexpr int32_t LeadersWesternTheatre = 11;
+}  // namespace
+
+// Leaders that find no command in their own theatre go to an overlapping one, two a pass at most: of two leaders
+// both are sent, of three the third stays.
+TEST_F(LeadersTest, AnOverlappingTheatreTakesTwoLeadersAPassAtMost) {
+  struct Case {
+    int32_t leaders;
+    int32_t sent;
+  };
+  const auto clearLand = [&] {
+    const std::vector<TGroup*> stacks = Vol->Groups();
+    for (TGroup* stack : stacks)
+      if (stack->GetKind() == LandKind) Vol->KillGroup(stack, false);
+  };
+  TArea& other = AddTheatre(*Vol, LeadersWesternTheatre);
+  ASSERT_GT(other.CountLandRegions(true), TAIEngine::PanTheaterMinLandRegions);
+  other.HQRegion = other.AIRegions.Get(0);
+  other.OwnLandCoreValueFull = 1000;
+  Theatre->HQRegion = LeadersOstrakov;
+  ASSERT_NE(other.HQRegion, Theatre->HQRegion);
+  Theatre->OverlappingAreas = {&other};
+  for (const Case c : {Case{2, 2}, Case{3, 2}}) {
+    SCOPED_TRACE(std::to_string(c.leaders) + " leaders");
+    // Nothing else of the empire stands on land: the leaders find no command near by nor in their theatre.
+    clearLand();
+    std::vector<int32_t> units;
+    LeaderOnlyStack(LeadersQuiet, c.leaders, units);
+    SetRandSeed(3);
+    LeadersForgetLog();
+
+    EXPECT_TRUE(Engine->CheckLeaders(*Vol, *Theatre));
+    EXPECT_EQ(CountLogLines("_CLD_ (Pan-Theater Redeploy Segment)"), 1);
+    EXPECT_EQ(CountLogLinesWith({"_CLD_ Leader", "redeploying to theater", other.InternalName}), c.sent);
+    TAgendaKindSet gather;
+    gather.Include(agGatherToGHQ);
+    int32_t sent = 0;
+    for (int32_t uid : units) {
+      const TGroup* holder = TForceIndex::FindUnit(uid)->GetParentGroup();
+      ASSERT_NE(holder, nullptr);
+      const TAIAgenda* agenda = holder->Agendas ? holder->Agendas->GetBestOfKinds(gather) : nullptr;
+      if (!agenda) continue;
+      ++sent;
+      EXPECT_EQ(agenda->TargetRegionUID, other.HQRegion);
+    }
+    EXPECT_EQ(sent, c.sent);
+    ExpectIndexesRight();
+  }
+}
+
+}  // namespace tolk::testing

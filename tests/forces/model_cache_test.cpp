@@ -663,13 +663,13 @@ TEST_F(ModelCacheTest, DemoModelsLoadTheSameFromTheFilesAndFromTheCache) {
   ResetLogger();
 
   TModels fromFiles(Folder());
-  EXPECT_EQ(CountLogLinesFrom("TListModels.Create", "52  models loaded, out of  52  models files in"), 1);
+  EXPECT_EQ(CountLogLinesFrom("TListModels.Create", "57  models loaded, out of  57  models files in"), 1);
   EXPECT_EQ(CountLogLines("[Error"), 0);
   EXPECT_EQ(CountLogLines("[Critical"), 0);
   ASSERT_TRUE(CacheExists());
   ResetLogger();
   TModels fromCache(Folder());
-  EXPECT_EQ(CountLogLinesFrom("TModels.Create", "52  (Cached) Models loaded in"), 1);
+  EXPECT_EQ(CountLogLinesFrom("TModels.Create", "57  (Cached) Models loaded in"), 1);
   EXPECT_EQ(CountLogLines("[Error"), 0);
   EXPECT_EQ(CountLogLines("[Critical"), 0);
   ExpectSameTables(fromFiles, fromCache);

@@ -729,7 +729,7 @@ TEST_F(ModelsTest, DemoModels) {
   // The cache stays off: the repository's folder must not receive one.
   CreateModels();
   ASSERT_NE(Models, nullptr);
-  EXPECT_EQ(CountLogLinesFrom("TListModels.Create", "52  models loaded, out of  52  models files in"), 1);
+  EXPECT_EQ(CountLogLinesFrom("TListModels.Create", "57  models loaded, out of  57  models files in"), 1);
   EXPECT_EQ(CountLogLines("[Error"), 0);
   EXPECT_EQ(CountLogLines("[Critical"), 0);
   EXPECT_FALSE(platform::FileExists(ModelsFolder + "\\Models.Cached"));

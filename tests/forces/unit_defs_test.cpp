@@ -866,7 +866,7 @@ TEST_F(UnitDefsTest, DemoMod) {
 
   CreateUnitDefs();
   ASSERT_NE(UnitDefs, nullptr);
-  EXPECT_EQ(CountLogLines("39  UnitDef loaded, out of  39  UnitDef files in"), 1);
+  EXPECT_EQ(CountLogLines("44  UnitDef loaded, out of  44  UnitDef files in"), 1);
   EXPECT_EQ(CountLogLines("[Error"), 0);
   EXPECT_EQ(CountLogLines("[Critical"), 0);
   EXPECT_TRUE(temp_.Exists("DemoUnits/Units.Cached"));
@@ -875,7 +875,7 @@ TEST_F(UnitDefsTest, DemoMod) {
   ResetLogger();
   CreateUnitDefs();
   ASSERT_NE(UnitDefs, nullptr);
-  EXPECT_EQ(CountLogLines("39  (Cached) Units loaded in"), 1);
+  EXPECT_EQ(CountLogLines("44  (Cached) Units loaded in"), 1);
   EXPECT_EQ(CountLogLines("[Error"), 0);
   EXPECT_EQ(CountLogLines("[Critical"), 0);
   ExpectSameTables(*fromFiles, *UnitDefs);
@@ -916,7 +916,7 @@ TEST_F(UnitDefsTest, DemoMod) {
     ++leaders;
     EXPECT_NE(UnitDefs->FindSingleModelDef(model.UID), nullptr) << model.Name;
   }
-  EXPECT_EQ(leaders, 13);  // four of each nation, and Ardenia's second corps commander
+  EXPECT_EQ(leaders, 18);  // four of each nation, Ardenia's second corps commander and five of the steppe army
   // A line brigade takes two slots of three.
   TDoubleList row;
   row.Add(4, 1);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/uid_objects.h"
 #include "creation_fixture.h"
 #include "definitions/factions.h"
 #include "event_script_fixture.h"
@@ -265,6 +266,13 @@ TEST_F(CreationForcesTest, AGeneralHeadquartersFailsWithoutARegionOrAFreeDesigna
       {false, "=> ApplyCreateUnit command, No free GHQ for unit"},
       {true, "=> ApplyCreateUnit command, Search failed, No valid free GHQ for unit"},
   };
+  // The demo leaves Ardenia a second designation free: it is set aside for these cases and put back after them.
+  TFactionDef* def = Ard->GetFactionDef();
+  std::vector<TClassGen> spare;
+  while (def->GHQEntries.Count() > 1) {
+    spare.push_back(*def->GHQEntries.Get(1));
+    def->GHQEntries.Delete(1);
+  }
   for (const auto& c : cases) {
     if (c.withDesignation) AddArdenianGHQ("Army of the Loire", OpenLandRegion);
     ldrOutOfChainCmdCoeff = 50;
@@ -282,6 +290,8 @@ TEST_F(CreationForcesTest, AGeneralHeadquartersFailsWithoutARegionOrAFreeDesigna
     EXPECT_EQ(Last().find(ReportText(0, {c.line})), 0u) << Last();
     EXPECT_FALSE(engine_->SelGroup->IsHQStack());
   }
+  while (def->GHQEntries.Count() > 1) def->GHQEntries.Delete(def->GHQEntries.Count() - 1);
+  for (const TClassGen& entry : spare) *def->GHQEntries.Get(def->GHQEntries.AddNew(3, 1, 0, 0)) = entry;
 }
 
 TEST_F(CreationForcesTest, AGeneralHeadquartersNeedsALeaderOfRankThree) {
