@@ -131,7 +131,9 @@ class HostedSeaSupplyTest : public testing::HostedScriptTest {
     const TUnit& forlorn = *ardenia.GetGroupByUID(stackUIDs[1], false)->GetUnit(0);
     for (int32_t s = 0; s < forlorn.Count(); ++s) ASSERT_EQ(forlorn.GetSubUnit(s)->Hits, 1);
     // The quay last, so that the columns take the same UIDs in both files.
-    if (dataType == DataTypeHost) ASSERT_NO_FATAL_FAILURE(OpenTheQuay(sim, ardenia));
+    if (dataType == DataTypeHost) {
+      ASSERT_NO_FATAL_FAILURE(OpenTheQuay(sim, ardenia));
+    }
 
     TextLines written;
     EXPECT_TRUE(sim.Serialize(written));
