@@ -56,6 +56,9 @@ constexpr const char* LostRegiment = "Lost Line Regiment";
 constexpr const char* ForlornRegiment = "Forlorn Line Regiment";
 constexpr const char* RearGuard = "Stranded Rear Guard";
 
+// Ardenia's general headquarters, and the leader ability by which a commander takes allied troops under his orders.
+constexpr int32_t SeaSupplyArmyOfTheMarches = 1001001, SeaSupplyLeaderScope = 3, SeaSupplyAlliedCommandKind = 13;
+
 // Ardenia's line brigade definition: three regiments of the line and a company of chasseurs.
 constexpr int32_t SeaSupplyLineBrigadeDef = 4;
 
@@ -220,6 +223,14 @@ TEST_F(HostedSeaSupplyTest, SupplyMovesByLandAndSeaAndTheColumnsCutOffFromItWast
     {
       SCOPED_TRACE("the demo's event");
       CheckTheEvent(sim);
+    }
+    {
+      // Ardenia's marshal may take allied troops left without a commander in his region under his orders.
+      SCOPED_TRACE("the demo's marshal");
+      const TGroup* army = sim.FindFactionByTag("ARD")->GetGroupByUID(SeaSupplyArmyOfTheMarches, true);
+      ASSERT_NE(army, nullptr);
+      ASSERT_NE(army->GetLeader(), nullptr);
+      EXPECT_NE(army->GetLeader()->GetBestAbility(SeaSupplyLeaderScope, SeaSupplyAlliedCommandKind), nullptr);
     }
     {
       SCOPED_TRACE("the flows");
