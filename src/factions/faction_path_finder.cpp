@@ -175,10 +175,12 @@ void TFaction::BuildSupplyPass() {
   SupplyPass.assign(static_cast<size_t>(count), 0);
   for (int32_t uid = 0; uid < count && Regions; ++uid) {
     const TRegion* record = Regions->Fetch(uid, false);
-    if (!record || record->IsBesieged(false, false)) continue;
+    if (!record) continue;
     const bool passes = RegionDefs->IsWaterRegion(uid) ? !record->HasAdjEnemyBombard()
                                                        : record->GetAlliedControl() >= SupplyPassControl;
-    SupplyPass[static_cast<size_t>(uid)] = passes ? 1 : 0;
+    // The siege test walks every stack of the region: it is asked only where the region would pass otherwise,
+    // which on a large map is a faction's own realm rather than the whole map.
+    SupplyPass[static_cast<size_t>(uid)] = passes && !record->IsBesieged(false, false) ? 1 : 0;
   }
 }
 

@@ -127,20 +127,23 @@ void FactionKillGroup(TFaction& faction, TGroup& group, bool forced) {
 
 int32_t FactionDepotBurnChance(const TFaction& faction) {
   if (overrides && overrides->FactionDepotBurnChance) return overrides->FactionDepotBurnChance(faction);
-  TOLK_NOT_BUILT("TFaction.DepotBurnChance");
-  return 0;
+  int32_t supplyLoss = 0, pillage = 0, depot = 0, fort = 0, village = 0;
+  faction.GetScorchEarthInfos(supplyLoss, pillage, depot, fort, village);
+  return depot;
 }
 
 int32_t FactionFortBurnChance(const TFaction& faction) {
   if (overrides && overrides->FactionFortBurnChance) return overrides->FactionFortBurnChance(faction);
-  TOLK_NOT_BUILT("TFaction.FortBurnChance");
-  return 0;
+  int32_t supplyLoss = 0, pillage = 0, depot = 0, fort = 0, village = 0;
+  faction.GetScorchEarthInfos(supplyLoss, pillage, depot, fort, village);
+  return fort;
 }
 
 int32_t FactionVillageBurnChance(const TFaction& faction) {
   if (overrides && overrides->FactionVillageBurnChance) return overrides->FactionVillageBurnChance(faction);
-  TOLK_NOT_BUILT("TFaction.VillageBurnChance");
-  return 0;
+  int32_t supplyLoss = 0, pillage = 0, depot = 0, fort = 0, village = 0;
+  faction.GetScorchEarthInfos(supplyLoss, pillage, depot, fort, village);
+  return village;
 }
 
 int32_t FactionStrucProdCoeff(const TFaction& faction, const TStrucDef& def) {

@@ -1,7 +1,6 @@
-// The calls the regional supply stock rules make into the factions, the weather and the stacks; each one not written yet is marked until it is wired.
+// The calls the regional supply stock rules make into the factions, the weather and the stacks.
 #include "map/supply_stock_links.h"
 
-#include "core/not_built.h"
 #include "factions/faction.h"
 #include "forces/group.h"
 #include "hosting/weather.h"
@@ -18,20 +17,29 @@ const Hook* SupplyStockLinksStandIn(Hook TSupplyStockLinkOverrides::*member) {
   return &(Overrides->*member);
 }
 
+// The faction's capture-of-supply values, as its scorched-earth settings give them (all 0 until all five are set).
+struct CaptureSupplyParams {
+  int32_t supplyLoss = 0, pillage = 0, depotBurn = 0, fortBurn = 0, villageBurn = 0;
+};
+
+CaptureSupplyParams CaptureSupplyParamsOf(const TFaction& faction) {
+  CaptureSupplyParams p;
+  faction.GetScorchEarthInfos(p.supplyLoss, p.pillage, p.depotBurn, p.fortBurn, p.villageBurn);
+  return p;
+}
+
 }  // namespace
 
 void SetSupplyStockLinkOverrides(const TSupplyStockLinkOverrides* overrides) { Overrides = overrides; }
 
 int32_t FactionSupplyLossPercent(const TFaction& faction) {
   if (const auto* hook = SupplyStockLinksStandIn(&TSupplyStockLinkOverrides::FactionSupplyLossPercent)) return (*hook)(faction);
-  TOLK_NOT_BUILT("TFaction.GetCaptureSupplyParams");
-  return 0;
+  return CaptureSupplyParamsOf(faction).supplyLoss;
 }
 
 int32_t FactionPillageChance(const TFaction& faction) {
   if (const auto* hook = SupplyStockLinksStandIn(&TSupplyStockLinkOverrides::FactionPillageChance)) return (*hook)(faction);
-  TOLK_NOT_BUILT("TFaction.GetCaptureSupplyParams");
-  return 0;
+  return CaptureSupplyParamsOf(faction).pillage;
 }
 
 int32_t FactionModifier(const TFaction& faction, int32_t row) {

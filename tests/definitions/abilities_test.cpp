@@ -339,12 +339,13 @@ TEST_F(AbilitiesTest, DemoMod) {
   AbilitiesFolder = platform::GamePath(TOLK_DEMO_MOD_DIR) + "\\GameData\\Abilities";
   CreateAbiDefs();
   ASSERT_NE(AbiDefs, nullptr);
-  EXPECT_EQ(CountLogLines("5  Abilities loaded, out of  5  abilities files."), 1);
+  EXPECT_EQ(CountLogLines("6  Abilities loaded, out of  6  abilities files."), 1);
   EXPECT_EQ(CountLogLines("[Error"), 0);
   EXPECT_EQ(CountLogLines("[Critical"), 0);
-  const char* names[] = {"River crossing", "Forced march", "Entrenchment", "Forest rangers", "Troop transport"};
+  const char* names[] = {"River crossing", "Forced march", "Entrenchment", "Forest rangers", "Troop transport",
+                         "Allied command"};
   std::vector<int32_t> families;
-  for (int32_t uid = 0; uid < 5; ++uid) {
+  for (int32_t uid = 0; uid < 6; ++uid) {
     const TAbiDef* def = AbiDefs->Get(uid);
     ASSERT_NE(def, nullptr) << uid;
     EXPECT_EQ(def->Name, names[uid]);
@@ -362,7 +363,10 @@ TEST_F(AbilitiesTest, DemoMod) {
   // The transport ships' hold: ten points of weight per ship, for the whole stack.
   EXPECT_EQ(AbiDefs->Get(4)->Appliance, AbiApplyGroup);
   EXPECT_EQ(AbiDefs->Get(4)->Params[0], 10);
-  EXPECT_EQ(AbiDefs->Get(5), nullptr);
+  // A leader's command of allied troops left without a commander.
+  EXPECT_EQ(AbiDefs->Get(5)->Kind, 13);
+  EXPECT_EQ(AbiDefs->Get(5)->Appliance, AbiApplyLeader);
+  EXPECT_EQ(AbiDefs->Get(6), nullptr);
   ResetAbiDefs();
   EXPECT_EQ(AbiDefs, nullptr);
 }
