@@ -856,6 +856,24 @@ class TGroup {
   // when one was lost, with the model UID of each element lost in modelUIDs.
   bool LoseCrippledElements(std::vector<int32_t>& modelUIDs);
 
+  // ---- Services the daily steps of the turn call ----
+  // True when an enemy stack able to bombard, under the bombard order or
+  // besieged, seen by this stack's faction, stands next to both regions
+  // (fromUID -1: the to region); with the strait rule only passages touching
+  // a strait region count.
+  bool IsPassageCovered(int32_t fromUID, int32_t toUID) const;
+  // 0 when the assault order stands or there is none; else drops the order
+  // and answers why: 1 unbreached fort, 2 cohesion, 3 too many skipping
+  // elements. regionUID -1 skips the fort test.
+  int32_t CheckAssaultCallOff(int32_t regionUID);
+  // The victory points and morale the stack stands for (leaders twice).
+  void GetDisbandPoliticalCost(TAssetsRec& cost) const;
+  // The money, conscripts and war supply its elements' models cost.
+  void GetBuildCost(TAssetsRec& cost) const;
+  int32_t GetSiegeAttackValue() const;
+  int32_t GetSiegeDefenceValue() const;
+  int32_t GetConscriptValue() const;
+
  private:
   // Registers the stack in the index of force objects (not while the UID
   // counter is frozen: the orders copy carries the game's UIDs); false, with

@@ -383,6 +383,10 @@ class TSubUnit {
   bool HasAssaulted = false;  // assaulted in the current round
   bool OnRoundList = false;   // was on the round list of the last round
   int32_t LeaderBattleXP = 0;
+  // ---- Services the daily steps of the turn call ----
+  // The cohesion a supplied element below its maximum regains in one day; 0
+  // without the cohesion rule or when its unit is unsupplied.
+  double GetDailyCohesionGain() const;
  private:
   // start through the faction row (none for -1) plus the experience term of expSetting.
   int32_t FactionModified(int32_t start, int32_t row, int32_t expSetting) const;

@@ -32,15 +32,11 @@ void FactionHistoryAdd(TFaction& faction, int32_t dataUID, int32_t turn, int32_t
 
 void SetFactionHistoryHook(const TFactionHistoryHook* hook) { historyHook = hook; }
 
-bool GroupIsPassageCovered(TGroup& /*group*/, int32_t /*fromUID*/, int32_t /*toUID*/) {
-  TOLK_NOT_BUILT("TGroup.IsPassageCovered");
-  return false;
+bool GroupIsPassageCovered(TGroup& group, int32_t fromUID, int32_t toUID) {
+  return group.IsPassageCovered(fromUID, toUID);
 }
 
-int32_t GroupCheckAssaultCallOff(TGroup& /*group*/, int32_t /*regionUID*/) {
-  TOLK_NOT_BUILT("TGroup.CheckAssaultCallOff");
-  return 0;
-}
+int32_t GroupCheckAssaultCallOff(TGroup& group, int32_t regionUID) { return group.CheckAssaultCallOff(regionUID); }
 
 std::string FactionBattleSummaryText(TFaction& faction) {
   std::string text;
@@ -48,10 +44,7 @@ std::string FactionBattleSummaryText(TFaction& faction) {
   return text;
 }
 
-double SubUnitDailyCohesionGain(TSubUnit& /*subUnit*/) {
-  TOLK_NOT_BUILT("TSubUnit.GetDailyCohesionGain");
-  return 0;
-}
+double SubUnitDailyCohesionGain(TSubUnit& subUnit) { return subUnit.GetDailyCohesionGain(); }
 
 bool UnitCompleteTraining(TUnit& unit) { return unit.ReleaseReadySubUnits(); }
 
@@ -63,33 +56,22 @@ void UnitToReplacements(TFaction& faction, TUnit& unit) {
   }
 }
 
-void GroupDisbandPoliticalCost(TGroup& /*group*/, TAssetsRec& /*cost*/) {
-  TOLK_NOT_BUILT("TGroup.GetDisbandPoliticalCost");
-}
+void GroupDisbandPoliticalCost(TGroup& group, TAssetsRec& cost) { group.GetDisbandPoliticalCost(cost); }
 
-void GroupBuildCost(TGroup& /*group*/, TAssetsRec& /*cost*/) { TOLK_NOT_BUILT("TGroup.GetBuildCost"); }
+void GroupBuildCost(TGroup& group, TAssetsRec& cost) { group.GetBuildCost(cost); }
 
 void AirModuleMakeAirBattle(int32_t regionUID, int32_t turn, int32_t flag, std::vector<TSubUnit*>& counters,
                             std::vector<TSubUnit*>& missions, int32_t day) {
   if (TAirModule* module = GameAirModule()) module->MakeAirBattle(regionUID, turn, flag, counters, missions, day);
 }
 
-int32_t GroupSiegeAttackValue(TGroup& /*group*/) {
-  TOLK_NOT_BUILT("TGroup.GetSiegeAttackValue");
-  return 0;
-}
+int32_t GroupSiegeAttackValue(TGroup& group) { return group.GetSiegeAttackValue(); }
 
-int32_t GroupSiegeDefenceValue(TGroup& /*group*/) {
-  TOLK_NOT_BUILT("TGroup.GetSiegeDefenceValue");
-  return 0;
-}
+int32_t GroupSiegeDefenceValue(TGroup& group) { return group.GetSiegeDefenceValue(); }
 
 int32_t GroupVPValue(TGroup& group) { return group.GetTotalVPValue(); }
 
-int32_t GroupConscriptValue(TGroup& /*group*/) {
-  TOLK_NOT_BUILT("TGroup.GetConscriptValue");
-  return 0;
-}
+int32_t GroupConscriptValue(TGroup& group) { return group.GetConscriptValue(); }
 
 void FactionTriggerRulesOnAttack(TFaction& faction, int32_t regionUID) { faction.TriggerRulesOnAttack(regionUID); }
 

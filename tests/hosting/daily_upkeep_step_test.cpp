@@ -301,5 +301,77 @@ TEST_F(DailyUpkeepTest, AirReconnaissanceActsOnlyOnItsDayUnderTheAirRules) {
   }
 }
 
+// A disbanding stack pays its political worth unless the economy rules let a
+// stack at home go for free, and is refunded part of its build cost only when
+// sheltered where allied control reaches 51.
+TEST_F(DailyUpkeepTest, ADisbandingStackPaysItsWorthAndIsRefundedOnlyWhereAlliesHold51) {
+  ASSERT_TRUE(loaded_);
+  TFaction* ardenia = game_.FindFactionByTag("ARD");
+  constexpr int32_t Battalion = 5, FortDef = 1, Disband = 33;
+  const int32_t region = testing::FirstEmptyLandRegion(game_);
+  ASSERT_GE(region, 0);
+  // The demo's own disbanding militia stays out of the sums.
+  for (TGroup* group : ardenia->Groups())
+    if (group->HasOrder(Disband)) group->Orders.Delete(group->Orders.IndexOf(Disband));
+  TRegion* record = ardenia->Regions->Fetch(region, true);
+  TStructureStruc rec;
+  InitStructureStruc(rec, FortDef, ardenia->UID);
+  rec.Level = 1;
+  record->AddStruc(TStructure::Create(&record->Structures, rec));
+  struct Case {
+    const char* name;
+    int32_t economyMode;
+    bool sheltered;
+    int32_t control;
+    bool pays, refunded;
+  };
+  const Case cases[] = {
+      {"economy 1, in the fort, 51", 1, true, 51, true, true},
+      {"economy 2, in the fort, 51", 2, true, 51, false, true},
+      {"economy 2, in the fort, 50", 2, true, 50, true, false},
+      {"economy 2, in the open, 51", 2, false, 51, false, false},
+      {"economy 1, in the open, 100", 1, false, 100, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    rulEconomyMode = c.economyMode;
+    record->SetControl(c.control);
+    game_.RegionCmns->Update(region, 4 | 16);
+    ASSERT_EQ(record->GetAlliedControl(), c.control);
+    TGroup* stack = ardenia->CreateUnitInRegion(region, Battalion, false, false);
+    ASSERT_NE(stack, nullptr);
+    stack->InStructure = c.sheltered ? 1 : 0;
+    // Every element is worth something and cost something.
+    for (int32_t u = 0; u < stack->Count(); ++u)
+      for (int32_t k = 0; k < stack->GetUnit(u)->Count(); ++k) {
+        TModel* model = stack->GetUnit(u)->GetSubUnit(k)->GetModel();
+        model->POLValue = 3;
+        model->Cost.Money = 40;
+        model->Cost.Conscripts = 4;
+        model->Cost.WarSupply = 8;
+      }
+    TAssetsRec worth, build;
+    stack->GetDisbandPoliticalCost(worth);
+    stack->GetBuildCost(build);
+    ASSERT_GT(worth.VictoryPoints, 0);
+    ASSERT_GT(worth.Morale, 0);
+    stack->Orders.Add(Disband);
+    ASSERT_TRUE(stack->CanUseSpecOrder(Disband));
+    const int32_t uid = stack->UID;
+    const int32_t vp = ardenia->GetVP(), money = ardenia->GetMoney(), conscripts = ardenia->GetConscripts(),
+                  warSupply = ardenia->GetWSU();
+    const auto morale = ardenia->GetMorale();
+    // The last day of the turn: the roll of a die of the turn's days allows it.
+    game_.Host->CurrentDay = DaysPerTurn;
+    ASSERT_TRUE(game_.Host->CheckSpecOrdersByStep());
+    ASSERT_EQ(ardenia->GetGroupByUID(uid, true), nullptr);
+    EXPECT_EQ(ardenia->GetVP(), vp - (c.pays ? worth.VictoryPoints : 0));
+    EXPECT_EQ(ardenia->GetMorale(), morale - (c.pays ? worth.Morale : 0));
+    EXPECT_EQ(ardenia->GetMoney(), money + (c.refunded ? build.Money / 4 : 0));
+    EXPECT_EQ(ardenia->GetConscripts(), conscripts + (c.refunded ? build.Conscripts * 3 / 4 : 0));
+    EXPECT_EQ(ardenia->GetWSU(), warSupply + (c.refunded ? build.WarSupply / 4 : 0));
+  }
+}
+
 }  // namespace
 }  // namespace tolk

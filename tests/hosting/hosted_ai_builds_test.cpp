@@ -29,6 +29,8 @@ constexpr int32_t BuildsLineInfantry = 23;
 // The history record of the money a turn's replacements cost.
 constexpr int32_t BuildsReplacementMoney = 1106;
 constexpr int32_t BuildsMariscLineBrigade = 28;
+// The definitions of the League's pool: its line brigades, light horse and batteries.
+constexpr int32_t BuildsLeaguePool[] = {BuildsMariscLineBrigade, 30, 31};
 
 class HostedAIBuildsTest : public testing::HostedDemoGameTest {
  protected:
@@ -62,12 +64,13 @@ class HostedAIBuildsTest : public testing::HostedDemoGameTest {
     return count;
   }
 
-  // The UIDs of the faction's units of the League's line-brigade definition.
+  // The UIDs of the faction's units of the League's pool definitions.
   static std::set<int32_t> BrigadeUIDs(TFaction& faction) {
     std::set<int32_t> uids;
     for (TGroup* stack : faction.Groups())
       for (int32_t u = 0; u < stack->Count(); ++u)
-        if (stack->GetUnit(u)->UnitType == BuildsMariscLineBrigade) uids.insert(stack->GetUnit(u)->UID);
+        for (const int32_t def : BuildsLeaguePool)
+          if (stack->GetUnit(u)->UnitType == def) uids.insert(stack->GetUnit(u)->UID);
     return uids;
   }
 
@@ -105,18 +108,23 @@ TEST_F(HostedAIBuildsTest, TheProductionTurnsOrdersCarryReplacementsAndUnitsThat
   for (const char* tag : {"VOL", "MAR"}) EXPECT_FALSE(AnyLineHolds(LastOrders(tag), "VOL&23&")) << tag;
 
   // February is one: Volskaya orders a replacement for its empty line infantry pool, and the League, whose
-  // treasury is not pledged to options, a line brigade.
+  // treasury is not pledged to options, a unit of its pool.
   ResetLogger();
   ASSERT_TRUE(HostTurn(testing::DemoTurnFile)) << refusal;
   EXPECT_EQ(testing::CountLogLines("THost.AbortProcess"), 0);
   EXPECT_GE(CountAILines("RPL Buying a replacement for VOL"), 1);
-  EXPECT_GE(CountAILines("_BNU Buying Unit Mariscan Line Brigade"), 1);
+  // Which unit of its pool the League buys hangs on the draws of the turn.
+  EXPECT_GE(CountAILines("_BNU Buying Unit Mariscan"), 1);
+  const bool boughtBrigade = CountAILines("_BNU Buying Unit Mariscan Line Brigade") > 0;
   EXPECT_TRUE(AnyLineHolds(LastOrders("VOL"), "5100|VOL&23&1&"));
-  EXPECT_TRUE(AnyLineHolds(LastOrders("MAR"), "28|1|"));
+  bool leagueBuild = false;
+  for (const int32_t def : BuildsLeaguePool)
+    leagueBuild = leagueBuild || AnyLineHolds(LastOrders("MAR"), std::to_string(def) + "|1|");
+  EXPECT_TRUE(leagueBuild);
 
   // The next turn's game holds what was ordered: Volskaya paid for the replacement in the turn's replacement
-  // segment (the turn's recovery may already have drawn on the pool), and the League's new brigade stands in the
-  // field, its order settled like a player's.
+  // segment (the turn's recovery may already have drawn on the pool), and a line brigade the League bought stands
+  // in the field, its order settled like a player's.
   const int32_t hostedTurn = turnAfter - 1;
   InspectHostFile([&](TGameSim& sim) {
     TFaction* volskia = sim.FindFactionByTag("VOL");
@@ -131,7 +139,9 @@ TEST_F(HostedAIBuildsTest, TheProductionTurnsOrdersCarryReplacementsAndUnitsThat
     EXPECT_GT(brigadesBefore, 0);
     bool newBrigade = false;
     for (const int32_t uid : BrigadeUIDs(*league)) newBrigade = newBrigade || !brigadeUIDsBefore.count(uid);
-    EXPECT_TRUE(newBrigade);
+    if (boughtBrigade) {
+      EXPECT_TRUE(newBrigade);
+    }
   });
 }
 

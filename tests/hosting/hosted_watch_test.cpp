@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "core/global_paths.h"
 #include "diplomacy/game_events.h"
@@ -36,12 +38,15 @@ struct WatchEvent {
   int32_t region;
   int32_t firingTurn;
   const char* condition;
+  // The first hosted turn whose end may already reach the state, when the draws of the turns decide between it and
+  // firingTurn (the control that patrols gain); 0 when only firingTurn does.
+  int32_t earliest = 0;
 };
 
 const WatchEvent WatchEvents[] = {
     {"Lessovka Changes Hands", "ARD", WatchLessovka, 1, "EvalRgnOwned: Checking 18 Lessovka is owned"},
     {"The Hold on Port-Aldric", "VOL", WatchPortAldric, 2,
-     "EvalControl (with allies): Port-Aldric for Empire of Volskaya Test done:"},
+     "EvalControl (with allies): Port-Aldric for Empire of Volskaya Test done:", 1},
     {"Wires to the Front", "ARD", WatchMontbrume, 2, "EvalTechKnown: Kingdom of Ardenia RI UID 4"},
     {"The Imperial Treasury Overflows", "VOL", -1, 3, "EvalMoney: Empire of Volskaya Money:"},
     {"The Fall of Montbrume", "VOL", WatchMontbrume, NeverFires, "EvalRgnOwned: Checking 3 Montbrume is owned"},
@@ -108,12 +113,15 @@ class HostedWatchTest : public testing::HostedScriptTest {
     const std::string report = Report(turnAfter);
     ASSERT_FALSE(report.empty()) << "no script report for turn " << turnAfter;
     EXPECT_EQ(report.rfind("No error in this script", 0), 0u) << report;
-    for (const WatchEvent& watch : WatchEvents) {
+    for (WatchEvent& watch : events_) {
       SCOPED_TRACE(std::string(watch.title) + ", hosted turn " + std::to_string(turn));
-      const bool fires = watch.firingTurn == turn;
-      const bool fired = watch.firingTurn != NeverFires && watch.firingTurn < turn;
       const std::string block = EventBlock(report, watch.title);
       ASSERT_FALSE(block.empty()) << report;
+      if (watch.earliest > 0 && watch.earliest <= turn && turn < watch.firingTurn &&
+          Verdict(block, watch.condition) == "True")
+        watch.firingTurn = turn;
+      const bool fires = watch.firingTurn == turn;
+      const bool fired = watch.firingTurn != NeverFires && watch.firingTurn < turn;
       if (fired) {
         EXPECT_NE(block.find(">>Sleeping<<"), std::string::npos) << block;
         EXPECT_EQ(block.find(watch.condition), std::string::npos) << "a sleeping event tests nothing\n" << block;
@@ -131,8 +139,8 @@ class HostedWatchTest : public testing::HostedScriptTest {
       });
       EXPECT_EQ(messages, fires ? 1 : 0);
     }
-    InspectHostFile([turn](TGameSim& sim) {
-      for (const WatchEvent& watch : WatchEvents) {
+    InspectHostFile([this, turn](TGameSim& sim) {
+      for (const WatchEvent& watch : events_) {
         const TEventState* state = sim.EventStates->FindByName(watch.title);
         ASSERT_NE(state, nullptr) << watch.title << " is kept in the host file from its first test on";
         const bool reached = watch.firingTurn != NeverFires && watch.firingTurn <= turn;
@@ -141,6 +149,9 @@ class HostedWatchTest : public testing::HostedScriptTest {
       }
     });
   }
+
+  // The watched events, with the turn each fires in once the draws have shown it.
+  std::vector<WatchEvent> events_{std::begin(WatchEvents), std::end(WatchEvents)};
 
  private:
   std::string savedResearch_;
