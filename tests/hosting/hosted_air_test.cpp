@@ -24,12 +24,6 @@ constexpr int32_t HostedAirReconMission = 200, HostedAirReconCounter = 201;
 
 class HostedAirTest : public testing::HostedDemoGameTest {
  protected:
-  static TGroup* Named(TFaction* faction, const std::string& name) {
-    if (faction)
-      for (TGroup* group : faction->Groups())
-        if (group->Name == name) return group;
-    return nullptr;
-  }
   static bool IsReconOutcome(const TGameEvent& event) {
     return event.Title == "strAirRecoFail" || event.Title == "strAirRecoSuccess" ||
            event.Title == "strAirRecoMajorSuccess";

@@ -46,12 +46,6 @@ struct DayState {
 
 class HostedDailyStepsTest : public testing::HostedDemoGameTest {
  protected:
-  static TGroup* Named(TFaction* faction, const std::string& name) {
-    if (faction)
-      for (TGroup* group : faction->Groups())
-        if (group->Name == name) return group;
-    return nullptr;
-  }
   static int32_t ControlOf(TFaction* faction, int32_t region) {
     const TRegion* record = faction && faction->Regions ? faction->Regions->Fetch(region, false) : nullptr;
     return record ? record->Control : 0;

@@ -11,6 +11,8 @@
 
 #include "core/file_utils.h"
 #include "core/global_paths.h"
+#include "factions/faction.h"
+#include "forces/group.h"
 #include "game/game_fixture.h"
 #include "game/game_sim.h"
 #include "game/zip_files.h"
@@ -46,6 +48,14 @@ inline std::string FirstDifference(const FolderContent& a, const FolderContent& 
 class HostedDemoGameTest : public DemoGameTest {
  protected:
   static constexpr const char* DemoGameName = "Demo";
+
+  // The faction's stack of that name; nullptr when there is none (or no faction).
+  static TGroup* Named(TFaction* faction, const std::string& name) {
+    if (faction)
+      for (TGroup* group : faction->Groups())
+        if (group->Name == name) return group;
+    return nullptr;
+  }
 
   HostedDemoGameTest() {
     SavesFolder = Temp.Root + "Saves";
