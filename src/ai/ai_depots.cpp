@@ -57,6 +57,23 @@ TRegionCmns* DepotsCommons(const TAIEngine& engine) {
 
 int32_t DepotsTurn(const TAIEngine& engine) { return engine.GameSim ? engine.GameSim->CurrentTurn : 0; }
 
+// The worker's agenda of this turn: a depot to build or a railway to repair in the target region (order -1: none).
+TAIAgenda* DepotsGiveAgenda(const TAIEngine& engine, TGroup& worker, int32_t kind, int32_t baseValue,
+                            int32_t targetRegionUID, int32_t fitness, int32_t lock, int32_t posture, int32_t order) {
+  TAIADesc desc;
+  ResetAIADesc(desc);
+  desc.OwnerGroupUID = worker.UID;
+  desc.Kind = kind;
+  desc.BaseValue = baseValue;
+  desc.TargetRegionUID = targetRegionUID;
+  desc.Fitness = fitness;
+  desc.Lock = lock;
+  desc.StartTurn = desc.EndTurn = DepotsTurn(engine);
+  desc.Posture = posture;
+  desc.Order1 = order;
+  return TAIEngine::AgendasOf(worker).AddFromDesc(desc);
+}
+
 std::string DepotsRegionName(int32_t regionUID) {
   const TRegionDef* def = RegionDefs ? RegionDefs->Get(regionUID) : nullptr;
   return def ? def->Name : std::string();
@@ -214,18 +231,8 @@ void TAIEngine::BuildDepotsOnTheSpot(TFaction& faction, TArea& theatre, int32_t 
     if (!worker) continue;
     if (worker->CanBuildStruc(soBuildDepot, true)) {
       ordered.Add(uid);
-      TAIADesc desc;
-      ResetAIADesc(desc);
-      desc.OwnerGroupUID = worker->UID;
-      desc.Kind = agBuildDepot;
-      desc.BaseValue = DepotBaseValue;
-      desc.TargetRegionUID = worker->StartSubSpace;
-      desc.Fitness = score;
-      desc.Lock = DepotOnTheSpotLock;
-      desc.StartTurn = desc.EndTurn = DepotsTurn(*this);
-      desc.Posture = DepotPosture;
-      desc.Order1 = soBuildDepot;
-      TAIAgenda* agenda = AgendasOf(*worker).AddFromDesc(desc);
+      TAIAgenda* agenda = DepotsGiveAgenda(*this, *worker, agBuildDepot, DepotBaseValue, worker->StartSubSpace, score,
+                                           DepotOnTheSpotLock, DepotPosture, soBuildDepot);
       AILog({" ", "_BDA_ - Build Depot", DescribeForAI(*worker), "will build a depot in region", region->GetName(),
              agenda ? agenda->Describe() : std::string()});
     } else if (worker != builder) {
@@ -291,17 +298,8 @@ void TAIEngine::BuildDepotsAtDistance(TFaction& faction, TArea& theatre, int32_t
     if (!worker) continue;
     if (worker->CanBuildStruc(soBuildDepot, true)) {
       ordered.Add(uid);
-      TAIADesc desc;
-      ResetAIADesc(desc);
-      desc.OwnerGroupUID = worker->UID;
-      desc.Kind = agBuildDepot;
-      desc.BaseValue = DepotBaseValue;
-      desc.TargetRegionUID = uid;
-      desc.Fitness = score;
-      desc.Lock = DepotDistantLock;
-      desc.StartTurn = desc.EndTurn = DepotsTurn(*this);
-      desc.Posture = DepotPosture;
-      TAIAgenda* agenda = AgendasOf(*worker).AddFromDesc(desc);
+      TAIAgenda* agenda = DepotsGiveAgenda(*this, *worker, agBuildDepot, DepotBaseValue, uid, score, DepotDistantLock,
+                                           DepotPosture, -1);
       AILog({" ", "_BDA_ - Build Depot (Distant)", DescribeForAI(*worker), "will seek to build a depot in region", uid,
              target->GetName(), agenda ? agenda->Describe() : std::string()});
     } else if (worker != builder) {
@@ -381,18 +379,8 @@ void TAIEngine::RepairRailInPlace(TFaction& faction, TRandomBag& bag, int32_t& r
     bag.Remove(uid, true);
     --repairs;
     RailRepairRegions.Add(uid);
-    TAIADesc desc;
-    ResetAIADesc(desc);
-    desc.OwnerGroupUID = worker->UID;
-    desc.Kind = agRepairRailroad;
-    desc.BaseValue = RailInPlaceBaseValue;
-    desc.TargetRegionUID = worker->StartSubSpace;
-    desc.Fitness = 100;
-    desc.Lock = RailRepairLock;
-    desc.StartTurn = desc.EndTurn = DepotsTurn(*this);
-    desc.Posture = RailRepairPosture;
-    desc.Order1 = soRebuildRailway;
-    TAIAgenda* agenda = AgendasOf(*worker).AddFromDesc(desc);
+    TAIAgenda* agenda = DepotsGiveAgenda(*this, *worker, agRepairRailroad, RailInPlaceBaseValue, worker->StartSubSpace,
+                                         100, RailRepairLock, RailRepairPosture, soRebuildRailway);
     AILog({" ", "_RRN_ - Repairing rail", DescribeForAI(*worker), "will repair in region", worker->GetStartRegionName(),
            " (Already in place).", agenda ? agenda->Describe() : std::string()});
   }
@@ -428,18 +416,8 @@ void TAIEngine::RepairRailFromDistance(TFaction& faction, TArea& theatre, TRando
     RailRepairRegions.Add(uid);
     const int32_t fitness = GetOperationFitness(faction, theatre, *region, OperationDefence, *worker, 0);
     if (fitness > 0) {
-      TAIADesc desc;
-      ResetAIADesc(desc);
-      desc.OwnerGroupUID = worker->UID;
-      desc.Kind = agRepairRailroad;
-      desc.BaseValue = RailDistantBaseValue;
-      desc.TargetRegionUID = uid;
-      desc.Fitness = fitness;
-      desc.Lock = RailRepairLock;
-      desc.StartTurn = desc.EndTurn = DepotsTurn(*this);
-      desc.Posture = RailRepairPosture;
-      desc.Order1 = soRebuildRailway;
-      TAIAgenda* agenda = AgendasOf(*worker).AddFromDesc(desc);
+      TAIAgenda* agenda = DepotsGiveAgenda(*this, *worker, agRepairRailroad, RailDistantBaseValue, uid, fitness,
+                                           RailRepairLock, RailRepairPosture, soRebuildRailway);
       AILog({" ", "_RRN_ - Repairing rail", DescribeForAI(*worker), "in", worker->StartSubSpace,
              worker->GetStartRegionName(), "will repair rail in region", uid, region->GetName(), "(Distant Mission).",
              agenda ? agenda->Describe() : std::string()});
