@@ -5,9 +5,12 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "ai/ai_agendas.h"
 #include "ai/ai_world_fixture.h"
+#include "core/log.h"
 #include "factions/faction.h"
 #include "factions/factions.h"
 #include "forces/group.h"
@@ -79,6 +82,22 @@ class AIAttackTest : public AIWorldTest {
       EXPECT_GE(stack.Count(), 1);
       ExpectStackListed(faction, stack);
     }
+  }
+
+  // The stack's first agenda of the kind; nullptr when it has none.
+  static const TAIAgenda* AgendaOfKind(const TGroup& stack, int32_t kind) {
+    if (!stack.Agendas) return nullptr;
+    for (int32_t i = 0; i < stack.Agendas->Count(); ++i)
+      if (stack.Agendas->Get(i)->Kind == kind) return stack.Agendas->Get(i);
+    return nullptr;
+  }
+
+  // The lines of the AI log that hold the text.
+  static int CountAILines(const std::string& text) {
+    int found = 0;
+    for (const std::string& line : LogBuffers[ChannelAI])
+      if (line.find(text) != std::string::npos) ++found;
+    return found;
   }
 };
 

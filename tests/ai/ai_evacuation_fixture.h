@@ -143,13 +143,6 @@ class AIEvacuationTest : public AIAttackTest {
     }
   }
 
-  static int CountAILines(const std::string& text) {
-    int found = 0;
-    for (const std::string& line : LogBuffers[ChannelAI])
-      if (line.find(text) != std::string::npos) ++found;
-    return found;
-  }
-
   // The AI log lines holding every one of the texts.
   static int CountAILinesWith(const std::string& first, const std::string& second) {
     int found = 0;

@@ -140,20 +140,6 @@ class AIFleetOpsTest : public AIAttackTest {
     return found;
   }
 
-  static const TAIAgenda* AgendaOfKind(const TGroup& stack, int32_t kind) {
-    if (!stack.Agendas) return nullptr;
-    for (int32_t i = 0; i < stack.Agendas->Count(); ++i)
-      if (stack.Agendas->Get(i)->Kind == kind) return stack.Agendas->Get(i);
-    return nullptr;
-  }
-
-  static int CountAILines(const std::string& text) {
-    int found = 0;
-    for (const std::string& line : LogBuffers[ChannelAI])
-      if (line.find(text) != std::string::npos) ++found;
-    return found;
-  }
-
   TArea* Sea = nullptr;
 
  private:

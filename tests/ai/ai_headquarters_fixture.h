@@ -82,13 +82,6 @@ class AIHeadquartersTest : public AIAttackTest {
     EXPECT_EQ(std::count(here.begin(), here.end(), &stack), 1);
   }
 
-  static int CountAILines(const std::string& text) {
-    int found = 0;
-    for (const std::string& line : LogBuffers[ChannelAI])
-      if (line.find(text) != std::string::npos) ++found;
-    return found;
-  }
-
  private:
   int32_t savedChain_ = 1;
   bool savedExtend_ = false;

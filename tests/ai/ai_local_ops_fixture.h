@@ -99,20 +99,6 @@ class AILocalOpsTest : public AIAttackTest {
     return std::min(unit.GetStrengthPct(false), unit.GetAvgCohesionPct());
   }
 
-  static int CountAILines(const std::string& text) {
-    int found = 0;
-    for (const std::string& line : LogBuffers[ChannelAI])
-      if (line.find(text) != std::string::npos) ++found;
-    return found;
-  }
-
-  static const TAIAgenda* AgendaOfKind(const TGroup& stack, int32_t kind) {
-    if (!stack.Agendas) return nullptr;
-    for (int32_t i = 0; i < stack.Agendas->Count(); ++i)
-      if (stack.Agendas->Get(i)->Kind == kind) return stack.Agendas->Get(i);
-    return nullptr;
-  }
-
  private:
   std::map<std::string, int32_t> namedUIDs_;
   bool savedFoW_ = true;

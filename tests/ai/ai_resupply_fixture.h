@@ -83,20 +83,6 @@ class AIResupplyTest : public AIAttackTest {
       for (int32_t s = 0; s < stack.GetUnit(u)->Count(); ++s) stack.GetUnit(u)->GetSubUnit(s)->SetCohesionPct(percent);
   }
 
-  static const TAIAgenda* AgendaOfKind(const TGroup& stack, int32_t kind) {
-    if (!stack.Agendas) return nullptr;
-    for (int32_t i = 0; i < stack.Agendas->Count(); ++i)
-      if (stack.Agendas->Get(i)->Kind == kind) return stack.Agendas->Get(i);
-    return nullptr;
-  }
-
-  static int CountAILines(const std::string& text) {
-    int found = 0;
-    for (const std::string& line : LogBuffers[ChannelAI])
-      if (line.find(text) != std::string::npos) ++found;
-    return found;
-  }
-
   // Every stack and unit is found through the faction, the game's index and its region's list.
   void ExpectListsRight(const TGroup& stack) { ExpectStackListed(*Vol, stack); }
 
