@@ -264,6 +264,16 @@ void RenameOrdersStack(TGroup& stack, int32_t uid) {
   stack.SetUID(uid);
 }
 
+// The one change of region an orders file may carry: the computer opponent's trade rules send a commerce ship of a
+// faction it plays (whose orders the host writes itself) into a new stack of its own in one of the faction's convoy
+// boxes, at once. Every other unit keeps its own region, whatever the file says, so that no order moves forces
+// across the map.
+bool IsCommerceShipRelocation(const TFaction& faction, const TUnit& unit, const TUnit& orders, const TGroup& group) {
+  return faction.AILevel != 0 && orders.StartSubSpace == group.StartSubSpace &&
+         faction.ConvoyBoxes.HasKey(group.StartSubSpace) && group.GetKind() == NavalKind &&
+         unit.GetKind() == NavalKind && unit.HasAttribute("*CommerceShip*");
+}
+
 }  // namespace
 
 // ---- Reading the orders file ----
@@ -644,7 +654,8 @@ void TOrderIntake::PlaceUnits() {
       continue;
     }
     // The unit keeps its own region, whatever the file says: a stack of
-    // another region is refused below.
+    // another region is refused below, but for a commerce ship sent to a
+    // convoy box.
     TGroup* group = faction->GetGroupByUID(orders->ParentGroupUID, true);
     if (!group) {
       // A stack of another faction, or none at all: the unit is not lost
@@ -655,6 +666,8 @@ void TOrderIntake::PlaceUnits() {
       ReturnUnit(i);
       continue;
     }
+    if (group->StartSubSpace != unit->StartSubSpace && IsCommerceShipRelocation(*faction, *unit, *orders, *group))
+      unit->StartSubSpace = group->StartSubSpace;
     if (group->StartSubSpace != unit->StartSubSpace) {
       HostLine({"Faction", name, "Unit (UID/Name)", unit->UID, unit->Name,
                 "can't be attached to group, not the same SubSpace", group->GetName(), group->UID});

@@ -38,6 +38,7 @@
 #include "map/structure.h"
 #include "platform/files.h"
 #include "settings/settings.h"
+#include "settings/settings_loader.h"
 
 namespace tolk {
 namespace {
@@ -90,26 +91,11 @@ class DemoScenarioTest : public testing::DemoGameTest {
     ScriptBatchFile = ScriptsFolder + "\\scriptbatch.ini";
   }
 
-  // The demo mod's own rules (its Settings\\Rules.opt): relations, treaties
-  // and diplomatic items are all in its game files, research is on,
-  // structures produce for markets in trade areas, and the population lives
-  // under the social rules.
+  // The demo mod's own settings (its Settings folder, Rules.opt among them), read as the program reads them at its
+  // start: the scenario is built and written under the rules the demo game is played under, so that the rules line
+  // it carries (production turns among them) is the mod's own.
   DemoScenarioTest() {
-    rulDiplomacyMode = 2;
-    rulResearches = true;
-    rulEconomyMode = 2;
-    rulCommerceMode = 2;
-    rulSocialMode = 2;
-    // Upkeep, strategic redeployment by rail and rail moves, as the mod's rules set them.
-    rulUnitMaintainance = 1;
-    rulStratRedeploy = 2;
-    rulRailMove = true;
-    // Air warfare: the airships' reconnaissance and their support of battles.
-    rulAirRules = 1;
-    // Headquarters designations: the nations keep the list of those still free.
-    ldrOutOfChainCmdCoeff = 99;
-    // The calendar starts in 1850: the scenario script's dates are read in it.
-    YearFirstTurn = 1850;
+    LoadSettings(Mod + "Settings");
     // The demo's nations carry no national morale yet, and the stored combat
     // powers of their stacks were worked out at full morale: until the demo
     // gives them some, their troops keep their whole cohesion.

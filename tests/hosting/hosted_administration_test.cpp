@@ -1,7 +1,9 @@
 // Tests of the military administration in a whole hosted turn of the demo game: upkeep paid and kept in the
-// history, conscripts varied, the redeploying stack arrived, and a seasoned regiment retrained with its message.
+// history, conscripts varied, power burnt with its message, the redeploying stack arrived, and a seasoned regiment
+// retrained with its message.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "core/log.h"
@@ -31,12 +33,25 @@ constexpr int32_t SeasonedRegiment = 1001013, RoyalLine = 15, Chasseurs = 16;
 constexpr int32_t UpkeepHistory = 1102;
 constexpr int32_t UpgradedMessage = 83;
 
+// The fuel a nation burnt this turn, as its power message tells it; -1 without the message.
+int32_t AdministrationPowerBurnt(TFaction& faction) {
+  for (int32_t i = 0; i < faction.Events->Count(); ++i) {
+    const TGameEvent* event = faction.Events->GetEvent(i);
+    if (event->Title == "strEcoPowerCoalConsumption") return std::stoi(event->Param1);
+  }
+  return -1;
+}
+
 class HostedAdministrationTest : public testing::HostedDemoGameTest {};
 
-TEST_F(HostedAdministrationTest, AHostedTurnPaysUpkeepVariesConscriptsRedeploysAndRetrains) {
+// Rests on the demo's rules (upkeep, redeployment by rail, power burnt as coal), its railway cities (every nation
+// owns one, so every nation burns power) and the coal each nation starts with.
+TEST_F(HostedAdministrationTest, AHostedTurnPaysUpkeepAndPowerVariesConscriptsRedeploysAndRetrains) {
   ASSERT_NO_FATAL_FAILURE(CopyDemoGame());
   ASSERT_TRUE(rulUnitMaintainance);
   ASSERT_EQ(rulStratRedeploy, 2);
+  ASSERT_EQ(rulPowerUsage, 1);
+  ASSERT_TRUE(rulPowerUsageIsCoal);
   int32_t turn = 0;
   int32_t conscriptsBefore = 0;
   InspectHostFile([&](TGameSim& sim) {
@@ -63,6 +78,11 @@ TEST_F(HostedAdministrationTest, AHostedTurnPaysUpkeepVariesConscriptsRedeploysA
   EXPECT_EQ(CountLogLinesWith({"THost.CheckStratRedeployments"}), 0);
   EXPECT_GE(CountLogLinesWith({"UnitUpkeep:", "Money,"}), 3);
   EXPECT_GE(CountLogLinesWith({"- Conscripts production:", "- Conscripts decay:"}), 3);
+  EXPECT_EQ(CountLogLinesWith({"THost.CheckPowerConsumption"}), 0);
+  EXPECT_GE(CountLogLinesWith({"CheckPowerConsumption, AllPowerUsage"}), 3);
+  // The demo's nations hold the coal their usage needs: none pays for it in capital, money or victory points.
+  EXPECT_GE(CountLogLinesWith({"We have enough Power, will consume "}), 3);
+  EXPECT_EQ(CountLogLinesWith({"Not enough power, will consume all"}), 0);
 
   InspectHostFile([&](TGameSim& sim) {
     EXPECT_EQ(sim.CurrentTurn, turn + 1);
@@ -71,6 +91,7 @@ TEST_F(HostedAdministrationTest, AHostedTurnPaysUpkeepVariesConscriptsRedeploysA
       TFaction* faction = sim.FindFactionByTag(tag);
       ASSERT_NE(faction, nullptr);
       EXPECT_LT(faction->History->GetTurnData(UpkeepHistory, turn), 0) << "the upkeep paid is kept, negative";
+      EXPECT_GT(AdministrationPowerBurnt(*faction), 0) << "the coal burnt is reported to the nation";
     }
     TFaction* volskia = sim.FindFactionByTag("VOL");
     EXPECT_NE(volskia->GetConscripts(), conscriptsBefore);

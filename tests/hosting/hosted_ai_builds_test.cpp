@@ -38,9 +38,6 @@ class HostedAIBuildsTest : public testing::HostedDemoGameTest {
     // Only the hosting player gives orders: the computer opponent plays Volskaya and the League.
     OthersGiveTheirOrders = false;
     UseZip = false;
-    // Units and replacements are bought once a quarter, in its second month: February, May, August and November.
-    // (The demo's own settings keep every turn a production turn: the rules line of its game is its scenario's.)
-    rulProductionIndexes = "1 4 7 10";
     LogsFolder = Temp.Root + "Logs";
     AILogsFolder = LogsFolder + "\\AI\\";
     platform::ForceFolders(LogsFolder);
@@ -87,6 +84,9 @@ TEST_F(HostedAIBuildsTest, TheProductionTurnsOrdersCarryReplacementsAndUnitsThat
   ResetGameFactions();
   ResetUIDCounters();
   ResetLogger();
+  // The demo's rules buy units and replacements once a quarter, in its second month: February, May, August and
+  // November. The demo game carries them in its rules line, which it took from its scenario.
+  ASSERT_EQ(rulProductionIndexes, "1 4 7 10");
   ASSERT_NO_FATAL_FAILURE(CopyDemoGame());
   int32_t brigadesBefore = 0;
   std::set<int32_t> brigadeUIDsBefore;
@@ -113,9 +113,9 @@ TEST_F(HostedAIBuildsTest, TheProductionTurnsOrdersCarryReplacementsAndUnitsThat
   ASSERT_TRUE(HostTurn(testing::DemoTurnFile)) << refusal;
   EXPECT_EQ(testing::CountLogLines("THost.AbortProcess"), 0);
   EXPECT_GE(CountAILines("RPL Buying a replacement for VOL"), 1);
-  // Which unit of its pool the League buys hangs on the draws of the turn.
+  // Which units of its pool the League buys, and in which order, hang on the draws of the turn: the checks below
+  // hold for whichever it bought.
   EXPECT_GE(CountAILines("_BNU Buying Unit Mariscan"), 1);
-  const bool boughtBrigade = CountAILines("_BNU Buying Unit Mariscan Line Brigade") > 0;
   EXPECT_TRUE(AnyLineHolds(LastOrders("VOL"), "5100|VOL&23&1&"));
   bool leagueBuild = false;
   for (const int32_t def : BuildsLeaguePool)
@@ -123,8 +123,8 @@ TEST_F(HostedAIBuildsTest, TheProductionTurnsOrdersCarryReplacementsAndUnitsThat
   EXPECT_TRUE(leagueBuild);
 
   // The next turn's game holds what was ordered: Volskaya paid for the replacement in the turn's replacement
-  // segment (the turn's recovery may already have drawn on the pool), and a line brigade the League bought stands
-  // in the field, its order settled like a player's.
+  // segment (the turn's recovery may already have drawn on the pool), and the unit of its pool the League bought
+  // stands in the field, its order settled like a player's.
   const int32_t hostedTurn = turnAfter - 1;
   InspectHostFile([&](TGameSim& sim) {
     TFaction* volskia = sim.FindFactionByTag("VOL");
@@ -134,14 +134,12 @@ TEST_F(HostedAIBuildsTest, TheProductionTurnsOrdersCarryReplacementsAndUnitsThat
     ASSERT_NE(volskia->History, nullptr);
     EXPECT_LT(volskia->History->GetTurnData(BuildsReplacementMoney, hostedTurn), 0);
     EXPECT_EQ(league->GetSimpleActorBuilt(BuildsMariscLineBrigade), 0);
-    // The combining phases may have merged one of the old brigades into a combined unit meanwhile: the new one is
+    // The combining phases may have merged one of the old units into a combined unit meanwhile: the new one is
     // found by its UID, not by the count.
     EXPECT_GT(brigadesBefore, 0);
-    bool newBrigade = false;
-    for (const int32_t uid : BrigadeUIDs(*league)) newBrigade = newBrigade || !brigadeUIDsBefore.count(uid);
-    if (boughtBrigade) {
-      EXPECT_TRUE(newBrigade);
-    }
+    bool newUnit = false;
+    for (const int32_t uid : BrigadeUIDs(*league)) newUnit = newUnit || !brigadeUIDsBefore.count(uid);
+    EXPECT_TRUE(newUnit) << "the unit the League ordered is in the field";
   });
 }
 

@@ -54,7 +54,6 @@ class HostedAIFleetOpsTest : public testing::HostedAIDemoTest {
       }
       convoy->Update(3);
       convoy->SetName("VOL Lienne Convoy");
-      convoyUID_ = std::to_string(convoy->UID);
     });
   }
 
@@ -67,8 +66,6 @@ class HostedAIFleetOpsTest : public testing::HostedAIDemoTest {
     return rows;
   }
 
-
-  std::string convoyUID_;
 };
 
 TEST_F(HostedAIFleetOpsTest, VolskayasFleetsGetTheirMissionsIntoTheOrdersFile) {
@@ -85,32 +82,36 @@ TEST_F(HostedAIFleetOpsTest, VolskayasFleetsGetTheirMissionsIntoTheOrdersFile) {
   ASSERT_TRUE(platform::ReadWholeFile(AILogsFolder + "VOL1_Agendas.csv", csv));
   const std::vector<std::string> naval = NavalRows(csv);
   ASSERT_FALSE(naval.empty()) << csv;
+  // The commerce rules may have sent one of its flotillas on to a convoy box in a stack of its own, and the
+  // computer opponent may then have merged the ships left in the bight into one stack: the merchantmen are the
+  // stack that stands in the bight, whatever its UID.
   std::string convoyRow;
   for (const std::string& row : naval)
-    if (row.rfind(convoyUID_ + ";", 0) == 0) convoyRow = row;
+    if (row.find(";Lienne Bight;") != std::string::npos) convoyRow = row;
   ASSERT_FALSE(convoyRow.empty()) << csv;
+  const std::string convoyUID = convoyRow.substr(0, convoyRow.find(';'));
   EXPECT_NE(convoyRow.find(";Patrol Convoy Box > 21 Lienne Bight;"), std::string::npos) << convoyRow;
   EXPECT_NE(convoyRow.find("Patrol Convoy Box: "), std::string::npos) << convoyRow;
   // The computer opponent names its stacks anew: the convoy is known by its UID.
-  EXPECT_EQ(testing::CountLogLinesWith({"_AFA_", convoyUID_, "has been given the mission",
+  EXPECT_EQ(testing::CountLogLinesWith({"_AFA_", convoyUID, "has been given the mission",
                                         "Agenda: Patrol Convoy Box", "Region: 21 Lienne Bight"}),
             1);
 
   // Its orders carry the mission: the orders file holds the convoy kept in the bight with its patrol agenda.
   std::string orders;
   ASSERT_TRUE(platform::ReadWholeFile(Saved(FleetOpsOrdersBackup), orders));
-  const std::vector<std::string> block = GroupBlock(orders, convoyUID_);
+  const std::vector<std::string> block = GroupBlock(orders, convoyUID);
   ASSERT_GE(block.size(), 10u) << orders;
   EXPECT_EQ(block[3], "21");  // where it stands
   EXPECT_EQ(block[9], "21");  // where it goes
   bool agenda = false;
-  for (const std::string& line : block) agenda = agenda || line.find(convoyUID_ + "|-1|28|") != std::string::npos;
+  for (const std::string& line : block) agenda = agenda || line.find(convoyUID + "|-1|28|") != std::string::npos;
   EXPECT_TRUE(agenda) << orders;
 
   // At the end of the turn the demo's own event sets the boxes and brings the merchantmen, without a script error.
   const std::string report = Report(turnAfter);
   EXPECT_EQ(report.rfind("No error in this script", 0), 0u) << report;
-  InspectHostFile([this](TGameSim& sim) {
+  InspectHostFile([&](TGameSim& sim) {
     TFaction* volskaya = sim.FindFactionByTag("VOL");
     TFaction* ardenia = sim.FindFactionByTag("ARD");
     ASSERT_NE(volskaya, nullptr);
@@ -120,7 +121,7 @@ TEST_F(HostedAIFleetOpsTest, VolskayasFleetsGetTheirMissionsIntoTheOrdersFile) {
     int convoys = 0;
     for (const TGroup* stack : volskaya->Groups())
       if (stack->StartSubSpace == FleetOpsLienneBight &&
-          (stack->GetName() == "VOL Lienne Convoy" || std::to_string(stack->UID) == convoyUID_))
+          (stack->GetName() == "VOL Lienne Convoy" || std::to_string(stack->UID) == convoyUID))
         ++convoys;
     EXPECT_EQ(convoys, 2);
   });

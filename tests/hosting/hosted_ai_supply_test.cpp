@@ -54,11 +54,28 @@ class HostedAISupplyTest : public testing::HostedAIDemoTest {
       column->TakeSupply(0, column->GetTotalSupplies(0) - column->GetTotalStorage(0) / 10, false);
       ASSERT_LE(column->GetSupplyPercent(0), 10);
       ColumnUID = column->UID;
+      BrigadeUID = column->GetUnit(0)->UID;
     });
   }
 
 
   int32_t ColumnUID = -1;
+  int32_t BrigadeUID = -1;
+
+  // The UID of the stack whose block in an orders text holds the unit; empty when none does.
+  static std::string SupplyStackHolding(const std::string& orders, int32_t unitUID) {
+    std::istringstream lines(orders);
+    std::string stack, previous;
+    for (std::string line; std::getline(lines, line);) {
+      const size_t first = line.find_first_not_of(" \r");
+      const std::string text =
+          first == std::string::npos ? "" : line.substr(first, line.find_last_not_of(" \r") - first + 1);
+      if (previous == "{Group}") stack = text;
+      if (previous == "{Unit}" && text == std::to_string(unitUID)) return stack;
+      previous = text;
+    }
+    return {};
+  }
 };
 
 TEST_F(HostedAISupplyTest, AHungryColumnFallsBackToResupply) {
@@ -87,13 +104,20 @@ TEST_F(HostedAISupplyTest, AHungryColumnFallsBackToResupply) {
   // away and the stack been named anew, so the line is found by its target.
   EXPECT_GE(testing::CountLogLinesWith({"CheckForLandResupply", "will resupply, in region " + target + " "}), 1);
 
-  // Its orders carry the way there: the orders file sends it from Chernovod to that region.
+  // Its orders carry the way there: the orders file sends it from Chernovod to that region. A later phase may
+  // have merged the column into another stack of the marsh (the log says so): its brigade then stands there in
+  // that stack.
   std::string orders;
   ASSERT_TRUE(platform::ReadWholeFile(Saved(SupplyOrdersBackup), orders));
-  const std::vector<std::string> head = GroupHead(orders, std::to_string(ColumnUID));
-  ASSERT_EQ(head.size(), 10u);
+  const std::string holder = SupplyStackHolding(orders, BrigadeUID);
+  const std::vector<std::string> head = GroupHead(orders, holder);
+  ASSERT_EQ(head.size(), 10u) << orders;
   EXPECT_EQ(head[3], std::to_string(SupplyChernovod));  // where it stands
-  EXPECT_EQ(head[9], target);                            // where it goes
+  if (holder == std::to_string(ColumnUID)) {
+    EXPECT_EQ(head[9], target);  // where it goes
+  } else {
+    EXPECT_EQ(testing::CountLogLinesWith({std::to_string(ColumnUID), "will be merged into", holder}), 1);
+  }
 
   // At the end of the turn the demo's own supply train and ragged column arrive, built by its script without an error.
   const std::string report = Report(turnAfter);

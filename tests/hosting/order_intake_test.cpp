@@ -12,6 +12,8 @@
 #include "core/save_blocks.h"
 #include "core/uids.h"
 #include "factions/factions.h"
+#include "factions/faction.h"
+#include "forces/forces_constants.h"
 #include "forces/group.h"
 #include "forces/sub_unit.h"
 #include "forces/unit.h"
@@ -603,6 +605,83 @@ TEST_F(OrderIntakeTest, OrdersNeverMoveAStackOrAUnitToAnotherRegion) {
   EXPECT_EQ(after->StartSubSpace, region);
   EXPECT_EQ(after->Count(), units);
   EXPECT_EQ(after->Path.Count(), 0);
+}
+
+// The one change of region an orders file carries: a commerce ship of a computer-played faction sent into a stack
+// of its own in one of the faction's convoy boxes arrives there. A person's faction, a region that is no convoy box
+// of the faction, or a ship that carries no trade keeps its unit where it was.
+TEST_F(OrderIntakeTest, OnlyAComputerPlayedFactionsCommerceShipMovesToItsConvoyBox) {
+  ASSERT_NE(Vol, nullptr);
+  constexpr int32_t box = 21;  // a sea region of the demo map, away from Volskaya's home fleet
+  constexpr int32_t transports = 23, frigates = 21;  // Volskayan unit definitions
+  const struct {
+    const char* label;
+    int32_t aiLevel;
+    bool convoyBox;
+    int32_t definition;
+    bool arrives;
+  } cases[] = {
+      {"a computer-played faction's commerce ship", 1, true, transports, true},
+      {"a person's faction", 0, true, transports, false},
+      {"a region that is no convoy box", 1, false, transports, false},
+      {"a ship that carries no trade", 1, true, frigates, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    ResetLogger();
+    Hosts->Clear();
+    TGroup* home = nullptr;
+    for (TGroup* group : Vol->Groups())
+      if (group->Name == "VOL Home Fleet") home = group;
+    ASSERT_NE(home, nullptr);
+    ASSERT_NE(home->StartSubSpace, box);
+    TUnit* ship = nullptr;
+    for (int32_t u = 0; u < home->Count(); ++u)
+      if (home->GetUnit(u)->UnitType == c.definition) ship = home->GetUnit(u);
+    ASSERT_NE(ship, nullptr);
+    const int32_t shipUID = ship->UID, homeUID = home->UID, homeRegion = home->StartSubSpace;
+    Vol->AILevel = c.aiLevel;
+    Vol->ConvoyBoxes.Clear();
+    if (c.convoyBox) Vol->ConvoyBoxes.Add(box, 1);
+    // The stack the orders send the ship to, standing in the box with a frigate squadron of its own.
+    TGroup* target = Vol->CreateGroup(Vol->Regions->Fetch(box, true), -2, 1, false, 0, NavalKind, "_genName");
+    ASSERT_NE(target, nullptr);
+    TUnit* escort = target->CreateUnit(frigates, -2, 4, "_genName");
+    ASSERT_NE(escort, nullptr);
+    ASSERT_TRUE(escort->CreateSubUnitsFromDef(-1, 100, 100, 0));
+    target->Update(3);
+    const int32_t targetUID = target->UID;
+    const int32_t units = UnitTotal(*Vol);
+    ReadAllOwnStates();
+    TUnit* forged = Hosts->GetFactionByUID(Vol->UID, false)->GetUnitByUID(shipUID, true);
+    ASSERT_NE(forged, nullptr);
+    forged->ParentGroupUID = targetUID;
+    forged->StartSubSpace = box;
+    RunIntake();
+    TUnit* after = Vol->GetUnitByUID(shipUID, true);
+    ASSERT_NE(after, nullptr);
+    ASSERT_NE(after->GetParentGroup(), nullptr);
+    EXPECT_EQ(UnitTotal(*Vol), units);
+    if (c.arrives) {
+      EXPECT_EQ(after->GetParentGroup()->UID, targetUID);
+      EXPECT_EQ(after->StartSubSpace, box);
+      EXPECT_EQ(CountLogLines("not the same SubSpace"), 0);
+    } else {
+      EXPECT_EQ(after->GetParentGroup()->UID, homeUID);
+      EXPECT_EQ(after->StartSubSpace, homeRegion);
+      EXPECT_EQ(CountLogLinesWith({std::to_string(shipUID), "not the same SubSpace"}), 1);
+    }
+    // The next case starts from the ship at home again, without the stack in the box.
+    if (c.arrives) {
+      TGroup* back = Vol->GetGroupByUID(homeUID, true);
+      ASSERT_NE(back, nullptr);
+      ASSERT_TRUE(back->AddUnit(after, 0));
+      after->StartSubSpace = back->StartSubSpace;
+    }
+    TGroup* left = Vol->GetGroupByUID(targetUID, true);
+    ASSERT_NE(left, nullptr);
+    Vol->KillGroup(left, true);
+  }
 }
 
 }  // namespace
