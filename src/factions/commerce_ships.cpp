@@ -83,6 +83,19 @@ int32_t TFaction::RedeployCommerceShips(bool log) {
   for (size_t i = 0; i < taken.size() && static_cast<int32_t>(i) < ConvoyBoxes.Count(); ++i) {
     const int32_t boxUID = ConvoyBoxes.Keys().Get(static_cast<int32_t>(i));
     TUnit& unit = *taken[i];
+    // A ship alone in its stack would move with the stack itself, and the orders file never carries a stack of the
+    // map into another region: the ship sails in a new stack of its own, and the stack it leaves, then empty, is
+    // removed rather than left on the map.
+    TGroup* stack = unit.GetParentGroup();
+    if (stack && stack->Count() == 1) {
+      TGroup* own = CreateGroup(stack->pStartRegion(), -2, stack->Posture, false, 0, stack->GetKind(), "_genName");
+      if (!own) continue;
+      if (!own->AddUnit(&unit, 4)) {
+        KillGroup(own, true);
+        continue;
+      }
+      KillGroup(stack, true);
+    }
     if (!MoveUnitToRegion(unit, boxUID, 0)) continue;
     ++moved;
     if (log) {

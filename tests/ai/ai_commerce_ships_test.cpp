@@ -106,6 +106,8 @@ TEST_F(CommerceShipsTest, OneShipPerBoxAndOneBoxPerShip) {
   TGroup& away1 = AddFleet(*Vol, FleetOpsGulfOfVaux, "VOL Away One", {FleetOpsTransports});
   TGroup& away2 = AddFleet(*Vol, FleetOpsGulfOfVaux, "VOL Away Two", {FleetOpsTransports});
   const std::vector<TUnit*> ships{first.GetUnit(0), second.GetUnit(0), away1.GetUnit(0), away2.GetUnit(0)};
+  const int32_t stacks = Vol->GroupCount();
+  const std::vector<int32_t> stackUIDs{first.UID, second.UID, away1.UID, away2.UID};
   RollEvery100(100);
   // Three ships are taken (one of the box's two, both from outside); two boxes take one each.
   EXPECT_EQ(Vol->RedeployCommerceShips(false), 2);
@@ -120,6 +122,14 @@ TEST_F(CommerceShipsTest, OneShipPerBoxAndOneBoxPerShip) {
   EXPECT_EQ(inAldric, 1);
   EXPECT_EQ(inGulf, 1) << "the third ship taken finds no box left";
   EXPECT_EQ(inCorlay, 2);
+  // A ship alone in its stack sails in a new stack of its own (the orders file never moves a stack of the map to
+  // another region), and the stack it leaves is not kept empty.
+  EXPECT_EQ(Vol->GroupCount(), stacks);
+  for (const TGroup* stack : Vol->Groups()) EXPECT_GT(stack->Count(), 0) << stack->GetName();
+  int32_t kept = 0;
+  for (const TUnit* ship : ships)
+    for (const int32_t uid : stackUIDs) kept += ship->GetParentGroup()->UID == uid;
+  EXPECT_EQ(kept, 2) << "the two ships that sailed left their stacks";
   // The boxes are kept by interest, the highest first.
   ASSERT_EQ(Vol->ConvoyBoxes.Count(), 2);
   EXPECT_GE(Vol->ConvoyBoxes.Values().Get(0), Vol->ConvoyBoxes.Values().Get(1));
