@@ -108,6 +108,8 @@ class DemoScenarioTest : public testing::DemoGameTest {
     rulAirRules = 1;
     // Headquarters designations: the nations keep the list of those still free.
     ldrOutOfChainCmdCoeff = 99;
+    // Politics: rulers hold their positions and the elective ones are filled by votes.
+    rulPoliticalMode = 1;
     // The calendar starts in 1850: the scenario script's dates are read in it.
     YearFirstTurn = 1850;
     // The demo's nations carry no national morale yet, and the stored combat
