@@ -6,12 +6,14 @@
 #include <cstdint>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/global_paths.h"
 #include "core/keyed_lists.h"
 #include "core/local_strings.h"
 #include "diplomacy/game_events.h"
+#include "definitions/rulers.h"
 #include "diplomacy/ruler_list.h"
 #include "factions/faction_history.h"
 #include "factions/faction.h"
@@ -57,6 +59,13 @@ class HostedLastTurnTest : public testing::HostedAIDemoTest {
       EXPECT_EQ(league->NextElection1, 1);
       for (int32_t f = 0; f < sim.Factions->Count(); ++f)
         EXPECT_EQ(sim.Factions->GetFaction(f)->GameEndState, 0) << sim.Factions->GetFaction(f)->GetFactionTag();
+      // The unaligned lands lose their rulers on the copy: the political step fills their positions again with the
+      // demo's generic rulers of an unstable faction.
+      TFaction* unaligned = sim.FindFactionByTag("CMN");
+      ASSERT_NE(unaligned, nullptr);
+      ASSERT_NE(unaligned->Rulers, nullptr);
+      ASSERT_EQ(unaligned->GetFactionKind(), 2);
+      unaligned->Rulers->Clear();
     });
   }
 
@@ -142,6 +151,38 @@ TEST_F(HostedLastTurnTest, TheDemoGameHostedToItsLastTurnHoldsAnElectionAndEndsF
     }
   });
   ASSERT_FALSE(candidates.empty());
+  InspectHostFile([&](TGameSim& sim) {
+    // Each of the eight generic words is carried by a demo definition standing on the word's position.
+    const struct {
+      const char* Word;
+      int32_t Position;
+    } words[] = {{"*GenericRulerMajor*", 0},   {"*GenericRulerMinor*", 0}, {"*GenericRulerUnstable*", 0},
+                 {"*GenericRulerTribal*", 0},  {"*GenericPMVMajor*", 1},   {"*GenericPMMinor*", 1},
+                 {"*GenericPMUnstable*", 1},   {"*GenericPMTribal*", 1}};
+    ASSERT_NE(sim.RulerDefs, nullptr);
+    for (const auto& w : words) {
+      int32_t carriers = 0;
+      for (int32_t i = 0; i < sim.RulerDefs->Count(); ++i) {
+        const TRulerDef* def = sim.RulerDefs->Get(i);
+        if (!def || !def->HasAttribute(w.Word)) continue;
+        ++carriers;
+        EXPECT_EQ(def->Position, w.Position) << w.Word << " " << def->Name;
+      }
+      EXPECT_GE(carriers, 1) << w.Word;
+    }
+    const TFaction* unaligned = sim.FindFactionByTag("CMN");
+    ASSERT_NE(unaligned, nullptr);
+    ASSERT_NE(unaligned->Rulers, nullptr);
+    for (const auto& [position, word] : {std::pair<int32_t, const char*>{0, "*GenericRulerUnstable*"},
+                                         std::pair<int32_t, const char*>{1, "*GenericPMUnstable*"}}) {
+      SCOPED_TRACE(position);
+      const TRulerItem* holder = unaligned->Rulers->GetByPosition(position);
+      ASSERT_NE(holder, nullptr);
+      const TRulerDef* def = holder->GetRulerDef();
+      ASSERT_NE(def, nullptr);
+      EXPECT_TRUE(def->HasAttribute(word)) << def->Name;
+    }
+  });
   ASSERT_EQ(nations.size(), std::size(testing::DemoFactionTags));
 
   // The last turn: the vote is held among those candidates, and every faction's war is over.
