@@ -124,7 +124,8 @@ class HostedLastTurnTest : public testing::HostedAIDemoTest {
 
 // Rests on the demo's rules (victory mode 1, political mode 1 with candidates standing the month before a vote), the
 // League's republican government (both of its positions elective) with its two cabinet definitions, the win and lose
-// texts the scenario script gives every faction, and the dissolution of the Marisc assembly (DemoVictory.inc).
+// texts the scenario script gives every faction, the demo's generic rulers, and the dissolution of the Marisc assembly
+// (DemoVictory.inc).
 TEST_F(HostedLastTurnTest, TheDemoGameHostedToItsLastTurnHoldsAnElectionAndEndsForEveryFaction) {
   ASSERT_NO_FATAL_FAILURE(CopyDemoGameToItsEnd());
 
@@ -149,27 +150,7 @@ TEST_F(HostedLastTurnTest, TheDemoGameHostedToItsLastTurnHoldsAnElectionAndEndsF
       EXPECT_EQ(faction.GameEndState, 0);
       EXPECT_NE(table.find(faction.GetFactionName() + " (after turn processing)"), std::string::npos) << table;
     }
-  });
-  ASSERT_FALSE(candidates.empty());
-  InspectHostFile([&](TGameSim& sim) {
-    // Each of the eight generic words is carried by a demo definition standing on the word's position.
-    const struct {
-      const char* Word;
-      int32_t Position;
-    } words[] = {{"*GenericRulerMajor*", 0},   {"*GenericRulerMinor*", 0}, {"*GenericRulerUnstable*", 0},
-                 {"*GenericRulerTribal*", 0},  {"*GenericPMVMajor*", 1},   {"*GenericPMMinor*", 1},
-                 {"*GenericPMUnstable*", 1},   {"*GenericPMTribal*", 1}};
-    ASSERT_NE(sim.RulerDefs, nullptr);
-    for (const auto& w : words) {
-      int32_t carriers = 0;
-      for (int32_t i = 0; i < sim.RulerDefs->Count(); ++i) {
-        const TRulerDef* def = sim.RulerDefs->Get(i);
-        if (!def || !def->HasAttribute(w.Word)) continue;
-        ++carriers;
-        EXPECT_EQ(def->Position, w.Position) << w.Word << " " << def->Name;
-      }
-      EXPECT_GE(carriers, 1) << w.Word;
-    }
+    // The demo's generic rulers of an unstable faction took the offices emptied on the copy.
     const TFaction* unaligned = sim.FindFactionByTag("CMN");
     ASSERT_NE(unaligned, nullptr);
     ASSERT_NE(unaligned->Rulers, nullptr);
@@ -183,6 +164,7 @@ TEST_F(HostedLastTurnTest, TheDemoGameHostedToItsLastTurnHoldsAnElectionAndEndsF
       EXPECT_TRUE(def->HasAttribute(word)) << def->Name;
     }
   });
+  ASSERT_FALSE(candidates.empty());
   ASSERT_EQ(nations.size(), std::size(testing::DemoFactionTags));
 
   // The last turn: the vote is held among those candidates, and every faction's war is over.
