@@ -56,6 +56,8 @@ class PoliticalAndCrisisStepsTest : public testing::DemoGameTest {
     game_->IsTutorial = false;
     rulEconomyMode = 2;
     rulPoliticalMode = 1;
+    // The candidates stand two turns before a vote, as by default (the demo has them stand the month before).
+    rulerElectionPreAdvise = 2;
     iceMinDelayBeforeStart = 72;
     iceAvgCapitalStart = 2000;
     political_links::SetLeadAreaHook(&noColonies_);
