@@ -106,6 +106,8 @@ class DemoScenarioTest : public testing::DemoGameTest {
     rulRailMove = true;
     // Air warfare: the airships' reconnaissance and their support of battles.
     rulAirRules = 1;
+    // The colonial rules: the Eastern Marches are a colonial area.
+    rulColonialMode = 2;
     // Headquarters designations: the nations keep the list of those still free.
     ldrOutOfChainCmdCoeff = 99;
     // The calendar starts in 1850: the scenario script's dates are read in it.
