@@ -139,6 +139,8 @@ TEST_F(HostedColonialTest, AFortIsBuiltAndNamedTheMarchesAdvanceAndVolskayaPaysA
     // the resident's house, named from Volskaya's custom names.
     EXPECT_GT(Marches(sim, ColonialChernovod)->ColonialPen, chernovodBefore);
     EXPECT_EQ(Marches(sim, ColonialMorozets)->ColStatus, 1);
+    // A region that takes the status has reached its threshold: its penetration no longer steps.
+    EXPECT_EQ(Marches(sim, ColonialMorozets)->ColonialPen, colMinCPOtherProtec);
     const TRegion* belozhar = Marches(sim, ColonialBelozhar);
     EXPECT_EQ(belozhar->ColStatus, 1);
     const TStructure* residency = belozhar->Structures.GetStrucByDef(ColonialResidencyDef);
