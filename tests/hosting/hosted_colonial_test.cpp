@@ -102,6 +102,12 @@ TEST_F(HostedColonialTest, AFortIsBuiltAndNamedTheMarchesAdvanceAndVolskayaPaysA
     ASSERT_EQ(Marches(sim, ColonialMorozets)->ColStatus, 0);
     ASSERT_EQ(Marches(sim, ColonialBelozhar)->ColStatus, 1);
     fortDays = StrucDefs->Get(ColonialFortDef)->BuildCost.Days;
+    // The League's blockade zones, which the scenario script sets: Aubre Bay and the Gulf of Serenza.
+    const TFaction* league = sim.FindFactionByTag("MAR");
+    ASSERT_NE(league, nullptr);
+    EXPECT_EQ(league->BlockadeZones.Count(), 2);
+    EXPECT_EQ(league->BlockadeZones.GetValue(30), 10);
+    EXPECT_EQ(league->BlockadeZones.GetValue(38), 40);
   });
   ASSERT_FALSE(HasFatalFailure());
 
