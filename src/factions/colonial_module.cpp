@@ -8,6 +8,7 @@
 #include <exception>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "core/fields.h"
 #include "core/file_parser.h"
@@ -36,6 +37,23 @@ namespace tolk {
 namespace {
 
 TColonialModule* CurrentColonialModule = nullptr;
+
+// By region UID, the module that last linked the region's definition to one of its areas. A module freed after a
+// newer one was loaded (a game root replacing its module builds the new one first) leaves the newer module's links
+// alone: clearing them would take the regions out of every colonial area of the game that goes on.
+std::vector<const TColonialModule*> ColonialLinkOwners;
+
+void SetColonialLinkOwner(int32_t regionUID, const TColonialModule* module) {
+  if (regionUID < 0) return;
+  if (regionUID >= static_cast<int32_t>(ColonialLinkOwners.size()))
+    ColonialLinkOwners.resize(static_cast<size_t>(regionUID) + 1, nullptr);
+  ColonialLinkOwners[static_cast<size_t>(regionUID)] = module;
+}
+
+bool IsColonialLinkOwner(int32_t regionUID, const TColonialModule* module) {
+  return regionUID >= 0 && regionUID < static_cast<int32_t>(ColonialLinkOwners.size()) &&
+         ColonialLinkOwners[static_cast<size_t>(regionUID)] == module;
+}
 
 // The full colonial penetration: the region is wholly the faction's.
 constexpr int32_t ColonialFullPenetration = 101;
@@ -197,8 +215,11 @@ void TColonialModule::Unlink() {
   // the next game's look-ups to an area that is gone.
   if (!RegionDefs) return;
   for (const auto& area : areas_)
-    for (int32_t region : area->Regions())
+    for (int32_t region : area->Regions()) {
+      if (!IsColonialLinkOwner(region, this)) continue;
+      SetColonialLinkOwner(region, nullptr);
       if (TRegionDef* def = RegionDefs->Get(region)) def->ColonialAreaUID = -1;
+    }
 }
 
 void TColonialModule::Load(const std::string& file) {
@@ -248,6 +269,7 @@ void TColonialModule::Load(const std::string& file) {
                     def->Name, "but the region was already linked."},
                    LogError);
         def->ColonialAreaUID = areaUID;
+        SetColonialLinkOwner(region, this);
       }
     }
   } catch (const std::exception& e) {

@@ -416,9 +416,12 @@ void TOrderIntake::BuildStructure(TFaction& faction, TRegion& record, const TStr
     return;
   }
   // Only the definition is taken from the orders: the new structure starts
-  // as the game builds any structure, whatever state the file claimed.
+  // as the game builds any structure, whatever state the file claimed, with
+  // its whole building time ahead (a record made complete would stand the
+  // day it was bought, its building days skipped).
   TStructureStruc rec;
   InitStructureStruc(rec, def->UID, faction.UID);
+  rec.CompletionPercent = 0;
   rec.CustomName = wanted.CustomName;
   std::unique_ptr<TStructure> built = TStructure::Create(&record.Structures, rec);
   if (!built || !record.AddStruc(std::move(built))) return;

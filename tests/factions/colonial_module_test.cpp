@@ -170,6 +170,26 @@ TEST_F(ColonialModuleTest, LinesNamingNoMapAreaAreSkippedWithTheirLogLine) {
   EXPECT_EQ(Module->GetRegionDominantFaction(3), nullptr);
 }
 
+// A game root replacing its module builds the new one before the old one is freed: freeing the old one leaves the
+// regions the new one linked in their areas, and unlinks only the regions no newer module took.
+TEST_F(ColonialModuleTest, AModuleFreedAfterANewerOneLeavesTheNewerOnesLinks) {
+  Folder.Write("Newer.ini", "3|6\r\n0|1\r\n");
+  auto newer = std::make_unique<TColonialModule>(Sim, Folder.Root + "Newer.ini");
+  ASSERT_EQ(newer->Count(), 2);
+  Module.reset();
+  const struct {
+    int32_t region, area;
+  } links[] = {{0, 0}, {1, 0}, {2, 0}, {6, 3}, {3, -1}, {4, -1}, {5, -1}};
+  for (const auto& link : links) {
+    EXPECT_EQ(RegionDefs->Get(link.region)->ColonialAreaUID, link.area) << link.region;
+    const TColonialArea* area = newer->GetAreaOfRegion(link.region);
+    EXPECT_EQ(area ? area->UID : -1, link.area) << link.region;
+  }
+  EXPECT_EQ(newer->GetRegionAreaCapital(2), 1);
+  newer.reset();
+  for (const auto& link : links) EXPECT_EQ(RegionDefs->Get(link.region)->ColonialAreaUID, -1) << link.region;
+}
+
 TEST_F(ColonialModuleTest, GetOutsideTheAreasGivesNothingWithAnErrorLine) {
   ResetLogger();
   EXPECT_EQ(Module->Get(3)->UID, 3);

@@ -74,7 +74,8 @@ TEST_F(StructureDropTest, ADropTheBalanceCoversStartsTheStructure) {
   ASSERT_NE(fort, nullptr);
   EXPECT_TRUE(fort->IsNotStarted());
   EXPECT_EQ(fort->FactionUID, ard_->UID);
-  EXPECT_EQ(fort->Name, StrucDefs->Get(FortSlot)->Name);
+  // Named by the first of the custom fort names the demo gives Ardenia.
+  EXPECT_EQ(fort->Name, "Fort Sainte-Claire");
   EXPECT_NE(fort->UID, game_.SampleStructures[FortSlot]->UID);
   EXPECT_EQ(game_.SelStructureUID, game_.SampleStructures[FortSlot]->UID);
   EXPECT_EQ(ard_->GetOverallBalanceValue(MoneyAssetUID), 0) << "the balance now counts the structure not started";
@@ -86,6 +87,8 @@ TEST_F(StructureDropTest, ADropTheBalanceCoversStartsTheStructure) {
 TEST_F(StructureDropTest, TheEditorBuildsAtOnce) {
   ASSERT_TRUE(loaded_ && region_ >= 0);
   EditorMode = true;
+  // The name is the case's own, not one of the custom names the demo gives Ardenia.
+  ard_->CustomStrucNames.Clear();
   ard_->mdlStrucCustName(StrucDefs->Get(FortSlot)->Family, "Fort Valour");
   EXPECT_TRUE(game_.DropStructure(FortSlot, region_));
   TStructure* fort = Fort();

@@ -20,6 +20,8 @@
 #include "game/zip_files.h"
 #include "hosted_script_fixture.h"
 #include "hosting/order_intake.h"
+#include "map/region.h"
+#include "map/region_table.h"
 #include "platform/files.h"
 #include "settings/settings.h"
 
@@ -188,6 +190,10 @@ class HostedAIAgendasTest : public testing::HostedScriptTest {
     TFaction* volskia = sim.FindFactionByTag("VOL");
     ASSERT_NE(volskia, nullptr);
     volskia->AIGuide.Params[TAIFactionGuide::aiCLR_WinterQuarters] = 0;
+    // The staff's plans were drawn for a Volskia whose Eastern Marches (Chernovod, Belozhar, Morozets) are wholly
+    // its own: the copy takes the colonial standing the demo gives them away again.
+    for (const int32_t region : {13, 19, 20})
+      if (TRegion* record = volskia->Regions->Fetch(region, false)) record->SetColStatus(6);
     TextLines written;
     ASSERT_TRUE(sim.Serialize(written));
     ASSERT_TRUE(SaveGameFileLines(Saved(testing::DemoHostFile), written, false));

@@ -1,7 +1,7 @@
 // A hosted turn of the demo game with the Marisc League made a tribe out of the game: the computer plays it by its
 // tribal rules, and a stack's decision goes to the turn processor in the tribe's orders file, which the order
-// intake reads as a player's. The same turn shows Volskaya, played by the computer, queueing a regional decision
-// in its orders.
+// intake reads as a player's; the turn being the first of the year, the tribe recruits from its people. The same
+// turn shows Volskaya, played by the computer, queueing a regional decision in its orders.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/log.h"
+#include "factions/advanced_revolts.h"
 #include "factions/faction.h"
 #include "factions/factions.h"
 #include "forces/forces_constants.h"
@@ -19,11 +20,13 @@
 #include "hosting/order_intake.h"
 #include "map/region.h"
 #include "platform/files.h"
+#include "support/test_services.h"
 
 namespace tolk {
 namespace {
 
 constexpr int32_t TribalKind = 3;
+constexpr int32_t TribalLeagueLineBrigadeDef = 28;
 
 class HostedAITribalTest : public testing::HostedDemoGameTest {
  protected:
@@ -56,6 +59,13 @@ class HostedAITribalTest : public testing::HostedDemoGameTest {
       stack->SetPosture(psPassive);
       league->Regions->Fetch(stack->StartSubSpace, true)->Loyalty = 100;
     }
+    // A tribe recruits from its people on the first turn of the year, the demo game's first turn: the revolt record
+    // gives the League the men to raise (a line brigade), and its people at full loyalty in the regions where its
+    // stacks stand are many enough that the recruitment there happens whatever the dice.
+    TAdvRevolts& revolt = *league->AdvRevolts;
+    revolt.RevoltUnits.Add(TribalLeagueLineBrigadeDef, 1);
+    revolt.RegenAmount = 1;
+    revolt.MaxRegen = 10;
     TextLines lines;
     ASSERT_TRUE(sim.Serialize(lines));
     ASSERT_TRUE(SaveGameFileLines(Saved(testing::DemoHostFile), lines, false));
@@ -75,6 +85,10 @@ TEST_F(HostedAITribalTest, ATribalStackActsInAHostedTurn) {
   EXPECT_EQ(AILines("Ended CalcTribalBehavior").size(), 1u);
   // The tribe runs its own behaviour, not the phases of a nation.
   EXPECT_EQ(AILines("*** Starting Process on Republic of Marisca").size(), 0u);
+  // With 12 turns a year the tribe recruits on the year's first turn, the demo game's first, where its stacks stand
+  // among loyal people.
+  EXPECT_EQ(testing::CountLogLines("Starting CheckTribalReinforcements"), 1);
+  EXPECT_GE(testing::CountLogLinesWith({"A tribal recruitment occurs in", "Republic of Marisca"}), 1);
 
   // The turn's orders are kept with the turn's host file in the backup: the tribe's file, read by the intake's
   // reader against that game, holds what the behaviour decided for its land stacks.

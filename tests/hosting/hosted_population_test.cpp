@@ -245,13 +245,16 @@ TEST_F(HostedPopulationTest, ThePopulationBuysOnItsMarketAndPaysItsTaxesWithThei
       EXPECT_GT(collected, 0);
       EXPECT_EQ(std::stoi(taxes[0]->Param1) + std::stoi(taxes[0]->Param2) + std::stoi(taxes[0]->Param3), collected);
       EXPECT_EQ(taxes[0]->Param4, std::to_string(collected));
-      // The demo's nations hold no colonies: nothing sold or taxed there.
+      // Of the demo's nations only Volskaya holds colonies (the Eastern Marches, its colonial area): the others
+      // sell and tax nothing there, and Volskaya's census is also collected in its colonies.
+      const bool colonies = std::string(tag) == "VOL";
       for (const int32_t code : {ColonialSales, ColonialTaxes, ColonialConsumed, CensusColonies, IncomeColonies})
-        EXPECT_EQ(history.GetTurnData(code, turn), 0) << code;
-      // The census is collected at home and reported with its amount; the
-      // income tax waits for a total war.
-      census[tag] = history.GetTurnData(CensusHome, turn);
-      EXPECT_GT(census[tag], 0);
+        if (!colonies) EXPECT_EQ(history.GetTurnData(code, turn), 0) << code;
+      if (colonies) EXPECT_GT(history.GetTurnData(CensusColonies, turn), 0);
+      // The census is collected at home (and in the colonies) and reported with its amount; the income tax waits
+      // for a total war.
+      census[tag] = history.GetTurnData(CensusHome, turn) + history.GetTurnData(CensusColonies, turn);
+      EXPECT_GT(history.GetTurnData(CensusHome, turn), 0);
       const std::vector<const TGameEvent*> censusMessages = EventsTitled(*faction, "strPopulationTaxOnCensus");
       ASSERT_EQ(censusMessages.size(), 1u);
       EXPECT_EQ(censusMessages[0]->Param1, std::to_string(census[tag]));

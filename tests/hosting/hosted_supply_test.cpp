@@ -160,7 +160,11 @@ TEST_F(HostedSupplyTest, ArdeniaRaisesAGarrisonAtItsUnguardedDepot) {
     EXPECT_EQ(unit.UnitType, GarrisonEntry::ChasseursDef);
     EXPECT_GT(unit.Count(), 0);
     EXPECT_EQ(unit.LockTurns, GarrisonEntry::Fixed);
-    EXPECT_EQ(ardenia.GetRemplNumber("ARD", GarrisonEntry::LightFamily, true), GarrisonEntry::LightPool - 1);
+    // The raised chasseur comes from the pool; the mending of the worn chasseurs in Ardenbourg may take one more on
+    // its roll, as the dice fall.
+    const int32_t pool = ardenia.GetRemplNumber("ARD", GarrisonEntry::LightFamily, true);
+    EXPECT_LE(pool, GarrisonEntry::LightPool - 1);
+    EXPECT_GE(pool, GarrisonEntry::LightPool - 2);
     int32_t told = 0;
     for (int32_t i = 0; i < ardenia.Events->Count(); ++i) {
       const TGameEvent& event = *ardenia.Events->GetEvent(i);

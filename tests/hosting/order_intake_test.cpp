@@ -588,6 +588,45 @@ TEST_F(OrderIntakeTest, AStructureTheFactionCannotPayForIsRefusedWithItsText) {
   EXPECT_EQ(CountLogLines("Not enough assets to build this structure"), 1);
 }
 
+// A structure the player bought is built by the turn's construction days: it starts with its whole building time
+// ahead, whatever completion the orders claimed, and is paid for.
+TEST_F(OrderIntakeTest, ABoughtStructureStartsWithItsWholeBuildingTimeAhead) {
+  ASSERT_NE(Ard, nullptr);
+  ASSERT_NO_FATAL_FAILURE(ReadAllOwnStates());
+  TFaction* host = Hosts->GetFactionByUID(Ard->UID, false);
+  TRegion* record = nullptr;
+  for (int32_t i = 0; i < host->Regions->Count() && !record; ++i) {
+    TRegion* candidate = host->Regions->Get(i);
+    const TRegionCmn* common = Game->RegionCmns->Get(candidate->UID);
+    if (RegionDefs->IsLandRegion(candidate->UID) && common->Structures.Count() == 0 && common->Owner == Ard)
+      record = candidate;
+  }
+  ASSERT_NE(record, nullptr);
+  const int32_t def = 1;  // the demo's fort
+  ASSERT_EQ(Ard->CheckBuildStructure(record->UID, nullptr, false, true, StrucDefs->Get(def)), 0);
+  const int32_t days = StrucDefs->Get(def)->BuildCost.Days;
+  ASSERT_GT(days, 0);
+  StrucDefs->Get(def)->BuildCost.Money = 1;
+  Ard->SetInflation(0);
+  TStructureStruc rec;
+  InitStructureStruc(rec, def, Ard->UID);
+  std::unique_ptr<TStructure> bought = TStructure::Create(&record->Structures, rec);
+  ASSERT_NE(bought, nullptr);
+  ASSERT_TRUE(bought->IsCompleted()) << "the orders claim a finished fort";
+  bought->UID = 987656;
+  record->Structures.AddStruc(std::move(bought), false);
+  const int32_t money = Ard->GetMoney();
+  TOrderIntake intake(*Game, *Hosts, 0);
+  ASSERT_TRUE(intake.CheckStructures());
+  TStructure* built = Ard->Regions->Fetch(record->UID, false)->Structures.GetStrucByDef(def);
+  ASSERT_NE(built, nullptr);
+  EXPECT_NE(built->UID, 987656);
+  EXPECT_FALSE(built->IsCompleted());
+  EXPECT_TRUE(built->IsNotStarted());
+  EXPECT_EQ(built->RemainingCost, days);
+  EXPECT_LT(Ard->GetMoney(), money);
+}
+
 // A stack stays in its region whatever region its copy names; a unit
 // ordered into a stack of another region stays where it was.
 TEST_F(OrderIntakeTest, OrdersNeverMoveAStackOrAUnitToAnotherRegion) {

@@ -28,8 +28,9 @@
 namespace tolk::testing {
 namespace {
 
-// The demo's structure definitions: City (kind 2), Fort (kind 1, maximum level 5), Depot (kind 3, *Supply*).
-constexpr int32_t CityDef = 0, FortDef = 1, DepotDef = 2, HarbourDef = 3, DemoStrucDefs = 8;
+// The demo's structure definitions: City (kind 2), Fort (kind 1, maximum level 5), Depot (kind 3, *Supply*); the
+// colonial status structures are the last three of the eleven.
+constexpr int32_t CityDef = 0, FortDef = 1, DepotDef = 2, HarbourDef = 3, DemoStrucDefs = 11;
 constexpr int32_t FortKind = 1;
 
 std::string StrucLine(const std::vector<std::string>& values) {
@@ -611,6 +612,8 @@ TEST_F(StructureActionsTest, AnEventScriptChangesTheRegionsStructuresInItsAction
   ASSERT_TRUE(fort && volFort && depot);
   const int32_t depotUID = depot->UID;
   volFort->Damage = 4;
+  // Ardenia's fort pool from the demo's scenario, which the script's line adds to.
+  const int32_t fortPool = ard_->StrucPool.GetValue(FortDef);
   Engine->SelFaction = nullptr;
   Engine->ScriptLines = {
       "StartEvent = Works|1|0|NULL|NULL|NULL|NULL",
@@ -627,7 +630,7 @@ TEST_F(StructureActionsTest, AnEventScriptChangesTheRegionsStructuresInItsAction
   };
   EXPECT_EQ(Engine->Parse(ScriptReportBase), 1);
   EXPECT_EQ(StandingUIDs(), std::vector<int32_t>{depotUID});
-  EXPECT_EQ(ard_->StrucPool.GetValue(FortDef), 2);
+  EXPECT_EQ(ard_->StrucPool.GetValue(FortDef), fortPool + 2);
   auto has = [&](const std::string& text) {
     for (const std::string& line : Engine->Report)
       if (line.find(text) != std::string::npos) return true;
