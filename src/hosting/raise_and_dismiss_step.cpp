@@ -33,6 +33,7 @@
 #include "map/region.h"
 #include "map/region_common.h"
 #include "map/region_defs.h"
+#include "map/region_table.h"
 #include "settings/settings.h"
 
 namespace tolk {
