@@ -1,6 +1,7 @@
 // Tests of the demo mod's diplomacy: its options, the starting relations and items of its factions, and its message texts.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "core/file_parser.h"
@@ -50,7 +51,7 @@ class DemoDiplomacyTest : public DiplomacyTest {
 
 TEST_F(DemoDiplomacyTest, OptionsCoverWarPeaceAllianceAccessAndCasusBelli) {
   const TDiplomacyDefList& defs = GameDiplomacyDefs();
-  ASSERT_EQ(defs.Count(), 12);
+  ASSERT_EQ(defs.Count(), 25);
   EXPECT_EQ(CountLogLines("discrepancies"), 0);
   EXPECT_EQ(CountLogLines("Incorrect"), 0);
   EXPECT_EQ(Services.Termination.Requests, 0);
@@ -87,6 +88,36 @@ TEST_F(DemoDiplomacyTest, OptionsCoverWarPeaceAllianceAccessAndCasusBelli) {
     EXPECT_GT(cb->DIDuration, 0);
     EXPECT_GT(cb->MinDiplomacy, 9) << "above every rating: no nation can propose it";
   }
+}
+
+// The crisis machinery finds its three options by their words; the steps the nations plan from cover the styles a
+// plan is drawn by, and a third party can back either side or mediate.
+TEST_F(DemoDiplomacyTest, CrisisOptionsCoverTheWordsTheStylesAndTheThirdPartiesSides) {
+  const TDiplomacyDefList& defs = GameDiplomacyDefs();
+  for (const char* word : {"*CrisisMain*", "*CrisisPlan*", "*CrisisPH*"}) {
+    const TDiplomacyDef* def = defs.FindByAttrib(word);
+    ASSERT_NE(def, nullptr) << word;
+    EXPECT_EQ(def->Kind, 3) << word << ": no nation proposes it, nor plans it as a step";
+  }
+  std::set<int32_t> styles, sides;
+  int32_t mainSteps = 0;
+  for (int32_t i = 0; i < defs.Count(); ++i) {
+    const TDiplomacyDef* def = defs.Get(i);
+    if (def->Kind == 0) {
+      ++mainSteps;
+      styles.insert(def->CrisisType);
+      EXPECT_FALSE(def->GetCrisisText().empty()) << def->Name;
+    }
+    if (def->Kind == 4) sides.insert(def->Crisis3PSide);
+  }
+  EXPECT_GE(mainSteps, 6) << "a nation with every step open plans six different ones";
+  EXPECT_EQ(styles, (std::set<int32_t>{0, 1, 2, 3, 4, 5}));
+  EXPECT_EQ(sides, (std::set<int32_t>{-1, 0, 1}));
+  // A peace may cede regions either way.
+  const TDiplomacyDef* peace = defs.FindByAttrib("*Peace*");
+  ASSERT_NE(peace, nullptr);
+  EXPECT_TRUE(peace->HasSubProposal("*AskClaim*"));
+  EXPECT_TRUE(peace->HasSubProposal("*GiveClaim*"));
 }
 
 TEST_F(DemoDiplomacyTest, StartingRelationsAndItemsOfTheScenario) {
