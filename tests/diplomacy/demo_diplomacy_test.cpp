@@ -3,6 +3,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "core/file_parser.h"
 #include "core/local_strings.h"
@@ -73,6 +74,11 @@ TEST_F(DemoDiplomacyTest, OptionsCoverWarPeaceAllianceAccessAndCasusBelli) {
   EXPECT_TRUE(peaceInEffect->HasAttrib("*PeaceIE*"));
   EXPECT_EQ(peaceInEffect->RemByAttribs, "*War*");
   EXPECT_EQ(defs.Get(war->IsAbortedBy), peace);
+  // The peace in effect receives the accepted proposal's terms and carries them out: it takes the same kinds.
+  for (const char* term : {"*AskReparations*", "*GiveReparations*", "*AskClaim*", "*GiveClaim*"}) {
+    EXPECT_TRUE(peace->HasSubProposal(term)) << term;
+    EXPECT_TRUE(peaceInEffect->HasSubProposal(term)) << term;
+  }
 
   const TDiplomacyDef* alliance = defs.FindByAttrib("*Military* 2");
   ASSERT_NE(alliance, nullptr);
@@ -118,6 +124,51 @@ TEST_F(DemoDiplomacyTest, CrisisOptionsCoverTheWordsTheStylesAndTheThirdPartiesS
   ASSERT_NE(peace, nullptr);
   EXPECT_TRUE(peace->HasSubProposal("*AskClaim*"));
   EXPECT_TRUE(peace->HasSubProposal("*GiveClaim*"));
+}
+
+// The diplomacy steps' messages read as sentences in both languages: each text has a place for every value the
+// step gives it, and no key is left unread.
+TEST_F(DemoDiplomacyTest, MessagesOfTheDiplomacyStepsAndCrisesReadAsSentences) {
+  struct Case {
+    std::string Title;
+    std::vector<std::string> Values;  // the step's four texts; the empty ones take no place
+  };
+  std::vector<Case> cases = {
+      {"strOurDiploObjCantPayCost", {"", "", "Peace Proposal", "VOLNAME"}},
+      {"strOurDiploObjThisTurnFailChance", {"", "", "Peace Proposal", ""}},
+      {"strOtherDiploObjGenericAnswerNo", {"", "", "Peace Proposal", "VOLNAME"}},
+      {"strOtherDiploObjGenericNoAnswer", {"", "", "Peace Proposal", "VOLNAME"}},
+      {"strDiploObjIEDeprecated", {"", "", "Peace Treaty", "VOLNAME"}},
+      {"strDiploGainReparationsPostpone", {"", "1851/12/31", "Peace Treaty", "VOLNAME"}},
+      {"strDiploReceiveReparations", {"", "12", "100", "VOLNAME"}},
+      {"strDiploRegionChangesOwner", {"", "ARDNAME", "VOLNAME", "REGIONNAME"}},
+      {"strBroadCastGetAutoCB", {"ARDNAME", "VOLNAME", "REGIONNAME", ""}},
+      {"strCrisisBroadcast", {"", "REGIONNAME", "VOLNAME", "ARDNAME"}},
+  };
+  for (int32_t matter = 0; matter <= 10; ++matter)
+    cases.push_back({"strContentiousMatter" + IntToText(matter), {"", "", "Peace Proposal", "VOLNAME"}});
+  for (int32_t stake = 1; stake <= 6; ++stake)
+    cases.push_back({"strCrisisBroadcastPP" + IntToText(stake), {"", "", "VOLNAME", "ARDNAME"}});
+  for (int32_t language : {0, 1}) {
+    testing::LoadDemoModTexts(language);
+    for (const Case& c : cases) {
+      TGameEvent* event = Mar->Events->AddTextEvent(c.Title, -1, 7, c.Values[0], c.Values[1], c.Values[2], c.Values[3]);
+      ASSERT_NE(event, nullptr) << c.Title;
+      const std::string text = GetEventText(*event);
+      EXPECT_NE(text.rfind("str", 0), 0u) << c.Title << ": the key unread: " << text;
+      EXPECT_EQ(text.find('\xA4'), std::string::npos) << c.Title << ": a place left empty: " << text;
+      for (const std::string& value : c.Values)
+        if (!value.empty()) EXPECT_NE(text.find(value), std::string::npos) << c.Title << ": " << value << " in " << text;
+    }
+    // The news of a crisis over the sixth generic stake, to both sides.
+    Ard->Events->MakeCrisisInitiatorPlanningPPEvent(Vol->UID, 6);
+    Vol->Events->MakeCrisisTargetPlanningPPEvent(Ard->UID, 6);
+    for (TFaction* side : {Ard, Vol}) {
+      const std::string text = GetEventText(*side->Events->GetEvent(side->Events->Count() - 1));
+      EXPECT_NE(text.rfind("str", 0), 0u) << text;
+      EXPECT_NE(text.find((side == Ard ? Vol : Ard)->GetFactionName()), std::string::npos) << text;
+    }
+  }
 }
 
 TEST_F(DemoDiplomacyTest, StartingRelationsAndItemsOfTheScenario) {
