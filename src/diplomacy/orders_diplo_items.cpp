@@ -121,7 +121,7 @@ TDiploObject* PlanFor(const TDiploObjectList& plans, int32_t initiatorUID) {
 
 // The plan a faction's player made for a running crisis it takes part in, as the host builds it from the orders:
 // the host keeps no plan of its own before the crisis is played, so a player's plan has nothing to match and would
-// otherwise always give way to one drawn at random. Empty reason when it is taken.
+// otherwise always give way to one drawn at random. True when it is taken; otherwise reason says why not.
 bool TakeNewPlan(TFaction& faction, const TDiploObject& ordered, TDiploObjectStruc& record, std::string& reason) {
   const TDiplomacyDef* planOption = GameDiplomacyDefs().FindByAttrib("*CrisisPlan*");
   const TFaction* initiator = GameFactions().GetFactionByUID(ordered.ReceiverUID, false);
