@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/int_lists.h"
 #include "core/keyed_lists.h"
 #include "core/log.h"
 #include "diplomacy/diplo_objects.h"
@@ -21,7 +22,6 @@
 #include "game/game_sim.h"
 #include "hosted_ai_fixture.h"
 #include "map/region_common.h"
-#include "platform/files.h"
 #include "settings/settings.h"
 
 namespace tolk {
