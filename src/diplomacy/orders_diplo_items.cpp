@@ -112,6 +112,43 @@ TDiploObject* MatchingPlan(const TDiploObjectList& plans, const TDiploObject& or
   return nullptr;
 }
 
+// The plan in the list for the crisis of that initiator; nullptr when none.
+TDiploObject* PlanFor(const TDiploObjectList& plans, int32_t initiatorUID) {
+  for (int32_t i = 0; i < plans.Count(); ++i)
+    if (plans.Get(i)->State == DiploCrisisPlan && plans.Get(i)->ReceiverUID == initiatorUID) return plans.Get(i);
+  return nullptr;
+}
+
+// The plan a faction's player made for a running crisis it takes part in, as the host builds it from the orders:
+// the host keeps no plan of its own before the crisis is played, so a player's plan has nothing to match and would
+// otherwise always give way to one drawn at random. True when it is taken; otherwise reason says why not.
+bool TakeNewPlan(TFaction& faction, const TDiploObject& ordered, TDiploObjectStruc& record, std::string& reason) {
+  const TDiplomacyDef* planOption = GameDiplomacyDefs().FindByAttrib("*CrisisPlan*");
+  const TFaction* initiator = GameFactions().GetFactionByUID(ordered.ReceiverUID, false);
+  const TDiploObject* crisis = initiator ? TDiplomacy::GetActiveCrisis(*initiator) : nullptr;
+  const int32_t turn = diplomacy_links::CurrentTurn();
+  if (ordered.SenderUID != faction.UID || !planOption || ordered.DefIndex != planOption->UID || !crisis ||
+      crisis->SenderUID != initiator->UID ||
+      (crisis->SenderUID != faction.UID && crisis->ReceiverUID != faction.UID && !crisis->IsThirdParty(faction))) {
+    reason = "a crisis plan the host did not make";
+  } else if (ordered.StartTurn != turn) {
+    reason = "a crisis plan of another turn";
+  } else if (!ValidAgenda(ordered.Entries)) {
+    reason = "a crisis agenda of steps outside the table";
+  } else {
+    TDiploObject::ResetRecord(record);
+    record.SenderUID = faction.UID;
+    record.ReceiverUID = initiator->UID;
+    record.StartTurn = turn;
+    record.EndTurn = turn + 1;
+    record.DefIndex = planOption->UID;
+    record.State = DiploCrisisPlan;
+    record.Entries = ordered.Entries;
+    return true;
+  }
+  return false;
+}
+
 int32_t TakeOutgoing(TFaction& faction, const TDiploObjectList& ordered) {
   int32_t refused = 0;
   TDiploObjectList& outgoing = *faction.DiploObjects;
@@ -140,7 +177,13 @@ int32_t TakeOutgoing(TFaction& faction, const TDiploObjectList& ordered) {
     } else if (item.State == DiploCrisisPlan) {
       TDiploObject* plan = MatchingPlan(plans, item);
       if (!plan) {
-        reason = "a crisis plan the host did not make";
+        TDiploObjectStruc record;
+        if (TakeNewPlan(faction, item, record, reason)) {
+          // One plan per crisis: a later plan for the same initiator replaces an earlier one.
+          if (TDiploObject* earlier = PlanFor(plans, record.ReceiverUID)) plans.Delete(plans.IndexOf(earlier));
+          plans.AddNew(record);
+          continue;
+        }
       } else if (!ValidAgenda(item.Entries)) {
         reason = "a crisis agenda of steps outside the table";
       } else {

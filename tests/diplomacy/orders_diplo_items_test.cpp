@@ -231,6 +231,84 @@ TEST_F(OrdersDiploTest, ForgedItemsAreRefused) {
   EXPECT_TRUE(B->DiploObjects->Count() == 0 && C->DiploObjects2->Count() == 0) << "nor another faction's lists";
 }
 
+// A player's plan for a running crisis has no plan of the host's to match (the host makes its own only when the
+// crisis is played): it is taken when its faction takes part in the crisis of the initiator it names, for this turn.
+TEST_F(OrdersDiploTest, APlayersPlanForARunningCrisisIsTaken) {
+  constexpr int32_t crisisOption = 9, planOption = 10;
+  MakeOptions({{"Declaration of War", "*DOW*", true, false, 0},
+               {"War", "*War*|*LimitedWar*", false, true, 999},
+               {"Peace Proposal", "*Peace*", false, false, 0},
+               {"Peace in Effect", "*PeaceIE*", false, true, 4},
+               {"Military Alliance", "*Military* 2", false, true, 12},
+               {"Casus Belli", "*CB*|*AutoCB*", false, false, 6},
+               {"Gift", "*Gift*", true, false, 0},
+               {"Diplomatic Support", "*DipSupport*", false, false, 5},
+               {"Crisis Step", "*CrisisPH*", false, false, 0},
+               {"Crisis", "*CrisisMain*", false, false, 2},
+               {"Crisis Plan", "*CrisisPlan*", false, false, 0}});
+  struct Case {
+    const char* What;
+    TFaction* Initiator;
+    TFaction* Target;
+    int32_t CrisisState;
+    std::string ThirdParties;
+    TFaction* PlanReceiver;
+    int32_t PlanOption;
+    int32_t PlanTurn;
+    const char* Reason;  // nullptr: taken
+  };
+  const Case cases[] = {
+      {"the target's plan", C, A, DiploInEffect, "", C, planOption, Turn, nullptr},
+      {"the initiator's plan", A, C, DiploInEffect, "", A, planOption, Turn, nullptr},
+      {"a third party's plan", C, B, DiploInEffect, "VOL&ARD", C, planOption, Turn, nullptr},
+      {"a plan for a crisis played out", C, A, DiploCrisisOver, "", C, planOption, Turn, "a crisis plan the host did not make"},
+      {"a plan for another nations' crisis", C, B, DiploInEffect, "", C, planOption, Turn, "a crisis plan the host did not make"},
+      {"a plan addressed to the target", C, A, DiploInEffect, "", A, planOption, Turn, "a crisis plan the host did not make"},
+      {"a plan of another option", C, A, DiploInEffect, "", C, OptPlaceHolder, Turn, "a crisis plan the host did not make"},
+      {"a plan of last turn", C, A, DiploInEffect, "", C, planOption, Turn - 1, "a crisis plan of another turn"},
+  };
+  const std::string hostOutgoing = HostOutgoing();
+  for (const Case& c : cases) {
+    ResetLogger();
+    GameDiploObjects().Clear();
+    TDiploObjectStruc crisis = Record(c.Initiator, c.Target, crisisOption, c.CrisisState);
+    crisis.StartTurn = Turn - 1;
+    crisis.Entries = c.ThirdParties;
+    GameDiploObjects().AddNew(crisis);
+    TDiploObjectStruc plan = Record(A, c.PlanReceiver, c.PlanOption, DiploCrisisPlan);
+    plan.StartTurn = c.PlanTurn;
+    plan.EndTurn = 99;  // the host sets its own
+    plan.Entries = "7&0&7&7&7&7";
+    TFaction* copy = ReadOrders(Text(HostPlan()) + Text(plan), Text(HostRequest()));
+    ASSERT_NE(copy, nullptr) << c.What;
+    if (c.Reason) {
+      EXPECT_EQ(TakeOverOrdersDiploItems(*A, *copy), 1) << c.What;
+      EXPECT_EQ(CountLogLinesWith({"refused an item of its orders:", c.Reason}), 1) << c.What;
+      EXPECT_EQ(HostOutgoing(), hostOutgoing) << c.What;
+      continue;
+    }
+    EXPECT_EQ(TakeOverOrdersDiploItems(*A, *copy), 0) << c.What;
+    ASSERT_EQ(A->DiploObjects->Count(), 2) << c.What << ": the host's plan for B's crisis stays beside it";
+    const TDiploObject* taken = A->DiploObjects->Get(1);
+    EXPECT_EQ(taken->SenderUID, A->UID) << c.What;
+    EXPECT_EQ(taken->ReceiverUID, c.PlanReceiver->UID) << c.What;
+    EXPECT_EQ(taken->DefIndex, planOption) << c.What;
+    EXPECT_EQ(taken->State, DiploCrisisPlan) << c.What;
+    EXPECT_EQ(taken->StartTurn, Turn) << c.What;
+    EXPECT_EQ(taken->EndTurn, Turn + 1) << c.What;
+    EXPECT_EQ(taken->Entries, plan.Entries) << c.What;
+    // The next orders of the turn bring the plan again, changed: it replaces the one taken.
+    TDiploObjectStruc again = plan;
+    again.Entries = "7&7";
+    copy = ReadOrders(Text(HostPlan()) + Text(again), Text(HostRequest()));
+    ASSERT_NE(copy, nullptr) << c.What;
+    EXPECT_EQ(TakeOverOrdersDiploItems(*A, *copy), 0) << c.What;
+    ASSERT_EQ(A->DiploObjects->Count(), 2) << c.What;
+    EXPECT_EQ(A->DiploObjects->Get(1)->Entries, "7&7") << c.What;
+    A->DiploObjects->Delete(1);
+  }
+}
+
 TEST_F(OrdersDiploTest, OneRequestIsAnsweredOnce) {
   TDiploObjectStruc yes = HostRequest();
   yes.State = DiploAnsweredYes;

@@ -17,6 +17,7 @@
 #include "game/game_sim.h"
 #include "hosted_script_fixture.h"
 #include "map/region.h"
+#include "map/region_common.h"
 #include "map/region_table.h"
 #include "map/structure.h"
 #include "platform/files.h"
@@ -49,8 +50,11 @@ TEST_F(HostedStructuresTest, TheFirstTurnRaisesTheFortOffersTheLevyAndDrillsTheG
     TFaction* ardenia = sim.FindFactionByTag("ARD");
     TFaction* league = sim.FindFactionByTag("MAR");
     ASSERT_TRUE(ardenia && league);
-    // The fort stood at level 2 in the scenario.
-    const TRegion* record = ardenia->Regions->Fetch(MontbrumeRegion, false);
+    // The fort stood at level 2 in the scenario; it stands with Montbrume, whoever holds the pass after the turn's
+    // battles.
+    TFaction* holder = sim.RegionCmns->GetOwner(MontbrumeRegion);
+    ASSERT_NE(holder, nullptr);
+    const TRegion* record = holder->Regions->Fetch(MontbrumeRegion, false);
     ASSERT_NE(record, nullptr);
     const TStructure* fort = record->Structures.GetStrucByUID(MontbrumeFort, true);
     ASSERT_NE(fort, nullptr);

@@ -29,6 +29,9 @@ constexpr int32_t WatchLessovka = 18;
 constexpr int32_t WatchMontbrume = 3;
 constexpr int32_t WatchPortAldric = 15;
 constexpr int32_t NeverFires = 0;
+constexpr int32_t WatchedTurns = 3;
+// The firing turn of an event that the watched turns may or may not reach, when the draws decide.
+constexpr int32_t WatchAfterTheLastTurn = WatchedTurns + 1;
 
 // One watching event of the demo: the nation told, the region its message points at, the hosted turn (counted
 // from 1) at whose end its state is first reached, and the start of its condition's report line.
@@ -49,9 +52,10 @@ const WatchEvent WatchEvents[] = {
      "EvalControl (with allies): Port-Aldric for Empire of Volskaya Test done:", 1},
     {"Wires to the Front", "ARD", WatchMontbrume, 2, "EvalTechKnown: Kingdom of Ardenia RI UID 4"},
     {"The Imperial Treasury Overflows", "VOL", -1, 3, "EvalMoney: Empire of Volskaya Money:"},
-    {"The Fall of Montbrume", "VOL", WatchMontbrume, NeverFires, "EvalRgnOwned: Checking 3 Montbrume is owned"},
+    // Montbrume falls to Volskia in a watched turn only when the draws of its battles go Volskia's way.
+    {"The Fall of Montbrume", "VOL", WatchMontbrume, WatchAfterTheLastTurn,
+     "EvalRgnOwned: Checking 3 Montbrume is owned", 1},
 };
-constexpr int32_t WatchedTurns = 3;
 
 class HostedWatchTest : public testing::HostedScriptTest {
  protected:
