@@ -1,7 +1,8 @@
 // Tests of what factions order, what the game raises without orders and leaders' careers in a hosted turn of the
 // demo game: a unit Volskaya orders is raised and paid, its draft executes, its appeal to the Cossack hosts is
 // answered by the event script, the League's commissaries muster supply trains on the turn of the year they are due,
-// and Admiral Sarpedi, whose commission ended before the war, leaves the League's fleet with his message.
+// Admiral Sarpedi, whose commission ended before the war, leaves the League's fleet with his message, and the
+// scenario's option pools come back whole from the written game.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -33,6 +34,8 @@ constexpr int32_t ActorsLeagueSupplyDef = 32;
 // Volskaya's draft (the volunteers of the steppe) and its appeal to the Cossack hosts, a generic option.
 constexpr int32_t ActorsSteppeVolunteers = 5000;
 constexpr int32_t ActorsCossackAppeal = 5025;
+// Volskaya's loan: the war bonds of the Kresnograd exchange.
+constexpr int32_t ActorsWarBonds = 5008;
 constexpr const char* ActorsCossackEvent = "The Cossack Hosts Answer";
 // The admiral whose service ended with 1849.
 constexpr const char* ActorsRetiringAdmiral = "Admiral Giacomo Sarpedi";
@@ -146,6 +149,19 @@ TEST_F(HostedActorsTest, OrdersOptionsMusterAndARetirementOfTheFirstMonth) {
       if (event->EventType == ActorsScriptMessage && event->Title == ActorsCossackEvent) ++answers;
     }
     EXPECT_EQ(answers, 1);
+
+    // The scenario's pools come back from the written game whole: the appeal, and the war bonds with their yield
+    // and the inflation they cost.
+    TActorPoolRec pool;
+    volskaya->GetActorPoolRec(ActorsCossackAppeal, "NULL", pool);
+    EXPECT_EQ(pool.Title, "Appeal to the Cossack Hosts");
+    EXPECT_EQ(pool.MaxUse, 1);
+    volskaya->GetActorPoolRec(ActorsWarBonds, "NULL", pool);
+    EXPECT_EQ(pool.Title, "Kresnograd War Bonds");
+    EXPECT_EQ(pool.Param1, 50);
+    EXPECT_EQ(pool.Param2, 40);
+    EXPECT_EQ(pool.Cost.Inflation, 2);
+    EXPECT_EQ(pool.MaxUse, 3);
 
     // The first turn of the year is a muster turn: the League's commissaries raised supply trains, free of cost.
     const std::vector<std::string> trains = ReinforcementsListed(*league, ActorsLeagueSupplyDef);
