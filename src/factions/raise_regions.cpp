@@ -149,14 +149,7 @@ TRegion* TFaction::FindRaiseRegion(const TUnitDef& def) {
   for (int32_t attempt = 1; attempt <= RaiseRegionTries; ++attempt) {
     const int32_t searched = attempt >= 3 && def.AltArea != -1 ? def.AltArea : area;
     TRegion* region = def.RaiseRule == PlaceCapital ? GetCapitalRegion(false, false) : nullptr;
-    if (!region && engine) {
-      engine->SelFaction = this;
-      // The selection leaves the current region alone when it finds nothing: a region of an earlier search must
-      // not be taken for this one's pick.
-      engine->SetCurrentRegion(nullptr);
-      engine->SelectRegInArea({IntToText(searched), filter}, true, true);
-      region = engine->SelRegion;
-    }
+    if (!region && engine) region = engine->PickRegionInArea(*this, searched, filter, true, true);
     if (region && CheckRaiseUnitInRegion(region->UID, def.UID) == 0) return region;
   }
   return nullptr;

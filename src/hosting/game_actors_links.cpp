@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "core/fields.h"
 #include "factions/faction.h"
 #include "game/game_sim.h"
 #include "script/script_engine.h"
@@ -27,10 +26,7 @@ TRegion* InvestmentRegion(TFaction& faction, int32_t areaUID) {
   TGameSim* sim = faction.Sim ? faction.Sim : GameSim();
   TScriptEngine* engine = sim ? sim->ScriptEngine.get() : nullptr;
   if (!engine) return nullptr;
-  engine->SelFaction = &faction;
-  engine->SetCurrentRegion(nullptr);
-  engine->SelectRegInArea({IntToText(areaUID), "OwnedCities;NotEnemy"}, false, false);
-  return engine->SelRegion;
+  return engine->PickRegionInArea(faction, areaUID, "OwnedCities;NotEnemy", false, false);
 }
 
 }  // namespace tolk::game_actors_links

@@ -2,7 +2,6 @@
 #include <cstdint>
 #include <string>
 
-#include "core/fields.h"
 #include "factions/faction.h"
 #include "game/game_sim.h"
 #include "hosting/host_links.h"
@@ -22,11 +21,8 @@ int32_t ScriptSelectRegInArea(TFaction& faction, int32_t areaUID, const std::str
   TGameSim* sim = faction.Sim ? faction.Sim : GameSim();
   TScriptEngine* engine = sim ? sim->ScriptEngine.get() : nullptr;
   if (!engine) return -1;
-  // The faction's own pick: what an earlier pick or script left selected must not stand in for it.
-  engine->SelFaction = &faction;
-  engine->SetCurrentRegion(nullptr);
-  engine->SelectRegInArea({IntToText(areaUID), filter}, checkLoyalty, checkControl);
-  return engine->SelRegion ? engine->SelRegion->UID : -1;
+  const TRegion* picked = engine->PickRegionInArea(faction, areaUID, filter, checkLoyalty, checkControl);
+  return picked ? picked->UID : -1;
 }
 
 void SetSelectRegInAreaHook(const TSelectRegInAreaHook* hook) { selectRegInAreaHook = hook; }

@@ -651,6 +651,15 @@ class TScriptEngine {
   int32_t TakePendingUID();
   // The bind name the open block made itself; empty when it made none.
   std::string PendingOwnBind;
+
+  // ---- Region picks lent to the turn's rules (raising, ordered units, investments) ----
+  // SelectRegInArea for the faction, with the engine's selected faction and current region put back as they were:
+  // a pick made for a rule must not leave its faction selected for the next script run, where an event that
+  // selects none would then speak to that faction only, nor change a running script's faction or region. The
+  // list of the regions it weighed stays as the pick left it (every event starts with an empty one). The picked
+  // region, nullptr when none.
+  TRegion* PickRegionInArea(TFaction& faction, int32_t areaUID, const std::string& filter, bool checkLoyalty,
+                            bool checkControl);
 };
 
 // The comparison of a condition: the amount against the value by the operator

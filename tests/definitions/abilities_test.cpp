@@ -339,13 +339,13 @@ TEST_F(AbilitiesTest, DemoMod) {
   AbilitiesFolder = platform::GamePath(TOLK_DEMO_MOD_DIR) + "\\GameData\\Abilities";
   CreateAbiDefs();
   ASSERT_NE(AbiDefs, nullptr);
-  EXPECT_EQ(CountLogLines("6  Abilities loaded, out of  6  abilities files."), 1);
+  EXPECT_EQ(CountLogLines("7  Abilities loaded, out of  7  abilities files."), 1);
   EXPECT_EQ(CountLogLines("[Error"), 0);
   EXPECT_EQ(CountLogLines("[Critical"), 0);
   const char* names[] = {"River crossing", "Forced march", "Entrenchment", "Forest rangers", "Troop transport",
-                         "Allied command"};
+                         "Allied command", "Steppe foragers"};
   std::vector<int32_t> families;
-  for (int32_t uid = 0; uid < 6; ++uid) {
+  for (int32_t uid = 0; uid < 7; ++uid) {
     const TAbiDef* def = AbiDefs->Get(uid);
     ASSERT_NE(def, nullptr) << uid;
     EXPECT_EQ(def->Name, names[uid]);
@@ -366,7 +366,11 @@ TEST_F(AbilitiesTest, DemoMod) {
   // A leader's command of allied troops left without a commander.
   EXPECT_EQ(AbiDefs->Get(5)->Kind, 13);
   EXPECT_EQ(AbiDefs->Get(5)->Appliance, AbiApplyLeader);
-  EXPECT_EQ(AbiDefs->Get(6), nullptr);
+  // The lancers' foraging: a spawning ability of their own, only during a siege.
+  EXPECT_EQ(AbiDefs->Get(6)->Kind, 26);
+  EXPECT_EQ(AbiDefs->Get(6)->Appliance, AbiApplySelf);
+  EXPECT_EQ(AbiDefs->Get(6)->Params[7], 1);
+  EXPECT_EQ(AbiDefs->Get(7), nullptr);
   ResetAbiDefs();
   EXPECT_EQ(AbiDefs, nullptr);
 }

@@ -256,9 +256,14 @@ TEST_F(RaiseUnitsTest, ACapitalOnlyUnitWithoutCapitalFallsBackToTheScriptSelecti
   engine.SetCurrentRegion(&Record(Plain));  // a region of an earlier selection is never taken for a pick
   Def(Battalion).RaiseRule = 7;
   ard_->CapitalRegions.Clear();
+  const size_t reported = engine.Report.size();
   // Without a capital no region passes the raise test of a capital-only unit, whatever the selection picks.
   EXPECT_EQ(ard_->FindRaiseRegion(Def(Battalion)), nullptr);
-  EXPECT_EQ(engine.SelFaction, ard_);
+  // The scripts' selection was asked, and its faction and region are put back afterwards.
+  ASSERT_GT(engine.Report.size(), reported);
+  EXPECT_NE(engine.Report.back().find("SelectRegInArea"), std::string::npos) << engine.Report.back();
+  EXPECT_EQ(engine.SelFaction, nullptr);
+  EXPECT_EQ(engine.SelRegion, &Record(Plain));
 }
 
 TEST_F(RaiseUnitsTest, ADefinitionWithoutAreaHasNoRaiseRegion) {

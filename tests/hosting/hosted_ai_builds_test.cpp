@@ -13,6 +13,7 @@
 #include "core/uids.h"
 #include "factions/faction.h"
 #include "factions/faction_history.h"
+#include "factions/factions.h"
 #include "forces/group.h"
 #include "forces/unit.h"
 #include "game/game_sim.h"

@@ -526,17 +526,19 @@ TEST_F(RegionSelectionTest, TheTurnProcessorsPickAppliesTheBuildChecks) {
       const int32_t picked =
           host_links::ScriptSelectRegInArea(*ardenia_, area_, "NotEnemy", c.CheckLoyalty, c.CheckControl);
       EXPECT_EQ(picked, Uid(c.Listed[static_cast<size_t>(draw - 1)]));
-      EXPECT_EQ(engine_->SelFaction, ardenia_);
+      // The pick is Ardenia's, and the faction and region selected before it are put back.
+      EXPECT_EQ(engine_->SelFaction, volskaya_);
+      EXPECT_EQ(engine_->SelRegion, &Record(1, volskaya_));
       EXPECT_EQ(Listed(), Uids(c.Listed));
     }
   }
 
-  // When every region fails a check nothing is listed and nothing is picked, whatever was selected before.
+  // When every region fails a check nothing is listed and nothing is picked; the region selected before stays.
   for (int32_t i = 0; i < 4; ++i) Control(i, 49, 100);
   engine_->SelRegions.Clear();
   engine_->SetCurrentRegion(&Record(0));
   EXPECT_EQ(host_links::ScriptSelectRegInArea(*ardenia_, area_, "NotEnemy", false, true), -1);
-  EXPECT_EQ(engine_->SelRegion, nullptr);
+  EXPECT_EQ(engine_->SelRegion, &Record(0));
   EXPECT_TRUE(Listed().empty());
 }
 
