@@ -194,6 +194,10 @@ class HostedAIAgendasTest : public testing::HostedScriptTest {
     // its own: the copy takes the colonial standing the demo gives them away again.
     for (const int32_t region : {13, 19, 20})
       if (TRegion* record = volskia->Regions->Fetch(region, false)) record->SetColStatus(6);
+    // Nor were they drawn with the League's supply trains that its commissaries raise by themselves: six new enemy
+    // stacks at the end of the first turn turn the field army to intercepting them. The copy keeps the League's
+    // musters to its orders.
+    if (TFaction* league = sim.FindFactionByTag("MAR")) league->AutoRaise = 0;
     TextLines written;
     ASSERT_TRUE(sim.Serialize(written));
     ASSERT_TRUE(SaveGameFileLines(Saved(testing::DemoHostFile), written, false));

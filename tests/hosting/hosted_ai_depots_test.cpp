@@ -34,6 +34,7 @@ constexpr const char* DepotsOrdersBackup = "Demo\\Backup1\\Demo~VOL.ord";
 constexpr int32_t DepotsHostedGorelitsa = 10;
 constexpr int32_t DepotsHostedLineBrigade = 16;  // the Volskayan line brigade's unit definition
 constexpr int32_t DepotsHostedDestroyedRail = 131;
+constexpr int32_t DepotsHostedRepairedRail = 3;
 constexpr int32_t DepotsHostedRepairKind = 33;
 constexpr int32_t DepotsHostedDepotKind = 24;
 constexpr const char* DepotsHostedPioneers = "VOL Railway Pioneers";
@@ -126,8 +127,12 @@ TEST_F(HostedAIDepotsTest, ThePioneersAreOrderedToRepairTheRailwayOrBuildADepot)
   // the spring.
   const std::string report = Report(turnAfter);
   EXPECT_EQ(report.rfind("No error in this script", 0), 0u) << report;
+  EXPECT_NE(report.find("Transport Level Gorelitsa set to 131"), std::string::npos) << report;
+  // The closing step that follows the events may mend the rails at once (the inhabitants' repair is a roll on the
+  // region's development; the pioneers' own repair another), so the railway ends torn up or repaired.
   InspectHostFile([](TGameSim& sim) {
-    EXPECT_EQ(sim.RegionCmns->Get(DepotsHostedGorelitsa)->TransportLvl, DepotsHostedDestroyedRail);
+    const int32_t level = sim.RegionCmns->Get(DepotsHostedGorelitsa)->TransportLvl;
+    EXPECT_TRUE(level == DepotsHostedDestroyedRail || level == DepotsHostedRepairedRail) << level;
   });
 }
 
