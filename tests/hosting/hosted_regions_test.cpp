@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "core/global_paths.h"
 #include "core/keyed_lists.h"
+#include "core/local_strings.h"
 #include "definitions/active_map_hazards.h"
 #include "diplomacy/game_events.h"
 #include "factions/advanced_revolts.h"
@@ -44,16 +46,25 @@ constexpr int32_t RegionsDecisionMoney = 1105;
 // The date of the demo's regional events.
 constexpr const char* RegionsEventsDate = "1852/04/30";
 
-// One message of a turn file: its title and its region.
+// One message of a turn file: its title, its region and its text.
 struct RegionsMessage {
   std::string Title;
   int32_t Region = -1;
+  std::string Text;
 };
 
 class HostedRegionsTest : public testing::HostedAIDemoTest {
  protected:
-  // The other nations give the orders their turn files hold, as in every plain hosted turn of the demo.
-  HostedRegionsTest() { OthersGiveTheirOrders = true; }
+  // The other nations give the orders their turn files hold, as in every plain hosted turn of the demo; the
+  // messages read with the demo mod's English texts.
+  HostedRegionsTest() {
+    OthersGiveTheirOrders = true;
+    SettingsFolder = Mod + "Settings";
+    LocalStringsMask = Mod + "Settings\\LocalStrings*.csv";
+    Language = 0;
+    LoadLocalStrings();
+  }
+  ~HostedRegionsTest() override { ResetLocalStrings(); }
 
   // The messages the nation's turn file holds for its player.
   std::vector<RegionsMessage> Messages(const std::string& tag) {
@@ -64,7 +75,7 @@ class HostedRegionsTest : public testing::HostedAIDemoTest {
     if (loaded && sim.PlayerFaction && sim.PlayerFaction->Events)
       for (int32_t i = 0; i < sim.PlayerFaction->Events->Count(); ++i) {
         const TGameEvent& message = *sim.PlayerFaction->Events->GetEvent(i);
-        messages.push_back({message.Title, message.RegionUID});
+        messages.push_back({message.Title, message.RegionUID, GetEventText(message)});
       }
     FreeGameSim();
     return messages;
@@ -168,6 +179,12 @@ TEST_F(HostedRegionsTest, TheLastSpringsDecisionsRevoltFeverAndSharesTakePlaceIn
   EXPECT_EQ(CountLogLinesWith({"Normalizing control in region", "Saint-Lienne", "previous value:", "130"}), 1);
   EXPECT_EQ(Count(ardenia, "strLegitGetBackMC1", RegionsSaintLienne), 1);
   EXPECT_EQ(Count(league, "strLegitGetBackMC2", RegionsSaintLienne), 1);
+  for (const RegionsMessage& message : ardenia)
+    if (message.Title == "strLegitGetBackMC1")
+      EXPECT_EQ(message.Text, "Republic of Marisca has handed its control of Saint-Lienne back to us");
+  for (const RegionsMessage& message : league)
+    if (message.Title == "strLegitGetBackMC2")
+      EXPECT_EQ(message.Text, "Kingdom of Ardenia, its legitimate owner, has taken back our control of Saint-Lienne");
 
   InspectHostFile([&](TGameSim& sim) {
     TFaction* ardenia = sim.FindFactionByTag("ARD");
