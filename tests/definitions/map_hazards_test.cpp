@@ -226,10 +226,10 @@ TEST_F(MapAleaDefsTest, EmptyFolder) {
 TEST_F(MapAleaDefsTest, DemoMod) {
   MapAleasFolder = platform::GamePath(TOLK_DEMO_MOD_DIR) + "\\GameData\\MapAleas";
   TMapAleaDefs defs;
-  EXPECT_EQ(CountLogLines(MapHazardsTail("2 TMapAleaDef loaded, from  2 files.")), 1);
+  EXPECT_EQ(CountLogLines(MapHazardsTail("3 TMapAleaDef loaded, from  3 files.")), 1);
   EXPECT_EQ(CountLogLines("[Error"), 0);
   EXPECT_EQ(CountLogLines("[Critical"), 0);
-  ASSERT_EQ(defs.Count(), 2);
+  ASSERT_EQ(defs.Count(), 3);
   const char* names[] = {"Cholera outbreak", "Spring floods"};
   for (int32_t uid = 0; uid < 2; ++uid) {
     SCOPED_TRACE(uid);
@@ -246,6 +246,16 @@ TEST_F(MapAleaDefsTest, DemoMod) {
   // The floods need the wet weathers; cholera strikes in any weather.
   EXPECT_LE(defs.Get(1)->MinWeather, defs.Get(1)->MaxWeather);
   EXPECT_EQ(defs.Get(0)->MinWeather, -1);
+  // Camp fever strikes every turn, in any weather, every stack it reaches.
+  const TMapAleaDef* fever = defs.Get(2);
+  ASSERT_NE(fever, nullptr);
+  EXPECT_EQ(fever->Name, "Camp fever");
+  EXPECT_EQ(fever->TurnIndexes, "");
+  EXPECT_EQ(fever->TurnProba, 100);
+  EXPECT_EQ(fever->RegionProba, 100);
+  EXPECT_EQ(fever->MinWeather, -1);
+  EXPECT_EQ(fever->MaxWeather, -1);
+  EXPECT_GT(fever->Effect_AreaDesc.size(), 4u);
 }
 
 }  // namespace

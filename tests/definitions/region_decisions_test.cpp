@@ -995,10 +995,10 @@ TEST_F(RgnDecisionDefsTest, TriggerScriptReachesTheScriptEngine) {
 TEST_F(RgnDecisionDefsTest, DemoMod) {
   RgnDecisionsFolder = platform::GamePath(TOLK_DEMO_MOD_DIR) + "\\GameData\\RgnDecisions";
   TRgnDecisionDefs defs(Owner());
-  EXPECT_EQ(CountLogLines(RegionDecisionsTail("3  Region Decisions loaded, from  3  Decisions files.")), 1);
+  EXPECT_EQ(CountLogLines(RegionDecisionsTail("6  Region Decisions loaded, from  6  Decisions files.")), 1);
   EXPECT_EQ(CountLogLines("[Error"), 0);
   EXPECT_EQ(CountLogLines("[Critical"), 0);
-  ASSERT_EQ(defs.Count(), 3);
+  ASSERT_EQ(defs.Count(), 6);
   const char* names[] = {"Raise a fort", "Requisition supplies", "Found a colony school"};
   for (int32_t uid = 0; uid < 3; ++uid) {
     SCOPED_TRACE(uid);
@@ -1024,7 +1024,7 @@ TEST_F(RgnDecisionDefsTest, DemoMod) {
     TFileParser::Reset();
     ResetLocalStrings();
     testing::LoadDemoModTexts(language);
-    for (int32_t uid = 0; uid < 3; ++uid) {
+    for (int32_t uid = 0; uid < defs.Count(); ++uid) {
       const std::string text = GetDescription(*defs.Get(uid), false);
       EXPECT_EQ(text.find("strRGD"), std::string::npos) << Shown(text);
       EXPECT_EQ(text.find('\xA4'), std::string::npos) << Shown(text);

@@ -20,14 +20,15 @@
 namespace tolk {
 namespace {
 
-// The demo's decision table: 0 (never a script's), 1 and 2.
+// The demo's decision table: 0 (never a script's), 1, 2 and the regional ones after them; the UID one past it.
 constexpr int32_t Requisition = 1, School = 2;
+constexpr const char* PastTheDecisions = "6";
 
 class RulerColonialConditionsTest : public testing::GameConditionsTest {
  protected:
   void SetUp() override {
     GameConditionsTest::SetUp();
-    ASSERT_EQ(Game.RgnDecisionDefs->Count(), 3);
+    ASSERT_EQ(Game.RgnDecisionDefs->Count(), 6);
     regions_ = EmptyLandRegions(3);
     ASSERT_EQ(regions_.size(), 3u);
     colonialArea_ = AddArea("Spice coast", regions_);
@@ -82,7 +83,7 @@ TEST_F(RulerColonialConditionsTest, DecisionUsesAreComparedWithoutThePendingOnes
                                   "Result:", c.status == 2 ? "True" : "False"}));
   }
   // Decision 0 and one past the table are reported, and the test is still made with them.
-  for (const char* uid : {"0", "3"}) {
+  for (const char* uid : {"0", PastTheDecisions}) {
     EnterConditions(Ardenia);
     EXPECT_EQ(Engine->EvalRgnDecisionDef({uid, ">", "0"}), 1);
     EXPECT_EQ(Engine->Report.front(), "Line 0: " + Values({"=> EvalRgnDecisionDef, Invalid decision, UID found", uid}));
@@ -108,7 +109,7 @@ TEST_F(RulerColonialConditionsTest, APendingDecisionIsLookedForInTheSelectedRegi
       {0, {"2", "1"}, 2, "THERE"},     {0, {"2", "0"}, 1, "NOT there"}, {1, {"2", "1"}, 1, "THERE"},
       {1, {"2", "0"}, 2, "NOT there"}, {0, {"1", "1"}, 1, "THERE"},
       // Any other value tests nothing and leaves the event running.
-      {0, {"2", "2"}, 2, "THERE"},     {1, {"3", "2"}, 2, ""},
+      {0, {"2", "2"}, 2, "THERE"},     {1, {PastTheDecisions, "2"}, 2, ""},
   };
   for (const auto& c : cases) {
     EnterConditions(Ardenia);
@@ -118,7 +119,7 @@ TEST_F(RulerColonialConditionsTest, APendingDecisionIsLookedForInTheSelectedRegi
     EXPECT_EQ(Engine->EventStatus, c.status) << c.params[0] << ";" << c.params[1];
     if (std::string(c.words).empty()) {
       EXPECT_EQ(errors, 1);
-      EXPECT_EQ(LastLine(), Values({"=> EvalRgnDecisionAct, Invalid decision, UID found", "3"}));
+      EXPECT_EQ(LastLine(), Values({"=> EvalRgnDecisionAct, Invalid decision, UID found", PastTheDecisions}));
       continue;
     }
     EXPECT_EQ(errors, 0);
