@@ -228,7 +228,8 @@ bool TGameSim::UnifiedDrop(const TGameElt& dragged, const TThing& target) {
         T = nullptr;
         go = false;
       }
-      if (go && !EditorMode && (r1 != r0 || ShiftHeld()) && !T) {
+      // Shift in the own region keeps the move under way: only the counter moves.
+      if (go && !EditorMode && r1 != r0 && !T) {
         SetDestination(*M, r1);
         if (S) ShowTimedMessage(FormatLocal(Localize("strNewGroupCreated"), {M->GetName()}), 2000);
       }
@@ -399,8 +400,11 @@ bool TGameSim::DropDecision(const TGameElt& dragged) {
     }
     if (HoverRegion == -1) return false;
     TFaction& faction = *PlayerFaction;
-    if (faction.IsRgnDecisionActValid(HoverRegion, decisionUID, CurrentTurn, true) != 0) return false;
-    if (faction.AddRgnDecisionAct(HoverRegion, decisionUID, CurrentTurn)) {
+    // A decision queued already would be refused by the validity test without
+    // a word; the player is told why instead.
+    const bool queued = faction.FindRgnDecisionAct(HoverRegion, decisionUID) >= 0;
+    if (!queued && faction.IsRgnDecisionActValid(HoverRegion, decisionUID, CurrentTurn, true) != 0) return false;
+    if (!queued && faction.AddRgnDecisionAct(HoverRegion, decisionUID, CurrentTurn)) {
       faction.UpdateOverallBalance();
     } else {
       ShowTimedMessage(Localize("strNoDropDecision"), 0);
