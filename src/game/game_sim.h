@@ -354,6 +354,11 @@ class TGameSim {
   int32_t GetBuildSlot(int32_t uid) const;
   bool ShiftHeld() const;
   bool CtrlHeld() const;
+  // ---- Click dispatch and button commands (player_input_buttons.cpp) ----
+  void DispatchEvent(int32_t uid);
+  int32_t GetBtnState(int32_t uid);
+  void ScrollPanel(const std::string& panel, int32_t step);
+  int32_t LastDispatchedUID = -1;
   // Where a dropped counter goes, from the mouse, on the placement grid.
   void DropPosition(const TGroup& group, bool unitDrag, int32_t& x, int32_t& y) const;
 };

@@ -82,7 +82,7 @@ bool TGameSim::IsDraggable(const TThing& thing) const {
   if (elt->Tag != "{Group}" && elt->Tag != "{Unit}" && elt->Tag != "{UnitDef}" && elt->Tag != "{RegionDecision}" &&
       elt->Tag != "{StructEco}")
     return false;
-  if (Interface.IsShown("stEconomy") && !Interface.IsShown("stEconomySub")) return false;
+  if (Interface.MainMode == "stEconomy" && !Interface.SubState) return false;
   if (elt->Tag == "{Unit}") {
     const TUnit* unit = TForceIndex::FindUnit(elt->UID);
     const TGroup* group = unit ? unit->GetParentGroup() : nullptr;
@@ -330,7 +330,7 @@ void TGameSim::DropPosition(const TGroup& group, bool unitDrag, int32_t& x, int3
   if (unitDrag) {
     x = MouseMapX - w / 2;
     y = MouseMapY - h / 2;
-  } else if (Interface.IsShown("stMilitarySub")) {
+  } else if (Interface.MainMode == "stMilitary" && Interface.SubState) {
     x = MouseMapX - w / 2 + 30;
     y = MouseMapY - h / 2;
   } else {

@@ -5,6 +5,8 @@
 #include <set>
 #include <string>
 
+#include "game/ledger_pages.h"
+
 namespace tolk {
 
 // Something of the draw list under the mouse: a game element or a panel.
@@ -48,6 +50,19 @@ constexpr const char* PanelDetailWin = "DETAILWIN";
 struct TPanelState {
   bool Visible = false;
   int32_t ScrollRow = 0;
+  int32_t UID = -1;
+  int32_t Capacity = 0;   // rows shown at once
+  int32_t ItemCount = 0;  // rows of the list
+  std::string Action;     // the action text the panel was opened with
+};
+
+// A button definition as the click dispatcher reads it: its command (the
+// UpAction text), the panel it belongs to and its click sound.
+struct TButtonDef {
+  int32_t UID = -1;
+  std::string UpAction;
+  std::string ParentPanel;
+  std::string ClickSound;
 };
 
 // The front end's panels and the game-state handler's shown states, as far
@@ -64,6 +79,22 @@ class TInterfaceState {
   int32_t CounterWidth = 0, CounterHeight = 0;
   int32_t LandCounterHeight = 0, NavalCounterHeight = 0;
 
+  std::map<int32_t, TButtonDef> Buttons;  // by UID
+  std::string MainMode;   // "stMilitary", "stEconomy", "stDiplomacy", "stColonial", "stSocial" or empty
+  bool SubState = false;  // the main mode's sub-state (recruit, build, decisions)
+  int32_t SelectedUnitDef = -1;  // the recruit panel's selected unit definition
+  bool SeeAIFiles = false, SeeTutoFiles = false;
+  int32_t Overlay = 0;     // the current map overlay
+  int32_t OptionTab = 0;   // the current options tab
+  TLedgerState Ledger;
+
+  // The main mode becomes mode, its sub-state off.
+  void SwitchMode(const std::string& mode) {
+    if (!MainMode.empty()) Shown.erase(MainMode);
+    MainMode = mode;
+    SubState = false;
+    Shown.insert(mode);
+  }
   bool IsShown(const std::string& state) const { return Shown.count(state) != 0; }
   // nullptr when the panel was never defined.
   TPanelState* Panel(const std::string& name) {
