@@ -320,7 +320,11 @@ class TGameSim {
   std::string StatusText;
   uint64_t StatusExpiry = 0;
   int32_t SelObject = -1;  // the selected region-decision definition
-  int32_t RegionClickOrder = 0;  // the order waiting for a region click; 0 none
+  // The order waiting for a region click: 0 none, 1 strategic redeployment,
+  // 2 distant unload; its region is -999 while waiting, -1 none.
+  int32_t PendingOrderKind = 0;
+  int32_t PendingOrderRegion = -1;
+  bool LeftReleased = false, RightReleased = false;
   // The recruit panel's unit definitions and the decision panel's decisions, by slot.
   TIntList RecruitSlots;
   TIntList DecisionSlots;
@@ -359,6 +363,27 @@ class TGameSim {
   int32_t GetBtnState(int32_t uid);
   void ScrollPanel(const std::string& panel, int32_t step);
   int32_t LastDispatchedUID = -1;
+  // ---- Panel clicks (player_input_panels.cpp) ----
+  void SetGroupPosture(int32_t slot);
+  void SetGroupROE(int32_t slot);
+  void OnSpecialOrderClick(int32_t uid);
+  void StartRegionClickOrder(int32_t kind);
+  void SetOverlay(const std::string& action);
+  void ShowOverlayName();
+  void SetUnitFilter(const std::string& action, int32_t filterCount);
+  void OnMiniMapClick();
+  void SetEconomyFilter(int32_t slot);
+  void SetRecruitFilter(int32_t slot);
+  // ---- Region-click orders, combining and detaching (player_input_region_orders.cpp) ----
+  // The frame's region click: takes the clicked region for a waiting order and finalizes it.
+  void ExportRegionFirstClick();
+  void OnFinalizeStratRedeployOrder();
+  void OnRollBackStratRedeployOrder();
+  void OnFinalizeDistantUnloadOrder();
+  bool CanCombineSelUnits();
+  void CombineSelUnits();
+  bool CanDetachSelUnit();
+  void DetachSelUnit();
   // Where a dropped counter goes, from the mouse, on the placement grid.
   void DropPosition(const TGroup& group, bool unitDrag, int32_t& x, int32_t& y) const;
 };

@@ -29,6 +29,14 @@ constexpr int32_t BtnUp = 1;
 constexpr int32_t BtnOver = 2;
 constexpr int32_t BtnDisabled = 3;
 constexpr int32_t BtnHidden = 4;
+// The tables of fixed elements the dispatcher reads, by their place in the binding order.
+constexpr size_t EconomyTabTable = 1;
+constexpr size_t RecruitFilterTable = 2;
+constexpr size_t PostureTable = 9;
+constexpr size_t ROETable = 10;
+constexpr size_t SpecialOrderTable = 16;
+// The map's unit filters ("ToUnitFilter1" to "ToUnitFilter4").
+constexpr int32_t MapUnitFilterCount = 4;
 
 bool Contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 
@@ -167,6 +175,40 @@ void TGameSim::DispatchEvent(int32_t uid) {
         SelObject = DecisionSlots.Get(slot);
       }
     }
+    // 6. Fixed elements of the panels, by their tables.
+    const auto tableSlot = [&](size_t table) -> int32_t {
+      if (SysObjectUIDs.size() <= table) return -1;
+      const std::vector<int32_t>& uids = SysObjectUIDs[table];
+      const auto it = std::find(uids.begin(), uids.end(), uid);
+      return it == uids.end() ? -1 : static_cast<int32_t>(it - uids.begin());
+    };
+    if (const int32_t posture = tableSlot(PostureTable); posture >= 0) {
+      SetGroupPosture(posture);
+      MediaPlaySound("$sndTick");
+      LastDispatchedUID = uid;
+      return;
+    }
+    if (const int32_t roe = tableSlot(ROETable); roe >= 0) {
+      SetGroupROE(roe);
+      MediaPlaySound("$sndTick");
+      LastDispatchedUID = uid;
+      return;
+    }
+    if (tableSlot(SpecialOrderTable) >= 0) {
+      OnSpecialOrderClick(uid);
+      LastDispatchedUID = uid;
+      return;
+    }
+    if (const int32_t tab = tableSlot(EconomyTabTable); tab >= 0) {
+      SetEconomyFilter(tab);
+      LastDispatchedUID = uid;
+      return;
+    }
+    if (const int32_t filter = tableSlot(RecruitFilterTable); filter >= 0) {
+      SetRecruitFilter(filter);
+      LastDispatchedUID = uid;
+      return;
+    }
     // 9. Named commands of buttons that react (down, up or over).
     if (button) {
       const int32_t state = GetBtnState(uid);
@@ -229,7 +271,13 @@ void TGameSim::DispatchEvent(int32_t uid) {
           if (TPanelState* parent = Interface.Panel(button->ParentPanel)) parent->Visible = false;
         }
         // Group 3.
-        if (action == "ToBattleLog") {
+        if (action == "MiniMapClick" || action == "PolMiniMapClick") {
+          OnMiniMapClick();
+        } else if (Contains(action, "ToUnitFilter")) {
+          SetUnitFilter(action, MapUnitFilterCount);
+        } else if (Contains(action, "ToFilter")) {
+          SetOverlay(action);
+        } else if (action == "ToBattleLog") {
           Interface.Shown.insert("stBattleLog");
         } else if (action == "Credits") {
           Interface.Shown.insert("stCredits");

@@ -67,7 +67,8 @@ void TGameSim::SetSelGroup(TGroup* group) {
   SelGroupUID = uid;
   SelUnits.Clear();
   SelUnitUID = -1;
-  RegionClickOrder = 0;  // a pending region-click order belongs to the stack it was given to
+  PendingOrderKind = 0;  // a pending region-click order belongs to the stack it was given to
+  PendingOrderRegion = -1;
   DetailIndex = -1;
   if (!group) return;
   if (group->Count() > 0) SelectSingleUnit(group->GetUnit(0));

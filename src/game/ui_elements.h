@@ -54,6 +54,7 @@ struct TPanelState {
   int32_t Capacity = 0;   // rows shown at once
   int32_t ItemCount = 0;  // rows of the list
   std::string Action;     // the action text the panel was opened with
+  int32_t Left = 0, Top = 0, Width = 0, Height = 0;  // where it is drawn, in screen pixels
 };
 
 // A button definition as the click dispatcher reads it: its command (the
@@ -86,6 +87,8 @@ class TInterfaceState {
   bool SeeAIFiles = false, SeeTutoFiles = false;
   int32_t Overlay = 0;     // the current map overlay
   int32_t OptionTab = 0;   // the current options tab
+  int32_t UnitFilter = -1;  // the map unit filter; -1 none
+  int32_t EconomyFilter = 0, RecruitFilter = 0;
   TLedgerState Ledger;
 
   // The main mode becomes mode, its sub-state off.

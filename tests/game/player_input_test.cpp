@@ -160,10 +160,10 @@ TEST_F(PlayerInputTest, UnselectingClearsTheSelectionAndClosesTheStackPanels) {
   game_.SelectGameElt(GroupElt(*stack));
   game_.Interface.Panel(PanelStackWin)->Visible = true;
   game_.DetailIndex = 1;
-  game_.RegionClickOrder = 31;
+  game_.PendingOrderKind = 31;
   game_.SetSelGroup(home_);
   EXPECT_EQ(game_.DetailIndex, -1);
-  EXPECT_EQ(game_.RegionClickOrder, 0) << "a pending region-click order belonged to the other stack";
+  EXPECT_EQ(game_.PendingOrderKind, 0) << "a pending region-click order belonged to the other stack";
   EXPECT_EQ(game_.GetSelUnits(0), home_->GetUnit(0));
   game_.HighlightUID = 5;
   game_.UnSelectGameElt();
