@@ -220,10 +220,7 @@ TUnit* FindReceiver(const std::vector<TUnit*>& units) {
     std::vector<TUnit*> others;
     for (TUnit* unit : units)
       if (unit != receiver) others.push_back(unit);
-    bool fits = true;
-    for (TUnit* other : others)
-      if (!receiver->CanCombineWith(other)) fits = false;
-    if (fits && receiver->CanCombine(others)) return receiver;
+    if (receiver->CanCombine(others)) return receiver;
   }
   return nullptr;
 }
