@@ -10,7 +10,10 @@
 #include "core/view_state.h"
 #include "factions/faction.h"
 #include "forces/group.h"
+#include "forces/forces_constants.h"
+#include "forces/models.h"
 #include "forces/unit.h"
+#include "forces/unit_defs.h"
 #include "game/game_fixture.h"
 #include "game/game_sim.h"
 #include "game/ui_elements.h"
@@ -279,6 +282,87 @@ TEST_F(PlayerOrdersTest, CombiningPutsTheLeaderFirst) {
   EXPECT_EQ(game_.SelUnitUID, leaderUID);
   game_.SelectSingleUnit(stack->GetUnit(0));
   EXPECT_FALSE(game_.CanCombineSelUnits()) << "one unit cannot combine";
+}
+
+}  // namespace
+}  // namespace tolk::testing
+
+namespace tolk::testing {
+namespace {
+
+// A distant unload: the fleet's troops are split off; a coastal region next to
+// the fleet links the landed stack to the fleet at once, a distant coast
+// keeps the troops aboard with the order, and a region that is no coast
+// undoes the split and drops the order.
+TEST_F(PlayerOrdersTest, ADistantUnloadNextToTheFleetLinksTheLandedStack) {
+  ASSERT_TRUE(loaded_ && home_ && troopDef_ >= 0);
+  int32_t shipDef = -1;
+  for (int32_t d = 0; d < UnitDefs->Count() && shipDef < 0; ++d) {
+    const TUnitDef* def = UnitDefs->Get(d);
+    const TModel* model = def && def->ModelTypes.Count() > 0 ? Models->Get(def->ModelTypes.Keys().Get(0)) : nullptr;
+    if (model && model->Kind == NavalKind && !model->IsLeader()) shipDef = d;
+  }
+  ASSERT_GE(shipDef, 0) << "the demo has ships";
+  // A water region next to a known coastal land region, and a known coast further off.
+  int32_t sea = -1, nearCoast = -1, farCoast = -1;
+  for (int32_t r = 0; r < RegionDefs->Count() && sea < 0; ++r) {
+    if (!RegionDefs->IsWaterRegion(r)) continue;
+    TIntList coast;
+    RegionDefs->GetAdjLandRegionsList(r, coast, true);
+    for (int32_t i = 0; i < coast.Count() && sea < 0; ++i)
+      if (ard_->IsRegionKnown(coast.Get(i)) && RegionDefs->IsCoastalRegion(coast.Get(i))) {
+        sea = r;
+        nearCoast = coast.Get(i);
+      }
+    for (int32_t c = 0; c < RegionDefs->Count() && sea >= 0 && farCoast < 0; ++c)
+      if (coast.IndexOf(c) < 0 && RegionDefs->IsLandRegion(c) && RegionDefs->IsCoastalRegion(c) &&
+          ard_->IsRegionKnown(c))
+        farCoast = c;
+  }
+  ASSERT_TRUE(sea >= 0 && farCoast >= 0);
+  int32_t inland = -1;
+  for (int32_t r = 0; r < RegionDefs->Count() && inland < 0; ++r)
+    if (RegionDefs->IsLandRegion(r) && !RegionDefs->IsCoastalRegion(r) && ard_->IsRegionKnown(r)) inland = r;
+  ASSERT_GE(inland, 0) << "the demo has an inland region";
+
+  struct Case {
+    int32_t region;
+    bool linked;       // the landed stack stays, linked to the fleet
+    bool keepsOrder;   // the fleet keeps order 14
+    const char* text;
+  };
+  const std::vector<Case> cases = {{nearCoast, true, false, "strDistUnloadRegionChoosen"},
+                                   {farCoast, false, true, "strDistUnloadRegionChoosen"},
+                                   {inland, false, false, "strIllegalRegionChoosen"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("region " + std::to_string(c.region));
+    TGroup* fleet = ard_->CreateGroup(ard_->Regions->Fetch(sea, true), -2, 1, false, 0, NavalKind, "Fleet");
+    fleet->CreateUnit(shipDef, -2, 2, "Ship")->CreateSubUnitsFromDef(-1, -1, -1, 0);
+    fleet->CreateUnit(troopDef_, -2, 2, "Troops")->CreateSubUnitsFromDef(-1, -1, -1, 0);
+    const int32_t stacks = ard_->GroupCount();
+    game_.SetSelGroup(fleet);
+    fleet->SetOrder(14, true, false);
+    game_.StartRegionClickOrder(2);
+    game_.HoverRegion = c.region;
+    game_.LeftReleased = true;
+    game_.ExportRegionFirstClick();
+    EXPECT_EQ(game_.PendingOrderKind, 0);
+    EXPECT_EQ(fleet->HasOrder(14), c.keepsOrder);
+    const std::string text = Localize(c.text);
+    EXPECT_EQ(game_.CurrentStatusText().substr(0, text.find('\xA4')), text.substr(0, text.find('\xA4')));
+    if (c.linked) {
+      ASSERT_EQ(ard_->GroupCount(), stacks + 1);
+      TGroup* landed = fleet->GetLinkGroup();
+      ASSERT_NE(landed, nullptr);
+      EXPECT_EQ(landed->EndSubSpace, c.region);
+      EXPECT_EQ(fleet->Count(), 1);
+      EXPECT_EQ(fleet->Tabbed, -1);
+    } else {
+      EXPECT_EQ(ard_->GroupCount(), stacks) << "the split is undone";
+      EXPECT_EQ(fleet->Count(), 2);
+      EXPECT_EQ(fleet->Tabbed, c.keepsOrder ? c.region : -1);
+    }
+  }
 }
 
 }  // namespace
