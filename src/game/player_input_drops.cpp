@@ -311,13 +311,21 @@ bool TGameSim::UnifiedDrop(const TGameElt& dragged, const TThing& target) {
     if (TPanelState* panel = Interface.Panel(PanelStackWin)) panel->ScrollRow = std::max(0, panel->ScrollRow - 1);
     if (TGroup* selected = GetSelGroup()) {
       if (selected->IsLocked(false, 0)) selected->CancelMove(false);
+      else selected->CalcPathCosts();
+      if (TFaction* owner = selected->GetFaction()) {
+        // A move the rail or river network cannot carry any more goes on foot.
+        owner->CalcTransportUsage();
+        if (int64_t{owner->GetRailPoolIfRuled()} < owner->GetRailUsed()) selected->SetOrder(DropOrderRail, false, false);
+        if (int64_t{owner->GetRiverPoolIfRuled()} < owner->GetRiverUsed())
+          selected->SetOrder(DropOrderRiver, false, false);
+        owner->CalcTransportUsage();
+      }
       if (selected->IsMoving()) {
         selected->SetOrder(DropOrderAmbush, false, false);
         selected->SetOrder(DropOrderEntrench, false, false);
       }
       selected->SetOrder(DropOrderDisband, false, false);
       selected->SetOrder(DropOrderSurrender, false, false);
-      (void)DropOrderRail;
     }
   } catch (const std::exception& e) {
     WriteLog({"TGameSim.UnifiedDrop", "Exception caught:", e.what()}, LogError);
