@@ -38,11 +38,6 @@ constexpr int32_t DropOrderDisband = 33;
 constexpr int32_t DropOrderSurrender = 34;
 constexpr int32_t DropKindLand = 0;
 
-bool IsTag(const TThing& thing, const char* tag) {
-  const auto* elt = dynamic_cast<const TGameElt*>(&thing);
-  return elt && elt->Tag == tag;
-}
-
 // The text of the stack's last refusal to enter a region.
 std::string PathRefusalText(const TGroup& group) {
   static const char* const keys[] = {"strImpBlockState", "strImpAreaBound", "strImpStraitBlock",
