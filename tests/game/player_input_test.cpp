@@ -240,6 +240,11 @@ TEST_F(PlayerInputTest, AStaleElementIsAnErrorLineAndNothingElse) {
     EXPECT_EQ(game_.GetSelGroup(), home_);
   }
   EXPECT_FALSE(Services.Termination.TerminationRequested());
+  // A stack panel that was never defined: the unselection is an error line and changes nothing.
+  game_.Interface.Panels.erase(PanelStackWin);
+  game_.UnSelectGameElt();
+  EXPECT_EQ(CountLogLines("Unable to fetch Stack Panel"), 1);
+  EXPECT_EQ(game_.GetSelGroup(), home_);
   EXPECT_EQ(game_.GetStrucFromGME(TGameElt(4242, "{Structure}", home_->StartSubSpace, ard_->UID)), nullptr);
   EXPECT_FALSE(Services.Termination.TerminationRequested());
 }
