@@ -374,6 +374,10 @@ class TGameSim {
   void OnMiniMapClick();
   void SetEconomyFilter(int32_t slot);
   void SetRecruitFilter(int32_t slot);
+  // A row of the stack panel: its unit alone selected; the same row again steps through its sub-units' cards.
+  void OnStackPanelRow(int32_t row);
+  void SetMessageCategory(int32_t slot);
+  void SetSpecialOrderTab(int32_t slot);
   // ---- Region-click orders, combining and detaching (player_input_region_orders.cpp) ----
   // The frame's region click: takes the clicked region for a waiting order and finalizes it.
   void ExportRegionFirstClick();

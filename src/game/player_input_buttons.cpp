@@ -35,6 +35,9 @@ constexpr size_t RecruitFilterTable = 2;
 constexpr size_t PostureTable = 9;
 constexpr size_t ROETable = 10;
 constexpr size_t SpecialOrderTable = 16;
+constexpr size_t MessageCategoryTable = 30;
+constexpr size_t StackRowTable = 40;
+constexpr size_t SpecialOrderTabTable = 41;
 // The map's unit filters ("ToUnitFilter1" to "ToUnitFilter4").
 constexpr int32_t MapUnitFilterCount = 4;
 
@@ -206,6 +209,21 @@ void TGameSim::DispatchEvent(int32_t uid) {
     }
     if (const int32_t filter = tableSlot(RecruitFilterTable); filter >= 0) {
       SetRecruitFilter(filter);
+      LastDispatchedUID = uid;
+      return;
+    }
+    if (const int32_t row = tableSlot(StackRowTable); row >= 0) {
+      OnStackPanelRow(row);
+      LastDispatchedUID = uid;
+      return;
+    }
+    if (const int32_t category = tableSlot(MessageCategoryTable); category >= 0) {
+      SetMessageCategory(category);
+      LastDispatchedUID = uid;
+      return;
+    }
+    if (const int32_t tab = tableSlot(SpecialOrderTabTable); tab >= 0) {
+      SetSpecialOrderTab(tab);
       LastDispatchedUID = uid;
       return;
     }

@@ -12,6 +12,7 @@
 #include "forces/forces_constants.h"
 #include "factions/faction.h"
 #include "forces/group.h"
+#include "forces/sub_unit.h"
 #include "forces/unit.h"
 #include "game/game_sim.h"
 #include "game/game_sim_links.h"
@@ -272,6 +273,37 @@ void TGameSim::SetEconomyFilter(int32_t slot) {
 void TGameSim::SetRecruitFilter(int32_t slot) {
   Interface.RecruitFilter = slot >= 1 && slot <= 10 ? slot : 0;
   MediaPlaySound("$sndTick");
+}
+
+void TGameSim::OnStackPanelRow(int32_t row) {
+  TGroup* group = GetSelGroup();
+  TPanelState* panel = Interface.Panel(PanelStackWin);
+  const int32_t index = row + (panel ? panel->ScrollRow : 0);
+  if (!group || index < 0 || index >= group->Count()) return;
+  TUnit* unit = group->GetUnit(index);
+  DetailIndex = unit->UID == SelUnitUID ? DetailIndex + 1 : 0;
+  SelectSingleUnit(unit);
+  if (DetailIndex > unit->Count() - 1) {
+    DetailIndex = -1;
+    if (TPanelState* detail = Interface.Panel("MODELDETAIL")) detail->Visible = false;
+  } else {
+    DetailSubUnitUID = -1;
+    ShowSubUnitDetail(unit->GetSubUnit(DetailIndex)->UID);
+    MediaPlaySound("$sndTab");
+  }
+}
+
+void TGameSim::SetMessageCategory(int32_t slot) {
+  if (TPanelState* panel = Interface.Panel("MESSAGES")) panel->ScrollRow = 0;
+  Interface.MessageCategory = Interface.MessageCategory == slot ? 8 : slot;
+  LastClickedUID = -1;
+  MediaPlaySound("$sndTab");
+}
+
+void TGameSim::SetSpecialOrderTab(int32_t slot) {
+  if (slot < 0 || slot > 2) return;
+  Interface.SpecialOrderTab = slot;
+  MediaPlaySound("$sndTab");
 }
 
 }  // namespace tolk

@@ -89,6 +89,8 @@ class TInterfaceState {
   int32_t OptionTab = 0;   // the current options tab
   int32_t UnitFilter = -1;  // the map unit filter; -1 none
   int32_t EconomyFilter = 0, RecruitFilter = 0;
+  int32_t MessageCategory = 8;  // 8: every category
+  int32_t SpecialOrderTab = 0;
   TLedgerState Ledger;
 
   // The main mode becomes mode, its sub-state off.

@@ -9,6 +9,7 @@
 #include "core/view_state.h"
 #include "factions/faction.h"
 #include "forces/group.h"
+#include "forces/sub_unit.h"
 #include "forces/unit.h"
 #include "game/game_fixture.h"
 #include "game/game_sim.h"
@@ -207,6 +208,49 @@ TEST_F(PlayerButtonsTest, SentryFlipsTheWaitModeOfTheSelectedStack) {
   game_.DispatchEvent(sentry);
   EXPECT_EQ(stack_->WaitMode, 0);
   EXPECT_EQ(game_.CurrentStatusText(), Localize("strSentryRemoved"));
+}
+
+}  // namespace
+}  // namespace tolk::testing
+
+namespace tolk::testing {
+namespace {
+
+// A row of the stack panel selects its unit alone; the same row again steps
+// through the unit's sub-unit cards and closes the card past the last one.
+TEST_F(PlayerButtonsTest, StackPanelRowsSelectAUnitAndStepThroughItsCards) {
+  ASSERT_TRUE(loaded_ && stack_);
+  game_.Interface.Panels["MODELDETAIL"];
+  game_.SetSelGroup(stack_);
+  const std::vector<int32_t>& rows = game_.SysObjectUIDs[40];
+  TUnit* unit = stack_->GetUnit(1);
+  game_.DispatchEvent(rows[1]);
+  ASSERT_EQ(game_.GetSelUnitCount(), 1);
+  EXPECT_EQ(game_.GetSelUnits(0), unit);
+  EXPECT_EQ(game_.DetailIndex, 0);
+  EXPECT_EQ(game_.DetailSubUnitUID, unit->GetSubUnit(0)->UID);
+  for (int32_t i = 1; i < unit->Count(); ++i) game_.DispatchEvent(rows[1]);
+  EXPECT_EQ(game_.DetailIndex, unit->Count() - 1) << "the card of the last sub-unit";
+  game_.DispatchEvent(rows[1]);
+  EXPECT_EQ(game_.DetailIndex, -1) << "past the last sub-unit the card closes";
+  EXPECT_FALSE(game_.Interface.Panel("MODELDETAIL")->Visible);
+  game_.DispatchEvent(rows[0]);
+  EXPECT_EQ(game_.GetSelUnits(0), stack_->GetUnit(0));
+  EXPECT_EQ(game_.DetailIndex, 0) << "another unit starts at its first card";
+}
+
+// A message category button chooses its category, and again all of them.
+TEST_F(PlayerButtonsTest, AMessageCategoryClickedTwiceShowsAllAgain) {
+  ASSERT_TRUE(loaded_);
+  const std::vector<int32_t>& categories = game_.SysObjectUIDs[30];
+  game_.LastClickedUID = 77;
+  game_.DispatchEvent(categories[2]);
+  EXPECT_EQ(game_.Interface.MessageCategory, 2);
+  EXPECT_EQ(game_.LastClickedUID, -1);
+  game_.DispatchEvent(categories[2]);
+  EXPECT_EQ(game_.Interface.MessageCategory, 8);
+  game_.DispatchEvent(game_.SysObjectUIDs[41][2]);
+  EXPECT_EQ(game_.Interface.SpecialOrderTab, 2);
 }
 
 }  // namespace
