@@ -208,20 +208,19 @@ bool TGameSim::UnifiedDrop(const TGameElt& dragged, const TThing& target) {
         go = false;
       }
       if (go && PlayerFaction && M->FactionUID != PlayerFaction->UID && r1 != r0) go = false;
-      if (go && T && T->FactionUID != M->FactionUID) {
-        // Another faction's stack: an interception when it stands elsewhere.
-        if (!EditorMode && T->StartSubSpace != M->StartSubSpace) {
-          if (!M->PathExists(r1, false, ShiftHeld(), false)) {
-            ShowTimedMessage(NoPathText(*M), 2000);
-          } else {
-            ShowTimedMessage(FormatLocal(Localize("StrIntercept"), {T->GetName(), M->GetName()}), 2000);
-            M->InterceptFactionUID = T->FactionUID;
-            TUnit* picked = T->Count() > 0 ? T->GetUnit(0) : nullptr;
-            M->InterceptUnitUID = picked ? picked->UID : -1;
-          }
+      if (go && T && !EditorMode && T->StartSubSpace != M->StartSubSpace) {
+        // A stack in another region is intercepted, not merged with.
+        if (!M->PathExists(r1, false, ShiftHeld(), false)) {
+          ShowTimedMessage(NoPathText(*M), 2000);
+          go = false;
+        } else {
+          ShowTimedMessage(FormatLocal(Localize("StrIntercept"), {T->GetName(), M->GetName()}), 2000);
+          M->InterceptFactionUID = T->FactionUID;
+          TUnit* picked = T->PickUnitForDamage();
+          M->InterceptUnitUID = picked ? picked->UID : -1;
+          // No longer a merge target: the stack moves on towards it.
+          T = nullptr;
         }
-        T = nullptr;
-        go = false;
       }
       // Shift in the own region keeps the move under way: only the counter moves.
       if (go && !EditorMode && r1 != r0 && !T) {

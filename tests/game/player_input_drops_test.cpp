@@ -277,3 +277,42 @@ TEST_F(PlayerDropTest, OnlyOrderElementsAreDraggable) {
 
 }  // namespace
 }  // namespace tolk::testing
+
+namespace tolk::testing {
+namespace {
+
+// A stack dropped on another faction's stack in a neighbouring region is
+// ordered to intercept it: the target's faction and one of its units are
+// noted, and no merge is attempted.
+TEST_F(PlayerDropTest, AStackDroppedOnAForeignStackNearbyInterceptsIt) {
+  ASSERT_TRUE(loaded_ && home_);
+  TFaction* vol = game_.FindFactionByTag("VOL");
+  ASSERT_NE(vol, nullptr);
+  TGroup* hunter = nullptr;
+  TGroup* prey = nullptr;
+  for (TGroup* own : ard_->Groups()) {
+    if (prey || own->GetKind() != 0 || own->Count() == 0 || own->IsLocked(false, 0)) continue;
+    TIntList around;
+    RegionDefs->GetAdjLandRegionsList(own->StartSubSpace, around, true);
+    for (TGroup* theirs : vol->Groups())
+      if (!prey && theirs->GetKind() == 0 && theirs->Count() > 0 && around.IndexOf(theirs->StartSubSpace) >= 0 &&
+          ard_->IsRegionKnown(theirs->StartSubSpace) && own->CanEnterRegion(theirs->StartSubSpace, false)) {
+        hunter = own;
+        prey = theirs;
+      }
+  }
+  ASSERT_NE(prey, nullptr) << "the demo has a Volskayan stack next to an Ardenian one";
+  const int32_t preyUnits = prey->Count();
+  game_.SetSelGroup(hunter);
+  game_.HoverRegion = prey->StartSubSpace;
+  game_.DropGameObject(GroupElt(*hunter), GroupElt(*prey));
+  EXPECT_EQ(hunter->InterceptFactionUID, vol->UID);
+  ASSERT_NE(hunter->InterceptUnitUID, -1);
+  EXPECT_NE(prey->GetUnitByUID(hunter->InterceptUnitUID, true), nullptr);
+  EXPECT_EQ(prey->Count(), preyUnits) << "no units change hands";
+  EXPECT_EQ(hunter->EndSubSpace, prey->StartSubSpace) << "the stack moves on towards its prey";
+  EXPECT_EQ(game_.CurrentStatusText(), FormatLocal(Localize("StrIntercept"), {prey->GetName(), hunter->GetName()}));
+}
+
+}  // namespace
+}  // namespace tolk::testing
