@@ -10,6 +10,7 @@
 #include "forces/models.h"
 #include "forces/sub_unit.h"
 #include "forces/unit.h"
+#include "game/game_sim.h"
 #include "settings/settings.h"
 #include "map/region.h"
 
@@ -30,7 +31,9 @@ TGroup* FactionCreateGroup(TFaction& faction, const TGroupStruc& record, int32_t
   return raw;
 }
 
-void GameUnselectElement() { TOLK_NOT_BUILT("TGameSim.UnSelectGameElt"); }
+void GameUnselectElement() {
+  if (TGameSim* game = GameSim()) game->UnSelectGameElt();
+}
 
 void FactionRegisterKnownModel(TFaction& faction, int32_t modelUID) {
   const TModel* model = Models ? Models->Get(modelUID) : nullptr;

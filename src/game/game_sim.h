@@ -11,6 +11,7 @@
 #include "core/keyed_lists.h"
 #include "core/save_blocks.h"
 #include "core/sym_matrix.h"
+#include "game/ui_elements.h"
 
 namespace tolk {
 
@@ -39,6 +40,9 @@ class TRulerDefList;
 class TScriptEngine;
 class TStructure;
 class THost;
+class TGroup;
+class TUnit;
+class TSubUnit;
 class TWeather;
 
 // File kinds of a loaded game (DataType).
@@ -301,6 +305,91 @@ class TGameSim {
   // ---- Online account link: the code the code dialog accepted ----
  public:
   std::string OnlineCode;
+
+  // ---- Player input: selection, drops and the status line (player_input_*.cpp) ----
+ public:
+  TInterfaceState Interface;  // the panels and shown states the handlers switch
+  int32_t DetailSubUnitUID = -1, DetailModelUID = -1, DetailIndex = -1;
+  int32_t LastClickedUID = -1;
+  int32_t PickedUID = -2147483647 - 1;
+  int32_t SelMessage = -1;
+  int32_t MouseMapX = 0, MouseMapY = 0;
+  int32_t MouseButton = 0;
+  int32_t KeyShift = 0;  // 1 Shift, 2 Alt, 4 Ctrl
+  int32_t PressedUID = -1;
+  std::string StatusText;
+  uint64_t StatusExpiry = 0;
+  int32_t SelObject = -1;  // the selected region-decision definition
+  // The order waiting for a region click: 0 none, 1 strategic redeployment,
+  // 2 distant unload; its region is -999 while waiting, -1 none.
+  int32_t PendingOrderKind = 0;
+  int32_t PendingOrderRegion = -1;
+  bool LeftReleased = false, RightReleased = false;
+  // The recruit panel's unit definitions and the decision panel's decisions, by slot.
+  TIntList RecruitSlots;
+  TIntList DecisionSlots;
+  void ShowTimedMessage(const std::string& text, int32_t duration);
+  // The status line's text now: empty once the tick count passed the expiry by more than 2000 ms.
+  std::string CurrentStatusText();
+  TGroup* GetSelGroup() const;
+  void SetSelGroup(TGroup* group);
+  void SelectSingleUnit(TUnit* unit);
+  int32_t GetSelUnitCount() const { return SelUnits.Count(); }
+  TUnit* GetSelUnits(int32_t index) const;
+  int32_t IndexOfSelUnit(const TUnit* unit) const;
+  void SetActiveWindow(int32_t panelUID);
+  TGroup* GetGroupFromGME(const TGameElt& elt) const;
+  TUnit* GetUnitFromGME(const TGameElt& elt) const;
+  TSubUnit* GetSubUnitFromGME(const TGameElt& elt) const;
+  TStructure* GetStrucFromGME(const TGameElt& elt) const;
+  bool CanSelectGameElt(const TGameElt& elt);
+  int32_t SelectGameElt(const TGameElt& elt);
+  void UnSelectGameElt();
+  void OnMultiSelect(int32_t unitUID);
+  void ShowSubUnitDetail(int32_t subUnitUID);
+  void OpenMessage(int32_t row);
+  bool IsDraggable(const TThing& elt) const;
+  bool DropGameObject(const TThing& dragged, const TThing& target);
+  bool UnifiedDrop(const TGameElt& dragged, const TThing& target);
+  bool DropUnit(const TGameElt& dragged);
+  bool DropDecision(const TGameElt& dragged);
+  bool DisbandNewRecruits(TGroup* group);
+  // The slot of a build, recruit or decision button's UID; -1 when none.
+  int32_t GetBuildSlot(int32_t uid) const;
+  bool ShiftHeld() const;
+  bool CtrlHeld() const;
+  // ---- Click dispatch and button commands (player_input_buttons.cpp) ----
+  void DispatchEvent(int32_t uid);
+  int32_t GetBtnState(int32_t uid);
+  void ScrollPanel(const std::string& panel, int32_t step);
+  int32_t LastDispatchedUID = -1;
+  // ---- Panel clicks (player_input_panels.cpp) ----
+  void SetGroupPosture(int32_t slot);
+  void SetGroupROE(int32_t slot);
+  void OnSpecialOrderClick(int32_t uid);
+  void StartRegionClickOrder(int32_t kind);
+  void SetOverlay(const std::string& action);
+  void ShowOverlayName();
+  void SetUnitFilter(const std::string& action, int32_t filterCount);
+  void OnMiniMapClick();
+  void SetEconomyFilter(int32_t slot);
+  void SetRecruitFilter(int32_t slot);
+  // A row of the stack panel: its unit alone selected; the same row again steps through its sub-units' cards.
+  void OnStackPanelRow(int32_t row);
+  void SetMessageCategory(int32_t slot);
+  void SetSpecialOrderTab(int32_t slot);
+  // ---- Region-click orders, combining and detaching (player_input_region_orders.cpp) ----
+  // The frame's region click: takes the clicked region for a waiting order and finalizes it.
+  void ExportRegionFirstClick();
+  void OnFinalizeStratRedeployOrder();
+  void OnRollBackStratRedeployOrder();
+  void OnFinalizeDistantUnloadOrder();
+  bool CanCombineSelUnits();
+  void CombineSelUnits();
+  bool CanDetachSelUnit();
+  void DetachSelUnit();
+  // Where a dropped counter goes, from the mouse, on the placement grid.
+  void DropPosition(const TGroup& group, bool unitDrag, int32_t& x, int32_t& y) const;
 };
 
 // The rules-options line of the game file.

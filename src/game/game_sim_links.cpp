@@ -61,7 +61,9 @@ void FrontEndRebuildBorders() { TOLK_NOT_BUILT("TFrontEnd.RebuildBorders"); }
 
 void RemoveRuntimeWidgets() { TOLK_NOT_BUILT("TTlkComponentManager.RemoveRuntimeWidgets"); }
 
-void GameShowTimedMessage(const std::string&, int32_t) { TOLK_NOT_BUILT("TGameSim.ShowTimedMessage"); }
+void GameShowTimedMessage(const std::string& text, int32_t duration) {
+  if (TGameSim* game = GameSim()) game->ShowTimedMessage(text, duration);
+}
 
 void MediaPlaySound(const std::string&) { TOLK_NOT_BUILT("TMediaLibrarian.PlaySound"); }
 

@@ -82,7 +82,7 @@ void GameSetRandomSeed(int32_t seed) {
 void GameShowTimedMessage(const std::string& text) {
   if (const auto* hook = StandIn(&THostFileLinkOverrides::GameShowTimedMessage)) return (*hook)(text);
   // The window-less host has no screen to show it on.
-  if (!BackgroundHosting) TOLK_NOT_BUILT("TGameSim.ShowTimedMessage");
+  if (!BackgroundHosting && GameSim()) GameSim()->ShowTimedMessage(text, 0);
 }
 
 bool HostRenewSimpleSupply() {
