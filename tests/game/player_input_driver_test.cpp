@@ -8,6 +8,7 @@
 #include "core/view_state.h"
 #include "diplomacy/game_events.h"
 #include "definitions/region_decisions.h"
+#include "definitions/structures.h"
 #include "factions/faction.h"
 #include "forces/group.h"
 #include "forces/unit.h"
@@ -25,6 +26,9 @@
 namespace tolk::testing {
 namespace {
 
+// The demo's fort: its build-panel slot is its definition's place in the table.
+constexpr int32_t DriverFortDef = 1;
+
 class PlayerInputDriverTest : public HostedDemoGameTest {
  protected:
   // What the driver ordered, to be found again in the next turn.
@@ -32,6 +36,7 @@ class PlayerInputDriverTest : public HostedDemoGameTest {
     std::string movedName;
     int32_t moveTarget = -1;
     int32_t decision = -1, decisionRegion = -1;
+    int32_t fortRegion = -1;
     std::string ambushName;
   };
 
@@ -72,6 +77,15 @@ class PlayerInputDriverTest : public HostedDemoGameTest {
             out.decisionRegion = r;
           }
         }
+    // A fort dragged from the build panel onto the first region of the player where one may be built, beside the
+    // decision's (a fort under way there would make a fortifying decision void).
+    for (int32_t r = 0; r < RegionDefs->Count() && out.fortRegion < 0; ++r) {
+      if (r == out.decisionRegion || !ard.Regions->Fetch(r, false) ||
+          ard.CheckBuildStructure(r, nullptr, false, true, StrucDefs->Get(DriverFortDef)) != 0)
+        continue;
+      sim.HoverRegion = r;
+      if (sim.DropGameObject(TGameElt(SlotButton(sim, DriverFortDef), "{StructEco}"), map)) out.fortRegion = r;
+    }
     // An ambush set on a stack that stays.
     for (TGroup* group : ard.Groups()) {
       if (!out.ambushName.empty() || group->GetKind() != 0 || group->IsMoving() || group->Count() == 0) continue;
@@ -83,11 +97,11 @@ class PlayerInputDriverTest : public HostedDemoGameTest {
 };
 
 // The player's orders given through the handlers reach the next turn: the
-// move and the decision (the ambush is checked as it is given). Rests on the
-// demo game's Ardenia having land stacks with known neighbours and a regional
-// decision it may take. The demo game gives Ardenia no structure allowance,
-// no force pool and no rail network on its first turn, so no structure,
-// recruit or per-stack redeployment can be ordered there yet.
+// move, the fort and the decision (the ambush is checked as it is given).
+// Rests on the demo game's Ardenia having land stacks with known neighbours,
+// a fort pool and a regional decision it may take. The demo game gives
+// Ardenia no force pool and no rail network on its first turn, so no recruit
+// or per-stack redeployment can be ordered there yet.
 TEST_F(PlayerInputDriverTest, OrdersGivenThroughTheHandlersReachTheNextTurn) {
   CopyDemoGame();
   GiveTheOthersTheirOrders(DemoTurnFile);
@@ -115,6 +129,7 @@ TEST_F(PlayerInputDriverTest, OrdersGivenThroughTheHandlersReachTheNextTurn) {
   }
   EXPECT_FALSE(orders.movedName.empty());
   EXPECT_GE(orders.decision, 0);
+  EXPECT_GE(orders.fortRegion, 0) << "Ardenia's fort pool (the scenario script) allows a fort somewhere";
   EXPECT_FALSE(orders.ambushName.empty());
   InspectHostFile([&](TGameSim& next) {
     TFaction* ard = next.FindFactionByTag("ARD");
@@ -124,16 +139,27 @@ TEST_F(PlayerInputDriverTest, OrdersGivenThroughTheHandlersReachTheNextTurn) {
           << "the stack arrived or is still on its way";
     else
       ADD_FAILURE() << "the moved stack " << orders.movedName << " is gone";
+    if (orders.fortRegion >= 0) {
+      // The fort is under construction, or finished if its days are already over.
+      const TRegion* record = ard->Regions->Fetch(orders.fortRegion, false);
+      bool started = false;
+      for (int32_t i = 0; record && i < record->Structures.Count(); ++i)
+        started = started || record->Structures.Get(i)->DefUID == DriverFortDef;
+      EXPECT_TRUE(started) << "no fort in region " << orders.fortRegion;
+    }
     if (orders.decision >= 0) {
-      // The demo's decisions that a turn completes tell so in a message on their region.
+      // The decision was settled on its region, by its success message or the failure one (the demo's decisions
+      // succeed on a roll), or it is still under way.
       const std::string done = next.RgnDecisionDefs->Get(orders.decision)->Effect_Str_Success;
       bool told = false;
       for (int32_t i = 0; i < ard->Events->Count(); ++i) {
         const TGameEvent* message = ard->Events->GetEvent(i);
-        told = told || (message->RegionUID == orders.decisionRegion && message->Title == done);
+        told = told || (message->RegionUID == orders.decisionRegion &&
+                         (message->Title == done || message->Title == "rgd_Msg_NoSuccess"));
       }
       EXPECT_TRUE(told || ard->FindRgnDecisionAct(orders.decisionRegion, orders.decision) >= 0)
-          << "the decision was carried out or is under way";
+          << "the decision " << orders.decision << " in region " << orders.decisionRegion
+          << " was neither settled nor under way";
     }
   });
 }
