@@ -12,6 +12,7 @@
 #include "ai/ai_faction_guide.h"
 #include "core/file_utils.h"
 #include "core/global_paths.h"
+#include "factions/advanced_revolts.h"
 #include "factions/faction.h"
 #include "factions/factions.h"
 #include "forces/group.h"
@@ -194,6 +195,11 @@ class HostedAIAgendasTest : public testing::HostedScriptTest {
     // its own: the copy takes the colonial standing the demo gives them away again.
     for (const int32_t region : {13, 19, 20})
       if (TRegion* record = volskia->Regions->Fetch(region, false)) record->SetColStatus(6);
+    // The plans were drawn for the turns' battles as they fall without the hill clans' yearly recruitment, whose
+    // draws at the start of the first turn come before the battles': the copy's clans raise nobody.
+    TFaction* clans = sim.FindFactionByTag("HCL");
+    ASSERT_NE(clans, nullptr);
+    clans->AdvRevolts->MaxRegen = 0;
     TextLines written;
     ASSERT_TRUE(sim.Serialize(written));
     ASSERT_TRUE(SaveGameFileLines(Saved(testing::DemoHostFile), written, false));

@@ -49,10 +49,12 @@ TEST_F(HostedStructuresTest, TheFirstTurnRaisesTheFortOffersTheLevyAndDrillsTheG
     TFaction* ardenia = sim.FindFactionByTag("ARD");
     TFaction* league = sim.FindFactionByTag("MAR");
     ASSERT_TRUE(ardenia && league);
-    // The fort stood at level 2 in the scenario.
-    const TRegion* record = ardenia->Regions->Fetch(MontbrumeRegion, false);
-    ASSERT_NE(record, nullptr);
-    const TStructure* fort = record->Structures.GetStrucByUID(MontbrumeFort, true);
+    // The fort stood at level 2 in the scenario; the pass may change hands in the turn's fighting, and the fort
+    // with it, whatever the dice.
+    const TStructure* fort = nullptr;
+    for (int32_t f = 0; f < sim.Factions->Count() && !fort; ++f)
+      if (const TRegion* record = sim.Factions->GetFaction(f)->Regions->Fetch(MontbrumeRegion, false))
+        fort = record->Structures.GetStrucByUID(MontbrumeFort, true);
     ASSERT_NE(fort, nullptr);
     EXPECT_EQ(fort->Level, MontbrumeFortLevel + 1);
     // The League's option, whole, and no other faction's.

@@ -1,7 +1,8 @@
 // Tests of the demo's events that wait for the game, in hosted turns of the demo game: each event holds back, its
 // condition reported False, until the state it watches is reached (Lessovka passing to Ardenia, Volskaya's patrols
 // holding Port-Aldric, the telegraph mastered, the Volskayan treasury passing a thousand), then posts its message
-// to its nation's turn file once and sleeps; the fall of Montbrume, which does not come, stays False.
+// to its nation's turn file once and sleeps; the fall of Montbrume, which Volskaya's mountain corps assaulting its fort
+// brings or not as the draws go, stays False until it comes, then does the same.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -43,15 +44,17 @@ struct WatchEvent {
   int32_t earliest = 0;
 };
 
+constexpr int32_t WatchedTurns = 3;
+
 const WatchEvent WatchEvents[] = {
     {"Lessovka Changes Hands", "ARD", WatchLessovka, 1, "EvalRgnOwned: Checking 18 Lessovka is owned"},
     {"The Hold on Port-Aldric", "VOL", WatchPortAldric, 2,
      "EvalControl (with allies): Port-Aldric for Empire of Volskaya Test done:", 1},
     {"Wires to the Front", "ARD", WatchMontbrume, 2, "EvalTechKnown: Kingdom of Ardenia RI UID 4"},
     {"The Imperial Treasury Overflows", "VOL", -1, 3, "EvalMoney: Empire of Volskaya Money:"},
-    {"The Fall of Montbrume", "VOL", WatchMontbrume, NeverFires, "EvalRgnOwned: Checking 3 Montbrume is owned"},
+    {"The Fall of Montbrume", "VOL", WatchMontbrume, WatchedTurns + 1, "EvalRgnOwned: Checking 3 Montbrume is owned",
+     1},
 };
-constexpr int32_t WatchedTurns = 3;
 
 class HostedWatchTest : public testing::HostedScriptTest {
  protected:
