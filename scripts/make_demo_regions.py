@@ -9,8 +9,11 @@
 #   Regions.txt       one {GlobalRegionData} block per region of the map, in region order: the shared state;
 #   Regions_ARD.txt,  each faction's {Region} blocks, one per home region, with its {StrucList} of structures:
 #   Regions_VOL.txt,  the records the faction blocks of the scenario hold.
-#   Regions_MAR.txt
-# The unaligned faction (CMN) holds no region at the start.
+#   Regions_MAR.txt,
+#   Regions_HCL.txt
+# The unaligned faction (CMN) holds no region at the start. The hill clans (HCL), a tribe out of the war, hold
+# Capoferro, a hill region of the Riviera beside the Eastern Marches that the League never subdued: the map's layout
+# names the League as its home, and OWNERS gives it to the clans.
 #
 # The blocks are written line for line as the game writes them (key lines, nested blocks indented by two blanks),
 # so that the game reads and writes them back unchanged. Lines before the first block are comments. The map comes
@@ -33,7 +36,11 @@ FACTIONS = {
     "ARD": {"uid": 1000001, "def": 0, "ethnic": 0, "religion": 0, "style": 1},
     "VOL": {"uid": 1000002, "def": 1, "ethnic": 1, "religion": 1, "style": 2},
     "MAR": {"uid": 1000003, "def": 2, "ethnic": 2, "religion": 0, "style": 3},
+    "HCL": {"uid": 1000005, "def": 4, "ethnic": 2, "religion": 1, "style": 3},
 }
+# Regions held by another faction than their home in the map's layout, by region name.
+OWNERS = {"Capoferro": "HCL"}
+TRIBES = {"HCL"}
 FIRST_STRUCTURE_UID = 1000101
 
 # Structure definitions of the demo mod (GameData/Structures).
@@ -213,10 +220,12 @@ def structure_lines(uid, definition, level, structure_name, faction):
 
 def region_block(uid, name, tag, next_uid):
     faction = FACTIONS[tag]
-    capital = demo_map.CAPITALS[tag] == name
+    capital = demo_map.CAPITALS.get(tag) == name
+    # A tribe's own people are wholly loyal to their chiefs.
+    loyalty = 100 if tag in TRIBES else (90 if capital else 75)
     lines = ["{Region}"]
     for key, value in [("UID", uid), ("Control", 100), ("AirRecoMod", 0), ("WasBesieged", 0),
-                       ("AIValue", 40 if capital else 10), ("Loyalty", 90 if capital else 75), ("ColonialPen", 101),
+                       ("AIValue", 40 if capital else 10), ("Loyalty", loyalty), ("ColonialPen", 101),
                        ("ColStatus", 6), ("EntrenchPts", 0), ("EntrenchPtsStruct", 0), ("AirRecoTurn", 0)]:
         lines.append(key_line(key, value))
     # A block's own lines stand at its tag's indent; a nested block is indented by two more blanks.
@@ -241,17 +250,18 @@ def main(argv):
     folder = os.path.join(mod, "Scens", "Demo")
     os.makedirs(folder, exist_ok=True)
     header = ["// Region state of the demo scenario of Tolkia, written by scripts/make_demo_regions.py.",
-              "// Factions: ARD 1000001, VOL 1000002, MAR 1000003 (game UIDs); structures from 1000101 on."]
+              "// Factions: ARD 1000001, VOL 1000002, MAR 1000003, HCL 1000005 (game UIDs); structures from 1000101 on."]
     shared = []
     per_faction = {tag: [] for tag in FACTIONS}
     next_uid = FIRST_STRUCTURE_UID
     for uid, (name, terrain, home, _province) in enumerate(demo_map.LAYOUT):
+        home = OWNERS.get(name, home)
         shared += global_block(uid, name, home, terrain)
         if home:
             block, next_uid = region_block(uid, name, home, next_uid)
             per_faction[home] += block
     unknown = set(STRUCTURES) | set(RESOURCES) | RAILROADS | set(SOCIETY) | set(DEVELOPMENT)
-    unknown |= set(RELIGION_MINORITIES) | set(ETHNIC_MINORITIES)
+    unknown |= set(RELIGION_MINORITIES) | set(ETHNIC_MINORITIES) | set(OWNERS)
     unknown -= {name for name, _, _, _ in demo_map.LAYOUT}
     if unknown:
         print("make_demo_regions.py: unknown regions %s" % sorted(unknown), file=sys.stderr)

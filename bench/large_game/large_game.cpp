@@ -26,6 +26,8 @@ namespace tolk::large_game {
 namespace {
 
 constexpr int32_t FirstFactionUID = 1000001;
+// The kind of a tribal faction definition.
+constexpr int32_t TribalDefKind = 3;
 // Stacks, units and sub-units take UIDs from here on, clear of the factions'.
 constexpr int32_t FirstObjectUID = 1100001;
 constexpr int32_t RouteLength = 4;  // regions of a walking stack's route, its start included
@@ -237,7 +239,7 @@ bool MakeLargeScenario(const TLargeGameOptions& options, TextLines& scenario, st
     error = "the map and the faction definitions are not loaded";
     return false;
   }
-  // The playable definitions in UID order, the unaligned one apart.
+  // The playable definitions in UID order, the unaligned one apart; a tribe is no playable faction.
   std::vector<TFactionDef*> playable;
   TFactionDef* unaligned = nullptr;
   for (int32_t i = 0; i < FactionDefs->Count(); ++i) {
@@ -245,7 +247,7 @@ bool MakeLargeScenario(const TLargeGameOptions& options, TextLines& scenario, st
     if (!def) continue;
     if (def->FactionTag == "CMN")
       unaligned = def;
-    else if (static_cast<int32_t>(playable.size()) < options.Factions)
+    else if (def->Kind != TribalDefKind && static_cast<int32_t>(playable.size()) < options.Factions)
       playable.push_back(def);
   }
   if (options.Factions < 1 || static_cast<int32_t>(playable.size()) < options.Factions) {

@@ -17,6 +17,7 @@
 #include "diplomacy/game_diplomacy.h"
 #include "factions/faction.h"
 #include "factions/factions.h"
+#include "game/game_sim.h"
 #include "settings/settings.h"
 
 namespace tolk::testing {
@@ -466,6 +467,11 @@ TEST_F(AIDiplomacyRulesTest, AProposalSentJoinsTheOutgoingListOnceANation) {
   SetPowers(*Mar, 100, 0);
   for (int32_t i = 0; i < Game.Factions->Count(); ++i)
     if (TFaction* other = Game.Factions->GetFaction(i); other != Mar) SetPowers(*other, 1, 0);
+  // The League weighs proposals toward every faction: a tribe drawn as the target is sent nothing and no line, which
+  // could leave a seed without a proposal. The demo's hill clans stand as unaligned here, like the common faction.
+  TFaction* clans = Game.FindFactionByTag("HCL");
+  ASSERT_NE(clans, nullptr);
+  clans->SetFactionKind(2);
   for (uint32_t seed = 1; seed <= 6; ++seed) {
     SCOPED_TRACE(seed);
     Mar->DiploObjects->Clear();

@@ -485,7 +485,12 @@ TEST_F(AIEngineTest, ThePassWeighsEnemiesLaterInTheListWithTheirTotalsOfThisTurn
   Vol->AIGuide.LandPower = 0;
   Engine->Execute();
   ASSERT_GT(Vol->AIGuide.LandPower, 1);
-  const double own = Ard->AIGuide.LandPower + std::nearbyint(Mar->AIGuide.LandPower * 0.5);
+  // Every other faction is Ardenia's ally against Volskaya and counts for half: the League, and the hill clans with
+  // their warbands.
+  double own = Ard->AIGuide.LandPower;
+  for (int32_t i = 0; i < Game.Factions->Count(); ++i)
+    if (const TFaction* ally = Game.Factions->GetFaction(i); ally != Ard && ally != Vol)
+      own += std::nearbyint(ally->AIGuide.LandPower * 0.5);
   const double enemy = Vol->AIGuide.LandPower;
   const double weighted =
       std::nearbyint(enemy * std::min(1.0, std::max(0.2, enemy / Ard->AIGuide.LandPower)));

@@ -217,6 +217,10 @@ TEST_F(TribalTest, TheTribesOrdersReachTheGameThroughItsOrdersFile) {
                         {TribalGarrison, {{100, 1}, {100, 1}, {100, 0}}}};
   Ard->Passive = 1;
   Mar->Passive = 1;
+  // The demo's own tribe sits this pass out, so that Volskaya is the one tribe the pass plays.
+  TFaction* clans = Game.FindFactionByTag("HCL");
+  ASSERT_NE(clans, nullptr);
+  clans->Passive = 1;
   Vol->AILevel = 1;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stack);

@@ -377,12 +377,13 @@ TEST_F(FactionDefsTest, ProgramWideTableAndEmptyFolder) {
 
 TEST_F(FactionDefsTest, DemoFactions) {
   TFactionDefs table(platform::GamePath(TOLK_DEMO_MOD_DIR) + "\\GameData\\Factions");
-  EXPECT_EQ(CountLogLines("4  FactionDef loaded, out of  4  FactionDef files."), 1);
+  EXPECT_EQ(CountLogLines("5  FactionDef loaded, out of  5  FactionDef files."), 1);
   EXPECT_EQ(CountLogLines("[Error"), 0);
   EXPECT_EQ(CountLogLines("[Critical"), 0);
-  ASSERT_EQ(table.Count(), 4);
-  const char* tags[] = {"ARD", "VOL", "MAR", "CMN"};
-  for (int32_t uid = 0; uid < 4; ++uid) {
+  ASSERT_EQ(table.Count(), 5);
+  // The three nations, the common faction and the hill clans (a tribe, kind 3).
+  const char* tags[] = {"ARD", "VOL", "MAR", "CMN", "HCL"};
+  for (int32_t uid = 0; uid < 5; ++uid) {
     SCOPED_TRACE(tags[uid]);
     const TFactionDef* def = table.GetFactionByTag(tags[uid]);
     ASSERT_NE(def, nullptr);
@@ -393,6 +394,8 @@ TEST_F(FactionDefsTest, DemoFactions) {
     EXPECT_EQ(def->IsMajor, uid < 3);
     EXPECT_EQ(def->StateEthnic, uid < 3 ? uid : -1);
   }
+  EXPECT_EQ(table.GetFactionByTag("CMN")->Kind, 2);
+  EXPECT_EQ(table.GetFactionByTag("HCL")->Kind, 3);
   ASSERT_NE(table.CommonDef, nullptr);
   EXPECT_EQ(table.CommonDef->FactionTag, "CMN");
   EXPECT_EQ(table.Get(0)->Name, "Kingdom of Ardenia");

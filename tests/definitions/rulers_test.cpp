@@ -613,6 +613,15 @@ TEST_F(RulerDefListTest, DemoMod) {
     if (defs.Get(uid)->FactionTag == "MAR" && defs.Get(uid)->ElectionAttributeValue("*eaFreeTrade*") > 0)
       ++withElectionWords;
   EXPECT_GE(withElectionWords, 2);
+  // The hill clans' head of state keeps them a tribe: a ruler taking office gives the faction his organisation.
+  int clanRulers = 0;
+  for (int32_t uid = 0; uid < defs.Count(); ++uid) {
+    const TRulerDef* def = defs.Get(uid);
+    if (def->FactionTag != "HCL" || def->Position != 0 || def->IsActive < 1) continue;
+    ++clanRulers;
+    EXPECT_EQ(def->FactionOrganization, 3) << def->Name;
+  }
+  EXPECT_GE(clanRulers, 1);
   EXPECT_FALSE(defs.Exists(defs.Count()));
 }
 

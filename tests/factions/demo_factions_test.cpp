@@ -117,7 +117,7 @@ class DemoFactionsTest : public ::testing::Test {
 TEST_F(DemoFactionsTest, TheScenarioFactionsReadAndWriteBackByteForByte) {
   const TextLines file = ScenarioLines(Mod, "Factions.txt");
   const std::vector<TextLines> blocks = TopBlocks(file, "Faction");
-  ASSERT_EQ(blocks.size(), 4u);
+  ASSERT_EQ(blocks.size(), 5u);
   TFactionBlockContext context;
   context.CurrentTurn = 1;
   TextLines written;
@@ -130,12 +130,12 @@ TEST_F(DemoFactionsTest, TheScenarioFactionsReadAndWriteBackByteForByte) {
   }
   EXPECT_EQ(written, file);
 
-  // The three playable factions and the common one, with their attributes.
+  // The three playable factions, the common one and the hill clans (a tribe), with their attributes.
   const struct {
     const char* tag;
     int32_t uid, ai, kind, government;
   } expected[] = {{"ARD", 1000001, 0, 0, 1}, {"VOL", 1000002, 1, 0, 3}, {"MAR", 1000003, 1, 0, 0},
-                  {"CMN", 1000004, 1, 2, -1}};
+                  {"CMN", 1000004, 1, 2, -1}, {"HCL", 1000005, 1, 3, -1}};
   for (const auto& e : expected) {
     const TFaction* faction = GameFactions().GetFactionByFactionTag(e.tag, true);
     ASSERT_NE(faction, nullptr) << e.tag;
@@ -145,6 +145,10 @@ TEST_F(DemoFactionsTest, TheScenarioFactionsReadAndWriteBackByteForByte) {
     EXPECT_EQ(faction->Attributes->GetAttribute(30), e.government) << e.tag;
   }
   EXPECT_FALSE(GameFactions().GetFactionByFactionTag("CMN", false)->IsInGame());
+  // The tribe is out of the game but not passive: the computer plays it by its tribal rules.
+  EXPECT_FALSE(GameFactions().GetFactionByFactionTag("HCL", false)->IsInGame());
+  EXPECT_EQ(GameFactions().GetFactionByFactionTag("HCL", false)->Passive, 0);
+  EXPECT_NE(GameFactions().GetFactionByFactionTag("CMN", false)->Passive, 0);
   EXPECT_TRUE(GameFactions().GetFactionByFactionTag("ARD", false)->IsInGame());
 }
 

@@ -43,7 +43,8 @@ class VictoryTest : public testing::DemoGameTest {
     vol_ = game_.FindFactionByTag("VOL");
     mar_ = game_.FindFactionByTag("MAR");
     cmn_ = game_.FindFactionByTag("CMN");
-    if (!loaded_ || !ard_ || !vol_ || !mar_ || !cmn_) return;
+    hcl_ = game_.FindFactionByTag("HCL");
+    if (!loaded_ || !ard_ || !vol_ || !mar_ || !cmn_ || !hcl_) return;
     for (TFaction* f : All()) {
       f->SetVP(0);
       f->SetMorale(100);
@@ -59,8 +60,8 @@ class VictoryTest : public testing::DemoGameTest {
     game_.VPRunnerUp = nullptr;
   }
 
-  std::vector<TFaction*> All() const { return {ard_, vol_, mar_, cmn_}; }
-  bool Ready() const { return loaded_ && ard_ && vol_ && mar_ && cmn_; }
+  std::vector<TFaction*> All() const { return {ard_, vol_, mar_, cmn_, hcl_}; }
+  bool Ready() const { return loaded_ && ard_ && vol_ && mar_ && cmn_ && hcl_; }
 
   // Hands a region without structures to the faction by control.
   void GiveRegion(int32_t regionUID, TFaction& to) {
@@ -77,6 +78,7 @@ class VictoryTest : public testing::DemoGameTest {
   TFaction* vol_ = nullptr;
   TFaction* mar_ = nullptr;
   TFaction* cmn_ = nullptr;
+  TFaction* hcl_ = nullptr;  // the hill clans, a tribe, last in the list
 };
 
 TEST_F(VictoryTest, RegionVPCountTheRegionsTheFactionHoldsAndTheObjectivesItKeeps) {
@@ -403,16 +405,17 @@ TEST_F(VictoryTest, TheBestObjectiveCityIsLoyalValuedByObjectiveAndCityLevel) {
 
 TEST_F(VictoryTest, ScoreRanksPutTheLaterPositionFirstOnEqualScoresAndAreComputedOnce) {
   ASSERT_TRUE(Ready());
-  // Ardenia first in the list, the commons last: all at 0 VP the later
+  // Ardenia first in the list, the hill clans last: all at 0 VP the later
   // position takes the better rank of the victory component.
   std::array<int32_t, TFaction::ScoreFields> scores{};
   ard_->CalcScores(scores);
   EXPECT_EQ(scores[7], 0);
-  EXPECT_EQ(scores[15], 4);
-  EXPECT_EQ(cmn_->Scores[15], 1);
-  EXPECT_EQ(mar_->Scores[15], 2);
-  EXPECT_EQ(vol_->Scores[15], 3);
-  // Every faction has a total rank of its own, 1 to 4, and the total sums the components.
+  EXPECT_EQ(scores[15], 5);
+  EXPECT_EQ(hcl_->Scores[15], 1);
+  EXPECT_EQ(cmn_->Scores[15], 2);
+  EXPECT_EQ(mar_->Scores[15], 3);
+  EXPECT_EQ(vol_->Scores[15], 4);
+  // Every faction has a total rank of its own, 1 to 5, and the total sums the components.
   std::vector<int32_t> totals;
   for (TFaction* f : All()) {
     int32_t sum = 0;
@@ -421,12 +424,12 @@ TEST_F(VictoryTest, ScoreRanksPutTheLaterPositionFirstOnEqualScoresAndAreCompute
     totals.push_back(f->Scores[8]);
   }
   std::sort(totals.begin(), totals.end());
-  EXPECT_EQ(totals, (std::vector<int32_t>{1, 2, 3, 4}));
+  EXPECT_EQ(totals, (std::vector<int32_t>{1, 2, 3, 4, 5}));
   // The records stand until the factions are made anew.
   ard_->SetVP(150);
   ard_->CalcScores(scores);
   EXPECT_EQ(scores[7], 0);
-  EXPECT_EQ(scores[15], 4);
+  EXPECT_EQ(scores[15], 5);
 }
 
 TEST_F(VictoryTest, TheMilitaryComponentCountsTheSavedLandDomainOneAndNavalPowerByFifties) {
@@ -472,7 +475,8 @@ TEST_F(VictoryTest, TheVictoryComponentRewardsAWinAndQuartersAMoraleDefeat) {
   ard_->CalcScores(scores);
   EXPECT_EQ(scores[7], 1);
   EXPECT_EQ(scores[15], 1);
-  EXPECT_EQ(cmn_->Scores[15], 2);
+  EXPECT_EQ(hcl_->Scores[15], 2);
+  EXPECT_EQ(cmn_->Scores[15], 3);
 }
 
 }  // namespace

@@ -117,13 +117,14 @@ class DemoScenarioTest : public testing::DemoGameTest {
     game.CurrentTurn = 1;
     game.StartTurn = 1;
 
-    // The playable factions and the files of their stacks and region records.
+    // The factions that hold regions at the start, the playable ones and the hill clans (a tribe out of the war),
+    // and the files of their region records.
     const struct {
       int32_t uid;
       const char* tag;
-    } playable[] = {{1000001, "ARD"}, {1000002, "VOL"}, {1000003, "MAR"}};
+    } playable[] = {{1000001, "ARD"}, {1000002, "VOL"}, {1000003, "MAR"}, {1000005, "HCL"}};
     const std::vector<TextLines> factionBlocks = TopBlocks(DemoFileLines("Scens\\Demo\\Factions.txt"), "Faction");
-    ASSERT_EQ(factionBlocks.size(), 4u);
+    ASSERT_EQ(factionBlocks.size(), 5u);
 
     // The header is the game's own, written with the factions in it (the
     // sides' texts come from them).
@@ -274,7 +275,7 @@ TEST_F(DemoScenarioTest, TheScenarioLoadsAndItsHostFileSavesAgainToTheSameBytes)
   TGameSim& game = CreateGameSim();
   ASSERT_TRUE(Load(game, scenario, DataTypeScenario, Mod + ScenarioFile));
   EXPECT_TRUE(game.GameLoaded);
-  EXPECT_EQ(game.Factions->Count(), 4);
+  EXPECT_EQ(game.Factions->Count(), 5);
   ASSERT_NE(game.PlayerFaction, nullptr);
   EXPECT_EQ(game.PlayerFaction->GetFactionTag(), "ARD");
   EXPECT_GT(game.Factions->GetFaction(0)->GroupCount(), 0);

@@ -12,6 +12,7 @@
 #include "ai/ai_faction_guide.h"
 #include "core/file_utils.h"
 #include "core/global_paths.h"
+#include "factions/advanced_revolts.h"
 #include "factions/faction.h"
 #include "factions/factions.h"
 #include "forces/group.h"
@@ -198,6 +199,11 @@ class HostedAIAgendasTest : public testing::HostedScriptTest {
     // stacks at the end of the first turn turn the field army to intercepting them. The copy keeps the League's
     // musters to its orders.
     if (TFaction* league = sim.FindFactionByTag("MAR")) league->AutoRaise = 0;
+    // The plans were drawn for the turns' battles as they fall without the hill clans' yearly recruitment, whose
+    // draws at the start of the first turn come before the battles': the copy's clans raise nobody.
+    TFaction* clans = sim.FindFactionByTag("HCL");
+    ASSERT_NE(clans, nullptr);
+    clans->AdvRevolts->MaxRegen = 0;
     TextLines written;
     ASSERT_TRUE(sim.Serialize(written));
     ASSERT_TRUE(SaveGameFileLines(Saved(testing::DemoHostFile), written, false));

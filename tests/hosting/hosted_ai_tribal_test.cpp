@@ -1,7 +1,12 @@
-// A hosted turn of the demo game with the Marisc League made a tribe out of the game: the computer plays it by its
-// tribal rules, and a stack's decision goes to the turn processor in the tribe's orders file, which the order
-// intake reads as a player's; the turn being the first of the year, the tribe recruits from its people. The same
-// turn shows Volskaya, played by the computer, queueing a regional decision in its orders.
+// A hosted turn of the demo game with its tribe, the hill clans of Capoferro, out of the game: the computer plays
+// it by its tribal rules, and a stack's decision goes to the turn processor in the tribe's orders file, which the
+// order intake reads as a player's; the turn being the first of the year, the tribe recruits from its people. The
+// same turn shows Volskaya, played by the computer, queueing a regional decision in its orders.
+//
+// The demo content the checks rest on: the hill clans (HCL, faction kind 3, not in the game, not passive, ruled by a
+// council of tribal organisation) holding Capoferro with their people wholly loyal, their two passive warbands
+// there, their revolt record (up to two companies of hillmen, the definition of their warbands, raised a year until four
+// are in the field), and the calendar's twelve turns a year, January being the demo game's first turn.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,7 +14,7 @@
 #include <vector>
 
 #include "core/log.h"
-#include "factions/advanced_revolts.h"
+#include "forces/unit.h"
 #include "factions/faction.h"
 #include "factions/factions.h"
 #include "forces/forces_constants.h"
@@ -26,12 +31,14 @@ namespace tolk {
 namespace {
 
 constexpr int32_t TribalKind = 3;
-constexpr int32_t TribalLeagueLineBrigadeDef = 28;
+constexpr const char* TribalClansTag = "HCL";
+constexpr const char* TribalClansName = "Hill Clans of Capoferro";
+constexpr int32_t TribalHillmenDef = 29;
 
 class HostedAITribalTest : public testing::HostedDemoGameTest {
  protected:
   HostedAITribalTest() {
-    // The League gives no orders: the computer plays it, as a tribe.
+    // The others give no orders: the computer plays Volskaya, and the tribe by its own rules.
     OthersGiveTheirOrders = false;
   }
 
@@ -43,32 +50,41 @@ class HostedAITribalTest : public testing::HostedDemoGameTest {
     return lines;
   }
 
-  // The copied game's League as a tribe out of the game, played by the computer and fully loyal where its stacks
-  // stand, its land stacks passive so that any posture the behaviour gives shows, written back into the host file.
-  void MakeTheLeagueATribe(std::vector<int32_t>& stacks) {
+  // The units of the hillmen's definition the tribe has in the game of the host file; the tribe is still one there
+  // (its council's rule keeps it so through a turn).
+  int32_t HillmenInTheHostFile() {
+    TGameSim& sim = CreateGameSim();
+    EXPECT_TRUE(ReadHostFile(sim));
+    const TFaction* clans = sim.FindFactionByTag(TribalClansTag);
+    int32_t hillmen = -1;
+    if (clans) {
+      EXPECT_EQ(clans->GetFactionKind(), TribalKind);
+      hillmen = 0;
+      for (const TGroup* stack : clans->Groups())
+        for (int32_t i = 0; i < stack->Count(); ++i)
+          if (stack->GetUnit(i)->UnitType == TribalHillmenDef) ++hillmen;
+    }
+    FreeGameSim();
+    return hillmen;
+  }
+
+  // The tribe's land stacks in the copied game as the demo gives them: out of the game, played by the computer,
+  // and passive, so that any posture the behaviour gives shows.
+  void TheClansLandStacks(std::vector<int32_t>& stacks) {
     TGameSim& sim = CreateGameSim();
     ASSERT_TRUE(ReadHostFile(sim));
-    TFaction* league = sim.FindFactionByTag("MAR");
-    ASSERT_NE(league, nullptr);
-    league->SetFactionKind(TribalKind);
-    league->Unselectable = 1;
-    league->Passive = 0;
-    for (TGroup* stack : league->Groups()) {
+    TFaction* clans = sim.FindFactionByTag(TribalClansTag);
+    ASSERT_NE(clans, nullptr);
+    EXPECT_EQ(clans->GetFactionKind(), TribalKind);
+    EXPECT_FALSE(clans->IsInGame());
+    EXPECT_EQ(clans->Passive, 0);
+    EXPECT_NE(clans->AILevel, 0);
+    for (TGroup* stack : clans->Groups()) {
       if (stack->GetKind() != LandKind) continue;
       stacks.push_back(stack->UID);
-      stack->SetPosture(psPassive);
-      league->Regions->Fetch(stack->StartSubSpace, true)->Loyalty = 100;
+      EXPECT_EQ(stack->Posture, psPassive) << stack->GetName();
+      EXPECT_EQ(clans->Regions->Fetch(stack->StartSubSpace, true)->GetLoyalty(), 100) << stack->GetName();
     }
-    // A tribe recruits from its people on the first turn of the year, the demo game's first turn: the revolt record
-    // gives the League the men to raise (a line brigade), and its people at full loyalty in the regions where its
-    // stacks stand are many enough that the recruitment there happens whatever the dice.
-    TAdvRevolts& revolt = *league->AdvRevolts;
-    revolt.RevoltUnits.Add(TribalLeagueLineBrigadeDef, 1);
-    revolt.RegenAmount = 1;
-    revolt.MaxRegen = 10;
-    TextLines lines;
-    ASSERT_TRUE(sim.Serialize(lines));
-    ASSERT_TRUE(SaveGameFileLines(Saved(testing::DemoHostFile), lines, false));
     FreeGameSim();
   }
 };
@@ -76,19 +92,25 @@ class HostedAITribalTest : public testing::HostedDemoGameTest {
 TEST_F(HostedAITribalTest, ATribalStackActsInAHostedTurn) {
   CopyDemoGame();
   std::vector<int32_t> stacks;
-  MakeTheLeagueATribe(stacks);
+  TheClansLandStacks(stacks);
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_FALSE(stacks.empty());
+  const int32_t hillmenBefore = HillmenInTheHostFile();
+  ASSERT_GT(hillmenBefore, 0);
 
   ASSERT_TRUE(HostTurn(testing::DemoTurnFile)) << refusal;
   EXPECT_EQ(AILines("Entering CalcTribalBehavior (_CTB_)").size(), 1u);
   EXPECT_EQ(AILines("Ended CalcTribalBehavior").size(), 1u);
   // The tribe runs its own behaviour, not the phases of a nation.
-  EXPECT_EQ(AILines("*** Starting Process on Republic of Marisca").size(), 0u);
+  EXPECT_EQ(AILines(std::string("*** Starting Process on ") + TribalClansName).size(), 0u);
   // With 12 turns a year the tribe recruits on the year's first turn, the demo game's first, where its stacks stand
   // among loyal people.
   EXPECT_EQ(testing::CountLogLines("Starting CheckTribalReinforcements"), 1);
-  EXPECT_GE(testing::CountLogLinesWith({"A tribal recruitment occurs in", "Republic of Marisca"}), 1);
+  EXPECT_GE(testing::CountLogLinesWith({"A tribal recruitment occurs in", TribalClansName}), 1);
+  // The recruits stand in the next turn's game: more hillmen than the two warbands had, four at most.
+  const int32_t hillmenAfter = HillmenInTheHostFile();
+  EXPECT_GT(hillmenAfter, hillmenBefore);
+  EXPECT_LE(hillmenAfter, 4);
 
   // The turn's orders are kept with the turn's host file in the backup: the tribe's file, read by the intake's
   // reader against that game, holds what the behaviour decided for its land stacks.
@@ -96,21 +118,21 @@ TEST_F(HostedAITribalTest, ATribalStackActsInAHostedTurn) {
   TGameSim& sim = CreateGameSim();
   TextLines hostLines, orderLines;
   ASSERT_TRUE(LoadGameFileLines(Saved(backup + DemoGameName + ".hst"), hostLines));
-  ASSERT_TRUE(LoadGameFileLines(Saved(backup + DemoGameName + "~MAR.ord"), orderLines));
+  ASSERT_TRUE(LoadGameFileLines(Saved(backup + DemoGameName + "~" + TribalClansTag + ".ord"), orderLines));
   sim.DataType = DataTypeHost;
   sim.GameFile = Saved(backup + DemoGameName + ".hst");
   ASSERT_TRUE(sim.UnSerialize(hostLines));
-  TFaction* league = sim.FindFactionByTag("MAR");
-  ASSERT_NE(league, nullptr);
-  EXPECT_EQ(league->GetFactionKind(), TribalKind);
+  TFaction* clans = sim.FindFactionByTag(TribalClansTag);
+  ASSERT_NE(clans, nullptr);
+  EXPECT_EQ(clans->GetFactionKind(), TribalKind);
   TFactions hosts(&sim);
   TFactionBlockContext context = TFactionBlockContext::FromGame();
   context.CurrentTurn = sim.CurrentTurn;
-  const TFaction* orders = ReadOrdersLines(hosts, *league, orderLines, sim.CurrentTurn, context);
+  const TFaction* orders = ReadOrdersLines(hosts, *clans, orderLines, sim.CurrentTurn, context);
   ASSERT_NE(orders, nullptr);
   int32_t acted = 0;
   for (const int32_t uid : stacks) {
-    const TGroup* before = league->GetGroupByUID(uid, true);
+    const TGroup* before = clans->GetGroupByUID(uid, true);
     const TGroup* ordered = orders->GetGroupByUID(uid, true);
     ASSERT_NE(before, nullptr) << uid;
     ASSERT_NE(ordered, nullptr) << uid;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "diplomacy/game_events.h"
@@ -13,6 +14,7 @@
 #include "forces/sub_unit.h"
 #include "forces/unit.h"
 #include "game/game_sim.h"
+#include "game/zip_files.h"
 #include "hosted_demo_fixture.h"
 #include "map/region_common.h"
 #include "settings/settings.h"
@@ -145,6 +147,18 @@ TEST_F(HostedSupplyTest, ArdeniaRaisesAGarrisonAtItsUnguardedDepot) {
     for (int32_t i = 0; i < ardenia.GroupCount(); ++i)
       EXPECT_NE(ardenia.GetGroup(i)->StartSubSpace, SupplyRegion::Vessaval);
   });
+  // The garrison is raised on a roll at or below 50 for each chasseur in the pool, and the mending of the worn
+  // chasseurs in Ardenbourg may take one before, on its own roll: one more chasseur in the copy's pool leaves two at
+  // least, and the garrison is raised whatever the dice.
+  {
+    TGameSim& sim = CreateGameSim();
+    ASSERT_TRUE(ReadHostFile(sim));
+    sim.FindFactionByTag("ARD")->ChangeRemplNumber("ARD", GarrisonEntry::LightFamily, 1, true);
+    TextLines lines;
+    ASSERT_TRUE(sim.Serialize(lines));
+    ASSERT_TRUE(SaveGameFileLines(Saved(testing::DemoHostFile), lines, false));
+    FreeGameSim();
+  }
   ResetLogger();
   ASSERT_TRUE(HostTurn(testing::DemoTurnFile));
   EXPECT_EQ(CountLogLinesWith({"CheckPermAutoGarrisons", "Created Unit:"}), 1);
@@ -163,8 +177,8 @@ TEST_F(HostedSupplyTest, ArdeniaRaisesAGarrisonAtItsUnguardedDepot) {
     // The raised chasseur comes from the pool; the mending of the worn chasseurs in Ardenbourg may take one more on
     // its roll, as the dice fall.
     const int32_t pool = ardenia.GetRemplNumber("ARD", GarrisonEntry::LightFamily, true);
-    EXPECT_LE(pool, GarrisonEntry::LightPool - 1);
-    EXPECT_GE(pool, GarrisonEntry::LightPool - 2);
+    EXPECT_LE(pool, GarrisonEntry::LightPool + 1 - 1);
+    EXPECT_GE(pool, GarrisonEntry::LightPool + 1 - 2);
     int32_t told = 0;
     for (int32_t i = 0; i < ardenia.Events->Count(); ++i) {
       const TGameEvent& event = *ardenia.Events->GetEvent(i);

@@ -191,6 +191,11 @@ TEST_F(ResearchStepTest, AnInventionSpreadsOnARollAtOrBelowItsProgressElseItIsDr
     for (TFaction* faction : Factions()) {
       SCOPED_TRACE(faction->GetFactionTag());
       const TResearchItem* item = faction->Research->GetByDefUID(def.UID);
+      // A tribe (the demo's hill clans) researches nothing.
+      if (faction->GetFactionKind() == 3) {
+        EXPECT_EQ(item, nullptr);
+        continue;
+      }
       EXPECT_EQ(item != nullptr, c.mastered);
       if (item) {
         EXPECT_EQ(item->Progress, 100);

@@ -72,6 +72,8 @@ class TribesAndHazardsTest : public testing::DemoGameTest {
     // A prepared recruitment with nothing to raise: the step's choice is the test's.
     tribe_->AdvRevolts->MaxRegen = 20;
     tribe_->AdvRevolts->RegenAmount = 5;
+    // The demo's own tribe, the hill clans, raises nothing here: the step's one recruiter is the test's.
+    if (TFaction* clans = game_->FindFactionByTag("HCL")) clans->AdvRevolts->MaxRegen = 0;
     game_->ActiveMapAleas->Clear();
   }
 

@@ -12,6 +12,7 @@
 
 #include "core/dates.h"
 #include "core/file_utils.h"
+#include "core/keyed_lists.h"
 #include "core/random.h"
 #include "core/strings.h"
 #include "definitions/merchandise.h"
@@ -328,7 +329,11 @@ TEST_F(TurnStepsTest, TheHistoryKeepsTheAssetsBeforeAndAfterTheTurnInTheHostFile
     SCOPED_TRACE(faction->GetFactionTag());
     const TFactionHistory& history = *faction->History;
     if (faction->GetFactionKind() == 3) {
-      EXPECT_TRUE(history.TurnData().empty());
+      // A tribe (the demo's hill clans) keeps no assets in its history; other steps of the turn may record theirs.
+      EXPECT_EQ(recordedBefore.count(faction->UID), 0u);
+      for (const int32_t asset : {1050, 1075, 1104, 1350})
+        for (const auto& turn : history.TurnData())
+          if (turn) EXPECT_FALSE(turn->HasKey(asset)) << asset;
       continue;
     }
     ++kept;

@@ -23,8 +23,9 @@
 namespace tolk {
 namespace {
 
-// Each of the demo's three nations holds 21 region VP at the start; this
-// plain region of Ardenia holds 1 of them.
+// Ardenia and Volskia hold 21 region VP each at the start, the Marisc League
+// one fewer (the hill clans hold Capoferro); this plain region of Ardenia
+// holds 1 of them.
 constexpr int32_t VictoryStepStartVP = 21;
 constexpr int32_t VictoryStepPlainRegion = 1;
 constexpr int32_t VictoryEventKind = 65, DefeatEventKind = 66;
@@ -45,6 +46,7 @@ class VictoryStepTest : public testing::DemoGameTest {
     vol_ = game_.FindFactionByTag("VOL");
     mar_ = game_.FindFactionByTag("MAR");
     cmn_ = game_.FindFactionByTag("CMN");
+    hcl_ = game_.FindFactionByTag("HCL");
     if (!Ready()) return;
     for (TFaction* f : All()) {
       for (TFaction* g : All()) f->AlterRelationship(g, 0, false);
@@ -67,9 +69,9 @@ class VictoryStepTest : public testing::DemoGameTest {
     game_.VPRunnerUp = nullptr;
   }
 
-  std::vector<TFaction*> All() const { return {ard_, vol_, mar_, cmn_}; }
+  std::vector<TFaction*> All() const { return {ard_, vol_, mar_, cmn_, hcl_}; }
   static void Relate(TFaction* a, TFaction* b, int32_t value) { a->AlterRelationship(b, value, false); }
-  bool Ready() const { return loaded_ && ard_ && vol_ && mar_ && cmn_; }
+  bool Ready() const { return loaded_ && ard_ && vol_ && mar_ && cmn_ && hcl_; }
 
   std::vector<int32_t> Outcomes() const {
     std::vector<int32_t> outcomes;
@@ -100,6 +102,7 @@ class VictoryStepTest : public testing::DemoGameTest {
   TFaction* vol_ = nullptr;
   TFaction* mar_ = nullptr;
   TFaction* cmn_ = nullptr;
+  TFaction* hcl_ = nullptr;  // the hill clans, a tribe holding Capoferro
 };
 
 TEST_F(VictoryStepTest, EngagementPointsGoToMajorFactionsOnlyEveryTurn) {
@@ -125,11 +128,11 @@ TEST_F(VictoryStepTest, EveryFactionButNativesGainsItsVPIncomeAndTheHistoryRecor
   ASSERT_EQ(cmn_->CheckVictoryConditions(), 1);
   ASSERT_TRUE(game_.Host->CheckVictory());
   EXPECT_EQ(ard_->GetVP(), VictoryStepStartVP - 1);
-  EXPECT_EQ(mar_->GetVP(), VictoryStepStartVP);
+  EXPECT_EQ(mar_->GetVP(), VictoryStepStartVP - 1);
   EXPECT_EQ(ard_->History->GetTurnData(HistoryVPGainedItem, game_.CurrentTurn), VictoryStepStartVP - 1);
   EXPECT_EQ(cmn_->GetVP(), 0) << "a native faction";
   // Nobody qualified before the last turn: no outcome and no end message.
-  EXPECT_EQ(Outcomes(), (std::vector<int32_t>{0, 0, 0, 0}));
+  EXPECT_EQ(Outcomes(), (std::vector<int32_t>{0, 0, 0, 0, 0}));
   for (TFaction* f : All()) {
     EXPECT_EQ(CountKind(*f, VictoryEventKind), 0);
     EXPECT_EQ(CountKind(*f, DefeatEventKind), 0);
@@ -150,8 +153,8 @@ TEST_F(VictoryStepTest, OfTwoWinnersWithEqualVPTheEarlierWinsAndItsAlliesShareTh
   // Ardenia and Volskia both meet their level; the Marisc League is Ardenia's
   // ally, the commons nobody's.
   const Case cases[] = {
-      {"equal VP: Ardenia, earlier in the list", 0, {1, 1, 5, 2}},
-      {"one VP more: Volskia", 1, {1, 1, 2, 2}},
+      {"equal VP: Ardenia, earlier in the list", 0, {1, 1, 5, 2, 2}},
+      {"one VP more: Volskia", 1, {1, 1, 2, 2, 2}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -189,8 +192,8 @@ TEST_F(VictoryStepTest, ALoserByMoraleMakesItsEnemiesWinnersAndItsAlliesLosers) 
   Relate(mar_, ard_, 25);
   Relate(cmn_, ard_, 24);
   ASSERT_TRUE(game_.Host->CheckVictory());
-  // Volskia is Ardenia's enemy, the Marisc League its ally, the commons neither.
-  EXPECT_EQ(Outcomes(), (std::vector<int32_t>{2, 1, 3, 5}));
+  // Volskia is Ardenia's enemy, the Marisc League its ally, the commons and the clans neither.
+  EXPECT_EQ(Outcomes(), (std::vector<int32_t>{2, 1, 3, 5, 5}));
   EXPECT_EQ(CountText(*ard_, "ARD falls"), 1);
   EXPECT_EQ(CountText(*mar_, "MAR fades"), 1);
   EXPECT_EQ(CountText(*vol_, "VOL wins"), 1);
@@ -199,7 +202,7 @@ TEST_F(VictoryStepTest, ALoserByMoraleMakesItsEnemiesWinnersAndItsAlliesLosers) 
   for (TFaction* f : All()) f->GameEndState = 0;
   ard_->SetMorale(21);
   ASSERT_TRUE(game_.Host->CheckVictory());
-  EXPECT_EQ(Outcomes(), (std::vector<int32_t>{0, 0, 0, 0}));
+  EXPECT_EQ(Outcomes(), (std::vector<int32_t>{0, 0, 0, 0, 0}));
 }
 
 TEST_F(VictoryStepTest, OfTwoLosersTheOneWithFewerVPDecidesAndEqualVPKeepTheEarlier) {
@@ -220,28 +223,30 @@ TEST_F(VictoryStepTest, OfTwoLosersTheOneWithFewerVPDecidesAndEqualVPKeepTheEarl
   Relate(cmn_, ard_, -10);
   vol_->SetVP(-1);  // one fewer after both gain their 21
   ASSERT_TRUE(game_.Host->CheckVictory());
-  EXPECT_EQ(Outcomes(), (std::vector<int32_t>{2, 2, 3, 1}));
+  EXPECT_EQ(Outcomes(), (std::vector<int32_t>{2, 2, 3, 1, 5}));
   for (TFaction* f : All()) {
     f->GameEndState = 0;
     f->SetVP(0);
   }
   ASSERT_TRUE(game_.Host->CheckVictory());
-  EXPECT_EQ(Outcomes(), (std::vector<int32_t>{2, 2, 5, 1})) << "Ardenia, earlier, is the loser";
+  EXPECT_EQ(Outcomes(), (std::vector<int32_t>{2, 2, 5, 1, 5})) << "Ardenia, earlier, is the loser";
 }
 
 TEST_F(VictoryStepTest, AtTheLastTurnEveryFactionGetsAnOutcome) {
   ASSERT_TRUE(Ready());
   cmn_->Passive = 1;
+  // The League holds one region VP fewer than the other two: two VP of its own make up for the two turns' income.
+  mar_->SetVP(2);
   game_.CurrentTurn = game_.LastTurn - 1;
   ASSERT_TRUE(game_.Host->CheckVictory());
-  EXPECT_EQ(Outcomes(), (std::vector<int32_t>{0, 0, 0, 0})) << "one turn before the last";
+  EXPECT_EQ(Outcomes(), (std::vector<int32_t>{0, 0, 0, 0, 0})) << "one turn before the last";
 
   // At the last turn the three nations tie at 42 VP: each is outdone, the
   // earliest decides as loser, and the commons, its enemy, win.
   game_.CurrentTurn = game_.LastTurn;
   Relate(cmn_, ard_, -1);
   ASSERT_TRUE(game_.Host->CheckVictory());
-  EXPECT_EQ(Outcomes(), (std::vector<int32_t>{3, 3, 3, 1}));
+  EXPECT_EQ(Outcomes(), (std::vector<int32_t>{3, 3, 3, 1, 5}));
 
   // With every faction out of the race, all end defeated.
   for (TFaction* f : All()) {
@@ -249,7 +254,7 @@ TEST_F(VictoryStepTest, AtTheLastTurnEveryFactionGetsAnOutcome) {
     f->Passive = 1;
   }
   ASSERT_TRUE(game_.Host->CheckVictory());
-  EXPECT_EQ(Outcomes(), (std::vector<int32_t>{3, 3, 3, 3}));
+  EXPECT_EQ(Outcomes(), (std::vector<int32_t>{3, 3, 3, 3, 3}));
 }
 
 TEST_F(VictoryStepTest, OnceTheGameHasEndedTheFactionsAreOnlyReminded) {
@@ -263,7 +268,7 @@ TEST_F(VictoryStepTest, OnceTheGameHasEndedTheFactionsAreOnlyReminded) {
   EXPECT_EQ(CountText(*vol_, "strVictoryReminder"), 1);
   EXPECT_EQ(CountText(*mar_, "strDefeatReminder"), 1);
   EXPECT_EQ(cmn_->Events->Count(), 0) << "natives get no reminder";
-  EXPECT_EQ(Outcomes(), (std::vector<int32_t>{0, 1, 2, 0}));
+  EXPECT_EQ(Outcomes(), (std::vector<int32_t>{0, 1, 2, 0, 0}));
   // The outcome of a partner's victory is a victory too.
   vol_->GameEndState = 5;
   for (TFaction* f : All()) f->Events->Clear();

@@ -41,10 +41,12 @@ class DemoRegionsTest : public ::testing::Test {
         Ard(World.AddFaction(1000001, "Kingdom of Ardenia", "ARD")),
         Vol(World.AddFaction(1000002, "Empire of Volskaya", "VOL")),
         Mar(World.AddFaction(1000003, "Republic of Marisca", "MAR")),
-        Cmn(World.AddFaction(1000004, "Unaligned", "CMN", 2)) {
+        Cmn(World.AddFaction(1000004, "Unaligned", "CMN", 2)),
+        Hcl(World.AddFaction(1000005, "Hill Clans of Capoferro", "HCL", 3)) {
     Vol.DefUID = 1;
     Mar.DefUID = 2;
     Cmn.DefUID = 3;
+    Hcl.DefUID = 4;
   }
 
   std::string Scenario(const std::string& file) const { return Mod + "Scens\\Demo\\" + file; }
@@ -55,6 +57,7 @@ class DemoRegionsTest : public ::testing::Test {
   FakeFaction& Vol;
   FakeFaction& Mar;
   FakeFaction& Cmn;
+  FakeFaction& Hcl;  // the hill clans, a tribe holding Capoferro
 };
 
 TEST_F(DemoRegionsTest, EveryBlockReadsAndWritesBackUnchangedWithTheScenariosOwners) {
@@ -66,7 +69,7 @@ TEST_F(DemoRegionsTest, EveryBlockReadsAndWritesBackUnchangedWithTheScenariosOwn
   ASSERT_EQ(regions, 42);
 
   std::map<int32_t, FakeFaction*> holder;
-  for (FakeFaction* faction : {&Ard, &Vol, &Mar}) {
+  for (FakeFaction* faction : {&Ard, &Vol, &Mar, &Hcl}) {
     for (const TextLines& block : FileBlocks(Scenario("Regions_" + faction->Tag + ".txt"), "Region")) {
       std::unique_ptr<TRegion> record = TRegion::Create(block, faction->Regions.get());
       ASSERT_NE(record, nullptr);
