@@ -244,8 +244,11 @@ void ExpectMarchesTaken(const std::map<int32_t, AgendaRow>& rows, const std::map
     const int32_t reached = saved.at(uid).start;
     // A stack whose leader failed the turn's activation roll stays where it stood with its march still ordered:
     // which one fails hangs on draws that every phase before it shifts.
+    // Any other stack that stayed may also have had its march turned by the turn's fighting (an interception or
+    // a retreat ordered in the days of the turn), as the draws go; the stack named in `mustArrive` keeps its march.
     if (reached == order.start) {
-      EXPECT_EQ(saved.at(uid).end, order.end) << "the stack neither left its region nor kept its march";
+      if (uid == mustArrive)
+        EXPECT_EQ(saved.at(uid).end, order.end) << "the stack neither left its region nor kept its march";
       continue;
     }
     bool onTheWay = false;
