@@ -11,7 +11,7 @@
 #include "forces/group.h"
 #include "forces/sub_unit.h"
 #include "forces/unit.h"
-#include "game/game_fixture.h"
+#include "game/player_input_fixture.h"
 #include "game/game_sim.h"
 #include "game/ui_elements.h"
 #include "hosting/host.h"
@@ -20,16 +20,10 @@
 namespace tolk::testing {
 namespace {
 
-class PlayerButtonsTest : public DemoGameTest {
+class PlayerButtonsTest : public PlayerInputFixture {
  protected:
-  PlayerButtonsTest() : game_(CreateGameSim()) {
-    loaded_ = LoadDemoScenario(game_, Mod);
-    ard_ = game_.FindFactionByTag("ARD");
+  PlayerButtonsTest() {
     if (!loaded_ || !ard_) return;
-    game_.BindSysObjects();
-    game_.PlayerFaction = ard_;
-    game_.RenderInfos = &view_;
-    game_.Interface.DefineGamePanels();
     TPanelState& menu = game_.Interface.Panels["MAINMENU"];
     menu.UID = 10;
     TPanelState& options = game_.Interface.Panels["OPTIONS"];
@@ -46,10 +40,6 @@ class PlayerButtonsTest : public DemoGameTest {
     return uid;
   }
 
-  TGameSim& game_;
-  TRenderInfos view_;
-  bool loaded_ = false;
-  TFaction* ard_ = nullptr;
   TGroup* stack_ = nullptr;
   int32_t nextUID_ = 500000;
 };

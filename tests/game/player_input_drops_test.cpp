@@ -17,7 +17,7 @@
 #include "forces/models.h"
 #include "forces/unit.h"
 #include "forces/unit_defs.h"
-#include "game/game_fixture.h"
+#include "game/player_input_fixture.h"
 #include "game/game_sim.h"
 #include "game/ui_elements.h"
 #include "map/region.h"
@@ -27,18 +27,11 @@
 namespace tolk::testing {
 namespace {
 
-class PlayerDropTest : public DemoGameTest {
+class PlayerDropTest : public PlayerInputFixture {
  protected:
-  PlayerDropTest() : game_(CreateGameSim()) {
-    loaded_ = LoadDemoScenario(game_, Mod);
-    ard_ = game_.FindFactionByTag("ARD");
+  PlayerDropTest() {
     if (!loaded_ || !ard_) return;
-    game_.BindSysObjects();
-    game_.PlayerFaction = ard_;
-    game_.RenderInfos = &view_;
-    game_.Interface.DefineGamePanels();
-    for (TGroup* group : ard_->Groups())
-      if (!home_ && group->GetKind() == 0 && group->Count() > 0) home_ = group;
+    home_ = FirstLandStack();
     if (!home_) return;
     unitDef_ = home_->GetUnit(0)->UnitType;
     region_ = home_->StartSubSpace;
@@ -54,10 +47,6 @@ class PlayerDropTest : public DemoGameTest {
       group->CreateUnit(unitDef_, -2, 2, name + " unit " + std::to_string(i))->CreateSubUnitsFromDef(-1, -1, -1, 0);
     return group;
   }
-  static TGameElt GroupElt(const TGroup& group) { return TGameElt(group.UID, "{Group}", group.FactionUID); }
-  static TGameElt UnitElt(const TUnit& unit) {
-    return TGameElt(unit.UID, "{Unit}", unit.GetParentGroup()->UID, unit.FactionUID);
-  }
   static bool LeaderDef(int32_t def) {
     const TUnitDef* unitDef = UnitDefs->Get(def);
     const TModel* model =
@@ -67,11 +56,7 @@ class PlayerDropTest : public DemoGameTest {
   // The button of the build, recruit and decision panels in a slot.
   int32_t SlotButton(int32_t slot) const { return game_.SysObjectUIDs[4][static_cast<size_t>(slot)]; }
 
-  TGameSim& game_;
-  TRenderInfos view_;
   const TFrontEndElt map_{PanelMainMap, PanelMainMapName};
-  bool loaded_ = false;
-  TFaction* ard_ = nullptr;
   TGroup* home_ = nullptr;
   int32_t unitDef_ = -1;
   int32_t region_ = -1;

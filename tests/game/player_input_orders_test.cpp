@@ -14,7 +14,7 @@
 #include "forces/models.h"
 #include "forces/unit.h"
 #include "forces/unit_defs.h"
-#include "game/game_fixture.h"
+#include "game/player_input_fixture.h"
 #include "game/game_sim.h"
 #include "game/ui_elements.h"
 #include "map/region.h"
@@ -26,19 +26,12 @@ namespace {
 
 constexpr size_t OrdersSpecialTable = 16;
 
-class PlayerOrdersTest : public DemoGameTest {
+class PlayerOrdersTest : public PlayerInputFixture {
  protected:
-  PlayerOrdersTest() : game_(CreateGameSim()) {
-    loaded_ = LoadDemoScenario(game_, Mod);
-    ard_ = game_.FindFactionByTag("ARD");
+  PlayerOrdersTest() {
     if (!loaded_ || !ard_) return;
-    game_.BindSysObjects();
-    game_.PlayerFaction = ard_;
-    game_.RenderInfos = &view_;
     game_.GameStarted = true;
-    game_.Interface.DefineGamePanels();
-    for (TGroup* group : ard_->Groups())
-      if (!home_ && group->GetKind() == 0 && group->Count() > 0) home_ = group;
+    home_ = FirstLandStack();
     if (!home_) return;
     region_ = home_->StartSubSpace;
     for (int32_t i = 0; i < home_->Count(); ++i) {
@@ -65,10 +58,6 @@ class PlayerOrdersTest : public DemoGameTest {
   // The special-order button: slots 1 to 34 add the order, 35 to 68 remove order slot - 34.
   int32_t OrderButton(int32_t slot) const { return game_.SysObjectUIDs[OrdersSpecialTable][static_cast<size_t>(slot)]; }
 
-  TGameSim& game_;
-  TRenderInfos view_;
-  bool loaded_ = false;
-  TFaction* ard_ = nullptr;
   TGroup* home_ = nullptr;
   int32_t region_ = -1, far_ = -1;
   int32_t leaderDef_ = -1, troopDef_ = -1;

@@ -13,7 +13,7 @@
 #include "forces/force_index.h"
 #include "forces/group.h"
 #include "forces/unit.h"
-#include "game/game_fixture.h"
+#include "game/player_input_fixture.h"
 #include "game/game_sim.h"
 #include "game/ui_elements.h"
 #include "hosting/host.h"
@@ -24,18 +24,11 @@
 namespace tolk::testing {
 namespace {
 
-class PlayerInputTest : public DemoGameTest {
+class PlayerInputTest : public PlayerInputFixture {
  protected:
-  PlayerInputTest() : game_(CreateGameSim()) {
-    loaded_ = LoadDemoScenario(game_, Mod);
-    ard_ = game_.FindFactionByTag("ARD");
+  PlayerInputTest() {
     if (!loaded_ || !ard_) return;
-    game_.BindSysObjects();
-    game_.PlayerFaction = ard_;
-    game_.RenderInfos = &view_;
-    game_.Interface.DefineGamePanels();
-    for (TGroup* group : ard_->Groups())
-      if (!home_ && group->GetKind() == 0 && group->Count() > 0) home_ = group;
+    home_ = FirstLandStack();
     if (home_) unitDef_ = home_->GetUnit(0)->UnitType;
   }
   ~PlayerInputTest() override {
@@ -51,15 +44,7 @@ class PlayerInputTest : public DemoGameTest {
       group->CreateUnit(unitDef_, -2, 2, name + " unit " + std::to_string(i))->CreateSubUnitsFromDef(-1, -1, -1, 0);
     return group;
   }
-  static TGameElt GroupElt(const TGroup& group) { return TGameElt(group.UID, "{Group}", group.FactionUID); }
-  static TGameElt UnitElt(const TUnit& unit) {
-    return TGameElt(unit.UID, "{Unit}", unit.GetParentGroup()->UID, unit.FactionUID);
-  }
 
-  TGameSim& game_;
-  TRenderInfos view_;
-  bool loaded_ = false;
-  TFaction* ard_ = nullptr;
   TGroup* home_ = nullptr;
   int32_t unitDef_ = -1;
 };
