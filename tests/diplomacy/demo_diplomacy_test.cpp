@@ -157,8 +157,11 @@ TEST_F(DemoDiplomacyTest, MessagesOfTheDiplomacyStepsAndCrisesReadAsSentences) {
       const std::string text = GetEventText(*event);
       EXPECT_NE(text.rfind("str", 0), 0u) << c.Title << ": the key unread: " << text;
       EXPECT_EQ(text.find('\xA4'), std::string::npos) << c.Title << ": a place left empty: " << text;
-      for (const std::string& value : c.Values)
-        if (!value.empty()) EXPECT_NE(text.find(value), std::string::npos) << c.Title << ": " << value << " in " << text;
+      for (const std::string& value : c.Values) {
+        if (!value.empty()) {
+          EXPECT_NE(text.find(value), std::string::npos) << c.Title << ": " << value << " in " << text;
+        }
+      }
     }
     // The news of a crisis over the sixth generic stake, to both sides.
     Ard->Events->MakeCrisisInitiatorPlanningPPEvent(Vol->UID, 6);
