@@ -247,8 +247,9 @@ void ExpectMarchesTaken(const std::map<int32_t, AgendaRow>& rows, const std::map
     // Any other stack that stayed may also have had its march turned by the turn's fighting (an interception or
     // a retreat ordered in the days of the turn), as the draws go; the stack named in `mustArrive` keeps its march.
     if (reached == order.start) {
-      if (uid == mustArrive)
+      if (uid == mustArrive) {
         EXPECT_EQ(saved.at(uid).end, order.end) << "the stack neither left its region nor kept its march";
+      }
       continue;
     }
     bool onTheWay = false;

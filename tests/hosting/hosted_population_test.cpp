@@ -251,8 +251,12 @@ TEST_F(HostedPopulationTest, ThePopulationBuysOnItsMarketAndPaysItsTaxesWithThei
       // sell and tax nothing there, and Volskaya's census is also collected in its colonies.
       const bool colonies = std::string(tag) == "VOL";
       for (const int32_t code : {ColonialSales, ColonialTaxes, ColonialConsumed, CensusColonies, IncomeColonies})
-        if (!colonies) EXPECT_EQ(history.GetTurnData(code, turn), 0) << code;
-      if (colonies) EXPECT_GT(history.GetTurnData(CensusColonies, turn), 0);
+        if (!colonies) {
+          EXPECT_EQ(history.GetTurnData(code, turn), 0) << code;
+        }
+      if (colonies) {
+        EXPECT_GT(history.GetTurnData(CensusColonies, turn), 0);
+      }
       // The census is collected at home (and in the colonies) and reported with its amount; the income tax waits
       // for a total war.
       census[tag] = history.GetTurnData(CensusHome, turn) + history.GetTurnData(CensusColonies, turn);

@@ -180,11 +180,13 @@ TEST_F(HostedRegionsTest, TheLastSpringsDecisionsRevoltFeverAndSharesTakePlaceIn
   EXPECT_EQ(Count(ardenia, "strLegitGetBackMC1", RegionsSaintLienne), 1);
   EXPECT_EQ(Count(league, "strLegitGetBackMC2", RegionsSaintLienne), 1);
   for (const RegionsMessage& message : ardenia)
-    if (message.Title == "strLegitGetBackMC1")
+    if (message.Title == "strLegitGetBackMC1") {
       EXPECT_EQ(message.Text, "Republic of Marisca has handed its control of Saint-Lienne back to us");
+    }
   for (const RegionsMessage& message : league)
-    if (message.Title == "strLegitGetBackMC2")
+    if (message.Title == "strLegitGetBackMC2") {
       EXPECT_EQ(message.Text, "Kingdom of Ardenia, its legitimate owner, has taken back our control of Saint-Lienne");
+    }
 
   InspectHostFile([&](TGameSim& sim) {
     TFaction* ardenia = sim.FindFactionByTag("ARD");

@@ -91,8 +91,9 @@ TEST_F(HostedReplayTest, AHostedTurnWritesOneReplayPerPersonsNation) {
     ASSERT_TRUE(unzipped.Load(zipped));
     EXPECT_EQ(unzipped.SaveToBytes(), bytes);
     EXPECT_FALSE(platform::FileExists(ZipTempName(zipped)));
-    if (nation.fileID == "ARD" || nation.fileID == "VOL")
+    if (nation.fileID == "ARD" || nation.fileID == "VOL") {
       EXPECT_TRUE(SawBattleAt(replay, HostedReplayMontbrume)) << "both nations fight at Montbrume";
+    }
   }
   EXPECT_EQ(persons, 3);
   EXPECT_TRUE(RecordedReplays().empty());

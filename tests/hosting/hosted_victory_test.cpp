@@ -222,7 +222,9 @@ TEST_F(HostedLastTurnTest, TheDemoGameHostedToItsLastTurnHoldsAnElectionAndEndsF
     EXPECT_EQ(EndMessagesOf(*own), 1);
     std::string vote;
     EXPECT_EQ(MessagesKeyed(*own, "strElectionWinner", &vote), std::string(tag) == "MAR" ? 1 : 0);
-    if (!vote.empty()) EXPECT_NE(vote.find(elected), std::string::npos) << vote;
+    if (!vote.empty()) {
+      EXPECT_NE(vote.find(elected), std::string::npos) << vote;
+    }
     FreeGameSim();
   }
 

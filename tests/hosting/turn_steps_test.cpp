@@ -333,7 +333,9 @@ TEST_F(TurnStepsTest, TheHistoryKeepsTheAssetsBeforeAndAfterTheTurnInTheHostFile
       EXPECT_EQ(recordedBefore.count(faction->UID), 0u);
       for (const int32_t asset : {1050, 1075, 1104, 1350})
         for (const auto& turn : history.TurnData())
-          if (turn) EXPECT_FALSE(turn->HasKey(asset)) << asset;
+          if (turn) {
+            EXPECT_FALSE(turn->HasKey(asset)) << asset;
+          }
       continue;
     }
     ++kept;
