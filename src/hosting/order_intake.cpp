@@ -22,6 +22,7 @@
 #include "definitions/structures.h"
 #include "diplomacy/orders_diplo_items.h"
 #include "factions/asset_lists.h"
+#include "factions/faction.h"
 #include "factions/factions.h"
 #include "forces/detection_links.h"
 #include "forces/forces_constants.h"
@@ -35,6 +36,7 @@
 #include "hosting/order_intake_links.h"
 #include "map/region.h"
 #include "map/region_common.h"
+#include "map/region_defs.h"
 #include "map/region_table.h"
 #include "map/structure.h"
 #include "platform/files.h"
@@ -272,6 +274,22 @@ bool IsCommerceShipRelocation(const TFaction& faction, const TUnit& unit, const 
   return faction.AILevel != 0 && orders.StartSubSpace == group.StartSubSpace &&
          faction.ConvoyBoxes.HasKey(group.StartSubSpace) && group.GetKind() == NavalKind &&
          unit.GetKind() == NavalKind && unit.HasAttribute("*CommerceShip*");
+}
+
+// The control of its own a faction needs in a region to redeploy a unit there.
+constexpr int32_t IntakeRedeployControl = 25;
+
+// The other change of region an orders file may carry: under per-unit strategic redeployment the player's machine
+// moves the unit to its target region at once, noting the region it left. Refused, that order would be lost without
+// a word and the unit left behind; it is taken only from the region the unit stands in, for a unit the rule lets go,
+// into a land region where the faction holds the control the order needs.
+bool IsStratRedeployment(const TFaction& faction, const TUnit& unit, const TUnit& orders, const TGroup& group) {
+  if (rulStratRedeploy != 1 || orders.RedeployFrom == -1 || orders.RedeployFrom != unit.StartSubSpace) return false;
+  const int32_t target = group.StartSubSpace;
+  if (orders.StartSubSpace != target || !RegionDefs || !RegionDefs->IsLandRegion(target) || unit.GetKind() != LandKind)
+    return false;
+  const TRegion* record = faction.Regions ? faction.Regions->Fetch(target, false) : nullptr;
+  return record && record->Control >= IntakeRedeployControl && faction.IsUnitRedeployable(orders);
 }
 
 }  // namespace
@@ -636,6 +654,8 @@ void TOrderIntake::PlaceUnits() {
       TSubUnit* subUnit = unit->GetSubUnit(s);
       places_[unit->FactionUID][subUnit->UID] = SubUnitPlace{unit.get(), subUnit, false};
     }
+  // By faction UID: the strategic redeployments taken so far.
+  std::unordered_map<int32_t, int32_t> redeployed;
   for (size_t i = 0; i < NewUnits.size(); ++i) {
     TUnit* unit = NewUnits[i].get();
     if (!unit) continue;
@@ -671,6 +691,13 @@ void TOrderIntake::PlaceUnits() {
     }
     if (group->StartSubSpace != unit->StartSubSpace && IsCommerceShipRelocation(*faction, *unit, *orders, *group))
       unit->StartSubSpace = group->StartSubSpace;
+    // Redeployments beyond the faction's allowance for the turn stay where they were.
+    if (group->StartSubSpace != unit->StartSubSpace && IsStratRedeployment(*faction, *unit, *orders, *group) &&
+        redeployed[faction->UID] < faction->GetStratRedeployLimit()) {
+      ++redeployed[faction->UID];
+      unit->RedeployFrom = orders->RedeployFrom;
+      unit->StartSubSpace = group->StartSubSpace;
+    }
     if (group->StartSubSpace != unit->StartSubSpace) {
       HostLine({"Faction", name, "Unit (UID/Name)", unit->UID, unit->Name,
                 "can't be attached to group, not the same SubSpace", group->GetName(), group->UID});

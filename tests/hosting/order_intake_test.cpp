@@ -725,3 +725,137 @@ TEST_F(OrderIntakeTest, OnlyAComputerPlayedFactionsCommerceShipMovesToItsConvoyB
 
 }  // namespace
 }  // namespace tolk
+
+namespace tolk {
+namespace {
+
+// What the player's machine leaves of a per-unit redeployment: a stack of troops and a leader alone in its home
+// region, the leader sent on in a stack of its own to the target region, noting the region it left.
+struct IntakeRedeployment {
+  TGroup* stack = nullptr;
+  TGroup* moved = nullptr;
+  TUnit* leader = nullptr;
+  int32_t leaderUID = -1, stackUID = -1;
+};
+
+class OrderIntakeRedeployTest : public OrderIntakeTest {
+ protected:
+  static constexpr int32_t LeaderDef = 0, TroopDef = 4;  // the demo's Marshal Morvelle (a leader alone), a line brigade
+
+  OrderIntakeRedeployTest() : savedMode_(rulStratRedeploy) {
+    if (!Ard) return;
+    for (int32_t r = 0; r < RegionDefs->Count() && own_.size() < 3; ++r)
+      if (RegionDefs->IsLandRegion(r) && Game->RegionCmns->GetOwner(r) == Ard) own_.push_back(r);
+  }
+  ~OrderIntakeRedeployTest() override { rulStratRedeploy = savedMode_; }
+
+  // The redeployment as the player's machine made it.
+  void Forge(int32_t home, int32_t target, int32_t from, IntakeRedeployment& out) {
+    out.stack = Ard->CreateGroup(Ard->Regions->Fetch(home, true), -2, 1, false, 0, LandKind, "Redeploy test");
+    ASSERT_NE(out.stack, nullptr);
+    ASSERT_TRUE(out.stack->CreateUnit(TroopDef, -2, 2, "Troops")->CreateSubUnitsFromDef(-1, -1, -1, 0));
+    out.leader = out.stack->CreateUnit(LeaderDef, -2, 2, "Leader");
+    ASSERT_TRUE(out.leader->CreateSubUnitsFromDef(-1, -1, -1, 0));
+    out.leaderUID = out.leader->UID;
+    out.stackUID = out.stack->UID;
+    out.moved = Ard->CreateGroup(Ard->Regions->Fetch(target, true), -2, 1, false, 0, LandKind, "_genName");
+    ASSERT_NE(out.moved, nullptr);
+    ASSERT_TRUE(out.moved->AddUnit(out.stack->DetachUnit(out.leader).release(), 4));
+    out.leader->RedeployFrom = from;
+  }
+  // The game as the host has it once the orders are read: the leader at home, the new stack unknown.
+  void Unforge(int32_t home, IntakeRedeployment& made) {
+    ASSERT_TRUE(made.stack->AddUnit(made.moved->DetachUnit(made.leader).release(), 4));
+    made.leader->RedeployFrom = -1;
+    Ard->KillGroup(made.moved, true);
+    made.moved = nullptr;
+    ASSERT_EQ(made.leader->StartSubSpace, home);
+  }
+  // The region of the stack holding the unit after the intake; -1 when the unit or its stack is gone.
+  int32_t RegionAfter(int32_t unitUID) const {
+    const TUnit* unit = Ard->GetUnitByUID(unitUID, true);
+    const TGroup* stack = unit ? unit->GetParentGroup() : nullptr;
+    return stack ? stack->StartSubSpace : -1;
+  }
+
+  std::vector<int32_t> own_;  // land regions Ardenia holds
+
+ private:
+  int32_t savedMode_;
+};
+
+// Under per-unit strategic redeployment the player's machine sends the unit to its target region at once, in a stack
+// of its own, noting the region it left: the unit arrives there when it left the region it stands in, the rule is
+// per unit, and the faction holds control 25 in the target. Any other such file keeps the unit where it was.
+TEST_F(OrderIntakeRedeployTest, APerUnitRedeploymentArrivesInItsTargetRegion) {
+  ASSERT_NE(Ard, nullptr);
+  ASSERT_EQ(own_.size(), 3u);
+  const int32_t home = own_[0], target = own_[1], elsewhere = own_[2];
+  const struct {
+    const char* label;
+    int32_t mode;
+    int32_t control;
+    int32_t from;
+    bool arrives;
+  } cases[] = {
+      {"control 25", 1, 25, home, true},
+      {"control 24", 1, 24, home, false},
+      {"left from another region", 1, 25, elsewhere, false},
+      {"redeployment by stack", 2, 25, home, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    ResetLogger();
+    Hosts->Clear();
+    rulStratRedeploy = c.mode;
+    Ard->Regions->Fetch(target, true)->Control = c.control;
+    IntakeRedeployment made;
+    ASSERT_NO_FATAL_FAILURE(Forge(home, target, c.from, made));
+    rulStratRedeploy = 1;
+    ASSERT_TRUE(Ard->IsUnitRedeployable(*made.leader));
+    rulStratRedeploy = c.mode;
+    ASSERT_NO_FATAL_FAILURE(ReadAllOwnStates());
+    ASSERT_NO_FATAL_FAILURE(Unforge(home, made));
+    ASSERT_NO_FATAL_FAILURE(RunIntake());
+    TUnit* after = Ard->GetUnitByUID(made.leaderUID, true);
+    ASSERT_NE(after, nullptr);
+    ASSERT_NE(after->GetParentGroup(), nullptr);
+    if (c.arrives) {
+      EXPECT_EQ(after->GetParentGroup()->StartSubSpace, target);
+      EXPECT_EQ(after->RedeployFrom, home);
+      EXPECT_EQ(CountLogLinesWith({std::to_string(made.leaderUID), "not the same SubSpace"}), 0);
+    } else {
+      EXPECT_EQ(after->GetParentGroup()->StartSubSpace, home);
+      EXPECT_EQ(after->GetParentGroup()->UID, made.stackUID);
+      EXPECT_EQ(CountLogLinesWith({std::to_string(made.leaderUID), "not the same SubSpace"}), 1);
+    }
+  }
+}
+
+// A file that redeploys more units than the faction's allowance for the turn: as many arrive as the allowance
+// lets, in the file's order, and the one beyond stays at home.
+TEST_F(OrderIntakeRedeployTest, RedeploymentsBeyondTheAllowanceStayAtHome) {
+  ASSERT_NE(Ard, nullptr);
+  ASSERT_EQ(own_.size(), 3u);
+  rulStratRedeploy = 1;
+  const int32_t home = own_[0], target = own_[1];
+  Ard->Regions->Fetch(target, true)->Control = 100;
+  const int32_t allowance = Ard->GetStratRedeployLimit();
+  ASSERT_GE(allowance, 1);
+  std::vector<IntakeRedeployment> made(static_cast<size_t>(allowance) + 1);
+  for (IntakeRedeployment& one : made) ASSERT_NO_FATAL_FAILURE(Forge(home, target, home, one));
+  ASSERT_NO_FATAL_FAILURE(ReadAllOwnStates());
+  for (IntakeRedeployment& one : made) ASSERT_NO_FATAL_FAILURE(Unforge(home, one));
+  ASSERT_NO_FATAL_FAILURE(RunIntake());
+  int32_t arrived = 0, stayed = 0;
+  for (const IntakeRedeployment& one : made) {
+    const int32_t region = RegionAfter(one.leaderUID);
+    arrived += region == target ? 1 : 0;
+    stayed += region == home ? 1 : 0;
+  }
+  EXPECT_EQ(arrived, allowance);
+  EXPECT_EQ(stayed, 1);
+}
+
+}  // namespace
+}  // namespace tolk
