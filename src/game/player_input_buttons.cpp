@@ -46,7 +46,10 @@ bool Contains(const std::string& text, const char* part) { return text.find(part
 bool EndsInDigitAfter(const std::string& text, const std::string& prefix, int32_t& number) {
   if (text.size() <= prefix.size() || text.compare(0, prefix.size(), prefix) != 0) return false;
   const std::string rest = text.substr(prefix.size());
-  if (!std::all_of(rest.begin(), rest.end(), [](unsigned char c) { return std::isdigit(c) != 0; })) return false;
+  // Nine digits at most: a longer number from a button's definition would not fit the integer it is read into.
+  if (rest.size() > 9 ||
+      !std::all_of(rest.begin(), rest.end(), [](unsigned char c) { return std::isdigit(c) != 0; }))
+    return false;
   number = std::stoi(rest);
   return true;
 }
