@@ -552,6 +552,18 @@ TEST_F(OrderIntakeTest, AStructureTheBuildingRulesRefuseIsLoggedWithItsReason) {
   EXPECT_EQ(Ard->GetMoney(), money);
 }
 
+// The host's record of a land region of Ardenia's own, bare of structures; nullptr when none.
+TRegion* BareLandRegion(TFaction& host) {
+  for (int32_t i = 0; i < host.Regions->Count(); ++i) {
+    TRegion* candidate = host.Regions->Get(i);
+    const TRegionCmn* common = GameSim()->RegionCmns->Get(candidate->UID);
+    if (RegionDefs->IsLandRegion(candidate->UID) && common->Structures.Count() == 0 &&
+        common->Owner && common->Owner->UID == host.UID)
+      return candidate;
+  }
+  return nullptr;
+}
+
 // A structure the faction cannot pay for is refused with the localized text.
 TEST_F(OrderIntakeTest, AStructureTheFactionCannotPayForIsRefusedWithItsText) {
   ASSERT_NE(Ard, nullptr);
@@ -560,13 +572,7 @@ TEST_F(OrderIntakeTest, AStructureTheFactionCannotPayForIsRefusedWithItsText) {
   TFaction* host = Hosts->GetFactionByUID(Ard->UID, false);
   // A land region of the faction's own, bare of structures, where the
   // building rules let a fort be built.
-  TRegion* record = nullptr;
-  for (int32_t i = 0; i < host->Regions->Count() && !record; ++i) {
-    TRegion* candidate = host->Regions->Get(i);
-    const TRegionCmn* common = Game->RegionCmns->Get(candidate->UID);
-    if (RegionDefs->IsLandRegion(candidate->UID) && common->Structures.Count() == 0 && common->Owner == Ard)
-      record = candidate;
-  }
+  TRegion* record = BareLandRegion(*host);
   ASSERT_NE(record, nullptr);
   ASSERT_NE(StrucDefs, nullptr);
   const int32_t def = 1;  // the demo's fort
@@ -594,13 +600,7 @@ TEST_F(OrderIntakeTest, ABoughtStructureStartsWithItsWholeBuildingTimeAhead) {
   ASSERT_NE(Ard, nullptr);
   ASSERT_NO_FATAL_FAILURE(ReadAllOwnStates());
   TFaction* host = Hosts->GetFactionByUID(Ard->UID, false);
-  TRegion* record = nullptr;
-  for (int32_t i = 0; i < host->Regions->Count() && !record; ++i) {
-    TRegion* candidate = host->Regions->Get(i);
-    const TRegionCmn* common = Game->RegionCmns->Get(candidate->UID);
-    if (RegionDefs->IsLandRegion(candidate->UID) && common->Structures.Count() == 0 && common->Owner == Ard)
-      record = candidate;
-  }
+  TRegion* record = BareLandRegion(*host);
   ASSERT_NE(record, nullptr);
   const int32_t def = 1;  // the demo's fort
   ASSERT_EQ(Ard->CheckBuildStructure(record->UID, nullptr, false, true, StrucDefs->Get(def)), 0);
