@@ -156,6 +156,8 @@ TEST_F(PlayerButtonsTest, ButtonStatesFollowTheMouseTheTogglesAndTheirPanels) {
   EXPECT_EQ(game_.GetBtnState(overlay), 0);
   game_.Interface.Overlay = 3;
   EXPECT_EQ(game_.GetBtnState(overlay), 1);
+  // A filter number longer than an integer holds, from a button's definition, is no filter: the button is drawn up.
+  EXPECT_EQ(game_.GetBtnState(Button("ToFilter99999999999")), 1);
   game_.ActiveWindow = 11;
   EXPECT_EQ(game_.GetBtnState(plain), 3);
   game_.ActiveWindow = -1;
