@@ -28,13 +28,18 @@ class TFacAttribsOverrides;
 class TFaction;
 class TFactionMods;
 class TFactions;
+class TGameEvent;
 class TMapAleaDefs;
 class TMapAleas;
 class TMerchandises;
+class TModel;
+class TRegion;
 class TRegionCmns;
 class TReligions;
 class TResearchDefs;
 class TRenderInfos;
+class TReplay;
+class TRgnDecisionDef;
 class TRgnDecisionDefs;
 class TRulerDefList;
 class TScriptEngine;
@@ -390,6 +395,45 @@ class TGameSim {
   void DetachSelUnit();
   // Where a dropped counter goes, from the mouse, on the placement grid.
   void DropPosition(const TGroup& group, bool unitDrag, int32_t& x, int32_t& y) const;
+  // ---- Selection: the selected structure, region and decision, the detail cards, the pickers ----
+  // (player_input_selection.cpp, player_input_details.cpp)
+  // The region whose structure list holds SelStructureUID; -1 for a sample
+  // structure of the build panels.
+  int32_t SelStructureRegion = -1;
+  std::string HoverImage;  // the image name of the element under the mouse (written by the shell)
+  // The row of the player's turn message last selected or opened; -1 none.
+  int32_t CurrentMessageRow = -1;
+  // The tick count at which a message's sound paused the music; 0 never.
+  uint64_t MusicPausedAt = 0;
+  // The replay being watched, whether one is shown.
+  std::unique_ptr<TReplay> Replay;
+  bool ReplayRunning = false;
+  // The selected structure: a sample structure of the build panels or a
+  // structure of a region; nullptr when none or when it is gone.
+  TStructure* GetSelStructure() const;
+  void SetSelStructure(TStructure* structure);
+  void ClearSelStructure();
+  // The player faction's record of the selected region; nullptr when none.
+  TRegion* GetSelRegion() const;
+  void SetSelRegion(TRegion* region);
+  // The selected region-decision definition of the decision panels.
+  TRgnDecisionDef* GetSelObject() const;
+  void SetSelObject(const TRgnDecisionDef* definition);
+  void SetHighlightUID(int32_t uid);
+  TModel* GetSubModelFromGME(const TGameElt& elt) const;
+  void ShowModelDetail(int32_t modelUID);
+  TSubUnit* GetDetailSubUnit() const;
+  TModel* GetDetailModel() const;
+  // The row of the file picker's list whose UID it is; -1 when none.
+  int32_t GetFileSlot(int32_t uid) const;
+  // Whether the region is among those the current frame draws.
+  bool IsRegionExported(int32_t regionUID) const;
+  TGameEvent* GetCurrentMessage() const;
+  // The message list's colour for the message: red for a highlighted
+  // message (display class 2), else black.
+  static uint32_t GetMessageColour(const TGameEvent& message);
+  // Loads a replay file (the picked row's when path is empty) and shows it.
+  void OnLoadReplay_FilePicked(const std::string& path);
 };
 
 // The rules-options line of the game file.

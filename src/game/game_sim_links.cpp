@@ -67,6 +67,15 @@ void GameShowTimedMessage(const std::string& text, int32_t duration) {
 
 void MediaPlaySound(const std::string&) { TOLK_NOT_BUILT("TMediaLibrarian.PlaySound"); }
 
+void MediaPlaySoundByIndex(int32_t) { TOLK_NOT_BUILT("TMediaLibrarian.PlaySoundByIndex"); }
+
+bool MediaMusicPlaying() {
+  TOLK_NOT_BUILT("TMediaLibrarian.IsMusicPlaying");
+  return false;
+}
+
+void MediaPauseMusic(bool) { TOLK_NOT_BUILT("TMediaLibrarian.PauseMusic"); }
+
 // ---- The online link's calls on the interface states ----
 void InterfaceBackToMainMenu() { TOLK_NOT_BUILT("TGameStatesHandler.ToState"); }
 

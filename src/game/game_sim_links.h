@@ -68,6 +68,11 @@ void RemoveRuntimeWidgets();
 void GameShowTimedMessage(const std::string& text, int32_t duration);
 // Plays an interface sound by its "$" alias.
 void MediaPlaySound(const std::string& alias);
+// Plays a sound by its number (a turn message's sound).
+void MediaPlaySoundByIndex(int32_t index);
+// Whether a track of the playlist plays; pausing (true) or resuming (false) it.
+bool MediaMusicPlaying();
+void MediaPauseMusic(bool pause);
 
 // ---- Advanced revolts: what the colonial module's tribal-revolt step leaves for each region ----
 

@@ -1,17 +1,24 @@
-// The player's selection: clicks on game elements, the selected stack and units, the element look-ups and the status line.
+// The player's selection: clicks on game elements, the selected stack, units, structure, region and decision, the element look-ups, the pickers and the status line.
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "core/log.h"
+#include "core/view_state.h"
+#include "definitions/region_decisions.h"
 #include "diplomacy/game_events.h"
 #include "factions/faction.h"
 #include "factions/factions.h"
 #include "forces/force_index.h"
 #include "forces/group.h"
+#include "forces/models.h"
 #include "forces/unit.h"
+#include "forces/unit_defs.h"
 #include "game/game_sim.h"
 #include "game/game_sim_links.h"
+#include "game/replay.h"
 #include "hosting/host.h"
 #include "map/region.h"
 #include "map/region_common.h"
@@ -28,7 +35,9 @@ namespace {
 constexpr uint64_t StatusLinger = 2000;
 constexpr int32_t ShiftBit = 1;
 constexpr int32_t CtrlBit = 4;
-constexpr int32_t OpenableDisplayClass = 2;
+// The file picker's rows take the last of the five tables of 128 UIDs (the
+// first is the build slots, the next three the economy list's columns).
+constexpr size_t FileListTable = 8;
 
 // A look-up that fails leaves the click without effect: a stale element of
 // the draw list (a stack merged away this frame) must never end the program,
@@ -75,6 +84,7 @@ void TGameSim::SetSelGroup(TGroup* group) {
   if (TPanelState* panel = Interface.Panel(PanelStackWin)) panel->ScrollRow = 0;
   group->PathExists(group->EndSubSpace, true, false, false);
   group->ResetAbilityCaches();
+  for (int32_t i = 0; i < group->Count(); ++i) group->GetUnit(i)->CheckCombiConsistency();
 }
 
 void TGameSim::SelectSingleUnit(TUnit* unit) {
@@ -96,6 +106,49 @@ int32_t TGameSim::IndexOfSelUnit(const TUnit* unit) const { return unit ? SelUni
 void TGameSim::SetActiveWindow(int32_t panelUID) {
   if (ActiveWindow != -1 && GameStarted && !Interface.IsShown("STRINGEDIT")) Interface.Shown.erase("ModalDialog");
   ActiveWindow = panelUID;
+}
+
+TStructure* TGameSim::GetSelStructure() const {
+  if (SelStructureUID == -1) return nullptr;
+  for (const auto& sample : SampleStructures)
+    if (sample && sample->UID == SelStructureUID) return sample.get();
+  const TRegionCmn* common = RegionCmns && SelStructureRegion != -1 ? RegionCmns->Fetch(SelStructureRegion) : nullptr;
+  return common ? common->Structures.GetStrucByUID(SelStructureUID, true) : nullptr;
+}
+
+void TGameSim::SetSelStructure(TStructure* structure) {
+  if (structure == GetSelStructure() && (structure || SelStructureUID == -1)) return;
+  SelStructureUID = structure ? structure->UID : -1;
+  SelStructureRegion = structure ? structure->GetRegionUID() : -1;
+}
+
+void TGameSim::ClearSelStructure() {
+  SelStructureUID = -1;
+  SelStructureRegion = -1;
+}
+
+TRegion* TGameSim::GetSelRegion() const {
+  if (SelRegion == -1 || !PlayerFaction || !PlayerFaction->Regions) return nullptr;
+  return PlayerFaction->Regions->Fetch(SelRegion, false);
+}
+
+void TGameSim::SetSelRegion(TRegion* region) {
+  const int32_t uid = region ? region->UID : -1;
+  if (uid != SelRegion) SelRegion = uid;
+}
+
+TRgnDecisionDef* TGameSim::GetSelObject() const {
+  if (SelObject < 0 || !RgnDecisionDefs || SelObject >= RgnDecisionDefs->Count()) return nullptr;
+  return RgnDecisionDefs->Get(SelObject);
+}
+
+void TGameSim::SetSelObject(const TRgnDecisionDef* definition) {
+  const int32_t uid = definition ? definition->UID : -1;
+  if (uid != SelObject) SelObject = uid;
+}
+
+void TGameSim::SetHighlightUID(int32_t uid) {
+  if (uid != HighlightUID) HighlightUID = uid;
 }
 
 // ---- Element look-ups ----
@@ -154,6 +207,28 @@ TStructure* TGameSim::GetStrucFromGME(const TGameElt& elt) const {
   return structure;
 }
 
+TModel* TGameSim::GetSubModelFromGME(const TGameElt& elt) const {
+  if (!FactionOf(elt.SuperParent)) {
+    LogEltMiss("TGameSim.GetSubModelFromGME", "Faction not found, (GME UID/EltType/Parent/Supar/BmpID):", elt);
+    return nullptr;
+  }
+  if (!UnitDefs || elt.Parent < 0 || elt.Parent >= UnitDefs->Count() || !UnitDefs->Get(elt.Parent)) {
+    LogEltMiss("TGameSim.GetSubModelFromGME", "Unit definition not found, (GME UID/EltType/Parent/Supar/BmpID):", elt);
+    return nullptr;
+  }
+  return Models && elt.UID >= 0 && elt.UID < Models->Count() ? Models->Get(elt.UID) : nullptr;
+}
+
+int32_t TGameSim::GetFileSlot(int32_t uid) const {
+  if (SysObjectUIDs.size() <= FileListTable) return -1;
+  const std::vector<int32_t>& table = SysObjectUIDs[FileListTable];
+  for (size_t i = 0; i < table.size(); ++i)
+    if (table[i] == uid) return static_cast<int32_t>(i);
+  return -1;
+}
+
+bool TGameSim::IsRegionExported(int32_t regionUID) const { return ExportedRegions.IndexOf(regionUID) >= 0; }
+
 // ---- Clicks on game elements ----
 
 bool TGameSim::CanSelectGameElt(const TGameElt& elt) {
@@ -198,6 +273,22 @@ int32_t TGameSim::SelectGameElt(const TGameElt& elt) {
   int32_t result = elt.UID;
   try {
     // Pickers.
+    if (elt.Tag == "{File}" && Interface.IsShown("stFilePick")) {
+      PickedUID = elt.UID;
+      const int32_t row = GetFileSlot(elt.UID);
+      const std::string path =
+          row >= 0 && row < static_cast<int32_t>(FileListPaths.size()) ? FileListPaths[static_cast<size_t>(row)] : "";
+      // A row without a file (a stale element of the last frame) picks nothing.
+      if (path.empty()) {
+        WriteLog({"TGameSim.SelectGameElt", "No file found."}, LogError);
+        return result;
+      }
+      const std::string& action = Interface.FilePickAction;
+      if (action == "NewGame") OnNewGame_FilePicked(path);
+      else if (action == "LoadGame") OnLoadGame_FilePicked(path);
+      else if (action == "Replay" && inoReplay) OnLoadReplay_FilePicked(path);
+      if (!PlayerFaction) return result;
+    }
     if (elt.Tag == "{Faction}" && Interface.IsShown("stFactionPick")) {
       PickedUID = elt.UID;
       OnNewGame_FactionPicked(elt.UID);
@@ -269,11 +360,13 @@ int32_t TGameSim::SelectGameElt(const TGameElt& elt) {
       TGameEvent* message = row >= 0 && PlayerFaction && PlayerFaction->Events ? PlayerFaction->Events->GetEvent(row)
                                                                                : nullptr;
       if (message) {
+        CurrentMessageRow = row;
         SelMessage = row;
         if (message->RegionUID >= 0) {
           const int32_t x = message->GetMapX(), y = message->GetMapY();
-          const bool defaultBounds = MapBoundX1 == 0 && MapBoundY1 == 0 && MapBoundX2 == 0 && MapBoundY2 == 0;
-          if (defaultBounds || (x > MapBoundX1 && x < MapBoundX2 && y > MapBoundY1 && y < MapBoundY2)) {
+          // With the default bounds (none read from the game file) the view
+          // may go anywhere; bounds of the game file hold the jump inside.
+          if (WholeMap || (x > MapBoundX1 && x < MapBoundX2 && y > MapBoundY1 && y < MapBoundY2)) {
             JumpX = x;
             JumpY = y;
           }
@@ -281,7 +374,9 @@ int32_t TGameSim::SelectGameElt(const TGameElt& elt) {
         if (elt.UID == LastClickedUID) OpenMessage(row);
       }
     } else if (elt.Tag == "{SubUnit}") {
-      ShowSubUnitDetail(elt.UID);
+      if (const TSubUnit* subUnit = GetSubUnitFromGME(elt)) ShowSubUnitDetail(subUnit->UID);
+    } else if (elt.Tag == "{SubModel}" && inoModelDetailsStyle > 0) {
+      if (const TModel* model = GetSubModelFromGME(elt)) ShowModelDetail(model->UID);
     }
     LastClickedUID = elt.UID;
   } catch (const std::exception& e) {
@@ -331,37 +426,6 @@ void TGameSim::OnMultiSelect(int32_t unitUID) {
   else if (SelUnits.Count() > 1) SelUnits.Delete(index);
 }
 
-void TGameSim::ShowSubUnitDetail(int32_t subUnitUID) {
-  TPanelState* detail = Interface.Panel("MODELDETAIL");
-  if (DetailSubUnitUID == subUnitUID) {
-    if (detail) detail->Visible = !detail->Visible;
-  } else if (detail) {
-    detail->Visible = true;
-  }
-  DetailSubUnitUID = subUnitUID;
-  DetailModelUID = -1;
-}
-
-void TGameSim::OpenMessage(int32_t row) {
-  TGameEvent* message = PlayerFaction && PlayerFaction->Events ? PlayerFaction->Events->GetEvent(row) : nullptr;
-  if (!message || ActiveWindow != -1) return;
-  if (Host && Host->Processing && Host->CurrentDay == 0) return;
-  if (message->Importance != OpenableDisplayClass) return;
-  Interface.Shown.erase("stTutorial");
-  if (message->SoundIndex >= 0) MediaPlaySound("$snd" + std::to_string(message->SoundIndex));
-  SelMessage = row;
-  const int32_t type = message->EventType;
-  std::string state = "stEvtWindow";
-  if (type >= 23 && type <= 25) state = "stBattleReport";
-  else if (type == 65 || type == 66) state = "stScoreWin";
-  else if (type == 67) state = "stTutorial";
-  else if (type == 184) state = "stMultiChEvt";
-  else if (type >= 200 && type <= 219) state = "stAirBattle";
-  else if (type >= 220 && type <= 222) state = "stCrisisPlan";
-  else if (type == 223) state = "stCrisisReport";
-  Interface.Shown.insert(state);
-}
-
 int32_t TGameSim::GetBuildSlot(int32_t uid) const {
   constexpr size_t BuildSlotTable = 4;
   if (SysObjectUIDs.size() <= BuildSlotTable) return -1;
@@ -369,6 +433,43 @@ int32_t TGameSim::GetBuildSlot(int32_t uid) const {
   for (size_t i = 0; i < table.size(); ++i)
     if (table[i] == uid) return static_cast<int32_t>(i);
   return -1;
+}
+
+// ---- The replay picker ----
+
+void TGameSim::OnLoadReplay_FilePicked(const std::string& path) {
+  std::string file = path;
+  if (file.empty()) {
+    if (PickedUID == -2147483647 - 1) {
+      WriteLog({"TGameSim.OnLoadReplay_FilePicked", "Erroneous logic, AfterModalResult called with no ModalResult set."},
+               LogCritical);
+      return;
+    }
+    const int32_t row = GetFileSlot(PickedUID);
+    if (row >= 0 && row < static_cast<int32_t>(FileListPaths.size())) file = FileListPaths[static_cast<size_t>(row)];
+    if (file.empty()) {
+      WriteLog({"TGameSim.OnLoadReplay_FilePicked", "No file found."}, LogCritical);
+      return;
+    }
+  }
+  PushCursor(CursorHourglass);
+  auto replay = std::make_unique<TReplay>(Weather.get());
+  // A replay that does not load is dropped whole: half of one must not be
+  // shown, and the cursor must not stay an hourglass.
+  if (!replay->Load(file)) {
+    PopCursor(false);
+    return;
+  }
+  Replay = std::move(replay);
+  ReplayRunning = true;
+  Interface.Shown.erase("stFilePick");
+  Interface.Shown.erase("stMainMenu");
+  if (RenderInfos && Replay->Infos) {
+    RenderInfos->ScrollX = Replay->Infos->ScrollX;
+    RenderInfos->ScrollY = Replay->Infos->ScrollY;
+  }
+  Interface.Shown.insert("stReplay");
+  PopCursor(false);
 }
 
 }  // namespace tolk

@@ -92,6 +92,10 @@ class TInterfaceState {
   int32_t MessageCategory = 8;  // 8: every category
   int32_t SpecialOrderTab = 0;
   TLedgerState Ledger;
+  // The multiple-choice window: the actor (the option group) and the event
+  // name it was opened with.
+  int32_t MultiChoiceActorUID = -1;
+  std::string MultiChoiceActorName;
 
   // The main mode becomes mode, its sub-state off.
   void SwitchMode(const std::string& mode) {
