@@ -230,6 +230,7 @@ void TGameSim::ResetVariables() {
     HoverUID = -1;
     TextPanelLines = 8;
     MarkedRegions.Clear();
+    ResetSelectionDetails();
     step = 30;
     MessageRowUIDs.Clear();
     if (PlayerFaction && PlayerFaction->Events)

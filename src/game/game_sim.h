@@ -434,6 +434,9 @@ class TGameSim {
   static uint32_t GetMessageColour(const TGameEvent& message);
   // Loads a replay file (the picked row's when path is empty) and shows it.
   void OnLoadReplay_FilePicked(const std::string& path);
+  // Puts the detail cards, the message rows and the selected structure back
+  // to none: the UIDs of a dropped game are given again in the next one.
+  void ResetSelectionDetails();
 };
 
 // The rules-options line of the game file.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/log.h"
+#include "core/not_built.h"
 #include "core/view_state.h"
 #include "definitions/region_decisions.h"
 #include "diplomacy/game_events.h"
@@ -104,8 +105,28 @@ TUnit* TGameSim::GetSelUnits(int32_t index) const {
 int32_t TGameSim::IndexOfSelUnit(const TUnit* unit) const { return unit ? SelUnits.IndexOf(unit->UID) : -1; }
 
 void TGameSim::SetActiveWindow(int32_t panelUID) {
-  if (ActiveWindow != -1 && GameStarted && !Interface.IsShown("STRINGEDIT")) Interface.Shown.erase("ModalDialog");
+  // A new window in the game closes the open one, except the string-edit
+  // dialog, which stays open under it.
+  const TPanelState* stringEdit = Interface.Panel("STRINGEDIT");
+  const bool stringEditOpen = stringEdit && stringEdit->UID == ActiveWindow;
+  if (ActiveWindow != -1 && !Interface.MainMode.empty() && !stringEditOpen) {
+    TPanelState* open = nullptr;
+    for (auto& [name, panel] : Interface.Panels)
+      if (panel.UID == ActiveWindow) open = &panel;
+    if (open) open->Visible = false;
+    else TOLK_NOT_BUILT("TGameStatesHandler.CloseModalDialog");  // a widget window
+  }
   ActiveWindow = panelUID;
+}
+
+void TGameSim::ResetSelectionDetails() {
+  DetailSubUnitUID = -1;
+  DetailModelUID = -1;
+  DetailIndex = -1;
+  LastClickedUID = -1;
+  SelMessage = -1;
+  CurrentMessageRow = -1;
+  ClearSelStructure();
 }
 
 TStructure* TGameSim::GetSelStructure() const {

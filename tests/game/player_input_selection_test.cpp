@@ -158,10 +158,74 @@ TEST_F(PlayerSelectionTest, SelectingAStackChecksItsUnitsCombinations) {
   ASSERT_EQ(unit->Count(), 1);
   unit->CombiList = "Merged|" + std::to_string(unit->UnitType) + "|Title|" + std::to_string(unit->GetSubUnit(0)->UID) + "&";
   ASSERT_EQ(unit->GetCombiCount(), 1);
+  game_.Interface.Panel(PanelStackWin)->ScrollRow = 5;
   game_.SetSelGroup(stack);
+  EXPECT_EQ(game_.Interface.Panel(PanelStackWin)->ScrollRow, 0) << "the stack panel starts at its first row";
   EXPECT_EQ(unit->GetCombiCount(), 0);
   EXPECT_EQ(unit->Name, "Merged");
   EXPECT_EQ(game_.GetSelUnits(0), unit);
+}
+
+// A window opened in the game closes the one open before, unless that is
+// the string-edit dialog; outside the main modes nothing is closed.
+TEST_F(PlayerSelectionTest, ANewWindowClosesTheOpenOneExceptTheStringEditDialog) {
+  ASSERT_TRUE(loaded_);
+  TInterfaceState& ui = game_.Interface;
+  ui.Panels["OPTIONS"].UID = 501;
+  ui.Panels["STRINGEDIT"].UID = 502;
+  ui.Panels["LEDGER"].UID = 503;
+  struct Case {
+    const char* what;
+    const char* mode;
+    int32_t open;
+    bool closed;
+  };
+  const std::vector<Case> cases = {
+      {"options open in the game", "stMilitary", 501, true},
+      {"string edit open in the game", "stMilitary", 502, false},
+      {"options open outside the main modes", "", 501, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ui.MainMode = c.mode;
+    for (auto& [name, panel] : ui.Panels) panel.Visible = panel.UID == c.open;
+    game_.ActiveWindow = c.open;
+    game_.SetActiveWindow(503);
+    EXPECT_EQ(game_.ActiveWindow, 503);
+    for (auto& [name, panel] : ui.Panels) {
+      if (panel.UID == c.open) EXPECT_EQ(panel.Visible, !c.closed) << name;
+    }
+  }
+  // With no window open there is nothing to close.
+  ui.MainMode = "stMilitary";
+  game_.ActiveWindow = -1;
+  ui.Panels["OPTIONS"].Visible = true;
+  game_.SetActiveWindow(503);
+  EXPECT_TRUE(ui.Panels["OPTIONS"].Visible);
+}
+
+// A dropped or loaded game starts with no card, message or structure
+// selected: the UIDs of the dropped game are given again in the next one.
+TEST_F(PlayerSelectionTest, ResettingTheInterfaceClearsCardsMessagesAndTheStructure) {
+  ASSERT_TRUE(loaded_ && home_);
+  TStructure* own = FirstOwnStructure();
+  ASSERT_NE(own, nullptr);
+  game_.SetSelStructure(own);
+  game_.DetailSubUnitUID = home_->GetUnit(0)->GetSubUnit(0)->UID;
+  game_.DetailModelUID = 3;
+  game_.DetailIndex = 2;
+  game_.LastClickedUID = 9000;
+  game_.SelMessage = 1;
+  game_.CurrentMessageRow = 1;
+  game_.ResetVariables();
+  EXPECT_EQ(game_.GetSelStructure(), nullptr);
+  EXPECT_EQ(game_.SelStructureRegion, -1);
+  EXPECT_EQ(game_.DetailSubUnitUID, -1);
+  EXPECT_EQ(game_.DetailModelUID, -1);
+  EXPECT_EQ(game_.DetailIndex, -1);
+  EXPECT_EQ(game_.LastClickedUID, -1);
+  EXPECT_EQ(game_.SelMessage, -1);
+  EXPECT_EQ(game_.CurrentMessageRow, -1);
 }
 
 // ---- Detail cards ----
