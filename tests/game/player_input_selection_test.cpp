@@ -2,6 +2,7 @@
 // detail cards, the file and replay pickers, and the turn messages a click opens, with stand-in elements and panels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -192,9 +193,10 @@ TEST_F(PlayerSelectionTest, ANewWindowClosesTheOpenOneExceptTheStringEditDialog)
     game_.ActiveWindow = c.open;
     game_.SetActiveWindow(503);
     EXPECT_EQ(game_.ActiveWindow, 503);
-    for (auto& [name, panel] : ui.Panels) {
-      if (panel.UID == c.open) EXPECT_EQ(panel.Visible, !c.closed) << name;
-    }
+    const auto open = std::find_if(ui.Panels.begin(), ui.Panels.end(),
+                                   [&](const auto& entry) { return entry.second.UID == c.open; });
+    ASSERT_NE(open, ui.Panels.end());
+    EXPECT_EQ(open->second.Visible, !c.closed) << open->first;
   }
   // With no window open there is nothing to close.
   ui.MainMode = "stMilitary";
