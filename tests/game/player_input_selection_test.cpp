@@ -404,6 +404,33 @@ TEST_F(PlayerPickerTest, TheReplayHandlerTakesThePickedRowForAnEmptyPath) {
   EXPECT_EQ(view_.ScrollX, 10);
 }
 
+// A scenario row of the new-game picker loads the scenario; the click goes
+// on with the faction the scenario names, and ends when no faction is the
+// player's after the pick.
+TEST_F(PlayerPickerTest, AScenarioRowStartsANewGame) {
+  ASSERT_TRUE(loaded_);
+  game_.Interface.FilePickAction = "NewGame";
+  const std::string scenario = Mod + "Scens\\Demo.scn";
+  const TGameElt row = FileRow(1, scenario);
+  game_.LastClickedUID = -1;
+  game_.SelectGameElt(row);
+  ard_ = nullptr;  // the scenario was read again: the old factions are gone
+  EXPECT_EQ(game_.PickedUID, row.UID);
+  EXPECT_EQ(game_.NewGameScenario, scenario);
+  EXPECT_EQ(game_.GameFile, scenario);
+  ASSERT_NE(game_.PlayerFaction, nullptr) << "the demo scenario names the player's faction";
+  EXPECT_EQ(game_.LastClickedUID, row.UID);
+
+  // A saved game that cannot be read leaves no player faction: the click ends.
+  game_.PlayerFaction = nullptr;
+  game_.Interface.FilePickAction = "LoadGame";
+  const TGameElt missing = FileRow(2, temp_.Root + "Missing.trn");
+  game_.SelectGameElt(missing);
+  EXPECT_EQ(game_.PickedUID, missing.UID);
+  EXPECT_EQ(game_.LastClickedUID, row.UID) << "the click ended after the pick";
+  EXPECT_FALSE(Services.Termination.TerminationRequested());
+}
+
 // A row without a file picks nothing, whatever the picker lists; a file row
 // while the picker is closed is no pick.
 TEST_F(PlayerPickerTest, ARowWithoutAFileOrAClosedPickerPicksNothing) {
