@@ -230,6 +230,95 @@ TEST_F(PlayerSelectionTest, ResettingTheInterfaceClearsCardsMessagesAndTheStruct
   EXPECT_EQ(game_.CurrentMessageRow, -1);
 }
 
+// A click on a structure selects the first stack inside it, in the player's
+// record of the region, else in the owner's; with Ctrl it selects nothing.
+TEST_F(PlayerSelectionTest, AStructureClickSelectsTheFirstStackInsideIt) {
+  ASSERT_TRUE(loaded_ && home_);
+  const auto noStackInside = [](const TRegion& record) {
+    for (const TGroup* group : record.Groups)
+      if (group->InStructure == 1) return false;
+    return true;
+  };
+  // A city of a faction (stacks can stand inside it) in a region where none
+  // of its stacks is inside.
+  const auto structureOf = [&](TFaction& faction) -> TStructure* {
+    for (int32_t i = 0; i < faction.Regions->Count(); ++i) {
+      TRegion* record = faction.Regions->Get(i);
+      if (!record || !noStackInside(*record)) continue;
+      TStructure* city = record->GetCityScapeStruc();
+      if (city && city != record->Structures.GetHarbor()) return city;
+    }
+    return nullptr;
+  };
+  TStructure* fort = structureOf(*ard_);
+  ASSERT_NE(fort, nullptr);
+  TRegion* record = fort->GetRegion();
+  TGroup* outside = ard_->CreateGroup(record, -2, 1, false, 0, 0, "Outside");
+  TGroup* inside = ard_->CreateGroup(record, -2, 1, true, 0, 0, "Inside");
+  TGroup* second = ard_->CreateGroup(record, -2, 1, true, 0, 0, "Second inside");
+  ASSERT_TRUE(outside && inside && second);
+  inside->CreateUnit(home_->GetUnit(0)->UnitType, -2, 2, "Garrison")->CreateSubUnitsFromDef(-1, -1, -1, 0);
+  const TGameElt click(fort->UID, "{Structure}", record->UID, ard_->UID);
+
+  view_.CtrlDown = true;
+  game_.SelectGameElt(click);
+  EXPECT_EQ(game_.GetSelGroup(), nullptr) << "Ctrl on a structure selects no stack";
+  view_.CtrlDown = false;
+  EXPECT_EQ(game_.SelectGameElt(click), inside->UID);
+  EXPECT_EQ(game_.GetSelGroup(), inside);
+  EXPECT_EQ(game_.SelUnitUID, inside->GetUnit(0)->UID);
+
+  // The player has no stack in a foreign structure: the owner's is chosen.
+  TFaction* mar = game_.FindFactionByTag("MAR");
+  ASSERT_NE(mar, nullptr);
+  TStructure* theirs = structureOf(*mar);
+  ASSERT_NE(theirs, nullptr);
+  TRegion* theirRecord = theirs->GetRegion();
+  TGroup* guest = mar->CreateGroup(theirRecord, -2, 1, true, 0, 0, "Guest");
+  ASSERT_NE(guest, nullptr);
+  const TRegion* ownRecord = ard_->Regions->Fetch(theirRecord->UID, false);
+  ASSERT_TRUE(!ownRecord || noStackInside(*ownRecord));
+  game_.UnSelectGameElt();
+  EXPECT_EQ(game_.SelectGameElt(TGameElt(theirs->UID, "{Structure}", theirRecord->UID, mar->UID)), guest->UID);
+  EXPECT_EQ(game_.GetSelGroup(), guest);
+}
+
+// A click on a harbour selects the first of the player's fleets in port
+// there, even when a stack inside the city comes first.
+TEST_F(PlayerSelectionTest, AHarbourClickSelectsTheFirstFleetInPort) {
+  ASSERT_TRUE(loaded_ && home_);
+  TRegion* port = nullptr;
+  for (int32_t i = 0; i < ard_->Regions->Count() && !port; ++i) {
+    TRegion* record = ard_->Regions->Get(i);
+    if (record && record->Structures.GetHarbor() && record->GetCityScapeStruc()) port = record;
+  }
+  ASSERT_NE(port, nullptr) << "the demo gives Ardenia a harbour town";
+  const TRegionCmn* common = game_.RegionCmns->Fetch(port->UID);
+  ASSERT_NE(common, nullptr);
+  const TStructure* harbour = common->Structures.GetHarbor();
+  ASSERT_NE(harbour, nullptr);
+  int32_t shipDef = -1;
+  for (int32_t uid = 0; uid < UnitDefs->Count() && shipDef == -1; ++uid)
+    if (UnitDefs->Get(uid)->GetKind() == NavalKind) shipDef = uid;
+  ASSERT_NE(shipDef, -1) << "the demo defines ships";
+  for (TGroup* group : port->Groups) group->SetInStructure(0);  // the new garrison is the first inside
+  TGroup* garrison = ard_->CreateGroup(port, -2, 1, true, 0, LandKind, "Garrison");
+  garrison->CreateUnit(home_->GetUnit(0)->UnitType, -2, 2, "Guard")->CreateSubUnitsFromDef(-1, -1, -1, 0);
+  TGroup* fleet = ard_->CreateGroup(port, -2, 1, false, 0, NavalKind, "Fleet");
+  fleet->CreateUnit(shipDef, -2, 2, "Ship")->CreateSubUnitsFromDef(-1, -1, -1, 0);
+  ASSERT_EQ(garrison->InStructure, 1);
+  ASSERT_FALSE(garrison->IsInPort());
+  ASSERT_TRUE(fleet->IsInPort());
+  EXPECT_EQ(game_.SelectGameElt(TGameElt(harbour->UID, "{Structure}", port->UID, harbour->FactionUID)), fleet->UID);
+  EXPECT_EQ(game_.GetSelGroup(), fleet);
+  // The city itself picks the garrison.
+  game_.UnSelectGameElt();
+  const TStructure* city = port->GetCityScapeStruc();
+  ASSERT_NE(city, harbour);
+  game_.SelectGameElt(TGameElt(city->UID, "{Structure}", port->UID, ard_->UID));
+  EXPECT_EQ(game_.GetSelGroup(), garrison);
+}
+
 // ---- Detail cards ----
 
 // The model look-up needs the owning faction and the unit definition; a
