@@ -49,6 +49,7 @@ class TGroup;
 class TUnit;
 class TSubUnit;
 class TWeather;
+struct TGameDialogs;
 
 // File kinds of a loaded game (DataType).
 constexpr int32_t DataTypeScenario = 0;
@@ -383,6 +384,35 @@ class TGameSim {
   void OnStackPanelRow(int32_t row);
   void SetMessageCategory(int32_t slot);
   void SetSpecialOrderTab(int32_t slot);
+  // A sub-faction filter button: its slot becomes the recruit panel's sub-faction filter, marked changed.
+  void SetSubFactionFilter(int32_t slot);
+  // A stack tab under the mouse with a stack selected: a right click flips the tab of the selected stack (or of
+  // the player's stack clicked); a left click with Alt alone opens the renaming of the selected stack. True when
+  // the click was taken.
+  bool OnStackTabClick(int32_t uid, TGameDialogs& dialogs);
+  // A left click with Alt alone over a stack tab, with a selected stack that is no headquarters stack, opens the
+  // string-edit dialog on the stack's name; an ROE button then leaves the rules of engagement alone. True when
+  // the dialog opened.
+  bool OpenStackRename(TGameDialogs& dialogs);
+  // With the ledger on its objectives page or the event window on a region-list message, a region UID jumps to
+  // that region's centre and closes both. True when it jumped.
+  bool OnRegionJumpClick(int32_t uid);
+  // ---- Economy structure list, structure razing, queued decisions (player_input_panel_rows.cpp) ----
+  // The structures the economy panel lists (UIDs, by list position) and the system UIDs of its rows: the
+  // panel's export rebuilds both every frame.
+  TIntList EconomyListStructures;
+  TIntList EconomyRowUIDs;
+  // The system UIDs of the indicator lines of the region under the mouse, one per line; rebuilt every frame.
+  TIntList RegionIndicatorRowUIDs;
+  // A click on the economy list's rows or its activation and upgrade columns, in the economy mode with a
+  // selected region. True when a left click in a column took the click (the dispatch stops).
+  bool OnEconomyListClick(int32_t uid);
+  // The selected structure of the player's: one not started yet is cancelled, any other has its raze request
+  // flipped. Refused for a started structure in an enemy's region that is not one of the player's own.
+  void ToggleStructureRaze();
+  // A right click on an indicator line of the region under the mouse takes back the player's decision queued
+  // there that the line shows. True when the click was taken (removed or refused with a message).
+  bool RemoveQueuedDecision(int32_t uid);
   // ---- Region-click orders, combining and detaching (player_input_region_orders.cpp) ----
   // The frame's region click: takes the clicked region for a waiting order and finalizes it.
   void ExportRegionFirstClick();

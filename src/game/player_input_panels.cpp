@@ -1,4 +1,4 @@
-// The clicks on panel rows and small buttons: stack posture, rules of engagement and special orders, list filters, map overlays and the minimap.
+// The clicks on panel rows and small buttons: stack posture, rules of engagement, special orders and tabs, list filters, map overlays, the minimap and the region jump.
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -9,6 +9,8 @@
 #include "core/local_strings.h"
 #include "core/log.h"
 #include "core/view_state.h"
+#include "diplomacy/game_events.h"
+#include "forces/force_index.h"
 #include "forces/forces_constants.h"
 #include "factions/faction.h"
 #include "forces/group.h"
@@ -16,6 +18,9 @@
 #include "forces/unit.h"
 #include "game/game_sim.h"
 #include "game/game_sim_links.h"
+#include "game/options_commands.h"
+#include "map/region_defs.h"
+#include "map/region_table.h"
 #include "settings/settings.h"
 
 namespace tolk {
@@ -36,6 +41,14 @@ constexpr int32_t OrderDisband = 33;
 constexpr int32_t OrderSurrender = 34;
 constexpr int32_t LastOrderSlot = 68;
 constexpr int32_t RemoveSlotBase = 34;
+constexpr int32_t OrderCharge = 29;
+constexpr int32_t OrderIntercept = 32;
+constexpr int32_t CavalryClass = 3;
+constexpr int32_t LeftButton = 0;
+constexpr int32_t RightButton = 1;
+constexpr int32_t AltAlone = 2;  // KeyShift with Alt and neither Shift nor Ctrl
+// The message type whose event window lists regions to jump to.
+constexpr int32_t RegionListMessageType = 28;
 
 // The set of one order code.
 TCodeSet OnlyOrder(int32_t code) {
@@ -52,6 +65,14 @@ int32_t TrailingNumber(const std::string& action) {
   return std::stoi(action.substr(start));
 }
 
+// At least half of the stack's units are cavalry.
+bool MostlyCavalry(TGroup& group) {
+  int32_t cavalry = 0;
+  for (int32_t i = 0; i < group.Count(); ++i)
+    if (group.GetUnit(i)->GetClass() == CavalryClass) ++cavalry;
+  return group.Count() > 0 && 2 * cavalry >= group.Count();
+}
+
 const char* OrderSound(TGroup& group, int32_t slot) {
   switch (slot) {
     case 3:
@@ -59,7 +80,7 @@ const char* OrderSound(TGroup& group, int32_t slot) {
     case 9:
     case 10: return "$sndDestroy";
     case OrderAmbush: return "$sndAmbushOrder";
-    case OrderForcedMarch: return "$sndMoveForceMarch";
+    case OrderForcedMarch: return MostlyCavalry(group) ? "$sndMoveCav" : "$sndMoveForceMarch";
     case 16:
     case 18: return "$sndNewGHQorHQOrder";
     case 17:
@@ -70,13 +91,25 @@ const char* OrderSound(TGroup& group, int32_t slot) {
     case 30: return "$sndAttention";
     case 26: return "$sndPromoteOrder";
     case 27: return "$sndDestroyRailOrder";
-    case 32:
+    case OrderCharge:
+      if (MostlyCavalry(group))
+        return group.Posture == 1 || group.Posture == 2 ? "$sndUICavRetreat" : "$sndUICavCharge";
+      return "$sndTick";
+    case OrderIntercept:
+      // The alias is named with its trailing blank.
       if (group.GetKind() == 2) return "$sndSeaIntercept ";
       return "$sndTick";
     case OrderRail: return group.Count() > 5 ? "$sndRailLot" : "$sndRailFew";
     case OrderRiver: return "$sndSteamRiver";
     default: return "$sndTick";
   }
+}
+
+// The image of a stack tab, lit or not, of any of the three stack sizes.
+bool IsStackTabImage(const std::string& image) {
+  static const char* const tabs[] = {"GroupTab.png",       "GroupTabOn.png",       "GroupTab_Army.png",
+                                     "GroupTab_ArmyOn.png", "GroupTab_Corps.png", "GroupTab_CorpsOn.png"};
+  return std::any_of(std::begin(tabs), std::end(tabs), [&](const char* tab) { return image == tab; });
 }
 
 }  // namespace
@@ -104,9 +137,39 @@ void TGameSim::SetGroupROE(int32_t slot) {
   group->FixROE();
 }
 
+bool TGameSim::OpenStackRename(TGameDialogs& dialogs) {
+  TGroup* group = GetSelGroup();
+  if (!group || group->IsHQStack() || MouseButton != LeftButton || KeyShift != AltAlone || !RenderInfos ||
+      !IsStackTabImage(RenderInfos->HoverImage))
+    return false;
+  dialogs.EditText = group->GetName();
+  dialogs.StringEditKind = EditStackName;
+  dialogs.StringEditOpen = true;
+  return true;
+}
+
+bool TGameSim::OnStackTabClick(int32_t uid, TGameDialogs& dialogs) {
+  TGroup* selected = GetSelGroup();
+  if (!selected || !RenderInfos || !IsStackTabImage(RenderInfos->HoverImage)) return false;
+  if (MouseButton == RightButton) {
+    TGroup* group = selected;
+    if (uid != selected->UID) {
+      group = TForceIndex::FindGroup(uid);
+      // Only the player's own stacks have their tabs switched.
+      if (!group || !PlayerFaction || group->GetFaction() != PlayerFaction) return false;
+    }
+    group->SetTabbed(!group->IsTabbed());
+    return true;
+  }
+  return OpenStackRename(dialogs);
+}
+
 void TGameSim::StartRegionClickOrder(int32_t kind) {
   PendingOrderKind = kind;
   PendingOrderRegion = -999;
+  // The release that pressed the order's button is no region click.
+  LeftReleased = false;
+  RightReleased = false;
 }
 
 void TGameSim::OnSpecialOrderClick(int32_t uid) {
@@ -121,15 +184,16 @@ void TGameSim::OnSpecialOrderClick(int32_t uid) {
       const auto it = std::find(table.begin(), table.end(), uid);
       if (it != table.end()) slot = static_cast<int32_t>(it - table.begin());
     }
-    if (slot < 1 || slot > LastOrderSlot) return;
+    if (slot < 0 || slot > LastOrderSlot) return;
+    // Slot 0 neither adds nor removes: it only settles the exclusive orders and carries out a held one.
     const bool adding = slot <= RemoveSlotBase;
     const int32_t order = adding ? slot : slot - RemoveSlotBase;
     TUnit* first = SelUnits.Count() > 0 ? GetSelUnits(0) : nullptr;
-    if (adding) {
+    if (adding && slot > 0) {
       // A locked stack may still bombard the shore, nothing else.
       if (group->IsLocked(false, 0) && order != OrderShoreBombard) return;
       group->SetOrder(order, true, false);
-    } else {
+    } else if (!adding) {
       group->SetOrder(order, false, false);
       if (slot == 64 && first) first->FormedLevel = 0;
       const bool rollBack = (slot == 65 && ((rulStratRedeploy == 1 && first && first->RedeployFrom != -1) ||
@@ -298,6 +362,28 @@ void TGameSim::SetMessageCategory(int32_t slot) {
   Interface.MessageCategory = Interface.MessageCategory == slot ? 8 : slot;
   LastClickedUID = -1;
   MediaPlaySound("$sndTab");
+}
+
+void TGameSim::SetSubFactionFilter(int32_t slot) {
+  Interface.SubFactionFilter = slot;
+  Interface.SubFactionFilterChanged = true;
+  MediaPlaySound("$sndTick");
+}
+
+bool TGameSim::OnRegionJumpClick(int32_t uid) {
+  const bool objectivesPage = Interface.Ledger.Open && Interface.Ledger.LedgerPage == ledObjectives;
+  bool regionList = false;
+  if (Interface.IsShown("stEvtWindow") && PlayerFaction && PlayerFaction->Events)
+    if (const TGameEvent* message = PlayerFaction->Events->GetEvent(SelMessage))
+      regionList = message->EventType == RegionListMessageType;
+  if (!objectivesPage && !regionList) return false;
+  const TRegionDef* region = RegionDefs && uid >= 0 && uid < RegionDefs->Count() ? RegionDefs->Get(uid) : nullptr;
+  if (!region) return false;
+  JumpX = region->CenterX;
+  JumpY = region->CenterY;
+  Interface.Ledger.Open = false;
+  Interface.Shown.erase("stEvtWindow");
+  return true;
 }
 
 void TGameSim::SetSpecialOrderTab(int32_t slot) {

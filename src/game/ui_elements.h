@@ -91,6 +91,9 @@ class TInterfaceState {
   int32_t EconomyFilter = 0, RecruitFilter = 0;
   int32_t MessageCategory = 8;  // 8: every category
   int32_t SpecialOrderTab = 0;
+  // The recruit panel's sub-faction filter and whether it changed since the panel last read it.
+  int32_t SubFactionFilter = 0;
+  bool SubFactionFilterChanged = false;
   TLedgerState Ledger;
   // The multiple-choice window: the actor (the option group) and the event
   // name it was opened with.
