@@ -41,6 +41,7 @@ class TScriptEngine;
 class TStructure;
 class THost;
 class TGroup;
+class TUnitDef;
 class TUnit;
 class TSubUnit;
 class TWeather;
@@ -390,6 +391,15 @@ class TGameSim {
   void DetachSelUnit();
   // Where a dropped counter goes, from the mouse, on the placement grid.
   void DropPosition(const TGroup& group, bool unitDrag, int32_t& x, int32_t& y) const;
+  // The sound of a dropped stack's move towards the region; the chance draws
+  // come from the display generator (player_input_drops.cpp).
+  std::string DropMoveSound(const TGroup& group, int32_t regionUID) const;
+  // The sound of a recruit of the unit definition dropped on the map.
+  static std::string RecruitSound(const TUnitDef& def);
+  // One of a decision's "|"-separated sounds, drawn when there are several; empty when none.
+  static std::string DecisionSound(const std::string& soundsPlayed);
+  // The combine button's tooltip: lines separated by the section sign (player_input_region_orders.cpp).
+  void GetCombineHint(std::string& text);
 };
 
 // The rules-options line of the game file.
