@@ -576,6 +576,8 @@ bool TGameSim::DropUnit(const TGameElt& dragged) {
     faction.GetUnitDefCost(defUID, cost);
     if (faction.CanAffordByBalance(cost)) {
       if (TGroup* group = faction.CreateUnitInRegion(HoverRegion, defUID, true, true)) SetSelGroup(group);
+      // The force pool and the recruit panel count the new unit at once.
+      faction.CountUnitsByDef();
       faction.UpdateOverallBalance();
       MediaPlaySound(RecruitSound(*def));
     } else {

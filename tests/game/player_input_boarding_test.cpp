@@ -213,6 +213,44 @@ TEST_F(PlayerBoardingTest, AnOverloadedFleetTakesNoMoreTroops) {
   fleet_->CalcAbilityTotal();
 }
 
+// A stack bound to one transport takes no second one: a linked stack dropped on another fleet, a card split from
+// a linked stack (the split is undone), and a card dropped on a fleet linked elsewhere (the split stays).
+TEST_F(PlayerBoardingTest, ALinkedStackTakesNoSecondTransportOrder) {
+  ASSERT_TRUE(Ready());
+  ASSERT_EQ(troops_->Count(), 2);
+  troops_->MakeLinking(fleet_);
+  const int32_t stacks = ard_->GroupCount();
+
+  Drop(*troops_, GroupElt(*emptyFleet_), roads_);
+  EXPECT_EQ(game_.CurrentStatusText(), Localize("strOnlyOneLandGrpOp"));
+  EXPECT_EQ(troops_->LinkGroupUID, fleet_->UID);
+  EXPECT_EQ(emptyFleet_->LinkGroupUID, -1);
+
+  game_.StatusText.clear();
+  game_.SetSelGroup(troops_);
+  game_.SelectSingleUnit(troops_->GetUnit(1));
+  game_.HoverRegion = inland_;
+  game_.DropGameObject(UnitElt(*troops_->GetUnit(1)), map_);
+  EXPECT_EQ(game_.CurrentStatusText(), Localize("strOnlyOneNavGrpOp"));
+  EXPECT_EQ(troops_->Count(), 2) << "the split is undone";
+  EXPECT_EQ(ard_->GroupCount(), stacks);
+
+  TGroup* pair = NewStackInPort(troops_->GetUnit(0)->UnitType, "Pair");
+  pair->CreateUnit(troops_->GetUnit(0)->UnitType, -2, 2, "Pair")->CreateSubUnitsFromDef(-1, -1, -1, 0);
+  pair->Update(1);
+  TUnit* card = pair->GetUnit(1);
+  game_.StatusText.clear();
+  game_.SetSelGroup(pair);
+  game_.SelectSingleUnit(card);
+  game_.HoverRegion = roads_;
+  game_.DropGameObject(UnitElt(*card), GroupElt(*fleet_));
+  EXPECT_EQ(game_.CurrentStatusText(), Localize("strOnlyOneNavGrpOp"));
+  EXPECT_EQ(pair->Count(), 1) << "the split stays";
+  EXPECT_NE(card->GetParentGroup(), pair);
+  EXPECT_NE(card->GetParentGroup(), fleet_);
+  EXPECT_EQ(ard_->GroupCount(), stacks + 2);
+}
+
 // A structure of the player's in the stack's own region takes the stack inside: only order 11 stays, and the
 // entrenchment saved at the start of the turn comes back only to a stack that was inside then. A structure of a
 // faction that gives no passage is no target.
