@@ -255,7 +255,10 @@ void TGameSim::CombineSelUnits() {
   for (TUnit* unit : units)
     if (unit != receiver) others.push_back(unit);
   TGroup* stack = receiver->GetParentGroup();
-  receiver->Combine(others, true, false);
+  // Leaders stay in the combination when someone in it leads or forms commands.
+  bool keepLeaders = receiver->IsCombiCapable() || receiver->HasLeader();
+  for (const TUnit* unit : others) keepLeaders = keepLeaders || unit->IsCombiCapable() || unit->HasLeader();
+  receiver->Combine(others, keepLeaders, false);
   receiver->CheckCombiConsistency();
   SelectSingleUnit(receiver);
   if (TPanelState* panel = Interface.Panel(PanelStackWin)) panel->ScrollRow = 0;
@@ -279,6 +282,8 @@ void TGameSim::DetachSelUnit() {
     if (!unit->BreakCombination(unit->HasLeader(), true)) break;
     unit->CheckCombiConsistency();
   }
+  unit->CheckLeaderConsistency();
+  unit->CheckCombiConsistency();
   if ((unit->HasSubHQFamily() || unit->HasLeader()) && unit->Count() > 1) unit->SliceToElements(false);
 }
 

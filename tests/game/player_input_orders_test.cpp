@@ -270,6 +270,7 @@ TEST_F(PlayerOrdersTest, CombiningPutsTheLeaderFirst) {
   game_.CombineSelUnits();
   ASSERT_EQ(stack->Count(), 1);
   EXPECT_EQ(stack->GetUnit(0)->UID, leaderUID);
+  EXPECT_EQ(stack->GetUnit(0)->GetCombiCount(), 1) << "a command keeps the record of the unit it took in";
   EXPECT_EQ(game_.GetSelUnitCount(), 1);
   EXPECT_EQ(game_.SelUnitUID, leaderUID);
   game_.SelectSingleUnit(stack->GetUnit(0));
