@@ -117,18 +117,22 @@ class PlayerBoardingTest : public PlayerInputFixture {
 // it and drawn where it is drawn. A fleet without room refuses them and they stay ashore.
 TEST_F(PlayerBoardingTest, TroopsDroppedOnAFleetAtSeaBoardItWhenItHasRoom) {
   ASSERT_TRUE(Ready());
-  // Troops without wagons of their own: what they carry themselves counts towards what a fleet can carry.
+  // Troops on foot, and troops with wagons of their own: neither fits into a fleet without room.
   int32_t footDef = -1;
   for (TGroup* group : ard_->Groups())
     if (footDef < 0 && group->GetKind() == LandKind && group->Count() > 0 && group->GetAbilityTotal() == 0)
       footDef = group->GetUnit(0)->UnitType;
   ASSERT_GE(footDef, 0);
-  TGroup* foot = NewStackInPort(footDef, "Foot");
-  Drop(*foot, GroupElt(*emptyFleet_), roads_);
-  EXPECT_EQ(game_.CurrentStatusText(), Localize("strNotEnoughTransport"));
-  EXPECT_EQ(foot->EndSubSpace, port_);
-  EXPECT_EQ(foot->LinkGroupUID, -1);
-  EXPECT_EQ(emptyFleet_->LinkGroupUID, -1);
+  ASSERT_GT(troops_->GetAbilityTotal(), 0) << "the garrison has wagons";
+  for (TGroup* stack : {NewStackInPort(footDef, "Foot"), troops_}) {
+    SCOPED_TRACE(stack->GetName());
+    game_.StatusText.clear();
+    Drop(*stack, GroupElt(*emptyFleet_), roads_);
+    EXPECT_EQ(game_.CurrentStatusText(), Localize("strNotEnoughTransport"));
+    EXPECT_EQ(stack->EndSubSpace, port_);
+    EXPECT_EQ(stack->LinkGroupUID, -1);
+    EXPECT_EQ(emptyFleet_->LinkGroupUID, -1);
+  }
 
   const int32_t troopUnits = troops_->Count();
   Drop(*troops_, GroupElt(*fleet_), roads_);
