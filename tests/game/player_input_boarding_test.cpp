@@ -344,6 +344,46 @@ TEST_F(PlayerBoardingTest, TroopsAboardLandOrGiveUpLanding) {
   EXPECT_TRUE(troops_->IsMoving());
 }
 
+// A land unit's card dragged from a fleet at sea onto the coast splits it off to land there, linked with the fleet
+// that brings it; while the fleet sails on, no landing is ordered and the card stays a stack of its own aboard.
+TEST_F(PlayerBoardingTest, ACardDraggedFromAFleetOntoTheCoastLandsThere) {
+  ASSERT_TRUE(Ready());
+  TIntList water;
+  RegionDefs->GetAdjWaterRegionsList(roads_, water, false);
+  ASSERT_GT(water.Count(), 0);
+  struct Case {
+    bool sailing;
+    bool lands;
+  };
+  for (const Case c : {Case{true, false}, Case{false, true}}) {
+    SCOPED_TRACE(c.sailing ? "fleet sailing" : "fleet at anchor");
+    fleet_->PositionEditable = 1;
+    fleet_->SetEndSubSpace(c.sailing ? water.Get(0) : roads_);
+    fleet_->PositionEditable = 0;
+    TUnit* aboard = fleet_->CreateUnit(troops_->GetUnit(0)->UnitType, -2, 2, "Aboard");
+    aboard->CreateSubUnitsFromDef(-1, -1, -1, 0);
+    fleet_->Update(1);
+    const int32_t ships = fleet_->Count() - 1;
+    game_.StatusText.clear();
+    game_.SetSelGroup(fleet_);
+    game_.SelectSingleUnit(aboard);
+    game_.HoverRegion = port_;
+    game_.DropGameObject(UnitElt(*aboard), map_);
+    TGroup* landing = aboard->GetParentGroup();
+    ASSERT_NE(landing, fleet_) << "the unit is split off";
+    EXPECT_EQ(fleet_->Count(), ships);
+    if (c.lands) {
+      EXPECT_EQ(game_.CurrentStatusText(), FormatLocal(Localize("strNewGroupCreated"), {landing->GetName()}));
+      EXPECT_EQ(landing->EndSubSpace, port_);
+      EXPECT_EQ(landing->LinkGroupUID, fleet_->UID);
+    } else {
+      EXPECT_EQ(game_.CurrentStatusText(), Localize("strNoLandMoveAfterFleet"));
+      EXPECT_EQ(landing->EndSubSpace, roads_);
+      EXPECT_EQ(landing->LinkGroupUID, -1);
+    }
+  }
+}
+
 // The sound of a move: a stack on land its own marching sound; a fleet without steam ships one of two harbour
 // sounds for a land region (six in ten the second) and one of two sea sounds for water, evenly.
 TEST_F(PlayerBoardingTest, TheMoveSoundFollowsTheStackAndWhereItGoes) {
