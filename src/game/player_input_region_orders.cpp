@@ -323,7 +323,8 @@ void TGameSim::GetCombineHint(std::string& text) {
   int64_t total = 0;
   for (const TUnit* unit : units) total += unit->Count();
   const std::string selected = FormatLocal(Localize("strCombNbInCuSelect"), {std::to_string(total)});
-  const auto receiver = std::find_if(units.begin(), units.end(), [](const TUnit* unit) { return unit->IsCombiCapable(); });
+  const auto receiver =
+      std::find_if(units.begin(), units.end(), [](const TUnit* unit) { return unit->IsCombiCapable(); });
   if (receiver != units.end()) {
     text = Localize("strCombSelectionHasHQ");
     text += HintLine;

@@ -409,6 +409,38 @@ TEST_F(PlayerBoardingTest, TheMoveSoundFollowsTheStackAndWhereItGoes) {
   EXPECT_EQ(GameRandom().Seed, gameSeed) << "a sound never draws the game's dice";
 }
 
+// Under the steam-ship rule a fleet with steam ships makes its own sounds: four harbour sounds (one, two, five and
+// two in ten) and, bound for water, the sea on open-sea terrain and the river elsewhere.
+TEST_F(PlayerBoardingTest, SteamShipsSoundLikeSteam) {
+  ASSERT_TRUE(Ready());
+  struct SteamRule {
+    SteamRule() { rulHasSteamShips = true; }
+    ~SteamRule() { rulHasSteamShips = false; }
+  } steamRule;
+  TGroup* steamer = nullptr;
+  for (TGroup* group : ard_->Groups())
+    if (!steamer && group->GetKind() == NavalKind && group->HasHeavyProtection()) steamer = group;
+  ASSERT_NE(steamer, nullptr) << "Ardenia has a steam ship";
+  int32_t openSea = -1;
+  for (int32_t r = 0; r < RegionDefs->Count() && openSea < 0; ++r)
+    if (const int32_t terrain = RegionDefs->Get(r)->GetTerrainType(); terrain == 1 || terrain == 2) openSea = r;
+  ASSERT_GE(openSea, 0);
+  ASSERT_NE(RegionDefs->Get(roads_)->GetTerrainType(), 1);
+  ASSERT_NE(RegionDefs->Get(roads_)->GetTerrainType(), 2);
+  EXPECT_EQ(game_.DropMoveSound(*steamer, openSea), "$sndSteamSea");
+  EXPECT_EQ(game_.DropMoveSound(*steamer, roads_), "$sndSteamRiver");
+  DisplayRandom().Seed = 777;
+  std::map<std::string, int> seen;
+  for (int i = 0; i < 1000; ++i) ++seen[game_.DropMoveSound(*steamer, port_)];
+  const std::map<std::string, int> expected = {
+      {"$sndToHarbor", 100}, {"$sndToHarbor2", 200}, {"$sndToHarbor3", 500}, {"$sndToHarbor4", 200}};
+  ASSERT_EQ(seen.size(), expected.size());
+  for (const auto& [sound, share] : expected) {
+    SCOPED_TRACE(sound);
+    EXPECT_NEAR(seen[sound], share, 50);
+  }
+}
+
 // A recruit sounds like what it is; a decision plays one of its sounds.
 TEST_F(PlayerBoardingTest, RecruitsAndDecisionsPlayTheirOwnSounds) {
   ASSERT_TRUE(loaded_);
