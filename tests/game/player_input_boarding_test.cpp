@@ -190,6 +190,34 @@ TEST_F(PlayerBoardingTest, TroopsBoardAFleetInPortOnlyWithinItsFreeCapacity) {
   }
 }
 
+// The same room is asked of a fleet in port dropped on troops: it takes them in only when its free capacity covers
+// their need; then its ships join the troops' stack.
+TEST_F(PlayerBoardingTest, AFleetInPortDroppedOnTroopsNeedsRoomForThem) {
+  ASSERT_TRUE(Ready());
+  BringIntoPort(*emptyFleet_);
+  ASSERT_TRUE(emptyFleet_->IsInPort());
+  const int32_t fleetUID = emptyFleet_->UID;
+  const int32_t ships = emptyFleet_->Count();
+  for (const int32_t margin : {-1, 0}) {
+    SCOPED_TRACE("margin " + std::to_string(margin));
+    TGroup* troops = NewStackInPort(troops_->GetUnit(0)->UnitType, "Marines");
+    const int32_t need = troops->GetTerrainNeed(RegionDefs->GetAdjWaterTerrain(port_, 0));
+    ASSERT_GT(need, 0);
+    emptyFleet_->AbilityTotalCache = emptyFleet_->GetCurrentTerrainNeed() + need + margin;
+    game_.StatusText.clear();
+    Drop(*emptyFleet_, GroupElt(*troops), port_);
+    if (margin < 0) {
+      EXPECT_EQ(game_.CurrentStatusText(), Localize("strNotEnoughTransport"));
+      EXPECT_EQ(troops->Count(), 1);
+      ASSERT_EQ(ard_->GetGroupByUID(fleetUID, true), emptyFleet_);
+      EXPECT_EQ(emptyFleet_->Count(), ships);
+    } else {
+      EXPECT_EQ(ard_->GetGroupByUID(fleetUID, true), nullptr) << "the emptied fleet is gone";
+      EXPECT_EQ(troops->Count(), 1 + ships);
+    }
+  }
+}
+
 // A fleet that carries more than it can or that has cargo and no transport at all takes nobody more.
 TEST_F(PlayerBoardingTest, AnOverloadedFleetTakesNoMoreTroops) {
   ASSERT_TRUE(Ready());
