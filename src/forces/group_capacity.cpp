@@ -153,14 +153,16 @@ bool TGroup::CanCarry(int32_t regionUID, TUnit* excludedUnit, TGroup* otherStack
   std::vector<const TUnit*> units;
   for (int32_t i = 0; i < Count(); ++i)
     if (GetUnit(i) != excludedUnit) units.push_back(GetUnit(i));
-  if (otherStack)
-    for (int32_t i = 0; i < otherStack->Count(); ++i) units.push_back(otherStack->GetUnit(i));
+  // Only this stack's own transport carries: wagons of the other stack would
+  // otherwise let troops board a fleet that has no room at all.
   int64_t capacity = 0;
   for (const TUnit* unit : units) {
     for (int32_t k = 0; k < unit->Count(); ++k)
       if (const TAbiSubU* best = unit->GetSubUnit(k)->GetBestAbility(AbiApplyGroup, TransportAbilityKind))
         capacity += best->Def ? best->Def->Params[0] : 0;
   }
+  if (otherStack)
+    for (int32_t i = 0; i < otherStack->Count(); ++i) units.push_back(otherStack->GetUnit(i));
   const int32_t terrainUID = TerrainOf(regionUID);
   const int32_t weather = movement_links::RegionWeather(regionUID);
   int64_t need = 0;

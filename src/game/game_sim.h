@@ -46,6 +46,7 @@ class TScriptEngine;
 class TStructure;
 class THost;
 class TGroup;
+class TUnitDef;
 class TUnit;
 class TSubUnit;
 class TWeather;
@@ -467,6 +468,15 @@ class TGameSim {
   // Puts the detail cards, the message rows and the selected structure back
   // to none: the UIDs of a dropped game are given again in the next one.
   void ResetSelectionDetails();
+  // The sound of a dropped stack's move towards the region; the chance draws
+  // come from the display generator (player_input_drops.cpp).
+  std::string DropMoveSound(const TGroup& group, int32_t regionUID) const;
+  // The sound of a recruit of the unit definition dropped on the map.
+  static std::string RecruitSound(const TUnitDef& def);
+  // One of a decision's "|"-separated sounds, drawn when there are several; empty when none.
+  static std::string DecisionSound(const std::string& soundsPlayed);
+  // The combine button's tooltip: lines separated by the section sign (player_input_region_orders.cpp).
+  void GetCombineHint(std::string& text);
 };
 
 // The rules-options line of the game file.

@@ -5,16 +5,20 @@
 #include <string>
 #include <vector>
 
+#include "core/int_lists.h"
 #include "core/local_strings.h"
 #include "core/log.h"
 #include "core/assets.h"
 #include "core/view_state.h"
 #include "core/not_built.h"
+#include "core/random.h"
 #include "definitions/region_decisions.h"
 #include "forces/unit_defs.h"
 #include "factions/faction.h"
 #include "factions/factions.h"
 #include "forces/force_index.h"
+#include "forces/forces_constants.h"
+#include "forces/group_move_sound.h"
 #include "forces/group.h"
 #include "forces/unit.h"
 #include "game/game_sim.h"
@@ -24,6 +28,9 @@
 #include "map/region.h"
 #include "map/region_common.h"
 #include "map/region_table.h"
+#include "map/structure.h"
+#include "definitions/terrains.h"
+#include "forces/models.h"
 #include "settings/settings.h"
 
 namespace tolk {
@@ -37,6 +44,34 @@ constexpr int32_t DropOrderRiver = 21;
 constexpr int32_t DropOrderDisband = 33;
 constexpr int32_t DropOrderSurrender = 34;
 constexpr int32_t DropKindLand = 0;
+constexpr int32_t DropKindNaval = 2;
+constexpr int32_t DropOrderInStructure = 11;
+// The sub-unit families of guns and trains, recruited to the sound of guns.
+constexpr int32_t FirstGunFamily = 54;
+constexpr int32_t LastGunFamily = 66;
+constexpr int32_t AirDomain = 1;
+
+bool IsLinked(const TGroup& group) { return group.LinkGroupUID > 0; }
+
+// Whether the fleet's free capacity takes the stack's need for the water next
+// to the stack's region: the first water region, else the second.
+bool FitsAboard(const TGroup& cargo, const TGroup& fleet) {
+  if (!RegionDefs) return false;
+  for (int32_t n = 0; n < 2; ++n) {
+    const int32_t terrain = RegionDefs->GetAdjWaterTerrain(cargo.StartSubSpace, n);
+    if (terrain >= 0 && fleet.GetFreeCapacity() >= cargo.GetTerrainNeed(terrain)) return true;
+  }
+  return false;
+}
+
+// A land stack bound for a fleet at sea must reach the last shore of its
+// path on its own feet.
+bool LandsWhereItCan(TGroup& stack, const TGroup& fleet) {
+  if (stack.GetKind() != DropKindLand || fleet.GetKind() != DropKindNaval) return true;
+  const TIntList& path = stack.GetPath();
+  if (path.Count() <= 2) return true;
+  return stack.CanEnterRegion(path.Get(path.Count() - 2), false);
+}
 
 // The text of the stack's last refusal to enter a region.
 std::string PathRefusalText(const TGroup& group) {
@@ -60,6 +95,31 @@ void SetDestination(TGroup& group, int32_t regionUID) {
   group.EndGameSpace = MainMapUID;
   group.SetEndSubSpace(regionUID);
   group.PositionEditable = 0;
+}
+
+// A structure of the player's, or of a faction that lets the player pass,
+// dropped on: a harbour gives its first fleet in port as the target; another
+// structure in the land stack's own region takes the stack inside. The
+// destination becomes the structure's region.
+TGroup* StructureDropTarget(TGameSim& game, const TGameElt& elt, TGroup& M, int32_t& r1) {
+  TFaction* player = game.PlayerFaction;
+  const TStructure* structure = game.GetStrucFromGME(elt);
+  TFaction* owner = structure ? GameFactions().GetFactionByUID(elt.SuperParent, false) : nullptr;
+  if (!player || !player->Regions || !owner || (owner != player && !player->HasPassageRightIn(owner))) return nullptr;
+  r1 = elt.Parent;
+  TRegion* record = player->Regions->Fetch(r1, true);
+  if (structure->IsHarbor()) {
+    if (record)
+      for (TGroup* group : record->Groups)
+        if (group->IsInPort()) return group;
+    return nullptr;
+  }
+  if (M.GetKind() == DropKindLand && M.StartSubSpace == r1) {
+    M.SetInStructure(1);
+    M.SetEntrenchment(M.SavedEntrenchment > 0 && M.WasInStructure ? M.SavedEntrenchment : 0);
+    M.KeepOrders(TCodeSet().set(DropOrderInStructure));
+  }
+  return nullptr;
 }
 
 // The presentation explains a refused recruitment; until it exists the
@@ -136,7 +196,7 @@ bool TGameSim::UnifiedDrop(const TGameElt& dragged, const TThing& target) {
       return true;
     }
     faction->Regions->Fetch(r1, true);
-    const bool naval = (S ? S : M)->GetKind() == 2;
+    const bool naval = (S ? S : M)->GetKind() == DropKindNaval;
     // 3. Split the selected units off into a new stack.
     if (S) {
       int32_t endX = MouseMapX, endY = MouseMapY + (naval ? Interface.NavalCounterHeight : Interface.LandCounterHeight);
@@ -150,12 +210,13 @@ bool TGameSim::UnifiedDrop(const TGameElt& dragged, const TThing& target) {
       for (TUnit* unit : moving) M->AddUnit(unit, 4);
       M->SetName(faction->GetGroupLabel(*M, false));
     }
+    const bool wasInside = M->InStructure == 1;
     // 4. The target.
-    bool stop = false;
+    bool go = true;
     if (const auto* panel = dynamic_cast<const TFrontEndElt*>(&target)) {
       if (panel->UID != PanelMainMap) {
         ShowTimedMessage(Localize("strDropOnMapOnly"), 2000);
-        stop = true;
+        go = false;
       } else if (M->InStructure == 1) {
         M->SetInStructure(0);
         M->SetEntrenchment(M->SavedEntrenchment < 1 || M->WasInStructure ? 0 : M->SavedEntrenchment);
@@ -163,6 +224,8 @@ bool TGameSim::UnifiedDrop(const TGameElt& dragged, const TThing& target) {
     } else if (const auto* elt = dynamic_cast<const TGameElt*>(&target)) {
       if (elt->UID == SelGroupUID && elt->Tag == "{Group}") {
         // Dropped on itself: no target.
+      } else if (elt->Tag == "{Structure}") {
+        T = StructureDropTarget(*this, *elt, *M, r1);
       } else if (elt->Tag == "{Group}" && !M->IsTabbed()) {
         const TRegion* there = faction->Regions->Fetch(r1, true);
         T = there ? there->GetGroupByUID(elt->Parent, elt->UID) : nullptr;
@@ -174,107 +237,192 @@ bool TGameSim::UnifiedDrop(const TGameElt& dragged, const TThing& target) {
         if (T && T->IsTabbed()) T = nullptr;
       }
     }
-    if (!stop) {
-      if (T) {
-        r1 = T->StartSubSpace;
-        r0 = M->StartSubSpace;
+    // 5. A target decides the regions; a stack that can go ashore but not stay
+    // where it is, or that is carried and free to land, is disembarking.
+    if (T) {
+      r1 = T->StartSubSpace;
+      r0 = M->StartSubSpace;
+    }
+    const bool disembarking =
+        (M->CanEnterRegion(r1, false) && !M->CanEnterRegion(r0, false)) || M->GetLinkState() == lsCarriedFree;
+    // 6. Refusals and the special cases.
+    if (go && T && IsLinked(*M) && M->LinkGroupUID != T->UID) {
+      ShowTimedMessage(Localize("strOnlyOneLandGrpOp"), 2000);
+      go = false;
+    } else if (go && T && M->HasOrder(DropOrderRiver) && T->GetKind() == DropKindNaval) {
+      ShowTimedMessage("Can't use river move before loading", 2000);
+      go = false;
+    } else if (go && T && T->GetKind() == DropKindNaval && S && IsLinked(*T) && T->LinkGroupUID != S->UID) {
+      ShowTimedMessage(Localize("strOnlyOneNavGrpOp"), 2000);
+      go = false;
+    } else if (go && S && IsLinked(*S) && (!T || T->UID != S->LinkGroupUID)) {
+      ShowTimedMessage(Localize("strOnlyOneNavGrpOp"), 2000);
+      undoSplit = true;
+      go = false;
+    } else if (go && disembarking && r1 == r0) {
+      go = false;
+      if (M->GetLinkGroup()) {
+        M->ClearBothLinking(false);
+        ShowTimedMessage(Localize("strAbortingDisembark"), 2000);
+      } else {
+        // A carried stack without its carrier is a broken link, not a reason
+        // to end the game: the drop does nothing.
+        WriteLog({"TGameSim.UnifiedDrop", "Group is disembarking, but can't find linked group"}, LogError);
       }
-      // 6. Refusals.
-      bool go = true;
-      if (T && M->LinkGroupUID != -1 && M->LinkGroupUID != T->UID) {
-        ShowTimedMessage(Localize("strOnlyOneLandGrpOp"), 2000);
-        go = false;
-      } else if (T && M->HasOrder(DropOrderRiver) && T->GetKind() == 2) {
-        ShowTimedMessage("Can't use river move before loading", 2000);
-        go = false;
-      } else if (S && S->LinkGroupUID != -1 && (!T || T->UID != S->LinkGroupUID)) {
-        ShowTimedMessage(Localize("strOnlyOneNavGrpOp"), 2000);
+    } else if (go && M->GetLinkState() == lsTransported && r1 != r0) {
+      ShowTimedMessage(Localize("strLoadingGrpNewOp"), 2000);
+      M->CancelMove(false);
+      go = false;
+    } else if (go && !T) {
+      TGroup* linked = M->GetLinkGroup();
+      if (!M->CanEnterRegion(r1, false)) {
+        ShowTimedMessage(PathRefusalText(*M), 2000);
         undoSplit = true;
         go = false;
-      } else if (!T) {
-        if (!M->CanEnterRegion(r1, false)) {
-          ShowTimedMessage(PathRefusalText(*M), 2000);
-          undoSplit = true;
-          go = false;
-        } else if (r1 != r0 && !M->PathExists(r1, false, ShiftHeld(), false)) {
-          ShowTimedMessage(NoPathText(*M), 2000);
-          go = false;
-        }
-      }
-      // 7. The order itself.
-      if (go && S && !S->CanEnterRegion(S->StartSubSpace, false) && S->GetKind() != 2) {
-        ShowTimedMessage(Localize("strExcludingTransport"), 2000);
-        undoSplit = true;
+      } else if (M->GetKind() == DropKindLand && ((linked && linked->IsMoving()) ||
+                                                  (S && S->GetKind() == DropKindNaval && S->IsMoving()))) {
+        ShowTimedMessage(Localize("strNoLandMoveAfterFleet"), 2000);
+        go = false;
+      } else if (r1 != r0 && !M->PathExists(r1, false, ShiftHeld(), false)) {
+        ShowTimedMessage(NoPathText(*M), 2000);
         go = false;
       }
-      if (go && PlayerFaction && M->FactionUID != PlayerFaction->UID && r1 != r0) go = false;
-      if (go && T && !EditorMode && T->StartSubSpace != M->StartSubSpace) {
-        // A stack in another region is intercepted, not merged with.
-        if (!M->PathExists(r1, false, ShiftHeld(), false)) {
-          ShowTimedMessage(NoPathText(*M), 2000);
-          go = false;
-        } else {
-          ShowTimedMessage(FormatLocal(Localize("StrIntercept"), {T->GetName(), M->GetName()}), 2000);
-          M->InterceptFactionUID = T->FactionUID;
-          TUnit* picked = T->PickUnitForDamage();
-          M->InterceptUnitUID = picked ? picked->UID : -1;
-          // No longer a merge target: the stack moves on towards it.
-          T = nullptr;
-        }
+    }
+    // 7. Transport checks and the order itself.
+    if (go && S && !S->CanEnterRegion(S->StartSubSpace, false) && S->GetKind() != DropKindNaval) {
+      ShowTimedMessage(Localize("strExcludingTransport"), 2000);
+      undoSplit = true;
+      go = false;
+    }
+    if (go && T && T->GetCurrentTerrainNeed() >= 1 && T->GetAbilityTotal() == 0) {
+      ShowTimedMessage(Localize("strExcludingTransport"), 2000);
+      undoSplit = true;
+      go = false;
+    }
+    if (go && T && PlayerFaction && PlayerFaction->AILevel == 0 && T->GetFreeCapacity() < 0) {
+      ShowTimedMessage(Localize("strExcludingTransport"), 2000);
+      undoSplit = true;
+      go = false;
+    }
+    if (go && PlayerFaction && M->FactionUID != PlayerFaction->UID && r1 != r0) go = false;
+    if (go && T) {
+      const bool mBoardsT = M->GetKind() == DropKindLand && T->GetKind() == DropKindNaval && T->IsInPort();
+      const bool tBoardsM = T->GetKind() == DropKindLand && M->GetKind() == DropKindNaval && M->IsInPort();
+      if ((mBoardsT && !FitsAboard(*M, *T)) || (tBoardsM && !FitsAboard(*T, *M))) {
+        ShowTimedMessage(Localize("strNotEnoughTransport"), 2000);
+        go = false;
       }
-      // Shift in the own region keeps the move under way: only the counter moves.
-      if (go && !EditorMode && r1 != r0 && !T) {
+    }
+    // A target that carries or is carried by another stack elsewhere is busy.
+    if (go && T && IsLinked(*T) && T->LinkGroupUID != M->UID && T->StartSubSpace != M->StartSubSpace) go = false;
+    bool boarding = false;
+    bool mergeWithT = T != nullptr;
+    if (go && T && !M->CanEnterRegion(r1, true)) {
+      const TRegionCmn* shared = RegionCmns ? RegionCmns->Fetch(r1) : nullptr;
+      const int32_t blockState = shared ? shared->BlockState : 0;
+      if (blockState == 0 && !T->CanCarry(r1, nullptr, M) && !T->GetLinkGroup()) {
+        ShowTimedMessage(Localize("strNotEnoughTransport"), 2000);
+        go = false;
+      } else if (r1 == r0) {
+        ShowTimedMessage(FormatLocal(Localize("strHasBoardedFleet"), {M->GetName(), T->GetName()}), 0);
+      } else {
+        ShowTimedMessage(FormatLocal(Localize("strWillBoardFleet"), {M->GetName(), T->GetName()}), 0);
+        boarding = true;
         SetDestination(*M, r1);
-        if (S) ShowTimedMessage(FormatLocal(Localize("strNewGroupCreated"), {M->GetName()}), 2000);
+        M->MakeLinking(T);
+        if (!M->PathExists(r1, false, ShiftHeld(), false) || !LandsWhereItCan(*M, *T)) {
+          ShowTimedMessage(NoPathText(*M), 2000);
+          M->CancelMove(false);
+          go = false;
+        }
       }
-      if (go && T) {
-        // The merge: units move from the end of M until M is empty or T is full.
-        MediaPlaySound("$sndTick");
-        if (T != M && T->FactionUID == M->FactionUID) {
-          TGroup* moving = M;
-          if (T->AddGroup(moving, false, false)) {
-            T->Update(1);
-            if (SelGroupUID == M->UID || S) SelGroupUID = -1;
-            if (TRegion* here = faction->Regions->Fetch(M->StartSubSpace, true)) here->DetachGroup(M, false);
-            faction->KillGroup(M, false);
-            M = nullptr;
-            SetSelGroup(T);
-          } else {
-            WriteLog({"TGameSim.UnifiedDrop", "Unable to complete the merge order", M->UID, M->GetName(), ">", T->UID,
-                      T->GetName()},
-                     LogError);
-          }
-        }
-      } else if (go && r1 == r0) {
-        // A new place in the same region: only the counter moves.
-        if (S) ShowTimedMessage(FormatLocal(Localize("strNewGroupCreated"), {M->GetName()}), 2000);
-        MediaPlaySound("$sndTick");
-        if (!ShiftHeld() && M->IsMoving()) M->CancelMove(false);
-        if (M->GetKind() == 2 && RegionDefs && RegionDefs->IsLandRegion(r1)) {
-          M->SetEndX(-1);
-          M->SetEndY(-1);
-        } else {
-          int32_t x = 0, y = 0;
-          DropPosition(*M, S != nullptr, x, y);
-          M->SetEndX(x);
-          M->SetEndY(y);
-          M->SetStartX(x);
-          M->SetStartY(y);
-        }
-      } else if (go) {
-        // A move to another region.
-        MediaPlaySound("$sndMove");
-        if (M->GetKind() == 2 && RegionDefs && RegionDefs->IsLandRegion(r1)) {
-          M->SetEndX(-1);
-          M->SetEndY(-1);
-        } else {
-          int32_t x = 0, y = 0;
-          DropPosition(*M, S != nullptr, x, y);
-          M->SetEndX(x);
-          M->SetEndY(y);
-        }
-        M->MarchTogether();
+    }
+    if (go && T && !EditorMode && T->StartSubSpace != M->StartSubSpace && !boarding) {
+      // A stack in another region is intercepted, not merged with.
+      if (!M->PathExists(r1, false, ShiftHeld(), false)) {
+        ShowTimedMessage(NoPathText(*M), 2000);
+        go = false;
+      } else {
+        ShowTimedMessage(FormatLocal(Localize("StrIntercept"), {T->GetName(), M->GetName()}), 2000);
+        M->InterceptFactionUID = T->FactionUID;
+        TUnit* picked = T->PickUnitForDamage();
+        M->InterceptUnitUID = picked ? picked->UID : -1;
+        // No longer a merge target: the stack moves on towards it.
+        mergeWithT = false;
       }
+    }
+    // Shift in the own region keeps the move under way: only the counter moves.
+    if (go && !EditorMode && r1 != r0 && (!mergeWithT || boarding)) {
+      if (!boarding) {
+        SetDestination(*M, r1);
+        const TRegion* start = faction->Regions->Fetch(r0, true);
+        if (wasInside && start && start->IsBesieged()) M->SetPosture(0);
+        if (S) ShowTimedMessage(FormatLocal(Localize("strNewGroupCreated"), {M->GetName()}), 2000);
+      } else {
+        M->SetEndX(T->EndX);
+        M->SetEndY(T->EndY);
+        mergeWithT = false;
+      }
+      if (disembarking && S) M->MakeLinking(S);
+    }
+    if (go && mergeWithT) {
+      // The merge: units move from the end of M until M is empty or T is full.
+      MediaPlaySound(DropMoveSound(*M, r1));
+      if (T != M && T->FactionUID == M->FactionUID) {
+        TGroup* moving = M;
+        if (T->AddGroup(moving, false, false)) {
+          T->Update(1);
+          if (SelGroupUID == M->UID || S) SelGroupUID = -1;
+          if (TRegion* here = faction->Regions->Fetch(M->StartSubSpace, true)) here->DetachGroup(M, false);
+          faction->KillGroup(M, false);
+          M = nullptr;
+          SetSelGroup(T);
+        } else {
+          WriteLog({"TGameSim.UnifiedDrop", "Unable to complete the merge order", M->UID, M->GetName(), ">", T->UID,
+                    T->GetName()},
+                   LogError);
+        }
+      }
+    } else if (go && !boarding && !T && r1 == r0) {
+      // A new place in the same region: only the counter moves.
+      if (S) ShowTimedMessage(FormatLocal(Localize("strNewGroupCreated"), {M->GetName()}), 2000);
+      MediaPlaySound("$sndTick");
+      if (!ShiftHeld() && M->IsMoving()) M->CancelMove(false);
+      if (M->GetKind() == DropKindNaval && RegionDefs && RegionDefs->IsLandRegion(r1)) {
+        M->SetEndX(-1);
+        M->SetEndY(-1);
+      } else {
+        int32_t x = 0, y = 0;
+        DropPosition(*M, S != nullptr, x, y);
+        M->SetEndX(x);
+        M->SetEndY(y);
+        M->SetStartX(x);
+        M->SetStartY(y);
+      }
+      // The counter of a stack carried along, or of its carrier, follows.
+      if (TGroup* linked = M->GetLinkGroup()) {
+        const int32_t state = linked->GetLinkState();
+        if (state == lsCarrierBoundCargo) {
+          linked->SetEndX(M->StartX);
+          linked->SetEndY(M->StartY);
+        } else if (state == lsCarrierFreeCargo) {
+          linked->SetStartX(M->StartX);
+          linked->SetStartY(M->StartY);
+        }
+      }
+    } else if (go && !boarding && (!T || !mergeWithT)) {
+      // A move to another region.
+      MediaPlaySound(DropMoveSound(*M, r1));
+      if (M->GetKind() == DropKindNaval && RegionDefs && RegionDefs->IsLandRegion(r1)) {
+        M->SetEndX(-1);
+        M->SetEndY(-1);
+      } else {
+        int32_t x = 0, y = 0;
+        DropPosition(*M, S != nullptr, x, y);
+        M->SetEndX(x);
+        M->SetEndY(y);
+      }
+      M->MarchTogether();
     }
   } catch (const std::exception& e) {
     WriteLog({"TGameSim.UnifiedDrop", "Exception caught:", e.what()}, LogError);
@@ -321,6 +469,11 @@ bool TGameSim::UnifiedDrop(const TGameElt& dragged, const TThing& target) {
       selected->SetOrder(DropOrderDisband, false, false);
       selected->SetOrder(DropOrderSurrender, false, false);
     }
+    if (PlayerFaction) {
+      // The top bar's sums follow the orders just given.
+      PlayerFaction->CalcAssetRecords();
+      PlayerFaction->PowerUsage = PlayerFaction->GetAllPowerUsage(false);
+    }
   } catch (const std::exception& e) {
     WriteLog({"TGameSim.UnifiedDrop", "Exception caught:", e.what()}, LogError);
   }
@@ -355,6 +508,52 @@ void TGameSim::DropPosition(const TGroup& group, bool unitDrag, int32_t& x, int3
   SnapToGrid(x, y);
 }
 
+std::string TGameSim::DropMoveSound(const TGroup& group, int32_t regionUID) const {
+  if (group.GetKind() != DropKindNaval) return MoveSoundName(group);
+  TRandomGenerator& dice = DisplayRandom();
+  const bool steam = group.HasHeavyProtection();
+  if (RegionDefs && RegionDefs->IsLandRegion(regionUID)) {
+    const int32_t draw = dice.Next(10);
+    if (steam) {
+      if (draw < 1) return "$sndToHarbor";
+      if (draw < 3) return "$sndToHarbor2";
+      if (draw < 8) return "$sndToHarbor3";
+      return "$sndToHarbor4";
+    }
+    return draw < 6 ? "$sndToHarbor2" : "$sndToHarbor";
+  }
+  if (steam) {
+    // The open-sea terrains sound like the sea, every other water like a river.
+    const TTerrainDef* terrain = RegionDefs ? RegionDefs->GetTerrainDef(regionUID) : nullptr;
+    const bool sea = terrain && (terrain->UID == 1 || terrain->UID == 2);
+    return sea ? "$sndSteamSea" : "$sndSteamRiver";
+  }
+  return dice.Next(2) == 0 ? "$sndToSea" : "$sndToSea2";
+}
+
+std::string TGameSim::RecruitSound(const TUnitDef& def) {
+  if (def.GetKind() == DropKindNaval) return "$sndShipRecruit";
+  if (def.GetDomain() == AirDomain) return "$sndAirRecruit";
+  const TModel* model = def.ModelTypes.Count() > 0 ? def.GetFirstModel() : nullptr;
+  if (model && model->Family >= FirstGunFamily && model->Family <= LastGunFamily) return "$sndGunRecruit";
+  return "$sndSoldierRecruit";
+}
+
+std::string TGameSim::DecisionSound(const std::string& soundsPlayed) {
+  std::vector<std::string> sounds;
+  size_t from = 0;
+  while (from <= soundsPlayed.size()) {
+    const size_t bar = soundsPlayed.find('|', from);
+    const std::string name = soundsPlayed.substr(from, bar == std::string::npos ? std::string::npos : bar - from);
+    if (!name.empty()) sounds.push_back(name);
+    if (bar == std::string::npos) break;
+    from = bar + 1;
+  }
+  if (sounds.empty()) return std::string();
+  if (sounds.size() == 1) return sounds.front();
+  return sounds[static_cast<size_t>(DisplayRandom().Next(static_cast<int32_t>(sounds.size())))];
+}
+
 bool TGameSim::DropUnit(const TGameElt& dragged) {
   bool result = false;
   try {
@@ -377,8 +576,10 @@ bool TGameSim::DropUnit(const TGameElt& dragged) {
     faction.GetUnitDefCost(defUID, cost);
     if (faction.CanAffordByBalance(cost)) {
       if (TGroup* group = faction.CreateUnitInRegion(HoverRegion, defUID, true, true)) SetSelGroup(group);
+      // The force pool and the recruit panel count the new unit at once.
+      faction.CountUnitsByDef();
       faction.UpdateOverallBalance();
-      MediaPlaySound("$sndSoldierRecruit");
+      MediaPlaySound(RecruitSound(*def));
     } else {
       ShowTimedMessage(Localize("strNotEnoughAssetsUnits"), 0);
     }
@@ -408,6 +609,8 @@ bool TGameSim::DropDecision(const TGameElt& dragged) {
     if (!queued && faction.IsRgnDecisionActValid(HoverRegion, decisionUID, CurrentTurn, true) != 0) return false;
     if (!queued && faction.AddRgnDecisionAct(HoverRegion, decisionUID, CurrentTurn)) {
       faction.UpdateOverallBalance();
+      const std::string sound = DecisionSound(RgnDecisionDefs->Get(decisionUID)->SoundsPlayed);
+      if (!sound.empty()) MediaPlaySound(sound);
     } else {
       ShowTimedMessage(Localize("strNoDropDecision"), 0);
     }

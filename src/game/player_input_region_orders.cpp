@@ -7,10 +7,13 @@
 
 #include "core/int_lists.h"
 #include "core/local_strings.h"
+#include "core/code_texts.h"
 #include "core/log.h"
 #include "factions/faction.h"
+#include "forces/forces_constants.h"
 #include "forces/group.h"
 #include "forces/unit.h"
+#include "forces/unit_defs.h"
 #include "game/game_sim.h"
 #include "game/map_anchors.h"
 #include "map/map_constants.h"
@@ -252,7 +255,10 @@ void TGameSim::CombineSelUnits() {
   for (TUnit* unit : units)
     if (unit != receiver) others.push_back(unit);
   TGroup* stack = receiver->GetParentGroup();
-  receiver->Combine(others, true, false);
+  // Leaders stay in the combination when someone in it leads or forms commands.
+  bool keepLeaders = receiver->IsCombiCapable() || receiver->HasLeader();
+  for (const TUnit* unit : others) keepLeaders = keepLeaders || unit->IsCombiCapable() || unit->HasLeader();
+  receiver->Combine(others, keepLeaders, false);
   receiver->CheckCombiConsistency();
   SelectSingleUnit(receiver);
   if (TPanelState* panel = Interface.Panel(PanelStackWin)) panel->ScrollRow = 0;
@@ -276,7 +282,69 @@ void TGameSim::DetachSelUnit() {
     if (!unit->BreakCombination(unit->HasLeader(), true)) break;
     unit->CheckCombiConsistency();
   }
+  unit->CheckLeaderConsistency();
+  unit->CheckCombiConsistency();
   if ((unit->HasSubHQFamily() || unit->HasLeader()) && unit->Count() > 1) unit->SliceToElements(false);
+}
+
+}  // namespace tolk
+
+namespace tolk {
+
+namespace {
+
+constexpr char HintLine[] = "\xA7";
+constexpr char HintBlock[] = "\xA7\xA7";
+
+// The lines of a receiver's combination list: one per family of its unit
+// definition, with the count; the sub-headquarters family with its own text.
+std::string CombinationLines(const TUnit& unit, const char* subHQKey) {
+  std::string lines;
+  const TUnitDef* def = unit.GetUnitDef();
+  if (!def) return lines;
+  for (int32_t i = 0; i < def->FamilyTypes.Count(); ++i) {
+    const int32_t family = def->FamilyTypes.Keys().Get(i);
+    const int32_t count = def->FamilyTypes.Values().Get(i);
+    const char* key = family == FamilySubordinateHQ ? subHQKey : "strCombOptionally";
+    lines += HintLine;
+    lines += FormatLocal(Localize(key), {std::to_string(count), UnitFamilyText(family)});
+  }
+  return lines;
+}
+
+}  // namespace
+
+void TGameSim::GetCombineHint(std::string& text) {
+  const std::vector<TUnit*> units = SelectedUnits(*this);
+  if (units.size() < 2) {
+    text = Localize("strCombOnlyOneSelected");
+    return;
+  }
+  int64_t total = 0;
+  for (const TUnit* unit : units) total += unit->Count();
+  const std::string selected = FormatLocal(Localize("strCombNbInCuSelect"), {std::to_string(total)});
+  const auto receiver =
+      std::find_if(units.begin(), units.end(), [](const TUnit* unit) { return unit->IsCombiCapable(); });
+  if (receiver != units.end()) {
+    text = Localize("strCombSelectionHasHQ");
+    text += HintLine;
+    text += FormatLocal(Localize("strCombMaxAllowed"),
+                        {std::to_string(MaxCombinedSubUnits), std::to_string(ldrMaxNbCombiUnits)});
+    text += HintLine;
+    text += selected;
+    text += HintBlock;
+    text += FormatLocal(Localize("strCombHQCanReceiveTitle"), {(*receiver)->Name});
+    text += CombinationLines(**receiver, "strCombMustHave");
+    return;
+  }
+  text = selected;
+  for (const TUnit* unit : units) {
+    text += HintBlock;
+    text += FormatLocal(Localize("strCombHQCanReceiveTitle"), {unit->Name});
+    text += CombinationLines(*unit, "strCombMandatory");
+  }
+  text += HintBlock;
+  text += Localize("strCombCantGeneric");
 }
 
 }  // namespace tolk

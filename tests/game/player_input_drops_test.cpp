@@ -220,6 +220,7 @@ TEST_F(PlayerDropTest, ARecruitDroppedOnARegionRaisesAUnit) {
   ASSERT_TRUE(ard_->CanAffordByBalance(cost));
   game_.RecruitSlots.Add(def);
   const int32_t stacks = ard_->GroupCount();
+  const int32_t ofDef = ard_->GetUnitDefCount(def, true);
   // A region the rules refuse (a water region) raises nothing.
   int32_t water = -1;
   for (int32_t r = 0; r < RegionDefs->Count() && water < 0; ++r)
@@ -236,6 +237,7 @@ TEST_F(PlayerDropTest, ARecruitDroppedOnARegionRaisesAUnit) {
   ASSERT_EQ(raised->Count(), 1);
   EXPECT_EQ(raised->GetUnit(0)->UnitType, def);
   EXPECT_TRUE(raised->GetUnit(0)->IsInProduction());
+  EXPECT_EQ(ard_->GetUnitDefCount(def, false), ofDef + 1) << "the count by definition follows at once";
   // A freshly raised stack can be disbanded again.
   EXPECT_TRUE(game_.DisbandNewRecruits(raised));
   EXPECT_EQ(ard_->GroupCount(), stacks);

@@ -3,8 +3,11 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "core/code_texts.h"
+#include "core/file_parser.h"
 #include "core/int_lists.h"
 #include "core/local_strings.h"
 #include "core/view_state.h"
@@ -267,10 +270,74 @@ TEST_F(PlayerOrdersTest, CombiningPutsTheLeaderFirst) {
   game_.CombineSelUnits();
   ASSERT_EQ(stack->Count(), 1);
   EXPECT_EQ(stack->GetUnit(0)->UID, leaderUID);
+  EXPECT_EQ(stack->GetUnit(0)->GetCombiCount(), 1) << "a command keeps the record of the unit it took in";
   EXPECT_EQ(game_.GetSelUnitCount(), 1);
   EXPECT_EQ(game_.SelUnitUID, leaderUID);
   game_.SelectSingleUnit(stack->GetUnit(0));
   EXPECT_FALSE(game_.CanCombineSelUnits()) << "one unit cannot combine";
+}
+
+// The combine button's tooltip: one unit asks for another; a selection with a
+// unit that can receive tells what that unit takes, family by family; a
+// selection without one lists every unit and ends with the generic refusal.
+TEST_F(PlayerOrdersTest, TheCombineHintTellsWhatTheSelectionCanForm) {
+  ASSERT_TRUE(loaded_ && home_);
+  ASSERT_TRUE(leaderDef_ >= 0 && troopDef_ >= 0);
+  const std::vector<std::pair<const char*, const char*>> texts = {
+      {"strCombOnlyOneSelected", "Select two units"},  {"strCombSelectionHasHQ", "A command is selected"},
+      {"strCombMaxAllowed", "at most \xA4 elements in \xA4 units"}, {"strCombNbInCuSelect", "\xA4 elements selected"},
+      {"strCombHQCanReceiveTitle", "\xA4 takes:"},       {"strCombMustHave", "must have \xA4 \xA4"},
+      {"strCombOptionally", "may have \xA4 \xA4"},      {"strCombMandatory", "needs \xA4 \xA4"},
+      {"strCombCantGeneric", "These units cannot combine"}};
+  for (const auto& [key, text] : texts) TFileParser::AddParseVar(key, text);
+  // Troops of a definition that lists the families it is formed of.
+  int32_t familyDef = -1;
+  for (int32_t d = 0; d < UnitDefs->Count() && familyDef < 0; ++d)
+    if (const TUnitDef* def = UnitDefs->Get(d))
+      if (def->FamilyTypes.Count() > 0 && def->GetKind() == 0) familyDef = d;
+  ASSERT_GE(familyDef, 0) << "the demo has a definition with a family list";
+  TGroup* stack = NewStack({familyDef, leaderDef_});
+  TUnit* troops = stack->GetUnit(0);
+  TUnit* leader = stack->GetUnit(1);
+  troops->Name = "Grenadiers";
+  leader->Name = "General";
+  const std::string elements = std::to_string(troops->Count() + leader->Count());
+  game_.SetSelGroup(stack);
+  game_.SelectSingleUnit(troops);
+  std::string hint;
+  game_.GetCombineHint(hint);
+  EXPECT_EQ(hint, "Select two units");
+
+  // Neither can receive yet.
+  ASSERT_FALSE(troops->IsCombiCapable());
+  ASSERT_FALSE(leader->IsCombiCapable());
+  game_.OnMultiSelect(leader->UID);
+  game_.GetCombineHint(hint);
+  auto lines = [](const TUnit& unit, const char* subHQ) {
+    std::string text;
+    const TUnitDef* def = unit.GetUnitDef();
+    for (int32_t i = 0; def && i < def->FamilyTypes.Count(); ++i) {
+      const int32_t family = def->FamilyTypes.Keys().Get(i);
+      text += std::string("\xA7") + (family == FamilySubordinateHQ ? subHQ : "may have") + " " +
+              std::to_string(def->FamilyTypes.Values().Get(i)) + " " + UnitFamilyText(family);
+    }
+    return text;
+  };
+  ASSERT_NE(lines(*troops, "needs"), "");
+  EXPECT_EQ(hint, elements + " elements selected\xA7\xA7" + troops->Name + " takes:" + lines(*troops, "needs") +
+                      "\xA7\xA7" + leader->Name + " takes:" + lines(*leader, "needs") +
+                      "\xA7\xA7These units cannot combine");
+
+  // The leader's unit made a formed command receives.
+  game_.SelectSingleUnit(leader);
+  game_.OnSpecialOrderClick(OrderButton(30));
+  ASSERT_TRUE(leader->IsCombiCapable());
+  game_.SelectSingleUnit(troops);
+  game_.OnMultiSelect(leader->UID);
+  game_.GetCombineHint(hint);
+  EXPECT_EQ(hint, "A command is selected\xA7" "at most 33 elements in " + std::to_string(ldrMaxNbCombiUnits) +
+                      " units\xA7" + elements + " elements selected\xA7\xA7" + leader->Name + " takes:" +
+                      lines(*leader, "must have"));
 }
 
 }  // namespace
