@@ -36,6 +36,7 @@
 #include "forces/models.h"
 #include "forces/unit_defs.h"
 #include "game/game_sim_links.h"
+#include "game/replay.h"
 #include "hosting/host.h"
 #include "hosting/weather.h"
 #include "map/areas.h"

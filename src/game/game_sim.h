@@ -35,6 +35,7 @@ class TRegionCmns;
 class TReligions;
 class TResearchDefs;
 class TRenderInfos;
+class TReplay;
 class TRgnDecisionDefs;
 class TRulerDefList;
 class TScriptEngine;
@@ -363,6 +364,38 @@ class TGameSim {
   int32_t GetBtnState(int32_t uid);
   void ScrollPanel(const std::string& panel, int32_t step);
   int32_t LastDispatchedUID = -1;
+  // Places in the first table of fixed elements (SysObjectUIDs[0]) of the
+  // single elements the dispatcher tells apart.
+  static constexpr size_t SysDiplomacySwitch = 0, SysCommercialSwitch = 1, SysSeaTradeSwitch = 2,
+                          SysColonialSwitch = 3, SysCapitalButton = 4, SysYesNoOK = 5, SysStringEditOK = 6;
+  // The structure with that UID among those of the regions drawn in the
+  // current frame; nullptr when none.
+  TStructure* FindExportedStructure(int32_t uid) const;
+  // ---- Game commands of the buttons (player_input_commands.cpp) ----
+  // The file picker opens on the scenarios, returning to the main menu.
+  void OpenNewGamePicker();
+  // The file picker opens on the saved turns.
+  void OnLoadGame();
+  // Back to the game being played, or the last game played is loaded.
+  void OnContinueGame();
+  // The file picker opens on the replays.
+  void OnLoadReplay();
+  // The replay of the player's faction of the loaded game, when its file is there.
+  void OnShowReplay();
+  void OnSwitchMilitary();
+  void OnSwitchEconomy();
+  void OnSwitchDiplomacy();
+  // A button of the replay viewer's controls, by its slot.
+  void OnReplayControl(int32_t slot);
+  // The replay being watched, and where the viewer is in it: the position
+  // the controls move (-1 before the first day), and the play mode (0, 1, 2).
+  std::unique_ptr<TReplay> Replay;
+  bool ReplayRunning = false;
+  bool ReplayFromGame = false;  // shown from a loaded game rather than picked
+  int32_t ReplayPosition = -1;
+  int32_t ReplayPlayMode = 0;
+  // The region whose battles of the replay's current snapshot the battle report shows; -1 none.
+  int32_t ReplayBattleRegion = -1;
   // ---- Panel clicks (player_input_panels.cpp) ----
   void SetGroupPosture(int32_t slot);
   void SetGroupROE(int32_t slot);

@@ -41,7 +41,7 @@ class PlayerButtonsTest : public PlayerInputFixture {
   }
 
   TGroup* stack_ = nullptr;
-  int32_t nextUID_ = 500000;
+  int32_t nextUID_ = 900000;  // above the system UIDs of the fixed elements
 };
 
 // While a turn is processed End Turn does nothing; the battle log still
@@ -234,7 +234,7 @@ TEST_F(PlayerButtonsTest, StackPanelRowsSelectAUnitAndStepThroughItsCards) {
 // A message category button chooses its category, and again all of them.
 TEST_F(PlayerButtonsTest, AMessageCategoryClickedTwiceShowsAllAgain) {
   ASSERT_TRUE(loaded_);
-  const std::vector<int32_t>& categories = game_.SysObjectUIDs[30];
+  const std::vector<int32_t>& categories = game_.SysObjectUIDs[32];
   game_.LastClickedUID = 77;
   game_.DispatchEvent(categories[2]);
   EXPECT_EQ(game_.Interface.MessageCategory, 2);
