@@ -155,13 +155,20 @@ TEST_F(PlayerCommandsTest, MapStructuresOfTheMilitaryKindsNeedTheMilitaryModeOrC
 // click replaces it only while the sub-state is off.
 TEST_F(PlayerCommandsTest, AStructureSelectedFirstOpensTheEconomyModeWhereItsRuleSaysSo) {
   ASSERT_TRUE(loaded_);
+  // A city of a region that holds a second structure.
   int32_t region = -1;
-  TStructure* first = FindStructure([](const TStructure& s) { return s.IsCity(); }, region);
-  ASSERT_NE(first, nullptr);
-  const TRegionCmn* common = game_.RegionCmns->Fetch(region);
+  TStructure* first = nullptr;
   TStructure* second = nullptr;
-  for (int32_t i = 0; i < common->Structures.Count(); ++i)
-    if (common->Structures.Get(i) != first) second = common->Structures.Get(i);
+  for (int32_t uid = 0; uid < RegionDefs->Count() && !second; ++uid) {
+    const TRegionCmn* common = game_.RegionCmns->Fetch(uid);
+    if (!common || !common->Structures.GetCity() || common->Structures.Count() < 2) continue;
+    region = uid;
+    first = common->Structures.GetCity();
+    for (int32_t i = 0; i < common->Structures.Count(); ++i)
+      if (common->Structures.Get(i) != first) second = common->Structures.Get(i);
+  }
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
   game_.ExportedRegions.Clear();
   game_.ExportedRegions.Add(region);
   game_.HoverRegion = region;
@@ -177,15 +184,13 @@ TEST_F(PlayerCommandsTest, AStructureSelectedFirstOpensTheEconomyModeWhereItsRul
   game_.DispatchEvent(first->UID);
   EXPECT_EQ(game_.Interface.MainMode, "stEconomy");
 
-  if (second) {
-    view_.CtrlDown = true;  // a city or harbour counts outside the military mode only with Ctrl
-    game_.Interface.SubState = true;
-    game_.DispatchEvent(second->UID);
-    EXPECT_EQ(game_.SelStructureUID, first->UID) << "the economy sub-state keeps the selection";
-    game_.Interface.SubState = false;
-    game_.DispatchEvent(second->UID);
-    EXPECT_EQ(game_.SelStructureUID, second->UID);
-  }
+  view_.CtrlDown = true;  // a city or harbour counts outside the military mode only with Ctrl
+  game_.Interface.SubState = true;
+  game_.DispatchEvent(second->UID);
+  EXPECT_EQ(game_.SelStructureUID, first->UID) << "the economy sub-state keeps the selection";
+  game_.Interface.SubState = false;
+  game_.DispatchEvent(second->UID);
+  EXPECT_EQ(game_.SelStructureUID, second->UID);
   game_.MouseButton = 1;
   game_.Interface.SubState = true;
   game_.DispatchEvent(first->UID);
