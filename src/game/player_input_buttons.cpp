@@ -132,15 +132,15 @@ int32_t TGameSim::GetBtnState(int32_t uid) {
   } else if (action == "SeeAIFiles") {
     TPanelState* picker = Interface.Panel("FILEPICK");
     if (!picker || picker->Action != "LoadGame") return BtnHidden;
-    return Interface.SeeAIFiles ? BtnDown : BtnUp;
+    state = Interface.SeeAIFiles ? BtnDown : BtnUp;
   } else if (EndsInDigitAfter(action, "ToFilter", number) && number == Interface.Overlay) {
-    return BtnDown;
+    state = BtnDown;
   } else if (action == "InternetGame") {
     return BtnHidden;
   } else if (action == "EnterCode") {
     TPanelState* picker = Interface.Panel("FILEPICK");
     if (!picker || picker->Action != "LoadGame" || !OnlineGame) return BtnHidden;
-    return Interface.IsShown("stEnterCode") ? BtnDown : BtnUp;
+    state = Interface.IsShown("stEnterCode") ? BtnDown : BtnUp;
   } else if (action == "PolMiniMapClick" && Interface.Overlay != 5 && Interface.Overlay != 6) {
     return BtnHidden;
   } else if (action == "MiniMapClick" && (Interface.Overlay == 5 || Interface.Overlay == 6)) {
@@ -150,10 +150,13 @@ int32_t TGameSim::GetBtnState(int32_t uid) {
     if (ActiveWindow != -1 && (!parent || parent->UID != ActiveWindow)) return BtnDisabled;
     if (action == "SeeTutoFiles") {
       if (parent && parent->Action == "Replay") return BtnHidden;
-      return Interface.SeeTutoFiles ? BtnDown : BtnUp;
+      state = Interface.SeeTutoFiles ? BtnDown : BtnUp;
+    } else if (EndsInDigitAfter(action, "ChangeOptionTab", number)) {
+      state = number == Interface.OptionTab ? BtnDown : BtnUp;
     }
-    if (EndsInDigitAfter(action, "ChangeOptionTab", number)) return number == Interface.OptionTab ? BtnDown : BtnUp;
   }
+  // The mouse decides last, over the toggles as well: a toggle that is on is
+  // drawn "over" while the mouse is on it, and down while it is pressed.
   if (state != BtnDisabled && state != BtnHidden) {
     const bool hovered = RenderInfos && RenderInfos->HoverUID == uid;
     if (hovered && PressedUID == uid) state = BtnDown;
