@@ -184,9 +184,12 @@ TEST_F(PlayerButtonsTest, TogglesFollowTheMouseLikeEveryOtherButton) {
   const int32_t aiFiles = Button("SeeAIFiles", "FILEPICK");
   const int32_t tab = Button("ChangeOptionTab2", "OPTIONS");
   const ToggleHoverCase cases[] = {
-      {"off", false, false, false, 1},           {"on", true, false, false, 0},
-      {"off, under the mouse", false, true, false, 2}, {"on, under the mouse", true, true, false, 2},
-      {"on, pressed", true, true, true, 0},      {"off, pressed", false, true, true, 0},
+      {"off", false, false, false, 1},
+      {"on", true, false, false, 0},
+      {"off, under the mouse", false, true, false, 2},
+      {"on, under the mouse", true, true, false, 2},
+      {"on, pressed", true, true, true, 0},
+      {"off, pressed", false, true, true, 0},
       {"on, pressed elsewhere", true, false, true, 0},
   };
   for (const ToggleHoverCase& c : cases) {
