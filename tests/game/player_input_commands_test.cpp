@@ -583,6 +583,25 @@ TEST_F(PlayerCommandsTest, ContinueReturnsToTheGameOrLoadsTheLastOne) {
   EXPECT_FALSE(game_.OnlineGame);
 }
 
+// Without a game started, Continue loads the last game played.
+TEST_F(PlayerCommandsTest, ContinueLoadsTheLastGamePlayedWhenNoneIsStarted) {
+  ASSERT_TRUE(loaded_);
+  ExtTurn = "trn";  // the loader names the game file with the turn extension
+  ExtOrders = "ord";
+  game_.DataType = DataTypeTurn;
+  std::string text;
+  ASSERT_TRUE(game_.Serialize(text, ard_));
+  folder_.Write("Saves/Last/Last~ARD.trn", text);
+  LastPlayedGame = folder_.Root + "Saves\\Last\\Last~ARD.trn";
+  game_.GameStarted = false;
+  game_.GameFile.clear();
+  game_.DispatchEvent(Button("ContinueGame"));
+  EXPECT_TRUE(game_.GameStarted);
+  EXPECT_EQ(game_.GameFile, LastPlayedGame);
+  ASSERT_NE(game_.PlayerFaction, nullptr);
+  EXPECT_EQ(game_.PlayerFaction->GetFactionTag(), "ARD");
+}
+
 // The AI-files toggle flips, empties the file list and is written to the display options.
 TEST_F(PlayerCommandsTest, TheAIFilesToggleIsWrittenToTheDisplayOptions) {
   ASSERT_TRUE(loaded_);
