@@ -391,6 +391,8 @@ class TGameSim {
   // the controls move (-1 before the first day), and the play mode (0, 1, 2).
   std::unique_ptr<TReplay> Replay;
   bool ReplayRunning = false;
+  // The file picker's replays, each holding only its header; emptied when a replay opens.
+  std::vector<std::unique_ptr<TReplay>> ReplayFiles;
   bool ReplayFromGame = false;  // shown from a loaded game rather than picked
   int32_t ReplayPosition = -1;
   int32_t ReplayPlayMode = 0;

@@ -85,6 +85,7 @@ void TGameSim::OnShowReplay() {
   if (!replay->Load(file)) return;
   Replay = std::move(replay);
   ReplayRunning = true;
+  ReplayFiles.clear();
   ReplayFromGame = true;
   // A replay starts before its first day: a position left from another
   // replay could lie past this one's last snapshot.

@@ -500,12 +500,14 @@ TEST_F(PlayerCommandsTest, TheReplayOfThePlayerIsShownWhenItsFileIsThere) {
   UseZip = false;
   ASSERT_TRUE(recorded.Save(ReplayFileName(game_, *ard_)));
   game_.ReplayPosition = 7;  // left from a replay watched before
+  game_.ReplayFiles.push_back(std::make_unique<TReplay>(game_.Weather.get()));
   game_.DispatchEvent(toReplay);
   ASSERT_NE(game_.Replay, nullptr);
   EXPECT_TRUE(game_.ReplayRunning);
   EXPECT_TRUE(game_.ReplayFromGame);
   EXPECT_EQ(game_.Replay->Count(), 3);
   EXPECT_EQ(game_.ReplayPosition, -1);
+  EXPECT_TRUE(game_.ReplayFiles.empty()) << "the picker's list is freed";
   EXPECT_EQ(view_.ScrollX, 321);
   EXPECT_EQ(view_.ScrollY, 654);
   EXPECT_TRUE(game_.Interface.IsShown("stReplay"));
