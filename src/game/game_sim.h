@@ -387,13 +387,14 @@ class TGameSim {
   void OnSwitchDiplomacy();
   // A button of the replay viewer's controls, by its slot.
   void OnReplayControl(int32_t slot);
-  // The replay being watched, and where the viewer is in it: the position
-  // the controls move (-1 before the first day), and the play mode (0, 1, 2).
+  // The replay being watched.
   std::unique_ptr<TReplay> Replay;
   bool ReplayRunning = false;
+  bool ReplayFromGame = false;  // shown from a loaded game rather than picked
   // The file picker's replays, each holding only its header; emptied when a replay opens.
   std::vector<std::unique_ptr<TReplay>> ReplayFiles;
-  bool ReplayFromGame = false;  // shown from a loaded game rather than picked
+  // Where the viewer is in the replay: the position the controls move (-1
+  // before the first day), and the play mode (0, 1 or 2).
   int32_t ReplayPosition = -1;
   int32_t ReplayPlayMode = 0;
   // The region whose battles of the replay's current snapshot the battle report shows; -1 none.

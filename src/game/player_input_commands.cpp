@@ -24,10 +24,10 @@ constexpr const char* FilePickerPanel = "FILEPICK";
 constexpr int32_t ReplayToLast = 0;
 constexpr int32_t ReplayToFirst = 1;
 constexpr int32_t ReplayForward = 2;
-constexpr int32_t ReplayPause = 3;
-constexpr int32_t ReplayPlay = 4;
+constexpr int32_t ReplayModeZero = 3;
+constexpr int32_t ReplayModeOne = 4;
 constexpr int32_t ReplayBack = 5;
-constexpr int32_t ReplayFastPlay = 6;
+constexpr int32_t ReplayModeTwo = 6;
 
 // The file picker lists what its action names: scenarios, saved turns or replays.
 void OpenFilePicker(TGameSim& game, const std::string& action) {
@@ -117,10 +117,10 @@ void TGameSim::OnReplayControl(int32_t slot) {
     case ReplayToLast: ReplayPosition = count - 1; break;
     case ReplayToFirst: ReplayPosition = 0; break;
     case ReplayForward: ReplayPosition = std::min(ReplayPosition + 1, count); break;
-    case ReplayPause: ReplayPlayMode = 0; break;
-    case ReplayPlay: ReplayPlayMode = 1; break;
+    case ReplayModeZero: ReplayPlayMode = 0; break;
+    case ReplayModeOne: ReplayPlayMode = 1; break;
     case ReplayBack: ReplayPosition = std::max(ReplayPosition - 1, -1); break;
-    case ReplayFastPlay: ReplayPlayMode = 2; break;
+    case ReplayModeTwo: ReplayPlayMode = 2; break;
     default: break;
   }
 }

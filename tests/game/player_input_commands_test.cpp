@@ -453,9 +453,9 @@ TEST_F(PlayerCommandsTest, ReplayControlsMoveWithinTheSnapshots) {
       {4, 2, 4, 0},   // and no further
       {0, 5, -1, 0},  // back
       {-1, 5, -1, 0}, // and no further
-      {2, 4, 2, 1},   // play
-      {2, 6, 2, 2},   // fast
-      {2, 3, 2, 0},   // pause
+      {2, 4, 2, 1},   // play mode 1
+      {2, 6, 2, 2},   // play mode 2
+      {2, 3, 2, 0},   // play mode 0
       {2, 8, 2, 0},   // a slot without a control
   };
   for (const ReplayControlCase& c : cases) {
