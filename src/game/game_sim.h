@@ -370,6 +370,41 @@ class TGameSim {
   int32_t GetBtnState(int32_t uid);
   void ScrollPanel(const std::string& panel, int32_t step);
   int32_t LastDispatchedUID = -1;
+  // Places in the first table of fixed elements (SysObjectUIDs[0]) of the
+  // single elements the dispatcher tells apart.
+  static constexpr size_t SysDiplomacySwitch = 0, SysCommercialSwitch = 1, SysSeaTradeSwitch = 2,
+                          SysColonialSwitch = 3, SysCapitalButton = 4, SysYesNoOK = 5, SysStringEditOK = 6;
+  // The structure with that UID among those of the regions drawn in the
+  // current frame; nullptr when none.
+  TStructure* FindExportedStructure(int32_t uid) const;
+  // ---- Game commands of the buttons (player_input_commands.cpp) ----
+  // The file picker opens on the scenarios, returning to the main menu.
+  void OpenNewGamePicker();
+  // The file picker opens on the saved turns.
+  void OnLoadGame();
+  // Back to the game being played, or the last game played is loaded.
+  void OnContinueGame();
+  // The file picker opens on the replays.
+  void OnLoadReplay();
+  // The replay of the player's faction of the loaded game, when its file is there.
+  void OnShowReplay();
+  void OnSwitchMilitary();
+  void OnSwitchEconomy();
+  void OnSwitchDiplomacy();
+  // A button of the replay viewer's controls, by its slot.
+  void OnReplayControl(int32_t slot);
+  // The replay being watched.
+  std::unique_ptr<TReplay> Replay;
+  bool ReplayRunning = false;
+  bool ReplayFromGame = false;  // shown from a loaded game rather than picked
+  // The file picker's replays, each holding only its header; emptied when a replay opens.
+  std::vector<std::unique_ptr<TReplay>> ReplayFiles;
+  // Where the viewer is in the replay: the position the controls move (-1
+  // before the first day), and the play mode (0, 1 or 2).
+  int32_t ReplayPosition = -1;
+  int32_t ReplayPlayMode = 0;
+  // The region whose battles of the replay's current snapshot the battle report shows; -1 none.
+  int32_t ReplayBattleRegion = -1;
   // ---- Panel clicks (player_input_panels.cpp) ----
   void SetGroupPosture(int32_t slot);
   void SetGroupROE(int32_t slot);
@@ -431,14 +466,10 @@ class TGameSim {
   // The region whose structure list holds SelStructureUID; -1 for a sample
   // structure of the build panels.
   int32_t SelStructureRegion = -1;
-  std::string HoverImage;  // the image name of the element under the mouse (written by the shell)
   // The row of the player's turn message last selected or opened; -1 none.
   int32_t CurrentMessageRow = -1;
   // The tick count at which a message's sound paused the music; 0 never.
   uint64_t MusicPausedAt = 0;
-  // The replay being watched, whether one is shown.
-  std::unique_ptr<TReplay> Replay;
-  bool ReplayRunning = false;
   // The selected structure: a sample structure of the build panels or a
   // structure of a region; nullptr when none or when it is gone.
   TStructure* GetSelStructure() const;

@@ -483,6 +483,13 @@ void TGameSim::OnLoadReplay_FilePicked(const std::string& path) {
   }
   Replay = std::move(replay);
   ReplayRunning = true;
+  ReplayFiles.clear();
+  ReplayFromGame = false;
+  // A replay starts before its first day: a position left from another
+  // replay could lie past this one's last snapshot.
+  ReplayPosition = -1;
+  ReplayPlayMode = 0;
+  Interface.ReplayViewer = true;
   Interface.Shown.erase("stFilePick");
   Interface.Shown.erase("stMainMenu");
   if (RenderInfos && Replay->Infos) {

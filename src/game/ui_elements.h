@@ -6,6 +6,7 @@
 #include <string>
 
 #include "game/ledger_pages.h"
+#include "game/options_commands.h"
 
 namespace tolk {
 
@@ -55,6 +56,7 @@ struct TPanelState {
   int32_t ItemCount = 0;  // rows of the list
   std::string Action;     // the action text the panel was opened with
   int32_t Left = 0, Top = 0, Width = 0, Height = 0;  // where it is drawn, in screen pixels
+  std::string ReturnPanel;  // the panel shown again when this one closes (the file picker's)
 };
 
 // A button definition as the click dispatcher reads it: its command (the
@@ -99,6 +101,10 @@ class TInterfaceState {
   // name it was opened with.
   int32_t MultiChoiceActorUID = -1;
   std::string MultiChoiceActorName;
+  // ---- Click dispatch and button commands ----
+  int32_t DiplomacyTarget = -1;  // the faction the diplomacy window shows; -1 none
+  TOptionsWindow OptionsWindow;  // its tab follows OptionTab
+  TGameDialogs Dialogs;          // the yes/no and string-edit dialogs
 
   // The main mode becomes mode, its sub-state off.
   void SwitchMode(const std::string& mode) {

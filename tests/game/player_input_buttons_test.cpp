@@ -41,7 +41,7 @@ class PlayerButtonsTest : public PlayerInputFixture {
   }
 
   TGroup* stack_ = nullptr;
-  int32_t nextUID_ = 500000;
+  int32_t nextUID_ = 900000;  // above the system UIDs of the fixed elements
 };
 
 // While a turn is processed End Turn does nothing; the battle log still
@@ -170,6 +170,40 @@ TEST_F(PlayerButtonsTest, ButtonStatesFollowTheMouseTheTogglesAndTheirPanels) {
   EXPECT_FALSE(Services.Termination.TerminationRequested());
 }
 
+struct ToggleHoverCase {
+  const char* Name;
+  bool On, Hovered, Pressed;
+  int32_t State;
+};
+
+// A toggle's own state is only the start: the mouse over it draws it "over",
+// pressed on it "down", whether the toggle is on or off.
+TEST_F(PlayerButtonsTest, TogglesFollowTheMouseLikeEveryOtherButton) {
+  ASSERT_TRUE(loaded_);
+  game_.Interface.Panels["FILEPICK"].Action = "LoadGame";
+  const int32_t aiFiles = Button("SeeAIFiles", "FILEPICK");
+  const int32_t tab = Button("ChangeOptionTab2", "OPTIONS");
+  const ToggleHoverCase cases[] = {
+      {"off", false, false, false, 1},
+      {"on", true, false, false, 0},
+      {"off, under the mouse", false, true, false, 2},
+      {"on, under the mouse", true, true, false, 2},
+      {"on, pressed", true, true, true, 0},
+      {"off, pressed", false, true, true, 0},
+      {"on, pressed elsewhere", true, false, true, 0},
+  };
+  for (const ToggleHoverCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    for (const int32_t uid : {aiFiles, tab}) {
+      game_.Interface.SeeAIFiles = c.On;
+      game_.Interface.OptionTab = c.On ? 2 : 0;
+      view_.HoverUID = c.Hovered ? uid : -1;
+      game_.PressedUID = c.Pressed ? uid : -1;
+      EXPECT_EQ(game_.GetBtnState(uid), c.State) << (uid == tab ? "option tab" : "AI files");
+    }
+  }
+}
+
 // In the military mode a row of the stack panel toggles that unit in the
 // selection; a row past the stack's units is an error line.
 TEST_F(PlayerButtonsTest, AStackRowTogglesItsUnitInTheMilitaryMode) {
@@ -234,7 +268,7 @@ TEST_F(PlayerButtonsTest, StackPanelRowsSelectAUnitAndStepThroughItsCards) {
 // A message category button chooses its category, and again all of them.
 TEST_F(PlayerButtonsTest, AMessageCategoryClickedTwiceShowsAllAgain) {
   ASSERT_TRUE(loaded_);
-  const std::vector<int32_t>& categories = game_.SysObjectUIDs[30];
+  const std::vector<int32_t>& categories = game_.SysObjectUIDs[32];
   game_.LastClickedUID = 77;
   game_.DispatchEvent(categories[2]);
   EXPECT_EQ(game_.Interface.MessageCategory, 2);

@@ -457,9 +457,16 @@ TEST_F(PlayerPickerTest, AReplayRowLoadsTheReplayAndShowsIt) {
 
   inoReplay = true;
   const int32_t cursors = game_.CursorStack.Count();
+  game_.ReplayFiles.push_back(std::make_unique<TReplay>(game_.Weather.get()));
+  game_.ReplayPosition = 40;  // left from a longer replay watched before
+  game_.ReplayPlayMode = 2;
   game_.SelectGameElt(row);
   ASSERT_NE(game_.Replay, nullptr);
   EXPECT_TRUE(game_.ReplayRunning);
+  EXPECT_TRUE(game_.ReplayFiles.empty()) << "the picker's list is freed";
+  EXPECT_EQ(game_.ReplayPosition, -1);
+  EXPECT_EQ(game_.ReplayPlayMode, 0);
+  EXPECT_TRUE(game_.Interface.ReplayViewer);
   EXPECT_EQ(game_.Replay->Infos->ScenarioName, "Demo");
   EXPECT_TRUE(game_.Interface.IsShown("stReplay"));
   EXPECT_FALSE(game_.Interface.IsShown("stFilePick"));
