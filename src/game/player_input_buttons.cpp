@@ -42,6 +42,7 @@ constexpr int32_t BtnHidden = 4;
 // The tables of fixed elements the dispatcher reads, by their place in the binding order.
 constexpr size_t EconomyTabTable = 1;
 constexpr size_t RecruitFilterTable = 2;
+constexpr size_t SubFactionFilterTable = 3;
 constexpr size_t PostureTable = 9;
 constexpr size_t ROETable = 10;
 constexpr size_t SpecialOrderTable = 16;
@@ -385,6 +386,10 @@ DispatchStep DispatchFixedElement(TGameSim& game, int32_t uid) {
     game.SetRecruitFilter(filter);
     return DispatchStep::Done;
   }
+  if (const int32_t filter = TableSlot(game, SubFactionFilterTable, uid); filter >= 0) {
+    game.SetSubFactionFilter(filter);
+    return DispatchStep::Done;
+  }
   if (IsSingleElement(game, TGameSim::SysYesNoOK, uid)) {
     OnYesNoDialogValidate(game, ui.Dialogs);
     return DispatchStep::Done;
@@ -398,6 +403,7 @@ DispatchStep DispatchFixedElement(TGameSim& game, int32_t uid) {
     return DispatchStep::Done;
   }
   if (DispatchLedgerElement(game, uid) == DispatchStep::Done) return DispatchStep::Done;
+  if (game.OnRegionJumpClick(uid)) return DispatchStep::Done;
   if (const int32_t category = TableSlot(game, MessageCategoryTable, uid); category >= 0) {
     game.SetMessageCategory(category);
     return DispatchStep::Done;
@@ -411,9 +417,13 @@ DispatchStep DispatchFixedElement(TGameSim& game, int32_t uid) {
     return DispatchStep::Done;
   }
   if (DispatchHistoricalOption(game, uid) == DispatchStep::Done) return DispatchStep::Done;
+  if (game.OnStackTabClick(uid, ui.Dialogs)) return DispatchStep::Done;
   if (const int32_t roe = TableSlot(game, ROETable, uid); roe >= 0) {
-    game.SetGroupROE(roe);
-    MediaPlaySound("$sndTick");
+    // Alt with the left button over a stack tab renames the stack instead.
+    if (!game.OpenStackRename(ui.Dialogs)) {
+      game.SetGroupROE(roe);
+      MediaPlaySound("$sndTick");
+    }
     return DispatchStep::Done;
   }
   return DispatchStep::Next;
@@ -435,9 +445,11 @@ DispatchStep DispatchReplayViewer(TGameSim& game, int32_t uid) {
   return DispatchStep::Next;
 }
 
-// 8. The capital button: the view jumps to the capital.
+// 8. The capital button: the view jumps to the capital. Any other element:
+// a right click on an indicator line takes back the decision queued there.
 DispatchStep DispatchCapitalButton(TGameSim& game, int32_t uid) {
-  if (!IsSingleElement(game, TGameSim::SysCapitalButton, uid)) return DispatchStep::Next;
+  if (!IsSingleElement(game, TGameSim::SysCapitalButton, uid))
+    return game.RemoveQueuedDecision(uid) ? DispatchStep::Done : DispatchStep::Next;
   const TRegion* capital = game.PlayerFaction ? game.PlayerFaction->GetCapitalRegion(false, false) : nullptr;
   const TRegionDef* def = capital && RegionDefs ? RegionDefs->Get(capital->UID) : nullptr;
   if (def) {
@@ -570,6 +582,8 @@ void DispatchClick(TGameSim& game, int32_t uid) {
   // 3. A row of the build, recruit or decision panels.
   if (const int32_t slot = game.GetBuildSlot(uid); slot >= 0)
     if (DispatchBuildSlot(game, slot) == DispatchStep::Done) return;
+  // 4. The economy panel's structure list; a left click in one of its columns ends here.
+  if (game.OnEconomyListClick(uid)) return;
   // 5. A structure drawn on the map.
   if (drawn) {
     DispatchMapStructure(game, *drawn);

@@ -15,6 +15,7 @@
 #include "forces/force_index.h"
 #include "forces/group.h"
 #include "forces/models.h"
+#include "forces/sub_unit.h"
 #include "forces/unit.h"
 #include "forces/unit_defs.h"
 #include "game/game_sim.h"
