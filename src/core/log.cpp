@@ -55,11 +55,29 @@ void CloseChannelFiles() {
 int ValidChannel(int channel) { return channel >= 0 && channel < LogChannelCount ? channel : ChannelMain; }
 int ValidLevel(int level) { return level >= LogReporting && level <= LogCritical ? level : LogReporting; }
 
-std::string TimeOfDayText() {
+// Two digits of a clock field, as "%02d" writes a value of 0 to 99.
+void AppendTwoDigits(std::string& out, int value) {
+  value %= 100;
+  if (value < 0) {
+    // Never met on a real clock; written as the formatted conversion would.
+    char text[8];
+    std::snprintf(text, sizeof text, "%02d", value);
+    out += text;
+    return;
+  }
+  out += static_cast<char>('0' + value / 10);
+  out += static_cast<char>('0' + value % 10);
+}
+
+// "hh:mm:ss" at the end of out. Every line starts with it: a formatted
+// print per line cost more than the rest of the line.
+void AppendTimeOfDay(std::string& out) {
   const platform::LocalTime now = platform::GetClock().Now();
-  char text[16];
-  std::snprintf(text, sizeof text, "%02d:%02d:%02d", now.Hour % 100, now.Minute % 100, now.Second % 100);
-  return text;
+  AppendTwoDigits(out, now.Hour);
+  out += ':';
+  AppendTwoDigits(out, now.Minute);
+  out += ':';
+  AppendTwoDigits(out, now.Second);
 }
 
 void ReportAccessFailure() {
@@ -100,20 +118,25 @@ std::string FloatToText(double value) {
   return mantissa + "E" + sign + exponent;
 }
 
-void AddLogLine(std::span<const LogValue> values, int level, int channel, bool forceFlush, bool padSource) {
+namespace {
+
+// AddLogLine with a prefix put before the first value's text, as if it were
+// part of it (the level tag of WriteLog): the values are not copied for it.
+void AddPrefixedLine(std::string_view prefix, std::span<const LogValue> values, int level, int channel,
+                     bool forceFlush, bool padSource) {
   channel = ValidChannel(channel);
   level = ValidLevel(level);
-  std::string line = TimeOfDayText();
+  size_t length = 10 + PaddedSourceWidth + prefix.size();
+  for (const LogValue& value : values) length += value.Text().size() + 1;
+  std::string line;
+  line.reserve(length);
+  AppendTimeOfDay(line);
   line += "  ";
   if (!values.empty()) {
-    const std::string& source = values[0].Text();
-    if (padSource) {
-      std::string column = source.substr(0, PaddedSourceWidth);
-      column.resize(PaddedSourceWidth, ' ');
-      line += column;
-    } else {
-      line += source;
-    }
+    const size_t columnStart = line.size();
+    line += prefix;
+    line += values[0].Text();
+    if (padSource) line.resize(columnStart + PaddedSourceWidth, ' ');
     for (size_t i = 1; i < values.size(); ++i) {
       line += ' ';
       line += values[i].Text();
@@ -126,15 +149,25 @@ void AddLogLine(std::span<const LogValue> values, int level, int channel, bool f
     FlushLogChannel(channel);
 }
 
+}  // namespace
+
+void AddLogLine(std::span<const LogValue> values, int level, int channel, bool forceFlush, bool padSource) {
+  AddPrefixedLine({}, values, level, channel, forceFlush, padSource);
+}
+
 void WriteLog(std::span<const LogValue> values, int level, int channel, bool forceFlush, bool padSource) {
   channel = ValidChannel(channel);
   level = ValidLevel(level);
   if (values.empty()) return;
   if (ErrorBoxLevel == 1 && level >= LogError) platform::Dialogs().ShowMessage(JoinForBox(values));
 
-  std::vector<LogValue> tagged(values.begin(), values.end());
-  tagged[0] = LogValue(std::string(LevelTags[level]) + "  " + values[0].Text());
-  AddLogLine(tagged, level, channel, forceFlush, padSource);
+  // The level's tag and two blanks lead the first value.
+  char tag[16];
+  const size_t tagLength = std::strlen(LevelTags[level]);
+  std::memcpy(tag, LevelTags[level], tagLength);
+  tag[tagLength] = ' ';
+  tag[tagLength + 1] = ' ';
+  AddPrefixedLine(std::string_view(tag, tagLength + 2), values, level, channel, forceFlush, padSource);
 
   if (level >= LogError) ++ErrorBurstCount;
   if (level == LogCritical) {
@@ -176,9 +209,18 @@ void FlushLogChannel(int channel) {
   // Lines logged before the channels are named wait for their file.
   if (buffer.empty() || LogFileNames[channel].empty()) return;
   std::string text;
-  for (const std::string& line : buffer) {
-    text += line;
+  if (buffer.size() == 1) {
+    // The usual case (a batch of one line): the line itself is sent.
+    text = std::move(buffer.front());
     text += CRLF;
+  } else {
+    size_t length = 0;
+    for (const std::string& line : buffer) length += line.size() + 2;
+    text.reserve(length);
+    for (const std::string& line : buffer) {
+      text += line;
+      text += CRLF;
+    }
   }
   buffer.clear();
   // Written straight through to the system: a crash right after loses no line.

@@ -99,25 +99,33 @@ std::string TextSlotValue(std::string_view line) {
 
 BlockLines::BlockLines(const TextLines& lines) {
   auto views = std::make_shared<std::vector<std::string_view>>(lines.begin(), lines.end());
-  lines_ = views->data();
+  views_ = views->data();
   size_ = views->size();
   owned_ = std::move(views);
 }
 
 BlockLines::BlockLines(std::initializer_list<std::string_view> lines) {
   auto views = std::make_shared<std::vector<std::string_view>>(lines);
-  lines_ = views->data();
+  views_ = views->data();
   size_ = views->size();
   owned_ = std::move(views);
 }
 
 BlockLines::BlockLines(std::span<const std::string_view> lines, bool trimmed)
-    : lines_(lines.data()), size_(lines.size()), trimmed_(trimmed) {}
+    : views_(lines.data()), size_(lines.size()), trimmed_(trimmed) {}
+
+BlockLines::BlockLines(const char* text, const uint32_t* starts, size_t count, bool trimmed)
+    : text_(text), starts_(starts), size_(count), trimmed_(trimmed) {}
 
 BlockLines BlockLines::Range(size_t from, size_t count, bool trimmed) const {
   BlockLines range;
   range.owned_ = owned_;
-  range.lines_ = lines_ + from;
+  if (starts_) {
+    range.text_ = text_;
+    range.starts_ = starts_ + from;
+  } else {
+    range.views_ = views_ + from;
+  }
   range.size_ = count;
   // A range of trimmed lines stays trimmed.
   range.trimmed_ = trimmed || trimmed_;
@@ -133,19 +141,42 @@ TextLines ToTextLines(const BlockLines& lines) {
 
 void TFileText::Assign(std::string bytes) {
   bytes_ = std::move(bytes);
-  lines_.clear();
+  starts_.clear();
+  views_.clear();
   const std::string_view text = bytes_;
-  // One pass to size the list, one to fill it: the list is the largest
+  // One pass to size the index, one to fill it: the index is the largest
   // thing made while reading a game, and growing it would move it again and again.
-  size_t count = CountLineEnds(text);
-  if (!text.empty() && text.back() != '\n') ++count;
-  lines_.reserve(count);
-  ForEachTextLine(text, [this](std::string_view line) { lines_.push_back(line); });
+  const bool unended = !text.empty() && text.back() != '\n';
+  count_ = CountLineEnds(text) + (unended ? 1 : 0);
+  // The offset after the last line is one past the text when that line has
+  // no end of its own, as if it had one.
+  if (text.size() + 1 > UINT32_MAX) {
+    views_.reserve(count_);
+    ForEachTextLine(text, [this](std::string_view line) { views_.push_back(line); });
+    return;
+  }
+  starts_.resize(count_ + 1);
+  uint32_t* next = starts_.data();
+  *next++ = 0;
+  const char* const first = text.data();
+  // Each line's "\r" is left where it is and dropped when the line is asked for.
+  ForEachTextLine(text, [&next, first](std::string_view line) {
+    const size_t end = static_cast<size_t>(line.data() - first) + line.size();
+    // The line's end is its "\n", or its "\r" and "\n"; the next line starts after them.
+    *next++ = static_cast<uint32_t>(end + (line.data()[line.size()] == '\r' ? 2 : 1));
+  });
+}
+
+BlockLines TFileText::Lines() const {
+  if (!views_.empty() || starts_.empty()) return BlockLines(views_, false);
+  return BlockLines(bytes_.data(), starts_.data(), count_, false);
 }
 
 void TFileText::Clear() {
-  lines_ = {};
+  starts_ = {};
+  views_ = {};
   bytes_ = {};
+  count_ = 0;
 }
 
 // ---- Writing ----

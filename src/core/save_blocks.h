@@ -50,11 +50,15 @@ class BlockLines {
   BlockLines(std::initializer_list<std::string_view> lines);
   // The views as given, kept where they are (not copied).
   BlockLines(std::span<const std::string_view> lines, bool trimmed);
+  // The lines of a text by the offsets of their first bytes, kept where they
+  // are: line i runs from starts[i] to the byte before starts[i + 1], less
+  // its "\n" and a "\r" before it; starts holds count + 1 offsets.
+  BlockLines(const char* text, const uint32_t* starts, size_t count, bool trimmed);
 
   size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
   std::string_view operator[](size_t i) const {
-    return trimmed_ ? TrimmedLine(lines_[i]) : lines_[i];
+    return trimmed_ ? TrimmedLine(Untrimmed(i)) : Untrimmed(i);
   }
   std::string_view front() const { return (*this)[0]; }
   std::string_view back() const { return (*this)[size_ - 1]; }
@@ -62,7 +66,13 @@ class BlockLines {
   BlockLines Range(size_t from, size_t count, bool trimmed) const;
   bool Trimmed() const { return trimmed_; }
   // The line as it is held, before any trimming.
-  std::string_view Untrimmed(size_t i) const { return lines_[i]; }
+  std::string_view Untrimmed(size_t i) const {
+    if (!starts_) return views_[i];
+    const char* const line = text_ + starts_[i];
+    size_t length = starts_[i + 1] - starts_[i] - 1;
+    if (length > 0 && line[length - 1] == '\r') --length;
+    return std::string_view(line, length);
+  }
 
   class Iterator {
    public:
@@ -94,7 +104,10 @@ class BlockLines {
   }
 
   std::shared_ptr<const std::vector<std::string_view>> owned_;
-  const std::string_view* lines_ = nullptr;
+  // Either views of the lines, or a text and its lines' offsets.
+  const std::string_view* views_ = nullptr;
+  const char* text_ = nullptr;
+  const uint32_t* starts_ = nullptr;
   size_t size_ = 0;
   bool trimmed_ = false;
 };
@@ -102,10 +115,13 @@ class BlockLines {
 // The lines as strings (for the callers and tests that keep or compare them).
 TextLines ToTextLines(const BlockLines& lines);
 
-// A file's text held in memory with the views of its lines: a line ends at
+// A file's text held in memory with the index of its lines: a line ends at
 // "\n", a "\r" before it is no part of it, and there is no line after a final
-// line end (as SplitTextLines cuts them). Neither copied nor moved: the views
-// point into its bytes.
+// line end (as SplitTextLines cuts them). The index is the offset of each
+// line's first byte, 4 bytes a line where a view would take 16 (a game file's
+// lines are a dozen bytes long, so views would outweigh the text); a text
+// too large for 32-bit offsets keeps views instead. Neither copied nor
+// moved: the lines point into its bytes.
 class TFileText {
  public:
   TFileText() = default;
@@ -115,13 +131,15 @@ class TFileText {
   void Assign(std::string bytes);
   void Clear();
   const std::string& Bytes() const { return bytes_; }
-  size_t LineCount() const { return lines_.size(); }
+  size_t LineCount() const { return count_; }
   // Every line as it stands in the file.
-  BlockLines Lines() const { return BlockLines(lines_, false); }
+  BlockLines Lines() const;
 
  private:
   std::string bytes_;
-  std::vector<std::string_view> lines_;
+  std::vector<uint32_t> starts_;        // count_ + 1 offsets
+  std::vector<std::string_view> views_;  // only for a text of 4 GB or more
+  size_t count_ = 0;
 };
 
 // ---- Writing ----

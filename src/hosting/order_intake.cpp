@@ -80,12 +80,13 @@ bool NamedForFaction(std::string_view path, const std::string& fileID) {
 // A whole faction block: its start tag first and its end tag last. A file
 // cut short in transit loses its end tag, and a block read without it would
 // hand the game a faction with half its stacks missing.
-bool IsWholeBlock(const TextLines& lines) {
+bool IsWholeBlock(const BlockLines& lines) {
   size_t first = 0;
-  while (first < lines.size() && Trim(lines[first]).empty()) ++first;
+  while (first < lines.size() && TrimmedView(lines[first]).empty()) ++first;
   size_t last = lines.size();
-  while (last > first && Trim(lines[last - 1]).empty()) --last;
-  return last > first + 1 && Trim(lines[first]) == "{Faction}" && Trim(lines[last - 1]) == "{/Faction}";
+  while (last > first && TrimmedView(lines[last - 1]).empty()) --last;
+  return last > first + 1 && TrimmedView(lines[first]) == "{Faction}" &&
+         TrimmedView(lines[last - 1]) == "{/Faction}";
 }
 
 // The shape of each block an orders file may hold, as the game writes it:
@@ -146,13 +147,13 @@ bool IsTextLine(std::string_view line) {
 
 bool IsIntegerLine(std::string_view line) {
   int32_t value = 0;
-  return TryParseInteger(Trim(line), value);
+  return TryParseInteger(TrimmedView(line), value);
 }
 
 bool IsRegionKeyLine(std::string_view line) {
   const size_t equals = line.find('=');
   if (equals == std::string_view::npos || !IsIntegerLine(line.substr(equals + 1))) return false;
-  const std::string key = Trim(line.substr(0, equals));
+  const std::string_view key = TrimmedView(line.substr(0, equals));
   for (const std::string_view known : RegionKeys)
     if (EqualsNoCase(key, known)) return true;
   return false;
@@ -160,11 +161,11 @@ bool IsRegionKeyLine(std::string_view line) {
 
 // Checks the block of the shape that starts at lines[at]; answers the line
 // after its end tag, or npos with the line that breaks the shape in `bad`.
-size_t CheckShape(const TextLines& lines, size_t at, const BlockShape& shape, size_t& bad) {
+size_t CheckShape(const BlockLines& lines, size_t at, const BlockShape& shape, size_t& bad) {
   constexpr size_t Fail = std::string::npos;
   const std::string end = "{/" + std::string(shape.tag) + "}";
   size_t pos = at + 1;
-  const auto line = [&](size_t i) { return Trim(lines[i]); };
+  const auto line = [&](size_t i) { return TrimmedView(lines[i]); };
   if (shape.keyLines) {
     while (pos < lines.size() && !line(pos).starts_with("{")) {
       if (!IsRegionKeyLine(lines[pos])) return bad = pos, Fail;
@@ -179,7 +180,7 @@ size_t CheckShape(const TextLines& lines, size_t at, const BlockShape& shape, si
     }
   }
   while (pos < lines.size()) {
-    const std::string text = line(pos);
+    const std::string_view text = line(pos);
     if (text == end) return pos + 1;
     const std::string_view tag = StartTag(text);
     bool allowed = false;
@@ -194,22 +195,22 @@ size_t CheckShape(const TextLines& lines, size_t at, const BlockShape& shape, si
 // True when the lines hold one faction block of the shape the game writes
 // and nothing else but blank lines around it; otherwise `bad` is the index
 // of the first line that does not fit.
-bool HasOrdersShape(const TextLines& lines, size_t& bad) {
+bool HasOrdersShape(const BlockLines& lines, size_t& bad) {
   size_t first = 0;
-  while (first < lines.size() && Trim(lines[first]).empty()) ++first;
-  if (first >= lines.size() || Trim(lines[first]) != "{Faction}") return bad = first, false;
+  while (first < lines.size() && TrimmedView(lines[first]).empty()) ++first;
+  if (first >= lines.size() || TrimmedView(lines[first]) != "{Faction}") return bad = first, false;
   size_t next = CheckShape(lines, first, *ShapeOf("Faction"), bad);
   if (next == std::string::npos) return false;
-  while (next < lines.size() && Trim(lines[next]).empty()) ++next;
+  while (next < lines.size() && TrimmedView(lines[next]).empty()) ++next;
   if (next < lines.size()) return bad = next, false;
   return true;
 }
 
 // The game password an orders file carries: the text slot of the faction
 // block, read as the faction's reader reads it but before it is hashed.
-std::string OrdersPassword(const TextLines& lines) {
+std::string OrdersPassword(const BlockLines& lines) {
   size_t first = 0;
-  while (first < lines.size() && Trim(lines[first]).empty()) ++first;
+  while (first < lines.size() && TrimmedView(lines[first]).empty()) ++first;
   TBlockReader reader(lines, first + 1);
   std::array<int32_t, TFaction::IntSlotCount> ints{};
   std::array<int32_t*, TFaction::IntSlotCount> intFields{};
@@ -225,7 +226,7 @@ std::string OrdersPassword(const TextLines& lines) {
 // A protected faction takes orders only with its own game password, checked
 // as a turn file's is: the stored salted hash itself, or an old clear text
 // that matches it.
-bool OrdersPasswordAccepted(const TFaction& gameFaction, const TextLines& lines) {
+bool OrdersPasswordAccepted(const TFaction& gameFaction, const BlockLines& lines) {
   const std::string& stored = gameFaction.TextSlots[TFaction::TextPassword];
   if (stored.empty()) return true;
   const std::string given = OrdersPassword(lines);
@@ -298,6 +299,11 @@ bool IsStratRedeployment(const TFaction& faction, const TUnit& unit, const TUnit
 
 TFaction* ReadOrdersLines(TFactions& hostFactions, const TFaction& gameFaction, const TextLines& lines,
                           int32_t currentTurn, const TFactionBlockContext& context) {
+  return ReadOrdersLines(hostFactions, gameFaction, BlockLines(lines), currentTurn, context);
+}
+
+TFaction* ReadOrdersLines(TFactions& hostFactions, const TFaction& gameFaction, const BlockLines& lines,
+                          int32_t currentTurn, const TFactionBlockContext& context) {
   const std::string name = gameFaction.GetFactionName();
   if (!IsWholeBlock(lines)) {
     HostLine({"Faction", name, "Orders file truncated, no orders"}, LogError);
@@ -331,14 +337,15 @@ TFaction* ReadFactionOrders(TGameSim& game, TFactions& hostFactions, TFaction& g
 
   TFaction* copy = nullptr;
   if (platform::FileExists(ordersPath)) {
-    TextLines lines;
+    // Read from the views of the file's lines: a string per line cost an allocation each.
+    TFileText file;
     if (!NamedForFaction(ordersPath, gameFaction.GetFactionFileID())) {
       HostLine({"Faction", name, "Orders file not named for this faction, ignored:", ordersPath}, LogError);
-    } else if (!LoadGameFileLines(ordersPath, lines)) {
+    } else if (!LoadGameFileText(ordersPath, file)) {
       HostLine({"Faction", name, "Orders file unreadable, no orders:", ordersPath}, LogError);
     } else {
       ActiveFactionsScope active(game, hostFactions);
-      copy = ReadOrdersLines(hostFactions, gameFaction, lines, game.CurrentTurn, context);
+      copy = ReadOrdersLines(hostFactions, gameFaction, file.Lines(), game.CurrentTurn, context);
     }
   }
   if (copy) return copy;

@@ -8,6 +8,7 @@
 
 namespace tolk {
 
+class BlockLines;
 class TFaction;
 class TFactions;
 class TGameSim;
@@ -37,6 +38,9 @@ TFaction* ReadFactionOrders(TGameSim& game, TFactions& hostFactions, TFaction& g
 // be taken (not one whole faction block, another faction's UID, another
 // turn, or a block that does not read).
 TFaction* ReadOrdersLines(TFactions& hostFactions, const TFaction& gameFaction, const TextLines& lines,
+                          int32_t currentTurn, const TFactionBlockContext& context);
+// The same from the lines of a file's text (TFileText), read where they are.
+TFaction* ReadOrdersLines(TFactions& hostFactions, const TFaction& gameFaction, const BlockLines& lines,
                           int32_t currentTurn, const TFactionBlockContext& context);
 
 // Keeps every text and number of a host-side faction read from an orders

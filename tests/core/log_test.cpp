@@ -60,6 +60,30 @@ TEST_F(LogTest, LineLayout) {
   EXPECT_EQ(File(0), expected);
 }
 
+TEST_F(LogTest, TimeOfDayHasTwoDigitsPerFieldAndAnUntaggedLineItsOwnColumn) {
+  struct Case {
+    int hour, minute, second;
+    std::string time;
+  } cases[] = {{0, 0, 0, "00:00:00"}, {9, 5, 7, "09:05:07"}, {23, 59, 59, "23:59:59"}, {10, 10, 10, "10:10:10"}};
+  std::string expected;
+  for (const Case& c : cases) {
+    Services.Clock.Time.Hour = c.hour;
+    Services.Clock.Time.Minute = c.minute;
+    Services.Clock.Time.Second = c.second;
+    WriteLog({"At", c.second}, LogReporting, ChannelMain, false, false);
+    expected += c.time + "  (Reporting)  At " + std::to_string(c.second) + "\r\n";
+  }
+  // Without a level tag the whole padded column is the source's, cut at its width.
+  const std::string source60(60, 'S');
+  AddLogLine({source60, "tail"}, LogReporting, ChannelMain, true, true);
+  AddLogLine({"Short", 1}, LogReporting, ChannelMain, true, true);
+  AddLogLine(std::span<const LogValue>(), LogReporting, ChannelMain, true, true);
+  expected += "10:10:10  " + source60.substr(0, PaddedSourceWidth) + " tail\r\n";
+  expected += "10:10:10  " + Padded("Short") + " 1\r\n";
+  expected += "10:10:10  \r\n";
+  EXPECT_EQ(File(0), expected);
+}
+
 TEST_F(LogTest, BatchHoldsReportingLinesUntilFullOrAFaultArrives) {
   LogBatch = 5;
   for (int i = 1; i <= 4; ++i) WriteLog({"Line", i}, LogReporting, ChannelMain, false, false);

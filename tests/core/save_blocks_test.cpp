@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "core/cache_text.h"
 #include "core/log.h"
+#include "core/strings.h"
 #include "support/test_services.h"
 
 namespace tolk {
@@ -293,6 +296,54 @@ TEST(NestedBlocks, SeveralTagsInOnePassAreFoundAsEachTagAlone) {
   EXPECT_EQ(later[2].size(), 1u);
   EXPECT_TRUE(NestedBlocksOfTags({"{Faction}", "{/Faction}"}, tags)[2].empty());
   EXPECT_TRUE(NestedBlocksOfTags(lines, {}).empty());
+}
+
+TEST(FileText, LinesAreCutAsASplitOfTheTextCutsThem) {
+  // Every way a line can end: LF, CR LF, a CR kept inside the line, an empty
+  // line of either end, a last line with no end, a last line cut after its CR.
+  const std::string texts[] = {"",
+                               "\n",
+                               "\r\n",
+                               "one",
+                               "one\n",
+                               "one\r\n",
+                               "one\r",
+                               "one\r\r\ntwo",
+                               "a\r\n\r\n\nb\rc\n  {Tag}  \r\n",
+                               "{Faction}\r\n  5\r\n  {Group}\r\n    NULL\r\n  {/Group}\r\n{/Faction}",
+                               "x\ny\n\n"};
+  for (const std::string& text : texts) {
+    TFileText file;
+    file.Assign(text);
+    const TextLines expected = SplitTextLines(text);
+    EXPECT_EQ(file.LineCount(), expected.size()) << ::testing::PrintToString(text);
+    EXPECT_EQ(ToTextLines(file.Lines()), expected) << ::testing::PrintToString(text);
+  }
+}
+
+TEST(FileText, RangesOfTheLinesReadTrimmedAndKeepTheirPlace) {
+  TFileText file;
+  file.Assign("header\r\n  {Faction}\r\n    7\r\n    {Group}\r\n      -3\r\n    {/Group}\r\n  {/Faction}\r\n");
+  const BlockLines lines = file.Lines();
+  ASSERT_EQ(lines.size(), 7u);
+  EXPECT_EQ(lines[1], "  {Faction}") << "the file's own lines come as they stand";
+  const BlockLines faction = lines.Range(1, 6, true);
+  EXPECT_EQ(faction.front(), "{Faction}");
+  EXPECT_EQ(faction.back(), "{/Faction}");
+  EXPECT_EQ(faction.Untrimmed(1), "    7");
+  const auto groups = NestedBlocks(faction, "Group");
+  ASSERT_EQ(groups.size(), 1u);
+  EXPECT_EQ(ToTextLines(groups[0]), (TextLines{"{Group}", "-3", "{/Group}"}));
+  int32_t value = 0;
+  int32_t* fields[] = {&value};
+  TBlockReader reader(groups[0]);
+  EXPECT_EQ(reader.Ints(fields), 1u);
+  EXPECT_EQ(value, -3);
+  // The lines point into the file's bytes: nothing is copied.
+  EXPECT_EQ(lines[2].data(), file.Bytes().data() + 21);
+  file.Clear();
+  EXPECT_EQ(file.LineCount(), 0u);
+  EXPECT_TRUE(file.Lines().empty());
 }
 
 }  // namespace
