@@ -579,5 +579,22 @@ TEST_F(QueuedDecisionTest, OtherClicksLeaveTheQueuedDecision) {
   EXPECT_GE(ard_->FindRgnDecisionAct(region_, decision_), 0);
 }
 
+// The click dispatch routes a right click on an indicator line to the decision's removal, and a
+// sub-faction filter button to the filter.
+TEST_F(QueuedDecisionTest, TheClickDispatchReachesTheLineAndTheSubFactionFilter) {
+  ASSERT_TRUE(loaded_ && decision_ >= 0);
+  ASSERT_TRUE(ard_->AddRgnDecisionAct(region_, decision_, game_.CurrentTurn));
+  game_.HoverRegion = region_;
+  game_.MouseButton = Right;
+  game_.DispatchEvent(LineUID);
+  EXPECT_LT(ard_->FindRgnDecisionAct(region_, decision_), 0);
+
+  ASSERT_GT(game_.SysObjectUIDs[3].size(), 2u);
+  game_.MouseButton = Left;
+  game_.DispatchEvent(game_.SysObjectUIDs[3][2]);
+  EXPECT_EQ(game_.Interface.SubFactionFilter, 2);
+  EXPECT_TRUE(game_.Interface.SubFactionFilterChanged);
+}
+
 }  // namespace
 }  // namespace tolk::testing
