@@ -1,6 +1,7 @@
 // Tests of the localized strings: the key table, loading the LocalStrings files, Localize, FormatLocal and the turn names.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -380,6 +381,51 @@ TEST_F(LocalStringsTest, DemoModHasTheTextsTheProgramShows) {
       for (int i = 0; i < turns; ++i) EXPECT_FALSE(TurnNames[i].empty()) << turns << " turns, " << i;
     }
     EXPECT_EQ(CountLogLines("Alias too short"), 0);
+    EXPECT_EQ(CountLogLines("[Error"), 0);
+  }
+}
+
+// The status texts of the interface handlers: each one must be found in both
+// languages (a key missing from the file is shown bare to the player) and hold
+// one placeholder (0xA4) for each value its handler fills in, no fewer, no more.
+TEST_F(LocalStringsTest, DemoModHasTheInterfaceStatusTexts) {
+  struct Case {
+    std::string key;
+    int places;
+  };
+  std::vector<Case> cases = {
+      {"strNotEnoughAssetsUnits", 0}, {"strNoDropDecision", 0}, {"strDropOnMapOnly", 0}, {"strOnlyOneLandGrpOp", 0},
+      {"strOnlyOneNavGrpOp", 0}, {"strAbortingDisembark", 0}, {"strLoadingGrpNewOp", 0},
+      {"strNoLandMoveAfterFleet", 0}, {"strExcludingTransport", 0}, {"strNotEnoughTransport", 0},
+      {"strHasBoardedFleet", 2}, {"strWillBoardFleet", 2}, {"strNewGroupCreated", 1}, {"strNoPathFoundArmy", 0},
+      {"strNoPathFoundFleet", 0}, {"strNoPathFoundGeneric", 0}, {"strImpossibleCost", 0}, {"strImpBlockState", 0},
+      {"strImpAreaBound", 0}, {"strImpStraitBlock", 0}, {"strImpWrongWater", 0}, {"strImpWrongLand", 0},
+      {"strImpSurrounded", 0}, {"strUnitRedeployProcedure", 0}, {"strFinalizeRedeploy", 2}, {"strAbortedRedeploy", 1},
+      {"strIllegalRegionChoosen", 0}, {"strDistUnloadChooseRegion", 0}, {"strDistUnloadRegionChoosen", 1},
+      {"strCombOnlyOneSelected", 0}, {"strCombSelectionHasHQ", 0}, {"strCombMaxAllowed", 2},
+      {"strCombNbInCuSelect", 1}, {"strCombHQCanReceiveTitle", 1}, {"strCombMustHave", 2}, {"strCombOptionally", 2},
+      {"strCombMandatory", 2}, {"strCombCantGeneric", 0}, {"strSentryOneTurn", 0}, {"strSentryRemoved", 0},
+      {"strStrucNoReactivateStrike", 0}, {"rgd_Msg_DecisionCantRemove", 2}, {"rgd_Msg_DecisionRemoved", 2},
+      {"strMapJumpBounded", 0}};
+  for (const char* overlay :
+       {"strNoOverlay", "strAllControlsOverlay", "strSupplyLevel", "strVPOverlay", "strLoyaltyLevel",
+        "strStatesOverlay", "strGrdRegionsOverlay", "strWeatherZoneOverlay", "strWeatherStatusOverlay",
+        "strEcoCollPointsOverlay", "strTradeAreaStatusOverlay", "strTradeAreaOverlay", "strColPenOverlay",
+        "strColoniesOverlay", "strSOIWorthOverlay", "strRevoltRisksOverlay", "strPopEthnicsBehavOverlay",
+        "strDiploStatusOverlay", "strMetropolOverlay", "strDeJureOverlay", "strRelationshipsOverlay"})
+    cases.push_back({overlay, 0});
+  for (int filter = 0; filter <= 3; ++filter) cases.push_back({"strMapFilter" + std::to_string(filter) + "Hint", 0});
+  for (int32_t language : {0, 1}) {
+    TFileParser::Reset();
+    ResetLocalStrings();
+    testing::LoadDemoModTexts(language);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.key + " in language " + std::to_string(language));
+      const std::string text = Localize(c.key);
+      ASSERT_FALSE(text.empty());
+      EXPECT_NE(text, c.key) << "the text is missing";
+      EXPECT_EQ(std::count(text.begin(), text.end(), '\xA4'), c.places) << text;
+    }
     EXPECT_EQ(CountLogLines("[Error"), 0);
   }
 }
