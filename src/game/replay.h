@@ -256,7 +256,9 @@ void StartReplayRecording(TGameSim& sim, double recordDate);
 void TakeReplayDayShots(TGameSim& sim, int32_t day);
 // Saves and frees the recorded replays.
 void SaveRecordedReplays(TGameSim& sim);
-// The clock's local time as days since 1899-12-30.
-double ReplayNow();
+// The record date of a turn's replays: the turn's first game day as days since
+// 1899-12-30. Not the clock: hosting the same turn twice must write the same
+// replay files.
+double ReplayRecordDate(int32_t turn);
 
 }  // namespace tolk

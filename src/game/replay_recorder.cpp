@@ -1,5 +1,6 @@
 // The replay recorder: a faction's snapshot of a day, and the replays the turn processor records, one per faction played by a person.
 #include <cmath>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "core/file_parser.h"
 #include "core/file_utils.h"
+#include "core/dates.h"
 #include "core/log.h"
 #include "core/view_state.h"
 #include "definitions/structures.h"
@@ -25,7 +27,6 @@
 #include "map/region_common.h"
 #include "map/region_defs.h"
 #include "map/structure.h"
-#include "platform/clock.h"
 #include "platform/files.h"
 #include "settings/settings.h"
 
@@ -211,19 +212,24 @@ std::string ReplayFileName(TGameSim& sim, TFaction& faction) {
   return ExtractFilePath(sim.GameFile) + "Replay_" + SanitizeFileName(faction.GetFactionFileID()) + ".rpl";
 }
 
-double ReplayNow() {
-  const platform::LocalTime t = platform::GetClock().Now();
+double ReplayRecordDate(int32_t turn) {
+  // The first day of the turn, "yyyy/mm/dd"; a date that does not read gives 0.
+  const std::string date = TurnToDate(turn);
+  if (date.size() != 10) return 0;
+  const int year = std::atoi(date.substr(0, 4).c_str());
+  const int month = std::atoi(date.substr(5, 2).c_str());
+  const int day = std::atoi(date.substr(8, 2).c_str());
+  if (month < 1 || month > 12 || day < 1 || day > 31) return 0;
   // Days from 1970-01-01 of a civil date (proleptic Gregorian), then moved to 1899-12-30.
-  const int y = t.Month <= 2 ? t.Year - 1 : t.Year;
+  const int y = month <= 2 ? year - 1 : year;
   const int era = (y >= 0 ? y : y - 399) / 400;
   const int yoe = y - era * 400;
-  const int mp = (t.Month + 9) % 12;
-  const int doy = (153 * mp + 2) / 5 + t.Day - 1;
+  const int mp = (month + 9) % 12;
+  const int doy = (153 * mp + 2) / 5 + day - 1;
   const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
   const int64_t days = int64_t{era} * 146097 + doe - 719468;
   constexpr int64_t DaysFrom1899To1970 = 25569;
-  const double fraction = (t.Hour * 3600000.0 + t.Minute * 60000.0 + t.Second * 1000.0 + t.Millisecond) / 86400000.0;
-  return static_cast<double>(days + DaysFrom1899To1970) + fraction;
+  return static_cast<double>(days + DaysFrom1899To1970);
 }
 
 void StartReplayRecording(TGameSim& sim, double recordDate) {

@@ -76,7 +76,7 @@ int32_t GroupConscriptValue(TGroup& group) { return group.GetConscriptValue(); }
 void FactionTriggerRulesOnAttack(TFaction& faction, int32_t regionUID) { faction.TriggerRulesOnAttack(regionUID); }
 
 void PrepareReplays(THost& host) {
-  if (host.Sim) StartReplayRecording(*host.Sim, ReplayNow());
+  if (host.Sim) StartReplayRecording(*host.Sim, ReplayRecordDate(host.Sim->CurrentTurn));
 }
 
 void TakeReplayShots(THost& host) {

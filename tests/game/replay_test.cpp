@@ -120,6 +120,25 @@ class ReplayTest : public DemoGameTest {
 
 // The header and the frame of the items are the bytes of the layout, in
 // order and little-endian, an empty text its count alone.
+// A turn's replays are dated by the turn's first game day, not the clock, so
+// that hosting a turn twice writes the same replay files.
+TEST(ReplayRecordDateTest, IsTheTurnsFirstDayCountedFrom1899_12_30) {
+  const int32_t savedTurns = TurnsPerYear;
+  SetCalendar(12);
+  struct Case {
+    const char* date;
+    double days;
+  };
+  for (const Case& c : {Case{"1852/04/01", -17439}, Case{"1899/12/01", -29}, Case{"1900/03/01", 61},
+                        Case{"2000/01/01", 36526}}) {
+    SCOPED_TRACE(c.date);
+    const int32_t turn = DateToTurn(c.date);
+    ASSERT_EQ(TurnToDate(turn), c.date);
+    EXPECT_EQ(ReplayRecordDate(turn), c.days);
+  }
+  SetCalendar(savedTurns);
+}
+
 TEST_F(ReplayTest, TheLayoutIsWrittenByteForByte) {
   TReplay replay(nullptr);
   replay.Infos->RecordDate = 1.5;
