@@ -129,11 +129,11 @@ TEST(ReplayRecordDateTest, IsTheTurnsFirstDayCountedFrom1899_12_30) {
     const char* date;
     double days;
   };
-  for (const Case& c : {Case{"1852/04/01", -17439}, Case{"1899/12/01", -29}, Case{"1900/03/01", 61},
-                        Case{"2000/01/01", 36526}}) {
+  for (const Case& c : {Case{"1852/03/16", -17455}, Case{"1899/12/15", -15}, Case{"1900/02/15", 47},
+                        Case{"2000/01/16", 36541}}) {
     SCOPED_TRACE(c.date);
     const int32_t turn = DateToTurn(c.date);
-    ASSERT_EQ(TurnToDate(turn), c.date);
+    EXPECT_EQ(TurnToDate(turn), c.date) << "not the first day of its turn";
     EXPECT_EQ(ReplayRecordDate(turn), c.days);
   }
   SetCalendar(savedTurns);

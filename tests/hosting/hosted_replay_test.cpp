@@ -76,6 +76,10 @@ TEST_F(HostedReplayTest, AHostedTurnWritesOneReplayPerPersonsNation) {
     EXPECT_TRUE(replay.Infos->Valid);
     EXPECT_EQ(replay.Infos->FactionDefUID, nation.defUID);
     EXPECT_EQ(replay.Infos->Turn, turnAfter - 1);
+    // Dated by the turn's first game day, not the clock: hosting the turn
+    // again must write the same bytes.
+    EXPECT_EQ(replay.Infos->RecordDate, ReplayRecordDate(turnAfter - 1));
+    EXPECT_LT(replay.Infos->RecordDate, 0) << "the demo's turns are in the 1850s";
     ASSERT_EQ(replay.Count(), DaysPerTurn);
     EXPECT_EQ(replay.BaseItem->Day, -1);
     for (int32_t day = 1; day <= DaysPerTurn; ++day) EXPECT_EQ(replay.Get(day - 1)->Day, day);
