@@ -16,8 +16,10 @@ jobs=$(nproc 2>/dev/null || echo 2)
 # One compile job per core: a unity batch takes up to about a gigabyte of
 # memory, and more jobs than cores only add to that without finishing sooner.
 export CMAKE_BUILD_PARALLEL_LEVEL=$jobs
-# The test programs are compiled in larger batches than a working folder's:
-# fewer passes over GoogleTest and the standard headers (CMakeLists.txt).
+# The engine and the test programs are compiled in larger batches than a
+# working folder's: fewer passes over the standard headers and GoogleTest
+# (CMakeLists.txt); an engine batch of 250 KB takes about half a gigabyte at -O2.
+engine_batch_bytes=250000
 test_batch_bytes=250000
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -32,7 +34,7 @@ phase() {
 
 echo "== build and test: release"
 phase "release build" bash scripts/build.sh build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLK_LINE_TABLES_ONLY=ON \
-  -DTOLK_TEST_UNITY_BATCH_BYTES=$test_batch_bytes
+  -DTOLK_UNITY_BATCH_BYTES=$engine_batch_bytes -DTOLK_TEST_UNITY_BATCH_BYTES=$test_batch_bytes
 # The online link's tests talk to a real database server: one, on loopback
 # in a temporary folder, serves both runs and is shut down and removed
 # however the script ends.
@@ -44,7 +46,7 @@ phase "release tests" ctest --test-dir build/release --output-on-failure -j "$jo
 
 echo "== build and test: address and undefined-behaviour sanitizers"
 phase "sanitizer build" bash scripts/build.sh build/sanitize -DCMAKE_BUILD_TYPE=Debug -DTOLK_SANITIZE=ON \
-  -DTOLK_TEST_UNITY_BATCH_BYTES=$test_batch_bytes
+  -DTOLK_UNITY_BATCH_BYTES=$engine_batch_bytes -DTOLK_TEST_UNITY_BATCH_BYTES=$test_batch_bytes
 phase "sanitizer tests" ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
 
 # The processor time of everything above (the user and system times of the
