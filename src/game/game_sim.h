@@ -393,6 +393,8 @@ class TGameSim {
   void OnSwitchDiplomacy();
   // A button of the replay viewer's controls, by its slot.
   void OnReplayControl(int32_t slot);
+  // Shows a replay that was read whole, from its first position and its header's view.
+  void WatchReplay(std::unique_ptr<TReplay> replay, bool fromGame);
   // The replay being watched.
   std::unique_ptr<TReplay> Replay;
   bool ReplayRunning = false;

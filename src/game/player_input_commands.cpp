@@ -83,15 +83,19 @@ void TGameSim::OnShowReplay() {
   if (!replay->LoadInfos(file) || !replay->Infos->Valid) return;
   // A replay that does not read whole is not shown, and the one watched before stays.
   if (!replay->Load(file)) return;
+  WatchReplay(std::move(replay), true);
+}
+
+void TGameSim::WatchReplay(std::unique_ptr<TReplay> replay, bool fromGame) {
   Replay = std::move(replay);
   ReplayRunning = true;
   ReplayFiles.clear();
-  ReplayFromGame = true;
+  ReplayFromGame = fromGame;
   // A replay starts before its first day: a position left from another
   // replay could lie past this one's last snapshot.
   ReplayPosition = -1;
   ReplayPlayMode = 0;
-  if (RenderInfos) {
+  if (RenderInfos && Replay->Infos) {
     RenderInfos->ScrollX = Replay->Infos->ScrollX;
     RenderInfos->ScrollY = Replay->Infos->ScrollY;
   }

@@ -365,6 +365,23 @@ bool TGameSim::UnifiedDrop(const TGameElt& dragged, const TThing& target) {
       }
       if (disembarking && S) M->MakeLinking(S);
     }
+    // The counter's end: none for a fleet dropped on land, else a place of the
+    // placement grid, which a move inside its own region also starts from.
+    const auto placeCounter = [&](bool alsoStart) {
+      if (M->GetKind() == DropKindNaval && RegionDefs && RegionDefs->IsLandRegion(r1)) {
+        M->SetEndX(-1);
+        M->SetEndY(-1);
+        return;
+      }
+      int32_t x = 0, y = 0;
+      DropPosition(*M, S != nullptr, x, y);
+      M->SetEndX(x);
+      M->SetEndY(y);
+      if (alsoStart) {
+        M->SetStartX(x);
+        M->SetStartY(y);
+      }
+    };
     if (go && mergeWithT) {
       // The merge: units move from the end of M until M is empty or T is full.
       MediaPlaySound(DropMoveSound(*M, r1));
@@ -388,17 +405,7 @@ bool TGameSim::UnifiedDrop(const TGameElt& dragged, const TThing& target) {
       if (S) ShowTimedMessage(FormatLocal(Localize("strNewGroupCreated"), {M->GetName()}), 2000);
       MediaPlaySound("$sndTick");
       if (!ShiftHeld() && M->IsMoving()) M->CancelMove(false);
-      if (M->GetKind() == DropKindNaval && RegionDefs && RegionDefs->IsLandRegion(r1)) {
-        M->SetEndX(-1);
-        M->SetEndY(-1);
-      } else {
-        int32_t x = 0, y = 0;
-        DropPosition(*M, S != nullptr, x, y);
-        M->SetEndX(x);
-        M->SetEndY(y);
-        M->SetStartX(x);
-        M->SetStartY(y);
-      }
+      placeCounter(true);
       // The counter of a stack carried along, or of its carrier, follows.
       if (TGroup* linked = M->GetLinkGroup()) {
         const int32_t state = linked->GetLinkState();
@@ -413,15 +420,7 @@ bool TGameSim::UnifiedDrop(const TGameElt& dragged, const TThing& target) {
     } else if (go && !boarding && (!T || !mergeWithT)) {
       // A move to another region.
       MediaPlaySound(DropMoveSound(*M, r1));
-      if (M->GetKind() == DropKindNaval && RegionDefs && RegionDefs->IsLandRegion(r1)) {
-        M->SetEndX(-1);
-        M->SetEndY(-1);
-      } else {
-        int32_t x = 0, y = 0;
-        DropPosition(*M, S != nullptr, x, y);
-        M->SetEndX(x);
-        M->SetEndY(y);
-      }
+      placeCounter(false);
       M->MarchTogether();
     }
   } catch (const std::exception& e) {

@@ -482,22 +482,9 @@ void TGameSim::OnLoadReplay_FilePicked(const std::string& path) {
     PopCursor(false);
     return;
   }
-  Replay = std::move(replay);
-  ReplayRunning = true;
-  ReplayFiles.clear();
-  ReplayFromGame = false;
-  // A replay starts before its first day: a position left from another
-  // replay could lie past this one's last snapshot.
-  ReplayPosition = -1;
-  ReplayPlayMode = 0;
-  Interface.ReplayViewer = true;
   Interface.Shown.erase("stFilePick");
   Interface.Shown.erase("stMainMenu");
-  if (RenderInfos && Replay->Infos) {
-    RenderInfos->ScrollX = Replay->Infos->ScrollX;
-    RenderInfos->ScrollY = Replay->Infos->ScrollY;
-  }
-  Interface.Shown.insert("stReplay");
+  WatchReplay(std::move(replay), false);
   PopCursor(false);
 }
 
