@@ -106,8 +106,13 @@ class TInterfaceState {
   TOptionsWindow OptionsWindow;  // its tab follows OptionTab
   TGameDialogs Dialogs;          // the yes/no and string-edit dialogs
 
-  // The main mode becomes mode, its sub-state off.
+  // The main mode becomes mode, its sub-state off; switching to the mode
+  // that is active already toggles its sub-state instead.
   void SwitchMode(const std::string& mode) {
+    if (mode == MainMode && IsShown(mode)) {
+      SubState = !SubState;
+      return;
+    }
     if (!MainMode.empty()) Shown.erase(MainMode);
     MainMode = mode;
     SubState = false;

@@ -228,6 +228,26 @@ TEST_F(PlayerCommandsTest, TheDiplomacySwitchTargetsTheForeignOwnerUnderTheMouse
   EXPECT_FALSE(game_.Interface.SubState);
 }
 
+// A mode switch to the mode that is active already toggles its sub-state;
+// to another mode it starts that mode with its sub-state off.
+TEST_F(PlayerCommandsTest, SwitchingToTheActiveModeTogglesItsSubState) {
+  ASSERT_TRUE(loaded_);
+  game_.OnSwitchMilitary();
+  ASSERT_EQ(game_.Interface.MainMode, "stMilitary");
+  ASSERT_FALSE(game_.Interface.SubState);
+  game_.OnSwitchMilitary();
+  EXPECT_TRUE(game_.Interface.SubState);
+  EXPECT_TRUE(game_.Interface.IsShown("stMilitary"));
+  game_.OnSwitchEconomy();
+  EXPECT_EQ(game_.Interface.MainMode, "stEconomy");
+  EXPECT_FALSE(game_.Interface.SubState);
+  EXPECT_FALSE(game_.Interface.IsShown("stMilitary"));
+  game_.OnSwitchEconomy();
+  EXPECT_TRUE(game_.Interface.SubState);
+  game_.OnSwitchEconomy();
+  EXPECT_FALSE(game_.Interface.SubState);
+}
+
 TEST_F(PlayerCommandsTest, TheCommercialSeaTradeAndColonialSwitches) {
   ASSERT_TRUE(loaded_);
   game_.DispatchEvent(Single(TGameSim::SysCommercialSwitch));
