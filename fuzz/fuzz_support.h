@@ -56,6 +56,19 @@ inline void StartInput() {
   platform::Termination().AtSafePoint();
 }
 
+// One input from its start to its end, whatever return ends it: the lines
+// it logged are freed when it ends rather than when the next one starts.
+// Lines kept past an input count as memory it took and did not give back,
+// and libFuzzer then runs that input a second time to look for a leak: a
+// fifth of all runs of the order targets were such second runs.
+class InputScope {
+ public:
+  InputScope() { StartInput(); }
+  ~InputScope() { ResetLogger(); }
+  InputScope(const InputScope&) = delete;
+  InputScope& operator=(const InputScope&) = delete;
+};
+
 // A fault the sanitizers cannot see: the fuzzer keeps the input that broke it.
 inline void Check(bool condition) {
   if (!condition) __builtin_trap();

@@ -75,7 +75,6 @@ void ChooseRules(uint8_t first) {
 }
 
 void StartGameInput(uint8_t first) {
-  fuzzing::StartInput();
   TForceIndex::Reset();
   ChooseRules(first);
 }
@@ -120,6 +119,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 // file, and the rules it is read under (see ChooseRules).
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
+  const fuzzing::InputScope scope;
   StartGameInput(data[0]);
   TGameSim& game = *GameSim();
   const std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);

@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
-  fuzzing::StartInput();
+  const fuzzing::InputScope scope;
   const fuzzing::ScratchFolder& scratch = Folder();
   const std::string path = scratch.Game("Game.hst");
   if ((data[0] & 1) != 0) {

@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
   const auto [gamePart, ordersPart] = fuzzing::CutAt(bytes, "\n~~~~\n");
-  fuzzing::StartInput();
+  const fuzzing::InputScope scope;
   TGameSim& game = *GameSim();
   ClearGame(game);
 

@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   const auto [factionPart, ordersPart] = fuzzing::CutAt(bytes, "\n~~~~\n");
-  fuzzing::StartInput();
+  const fuzzing::InputScope scope;
   TGameSim& game = *GameSim();
   ClearGame(game);
 

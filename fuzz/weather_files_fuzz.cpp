@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   const auto [areas, patterns] = fuzzing::CutAt(bytes, std::string_view("\0", 1));
-  fuzzing::StartInput();
+  const fuzzing::InputScope scope;
   TFileParser::Reset();
   const fuzzing::ScratchFolder& scratch = Folder();
   scratch.Write("Weathers/WeatherAreas.ini", areas);

@@ -96,15 +96,41 @@ void IndexPreparedLines() {
 // a text that an earlier file gave; a key found gives its text (what follows
 // the key, without the blanks, "=" signs and tabs that lead it) and is
 // registered as a parse variable; a key not found leaves the target as it was.
-void ReadLocalKey(const std::string& key, bool forced, std::string& target) {
+// `upperKey` is the key in capitals, as the index of the prepared lines holds it.
+void ReadLocalKey(const std::string& key, const std::string& upperKey, bool forced, std::string& target) {
   if (!forced && !target.empty()) return;
-  const auto found = PreparedKeyLines.find(UpperCase(key));
+  const auto found = PreparedKeyLines.find(upperKey);
   if (found == PreparedKeyLines.end()) return;
   std::string value = TFileParser::ReadValueFromLine(key, PreparedLines[found->second], NotFound);
   if (value == NotFound) return;
   value.erase(0, std::min(value.find_first_not_of(" =\t"), value.size()));
   target = value;
   TFileParser::AddParseVar(key, value);
+}
+
+void ReadLocalKey(const std::string& key, bool forced, std::string& target) {
+  if (!forced && !target.empty()) return;
+  ReadLocalKey(key, UpperCase(key), forced, target);
+}
+
+// The keys of the key table, and in capitals, in the table's order: made
+// once, since the table never changes, instead of for every row of every
+// file read.
+struct KeyTableKeys {
+  std::vector<std::string> Keys;
+  std::vector<std::string> UpperKeys;
+};
+
+const KeyTableKeys& TableKeys() {
+  static const KeyTableKeys keys = [] {
+    KeyTableKeys made;
+    for (const LocalStringRow& row : LocalStringTable()) {
+      made.Keys.emplace_back(row.Key ? row.Key : "");
+      made.UpperKeys.push_back(UpperCase(made.Keys.back()));
+    }
+    return made;
+  }();
+  return keys;
 }
 
 void ReadTips() {
@@ -115,10 +141,13 @@ void ReadTips() {
 // Ordinary keys keep the text of the first file that has them; the two
 // families are forced, so the last file that has them wins.
 void ReadKeyTable() {
-  for (const LocalStringRow& row : LocalStringTable()) {
+  const std::span<const LocalStringRow> table = LocalStringTable();
+  const KeyTableKeys& keys = TableKeys();
+  for (size_t i = 0; i < table.size(); ++i) {
+    const LocalStringRow& row = table[i];
     switch (row.Kind) {
       case LocalStringRowKind::Key:
-        ReadLocalKey(row.Key, false, *row.Target);
+        ReadLocalKey(keys.Keys[i], keys.UpperKeys[i], false, *row.Target);
         break;
       case LocalStringRowKind::Tips:
         ReadTips();
