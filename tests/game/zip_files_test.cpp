@@ -116,7 +116,10 @@ TEST_F(ZipFilesTest, ZippedFileUsesTheArchivePasswordAndOneTmpEntry) {
   TextLines lines;
   EXPECT_FALSE(LoadGameFileLines(path, lines));
   EXPECT_TRUE(lines.empty());
-  EXPECT_EQ(CountLogLines("wrong archive password"), 1);
+  // One wrong password in 256 passes the traditional encryption's check byte
+  // (the archive's header bytes are random), and the data is then refused as
+  // damaged: either way one refusal line.
+  EXPECT_EQ(CountLogLines("wrong archive password") + CountLogLines("damaged or not a zip archive"), 1);
 }
 
 TEST_F(ZipFilesTest, BadArchivesAreRefusedWithALine) {
