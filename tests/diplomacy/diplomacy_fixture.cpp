@@ -99,8 +99,8 @@ void DiplomacyTest::MakeOptions(const std::vector<OptionSpec>& specs) {
   SetGameDiplomacyDefs(std::move(defs));
 }
 
-void DiplomacyTest::MakeStandardOptions() {
-  MakeOptions({{"Declaration of War", "*DOW*", true, false, 0},
+void DiplomacyTest::MakeStandardOptions(const std::vector<OptionSpec>& more) {
+  std::vector<OptionSpec> specs = {{"Declaration of War", "*DOW*", true, false, 0},
                {"War", "*War*|*LimitedWar*", false, true, 999},
                {"Peace Proposal", "*Peace*", false, false, 0},
                {"Peace in Effect", "*PeaceIE*", false, true, 4},
@@ -108,7 +108,9 @@ void DiplomacyTest::MakeStandardOptions() {
                {"Casus Belli", "*CB*|*AutoCB*", false, false, 6},
                {"Gift", "*Gift*", true, false, 0},
                {"Diplomatic Support", "*DipSupport*", false, false, 5},
-               {"Crisis Step", "*CrisisPH*", false, false, 0}});
+               {"Crisis Step", "*CrisisPH*", false, false, 0}};
+  specs.insert(specs.end(), more.begin(), more.end());
+  MakeOptions(specs);
 }
 
 TDiplomacyDef* DiplomacyTest::Option(int32_t index) { return GameDiplomacyDefs().Get(index); }

@@ -45,8 +45,8 @@ class DiplomacyTest : public ::testing::Test {
 
   // The standard options: 0 declaration of war, 1 war, 2 peace proposal,
   // 3 peace in effect, 4 military alliance, 5 casus belli, 6 a one-shot gift,
-  // 7 diplomatic support, 8 crisis place-holder.
-  static void MakeStandardOptions();
+  // 7 diplomatic support, 8 crisis place-holder; then the options of more.
+  static void MakeStandardOptions(const std::vector<OptionSpec>& more = {});
 
   int32_t Turn = 10;
   std::map<int32_t, int32_t> VictoryPoints;  // by faction UID

@@ -235,17 +235,7 @@ TEST_F(OrdersDiploTest, ForgedItemsAreRefused) {
 // crisis is played): it is taken when its faction takes part in the crisis of the initiator it names, for this turn.
 TEST_F(OrdersDiploTest, APlayersPlanForARunningCrisisIsTaken) {
   constexpr int32_t crisisOption = 9, planOption = 10;
-  MakeOptions({{"Declaration of War", "*DOW*", true, false, 0},
-               {"War", "*War*|*LimitedWar*", false, true, 999},
-               {"Peace Proposal", "*Peace*", false, false, 0},
-               {"Peace in Effect", "*PeaceIE*", false, true, 4},
-               {"Military Alliance", "*Military* 2", false, true, 12},
-               {"Casus Belli", "*CB*|*AutoCB*", false, false, 6},
-               {"Gift", "*Gift*", true, false, 0},
-               {"Diplomatic Support", "*DipSupport*", false, false, 5},
-               {"Crisis Step", "*CrisisPH*", false, false, 0},
-               {"Crisis", "*CrisisMain*", false, false, 2},
-               {"Crisis Plan", "*CrisisPlan*", false, false, 0}});
+  MakeStandardOptions({{"Crisis", "*CrisisMain*", false, false, 2}, {"Crisis Plan", "*CrisisPlan*", false, false, 0}});
   struct Case {
     const char* What;
     TFaction* Initiator;
