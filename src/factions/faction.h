@@ -174,6 +174,9 @@ class TFaction {
   // Frees the stack (with checkEmpty, only an empty one) after taking it out
   // of its region record; group is nullptr afterwards. True when freed.
   bool KillGroup(TGroup*& group, bool checkEmpty);
+  // Frees every stack with its units and sub-units and empties the region records' stack lists, touching nothing
+  // of the map's shared data: a host-side copy whose forces the order intake has taken needs them no more.
+  void FreeAllGroups();
   // The faction's route graph, its nodes made and linked on first use.
   TPathFinder* GetPathFinder();
   // Links each region's node to the regions its faction may go to from it.

@@ -185,6 +185,19 @@ bool TFaction::KillGroup(TGroup*& group, bool checkEmpty) {
   return true;
 }
 
+void TFaction::FreeAllGroups() {
+  // Every list that points at a stack or a unit is emptied first: none may be left pointing at a freed one.
+  if (Regions)
+    for (int32_t r = 0; r < Regions->Count(); ++r)
+      if (TRegion* record = Regions->Get(r)) record->Groups.clear();
+  GroupsList.clear();
+  GroupsWorkList.clear();
+  UnitsWorkList.clear();
+  DisplayGroups.clear();
+  RedeployProbe = nullptr;
+  FreeStacks();
+}
+
 bool TFaction::RemoveSubUnit(TSubUnit* subUnit) {
   if (!subUnit) return false;
   TUnit* unit = subUnit->GetUnit();

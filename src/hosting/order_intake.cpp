@@ -870,6 +870,12 @@ bool TOrderIntake::CheckUnits() {
     NewUnits.clear();
     NewUnitsOrigin.clear();
     places_.clear();
+    // Every unit is placed: the host-side factions' stacks, units and sub-units have had their last reader, and
+    // the rest of the turn reads only the factions' own settings, diplomatic items and research. Freed here, before
+    // the stacks are brought up to date (which builds every faction's route graph), they no longer lie beside a
+    // second copy of the game's forces for the whole turn.
+    for (int32_t f = 0; f < hostFactions_.Count(); ++f)
+      if (TFaction* host = hostFactions_.GetFaction(f)) host->FreeAllGroups();
     HostLine({"Updating & cleaning groups"});
     CleanGroups();
     HostLine({"Updating Factions & units flags"});

@@ -67,6 +67,8 @@ class TOrderIntake {
   bool CheckStructures();
   bool CheckRegions();
   bool CheckGroups();
+  // Once every unit is placed, it frees the host-side factions' stacks, units and sub-units: the factions stay,
+  // with their settings, diplomatic items and research, for the steps that read them later.
   bool CheckUnits();
 
   // The units between CheckGroups and CheckUnits: out of every stack, owned

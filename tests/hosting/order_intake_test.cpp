@@ -13,6 +13,7 @@
 #include "core/uids.h"
 #include "factions/factions.h"
 #include "factions/faction.h"
+#include "forces/force_index.h"
 #include "forces/forces_constants.h"
 #include "forces/group.h"
 #include "forces/sub_unit.h"
@@ -241,6 +242,56 @@ TEST_F(OrderIntakeTest, WithoutOrdersTheGameStaysAsItIs) {
   }
   EXPECT_EQ(Ard->GetGroup(0)->UID, firstStackUID);
   EXPECT_EQ(CountLogLines("Ending CheckUnits"), 1);
+}
+
+// Once every unit is placed, the host-side factions' stacks, units and sub-units are freed, before the stacks are
+// brought up to date: the game keeps all of its own, each still found by its UID, and the factions' own settings,
+// taken after, still come from the copies.
+TEST_F(OrderIntakeTest, TheCopiesForcesAreFreedOnceEveryUnitIsPlaced) {
+  ASSERT_NE(Ard, nullptr);
+  std::vector<int32_t> stacks, units;
+  for (int32_t i = 0; i < Game->Factions->Count(); ++i) {
+    stacks.push_back(Game->Factions->GetFaction(i)->GroupCount());
+    units.push_back(UnitTotal(*Game->Factions->GetFaction(i)));
+  }
+  ASSERT_NO_FATAL_FAILURE(ReadAllOwnStates());
+  TFaction* host = Hosts->GetFactionByUID(Ard->UID, false);
+  ASSERT_NE(host, nullptr);
+  host->TextSlots[19] = "Set in the orders";
+  const int32_t copies = Hosts->Count();
+  TOrderIntake intake(*Game, *Hosts, 0);
+  ASSERT_TRUE(intake.CheckStructures());
+  ASSERT_TRUE(intake.CheckRegions());
+  ASSERT_TRUE(intake.CheckGroups());
+  // Up to the last step the copies hold their forces: it reads them.
+  EXPECT_EQ(host->GroupCount(), Ard->GroupCount());
+  ASSERT_GT(UnitTotal(*host), 0);
+  ASSERT_TRUE(intake.CheckUnits());
+
+  ASSERT_EQ(Hosts->Count(), copies);
+  for (int32_t f = 0; f < Hosts->Count(); ++f) {
+    const TFaction* copy = Hosts->GetFaction(f);
+    SCOPED_TRACE(copy->GetFactionName());
+    EXPECT_EQ(copy->GroupCount(), 0);
+    EXPECT_TRUE(copy->Groups().empty());
+    for (int32_t r = 0; r < copy->Regions->Count(); ++r) EXPECT_TRUE(copy->Regions->Get(r)->Groups.empty());
+  }
+  EXPECT_EQ(Ard->TextSlots[19], "Set in the orders");
+  // The copies' objects carried the game's UIDs: freeing them leaves the game's own in the index.
+  for (int32_t i = 0; i < Game->Factions->Count(); ++i) {
+    const TFaction* faction = Game->Factions->GetFaction(i);
+    EXPECT_EQ(faction->GroupCount(), stacks[static_cast<size_t>(i)]) << i;
+    EXPECT_EQ(UnitTotal(*faction), units[static_cast<size_t>(i)]) << i;
+    for (TGroup* group : faction->Groups()) {
+      EXPECT_EQ(TForceIndex::FindGroup(group->UID), group);
+      for (int32_t u = 0; u < group->Count(); ++u) {
+        TUnit* unit = group->GetUnit(u);
+        EXPECT_EQ(TForceIndex::FindUnit(unit->UID), unit);
+        for (int32_t s = 0; s < unit->Count(); ++s)
+          EXPECT_EQ(TForceIndex::FindSubUnit(unit->GetSubUnit(s)->UID), unit->GetSubUnit(s));
+      }
+    }
+  }
 }
 
 // A faction left without a host-side copy gave no orders: its stacks and
