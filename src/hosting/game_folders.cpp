@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <exception>
 #include <vector>
 
@@ -416,11 +417,6 @@ bool IsHostingWorkFile(const std::string& name) {
   return SameText(ExtractFileExt(name), ".tmp");
 }
 
-bool SameContent(const std::string& a, const std::string& b) {
-  std::string first, second;
-  return platform::ReadWholeFile(a, first) && platform::ReadWholeFile(b, second) && first == second;
-}
-
 // The new first backup in the work folder: every file of the game folder but
 // the orders files (moved there when the turn ends; their names go to
 // orders), each copy read back before it may replace an older backup, and
@@ -441,7 +437,7 @@ bool StageFirstBackup(const std::string& folder, const std::string& backup, std:
     }
     const std::string file = InFolder(folder, name);
     const std::string copy = InFolder(backup, name);
-    if (!CopyFileTo(file, copy, true) || !SameContent(file, copy)) {
+    if (!CopyFileTo(file, copy, true) || !SameFileContent(file, copy)) {
       WriteLog({"THost.RotateBackups", "Unable to back up file", file}, LogError);
       return false;
     }
@@ -514,6 +510,18 @@ bool EndTurnInFolder(const std::string& folder, std::string_view gameFile, int32
 }
 
 }  // namespace
+
+bool SameFileContent(const std::string& a, const std::string& b) {
+  constexpr size_t Piece = size_t{1} << 20;
+  std::string first, second;
+  for (uint64_t offset = 0;; offset += Piece) {
+    if (!platform::ReadFileBytes(a, offset, Piece, first) || !platform::ReadFileBytes(b, offset, Piece, second))
+      return false;
+    if (first != second) return false;
+    // A short piece is the end of both files.
+    if (first.size() < Piece) return true;
+  }
+}
 
 bool EndTurnFiles(std::string_view gameFolder, std::string_view gameFile, int32_t currentTurn) {
   const std::string folder = FolderPath(gameFolder);

@@ -61,6 +61,10 @@ extern const char* const HostLockFileName;    // "!Hosting.lock"
 // the journal was written, the next host on the folder completes the moves
 // (FinishInterruptedTurnEnd).
 bool EndTurnFiles(std::string_view gameFolder, std::string_view gameFile, int32_t currentTurn);
+// Whether the two files hold the same bytes (false when either cannot be read), compared a piece at a time: a
+// large game's host file is tens of megabytes, and reading back its backup whole, beside the file itself, made the
+// turn's end its largest use of memory.
+bool SameFileContent(const std::string& a, const std::string& b);
 // The backups alone, as one unit in the same way: Backup1 .. BackupN of the
 // game folder shift up by one (the one numbered sysBackupNum, and any above
 // it in the shift, go), and a new Backup1 holds the folder's files (the

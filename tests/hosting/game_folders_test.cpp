@@ -441,5 +441,47 @@ TEST_F(BackupsTest, GapStopsTheShift) {
   EXPECT_EQ(folder.Read(Backup(3) + "/mark.txt"), "3");
 }
 
+// The backup's read-back check compares a piece of a megabyte at a time: a difference or a length that differs is
+// found in any piece, the last byte of the first piece and the first of the second included, and a missing file
+// is never the same.
+TEST(SameFileContentTest, FindsEveryDifferenceWhateverThePiece) {
+  TempFolder folder;
+  constexpr size_t Piece = size_t{1} << 20;
+  std::string big(Piece * 2 + 17, 'a');
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>('a' + i % 23);
+  auto changedAt = [&](size_t at) {
+    std::string text = big;
+    text[at] = '#';
+    return text;
+  };
+  struct Case {
+    const char* label;
+    std::string first, second;
+    bool same;
+  };
+  const Case cases[] = {
+      {"two empty files", "", "", true},
+      {"a small file and its copy", "{Faction}\r\n", "{Faction}\r\n", true},
+      {"three pieces and their copy", big, big, true},
+      {"exactly one piece and its copy", big.substr(0, Piece), big.substr(0, Piece), true},
+      {"the first byte", big, changedAt(0), false},
+      {"the last byte of the first piece", big, changedAt(Piece - 1), false},
+      {"the first byte of the second piece", big, changedAt(Piece), false},
+      {"the last byte", big, changedAt(big.size() - 1), false},
+      {"one piece and one byte more", big.substr(0, Piece), big.substr(0, Piece + 1), false},
+      {"a copy cut at the piece", big, big.substr(0, Piece), false},
+      {"an empty copy", big, "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    folder.Write("first.hst", c.first);
+    folder.Write("second.hst", c.second);
+    EXPECT_EQ(SameFileContent(folder.Root + "first.hst", folder.Root + "second.hst"), c.same);
+    EXPECT_EQ(SameFileContent(folder.Root + "second.hst", folder.Root + "first.hst"), c.same);
+  }
+  EXPECT_FALSE(SameFileContent(folder.Root + "first.hst", folder.Root + "missing.hst"));
+  EXPECT_FALSE(SameFileContent(folder.Root + "missing.hst", folder.Root + "missing.hst"));
+}
+
 }  // namespace
 }  // namespace tolk
