@@ -225,6 +225,11 @@ class TReplay {
   // The file's bytes, and the reading of them: name is only for the log.
   std::string SaveToBytes();
   bool LoadFromBytes(std::string_view bytes, std::string_view name);
+  // Turns the shots into the file's bytes and frees them: a turn's snapshots of every region take several times
+  // the memory of the file they make. SaveToBytes, and so Save, give these bytes until the replay is cleared or
+  // read again; no shot may be added after.
+  void Pack();
+  bool IsPacked() const { return packed_; }
 
   int32_t CurrentIndex = -1;
   TWeather* Weather;  // not owned
@@ -235,6 +240,12 @@ class TReplay {
   // this faction, whatever other factions join or leave the recording. -1
   // for a replay read from a file.
   int32_t FactionUID = -1;
+
+ private:
+  // The file's bytes of the shots; with freeShots each shot is freed once written.
+  void WriteTo(TReplayWriter& w, bool freeShots);
+  bool packed_ = false;
+  std::string packedBytes_;
 };
 
 // ---- The recorder of a processed turn ----
@@ -256,6 +267,9 @@ void StartReplayRecording(TGameSim& sim, double recordDate);
 void TakeReplayDayShots(TGameSim& sim, int32_t day);
 // Saves and frees the recorded replays.
 void SaveRecordedReplays(TGameSim& sim);
+// Packs every recorded replay (TReplay::Pack) once the turn's last shot is taken, so that the shots do not lie
+// beside the next turn's files while those are written; SaveRecordedReplays then writes the same bytes.
+void PackRecordedReplays();
 // The record date of a turn's replays: the turn's first game day as days since
 // 1899-12-30. Not the clock: hosting the same turn twice must write the same
 // replay files.

@@ -12,6 +12,7 @@
 #include "game/zip_files.h"
 #include "map/structure.h"
 #include "platform/files.h"
+#include "platform/system_info.h"
 #include "platform/zip_archive.h"
 #include "settings/settings.h"
 
@@ -383,10 +384,11 @@ TReplay::~TReplay() = default;
 void TReplay::Clear() {
   Items.clear();
   CurrentIndex = -1;
+  packed_ = false;
+  packedBytes_.clear();
 }
 
-std::string TReplay::SaveToBytes() {
-  TReplayWriter w;
+void TReplay::WriteTo(TReplayWriter& w, bool freeShots) {
   w.Raw(ReplayMagic);
   Infos->SaveToStream(&w);
   w.Int(Count());
@@ -397,7 +399,35 @@ std::string TReplay::SaveToBytes() {
     empty.Day = -1;
     empty.SaveToStream(&w);
   }
-  for (const auto& item : Items) item->SaveToStream(&w);
+  if (freeShots) BaseItem.reset();
+  for (size_t i = 0; i < Items.size(); ++i) {
+    Items[i]->SaveToStream(&w);
+    if (!freeShots) continue;
+    Items[i].reset();
+    // A day's shot was made in one go, so that its pages come free whole: handed back every few shots, they make
+    // room for the text that replaces them instead of lying beside it.
+    if (i % 8 == 7) platform::ReturnFreeMemory();
+    // Room for every shot, from the size of the first two and a quarter to spare: the pages of the room left over
+    // are never touched, while a text grown by doubling would hold its old and its new copy at once.
+    if (i == 0) w.Bytes.reserve(w.Bytes.size() / 2 * (Items.size() + 1) / 4 * 5 + 4096);
+  }
+}
+
+void TReplay::Pack() {
+  if (packed_) return;
+  TReplayWriter w;
+  WriteTo(w, true);
+  packedBytes_ = std::move(w.Bytes);
+  packed_ = true;
+  BaseItem.reset();
+  Items.clear();
+  CurrentIndex = -1;
+}
+
+std::string TReplay::SaveToBytes() {
+  if (packed_) return packedBytes_;
+  TReplayWriter w;
+  WriteTo(w, false);
   return std::move(w.Bytes);
 }
 
@@ -406,7 +436,9 @@ bool TReplay::Save(std::string_view fileName) {
     // Written whole beside its name and renamed over it (inside the archive
     // when zipped), so that a failure never leaves half a replay, nor a
     // ".tmp" file, behind.
-    if (SaveGameFileText(fileName, SaveToBytes(), UseZip)) return true;
+    // A packed replay's bytes are written as they are, not copied first.
+    if (packed_ ? SaveGameFileText(fileName, packedBytes_, UseZip) : SaveGameFileText(fileName, SaveToBytes(), UseZip))
+      return true;
     WriteLog({"TReplay.Save", "Unable to write file", fileName}, LogError);
     return false;
   } catch (const std::exception& e) {
@@ -451,6 +483,8 @@ bool ReadReplayHead(TReplayReader& r, TReplayInfos& infos, std::string_view name
 }  // namespace
 
 bool TReplay::LoadFromBytes(std::string_view bytes, std::string_view name) {
+  packed_ = false;
+  packedBytes_.clear();
   try {
     TReplayReader r(bytes);
     if (!ReadReplayHead(r, *Infos, name)) return false;

@@ -265,7 +265,8 @@ void TakeReplayDayShots(TGameSim& sim, int32_t day) {
     // (out of the game, handed to the computer) gets no shot, and no other
     // faction's view ever lands in its file.
     TFaction* faction = GameFactions().GetFactionByUID(replay->FactionUID, false);
-    if (!faction || !IsReplayRecorded(sim, *faction)) continue;
+    // A packed replay's bytes are final: it takes no more shots.
+    if (!faction || replay->IsPacked() || !IsReplayRecorded(sim, *faction)) continue;
     auto item = std::make_unique<TReplayItem>(replay.get());
     item->TakeShot(day, *faction, *sim.RegionCmns);
     replay->Items.push_back(std::move(item));
@@ -276,6 +277,10 @@ void TakeReplayDayShots(TGameSim& sim, int32_t day) {
   if (!shot) return;
   for (int32_t i = 0; i < sim.RegionCmns->Count(); ++i)
     if (TRegionCmn* common = sim.RegionCmns->Get(i)) common->Battles.clear();
+}
+
+void PackRecordedReplays() {
+  for (const auto& replay : RecordedReplays()) replay->Pack();
 }
 
 void SaveRecordedReplays(TGameSim& sim) {

@@ -83,6 +83,8 @@ void TakeReplayShots(THost& host) {
   if (host.Sim) TakeReplayDayShots(*host.Sim, host.CurrentDay);
 }
 
+void PackReplays(THost&) { PackRecordedReplays(); }
+
 void SaveReplays(THost& host) {
   if (host.Sim) SaveRecordedReplays(*host.Sim);
 }

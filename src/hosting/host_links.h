@@ -64,6 +64,8 @@ void FactionTriggerRulesOnAttack(TFaction& faction, int32_t regionUID);
 // The replays of the turn: prepared at its start, one shot a day, saved at its end.
 void PrepareReplays(THost& host);
 void TakeReplayShots(THost& host);
+// The recorded replays turned into their files' bytes before the next turn's files are written (the shots freed).
+void PackReplays(THost& host);
 void SaveReplays(THost& host);
 // ---- Regional decisions: the revolt family, the colonial module's revolt table and the crises ----
 // The faction most likely to revolt in the region, as the tribal revolt check

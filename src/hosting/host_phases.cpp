@@ -355,9 +355,14 @@ bool THost::PostHostProcess() {
     // The orders have had their last reader (the research step): the
     // host-side factions, as large as the game's own when a faction sent no
     // orders file, are freed before the files are written, which hold a
-    // whole game's text besides the game.
+    // whole game's text besides the game. So are the turn's replay shots,
+    // kept as their files' bytes until they are saved: packed once the
+    // copies' pages are handed back, so that the bytes being made never lie
+    // beside both, and their own pages handed back after.
     Intake.reset();
     HostFactions->Clear();
+    platform::ReturnFreeMemory();
+    host_links::PackReplays(*this);
     platform::ReturnFreeMemory();
     bool ok = true;
     if (FromHostFile) {

@@ -236,6 +236,40 @@ TEST_F(ReplayTest, ARecordedTurnReadsBackEqualPlainAndZipped) {
   }
 }
 
+// A packed replay keeps its file's bytes and frees its shots: it saves the same bytes, takes no more shots, and
+// clearing it or reading a file into it ends the packing.
+TEST_F(ReplayTest, APackedReplayWritesTheSameBytesWithoutItsShots) {
+  ASSERT_TRUE(loaded_);
+  RecordTurn();
+  TReplay* recorded = RecordedOf(ard_);
+  ASSERT_NE(recorded, nullptr);
+  ASSERT_EQ(recorded->Count(), DaysPerTurn);
+  const std::string written = recorded->SaveToBytes();
+  PackRecordedReplays();
+  EXPECT_TRUE(recorded->IsPacked());
+  EXPECT_EQ(recorded->Count(), 0);
+  EXPECT_EQ(recorded->BaseItem, nullptr);
+  EXPECT_EQ(recorded->SaveToBytes(), written);
+  TakeReplayDayShots(game_, DaysPerTurn);
+  EXPECT_EQ(recorded->Count(), 0);
+  EXPECT_EQ(recorded->SaveToBytes(), written);
+  const std::string file = Temp.Root + "Replay_ARD.rpl";
+  ASSERT_TRUE(recorded->Save(file));
+  EXPECT_EQ(Temp.Read("Replay_ARD.rpl"), written);
+
+  TReplay again(nullptr);
+  ASSERT_TRUE(again.Load(file));
+  again.Pack();
+  ASSERT_TRUE(again.Load(file));
+  EXPECT_FALSE(again.IsPacked());
+  EXPECT_EQ(again.Count(), DaysPerTurn);
+  EXPECT_EQ(again.SaveToBytes(), written);
+  again.Pack();
+  again.Clear();
+  EXPECT_FALSE(again.IsPacked());
+  EXPECT_NE(again.SaveToBytes(), written);
+}
+
 // A day's shot copies the structures as they stand, UIDs and names kept,
 // without drawing a UID from the game; a region's record carries its owner.
 TEST_F(ReplayTest, TheShotCopiesStructuresDirectly) {

@@ -13,6 +13,7 @@
 #include "game/game_sim.h"
 #include "game/replay.h"
 #include "hosted_demo_fixture.h"
+#include "hosting/host_file_links.h"
 #include "platform/files.h"
 #include "settings/settings.h"
 
@@ -101,6 +102,34 @@ TEST_F(HostedReplayTest, AHostedTurnWritesOneReplayPerPersonsNation) {
   }
   EXPECT_EQ(persons, 3);
   EXPECT_TRUE(RecordedReplays().empty());
+}
+
+// The day's shots are packed into their files' bytes before the next turn's files are written, which hold a whole
+// game's text beside the game; the replays are written all the same.
+TEST_F(HostedReplayTest, TheShotsArePackedBeforeTheFilesAreWritten) {
+  ASSERT_TRUE(inoReplay) << "the demo's options record replays";
+  CopyDemoGame();
+  std::vector<size_t> recordedWhileWriting;
+  std::vector<bool> packedWhileWriting;
+  host_links::THostFileLinkOverrides links;
+  links.GameSerialize = [&](std::string& text, TFaction* viewing, bool fullView) {
+    recordedWhileWriting.push_back(RecordedReplays().size());
+    for (const auto& replay : RecordedReplays()) packedWhileWriting.push_back(replay->IsPacked() && replay->Count() == 0);
+    host_links::SetHostFileLinkOverrides(nullptr);
+    const bool written = host_links::GameSerialize(text, viewing, fullView);
+    host_links::SetHostFileLinkOverrides(&links);
+    return written;
+  };
+  host_links::SetHostFileLinkOverrides(&links);
+  const bool hosted = HostTurn(DemoTurnFile);
+  host_links::SetHostFileLinkOverrides(nullptr);
+  ASSERT_TRUE(hosted) << refusal;
+  ASSERT_FALSE(recordedWhileWriting.empty());
+  for (const size_t count : recordedWhileWriting) EXPECT_EQ(count, 3u);
+  for (const bool packed : packedWhileWriting) EXPECT_TRUE(packed);
+  TReplay replay(nullptr);
+  ASSERT_TRUE(replay.Load(ReplayOf("ARD")));
+  EXPECT_EQ(replay.Count(), DaysPerTurn);
 }
 
 }  // namespace
