@@ -116,6 +116,8 @@ class AppendingFile {
 
   // Appends to the file at the path, opening or creating it when it is not
   // the one open; false when it cannot be opened or written (it is then closed).
+  // A file deleted since it was opened (by this program or another) is made
+  // again at the path by the next Append.
   bool Append(std::string_view path, std::string_view data);
   // Closes the file; the next Append opens it again.
   void Close();
@@ -124,6 +126,8 @@ class AppendingFile {
  private:
   int fd_ = -1;
   std::string path_;  // the game path the open file was opened for
+  int watch_ = -1;    // the system's watch on the open file, -1 when it has none
+  uint32_t seenChanges_ = 0;  // the count of watched changes when the file was last checked
 };
 
 }  // namespace tolk::platform
