@@ -48,7 +48,7 @@ saves="$work/game/Tolk/Saves"
 LD_DEBUG=files LD_DEBUG_OUTPUT="$work/loader" "$work/game/tolk" host 'Demo\Demo~ARD.trn' 2>"$work/stderr" ||
   fail "hosting the demo game ended with status $?"
 grep -q "Please confirm" "$work/stderr" && fail "host mode put a question to the console"
-grep -q "file=libstdc++" "$work"/loader.* || fail "the loader's record of opened objects is missing"
+grep -q "file=libc.so" "$work"/loader.* || fail "the loader's record of opened objects is missing"
 grep -q "file=libSDL2" "$work"/loader.* && fail "the window-less host loaded SDL"
 grep -q "file=libcurl" "$work"/loader.* && fail "the window-less host loaded the download library"
 grep -q "file=libarchive" "$work"/loader.* && fail "the window-less host loaded the archive library for unzipped files"
