@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string_view>
 #include <unordered_map>
@@ -85,21 +86,29 @@ bool ListHoldsUID(const std::string& list, int32_t uid) {
 // each answered as TFileParser::ReadValueFromList answers it: from the first
 // line that holds the key. The keys are indexed once: a terrain file has some
 // two hundred keys, and searching the lines for each was most of the start-up.
+// The index holds views of the lines' own key texts, compared without regard
+// to ASCII case, so that neither indexing nor a look-up copies a key.
 class TerrainKeyedLines {
  public:
   explicit TerrainKeyedLines(const TextLines& lines) : lines_(lines) {
+    first_.reserve(lines.size());
     for (size_t i = 0; i < lines.size(); ++i) {
       const std::string_view line = lines[i];
       const size_t eq = line.find('=');
       if (eq == std::string_view::npos) continue;
-      first_.emplace(UpperCase(TrimmedKey(line.substr(0, eq))), i);  // a later line of the same key is not taken
+      first_.emplace(TrimmedKey(line.substr(0, eq)), i);  // a later line of the same key is not taken
     }
   }
 
+  // The line that holds the key, or nullptr.
+  const std::string* Line(std::string_view key) const {
+    const auto found = first_.find(TrimmedKey(key));
+    return found == first_.end() ? nullptr : &lines_[found->second];
+  }
+
   std::string Value(std::string_view key, std::string_view def) const {
-    const auto found = first_.find(UpperCase(TrimmedKey(key)));
-    if (found == first_.end()) return std::string(def);
-    return TFileParser::ReadValueFromLine(key, lines_[found->second], def);
+    const std::string* line = Line(key);
+    return line ? TFileParser::ReadValueFromLine(key, *line, def) : std::string(def);
   }
 
  private:
@@ -111,8 +120,19 @@ class TerrainKeyedLines {
     return text.substr(start, end - start);
   }
 
+  struct CaselessHash {
+    size_t operator()(std::string_view key) const {
+      uint32_t hash = 2166136261u;  // FNV-1a over the upper-cased bytes
+      for (char c : key) hash = (hash ^ static_cast<unsigned char>(UpperChar(c))) * 16777619u;
+      return hash;
+    }
+  };
+  struct CaselessEqual {
+    bool operator()(std::string_view a, std::string_view b) const { return SameText(a, b); }
+  };
+
   const TextLines& lines_;
-  std::unordered_map<std::string, size_t> first_;
+  std::unordered_map<std::string_view, size_t, CaselessHash, CaselessEqual> first_;
 };
 
 // Reads the keys of one terrain file from its lines.
@@ -157,7 +177,9 @@ class TerrainFileReader {
   // A number key; absent gives def. A text that is no integer is logged and
   // gives onTypo, which callers choose so that a typo is never cheap.
   int32_t ReadInt(const TerrainKeyedLines& list, std::string_view key, int32_t def, int32_t onTypo) {
-    const std::string text = list.Value(key, IntToText(def));
+    const std::string* line = list.Line(key);
+    if (!line) return def;
+    const std::string text = TFileParser::ReadValueFromLine(key, *line, IntToText(def));
     int32_t value = 0;
     if (TryParseInteger(text, value)) return value;
     WriteLog({TerrainsLoaderName, "Not an integer in file", file_, "key:", key, "value:", text}, LogError);
@@ -166,8 +188,15 @@ class TerrainFileReader {
   int32_t ReadInt(const TerrainKeyedLines& list, std::string_view key, int32_t def) { return ReadInt(list, key, def, def); }
 
   void ReadModifiers(const TerrainKeyedLines& record, const char* prefix, int32_t def, std::array<int32_t, TerrainSubTypeCount>& row) {
-    for (int32_t s = 0; s < TerrainSubTypeCount; ++s)
-      row[static_cast<size_t>(s)] = ReadInt(record, std::string(prefix) + std::to_string(s), def);
+    // The prefix and one digit (the sub-types are 0 to 6).
+    static_assert(TerrainSubTypeCount <= 10);
+    char key[32];
+    const size_t length = std::min(std::strlen(prefix), sizeof key - 1);
+    std::memcpy(key, prefix, length);
+    for (int32_t s = 0; s < TerrainSubTypeCount; ++s) {
+      key[length] = static_cast<char>('0' + s);
+      row[static_cast<size_t>(s)] = ReadInt(record, std::string_view(key, length + 1), def);
+    }
   }
 
   void ReadWeather(TTerrainDef& def, size_t w, TextLines& lines) {
