@@ -726,15 +726,19 @@ bool CanWriteInFolder(std::string_view folder) {
 
 // ---- Reading and writing whole files ------------------------------------
 
-bool ReadWholeFile(std::string_view path, std::string& out, uint64_t maxBytes) {
+namespace {
+
+// Reads the file at a native path. Only a regular file is read when asked:
+// it is then opened without waiting (a pipe would wait for a writer) and
+// refused by its kind.
+bool ReadNativeFile(const std::string& native, std::string& out, uint64_t maxBytes, bool regularOnly) {
   out.clear();
   try {
-    std::string native = NativePath(path);
     if (native.empty()) return false;
-    int fd = open(native.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = open(native.c_str(), O_RDONLY | O_CLOEXEC | (regularOnly ? O_NONBLOCK : 0));
     if (fd < 0) return false;
     struct stat info {};
-    bool ok = fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode) &&
+    bool ok = fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode) && (!regularOnly || S_ISREG(info.st_mode)) &&
               static_cast<uint64_t>(info.st_size) <= maxBytes;
     // The bytes are read straight into the text, as many as the file has;
     // a file that grows while it is read (or tells no size) goes on through
@@ -766,6 +770,28 @@ bool ReadWholeFile(std::string_view path, std::string& out, uint64_t maxBytes) {
     return ok;
   } catch (...) {
     out.clear();
+    return false;
+  }
+}
+
+}  // namespace
+
+bool ReadWholeFile(std::string_view path, std::string& out, uint64_t maxBytes) {
+  try {
+    return ReadNativeFile(NativePath(path), out, maxBytes, false);
+  } catch (...) {
+    out.clear();
+    return false;
+  }
+}
+
+bool ReadRegularFile(std::string_view path, std::string& out, uint64_t maxBytes, std::string& nativePath) {
+  try {
+    nativePath = NativePath(path);
+    return ReadNativeFile(nativePath, out, maxBytes, true);
+  } catch (...) {
+    out.clear();
+    nativePath.clear();
     return false;
   }
 }

@@ -59,6 +59,10 @@ bool CanWriteInFolder(std::string_view folder);
 
 // Reads a whole file; false when it is missing or cannot be read, or is larger than maxBytes.
 bool ReadWholeFile(std::string_view path, std::string& out, uint64_t maxBytes = UINT64_MAX);
+// The same for a regular file (or a link to one) only, as FileExists sees
+// it, also giving the native path the file was looked for at, so that a
+// caller that keeps it resolves the path once.
+bool ReadRegularFile(std::string_view path, std::string& out, uint64_t maxBytes, std::string& nativePath);
 // Reads up to count bytes from an offset; false when the file cannot be opened.
 bool ReadFileBytes(std::string_view path, uint64_t offset, size_t count, std::string& out);
 // Writes to a temporary file in the same folder, flushes it, then renames it
