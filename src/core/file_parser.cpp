@@ -234,21 +234,23 @@ bool TFileParser::PreLoad(const std::string& file) {
   ParserCache& cache = Cache();
   if (!ForceReload && file == cache.fileName) return false;
   try {
-    if (!platform::FileExists(file)) {
-      FailLoad(cache, file, "File not found: ");
+    // Read first, and asked whether the file is there only when it could
+    // not be read: a file read costs one resolution of its path, not three.
+    std::string bytes;
+    std::string resolved;
+    if (!platform::ReadRegularFile(file, bytes, MaxDataFileBytes, resolved)) {
+      FailLoad(cache, file, platform::FileExists(file) ? "Error on loading file: " : "File not found: ");
       return false;
     }
     TextLines lines;
-    if (!ReadFileLines(file, lines)) {
-      FailLoad(cache, file, "Error on loading file: ");
-      return false;
-    }
+    SplitIntoLines(bytes, lines);
+    bytes = {};
     if (ReplaceAliasesOnLoad)
       for (std::string& line : lines) ReplaceAliases(line, AliasMarker);
     cache.lines = std::move(lines);
     cache.keys.Build(cache.lines);
     cache.fileName = file;
-    cache.resolvedName = platform::NativePath(file);
+    cache.resolvedName = std::move(resolved);
     cache.failedFile.clear();
     return true;
   } catch (const std::exception&) {

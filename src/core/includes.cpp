@@ -17,15 +17,40 @@ bool IsPlainIncludeName(std::string_view name) {
   return IsSafeFileName(name) && name.find_first_of("*?") == std::string_view::npos;
 }
 
+// The files of the folder, in the folder's sorted order, listed on the first
+// include of a parse and kept for the others: a script of a few dozen
+// includes listed the folder (a status call per entry) once per include.
+class FolderFiles {
+ public:
+  explicit FolderFiles(const std::string& folder) : folder_(folder) {}
+
+  // The first file whose name the plain name matches (without regard to
+  // case, as ListFolder matches a mask); empty when there is none.
+  const std::string* Find(std::string_view name) {
+    if (!listed_) {
+      names_ = platform::ListFolder(folder_, "*", platform::ListKind::Files);
+      listed_ = true;
+    }
+    for (const std::string& file : names_)
+      if (platform::MatchesMask(file, name)) return &file;
+    return nullptr;
+  }
+
+ private:
+  const std::string& folder_;
+  std::vector<std::string> names_;
+  bool listed_ = false;
+};
+
 // The game path of the named file in the folder (or, with recurse, the first
 // of its subfolders in sorted order that holds it); empty when there is none.
-std::string FindIncludeFile(const std::string& folder, const std::string& name, bool recurse) {
+std::string FindIncludeFile(const std::string& folder, const std::string& name, bool recurse, FolderFiles& files) {
   if (recurse) {
     std::vector<std::string> found = platform::ListFilesRecursive(folder, name);
     return found.empty() ? std::string() : found.front();
   }
-  std::vector<std::string> found = platform::ListFolder(folder, name, platform::ListKind::Files);
-  return found.empty() ? std::string() : IncludeTrailingBackslash(folder) + found.front();
+  const std::string* found = files.Find(name);
+  return found ? IncludeTrailingBackslash(folder) + *found : std::string();
 }
 
 // True when a line that is no plain file name would still name a file of the
@@ -47,6 +72,7 @@ int32_t TFileParser::ParseForIncludes(TextLines& lines, const std::string& folde
   int32_t count = 0;
   // With an empty marker every line would be an include line.
   if (marker.empty()) return 0;
+  FolderFiles files(folder);
   size_t i = 0;
   while (i < lines.size()) {
     std::string& line = lines[i];
@@ -62,7 +88,7 @@ int32_t TFileParser::ParseForIncludes(TextLines& lines, const std::string& folde
       ++i;
       continue;
     }
-    const std::string file = FindIncludeFile(folder, line, recurse);
+    const std::string file = FindIncludeFile(folder, line, recurse, files);
     if (file.empty()) {
       ++i;
       continue;

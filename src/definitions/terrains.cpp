@@ -3,10 +3,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "core/fields.h"
 #include "core/file_parser.h"
@@ -85,24 +86,46 @@ bool ListHoldsUID(const std::string& list, int32_t uid) {
 // each answered as TFileParser::ReadValueFromList answers it: from the first
 // line that holds the key. The keys are indexed once: a terrain file has some
 // two hundred keys, and searching the lines for each was most of the start-up.
+// The index is an open-addressing table of views of the lines' own key
+// texts, compared without regard to ASCII case, so that neither indexing nor
+// a look-up copies a key or allocates more than the table.
 class TerrainKeyedLines {
  public:
   explicit TerrainKeyedLines(const TextLines& lines) : lines_(lines) {
+    size_t capacity = 16;
+    while (capacity < lines.size() * 2) capacity *= 2;
+    slots_.assign(capacity, Slot{});
     for (size_t i = 0; i < lines.size(); ++i) {
       const std::string_view line = lines[i];
       const size_t eq = line.find('=');
       if (eq == std::string_view::npos) continue;
-      first_.emplace(UpperCase(TrimmedKey(line.substr(0, eq))), i);  // a later line of the same key is not taken
+      const std::string_view key = TrimmedKey(line.substr(0, eq));
+      const uint32_t hash = CaselessHash(key);
+      Slot& slot = slots_[SlotOf(key, hash)];
+      // An occupied slot holds the same key on an earlier line: the first one stays.
+      if (slot.line < 0) slot = Slot{key, hash, static_cast<int32_t>(i)};
     }
   }
 
+  // The line that holds the key, or nullptr.
+  const std::string* Line(std::string_view key) const {
+    const std::string_view trimmed = TrimmedKey(key);
+    const Slot& slot = slots_[SlotOf(trimmed, CaselessHash(trimmed))];
+    return slot.line < 0 ? nullptr : &lines_[static_cast<size_t>(slot.line)];
+  }
+
   std::string Value(std::string_view key, std::string_view def) const {
-    const auto found = first_.find(UpperCase(TrimmedKey(key)));
-    if (found == first_.end()) return std::string(def);
-    return TFileParser::ReadValueFromLine(key, lines_[found->second], def);
+    const std::string* line = Line(key);
+    return line ? TFileParser::ReadValueFromLine(key, *line, def) : std::string(def);
   }
 
  private:
+  struct Slot {
+    std::string_view key;  // a view of the line's own key text
+    uint32_t hash = 0;
+    int32_t line = -1;  // -1 when free
+  };
+
   // Blanks and control bytes off both ends, as the parser trims keys.
   static std::string_view TrimmedKey(std::string_view text) {
     size_t start = 0, end = text.size();
@@ -111,8 +134,23 @@ class TerrainKeyedLines {
     return text.substr(start, end - start);
   }
 
+  static uint32_t CaselessHash(std::string_view key) {
+    uint32_t hash = 2166136261u;  // FNV-1a over the upper-cased bytes
+    for (char c : key) hash = (hash ^ static_cast<unsigned char>(UpperChar(c))) * 16777619u;
+    return hash;
+  }
+
+  // The slot of the key: the one holding it, or the free one where it belongs.
+  size_t SlotOf(std::string_view key, uint32_t hash) const {
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+      const Slot& slot = slots_[i];
+      if (slot.line < 0 || (slot.hash == hash && SameText(slot.key, key))) return i;
+    }
+  }
+
   const TextLines& lines_;
-  std::unordered_map<std::string, size_t> first_;
+  std::vector<Slot> slots_;  // a power of two in size, at most half full
 };
 
 // Reads the keys of one terrain file from its lines.
@@ -157,7 +195,9 @@ class TerrainFileReader {
   // A number key; absent gives def. A text that is no integer is logged and
   // gives onTypo, which callers choose so that a typo is never cheap.
   int32_t ReadInt(const TerrainKeyedLines& list, std::string_view key, int32_t def, int32_t onTypo) {
-    const std::string text = list.Value(key, IntToText(def));
+    const std::string* line = list.Line(key);
+    if (!line) return def;
+    const std::string text = TFileParser::ReadValueFromLine(key, *line, IntToText(def));
     int32_t value = 0;
     if (TryParseInteger(text, value)) return value;
     WriteLog({TerrainsLoaderName, "Not an integer in file", file_, "key:", key, "value:", text}, LogError);
@@ -166,8 +206,15 @@ class TerrainFileReader {
   int32_t ReadInt(const TerrainKeyedLines& list, std::string_view key, int32_t def) { return ReadInt(list, key, def, def); }
 
   void ReadModifiers(const TerrainKeyedLines& record, const char* prefix, int32_t def, std::array<int32_t, TerrainSubTypeCount>& row) {
-    for (int32_t s = 0; s < TerrainSubTypeCount; ++s)
-      row[static_cast<size_t>(s)] = ReadInt(record, std::string(prefix) + std::to_string(s), def);
+    // The prefix and one digit (the sub-types are 0 to 6).
+    static_assert(TerrainSubTypeCount <= 10);
+    char key[32];
+    const size_t length = std::min(std::strlen(prefix), sizeof key - 1);
+    std::memcpy(key, prefix, length);
+    for (int32_t s = 0; s < TerrainSubTypeCount; ++s) {
+      key[length] = static_cast<char>('0' + s);
+      row[static_cast<size_t>(s)] = ReadInt(record, std::string_view(key, length + 1), def);
+    }
   }
 
   void ReadWeather(TTerrainDef& def, size_t w, TextLines& lines) {

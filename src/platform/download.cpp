@@ -7,7 +7,8 @@
 #include <atomic>
 #include <cctype>
 #include <memory>
-#include <mutex>
+
+#include "platform/shared_library.h"
 
 namespace tolk::platform {
 
@@ -24,11 +25,37 @@ CurlDownloads& DefaultDownloads() {
   return downloads;
 }
 
-bool CurlReady() {
-  static std::once_flag once;
-  static bool ready = false;
-  std::call_once(once, [] { ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; });
-  return ready;
+// libcurl is opened on the first download, not linked: with the TLS,
+// Kerberos and directory libraries it needs, it was most of the dynamic
+// loader's work at every start of the program, which downloads only when
+// the player checks for an update.
+struct CurlLibrary {
+  SharedLibrary Library;
+  CURLcode (*GlobalInit)(long flags) = nullptr;
+  CURL* (*EasyInit)() = nullptr;
+  void (*EasyCleanup)(CURL* handle) = nullptr;
+  CURLcode (*EasySetOpt)(CURL* handle, CURLoption option, ...) = nullptr;
+  CURLcode (*EasyPerform)(CURL* handle) = nullptr;
+  const char* (*EasyStrError)(CURLcode code) = nullptr;
+};
+
+// The library with its functions found and started, or nullptr.
+const CurlLibrary* Curl() {
+  static const CurlLibrary* curl = []() -> const CurlLibrary* {
+    static CurlLibrary library;
+    if (!library.Library.Open({"libcurl.so.4", "libcurl-gnutls.so.4", "libcurl-nss.so.4"})) return nullptr;
+    const SharedLibrary& lib = library.Library;
+    if (!FindSymbol(lib, "curl_global_init", library.GlobalInit) ||
+        !FindSymbol(lib, "curl_easy_init", library.EasyInit) ||
+        !FindSymbol(lib, "curl_easy_cleanup", library.EasyCleanup) ||
+        !FindSymbol(lib, "curl_easy_setopt", library.EasySetOpt) ||
+        !FindSymbol(lib, "curl_easy_perform", library.EasyPerform) ||
+        !FindSymbol(lib, "curl_easy_strerror", library.EasyStrError))
+      return nullptr;
+    if (library.GlobalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK) return nullptr;
+    return &library;
+  }();
+  return curl;
 }
 
 struct Sink {
@@ -68,11 +95,12 @@ bool CurlDownloads::Fetch(const std::string& url, std::size_t maxBytes, std::str
     error = "not an https address";
     return false;
   }
-  if (!CurlReady()) {
+  const CurlLibrary* api = Curl();
+  if (!api) {
     error = "the download library could not start";
     return false;
   }
-  std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
+  std::unique_ptr<CURL, void (*)(CURL*)> curl(api->EasyInit(), api->EasyCleanup);
   if (!curl) {
     error = "the download library could not start";
     return false;
@@ -80,22 +108,22 @@ bool CurlDownloads::Fetch(const std::string& url, std::size_t maxBytes, std::str
   Sink sink{&bytes, maxBytes};
   char message[CURL_ERROR_SIZE] = {0};
   CURL* handle = curl.get();
-  curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "https");
-  curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-  curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(handle, CURLOPT_MAXREDIRS, MaxRedirects);
-  curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(handle, CURLOPT_FAILONERROR, 1L);
-  curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, ConnectTimeoutSeconds);
-  curl_easy_setopt(handle, CURLOPT_TIMEOUT, TransferTimeoutSeconds);
-  curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBytes));
-  curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &Collect);
-  curl_easy_setopt(handle, CURLOPT_WRITEDATA, &sink);
-  curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, message);
-  const CURLcode result = curl_easy_perform(handle);
+  api->EasySetOpt(handle, CURLOPT_URL, url.c_str());
+  api->EasySetOpt(handle, CURLOPT_PROTOCOLS_STR, "https");
+  api->EasySetOpt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+  api->EasySetOpt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+  api->EasySetOpt(handle, CURLOPT_MAXREDIRS, MaxRedirects);
+  api->EasySetOpt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
+  api->EasySetOpt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+  api->EasySetOpt(handle, CURLOPT_FAILONERROR, 1L);
+  api->EasySetOpt(handle, CURLOPT_NOSIGNAL, 1L);
+  api->EasySetOpt(handle, CURLOPT_CONNECTTIMEOUT, ConnectTimeoutSeconds);
+  api->EasySetOpt(handle, CURLOPT_TIMEOUT, TransferTimeoutSeconds);
+  api->EasySetOpt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBytes));
+  api->EasySetOpt(handle, CURLOPT_WRITEFUNCTION, &Collect);
+  api->EasySetOpt(handle, CURLOPT_WRITEDATA, &sink);
+  api->EasySetOpt(handle, CURLOPT_ERRORBUFFER, message);
+  const CURLcode result = api->EasyPerform(handle);
   if (sink.TooLarge || result == CURLE_FILESIZE_EXCEEDED) {
     bytes.clear();
     error = "the download is larger than allowed";
@@ -103,7 +131,7 @@ bool CurlDownloads::Fetch(const std::string& url, std::size_t maxBytes, std::str
   }
   if (result != CURLE_OK) {
     bytes.clear();
-    error = message[0] ? message : curl_easy_strerror(result);
+    error = message[0] ? message : api->EasyStrError(result);
     return false;
   }
   return true;

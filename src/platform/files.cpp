@@ -4,6 +4,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <signal.h>
+#include <sys/inotify.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -724,15 +726,19 @@ bool CanWriteInFolder(std::string_view folder) {
 
 // ---- Reading and writing whole files ------------------------------------
 
-bool ReadWholeFile(std::string_view path, std::string& out, uint64_t maxBytes) {
+namespace {
+
+// Reads the file at a native path. Only a regular file is read when asked:
+// it is then opened without waiting (a pipe would wait for a writer) and
+// refused by its kind.
+bool ReadNativeFile(const std::string& native, std::string& out, uint64_t maxBytes, bool regularOnly) {
   out.clear();
   try {
-    std::string native = NativePath(path);
     if (native.empty()) return false;
-    int fd = open(native.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = open(native.c_str(), O_RDONLY | O_CLOEXEC | (regularOnly ? O_NONBLOCK : 0));
     if (fd < 0) return false;
     struct stat info {};
-    bool ok = fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode) &&
+    bool ok = fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode) && (!regularOnly || S_ISREG(info.st_mode)) &&
               static_cast<uint64_t>(info.st_size) <= maxBytes;
     // The bytes are read straight into the text, as many as the file has;
     // a file that grows while it is read (or tells no size) goes on through
@@ -764,6 +770,28 @@ bool ReadWholeFile(std::string_view path, std::string& out, uint64_t maxBytes) {
     return ok;
   } catch (...) {
     out.clear();
+    return false;
+  }
+}
+
+}  // namespace
+
+bool ReadWholeFile(std::string_view path, std::string& out, uint64_t maxBytes) {
+  try {
+    return ReadNativeFile(NativePath(path), out, maxBytes, false);
+  } catch (...) {
+    out.clear();
+    return false;
+  }
+}
+
+bool ReadRegularFile(std::string_view path, std::string& out, uint64_t maxBytes, std::string& nativePath) {
+  try {
+    nativePath = NativePath(path);
+    return ReadNativeFile(nativePath, out, maxBytes, true);
+  } catch (...) {
+    out.clear();
+    nativePath.clear();
     return false;
   }
 }
@@ -923,9 +951,106 @@ void FileLock::Unlock() {
 
 void SetFileChangeHook(const FileChangeHook* hook) { changeHook.store(hook, std::memory_order_release); }
 
+namespace {
+
+// An appending file stays open between writes, so a file deleted meanwhile
+// would swallow every later line. Asking the system for the file's link
+// count before each write cost a system call per line, as much as the write
+// itself. Instead the system watches the open files (inotify) and signals
+// this process when one of them loses a name or has its attributes changed;
+// the signal's handler counts, and a file is looked at only when the count
+// has moved since its last look. The signal arrives before the call that
+// deleted the file returns (in this process) or at once (in another), so
+// the next line finds the change as the per-line look did. Where the watch
+// cannot be set up (no inotify, the signal taken by other code), every
+// append looks at its file as before.
+std::atomic<int> watchFd{-1};
+std::atomic<uint32_t> watchedChanges{0};
+constexpr uint32_t WatchedEvents = IN_ATTRIB | IN_MOVE_SELF | IN_DELETE_SELF;
+
+extern "C" void OnWatchedFileChanged(int) {
+  const int savedErrno = errno;
+  // Emptied, so that the queue never fills; what the events say is not
+  // needed, as each file looks at itself.
+  alignas(inotify_event) char events[4096];
+  const int fd = watchFd.load(std::memory_order_relaxed);
+  if (fd >= 0)
+    while (read(fd, events, sizeof events) > 0) {
+    }
+  watchedChanges.fetch_add(1, std::memory_order_release);
+  errno = savedErrno;
+}
+
+// The watch descriptor, set up on first use; -1 when it cannot be.
+int FileWatch() {
+  static const int fd = [] {
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (watch < 0) return -1;
+    struct sigaction action {};
+    struct sigaction previous {};
+    action.sa_handler = OnWatchedFileChanged;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    // Only a signal nobody else handles is taken.
+    if (sigaction(SIGIO, nullptr, &previous) != 0 || previous.sa_handler != SIG_DFL ||
+        (previous.sa_flags & SA_SIGINFO) != 0) {
+      close(watch);
+      return -1;
+    }
+    watchFd.store(watch, std::memory_order_relaxed);
+    if (sigaction(SIGIO, &action, nullptr) != 0 || fcntl(watch, F_SETOWN, getpid()) != 0 ||
+        fcntl(watch, F_SETFL, O_NONBLOCK | O_ASYNC) != 0) {
+      watchFd.store(-1, std::memory_order_relaxed);
+      close(watch);
+      return -1;
+    }
+    return watch;
+  }();
+  return fd;
+}
+
+// Two appending files of one file share its watch: it ends with the last.
+std::mutex watchUsersMutex;
+std::map<int, int>& WatchUsers() {
+  static auto* users = new std::map<int, int>;
+  return *users;
+}
+
+int AddWatch(int fd) {
+  const int watch = FileWatch();
+  if (watch < 0) return -1;
+  // Through the open file's own link, so that the watch is on this file even
+  // when its name has changed since it was opened.
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  const int wd = inotify_add_watch(watch, self.c_str(), WatchedEvents);
+  if (wd < 0) return -1;
+  std::lock_guard<std::mutex> lock(watchUsersMutex);
+  ++WatchUsers()[wd];
+  return wd;
+}
+
+void RemoveWatch(int wd) {
+  if (wd < 0) return;
+  std::lock_guard<std::mutex> lock(watchUsersMutex);
+  auto& users = WatchUsers();
+  auto it = users.find(wd);
+  if (it == users.end() || --it->second > 0) return;
+  users.erase(it);
+  inotify_rm_watch(watchFd.load(std::memory_order_relaxed), wd);
+}
+
+bool StillNamed(int fd) {
+  struct stat info {};
+  return fstat(fd, &info) == 0 && info.st_nlink > 0;
+}
+
+}  // namespace
+
 AppendingFile::~AppendingFile() { Close(); }
 
 void AppendingFile::Close() {
+  RemoveWatch(watch_);
+  watch_ = -1;
   if (fd_ >= 0) close(fd_);
   fd_ = -1;
   path_.clear();
@@ -934,15 +1059,30 @@ void AppendingFile::Close() {
 bool AppendingFile::Append(std::string_view path, std::string_view data) {
   try {
     if (fd_ >= 0) {
-      struct stat info {};
       // Another path asked for, or the file deleted since it was opened
       // (what is written to it then reaches nobody): open the one at the path.
-      if (path != path_ || fstat(fd_, &info) != 0 || info.st_nlink == 0) Close();
+      if (path != path_) {
+        Close();
+      } else if (watch_ < 0 || watchedChanges.load(std::memory_order_acquire) != seenChanges_) {
+        seenChanges_ = watchedChanges.load(std::memory_order_acquire);
+        if (!StillNamed(fd_)) Close();
+      }
     }
     if (fd_ < 0) {
       fd_ = OpenForAppending(path);
       if (fd_ < 0) return false;
       path_ = path;
+      watch_ = AddWatch(fd_);
+      // A deletion between the open and the watch is seen by the look that
+      // follows the next change; this look sees it now.
+      seenChanges_ = watchedChanges.load(std::memory_order_acquire);
+      if (watch_ >= 0 && !StillNamed(fd_)) {
+        Close();
+        fd_ = OpenForAppending(path);
+        if (fd_ < 0) return false;
+        path_ = path;
+        watch_ = AddWatch(fd_);
+      }
     }
     if (WriteAll(fd_, data.data(), data.size())) return true;
     Close();

@@ -59,6 +59,10 @@ bool CanWriteInFolder(std::string_view folder);
 
 // Reads a whole file; false when it is missing or cannot be read, or is larger than maxBytes.
 bool ReadWholeFile(std::string_view path, std::string& out, uint64_t maxBytes = UINT64_MAX);
+// The same for a regular file (or a link to one) only, as FileExists sees
+// it, also giving the native path the file was looked for at, so that a
+// caller that keeps it resolves the path once.
+bool ReadRegularFile(std::string_view path, std::string& out, uint64_t maxBytes, std::string& nativePath);
 // Reads up to count bytes from an offset; false when the file cannot be opened.
 bool ReadFileBytes(std::string_view path, uint64_t offset, size_t count, std::string& out);
 // Writes to a temporary file in the same folder, flushes it, then renames it
@@ -116,6 +120,8 @@ class AppendingFile {
 
   // Appends to the file at the path, opening or creating it when it is not
   // the one open; false when it cannot be opened or written (it is then closed).
+  // A file deleted since it was opened (by this program or another) is made
+  // again at the path by the next Append.
   bool Append(std::string_view path, std::string_view data);
   // Closes the file; the next Append opens it again.
   void Close();
@@ -124,6 +130,8 @@ class AppendingFile {
  private:
   int fd_ = -1;
   std::string path_;  // the game path the open file was opened for
+  int watch_ = -1;    // the system's watch on the open file, -1 when it has none
+  uint32_t seenChanges_ = 0;  // the count of watched changes when the file was last checked
 };
 
 }  // namespace tolk::platform

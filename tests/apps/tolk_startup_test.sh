@@ -41,14 +41,17 @@ if "$work/game/tolk" host "$work/game/Tolk/Saves/none.hst" 2>/dev/null; then
 fi
 # The window-less host hosts the demo game: no question is put to the
 # console, where nobody can answer it.
-# It loads no display library: the loader's record of every object it opens,
-# at start-up or later, names none of SDL's.
+# It loads no display, download or archive library (the demo game's files are
+# not zipped): the loader's record of every object it opens, at start-up or
+# later, names none of SDL's, libcurl's or libarchive's.
 saves="$work/game/Tolk/Saves"
 LD_DEBUG=files LD_DEBUG_OUTPUT="$work/loader" "$work/game/tolk" host 'Demo\Demo~ARD.trn' 2>"$work/stderr" ||
   fail "hosting the demo game ended with status $?"
 grep -q "Please confirm" "$work/stderr" && fail "host mode put a question to the console"
-grep -q "file=libstdc++" "$work"/loader.* || fail "the loader's record of opened objects is missing"
+grep -q "file=libc.so" "$work"/loader.* || fail "the loader's record of opened objects is missing"
 grep -q "file=libSDL2" "$work"/loader.* && fail "the window-less host loaded SDL"
+grep -q "file=libcurl" "$work"/loader.* && fail "the window-less host loaded the download library"
+grep -q "file=libarchive" "$work"/loader.* && fail "the window-less host loaded the archive library for unzipped files"
 [ -f "$saves/Demo/Backup1/Demo~ARD.ord" ] || fail "the hosted turn left no backup"
 [ -e "$saves/Demo/!Hosting.lock" ] && fail "the host left its lock file"
 

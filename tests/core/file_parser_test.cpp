@@ -2,6 +2,7 @@
 #include "core/file_parser.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <stdexcept>
@@ -161,6 +162,20 @@ TEST_F(FileParserTest, AMissingFileReadsAsEmptyAndIsReportedOnce) {
   // A file that appears is read at once.
   Write("missing.txt", "Cost = 9\r\n");
   EXPECT_EQ(TFileParser::ReadValue(missing, "Cost", "0", false), "9");
+}
+
+TEST_F(FileParserTest, AFolderOrAPipeUnderADataFileNameIsNotFoundAndNeverWaitedFor) {
+  const std::string present = Write("present.txt", "Cost = 5\r\n");
+  std::filesystem::create_directory(dir.NativeRoot + "/folder.txt");
+  ASSERT_EQ(mkfifo((dir.NativeRoot + "/pipe.txt").c_str(), 0600), 0);
+  for (const std::string name : {"folder.txt", "pipe.txt"}) {
+    // A pipe nobody writes to would hold the read for ever.
+    EXPECT_EQ(TFileParser::ReadValue(present, "Cost", "0", false), "5");
+    EXPECT_EQ(TFileParser::ReadValue(dir.Root + name, "Cost", "0", false), "0") << name;
+    EXPECT_TRUE(TFileParser::CachedLines().empty()) << name;
+    EXPECT_EQ(testing::CountLogLines("File not found:  " + dir.Root + name), 1) << name;
+  }
+  EXPECT_EQ(testing::CountLogLines("Error on loading file:"), 0);
 }
 
 TEST_F(FileParserTest, AFileAboveTheSizeLimitReadsAsEmpty) {

@@ -22,6 +22,9 @@ class IncludeTest : public ::testing::Test {
     dir.Write("Includes/escape.inc", "../secret.inc\r\nE = 5\r\n");
     dir.Write("Includes/sub/deep.inc", "D = 4\r\n");
     dir.Write("secret.inc", "S = 9\r\n");
+    dir.Write("Includes/Twin.inc", "T = upper\r\n");
+    dir.Write("Includes/twin.inc", "T = lower\r\n");
+    dir.Write("Includes/folder.inc/inside.txt", "F = 6\r\n");
     folder = dir.Root + "Includes";
   }
   ~IncludeTest() override { TFileParser::Reset(); }
@@ -46,6 +49,9 @@ TEST_F(IncludeTest, ReplacesIncludeLinesByTheFilesTheyName) {
       {{"deep.inc"}, false, 0, {"deep.inc"}},
       {{"deep.inc"}, true, 1, {"D = 4", ""}},
       {{" nested.inc", "nested.inc"}, false, 2, {"B = 2", "", "B = 2", ""}},
+      // Names that differ only in case: the first in the folder's sorted order.
+      {{"twin.inc", "TWIN.inc"}, false, 2, {"T = upper", "", "T = upper", ""}},
+      {{"folder.inc"}, false, 0, {"folder.inc"}},  // a folder is no include
   };
   for (const auto& c : cases) {
     Strings lines = c.lines;

@@ -1,6 +1,9 @@
 // Tests of the logger's line layout, buffering, burst rule, critical lines and the profiler.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -180,6 +183,25 @@ TEST_F(LogTest, LinesReachTheFileAtOnceEvenWhenItWasDeletedMeanwhile) {
   WriteLog({"Fourth"});
   EXPECT_EQ(Temp.Read("Logs/Other.txt"), "13:04:05  " + Padded("(Reporting)  Fourth") + "\r\n");
   EXPECT_EQ(File(0).find("Fourth"), std::string::npos);
+}
+
+TEST_F(LogTest, AFileDeletedByAnotherProgramIsMadeAgainWithTheLinesInOrder) {
+  for (int i = 1; i <= 3; ++i) WriteLog({"Before", i}, LogReporting, ChannelHost);
+  const std::string native = Temp.NativeRoot + "/Logs/!Profiler1.txt";
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(unlink(native.c_str()) == 0 ? 0 : 1);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  std::string expected;
+  for (int i = 1; i <= 3; ++i) {
+    WriteLog({"After", i}, LogReporting, ChannelHost);
+    expected += "13:04:05  " + Padded("(Reporting)  After") + " " + std::to_string(i) + "\r\n";
+    // Each line is in the new file as soon as it is written.
+    EXPECT_EQ(File(1), expected);
+  }
+  EXPECT_FALSE(Services.Termination.TerminationRequested());
 }
 
 // The descriptors of this process open on the file (for checks only).

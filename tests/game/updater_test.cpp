@@ -381,5 +381,17 @@ TEST_F(UpdaterTest, TheDownloadLayerRefusesEveryAddressButHttpsBeforeConnecting)
   EXPECT_TRUE(platform::IsHttpsAddress("HTTPS://a"));
 }
 
+TEST_F(UpdaterTest, TheDownloadLayerOpensItsLibraryAndReportsAFailedConnection) {
+  // Port 9 of this machine answers no HTTPS: the library, opened on this first
+  // use, tries and says why it failed.
+  platform::CurlDownloads curl;
+  std::string bytes = "old", error;
+  EXPECT_FALSE(curl.Fetch("https://127.0.0.1:9/versions.xml", 1024, bytes, error));
+  EXPECT_TRUE(bytes.empty());
+  EXPECT_FALSE(error.empty());
+  EXPECT_NE(error, "the download library could not start");
+  EXPECT_NE(error, "not an https address");
+}
+
 }  // namespace
 }  // namespace tolk::testing

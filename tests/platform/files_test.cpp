@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -581,6 +582,69 @@ TEST(FilesTest, AppendingFileWritesThroughAndFollowsItsPath) {
   file.Close();
   EXPECT_FALSE(file.IsOpen());
   EXPECT_EQ(temp.Read("Second.txt"), "a\r\nb\r\n");
+}
+
+// Runs the step in a child process and waits for its end: a change made by
+// another program while the file is open here.
+template <typename Step>
+void InAnotherProcess(Step step) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(step() ? 0 : 1);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(FilesTest, AppendingFileStartsAgainWhenAnotherProgramTakesItsName) {
+  TempFolder temp;
+  const std::string native = temp.NativeRoot + "/Log.txt";
+  AppendingFile file;
+  ASSERT_TRUE(file.Append(temp.Root + "Log.txt", "one\r\n"));
+  ASSERT_TRUE(file.Append(temp.Root + "Log.txt", "two\r\n"));
+
+  // Deleted by another program: the next line starts a new file, and the
+  // lines after it follow in their order.
+  InAnotherProcess([&] { return unlink(native.c_str()) == 0; });
+  EXPECT_TRUE(file.Append(temp.Root + "Log.txt", "three\r\n"));
+  EXPECT_TRUE(file.Append(temp.Root + "Log.txt", "four\r\n"));
+  EXPECT_EQ(temp.Read("Log.txt"), "three\r\nfour\r\n");
+
+  // Another file put in its place: the lines go on in that one.
+  temp.Write("New.txt", "new\r\n");
+  const std::string replacement = temp.NativeRoot + "/New.txt";
+  InAnotherProcess([&] { return rename(replacement.c_str(), native.c_str()) == 0; });
+  EXPECT_TRUE(file.Append(temp.Root + "Log.txt", "five\r\n"));
+  EXPECT_EQ(temp.Read("Log.txt"), "new\r\nfive\r\n");
+
+  // Its rights changed but its name kept: the same file goes on.
+  InAnotherProcess([&] { return chmod(native.c_str(), 0600) == 0; });
+  EXPECT_TRUE(file.Append(temp.Root + "Log.txt", "six\r\n"));
+  EXPECT_EQ(temp.Read("Log.txt"), "new\r\nfive\r\nsix\r\n");
+
+  // Deleted in this process right after a line, many times over.
+  for (int round = 0; round < 20; ++round) {
+    ASSERT_EQ(unlink(native.c_str()), 0);
+    const std::string line = "round " + std::to_string(round) + "\r\n";
+    EXPECT_TRUE(file.Append(temp.Root + "Log.txt", line));
+    EXPECT_EQ(temp.Read("Log.txt"), line);
+  }
+}
+
+// Two appending files on one file: the one closed first leaves the other
+// still told of a deletion.
+TEST(FilesTest, AppendingFilesOnOneFileEachSeeItDeleted) {
+  TempFolder temp;
+  AppendingFile first;
+  AppendingFile second;
+  ASSERT_TRUE(first.Append(temp.Root + "Log.txt", "a\r\n"));
+  ASSERT_TRUE(second.Append(temp.Root + "Log.txt", "b\r\n"));
+  first.Close();
+  const std::string native = temp.NativeRoot + "/Log.txt";
+  InAnotherProcess([&] { return unlink(native.c_str()) == 0; });
+  EXPECT_TRUE(second.Append(temp.Root + "Log.txt", "c\r\n"));
+  EXPECT_EQ(temp.Read("Log.txt"), "c\r\n");
 }
 
 TEST(FilesTest, GameTextNamesMeetUtf8NamesOnDisk) {
