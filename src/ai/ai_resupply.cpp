@@ -303,14 +303,20 @@ void TAIEngine::ListIdleStacksToGather(TFaction& faction, TArea& theatre, int32_
 void TAIEngine::MergeIdleStacks(std::vector<TGroup*>& idle) {
   auto mergeable = [](const TGroup& stack) { return HoldsUnitWithElements(stack) && !IsNavalLeaderStack(stack); };
   bool merged = true;
+  std::vector<char> canMerge;
   while (merged) {
     merged = false;
+    // Nothing changes a stack until the pass's one merge, so whether each stack can merge is asked once a pass
+    // (the pair search would ask it of every pair); the next pass asks again after the merge.
+    canMerge.resize(idle.size());
+    for (size_t i = 0; i < idle.size(); ++i) canMerge[i] = mergeable(*idle[i]) ? 1 : 0;
     for (int32_t a = static_cast<int32_t>(idle.size()) - 1; a >= 0 && !merged; --a) {
+      if (!canMerge[static_cast<size_t>(a)]) continue;
       for (int32_t b = static_cast<int32_t>(idle.size()) - 1; b >= 0 && !merged; --b) {
         if (a == b) continue;
         TGroup* into = idle[static_cast<size_t>(a)];
         TGroup* other = idle[static_cast<size_t>(b)];
-        if (!mergeable(*into) || !mergeable(*other) || into->StartSubSpace != other->StartSubSpace) continue;
+        if (!canMerge[static_cast<size_t>(b)] || into->StartSubSpace != other->StartSubSpace) continue;
         PhaseContext = "Merge " + ResupplyStackText(*other) + " into " + ResupplyStackText(*into);
         // The merged stack leaves the list before its faction may free it, so that no pointer to it is read again.
         idle.erase(idle.begin() + b);

@@ -1,6 +1,7 @@
 // Stacks: transport capacity, weights, the weight that must be carried over each terrain, and loading days.
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <vector>
 
 #include "core/int_lists.h"
@@ -62,14 +63,47 @@ void TGroup::CalcAbilityTotal() const {
 void TGroup::CalcTerrainNeeds() const {
   const int32_t terrains = TerrainDefs ? TerrainDefs->Count() : 0;
   TerrainCache.assign(static_cast<size_t>(std::max(0, terrains)), 0);
+  if (terrains <= 0) return;
+  // Every refresh of a stack asks this for every terrain and element. An element's cost over a terrain depends only
+  // on its model, its rank modifier (a leader's cost), its two transport flags and the stack its unit names (the
+  // river order), besides tables that nothing changes while the stack is refreshed: the elements that share these
+  // share one row of answers, asked once for every terrain.
+  struct CostRow {
+    const TModel* model;
+    int32_t rankMod;
+    uint8_t hostCarrier, hostWater;
+    bool hasUnit;
+    const TGroup* group;
+    bool operator==(const CostRow&) const = default;
+  };
+  std::vector<CostRow> rows;
+  std::vector<char> impassable;  // rows × terrains
+  std::vector<int32_t> rowOf;    // per element, in the stack's order
+  for (int32_t i = 0; i < Count(); ++i) {
+    const TUnit& unit = *GetUnit(i);
+    for (int32_t s = 0; s < unit.Count(); ++s) {
+      const TSubUnit& subUnit = *unit.GetSubUnit(s);
+      const CostRow key{subUnit.GetModel(),          subUnit.RankMod,
+                        subUnit.HostCarrier,         subUnit.HostWaterFlag,
+                        subUnit.UnitRef != nullptr, subUnit.UnitRef ? subUnit.UnitRef->GetParentGroup() : nullptr};
+      size_t row = 0;
+      while (row < rows.size() && !(rows[row] == key)) ++row;
+      if (row == rows.size()) {
+        rows.push_back(key);
+        for (int32_t k = 0; k < terrains; ++k) impassable.push_back(subUnit.GetTerrainCost(k, 0) >= ImpassableCost);
+      }
+      rowOf.push_back(static_cast<int32_t>(row));
+    }
+  }
   for (int32_t k = 0; k < terrains; ++k) {
     int64_t need = 0;
+    size_t element = 0;
     for (int32_t i = 0; i < Count() && need != NeedNotCoverable; ++i) {
       const TUnit& unit = *GetUnit(i);
-      for (int32_t s = 0; s < unit.Count(); ++s) {
-        const TSubUnit& subUnit = *unit.GetSubUnit(s);
-        if (subUnit.GetTerrainCost(k, 0) < ImpassableCost) continue;
-        const int32_t weight = subUnit.GetWeight();
+      for (int32_t s = 0; s < unit.Count(); ++s, ++element) {
+        const size_t row = static_cast<size_t>(rowOf[element]);
+        if (!impassable[row * static_cast<size_t>(terrains) + static_cast<size_t>(k)]) continue;
+        const int32_t weight = unit.GetSubUnit(s)->GetWeight();
         if (weight == CannotBeCarried) {
           need = NeedNotCoverable;
           break;

@@ -1,5 +1,6 @@
 // Stacks: the refresh of derived values after a change, the automatic name and the two-line counter label.
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -113,8 +114,25 @@ void TGroup::Update(int32_t level) {
     step = 260;
     SortUnits();
     step = 300;
+    // Every refresh asks each ability kind of every element: a kind that no element of the stack (its leader
+    // included) holds finds nothing, and touches no ability, so it is answered at once.
+    std::array<bool, AbilityKindCount> kindHeld{};
+    const auto noteKinds = [&kindHeld](const TSubUnit& subUnit) {
+      for (const auto& ability : subUnit.Abilities)
+        if (ability && ability->Def && ability->Def->Kind >= 0 && ability->Def->Kind < AbilityKindCount)
+          kindHeld[static_cast<size_t>(ability->Def->Kind)] = true;
+    };
+    for (int32_t i = 0; i < Count(); ++i) {
+      const TUnit& unit = *GetUnit(i);
+      for (int32_t s = 0; s < unit.Count(); ++s) noteKinds(*unit.GetSubUnit(s));
+    }
+    if (const TSubUnit* leader = GetLeader()) noteKinds(*leader);
     std::vector<TAbiSubU*> found;
     for (int32_t kind = 0; kind < AbilityKindCount; ++kind) {
+      if (!kindHeld[static_cast<size_t>(kind)]) {
+        AbilityPresent[static_cast<size_t>(kind)] = false;
+        continue;
+      }
       GetAllAbilities(kind, found, nullptr);
       AbilityPresent[static_cast<size_t>(kind)] = !found.empty();
     }
@@ -122,7 +140,8 @@ void TGroup::Update(int32_t level) {
     for (int32_t i = 0; i < Count(); ++i) {
       TUnit& unit = *GetUnit(i);
       for (int32_t kind = 0; kind < AbilityKindCount; ++kind)
-        unit.AbilityKinds[static_cast<size_t>(kind)] = unit.GetAbilitiesOfKind(kind, found, nullptr) > 0;
+        unit.AbilityKinds[static_cast<size_t>(kind)] =
+            kindHeld[static_cast<size_t>(kind)] && unit.GetAbilitiesOfKind(kind, found, nullptr) > 0;
     }
     step = 390;
     ResetSpecOrderFlags();

@@ -14,7 +14,8 @@ bool TUnit::HasHaltedSubUnit() const {
   return false;
 }
 
-bool TUnit::IsLeaderOnly() const { return HasLeader() && Count() == 1 && GetSubUnit(0)->IsPureLeader(); }
+// A lone element that is a pure leader is the unit's leader: the other sub-units are not searched for one.
+bool TUnit::IsLeaderOnly() const { return Count() == 1 && GetSubUnit(0)->IsPureLeader(); }
 
 int32_t TUnit::GetKind() const {
   const TModel* model = Count() > 0 ? GetSubUnit(0)->GetModel() : nullptr;

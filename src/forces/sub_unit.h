@@ -110,6 +110,8 @@ class TSubUnit {
   int32_t ROF(int32_t band) const;  // the band is not used
   int32_t Protection() const;
   int32_t TQ() const;
+  // TQ with the element's maximum cohesion already worked out (a caller that needs both asks it once).
+  int32_t TQGivenMaxCohesion(int32_t maxCohesion) const;
   int32_t Assault(bool offensive) const;
   int32_t DmgDone(int32_t band) const;
   int32_t CohDone(int32_t band) const;
@@ -202,6 +204,8 @@ class TSubUnit {
   int32_t MaxCohesion() const;
   // With turnStart while a turn is processed, the values taken at its start.
   int32_t GetCohesionPct(bool turnStart) const;
+  // GetCohesionPct(false) with the element's maximum cohesion already worked out.
+  int32_t GetCohesionPctGivenMax(int32_t maxCohesion) const;
   void SetCohesionPct(int32_t percent);
   void ChangeCohesionPct(int32_t percent);
   int32_t GetWeatherLossPct(bool stackProtection, bool unitProtection) const;

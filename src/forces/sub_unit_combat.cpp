@@ -121,6 +121,12 @@ int32_t TSubUnit::Protection() const {
 int32_t TSubUnit::TQ() const {
   const TModel* model = GetModel();
   if (!model) return 1;
+  return TQGivenMaxCohesion(MaxCohesion());
+}
+
+int32_t TSubUnit::TQGivenMaxCohesion(int32_t maxCohesionValue) const {
+  const TModel* model = GetModel();
+  if (!model) return 1;
   int32_t value = model->TQ;
   const TUnit* unit = GetUnit();
   if (!unit) return value;
@@ -130,7 +136,7 @@ int32_t TSubUnit::TQ() const {
     outside = def && def->Area != -1 && !unit->IsInDefArea();
   }
   if (outside) value += areaOutsideHomeTQ;
-  const double maxCohesion = MaxCohesion();
+  const double maxCohesion = maxCohesionValue;
   const double cohesion = GetCohesion();
   if (maxCohesion * 25.0 / 100.0 >= cohesion)
     value -= 2;

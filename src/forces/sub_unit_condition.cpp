@@ -160,7 +160,9 @@ int32_t TSubUnit::MaxCohesion() const {
       if (ability && ability->Def) cohesion += ability->Def->Params[3];
   }
 
-  const TFaction* faction = GetFaction();
+  // Both factions are found by UID in the game's list, and an element nearly always belongs to its stack's
+  // faction: the second look-up is made only when the UIDs differ.
+  const TFaction* faction = FactionUID == group->FactionUID ? stackFaction : GetFaction();
   if (rulNationalMorale >= 0 && faction) cohesion = FactionMoraleEfficiency(*faction) * cohesion / 100;
 
   if (IsOutsideHome()) {

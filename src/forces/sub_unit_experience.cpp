@@ -62,6 +62,11 @@ int32_t TSubUnit::GetCohesionPct(bool turnStart) const {
   return ClampedPercent(cohesion, maximum);
 }
 
+int32_t TSubUnit::GetCohesionPctGivenMax(int32_t maxCohesion) const {
+  if (!rulCohesion || IsPureLeader()) return 100;
+  return ClampedPercent(GetCohesion(), maxCohesion);
+}
+
 void TSubUnit::SetCohesionPct(int32_t percent) {
   if (!rulCohesion) return;
   SetCohesion(std::max(1, PercentOf(percent, MaxCohesion())));

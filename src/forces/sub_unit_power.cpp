@@ -37,11 +37,14 @@ double TSubUnit::GetPower() const {
   const TModel* model = GetModel();
   if (!model || model->Hits <= 0) return 0.0;
   if (model->Family == SupplyCarrierFamily || (IsLeader() && Hits == 1)) return 0.0;
+  // The maximum cohesion is the costliest part of both the TQ and the cohesion percentage; nothing asked in
+  // between changes what it reads, so it is worked out once.
+  const int32_t maxCohesion = MaxCohesion();
   const double attack = (Assault(true) + Assault(false)) / 15.0 + OffFire(MediumRangeBand) / 8.0 +
                         DefFire(MediumRangeBand) / 8.0 + Protection() / 2.0 + model->Hits / 10.0;
-  double defence = Initiative(MediumRangeBand) / 8.0 + TQ() / 4.0 + Range(MediumRangeBand) / 4.0 +
-                   Protection() / 6.0 + model->Hits / 20.0;
-  if (rulCohesion) defence = defence * GetCohesionPct(false) / 100.0;
+  double defence = Initiative(MediumRangeBand) / 8.0 + TQGivenMaxCohesion(maxCohesion) / 4.0 +
+                   Range(MediumRangeBand) / 4.0 + Protection() / 6.0 + model->Hits / 20.0;
+  if (rulCohesion) defence = defence * GetCohesionPctGivenMax(maxCohesion) / 100.0;
   double power = attack * defence + PowerPerCombatAbility * CountCombatAbilities(*this);
   power = power * (Hits + 0.5) / model->Hits;
   if (model->Kind == NavalKind) {

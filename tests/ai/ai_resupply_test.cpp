@@ -259,6 +259,40 @@ TEST_F(AIGatherTest, IdleStacksStandingTogetherMergeBeforeGathering) {
   EXPECT_TRUE(!stillAlone->Agendas || stillAlone->Agendas->Count() == 0);
 }
 
+// Merges go one pair at a time, the stack listed last taking the last other stack of its region, until no two stand
+// together: three stacks of one region end in the last of them, two of another region in the later one, and a lone
+// admiral among them stays apart.
+TEST_F(AIGatherTest, IdleStacksMergeIntoTheLastListedStackOfTheirRegion) {
+  TGroup& first = NewStack(ResupplyGorelitsa, {ResupplyLineBrigade});
+  TGroup& admiral = NewStack(ResupplyGorelitsa, {ResupplyAdmiral});
+  TGroup& second = NewStack(ResupplyGorelitsa, {ResupplyJaegers});
+  TGroup& eastFirst = NewStack(ResupplyOstrakov, {ResupplyJaegers});
+  TGroup& third = NewStack(ResupplyGorelitsa, {ResupplyLineBrigade});
+  TGroup& eastSecond = NewStack(ResupplyOstrakov, {ResupplyLineBrigade});
+  const int32_t firstUID = first.UID, secondUID = second.UID, thirdUID = third.UID, admiralUID = admiral.UID;
+  const int32_t eastFirstUID = eastFirst.UID, eastSecondUID = eastSecond.UID;
+  const int32_t firstUnit = first.GetUnit(0)->UID, secondUnit = second.GetUnit(0)->UID;
+  const int32_t thirdUnit = third.GetUnit(0)->UID, eastFirstUnit = eastFirst.GetUnit(0)->UID;
+  EXPECT_TRUE(Engine->GatherUnits(*Vol, *Theatre));
+  EXPECT_EQ(CountAILines("_GTU_ Starting merge 5 at start"), 1);
+  EXPECT_EQ(CountAILines("_GTU_ Finished merge 2 now"), 1);
+
+  for (int32_t gone : {firstUID, secondUID, eastFirstUID}) EXPECT_EQ(Vol->GetGroupByUID(gone, true), nullptr) << gone;
+  TGroup* west = Vol->GetGroupByUID(thirdUID, true);
+  TGroup* east = Vol->GetGroupByUID(eastSecondUID, true);
+  ASSERT_NE(west, nullptr);
+  ASSERT_NE(east, nullptr);
+  EXPECT_EQ(west->Count(), 3);
+  for (int32_t uid : {firstUnit, secondUnit, thirdUnit}) EXPECT_EQ(Vol->GetUnitByUID(uid, true)->GetParentGroup(), west);
+  EXPECT_EQ(east->Count(), 2);
+  EXPECT_EQ(Vol->GetUnitByUID(eastFirstUnit, true)->GetParentGroup(), east);
+  ExpectListsRight(*west);
+  ExpectListsRight(*east);
+  TGroup* stillAlone = Vol->GetGroupByUID(admiralUID, true);
+  ASSERT_NE(stillAlone, nullptr);
+  EXPECT_EQ(stillAlone->Count(), 1);
+}
+
 // A stack near the gathering region goes straight to it; a stack whose chosen stack stands in its own region waits
 // for transport there.
 TEST_F(AIGatherTest, AStackNearTheGatheringRegionGoesStraightToIt) {

@@ -2,8 +2,10 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/text_fitting.h"
+#include "definitions/abilities.h"
 #include "force_fixture.h"
 
 namespace tolk::testing {
@@ -15,6 +17,58 @@ class StackRefreshTest : public ForceTablesTest {
 
   std::unique_ptr<TGroup> stack_;
 };
+
+// A full refresh records which ability kinds the stack holds (stack and leader scope) and which each unit holds
+// (unit scope): each kind follows the elements of its scope that hold it, and reads false again once the last
+// element that held it has lost it.
+TEST_F(StackRefreshTest, AbilityKindsFollowTheElementsThatHoldThem) {
+  constexpr int32_t StackKind = 17, UnitKind = 5, LeaderKind = 9;
+  struct Grant {
+    int32_t model, kind, appliance;
+  };
+  const Grant grants[] = {
+      {Guns, StackKind, AbiApplyGroup}, {Guns, UnitKind, AbiApplyUnit}, {Leader, LeaderKind, AbiApplyLeader}};
+  std::vector<std::unique_ptr<TAbiDef>> defs;
+  for (const Grant& g : grants) {
+    auto def = std::make_unique<TAbiDef>();
+    def->UID = static_cast<int32_t>(defs.size());
+    def->Kind = g.kind;
+    def->Appliance = g.appliance;
+    def->Family = 9;
+    auto entry = std::make_unique<TAbiModel>();
+    entry->AbiUID = def->UID;
+    entry->Def = def.get();
+    entry->Level = 1;
+    Models->Get(g.model)->Abilities.push_back(std::move(entry));
+    defs.push_back(std::move(def));
+  }
+  TUnit* brigade = AddUnitOf(*stack_, BrigadeDef);   // infantry and guns
+  TUnit* outpost = AddUnitOf(*stack_, SmallDef);     // infantry
+  TUnit* general = AddUnitOf(*stack_, LeaderDef);    // the leader
+  const auto rebuild = [&] {
+    for (TUnit* unit : {brigade, outpost, general})
+      for (int32_t i = 0; i < unit->Count(); ++i) unit->GetSubUnit(i)->RebuildAbilities();
+    stack_->Update(3);
+  };
+  rebuild();
+  for (int32_t kind = 0; kind < AbilityKindCount; ++kind) {
+    SCOPED_TRACE(kind);
+    EXPECT_EQ(stack_->AbilityPresent[static_cast<size_t>(kind)], kind == StackKind || kind == LeaderKind);
+    EXPECT_EQ(brigade->AbilityKinds[static_cast<size_t>(kind)], kind == UnitKind);
+    EXPECT_FALSE(outpost->AbilityKinds[static_cast<size_t>(kind)]);
+    EXPECT_FALSE(general->AbilityKinds[static_cast<size_t>(kind)]);
+  }
+
+  // The guns lose their abilities: their kinds read false after the next refresh, the leader's stays.
+  Models->Get(Guns)->Abilities.clear();
+  rebuild();
+  EXPECT_FALSE(stack_->AbilityPresent[StackKind]);
+  EXPECT_TRUE(stack_->AbilityPresent[LeaderKind]);
+  EXPECT_FALSE(brigade->AbilityKinds[UnitKind]);
+  Models->Get(Leader)->Abilities.clear();
+  rebuild();
+  EXPECT_FALSE(stack_->AbilityPresent[LeaderKind]);
+}
 
 TEST_F(StackRefreshTest, LevelTwoRefreshesLeaderAndKindButNeitherSortsNorFillsTheLevelThreeCaches) {
   TUnit* brigade = AddUnitOf(*stack_, BrigadeDef);

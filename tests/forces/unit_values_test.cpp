@@ -81,6 +81,35 @@ TEST_F(UnitValuesTest, NoCacheSurvivesAMergeALossOrALoad) {
   EXPECT_EQ(brigade_->GetAvgExpLevel(), 0);
 }
 
+// An element's TQ falls by 1 at half its maximum cohesion or less and by 2 at a quarter or less, and its power
+// weighs its defence (TQ included) by its cohesion percentage: both follow the cohesion at each edge and one beyond.
+TEST_F(UnitValuesTest, TroopQualityAndPowerFollowCohesionAtTheEdges) {
+  Models->Get(Infantry)->TQ = 5;
+  TSubUnit& company = *FirstOfModel(*brigade_, Infantry);
+  const int32_t maximum = company.MaxCohesion();
+  ASSERT_EQ(maximum, 50);
+  const auto defenceAt = [&company](int32_t tq) {
+    return company.Initiative(MediumRangeBand) / 8.0 + tq / 4.0 + company.Range(MediumRangeBand) / 4.0 +
+           company.Protection() / 6.0 + company.GetModel()->Hits / 20.0;
+  };
+  company.SetCohesion(maximum);
+  const int32_t fullTQ = company.TQ();
+  const double fullPower = company.GetPower();
+  ASSERT_GT(fullPower, 0.0);
+  struct Case {
+    int32_t cohesion, tqLoss, pct;
+  };
+  const Case cases[] = {{50, 0, 100}, {26, 0, 52}, {25, 1, 50}, {13, 1, 26}, {12, 2, 24}, {1, 2, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cohesion);
+    company.SetCohesion(c.cohesion);
+    EXPECT_EQ(company.TQ(), fullTQ - c.tqLoss);
+    EXPECT_EQ(company.GetCohesionPct(false), c.pct);
+    EXPECT_NEAR(company.GetPower(), fullPower * defenceAt(fullTQ - c.tqLoss) / defenceAt(fullTQ) * c.pct / 100.0,
+                1e-9 * fullPower);
+  }
+}
+
 TEST_F(UnitValuesTest, SumsAndBars) {
   EXPECT_EQ(brigade_->GetTotalCohesion(), 3 * 50 + 2 * 30);
   EXPECT_EQ(brigade_->GetAvgCohesion(), 42);  // 210 / 5

@@ -3,12 +3,14 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "definitions/abilities.h"
 #include "factions/faction.h"
 #include "factions/factions.h"
 #include "forces/composition_links.h"
+#include "forces/faction_links.h"
 #include "forces/group.h"
 #include "forces/models.h"
 #include "forces/sub_unit.h"
@@ -75,6 +77,38 @@ TEST_F(DemoMaxCohesionTest, TheFactionsRowsFollowThePosture) {
     stack.Posture = posture;
     EXPECT_EQ(troops->MaxCohesion(), std::max(1, WithFactionRows(*troops, base))) << posture;
   }
+}
+
+// The national morale and the faction's rows are the element's own faction's, also when its stack belongs to
+// another faction.
+TEST_F(DemoMaxCohesionTest, AnElementOfAnotherFactionTakesItsOwnFactionsMorale) {
+  ASSERT_TRUE(loaded_);
+  TSubUnit* troops = LandTroops();
+  ASSERT_NE(troops, nullptr);
+  TGroup& stack = *troops->GetGroup();
+  const int32_t ownUID = stack.GetFaction()->UID;
+  const TFaction* other = nullptr;
+  for (int32_t f = 0; f < game_.Factions->Count() && !other; ++f)
+    if (game_.Factions->GetFaction(f)->UID != ownUID) other = game_.Factions->GetFaction(f);
+  ASSERT_NE(other, nullptr);
+  const std::function<int32_t(const TFaction&)> efficiency = [other](const TFaction& faction) {
+    return &faction == other ? 50 : 100;
+  };
+  struct OverrideScope {
+    explicit OverrideScope(const std::function<int32_t(const TFaction&)>* hook) {
+      SetFactionMoraleEfficiencyOverride(hook);
+    }
+    ~OverrideScope() { SetFactionMoraleEfficiencyOverride(nullptr); }
+  } scope(&efficiency);
+  rulNationalMorale = 0;
+  const int32_t base = troops->GetModel()->Cohesion + FactionTheaterCmdMod(*stack.GetFaction(), stack.StartSubSpace, 0);
+
+  EXPECT_EQ(troops->MaxCohesion(), std::max(1, WithFactionRows(*troops, base)));
+  troops->FactionUID = other->UID;
+  ASSERT_EQ(troops->GetGroup(), &stack);
+  EXPECT_EQ(troops->MaxCohesion(), std::max(1, WithFactionRows(*troops, base * 50 / 100)));
+  troops->FactionUID = ownUID;
+  EXPECT_EQ(troops->MaxCohesion(), std::max(1, WithFactionRows(*troops, base)));
 }
 
 // Each of the stack's maximum-cohesion abilities adds its first parameter
