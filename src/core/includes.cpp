@@ -1,5 +1,7 @@
 // The parser's includes: lines naming a file of a folder are replaced by that file's lines.
 #include <iterator>
+#include <string>
+#include <unordered_map>
 
 #include "core/file_parser.h"
 #include "core/file_utils.h"
@@ -47,6 +49,11 @@ int32_t TFileParser::ParseForIncludes(TextLines& lines, const std::string& folde
   int32_t count = 0;
   // With an empty marker every line would be an include line.
   if (marker.empty()) return 0;
+  // The file each include name stands for, looked for once per name: the
+  // folder does not change while the lines are read, and a file that
+  // includes itself would otherwise list the folder (and, with recurse,
+  // every subfolder) again for each of its includes.
+  std::unordered_map<std::string, std::string> found;
   size_t i = 0;
   while (i < lines.size()) {
     std::string& line = lines[i];
@@ -62,7 +69,9 @@ int32_t TFileParser::ParseForIncludes(TextLines& lines, const std::string& folde
       ++i;
       continue;
     }
-    const std::string file = FindIncludeFile(folder, line, recurse);
+    auto known = found.find(line);
+    if (known == found.end()) known = found.emplace(line, FindIncludeFile(folder, line, recurse)).first;
+    const std::string file = known->second;
     if (file.empty()) {
       ++i;
       continue;
