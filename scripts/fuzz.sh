@@ -18,9 +18,9 @@
 # them (the seconds still bound the run). libFuzzer's entropic schedule is
 # off unless FUZZ_ENTROPIC=1: its bookkeeping of rare features took about 60
 # percent of the processor time of replaying the faction-block corpus, and
-# two thirds of that of 3,000 runs after it (the faction blocks, orders and
-# game files, whose inputs reach tens of thousands of features, made a
-# third as many runs with it). FUZZ_COVERAGE=1 lists the functions
+# with it the faction-block, own-orders and game-file targets (whose inputs
+# reach tens of thousands of features) made a third to two thirds as many
+# runs in the same processor time. FUZZ_COVERAGE=1 lists the functions
 # that the target's corpus reaches after the run in build/fuzz/logs/<target>.coverage
 # (libFuzzer's "COVERED_FUNC: hits: N edges: a/b name" lines, from one more
 # process that runs the corpus once, which takes a minute or two of
