@@ -24,6 +24,7 @@
 #include "map/region_table.h"
 #include "settings/settings.h"
 
+#include "fuzz_game.h"
 #include "fuzz_support.h"
 #include "fuzz_world.h"
 
@@ -136,7 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A header refused before anything was dropped keeps the game before,
     // which is the empty one of the previous input's end.
     fuzzing::Check(!game.GameLoaded && game.Factions->Count() == 0 && !game.Loading);
-    game.Flush();
+    fuzzing::EmptyGame(game);
     return 0;
   }
   Lines first;
@@ -154,6 +155,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                  Shown(input).c_str(), fuzzing::ShownLines(first).c_str(), fuzzing::ShownLines(second).c_str());
     std::abort();
   }
-  game.Flush();
+  fuzzing::EmptyGame(game);
   return 0;
 }

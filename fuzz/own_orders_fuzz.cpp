@@ -19,6 +19,7 @@
 #include "game/zip_files.h"
 #include "settings/settings.h"
 
+#include "fuzz_game.h"
 #include "fuzz_support.h"
 #include "fuzz_world.h"
 
@@ -33,11 +34,7 @@ const fuzzing::ScratchFolder& Folder() {
   return folder;
 }
 
-void ClearGame(TGameSim& game) {
-  game.Flush();
-  TForceIndex::Reset();
-  ResetUIDCounters();
-}
+void ClearGame(TGameSim& game) { fuzzing::EmptyGame(game); }
 
 }  // namespace
 

@@ -15,10 +15,12 @@
 # the rate in runs a second of processor time, which does not fall when other
 # programs load the machine.
 # FUZZ_RUNS stops a target once its workers have made that many runs between
-# them (the seconds still bound the run). FUZZ_ENTROPIC=0 turns off
-# libFuzzer's entropic schedule (on by default), whose bookkeeping of rare
-# features took about 60 percent of the processor time of replaying the
-# faction-block corpus. FUZZ_COVERAGE=1 lists the functions
+# them (the seconds still bound the run). libFuzzer's entropic schedule is
+# off unless FUZZ_ENTROPIC=1: its bookkeeping of rare features took about 60
+# percent of the processor time of replaying the faction-block corpus, and
+# with it the faction-block, own-orders and game-file targets (whose inputs
+# reach tens of thousands of features) made a third to two thirds as many
+# runs in the same processor time. FUZZ_COVERAGE=1 lists the functions
 # that the target's corpus reaches after the run in build/fuzz/logs/<target>.coverage
 # (libFuzzer's "COVERED_FUNC: hits: N edges: a/b name" lines, from one more
 # process that runs the corpus once, which takes a minute or two of
@@ -130,7 +132,7 @@ run() {
                  -artifact_prefix="$findings/" -print_final_stats=1 -print_funcs=0)
   # Each worker's share of the runs asked for, rounded up.
   if [ -n "${FUZZ_RUNS:-}" ]; then options+=(-runs=$(((FUZZ_RUNS + workers - 1) / workers))); fi
-  if [ "${FUZZ_ENTROPIC:-1}" = 0 ]; then options+=(-entropic=0); fi
+  if [ "${FUZZ_ENTROPIC:-0}" = 0 ]; then options+=(-entropic=0); fi
   # One worker alone: nothing else adds to its corpus folder during the run.
   # Several: each rereads the folder now and then for what the others found.
   if [ "$workers" -gt 1 ]; then options+=(-reload=30); else options+=(-reload=0); fi

@@ -4,6 +4,7 @@
 #include <climits>
 #include <exception>
 #include <utility>
+#include <vector>
 
 #include "core/fields.h"
 #include "core/log.h"
@@ -370,7 +371,16 @@ void TFaction::ReadNestedBlocks(const BlockLines& lines, size_t from) {
   std::vector<size_t> unclosed;
   const std::vector<std::vector<BlockLines>> nested = NestedBlocksOfTags(lines, Tags, from, &unclosed);
 
+  // A faction read a second time (the player's orders read back into the
+  // faction of the turn file) drops the records it held; the regions'
+  // shared summaries still list their structures and stacks, and a stack
+  // read next would ask a summary about a freed structure. The summaries of
+  // those regions are refreshed once the records are gone.
+  std::vector<int32_t> dropped;
+  dropped.reserve(static_cast<size_t>(Regions->Count()));
+  for (int32_t i = 0; i < Regions->Count(); ++i) dropped.push_back(Regions->Get(i)->UID);
   Regions->Clear();
+  for (const int32_t regionUID : dropped) UpdateRegionCommons(regionUID, RegionUpdateGroups | RegionUpdateStructures);
   for (const BlockLines& block : nested[0]) {
     std::unique_ptr<TRegion> record = TRegion::Create(block, Regions.get());
     if (!record) continue;

@@ -571,5 +571,47 @@ TEST_F(FactionBlockTest, ARegionListedTwiceLeavesTheSharedSummaryWithTheStructur
   EXPECT_EQ(common->Structures.Get(0), kept->Structures.Get(0));
 }
 
+TEST_F(FactionBlockTest, AFactionReadAgainLeavesNoSharedSummaryListingTheStructuresOfItsDroppedRecords) {
+  constexpr int32_t Region = 2;
+  RegionDefs = std::make_unique<TRegionDefs>();
+  for (int32_t uid = 0; uid < 4; ++uid) {
+    auto def = std::make_unique<TRegionDef>();
+    def->UID = uid;
+    def->Name = "Region " + std::to_string(uid);
+    RegionDefs->Add(std::move(def));
+  }
+  TRegionCmns commons(nullptr, &Game());
+  map_links::TMapLinkOverrides mapLinks;
+  mapLinks.GameRegionCommons = [&commons] { return &commons; };
+  map_links::SetMapLinkOverrides(&mapLinks);
+  TFactionGameLinkOverrides gameLinks;
+  gameLinks.UpdateRegionCommons = [&commons](int32_t uid, int32_t flags) { commons.Update(uid, flags); };
+  SetFactionGameLinkOverrides(&gameLinks);
+  struct Restore {
+    ~Restore() {
+      map_links::SetMapLinkOverrides(nullptr);
+      SetFactionGameLinkOverrides(nullptr);
+      ResetRegionDefs();
+    }
+  } restore;
+
+  // The block read again was written before the keep was built.
+  TFaction* ard = AddFaction(0);
+  TRegion* record = ard->Regions->Fetch(Region, true);
+  TextLines withoutKeep;
+  ASSERT_TRUE(ard->Serialize(withoutKeep, TFactionBlockContext{}));
+  TStructureStruc rec;
+  InitStructureStruc(rec, 1, ard->UID);
+  rec.Name = "Keep";
+  record->AddStruc(TStructure::Create(&record->Structures, rec));
+  commons.Update(Region, RegionUpdateGroups | RegionUpdateStructures);
+  ASSERT_EQ(commons.Get(Region)->Structures.Count(), 1);
+
+  ASSERT_TRUE(ard->UnSerialize(withoutKeep, TFactionBlockContext{}));
+  // The keep went with the record dropped: the summary no longer lists it
+  // (only the count is read, never the freed structure).
+  EXPECT_EQ(commons.Get(Region)->Structures.Count(), 0);
+}
+
 }  // namespace
 }  // namespace tolk
