@@ -144,7 +144,7 @@ void TFactions::FindStrongests(TDoubleList& target, int32_t relation, bool clear
     if (relation == 3 && !other->IsEnemyOf(faction)) continue;
     if (relation == 1 && !other->IsAlliedWith(faction)) continue;
     if (relation == 2 && !other->IsNeutralTo(faction)) continue;
-    const std::string tag = other->GetFactionTag();
+    const std::string_view tag = other->FactionTagView();
     if (tag == "NON" || tag == "REB") continue;
     if (target.HasKey(index)) continue;
     const auto& totals = other->PowerTotals;
