@@ -30,9 +30,23 @@ constexpr size_t PowerDomain1 = 3;
 // them), never more than a few hundred slots.
 int64_t UIDTableSpanLimit(size_t count) { return static_cast<int64_t>(count) * 4 + 64; }
 
+// The game list as GameList holds it, for GameFactions' every call (tens of
+// millions a turn): a plain pointer needs no guard of a local static. Set
+// wherever GameList's list is made and cleared when it is freed, also at the
+// program's end, so it never points at a freed list.
+TFactions* gameListFast = nullptr;
+
+struct GameListHolder {
+  std::unique_ptr<TFactions> list;
+  ~GameListHolder() {
+    list.reset();
+    gameListFast = nullptr;
+  }
+};
+
 std::unique_ptr<TFactions>& GameList() {
-  static std::unique_ptr<TFactions> list;
-  return list;
+  static GameListHolder holder;
+  return holder.list;
 }
 
 }  // namespace
@@ -270,15 +284,19 @@ void TFactions::RefillKindLists() {
 }
 
 TFactions& GameFactions() {
+  if (gameListFast) return *gameListFast;
   auto& list = GameList();
   if (!list) list.reset(new TFactions(nullptr, TFactions::GameListTag{}));
+  gameListFast = list.get();
   return *list;
 }
 
 void ResetGameFactions(TGameSim* owner) {
   auto& list = GameList();
+  gameListFast = nullptr;
   list.reset();
   list.reset(new TFactions(owner, TFactions::GameListTag{}));
+  gameListFast = list.get();
 }
 
 }  // namespace tolk
