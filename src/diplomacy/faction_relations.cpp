@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <climits>
 #include <exception>
+#include <string_view>
 
 #include "core/fields.h"
 #include "core/int_lists.h"
@@ -32,7 +33,8 @@ constexpr int32_t FactionRelationsItemDiplomacyMode = 2;
 constexpr int32_t ThreatSocialMode = -3;
 constexpr int32_t ThreatMorale = 50;
 
-bool IsOutlawTag(const std::string& tag) { return tag == "REB" || tag == "NON"; }
+// Exact, with case, as the tags are compared everywhere: "reb" is no outlaw.
+bool IsOutlawTag(std::string_view tag) { return tag == "REB" || tag == "NON"; }
 
 bool IsNative(const TFaction& faction) { return faction.GetFactionKind() == NativeKind; }
 
@@ -80,9 +82,9 @@ int64_t SurfacePower(const TFaction& faction) {
 int32_t TFaction::GetRelationship(const TFaction* other, bool checkRange) const {
   if (other == this) return MaxRelation;
   if (!other) return 0;
-  if (GetFactionTag() == "REB" || other->GetFactionTag() == "REB" || GetFactionTag() == "NON" ||
-      other->GetFactionTag() == "NON")
-    return MinRelation;
+  // Asked for every region record in the daily checks: the tags are compared
+  // where they are stored, without building a string for each.
+  if (IsOutlawTag(FactionTagView()) || IsOutlawTag(other->FactionTagView())) return MinRelation;
   if (rulSimpleLoyalty) {
     if (IsEnemyOf(other)) return MinRelation;
     if (IsAlliedWith(other)) return MaxRelation;
@@ -179,7 +181,7 @@ bool TFaction::IsHostileAtOrBelow(const TFaction* other, int32_t threshold) cons
 bool TFaction::IsAtWarWith(const TFaction* other) const {
   if (!other || other == this) return false;
   if (rulSimpleLoyalty) return Side != other->Side;
-  if (IsOutlawTag(GetFactionTag()) || IsOutlawTag(other->GetFactionTag())) return true;
+  if (IsOutlawTag(FactionTagView()) || IsOutlawTag(other->FactionTagView())) return true;
   if (rulDiplomacyMode == 0) return true;
   if (rulDiplomacyMode == 1) return GetRelationship(other, true) < 0;
   if ((IsNative(*this) || IsNative(*other)) && GetRelationship(other, true) < 0) return true;

@@ -262,9 +262,11 @@ const std::string* TFaction::CustomName() const {
 
 // Silent: the faction list asks for the tag of every faction it indexes,
 // also of one whose definition is missing.
-std::string TFaction::GetFactionTag() const {
+std::string TFaction::GetFactionTag() const { return std::string(FactionTagView()); }
+
+std::string_view TFaction::FactionTagView() const {
   const TFactionDef* def = FactionDefs ? FactionDefs->GetFactionByUID(DefUID, false) : nullptr;
-  return def ? def->FactionTag : std::string();
+  return def ? std::string_view(def->FactionTag) : std::string_view();
 }
 
 int32_t TFaction::GetFactionKind() const { return Attributes->GetAttribute(TFactionAtt::FactionKindCode); }

@@ -258,6 +258,9 @@ class TFaction {
   // The custom name when one is set, else the definition's name.
   std::string GetFactionName() const;
   std::string GetFactionTag() const;
+  // The same tag without a copy, for comparisons: it points into the
+  // definition table and is read at once, never kept.
+  std::string_view FactionTagView() const;
   int32_t GetFactionKind() const;
   void SetFactionKind(int32_t kind);
   int32_t GetMaxEntrench() const;

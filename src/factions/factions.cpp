@@ -25,9 +25,28 @@ constexpr size_t PowerNaval = 1;
 constexpr size_t PowerLand = 2;
 constexpr size_t PowerDomain1 = 3;
 
+// The widest span of faction UIDs kept in a table, for a list of count
+// factions: room for a few gaps (a faction removed, UIDs reserved between
+// them), never more than a few hundred slots.
+int64_t UIDTableSpanLimit(size_t count) { return static_cast<int64_t>(count) * 4 + 64; }
+
+// The game list as GameList holds it, for GameFactions' every call (tens of
+// millions a turn): a plain pointer needs no guard of a local static. Set
+// wherever GameList's list is made and cleared when it is freed, also at the
+// program's end, so it never points at a freed list.
+TFactions* gameListFast = nullptr;
+
+struct GameListHolder {
+  std::unique_ptr<TFactions> list;
+  ~GameListHolder() {
+    list.reset();
+    gameListFast = nullptr;
+  }
+};
+
 std::unique_ptr<TFactions>& GameList() {
-  static std::unique_ptr<TFactions> list;
-  return list;
+  static GameListHolder holder;
+  return holder.list;
 }
 
 }  // namespace
@@ -42,6 +61,7 @@ TFactions::~TFactions() {
   for (auto& list : KindLists) list.clear();
   byUID_.clear();
   byTag_.clear();
+  byUIDTable_.clear();
   items_.clear();
 }
 
@@ -51,6 +71,7 @@ int32_t TFactions::AddFaction(std::unique_ptr<TFaction> faction) {
   faction->Sim = Owner;
   items_.push_back(std::move(faction));
   IndexFaction(items_.back().get());
+  RebuildUIDTable();
   return Count() - 1;
 }
 
@@ -70,6 +91,7 @@ void TFactions::Clear() {
   for (auto& list : KindLists) list.clear();
   byUID_.clear();
   byTag_.clear();
+  byUIDTable_.clear();
   items_.clear();
 }
 
@@ -85,11 +107,40 @@ void TFactions::Reindex() {
   byUID_.clear();
   byTag_.clear();
   for (const auto& faction : items_) IndexFaction(faction.get());
+  RebuildUIDTable();
+}
+
+void TFactions::RebuildUIDTable() {
+  byUIDTable_.clear();
+  uidTableBase_ = 0;
+  if (items_.empty()) return;
+  int32_t lowest = items_.front()->UID;
+  int32_t highest = lowest;
+  for (const auto& faction : items_) {
+    lowest = std::min(lowest, faction->UID);
+    highest = std::max(highest, faction->UID);
+  }
+  // 64 bits: the UIDs of a damaged file may lie at both ends of the range.
+  const int64_t span = static_cast<int64_t>(highest) - lowest + 1;
+  if (span > UIDTableSpanLimit(items_.size())) return;
+  uidTableBase_ = lowest;
+  byUIDTable_.assign(static_cast<size_t>(span), nullptr);
+  for (const auto& faction : items_) {
+    TFaction*& slot = byUIDTable_[static_cast<size_t>(faction->UID - lowest)];
+    if (!slot) slot = faction.get();  // the first in list order answers, as in byUID_
+  }
 }
 
 TFaction* TFactions::GetFactionByUID(int32_t uid, bool logMiss) const {
-  const auto it = byUID_.find(uid);
-  if (it != byUID_.end()) return it->second;
+  if (!byUIDTable_.empty()) {
+    // Every faction's UID lies in the table: a UID outside it, or an empty
+    // slot, is a miss.
+    const int64_t offset = static_cast<int64_t>(uid) - uidTableBase_;
+    if (offset >= 0 && offset < static_cast<int64_t>(byUIDTable_.size()))
+      if (TFaction* faction = byUIDTable_[static_cast<size_t>(offset)]) return faction;
+  } else if (const auto it = byUID_.find(uid); it != byUID_.end()) {
+    return it->second;
+  }
   if (logMiss) WriteLog({"TFactions.GetFactionByUID", "The faction of UID", uid, "was not found"}, LogCritical);
   return nullptr;
 }
@@ -144,7 +195,7 @@ void TFactions::FindStrongests(TDoubleList& target, int32_t relation, bool clear
     if (relation == 3 && !other->IsEnemyOf(faction)) continue;
     if (relation == 1 && !other->IsAlliedWith(faction)) continue;
     if (relation == 2 && !other->IsNeutralTo(faction)) continue;
-    const std::string tag = other->GetFactionTag();
+    const std::string_view tag = other->FactionTagView();
     if (tag == "NON" || tag == "REB") continue;
     if (target.HasKey(index)) continue;
     const auto& totals = other->PowerTotals;
@@ -233,15 +284,19 @@ void TFactions::RefillKindLists() {
 }
 
 TFactions& GameFactions() {
+  if (gameListFast) return *gameListFast;
   auto& list = GameList();
   if (!list) list.reset(new TFactions(nullptr, TFactions::GameListTag{}));
+  gameListFast = list.get();
   return *list;
 }
 
 void ResetGameFactions(TGameSim* owner) {
   auto& list = GameList();
+  gameListFast = nullptr;
   list.reset();
   list.reset(new TFactions(owner, TFactions::GameListTag{}));
+  gameListFast = list.get();
 }
 
 }  // namespace tolk

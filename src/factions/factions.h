@@ -106,10 +106,19 @@ class TFactions {
   struct GameListTag {};
   TFactions(TGameSim* owner, GameListTag);
   void IndexFaction(TFaction* faction);
+  void RebuildUIDTable();
 
   std::vector<std::unique_ptr<TFaction>> items_;
   // Hash maps serve look-ups only; nothing iterates them.
   std::unordered_map<int32_t, TFaction*> byUID_;
+  // The look-up by UID asked most (every element's power asks it for each
+  // modifier): the factions by UID - uidTableBase_, first in list order,
+  // nullptr for a UID no faction holds. The factions of a game take their
+  // UIDs one after another, so the table is small; it is left empty (and
+  // byUID_ answers) when the list's UIDs lie too far apart for a table.
+  // Rebuilt from the list wherever byUID_ is, so both always agree.
+  std::vector<TFaction*> byUIDTable_;
+  int32_t uidTableBase_ = 0;
   std::unordered_map<std::string, TFaction*> byTag_;
   bool indexesForces_ = false;
 };

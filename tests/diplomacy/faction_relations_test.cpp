@@ -6,6 +6,7 @@
 
 #include "core/log.h"
 #include "core/sym_matrix.h"
+#include "definitions/factions.h"
 #include "diplomacy/diplomacy_defs.h"
 #include "diplomacy/game_diplomacy.h"
 #include "diplomacy_fixture.h"
@@ -143,6 +144,44 @@ TEST_F(RelationsTest, ThemselvesOutlawsAndNatives) {
   EXPECT_FALSE(A->IsAtWarWith(natives));
   EXPECT_FALSE(A->IsEnemyOfUID(987654));
   EXPECT_EQ(CountLogLines("The faction of UID"), 1);
+  EXPECT_EQ(Services.Termination.Requests, 0);
+}
+
+TEST_F(RelationsTest, OnlyTheExactOutlawTagsMakeTheLowestRelationAndWar) {
+  rulDiplomacyMode = 2;
+  TFaction* other = AddFaction("REB");
+  TFactionDef* def = FactionDefs->GetFactionByUID(other->DefUID, false);
+  ASSERT_NE(def, nullptr);
+  struct Case {
+    const char* Tag;
+    bool Outlaw;
+  };
+  const Case cases[] = {{"REB", true}, {"NON", true},  {"reb", false}, {"Non", false},
+                        {"REBX", false}, {"RE", false}, {"SLV", false}, {"", false}};
+  for (const Case& c : cases) {
+    def->FactionTag = c.Tag;
+    SetRelation(A, other, 40);
+    EXPECT_EQ(A->GetRelationship(other, true), c.Outlaw ? -100 : 40) << c.Tag;
+    EXPECT_EQ(other->GetRelationship(A, true), c.Outlaw ? -100 : 40) << c.Tag;
+    EXPECT_EQ(A->IsAtWarWith(other), c.Outlaw) << c.Tag;
+    EXPECT_EQ(other->IsAtWarWith(A), c.Outlaw) << c.Tag;
+    EXPECT_EQ(A->IsAlliedWith(other), !c.Outlaw) << c.Tag;
+    EXPECT_EQ(A->IsAlliedWithUID(other->UID), !c.Outlaw) << c.Tag;
+  }
+  // A faction whose definition is missing has no tag: its relation counts.
+  TFaction* untagged = AddFaction("no such tag");
+  ASSERT_TRUE(untagged->GetFactionTag().empty());
+  SetRelation(A, untagged, 30);
+  EXPECT_EQ(A->GetRelationship(untagged, true), 30);
+  EXPECT_EQ(untagged->GetRelationship(A, true), 30);
+  EXPECT_FALSE(untagged->IsAtWarWith(A));
+  EXPECT_EQ(B->GetRelationship(untagged, true), 0) << "a relation never set counts as 0";
+  // The unaligned faction is no outlaw.
+  TFaction* unaligned = AddFaction("CMN");
+  SetRelation(A, unaligned, -10);
+  EXPECT_EQ(A->GetRelationship(unaligned, true), -10);
+  EXPECT_EQ(unaligned->GetRelationship(A, true), -10);
+  EXPECT_FALSE(A->IsAtWarWith(unaligned));
   EXPECT_EQ(Services.Termination.Requests, 0);
 }
 

@@ -1,7 +1,10 @@
 // Tests of the faction object and the faction list: creation, look-ups and their index, rankings and the kind lists.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "core/keyed_lists.h"
 #include "core/log.h"
@@ -174,6 +177,70 @@ TEST_F(FactionListTest, TheIndexAnswersTheFirstInListOrderAndFollowsRemovalsAndC
   Game().Clear();
   EXPECT_EQ(Game().GetFactionByUID(1000777, false), nullptr);
   EXPECT_EQ(Game().Count(), 0);
+}
+
+// The faction a scan of the list in order finds: what every look-up by UID
+// must answer, whichever table serves it.
+TFaction* ScanForUID(const TFactions& list, int32_t uid) {
+  for (int32_t i = 0; i < list.Count(); ++i)
+    if (list.GetFaction(i)->UID == uid) return list.GetFaction(i);
+  return nullptr;
+}
+
+// Every UID around the list's own (and the ends of the range) gets the
+// scan's answer.
+void ExpectEveryUIDAnswered(const TFactions& list, const std::vector<int32_t>& around) {
+  std::vector<int32_t> asked = {INT32_MIN, INT32_MIN + 1, -1, 0, 1, INT32_MAX - 1, INT32_MAX};
+  for (int32_t centre : around)
+    for (int32_t delta = -70; delta <= 70; ++delta) {
+      const int64_t uid = static_cast<int64_t>(centre) + delta;
+      if (uid >= INT32_MIN && uid <= INT32_MAX) asked.push_back(static_cast<int32_t>(uid));
+    }
+  for (int32_t uid : asked) EXPECT_EQ(list.GetFactionByUID(uid, false), ScanForUID(list, uid)) << "UID " << uid;
+}
+
+TEST_F(FactionListTest, TheLookupByUIDFollowsEveryAddAndRemoveWhetherTheUIDsLieCloseOrFarApart) {
+  TFactions& game = Game();
+  auto add = [&game](int32_t uid) { return game.GetFaction(game.AddFaction(TFaction::CreateWithUID(&game, uid))); };
+  const std::vector<int32_t> centres = {1000001, 1000100, 1900000, INT32_MAX - 3, INT32_MIN + 2};
+  ExpectEveryUIDAnswered(game, centres);
+  // UIDs one after another, with a gap and one shared by two factions.
+  TFaction* a = add(1000001);
+  ExpectEveryUIDAnswered(game, centres);
+  add(1000002);
+  TFaction* c = add(1000005);
+  TFaction* twin = add(1000002);
+  ExpectEveryUIDAnswered(game, centres);
+  EXPECT_EQ(game.GetFactionByUID(1000002, false), game.GetFaction(1));
+  // A UID just inside and just beyond the widest span kept in a table (four
+  // slots a faction and 64): five factions allow a span of 84.
+  TFaction* edge = add(1000001 + 83);
+  ExpectEveryUIDAnswered(game, centres);
+  TFaction* beyond = add(1000001 + 84 + 4);  // six factions allow 88: one beyond
+  ExpectEveryUIDAnswered(game, centres);
+  // Far apart, and at both ends of the range.
+  TFaction* far = add(1900000);
+  TFaction* top = add(INT32_MAX - 3);
+  TFaction* bottom = add(INT32_MIN + 2);
+  ExpectEveryUIDAnswered(game, centres);
+  // Removed one by one: the answers follow, back to a close list.
+  for (TFaction* gone : {bottom, top, far, beyond, a, edge}) {
+    game.RemoveFaction(gone);
+    ExpectEveryUIDAnswered(game, centres);
+  }
+  // The shared UID: the twin answers once the first of the two is gone.
+  game.RemoveFaction(game.GetFaction(0));
+  EXPECT_EQ(game.GetFactionByUID(1000002, false), twin);
+  ExpectEveryUIDAnswered(game, centres);
+  // A UID changed in place is found once the list is told.
+  c->UID = 1000003;
+  game.Reindex();
+  EXPECT_EQ(game.GetFactionByUID(1000003, false), c);
+  EXPECT_EQ(game.GetFactionByUID(1000005, false), nullptr);
+  ExpectEveryUIDAnswered(game, centres);
+  game.Clear();
+  ExpectEveryUIDAnswered(game, centres);
+  EXPECT_EQ(CountLogLines("TFactions.GetFactionByUID"), 0);
 }
 
 TEST_F(FactionListTest, TheRebelFactionIsREBThenSLVThenNON) {
