@@ -520,29 +520,43 @@ TextLines WithRegionListedTwice(const TextLines& lines, int32_t regionUID, const
   return result;
 }
 
+// The regions 0 .. count-1 and their shared summaries, which the faction
+// reader refreshes through its game links; all put back at the end.
+struct SharedRegionSummaries {
+  // The summaries are made for the regions defined when they are made.
+  SharedRegionSummaries(int32_t count, TFactions& game) : Commons(nullptr, DefineRegions(count, game)) {
+    mapLinks.GameRegionCommons = [this] { return &Commons; };
+    map_links::SetMapLinkOverrides(&mapLinks);
+    gameLinks.UpdateRegionCommons = [this](int32_t uid, int32_t flags) { Commons.Update(uid, flags); };
+    SetFactionGameLinkOverrides(&gameLinks);
+  }
+  ~SharedRegionSummaries() {
+    map_links::SetMapLinkOverrides(nullptr);
+    SetFactionGameLinkOverrides(nullptr);
+    ResetRegionDefs();
+  }
+  static TFactions* DefineRegions(int32_t count, TFactions& game) {
+    RegionDefs = std::make_unique<TRegionDefs>();
+    for (int32_t uid = 0; uid < count; ++uid) {
+      auto def = std::make_unique<TRegionDef>();
+      def->UID = uid;
+      def->Name = "Region " + std::to_string(uid);
+      RegionDefs->Add(std::move(def));
+    }
+    return &game;
+  }
+  SharedRegionSummaries(const SharedRegionSummaries&) = delete;
+  SharedRegionSummaries& operator=(const SharedRegionSummaries&) = delete;
+
+  TRegionCmns Commons;
+  map_links::TMapLinkOverrides mapLinks;
+  TFactionGameLinkOverrides gameLinks;
+};
+
 TEST_F(FactionBlockTest, ARegionListedTwiceLeavesTheSharedSummaryWithTheStructuresOfTheRecordKept) {
   constexpr int32_t Region = 3;
-  RegionDefs = std::make_unique<TRegionDefs>();
-  for (int32_t uid = 0; uid < 5; ++uid) {
-    auto def = std::make_unique<TRegionDef>();
-    def->UID = uid;
-    def->Name = "Region " + std::to_string(uid);
-    RegionDefs->Add(std::move(def));
-  }
-  TRegionCmns commons(nullptr, &Game());
-  map_links::TMapLinkOverrides mapLinks;
-  mapLinks.GameRegionCommons = [&commons] { return &commons; };
-  map_links::SetMapLinkOverrides(&mapLinks);
-  TFactionGameLinkOverrides gameLinks;
-  gameLinks.UpdateRegionCommons = [&commons](int32_t uid, int32_t flags) { commons.Update(uid, flags); };
-  SetFactionGameLinkOverrides(&gameLinks);
-  struct Restore {
-    ~Restore() {
-      map_links::SetMapLinkOverrides(nullptr);
-      SetFactionGameLinkOverrides(nullptr);
-      ResetRegionDefs();
-    }
-  } restore;
+  SharedRegionSummaries summaries(5, Game());
+  TRegionCmns& commons = summaries.Commons;
 
   TFaction* ard = AddFaction(0);
   TRegion* record = ard->Regions->Fetch(Region, true);
@@ -573,27 +587,8 @@ TEST_F(FactionBlockTest, ARegionListedTwiceLeavesTheSharedSummaryWithTheStructur
 
 TEST_F(FactionBlockTest, AFactionReadAgainLeavesNoSharedSummaryListingTheStructuresOfItsDroppedRecords) {
   constexpr int32_t Region = 2;
-  RegionDefs = std::make_unique<TRegionDefs>();
-  for (int32_t uid = 0; uid < 4; ++uid) {
-    auto def = std::make_unique<TRegionDef>();
-    def->UID = uid;
-    def->Name = "Region " + std::to_string(uid);
-    RegionDefs->Add(std::move(def));
-  }
-  TRegionCmns commons(nullptr, &Game());
-  map_links::TMapLinkOverrides mapLinks;
-  mapLinks.GameRegionCommons = [&commons] { return &commons; };
-  map_links::SetMapLinkOverrides(&mapLinks);
-  TFactionGameLinkOverrides gameLinks;
-  gameLinks.UpdateRegionCommons = [&commons](int32_t uid, int32_t flags) { commons.Update(uid, flags); };
-  SetFactionGameLinkOverrides(&gameLinks);
-  struct Restore {
-    ~Restore() {
-      map_links::SetMapLinkOverrides(nullptr);
-      SetFactionGameLinkOverrides(nullptr);
-      ResetRegionDefs();
-    }
-  } restore;
+  SharedRegionSummaries summaries(4, Game());
+  TRegionCmns& commons = summaries.Commons;
 
   // The block read again was written before the keep was built.
   TFaction* ard = AddFaction(0);
