@@ -34,8 +34,6 @@ const fuzzing::ScratchFolder& Folder() {
   return folder;
 }
 
-void ClearGame(TGameSim& game) { fuzzing::EmptyGame(game); }
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -63,14 +61,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto [factionPart, ordersPart] = fuzzing::CutAt(bytes, "\n~~~~\n");
   const fuzzing::InputScope scope;
   TGameSim& game = *GameSim();
-  ClearGame(game);
+  fuzzing::EmptyGame(game);
 
   Lines block = SplitTextLines(factionPart);
   fuzzing::BlankClearPassword(block, 0, "NULL");
   game.CurrentTurn = GetBlockTurn(block);
   TFaction* player = game.Factions->ReadFaction(block, TFactionBlockContext{});
   if (!player) {
-    ClearGame(game);
+    fuzzing::EmptyGame(game);
     return 0;
   }
   const int32_t playerUID = player->UID;
@@ -79,10 +77,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Lines turnFile;
   const std::string turnPath = Folder().Game("Game." + ExtTurn);
   if (!game.Serialize(turnFile, player) || !SaveGameFileLines(turnPath, turnFile, false)) {
-    ClearGame(game);
+    fuzzing::EmptyGame(game);
     return 0;
   }
-  ClearGame(game);
+  fuzzing::EmptyGame(game);
 
   Lines orders = SplitTextLines(ordersPart);
   fuzzing::BlankClearPassword(orders, 0, "NULL");
@@ -97,6 +95,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Lines written;
     Check(game.Serialize(written, game.PlayerFaction));
   }
-  ClearGame(game);
+  fuzzing::EmptyGame(game);
   return 0;
 }
