@@ -417,6 +417,19 @@ void TFaction::ReadNestedBlocks(const BlockLines& lines, size_t from) {
   }
   reportUnclosed(unclosed[1], Tags[1]);
 
+  // A queued decision makes its region's record non-empty, so the block
+  // writes that record from then on. Made here, with its neighbours made
+  // below like every other's, the next save writes the records this read
+  // made: a record written for its decision but missing at this read would
+  // bring its neighbours in at the next read only, and a chain of decision
+  // regions would add records at every save and read.
+  if (RegionDefs) {
+    const TIntList& decisionRegions = DecisionQueue.Keys();
+    for (int32_t i = 0; i < decisionRegions.Count(); ++i) {
+      const int32_t regionUID = decisionRegions.Get(i);
+      if (regionUID >= 0 && regionUID < RegionDefs->Count()) Regions->Fetch(regionUID, true);
+    }
+  }
   Regions->FetchNeighbors();
   for (int32_t i = GroupCount() - 1; i >= 0; --i) {
     TGroup* group = GetGroup(i);

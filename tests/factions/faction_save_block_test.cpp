@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/fields.h"
 #include "core/save_blocks.h"
 #include "core/strings.h"
 #include "core/uids.h"
@@ -606,6 +607,65 @@ TEST_F(FactionBlockTest, AFactionReadAgainLeavesNoSharedSummaryListingTheStructu
   // The keep went with the record dropped: the summary no longer lists it
   // (only the count is read, never the freed structure).
   EXPECT_EQ(commons.Get(Region)->Structures.Count(), 0);
+}
+
+// The regions of the records a faction block holds, in their order.
+std::vector<int32_t> RecordRegions(const TextLines& lines) {
+  std::vector<int32_t> regions;
+  for (size_t i = 0; i + 1 < lines.size(); ++i)
+    if (Trim(lines[i]) == "{Region}") {
+      const std::string& key = lines[i + 1];
+      regions.push_back(StrToIntSafe(Trim(key.substr(key.find('=') + 1)), true, -1));
+    }
+  return regions;
+}
+
+TEST_F(FactionBlockTest, ABlockReadAndWrittenAgainHoldsTheSameRegionRecords) {
+  // Regions 0 to 4 in a row, each linked to the one before and after it.
+  constexpr int32_t Count = 5;
+  SharedRegionSummaries summaries(Count, Game());
+  for (int32_t uid = 0; uid < Count; ++uid) {
+    if (uid > 0) RegionDefs->Get(uid)->Links.AddLink(uid - 1);
+    if (uid + 1 < Count) RegionDefs->Get(uid)->Links.AddLink(uid + 1);
+  }
+  struct Case {
+    const char* what;
+    std::vector<int32_t> decisions;  // regions with a decision queued
+    std::vector<int32_t> keeps;      // regions with a structure
+    std::vector<int32_t> written;    // the records of every block written after a read
+  };
+  const Case cases[] = {
+      {"a row of decision regions beside a record", {3, 1, 2}, {4}, {1, 2, 3, 4}},
+      {"decisions in regions with no record", {2, 0}, {}, {0, 2}},
+      {"a decision in a region with a record", {4}, {4}, {4}},
+      {"records without decisions", {}, {0, 4}, {0, 4}},
+      {"a decision outside the map", {Count, -1}, {1}, {1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TFaction* ard = AddFaction(0);
+    for (const int32_t region : c.decisions) ard->AddRgnDecisionAct(region, 0, 1);
+    for (const int32_t region : c.keeps) {
+      TRegion* record = ard->Regions->Fetch(region, true);
+      TStructureStruc rec;
+      InitStructureStruc(rec, 1, ard->UID);
+      record->AddStruc(TStructure::Create(&record->Structures, rec));
+    }
+    TextLines lines;
+    ASSERT_TRUE(ard->Serialize(lines, TFactionBlockContext{}));
+    Game().RemoveFaction(ard);
+    // Every read gives the block it was read from, from the first read on.
+    for (int round = 1; round <= 3; ++round) {
+      TFactions copies(nullptr);
+      TFaction* read = copies.ReadFaction(lines, TFactionBlockContext{});
+      ASSERT_NE(read, nullptr);
+      TextLines again;
+      ASSERT_TRUE(read->Serialize(again, TFactionBlockContext{}));
+      EXPECT_EQ(RecordRegions(again), c.written) << "round " << round;
+      if (round > 1) EXPECT_EQ(again, lines) << "round " << round;
+      lines = std::move(again);
+    }
+  }
 }
 
 }  // namespace
