@@ -168,8 +168,20 @@ void TGroup::Update(int32_t level) {
     for (int32_t i = 0; i < Count(); ++i) GetUnit(i)->GetSubType();
     step = 810;
     // A consistency check may take a unit out: the list is walked from its end.
-    for (int32_t i = Count() - 1; i >= 0; --i)
-      if (TUnit* unit = GetUnit(i)) unit->CheckConsistency();
+    // It may also give a unit its own type or drop its combination, which
+    // changes the unit's command cost and so its place in the order sorted
+    // above: the units are then sorted again, or a stack read from a save
+    // would list them in one order and, saved and read again, in another.
+    bool retyped = false;
+    for (int32_t i = Count() - 1; i >= 0; --i) {
+      TUnit* unit = GetUnit(i);
+      if (!unit) continue;
+      const int32_t type = unit->UnitType;
+      const bool combined = !unit->CombiList.empty();
+      unit->CheckConsistency();
+      if (GetUnit(i) == unit && (unit->UnitType != type || unit->CombiList.empty() != combined)) retyped = true;
+    }
+    if (retyped) SortUnits();
     step = 900;
     if (GetKind() == LandKind) {
       MoveTypeCache = GetMoveType();

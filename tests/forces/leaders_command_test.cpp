@@ -683,5 +683,35 @@ TEST_F(LeaderTest, ALoneLeaderTakesItsOwnDefinitionAndName) {
   EXPECT_EQ(CountLogLinesWith({"[Warning", "is a SU without corresponding unit in the DB"}), 1);
 }
 
+TEST_F(LeaderTest, AUnitTheRefreshRetypesTakesItsPlaceInTheOrderAtOnce) {
+  // A lone subordinate headquarters counts as a combination while it lists
+  // one (command cost 4), and its own definition's cost (0) once the check
+  // gives it its own type and drops the list.
+  constexpr int32_t Staff = 7, StaffDef = 6;
+  AddModel(Staff, "Brigade staff", FamilySubordinateHQ, 1, 50, 0, LandKind);
+  AddDef(StaffDef, "Brigade staff", {{Staff, 1}});
+  UnitDefs->Get(StaffDef)->CmdCost = 0;
+  UnitDefs->Get(BrigadeDef)->CmdCost = 2;
+  Models->Get(Infantry)->IsSupport = true;
+  Models->Get(Guns)->IsSupport = true;
+  auto stack = MakeStack(FactionA, LandRegion, "Army");
+  TUnit* brigade = AddUnitOf(*stack, BrigadeDef);
+  TUnit* staff = stack->CreateUnit(BrigadeDef, -2, 2, "Staff");
+  staff->CreateSubUnits(Staff, 1, -1, -1, "Staff");
+  staff->CombiList = "X|0|X|1&";
+  ASSERT_EQ(staff->GetCommandCost(), 4);
+  stack->SortUnits();
+  ASSERT_EQ(stack->GetUnit(0), staff);
+
+  stack->Update(3);
+  EXPECT_EQ(staff->UnitType, StaffDef);
+  EXPECT_TRUE(staff->CombiList.empty());
+  EXPECT_EQ(staff->GetCommandCost(), 0);
+  // The order the next refresh would give, and the one a save read back gives.
+  ASSERT_EQ(stack->Count(), 2);
+  EXPECT_EQ(stack->GetUnit(0), brigade);
+  EXPECT_EQ(stack->GetUnit(1), staff);
+}
+
 }  // namespace
 }  // namespace tolk::testing
