@@ -179,7 +179,7 @@ void TGroup::Update(int32_t level) {
       const int32_t type = unit->UnitType;
       const bool combined = !unit->CombiList.empty();
       unit->CheckConsistency();
-      if (GetUnit(i) == unit && (unit->UnitType != type || unit->CombiList.empty() != combined)) retyped = true;
+      if (GetUnit(i) == unit && (unit->UnitType != type || unit->CombiList.empty() == combined)) retyped = true;
     }
     if (retyped) SortUnits();
     step = 900;

@@ -683,7 +683,7 @@ TEST_F(LeaderTest, ALoneLeaderTakesItsOwnDefinitionAndName) {
   EXPECT_EQ(CountLogLinesWith({"[Warning", "is a SU without corresponding unit in the DB"}), 1);
 }
 
-TEST_F(LeaderTest, AUnitTheRefreshRetypesTakesItsPlaceInTheOrderAtOnce) {
+TEST_F(LeaderTest, AUnitTheRefreshRetypesOrUncombinesTakesItsPlaceInTheOrderAtOnce) {
   // A lone subordinate headquarters counts as a combination while it lists
   // one (command cost 4), and its own definition's cost (0) once the check
   // gives it its own type and drops the list.
@@ -694,23 +694,33 @@ TEST_F(LeaderTest, AUnitTheRefreshRetypesTakesItsPlaceInTheOrderAtOnce) {
   UnitDefs->Get(BrigadeDef)->CmdCost = 2;
   Models->Get(Infantry)->IsSupport = true;
   Models->Get(Guns)->IsSupport = true;
-  auto stack = MakeStack(FactionA, LandRegion, "Army");
-  TUnit* brigade = AddUnitOf(*stack, BrigadeDef);
-  TUnit* staff = stack->CreateUnit(BrigadeDef, -2, 2, "Staff");
-  staff->CreateSubUnits(Staff, 1, -1, -1, "Staff");
-  staff->CombiList = "X|0|X|1&";
-  ASSERT_EQ(staff->GetCommandCost(), 4);
-  stack->SortUnits();
-  ASSERT_EQ(stack->GetUnit(0), staff);
+  struct Case {
+    const char* what;
+    int32_t type;  // the staff unit's type before the refresh
+  } cases[] = {
+      {"retyped and uncombined", BrigadeDef},
+      {"uncombined only", StaffDef},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto stack = MakeStack(FactionA, LandRegion, "Army");
+    TUnit* brigade = AddUnitOf(*stack, BrigadeDef);
+    TUnit* staff = stack->CreateUnit(c.type, -2, 2, "Staff");
+    staff->CreateSubUnits(Staff, 1, -1, -1, "Staff");
+    staff->CombiList = "X|0|X|1&";
+    ASSERT_EQ(staff->GetCommandCost(), 4);
+    stack->SortUnits();
+    ASSERT_EQ(stack->GetUnit(0), staff);
 
-  stack->Update(3);
-  EXPECT_EQ(staff->UnitType, StaffDef);
-  EXPECT_TRUE(staff->CombiList.empty());
-  EXPECT_EQ(staff->GetCommandCost(), 0);
-  // The order the next refresh would give, and the one a save read back gives.
-  ASSERT_EQ(stack->Count(), 2);
-  EXPECT_EQ(stack->GetUnit(0), brigade);
-  EXPECT_EQ(stack->GetUnit(1), staff);
+    stack->Update(3);
+    EXPECT_EQ(staff->UnitType, StaffDef);
+    EXPECT_TRUE(staff->CombiList.empty());
+    EXPECT_EQ(staff->GetCommandCost(), 0);
+    // The order the next refresh would give, and the one a save read back gives.
+    ASSERT_EQ(stack->Count(), 2);
+    EXPECT_EQ(stack->GetUnit(0), brigade);
+    EXPECT_EQ(stack->GetUnit(1), staff);
+  }
 }
 
 }  // namespace
