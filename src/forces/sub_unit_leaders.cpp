@@ -1,12 +1,14 @@
 // Sub-units: leaders, their ranks and ratings.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "core/fields.h"
 #include "core/local_string_keys.h"
 #include "core/local_strings.h"
 #include "core/log.h"
 #include "core/not_built.h"
+#include "core/percentages.h"
 #include "core/random.h"
 #include "core/rounding.h"
 #include "definitions/factions.h"
@@ -68,6 +70,18 @@ constexpr int32_t PromotedExperiencePct = 50;
 constexpr int32_t POLFactionRow = 70;
 constexpr int32_t StrategicFactionRow = 67, OffensiveFactionRow = 68, DefensiveFactionRow = 69;
 
+// Ratings are single figures in play. One that a damaged or forged save
+// makes far larger (a modifier or bonus near the 32-bit limits) is held to
+// this bound, so that neither its own sums nor the rules that multiply a
+// rating by a setting or a percentage leave the 32-bit range.
+constexpr int64_t RatingBound = 10000;
+
+int32_t BoundRating(int64_t value) { return static_cast<int32_t>(std::clamp<int64_t>(value, -RatingBound, RatingBound)); }
+
+// The capped start value of a rating: the model's value and the leader's own
+// modifiers, added without overflow.
+int32_t CappedRating(int64_t modelValue, int64_t mods) { return BoundRating(std::min<int64_t>(RatingCap, modelValue + mods)); }
+
 // What the three ratings differ in.
 struct RatingRule {
   int32_t loss;
@@ -80,20 +94,20 @@ struct RatingRule {
 // The steps shared by the three ratings, from the capped start value on.
 int32_t TSubUnit::FinishRating(int32_t value, int32_t bonus, int32_t outsideHome, int32_t loss, int32_t landColumn,
                                int32_t otherColumn, int32_t factionRow) const {
-  value += bonus;
-  if (IsOutsideHome()) value += outsideHome;
+  int64_t wide = static_cast<int64_t>(value) + bonus;
+  if (IsOutsideHome()) wide += outsideHome;
   const TGroup* group = GetGroup();
   const TUnit* unit = GetUnit();
-  if (!group || !unit) return value;
-  if (unit->FormedLevel >= 1 && unit->FormedLevel <= 3 && unit->FormedFlag == 0) value -= loss;
+  if (!group || !unit) return BoundRating(wide);
+  if (unit->FormedLevel >= 1 && unit->FormedLevel <= 3 && unit->FormedFlag == 0) wide -= loss;
   const TFaction* faction = GetFaction();
-  if (faction) value += FactionTheaterCmdMod(*faction, group->StartSubSpace, 
-                                        IsLandLeader() ? landColumn : otherColumn);
-  if (unit->RedeployFrom != -1) value -= loss;
+  if (faction) wide += FactionTheaterCmdMod(*faction, group->StartSubSpace, IsLandLeader() ? landColumn : otherColumn);
+  if (unit->RedeployFrom != -1) wide -= loss;
+  value = BoundRating(wide);
   if (faction) {
     const TModel* model = GetModel();
     const int32_t percent = FactionModifierValue(*faction, factionRow, model ? model->Family : -1);
-    value = RoundHalfEven(static_cast<double>(value) * (100.0 + percent) / 100.0);
+    value = BoundRating(RoundToInt32(static_cast<double>(value) * (100.0 + percent) / 100.0));
   }
   return value;
 }
@@ -101,7 +115,7 @@ int32_t TSubUnit::FinishRating(int32_t value, int32_t bonus, int32_t outsideHome
 int32_t TSubUnit::Strategic() const {
   const TModel* model = GetModel();
   if (!model) return 0;
-  int32_t value = std::min(RatingCap, model->Strategic + StrategicMod);
+  int32_t value = CappedRating(model->Strategic, StrategicMod);
   if (const TFaction* faction = GetFaction()) {
     const int32_t aiLevel = FactionAILevel(*faction);
     if (aiLevel == 3) value += 1;
@@ -116,7 +130,7 @@ int32_t TSubUnit::Strategic() const {
 int32_t TSubUnit::Offensive() const {
   const TModel* model = GetModel();
   if (!model) return 0;
-  int32_t value = std::min(RatingCap, model->Offensive + GetExpLevel() / 2 + OffensiveMod);
+  int32_t value = CappedRating(model->Offensive, static_cast<int64_t>(GetExpLevel() / 2) + OffensiveMod);
   value = FinishRating(value, OffensiveBonus, areaOutsideHomeOff, OffensiveLoss, 31, 32, OffensiveFactionRow);
   if (!GetGroup() || !GetUnit()) return value;
   return std::max(0, value);
@@ -125,7 +139,7 @@ int32_t TSubUnit::Offensive() const {
 int32_t TSubUnit::Defensive() const {
   const TModel* model = GetModel();
   if (!model) return 0;
-  int32_t value = std::min(RatingCap, model->Defensive + (GetExpLevel() + 1) / 2 + DefensiveMod);
+  int32_t value = CappedRating(model->Defensive, (static_cast<int64_t>(GetExpLevel()) + 1) / 2 + DefensiveMod);
   value = FinishRating(value, DefensiveBonus, areaOutsideHomeDef, DefensiveLoss, 33, 34, DefensiveFactionRow);
   if (!GetGroup() || !GetUnit()) return value;
   return std::max(0, value);

@@ -1,6 +1,7 @@
 // Promotion, titles and pictures of leaders, model changes, attributes, and the power of sub-units, units and stacks.
 #include <array>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -229,6 +230,41 @@ TEST_F(LeaderValueTest, SubUnitPowerFollowsHitsCohesionAndAmmunition) {
   ASSERT_GT(full, 0.0);
   frigate->Ammo = frigate->GetAmmoStore() / 2;
   EXPECT_NEAR(frigate->GetPower(), full * 0.75, 1e-9);
+}
+
+TEST_F(LeaderValueTest, RatingsFromModifiersNearTheIntegerLimitsStayBounded) {
+  // Model ratings 3 (strategic), 2 (offensive), 1 (defensive); the leader
+  // stands in a stack, with no experience, outside any faction.
+  Models->Get(Leader)->Strategic = 3;
+  Models->Get(Leader)->Offensive = 2;
+  Models->Get(Leader)->Defensive = 1;
+  constexpr int32_t Max = std::numeric_limits<int32_t>::max();
+  constexpr int32_t Min = std::numeric_limits<int32_t>::min();
+  struct Case {
+    int32_t mod, bonus;  // the same for the three ratings
+    int32_t strategic, offensive, defensive, factor;
+  } cases[] = {
+      {0, 0, 3, 2, 1, 112},
+      {4, 0, 7, 6, 5, 136},                     // the cap of the start value
+      {Max, 0, 7, 7, 7, 142},                   // a modifier that would overflow the start value
+      {Min, 0, 0, 0, 0, 100},                   // and one that would underflow it
+      {0, 9997, 10000, 9999, 9998, 60094},      // at the bound
+      {0, 9998, 10000, 10000, 9999, 60098},     // one beyond it
+      {0, Max, 10000, 10000, 10000, 60100},     // a bonus that would overflow the sum
+      {Max, Max, 10000, 10000, 10000, 60100},
+      {0, Min, 0, 0, 0, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.mod << " " << c.bonus);
+    TSubUnit* leader = LoneLeader(LeaderDef);
+    leader->StrategicMod = leader->OffensiveMod = leader->DefensiveMod = c.mod;
+    leader->StrategicBonus = leader->OffensiveBonus = leader->DefensiveBonus = c.bonus;
+    EXPECT_EQ(leader->Strategic(), c.strategic);
+    EXPECT_EQ(leader->Offensive(), c.offensive);
+    EXPECT_EQ(leader->Defensive(), c.defensive);
+    EXPECT_EQ(leader->GetRatingSum(), c.strategic + c.offensive + c.defensive);
+    EXPECT_EQ(leader->GetLeaderPowerFactor(), c.factor);
+  }
 }
 
 TEST_F(LeaderValueTest, UnitAndStackPowerWithTheCommanderAndThePenalty) {
