@@ -530,8 +530,11 @@ TEST_F(CombiningArmyTest, AnAttachedStackUnderAnArmyLeaderAwayFromItsArmyLeavesI
     const int32_t formed = CountAILines("_PCO_ (after Dismissal phase) " + std::to_string(uid) + " " +
                                         corps.GetName() + " has been formed up into an army");
     EXPECT_EQ(formed, corps.IsHQStack() ? 1 : 0);
-    if (c.detached) EXPECT_EQ(formed, 1);
-    else EXPECT_FALSE(corps.IsHQStack());
+    if (c.detached) {
+      EXPECT_EQ(formed, 1);
+    } else {
+      EXPECT_FALSE(corps.IsHQStack());
+    }
     ExpectListed(corps);
     ExpectListed(army);
     // Dealt with: the next case starts from the army alone.

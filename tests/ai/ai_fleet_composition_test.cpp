@@ -465,7 +465,7 @@ TEST_F(FleetCompositionTest, AFleetFacingAStrongerEnemyIsHeldUnlessShortOfComman
   while (enemy->GetPower() <= fleet.GetPower()) ASSERT_NE(NewUnit(*enemy, FleetsVolFrigates), nullptr);
   EXPECT_FALSE(Ai().FleetFacesNoStrongerEnemy(*Ard, fleet, theatres));
   while (fleet.GetPower() < enemy->GetPower()) ASSERT_NE(NewUnit(fleet, FleetsSail), nullptr);
-  if (fleet.GetCommandBalance() >= 0) EXPECT_TRUE(Ai().FleetFacesNoStrongerEnemy(*Ard, fleet, theatres));
+  if (fleet.GetCommandBalance() >= 0) { EXPECT_TRUE(Ai().FleetFacesNoStrongerEnemy(*Ard, fleet, theatres)); }
   // Short of command: passes whatever the enemy.
   while (enemy->GetPower() <= fleet.GetPower()) ASSERT_NE(NewUnit(*enemy, FleetsVolFrigates), nullptr);
   TGroup& crowded = Fleet(FleetsPort, {FleetsSail, FleetsSail, FleetsSail});

@@ -107,7 +107,7 @@ class AIFleetOpsTest : public AIAttackTest {
     for (int32_t definition : units) {
       TUnit* unit = stack->CreateUnit(definition, -2, 4, "_genName");
       EXPECT_NE(unit, nullptr);
-      if (unit) EXPECT_TRUE(unit->CreateSubUnitsFromDef(-1, 100, 100, 0));
+      if (unit) { EXPECT_TRUE(unit->CreateSubUnitsFromDef(-1, 100, 100, 0)); }
     }
     stack->Update(3);
     stack->SetName(name);

@@ -47,7 +47,7 @@ TEST_F(AIFleetOpsTest, PeaceKeepsFleetsFromBlockadesRunsHuntsAndSuperiority) {
     EXPECT_TRUE(AgendasOfKind(*Vol, agHuntConvoyFleet).empty() || c.wages);
     // Every fleet with more support than warships is weighed for superiority at war (and fails its chance).
     EXPECT_EQ(CountAILines("_NVS_ : Nav Supp") > 0, c.wages);
-    if (!c.wages) EXPECT_TRUE(AgendasOfKind(*Vol, agNavalSuperiority).empty());
+    if (!c.wages) { EXPECT_TRUE(AgendasOfKind(*Vol, agNavalSuperiority).empty()); }
     EXPECT_EQ(CountAILines("% Chance Blockader Need In Blockade Box") > 0, c.wages);
     EXPECT_EQ(CountAILines("% Chance Blockade Run In Blockade Box") > 0, c.wages);
   }
@@ -282,7 +282,7 @@ class AIFleetOpsHarbourTest : public AIFleetOpsTest {
     for (int32_t i = 0; i < 2; ++i) {
       TUnit* unit = stack->CreateUnit(FleetOpsShipsOfTheLine, -2, 4, "_genName");
       EXPECT_NE(unit, nullptr);
-      if (unit) EXPECT_TRUE(unit->CreateSubUnitsFromDef(-1, strength, cohesion, 0));
+      if (unit) { EXPECT_TRUE(unit->CreateSubUnitsFromDef(-1, strength, cohesion, 0)); }
     }
     stack->Update(3);
     stack->SetName("ARD Test Squadron");

@@ -256,7 +256,7 @@ constexpr int32_t HQTestLight = 5;     // a combat unit of command cost 1
 TUnit* HQTestAddUnit(TGroup& stack, int32_t def, const std::string& name) {
   TUnit* unit = stack.CreateUnit(def, -2, 4, name);
   EXPECT_NE(unit, nullptr);
-  if (unit) EXPECT_TRUE(unit->CreateSubUnitsFromDef(-1, 100, 100, 0));
+  if (unit) { EXPECT_TRUE(unit->CreateSubUnitsFromDef(-1, 100, 100, 0)); }
   return unit;
 }
 
@@ -349,7 +349,7 @@ TEST_F(HeadquartersTest, ArmyCommanderCandidatesNeedEightUnitsAndAFriendlyRegion
     const int tried = HQTestCountWith("redeploying to", seekerUID) +
                       HQTestCountWith("failed to redeploy", seekerUID);
     // Without any candidate at all no seeker is walked; with one, each seeker gets one line.
-    if (c.candidate) EXPECT_EQ(tried, 1);
+    if (c.candidate) { EXPECT_EQ(tried, 1); }
     if (TGroup* still = Ard->GetGroupByUID(seekerKey, true)) ExpectListed(*still);
     Record(*Ard, far).LocalRatio = 0.0;
     // The candidate keeps no stranded element for the next case: it is made a stack apart again.
@@ -389,7 +389,7 @@ TEST_F(HeadquartersTest, ACorpsAtEightCommandTakesFromItsArmyAndOneAboveItGives)
     ASSERT_EQ(corps.CreateHQStack(&army, false, false), 0);
     corps.Update(3);
     ASSERT_EQ(corps.GetCommandNeed(), c.need);
-    if (c.gives) ASSERT_LT(corps.GetCommandPoints(), corps.GetCommandNeed());
+    if (c.gives) { ASSERT_LT(corps.GetCommandPoints(), corps.GetCommandNeed()); }
     ASSERT_LT(small.GetCommandNeed(), 8);
     const int32_t generalUID = general->UID;
     const std::string corpsUID = HQTestUID(corps);
@@ -411,7 +411,7 @@ TEST_F(HeadquartersTest, ACorpsAtEightCommandTakesFromItsArmyAndOneAboveItGives)
     if (c.gives) {
       EXPECT_GE(small.Count(), smallUnits + 1);
       for (int32_t i = 0; i < small.Count(); ++i)
-        if (small.GetUnit(i)->GetName().find(name) != std::string::npos) EXPECT_FALSE(small.GetUnit(i)->HasLeader());
+        if (small.GetUnit(i)->GetName().find(name) != std::string::npos) { EXPECT_FALSE(small.GetUnit(i)->HasLeader()); }
     }
     // Every corps left holds at least one unit.
     for (const TGroup* stack : Ard->Groups()) EXPECT_GT(stack->Count(), 0) << stack->GetName();
@@ -442,7 +442,7 @@ TEST_F(HeadquartersTest, AFarCorpsShortOfCommandSplitsAndASmallOneIsReinforced) 
     ASSERT_EQ(corps.CreateHQStack(&army, false, false), 0);
     corps.Update(3);
     AddBrigade(far, name + " Helper");
-    if (c.splits) ASSERT_LT(corps.GetCommandPoints(), corps.GetCommandNeed());
+    if (c.splits) { ASSERT_LT(corps.GetCommandPoints(), corps.GetCommandNeed()); }
     // A plan of the corps' own, which a stack split off it must not carry.
     TAIADesc plan;
     ResetAIADesc(plan);
@@ -468,7 +468,7 @@ TEST_F(HeadquartersTest, AFarCorpsShortOfCommandSplitsAndASmallOneIsReinforced) 
       EXPECT_EQ(created->StartSubSpace, far);
       EXPECT_GT(created->Count(), 0);
       EXPECT_GT(after->Count(), 0);
-      if (created->IsAttachedToHQ()) EXPECT_EQ(created->GetParentHQ(), &army);
+      if (created->IsAttachedToHQ()) { EXPECT_EQ(created->GetParentHQ(), &army); }
       // The new stack marches with the corps it left but keeps its own name and plans.
       EXPECT_NE(created->GetName(), after->GetName());
       const int32_t agendas = created->Agendas ? created->Agendas->Count() : 0;

@@ -99,7 +99,7 @@ TEST(LocalStringTable, HoldsEveryKeyOnceAndTheFamiliesBetweenStrTempAndStrTurnNa
     if (key == "strTurnName") turnNameRow = static_cast<int>(i);
     if (key.rfind("Str", 0) == 0) ++capitalStr;
     else if (key.rfind("Img", 0) == 0) ++images;
-    else EXPECT_EQ(key.rfind("str", 0), 0u) << key;
+    else { EXPECT_EQ(key.rfind("str", 0), 0u) << key; }
   }
   EXPECT_EQ(keys.size(), 1414u);
   EXPECT_EQ(capitalStr, 3);

@@ -662,7 +662,7 @@ TEST_F(FactionBlockTest, ABlockReadAndWrittenAgainHoldsTheSameRegionRecords) {
       TextLines again;
       ASSERT_TRUE(read->Serialize(again, TFactionBlockContext{}));
       EXPECT_EQ(RecordRegions(again), c.written) << "round " << round;
-      if (round > 1) EXPECT_EQ(again, lines) << "round " << round;
+      if (round > 1) { EXPECT_EQ(again, lines) << "round " << round; }
       lines = std::move(again);
     }
   }
