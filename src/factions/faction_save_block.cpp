@@ -561,6 +561,18 @@ TFaction* TFactions::ReadFaction(const BlockLines& lines, const TFactionBlockCon
     RemoveFaction(faction);
     return nullptr;
   }
+  // The UID the block's first line seemed to give and the one the faction
+  // read can differ (a line such as "+000002" that the quick look takes for
+  // 2 reads as 0): a faction whose UID another faction already holds is
+  // refused as well, or it would hide behind that one.
+  for (int32_t i = 0; i < Count(); ++i) {
+    const TFaction* other = GetFaction(i);
+    if (other == faction || !other || other->UID != faction->UID) continue;
+    WriteLog({"TFactions.ReadFaction", "A faction of UID", faction->UID, "is already in the list; block ignored"},
+             LogError);
+    RemoveFaction(faction);
+    return nullptr;
+  }
   return faction;
 }
 

@@ -288,6 +288,33 @@ TEST_F(FactionBlockTest, ADamagedBlockLeavesNoFactionInTheList) {
   EXPECT_EQ(read->Events->GetEvent(0)->EventType, 0);
 }
 
+TEST_F(FactionBlockTest, ABlockWhoseUIDReadsAsOneAlreadyHeldIsRefusedWhateverItsFirstLineSeemedToGive) {
+  TFaction* ard = AddFaction(0);
+  TextLines good;
+  ard->Serialize(good, TFactionBlockContext{});
+  // The reader takes a sign or a hexadecimal number for 0, where the quick
+  // look at the first line takes the number it writes.
+  const char* const forms[] = {"+000002", "$10", "+0"};
+  for (const char* form : forms) {
+    SCOPED_TRACE(form);
+    TFactions copies(nullptr);
+    TextLines zero = good;
+    zero[1] = "0";
+    ASSERT_NE(copies.ReadFaction(zero, {}), nullptr);
+    TextLines disguised = good;
+    disguised[1] = form;
+    const int32_t before = CountLogLinesWith({"[Error    ]", "A faction of UID 0 is already in the list; block ignored"});
+    EXPECT_EQ(copies.ReadFaction(disguised, {}), nullptr);
+    EXPECT_EQ(copies.Count(), 1);
+    EXPECT_EQ(CountLogLinesWith({"[Error    ]", "A faction of UID 0 is already in the list; block ignored"}), before + 1);
+    // Alone, such a block is read, as the UID 0 it reads.
+    TFactions alone(nullptr);
+    const TFaction* read = alone.ReadFaction(disguised, {});
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->UID, 0);
+  }
+}
+
 TEST_F(FactionBlockTest, AViewBlockKeepsOnlyTheViewersMessagesAndNoSecrets) {
   TFaction* ard = AddFaction(0);
   TFaction* vol = AddFaction(1);
