@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "core/fields.h"
 #include "core/save_blocks.h"
 #include "core/strings.h"
 #include "core/uids.h"
@@ -639,11 +638,11 @@ TEST_F(FactionBlockTest, AFactionReadAgainLeavesNoSharedSummaryListingTheStructu
 // The regions of the records a faction block holds, in their order.
 std::vector<int32_t> RecordRegions(const TextLines& lines) {
   std::vector<int32_t> regions;
-  for (size_t i = 0; i + 1 < lines.size(); ++i)
-    if (Trim(lines[i]) == "{Region}") {
-      const std::string& key = lines[i + 1];
-      regions.push_back(StrToIntSafe(Trim(key.substr(key.find('=') + 1)), true, -1));
-    }
+  for (const BlockLines& block : NestedBlocks(lines, "Region")) {
+    int32_t uid = -1;
+    TBlockKeys(block).Int("UID", uid);
+    regions.push_back(uid);
+  }
   return regions;
 }
 
