@@ -1,5 +1,8 @@
 // The parser's includes: lines naming a file of a folder are replaced by that file's lines.
 #include <iterator>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "core/file_parser.h"
 #include "core/file_utils.h"
@@ -17,53 +20,69 @@ bool IsPlainIncludeName(std::string_view name) {
   return IsSafeFileName(name) && name.find_first_of("*?") == std::string_view::npos;
 }
 
-// The files of the folder, in the folder's sorted order, listed on the first
-// include of a parse and kept for the others: a script of a few dozen
-// includes listed the folder (a status call per entry) once per include.
+// What one call learns of the folder, kept for the rest of the call: the
+// folder's files, in its sorted order, listed on the first include, and the
+// answer for each include line met. Reading the lines in changes nothing in
+// the folder, so every answer holds until the call ends. A script of a few
+// dozen includes listed the folder (a status call per entry) once per
+// include; a file that includes itself repeats the same include lines
+// hundreds of times, and each one walked the folder and its subfolders again.
 class FolderFiles {
  public:
-  explicit FolderFiles(const std::string& folder) : folder_(folder) {}
+  FolderFiles(const std::string& folder, bool recurse) : folder_(folder), recurse_(recurse) {}
 
-  // The first file whose name the plain name matches (without regard to
-  // case, as ListFolder matches a mask); empty when there is none.
-  const std::string* Find(std::string_view name) {
-    if (!listed_) {
-      names_ = platform::ListFolder(folder_, "*", platform::ListKind::Files);
-      listed_ = true;
-    }
-    for (const std::string& file : names_)
-      if (platform::MatchesMask(file, name)) return &file;
-    return nullptr;
+  // The game path of the named file in the folder (or, with recurse, the
+  // first of its subfolders in sorted order that holds it); empty when there
+  // is none.
+  const std::string& IncludeFile(const std::string& name) {
+    auto [entry, added] = files_.try_emplace(name);
+    if (added) entry->second = FindIncludeFile(name);
+    return entry->second;
+  }
+
+  // True when a line that is no plain file name would still name a file of
+  // the folder, were it taken as a pattern below it: an include that is
+  // refused. Any other line that holds the marker (a comment that mentions
+  // an include file, a value) is no include line at all, and is left alone
+  // silently.
+  bool NamesAFile(const std::string& line) {
+    auto [entry, added] = names_.try_emplace(line, false);
+    if (added) entry->second = LineNamesAFile(line);
+    return entry->second;
   }
 
  private:
-  const std::string& folder_;
-  std::vector<std::string> names_;
-  bool listed_ = false;
-};
-
-// The game path of the named file in the folder (or, with recurse, the first
-// of its subfolders in sorted order that holds it); empty when there is none.
-std::string FindIncludeFile(const std::string& folder, const std::string& name, bool recurse, FolderFiles& files) {
-  if (recurse) {
-    std::vector<std::string> found = platform::ListFilesRecursive(folder, name);
-    return found.empty() ? std::string() : found.front();
+  std::string FindIncludeFile(const std::string& name) {
+    if (recurse_) {
+      std::vector<std::string> found = platform::ListFilesRecursive(folder_, name);
+      return found.empty() ? std::string() : found.front();
+    }
+    if (!listed_) {
+      listing_ = platform::ListFolder(folder_, "*", platform::ListKind::Files);
+      listed_ = true;
+    }
+    // The first file whose name the plain name matches (without regard to
+    // case, as ListFolder matches a mask).
+    for (const std::string& file : listing_)
+      if (platform::MatchesMask(file, name)) return IncludeTrailingBackslash(folder_) + file;
+    return std::string();
   }
-  const std::string* found = files.Find(name);
-  return found ? IncludeTrailingBackslash(folder) + *found : std::string();
-}
 
-// True when a line that is no plain file name would still name a file of the
-// folder, were it taken as a pattern below it: an include that is refused.
-// Any other line that holds the marker (a comment that mentions an include
-// file, a value) is no include line at all, and is left alone silently.
-bool NamesAFile(const std::string& folder, const std::string& line, bool recurse) {
-  if (platform::FileExists(IncludeTrailingBackslash(folder) + line)) return true;
-  if (line.find_first_of("\\/") != std::string::npos) return false;
-  // Only wildcards remain that could make a name without separators match.
-  return recurse ? !platform::ListFilesRecursive(folder, line).empty()
-                 : !platform::ListFolder(folder, line, platform::ListKind::Files).empty();
-}
+  bool LineNamesAFile(const std::string& line) const {
+    if (platform::FileExists(IncludeTrailingBackslash(folder_) + line)) return true;
+    if (line.find_first_of("\\/") != std::string::npos) return false;
+    // Only wildcards remain that could make a name without separators match.
+    return recurse_ ? !platform::ListFilesRecursive(folder_, line).empty()
+                    : !platform::ListFolder(folder_, line, platform::ListKind::Files).empty();
+  }
+
+  const std::string& folder_;
+  const bool recurse_;
+  std::vector<std::string> listing_;
+  bool listed_ = false;
+  std::unordered_map<std::string, std::string> files_;
+  std::unordered_map<std::string, bool> names_;
+};
 
 }  // namespace
 
@@ -72,7 +91,7 @@ int32_t TFileParser::ParseForIncludes(TextLines& lines, const std::string& folde
   int32_t count = 0;
   // With an empty marker every line would be an include line.
   if (marker.empty()) return 0;
-  FolderFiles files(folder);
+  FolderFiles files(folder, recurse);
   size_t i = 0;
   while (i < lines.size()) {
     std::string& line = lines[i];
@@ -82,13 +101,13 @@ int32_t TFileParser::ParseForIncludes(TextLines& lines, const std::string& folde
       continue;
     }
     if (!IsPlainIncludeName(line)) {
-      if (NamesAFile(folder, line, recurse))
+      if (files.NamesAFile(line))
         WriteLog({"TFileParser.ParseForIncludes", "Include refused, not a plain file name of the folder:", line},
                  LogWarning);
       ++i;
       continue;
     }
-    const std::string file = FindIncludeFile(folder, line, recurse, files);
+    const std::string& file = files.IncludeFile(line);
     if (file.empty()) {
       ++i;
       continue;

@@ -3,6 +3,7 @@
 // and the report lines the handlers write.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -200,6 +201,28 @@ TEST_F(ScriptParserTest, SelfInclusionStopsAtTheLimit) {
   RunBody({"again.sct"});
   EXPECT_EQ(CountLogLines("has reached the maximum number of includes allowed:"), 1);
   EXPECT_EQ(CountLogLines("the script's includes refer to each other"), 0);
+}
+
+TEST_F(ScriptParserTest, FilesThatIncludeEachOtherAmidLinesNamingNoIncludeStopInAFewSeconds) {
+  // Two files that include each other, with lines that mention an events
+  // file without being an include (values, a wildcard): every round repeats
+  // those lines, and each one was looked up in the folders again, walking the
+  // Events folder's subfolders, so such a script took minutes to parse.
+  std::string mentions;
+  for (int i = 0; i < 8; ++i) mentions += "Note" + std::to_string(i) + " = see pong.sct\r\n*.sct\r\n";
+  folder_.Write("Includes/ping.inc", "Ping\r\n" + mentions + "pong.sct\r\n");
+  folder_.Write("Events/Sub/Deeper/pong.sct", "Pong\r\n" + mentions + "ping.inc\r\n");
+  for (int i = 0; i < 40; ++i) folder_.Write("Events/Sub/other" + std::to_string(i) + ".txt", "");
+  const auto start = std::chrono::steady_clock::now();
+  RunBody({"ping.inc"});
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_EQ(CountLogLines("the script's includes refer to each other"), 1);
+  // The wildcard names a file and is refused each time it is met; the
+  // values name none and pass without a word.
+  const int refused = CountLogLines("Include refused, not a plain file name of the folder:");
+  EXPECT_GT(refused, 128);
+  EXPECT_EQ(CountLogLines("Include refused, not a plain file name of the folder: *.sct"), refused);
+  EXPECT_LT(seconds, 10.0);
 }
 
 TEST_F(ScriptParserTest, AliasesAreReplacedExceptInSubUnitSelections) {
