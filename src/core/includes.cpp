@@ -95,7 +95,10 @@ int32_t TFileParser::ParseForIncludes(TextLines& lines, const std::string& folde
   size_t i = 0;
   while (i < lines.size()) {
     std::string& line = lines[i];
-    line = Trim(line);
+    // Every pass trims every line; most are trimmed already by an earlier
+    // pass, and a copy of each one per pass made repeated includes slow.
+    const std::string_view trimmed = TrimmedView(line);
+    if (trimmed.size() != line.size()) line = std::string(trimmed);
     if (line.find(marker) == std::string::npos) {
       ++i;
       continue;
