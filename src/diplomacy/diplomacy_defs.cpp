@@ -32,13 +32,48 @@ struct AttribEntry {
   int32_t Level = 1;
 };
 
+// Field n (from 1) of s in word mode (leading separators skipped, a run of
+// them counting as one), as a view into s: GetField's answer without a copy.
+// The attribute tests run for every item of every relation asked, many
+// thousands of times a turn, and copied each entry's word and level.
+std::string_view WordFieldView(std::string_view s, int n, char d) {
+  size_t p = 0;
+  for (int k = 1; n >= 1; ++k) {
+    while (p < s.size() && s[p] == d) ++p;
+    if (p >= s.size()) break;
+    size_t end = s.find(d, p);
+    if (end == std::string_view::npos) end = s.size();
+    if (k == n) return s.substr(p, end - p);
+    p = end;
+  }
+  return {};
+}
+
+// Whether test answers true for some field of s in word mode, taken in order.
+template <class Test>
+bool AnyWordField(std::string_view s, char d, Test test) {
+  for (int n = 1;; ++n) {
+    const std::string_view field = WordFieldView(s, n, d);
+    if (field.empty()) return false;
+    if (test(field)) return true;
+  }
+}
+
+// An entry as views into its text: the word, and the level read only when asked.
+struct AttribView {
+  std::string_view Word;
+  std::string_view LevelText;
+  int32_t Level() const { return LevelText.empty() ? 1 : StrToIntSafe(LevelText, true, 0); }
+};
+
+AttribView ParseEntryView(std::string_view entry) {
+  const std::string_view trimmed = TrimmedView(entry);
+  return {WordFieldView(trimmed, 1, ' '), WordFieldView(trimmed, 2, ' ')};
+}
+
 AttribEntry ParseEntry(std::string_view entry) {
-  AttribEntry parsed;
-  const std::string trimmed = Trim(entry);
-  parsed.Word = GetField(trimmed, 1, ' ', true);
-  const std::string level = GetField(trimmed, 2, ' ', true);
-  if (!level.empty()) parsed.Level = StrToIntSafe(level, true, 0);
-  return parsed;
+  const AttribView parsed = ParseEntryView(entry);
+  return {std::string(parsed.Word), parsed.Level()};
 }
 
 std::vector<AttribEntry> ParseList(std::string_view list) {
@@ -61,11 +96,13 @@ int32_t EntryCount(std::string_view list) { return static_cast<int32_t>(ParseLis
 
 // Whether some entry of the list has the word of the asked entry at its level or above.
 bool ListHasAttrib(std::string_view list, std::string_view attrib) {
-  const AttribEntry asked = ParseEntry(attrib);
+  const AttribView asked = ParseEntryView(attrib);
   if (asked.Word.empty()) return false;
-  for (const AttribEntry& entry : ParseList(list))
-    if (SameText(entry.Word, asked.Word) && entry.Level >= asked.Level) return true;
-  return false;
+  const int32_t level = asked.Level();
+  return AnyWordField(list, '|', [&](std::string_view field) {
+    const AttribView entry = ParseEntryView(field);
+    return !entry.Word.empty() && SameText(entry.Word, asked.Word) && entry.Level() >= level;
+  });
 }
 
 std::string Filled(const char* key, int32_t value) { return FormatLocal(Localize(key), {IntToText(value)}); }
@@ -184,15 +221,26 @@ TDiplomacyDef::TDiplomacyDef() {
 bool TDiplomacyDef::HasAttrib(std::string_view attrib) const { return ListHasAttrib(Attributes, attrib); }
 
 bool TDiplomacyDef::HasAnyAttrib(std::string_view list) const {
-  for (std::string_view entry : WordFields(list, '|'))
-    if (HasAttrib(entry)) return true;
-  return false;
+  return AnyWordField(list, '|', [this](std::string_view entry) { return HasAttrib(entry); });
+}
+
+bool TDiplomacyDef::HasAnyWord(std::string_view list) const {
+  return AnyWordField(list, '|', [this](std::string_view entry) {
+    const std::string_view word = WordFieldView(entry, 1, ' ');
+    return !word.empty() && HasAttrib(word);
+  });
 }
 
 int32_t TDiplomacyDef::GetAttribLevel(std::string_view attrib) const {
-  for (const AttribEntry& entry : ParseList(Attributes))
-    if (SameText(entry.Word, Trim(attrib))) return entry.Level;
-  return 0;
+  const std::string_view asked = TrimmedView(attrib);
+  int32_t level = 0;
+  AnyWordField(Attributes, '|', [&](std::string_view field) {
+    const AttribView entry = ParseEntryView(field);
+    if (entry.Word.empty() || !SameText(entry.Word, asked)) return false;
+    level = entry.Level();
+    return true;
+  });
+  return level;
 }
 
 std::string TDiplomacyDef::GetMainAttrib() const {

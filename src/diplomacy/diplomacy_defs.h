@@ -23,6 +23,9 @@ class TDiplomacyDef : public TUIDObject {
   bool HasAttrib(std::string_view attrib) const;
   // HasAttrib for any entry of the "|"-list.
   bool HasAnyAttrib(std::string_view list) const;
+  // HasAttrib for the first word of any entry of the "|"-list, whatever
+  // level the entry names (level 1).
+  bool HasAnyWord(std::string_view list) const;
   // 0 when no entry has the whole of attrib as its word; 1 for an entry
   // without level; else the entry's level (0 when it is not an integer).
   int32_t GetAttribLevel(std::string_view attrib) const;

@@ -46,20 +46,11 @@ TFaction* FindFactionReported(int32_t uid) {
   return faction;
 }
 
-// Each word of a "|"-list, tested at level 1.
-bool HasAnyWord(const TDiplomacyDef& def, std::string_view attribs) {
-  for (std::string_view entry : WordFields(attribs, '|')) {
-    const std::string word = GetField(entry, 1, ' ', true);
-    if (!word.empty() && def.HasAttrib(word)) return true;
-  }
-  return false;
-}
-
 void KeepItems(std::vector<TDiploObject*>& list, std::string_view attrib, int32_t minLevel) {
   std::vector<TDiploObject*> kept;
   for (TDiploObject* item : list) {
     const TDiplomacyDef* def = item->GetDef();
-    if (def && HasAnyWord(*def, attrib)) kept.push_back(item);
+    if (def && def->HasAnyWord(attrib)) kept.push_back(item);
   }
   // The level is that of the whole text taken as one word.
   if (minLevel != 1) {

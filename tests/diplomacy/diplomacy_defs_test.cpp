@@ -156,6 +156,10 @@ TEST(DiplomacyDefAttribs, LevelsWordsAndCase) {
       {"*War* x", "*War*", false},
       {"", "*War*", false},
       {"*War*", "", false},
+      // Runs of separators count as one, and entries are trimmed.
+      {"||  *War*   2 |*Peace*", "  *War* 2 ", true},
+      {"*Peace*|| *War*\t|", "*War*", true},
+      {"*Peace*|  |*War* 1", "*War* 2", false},
   };
   for (const Case& c : cases) {
     TDiplomacyDef def;
@@ -170,6 +174,10 @@ TEST(DiplomacyDefAttribs, LevelsWordsAndCase) {
   EXPECT_EQ(def.GetAttribLevel("*Peace*"), 0);
   EXPECT_TRUE(def.HasAnyAttrib("*Peace*|*Military* 2"));
   EXPECT_FALSE(def.HasAnyAttrib("*Peace*|*Military* 4"));
+  // The words of a list are asked at level 1, whatever level they name.
+  EXPECT_TRUE(def.HasAnyWord("*Peace* 9|| *Military* 5"));
+  EXPECT_FALSE(def.HasAnyWord("*Peace* 1|*Bad*"));
+  EXPECT_EQ(def.GetAttribLevel(" *Military*\t"), 3);
   EXPECT_EQ(def.GetMainAttrib(), "*War*");
   def.Attributes = "*CB*|*Military*";
   EXPECT_EQ(def.GetMainAttrib(), "*Military*") << "the main attributes are tried in their fixed order";
