@@ -61,7 +61,13 @@ void TFaction::CalcFreeHQNames() {
   if (ldrOutOfChainCmdCoeff == 100) return;
   FreeHQNames.Clear();
   std::vector<std::string> used;
-  for (TGroup* stack : Groups()) {
+  // Every refresh of a stack asks this twice: a copy of the list of the
+  // faction's stacks for each cost more than the scan itself. Dropping an
+  // extra headquarters refreshes the stacks it led, so the list is walked by
+  // position over the stacks it held at the start, as a copy would be.
+  const size_t stackCount = stacks_.size();
+  for (size_t n = 0; n < stackCount && n < stacks_.size(); ++n) {
+    TGroup* stack = stacks_[n].get();
     if (!stack->IsHQStack()) continue;
     bool first = true;
     for (int32_t i = 0; i < stack->Count(); ++i) {

@@ -514,7 +514,8 @@ class TGroup {
   // ---- Headquarters and the command chain ----
   int32_t CalcGHQStackIndex();
   int32_t GetGHQStackIndex() const;
-  bool IsHQStack() const;
+  // Asked of every stack of the faction at each refresh of any of them.
+  bool IsHQStack() const { return GHQStackIndex != -1; }
   bool IsAttachedToHQ() const;
   bool IsIndependent() const;
   TGroup* GetParentHQ() const;

@@ -24,8 +24,6 @@ constexpr int32_t SeniorSeniority = 2;
 
 }  // namespace
 
-bool TGroup::IsHQStack() const { return GHQStackIndex != -1; }
-
 bool TGroup::IsAttachedToHQ() const { return ParentHQ != nullptr && GetLeader() != nullptr; }
 
 bool TGroup::IsIndependent() const { return !IsHQStack() && !IsAttachedToHQ(); }

@@ -298,6 +298,9 @@ class TSubUnit {
   int32_t GetReadyCohesion() const;
   int32_t GetCohesionRegainPct() const;
   double GetCohesionRegain() const;
+  // The same, given the element's MaxCohesion (which costs more than the
+  // rest): a caller that needs it as well works it out once.
+  double GetCohesionRegainGivenMax(int32_t maxCohesion) const;
   int32_t GetBattleCohesion(int32_t bonus) const;
   int32_t GetBattleMaxCohesion(int32_t bonus) const;
   int32_t GetBattleCohesionPct(int32_t bonus) const;

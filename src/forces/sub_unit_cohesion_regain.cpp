@@ -107,13 +107,15 @@ int32_t TSubUnit::GetCohesionRegainPct() const {
   return std::max(0, pct);
 }
 
-double TSubUnit::GetCohesionRegain() const {
+double TSubUnit::GetCohesionRegain() const { return GetCohesionRegainGivenMax(MaxCohesion()); }
+
+double TSubUnit::GetCohesionRegainGivenMax(int32_t maxCohesion) const {
   TGroup* group = GetGroup();
   TUnit* unit = GetUnit();
   TFaction* faction = group ? group->GetFaction() : nullptr;
   const TModel* model = GetModel();
   if (!rulCohesion || !group || !unit || !faction || !model) return 0.0;
-  if (!unit->IsSupplied() || GetCohesion() >= MaxCohesion()) return 0.0;
+  if (!unit->IsSupplied() || GetCohesion() >= maxCohesion) return 0.0;
   const bool halted = Halted == 1;
   const bool landModel = IsLandModel(*model);
   const bool landStack = group->GetKind() == LandKind;
@@ -124,7 +126,7 @@ double TSubUnit::GetCohesionRegain() const {
   if (halted) {
     // The full cohesion is regained in half a turn on land, in three quarters at sea.
     const double e = landModel ? 100.0 / 50.0 : 100.0 / 75.0;
-    base = static_cast<int32_t>(std::nearbyint(MaxCohesion() * 100.0 / (std::max(1, DaysPerTurn) * e)));
+    base = static_cast<int32_t>(std::nearbyint(maxCohesion * 100.0 / (std::max(1, DaysPerTurn) * e)));
   } else {
     base = landStack ? LandBase : 0;
     if (group->Entrenchment > 0 && group->InStructure != 1) base += EntrenchedTerm;

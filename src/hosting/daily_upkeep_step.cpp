@@ -121,9 +121,13 @@ bool THost::UpdateDailyCohesion() {
           group->BuildSubUnitList();
           for (TSubUnit* subUnit : group->SubUnits) {
             const TUnit* unit = subUnit->GetUnit();
-            if (!unit || unit->Supplied == 0 || subUnit->GetCohesion() >= subUnit->MaxCohesion()) continue;
-            const int32_t gain = RandomRound(host_links::SubUnitDailyCohesionGain(*subUnit));
-            subUnit->SetCohesion(std::min(subUnit->MaxCohesion(), subUnit->GetCohesion() + gain));
+            if (!unit || unit->Supplied == 0) continue;
+            // Nothing until the cohesion is set reads what the maximum depends on: it is worked out once for
+            // the element, where the test, the day's gain and the cap each asked it again.
+            const int32_t maxCohesion = subUnit->MaxCohesion();
+            if (subUnit->GetCohesion() >= maxCohesion) continue;
+            const int32_t gain = RandomRound(host_links::SubUnitDailyCohesionGain(*subUnit, maxCohesion));
+            subUnit->SetCohesion(std::min(maxCohesion, subUnit->GetCohesion() + gain));
           }
         }
         for (int32_t u = group->Count() - 1; u >= 0; --u) {

@@ -44,7 +44,9 @@ std::string FactionBattleSummaryText(TFaction& faction) {
   return text;
 }
 
-double SubUnitDailyCohesionGain(TSubUnit& subUnit) { return subUnit.GetDailyCohesionGain(); }
+double SubUnitDailyCohesionGain(TSubUnit& subUnit, int32_t maxCohesion) {
+  return subUnit.GetCohesionRegainGivenMax(maxCohesion);
+}
 
 bool UnitCompleteTraining(TUnit& unit) { return unit.ReleaseReadySubUnits(); }
 

@@ -41,7 +41,7 @@ std::string FactionBattleSummaryText(TFaction& faction);
 // The unit rules of the daily upkeep: a resting sub-unit's daily cohesion
 // gain, the completion of a unit's training (true when it completed today),
 // and a unit turned into replacements of its faction.
-double SubUnitDailyCohesionGain(TSubUnit& subUnit);
+double SubUnitDailyCohesionGain(TSubUnit& subUnit, int32_t maxCohesion);
 bool UnitCompleteTraining(TUnit& unit);
 void UnitToReplacements(TFaction& faction, TUnit& unit);
 // What a disbanded stack costs politically (victory points and morale), and

@@ -2,6 +2,8 @@
 // power consumption and strategic redeployments.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -173,6 +175,56 @@ TEST_F(UpkeepStepTest, RebelsTribesTutorialsAndOffTurnsPayNothing) {
   EXPECT_TRUE(unpaid());
   rulUnitMaintainance = 1;
   EXPECT_FALSE(unpaid());
+}
+
+TEST_F(UpkeepStepTest, DailyCohesionGivesEachElementItsRegainUpToItsMaximum) {
+  rulCohesion = 1;
+  // A stack of Ardenia that the step serves: not moving, not cut off, with an element the regain raises.
+  TGroup* stack = nullptr;
+  for (TGroup* candidate : Ardenia->Groups()) {
+    if (candidate->IsMoving() || candidate->GetSupplyState() == 2 || candidate->Count() == 0) continue;
+    candidate->GetUnit(0)->Supplied = 1;
+    TSubUnit& first = *candidate->GetUnit(0)->GetSubUnit(0);
+    const int32_t kept = first.GetCohesion();
+    first.SetCohesion(1);
+    const bool regains = first.GetCohesionRegain() >= 1.0 && first.MaxCohesion() > 3;
+    first.SetCohesion(kept);
+    if (regains && candidate->GetUnit(0)->Count() >= 2) {
+      stack = candidate;
+      break;
+    }
+  }
+  ASSERT_NE(stack, nullptr) << "the demo game has a resting stack that regains cohesion";
+  TUnit& unit = *stack->GetUnit(0);
+  TSubUnit& low = *unit.GetSubUnit(0);
+  TSubUnit& nearFull = *unit.GetSubUnit(1);
+  const int32_t lowMax = low.MaxCohesion();
+  const int32_t nearMax = nearFull.MaxCohesion();
+  low.SetCohesion(1);
+  nearFull.SetCohesion(nearMax - 1);
+  const double lowGain = low.GetCohesionRegain();
+  ASSERT_GE(nearFull.GetCohesionRegain(), 1.0);
+  // Every other element of the faction's stacks is at its maximum: the step leaves it there.
+  std::vector<TSubUnit*> full;
+  for (TGroup* other : Ardenia->Groups())
+    for (int32_t i = 0; i < other->Count(); ++i)
+      for (int32_t k = 0; k < other->GetUnit(i)->Count(); ++k) {
+        TSubUnit* element = other->GetUnit(i)->GetSubUnit(k);
+        if (element == &low || element == &nearFull) continue;
+        element->SetCohesion(element->MaxCohesion());
+        full.push_back(element);
+      }
+  ASSERT_TRUE(Sim->Host->UpdateDailyCohesion());
+  EXPECT_GE(low.GetCohesion(), std::min(lowMax, 1 + static_cast<int32_t>(std::floor(lowGain))));
+  EXPECT_LE(low.GetCohesion(), std::min(lowMax, 1 + static_cast<int32_t>(std::ceil(lowGain))));
+  EXPECT_GT(low.GetCohesion(), 1);
+  EXPECT_EQ(nearFull.GetCohesion(), nearMax) << "the gain stops at the maximum";
+  for (const TSubUnit* element : full) EXPECT_EQ(element->GetCohesion(), element->MaxCohesion());
+  // An unsupplied unit regains nothing.
+  low.SetCohesion(1);
+  unit.Supplied = 0;
+  ASSERT_TRUE(Sim->Host->UpdateDailyCohesion());
+  EXPECT_EQ(low.GetCohesion(), 1);
 }
 
 TEST_F(UpkeepStepTest, APowerShortageIsPaidInCapitalThenMoneyThenVictoryPoints) {
