@@ -313,6 +313,20 @@ TEST_F(FactionDefsTest, LookupsByUidTagAndFileID) {
   EXPECT_EQ(CountLogLines("The faction of UID"), 0);
   EXPECT_EQ(table.GetFactionByUID(9, true), nullptr);
   EXPECT_EQ(CountLogLines("The faction of UID 9 was not found"), 1);
+  // Definitions added by hand out of the numbering: each is found by its own UID, never by its position.
+  const auto handMade = [](int32_t uid, const char* tag) {
+    auto def = std::make_unique<TFactionDef>();
+    def->UID = uid;
+    def->FactionTag = tag;
+    return def;
+  };
+  TFactionDefs shifted;
+  shifted.Add(handMade(1, "ONE"));
+  shifted.Add(handMade(7, "SEVEN"));
+  shifted.Add(handMade(0, "ZERO"));
+  for (const auto& [uid, tag] : std::vector<std::pair<int32_t, std::string>>{{0, "ZERO"}, {1, "ONE"}, {7, "SEVEN"}})
+    EXPECT_EQ(shifted.GetFactionByUID(uid, false)->FactionTag, tag) << uid;
+  EXPECT_EQ(shifted.GetFactionByUID(2, false), nullptr);
 
   EXPECT_EQ(table.GetFactionByTag("VOL")->UID, 3);
   EXPECT_EQ(table.GetFactionByTag("CMN")->UID, 2);
