@@ -121,11 +121,6 @@ std::unique_ptr<TSubUnit> TSubUnit::Create(int32_t factionUID, int32_t unitUID, 
   return subUnit;
 }
 
-TModel* TSubUnit::GetModel() const {
-  if (!Models || Models->Count() == 0) return nullptr;
-  return Models->Get(ModelUID >= 0 && ModelUID < Models->Count() ? ModelUID : 0);
-}
-
 TModel* TSubUnit::GetModelStrict() const { return Models ? Models->Get(ModelUID) : nullptr; }
 
 int32_t TSubUnit::GetKind() const {

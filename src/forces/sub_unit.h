@@ -10,6 +10,7 @@
 #include "core/assets.h"
 #include "core/file_parser.h"
 #include "core/int_lists.h"
+#include "forces/models.h"
 
 namespace tolk {
 
@@ -79,8 +80,13 @@ class TSubUnit {
   bool UnSerialize(int32_t factionUID, int32_t unitUID, const BlockLines& lines);
 
   // ---- Model and links ----
-  // The model of ModelUID, model 0 for a UID outside the table.
-  TModel* GetModel() const;
+  // The model of ModelUID, model 0 for a UID outside the table. Inline: the
+  // rules ask it of every element for nearly every value they work out, a
+  // hundred million times in a turn of a large game.
+  TModel* GetModel() const {
+    if (!Models || Models->Count() == 0) return nullptr;
+    return Models->Get(ModelUID >= 0 && ModelUID < Models->Count() ? ModelUID : 0);
+  }
   // The model of ModelUID without fallback.
   TModel* GetModelStrict() const;
   int32_t GetKind() const;    // the model's Kind: 0 land, 2 naval
