@@ -222,7 +222,8 @@ TEST_F(ScriptParserTest, FilesThatIncludeEachOtherAmidLinesNamingNoIncludeStopIn
   const int refused = CountLogLines("Include refused, not a plain file name of the folder:");
   EXPECT_GT(refused, 128);
   EXPECT_EQ(CountLogLines("Include refused, not a plain file name of the folder: *.sct"), refused);
-  EXPECT_LT(seconds, 10.0);
+  // About a second in a Debug build, three under the address sanitizer; 74 s before.
+  EXPECT_LT(seconds, 30.0);
 }
 
 TEST_F(ScriptParserTest, AliasesAreReplacedExceptInSubUnitSelections) {
