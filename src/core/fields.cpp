@@ -18,21 +18,6 @@ constexpr size_t NoPos = std::string_view::npos;
 constexpr int MaxListedFields = 16383;
 constexpr int32_t MinInt32 = std::numeric_limits<int32_t>::min();
 
-// Calls visit(field) for each field of s in word mode (runs of separators
-// count as one, so every field visited is non-empty) until visit returns false.
-template <typename IsSeparator, typename Visit>
-void ForEachWord(std::string_view s, IsSeparator isSeparator, Visit visit) {
-  size_t p = 0;
-  const size_t len = s.size();
-  while (p < len) {
-    while (p < len && isSeparator(s[p])) ++p;
-    if (p >= len) return;
-    const size_t start = p;
-    while (p < len && !isSeparator(s[p])) ++p;
-    if (!visit(s.substr(start, p - start))) return;
-  }
-}
-
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;

@@ -36,6 +36,21 @@ std::vector<std::string_view> ExactFields(std::string_view s, char d = '|');
 // Every field of s in word mode, at most limit of them, without the cap of
 // SplitToList (long saved lists read back whole). The views point into s.
 std::vector<std::string_view> WordFields(std::string_view s, char d = '|', size_t limit = SIZE_MAX);
+// Calls visit(field) for each field of s in word mode (runs of separators
+// count as one, so every field visited is non-empty) until visit returns
+// false: WordFields without the list, for the look-ups asked on hot paths.
+template <typename IsSeparator, typename Visit>
+void ForEachWord(std::string_view s, IsSeparator isSeparator, Visit visit) {
+  size_t p = 0;
+  const size_t len = s.size();
+  while (p < len) {
+    while (p < len && isSeparator(s[p])) ++p;
+    if (p >= len) return;
+    const size_t start = p;
+    while (p < len && !isSeparator(s[p])) ++p;
+    if (!visit(s.substr(start, p - start))) return;
+  }
+}
 // Appends fields 1, 2, 3 ... in word mode up to the first empty one, at most
 // 16383 of them; empties the list first when clear is set.
 void SplitToList(std::string_view s, std::vector<std::string>& list, char d = '|', bool clear = true);

@@ -32,31 +32,28 @@ struct AttribEntry {
   int32_t Level = 1;
 };
 
-// Field n (from 1) of s in word mode (leading separators skipped, a run of
-// them counting as one), as a view into s: GetField's answer without a copy.
+// Whether test answers true for some field of s in word mode, taken in order.
 // The attribute tests run for every item of every relation asked, many
 // thousands of times a turn, and copied each entry's word and level.
-std::string_view WordFieldView(std::string_view s, int n, char d) {
-  size_t p = 0;
-  for (int k = 1; n >= 1; ++k) {
-    while (p < s.size() && s[p] == d) ++p;
-    if (p >= s.size()) break;
-    size_t end = s.find(d, p);
-    if (end == std::string_view::npos) end = s.size();
-    if (k == n) return s.substr(p, end - p);
-    p = end;
-  }
-  return {};
-}
-
-// Whether test answers true for some field of s in word mode, taken in order.
 template <class Test>
 bool AnyWordField(std::string_view s, char d, Test test) {
-  for (int n = 1;; ++n) {
-    const std::string_view field = WordFieldView(s, n, d);
-    if (field.empty()) return false;
-    if (test(field)) return true;
-  }
+  bool found = false;
+  ForEachWord(s, [d](char c) { return c == d; }, [&](std::string_view field) {
+    found = test(field);
+    return !found;
+  });
+  return found;
+}
+
+// The first two blank-separated words of an entry, as views into it.
+std::pair<std::string_view, std::string_view> FirstTwoWords(std::string_view entry) {
+  std::string_view words[2];
+  size_t n = 0;
+  ForEachWord(entry, [](char c) { return c == ' '; }, [&](std::string_view word) {
+    words[n++] = word;
+    return n < 2;
+  });
+  return {words[0], words[1]};
 }
 
 // An entry as views into its text: the word, and the level read only when asked.
@@ -67,8 +64,8 @@ struct AttribView {
 };
 
 AttribView ParseEntryView(std::string_view entry) {
-  const std::string_view trimmed = TrimmedView(entry);
-  return {WordFieldView(trimmed, 1, ' '), WordFieldView(trimmed, 2, ' ')};
+  const auto [word, level] = FirstTwoWords(TrimmedView(entry));
+  return {word, level};
 }
 
 AttribEntry ParseEntry(std::string_view entry) {
@@ -226,7 +223,7 @@ bool TDiplomacyDef::HasAnyAttrib(std::string_view list) const {
 
 bool TDiplomacyDef::HasAnyWord(std::string_view list) const {
   return AnyWordField(list, '|', [this](std::string_view entry) {
-    const std::string_view word = WordFieldView(entry, 1, ' ');
+    const std::string_view word = FirstTwoWords(entry).first;
     return !word.empty() && HasAttrib(word);
   });
 }
