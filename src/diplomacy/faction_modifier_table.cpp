@@ -18,7 +18,8 @@ namespace tolk {
 
 namespace {
 
-static_assert(TFaction::FacModRows == FacModRowCount && TFaction::FacModSlots == FacModScopeSlotCount);
+static_assert(TFaction::FacModRows == FacModRowCount && TFaction::FacModSlots == FacModScopeSlotCount &&
+              TFaction::FacModUnscopedSlot == FacModNoScopeSlot);
 
 // The attribute codes in the order a head of state's attributes are applied:
 // the faction kind first.
@@ -148,7 +149,7 @@ void TFaction::CalcFactionModifiers() {
   }
 }
 
-int32_t TFaction::FM_GetFacModValue(int32_t row, int32_t slot) const {
+int32_t TFaction::FM_GetFacModValueChecked(int32_t row, int32_t slot) const {
   if (slot == -1) slot = FacModNoScopeSlot;
   if (row < 0 || row >= FacModRows || slot < 0 || slot >= FacModSlots) {
     WriteLog({"TFaction.FM_GetFacModValue", "Faction Modifier outside the table (Row/Slot):", row, slot}, LogError);

@@ -798,6 +798,7 @@ class TFaction {
   // ---- Faction modifiers: the active groups, the attribute overrides and the table they sum to ----
   static constexpr int32_t FacModRows = 226;   // rows 0..225
   static constexpr int32_t FacModSlots = 201;  // slots 0..200; 199 is the slot without scope
+  static constexpr int32_t FacModUnscopedSlot = 199;
   // Appends the group unless it is active already (then nothing happens, not
   // even a recalculation); with recalc, rebuilds the table.
   void AddFacModGroup(int32_t uid, bool recalc);
@@ -808,7 +809,13 @@ class TFaction {
   void CalcFactionModifiers();
   // A direct read of the table: row 0..225, slot 0..200 or -1 for the value
   // without scope (slot 199). A cell outside the table reads 0, logged.
-  int32_t FM_GetFacModValue(int32_t row, int32_t slot = -1) const;
+  // The plain read of a scoped cell is inline: every element's values ask
+  // it for each of their rows, millions of times a turn.
+  int32_t FM_GetFacModValue(int32_t row, int32_t slot = -1) const {
+    if (row >= 0 && row < FacModRows && slot >= 0 && slot < FacModUnscopedSlot)
+      return FacModCells.empty() ? 0 : FacModCells[static_cast<size_t>(row) * FacModSlots + static_cast<size_t>(slot)];
+    return FM_GetFacModValueChecked(row, slot);
+  }
   // The head of state's twelve attribute values (an active override of high
   // enough priority in place of his own) and their groups; the table is not
   // rebuilt. With removeOld, the old ruler's groups are removed first.
@@ -1727,6 +1734,9 @@ class TFaction {
 
  private:
   explicit TFaction(TFactions* factions);
+  // FM_GetFacModValue for the slot without scope and for any row or slot
+  // outside the table, with their lines.
+  int32_t FM_GetFacModValueChecked(int32_t row, int32_t slot) const;
   // The common start of both constructors: the lists and the fresh values.
   void InitFaction();
   bool IndexesForces() const;

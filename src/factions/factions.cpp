@@ -18,6 +18,8 @@
 
 namespace tolk {
 
+TFactions* factions_detail::GameListFast = nullptr;
+
 namespace {
 
 // The power totals by slot: land and domain 1, naval, land, domain 1.
@@ -30,17 +32,11 @@ constexpr size_t PowerDomain1 = 3;
 // them), never more than a few hundred slots.
 int64_t UIDTableSpanLimit(size_t count) { return static_cast<int64_t>(count) * 4 + 64; }
 
-// The game list as GameList holds it, for GameFactions' every call (tens of
-// millions a turn): a plain pointer needs no guard of a local static. Set
-// wherever GameList's list is made and cleared when it is freed, also at the
-// program's end, so it never points at a freed list.
-TFactions* gameListFast = nullptr;
-
 struct GameListHolder {
   std::unique_ptr<TFactions> list;
   ~GameListHolder() {
     list.reset();
-    gameListFast = nullptr;
+    factions_detail::GameListFast = nullptr;
   }
 };
 
@@ -131,15 +127,11 @@ void TFactions::RebuildUIDTable() {
   }
 }
 
-TFaction* TFactions::GetFactionByUID(int32_t uid, bool logMiss) const {
-  if (!byUIDTable_.empty()) {
-    // Every faction's UID lies in the table: a UID outside it, or an empty
-    // slot, is a miss.
-    const int64_t offset = static_cast<int64_t>(uid) - uidTableBase_;
-    if (offset >= 0 && offset < static_cast<int64_t>(byUIDTable_.size()))
-      if (TFaction* faction = byUIDTable_[static_cast<size_t>(offset)]) return faction;
-  } else if (const auto it = byUID_.find(uid); it != byUID_.end()) {
-    return it->second;
+TFaction* TFactions::GetFactionByUIDOutsideTable(int32_t uid, bool logMiss) const {
+  // With a table, every faction's UID lies in it: a UID outside it, or an
+  // empty slot, is a miss.
+  if (byUIDTable_.empty()) {
+    if (const auto it = byUID_.find(uid); it != byUID_.end()) return it->second;
   }
   if (logMiss) WriteLog({"TFactions.GetFactionByUID", "The faction of UID", uid, "was not found"}, LogCritical);
   return nullptr;
@@ -283,20 +275,19 @@ void TFactions::RefillKindLists() {
   }
 }
 
-TFactions& GameFactions() {
-  if (gameListFast) return *gameListFast;
+TFactions& MakeGameFactions() {
   auto& list = GameList();
   if (!list) list.reset(new TFactions(nullptr, TFactions::GameListTag{}));
-  gameListFast = list.get();
+  factions_detail::GameListFast = list.get();
   return *list;
 }
 
 void ResetGameFactions(TGameSim* owner) {
   auto& list = GameList();
-  gameListFast = nullptr;
+  factions_detail::GameListFast = nullptr;
   list.reset();
   list.reset(new TFactions(owner, TFactions::GameListTag{}));
-  gameListFast = list.get();
+  factions_detail::GameListFast = list.get();
 }
 
 }  // namespace tolk

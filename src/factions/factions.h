@@ -42,8 +42,17 @@ class TFactions {
   void RemoveFaction(TFaction* faction);
   void Clear();
 
-  // The first faction of that UID; with logMiss a miss is logged.
-  TFaction* GetFactionByUID(int32_t uid, bool logMiss) const;
+  // The first faction of that UID; with logMiss a miss is logged. The table's
+  // answer is inline: every element's power asks it for each modifier, tens
+  // of millions of times a turn.
+  TFaction* GetFactionByUID(int32_t uid, bool logMiss) const {
+    if (!byUIDTable_.empty()) {
+      const int64_t offset = static_cast<int64_t>(uid) - uidTableBase_;
+      if (offset >= 0 && offset < static_cast<int64_t>(byUIDTable_.size()))
+        if (TFaction* faction = byUIDTable_[static_cast<size_t>(offset)]) return faction;
+    }
+    return GetFactionByUIDOutsideTable(uid, logMiss);
+  }
   // The first faction whose definition carries exactly that tag (case counts).
   TFaction* GetFactionByFactionTag(std::string_view tag, bool logMiss) const;
   // The first faction of the definition; never logged.
@@ -101,12 +110,15 @@ class TFactions {
   std::array<std::vector<TFaction*>, 4> KindLists;  // not owned
 
  private:
-  friend TFactions& GameFactions();
+  friend TFactions& MakeGameFactions();
   friend void ResetGameFactions(TGameSim* owner);
   struct GameListTag {};
   TFactions(TGameSim* owner, GameListTag);
   void IndexFaction(TFaction* faction);
   void RebuildUIDTable();
+  // GetFactionByUID where the table has no answer: the hash map when the list
+  // keeps no table, else a miss.
+  TFaction* GetFactionByUIDOutsideTable(int32_t uid, bool logMiss) const;
 
   std::vector<std::unique_ptr<TFaction>> items_;
   // Hash maps serve look-ups only; nothing iterates them.
@@ -123,9 +135,21 @@ class TFactions {
   bool indexesForces_ = false;
 };
 
+namespace factions_detail {
+// The game list once made, for GameFactions' every call (tens of millions a
+// turn): a plain pointer, set wherever the list is made and cleared when it
+// is freed, also at the program's end, so it never points at a freed list.
+extern TFactions* GameListFast;
+}  // namespace factions_detail
+
+// Makes the game's list on first use; GameFactions' path until then.
+TFactions& MakeGameFactions();
+
 // The game's faction list, program-wide so that the stacks, the region
 // records and the scripts reach it. Made empty on first use.
-TFactions& GameFactions();
+inline TFactions& GameFactions() {
+  return factions_detail::GameListFast ? *factions_detail::GameListFast : MakeGameFactions();
+}
 // Frees every faction of the game list and starts it anew, owned by owner
 // (the game root when a game is made; nothing in tests and tools).
 void ResetGameFactions(TGameSim* owner = nullptr);

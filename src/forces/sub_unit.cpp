@@ -9,6 +9,7 @@
 #include "core/uids.h"
 #include "definitions/abilities.h"
 #include "definitions/terrains.h"
+#include "factions/factions.h"
 #include "forces/faction_links.h"
 #include "forces/force_index.h"
 #include "forces/forces_constants.h"
@@ -137,14 +138,14 @@ bool TSubUnit::IsLandDomain() const { return GetDomain() == fdLand; }
 bool TSubUnit::IsAirDomain() const { return GetDomain() == fdAir; }
 bool TSubUnit::IsNavalDomain() const { return GetDomain() == fdNaval; }
 
-TFaction* TSubUnit::GetFaction() const { return FindFaction(FactionUID, false); }
+// The game's list is asked directly, as FindFaction does, without the call
+// between: every value of an element asks its faction.
+TFaction* TSubUnit::GetFaction() const { return GameFactions().GetFactionByUID(FactionUID, false); }
 
 // The unit is found through the index of the game's force objects. Only the
 // unit of the same faction that really holds this sub-unit is taken: a copy
 // of the game's objects (the orders copy) carries the same UIDs.
-TUnit* TSubUnit::GetUnit() const {
-  if (UnitUID == -1) return nullptr;
-  if (UnitRef) return UnitRef;
+TUnit* TSubUnit::FindUnitRef() const {
   TUnit* unit = TForceIndex::FindUnit(UnitUID);
   if (unit && (unit->FactionUID != FactionUID || unit->IndexOfSubUnit(this) < 0)) unit = nullptr;
   UnitRef = unit;

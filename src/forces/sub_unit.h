@@ -97,7 +97,11 @@ class TSubUnit {
   // The owning faction; nil without logging a miss.
   TFaction* GetFaction() const;
   // The owning unit, looked up once and kept in UnitRef; nil when UnitUID is -1.
-  TUnit* GetUnit() const;
+  // The kept answer is inline: every value of a stack's element asks it.
+  TUnit* GetUnit() const {
+    if (UnitUID == -1) return nullptr;
+    return UnitRef ? UnitRef : FindUnitRef();
+  }
   TGroup* GetGroup() const;
   // The unit's region; -1 without unit.
   int32_t GetRegionUID() const;
@@ -401,8 +405,11 @@ class TSubUnit {
   // without the cohesion rule or when its unit is unsupplied.
   double GetDailyCohesionGain() const;
  private:
-  // start through the faction row (none for -1) plus the experience term of expSetting.
-  int32_t FactionModified(int32_t start, int32_t row, int32_t expSetting) const;
+  // GetUnit's look-up of a unit not kept yet; keeps it in UnitRef.
+  TUnit* FindUnitRef() const;
+  // start through the faction row (none for -1) plus the experience term of expSetting; model is GetModel's
+  // answer, which the caller already holds.
+  int32_t FactionModified(const TModel& model, int32_t start, int32_t row, int32_t expSetting) const;
   // A leader rating after its capped start value: bonus, home area, stack terms and faction row.
   int32_t FinishRating(int32_t value, int32_t bonus, int32_t outsideHome, int32_t loss, int32_t landColumn,
                        int32_t otherColumn, int32_t factionRow) const;

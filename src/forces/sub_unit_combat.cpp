@@ -64,10 +64,10 @@ int32_t DomainColumn(const TModel& model, int32_t landColumn, int32_t navalColum
 
 }  // namespace
 
-// The shared pattern: the start value, the faction row, then the experience term.
-int32_t TSubUnit::FactionModified(int32_t start, int32_t row, int32_t expSetting) const {
-  const TModel* model = GetModel();
-  int32_t value = ApplyFactionRow(start, GetFaction(), row, model ? model->Family : -1);
+// The shared pattern: the start value, the faction row, then the experience term. The model is the one the
+// caller found: the same one, found again, would be answered.
+int32_t TSubUnit::FactionModified(const TModel& model, int32_t start, int32_t row, int32_t expSetting) const {
+  int32_t value = ApplyFactionRow(start, GetFaction(), row, model.Family);
   if (expSetting != 0) value += SubUnitCombatExperienceTerm(GetExpLevel(), expSetting);
   return value;
 }
@@ -75,13 +75,13 @@ int32_t TSubUnit::FactionModified(int32_t start, int32_t row, int32_t expSetting
 int32_t TSubUnit::OffFire(int32_t band) const {
   const TModel* model = GetModel();
   if (!model) return 0;
-  return FactionModified(model->OffFire, BandRow(band, 51, 52, 53, 36), expGainPtsOffFire);
+  return FactionModified(*model, model->OffFire, BandRow(band, 51, 52, 53, 36), expGainPtsOffFire);
 }
 
 int32_t TSubUnit::DefFire(int32_t band) const {
   const TModel* model = GetModel();
   if (!model) return 0;
-  return FactionModified(model->DefFire, BandRow(band, 54, 55, 56, 37), expGainPtsDefFire);
+  return FactionModified(*model, model->DefFire, BandRow(band, 54, 55, 56, 37), expGainPtsDefFire);
 }
 
 int32_t TSubUnit::Initiative(int32_t band) const {
@@ -92,7 +92,7 @@ int32_t TSubUnit::Initiative(int32_t band) const {
   int32_t value = model->Initiative;
   if (const TFaction* faction = GetFaction())
     value += FactionTheaterCmdMod(*faction, group->StartSubSpace, DomainColumn(*model, 6, 7, 8));
-  return FactionModified(value, BandRow(band, 47, 48, 49, 50), expGainPtsInit);
+  return FactionModified(*model, value, BandRow(band, 47, 48, 49, 50), expGainPtsInit);
 }
 
 // Each band applies its own faction row once. The medium row is not also
@@ -102,20 +102,20 @@ int32_t TSubUnit::Initiative(int32_t band) const {
 int32_t TSubUnit::Range(int32_t band) const {
   const TModel* model = GetModel();
   if (!model) return 0;
-  return FactionModified(model->Range, BandRow(band, 44, 45, 46, -1), expGainPtsRange);
+  return FactionModified(*model, model->Range, BandRow(band, 44, 45, 46, -1), expGainPtsRange);
 }
 
 int32_t TSubUnit::ROF(int32_t) const {
   const TModel* model = GetModel();
   if (!model) return 0;
   const int32_t start = model->ROF + (GetExpLevel() > 4 ? 1 : 0);
-  return FactionModified(start, ROFModifierRow, expGainPtsROF);
+  return FactionModified(*model, start, ROFModifierRow, expGainPtsROF);
 }
 
 int32_t TSubUnit::Protection() const {
   const TModel* model = GetModel();
   if (!model) return 0;
-  return FactionModified(model->Protection, ProtectionModifierRow, 0);
+  return FactionModified(*model, model->Protection, ProtectionModifierRow, 0);
 }
 
 int32_t TSubUnit::TQ() const {
@@ -146,44 +146,44 @@ int32_t TSubUnit::TQGivenMaxCohesion(int32_t maxCohesionValue) const {
   if (!group) return value;
   if (const TFaction* faction = GetFaction())
     value += FactionTheaterCmdMod(*faction, group->StartSubSpace, DomainColumn(*model, 9, 10, 11));
-  return std::max(1, FactionModified(value, TQModifierRow, expGainPtsDisc));
+  return std::max(1, FactionModified(*model, value, TQModifierRow, expGainPtsDisc));
 }
 
 int32_t TSubUnit::Assault(bool offensive) const {
   const TModel* model = GetModel();
   if (!model) return 0;
   const int32_t start = model->Assault + GetExpLevel() / 2;
-  return FactionModified(start, offensive ? OffensiveAssaultRow : DefensiveAssaultRow, expGainPtsAslt);
+  return FactionModified(*model, start, offensive ? OffensiveAssaultRow : DefensiveAssaultRow, expGainPtsAslt);
 }
 
 int32_t TSubUnit::DmgDone(int32_t band) const {
   const TModel* model = GetModel();
   if (!model) return 0;
-  return FactionModified(model->DmgDone, BandRow(band, 30, 31, 32, 28), 0);
+  return FactionModified(*model, model->DmgDone, BandRow(band, 30, 31, 32, 28), 0);
 }
 
 int32_t TSubUnit::CohDone(int32_t band) const {
   const TModel* model = GetModel();
   if (!model) return 0;
-  return FactionModified(model->CohDone, BandRow(band, 33, 34, 35, 29), 0);
+  return FactionModified(*model, model->CohDone, BandRow(band, 33, 34, 35, 29), 0);
 }
 
 int32_t TSubUnit::AsltDmgDone(int32_t) const {
   const TModel* model = GetModel();
   if (!model) return 0;
-  return FactionModified(model->AsltDmgDone, AsltDmgDoneRow, 0);
+  return FactionModified(*model, model->AsltDmgDone, AsltDmgDoneRow, 0);
 }
 
 int32_t TSubUnit::AsltCohDone(int32_t) const {
   const TModel* model = GetModel();
   if (!model) return 0;
-  return FactionModified(model->AsltCohDone, AsltCohDoneRow, 0);
+  return FactionModified(*model, model->AsltCohDone, AsltCohDoneRow, 0);
 }
 
 int32_t TSubUnit::MaxHits() const {
   const TModel* model = GetModel();
   if (!model) return 0;
-  return FactionModified(model->Hits, MaxHitsModifierRow, 0);
+  return FactionModified(*model, model->Hits, MaxHitsModifierRow, 0);
 }
 
 int32_t TSubUnit::Police() const {

@@ -191,8 +191,6 @@ void TUnit::SetParentGroup(TFactions* factions) {
            LogError);
 }
 
-TGroup* TUnit::GetParentGroup() const { return ParentGroup; }
-
 int32_t TUnit::cfGetCurrSubSpace() const {
   if (!ParentGroup) {
     WriteLog({"TUnit.cfGetCurrSubSpace", UnitLabelShort, UID, Name, "has no parent group"}, LogCritical);
@@ -218,10 +216,6 @@ TFaction* TUnit::GetFaction() const { return FindFaction(FactionUID, true); }
 TRegion* TUnit::GetRegion() const {
   TFaction* faction = GetFaction();
   return faction ? FactionRegion(*faction, StartSubSpace) : nullptr;
-}
-
-TSubUnit* TUnit::GetSubUnit(int32_t index) const {
-  return index >= 0 && index < Count() ? subUnits_[static_cast<size_t>(index)].get() : nullptr;
 }
 
 // Every rule walks the list by index and reads each sub-unit, so a nil one is

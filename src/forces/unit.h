@@ -97,7 +97,7 @@ class TUnit {
   void SetParentGroupUID(int32_t groupUID);
   // Resolves ParentGroup again in factions.
   void SetParentGroup(TFactions* factions);
-  TGroup* GetParentGroup() const;
+  TGroup* GetParentGroup() const { return ParentGroup; }
   // The stack's EndSubSpace; -1 (logged) without stack.
   int32_t cfGetCurrSubSpace() const;
   bool HasMoved() const;
@@ -108,8 +108,11 @@ class TUnit {
   // The faction's record of StartSubSpace, created when missing.
   TRegion* GetRegion() const;
   int32_t Count() const { return static_cast<int32_t>(subUnits_.size()); }
-  // The sub-unit at index; nil outside the list.
-  TSubUnit* GetSubUnit(int32_t index) const;
+  // The sub-unit at index; nil outside the list. Inline: the rules walk the
+  // list by index many millions of times a turn.
+  TSubUnit* GetSubUnit(int32_t index) const {
+    return index >= 0 && index < Count() ? subUnits_[static_cast<size_t>(index)].get() : nullptr;
+  }
   // Appends without any check; the sub-unit joins the index of force objects.
   void AppendSubUnit(std::unique_ptr<TSubUnit> subUnit);
   // Takes the sub-unit out of the list (and the index) without freeing it;
