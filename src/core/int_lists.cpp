@@ -111,6 +111,10 @@ void TIntList::Put(int32_t index, int32_t value) {
 }
 
 bool TIntList::Contains(int32_t value, bool sorted) const {
+  // An unsorted list is scanned to its end by the library's search, which
+  // tests several items a step; the region lists of the areas are asked so
+  // for every element's home area.
+  if (!sorted) return std::find(items_.begin(), items_.end(), value) != items_.end();
   // With sorted, the scan gives up at the first greater value: exact on an
   // ascending list, and on any other list the same answer whoever asks.
   for (int32_t item : items_) {

@@ -68,9 +68,12 @@ int32_t LoadDefinitionFolder(TUIDObjectList& table, const std::string& folder, c
 // another record as if it were the one it asked for.
 TUIDObject* GetDefinition(const TUIDObjectList& table, int32_t index, const char* getName, const char* message);
 
-// The typed form of GetDefinition.
+// The typed form of GetDefinition. The record at the position of its UID, the
+// usual answer, is found inline: the rules ask a unit's definition millions of
+// times a turn.
 template <typename TRecord>
 TRecord* GetDefinitionAs(const TUIDObjectList& table, int32_t index, const char* getName, const char* message) {
+  if (TUIDObject* record = table.Get(index); record && record->UID == index) return static_cast<TRecord*>(record);
   return static_cast<TRecord*>(GetDefinition(table, index, getName, message));
 }
 

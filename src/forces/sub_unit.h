@@ -407,9 +407,28 @@ class TSubUnit {
  private:
   // GetUnit's look-up of a unit not kept yet; keeps it in UnitRef.
   TUnit* FindUnitRef() const;
-  // start through the faction row (none for -1) plus the experience term of expSetting; model is GetModel's
-  // answer, which the caller already holds.
-  int32_t FactionModified(const TModel& model, int32_t start, int32_t row, int32_t expSetting) const;
+  // The element's model (never nil) and faction (nil without one), found once by a value that asks several
+  // others. None of the values asks anything that changes the model UID, the faction UID, the model table or
+  // the game's faction list, so each would find the same two again.
+  struct TValueBasis {
+    const TModel& Model;
+    const TFaction* Faction;
+  };
+  // start through the faction row (none for -1) plus the experience term of expSetting.
+  int32_t FactionModified(const TValueBasis& basis, int32_t start, int32_t row, int32_t expSetting) const;
+  // The values of the same names, given their basis.
+  int32_t OffFireOf(const TValueBasis& basis, int32_t band) const;
+  int32_t DefFireOf(const TValueBasis& basis, int32_t band) const;
+  int32_t InitiativeOf(const TValueBasis& basis, int32_t band) const;
+  int32_t RangeOf(const TValueBasis& basis, int32_t band) const;
+  int32_t ProtectionOf(const TValueBasis& basis) const;
+  int32_t AssaultOf(const TValueBasis& basis, bool offensive) const;
+  int32_t TQOf(const TValueBasis& basis, int32_t maxCohesion) const;
+  int32_t MaxCohesionOf(const TValueBasis& basis) const;
+  int32_t CohesionOf(const TFaction* faction) const;
+  // IsOutsideHome and GetHomeArea given GetModel's answer (and GetFaction's).
+  bool IsOutsideHomeOf(const TModel* model, const TFaction* faction) const;
+  int32_t HomeAreaOf(const TModel* model) const;
   // A leader rating after its capped start value: bonus, home area, stack terms and faction row.
   int32_t FinishRating(int32_t value, int32_t bonus, int32_t outsideHome, int32_t loss, int32_t landColumn,
                        int32_t otherColumn, int32_t factionRow) const;

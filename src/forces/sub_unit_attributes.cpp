@@ -68,8 +68,9 @@ bool TSubUnit::HasAnyAttribute(std::string_view tags) const {
   return false;
 }
 
-int32_t TSubUnit::GetHomeArea() const {
-  const TModel* model = GetModel();
+int32_t TSubUnit::GetHomeArea() const { return HomeAreaOf(GetModel()); }
+
+int32_t TSubUnit::HomeAreaOf(const TModel* model) const {
   int32_t area = model ? model->HomeArea : -1;
   if (area == -1) {
     if (const TUnit* unit = GetUnit())
@@ -85,10 +86,11 @@ bool TSubUnit::IsInHomeArea(int32_t regionUID) const {
 
 bool TSubUnit::IsOutsideHomeArea(int32_t regionUID) const { return !AreasRegionInList(GetHomeArea(), regionUID); }
 
-bool TSubUnit::IsOutsideHome() const {
-  const int32_t area = GetHomeArea();
+bool TSubUnit::IsOutsideHome() const { return IsOutsideHomeOf(GetModel(), GetFaction()); }
+
+bool TSubUnit::IsOutsideHomeOf(const TModel* model, const TFaction* faction) const {
+  const int32_t area = HomeAreaOf(model);
   if (area == -1) return false;
-  const TFaction* faction = GetFaction();
   // While a faction is read its sub-units' places are not settled yet.
   if (!faction || detection_links::FactionIsLoading(*faction)) return false;
   const TUnit* unit = GetUnit();

@@ -4,6 +4,7 @@
 
 #include "core/not_built.h"
 #include "core/rounding.h"
+#include "factions/faction.h"
 #include "forces/composition_links.h"
 #include "forces/faction_links.h"
 #include "forces/group.h"
@@ -44,10 +45,11 @@ int32_t BandRow(int32_t band, int32_t longRow, int32_t mediumRow, int32_t shortR
   }
 }
 
-// value x (100 + FM(row)) / 100, rounded; unchanged without a faction or a row.
+// value x (100 + FM(row)) / 100, rounded; unchanged without a faction or a row. The cell is read from the
+// faction itself, as FactionModifierValue would, without the call between: every element value asks it.
 int32_t ApplyFactionRow(int32_t value, const TFaction* faction, int32_t row, int32_t family) {
   if (!faction || row < 0) return value;
-  const int32_t percent = FactionModifierValue(*faction, row, family);
+  const int32_t percent = faction->FM_GetFacModValue(row, family);
   return RoundHalfEven(static_cast<double>(value) * (100.0 + percent) / 100.0);
 }
 
@@ -64,35 +66,43 @@ int32_t DomainColumn(const TModel& model, int32_t landColumn, int32_t navalColum
 
 }  // namespace
 
-// The shared pattern: the start value, the faction row, then the experience term. The model is the one the
-// caller found: the same one, found again, would be answered.
-int32_t TSubUnit::FactionModified(const TModel& model, int32_t start, int32_t row, int32_t expSetting) const {
-  int32_t value = ApplyFactionRow(start, GetFaction(), row, model.Family);
+// The shared pattern: the start value, the faction row, then the experience term.
+int32_t TSubUnit::FactionModified(const TValueBasis& basis, int32_t start, int32_t row, int32_t expSetting) const {
+  int32_t value = ApplyFactionRow(start, basis.Faction, row, basis.Model.Family);
   if (expSetting != 0) value += SubUnitCombatExperienceTerm(GetExpLevel(), expSetting);
   return value;
 }
 
 int32_t TSubUnit::OffFire(int32_t band) const {
   const TModel* model = GetModel();
-  if (!model) return 0;
-  return FactionModified(*model, model->OffFire, BandRow(band, 51, 52, 53, 36), expGainPtsOffFire);
+  return model ? OffFireOf({*model, GetFaction()}, band) : 0;
+}
+
+int32_t TSubUnit::OffFireOf(const TValueBasis& basis, int32_t band) const {
+  return FactionModified(basis, basis.Model.OffFire, BandRow(band, 51, 52, 53, 36), expGainPtsOffFire);
 }
 
 int32_t TSubUnit::DefFire(int32_t band) const {
   const TModel* model = GetModel();
-  if (!model) return 0;
-  return FactionModified(*model, model->DefFire, BandRow(band, 54, 55, 56, 37), expGainPtsDefFire);
+  return model ? DefFireOf({*model, GetFaction()}, band) : 0;
+}
+
+int32_t TSubUnit::DefFireOf(const TValueBasis& basis, int32_t band) const {
+  return FactionModified(basis, basis.Model.DefFire, BandRow(band, 54, 55, 56, 37), expGainPtsDefFire);
 }
 
 int32_t TSubUnit::Initiative(int32_t band) const {
   const TModel* model = GetModel();
-  if (!model) return 0;
+  return model ? InitiativeOf({*model, GetFaction()}, band) : 0;
+}
+
+int32_t TSubUnit::InitiativeOf(const TValueBasis& basis, int32_t band) const {
+  const TModel& model = basis.Model;
   const TGroup* group = GetGroup();
-  if (!group) return model->Initiative;
-  int32_t value = model->Initiative;
-  if (const TFaction* faction = GetFaction())
-    value += FactionTheaterCmdMod(*faction, group->StartSubSpace, DomainColumn(*model, 6, 7, 8));
-  return FactionModified(*model, value, BandRow(band, 47, 48, 49, 50), expGainPtsInit);
+  if (!group) return model.Initiative;
+  int32_t value = model.Initiative;
+  if (basis.Faction) value += FactionTheaterCmdMod(*basis.Faction, group->StartSubSpace, DomainColumn(model, 6, 7, 8));
+  return FactionModified(basis, value, BandRow(band, 47, 48, 49, 50), expGainPtsInit);
 }
 
 // Each band applies its own faction row once. The medium row is not also
@@ -101,21 +111,27 @@ int32_t TSubUnit::Initiative(int32_t band) const {
 // the faction's weapons reach.
 int32_t TSubUnit::Range(int32_t band) const {
   const TModel* model = GetModel();
-  if (!model) return 0;
-  return FactionModified(*model, model->Range, BandRow(band, 44, 45, 46, -1), expGainPtsRange);
+  return model ? RangeOf({*model, GetFaction()}, band) : 0;
+}
+
+int32_t TSubUnit::RangeOf(const TValueBasis& basis, int32_t band) const {
+  return FactionModified(basis, basis.Model.Range, BandRow(band, 44, 45, 46, -1), expGainPtsRange);
 }
 
 int32_t TSubUnit::ROF(int32_t) const {
   const TModel* model = GetModel();
   if (!model) return 0;
   const int32_t start = model->ROF + (GetExpLevel() > 4 ? 1 : 0);
-  return FactionModified(*model, start, ROFModifierRow, expGainPtsROF);
+  return FactionModified({*model, GetFaction()}, start, ROFModifierRow, expGainPtsROF);
 }
 
 int32_t TSubUnit::Protection() const {
   const TModel* model = GetModel();
-  if (!model) return 0;
-  return FactionModified(*model, model->Protection, ProtectionModifierRow, 0);
+  return model ? ProtectionOf({*model, GetFaction()}) : 0;
+}
+
+int32_t TSubUnit::ProtectionOf(const TValueBasis& basis) const {
+  return FactionModified(basis, basis.Model.Protection, ProtectionModifierRow, 0);
 }
 
 int32_t TSubUnit::TQ() const {
@@ -126,64 +142,71 @@ int32_t TSubUnit::TQ() const {
 
 int32_t TSubUnit::TQGivenMaxCohesion(int32_t maxCohesionValue) const {
   const TModel* model = GetModel();
-  if (!model) return 1;
-  int32_t value = model->TQ;
+  return model ? TQOf({*model, GetFaction()}, maxCohesionValue) : 1;
+}
+
+int32_t TSubUnit::TQOf(const TValueBasis& basis, int32_t maxCohesionValue) const {
+  const TModel& model = basis.Model;
+  int32_t value = model.TQ;
   const TUnit* unit = GetUnit();
   if (!unit) return value;
-  bool outside = IsOutsideHome();
-  if (!outside && (model->ModelClass == 1 || model->ModelClass == 2)) {
+  bool outside = IsOutsideHomeOf(&basis.Model, basis.Faction);
+  if (!outside && (model.ModelClass == 1 || model.ModelClass == 2)) {
     const TUnitDef* def = unit->GetUnitDef();
     outside = def && def->Area != -1 && !unit->IsInDefArea();
   }
   if (outside) value += areaOutsideHomeTQ;
   const double maxCohesion = maxCohesionValue;
-  const double cohesion = GetCohesion();
+  const double cohesion = CohesionOf(basis.Faction);
   if (maxCohesion * 25.0 / 100.0 >= cohesion)
     value -= 2;
   else if (maxCohesion * 50.0 / 100.0 >= cohesion)
     value -= 1;
   const TGroup* group = GetGroup();
   if (!group) return value;
-  if (const TFaction* faction = GetFaction())
-    value += FactionTheaterCmdMod(*faction, group->StartSubSpace, DomainColumn(*model, 9, 10, 11));
-  return std::max(1, FactionModified(*model, value, TQModifierRow, expGainPtsDisc));
+  if (basis.Faction)
+    value += FactionTheaterCmdMod(*basis.Faction, group->StartSubSpace, DomainColumn(model, 9, 10, 11));
+  return std::max(1, FactionModified(basis, value, TQModifierRow, expGainPtsDisc));
 }
 
 int32_t TSubUnit::Assault(bool offensive) const {
   const TModel* model = GetModel();
-  if (!model) return 0;
-  const int32_t start = model->Assault + GetExpLevel() / 2;
-  return FactionModified(*model, start, offensive ? OffensiveAssaultRow : DefensiveAssaultRow, expGainPtsAslt);
+  return model ? AssaultOf({*model, GetFaction()}, offensive) : 0;
+}
+
+int32_t TSubUnit::AssaultOf(const TValueBasis& basis, bool offensive) const {
+  const int32_t start = basis.Model.Assault + GetExpLevel() / 2;
+  return FactionModified(basis, start, offensive ? OffensiveAssaultRow : DefensiveAssaultRow, expGainPtsAslt);
 }
 
 int32_t TSubUnit::DmgDone(int32_t band) const {
   const TModel* model = GetModel();
   if (!model) return 0;
-  return FactionModified(*model, model->DmgDone, BandRow(band, 30, 31, 32, 28), 0);
+  return FactionModified({*model, GetFaction()}, model->DmgDone, BandRow(band, 30, 31, 32, 28), 0);
 }
 
 int32_t TSubUnit::CohDone(int32_t band) const {
   const TModel* model = GetModel();
   if (!model) return 0;
-  return FactionModified(*model, model->CohDone, BandRow(band, 33, 34, 35, 29), 0);
+  return FactionModified({*model, GetFaction()}, model->CohDone, BandRow(band, 33, 34, 35, 29), 0);
 }
 
 int32_t TSubUnit::AsltDmgDone(int32_t) const {
   const TModel* model = GetModel();
   if (!model) return 0;
-  return FactionModified(*model, model->AsltDmgDone, AsltDmgDoneRow, 0);
+  return FactionModified({*model, GetFaction()}, model->AsltDmgDone, AsltDmgDoneRow, 0);
 }
 
 int32_t TSubUnit::AsltCohDone(int32_t) const {
   const TModel* model = GetModel();
   if (!model) return 0;
-  return FactionModified(*model, model->AsltCohDone, AsltCohDoneRow, 0);
+  return FactionModified({*model, GetFaction()}, model->AsltCohDone, AsltCohDoneRow, 0);
 }
 
 int32_t TSubUnit::MaxHits() const {
   const TModel* model = GetModel();
   if (!model) return 0;
-  return FactionModified(*model, model->Hits, MaxHitsModifierRow, 0);
+  return FactionModified({*model, GetFaction()}, model->Hits, MaxHitsModifierRow, 0);
 }
 
 int32_t TSubUnit::Police() const {

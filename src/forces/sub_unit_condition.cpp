@@ -7,6 +7,7 @@
 #include "core/log.h"
 #include "core/rounding.h"
 #include "definitions/abilities.h"
+#include "factions/faction.h"
 #include "forces/composition_links.h"
 #include "forces/faction_links.h"
 #include "forces/group.h"
@@ -14,6 +15,7 @@
 #include "forces/sub_unit.h"
 #include "forces/unit.h"
 #include "forces/unit_defs.h"
+#include "map/areas.h"
 #include "settings/settings.h"
 
 namespace tolk {
@@ -109,8 +111,9 @@ void TSubUnit::SetHits(int32_t value) {
   if (Hits != value) Hits = std::max(0, value);
 }
 
-int32_t TSubUnit::GetCohesion() const {
-  const TFaction* faction = GetFaction();
+int32_t TSubUnit::GetCohesion() const { return CohesionOf(GetFaction()); }
+
+int32_t TSubUnit::CohesionOf(const TFaction* faction) const {
   const int64_t offset = faction ? FactionCohesionOffset(*faction) : 0;
   return static_cast<int32_t>(std::clamp<int64_t>(offset + Cohesion, 0, INT32_MAX));
 }
@@ -127,9 +130,18 @@ int32_t TSubUnit::MaxCohesion() const {
   if (!rulCohesion) return 1;
   const TModel* model = GetModel();
   if (!model) return 1;
+  return MaxCohesionOf({*model, GetFaction()});
+}
+
+int32_t TSubUnit::MaxCohesionOf(const TValueBasis& basis) const {
+  if (!rulCohesion) return 1;
+  const TModel* model = &basis.Model;
   const TGroup* group = GetGroup();
   const TUnit* unit = GetUnit();
-  const TFaction* stackFaction = group ? group->GetFaction() : nullptr;
+  // Both factions are found by UID in the game's list, and an element nearly always belongs to its stack's
+  // faction: the stack's is looked up only when the UIDs differ.
+  const TFaction* stackFaction =
+      group ? (group->FactionUID == FactionUID ? basis.Faction : group->GetFaction()) : nullptr;
   if (!group || !unit || !stackFaction) return model->Cohesion;
   // Computed in 64 bits and brought back into range at the end, so that
   // extreme modifiers saturate instead of wrapping.
@@ -154,20 +166,24 @@ int32_t TSubUnit::MaxCohesion() const {
     unit->GetAbilitiesOfKind(MaxCohesionAbilityKind, abilities, self);
     apply(abilities);
   }
-  if (group->AbilityPresent[HomeCohesionAbilityKind] && IsInHomeArea(region)) {
+  // The home area is asked anew each time, as IsInHomeArea does: a unit definition that is missing is
+  // reported at every look-up.
+  const auto inHomeArea = [this, model, region] {
+    const int32_t area = HomeAreaOf(model);
+    return area != -1 && AreasRegionInList(area, region);
+  };
+  if (group->AbilityPresent[HomeCohesionAbilityKind] && inHomeArea()) {
     group->GetAllAbilities(HomeCohesionAbilityKind, abilities, self);
     for (const TAbiSubU* ability : abilities)
       if (ability && ability->Def) cohesion += ability->Def->Params[3];
   }
 
-  // Both factions are found by UID in the game's list, and an element nearly always belongs to its stack's
-  // faction: the second look-up is made only when the UIDs differ.
-  const TFaction* faction = FactionUID == group->FactionUID ? stackFaction : GetFaction();
+  const TFaction* faction = basis.Faction;
   if (rulNationalMorale >= 0 && faction) cohesion = FactionMoraleEfficiency(*faction) * cohesion / 100;
 
-  if (IsOutsideHome()) {
+  if (IsOutsideHomeOf(&basis.Model, basis.Faction)) {
     cohesion -= 5 * static_cast<int64_t>(areaOutsideHomeTQ);
-  } else if (IsInHomeArea(region)) {
+  } else if (inHomeArea()) {
     cohesion += cohLocalAreaBonus;
   } else if (model->ModelClass == 1 || model->ModelClass == 2) {
     const TUnitDef* def = unit->GetUnitDef();
@@ -176,10 +192,11 @@ int32_t TSubUnit::MaxCohesion() const {
 
   if (faction) {
     const bool defensive = group->Posture == psDefensive || group->Posture == psPassive;
-    cohesion += FactionModifierValue(*faction, defensive ? MaxCohesionAddedDefensiveRow : MaxCohesionAddedRow,
-                                     model->Family);
-    const int32_t percent = FactionModifierValue(
-        *faction, defensive ? MaxCohesionPercentDefensiveRow : MaxCohesionPercentRow, model->Family);
+    // The cells are read from the faction itself, as FactionModifierValue would.
+    cohesion += faction->FM_GetFacModValue(defensive ? MaxCohesionAddedDefensiveRow : MaxCohesionAddedRow,
+                                           model->Family);
+    const int32_t percent =
+        faction->FM_GetFacModValue(defensive ? MaxCohesionPercentDefensiveRow : MaxCohesionPercentRow, model->Family);
     cohesion = static_cast<int64_t>(std::nearbyint(static_cast<double>(cohesion) * (100.0 + percent) / 100.0));
   }
   cohesion += RoundHalfEven(static_cast<double>(GetExpLevel()) * expGainPtsCoh / 100.0);

@@ -37,13 +37,16 @@ double TSubUnit::GetPower() const {
   const TModel* model = GetModel();
   if (!model || model->Hits <= 0) return 0.0;
   if (model->Family == SupplyCarrierFamily || (IsLeader() && Hits == 1)) return 0.0;
+  // The model and the faction are found once for all the values below, which would each find them again.
+  const TValueBasis basis{*model, GetFaction()};
   // The maximum cohesion is the costliest part of both the TQ and the cohesion percentage; nothing asked in
   // between changes what it reads, so it is worked out once.
-  const int32_t maxCohesion = MaxCohesion();
-  const double attack = (Assault(true) + Assault(false)) / 15.0 + OffFire(MediumRangeBand) / 8.0 +
-                        DefFire(MediumRangeBand) / 8.0 + Protection() / 2.0 + model->Hits / 10.0;
-  double defence = Initiative(MediumRangeBand) / 8.0 + TQGivenMaxCohesion(maxCohesion) / 4.0 +
-                   Range(MediumRangeBand) / 4.0 + Protection() / 6.0 + model->Hits / 20.0;
+  const int32_t maxCohesion = MaxCohesionOf(basis);
+  const double attack = (AssaultOf(basis, true) + AssaultOf(basis, false)) / 15.0 +
+                        OffFireOf(basis, MediumRangeBand) / 8.0 + DefFireOf(basis, MediumRangeBand) / 8.0 +
+                        ProtectionOf(basis) / 2.0 + model->Hits / 10.0;
+  double defence = InitiativeOf(basis, MediumRangeBand) / 8.0 + TQOf(basis, maxCohesion) / 4.0 +
+                   RangeOf(basis, MediumRangeBand) / 4.0 + ProtectionOf(basis) / 6.0 + model->Hits / 20.0;
   if (rulCohesion) defence = defence * GetCohesionPctGivenMax(maxCohesion) / 100.0;
   double power = attack * defence + PowerPerCombatAbility * CountCombatAbilities(*this);
   power = power * (Hits + 0.5) / model->Hits;

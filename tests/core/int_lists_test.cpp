@@ -166,6 +166,13 @@ TEST_F(IntListTest, ContainsScansAndWithSortedStopsAtTheFirstGreaterValue) {
   for (int32_t value : {-5, 1, 3, 101, INT32_MIN, INT32_MAX}) EXPECT_FALSE(sorted.Contains(value, true)) << value;
   EXPECT_FALSE(TIntList().Contains(0, true));
   EXPECT_FALSE(TIntList().Contains(0, false));
+
+  // Without sorted, every item of a longer list is found wherever it lies, and no other value is.
+  Ints items;
+  for (int32_t i = 0; i < 11; ++i) items.push_back((i * 7) % 11 * 3);  // 0 .. 30 by threes, shuffled
+  const TIntList shuffled = ListOf(items);
+  for (int32_t value = -1; value <= 31; ++value)
+    EXPECT_EQ(shuffled.Contains(value, false), value >= 0 && value % 3 == 0) << value;
 }
 
 TEST_F(IntListTest, RemoveValueAndIndexOfFindTheFirstOccurrence) {

@@ -117,6 +117,35 @@ TEST_F(DefinitionTableTest, GapMessageNamesThePosition) {
   EXPECT_EQ(GetDefinition(Table, 3, "TSamples.Get", "Sample UID out of range")->Name, "D");
 }
 
+TEST_F(DefinitionTableTest, TheTypedLookupAnswersAsTheUntypedOneAroundAGap) {
+  // Positions 0 and 1 hold their UIDs; position 2 holds UID 3, which only the search finds.
+  Sample("a.smp", "0", "A");
+  Sample("b.smp", "1", "B");
+  Sample("c.smp", "3", "D");
+  Load();
+  const struct {
+    int32_t Index;
+    const char* Name;  // nullptr: nothing, with the table's line
+  } cases[] = {{0, "A"}, {1, "B"}, {2, nullptr}, {3, "D"}, {4, nullptr}, {-1, nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Index);
+    const int before = CountLogLines("Sample UID out of range");
+    const TSampleDef* typed = GetDefinitionAs<TSampleDef>(Table, c.Index, "TSamples.Get", "Sample UID out of range");
+    const int typedLines = CountLogLines("Sample UID out of range") - before;
+    const TUIDObject* untyped = GetDefinition(Table, c.Index, "TSamples.Get", "Sample UID out of range");
+    EXPECT_EQ(typed, untyped);
+    EXPECT_EQ(CountLogLines("Sample UID out of range") - before, 2 * typedLines);
+    if (c.Name) {
+      ASSERT_NE(typed, nullptr);
+      EXPECT_EQ(typed->Name, c.Name);
+      EXPECT_EQ(typedLines, 0);
+    } else {
+      EXPECT_EQ(typed, nullptr);
+      EXPECT_EQ(typedLines, 1);
+    }
+  }
+}
+
 TEST_F(DefinitionTableTest, LookupsOutsideTheTableGiveNothing) {
   Sample("a.smp", "0", "A");
   Load();

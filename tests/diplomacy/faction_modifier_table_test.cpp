@@ -177,6 +177,41 @@ TEST_F(FacModTableTest, AScopedRowIsFlaggedAndItsUnscopedReadReportedInFullDebug
   FullDebug = false;
 }
 
+TEST_F(FacModTableTest, SlotsOnEitherSideOfTheUnscopedSlotReadTheirOwnCells) {
+  // The scoped slots below the unscoped one are read straight from the table; the unscoped slot, the slot
+  // above it and any cell outside the table take the checked read. Both must give each cell's own value,
+  // with or without a table, and only the unscoped read of a scoped row is reported in full debug.
+  TFaction* faction = AddFaction("ARD");
+  faction->AddFacModGroup(AddGroup({0, 198}, {{36, 5}}), false);
+  faction->AddFacModGroup(AddGroup({199, 200}, {{36, 7}}), false);
+  faction->AddFacModGroup(AddGroup({198, 199}, {{225, 3}}), true);
+  const struct {
+    int32_t Row, Slot, Expected, Reports;
+  } cases[] = {
+      {36, 0, 5, 0},   {36, 197, 0, 0}, {36, 198, 5, 0}, {36, 199, 7, 1}, {36, -1, 7, 1},
+      {36, 200, 7, 0}, {225, 198, 3, 0}, {225, 199, 3, 1}, {225, 200, 0, 0}, {0, 198, 0, 0},
+  };
+  FullDebug = true;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Row) + "/" + std::to_string(c.Slot));
+    ResetLogger();
+    EXPECT_EQ(faction->FM_GetFacModValue(c.Row, c.Slot), c.Expected);
+    EXPECT_EQ(CountLogLines("should not have a scope defined in the DB."), c.Reports);
+  }
+  FullDebug = false;
+
+  // Without any group there is no table: every cell reads 0, and a cell outside the table is still reported.
+  TFaction* bare = AddFaction("VOL");
+  bare->CalcFactionModifiers();
+  ASSERT_TRUE(bare->FacModCells.empty());
+  ResetLogger();
+  for (const int32_t slot : {0, 198, 199, 200, -1}) EXPECT_EQ(bare->FM_GetFacModValue(36, slot), 0) << slot;
+  EXPECT_EQ(CountLogLines("Faction Modifier outside the table"), 0);
+  EXPECT_EQ(bare->FM_GetFacModValue(226, 0), 0);
+  EXPECT_EQ(bare->FM_GetFacModValue(36, 201), 0);
+  EXPECT_EQ(CountLogLines("Faction Modifier outside the table (Row/Slot):"), 2);
+}
+
 TEST_F(FacModTableTest, TheActiveGroupsAreSavedAndTheTableRebuiltWhenRead) {
   TFaction* faction = AddFaction("ARD");
   faction->AddFacModGroup(AddGroup({}, {{36, 3}}), false);

@@ -145,6 +145,29 @@ TEST_F(FactionListTest, LookupsByUIDLogOnlyWhenAsked) {
             1);
 }
 
+TEST_F(FactionListTest, EveryMissByUIDIsLoggedWhenAskedWhetherATableOrTheMapServesIt) {
+  TFactions& game = Game();
+  auto add = [&game](int32_t uid) { return game.GetFaction(game.AddFaction(TFaction::CreateWithUID(&game, uid))); };
+  TFaction* first = add(1000001);
+  add(1000004);
+  // In a table: an empty slot inside it and UIDs on both sides of it. Then the same with the UIDs too far
+  // apart for a table.
+  for (const bool farApart : {false, true}) {
+    SCOPED_TRACE(farApart ? "map" : "table");
+    if (farApart) add(1900000);
+    for (const int32_t uid : {1000002, 1000000, 1000005, INT32_MIN, INT32_MAX}) {
+      ResetLogger();
+      EXPECT_EQ(game.GetFactionByUID(uid, false), nullptr) << uid;
+      EXPECT_EQ(CountLogLines("TFactions.GetFactionByUID"), 0);
+      EXPECT_EQ(game.GetFactionByUID(uid, true), nullptr) << uid;
+      EXPECT_EQ(CountLogLinesWith({"[Critical ]", "The faction of UID", std::to_string(uid), "was not found"}), 1);
+    }
+    ResetLogger();
+    EXPECT_EQ(game.GetFactionByUID(1000001, true), first);
+    EXPECT_EQ(CountLogLines("TFactions.GetFactionByUID"), 0);
+  }
+}
+
 TEST_F(FactionListTest, LookupsByTagCompareTheTagExactly) {
   MakeDefs({{"ARD"}, {"REB"}});
   TFaction* reb = AddFaction(1);

@@ -11,6 +11,7 @@
 #include "factions/factions.h"
 #include "forces/composition_links.h"
 #include "forces/faction_links.h"
+#include "forces/forces_constants.h"
 #include "forces/group.h"
 #include "forces/models.h"
 #include "forces/sub_unit.h"
@@ -152,6 +153,65 @@ TEST_F(DemoMaxCohesionTest, AbilitiesAndExperienceRaiseTheMaximum) {
 
   model.Abilities.pop_back();
   troops->RebuildAbilities();
+}
+
+// The power estimate finds the element's model and faction once for all its values: it must come to what the
+// element's own values, each finding them anew, give, for an element of its stack's faction and of another.
+TEST_F(DemoMaxCohesionTest, ThePowerIsBuiltFromTheElementsOwnValues) {
+  ASSERT_TRUE(loaded_);
+  // A land element that fights: supply carriers (family 72) add no power.
+  TSubUnit* troops = nullptr;
+  for (int32_t f = 0; f < game_.Factions->Count() && !troops; ++f)
+    for (TGroup* group : game_.Factions->GetFaction(f)->Groups())
+      for (int32_t u = 0; u < group->Count() && !troops; ++u)
+        for (int32_t s = 0; s < group->GetUnit(u)->Count() && !troops; ++s) {
+          TSubUnit* subUnit = group->GetUnit(u)->GetSubUnit(s);
+          if (!subUnit->IsLeader() && subUnit->GetModel()->Domain == 0 && subUnit->GetModel()->Family != 72 &&
+              subUnit->Hits > 0)
+            troops = subUnit;
+        }
+  ASSERT_NE(troops, nullptr);
+  TGroup& stack = *troops->GetGroup();
+  TFaction* own = stack.GetFaction();
+  TFaction* other = nullptr;
+  for (int32_t f = 0; f < game_.Factions->Count() && !other; ++f)
+    if (game_.Factions->GetFaction(f) != own) other = game_.Factions->GetFaction(f);
+  ASSERT_NE(other, nullptr);
+  // Each faction its own modifiers on every row the estimate reads, so that a value read through the wrong
+  // faction shows.
+  const int32_t family = troops->GetModel()->Family;
+  ASSERT_GE(family, 0);
+  for (TFaction* faction : {own, other}) {
+    const int32_t step = faction == own ? 3 : 11;
+    faction->FacModCells.assign(static_cast<size_t>(TFaction::FacModRows) * TFaction::FacModSlots, 0);
+    for (const int32_t row : {15, 17, 36, 37, 38, 39, 45, 48, 52, 55})
+      faction->FacModCells[static_cast<size_t>(row) * TFaction::FacModSlots + static_cast<size_t>(family)] =
+          step + row % 7;
+  }
+  const auto expected = [troops] {
+    const TModel& model = *troops->GetModel();
+    int32_t combatAbilities = 0;
+    for (const auto& ability : troops->Abilities)
+      if (ability && ability->Def && (ability->Def->Kind == 0 || (ability->Def->Kind >= 9 && ability->Def->Kind <= 11)))
+        ++combatAbilities;
+    const double attack = (troops->Assault(true) + troops->Assault(false)) / 15.0 +
+                          troops->OffFire(MediumRangeBand) / 8.0 + troops->DefFire(MediumRangeBand) / 8.0 +
+                          troops->Protection() / 2.0 + model.Hits / 10.0;
+    double defence = troops->Initiative(MediumRangeBand) / 8.0 + troops->TQ() / 4.0 +
+                     troops->Range(MediumRangeBand) / 4.0 + troops->Protection() / 6.0 + model.Hits / 20.0;
+    if (rulCohesion) defence = defence * troops->GetCohesionPct(false) / 100.0;
+    return (attack * defence + 2.0 * combatAbilities) * (troops->Hits + 0.5) / model.Hits;
+  };
+  troops->SetCohesion(troops->MaxCohesion() / 3);
+  for (const TFaction* faction : {own, other, own}) {
+    SCOPED_TRACE(faction == own ? "own faction" : "another faction");
+    troops->FactionUID = faction->UID;
+    ASSERT_EQ(troops->GetGroup(), &stack);
+    const double power = troops->GetPower();
+    ASSERT_GT(power, 0.0);
+    EXPECT_DOUBLE_EQ(power, expected());
+  }
+  EXPECT_NE(other->FM_GetFacModValue(36, family), own->FM_GetFacModValue(36, family));
 }
 
 }  // namespace
