@@ -5,6 +5,7 @@
 #include "core/dates.h"
 #include "core/log.h"
 #include "core/random.h"
+#include "factions/faction.h"
 #include "forces/composition_links.h"
 #include "forces/faction_links.h"
 #include "forces/forces_constants.h"
@@ -46,12 +47,12 @@ int32_t NominalCount(const TSubUnit& subUnit, int32_t n) {
   return std::max(ElementCount(subUnit, n), static_cast<int32_t>(std::clamp<int64_t>(full, INT32_MIN, INT32_MAX)));
 }
 
-// A model store under the faction's modifier row, never below 0.
-int32_t ModifiedStore(const TSubUnit& subUnit, int32_t store, int32_t row) {
+// A store of the sub-unit's model (which the caller found) under the faction's modifier row, never below 0.
+// The cell is read from the faction itself, as FactionModifierValue would: every supply step asks the stores.
+int32_t ModifiedStore(const TSubUnit& subUnit, const TModel& model, int32_t store, int32_t row) {
   const TFaction* faction = subUnit.GetFaction();
   if (!faction) return store;
-  const TModel* model = subUnit.GetModel();
-  const int32_t percent = FactionModifierValue(*faction, row, model ? model->Family : -1);
+  const int32_t percent = faction->FM_GetFacModValue(row, model.Family);
   return std::max(0, static_cast<int32_t>(std::nearbyint(static_cast<double>(store) * (100.0 + percent) / 100.0)));
 }
 
@@ -59,17 +60,17 @@ int32_t ModifiedStore(const TSubUnit& subUnit, int32_t store, int32_t row) {
 
 int32_t TSubUnit::GetSupplyStore() const {
   const TModel* model = GetModel();
-  return model ? ModifiedStore(*this, model->SupplyStore, SupplyStoreRow) : 0;
+  return model ? ModifiedStore(*this, *model, model->SupplyStore, SupplyStoreRow) : 0;
 }
 
 int32_t TSubUnit::GetAmmoStore() const {
   const TModel* model = GetModel();
-  return model ? ModifiedStore(*this, model->AmmoStore, AmmoStoreRow) : 0;
+  return model ? ModifiedStore(*this, *model, model->AmmoStore, AmmoStoreRow) : 0;
 }
 
 int32_t TSubUnit::GetPowerStore() const {
   const TModel* model = GetModel();
-  return model ? ModifiedStore(*this, model->PowerStore, PowerStoreRow) : 0;
+  return model ? ModifiedStore(*this, *model, model->PowerStore, PowerStoreRow) : 0;
 }
 
 double TSubUnit::SupplyUsage() const {
@@ -81,7 +82,7 @@ double TSubUnit::SupplyUsage() const {
   if (faction && group) {
     const int32_t column = model->Kind == LandKind ? LandSupplyTheaterColumn : OtherSupplyTheaterColumn;
     usage = WithPercent(usage, FactionTheaterCmdMod(*faction, group->StartSubSpace, column));
-    usage = WithPercent(usage, FactionModifierValue(*faction, SupplyUsageRow, model->Family));
+    usage = WithPercent(usage, faction->FM_GetFacModValue(SupplyUsageRow, model->Family));
   }
   return std::max(0.0, usage);
 }
@@ -91,7 +92,7 @@ double TSubUnit::AmmoUsage() const {
   if (!model) return 0.0;
   double usage = model->AmmoUsage;
   if (const TFaction* faction = GetFaction())
-    usage = WithPercent(usage, FactionModifierValue(*faction, AmmoUsageRow, model->Family));
+    usage = WithPercent(usage, faction->FM_GetFacModValue(AmmoUsageRow, model->Family));
   return std::max(0.0, usage);
 }
 
