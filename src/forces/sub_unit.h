@@ -84,8 +84,15 @@ class TSubUnit {
   // rules ask it of every element for nearly every value they work out, a
   // hundred million times in a turn of a large game.
   TModel* GetModel() const {
-    if (!Models || Models->Count() == 0) return nullptr;
-    return Models->Get(ModelUID >= 0 && ModelUID < Models->Count() ? ModelUID : 0);
+    const TModels* models = Models.get();
+    if (!models) return nullptr;
+    const int32_t count = models->Count();
+    if (count == 0) return nullptr;
+    // The position is inside the table here, so the record there is read at once; a record of another UID
+    // in a checked table takes Get's answer, with its line.
+    const int32_t uid = ModelUID >= 0 && ModelUID < count ? ModelUID : 0;
+    auto* model = static_cast<TModel*>(models->begin()[uid].get());
+    return !models->Checked || model->UID == uid ? model : models->Get(uid);
   }
   // The model of ModelUID without fallback.
   TModel* GetModelStrict() const;

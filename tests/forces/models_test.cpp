@@ -18,6 +18,7 @@
 #include "definitions/terrains.h"
 #include "forces/forces_constants.h"
 #include "forces/models.h"
+#include "forces/sub_unit.h"
 #include "platform/files.h"
 #include "settings/settings.h"
 #include "support/test_services.h"
@@ -533,6 +534,43 @@ TEST_F(ModelsTest, AHoleInTheNumberingAsksTheProgramToEnd) {
   EXPECT_EQ(table_->Get(2), nullptr) << "position 2 holds model 3";
   EXPECT_EQ(CountLogLinesWith({"[Error", "Data container for models definitions has some discrepancies, for UID"}),
             1);
+}
+
+// A sub-unit reads the record at its model UID's position at once; any other case must answer as the table's
+// own look-up does.
+TEST_F(ModelsTest, ASubUnitsModelIsTheTablesAnswerForItsUIDOrModel0OutsideTheTable) {
+  TSubUnit subUnit;
+  Models = std::make_unique<TModels>();
+  subUnit.ModelUID = 1;
+  EXPECT_EQ(subUnit.GetModel(), nullptr);  // an empty table
+  for (int32_t uid = 0; uid < 4; ++uid) {
+    auto model = std::make_unique<TModel>();
+    model->UID = uid;
+    Models->Add(std::move(model));
+  }
+  Models->Checked = true;
+  for (const int32_t uid : {0, 1, 3}) {
+    subUnit.ModelUID = uid;
+    EXPECT_EQ(subUnit.GetModel(), Models->Get(uid)) << uid;
+  }
+  for (const int32_t uid : {4, 99, -1, INT32_MIN, INT32_MAX}) {
+    subUnit.ModelUID = uid;
+    EXPECT_EQ(subUnit.GetModel(), Models->Get(0)) << uid;
+  }
+  EXPECT_EQ(CountLogLines("TListModels.Get"), 0);
+
+  // Position 2 holding model 7: a checked table answers nothing, with its line at every look-up; a table
+  // still being read answers the record there.
+  TModel* moved = Models->Get(2);
+  moved->UID = 7;
+  subUnit.ModelUID = 2;
+  EXPECT_EQ(subUnit.GetModel(), nullptr);
+  EXPECT_EQ(subUnit.GetModel(), nullptr);
+  EXPECT_EQ(CountLogLinesWith({"[Error", "Data container for models definitions has some discrepancies, for UID", "2"}),
+            2);
+  Models->Checked = false;
+  EXPECT_EQ(subUnit.GetModel(), moved);
+  EXPECT_EQ(CountLogLines("TListModels.Get"), 2);
 }
 
 TEST_F(ModelsTest, AccentsAreStrippedInTheLanguagesThatNeedIt) {
