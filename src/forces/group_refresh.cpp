@@ -87,6 +87,7 @@ void CheckRoute(TGroup& group) {
 
 void TGroup::Update(int32_t level) {
   if (level == 0 || UpdateSuspended || Count() == 0) return;
+  ++RefreshCount;
   int32_t step = 0;
   try {
     step = 100;
@@ -112,7 +113,8 @@ void TGroup::Update(int32_t level) {
     step = 250;
     if (!Loading) FixROE();
     step = 260;
-    SortUnits();
+    TSortPowers sortPowers;
+    SortUnits(&sortPowers);
     step = 300;
     // Every refresh asks each ability kind of every element: a kind that no element of the stack (its leader
     // included) holds finds nothing, and touches no ability, so it is answered at once.
@@ -153,7 +155,7 @@ void TGroup::Update(int32_t level) {
     step = 600;
     CalcCommands();
     step = 610;
-    CalcPower();
+    CalcPower(&sortPowers);
     step = 620;
     ResetCaches();
     step = 650;
