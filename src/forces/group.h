@@ -508,6 +508,20 @@ class TGroup {
   int32_t GetPower() const;
   void CalcPower() const;
   void SortUnits();
+  // The element powers a refresh's sort asked, in the sorted order of the units, with what else of the stack they
+  // read that the refresh works out again before it sums the stack's power (see CalcPower).
+  struct TSortPowers {
+    std::vector<std::pair<const TSubUnit*, double>> Powers;
+    std::array<bool, AbilityKindCount> AbilityPresent{};
+    const TSubUnit* Commander = nullptr;
+    int32_t Posture = 0;
+    int32_t StartSubSpace = -1;
+    uint32_t Refresh = 0;  // RefreshCount when they were asked
+  };
+  // The sort and the power of one refresh: the sort notes the powers it asks, the power takes them when they stand.
+  // Without a note both are the plain SortUnits and CalcPower.
+  void SortUnits(TSortPowers* noted);
+  void CalcPower(const TSortPowers* noted) const;
   int32_t GetSizeClass() const;
   int32_t GetLeaderAffinity(TSubUnit* leader) const;
 
@@ -783,6 +797,7 @@ class TGroup {
   TGroup* ParentHQ = nullptr;        // not owned
   std::vector<TGroup*> ChildStacks;  // not owned
   uint8_t UpdateSuspended = 0;       // 1 while merged into another: Update does nothing
+  uint32_t RefreshCount = 0;         // the refreshes begun, so that one sees another run inside it
   mutable std::vector<int32_t> LeaderAbilityCache;  // per terrain UID, like TerrainCache
   mutable std::vector<int32_t> UnitAbilityCache;    // per terrain UID, like TerrainCache
   std::array<bool, AbilityKindCount> AbilityPresent{};

@@ -1,4 +1,5 @@
 // Stacks: the abilities of one kind gathered from the commanding leader and from the units.
+#include <algorithm>
 #include <array>
 
 #include "definitions/abilities.h"
@@ -36,6 +37,7 @@ bool AppliesToOpponent(const TAbiDef& def, const TSubUnit* opponent) {
 int32_t TGroup::GetUnitAbilities(int32_t kind, std::vector<TAbiSubU*>& list, TSubUnit* opponent) const {
   list.clear();
   std::array<TAbiSubU*, AbiFamilyCount> families{};
+  int32_t lowest = AbiFamilyCount, highest = -1;
   const int32_t terrainUID = CurrentTerrainUID(StartSubSpace);
   std::vector<TAbiSubU*> found;
   for (int32_t i = 0; i < Count(); ++i) {
@@ -49,11 +51,14 @@ int32_t TGroup::GetUnitAbilities(int32_t kind, std::vector<TAbiSubU*>& list, TSu
         if (def.Family < 0 || def.Family >= AbiFamilyCount) continue;
         TAbiSubU*& slot = families[static_cast<size_t>(def.Family)];
         if (!slot || ability->Level > slot->Level) slot = ability;
+        lowest = std::min(lowest, def.Family);
+        highest = std::max(highest, def.Family);
       }
     }
   }
-  for (TAbiSubU* ability : families)
-    if (ability) list.push_back(ability);
+  // Only the families met are walked: most stacks have none of most kinds.
+  for (int32_t family = lowest; family <= highest; ++family)
+    if (TAbiSubU* ability = families[static_cast<size_t>(family)]) list.push_back(ability);
   return static_cast<int32_t>(list.size());
 }
 

@@ -67,7 +67,8 @@ void TGroup::CalcTerrainNeeds() const {
   // Every refresh of a stack asks this for every terrain and element. An element's cost over a terrain depends only
   // on its model, its rank modifier (a leader's cost), its two transport flags and the stack its unit names (the
   // river order), besides tables that nothing changes while the stack is refreshed: the elements that share these
-  // share one row of answers, asked once for every terrain.
+  // share one row of answers, asked once for every terrain. An element's weight is its model's, so a row also
+  // holds the weight of its elements.
   struct CostRow {
     const TModel* model;
     int32_t rankMod;
@@ -76,9 +77,16 @@ void TGroup::CalcTerrainNeeds() const {
     const TGroup* group;
     bool operator==(const CostRow&) const = default;
   };
+  struct RowAnswers {
+    int32_t weight;
+    size_t first, last;  // the terrains it cannot cross, in blocked[first, last)
+  };
   std::vector<CostRow> rows;
-  std::vector<char> impassable;  // rows × terrains
-  std::vector<int32_t> rowOf;    // per element, in the stack's order
+  std::vector<RowAnswers> answers;
+  std::vector<int32_t> blocked;
+  // Each terrain's need is summed over the elements in the stack's order, as if each terrain walked the stack on
+  // its own: an element that cannot be carried closes that terrain's sum, and the others go on.
+  std::vector<int64_t> need(static_cast<size_t>(terrains), 0);
   for (int32_t i = 0; i < Count(); ++i) {
     const TUnit& unit = *GetUnit(i);
     for (int32_t s = 0; s < unit.Count(); ++s) {
@@ -90,29 +98,22 @@ void TGroup::CalcTerrainNeeds() const {
       while (row < rows.size() && !(rows[row] == key)) ++row;
       if (row == rows.size()) {
         rows.push_back(key);
-        for (int32_t k = 0; k < terrains; ++k) impassable.push_back(subUnit.GetTerrainCost(k, 0) >= ImpassableCost);
+        const size_t first = blocked.size();
+        for (int32_t k = 0; k < terrains; ++k)
+          if (subUnit.GetTerrainCost(k, 0) >= ImpassableCost) blocked.push_back(k);
+        answers.push_back({subUnit.GetWeight(), first, blocked.size()});
       }
-      rowOf.push_back(static_cast<int32_t>(row));
-    }
-  }
-  for (int32_t k = 0; k < terrains; ++k) {
-    int64_t need = 0;
-    size_t element = 0;
-    for (int32_t i = 0; i < Count() && need != NeedNotCoverable; ++i) {
-      const TUnit& unit = *GetUnit(i);
-      for (int32_t s = 0; s < unit.Count(); ++s, ++element) {
-        const size_t row = static_cast<size_t>(rowOf[element]);
-        if (!impassable[row * static_cast<size_t>(terrains) + static_cast<size_t>(k)]) continue;
-        const int32_t weight = unit.GetSubUnit(s)->GetWeight();
-        if (weight == CannotBeCarried) {
-          need = NeedNotCoverable;
-          break;
-        }
-        need = std::min<int64_t>(need + weight, NeedNotCoverable - 1);
+      const RowAnswers& answer = answers[row];
+      for (size_t b = answer.first; b < answer.last; ++b) {
+        int64_t& sum = need[static_cast<size_t>(blocked[b])];
+        if (sum == NeedNotCoverable) continue;
+        sum = answer.weight == CannotBeCarried ? NeedNotCoverable
+                                               : std::min<int64_t>(sum + answer.weight, NeedNotCoverable - 1);
       }
     }
-    TerrainCache[static_cast<size_t>(k)] = static_cast<int32_t>(need);
   }
+  for (int32_t k = 0; k < terrains; ++k)
+    TerrainCache[static_cast<size_t>(k)] = static_cast<int32_t>(need[static_cast<size_t>(k)]);
 }
 
 int32_t TGroup::GetTerrainNeed(int32_t terrainUID) const {

@@ -1,10 +1,13 @@
 // Stacks: the commanding leader, command points and needs, the command penalty and the leader counts.
 #include <algorithm>
 #include <climits>
+#include <cstddef>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/log.h"
@@ -84,6 +87,23 @@ int64_t NavalFamilyKey(int32_t family) {
     case 100: return 20000000;
     default: return 10000000;
   }
+}
+
+// A unit's power as the unit works it out (TUnit::GetPower), with each element's power noted when asked. Only an
+// element that reaches the stack through its own unit is noted: its power reads that stack's flags.
+int32_t UnitPowerNoting(const TGroup& stack, const TUnit& unit,
+                        std::vector<std::pair<const TSubUnit*, double>>* noted) {
+  if (!noted) return unit.GetPower();
+  const bool ownStack = unit.GetParentGroup() == &stack;
+  double sum = 0.0;
+  for (int32_t i = 0; i < unit.Count(); ++i) {
+    const TSubUnit* subUnit = unit.GetSubUnit(i);
+    const double power = subUnit->GetPower();
+    if (ownStack && subUnit->UnitRef == &unit) noted->emplace_back(subUnit, power);
+    sum += power;
+  }
+  if (const TSubUnit* leader = unit.GetLeader()) sum = sum * leader->GetLeaderPowerFactor() / 100.0;
+  return static_cast<int32_t>(std::nearbyint(sum));
 }
 
 }  // namespace
@@ -356,11 +376,25 @@ TUnit* TGroup::PickLeaderUnitWhere(const std::function<bool(const TSubUnit&)>& f
   return index == TRandomBag::Empty ? nullptr : GetUnit(index);
 }
 
-void TGroup::SortUnits() {
+void TGroup::SortUnits() { SortUnits(nullptr); }
+
+void TGroup::SortUnits(TSortPowers* noted) {
   const TSubUnit* commander = GetLeader();
-  std::vector<std::pair<int64_t, std::unique_ptr<TUnit>>> keyed;
+  // Each unit keeps, beside its key, where the powers of its elements were noted, so that they follow it.
+  struct Keyed {
+    int64_t key;
+    std::unique_ptr<TUnit> unit;
+    size_t first, last;
+  };
+  std::vector<std::pair<const TSubUnit*, double>> asked;
+  std::vector<std::pair<const TSubUnit*, double>>* const note = noted ? &asked : nullptr;
+  // The keys are all worked out before any unit leaves the list: an element's power may walk the whole stack (the
+  // abilities that raise its maximum cohesion), and would meet the units already taken out.
+  std::vector<Keyed> keyed;
+  keyed.reserve(units_.size());
   for (auto& unit : units_) {
     int64_t key = -1;
+    const size_t first = asked.size();
     if (unit->Count() > 0) {
       TSubUnit* leader = unit->GetLeader();
       const TUnitDef* def = unit->GetUnitDef();
@@ -369,18 +403,32 @@ void TGroup::SortUnits() {
         key = 100000000LL * leader->GetLeaderRank() - leader->GetSeniority() + 10000;
         if (leader == commander) key *= 5;
       } else if (domain == 2) {
-        key = NavalFamilyKey(unit->GetMainFamily()) + 1000LL * unit->GetSubUnit(0)->Protection() + unit->GetPower();
+        key = NavalFamilyKey(unit->GetMainFamily()) + 1000LL * unit->GetSubUnit(0)->Protection() +
+              UnitPowerNoting(*this, *unit, note);
       } else if (domain != 0) {
         key = 0;
       } else {
-        key = (unit->IsCombatUnit() ? 1000000 : 500000) + 10000LL * unit->GetCommandCost() + unit->GetPower();
+        key = (unit->IsCombatUnit() ? 1000000 : 500000) + 10000LL * unit->GetCommandCost() +
+              UnitPowerNoting(*this, *unit, note);
       }
     }
-    keyed.emplace_back(key, std::move(unit));
+    keyed.push_back({key, nullptr, first, asked.size()});
   }
-  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  for (size_t i = 0; i < keyed.size(); ++i) keyed[i].unit = std::move(units_[i]);
+  std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) { return a.key > b.key; });
   units_.clear();
-  for (auto& [key, unit] : keyed) units_.push_back(std::move(unit));
+  if (noted) {
+    noted->Powers.clear();
+    for (const Keyed& entry : keyed)
+      noted->Powers.insert(noted->Powers.end(), asked.begin() + static_cast<std::ptrdiff_t>(entry.first),
+                           asked.begin() + static_cast<std::ptrdiff_t>(entry.last));
+    noted->AbilityPresent = AbilityPresent;
+    noted->Commander = commander;
+    noted->Posture = Posture;
+    noted->StartSubSpace = StartSubSpace;
+    noted->Refresh = RefreshCount;
+  }
+  for (auto& entry : keyed) units_.push_back(std::move(entry.unit));
 }
 
 int32_t TGroup::GetSizeClass() const {

@@ -87,6 +87,7 @@ void CheckRoute(TGroup& group) {
 
 void TGroup::Update(int32_t level) {
   if (level == 0 || UpdateSuspended || Count() == 0) return;
+  ++RefreshCount;
   int32_t step = 0;
   try {
     step = 100;
@@ -112,21 +113,26 @@ void TGroup::Update(int32_t level) {
     step = 250;
     if (!Loading) FixROE();
     step = 260;
-    SortUnits();
+    TSortPowers sortPowers;
+    SortUnits(&sortPowers);
     step = 300;
     // Every refresh asks each ability kind of every element: a kind that no element of the stack (its leader
-    // included) holds finds nothing, and touches no ability, so it is answered at once.
+    // included) holds finds nothing, and touches no ability, so it is answered at once. So is a kind that none of
+    // a unit's own elements holds, for that unit.
     std::array<bool, AbilityKindCount> kindHeld{};
-    const auto noteKinds = [&kindHeld](const TSubUnit& subUnit) {
+    std::vector<std::array<bool, AbilityKindCount>> unitKindHeld(static_cast<size_t>(Count()));
+    const auto noteKinds = [](const TSubUnit& subUnit, std::array<bool, AbilityKindCount>& held) {
       for (const auto& ability : subUnit.Abilities)
         if (ability && ability->Def && ability->Def->Kind >= 0 && ability->Def->Kind < AbilityKindCount)
-          kindHeld[static_cast<size_t>(ability->Def->Kind)] = true;
+          held[static_cast<size_t>(ability->Def->Kind)] = true;
     };
     for (int32_t i = 0; i < Count(); ++i) {
       const TUnit& unit = *GetUnit(i);
-      for (int32_t s = 0; s < unit.Count(); ++s) noteKinds(*unit.GetSubUnit(s));
+      auto& held = unitKindHeld[static_cast<size_t>(i)];
+      for (int32_t s = 0; s < unit.Count(); ++s) noteKinds(*unit.GetSubUnit(s), held);
+      for (size_t kind = 0; kind < held.size(); ++kind) kindHeld[kind] = kindHeld[kind] || held[kind];
     }
-    if (const TSubUnit* leader = GetLeader()) noteKinds(*leader);
+    if (const TSubUnit* leader = GetLeader()) noteKinds(*leader, kindHeld);
     std::vector<TAbiSubU*> found;
     for (int32_t kind = 0; kind < AbilityKindCount; ++kind) {
       if (!kindHeld[static_cast<size_t>(kind)]) {
@@ -139,9 +145,10 @@ void TGroup::Update(int32_t level) {
     step = 310;
     for (int32_t i = 0; i < Count(); ++i) {
       TUnit& unit = *GetUnit(i);
+      const auto& held = unitKindHeld[static_cast<size_t>(i)];
       for (int32_t kind = 0; kind < AbilityKindCount; ++kind)
         unit.AbilityKinds[static_cast<size_t>(kind)] =
-            kindHeld[static_cast<size_t>(kind)] && unit.GetAbilitiesOfKind(kind, found, nullptr) > 0;
+            held[static_cast<size_t>(kind)] && unit.GetAbilitiesOfKind(kind, found, nullptr) > 0;
     }
     step = 390;
     ResetSpecOrderFlags();
@@ -153,7 +160,7 @@ void TGroup::Update(int32_t level) {
     step = 600;
     CalcCommands();
     step = 610;
-    CalcPower();
+    CalcPower(&sortPowers);
     step = 620;
     ResetCaches();
     step = 650;

@@ -1,11 +1,13 @@
 // Stack refresh: the depths of TGroup.Update, the automatic name, the two-line counter label, and the totals and averages.
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/text_fitting.h"
 #include "definitions/abilities.h"
+#include "factions/factions.h"
 #include "force_fixture.h"
 
 namespace tolk::testing {
@@ -224,6 +226,150 @@ TEST_F(StackRefreshTest, TotalsSumEveryUnit) {
   TUnit* squadron = AddUnitOf(*fleet, SquadronDef);
   ASSERT_NE(squadron, nullptr);
   EXPECT_EQ(fleet->GetTotalShipHits(), squadron->GetTotalShips());
+}
+
+
+// A stack of a faction that exists, so that its elements' maximum cohesion reads the stack's ability flags: the guns
+// raise the stack's maximum cohesion by 40 (kind 17), and the elements hold 20 cohesion, so that the raise lowers
+// their share of it and with it their power.
+class StackRefreshPowerTest : public ForceTablesTest {
+ protected:
+  StackRefreshPowerTest() {
+    ResetGameFactions();
+    auto faction = TFaction::CreateWithUID(&GameFactions(), 40);
+    faction_ = faction.get();
+    GameFactions().AddFaction(std::move(faction));
+    rulCohesion = true;
+    auto stack = MakeStack(faction_->UID, LandRegion, "Corps");
+    stack_ = stack.get();
+    faction_->AddGroup(std::move(stack));
+    raise_.UID = 0;
+    raise_.Kind = 17;
+    raise_.Appliance = AbiApplyGroup;
+    raise_.Family = 9;
+    raise_.Params[0] = 40;
+    auto entry = std::make_unique<TAbiModel>();
+    entry->AbiUID = raise_.UID;
+    entry->Def = &raise_;
+    entry->Level = 1;
+    Models->Get(Guns)->Abilities.push_back(std::move(entry));
+    for (const int32_t def : {BrigadeDef, SmallDef, LeaderDef}) {
+      TUnit* unit = AddUnitOf(*stack_, def);
+      for (int32_t i = 0; i < unit->Count(); ++i) {
+        unit->GetSubUnit(i)->RebuildAbilities();
+        unit->GetSubUnit(i)->SetCohesion(20);
+      }
+    }
+    stack_->Update(3);
+  }
+  ~StackRefreshPowerTest() override {
+    Models->Get(Guns)->Abilities.clear();
+    ResetGameFactions();
+  }
+
+  TAbiDef raise_;
+  TFaction* faction_ = nullptr;
+  TGroup* stack_ = nullptr;
+};
+
+// Under the flag of the guns an element's power walks the whole stack for its maximum cohesion: the sort works all
+// its keys out with every unit still in place (a unit taken out before would be met empty).
+TEST_F(StackRefreshPowerTest, TheSortAsksThePowersWithEveryUnitInPlace) {
+  ASSERT_TRUE(stack_->AbilityPresent[17]);
+  std::vector<int32_t> before;
+  for (int32_t i = 0; i < stack_->Count(); ++i) before.push_back(stack_->GetUnit(i)->UID);
+  stack_->SortUnits();
+  std::vector<int32_t> after;
+  for (int32_t i = 0; i < stack_->Count(); ++i) after.push_back(stack_->GetUnit(i)->UID);
+  EXPECT_EQ(after, before) << "the refresh sorted them already";
+}
+
+// The sort of a refresh notes the power of every element of a unit without a leader, in the order it leaves the
+// units in, and keys those units on the rounded sum, as the unit's own power gives it.
+TEST_F(StackRefreshPowerTest, TheSortNotesEachElementPowerItAsksInTheOrderItLeaves) {
+  ASSERT_TRUE(stack_->AbilityPresent[17]);
+  TGroup::TSortPowers noted;
+  stack_->SortUnits(&noted);
+  size_t next = 0;
+  for (int32_t i = 0; i < stack_->Count(); ++i) {
+    const TUnit& unit = *stack_->GetUnit(i);
+    if (unit.GetLeader()) continue;
+    double sum = 0.0;
+    for (int32_t k = 0; k < unit.Count(); ++k) {
+      ASSERT_LT(next, noted.Powers.size());
+      EXPECT_EQ(noted.Powers[next].first, unit.GetSubUnit(k));
+      EXPECT_EQ(noted.Powers[next].second, unit.GetSubUnit(k)->GetPower());
+      sum += noted.Powers[next++].second;
+    }
+    EXPECT_EQ(static_cast<int32_t>(std::nearbyint(sum)), unit.GetPower());
+  }
+  EXPECT_EQ(next, noted.Powers.size());
+  EXPECT_EQ(next, 6u) << "the brigade's five elements and the detachment's one";
+}
+
+// The refresh sums the stack's power from the element powers its sort asked while what they read stands: a change
+// of the maximum-cohesion flags, the commander, the posture or the place between the two, or another refresh run
+// in between, makes the sum ask every element again. A flag no element's power reads keeps them.
+TEST_F(StackRefreshPowerTest, TheStackPowerTakesTheSortsPowersOnlyWhileWhatTheyReadStands) {
+  struct Case {
+    const char* change;
+    std::function<void(TGroup&)> apply;
+    bool taken;
+  };
+  const int32_t place = stack_->StartSubSpace;
+  const Case cases[] = {
+      {"nothing", [](TGroup&) {}, true},
+      {"the maximum-cohesion flag", [](TGroup& g) { g.AbilityPresent[17] = false; }, false},
+      {"the home-cohesion flag", [](TGroup& g) { g.AbilityPresent[6] = true; }, false},
+      {"a flag no power reads", [](TGroup& g) { g.AbilityPresent[2] = true; }, true},
+      {"the commander", [](TGroup& g) { g.LeaderCache = nullptr; }, false},
+      {"the posture", [](TGroup& g) { g.Posture = g.Posture == psOffensive ? psDefensive : psOffensive; }, false},
+      {"the place", [](TGroup& g) { g.StartSubSpace = LandRegion + 1; }, false},
+      {"another refresh", [](TGroup& g) { g.Update(3); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    stack_->Update(3);
+    const int32_t posture = stack_->Posture;
+    TGroup::TSortPowers noted;
+    stack_->SortUnits(&noted);
+    ASSERT_FALSE(noted.Powers.empty());
+    // Every noted power is made far larger than the element's own: a sum that takes them shows it.
+    for (auto& entry : noted.Powers) entry.second += 1000.0;
+    c.apply(*stack_);
+    stack_->CalcPower(&noted);
+    const int32_t summed = stack_->PowerCache;
+    stack_->CalcPower();
+    if (c.taken)
+      EXPECT_GT(summed, stack_->PowerCache);
+    else
+      EXPECT_EQ(summed, stack_->PowerCache);
+    stack_->Posture = posture;
+    stack_->StartSubSpace = place;
+  }
+}
+
+// The guns just joined: the refresh sorts under the flags of the stack before them, and works the flags out again
+// before it sums the power, which then asks every element again under the flag of the guns.
+TEST_F(StackRefreshPowerTest, ARefreshWhoseFlagsChangeAfterTheSortSumsThePowerUnderTheNewFlags) {
+  stack_->AbilityPresent[17] = false;
+  TGroup::TSortPowers stale;
+  stack_->SortUnits(&stale);
+  stack_->AbilityPresent[17] = false;
+  stack_->Update(3);
+  ASSERT_TRUE(stack_->AbilityPresent[17]);
+  const int32_t refreshed = stack_->PowerCache;
+  stack_->CalcPower();
+  EXPECT_EQ(refreshed, stack_->PowerCache);
+  // The flag does change the powers: the sort's ones would not give the same sum.
+  stack_->CalcPower(&stale);
+  EXPECT_EQ(stack_->PowerCache, refreshed) << "the sum of another refresh";
+  double staleSum = 0.0, freshSum = 0.0;
+  for (const auto& [element, power] : stale.Powers) {
+    staleSum += power;
+    freshSum += element->GetPower();
+  }
+  EXPECT_GT(staleSum, freshSum);
 }
 
 }  // namespace
