@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "ai/ai_agendas.h"
@@ -268,8 +269,10 @@ bool TAIEngine::CheckLeaders(TFaction& faction, TArea& theatre) {
 
     // 3. Find phase: the activated leaders first, then the others.
     const int32_t radii[] = {LeaderFindRadius1, LeaderFindRadius2, LeaderFindRadius3 + (AIExtendTime ? 2 : 0)};
+    // A stack is asked whether it stands within reach and whether it was set aside once per free leader and
+    // radius: both are answered from sets rather than by walking lists.
     for (int pass = 0; pass < 2; ++pass) {
-      std::vector<int32_t> excluded;
+      std::unordered_set<int32_t> excluded;
       const std::vector<int32_t> walk(FreeLeaders.rbegin(), FreeLeaders.rend());
       for (int32_t uid : walk) {
         TGroup* l = stackOf(uid);
@@ -283,22 +286,23 @@ bool TAIEngine::CheckLeaders(TFaction& faction, TArea& theatre) {
                          l->GetName();
           TIntList around;
           if (RegionDefs) RegionDefs->GetRegionsList(l->StartSubSpace, around, radius, true, nullptr);
+          const std::unordered_set<int32_t> reachable(around.begin(), around.end());
           TGroup* best = nullptr;
           int32_t bestAffinity = 0;
           for (TGroup* c : faction.Groups()) {
-            if (!c || c == l || c->GetKind() != LandKind || !around.Contains(c->StartSubSpace, false)) continue;
-            if (std::find(excluded.begin(), excluded.end(), c->UID) != excluded.end()) continue;
+            if (!c || c == l || c->GetKind() != LandKind || !reachable.contains(c->StartSubSpace)) continue;
+            if (excluded.contains(c->UID)) continue;
             if (c->GetPower() == 0 || c->IsLeadersOnly() || (c->Count() == 1 && c->IsAllSupport())) continue;
             const int32_t a = GetLeaderAffinity(*l, *c);
             TRegion* region = faction.Regions ? faction.Regions->Fetch(c->StartSubSpace, true) : nullptr;
             if (a < Dice(100) || (best && a < bestAffinity)) {
-              excluded.push_back(c->UID);
+              excluded.insert(c->UID);
             } else if (region && GetPathCost(*l, *region, true, false, false) < ImpassableCost &&
                        !IsLeaderUnwelcome(*l, c)) {
               best = c;
               bestAffinity = a;
             } else {
-              excluded.push_back(c->UID);
+              excluded.insert(c->UID);
             }
           }
           if (best) {

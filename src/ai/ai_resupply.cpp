@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "ai/ai_agendas.h"
@@ -302,28 +304,39 @@ void TAIEngine::ListIdleStacksToGather(TFaction& faction, TArea& theatre, int32_
 
 void TAIEngine::MergeIdleStacks(std::vector<TGroup*>& idle) {
   auto mergeable = [](const TGroup& stack) { return HoldsUnitWithElements(stack) && !IsNavalLeaderStack(stack); };
-  bool merged = true;
-  std::vector<char> canMerge;
-  while (merged) {
-    merged = false;
-    // Nothing changes a stack until the pass's one merge, so whether each stack can merge is asked once a pass
-    // (the pair search would ask it of every pair); the next pass asks again after the merge.
-    canMerge.resize(idle.size());
-    for (size_t i = 0; i < idle.size(); ++i) canMerge[i] = mergeable(*idle[i]) ? 1 : 0;
-    for (int32_t a = static_cast<int32_t>(idle.size()) - 1; a >= 0 && !merged; --a) {
-      if (!canMerge[static_cast<size_t>(a)]) continue;
-      for (int32_t b = static_cast<int32_t>(idle.size()) - 1; b >= 0 && !merged; --b) {
-        if (a == b) continue;
-        TGroup* into = idle[static_cast<size_t>(a)];
-        TGroup* other = idle[static_cast<size_t>(b)];
-        if (!canMerge[static_cast<size_t>(b)] || into->StartSubSpace != other->StartSubSpace) continue;
-        PhaseContext = "Merge " + ResupplyStackText(*other) + " into " + ResupplyStackText(*into);
-        // The merged stack leaves the list before its faction may free it, so that no pointer to it is read again.
-        idle.erase(idle.begin() + b);
-        into->AddGroup(other, true, false);
-        merged = true;
+  // Whether each stack can merge is asked once, not for every pair the search tries. A merge changes the units of
+  // the two stacks it joins only (the refreshes and the relinking of headquarters it brings touch other stacks'
+  // links, never their units): the stack merged leaves the list and the one that took it is asked again.
+  std::vector<char> canMerge(idle.size());
+  for (size_t i = 0; i < idle.size(); ++i) canMerge[i] = mergeable(*idle[i]) ? 1 : 0;
+  // Per region, the last and the one but last position of a stack that can merge (-1: none).
+  std::unordered_map<int32_t, std::pair<int32_t, int32_t>> lastTwo;
+  for (;;) {
+    // The pass merges the pair met first when walking the list from its end, each stack against every other from
+    // the end: the last stack that shares its region with another that can merge (no later stack of that region
+    // can, or it would have been met first), taking the last of those others. One walk finds it: the first two
+    // positions met in a region are its last two.
+    lastTwo.clear();
+    int32_t a = -1, b = -1;
+    for (int32_t i = static_cast<int32_t>(idle.size()) - 1; i >= 0; --i) {
+      if (!canMerge[static_cast<size_t>(i)]) continue;
+      const auto [kept, first] = lastTwo.try_emplace(idle[static_cast<size_t>(i)]->StartSubSpace, i, -1);
+      if (first || kept->second.second != -1) continue;
+      kept->second.second = i;
+      if (kept->second.first > a) {
+        a = kept->second.first;
+        b = i;
       }
     }
+    if (a < 0) break;
+    TGroup* into = idle[static_cast<size_t>(a)];
+    TGroup* other = idle[static_cast<size_t>(b)];
+    PhaseContext = "Merge " + ResupplyStackText(*other) + " into " + ResupplyStackText(*into);
+    // The merged stack leaves the list before its faction may free it, so that no pointer to it is read again.
+    idle.erase(idle.begin() + b);
+    canMerge.erase(canMerge.begin() + b);
+    into->AddGroup(other, true, false);
+    canMerge[static_cast<size_t>(b < a ? a - 1 : a)] = mergeable(*into) ? 1 : 0;
   }
   if (TRegionCmns* commons = ResupplyCommons(*this))
     for (TGroup* stack : idle) commons->Update(stack->StartSubSpace, GatherCommonsRefresh);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <exception>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "ai/ai_agendas.h"
@@ -162,6 +163,17 @@ bool TAIEngine::SplitGroups(TFaction& faction, TArea& theatre) {
       bag.Add(stack->UID, true, combat);
     }
     const int32_t seek = aiSAM_SeekDistance;
+    // The scan around a drawn stack reads, of each region within reach, its worth to the faction and how many
+    // stacks with fighting units stand in it. Neighbouring stacks share most of these regions, so both are kept
+    // from the first scan that reads them: between two draws nothing here moves a unit, makes a stack or touches a
+    // structure until a detachment or a split is made, and the kept values are dropped at each of those. The
+    // regions within reach of a start region follow the map's links alone and are kept for the whole phase.
+    struct RegionScan {
+      int32_t Value = 0;
+      int32_t Fighting = 0;
+    };
+    std::unordered_map<int32_t, RegionScan> scanned;
+    std::unordered_map<int32_t, TIntList> reach;
     while (bag.Count() > 0) {
       const int32_t uid = bag.Pick(true, false);
       TGroup* stack = faction.GetGroupByUID(uid, true);
@@ -176,23 +188,28 @@ bool TAIEngine::SplitGroups(TFaction& faction, TArea& theatre) {
         continue;
       }
       // Valuable or contested regions around, less the own stacks already there.
-      TIntList around;
-      if (RegionDefs) RegionDefs->GetRegionsList(stack->StartSubSpace, around, seek, true, nullptr);
+      const auto [reached, unreached] = reach.try_emplace(stack->StartSubSpace);
+      if (unreached && RegionDefs) RegionDefs->GetRegionsList(stack->StartSubSpace, reached->second, seek, true, nullptr);
+      const TIntList& around = reached->second;
       int32_t c = 0;
       int64_t threatSum = 0;
       int32_t valued = 0;
       for (int32_t r : around) {
-        const int32_t value = commons ? commons->GetRegionAIValue(&faction, r, false) : 0;
-        if (value > 0) {
+        const auto [kept, unscanned] = scanned.try_emplace(r);
+        RegionScan& scan = kept->second;
+        if (unscanned) scan.Value = commons ? commons->GetRegionAIValue(&faction, r, false) : 0;
+        if (scan.Value > 0) {
           ++c;
           if (const TRegion* record = faction.Regions->Fetch(r, true)) threatSum += record->AIThreat;
           ++valued;
         } else if (commons && commons->GetEnemyGroupsNb(LandKind, faction.UID, false, SplitsEnemyLandFilter, r) > 0) {
           ++c;
         }
-        if (const TRegion* record = faction.Regions->Fetch(r, false))
-          for (const TGroup* other : record->Groups)
-            if (other && other->CountCombatUnits(false) > 0) --c;
+        if (unscanned)
+          if (const TRegion* record = faction.Regions->Fetch(r, false))
+            for (const TGroup* other : record->Groups)
+              if (other && other->CountCombatUnits(false) > 0) ++scan.Fighting;
+        c -= scan.Fighting;
       }
       const int64_t averageThreat = threatSum / std::max(1, valued);
       const int32_t combat = stack->CountCombatUnits(false);
@@ -214,6 +231,7 @@ bool TAIEngine::SplitGroups(TFaction& faction, TArea& theatre) {
       if (!unit) continue;
       const int32_t unitOwnPower = unit->GetPower();
       if (unitOwnPower >= averageThreat && unitOwnPower <= surplus) {
+        scanned.clear();
         if (TGroup* created = SplitsDetach(faction, *stack, *unit)) {
           SplitsRefresh(*this, stack->StartSubSpace);
           AILog({"_SPG_", DescribeForAI(*created), "created"});
@@ -230,6 +248,7 @@ bool TAIEngine::SplitGroups(TFaction& faction, TArea& theatre) {
         order.ArtilleryKeep = GetNeededSupport(*stack, SplitsArtilleryClass);
         order.SupplyCount = 1;
         order.SupplyKeep = GetNeededSupport(*stack, SplitsSupplyClass);
+        scanned.clear();
         if (TGroup* created = stack->Split(order)) AILog({"_SPG_", DescribeForAI(*created), "created"});
         SplitsRefresh(*this, stack->StartSubSpace);
       }

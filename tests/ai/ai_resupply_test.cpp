@@ -293,6 +293,26 @@ TEST_F(AIGatherTest, IdleStacksMergeIntoTheLastListedStackOfTheirRegion) {
   EXPECT_EQ(stillAlone->Count(), 1);
 }
 
+// Of pairs in two regions, the one met first walking the list from its end merges first: stacks listed west, east,
+// east, west merge the two western ones first (the last listed stack has a partner) and the eastern ones last. A lone
+// admiral listed last in the west never merges, however the list shrinks before it.
+TEST_F(AIGatherTest, TheRegionOfTheLastListedStackWithAPartnerMergesFirst) {
+  TGroup& westFirst = NewStack(ResupplyGorelitsa, {ResupplyLineBrigade});
+  TGroup& eastFirst = NewStack(ResupplyOstrakov, {ResupplyJaegers});
+  TGroup& eastSecond = NewStack(ResupplyOstrakov, {ResupplyLineBrigade});
+  TGroup& westSecond = NewStack(ResupplyGorelitsa, {ResupplyJaegers});
+  TGroup& admiral = NewStack(ResupplyGorelitsa, {ResupplyAdmiral});
+  const std::string lastMerge = "Merge " + std::to_string(eastFirst.UID) + " " + eastFirst.GetName() + " into " +
+                                std::to_string(eastSecond.UID) + " " + eastSecond.GetName();
+  std::vector<TGroup*> idle{&westFirst, &eastFirst, &eastSecond, &westSecond, &admiral};
+  Engine->MergeIdleStacks(idle);
+  EXPECT_EQ(idle, (std::vector<TGroup*>{&eastSecond, &westSecond, &admiral}));
+  EXPECT_EQ(Engine->PhaseContext, lastMerge);
+  EXPECT_EQ(westSecond.Count(), 2);
+  EXPECT_EQ(eastSecond.Count(), 2);
+  EXPECT_EQ(admiral.Count(), 1);
+}
+
 // A stack near the gathering region goes straight to it; a stack whose chosen stack stands in its own region waits
 // for transport there.
 TEST_F(AIGatherTest, AStackNearTheGatheringRegionGoesStraightToIt) {

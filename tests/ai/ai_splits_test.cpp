@@ -351,6 +351,32 @@ TEST_F(SplitsTest, SplitGroupsLeavesStacksAloneWhenCoveredOrNeededAtHome) {
   }
 }
 
+// Each own stack with fighting units within reach lowers by one how many more stacks the regions around want,
+// whether it stood there before the phase or was just split off: among a few more one-unit stacks the phase makes
+// as many fewer detachments, and the stack keeps the rest of its units.
+TEST_F(SplitsTest, EveryDetachmentCountsAgainstTheNextOnes) {
+  constexpr int32_t units = 12;
+  int32_t wanted = -1;
+  for (int32_t extras : {12, 13, 14}) {
+    SCOPED_TRACE(extras);
+    for (int32_t r = 0; r < Theatre->Count(); ++r) Record(*Vol, Theatre->Get(r)).AIThreat = 0;
+    TGroup& stack = NewStack(SplitsOstrakov, Repeat(SplitsLightBattalion, units));
+    std::vector<TGroup*> standing;
+    for (int32_t i = 0; i < extras; ++i) standing.push_back(&NewStack(SplitsOstrakov, {SplitsLightBattalion}));
+    const int32_t stacks = Vol->GroupCount();
+    SetRandSeed(3);
+    EXPECT_TRUE(Engine->SplitGroups(*Vol, *Theatre));
+    const int32_t detached = Vol->GroupCount() - stacks;
+    EXPECT_GT(detached, 0);
+    EXPECT_GT(stack.Count(), 1);
+    if (wanted < 0) wanted = detached + extras;
+    EXPECT_EQ(detached + extras, wanted);
+    for (int32_t i = Vol->GroupCount() - 1; i >= stacks; --i) Drop(*Vol->GetGroup(i));
+    for (TGroup* one : standing) Drop(*one);
+    Drop(stack);
+  }
+}
+
 // A class 5 unit that carries no supply is drawn again by its weight and never leaves as a supply reserve.
 TEST_F(SplitsTest, OnlyRealSupplyUnitsLeaveAsSupplyReserves) {
   Record(*Vol, SplitsOstrakov).LocalRatio = 3.0;
