@@ -18,6 +18,7 @@
 #include "forces/group.h"
 #include "forces/sub_unit.h"
 #include "forces/unit.h"
+#include "forces/unit_supply.h"
 #include "game/game_sim.h"
 #include "hosting/host.h"
 #include "hosting/weather.h"
@@ -219,7 +220,11 @@ void GiveBetweenStacks(TGameSim& sim, TFaction& faction, bool nextDoor) {
   for (int32_t kind = 0; kind <= 2; ++kind) {
     for (TGroup* giver : faction.Groups()) {
       if (giver->GetSupplyUnitStorage(kind) <= 0) continue;
-      const auto mayGive = [&] { return giver->GetSupplyUnitStock(kind) > 0 && giver->GetSupplyPercent(kind) >= keep; };
+      // Handing supplies over moves stocks only; the storage of the giver's units stays what it was.
+      const int32_t giverStorage = giver->GetTotalStorage(kind);
+      const auto mayGive = [&] {
+        return giver->GetSupplyUnitStock(kind) > 0 && SupplyPercentOf(giverStorage, giver->GetTotalSupplies(kind)) >= keep;
+      };
       if (nextDoor) {
         sim.RegionCmns->GetGroupsAroundRegion(receivers, giver->StartSubSpace, true, -1, 1);
       } else {
@@ -235,7 +240,12 @@ void GiveBetweenStacks(TGameSim& sim, TFaction& faction, bool nextDoor) {
           if (!taker || taker == giver) continue;
           if (nextDoor && taker->StartSubSpace == giver->StartSubSpace) continue;
           TFaction* owner = taker->GetFaction();
-          if (!owner || !taker->NeedsSupply(kind) || taker->GetSupplyPercent(kind) > ReceiveMaxPct) continue;
+          if (!owner) continue;
+          // Whether the taker needs the kind and how full it is both read its storage and stock: once here.
+          const int32_t takerStorage = taker->GetTotalStorage(kind);
+          const int32_t takerSupplies = taker->GetTotalSupplies(kind);
+          if (static_cast<int64_t>(takerStorage) - takerSupplies <= 0) continue;
+          if (SupplyPercentOf(takerStorage, takerSupplies) > ReceiveMaxPct) continue;
           if (!faction.HasSupplyRightIn(owner)) continue;
           if (nextDoor) {
             if (taker->GetKind() == NavalKind) continue;
