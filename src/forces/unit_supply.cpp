@@ -91,6 +91,28 @@ int32_t ModifiedExcess(int64_t stock, int64_t need, int32_t modifier) {
   return UnitSupplySaturated(stock - static_cast<int64_t>(modified));
 }
 
+// The day's use of one kind by each sub-unit of a balanced unit: general supply by the random rounding of its
+// need under the modifier, the others by their need; a stock that cannot pay is emptied. needOf(i, subUnit) is
+// the sub-unit's need of the kind.
+template <typename NeedAt>
+bool ConsumeDaily(TUnit& unit, int32_t kind, int32_t modifier, NeedAt needOf) {
+  if (unit.Count() == 0 || !IsKnownKind(kind)) return true;
+  bool enough = true;
+  for (int32_t i = 0; i < unit.Count(); ++i) {
+    TSubUnit& subUnit = *unit.GetSubUnit(i);
+    const int64_t used = kind == 0 ? RandomRound(DailySupplyDraw(needOf(i, subUnit), modifier)) : needOf(i, subUnit);
+    int32_t& stock = UnitSupplyStockOf(subUnit, kind);
+    const int64_t left = static_cast<int64_t>(stock) - used;
+    if (left < 0) {
+      stock = 0;
+      enough = false;
+    } else {
+      stock = UnitSupplySaturated(left);
+    }
+  }
+  return enough;
+}
+
 }  // namespace
 
 bool TUnit::IsSupplied() const { return Supplied == 1; }
@@ -246,31 +268,17 @@ double DailySupplyDraw(int32_t need, int32_t modifier) {
 bool TUnit::ConsumeDailySupply(int32_t kind) {
   BalanceSupplies();
   const int32_t modifier = StackUsageModifier(*this);
-  if (Count() == 0) return true;
-  bool enough = true;
-  for (int32_t i = 0; i < Count(); ++i) {
-    TSubUnit& subUnit = *GetSubUnit(i);
-    int64_t used = 0;
-    if (kind == 0) {
-      used = RandomRound(DailySupplyDraw(subUnit.GetSupplyUsage(), modifier));
-    } else if (kind == 1) {
-      used = subUnit.GetAmmoUsage();
-    } else if (kind == 2) {
-      used = subUnit.GetPowerUsage();
-    } else {
-      continue;
-    }
-    int32_t& stock = UnitSupplyStockOf(subUnit, kind);
-    const int64_t left = static_cast<int64_t>(stock) - used;
-    if (left < 0) {
-      stock = 0;
-      enough = false;
-    } else {
-      stock = UnitSupplySaturated(left);
-    }
-  }
-  return enough;
+  return ConsumeDaily(*this, kind, modifier, [kind](int32_t, const TSubUnit& s) { return NeedOf(s, kind); });
 }
+
+bool ConsumeDailySupplyWith(TUnit& unit, const TUnitSupplyFigures& figures, int32_t kind, int32_t modifier) {
+  BalanceSuppliesWith(unit, figures);
+  if (!IsKnownKind(kind)) return true;
+  const int32_t* needs = figures.Needs[static_cast<size_t>(kind)].data();
+  return ConsumeDaily(unit, kind, modifier, [needs](int32_t i, const TSubUnit&) { return needs[i]; });
+}
+
+int32_t StackSupplyUsageModifier(const TUnit& unit) { return StackUsageModifier(unit); }
 
 bool TUnit::ConsumeSupply(int32_t kind, int32_t amount) {
   if (GetSupExcess(kind, true) < amount) return false;

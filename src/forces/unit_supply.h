@@ -24,6 +24,10 @@ void ReadSupplyFigures(const TUnit& unit, TUnitSupplyFigures& figures);
 void BalanceSuppliesWith(TUnit& unit, const TUnitSupplyFigures& figures);
 int32_t SupExcessWith(TUnit& unit, const TUnitSupplyFigures& figures, int32_t kind, int32_t modifier);
 int32_t SupFreeStorageWith(TUnit& unit, const TUnitSupplyFigures& figures, int32_t kind);
+// TUnit::ConsumeDailySupply on such figures, under the given usage modifier.
+bool ConsumeDailySupplyWith(TUnit& unit, const TUnitSupplyFigures& figures, int32_t kind, int32_t modifier);
+// The usage modifier (percent) of the stack holding the unit; 100 for a unit in no stack.
+int32_t StackSupplyUsageModifier(const TUnit& unit);
 
 // How full (0 to 100) a stack of the given total storage and supplies of a kind is, as TGroup::GetSupplyPercent
 // answers; 0 without storage.

@@ -108,9 +108,13 @@ class SupplyTester {
       }
       return;
     }
-    if (!unit.HasEnoughSupply()) return;
+    // The test and the day's use read the same needs and the same stack modifier, which only moving stocks
+    // in between leaves as they were: both are read once.
+    ReadSupplyFigures(unit, figures_);
+    const int32_t modifier = StackSupplyUsageModifier(unit);
+    if (SupExcessWith(unit, figures_, 0, modifier) < 0) return;
     unit.Supplied = 1;
-    unit.ConsumeDailySupply(0);
+    ConsumeDailySupplyWith(unit, figures_, 0, modifier);
     MarkSupplied(unit);
   }
 
@@ -148,6 +152,7 @@ class SupplyTester {
 
   THost& host_;
   bool advanced_;
+  TUnitSupplyFigures figures_;  // the unit under test's; kept to reuse its storage
 };
 
 void ForEachUnit(TFactions& factions, const std::function<void(TFaction&, TGroup&, TUnit&)>& visit) {

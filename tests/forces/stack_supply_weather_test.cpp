@@ -14,6 +14,7 @@
 #include "factions/factions.h"
 #include "force_fixture.h"
 #include "one_terrain_world.h"
+#include "forces/unit_supply.h"
 #include "hosting/weather.h"
 #include "map/faction_links.h"
 #include "map/region_common.h"
@@ -148,6 +149,7 @@ TEST_F(StackSupplyWeatherTest, SharingMeasuresShortagesUnderTheUsageModifier) {
     first->GetSubUnit(0)->Supply = 10;
     second->GetSubUnit(0)->Supply = 0;
     ASSERT_EQ(stack_->GetSupplyUsageModifier(), c.modifier);
+    EXPECT_EQ(StackSupplyUsageModifier(*first), c.modifier);
     stack_->ShareSupply();
     EXPECT_EQ(first->GetSubUnit(0)->Supply, c.first) << c.modifier;
     EXPECT_EQ(second->GetSubUnit(0)->Supply, c.second) << c.modifier;

@@ -135,6 +135,12 @@ TEST_F(SupplyStocksTest, ReadFiguresAnswerAsTheUnitDoes) {
       EXPECT_EQ(SupFreeStorageWith(*fast, figures, kind), slow->GetSupFreeStorage(kind)) << kind;
       EXPECT_EQ(Stocks(*fast, 0), Stocks(*slow, 0));
       EXPECT_EQ(Stocks(*fast, 1), Stocks(*slow, 1));
+      SetRandSeed(31);
+      const bool slowPaid = slow->ConsumeDailySupply(kind);
+      SetRandSeed(31);
+      EXPECT_EQ(ConsumeDailySupplyWith(*fast, figures, kind, StackSupplyUsageModifier(*fast)), slowPaid) << kind;
+      EXPECT_EQ(Stocks(*fast, 0), Stocks(*slow, 0));
+      EXPECT_EQ(Stocks(*fast, 1), Stocks(*slow, 1));
     }
   }
 }
