@@ -225,11 +225,12 @@ void GiveBetweenStacks(TGameSim& sim, TFaction& faction, bool nextDoor) {
   for (int32_t kind = 0; kind <= 2; ++kind) {
     for (TGroup* giver : faction.Groups()) {
       if (giver->GetSupplyUnitStorage(kind) <= 0) continue;
-      // Handing supplies over moves stocks only; the storage of the giver's units stays what it was.
+      // Handing supplies over moves stocks only; the storage of the giver's units stays what it was. Its stocks
+      // change only in its own transfers below, so they are read again after each transfer and nowhere else.
       const int32_t giverStorage = giver->GetTotalStorage(kind);
-      const auto mayGive = [&] {
-        return giver->GetSupplyUnitStock(kind) > 0 && SupplyPercentOf(giverStorage, giver->GetTotalSupplies(kind)) >= keep;
-      };
+      int32_t giverStock = giver->GetSupplyUnitStock(kind);
+      int32_t giverSupplies = giver->GetTotalSupplies(kind);
+      const auto mayGive = [&] { return giverStock > 0 && SupplyPercentOf(giverStorage, giverSupplies) >= keep; };
       if (nextDoor) {
         sim.RegionCmns->GetGroupsAroundRegion(receivers, giver->StartSubSpace, true, -1, 1);
       } else {
@@ -262,9 +263,11 @@ void GiveBetweenStacks(TGameSim& sim, TFaction& faction, bool nextDoor) {
           } else if (taker->IsBesieged() && giver->InStructure != 1) {
             continue;
           }
-          const int32_t before = giver->GetSupplyUnitStock(kind);
+          const int32_t before = giverStock;
           giver->TransferSupply(taker, kind, true, StackTransferAmount);
-          if (giver->GetSupplyUnitStock(kind) != before) gave = true;
+          giverStock = giver->GetSupplyUnitStock(kind);
+          giverSupplies = giver->GetTotalSupplies(kind);
+          if (giverStock != before) gave = true;
         }
       }
     }
