@@ -210,7 +210,8 @@ bool THost::CheckSpecOrdersByStep() {
       for (int32_t g = faction->GroupCount() - 1; g >= 0; --g) {
         TGroup* group = faction->GetGroup(g);
         if (!group) continue;
-        trace = std::to_string(group->UID) + " " + group->GetName();
+        // Written over in place: the text keeps its room from one stack to the next.
+        trace.assign(std::to_string(group->UID)).append(" ").append(group->GetName());
         TRegion* record = group->pStartRegion();
         const int32_t region = group->StartSubSpace;
         const int32_t alliedControl = record ? record->GetAlliedControl() : 0;
