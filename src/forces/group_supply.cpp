@@ -11,6 +11,7 @@
 #include "forces/sub_unit.h"
 #include "forces/supply_links.h"
 #include "forces/unit.h"
+#include "forces/unit_supply.h"
 
 namespace tolk {
 
@@ -52,6 +53,9 @@ int32_t TGroup::GetSupplyState() const {
 
 void TGroup::ShareSupply() {
   BuildSubUnitList();
+  // Sharing moves stocks only. What each sub-unit needs and can store reads its model, its faction and the
+  // ground of the stack, so it is read once per unit here rather than at every balancing and question below.
+  std::vector<TUnitSupplyFigures> figures(static_cast<size_t>(Count()));
   for (int32_t i = 0; i < Count(); ++i) {
     TUnit& unit = *GetUnit(i);
     if (unit.Count() == 0) {
@@ -60,13 +64,38 @@ void TGroup::ShareSupply() {
                LogError, ChannelMain);
       return;
     }
-    unit.BalanceSupplies();
+    ReadSupplyFigures(unit, figures[static_cast<size_t>(i)]);
+    BalanceSuppliesWith(unit, figures[static_cast<size_t>(i)]);
   }
   if (Count() == 0) return;
+  // The stack's usage modifier reads its leader's and its sub-units' abilities, its ground and where they stand,
+  // none of which moving stocks between its units changes: it is worked out the first time a unit of the stack
+  // needs it here and kept to the end of the sharing.
+  int32_t usageModifier = -1;
+  const auto excessOf = [this, &usageModifier, &figures](int32_t i, int32_t kind) {
+    TUnit& unit = *GetUnit(i);
+    if (unit.GetParentGroup() != this) return unit.GetSupExcess(kind, true);
+    if (usageModifier < 0) usageModifier = GetSupplyUsageModifier();
+    return SupExcessWith(unit, figures[static_cast<size_t>(i)], kind, usageModifier);
+  };
   for (int32_t kind = 0; kind <= 2; ++kind) {
+    // Each sub-unit of a sharing model gives back what it holds above its need, the stack's units and their
+    // sub-units in list order.
     int64_t gathered = 0;
-    for (TSubUnit* subUnit : SubUnits)
-      if (subUnit->GetShareSupply() != 0) gathered += subUnit->GiveExcess(kind);
+    for (int32_t i = 0; i < Count(); ++i) {
+      const TUnit& unit = *GetUnit(i);
+      const std::vector<int32_t>& needs = figures[static_cast<size_t>(i)].Needs[static_cast<size_t>(kind)];
+      for (int32_t k = 0; k < unit.Count(); ++k) {
+        TSubUnit& subUnit = *unit.GetSubUnit(k);
+        if (subUnit.GetShareSupply() == 0) continue;
+        int32_t& stock = StockOf(subUnit, kind);
+        const int32_t need = needs[static_cast<size_t>(k)];
+        if (need < stock) {
+          gathered += stock - need;
+          stock = need;
+        }
+      }
+    }
     int32_t pool = Saturated(gathered);
 
     // Shortages are covered only by a pool that exceeds them.
@@ -75,11 +104,11 @@ void TGroup::ShareSupply() {
       covered = false;
       for (int32_t i = 0; i < Count() && pool > 0; ++i) {
         TUnit& unit = *GetUnit(i);
-        const int32_t excess = unit.GetSupExcess(kind, true);
+        const int32_t excess = excessOf(i, kind);
         if (excess < 0 && static_cast<int64_t>(pool) + excess > 0) {
           int32_t& stock = StockOf(*unit.GetSubUnit(0), kind);
           stock = Saturated(static_cast<int64_t>(stock) - excess);
-          unit.BalanceSupplies();
+          BalanceSuppliesWith(unit, figures[static_cast<size_t>(i)]);
           pool += excess;
           covered = true;
         }
@@ -93,13 +122,13 @@ void TGroup::ShareSupply() {
         for (int32_t i = 0; i < Count() && pool > 0; ++i) {
           TUnit& unit = *GetUnit(i);
           if (!TakesPartInPass(unit, pass)) continue;
-          const int32_t free = unit.GetSupFreeStorage(kind);
+          const int32_t free = SupFreeStorageWith(unit, figures[static_cast<size_t>(i)], kind);
           if (free <= 0) continue;
           const int32_t given = std::min(free, pool);
           int32_t& stock = StockOf(*unit.GetSubUnit(0), kind);
           stock = Saturated(static_cast<int64_t>(stock) + given);
           pool -= given;
-          unit.BalanceSupplies();
+          BalanceSuppliesWith(unit, figures[static_cast<size_t>(i)]);
           placed = true;
         }
       }
@@ -185,11 +214,16 @@ double TGroup::GetMinSupplyDaysLeft() const {
   return days;
 }
 
+int32_t SupplyPercentOf(int32_t storage, int32_t supplies) {
+  if (storage <= 0) return 0;
+  const double percent = std::nearbyint(static_cast<double>(supplies) / storage * 100.0);
+  return static_cast<int32_t>(std::min(percent, 100.0));
+}
+
 int32_t TGroup::GetSupplyPercent(int32_t kind) const {
   const int32_t storage = GetTotalStorage(kind);
   if (storage <= 0) return 0;
-  const double percent = std::nearbyint(static_cast<double>(GetTotalSupplies(kind)) / storage * 100.0);
-  return static_cast<int32_t>(std::min(percent, 100.0));
+  return SupplyPercentOf(storage, GetTotalSupplies(kind));
 }
 
 int32_t TGroup::CountUnitsUsingSupply() const {

@@ -1,7 +1,9 @@
 // Units: the three supply stocks of their sub-units, evened out, paid, counted and asked about.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "core/log.h"
 #include "core/random.h"
@@ -42,6 +44,9 @@ int32_t StackUsageModifier(const TUnit& unit) {
   return group ? group->GetSupplyUsageModifier() : 100;
 }
 
+// Units with more sub-units than this keep their needs on the heap while they are balanced.
+constexpr size_t InlineNeedCount = 32;
+
 int32_t UnitSupplySaturated(int64_t value) { return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
 
 // Gives each sub-unit whose gap (target - stock) is above 0 and fits in the
@@ -51,12 +56,61 @@ void FillGaps(const TUnit& unit, int32_t kind, int32_t& pool, Target target) {
   for (int32_t i = 0; i < unit.Count() && pool > 0; ++i) {
     TSubUnit& subUnit = *unit.GetSubUnit(i);
     int32_t& stock = UnitSupplyStockOf(subUnit, kind);
-    const int32_t gap = target(subUnit) - stock;
+    const int32_t gap = target(i, subUnit) - stock;
     if (gap > 0 && gap <= pool) {
       stock += gap;
       pool -= gap;
     }
   }
+}
+
+// Evens out one kind over the unit's sub-units: each gives back what it holds above its need, the pool fills
+// the needs, then the storage, and what is left lands on the last sub-unit. needs[i] is sub-unit i's need.
+template <typename Storage>
+void BalanceKind(TUnit& unit, int32_t kind, const int32_t* needs, Storage storage) {
+  int64_t gathered = 0;
+  for (int32_t i = 0; i < unit.Count(); ++i) {
+    int32_t& stock = UnitSupplyStockOf(*unit.GetSubUnit(i), kind);
+    if (needs[i] < stock) {
+      gathered += stock - needs[i];
+      stock = needs[i];
+    }
+  }
+  int32_t pool = UnitSupplySaturated(gathered);
+  FillGaps(unit, kind, pool, [needs](int32_t i, const TSubUnit&) { return needs[i]; });
+  FillGaps(unit, kind, pool, storage);
+  if (pool > 0) {
+    int32_t& last = UnitSupplyStockOf(*unit.GetSubUnit(unit.Count() - 1), kind);
+    last = UnitSupplySaturated(static_cast<int64_t>(last) + pool);
+  }
+}
+
+// The stock beyond the need made under the stack's usage modifier (percent).
+int32_t ModifiedExcess(int64_t stock, int64_t need, int32_t modifier) {
+  const double modified = std::nearbyint(static_cast<double>(need) * modifier / 100.0);
+  return UnitSupplySaturated(stock - static_cast<int64_t>(modified));
+}
+
+// The day's use of one kind by each sub-unit of a balanced unit: general supply by the random rounding of its
+// need under the modifier, the others by their need; a stock that cannot pay is emptied. needOf(i, subUnit) is
+// the sub-unit's need of the kind.
+template <typename NeedAt>
+bool ConsumeDaily(TUnit& unit, int32_t kind, int32_t modifier, NeedAt needOf) {
+  if (unit.Count() == 0 || !IsKnownKind(kind)) return true;
+  bool enough = true;
+  for (int32_t i = 0; i < unit.Count(); ++i) {
+    TSubUnit& subUnit = *unit.GetSubUnit(i);
+    const int64_t used = kind == 0 ? RandomRound(DailySupplyDraw(needOf(i, subUnit), modifier)) : needOf(i, subUnit);
+    int32_t& stock = UnitSupplyStockOf(subUnit, kind);
+    const int64_t left = static_cast<int64_t>(stock) - used;
+    if (left < 0) {
+      stock = 0;
+      enough = false;
+    } else {
+      stock = UnitSupplySaturated(left);
+    }
+  }
+  return enough;
 }
 
 }  // namespace
@@ -98,17 +152,64 @@ void TUnit::RemoveStock(int32_t kind, int32_t count) {
 
 void TUnit::BalanceSupplies() {
   if (Count() == 0) return;
+  // Each sub-unit's need is read once per kind: giving back the excess and filling the gaps both measure
+  // against it, and only stocks move in between, which the need does not read.
+  std::array<int32_t, InlineNeedCount> inlineNeeds{};
+  std::vector<int32_t> spilledNeeds;
+  int32_t* needs = inlineNeeds.data();
+  if (static_cast<size_t>(Count()) > InlineNeedCount) {
+    spilledNeeds.resize(static_cast<size_t>(Count()));
+    needs = spilledNeeds.data();
+  }
   for (int32_t kind = 0; kind <= 2; ++kind) {
-    int64_t gathered = 0;
-    for (int32_t i = 0; i < Count(); ++i) gathered += GetSubUnit(i)->GiveExcess(kind);
-    int32_t pool = UnitSupplySaturated(gathered);
-    FillGaps(*this, kind, pool, [kind](const TSubUnit& s) { return NeedOf(s, kind); });
-    FillGaps(*this, kind, pool, [kind](const TSubUnit& s) { return StorageOf(s, kind); });
-    if (pool > 0) {
-      int32_t& last = UnitSupplyStockOf(*GetSubUnit(Count() - 1), kind);
-      last = UnitSupplySaturated(static_cast<int64_t>(last) + pool);
+    for (int32_t i = 0; i < Count(); ++i) needs[i] = NeedOf(*GetSubUnit(i), kind);
+    BalanceKind(*this, kind, needs, [kind](int32_t, const TSubUnit& s) { return StorageOf(s, kind); });
+  }
+}
+
+void ReadSupplyFigures(const TUnit& unit, TUnitSupplyFigures& figures) {
+  const size_t count = static_cast<size_t>(unit.Count());
+  for (int32_t kind = 0; kind <= 2; ++kind) {
+    std::vector<int32_t>& needs = figures.Needs[static_cast<size_t>(kind)];
+    std::vector<int32_t>& stores = figures.Stores[static_cast<size_t>(kind)];
+    needs.resize(count);
+    stores.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+      const TSubUnit& subUnit = *unit.GetSubUnit(static_cast<int32_t>(i));
+      needs[i] = NeedOf(subUnit, kind);
+      stores[i] = StorageOf(subUnit, kind);
     }
   }
+}
+
+void BalanceSuppliesWith(TUnit& unit, const TUnitSupplyFigures& figures) {
+  if (unit.Count() == 0) return;
+  for (int32_t kind = 0; kind <= 2; ++kind) {
+    const int32_t* stores = figures.Stores[static_cast<size_t>(kind)].data();
+    BalanceKind(unit, kind, figures.Needs[static_cast<size_t>(kind)].data(),
+                [stores](int32_t i, const TSubUnit&) { return stores[i]; });
+  }
+}
+
+int32_t SupExcessWith(TUnit& unit, const TUnitSupplyFigures& figures, int32_t kind, int32_t modifier) {
+  BalanceSuppliesWith(unit, figures);
+  int64_t stock = 0;
+  int64_t need = 0;
+  const std::vector<int32_t>& needs = figures.Needs[static_cast<size_t>(kind)];
+  for (int32_t i = 0; i < unit.Count(); ++i) {
+    stock += UnitSupplyStockOf(*unit.GetSubUnit(i), kind);
+    need += needs[static_cast<size_t>(i)];
+  }
+  return ModifiedExcess(stock, need, modifier);
+}
+
+int32_t SupFreeStorageWith(TUnit& unit, const TUnitSupplyFigures& figures, int32_t kind) {
+  BalanceSuppliesWith(unit, figures);
+  int64_t free = 0;
+  const std::vector<int32_t>& stores = figures.Stores[static_cast<size_t>(kind)];
+  for (int32_t i = 0; i < unit.Count(); ++i)
+    free += static_cast<int64_t>(stores[static_cast<size_t>(i)]) - UnitSupplyStockOf(*unit.GetSubUnit(i), kind);
+  return UnitSupplySaturated(free);
 }
 
 int32_t TUnit::GetSupExcess(int32_t kind, bool balance) const {
@@ -123,8 +224,7 @@ int32_t TUnit::GetSupExcess(int32_t kind, bool balance) const {
       need += NeedOf(*GetSubUnit(i), kind);
     }
   }
-  const double modified = std::nearbyint(static_cast<double>(need) * StackUsageModifier(*this) / 100.0);
-  return UnitSupplySaturated(stock - static_cast<int64_t>(modified));
+  return ModifiedExcess(stock, need, StackUsageModifier(*this));
 }
 
 int32_t TUnit::GetSupFreeStorage(int32_t kind) const {
@@ -168,31 +268,17 @@ double DailySupplyDraw(int32_t need, int32_t modifier) {
 bool TUnit::ConsumeDailySupply(int32_t kind) {
   BalanceSupplies();
   const int32_t modifier = StackUsageModifier(*this);
-  if (Count() == 0) return true;
-  bool enough = true;
-  for (int32_t i = 0; i < Count(); ++i) {
-    TSubUnit& subUnit = *GetSubUnit(i);
-    int64_t used = 0;
-    if (kind == 0) {
-      used = RandomRound(DailySupplyDraw(subUnit.GetSupplyUsage(), modifier));
-    } else if (kind == 1) {
-      used = subUnit.GetAmmoUsage();
-    } else if (kind == 2) {
-      used = subUnit.GetPowerUsage();
-    } else {
-      continue;
-    }
-    int32_t& stock = UnitSupplyStockOf(subUnit, kind);
-    const int64_t left = static_cast<int64_t>(stock) - used;
-    if (left < 0) {
-      stock = 0;
-      enough = false;
-    } else {
-      stock = UnitSupplySaturated(left);
-    }
-  }
-  return enough;
+  return ConsumeDaily(*this, kind, modifier, [kind](int32_t, const TSubUnit& s) { return NeedOf(s, kind); });
 }
+
+bool ConsumeDailySupplyWith(TUnit& unit, const TUnitSupplyFigures& figures, int32_t kind, int32_t modifier) {
+  BalanceSuppliesWith(unit, figures);
+  if (!IsKnownKind(kind)) return true;
+  const int32_t* needs = figures.Needs[static_cast<size_t>(kind)].data();
+  return ConsumeDaily(unit, kind, modifier, [needs](int32_t i, const TSubUnit&) { return needs[i]; });
+}
+
+int32_t StackSupplyUsageModifier(const TUnit& unit) { return StackUsageModifier(unit); }
 
 bool TUnit::ConsumeSupply(int32_t kind, int32_t amount) {
   if (GetSupExcess(kind, true) < amount) return false;

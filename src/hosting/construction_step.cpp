@@ -268,7 +268,10 @@ bool THost::BuildStructures() {
 }
 
 bool THost::CheckTimeUsingSpecOrders() {
-  std::string trace;
+  // What the error log names when a stack's handling fails: the stack and the stage reached. The text is put
+  // together only then, not at every stage of every stack.
+  std::string traceHead;
+  const char* traceStage = nullptr;
   try {
     HostLog({"Starting CheckTimeUsingSpecOrders"}, false, LogReporting);
     TGameSim& sim = *Sim;
@@ -279,10 +282,10 @@ bool THost::CheckTimeUsingSpecOrders() {
       for (int32_t g = faction->GroupCount() - 1; g >= 0; --g) {
         TGroup* group = faction->GetGroup(g);
         if (!group) continue;
-        const std::string head = std::to_string(group->UID) + " " + group->GetName();
         TRegion* record = group->pStartRegion();
 
-        trace = head + " - consistency check";
+        traceHead.assign(std::to_string(group->UID)).append(" ").append(group->GetName());
+        traceStage = " - consistency check";
         group->SpecOrderDoneToday = 0;
         if (group->HasOrder(OrderSortie) && record && HasFieldStack(*record)) {
           DropOrder(*group, OrderSortie);
@@ -292,14 +295,14 @@ bool THost::CheckTimeUsingSpecOrders() {
         for (int32_t code : {OrderBuildFort, OrderBuildDepot})
           if (group->HasOrder(code) && group->CanBuildStruc(code, true) == 0) DropOrder(*group, code);
 
-        trace = head + " - suppress check";
+        traceStage = " - suppress check";
         if (group->IsMoving()) {
           DropOrder(*group, OrderEntrench);
           DropOrder(*group, OrderAmbush);
           group->SetWaitMode(0);
         }
 
-        trace = head + " - Entrench request removal";
+        traceStage = " - Entrench request removal";
         if (group->HasOrder(OrderEntrench) && group->SpecOrderDays > DaysPerTurn / 2) {
           for (int32_t code : {OrderBuildFort, OrderBuildDepot, OrderRepairRail, OrderDestroyFort, OrderDestroyDepot}) {
             if (!group->HasOrder(code)) continue;
@@ -310,7 +313,7 @@ bool THost::CheckTimeUsingSpecOrders() {
         }
 
         if (group->SpecOrderDays <= 0) {
-          trace = head + " - order initiated";
+          traceStage = " - order initiated";
           const bool hasUnits = group->Count() > 0;
           const TStrucDef* fort = StrucDefs ? StrucDefs->GetSpecOpStruc(OrderBuildFort) : nullptr;
           const TStrucDef* depot = StrucDefs ? StrucDefs->GetSpecOpStruc(OrderBuildDepot) : nullptr;
@@ -348,7 +351,7 @@ bool THost::CheckTimeUsingSpecOrders() {
           continue;
         }
 
-        trace = head + " - order finished";
+        traceStage = " - order finished";
         bool finished = false;
         if (group->SpecOrderDays == 1) {
           if (group->HasOrder(OrderEntrench)) {
@@ -414,6 +417,7 @@ bool THost::CheckTimeUsingSpecOrders() {
     HostLog({"Ending CheckTimeUsingSpecOrders"}, false, LogReporting);
     return true;
   } catch (const std::exception& e) {
+    const std::string trace = traceStage ? traceHead + traceStage : std::string();
     WriteLog({"THost.CheckTimeUsingSpecOrders", "Exception caught:", e.what(), trace}, LogError);
     return false;
   }

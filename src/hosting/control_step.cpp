@@ -251,14 +251,14 @@ bool THost::CheckPillagers() {
       for (int32_t g = 0; g < common->Groups->Count(); ++g) {
         TGroup* group = common->Groups->Get(g);
         const std::string head = std::to_string(group->UID) + " " + group->GetName();
-        trace = head;
+        trace.assign(head);  // in place: the text keeps its room from one stack to the next
         if (group->Posture == 2 || !LeaderAllowsPillage(*group)) continue;
         TFaction* pillager = group->GetFaction();
         if (!pillager) continue;
         for (int32_t s = common->Structures.Count() - 1; s >= 0; --s) {
           TStructure* structure = common->Structures.Get(s);
           if (!structure) continue;
-          trace = head + " " + std::to_string(structure->UID) + " " + structure->Name;
+          trace.assign(head).append(" ").append(std::to_string(structure->UID)).append(" ").append(structure->Name);
           if (!structure->CanBeRazed() || !structure->Faction) continue;
           TFaction* owner = structure->Faction;
           TRegion* ownerRecord = RecordOf(*owner, regionUID, true);
@@ -266,7 +266,7 @@ bool THost::CheckPillagers() {
           for (int32_t u = 0; u < group->Count(); ++u) {
             TUnit* unit = group->GetUnit(u);
             if (!unit->IsPillager()) continue;
-            trace = head + " " + std::to_string(unit->UID) + " " + unit->GetName();
+            trace.assign(head).append(" ").append(std::to_string(unit->UID)).append(" ").append(unit->GetName());
             if (rulSupply == 2) {
               const TStructure* main = commons->GetOwnerMainStruc(regionUID);
               if (!main) continue;

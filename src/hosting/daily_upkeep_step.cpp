@@ -124,10 +124,12 @@ bool THost::UpdateDailyCohesion() {
             if (!unit || unit->Supplied == 0) continue;
             // Nothing until the cohesion is set reads what the maximum depends on: it is worked out once for
             // the element, where the test, the day's gain and the cap each asked it again.
+            // The day's gain only reads the element: its cohesion is the same before and after it is worked out.
             const int32_t maxCohesion = subUnit->MaxCohesion();
-            if (subUnit->GetCohesion() >= maxCohesion) continue;
+            const int32_t cohesion = subUnit->GetCohesion();
+            if (cohesion >= maxCohesion) continue;
             const int32_t gain = RandomRound(host_links::SubUnitDailyCohesionGain(*subUnit, maxCohesion));
-            subUnit->SetCohesion(std::min(maxCohesion, subUnit->GetCohesion() + gain));
+            subUnit->SetCohesion(std::min(maxCohesion, cohesion + gain));
           }
         }
         for (int32_t u = group->Count() - 1; u >= 0; --u) {
@@ -208,7 +210,8 @@ bool THost::CheckSpecOrdersByStep() {
       for (int32_t g = faction->GroupCount() - 1; g >= 0; --g) {
         TGroup* group = faction->GetGroup(g);
         if (!group) continue;
-        trace = std::to_string(group->UID) + " " + group->GetName();
+        // Written over in place: the text keeps its room from one stack to the next.
+        trace.assign(std::to_string(group->UID)).append(" ").append(group->GetName());
         TRegion* record = group->pStartRegion();
         const int32_t region = group->StartSubSpace;
         const int32_t alliedControl = record ? record->GetAlliedControl() : 0;

@@ -18,6 +18,7 @@
 #include "forces/group.h"
 #include "forces/sub_unit.h"
 #include "forces/unit.h"
+#include "forces/unit_supply.h"
 #include "game/game_sim.h"
 #include "hosting/host.h"
 #include "hosting/weather.h"
@@ -107,9 +108,13 @@ class SupplyTester {
       }
       return;
     }
-    if (!unit.HasEnoughSupply()) return;
+    // The test and the day's use read the same needs and the same stack modifier, which only moving stocks
+    // in between leaves as they were: both are read once.
+    ReadSupplyFigures(unit, figures_);
+    const int32_t modifier = StackSupplyUsageModifier(unit);
+    if (SupExcessWith(unit, figures_, 0, modifier) < 0) return;
     unit.Supplied = 1;
-    unit.ConsumeDailySupply(0);
+    ConsumeDailySupplyWith(unit, figures_, 0, modifier);
     MarkSupplied(unit);
   }
 
@@ -147,6 +152,7 @@ class SupplyTester {
 
   THost& host_;
   bool advanced_;
+  TUnitSupplyFigures figures_;  // the unit under test's; kept to reuse its storage
 };
 
 void ForEachUnit(TFactions& factions, const std::function<void(TFaction&, TGroup&, TUnit&)>& visit) {
@@ -219,7 +225,12 @@ void GiveBetweenStacks(TGameSim& sim, TFaction& faction, bool nextDoor) {
   for (int32_t kind = 0; kind <= 2; ++kind) {
     for (TGroup* giver : faction.Groups()) {
       if (giver->GetSupplyUnitStorage(kind) <= 0) continue;
-      const auto mayGive = [&] { return giver->GetSupplyUnitStock(kind) > 0 && giver->GetSupplyPercent(kind) >= keep; };
+      // Handing supplies over moves stocks only; the storage of the giver's units stays what it was. Its stocks
+      // change only in its own transfers below, so they are read again after each transfer and nowhere else.
+      const int32_t giverStorage = giver->GetTotalStorage(kind);
+      int32_t giverStock = giver->GetSupplyUnitStock(kind);
+      int32_t giverSupplies = giver->GetTotalSupplies(kind);
+      const auto mayGive = [&] { return giverStock > 0 && SupplyPercentOf(giverStorage, giverSupplies) >= keep; };
       if (nextDoor) {
         sim.RegionCmns->GetGroupsAroundRegion(receivers, giver->StartSubSpace, true, -1, 1);
       } else {
@@ -235,7 +246,12 @@ void GiveBetweenStacks(TGameSim& sim, TFaction& faction, bool nextDoor) {
           if (!taker || taker == giver) continue;
           if (nextDoor && taker->StartSubSpace == giver->StartSubSpace) continue;
           TFaction* owner = taker->GetFaction();
-          if (!owner || !taker->NeedsSupply(kind) || taker->GetSupplyPercent(kind) > ReceiveMaxPct) continue;
+          if (!owner) continue;
+          // Whether the taker needs the kind and how full it is both read its storage and stock: once here.
+          const int32_t takerStorage = taker->GetTotalStorage(kind);
+          const int32_t takerSupplies = taker->GetTotalSupplies(kind);
+          if (static_cast<int64_t>(takerStorage) - takerSupplies <= 0) continue;
+          if (SupplyPercentOf(takerStorage, takerSupplies) > ReceiveMaxPct) continue;
           if (!faction.HasSupplyRightIn(owner)) continue;
           if (nextDoor) {
             if (taker->GetKind() == NavalKind) continue;
@@ -247,9 +263,11 @@ void GiveBetweenStacks(TGameSim& sim, TFaction& faction, bool nextDoor) {
           } else if (taker->IsBesieged() && giver->InStructure != 1) {
             continue;
           }
-          const int32_t before = giver->GetSupplyUnitStock(kind);
+          const int32_t before = giverStock;
           giver->TransferSupply(taker, kind, true, StackTransferAmount);
-          if (giver->GetSupplyUnitStock(kind) != before) gave = true;
+          giverStock = giver->GetSupplyUnitStock(kind);
+          giverSupplies = giver->GetTotalSupplies(kind);
+          if (giverStock != before) gave = true;
         }
       }
     }

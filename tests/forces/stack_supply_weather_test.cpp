@@ -14,6 +14,7 @@
 #include "factions/factions.h"
 #include "force_fixture.h"
 #include "one_terrain_world.h"
+#include "forces/unit_supply.h"
 #include "hosting/weather.h"
 #include "map/faction_links.h"
 #include "map/region_common.h"
@@ -118,6 +119,43 @@ TEST_F(StackSupplyWeatherTest, UsageModifierAndFactorFromTheUnitsAbilities) {
     TGroup& stack = Brigade();
     EXPECT_EQ(stack.GetSupplyUsageModifier(), c.modifier) << c.infantryParam0 << " " << c.gunsParam0;
     EXPECT_EQ(stack.GetSupplyUsageFactor(), c.factor) << c.infantryParam1 << " " << c.gunsParam1;
+  }
+}
+
+// Sharing covers a unit's shortage measured against its need under the stack's usage modifier: two
+// detachments of infantry needing 3 a day, holding 10 and 0 of a storage of 10 each.
+TEST_F(StackSupplyWeatherTest, SharingMeasuresShortagesUnderTheUsageModifier) {
+  TModel* infantry = Models->Get(Infantry);
+  infantry->SupplyUsage = 3;
+  infantry->SupplyStore = 10;
+  struct Case {
+    int32_t param0;
+    int32_t modifier, need;
+    int32_t first, second;
+  };
+  const Case cases[] = {
+      {0, 100, 3, 7, 3},     // 7 pooled: the second's shortage of 3 is covered, the first refills
+      {100, 200, 6, 10, 0},  // the first's own shortage of 3 is covered; the second's 6 does not fit in the 4 left
+      {-50, 50, 2, 8, 2},    // a need of 1.5 rounds to 2: the second gets 2, the first refills with the 5 left
+  };
+  for (const Case& c : cases) {
+    ClearAbilities();
+    Give(Infantry, UsageKind, 1, {c.param0, 100});
+    stack_ = MakeStack(faction_->UID, LandRegion, "First Army");
+    TUnit* first = AddUnitOf(*stack_, SmallDef);
+    TUnit* second = AddUnitOf(*stack_, SmallDef);
+    ASSERT_TRUE(first && second);
+    for (TUnit* unit : {first, second}) unit->GetSubUnit(0)->RebuildAbilities();
+    first->GetSubUnit(0)->Supply = 10;
+    second->GetSubUnit(0)->Supply = 0;
+    ASSERT_EQ(stack_->GetSupplyUsageModifier(), c.modifier);
+    EXPECT_EQ(StackSupplyUsageModifier(*first), c.modifier);
+    stack_->ShareSupply();
+    EXPECT_EQ(first->GetSubUnit(0)->Supply, c.first) << c.modifier;
+    EXPECT_EQ(second->GetSubUnit(0)->Supply, c.second) << c.modifier;
+    // What each unit holds beyond its need reads the same through the unit's own question.
+    EXPECT_EQ(first->GetSupExcess(0, true), c.first - c.need) << c.modifier;
+    EXPECT_EQ(second->GetSupExcess(0, true), c.second - c.need) << c.modifier;
   }
 }
 

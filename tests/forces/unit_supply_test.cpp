@@ -94,6 +94,57 @@ TEST_F(SupplyStocksTest, BalancingFillsNeedsThenStorageAndKeepsTheTotal) {
   }
 }
 
+// A unit of more sub-units than are balanced on the stack: 40 infantry needing 3 of a storage of 10, the first
+// holding 200.
+TEST_F(SupplyStocksTest, BalancingALargeUnitFillsNeedsThenStorageInOrder) {
+  constexpr int32_t LargeDef = 5;
+  AddDef(LargeDef, "Large", {{Infantry, 40}});
+  std::vector<int32_t> start(40, 0);
+  start[0] = 200;
+  TUnit* unit = UnitWithSupply(LargeDef, start);
+  ASSERT_EQ(unit->Count(), 40);
+  unit->BalanceSupplies();
+  // 197 pooled: every other need of 3 (117), then gaps of 7 while they fit (77), the 3 left on the last.
+  std::vector<int32_t> expected(40, 3);
+  for (size_t i = 0; i <= 10; ++i) expected[i] = 10;
+  expected[39] = 6;
+  EXPECT_EQ(Stocks(*unit), expected);
+}
+
+// The figures read once for a stack's sharing answer as the unit's own questions do, balancing included.
+TEST_F(SupplyStocksTest, ReadFiguresAnswerAsTheUnitDoes) {
+  TModel* infantry = Models->Get(Infantry);
+  infantry->AmmoUsage = 1;
+  struct Case {
+    std::vector<int32_t> supply, ammo;
+  };
+  const Case cases[] = {{{12, 0, 0}, {0, 5, 0}}, {{35, 0, 0}, {9, 0, 0}}, {{2, 1, 0}, {0, 0, 1}}, {{0, 0, 0}, {0, 0, 0}}};
+  for (const Case& c : cases) {
+    for (int32_t kind = 0; kind <= 2; ++kind) {
+      TUnit* slow = UnitWithSupply(TrioDef, c.supply);
+      TUnit* fast = UnitWithSupply(TrioDef, c.supply);
+      for (int32_t i = 0; i < 3; ++i) {
+        slow->GetSubUnit(i)->Ammo = c.ammo[static_cast<size_t>(i)];
+        fast->GetSubUnit(i)->Ammo = c.ammo[static_cast<size_t>(i)];
+      }
+      TUnitSupplyFigures figures;
+      ReadSupplyFigures(*fast, figures);
+      EXPECT_EQ(SupExcessWith(*fast, figures, kind, 100), slow->GetSupExcess(kind, true)) << kind;
+      EXPECT_EQ(Stocks(*fast, 0), Stocks(*slow, 0));
+      EXPECT_EQ(Stocks(*fast, 1), Stocks(*slow, 1));
+      EXPECT_EQ(SupFreeStorageWith(*fast, figures, kind), slow->GetSupFreeStorage(kind)) << kind;
+      EXPECT_EQ(Stocks(*fast, 0), Stocks(*slow, 0));
+      EXPECT_EQ(Stocks(*fast, 1), Stocks(*slow, 1));
+      SetRandSeed(31);
+      const bool slowPaid = slow->ConsumeDailySupply(kind);
+      SetRandSeed(31);
+      EXPECT_EQ(ConsumeDailySupplyWith(*fast, figures, kind, StackSupplyUsageModifier(*fast)), slowPaid) << kind;
+      EXPECT_EQ(Stocks(*fast, 0), Stocks(*slow, 0));
+      EXPECT_EQ(Stocks(*fast, 1), Stocks(*slow, 1));
+    }
+  }
+}
+
 TEST_F(SupplyStocksTest, ExcessPaymentsAndThePercentage) {
   TUnit* unit = UnitWithSupply(TrioDef, {4, 4, 4});
   EXPECT_EQ(unit->GetSupExcess(0, false), 12 - 9);
