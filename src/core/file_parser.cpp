@@ -330,6 +330,10 @@ bool TFileParser::ValueViewFromLine(std::string_view key, std::string_view line,
   return true;
 }
 
+std::string_view TFileParser::ValueAfterKey(std::string_view trimmedLine, size_t keyLength) {
+  return ListValueView(trimmedLine, keyLength);
+}
+
 std::string TFileParser::ReadValueFromLine(std::string_view key, std::string_view line, std::string_view def) {
   std::string_view value;
   return ValueViewFromLine(key, line, value) ? std::string(value) : std::string(def);

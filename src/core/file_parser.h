@@ -52,6 +52,10 @@ class TFileParser {
   // What ReadValueFromLine answers when the line holds the key, as a view of
   // the line (valid as long as the line); false, and value untouched, when not.
   static bool ValueViewFromLine(std::string_view key, std::string_view line, std::string_view& value);
+  // The same for a trimmed line already known to start with a key part of
+  // keyLength bytes: what follows the key, without the blanks and "=" signs
+  // that lead it (blanks, then "=" signs, then blanks).
+  static std::string_view ValueAfterKey(std::string_view trimmedLine, size_t keyLength);
   static std::string ValueFromLine(std::string_view key, std::string_view line);
   static int32_t ReadIntFromLine(std::string_view key, std::string_view line);
   static std::string KeyOf(std::string_view line);

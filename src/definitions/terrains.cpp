@@ -127,9 +127,13 @@ class TerrainKeyedLines {
   }
 
   // The value of the key as a view of its line; false when no line holds it.
+  // A line found holds the key as its key part, which starts its trimmed
+  // text, so the value is what follows that many bytes.
   bool ValueView(std::string_view key, std::string_view& value) const {
     const std::string* line = Line(key);
-    return line && TFileParser::ValueViewFromLine(key, *line, value);
+    if (!line) return false;
+    value = TFileParser::ValueAfterKey(TrimmedKey(*line), TrimmedKey(key).size());
+    return true;
   }
 
  private:
