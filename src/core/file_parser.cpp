@@ -139,9 +139,12 @@ void TrimInPlace(std::string& s) {
   s.erase(0, start);
 }
 
+// s without the leading bytes that are among chars (a set of one to three
+// bytes: a plain loop costs less than a search of the set per byte).
 std::string_view SkipLeading(std::string_view s, std::string_view chars) {
-  const size_t start = s.find_first_not_of(chars);
-  return start == std::string_view::npos ? std::string_view{} : s.substr(start);
+  size_t start = 0;
+  while (start < s.size() && std::find(chars.begin(), chars.end(), s[start]) != chars.end()) ++start;
+  return s.substr(start);
 }
 
 // The value of a trimmed key line whose key part is keyLength long: what
@@ -158,12 +161,15 @@ std::string CachedValue(std::string_view trimmedLine, size_t keyLength, bool cut
 
 // The value of a trimmed key line for the caller's lists: blanks, then "="
 // signs, then blanks are removed from its start; tabs and comments stay.
-std::string ListValue(std::string_view trimmedLine, size_t keyLength) {
+std::string_view ListValueView(std::string_view trimmedLine, size_t keyLength) {
   std::string_view value = trimmedLine.substr(std::min(keyLength, trimmedLine.size()));
   value = SkipLeading(value, " ");
   value = SkipLeading(value, "=");
-  value = SkipLeading(value, " ");
-  return std::string(value);
+  return SkipLeading(value, " ");
+}
+
+std::string ListValue(std::string_view trimmedLine, size_t keyLength) {
+  return std::string(ListValueView(trimmedLine, keyLength));
 }
 
 void SplitIntoLines(std::string_view bytes, TextLines& lines) {
@@ -261,6 +267,12 @@ bool TFileParser::PreLoad(const std::string& file) {
 
 const TextLines& TFileParser::CachedLines() { return Cache().lines; }
 
+const std::string* TFileParser::CachedKeyLine(std::string_view key) {
+  ParserCache& cache = Cache();
+  const int32_t found = cache.keys.Find(cache.lines, key);
+  return found < 0 ? nullptr : &cache.lines[static_cast<size_t>(found)];
+}
+
 const std::string& TFileParser::CachedFileName() { return Cache().fileName; }
 
 bool TFileParser::KeyExists(const std::string& file, std::string_view key) {
@@ -309,12 +321,22 @@ std::string TFileParser::ReadValueFromList(TextLines& list, std::string_view key
   return std::string(def);
 }
 
-std::string TFileParser::ReadValueFromLine(std::string_view key, std::string_view line, std::string_view def) {
+bool TFileParser::ValueViewFromLine(std::string_view key, std::string_view line, std::string_view& value) {
   const std::string_view trimmed = TrimView(line);
-  if (trimmed.find('=') == std::string_view::npos) return std::string(def);
+  if (trimmed.find('=') == std::string_view::npos) return false;
   const std::string_view trimmedKey = TrimView(key);
-  if (!SameKey(KeyPartOf(trimmed), trimmedKey)) return std::string(def);
-  return ListValue(trimmed, trimmedKey.size());
+  if (!SameKey(KeyPartOf(trimmed), trimmedKey)) return false;
+  value = ListValueView(trimmed, trimmedKey.size());
+  return true;
+}
+
+std::string_view TFileParser::ValueAfterKey(std::string_view trimmedLine, size_t keyLength) {
+  return ListValueView(trimmedLine, keyLength);
+}
+
+std::string TFileParser::ReadValueFromLine(std::string_view key, std::string_view line, std::string_view def) {
+  std::string_view value;
+  return ValueViewFromLine(key, line, value) ? std::string(value) : std::string(def);
 }
 
 std::string TFileParser::ValueFromLine(std::string_view key, std::string_view line) {
@@ -343,16 +365,22 @@ namespace {
 
 bool IsTagLine(std::string_view line, std::string_view tag) { return StartsWithText(TrimView(line), tag); }
 
+// The index of the first end line after the start line at index start, or
+// the list's size when the list ends first.
+size_t RecordEnd(const TextLines& list, size_t start, std::string_view endTag) {
+  for (size_t i = start + 1; i < list.size(); ++i)
+    if (IsTagLine(list[i], endTag)) return i;
+  return list.size();
+}
+
 // Copies lines from the start line at index start up to and including the
 // first end line after it; the index of that end line, or the list's size
 // when the list ends first.
 size_t CopyRecord(const TextLines& list, size_t start, std::string_view endTag, TextLines& out) {
-  out.push_back(list[start]);
-  for (size_t i = start + 1; i < list.size(); ++i) {
-    out.push_back(list[i]);
-    if (IsTagLine(list[i], endTag)) return i;
-  }
-  return list.size();
+  const size_t end = RecordEnd(list, start, endTag);
+  out.insert(out.end(), list.begin() + static_cast<std::ptrdiff_t>(start),
+             list.begin() + static_cast<std::ptrdiff_t>(std::min(end + 1, list.size())));
+  return end;
 }
 
 }  // namespace
@@ -365,13 +393,29 @@ bool TFileParser::ReadRecord(const TextLines& list, std::string_view startTag, b
     return ReadRecord(copy, startTag, false, out, n, endTag);
   }
   out.clear();
+  size_t first = 0, count = 0;
+  const bool ended = FindRecord(list, startTag, n, endTag, first, count);
+  out.insert(out.end(), list.begin() + static_cast<std::ptrdiff_t>(first),
+             list.begin() + static_cast<std::ptrdiff_t>(first + count));
+  return ended;
+}
+
+bool TFileParser::FindRecord(const TextLines& list, std::string_view startTag, int32_t n, std::string_view endTag,
+                             size_t& first, size_t& count) {
+  first = 0;
+  count = 0;
   int32_t counter = -1;
   for (size_t i = 0; i < list.size(); ++i) {
     if (!IsTagLine(list[i], startTag)) continue;
     // Every start line counts, also one inside another record: a record
     // nested in another is the next record, and the outer one's copy stops
     // at the first end line, the inner one's.
-    if (++counter == n) return CopyRecord(list, i, endTag, out) < list.size();
+    if (++counter == n) {
+      const size_t end = RecordEnd(list, i, endTag);
+      first = i;
+      count = std::min(end + 1, list.size()) - i;
+      return end < list.size();
+    }
   }
   return false;
 }

@@ -37,6 +37,9 @@ class TFileParser {
   // is clear; true only when it loaded.
   static bool PreLoad(const std::string& file);
   static const TextLines& CachedLines();
+  // The first cached line whose key part is the key (compared as given,
+  // without regard to case), as ReadValue finds it; nullptr when none.
+  static const std::string* CachedKeyLine(std::string_view key);
   static const std::string& CachedFileName();
   static bool KeyExists(const std::string& file, std::string_view key);
   static std::string ReadValue(const std::string& file, std::string_view key, std::string_view def,
@@ -46,6 +49,13 @@ class TFileParser {
                                        bool cutComment, int32_t& lineIndex);
   static std::string ReadValueFromList(TextLines& list, std::string_view key, std::string_view def);
   static std::string ReadValueFromLine(std::string_view key, std::string_view line, std::string_view def);
+  // What ReadValueFromLine answers when the line holds the key, as a view of
+  // the line (valid as long as the line); false, and value untouched, when not.
+  static bool ValueViewFromLine(std::string_view key, std::string_view line, std::string_view& value);
+  // The same for a trimmed line already known to start with a key part of
+  // keyLength bytes: what follows the key, without the blanks and "=" signs
+  // that lead it (blanks, then "=" signs, then blanks).
+  static std::string_view ValueAfterKey(std::string_view trimmedLine, size_t keyLength);
   static std::string ValueFromLine(std::string_view key, std::string_view line);
   static int32_t ReadIntFromLine(std::string_view key, std::string_view line);
   static std::string KeyOf(std::string_view line);
@@ -55,6 +65,11 @@ class TFileParser {
   // Copies the n-th record (from 0) of the list into out, start and end lines included.
   static bool ReadRecord(const TextLines& list, std::string_view startTag, bool forgetCache, TextLines& out,
                          int32_t n, std::string_view endTag);
+  // Where ReadRecord finds the n-th record, without copying it: the index of
+  // its start line and its count of lines (0 when there is none); true when
+  // its end line was found.
+  static bool FindRecord(const TextLines& list, std::string_view startTag, int32_t n, std::string_view endTag,
+                         size_t& first, size_t& count);
   // Copies the next record at or after the line cursor into out; the cursor is left on its end line.
   static bool ReadNextRecord(const TextLines& list, std::string_view startTag, bool forgetCache, TextLines& out,
                              int32_t& cursor, std::string_view endTag);

@@ -1,7 +1,9 @@
 // The logger: six channels of timed, levelled lines, and the microsecond profiler.
 #include "core/log.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <cstdio>
 #include <cstring>
 
@@ -70,9 +72,21 @@ void AppendTwoDigits(std::string& out, int value) {
 }
 
 // "hh:mm:ss" at the end of out. Every line starts with it: a formatted
-// print per line cost more than the rest of the line.
+// print per line cost more than the rest of the line, and the fields of a
+// real clock (0 to 59) are written in one append.
 void AppendTimeOfDay(std::string& out) {
   const platform::LocalTime now = platform::GetClock().Now();
+  const int fields[3] = {now.Hour, now.Minute, now.Second};
+  if (std::all_of(std::begin(fields), std::end(fields), [](int v) { return v >= 0 && v < 100; })) {
+    char text[8];
+    for (size_t i = 0; i < 3; ++i) {
+      text[i * 3] = static_cast<char>('0' + fields[i] / 10);
+      text[i * 3 + 1] = static_cast<char>('0' + fields[i] % 10);
+      if (i < 2) text[i * 3 + 2] = ':';
+    }
+    out.append(text, sizeof text);
+    return;
+  }
   AppendTwoDigits(out, now.Hour);
   out += ':';
   AppendTwoDigits(out, now.Minute);

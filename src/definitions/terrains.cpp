@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <span>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -91,7 +92,7 @@ bool ListHoldsUID(const std::string& list, int32_t uid) {
 // a look-up copies a key or allocates more than the table.
 class TerrainKeyedLines {
  public:
-  explicit TerrainKeyedLines(const TextLines& lines) : lines_(lines) {
+  explicit TerrainKeyedLines(std::span<const std::string> lines) : lines_(lines) {
     size_t capacity = 16;
     while (capacity < lines.size() * 2) capacity *= 2;
     slots_.assign(capacity, Slot{});
@@ -107,9 +108,15 @@ class TerrainKeyedLines {
     }
   }
 
+  // The parser's cached lines, through the index the parser keeps of them
+  // already: the same keys, the same first line for each.
+  struct ParserCached {};
+  explicit TerrainKeyedLines(ParserCached) : lines_(TFileParser::CachedLines()), parserIndex_(true) {}
+
   // The line that holds the key, or nullptr.
   const std::string* Line(std::string_view key) const {
     const std::string_view trimmed = TrimmedKey(key);
+    if (parserIndex_) return trimmed.empty() ? nullptr : TFileParser::CachedKeyLine(trimmed);
     const Slot& slot = slots_[SlotOf(trimmed, CaselessHash(trimmed))];
     return slot.line < 0 ? nullptr : &lines_[static_cast<size_t>(slot.line)];
   }
@@ -117,6 +124,16 @@ class TerrainKeyedLines {
   std::string Value(std::string_view key, std::string_view def) const {
     const std::string* line = Line(key);
     return line ? TFileParser::ReadValueFromLine(key, *line, def) : std::string(def);
+  }
+
+  // The value of the key as a view of its line; false when no line holds it.
+  // A line found holds the key as its key part, which starts its trimmed
+  // text, so the value is what follows that many bytes.
+  bool ValueView(std::string_view key, std::string_view& value) const {
+    const std::string* line = Line(key);
+    if (!line) return false;
+    value = TFileParser::ValueAfterKey(TrimmedKey(*line), TrimmedKey(key).size());
+    return true;
   }
 
  private:
@@ -134,10 +151,24 @@ class TerrainKeyedLines {
     return text.substr(start, end - start);
   }
 
+  // UpperChar, inlined: the index runs it over every key of every file.
+  static unsigned char UpperByte(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 'a' && byte <= 'z' ? static_cast<unsigned char>(byte - ('a' - 'A')) : byte;
+  }
+
   static uint32_t CaselessHash(std::string_view key) {
     uint32_t hash = 2166136261u;  // FNV-1a over the upper-cased bytes
-    for (char c : key) hash = (hash ^ static_cast<unsigned char>(UpperChar(c))) * 16777619u;
+    for (char c : key) hash = (hash ^ UpperByte(c)) * 16777619u;
     return hash;
+  }
+
+  // SameText, inlined for the same reason.
+  static bool SameKey(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+      if (UpperByte(a[i]) != UpperByte(b[i])) return false;
+    return true;
   }
 
   // The slot of the key: the one holding it, or the free one where it belongs.
@@ -145,18 +176,24 @@ class TerrainKeyedLines {
     const size_t mask = slots_.size() - 1;
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
       const Slot& slot = slots_[i];
-      if (slot.line < 0 || (slot.hash == hash && SameText(slot.key, key))) return i;
+      if (slot.line < 0 || (slot.hash == hash && SameKey(slot.key, key))) return i;
     }
   }
 
-  const TextLines& lines_;
+  std::span<const std::string> lines_;
   std::vector<Slot> slots_;  // a power of two in size, at most half full
+  bool parserIndex_ = false;
 };
 
 // Reads the keys of one terrain file from its lines.
 class TerrainFileReader {
  public:
-  TerrainFileReader(TextLines& lines, const std::string& file) : lines_(lines), keys_(lines), file_(file) {}
+  // parserCached: the lines are the parser's cached ones, whose index the
+  // top-level keys are looked up in.
+  TerrainFileReader(const TextLines& lines, bool parserCached, const std::string& file)
+      : lines_(lines),
+        keys_(parserCached ? TerrainKeyedLines(TerrainKeyedLines::ParserCached{}) : TerrainKeyedLines(lines)),
+        file_(file) {}
 
   void ReadTopLevel(TTerrainDef& def) {
     def.Name = keys_.Value("Name", "");
@@ -173,19 +210,19 @@ class TerrainFileReader {
   }
 
   void ReadWeathers(TTerrainDef& def) {
-    TextLines record;
     for (int32_t w = 0; w < TerrainWeatherCount; ++w) {
-      record.clear();
       const std::string& open = WeatherTagsOpen[static_cast<size_t>(w)];
       const std::string& close = WeatherTagsClose[static_cast<size_t>(w)];
+      // The record is read where it lies in the file's lines, uncopied.
+      size_t first = 0, count = 0;
       // Without tags (the start-up has not chosen them) every line would
       // open a record: read none rather than the file's first lines.
-      if (!open.empty() && !close.empty()) TFileParser::ReadRecord(lines_, open, false, record, 0, close);
-      if (record.size() <= 2) {
-        WriteLog({TerrainsLoaderName, "Missing weather", w, file_, static_cast<int64_t>(record.size())}, LogError);
+      if (!open.empty() && !close.empty()) TFileParser::FindRecord(lines_, open, 0, close, first, count);
+      if (count <= 2) {
+        WriteLog({TerrainsLoaderName, "Missing weather", w, file_, static_cast<int64_t>(count)}, LogError);
         continue;
       }
-      ReadWeather(def, static_cast<size_t>(w), record);
+      ReadWeather(def, static_cast<size_t>(w), std::span<const std::string>(lines_).subspan(first, count));
     }
   }
 
@@ -195,9 +232,9 @@ class TerrainFileReader {
   // A number key; absent gives def. A text that is no integer is logged and
   // gives onTypo, which callers choose so that a typo is never cheap.
   int32_t ReadInt(const TerrainKeyedLines& list, std::string_view key, int32_t def, int32_t onTypo) {
-    const std::string* line = list.Line(key);
-    if (!line) return def;
-    const std::string text = TFileParser::ReadValueFromLine(key, *line, IntToText(def));
+    // The line found holds the key, so its value is read in place.
+    std::string_view text;
+    if (!list.ValueView(key, text)) return def;
     int32_t value = 0;
     if (TryParseInteger(text, value)) return value;
     WriteLog({TerrainsLoaderName, "Not an integer in file", file_, "key:", key, "value:", text}, LogError);
@@ -217,7 +254,7 @@ class TerrainFileReader {
     }
   }
 
-  void ReadWeather(TTerrainDef& def, size_t w, TextLines& lines) {
+  void ReadWeather(TTerrainDef& def, size_t w, std::span<const std::string> lines) {
     const TerrainKeyedLines record(lines);
     for (size_t m = 0; m < MoverKeys.size(); ++m) {
       int32_t cost = ReadInt(record, MoverKeys[m], ImpassableMoveCost, ImpassableMoveCost);
@@ -245,20 +282,25 @@ class TerrainFileReader {
     def.WeatherName[w] = record.Value("WeatherName", "");
   }
 
-  TextLines& lines_;
+  const TextLines& lines_;
   const TerrainKeyedLines keys_;
   const std::string& file_;
 };
 
 void ReadTerrainFile(TUIDObject& record, const std::string& file) {
   TTerrainDef& def = static_cast<TTerrainDef&>(record);
-  // The parser holds the file already (the loader read its UID from it); the
-  // lines are copied because the reader trims them as it looks keys up.
+  // The parser holds the file already (the loader read its UID from it).
+  // Lines loaded while ReplaceAliasesOnLoad is set are replaced already and
+  // are read where the parser keeps them: the reader only reads them, and
+  // loads no other file while it reads. Otherwise a copy gets the aliases.
   TFileParser::PreLoad(file);
-  TextLines lines = TFileParser::CachedLines();
-  // Lines loaded while ReplaceAliasesOnLoad is set are replaced already.
-  if (!TFileParser::ReplaceAliasesOnLoad) TFileParser::ApplyAliases(lines, TFileParser::AliasMarker);
-  TerrainFileReader reader(lines, file);
+  TextLines replaced;
+  if (!TFileParser::ReplaceAliasesOnLoad) {
+    replaced = TFileParser::CachedLines();
+    TFileParser::ApplyAliases(replaced, TFileParser::AliasMarker);
+  }
+  const bool cached = TFileParser::ReplaceAliasesOnLoad;
+  TerrainFileReader reader(cached ? TFileParser::CachedLines() : replaced, cached, file);
   reader.ReadTopLevel(def);
   reader.ReadWeathers(def);
 }

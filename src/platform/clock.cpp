@@ -37,9 +37,22 @@ int64_t SystemClock::CounterFrequency() { return 1000000000; }
 LocalTime SystemClock::Now() {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
-  std::tm parts{};
-  time_t seconds = now.tv_sec;
-  localtime_r(&seconds, &parts);
+  // The local time of the last second asked for: the logger asks once per
+  // line, many times a second. The zone's rules are read once per process
+  // (localtime_r never reads them again), so a second converts the same way
+  // every time and its parts can be kept.
+  thread_local time_t lastSeconds = 0;
+  thread_local std::tm lastParts{};
+  thread_local bool known = false;
+  const time_t seconds = now.tv_sec;
+  if (!known || seconds != lastSeconds) {
+    std::tm fresh{};
+    localtime_r(&seconds, &fresh);
+    lastParts = fresh;
+    lastSeconds = seconds;
+    known = true;
+  }
+  const std::tm& parts = lastParts;
   LocalTime result;
   result.Year = parts.tm_year + 1900;
   result.Month = parts.tm_mon + 1;

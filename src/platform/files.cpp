@@ -237,13 +237,21 @@ std::vector<FolderEntry> ReadFolder(const std::string& native) {
   while (dirent* entry = readdir(dir)) {
     std::string name = entry->d_name;
     if (name == "." || name == "..") continue;
-    struct stat info {};
     bool isLink = entry->d_type == DT_LNK;
-    if (entry->d_type == DT_UNKNOWN && fstatat(dirFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0)
-      isLink = S_ISLNK(info.st_mode);
-    if (fstatat(dirFd, name.c_str(), &info, 0) != 0) continue;
+    bool isFile = entry->d_type == DT_REG;
+    bool isFolder = entry->d_type == DT_DIR;
+    // A regular file or a folder that is no link is what the listing says it
+    // is; only links (followed) and entries of an unknown kind are asked about.
+    if (!isFile && !isFolder) {
+      struct stat info {};
+      if (entry->d_type == DT_UNKNOWN && fstatat(dirFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0)
+        isLink = S_ISLNK(info.st_mode);
+      if (fstatat(dirFd, name.c_str(), &info, 0) != 0) continue;
+      isFile = S_ISREG(info.st_mode);
+      isFolder = S_ISDIR(info.st_mode);
+    }
     std::string gameName = Utf8ToCp1252(name);
-    FolderEntry item{std::move(name), std::move(gameName), S_ISREG(info.st_mode), S_ISDIR(info.st_mode), isLink};
+    FolderEntry item{std::move(name), std::move(gameName), isFile, isFolder, isLink};
     if (item.IsFile || item.IsFolder) entries.push_back(std::move(item));
   }
   closedir(dir);

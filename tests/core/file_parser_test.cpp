@@ -261,6 +261,12 @@ TEST_F(FileParserTest, ReadRecordCopiesTheNthRecordUpToTheFirstEndLine) {
     Strings out = {"stale"};
     EXPECT_EQ(TFileParser::ReadRecord(RecordList, "{Area}", false, out, c.n, "{/Area}"), c.complete) << c.n;
     EXPECT_EQ(out, c.out) << c.n;
+    // Finding the record names the same lines without copying them.
+    size_t first = 99, count = 99;
+    EXPECT_EQ(TFileParser::FindRecord(RecordList, "{Area}", c.n, "{/Area}", first, count), c.complete) << c.n;
+    EXPECT_EQ(count, c.out.size()) << c.n;
+    if (count > 0) EXPECT_EQ(Strings(RecordList.begin() + first, RecordList.begin() + first + count), c.out) << c.n;
+    else EXPECT_EQ(first, 0u) << c.n;
   }
   // Tags are line prefixes: "{AreaX}" begins with "{Area", not with "{Area}".
   const Strings prefixed = {"{AreaX}", "{/AreaX}", "{Area}", "{/Area}"};

@@ -493,6 +493,29 @@ TEST_F(TerrainTest, AliasesAreReplacedInTheFile) {
   }
 }
 
+// The top-level keys are found as the parser finds them, whether the lines are
+// the parser's own (aliases replaced on loading) or a copy replaced after it:
+// the first line holding the key, in any case, also one inside a weather record.
+TEST_F(TerrainTest, TopLevelKeysComeFromTheFirstLineHoldingThem) {
+  for (bool onLoad : {true, false}) {
+    SCOPED_TRACE(onLoad);
+    TFileParser::Reset();
+    TFileParser::ReplaceAliasesOnLoad = onLoad;
+    testing::TempFolder fresh;
+    fresh.Write("Terrains/t.ter", "UID = 0\r\n  NAME  = First\r\nName = Second\r\nText=  Plain \r\n" +
+                                      TerrainsTestRecord("Clear", "  Kind = 3\r\n  Ranger = 4\r\n  ranger = 5\r\n") +
+                                      "Kind = 7\r\nColor\r\n");
+    TTerrainDefs table(fresh.Root + "Terrains");
+    ASSERT_NE(table.Get(0), nullptr);
+    const TTerrainDef& t = *table.Get(0);
+    EXPECT_EQ(t.Name, "First");
+    EXPECT_EQ(t.Text, "Plain");
+    EXPECT_EQ(t.Kind, 3);
+    EXPECT_EQ(t.Color, StrToColor(""));  // a line without "=" holds no key
+    EXPECT_EQ(t.GetDayCost(0, 0), 4);
+  }
+}
+
 // The demo mod's terrains: every terrain the rules name by UID, each with its
 // weather records in both tag sets.
 class DemoTerrainTest : public TerrainTest {

@@ -1,11 +1,13 @@
 // Tests of the text conversions, the clock, the headless dialogs and the termination service.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/clock.h"
@@ -110,6 +112,34 @@ TEST(ClockTest, NowIsTheLocalTime) {
   parts.tm_isdst = -1;
   time_t asSeconds = mktime(&parts);
   EXPECT_LE(std::abs(static_cast<long long>(asSeconds - time(nullptr))), 2);
+}
+
+// The local time of a second is kept for the next call in the same second:
+// a call that is served from it answers what a fresh conversion answers, and
+// each new second is converted afresh.
+TEST(ClockTest, RepeatedNowMatchesAFreshConversion) {
+  SystemClock clock;
+  int compared = 0;
+  for (int attempt = 0; attempt < 400 && compared < 3; ++attempt) {
+    const time_t before = time(nullptr);
+    const LocalTime first = clock.Now();
+    const LocalTime second = clock.Now();
+    if (time(nullptr) != before) continue;  // a second ended in between: try again
+    std::tm fresh{};
+    localtime_r(&before, &fresh);
+    for (const LocalTime& now : {first, second}) {
+      EXPECT_EQ(now.Year, fresh.tm_year + 1900);
+      EXPECT_EQ(now.Month, fresh.tm_mon + 1);
+      EXPECT_EQ(now.Day, fresh.tm_mday);
+      EXPECT_EQ(now.Hour, fresh.tm_hour);
+      EXPECT_EQ(now.Minute, fresh.tm_min);
+      EXPECT_EQ(now.Second, fresh.tm_sec > 59 ? 59 : fresh.tm_sec);
+    }
+    ++compared;
+    // The next round begins in a new second, so the kept one is replaced.
+    while (time(nullptr) == before) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(compared, 3);
 }
 
 TEST(ClockTest, InstalledClockIsUsedUntilRemoved) {
