@@ -356,12 +356,25 @@ inline bool ReadPlainNumber(std::string_view line, int32_t& value) {
   return true;
 }
 
+// The line trimmed as TrimmedView trims it, its indentation (pairs of blanks
+// in every block this system writes) passed over two bytes at a time.
+inline std::string_view TrimmedHeldLine(std::string_view line) {
+  const char* first = line.data();
+  const char* last = first + line.size();
+  while (last - first >= 2 && first[0] == ' ' && first[1] == ' ') first += 2;
+  while (first < last && static_cast<unsigned char>(*first) <= 32) ++first;
+  while (last > first && static_cast<unsigned char>(last[-1]) <= 32) --last;
+  return std::string_view(first, static_cast<size_t>(last - first));
+}
+
 }  // namespace
 
 size_t TBlockReader::Ints(std::span<int32_t* const> fields) {
   size_t read = 0;
   while (read < fields.size() && pos_ < end_) {
-    const std::string_view line = TrimmedView(lines_[pos_]);
+    // Trimmed once from the line as held: trimming a line given trimmed
+    // changes nothing, so both kinds of lines read the same.
+    const std::string_view line = TrimmedHeldLine(lines_.Untrimmed(pos_));
     int32_t value = 0;
     if (!ReadPlainNumber(line, value)) {
       if (!TryParseInteger(line, value)) break;
@@ -382,7 +395,7 @@ size_t TBlockReader::Ints(std::span<int32_t* const> fields) {
 size_t TBlockReader::Texts(std::span<std::string* const> slots) {
   size_t read = 0;
   while (read < slots.size() && pos_ < end_) {
-    const std::string_view line = lines_[pos_];
+    const std::string_view line = TrimmedHeldLine(lines_.Untrimmed(pos_));
     if (line.find('{') != std::string_view::npos) {
       slots[read]->clear();
       break;
