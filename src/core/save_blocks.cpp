@@ -2,7 +2,9 @@
 #include "core/save_blocks.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 
 #include "core/fields.h"
@@ -356,12 +358,26 @@ inline bool ReadPlainNumber(std::string_view line, int32_t& value) {
   return true;
 }
 
-// The line trimmed as TrimmedView trims it, its indentation (pairs of blanks
-// in every block this system writes) passed over two bytes at a time.
+// The line trimmed as TrimmedView trims it, its indentation (blanks in every
+// block this system writes) passed over eight bytes at a time.
 inline std::string_view TrimmedHeldLine(std::string_view line) {
   const char* first = line.data();
   const char* last = first + line.size();
-  while (last - first >= 2 && first[0] == ' ' && first[1] == ' ') first += 2;
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr uint64_t Blanks = 0x2020202020202020ULL;
+    while (last - first >= 8) {
+      uint64_t word;
+      std::memcpy(&word, first, 8);
+      // The bytes of a word are in memory order: the lowest bits that differ
+      // from a blank are those of the first byte that is not one.
+      const uint64_t differs = word ^ Blanks;
+      if (differs != 0) {
+        first += std::countr_zero(differs) >> 3;
+        break;
+      }
+      first += 8;
+    }
+  }
   while (first < last && static_cast<unsigned char>(*first) <= 32) ++first;
   while (last > first && static_cast<unsigned char>(last[-1]) <= 32) --last;
   return std::string_view(first, static_cast<size_t>(last - first));
@@ -505,21 +521,22 @@ struct NestedScan {
 
 }  // namespace
 
-std::vector<std::vector<BlockLines>> NestedBlocksOfTags(const BlockLines& lines,
-                                                        std::span<const std::string_view> tags, size_t from,
-                                                        std::vector<size_t>* unclosed) {
-  // A line is the start or the end tag when, trimmed, it is "{Tag}" or
-  // "{/Tag}". Each tag's blocks are followed on their own, as if the other
-  // tags' lines were any other line, so that the blocks found are those of
-  // a search for that tag alone; the lines are visited once for all tags.
-  std::vector<std::vector<BlockLines>> blocks(tags.size());
-  std::vector<NestedScan> scans(tags.size());
+namespace {
+
+// Follows the blocks of each tag through the lines from `from` to the end
+// line, calling found(t, start, end) for each block of tag t, and answers
+// the scans as they stand at the end line. A line is the start or the end
+// tag when, trimmed, it is "{Tag}" or "{/Tag}". Each tag's blocks are
+// followed on their own, as if the other tags' lines were any other line,
+// so that the blocks found are those of a search for that tag alone; the
+// lines are visited once for all tags.
+template <typename Found>
+void ScanNestedBlocks(const BlockLines& lines, std::span<const std::string_view> tags, size_t from,
+                      std::span<NestedScan> scans, Found&& found) {
   const size_t last = lines.empty() ? 0 : lines.size() - 1;
-  for (size_t i = from; i < last; ++i) {
-    const std::string_view line = lines.Untrimmed(i);
-    if (!MayBeTagLine(line)) continue;
-    const std::string_view text = TagLineText(line);
-    if (text.empty()) continue;
+  lines.ForEachTagCandidate(from, last, [&lines, tags, scans, &found](size_t i) {
+    const std::string_view text = TagLineText(lines.Untrimmed(i));
+    if (text.empty()) return;
     for (size_t t = 0; t < tags.size(); ++t) {
       const TagLine kind = ClassifyTagText(text, tags[t]);
       if (kind == TagLine::Other) continue;
@@ -533,9 +550,21 @@ std::vector<std::vector<BlockLines>> NestedBlocksOfTags(const BlockLines& lines,
         continue;
       }
       scan.depth += kind == TagLine::Start ? 1 : -1;
-      if (scan.depth == 0) blocks[t].push_back(lines.Range(scan.start, i - scan.start + 1, true));
+      if (scan.depth == 0) found(t, scan.start, i);
     }
-  }
+  });
+}
+
+}  // namespace
+
+std::vector<std::vector<BlockLines>> NestedBlocksOfTags(const BlockLines& lines,
+                                                        std::span<const std::string_view> tags, size_t from,
+                                                        std::vector<size_t>* unclosed) {
+  std::vector<std::vector<BlockLines>> blocks(tags.size());
+  std::vector<NestedScan> scans(tags.size());
+  ScanNestedBlocks(lines, tags, from, scans, [&lines, &blocks](size_t t, size_t start, size_t end) {
+    blocks[t].push_back(lines.Range(start, end - start + 1, true));
+  });
   // A block still open when the enclosing block ends is no block of its own,
   // and nothing after its start is searched for that tag.
   if (unclosed) {
@@ -546,10 +575,14 @@ std::vector<std::vector<BlockLines>> NestedBlocksOfTags(const BlockLines& lines,
 }
 
 std::vector<BlockLines> NestedBlocks(const BlockLines& lines, std::string_view tag, size_t from, size_t* unclosed) {
-  std::vector<size_t> dropped;
-  std::vector<std::vector<BlockLines>> blocks = NestedBlocksOfTags(lines, {&tag, 1}, from, &dropped);
-  if (unclosed) *unclosed = dropped[0];
-  return std::move(blocks[0]);
+  // One tag: its blocks go straight into the list given back.
+  std::vector<BlockLines> blocks;
+  NestedScan scan;
+  ScanNestedBlocks(lines, {&tag, 1}, from, {&scan, 1}, [&lines, &blocks](size_t, size_t start, size_t end) {
+    blocks.push_back(lines.Range(start, end - start + 1, true));
+  });
+  if (unclosed) *unclosed = scan.depth > 0 ? 1 : 0;
+  return blocks;
 }
 
 }  // namespace tolk
