@@ -2,7 +2,6 @@
 #include "core/save_blocks.h"
 
 #include <algorithm>
-#include <bit>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -358,31 +357,6 @@ inline bool ReadPlainNumber(std::string_view line, int32_t& value) {
   return true;
 }
 
-// The line trimmed as TrimmedView trims it, its indentation (blanks in every
-// block this system writes) passed over eight bytes at a time.
-inline std::string_view TrimmedHeldLine(std::string_view line) {
-  const char* first = line.data();
-  const char* last = first + line.size();
-  if constexpr (std::endian::native == std::endian::little) {
-    constexpr uint64_t Blanks = 0x2020202020202020ULL;
-    while (last - first >= 8) {
-      uint64_t word;
-      std::memcpy(&word, first, 8);
-      // The bytes of a word are in memory order: the lowest bits that differ
-      // from a blank are those of the first byte that is not one.
-      const uint64_t differs = word ^ Blanks;
-      if (differs != 0) {
-        first += std::countr_zero(differs) >> 3;
-        break;
-      }
-      first += 8;
-    }
-  }
-  while (first < last && static_cast<unsigned char>(*first) <= 32) ++first;
-  while (last > first && static_cast<unsigned char>(last[-1]) <= 32) --last;
-  return std::string_view(first, static_cast<size_t>(last - first));
-}
-
 }  // namespace
 
 size_t TBlockReader::Ints(std::span<int32_t* const> fields) {
@@ -390,7 +364,7 @@ size_t TBlockReader::Ints(std::span<int32_t* const> fields) {
   while (read < fields.size() && pos_ < end_) {
     // Trimmed once from the line as held: trimming a line given trimmed
     // changes nothing, so both kinds of lines read the same.
-    const std::string_view line = TrimmedHeldLine(lines_.Untrimmed(pos_));
+    const std::string_view line = TrimmedLineView(lines_.Untrimmed(pos_));
     int32_t value = 0;
     if (!ReadPlainNumber(line, value)) {
       if (!TryParseInteger(line, value)) break;
@@ -411,7 +385,7 @@ size_t TBlockReader::Ints(std::span<int32_t* const> fields) {
 size_t TBlockReader::Texts(std::span<std::string* const> slots) {
   size_t read = 0;
   while (read < slots.size() && pos_ < end_) {
-    const std::string_view line = TrimmedHeldLine(lines_.Untrimmed(pos_));
+    const std::string_view line = TrimmedLineView(lines_.Untrimmed(pos_));
     if (line.find('{') != std::string_view::npos) {
       slots[read]->clear();
       break;
