@@ -227,11 +227,17 @@ void TBlockWriter::Close(std::string_view tag) {
 void TBlockWriter::Int(int64_t value) {
   // Most lines of a file are numbers: into a text, the line is made whole
   // before it is added, so that it costs one append rather than four.
+  // Into a list, the line is likewise made whole and then made a string,
+  // rather than made of blanks and grown by its digits.
   constexpr size_t MaxIndent = 64;
-  if (text_ && indent_ <= MaxIndent) {
+  if (indent_ <= MaxIndent) {
     char line[MaxIndent + 24 + 2];
     std::memset(line, ' ', indent_);
     char* end = std::to_chars(line + indent_, line + indent_ + 24, value).ptr;
+    if (!text_) {
+      lines_->emplace_back(line, static_cast<size_t>(end - line));
+      return;
+    }
     *end++ = '\r';
     *end++ = '\n';
     text_->append(line, static_cast<size_t>(end - line));
