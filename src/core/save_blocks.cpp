@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 
 #include "core/fields.h"
@@ -226,11 +227,17 @@ void TBlockWriter::Close(std::string_view tag) {
 void TBlockWriter::Int(int64_t value) {
   // Most lines of a file are numbers: into a text, the line is made whole
   // before it is added, so that it costs one append rather than four.
+  // Into a list, the line is likewise made whole and then made a string,
+  // rather than made of blanks and grown by its digits.
   constexpr size_t MaxIndent = 64;
-  if (text_ && indent_ <= MaxIndent) {
+  if (indent_ <= MaxIndent) {
     char line[MaxIndent + 24 + 2];
     std::memset(line, ' ', indent_);
     char* end = std::to_chars(line + indent_, line + indent_ + 24, value).ptr;
+    if (!text_) {
+      lines_->emplace_back(line, static_cast<size_t>(end - line));
+      return;
+    }
     *end++ = '\r';
     *end++ = '\n';
     text_->append(line, static_cast<size_t>(end - line));
@@ -361,7 +368,9 @@ inline bool ReadPlainNumber(std::string_view line, int32_t& value) {
 size_t TBlockReader::Ints(std::span<int32_t* const> fields) {
   size_t read = 0;
   while (read < fields.size() && pos_ < end_) {
-    const std::string_view line = TrimmedView(lines_[pos_]);
+    // Trimmed once from the line as held: trimming a line given trimmed
+    // changes nothing, so both kinds of lines read the same.
+    const std::string_view line = TrimmedLineView(lines_.Untrimmed(pos_));
     int32_t value = 0;
     if (!ReadPlainNumber(line, value)) {
       if (!TryParseInteger(line, value)) break;
@@ -382,7 +391,7 @@ size_t TBlockReader::Ints(std::span<int32_t* const> fields) {
 size_t TBlockReader::Texts(std::span<std::string* const> slots) {
   size_t read = 0;
   while (read < slots.size() && pos_ < end_) {
-    const std::string_view line = lines_[pos_];
+    const std::string_view line = TrimmedLineView(lines_.Untrimmed(pos_));
     if (line.find('{') != std::string_view::npos) {
       slots[read]->clear();
       break;
@@ -492,21 +501,22 @@ struct NestedScan {
 
 }  // namespace
 
-std::vector<std::vector<BlockLines>> NestedBlocksOfTags(const BlockLines& lines,
-                                                        std::span<const std::string_view> tags, size_t from,
-                                                        std::vector<size_t>* unclosed) {
-  // A line is the start or the end tag when, trimmed, it is "{Tag}" or
-  // "{/Tag}". Each tag's blocks are followed on their own, as if the other
-  // tags' lines were any other line, so that the blocks found are those of
-  // a search for that tag alone; the lines are visited once for all tags.
-  std::vector<std::vector<BlockLines>> blocks(tags.size());
-  std::vector<NestedScan> scans(tags.size());
+namespace {
+
+// Follows the blocks of each tag through the lines from `from` to the end
+// line, calling found(t, start, end) for each block of tag t, and answers
+// the scans as they stand at the end line. A line is the start or the end
+// tag when, trimmed, it is "{Tag}" or "{/Tag}". Each tag's blocks are
+// followed on their own, as if the other tags' lines were any other line,
+// so that the blocks found are those of a search for that tag alone; the
+// lines are visited once for all tags.
+template <typename Found>
+void ScanNestedBlocks(const BlockLines& lines, std::span<const std::string_view> tags, size_t from,
+                      std::span<NestedScan> scans, Found&& found) {
   const size_t last = lines.empty() ? 0 : lines.size() - 1;
-  for (size_t i = from; i < last; ++i) {
-    const std::string_view line = lines.Untrimmed(i);
-    if (!MayBeTagLine(line)) continue;
-    const std::string_view text = TagLineText(line);
-    if (text.empty()) continue;
+  lines.ForEachTagCandidate(from, last, [&lines, tags, scans, &found](size_t i) {
+    const std::string_view text = TagLineText(lines.Untrimmed(i));
+    if (text.empty()) return;
     for (size_t t = 0; t < tags.size(); ++t) {
       const TagLine kind = ClassifyTagText(text, tags[t]);
       if (kind == TagLine::Other) continue;
@@ -520,9 +530,21 @@ std::vector<std::vector<BlockLines>> NestedBlocksOfTags(const BlockLines& lines,
         continue;
       }
       scan.depth += kind == TagLine::Start ? 1 : -1;
-      if (scan.depth == 0) blocks[t].push_back(lines.Range(scan.start, i - scan.start + 1, true));
+      if (scan.depth == 0) found(t, scan.start, i);
     }
-  }
+  });
+}
+
+}  // namespace
+
+std::vector<std::vector<BlockLines>> NestedBlocksOfTags(const BlockLines& lines,
+                                                        std::span<const std::string_view> tags, size_t from,
+                                                        std::vector<size_t>* unclosed) {
+  std::vector<std::vector<BlockLines>> blocks(tags.size());
+  std::vector<NestedScan> scans(tags.size());
+  ScanNestedBlocks(lines, tags, from, scans, [&lines, &blocks](size_t t, size_t start, size_t end) {
+    blocks[t].push_back(lines.Range(start, end - start + 1, true));
+  });
   // A block still open when the enclosing block ends is no block of its own,
   // and nothing after its start is searched for that tag.
   if (unclosed) {
@@ -533,10 +555,14 @@ std::vector<std::vector<BlockLines>> NestedBlocksOfTags(const BlockLines& lines,
 }
 
 std::vector<BlockLines> NestedBlocks(const BlockLines& lines, std::string_view tag, size_t from, size_t* unclosed) {
-  std::vector<size_t> dropped;
-  std::vector<std::vector<BlockLines>> blocks = NestedBlocksOfTags(lines, {&tag, 1}, from, &dropped);
-  if (unclosed) *unclosed = dropped[0];
-  return std::move(blocks[0]);
+  // One tag: its blocks go straight into the list given back.
+  std::vector<BlockLines> blocks;
+  NestedScan scan;
+  ScanNestedBlocks(lines, {&tag, 1}, from, {&scan, 1}, [&lines, &blocks](size_t, size_t start, size_t end) {
+    blocks.push_back(lines.Range(start, end - start + 1, true));
+  });
+  if (unclosed) *unclosed = scan.depth > 0 ? 1 : 0;
+  return blocks;
 }
 
 }  // namespace tolk

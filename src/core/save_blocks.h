@@ -74,6 +74,30 @@ class BlockLines {
     return std::string_view(line, length);
   }
 
+  // Calls take(i) for each line i from `from` to before `to` that, as held,
+  // may be a tag line by its last byte: "}" or a blank (a line such as
+  // "{Tag}  "); an empty line may not. Most lines are numbers and names,
+  // passed over at that byte without a view of the line, the text and its
+  // offsets held in locals that what take does cannot change.
+  template <typename Take>
+  void ForEachTagCandidate(size_t from, size_t to, Take&& take) const {
+    const auto endsTagLike = [](unsigned char last) { return last == '}' || last <= 32; };
+    if (!starts_) {
+      const std::string_view* const views = views_;
+      for (size_t i = from; i < to; ++i)
+        if (!views[i].empty() && endsTagLike(static_cast<unsigned char>(views[i].back()))) take(i);
+      return;
+    }
+    const char* const text = text_;
+    const uint32_t* const starts = starts_;
+    for (size_t i = from; i < to; ++i) {
+      const uint32_t start = starts[i];
+      uint32_t end = starts[i + 1] - 1;  // the line's "\n", or one past a last line without one
+      if (end > start && text[end - 1] == '\r') --end;
+      if (end > start && endsTagLike(static_cast<unsigned char>(text[end - 1]))) take(i);
+    }
+  }
+
   class Iterator {
    public:
     using value_type = std::string_view;

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 namespace tolk {
@@ -318,16 +320,29 @@ int32_t RomanToInt(std::string_view s) {
 }
 
 size_t CountLineEnds(std::string_view text) {
-  // Counted in runs short enough for a 32-bit sum, which the compiler does many bytes at a time.
-  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  // A word at a time: each byte of a sum word counts the line ends of its
+  // place in up to 255 words, then the eight counts are added up; a byte at a
+  // time cost six instructions a byte, and a game file is tens of megabytes.
+  constexpr uint64_t LowBits = 0x0101010101010101ULL;
+  constexpr uint64_t EvenBytes = 0x00ff00ff00ff00ffULL;
+  constexpr size_t WordsPerSum = 255;
+  const char* const bytes = text.data();
+  const size_t size = text.size();
   size_t count = 0;
-  for (size_t i = 0; i < text.size();) {
-    const size_t run = std::min<size_t>(text.size() - i, 1 << 16);
-    uint32_t ends = 0;
-    for (size_t k = 0; k < run; ++k) ends += bytes[i + k] == '\n';
-    count += ends;
-    i += run;
+  size_t i = 0;
+  while (i + 8 <= size) {
+    uint64_t sums = 0;
+    const size_t words = std::min(WordsPerSum, (size - i) / 8);
+    for (size_t w = 0; w < words; ++w, i += 8) {
+      uint64_t word;
+      std::memcpy(&word, bytes + i, 8);
+      sums += (LineEndBits(word) >> 7) & LowBits;
+    }
+    // Pairs of byte counts (each at most 255) into four 16-bit counts, then their total.
+    const uint64_t pairs = (sums & EvenBytes) + ((sums >> 8) & EvenBytes);
+    count += static_cast<size_t>((pairs * 0x0001000100010001ULL) >> 48);
   }
+  for (; i < size; ++i) count += bytes[i] == '\n' ? 1 : 0;
   return count;
 }
 

@@ -30,6 +30,28 @@ int32_t LandingTargetFromText(const std::string& text) {
   return value;
 }
 
+// The first refresh of a stack just read. A stack is read only as part of
+// its faction's block, which refreshes every stack it read in full once all
+// are read; that refresh computes again all that a first-level refresh
+// computes. Of the first level, only what no getter finds on its own is set
+// here: the commander (chosen with the kind the caller found), then the kind,
+// and the assault order that a stack that is not offensive gives up. The
+// ability total, terrain needs, main unit definitions and range are left not
+// computed: their getters compute them from the same units when the stack is
+// asked before that refresh.
+void RefreshReadStack(TGroup& stack) {
+  if (stack.UpdateSuspended || stack.Count() == 0) return;
+  stack.FindLeader();
+  stack.CalcKind();
+  if (stack.Posture != psOffensive && stack.HasOrder(soAssault)) stack.SetOrder(soAssault, false, false);
+  stack.AbilityTotalCache = CacheNotComputed;
+  stack.TerrainCache.clear();
+  stack.MainUnitDefLand = -1;
+  stack.MainUnitDefNaval = -1;
+  stack.MainUnitDefKind1 = -1;
+  stack.MaxRangeCache = -1;
+}
+
 }  // namespace
 
 bool TGroup::Serialize(TextLines& lines) {
@@ -156,7 +178,7 @@ bool TGroup::UnSerialize(const BlockLines& lines) {
       CalcKind();
       units_.push_back(std::move(last));
     }
-    Update(2);
+    RefreshReadStack(*this);
     if (unclosed > 0)
       WriteLog({"TGroup.UnSerialize", GroupBlocksGroupLabel, UID, GetName(), "{Unit} block without its end tag dropped"},
                LogWarning);

@@ -146,8 +146,17 @@ bool IsTextLine(std::string_view line) {
 }
 
 bool IsIntegerLine(std::string_view line) {
+  const std::string_view trimmed = TrimmedLineView(line);
+  // Nearly every number line is an optional "-" and one to nine digits,
+  // which the conversion always takes; any other line is asked of it.
+  const size_t first = !trimmed.empty() && trimmed[0] == '-' ? 1 : 0;
+  if (trimmed.size() > first && trimmed.size() - first <= 9) {
+    bool digits = true;
+    for (size_t i = first; i < trimmed.size() && digits; ++i) digits = trimmed[i] >= '0' && trimmed[i] <= '9';
+    if (digits) return true;
+  }
   int32_t value = 0;
-  return TryParseInteger(TrimmedView(line), value);
+  return TryParseInteger(trimmed, value);
 }
 
 bool IsRegionKeyLine(std::string_view line) {
@@ -165,7 +174,7 @@ size_t CheckShape(const BlockLines& lines, size_t at, const BlockShape& shape, s
   constexpr size_t Fail = std::string::npos;
   const std::string end = "{/" + std::string(shape.tag) + "}";
   size_t pos = at + 1;
-  const auto line = [&](size_t i) { return TrimmedView(lines[i]); };
+  const auto line = [&](size_t i) { return TrimmedLineView(lines[i]); };
   if (shape.keyLines) {
     while (pos < lines.size() && !line(pos).starts_with("{")) {
       if (!IsRegionKeyLine(lines[pos])) return bad = pos, Fail;

@@ -321,6 +321,62 @@ TEST(FileText, LinesAreCutAsASplitOfTheTextCutsThem) {
   }
 }
 
+// A file's lines are judged by their last byte and their indentation is
+// passed over a word at a time: the blocks and numbers read from a file's
+// text, whatever its line ends, are those read from the same lines in a list.
+TEST(FileText, BlocksAndNumbersReadFromTheTextAsFromAListOfItsLines) {
+  TextLines lines = {"{Faction}",    "1",         "  {Group}",     "    5",        "\t 12 \t",  "",
+                     "    {Unit}",   "{Group}  ", "      {/Group}", "    {/Unit}",  "  {/Group}", "}",
+                     "  {Group}",    "    6",     "  {/Group}",    "  {Group}",    "{/Faction}"};
+  // Numbers behind every indentation from none to more than two words, blanks and tabs mixed.
+  TextLines numbers = {"{N}"};
+  for (size_t indent = 0; indent < 19; ++indent) {
+    std::string line(indent, ' ');
+    if (indent % 5 == 4) line[indent / 2] = '\t';
+    numbers.push_back(line + std::to_string(static_cast<int>(indent) * 7 - 20) + (indent % 3 == 0 ? "  " : ""));
+  }
+  numbers.push_back(std::string(9, ' ') + "x");
+  numbers.push_back("{/N}");
+  const auto readNumbers = [](const BlockLines& block) {
+    std::vector<int32_t> values(block.size(), -999);
+    std::vector<int32_t*> fields;
+    for (int32_t& value : values) fields.push_back(&value);
+    TBlockReader reader(block);
+    values.resize(reader.Ints(fields) + 1);
+    values.back() = static_cast<int32_t>(reader.Position());
+    return values;
+  };
+  for (const char* end : {"\n", "\r\n"})
+    for (const bool lastEnded : {true, false}) {
+      SCOPED_TRACE(::testing::PrintToString(std::string(end)) + (lastEnded ? " ended" : " unended"));
+      for (const TextLines* list : {&lines, &numbers}) {
+        std::string text;
+        for (size_t i = 0; i < list->size(); ++i) text += (*list)[i] + (i + 1 < list->size() || lastEnded ? end : "");
+        TFileText file;
+        file.Assign(text);
+        ASSERT_EQ(file.LineCount(), list->size());
+        const BlockLines fromText = file.Lines().Range(0, list->size(), true);
+        const BlockLines fromList(*list);
+        for (const char* tag : {"Group", "Unit", "Faction"}) {
+          size_t unclosedText = 9, unclosedList = 8;
+          const auto blocksText = NestedBlocks(fromText, tag, 1, &unclosedText);
+          const auto blocksList = NestedBlocks(fromList, tag, 1, &unclosedList);
+          ASSERT_EQ(blocksText.size(), blocksList.size()) << tag;
+          for (size_t b = 0; b < blocksText.size(); ++b)
+            EXPECT_EQ(ToTextLines(blocksText[b]), ToTextLines(blocksList[b])) << tag;
+          EXPECT_EQ(unclosedText, unclosedList) << tag;
+        }
+        EXPECT_EQ(readNumbers(fromText), readNumbers(fromList));
+      }
+    }
+  EXPECT_EQ(NestedBlocks(BlockLines(lines), "Group").size(), 2u);
+  const std::vector<int32_t> read = readNumbers(BlockLines(numbers));
+  ASSERT_EQ(read.size(), 20u);
+  EXPECT_EQ(read[0], -20);
+  EXPECT_EQ(read[18], 106);
+  EXPECT_EQ(read[19], 20) << "the reading stops at the first line that is no number";
+}
+
 TEST(FileText, RangesOfTheLinesReadTrimmedAndKeepTheirPlace) {
   TFileText file;
   file.Assign("header\r\n  {Faction}\r\n    7\r\n    {Group}\r\n      -3\r\n    {/Group}\r\n  {/Faction}\r\n");

@@ -295,6 +295,17 @@ TEST(SplitTextLines, EveryPlaceOfALineEndInAWordAndBytesNearLineFeed) {
   for (size_t i = 5; i < large.size(); i += 7) large[i] = '\n';
   EXPECT_EQ(CountLineEnds(large), static_cast<size_t>(std::count(large.begin(), large.end(), '\n')));
   EXPECT_EQ(SplitTextLines(large), bytewise(large));
+  // Line ends counted a word at a time: every byte a line end fills each
+  // byte of the running sums to its limit; the lengths around the size of
+  // one sum (255 words) and a tail shorter than a word are counted too.
+  for (const size_t length : {size_t{2039}, size_t{2040}, size_t{2041}, size_t{2047}, size_t{2048}, size_t{4097},
+                              size_t{70001}}) {
+    const std::string ends(length, '\n');
+    EXPECT_EQ(CountLineEnds(ends), length);
+    std::string mixed(length, '\n');
+    for (size_t i = 0; i < mixed.size(); i += 3) mixed[i] = static_cast<char>(0x8a);
+    EXPECT_EQ(CountLineEnds(mixed), static_cast<size_t>(std::count(mixed.begin(), mixed.end(), '\n'))) << length;
+  }
 }
 
 }  // namespace

@@ -162,6 +162,69 @@ TEST_F(ForceBlocksTest, GroupRoundTrip) {
   }
 }
 
+// A stack read from its block answers as a stack refreshed after each of its
+// units joined, though its values are left to be computed when asked: the
+// commander, the kind, the dropped assault order, the main unit definitions
+// and the fire range. Read into a stack that held other units and had their
+// values at hand, it answers for the units read, not for the former ones.
+TEST_F(ForceBlocksTest, AStackReadAnswersForTheUnitsItRead) {
+  Models->Get(Guns)->Range = 3;
+  Models->Get(Ship)->Range = 5;
+  auto land = MakeStack(FactionA, LandRegion, "Army of the Loire");
+  AddUnitOf(*land, BrigadeDef);
+  AddUnitOf(*land, LeaderDef, "Brun");
+  AddUnitOf(*land, SmallDef);
+  auto fleet = MakeStack(FactionA, SeaRegion, "Channel Fleet");
+  AddUnitOf(*fleet, SquadronDef);
+  AddUnitOf(*fleet, SquadronDef);
+  for (TGroup* stack : {land.get(), fleet.get()}) {
+    // Written with an assault order that a stack which is not offensive gives up at its first refresh.
+    stack->Posture = psDefensive;
+    stack->Orders.Add(soAssault);
+  }
+  TextLines landBlock, fleetBlock;
+  ASSERT_TRUE(land->Serialize(landBlock));
+  ASSERT_TRUE(fleet->Serialize(fleetBlock));
+  for (TGroup* stack : {land.get(), fleet.get()}) stack->Update(2);
+  const auto expectSameAnswers = [](const TGroup& read, const TGroup& written) {
+    EXPECT_EQ(read.GetKind(), written.GetKind());
+    ASSERT_EQ(read.GetLeader() == nullptr, written.GetLeader() == nullptr);
+    if (read.GetLeader()) {
+      EXPECT_EQ(read.GetLeader()->UID, written.GetLeader()->UID);
+    }
+    EXPECT_FALSE(read.HasOrder(soAssault));
+    EXPECT_EQ(read.GetMostNumerousUnitDef(read.GetKind()), written.GetMostNumerousUnitDef(written.GetKind()));
+    EXPECT_EQ(read.GetMaxRange(), written.GetMaxRange());
+    EXPECT_EQ(read.GetAbilityTotal(), written.GetAbilityTotal());
+    for (int32_t terrain = 0; terrain < (TerrainDefs ? TerrainDefs->Count() : 0); ++terrain)
+      EXPECT_EQ(read.GetTerrainNeed(terrain), written.GetTerrainNeed(terrain)) << terrain;
+  };
+  TForceIndex::Reset();
+  {
+    SCOPED_TRACE("a new stack");
+    auto read = TGroup::Create(landBlock);
+    ASSERT_NE(read, nullptr);
+    expectSameAnswers(*read, *land);
+  }
+  TForceIndex::Reset();
+  {
+    SCOPED_TRACE("a land stack whose values are at hand reads the fleet");
+    auto read = TGroup::Create(landBlock);
+    ASSERT_NE(read, nullptr);
+    ASSERT_EQ(read->GetKind(), LandKind);
+    ASSERT_EQ(read->GetMaxRange(), 3);
+    ASSERT_EQ(read->GetMostNumerousUnitDef(LandKind), BrigadeDef);
+    TForceIndex::Reset();
+    ASSERT_TRUE(read->UnSerialize(fleetBlock));
+    expectSameAnswers(*read, *fleet);
+    EXPECT_EQ(read->GetKind(), NavalKind);
+    EXPECT_EQ(read->GetMaxRange(), 5);
+  }
+  TForceIndex::Reset();
+  TForceIndex::AddGroup(land.get());
+  TForceIndex::AddGroup(fleet.get());
+}
+
 // A fleet's landing target follows the text slots only when there is one; a
 // block without it, or with no region number there, reads as no target.
 TEST_F(ForceBlocksTest, ALandingTargetIsSavedOnlyWhenSet) {

@@ -1,6 +1,7 @@
 // Tests of order intake: the orders file reader's refusals and the merge of host-side factions into the demo game.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -147,6 +148,37 @@ TEST_F(OrderIntakeTest, TheFactionsOwnOrdersFileIsRead) {
   EXPECT_EQ(host->GroupCount(), Ard->GroupCount());
   EXPECT_TRUE(host->RequestMode);
   EXPECT_EQ(CountLogLines("no orders"), 0);
+}
+
+// A number line of the orders passes the check of the file's shape exactly
+// when the integer conversion takes it, whether it is the usual sign and
+// digits or another form.
+TEST_F(OrderIntakeTest, NumberLinesPassTheShapeCheckAsTheConversionTakesThem) {
+  ASSERT_NE(Ard, nullptr);
+  const TextLines written = OwnBlock(*Ard);
+  // The last number line of the first stack's block: a reserved field, read and never bounded.
+  const auto group = std::find(written.begin(), written.end(), "  {Group}");
+  ASSERT_NE(group, written.end());
+  const size_t reserved = static_cast<size_t>(group - written.begin()) + GroupSavedIntCount;
+  const struct {
+    const char* line;
+    bool taken;
+  } cases[] = {
+      {"7", true},           {"  -123456789 ", true}, {"000000012", true},  {"1234567890", true},
+      {"-2147483648", true}, {"+5", true},            {"$10", true},        {"2147483648", false},
+      {"12a", false},        {"-", false},            {"--1", false},       {"1 2", false},
+      {"-1234567890x", false}, {"", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    ResetLogger();
+    Hosts->Clear();
+    TextLines lines = written;
+    lines[reserved] = std::string("    ") + c.line;
+    ReadOrders(*Ard, lines, OrdersPath(*Ard));
+    EXPECT_EQ(CountLogLinesWith({"Orders file damaged at line", std::to_string(reserved + 1)}), c.taken ? 0 : 1);
+    EXPECT_EQ(CountLogLines("Orders file damaged"), c.taken ? 0 : 1);
+  }
 }
 
 // A file that cannot be taken counts as absent: the faction's own state is
