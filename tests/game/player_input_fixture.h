@@ -2,6 +2,7 @@
 // defined: what the tests of the player's input start from, with stand-in elements for its stacks and units.
 #pragma once
 
+#include "core/view_state.h"
 #include "factions/faction.h"
 #include "forces/group.h"
 #include "forces/unit.h"
