@@ -15,10 +15,8 @@ class CohesionRegainTest : public ForceTablesTest {
  protected:
   CohesionRegainTest() {
     ResetGameFactions();
-    auto faction = TFaction::CreateWithUID(&GameFactions(), 40);
-    faction_ = faction.get();
+    faction_ = AddGameFaction(40);
     faction_->AILevel = 0;
-    GameFactions().AddFaction(std::move(faction));
     rulCohesion = true;
     savedDays_ = DaysPerTurn;
     DaysPerTurn = 15;

@@ -8,6 +8,8 @@
 
 #include "core/not_built.h"
 #include "core/uids.h"
+#include "factions/faction.h"
+#include "factions/factions.h"
 #include "forces/force_index.h"
 #include "forces/forces_constants.h"
 #include "forces/group.h"
@@ -90,6 +92,14 @@ class ForceTablesTest : public ::testing::Test {
     TUnitDef* raw = def.get();
     UnitDefs->Add(std::move(def));
     return raw;
+  }
+
+  // A faction of that UID in the game's faction list, which owns it.
+  static TFaction* AddGameFaction(int32_t uid) {
+    auto faction = TFaction::CreateWithUID(&GameFactions(), uid);
+    TFaction* added = faction.get();
+    GameFactions().AddFaction(std::move(faction));
+    return added;
   }
 
   // A stack of faction in region, named, with no units.

@@ -18,9 +18,7 @@ class MoveRatioTest : public ForceTablesTest {
  protected:
   MoveRatioTest() {
     ResetGameFactions();
-    auto faction = TFaction::CreateWithUID(&GameFactions(), 40);
-    faction_ = faction.get();
-    GameFactions().AddFaction(std::move(faction));
+    faction_ = AddGameFaction(40);
     Areas = std::make_unique<TAreas>();
     auto area = std::make_unique<TArea>();
     area->UID = FarArea;

@@ -13,9 +13,7 @@ class StackDamageTest : public ForceTablesTest {
  protected:
   StackDamageTest() {
     ResetGameFactions();
-    auto faction = TFaction::CreateWithUID(&GameFactions(), 40);
-    faction_ = faction.get();
-    GameFactions().AddFaction(std::move(faction));
+    faction_ = AddGameFaction(40);
     SetRandSeed(7);
   }
   ~StackDamageTest() override { ResetGameFactions(); }

@@ -236,9 +236,7 @@ class StackRefreshPowerTest : public ForceTablesTest {
  protected:
   StackRefreshPowerTest() {
     ResetGameFactions();
-    auto faction = TFaction::CreateWithUID(&GameFactions(), 40);
-    faction_ = faction.get();
-    GameFactions().AddFaction(std::move(faction));
+    faction_ = AddGameFaction(40);
     rulCohesion = true;
     auto stack = MakeStack(faction_->UID, LandRegion, "Corps");
     stack_ = stack.get();

@@ -15,9 +15,7 @@ class StackSplitTest : public ForceTablesTest {
  protected:
   StackSplitTest() {
     ResetGameFactions();
-    auto faction = TFaction::CreateWithUID(&GameFactions(), 40);
-    faction_ = faction.get();
-    GameFactions().AddFaction(std::move(faction));
+    faction_ = AddGameFaction(40);
     AddModel(LightInfantry, "Light infantry", 22, 10, 50, 0, LandKind)->ModelClass = 1;
     AddDef(LightDef, "Light Battalion", {{LightInfantry, 1}});
     SetRandSeed(11);
