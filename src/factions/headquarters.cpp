@@ -2,10 +2,12 @@
 // the modifiers its theater commanders give.
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/fields.h"
+#include "core/uid_objects.h"
 #include "definitions/abilities.h"
 #include "definitions/factions.h"
 #include "factions/faction.h"
@@ -65,10 +67,17 @@ void TFaction::CalcFreeHQNames() {
   // faction's stacks for each cost more than the scan itself. Dropping an
   // extra headquarters refreshes the stacks it led, so the list is walked by
   // position over the stacks it held at the start, as a copy would be.
+  // Most stacks lead no headquarters: they are passed over in a tight scan
+  // between two headquarters stacks, where nothing can change the list, so
+  // its end is read again only after a headquarters stack was handled.
   const size_t stackCount = stacks_.size();
-  for (size_t n = 0; n < stackCount && n < stacks_.size(); ++n) {
-    TGroup* stack = stacks_[n].get();
-    if (!stack->IsHQStack()) continue;
+  size_t n = 0;
+  while (true) {
+    const size_t limit = std::min(stackCount, stacks_.size());
+    const std::unique_ptr<TGroup>* listed = stacks_.data();
+    while (n < limit && !listed[n]->IsHQStack()) ++n;
+    if (n >= limit) break;
+    TGroup* stack = listed[n++].get();
     bool first = true;
     for (int32_t i = 0; i < stack->Count(); ++i) {
       TUnit* unit = stack->GetUnit(i);
@@ -84,8 +93,12 @@ void TFaction::CalcFreeHQNames() {
   const TFactionDef* def = GetFactionDef();
   if (!def) return;
   for (int32_t index = 0; index < def->GHQEntries.Count(); ++index) {
-    std::string name;
-    def->GetGHQ(index, nullptr, &name, nullptr, nullptr);
+    // The entry's name is compared where it is kept rather than copied out;
+    // a row the list cannot give still goes through GetGHQ for its error line.
+    std::string missing;
+    const TClassGen* entry = def->GHQEntries.Get(index);
+    if (!entry) def->GetGHQ(index, nullptr, &missing, nullptr, nullptr);
+    const std::string& name = entry ? entry->Strs[1] : missing;
     if (std::find(used.begin(), used.end(), name) == used.end()) FreeHQNames.Add(index);
   }
 }

@@ -65,7 +65,14 @@ bool TUnit::HasNoHits() const {
 bool TUnit::IsHQUnit() const { return !HQTag.empty(); }
 bool TUnit::IsHQAttached() const { return !HQAttachTag.empty(); }
 bool TUnit::HasHQRole() const { return IsHQUnit() || IsHQAttached(); }
-bool TUnit::HasHQFamily() const { return CountFamily(FamilyHQ) > 0; }
+bool TUnit::HasHQFamily() const {
+  // Only whether one element is of the family matters: the walk stops at the first.
+  for (const auto& subUnit : subUnits_) {
+    const TModel* model = subUnit->GetModel();
+    if (model && model->Family == FamilyHQ) return true;
+  }
+  return false;
+}
 bool TUnit::HasSubHQFamily() const { return CountFamily(FamilySubordinateHQ) > 0; }
 
 bool TUnit::IsCommandingHQ() const {
@@ -136,12 +143,17 @@ int32_t TUnit::GetCommandCost() const {
 }
 
 bool TUnit::IsSupportUnit() const {
-  if (HasHQFamily()) return true;
+  // A headquarters element makes any unit a support one; otherwise every
+  // element must be a support one. Both are read in one walk over the
+  // elements: a non-support element only settles the answer once no
+  // headquarters element can follow it.
+  bool allSupport = true;
   for (const auto& subUnit : subUnits_) {
     const TModel* model = subUnit->GetModel();
-    if (!model || !model->IsSupport) return false;
+    if (model && model->Family == FamilyHQ) return true;
+    if (!model || !model->IsSupport) allSupport = false;
   }
-  return true;
+  return allSupport;
 }
 
 bool TUnit::IsCombatUnit() const { return !IsSupportUnit(); }

@@ -58,6 +58,31 @@ TEST_F(HeadquartersTest, FreeGHQNamesAreRebuiltOnlyOutsideTheDefaultCoefficientA
   }
 }
 
+// Headquarters stacks lie among plain ones, the last at the end of the list:
+// each is found, and a plain stack's unit with a name takes none.
+TEST_F(HeadquartersTest, FreeGHQNamesSkipPlainStacksAndReachTheLastHQStack) {
+  AddGHQ("ARD", "First Army", HomeRegion);
+  AddGHQ("ARD", "Second Army", CoastRegion);
+  AddGHQ("ARD", "Third Army", HillsRegion);
+  AddGHQ("ARD", "Fourth Army", HomeRegion);
+  Stack(*Ard, HomeRegion, "Outpost", {BrigadeDef});
+  TGroup* north = HQStack("Army of the North", {"First Army"});
+  TGroup* plain = Stack(*Ard, HomeRegion, "Garrison", {BrigadeDef});
+  plain->GetUnit(0)->HQTag = "Second Army";
+  Stack(*Ard, CoastRegion, "Coast watch", {BrigadeDef});
+  TGroup* south = HQStack("Army of the South", {"Third Army", "Fourth Army"});
+  ASSERT_EQ(Ard->Groups().back(), south);
+  ldrOutOfChainCmdCoeff = 90;
+  Ard->CalcFreeHQNames();
+  std::vector<int32_t> names;
+  for (int32_t i = 0; i < Ard->FreeHQNames.Count(); ++i) names.push_back(Ard->FreeHQNames.Get(i));
+  EXPECT_EQ(names, (std::vector<int32_t>{1, 3}));
+  EXPECT_EQ(north->GetUnit(0)->HQTag, "First Army");
+  EXPECT_EQ(plain->GetUnit(0)->HQTag, "Second Army");
+  EXPECT_EQ(south->GetUnit(0)->HQTag, "Third Army");
+  EXPECT_EQ(south->GetUnit(1)->HQTag, "");
+}
+
 TEST_F(HeadquartersTest, NearestFreeGHQOfAKindIsOneOfTheFreeEntries) {
   AddGHQ("ARD", "First Army", HomeRegion);
   AddGHQ("VOL", "Guard Army", HomeRegion);

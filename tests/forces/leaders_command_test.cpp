@@ -91,6 +91,47 @@ TEST_F(LeaderTest, FamilyQueries) {
   }
 }
 
+// A headquarters element makes a unit a support one wherever it stands, also
+// after a non-support element; otherwise every element must be a support one.
+TEST_F(LeaderTest, SupportUnitsNeedAHeadquartersElementOrOnlySupportElements) {
+  auto stack = MakeStack(FactionA, LandRegion, "Support");
+  struct Element {
+    int32_t family;
+    bool support;
+  };
+  struct Case {
+    std::vector<Element> elements;
+    bool hqFamily, supportUnit;
+  } cases[] = {
+      {{}, false, true},
+      {{{23, false}}, false, false},
+      {{{23, true}, {23, true}}, false, true},
+      {{{23, true}, {23, false}}, false, false},
+      {{{23, false}, {23, true}}, false, false},
+      {{{23, false}, {FamilyHQ, false}}, true, true},
+      {{{FamilyHQ, false}, {23, false}}, true, true},
+      {{{23, true}, {FamilyHQ, true}}, true, true},
+  };
+  for (const Case& c : cases) {
+    TUnit* unit = stack->CreateUnit(BrigadeDef, -2, 2, "U");
+    std::string trace;
+    for (const Element& e : c.elements) {
+      const int32_t model = Models->Count();
+      AddModel(model, "Element", e.family, 4, 30, 0, LandKind);
+      Models->Get(model)->IsSupport = e.support;
+      unit->CreateSubUnits(model, 1, -1, -1, "E");
+      trace += std::to_string(e.family) + (e.support ? "s " : " ");
+    }
+    SCOPED_TRACE(trace);
+    ASSERT_EQ(unit->Count(), static_cast<int32_t>(c.elements.size()));
+    for (int32_t i = 0; i < unit->Count(); ++i)  // the elements stand in the order given
+      ASSERT_EQ(unit->GetSubUnit(i)->GetModel()->Family, c.elements[static_cast<size_t>(i)].family);
+    EXPECT_EQ(unit->HasHQFamily(), c.hqFamily);
+    EXPECT_EQ(unit->IsSupportUnit(), c.supportUnit);
+    EXPECT_EQ(unit->IsCombatUnit(), !c.supportUnit);
+  }
+}
+
 TEST_F(LeaderTest, ActivationRollsOneDieAndASecondOnASix) {
   struct Case {
     int32_t strategic, activated, first, second;
