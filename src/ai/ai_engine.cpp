@@ -16,6 +16,7 @@
 #include "core/local_string_keys.h"
 #include "core/random.h"
 #include "core/random_bag.h"
+#include "core/save_blocks.h"
 #include "factions/eco_module.h"
 #include "factions/faction.h"
 #include "factions/factions.h"
@@ -164,15 +165,18 @@ void TAIEngine::WriteResourcesBlock(TFaction& faction, const std::string& suffix
 }
 
 void TAIEngine::WriteOrdersFile(TFaction& faction) {
-  TextLines lines;
+  // The block is written straight into one text, each line followed by CR LF: the bytes a list of lines joined
+  // for the file would give, without a string of its own for every line.
+  std::string text;
   FlagScope request(faction.RequestMode);
-  faction.Serialize(lines);
+  TBlockWriter writer(text);
+  faction.Serialize(writer, TFactionBlockContext::FromGame());
   const std::string path = OrdersFilePath(faction);
   // Written as a player's client writes its orders: a temporary file renamed over the target, zipped under the
   // archive password with UseZip.
   // Recorded before the write: a write that fails half-way may still leave the file behind.
   if (!path.empty()) WrittenOrdersFiles.push_back(path);
-  if (path.empty() || !SaveGameFileLines(path, lines, UseZip))
+  if (path.empty() || !SaveGameFileText(path, text, UseZip))
     throw std::runtime_error("Unable to write file " + path);
 }
 

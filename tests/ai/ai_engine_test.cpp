@@ -175,7 +175,8 @@ TEST_F(AIEngineTest, TheOrdersFileFollowsNoOrderFileForAIUnlessFlushOnCalc) {
 }
 
 // The orders a computer faction leaves are its own block as a player's client writes it, zipped with UseZip and
-// read back as the same lines; the request flag is down again afterwards.
+// read back as the same lines, its bytes those of the block's lines each ended by CR LF; the request flag is
+// down again afterwards.
 TEST_F(AIEngineTest, TheOrdersFileIsTheFactionsRequestBlockPlainOrZipped) {
   Mar->AILevel = 2;
   Engine->WriteOrdersFile(*Mar);
@@ -185,6 +186,14 @@ TEST_F(AIEngineTest, TheOrdersFileIsTheFactionsRequestBlockPlainOrZipped) {
   ASSERT_GE(plain.size(), 3u);
   EXPECT_EQ(plain.front(), "{Faction}");
   EXPECT_EQ(ArchiveKind(platform::NativePath(OrdersFile(*Mar))), 0);
+  // Byte for byte the request block as a list of lines gives it, each line ended by CR LF.
+  Mar->RequestMode = true;
+  TextLines block;
+  ASSERT_TRUE(Mar->Serialize(block));
+  Mar->RequestMode = false;
+  std::string joined;
+  for (const std::string& line : block) joined += line + "\r\n";
+  EXPECT_EQ(ReadFile(OrdersFile(*Mar)), joined);
 
   UseZip = true;
   Engine->WriteOrdersFile(*Mar);
