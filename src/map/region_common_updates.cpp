@@ -135,23 +135,31 @@ bool TRegionCmns::BaseUpdates() {
 
 bool TRegionCmn::Update(int32_t flags) {
   if (Commons && Commons->UpdatesSuspended) return true;
-  std::string step = "BaseUpd";
+  // The step is kept as its label and faction, and made a text only when a
+  // failure is logged: this runs for every region after each change to it,
+  // and building each faction's name twice for a line seldom written would
+  // cost more than much of the rebuild itself.
+  const char* stepLabel = "BaseUpd";
+  const TFaction* stepFaction = nullptr;
   try {
     if (flags & (RegionUpdateGroups | RegionUpdateStructures)) {
       ClearSummary(*this);
       const std::vector<TFaction*> factions = FactionsOf(Commons ? Commons->Factions : nullptr);
       for (TFaction* faction : factions) {
-        step = "BaseUpd " + NameOf(*faction);
+        stepFaction = faction;
         if (const TRegion* record = FetchForSummary(*faction, UID)) AddRecordSummary(*this, *faction, *record);
       }
       for (TFaction* faction : factions) {
-        step = "Siege " + NameOf(*faction);
+        stepLabel = "Siege";
+        stepFaction = faction;
         if (TRegion* record = LookUpRecord(*faction, UID)) record->UpdateSiege();
       }
       CalcOwner();
     }
     BuildDynGraphics();
   } catch (const std::exception& e) {
+    std::string step = stepLabel;
+    if (stepFaction) step += " " + NameOf(*stepFaction);
     WriteLog({"TRegionCmn.Update", "Exception caught:", e.what(), "Step:", step, "Region:", UID}, LogCritical);
   }
   return true;
