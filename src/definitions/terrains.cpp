@@ -28,6 +28,32 @@ void ResetTerrainDefs() { TerrainDefs.reset(); }
 
 namespace {
 
+// The rare ways of the terrain look-ups, kept out of line so that the usual
+// way (asked for every sub-unit and terrain many times a day) needs no
+// frame for a log line it does not write.
+
+// The days of a weather or move type outside the table: impassable, logged
+// unless the weather is unknown (-1).
+[[gnu::noinline]] int32_t DayCostOutOfRange(int32_t weather, int32_t moveType) {
+  if (weather == -1) return ImpassableMoveCost;
+  if (moveType < 0 || moveType >= MoveTypeCount) {
+    WriteLog({"TTerrainDef.GetDayCost", "Erroneous MoveType:", moveType}, LogError);
+    return ImpassableMoveCost;
+  }
+  WriteLog({"TTerrainDef.GetDayCost", "Erroneous Weather:", weather}, LogError);
+  return ImpassableMoveCost;
+}
+
+// The terrain of a UID that is not at its own position: searched by UID, or
+// nothing (with a log line).
+[[gnu::noinline]] TTerrainDef* TerrainFoundOffPosition(const TTerrainDefs& terrains, int32_t index) {
+  const int32_t found = terrains.FastFind(index);
+  if (found >= 0) return static_cast<TTerrainDef*>(terrains.TUIDObjectList::Get(found));
+  const char* why = index < 0 ? "too low" : index > terrains.Count() - 1 ? "too high" : "not found";
+  WriteLog({"TTerrainDefs.Get", "Terrain UID", index, why}, LogError);
+  return nullptr;
+}
+
 constexpr const char* TerrainsLoaderName = "TTerrainDefs.Create";
 constexpr int32_t CityTerrainUID = 23;
 constexpr int32_t ClearTerrainUID = 0;
@@ -316,16 +342,9 @@ TTerrainDef::TTerrainDef() {
 }
 
 int32_t TTerrainDef::GetDayCost(int32_t weather, int32_t moveType) const {
-  if (weather == -1) return ImpassableMoveCost;
-  if (moveType < 0 || moveType >= MoveTypeCount) {
-    WriteLog({"TTerrainDef.GetDayCost", "Erroneous MoveType:", moveType}, LogError);
-    return ImpassableMoveCost;
-  }
-  if (weather < 0 || weather >= TerrainWeatherCount) {
-    WriteLog({"TTerrainDef.GetDayCost", "Erroneous Weather:", weather}, LogError);
-    return ImpassableMoveCost;
-  }
-  return std::max(1, MoveCosts[static_cast<size_t>(weather)][static_cast<size_t>(moveType)]);
+  if (weather >= 0 && weather < TerrainWeatherCount && moveType >= 0 && moveType < MoveTypeCount)
+    return std::max(1, MoveCosts[static_cast<size_t>(weather)][static_cast<size_t>(moveType)]);
+  return DayCostOutOfRange(weather, moveType);
 }
 
 int32_t TTerrainDef::GetATKFire(int32_t weather, int32_t subType, int32_t times) const {
@@ -456,11 +475,7 @@ TTerrainDef* TTerrainDefs::Get(int32_t index) const {
   // Found by UID, so that a table with a gap never answers with another terrain.
   TUIDObject* record = TUIDObjectList::Get(index);
   if (record && record->UID == index) return static_cast<TTerrainDef*>(record);
-  const int32_t found = FastFind(index);
-  if (found >= 0) return static_cast<TTerrainDef*>(TUIDObjectList::Get(found));
-  const char* why = index < 0 ? "too low" : index > Count() - 1 ? "too high" : "not found";
-  WriteLog({"TTerrainDefs.Get", "Terrain UID", index, why}, LogError);
-  return nullptr;
+  return TerrainFoundOffPosition(*this, index);
 }
 
 std::string TTerrainDefs::GetWeatherName(int32_t terrainUID, int32_t weather) const {

@@ -1,4 +1,5 @@
 // The shared state of every region: the passes that rebuild its summaries of all factions' stacks, structures, owners, borders, blockades and sea lanes.
+#include <algorithm>
 #include <exception>
 #include <string>
 #include <vector>
@@ -52,18 +53,17 @@ TRegion* LookUpRecord(TFaction& faction, int32_t regionUID) {
   return records ? records->Fetch(regionUID, false) : nullptr;
 }
 
-bool IsListed(const TListGroups& groups, const TGroup* group) {
-  for (int32_t i = 0; i < groups.Count(); ++i)
-    if (groups.Get(i) == group) return true;
-  return false;
-}
-
 // Adds one faction's record to the region's summary: its stacks, its
 // structures and its standing. A stack that some record lists twice is
-// still listed once.
-void AddRecordSummary(TRegionCmn& common, TFaction& faction, const TRegion& record) {
+// still listed once. listed holds the stacks the summary took since it was
+// cleared, in its order: while a summary is rebuilt only this adds to its
+// stacks, so the test reads the plain copy instead of asking the list for
+// each stack it holds.
+void AddRecordSummary(TRegionCmn& common, TFaction& faction, const TRegion& record,
+                      std::vector<const TGroup*>& listed) {
   for (TGroup* group : record.Groups)
-    if (!IsListed(*common.Groups, group)) common.Groups->Add(group);
+    if (std::find(listed.begin(), listed.end(), group) == listed.end() && common.Groups->Add(group) >= 0)
+      listed.push_back(group);
   for (int32_t i = 0; i < record.Structures.Count(); ++i) common.Structures.Add(record.Structures.Get(i));
   auto infos = std::make_unique<TRegionInfos>(&common);
   infos->RegionUID = common.UID;
@@ -107,11 +107,13 @@ bool TRegionCmns::BaseUpdates() {
   try {
     for (int32_t j = 0; j < Count(); ++j) ClearSummary(*Get(j));
     const std::vector<TFaction*> factions = FactionsOf(Factions);
+    std::vector<const TGroup*> listed;
     for (int32_t j = 0; j < Count(); ++j) {
       TRegionCmn& common = *Get(j);
+      listed.clear();
       for (TFaction* faction : factions) {
         step = NameOf(*faction) + " - I";
-        if (const TRegion* record = FetchForSummary(*faction, j)) AddRecordSummary(common, *faction, *record);
+        if (const TRegion* record = FetchForSummary(*faction, j)) AddRecordSummary(common, *faction, *record, listed);
       }
     }
     for (TFaction* faction : factions) {
@@ -135,23 +137,32 @@ bool TRegionCmns::BaseUpdates() {
 
 bool TRegionCmn::Update(int32_t flags) {
   if (Commons && Commons->UpdatesSuspended) return true;
-  std::string step = "BaseUpd";
+  // The step is kept as its label and faction, and made a text only when a
+  // failure is logged: this runs for every region after each change to it,
+  // and building each faction's name twice for a line seldom written would
+  // cost more than much of the rebuild itself.
+  const char* stepLabel = "BaseUpd";
+  const TFaction* stepFaction = nullptr;
   try {
     if (flags & (RegionUpdateGroups | RegionUpdateStructures)) {
       ClearSummary(*this);
       const std::vector<TFaction*> factions = FactionsOf(Commons ? Commons->Factions : nullptr);
+      std::vector<const TGroup*> listed;
       for (TFaction* faction : factions) {
-        step = "BaseUpd " + NameOf(*faction);
-        if (const TRegion* record = FetchForSummary(*faction, UID)) AddRecordSummary(*this, *faction, *record);
+        stepFaction = faction;
+        if (const TRegion* record = FetchForSummary(*faction, UID)) AddRecordSummary(*this, *faction, *record, listed);
       }
       for (TFaction* faction : factions) {
-        step = "Siege " + NameOf(*faction);
+        stepLabel = "Siege";
+        stepFaction = faction;
         if (TRegion* record = LookUpRecord(*faction, UID)) record->UpdateSiege();
       }
       CalcOwner();
     }
     BuildDynGraphics();
   } catch (const std::exception& e) {
+    std::string step = stepLabel;
+    if (stepFaction) step += " " + NameOf(*stepFaction);
     WriteLog({"TRegionCmn.Update", "Exception caught:", e.what(), "Step:", step, "Region:", UID}, LogCritical);
   }
   return true;

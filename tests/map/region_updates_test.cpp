@@ -88,6 +88,25 @@ TEST_F(RegionUpdatesTest, BaseUpdatesListsEveryStackOnceInFactionThenRecordOrder
   EXPECT_EQ(Cmn.Regions->Count(), 1);
 }
 
+// The test for a stack already listed holds for one summary only: a stack
+// that records of two regions list is in both summaries, and a rebuilt
+// summary lists again what it listed before.
+TEST_F(RegionUpdatesTest, AStackIsListedOncePerSummaryAndInEverySummaryThatHasIt) {
+  TGroup& shared = World.AddStack(Ard, 1, 1000011);
+  World.Record(Vol, 1).Groups.push_back(&shared);
+  World.Record(Ard, 2).Groups.push_back(&shared);
+  World.AddStack(Vol, 2, 1000012);
+  World.Record(Ard, 2).Groups.push_back(&shared);
+  World.RebuildCommons();
+  ASSERT_TRUE(World.Commons().BaseUpdates());
+  EXPECT_EQ(StackUIDs(*Common(1).Groups), (std::vector<int32_t>{1000011}));
+  EXPECT_EQ(StackUIDs(*Common(2).Groups), (std::vector<int32_t>{1000011, 1000012}));
+  for (int pass = 0; pass < 2; ++pass) {
+    Common(2).Update(RegionUpdateGroups);
+    EXPECT_EQ(StackUIDs(*Common(2).Groups), (std::vector<int32_t>{1000011, 1000012})) << "pass " << pass;
+  }
+}
+
 TEST_F(RegionUpdatesTest, SummariesCopyEachFactionsStanding) {
   TRegion& ard = World.Record(Ard, 3);
   ard.SetControl(35);
