@@ -110,11 +110,7 @@ TEST_F(CohesionRegainTest, StackAbilitiesRaiseTheRegainPercentage) {
   def.Appliance = AbiApplyGroup;
   def.Family = 9;
   def.Params[2] = 30;
-  auto entry = std::make_unique<TAbiModel>();
-  entry->AbiUID = 0;
-  entry->Def = &def;
-  entry->Level = 1;
-  Models->Get(Guns)->Abilities.push_back(std::move(entry));
+  GiveModelAbility(Guns, def);
   for (int32_t i = 0; i < brigade_->Count(); ++i) brigade_->GetSubUnit(i)->RebuildAbilities();
   stack_->Update(3);
   ASSERT_TRUE(stack_->AbilityPresent[17]);

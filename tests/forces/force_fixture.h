@@ -8,6 +8,7 @@
 
 #include "core/not_built.h"
 #include "core/uids.h"
+#include "definitions/abilities.h"
 #include "factions/faction.h"
 #include "factions/factions.h"
 #include "forces/force_index.h"
@@ -92,6 +93,15 @@ class ForceTablesTest : public ::testing::Test {
     TUnitDef* raw = def.get();
     UnitDefs->Add(std::move(def));
     return raw;
+  }
+
+  // The model holds the ability of def (which outlives the model's use) at level.
+  static void GiveModelAbility(int32_t modelUID, const TAbiDef& def, int32_t level = 1) {
+    auto entry = std::make_unique<TAbiModel>();
+    entry->AbiUID = def.UID;
+    entry->Def = &def;
+    entry->Level = level;
+    Models->Get(modelUID)->Abilities.push_back(std::move(entry));
   }
 
   // A faction of that UID in the game's faction list, which owns it.

@@ -172,11 +172,7 @@ TEST_F(LeaderTest, AnActivationAbilityNeedsAlliedControlOfTheRegion) {
   def.Appliance = 19;
   def.Family = 1;
   def.Params[3] = 1;
-  auto entry = std::make_unique<TAbiModel>();
-  entry->AbiUID = def.UID;
-  entry->Def = &def;
-  entry->Level = 1;
-  Models->Get(Marshal)->Abilities.push_back(std::move(entry));
+  GiveModelAbility(Marshal, def);
   Models->Get(Marshal)->Strategic = 6;
   auto stack = MakeStack(FactionA, LandRegion, "Idle");
   TUnit* unit = AddUnitOf(*stack, MarshalDef);

@@ -28,11 +28,7 @@ class StackBattleValuesTest : public ForceTablesTest {
     return *defs_.back();
   }
   static void Give(int32_t modelUID, const TAbiDef& def, int32_t level) {
-    auto entry = std::make_unique<TAbiModel>();
-    entry->AbiUID = def.UID;
-    entry->Def = &def;
-    entry->Level = level;
-    Models->Get(modelUID)->Abilities.push_back(std::move(entry));
+    GiveModelAbility(modelUID, def, level);
   }
   void Rebuild() {
     for (int32_t i = 0; i < stack_->Count(); ++i)

@@ -37,11 +37,7 @@ TEST_F(StackRefreshTest, AbilityKindsFollowTheElementsThatHoldThem) {
     def->Kind = g.kind;
     def->Appliance = g.appliance;
     def->Family = 9;
-    auto entry = std::make_unique<TAbiModel>();
-    entry->AbiUID = def->UID;
-    entry->Def = def.get();
-    entry->Level = 1;
-    Models->Get(g.model)->Abilities.push_back(std::move(entry));
+    GiveModelAbility(g.model, *def);
     defs.push_back(std::move(def));
   }
   TUnit* brigade = AddUnitOf(*stack_, BrigadeDef);   // infantry and guns
@@ -246,11 +242,7 @@ class StackRefreshPowerTest : public ForceTablesTest {
     raise_.Appliance = AbiApplyGroup;
     raise_.Family = 9;
     raise_.Params[0] = 40;
-    auto entry = std::make_unique<TAbiModel>();
-    entry->AbiUID = raise_.UID;
-    entry->Def = &raise_;
-    entry->Level = 1;
-    Models->Get(Guns)->Abilities.push_back(std::move(entry));
+    GiveModelAbility(Guns, raise_);
     for (const int32_t def : {BrigadeDef, SmallDef, LeaderDef}) {
       TUnit* unit = AddUnitOf(*stack_, def);
       for (int32_t i = 0; i < unit->Count(); ++i) {

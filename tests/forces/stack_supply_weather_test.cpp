@@ -65,11 +65,7 @@ class StackSupplyWeatherTest : public ForceTablesTest {
     def->Family = family;
     for (size_t i = 0; i < params.size(); ++i) def->Params[i] = params[i];
     defs_.push_back(std::move(def));
-    auto entry = std::make_unique<TAbiModel>();
-    entry->AbiUID = defs_.back()->UID;
-    entry->Def = defs_.back().get();
-    entry->Level = 1;
-    Models->Get(modelUID)->Abilities.push_back(std::move(entry));
+    GiveModelAbility(modelUID, *defs_.back());
     return *defs_.back();
   }
 

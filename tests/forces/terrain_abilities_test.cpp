@@ -30,11 +30,7 @@ class TerrainAbilitiesTest : public ForceTablesTest {
     return *defs_.back();
   }
   static void Give(int32_t modelUID, const TAbiDef& def, int32_t level) {
-    auto entry = std::make_unique<TAbiModel>();
-    entry->AbiUID = def.UID;
-    entry->Def = &def;
-    entry->Level = level;
-    Models->Get(modelUID)->Abilities.push_back(std::move(entry));
+    GiveModelAbility(modelUID, def, level);
   }
   static void Rebuild(TGroup& stack) {
     for (int32_t i = 0; i < stack.Count(); ++i)
