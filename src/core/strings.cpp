@@ -28,8 +28,6 @@ size_t StringsFindText(std::string_view s, std::string_view sub) {
 
 }  // namespace
 
-char UpperChar(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 char LowerChar(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 std::string UpperCase(std::string_view s) {
@@ -42,10 +40,6 @@ std::string LowerCase(std::string_view s) {
   std::string result(s);
   for (char& c : result) c = LowerChar(c);
   return result;
-}
-
-bool SameText(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), SameCharText);
 }
 
 int CompareText(std::string_view a, std::string_view b) {

@@ -11,11 +11,18 @@ namespace tolk {
 
 // ASCII-only case rules: keys, tags and names compare without regard to the
 // case of A-Z; other bytes compare as they are.
-char UpperChar(char c);
+// UpperChar and SameText are inline: the key indexes of the data files ask
+// them of every byte of every key.
+inline char UpperChar(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 char LowerChar(char c);
 std::string UpperCase(std::string_view s);
 std::string LowerCase(std::string_view s);
-bool SameText(std::string_view a, std::string_view b);
+inline bool SameText(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (UpperChar(a[i]) != UpperChar(b[i])) return false;
+  return true;
+}
 // Negative, zero or positive, comparing in upper case, then by byte value.
 int CompareText(std::string_view a, std::string_view b);
 bool ContainsText(std::string_view s, std::string_view sub);  // case-insensitive

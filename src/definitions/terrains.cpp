@@ -177,24 +177,10 @@ class TerrainKeyedLines {
     return text.substr(start, end - start);
   }
 
-  // UpperChar, inlined: the index runs it over every key of every file.
-  static unsigned char UpperByte(char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return byte >= 'a' && byte <= 'z' ? static_cast<unsigned char>(byte - ('a' - 'A')) : byte;
-  }
-
   static uint32_t CaselessHash(std::string_view key) {
     uint32_t hash = 2166136261u;  // FNV-1a over the upper-cased bytes
-    for (char c : key) hash = (hash ^ UpperByte(c)) * 16777619u;
+    for (char c : key) hash = (hash ^ static_cast<unsigned char>(UpperChar(c))) * 16777619u;
     return hash;
-  }
-
-  // SameText, inlined for the same reason.
-  static bool SameKey(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-      if (UpperByte(a[i]) != UpperByte(b[i])) return false;
-    return true;
   }
 
   // The slot of the key: the one holding it, or the free one where it belongs.
@@ -202,7 +188,7 @@ class TerrainKeyedLines {
     const size_t mask = slots_.size() - 1;
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
       const Slot& slot = slots_[i];
-      if (slot.line < 0 || (slot.hash == hash && SameKey(slot.key, key))) return i;
+      if (slot.line < 0 || (slot.hash == hash && SameText(slot.key, key))) return i;
     }
   }
 
@@ -320,12 +306,12 @@ void ReadTerrainFile(TUIDObject& record, const std::string& file) {
   // are read where the parser keeps them: the reader only reads them, and
   // loads no other file while it reads. Otherwise a copy gets the aliases.
   TFileParser::PreLoad(file);
+  const bool cached = TFileParser::ReplaceAliasesOnLoad;
   TextLines replaced;
-  if (!TFileParser::ReplaceAliasesOnLoad) {
+  if (!cached) {
     replaced = TFileParser::CachedLines();
     TFileParser::ApplyAliases(replaced, TFileParser::AliasMarker);
   }
-  const bool cached = TFileParser::ReplaceAliasesOnLoad;
   TerrainFileReader reader(cached ? TFileParser::CachedLines() : replaced, cached, file);
   reader.ReadTopLevel(def);
   reader.ReadWeathers(def);

@@ -925,6 +925,13 @@ class TListGroups {
   int32_t Add(TGroup* group);
   // Takes the stack out of the list, freeing it when the list owns it.
   bool Remove(const TGroup* group);
+  // Whether the list holds the stack; inline, as a region's summary asks it
+  // of each stack of each faction's record at every rebuild.
+  bool Contains(const TGroup* group) const {
+    for (const auto& item : items_)
+      if (item.get() == group) return true;
+    return false;
+  }
   void Clear();
   // The first unit of that UID over the stacks in order; with report a miss is logged.
   TUnit* GetUnitByUID(int32_t uid, bool report) const;

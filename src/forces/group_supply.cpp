@@ -87,13 +87,8 @@ void TGroup::ShareSupply() {
       const std::vector<int32_t>& needs = figures[static_cast<size_t>(i)].Needs[static_cast<size_t>(kind)];
       for (int32_t k = 0; k < unit.Count(); ++k) {
         TSubUnit& subUnit = *unit.GetSubUnit(k);
-        if (subUnit.GetShareSupply() == 0) continue;
-        int32_t& stock = StockOf(subUnit, kind);
-        const int32_t need = needs[static_cast<size_t>(k)];
-        if (need < stock) {
-          gathered += stock - need;
-          stock = need;
-        }
+        if (subUnit.GetShareSupply() != 0)
+          gathered += TakeAboveNeed(StockOf(subUnit, kind), needs[static_cast<size_t>(k)]);
       }
     }
     int32_t pool = Saturated(gathered);

@@ -433,9 +433,10 @@ class TSubUnit {
   int32_t TQOf(const TValueBasis& basis, int32_t maxCohesion) const;
   int32_t MaxCohesionOf(const TValueBasis& basis) const;
   int32_t CohesionOf(const TFaction* faction) const;
-  // IsOutsideHome and GetHomeArea given GetModel's answer (and GetFaction's).
+  // IsOutsideHome, GetHomeArea and IsInHomeArea given GetModel's answer (and GetFaction's).
   bool IsOutsideHomeOf(const TModel* model, const TFaction* faction) const;
   int32_t HomeAreaOf(const TModel* model) const;
+  bool IsInHomeAreaOf(const TModel* model, int32_t regionUID) const;
   // A leader rating after its capped start value: bonus, home area, stack terms and faction row.
   int32_t FinishRating(int32_t value, int32_t bonus, int32_t outsideHome, int32_t loss, int32_t landColumn,
                        int32_t otherColumn, int32_t factionRow) const;

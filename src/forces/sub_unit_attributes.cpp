@@ -79,8 +79,10 @@ int32_t TSubUnit::HomeAreaOf(const TModel* model) const {
   return area;
 }
 
-bool TSubUnit::IsInHomeArea(int32_t regionUID) const {
-  const int32_t area = GetHomeArea();
+bool TSubUnit::IsInHomeArea(int32_t regionUID) const { return IsInHomeAreaOf(GetModel(), regionUID); }
+
+bool TSubUnit::IsInHomeAreaOf(const TModel* model, int32_t regionUID) const {
+  const int32_t area = HomeAreaOf(model);
   return area != -1 && AreasRegionInList(area, regionUID);
 }
 

@@ -15,7 +15,6 @@
 #include "forces/sub_unit.h"
 #include "forces/unit.h"
 #include "forces/unit_defs.h"
-#include "map/areas.h"
 #include "settings/settings.h"
 
 namespace tolk {
@@ -168,11 +167,7 @@ int32_t TSubUnit::MaxCohesionOf(const TValueBasis& basis) const {
   }
   // The home area is asked anew each time, as IsInHomeArea does: a unit definition that is missing is
   // reported at every look-up.
-  const auto inHomeArea = [this, model, region] {
-    const int32_t area = HomeAreaOf(model);
-    return area != -1 && AreasRegionInList(area, region);
-  };
-  if (group->AbilityPresent[HomeCohesionAbilityKind] && inHomeArea()) {
+  if (group->AbilityPresent[HomeCohesionAbilityKind] && IsInHomeAreaOf(model, region)) {
     group->GetAllAbilities(HomeCohesionAbilityKind, abilities, self);
     for (const TAbiSubU* ability : abilities)
       if (ability && ability->Def) cohesion += ability->Def->Params[3];
@@ -183,7 +178,7 @@ int32_t TSubUnit::MaxCohesionOf(const TValueBasis& basis) const {
 
   if (IsOutsideHomeOf(&basis.Model, basis.Faction)) {
     cohesion -= 5 * static_cast<int64_t>(areaOutsideHomeTQ);
-  } else if (inHomeArea()) {
+  } else if (IsInHomeAreaOf(model, region)) {
     cohesion += cohLocalAreaBonus;
   } else if (model->ModelClass == 1 || model->ModelClass == 2) {
     const TUnitDef* def = unit->GetUnitDef();

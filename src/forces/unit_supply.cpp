@@ -38,12 +38,6 @@ void LogUnknownKind(const char* method, int32_t kind) {
   WriteLog({method, "Unknown supply type", kind}, LogError);
 }
 
-// The usage modifier of the holding stack; 100 for a unit in no stack.
-int32_t StackUsageModifier(const TUnit& unit) {
-  const TGroup* group = unit.GetParentGroup();
-  return group ? group->GetSupplyUsageModifier() : 100;
-}
-
 // Units with more sub-units than this keep their needs on the heap while they are balanced.
 constexpr size_t InlineNeedCount = 32;
 
@@ -69,13 +63,8 @@ void FillGaps(const TUnit& unit, int32_t kind, int32_t& pool, Target target) {
 template <typename Storage>
 void BalanceKind(TUnit& unit, int32_t kind, const int32_t* needs, Storage storage) {
   int64_t gathered = 0;
-  for (int32_t i = 0; i < unit.Count(); ++i) {
-    int32_t& stock = UnitSupplyStockOf(*unit.GetSubUnit(i), kind);
-    if (needs[i] < stock) {
-      gathered += stock - needs[i];
-      stock = needs[i];
-    }
-  }
+  for (int32_t i = 0; i < unit.Count(); ++i)
+    gathered += TakeAboveNeed(UnitSupplyStockOf(*unit.GetSubUnit(i), kind), needs[i]);
   int32_t pool = UnitSupplySaturated(gathered);
   FillGaps(unit, kind, pool, [needs](int32_t i, const TSubUnit&) { return needs[i]; });
   FillGaps(unit, kind, pool, storage);
@@ -114,6 +103,11 @@ bool ConsumeDaily(TUnit& unit, int32_t kind, int32_t modifier, NeedAt needOf) {
 }
 
 }  // namespace
+
+int32_t StackSupplyUsageModifier(const TUnit& unit) {
+  const TGroup* group = unit.GetParentGroup();
+  return group ? group->GetSupplyUsageModifier() : 100;
+}
 
 bool TUnit::IsSupplied() const { return Supplied == 1; }
 
@@ -224,7 +218,7 @@ int32_t TUnit::GetSupExcess(int32_t kind, bool balance) const {
       need += NeedOf(*GetSubUnit(i), kind);
     }
   }
-  return ModifiedExcess(stock, need, StackUsageModifier(*this));
+  return ModifiedExcess(stock, need, StackSupplyUsageModifier(*this));
 }
 
 int32_t TUnit::GetSupFreeStorage(int32_t kind) const {
@@ -267,7 +261,7 @@ double DailySupplyDraw(int32_t need, int32_t modifier) {
 
 bool TUnit::ConsumeDailySupply(int32_t kind) {
   BalanceSupplies();
-  const int32_t modifier = StackUsageModifier(*this);
+  const int32_t modifier = StackSupplyUsageModifier(*this);
   return ConsumeDaily(*this, kind, modifier, [kind](int32_t, const TSubUnit& s) { return NeedOf(s, kind); });
 }
 
@@ -277,8 +271,6 @@ bool ConsumeDailySupplyWith(TUnit& unit, const TUnitSupplyFigures& figures, int3
   const int32_t* needs = figures.Needs[static_cast<size_t>(kind)].data();
   return ConsumeDaily(unit, kind, modifier, [needs](int32_t i, const TSubUnit&) { return needs[i]; });
 }
-
-int32_t StackSupplyUsageModifier(const TUnit& unit) { return StackUsageModifier(unit); }
 
 bool TUnit::ConsumeSupply(int32_t kind, int32_t amount) {
   if (GetSupExcess(kind, true) < amount) return false;

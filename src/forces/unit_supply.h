@@ -13,6 +13,14 @@ class TUnit;
 // that makes supply.
 double DailySupplyDraw(int32_t need, int32_t modifier);
 
+// Takes out of stock what it holds above need; answers that amount, 0 when it holds no more.
+inline int32_t TakeAboveNeed(int32_t& stock, int32_t need) {
+  if (need >= stock) return 0;
+  const int32_t above = stock - need;
+  stock = need;
+  return above;
+}
+
 // The need and the storage of each sub-unit of a unit, kind by kind (Needs[kind][i]). They read the models, the
 // faction and the ground the stack stands on, never the stocks: they hold while only stocks move.
 struct TUnitSupplyFigures {

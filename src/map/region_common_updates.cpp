@@ -1,5 +1,4 @@
 // The shared state of every region: the passes that rebuild its summaries of all factions' stacks, structures, owners, borders, blockades and sea lanes.
-#include <algorithm>
 #include <exception>
 #include <string>
 #include <vector>
@@ -55,15 +54,10 @@ TRegion* LookUpRecord(TFaction& faction, int32_t regionUID) {
 
 // Adds one faction's record to the region's summary: its stacks, its
 // structures and its standing. A stack that some record lists twice is
-// still listed once. listed holds the stacks the summary took since it was
-// cleared, in its order: while a summary is rebuilt only this adds to its
-// stacks, so the test reads the plain copy instead of asking the list for
-// each stack it holds.
-void AddRecordSummary(TRegionCmn& common, TFaction& faction, const TRegion& record,
-                      std::vector<const TGroup*>& listed) {
+// still listed once.
+void AddRecordSummary(TRegionCmn& common, TFaction& faction, const TRegion& record) {
   for (TGroup* group : record.Groups)
-    if (std::find(listed.begin(), listed.end(), group) == listed.end() && common.Groups->Add(group) >= 0)
-      listed.push_back(group);
+    if (!common.Groups->Contains(group)) common.Groups->Add(group);
   for (int32_t i = 0; i < record.Structures.Count(); ++i) common.Structures.Add(record.Structures.Get(i));
   auto infos = std::make_unique<TRegionInfos>(&common);
   infos->RegionUID = common.UID;
@@ -107,13 +101,11 @@ bool TRegionCmns::BaseUpdates() {
   try {
     for (int32_t j = 0; j < Count(); ++j) ClearSummary(*Get(j));
     const std::vector<TFaction*> factions = FactionsOf(Factions);
-    std::vector<const TGroup*> listed;
     for (int32_t j = 0; j < Count(); ++j) {
       TRegionCmn& common = *Get(j);
-      listed.clear();
       for (TFaction* faction : factions) {
         step = NameOf(*faction) + " - I";
-        if (const TRegion* record = FetchForSummary(*faction, j)) AddRecordSummary(common, *faction, *record, listed);
+        if (const TRegion* record = FetchForSummary(*faction, j)) AddRecordSummary(common, *faction, *record);
       }
     }
     for (TFaction* faction : factions) {
@@ -147,10 +139,9 @@ bool TRegionCmn::Update(int32_t flags) {
     if (flags & (RegionUpdateGroups | RegionUpdateStructures)) {
       ClearSummary(*this);
       const std::vector<TFaction*> factions = FactionsOf(Commons ? Commons->Factions : nullptr);
-      std::vector<const TGroup*> listed;
       for (TFaction* faction : factions) {
         stepFaction = faction;
-        if (const TRegion* record = FetchForSummary(*faction, UID)) AddRecordSummary(*this, *faction, *record, listed);
+        if (const TRegion* record = FetchForSummary(*faction, UID)) AddRecordSummary(*this, *faction, *record);
       }
       for (TFaction* faction : factions) {
         stepLabel = "Siege";
