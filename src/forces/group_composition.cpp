@@ -1,4 +1,5 @@
 // Stacks: units created in, added to and taken out of a stack, and the stack's kind.
+#include <cstdint>
 #include <exception>
 #include <memory>
 #include <utility>
@@ -16,6 +17,9 @@
 #include "forces/sub_unit.h"
 #include "forces/unit.h"
 #include "forces/unit_defs.h"
+#include "forces/forces_constants.h"
+#include "definitions/abilities.h"
+#include "game/game_sim.h"
 
 namespace tolk {
 
@@ -118,6 +122,80 @@ std::unique_ptr<TUnit> TGroup::DetachUnit(TUnit* unit) {
 
 namespace {
 
+// The kinds of the abilities that raise an element's maximum cohesion, on the stack and in its home area.
+constexpr int32_t MergeMaxCohesionKinds[] = {17, 6};
+
+// The orders a refresh of the stack checks again, or drops (an assault order outside the offensive posture).
+bool HoldsRefreshCheckedOrder(const TGroup& stack) {
+  for (const int32_t code : {soRailMove, soRiverMove, soPromoteLeader, soAssault})
+    if (stack.HasOrder(code)) return true;
+  return false;
+}
+
+// A unit that neither leads, nor heads or joins a headquarters, nor holds a maximum-cohesion ability, land by its
+// definition and of the faction.
+bool IsPlainLandUnit(const TUnit& unit, int32_t factionUID) {
+  if (unit.FactionUID != factionUID || unit.IsHQUnit() || unit.IsHQAttached()) return false;
+  const TUnitDef* def = unit.GetUnitDef();
+  if ((def ? def->GetKind() : LandKind) != LandKind) return false;
+  for (int32_t i = 0; i < unit.Count(); ++i) {
+    const TSubUnit* subUnit = unit.GetSubUnit(i);
+    if (subUnit->IsLeader()) return false;
+    const TModel* model = subUnit->GetModel();
+    if (model && (model->Family == FamilyHQ || model->Family == FamilySubordinateHQ)) return false;
+    for (const auto& ability : subUnit->Abilities)
+      for (const int32_t kind : MergeMaxCohesionKinds)
+        if (ability && ability->Def && ability->Def->Kind == kind) return false;
+  }
+  return true;
+}
+
+// Whether the stack taking a merge's units may be refreshed once, after the last, instead of after each: when no
+// refresh between leaves a trace that the last one neither overwrites nor reads. A refresh works the stack's values
+// out again from its units, but for what these conditions rule out:
+// - the commander is chosen by the units' order and by the kind the previous refresh found, and the units are then
+//   sorted around him: no element leads, and every unit, so the stack throughout, is land;
+// - an element's power, which orders the units, reads the stack's maximum-cohesion ability flags as the previous
+//   refresh left them: the stack has neither and no element holds one, so both stay off. The sort keys then never
+//   change, and a stable sort after each unit or once after the last gives one order, equal keys in the order the
+//   units came;
+// - the headquarters links, the check of lone leader and headquarters units and the orders checked again act on
+//   what the two stacks do not hold, and so does the choice of the rules of engagement, which reads only the
+//   posture and the kind;
+// - a name shown asks the faction for a label.
+// The stack left is still refreshed after each unit: its order decides which unit comes next.
+bool MergeRefreshCanWait(const TGroup& keeper, const TGroup& other) {
+  if (keeper.UpdateSuspended || other.Count() < 2 || keeper.KindCache != LandKind) return false;
+  if (keeper.IsHQStack() || other.IsHQStack() || HoldsRefreshCheckedOrder(keeper)) return false;
+  for (const int32_t kind : MergeMaxCohesionKinds)
+    if (keeper.AbilityPresent[static_cast<size_t>(kind)]) return false;
+  const TFaction* faction = keeper.GetFaction();
+  if (faction && faction == map_links::GamePlayerFaction() && !map_links::HostIsProcessing() && !BackgroundHosting)
+    return false;
+  for (const TGroup* stack : {&keeper, &other})
+    for (int32_t i = 0; i < stack->Count(); ++i)
+      if (!IsPlainLandUnit(*stack->GetUnit(i), keeper.FactionUID)) return false;
+  return true;
+}
+
+// Holds back the refreshes of a stack while it lives, when asked to.
+class HeldRefresh {
+ public:
+  HeldRefresh(TGroup& stack, bool hold) : stack_(stack), hold_(hold), saved_(stack.UpdateSuspended) {
+    if (hold_) stack_.UpdateSuspended = 1;
+  }
+  ~HeldRefresh() {
+    if (hold_) stack_.UpdateSuspended = saved_;
+  }
+  HeldRefresh(const HeldRefresh&) = delete;
+  HeldRefresh& operator=(const HeldRefresh&) = delete;
+
+ private:
+  TGroup& stack_;
+  bool hold_;
+  uint8_t saved_;
+};
+
 // The faction frees the stack; false (the stack is kept) when it has no
 // faction to do it.
 bool KillThroughFaction(TGroup*& group) {
@@ -153,14 +231,21 @@ bool TGroup::AddGroup(TGroup*& other, bool killEmptied, bool allowFactionChange)
     } else if (GetKind() != 0 && other->IsAttachedToHQ()) {
       other->DetachFromHQ();
     }
-    while (other->Count() > 0 && (Capacity == -1 || Count() < Capacity)) {
-      TUnit* unit = other->GetUnit(other->Count() - 1);
-      if (unit->FactionUID != FactionUID) {
-        unit->FactionUID = FactionUID;
-        for (int32_t i = 0; i < unit->Count(); ++i) unit->GetSubUnit(i)->FactionUID = FactionUID;
+    const bool refreshOnce = MergeRefreshCanWait(*this, *other);
+    int32_t moved = 0;
+    {
+      const HeldRefresh held(*this, refreshOnce);
+      while (other->Count() > 0 && (Capacity == -1 || Count() < Capacity)) {
+        TUnit* unit = other->GetUnit(other->Count() - 1);
+        if (unit->FactionUID != FactionUID) {
+          unit->FactionUID = FactionUID;
+          for (int32_t i = 0; i < unit->Count(); ++i) unit->GetSubUnit(i)->FactionUID = FactionUID;
+        }
+        if (!AddUnit(unit, 3)) break;
+        ++moved;
       }
-      if (!AddUnit(unit, 3)) break;
     }
+    if (refreshOnce && moved > 0) Update(3);
     const bool emptied = other->Count() == 0;
     if (emptied) {
       if (killEmptied) KillThroughFaction(other);

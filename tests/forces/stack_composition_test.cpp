@@ -1,9 +1,14 @@
 // Merging and borrowing units between stacks keep the lists and the index right; combat and battle values of sub-units.
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/random.h"
+#include "factions/factions.h"
 #include "force_fixture.h"
+#include "forces/composition_links.h"
+#include "map/region.h"
 
 namespace tolk::testing {
 namespace {
@@ -82,6 +87,142 @@ TEST_F(StackMergeTest, BorrowingMovesOneUnitAndRenamesIt) {
   EXPECT_EQ(other->Count(), 0);
   EXPECT_EQ(TForceIndex::FindUnit(unit->UID), unit);
   EXPECT_FALSE(keeper->BorrowUnit(unit, false, false));  // already held
+}
+
+// A merge of two faction stacks against the same units moved one by one, each move refreshing both stacks, as
+// the units of the stack taken were always moved.
+class StackMergeRefreshTest : public ForceTablesTest {
+ protected:
+  StackMergeRefreshTest() {
+    ResetGameFactions();
+    faction_ = AddGameFaction(40);
+  }
+  ~StackMergeRefreshTest() override { ResetGameFactions(); }
+
+  struct Pair {
+    TGroup* keeper;
+    TGroup* other;
+  };
+  struct Shape {
+    std::vector<std::pair<int32_t, const char*>> kept, taken;  // unit definition and name
+    int32_t capacity;
+  };
+
+  TGroup* FactionStack(const std::string& name) {
+    auto stack = MakeStack(faction_->UID, LandRegion, name);
+    TGroup* raw = stack.get();
+    faction_->AddGroup(std::move(stack));
+    faction_->Regions->Fetch(LandRegion, true)->AttachGroup(raw, true);
+    return raw;
+  }
+  // The brigades lose hits by name, so that their powers differ from a whole one's.
+  static void Fill(TGroup& stack, const std::vector<std::pair<int32_t, const char*>>& units) {
+    for (const auto& [def, name] : units) {
+      TUnit* unit = AddUnitOf(stack, def, name);
+      if (std::string(name).find("worn") != std::string::npos) unit->GetSubUnit(0)->SetHits(3);
+    }
+    stack.Update(4);
+  }
+  Pair Build(const Shape& shape) {
+    Pair pair{FactionStack("Keeper"), FactionStack("Other")};
+    Fill(*pair.keeper, shape.kept);
+    Fill(*pair.other, shape.taken);
+    pair.keeper->Capacity = shape.capacity;
+    return pair;
+  }
+
+  // What a refresh works out, and the units' order.
+  struct Derived {
+    std::vector<std::string> units;
+    int32_t power, rankWeight, points, need, mainDef, abilityTotal, maxRange, kind, strength, cohesion, supply,
+        penalty;
+    std::vector<int32_t> terrainNeeds;
+    std::string commander, name;
+    bool operator==(const Derived&) const = default;
+  };
+  static Derived Read(const TGroup& stack) {
+    Derived d{};
+    for (int32_t i = 0; i < stack.Count(); ++i) d.units.push_back(stack.GetUnit(i)->Name);
+    d.power = stack.PowerCache;
+    d.rankWeight = stack.LeaderRankWeight;
+    d.points = stack.CommandPoints;
+    d.need = stack.CommandNeed;
+    d.mainDef = stack.MainUnitDefLand;
+    d.abilityTotal = stack.AbilityTotalCache;
+    d.maxRange = stack.MaxRangeCache;
+    d.kind = stack.KindCache;
+    d.strength = stack.AvgStrengthPctCache;
+    d.cohesion = stack.AvgCohesionPctCache;
+    d.supply = stack.SupplyPercentCache;
+    d.penalty = stack.CmdPenaltyCache;
+    d.terrainNeeds = stack.TerrainCache;
+    d.commander = stack.LeaderCache ? stack.LeaderCache->GetUnit()->Name : "none";
+    d.name = stack.GetName();
+    return d;
+  }
+
+  TFaction* faction_ = nullptr;
+};
+
+TEST_F(StackMergeRefreshTest, AMergeEndsAsTheUnitsMovedOneByOneWithTheirRefreshes) {
+  struct Case {
+    const char* what;
+    Shape shape;
+    int32_t moved;
+    bool refreshedOnce;  // the stack taking the units is refreshed after the last only
+  } cases[] = {
+      {"plain units, equal ones among them",
+       {{{BrigadeDef, "K brigade"}, {SmallDef, "K small"}},
+        {{SmallDef, "O small 1"}, {BrigadeDef, "O brigade worn"}, {SmallDef, "O small 2"}},
+        -1},
+       3,
+       true},
+      {"a full stack takes two of three",
+       {{{BrigadeDef, "K brigade"}, {SmallDef, "K small"}},
+        {{SmallDef, "O small 1"}, {BrigadeDef, "O brigade worn"}, {SmallDef, "O small 2"}},
+        4},
+       2,
+       true},
+      {"a leader comes along",
+       {{{BrigadeDef, "K brigade"}}, {{SmallDef, "O small"}, {LeaderDef, "O leader"}, {BrigadeDef, "O brigade worn"}}, -1},
+       3,
+       false},
+      {"a single unit", {{{BrigadeDef, "K brigade"}}, {{SmallDef, "O small"}}, -1}, 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Pair merged = Build(c.shape);
+    const Pair stepped = Build(c.shape);
+    const int32_t mergedUID = merged.other->UID, steppedUID = stepped.other->UID;
+
+    const uint32_t refreshes = merged.keeper->RefreshCount;
+    TGroup* taken = merged.other;
+    const bool emptied = merged.keeper->AddGroup(taken, true, false);
+
+    int32_t moved = 0;
+    while (stepped.other->Count() > 0 && stepped.keeper->AddUnit(stepped.other->GetUnit(stepped.other->Count() - 1), 3))
+      ++moved;
+    const bool steppedEmptied = stepped.other->Count() == 0;
+    if (steppedEmptied) {
+      EXPECT_TRUE(FactionKillGroup(*faction_, *stepped.other));
+    }
+    stepped.keeper->UpdateName();
+
+    EXPECT_EQ(moved, c.moved);
+    EXPECT_EQ(emptied, steppedEmptied);
+    EXPECT_EQ(merged.keeper->RefreshCount - refreshes, c.refreshedOnce ? 1u : static_cast<uint32_t>(c.moved));
+    const Derived got = Read(*merged.keeper), want = Read(*stepped.keeper);
+    EXPECT_EQ(got.units, want.units);
+    EXPECT_TRUE(got == want);
+    EXPECT_NE(got.power, -1);
+    // The stack emptied is freed by its faction and its pointer cleared; one left with units stays as it was.
+    EXPECT_EQ(taken == nullptr, emptied);
+    EXPECT_EQ(faction_->GetGroupByUID(mergedUID, true) == nullptr, emptied);
+    EXPECT_EQ(faction_->GetGroupByUID(steppedUID, true) == nullptr, steppedEmptied);
+    if (taken) {
+      EXPECT_EQ(Read(*taken), Read(*stepped.other));
+    }
+  }
 }
 
 class SubUnitCombatTest : public ForceTablesTest {
