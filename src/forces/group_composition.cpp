@@ -3,6 +3,7 @@
 #include <exception>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "core/log.h"
 #include "forces/composition_links.h"
@@ -132,41 +133,91 @@ bool HoldsRefreshCheckedOrder(const TGroup& stack) {
   return false;
 }
 
-// A unit that neither leads, nor heads or joins a headquarters, nor holds a maximum-cohesion ability, land by its
-// definition and of the faction.
-bool IsPlainLandUnit(const TUnit& unit, int32_t factionUID) {
+// Whether the consistency check of a refresh leaves the unit as it is: a lone leader or headquarters element has
+// the type of its own definition and no combination already, a lone leader the names of that definition and of its
+// model, and a leader with names to choose from its model's. The names are read as they are kept, not through
+// GetName, which fills them in.
+bool ConsistencyCheckKeeps(const TUnit& unit) {
+  if (unit.Count() == 1) {
+    const TSubUnit* only = unit.GetSubUnit(0);
+    const TModel* model = only->GetModel();
+    const int32_t family = model ? model->Family : -1;
+    if (only->IsLeader() || family == FamilyHQ || family == FamilySubordinateHQ) {
+      const TUnitDef* def = UnitDefs ? UnitDefs->FindSingleModelDef(only->ModelUID) : nullptr;
+      if (!def || unit.UnitType != def->UID || !unit.CombiList.empty()) return false;
+      if (only->IsLeader() && model &&
+          !(unit.IsLeaderOnly() && unit.Name == def->Name && only->Name == unit.Name && only->Name == model->Name))
+        return false;
+    }
+  }
+  for (int32_t i = 0; i < unit.Count(); ++i) {
+    const TSubUnit* subUnit = unit.GetSubUnit(i);
+    const TModel* model = subUnit->GetModel();
+    if (subUnit->IsLeader() && model && model->CustomNames.Count() > 0 && subUnit->Name != model->Name) return false;
+  }
+  return true;
+}
+
+// A unit of the faction that neither heads nor joins a headquarters, land by its definition, whose elements hold no
+// maximum-cohesion ability, and that the consistency check leaves as it is.
+bool IsSteadyLandUnit(const TUnit& unit, int32_t factionUID) {
   if (unit.FactionUID != factionUID || unit.IsHQUnit() || unit.IsHQAttached()) return false;
   const TUnitDef* def = unit.GetUnitDef();
   if ((def ? def->GetKind() : LandKind) != LandKind) return false;
-  for (int32_t i = 0; i < unit.Count(); ++i) {
-    const TSubUnit* subUnit = unit.GetSubUnit(i);
-    if (subUnit->IsLeader()) return false;
-    const TModel* model = subUnit->GetModel();
-    if (model && (model->Family == FamilyHQ || model->Family == FamilySubordinateHQ)) return false;
-    for (const auto& ability : subUnit->Abilities)
+  for (int32_t i = 0; i < unit.Count(); ++i)
+    for (const auto& ability : unit.GetSubUnit(i)->Abilities)
       for (const int32_t kind : MergeMaxCohesionKinds)
         if (ability && ability->Def && ability->Def->Kind == kind) return false;
+  return ConsistencyCheckKeeps(unit);
+}
+
+// Whether the commander is the same after each unit of the merge: none of the two stacks' leaders can lead land
+// troops, or one of the keeper's prevails over every other. The choice walks the units in their order and keeps
+// the first of the most prevalent, so with a single most prevalent leader the order does not matter.
+bool CommanderStaysThroughMerge(const TGroup& keeper, const TGroup& other) {
+  std::vector<TSubUnit*> leaders;
+  size_t keepers = 0;
+  for (const TGroup* stack : {&keeper, &other}) {
+    for (int32_t i = 0; i < stack->Count(); ++i) {
+      const TUnit* unit = stack->GetUnit(i);
+      for (int32_t k = 0; k < unit->Count(); ++k) {
+        TSubUnit* subUnit = unit->GetSubUnit(k);
+        if (!subUnit->IsLeader() || !subUnit->CanLeadKind(LandKind)) continue;
+        // Asked for a seniority it does not have, a leader takes one: the comparison must leave each as it is.
+        const TModel* model = subUnit->GetModel();
+        if (!model || model->Seniority + subUnit->SeniorityMod <= 0) return false;
+        leaders.push_back(subUnit);
+      }
+    }
+    if (stack == &keeper) keepers = leaders.size();
   }
-  return true;
+  if (leaders.empty()) return true;
+  for (size_t c = 0; c < keepers; ++c) {
+    bool prevails = true;
+    for (size_t l = 0; l < leaders.size() && prevails; ++l)
+      prevails = l == c || leaders[c]->LeaderIsPrevalent(leaders[l], LandKind, true);
+    if (prevails) return true;
+  }
+  return false;
 }
 
 // Whether the stack taking a merge's units may be refreshed once, after the last, instead of after each: when no
 // refresh between leaves a trace that the last one neither overwrites nor reads. A refresh works the stack's values
 // out again from its units, but for what these conditions rule out:
 // - the commander is chosen by the units' order and by the kind the previous refresh found, and the units are then
-//   sorted around him: no element leads, and every unit, so the stack throughout, is land;
+//   sorted around him: every unit, so the stack throughout, is land, and the commander is the same after each unit;
 // - an element's power, which orders the units, reads the stack's maximum-cohesion ability flags as the previous
 //   refresh left them: the stack has neither and no element holds one, so both stay off. The sort keys then never
 //   change, and a stable sort after each unit or once after the last gives one order, equal keys in the order the
 //   units came;
-// - the headquarters links, the check of lone leader and headquarters units and the orders checked again act on
-//   what the two stacks do not hold, and so does the choice of the rules of engagement, which reads only the
-//   posture and the kind;
+// - the consistency check changes no unit, and the headquarters links and the orders checked again act on what the
+//   two stacks do not hold; the rules of engagement read only the posture, the kind and the commander;
 // - a name shown asks the faction for a label.
 // The stack left is still refreshed after each unit: its order decides which unit comes next.
 bool MergeRefreshCanWait(const TGroup& keeper, const TGroup& other) {
   if (keeper.UpdateSuspended || other.Count() < 2 || keeper.KindCache != LandKind) return false;
-  if (keeper.IsHQStack() || other.IsHQStack() || HoldsRefreshCheckedOrder(keeper)) return false;
+  if (keeper.IsHQStack() || other.IsHQStack() || keeper.ParentHQ || other.ParentHQ) return false;
+  if (HoldsRefreshCheckedOrder(keeper)) return false;
   for (const int32_t kind : MergeMaxCohesionKinds)
     if (keeper.AbilityPresent[static_cast<size_t>(kind)]) return false;
   const TFaction* faction = keeper.GetFaction();
@@ -174,8 +225,8 @@ bool MergeRefreshCanWait(const TGroup& keeper, const TGroup& other) {
     return false;
   for (const TGroup* stack : {&keeper, &other})
     for (int32_t i = 0; i < stack->Count(); ++i)
-      if (!IsPlainLandUnit(*stack->GetUnit(i), keeper.FactionUID)) return false;
-  return true;
+      if (!IsSteadyLandUnit(*stack->GetUnit(i), keeper.FactionUID)) return false;
+  return CommanderStaysThroughMerge(keeper, other);
 }
 
 // Holds back the refreshes of a stack while it lives, when asked to.

@@ -93,9 +93,12 @@ TEST_F(StackMergeTest, BorrowingMovesOneUnitAndRenamesIt) {
 // the units of the stack taken were always moved.
 class StackMergeRefreshTest : public ForceTablesTest {
  protected:
+  static constexpr int32_t Colonel = 6, ColonelDef = 4;  // a leader of a lower rank than the general
   StackMergeRefreshTest() {
     ResetGameFactions();
     faction_ = AddGameFaction(40);
+    AddModel(Colonel, "Colonel Arn", FamilyLeader, 1, 60, 1, LandKind);
+    AddDef(ColonelDef, "Colonel Arn", {{Colonel, 1}});
   }
   ~StackMergeRefreshTest() override { ResetGameFactions(); }
 
@@ -186,6 +189,22 @@ TEST_F(StackMergeRefreshTest, AMergeEndsAsTheUnitsMovedOneByOneWithTheirRefreshe
       {"a leader comes along",
        {{{BrigadeDef, "K brigade"}}, {{SmallDef, "O small"}, {LeaderDef, "O leader"}, {BrigadeDef, "O brigade worn"}}, -1},
        3,
+       false},
+      {"the keeper's general outranks the colonel who comes along",
+       {{{BrigadeDef, "K brigade"}, {LeaderDef, "K general"}},
+        {{SmallDef, "O small"}, {ColonelDef, "O colonel"}, {BrigadeDef, "O brigade worn"}},
+        -1},
+       3,
+       true},
+      {"a general as senior as the keeper's comes along",
+       {{{BrigadeDef, "K brigade"}, {LeaderDef, "K general"}},
+        {{SmallDef, "O small"}, {LeaderDef, "O general"}, {BrigadeDef, "O brigade worn"}},
+        -1},
+       3,
+       false},
+      {"the colonel of the keeper meets a general",
+       {{{BrigadeDef, "K brigade"}, {ColonelDef, "K colonel"}}, {{SmallDef, "O small"}, {LeaderDef, "O general"}}, -1},
+       2,
        false},
       {"a single unit", {{{BrigadeDef, "K brigade"}}, {{SmallDef, "O small"}}, -1}, 1, true},
   };
