@@ -24,6 +24,43 @@
 
 namespace tolk {
 
+namespace {
+
+// Holds back the refreshes of a stack while it lives, when asked to.
+class HeldRefresh {
+ public:
+  HeldRefresh(TGroup& stack, bool hold) : stack_(stack), hold_(hold), saved_(stack.UpdateSuspended) {
+    if (hold_) stack_.UpdateSuspended = 1;
+  }
+  ~HeldRefresh() {
+    if (hold_) stack_.UpdateSuspended = saved_;
+  }
+  HeldRefresh(const HeldRefresh&) = delete;
+  HeldRefresh& operator=(const HeldRefresh&) = delete;
+
+ private:
+  TGroup& stack_;
+  bool hold_;
+  uint8_t saved_;
+};
+
+// Whether asking each leader of the stack its seniority leaves the leader as it is (a leader without one takes
+// one when asked).
+bool LeadersKeepSeniority(const TGroup& stack) {
+  for (int32_t i = 0; i < stack.Count(); ++i) {
+    const TUnit* unit = stack.GetUnit(i);
+    for (int32_t k = 0; k < unit->Count(); ++k) {
+      const TSubUnit* subUnit = unit->GetSubUnit(k);
+      if (!subUnit->IsLeader()) continue;
+      const TModel* model = subUnit->GetModel();
+      if (!model || model->Seniority + subUnit->SeniorityMod <= 0) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 TUnit* TGroup::CreateUnit(int32_t unitDefUID, int32_t unitUID, int32_t refreshLevel, const std::string& name) {
   if (!UnitDefs || unitDefUID < 0 || unitDefUID >= UnitDefs->Count() || !UnitDefs->Get(unitDefUID)) {
     WriteLog({"TGroup.CreateUnit", "Unit Def is unknown, Unit creation ignored"}, LogError);
@@ -63,7 +100,18 @@ bool TGroup::AddUnit(TUnit* unit, int32_t refreshLevel) {
   // A unit its stack does not hold (a new one names its stack already) comes
   // from the caller.
   TGroup* old = unit->GetParentGroup();
-  std::unique_ptr<TUnit> owned = old && old != this ? old->ExtractUnit(unit) : nullptr;
+  // The stack left is refreshed fully below: the partial refresh that taking a unit out brings would be worked out
+  // again by it, but for the kind, which the full refresh reads before it finds it anew (the commander is chosen by
+  // it). So only the kind is found here, as the partial refresh would find it. The two refreshes ask the leaders'
+  // seniorities in different turns, which is the same only when asking changes none.
+  const bool refreshOldOnce =
+      old && old != this && refreshLevel != 0 && !old->UpdateSuspended && LeadersKeepSeniority(*old);
+  std::unique_ptr<TUnit> owned;
+  if (old && old != this) {
+    const HeldRefresh held(*old, refreshOldOnce);
+    owned = old->ExtractUnit(unit);
+  }
+  if (owned && refreshOldOnce && old->Count() > 0) old->CalcKind();
   if (!owned) {
     old = nullptr;
     owned.reset(unit);
@@ -228,24 +276,6 @@ bool MergeRefreshCanWait(const TGroup& keeper, const TGroup& other) {
       if (!IsSteadyLandUnit(*stack->GetUnit(i), keeper.FactionUID)) return false;
   return CommanderStaysThroughMerge(keeper, other);
 }
-
-// Holds back the refreshes of a stack while it lives, when asked to.
-class HeldRefresh {
- public:
-  HeldRefresh(TGroup& stack, bool hold) : stack_(stack), hold_(hold), saved_(stack.UpdateSuspended) {
-    if (hold_) stack_.UpdateSuspended = 1;
-  }
-  ~HeldRefresh() {
-    if (hold_) stack_.UpdateSuspended = saved_;
-  }
-  HeldRefresh(const HeldRefresh&) = delete;
-  HeldRefresh& operator=(const HeldRefresh&) = delete;
-
- private:
-  TGroup& stack_;
-  bool hold_;
-  uint8_t saved_;
-};
 
 // The faction frees the stack; false (the stack is kept) when it has no
 // faction to do it.

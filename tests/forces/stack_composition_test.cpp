@@ -93,12 +93,17 @@ TEST_F(StackMergeTest, BorrowingMovesOneUnitAndRenamesIt) {
 // the units of the stack taken were always moved.
 class StackMergeRefreshTest : public ForceTablesTest {
  protected:
-  static constexpr int32_t Colonel = 6, ColonelDef = 4;  // a leader of a lower rank than the general
+  static constexpr int32_t Colonel = 5, ColonelDef = 4;  // a leader of a lower rank than the general
+  static constexpr int32_t Admiral = 6, AdmiralDef = 5;  // a senior leader of fleets only, carried on land
   StackMergeRefreshTest() {
     ResetGameFactions();
     faction_ = AddGameFaction(40);
     AddModel(Colonel, "Colonel Arn", FamilyLeader, 1, 60, 1, LandKind);
     AddDef(ColonelDef, "Colonel Arn", {{Colonel, 1}});
+    TModel* admiral = AddModel(Admiral, "Admiral Voss", FamilyLeader, 1, 60, 3, LandKind);
+    admiral->LandLeader = false;
+    admiral->NavalLeader = true;
+    AddDef(AdmiralDef, "Admiral Voss", {{Admiral, 1}});
   }
   ~StackMergeRefreshTest() override { ResetGameFactions(); }
 
@@ -241,6 +246,48 @@ TEST_F(StackMergeRefreshTest, AMergeEndsAsTheUnitsMovedOneByOneWithTheirRefreshe
     if (taken) {
       EXPECT_EQ(Read(*taken), Read(*stepped.other));
     }
+  }
+}
+
+// The stack a unit leaves is refreshed once, fully, after the move: it ends as when the partial refresh of taking
+// the unit out came first. The ship leaving makes the stack land again, which decides who commands it as the units
+// are sorted: the general, or the admiral of higher rank while the stack still counts as a fleet.
+TEST_F(StackMergeRefreshTest, TheStackLeftEndsAsAfterThePartialRefreshAndTheFullOne) {
+  for (const bool borrow : {false, true}) {
+    SCOPED_TRACE(borrow ? "borrowed" : "added");
+    const Shape shape{{{BrigadeDef, "K brigade"}},
+                      {{LeaderDef, "O general"},
+                       {AdmiralDef, "O admiral"},
+                       {BrigadeDef, "O brigade worn"},
+                       {SquadronDef, "O ship"}},
+                      -1};
+    const Pair moved = Build(shape);
+    const Pair stepped = Build(shape);
+    ASSERT_EQ(moved.other->GetKind(), NavalKind);
+    TUnit* ship = nullptr;
+    for (int32_t i = 0; i < moved.other->Count(); ++i)
+      if (moved.other->GetUnit(i)->Name == "O ship") ship = moved.other->GetUnit(i);
+    ASSERT_NE(ship, nullptr);
+    const uint32_t refreshes = moved.other->RefreshCount;
+    EXPECT_TRUE(borrow ? moved.keeper->BorrowUnit(ship, false, false) : moved.keeper->AddUnit(ship, 4));
+
+    // As a unit always left: the partial refresh as it is taken out, then the full one.
+    TUnit* steppedShip = nullptr;
+    for (int32_t i = 0; i < stepped.other->Count(); ++i)
+      if (stepped.other->GetUnit(i)->Name == "O ship") steppedShip = stepped.other->GetUnit(i);
+    ASSERT_NE(steppedShip, nullptr);
+    std::unique_ptr<TUnit> taken = stepped.other->ExtractUnit(steppedShip);
+    ASSERT_TRUE(taken);
+    EXPECT_TRUE(stepped.keeper->AddUnit(taken.release(), 4));
+    stepped.other->Update(4);
+
+    EXPECT_EQ(moved.other->RefreshCount - refreshes, 1u);
+    const Derived got = Read(*moved.other), want = Read(*stepped.other);
+    EXPECT_EQ(got.kind, LandKind);
+    EXPECT_EQ(got.commander, want.commander);
+    EXPECT_NE(got.commander, "none");
+    EXPECT_EQ(got.units, want.units);
+    EXPECT_TRUE(got == want);
   }
 }
 
