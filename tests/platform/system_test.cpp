@@ -68,6 +68,35 @@ TEST(SystemInfoTest, MemoryAndProcessFacts) {
   EXPECT_TRUE(FileExists(exe));
 }
 
+TEST(SystemInfoTest, LargeHeapPagesAreAskedForOnce) {
+  struct Case {
+    const char* Current;
+    const char* Expected;  // empty: the program is not started again
+  };
+  const Case cases[] = {
+      {nullptr, "glibc.malloc.hugetlb=1"},
+      {"", "glibc.malloc.hugetlb=1"},
+      {"glibc.malloc.check=3", "glibc.malloc.check=3:glibc.malloc.hugetlb=1"},
+      {"glibc.malloc.hugetlb=1", ""},  // already started again
+      {"glibc.malloc.check=3:glibc.malloc.hugetlb=0", ""},  // refused by the caller
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(TunablesWithLargeHeapPages(c.Current), c.Expected) << (c.Current ? c.Current : "(unset)");
+
+  EXPECT_TRUE(LargePagesOnRequest("always [madvise] never\n"));
+  EXPECT_FALSE(LargePagesOnRequest("[always] madvise never\n"));
+  EXPECT_FALSE(LargePagesOnRequest("always madvise [never]\n"));
+  EXPECT_FALSE(LargePagesOnRequest(""));
+
+  // With the setting made, the call returns and leaves the environment as it was.
+  ScopedEnv tunables("GLIBC_TUNABLES", "glibc.malloc.hugetlb=0");
+  std::string self = ExecutablePath();
+  char* argv[] = {self.data(), nullptr};
+  RestartWithLargeHeapPages(argv);
+  ASSERT_NE(std::getenv("GLIBC_TUNABLES"), nullptr);
+  EXPECT_STREQ(std::getenv("GLIBC_TUNABLES"), "glibc.malloc.hugetlb=0");
+}
+
 TEST(SystemInfoTest, FoldersFollowTheirEnvironmentVariables) {
   TempFolder temp;
   ScopedEnv home("HOME", "/home/jos\xC3\xA9/");  // UTF-8 from the system, with a trailing slash
