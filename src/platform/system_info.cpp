@@ -161,6 +161,13 @@ void ReturnFreeMemory() {
   // The small blocks of freed objects stay in the allocator's heap, where a
   // later large block (a file's text) cannot reuse them; trimming hands the
   // whole free pages among them back.
+  // Each run of free pages handed back costs the system a flush of this
+  // process's address translations (up to a few hundred microseconds on a
+  // virtual machine), and a small game's heap holds a hundred such runs for
+  // well under a megabyte: below a few megabytes free, what would come back
+  // cannot matter to the size of the process, and nothing is handed back.
+  constexpr size_t MinFreeBytesWorthReturning = size_t{4} << 20;
+  if (mallinfo2().fordblks < MinFreeBytesWorthReturning) return;
   malloc_trim(0);
 }
 

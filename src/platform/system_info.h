@@ -21,6 +21,7 @@ int64_t ProcessWorkingSet();
 // Gives the pages of freed memory back to the system, so that a large part
 // of the game freed (the host-side copies of the factions) leaves room for
 // what comes next instead of staying counted in this process's size.
+// Does nothing while the heap holds less than a few megabytes free.
 void ReturnFreeMemory();
 // Starts this program again, with the same arguments, once the memory
 // allocator has been told to back its heap with the system's large pages

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -66,6 +67,25 @@ TEST(SystemInfoTest, MemoryAndProcessFacts) {
   EXPECT_EQ(exe.front(), '/');
   EXPECT_EQ(exe.substr(exe.rfind('/') + 1), "tolk_platform_tests");
   EXPECT_TRUE(FileExists(exe));
+}
+
+TEST(SystemInfoTest, ReturnFreeMemoryHandsBackLargeFreedParts) {
+  // 64 MB freed in heap blocks, every other block of a run kept, so that the
+  // freed ones cannot join one another or the top of the heap and are handed
+  // back only page run by page run.
+  constexpr size_t BlockSize = 64 * 1024;
+  std::vector<void*> blocks;
+  for (int i = 0; i < 2048; ++i) {
+    blocks.push_back(std::malloc(BlockSize));
+    ASSERT_NE(blocks.back(), nullptr);
+    std::memset(blocks.back(), 1, BlockSize);
+  }
+  for (size_t i = 0; i < blocks.size(); i += 2) std::free(blocks[i]);
+  const int64_t before = ProcessWorkingSet();
+  ReturnFreeMemory();
+  const int64_t after = ProcessWorkingSet();
+  for (size_t i = 1; i < blocks.size(); i += 2) std::free(blocks[i]);
+  EXPECT_LT(after, before - (32 << 20)) << "before " << before << ", after " << after;
 }
 
 TEST(SystemInfoTest, LargeHeapPagesAreAskedForOnce) {
