@@ -7,6 +7,8 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -159,7 +161,57 @@ void ReturnFreeMemory() {
   // The small blocks of freed objects stay in the allocator's heap, where a
   // later large block (a file's text) cannot reuse them; trimming hands the
   // whole free pages among them back.
+  // Each run of free pages handed back costs the system a flush of this
+  // process's address translations (up to a few hundred microseconds on a
+  // virtual machine), and a small game's heap holds a hundred such runs for
+  // well under a megabyte: below a few megabytes free, what would come back
+  // cannot matter to the size of the process, and nothing is handed back.
+  constexpr size_t MinFreeBytesWorthReturning = size_t{4} << 20;
+  if (mallinfo2().fordblks < MinFreeBytesWorthReturning) return;
   malloc_trim(0);
+}
+
+std::string TunablesWithLargeHeapPages(const char* current) {
+  constexpr std::string_view Setting = "glibc.malloc.hugetlb=";
+  const std::string_view now = current ? current : "";
+  // A value the caller set (1, or 0 to refuse them) is left as it is; it
+  // also marks the program started again, so that it is started once.
+  if (now.find(Setting) != std::string_view::npos) return {};
+  std::string value(now);
+  if (!value.empty()) value += ':';
+  value += Setting;
+  value += '1';
+  return value;
+}
+
+bool LargePagesOnRequest(std::string_view switchText) {
+  return switchText.find("[madvise]") != std::string_view::npos;
+}
+
+void RestartWithLargeHeapPages(char** argv) {
+  if (!argv || !argv[0]) return;
+  const char* current = std::getenv("GLIBC_TUNABLES");
+  const std::string value = TunablesWithLargeHeapPages(current);
+  if (value.empty()) return;
+  // An emulating checker (valgrind) runs a started program natively unless
+  // told to follow it: what it measures would then be nothing.
+  const char* preload = std::getenv("LD_PRELOAD");
+  if (preload && std::string_view(preload).find("vgpreload") != std::string_view::npos) return;
+  // With the pages given to every mapping, or to none, the setting changes nothing.
+  char text[128] = {};
+  const int fd = open("/sys/kernel/mm/transparent_hugepage/enabled", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  const ssize_t got = read(fd, text, sizeof(text) - 1);
+  close(fd);
+  if (got <= 0 || !LargePagesOnRequest(std::string_view(text, static_cast<size_t>(got)))) return;
+  const std::string previous = current ? current : "";
+  if (setenv("GLIBC_TUNABLES", value.c_str(), 1) != 0) return;
+  execv("/proc/self/exe", argv);
+  // Not started again: the program goes on as it is, its environment as it was.
+  if (current)
+    setenv("GLIBC_TUNABLES", previous.c_str(), 1);
+  else
+    unsetenv("GLIBC_TUNABLES");
 }
 
 bool DebuggerAttached() {

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace tolk::platform {
 
@@ -20,7 +21,24 @@ int64_t ProcessWorkingSet();
 // Gives the pages of freed memory back to the system, so that a large part
 // of the game freed (the host-side copies of the factions) leaves room for
 // what comes next instead of staying counted in this process's size.
+// Does nothing while the heap holds less than a few megabytes free.
 void ReturnFreeMemory();
+// Starts this program again, with the same arguments, once the memory
+// allocator has been told to back its heap with the system's large pages
+// where the system gives them only to memory that asks for them: a page fault
+// then maps 2 MB instead of 4 KB, and a turn of a large game took tens of
+// thousands of faults. The allocator reads the setting only when a program
+// starts. Returns only when the program was not started again (no such
+// system, the setting already made or refused by the caller's environment,
+// a run under an emulator that would not follow the new start).
+void RestartWithLargeHeapPages(char** argv);
+// The value of the allocator's settings variable that asks for large heap
+// pages, built from its current value (null when unset); empty when the
+// current value already decides about them.
+std::string TunablesWithLargeHeapPages(const char* current);
+// True when the text of the system's large-page switch says the pages are
+// given only to memory that asks for them ("always [madvise] never").
+bool LargePagesOnRequest(std::string_view switchText);
 // True when a debugger (any tracer) is attached to this process.
 bool DebuggerAttached();
 

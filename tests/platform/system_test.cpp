@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -66,6 +67,54 @@ TEST(SystemInfoTest, MemoryAndProcessFacts) {
   EXPECT_EQ(exe.front(), '/');
   EXPECT_EQ(exe.substr(exe.rfind('/') + 1), "tolk_platform_tests");
   EXPECT_TRUE(FileExists(exe));
+}
+
+TEST(SystemInfoTest, ReturnFreeMemoryHandsBackLargeFreedParts) {
+  // 64 MB freed in heap blocks, every other block of a run kept, so that the
+  // freed ones cannot join one another or the top of the heap and are handed
+  // back only page run by page run.
+  constexpr size_t BlockSize = 64 * 1024;
+  std::vector<void*> blocks;
+  for (int i = 0; i < 2048; ++i) {
+    blocks.push_back(std::malloc(BlockSize));
+    ASSERT_NE(blocks.back(), nullptr);
+    std::memset(blocks.back(), 1, BlockSize);
+  }
+  for (size_t i = 0; i < blocks.size(); i += 2) std::free(blocks[i]);
+  const int64_t before = ProcessWorkingSet();
+  ReturnFreeMemory();
+  const int64_t after = ProcessWorkingSet();
+  for (size_t i = 1; i < blocks.size(); i += 2) std::free(blocks[i]);
+  EXPECT_LT(after, before - (32 << 20)) << "before " << before << ", after " << after;
+}
+
+TEST(SystemInfoTest, LargeHeapPagesAreAskedForOnce) {
+  struct Case {
+    const char* Current;
+    const char* Expected;  // empty: the program is not started again
+  };
+  const Case cases[] = {
+      {nullptr, "glibc.malloc.hugetlb=1"},
+      {"", "glibc.malloc.hugetlb=1"},
+      {"glibc.malloc.check=3", "glibc.malloc.check=3:glibc.malloc.hugetlb=1"},
+      {"glibc.malloc.hugetlb=1", ""},  // already started again
+      {"glibc.malloc.check=3:glibc.malloc.hugetlb=0", ""},  // refused by the caller
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(TunablesWithLargeHeapPages(c.Current), c.Expected) << (c.Current ? c.Current : "(unset)");
+
+  EXPECT_TRUE(LargePagesOnRequest("always [madvise] never\n"));
+  EXPECT_FALSE(LargePagesOnRequest("[always] madvise never\n"));
+  EXPECT_FALSE(LargePagesOnRequest("always madvise [never]\n"));
+  EXPECT_FALSE(LargePagesOnRequest(""));
+
+  // With the setting made, the call returns and leaves the environment as it was.
+  ScopedEnv tunables("GLIBC_TUNABLES", "glibc.malloc.hugetlb=0");
+  std::string self = ExecutablePath();
+  char* argv[] = {self.data(), nullptr};
+  RestartWithLargeHeapPages(argv);
+  ASSERT_NE(std::getenv("GLIBC_TUNABLES"), nullptr);
+  EXPECT_STREQ(std::getenv("GLIBC_TUNABLES"), "glibc.malloc.hugetlb=0");
 }
 
 TEST(SystemInfoTest, FoldersFollowTheirEnvironmentVariables) {

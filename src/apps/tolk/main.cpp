@@ -14,6 +14,7 @@
 #include "hosting/host.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
+#include "platform/system_info.h"
 #include "platform/termination.h"
 #include "platform/text_encoding.h"
 #include "settings/startup_configuration.h"
@@ -165,6 +166,10 @@ int main(int argc, char** argv) {
     // A refused folder name falls back to the default mod, not to the other rules.
     if (ModFolder.empty()) ModFolder = "Tolk\\";
   }
-  if (args.size() == 2 && SameText(args[0], "host")) return HostOneTurn(args[1]);
+  if (args.size() == 2 && SameText(args[0], "host")) {
+    // A hosted turn of a large game touches a few hundred megabytes of heap.
+    platform::RestartWithLargeHeapPages(argv);
+    return HostOneTurn(args[1]);
+  }
   return RunGame();
 }
