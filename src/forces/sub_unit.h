@@ -233,6 +233,9 @@ class TSubUnit {
 
   // ---- Movement costs and ratios ----
   int32_t GetTerrainCost(int32_t terrainUID, int32_t weather) const;
+  // The terrains of [0, count) that GetTerrainCost gives ImpassableCost in weather, appended to list in rising
+  // order; one walk finds what the costs share once instead of once per terrain.
+  void AppendImpassableTerrains(int32_t count, int32_t weather, std::vector<int32_t>& list) const;
   // Cached in TerrainCostCache.
   int32_t GetTerrainAbilityCost(int32_t terrainUID) const;
   void ResetTerrainCostCache();
