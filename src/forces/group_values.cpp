@@ -1,6 +1,8 @@
 // Stacks: the main unit definition, nationality, fire range, entrenchment work, experience, upkeep, panel slots, power (fuel) and the cache reset.
 #include <algorithm>
-#include <map>
+#include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "core/assets.h"
 #include "core/fields.h"
@@ -45,17 +47,30 @@ void TGroup::CalcMostNumerousUnitDef(int32_t kind, bool skipSupport) const {
   if (!cache) return;
   *cache = -1;
   if (!UnitDefs || UnitDefs->Count() == 0) return;
-  const bool leaveOutSupport = skipSupport && CountCombatUnits(false) > 0;
-  std::map<int32_t, int32_t> counts;
+  // Support units are left out when the stack has a combat unit. Every refresh asks this for three kinds, and most
+  // stacks hold units of one kind only: whether the stack has a combat unit is asked only once a support unit of
+  // the kind is met. A stack holds a few unit types, so they are counted in a short list rather than a tree.
+  enum class Known : uint8_t { NotAsked, No, Yes };
+  Known leaveOutSupport = skipSupport ? Known::NotAsked : Known::No;
+  std::vector<std::pair<int32_t, int32_t>> counts;  // unit type, units
   for (int32_t i = 0; i < Count(); ++i) {
     const TUnit& unit = *GetUnit(i);
-    if (unit.GetKind() != kind || (leaveOutSupport && unit.IsSupportUnit())) continue;
-    ++counts[unit.UnitType];
+    if (unit.GetKind() != kind) continue;
+    if (leaveOutSupport != Known::No && unit.IsSupportUnit()) {
+      if (leaveOutSupport == Known::NotAsked) leaveOutSupport = CountCombatUnits(false) > 0 ? Known::Yes : Known::No;
+      if (leaveOutSupport == Known::Yes) continue;
+    }
+    auto counted = std::find_if(counts.begin(), counts.end(),
+                                [&unit](const std::pair<int32_t, int32_t>& entry) { return entry.first == unit.UnitType; });
+    if (counted == counts.end())
+      counts.emplace_back(unit.UnitType, 1);
+    else
+      ++counted->second;
   }
   // The largest count; among equals the lowest UID; 0 when no unit counts.
   int32_t best = 0, bestCount = 0;
   for (const auto& [uid, count] : counts) {
-    if (count > bestCount) {
+    if (count > bestCount || (count == bestCount && uid < best)) {
       best = uid;
       bestCount = count;
     }

@@ -143,6 +143,38 @@ TEST_F(StackQueriesTest, ResetCachesReachesTheUnits) {
   EXPECT_LT(brigade_->GetCachedStrengthPct(), 100);
 }
 
+// Support units give the stack its main unit only when it has no combat unit; whether it has one is asked only
+// once a support unit of the kind is met, before or after the combat unit in the list.
+TEST_F(StackQueriesTest, MainUnitLeavesOutSupportBesideCombatUnits) {
+  struct Case {
+    const char* situation;
+    bool gunsFight;
+    bool skipSupport;
+    bool brigadeLast;
+    int32_t expected;
+  };
+  const Case cases[] = {
+      {"all support: the two outposts count", false, true, false, SmallDef},
+      {"guns make the brigade fight: the outposts are left out", true, true, false, BrigadeDef},
+      {"the same with the brigade after the outposts", true, true, true, BrigadeDef},
+      {"support kept when asked to", true, false, false, SmallDef},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.situation);
+    Models->Get(Guns)->IsSupport = !c.gunsFight;
+    auto stack = MakeStack(FactionA, LandRegion, "Second Corps");
+    if (!c.brigadeLast) AddUnitOf(*stack, BrigadeDef, "2nd Brigade");
+    AddUnitOf(*stack, SmallDef, "First outpost");
+    AddUnitOf(*stack, SmallDef, "Second outpost");
+    if (c.brigadeLast) AddUnitOf(*stack, BrigadeDef, "2nd Brigade");
+    ASSERT_EQ(stack->GetUnit(c.brigadeLast ? 2 : 0)->UnitType, BrigadeDef);
+    stack->CalcMostNumerousUnitDef(LandKind, c.skipSupport);
+    EXPECT_EQ(stack->MainUnitDefLand, c.expected);
+    stack->CalcMostNumerousUnitDef(NavalKind, c.skipSupport);
+    EXPECT_EQ(stack->MainUnitDefNaval, 0);  // no naval unit
+  }
+}
+
 TEST_F(StackQueriesTest, OtherValues) {
   EXPECT_EQ(stack_->GetMostNumerousUnitDef(LandKind), BrigadeDef);  // one each: the lower UID
   AddUnitOf(*stack_, SmallDef, "Second outpost");
