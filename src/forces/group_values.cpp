@@ -1,5 +1,7 @@
 // Stacks: the main unit definition, nationality, fire range, entrenchment work, experience, upkeep, panel slots, power (fuel) and the cache reset.
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "forces/sub_unit.h"
 #include "forces/unit.h"
 #include "forces/unit_defs.h"
+#include "settings/settings.h"
 
 namespace tolk {
 
@@ -103,9 +106,31 @@ int32_t TGroup::GetMaxRange() const {
 
 void TGroup::CalcMaxRange() const {
   const bool naval = GetKind() == NavalKind;
+  // Every refresh asks the long bands of every element. An element's range reads only its model, its faction and
+  // its experience level (when experience adds range), besides the faction's modifier table and the settings,
+  // which asking changes none of: an element alike in these to one asked before gives the same ranges and is
+  // passed over. An element whose model's family lies outside the faction table's scoped slots is asked every
+  // time, as that question writes a line to the log each time. The first elements met are remembered, the
+  // others asked.
+  struct Asked {
+    const TModel* model;
+    int32_t factionUID, level;
+  };
+  std::array<Asked, 16> asked{};
+  size_t askedCount = 0;
   int32_t range = 0;
   ForEachSubUnit(*this, [&](const TSubUnit& subUnit) {
     if (naval && !subUnit.IsNavalDomain()) return;
+    const TModel* model = subUnit.GetModel();
+    if (model && model->Family >= 0 && model->Family < TFaction::FacModUnscopedSlot) {
+      const Asked key{model, subUnit.FactionUID, expGainPtsRange != 0 ? subUnit.GetExpLevel() : 0};
+      const auto end = asked.begin() + static_cast<std::ptrdiff_t>(askedCount);
+      if (std::any_of(asked.begin(), end, [&key](const Asked& other) {
+            return other.model == key.model && other.factionUID == key.factionUID && other.level == key.level;
+          }))
+        return;
+      if (askedCount < asked.size()) asked[askedCount++] = key;
+    }
     for (const int32_t band : LongRangeBands) range = std::max(range, subUnit.Range(band));
   });
   MaxRangeCache = range;
