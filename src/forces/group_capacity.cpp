@@ -6,6 +6,7 @@
 
 #include "core/int_lists.h"
 #include "core/log.h"
+#include "core/uid_objects.h"
 #include "definitions/abilities.h"
 #include "forces/movement_links.h"
 #include "definitions/terrains.h"
@@ -85,6 +86,18 @@ void TGroup::CalcTerrainNeeds() const {
   std::vector<CostRow> rows;
   std::vector<int32_t> blocked;
   blocked.reserve(static_cast<size_t>(terrains));
+  // When every terrain sits at the position of its UID, as the game's table does, a look-up finds it there and
+  // writes nothing to the log: the terrains are then looked up once for all rows. A table with a gap is looked up
+  // by each row, as a single cost would.
+  std::vector<const TTerrainDef*> terrainAt(static_cast<size_t>(terrains), nullptr);
+  for (int32_t k = 0; k < terrains; ++k) {
+    const TUIDObject* record = TerrainDefs->TUIDObjectList::Get(k);
+    if (!record || record->UID != k) {
+      terrainAt.clear();
+      break;
+    }
+    terrainAt[static_cast<size_t>(k)] = static_cast<const TTerrainDef*>(record);
+  }
   // Each terrain's need is summed over the elements in the stack's order, as if each terrain walked the stack on
   // its own: an element that cannot be carried closes that terrain's sum, and the others go on.
   std::vector<int64_t> need(static_cast<size_t>(terrains), 0);
@@ -106,7 +119,10 @@ void TGroup::CalcTerrainNeeds() const {
       if (row == rows.size()) {
         rows.push_back(key);
         rows.back().first = blocked.size();
-        subUnit.AppendImpassableTerrains(terrains, 0, blocked);
+        if (terrainAt.empty())
+          subUnit.AppendImpassableTerrains(terrains, 0, blocked);
+        else
+          subUnit.AppendImpassableTerrains(terrainAt, 0, blocked);
         rows.back().last = blocked.size();
         rows.back().weight = subUnit.GetWeight();
       }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <exception>
+#include <span>
 #include <vector>
 
 #include "core/log.h"
@@ -77,12 +78,13 @@ int32_t TSubUnit::GetMoveRatio() const {
 namespace {
 
 // The costs of one element over the terrains [first, last) in one weather, each handed to take(terrainUID, cost)
-// in rising order. What a cost reads besides the terrain (the model, the stack, whether the element may take to
+// in rising order; terrainOf(terrainUID) gives the terrain. What a cost reads besides the terrain (the model, the stack, whether the element may take to
 // the water, whether it is a leader) stays the same over the walk, so it is found once, and only when a terrain
 // first needs it; the town the stack stands in is asked for each terrain that needs it, as that question logs a
 // line for a stack outside the map each time it is asked.
-template <typename Take>
-void WalkTerrainCosts(const TSubUnit& subUnit, int32_t first, int32_t last, int32_t weather, Take take) {
+template <typename TerrainOf, typename Take>
+void WalkTerrainCosts(const TSubUnit& subUnit, int32_t first, int32_t last, int32_t weather, TerrainOf terrainOf,
+                      Take take) {
   const TModel* model = subUnit.GetModel();
   if (!model) {
     for (int32_t terrainUID = first; terrainUID < last; ++terrainUID) take(terrainUID, ImpassableCost);
@@ -93,7 +95,7 @@ void WalkTerrainCosts(const TSubUnit& subUnit, int32_t first, int32_t last, int3
   Known water = Known::NotAsked, leader = Known::NotAsked;
   for (int32_t terrainUID = first; terrainUID < last; ++terrainUID) {
     // The terrain is looked up once: a stack's refresh asks every terrain of every kind of element.
-    const TTerrainDef* terrain = TerrainDef(terrainUID);
+    const TTerrainDef* terrain = terrainOf(terrainUID);
     int32_t cost = terrain ? terrain->GetDayCost(weather, model->MoveType) : ImpassableCost;
     if (cost >= ImpassableCost && subUnit.UnitRef) {
       if (water == Known::NotAsked)
@@ -130,14 +132,25 @@ void WalkTerrainCosts(const TSubUnit& subUnit, int32_t first, int32_t last, int3
 
 int32_t TSubUnit::GetTerrainCost(int32_t terrainUID, int32_t weather) const {
   int32_t cost = ImpassableCost;
-  WalkTerrainCosts(*this, terrainUID, terrainUID + 1, weather, [&cost](int32_t, int32_t found) { cost = found; });
+  WalkTerrainCosts(*this, terrainUID, terrainUID + 1, weather, TerrainDef,
+                   [&cost](int32_t, int32_t found) { cost = found; });
   return cost;
 }
 
 void TSubUnit::AppendImpassableTerrains(int32_t count, int32_t weather, std::vector<int32_t>& list) const {
-  WalkTerrainCosts(*this, 0, count, weather, [&list](int32_t terrainUID, int32_t cost) {
+  WalkTerrainCosts(*this, 0, count, weather, TerrainDef, [&list](int32_t terrainUID, int32_t cost) {
     if (cost >= ImpassableCost) list.push_back(terrainUID);
   });
+}
+
+void TSubUnit::AppendImpassableTerrains(std::span<const TTerrainDef* const> terrains, int32_t weather,
+                                        std::vector<int32_t>& list) const {
+  WalkTerrainCosts(
+      *this, 0, static_cast<int32_t>(terrains.size()), weather,
+      [terrains](int32_t terrainUID) { return terrains[static_cast<size_t>(terrainUID)]; },
+      [&list](int32_t terrainUID, int32_t cost) {
+        if (cost >= ImpassableCost) list.push_back(terrainUID);
+      });
 }
 
 int32_t TSubUnit::GetDayCost(int32_t regionUID, int32_t terrainUID, bool transport, int32_t originUID) const {
