@@ -146,10 +146,6 @@ void TGroup::BindUnits(TFactions* factions) {
 
 // ---- Units and lookups ----
 
-TUnit* TGroup::GetUnit(int32_t index) const {
-  return index >= 0 && index < Count() ? units_[static_cast<size_t>(index)].get() : nullptr;
-}
-
 TUnit* TGroup::GetUnitByUID(int32_t uid, bool silent) const {
   TUnit* unit = TForceIndex::FindUnit(uid);
   if (unit && unit->GetParentGroup() == this) return unit;

@@ -154,8 +154,11 @@ class TGroup {
 
   // ---- Units and lookups ----
   int32_t Count() const { return static_cast<int32_t>(units_.size()); }
-  // The unit at index; nil outside the list.
-  TUnit* GetUnit(int32_t index) const;
+  // The unit at index; nil outside the list. Inline: the rules walk a stack's units for nearly every value they
+  // work out, millions of times in a turn of a large game.
+  TUnit* GetUnit(int32_t index) const {
+    return index >= 0 && index < Count() ? units_[static_cast<size_t>(index)].get() : nullptr;
+  }
   // Appends without any other effect.
   void AddUnitRaw(std::unique_ptr<TUnit> unit);
   // Unless silent, a miss is logged.

@@ -6,6 +6,7 @@
 
 #include "core/int_lists.h"
 #include "core/log.h"
+#include "core/uid_objects.h"
 #include "definitions/abilities.h"
 #include "forces/movement_links.h"
 #include "definitions/terrains.h"
@@ -75,15 +76,28 @@ void TGroup::CalcTerrainNeeds() const {
     uint8_t hostCarrier, hostWater;
     bool hasUnit;
     const TGroup* group;
-    bool operator==(const CostRow&) const = default;
-  };
-  struct RowAnswers {
     int32_t weight;
     size_t first, last;  // the terrains it cannot cross, in blocked[first, last)
+    bool Matches(const CostRow& other) const {
+      return model == other.model && rankMod == other.rankMod && hostCarrier == other.hostCarrier &&
+             hostWater == other.hostWater && hasUnit == other.hasUnit && group == other.group;
+    }
   };
   std::vector<CostRow> rows;
-  std::vector<RowAnswers> answers;
   std::vector<int32_t> blocked;
+  blocked.reserve(static_cast<size_t>(terrains));
+  // When every terrain sits at the position of its UID, as the game's table does, a look-up finds it there and
+  // writes nothing to the log: the terrains are then looked up once for all rows. A table with a gap is looked up
+  // by each row, as a single cost would.
+  std::vector<const TTerrainDef*> terrainAt(static_cast<size_t>(terrains), nullptr);
+  for (int32_t k = 0; k < terrains; ++k) {
+    const TUIDObject* record = TerrainDefs->TUIDObjectList::Get(k);
+    if (!record || record->UID != k) {
+      terrainAt.clear();
+      break;
+    }
+    terrainAt[static_cast<size_t>(k)] = static_cast<const TTerrainDef*>(record);
+  }
   // Each terrain's need is summed over the elements in the stack's order, as if each terrain walked the stack on
   // its own: an element that cannot be carried closes that terrain's sum, and the others go on.
   std::vector<int64_t> need(static_cast<size_t>(terrains), 0);
@@ -91,19 +105,28 @@ void TGroup::CalcTerrainNeeds() const {
     const TUnit& unit = *GetUnit(i);
     for (int32_t s = 0; s < unit.Count(); ++s) {
       const TSubUnit& subUnit = *unit.GetSubUnit(s);
-      const CostRow key{subUnit.GetModel(),          subUnit.RankMod,
-                        subUnit.HostCarrier,         subUnit.HostWaterFlag,
-                        subUnit.UnitRef != nullptr, subUnit.UnitRef ? subUnit.UnitRef->GetParentGroup() : nullptr};
+      const CostRow key{subUnit.GetModel(),
+                        subUnit.RankMod,
+                        subUnit.HostCarrier,
+                        subUnit.HostWaterFlag,
+                        subUnit.UnitRef != nullptr,
+                        subUnit.UnitRef ? subUnit.UnitRef->GetParentGroup() : nullptr,
+                        0,
+                        0,
+                        0};
       size_t row = 0;
-      while (row < rows.size() && !(rows[row] == key)) ++row;
+      while (row < rows.size() && !rows[row].Matches(key)) ++row;
       if (row == rows.size()) {
         rows.push_back(key);
-        const size_t first = blocked.size();
-        for (int32_t k = 0; k < terrains; ++k)
-          if (subUnit.GetTerrainCost(k, 0) >= ImpassableCost) blocked.push_back(k);
-        answers.push_back({subUnit.GetWeight(), first, blocked.size()});
+        rows.back().first = blocked.size();
+        if (terrainAt.empty())
+          subUnit.AppendImpassableTerrains(terrains, 0, blocked);
+        else
+          subUnit.AppendImpassableTerrains(terrainAt, 0, blocked);
+        rows.back().last = blocked.size();
+        rows.back().weight = subUnit.GetWeight();
       }
-      const RowAnswers& answer = answers[row];
+      const CostRow& answer = rows[row];
       for (size_t b = answer.first; b < answer.last; ++b) {
         int64_t& sum = need[static_cast<size_t>(blocked[b])];
         if (sum == NeedNotCoverable) continue;

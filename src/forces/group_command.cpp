@@ -7,6 +7,7 @@
 #include <memory>
 #include <cmath>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -61,10 +62,13 @@ bool ShareGrandArea(int32_t first, int32_t second) {
   return area && area == Areas->GetGrandArea(second);
 }
 
-// Adds tag and "|" to list unless the list holds it already.
-void AddDistinctTag(std::string& list, const std::string& tag) {
-  const std::string entry = tag + "|";
-  if (list.find(entry) == std::string::npos) list += entry;
+// Adds tag and "|" to list unless the list holds that text already (anywhere, as a plain search would find it). The
+// text is looked for in place rather than built first: every refresh adds the nation of each unit.
+void AddDistinctTag(std::string& list, std::string_view tag) {
+  for (size_t at = list.find(tag); at != std::string::npos; at = list.find(tag, at + 1))
+    if (at + tag.size() < list.size() && list[at + tag.size()] == '|') return;
+  list.append(tag);
+  list += '|';
 }
 
 // A unit that is not a support unit and still has hits.
@@ -219,7 +223,7 @@ void TGroup::CalcCommands() const {
       const std::string nations = GetUnit(i)->GetLeaderNations();
       size_t start = 0;
       for (size_t bar = nations.find('|'); bar != std::string::npos; bar = nations.find('|', start)) {
-        AddDistinctTag(commanded, nations.substr(start, bar - start));
+        AddDistinctTag(commanded, std::string_view(nations).substr(start, bar - start));
         start = bar + 1;
       }
     }

@@ -118,24 +118,28 @@ void TGroup::Update(int32_t level) {
     step = 300;
     // Every refresh asks each ability kind of every element: a kind that no element of the stack (its leader
     // included) holds finds nothing, and touches no ability, so it is answered at once. So is a kind that none of
-    // a unit's own elements holds, for that unit.
-    std::array<bool, AbilityKindCount> kindHeld{};
-    std::vector<std::array<bool, AbilityKindCount>> unitKindHeld(static_cast<size_t>(Count()));
-    const auto noteKinds = [](const TSubUnit& subUnit, std::array<bool, AbilityKindCount>& held) {
+    // a unit's own elements holds, for that unit. The kinds held are kept as bits, one mask per unit.
+    static_assert(AbilityKindCount <= 32, "the ability kinds held fit one mask");
+    const auto kindsOf = [](const TSubUnit& subUnit) {
+      uint32_t held = 0;
       for (const auto& ability : subUnit.Abilities)
         if (ability && ability->Def && ability->Def->Kind >= 0 && ability->Def->Kind < AbilityKindCount)
-          held[static_cast<size_t>(ability->Def->Kind)] = true;
+          held |= uint32_t{1} << ability->Def->Kind;
+      return held;
     };
+    const auto holds = [](uint32_t held, int32_t kind) { return ((held >> kind) & 1U) != 0; };
+    uint32_t kindHeld = 0;
+    std::vector<uint32_t> unitKindHeld(static_cast<size_t>(Count()), 0);
     for (int32_t i = 0; i < Count(); ++i) {
       const TUnit& unit = *GetUnit(i);
-      auto& held = unitKindHeld[static_cast<size_t>(i)];
-      for (int32_t s = 0; s < unit.Count(); ++s) noteKinds(*unit.GetSubUnit(s), held);
-      for (size_t kind = 0; kind < held.size(); ++kind) kindHeld[kind] = kindHeld[kind] || held[kind];
+      uint32_t& held = unitKindHeld[static_cast<size_t>(i)];
+      for (int32_t s = 0; s < unit.Count(); ++s) held |= kindsOf(*unit.GetSubUnit(s));
+      kindHeld |= held;
     }
-    if (const TSubUnit* leader = GetLeader()) noteKinds(*leader, kindHeld);
+    if (const TSubUnit* leader = GetLeader()) kindHeld |= kindsOf(*leader);
     std::vector<TAbiSubU*> found;
     for (int32_t kind = 0; kind < AbilityKindCount; ++kind) {
-      if (!kindHeld[static_cast<size_t>(kind)]) {
+      if (!holds(kindHeld, kind)) {
         AbilityPresent[static_cast<size_t>(kind)] = false;
         continue;
       }
@@ -145,10 +149,11 @@ void TGroup::Update(int32_t level) {
     step = 310;
     for (int32_t i = 0; i < Count(); ++i) {
       TUnit& unit = *GetUnit(i);
-      const auto& held = unitKindHeld[static_cast<size_t>(i)];
-      for (int32_t kind = 0; kind < AbilityKindCount; ++kind)
-        unit.AbilityKinds[static_cast<size_t>(kind)] =
-            held[static_cast<size_t>(kind)] && unit.GetAbilitiesOfKind(kind, found, nullptr) > 0;
+      const uint32_t held = unitKindHeld[static_cast<size_t>(i)];
+      unit.AbilityKinds.fill(false);
+      for (int32_t kind = 0; held != 0 && kind < AbilityKindCount; ++kind)
+        if (holds(held, kind))
+          unit.AbilityKinds[static_cast<size_t>(kind)] = unit.GetAbilitiesOfKind(kind, found, nullptr) > 0;
     }
     step = 390;
     ResetSpecOrderFlags();

@@ -1,6 +1,10 @@
 // Stacks: the main unit definition, nationality, fire range, entrenchment work, experience, upkeep, panel slots, power (fuel) and the cache reset.
 #include <algorithm>
-#include <map>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "core/assets.h"
 #include "core/fields.h"
@@ -13,6 +17,7 @@
 #include "forces/sub_unit.h"
 #include "forces/unit.h"
 #include "forces/unit_defs.h"
+#include "settings/settings.h"
 
 namespace tolk {
 
@@ -45,17 +50,30 @@ void TGroup::CalcMostNumerousUnitDef(int32_t kind, bool skipSupport) const {
   if (!cache) return;
   *cache = -1;
   if (!UnitDefs || UnitDefs->Count() == 0) return;
-  const bool leaveOutSupport = skipSupport && CountCombatUnits(false) > 0;
-  std::map<int32_t, int32_t> counts;
+  // Support units are left out when the stack has a combat unit. Every refresh asks this for three kinds, and most
+  // stacks hold units of one kind only: whether the stack has a combat unit is asked only once a support unit of
+  // the kind is met. A stack holds a few unit types, so they are counted in a short list rather than a tree.
+  enum class Known : uint8_t { NotAsked, No, Yes };
+  Known leaveOutSupport = skipSupport ? Known::NotAsked : Known::No;
+  std::vector<std::pair<int32_t, int32_t>> counts;  // unit type, units
   for (int32_t i = 0; i < Count(); ++i) {
     const TUnit& unit = *GetUnit(i);
-    if (unit.GetKind() != kind || (leaveOutSupport && unit.IsSupportUnit())) continue;
-    ++counts[unit.UnitType];
+    if (unit.GetKind() != kind) continue;
+    if (leaveOutSupport != Known::No && unit.IsSupportUnit()) {
+      if (leaveOutSupport == Known::NotAsked) leaveOutSupport = CountCombatUnits(false) > 0 ? Known::Yes : Known::No;
+      if (leaveOutSupport == Known::Yes) continue;
+    }
+    auto counted = std::find_if(counts.begin(), counts.end(),
+                                [&unit](const std::pair<int32_t, int32_t>& entry) { return entry.first == unit.UnitType; });
+    if (counted == counts.end())
+      counts.emplace_back(unit.UnitType, 1);
+    else
+      ++counted->second;
   }
   // The largest count; among equals the lowest UID; 0 when no unit counts.
   int32_t best = 0, bestCount = 0;
   for (const auto& [uid, count] : counts) {
-    if (count > bestCount) {
+    if (count > bestCount || (count == bestCount && uid < best)) {
       best = uid;
       bestCount = count;
     }
@@ -88,9 +106,31 @@ int32_t TGroup::GetMaxRange() const {
 
 void TGroup::CalcMaxRange() const {
   const bool naval = GetKind() == NavalKind;
+  // Every refresh asks the long bands of every element. An element's range reads only its model, its faction and
+  // its experience level (when experience adds range), besides the faction's modifier table and the settings,
+  // which asking changes none of: an element alike in these to one asked before gives the same ranges and is
+  // passed over. An element whose model's family lies outside the faction table's scoped slots is asked every
+  // time, as that question writes a line to the log each time. The first elements met are remembered, the
+  // others asked.
+  struct Asked {
+    const TModel* model;
+    int32_t factionUID, level;
+  };
+  std::array<Asked, 16> asked{};
+  size_t askedCount = 0;
   int32_t range = 0;
   ForEachSubUnit(*this, [&](const TSubUnit& subUnit) {
     if (naval && !subUnit.IsNavalDomain()) return;
+    const TModel* model = subUnit.GetModel();
+    if (model && model->Family >= 0 && model->Family < TFaction::FacModUnscopedSlot) {
+      const Asked key{model, subUnit.FactionUID, expGainPtsRange != 0 ? subUnit.GetExpLevel() : 0};
+      const auto end = asked.begin() + static_cast<std::ptrdiff_t>(askedCount);
+      if (std::any_of(asked.begin(), end, [&key](const Asked& other) {
+            return other.model == key.model && other.factionUID == key.factionUID && other.level == key.level;
+          }))
+        return;
+      if (askedCount < asked.size()) asked[askedCount++] = key;
+    }
     for (const int32_t band : LongRangeBands) range = std::max(range, subUnit.Range(band));
   });
   MaxRangeCache = range;

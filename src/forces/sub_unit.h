@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,7 @@ class TAIAgent;
 class TFaction;
 class TGroup;
 class TModel;
+class TTerrainDef;
 class TUnit;
 
 // The creation record of a sub-unit. The defaults are those of a fresh
@@ -233,6 +235,12 @@ class TSubUnit {
 
   // ---- Movement costs and ratios ----
   int32_t GetTerrainCost(int32_t terrainUID, int32_t weather) const;
+  // The terrains of [0, count) that GetTerrainCost gives ImpassableCost in weather, appended to list in rising
+  // order; one walk finds what the costs share once instead of once per terrain.
+  void AppendImpassableTerrains(int32_t count, int32_t weather, std::vector<int32_t>& list) const;
+  // The same over terrains already looked up: terrains[k] is the terrain of UID k.
+  void AppendImpassableTerrains(std::span<const TTerrainDef* const> terrains, int32_t weather,
+                                std::vector<int32_t>& list) const;
   // Cached in TerrainCostCache.
   int32_t GetTerrainAbilityCost(int32_t terrainUID) const;
   void ResetTerrainCostCache();

@@ -1,7 +1,10 @@
 // Sub-unit movement: terrain days by move type and weather, the days to enter a region by land, road or rail, the move ratio and the step costs the path finder asks for.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <exception>
+#include <span>
+#include <vector>
 
 #include "core/log.h"
 #include "core/percentages.h"
@@ -51,11 +54,6 @@ int32_t TerrainOfRegion(int32_t regionUID) {
 
 const TTerrainDef* TerrainDef(int32_t terrainUID) { return TerrainDefs ? TerrainDefs->Get(terrainUID) : nullptr; }
 
-int32_t TerrainDayCost(int32_t terrainUID, int32_t weather, int32_t moveType) {
-  const TTerrainDef* terrain = TerrainDef(terrainUID);
-  return terrain ? terrain->GetDayCost(weather, moveType) : ImpassableCost;
-}
-
 // How the state of the land slows a march: an uncolonised region by how
 // little of it is developed (under the colonial rules), else the speed of
 // its development level when that rule is on.
@@ -77,36 +75,82 @@ int32_t TSubUnit::GetMoveRatio() const {
   return model ? model->MoveRatio : 0;
 }
 
-int32_t TSubUnit::GetTerrainCost(int32_t terrainUID, int32_t weather) const {
-  const TModel* model = GetModel();
-  if (!model) return ImpassableCost;
-  // The terrain is looked up once: a stack's refresh asks this for every
-  // terrain and sub-unit.
-  const TTerrainDef* terrain = TerrainDef(terrainUID);
-  int32_t cost = terrain ? terrain->GetDayCost(weather, model->MoveType) : ImpassableCost;
-  const TGroup* group = UnitRef ? UnitRef->GetParentGroup() : nullptr;
-  if (cost >= ImpassableCost && UnitRef && (HostWaterFlag || (group && group->HasOrder(soRiverMove))))
-    cost = terrain ? terrain->GetDayCost(weather, WaterFallbackMoveType) : ImpassableCost;
-  if (cost >= ImpassableCost && terrain && terrain->Kind == 0 && model->Kind == LandKind && UnitRef && group) {
-    // A land unit in a town is never stranded by the weather: the mildest
-    // weather that lets it through counts. The town may be any faction's:
-    // asking only the unit's own faction would strand it in a town it holds
-    // by treaty or has just taken.
-    const TRegionCmns* commons = map_links::GameRegionCommons();
-    if (commons && commons->HasCityScapeStruc(group->StartSubSpace))
-      for (int32_t w : {3, 2, 1, 0}) {
-        const int32_t c = TerrainDayCost(terrainUID, w, model->MoveType);
-        if (c < ImpassableCost) {
-          cost = c;
-          break;
-        }
-      }
+namespace {
+
+// The costs of one element over the terrains [first, last) in one weather, each handed to take(terrainUID, cost)
+// in rising order; terrainOf(terrainUID) gives the terrain. What a cost reads besides the terrain (the model, the stack, whether the element may take to
+// the water, whether it is a leader) stays the same over the walk, so it is found once, and only when a terrain
+// first needs it; the town the stack stands in is asked for each terrain that needs it, as that question logs a
+// line for a stack outside the map each time it is asked.
+template <typename TerrainOf, typename Take>
+void WalkTerrainCosts(const TSubUnit& subUnit, int32_t first, int32_t last, int32_t weather, TerrainOf terrainOf,
+                      Take take) {
+  const TModel* model = subUnit.GetModel();
+  if (!model) {
+    for (int32_t terrainUID = first; terrainUID < last; ++terrainUID) take(terrainUID, ImpassableCost);
+    return;
   }
-  cost = std::max(1, cost);
-  // A pure leader (a leader of a one-hit model): the cheap tests first.
-  if (cost < ImpassableCost && !HostCarrier && model->Hits == 1 && IsLeader())
-    cost = std::min(cost, terLeaderCostOther);
+  const TGroup* group = subUnit.UnitRef ? subUnit.UnitRef->GetParentGroup() : nullptr;
+  enum class Known : uint8_t { NotAsked, No, Yes };
+  Known water = Known::NotAsked, leader = Known::NotAsked;
+  for (int32_t terrainUID = first; terrainUID < last; ++terrainUID) {
+    // The terrain is looked up once: a stack's refresh asks every terrain of every kind of element.
+    const TTerrainDef* terrain = terrainOf(terrainUID);
+    int32_t cost = terrain ? terrain->GetDayCost(weather, model->MoveType) : ImpassableCost;
+    if (cost >= ImpassableCost && subUnit.UnitRef) {
+      if (water == Known::NotAsked)
+        water = subUnit.HostWaterFlag || (group && group->HasOrder(soRiverMove)) ? Known::Yes : Known::No;
+      if (water == Known::Yes) cost = terrain ? terrain->GetDayCost(weather, WaterFallbackMoveType) : ImpassableCost;
+    }
+    if (cost >= ImpassableCost && terrain && terrain->Kind == 0 && model->Kind == LandKind && subUnit.UnitRef &&
+        group) {
+      // A land unit in a town is never stranded by the weather: the mildest
+      // weather that lets it through counts. The town may be any faction's:
+      // asking only the unit's own faction would strand it in a town it holds
+      // by treaty or has just taken.
+      const TRegionCmns* commons = map_links::GameRegionCommons();
+      if (commons && commons->HasCityScapeStruc(group->StartSubSpace))
+        for (int32_t w : {3, 2, 1, 0}) {
+          const int32_t c = terrain->GetDayCost(w, model->MoveType);
+          if (c < ImpassableCost) {
+            cost = c;
+            break;
+          }
+        }
+    }
+    cost = std::max(1, cost);
+    // A pure leader (a leader of a one-hit model): the cheap tests first.
+    if (cost < ImpassableCost && !subUnit.HostCarrier && model->Hits == 1) {
+      if (leader == Known::NotAsked) leader = subUnit.IsLeader() ? Known::Yes : Known::No;
+      if (leader == Known::Yes) cost = std::min(cost, terLeaderCostOther);
+    }
+    take(terrainUID, cost);
+  }
+}
+
+}  // namespace
+
+int32_t TSubUnit::GetTerrainCost(int32_t terrainUID, int32_t weather) const {
+  int32_t cost = ImpassableCost;
+  WalkTerrainCosts(*this, terrainUID, terrainUID + 1, weather, TerrainDef,
+                   [&cost](int32_t, int32_t found) { cost = found; });
   return cost;
+}
+
+void TSubUnit::AppendImpassableTerrains(int32_t count, int32_t weather, std::vector<int32_t>& list) const {
+  WalkTerrainCosts(*this, 0, count, weather, TerrainDef, [&list](int32_t terrainUID, int32_t cost) {
+    if (cost >= ImpassableCost) list.push_back(terrainUID);
+  });
+}
+
+void TSubUnit::AppendImpassableTerrains(std::span<const TTerrainDef* const> terrains, int32_t weather,
+                                        std::vector<int32_t>& list) const {
+  WalkTerrainCosts(
+      *this, 0, static_cast<int32_t>(terrains.size()), weather,
+      [terrains](int32_t terrainUID) { return terrains[static_cast<size_t>(terrainUID)]; },
+      [&list](int32_t terrainUID, int32_t cost) {
+        if (cost >= ImpassableCost) list.push_back(terrainUID);
+      });
 }
 
 int32_t TSubUnit::GetDayCost(int32_t regionUID, int32_t terrainUID, bool transport, int32_t originUID) const {

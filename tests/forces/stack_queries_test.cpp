@@ -1,5 +1,7 @@
 // Stack composition queries, weights and values, and the weighted unit picks drawn with the game's generator.
+#include <cstddef>
 #include <memory>
+#include <vector>
 
 #include "core/random.h"
 #include "force_fixture.h"
@@ -141,6 +143,85 @@ TEST_F(StackQueriesTest, ResetCachesReachesTheUnits) {
   EXPECT_EQ(brigade_->GetCachedStrengthPct(), 100);
   stack_->ResetCaches();
   EXPECT_LT(brigade_->GetCachedStrengthPct(), 100);
+}
+
+// Support units give the stack its main unit only when it has no combat unit; whether it has one is asked only
+// once a support unit of the kind is met, before or after the combat unit in the list.
+TEST_F(StackQueriesTest, MainUnitLeavesOutSupportBesideCombatUnits) {
+  struct Case {
+    const char* situation;
+    bool gunsFight;
+    bool skipSupport;
+    bool brigadeLast;
+    int32_t expected;
+  };
+  const Case cases[] = {
+      {"all support: the two outposts count", false, true, false, SmallDef},
+      {"guns make the brigade fight: the outposts are left out", true, true, false, BrigadeDef},
+      {"the same with the brigade after the outposts", true, true, true, BrigadeDef},
+      {"support kept when asked to", true, false, false, SmallDef},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.situation);
+    Models->Get(Guns)->IsSupport = !c.gunsFight;
+    auto stack = MakeStack(FactionA, LandRegion, "Second Corps");
+    if (!c.brigadeLast) AddUnitOf(*stack, BrigadeDef, "2nd Brigade");
+    AddUnitOf(*stack, SmallDef, "First outpost");
+    AddUnitOf(*stack, SmallDef, "Second outpost");
+    if (c.brigadeLast) AddUnitOf(*stack, BrigadeDef, "2nd Brigade");
+    ASSERT_EQ(stack->GetUnit(c.brigadeLast ? 2 : 0)->UnitType, BrigadeDef);
+    stack->CalcMostNumerousUnitDef(LandKind, c.skipSupport);
+    EXPECT_EQ(stack->MainUnitDefLand, c.expected);
+    stack->CalcMostNumerousUnitDef(NavalKind, c.skipSupport);
+    EXPECT_EQ(stack->MainUnitDefNaval, 0);  // no naval unit
+  }
+}
+
+// The stack's reach is its longest-reaching element's. Elements alike in model, faction and experience level are
+// asked once; one that differs in any of these is asked, also beyond the first sixteen kinds met, and so is an
+// element whose model's family lies outside the faction table's slots.
+TEST_F(StackQueriesTest, MaxRangeAsksEveryDifferentElement) {
+  expGainPtsRange = 100;  // each experience level adds one to the range
+  Models->Get(Infantry)->Range = 3;
+  Models->Get(Guns)->Range = 5;
+  auto stack = MakeStack(FactionA, LandRegion, "Third Corps");
+  AddUnitOf(*stack, BrigadeDef, "3rd Brigade");
+  std::vector<TSubUnit*> outposts;
+  for (int32_t i = 0; i < 18; ++i) outposts.push_back(AddUnitOf(*stack, SmallDef, "Outpost")->GetSubUnit(0));
+  const auto maxRange = [&stack] {
+    stack->CalcMaxRange();
+    return stack->GetMaxRange();
+  };
+  const auto setLevels = [&outposts](int32_t top, size_t topAt) {
+    // Levels 0, 1, ... up to top - 1, then top at position topAt and 0 after it.
+    for (size_t i = 0; i < outposts.size(); ++i)
+      outposts[i]->ExpLevel = i < topAt ? static_cast<int32_t>(i) : i == topAt ? top : 0;
+  };
+  for (TSubUnit* outpost : outposts) outpost->ExpLevel = 0;
+  EXPECT_EQ(maxRange(), 5);  // the guns
+  outposts[3]->ExpLevel = 4;
+  EXPECT_EQ(maxRange(), 3 + 4);  // the same model, another level
+  // The brigade's infantry (level 0) and guns are the first two kinds met: the outposts of levels 1 to 14 make
+  // sixteen, and the next level is the seventeenth kind.
+  struct Case {
+    const char* situation;
+    size_t topAt;
+    int32_t top;
+  };
+  const Case cases[] = {
+      {"the sixteenth kind met reaches farthest", 14, 40},
+      {"the seventeenth kind met reaches farthest", 15, 41},
+      {"the eighteenth kind met reaches farthest", 16, 42},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.situation);
+    setLevels(c.top, c.topAt);
+    EXPECT_EQ(maxRange(), 3 + c.top);
+  }
+  // A family outside the faction table's slots: each element is asked, and the farthest still counts.
+  Models->Get(Infantry)->Family = TFaction::FacModSlots + 5;
+  setLevels(43, 17);
+  EXPECT_EQ(maxRange(), 3 + 43);
 }
 
 TEST_F(StackQueriesTest, OtherValues) {

@@ -1,5 +1,6 @@
 // The weight a stack must have carried over each terrain: the elements that cannot cross it on their own.
 #include <climits>
+#include <vector>
 
 #include "movement_world.h"
 
@@ -53,6 +54,75 @@ TEST_F(StackTerrainNeedTest, EachElementCountsByItsOwnPassage) {
   Models->Get(Guns)->Weight = -999;
   EXPECT_EQ(Need(Sea), INT_MAX);
   EXPECT_EQ(Need(Plain), 0);
+}
+
+// The terrains an element cannot cross, listed in one walk over the terrain table, are those its cost over each
+// terrain on its own closes: what the walk finds once (the water fallback, the leader) is not carried from one
+// terrain to the next, and the town of the stack opens a closed land terrain in the mildest weather that passes.
+TEST_F(StackTerrainNeedTest, ImpassableTerrainsAreThoseEachCostCloses) {
+  const int32_t terrains = TerrainDefs->Count();
+  TSubUnit& infantry = *detachment_->GetSubUnit(0);
+  TSubUnit& guns = *brigade_->GetSubUnit(3);
+  TSubUnit& leader = *stack_.GetLeader();
+  const auto listed = [&](const TSubUnit& subUnit, int32_t weather) {
+    std::vector<int32_t> list;
+    subUnit.AppendImpassableTerrains(terrains, weather, list);
+    return list;
+  };
+  const auto closedOneByOne = [&](const TSubUnit& subUnit, int32_t weather) {
+    std::vector<int32_t> list;
+    for (int32_t terrain = 0; terrain < terrains; ++terrain)
+      if (subUnit.GetTerrainCost(terrain, weather) >= ImpassableCost) list.push_back(terrain);
+    return list;
+  };
+  std::vector<const TTerrainDef*> lookedUp;
+  for (int32_t terrain = 0; terrain < terrains; ++terrain) lookedUp.push_back(TerrainDefs->Get(terrain));
+  const auto listedLookedUp = [&](const TSubUnit& subUnit, int32_t weather) {
+    std::vector<int32_t> list;
+    subUnit.AppendImpassableTerrains(lookedUp, weather, list);
+    return list;
+  };
+  const auto check = [&](const char* situation, int32_t weather, const std::vector<int32_t>& expected) {
+    for (const TSubUnit* subUnit : {&infantry, &guns, &leader}) {
+      SCOPED_TRACE(std::string(situation) + ", weather " + std::to_string(weather) + ", " + subUnit->Name);
+      EXPECT_EQ(listed(*subUnit, weather), expected);
+      EXPECT_EQ(listed(*subUnit, weather), closedOneByOne(*subUnit, weather));
+      EXPECT_EQ(listedLookedUp(*subUnit, weather), expected);
+    }
+  };
+  // The mire closes in weather 4, the bog from weather 3 on; the sea is open to shallow water in weather 0 only.
+  check("open country", 0, {Sea});
+  check("open country", 3, {Bog, Sea});
+  check("open country", 4, {Mire, Bog, Sea});
+
+  stack_.Orders.Add(soRiverMove);
+  check("river order", 0, {});
+  check("river order", 4, {Mire, Bog, Sea});
+  stack_.Orders.Clear();
+
+  AddStructure(*own_, LandRegion, CityDef, 1);
+  check("in a town", 3, {Sea});
+  check("in a town", 4, {Sea});
+
+  // The flags of one element change its own list only; the leader's cheaper days never close a terrain.
+  infantry.HostWaterFlag = 1;
+  EXPECT_EQ(listed(infantry, 0), std::vector<int32_t>{});
+  EXPECT_EQ(listed(guns, 0), std::vector<int32_t>{Sea});
+  EXPECT_LT(leader.GetTerrainCost(Hills, 0), ImpassableCost);
+}
+
+// A terrain table with a gap (a terrain missing at the position of its UID) is looked up terrain by terrain: the
+// missing terrain closes to every element, and the terrains found answer as in a table without a gap.
+TEST_F(StackTerrainNeedTest, ATableWithAGapGivesTheNeedsOfSingleCosts) {
+  const int32_t all = 3 * 10 + 2 * 25 + 10 + 1;
+  const int32_t sea = Need(Sea);
+  EXPECT_EQ(sea, all);
+  AddTerrain(Sea + 3, 0, {2, 2, 2, 2, 2});  // UID 9 at position 7: no terrain of UID 7
+  ASSERT_EQ(TerrainDefs->Count(), Sea + 2);
+  EXPECT_EQ(Need(Sea + 1), all);
+  EXPECT_EQ(Need(Sea), sea);
+  EXPECT_EQ(Need(Plain), 0);
+  EXPECT_EQ(Need(Mire), 0);
 }
 
 }  // namespace
