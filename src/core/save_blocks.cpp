@@ -420,6 +420,8 @@ uint64_t FoldedHash(std::string_view key) {
 
 TBlockKeys::TBlockKeys(const BlockLines& lines, size_t from) {
   const size_t end = lines.empty() ? 0 : lines.size() - 1;
+  // At most one entry a line: the list is made once, not grown line by line.
+  if (end > from) entries_.reserve(end - from);
   for (size_t i = from; i < end; ++i) {
     const std::string_view line = TrimmedView(lines[i]);
     if (!line.empty() && line.front() == '{') break;
@@ -438,9 +440,16 @@ TBlockKeys::TBlockKeys(const BlockLines& lines, size_t from) {
 }
 
 const std::string_view* TBlockKeys::Find(std::string_view key) const {
+  // No two entries hold keys that compare alike (the first line of a key
+  // wins), so the entry tried first, when its key matches, is the only
+  // one that does.
+  if (next_ < entries_.size() && SameText(entries_[next_].key, key)) return &entries_[next_++].value;
   const uint64_t fold = FoldedHash(key);
-  for (const Entry& entry : entries_)
-    if (entry.fold == fold && SameText(entry.key, key)) return &entry.value;
+  for (size_t i = 0; i < entries_.size(); ++i)
+    if (entries_[i].fold == fold && SameText(entries_[i].key, key)) {
+      next_ = i + 1;
+      return &entries_[i].value;
+    }
   return nullptr;
 }
 

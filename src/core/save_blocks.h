@@ -285,6 +285,9 @@ class TBlockKeys {
     std::string_view value;
   };
   std::vector<Entry> entries_;
+  // The entry after the last one found: readers ask most keys in the order
+  // the block was written, so it is tried first.
+  mutable size_t next_ = 0;
 };
 
 // The nested blocks "{Tag}" ... "{/Tag}" found from line `from` to the end

@@ -117,8 +117,12 @@ bool TGroup::UnSerialize(const BlockLines& lines) {
     TBlockReader reader(lines);
     // Without a single number line the line after the tag is passed over:
     // the texts of such a block begin on its third line.
-    if (reader.Ints(fields) == 0) reader.Line();
+    const bool numbersRead = reader.Ints(fields) > 0;
+    if (!numbersRead) reader.Line();
     reader.Texts(slots);
+    // The number and text lines read hold no "{" and so start no nested
+    // block: the search for them starts after them.
+    const size_t nestedFrom = numbersRead ? reader.Position() : 1;
 
     // A stack whose UID or faction cannot exist, or whose UID another stack
     // holds, is refused whole: it would answer another stack's look-ups.
@@ -166,7 +170,7 @@ bool TGroup::UnSerialize(const BlockLines& lines) {
 
     units_.clear();
     size_t unclosed = 0;
-    for (const BlockLines& record : NestedBlocks(lines, UnitTag, 1, &unclosed)) ReadUnit(record);
+    for (const BlockLines& record : NestedBlocks(lines, UnitTag, nestedFrom, &unclosed)) ReadUnit(record);
     // The stack is refreshed as if after each unit that joined it, but once:
     // a refresh after every unit did the same work again for each. What a
     // refresh computes depends only on the units, except the commander, which

@@ -46,6 +46,7 @@ void TSubUnit::RebuildAbilities() {
   KindValueList.Clear();
   const TModel* model = GetModel();
   if (!model) return;
+  Abilities.reserve(model->Abilities.size());
   for (const auto& entry : model->Abilities) {
     if (!entry) continue;
     auto ability = std::make_unique<TAbiSubU>();

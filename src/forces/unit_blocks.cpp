@@ -140,7 +140,10 @@ bool TUnit::UnSerialize(const BlockLines& lines) {
 
     ClearSubUnits();
     size_t unclosed = 0;
-    for (const BlockLines& record : NestedBlocks(lines, UnitBlocksSubUnitTag, 1, &unclosed)) ReadSubUnit(record);
+    // The number and text lines read above hold no "{" and so start no
+    // nested block: the search for them starts after them.
+    for (const BlockLines& record : NestedBlocks(lines, UnitBlocksSubUnitTag, reader.Position(), &unclosed))
+      ReadSubUnit(record);
     if (unclosed > 0)
       WriteLog({"TUnit.UnSerialize", UnitBlocksUnitLabel, UID, Name, "{SubUnit} block without its end tag dropped"},
                LogWarning);

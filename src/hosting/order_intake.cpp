@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include "core/fields.h"
 #include "core/file_utils.h"
@@ -25,6 +26,7 @@
 #include "factions/faction.h"
 #include "factions/factions.h"
 #include "forces/detection_links.h"
+#include "forces/force_index.h"
 #include "forces/forces_constants.h"
 #include "forces/group.h"
 #include "forces/sub_unit.h"
@@ -301,6 +303,45 @@ bool IsStratRedeployment(const TFaction& faction, const TUnit& unit, const TUnit
   const TRegion* record = faction.Regions ? faction.Regions->Fetch(target, false) : nullptr;
   return record && record->Control >= IntakeRedeployControl && faction.IsUnitRedeployable(orders);
 }
+
+// The units of one faction's orders copy by UID, for the placing of the
+// faction's units. The copy stands outside the force index, so its own
+// look-up searches every stack it holds, once for each unit placed. While
+// units are placed only the game's stacks change, never the copy's, so the
+// first stack of the copy that holds each UID, taken once, stays right. The
+// answer is the copy's own: that of the first stack, in the copy's order,
+// whose own look-up finds the UID (one of its units, or the unit the force
+// index gives when it stands in that stack).
+class OrdersCopyUnitFinder {
+ public:
+  explicit OrdersCopyUnitFinder(const TFaction& copy)
+      : copy_(copy), indexed_(copy.Factions && copy.Factions->IndexesForces()) {
+    if (indexed_) return;
+    groups_ = copy.Groups();
+    for (size_t g = 0; g < groups_.size(); ++g) {
+      positions_.emplace(groups_[g], g);
+      for (int32_t u = 0; u < groups_[g]->Count(); ++u) firstHolders_.emplace(groups_[g]->GetUnit(u)->UID, g);
+    }
+  }
+
+  const TUnit* Find(int32_t uid) const {
+    // An indexed copy's own look-up needs no search.
+    if (indexed_) return copy_.GetUnitByUID(uid, true);
+    size_t first = groups_.size();
+    if (const auto held = firstHolders_.find(uid); held != firstHolders_.end()) first = held->second;
+    if (const TUnit* indexed = TForceIndex::FindUnit(uid))
+      if (const auto at = positions_.find(indexed->GetParentGroup()); at != positions_.end())
+        first = std::min(first, at->second);
+    return first < groups_.size() ? groups_[first]->GetUnitByUID(uid, true) : nullptr;
+  }
+
+ private:
+  const TFaction& copy_;
+  const bool indexed_;
+  std::vector<TGroup*> groups_;
+  std::unordered_map<const TGroup*, size_t> positions_;
+  std::unordered_map<int32_t, size_t> firstHolders_;
+};
 
 }  // namespace
 
@@ -672,6 +713,7 @@ void TOrderIntake::PlaceUnits() {
     }
   // By faction UID: the strategic redeployments taken so far.
   std::unordered_map<int32_t, int32_t> redeployed;
+  std::unordered_map<const TFaction*, OrdersCopyUnitFinder> copyUnits;
   for (size_t i = 0; i < NewUnits.size(); ++i) {
     TUnit* unit = NewUnits[i].get();
     if (!unit) continue;
@@ -686,7 +728,7 @@ void TOrderIntake::PlaceUnits() {
       ReturnUnit(i);
       continue;
     }
-    const TUnit* orders = host->GetUnitByUID(unit->UID, true);
+    const TUnit* orders = copyUnits.try_emplace(host, *host).first->second.Find(unit->UID);
     if (!orders) {
       HostLine({"Faction", name, "Unit (UID/Name)", unit->UID, unit->Name,
                 "not found in request file, check if created by host"});

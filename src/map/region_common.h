@@ -17,6 +17,7 @@
 namespace tolk {
 
 class BlockLines;
+class TBlockKeys;
 class TBlockWriter;
 class TFaction;
 class TFactions;
@@ -99,6 +100,8 @@ class TRegionCmn : public TUIDObject {
   bool Serialize(TBlockWriter& writer) const;
   // Reads a {GlobalRegionData} block; a failed read changes nothing.
   bool UnSerialize(const BlockLines& lines);
+  // The same, with the block's key lines found already (by whoever read its UID).
+  bool UnSerialize(const BlockLines& lines, const TBlockKeys& keys);
   // The dynamic graphics as saved: "NULL", or every entry from the last to the first, each followed by "§".
   std::string GetDynGraphicsText() const;
   void SetDynGraphicsText(std::string_view text);

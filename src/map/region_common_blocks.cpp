@@ -107,10 +107,11 @@ bool TRegionCmn::Serialize(TBlockWriter& w) const {
   return true;
 }
 
-bool TRegionCmn::UnSerialize(const BlockLines& lines) {
+bool TRegionCmn::UnSerialize(const BlockLines& lines) { return UnSerialize(lines, TBlockKeys(lines)); }
+
+bool TRegionCmn::UnSerialize(const BlockLines& lines, const TBlockKeys& keys) {
   const TBlockOwner owner{"TRegionCmn.UnSerialize", "Region (UID):", UID, "", false};
   if (!CheckBlockFrame(lines, BlockTag, owner)) return false;
-  const TBlockKeys keys(lines);
   // A record keeps its region's number: read into another region's record,
   // the block would break the table's rule that record i is region i.
   int32_t uid = -1;
@@ -218,10 +219,13 @@ void TRegionCmn::SetDynGraphicsText(std::string_view text) {
   BuildDynGraphics();
 }
 
-int32_t TRegionCmns::GetUIDFromSerializedRegion(const BlockLines& lines) const {
-  const TBlockKeys keys(lines);
+namespace {
+
+// The region UID of a block's key lines; -1, logged, when it is missing,
+// not a number or not one of the count regions of the table.
+int32_t RegionUIDOfKeys(const TBlockKeys& keys, int32_t count) {
   int32_t uid = -1;
-  if (keys.Int("UID", uid) && uid >= 0 && uid < Count()) return uid;
+  if (keys.Int("UID", uid) && uid >= 0 && uid < count) return uid;
   const std::string_view* text = keys.Find("UID");
   WriteLog({"TRegionCmns.GetUIDFromSerializedRegion", "Erroneous data for a Region common, UID:",
             text ? *text : "NULL"},
@@ -229,12 +233,20 @@ int32_t TRegionCmns::GetUIDFromSerializedRegion(const BlockLines& lines) const {
   return -1;
 }
 
+}  // namespace
+
+int32_t TRegionCmns::GetUIDFromSerializedRegion(const BlockLines& lines) const {
+  return RegionUIDOfKeys(TBlockKeys(lines), Count());
+}
+
 bool TRegionCmns::ReadSerializedRegion(const BlockLines& lines) {
-  const int32_t uid = GetUIDFromSerializedRegion(lines);
+  // The key lines are found once, for the UID and for the record's read.
+  const TBlockKeys keys(lines);
+  const int32_t uid = RegionUIDOfKeys(keys, Count());
   // Read into region 0 instead, the block would overwrite that region's state.
   if (uid < 0) return false;
   TRegionCmn* common = Get(uid);
-  return common && common->UnSerialize(lines);
+  return common && common->UnSerialize(lines, keys);
 }
 
 }  // namespace tolk

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/cache_text.h"
 #include "core/log.h"
@@ -244,6 +246,37 @@ TEST(BlockKeys, FindsKeyLinesInAnyOrderUpToTheFirstNestedBlock) {
   EXPECT_EQ(keys.Count(), 8u);
   EXPECT_EQ(TBlockKeys({"{B}", "A=1"}).Count(), 0u) << "the end line is no key line";
   EXPECT_EQ(TBlockKeys({}).Count(), 0u);
+}
+
+// The entry after the last one found is tried first: asked in the written
+// order, in the reverse order, again, in another case, after a miss or after
+// a key's second line, one set of keys gives each key its first line's value.
+TEST(BlockKeys, AnswersAlikeInWhateverOrderTheKeysAreAsked) {
+  const TextLines lines = {"{B}", "A=1", "B=2", "a=3", "C=4", "b=5", "D=6", "{/B}"};
+  const TBlockKeys keys(lines);
+  ASSERT_EQ(keys.Count(), 4u);
+  const struct {
+    const char* label;
+    std::vector<std::pair<const char*, const char*>> asks;  // key, value (nullptr: none)
+  } cases[] = {
+      {"written order", {{"A", "1"}, {"B", "2"}, {"C", "4"}, {"D", "6"}}},
+      {"reverse order", {{"D", "6"}, {"C", "4"}, {"B", "2"}, {"A", "1"}}},
+      {"the same key twice", {{"B", "2"}, {"B", "2"}, {"C", "4"}, {"C", "4"}}},
+      {"other case and second lines", {{"a", "1"}, {"b", "2"}, {"c", "4"}, {"A", "1"}}},
+      {"misses between", {{"A", "1"}, {"Missing", nullptr}, {"B", "2"}, {"D", "6"}, {"E", nullptr}, {"D", "6"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    for (const auto& [key, value] : c.asks) {
+      const std::string_view* found = keys.Find(key);
+      if (!value) {
+        EXPECT_EQ(found, nullptr) << key;
+        continue;
+      }
+      ASSERT_NE(found, nullptr) << key;
+      EXPECT_EQ(*found, value) << key;
+    }
+  }
 }
 
 TEST(NestedBlocks, FindsEachBlockWithItsOwnNestedOnes) {

@@ -446,6 +446,62 @@ TEST_F(OrderIntakeTest, AUnitSentToAStackItCannotJoinStaysWhereItWas) {
   }
 }
 
+// An orders copy may hold one unit UID in two of its stacks, each sending
+// the unit to another stack: the copy's first stack that holds the UID, in
+// the copy's order, decides where the unit goes, whichever stack the other
+// holder names.
+TEST_F(OrderIntakeTest, AUnitTheCopyHoldsTwiceFollowsItsFirstStack) {
+  ASSERT_NE(Ard, nullptr);
+  const struct {
+    const char* label;
+    bool firstToOther;  // the first holder sends the unit to the second stack
+  } cases[] = {{"the first holder keeps the unit in its stack", false},
+               {"the first holder sends the unit to the second stack", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    ResetLogger();
+    Hosts->Clear();
+    TGroup* full = nullptr;
+    for (TGroup* group : Ard->Groups())
+      if (group->Count() >= 2) full = group;
+    ASSERT_NE(full, nullptr);
+    // A second stack in the same region, with one of the units so that it is saved.
+    TGroup* other = Ard->CreateGroup(full->pStartRegion(), -2, 1, false, 0, -1, "Second");
+    ASSERT_NE(other, nullptr);
+    ASSERT_TRUE(other->AddUnit(full->GetUnit(full->Count() - 1), 0));
+    const int32_t fullUID = full->UID, otherUID = other->UID;
+    const int32_t twinUID = full->GetUnit(0)->UID;
+    const int32_t ardUnits = UnitTotal(*Ard);
+    ReadAllOwnStates();
+    TFaction* host = Hosts->GetFactionByUID(Ard->UID, false);
+    ASSERT_NE(host, nullptr);
+    TGroup* copyOfFull = host->GetGroupByUID(fullUID, true);
+    TGroup* copyOfOther = host->GetGroupByUID(otherUID, true);
+    ASSERT_NE(copyOfFull, nullptr);
+    ASSERT_NE(copyOfOther, nullptr);
+    TUnit* first = copyOfFull->GetUnitByUID(twinUID, true);
+    ASSERT_NE(first, nullptr);
+    TextLines block;
+    ASSERT_TRUE(first->Serialize(block));
+    {
+      GameUIDFreeze freeze;
+      std::unique_ptr<TUnit> twin = TUnit::CreateFromBlock(BlockLines(block));
+      ASSERT_NE(twin, nullptr);
+      twin->ParentGroupUID = c.firstToOther ? fullUID : otherUID;
+      copyOfOther->AddUnitRaw(std::move(twin));
+    }
+    first->ParentGroupUID = c.firstToOther ? otherUID : fullUID;
+    ASSERT_EQ(host->GetUnitByUID(twinUID, true), first);
+    RunIntake();
+    const TUnit* after = Ard->GetUnitByUID(twinUID, true);
+    ASSERT_NE(after, nullptr);
+    ASSERT_NE(after->GetParentGroup(), nullptr);
+    EXPECT_EQ(after->GetParentGroup()->UID, c.firstToOther ? otherUID : fullUID);
+    EXPECT_EQ(UnitTotal(*Ard), ardUnits);
+    EXPECT_EQ(CountLogLines("not found in request file"), 0);
+  }
+}
+
 // The bounds of what an orders file carries: the value at the edge of what
 // the interface can set is taken, the one beyond is refused and logged, and
 // the faction keeps its own value.
