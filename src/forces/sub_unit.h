@@ -21,6 +21,7 @@ class TAIAgent;
 class TFaction;
 class TGroup;
 class TModel;
+class TRegion;
 class TUnit;
 
 // The creation record of a sub-unit. The defaults are those of a fresh
@@ -318,6 +319,29 @@ class TSubUnit {
   // The same, given the element's MaxCohesion (which costs more than the
   // rest): a caller that needs it as well works it out once.
   double GetCohesionRegainGivenMax(int32_t maxCohesion) const;
+  // What the regain reads from the element's stack, the stack's region and
+  // its faction alone: the region's record, the best leader there of each
+  // kind of element, whether an enemy structure stands there, and the
+  // faction's morale and imperialism terms. Working out a regain, or setting
+  // an element's cohesion, moves no stack, changes no leader, structure,
+  // morale or ruler: a caller that works out the regain of one stack's
+  // elements one after another keeps one scope across them. Each term is
+  // found when an element first needs it; a scope that meets an element of
+  // another stack starts again. Filled only by the regain.
+  struct TRegainScope {
+    static constexpr int32_t Kinds = 3;  // the model kinds whose best leader is kept
+    const TGroup* Group = nullptr;       // the stack the terms were found for
+    bool RegionFound = false;
+    TRegion* Region = nullptr;
+    std::array<bool, Kinds> ChiefFound{};
+    std::array<TSubUnit*, Kinds> Chief{};
+    int8_t EnemyStructure = -1;  // -1: not asked yet
+    bool ImperialismFound = false;
+    int32_t Imperialism = 0;
+    bool MoraleFound = false;
+    int32_t MoraleEfficiency = 0;
+  };
+  double GetCohesionRegainGivenMax(int32_t maxCohesion, TRegainScope& scope) const;
   int32_t GetBattleCohesion(int32_t bonus) const;
   int32_t GetBattleMaxCohesion(int32_t bonus) const;
   int32_t GetBattleCohesionPct(int32_t bonus) const;
@@ -433,6 +457,8 @@ class TSubUnit {
   int32_t TQOf(const TValueBasis& basis, int32_t maxCohesion) const;
   int32_t MaxCohesionOf(const TValueBasis& basis) const;
   int32_t CohesionOf(const TFaction* faction) const;
+  // GetCohesionRegainPct with the stack's terms kept in scope.
+  int32_t CohesionRegainPctIn(TRegainScope& scope) const;
   // IsOutsideHome, GetHomeArea and IsInHomeArea given GetModel's answer (and GetFaction's).
   bool IsOutsideHomeOf(const TModel* model, const TFaction* faction) const;
   int32_t HomeAreaOf(const TModel* model) const;

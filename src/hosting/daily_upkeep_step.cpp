@@ -119,6 +119,9 @@ bool THost::UpdateDailyCohesion() {
         if (rulCohesion) {
           if (group->GetSupplyState() == 2 || group->IsMoving()) continue;
           group->BuildSubUnitList();
+          // The stack's region, the leaders there and the faction's terms of the regain are found once for the
+          // stack's elements: setting their cohesion changes none of them.
+          TSubUnit::TRegainScope regainScope;
           for (TSubUnit* subUnit : group->SubUnits) {
             const TUnit* unit = subUnit->GetUnit();
             if (!unit || unit->Supplied == 0) continue;
@@ -128,7 +131,7 @@ bool THost::UpdateDailyCohesion() {
             const int32_t maxCohesion = subUnit->MaxCohesion();
             const int32_t cohesion = subUnit->GetCohesion();
             if (cohesion >= maxCohesion) continue;
-            const int32_t gain = RandomRound(host_links::SubUnitDailyCohesionGain(*subUnit, maxCohesion));
+            const int32_t gain = RandomRound(subUnit->GetCohesionRegainGivenMax(maxCohesion, regainScope));
             subUnit->SetCohesion(std::min(maxCohesion, cohesion + gain));
           }
         }
