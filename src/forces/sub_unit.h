@@ -52,6 +52,18 @@ struct TSubUnitStruc {
 // Puts the defaults of a fresh record into record.
 void InitSubUnitStruc(TSubUnitStruc& record);
 
+// What the maximum cohesion of an element reads from its faction alone: the
+// faction's morale efficiency. A caller that asks the maximum of many
+// elements one after another, with no faction's morale changing in between,
+// keeps one scope across them: the term is found when an element first needs
+// it, and a scope that meets an element of another faction starts again.
+// Filled only by the maximum cohesion.
+struct TMaxCohesionScope {
+  const TFaction* Faction = nullptr;  // the faction the term was found for
+  bool MoraleFound = false;
+  int32_t MoraleEfficiency = 0;
+};
+
 // One element of a unit. Its UID and the 25 integers up to SpawnerUID and
 // Name are saved; everything after Name is rebuilt or set by the owner after
 // loading. Hits and Experience are never negative; ExpLevel is -1 or the
@@ -220,8 +232,12 @@ class TSubUnit {
   int32_t GetCohesion() const;
   void SetCohesion(int32_t value);
   int32_t MaxCohesion() const;
+  // The same, with the faction's terms kept in scope.
+  int32_t MaxCohesionIn(TMaxCohesionScope& scope) const;
   // With turnStart while a turn is processed, the values taken at its start.
   int32_t GetCohesionPct(bool turnStart) const;
+  // GetCohesionPct(false) with the faction's terms of the maximum kept in scope.
+  int32_t GetCohesionPctIn(TMaxCohesionScope& scope) const;
   // GetCohesionPct(false) with the element's maximum cohesion already worked out.
   int32_t GetCohesionPctGivenMax(int32_t maxCohesion) const;
   void SetCohesionPct(int32_t percent);
@@ -444,6 +460,7 @@ class TSubUnit {
   struct TValueBasis {
     const TModel& Model;
     const TFaction* Faction;
+    TMaxCohesionScope* Scope = nullptr;  // the caller's kept terms of the maximum cohesion, if any
   };
   // start through the faction row (none for -1) plus the experience term of expSetting.
   int32_t FactionModified(const TValueBasis& basis, int32_t start, int32_t row, int32_t expSetting) const;

@@ -62,6 +62,12 @@ int32_t TSubUnit::GetCohesionPct(bool turnStart) const {
   return ClampedPercent(cohesion, maximum);
 }
 
+int32_t TSubUnit::GetCohesionPctIn(TMaxCohesionScope& scope) const {
+  if (!rulCohesion || IsPureLeader()) return 100;
+  const int32_t maximum = MaxCohesionIn(scope);
+  return ClampedPercent(GetCohesion(), maximum);
+}
+
 int32_t TSubUnit::GetCohesionPctGivenMax(int32_t maxCohesion) const {
   if (!rulCohesion || IsPureLeader()) return 100;
   return ClampedPercent(GetCohesion(), maxCohesion);
