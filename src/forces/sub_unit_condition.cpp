@@ -199,11 +199,12 @@ int32_t TSubUnit::MaxCohesionOf(const TValueBasis& basis) const {
   const TFaction* faction = basis.Faction;
   if (rulNationalMorale >= 0 && faction) cohesion = MaxCohesionMoraleEfficiency(*faction, basis.Scope) * cohesion / 100;
 
-  // Outside its home area (as IsOutsideHomeOf tells), or else in it (as IsInHomeAreaOf tells). The home area is
-  // looked up once: a second look-up finds the same, and only one that finds no unit definition is reported, so
-  // it is made again only then. A unit stands in its stack's region: then the one test of that region answers
-  // both.
-  const int32_t homeArea = HomeAreaOf(model);
+  // Outside its home area (as IsOutsideHomeOf tells), or else in it (as IsInHomeAreaOf tells). The home area, the
+  // model's or else its unit definition's, is looked up once: a second look-up finds the same, and only one that
+  // finds no unit definition is reported, so it is made again only then. A unit stands in its stack's region:
+  // then the one test of that region answers both.
+  const TUnitDef* homeDef = model->HomeArea == -1 ? unit->GetUnitDef() : nullptr;
+  const int32_t homeArea = model->HomeArea != -1 ? model->HomeArea : homeDef ? homeDef->HomeArea : -1;
   bool outside = false, inHome = false, listedWhereUnitIs = false;
   const bool unitRegionAsked = homeArea != -1 && faction && !detection_links::FactionIsLoading(*faction);
   if (unitRegionAsked) {
@@ -211,7 +212,7 @@ int32_t TSubUnit::MaxCohesionOf(const TValueBasis& basis) const {
     outside = !listedWhereUnitIs;
   }
   if (!outside) {
-    if (homeArea == -1) inHome = IsInHomeAreaOf(model, region);
+    if (homeArea == -1) inHome = model->HomeArea == -1 && !homeDef && IsInHomeAreaOf(model, region);
     else if (unitRegionAsked && unit->StartSubSpace == region) inHome = listedWhereUnitIs;
     else inHome = AreasRegionInList(homeArea, region);
   }
