@@ -207,7 +207,8 @@ double TSubUnit::GetCohesionRegainGivenMax(int32_t maxCohesion, TRegainScope& sc
   }
   if (landStack && group->IsBesieged()) base += BesiegedTerm;
   const TRegionCmns* commons = map_links::GameRegionCommons();
-  if (commons && group->Posture != psPassive && ScopedEnemyStructure(scope, *group, *commons)) base += EnemyStructureTerm;
+  if (commons && group->Posture != psPassive && ScopedEnemyStructure(scope, *group, *commons))
+    base += EnemyStructureTerm;
   if (landModel && navalStack) base += LandInNavalTerm;
   if (model->ModelClass == 1) base += Class1Term;
   if (!landModel && region) {

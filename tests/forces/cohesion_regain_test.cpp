@@ -151,7 +151,10 @@ TEST_F(CohesionRegainTest, AScopeKeepsOneStacksTermsAndStartsAgainForAnother) {
   awayStack->Posture = stack_->Posture;
   for (TUnit* unit : {brigade_, awayBrigade}) {
     unit->Supplied = 1;
-    for (int32_t i = 0; i < unit->Count(); ++i) unit->GetSubUnit(i)->SetCohesion(unit->GetSubUnit(i)->MaxCohesion() / 2);
+    for (int32_t i = 0; i < unit->Count(); ++i) {
+      TSubUnit& element = *unit->GetSubUnit(i);
+      element.SetCohesion(element.MaxCohesion() / 2);
+    }
   }
   ASSERT_EQ(infantry_->GetCohesionRegainPct(), 140);
   ASSERT_EQ(awayBrigade->GetSubUnit(0)->GetCohesionRegainPct(), 100);
