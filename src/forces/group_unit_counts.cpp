@@ -128,10 +128,12 @@ int32_t TGroup::GetAvgCohesionPct() const {
   if (!rulCohesion || Count() == 0) return 100;
   int64_t sum = 0;
   int32_t counted = 0;
+  // Working out percentages changes no morale: the faction's terms are found once for the whole stack.
+  TMaxCohesionScope scope;
   for (int32_t i = 0; i < Count(); ++i) {
     const TUnit& unit = *GetUnit(i);
     if (unit.IsLeaderOnly()) continue;
-    sum += unit.GetAvgCohesionPct();
+    sum += unit.GetAvgCohesionPct(scope);
     ++counted;
   }
   if (counted == 0) return 100;

@@ -22,6 +22,7 @@ class TAIAgent;
 class TFaction;
 class TGroup;
 class TModel;
+class TRegion;
 class TTerrainDef;
 class TUnit;
 
@@ -52,6 +53,18 @@ struct TSubUnitStruc {
 
 // Puts the defaults of a fresh record into record.
 void InitSubUnitStruc(TSubUnitStruc& record);
+
+// What the maximum cohesion of an element reads from its faction alone: the
+// faction's morale efficiency. A caller that asks the maximum of many
+// elements one after another, with no faction's morale changing in between,
+// keeps one scope across them: the term is found when an element first needs
+// it, and a scope that meets an element of another faction starts again.
+// Filled only by the maximum cohesion.
+struct TMaxCohesionScope {
+  const TFaction* Faction = nullptr;  // the faction the term was found for
+  bool MoraleFound = false;
+  int32_t MoraleEfficiency = 0;
+};
 
 // One element of a unit. Its UID and the 25 integers up to SpawnerUID and
 // Name are saved; everything after Name is rebuilt or set by the owner after
@@ -221,8 +234,12 @@ class TSubUnit {
   int32_t GetCohesion() const;
   void SetCohesion(int32_t value);
   int32_t MaxCohesion() const;
+  // The same, with the faction's terms kept in scope.
+  int32_t MaxCohesionIn(TMaxCohesionScope& scope) const;
   // With turnStart while a turn is processed, the values taken at its start.
   int32_t GetCohesionPct(bool turnStart) const;
+  // GetCohesionPct(false) with the faction's terms of the maximum kept in scope.
+  int32_t GetCohesionPctIn(TMaxCohesionScope& scope) const;
   // GetCohesionPct(false) with the element's maximum cohesion already worked out.
   int32_t GetCohesionPctGivenMax(int32_t maxCohesion) const;
   void SetCohesionPct(int32_t percent);
@@ -326,6 +343,29 @@ class TSubUnit {
   // The same, given the element's MaxCohesion (which costs more than the
   // rest): a caller that needs it as well works it out once.
   double GetCohesionRegainGivenMax(int32_t maxCohesion) const;
+  // What the regain reads from the element's stack, the stack's region and
+  // its faction alone: the region's record, the best leader there of each
+  // kind of element, whether an enemy structure stands there, and the
+  // faction's morale and imperialism terms. Working out a regain, or setting
+  // an element's cohesion, moves no stack, changes no leader, structure,
+  // morale or ruler: a caller that works out the regain of one stack's
+  // elements one after another keeps one scope across them. Each term is
+  // found when an element first needs it; a scope that meets an element of
+  // another stack starts again. Filled only by the regain.
+  struct TRegainScope {
+    static constexpr int32_t Kinds = 3;  // the model kinds whose best leader is kept
+    const TGroup* Group = nullptr;       // the stack the terms were found for
+    bool RegionFound = false;
+    TRegion* Region = nullptr;
+    std::array<bool, Kinds> ChiefFound{};
+    std::array<TSubUnit*, Kinds> Chief{};
+    int8_t EnemyStructure = -1;  // -1: not asked yet
+    bool ImperialismFound = false;
+    int32_t Imperialism = 0;
+    bool MoraleFound = false;
+    int32_t MoraleEfficiency = 0;
+  };
+  double GetCohesionRegainGivenMax(int32_t maxCohesion, TRegainScope& scope) const;
   int32_t GetBattleCohesion(int32_t bonus) const;
   int32_t GetBattleMaxCohesion(int32_t bonus) const;
   int32_t GetBattleCohesionPct(int32_t bonus) const;
@@ -428,6 +468,7 @@ class TSubUnit {
   struct TValueBasis {
     const TModel& Model;
     const TFaction* Faction;
+    TMaxCohesionScope* Scope = nullptr;  // the caller's kept terms of the maximum cohesion, if any
   };
   // start through the faction row (none for -1) plus the experience term of expSetting.
   int32_t FactionModified(const TValueBasis& basis, int32_t start, int32_t row, int32_t expSetting) const;
@@ -441,6 +482,8 @@ class TSubUnit {
   int32_t TQOf(const TValueBasis& basis, int32_t maxCohesion) const;
   int32_t MaxCohesionOf(const TValueBasis& basis) const;
   int32_t CohesionOf(const TFaction* faction) const;
+  // GetCohesionRegainPct with the stack's terms kept in scope.
+  int32_t CohesionRegainPctIn(TRegainScope& scope) const;
   // IsOutsideHome, GetHomeArea and IsInHomeArea given GetModel's answer (and GetFaction's).
   bool IsOutsideHomeOf(const TModel* model, const TFaction* faction) const;
   int32_t HomeAreaOf(const TModel* model) const;

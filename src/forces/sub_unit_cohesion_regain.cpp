@@ -72,16 +72,71 @@ TRegion* SubUnitCohesionRegainMapRegion(const TGroup& group) {
 
 bool IsLandModel(const TModel& model) { return model.Kind != NavalKind; }
 
+// The scope's terms, emptied first when they were found for another stack.
+TSubUnit::TRegainScope& RegainScopeOf(TSubUnit::TRegainScope& scope, const TGroup& group) {
+  if (scope.Group != &group) {
+    scope = TSubUnit::TRegainScope();
+    scope.Group = &group;
+  }
+  return scope;
+}
+
+TRegion* ScopedRegion(TSubUnit::TRegainScope& scope, const TGroup& group) {
+  if (!RegainScopeOf(scope, group).RegionFound) {
+    scope.Region = SubUnitCohesionRegainMapRegion(group);
+    scope.RegionFound = true;
+  }
+  return scope.Region;
+}
+
+// The best leader of the region for elements of kind; one of a kind outside the kept ones is asked each time.
+TSubUnit* ScopedChief(TSubUnit::TRegainScope& scope, const TGroup& group, const TRegion& region, int32_t kind) {
+  if (kind < 0 || kind >= TSubUnit::TRegainScope::Kinds) return region.GetBestLeader(kind);
+  const size_t k = static_cast<size_t>(kind);
+  if (!RegainScopeOf(scope, group).ChiefFound[k]) {
+    scope.Chief[k] = region.GetBestLeader(kind);
+    scope.ChiefFound[k] = true;
+  }
+  return scope.Chief[k];
+}
+
+bool ScopedEnemyStructure(TSubUnit::TRegainScope& scope, const TGroup& group, const TRegionCmns& commons) {
+  if (RegainScopeOf(scope, group).EnemyStructure < 0)
+    scope.EnemyStructure = commons.HasEnemyStruc(group.FactionUID, group.StartSubSpace, false) ? 1 : 0;
+  return scope.EnemyStructure == 1;
+}
+
+int32_t ScopedImperialism(TSubUnit::TRegainScope& scope, const TGroup& group, const TFaction& faction) {
+  if (!RegainScopeOf(scope, group).ImperialismFound) {
+    scope.Imperialism = FactionImperialismForCohesion(faction);
+    scope.ImperialismFound = true;
+  }
+  return scope.Imperialism;
+}
+
+int32_t ScopedMoraleEfficiency(TSubUnit::TRegainScope& scope, const TGroup& group, const TFaction& faction) {
+  if (!RegainScopeOf(scope, group).MoraleFound) {
+    scope.MoraleEfficiency = production_links::FactionMoraleEfficiency(faction);
+    scope.MoraleFound = true;
+  }
+  return scope.MoraleEfficiency;
+}
+
 }  // namespace
 
 int32_t TSubUnit::GetCohesionRegainPct() const {
+  TRegainScope scope;
+  return CohesionRegainPctIn(scope);
+}
+
+int32_t TSubUnit::CohesionRegainPctIn(TRegainScope& scope) const {
   int32_t pct = 100;
   TGroup* group = GetGroup();
   TUnit* unit = GetUnit();
   if (!rulCohesion || !group || !unit) return pct;
   std::vector<TAbiSubU*> found;
-  const TRegion* region = SubUnitCohesionRegainMapRegion(*group);
-  TSubUnit* chief = region ? region->GetBestLeader(GetKind()) : nullptr;
+  const TRegion* region = ScopedRegion(scope, *group);
+  TSubUnit* chief = region ? ScopedChief(scope, *group, *region, GetKind()) : nullptr;
   if (chief && chief != group->GetLeader()) {
     const TGroup* chiefStack = chief->GetGroup();
     if (chiefStack && chiefStack->AbilityPresent[CohesionAbilityKind]) {
@@ -110,6 +165,11 @@ int32_t TSubUnit::GetCohesionRegainPct() const {
 double TSubUnit::GetCohesionRegain() const { return GetCohesionRegainGivenMax(MaxCohesion()); }
 
 double TSubUnit::GetCohesionRegainGivenMax(int32_t maxCohesion) const {
+  TRegainScope scope;
+  return GetCohesionRegainGivenMax(maxCohesion, scope);
+}
+
+double TSubUnit::GetCohesionRegainGivenMax(int32_t maxCohesion, TRegainScope& scope) const {
   TGroup* group = GetGroup();
   TUnit* unit = GetUnit();
   TFaction* faction = group ? group->GetFaction() : nullptr;
@@ -120,7 +180,7 @@ double TSubUnit::GetCohesionRegainGivenMax(int32_t maxCohesion) const {
   const bool landModel = IsLandModel(*model);
   const bool landStack = group->GetKind() == LandKind;
   const bool navalStack = group->GetKind() == NavalKind;
-  TRegion* region = SubUnitCohesionRegainMapRegion(*group);
+  TRegion* region = ScopedRegion(scope, *group);
 
   int32_t base = 0;
   if (halted) {
@@ -147,7 +207,7 @@ double TSubUnit::GetCohesionRegainGivenMax(int32_t maxCohesion) const {
   }
   if (landStack && group->IsBesieged()) base += BesiegedTerm;
   const TRegionCmns* commons = map_links::GameRegionCommons();
-  if (commons && group->Posture != psPassive && commons->HasEnemyStruc(group->FactionUID, group->StartSubSpace, false))
+  if (commons && group->Posture != psPassive && ScopedEnemyStructure(scope, *group, *commons))
     base += EnemyStructureTerm;
   if (landModel && navalStack) base += LandInNavalTerm;
   if (model->ModelClass == 1) base += Class1Term;
@@ -160,10 +220,10 @@ double TSubUnit::GetCohesionRegainGivenMax(int32_t maxCohesion) const {
   if (landStack) base += AILevelTerm(aiLevel);
   if (GameIsTutorial() && aiLevel == 0) base += MoveCoeffMilContr * TutorialFactor;
 
-  double r = base + static_cast<double>(FactionImperialismForCohesion(*faction) - rulerNoChangeValue) *
+  double r = base + static_cast<double>(ScopedImperialism(scope, *group, *faction) - rulerNoChangeValue) *
                         rulerChangeCohesionRegain;
-  if (!halted) r = GetCohesionRegainPct() * r / 100.0;
-  if (rulNationalMorale >= 0) r = production_links::FactionMoraleEfficiency(*faction) * r / 100.0;
+  if (!halted) r = CohesionRegainPctIn(scope) * r / 100.0;
+  if (rulNationalMorale >= 0) r = ScopedMoraleEfficiency(scope, *group, *faction) * r / 100.0;
   if (rulSocialMode > 1 && commons) {
     if (const TRegionCmn* common = commons->Get(group->StartSubSpace)) {
       if (common->PopBehavior == -2) r = std::nearbyint(r * PopBhv_ProdEnthusiast / 100.0);

@@ -9,12 +9,14 @@
 #include "definitions/abilities.h"
 #include "factions/faction.h"
 #include "forces/composition_links.h"
+#include "forces/detection_links.h"
 #include "forces/faction_links.h"
 #include "forces/group.h"
 #include "forces/models.h"
 #include "forces/sub_unit.h"
 #include "forces/unit.h"
 #include "forces/unit_defs.h"
+#include "map/areas.h"
 #include "settings/settings.h"
 
 namespace tolk {
@@ -48,6 +50,20 @@ int64_t LevelCostCoefficient() {
     WriteLog({"TSubUnit.ComputeExpLevel", "expProgCoeff of 0 or less, counted as 1:", expProgCoeff}, LogError);
   }
   return 1;
+}
+
+// The faction's morale efficiency, kept in scope when the caller keeps one.
+int32_t MaxCohesionMoraleEfficiency(const TFaction& faction, TMaxCohesionScope* scope) {
+  if (!scope) return FactionMoraleEfficiency(faction);
+  if (scope->Faction != &faction) {
+    *scope = TMaxCohesionScope();
+    scope->Faction = &faction;
+  }
+  if (!scope->MoraleFound) {
+    scope->MoraleEfficiency = FactionMoraleEfficiency(faction);
+    scope->MoraleFound = true;
+  }
+  return scope->MoraleEfficiency;
 }
 
 }  // namespace
@@ -132,6 +148,13 @@ int32_t TSubUnit::MaxCohesion() const {
   return MaxCohesionOf({*model, GetFaction()});
 }
 
+int32_t TSubUnit::MaxCohesionIn(TMaxCohesionScope& scope) const {
+  if (!rulCohesion) return 1;
+  const TModel* model = GetModel();
+  if (!model) return 1;
+  return MaxCohesionOf({*model, GetFaction(), &scope});
+}
+
 int32_t TSubUnit::MaxCohesionOf(const TValueBasis& basis) const {
   if (!rulCohesion) return 1;
   const TModel* model = &basis.Model;
@@ -174,11 +197,28 @@ int32_t TSubUnit::MaxCohesionOf(const TValueBasis& basis) const {
   }
 
   const TFaction* faction = basis.Faction;
-  if (rulNationalMorale >= 0 && faction) cohesion = FactionMoraleEfficiency(*faction) * cohesion / 100;
+  if (rulNationalMorale >= 0 && faction) cohesion = MaxCohesionMoraleEfficiency(*faction, basis.Scope) * cohesion / 100;
 
-  if (IsOutsideHomeOf(&basis.Model, basis.Faction)) {
+  // Outside its home area (as IsOutsideHomeOf tells), or else in it (as IsInHomeAreaOf tells). The home area, the
+  // model's or else its unit definition's, is looked up once: a second look-up finds the same, and only one that
+  // finds no unit definition is reported, so it is made again only then. A unit stands in its stack's region:
+  // then the one test of that region answers both.
+  const TUnitDef* homeDef = model->HomeArea == -1 ? unit->GetUnitDef() : nullptr;
+  const int32_t homeArea = model->HomeArea != -1 ? model->HomeArea : homeDef ? homeDef->HomeArea : -1;
+  bool outside = false, inHome = false, listedWhereUnitIs = false;
+  const bool unitRegionAsked = homeArea != -1 && faction && !detection_links::FactionIsLoading(*faction);
+  if (unitRegionAsked) {
+    listedWhereUnitIs = AreasRegionInList(homeArea, unit->StartSubSpace);
+    outside = !listedWhereUnitIs;
+  }
+  if (!outside) {
+    if (homeArea == -1) inHome = model->HomeArea == -1 && !homeDef && IsInHomeAreaOf(model, region);
+    else if (unitRegionAsked && unit->StartSubSpace == region) inHome = listedWhereUnitIs;
+    else inHome = AreasRegionInList(homeArea, region);
+  }
+  if (outside) {
     cohesion -= 5 * static_cast<int64_t>(areaOutsideHomeTQ);
-  } else if (IsInHomeAreaOf(model, region)) {
+  } else if (inHome) {
     cohesion += cohLocalAreaBonus;
   } else if (model->ModelClass == 1 || model->ModelClass == 2) {
     const TUnitDef* def = unit->GetUnitDef();

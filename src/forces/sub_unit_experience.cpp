@@ -62,6 +62,15 @@ int32_t TSubUnit::GetCohesionPct(bool turnStart) const {
   return ClampedPercent(cohesion, maximum);
 }
 
+// The maximum and the cohesion both read the element's faction: it is found once for both.
+int32_t TSubUnit::GetCohesionPctIn(TMaxCohesionScope& scope) const {
+  if (!rulCohesion || IsPureLeader()) return 100;
+  const TModel* model = GetModel();
+  const TFaction* faction = GetFaction();
+  const int32_t maximum = model ? MaxCohesionOf({*model, faction, &scope}) : 1;
+  return ClampedPercent(CohesionOf(faction), maximum);
+}
+
 int32_t TSubUnit::GetCohesionPctGivenMax(int32_t maxCohesion) const {
   if (!rulCohesion || IsPureLeader()) return 100;
   return ClampedPercent(GetCohesion(), maxCohesion);

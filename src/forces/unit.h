@@ -27,6 +27,7 @@ class TRegion;
 class TSubUnit;
 class TUnitDef;
 struct TDamageOrder;
+struct TMaxCohesionScope;
 
 // The creation record of a unit, with the defaults of a fresh record.
 // TGroup.CreateUnit fills the UID, definition, region, parent stack, faction
@@ -325,6 +326,8 @@ class TUnit {
   int32_t GetCachedAvgMaxCohesion() const;
   int32_t GetTotalCohesion() const;
   int32_t GetAvgCohesionPct() const;
+  // The same, with the faction's terms of the elements' maximum cohesion kept in scope.
+  int32_t GetAvgCohesionPct(TMaxCohesionScope& scope) const;
   double GetAvgCohesionRegain() const;
   int32_t GetAvgExpLevel() const;
   int32_t GetLeaderBonus() const;

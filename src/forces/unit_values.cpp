@@ -15,8 +15,13 @@ int32_t TUnit::GetPower() const {
   return static_cast<int32_t>(std::nearbyint(sum));
 }
 
-// Pure leaders carry no cohesion of their own and are left out of the mean.
 int32_t TUnit::GetAvgCohesionPct() const {
+  TMaxCohesionScope scope;
+  return GetAvgCohesionPct(scope);
+}
+
+// Pure leaders carry no cohesion of their own and are left out of the mean.
+int32_t TUnit::GetAvgCohesionPct(TMaxCohesionScope& scope) const {
   if (!rulCohesion || Count() == 0 || IsLeaderOnly()) return 100;
   int64_t sum = 0;
   int32_t leaders = 0;
@@ -26,7 +31,7 @@ int32_t TUnit::GetAvgCohesionPct() const {
       ++leaders;
       continue;
     }
-    sum += subUnit.GetCohesionPct(false);
+    sum += subUnit.GetCohesionPctIn(scope);
   }
   if (Count() == leaders) return static_cast<int32_t>(sum);
   return static_cast<int32_t>(std::nearbyint(static_cast<double>(sum) / (Count() - leaders)));

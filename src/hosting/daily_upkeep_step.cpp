@@ -119,16 +119,20 @@ bool THost::UpdateDailyCohesion() {
         if (rulCohesion) {
           if (group->GetSupplyState() == 2 || group->IsMoving()) continue;
           group->BuildSubUnitList();
+          // The stack's region, the leaders there and the faction's terms of the maximum and the regain are
+          // found once for the stack's elements: setting their cohesion changes none of them.
+          TMaxCohesionScope maxScope;
+          TSubUnit::TRegainScope regainScope;
           for (TSubUnit* subUnit : group->SubUnits) {
             const TUnit* unit = subUnit->GetUnit();
             if (!unit || unit->Supplied == 0) continue;
             // Nothing until the cohesion is set reads what the maximum depends on: it is worked out once for
             // the element, where the test, the day's gain and the cap each asked it again.
             // The day's gain only reads the element: its cohesion is the same before and after it is worked out.
-            const int32_t maxCohesion = subUnit->MaxCohesion();
+            const int32_t maxCohesion = subUnit->MaxCohesionIn(maxScope);
             const int32_t cohesion = subUnit->GetCohesion();
             if (cohesion >= maxCohesion) continue;
-            const int32_t gain = RandomRound(host_links::SubUnitDailyCohesionGain(*subUnit, maxCohesion));
+            const int32_t gain = RandomRound(subUnit->GetCohesionRegainGivenMax(maxCohesion, regainScope));
             subUnit->SetCohesion(std::min(maxCohesion, cohesion + gain));
           }
         }

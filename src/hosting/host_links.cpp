@@ -44,10 +44,6 @@ std::string FactionBattleSummaryText(TFaction& faction) {
   return text;
 }
 
-double SubUnitDailyCohesionGain(TSubUnit& subUnit, int32_t maxCohesion) {
-  return subUnit.GetCohesionRegainGivenMax(maxCohesion);
-}
-
 bool UnitCompleteTraining(TUnit& unit) { return unit.ReleaseReadySubUnits(); }
 
 void UnitToReplacements(TFaction& faction, TUnit& unit) {

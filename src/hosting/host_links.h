@@ -38,10 +38,9 @@ bool GroupIsPassageCovered(TGroup& group, int32_t fromUID, int32_t toUID);
 int32_t GroupCheckAssaultCallOff(TGroup& group, int32_t regionUID);
 // The text form of the faction's battle summary.
 std::string FactionBattleSummaryText(TFaction& faction);
-// The unit rules of the daily upkeep: a resting sub-unit's daily cohesion
-// gain, the completion of a unit's training (true when it completed today),
-// and a unit turned into replacements of its faction.
-double SubUnitDailyCohesionGain(TSubUnit& subUnit, int32_t maxCohesion);
+// The unit rules of the daily upkeep: the completion of a unit's training
+// (true when it completed today), and a unit turned into replacements of its
+// faction.
 bool UnitCompleteTraining(TUnit& unit);
 void UnitToReplacements(TFaction& faction, TUnit& unit);
 // What a disbanded stack costs politically (victory points and morale), and

@@ -345,10 +345,13 @@ void AdvancedPillage(TGameSim& sim, TGroup& group, TUnit& unit) {
   TRegionCmn* common = sim.RegionCmns->Fetch(regionUID);
   if (!record || !common) return;
   const int32_t level = record->GetSupplyLevel();
-  bool pillaging = CarriesPillage(unit);
+  // An unsupplied unit forages and pillages whatever it carries; what a supplied one carries matters only in a
+  // region not pillaged yet, and reading it (every element's attributes) changes nothing.
+  bool pillaging = true;
   if (!unit.IsSupplied()) {
     if (level > 0 && std::min(ForageChanceMax, level * ForageChancePerLevel) >= Dice(100)) MarkSupplied(unit);
-    pillaging = true;
+  } else {
+    pillaging = common->Forage != 1 && CarriesPillage(unit);
   }
   if (!pillaging || common->Forage == 1) return;
   if (CarriesAttribute(unit, "*fullpillage*")) {

@@ -123,5 +123,53 @@ TEST_F(CohesionRegainTest, StackAbilitiesRaiseTheRegainPercentage) {
   Models->Get(Guns)->Abilities.clear();
 }
 
+// A scope keeps the terms of the stack it was first used for, the best leader by kind of element; met with an
+// element of another stack it starts again, so no element takes another stack's leader or region.
+TEST_F(CohesionRegainTest, AScopeKeepsOneStacksTermsAndStartsAgainForAnother) {
+  TAbiDef staffWork;
+  staffWork.UID = 0;
+  staffWork.Kind = 17;
+  staffWork.Appliance = AbiApplyLeader;
+  staffWork.Family = 9;
+  staffWork.Params[2] = 40;
+  GiveModelAbility(Leader, staffWork);
+  auto staff = MakeStack(faction_->UID, LandRegion, "Staff");
+  TGroup* staffStack = staff.get();
+  faction_->AddGroup(std::move(staff));
+  faction_->Regions->Fetch(LandRegion, true)->AttachGroup(staffStack, true);
+  AddUnitOf(*staffStack, LeaderDef);
+  staffStack->Update(3);
+  ASSERT_TRUE(staffStack->AbilityPresent[17]);
+  // The elements of the resting stack regain more under the general of their region; those of a stack elsewhere
+  // have no leader there.
+  constexpr int32_t AwayRegion = 6;
+  auto away = MakeStack(faction_->UID, AwayRegion, "Away");
+  TGroup* awayStack = away.get();
+  faction_->AddGroup(std::move(away));
+  faction_->Regions->Fetch(AwayRegion, true)->AttachGroup(awayStack, true);
+  TUnit* awayBrigade = AddUnitOf(*awayStack, BrigadeDef);
+  awayStack->Posture = stack_->Posture;
+  for (TUnit* unit : {brigade_, awayBrigade}) {
+    unit->Supplied = 1;
+    for (int32_t i = 0; i < unit->Count(); ++i) {
+      TSubUnit& element = *unit->GetSubUnit(i);
+      element.SetCohesion(element.MaxCohesion() / 2);
+    }
+  }
+  ASSERT_EQ(infantry_->GetCohesionRegainPct(), 140);
+  ASSERT_EQ(awayBrigade->GetSubUnit(0)->GetCohesionRegainPct(), 100);
+  const std::vector<const TSubUnit*> elements = {infantry_, brigade_->GetSubUnit(3), awayBrigade->GetSubUnit(0),
+                                                 awayBrigade->GetSubUnit(4), infantry_};
+  TSubUnit::TRegainScope scope;
+  for (const TSubUnit* element : elements) {
+    const double alone = element->GetCohesionRegain();
+    ASSERT_GT(alone, 0.0);
+    EXPECT_DOUBLE_EQ(element->GetCohesionRegainGivenMax(element->MaxCohesion(), scope), alone)
+        << element->GetModel()->Name << " of " << element->GetGroup()->Name;
+  }
+  EXPECT_GT(infantry_->GetCohesionRegain(), awayBrigade->GetSubUnit(0)->GetCohesionRegain());
+  Models->Get(Leader)->Abilities.clear();
+}
+
 }  // namespace
 }  // namespace tolk::testing

@@ -16,8 +16,10 @@
 #include "forces/models.h"
 #include "forces/sub_unit.h"
 #include "forces/unit.h"
+#include "forces/unit_defs.h"
 #include "game/game_fixture.h"
 #include "game/game_sim.h"
+#include "map/areas.h"
 #include "settings/settings.h"
 
 namespace tolk {
@@ -110,6 +112,117 @@ TEST_F(DemoMaxCohesionTest, AnElementOfAnotherFactionTakesItsOwnFactionsMorale) 
   EXPECT_EQ(troops->MaxCohesion(), std::max(1, WithFactionRows(*troops, base * 50 / 100)));
   troops->FactionUID = ownUID;
   EXPECT_EQ(troops->MaxCohesion(), std::max(1, WithFactionRows(*troops, base)));
+}
+
+// A caller walking many elements keeps the morale term in a scope: met with an element of another faction the
+// scope starts again, so that each element comes to the maximum it has on its own.
+TEST_F(DemoMaxCohesionTest, AKeptMoraleTermIsAlwaysTheElementsOwnFactions) {
+  ASSERT_TRUE(loaded_);
+  TSubUnit* troops = LandTroops();
+  ASSERT_NE(troops, nullptr);
+  TGroup& stack = *troops->GetGroup();
+  const int32_t ownUID = stack.GetFaction()->UID;
+  const TFaction* other = nullptr;
+  for (int32_t f = 0; f < game_.Factions->Count() && !other; ++f)
+    if (game_.Factions->GetFaction(f)->UID != ownUID) other = game_.Factions->GetFaction(f);
+  ASSERT_NE(other, nullptr);
+  int32_t asked = 0;
+  const std::function<int32_t(const TFaction&)> efficiency = [other, &asked](const TFaction& faction) {
+    ++asked;
+    return &faction == other ? 50 : 100;
+  };
+  struct OverrideScope {
+    explicit OverrideScope(const std::function<int32_t(const TFaction&)>* hook) {
+      SetFactionMoraleEfficiencyOverride(hook);
+    }
+    ~OverrideScope() { SetFactionMoraleEfficiencyOverride(nullptr); }
+  } hook(&efficiency);
+  rulNationalMorale = 0;
+  troops->SetCohesion(troops->MaxCohesion() / 2);
+  TMaxCohesionScope scope;
+  int32_t walkAsked = 0;
+  for (const int32_t uid : {ownUID, ownUID, other->UID, other->UID, ownUID}) {
+    troops->FactionUID = uid;
+    const int32_t alone = troops->MaxCohesion();
+    const int32_t alonePct = troops->GetCohesionPct(false);
+    const int32_t before = asked;
+    EXPECT_EQ(troops->MaxCohesionIn(scope), alone) << uid;
+    EXPECT_EQ(troops->GetCohesionPctIn(scope), alonePct) << uid;
+    walkAsked += asked - before;
+  }
+  // Asked again only where the faction changed: at the first element and at each of the two changes.
+  EXPECT_EQ(walkAsked, 3);
+  troops->FactionUID = ownUID;
+}
+
+// Outside its home area an element loses the outside term, in it the local bonus is added. Where its unit stands
+// decides whether it is outside, where its stack stands whether it is in; while its faction is read it is never
+// outside. The home area is its model's, or else its unit definition's.
+TEST_F(DemoMaxCohesionTest, TheHomeTermsFollowWhereTheUnitAndItsStackStand) {
+  ASSERT_TRUE(loaded_);
+  ASSERT_TRUE(Areas);
+  TSubUnit* troops = LandTroops();
+  ASSERT_NE(troops, nullptr);
+  TGroup& stack = *troops->GetGroup();
+  TUnit& unit = *troops->GetUnit();
+  TModel& model = *troops->GetModel();
+  TUnitDef* def = unit.GetUnitDef();
+  ASSERT_NE(def, nullptr);
+  TFaction& faction = *troops->GetFaction();
+  const int32_t here = stack.StartSubSpace;
+  ASSERT_EQ(unit.StartSubSpace, here);
+  // An area listing the stack's region, another that does not, and a region of the second outside the first.
+  int32_t home = -1, away = -1, awayRegion = -1;
+  for (int32_t a = 0; a < Areas->Count(); ++a) {
+    const TArea* area = Areas->Get(a);
+    if (!area || area->Count() == 0) continue;
+    if (area->Contains(here)) {
+      if (home < 0) home = a;
+    } else if (away < 0) {
+      away = a;
+    }
+  }
+  ASSERT_GE(home, 0);
+  ASSERT_GE(away, 0);
+  for (int32_t i = 0; i < Areas->Get(away)->Count() && awayRegion < 0; ++i)
+    if (!Areas->Get(home)->Contains(Areas->Get(away)->Get(i))) awayRegion = Areas->Get(away)->Get(i);
+  ASSERT_GE(awayRegion, 0);
+  const int32_t modelHome = model.HomeArea, defHome = def->HomeArea, defArea = def->Area;
+  // The bonus of troops outside the area they are raised in is not under test.
+  def->Area = -1;
+  areaOutsideHomeTQ = 2;
+  cohLocalAreaBonus = 7;
+  const int32_t base = model.Cohesion + FactionTheaterCmdMod(faction, here, 0);
+  struct Case {
+    const char* what;
+    int32_t modelHome, defHome, unitRegion;
+    bool loading;
+    int32_t term;
+  };
+  const Case cases[] = {
+      {"in the model's home area", home, -1, here, false, 7},
+      {"outside the model's home area", away, -1, here, false, -10},
+      {"the unit outside, its stack in", home, -1, awayRegion, false, -10},
+      {"the unit in, its stack outside", away, -1, awayRegion, false, 0},
+      {"in the definition's home area", -1, home, here, false, 7},
+      {"outside the definition's home area", -1, away, here, false, -10},
+      {"the unit outside the definition's, its stack in", -1, home, awayRegion, false, -10},
+      {"no home area", -1, -1, here, false, 0},
+      {"outside while the faction is read", away, -1, here, true, 0},
+      {"the stack in while the faction is read", home, -1, awayRegion, true, 7},
+  };
+  for (const Case& c : cases) {
+    model.HomeArea = c.modelHome;
+    def->HomeArea = c.defHome;
+    unit.StartSubSpace = c.unitRegion;
+    faction.Loading = c.loading;
+    EXPECT_EQ(troops->MaxCohesion(), std::max(1, WithFactionRows(*troops, base + c.term))) << c.what;
+  }
+  faction.Loading = false;
+  unit.StartSubSpace = here;
+  model.HomeArea = modelHome;
+  def->HomeArea = defHome;
+  def->Area = defArea;
 }
 
 // Each of the stack's maximum-cohesion abilities adds its first parameter
