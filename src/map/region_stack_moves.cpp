@@ -2,6 +2,7 @@
 #include <exception>
 
 #include "core/log.h"
+#include "factions/faction.h"
 #include "forces/forces_constants.h"
 #include "forces/group.h"
 #include "forces/sub_unit.h"
