@@ -167,6 +167,8 @@ class TFileText {
 };
 
 // ---- Writing ----
+class TBlockCopies;
+
 // Writes the lines of one block, either into a list of lines or straight
 // into a file's text (each line ended by CR LF). A nested block is written by
 // a writer of its own that puts its lines where its parent's go, two blanks
@@ -202,6 +204,15 @@ class TBlockWriter {
   void Key(std::string_view key, std::string_view value, bool padded);
   void Key(std::string_view key, int64_t value, bool padded);
 
+  // The bytes written so far into the text; 0 for a writer into a list.
+  size_t Written() const;
+  // Notes in copies, as the block of key, what this writer wrote into the
+  // text that copies keeps from the offset `from` on (see Written).
+  void NoteBlock(TBlockCopies& copies, int64_t key, size_t from) const;
+  // Adds the block of key that copies kept, when it was written at this
+  // writer's depth and this writer writes into a text; answers whether it did.
+  bool CopyBlock(const TBlockCopies& copies, int64_t key);
+
  private:
   TBlockWriter(TextLines* lines, std::string* text, size_t indent) : lines_(lines), text_(text), indent_(indent) {}
   // The line being written: its indentation is in place; End() finishes it.
@@ -211,6 +222,40 @@ class TBlockWriter {
   TextLines* lines_ = nullptr;
   std::string* text_ = nullptr;
   size_t indent_ = 0;
+};
+
+// Blocks kept from one text to be copied into the texts written after it:
+// a block written once is found again by a number (the UID of what it holds)
+// and added as it stands, its indentation and line ends included. A set of
+// files written from a game that nothing changes between them (the host
+// file and the turn files of one turn end) thus writes once a block that
+// several of them hold alike. The text kept must stay as it is, and the
+// objects as they were written, as long as blocks are copied from it.
+class TBlockCopies {
+ public:
+  // Starts keeping the blocks written into text; those kept before are forgotten.
+  void Keep(const std::string& text);
+  // Ends the keeping: from now on the blocks kept are found. A key noted
+  // more than once names no block (the copy could be of the wrong one).
+  void Kept();
+  bool Keeping() const { return keeping_; }
+  // Forgets the text and its blocks.
+  void Clear();
+
+ private:
+  friend class TBlockWriter;
+  struct Span {
+    int64_t key;
+    size_t from;
+    size_t size;
+    size_t indent;
+  };
+  // The span of key once kept; nullptr when there is none.
+  const Span* Find(int64_t key) const;
+
+  const std::string* text_ = nullptr;
+  bool keeping_ = false;
+  std::vector<Span> spans_;  // by key once kept
 };
 
 // ---- Reading ----

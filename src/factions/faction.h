@@ -20,6 +20,7 @@ namespace tolk {
 
 class BlockLines;
 class TBattleSummary;
+class TBlockCopies;
 class TBlockWriter;
 class TFaction;
 class TDiploObject;
@@ -70,6 +71,10 @@ struct TFactionBlockContext {
   bool RevealAll = false;          // the debug reveal-all flag
   int32_t MapViewX = 0;            // the player's current map scroll position
   int32_t MapViewY = 0;
+  // The stack blocks of a set of files written from a game that does not
+  // change between them: kept while the first file of the set is written,
+  // copied into the later ones (see TBlockCopies); nullptr outside a set.
+  TBlockCopies* StackCopies = nullptr;
   // The state of the game root and the turn processor now.
   static TFactionBlockContext FromGame();
 };

@@ -258,7 +258,7 @@ bool TFaction::Serialize(TBlockWriter& writer, const TFactionBlockContext& conte
       inBox = def && def->IsTradeHub;
     }
     if (showsAll || inBox || !viewer || StackSeenBy(*group, viewer)) {
-      group->Serialize(nested);
+      group->Serialize(nested, context.StackCopies);
       shownStackRegions.push_back(regionUID);
     }
   }
