@@ -355,8 +355,8 @@ void TBlockWriter::Ints(std::span<const int32_t> values) {
 }
 
 void TBlockWriter::Text(std::string_view text) {
-  if (text_ && indent_ <= ShortIndent && text.size() <= ShortBody && WrittenAsItIs(text)) {
-    AppendShortLine(*text_, indent_, text);
+  if (text_ && indent_ <= ShortIndent && text.size() <= ShortBody && (text.empty() || WrittenAsItIs(text))) {
+    AppendShortLine(*text_, indent_, text.empty() ? BlockNullText : text);
     return;
   }
   std::string& out = Begin();
@@ -409,12 +409,12 @@ void TBlockWriter::Key(std::string_view key, int64_t value, bool padded) {
 
 size_t TBlockWriter::Written() const { return text_ ? text_->size() : 0; }
 
-void TBlockWriter::NoteBlock(TBlockCopies& copies, int64_t key, size_t from) const {
+void TBlockWriter::NoteBlock(TBlockCopies& copies, const TBlockCopies::Key& key, size_t from) const {
   if (!copies.keeping_ || !text_ || text_ != copies.text_ || from > text_->size()) return;
   copies.spans_.push_back({key, from, text_->size() - from, indent_});
 }
 
-bool TBlockWriter::CopyBlock(const TBlockCopies& copies, int64_t key) {
+bool TBlockWriter::CopyBlock(const TBlockCopies& copies, const TBlockCopies::Key& key) {
   if (!text_) return false;
   const TBlockCopies::Span* span = copies.Find(key);
   if (!span || span->indent != indent_) return false;
@@ -449,10 +449,10 @@ void TBlockCopies::Clear() {
   spans_.clear();
 }
 
-const TBlockCopies::Span* TBlockCopies::Find(int64_t key) const {
+const TBlockCopies::Span* TBlockCopies::Find(const Key& key) const {
   if (keeping_ || !text_) return nullptr;
   const auto found = std::lower_bound(spans_.begin(), spans_.end(), key,
-                                      [](const Span& span, int64_t k) { return span.key < k; });
+                                      [](const Span& span, const Key& k) { return span.key < k; });
   return found != spans_.end() && found->key == key ? &*found : nullptr;
 }
 

@@ -462,7 +462,10 @@ class TFaction {
   void CalcNationalReligions();
   void CalcForeignEthnics();
   void CalcForeignReligions();
-  void CalcPowerValues();
+  // With totalsKnown the totals are left as they are, found when nothing the
+  // units are made of has changed since; the units without a domain are
+  // reported all the same.
+  void CalcPowerValues(bool totalsKnown = false);
   void CalcCICAbiMods();
 
   // ---- Capital regions ----
@@ -1748,8 +1751,11 @@ class TFaction {
   void FreeStacks();
   void BuildKnownRegions();
   int32_t KnownRegionCount() const;
-  // The texts of the lists, before writing; the lists, after reading.
-  void RefreshTextsFromLists();
+  // The texts of the lists, before writing; the lists, after reading. With
+  // listsUnchanged the texts and power totals are those the last refresh
+  // made of the same lists and units: only the units of no domain are
+  // reported again, as every refresh reports them (see CalcPowerValues).
+  void RefreshTextsFromLists(bool listsUnchanged = false);
   void ReadListsFromTexts();
   void ReadNestedBlocks(const BlockLines& lines, size_t from);
   void RefreshDerivedData(const TFactionBlockContext& context);

@@ -104,13 +104,14 @@ bool TGroup::Serialize(TBlockWriter& writer, TBlockCopies* copies) {
   if (!copies) return Serialize(writer);
   // A block copied is the one this stack's texts and values gave when it was
   // kept; what writing it also does to the faction is done all the same.
-  if (!copies->Keeping() && writer.CopyBlock(*copies, UID)) {
+  const TBlockCopies::Key key{TBlockCopies::StackKind, UID, 0};
+  if (!copies->Keeping() && writer.CopyBlock(*copies, key)) {
     NoteStackRegions(*this);
     return true;
   }
   const size_t from = writer.Written();
   const bool written = Serialize(writer);
-  writer.NoteBlock(*copies, UID, from);
+  writer.NoteBlock(*copies, key, from);
   return written;
 }
 

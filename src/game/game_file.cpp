@@ -1,7 +1,6 @@
 // The game file (scenario, host and turn files): its header, its rules-options line and its blocks, written and read.
 #include <algorithm>
 #include <charconv>
-#include <climits>
 #include <cstdint>
 #include <exception>
 #include <map>
@@ -41,9 +40,8 @@ constexpr int32_t FirstPlaceholderLine = 30;
 constexpr int32_t FirstPlaceholderNumber = 3;
 constexpr int32_t RulesFieldCount = 49;
 constexpr int32_t RulesFieldsNeeded = 40;
-// The key the region and weather blocks are kept under among a set's
-// copies: the stacks are kept under their UIDs, which are 32-bit.
-constexpr int64_t SharedBlocksKey = int64_t{INT32_MIN} - 1;
+// The region and weather blocks, kept as one among a set's copies.
+constexpr TBlockCopies::Key SharedBlocksKey{TBlockCopies::SharedStateKind, 0, 0};
 
 // The header lines that hold numbers a game cannot do without: a damaged one
 // is refused rather than read as 0 (turn 0, no player faction).

@@ -283,53 +283,61 @@ TEST(BlockWriter, ATextHoldsTheLinesAListHoldsAtEveryDepthAndLength) {
 }
 
 TEST(BlockCopies, ABlockIsCopiedIntoATextAtItsOwnDepthOnlyOnceKeptAndNotedOnce) {
+  using Key = TBlockCopies::Key;
+  const Key seventh{TBlockCopies::StackKind, 7, 0}, ninth{TBlockCopies::StackKind, 9, 0},
+      record{TBlockCopies::RegionRecordKind, 7, 12}, otherRecord{TBlockCopies::RegionRecordKind, 7, 13},
+      otherKind{TBlockCopies::EventKind, 7, 0}, stranger{TBlockCopies::StackKind, 11, 0};
   std::string source = "before\r\n";
   TBlockCopies copies;
   copies.Keep(source);
   TBlockWriter writer(source);
   TBlockWriter inner = writer.Inner();
-  const auto block = [&inner, &copies](int64_t key, std::string_view name) {
+  const auto block = [&inner, &copies](const Key& key, std::string_view name) {
     const size_t from = inner.Written();
     inner.Open("Group");
-    inner.Int(key);
+    inner.Int(key.first);
     inner.Text(name);
     inner.Close("Group");
     inner.NoteBlock(copies, key, from);
   };
-  block(7, "Seventh");
-  block(9, "Ninth");
-  block(9, "Another ninth");
-  block(int64_t{INT32_MIN} - 1, "Beyond the UIDs");
+  block(seventh, "Seventh");
+  block(ninth, "Ninth");
+  block(ninth, "Another ninth");
+  block(record, "A region record");
   // Blocks of another text are not noted.
   std::string other;
-  TBlockWriter stranger(other);
-  stranger.NoteBlock(copies, 11, 0);
+  TBlockWriter elsewhere(other);
+  elsewhere.NoteBlock(copies, stranger, 0);
 
   std::string target;
   TBlockWriter into(target);
   TBlockWriter intoInner = into.Inner();
   EXPECT_TRUE(copies.Keeping());
-  EXPECT_FALSE(intoInner.CopyBlock(copies, 7)) << "nothing is copied while the blocks are being kept";
+  EXPECT_FALSE(copies.Holds(seventh));
+  EXPECT_FALSE(intoInner.CopyBlock(copies, seventh)) << "nothing is copied while the blocks are being kept";
   copies.Kept();
   EXPECT_FALSE(copies.Keeping());
   source += "after\r\n";  // what follows the kept blocks is no part of them
 
-  EXPECT_TRUE(intoInner.CopyBlock(copies, 7));
+  EXPECT_TRUE(copies.Holds(seventh));
+  EXPECT_TRUE(intoInner.CopyBlock(copies, seventh));
   EXPECT_EQ(target, "  {Group}\r\n  7\r\n  Seventh\r\n  {/Group}\r\n");
-  EXPECT_TRUE(intoInner.CopyBlock(copies, int64_t{INT32_MIN} - 1));
-  EXPECT_TRUE(target.ends_with("  Beyond the UIDs\r\n  {/Group}\r\n"));
+  EXPECT_TRUE(intoInner.CopyBlock(copies, record));
+  EXPECT_TRUE(target.ends_with("  A region record\r\n  {/Group}\r\n"));
   const std::string copied = target;
-  EXPECT_FALSE(into.CopyBlock(copies, 7)) << "another depth";
-  EXPECT_FALSE(intoInner.CopyBlock(copies, 9)) << "noted twice";
-  EXPECT_FALSE(intoInner.CopyBlock(copies, 11)) << "noted from another text";
-  EXPECT_FALSE(intoInner.CopyBlock(copies, 8)) << "never noted";
+  EXPECT_FALSE(into.CopyBlock(copies, seventh)) << "another depth";
+  EXPECT_FALSE(copies.Holds(ninth)) << "noted twice";
+  EXPECT_FALSE(intoInner.CopyBlock(copies, ninth)) << "noted twice";
+  EXPECT_FALSE(intoInner.CopyBlock(copies, stranger)) << "noted from another text";
+  EXPECT_FALSE(intoInner.CopyBlock(copies, otherRecord)) << "never noted";
+  EXPECT_FALSE(intoInner.CopyBlock(copies, otherKind)) << "another kind of the same number";
   EXPECT_EQ(target, copied);
   TextLines lines;
   TBlockWriter intoList(lines);
-  EXPECT_FALSE(intoList.Inner().CopyBlock(copies, 7)) << "a list";
+  EXPECT_FALSE(intoList.Inner().CopyBlock(copies, seventh)) << "a list";
   EXPECT_TRUE(lines.empty());
   copies.Clear();
-  EXPECT_FALSE(intoInner.CopyBlock(copies, 7));
+  EXPECT_FALSE(intoInner.CopyBlock(copies, seventh));
   EXPECT_EQ(target, copied);
 }
 

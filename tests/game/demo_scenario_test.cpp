@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <stdexcept>
 #include <set>
 #include <string>
@@ -19,6 +20,7 @@
 #include "core/sym_matrix.h"
 #include "core/uids.h"
 #include "diplomacy/diplo_objects.h"
+#include "diplomacy/game_events.h"
 #include "diplomacy/game_diplomacy.h"
 #include "diplomacy/treaty_matrix.h"
 #include "hosting/weather.h"
@@ -341,11 +343,26 @@ TEST_F(DemoScenarioTest, TheViewsOfASetCopyTheSharedBlocksAndAreTheFilesWrittenW
   game.DataType = DataTypeHost;
   game.GameName = "Demo game";
   FoWActivated = true;
-  const auto stackCount = [](const std::string& text) {
+  const auto blockCount = [](const std::string& text, std::string_view tag) {
     size_t count = 0;
-    for (size_t at = text.find("{Group}"); at != std::string::npos; at = text.find("{Group}", at + 1)) ++count;
+    for (size_t at = text.find(tag); at != std::string::npos; at = text.find(tag, at + 1)) ++count;
     return count;
   };
+  const auto stackCount = [&blockCount](const std::string& text) { return blockCount(text, "{Group}"); };
+  // Turn messages in every faction's list, for that faction and for others:
+  // a view shows those for the viewer only, wherever they are kept.
+  const int32_t factionCount = game.Factions->Count();
+  std::vector<size_t> messagesFor(static_cast<size_t>(factionCount));
+  for (int32_t i = 0; i < factionCount; ++i) {
+    for (int32_t k = 0; k < 3; ++k) {
+      const int32_t owner = (i + k * 2) % factionCount;
+      auto message = std::make_unique<TGameEvent>();
+      message->OwnerUID = game.Factions->GetFaction(owner)->UID;
+      message->Title = "Message " + std::to_string(k) + " of " + game.Factions->GetFaction(i)->GetFactionTag();
+      game.Factions->GetFaction(i)->Events->AddEvent(std::move(message));
+      ++messagesFor[static_cast<size_t>(owner)];
+    }
+  }
 
   std::string plainHost;
   ASSERT_TRUE(game.Serialize(plainHost));
@@ -362,6 +379,8 @@ TEST_F(DemoScenarioTest, TheViewsOfASetCopyTheSharedBlocksAndAreTheFilesWrittenW
     ASSERT_TRUE(game.Serialize(copied, viewer, &copies));
     EXPECT_EQ(copied, plain) << viewer->GetFactionTag();
     EXPECT_GT(stackCount(copied), 0u) << viewer->GetFactionTag();
+    EXPECT_EQ(blockCount(copied, "{Event}"), messagesFor[static_cast<size_t>(i)]) << viewer->GetFactionTag();
+    EXPECT_GT(blockCount(copied, "{Region}"), 0u) << viewer->GetFactionTag();
     someHidden = someHidden || stackCount(copied) < stackCount(host);
   }
   EXPECT_TRUE(someHidden);
