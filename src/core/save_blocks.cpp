@@ -2,9 +2,11 @@
 #include "core/save_blocks.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "core/fields.h"
 #include "core/log.h"
@@ -18,7 +20,7 @@ constexpr char HexDigits[] = "0123456789ABCDEF";
 // The width a padded key line pads its key to, as the data files lay them out.
 constexpr size_t PaddedKeyWidth = 15;
 
-bool IsSeparatorByte(unsigned char c) { return c == '|' || c == '&' || c == 0xA4 || c == 0xA7; }
+constexpr bool IsSeparatorByte(unsigned char c) { return c == '|' || c == '&' || c == 0xA4 || c == 0xA7; }
 
 void AppendEscape(std::string& out, unsigned char c) {
   out += '%';
@@ -26,18 +28,48 @@ void AppendEscape(std::string& out, unsigned char c) {
   out += HexDigits[c & 15];
 }
 
-// Appends the escaped text to out.
+// What each byte asks of an escape wherever it stands: EscapedOnLine on a
+// line of its own and in a field, EscapedInField in a field only. A blank is
+// escaped only at either end of the text, which is looked at apart.
+constexpr uint8_t EscapedOnLine = 1;
+constexpr uint8_t EscapedInField = 2;
+constexpr std::array<uint8_t, 256> EscapeKinds = [] {
+  std::array<uint8_t, 256> kinds{};
+  for (int c = 0; c < 256; ++c) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte == '%' || byte == '{' || byte == '}' || byte < 32 || byte == 127)
+      kinds[byte] = EscapedOnLine | EscapedInField;
+    else if (IsSeparatorByte(byte))
+      kinds[byte] = EscapedInField;
+  }
+  return kinds;
+}();
+
+// True when the text goes on a line of its own as it is: no byte to escape,
+// no blank at either end, and not the word that stands for an empty text.
+bool WrittenAsItIs(std::string_view text) {
+  if (text.empty() || text.front() == ' ' || text.back() == ' ' || text == BlockNullText) return false;
+  for (const char c : text)
+    if (EscapeKinds[static_cast<unsigned char>(c)] & EscapedOnLine) return false;
+  return true;
+}
+
+// Appends the escaped text to out. The bytes between two escapes are added
+// as one run.
 void EncodeInto(std::string& out, std::string_view text, bool separators) {
   const size_t start = out.size();
-  for (size_t i = 0; i < text.size(); ++i) {
+  const uint8_t escaped = separators ? EscapedInField : EscapedOnLine;
+  const size_t size = text.size();
+  size_t run = 0;  // the first byte not added yet
+  for (size_t i = 0; i < size; ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
-    const bool atEdge = i == 0 || i + 1 == text.size();
-    if (c == '%' || c == '{' || c == '}' || c < 32 || c == 127 || (c == ' ' && atEdge) ||
-        (separators && IsSeparatorByte(c)))
-      AppendEscape(out, c);
-    else
-      out += static_cast<char>(c);
+    const bool atEdge = i == 0 || i + 1 == size;
+    if (!(EscapeKinds[c] & escaped) && !(c == ' ' && atEdge)) continue;
+    out.append(text.data() + run, i - run);
+    AppendEscape(out, c);
+    run = i + 1;
   }
+  out.append(text.data() + run, size - run);
   // The word that stands for an empty text must not read back as one.
   if (std::string_view(out).substr(start) == BlockNullText) out.replace(start, 1, "%4E");
 }
@@ -182,6 +214,39 @@ void TFileText::Clear() {
 
 // ---- Writing ----
 
+namespace {
+
+// A line of up to this indentation and body is made whole in a buffer and
+// added to a text with one append (most lines of a file are short numbers
+// and names), rather than grown by its blanks, its body and its line end.
+constexpr size_t ShortIndent = 64;
+constexpr size_t ShortBody = 128;
+constexpr char Blanks[ShortIndent + 1] = "                                                                ";
+
+// Writes the indentation at out and answers the byte after it.
+char* PutIndent(char* out, size_t indent) {
+  std::memcpy(out, Blanks, indent);
+  return out + indent;
+}
+
+char* PutLineEnd(char* out) {
+  out[0] = '\r';
+  out[1] = '\n';
+  return out + 2;
+}
+
+// Adds a line of a body that is written as it stands: its indentation, the
+// body and the line end, in one append.
+void AppendShortLine(std::string& text, size_t indent, std::string_view body) {
+  char line[ShortIndent + ShortBody + 2];
+  char* out = PutIndent(line, indent);
+  if (!body.empty()) std::memcpy(out, body.data(), body.size());
+  out = PutLineEnd(out + body.size());
+  text.append(line, static_cast<size_t>(out - line));
+}
+
+}  // namespace
+
 TBlockWriter::TBlockWriter(TextLines& lines) : lines_(&lines) { lines.clear(); }
 
 TBlockWriter::TBlockWriter(std::string& text) : text_(&text) {}
@@ -209,6 +274,17 @@ void TBlockWriter::Raw(std::string_view line) {
 }
 
 void TBlockWriter::Open(std::string_view tag) {
+  if (text_ && indent_ <= ShortIndent && tag.size() <= ShortBody) {
+    char line[ShortIndent + ShortBody + 5];
+    char* out = PutIndent(line, indent_);
+    *out++ = '{';
+    std::memcpy(out, tag.data(), tag.size());
+    out += tag.size();
+    *out++ = '}';
+    out = PutLineEnd(out);
+    text_->append(line, static_cast<size_t>(out - line));
+    return;
+  }
   std::string& out = Begin();
   out += '{';
   out.append(tag);
@@ -217,6 +293,18 @@ void TBlockWriter::Open(std::string_view tag) {
 }
 
 void TBlockWriter::Close(std::string_view tag) {
+  if (text_ && indent_ <= ShortIndent && tag.size() <= ShortBody) {
+    char line[ShortIndent + ShortBody + 6];
+    char* out = PutIndent(line, indent_);
+    *out++ = '{';
+    *out++ = '/';
+    std::memcpy(out, tag.data(), tag.size());
+    out += tag.size();
+    *out++ = '}';
+    out = PutLineEnd(out);
+    text_->append(line, static_cast<size_t>(out - line));
+    return;
+  }
   std::string& out = Begin();
   out.append("{/", 2);
   out.append(tag);
@@ -229,17 +317,14 @@ void TBlockWriter::Int(int64_t value) {
   // before it is added, so that it costs one append rather than four.
   // Into a list, the line is likewise made whole and then made a string,
   // rather than made of blanks and grown by its digits.
-  constexpr size_t MaxIndent = 64;
-  if (indent_ <= MaxIndent) {
-    char line[MaxIndent + 24 + 2];
-    std::memset(line, ' ', indent_);
-    char* end = std::to_chars(line + indent_, line + indent_ + 24, value).ptr;
+  if (indent_ <= ShortIndent) {
+    char line[ShortIndent + 24 + 2];
+    char* end = std::to_chars(PutIndent(line, indent_), line + indent_ + 24, value).ptr;
     if (!text_) {
       lines_->emplace_back(line, static_cast<size_t>(end - line));
       return;
     }
-    *end++ = '\r';
-    *end++ = '\n';
+    end = PutLineEnd(end);
     text_->append(line, static_cast<size_t>(end - line));
     return;
   }
@@ -249,10 +334,31 @@ void TBlockWriter::Int(int64_t value) {
 }
 
 void TBlockWriter::Ints(std::span<const int32_t> values) {
-  for (int32_t value : values) Int(value);
+  if (!text_ || indent_ > ShortIndent) {
+    for (int32_t value : values) Int(value);
+    return;
+  }
+  // A block's numbers come in runs of a few dozen: a run's lines are made in
+  // a buffer and added to the text a batch at a time.
+  constexpr size_t Batch = 16;
+  constexpr size_t LongestLine = ShortIndent + 11 + 2;  // "-2147483648" and the line end
+  char buffer[Batch * LongestLine];
+  for (size_t i = 0; i < values.size();) {
+    const size_t batchEnd = std::min(values.size(), i + Batch);
+    char* out = buffer;
+    for (; i < batchEnd; ++i) {
+      out = std::to_chars(PutIndent(out, indent_), out + LongestLine, values[i]).ptr;
+      out = PutLineEnd(out);
+    }
+    text_->append(buffer, static_cast<size_t>(out - buffer));
+  }
 }
 
 void TBlockWriter::Text(std::string_view text) {
+  if (text_ && indent_ <= ShortIndent && text.size() <= ShortBody && (text.empty() || WrittenAsItIs(text))) {
+    AppendShortLine(*text_, indent_, text.empty() ? BlockNullText : text);
+    return;
+  }
   std::string& out = Begin();
   if (text.empty())
     out.append(BlockNullText);
@@ -262,6 +368,10 @@ void TBlockWriter::Text(std::string_view text) {
 }
 
 void TBlockWriter::EscapedLine(std::string_view text) {
+  if (text_ && indent_ <= ShortIndent && text.size() <= ShortBody && (text.empty() || WrittenAsItIs(text))) {
+    AppendShortLine(*text_, indent_, text);
+    return;
+  }
   EncodeInto(Begin(), text, false);
   End();
 }
@@ -295,6 +405,55 @@ void TBlockWriter::Key(std::string_view key, int64_t value, bool padded) {
   char digits[24];
   const auto result = std::to_chars(digits, digits + sizeof digits, value);
   Key(key, std::string_view(digits, static_cast<size_t>(result.ptr - digits)), padded);
+}
+
+size_t TBlockWriter::Written() const { return text_ ? text_->size() : 0; }
+
+void TBlockWriter::NoteBlock(TBlockCopies& copies, const TBlockCopies::Key& key, size_t from) const {
+  if (!copies.keeping_ || !text_ || text_ != copies.text_ || from > text_->size()) return;
+  copies.spans_.push_back({key, from, text_->size() - from, indent_});
+}
+
+bool TBlockWriter::CopyBlock(const TBlockCopies& copies, const TBlockCopies::Key& key) {
+  if (!text_) return false;
+  const TBlockCopies::Span* span = copies.Find(key);
+  if (!span || span->indent != indent_) return false;
+  text_->append(*copies.text_, span->from, span->size);
+  return true;
+}
+
+void TBlockCopies::Keep(const std::string& text) {
+  text_ = &text;
+  keeping_ = true;
+  spans_.clear();
+}
+
+void TBlockCopies::Kept() {
+  keeping_ = false;
+  std::stable_sort(spans_.begin(), spans_.end(), [](const Span& a, const Span& b) { return a.key < b.key; });
+  // A key noted twice is dropped whole.
+  std::vector<Span> unique;
+  unique.reserve(spans_.size());
+  for (size_t i = 0; i < spans_.size();) {
+    size_t next = i + 1;
+    while (next < spans_.size() && spans_[next].key == spans_[i].key) ++next;
+    if (next == i + 1) unique.push_back(spans_[i]);
+    i = next;
+  }
+  spans_ = std::move(unique);
+}
+
+void TBlockCopies::Clear() {
+  text_ = nullptr;
+  keeping_ = false;
+  spans_.clear();
+}
+
+const TBlockCopies::Span* TBlockCopies::Find(const Key& key) const {
+  if (keeping_ || !text_) return nullptr;
+  const auto found = std::lower_bound(spans_.begin(), spans_.end(), key,
+                                      [](const Span& span, const Key& k) { return span.key < k; });
+  return found != spans_.end() && found->key == key ? &*found : nullptr;
 }
 
 // ---- Reading ----

@@ -167,6 +167,62 @@ class TFileText {
 };
 
 // ---- Writing ----
+// Blocks kept from one text to be copied into the texts written after it:
+// a block written once is found again by what it holds and added as it
+// stands, its indentation and line ends included. A set of files written
+// from a game that nothing changes between them (the host file and the turn
+// files of one turn end) thus writes once a block that several of them hold
+// alike. The text kept must stay as it is, and the objects as they were
+// written, as long as blocks are copied from it.
+class TBlockCopies {
+ public:
+  // What a block is kept by: its kind and the numbers of what it holds (a
+  // UID, or the faction's UID and the region's UID or the message's place).
+  struct Key {
+    int32_t kind = 0;
+    int64_t first = 0;
+    int64_t second = 0;
+    bool operator==(const Key&) const = default;
+    bool operator<(const Key& other) const {
+      if (kind != other.kind) return kind < other.kind;
+      if (first != other.first) return first < other.first;
+      return second < other.second;
+    }
+  };
+  // The kinds of blocks a game file keeps.
+  static constexpr int32_t StackKind = 1;
+  static constexpr int32_t FactionKind = 2;
+  static constexpr int32_t RegionRecordKind = 3;
+  static constexpr int32_t EventKind = 4;
+  static constexpr int32_t SharedStateKind = 5;
+
+  // Starts keeping the blocks written into text; those kept before are forgotten.
+  void Keep(const std::string& text);
+  // Ends the keeping: from now on the blocks kept are found. A key noted
+  // more than once names no block (the copy could be of the wrong one).
+  void Kept();
+  bool Keeping() const { return keeping_; }
+  // True when the blocks are kept and one is kept by key.
+  bool Holds(const Key& key) const { return Find(key) != nullptr; }
+  // Forgets the text and its blocks.
+  void Clear();
+
+ private:
+  friend class TBlockWriter;
+  struct Span {
+    Key key;
+    size_t from;
+    size_t size;
+    size_t indent;
+  };
+  // The span of key once kept; nullptr when there is none.
+  const Span* Find(const Key& key) const;
+
+  const std::string* text_ = nullptr;
+  bool keeping_ = false;
+  std::vector<Span> spans_;  // by key once kept
+};
+
 // Writes the lines of one block, either into a list of lines or straight
 // into a file's text (each line ended by CR LF). A nested block is written by
 // a writer of its own that puts its lines where its parent's go, two blanks
@@ -201,6 +257,15 @@ class TBlockWriter {
   // otherwise the key, "=" and the value, with no blank.
   void Key(std::string_view key, std::string_view value, bool padded);
   void Key(std::string_view key, int64_t value, bool padded);
+
+  // The bytes written so far into the text; 0 for a writer into a list.
+  size_t Written() const;
+  // Notes in copies, as the block of key, what this writer wrote into the
+  // text that copies keeps from the offset `from` on (see Written).
+  void NoteBlock(TBlockCopies& copies, const TBlockCopies::Key& key, size_t from) const;
+  // Adds the block of key that copies kept, when it was written at this
+  // writer's depth and this writer writes into a text; answers whether it did.
+  bool CopyBlock(const TBlockCopies& copies, const TBlockCopies::Key& key);
 
  private:
   TBlockWriter(TextLines* lines, std::string* text, size_t indent) : lines_(lines), text_(text), indent_(indent) {}

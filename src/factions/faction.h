@@ -20,6 +20,7 @@ namespace tolk {
 
 class BlockLines;
 class TBattleSummary;
+class TBlockCopies;
 class TBlockWriter;
 class TFaction;
 class TDiploObject;
@@ -70,6 +71,10 @@ struct TFactionBlockContext {
   bool RevealAll = false;          // the debug reveal-all flag
   int32_t MapViewX = 0;            // the player's current map scroll position
   int32_t MapViewY = 0;
+  // The stack blocks of a set of files written from a game that does not
+  // change between them: kept while the first file of the set is written,
+  // copied into the later ones (see TBlockCopies); nullptr outside a set.
+  TBlockCopies* StackCopies = nullptr;
   // The state of the game root and the turn processor now.
   static TFactionBlockContext FromGame();
 };
@@ -457,7 +462,10 @@ class TFaction {
   void CalcNationalReligions();
   void CalcForeignEthnics();
   void CalcForeignReligions();
-  void CalcPowerValues();
+  // With totalsKnown the totals are left as they are, found when nothing the
+  // units are made of has changed since; the units without a domain are
+  // reported all the same.
+  void CalcPowerValues(bool totalsKnown = false);
   void CalcCICAbiMods();
 
   // ---- Capital regions ----
@@ -1743,8 +1751,11 @@ class TFaction {
   void FreeStacks();
   void BuildKnownRegions();
   int32_t KnownRegionCount() const;
-  // The texts of the lists, before writing; the lists, after reading.
-  void RefreshTextsFromLists();
+  // The texts of the lists, before writing; the lists, after reading. With
+  // listsUnchanged the texts and power totals are those the last refresh
+  // made of the same lists and units: only the units of no domain are
+  // reported again, as every refresh reports them (see CalcPowerValues).
+  void RefreshTextsFromLists(bool listsUnchanged = false);
   void ReadListsFromTexts();
   void ReadNestedBlocks(const BlockLines& lines, size_t from);
   void RefreshDerivedData(const TFactionBlockContext& context);

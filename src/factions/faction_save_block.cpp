@@ -163,7 +163,11 @@ bool TFaction::ShowsAllGroups(const TFactionBlockContext& context) const {
 
 // ---- Writing ----
 
-void TFaction::RefreshTextsFromLists() {
+void TFaction::RefreshTextsFromLists(bool listsUnchanged) {
+  if (listsUnchanged) {
+    CalcPowerValues(true);
+    return;
+  }
   TextSlots[TextDisplayName] = GetFactionName();
   TextSlots[TextRempls] = RemplsText(CurrentRempls);
   TextSlots[TextAutoRaiseKeys] = AutoRaiseMax.Keys().WriteToStr();
@@ -225,7 +229,12 @@ bool TFaction::Serialize(TBlockWriter& writer, const TFactionBlockContext& conte
     ViewY = context.MapViewY;
   }
   SavedTurn = context.CurrentTurn;
-  RefreshTextsFromLists();
+  // In a file of a set written after the first, this faction was written in
+  // the first from the same lists and units: the texts made of them then hold.
+  TBlockCopies* const copies = context.StackCopies;
+  const bool copying = copies && !copies->Keeping();
+  const TBlockCopies::Key factionKey{TBlockCopies::FactionKind, UID, 0};
+  RefreshTextsFromLists(copying && copies->Holds(factionKey));
   if (context.PlayerFaction == this) TextSlots[TextPassword] = PlayerPasswordForm(TextSlots[TextPassword]);
 
   TFaction* viewer = nullptr;
@@ -235,6 +244,7 @@ bool TFaction::Serialize(TBlockWriter& writer, const TFactionBlockContext& conte
   // its online key stay with the host.
   const bool foreignView = context.Hosting && !context.WritingHostFile && UID != context.TurnFileFactionUID;
 
+  const size_t blockFrom = writer.Written();
   writer.Open("Faction");
   for (const auto field : IntSlots) writer.Int(this->*field);
   // The ruler states came after the other texts: written only when there are
@@ -258,24 +268,37 @@ bool TFaction::Serialize(TBlockWriter& writer, const TFactionBlockContext& conte
       inBox = def && def->IsTradeHub;
     }
     if (showsAll || inBox || !viewer || StackSeenBy(*group, viewer)) {
-      group->Serialize(nested);
+      group->Serialize(nested, copies);
       shownStackRegions.push_back(regionUID);
     }
   }
+  // A region record's block and a message's are the same whoever views
+  // them: in a set's later files they are copied from the first.
+  const auto writeOrCopy = [&nested, copies, copying](const TBlockCopies::Key& key, const auto& object) {
+    if (copying && nested.CopyBlock(*copies, key)) return;
+    const size_t from = nested.Written();
+    object.Serialize(nested);
+    if (copies) nested.NoteBlock(*copies, key, from);
+  };
   std::sort(shownStackRegions.begin(), shownStackRegions.end());
   for (int32_t i = 0; i < Regions->Count(); ++i) {
     const TRegion* record = Regions->Get(i);
     const bool showsStacks = std::binary_search(shownStackRegions.begin(), shownStackRegions.end(), record->UID);
     if (record->IsEmpty(showsStacks)) continue;
-    record->Serialize(nested);
+    writeOrCopy({TBlockCopies::RegionRecordKind, UID, record->UID}, *record);
   }
   const bool ownMessagesOnly = context.Hosting && !context.WritingHostFile;
   for (int32_t i = 0; i < Events->Count(); ++i) {
     const TGameEvent* event = Events->GetEvent(i);
     if (ownMessagesOnly && (!viewer || event->OwnerUID != viewer->UID)) continue;
-    event->Serialize(nested);
+    // Messages carry no UID of their own (-1): one is known by its place in
+    // the list, which stays as it is through a set.
+    writeOrCopy({TBlockCopies::EventKind, UID, i}, *event);
   }
   writer.Close("Faction");
+  // Only marks that the faction was written in the first file of a set:
+  // its block as a whole differs from one view to the next.
+  if (copies) writer.NoteBlock(*copies, factionKey, blockFrom);
   return true;
 }
 

@@ -306,14 +306,16 @@ int32_t TFaction::CountSubUnitsWithAttribute(const std::string& attribute) const
   return count;
 }
 
-void TFaction::CalcPowerValues() {
-  PowerTotals.fill(0);
+void TFaction::CalcPowerValues(bool totalsKnown) {
+  if (!totalsKnown) PowerTotals.fill(0);
   for (TGroup* stack : Groups()) {
     for (int32_t i = 0; i < stack->Count(); ++i) {
       TUnit* unit = stack->GetUnit(i);
       const TUnitDef* def = unit->GetUnitDef();
-      const int32_t power = unit->GetPower();
-      switch (def ? def->GetDomain() : -1) {
+      const int32_t domain = def ? def->GetDomain() : -1;
+      if (totalsKnown && domain >= 0 && domain <= 2) continue;
+      const int32_t power = totalsKnown ? 0 : unit->GetPower();
+      switch (domain) {
         case 0:
           PowerTotals[2] += power;
           PowerTotals[0] += power;
@@ -331,7 +333,7 @@ void TFaction::CalcPowerValues() {
       }
     }
   }
-  PowerTotals[4] = PowerTotals[1];
+  if (!totalsKnown) PowerTotals[4] = PowerTotals[1];
 }
 
 }  // namespace tolk

@@ -18,6 +18,7 @@
 namespace tolk {
 
 class BlockLines;
+class TBlockCopies;
 class TBlockWriter;
 class TAbiSubU;
 class TAIAgendas;
@@ -137,6 +138,9 @@ class TGroup {
   // the path, orders, agendas and kind are rebuilt first).
   bool Serialize(TextLines& lines);
   bool Serialize(TBlockWriter& writer);
+  // The same, the block taken from copies when they hold the block this
+  // stack had when they were kept, and noted there while they are kept.
+  bool Serialize(TBlockWriter& writer, TBlockCopies* copies);
   bool UnSerialize(const BlockLines& lines);
   // Also rewrites the parent-stack UID of every unit.
   void SetUID(int32_t uid);

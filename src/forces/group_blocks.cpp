@@ -52,6 +52,15 @@ void RefreshReadStack(TGroup& stack) {
   stack.MaxRangeCache = -1;
 }
 
+// The faction keeps records of the regions its stacks start and end in,
+// made when a stack's block is written.
+void NoteStackRegions(TGroup& stack) {
+  if (TFaction* owner = stack.GetFaction()) {
+    FactionRegion(*owner, stack.StartSubSpace);
+    FactionRegion(*owner, stack.EndSubSpace);
+  }
+}
+
 }  // namespace
 
 bool TGroup::Serialize(TextLines& lines) {
@@ -87,12 +96,23 @@ bool TGroup::Serialize(TBlockWriter& writer) {
   TBlockWriter nested = writer.Inner();
   for (const auto& unit : units_) unit->Serialize(nested);
   writer.Close(GroupTag);
-  // The faction keeps records of the regions its stacks start and end in.
-  if (TFaction* owner = GetFaction()) {
-    FactionRegion(*owner, StartSubSpace);
-    FactionRegion(*owner, EndSubSpace);
-  }
+  NoteStackRegions(*this);
   return true;
+}
+
+bool TGroup::Serialize(TBlockWriter& writer, TBlockCopies* copies) {
+  if (!copies) return Serialize(writer);
+  // A block copied is the one this stack's texts and values gave when it was
+  // kept; what writing it also does to the faction is done all the same.
+  const TBlockCopies::Key key{TBlockCopies::StackKind, UID, 0};
+  if (!copies->Keeping() && writer.CopyBlock(*copies, key)) {
+    NoteStackRegions(*this);
+    return true;
+  }
+  const size_t from = writer.Written();
+  const bool written = Serialize(writer);
+  writer.NoteBlock(*copies, key, from);
+  return written;
 }
 
 bool TGroup::UnSerialize(const BlockLines& lines) {

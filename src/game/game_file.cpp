@@ -1,6 +1,7 @@
 // The game file (scenario, host and turn files): its header, its rules-options line and its blocks, written and read.
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <exception>
 #include <map>
 #include <string>
@@ -10,6 +11,7 @@
 #include "core/file_utils.h"
 #include "core/log.h"
 #include "core/random.h"
+#include "core/save_blocks.h"
 #include "core/strings.h"
 #include "definitions/active_map_hazards.h"
 #include "definitions/merchandise.h"
@@ -38,6 +40,8 @@ constexpr int32_t FirstPlaceholderLine = 30;
 constexpr int32_t FirstPlaceholderNumber = 3;
 constexpr int32_t RulesFieldCount = 49;
 constexpr int32_t RulesFieldsNeeded = 40;
+// The region and weather blocks, kept as one among a set's copies.
+constexpr TBlockCopies::Key SharedBlocksKey{TBlockCopies::SharedStateKind, 0, 0};
 
 // The header lines that hold numbers a game cannot do without: a damaged one
 // is refused rather than read as 0 (turn 0, no player faction).
@@ -256,8 +260,11 @@ bool TGameSim::Serialize(TextLines& lines, const TFaction* viewer) {
   return written;
 }
 
-bool TGameSim::Serialize(std::string& text, const TFaction* viewer) {
+bool TGameSim::Serialize(std::string& text, const TFaction* viewer, TBlockCopies* copies) {
   text.clear();
+  // The whole game's file is written first in a set: it shows every stack.
+  const bool keeping = copies && !viewer;
+  if (keeping) copies->Keep(text);
   // Room for a text as large as the largest written so far: growing the
   // text step by step would move it again and again into fresh memory.
   static size_t largestText = 0;
@@ -311,24 +318,32 @@ bool TGameSim::Serialize(std::string& text, const TFaction* viewer) {
     context.TurnFileFactionUID = viewer->UID;
     context.Hosting = true;
   }
+  context.StackCopies = copies;
   // Every block is written straight into the text, two blanks in.
   TBlockWriter nest = lines.Inner();
   for (int32_t i = 0; i < Factions->Count(); ++i) Factions->GetFaction(i)->Serialize(nest, context);
-  for (int32_t uid = 0; uid < RegionCmns->Count(); ++uid) {
-    const TRegionCmn* common = RegionCmns->Get(uid);
-    if (!common) continue;
-    common->Serialize(nest);
-  }
-  if (Weather) {
-    Weather->Serialize(nest);
-  } else {
-    nest.Open(TWeather::BlockTag);
-    nest.Close(TWeather::BlockTag);
+  // The region and weather blocks are the same in every file: they are
+  // written from the shared region state and the weather, whoever views.
+  const size_t sharedFrom = nest.Written();
+  if (keeping || !copies || !nest.CopyBlock(*copies, SharedBlocksKey)) {
+    for (int32_t uid = 0; uid < RegionCmns->Count(); ++uid) {
+      const TRegionCmn* common = RegionCmns->Get(uid);
+      if (!common) continue;
+      common->Serialize(nest);
+    }
+    if (Weather) {
+      Weather->Serialize(nest);
+    } else {
+      nest.Open(TWeather::BlockTag);
+      nest.Close(TWeather::BlockTag);
+    }
+    if (keeping) nest.NoteBlock(*copies, SharedBlocksKey, sharedFrom);
   }
   if (!viewer) {
     for (int32_t i = 0; i < EventStates->Count(); ++i) EventStates->Get(i)->Serialize(nest);
   }
   lines.Raw(EndTag);
+  if (keeping) copies->Kept();
   largestText = std::max(largestText, text.size());
   return true;
 }

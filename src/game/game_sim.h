@@ -17,6 +17,7 @@ namespace tolk {
 
 class GameMapHazardWorld;
 class TAirModule;
+class TBlockCopies;
 class TAIAgentDefs;
 class TAgendaDefs;
 class TColonialModule;
@@ -114,8 +115,12 @@ class TGameSim {
   // ---- The game file ----
   // Empties text and writes the game file into it, each line ended by CR LF:
   // the whole game when viewer is nullptr, else that faction's view (without
-  // the event states).
-  bool Serialize(std::string& text, const TFaction* viewer = nullptr);
+  // the event states). With copies, the file is one of a set written from a
+  // game that does not change between them: the whole game's file keeps in
+  // copies the blocks a faction's view holds alike (every stack, the region
+  // and weather blocks), and a faction's view written after it copies them.
+  // The whole game's text must then stay as it is while the views are written.
+  bool Serialize(std::string& text, const TFaction* viewer = nullptr, TBlockCopies* copies = nullptr);
   // The same, as a list of lines.
   bool Serialize(TextLines& lines, const TFaction* viewer = nullptr);
   // Reads a game file. Blank lines before the start tag and after the end

@@ -12,6 +12,7 @@
 #include "core/local_string_keys.h"
 #include "core/log.h"
 #include "core/random.h"
+#include "core/save_blocks.h"
 #include "core/strings.h"
 #include "definitions/factions.h"
 #include "factions/faction.h"
@@ -191,14 +192,20 @@ bool WriteGameFilesInto(const std::string& target, const std::string& gameFolder
   const bool online = host_links::GameOnline();
   const bool zipHost = UseZip && !EditorMode;
   try {
-    // The host file: the whole game, every faction seen in full.
-    std::string text;
-    if (!host_links::GameSerialize(text, nullptr, true)) {
+    // The host file: the whole game, every faction seen in full. Nothing in
+    // the game changes from it to the last turn file (writing a file changes
+    // only the texts and region records of the faction being written, which
+    // no stack, region or weather block is made of), so its text is kept and
+    // the turn files copy from it the blocks they hold alike.
+    std::string hostText;
+    TBlockCopies copies;
+    if (!host_links::GameSerialize(hostText, nullptr, true, &copies)) {
       WriteLog({"THost.GenerateTurnFiles", "Unable to write the game", HostFileName(base)}, LogError);
       return false;
     }
-    if (!SaveWithRetry(InFolder(target, HostFileName(base)), text, zipHost, false)) return false;
+    if (!SaveWithRetry(InFolder(target, HostFileName(base)), hostText, zipHost, false)) return false;
     written.push_back(HostFileName(base));
+    std::string text;
     // One turn file per faction still playing, in list order.
     for (int32_t i = 0; i < factions.Count(); ++i) {
       TFaction* faction = factions.GetFaction(i);
@@ -218,7 +225,7 @@ bool WriteGameFilesInto(const std::string& target, const std::string& gameFolder
         continue;
       }
       ViewingFactionScope viewing(faction->UID);
-      if (!host_links::GameSerialize(text, faction, false)) {
+      if (!host_links::GameSerialize(text, faction, false, &copies)) {
         WriteLog({"THost.GenerateTurnFiles", "Unable to write the game", name}, LogError);
         return false;
       }

@@ -47,7 +47,7 @@ int32_t GameCurrentTurn() {
   return ::tolk::GameCurrentTurn();
 }
 
-bool GameSerialize(std::string& text, TFaction* viewingFaction, bool fullView) {
+bool GameSerialize(std::string& text, TFaction* viewingFaction, bool fullView, TBlockCopies* copies) {
   if (const auto* hook = StandIn(&THostFileLinkOverrides::GameSerialize))
     return (*hook)(text, viewingFaction, fullView);
   TGameSim* sim = GameSim();
@@ -66,7 +66,7 @@ bool GameSerialize(std::string& text, TFaction* viewingFaction, bool fullView) {
       if (Host) Host->FullView = false;
     }
   } scope(host, fullView);
-  return sim->Serialize(text, viewingFaction);
+  return sim->Serialize(text, viewingFaction, copies);
 }
 
 void GameSetViewFactionUID(int32_t factionUID) {

@@ -7,6 +7,7 @@
 
 namespace tolk {
 
+class TBlockCopies;
 class TFaction;
 using TextLines = std::vector<std::string>;
 
@@ -25,8 +26,9 @@ bool GameOnline();
 int32_t GameCurrentTurn();
 // Writes the game file's text (each line ended by CR LF): the whole game
 // without a viewing faction, that faction's view with one; fullView lets
-// every faction be seen. False when nothing could be written.
-bool GameSerialize(std::string& text, TFaction* viewingFaction, bool fullView);
+// every faction be seen. False when nothing could be written. With copies,
+// the file is one of a set (see TGameSim::Serialize); a stand-in ignores them.
+bool GameSerialize(std::string& text, TFaction* viewingFaction, bool fullView, TBlockCopies* copies = nullptr);
 // The faction whose turn file is written, -1 when none.
 void GameSetViewFactionUID(int32_t factionUID);
 void GameSetRandomSeed(int32_t seed);

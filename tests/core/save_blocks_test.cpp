@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,7 +42,8 @@ TEST(SaveTextEscape, SlotLinesAndValues) {
   const Case cases[] = {
       {"", "NULL"},          {"NULL", "%4EULL"}, {"Army of the North", "Army of the North"},
       {"A|B", "A|B"},        {"{x}", "%7Bx%7D"}, {" pad ", "%20pad%20"},
-      {"5%", "5%25"},
+      {"5%", "5%25"},        {" ", "%20"},       {"a  b", "a  b"},
+      {"%{%", "%25%7B%25"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(TextSlotLine(c.text), c.line) << c.text;
@@ -210,6 +213,133 @@ TEST(BlockWriter, WritesPaddedAndPlainKeyLines) {
   w.Key("DynGraphics", "NULL", false);
   const TextLines expected = {"  Control          = 42", "  AVeryLongKeyName  = x", "UID=-3", "DynGraphics=NULL"};
   EXPECT_EQ(lines, expected);
+}
+
+// A line written into a text is made whole in a buffer when it is short and
+// needs no escape; every other line is grown piece by piece, as every line
+// of a list is. Both must give the same lines at every depth and length.
+TEST(BlockWriter, ATextHoldsTheLinesAListHoldsAtEveryDepthAndLength) {
+  const std::string texts[] = {"",
+                               "NULL",
+                               "NULLA",
+                               "Plain name",
+                               " leading",
+                               "trailing ",
+                               " ",
+                               "in ner",
+                               "a{b}",
+                               "50%",
+                               "tab\there",
+                               "del\x7F",
+                               "A|B&C\xA4\xA7",
+                               std::string(127, 'x'),
+                               std::string(128, 'y'),
+                               std::string(129, 'z'),
+                               std::string(150, 'q') + "{",
+                               " " + std::string(130, 'w')};
+  std::vector<int32_t> numbers;
+  for (int32_t i = 0; i < 40; ++i) numbers.push_back(i * 7919 - 150000);
+  numbers.push_back(INT32_MIN);
+  numbers.push_back(INT32_MAX);
+  numbers.push_back(0);
+  const std::string longTag(130, 'T');
+  for (const int depth : {0, 1, 31, 32, 33, 40}) {
+    std::string text;
+    TextLines lines;
+    TBlockWriter intoText(text);
+    TBlockWriter intoList(lines);
+    for (int i = 0; i < depth; ++i) {
+      intoText = intoText.Inner();
+      intoList = intoList.Inner();
+    }
+    for (TBlockWriter* w : {&intoText, &intoList}) {
+      w->Open("Group");
+      w->Open(longTag);
+      w->Ints(numbers);
+      w->Int(INT64_MIN);
+      w->Int(INT64_MAX);
+      for (const std::string& t : texts) w->Text(t);
+      for (const std::string& t : texts) w->EscapedLine(t);
+      w->Close(longTag);
+      w->Close("Group");
+    }
+    std::string joined;
+    for (const std::string& line : lines) joined += line + "\r\n";
+    EXPECT_EQ(text, joined) << "depth " << depth;
+    // The texts read back as they were given.
+    const size_t firstText = 2 + numbers.size() + 2;
+    const size_t firstEscaped = firstText + std::size(texts);
+    ASSERT_EQ(lines.size(), firstEscaped + std::size(texts) + 2);
+    const std::string indent(static_cast<size_t>(depth) * 2, ' ');
+    for (size_t i = 0; i < std::size(texts); ++i) {
+      EXPECT_TRUE(lines[firstText + i].starts_with(indent + (texts[i].empty() ? "NULL" : ""))) << texts[i];
+      EXPECT_NE(lines[firstText + i][indent.size()], ' ') << texts[i];
+      EXPECT_EQ(TextSlotValue(lines[firstText + i]), texts[i]) << "depth " << depth;
+      // An escaped line leaves an empty text empty.
+      EXPECT_EQ(lines[firstEscaped + i].substr(0, indent.size()), indent);
+      EXPECT_EQ(DecodeSaveText(lines[firstEscaped + i].substr(indent.size())), texts[i]) << "depth " << depth;
+    }
+    EXPECT_EQ(lines[2], indent + "-150000");
+  }
+}
+
+TEST(BlockCopies, ABlockIsCopiedIntoATextAtItsOwnDepthOnlyOnceKeptAndNotedOnce) {
+  using Key = TBlockCopies::Key;
+  const Key seventh{TBlockCopies::StackKind, 7, 0}, ninth{TBlockCopies::StackKind, 9, 0},
+      record{TBlockCopies::RegionRecordKind, 7, 12}, otherRecord{TBlockCopies::RegionRecordKind, 7, 13},
+      otherKind{TBlockCopies::EventKind, 7, 0}, stranger{TBlockCopies::StackKind, 11, 0};
+  std::string source = "before\r\n";
+  TBlockCopies copies;
+  copies.Keep(source);
+  TBlockWriter writer(source);
+  TBlockWriter inner = writer.Inner();
+  const auto block = [&inner, &copies](const Key& key, std::string_view name) {
+    const size_t from = inner.Written();
+    inner.Open("Group");
+    inner.Int(key.first);
+    inner.Text(name);
+    inner.Close("Group");
+    inner.NoteBlock(copies, key, from);
+  };
+  block(seventh, "Seventh");
+  block(ninth, "Ninth");
+  block(ninth, "Another ninth");
+  block(record, "A region record");
+  // Blocks of another text are not noted.
+  std::string other;
+  TBlockWriter elsewhere(other);
+  elsewhere.NoteBlock(copies, stranger, 0);
+
+  std::string target;
+  TBlockWriter into(target);
+  TBlockWriter intoInner = into.Inner();
+  EXPECT_TRUE(copies.Keeping());
+  EXPECT_FALSE(copies.Holds(seventh));
+  EXPECT_FALSE(intoInner.CopyBlock(copies, seventh)) << "nothing is copied while the blocks are being kept";
+  copies.Kept();
+  EXPECT_FALSE(copies.Keeping());
+  source += "after\r\n";  // what follows the kept blocks is no part of them
+
+  EXPECT_TRUE(copies.Holds(seventh));
+  EXPECT_TRUE(intoInner.CopyBlock(copies, seventh));
+  EXPECT_EQ(target, "  {Group}\r\n  7\r\n  Seventh\r\n  {/Group}\r\n");
+  EXPECT_TRUE(intoInner.CopyBlock(copies, record));
+  EXPECT_TRUE(target.ends_with("  A region record\r\n  {/Group}\r\n"));
+  const std::string copied = target;
+  EXPECT_FALSE(into.CopyBlock(copies, seventh)) << "another depth";
+  EXPECT_FALSE(copies.Holds(ninth)) << "noted twice";
+  EXPECT_FALSE(intoInner.CopyBlock(copies, ninth)) << "noted twice";
+  EXPECT_FALSE(intoInner.CopyBlock(copies, stranger)) << "noted from another text";
+  EXPECT_FALSE(intoInner.CopyBlock(copies, otherRecord)) << "never noted";
+  EXPECT_FALSE(intoInner.CopyBlock(copies, otherKind)) << "another kind of the same number";
+  EXPECT_EQ(target, copied);
+  TextLines lines;
+  TBlockWriter intoList(lines);
+  EXPECT_FALSE(intoList.Inner().CopyBlock(copies, seventh)) << "a list";
+  EXPECT_TRUE(lines.empty());
+  copies.Clear();
+  EXPECT_FALSE(intoInner.CopyBlock(copies, seventh));
+  EXPECT_EQ(target, copied);
 }
 
 TEST(BlockKeys, FindsKeyLinesInAnyOrderUpToTheFirstNestedBlock) {

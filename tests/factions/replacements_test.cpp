@@ -209,5 +209,29 @@ TEST_F(ReplacementsTest, PowerTotalsFollowTheDomainOfEachUnitsDefinition) {
   EXPECT_EQ(Ard->PowerTotals[4], naval);
 }
 
+// Totals already found are kept as they are (a file of a set written after
+// the first, from units that have not changed), while a unit of no known
+// domain is reported by every call, as by the call that found them.
+TEST_F(ReplacementsTest, KnownPowerTotalsAreKeptAndAUnitOfNoDomainIsReportedEitherWay) {
+  TGroup* corps = Stack(*Ard, HomeRegion, "Corps", {BrigadeDef});
+  Stack(*Ard, HillsRegion, "Strays", {StrayDef});
+  Models->Get(Stray)->Domain = 9;
+  const auto reports = [] { return CountLogLinesWith({"TFaction.CalcPowerValues", "Domain not properly set for"}); };
+  const int before = reports();
+  Ard->CalcPowerValues();
+  const auto found = Ard->PowerTotals;
+  EXPECT_GT(found[0], 0);
+  EXPECT_EQ(reports(), before + 1);
+
+  TUnit* added = corps->CreateUnit(BrigadeDef, -2, 2, "Second brigade");
+  added->CreateSubUnitsFromDef(-1, -1, -1, 0);
+  Ard->CalcPowerValues(true);
+  EXPECT_EQ(Ard->PowerTotals, found);
+  EXPECT_EQ(reports(), before + 2);
+  Ard->CalcPowerValues();
+  EXPECT_GT(Ard->PowerTotals[0], found[0]);
+  EXPECT_EQ(reports(), before + 3);
+}
+
 }  // namespace
 }  // namespace tolk::testing

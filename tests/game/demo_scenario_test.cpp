@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <stdexcept>
 #include <set>
 #include <string>
@@ -19,6 +20,7 @@
 #include "core/sym_matrix.h"
 #include "core/uids.h"
 #include "diplomacy/diplo_objects.h"
+#include "diplomacy/game_events.h"
 #include "diplomacy/game_diplomacy.h"
 #include "diplomacy/treaty_matrix.h"
 #include "hosting/weather.h"
@@ -328,6 +330,79 @@ TEST_F(DemoScenarioTest, AHostFileReadFromItsTextAndWrittenAsTextKeepsItsBytes) 
     EXPECT_EQ(again, first) << "round " << round;
   }
   EXPECT_EQ(CountLogLines("TGameSim.UnSerialize"), 0);
+}
+
+// The files of one turn end: the whole game's file keeps the blocks every
+// faction's view holds alike (its stacks, the region and weather blocks), and
+// the views written after it copy them. Each file is the one written without
+// copies; the views under fog show some stacks only, so that both the copied
+// and the hidden stacks are met.
+TEST_F(DemoScenarioTest, TheViewsOfASetCopyTheSharedBlocksAndAreTheFilesWrittenWithout) {
+  TGameSim& game = CreateGameSim();
+  ASSERT_TRUE(Load(game, DemoFileLines(ScenarioFile), DataTypeScenario, Mod + ScenarioFile));
+  game.DataType = DataTypeHost;
+  game.GameName = "Demo game";
+  FoWActivated = true;
+  const auto blockCount = [](const std::string& text, std::string_view tag) {
+    size_t count = 0;
+    for (size_t at = text.find(tag); at != std::string::npos; at = text.find(tag, at + 1)) ++count;
+    return count;
+  };
+  const auto stackCount = [&blockCount](const std::string& text) { return blockCount(text, "{Group}"); };
+  // Turn messages in every faction's list, for that faction and for others:
+  // a view shows those for the viewer only, wherever they are kept.
+  const int32_t factionCount = game.Factions->Count();
+  std::vector<size_t> messagesFor(static_cast<size_t>(factionCount));
+  for (int32_t i = 0; i < factionCount; ++i) {
+    for (int32_t k = 0; k < 3; ++k) {
+      const int32_t owner = (i + k * 2) % factionCount;
+      auto message = std::make_unique<TGameEvent>();
+      message->OwnerUID = game.Factions->GetFaction(owner)->UID;
+      message->Title = "Message " + std::to_string(k) + " of " + game.Factions->GetFaction(i)->GetFactionTag();
+      game.Factions->GetFaction(i)->Events->AddEvent(std::move(message));
+      ++messagesFor[static_cast<size_t>(owner)];
+    }
+  }
+
+  std::string plainHost;
+  ASSERT_TRUE(game.Serialize(plainHost));
+  TBlockCopies copies;
+  std::string host;
+  ASSERT_TRUE(game.Serialize(host, nullptr, &copies));
+  EXPECT_EQ(host, plainHost);
+  EXPECT_FALSE(copies.Keeping());
+  bool someHidden = false;
+  for (int32_t i = 0; i < game.Factions->Count(); ++i) {
+    const TFaction* viewer = game.Factions->GetFaction(i);
+    std::string plain, copied;
+    ASSERT_TRUE(game.Serialize(plain, viewer));
+    ASSERT_TRUE(game.Serialize(copied, viewer, &copies));
+    EXPECT_EQ(copied, plain) << viewer->GetFactionTag();
+    EXPECT_GT(stackCount(copied), 0u) << viewer->GetFactionTag();
+    EXPECT_EQ(blockCount(copied, "{Event}"), messagesFor[static_cast<size_t>(i)]) << viewer->GetFactionTag();
+    EXPECT_GT(blockCount(copied, "{Region}"), 0u) << viewer->GetFactionTag();
+    someHidden = someHidden || stackCount(copied) < stackCount(host);
+  }
+  EXPECT_TRUE(someHidden);
+
+  // The copies are the blocks as they were kept: a stack changed after them
+  // is written afresh only without them (which is why a set is written from
+  // a game that does not change in between).
+  TFaction* owner = game.Factions->GetFaction(0);
+  ASSERT_GT(owner->GroupCount(), 0);
+  TGroup* stack = owner->GetGroup(0);
+  const std::string kept = stack->Name;
+  ASSERT_FALSE(kept.empty());
+  stack->Name = "Renamed stack";
+  std::string copied, fresh;
+  ASSERT_TRUE(game.Serialize(copied, owner, &copies));
+  ASSERT_TRUE(game.Serialize(fresh, owner));
+  EXPECT_EQ(copied.find("Renamed stack"), std::string::npos);
+  EXPECT_NE(fresh.find("Renamed stack"), std::string::npos);
+  // Kept afresh, they follow the game again.
+  ASSERT_TRUE(game.Serialize(host, nullptr, &copies));
+  ASSERT_TRUE(game.Serialize(copied, owner, &copies));
+  EXPECT_EQ(copied, fresh);
 }
 
 TEST_F(DemoScenarioTest, AGameSavedAndLoadedKeepsItsWeatherRelationsAndItems) {
