@@ -69,7 +69,16 @@ TEST(SystemInfoTest, MemoryAndProcessFacts) {
   EXPECT_TRUE(FileExists(exe));
 }
 
+// Set only in a program linked with the address checker, whose allocator then
+// stands in for the system's (this file itself is built without it).
+extern "C" __attribute__((weak)) void __asan_init();
+
+bool AddressCheckerLinked() { return &__asan_init != nullptr; }
+
 TEST(SystemInfoTest, ReturnFreeMemoryHandsBackLargeFreedParts) {
+  // The address checker keeps freed blocks aside and serves them from its own
+  // heap, which the system allocator's hand-back does not reach.
+  if (AddressCheckerLinked()) GTEST_SKIP() << "the address checker's heap is not the system allocator's";
   // 64 MB freed in heap blocks, every other block of a run kept, so that the
   // freed ones cannot join one another or the top of the heap and are handed
   // back only page run by page run.
