@@ -246,8 +246,16 @@ int32_t TFaction::CalcEPIncome() {
 
 int32_t TFaction::GetMoraleEfficiency() {
   // Morale counts by tens, halves to the even ten: 45 counts as 40 and 55 as 60.
-  const double tens = RoundHalfEven(GetMorale() / 10.0) * 10.0;
-  return std::min(125, RoundToInt32(100.0 - 50.0 * (100.0 - tens) / 100.0));
+  // Each counted ten below or above 100 takes or gives 5 points around 100, so
+  // the efficiency is 50 plus 5 per ten. Worked in integers, as the element
+  // values ask it of every sub-unit: the remainder has the sign of the morale,
+  // and even the extreme morales stay far inside 32 bits.
+  const int32_t morale = GetMorale();
+  const int32_t away = morale < 0 ? -1 : 1;
+  int32_t tens = morale / 10;
+  const int32_t rest = (morale % 10) * away;
+  if (rest > 5 || (rest == 5 && tens % 2 != 0)) tens += away;
+  return std::min(125, 50 + 5 * tens);
 }
 
 // ---- Objective cities ----

@@ -586,7 +586,9 @@ int32_t TModel::GetLeaderValue() const { return IsLeader() ? Strategic + Offensi
 bool TModel::HasAttribute(std::string_view tag) const {
   // An empty tag occurs nowhere.
   if (tag.empty()) return false;
-  return LowerCase(Attributes).find(LowerCase(tag)) != std::string::npos;
+  // Compared in place, A-Z without regard to case and every other byte as it
+  // is: asked for each element in the turn's rules, so nothing is copied.
+  return ContainsText(Attributes, tag);
 }
 
 void TModel::SetShortName(std::string_view text) {

@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "core/percentages.h"
+#include "core/rounding.h"
+#include "definitions/merchandise.h"
 #include "diplomacy/diplo_objects.h"
 #include "diplomacy/diplomacy_defs.h"
 #include "diplomacy/game_diplomacy.h"
@@ -266,6 +269,25 @@ TEST_F(VictoryTest, MoraleCountsByTensHalvesToTheEvenTen) {
   for (const Case& c : cases) {
     ard_->SetMorale(c.morale);
     EXPECT_EQ(ard_->GetMoraleEfficiency(), c.efficiency) << c.morale;
+  }
+}
+
+// The efficiency is worked in integers; over every morale it must equal
+// rounding morale / 10 half to even, then 100 - 50 * (100 - tens) / 100,
+// capped at 125, as it reads in decimals. The stock is written as a save
+// would hold it, so that a negative morale is asked too (SetMorale keeps none
+// below 1); the extremes check that nothing overflows.
+TEST_F(VictoryTest, MoraleEfficiencyInIntegersAnswersAsTheDecimalFormula) {
+  ASSERT_TRUE(Ready());
+  std::vector<int32_t> morales = {INT32_MIN, INT32_MIN + 5, INT32_MAX, INT32_MAX - 2, 2147483645, -2147483645};
+  for (int32_t m = -260; m <= 260; ++m) morales.push_back(m);
+  for (const int32_t morale : morales) {
+    ard_->Resources.SetValue(MoraleAssetUID, morale, false, false);
+    const int32_t held = ard_->GetMorale();
+    ASSERT_EQ(held, morale);
+    const double tens = RoundHalfEven(held / 10.0) * 10.0;
+    const int32_t decimal = std::min(125, RoundToInt32(100.0 - 50.0 * (100.0 - tens) / 100.0));
+    EXPECT_EQ(ard_->GetMoraleEfficiency(), decimal) << morale;
   }
 }
 

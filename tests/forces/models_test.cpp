@@ -13,6 +13,7 @@
 #include "core/file_parser.h"
 #include "core/global_paths.h"
 #include "core/log.h"
+#include "core/strings.h"
 #include "definitions/abilities.h"
 #include "definitions/merchandise.h"
 #include "definitions/terrains.h"
@@ -683,6 +684,39 @@ TEST_F(ModelsTest, LeaderAttributeAndNameQueries) {
   EXPECT_FALSE(m.HasAttribute(""));
   m.SetShortName("Short");
   EXPECT_EQ(m.ShortName, "Short");
+}
+
+// The attribute search compares A-Z without regard to case and every other
+// byte (accented letters included) exactly; each case is also checked against
+// lowering both texts and searching, so the in-place search answers alike.
+TEST_F(ModelsTest, HasAttributeIgnoresOnlyAsciiCase) {
+  struct Case {
+    std::string attributes;
+    std::string tag;
+    bool has;
+  };
+  const std::vector<Case> cases = {
+      {"*Horse*", "*horse*", true},
+      {"*horse*", "*HORSE*", true},
+      {"*Horse*", "*Horse* ", false},
+      {"", "x", false},
+      {"", "", false},
+      {"abc", "abcd", false},
+      {"xxABC", "bc", true},
+      {"aab", "ab", true},  // a partial match before the real one
+      {"*\xC9lite*", "*\xC9LITE*", true},
+      {"*\xC9lite*", "*\xE9lite*", false},  // accented letters keep their case
+      {"[Guard]", "{guard}", false},         // brackets are not letters of another case
+      {"@Z", "`z", false},
+      {std::string("a\0b", 3), std::string("A\0B", 3), true},
+  };
+  for (const Case& c : cases) {
+    TModel m;
+    m.Attributes = c.attributes;
+    EXPECT_EQ(m.HasAttribute(c.tag), c.has) << c.attributes << " / " << c.tag;
+    const bool lowered = !c.tag.empty() && LowerCase(c.attributes).find(LowerCase(c.tag)) != std::string::npos;
+    EXPECT_EQ(m.HasAttribute(c.tag), lowered) << c.attributes << " / " << c.tag;
+  }
 }
 
 TEST_F(ModelsTest, PowerValue) {
