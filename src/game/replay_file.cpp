@@ -31,18 +31,48 @@ constexpr uint64_t ReplayMaxFileBytes = MaxZipEntryBytes;
 
 constexpr std::string_view ReplayZipSignature{"PK\x03\x04", 4};
 
+// Every record ends with spare integers and texts that are nearly always 0
+// and empty: a run of zeros, and a run of empty texts (each its count 0
+// alone), is added to the bytes at once rather than four bytes at a time.
 void WriteSpareInts(TReplayWriter& w, const int32_t* values, size_t count) {
-  for (size_t i = 0; i < count; ++i) w.Int(values[i]);
+  size_t zeros = 0;
+  for (size_t i = 0; i < count; ++i) {
+    if (values[i] == 0) {
+      ++zeros;
+      continue;
+    }
+    w.Bytes.append(zeros * ReplayIntBytes, '\0');
+    zeros = 0;
+    w.Int(values[i]);
+  }
+  w.Bytes.append(zeros * ReplayIntBytes, '\0');
 }
 
-// The lines of a block, joined and each ended by CR LF.
-std::string ReplayJoinLines(const TextLines& lines) {
-  std::string text;
-  for (const std::string& line : lines) {
-    text += line;
-    text += "\r\n";
+void WriteSpareTexts(TReplayWriter& w, const std::string* texts, size_t count) {
+  size_t empty = 0;
+  for (size_t i = 0; i < count; ++i) {
+    if (texts[i].empty()) {
+      ++empty;
+      continue;
+    }
+    w.Bytes.append(empty * ReplayIntBytes, '\0');
+    empty = 0;
+    w.Text(texts[i]);
   }
-  return text;
+  w.Bytes.append(empty * ReplayIntBytes, '\0');
+}
+
+// The structures' block as the text of the stream: its lines go straight
+// into the bytes, each ended by CR LF, behind a count filled in once they are
+// written, with no list of lines built and joined first.
+void WriteStructuresText(TReplayWriter& w, const TStructures* structures) {
+  const size_t countAt = w.Bytes.size();
+  w.Int(0);
+  if (!structures) return;
+  TBlockWriter lines(w.Bytes);
+  structures->Serialize(lines);
+  const auto bits = static_cast<uint32_t>(w.Bytes.size() - countAt - ReplayIntBytes);
+  for (size_t i = 0; i < ReplayIntBytes; ++i) w.Bytes[countAt + i] = static_cast<char>((bits >> (8 * i)) & 0xFF);
 }
 
 }  // namespace
@@ -131,7 +161,7 @@ void TReplayInfos::SaveToStream(TReplayWriter* stream) const {
   stream->Int(ScrollX);
   stream->Int(ScrollY);
   WriteSpareInts(*stream, IntSpare.data(), IntSpare.size());
-  for (const std::string& text : StrSpare) stream->Text(text);
+  WriteSpareTexts(*stream, StrSpare.data(), StrSpare.size());
 }
 
 void TReplayInfos::LoadFromStream(TReplayReader* stream) {
@@ -160,9 +190,7 @@ void TRpRegion::SaveToStream(TReplayWriter* stream) const {
   stream->Int(RegionUID);
   stream->Int(OwnerDefUID);
   stream->Int(RegionWeather);
-  TextLines lines;
-  if (Structures) Structures->Serialize(lines);
-  stream->Text(ReplayJoinLines(lines));
+  WriteStructuresText(*stream, Structures.get());
   stream->Text(ShownName);
   stream->Flag(VPRegion);
   stream->Flag(OwnObjective);
@@ -170,7 +198,7 @@ void TRpRegion::SaveToStream(TReplayWriter* stream) const {
   for (int32_t value : {Known, Development, CityStyle, SpriteFacing, WSUProd, SupplyStock, AmmoStock, ConsProd})
     stream->Int(value);
   WriteSpareInts(*stream, IntSpare.data(), IntSpare.size());
-  for (const std::string& text : StrSpare) stream->Text(text);
+  WriteSpareTexts(*stream, StrSpare.data(), StrSpare.size());
 }
 
 void TRpRegion::LoadFromStream(TReplayReader* stream) {
@@ -236,7 +264,7 @@ void TRpGroup::SaveToStream(TReplayWriter* stream) const {
   stream->Text(SideText);
   stream->Text(SizeText);
   stream->Text(StrengthText);
-  for (const std::string& text : StrSpare) stream->Text(text);
+  WriteSpareTexts(*stream, StrSpare.data(), StrSpare.size());
 }
 
 void TRpGroup::LoadFromStream(TReplayReader* stream) {
@@ -357,7 +385,7 @@ void TReplayItem::SaveToStream(TReplayWriter* stream) {
   if (!stream) return;
   stream->Int(Day);
   WriteSpareInts(*stream, IntSpare.data(), IntSpare.size());
-  for (const std::string& text : StrSpare) stream->Text(text);
+  WriteSpareTexts(*stream, StrSpare.data(), StrSpare.size());
   Regions.SaveToStream(stream);
   Groups.SaveToStream(stream);
   BattleSummaries.SaveToStream(stream);
