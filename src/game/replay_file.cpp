@@ -1,6 +1,7 @@
 // The replay file: the byte stream, the records' writers and readers, and saving and loading a replay, plain or zipped.
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <utility>
 
 #include "core/dates.h"
@@ -30,6 +31,22 @@ constexpr size_t ReplayItemMinBytes = ReplayIntBytes * (1 + 10 + 10 + 3);
 constexpr uint64_t ReplayMaxFileBytes = MaxZipEntryBytes;
 
 constexpr std::string_view ReplayZipSignature{"PK\x03\x04", 4};
+
+// Integers that follow one another in a record, flags among them as 1 and 0:
+// made whole in a buffer and added to the bytes at once rather than one by one.
+void WriteIntRun(TReplayWriter& w, std::initializer_list<int32_t> values) {
+  char buffer[16 * ReplayIntBytes];
+  size_t used = 0;
+  for (int32_t value : values) {
+    if (used == sizeof buffer) {
+      w.Bytes.append(buffer, used);
+      used = 0;
+    }
+    const auto bits = static_cast<uint32_t>(value);
+    for (size_t i = 0; i < ReplayIntBytes; ++i) buffer[used++] = static_cast<char>((bits >> (8 * i)) & 0xFF);
+  }
+  w.Bytes.append(buffer, used);
+}
 
 // Every record ends with spare integers and texts that are nearly always 0
 // and empty: a run of zeros, and a run of empty texts (each its count 0
@@ -187,16 +204,11 @@ TRpRegion::~TRpRegion() = default;
 
 void TRpRegion::SaveToStream(TReplayWriter* stream) const {
   if (!stream) return;
-  stream->Int(RegionUID);
-  stream->Int(OwnerDefUID);
-  stream->Int(RegionWeather);
+  WriteIntRun(*stream, {RegionUID, OwnerDefUID, RegionWeather});
   WriteStructuresText(*stream, Structures.get());
   stream->Text(ShownName);
-  stream->Flag(VPRegion);
-  stream->Flag(OwnObjective);
-  stream->Flag(Capital);
-  for (int32_t value : {Known, Development, CityStyle, SpriteFacing, WSUProd, SupplyStock, AmmoStock, ConsProd})
-    stream->Int(value);
+  WriteIntRun(*stream, {VPRegion ? 1 : 0, OwnObjective ? 1 : 0, Capital ? 1 : 0, Known, Development, CityStyle,
+                        SpriteFacing, WSUProd, SupplyStock, AmmoStock, ConsProd});
   WriteSpareInts(*stream, IntSpare.data(), IntSpare.size());
   WriteSpareTexts(*stream, StrSpare.data(), StrSpare.size());
 }
@@ -250,17 +262,10 @@ void TRpGroup::SaveToStream(TReplayWriter* stream) const {
   if (!stream) return;
   stream->Int(GroupUID);
   stream->Text(Name);
-  stream->Int(X);
-  stream->Int(Y);
-  stream->Int(RegionUID);
+  WriteIntRun(*stream, {X, Y, RegionUID});
   stream->Text(Bitmap);
-  stream->Int(PileCount);
-  stream->Int(Kind);
-  stream->Int(FactionDefUID);
-  stream->Flag(InStructure);
-  for (int32_t value : {Power, StrengthPct, CohesionPct, SupplyPct, CmdPenalty, LeaderRank, Entrenchment, MaxRange,
-                        Class4Count, HQStatus})
-    stream->Int(value);
+  WriteIntRun(*stream, {PileCount, Kind, FactionDefUID, InStructure ? 1 : 0, Power, StrengthPct, CohesionPct,
+                        SupplyPct, CmdPenalty, LeaderRank, Entrenchment, MaxRange, Class4Count, HQStatus});
   stream->Text(SideText);
   stream->Text(SizeText);
   stream->Text(StrengthText);
