@@ -1,6 +1,7 @@
 // The replay file: the byte stream, the records' writers and readers, and saving and loading a replay, plain or zipped.
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <utility>
 
 #include "core/dates.h"
@@ -31,18 +32,64 @@ constexpr uint64_t ReplayMaxFileBytes = MaxZipEntryBytes;
 
 constexpr std::string_view ReplayZipSignature{"PK\x03\x04", 4};
 
-void WriteSpareInts(TReplayWriter& w, const int32_t* values, size_t count) {
-  for (size_t i = 0; i < count; ++i) w.Int(values[i]);
+// Integers that follow one another in a record, flags among them as 1 and 0:
+// made whole in a buffer and added to the bytes at once rather than one by one.
+void WriteIntRun(TReplayWriter& w, std::initializer_list<int32_t> values) {
+  char buffer[16 * ReplayIntBytes];
+  size_t used = 0;
+  for (int32_t value : values) {
+    if (used == sizeof buffer) {
+      w.Bytes.append(buffer, used);
+      used = 0;
+    }
+    const auto bits = static_cast<uint32_t>(value);
+    for (size_t i = 0; i < ReplayIntBytes; ++i) buffer[used++] = static_cast<char>((bits >> (8 * i)) & 0xFF);
+  }
+  w.Bytes.append(buffer, used);
 }
 
-// The lines of a block, joined and each ended by CR LF.
-std::string ReplayJoinLines(const TextLines& lines) {
-  std::string text;
-  for (const std::string& line : lines) {
-    text += line;
-    text += "\r\n";
+// Every record ends with spare integers and texts that are nearly always 0
+// and empty: a run of zeros, and a run of empty texts (each its count 0
+// alone), is added to the bytes at once rather than four bytes at a time.
+void WriteSpareInts(TReplayWriter& w, const int32_t* values, size_t count) {
+  size_t zeros = 0;
+  for (size_t i = 0; i < count; ++i) {
+    if (values[i] == 0) {
+      ++zeros;
+      continue;
+    }
+    w.Bytes.append(zeros * ReplayIntBytes, '\0');
+    zeros = 0;
+    w.Int(values[i]);
   }
-  return text;
+  w.Bytes.append(zeros * ReplayIntBytes, '\0');
+}
+
+void WriteSpareTexts(TReplayWriter& w, const std::string* texts, size_t count) {
+  size_t empty = 0;
+  for (size_t i = 0; i < count; ++i) {
+    if (texts[i].empty()) {
+      ++empty;
+      continue;
+    }
+    w.Bytes.append(empty * ReplayIntBytes, '\0');
+    empty = 0;
+    w.Text(texts[i]);
+  }
+  w.Bytes.append(empty * ReplayIntBytes, '\0');
+}
+
+// The structures' block as the text of the stream: its lines go straight
+// into the bytes, each ended by CR LF, behind a count filled in once they are
+// written, with no list of lines built and joined first.
+void WriteStructuresText(TReplayWriter& w, const TStructures* structures) {
+  const size_t countAt = w.Bytes.size();
+  w.Int(0);
+  if (!structures) return;
+  TBlockWriter lines(w.Bytes);
+  structures->Serialize(lines);
+  const auto bits = static_cast<uint32_t>(w.Bytes.size() - countAt - ReplayIntBytes);
+  for (size_t i = 0; i < ReplayIntBytes; ++i) w.Bytes[countAt + i] = static_cast<char>((bits >> (8 * i)) & 0xFF);
 }
 
 }  // namespace
@@ -131,7 +178,7 @@ void TReplayInfos::SaveToStream(TReplayWriter* stream) const {
   stream->Int(ScrollX);
   stream->Int(ScrollY);
   WriteSpareInts(*stream, IntSpare.data(), IntSpare.size());
-  for (const std::string& text : StrSpare) stream->Text(text);
+  WriteSpareTexts(*stream, StrSpare.data(), StrSpare.size());
 }
 
 void TReplayInfos::LoadFromStream(TReplayReader* stream) {
@@ -157,20 +204,13 @@ TRpRegion::~TRpRegion() = default;
 
 void TRpRegion::SaveToStream(TReplayWriter* stream) const {
   if (!stream) return;
-  stream->Int(RegionUID);
-  stream->Int(OwnerDefUID);
-  stream->Int(RegionWeather);
-  TextLines lines;
-  if (Structures) Structures->Serialize(lines);
-  stream->Text(ReplayJoinLines(lines));
+  WriteIntRun(*stream, {RegionUID, OwnerDefUID, RegionWeather});
+  WriteStructuresText(*stream, Structures.get());
   stream->Text(ShownName);
-  stream->Flag(VPRegion);
-  stream->Flag(OwnObjective);
-  stream->Flag(Capital);
-  for (int32_t value : {Known, Development, CityStyle, SpriteFacing, WSUProd, SupplyStock, AmmoStock, ConsProd})
-    stream->Int(value);
+  WriteIntRun(*stream, {VPRegion ? 1 : 0, OwnObjective ? 1 : 0, Capital ? 1 : 0, Known, Development, CityStyle,
+                        SpriteFacing, WSUProd, SupplyStock, AmmoStock, ConsProd});
   WriteSpareInts(*stream, IntSpare.data(), IntSpare.size());
-  for (const std::string& text : StrSpare) stream->Text(text);
+  WriteSpareTexts(*stream, StrSpare.data(), StrSpare.size());
 }
 
 void TRpRegion::LoadFromStream(TReplayReader* stream) {
@@ -222,21 +262,14 @@ void TRpGroup::SaveToStream(TReplayWriter* stream) const {
   if (!stream) return;
   stream->Int(GroupUID);
   stream->Text(Name);
-  stream->Int(X);
-  stream->Int(Y);
-  stream->Int(RegionUID);
+  WriteIntRun(*stream, {X, Y, RegionUID});
   stream->Text(Bitmap);
-  stream->Int(PileCount);
-  stream->Int(Kind);
-  stream->Int(FactionDefUID);
-  stream->Flag(InStructure);
-  for (int32_t value : {Power, StrengthPct, CohesionPct, SupplyPct, CmdPenalty, LeaderRank, Entrenchment, MaxRange,
-                        Class4Count, HQStatus})
-    stream->Int(value);
+  WriteIntRun(*stream, {PileCount, Kind, FactionDefUID, InStructure ? 1 : 0, Power, StrengthPct, CohesionPct,
+                        SupplyPct, CmdPenalty, LeaderRank, Entrenchment, MaxRange, Class4Count, HQStatus});
   stream->Text(SideText);
   stream->Text(SizeText);
   stream->Text(StrengthText);
-  for (const std::string& text : StrSpare) stream->Text(text);
+  WriteSpareTexts(*stream, StrSpare.data(), StrSpare.size());
 }
 
 void TRpGroup::LoadFromStream(TReplayReader* stream) {
@@ -357,7 +390,7 @@ void TReplayItem::SaveToStream(TReplayWriter* stream) {
   if (!stream) return;
   stream->Int(Day);
   WriteSpareInts(*stream, IntSpare.data(), IntSpare.size());
-  for (const std::string& text : StrSpare) stream->Text(text);
+  WriteSpareTexts(*stream, StrSpare.data(), StrSpare.size());
   Regions.SaveToStream(stream);
   Groups.SaveToStream(stream);
   BattleSummaries.SaveToStream(stream);

@@ -148,6 +148,7 @@ void TReplayItem::TakeShot(int32_t day, TFaction& faction, TRegionCmns& regions)
   int32_t i = 0;
   try {
     TWeather* weather = Owner ? Owner->Weather : nullptr;
+    Regions.Items.reserve(Regions.Items.size() + static_cast<size_t>(regions.Count()));
     for (i = 0; i < regions.Count(); ++i) {
       TRegionCmn* common = regions.Get(i);
       if (!common) continue;
@@ -159,7 +160,8 @@ void TReplayItem::TakeShot(int32_t day, TFaction& faction, TRegionCmns& regions)
       rp.RegionWeather = weather ? weather->GetWeather(i) : 0;
       rp.Hidden = regions.GetDetectionLevel(i, &faction, DetectLand) <= 0 &&
                   regions.GetDetectionLevel(i, &faction, DetectSea) <= 0;
-      rp.Structures = std::make_unique<TStructures>(i);
+      // The record's own empty list takes the region's number: a list made anew would be the same.
+      rp.Structures->RegionUID = i;
       CopyReplayStructures(common->Structures, *rp.Structures);
       if (rp.Structures->GetCity()) {
         if (regions.IsObjectiveRegion(&faction, i)) {

@@ -1,11 +1,13 @@
 // Tests of replays: the binary layout read back plain and zipped, what a day's shot records, the bounded reading of damaged files, and each faction's own shots and battles.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/dates.h"
@@ -174,6 +176,63 @@ TEST_F(ReplayTest, TheLayoutIsWrittenByteForByte) {
   EXPECT_EQ(replay.SaveToBytes(), expected);
 }
 
+// A region's structures are the lines of their block, each ended by CR LF,
+// behind their byte count (none at all: an empty text); spare integers and
+// texts set among zeros and empty texts are written each in its place.
+TEST_F(ReplayTest, StructuresAndSpareFieldsAreWrittenInTheirPlaces) {
+  ASSERT_TRUE(loaded_);
+  const int32_t r = FindRegion([&](int32_t, TRegionCmn& c) { return c.Structures.Count() > 1; });
+  ASSERT_GE(r, 0) << "the demo map has regions with several structures";
+  TReplay replay(game_.Weather.get());
+  TReplayItem item(&replay);
+  item.TakeShot(2, *ard_, *game_.RegionCmns);
+  TRpRegion& rp = *item.Regions.Get(r);
+  ASSERT_EQ(rp.Structures->Count(), game_.RegionCmns->Get(r)->Structures.Count());
+
+  TextLines lines;
+  rp.Structures->Serialize(lines);
+  std::string block;
+  for (const std::string& line : lines) block += line + "\r\n";
+  struct Case {
+    std::array<int32_t, 2> ints;
+    std::array<int32_t, 10> setTexts;  // 1: the text is "t" and its index
+    bool withStructures;
+  };
+  const Case cases[] = {
+      {{0, 0}, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, true},
+      {{-1, 0}, {1, 0, 0, 0, 0, 0, 0, 0, 0, 0}, true},
+      {{0, 70000}, {0, 1, 1, 0, 0, 0, 0, 0, 0, 1}, false},
+      {{3, 4}, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, true},
+  };
+  for (const Case& c : cases) {
+    rp.IntSpare = c.ints;
+    for (size_t i = 0; i < rp.StrSpare.size(); ++i)
+      rp.StrSpare[i] = c.setTexts[i] ? "t" + std::to_string(i) : std::string();
+    std::unique_ptr<TStructures> kept;
+    if (!c.withStructures) std::swap(kept, rp.Structures);
+    TReplayWriter w;
+    rp.SaveToStream(&w);
+    std::string expected = ReplayLe32(rp.RegionUID) + ReplayLe32(rp.OwnerDefUID) + ReplayLe32(rp.RegionWeather) +
+                           ReplayTextBytes(rp.Structures ? block : "") + ReplayTextBytes(rp.ShownName) +
+                           ReplayLe32(rp.VPRegion) + ReplayLe32(rp.OwnObjective) + ReplayLe32(rp.Capital);
+    for (int32_t value : {rp.Known, rp.Development, rp.CityStyle, rp.SpriteFacing, rp.WSUProd, rp.SupplyStock,
+                          rp.AmmoStock, rp.ConsProd})
+      expected += ReplayLe32(value);
+    for (int32_t value : c.ints) expected += ReplayLe32(value);
+    for (const std::string& text : rp.StrSpare) expected += ReplayTextBytes(text);
+    EXPECT_EQ(w.Bytes, expected);
+
+    TReplayReader reader(w.Bytes);
+    TRpRegion read;
+    read.LoadFromStream(&reader);
+    EXPECT_EQ(reader.Remaining(), 0u);
+    EXPECT_EQ(read.IntSpare, rp.IntSpare);
+    EXPECT_EQ(read.StrSpare, rp.StrSpare);
+    EXPECT_EQ(read.Structures->Count(), rp.Structures ? rp.Structures->Count() : 0);
+    if (!c.withStructures) std::swap(kept, rp.Structures);
+  }
+}
+
 // Stacks are written plain first, then attached to a headquarters, then
 // headquarters, each by increasing power.
 TEST_F(ReplayTest, StacksAreWrittenByKindThenPower) {
@@ -286,6 +345,7 @@ TEST_F(ReplayTest, TheShotCopiesStructuresDirectly) {
   const TRpRegion& rp = *item.Regions.Get(r);
   EXPECT_EQ(rp.RegionUID, r);
   EXPECT_EQ(rp.OwnerDefUID, common.Owner->DefUID);
+  EXPECT_EQ(rp.Structures->RegionUID, r);
   ASSERT_EQ(rp.Structures->Count(), common.Structures.Count());
   for (int32_t k = 0; k < common.Structures.Count(); ++k) {
     EXPECT_EQ(rp.Structures->Get(k)->UID, common.Structures.Get(k)->UID);
