@@ -245,6 +245,19 @@ void AppendShortLine(std::string& text, size_t indent, std::string_view body) {
   text.append(line, static_cast<size_t>(out - line));
 }
 
+// Adds a block's opening or closing line ("{" or "{/" as opening) in one append.
+void AppendShortTagLine(std::string& text, size_t indent, std::string_view opening, std::string_view tag) {
+  char line[ShortIndent + ShortBody + 6];
+  char* out = PutIndent(line, indent);
+  std::memcpy(out, opening.data(), opening.size());
+  out += opening.size();
+  std::memcpy(out, tag.data(), tag.size());
+  out += tag.size();
+  *out++ = '}';
+  out = PutLineEnd(out);
+  text.append(line, static_cast<size_t>(out - line));
+}
+
 }  // namespace
 
 TBlockWriter::TBlockWriter(TextLines& lines) : lines_(&lines) { lines.clear(); }
@@ -275,14 +288,7 @@ void TBlockWriter::Raw(std::string_view line) {
 
 void TBlockWriter::Open(std::string_view tag) {
   if (text_ && indent_ <= ShortIndent && tag.size() <= ShortBody) {
-    char line[ShortIndent + ShortBody + 5];
-    char* out = PutIndent(line, indent_);
-    *out++ = '{';
-    std::memcpy(out, tag.data(), tag.size());
-    out += tag.size();
-    *out++ = '}';
-    out = PutLineEnd(out);
-    text_->append(line, static_cast<size_t>(out - line));
+    AppendShortTagLine(*text_, indent_, "{", tag);
     return;
   }
   std::string& out = Begin();
@@ -294,15 +300,7 @@ void TBlockWriter::Open(std::string_view tag) {
 
 void TBlockWriter::Close(std::string_view tag) {
   if (text_ && indent_ <= ShortIndent && tag.size() <= ShortBody) {
-    char line[ShortIndent + ShortBody + 6];
-    char* out = PutIndent(line, indent_);
-    *out++ = '{';
-    *out++ = '/';
-    std::memcpy(out, tag.data(), tag.size());
-    out += tag.size();
-    *out++ = '}';
-    out = PutLineEnd(out);
-    text_->append(line, static_cast<size_t>(out - line));
+    AppendShortTagLine(*text_, indent_, "{/", tag);
     return;
   }
   std::string& out = Begin();

@@ -51,32 +51,29 @@ void WriteIntRun(TReplayWriter& w, std::initializer_list<int32_t> values) {
 // Every record ends with spare integers and texts that are nearly always 0
 // and empty: a run of zeros, and a run of empty texts (each its count 0
 // alone), is added to the bytes at once rather than four bytes at a time.
-void WriteSpareInts(TReplayWriter& w, const int32_t* values, size_t count) {
-  size_t zeros = 0;
+// A blank value (0, or an empty text) is written as four zero bytes, as the
+// writer writes it alone.
+template <typename T, typename WriteValue>
+void WriteSpares(TReplayWriter& w, const T* values, size_t count, WriteValue write) {
+  size_t blanks = 0;
   for (size_t i = 0; i < count; ++i) {
-    if (values[i] == 0) {
-      ++zeros;
+    if (values[i] == T{}) {
+      ++blanks;
       continue;
     }
-    w.Bytes.append(zeros * ReplayIntBytes, '\0');
-    zeros = 0;
-    w.Int(values[i]);
+    w.Bytes.append(blanks * ReplayIntBytes, '\0');
+    blanks = 0;
+    write(values[i]);
   }
-  w.Bytes.append(zeros * ReplayIntBytes, '\0');
+  w.Bytes.append(blanks * ReplayIntBytes, '\0');
+}
+
+void WriteSpareInts(TReplayWriter& w, const int32_t* values, size_t count) {
+  WriteSpares(w, values, count, [&w](int32_t value) { w.Int(value); });
 }
 
 void WriteSpareTexts(TReplayWriter& w, const std::string* texts, size_t count) {
-  size_t empty = 0;
-  for (size_t i = 0; i < count; ++i) {
-    if (texts[i].empty()) {
-      ++empty;
-      continue;
-    }
-    w.Bytes.append(empty * ReplayIntBytes, '\0');
-    empty = 0;
-    w.Text(texts[i]);
-  }
-  w.Bytes.append(empty * ReplayIntBytes, '\0');
+  WriteSpares(w, texts, count, [&w](const std::string& text) { w.Text(text); });
 }
 
 // The structures' block as the text of the stream: its lines go straight

@@ -43,6 +43,12 @@ class DemoMaxCohesionTest : public testing::DemoGameTest {
   }
 
   // A land troop sub-unit of a stack of the demo game.
+  // The first faction of the game that is not the one of UID ownUID.
+  const TFaction* FactionOtherThan(int32_t ownUID) {
+    for (int32_t f = 0; f < game_.Factions->Count(); ++f)
+      if (game_.Factions->GetFaction(f)->UID != ownUID) return game_.Factions->GetFaction(f);
+    return nullptr;
+  }
   TSubUnit* LandTroops() {
     for (int32_t f = 0; f < game_.Factions->Count(); ++f)
       for (TGroup* group : game_.Factions->GetFaction(f)->Groups())
@@ -90,9 +96,7 @@ TEST_F(DemoMaxCohesionTest, AnElementOfAnotherFactionTakesItsOwnFactionsMorale) 
   ASSERT_NE(troops, nullptr);
   TGroup& stack = *troops->GetGroup();
   const int32_t ownUID = stack.GetFaction()->UID;
-  const TFaction* other = nullptr;
-  for (int32_t f = 0; f < game_.Factions->Count() && !other; ++f)
-    if (game_.Factions->GetFaction(f)->UID != ownUID) other = game_.Factions->GetFaction(f);
+  const TFaction* other = FactionOtherThan(ownUID);
   ASSERT_NE(other, nullptr);
   const std::function<int32_t(const TFaction&)> efficiency = [other](const TFaction& faction) {
     return &faction == other ? 50 : 100;
@@ -122,9 +126,7 @@ TEST_F(DemoMaxCohesionTest, AKeptMoraleTermIsAlwaysTheElementsOwnFactions) {
   ASSERT_NE(troops, nullptr);
   TGroup& stack = *troops->GetGroup();
   const int32_t ownUID = stack.GetFaction()->UID;
-  const TFaction* other = nullptr;
-  for (int32_t f = 0; f < game_.Factions->Count() && !other; ++f)
-    if (game_.Factions->GetFaction(f)->UID != ownUID) other = game_.Factions->GetFaction(f);
+  const TFaction* other = FactionOtherThan(ownUID);
   ASSERT_NE(other, nullptr);
   int32_t asked = 0;
   const std::function<int32_t(const TFaction&)> efficiency = [other, &asked](const TFaction& faction) {

@@ -92,6 +92,12 @@ class OrderIntakeTest : public testing::DemoGameTest {
     ASSERT_TRUE(intake.CheckGroups());
     ASSERT_TRUE(intake.CheckUnits());
   }
+  static TGroup* LastStackOfTwoUnitsOrMore(const TFaction& faction) {
+    TGroup* found = nullptr;
+    for (TGroup* group : faction.Groups())
+      if (group->Count() >= 2) found = group;
+    return found;
+  }
   static int32_t UnitTotal(const TFaction& faction) {
     int32_t total = 0;
     for (TGroup* group : faction.Groups()) total += group->Count();
@@ -414,9 +420,7 @@ TEST_F(OrderIntakeTest, AUnitSentToAStackItCannotJoinStaysWhereItWas) {
     SCOPED_TRACE(c.label);
     ResetLogger();
     Hosts->Clear();
-    TGroup* full = nullptr;
-    for (TGroup* group : Ard->Groups())
-      if (group->Count() >= 2) full = group;
+    TGroup* full = LastStackOfTwoUnitsOrMore(*Ard);
     ASSERT_NE(full, nullptr);
     // A second stack in the same region with one of the units.
     TRegion* record = full->pStartRegion();
@@ -461,9 +465,7 @@ TEST_F(OrderIntakeTest, AUnitTheCopyHoldsTwiceFollowsItsFirstStack) {
     SCOPED_TRACE(c.label);
     ResetLogger();
     Hosts->Clear();
-    TGroup* full = nullptr;
-    for (TGroup* group : Ard->Groups())
-      if (group->Count() >= 2) full = group;
+    TGroup* full = LastStackOfTwoUnitsOrMore(*Ard);
     ASSERT_NE(full, nullptr);
     // A second stack in the same region, with one of the units so that it is saved.
     TGroup* other = Ard->CreateGroup(full->pStartRegion(), -2, 1, false, 0, -1, "Second");
