@@ -140,6 +140,14 @@ bool LoadGameFileHead(std::string_view path, size_t count, TextLines& lines) {
     std::string_view text = head;
     // Only lines that end within the head are whole (unless the head is the whole file).
     if (head.size() == HeadBytes) text = text.substr(0, text.rfind('\n') + 1);
+    // Lines past the count-th line end are never taken: they are not split at all.
+    size_t wantedEnd = 0, ends = 0;
+    for (; ends < count; ++ends) {
+      const size_t lineEnd = text.find('\n', wantedEnd);
+      if (lineEnd == std::string_view::npos) break;
+      wantedEnd = lineEnd + 1;
+    }
+    if (ends == count) text = text.substr(0, wantedEnd);
     ForEachTextLine(text, [&](std::string_view line) {
       if (lines.size() < count) lines.emplace_back(line);
     });

@@ -518,17 +518,7 @@ bool EndTurnInFolder(const std::string& folder, std::string_view gameFile, int32
 
 }  // namespace
 
-bool SameFileContent(const std::string& a, const std::string& b) {
-  constexpr size_t Piece = size_t{1} << 20;
-  std::string first, second;
-  for (uint64_t offset = 0;; offset += Piece) {
-    if (!platform::ReadFileBytes(a, offset, Piece, first) || !platform::ReadFileBytes(b, offset, Piece, second))
-      return false;
-    if (first != second) return false;
-    // A short piece is the end of both files.
-    if (first.size() < Piece) return true;
-  }
-}
+bool SameFileContent(const std::string& a, const std::string& b) { return platform::SameFileBytes(a, b); }
 
 bool EndTurnFiles(std::string_view gameFolder, std::string_view gameFile, int32_t currentTurn) {
   const std::string folder = FolderPath(gameFolder);

@@ -15,8 +15,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -833,6 +835,71 @@ bool ReadFileBytes(std::string_view path, uint64_t offset, size_t count, std::st
     return ok;
   } catch (...) {
     out.clear();
+    return false;
+  }
+}
+
+namespace {
+
+// An open file for the comparison of two files, with the size it had when opened.
+struct ComparedFile {
+  int Fd = -1;
+  uint64_t Size = 0;
+  ~ComparedFile() {
+    if (Fd >= 0) close(Fd);
+  }
+  // False when the file is missing, cannot be opened or is a folder.
+  bool Open(std::string_view path) {
+    const std::string native = NativePath(path);
+    if (native.empty()) return false;
+    Fd = open(native.c_str(), O_RDONLY | O_CLOEXEC);
+    if (Fd < 0) return false;
+    struct stat info {};
+    if (fstat(Fd, &info) != 0 || S_ISDIR(info.st_mode)) return false;
+    Size = info.st_size > 0 ? static_cast<uint64_t>(info.st_size) : 0;
+    return true;
+  }
+  // Reads up to count bytes from the offset, no further than the size it
+  // had: a file that tells no size (a device) gives nothing, and one that
+  // grows meanwhile is compared as it was. Gives the bytes read, or -1.
+  int64_t ReadPiece(uint64_t offset, size_t count, char* into) const {
+    const size_t want = static_cast<size_t>(std::min<uint64_t>(count, Size > offset ? Size - offset : 0));
+    size_t have = 0;
+    while (have < want) {
+      ssize_t got = pread(Fd, into + have, want - have, static_cast<off_t>(offset + have));
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        return -1;
+      }
+      if (got == 0) break;  // it shrank meanwhile
+      have += static_cast<size_t>(got);
+    }
+    return static_cast<int64_t>(have);
+  }
+};
+
+}  // namespace
+
+bool SameFileBytes(std::string_view a, std::string_view b) {
+  try {
+    ComparedFile first, second;
+    if (!first.Open(a) || !second.Open(b)) return false;
+    if (first.Size != second.Size) return false;
+    // The pieces are read straight into buffers that nothing fills first:
+    // only the bytes read are ever compared.
+    constexpr size_t Piece = size_t{1} << 20;
+    const std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(2 * Piece);
+    char* const one = buffer.get();
+    char* const two = one + Piece;
+    for (uint64_t offset = 0;; offset += Piece) {
+      const int64_t gotOne = first.ReadPiece(offset, Piece, one);
+      const int64_t gotTwo = second.ReadPiece(offset, Piece, two);
+      if (gotOne < 0 || gotTwo < 0 || gotOne != gotTwo) return false;
+      if (std::memcmp(one, two, static_cast<size_t>(gotOne)) != 0) return false;
+      // A short piece is the end of both files.
+      if (static_cast<size_t>(gotOne) < Piece) return true;
+    }
+  } catch (...) {
     return false;
   }
 }

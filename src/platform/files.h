@@ -65,6 +65,10 @@ bool ReadWholeFile(std::string_view path, std::string& out, uint64_t maxBytes = 
 bool ReadRegularFile(std::string_view path, std::string& out, uint64_t maxBytes, std::string& nativePath);
 // Reads up to count bytes from an offset; false when the file cannot be opened.
 bool ReadFileBytes(std::string_view path, uint64_t offset, size_t count, std::string& out);
+// Whether two files hold the same bytes; false when either is missing, cannot
+// be read or is a folder. They are compared a piece (a megabyte) at a time,
+// so that two large files are never held whole.
+bool SameFileBytes(std::string_view a, std::string_view b);
 // Writes to a temporary file in the same folder, flushes it, then renames it
 // over the target, so that a crash never leaves half a file.
 bool WriteFileAtomic(std::string_view path, std::string_view data);

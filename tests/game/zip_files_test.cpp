@@ -84,16 +84,21 @@ TEST_F(ZipFilesTest, TheHeadIsTheFirstLinesOfTheWholeFile) {
       {"a first line past the head", {filler + "a", "1", "7", "{/Gamesim}"}, false},
       {"the third line past the head", {"{Gamesim}", "1", filler + "9", "end"}, false},
       {"fewer lines than asked", {"{Gamesim}", "1"}, false},
+      {"exactly the lines asked", {"{Gamesim}", "1", "3"}, false},
+      {"empty lines", {"", "", "", ""}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = folder.Root + "Game.hst";
     ASSERT_TRUE(SaveGameFileLines(path, c.lines, c.zipped));
-    TextLines whole, head;
+    TextLines whole;
     ASSERT_TRUE(LoadGameFileLines(path, whole));
-    ASSERT_TRUE(LoadGameFileHead(path, 3, head));
-    whole.resize(std::min<size_t>(whole.size(), 3));
-    EXPECT_EQ(head, whole);
+    for (size_t count : {size_t{0}, size_t{1}, size_t{3}, size_t{7}}) {
+      SCOPED_TRACE(count);
+      TextLines head;
+      ASSERT_TRUE(LoadGameFileHead(path, count, head));
+      EXPECT_EQ(head, TextLines(whole.begin(), whole.begin() + std::min(whole.size(), count)));
+    }
     platform::DeleteFileAt(path);
   }
   TextLines head = {"stale"};

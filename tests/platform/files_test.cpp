@@ -541,6 +541,47 @@ TEST(FilesTest, ReadingWholeFilesAndParts) {
   EXPECT_TRUE(out.empty());
 }
 
+// Two files are compared a megabyte at a time: a difference or a length that
+// differs is found on either side of a piece's end, names are found without
+// regard to case, and a folder or a missing file is never the same.
+TEST(FilesTest, SameFileBytesComparesOnlyWhatTheFilesHold) {
+  TempFolder temp;
+  constexpr size_t Piece = size_t{1} << 20;
+  std::string big(Piece + 5, '\0');
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i % 251);
+  std::string lastChanged = big;
+  lastChanged.back() = 'x';
+  struct Case {
+    const char* label;
+    std::string first, second;
+    bool same;
+  };
+  const Case cases[] = {
+      {"two empty files", "", "", true},
+      {"an empty file and a byte", "", std::string(1, '\0'), false},
+      {"bytes beyond a zero", std::string("a\0b", 3), std::string("a\0c", 3), false},
+      {"one piece and a little", big, big, true},
+      {"a change past the first piece", big, lastChanged, false},
+      {"exactly one piece", big.substr(0, Piece), big.substr(0, Piece), true},
+      {"one piece against one and a little", big.substr(0, Piece), big, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    temp.Write("One.bin", c.first);
+    temp.Write("Two.bin", c.second);
+    EXPECT_EQ(SameFileBytes(temp.Root + "one.BIN", temp.Root + "TWO.bin"), c.same);
+    EXPECT_EQ(SameFileBytes(temp.Root + "two.bin", temp.Root + "one.bin"), c.same);
+    EXPECT_TRUE(SameFileBytes(temp.Root + "one.bin", temp.Root + "one.bin"));
+  }
+  fs::create_directories(temp.NativeRoot + "/Folder");
+  temp.Write("Empty.bin", "");
+  EXPECT_FALSE(SameFileBytes(temp.Root + "folder", temp.Root + "folder"));
+  EXPECT_FALSE(SameFileBytes(temp.Root + "empty.bin", temp.Root + "folder"));
+  EXPECT_FALSE(SameFileBytes(temp.Root + "missing", temp.Root + "missing"));
+  EXPECT_FALSE(SameFileBytes(temp.Root + "empty.bin", temp.Root + "missing"));
+  EXPECT_FALSE(SameFileBytes(temp.Root + "missing", temp.Root + "empty.bin"));
+}
+
 TEST(FilesTest, AppendToFileCreatesThenAppends) {
   TempFolder temp;
   EXPECT_TRUE(AppendToFile(temp.Root + "Log.txt", "one\r\n"));
