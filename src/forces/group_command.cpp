@@ -62,11 +62,13 @@ bool ShareGrandArea(int32_t first, int32_t second) {
   return area && area == Areas->GetGrandArea(second);
 }
 
-// Adds tag and "|" to list unless the list holds that text already (anywhere, as a plain search would find it). The
-// text is looked for in place rather than built first: every refresh adds the nation of each unit.
+// Adds tag and "|" to list unless the list holds that tag already, as a whole entry: a tag that is only the tail of
+// a longer one ("AB" after "XAB|") is another nation, and taken for a listed one it would leave a stack of two
+// nations counted as one, its foreign units commanded at their plain cost. The tag is looked for in place rather
+// than built first: every refresh adds the nation of each unit.
 void AddDistinctTag(std::string& list, std::string_view tag) {
   for (size_t at = list.find(tag); at != std::string::npos; at = list.find(tag, at + 1))
-    if (at + tag.size() < list.size() && list[at + tag.size()] == '|') return;
+    if ((at == 0 || list[at - 1] == '|') && at + tag.size() < list.size() && list[at + tag.size()] == '|') return;
   list.append(tag);
   list += '|';
 }

@@ -358,6 +358,35 @@ TEST_F(LeaderTest, ForeignUnitsCostFourTimesOnlyAmongSeveralNations) {
   (void)brigade;
 }
 
+// A nation whose tag is the tail of another's ("AB" and "XAB") is a nation of its own: a stack without a leader
+// holding both counts two nationalities, and neither is commanded.
+TEST_F(LeaderTest, ATagEndingAnotherIsAnotherNationality) {
+  UnitDefs->Get(BrigadeDef)->CmdCost = 2;
+  UnitDefs->Get(SmallDef)->CmdCost = 2;
+  Models->Get(Infantry)->IsSupport = false;
+  const struct {
+    const char* first;
+    const char* second;
+    int32_t need;
+  } cases[] = {
+      {"XAB", "XAB", 4},   // one nation: plain costs
+      {"XAB", "AB", 16},   // the second tag ends the first
+      {"AB", "XAB", 16},   // the first tag ends the second
+      {"XAB", "XA", 16},   // the second tag begins the first
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.first) + " then " + c.second);
+    UnitDefs->Get(BrigadeDef)->NationTag = c.first;
+    UnitDefs->Get(SmallDef)->NationTag = c.second;
+    auto stack = MakeStack(FactionA, LandRegion, "Mixed");
+    AddUnitOf(*stack, BrigadeDef);
+    AddUnitOf(*stack, SmallDef);
+    ASSERT_EQ(stack->GetLeader(), nullptr);
+    stack->CalcCommands();
+    EXPECT_EQ(stack->GetCommandNeed(), c.need);
+  }
+}
+
 TEST_F(LeaderTest, CommanderIsTheHighestRankThenTheMostSenior) {
   auto stack = MakeStack(FactionA, LandRegion, "Army");
   TUnit* captain = AddUnitOf(*stack, CaptainDef);
