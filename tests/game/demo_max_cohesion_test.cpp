@@ -88,6 +88,16 @@ TEST_F(DemoMaxCohesionTest, TheFactionsRowsFollowThePosture) {
   }
 }
 
+// Answers every faction's morale efficiency through hook while it lives.
+struct MoraleEfficiencyOverride {
+  explicit MoraleEfficiencyOverride(const std::function<int32_t(const TFaction&)>* hook) {
+    SetFactionMoraleEfficiencyOverride(hook);
+  }
+  ~MoraleEfficiencyOverride() { SetFactionMoraleEfficiencyOverride(nullptr); }
+  MoraleEfficiencyOverride(const MoraleEfficiencyOverride&) = delete;
+  MoraleEfficiencyOverride& operator=(const MoraleEfficiencyOverride&) = delete;
+};
+
 // The national morale and the faction's rows are the element's own faction's, also when its stack belongs to
 // another faction.
 TEST_F(DemoMaxCohesionTest, AnElementOfAnotherFactionTakesItsOwnFactionsMorale) {
@@ -101,12 +111,7 @@ TEST_F(DemoMaxCohesionTest, AnElementOfAnotherFactionTakesItsOwnFactionsMorale) 
   const std::function<int32_t(const TFaction&)> efficiency = [other](const TFaction& faction) {
     return &faction == other ? 50 : 100;
   };
-  struct OverrideScope {
-    explicit OverrideScope(const std::function<int32_t(const TFaction&)>* hook) {
-      SetFactionMoraleEfficiencyOverride(hook);
-    }
-    ~OverrideScope() { SetFactionMoraleEfficiencyOverride(nullptr); }
-  } scope(&efficiency);
+  const MoraleEfficiencyOverride scope(&efficiency);
   rulNationalMorale = 0;
   const int32_t base = troops->GetModel()->Cohesion + FactionTheaterCmdMod(*stack.GetFaction(), stack.StartSubSpace, 0);
 
@@ -133,12 +138,7 @@ TEST_F(DemoMaxCohesionTest, AKeptMoraleTermIsAlwaysTheElementsOwnFactions) {
     ++asked;
     return &faction == other ? 50 : 100;
   };
-  struct OverrideScope {
-    explicit OverrideScope(const std::function<int32_t(const TFaction&)>* hook) {
-      SetFactionMoraleEfficiencyOverride(hook);
-    }
-    ~OverrideScope() { SetFactionMoraleEfficiencyOverride(nullptr); }
-  } hook(&efficiency);
+  const MoraleEfficiencyOverride hook(&efficiency);
   rulNationalMorale = 0;
   troops->SetCohesion(troops->MaxCohesion() / 2);
   TMaxCohesionScope scope;
