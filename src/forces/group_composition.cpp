@@ -44,16 +44,19 @@ class HeldRefresh {
   uint8_t saved_;
 };
 
-// Whether asking each leader of the stack its seniority leaves the leader as it is (a leader without one takes
-// one when asked).
+// Whether asking the leader its seniority leaves it as it is: a leader without one takes one when asked.
+bool KeepsSeniorityWhenAsked(const TSubUnit& leader) {
+  const TModel* model = leader.GetModel();
+  return model && model->Seniority + leader.SeniorityMod > 0;
+}
+
+// Whether asking each leader of the stack its seniority leaves the leader as it is.
 bool LeadersKeepSeniority(const TGroup& stack) {
   for (int32_t i = 0; i < stack.Count(); ++i) {
     const TUnit* unit = stack.GetUnit(i);
     for (int32_t k = 0; k < unit->Count(); ++k) {
       const TSubUnit* subUnit = unit->GetSubUnit(k);
-      if (!subUnit->IsLeader()) continue;
-      const TModel* model = subUnit->GetModel();
-      if (!model || model->Seniority + subUnit->SeniorityMod <= 0) return false;
+      if (subUnit->IsLeader() && !KeepsSeniorityWhenAsked(*subUnit)) return false;
     }
   }
   return true;
@@ -231,9 +234,8 @@ bool CommanderStaysThroughMerge(const TGroup& keeper, const TGroup& other) {
       for (int32_t k = 0; k < unit->Count(); ++k) {
         TSubUnit* subUnit = unit->GetSubUnit(k);
         if (!subUnit->IsLeader() || !subUnit->CanLeadKind(LandKind)) continue;
-        // Asked for a seniority it does not have, a leader takes one: the comparison must leave each as it is.
-        const TModel* model = subUnit->GetModel();
-        if (!model || model->Seniority + subUnit->SeniorityMod <= 0) return false;
+        // The comparison asks the seniorities: it must leave each leader as it is.
+        if (!KeepsSeniorityWhenAsked(*subUnit)) return false;
         leaders.push_back(subUnit);
       }
     }
