@@ -356,16 +356,9 @@ TFactionDef* TFactionDefs::Get(int32_t index) const {
                                       "FactionDefs Index out of range (Index/MaxIndex):");
 }
 
-TFactionDef* TFactionDefs::GetFactionByUID(int32_t uid, bool report) const {
+TFactionDef* TFactionDefs::GetFactionByUIDSearched(int32_t uid, bool report) const {
   // A loaded table is sorted by UID and holds each UID once; a definition
   // added by hand afterwards may sit out of order, so a miss looks again.
-  // Its UIDs are nearly always its positions: the definition at the UID's
-  // position is then the one, without the search (every relation between
-  // two factions asks for both tags, millions of times a turn).
-  if (uid >= 0 && uid < Count()) {
-    TUIDObject* item = TUIDObjectList::Get(uid);
-    if (item && item->UID == uid) return static_cast<TFactionDef*>(item);
-  }
   const int32_t index = FastFind(uid);
   if (index >= 0) return static_cast<TFactionDef*>(TUIDObjectList::Get(index));
   for (const auto& item : *this)

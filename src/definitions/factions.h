@@ -101,13 +101,24 @@ class TFactionDefs : public TUIDObjectList {
   int32_t Add(std::unique_ptr<TFactionDef> def);
   // The definition at index; nullptr (with a line) outside the table.
   TFactionDef* Get(int32_t index) const;
-  // nullptr when none; with report, a miss is logged.
-  TFactionDef* GetFactionByUID(int32_t uid, bool report) const;
+  // nullptr when none; with report, a miss is logged. A loaded table's UIDs
+  // are nearly always its positions: the definition at the UID's position is
+  // then the one, read here without a call (every relation between two
+  // factions asks for both tags, millions of times a turn).
+  TFactionDef* GetFactionByUID(int32_t uid, bool report) const {
+    TUIDObject* item = TUIDObjectList::Get(uid);
+    if (item && item->UID == uid) return static_cast<TFactionDef*>(item);
+    return GetFactionByUIDSearched(uid, report);
+  }
   // The first definition in index order with that tag, compared without regard to case; nullptr when none.
   TFactionDef* GetFactionByTag(const std::string& tag) const;
   // The last definition in index order with that file ID; with ownOnly, only
   // a definition whose file ID is its own tag counts. nullptr when none.
   TFactionDef* GetFactionByFileID(const std::string& fileID, bool ownOnly) const;
+
+ private:
+  // GetFactionByUID where the UID's position holds another definition.
+  TFactionDef* GetFactionByUIDSearched(int32_t uid, bool report) const;
 };
 
 // The program-wide table, built at start by the main window and the background host.

@@ -34,7 +34,8 @@ constexpr int32_t ThreatSocialMode = -3;
 constexpr int32_t ThreatMorale = 50;
 
 // Exact, with case, as the tags are compared everywhere: "reb" is no outlaw.
-bool IsOutlawTag(std::string_view tag) { return tag == "REB" || tag == "NON"; }
+// Every tag of another length is answered by its length alone.
+bool IsOutlawTag(std::string_view tag) { return tag.size() == 3 && (tag == "REB" || tag == "NON"); }
 
 bool IsNative(const TFaction& faction) { return faction.GetFactionKind() == NativeKind; }
 

@@ -24,9 +24,15 @@ struct GameDiplomacyState {
   }
 };
 
+// Out of line, so that the read of the state (every relation asked) does not
+// pay for the registers its construction needs.
+[[gnu::noinline]] void CreateState(std::unique_ptr<GameDiplomacyState>& state) {
+  state = std::make_unique<GameDiplomacyState>();
+}
+
 std::unique_ptr<GameDiplomacyState>& State() {
   static std::unique_ptr<GameDiplomacyState> state;
-  if (!state) state = std::make_unique<GameDiplomacyState>();
+  if (!state) [[unlikely]] CreateState(state);
   return state;
 }
 
