@@ -64,6 +64,7 @@ void TDiploObjectList::SetLookup(bool on) {
 
 void TDiploObjectList::ClearLookup() {
   lookup_.clear();
+  rowOptions_.clear();
   lookupRows_ = 0;
   lookupColumns_ = 0;
   lookupBuilt_ = false;
@@ -74,6 +75,7 @@ void TDiploObjectList::BuildLookup() {
   lookupRows_ = FactionDefs ? FactionDefs->Count() : 0;
   lookupColumns_ = GameDiplomacyDefs().Count();
   lookup_.assign(static_cast<size_t>(lookupRows_) * static_cast<size_t>(lookupColumns_), {});
+  rowOptions_.assign(static_cast<size_t>(lookupRows_), {});
   lookupBuilt_ = true;
   for (int32_t i = 0; i < Count(); ++i) IndexItem(i);
 }
@@ -90,6 +92,12 @@ bool TDiploObjectList::IndexItem(int32_t index) {
   const TFaction* sender = item.GetSender(true);
   std::vector<int32_t>* cell = sender ? Cell(sender->DefUID, item.DefIndex) : nullptr;
   if (!cell) return false;
+  // A cell is only ever emptied with the whole table, so the row's list
+  // gains the option once, when its cell takes its first item.
+  if (cell->empty()) {
+    std::vector<int32_t>& options = rowOptions_[static_cast<size_t>(sender->DefUID)];
+    options.insert(std::lower_bound(options.begin(), options.end(), item.DefIndex), item.DefIndex);
+  }
   cell->push_back(index);
   return true;
 }
@@ -197,6 +205,10 @@ TDiploObject* TDiploObjectList::FetchDiploObjectUniDir(const TFaction& sender, c
     return nullptr;
   }
   EnsureLookup();
+  return FindInCell(sender, receiver, option);
+}
+
+TDiploObject* TDiploObjectList::FindInCell(const TFaction& sender, const TFaction& receiver, int32_t option) {
   const std::vector<int32_t>* cell = Cell(sender.DefUID, option);
   if (!cell) return nullptr;
   for (int32_t index : *cell) {
@@ -222,11 +234,12 @@ int32_t TDiploObjectList::FetchDiploObjectsUniDir(const TFaction& sender, const 
   if (clear) list.clear();
   if (useLookup_) {
     EnsureLookup();
-    for (int32_t option = 0; option < lookupColumns_; ++option) {
-      const std::vector<int32_t>* cell = Cell(sender.DefUID, option);
-      if (!cell || cell->empty()) continue;
-      if (TDiploObject* item = FetchDiploObjectUniDir(sender, receiver, option)) list.push_back(item);
-    }
+    // Only the options of the sender's row that hold an item, in ascending
+    // order as the whole row would give them; nothing in the walk can make
+    // the table stale, so it is checked once for all of them.
+    if (sender.DefUID < 0 || sender.DefUID >= lookupRows_) return static_cast<int32_t>(list.size());
+    for (int32_t option : rowOptions_[static_cast<size_t>(sender.DefUID)])
+      if (TDiploObject* item = FindInCell(sender, receiver, option)) list.push_back(item);
     return static_cast<int32_t>(list.size());
   }
   for (const auto& item : items_) {

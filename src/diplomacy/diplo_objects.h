@@ -204,6 +204,8 @@ class TDiploObjectList {
   // Adds the item at index to its cell; false when it has no cell.
   bool IndexItem(int32_t index);
   std::vector<int32_t>* Cell(int32_t defUID, int32_t option);
+  // FetchDiploObjectUniDir on a table known to be up to date.
+  TDiploObject* FindInCell(const TFaction& sender, const TFaction& receiver, int32_t option);
   // Steps 4 to 8 of the validity test for these parties and option, the
   // item itself (when given) not counting as another.
   int32_t ValidateParties(const TFaction& sender, const TFaction& receiver, int32_t defIndex,
@@ -215,6 +217,9 @@ class TDiploObjectList {
   int32_t lookupRows_ = 0;
   int32_t lookupColumns_ = 0;
   std::vector<std::vector<int32_t>> lookup_;  // row-major, rows by faction definition
+  // Per row, the options whose cell holds an item, ascending: the searches
+  // of a sender's items visit these instead of every option of the row.
+  std::vector<std::vector<int32_t>> rowOptions_;
 };
 
 // The diplomacy module's end-of-turn cleanup of the game's item list.

@@ -269,6 +269,31 @@ TEST_F(DiploObjectTest, SearchesFindItemsByPartiesOptionAndAttribute) {
   EXPECT_EQ(CountLogLines("This function should only be used if a lookup has been built"), 1);
 }
 
+// The table's search visits only the options a sender holds items of: the
+// items still come in option order, after additions out of order, a rebuild
+// and an addition to the rebuilt table, and a receiver's items stay its own.
+TEST_F(DiploObjectTest, ASendersItemsComeInOptionOrderWhateverTheOrderOfAdding) {
+  TDiploObjectList& game = GameDiploObjects();
+  TDiploObject* gift = AddInForce(A, B, OptGift);
+  TDiploObject* peace = AddInForce(A, B, OptPeace);
+  TDiploObject* alliance = AddInForce(A, C, OptAlliance);
+  TDiploObject* cb = AddInForce(A, B, OptCB);
+  std::vector<TDiploObject*> found;
+  EXPECT_EQ(game.FetchDiploObjectsUniDir(*A, *B, true, found), 3);
+  EXPECT_EQ(found, (std::vector<TDiploObject*>{peace, cb, gift}));
+  EXPECT_EQ(game.FetchDiploObjectsUniDir(*A, *C, true, found), 1);
+  EXPECT_EQ(found, (std::vector<TDiploObject*>{alliance}));
+  EXPECT_EQ(game.FetchDiploObjectsUniDir(*B, *A, true, found), 0);
+
+  game.Remove(peace);
+  TDiploObject* war = AddInForce(A, B, OptWar);
+  EXPECT_EQ(game.FetchDiploObjectsUniDir(*A, *B, true, found), 3);
+  EXPECT_EQ(found, (std::vector<TDiploObject*>{war, cb, gift}));
+  TDiploObject* back = AddInForce(B, A, OptDOW);
+  EXPECT_EQ(game.FetchDiploObjectsBiDir(*B, *A, true, found), 4);
+  EXPECT_EQ(found, (std::vector<TDiploObject*>{back, war, cb, gift}));
+}
+
 TEST_F(DiploObjectTest, ItemsOutsideTheTableStayInTheListOutOfTheLookup) {
   TDiploObjectList& game = GameDiploObjects();
   TDiploObjectStruc record = Record(A, B, OptCB, DiploInEffect);
