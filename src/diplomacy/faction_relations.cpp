@@ -39,11 +39,21 @@ bool IsOutlawTag(std::string_view tag) { return tag.size() == 3 && (tag == "REB"
 
 bool IsNative(const TFaction& faction) { return faction.GetFactionKind() == NativeKind; }
 
+// The reports of the relation queries, out of line: the queries, asked for
+// every region record in the daily checks, then need no room for the texts.
+[[gnu::noinline]] void ReportMissingFaction(int32_t uid) {
+  WriteLog({"TFactions.GetFactionByUID", "The faction of UID", uid, "was not found"}, LogError);
+}
+
+[[gnu::noinline]] void ReportWrongRelation(int32_t value) {
+  WriteLog({"TFaction.GetRelationship", "Wrong relationship value:", value}, LogCritical);
+}
+
 // The game's faction of that UID. A miss is reported as an error: a stale
 // UID makes the answer "no", it is no reason to end the program.
 TFaction* FindFactionReported(int32_t uid) {
   TFaction* faction = GameFactions().GetFactionByUID(uid, false);
-  if (!faction) WriteLog({"TFactions.GetFactionByUID", "The faction of UID", uid, "was not found"}, LogError);
+  if (!faction) ReportMissingFaction(uid);
   return faction;
 }
 
@@ -84,8 +94,7 @@ int32_t TFaction::GetRelationship(const TFaction* other, bool checkRange) const 
   }
   int32_t value = GameRelations().GetValueByUID(UID, other->UID, NoRelation);
   if (value == NoRelation) value = 0;
-  if (checkRange && (value < MinRelation || value > MaxRelation))
-    WriteLog({"TFaction.GetRelationship", "Wrong relationship value:", value}, LogCritical);
+  if (checkRange && (value < MinRelation || value > MaxRelation)) ReportWrongRelation(value);
   return value;
 }
 

@@ -228,25 +228,41 @@ bool TRegionCmns::IsUncolonized(int32_t regionUID) const {
 
 // ---- Detection ----
 
-int32_t TRegionCmns::GetRawDetection(int32_t regionUID, TFaction* faction, int32_t medium) {
-  if (!faction) return 0;
-  TListRegions* records = map_links::FactionRegions(*faction);
-  if (records) records->Fetch(regionUID, true);
-  TRegionInfos* info = GetRegionInfos(regionUID, faction);
+namespace {
+
+// The raw detection of the faction in the region; record is the faction's
+// record of the region, made when it had none (nullptr when none could be).
+int32_t RawDetectionOf(const TRegionCmns& commons, int32_t regionUID, TFaction& faction, int32_t medium,
+                       TRegion*& record) {
+  TListRegions* records = map_links::FactionRegions(faction);
+  record = records ? records->Fetch(regionUID, true) : nullptr;
+  TRegionInfos* info = commons.GetRegionInfos(regionUID, &faction);
   if (!info) return 0;
   if (medium == DetectLand) return info->GetDetectLand();
   if (medium == DetectSea) return info->GetDetectSea();
   return 0;
 }
 
+}  // namespace
+
+int32_t TRegionCmns::GetRawDetection(int32_t regionUID, TFaction* faction, int32_t medium) {
+  if (!faction) return 0;
+  TRegion* record = nullptr;
+  return RawDetectionOf(*this, regionUID, *faction, medium, record);
+}
+
 int32_t TRegionCmns::GetDetectionLevel(int32_t regionUID, TFaction* faction, int32_t medium) {
-  int32_t detection = GetRawDetection(regionUID, faction, medium);
+  TRegion* record = nullptr;
+  int32_t detection = faction ? RawDetectionOf(*this, regionUID, *faction, medium, record) : 0;
   const TRegionDef* def = RegionDefs ? RegionDefs->Get(regionUID) : nullptr;
   if (!def) return detection;
   // Detection reaches one link step into the neighbouring regions, one level weaker.
   for (int32_t l = 0; l < def->Links.Count(); ++l)
     detection = std::max(detection, GetRawDetection(def->Links.Get(l)->RegionUID, faction, medium) - 1);
-  return detection + GetAirReconMod(regionUID, faction);
+  // The record fetched first is the one a second fetch would find: the
+  // records the links made since are added beside it, never in its place.
+  // Without one, the fetch is asked again, with its report.
+  return detection + (record ? record->AirRecoMod : GetAirReconMod(regionUID, faction));
 }
 
 int32_t TRegionCmns::GetAirReconMod(int32_t regionUID, TFaction* faction) const {

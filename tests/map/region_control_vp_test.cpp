@@ -129,6 +129,22 @@ TEST_F(RegionControlTest, DetectionReachesOneStepIntoNeighboursOneLevelWeaker) {
   EXPECT_EQ(Commons().GetRawDetection(RegionControlVpField, red_->AsFaction(), 1), 0);  // no such medium
 }
 
+// A faction without records of the region and its neighbours gets them from
+// the first question; the region's record, made before its neighbours', is
+// the one whose air reconnaissance counts, then and later.
+TEST_F(RegionControlTest, DetectionMakesTheRecordsItReadsAndCountsTheRegionsAirReconnaissance) {
+  constexpr int32_t Beyond = 2;  // linked to the field
+  ASSERT_EQ(green_->Regions->Fetch(RegionControlVpField, false), nullptr);
+  ASSERT_EQ(green_->Regions->Fetch(Beyond, false), nullptr);
+  EXPECT_EQ(Commons().GetDetectionLevel(RegionControlVpField, green_->AsFaction(), DetectLand), 0);
+  TRegion* field = green_->Regions->Fetch(RegionControlVpField, false);
+  ASSERT_NE(field, nullptr);
+  EXPECT_NE(green_->Regions->Fetch(Beyond, false), nullptr);
+  field->AirRecoMod = 2;
+  EXPECT_EQ(Commons().GetDetectionLevel(RegionControlVpField, green_->AsFaction(), DetectLand), 2);
+  EXPECT_EQ(Commons().GetDetectionLevel(Beyond, green_->AsFaction(), DetectLand), 0);
+}
+
 TEST_F(RegionControlTest, VictoryPointGrades) {
   const std::pair<int32_t, int32_t> grades[] = {{0, 0}, {1, 1}, {2, 1}, {3, 2}, {5, 2}, {6, 3}, {40, 3}, {-4, 1}};
   for (const auto& [vp, grade] : grades) EXPECT_EQ(TRegionCmns::GetVPLevel(vp), grade) << vp;
