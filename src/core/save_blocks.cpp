@@ -483,13 +483,14 @@ bool CheckBlockFrame(const BlockLines& lines, std::string_view tag, const TBlock
     report({"Too few entries", static_cast<int64_t>(lines.size())});
     return false;
   }
-  const std::string_view first = TrimmedView(lines.front());
+  // The lines as held, trimmed once: lines given trimmed are trimmed alike.
+  const std::string_view first = TrimmedLineView(lines.Untrimmed(0));
   if (first.size() != tag.size() + 2 || first.front() != '{' || first.back() != '}' ||
       first.substr(1, tag.size()) != tag) {
     report({"Wrong start tag, found:", first, "expected:", TagText("{", tag)});
     return false;
   }
-  const std::string_view last = TrimmedView(lines.back());
+  const std::string_view last = TrimmedLineView(lines.Untrimmed(lines.size() - 1));
   if (last.size() != tag.size() + 3 || last.substr(0, 2) != "{/" || last.back() != '}' ||
       last.substr(2, tag.size()) != tag) {
     report({"Wrong end tag, found:", last, "expected:", TagText("{/", tag)});
@@ -553,7 +554,16 @@ size_t TBlockReader::Texts(std::span<std::string* const> slots) {
       slots[read]->clear();
       break;
     }
-    *slots[read++] = TextSlotValue(line);
+    // The line is trimmed already, as TextSlotValue would trim it; a text
+    // without an escape is taken as it stands into the slot's own storage,
+    // with no text made in between.
+    std::string& slot = *slots[read++];
+    if (line == BlockNullText)
+      slot.clear();
+    else if (line.find('%') == std::string_view::npos)
+      slot.assign(line);
+    else
+      slot = DecodeSaveText(line);
     ++pos_;
   }
   return read;
