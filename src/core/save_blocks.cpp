@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -191,13 +192,24 @@ void TFileText::Assign(std::string bytes) {
   starts_.resize(count_ + 1);
   uint32_t* next = starts_.data();
   *next++ = 0;
-  const char* const first = text.data();
-  // Each line's "\r" is left where it is and dropped when the line is asked for.
-  ForEachTextLine(text, [&next, first](std::string_view line) {
-    const size_t end = static_cast<size_t>(line.data() - first) + line.size();
-    // The line's end is its "\n", or its "\r" and "\n"; the next line starts after them.
-    *next++ = static_cast<uint32_t>(end + (line.data()[line.size()] == '\r' ? 2 : 1));
-  });
+  // A line ends at its "\n", the next starts after it. Each line's "\r" is
+  // left where it is and dropped when the line is asked for, so that the
+  // offsets are those of the line ends alone, found a word at a time.
+  const char* const data = text.data();
+  const size_t size = text.size();
+  size_t i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; i + 8 <= size; i += 8) {
+      uint64_t word;
+      std::memcpy(&word, data + i, 8);
+      for (uint64_t ends = LineEndBits(word); ends != 0; ends &= ends - 1)
+        *next++ = static_cast<uint32_t>(i + static_cast<size_t>(std::countr_zero(ends) >> 3) + 1);
+    }
+  }
+  for (; i < size; ++i)
+    if (data[i] == '\n') *next++ = static_cast<uint32_t>(i + 1);
+  // A last line without an end (or cut after its "\r") ends one past the text, as if it had one.
+  if (unended) *next = static_cast<uint32_t>(size + 1);
 }
 
 BlockLines TFileText::Lines() const {
@@ -458,6 +470,11 @@ const TBlockCopies::Span* TBlockCopies::Find(const Key& key) const {
 
 namespace {
 
+// Whether the bytes at `at` in text (which reaches past them) are tag's.
+inline bool HoldsTagAt(std::string_view text, size_t at, std::string_view tag) {
+  return tag.empty() || std::memcmp(text.data() + at, tag.data(), tag.size()) == 0;
+}
+
 // "{Tag}" or "{/Tag}".
 std::string TagText(std::string_view opening, std::string_view tag) {
   std::string text;
@@ -483,15 +500,16 @@ bool CheckBlockFrame(const BlockLines& lines, std::string_view tag, const TBlock
     report({"Too few entries", static_cast<int64_t>(lines.size())});
     return false;
   }
-  const std::string_view first = TrimmedView(lines.front());
+  // The lines as held, trimmed once: lines given trimmed are trimmed alike.
+  const std::string_view first = TrimmedLineView(lines.Untrimmed(0));
   if (first.size() != tag.size() + 2 || first.front() != '{' || first.back() != '}' ||
-      first.substr(1, tag.size()) != tag) {
+      !HoldsTagAt(first, 1, tag)) {
     report({"Wrong start tag, found:", first, "expected:", TagText("{", tag)});
     return false;
   }
-  const std::string_view last = TrimmedView(lines.back());
-  if (last.size() != tag.size() + 3 || last.substr(0, 2) != "{/" || last.back() != '}' ||
-      last.substr(2, tag.size()) != tag) {
+  const std::string_view last = TrimmedLineView(lines.Untrimmed(lines.size() - 1));
+  if (last.size() != tag.size() + 3 || last[0] != '{' || last[1] != '/' || last.back() != '}' ||
+      !HoldsTagAt(last, 2, tag)) {
     report({"Wrong end tag, found:", last, "expected:", TagText("{/", tag)});
     return false;
   }
@@ -553,7 +571,16 @@ size_t TBlockReader::Texts(std::span<std::string* const> slots) {
       slots[read]->clear();
       break;
     }
-    *slots[read++] = TextSlotValue(line);
+    // The line is trimmed already, as TextSlotValue would trim it; a text
+    // without an escape is taken as it stands into the slot's own storage,
+    // with no text made in between.
+    std::string& slot = *slots[read++];
+    if (line == BlockNullText)
+      slot.clear();
+    else if (line.find('%') == std::string_view::npos)
+      slot.assign(line);
+    else
+      slot = DecodeSaveText(line);
     ++pos_;
   }
   return read;
@@ -632,29 +659,17 @@ namespace {
 // What a line is to a search for the blocks of one tag.
 enum class TagLine { Other, Start, End };
 
-// Whether the line may be a tag line: most lines end with neither "}" nor a
-// blank, and are passed over at their last byte.
-inline bool MayBeTagLine(std::string_view line) {
-  return !line.empty() && (line.back() == '}' || static_cast<unsigned char>(line.back()) <= 32);
-}
-
 // The text of a tag line, trimmed ("{Tag}" or "{/Tag}"); empty for any other
 // line.
 std::string_view TagLineText(std::string_view line) {
-  if (!MayBeTagLine(line)) return {};
-  size_t start = 0;
-  while (start < line.size() && static_cast<unsigned char>(line[start]) <= 32) ++start;
-  if (start == line.size() || line[start] != '{') return {};
-  size_t end = line.size();
-  while (end > start && static_cast<unsigned char>(line[end - 1]) <= 32) --end;
-  const std::string_view text = line.substr(start, end - start);
-  if (text.back() != '}') return {};
+  const std::string_view text = TrimmedLineView(line);
+  if (text.empty() || text.front() != '{' || text.back() != '}') return {};
   return text;
 }
 
 TagLine ClassifyTagText(std::string_view text, std::string_view tag) {
-  if (text.size() == tag.size() + 2 && text.substr(1, tag.size()) == tag) return TagLine::Start;
-  if (text.size() == tag.size() + 3 && text[1] == '/' && text.substr(2, tag.size()) == tag) return TagLine::End;
+  if (text.size() == tag.size() + 2 && HoldsTagAt(text, 1, tag)) return TagLine::Start;
+  if (text.size() == tag.size() + 3 && text[1] == '/' && HoldsTagAt(text, 2, tag)) return TagLine::End;
   return TagLine::Other;
 }
 

@@ -1,7 +1,9 @@
 // Save blocks ({Tag} ... {/Tag}): the one writer and reader of their lines, and the escape of the texts they hold.
 #pragma once
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <span>
@@ -74,11 +76,12 @@ class BlockLines {
     return std::string_view(line, length);
   }
 
-  // Calls take(i) for each line i from `from` to before `to` that, as held,
-  // may be a tag line by its last byte: "}" or a blank (a line such as
-  // "{Tag}  "); an empty line may not. Most lines are numbers and names,
-  // passed over at that byte without a view of the line, the text and its
-  // offsets held in locals that what take does cannot change.
+  // Calls take(i), in order, for each line i from `from` to before `to` that
+  // may be a tag line: a line that, as held, ends with "}" or a blank (a line
+  // such as "{Tag}  "); an empty line may not. Of the lines of a text, only
+  // those holding a "{" are taken, as every tag line does: the text is
+  // searched for that byte, and most lines (numbers and names) are passed
+  // over by the search without being looked at one by one.
   template <typename Take>
   void ForEachTagCandidate(size_t from, size_t to, Take&& take) const {
     const auto endsTagLike = [](unsigned char last) { return last == '}' || last <= 32; };
@@ -88,13 +91,25 @@ class BlockLines {
         if (!views[i].empty() && endsTagLike(static_cast<unsigned char>(views[i].back()))) take(i);
       return;
     }
+    if (from >= to) return;
+    // The text and its offsets are held in locals that what take does cannot change.
     const char* const text = text_;
     const uint32_t* const starts = starts_;
-    for (size_t i = from; i < to; ++i) {
-      const uint32_t start = starts[i];
-      uint32_t end = starts[i + 1] - 1;  // the line's "\n", or one past a last line without one
-      if (end > start && text[end - 1] == '\r') --end;
-      if (end > start && endsTagLike(static_cast<unsigned char>(text[end - 1]))) take(i);
+    // The bytes of the lines, less the end of the last one: starts[to] - 1 is
+    // that line's "\n", or one past a last line of the text without one.
+    const char* const end = text + (starts[to] - 1);
+    size_t line = from;
+    const char* next = text + starts[from];
+    while (next < end) {
+      const void* const brace = std::memchr(next, '{', static_cast<size_t>(end - next));
+      if (!brace) return;
+      line = LineHolding(starts, line, to, static_cast<uint32_t>(static_cast<const char*>(brace) - text));
+      const uint32_t start = starts[line];
+      uint32_t last = starts[line + 1] - 1;  // the line's "\n", or one past a last line without one
+      if (last > start && text[last - 1] == '\r') --last;
+      if (last > start && endsTagLike(static_cast<unsigned char>(text[last - 1]))) take(line);
+      // Any other "{" of the line is passed over.
+      next = text + starts[++line];
     }
   }
 
@@ -118,6 +133,22 @@ class BlockLines {
   Iterator end() const { return Iterator(this, size_); }
 
  private:
+  // The line from `from` on, before `to`, that holds the byte at offset `at`
+  // (starts[from] <= at < starts[to] - 1): found by steps that double, then
+  // halve, so that the lines passed over cost little more than their count's logarithm.
+  static size_t LineHolding(const uint32_t* starts, size_t from, size_t to, uint32_t at) {
+    size_t low = from;  // a line that starts at or before the byte
+    size_t step = 1;
+    size_t high = from + 1;
+    while (high < to && starts[high] <= at) {
+      low = high;
+      step *= 2;
+      high = low + step;
+    }
+    if (high > to) high = to;  // the byte comes before starts[to]
+    return static_cast<size_t>(std::upper_bound(starts + low + 1, starts + high, at) - starts) - 1;
+  }
+
   static std::string_view TrimmedLine(std::string_view line) {
     // Most lines need no trimming at their end, and their indentation is blanks.
     size_t start = 0;

@@ -540,6 +540,58 @@ TEST(FileText, BlocksAndNumbersReadFromTheTextAsFromAListOfItsLines) {
   EXPECT_EQ(read[19], 20) << "the reading stops at the first line that is no number";
 }
 
+// The lines of a text are searched for their braces, and a line is found by
+// its offset: long runs of lines without a brace, several braces on a line,
+// a brace that starts no tag, and tags on the first and the last line looked
+// at find the blocks that the same lines in a list give, from every line on.
+TEST(FileText, TagLinesFoundByTheirBracesAreThoseOfAListOfTheLines) {
+  TextLines lines = {"{Faction}", "  {Group}"};
+  for (int32_t run = 0; run < 70; ++run) {
+    // Runs of 0 to 69 number lines, a text holding braces, a closed tag with a text before it.
+    for (int32_t i = 0; i < run; ++i) lines.push_back("      " + std::to_string(run * 100 + i));
+    lines.push_back(run % 3 == 0 ? "    {Unit}{/Unit}x" : run % 3 == 1 ? "    a{b}{c}" : "    x{Unit}");
+    if (run % 4 == 0) lines.push_back("    {Unit}");
+    if (run % 4 == 2) lines.push_back("    {/Unit}  ");
+    if (run % 7 == 0) lines.push_back("  {/Group}\r");
+    if (run % 7 == 3) lines.push_back("  {Group}");
+  }
+  lines.push_back("{/Faction}");
+  const std::string_view tags[] = {"Group", "Unit", "Faction"};
+  for (const char* end : {"\n", "\r\n"}) {
+    std::string text;
+    for (size_t i = 0; i < lines.size(); ++i) text += lines[i] + (i + 1 < lines.size() ? end : "");
+    TFileText file;
+    file.Assign(text);
+    ASSERT_EQ(file.LineCount(), lines.size());
+    const BlockLines fromText = file.Lines();
+    const BlockLines fromList(lines);
+    for (size_t from = 0; from < lines.size(); from += 23) {
+      SCOPED_TRACE(::testing::PrintToString(std::string(end)) + " from " + std::to_string(from));
+      std::vector<size_t> unclosedText, unclosedList;
+      const auto blocksText = NestedBlocksOfTags(fromText, tags, from, &unclosedText);
+      const auto blocksList = NestedBlocksOfTags(fromList, tags, from, &unclosedList);
+      EXPECT_EQ(unclosedText, unclosedList);
+      for (size_t t = 0; t < std::size(tags); ++t) {
+        ASSERT_EQ(blocksText[t].size(), blocksList[t].size()) << tags[t];
+        for (size_t b = 0; b < blocksText[t].size(); ++b)
+          EXPECT_EQ(ToTextLines(blocksText[t][b]), ToTextLines(blocksList[t][b])) << tags[t];
+      }
+      // A range that ends on a line holding a brace, and one that starts there.
+      const BlockLines tail = fromText.Range(from, lines.size() - from, false);
+      const BlockLines tailList = fromList.Range(from, lines.size() - from, false);
+      size_t unclosedTail = 9, unclosedTailList = 8;
+      const auto units = NestedBlocks(tail, "Unit", 0, &unclosedTail);
+      const auto unitsList = NestedBlocks(tailList, "Unit", 0, &unclosedTailList);
+      ASSERT_EQ(units.size(), unitsList.size());
+      for (size_t b = 0; b < units.size(); ++b) EXPECT_EQ(ToTextLines(units[b]), ToTextLines(unitsList[b]));
+      EXPECT_EQ(unclosedTail, unclosedTailList);
+    }
+    // The search finds blocks: the test would pass on nothing found otherwise.
+    EXPECT_GT(NestedBlocks(fromText, "Unit", 1).size(), 10u);
+    EXPECT_GT(NestedBlocks(fromText, "Group", 1).size(), 5u);
+  }
+}
+
 TEST(FileText, RangesOfTheLinesReadTrimmedAndKeepTheirPlace) {
   TFileText file;
   file.Assign("header\r\n  {Faction}\r\n    7\r\n    {Group}\r\n      -3\r\n    {/Group}\r\n  {/Faction}\r\n");
