@@ -187,6 +187,67 @@ TEST_F(OrderIntakeTest, NumberLinesPassTheShapeCheckAsTheConversionTakesThem) {
   }
 }
 
+// The shape check reads the lines several bytes at a time: a number line
+// passes whatever its indentation's width, and only with blanks in it; a
+// text line is refused for one control character, DEL or brace wherever it
+// stands, and passes with the bytes next to those.
+TEST_F(OrderIntakeTest, LinesOfEveryWidthPassTheShapeCheckByEachOfTheirBytes) {
+  ASSERT_NE(Ard, nullptr);
+  const TextLines written = OwnBlock(*Ard);
+  const auto group = std::find(written.begin(), written.end(), "  {Group}");
+  ASSERT_NE(group, written.end());
+  const size_t groupLine = static_cast<size_t>(group - written.begin());
+  // The last number line of the first stack's block (a reserved field) and its first text line (its name).
+  const size_t numberLine = groupLine + GroupSavedIntCount;
+  const size_t nameLine = numberLine + 1;
+  const auto blanks = [](size_t count) { return std::string(count, ' '); };
+  const auto withByte = [](size_t length, size_t at, char byte) {
+    std::string text(length, 'a');
+    text[at] = byte;
+    return "    " + text;
+  };
+  struct Case {
+    size_t line;
+    std::string text;
+    bool taken;
+  };
+  std::vector<Case> cases;
+  for (const size_t width : {0, 3, 4, 5, 7, 8, 9, 12, 16, 17}) {
+    cases.push_back({numberLine, blanks(width) + "5", true});
+    cases.push_back({numberLine, blanks(width) + "-12345678", true});
+    // A stray byte in the indentation, at its start and at its end.
+    if (width > 0) {
+      cases.push_back({numberLine, "x" + blanks(width - 1) + "5", false});
+      cases.push_back({numberLine, blanks(width - 1) + "-5", true});
+      cases.push_back({numberLine, blanks(width - 1) + "x-5", false});
+    }
+  }
+  cases.push_back({numberLine, "\t \t 42", true});
+  cases.push_back({numberLine, "         1234567890", true});
+  cases.push_back({numberLine, "         123456789x", false});
+  cases.push_back({numberLine, "         -", false});
+  const char refused[] = {'\x01', '\x09', '\x1F', '\x7F', '{', '}'};
+  const char allowed[] = {' ', '|', '~', 'z', '\x80', '\xFF'};
+  size_t turn = 0;
+  for (const size_t length : {1, 3, 4, 5, 21})
+    for (const size_t at : {0, 3, 4, 7, 8, 9, 15, 16, 20}) {
+      if (at >= length) continue;
+      cases.push_back({nameLine, withByte(length, at, refused[turn % std::size(refused)]), false});
+      cases.push_back({nameLine, withByte(length, at, allowed[turn % std::size(allowed)]), true});
+      ++turn;
+    }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.text));
+    ResetLogger();
+    Hosts->Clear();
+    TextLines lines = written;
+    lines[c.line] = c.text;
+    ReadOrders(*Ard, lines, OrdersPath(*Ard));
+    EXPECT_EQ(CountLogLinesWith({"Orders file damaged at line", std::to_string(c.line + 1)}), c.taken ? 0 : 1);
+    EXPECT_EQ(CountLogLines("Orders file damaged"), c.taken ? 0 : 1);
+  }
+}
+
 // A file that cannot be taken counts as absent: the faction's own state is
 // its orders, and a stack renamed in the file keeps its game name.
 TEST_F(OrderIntakeTest, AFileThatCannotBeTakenCountsAsAbsent) {
