@@ -5,6 +5,7 @@
 #include <array>
 #include <bit>
 #include <cctype>
+#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <exception>
@@ -370,6 +371,27 @@ void UpdateRegionCommons(TGameSim& game, int32_t regionUID) {
   if (game.RegionCmns && ValidRegion(regionUID)) game.RegionCmns->Update(regionUID, RegionCommonsStructures);
 }
 
+// The UIDs of a faction's stacks, in ascending order.
+std::vector<int32_t> SortedStackUIDs(const TFaction& faction) {
+  std::vector<int32_t> uids;
+  for (const TGroup* stack : faction.Groups()) uids.push_back(stack->UID);
+  std::sort(uids.begin(), uids.end());
+  return uids;
+}
+
+// Writes the trace of a stack's stage: the stage, the stack's UID and name,
+// and what follows them. The text is written over in place, not built anew
+// from pieces for each stack.
+void TraceStack(std::string& trace, std::string_view stage, const TGroup& group, std::string_view after) {
+  trace.assign(stage);
+  std::array<char, 12> digits{};
+  const auto written = std::to_chars(digits.data(), digits.data() + digits.size(), group.UID);
+  trace.append(digits.data(), written.ptr);
+  trace.append(" |");
+  trace.append(group.CustomName.empty() ? group.Name : group.CustomName);
+  trace.append(after);
+}
+
 // Renames a stack of a host-side faction. Its stacks stay out of the game's
 // index of force objects: found there, a copy would answer for the game's
 // stack of the same UID.
@@ -704,10 +726,14 @@ bool TOrderIntake::CheckGroups() {
         stack->LinkGroupUID = carriers[i] ? carriers[i]->UID : -1;
         existing->LinkGroupUID = stack->LinkGroupUID;
       }
+      // The copy's stacks stand outside the force index, and its own look-up
+      // searches them all for each game stack; only the game's stacks are
+      // killed below, so the copy's UIDs, taken once, stay right.
+      const std::vector<int32_t> kept = SortedStackUIDs(*host);
       const std::vector<TGroup*> stacks = faction->Groups();
       for (auto it = stacks.rbegin(); it != stacks.rend(); ++it) {
         TGroup* group = *it;
-        if (host->GetGroupByUID(group->UID, true)) continue;
+        if (std::binary_search(kept.begin(), kept.end(), group->UID)) continue;
         HostLine({"Faction", name, "GameSim Group removed in region:", RegionName(group->StartSubSpace),
                   "GroupName:", group->GetName()});
         faction->KillGroup(group, false);
@@ -969,7 +995,7 @@ void TOrderIntake::ResetTurnFlags() {
       FactionUpdateRightsLists(*faction);
     }
     for (TGroup* group : faction->Groups()) {
-      TraceText = "Updating units flags|" + std::to_string(group->UID) + " |" + group->GetName();
+      TraceStack(TraceText, "Updating units flags|", *group, "");
       for (int32_t u = 0; u < group->Count(); ++u) {
         TUnit* unit = group->GetUnit(u);
         unit->HideOverride = 0;
@@ -988,13 +1014,13 @@ void TOrderIntake::ResetTurnFlags() {
       }
     }
     for (TGroup* group : faction->Groups()) {
-      TraceText = "Updating groups flags|" + std::to_string(group->UID) + " |" + group->GetName() + "|Posture";
+      TraceStack(TraceText, "Updating groups flags|", *group, "|Posture");
       group->CalcKind();
       group->InitialPosture = group->Posture;
       if (group->WaitMode == 1 ||
           (group->WaitMode == 999 && group->GetAvgCohesionPct() > 90 && order_intake_links::GroupAvgStrengthPct(*group) > 90))
         group->WaitMode = 0;
-      TraceText = "Updating groups flags|" + std::to_string(group->UID) + " |" + group->GetName() + "|Retreat";
+      TraceStack(TraceText, "Updating groups flags|", *group, "|Retreat");
       group->Routed = 0;
       if (group->InStructure == 1 && (group->IsMoving() || group->Posture == 0)) {
         group->InStructure = 0;

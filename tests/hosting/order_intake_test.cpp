@@ -462,6 +462,37 @@ TEST_F(OrderIntakeTest, AnotherFactionsStackInTheOrdersIsNotTouched) {
   EXPECT_EQ(UnitTotal(*Ard), ardUnits);
 }
 
+// A stack of the orders under a UID the game does not know is made anew and
+// stays under the UID the game gives it, while the game stack the orders no
+// longer name is removed; the faction's other stacks stay.
+TEST_F(OrderIntakeTest, AStackOfTheOrdersUnderANewUIDReplacesTheOneItWas) {
+  ASSERT_NE(Ard, nullptr);
+  ASSERT_GE(Ard->GroupCount(), 2);
+  const int32_t stacks = Ard->GroupCount();
+  const int32_t oldUID = Ard->GetGroup(0)->UID;
+  const int32_t otherUID = Ard->GetGroup(1)->UID;
+  ASSERT_NO_FATAL_FAILURE(ReadAllOwnStates());
+  TGroup* moved = Hosts->GetFactionByUID(Ard->UID, false)->GetGroup(0);
+  int32_t newUID = oldUID + 7777;
+  while (TForceIndex::FindGroup(newUID)) ++newUID;
+  {
+    GameUIDFreeze asRead;  // as the reader does, outside the game's index
+    moved->SetUID(newUID);
+  }
+  TOrderIntake intake(*Game, *Hosts, 0);
+  ASSERT_TRUE(intake.CheckStructures());
+  ASSERT_TRUE(intake.CheckRegions());
+  ASSERT_TRUE(intake.CheckGroups());
+  EXPECT_EQ(Ard->GetGroupByUID(oldUID, true), nullptr);
+  EXPECT_NE(Ard->GetGroupByUID(otherUID, true), nullptr);
+  EXPECT_EQ(Ard->GroupCount(), stacks);
+  // The copy's stack carries the UID of the stack made for it.
+  EXPECT_NE(moved->UID, newUID);
+  EXPECT_NE(Ard->GetGroupByUID(moved->UID, true), nullptr);
+  EXPECT_EQ(CountLogLines("GameSim Group removed"), 1);
+  EXPECT_EQ(CountLogLines("Group created in region:"), 1);
+}
+
 // A unit ordered into a stack it cannot join (a full one, another faction's,
 // one that does not exist) stays in the stack it was in, and the host log
 // says so.
