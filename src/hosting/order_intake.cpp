@@ -760,8 +760,10 @@ int32_t TOrderIntake::TakeSubUnits(TUnit& unit, const TUnit& orders, const std::
   int32_t moved = 0;
   for (int32_t s = 0; s < orders.Count(); ++s) {
     const int32_t uid = orders.GetSubUnit(s)->UID;
-    auto it = places.find(uid);
-    if (it == places.end() || it->second.Taken || it->second.Holder->StartSubSpace != unit.StartSubSpace) {
+    auto it = std::lower_bound(places.begin(), places.end(), uid,
+                               [](const auto& place, int32_t key) { return place.first < key; });
+    if (it == places.end() || it->first != uid || it->second.Taken ||
+        it->second.Holder->StartSubSpace != unit.StartSubSpace) {
       HostLine({"Faction", name, "Unit (UID/Name)", unit.UID, unit.Name, "sub-unit", uid,
                 "not available in the unit's region, ignored"},
                anomalyLevel_);
@@ -835,8 +837,17 @@ void TOrderIntake::PlaceUnits() {
   for (const auto& unit : NewUnits)
     for (int32_t s = 0; s < unit->Count(); ++s) {
       TSubUnit* subUnit = unit->GetSubUnit(s);
-      places_[unit->FactionUID][subUnit->UID] = SubUnitPlace{unit.get(), subUnit, false};
+      places_[unit->FactionUID].emplace_back(subUnit->UID, SubUnitPlace{unit.get(), subUnit, false});
     }
+  // In order of UID for the look-ups. Of the sub-units of one UID (two units
+  // would never share one), the last listed holds the place, as a later entry
+  // of a table written in this order would replace an earlier one.
+  const auto byUID = [](const auto& a, const auto& b) { return a.first < b.first; };
+  const auto sameUID = [](const auto& a, const auto& b) { return a.first == b.first; };
+  for (auto& [factionUID, places] : places_) {
+    std::stable_sort(places.begin(), places.end(), byUID);
+    places.erase(places.begin(), std::unique(places.rbegin(), places.rend(), sameUID).base());
+  }
   // By faction UID: the strategic redeployments taken so far.
   std::unordered_map<int32_t, int32_t> redeployed;
   std::unordered_map<const TFaction*, OrdersCopyUnitFinder> copyUnits;

@@ -462,6 +462,70 @@ TEST_F(OrderIntakeTest, AnotherFactionsStackInTheOrdersIsNotTouched) {
   EXPECT_EQ(UnitTotal(*Ard), ardUnits);
 }
 
+// The orders decide in which unit of its region each game sub-unit serves:
+// one the orders move to another unit of the stack serves there, one they
+// give under a UID the faction does not have is refused (its game sub-unit
+// stays where it was), and the others stay in their units.
+TEST_F(OrderIntakeTest, EachGameSubUnitServesInTheUnitTheOrdersGiveIt) {
+  ASSERT_NE(Ard, nullptr);
+  TGroup* stack = LastStackOfTwoUnitsOrMore(*Ard);
+  ASSERT_NE(stack, nullptr);
+  TUnit* from = nullptr;
+  TUnit* to = nullptr;
+  for (int32_t u = 0; u < stack->Count(); ++u) {
+    TUnit* unit = stack->GetUnit(u);
+    if (!from && unit->Count() >= 2)
+      from = unit;
+    else if (!to && unit->Count() >= 1)
+      to = unit;
+  }
+  ASSERT_NE(from, nullptr);
+  ASSERT_NE(to, nullptr);
+  const int32_t fromUID = from->UID;
+  const int32_t toUID = to->UID;
+  const int32_t fromCount = from->Count();
+  const int32_t toCount = to->Count();
+  const int32_t movedUID = from->GetSubUnit(fromCount - 1)->UID;
+  const int32_t keptUID = from->GetSubUnit(0)->UID;
+  const int32_t renamedUID = to->GetSubUnit(0)->UID;
+  int32_t unknownUID = renamedUID + 7777;
+  while (TForceIndex::FindSubUnit(unknownUID)) ++unknownUID;
+
+  ASSERT_NO_FATAL_FAILURE(ReadAllOwnStates());
+  TFaction* host = Hosts->GetFactionByUID(Ard->UID, false);
+  ASSERT_NE(host, nullptr);
+  TUnit* ordersFrom = host->GetUnitByUID(fromUID, true);
+  TUnit* ordersTo = host->GetUnitByUID(toUID, true);
+  ASSERT_NE(ordersFrom, nullptr);
+  ASSERT_NE(ordersTo, nullptr);
+  {
+    GameUIDFreeze asRead;  // as the reader does, outside the game's index
+    ordersTo->GetByUID(renamedUID, false)->UID = unknownUID;
+    std::unique_ptr<TSubUnit> moved = ordersFrom->ExtractSubUnit(ordersFrom->GetByUID(movedUID, false));
+    ASSERT_NE(moved, nullptr);
+    ordersTo->AppendSubUnit(std::move(moved));
+  }
+  TOrderIntake intake(*Game, *Hosts, 0);
+  ASSERT_TRUE(intake.CheckStructures());
+  ASSERT_TRUE(intake.CheckRegions());
+  ASSERT_TRUE(intake.CheckGroups());
+  ASSERT_TRUE(intake.CheckUnits());
+
+  TUnit* fromAfter = Ard->GetUnitByUID(fromUID, true);
+  TUnit* toAfter = Ard->GetUnitByUID(toUID, true);
+  ASSERT_NE(fromAfter, nullptr);
+  ASSERT_NE(toAfter, nullptr);
+  EXPECT_EQ(fromAfter->Count(), fromCount - 1);
+  EXPECT_EQ(toAfter->Count(), toCount + 1);
+  EXPECT_EQ(fromAfter->GetByUID(movedUID, true), nullptr);
+  EXPECT_NE(toAfter->GetByUID(movedUID, true), nullptr);
+  EXPECT_NE(fromAfter->GetByUID(keptUID, true), nullptr);
+  EXPECT_NE(toAfter->GetByUID(renamedUID, true), nullptr);
+  EXPECT_EQ(Ard->GetSubUnitByUID(unknownUID, true), nullptr);
+  EXPECT_EQ(CountLogLinesWith({"sub-unit", std::to_string(unknownUID), "not available in the unit's region"}), 1);
+  EXPECT_EQ(CountLogLines("not available in the unit's region"), 1);
+}
+
 // A stack of the orders under a UID the game does not know is made anew and
 // stays under the UID the game gives it, while the game stack the orders no
 // longer name is removed; the faction's other stacks stay.
