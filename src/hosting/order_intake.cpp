@@ -3,7 +3,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cctype>
+#include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <exception>
 #include <string_view>
 #include <unordered_map>
@@ -137,28 +141,114 @@ std::string_view StartTag(std::string_view line) {
   return line.substr(1, line.size() - 2);
 }
 
+// A word of eight blanks, and a word of eight copies of a byte.
+constexpr uint64_t EightBytes(unsigned char byte) { return 0x0101010101010101ULL * byte; }
+constexpr uint64_t BlankWord = EightBytes(' ');
+
+// True when no byte of the eight is zero; tested whole, the lowest byte that
+// is zero always shows (no borrow reaches it from below).
+constexpr bool NoZeroByte(uint64_t word) {
+  return ((word - EightBytes(0x01)) & ~word & EightBytes(0x80)) == 0;
+}
+
+// The bytes a text line may not hold: control characters, DEL and braces.
+constexpr bool IsTextByte(unsigned char byte) { return byte >= 0x20 && byte != 0x7F && byte != '{' && byte != '}'; }
+
+// True when none of the eight bytes may be refused by IsTextByte: none below
+// a blank (the lowest such byte always shows, as above: ~word keeps bytes of
+// 0x80 and more out), and none of DEL, "{" or "}" (0x7F, 0x7B, 0x7D: with bit
+// 2 set, only 0x7B and 0x7F are 0x7F; with bit 1 set, only 0x7D and 0x7F).
+constexpr bool EightTextBytes(uint64_t word) {
+  const bool noControl = ((word - EightBytes(0x20)) & ~word & EightBytes(0x80)) == 0;
+  return noControl && NoZeroByte((word | EightBytes(0x04)) ^ EightBytes(0x7F)) &&
+         NoZeroByte((word | EightBytes(0x02)) ^ EightBytes(0x7F));
+}
+
+// The four to eight bytes at `at` as one word (its two halves overlap for
+// fewer than eight), for a test of whether any of them is of some kind.
+uint64_t WordOver(const char* at, size_t size) {
+  uint32_t low;
+  uint32_t high;
+  std::memcpy(&low, at, 4);
+  std::memcpy(&high, at + size - 4, 4);
+  return low | (static_cast<uint64_t>(high) << 32);
+}
+
 // A text line as the block writer writes it: braces and control characters
-// are always escaped there.
+// are always escaped there. The line is taken eight bytes at a time, its last
+// bytes with the word that ends it; a word that may hold a refused byte is
+// asked of each of its bytes.
 bool IsTextLine(std::string_view line) {
-  for (const char c : line) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F || c == '{' || c == '}') return false;
+  const char* at = line.data();
+  const char* const end = at + line.size();
+  for (; end - at > 8; at += 8) {
+    uint64_t word;
+    std::memcpy(&word, at, 8);
+    if (EightTextBytes(word)) continue;
+    for (int i = 0; i < 8; ++i)
+      if (!IsTextByte(static_cast<unsigned char>(at[i]))) return false;
   }
+  const auto rest = static_cast<size_t>(end - at);
+  if (rest >= 4 && EightTextBytes(WordOver(at, rest))) return true;
+  for (; at < end; ++at)
+    if (!IsTextByte(static_cast<unsigned char>(*at))) return false;
   return true;
 }
 
+// True when every byte from `at` to before `end` is a blank or a control
+// character (what trimming drops); an indentation of blanks is passed over
+// eight bytes at a time, its last bytes with the word that ends it.
+bool OnlyTrimmedBytes(const char* at, const char* end) {
+  for (; end - at > 8; at += 8) {
+    uint64_t word;
+    std::memcpy(&word, at, 8);
+    if (word != BlankWord) break;
+  }
+  const auto rest = static_cast<size_t>(end - at);
+  if (rest >= 4 && rest <= 8 && WordOver(at, rest) == BlankWord) return true;
+  while (at < end && static_cast<unsigned char>(*at) <= 32) ++at;
+  return at == end;
+}
+
+// How many of the eight bytes of a word, counted from its last byte in
+// memory, are digits before the first that is not one. Each byte is told
+// apart exactly: bytes below 0x80 are raised by 0x76 without a carry into
+// the next byte, which sets the top bit of those of ten and more.
+int TrailingDigitBytes(uint64_t word) {
+  const uint64_t offset = word ^ EightBytes('0');
+  const uint64_t notDigit = (((offset & EightBytes(0x7F)) + EightBytes(0x76)) | offset) & EightBytes(0x80);
+  return notDigit == 0 ? 8 : std::countl_zero(notDigit) >> 3;
+}
+
 bool IsIntegerLine(std::string_view line) {
-  const std::string_view trimmed = TrimmedLineView(line);
-  // Nearly every number line is an optional "-" and one to nine digits,
-  // which the conversion always takes; any other line is asked of it.
-  const size_t first = !trimmed.empty() && trimmed[0] == '-' ? 1 : 0;
-  if (trimmed.size() > first && trimmed.size() - first <= 9) {
-    bool digits = true;
-    for (size_t i = first; i < trimmed.size() && digits; ++i) digits = trimmed[i] >= '0' && trimmed[i] <= '9';
-    if (digits) return true;
+  // Nearly every number line is an indentation, an optional "-" and one to
+  // nine digits, which the conversion always takes: read from its end, such a
+  // line is its digits, its sign and then only what trimming drops. Any other
+  // line is asked of the conversion.
+  const char* const first = line.data();
+  const char* last = first + line.size();
+  while (last > first && static_cast<unsigned char>(last[-1]) <= 32) --last;
+  const char* digits = last;
+  bool counted = false;
+  if constexpr (std::endian::native == std::endian::little) {
+    // The last eight bytes at once; when all are digits, the rest byte by byte.
+    if (last - first >= 8) {
+      uint64_t word;
+      std::memcpy(&word, last - 8, 8);
+      const int trailing = TrailingDigitBytes(word);
+      digits -= trailing;
+      counted = trailing < 8;
+    }
+  }
+  if (!counted)
+    while (digits > first && digits[-1] >= '0' && digits[-1] <= '9') --digits;
+  const size_t count = static_cast<size_t>(last - digits);
+  if (count >= 1 && count <= 9) {
+    const char* sign = digits > first && digits[-1] == '-' ? digits - 1 : digits;
+    if (OnlyTrimmedBytes(first, sign)) return true;
   }
   int32_t value = 0;
-  return TryParseInteger(trimmed, value);
+  return TryParseInteger(TrimmedLineView(line), value);
 }
 
 bool IsRegionKeyLine(std::string_view line) {
@@ -170,29 +260,40 @@ bool IsRegionKeyLine(std::string_view line) {
   return false;
 }
 
+// True when the line is the end tag "{/Tag}" of the tag.
+bool IsEndTagOf(std::string_view line, std::string_view tag) {
+  return line.size() == tag.size() + 3 && line[0] == '{' && line[1] == '/' && line.back() == '}' &&
+         line.substr(2, tag.size()) == tag;
+}
+
 // Checks the block of the shape that starts at lines[at]; answers the line
 // after its end tag, or npos with the line that breaks the shape in `bad`.
+// Each line is taken from the list once.
 size_t CheckShape(const BlockLines& lines, size_t at, const BlockShape& shape, size_t& bad) {
   constexpr size_t Fail = std::string::npos;
-  const std::string end = "{/" + std::string(shape.tag) + "}";
+  const size_t count = lines.size();
   size_t pos = at + 1;
-  const auto line = [&](size_t i) { return TrimmedLineView(lines[i]); };
   if (shape.keyLines) {
-    while (pos < lines.size() && !line(pos).starts_with("{")) {
-      if (!IsRegionKeyLine(lines[pos])) return bad = pos, Fail;
-      ++pos;
+    for (; pos < count; ++pos) {
+      const std::string_view held = lines[pos];
+      if (TrimmedLineView(held).starts_with("{")) break;
+      if (!IsRegionKeyLine(held)) return bad = pos, Fail;
     }
   } else {
     for (size_t i = 0; i < shape.ints; ++i, ++pos)
-      if (pos >= lines.size() || !IsIntegerLine(lines[pos])) return bad = pos, Fail;
-    for (size_t i = 0; i < shape.texts && pos < lines.size(); ++i, ++pos) {
-      if (!shape.exactTexts && line(pos).starts_with("{")) break;
-      if (!IsTextLine(lines[pos])) return bad = pos, Fail;
+      if (pos >= count || !IsIntegerLine(lines[pos])) return bad = pos, Fail;
+    for (size_t i = 0; i < shape.texts && pos < count; ++i, ++pos) {
+      const std::string_view held = lines[pos];
+      if (IsTextLine(held)) continue;
+      // A text line never holds a brace: only a line refused here may be the
+      // first nested block, ending the texts of a block whose texts may stop short.
+      if (!shape.exactTexts && TrimmedLineView(held).starts_with("{")) break;
+      return bad = pos, Fail;
     }
   }
-  while (pos < lines.size()) {
-    const std::string_view text = line(pos);
-    if (text == end) return pos + 1;
+  while (pos < count) {
+    const std::string_view text = TrimmedLineView(lines[pos]);
+    if (IsEndTagOf(text, shape.tag)) return pos + 1;
     const std::string_view tag = StartTag(text);
     bool allowed = false;
     for (const std::string_view nested : shape.nested) allowed = allowed || nested == tag;
@@ -200,7 +301,7 @@ size_t CheckShape(const BlockLines& lines, size_t at, const BlockShape& shape, s
     pos = CheckShape(lines, pos, *ShapeOf(tag), bad);
     if (pos == Fail) return Fail;
   }
-  return bad = lines.size(), Fail;
+  return bad = count, Fail;
 }
 
 // True when the lines hold one faction block of the shape the game writes
@@ -268,6 +369,27 @@ std::string RegionName(int32_t regionUID) {
 
 void UpdateRegionCommons(TGameSim& game, int32_t regionUID) {
   if (game.RegionCmns && ValidRegion(regionUID)) game.RegionCmns->Update(regionUID, RegionCommonsStructures);
+}
+
+// The UIDs of a faction's stacks, in ascending order.
+std::vector<int32_t> SortedStackUIDs(const TFaction& faction) {
+  std::vector<int32_t> uids;
+  for (const TGroup* stack : faction.Groups()) uids.push_back(stack->UID);
+  std::sort(uids.begin(), uids.end());
+  return uids;
+}
+
+// Writes the trace of a stack's stage: the stage, the stack's UID and name,
+// and what follows them. The text is written over in place, not built anew
+// from pieces for each stack.
+void TraceStack(std::string& trace, std::string_view stage, const TGroup& group, std::string_view after) {
+  trace.assign(stage);
+  std::array<char, 12> digits{};
+  const auto written = std::to_chars(digits.data(), digits.data() + digits.size(), group.UID);
+  trace.append(digits.data(), written.ptr);
+  trace.append(" |");
+  trace.append(group.CustomName.empty() ? group.Name : group.CustomName);
+  trace.append(after);
 }
 
 // Renames a stack of a host-side faction. Its stacks stay out of the game's
@@ -604,10 +726,14 @@ bool TOrderIntake::CheckGroups() {
         stack->LinkGroupUID = carriers[i] ? carriers[i]->UID : -1;
         existing->LinkGroupUID = stack->LinkGroupUID;
       }
+      // The copy's stacks stand outside the force index, and its own look-up
+      // searches them all for each game stack; only the game's stacks are
+      // killed below, so the copy's UIDs, taken once, stay right.
+      const std::vector<int32_t> kept = SortedStackUIDs(*host);
       const std::vector<TGroup*> stacks = faction->Groups();
       for (auto it = stacks.rbegin(); it != stacks.rend(); ++it) {
         TGroup* group = *it;
-        if (host->GetGroupByUID(group->UID, true)) continue;
+        if (std::binary_search(kept.begin(), kept.end(), group->UID)) continue;
         HostLine({"Faction", name, "GameSim Group removed in region:", RegionName(group->StartSubSpace),
                   "GroupName:", group->GetName()});
         faction->KillGroup(group, false);
@@ -634,8 +760,10 @@ int32_t TOrderIntake::TakeSubUnits(TUnit& unit, const TUnit& orders, const std::
   int32_t moved = 0;
   for (int32_t s = 0; s < orders.Count(); ++s) {
     const int32_t uid = orders.GetSubUnit(s)->UID;
-    auto it = places.find(uid);
-    if (it == places.end() || it->second.Taken || it->second.Holder->StartSubSpace != unit.StartSubSpace) {
+    auto it = std::lower_bound(places.begin(), places.end(), uid,
+                               [](const auto& place, int32_t key) { return place.first < key; });
+    if (it == places.end() || it->first != uid || it->second.Taken ||
+        it->second.Holder->StartSubSpace != unit.StartSubSpace) {
       HostLine({"Faction", name, "Unit (UID/Name)", unit.UID, unit.Name, "sub-unit", uid,
                 "not available in the unit's region, ignored"},
                anomalyLevel_);
@@ -709,8 +837,17 @@ void TOrderIntake::PlaceUnits() {
   for (const auto& unit : NewUnits)
     for (int32_t s = 0; s < unit->Count(); ++s) {
       TSubUnit* subUnit = unit->GetSubUnit(s);
-      places_[unit->FactionUID][subUnit->UID] = SubUnitPlace{unit.get(), subUnit, false};
+      places_[unit->FactionUID].emplace_back(subUnit->UID, SubUnitPlace{unit.get(), subUnit, false});
     }
+  // In order of UID for the look-ups. Of the sub-units of one UID (two units
+  // would never share one), the last listed holds the place, as a later entry
+  // of a table written in this order would replace an earlier one.
+  const auto byUID = [](const auto& a, const auto& b) { return a.first < b.first; };
+  const auto sameUID = [](const auto& a, const auto& b) { return a.first == b.first; };
+  for (auto& [factionUID, places] : places_) {
+    std::stable_sort(places.begin(), places.end(), byUID);
+    places.erase(places.begin(), std::unique(places.rbegin(), places.rend(), sameUID).base());
+  }
   // By faction UID: the strategic redeployments taken so far.
   std::unordered_map<int32_t, int32_t> redeployed;
   std::unordered_map<const TFaction*, OrdersCopyUnitFinder> copyUnits;
@@ -869,7 +1006,7 @@ void TOrderIntake::ResetTurnFlags() {
       FactionUpdateRightsLists(*faction);
     }
     for (TGroup* group : faction->Groups()) {
-      TraceText = "Updating units flags|" + std::to_string(group->UID) + " |" + group->GetName();
+      TraceStack(TraceText, "Updating units flags|", *group, "");
       for (int32_t u = 0; u < group->Count(); ++u) {
         TUnit* unit = group->GetUnit(u);
         unit->HideOverride = 0;
@@ -888,13 +1025,13 @@ void TOrderIntake::ResetTurnFlags() {
       }
     }
     for (TGroup* group : faction->Groups()) {
-      TraceText = "Updating groups flags|" + std::to_string(group->UID) + " |" + group->GetName() + "|Posture";
+      TraceStack(TraceText, "Updating groups flags|", *group, "|Posture");
       group->CalcKind();
       group->InitialPosture = group->Posture;
       if (group->WaitMode == 1 ||
           (group->WaitMode == 999 && group->GetAvgCohesionPct() > 90 && order_intake_links::GroupAvgStrengthPct(*group) > 90))
         group->WaitMode = 0;
-      TraceText = "Updating groups flags|" + std::to_string(group->UID) + " |" + group->GetName() + "|Retreat";
+      TraceStack(TraceText, "Updating groups flags|", *group, "|Retreat");
       group->Routed = 0;
       if (group->InStructure == 1 && (group->IsMoving() || group->Posture == 0)) {
         group->InStructure = 0;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace tolk {
@@ -92,7 +93,8 @@ class TOrderIntake {
     TSubUnit* SubUnit = nullptr;
     bool Taken = false;
   };
-  using SubUnitPlaces = std::unordered_map<int32_t, SubUnitPlace>;
+  // By sub-unit UID, in ascending order, one place for each UID.
+  using SubUnitPlaces = std::vector<std::pair<int32_t, SubUnitPlace>>;
 
   void BuildStructure(TFaction& faction, TRegion& record, const TStructure& wanted);
   int32_t TakeSubUnits(TUnit& unit, const TUnit& orders, const std::string& name);
@@ -106,7 +108,7 @@ class TOrderIntake {
   TGameSim& game_;
   TFactions& hostFactions_;
   int32_t anomalyLevel_;
-  // By faction UID: the game's sub-units by UID (look-ups only).
+  // By faction UID: the game's sub-units by UID (look-ups only, by halving).
   std::unordered_map<int32_t, SubUnitPlaces> places_;
 };
 

@@ -187,6 +187,67 @@ TEST_F(OrderIntakeTest, NumberLinesPassTheShapeCheckAsTheConversionTakesThem) {
   }
 }
 
+// The shape check reads the lines several bytes at a time: a number line
+// passes whatever its indentation's width, and only with blanks in it; a
+// text line is refused for one control character, DEL or brace wherever it
+// stands, and passes with the bytes next to those.
+TEST_F(OrderIntakeTest, LinesOfEveryWidthPassTheShapeCheckByEachOfTheirBytes) {
+  ASSERT_NE(Ard, nullptr);
+  const TextLines written = OwnBlock(*Ard);
+  const auto group = std::find(written.begin(), written.end(), "  {Group}");
+  ASSERT_NE(group, written.end());
+  const size_t groupLine = static_cast<size_t>(group - written.begin());
+  // The last number line of the first stack's block (a reserved field) and its first text line (its name).
+  const size_t numberLine = groupLine + GroupSavedIntCount;
+  const size_t nameLine = numberLine + 1;
+  const auto blanks = [](size_t count) { return std::string(count, ' '); };
+  const auto withByte = [](size_t length, size_t at, char byte) {
+    std::string text(length, 'a');
+    text[at] = byte;
+    return "    " + text;
+  };
+  struct Case {
+    size_t line;
+    std::string text;
+    bool taken;
+  };
+  std::vector<Case> cases;
+  for (const size_t width : {0, 3, 4, 5, 7, 8, 9, 12, 16, 17}) {
+    cases.push_back({numberLine, blanks(width) + "5", true});
+    cases.push_back({numberLine, blanks(width) + "-12345678", true});
+    // A stray byte in the indentation, at its start and at its end.
+    if (width > 0) {
+      cases.push_back({numberLine, "x" + blanks(width - 1) + "5", false});
+      cases.push_back({numberLine, blanks(width - 1) + "-5", true});
+      cases.push_back({numberLine, blanks(width - 1) + "x-5", false});
+    }
+  }
+  cases.push_back({numberLine, "\t \t 42", true});
+  cases.push_back({numberLine, "         1234567890", true});
+  cases.push_back({numberLine, "         123456789x", false});
+  cases.push_back({numberLine, "         -", false});
+  const char refused[] = {'\x01', '\x09', '\x1F', '\x7F', '{', '}'};
+  const char allowed[] = {' ', '|', '~', 'z', '\x80', '\xFF'};
+  size_t turn = 0;
+  for (const size_t length : {1, 3, 4, 5, 21})
+    for (const size_t at : {0, 3, 4, 7, 8, 9, 15, 16, 20}) {
+      if (at >= length) continue;
+      cases.push_back({nameLine, withByte(length, at, refused[turn % std::size(refused)]), false});
+      cases.push_back({nameLine, withByte(length, at, allowed[turn % std::size(allowed)]), true});
+      ++turn;
+    }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.text));
+    ResetLogger();
+    Hosts->Clear();
+    TextLines lines = written;
+    lines[c.line] = c.text;
+    ReadOrders(*Ard, lines, OrdersPath(*Ard));
+    EXPECT_EQ(CountLogLinesWith({"Orders file damaged at line", std::to_string(c.line + 1)}), c.taken ? 0 : 1);
+    EXPECT_EQ(CountLogLines("Orders file damaged"), c.taken ? 0 : 1);
+  }
+}
+
 // A file that cannot be taken counts as absent: the faction's own state is
 // its orders, and a stack renamed in the file keeps its game name.
 TEST_F(OrderIntakeTest, AFileThatCannotBeTakenCountsAsAbsent) {
@@ -399,6 +460,101 @@ TEST_F(OrderIntakeTest, AnotherFactionsStackInTheOrdersIsNotTouched) {
   EXPECT_EQ(Ard->GetGroupByUID(volUID, true), nullptr);
   // Ardenia's units of that stack went into a new stack of its own.
   EXPECT_EQ(UnitTotal(*Ard), ardUnits);
+}
+
+// The orders decide in which unit of its region each game sub-unit serves:
+// one the orders move to another unit of the stack serves there, one they
+// give under a UID the faction does not have is refused (its game sub-unit
+// stays where it was), and the others stay in their units.
+TEST_F(OrderIntakeTest, EachGameSubUnitServesInTheUnitTheOrdersGiveIt) {
+  ASSERT_NE(Ard, nullptr);
+  TGroup* stack = LastStackOfTwoUnitsOrMore(*Ard);
+  ASSERT_NE(stack, nullptr);
+  TUnit* from = nullptr;
+  TUnit* to = nullptr;
+  for (int32_t u = 0; u < stack->Count(); ++u) {
+    TUnit* unit = stack->GetUnit(u);
+    if (!from && unit->Count() >= 2)
+      from = unit;
+    else if (!to && unit->Count() >= 1)
+      to = unit;
+  }
+  ASSERT_NE(from, nullptr);
+  ASSERT_NE(to, nullptr);
+  const int32_t fromUID = from->UID;
+  const int32_t toUID = to->UID;
+  const int32_t fromCount = from->Count();
+  const int32_t toCount = to->Count();
+  const int32_t movedUID = from->GetSubUnit(fromCount - 1)->UID;
+  const int32_t keptUID = from->GetSubUnit(0)->UID;
+  const int32_t renamedUID = to->GetSubUnit(0)->UID;
+  int32_t unknownUID = renamedUID + 7777;
+  while (TForceIndex::FindSubUnit(unknownUID)) ++unknownUID;
+
+  ASSERT_NO_FATAL_FAILURE(ReadAllOwnStates());
+  TFaction* host = Hosts->GetFactionByUID(Ard->UID, false);
+  ASSERT_NE(host, nullptr);
+  TUnit* ordersFrom = host->GetUnitByUID(fromUID, true);
+  TUnit* ordersTo = host->GetUnitByUID(toUID, true);
+  ASSERT_NE(ordersFrom, nullptr);
+  ASSERT_NE(ordersTo, nullptr);
+  {
+    GameUIDFreeze asRead;  // as the reader does, outside the game's index
+    ordersTo->GetByUID(renamedUID, false)->UID = unknownUID;
+    std::unique_ptr<TSubUnit> moved = ordersFrom->ExtractSubUnit(ordersFrom->GetByUID(movedUID, false));
+    ASSERT_NE(moved, nullptr);
+    ordersTo->AppendSubUnit(std::move(moved));
+  }
+  TOrderIntake intake(*Game, *Hosts, 0);
+  ASSERT_TRUE(intake.CheckStructures());
+  ASSERT_TRUE(intake.CheckRegions());
+  ASSERT_TRUE(intake.CheckGroups());
+  ASSERT_TRUE(intake.CheckUnits());
+
+  TUnit* fromAfter = Ard->GetUnitByUID(fromUID, true);
+  TUnit* toAfter = Ard->GetUnitByUID(toUID, true);
+  ASSERT_NE(fromAfter, nullptr);
+  ASSERT_NE(toAfter, nullptr);
+  EXPECT_EQ(fromAfter->Count(), fromCount - 1);
+  EXPECT_EQ(toAfter->Count(), toCount + 1);
+  EXPECT_EQ(fromAfter->GetByUID(movedUID, true), nullptr);
+  EXPECT_NE(toAfter->GetByUID(movedUID, true), nullptr);
+  EXPECT_NE(fromAfter->GetByUID(keptUID, true), nullptr);
+  EXPECT_NE(toAfter->GetByUID(renamedUID, true), nullptr);
+  EXPECT_EQ(Ard->GetSubUnitByUID(unknownUID, true), nullptr);
+  EXPECT_EQ(CountLogLinesWith({"sub-unit", std::to_string(unknownUID), "not available in the unit's region"}), 1);
+  EXPECT_EQ(CountLogLines("not available in the unit's region"), 1);
+}
+
+// A stack of the orders under a UID the game does not know is made anew and
+// stays under the UID the game gives it, while the game stack the orders no
+// longer name is removed; the faction's other stacks stay.
+TEST_F(OrderIntakeTest, AStackOfTheOrdersUnderANewUIDReplacesTheOneItWas) {
+  ASSERT_NE(Ard, nullptr);
+  ASSERT_GE(Ard->GroupCount(), 2);
+  const int32_t stacks = Ard->GroupCount();
+  const int32_t oldUID = Ard->GetGroup(0)->UID;
+  const int32_t otherUID = Ard->GetGroup(1)->UID;
+  ASSERT_NO_FATAL_FAILURE(ReadAllOwnStates());
+  TGroup* moved = Hosts->GetFactionByUID(Ard->UID, false)->GetGroup(0);
+  int32_t newUID = oldUID + 7777;
+  while (TForceIndex::FindGroup(newUID)) ++newUID;
+  {
+    GameUIDFreeze asRead;  // as the reader does, outside the game's index
+    moved->SetUID(newUID);
+  }
+  TOrderIntake intake(*Game, *Hosts, 0);
+  ASSERT_TRUE(intake.CheckStructures());
+  ASSERT_TRUE(intake.CheckRegions());
+  ASSERT_TRUE(intake.CheckGroups());
+  EXPECT_EQ(Ard->GetGroupByUID(oldUID, true), nullptr);
+  EXPECT_NE(Ard->GetGroupByUID(otherUID, true), nullptr);
+  EXPECT_EQ(Ard->GroupCount(), stacks);
+  // The copy's stack carries the UID of the stack made for it.
+  EXPECT_NE(moved->UID, newUID);
+  EXPECT_NE(Ard->GetGroupByUID(moved->UID, true), nullptr);
+  EXPECT_EQ(CountLogLines("GameSim Group removed"), 1);
+  EXPECT_EQ(CountLogLines("Group created in region:"), 1);
 }
 
 // A unit ordered into a stack it cannot join (a full one, another faction's,
