@@ -315,6 +315,15 @@ bool CommandPassesCleanly(TGroup& keeper, TSubUnit* commander, const TUnit& unit
   return keeper.LeaderFound != 0 && keeper.LeaderCache == commander && keeper.IsROEAllowed(keeper.GetROE());
 }
 
+// Whether the stack a merge takes units from may leave its refresh for later as the unit goes: its last refresh
+// sorted it (so the units' keys, which change only with its commander, leave the order as it is and the next unit
+// taken is the same), the unit does not hold its commander (who would be chosen anew), and it has no route to check.
+// The refresh works the rest out again from the units it holds.
+bool LeftStackCanWait(const TGroup& left, const TUnit& unit) {
+  return left.LeaderFound != 0 && (!left.LeaderCache || left.LeaderCache->GetUnit() != &unit) &&
+         left.Path.Count() == 0 && !left.IsMoving();
+}
+
 // The faction frees the stack; false (the stack is kept) when it has no
 // faction to do it.
 bool KillThroughFaction(TGroup*& group) {
@@ -356,6 +365,9 @@ bool TGroup::AddGroup(TGroup*& other, bool killEmptied, bool allowFactionChange)
     TSubUnit* commander = nullptr;
     bool watching = canWait && SinglePrevalentLeader(LeadersOf(this, nullptr), commander);
     int32_t waiting = 0;
+    // The stack left is refreshed as the first unit goes, and after that only when the unit going holds its
+    // commander; once more at the end when it keeps units.
+    bool leftSorted = false, leftWaited = false;
     while (other->Count() > 0 && (Capacity == -1 || Count() < Capacity)) {
       TUnit* unit = other->GetUnit(other->Count() - 1);
       if (unit->FactionUID != FactionUID) {
@@ -367,12 +379,16 @@ bool TGroup::AddGroup(TGroup*& other, bool killEmptied, bool allowFactionChange)
         Update(3);  // as the last unit waiting would have been refreshed
         waiting = 0;
       }
+      const bool leftWaits = canWait && leftSorted && LeftStackCanWait(*other, *unit);
       bool added = false;
       {
+        const HeldRefresh heldLeft(*other, leftWaits);
         const HeldRefresh held(*this, wait);
         added = AddUnit(unit, 3);
       }
       if (!added) break;
+      leftWaited = leftWaited || leftWaits;
+      leftSorted = true;
       if (wait) {
         ++waiting;
       } else {
@@ -380,6 +396,7 @@ bool TGroup::AddGroup(TGroup*& other, bool killEmptied, bool allowFactionChange)
         watching = canWait && SinglePrevalentLeader(LeadersOf(this, nullptr), commander);
       }
     }
+    if (leftWaited && other->Count() > 0) other->Update(4);
     if (waiting > 0) Update(3);
     const bool emptied = other->Count() == 0;
     if (emptied) {

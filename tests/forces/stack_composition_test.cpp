@@ -258,7 +258,7 @@ TEST_F(StackMergeRefreshTest, AMergeEndsAsTheUnitsMovedOneByOneWithTheirRefreshe
     }
     const int32_t mergedUID = merged.other->UID, steppedUID = stepped.other->UID;
 
-    const uint32_t refreshes = merged.keeper->RefreshCount;
+    const uint32_t refreshes = merged.keeper->RefreshCount, leftRefreshes = merged.other->RefreshCount;
     TGroup* taken = merged.other;
     const bool emptied = merged.keeper->AddGroup(taken, true, false);
 
@@ -284,6 +284,8 @@ TEST_F(StackMergeRefreshTest, AMergeEndsAsTheUnitsMovedOneByOneWithTheirRefreshe
     EXPECT_EQ(faction_->GetGroupByUID(steppedUID, true) == nullptr, steppedEmptied);
     if (taken) {
       EXPECT_EQ(Read(*taken), Read(*stepped.other));
+      // Refreshed as the first unit went and once at the end, not as the second went.
+      EXPECT_EQ(taken->RefreshCount - leftRefreshes, 2u);
     }
   }
 }
