@@ -173,7 +173,10 @@ bool TFaction::KillGroup(TGroup*& group, bool checkEmpty) {
              LogError, ChannelMain, false, false);
     return false;
   }
-  record->DetachGroup(group, true);
+  // The region's shared state is rebuilt once, below: the rebuild reads the factions' records of the region (their
+  // stacks, structures and standing), which taking the stack out of the faction's lists and freeing it leave as they
+  // are, so a rebuild as the stack leaves the record would only be made again.
+  record->DetachGroup(group, true, false);
   std::erase(GroupsList, group);
   const auto it = std::find_if(stacks_.begin(), stacks_.end(), [group](const auto& item) { return item.get() == group; });
   if (it != stacks_.end()) {

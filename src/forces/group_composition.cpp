@@ -222,47 +222,58 @@ bool IsSteadyLandUnit(const TUnit& unit, int32_t factionUID) {
   return ConsistencyCheckKeeps(unit);
 }
 
-// Whether the commander is the same after each unit of the merge: none of the two stacks' leaders can lead land
-// troops, or one of the keeper's prevails over every other. The choice walks the units in their order and keeps
-// the first of the most prevalent, so with a single most prevalent leader the order does not matter.
-bool CommanderStaysThroughMerge(const TGroup& keeper, const TGroup& other) {
+// The leaders of the stack and of the unit (either may be missing), each in turn.
+std::vector<TSubUnit*> LeadersOf(const TGroup* stack, const TUnit* unit) {
   std::vector<TSubUnit*> leaders;
-  size_t keepers = 0;
-  for (const TGroup* stack : {&keeper, &other}) {
-    for (int32_t i = 0; i < stack->Count(); ++i) {
-      const TUnit* unit = stack->GetUnit(i);
-      for (int32_t k = 0; k < unit->Count(); ++k) {
-        TSubUnit* subUnit = unit->GetSubUnit(k);
-        if (!subUnit->IsLeader() || !subUnit->CanLeadKind(LandKind)) continue;
-        // The comparison asks the seniorities: it must leave each leader as it is.
-        if (!KeepsSeniorityWhenAsked(*subUnit)) return false;
-        leaders.push_back(subUnit);
-      }
-    }
-    if (stack == &keeper) keepers = leaders.size();
-  }
-  if (leaders.empty()) return true;
-  for (size_t c = 0; c < keepers; ++c) {
-    bool prevails = true;
-    for (size_t l = 0; l < leaders.size() && prevails; ++l)
-      prevails = l == c || leaders[c]->LeaderIsPrevalent(leaders[l], LandKind, true);
-    if (prevails) return true;
-  }
-  return false;
+  const auto add = [&leaders](const TUnit& from) {
+    for (int32_t k = 0; k < from.Count(); ++k)
+      if (TSubUnit* subUnit = from.GetSubUnit(k); subUnit->IsLeader()) leaders.push_back(subUnit);
+  };
+  if (stack)
+    for (int32_t i = 0; i < stack->Count(); ++i) add(*stack->GetUnit(i));
+  if (unit) add(*unit);
+  return leaders;
 }
 
-// Whether the stack taking a merge's units may be refreshed once, after the last, instead of after each: when no
-// refresh between leaves a trace that the last one neither overwrites nor reads. A refresh works the stack's values
-// out again from its units, but for what these conditions rule out:
-// - the commander is chosen by the units' order and by the kind the previous refresh found, and the units are then
-//   sorted around him: every unit, so the stack throughout, is land, and the commander is the same after each unit;
+// The leader of land troops who prevails over every other leader of the list, or none when no leader there can lead
+// land troops: the one a refresh chooses whatever the units' order, since the choice keeps the first of the most
+// prevalent. False when several are the most prevalent, and the order decides.
+bool SinglePrevalentLeader(const std::vector<TSubUnit*>& leaders, TSubUnit*& commander) {
+  commander = nullptr;
+  for (TSubUnit* leader : leaders)
+    if (leader->CanLeadKind(LandKind) && (!commander || leader->LeaderIsPrevalent(commander, LandKind, true)))
+      commander = leader;
+  if (!commander) return true;
+  for (TSubUnit* leader : leaders)
+    if (leader != commander && !commander->LeaderIsPrevalent(leader, LandKind, true)) return false;
+  return true;
+}
+
+// Whether the unit joining leaves the commander (none: nullptr) in command: he prevails over each of its leaders, or,
+// with none, the unit brings no leader of land troops.
+bool KeepsCommander(TSubUnit* commander, const TUnit& unit) {
+  for (int32_t k = 0; k < unit.Count(); ++k) {
+    TSubUnit* subUnit = unit.GetSubUnit(k);
+    if (!subUnit->IsLeader()) continue;
+    if (commander ? !commander->LeaderIsPrevalent(subUnit, LandKind, true) : subUnit->CanLeadKind(LandKind))
+      return false;
+  }
+  return true;
+}
+
+// Whether the stack taking a merge's units may leave its refreshes for later: when no refresh between leaves a
+// trace that a later one neither overwrites nor reads, as long as the commander stays the same. A refresh works the
+// stack's values out again from its units, but for what these conditions rule out:
+// - the commander is chosen by the units' order and by the kind the previous refresh found: every unit, so the stack
+//   throughout, is land, and the choice is made by whoever prevails over every other leader (see AddGroup);
 // - an element's power, which orders the units, reads the stack's maximum-cohesion ability flags as the previous
-//   refresh left them: the stack has neither and no element holds one, so both stay off. The sort keys then never
-//   change, and a stable sort after each unit or once after the last gives one order, equal keys in the order the
-//   units came;
+//   refresh left them: the stack has neither and no element holds one, so both stay off. The sort keys then change
+//   only with the commander, and a stable sort after each unit or once after the last gives one order, equal keys
+//   in the order the units came;
 // - the consistency check changes no unit, and the headquarters links and the orders checked again act on what the
 //   two stacks do not hold; the rules of engagement read only the posture, the kind and the commander;
-// - a name shown asks the faction for a label.
+// - a name shown asks the faction for a label;
+// - the sort and the choice of commander ask each leader its seniority, which must leave it as it is.
 // The stack left is still refreshed after each unit: its order decides which unit comes next.
 bool MergeRefreshCanWait(const TGroup& keeper, const TGroup& other) {
   if (keeper.UpdateSuspended || other.Count() < 2 || keeper.KindCache != LandKind) return false;
@@ -276,7 +287,41 @@ bool MergeRefreshCanWait(const TGroup& keeper, const TGroup& other) {
   for (const TGroup* stack : {&keeper, &other})
     for (int32_t i = 0; i < stack->Count(); ++i)
       if (!IsSteadyLandUnit(*stack->GetUnit(i), keeper.FactionUID)) return false;
-  return CommanderStaysThroughMerge(keeper, other);
+  for (const TSubUnit* leader : LeadersOf(&keeper, nullptr))
+    if (!KeepsSeniorityWhenAsked(*leader)) return false;
+  for (const TSubUnit* leader : LeadersOf(&other, nullptr))
+    if (!KeepsSeniorityWhenAsked(*leader)) return false;
+  return true;
+}
+
+// Whether the sort key of the unit a leader commands is above its key once he no longer commands. The sort keys a
+// leader's unit 100000000 x rank - seniority + 10000, five times that for the commander's.
+bool CommanderKeyAboveOwn(TSubUnit& leader) {
+  return 100000000LL * leader.GetLeaderRank() - leader.GetSeniority() + 10000 > 0;
+}
+
+// Whether the unit that takes command from the commander the last refresh of the keeper chose (none: nullptr) may
+// join with the units joined since that refresh still waiting for theirs: its refresh then ends as after a refresh
+// for each of them. So it does when
+// - a single leader prevails over every other once the unit has joined, who chooses himself whatever the order;
+// - the old commander's unit leads the list: the waiting refreshes would have sorted it, keyed as the commander's,
+//   ahead of every unit keyed as it is once he no longer commands, and nothing else changes key but the new
+//   commander's unit, the last to come either way;
+// - the rules of engagement are allowed under the old commander, so that no waiting refresh would have changed them.
+bool CommandPassesCleanly(TGroup& keeper, TSubUnit* commander, const TUnit& unit) {
+  TSubUnit* next = nullptr;
+  if (!SinglePrevalentLeader(LeadersOf(&keeper, &unit), next) || next == commander) return false;
+  if (commander && (keeper.GetUnit(0) != commander->GetUnit() || !CommanderKeyAboveOwn(*commander))) return false;
+  return keeper.LeaderFound != 0 && keeper.LeaderCache == commander && keeper.IsROEAllowed(keeper.GetROE());
+}
+
+// Whether the stack a merge takes units from may leave its refresh for later as the unit goes: its last refresh
+// sorted it (so the units' keys, which change only with its commander, leave the order as it is and the next unit
+// taken is the same), the unit does not hold its commander (who would be chosen anew), and it has no route to check.
+// The refresh works the rest out again from the units it holds.
+bool LeftStackCanWait(const TGroup& left, const TUnit& unit) {
+  return left.LeaderFound != 0 && (!left.LeaderCache || left.LeaderCache->GetUnit() != &unit) &&
+         left.Path.Count() == 0 && !left.IsMoving();
 }
 
 // The faction frees the stack; false (the stack is kept) when it has no
@@ -314,21 +359,45 @@ bool TGroup::AddGroup(TGroup*& other, bool killEmptied, bool allowFactionChange)
     } else if (GetKind() != 0 && other->IsAttachedToHQ()) {
       other->DetachFromHQ();
     }
-    const bool refreshOnce = MergeRefreshCanWait(*this, *other);
-    int32_t moved = 0;
-    {
-      const HeldRefresh held(*this, refreshOnce);
-      while (other->Count() > 0 && (Capacity == -1 || Count() < Capacity)) {
-        TUnit* unit = other->GetUnit(other->Count() - 1);
-        if (unit->FactionUID != FactionUID) {
-          unit->FactionUID = FactionUID;
-          for (int32_t i = 0; i < unit->Count(); ++i) unit->GetSubUnit(i)->FactionUID = FactionUID;
-        }
-        if (!AddUnit(unit, 3)) break;
-        ++moved;
+    // The refresh of this stack waits while the units joining leave its commander in command, and comes once after
+    // the last of them, or with the unit that brings a new commander when that ends as a refresh after each would.
+    const bool canWait = MergeRefreshCanWait(*this, *other);
+    TSubUnit* commander = nullptr;
+    bool watching = canWait && SinglePrevalentLeader(LeadersOf(this, nullptr), commander);
+    int32_t waiting = 0;
+    // The stack left is refreshed as the first unit goes, and after that only when the unit going holds its
+    // commander; once more at the end when it keeps units.
+    bool leftSorted = false, leftWaited = false;
+    while (other->Count() > 0 && (Capacity == -1 || Count() < Capacity)) {
+      TUnit* unit = other->GetUnit(other->Count() - 1);
+      if (unit->FactionUID != FactionUID) {
+        unit->FactionUID = FactionUID;
+        for (int32_t i = 0; i < unit->Count(); ++i) unit->GetSubUnit(i)->FactionUID = FactionUID;
+      }
+      const bool wait = watching && KeepsCommander(commander, *unit);
+      if (watching && !wait && waiting > 0 && !CommandPassesCleanly(*this, commander, *unit)) {
+        Update(3);  // as the last unit waiting would have been refreshed
+        waiting = 0;
+      }
+      const bool leftWaits = canWait && leftSorted && LeftStackCanWait(*other, *unit);
+      bool added = false;
+      {
+        const HeldRefresh heldLeft(*other, leftWaits);
+        const HeldRefresh held(*this, wait);
+        added = AddUnit(unit, 3);
+      }
+      if (!added) break;
+      leftWaited = leftWaited || leftWaits;
+      leftSorted = true;
+      if (wait) {
+        ++waiting;
+      } else {
+        waiting = 0;
+        watching = canWait && SinglePrevalentLeader(LeadersOf(this, nullptr), commander);
       }
     }
-    if (refreshOnce && moved > 0) Update(3);
+    if (leftWaited && other->Count() > 0) other->Update(4);
+    if (waiting > 0) Update(3);
     const bool emptied = other->Count() == 0;
     if (emptied) {
       if (killEmptied) KillThroughFaction(other);

@@ -118,7 +118,8 @@ class TRegion : public TUIDObject {
 
   // ---- Stacks in the region ----
   void AttachGroup(TGroup* group, bool report);
-  void DetachGroup(TGroup* group, bool report);
+  // rebuildCommons false: the caller rebuilds the region's shared state itself once it is done.
+  void DetachGroup(TGroup* group, bool report, bool rebuildCommons = true);
   // True when the stack has been moved into this record.
   bool SetGroupHome(TGroup* group);
   void MoveGroupInto(TGroup* group, bool updateCommons);

@@ -51,7 +51,7 @@ void TRegion::AttachGroup(TGroup* group, bool report) {
   RegionStacksRequestCommonUpdate(UID, RegionUpdateGroups);
 }
 
-void TRegion::DetachGroup(TGroup* group, bool report) {
+void TRegion::DetachGroup(TGroup* group, bool report, bool rebuildCommons) {
   if (!group) return;
   const auto found = std::find(Groups.begin(), Groups.end(), group);
   if (found == Groups.end()) {
@@ -62,7 +62,7 @@ void TRegion::DetachGroup(TGroup* group, bool report) {
     return;
   }
   Groups.erase(found);
-  RegionStacksRequestCommonUpdate(UID, RegionUpdateGroups);
+  if (rebuildCommons) RegionStacksRequestCommonUpdate(UID, RegionUpdateGroups);
 }
 
 // ---- Look-ups over the stacks ----

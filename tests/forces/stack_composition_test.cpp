@@ -95,6 +95,7 @@ class StackMergeRefreshTest : public ForceTablesTest {
  protected:
   static constexpr int32_t Colonel = 5, ColonelDef = 4;  // a leader of a lower rank than the general
   static constexpr int32_t Admiral = 6, AdmiralDef = 5;  // a senior leader of fleets only, carried on land
+  static constexpr int32_t FleetChief = 7, FleetChiefDef = 6;  // a leader of fleets whose rank sorts him first
   StackMergeRefreshTest() {
     ResetGameFactions();
     faction_ = AddGameFaction(40);
@@ -104,6 +105,10 @@ class StackMergeRefreshTest : public ForceTablesTest {
     admiral->LandLeader = false;
     admiral->NavalLeader = true;
     AddDef(AdmiralDef, "Admiral Voss", {{Admiral, 1}});
+    TModel* chief = AddModel(FleetChief, "Admiral Kell", FamilyLeader, 1, 60, 9, LandKind);
+    chief->LandLeader = false;
+    chief->NavalLeader = true;
+    AddDef(FleetChiefDef, "Admiral Kell", {{FleetChief, 1}});
   }
   ~StackMergeRefreshTest() override { ResetGameFactions(); }
 
@@ -143,7 +148,7 @@ class StackMergeRefreshTest : public ForceTablesTest {
   struct Derived {
     std::vector<std::string> units;
     int32_t power, rankWeight, points, need, mainDef, abilityTotal, maxRange, kind, strength, cohesion, supply,
-        penalty;
+        penalty, roe;
     std::vector<int32_t> terrainNeeds;
     std::string commander, name;
     bool operator==(const Derived&) const = default;
@@ -163,6 +168,7 @@ class StackMergeRefreshTest : public ForceTablesTest {
     d.cohesion = stack.AvgCohesionPctCache;
     d.supply = stack.SupplyPercentCache;
     d.penalty = stack.CmdPenaltyCache;
+    d.roe = stack.ROE;
     d.terrainNeeds = stack.TerrainCache;
     d.commander = stack.LeaderCache ? stack.LeaderCache->GetUnit()->Name : "none";
     d.name = stack.GetName();
@@ -177,49 +183,82 @@ TEST_F(StackMergeRefreshTest, AMergeEndsAsTheUnitsMovedOneByOneWithTheirRefreshe
     const char* what;
     Shape shape;
     int32_t moved;
-    bool refreshedOnce;  // the stack taking the units is refreshed after the last only
+    uint32_t refreshes;  // of the stack taking the units
+    int32_t keeperROE = -1;  // the rules of engagement of the keeper turned offensive as the merge starts (-1: none)
+    const char* activated = nullptr;  // a unit activated in both pairs
   } cases[] = {
       {"plain units, equal ones among them",
        {{{BrigadeDef, "K brigade"}, {SmallDef, "K small"}},
         {{SmallDef, "O small 1"}, {BrigadeDef, "O brigade worn"}, {SmallDef, "O small 2"}},
         -1},
        3,
-       true},
+       1},
       {"a full stack takes two of three",
        {{{BrigadeDef, "K brigade"}, {SmallDef, "K small"}},
         {{SmallDef, "O small 1"}, {BrigadeDef, "O brigade worn"}, {SmallDef, "O small 2"}},
         4},
        2,
-       true},
+       1},
+      // The leader, commanding the stack he leaves, is sorted first there and so comes last.
       {"a leader comes along",
        {{{BrigadeDef, "K brigade"}}, {{SmallDef, "O small"}, {LeaderDef, "O leader"}, {BrigadeDef, "O brigade worn"}}, -1},
        3,
-       false},
+       1},
       {"the keeper's general outranks the colonel who comes along",
        {{{BrigadeDef, "K brigade"}, {LeaderDef, "K general"}},
         {{SmallDef, "O small"}, {ColonelDef, "O colonel"}, {BrigadeDef, "O brigade worn"}},
         -1},
        3,
-       true},
+       1},
+      // No single leader prevails once the general comes: the units before him are refreshed first.
       {"a general as senior as the keeper's comes along",
        {{{BrigadeDef, "K brigade"}, {LeaderDef, "K general"}},
         {{SmallDef, "O small"}, {LeaderDef, "O general"}, {BrigadeDef, "O brigade worn"}},
         -1},
        3,
-       false},
+       2},
       {"the colonel of the keeper meets a general",
        {{{BrigadeDef, "K brigade"}, {ColonelDef, "K colonel"}}, {{SmallDef, "O small"}, {LeaderDef, "O general"}}, -1},
        2,
-       false},
-      {"a single unit", {{{BrigadeDef, "K brigade"}}, {{SmallDef, "O small"}}, -1}, 1, true},
+       1},
+      // The colonel takes command of a stack without a leader, then the general from him.
+      {"a colonel then a general come to a stack without a leader",
+       {{{BrigadeDef, "K brigade"}}, {{SmallDef, "O small"}, {ColonelDef, "O colonel"}, {LeaderDef, "O general"}}, -1},
+       3,
+       2},
+      // The admiral's rank sorts him ahead of the colonel commanding: the colonel's unit does not lead the list.
+      {"the keeper's colonel, sorted after an admiral, meets a general",
+       {{{BrigadeDef, "K brigade"}, {ColonelDef, "K colonel"}, {FleetChiefDef, "K admiral"}},
+        {{SmallDef, "O small"}, {LeaderDef, "O general"}},
+        -1},
+       2,
+       2},
+      // The colonel, not activated, allows no first rules of engagement on the offensive; a refresh under him would
+      // change them before the activated general comes, who allows them.
+      {"the rules of engagement the colonel forbids",
+       {{{BrigadeDef, "K brigade"}, {ColonelDef, "K colonel"}}, {{SmallDef, "O small"}, {LeaderDef, "O general"}}, -1},
+       2,
+       2,
+       1,
+       "O general"},
+      {"a single unit", {{{BrigadeDef, "K brigade"}}, {{SmallDef, "O small"}}, -1}, 1, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const Pair merged = Build(c.shape);
     const Pair stepped = Build(c.shape);
+    for (const Pair& pair : {merged, stepped}) {
+      if (c.keeperROE != -1) {
+        pair.keeper->Posture = psOffensive;
+        pair.keeper->ROE = c.keeperROE;
+      }
+      for (TGroup* stack : {pair.keeper, pair.other})
+        for (int32_t i = 0; i < stack->Count(); ++i)
+          if (c.activated && stack->GetUnit(i)->Name == c.activated) stack->GetUnit(i)->Activated = 1;
+    }
     const int32_t mergedUID = merged.other->UID, steppedUID = stepped.other->UID;
 
-    const uint32_t refreshes = merged.keeper->RefreshCount;
+    const uint32_t refreshes = merged.keeper->RefreshCount, leftRefreshes = merged.other->RefreshCount;
     TGroup* taken = merged.other;
     const bool emptied = merged.keeper->AddGroup(taken, true, false);
 
@@ -234,7 +273,7 @@ TEST_F(StackMergeRefreshTest, AMergeEndsAsTheUnitsMovedOneByOneWithTheirRefreshe
 
     EXPECT_EQ(moved, c.moved);
     EXPECT_EQ(emptied, steppedEmptied);
-    EXPECT_EQ(merged.keeper->RefreshCount - refreshes, c.refreshedOnce ? 1u : static_cast<uint32_t>(c.moved));
+    EXPECT_EQ(merged.keeper->RefreshCount - refreshes, c.refreshes);
     const Derived got = Read(*merged.keeper), want = Read(*stepped.keeper);
     EXPECT_EQ(got.units, want.units);
     EXPECT_TRUE(got == want);
@@ -245,6 +284,8 @@ TEST_F(StackMergeRefreshTest, AMergeEndsAsTheUnitsMovedOneByOneWithTheirRefreshe
     EXPECT_EQ(faction_->GetGroupByUID(steppedUID, true) == nullptr, steppedEmptied);
     if (taken) {
       EXPECT_EQ(Read(*taken), Read(*stepped.other));
+      // Refreshed as the first unit went and once at the end, not as the second went.
+      EXPECT_EQ(taken->RefreshCount - leftRefreshes, 2u);
     }
   }
 }
