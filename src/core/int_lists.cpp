@@ -89,11 +89,6 @@ int32_t TIntList::IndexOf(int32_t value) const {
   return found == items_.end() ? -1 : static_cast<int32_t>(found - items_.begin());
 }
 
-int32_t TIntList::Add(int32_t value) {
-  items_.push_back(value);
-  return Count() - 1;
-}
-
 int32_t TIntList::Get(int32_t index) const {
   if (!InRange(index, items_.size())) {
     ReportBadIndex("TIntList.Get", index, items_.size());

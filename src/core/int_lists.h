@@ -25,8 +25,16 @@ class TIntList {
   // The first index of the value, or -1.
   int32_t IndexOf(int32_t value) const;
 
-  // Appends and returns the index.
-  int32_t Add(int32_t value);
+  // Appends and returns the index. (Inline: the region lists of the map are
+  // built value by value many times a day of a turn.)
+  int32_t Add(int32_t value) {
+    items_.push_back(value);
+    return Count() - 1;
+  }
+  // Makes room for n values in all without moving them again; the values are unchanged.
+  void Reserve(int32_t n) {
+    if (n > 0) items_.reserve(static_cast<size_t>(n));
+  }
   // A bad index is logged; Get then gives 0 and Put changes nothing.
   int32_t Get(int32_t index) const;
   void Put(int32_t index, int32_t value);

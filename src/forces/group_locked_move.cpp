@@ -32,13 +32,16 @@ constexpr int32_t GroupLockedMoveMovementLossCategory = 2;
 constexpr int32_t MaxRegionWeight = 255;
 
 // The regions exactly `distance` link steps from the region, in the order
-// the map finds them.
-TIntList RegionsAtDistance(int32_t regionUID, int32_t distance) {
-  TIntList within, nearer, ring;
+// the map finds them. The map lists the regions within some steps pass by
+// pass, each listed once, so the list within one step fewer is the start of
+// the list within `distance`: `nearer` holds that start's length (1 for a
+// distance of 1, the region alone) and is given this list's length for the
+// next distance.
+TIntList RegionsAtDistance(int32_t regionUID, int32_t distance, int32_t& nearer) {
+  TIntList within, ring;
   RegionDefs->GetRegionsList(regionUID, within, distance, true, nullptr);
-  RegionDefs->GetRegionsList(regionUID, nearer, distance - 1, true, nullptr);
-  for (int32_t i = 0; i < within.Count(); ++i)
-    if (nearer.IndexOf(within.Get(i)) < 0) ring.Add(within.Get(i));
+  for (int32_t i = nearer; i < within.Count(); ++i) ring.Add(within.Get(i));
+  nearer = within.Count();
   return ring;
 }
 
@@ -85,8 +88,9 @@ bool TGroup::CheckLockedInstantMove() {
     const bool land = GetKind() == LandKind;
     const int32_t radius = land ? movArmyInstantRedeployDist : movFleetInstantRedeployDist;
     const int32_t oldRegion = StartSubSpace;
+    int32_t nearer = 1;
     for (int32_t distance = 1; distance <= radius; ++distance) {
-      const int32_t refuge = DrawRefuge(*this, *faction, RegionsAtDistance(oldRegion, distance));
+      const int32_t refuge = DrawRefuge(*this, *faction, RegionsAtDistance(oldRegion, distance, nearer));
       if (refuge < 0) continue;
       if (TRegion* record = faction->Regions->Fetch(refuge, false)) record->MoveGroupInto(this, true);
       movement_links::FactionStackMessage(FactionUID, land ? ArmyDisplacedMessage : FleetDisplacedMessage, GetName(),

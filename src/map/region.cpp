@@ -45,6 +45,17 @@ int32_t CapitalPenetration(int32_t status) {
   }
 }
 
+// The position of the list's record of the region, or -1. The records stand
+// in ascending order of distinct UIDs (Add refuses a second record of a
+// region and puts each in its place), so a record standing at the position
+// of its own UID is the only one of that UID and the one the search would
+// find: a faction holding a record of every region is answered at once, and
+// any other list falls back on the search.
+int32_t ListRegionsIndexOf(const TListRegions& list, int32_t regionUID) {
+  if (regionUID >= 0 && regionUID < list.Count() && list.Get(regionUID)->UID == regionUID) return regionUID;
+  return list.FastFind(regionUID);
+}
+
 }  // namespace
 
 // The starting state of a record: no control, no harbour worked out, both
@@ -189,7 +200,7 @@ int32_t TListRegions::Add(std::unique_ptr<TRegion> region) {
   if (!region) return -1;
   const int32_t uid = region->UID;
   // A second record of a region would hide one of the two from every look-up.
-  if (FastFind(uid) >= 0) {
+  if (ListRegionsIndexOf(*this, uid) >= 0) {
     WriteLog({"TListRegions.Add", "A record of the region is already listed (UID):", uid}, LogError);
     return -1;
   }
@@ -201,7 +212,7 @@ int32_t TListRegions::Add(std::unique_ptr<TRegion> region) {
 
 void TListRegions::Remove(TRegion* region) {
   if (!region) return;
-  const int32_t index = FastFind(region->UID);
+  const int32_t index = ListRegionsIndexOf(*this, region->UID);
   if (index >= 0 && Get(index) == region) Delete(index);
 }
 
@@ -209,7 +220,7 @@ TRegion* TListRegions::Get(int32_t index) const { return static_cast<TRegion*>(T
 
 TRegion* TListRegions::Fetch(int32_t regionUID, bool create) {
   try {
-    const int32_t index = FastFind(regionUID);
+    const int32_t index = ListRegionsIndexOf(*this, regionUID);
     if (index >= 0) return Get(index);
     if (!create) return nullptr;
     // Only regions of the map have records; a record of any other number
@@ -219,7 +230,7 @@ TRegion* TListRegions::Fetch(int32_t regionUID, bool create) {
       return nullptr;
     }
     Add(std::make_unique<TRegion>(regionUID, this));
-    const int32_t created = FastFind(regionUID);
+    const int32_t created = ListRegionsIndexOf(*this, regionUID);
     if (created < 0) {
       WriteLog({"TRegion.Fetch", "Unable to create region (UID):", regionUID}, LogCritical);
       return nullptr;

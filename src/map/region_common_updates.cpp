@@ -1,4 +1,5 @@
 // The shared state of every region: the passes that rebuild its summaries of all factions' stacks, structures, owners, borders, blockades and sea lanes.
+#include <algorithm>
 #include <exception>
 #include <string>
 #include <vector>
@@ -29,6 +30,7 @@ std::vector<TFaction*> FactionsOf(TFactions* factions) {
   std::vector<TFaction*> list;
   if (!factions) return list;
   const int32_t count = map_links::FactionCount(*factions);
+  list.reserve(static_cast<size_t>(std::max(count, 0)));
   for (int32_t i = 0; i < count; ++i)
     if (TFaction* faction = map_links::FactionAt(*factions, i)) list.push_back(faction);
   return list;
@@ -39,17 +41,41 @@ std::string NameOf(const TFaction& faction) { return map_links::FactionName(fact
 // The faction's record of the region under the rebuilds' rule: the player
 // faction and every faction of kind 0 still in the game get one made when
 // missing; the other factions' records are only looked up.
+bool CreatesForSummary(TFaction& faction) {
+  return &faction == map_links::GamePlayerFaction() ||
+         (map_links::FactionKind(faction) == 0 && map_links::FactionIsInGame(faction));
+}
+
 TRegion* FetchForSummary(TFaction& faction, int32_t regionUID) {
   TListRegions* records = map_links::FactionRegions(faction);
   if (!records) return nullptr;
-  const bool create = &faction == map_links::GamePlayerFaction() ||
-                      (map_links::FactionKind(faction) == 0 && map_links::FactionIsInGame(faction));
-  return records->Fetch(regionUID, create);
+  return records->Fetch(regionUID, CreatesForSummary(faction));
 }
 
-TRegion* LookUpRecord(TFaction& faction, int32_t regionUID) {
-  TListRegions* records = map_links::FactionRegions(faction);
-  return records ? records->Fetch(regionUID, false) : nullptr;
+// One faction's walk through its records for a pass that asks about every
+// region in ascending order. The records stand in ascending order of
+// distinct UIDs, so the record of each region is found where the walk has
+// got to, and one made there is put at that very place. Nothing in the pass
+// changes a faction's kind, whether it is in the game, or which faction is
+// the player's, so whether it makes records is asked once.
+struct TSummaryWalk {
+  TFaction* Faction = nullptr;
+  TListRegions* Records = nullptr;
+  bool Create = false;
+  int32_t Next = 0;  // the first record not below the regions already passed
+};
+
+// The walk's answer is FetchForSummary's for the same region.
+TRegion* WalkForSummary(TSummaryWalk& walk, int32_t regionUID) {
+  TListRegions* records = walk.Records;
+  if (!records) return nullptr;
+  const int32_t count = records->Count();
+  while (walk.Next < count && records->Get(walk.Next)->UID < regionUID) ++walk.Next;
+  if (walk.Next < count && records->Get(walk.Next)->UID == regionUID) return records->Get(walk.Next++);
+  if (!walk.Create) return nullptr;
+  TRegion* made = records->Fetch(regionUID, true);
+  if (made) ++walk.Next;
+  return made;
 }
 
 // Adds one faction's record to the region's summary: its stacks, its
@@ -97,31 +123,45 @@ int32_t LanePortLevel(const TRegionCmn& common, const TRegion& record) {
 
 bool TRegionCmns::BaseUpdates() {
   if (UpdatesSuspended) return true;
-  std::string step;
+  // The step is kept as its faction and label, and made a text only when a
+  // failure is logged: building a faction's name for every region and
+  // faction cost more than finding the records.
+  const TFaction* stepFaction = nullptr;
+  const char* stepLabel = "";
   try {
     for (int32_t j = 0; j < Count(); ++j) ClearSummary(*Get(j));
     const std::vector<TFaction*> factions = FactionsOf(Factions);
+    std::vector<TSummaryWalk> walks(factions.size());
+    for (size_t f = 0; f < factions.size(); ++f) {
+      walks[f].Faction = factions[f];
+      walks[f].Records = map_links::FactionRegions(*factions[f]);
+      if (walks[f].Records) walks[f].Create = CreatesForSummary(*factions[f]);
+    }
     for (int32_t j = 0; j < Count(); ++j) {
       TRegionCmn& common = *Get(j);
-      for (TFaction* faction : factions) {
-        step = NameOf(*faction) + " - I";
-        if (const TRegion* record = FetchForSummary(*faction, j)) AddRecordSummary(common, *faction, *record);
+      for (TSummaryWalk& walk : walks) {
+        stepFaction = walk.Faction;
+        stepLabel = " - I";
+        if (const TRegion* record = WalkForSummary(walk, j)) AddRecordSummary(common, *walk.Faction, *record);
       }
     }
     for (TFaction* faction : factions) {
-      step = NameOf(*faction);
+      stepFaction = faction;
+      stepLabel = "";
       TListRegions* records = map_links::FactionRegions(*faction);
       if (!records) continue;
       for (int32_t i = 0; i < records->Count(); ++i) records->Get(i)->UpdateSiege();
     }
-    step = "CalcOwner";
+    stepFaction = nullptr;
+    stepLabel = "CalcOwner";
     for (int32_t j = 0; j < Count(); ++j) Get(j)->CalcOwner();
-    step = "Dynamic Region Graphic";
+    stepLabel = "Dynamic Region Graphic";
     for (int32_t j = 0; j < Count(); ++j) Get(j)->BuildDynGraphics();
-    step = "Legit Owner";
+    stepLabel = "Legit Owner";
     UpdateLegitOwners();
     return true;
   } catch (const std::exception& e) {
+    const std::string step = stepFaction ? NameOf(*stepFaction) + stepLabel : std::string(stepLabel);
     WriteLog({"TRegionCmns.BaseUpdates", "Exception caught:", e.what(), "Step:", step}, LogError);
     return false;
   }
@@ -139,14 +179,19 @@ bool TRegionCmn::Update(int32_t flags) {
     if (flags & (RegionUpdateGroups | RegionUpdateStructures)) {
       ClearSummary(*this);
       const std::vector<TFaction*> factions = FactionsOf(Commons ? Commons->Factions : nullptr);
-      for (TFaction* faction : factions) {
-        stepFaction = faction;
-        if (const TRegion* record = FetchForSummary(*faction, UID)) AddRecordSummary(*this, *faction, *record);
+      // The siege pass reads the records the summary pass found (or made):
+      // neither the summaries nor a siege update adds or removes a record,
+      // so looking them up again would find the same ones.
+      std::vector<TRegion*> records(factions.size(), nullptr);
+      for (size_t f = 0; f < factions.size(); ++f) {
+        stepFaction = factions[f];
+        records[f] = FetchForSummary(*factions[f], UID);
+        if (records[f]) AddRecordSummary(*this, *factions[f], *records[f]);
       }
-      for (TFaction* faction : factions) {
+      for (size_t f = 0; f < factions.size(); ++f) {
         stepLabel = "Siege";
-        stepFaction = faction;
-        if (TRegion* record = LookUpRecord(*faction, UID)) record->UpdateSiege();
+        stepFaction = factions[f];
+        if (records[f]) records[f]->UpdateSiege();
       }
       CalcOwner();
     }

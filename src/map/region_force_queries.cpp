@@ -1,5 +1,6 @@
 // Stacks of every faction in one region: unit counts of friends, own and enemies by filter bits, opposing forces, stack counts, random enemy picks, police, patrol, power and defence values.
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -205,17 +206,34 @@ bool TRegionCmns::HasOpposingForces(int32_t regionUID, bool skipPassive) const {
   const TRegionCmn* common = FetchLogged(*this, regionUID, "TRegionCmns.HasOpposingForces");
   if (!common || common->Groups->Count() < 2) return false;
   const int32_t n = common->Groups->Count();
+  // Each stack's leaders-only test and faction are read once, not once for
+  // every pair it is part of: neither changes while the pairs are compared.
+  struct TStackSide {
+    const TGroup* Stack;
+    const TFaction* Faction;
+    bool LeadersOnly;
+  };
+  constexpr int32_t FewStacks = 32;
+  std::array<TStackSide, FewStacks> few;
+  std::vector<TStackSide> many;
+  TStackSide* sides = few.data();
+  if (n > FewStacks) {
+    many.resize(static_cast<size_t>(n));
+    sides = many.data();
+  }
+  for (int32_t g = 0; g < n; ++g) {
+    const TGroup* stack = common->Groups->Get(g);
+    sides[g] = {stack, StackFaction(*stack), OnlyLeaders(*stack)};
+  }
   for (int32_t a = 0; a < n; ++a) {
-    const TGroup* first = common->Groups->Get(a);
-    if (first->Posture == PassivePosture || OnlyLeaders(*first)) continue;
-    const TFaction* firstFaction = StackFaction(*first);
+    const TStackSide& first = sides[a];
+    if (first.Stack->Posture == PassivePosture || first.LeadersOnly) continue;
     for (int32_t b = 0; b < n; ++b) {
-      const TGroup* second = common->Groups->Get(b);
-      if (second == first || OnlyLeaders(*second)) continue;
-      if (skipPassive && second->Posture == PassivePosture) continue;
-      const TFaction* secondFaction = StackFaction(*second);
-      if ((firstFaction && map_links::FactionIsEnemyOfUID(*firstFaction, second->FactionUID)) ||
-          (secondFaction && map_links::FactionIsEnemyOfUID(*secondFaction, first->FactionUID)))
+      const TStackSide& second = sides[b];
+      if (second.Stack == first.Stack || second.LeadersOnly) continue;
+      if (skipPassive && second.Stack->Posture == PassivePosture) continue;
+      if ((first.Faction && map_links::FactionIsEnemyOfUID(*first.Faction, second.Stack->FactionUID)) ||
+          (second.Faction && map_links::FactionIsEnemyOfUID(*second.Faction, first.Stack->FactionUID)))
         return true;
     }
   }

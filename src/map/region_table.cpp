@@ -62,6 +62,43 @@ const TRegionDef* QuietFind(const TMap& map, int32_t uid) {
   return item && item->UID == uid ? static_cast<const TRegionDef*>(item) : nullptr;
 }
 
+// The regions a listing of the regions around one has met, and the list it
+// builds. One set is kept for each thread and reused by every listing, so
+// that none clears or allocates a table of the whole map: a region of the map
+// is met when its entry holds the listing's stamp, and a number outside the
+// map is kept aside.
+struct TRegionListingMarks {
+  std::vector<uint32_t> Stamps;
+  uint32_t Stamp = 0;
+  std::unordered_set<int32_t> Outside;
+  std::vector<int32_t> Found;
+
+  // True when the region had not been met yet; it is met from now on.
+  bool Meet(int32_t uid) {
+    if (uid >= 0 && static_cast<size_t>(uid) < Stamps.size()) {
+      uint32_t& entry = Stamps[static_cast<size_t>(uid)];
+      if (entry == Stamp) return false;
+      entry = Stamp;
+      return true;
+    }
+    return Outside.insert(uid).second;
+  }
+};
+
+// The marks for a new listing over a map of `size` regions: nothing met, nothing found.
+TRegionListingMarks& RegionListingMarks(size_t size) {
+  thread_local TRegionListingMarks marks;
+  if (marks.Stamps.size() < size) marks.Stamps.resize(size, marks.Stamp);
+  if (++marks.Stamp == 0) {
+    // After four billion listings the stamps start again from a cleared table.
+    std::fill(marks.Stamps.begin(), marks.Stamps.end(), 0);
+    marks.Stamp = 1;
+  }
+  marks.Outside.clear();
+  marks.Found.clear();
+  return marks;
+}
+
 bool IsImpassable(const TTerrainDef* terrain, int32_t weather, int32_t moveType) {
   return !terrain || terrain->GetDayCost(weather, moveType) == ImpassableMoveCost;
 }
@@ -318,11 +355,15 @@ void TRegionDefs::GetRegionsList(int32_t r, TIntList& out, int32_t steps, bool c
              LogError);
     steps = MaxStepsUnderDebugger;
   }
-  std::unordered_set<int32_t> excluded;
+  // A region is passed over once it is met: the excluded regions and the
+  // starting one are met before the first pass, each region found when it is
+  // found.
+  TRegionListingMarks& marks = RegionListingMarks(static_cast<size_t>(std::max(Count(), 0)));
   if (exclusion)
-    for (int32_t uid : *exclusion) excluded.insert(uid);
-  std::vector<int32_t> found{r};
-  std::unordered_set<int32_t> seen{r};
+    for (int32_t uid : *exclusion) marks.Meet(uid);
+  marks.Meet(r);
+  std::vector<int32_t>& found = marks.Found;
+  found.push_back(r);
   // Each pass expands the regions found by the pass before: those found
   // earlier have nothing left to add, so the order is that of expanding every
   // region found so far. Passes stop early once nothing new turns up.
@@ -332,13 +373,15 @@ void TRegionDefs::GetRegionsList(int32_t r, TIntList& out, int32_t steps, bool c
     for (size_t i = passStart; i < passEnd; ++i) {
       const TRegionDef* def = Get(found[i]);
       if (!def) continue;
-      for (const auto& link : def->Links) {
-        if (excluded.count(link->RegionUID) || !seen.insert(link->RegionUID).second) continue;
-        found.push_back(link->RegionUID);
-      }
+      for (const auto& link : def->Links)
+        if (marks.Meet(link->RegionUID)) found.push_back(link->RegionUID);
     }
     passStart = passEnd;
   }
+  // An empty list is given its length at once; a list that already holds
+  // values grows as it would, so that a caller gathering many listings into
+  // one list does not copy it for each.
+  if (out.Count() == 0) out.Reserve(static_cast<int32_t>(found.size()));
   for (int32_t uid : found) out.Add(uid);
 }
 

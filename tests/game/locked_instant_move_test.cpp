@@ -1,6 +1,7 @@
 // Tests of the end-of-day move of a stack standing where it may no longer stay, on the demo game: moved to a region nearby, held by its locked units, lost, or battered at sea.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,9 @@ class LockedInstantMoveTest : public testing::DemoGameTest {
     loaded_ = game_.UnSerialize(lines_ = DemoFileLines("Scens\\Demo.scn"));
     // The region a stack stands in is closed to its faction, as after a
     // treaty or a change of control.
-    links_.FactionMayEnterRegion = [this](int32_t, int32_t region, bool, bool) { return region != closed_; };
+    links_.FactionMayEnterRegion = [this](int32_t, int32_t region, bool, bool) {
+      return region != closed_ && closedAround_.count(region) == 0;
+    };
     movement_links::SetMovementLinkOverrides(&links_);
   }
   ~LockedInstantMoveTest() override { movement_links::SetMovementLinkOverrides(nullptr); }
@@ -53,6 +56,7 @@ class LockedInstantMoveTest : public testing::DemoGameTest {
   TGameSim& game_;
   bool loaded_ = false;
   int32_t closed_ = -1;
+  std::set<int32_t> closedAround_;
   movement_links::TMovementLinkOverrides links_;
 };
 
@@ -85,6 +89,25 @@ TEST_F(LockedInstantMoveTest, AnArmyThatMayNotStayMovesNextDoorUnlessItsUnitsAre
   EXPECT_EQ(messages[0]->EventType, ArmyDisplaced);
   EXPECT_EQ(messages[0]->Name1, army->GetName());
   EXPECT_EQ(messages[0]->RegionUID, LockedInstantMoveMontecalvo);
+}
+
+// With every region next door closed as well, the army goes to a region
+// exactly two steps away: never back to one nearer, never farther.
+TEST_F(LockedInstantMoveTest, AnArmyHemmedInMovesToARegionTwoStepsAway) {
+  ASSERT_TRUE(loaded_);
+  TGroup* army = Stack("MAR", "MAR Field Army");
+  ASSERT_NE(army, nullptr);
+  TIntList near, within;
+  RegionDefs->GetRegionsList(LockedInstantMoveMontecalvo, near, 1, true, nullptr);
+  RegionDefs->GetRegionsList(LockedInstantMoveMontecalvo, within, 2, true, nullptr);
+  ASSERT_GT(within.Count(), near.Count());
+  closed_ = LockedInstantMoveMontecalvo;
+  closedAround_.insert(near.begin(), near.end());
+  movArmyInstantRedeployDist = 2;
+  EXPECT_TRUE(army->CheckLockedInstantMove());
+  const int32_t refuge = army->StartSubSpace;
+  EXPECT_GE(within.IndexOf(refuge), 0) << "moved to region " << refuge;
+  EXPECT_LT(near.IndexOf(refuge), 0) << "moved to region " << refuge;
 }
 
 TEST_F(LockedInstantMoveTest, AnArmyWithNowhereToGoIsLostUnitByUnit) {

@@ -114,6 +114,19 @@ TEST_F(RegionForceQueriesTest, OpposingForcesNeedAnActiveStackFacingAnEnemyThatI
   EXPECT_FALSE(Commons().HasOpposingForces(RegionForceQueriesField, false));
 }
 
+// A crowded region, with more stacks than the query keeps at hand, answers
+// by the same rules: allies never oppose, an enemy leader alone does not, and
+// a passive enemy only while passive stacks count.
+TEST_F(RegionForceQueriesTest, OpposingForcesInACrowdedRegion) {
+  for (int32_t i = 0; i < 40; ++i) Stack(i % 2 == 0 ? *red_ : *green_, RegionForceQueriesField, 300 + i, psOffensive);
+  EXPECT_FALSE(Commons().HasOpposingForces(RegionForceQueriesField, false));
+  Stack(*blue_, RegionForceQueriesField, 400, psOffensive, 1, LeaderDef);
+  EXPECT_FALSE(Commons().HasOpposingForces(RegionForceQueriesField, false));
+  Stack(*blue_, RegionForceQueriesField, 401, psPassive, 1);
+  EXPECT_TRUE(Commons().HasOpposingForces(RegionForceQueriesField, false));
+  EXPECT_FALSE(Commons().HasOpposingForces(RegionForceQueriesField, true));
+}
+
 TEST_F(RegionForceQueriesTest, PickEnemyGroupDrawsOnlyEnemyStacksOfTheKindWeightedByTheirUnits) {
   EXPECT_EQ(Commons().PickEnemyGroup(red_->UID, RegionForceQueriesField, LandKind), nullptr);
   Stack(*red_, RegionForceQueriesField, 10, psOffensive);

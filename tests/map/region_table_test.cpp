@@ -405,6 +405,49 @@ TEST_F(RegionTableTest, RegionsWithinStepsAgreeWithExpandingEveryRegion) {
   }
 }
 
+// A link to a number the map does not have is listed once and leads nowhere,
+// an excluded one is left out, and a listing over a small map after one over
+// a larger map (or the other way round) meets nothing the other met.
+TEST_F(RegionTableTest, RegionsWithinStepsListLinksOutsideTheMapOnce) {
+  TRegionDefs small;
+  AddRegion(small, {0, 0, "A", 0, 0, {{1, -1}, {40, -1}, {-3, -1}}});
+  AddRegion(small, {1, 0, "B", 0, 0, {{40, -1}, {0, -1}, {-3, -1}, {41, -1}}});
+  TIntList out, exclusion;
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass);
+    small.GetRegionsList(0, out, 3, true, nullptr);
+    EXPECT_EQ(Values(out), (std::vector<int32_t>{0, 1, 40, -3, 41}));
+    small.GetRegionsList(1, out, 1, true, nullptr);
+    EXPECT_EQ(Values(out), (std::vector<int32_t>{1, 40, 0, -3, 41}));
+    exclusion.Clear();
+    exclusion.Add(41);
+    exclusion.Add(-3);
+    exclusion.Add(7);
+    small.GetRegionsList(0, out, 3, true, &exclusion);
+    EXPECT_EQ(Values(out), (std::vector<int32_t>{0, 1, 40}));
+    small.GetRegionsList(40, out, 2, true, nullptr);
+    EXPECT_EQ(Values(out), (std::vector<int32_t>{40}));
+    Table.GetRegionsList(0, out, 2, true, nullptr);
+    EXPECT_EQ(Values(out), (std::vector<int32_t>{0, 1, 2, 3, 5, 4, 6, 9}));
+  }
+}
+
+// The regions exactly some steps away are those the list within that many
+// steps adds to the list within one step fewer: the shorter list is the
+// start of the longer one.
+TEST_F(RegionTableTest, RegionsWithinFewerStepsStartTheLongerList) {
+  for (int32_t r = 0; r < 10; ++r) {
+    for (int32_t steps = 1; steps <= 4; ++steps) {
+      TIntList nearer, within;
+      Table.GetRegionsList(r, nearer, steps - 1, true, nullptr);
+      Table.GetRegionsList(r, within, steps, true, nullptr);
+      ASSERT_LE(nearer.Count(), within.Count());
+      const std::vector<int32_t> start(within.begin(), within.begin() + nearer.Count());
+      EXPECT_EQ(start, Values(nearer)) << r << " steps " << steps;
+    }
+  }
+}
+
 // ---- Distances and trans-links ----
 
 TEST_F(RegionTableTest, Distances) {

@@ -64,6 +64,46 @@ TEST_F(RegionTest, FetchMakesOneRecordOnlyWhenAskedAndKeepsTheUIDOrder) {
   EXPECT_EQ(list.Count(), 3);
 }
 
+// Each look-up gives the record of its own region, whether the list holds a
+// record of every region or only some, and whether a record of a number
+// outside the map (read from a file) moves the others from the places their
+// numbers point at.
+TEST_F(RegionTest, FetchGivesTheRecordOfItsRegionInFullAndPartialLists) {
+  TListRegions& list = *Ard.Regions;
+  const auto uidsOf = [&list] {
+    std::vector<int32_t> uids;
+    for (int32_t i = 0; i < list.Count(); ++i) uids.push_back(list.Get(i)->UID);
+    return uids;
+  };
+  ASSERT_GE(list.Add(std::make_unique<TRegion>(-1, &list)), 0);
+  for (const int32_t uid : {3, 0, 2}) ASSERT_NE(list.Fetch(uid, true), nullptr);
+  ASSERT_EQ(uidsOf(), (std::vector<int32_t>{-1, 0, 2, 3}));
+  for (const int32_t uid : {-1, 0, 2, 3}) {
+    const TRegion* record = list.Fetch(uid, false);
+    ASSERT_NE(record, nullptr) << uid;
+    EXPECT_EQ(record->UID, uid);
+  }
+  for (const int32_t uid : {1, 4, 5}) EXPECT_EQ(list.Fetch(uid, false), nullptr) << uid;
+  EXPECT_EQ(list.Add(std::make_unique<TRegion>(2, &list)), -1);
+  EXPECT_EQ(list.Add(std::make_unique<TRegion>(-1, &list)), -1);
+
+  // Without the stray record, and with a record of every region, each record
+  // stands at its region's number.
+  list.Remove(list.Fetch(-1, false));
+  std::vector<TRegion*> made;
+  for (int32_t uid = 0; uid < 6; ++uid) made.push_back(list.Fetch(uid, true));
+  ASSERT_EQ(uidsOf(), (std::vector<int32_t>{0, 1, 2, 3, 4, 5}));
+  for (int32_t uid = 0; uid < 6; ++uid) {
+    EXPECT_EQ(list.Fetch(uid, false), made[static_cast<size_t>(uid)]);
+    EXPECT_EQ(list.Fetch(uid, true), made[static_cast<size_t>(uid)]);
+  }
+  EXPECT_EQ(list.Add(std::make_unique<TRegion>(4, &list)), -1);
+  list.Remove(made[4]);
+  EXPECT_EQ(list.Fetch(4, false), nullptr);
+  EXPECT_EQ(list.Fetch(5, false), made[5]);
+  EXPECT_EQ(uidsOf(), (std::vector<int32_t>{0, 1, 2, 3, 5}));
+}
+
 TEST_F(RegionTest, FetchNeighborsMakesRecordsAroundTheRecordsInUse) {
   World.AddStructure(Ard, 1, testing::CityDef);
   World.Record(Ard, 5);  // empty: its neighbours are not needed

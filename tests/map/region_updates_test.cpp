@@ -107,6 +107,49 @@ TEST_F(RegionUpdatesTest, AStackIsListedOncePerSummaryAndInEverySummaryThatHasIt
   }
 }
 
+// The full rebuild summarises the records each faction already holds (their
+// standing shows), puts the records it makes in their places, and a record of
+// a number outside the map neither hides nor stands for another.
+TEST_F(RegionUpdatesTest, BaseUpdatesSummarisesTheHeldRecordsAndMakesTheMissingOnesInPlace) {
+  TRegion& ard1 = World.Record(Ard, 1);
+  TRegion& ard3 = World.Record(Ard, 3);
+  ard1.SetControl(11);
+  ard3.SetControl(33);
+  World.Record(Cmn, 2).SetControl(22);
+  World.Record(Cmn, 4).SetControl(44);
+  ASSERT_GE(Ard.Regions->Add(std::make_unique<TRegion>(-1, Ard.Regions.get())), 0);
+  ASSERT_GE(Cmn.Regions->Add(std::make_unique<TRegion>(9, Cmn.Regions.get())), 0);
+  World.RebuildCommons();
+  ASSERT_TRUE(World.Commons().BaseUpdates());
+
+  const auto uidsOf = [](const TListRegions& list) {
+    std::vector<int32_t> uids;
+    for (int32_t i = 0; i < list.Count(); ++i) uids.push_back(list.Get(i)->UID);
+    return uids;
+  };
+  EXPECT_EQ(uidsOf(*Ard.Regions), (std::vector<int32_t>{-1, 0, 1, 2, 3, 4}));
+  EXPECT_EQ(uidsOf(*Cmn.Regions), (std::vector<int32_t>{2, 4, 9}));
+  EXPECT_EQ(Ard.Regions->Fetch(1, false), &ard1);
+  EXPECT_EQ(Ard.Regions->Fetch(3, false), &ard3);
+  const int32_t ardControl[] = {0, 11, 0, 33, 0};
+  for (int32_t region = 0; region < 5; ++region) {
+    const TRegionInfos* ard = World.Commons().GetRegionInfos(region, Ard.AsFaction());
+    ASSERT_NE(ard, nullptr) << region;
+    EXPECT_EQ(ard->Control, ardControl[region]) << region;
+    const TRegionInfos* cmn = World.Commons().GetRegionInfos(region, Cmn.AsFaction());
+    if (region == 2 || region == 4) {
+      ASSERT_NE(cmn, nullptr) << region;
+      EXPECT_EQ(cmn->Control, 11 * region) << region;
+    } else {
+      EXPECT_EQ(cmn, nullptr) << region;
+    }
+  }
+  // A second rebuild finds the same records and makes none.
+  ASSERT_TRUE(World.Commons().BaseUpdates());
+  EXPECT_EQ(uidsOf(*Ard.Regions), (std::vector<int32_t>{-1, 0, 1, 2, 3, 4}));
+  EXPECT_EQ(World.Commons().GetRegionInfos(3, Ard.AsFaction())->Control, 33);
+}
+
 TEST_F(RegionUpdatesTest, SummariesCopyEachFactionsStanding) {
   TRegion& ard = World.Record(Ard, 3);
   ard.SetControl(35);
