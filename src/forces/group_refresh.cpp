@@ -172,7 +172,7 @@ void TGroup::Update(int32_t level) {
     if (ShowsNames(*this)) UpdateName();
     step = 700;
     AvgStrengthPctCache = GetAvgStrengthPct(true);
-    AvgCohesionPctCache = GetAvgCohesionPct();
+    AvgCohesionPctCache = GetAvgCohesionPct(&sortPowers);
     SupplyPercentCache = GetSupplyPercent(0);
     CmdPenaltyCache = GetCmdPenalty();
     SizeClassCache = -1;

@@ -33,7 +33,10 @@ int32_t CountCombatAbilities(const TSubUnit& subUnit) {
 
 }  // namespace
 
-double TSubUnit::GetPower() const {
+double TSubUnit::GetPower() const { return GetPower(nullptr); }
+
+double TSubUnit::GetPower(int32_t* cohesionPct) const {
+  if (cohesionPct) *cohesionPct = -1;
   const TModel* model = GetModel();
   if (!model || model->Hits <= 0) return 0.0;
   if (model->Family == SupplyCarrierFamily || (IsLeader() && Hits == 1)) return 0.0;
@@ -47,7 +50,11 @@ double TSubUnit::GetPower() const {
                         ProtectionOf(basis) / 2.0 + model->Hits / 10.0;
   double defence = InitiativeOf(basis, MediumRangeBand) / 8.0 + TQOf(basis, maxCohesion) / 4.0 +
                    RangeOf(basis, MediumRangeBand) / 4.0 + ProtectionOf(basis) / 6.0 + model->Hits / 20.0;
-  if (rulCohesion) defence = defence * GetCohesionPctGivenMax(maxCohesion) / 100.0;
+  if (rulCohesion) {
+    const int32_t pct = GetCohesionPctGivenMax(maxCohesion);
+    if (cohesionPct) *cohesionPct = pct;
+    defence = defence * pct / 100.0;
+  }
   double power = attack * defence + PowerPerCombatAbility * CountCombatAbilities(*this);
   power = power * (Hits + 0.5) / model->Hits;
   if (model->Kind == NavalKind) {
