@@ -117,13 +117,15 @@ void TGroup::Update(int32_t level) {
     SortUnits(&sortPowers);
     step = 300;
     // Every refresh asks each ability kind of every element: a kind that no element of the stack (its leader
-    // included) holds finds nothing, and touches no ability, so it is answered at once. So is a kind that none of
-    // a unit's own elements holds, for that unit. The kinds held are kept as bits, one mask per unit.
+    // included) holds in the scope asked finds nothing, and touches no ability, so it is answered at once. The
+    // stack asks its elements' abilities of stack scope and its leader's of leader scope; a unit asks its own
+    // elements' abilities of unit scope. The kinds held are kept as bits, per scope, one mask per unit.
     static_assert(AbilityKindCount <= 32, "the ability kinds held fit one mask");
-    const auto kindsOf = [](const TSubUnit& subUnit) {
+    const auto kindsOf = [](const TSubUnit& subUnit, int32_t scope) {
       uint32_t held = 0;
       for (const auto& ability : subUnit.Abilities)
-        if (ability && ability->Def && ability->Def->Kind >= 0 && ability->Def->Kind < AbilityKindCount)
+        if (ability && ability->Def && ability->Def->Appliance == scope && ability->Def->Kind >= 0 &&
+            ability->Def->Kind < AbilityKindCount)
           held |= uint32_t{1} << ability->Def->Kind;
       return held;
     };
@@ -133,10 +135,12 @@ void TGroup::Update(int32_t level) {
     for (int32_t i = 0; i < Count(); ++i) {
       const TUnit& unit = *GetUnit(i);
       uint32_t& held = unitKindHeld[static_cast<size_t>(i)];
-      for (int32_t s = 0; s < unit.Count(); ++s) held |= kindsOf(*unit.GetSubUnit(s));
-      kindHeld |= held;
+      for (int32_t s = 0; s < unit.Count(); ++s) {
+        held |= kindsOf(*unit.GetSubUnit(s), AbiApplyUnit);
+        kindHeld |= kindsOf(*unit.GetSubUnit(s), AbiApplyGroup);
+      }
     }
-    if (const TSubUnit* leader = GetLeader()) kindHeld |= kindsOf(*leader);
+    if (const TSubUnit* leader = GetLeader()) kindHeld |= kindsOf(*leader, AbiApplyLeader);
     std::vector<TAbiSubU*> found;
     for (int32_t kind = 0; kind < AbilityKindCount; ++kind) {
       if (!holds(kindHeld, kind)) {
