@@ -51,9 +51,24 @@ bool ShowsNames(const TGroup& group) {
 }
 
 void RefreshHQLinks(TGroup& group) {
+  // The free headquarters names read the headquarters index of every stack of the faction and its units'
+  // headquarters names. Between the passes only this stack's index is worked out again: the regions, the parent and
+  // the children bound change neither, and a stack detached from its headquarters is refreshed at once, which is
+  // seen by the count of its refreshes. So the second pass rebuilds the names only when the first took a unit's
+  // role (which detaches, and so refreshes, the stacks it led), wrote a log line, or a refresh ran in between, or
+  // this stack's index changed; otherwise it would find the same names.
+  bool namesStand = false;
+  uint32_t namedAt = 0;
+  int32_t namedIndex = -1;
   for (int32_t pass = 0; pass < HQRefreshPasses; ++pass) {
-    group.CalcGHQStackIndex();
-    if (TFaction* faction = group.GetFaction()) FactionRecalcFreeHQNames(*faction);
+    const int32_t index = group.CalcGHQStackIndex();
+    TFaction* faction = group.GetFaction();
+    if (faction && !(namesStand && namedAt == group.RefreshCount && namedIndex == index)) {
+      const uint64_t lines = LogLinesAdded;
+      namesStand = !FactionRecalcFreeHQNames(*faction) && LogLinesAdded == lines;
+      namedAt = group.RefreshCount;
+      namedIndex = index;
+    }
     group.RefreshHQRegions();
     group.FindParentHQ(false);
     group.RefreshChildStacks();
