@@ -20,6 +20,7 @@ namespace tolk {
 std::array<std::string, LogChannelCount> LogFileNames;
 std::array<std::vector<std::string>, LogChannelCount> LogBuffers;
 int32_t LogBatch = 1;
+uint64_t LogLinesAdded = 0;
 int32_t ErrorBoxLevel = 1;
 bool TerminateOnCritical = false;
 int32_t ErrorBurstCount = 0;
@@ -158,6 +159,7 @@ void AddPrefixedLine(std::string_view prefix, std::span<const LogValue> values, 
   }
   auto& buffer = LogBuffers[channel];
   buffer.push_back(std::move(line));
+  ++LogLinesAdded;
   // A negative or zero batch size (a bad setting) simply writes every line.
   if (level > LogReporting || forceFlush || static_cast<int64_t>(buffer.size()) >= LogBatch)
     FlushLogChannel(channel);

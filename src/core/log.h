@@ -80,6 +80,9 @@ void ResetLogger();
 extern std::array<std::string, LogChannelCount> LogFileNames;
 extern std::array<std::vector<std::string>, LogChannelCount> LogBuffers;
 extern int32_t LogBatch;
+// Every line added to any channel since the start: a value worked out once and taken again later may be taken only
+// when working it out wrote no line, or the line would be written once less.
+extern uint64_t LogLinesAdded;
 extern int32_t ErrorBoxLevel;
 extern bool TerminateOnCritical;
 extern int32_t ErrorBurstCount;

@@ -453,7 +453,8 @@ class TFaction {
 
   // ---- Rules of other families that the block reader and the lists call ----
   void CalcTransportUsage();
-  void CalcFreeHQNames();
+  // Rebuilds FreeHQNames; true when it took the headquarters role of a second unit of a headquarters stack.
+  bool CalcFreeHQNames();
   void CountUnitsByDef();
   void RecountStructures();
   void SnapshotUnitsCohesion();

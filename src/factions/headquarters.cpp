@@ -57,10 +57,11 @@ bool HasCommanderAbility(const TSubUnit& leader) {
 
 }  // namespace
 
-void TFaction::CalcFreeHQNames() {
+bool TFaction::CalcFreeHQNames() {
   // At the default coefficient units out of the chain of command lose nothing,
   // so the names are left exactly as the scenario gave them.
-  if (ldrOutOfChainCmdCoeff == 100) return;
+  if (ldrOutOfChainCmdCoeff == 100) return false;
+  bool taken = false;
   FreeHQNames.Clear();
   std::vector<std::string> used;
   // Every refresh of a stack asks this twice: a copy of the list of the
@@ -87,11 +88,12 @@ void TFaction::CalcFreeHQNames() {
         first = false;
       } else {
         unit->ClearHQRole();
+        taken = true;
       }
     }
   }
   const TFactionDef* def = GetFactionDef();
-  if (!def) return;
+  if (!def) return taken;
   for (int32_t index = 0; index < def->GHQEntries.Count(); ++index) {
     // The entry's name is compared where it is kept rather than copied out;
     // a row the list cannot give still goes through GetGHQ for its error line.
@@ -101,6 +103,7 @@ void TFaction::CalcFreeHQNames() {
     const std::string& name = entry ? entry->Strs[1] : missing;
     if (std::find(used.begin(), used.end(), name) == used.end()) FreeHQNames.Add(index);
   }
+  return taken;
 }
 
 int32_t TFaction::GetHQLimit(int32_t level) const {

@@ -122,7 +122,7 @@ std::string GameLeaderSymbol(bool landLeader, int32_t rank) {
 
 const TIntList& FactionFreeGHQEntries(const TFaction& faction) { return faction.FreeHQNames; }
 
-void FactionRecalcFreeHQNames(TFaction& faction) { faction.CalcFreeHQNames(); }
+bool FactionRecalcFreeHQNames(TFaction& faction) { return faction.CalcFreeHQNames(); }
 
 TGroup* FactionFindNearestHQ(const TFaction& faction, int32_t regionUID, const std::string& nationTag,
                              bool reachableOnly) {

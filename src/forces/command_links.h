@@ -63,8 +63,8 @@ std::string GameLeaderSymbol(bool landLeader, int32_t rank);
 // The indexes of the faction definition's headquarters entries that no
 // headquarters unit uses yet.
 const TIntList& FactionFreeGHQEntries(const TFaction& faction);
-// Rebuilds that list.
-void FactionRecalcFreeHQNames(TFaction& faction);
+// Rebuilds that list; true when it took a unit's headquarters role (see TFaction::CalcFreeHQNames).
+bool FactionRecalcFreeHQNames(TFaction& faction);
 // The faction's headquarters stack with a free slot nearest to the region
 // whose nation tag holds the tag; with reachableOnly only one whose command
 // radius reaches the region. nil when none.

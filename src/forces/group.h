@@ -519,6 +519,7 @@ class TGroup {
   // read that the refresh works out again before it sums the stack's power (see CalcPower).
   struct TSortPowers {
     std::vector<std::pair<const TSubUnit*, double>> Powers;
+    std::vector<int32_t> CohesionPcts;  // beside each power, the cohesion percentage it worked out, or -1
     std::array<bool, AbilityKindCount> AbilityPresent{};
     const TSubUnit* Commander = nullptr;
     int32_t Posture = 0;
@@ -529,6 +530,10 @@ class TGroup {
   // Without a note both are the plain SortUnits and CalcPower.
   void SortUnits(TSortPowers* noted);
   void CalcPower(const TSortPowers* noted) const;
+  // Whether the noted powers (and the cohesion percentages beside them) stand: see CalcPower.
+  bool NotedPowersStand(const TSortPowers* noted) const;
+  // GetAvgCohesionPct, taking the cohesion percentages the sort noted while they stand.
+  int32_t GetAvgCohesionPct(const TSortPowers* noted) const;
   int32_t GetSizeClass() const;
   int32_t GetLeaderAffinity(TSubUnit* leader) const;
 

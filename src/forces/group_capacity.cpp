@@ -70,6 +70,9 @@ void TGroup::CalcTerrainNeeds() const {
   // river order), besides tables that nothing changes while the stack is refreshed: the elements that share these
   // share one row of answers, asked once for every terrain. An element's weight is its model's, so a row also
   // holds the weight of its elements.
+  // Which terrains an element cannot cross reads of its model only the move type and the kind (the rest of a row
+  // makes a crossable cost cheaper at most): a row of another model of the same move type and kind shares the
+  // terrains of one already walked, when that walk wrote no log line (walked again, it would write it again).
   struct CostRow {
     const TModel* model;
     int32_t rankMod;
@@ -78,9 +81,15 @@ void TGroup::CalcTerrainNeeds() const {
     const TGroup* group;
     int32_t weight;
     size_t first, last;  // the terrains it cannot cross, in blocked[first, last)
+    bool quiet;          // its walk wrote no log line
     bool Matches(const CostRow& other) const {
       return model == other.model && rankMod == other.rankMod && hostCarrier == other.hostCarrier &&
              hostWater == other.hostWater && hasUnit == other.hasUnit && group == other.group;
+    }
+    bool CrossesAs(const CostRow& other) const {
+      return quiet && model && other.model && model->MoveType == other.model->MoveType &&
+             model->Kind == other.model->Kind && hostWater == other.hostWater && hasUnit == other.hasUnit &&
+             group == other.group;
     }
   };
   std::vector<CostRow> rows;
@@ -113,18 +122,30 @@ void TGroup::CalcTerrainNeeds() const {
                         subUnit.UnitRef ? subUnit.UnitRef->GetParentGroup() : nullptr,
                         0,
                         0,
-                        0};
+                        0,
+                        false};
       size_t row = 0;
       while (row < rows.size() && !rows[row].Matches(key)) ++row;
       if (row == rows.size()) {
+        size_t same = 0;
+        while (same < rows.size() && !rows[same].CrossesAs(key)) ++same;
         rows.push_back(key);
-        rows.back().first = blocked.size();
-        if (terrainAt.empty())
-          subUnit.AppendImpassableTerrains(terrains, 0, blocked);
-        else
-          subUnit.AppendImpassableTerrains(terrainAt, 0, blocked);
-        rows.back().last = blocked.size();
-        rows.back().weight = subUnit.GetWeight();
+        CostRow& added = rows.back();
+        if (same < row) {
+          added.first = rows[same].first;
+          added.last = rows[same].last;
+          added.quiet = true;
+        } else {
+          const uint64_t lines = LogLinesAdded;
+          added.first = blocked.size();
+          if (terrainAt.empty())
+            subUnit.AppendImpassableTerrains(terrains, 0, blocked);
+          else
+            subUnit.AppendImpassableTerrains(terrainAt, 0, blocked);
+          added.last = blocked.size();
+          added.quiet = LogLinesAdded == lines;
+        }
+        added.weight = subUnit.GetWeight();
       }
       const CostRow& answer = rows[row];
       for (size_t b = answer.first; b < answer.last; ++b) {

@@ -1,6 +1,7 @@
 // Stacks: the commanding leader, command points and needs, the command penalty and the leader counts.
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstddef>
 #include <exception>
 #include <functional>
@@ -95,17 +96,28 @@ int64_t NavalFamilyKey(int32_t family) {
   }
 }
 
+// An element's power as the sort of a refresh asked it, with the cohesion percentage it worked out on the way (-1
+// for none).
+struct NotedPower {
+  const TSubUnit* subUnit;
+  double power;
+  int32_t cohesionPct;
+};
+
 // A unit's power as the unit works it out (TUnit::GetPower), with each element's power noted when asked. Only an
-// element that reaches the stack through its own unit is noted: its power reads that stack's flags.
-int32_t UnitPowerNoting(const TGroup& stack, const TUnit& unit,
-                        std::vector<std::pair<const TSubUnit*, double>>* noted) {
+// element that reaches the stack through its own unit is noted: its power reads that stack's flags. Nor is one whose
+// power wrote a log line: asked again, it writes that line again.
+int32_t UnitPowerNoting(const TGroup& stack, const TUnit& unit, std::vector<NotedPower>* noted) {
   if (!noted) return unit.GetPower();
   const bool ownStack = unit.GetParentGroup() == &stack;
   double sum = 0.0;
   for (int32_t i = 0; i < unit.Count(); ++i) {
     const TSubUnit* subUnit = unit.GetSubUnit(i);
-    const double power = subUnit->GetPower();
-    if (ownStack && subUnit->UnitRef == &unit) noted->emplace_back(subUnit, power);
+    const uint64_t lines = LogLinesAdded;
+    int32_t cohesionPct = -1;
+    const double power = subUnit->GetPower(&cohesionPct);
+    if (ownStack && subUnit->UnitRef == &unit && LogLinesAdded == lines)
+      noted->push_back({subUnit, power, cohesionPct});
     sum += power;
   }
   if (const TSubUnit* leader = unit.GetLeader()) sum = sum * leader->GetLeaderPowerFactor() / 100.0;
@@ -392,8 +404,8 @@ void TGroup::SortUnits(TSortPowers* noted) {
     std::unique_ptr<TUnit> unit;
     size_t first, last;
   };
-  std::vector<std::pair<const TSubUnit*, double>> asked;
-  std::vector<std::pair<const TSubUnit*, double>>* const note = noted ? &asked : nullptr;
+  std::vector<NotedPower> asked;
+  std::vector<NotedPower>* const note = noted ? &asked : nullptr;
   // The keys are all worked out before any unit leaves the list: an element's power may walk the whole stack (the
   // abilities that raise its maximum cohesion), and would meet the units already taken out.
   std::vector<Keyed> keyed;
@@ -425,9 +437,14 @@ void TGroup::SortUnits(TSortPowers* noted) {
   units_.clear();
   if (noted) {
     noted->Powers.clear();
+    noted->CohesionPcts.clear();
+    noted->Powers.reserve(asked.size());
+    noted->CohesionPcts.reserve(asked.size());
     for (const Keyed& entry : keyed)
-      noted->Powers.insert(noted->Powers.end(), asked.begin() + static_cast<std::ptrdiff_t>(entry.first),
-                           asked.begin() + static_cast<std::ptrdiff_t>(entry.last));
+      for (size_t k = entry.first; k < entry.last; ++k) {
+        noted->Powers.emplace_back(asked[k].subUnit, asked[k].power);
+        noted->CohesionPcts.push_back(asked[k].cohesionPct);
+      }
     noted->AbilityPresent = AbilityPresent;
     noted->Commander = commander;
     noted->Posture = Posture;

@@ -38,24 +38,30 @@ int32_t TGroup::GetPower() const {
 
 void TGroup::CalcPower() const { CalcPower(nullptr); }
 
+bool TGroup::NotedPowersStand(const TSortPowers* noted) const {
+  // The sort of the same refresh asked most elements their power already. An element's power reads its own
+  // values, its unit's, its faction's and tables, and of its stack the place, the posture, the commander and the
+  // flags of the maximum-cohesion abilities. Between that sort and the sum of the power the refresh works out again
+  // only the ability flags and the commander of these: revalidating the orders, binding the headquarters links and
+  // counting the command points change none of them. Nor do clearing the value caches, naming the stack and its
+  // strength, before the mean cohesion is taken. So the noted powers (and the cohesion percentages they worked out)
+  // stand when those flags and the commander are as the sort saw them, and no other refresh of this stack ran in
+  // between (a stack detached from its headquarters is refreshed at once, and that refresh may sort, retype or drop
+  // units). The place and the posture are compared as well, as cheap as they are.
+  bool standing = noted && noted->Refresh == RefreshCount && noted->Commander == GetLeader() &&
+                  noted->Posture == Posture && noted->StartSubSpace == StartSubSpace;
+  for (const int32_t abilityKind : PowerAbilityKinds)
+    standing = standing && noted->AbilityPresent[static_cast<size_t>(abilityKind)] ==
+                               AbilityPresent[static_cast<size_t>(abilityKind)];
+  return standing;
+}
+
 void TGroup::CalcPower(const TSortPowers* noted) const {
   LeaderRankWeight = 0;
   BuildSubUnitList();
   const TSubUnit* commander = GetLeader();
   const int32_t kind = GetKind();
-  // The sort of the same refresh asked most elements their power already. An element's power reads its own
-  // values, its unit's, its faction's and tables, and of its stack the place, the posture, the commander and the
-  // flags of the maximum-cohesion abilities. Between that sort and this sum the refresh works out again only the
-  // ability flags and the commander of these: revalidating the orders, binding the headquarters links and counting
-  // the command points change none of them. So the noted powers stand when those flags and the commander are as
-  // the sort saw them, and no other refresh of this stack ran in between (a stack detached from its headquarters is
-  // refreshed at once, and that refresh may sort, retype or drop units). The place and the posture are compared as
-  // well, as cheap as they are.
-  bool standing = noted && noted->Refresh == RefreshCount && noted->Commander == commander &&
-                  noted->Posture == Posture && noted->StartSubSpace == StartSubSpace;
-  for (const int32_t abilityKind : PowerAbilityKinds)
-    standing = standing && noted->AbilityPresent[static_cast<size_t>(abilityKind)] ==
-                               AbilityPresent[static_cast<size_t>(abilityKind)];
+  const bool standing = NotedPowersStand(noted);
   // The noted powers follow the order of the elements; one that does not match is asked again.
   size_t next = 0;
   double sum = 0.0;

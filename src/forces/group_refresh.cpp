@@ -51,9 +51,24 @@ bool ShowsNames(const TGroup& group) {
 }
 
 void RefreshHQLinks(TGroup& group) {
+  // The free headquarters names read the headquarters index of every stack of the faction and its units'
+  // headquarters names. Between the passes only this stack's index is worked out again: the regions, the parent and
+  // the children bound change neither, and a stack detached from its headquarters is refreshed at once, which is
+  // seen by the count of its refreshes. So the second pass rebuilds the names only when the first took a unit's
+  // role (which detaches, and so refreshes, the stacks it led), wrote a log line, or a refresh ran in between, or
+  // this stack's index changed; otherwise it would find the same names.
+  bool namesStand = false;
+  uint32_t namedAt = 0;
+  int32_t namedIndex = -1;
   for (int32_t pass = 0; pass < HQRefreshPasses; ++pass) {
-    group.CalcGHQStackIndex();
-    if (TFaction* faction = group.GetFaction()) FactionRecalcFreeHQNames(*faction);
+    const int32_t index = group.CalcGHQStackIndex();
+    TFaction* faction = group.GetFaction();
+    if (faction && !(namesStand && namedAt == group.RefreshCount && namedIndex == index)) {
+      const uint64_t lines = LogLinesAdded;
+      namesStand = !FactionRecalcFreeHQNames(*faction) && LogLinesAdded == lines;
+      namedAt = group.RefreshCount;
+      namedIndex = index;
+    }
     group.RefreshHQRegions();
     group.FindParentHQ(false);
     group.RefreshChildStacks();
@@ -117,13 +132,15 @@ void TGroup::Update(int32_t level) {
     SortUnits(&sortPowers);
     step = 300;
     // Every refresh asks each ability kind of every element: a kind that no element of the stack (its leader
-    // included) holds finds nothing, and touches no ability, so it is answered at once. So is a kind that none of
-    // a unit's own elements holds, for that unit. The kinds held are kept as bits, one mask per unit.
+    // included) holds in the scope asked finds nothing, and touches no ability, so it is answered at once. The
+    // stack asks its elements' abilities of stack scope and its leader's of leader scope; a unit asks its own
+    // elements' abilities of unit scope. The kinds held are kept as bits, per scope, one mask per unit.
     static_assert(AbilityKindCount <= 32, "the ability kinds held fit one mask");
-    const auto kindsOf = [](const TSubUnit& subUnit) {
+    const auto kindsOf = [](const TSubUnit& subUnit, int32_t scope) {
       uint32_t held = 0;
       for (const auto& ability : subUnit.Abilities)
-        if (ability && ability->Def && ability->Def->Kind >= 0 && ability->Def->Kind < AbilityKindCount)
+        if (ability && ability->Def && ability->Def->Appliance == scope && ability->Def->Kind >= 0 &&
+            ability->Def->Kind < AbilityKindCount)
           held |= uint32_t{1} << ability->Def->Kind;
       return held;
     };
@@ -133,10 +150,12 @@ void TGroup::Update(int32_t level) {
     for (int32_t i = 0; i < Count(); ++i) {
       const TUnit& unit = *GetUnit(i);
       uint32_t& held = unitKindHeld[static_cast<size_t>(i)];
-      for (int32_t s = 0; s < unit.Count(); ++s) held |= kindsOf(*unit.GetSubUnit(s));
-      kindHeld |= held;
+      for (int32_t s = 0; s < unit.Count(); ++s) {
+        held |= kindsOf(*unit.GetSubUnit(s), AbiApplyUnit);
+        kindHeld |= kindsOf(*unit.GetSubUnit(s), AbiApplyGroup);
+      }
     }
-    if (const TSubUnit* leader = GetLeader()) kindHeld |= kindsOf(*leader);
+    if (const TSubUnit* leader = GetLeader()) kindHeld |= kindsOf(*leader, AbiApplyLeader);
     std::vector<TAbiSubU*> found;
     for (int32_t kind = 0; kind < AbilityKindCount; ++kind) {
       if (!holds(kindHeld, kind)) {
@@ -172,7 +191,7 @@ void TGroup::Update(int32_t level) {
     if (ShowsNames(*this)) UpdateName();
     step = 700;
     AvgStrengthPctCache = GetAvgStrengthPct(true);
-    AvgCohesionPctCache = GetAvgCohesionPct();
+    AvgCohesionPctCache = GetAvgCohesionPct(&sortPowers);
     SupplyPercentCache = GetSupplyPercent(0);
     CmdPenaltyCache = GetCmdPenalty();
     SizeClassCache = -1;

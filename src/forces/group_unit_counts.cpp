@@ -124,16 +124,22 @@ TUnit* TGroup::PickNonCombatUnit(bool skipLoneLeaders, bool weighted) const {
   return uid == TRandomBag::Empty ? nullptr : GetUnitByUID(uid, true);
 }
 
-int32_t TGroup::GetAvgCohesionPct() const {
+int32_t TGroup::GetAvgCohesionPct() const { return GetAvgCohesionPct(nullptr); }
+
+int32_t TGroup::GetAvgCohesionPct(const TSortPowers* noted) const {
   if (!rulCohesion || Count() == 0) return 100;
   int64_t sum = 0;
   int32_t counted = 0;
   // Working out percentages changes no morale: the faction's terms are found once for the whole stack.
   TMaxCohesionScope scope;
+  // The percentages the sort of this refresh worked out follow the order of the elements, as the powers do.
+  const bool standing = NotedPowersStand(noted) && noted->CohesionPcts.size() == noted->Powers.size();
+  TUnit::TNotedCohesion known;
+  if (standing) known = {&noted->Powers, &noted->CohesionPcts, 0};
   for (int32_t i = 0; i < Count(); ++i) {
     const TUnit& unit = *GetUnit(i);
     if (unit.IsLeaderOnly()) continue;
-    sum += unit.GetAvgCohesionPct(scope);
+    sum += unit.GetAvgCohesionPct(scope, standing ? &known : nullptr);
     ++counted;
   }
   if (counted == 0) return 100;

@@ -164,6 +164,9 @@ class TSubUnit {
   int32_t GetCombatDeathChance() const;
   // The combat power estimate of the stack and unit power totals.
   double GetPower() const;
+  // The same, giving in cohesionPct the cohesion percentage it worked out on the way (GetCohesionPct(false)), or -1
+  // when it did not work one out.
+  double GetPower(int32_t* cohesionPct) const;
   int32_t GetLeaderPowerFactor() const;
 
   // ---- Detection, patrol and evasion ----

@@ -1,6 +1,8 @@
 // Sub-units: the combat power estimate that the unit and stack power totals add up, and a leader's power factor.
 #include <cmath>
+#include <cstdint>
 
+#include "core/log.h"
 #include "definitions/abilities.h"
 #include "forces/forces_constants.h"
 #include "forces/models.h"
@@ -33,7 +35,10 @@ int32_t CountCombatAbilities(const TSubUnit& subUnit) {
 
 }  // namespace
 
-double TSubUnit::GetPower() const {
+double TSubUnit::GetPower() const { return GetPower(nullptr); }
+
+double TSubUnit::GetPower(int32_t* cohesionPct) const {
+  if (cohesionPct) *cohesionPct = -1;
   const TModel* model = GetModel();
   if (!model || model->Hits <= 0) return 0.0;
   if (model->Family == SupplyCarrierFamily || (IsLeader() && Hits == 1)) return 0.0;
@@ -42,12 +47,27 @@ double TSubUnit::GetPower() const {
   // The maximum cohesion is the costliest part of both the TQ and the cohesion percentage; nothing asked in
   // between changes what it reads, so it is worked out once.
   const int32_t maxCohesion = MaxCohesionOf(basis);
+  // The protection counts in both terms: it is worked out once, unless working it out wrote a log line, which its
+  // second use then writes again.
+  int32_t protection = 0;
+  bool protectionQuiet = false;
+  const auto firstProtection = [&] {
+    const uint64_t lines = LogLinesAdded;
+    protection = ProtectionOf(basis);
+    protectionQuiet = LogLinesAdded == lines;
+    return protection;
+  };
   const double attack = (AssaultOf(basis, true) + AssaultOf(basis, false)) / 15.0 +
                         OffFireOf(basis, MediumRangeBand) / 8.0 + DefFireOf(basis, MediumRangeBand) / 8.0 +
-                        ProtectionOf(basis) / 2.0 + model->Hits / 10.0;
+                        firstProtection() / 2.0 + model->Hits / 10.0;
   double defence = InitiativeOf(basis, MediumRangeBand) / 8.0 + TQOf(basis, maxCohesion) / 4.0 +
-                   RangeOf(basis, MediumRangeBand) / 4.0 + ProtectionOf(basis) / 6.0 + model->Hits / 20.0;
-  if (rulCohesion) defence = defence * GetCohesionPctGivenMax(maxCohesion) / 100.0;
+                   RangeOf(basis, MediumRangeBand) / 4.0 + (protectionQuiet ? protection : ProtectionOf(basis)) / 6.0 +
+                   model->Hits / 20.0;
+  if (rulCohesion) {
+    const int32_t pct = GetCohesionPctGivenMax(maxCohesion);
+    if (cohesionPct) *cohesionPct = pct;
+    defence = defence * pct / 100.0;
+  }
   double power = attack * defence + PowerPerCombatAbility * CountCombatAbilities(*this);
   power = power * (Hits + 0.5) / model->Hits;
   if (model->Kind == NavalKind) {

@@ -1,11 +1,13 @@
 // Units: a stack's units with their own sub-units (an owning list), their creation record and their save block.
 #pragma once
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/file_parser.h"
@@ -328,6 +330,15 @@ class TUnit {
   int32_t GetAvgCohesionPct() const;
   // The same, with the faction's terms of the elements' maximum cohesion kept in scope.
   int32_t GetAvgCohesionPct(TMaxCohesionScope& scope) const;
+  // Cohesion percentages some elements had worked out already (-1 for one that had not), in the order the elements
+  // come: the one noted for the element that comes next is taken, and any other element works its own out.
+  struct TNotedCohesion {
+    const std::vector<std::pair<const TSubUnit*, double>>* Elements = nullptr;  // the elements, with their powers
+    const std::vector<int32_t>* Pcts = nullptr;                                 // beside each, its percentage
+    size_t Next = 0;
+  };
+  // The same, taking the percentages noted when there are (noted may be nil).
+  int32_t GetAvgCohesionPct(TMaxCohesionScope& scope, TNotedCohesion* noted) const;
   double GetAvgCohesionRegain() const;
   int32_t GetAvgExpLevel() const;
   int32_t GetLeaderBonus() const;

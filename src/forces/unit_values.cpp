@@ -21,17 +21,22 @@ int32_t TUnit::GetAvgCohesionPct() const {
 }
 
 // Pure leaders carry no cohesion of their own and are left out of the mean.
-int32_t TUnit::GetAvgCohesionPct(TMaxCohesionScope& scope) const {
+int32_t TUnit::GetAvgCohesionPct(TMaxCohesionScope& scope) const { return GetAvgCohesionPct(scope, nullptr); }
+
+int32_t TUnit::GetAvgCohesionPct(TMaxCohesionScope& scope, TNotedCohesion* noted) const {
   if (!rulCohesion || Count() == 0 || IsLeaderOnly()) return 100;
   int64_t sum = 0;
   int32_t leaders = 0;
   for (int32_t i = 0; i < Count(); ++i) {
     const TSubUnit& subUnit = *GetSubUnit(i);
+    int32_t known = -1;
+    if (noted && noted->Next < noted->Elements->size() && (*noted->Elements)[noted->Next].first == &subUnit)
+      known = (*noted->Pcts)[noted->Next++];
     if (subUnit.IsPureLeader()) {
       ++leaders;
       continue;
     }
-    sum += subUnit.GetCohesionPctIn(scope);
+    sum += known >= 0 ? known : subUnit.GetCohesionPctIn(scope);
   }
   if (Count() == leaders) return static_cast<int32_t>(sum);
   return static_cast<int32_t>(std::nearbyint(static_cast<double>(sum) / (Count() - leaders)));

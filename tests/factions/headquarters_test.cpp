@@ -49,7 +49,7 @@ TEST_F(HeadquartersTest, FreeGHQNamesAreRebuiltOnlyOutsideTheDefaultCoefficientA
     Ard->FreeHQNames.Clear();
     Ard->FreeHQNames.Add(7);
     ldrOutOfChainCmdCoeff = c.coefficient;
-    Ard->CalcFreeHQNames();
+    EXPECT_EQ(Ard->CalcFreeHQNames(), c.secondName.empty()) << "whether the second unit's role was taken";
     std::vector<int32_t> names;
     for (int32_t i = 0; i < Ard->FreeHQNames.Count(); ++i) names.push_back(Ard->FreeHQNames.Get(i));
     EXPECT_EQ(names, c.freeNames);
@@ -73,14 +73,21 @@ TEST_F(HeadquartersTest, FreeGHQNamesSkipPlainStacksAndReachTheLastHQStack) {
   TGroup* south = HQStack("Army of the South", {"Third Army", "Fourth Army"});
   ASSERT_EQ(Ard->Groups().back(), south);
   ldrOutOfChainCmdCoeff = 90;
-  Ard->CalcFreeHQNames();
-  std::vector<int32_t> names;
-  for (int32_t i = 0; i < Ard->FreeHQNames.Count(); ++i) names.push_back(Ard->FreeHQNames.Get(i));
-  EXPECT_EQ(names, (std::vector<int32_t>{1, 3}));
+  // The rebuild tells whether it took a unit's role: the second unit of the southern headquarters loses its name
+  // once, and a rebuild after it takes nothing and finds the same names (a stack's refresh relies on both).
+  EXPECT_TRUE(Ard->CalcFreeHQNames());
+  const auto freeNames = [&] {
+    std::vector<int32_t> names;
+    for (int32_t i = 0; i < Ard->FreeHQNames.Count(); ++i) names.push_back(Ard->FreeHQNames.Get(i));
+    return names;
+  };
+  EXPECT_EQ(freeNames(), (std::vector<int32_t>{1, 3}));
   EXPECT_EQ(north->GetUnit(0)->HQTag, "First Army");
   EXPECT_EQ(plain->GetUnit(0)->HQTag, "Second Army");
   EXPECT_EQ(south->GetUnit(0)->HQTag, "Third Army");
   EXPECT_EQ(south->GetUnit(1)->HQTag, "");
+  EXPECT_FALSE(Ard->CalcFreeHQNames());
+  EXPECT_EQ(freeNames(), (std::vector<int32_t>{1, 3}));
 }
 
 TEST_F(HeadquartersTest, NearestFreeGHQOfAKindIsOneOfTheFreeEntries) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/log.h"
 #include "core/text_fitting.h"
 #include "definitions/abilities.h"
 #include "factions/factions.h"
@@ -299,7 +300,8 @@ TEST_F(StackRefreshPowerTest, TheSortNotesEachElementPowerItAsksInTheOrderItLeav
 
 // The refresh sums the stack's power from the element powers its sort asked while what they read stands: a change
 // of the maximum-cohesion flags, the commander, the posture or the place between the two, or another refresh run
-// in between, makes the sum ask every element again. A flag no element's power reads keeps them.
+// in between, makes the sum ask every element again. A flag no element's power reads keeps them. The stack's mean
+// cohesion takes the cohesion percentages the same powers worked out on the same terms.
 TEST_F(StackRefreshPowerTest, TheStackPowerTakesTheSortsPowersOnlyWhileWhatTheyReadStands) {
   struct Case {
     const char* change;
@@ -324,19 +326,66 @@ TEST_F(StackRefreshPowerTest, TheStackPowerTakesTheSortsPowersOnlyWhileWhatTheyR
     TGroup::TSortPowers noted;
     stack_->SortUnits(&noted);
     ASSERT_FALSE(noted.Powers.empty());
-    // Every noted power is made far larger than the element's own: a sum that takes them shows it.
+    // Every noted power is made far larger than the element's own, and every noted cohesion percentage 0: a sum or a
+    // mean that takes them shows it.
     for (auto& entry : noted.Powers) entry.second += 1000.0;
+    ASSERT_EQ(noted.CohesionPcts.size(), noted.Powers.size());
+    for (int32_t& pct : noted.CohesionPcts) pct = 0;
     c.apply(*stack_);
     stack_->CalcPower(&noted);
     const int32_t summed = stack_->PowerCache;
+    const int32_t mean = stack_->GetAvgCohesionPct(&noted);
     stack_->CalcPower();
-    if (c.taken)
+    ASSERT_GT(stack_->GetAvgCohesionPct(), 0);
+    if (c.taken) {
       EXPECT_GT(summed, stack_->PowerCache);
-    else
+      EXPECT_LT(mean, stack_->GetAvgCohesionPct());
+    } else {
       EXPECT_EQ(summed, stack_->PowerCache);
+      EXPECT_EQ(mean, stack_->GetAvgCohesionPct());
+    }
     stack_->Posture = posture;
     stack_->StartSubSpace = place;
   }
+}
+
+// Beside each power the sort notes the cohesion percentage that power worked out, which is the element's own; taken
+// while they stand, they give the mean cohesion the elements give on their own.
+TEST_F(StackRefreshPowerTest, TheSortNotesEachElementsCohesionPercentageBesideItsPower) {
+  TGroup::TSortPowers noted;
+  stack_->SortUnits(&noted);
+  ASSERT_EQ(noted.CohesionPcts.size(), noted.Powers.size());
+  ASSERT_FALSE(noted.Powers.empty());
+  for (size_t i = 0; i < noted.Powers.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(noted.CohesionPcts[i], noted.Powers[i].first->GetCohesionPct(false));
+    EXPECT_LT(noted.CohesionPcts[i], 100) << "the raise of the guns lowers every element's share";
+  }
+  EXPECT_EQ(stack_->GetAvgCohesionPct(&noted), stack_->GetAvgCohesionPct());
+  EXPECT_EQ(stack_->AvgCohesionPctCache, stack_->GetAvgCohesionPct());
+}
+
+// An element whose power writes a log line (here the guns, of a home area the table does not hold) is not noted:
+// the sum asks it again and writes its line again, as a sum without the sort's powers does. The others are noted.
+TEST_F(StackRefreshPowerTest, AnElementWhosePowerWritesALogLineIsAskedAgain) {
+  Models->Get(Guns)->HomeArea = 9999;
+  TGroup::TSortPowers noted;
+  stack_->SortUnits(&noted);
+  bool infantryNoted = false;
+  for (const auto& [element, power] : noted.Powers) {
+    EXPECT_NE(element->ModelUID, Guns);
+    infantryNoted = infantryNoted || element->ModelUID == Infantry;
+  }
+  EXPECT_TRUE(infantryNoted);
+  const auto linesOf = [](const std::function<void()>& ask) {
+    const uint64_t before = LogLinesAdded;
+    ask();
+    return LogLinesAdded - before;
+  };
+  const uint64_t plain = linesOf([&] { stack_->CalcPower(); });
+  ASSERT_GT(plain, 0u);
+  EXPECT_EQ(linesOf([&] { stack_->CalcPower(&noted); }), plain);
+  EXPECT_EQ(linesOf([&] { stack_->GetAvgCohesionPct(&noted); }), linesOf([&] { stack_->GetAvgCohesionPct(); }));
 }
 
 // The guns just joined: the refresh sorts under the flags of the stack before them, and works the flags out again

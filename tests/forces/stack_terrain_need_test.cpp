@@ -1,6 +1,9 @@
 // The weight a stack must have carried over each terrain: the elements that cannot cross it on their own.
 #include <climits>
+#include <cstdint>
 #include <vector>
+
+#include "core/log.h"
 
 #include "movement_world.h"
 
@@ -123,6 +126,31 @@ TEST_F(StackTerrainNeedTest, ATableWithAGapGivesTheNeedsOfSingleCosts) {
   EXPECT_EQ(Need(Sea), sea);
   EXPECT_EQ(Need(Plain), 0);
   EXPECT_EQ(Need(Mire), 0);
+}
+
+// Elements of models of one move type and kind cannot cross the same terrains: the need counts each with its own
+// weight over them. A walk that writes log lines (a move type the terrains do not know) is walked again for every
+// model, as single costs would write their lines again.
+TEST_F(StackTerrainNeedTest, ModelsOfOneMoveTypeShareTheirTerrainsUnlessTheWalkWritesALine) {
+  ASSERT_EQ(Models->Get(Infantry)->MoveType, Models->Get(Guns)->MoveType);
+  EXPECT_EQ(Need(Sea), 3 * 10 + 2 * 25 + 10 + 1);
+  EXPECT_EQ(Need(Plain), 0);
+
+  const int32_t terrains = TerrainDefs->Count();
+  const auto linesOf = [&](const TSubUnit& subUnit) {
+    const uint64_t before = LogLinesAdded;
+    std::vector<int32_t> list;
+    subUnit.AppendImpassableTerrains(terrains, 0, list);
+    return LogLinesAdded - before;
+  };
+  for (const int32_t model : {Infantry, Guns}) Models->Get(model)->MoveType = MoveTypeCount + 1;
+  const uint64_t infantryLines = linesOf(*detachment_->GetSubUnit(0));
+  const uint64_t gunsLines = linesOf(*brigade_->GetSubUnit(3));
+  const uint64_t leaderLines = linesOf(*stack_.GetLeader());
+  ASSERT_GT(infantryLines, 0u);
+  const uint64_t before = LogLinesAdded;
+  EXPECT_EQ(Need(Plain), 3 * 10 + 2 * 25 + 10);
+  EXPECT_EQ(LogLinesAdded - before, infantryLines + gunsLines + leaderLines);
 }
 
 }  // namespace
