@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <exception>
-#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -155,7 +154,9 @@ class SupplyTester {
   TUnitSupplyFigures figures_;  // the unit under test's; kept to reuse its storage
 };
 
-void ForEachUnit(TFactions& factions, const std::function<void(TFaction&, TGroup&, TUnit&)>& visit) {
+// The visit is called directly, not through a type-erased wrapper: it runs once for every unit of the game.
+template <typename Visit>
+void ForEachUnit(TFactions& factions, Visit visit) {
   for (int32_t f = 0; f < factions.Count(); ++f) {
     TFaction* faction = factions.GetFaction(f);
     if (!faction) continue;
@@ -344,12 +345,23 @@ void AdvancedPillage(TGameSim& sim, TGroup& group, TUnit& unit) {
   TRegion* record = group.pStartRegion();
   TRegionCmn* common = sim.RegionCmns->Fetch(regionUID);
   if (!record || !common) return;
-  const int32_t level = record->GetSupplyLevel();
+  // The region's supply level is asked only when the unit forages or may pillage: most units are supplied and
+  // carry nothing that pillages, and for them it was worked out for nothing. Asking it changes nothing, and
+  // nothing it reads changes between the forage roll and the pillage odds below (the roll touches only the
+  // unit, the attribute checks only read), so the level asked late is the level asked early.
+  int32_t level = 0;
+  bool levelAsked = false;
+  const auto supplyLevel = [&] {
+    if (!levelAsked) level = record->GetSupplyLevel();
+    levelAsked = true;
+    return level;
+  };
   // An unsupplied unit forages and pillages whatever it carries; what a supplied one carries matters only in a
   // region not pillaged yet, and reading it (every element's attributes) changes nothing.
   bool pillaging = true;
   if (!unit.IsSupplied()) {
-    if (level > 0 && std::min(ForageChanceMax, level * ForageChancePerLevel) >= Dice(100)) MarkSupplied(unit);
+    if (supplyLevel() > 0 && std::min(ForageChanceMax, supplyLevel() * ForageChancePerLevel) >= Dice(100))
+      MarkSupplied(unit);
   } else {
     pillaging = common->Forage != 1 && CarriesPillage(unit);
   }
@@ -358,7 +370,7 @@ void AdvancedPillage(TGameSim& sim, TGroup& group, TUnit& unit) {
     common->Forage = 1;
     return;
   }
-  int64_t weight = level;
+  int64_t weight = supplyLevel();
   if (sim.LoyaltyRule) weight += record->GetLoyalty() / LoyaltyPerSupplyLevel;
   const double odds = weight + 4 == 0 ? 0.0 : static_cast<double>(group.GetPillageFactor()) / static_cast<double>(weight + 4);
   if (odds >= Dice(100)) common->Forage = 1;
