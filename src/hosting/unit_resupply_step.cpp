@@ -5,6 +5,7 @@
 #include <exception>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/log.h"
@@ -223,12 +224,22 @@ int32_t RecordControl(TFaction& faction, int32_t regionUID) {
 void GiveBetweenStacks(TGameSim& sim, TFaction& faction, bool nextDoor) {
   const int32_t keep = nextDoor ? GiveNextDoorMinPct : GiveInRegionMinPct;
   std::vector<TGroup*> receivers;
+  // A stack's storage of the kind, kept for the kind's pass. Storage is what its elements' models hold under their
+  // faction's modifiers; the transfers below move stocks only and create, remove or move no unit, so a stack asked
+  // again, as a taker of the next giver or of the next round, holds what it held when first asked.
+  std::unordered_map<const TGroup*, int32_t> storageOf;
   for (int32_t kind = 0; kind <= 2; ++kind) {
+    storageOf.clear();
+    const auto storage = [&storageOf, kind](const TGroup& stack) {
+      const auto [entry, added] = storageOf.try_emplace(&stack, 0);
+      if (added) entry->second = stack.GetTotalStorage(kind);
+      return entry->second;
+    };
     for (TGroup* giver : faction.Groups()) {
       if (giver->GetSupplyUnitStorage(kind) <= 0) continue;
       // Handing supplies over moves stocks only; the storage of the giver's units stays what it was. Its stocks
       // change only in its own transfers below, so they are read again after each transfer and nowhere else.
-      const int32_t giverStorage = giver->GetTotalStorage(kind);
+      const int32_t giverStorage = storage(*giver);
       int32_t giverStock = giver->GetSupplyUnitStock(kind);
       int32_t giverSupplies = giver->GetTotalSupplies(kind);
       const auto mayGive = [&] { return giverStock > 0 && SupplyPercentOf(giverStorage, giverSupplies) >= keep; };
@@ -249,7 +260,7 @@ void GiveBetweenStacks(TGameSim& sim, TFaction& faction, bool nextDoor) {
           TFaction* owner = taker->GetFaction();
           if (!owner) continue;
           // Whether the taker needs the kind and how full it is both read its storage and stock: once here.
-          const int32_t takerStorage = taker->GetTotalStorage(kind);
+          const int32_t takerStorage = storage(*taker);
           const int32_t takerSupplies = taker->GetTotalSupplies(kind);
           if (static_cast<int64_t>(takerStorage) - takerSupplies <= 0) continue;
           if (SupplyPercentOf(takerStorage, takerSupplies) > ReceiveMaxPct) continue;
