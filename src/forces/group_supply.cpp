@@ -55,7 +55,11 @@ void TGroup::ShareSupply() {
   BuildSubUnitList();
   // Sharing moves stocks only. What each sub-unit needs and can store reads its model, its faction and the
   // ground of the stack, so it is read once per unit here rather than at every balancing and question below.
-  std::vector<TUnitSupplyFigures> figures(static_cast<size_t>(Count()));
+  // The figures' lists keep their room from one sharing to the next: every supply pass shares every stack, and
+  // each unit's lists are written over in full before they are read. Nothing the sharing calls shares again.
+  thread_local std::vector<TUnitSupplyFigures> kept;
+  if (kept.size() < static_cast<size_t>(Count())) kept.resize(static_cast<size_t>(Count()));
+  std::vector<TUnitSupplyFigures>& figures = kept;
   for (int32_t i = 0; i < Count(); ++i) {
     TUnit& unit = *GetUnit(i);
     if (unit.Count() == 0) {

@@ -367,6 +367,14 @@ class TSubUnit {
     int32_t Imperialism = 0;
     bool MoraleFound = false;
     int32_t MoraleEfficiency = 0;
+    // The stack's own terms of the daily base (its posture, shelter, port, siege, the region's loyalty and
+    // population, the faction's kind and computer level), found with the first element that regains. Whether a
+    // stack off the main map is besieged is asked for each element.
+    bool StackTermsFound = false;
+    bool LandStack = false, NavalStack = false, Besieged = false;
+    int32_t RestingTerms = 0;  // added outside a halt
+    int32_t CommonTerms = 0;   // added to every element
+    int32_t PopBehavior = 0;   // of the region's commons; 0 without them or without the social rule
   };
   double GetCohesionRegainGivenMax(int32_t maxCohesion, TRegainScope& scope) const;
   int32_t GetBattleCohesion(int32_t bonus) const;

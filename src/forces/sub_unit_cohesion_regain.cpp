@@ -122,6 +122,36 @@ int32_t ScopedMoraleEfficiency(TSubUnit::TRegainScope& scope, const TGroup& grou
   return scope.MoraleEfficiency;
 }
 
+// The stack's terms of the base. Each is asked under the condition the element's base asked it under, so no
+// question is put that an element of the stack would not have put; none of them reads an element's cohesion.
+TSubUnit::TRegainScope& ScopedStackTerms(TSubUnit::TRegainScope& scope, const TGroup& group, const TFaction& faction,
+                                         TRegion* region, const TRegionCmns* commons) {
+  if (RegainScopeOf(scope, group).StackTermsFound) return scope;
+  scope.StackTermsFound = true;
+  scope.LandStack = group.GetKind() == LandKind;
+  scope.NavalStack = group.GetKind() == NavalKind;
+  int32_t resting = scope.LandStack ? LandBase : 0;
+  if (group.Entrenchment > 0 && group.InStructure != 1) resting += EntrenchedTerm;
+  if (group.InStructure == 1) resting += InStructureTerm;
+  if (scope.NavalStack && group.IsInPort()) resting += PortTerm;
+  if (group.Posture == psOffensive) resting += OffensiveTerm;
+  if (scope.LandStack && region) resting += std::max(0, region->GetCurrentLoyalty() - LoyaltyThreshold);
+  if (faction.GetFactionKind() == 3) resting += FactionKind3Term;
+  scope.RestingTerms = resting;
+  // Off the main map the siege question names the stack in the log each time it is put: it is put per element.
+  scope.Besieged = scope.LandStack && group.StartGameSpace == MainMapUID && group.IsBesieged();
+  int32_t common = 0;
+  if (commons && group.Posture != psPassive && ScopedEnemyStructure(scope, group, *commons)) common += EnemyStructureTerm;
+  const int32_t aiLevel = FactionAILevel(faction);
+  if (scope.LandStack) common += AILevelTerm(aiLevel);
+  if (GameIsTutorial() && aiLevel == 0) common += MoveCoeffMilContr * TutorialFactor;
+  scope.CommonTerms = common;
+  scope.PopBehavior = 0;
+  if (rulSocialMode > 1 && commons)
+    if (const TRegionCmn* regionCommon = commons->Get(group.StartSubSpace)) scope.PopBehavior = regionCommon->PopBehavior;
+  return scope;
+}
+
 }  // namespace
 
 int32_t TSubUnit::GetCohesionRegainPct() const {
@@ -178,9 +208,11 @@ double TSubUnit::GetCohesionRegainGivenMax(int32_t maxCohesion, TRegainScope& sc
   if (!unit->IsSupplied() || GetCohesion() >= maxCohesion) return 0.0;
   const bool halted = Halted == 1;
   const bool landModel = IsLandModel(*model);
-  const bool landStack = group->GetKind() == LandKind;
-  const bool navalStack = group->GetKind() == NavalKind;
   TRegion* region = ScopedRegion(scope, *group);
+  const TRegionCmns* commons = map_links::GameRegionCommons();
+  const TRegainScope& stack = ScopedStackTerms(scope, *group, *faction, region, commons);
+  const bool landStack = stack.LandStack;
+  const bool navalStack = stack.NavalStack;
 
   int32_t base = 0;
   if (halted) {
@@ -188,16 +220,10 @@ double TSubUnit::GetCohesionRegainGivenMax(int32_t maxCohesion, TRegainScope& sc
     const double e = landModel ? 100.0 / 50.0 : 100.0 / 75.0;
     base = static_cast<int32_t>(std::nearbyint(maxCohesion * 100.0 / (std::max(1, DaysPerTurn) * e)));
   } else {
-    base = landStack ? LandBase : 0;
-    if (group->Entrenchment > 0 && group->InStructure != 1) base += EntrenchedTerm;
-    if (group->InStructure == 1) base += InStructureTerm;
-    if (navalStack && group->IsInPort()) base += PortTerm;
-    if (group->Posture == psOffensive) base += OffensiveTerm;
+    base = stack.RestingTerms;
     if (landModel && (group->Posture == psPassive || group->InStructure == 1 || unit->HasHaltedSubUnit()))
       base += RestingLandTerm;
-    if (landStack && region) base += std::max(0, region->GetCurrentLoyalty() - LoyaltyThreshold);
     if (const TFaction* own = GetFaction()) base += FactionModifierValue(*own, FactionRegainRow, model->Family);
-    if (faction->GetFactionKind() == 3) base += FactionKind3Term;
     if (navalStack && HasAttribute("*CommerceShip*") && FactionNavalPoolHolds(*faction, group->StartSubSpace))
       base += CommerceShipTerm;
   }
@@ -205,10 +231,9 @@ double TSubUnit::GetCohesionRegainGivenMax(int32_t maxCohesion, TRegainScope& sc
     const int32_t n = region ? region->Structures.GetMaxAttributeValue("*NavalBuild*") : 0;
     base = n <= 0 ? 0 : std::max(0, base * n);
   }
-  if (landStack && group->IsBesieged()) base += BesiegedTerm;
-  const TRegionCmns* commons = map_links::GameRegionCommons();
-  if (commons && group->Posture != psPassive && ScopedEnemyStructure(scope, *group, *commons))
-    base += EnemyStructureTerm;
+  const bool besieged = group->StartGameSpace == MainMapUID ? stack.Besieged : landStack && group->IsBesieged();
+  if (besieged) base += BesiegedTerm;
+  base += stack.CommonTerms;
   if (landModel && navalStack) base += LandInNavalTerm;
   if (model->ModelClass == 1) base += Class1Term;
   if (!landModel && region) {
@@ -216,20 +241,13 @@ double TSubUnit::GetCohesionRegainGivenMax(int32_t maxCohesion, TRegainScope& sc
     families.set(MineLayerFamily);
     if (region->GetNumOfSubUnits(families) > 0) base += MineLayerTerm;
   }
-  const int32_t aiLevel = FactionAILevel(*faction);
-  if (landStack) base += AILevelTerm(aiLevel);
-  if (GameIsTutorial() && aiLevel == 0) base += MoveCoeffMilContr * TutorialFactor;
 
   double r = base + static_cast<double>(ScopedImperialism(scope, *group, *faction) - rulerNoChangeValue) *
                         rulerChangeCohesionRegain;
   if (!halted) r = CohesionRegainPctIn(scope) * r / 100.0;
   if (rulNationalMorale >= 0) r = ScopedMoraleEfficiency(scope, *group, *faction) * r / 100.0;
-  if (rulSocialMode > 1 && commons) {
-    if (const TRegionCmn* common = commons->Get(group->StartSubSpace)) {
-      if (common->PopBehavior == -2) r = std::nearbyint(r * PopBhv_ProdEnthusiast / 100.0);
-      else if (common->PopBehavior == -1) r = std::nearbyint(r * PopBhv_ProdContent / 100.0);
-    }
-  }
+  if (stack.PopBehavior == -2) r = std::nearbyint(r * PopBhv_ProdEnthusiast / 100.0);
+  else if (stack.PopBehavior == -1) r = std::nearbyint(r * PopBhv_ProdContent / 100.0);
   r /= 100.0;
   if (halted) r = GetBuildRate() * r / 100.0;
   const int32_t column = model->Domain == fdLand ? 3 : (model->Domain == fdNaval ? 5 : 4);

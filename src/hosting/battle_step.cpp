@@ -195,9 +195,11 @@ bool THost::RestoreAutoIntercept() {
       if (!common) continue;
       for (int32_t g = common->Groups->Count() - 1; g >= 0; --g) {
         TGroup* group = common->Groups->Get(g);
+        // Only a stack that went out to intercept is handled below, so only such a stack is named in the trace;
+        // the others, most of them, are passed over before anything can fail.
+        if (group->InterceptOrigin == -1) continue;
         // Written over in place: the text keeps its room from one stack to the next.
         trace.assign("Restoring ").append(std::to_string(group->UID)).append(" ").append(group->GetName());
-        if (group->InterceptOrigin == -1) continue;
         const int32_t origin = group->InterceptOrigin;
         const int32_t was = group->StartSubSpace;
         PlaceInto(*group, origin);

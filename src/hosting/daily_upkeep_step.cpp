@@ -1,8 +1,11 @@
 // The small daily steps that keep forces in order: route graphs refreshed, fleets ejected where they may not stay, cohesion of resting stacks and trained units, and the orders that act on a day of the turn (disband, surrender).
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <exception>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/assets.h"
@@ -13,6 +16,7 @@
 #include "diplomacy/game_events.h"
 #include "factions/faction.h"
 #include "factions/factions.h"
+#include "forces/forces_constants.h"
 #include "forces/group.h"
 #include "forces/models.h"
 #include "forces/unit_defs.h"
@@ -49,6 +53,60 @@ int32_t PercentRounded(int32_t percent, int32_t amount) {
 }
 
 // The message a disbanded unit leaves: ships scuttled, a leader dismissed, guns spiked, or a unit disbanded.
+// An element still halted for training: the only kind that completing the training touches.
+bool HasElementInTraining(const TUnit& unit) {
+  for (int32_t s = 0; s < unit.Count(); ++s)
+    if (unit.GetSubUnit(s)->Halted != 0) return true;
+  return false;
+}
+
+// The best leader of each kind in a faction's record of a region, as the day's cohesion regain found it for one
+// stack there, handed to the next stack of that faction in that region. The best leader reads which stacks stand
+// in the record, their leaders, and the leaders' ranks, seniority and headquarters; setting cohesion changes none
+// of them, and whatever else changes a stack (a unit done training) forgets them all. Only what a stack's regain
+// asked is kept, so no record is fetched and no leader looked for that the regain would not have asked for; the
+// record kept is the one the next stack's would fetch, its faction's record of the same region.
+class RegionChiefs {
+ public:
+  void Seed(TSubUnit::TRegainScope& scope, const TGroup& group) const {
+    scope.Group = &group;
+    if (group.StartGameSpace != MainMapUID) return;
+    const auto found = kept_.find(KeyOf(group));
+    if (found == kept_.end()) return;
+    scope.RegionFound = true;
+    scope.Region = found->second.Region;
+    scope.ChiefFound = found->second.ChiefFound;
+    scope.Chief = found->second.Chief;
+  }
+
+  void Keep(const TSubUnit::TRegainScope& scope) {
+    if (!scope.Group || scope.Group->StartGameSpace != MainMapUID || !scope.RegionFound || !scope.Region) return;
+    Entry& entry = kept_[KeyOf(*scope.Group)];
+    entry.Region = scope.Region;
+    for (size_t k = 0; k < scope.ChiefFound.size(); ++k) {
+      if (!scope.ChiefFound[k]) continue;
+      entry.ChiefFound[k] = true;
+      entry.Chief[k] = scope.Chief[k];
+    }
+  }
+
+  void Forget() { kept_.clear(); }
+
+ private:
+  struct Entry {
+    TRegion* Region = nullptr;
+    std::array<bool, TSubUnit::TRegainScope::Kinds> ChiefFound{};
+    std::array<TSubUnit*, TSubUnit::TRegainScope::Kinds> Chief{};
+  };
+
+  static uint64_t KeyOf(const TGroup& group) {
+    return (static_cast<uint64_t>(static_cast<uint32_t>(group.FactionUID)) << 32) |
+           static_cast<uint32_t>(group.StartSubSpace);
+  }
+
+  std::unordered_map<uint64_t, Entry> kept_;
+};
+
 void DisbandMessage(TFaction& faction, TUnit& unit, int32_t regionUID) {
   if (!faction.Events) return;
   const std::string name = unit.GetName();
@@ -110,6 +168,7 @@ bool THost::CheckFleets() {
 bool THost::UpdateDailyCohesion() {
   try {
     TFactions& factions = *Sim->Factions;
+    RegionChiefs chiefs;
     for (int32_t f = 0; f < factions.Count(); ++f) {
       TFaction* faction = factions.GetFaction(f);
       if (!faction) continue;
@@ -123,6 +182,7 @@ bool THost::UpdateDailyCohesion() {
           // found once for the stack's elements: setting their cohesion changes none of them.
           TMaxCohesionScope maxScope;
           TSubUnit::TRegainScope regainScope;
+          chiefs.Seed(regainScope, *group);
           for (TSubUnit* subUnit : group->SubUnits) {
             const TUnit* unit = subUnit->GetUnit();
             if (!unit || unit->Supplied == 0) continue;
@@ -135,9 +195,14 @@ bool THost::UpdateDailyCohesion() {
             const int32_t gain = RandomRound(subUnit->GetCohesionRegainGivenMax(maxCohesion, regainScope));
             subUnit->SetCohesion(std::min(maxCohesion, cohesion + gain));
           }
+          chiefs.Keep(regainScope);
         }
         for (int32_t u = group->Count() - 1; u >= 0; --u) {
           TUnit* unit = group->GetUnit(u);
+          // A unit in training may get elements released (their state and hits set), and one done training
+          // changes its stack (its posture, or the unit leaves it): the leaders kept for the regions are then
+          // asked afresh. A unit with no element in training is left as it is.
+          if (HasElementInTraining(*unit)) chiefs.Forget();
           if (!host_links::UnitCompleteTraining(*unit)) continue;
           const int32_t region = group->StartSubSpace;
           const TUnitDef* def = unit->GetUnitDef();

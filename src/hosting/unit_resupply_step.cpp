@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <exception>
-#include <functional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/log.h"
@@ -155,7 +155,9 @@ class SupplyTester {
   TUnitSupplyFigures figures_;  // the unit under test's; kept to reuse its storage
 };
 
-void ForEachUnit(TFactions& factions, const std::function<void(TFaction&, TGroup&, TUnit&)>& visit) {
+// The visit is called directly, not through a type-erased wrapper: it runs once for every unit of the game.
+template <typename Visit>
+void ForEachUnit(TFactions& factions, Visit visit) {
   for (int32_t f = 0; f < factions.Count(); ++f) {
     TFaction* faction = factions.GetFaction(f);
     if (!faction) continue;
@@ -222,12 +224,22 @@ int32_t RecordControl(TFaction& faction, int32_t regionUID) {
 void GiveBetweenStacks(TGameSim& sim, TFaction& faction, bool nextDoor) {
   const int32_t keep = nextDoor ? GiveNextDoorMinPct : GiveInRegionMinPct;
   std::vector<TGroup*> receivers;
+  // A stack's storage of the kind, kept for the kind's pass. Storage is what its elements' models hold under their
+  // faction's modifiers; the transfers below move stocks only and create, remove or move no unit, so a stack asked
+  // again, as a taker of the next giver or of the next round, holds what it held when first asked.
+  std::unordered_map<const TGroup*, int32_t> storageOf;
   for (int32_t kind = 0; kind <= 2; ++kind) {
+    storageOf.clear();
+    const auto storage = [&storageOf, kind](const TGroup& stack) {
+      const auto [entry, added] = storageOf.try_emplace(&stack, 0);
+      if (added) entry->second = stack.GetTotalStorage(kind);
+      return entry->second;
+    };
     for (TGroup* giver : faction.Groups()) {
       if (giver->GetSupplyUnitStorage(kind) <= 0) continue;
       // Handing supplies over moves stocks only; the storage of the giver's units stays what it was. Its stocks
       // change only in its own transfers below, so they are read again after each transfer and nowhere else.
-      const int32_t giverStorage = giver->GetTotalStorage(kind);
+      const int32_t giverStorage = storage(*giver);
       int32_t giverStock = giver->GetSupplyUnitStock(kind);
       int32_t giverSupplies = giver->GetTotalSupplies(kind);
       const auto mayGive = [&] { return giverStock > 0 && SupplyPercentOf(giverStorage, giverSupplies) >= keep; };
@@ -248,7 +260,7 @@ void GiveBetweenStacks(TGameSim& sim, TFaction& faction, bool nextDoor) {
           TFaction* owner = taker->GetFaction();
           if (!owner) continue;
           // Whether the taker needs the kind and how full it is both read its storage and stock: once here.
-          const int32_t takerStorage = taker->GetTotalStorage(kind);
+          const int32_t takerStorage = storage(*taker);
           const int32_t takerSupplies = taker->GetTotalSupplies(kind);
           if (static_cast<int64_t>(takerStorage) - takerSupplies <= 0) continue;
           if (SupplyPercentOf(takerStorage, takerSupplies) > ReceiveMaxPct) continue;
@@ -344,12 +356,23 @@ void AdvancedPillage(TGameSim& sim, TGroup& group, TUnit& unit) {
   TRegion* record = group.pStartRegion();
   TRegionCmn* common = sim.RegionCmns->Fetch(regionUID);
   if (!record || !common) return;
-  const int32_t level = record->GetSupplyLevel();
+  // The region's supply level is asked only when the unit forages or may pillage: most units are supplied and
+  // carry nothing that pillages, and for them it was worked out for nothing. Asking it changes nothing, and
+  // nothing it reads changes between the forage roll and the pillage odds below (the roll touches only the
+  // unit, the attribute checks only read), so the level asked late is the level asked early.
+  int32_t level = 0;
+  bool levelAsked = false;
+  const auto supplyLevel = [&] {
+    if (!levelAsked) level = record->GetSupplyLevel();
+    levelAsked = true;
+    return level;
+  };
   // An unsupplied unit forages and pillages whatever it carries; what a supplied one carries matters only in a
   // region not pillaged yet, and reading it (every element's attributes) changes nothing.
   bool pillaging = true;
   if (!unit.IsSupplied()) {
-    if (level > 0 && std::min(ForageChanceMax, level * ForageChancePerLevel) >= Dice(100)) MarkSupplied(unit);
+    if (supplyLevel() > 0 && std::min(ForageChanceMax, supplyLevel() * ForageChancePerLevel) >= Dice(100))
+      MarkSupplied(unit);
   } else {
     pillaging = common->Forage != 1 && CarriesPillage(unit);
   }
@@ -358,7 +381,7 @@ void AdvancedPillage(TGameSim& sim, TGroup& group, TUnit& unit) {
     common->Forage = 1;
     return;
   }
-  int64_t weight = level;
+  int64_t weight = supplyLevel();
   if (sim.LoyaltyRule) weight += record->GetLoyalty() / LoyaltyPerSupplyLevel;
   const double odds = weight + 4 == 0 ? 0.0 : static_cast<double>(group.GetPillageFactor()) / static_cast<double>(weight + 4);
   if (odds >= Dice(100)) common->Forage = 1;

@@ -148,7 +148,10 @@ TEST_F(CohesionRegainTest, AScopeKeepsOneStacksTermsAndStartsAgainForAnother) {
   faction_->AddGroup(std::move(away));
   faction_->Regions->Fetch(AwayRegion, true)->AttachGroup(awayStack, true);
   TUnit* awayBrigade = AddUnitOf(*awayStack, BrigadeDef);
-  awayStack->Posture = stack_->Posture;
+  // The away stack rests on other terms (offensive, entrenched), so that terms kept from one stack would show in
+  // the other's regain.
+  awayStack->Posture = psOffensive;
+  awayStack->Entrenchment = 2;
   for (TUnit* unit : {brigade_, awayBrigade}) {
     unit->Supplied = 1;
     for (int32_t i = 0; i < unit->Count(); ++i) {

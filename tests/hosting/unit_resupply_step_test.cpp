@@ -2,6 +2,7 @@
 // neighbour receives, when a supply stack gives to another, and what a stack that starves leaves behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "forces/group.h"
 #include "forces/sub_unit.h"
 #include "forces/unit.h"
+#include "forces/unit_supply.h"
 #include "game/game_fixture.h"
 #include "game/game_sim.h"
 #include "hosting/host.h"
@@ -204,6 +206,50 @@ TEST_F(UnitResupplyStepTest, ASupplyTrainGivesInItsRegionDownTo26Percent) {
   }
 }
 
+// Each stack's storage is asked once for the kind's pass and kept: a taker fed over several rounds stops when it
+// passes 75 % of its storage, the next train passes it over, and a train drained below 75 % by the first gift
+// is fed by the next one in turn until it passes 75 % of its own, larger storage.
+TEST_F(UnitResupplyStepTest, TrainsFeedEachTakerUntilItPasses75PercentOfItsOwnStorage) {
+  ASSERT_TRUE(loaded_);
+  EmptyEveryStock();
+  // No stack next door that the trains could give to once they are above half full.
+  const auto emptyAround = [&](int32_t uid) {
+    for (const auto& link : RegionDefs->Get(uid)->Links) {
+      const TRegionCmn* there = game_.RegionCmns->Get(link->RegionUID);
+      for (int32_t g = 0; g < there->Groups->Count(); ++g)
+        if (ardenia_->HasSupplyRightIn(there->Groups->Get(g)->GetFaction())) return false;
+    }
+    return true;
+  };
+  FindRegions(false, emptyAround);
+  ASSERT_GE(region_, 0);
+  TGroup* first = Stack(ResupplyTrain, region_);
+  TGroup* battalion = Stack(ResupplyBattalion, region_);
+  TGroup* second = Stack(ResupplyTrain, region_);
+  const std::vector<TGroup*> order = ardenia_->Groups();
+  ASSERT_LT(std::find(order.begin(), order.end(), first), std::find(order.begin(), order.end(), second));
+  Empty(*battalion, 0);
+  const int32_t trainStorage = first->GetTotalStorage(0);
+  const int32_t battalionStorage = battalion->GetTotalStorage(0);
+  ASSERT_EQ(trainStorage, 200);
+  ASSERT_GT(battalionStorage, 0);
+  ASSERT_EQ(Stock(*first, 0), trainStorage);
+  ASSERT_EQ(Stock(*second, 0), trainStorage);
+  // Five points a transfer until the taker is above 75 % (rounded) of what it can hold.
+  const auto fedUntilFull = [](int32_t storage, int32_t held) {
+    int32_t given = 0;
+    while (SupplyPercentOf(storage, held + given) <= 75 && held + given < storage) given += 5;
+    return given;
+  };
+  const int32_t toBattalion = fedUntilFull(battalionStorage, 0);
+  const int32_t toFirst = fedUntilFull(trainStorage, trainStorage - toBattalion);
+  ASSERT_GT(toBattalion, 0);
+  SetRandSeed(11);
+  ASSERT_TRUE(game_.Host->CheckAdvResupplyUnits());
+  EXPECT_EQ(Stock(*first, 0), trainStorage - toBattalion + toFirst);
+  EXPECT_EQ(Stock(*second, 0), trainStorage - toFirst);
+  EXPECT_GT(SupplyPercentOf(battalionStorage, toBattalion), 75);
+}
 
 // A stack whose units all die unsupplied leaves the dead-without-supply
 // message (35) only; one that lives on unsupplied says it is out of supply (34).

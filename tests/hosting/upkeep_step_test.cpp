@@ -11,6 +11,7 @@
 #include "core/log.h"
 #include "core/random.h"
 #include "core/rounding.h"
+#include "definitions/abilities.h"
 #include "definitions/factions.h"
 #include "definitions/merchandise.h"
 #include "diplomacy/game_events.h"
@@ -19,6 +20,7 @@
 #include "factions/factions.h"
 #include "forces/forces_constants.h"
 #include "forces/group.h"
+#include "forces/models.h"
 #include "forces/sub_unit.h"
 #include "forces/unit.h"
 #include "game/game_sim.h"
@@ -26,6 +28,7 @@
 #include "hosting/host.h"
 #include "map/region.h"
 #include "map/region_common.h"
+#include "map/region_table.h"
 #include "settings/settings.h"
 
 namespace tolk {
@@ -225,6 +228,58 @@ TEST_F(UpkeepStepTest, DailyCohesionGivesEachElementItsRegainUpToItsMaximum) {
   unit.Supplied = 0;
   ASSERT_TRUE(Sim->Host->UpdateDailyCohesion());
   EXPECT_EQ(low.GetCohesion(), 1);
+}
+
+// The best leader of a region lends his regain ability to every resting stack of his faction there: the stack
+// asked second gets it as the first one did. Under an ability this strong, one day brings each element from 1 to
+// its maximum; without the leader it would gain a few points.
+TEST_F(UpkeepStepTest, DailyCohesionGivesEveryStackOfARegionItsBestLeadersRegain) {
+  rulCohesion = 1;
+  constexpr int32_t MarshalDef = 0, BrigadeDef = 4;  // the demo's marshal, a leader alone; a line brigade
+  constexpr int32_t CohesionRegainKind = 17;
+  int32_t region = -1;
+  for (int32_t i = 0; i < Sim->RegionCmns->Count() && region < 0; ++i)
+    if (RegionDefs->IsLandRegion(i) && Sim->RegionCmns->Get(i)->Groups->Count() == 0) region = i;
+  ASSERT_GE(region, 0);
+  TGroup* staff = Ardenia->CreateUnitInRegion(region, MarshalDef, false, false);
+  ASSERT_NE(staff, nullptr);
+  TModel* marshal = staff->GetUnit(0)->GetSubUnit(0)->GetModel();
+  ASSERT_NE(marshal, nullptr);
+  TAbiDef staffWork;
+  staffWork.UID = 0;
+  staffWork.Kind = CohesionRegainKind;
+  staffWork.Appliance = AbiApplyLeader;
+  staffWork.Family = 9;
+  staffWork.Params[2] = 9900;
+  auto granted = std::make_unique<TAbiModel>();
+  granted->AbiUID = staffWork.UID;
+  granted->Def = &staffWork;
+  granted->Level = 1;
+  marshal->Abilities.push_back(std::move(granted));
+  staff->GetUnit(0)->GetSubUnit(0)->RebuildAbilities();
+  staff->Update(3);
+  std::vector<TGroup*> resting;
+  for (int32_t n = 0; n < 2; ++n) resting.push_back(Ardenia->CreateUnitInRegion(region, BrigadeDef, false, false));
+  Sim->RegionCmns->Update(region, 4 | 16);
+  std::vector<TSubUnit*> elements;
+  for (TGroup* stack : resting) {
+    ASSERT_NE(stack, nullptr);
+    ASSERT_NE(stack->GetLeader(), staff->GetLeader());
+    stack->Posture = psDefensive;
+    TUnit& unit = *stack->GetUnit(0);
+    unit.Supplied = 1;
+    for (int32_t k = 0; k < unit.Count(); ++k) {
+      TSubUnit* element = unit.GetSubUnit(k);
+      element->SetCohesion(1);
+      ASSERT_EQ(element->GetCohesionRegainPct(), 10000);
+      ASSERT_GE(element->GetCohesionRegain(), element->MaxCohesion());
+      elements.push_back(element);
+    }
+  }
+  ASSERT_TRUE(Sim->Host->UpdateDailyCohesion());
+  for (const TSubUnit* element : elements)
+    EXPECT_EQ(element->GetCohesion(), element->MaxCohesion()) << element->GetGroup()->UID;
+  marshal->Abilities.pop_back();
 }
 
 TEST_F(UpkeepStepTest, APowerShortageIsPaidInCapitalThenMoneyThenVictoryPoints) {
