@@ -356,23 +356,14 @@ void AdvancedPillage(TGameSim& sim, TGroup& group, TUnit& unit) {
   TRegion* record = group.pStartRegion();
   TRegionCmn* common = sim.RegionCmns->Fetch(regionUID);
   if (!record || !common) return;
-  // The region's supply level is asked only when the unit forages or may pillage: most units are supplied and
-  // carry nothing that pillages, and for them it was worked out for nothing. Asking it changes nothing, and
-  // nothing it reads changes between the forage roll and the pillage odds below (the roll touches only the
-  // unit, the attribute checks only read), so the level asked late is the level asked early.
-  int32_t level = 0;
-  bool levelAsked = false;
-  const auto supplyLevel = [&] {
-    if (!levelAsked) level = record->GetSupplyLevel();
-    levelAsked = true;
-    return level;
-  };
+  // Asked for every unit, even one that neither forages nor pillages: a region whose weather or development the
+  // terrain table does not know reports it here, once for each unit.
+  const int32_t level = record->GetSupplyLevel();
   // An unsupplied unit forages and pillages whatever it carries; what a supplied one carries matters only in a
   // region not pillaged yet, and reading it (every element's attributes) changes nothing.
   bool pillaging = true;
   if (!unit.IsSupplied()) {
-    if (supplyLevel() > 0 && std::min(ForageChanceMax, supplyLevel() * ForageChancePerLevel) >= Dice(100))
-      MarkSupplied(unit);
+    if (level > 0 && std::min(ForageChanceMax, level * ForageChancePerLevel) >= Dice(100)) MarkSupplied(unit);
   } else {
     pillaging = common->Forage != 1 && CarriesPillage(unit);
   }
@@ -381,7 +372,7 @@ void AdvancedPillage(TGameSim& sim, TGroup& group, TUnit& unit) {
     common->Forage = 1;
     return;
   }
-  int64_t weight = supplyLevel();
+  int64_t weight = level;
   if (sim.LoyaltyRule) weight += record->GetLoyalty() / LoyaltyPerSupplyLevel;
   const double odds = weight + 4 == 0 ? 0.0 : static_cast<double>(group.GetPillageFactor()) / static_cast<double>(weight + 4);
   if (odds >= Dice(100)) common->Forage = 1;
