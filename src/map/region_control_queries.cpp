@@ -66,8 +66,13 @@ int32_t TRegionCmns::GetAlliedControlOf(TFaction* faction, int32_t regionUID) co
   const auto* infos = InfosOf(*this, regionUID);
   if (!infos || !faction) return 0;
   int32_t sum = 0;
+  // A record without control adds nothing whoever holds it, so its faction is
+  // not asked about: nearly every faction keeps a record of every region it
+  // has seen, and the question was asked millions of times a turn for records
+  // that add nothing.
   for (const auto& info : *infos)
-    if (info->Faction && map_links::FactionIsAlliedWithUID(*faction, map_links::FactionUID(*info->Faction)))
+    if (info->Control != 0 && info->Faction &&
+        map_links::FactionIsAlliedWithUID(*faction, map_links::FactionUID(*info->Faction)))
       sum += info->Control;
   return sum;
 }
