@@ -573,14 +573,19 @@ size_t TBlockReader::Texts(std::span<std::string* const> slots) {
     }
     // The line is trimmed already, as TextSlotValue would trim it; a text
     // without an escape is taken as it stands into the slot's own storage,
-    // with no text made in between.
+    // with no text made in between. A slot too small for it takes a text of
+    // the line's own size instead: grown in place, its storage would double
+    // (a 16-byte name would keep 31), and the game keeps every such text of
+    // its units and elements for its whole run.
     std::string& slot = *slots[read++];
     if (line == BlockNullText)
       slot.clear();
-    else if (line.find('%') == std::string_view::npos)
+    else if (line.find('%') != std::string_view::npos)
+      slot = DecodeSaveText(line);
+    else if (line.size() <= slot.capacity())
       slot.assign(line);
     else
-      slot = DecodeSaveText(line);
+      slot = std::string(line);
     ++pos_;
   }
   return read;

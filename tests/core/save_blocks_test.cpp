@@ -204,6 +204,26 @@ TEST(BlockReader, TextsStopAtABraceAndEmptyThatSlot) {
   EXPECT_EQ(r.Position(), 3u);
 }
 
+// The game keeps the texts its units and elements read for its whole run: a
+// slot must not keep twice the storage its text needs, whether it was empty,
+// short or already large enough.
+TEST(BlockReader, TextsKeepNoMoreStorageThanTheirTextNeedsUnlessTheSlotHadIt) {
+  const std::string name16 = "Sixteen bytes ok";
+  const std::string name29 = "Twenty-nine bytes long, right";
+  const TextLines lines = {"{G}", name16, name29, "short", "{/G}"};
+  std::string empty, tiny = "x", roomy(64, 'r');
+  const size_t roomyCapacity = roomy.capacity();
+  std::string* slots[] = {&empty, &tiny, &roomy};
+  TBlockReader r(lines);
+  ASSERT_EQ(r.Texts(slots), 3u);
+  EXPECT_EQ(empty, name16);
+  EXPECT_EQ(tiny, name29);
+  EXPECT_EQ(roomy, "short");
+  EXPECT_EQ(empty.capacity(), name16.size());
+  EXPECT_EQ(tiny.capacity(), name29.size());
+  EXPECT_EQ(roomy.capacity(), roomyCapacity);
+}
+
 TEST(BlockWriter, WritesPaddedAndPlainKeyLines) {
   TextLines lines;
   TBlockWriter w(lines);
