@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -311,6 +312,13 @@ int32_t RomanToInt(std::string_view s) {
   const int64_t largest = std::numeric_limits<int32_t>::max();
   total = std::clamp<int64_t>(total, -largest, largest);
   return static_cast<int32_t>(negative ? -total : total);
+}
+
+void AssignNumberedText(std::string& into, int64_t number, std::string_view text) {
+  char digits[24];
+  into.assign(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
+  into += ' ';
+  into += text;
 }
 
 size_t CountLineEnds(std::string_view text) {

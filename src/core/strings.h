@@ -83,6 +83,11 @@ int32_t CountChar(std::string_view s, char c);
 // The lines of a text, each without its "\n" or "\r\n"; no line after a final line end.
 std::vector<std::string> SplitTextLines(std::string_view text);
 // The number of "\n" in the text.
+// Writes "NUMBER TEXT" over `into` in the storage it has already: the traces
+// the turn's steps keep of the stack under way, written for every stack every
+// day and read only when a step fails.
+void AssignNumberedText(std::string& into, int64_t number, std::string_view text);
+
 size_t CountLineEnds(std::string_view text);
 // The high bit of each byte of the eight that is "\n" (and no other bit):
 // a text is searched for its line ends a word at a time, since most of a game

@@ -18,8 +18,9 @@ struct TDailyMoveResult {
   // the host refreshes each (update flag 16), duplicates included.
   std::vector<int32_t> RefreshRegions;
   // The stack under way and the last sub-step it reached, for the failure
-  // line of the host.
+  // line of the host; the stack's part is the first TraceHead bytes.
   std::string Trace;
+  size_t TraceHead = 0;
   // Called after a stack entered a region, before its arrival rules: the
   // host's pause on an enemy arrival the player sees. May be empty.
   std::function<void(TGroup&, int32_t day)> OnLegCompleted;

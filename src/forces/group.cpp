@@ -177,7 +177,7 @@ void TGroup::BuildSubUnitList() const {
 
 TFaction* TGroup::GetFaction() const { return FindFaction(FactionUID, false); }
 
-std::string TGroup::GetName() const { return CustomName.empty() ? Name : CustomName; }
+std::string TGroup::GetName() const { return ShownName(); }
 
 void TGroup::SetName(std::string_view text) {
   if (Name != text) Name = text;

@@ -182,6 +182,8 @@ class TGroup {
   int32_t GetWeather() const;
   // CustomName when set, else Name.
   std::string GetName() const;
+  // The name GetName gives, without a copy of it.
+  const std::string& ShownName() const { return CustomName.empty() ? Name : CustomName; }
   void SetName(std::string_view text);
 
   // ---- Composition ----

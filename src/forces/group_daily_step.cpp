@@ -2,6 +2,7 @@
 #include <string>
 
 #include "core/log.h"
+#include "core/strings.h"
 #include "forces/daily_movement.h"
 #include "forces/forces_constants.h"
 #include "forces/group.h"
@@ -36,8 +37,19 @@ std::string FactionDisplayName(int32_t factionUID) {
   return faction ? map_links::FactionName(*faction) : std::to_string(factionUID);
 }
 
-void Step(TDailyMoveResult& result, const std::string& head, const char* name) {
-  result.Trace = head + " | " + name;
+// The failure line's trace: the stack under way, then its last sub-step. It
+// is written into the result's own text, whose storage serves every stack of
+// every day: a text made for each stack and each sub-step cost more than the
+// day of most stacks that do not move.
+void BeginTrace(TDailyMoveResult& result, const TGroup& group) {
+  AssignNumberedText(result.Trace, group.UID, group.ShownName());
+  result.TraceHead = result.Trace.size();
+}
+
+void Step(TDailyMoveResult& result, const char* name) {
+  result.Trace.resize(result.TraceHead);
+  result.Trace += " | ";
+  result.Trace += name;
 }
 
 // A land stack that stays in a region with a city, told to keep to it, goes
@@ -53,14 +65,13 @@ void ShelterInCity(TGroup& group) {
 }
 
 void MoveStackOneDay(TGroup& group, int32_t day, int32_t daysPerTurn, TDailyMoveResult& result) {
-  const std::string head = std::to_string(group.UID) + " " + group.GetName();
-  result.Trace = head;
+  BeginTrace(result, group);
   if (day == 1 && group.IsMoving()) {
     if (!group.PathExists(group.EndSubSpace, true, true, false)) return;
     if (group.GetKind() == 2 && rulEconomyMode >= 2 && rulPowerUsage > 0) group.ConsumeMovePower();
   }
   if (day == 1) {
-    Step(result, head, "CheckSynchMoveDelay");
+    Step(result, "CheckSynchMoveDelay");
     group.SynchronizeMarch();
   }
   ShelterInCity(group);
@@ -70,7 +81,7 @@ void MoveStackOneDay(TGroup& group, int32_t day, int32_t daysPerTurn, TDailyMove
     return;
   }
   if (group.IsLocked(false, 0)) return;
-  Step(result, head, "UpdateInterceptTarget");
+  Step(result, "UpdateInterceptTarget");
   if (group.UpdateInterceptTarget(day)) {
     result.Removals.push_back(&group);
     return;
@@ -81,7 +92,7 @@ void MoveStackOneDay(TGroup& group, int32_t day, int32_t daysPerTurn, TDailyMove
     return;
   }
   if (!group.IsMoving()) return;
-  Step(result, head, "GetNextSubSpaceUID");
+  Step(result, "GetNextSubSpaceUID");
   const int32_t next = group.GetNextSubSpaceUID();
   if (!GroupDailyStepFactionRecord(group.FactionUID, next)) {
     WriteLog({"Faction", FactionDisplayName(group.FactionUID), "Group", group.GetName(),
@@ -90,21 +101,21 @@ void MoveStackOneDay(TGroup& group, int32_t day, int32_t daysPerTurn, TDailyMove
     return;
   }
   const int32_t stateBefore = group.GetLinkState();
-  Step(result, head, "MoveTowardDestination");
+  Step(result, "MoveTowardDestination");
   if (!group.MoveTowardDestination(day)) return;
   if (stateBefore == lsTransported && !group.IsTransportedEnRoute()) result.Removals.push_back(&group);
-  Step(result, head, "MakeGroupArrived");
+  Step(result, "MakeGroupArrived");
   WriteLog({"Faction", FactionDisplayName(group.FactionUID), "Group", group.GetName(), "has reached its waypoint:",
             GroupDailyStepRegionName(group.FactionUID, next), "at day:", day, "Destination:",
             GroupDailyStepRegionName(group.FactionUID, group.EndSubSpace)},
            LogReporting, ChannelHost);
   if (next == group.EndSubSpace) movement_links::FactionStackMessage(group.FactionUID, MessageGroupArrived, group.GetName(), "", next, day);
   const int32_t left = group.StartSubSpace;
-  Step(result, head, "SetGroupHome");
+  Step(result, "SetGroupHome");
   if (!movement_links::GroupSetHome(group, next)) return;
   if (result.OnLegCompleted) result.OnLegCompleted(group, day);
   group.SynchronizeMarch();
-  Step(result, head, "TriggerGameRulesOnArrival");
+  Step(result, "TriggerGameRulesOnArrival");
   if (group.TriggerGameRulesOnArrival()) {
     result.Removals.push_back(&group);
   } else {

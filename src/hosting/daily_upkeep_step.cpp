@@ -12,6 +12,7 @@
 #include "core/dates.h"
 #include "core/int_lists.h"
 #include "core/log.h"
+#include "core/strings.h"
 #include "core/random.h"
 #include "diplomacy/game_events.h"
 #include "factions/faction.h"
@@ -280,7 +281,7 @@ bool THost::CheckSpecOrdersByStep() {
         TGroup* group = faction->GetGroup(g);
         if (!group) continue;
         // Written over in place: the text keeps its room from one stack to the next.
-        trace.assign(std::to_string(group->UID)).append(" ").append(group->GetName());
+        AssignNumberedText(trace, group->UID, group->ShownName());
         TRegion* record = group->pStartRegion();
         const int32_t region = group->StartSubSpace;
         const int32_t alliedControl = record ? record->GetAlliedControl() : 0;

@@ -151,12 +151,9 @@ int32_t TRegionCmns::Add(std::unique_ptr<TRegionCmn> common) {
 
 // The record is the item at the region's index. An index outside the table
 // answers nothing, with a log line, rather than a record of another region.
-TRegionCmn* TRegionCmns::Get(int32_t regionUID) const {
-  if (regionUID < 0 || regionUID >= Count()) {
-    WriteLog({"TRegionCmns.Get", "Region common infos not found for region UID:", regionUID}, LogError);
-    return nullptr;
-  }
-  return static_cast<TRegionCmn*>(TUIDObjectList::Get(regionUID));
+TRegionCmn* TRegionCmns::ReportMissingCommon(int32_t regionUID) {
+  WriteLog({"TRegionCmns.Get", "Region common infos not found for region UID:", regionUID}, LogError);
+  return nullptr;
 }
 
 TRegionCmn* TRegionCmns::Fetch(int32_t regionUID) const {

@@ -268,8 +268,12 @@ class TRegionCmns : public TUIDObjectList {
 
   // ---- The table ----
   int32_t Add(std::unique_ptr<TRegionCmn> common);
-  // The record of the region; nullptr outside the table.
-  TRegionCmn* Get(int32_t regionUID) const;
+  // The record of the region; nullptr outside the table, logged. (Inline:
+  // the rules ask for a region's record millions of times a turn.)
+  TRegionCmn* Get(int32_t regionUID) const {
+    if (regionUID < 0 || regionUID >= Count()) return ReportMissingCommon(regionUID);
+    return static_cast<TRegionCmn*>(TUIDObjectList::Get(regionUID));
+  }
   // As Get; in full-debug mode a record whose UID differs is logged and not given.
   TRegionCmn* Fetch(int32_t regionUID) const;
   // The region UID of a {GlobalRegionData} block; -1, logged, when it is
@@ -575,6 +579,10 @@ class TRegionCmns : public TUIDObjectList {
   TOwningList<TVPInfos> VPInfos;
   // While set, the update passes do nothing and report success.
   bool UpdatesSuspended = false;
+
+ private:
+  // Get's log line for a region outside the table; nullptr.
+  static TRegionCmn* ReportMissingCommon(int32_t regionUID);
 };
 
 }  // namespace tolk

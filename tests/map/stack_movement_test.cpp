@@ -218,6 +218,10 @@ TEST_F(StackMovementTest, AStackMarchesDayByDayAtThePaceOfItsSlowestUnit) {
     TDailyMoveResult result;
     MoveFactionStacksOneDay(Stacks(), day, 30, result);
     if (stack.StartSubSpace != before) arrivals.push_back(day);
+    // What the host's failure line would name: the stack, then the last sub-step it reached that day.
+    EXPECT_EQ(result.Trace, "300 " + stack.GetName() +
+                                (stack.StartSubSpace != before ? " | TriggerGameRulesOnArrival" : " | MoveTowardDestination"))
+        << "day " << day;
     refreshed.insert(refreshed.end(), result.RefreshRegions.begin(), result.RefreshRegions.end());
     EXPECT_TRUE(result.Removals.empty());
   }
