@@ -7,6 +7,8 @@
 #include "map/faction_links.h"
 #include "map/region.h"
 #include "map/region_common.h"
+#include "map/region_defs.h"
+#include "map/region_table.h"
 #include "settings/settings.h"
 
 namespace tolk {
@@ -55,6 +57,29 @@ std::vector<TFaction*> RightsResolve(const std::vector<int32_t>& list) {
   for (int32_t uid : list)
     if (TFaction* faction = factions.GetFactionByUID(uid, false)) out.push_back(faction);
   return out;
+}
+
+// Whether the region's colonial-area status can go unasked without a report
+// going missing: the status look-up reports a region the table lacks and an
+// area capital outside the map, and a region of the table in no colonial area
+// has neither.
+bool RightsAreaStatusQuiet(int32_t regionUID) {
+  if (!RegionDefs) return true;
+  const TUIDObject* item = RegionDefs->TUIDObjectList::Get(regionUID);
+  return item && item->UID == regionUID && static_cast<const TRegionDef*>(item)->ColonialAreaUID == -1;
+}
+
+// Whether the region is an uncolonized land region of a colonial area nobody
+// has begun to colonise, open to every faction (TRegionCmns::IsUncolonized,
+// then the area's status). The water question comes first, as it always has:
+// it reports a region or a terrain the tables lack. Finding the colonial owner
+// walks every faction's summary of the region, so it is left out, with a
+// false answer, when the region is open anyway (`openAnyway`) and the status
+// question would report nothing.
+bool RightsOpenUncolonized(const TRegionCmns& commons, int32_t regionUID, bool openAnyway) {
+  if (RegionDefs && RegionDefs->IsWaterRegion(regionUID)) return false;
+  if (openAnyway && RightsAreaStatusQuiet(regionUID)) return false;
+  return commons.GetColonialOwner(regionUID) == nullptr && map_links::ColonialAreaMaxStatus(regionUID) < 1;
 }
 
 }  // namespace
@@ -131,10 +156,15 @@ bool TFaction::MayEnterRegion(int32_t regionUID, bool naval, bool leaderOnly) co
   TRegionCmns* commons = map_links::GameRegionCommons();
   TRegionCmn* common = commons ? commons->Get(regionUID) : nullptr;
   if (!common) return true;
-  if (rulColonialMode >= 1 && commons->IsUncolonized(regionUID) && map_links::ColonialAreaMaxStatus(regionUID) < 1)
-    return true;
   TFaction* owner = common->LegitOwner;
-  if (!owner || owner == this) return true;
+  // A region without an owner, or of the faction's own, is open whatever the
+  // colonial rule says.
+  const bool ownOrNobodys = !owner || owner == this;
+  if (rulColonialMode >= 1 && RightsOpenUncolonized(*commons, regionUID, ownOrNobodys)) return true;
+  if (ownOrNobodys) return true;
+  // The owner's questions come after the colonial rule's: asking whether the
+  // two are at war reads the treaties, which report a treaty whose faction is
+  // gone.
   if (owner->GetFactionKind() == RightsNativeKind) return true;
   if (IsAtWarWith(owner)) return true;
   if (HasPassageRightIn(owner)) return true;

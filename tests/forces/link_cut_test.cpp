@@ -194,5 +194,65 @@ TEST_F(LinkCutTest, EnteringARegionUnderItemDiplomacy) {
   EXPECT_TRUE(own_->MayEnterRegion(region, false, false)) << "its own region";
 }
 
+// An uncolonized land region of a colonial area nobody has begun to colonise
+// is open whatever its owner holds; the area's status is asked whenever the
+// answer rests on it, and also whenever the look-up could report something (a
+// region of a colonial area), but not for a region outside every colonial area
+// that is open anyway, having no owner or being the faction's own.
+TEST_F(LinkCutTest, TheColonialRuleOpensUncolonizedLand) {
+  enum Owner { Nobody, Other, Own };
+  struct Case {
+    const char* What;
+    int32_t ColonialMode;
+    int32_t Region;
+    Owner LegitOwner;  // the other faction holds it at 50
+    bool Passage;      // the other faction grants passage
+    bool Colonised;    // the other faction is its colonial owner
+    int32_t AreaStatus;
+    int32_t AreaUID;   // the region's colonial area, -1 none
+    bool MayEnter;
+    int32_t StatusAsked;
+  };
+  const Case cases[] = {
+      {"uncolonized land, the owner's hold does not count", 1, Destination, Other, false, false, 0, -1, true, 1},
+      {"colonised land: the owner's hold shuts it", 1, Destination, Other, false, true, 0, -1, false, 0},
+      {"the area's colonisation has begun", 1, Destination, Other, false, false, 1, -1, false, 1},
+      {"water is never uncolonized", 1, SeaLane, Other, false, false, 0, -1, false, 0},
+      {"colonial mode off", 0, Destination, Other, false, false, 0, -1, false, 0},
+      {"the owner grants passage", 1, Destination, Other, true, false, 1, -1, true, 1},
+      {"no owner, no colonial area", 1, Destination, Nobody, false, false, 0, -1, true, 0},
+      {"no owner in a colonial area", 1, Destination, Nobody, false, false, 0, 0, true, 1},
+      {"colonised land of a colonial area with no owner", 1, Destination, Nobody, false, true, 0, 0, true, 0},
+      {"its own region, no colonial area", 1, Destination, Own, false, false, 1, -1, true, 0},
+      {"its own region in a colonial area", 1, Destination, Own, false, false, 0, 0, true, 1},
+  };
+  int32_t asked = 0, status = 0;
+  mapLinks_.ColonialAreaMaxStatus = [&](int32_t) {
+    ++asked;
+    return status;
+  };
+  rulDiplomacyMode = 2;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    rulColonialMode = c.ColonialMode;
+    status = c.AreaStatus;
+    asked = 0;
+    RegionDefs->Get(c.Region)->ColonialAreaUID = c.AreaUID;
+    Common(c.Region).LegitOwner = c.LegitOwner == Other ? other_ : c.LegitOwner == Own ? own_ : nullptr;
+    TRegion* held = other_->Regions->Fetch(c.Region, true);
+    held->Control = 50;
+    held->ColStatus = c.Colonised ? 5 : 0;
+    Refresh(c.Region);
+    if (c.ColonialMode >= 1) {
+      ASSERT_EQ(commons_->GetColonialOwner(c.Region), c.Colonised ? other_ : nullptr);
+    }
+    own_->PassageGranterUIDs.clear();
+    if (c.Passage) own_->PassageGranterUIDs.push_back(other_->UID);
+    EXPECT_EQ(own_->MayEnterRegion(c.Region, false, false), c.MayEnter);
+    EXPECT_EQ(asked, c.StatusAsked);
+    RegionDefs->Get(c.Region)->ColonialAreaUID = -1;
+  }
+}
+
 }  // namespace
 }  // namespace tolk::testing
