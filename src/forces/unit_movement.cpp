@@ -61,6 +61,39 @@ int32_t UnitCost(void* context, TPathNode* from, TPathNode* to) {
   return static_cast<TUnit*>(context)->GetNodeCost(from, to);
 }
 
+// Whether the region is closed to the unit (TUnit::IsRegionClosed). `land` is
+// set when the region table was asked and found the region to be land: that
+// answer comes from a region and a terrain the tables hold, so the question
+// can be left unasked afterwards without a report going missing.
+bool RegionClosedTo(const TUnit& unit, int32_t regionUID, bool& land) {
+  if (unit.Count() > 0 && unit.GetSubUnit(0)->HostCarrier) return false;
+  const TRegionCmns* commons = map_links::GameRegionCommons();
+  const TRegionCmn* common = commons ? commons->Get(regionUID) : nullptr;
+  TGroup* group = unit.ParentGroup;
+  if (common && common->BlockState != 0) {
+    if (group) group->MoveCostCause = mcBlockState;
+    return true;
+  }
+  const bool naval = unit.GetKind() == NavalKind;
+  const bool landRegion = RegionDefs && RegionDefs->IsLandRegion(regionUID);
+  land = landRegion;
+  // Ships and lone leaders sail through a canal of a land region they could
+  // not otherwise enter.
+  const bool canalPass =
+      (unit.IsLeaderOnly() || naval) && landRegion && commons && commons->HasStrucAttribute(regionUID, CanalAttribute);
+  if (!canalPass && !movement_links::FactionMayEnterRegion(unit.FactionUID, regionUID, naval, unit.IsLeaderOnly()))
+    return true;
+  // A canal, or the water a river-borne land unit takes to, is shut while
+  // the enemy besieges the faction there.
+  const bool riverToWater = unit.GetKind() == LandKind && !landRegion && group && group->HasOrder(soRiverMove);
+  if (canalPass || riverToWater) {
+    TFaction* faction = group ? group->GetFaction() : FindFaction(unit.FactionUID, false);
+    const TRegion* record = faction ? FactionRegion(*faction, regionUID) : nullptr;
+    return record && record->IsBesieged(false, false);
+  }
+  return false;
+}
+
 }  // namespace
 
 TSubUnit* TUnit::GetMoveSubUnit() const {
@@ -102,33 +135,13 @@ int32_t TUnit::GetMoveRatio() const {
 }
 
 bool TUnit::IsRegionClosed(int32_t regionUID) const {
-  if (Count() > 0 && GetSubUnit(0)->HostCarrier) return false;
-  const TRegionCmns* commons = map_links::GameRegionCommons();
-  const TRegionCmn* common = commons ? commons->Get(regionUID) : nullptr;
-  if (common && common->BlockState != 0) {
-    if (ParentGroup) ParentGroup->MoveCostCause = mcBlockState;
-    return true;
-  }
-  const bool naval = GetKind() == NavalKind;
-  const bool landRegion = RegionDefs && RegionDefs->IsLandRegion(regionUID);
-  // Ships and lone leaders sail through a canal of a land region they could
-  // not otherwise enter.
-  const bool canalPass =
-      (IsLeaderOnly() || naval) && landRegion && commons && commons->HasStrucAttribute(regionUID, CanalAttribute);
-  if (!canalPass && !movement_links::FactionMayEnterRegion(FactionUID, regionUID, naval, IsLeaderOnly())) return true;
-  // A canal, or the water a river-borne land unit takes to, is shut while
-  // the enemy besieges the faction there.
-  const bool riverToWater = GetKind() == LandKind && !landRegion && ParentGroup && ParentGroup->HasOrder(soRiverMove);
-  if (canalPass || riverToWater) {
-    TFaction* faction = ParentGroup ? ParentGroup->GetFaction() : FindFaction(FactionUID, false);
-    const TRegion* record = faction ? FactionRegion(*faction, regionUID) : nullptr;
-    return record && record->IsBesieged(false, false);
-  }
-  return false;
+  bool land = false;
+  return RegionClosedTo(*this, regionUID, land);
 }
 
 bool TUnit::CanEnterRegion(int32_t regionUID, bool transport) {
-  if (IsRegionClosed(regionUID)) return false;
+  bool knownLand = false;
+  if (RegionClosedTo(*this, regionUID, knownLand)) return false;
   if (Count() == 0) return false;
   TSubUnit* last = GetSubUnit(Count() - 1);
   last->SetUnitRef(this);
@@ -138,7 +151,7 @@ bool TUnit::CanEnterRegion(int32_t regionUID, bool transport) {
   const TModel* model = last->GetModel();
   if (model && model->Kind == NavalKind && movement_links::FactionHasDockableHarbor(FactionUID, regionUID)) return true;
   if (ParentGroup) {
-    const bool land = RegionDefs && RegionDefs->IsLandRegion(regionUID);
+    const bool land = knownLand || (RegionDefs && RegionDefs->IsLandRegion(regionUID));
     ParentGroup->MoveCostCause = GetKind() == NavalKind && !land ? mcWrongWater : mcWrongLand;
   }
   return false;
@@ -208,7 +221,7 @@ int32_t TUnit::GetMoveCost(int32_t fromUID, int32_t toUID, bool useCrossing) con
       result = movement_links::GroupUnloadDays(*group);
     } else if (link == lsTransported) {
       result = movement_links::GroupLoadDays(*group);
-    } else if (!IsRegionClosed(toUID)) {
+    } else if (bool knownLand = false; !RegionClosedTo(*this, toUID, knownLand)) {
       result = 1;
       progress = 10;
       const TTerrainDef* crossing = useCrossing && RegionDefs ? RegionDefs->GetCrossing(fromUID, toUID) : nullptr;
@@ -216,7 +229,7 @@ int32_t TUnit::GetMoveCost(int32_t fromUID, int32_t toUID, bool useCrossing) con
       progress = 20;
       const int32_t cost = mover ? mover->GetMoveCost(fromUID, toUID) : ImpassableCost;
       progress = 40;
-      const bool land = RegionDefs && RegionDefs->IsLandRegion(toUID);
+      const bool land = knownLand || (RegionDefs && RegionDefs->IsLandRegion(toUID));
       if (crossing) {
         const int32_t extra = mover->GetRailAwareCost(crossing->UID, fromUID, toUID);
         if (cost >= ImpassableCost || extra >= ImpassableCost) {

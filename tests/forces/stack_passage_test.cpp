@@ -107,6 +107,74 @@ TEST_F(StackPassageTest, ABlockedRegionIsClosedToAllButTheSupplyCarrier) {
   EXPECT_FALSE(brigade->IsRegionClosed(Destination));
 }
 
+// A unit that may not enter a region, or whose step into it costs too much,
+// tells its stack why: the wrong water for ships on water, the wrong land
+// otherwise. The land question asked while checking whether the region is
+// closed decides it, and follows the region's terrain from one question to the
+// next.
+TEST_F(StackPassageTest, AStackThatMayNotEnterTellsWhy) {
+  constexpr int32_t Peaks = 8, Reef = 9;
+  AddTerrain(Peaks, 0, {ImpassableMoveCost, ImpassableMoveCost, ImpassableMoveCost, ImpassableMoveCost,
+                        ImpassableMoveCost});
+  AddTerrain(Reef, 1, {ImpassableMoveCost, ImpassableMoveCost, ImpassableMoveCost, ImpassableMoveCost,
+                       ImpassableMoveCost});
+  TGroup& army = Stack(*own_, LandRegion, "First Army");
+  TUnit* brigade = AddUnitOf(army, BrigadeDef);
+  TGroup& fleet = Stack(*own_, SeaRegion, "First Fleet");
+  TUnit* squadron = AddUnitOf(fleet, SquadronDef);
+  ASSERT_NE(brigade, nullptr);
+  ASSERT_NE(squadron, nullptr);
+  struct Case {
+    const char* name;
+    bool ships;
+    int32_t terrain;  // of the destination
+    bool mayEnter;
+    int32_t cause;
+  };
+  const Case cases[] = {
+      {"a brigade on open land", false, Plain, true, -1},
+      {"a brigade on closed land", false, Peaks, false, mcWrongLand},
+      {"a brigade on closed water", false, Reef, false, mcWrongLand},
+      {"ships on closed land", true, Peaks, false, mcWrongLand},
+      {"ships on closed water", true, Reef, false, mcWrongWater},
+      // The same questions again, the region's terrain changed in between.
+      {"ships on closed land again", true, Peaks, false, mcWrongLand},
+      {"a brigade on closed water again", false, Reef, false, mcWrongLand},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RegionDefs->Get(Destination)->TerrainType = c.terrain;
+    TGroup& stack = c.ships ? fleet : army;
+    TUnit* unit = c.ships ? squadron : brigade;
+    unit->ResetCostCaches();
+    stack.MoveCostCause = -1;
+    EXPECT_EQ(unit->CanEnterRegion(Destination, false), c.mayEnter);
+    EXPECT_EQ(stack.MoveCostCause, c.cause);
+    // The cost of the step into it tells the same.
+    stack.MoveCostCause = -1;
+    unit->ClearMoveCostCache();
+    EXPECT_EQ(unit->GetMoveCost(stack.StartSubSpace, Destination, false) < ImpassableCost, c.mayEnter);
+    EXPECT_EQ(stack.MoveCostCause, c.cause);
+  }
+}
+
+// A region the tables lack is reported by every question that looks it up:
+// the closure's land question, the day cost, and the land question of why the
+// unit may not enter, which is asked again because the first found no land.
+TEST_F(StackPassageTest, ARegionTheTablesLackIsReportedByEachLookUp) {
+  TGroup& fleet = Stack(*own_, SeaRegion, "First Fleet");
+  TUnit* squadron = AddUnitOf(fleet, SquadronDef);
+  ASSERT_NE(squadron, nullptr);
+  // A region without a table entry is costed on the clear terrain, shut to ships here.
+  for (auto& days : TerrainDefs->Get(Plain)->MoveCosts) days[mtOcean] = ImpassableMoveCost;
+  const int32_t missing = RegionDefs->Count() + 3;
+  const int before = CountLogLines("TMap.Get:");
+  fleet.MoveCostCause = -1;
+  EXPECT_FALSE(squadron->CanEnterRegion(missing, false));
+  EXPECT_EQ(fleet.MoveCostCause, mcWrongWater);
+  EXPECT_EQ(CountLogLines("TMap.Get:") - before, 3);
+}
+
 TEST_F(StackPassageTest, TheSupplyCarrierFollowsTheFactionsPassageTable) {
   struct Case {
     const char* name;
