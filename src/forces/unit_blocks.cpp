@@ -1,6 +1,7 @@
 // Units: the {Unit} save block with its nested sub-unit blocks, written and read.
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <exception>
 #include <utility>
 
@@ -37,8 +38,14 @@ bool IsKnownUnitDef(int32_t uid) {
 }  // namespace
 
 void TUnit::UpdatePowerTag() {
-  const std::string marker(PowerTagMarker);
-  PowerTag = marker + std::to_string(GetPower()) + marker;
+  // Made in the tag's own storage: the tag (two markers around the number)
+  // is too long for a string's inline storage, and a tag built from
+  // temporaries would allocate anew for every unit written.
+  char digits[12];
+  const char* const end = std::to_chars(digits, digits + sizeof digits, GetPower()).ptr;
+  PowerTag.assign(PowerTagMarker);
+  PowerTag.append(digits, static_cast<size_t>(end - digits));
+  PowerTag.append(PowerTagMarker);
 }
 
 bool TUnit::Serialize(TextLines& lines) {
