@@ -91,7 +91,19 @@ bool TGroup::Serialize(TextLines& lines) {
   return Serialize(writer);
 }
 
-bool TGroup::Serialize(TBlockWriter& writer) {
+bool TGroup::Serialize(TBlockWriter& writer) { return Serialize(writer, nullptr, nullptr); }
+
+bool TGroup::Serialize(TBlockWriter& writer, TBlockCopies* copies) { return Serialize(writer, copies, nullptr); }
+
+bool TGroup::Serialize(TBlockWriter& writer, TBlockCopies* copies, const TUnitPowers* powers) {
+  // A block copied is the one this stack's texts and values gave when it was
+  // kept; what writing it also does to the faction is done all the same.
+  const TBlockCopies::Key key{TBlockCopies::StackKind, UID, 0};
+  if (copies && !copies->Keeping() && writer.CopyBlock(*copies, key)) {
+    NoteStackRegions(*this);
+    return true;
+  }
+  const size_t from = writer.Written();
   AssignSepText(PathText, Path);
   AssignSepText(OrdersText, Orders);
   const TFaction* faction = GetFaction();
@@ -123,25 +135,11 @@ bool TGroup::Serialize(TBlockWriter& writer) {
     writer.Text(std::string_view(digits, static_cast<size_t>(end - digits)));
   }
   TBlockWriter nested = writer.Inner();
-  for (const auto& unit : units_) unit->Serialize(nested);
+  for (const auto& unit : units_) unit->Serialize(nested, powers);
   writer.Close(GroupTag);
+  if (copies) writer.NoteBlock(*copies, key, from);
   NoteStackRegions(*this);
   return true;
-}
-
-bool TGroup::Serialize(TBlockWriter& writer, TBlockCopies* copies) {
-  if (!copies) return Serialize(writer);
-  // A block copied is the one this stack's texts and values gave when it was
-  // kept; what writing it also does to the faction is done all the same.
-  const TBlockCopies::Key key{TBlockCopies::StackKind, UID, 0};
-  if (!copies->Keeping() && writer.CopyBlock(*copies, key)) {
-    NoteStackRegions(*this);
-    return true;
-  }
-  const size_t from = writer.Written();
-  const bool written = Serialize(writer);
-  writer.NoteBlock(*copies, key, from);
-  return written;
 }
 
 bool TGroup::UnSerialize(const BlockLines& lines) {

@@ -192,6 +192,45 @@ TEST_F(ForceBlocksTest, EachWritingOfAStackMakesItsTextsAnew) {
   EXPECT_EQ(brigade->PowerTag, "#CbtPower#" + std::to_string(weakPower) + "#CbtPower#");
 }
 
+// A unit's block writes the power noted for it, when the notes hold one, and
+// works it out otherwise: for a unit noted as unknown (its working-out wrote
+// a log line, to be written again), for a unit not noted, and for a unit
+// asked for out of the order of the notes.
+TEST_F(ForceBlocksTest, AUnitsBlockWritesThePowerNotedForIt) {
+  auto stack = MakeFullStack();
+  TUnit* brigade = stack->GetUnit(0);
+  TUnit* general = stack->GetUnit(1);
+  const std::string workedOut = "#CbtPower#" + std::to_string(brigade->GetPower()) + "#CbtPower#";
+  const auto writtenTag = [](TUnit& unit, const TUnitPowers* powers) {
+    std::string text;
+    TBlockWriter writer(text);
+    EXPECT_TRUE(unit.Serialize(writer, powers));
+    return unit.PowerTag;
+  };
+
+  TUnitPowers noted;
+  noted.Note(*brigade, 4321, true);
+  noted.Note(*general, 77, false);
+  EXPECT_EQ(writtenTag(*brigade, &noted), "#CbtPower#4321#CbtPower#");
+  EXPECT_EQ(writtenTag(*general, &noted), "#CbtPower#" + std::to_string(general->GetPower()) + "#CbtPower#");
+  EXPECT_EQ(writtenTag(*brigade, &noted), workedOut) << "asked again, after the units noted after it";
+
+  TUnitPowers others;
+  others.Note(*general, 5, true);
+  EXPECT_EQ(writtenTag(*brigade, &others), workedOut);
+  EXPECT_EQ(writtenTag(*brigade, nullptr), workedOut);
+
+  // Through the stack's block, each unit in turn.
+  TUnitPowers both;
+  both.Note(*brigade, 11, true);
+  both.Note(*general, 22, true);
+  std::string text;
+  TBlockWriter writer(text);
+  ASSERT_TRUE(stack->Serialize(writer, nullptr, &both));
+  EXPECT_NE(text.find("\r\n  #CbtPower#11#CbtPower#\r\n"), std::string::npos);
+  EXPECT_NE(text.find("\r\n  #CbtPower#22#CbtPower#\r\n"), std::string::npos);
+}
+
 // A stack read from its block answers as a stack refreshed after each of its
 // units joined, though its values are left to be computed when asked: the
 // commander, the kind, the dropped assault order, the main unit definitions
