@@ -75,7 +75,11 @@ bool TGameEvent::Serialize(TextLines& lines) const {
 bool TGameEvent::Serialize(TBlockWriter& writer) const {
   writer.Open("Event");
   auto& self = const_cast<TGameEvent&>(*this);
-  for (const int32_t* field : GameEventsIntFields(self)) writer.Int(*field);
+  // The numbers go to the writer as one run, which it adds to a text a batch of lines at a time.
+  const std::array<int32_t*, 15> fields = GameEventsIntFields(self);
+  std::array<int32_t, 15> numbers{};
+  for (size_t i = 0; i < fields.size(); ++i) numbers[i] = *fields[i];
+  writer.Ints(numbers);
   // An empty text is an empty line here, not "NULL"; a text that would be
   // taken for a tag or trimmed away is escaped like every block's texts.
   for (const std::string* text : GameEventsTextFields(self)) writer.EscapedLine(*text);

@@ -52,6 +52,7 @@ class TRulerDef;
 class TRulerList;
 class TSubUnit;
 class TUnit;
+class TUnitPowers;
 class TUnitDef;
 struct TAssetsRec;
 struct TDamageOrder;
@@ -465,8 +466,9 @@ class TFaction {
   void CalcForeignReligions();
   // With totalsKnown the totals are left as they are, found when nothing the
   // units are made of has changed since; the units without a domain are
-  // reported all the same.
-  void CalcPowerValues(bool totalsKnown = false);
+  // reported all the same. Otherwise each unit's power is noted in noted
+  // when given.
+  void CalcPowerValues(bool totalsKnown = false, TUnitPowers* noted = nullptr);
   void CalcCICAbiMods();
 
   // ---- Capital regions ----
@@ -1756,7 +1758,8 @@ class TFaction {
   // listsUnchanged the texts and power totals are those the last refresh
   // made of the same lists and units: only the units of no domain are
   // reported again, as every refresh reports them (see CalcPowerValues).
-  void RefreshTextsFromLists(bool listsUnchanged = false);
+  // The units' powers worked out for the totals are noted in noted when given.
+  void RefreshTextsFromLists(bool listsUnchanged = false, TUnitPowers* noted = nullptr);
   void ReadListsFromTexts();
   void ReadNestedBlocks(const BlockLines& lines, size_t from);
   void RefreshDerivedData(const TFactionBlockContext& context);

@@ -163,7 +163,7 @@ bool TFaction::ShowsAllGroups(const TFactionBlockContext& context) const {
 
 // ---- Writing ----
 
-void TFaction::RefreshTextsFromLists(bool listsUnchanged) {
+void TFaction::RefreshTextsFromLists(bool listsUnchanged, TUnitPowers* noted) {
   if (listsUnchanged) {
     CalcPowerValues(true);
     return;
@@ -180,7 +180,7 @@ void TFaction::RefreshTextsFromLists(bool listsUnchanged) {
   TextSlots[TextResearch] = Research->Serialize();
   TextSlots[TextRulers] = Rulers->Serialize();
   TextSlots[TextHistory] = History->Serialize();
-  CalcPowerValues();
+  CalcPowerValues(false, noted);
   TextSlots[TextPowerTotals] = IntToText(PowerTotals[0]) + "|" + IntToText(PowerTotals[1]) + "|" +
                                IntToText(PowerTotals[2]) + "|" + IntToText(PowerTotals[3]);
   // Each rule is one field: a rule holding "|" is escaped so that it stays one.
@@ -234,7 +234,9 @@ bool TFaction::Serialize(TBlockWriter& writer, const TFactionBlockContext& conte
   TBlockCopies* const copies = context.StackCopies;
   const bool copying = copies && !copies->Keeping();
   const TBlockCopies::Key factionKey{TBlockCopies::FactionKind, UID, 0};
-  RefreshTextsFromLists(copying && copies->Holds(factionKey));
+  // The units' powers worked out for the totals are those their blocks write.
+  TUnitPowers powers;
+  RefreshTextsFromLists(copying && copies->Holds(factionKey), &powers);
   if (context.PlayerFaction == this) TextSlots[TextPassword] = PlayerPasswordForm(TextSlots[TextPassword]);
 
   TFaction* viewer = nullptr;
@@ -268,7 +270,7 @@ bool TFaction::Serialize(TBlockWriter& writer, const TFactionBlockContext& conte
       inBox = def && def->IsTradeHub;
     }
     if (showsAll || inBox || !viewer || StackSeenBy(*group, viewer)) {
-      group->Serialize(nested, copies);
+      group->Serialize(nested, copies, &powers);
       shownStackRegions.push_back(regionUID);
     }
   }

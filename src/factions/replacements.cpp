@@ -306,7 +306,7 @@ int32_t TFaction::CountSubUnitsWithAttribute(const std::string& attribute) const
   return count;
 }
 
-void TFaction::CalcPowerValues(bool totalsKnown) {
+void TFaction::CalcPowerValues(bool totalsKnown, TUnitPowers* noted) {
   if (!totalsKnown) PowerTotals.fill(0);
   for (TGroup* stack : Groups()) {
     for (int32_t i = 0; i < stack->Count(); ++i) {
@@ -314,7 +314,9 @@ void TFaction::CalcPowerValues(bool totalsKnown) {
       const TUnitDef* def = unit->GetUnitDef();
       const int32_t domain = def ? def->GetDomain() : -1;
       if (totalsKnown && domain >= 0 && domain <= 2) continue;
+      const uint64_t logLines = LogLinesAdded;
       const int32_t power = totalsKnown ? 0 : unit->GetPower();
+      if (noted && !totalsKnown) noted->Note(*unit, power, LogLinesAdded == logLines);
       switch (domain) {
         case 0:
           PowerTotals[2] += power;

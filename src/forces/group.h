@@ -27,6 +27,7 @@ class TFaction;
 class TFactionDef;
 class TFactions;
 class TRegion;
+class TUnitPowers;
 class TStrucDef;
 class TSubUnit;
 class TTerrainDef;
@@ -141,6 +142,8 @@ class TGroup {
   // The same, the block taken from copies when they hold the block this
   // stack had when they were kept, and noted there while they are kept.
   bool Serialize(TBlockWriter& writer, TBlockCopies* copies);
+  // The same, the units' power tags made of the powers noted in powers.
+  bool Serialize(TBlockWriter& writer, TBlockCopies* copies, const TUnitPowers* powers);
   bool UnSerialize(const BlockLines& lines);
   // Also rewrites the parent-stack UID of every unit.
   void SetUID(int32_t uid);

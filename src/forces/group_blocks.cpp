@@ -52,6 +52,29 @@ void RefreshReadStack(TGroup& stack) {
   stack.MaxRangeCache = -1;
 }
 
+// The texts of a stack's block are made in their own storage, which keeps
+// its size from one writing to the next, rather than from temporaries that
+// allocate anew for every stack written.
+// Each value of the list in decimal, followed by sep.
+void AssignSepText(std::string& text, const TIntList& list, char sep = '|') {
+  text.clear();
+  char digits[12];
+  for (const int32_t value : list) {
+    const char* const end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    text.append(digits, static_cast<size_t>(end - digits));
+    text += sep;
+  }
+}
+
+// The number in decimal between two markers.
+void AssignMarkedNumber(std::string& text, std::string_view marker, int32_t value) {
+  char digits[12];
+  const char* const end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  text.assign(marker);
+  text.append(digits, static_cast<size_t>(end - digits));
+  text.append(marker);
+}
+
 // The faction keeps records of the regions its stacks start and end in,
 // made when a stack's block is written.
 void NoteStackRegions(TGroup& stack) {
@@ -68,15 +91,29 @@ bool TGroup::Serialize(TextLines& lines) {
   return Serialize(writer);
 }
 
-bool TGroup::Serialize(TBlockWriter& writer) {
-  PathText = Path.ToSepString('|');
-  OrdersText = Orders.ToSepString('|');
+bool TGroup::Serialize(TBlockWriter& writer) { return Serialize(writer, nullptr, nullptr); }
+
+bool TGroup::Serialize(TBlockWriter& writer, TBlockCopies* copies) { return Serialize(writer, copies, nullptr); }
+
+bool TGroup::Serialize(TBlockWriter& writer, TBlockCopies* copies, const TUnitPowers* powers) {
+  // A block copied is the one this stack's texts and values gave when it was
+  // kept; what writing it also does to the faction is done all the same.
+  const TBlockCopies::Key key{TBlockCopies::StackKind, UID, 0};
+  if (copies && !copies->Keeping() && writer.CopyBlock(*copies, key)) {
+    NoteStackRegions(*this);
+    return true;
+  }
+  const size_t from = writer.Written();
+  AssignSepText(PathText, Path);
+  AssignSepText(OrdersText, Orders);
   const TFaction* faction = GetFaction();
-  AgendasText = faction && FactionAILevel(*faction) != 0 ? AgendasToText(*this) : std::string();
+  if (faction && FactionAILevel(*faction) != 0)
+    AgendasText = AgendasToText(*this);
+  else
+    AgendasText.clear();
   // The kind is taken afresh: the units may have changed since the last refresh.
   CalcKind();
-  const std::string marker(KindTagMarker);
-  KindTag = marker + std::to_string(KindCache) + marker;
+  AssignMarkedNumber(KindTag, KindTagMarker, KindCache);
 
   writer.Open(GroupTag);
   const std::array<int32_t, GroupSavedIntCount> numbers = {
@@ -92,27 +129,17 @@ bool TGroup::Serialize(TBlockWriter& writer) {
     writer.Text(*text);
   // The landing target follows only when there is one: the blocks of every
   // other stack stay as they were written before it was kept.
-  if (LandingTarget >= 0) writer.Text(std::to_string(LandingTarget));
+  if (LandingTarget >= 0) {
+    char digits[12];
+    const char* const end = std::to_chars(digits, digits + sizeof digits, LandingTarget).ptr;
+    writer.Text(std::string_view(digits, static_cast<size_t>(end - digits)));
+  }
   TBlockWriter nested = writer.Inner();
-  for (const auto& unit : units_) unit->Serialize(nested);
+  for (const auto& unit : units_) unit->Serialize(nested, powers);
   writer.Close(GroupTag);
+  if (copies) writer.NoteBlock(*copies, key, from);
   NoteStackRegions(*this);
   return true;
-}
-
-bool TGroup::Serialize(TBlockWriter& writer, TBlockCopies* copies) {
-  if (!copies) return Serialize(writer);
-  // A block copied is the one this stack's texts and values gave when it was
-  // kept; what writing it also does to the faction is done all the same.
-  const TBlockCopies::Key key{TBlockCopies::StackKind, UID, 0};
-  if (!copies->Keeping() && writer.CopyBlock(*copies, key)) {
-    NoteStackRegions(*this);
-    return true;
-  }
-  const size_t from = writer.Written();
-  const bool written = Serialize(writer);
-  writer.NoteBlock(*copies, key, from);
-  return written;
 }
 
 bool TGroup::UnSerialize(const BlockLines& lines) {

@@ -27,9 +27,34 @@ class TIntList;
 class TPathNode;
 class TRegion;
 class TSubUnit;
+class TUnit;
 class TUnitDef;
 struct TDamageOrder;
 struct TMaxCohesionScope;
+
+// The powers of a faction's units worked out for the totals of its block,
+// kept for the units' own blocks written right after: nothing a power is made
+// of changes while the block is written, and working it out again costs as
+// much as the rest of the unit's block. A power whose working-out wrote a log
+// line is noted as unknown, so that the unit's block works it out (and
+// writes the line) again. Units are asked for in the order they were noted.
+class TUnitPowers {
+ public:
+  void Note(const TUnit& unit, int32_t power, bool known) { entries_.push_back({&unit, power, known}); }
+  // The power noted for the unit; false when it was noted as unknown or not at all.
+  bool Find(const TUnit& unit, int32_t& power) const;
+
+ private:
+  struct Entry {
+    const TUnit* unit;
+    int32_t power;
+    bool known;
+  };
+  std::vector<Entry> entries_;
+  // The entry after the last one found: the units are written in the order
+  // they were noted, some stacks passed over.
+  mutable size_t next_ = 0;
+};
 
 // The creation record of a unit, with the defaults of a fresh record.
 // TGroup.CreateUnit fills the UID, definition, region, parent stack, faction
@@ -89,6 +114,8 @@ class TUnit {
   // Replaces the content of lines with the {Unit} block (PowerTag is rebuilt first).
   bool Serialize(TextLines& lines);
   bool Serialize(TBlockWriter& writer);
+  // The same, the power tag made of the power noted in powers when it holds one.
+  bool Serialize(TBlockWriter& writer, const TUnitPowers* powers);
   bool UnSerialize(const BlockLines& lines);
   void UpdatePowerTag();
   // Takes over the orders copy of the unit (the turn processor's unit check).

@@ -1,6 +1,7 @@
 // Units: the {Unit} save block with its nested sub-unit blocks, written and read.
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <exception>
 #include <utility>
 
@@ -34,20 +35,45 @@ bool IsKnownUnitDef(int32_t uid) {
   return UnitDefs && uid >= 0 && uid < UnitDefs->Count() && UnitDefs->Get(uid) != nullptr;
 }
 
+// The power between its markers, made in the tag's own storage: the tag is
+// too long for a string's inline storage, and a tag built from temporaries
+// would allocate anew for every unit written.
+void AssignPowerTag(std::string& tag, int32_t power) {
+  char digits[12];
+  const char* const end = std::to_chars(digits, digits + sizeof digits, power).ptr;
+  tag.assign(PowerTagMarker);
+  tag.append(digits, static_cast<size_t>(end - digits));
+  tag.append(PowerTagMarker);
+}
+
 }  // namespace
 
-void TUnit::UpdatePowerTag() {
-  const std::string marker(PowerTagMarker);
-  PowerTag = marker + std::to_string(GetPower()) + marker;
+bool TUnitPowers::Find(const TUnit& unit, int32_t& power) const {
+  for (size_t i = next_; i < entries_.size(); ++i) {
+    if (entries_[i].unit != &unit) continue;
+    next_ = i + 1;
+    if (!entries_[i].known) return false;
+    power = entries_[i].power;
+    return true;
+  }
+  return false;
 }
+
+void TUnit::UpdatePowerTag() { AssignPowerTag(PowerTag, GetPower()); }
 
 bool TUnit::Serialize(TextLines& lines) {
   TBlockWriter writer(lines);
   return Serialize(writer);
 }
 
-bool TUnit::Serialize(TBlockWriter& writer) {
-  UpdatePowerTag();
+bool TUnit::Serialize(TBlockWriter& writer) { return Serialize(writer, nullptr); }
+
+bool TUnit::Serialize(TBlockWriter& writer, const TUnitPowers* powers) {
+  int32_t power = 0;
+  if (powers && powers->Find(*this, power))
+    AssignPowerTag(PowerTag, power);
+  else
+    UpdatePowerTag();
   writer.Open(UnitBlocksUnitTag);
   const std::array<int32_t, UnitSavedIntCount> numbers = {
       UID,        UnitType,       FormedLevel, StartSubSpace, Activated,    ParentGroupUID, FactionUID, MoveDays,

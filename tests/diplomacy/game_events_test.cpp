@@ -124,6 +124,16 @@ TEST_F(GameEventTest, ABattleMessageIsWrittenLineByLineInTheFileOrder) {
   EXPECT_EQ(lines[29], "summary");
   for (size_t i = 30; i < 35; ++i) EXPECT_EQ(lines[i], "") << i;
   EXPECT_EQ(lines[35], "{/Event}");
+
+  // Written into a file's text, nested in a faction's block, the block holds
+  // the same lines, indented, each ended by CR LF.
+  std::string text;
+  TBlockWriter file(text);
+  TBlockWriter nested = file.Inner();
+  ASSERT_TRUE(e.Serialize(nested));
+  std::string expectedText;
+  for (size_t i = 1; i < lines.size(); ++i) expectedText += "  " + lines[i] + "\r\n";
+  EXPECT_EQ(text, expectedText);
 }
 
 TEST_F(GameEventTest, EveryFieldReadsBackAndTextsThatLookLikeTagsOrPadsSurvive) {

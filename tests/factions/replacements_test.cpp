@@ -2,6 +2,7 @@
 // the power totals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -231,6 +232,44 @@ TEST_F(ReplacementsTest, KnownPowerTotalsAreKeptAndAUnitOfNoDomainIsReportedEith
   Ard->CalcPowerValues();
   EXPECT_GT(Ard->PowerTotals[0], found[0]);
   EXPECT_EQ(reports(), before + 3);
+}
+
+// The powers worked out for the totals are noted unit by unit, and the
+// faction's block writes them as the units' power tags. The notes hold for
+// one writing only: a unit weakened between two writings has the power it
+// has at each, in its tag as in the totals.
+TEST_F(ReplacementsTest, TheUnitsPowersFoundForTheTotalsAreTheOnesTheirBlocksWrite) {
+  TGroup* corps = Stack(*Ard, HomeRegion, "Corps", {BrigadeDef, BrigadeDef});
+  TUnit* first = corps->GetUnit(0);
+  TUnit* second = corps->GetUnit(1);
+  TUnitPowers noted;
+  Ard->CalcPowerValues(false, &noted);
+  for (const TUnit* unit : {first, second}) {
+    int32_t power = -1;
+    EXPECT_TRUE(noted.Find(*unit, power));
+    EXPECT_EQ(power, unit->GetPower());
+  }
+  TUnitPowers none;
+  Ard->CalcPowerValues(true, &none);
+  int32_t power = -1;
+  EXPECT_FALSE(none.Find(*first, power)) << "known totals work out no power";
+
+  const auto tagOf = [](const TUnit& unit) { return "#CbtPower#" + std::to_string(unit.GetPower()) + "#CbtPower#"; };
+  const TFactionBlockContext context;
+  TextLines lines;
+  ASSERT_TRUE(Ard->Serialize(lines, context));
+  const int32_t strongTotal = Ard->PowerTotals[0];
+  const std::string strongTag = tagOf(*second);
+  EXPECT_EQ(second->PowerTag, strongTag);
+
+  for (int32_t i = 0; i < second->Count(); ++i) second->GetSubUnit(i)->Hits = 1;
+  ASSERT_NE(tagOf(*second), strongTag) << "the power must fall for the test to mean anything";
+  ASSERT_TRUE(Ard->Serialize(lines, context));
+  EXPECT_EQ(first->PowerTag, tagOf(*first));
+  EXPECT_EQ(second->PowerTag, tagOf(*second));
+  EXPECT_EQ(Ard->PowerTotals[0], first->GetPower() + second->GetPower());
+  EXPECT_LT(Ard->PowerTotals[0], strongTotal);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "    " + tagOf(*second)), lines.end());
 }
 
 }  // namespace

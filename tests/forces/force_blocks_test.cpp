@@ -162,6 +162,75 @@ TEST_F(ForceBlocksTest, GroupRoundTrip) {
   }
 }
 
+// The path, orders, kind and power texts are made anew in their own storage
+// at every writing: a second block, written after the lists shrank and the
+// power fell, holds the new values alone, nothing left from the first.
+TEST_F(ForceBlocksTest, EachWritingOfAStackMakesItsTextsAnew) {
+  auto stack = MakeFullStack();
+  TUnit* brigade = stack->GetUnit(0);
+  TextLines first;
+  ASSERT_TRUE(stack->Serialize(first));
+  const int32_t fullPower = brigade->GetPower();
+  EXPECT_EQ(first[38], "5|6|");
+  EXPECT_EQ(first[39], "2|7|");
+  // The brigade's power tag: the eleventh text after its 22 numbers.
+  constexpr size_t PowerLine = 46 + 1 + 22 + 10;
+  EXPECT_EQ(first[PowerLine], "  #CbtPower#" + std::to_string(fullPower) + "#CbtPower#");
+
+  stack->Path.Delete(1);
+  stack->Orders.Clear();
+  for (int32_t i = 0; i < brigade->Count(); ++i) brigade->GetSubUnit(i)->Hits = 1;
+  const int32_t weakPower = brigade->GetPower();
+  ASSERT_LT(weakPower, fullPower) << "the power must fall for the test to mean anything";
+  TextLines second;
+  ASSERT_TRUE(stack->Serialize(second));
+  ASSERT_EQ(second.size(), first.size());
+  EXPECT_EQ(second[38], "5|");
+  EXPECT_EQ(second[39], "NULL");
+  EXPECT_EQ(second[43], "#Kind#0#Kind#");
+  EXPECT_EQ(second[PowerLine], "  #CbtPower#" + std::to_string(weakPower) + "#CbtPower#");
+  EXPECT_EQ(brigade->PowerTag, "#CbtPower#" + std::to_string(weakPower) + "#CbtPower#");
+}
+
+// A unit's block writes the power noted for it, when the notes hold one, and
+// works it out otherwise: for a unit noted as unknown (its working-out wrote
+// a log line, to be written again), for a unit not noted, and for a unit
+// asked for out of the order of the notes.
+TEST_F(ForceBlocksTest, AUnitsBlockWritesThePowerNotedForIt) {
+  auto stack = MakeFullStack();
+  TUnit* brigade = stack->GetUnit(0);
+  TUnit* general = stack->GetUnit(1);
+  const std::string workedOut = "#CbtPower#" + std::to_string(brigade->GetPower()) + "#CbtPower#";
+  const auto writtenTag = [](TUnit& unit, const TUnitPowers* powers) {
+    std::string text;
+    TBlockWriter writer(text);
+    EXPECT_TRUE(unit.Serialize(writer, powers));
+    return unit.PowerTag;
+  };
+
+  TUnitPowers noted;
+  noted.Note(*brigade, 4321, true);
+  noted.Note(*general, 77, false);
+  EXPECT_EQ(writtenTag(*brigade, &noted), "#CbtPower#4321#CbtPower#");
+  EXPECT_EQ(writtenTag(*general, &noted), "#CbtPower#" + std::to_string(general->GetPower()) + "#CbtPower#");
+  EXPECT_EQ(writtenTag(*brigade, &noted), workedOut) << "asked again, after the units noted after it";
+
+  TUnitPowers others;
+  others.Note(*general, 5, true);
+  EXPECT_EQ(writtenTag(*brigade, &others), workedOut);
+  EXPECT_EQ(writtenTag(*brigade, nullptr), workedOut);
+
+  // Through the stack's block, each unit in turn.
+  TUnitPowers both;
+  both.Note(*brigade, 11, true);
+  both.Note(*general, 22, true);
+  std::string text;
+  TBlockWriter writer(text);
+  ASSERT_TRUE(stack->Serialize(writer, nullptr, &both));
+  EXPECT_NE(text.find("\r\n  #CbtPower#11#CbtPower#\r\n"), std::string::npos);
+  EXPECT_NE(text.find("\r\n  #CbtPower#22#CbtPower#\r\n"), std::string::npos);
+}
+
 // A stack read from its block answers as a stack refreshed after each of its
 // units joined, though its values are left to be computed when asked: the
 // commander, the kind, the dropped assault order, the main unit definitions
