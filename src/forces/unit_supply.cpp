@@ -187,6 +187,10 @@ void BalanceSuppliesWith(TUnit& unit, const TUnitSupplyFigures& figures) {
 
 int32_t SupExcessWith(TUnit& unit, const TUnitSupplyFigures& figures, int32_t kind, int32_t modifier) {
   BalanceSuppliesWith(unit, figures);
+  return BalancedSupExcess(unit, figures, kind, modifier);
+}
+
+int32_t BalancedSupExcess(const TUnit& unit, const TUnitSupplyFigures& figures, int32_t kind, int32_t modifier) {
   int64_t stock = 0;
   int64_t need = 0;
   const std::vector<int32_t>& needs = figures.Needs[static_cast<size_t>(kind)];
@@ -199,6 +203,10 @@ int32_t SupExcessWith(TUnit& unit, const TUnitSupplyFigures& figures, int32_t ki
 
 int32_t SupFreeStorageWith(TUnit& unit, const TUnitSupplyFigures& figures, int32_t kind) {
   BalanceSuppliesWith(unit, figures);
+  return BalancedSupFreeStorage(unit, figures, kind);
+}
+
+int32_t BalancedSupFreeStorage(const TUnit& unit, const TUnitSupplyFigures& figures, int32_t kind) {
   int64_t free = 0;
   const std::vector<int32_t>& stores = figures.Stores[static_cast<size_t>(kind)];
   for (int32_t i = 0; i < unit.Count(); ++i)
@@ -248,6 +256,16 @@ bool TUnit::HasEnoughSupply() const { return GetSupExcess(0, true) >= 0; }
 
 bool TUnit::NeedsResupply() const {
   return !(IsFullySupplied(0, true) && IsFullySupplied(1, false) && IsFullySupplied(2, false));
+}
+
+bool NeedsResupplyWith(TUnit& unit, const TUnitSupplyFigures& figures) {
+  BalanceSuppliesWith(unit, figures);
+  for (int32_t kind = 0; kind <= 2; ++kind) {
+    const std::vector<int32_t>& stores = figures.Stores[static_cast<size_t>(kind)];
+    for (int32_t i = 0; i < unit.Count(); ++i)
+      if (UnitSupplyStockOf(*unit.GetSubUnit(i), kind) < stores[static_cast<size_t>(i)]) return true;
+  }
+  return false;
 }
 
 // A negative need is a sub-unit that makes supply; its output is divided
@@ -322,6 +340,23 @@ int32_t TUnit::GetSupplyPct(int32_t kind) const {
   const int32_t storage = GetTotalSuppliesStorage(kind);
   if (storage <= 0) return 99;
   return static_cast<int32_t>(std::nearbyint(static_cast<double>(GetTotalCurrentSupplies(kind)) / storage * 100.0));
+}
+
+const TUnitSupplyFigures& TSupplyBook::FiguresOf(const TUnit& unit) {
+  const auto [entry, added] = figures_.try_emplace(&unit);
+  if (added) ReadSupplyFigures(unit, entry->second);
+  return entry->second;
+}
+
+int32_t TSupplyBook::UsageModifierOf(const TGroup& stack) {
+  const auto [entry, added] = modifiers_.try_emplace(&stack, 0);
+  if (added) entry->second = stack.GetSupplyUsageModifier();
+  return entry->second;
+}
+
+int32_t TSupplyBook::UnitUsageModifier(const TUnit& unit) {
+  const TGroup* group = unit.GetParentGroup();
+  return group ? UsageModifierOf(*group) : 100;
 }
 
 int32_t TUnit::GetCachedSupplyPct() const {

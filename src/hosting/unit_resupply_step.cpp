@@ -95,7 +95,9 @@ bool CarriesPillage(const TUnit& unit) {
 // without touching their own stores.
 class SupplyTester {
  public:
-  SupplyTester(THost& host, bool advanced) : host_(host), advanced_(advanced) {}
+  // The book keeps the units' figures and the stacks' usage modifiers for the stretch of the step in which only
+  // stocks move.
+  SupplyTester(THost& host, bool advanced, TSupplyBook& book) : host_(host), advanced_(advanced), book_(book) {}
 
   void Test(TFaction& faction, TUnit& unit) {
     if (unit.IsSupplied()) return;
@@ -109,12 +111,12 @@ class SupplyTester {
       return;
     }
     // The test and the day's use read the same needs and the same stack modifier, which only moving stocks
-    // in between leaves as they were: both are read once.
-    ReadSupplyFigures(unit, figures_);
-    const int32_t modifier = StackSupplyUsageModifier(unit);
-    if (SupExcessWith(unit, figures_, 0, modifier) < 0) return;
+    // in between leaves as they were.
+    const TUnitSupplyFigures& figures = book_.FiguresOf(unit);
+    const int32_t modifier = book_.UnitUsageModifier(unit);
+    if (SupExcessWith(unit, figures, 0, modifier) < 0) return;
     unit.Supplied = 1;
-    ConsumeDailySupplyWith(unit, figures_, 0, modifier);
+    ConsumeDailySupplyWith(unit, figures, 0, modifier);
     MarkSupplied(unit);
   }
 
@@ -152,7 +154,7 @@ class SupplyTester {
 
   THost& host_;
   bool advanced_;
-  TUnitSupplyFigures figures_;  // the unit under test's; kept to reuse its storage
+  TSupplyBook& book_;
 };
 
 // The visit is called directly, not through a type-erased wrapper: it runs once for every unit of the game.
@@ -166,37 +168,41 @@ void ForEachUnit(TFactions& factions, Visit visit) {
   }
 }
 
-void ShareAll(TFactions& factions) {
+void ShareAll(TFactions& factions, TSupplyBook& book) {
   for (int32_t f = 0; f < factions.Count(); ++f)
     if (TFaction* faction = factions.GetFaction(f))
-      for (TGroup* group : faction->Groups()) group->ShareSupply();
+      for (TGroup* group : faction->Groups()) ShareSupplyWith(*group, book);
 }
 
 // Passes of handing out over the units of the stacks: each pass draws every unit that needs supplies once, in a
-// random order, while the source lasts; passes repeat while the last one gave something.
+// random order, while the source lasts; passes repeat while the last one gave something. A unit drawn still
+// needs supplies: it did when the bag was filled, and serving the others moves only their stocks.
 template <typename Lasts, typename Serve>
-void HandOut(const std::vector<TGroup*>& stacks, Lasts lasts, Serve serve) {
+void HandOut(TSupplyBook& book, const std::vector<TGroup*>& stacks, Lasts lasts, Serve serve) {
   TRandomPntBag<TUnit> bag;
   bool gave = true;
   for (int32_t pass = 0; pass < ResupplyMaxPasses && gave && lasts(); ++pass) {
     gave = false;
     bag.Clear();
     for (TGroup* group : stacks)
-      for (int32_t u = 0; u < group->Count(); ++u)
-        if (group->GetUnit(u)->NeedsResupply()) bag.Add(group->GetUnit(u));
+      for (int32_t u = 0; u < group->Count(); ++u) {
+        TUnit& unit = *group->GetUnit(u);
+        if (NeedsResupplyWith(unit, book.FiguresOf(unit))) bag.Add(&unit);
+      }
     while (bag.Count() > 0 && lasts()) {
       TUnit* unit = bag.Pick(true, true);
-      if (unit->NeedsResupply() && serve(*unit)) gave = true;
+      if (serve(*unit)) gave = true;
     }
   }
 }
 
 // Whole free storage of each kind from the region's stock; true when something moved.
-bool ServeFromStock(TUnit& unit, TRegionCmn& source, TRegionCmn* receiver, bool ammunition) {
+bool ServeFromStock(TSupplyBook& book, TUnit& unit, TRegionCmn& source, TRegionCmn* receiver, bool ammunition) {
+  const TUnitSupplyFigures& figures = book.FiguresOf(unit);
   bool gave = false;
   for (int32_t kind = 0; kind <= 2; ++kind) {
     if (kind == 1 && !ammunition) continue;
-    const int32_t amount = std::min(unit.GetSupFreeStorage(kind), StockOf(source, kind));
+    const int32_t amount = std::min(SupFreeStorageWith(unit, figures, kind), StockOf(source, kind));
     if (amount <= 0) continue;
     unit.AddStock(kind, amount);
     TakeStock(source, kind, amount);
@@ -386,12 +392,14 @@ bool THost::CheckAdvResupplyUnits() {
     if (rulSupply >= 2 && rulSupplyFrequency > 0 && FrequencyIsRight(rulSupplyFrequency)) {
       TGameSim& sim = *Sim;
       TFactions& factions = *sim.Factions;
-      SupplyTester tester(*this, true);
+      // Up to the settling of the unsupplied, the step moves stocks only: no unit is created, moved or removed.
+      TSupplyBook book;
+      SupplyTester tester(*this, true, book);
       ForEachUnit(factions, [&](TFaction& faction, TGroup&, TUnit& unit) {
         unit.Supplied = 0;
         tester.Test(faction, unit);
       });
-      ShareAll(factions);
+      ShareAll(factions, book);
       RecoverPillaged(*this, 1, PillageRecoverChance * NumTurnsInRow);
       // Own region: the faction's units take from the stock they may use, whole free storage at a time.
       for (int32_t f = 0; f < factions.Count(); ++f) {
@@ -401,8 +409,8 @@ bool THost::CheckAdvResupplyUnits() {
           TRegion* record = faction->Regions->Get(r);
           TRegionCmn* common = record ? record->GetCommon() : nullptr;
           if (!common || !record->HasAnyStock(true)) continue;
-          HandOut(record->Groups, [&] { return record->HasAnyStock(true); }, [&](TUnit& unit) {
-            const bool gave = ServeFromStock(unit, *common, nullptr, true);
+          HandOut(book, record->Groups, [&] { return record->HasAnyStock(true); }, [&](TUnit& unit) {
+            const bool gave = ServeFromStock(book, unit, *common, nullptr, true);
             tester.Test(*faction, unit);
             return gave;
           });
@@ -422,8 +430,8 @@ bool THost::CheckAdvResupplyUnits() {
           for (TRegion* neighbour : neighbours) {
             TRegionCmn* there = neighbour ? neighbour->GetCommon() : nullptr;
             if (!there || neighbour->HasSupplyStock(true) || neighbour->GetAlliedControl() < NextDoorMinControl) continue;
-            HandOut(ReachableStacks(*neighbour), [&] { return record->HasAnyStock(true); }, [&](TUnit& unit) {
-              const bool gave = ServeFromStock(unit, *common, there, unit.GetKind() == LandKind);
+            HandOut(book, ReachableStacks(*neighbour), [&] { return record->HasAnyStock(true); }, [&](TUnit& unit) {
+              const bool gave = ServeFromStock(book, unit, *common, there, unit.GetKind() == LandKind);
               tester.Test(*faction, unit);
               return gave;
             });
@@ -434,10 +442,10 @@ bool THost::CheckAdvResupplyUnits() {
         if (TFaction* faction = factions.GetFaction(f)) GiveBetweenStacks(sim, *faction, false);
       for (int32_t f = 0; f < factions.Count(); ++f)
         if (TFaction* faction = factions.GetFaction(f)) GiveBetweenStacks(sim, *faction, true);
-      ShareAll(factions);
+      ShareAll(factions, book);
       ForEachUnit(factions, [&](TFaction& faction, TGroup&, TUnit& unit) { tester.Test(faction, unit); });
       ForEachUnit(factions, [&](TFaction&, TGroup& group, TUnit& unit) { AdvancedPillage(sim, group, unit); });
-      ShareAll(factions);
+      ShareAll(factions, book);
       SettleUnsupplied(sim, true);
     }
     HostLog({"Ending CheckAdvResupplyUnits"}, false, LogReporting);
@@ -454,13 +462,15 @@ bool THost::CheckUnitsSupply() {
     if (rulSupply == 1) {
       TGameSim& sim = *Sim;
       TFactions& factions = *sim.Factions;
-      SupplyTester tester(*this, false);
+      // Up to the settling of the unsupplied, the step moves stocks only: no unit is created, moved or removed.
+      TSupplyBook book;
+      SupplyTester tester(*this, false, book);
       std::set<int32_t> foragers;  // unit UIDs that drew on a region's reserve this turn
       ForEachUnit(factions, [&](TFaction& faction, TGroup&, TUnit& unit) {
         unit.Supplied = 0;
         tester.Test(faction, unit);
       });
-      ShareAll(factions);
+      ShareAll(factions, book);
       const auto serve = [&](TFaction& faction, TRegion& source, TUnit& unit, bool ammunition) {
         if (!source.ConsumeSupply(1)) foragers.insert(unit.UID);
         unit.AddStock(0, SimpleSupplyPerDraw);
@@ -474,7 +484,7 @@ bool THost::CheckUnitsSupply() {
         for (int32_t r = 0; r < faction->Regions->Count(); ++r) {
           TRegion* record = faction->Regions->Get(r);
           if (!record || record->GetSupplyAvailable() <= 0) continue;
-          HandOut(record->Groups, [&] { return record->GetSupplyAvailable() > 0; },
+          HandOut(book, record->Groups, [&] { return record->GetSupplyAvailable() > 0; },
                   [&](TUnit& unit) { return serve(*faction, *record, unit, true); });
         }
       }
@@ -490,14 +500,14 @@ bool THost::CheckUnitsSupply() {
           for (TRegion* neighbour : neighbours) {
             if (!neighbour || neighbour->GetAlliedControl() < NextDoorMinControl || neighbour->GetSupplyAvailable() > 0)
               continue;
-            HandOut(ReachableStacks(*neighbour), [&] { return record->GetSupplyAvailable() > 0; },
+            HandOut(book, ReachableStacks(*neighbour), [&] { return record->GetSupplyAvailable() > 0; },
                     [&](TUnit& unit) { return serve(*faction, *record, unit, unit.GetKind() == LandKind); });
           }
         }
       }
-      ShareAll(factions);
+      ShareAll(factions, book);
       ForEachUnit(factions, [&](TFaction& faction, TGroup&, TUnit& unit) { tester.Test(faction, unit); });
-      ShareAll(factions);
+      ShareAll(factions, book);
       SettleUnsupplied(sim, false);
       RecoverPillaged(*this, 0, PillageRecoverChance);
       for (int32_t f = 0; f < factions.Count(); ++f) {

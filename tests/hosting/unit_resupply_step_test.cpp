@@ -12,6 +12,7 @@
 #include "factions/faction.h"
 #include "factions/factions.h"
 #include "forces/group.h"
+#include "forces/models.h"
 #include "forces/sub_unit.h"
 #include "forces/unit.h"
 #include "forces/unit_supply.h"
@@ -141,6 +142,51 @@ TEST_F(UnitResupplyStepTest, ARegionHoldingOnlyPowerStillServes) {
   ASSERT_TRUE(game_.Host->CheckAdvResupplyUnits());
   EXPECT_EQ(Stock(*steamer, 2), room);
   EXPECT_EQ(common.PowerStock, 100 - room);
+}
+
+// Each step reads the units' needs and storage afresh: a store raised or a need grown between two steps is what
+// the second one fills to and tests against.
+TEST_F(UnitResupplyStepTest, TheNextStepReadsStoresAndNeedsChangedSinceTheLast) {
+  ASSERT_TRUE(loaded_);
+  FindRegions(false, [&](int32_t uid) { return ardenia_->Regions->Fetch(uid, true)->GetSupplyLevel() == 0; });
+  ASSERT_GE(region_, 0);
+  TGroup* steamer = Stack(ResupplySteamer, region_);
+  TGroup* battalion = Stack(ResupplyBattalion, region_);
+  TRegionCmn& common = Depot(region_, 0, 0, 1000);
+  TUnit& hungry = *battalion->GetUnit(0);
+  const auto modelsOf = [](const TUnit& unit) {
+    std::vector<TModel*> models;
+    for (int32_t s = 0; s < unit.Count(); ++s)
+      if (std::find(models.begin(), models.end(), unit.GetSubUnit(s)->GetModel()) == models.end())
+        models.push_back(unit.GetSubUnit(s)->GetModel());
+    return models;
+  };
+  // The battalion's elements need one point a day and hold two days of it, with no general supply anywhere
+  // to add to it.
+  for (TModel* model : modelsOf(hungry)) model->SupplyUsage = 1;
+  const auto twoDays = [&] {
+    Empty(*battalion, 0);
+    for (int32_t s = 0; s < hungry.Count(); ++s) hungry.GetSubUnit(s)->Supply = 2;
+  };
+  Empty(*steamer, 2);
+  twoDays();
+  const int32_t room = steamer->GetUnit(0)->GetSupFreeStorage(2);
+  ASSERT_GT(room, 0);
+  SetRandSeed(11);
+  ASSERT_TRUE(game_.Host->CheckAdvResupplyUnits());
+  EXPECT_EQ(Stock(*steamer, 2), room);
+  EXPECT_TRUE(hungry.IsSupplied());
+
+  for (TModel* model : modelsOf(*steamer->GetUnit(0))) model->PowerStore *= 2;
+  for (TModel* model : modelsOf(hungry)) model->SupplyUsage = 3;
+  Empty(*steamer, 2);
+  twoDays();
+  const int32_t stock = common.PowerStock;
+  SetRandSeed(11);
+  ASSERT_TRUE(game_.Host->CheckAdvResupplyUnits());
+  EXPECT_EQ(Stock(*steamer, 2), 2 * room);
+  EXPECT_EQ(common.PowerStock, stock - 2 * room);
+  EXPECT_FALSE(hungry.IsSupplied());
 }
 
 // Next door, ships take supplies but never ammunition; the flow is counted
