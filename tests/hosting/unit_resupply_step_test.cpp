@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "core/random.h"
@@ -250,6 +251,66 @@ TEST_F(UnitResupplyStepTest, ASupplyTrainGivesInItsRegionDownTo26Percent) {
     }
     game_.RegionCmns->Update(region_, 4 | 16);
   }
+}
+
+// A train's storage is read afresh by each step: a store raised between two steps leaves the same stock too
+// small a share to give from.
+TEST_F(UnitResupplyStepTest, AStoreRaisedBetweenTwoStepsDecidesWhatATrainGives) {
+  ASSERT_TRUE(loaded_);
+  EmptyEveryStock();
+  for (int32_t f = 0; f < game_.Factions->Count(); ++f)
+    for (TGroup* stack : game_.Factions->GetFaction(f)->Groups())
+      for (int32_t kind = 0; kind <= 2; ++kind)
+        if (stack->GetSupplyUnitStorage(kind) > 0) Empty(*stack, kind);
+  FindRegions(false);
+  ASSERT_GE(region_, 0);
+  TGroup* train = Stack(ResupplyTrain, region_);
+  TGroup* battalion = Stack(ResupplyBattalion, region_);
+  ASSERT_EQ(train->GetSupplyUnitStorage(0), 200);
+  struct Case {
+    int32_t storeTimes, given;
+  };
+  for (const Case c : {Case{1, 10}, Case{4, 0}}) {
+    SCOPED_TRACE(c.storeTimes);
+    if (c.storeTimes != 1) {
+      TModel* model = train->GetUnit(0)->GetSubUnit(0)->GetModel();
+      for (int32_t s = 0; s < train->GetUnit(0)->Count(); ++s) ASSERT_EQ(train->GetUnit(0)->GetSubUnit(s)->GetModel(), model);
+      model->SupplyStore *= c.storeTimes;
+    }
+    Empty(*battalion, 0);
+    Empty(*train, 0);
+    train->GetUnit(0)->GetSubUnit(0)->Supply = 60;
+    SetRandSeed(11);
+    ASSERT_TRUE(game_.Host->CheckAdvResupplyUnits());
+    EXPECT_EQ(Stock(*train, 0), 60 - c.given);
+  }
+}
+
+// A supplied unit whose elements carry full pillage pillages the region it stands in; what its elements carry
+// is read afresh by each step, in both directions.
+TEST_F(UnitResupplyStepTest, WhatAUnitCarriesIsReadAgainByEachStepBeforeItPillages) {
+  ASSERT_TRUE(loaded_);
+  FindRegions(false);
+  ASSERT_GE(region_, 0);
+  TGroup* battalion = Stack(ResupplyBattalion, region_);
+  TUnit& unit = *battalion->GetUnit(0);
+  TRegionCmn& common = *game_.RegionCmns->Get(region_);
+  std::vector<TModel*> models;
+  for (int32_t s = 0; s < unit.Count(); ++s)
+    if (std::find(models.begin(), models.end(), unit.GetSubUnit(s)->GetModel()) == models.end())
+      models.push_back(unit.GetSubUnit(s)->GetModel());
+  const std::string kept = models.front()->Attributes;
+  for (const bool full : {false, true, false}) {
+    SCOPED_TRACE(full);
+    models.front()->Attributes = full ? kept + " *fullpillage*" : kept;
+    unit.AddStock(0, unit.GetSupFreeStorage(0));
+    common.Forage = 0;
+    SetRandSeed(11);
+    ASSERT_TRUE(game_.Host->CheckAdvResupplyUnits());
+    ASSERT_TRUE(unit.IsSupplied());
+    EXPECT_EQ(common.Forage, full ? 1 : 0);
+  }
+  models.front()->Attributes = kept;
 }
 
 // Each stack's storage is asked once for the kind's pass and kept: a taker fed over several rounds stops when it
