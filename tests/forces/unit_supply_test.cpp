@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "core/random.h"
+#include "factions/faction.h"
 #include "force_fixture.h"
 #include "forces/unit_supply.h"
 
@@ -143,6 +144,41 @@ TEST_F(SupplyStocksTest, ReadFiguresAnswerAsTheUnitDoes) {
       EXPECT_EQ(ConsumeDailySupplyWith(*fast, figures, kind, StackSupplyUsageModifier(*fast)), slowPaid) << kind;
       EXPECT_EQ(Stocks(*fast, 0), Stocks(*slow, 0));
       EXPECT_EQ(Stocks(*fast, 1), Stocks(*slow, 1));
+    }
+  }
+}
+
+// Elements of one model, faction and stack need and store alike, so each such element takes the figures of the
+// one before it; an element of another model or faction among them reads its own.
+TEST_F(SupplyStocksTest, ReadFiguresAreEachElementsOwnWhereItsModelOrFactionDiffers) {
+  constexpr int32_t StoreRow = 75;
+  TFaction* other = AddGameFaction(FactionB);
+  other->FacModCells.assign(static_cast<size_t>(TFaction::FacModRows) * TFaction::FacModSlots, 0);
+  other->FacModCells[static_cast<size_t>(StoreRow) * TFaction::FacModSlots +
+                     static_cast<size_t>(Models->Get(Infantry)->Family)] = 100;
+  Models->Get(Guns)->SupplyUsage = 5;
+  Models->Get(Guns)->SupplyStore = 7;
+  struct Case {
+    int32_t middleModel, middleFaction;
+    std::vector<int32_t> needs, stores;
+  };
+  const Case cases[] = {
+      {Infantry, FactionA, {3, 3, 3}, {10, 10, 10}},
+      {Infantry, FactionB, {3, 3, 3}, {10, 20, 10}},  // its faction doubles the store of its model
+      {Guns, FactionA, {3, 5, 3}, {10, 7, 10}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.middleModel * 10 + c.middleFaction);
+    TUnit* unit = UnitWithSupply(TrioDef, {0, 0, 0});
+    unit->GetSubUnit(1)->ModelUID = c.middleModel;
+    unit->GetSubUnit(1)->FactionUID = c.middleFaction;
+    TUnitSupplyFigures figures;
+    ReadSupplyFigures(*unit, figures);
+    EXPECT_EQ(figures.Needs[0], c.needs);
+    EXPECT_EQ(figures.Stores[0], c.stores);
+    for (int32_t i = 0; i < unit->Count(); ++i) {
+      EXPECT_EQ(figures.Needs[1][static_cast<size_t>(i)], unit->GetSubUnit(i)->GetAmmoUsage()) << i;
+      EXPECT_EQ(figures.Stores[1][static_cast<size_t>(i)], unit->GetSubUnit(i)->GetAmmoStore()) << i;
     }
   }
 }
