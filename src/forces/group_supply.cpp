@@ -51,48 +51,65 @@ int32_t TGroup::GetSupplyState() const {
   return supplied == Count() ? 0 : 1;
 }
 
-void TGroup::ShareSupply() {
-  BuildSubUnitList();
-  // Sharing moves stocks only. What each sub-unit needs and can store reads its model, its faction and the
-  // ground of the stack, so it is read once per unit here rather than at every balancing and question below.
-  // The figures' lists keep their room from one sharing to the next: every supply pass shares every stack, and
-  // each unit's lists are written over in full before they are read. Nothing the sharing calls shares again.
-  thread_local std::vector<TUnitSupplyFigures> kept;
-  if (kept.size() < static_cast<size_t>(Count())) kept.resize(static_cast<size_t>(Count()));
-  std::vector<TUnitSupplyFigures>& figures = kept;
-  for (int32_t i = 0; i < Count(); ++i) {
-    TUnit& unit = *GetUnit(i);
+namespace {
+
+// Shares the supplies of the stack between its units. Sharing moves stocks only; what each sub-unit needs and
+// can store reads its model, its faction and the ground of the stack, so it is read once per unit (load(i, unit)
+// answers unit i's figures) rather than at every balancing and question below. The stack's usage modifier
+// (modifierOf()) reads its leader's and its sub-units' abilities, its ground and where they stand, none of which
+// moving stocks between its units changes: it is asked the first time a unit of the stack needs it.
+template <typename Load, typename ModifierOf>
+void ShareStackSupply(TGroup& stack, Load load, ModifierOf modifierOf) {
+  stack.BuildSubUnitList();
+  // Kept from one sharing to the next for their room; written over in full before they are read. Nothing the
+  // sharing calls shares again.
+  thread_local std::vector<const TUnitSupplyFigures*> figures;
+  // Whether unit i is balanced on its figures and no stock of it moved since: balancing it again would leave it
+  // as it is, so it is not done.
+  thread_local std::vector<uint8_t> balanced;
+  figures.assign(static_cast<size_t>(stack.Count()), nullptr);
+  balanced.assign(static_cast<size_t>(stack.Count()), 0);
+  const auto balance = [&stack](int32_t i) {
+    BalanceSuppliesWith(*stack.GetUnit(i), *figures[static_cast<size_t>(i)]);
+    balanced[static_cast<size_t>(i)] = 1;
+  };
+  for (int32_t i = 0; i < stack.Count(); ++i) {
+    TUnit& unit = *stack.GetUnit(i);
     if (unit.Count() == 0) {
       WriteLog({"TGroup.ShareSupply", "This unit", unit.UID, unit.GetName(), "has no sub units",
-                "no supply sharing done for group", GetName()},
+                "no supply sharing done for group", stack.GetName()},
                LogError, ChannelMain);
       return;
     }
-    ReadSupplyFigures(unit, figures[static_cast<size_t>(i)]);
-    BalanceSuppliesWith(unit, figures[static_cast<size_t>(i)]);
+    figures[static_cast<size_t>(i)] = &load(i, unit);
+    balance(i);
   }
-  if (Count() == 0) return;
-  // The stack's usage modifier reads its leader's and its sub-units' abilities, its ground and where they stand,
-  // none of which moving stocks between its units changes: it is worked out the first time a unit of the stack
-  // needs it here and kept to the end of the sharing.
+  if (stack.Count() == 0) return;
   int32_t usageModifier = -1;
-  const auto excessOf = [this, &usageModifier, &figures](int32_t i, int32_t kind) {
-    TUnit& unit = *GetUnit(i);
-    if (unit.GetParentGroup() != this) return unit.GetSupExcess(kind, true);
-    if (usageModifier < 0) usageModifier = GetSupplyUsageModifier();
-    return SupExcessWith(unit, figures[static_cast<size_t>(i)], kind, usageModifier);
+  const auto excessOf = [&](int32_t i, int32_t kind) {
+    TUnit& unit = *stack.GetUnit(i);
+    if (unit.GetParentGroup() != &stack) {
+      balanced[static_cast<size_t>(i)] = 1;
+      return unit.GetSupExcess(kind, true);
+    }
+    if (usageModifier < 0) usageModifier = modifierOf();
+    if (!balanced[static_cast<size_t>(i)]) balance(i);
+    return BalancedSupExcess(unit, *figures[static_cast<size_t>(i)], kind, usageModifier);
   };
   for (int32_t kind = 0; kind <= 2; ++kind) {
     // Each sub-unit of a sharing model gives back what it holds above its need, the stack's units and their
     // sub-units in list order.
     int64_t gathered = 0;
-    for (int32_t i = 0; i < Count(); ++i) {
-      const TUnit& unit = *GetUnit(i);
-      const std::vector<int32_t>& needs = figures[static_cast<size_t>(i)].Needs[static_cast<size_t>(kind)];
+    for (int32_t i = 0; i < stack.Count(); ++i) {
+      const TUnit& unit = *stack.GetUnit(i);
+      const std::vector<int32_t>& needs = figures[static_cast<size_t>(i)]->Needs[static_cast<size_t>(kind)];
       for (int32_t k = 0; k < unit.Count(); ++k) {
         TSubUnit& subUnit = *unit.GetSubUnit(k);
-        if (subUnit.GetShareSupply() != 0)
-          gathered += TakeAboveNeed(StockOf(subUnit, kind), needs[static_cast<size_t>(k)]);
+        if (subUnit.GetShareSupply() == 0) continue;
+        const int32_t given = TakeAboveNeed(StockOf(subUnit, kind), needs[static_cast<size_t>(k)]);
+        if (given == 0) continue;
+        gathered += given;
+        balanced[static_cast<size_t>(i)] = 0;
       }
     }
     int32_t pool = Saturated(gathered);
@@ -101,13 +118,13 @@ void TGroup::ShareSupply() {
     bool covered = true;
     while (pool > 0 && covered) {
       covered = false;
-      for (int32_t i = 0; i < Count() && pool > 0; ++i) {
-        TUnit& unit = *GetUnit(i);
+      for (int32_t i = 0; i < stack.Count() && pool > 0; ++i) {
+        TUnit& unit = *stack.GetUnit(i);
         const int32_t excess = excessOf(i, kind);
         if (excess < 0 && static_cast<int64_t>(pool) + excess > 0) {
           int32_t& stock = StockOf(*unit.GetSubUnit(0), kind);
           stock = Saturated(static_cast<int64_t>(stock) - excess);
-          BalanceSuppliesWith(unit, figures[static_cast<size_t>(i)]);
+          balance(i);
           pool += excess;
           covered = true;
         }
@@ -118,26 +135,50 @@ void TGroup::ShareSupply() {
       bool placed = true;
       while (pool > 0 && placed) {
         placed = false;
-        for (int32_t i = 0; i < Count() && pool > 0; ++i) {
-          TUnit& unit = *GetUnit(i);
+        for (int32_t i = 0; i < stack.Count() && pool > 0; ++i) {
+          TUnit& unit = *stack.GetUnit(i);
           if (!TakesPartInPass(unit, pass)) continue;
-          const int32_t free = SupFreeStorageWith(unit, figures[static_cast<size_t>(i)], kind);
+          if (!balanced[static_cast<size_t>(i)]) balance(i);
+          const int32_t free = BalancedSupFreeStorage(unit, *figures[static_cast<size_t>(i)], kind);
           if (free <= 0) continue;
           const int32_t given = std::min(free, pool);
           int32_t& stock = StockOf(*unit.GetSubUnit(0), kind);
           stock = Saturated(static_cast<int64_t>(stock) + given);
           pool -= given;
-          BalanceSuppliesWith(unit, figures[static_cast<size_t>(i)]);
+          balance(i);
           placed = true;
         }
       }
     }
 
     if (pool > 0) {
-      int32_t& stock = StockOf(*GetUnit(Count() - 1)->GetSubUnit(0), kind);
+      const int32_t last = stack.Count() - 1;
+      int32_t& stock = StockOf(*stack.GetUnit(last)->GetSubUnit(0), kind);
       stock = Saturated(static_cast<int64_t>(stock) + pool);
+      balanced[static_cast<size_t>(last)] = 0;
     }
   }
+}
+
+}  // namespace
+
+void TGroup::ShareSupply() {
+  // The figures' lists keep their room from one sharing to the next: every supply pass shares every stack.
+  thread_local std::vector<TUnitSupplyFigures> kept;
+  if (kept.size() < static_cast<size_t>(Count())) kept.resize(static_cast<size_t>(Count()));
+  ShareStackSupply(
+      *this,
+      [](int32_t i, const TUnit& unit) -> const TUnitSupplyFigures& {
+        ReadSupplyFigures(unit, kept[static_cast<size_t>(i)]);
+        return kept[static_cast<size_t>(i)];
+      },
+      [this] { return GetSupplyUsageModifier(); });
+}
+
+void ShareSupplyWith(TGroup& stack, TSupplyBook& book) {
+  ShareStackSupply(
+      stack, [&book](int32_t, const TUnit& unit) -> const TUnitSupplyFigures& { return book.FiguresOf(unit); },
+      [&book, &stack] { return book.UsageModifierOf(stack); });
 }
 
 int32_t TGroup::GetSupplyUsageModifier() const {

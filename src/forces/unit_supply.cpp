@@ -7,6 +7,8 @@
 
 #include "core/log.h"
 #include "core/random.h"
+#include "factions/faction.h"
+#include "forces/models.h"
 #include "forces/group.h"
 #include "forces/sub_unit.h"
 #include "forces/unit.h"
@@ -32,6 +34,14 @@ int32_t StorageOf(const TSubUnit& subUnit, int32_t kind) {
 
 double UsageOf(const TSubUnit& subUnit, int32_t kind) {
   return kind == 0 ? subUnit.SupplyUsage() : kind == 1 ? subUnit.AmmoUsage() : subUnit.PowerUsage();
+}
+
+// The element's model where finding it writes no line (its own position holds it); nil otherwise.
+const TModel* QuietModel(const TSubUnit& subUnit) {
+  const TModels* models = Models.get();
+  if (!models || subUnit.ModelUID < 0 || subUnit.ModelUID >= models->Count()) return nullptr;
+  const auto* model = static_cast<const TModel*>(models->begin()[subUnit.ModelUID].get());
+  return model->UID == subUnit.ModelUID ? model : nullptr;
 }
 
 void LogUnknownKind(const char* method, int32_t kind) {
@@ -163,16 +173,34 @@ void TUnit::BalanceSupplies() {
 
 void ReadSupplyFigures(const TUnit& unit, TUnitSupplyFigures& figures) {
   const size_t count = static_cast<size_t>(unit.Count());
-  for (int32_t kind = 0; kind <= 2; ++kind) {
-    std::vector<int32_t>& needs = figures.Needs[static_cast<size_t>(kind)];
-    std::vector<int32_t>& stores = figures.Stores[static_cast<size_t>(kind)];
-    needs.resize(count);
-    stores.resize(count);
-    for (size_t i = 0; i < count; ++i) {
-      const TSubUnit& subUnit = *unit.GetSubUnit(static_cast<int32_t>(i));
-      needs[i] = NeedOf(subUnit, kind);
-      stores[i] = StorageOf(subUnit, kind);
+  for (size_t kind = 0; kind < 3; ++kind) {
+    figures.Needs[kind].resize(count);
+    figures.Stores[kind].resize(count);
+  }
+  // An element's needs and storage read its model, its faction and its stack's ground only: an element of the
+  // same model, faction and stack as the one before it (as the elements of a unit mostly are) copies its figures.
+  // Only where reading them writes no line: a model that was found, and whose family is a plain cell of the
+  // faction modifier table (the reads of any other report each time).
+  const TSubUnit* previous = nullptr;
+  bool previousQuiet = false;
+  const TGroup* previousGroup = nullptr;
+  for (size_t i = 0; i < count; ++i) {
+    const TSubUnit& subUnit = *unit.GetSubUnit(static_cast<int32_t>(i));
+    const TGroup* group = subUnit.GetGroup();
+    const bool alike = previousQuiet && subUnit.ModelUID == previous->ModelUID &&
+                       subUnit.FactionUID == previous->FactionUID && group == previousGroup;
+    for (size_t kind = 0; kind < 3; ++kind) {
+      std::vector<int32_t>& needs = figures.Needs[kind];
+      std::vector<int32_t>& stores = figures.Stores[kind];
+      needs[i] = alike ? needs[i - 1] : NeedOf(subUnit, static_cast<int32_t>(kind));
+      stores[i] = alike ? stores[i - 1] : StorageOf(subUnit, static_cast<int32_t>(kind));
     }
+    if (!alike) {
+      const TModel* model = QuietModel(subUnit);
+      previousQuiet = model && model->Family >= 0 && model->Family < TFaction::FacModUnscopedSlot;
+    }
+    previous = &subUnit;
+    previousGroup = group;
   }
 }
 
@@ -187,6 +215,10 @@ void BalanceSuppliesWith(TUnit& unit, const TUnitSupplyFigures& figures) {
 
 int32_t SupExcessWith(TUnit& unit, const TUnitSupplyFigures& figures, int32_t kind, int32_t modifier) {
   BalanceSuppliesWith(unit, figures);
+  return BalancedSupExcess(unit, figures, kind, modifier);
+}
+
+int32_t BalancedSupExcess(const TUnit& unit, const TUnitSupplyFigures& figures, int32_t kind, int32_t modifier) {
   int64_t stock = 0;
   int64_t need = 0;
   const std::vector<int32_t>& needs = figures.Needs[static_cast<size_t>(kind)];
@@ -199,6 +231,10 @@ int32_t SupExcessWith(TUnit& unit, const TUnitSupplyFigures& figures, int32_t ki
 
 int32_t SupFreeStorageWith(TUnit& unit, const TUnitSupplyFigures& figures, int32_t kind) {
   BalanceSuppliesWith(unit, figures);
+  return BalancedSupFreeStorage(unit, figures, kind);
+}
+
+int32_t BalancedSupFreeStorage(const TUnit& unit, const TUnitSupplyFigures& figures, int32_t kind) {
   int64_t free = 0;
   const std::vector<int32_t>& stores = figures.Stores[static_cast<size_t>(kind)];
   for (int32_t i = 0; i < unit.Count(); ++i)
@@ -248,6 +284,16 @@ bool TUnit::HasEnoughSupply() const { return GetSupExcess(0, true) >= 0; }
 
 bool TUnit::NeedsResupply() const {
   return !(IsFullySupplied(0, true) && IsFullySupplied(1, false) && IsFullySupplied(2, false));
+}
+
+bool NeedsResupplyWith(TUnit& unit, const TUnitSupplyFigures& figures) {
+  BalanceSuppliesWith(unit, figures);
+  for (int32_t kind = 0; kind <= 2; ++kind) {
+    const std::vector<int32_t>& stores = figures.Stores[static_cast<size_t>(kind)];
+    for (int32_t i = 0; i < unit.Count(); ++i)
+      if (UnitSupplyStockOf(*unit.GetSubUnit(i), kind) < stores[static_cast<size_t>(i)]) return true;
+  }
+  return false;
 }
 
 // A negative need is a sub-unit that makes supply; its output is divided
@@ -322,6 +368,23 @@ int32_t TUnit::GetSupplyPct(int32_t kind) const {
   const int32_t storage = GetTotalSuppliesStorage(kind);
   if (storage <= 0) return 99;
   return static_cast<int32_t>(std::nearbyint(static_cast<double>(GetTotalCurrentSupplies(kind)) / storage * 100.0));
+}
+
+const TUnitSupplyFigures& TSupplyBook::FiguresOf(const TUnit& unit) {
+  const auto [entry, added] = figures_.try_emplace(&unit);
+  if (added) ReadSupplyFigures(unit, entry->second);
+  return entry->second;
+}
+
+int32_t TSupplyBook::UsageModifierOf(const TGroup& stack) {
+  const auto [entry, added] = modifiers_.try_emplace(&stack, 0);
+  if (added) entry->second = stack.GetSupplyUsageModifier();
+  return entry->second;
+}
+
+int32_t TSupplyBook::UnitUsageModifier(const TUnit& unit) {
+  const TGroup* group = unit.GetParentGroup();
+  return group ? UsageModifierOf(*group) : 100;
 }
 
 int32_t TUnit::GetCachedSupplyPct() const {

@@ -2,10 +2,12 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 namespace tolk {
 
+class TGroup;
 class TUnit;
 
 // What a sub-unit of rounded daily need draws from its stock in a stack of
@@ -32,10 +34,36 @@ void ReadSupplyFigures(const TUnit& unit, TUnitSupplyFigures& figures);
 void BalanceSuppliesWith(TUnit& unit, const TUnitSupplyFigures& figures);
 int32_t SupExcessWith(TUnit& unit, const TUnitSupplyFigures& figures, int32_t kind, int32_t modifier);
 int32_t SupFreeStorageWith(TUnit& unit, const TUnitSupplyFigures& figures, int32_t kind);
+// SupExcessWith and SupFreeStorageWith of a unit balanced on these figures since its stocks last moved: a unit
+// balanced again stays as it was, so the balancing is left out.
+int32_t BalancedSupExcess(const TUnit& unit, const TUnitSupplyFigures& figures, int32_t kind, int32_t modifier);
+int32_t BalancedSupFreeStorage(const TUnit& unit, const TUnitSupplyFigures& figures, int32_t kind);
 // TUnit::ConsumeDailySupply on such figures, under the given usage modifier.
 bool ConsumeDailySupplyWith(TUnit& unit, const TUnitSupplyFigures& figures, int32_t kind, int32_t modifier);
+// TUnit::NeedsResupply on such figures.
+bool NeedsResupplyWith(TUnit& unit, const TUnitSupplyFigures& figures);
 // The usage modifier (percent) of the stack holding the unit; 100 for a unit in no stack.
 int32_t StackSupplyUsageModifier(const TUnit& unit);
+
+// The supply figures of units and the usage modifiers of stacks, each read the first time it is asked and kept
+// from then on. Both hold while only stocks move, so a book serves one stretch of a step that moves, creates or
+// removes no unit or sub-unit and changes no model, faction modifier, theatre command or ability; the next
+// stretch starts a new book.
+class TSupplyBook {
+ public:
+  const TUnitSupplyFigures& FiguresOf(const TUnit& unit);
+  // TGroup::GetSupplyUsageModifier of the stack.
+  int32_t UsageModifierOf(const TGroup& stack);
+  // StackSupplyUsageModifier of the unit.
+  int32_t UnitUsageModifier(const TUnit& unit);
+
+ private:
+  std::unordered_map<const TUnit*, TUnitSupplyFigures> figures_;
+  std::unordered_map<const TGroup*, int32_t> modifiers_;
+};
+
+// TGroup::ShareSupply on the figures and the usage modifier kept in the book.
+void ShareSupplyWith(TGroup& stack, TSupplyBook& book);
 
 // How full (0 to 100) a stack of the given total storage and supplies of a kind is, as TGroup::GetSupplyPercent
 // answers; 0 without storage.

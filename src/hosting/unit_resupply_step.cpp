@@ -1,6 +1,7 @@
 // The start-of-turn supply of units: region stocks and supply stacks hand supplies to units, units left without
 // supply forage, pillage and take hits, and pillaged regions recover; under the advanced and the simple rule.
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <exception>
 #include <set>
@@ -16,6 +17,7 @@
 #include "factions/factions.h"
 #include "forces/forces_constants.h"
 #include "forces/group.h"
+#include "forces/models.h"
 #include "forces/sub_unit.h"
 #include "forces/unit.h"
 #include "forces/unit_supply.h"
@@ -81,21 +83,82 @@ void MarkSupplied(TUnit& unit) {
   for (int32_t i = 0; i < unit.Count(); ++i) unit.GetSubUnit(i)->UnsuppliedCount = 0;
 }
 
-bool CarriesAttribute(const TUnit& unit, std::string_view tag) {
-  for (int32_t i = 0; i < unit.Count(); ++i)
-    if (unit.GetSubUnit(i)->HasAttribute(tag)) return true;
-  return false;
-}
+// Which pillage attributes the models of the units carry, each model's read once: an element carries what its
+// model's attributes say, and the step changes no model.
+class PillageMarks {
+ public:
+  bool CarriesPillage(const TUnit& unit) { return Carries(unit, AnyPillage); }
+  bool CarriesFullPillage(const TUnit& unit) { return Carries(unit, FullPillage); }
 
-bool CarriesPillage(const TUnit& unit) {
-  return CarriesAttribute(unit, "*pillage*") || CarriesAttribute(unit, "*fullpillage*");
-}
+ private:
+  static constexpr uint8_t Pillage = 1, FullPillage = 2, AnyPillage = Pillage | FullPillage, Read = 4;
+
+  bool Carries(const TUnit& unit, uint8_t wanted) {
+    for (int32_t i = 0; i < unit.Count(); ++i)
+      if (MarksOf(*unit.GetSubUnit(i)) & wanted) return true;
+    return false;
+  }
+
+  uint8_t MarksOf(const TSubUnit& element) {
+    const TModel* model = element.GetModel();
+    if (!model) return 0;
+    uint8_t& marks = marks_[model];
+    if (marks == 0)
+      marks = static_cast<uint8_t>(Read | (model->HasAttribute("*pillage*") ? Pillage : 0) |
+                                   (model->HasAttribute("*fullpillage*") ? FullPillage : 0));
+    return marks;
+  }
+
+  std::unordered_map<const TModel*, uint8_t> marks_;
+};
+
+// The storage of each kind of a stack's units and of its supply units alone, summed from the figures kept in
+// the book as TGroup::GetTotalStorage and GetSupplyUnitStorage sum them: storage moves with no stock.
+struct StackStorage {
+  std::array<int32_t, 3> Total{}, SupplyUnits{};
+};
+
+class StackStorageBook {
+ public:
+  explicit StackStorageBook(TSupplyBook& book) : book_(book) {}
+
+  const StackStorage& Of(const TGroup& stack) {
+    const auto [entry, added] = stacks_.try_emplace(&stack);
+    if (!added) return entry->second;
+    std::array<int64_t, 3> total{}, supplyUnits{};
+    for (int32_t u = 0; u < stack.Count(); ++u) {
+      const TUnit& unit = *stack.GetUnit(u);
+      const TUnitSupplyFigures& figures = book_.FiguresOf(unit);
+      const bool supplyUnit = unit.IsSupplyUnit();
+      for (size_t kind = 0; kind < 3; ++kind) {
+        int64_t storage = 0;
+        for (const int32_t store : figures.Stores[kind]) storage += store;
+        const int32_t unitStorage = Saturated32(storage);
+        total[kind] += unitStorage;
+        if (supplyUnit) supplyUnits[kind] += unitStorage;
+      }
+    }
+    for (size_t kind = 0; kind < 3; ++kind) {
+      entry->second.Total[kind] = Saturated32(total[kind]);
+      entry->second.SupplyUnits[kind] = Saturated32(supplyUnits[kind]);
+    }
+    return entry->second;
+  }
+
+ private:
+  static int32_t Saturated32(int64_t value) { return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
+
+  TSupplyBook& book_;
+  std::unordered_map<const TGroup*, StackStorage> stacks_;
+};
 
 // The supply test of one unit. Under the advanced rule some units are supplied by their circumstances alone,
 // without touching their own stores.
 class SupplyTester {
  public:
-  SupplyTester(THost& host, bool advanced) : host_(host), advanced_(advanced) {}
+  // The book keeps the units' figures and the stacks' usage modifiers for the stretch of the step in which only
+  // stocks move.
+  SupplyTester(THost& host, bool advanced, TSupplyBook& book) : host_(host), advanced_(advanced), book_(book) {}
 
   void Test(TFaction& faction, TUnit& unit) {
     if (unit.IsSupplied()) return;
@@ -109,12 +172,12 @@ class SupplyTester {
       return;
     }
     // The test and the day's use read the same needs and the same stack modifier, which only moving stocks
-    // in between leaves as they were: both are read once.
-    ReadSupplyFigures(unit, figures_);
-    const int32_t modifier = StackSupplyUsageModifier(unit);
-    if (SupExcessWith(unit, figures_, 0, modifier) < 0) return;
+    // in between leaves as they were.
+    const TUnitSupplyFigures& figures = book_.FiguresOf(unit);
+    const int32_t modifier = book_.UnitUsageModifier(unit);
+    if (SupExcessWith(unit, figures, 0, modifier) < 0) return;
     unit.Supplied = 1;
-    ConsumeDailySupplyWith(unit, figures_, 0, modifier);
+    ConsumeDailySupplyWith(unit, figures, 0, modifier);
     MarkSupplied(unit);
   }
 
@@ -152,7 +215,7 @@ class SupplyTester {
 
   THost& host_;
   bool advanced_;
-  TUnitSupplyFigures figures_;  // the unit under test's; kept to reuse its storage
+  TSupplyBook& book_;
 };
 
 // The visit is called directly, not through a type-erased wrapper: it runs once for every unit of the game.
@@ -166,37 +229,41 @@ void ForEachUnit(TFactions& factions, Visit visit) {
   }
 }
 
-void ShareAll(TFactions& factions) {
+void ShareAll(TFactions& factions, TSupplyBook& book) {
   for (int32_t f = 0; f < factions.Count(); ++f)
     if (TFaction* faction = factions.GetFaction(f))
-      for (TGroup* group : faction->Groups()) group->ShareSupply();
+      for (TGroup* group : faction->Groups()) ShareSupplyWith(*group, book);
 }
 
 // Passes of handing out over the units of the stacks: each pass draws every unit that needs supplies once, in a
-// random order, while the source lasts; passes repeat while the last one gave something.
+// random order, while the source lasts; passes repeat while the last one gave something. A unit drawn still
+// needs supplies: it did when the bag was filled, and serving the others moves only their stocks.
 template <typename Lasts, typename Serve>
-void HandOut(const std::vector<TGroup*>& stacks, Lasts lasts, Serve serve) {
+void HandOut(TSupplyBook& book, const std::vector<TGroup*>& stacks, Lasts lasts, Serve serve) {
   TRandomPntBag<TUnit> bag;
   bool gave = true;
   for (int32_t pass = 0; pass < ResupplyMaxPasses && gave && lasts(); ++pass) {
     gave = false;
     bag.Clear();
     for (TGroup* group : stacks)
-      for (int32_t u = 0; u < group->Count(); ++u)
-        if (group->GetUnit(u)->NeedsResupply()) bag.Add(group->GetUnit(u));
+      for (int32_t u = 0; u < group->Count(); ++u) {
+        TUnit& unit = *group->GetUnit(u);
+        if (NeedsResupplyWith(unit, book.FiguresOf(unit))) bag.Add(&unit);
+      }
     while (bag.Count() > 0 && lasts()) {
       TUnit* unit = bag.Pick(true, true);
-      if (unit->NeedsResupply() && serve(*unit)) gave = true;
+      if (serve(*unit)) gave = true;
     }
   }
 }
 
 // Whole free storage of each kind from the region's stock; true when something moved.
-bool ServeFromStock(TUnit& unit, TRegionCmn& source, TRegionCmn* receiver, bool ammunition) {
+bool ServeFromStock(TSupplyBook& book, TUnit& unit, TRegionCmn& source, TRegionCmn* receiver, bool ammunition) {
+  const TUnitSupplyFigures& figures = book.FiguresOf(unit);
   bool gave = false;
   for (int32_t kind = 0; kind <= 2; ++kind) {
     if (kind == 1 && !ammunition) continue;
-    const int32_t amount = std::min(unit.GetSupFreeStorage(kind), StockOf(source, kind));
+    const int32_t amount = std::min(SupFreeStorageWith(unit, figures, kind), StockOf(source, kind));
     if (amount <= 0) continue;
     unit.AddStock(kind, amount);
     TakeStock(source, kind, amount);
@@ -221,22 +288,17 @@ int32_t RecordControl(TFaction& faction, int32_t regionUID) {
 }
 
 // Supply stacks give of one kind to the stacks around them, five points at a time, keeping a reserve.
-void GiveBetweenStacks(TGameSim& sim, TFaction& faction, bool nextDoor) {
+// A stack's storage is what its elements' models hold under their faction's modifiers; the transfers move stocks
+// only and create, remove or move no unit, so a stack asked again holds what it held when first asked.
+void GiveBetweenStacks(TGameSim& sim, TFaction& faction, bool nextDoor, StackStorageBook& storages) {
   const int32_t keep = nextDoor ? GiveNextDoorMinPct : GiveInRegionMinPct;
   std::vector<TGroup*> receivers;
-  // A stack's storage of the kind, kept for the kind's pass. Storage is what its elements' models hold under their
-  // faction's modifiers; the transfers below move stocks only and create, remove or move no unit, so a stack asked
-  // again, as a taker of the next giver or of the next round, holds what it held when first asked.
-  std::unordered_map<const TGroup*, int32_t> storageOf;
   for (int32_t kind = 0; kind <= 2; ++kind) {
-    storageOf.clear();
-    const auto storage = [&storageOf, kind](const TGroup& stack) {
-      const auto [entry, added] = storageOf.try_emplace(&stack, 0);
-      if (added) entry->second = stack.GetTotalStorage(kind);
-      return entry->second;
+    const auto storage = [&storages, kind](const TGroup& stack) {
+      return storages.Of(stack).Total[static_cast<size_t>(kind)];
     };
     for (TGroup* giver : faction.Groups()) {
-      if (giver->GetSupplyUnitStorage(kind) <= 0) continue;
+      if (storages.Of(*giver).SupplyUnits[static_cast<size_t>(kind)] <= 0) continue;
       // Handing supplies over moves stocks only; the storage of the giver's units stays what it was. Its stocks
       // change only in its own transfers below, so they are read again after each transfer and nowhere else.
       const int32_t giverStorage = storage(*giver);
@@ -350,7 +412,7 @@ void RecoverPillaged(THost& host, int32_t maxHarshness, int32_t chance) {
 }
 
 // An unsupplied unit forages; a unit that forages or is made to pillage may leave the region pillaged.
-void AdvancedPillage(TGameSim& sim, TGroup& group, TUnit& unit) {
+void AdvancedPillage(TGameSim& sim, PillageMarks& marks, TGroup& group, TUnit& unit) {
   const int32_t regionUID = group.StartSubSpace;
   if (IsResupplyWater(regionUID)) return;
   TRegion* record = group.pStartRegion();
@@ -365,10 +427,10 @@ void AdvancedPillage(TGameSim& sim, TGroup& group, TUnit& unit) {
   if (!unit.IsSupplied()) {
     if (level > 0 && std::min(ForageChanceMax, level * ForageChancePerLevel) >= Dice(100)) MarkSupplied(unit);
   } else {
-    pillaging = common->Forage != 1 && CarriesPillage(unit);
+    pillaging = common->Forage != 1 && marks.CarriesPillage(unit);
   }
   if (!pillaging || common->Forage == 1) return;
-  if (CarriesAttribute(unit, "*fullpillage*")) {
+  if (marks.CarriesFullPillage(unit)) {
     common->Forage = 1;
     return;
   }
@@ -386,12 +448,14 @@ bool THost::CheckAdvResupplyUnits() {
     if (rulSupply >= 2 && rulSupplyFrequency > 0 && FrequencyIsRight(rulSupplyFrequency)) {
       TGameSim& sim = *Sim;
       TFactions& factions = *sim.Factions;
-      SupplyTester tester(*this, true);
+      // Up to the settling of the unsupplied, the step moves stocks only: no unit is created, moved or removed.
+      TSupplyBook book;
+      SupplyTester tester(*this, true, book);
       ForEachUnit(factions, [&](TFaction& faction, TGroup&, TUnit& unit) {
         unit.Supplied = 0;
         tester.Test(faction, unit);
       });
-      ShareAll(factions);
+      ShareAll(factions, book);
       RecoverPillaged(*this, 1, PillageRecoverChance * NumTurnsInRow);
       // Own region: the faction's units take from the stock they may use, whole free storage at a time.
       for (int32_t f = 0; f < factions.Count(); ++f) {
@@ -401,8 +465,8 @@ bool THost::CheckAdvResupplyUnits() {
           TRegion* record = faction->Regions->Get(r);
           TRegionCmn* common = record ? record->GetCommon() : nullptr;
           if (!common || !record->HasAnyStock(true)) continue;
-          HandOut(record->Groups, [&] { return record->HasAnyStock(true); }, [&](TUnit& unit) {
-            const bool gave = ServeFromStock(unit, *common, nullptr, true);
+          HandOut(book, record->Groups, [&] { return record->HasAnyStock(true); }, [&](TUnit& unit) {
+            const bool gave = ServeFromStock(book, unit, *common, nullptr, true);
             tester.Test(*faction, unit);
             return gave;
           });
@@ -422,22 +486,24 @@ bool THost::CheckAdvResupplyUnits() {
           for (TRegion* neighbour : neighbours) {
             TRegionCmn* there = neighbour ? neighbour->GetCommon() : nullptr;
             if (!there || neighbour->HasSupplyStock(true) || neighbour->GetAlliedControl() < NextDoorMinControl) continue;
-            HandOut(ReachableStacks(*neighbour), [&] { return record->HasAnyStock(true); }, [&](TUnit& unit) {
-              const bool gave = ServeFromStock(unit, *common, there, unit.GetKind() == LandKind);
+            HandOut(book, ReachableStacks(*neighbour), [&] { return record->HasAnyStock(true); }, [&](TUnit& unit) {
+              const bool gave = ServeFromStock(book, unit, *common, there, unit.GetKind() == LandKind);
               tester.Test(*faction, unit);
               return gave;
             });
           }
         }
       }
+      StackStorageBook storages(book);
       for (int32_t f = 0; f < factions.Count(); ++f)
-        if (TFaction* faction = factions.GetFaction(f)) GiveBetweenStacks(sim, *faction, false);
+        if (TFaction* faction = factions.GetFaction(f)) GiveBetweenStacks(sim, *faction, false, storages);
       for (int32_t f = 0; f < factions.Count(); ++f)
-        if (TFaction* faction = factions.GetFaction(f)) GiveBetweenStacks(sim, *faction, true);
-      ShareAll(factions);
+        if (TFaction* faction = factions.GetFaction(f)) GiveBetweenStacks(sim, *faction, true, storages);
+      ShareAll(factions, book);
       ForEachUnit(factions, [&](TFaction& faction, TGroup&, TUnit& unit) { tester.Test(faction, unit); });
-      ForEachUnit(factions, [&](TFaction&, TGroup& group, TUnit& unit) { AdvancedPillage(sim, group, unit); });
-      ShareAll(factions);
+      PillageMarks marks;
+      ForEachUnit(factions, [&](TFaction&, TGroup& group, TUnit& unit) { AdvancedPillage(sim, marks, group, unit); });
+      ShareAll(factions, book);
       SettleUnsupplied(sim, true);
     }
     HostLog({"Ending CheckAdvResupplyUnits"}, false, LogReporting);
@@ -454,13 +520,15 @@ bool THost::CheckUnitsSupply() {
     if (rulSupply == 1) {
       TGameSim& sim = *Sim;
       TFactions& factions = *sim.Factions;
-      SupplyTester tester(*this, false);
+      // Up to the settling of the unsupplied, the step moves stocks only: no unit is created, moved or removed.
+      TSupplyBook book;
+      SupplyTester tester(*this, false, book);
       std::set<int32_t> foragers;  // unit UIDs that drew on a region's reserve this turn
       ForEachUnit(factions, [&](TFaction& faction, TGroup&, TUnit& unit) {
         unit.Supplied = 0;
         tester.Test(faction, unit);
       });
-      ShareAll(factions);
+      ShareAll(factions, book);
       const auto serve = [&](TFaction& faction, TRegion& source, TUnit& unit, bool ammunition) {
         if (!source.ConsumeSupply(1)) foragers.insert(unit.UID);
         unit.AddStock(0, SimpleSupplyPerDraw);
@@ -474,7 +542,7 @@ bool THost::CheckUnitsSupply() {
         for (int32_t r = 0; r < faction->Regions->Count(); ++r) {
           TRegion* record = faction->Regions->Get(r);
           if (!record || record->GetSupplyAvailable() <= 0) continue;
-          HandOut(record->Groups, [&] { return record->GetSupplyAvailable() > 0; },
+          HandOut(book, record->Groups, [&] { return record->GetSupplyAvailable() > 0; },
                   [&](TUnit& unit) { return serve(*faction, *record, unit, true); });
         }
       }
@@ -490,16 +558,17 @@ bool THost::CheckUnitsSupply() {
           for (TRegion* neighbour : neighbours) {
             if (!neighbour || neighbour->GetAlliedControl() < NextDoorMinControl || neighbour->GetSupplyAvailable() > 0)
               continue;
-            HandOut(ReachableStacks(*neighbour), [&] { return record->GetSupplyAvailable() > 0; },
+            HandOut(book, ReachableStacks(*neighbour), [&] { return record->GetSupplyAvailable() > 0; },
                     [&](TUnit& unit) { return serve(*faction, *record, unit, unit.GetKind() == LandKind); });
           }
         }
       }
-      ShareAll(factions);
+      ShareAll(factions, book);
       ForEachUnit(factions, [&](TFaction& faction, TGroup&, TUnit& unit) { tester.Test(faction, unit); });
-      ShareAll(factions);
+      ShareAll(factions, book);
       SettleUnsupplied(sim, false);
       RecoverPillaged(*this, 0, PillageRecoverChance);
+      PillageMarks marks;
       for (int32_t f = 0; f < factions.Count(); ++f) {
         TFaction* faction = factions.GetFaction(f);
         if (!faction) continue;
@@ -513,7 +582,7 @@ bool THost::CheckUnitsSupply() {
           for (TGroup* group : stacks) {
             for (int32_t u = 0; u < group->Count(); ++u) {
               TUnit* unit = group->GetUnit(u);
-              if (!foragers.count(unit->UID) && !CarriesPillage(*unit)) continue;
+              if (!foragers.count(unit->UID) && !marks.CarriesPillage(*unit)) continue;
               if (record->GetLoyalty() >= SimplePillageMaxLoyalty || !sim.LoyaltyRule) continue;
               const double odds = group->GetPillageFactor() / 100.0 * (100.0 / level);
               if (Dice(100) > odds) continue;

@@ -1,10 +1,13 @@
 // Supply stocks of units and stacks: adding, removing, balancing, paying, sharing, days left and decay.
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "core/random.h"
+#include "factions/faction.h"
 #include "force_fixture.h"
 #include "forces/unit_supply.h"
 
@@ -145,6 +148,41 @@ TEST_F(SupplyStocksTest, ReadFiguresAnswerAsTheUnitDoes) {
   }
 }
 
+// Elements of one model, faction and stack need and store alike, so each such element takes the figures of the
+// one before it; an element of another model or faction among them reads its own.
+TEST_F(SupplyStocksTest, ReadFiguresAreEachElementsOwnWhereItsModelOrFactionDiffers) {
+  constexpr int32_t StoreRow = 75;
+  TFaction* other = AddGameFaction(FactionB);
+  other->FacModCells.assign(static_cast<size_t>(TFaction::FacModRows) * TFaction::FacModSlots, 0);
+  other->FacModCells[static_cast<size_t>(StoreRow) * TFaction::FacModSlots +
+                     static_cast<size_t>(Models->Get(Infantry)->Family)] = 100;
+  Models->Get(Guns)->SupplyUsage = 5;
+  Models->Get(Guns)->SupplyStore = 7;
+  struct Case {
+    int32_t middleModel, middleFaction;
+    std::vector<int32_t> needs, stores;
+  };
+  const Case cases[] = {
+      {Infantry, FactionA, {3, 3, 3}, {10, 10, 10}},
+      {Infantry, FactionB, {3, 3, 3}, {10, 20, 10}},  // its faction doubles the store of its model
+      {Guns, FactionA, {3, 5, 3}, {10, 7, 10}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.middleModel * 10 + c.middleFaction);
+    TUnit* unit = UnitWithSupply(TrioDef, {0, 0, 0});
+    unit->GetSubUnit(1)->ModelUID = c.middleModel;
+    unit->GetSubUnit(1)->FactionUID = c.middleFaction;
+    TUnitSupplyFigures figures;
+    ReadSupplyFigures(*unit, figures);
+    EXPECT_EQ(figures.Needs[0], c.needs);
+    EXPECT_EQ(figures.Stores[0], c.stores);
+    for (int32_t i = 0; i < unit->Count(); ++i) {
+      EXPECT_EQ(figures.Needs[1][static_cast<size_t>(i)], unit->GetSubUnit(i)->GetAmmoUsage()) << i;
+      EXPECT_EQ(figures.Stores[1][static_cast<size_t>(i)], unit->GetSubUnit(i)->GetAmmoStore()) << i;
+    }
+  }
+}
+
 TEST_F(SupplyStocksTest, ExcessPaymentsAndThePercentage) {
   TUnit* unit = UnitWithSupply(TrioDef, {4, 4, 4});
   EXPECT_EQ(unit->GetSupExcess(0, false), 12 - 9);
@@ -235,6 +273,124 @@ TEST_F(SupplyStocksTest, StackSharingCoversShortagesThenStorage) {
     EXPECT_EQ(first->GetSubUnit(0)->Supply, c.end[0]) << c.start[0] << " " << c.start[1];
     EXPECT_EQ(second->GetSubUnit(0)->Supply, c.end[1]) << c.start[0] << " " << c.start[1];
   }
+}
+
+int32_t& StockOfKind(TSubUnit& subUnit, int32_t kind) {
+  return kind == 0 ? subUnit.Supply : kind == 1 ? subUnit.Ammo : subUnit.Power;
+}
+
+int32_t NeedOfKind(const TSubUnit& subUnit, int32_t kind) {
+  return kind == 0 ? subUnit.GetSupplyUsage() : kind == 1 ? subUnit.GetAmmoUsage() : subUnit.GetPowerUsage();
+}
+
+// The stack's sharing asked through each unit's own questions, every one of which balances the unit again:
+// what the sharing must come to, whichever balancings it leaves out and wherever its figures come from.
+void ShareByTheUnitsQuestions(TGroup& stack) {
+  for (int32_t i = 0; i < stack.Count(); ++i) stack.GetUnit(i)->BalanceSupplies();
+  for (int32_t kind = 0; kind <= 2; ++kind) {
+    int32_t pool = 0;
+    for (int32_t i = 0; i < stack.Count(); ++i)
+      for (int32_t k = 0; k < stack.GetUnit(i)->Count(); ++k) {
+        TSubUnit& subUnit = *stack.GetUnit(i)->GetSubUnit(k);
+        if (subUnit.GetShareSupply() != 0) pool += TakeAboveNeed(StockOfKind(subUnit, kind), NeedOfKind(subUnit, kind));
+      }
+    bool covered = true;
+    while (pool > 0 && covered) {
+      covered = false;
+      for (int32_t i = 0; i < stack.Count() && pool > 0; ++i) {
+        TUnit& unit = *stack.GetUnit(i);
+        const int32_t excess = unit.GetSupExcess(kind, true);
+        if (excess < 0 && pool + excess > 0) {
+          StockOfKind(*unit.GetSubUnit(0), kind) -= excess;
+          unit.BalanceSupplies();
+          pool += excess;
+          covered = true;
+        }
+      }
+    }
+    for (int32_t pass = 0; pass <= 2 && pool > 0; ++pass) {
+      bool placed = true;
+      while (pool > 0 && placed) {
+        placed = false;
+        for (int32_t i = 0; i < stack.Count() && pool > 0; ++i) {
+          TUnit& unit = *stack.GetUnit(i);
+          const int32_t unitClass = unit.GetClass();
+          if (pass == 0 && (unitClass == 5 || unitClass == 6)) continue;
+          if (pass == 1 && unit.GetKind() == NavalKind) continue;
+          const int32_t free = unit.GetSupFreeStorage(kind);
+          if (free <= 0) continue;
+          const int32_t given = std::min(free, pool);
+          StockOfKind(*unit.GetSubUnit(0), kind) += given;
+          pool -= given;
+          unit.BalanceSupplies();
+          placed = true;
+        }
+      }
+    }
+    if (pool > 0) StockOfKind(*stack.GetUnit(stack.Count() - 1)->GetSubUnit(0), kind) += pool;
+  }
+}
+
+std::vector<int32_t> StackStocks(const TGroup& stack) {
+  std::vector<int32_t> stocks;
+  for (int32_t i = 0; i < stack.Count(); ++i)
+    for (int32_t k = 0; k < stack.GetUnit(i)->Count(); ++k) {
+      const TSubUnit& subUnit = *stack.GetUnit(i)->GetSubUnit(k);
+      stocks.insert(stocks.end(), {subUnit.Supply, subUnit.Ammo, subUnit.Power});
+    }
+  return stocks;
+}
+
+// Brigades whose guns need more general supply than they can store and keep what they hold, beside trios and a
+// detachment, over many draws of stocks: balancing a balanced unit again leaves it as it is, so the sharing
+// that leaves such balancings out, on figures read for it or kept in a book, ends as the rule asked through
+// each unit's own questions does, and the unit's resupply question on figures answers as the unit's own.
+TEST_F(SupplyStocksTest, SharingOnReadOrKeptFiguresEndsAsTheUnitsOwnQuestionsDo) {
+  TModel* guns = Models->Get(Guns);
+  guns->SupplyUsage = 6;
+  guns->SupplyStore = 4;
+  guns->AmmoUsage = 2;
+  guns->ShareSupply = false;
+  const int32_t defs[] = {BrigadeDef, TrioDef, SmallDef, BrigadeDef};
+  std::unique_ptr<TGroup> stacks[3];
+  for (int32_t s = 0; s < 3; ++s) {
+    stacks[s] = MakeStack(FactionA, LandRegion, "Twin");
+    for (const int32_t def : defs) ASSERT_NE(AddUnitOf(*stacks[s], def), nullptr);
+  }
+  uint32_t draw = 12345;
+  const auto next = [&draw](int32_t below) {
+    draw = draw * 1103515245u + 12345u;
+    return static_cast<int32_t>((draw >> 16) % static_cast<uint32_t>(below));
+  };
+  int32_t moved = 0;
+  for (int32_t round = 0; round < 300; ++round) {
+    SCOPED_TRACE(round);
+    for (int32_t i = 0; i < stacks[0]->Count(); ++i)
+      for (int32_t k = 0; k < stacks[0]->GetUnit(i)->Count(); ++k) {
+        const int32_t stock[3] = {next(round % 3 == 0 ? 40 : 14), next(7), next(3)};
+        for (auto& stack : stacks)
+          for (int32_t kind = 0; kind <= 2; ++kind) StockOfKind(*stack->GetUnit(i)->GetSubUnit(k), kind) = stock[kind];
+      }
+    const std::vector<int32_t> before = StackStocks(*stacks[0]);
+    for (int32_t i = 0; i < stacks[0]->Count(); ++i) {
+      TUnitSupplyFigures figures;
+      ReadSupplyFigures(*stacks[1]->GetUnit(i), figures);
+      EXPECT_EQ(NeedsResupplyWith(*stacks[1]->GetUnit(i), figures), stacks[0]->GetUnit(i)->NeedsResupply()) << i;
+      // Both balanced the unit once; once more changes nothing.
+      const std::vector<int32_t> balanced = Stocks(*stacks[0]->GetUnit(i));
+      stacks[0]->GetUnit(i)->BalanceSupplies();
+      EXPECT_EQ(Stocks(*stacks[0]->GetUnit(i)), balanced) << i;
+    }
+    ASSERT_EQ(StackStocks(*stacks[0]), StackStocks(*stacks[1]));
+    ShareByTheUnitsQuestions(*stacks[0]);
+    stacks[1]->ShareSupply();
+    TSupplyBook book;
+    ShareSupplyWith(*stacks[2], book);
+    EXPECT_EQ(StackStocks(*stacks[1]), StackStocks(*stacks[0]));
+    EXPECT_EQ(StackStocks(*stacks[2]), StackStocks(*stacks[0]));
+    if (StackStocks(*stacks[0]) != before) ++moved;
+  }
+  EXPECT_GT(moved, 100);  // the draws make the sharing move stocks, not only leave them
 }
 
 TEST_F(SupplyStocksTest, SharingStopsAtAUnitWithoutSubUnits) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "core/random.h"
@@ -12,6 +13,7 @@
 #include "factions/faction.h"
 #include "factions/factions.h"
 #include "forces/group.h"
+#include "forces/models.h"
 #include "forces/sub_unit.h"
 #include "forces/unit.h"
 #include "forces/unit_supply.h"
@@ -143,6 +145,51 @@ TEST_F(UnitResupplyStepTest, ARegionHoldingOnlyPowerStillServes) {
   EXPECT_EQ(common.PowerStock, 100 - room);
 }
 
+// Each step reads the units' needs and storage afresh: a store raised or a need grown between two steps is what
+// the second one fills to and tests against.
+TEST_F(UnitResupplyStepTest, TheNextStepReadsStoresAndNeedsChangedSinceTheLast) {
+  ASSERT_TRUE(loaded_);
+  FindRegions(false, [&](int32_t uid) { return ardenia_->Regions->Fetch(uid, true)->GetSupplyLevel() == 0; });
+  ASSERT_GE(region_, 0);
+  TGroup* steamer = Stack(ResupplySteamer, region_);
+  TGroup* battalion = Stack(ResupplyBattalion, region_);
+  TRegionCmn& common = Depot(region_, 0, 0, 1000);
+  TUnit& hungry = *battalion->GetUnit(0);
+  const auto modelsOf = [](const TUnit& unit) {
+    std::vector<TModel*> models;
+    for (int32_t s = 0; s < unit.Count(); ++s)
+      if (std::find(models.begin(), models.end(), unit.GetSubUnit(s)->GetModel()) == models.end())
+        models.push_back(unit.GetSubUnit(s)->GetModel());
+    return models;
+  };
+  // The battalion's elements need one point a day and hold two days of it, with no general supply anywhere
+  // to add to it.
+  for (TModel* model : modelsOf(hungry)) model->SupplyUsage = 1;
+  const auto twoDays = [&] {
+    Empty(*battalion, 0);
+    for (int32_t s = 0; s < hungry.Count(); ++s) hungry.GetSubUnit(s)->Supply = 2;
+  };
+  Empty(*steamer, 2);
+  twoDays();
+  const int32_t room = steamer->GetUnit(0)->GetSupFreeStorage(2);
+  ASSERT_GT(room, 0);
+  SetRandSeed(11);
+  ASSERT_TRUE(game_.Host->CheckAdvResupplyUnits());
+  EXPECT_EQ(Stock(*steamer, 2), room);
+  EXPECT_TRUE(hungry.IsSupplied());
+
+  for (TModel* model : modelsOf(*steamer->GetUnit(0))) model->PowerStore *= 2;
+  for (TModel* model : modelsOf(hungry)) model->SupplyUsage = 3;
+  Empty(*steamer, 2);
+  twoDays();
+  const int32_t stock = common.PowerStock;
+  SetRandSeed(11);
+  ASSERT_TRUE(game_.Host->CheckAdvResupplyUnits());
+  EXPECT_EQ(Stock(*steamer, 2), 2 * room);
+  EXPECT_EQ(common.PowerStock, stock - 2 * room);
+  EXPECT_FALSE(hungry.IsSupplied());
+}
+
 // Next door, ships take supplies but never ammunition; the flow is counted
 // on both regions.
 TEST_F(UnitResupplyStepTest, ANavalUnitNextDoorGetsNoAmmunition) {
@@ -204,6 +251,66 @@ TEST_F(UnitResupplyStepTest, ASupplyTrainGivesInItsRegionDownTo26Percent) {
     }
     game_.RegionCmns->Update(region_, 4 | 16);
   }
+}
+
+// A train's storage is read afresh by each step: a store raised between two steps leaves the same stock too
+// small a share to give from.
+TEST_F(UnitResupplyStepTest, AStoreRaisedBetweenTwoStepsDecidesWhatATrainGives) {
+  ASSERT_TRUE(loaded_);
+  EmptyEveryStock();
+  for (int32_t f = 0; f < game_.Factions->Count(); ++f)
+    for (TGroup* stack : game_.Factions->GetFaction(f)->Groups())
+      for (int32_t kind = 0; kind <= 2; ++kind)
+        if (stack->GetSupplyUnitStorage(kind) > 0) Empty(*stack, kind);
+  FindRegions(false);
+  ASSERT_GE(region_, 0);
+  TGroup* train = Stack(ResupplyTrain, region_);
+  TGroup* battalion = Stack(ResupplyBattalion, region_);
+  ASSERT_EQ(train->GetSupplyUnitStorage(0), 200);
+  struct Case {
+    int32_t storeTimes, given;
+  };
+  for (const Case c : {Case{1, 10}, Case{4, 0}}) {
+    SCOPED_TRACE(c.storeTimes);
+    if (c.storeTimes != 1) {
+      TModel* model = train->GetUnit(0)->GetSubUnit(0)->GetModel();
+      for (int32_t s = 0; s < train->GetUnit(0)->Count(); ++s) ASSERT_EQ(train->GetUnit(0)->GetSubUnit(s)->GetModel(), model);
+      model->SupplyStore *= c.storeTimes;
+    }
+    Empty(*battalion, 0);
+    Empty(*train, 0);
+    train->GetUnit(0)->GetSubUnit(0)->Supply = 60;
+    SetRandSeed(11);
+    ASSERT_TRUE(game_.Host->CheckAdvResupplyUnits());
+    EXPECT_EQ(Stock(*train, 0), 60 - c.given);
+  }
+}
+
+// A supplied unit whose elements carry full pillage pillages the region it stands in; what its elements carry
+// is read afresh by each step, in both directions.
+TEST_F(UnitResupplyStepTest, WhatAUnitCarriesIsReadAgainByEachStepBeforeItPillages) {
+  ASSERT_TRUE(loaded_);
+  FindRegions(false);
+  ASSERT_GE(region_, 0);
+  TGroup* battalion = Stack(ResupplyBattalion, region_);
+  TUnit& unit = *battalion->GetUnit(0);
+  TRegionCmn& common = *game_.RegionCmns->Get(region_);
+  std::vector<TModel*> models;
+  for (int32_t s = 0; s < unit.Count(); ++s)
+    if (std::find(models.begin(), models.end(), unit.GetSubUnit(s)->GetModel()) == models.end())
+      models.push_back(unit.GetSubUnit(s)->GetModel());
+  const std::string kept = models.front()->Attributes;
+  for (const bool full : {false, true, false}) {
+    SCOPED_TRACE(full);
+    models.front()->Attributes = full ? kept + " *fullpillage*" : kept;
+    unit.AddStock(0, unit.GetSupFreeStorage(0));
+    common.Forage = 0;
+    SetRandSeed(11);
+    ASSERT_TRUE(game_.Host->CheckAdvResupplyUnits());
+    ASSERT_TRUE(unit.IsSupplied());
+    EXPECT_EQ(common.Forage, full ? 1 : 0);
+  }
+  models.front()->Attributes = kept;
 }
 
 // Each stack's storage is asked once for the kind's pass and kept: a taker fed over several rounds stops when it
