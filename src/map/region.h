@@ -281,6 +281,9 @@ class TListRegions : public TUIDObjectList {
   TRegion* Get(int32_t index) const;
   // The faction's record of the region; with create, a missing one is made and added.
   TRegion* Fetch(int32_t regionUID, bool create);
+  // Makes, as Fetch with create would, the missing records of the regions
+  // 0..count-1 that are on the map, and puts them in their places in one pass.
+  void MakeMissing(int32_t count);
   // Makes sure every region linked to a non-empty record has a record.
   void FetchNeighbors();
   // True when a structure of any record has exactly that name (case-sensitive).

@@ -137,6 +137,15 @@ bool TRegionCmns::BaseUpdates() {
       walks[f].Records = map_links::FactionRegions(*factions[f]);
       if (walks[f].Records) walks[f].Create = CreatesForSummary(*factions[f]);
     }
+    // A faction that makes its missing records gets one of every region of
+    // the table: they are made before the walk, all in one pass, and the
+    // walk finds them. Making them changes nothing the summaries read.
+    for (TSummaryWalk& walk : walks) {
+      if (!walk.Create) continue;
+      stepFaction = walk.Faction;
+      stepLabel = " - I";
+      walk.Records->MakeMissing(Count());
+    }
     for (int32_t j = 0; j < Count(); ++j) {
       TRegionCmn& common = *Get(j);
       for (TSummaryWalk& walk : walks) {
