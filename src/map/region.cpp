@@ -218,7 +218,7 @@ void TListRegions::Remove(TRegion* region) {
 
 TRegion* TListRegions::Get(int32_t index) const { return static_cast<TRegion*>(TUIDObjectList::Get(index)); }
 
-TRegion* TListRegions::Fetch(int32_t regionUID, bool create) {
+TRegion* TListRegions::FetchSearched(int32_t regionUID, bool create) {
   try {
     const int32_t index = ListRegionsIndexOf(*this, regionUID);
     if (index >= 0) return Get(index);
