@@ -2,6 +2,7 @@
 #include "core/uid_objects.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "core/log.h"
 #include "core/uids.h"
@@ -47,6 +48,25 @@ int32_t TUIDObjectList::InsertByUID(std::unique_ptr<TUIDObject> item) {
   // The insertion may move the items: the list's start is read after it.
   const auto placed = items_.insert(at, std::move(item));
   return static_cast<int32_t>(placed - items_.begin());
+}
+
+void TUIDObjectList::InsertSortedByUID(Items items) {
+  for (const auto& item : items)
+    if (!item) WriteLog({"TUIDObjectList.InsertSortedByUID", "Refused a nil item"}, LogError);
+  items.erase(std::remove(items.begin(), items.end(), nullptr), items.end());
+  if (items.empty()) return;
+  const auto byUID = [](const auto& a, const auto& b) { return a->UID < b->UID; };
+  if (!std::is_sorted(items.begin(), items.end(), byUID)) {
+    for (auto& item : items) InsertByUID(std::move(item));
+    return;
+  }
+  // A stable merge takes the listed item first on equal UIDs, as upper_bound does.
+  Items merged;
+  merged.reserve(items_.size() + items.size());
+  std::merge(std::make_move_iterator(items_.begin()), std::make_move_iterator(items_.end()),
+             std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()), std::back_inserter(merged),
+             byUID);
+  items_ = std::move(merged);
 }
 
 void TUIDObjectList::Delete(int32_t index) {

@@ -52,6 +52,12 @@ class TUIDObjectList {
   // UID, and returns its index; the list must be sorted by UID. A null item is
   // refused (-1).
   int32_t InsertByUID(std::unique_ptr<TUIDObject> item);
+  // Takes ownership of items given in ascending UID order and puts them where
+  // InsertByUID one by one would (each after any listed item of the same UID),
+  // in one pass over the list instead of a shift of its tail per item; the
+  // list must be sorted by UID. Null items are refused (logged); items out of
+  // order are inserted one by one.
+  void InsertSortedByUID(Items items);
   // Frees the item at index; a bad index is logged and changes nothing.
   void Delete(int32_t index);
   void Clear() { items_.clear(); }

@@ -218,7 +218,7 @@ void TListRegions::Remove(TRegion* region) {
 
 TRegion* TListRegions::Get(int32_t index) const { return static_cast<TRegion*>(TUIDObjectList::Get(index)); }
 
-TRegion* TListRegions::Fetch(int32_t regionUID, bool create) {
+TRegion* TListRegions::FetchSearched(int32_t regionUID, bool create) {
   try {
     const int32_t index = ListRegionsIndexOf(*this, regionUID);
     if (index >= 0) return Get(index);
@@ -240,6 +240,23 @@ TRegion* TListRegions::Fetch(int32_t regionUID, bool create) {
     WriteLog({"TListRegions.Fetch", "Exception caught:", e.what()}, LogCritical);
     return nullptr;
   }
+}
+
+void TListRegions::MakeMissing(int32_t count) {
+  // Fetch makes records of regions of the map only (and logs any other):
+  // those are left to it.
+  if (RegionDefs) count = std::min(count, RegionDefs->Count());
+  Items made;
+  const int32_t listed = Count();
+  int32_t next = 0;  // the first record not below the regions already passed
+  for (int32_t uid = 0; uid < count; ++uid) {
+    while (next < listed && Get(next)->UID < uid) ++next;
+    if (next < listed && Get(next)->UID == uid) continue;
+    made.push_back(std::make_unique<TRegion>(uid, this));
+  }
+  // Inserting each record alone shifted the records after it: making a
+  // faction's records of a whole map grew with the square of its size.
+  if (!made.empty()) InsertSortedByUID(std::move(made));
 }
 
 void TListRegions::FetchNeighbors() {

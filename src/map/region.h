@@ -280,7 +280,17 @@ class TListRegions : public TUIDObjectList {
   // The record at a position; nullptr outside the list.
   TRegion* Get(int32_t index) const;
   // The faction's record of the region; with create, a missing one is made and added.
-  TRegion* Fetch(int32_t regionUID, bool create);
+  // (Inline for a record standing at the position of its region's UID, the
+  // usual case: it is then the only record of that UID, and the rules ask for
+  // records millions of times a turn.)
+  TRegion* Fetch(int32_t regionUID, bool create) {
+    TUIDObject* item = TUIDObjectList::Get(regionUID);
+    if (item && item->UID == regionUID) return static_cast<TRegion*>(item);
+    return FetchSearched(regionUID, create);
+  }
+  // Makes, as Fetch with create would, the missing records of the regions
+  // 0..count-1 that are on the map, and puts them in their places in one pass.
+  void MakeMissing(int32_t count);
   // Makes sure every region linked to a non-empty record has a record.
   void FetchNeighbors();
   // True when a structure of any record has exactly that name (case-sensitive).
@@ -291,6 +301,10 @@ class TListRegions : public TUIDObjectList {
   // ---- Script parser family ----
   // Brings the faction's records up to date after scripts changed regions.
   void Refresh();
+
+ private:
+  // Fetch for a record not at its region's position: searched, or made.
+  TRegion* FetchSearched(int32_t regionUID, bool create);
 };
 
 }  // namespace tolk

@@ -1,5 +1,6 @@
 // The shared state of every region: the passes that rebuild its summaries of all factions' stacks, structures, owners, borders, blockades and sea lanes.
 #include <algorithm>
+#include <array>
 #include <exception>
 #include <string>
 #include <vector>
@@ -36,6 +37,16 @@ std::vector<TFaction*> FactionsOf(TFactions* factions) {
   return list;
 }
 
+// A faction (nullptr for a gap in the factions list) and its record of a
+// region, found by a rebuild's summary pass. No default values: the pass
+// writes every entry it uses, and clearing a whole array at each rebuild
+// would cost more than the pass's own work for a region.
+struct TFoundRecord {
+  TFaction* Faction;
+  TRegion* Record;
+};
+constexpr size_t FoundRecordsOnStack = 64;
+
 std::string NameOf(const TFaction& faction) { return map_links::FactionName(faction); }
 
 // The faction's record of the region under the rebuilds' rule: the player
@@ -49,7 +60,10 @@ bool CreatesForSummary(TFaction& faction) {
 TRegion* FetchForSummary(TFaction& faction, int32_t regionUID) {
   TListRegions* records = map_links::FactionRegions(faction);
   if (!records) return nullptr;
-  return records->Fetch(regionUID, CreatesForSummary(faction));
+  // Whether the faction makes a missing record is asked only when one is
+  // missing: nearly every record asked for is there already.
+  if (TRegion* found = records->Fetch(regionUID, false)) return found;
+  return CreatesForSummary(faction) ? records->Fetch(regionUID, true) : nullptr;
 }
 
 // One faction's walk through its records for a pass that asks about every
@@ -78,14 +92,47 @@ TRegion* WalkForSummary(TSummaryWalk& walk, int32_t regionUID) {
   return made;
 }
 
+// Empties the region's lists of stacks and structures for a rebuild. The
+// standing records (Infos) stay: the rebuild writes its records over them in
+// order, then drops those left over (DropInfosFrom), so that a rebuild makes
+// and frees none while the number of factions with a record stays the same.
+// Nothing reads a region's standing records while its summary is written.
+void ClearSummary(TRegionCmn& common) {
+  common.Groups->Clear();
+  common.Structures.Clear();
+}
+
+// Drops the region's standing records from position count on.
+void DropInfosFrom(TRegionCmn& common, int32_t count) {
+  if (common.Infos.Count() <= count) return;
+  if (count <= 0) {
+    common.Infos.Clear();
+    return;
+  }
+  // The owning list only empties as a whole: the records kept are copied
+  // back. This runs only when a faction lost its record of the region.
+  std::vector<TRegionInfos> kept;
+  kept.reserve(static_cast<size_t>(count));
+  for (int32_t i = 0; i < count; ++i) kept.push_back(*common.Infos.Get(i));
+  common.Infos.Clear();
+  for (const TRegionInfos& infos : kept) common.Infos.Add(std::make_unique<TRegionInfos>(infos));
+}
+
 // Adds one faction's record to the region's summary: its stacks, its
-// structures and its standing. A stack that some record lists twice is
-// still listed once.
-void AddRecordSummary(TRegionCmn& common, TFaction& faction, const TRegion& record) {
+// structures and its standing, the latter as the region's standing record at
+// position index (one left from the last rebuild, made as new, or added). A
+// stack that some record lists twice is still listed once.
+void AddRecordSummary(TRegionCmn& common, TFaction& faction, const TRegion& record, int32_t index) {
   for (TGroup* group : record.Groups)
     if (!common.Groups->Contains(group)) common.Groups->Add(group);
   for (int32_t i = 0; i < record.Structures.Count(); ++i) common.Structures.Add(record.Structures.Get(i));
-  auto infos = std::make_unique<TRegionInfos>(&common);
+  TRegionInfos* infos = common.Infos.Get(index);
+  if (infos) {
+    // Every field as a new record has it: nothing cached, no border.
+    *infos = TRegionInfos(&common);
+  } else {
+    infos = common.Infos.Get(common.Infos.Add(std::make_unique<TRegionInfos>(&common)));
+  }
   infos->RegionUID = common.UID;
   infos->Faction = &faction;
   infos->Control = record.Control;
@@ -93,13 +140,6 @@ void AddRecordSummary(TRegionCmn& common, TFaction& faction, const TRegion& reco
   infos->Loyalty = record.GetLoyalty();
   infos->ColonialPen = record.ColonialPen;
   infos->ColStatus = record.ColStatus;
-  common.Infos.Add(std::move(infos));
-}
-
-void ClearSummary(TRegionCmn& common) {
-  common.Groups->Clear();
-  common.Structures.Clear();
-  common.Infos.Clear();
 }
 
 // The harbour level a record gives a harbour lane: its harbour's level while
@@ -128,6 +168,11 @@ bool TRegionCmns::BaseUpdates() {
   // faction cost more than finding the records.
   const TFaction* stepFaction = nullptr;
   const char* stepLabel = "";
+  // The region whose summary is being written and the standing records
+  // written to it so far: after a failure it keeps those only, and the
+  // regions after it none.
+  int32_t rebuilding = 0;
+  int32_t written = 0;
   try {
     for (int32_t j = 0; j < Count(); ++j) ClearSummary(*Get(j));
     const std::vector<TFaction*> factions = FactionsOf(Factions);
@@ -137,14 +182,30 @@ bool TRegionCmns::BaseUpdates() {
       walks[f].Records = map_links::FactionRegions(*factions[f]);
       if (walks[f].Records) walks[f].Create = CreatesForSummary(*factions[f]);
     }
+    // A faction that makes its missing records gets one of every region of
+    // the table: they are made before the walk, all in one pass, and the
+    // walk finds them. Making them changes nothing the summaries read.
+    for (TSummaryWalk& walk : walks) {
+      if (!walk.Create) continue;
+      stepFaction = walk.Faction;
+      stepLabel = " - I";
+      walk.Records->MakeMissing(Count());
+    }
     for (int32_t j = 0; j < Count(); ++j) {
       TRegionCmn& common = *Get(j);
+      rebuilding = j;
+      written = 0;
       for (TSummaryWalk& walk : walks) {
         stepFaction = walk.Faction;
         stepLabel = " - I";
-        if (const TRegion* record = WalkForSummary(walk, j)) AddRecordSummary(common, *walk.Faction, *record);
+        if (const TRegion* record = WalkForSummary(walk, j)) {
+          AddRecordSummary(common, *walk.Faction, *record, written);
+          ++written;
+        }
       }
+      DropInfosFrom(common, written);
     }
+    rebuilding = Count();
     for (TFaction* faction : factions) {
       stepFaction = faction;
       stepLabel = "";
@@ -161,6 +222,7 @@ bool TRegionCmns::BaseUpdates() {
     UpdateLegitOwners();
     return true;
   } catch (const std::exception& e) {
+    for (int32_t j = rebuilding; j < Count(); ++j) DropInfosFrom(*Get(j), j == rebuilding ? written : 0);
     const std::string step = stepFaction ? NameOf(*stepFaction) + stepLabel : std::string(stepLabel);
     WriteLog({"TRegionCmns.BaseUpdates", "Exception caught:", e.what(), "Step:", step}, LogError);
     return false;
@@ -175,28 +237,50 @@ bool TRegionCmn::Update(int32_t flags) {
   // cost more than much of the rebuild itself.
   const char* stepLabel = "BaseUpd";
   const TFaction* stepFaction = nullptr;
+  int32_t written = -1;  // the standing records written by the summary pass; -1 outside it
   try {
     if (flags & (RegionUpdateGroups | RegionUpdateStructures)) {
       ClearSummary(*this);
-      const std::vector<TFaction*> factions = FactionsOf(Commons ? Commons->Factions : nullptr);
+      written = 0;
+      TFactions* factions = Commons ? Commons->Factions : nullptr;
+      const int32_t count = factions ? std::max(map_links::FactionCount(*factions), 0) : 0;
       // The siege pass reads the records the summary pass found (or made):
       // neither the summaries nor a siege update adds or removes a record,
-      // so looking them up again would find the same ones.
-      std::vector<TRegion*> records(factions.size(), nullptr);
-      for (size_t f = 0; f < factions.size(); ++f) {
-        stepFaction = factions[f];
-        records[f] = FetchForSummary(*factions[f], UID);
-        if (records[f]) AddRecordSummary(*this, *factions[f], *records[f]);
+      // so looking them up again would find the same ones. They are kept on
+      // the stack for any usual number of factions: this runs tens of
+      // thousands of times a turn.
+      std::array<TFoundRecord, FoundRecordsOnStack> onStack;
+      std::vector<TFoundRecord> onHeap;
+      TFoundRecord* found = onStack.data();
+      if (static_cast<size_t>(count) > onStack.size()) {
+        onHeap.resize(static_cast<size_t>(count));
+        found = onHeap.data();
       }
-      for (size_t f = 0; f < factions.size(); ++f) {
+      for (int32_t f = 0; f < count; ++f) {
+        TFaction* faction = map_links::FactionAt(*factions, f);
+        found[f] = TFoundRecord{faction, nullptr};
+        if (!faction) continue;
+        stepFaction = faction;
+        TRegion* record = FetchForSummary(*faction, UID);
+        found[f].Record = record;
+        if (record) {
+          AddRecordSummary(*this, *faction, *record, written);
+          ++written;
+        }
+      }
+      DropInfosFrom(*this, written);
+      written = -1;
+      for (int32_t f = 0; f < count; ++f) {
+        if (!found[f].Faction) continue;
         stepLabel = "Siege";
-        stepFaction = factions[f];
-        if (records[f]) records[f]->UpdateSiege();
+        stepFaction = found[f].Faction;
+        if (found[f].Record) found[f].Record->UpdateSiege();
       }
       CalcOwner();
     }
     BuildDynGraphics();
   } catch (const std::exception& e) {
+    if (written >= 0) DropInfosFrom(*this, written);
     std::string step = stepLabel;
     if (stepFaction) step += " " + NameOf(*stepFaction);
     WriteLog({"TRegionCmn.Update", "Exception caught:", e.what(), "Step:", step, "Region:", UID}, LogCritical);

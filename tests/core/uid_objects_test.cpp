@@ -157,6 +157,54 @@ TEST_F(UidObjectsTest, InsertByUIDKeepsTheListSortedAsASortWould) {
   EXPECT_EQ(CountLogLines("TUIDObjectList.InsertByUID"), 1);
 }
 
+// A batch inserted at once lands where inserting its items one by one would
+// put them: equal UIDs after the ones already listed and in the batch's
+// order; a batch out of order still does; null items are refused.
+TEST_F(UidObjectsTest, InsertSortedByUIDMatchesInsertingOneByOne) {
+  struct Case {
+    std::vector<int32_t> listed;
+    std::vector<int32_t> batch;
+  };
+  const Case cases[] = {
+      {{}, {1, 2, 3}},
+      {{3, 8, 15}, {-1, 0, 20}},
+      {{3, 8, 8, 15}, {8, 8, 9}},
+      {{3, 8}, {}},
+      {{-5, 4, 10}, {0, 2, 4, 11, 12}},
+      {{3, 8}, {9, 1, 8}},  // out of order
+  };
+  for (const Case& c : cases) {
+    TUIDObjectList batched;
+    TUIDObjectList single;
+    for (size_t i = 0; i < c.listed.size(); ++i) {
+      batched.InsertByUID(std::make_unique<TestRecord>(c.listed[i], nullptr, static_cast<int32_t>(i)));
+      single.InsertByUID(std::make_unique<TestRecord>(c.listed[i], nullptr, static_cast<int32_t>(i)));
+    }
+    int destroyed = 0;
+    TUIDObjectList::Items batch;
+    for (size_t i = 0; i < c.batch.size(); ++i) {
+      const int32_t order = 100 + static_cast<int32_t>(i);
+      batch.push_back(std::make_unique<TestRecord>(c.batch[i], &destroyed, order));
+      single.InsertByUID(std::make_unique<TestRecord>(c.batch[i], nullptr, order));
+    }
+    batched.InsertSortedByUID(std::move(batch));
+    ASSERT_EQ(batched.Count(), single.Count());
+    for (int32_t i = 0; i < single.Count(); ++i) {
+      EXPECT_EQ(batched.Get(i)->UID, single.Get(i)->UID) << i;
+      EXPECT_EQ(batched.Get(i)->SortValue, single.Get(i)->SortValue) << i;
+    }
+    EXPECT_EQ(destroyed, 0) << "the list owns the batch";
+  }
+  TUIDObjectList list;
+  TUIDObjectList::Items withNull;
+  withNull.push_back(std::make_unique<TestRecord>(4));
+  withNull.push_back(nullptr);
+  withNull.push_back(std::make_unique<TestRecord>(6));
+  list.InsertSortedByUID(std::move(withNull));
+  EXPECT_EQ(UidsOf(list), (std::vector<int32_t>{4, 6}));
+  EXPECT_EQ(CountLogLines("TUIDObjectList.InsertSortedByUID"), 1);
+}
+
 TEST_F(UidObjectsTest, SortBySortValueKeepsTiesInTheirOrder) {
   TUIDObjectList list;
   const int32_t sortValues[] = {5, -2, 5, 0, -2};

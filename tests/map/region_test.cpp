@@ -104,6 +104,53 @@ TEST_F(RegionTest, FetchGivesTheRecordOfItsRegionInFullAndPartialLists) {
   EXPECT_EQ(uidsOf(), (std::vector<int32_t>{0, 1, 2, 3, 5}));
 }
 
+// Making the missing records of a run of regions in one pass leaves the list
+// as Fetch with create, region after region, would: the records held stay
+// the same objects, the new ones stand in their places and belong to the
+// list, a record of a number outside the map keeps its place, and no record
+// is made for a region beyond the map.
+TEST_F(RegionTest, MakeMissingMakesWhatFetchWouldInOnePass) {
+  const auto uidsOf = [](const TListRegions& list) {
+    std::vector<int32_t> uids;
+    for (int32_t i = 0; i < list.Count(); ++i) uids.push_back(list.Get(i)->UID);
+    return uids;
+  };
+  struct Case {
+    std::vector<int32_t> held;  // records held before
+    int32_t count;              // regions asked for
+    std::vector<int32_t> after;
+  };
+  const Case cases[] = {
+      {{}, 6, {0, 1, 2, 3, 4, 5}},
+      {{-1, 2, 4}, 6, {-1, 0, 1, 2, 3, 4, 5}},
+      {{0, 1, 2, 3, 4, 5}, 6, {0, 1, 2, 3, 4, 5}},
+      {{5}, 3, {0, 1, 2, 5}},
+      {{1, 3}, 9, {0, 1, 2, 3, 4, 5}},  // the map has 6 regions
+      {{2}, 0, {2}},
+  };
+  for (const Case& c : cases) {
+    TListRegions list(Ard.AsFaction());
+    std::vector<TRegion*> held;
+    for (const int32_t uid : c.held) {
+      ASSERT_GE(list.Add(std::make_unique<TRegion>(uid, &list)), 0);
+      held.push_back(list.Fetch(uid, false));
+    }
+    list.MakeMissing(c.count);
+    EXPECT_EQ(uidsOf(list), c.after) << c.count;
+    for (size_t i = 0; i < held.size(); ++i) EXPECT_EQ(list.Fetch(c.held[i], false), held[i]) << c.held[i];
+    for (int32_t i = 0; i < list.Count(); ++i) {
+      const TRegion* record = list.Get(i);
+      EXPECT_EQ(record->GetFaction(), Ard.AsFaction()) << record->UID;
+      EXPECT_EQ(list.Fetch(record->UID, false), record) << record->UID;
+      if (record->UID == 3) {
+        EXPECT_EQ(record->Name, "Dunmere");
+      }
+    }
+  }
+  EXPECT_EQ(CountLogLines("TRegion.Fetch"), 0);
+  EXPECT_EQ(CountLogLines("TUIDObjectList"), 0);
+}
+
 TEST_F(RegionTest, FetchNeighborsMakesRecordsAroundTheRecordsInUse) {
   World.AddStructure(Ard, 1, testing::CityDef);
   World.Record(Ard, 5);  // empty: its neighbours are not needed

@@ -1,6 +1,7 @@
 // Tests of the passes that rebuild the shared region state, of the owner, borders and sea lanes they work out, and of the stacks in a faction's region records.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "forces/group.h"
 #include "forces/unit.h"
 #include "map/map_constants.h"
+#include "map/region_rule_links.h"
 #include "map/region_table.h"
 #include "map/region_world.h"
 
@@ -171,6 +173,132 @@ TEST_F(RegionUpdatesTest, SummariesCopyEachFactionsStanding) {
   EXPECT_EQ(World.Commons().GetRegionInfos(3, Vol.AsFaction())->HasDecision, 0);
   // A faction out of the game gets no new records, but keeps those it has.
   EXPECT_EQ(Vol.Regions->Count(), 1);
+}
+
+// ---- Standing records across rebuilds ----
+
+// A rebuild writes the region's standing records over those of the last one:
+// each reads as a new record would, and what it had cached is worked out
+// again from what changed in between.
+TEST_F(RegionUpdatesTest, RebuiltStandingRecordsForgetWhatTheyCached) {
+  // Ardenia's detection is its own: no faction shares its intelligence.
+  struct NoIntelGivers {
+    region_rule_links::TRegionRuleLinkOverrides rules;
+    NoIntelGivers() {
+      rules.FactionIntelGivers = [](TFaction&) { return std::vector<TFaction*>{}; };
+      region_rule_links::SetRegionRuleLinkOverrides(&rules);
+    }
+    ~NoIntelGivers() { region_rule_links::SetRegionRuleLinkOverrides(nullptr); }
+  } noIntelGivers;
+  TRegion& ard = World.Record(Ard, 3);
+  TRegionCmns& commons = World.Commons();
+  ASSERT_TRUE(commons.BaseUpdates());
+  EXPECT_EQ(commons.GetRawDetection(3, Ard.AsFaction(), DetectLand), 0);
+  const std::function<void()> rebuilds[] = {
+      [&] { Common(3).Update(RegionUpdateGroups); },
+      [&] { Common(3).Update(RegionUpdateStructures); },
+      [&] { ASSERT_TRUE(commons.BaseUpdates()); },
+  };
+  int32_t control = 60;  // above the sight threshold: the faction sees the region
+  for (size_t r = 0; r < std::size(rebuilds); ++r, control += 10) {
+    ard.SetControl(control);
+    TRegionInfos* before = commons.GetRegionInfos(3, Ard.AsFaction());
+    ASSERT_NE(before, nullptr);
+    before->GetDetectLand();
+    before->GetSupplyUsersNb();
+    before->DetectSeaCache = 7;
+    before->BorderKind = 3;
+    rebuilds[r]();
+    const TRegionInfos* after = commons.GetRegionInfos(3, Ard.AsFaction());
+    ASSERT_NE(after, nullptr) << r;
+    EXPECT_EQ(after->DetectLandCache, -1) << r;
+    EXPECT_EQ(after->DetectSeaCache, -1) << r;
+    EXPECT_EQ(after->SupplyUsersCache, -1) << r;
+    EXPECT_EQ(after->BorderKind, 0) << r;
+    EXPECT_EQ(after->Common, &Common(3)) << r;
+    EXPECT_EQ(after->RegionUID, 3) << r;
+    EXPECT_EQ(after->Control, control) << r;
+    EXPECT_EQ(commons.GetRawDetection(3, Ard.AsFaction(), DetectLand), 2) << r;
+    ard.SetControl(0);
+    Common(3).Update(RegionUpdateGroups);
+    EXPECT_EQ(commons.GetRawDetection(3, Ard.AsFaction(), DetectLand), 0) << r;
+  }
+}
+
+// The standing records follow the factions that hold a record of the region,
+// in the factions' order and each with its own faction's values, as the
+// factions lose and gain records between rebuilds.
+TEST_F(RegionUpdatesTest, StandingRecordsFollowTheFactionsThatHoldARecord) {
+  Vol.InGame = false;  // Volskaya keeps the records it has but makes none
+  World.Record(Ard, 2).SetControl(10);
+  World.Record(Vol, 2).SetControl(20);
+  World.Record(Cmn, 2).SetControl(40);
+  World.Record(Cmn, 2).ColStatus = 4;
+  ASSERT_TRUE(World.Commons().BaseUpdates());
+  struct Standing {
+    TFaction* Faction;
+    int32_t Control;
+    int32_t ColStatus;
+    bool operator==(const Standing&) const = default;
+  };
+  const auto standings = [this] {
+    std::vector<Standing> out;
+    for (const auto& infos : Common(2).Infos) out.push_back({infos->Faction, infos->Control, infos->ColStatus});
+    return out;
+  };
+  TFaction* const ard = Ard.AsFaction();
+  TFaction* const vol = Vol.AsFaction();
+  TFaction* const mar = Mar.AsFaction();
+  TFaction* const cmn = Cmn.AsFaction();
+  EXPECT_EQ(standings(), (std::vector<Standing>{{ard, 10, -1}, {vol, 20, -1}, {mar, 0, -1}, {cmn, 40, 4}}));
+
+  struct Step {
+    std::function<void()> change;
+    std::vector<Standing> expected;
+  };
+  const Step steps[] = {
+      {[&] { Vol.Regions->Remove(&World.Record(Vol, 2)); }, {{ard, 10, -1}, {mar, 0, -1}, {cmn, 40, 4}}},
+      {[&] { Cmn.Regions->Remove(&World.Record(Cmn, 2)); }, {{ard, 10, -1}, {mar, 0, -1}}},
+      {[&] { World.Record(Vol, 2).SetControl(25); }, {{ard, 10, -1}, {vol, 25, -1}, {mar, 0, -1}}},
+      {[&] { World.Record(Cmn, 2).SetControl(45); }, {{ard, 10, -1}, {vol, 25, -1}, {mar, 0, -1}, {cmn, 45, -1}}},
+  };
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    steps[i].change();
+    Common(2).Update(RegionUpdateGroups);
+    EXPECT_EQ(standings(), steps[i].expected) << "step " << i;
+    for (const auto& infos : Common(2).Infos) {
+      EXPECT_EQ(infos->Common, &Common(2)) << "step " << i;
+      EXPECT_EQ(infos->RegionUID, 2) << "step " << i;
+    }
+  }
+  // The full rebuild agrees with the region's own.
+  ASSERT_TRUE(World.Commons().BaseUpdates());
+  EXPECT_EQ(standings(), steps[std::size(steps) - 1].expected);
+}
+
+// A rebuild of one region lists every faction of a list longer than the ones
+// games usually have, in the list's order, and updates each one's siege.
+TEST_F(RegionUpdatesTest, ARegionsRebuildListsEveryFactionOfALongList) {
+  std::vector<TFaction*> expected = {Ard.AsFaction(), Vol.AsFaction(), Mar.AsFaction()};
+  std::vector<TRegion*> records;
+  for (int32_t i = 0; i < 70; ++i) {
+    const std::string tag = "F" + std::to_string(i);
+    FakeFaction& faction = World.AddFaction(1000200 + i, tag, tag, 2);
+    TRegion& record = World.Record(faction, 1);
+    record.SetControl(i + 1);
+    record.Besieged = true;  // nothing besieges it: the siege update clears this
+    expected.push_back(faction.AsFaction());
+    records.push_back(&record);
+  }
+  Common(1).Update(RegionUpdateGroups);
+  std::vector<TFaction*> factions;
+  World.Commons().GetRegionFactionsList(1, factions);
+  EXPECT_EQ(factions, expected);
+  for (int32_t i = 0; i < 70; ++i) {
+    EXPECT_EQ(Common(1).Infos.Get(3 + i)->Control, i + 1) << i;
+    EXPECT_FALSE(records[static_cast<size_t>(i)]->Besieged) << i;
+  }
+  EXPECT_EQ(Common(1).Owner, expected.back());
 }
 
 // ---- The owner ----
