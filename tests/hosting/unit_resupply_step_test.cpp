@@ -110,6 +110,15 @@ class UnitResupplyStepTest : public testing::DemoGameTest {
     }
   }
 
+  // The scenario's own supply stacks emptied as well: nothing next door gives to the stacks of the test.
+  void EmptyEveryStockAndSupplyStack() {
+    EmptyEveryStock();
+    for (int32_t f = 0; f < game_.Factions->Count(); ++f)
+      for (TGroup* stack : game_.Factions->GetFaction(f)->Groups())
+        for (int32_t kind = 0; kind <= 2; ++kind)
+          if (stack->GetSupplyUnitStorage(kind) > 0) Empty(*stack, kind);
+  }
+
   static int32_t Stock(const TGroup& stack, int32_t kind) { return stack.GetTotalSupplies(kind); }
 
   int32_t CountEvents(int32_t type, int32_t regionUID) const {
@@ -220,12 +229,7 @@ TEST_F(UnitResupplyStepTest, ANavalUnitNextDoorGetsNoAmmunition) {
 // storage: at 26 % it gives once, at 25 % not at all.
 TEST_F(UnitResupplyStepTest, ASupplyTrainGivesInItsRegionDownTo26Percent) {
   ASSERT_TRUE(loaded_);
-  EmptyEveryStock();
-  // The scenario's own supply stacks are emptied: nothing next door gives to the two of the test.
-  for (int32_t f = 0; f < game_.Factions->Count(); ++f)
-    for (TGroup* stack : game_.Factions->GetFaction(f)->Groups())
-      for (int32_t kind = 0; kind <= 2; ++kind)
-        if (stack->GetSupplyUnitStorage(kind) > 0) Empty(*stack, kind);
+  EmptyEveryStockAndSupplyStack();
   FindRegions(false);
   ASSERT_GE(region_, 0);
   struct Case {
@@ -257,11 +261,7 @@ TEST_F(UnitResupplyStepTest, ASupplyTrainGivesInItsRegionDownTo26Percent) {
 // small a share to give from.
 TEST_F(UnitResupplyStepTest, AStoreRaisedBetweenTwoStepsDecidesWhatATrainGives) {
   ASSERT_TRUE(loaded_);
-  EmptyEveryStock();
-  for (int32_t f = 0; f < game_.Factions->Count(); ++f)
-    for (TGroup* stack : game_.Factions->GetFaction(f)->Groups())
-      for (int32_t kind = 0; kind <= 2; ++kind)
-        if (stack->GetSupplyUnitStorage(kind) > 0) Empty(*stack, kind);
+  EmptyEveryStockAndSupplyStack();
   FindRegions(false);
   ASSERT_GE(region_, 0);
   TGroup* train = Stack(ResupplyTrain, region_);
