@@ -45,11 +45,14 @@ constexpr uint64_t MaxRegionFileBytes = uint64_t{256} << 20;
 // terrain applies.
 bool GameRootExists() { return GameSim() && GameSim()->RegionCmns; }
 
-// The terrains of the region's dynamic graphics in the shared region state.
-std::vector<int32_t> SharedStateDynTerrains(int32_t regionUID) {
+// The region's terrain under the terrains of its dynamic graphics in the
+// shared region state, read where they are kept: the terrain is asked for
+// every region a stack may enter, and a copy of the list cost more than the
+// answer.
+int32_t SharedStateTerrainType(int32_t regionUID, int32_t definedTerrain) {
   const TGameSim* game = GameSim();
   const TRegionCmn* common = game && game->RegionCmns ? game->RegionCmns->Get(regionUID) : nullptr;
-  return common ? common->DynTerrain : std::vector<int32_t>();
+  return common ? ResolveTerrainType(definedTerrain, common->DynTerrain) : definedTerrain;
 }
 
 // The display's image table. Only the windowed shell creates one, and the
@@ -573,7 +576,7 @@ int32_t ResolveTerrainType(int32_t definedTerrain, const std::vector<int32_t>& d
 
 int32_t TRegionDef::GetTerrainType() const {
   if (!GameRootExists()) return TerrainType;
-  return ResolveTerrainType(TerrainType, SharedStateDynTerrains(UID));
+  return SharedStateTerrainType(UID, TerrainType);
 }
 
 TTerrainDef* TRegionDef::GetTerrainDef() const {
