@@ -235,9 +235,12 @@ constexpr size_t ShortIndent = 64;
 constexpr size_t ShortBody = 128;
 constexpr char Blanks[ShortIndent + 1] = "                                                                ";
 
-// Writes the indentation at out and answers the byte after it.
+// Writes the indentation at out and answers the byte after it. All the
+// blanks are copied whatever the indentation, as one copy of a known size
+// the compiler makes in a few moves: out has room for them, and the body
+// written next covers those beyond the indentation.
 char* PutIndent(char* out, size_t indent) {
-  std::memcpy(out, Blanks, indent);
+  std::memcpy(out, Blanks, ShortIndent);
   return out + indent;
 }
 
