@@ -1,7 +1,5 @@
 // The day's building of structures (completion, upgrades, maintenance, destroy requests, on-built effects) and the count-down of the special orders that take days (entrenching, forts, depots, destruction, rail repair).
 #include <algorithm>
-#include <array>
-#include <charconv>
 #include <exception>
 #include <string>
 #include <vector>
@@ -10,6 +8,7 @@
 #include "core/keyed_lists.h"
 #include "core/log.h"
 #include "core/random_bag.h"
+#include "core/strings.h"
 #include "definitions/structures.h"
 #include "diplomacy/game_events.h"
 #include "factions/faction.h"
@@ -269,19 +268,6 @@ bool THost::BuildStructures() {
   }
 }
 
-namespace {
-
-// The stack's UID and name, as the trace names it, written over the text in place: the text keeps its room from
-// one stack to the next and no number or name is copied through a passing string, which every stack of every day
-// would otherwise pay for. The name is the one TGroup::GetName gives, the custom one when set.
-void WriteStackTrace(std::string& trace, const TGroup& group) {
-  std::array<char, 16> digits{};
-  const auto written = std::to_chars(digits.data(), digits.data() + digits.size(), group.UID);
-  trace.assign(digits.data(), written.ptr).append(" ").append(group.CustomName.empty() ? group.Name : group.CustomName);
-}
-
-}  // namespace
-
 bool THost::CheckTimeUsingSpecOrders() {
   // What the error log names when a stack's handling fails: the stack and the stage reached. The text is put
   // together only then, not at every stage of every stack.
@@ -299,7 +285,7 @@ bool THost::CheckTimeUsingSpecOrders() {
         if (!group) continue;
         TRegion* record = group->pStartRegion();
 
-        WriteStackTrace(traceHead, *group);
+        AssignNumberedText(traceHead, group->UID, group->ShownName());
         traceStage = " - consistency check";
         group->SpecOrderDoneToday = 0;
         if (group->HasOrder(OrderSortie) && record && HasFieldStack(*record)) {

@@ -388,7 +388,7 @@ void TraceStack(std::string& trace, std::string_view stage, const TGroup& group,
   const auto written = std::to_chars(digits.data(), digits.data() + digits.size(), group.UID);
   trace.append(digits.data(), written.ptr);
   trace.append(" |");
-  trace.append(group.CustomName.empty() ? group.Name : group.CustomName);
+  trace.append(group.ShownName());
   trace.append(after);
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/log.h"
+#include "core/percentages.h"
 #include "core/random.h"
 #include "core/random_bag.h"
 #include "diplomacy/game_events.h"
@@ -133,21 +134,19 @@ class StackStorageBook {
       for (size_t kind = 0; kind < 3; ++kind) {
         int64_t storage = 0;
         for (const int32_t store : figures.Stores[kind]) storage += store;
-        const int32_t unitStorage = Saturated32(storage);
+        const int32_t unitStorage = ClampToInt32(storage);
         total[kind] += unitStorage;
         if (supplyUnit) supplyUnits[kind] += unitStorage;
       }
     }
     for (size_t kind = 0; kind < 3; ++kind) {
-      entry->second.Total[kind] = Saturated32(total[kind]);
-      entry->second.SupplyUnits[kind] = Saturated32(supplyUnits[kind]);
+      entry->second.Total[kind] = ClampToInt32(total[kind]);
+      entry->second.SupplyUnits[kind] = ClampToInt32(supplyUnits[kind]);
     }
     return entry->second;
   }
 
  private:
-  static int32_t Saturated32(int64_t value) { return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
-
   TSupplyBook& book_;
   std::unordered_map<const TGroup*, StackStorage> stacks_;
 };
