@@ -29,6 +29,10 @@ class TOwningList {
     return Count() - 1;
   }
   void Clear() { items_.clear(); }
+  // Frees the items from position count on; the others stay where they are.
+  void Truncate(int32_t count) {
+    if (count >= 0 && count < Count()) items_.resize(static_cast<size_t>(count));
+  }
 
   typename std::vector<std::unique_ptr<T>>::const_iterator begin() const { return items_.begin(); }
   typename std::vector<std::unique_ptr<T>>::const_iterator end() const { return items_.end(); }

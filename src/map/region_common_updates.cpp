@@ -103,20 +103,7 @@ void ClearSummary(TRegionCmn& common) {
 }
 
 // Drops the region's standing records from position count on.
-void DropInfosFrom(TRegionCmn& common, int32_t count) {
-  if (common.Infos.Count() <= count) return;
-  if (count <= 0) {
-    common.Infos.Clear();
-    return;
-  }
-  // The owning list only empties as a whole: the records kept are copied
-  // back. This runs only when a faction lost its record of the region.
-  std::vector<TRegionInfos> kept;
-  kept.reserve(static_cast<size_t>(count));
-  for (int32_t i = 0; i < count; ++i) kept.push_back(*common.Infos.Get(i));
-  common.Infos.Clear();
-  for (const TRegionInfos& infos : kept) common.Infos.Add(std::make_unique<TRegionInfos>(infos));
-}
+void DropInfosFrom(TRegionCmn& common, int32_t count) { common.Infos.Truncate(std::max(count, 0)); }
 
 // Adds one faction's record to the region's summary: its stacks, its
 // structures and its standing, the latter as the region's standing record at
