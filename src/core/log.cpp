@@ -135,34 +135,69 @@ std::string FloatToText(double value) {
 
 namespace {
 
+// The text of a line after its time of day: the prefix, the values joined by
+// blanks, the first one padded to the source column when asked.
+void AppendLineBody(std::string& line, std::string_view prefix, std::span<const LogValue> values, bool padSource) {
+  line += "  ";
+  if (values.empty()) return;
+  const size_t columnStart = line.size();
+  line += prefix;
+  line += values[0].Text();
+  if (padSource) line.resize(columnStart + PaddedSourceWidth, ' ');
+  for (size_t i = 1; i < values.size(); ++i) {
+    line += ' ';
+    line += values[i].Text();
+  }
+}
+
+size_t LineLength(std::string_view prefix, std::span<const LogValue> values) {
+  size_t length = 10 + PaddedSourceWidth + prefix.size();
+  for (const LogValue& value : values) length += value.Text().size() + 1;
+  return length;
+}
+
+// The text a line due at once is built in, with its line end: kept from line
+// to line, so that a line costs no allocation of its own. In use while a
+// line is built and written; a line logged meanwhile (by a hook of the
+// system layer) takes the buffered way. Never destroyed, like the files.
+std::string& DirectLine() {
+  static auto* line = new std::string;
+  return *line;
+}
+bool DirectLineInUse = false;
+
 // AddLogLine with a prefix put before the first value's text, as if it were
 // part of it (the level tag of WriteLog): the values are not copied for it.
 void AddPrefixedLine(std::string_view prefix, std::span<const LogValue> values, int level, int channel,
                      bool forceFlush, bool padSource) {
   channel = ValidChannel(channel);
   level = ValidLevel(level);
-  size_t length = 10 + PaddedSourceWidth + prefix.size();
-  for (const LogValue& value : values) length += value.Text().size() + 1;
-  std::string line;
-  line.reserve(length);
-  AppendTimeOfDay(line);
-  line += "  ";
-  if (!values.empty()) {
-    const size_t columnStart = line.size();
-    line += prefix;
-    line += values[0].Text();
-    if (padSource) line.resize(columnStart + PaddedSourceWidth, ' ');
-    for (size_t i = 1; i < values.size(); ++i) {
-      line += ' ';
-      line += values[i].Text();
-    }
-  }
   auto& buffer = LogBuffers[channel];
+  // A negative or zero batch size (a bad setting) simply writes every line.
+  const bool due = level > LogReporting || forceFlush || static_cast<int64_t>(buffer.size()) + 1 >= LogBatch;
+  if (due && buffer.empty() && !LogFileNames[channel].empty() && !DirectLineInUse) {
+    // The usual case: nothing waits before this line and it goes out at
+    // once, as the one line of its batch.
+    DirectLineInUse = true;
+    std::string& line = DirectLine();
+    line.clear();
+    line.reserve(LineLength(prefix, values) + 2);
+    AppendTimeOfDay(line);
+    AppendLineBody(line, prefix, values, padSource);
+    line += CRLF;
+    ++LogLinesAdded;
+    const bool written = ChannelFiles()[channel].Append(LogFileNames[channel], line);
+    DirectLineInUse = false;
+    if (!written) ReportAccessFailure();
+    return;
+  }
+  std::string line;
+  line.reserve(LineLength(prefix, values));
+  AppendTimeOfDay(line);
+  AppendLineBody(line, prefix, values, padSource);
   buffer.push_back(std::move(line));
   ++LogLinesAdded;
-  // A negative or zero batch size (a bad setting) simply writes every line.
-  if (level > LogReporting || forceFlush || static_cast<int64_t>(buffer.size()) >= LogBatch)
-    FlushLogChannel(channel);
+  if (due) FlushLogChannel(channel);
 }
 
 }  // namespace

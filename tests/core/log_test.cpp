@@ -108,6 +108,30 @@ TEST_F(LogTest, BatchHoldsReportingLinesUntilFullOrAFaultArrives) {
   EXPECT_TRUE(LogBuffers[0].empty());
 }
 
+// Lines that wait in a batch go out before the line that makes it due, in
+// the order they came, each counted once; after the batch every line is
+// written at once again, each whole, whatever the length of the line before.
+TEST_F(LogTest, WaitingLinesGoOutInOrderBeforeTheLineThatFlushesThem) {
+  const uint64_t before = LogLinesAdded;
+  WriteLog({"First", std::string(120, 'x')}, LogReporting, ChannelMain, false, false);
+  LogBatch = 3;
+  WriteLog({"Waits", 1}, LogReporting, ChannelMain, false, false);
+  WriteLog({"Waits", 2}, LogReporting, ChannelMain, false, false);
+  WriteLog({"Flushes"}, LogError, ChannelMain, false, false);
+  LogBatch = 1;
+  WriteLog({"Short"}, LogReporting, ChannelMain, false, false);
+  AddLogLine({"Bare"}, LogReporting, ChannelMain, false, false);
+  EXPECT_EQ(LogLinesAdded - before, 6u);
+  EXPECT_EQ(File(0), "13:04:05  (Reporting)  First " + std::string(120, 'x') +
+                         "\r\n"
+                         "13:04:05  (Reporting)  Waits 1\r\n"
+                         "13:04:05  (Reporting)  Waits 2\r\n"
+                         "13:04:05  [Error    ]  Flushes\r\n"
+                         "13:04:05  (Reporting)  Short\r\n"
+                         "13:04:05  Bare\r\n");
+  EXPECT_TRUE(LogBuffers[0].empty());
+}
+
 TEST_F(LogTest, ChannelsWriteTheirOwnFiles) {
   for (int channel = 0; channel < LogChannelCount; ++channel) WriteLog({"On channel", channel}, 0, channel, false, false);
   for (int channel = 0; channel < LogChannelCount; ++channel)
