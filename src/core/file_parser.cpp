@@ -2,6 +2,7 @@
 #include "core/file_parser.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <exception>
 #include <utility>
@@ -67,20 +68,22 @@ uint32_t KeyHash(std::string_view key) {
 // From each key to the first line that holds it: an open-addressing table of
 // line numbers, the keys being read from the lines themselves, so that
 // indexing a file of a million lines allocates once. Lines only ever lose
-// blanks at their ends after indexing, which leaves their key parts as they were.
+// blanks at their ends after indexing, which leaves their key parts as they
+// were: each key part is found again after the line's leading blanks, at the
+// length kept in its slot.
 class KeyIndex {
  public:
   void Build(const TextLines& lines) {
     size_t capacity = 16;
     while (capacity < lines.size() * 2) capacity *= 2;
-    slots_.assign(capacity, Slot{0, -1});
+    slots_.assign(capacity, Slot{0, -1, 0});
     for (size_t i = 0; i < lines.size(); ++i) {
       const std::string_view key = KeyPartOf(lines[i]);
       if (key.empty()) continue;
       const uint32_t hash = KeyHash(key);
       Slot& slot = slots_[SlotOf(lines, key, hash)];
       // An occupied slot holds the same key on an earlier line: the first one stays.
-      if (slot.line < 0) slot = Slot{hash, static_cast<int32_t>(i)};
+      if (slot.line < 0) slot = Slot{hash, static_cast<int32_t>(i), static_cast<uint32_t>(key.size())};
     }
   }
 
@@ -95,8 +98,18 @@ class KeyIndex {
  private:
   struct Slot {
     uint32_t hash;
-    int32_t line;  // -1 when free
+    int32_t line;        // -1 when free
+    uint32_t keyLength;  // the length of the line's key part
   };
+
+  // The key part of the slot's line: it starts the line's text once the
+  // leading blanks are skipped (a key part is trimmed and not empty).
+  static std::string_view SlotKey(const TextLines& lines, const Slot& slot) {
+    const std::string& line = lines[static_cast<size_t>(slot.line)];
+    size_t start = 0;
+    while (start < line.size() && IsTrimmed(line[start])) ++start;
+    return std::string_view(line).substr(start, slot.keyLength);
+  }
 
   // The slot of the key: the one holding it, or the free one where it belongs.
   size_t SlotOf(const TextLines& lines, std::string_view key, uint32_t hash) const {
@@ -104,7 +117,7 @@ class KeyIndex {
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
       const Slot& slot = slots_[i];
       if (slot.line < 0) return i;
-      if (slot.hash == hash && SameKey(KeyPartOf(lines[static_cast<size_t>(slot.line)]), key)) return i;
+      if (slot.hash == hash && slot.keyLength == key.size() && SameKey(SlotKey(lines, slot), key)) return i;
     }
   }
 
@@ -172,9 +185,27 @@ std::string ListValue(std::string_view trimmedLine, size_t keyLength) {
   return std::string(ListValueView(trimmedLine, keyLength));
 }
 
+// The count of line feeds in the bytes, eight bytes at a time: a byte-wise
+// count cost more than splitting the lines it counts.
+size_t CountLineFeeds(std::string_view bytes) {
+  constexpr uint64_t Ones = 0x0101010101010101ull;
+  constexpr uint64_t Low7 = 0x7F7F7F7F7F7F7F7Full;
+  size_t count = 0, i = 0;
+  for (; i + 8 <= bytes.size(); i += 8) {
+    uint64_t word;
+    std::memcpy(&word, bytes.data() + i, 8);
+    const uint64_t x = word ^ (Ones * '\n');
+    // The high bit of each byte that is zero in x, and of no other byte.
+    const uint64_t zeros = ~(((x & Low7) + Low7) | x | Low7);
+    count += static_cast<size_t>(std::popcount(zeros));
+  }
+  for (; i < bytes.size(); ++i) count += bytes[i] == '\n';
+  return count;
+}
+
 void SplitIntoLines(std::string_view bytes, TextLines& lines) {
   lines.clear();
-  lines.reserve(static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
+  lines.reserve(CountLineFeeds(bytes) + 1);
   size_t start = 0;
   while (start < bytes.size()) {
     const void* found = std::memchr(bytes.data() + start, '\n', bytes.size() - start);
@@ -250,9 +281,15 @@ bool TFileParser::PreLoad(const std::string& file) {
     }
     TextLines lines;
     SplitIntoLines(bytes, lines);
+    // Most files name no alias: one search of the whole text spares a search
+    // per line, and in a file that does, only a line holding the marker can
+    // change.
+    static_assert(std::char_traits<char>::length(AliasMarker) == 1);
+    const bool namesAliases = std::memchr(bytes.data(), AliasMarker[0], bytes.size()) != nullptr;
     bytes = {};
-    if (ReplaceAliasesOnLoad)
-      for (std::string& line : lines) ReplaceAliases(line, AliasMarker);
+    if (ReplaceAliasesOnLoad && namesAliases)
+      for (std::string& line : lines)
+        if (line.find(AliasMarker[0]) != std::string::npos) ReplaceAliases(line, AliasMarker);
     cache.lines = std::move(lines);
     cache.keys.Build(cache.lines);
     cache.fileName = file;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -118,6 +119,94 @@ TEST_F(FileParserTest, SplitsLinesAtLineFeedsAndDropsOneCarriageReturn) {
     TFileParser::ForceReload = false;
     EXPECT_EQ(TFileParser::CachedLines(), c.lines);
   }
+}
+
+// Every length from empty to a few words, line feeds at every spacing: the
+// lines are those of a plain split, and the list is sized by its line feeds
+// (room for one line more, where the text does not end with one).
+TEST_F(FileParserTest, SplitsTextsOfEveryLengthAndSizesTheListByItsLineFeeds) {
+  for (size_t length = 0; length <= 40; ++length) {
+    for (size_t spacing = 1; spacing <= 11; spacing += 2) {
+      std::string content;
+      for (size_t i = 0; i < length; ++i) content += (i + 1) % spacing == 0 ? '\n' : static_cast<char>('a' + i % 26);
+      Strings expected;
+      size_t start = 0;
+      while (start < content.size()) {
+        size_t end = content.find('\n', start);
+        if (end == std::string::npos) end = content.size();
+        expected.push_back(content.substr(start, end - start));
+        start = end + 1;
+      }
+      const std::string file = Write("lines.txt", content);
+      TFileParser::ForceReload = true;
+      EXPECT_TRUE(TFileParser::PreLoad(file));
+      TFileParser::ForceReload = false;
+      const std::string label = std::to_string(length) + " bytes, every " + std::to_string(spacing);
+      EXPECT_EQ(TFileParser::CachedLines(), expected) << label;
+      const size_t feeds = static_cast<size_t>(std::count(content.begin(), content.end(), '\n'));
+      EXPECT_EQ(TFileParser::CachedLines().capacity(), feeds + 1) << label;
+    }
+  }
+}
+
+// Loading replaces the aliases of each line that names one, wherever its
+// marker lies in the file, and leaves every other line as it was read.
+TEST_F(FileParserTest, LoadingReplacesAliasesInTheLinesThatNameThem) {
+  TFileParser::AddAlias("Price", "150");
+  TFileParser::AddAlias("Town", "Paris");
+  const Strings raw = {"$Town|first", "Plain = 1", "Cost = $Price|2", "  Keep$ = 3", "Spaced = a b", "Last = $Town"};
+  std::string content;
+  for (const std::string& line : raw) content += line + "\r\n";
+  content.resize(content.size() - 2);  // the marker of the last line is among the file's last bytes
+  const std::string file = Write("aliases.txt", content);
+  Strings expected;
+  for (std::string line : raw) {
+    TFileParser::ReplaceAliases(line, TFileParser::AliasMarker);
+    expected.push_back(line);
+  }
+  ASSERT_NE(expected[2], raw[2]);
+  ASSERT_NE(expected[5], raw[5]);
+  EXPECT_TRUE(TFileParser::PreLoad(file));
+  EXPECT_EQ(TFileParser::CachedLines(), expected);
+  EXPECT_EQ(TFileParser::ReadValue(file, "Cost", "", false), "150|2");
+  EXPECT_EQ(TFileParser::ReadValue(file, "Last", "", false), "Paris");
+
+  // Without replacement on load, and for a file naming no alias, the lines are the file's.
+  {
+    ParserFlagsScope flags(false, true);
+    EXPECT_TRUE(TFileParser::PreLoad(file));
+    EXPECT_EQ(TFileParser::CachedLines(), raw);
+  }
+  const std::string plain = Write("plain.txt", "A = 1\r\nB = 2 | x\r\n");
+  EXPECT_TRUE(TFileParser::PreLoad(plain));
+  EXPECT_EQ(TFileParser::CachedLines(), (Strings{"A = 1", "B = 2 | x"}));
+}
+
+// Reading a key trims its line in the cache; the index still finds that key
+// and every other one after their lines lost their blanks, on later reads
+// of the same cached file.
+TEST_F(FileParserTest, KeysAreFoundAgainAfterReadsTrimmedTheirLines) {
+  std::string content;
+  const int32_t keyCount = 300;
+  for (int32_t k = 0; k < keyCount; ++k) {
+    // Keys of equal lengths, led by 0 to 4 blanks or a tab, each given twice in other cases.
+    content += std::string(static_cast<size_t>(k % 5), ' ') + (k % 7 == 0 ? "\t" : "") + "Key" + std::to_string(k) +
+               "  = v" + std::to_string(k) + "  \r\n";
+  }
+  for (int32_t k = 0; k < keyCount; ++k) content += "KEY" + std::to_string(k) + " = later\r\n";
+  const std::string file = Write("many.txt", content);
+  for (int round = 0; round < 2; ++round) {
+    for (int32_t k = 0; k < keyCount; ++k) {
+      const std::string key = (k % 2 ? "key" : "Key") + std::to_string(k);
+      int32_t line = -2;
+      EXPECT_EQ(TFileParser::ReadValueWithLine(file, key, "<def>", false, line), "v" + std::to_string(k)) << key;
+      EXPECT_EQ(line, k) << key;
+      EXPECT_TRUE(TFileParser::KeyExists(file, key)) << key;
+    }
+    EXPECT_FALSE(TFileParser::KeyExists(file, "Key" + std::to_string(keyCount)));
+    EXPECT_FALSE(TFileParser::KeyExists(file, "Key1 "));
+  }
+  EXPECT_EQ(TFileParser::CachedLines()[3], "Key3  = v3");
 }
 
 TEST_F(FileParserTest, PreLoadKeepsTheCachedFileUntilForcedOrForgotten) {
