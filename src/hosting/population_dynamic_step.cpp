@@ -1,9 +1,11 @@
 // The start-of-turn population check: surplus capital turned into businessmen, then, once per period, the growth of every land region's people, their moves between social classes and their emigration to friendly neighbours.
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <string_view>
 
 #include "core/log.h"
 #include "core/random.h"
@@ -77,6 +79,36 @@ std::string GrowthRateText(double rate) {
   return text;
 }
 
+// A host log line of many values, joined here as the logger joins values
+// without padding (one blank between two), into one text kept from line to
+// line: the step writes thousands of such lines, and a value each cost its
+// own text.
+class JoinedLine {
+ public:
+  JoinedLine& operator<<(std::string_view text) {
+    Blank();
+    text_ += text;
+    return *this;
+  }
+  JoinedLine& operator<<(int32_t value) {
+    Blank();
+    char digits[16];
+    const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value);
+    text_.append(digits, end.ptr);
+    return *this;
+  }
+  // Starts the next line with its first value.
+  JoinedLine& Start(std::string_view first) {
+    text_.assign(first);
+    return *this;
+  }
+  const std::string& Text() const { return text_; }
+
+ private:
+  void Blank() { text_ += ' '; }
+  std::string text_;
+};
+
 // One social class of a region, with the texts of its moves.
 struct ClassSlot {
   int32_t TRegionCmn::*People;
@@ -105,9 +137,9 @@ class SocialMobility {
   void Move(const ClassSlot& from, const ClassSlot& to) {
     (common_.*from.Set)(common_.*from.People - 1);
     (common_.*to.Set)(common_.*to.People + 1);
-    host_.HostLog({"Social Class change in", common_.UID, name_, to.Gained, common_.*to.People, from.Lost,
-                   common_.*from.People},
-                  false, LogReporting);
+    line_.Start("Social Class change in") << common_.UID << name_ << to.Gained << common_.*to.People << from.Lost
+                                          << common_.*from.People;
+    host_.HostLog({line_.Text()}, false, LogReporting);
   }
 
   // One move when the chance reaches a roll of the hundred-sided die.
@@ -132,6 +164,7 @@ class SocialMobility {
   THost& host_;
   TRegionCmn& common_;
   const std::string& name_;
+  JoinedLine line_;
 };
 
 bool IsWater(int32_t uid) { return RegionDefs && RegionDefs->IsWaterRegion(uid); }
@@ -242,6 +275,7 @@ bool THost::CheckPopulationDynamic() {
     }
 
     progress = "Population Emigration";
+    JoinedLine migration;
     for (int32_t uid = 0; uid < regionCount; ++uid) {
       TRegionCmn* common = commons.Get(uid);
       if (!common || IsWater(uid)) continue;
@@ -279,9 +313,9 @@ bool THost::CheckPopulationDynamic() {
             if (chance >= roll) {
               (common->*slot.Set)(common->*slot.People - 1);
               (neighbour->*slot.Set)(neighbour->*slot.People + 1);
-              HostLog({"Population migration from", uid, name, "to", target, targetName, migrant.NewCountText,
-                       neighbour->*slot.People},
-                      false, LogReporting);
+              migration.Start("Population migration from") << uid << name << "to" << target << targetName
+                                                            << migrant.NewCountText << neighbour->*slot.People;
+              HostLog({migration.Text()}, false, LogReporting);
             }
             chance -= 100;
             room += 1;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -100,6 +101,15 @@ class PopulationDynamicTest : public testing::DemoGameTest {
   bool Check(int32_t turn) {
     game_.CurrentTurn = turn;
     return game_.Host->CheckPopulationDynamic();
+  }
+
+  // The host log's pending lines that hold the text, each from the text on
+  // (the time and the level tag left out), in their order.
+  static std::vector<std::string> HostLinesFrom(std::string_view text) {
+    std::vector<std::string> lines;
+    for (const std::string& line : LogBuffers[ChannelHost])
+      if (const size_t at = line.find(text); at != std::string::npos) lines.push_back(line.substr(at));
+    return lines;
   }
 
   // Marks the merchandise as the one businessmen are counted in.
@@ -238,6 +248,12 @@ TEST_F(PopulationDynamicTest, RepeatedMovesGoOnWhileTheLastRollFitsAHundredFurth
     EXPECT_EQ(Common(Valmeuse).Peasants, 5950 + c.moved);
     EXPECT_EQ(CountLogLinesWith({"Social Class change in", "Valmeuse", "Peasants gained 1", "Serviles lost 1"}),
               c.moved);
+    // Each line gives the counts after its own move.
+    std::vector<std::string> expected;
+    for (int32_t m = 1; m <= c.moved; ++m)
+      expected.push_back("Social Class change in 1 Valmeuse Peasants gained 1 " + std::to_string(5950 + m) +
+                         " Serviles lost 1 " + std::to_string(c.serviles - m));
+    EXPECT_EQ(HostLinesFrom("Social Class change in"), expected);
   }
 }
 
@@ -337,6 +353,12 @@ TEST_F(PopulationDynamicTest, PeopleEmigrateOnlyToFriendsAndNeverAcrossTheStrait
     EXPECT_EQ(CountLogLinesWith({"Population migration from", "Ombrasca", "to", "Aubrecourt",
                                  "New Peasant-Class count:"}),
               enemies ? 0 : 11);
+    // Each line gives the receiving region's count after its own move.
+    std::vector<std::string> expected;
+    for (int32_t moved = 1; !enemies && moved <= 11; ++moved)
+      expected.push_back("Population migration from 24 Ombrasca to 23 Aubrecourt New Peasant-Class count: " +
+                         std::to_string(5990 + moved));
+    EXPECT_EQ(HostLinesFrom("Population migration from"), expected);
   }
   // Calvena's workers have no place; Santa Vesta's city and harbour have
   // 5500 worker places and no workers, but lie across the strait.
