@@ -451,10 +451,15 @@ void TEcoModule::WriteResourcesFile(const std::string& header, const TDoubleList
                                     const std::string& file) const {
   try {
     const std::string path = platform::NativePath(file);
+    // The table is a log written a block at a time (twice a turn for every
+    // faction): a block is appended to what the file holds rather than the
+    // whole file written anew through a temporary file each time.
     std::string text;
+    bool appending = false;
     if (append && platform::FileExists(path)) {
-      platform::ReadWholeFile(path, text);
-      if (!text.empty() && text.back() != '\n') text += "\r\n";
+      std::string held;
+      appending = platform::ReadWholeFile(path, held);
+      if (!held.empty() && held.back() != '\n') text += "\r\n";
     }
     text += header + "\r\n";
     if (const TMerchandises* merchandises = GameMerchandises()) {
@@ -466,7 +471,10 @@ void TEcoModule::WriteResourcesFile(const std::string& header, const TDoubleList
         text += def->Name + ";" + IntToText(amount) + "\r\n";
       }
     }
-    platform::WriteFileAtomic(path, text);
+    if (appending)
+      platform::AppendToFile(path, text);
+    else
+      platform::WriteFileAtomic(path, text);
   } catch (const std::exception& e) {
     WriteLog({"TEcoModule.WriteResourcesFile", "Exception caught:", e.what()}, LogError);
   }

@@ -17,6 +17,7 @@
 #include "map/areas.h"
 #include "map/region_defs.h"
 #include "map/region_table.h"
+#include "platform/files.h"
 #include "settings/settings.h"
 #include "trade_world.h"
 
@@ -675,6 +676,45 @@ TEST_F(FactionTradeTest, CappedSalesInAnAreaAreCutToItsProductionAndDroppedAtNot
   EXPECT_EQ(offers.Get(0)->Quantity, 40);
   EXPECT_EQ(Ard->FindSaleInArea(AreaEast, Grain)->Quantity, 40) << "the standing offer is cut too";
   EXPECT_EQ(Ard->FindSaleInArea(AreaEast, Coal), nullptr) << "nothing to deliver: the offer goes";
+}
+
+// ---- The resources table ----
+
+// Each block is the header and the goods held, appended to what the table
+// already holds (a line end first where its last line has none); a table
+// not appended to starts anew.
+TEST_F(TradeTest, TheResourcesTableAppendsEachBlockToWhatTheFileHolds) {
+  TDoubleList held;
+  held.SetValue(Coal, 4, false, false);
+  held.SetValue(Grain, 7, false, false);
+  struct Case {
+    const char* before;  // nullptr: no file yet
+    bool append;
+    const char* after;
+  };
+  const Case cases[] = {
+      {nullptr, true, "Ard\r\nCoal;4\r\nGrain;7\r\n"},
+      {"Mar\r\nSteel;2\r\n", true, "Mar\r\nSteel;2\r\nArd\r\nCoal;4\r\nGrain;7\r\n"},
+      {"Mar\r\nSteel;2", true, "Mar\r\nSteel;2\r\nArd\r\nCoal;4\r\nGrain;7\r\n"},
+      {"", true, "Ard\r\nCoal;4\r\nGrain;7\r\n"},
+      {"Mar\r\nSteel;2\r\n", false, "Ard\r\nCoal;4\r\nGrain;7\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.before ? c.before : "(no file)");
+    const std::string file = Folder.Root + "Table.csv";
+    platform::DeleteFileAt(file);
+    if (c.before) Folder.Write("Table.csv", c.before);
+    Module->WriteResourcesFile("Ard", held, c.append, true, file);
+    std::string text;
+    ASSERT_TRUE(platform::ReadWholeFile(file, text));
+    EXPECT_EQ(text, c.after);
+  }
+  // Two blocks in a row, the second appended after the first.
+  Module->WriteResourcesFile("Vol", held, true, false, Folder.Root + "Table.csv");
+  std::string text;
+  ASSERT_TRUE(platform::ReadWholeFile(Folder.Root + "Table.csv", text));
+  EXPECT_EQ(text.rfind("Ard\r\nCoal;4\r\nGrain;7\r\nVol\r\nMoney;0\r\n", 0), 0u);
+  EXPECT_NE(text.find("Grain;7\r\n", text.find("Vol")), std::string::npos);
 }
 
 }  // namespace
