@@ -10,7 +10,7 @@ namespace tolk {
 
 void CalcStackCommands(TGroup& group) { group.CalcCommands(); }
 
-void CalcStackPower(TGroup& group) { group.CalcPower(); }
+void CalcStackPower(TGroup& group) { group.CalcPowerAfterRefresh(); }
 
 bool StackSeenBy(const TGroup& group, TFaction* viewer) { return group.IsSeenBy(viewer, -1); }
 

@@ -539,6 +539,32 @@ class TGroup {
   bool NotedPowersStand(const TSortPowers* noted) const;
   // GetAvgCohesionPct, taking the cohesion percentages the sort noted while they stand.
   int32_t GetAvgCohesionPct(const TSortPowers* noted) const;
+  // What the power of a refresh summed over the elements, with what that sum read, so that the stack's power can be
+  // worked out again under new command points without asking every element again (see CalcPowerAfterRefresh).
+  struct TRefreshPowerSum {
+    // Every element in the stack's order, each with its unit and that unit's type (which gives its home area).
+    struct Element {
+      const TSubUnit* SubUnit;
+      const TUnit* Unit;
+      int32_t UnitType;
+    };
+    std::vector<Element> Elements;
+    double Sum = 0.0;
+    double Factor = 100.0;
+    int32_t RankWeight = 0;  // the leaders' share of LeaderRankWeight
+    std::array<bool, AbilityKindCount> AbilityPresent{};
+    const TSubUnit* Commander = nullptr;
+    int32_t Kind = -1;
+    int32_t Posture = 0;
+    int32_t StartSubSpace = -1;
+    uint32_t Refresh = 0;  // RefreshCount when it was summed
+    bool Kept = false;     // summed by a refresh, and without a log line
+  };
+  // Whether the sum of the last refresh stands: see CalcPowerAfterRefresh.
+  bool RefreshPowerSumStands() const;
+  // CalcPower of a stack whose faction is being read, after the refresh that follows reading it: the element sum of
+  // that refresh is taken while it stands, and the command penalty is asked again.
+  void CalcPowerAfterRefresh() const;
   int32_t GetSizeClass() const;
   int32_t GetLeaderAffinity(TSubUnit* leader) const;
 
@@ -815,6 +841,7 @@ class TGroup {
   std::vector<TGroup*> ChildStacks;  // not owned
   uint8_t UpdateSuspended = 0;       // 1 while merged into another: Update does nothing
   uint32_t RefreshCount = 0;         // the refreshes begun, so that one sees another run inside it
+  mutable TRefreshPowerSum RefreshPowerSum;  // kept by the power of the last refresh
   mutable std::vector<int32_t> LeaderAbilityCache;  // per terrain UID, like TerrainCache
   mutable std::vector<int32_t> UnitAbilityCache;    // per terrain UID, like TerrainCache
   std::array<bool, AbilityKindCount> AbilityPresent{};

@@ -3,12 +3,14 @@
 #include <cstddef>
 
 #include "core/global_paths.h"
+#include "core/log.h"
 #include "forces/command_links.h"
 #include "forces/forces_constants.h"
 #include "forces/group.h"
 #include "forces/models.h"
 #include "forces/sub_unit.h"
 #include "forces/unit.h"
+#include "map/faction_links.h"
 
 namespace tolk {
 
@@ -66,6 +68,7 @@ void TGroup::CalcPower(const TSortPowers* noted) const {
   size_t next = 0;
   double sum = 0.0;
   double factor = 100.0;
+  const uint64_t lines = LogLinesAdded;
   for (TSubUnit* subUnit : SubUnits) {
     const double* notedPower = nullptr;
     if (standing && next < noted->Powers.size() && noted->Powers[next].first == subUnit)
@@ -80,7 +83,65 @@ void TGroup::CalcPower(const TSortPowers* noted) const {
       LeaderRankWeight += rank < 2 ? JuniorRankWeight : rank == 2 ? RankTwoWeight : SeniorRankWeight;
     }
   }
+  // A refresh keeps its element sum; a sum that wrote a log line is not kept, as asked again it writes it again.
+  if (noted) {
+    TRefreshPowerSum& kept = RefreshPowerSum;
+    kept.Elements.clear();
+    for (const auto& unit : units_)
+      for (int32_t i = 0; i < unit->Count(); ++i)
+        kept.Elements.push_back({unit->GetSubUnit(i), unit.get(), unit->UnitType});
+    kept.Sum = sum;
+    kept.Factor = factor;
+    kept.RankWeight = LeaderRankWeight;
+    kept.AbilityPresent = AbilityPresent;
+    kept.Commander = commander;
+    kept.Kind = kind;
+    kept.Posture = Posture;
+    kept.StartSubSpace = StartSubSpace;
+    kept.Refresh = RefreshCount;
+    kept.Kept = LogLinesAdded == lines;
+  }
   const double power = (100.0 - GetCmdPenalty()) * (sum * factor / 100.0) / 100.0;
+  PowerCache = static_cast<int32_t>(std::nearbyint(power));
+  LeaderRankWeight += PowerCache;
+}
+
+bool TGroup::RefreshPowerSumStands() const {
+  // The element sum reads of the stack its elements (and each one's unit and unit type), its commander, its kind,
+  // posture and place, and its ability flags: it stands when these are as the refresh saw them and no other refresh
+  // ran since (a refresh may sort, retype or take out units, and changes what the elements read).
+  const TRefreshPowerSum& kept = RefreshPowerSum;
+  if (!kept.Kept || kept.Refresh != RefreshCount || kept.Commander != GetLeader() || kept.Kind != GetKind() ||
+      kept.Posture != Posture || kept.StartSubSpace != StartSubSpace || kept.AbilityPresent != AbilityPresent)
+    return false;
+  size_t next = 0;
+  for (const auto& unit : units_)
+    for (int32_t i = 0; i < unit->Count(); ++i, ++next)
+      if (next >= kept.Elements.size() || kept.Elements[next].SubUnit != unit->GetSubUnit(i) ||
+          kept.Elements[next].Unit != unit.get() || kept.Elements[next].UnitType != unit->UnitType)
+        return false;
+  return next == kept.Elements.size();
+}
+
+void TGroup::CalcPowerAfterRefresh() const {
+  // After a faction's stacks are read, each is refreshed, and then its command points and power are worked out
+  // again once the stack is no longer marked as loading. In between only the refreshes of the faction's other stacks
+  // run: they change none of this stack's elements, nor the faction's values and the tables an element's power reads.
+  // Only the command penalty may differ (the command points count the headquarters only outside the loading). Once
+  // the faction is read, anything may have changed an element without a refresh: the elements are asked again.
+  const TFaction* faction = GetFaction();
+  if (!faction || !map_links::FactionIsLoading(*faction)) {
+    CalcPower();
+    return;
+  }
+  BuildSubUnitList();
+  if (!RefreshPowerSumStands()) {
+    CalcPower();
+    return;
+  }
+  const TRefreshPowerSum& kept = RefreshPowerSum;
+  LeaderRankWeight = kept.RankWeight;
+  const double power = (100.0 - GetCmdPenalty()) * (kept.Sum * kept.Factor / 100.0) / 100.0;
   PowerCache = static_cast<int32_t>(std::nearbyint(power));
   LeaderRankWeight += PowerCache;
 }

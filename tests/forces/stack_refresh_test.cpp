@@ -411,5 +411,90 @@ TEST_F(StackRefreshPowerTest, ARefreshWhoseFlagsChangeAfterTheSortSumsThePowerUn
   EXPECT_GT(staleSum, freshSum);
 }
 
+// While its faction is read, a stack's power is worked out again after the refresh that follows the read, under the
+// command points worked out again: the element sum of that refresh is taken while what it read stands, and the
+// command penalty is asked again. Any change of the elements, their units' types or order, the commander, the
+// kind, posture, place or ability flags, another refresh, the end of the read, or a sum that wrote a log line, makes
+// it ask every element again. Either way it gives the power and the rank weight that asking every element gives.
+TEST_F(StackRefreshPowerTest, ThePowerAfterTheReadTakesTheRefreshsSumOnlyWhileWhatItReadStands) {
+  struct Case {
+    const char* change;
+    std::function<void(TGroup&)> before;  // before the refresh
+    std::function<void(TGroup&)> after;   // between the refresh and the power
+    bool taken;
+  };
+  const auto none = [](TGroup&) {};
+  const int32_t place = stack_->StartSubSpace;
+  std::unique_ptr<TSubUnit> removed;
+  TUnit* detachment = nullptr;
+  for (int32_t i = 0; i < stack_->Count(); ++i)
+    if (stack_->GetUnit(i)->UnitType == SmallDef) detachment = stack_->GetUnit(i);
+  ASSERT_NE(detachment, nullptr);
+  const Case cases[] = {
+      {"nothing", none, none, true},
+      {"the command points", none, [](TGroup& g) { g.CommandNeed = g.GetCommandPoints() + 7; }, true},
+      {"the end of the read", none, [this](TGroup&) { faction_->Loading = false; }, false},
+      {"the maximum-cohesion flag", none, [](TGroup& g) { g.AbilityPresent[17] = false; }, false},
+      {"a flag no power reads", none, [](TGroup& g) { g.AbilityPresent[2] = !g.AbilityPresent[2]; }, false},
+      {"the commander", none, [](TGroup& g) { g.LeaderCache = nullptr; }, false},
+      {"the kind", none, [](TGroup& g) { g.KindCache = NavalKind; }, false},
+      {"the posture", none, [](TGroup& g) { g.Posture = g.Posture == psOffensive ? psDefensive : psOffensive; }, false},
+      {"the place", none, [](TGroup& g) { g.StartSubSpace = LandRegion + 1; }, false},
+      {"another refresh", none, [](TGroup& g) { g.Update(2); }, false},
+      {"a unit's type", none, [detachment](TGroup&) { detachment->UnitType = BrigadeDef; }, false},
+      {"an element taken out", none,
+       [&removed, detachment](TGroup&) { removed = detachment->ExtractSubUnit(detachment->GetSubUnit(0)); }, false},
+      {"a sum that wrote a log line", [](TGroup&) { Models->Get(Guns)->HomeArea = 9999; }, none, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    const int32_t posture = stack_->Posture;
+    faction_->Loading = true;
+    c.before(*stack_);
+    stack_->Update(3);
+    c.after(*stack_);
+    // Asked first as the game asks it, then with the kept sum made far larger: a power that takes it shows it.
+    const uint64_t lines = LogLinesAdded;
+    stack_->CalcPowerAfterRefresh();
+    const uint64_t linesAgain = LogLinesAdded - lines;
+    const int32_t again = stack_->PowerCache;
+    const int32_t weightAgain = stack_->LeaderRankWeight;
+    stack_->RefreshPowerSum.Sum += 1000.0;
+    stack_->CalcPowerAfterRefresh();
+    const int32_t enlarged = stack_->PowerCache;
+    const uint64_t before = LogLinesAdded;
+    stack_->CalcPower();
+    EXPECT_EQ(linesAgain, LogLinesAdded - before);
+    EXPECT_EQ(again, stack_->PowerCache);
+    EXPECT_EQ(weightAgain, stack_->LeaderRankWeight);
+    if (c.taken)
+      EXPECT_GT(enlarged, stack_->PowerCache);
+    else
+      EXPECT_EQ(enlarged, stack_->PowerCache);
+    faction_->Loading = false;
+    stack_->Posture = posture;
+    stack_->StartSubSpace = place;
+    Models->Get(Guns)->HomeArea = -1;
+    if (removed) detachment->AppendSubUnit(std::move(removed));
+  }
+}
+
+// The penalty of the command points counts in the power taken from the refresh: more need than points lowers it.
+TEST_F(StackRefreshPowerTest, ThePowerAfterTheReadCountsTheCommandPointsWorkedOutAgain) {
+  faction_->Loading = true;
+  stack_->Update(3);
+  stack_->CalcPowerAfterRefresh();
+  const int32_t full = stack_->PowerCache;
+  stack_->CommandNeed = stack_->GetCommandPoints() + 7;
+  ASSERT_GT(stack_->GetCmdPenalty(), 0);
+  ASSERT_TRUE(stack_->RefreshPowerSumStands());
+  stack_->CalcPowerAfterRefresh();
+  EXPECT_LT(stack_->PowerCache, full);
+  const int32_t penalised = stack_->PowerCache;
+  stack_->CalcPower();
+  EXPECT_EQ(penalised, stack_->PowerCache);
+  faction_->Loading = false;
+}
+
 }  // namespace
 }  // namespace tolk::testing
