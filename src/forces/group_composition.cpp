@@ -249,14 +249,65 @@ bool SinglePrevalentLeader(const std::vector<TSubUnit*>& leaders, TSubUnit*& com
   return true;
 }
 
-// Whether the unit joining leaves the commander (none: nullptr) in command: he prevails over each of its leaders, or,
-// with none, the unit brings no leader of land troops.
+// The sort key of a unit that holds a leader, as the refresh's sort keys it: 100000000 x rank - seniority + 10000 of
+// its first leader, five times that when he commands.
+int64_t LeaderUnitKey(const TUnit& unit, const TSubUnit* commander) {
+  TSubUnit* leader = unit.GetLeader();
+  const int64_t key = 100000000LL * leader->GetLeaderRank() - leader->GetSeniority() + 10000;
+  return leader == commander ? 5 * key : key;
+}
+
+// Whether a leader of the unit, not beaten by the commander, still leaves him in command at every later refresh: a
+// refresh takes the first of the most prevalent leaders in the units' order, so one as prevalent as the commander
+// must be in the commander's own unit or in a unit the sort puts behind his. (A leader the commander beats, or one
+// of no land troops, never takes command from him.)
+bool TiedLeaderStaysBehind(TSubUnit& commander, TSubUnit& leader, const TUnit& unit) {
+  if (&leader == &commander || commander.LeaderIsPrevalent(&leader, LandKind, true)) return true;
+  const TUnit* own = commander.GetUnit();
+  return own == &unit || LeaderUnitKey(unit, &commander) < LeaderUnitKey(*own, &commander);
+}
+
+// The leader the next refresh of the stack chooses to command (none: nullptr), and whether the refreshes after it go
+// on choosing him while only units that leave him in command join. A refresh chooses as FindLeader does over the
+// units in their order: the first of the most prevalent leaders of land troops (the stack holds more than one unit
+// by then, so a lone leader of other troops is not chosen); then it sorts the units, keyed by that choice, and
+// chooses again in the new order. Units joining come after every unit held: the same leader is chosen each time when
+// each one as prevalent as he is stays behind him in the sort.
+bool CommanderHolds(const TGroup& stack, TSubUnit*& commander) {
+  commander = nullptr;
+  for (int32_t i = 0; i < stack.Count(); ++i) {
+    const TUnit* unit = stack.GetUnit(i);
+    for (int32_t k = 0; k < unit->Count(); ++k) {
+      TSubUnit* subUnit = unit->GetSubUnit(k);
+      if (!subUnit->IsLeader()) continue;
+      if (commander ? subUnit->LeaderIsPrevalent(commander, LandKind, true) : subUnit->CanLeadKind(LandKind))
+        commander = subUnit;
+    }
+  }
+  if (!commander) return true;
+  for (int32_t i = 0; i < stack.Count(); ++i) {
+    const TUnit* unit = stack.GetUnit(i);
+    for (int32_t k = 0; k < unit->Count(); ++k) {
+      TSubUnit* subUnit = unit->GetSubUnit(k);
+      if (subUnit->IsLeader() && !TiedLeaderStaysBehind(*commander, *subUnit, *unit)) return false;
+    }
+  }
+  return true;
+}
+
+// Whether the unit joining leaves the commander (none: nullptr) in command at this refresh and the later ones: none
+// of its leaders prevails over him, and one as prevalent as he is sorts behind him; or, with no commander, the unit
+// brings no leader of land troops.
 bool KeepsCommander(TSubUnit* commander, const TUnit& unit) {
   for (int32_t k = 0; k < unit.Count(); ++k) {
     TSubUnit* subUnit = unit.GetSubUnit(k);
     if (!subUnit->IsLeader()) continue;
-    if (commander ? !commander->LeaderIsPrevalent(subUnit, LandKind, true) : subUnit->CanLeadKind(LandKind))
+    if (!commander) {
+      if (subUnit->CanLeadKind(LandKind)) return false;
+    } else if (subUnit->LeaderIsPrevalent(commander, LandKind, true) ||
+               !TiedLeaderStaysBehind(*commander, *subUnit, unit)) {
       return false;
+    }
   }
   return true;
 }
@@ -265,7 +316,8 @@ bool KeepsCommander(TSubUnit* commander, const TUnit& unit) {
 // trace that a later one neither overwrites nor reads, as long as the commander stays the same. A refresh works the
 // stack's values out again from its units, but for what these conditions rule out:
 // - the commander is chosen by the units' order and by the kind the previous refresh found: every unit, so the stack
-//   throughout, is land, and the choice is made by whoever prevails over every other leader (see AddGroup);
+//   throughout, is land, and the choice falls on the same leader while the units keep him first of the most
+//   prevalent (see CommanderHolds);
 // - an element's power, which orders the units, reads the stack's maximum-cohesion ability flags as the previous
 //   refresh left them: the stack has neither and no element holds one, so both stay off. The sort keys then change
 //   only with the commander, and a stable sort after each unit or once after the last gives one order, equal keys
@@ -274,7 +326,7 @@ bool KeepsCommander(TSubUnit* commander, const TUnit& unit) {
 //   two stacks do not hold; the rules of engagement read only the posture, the kind and the commander;
 // - a name shown asks the faction for a label;
 // - the sort and the choice of commander ask each leader its seniority, which must leave it as it is.
-// The stack left is still refreshed after each unit: its order decides which unit comes next.
+// The stack left is refreshed where its order decides which unit comes next (see LeftStackCanWait).
 bool MergeRefreshCanWait(const TGroup& keeper, const TGroup& other) {
   if (keeper.UpdateSuspended || other.Count() < 2 || keeper.KindCache != LandKind) return false;
   if (keeper.IsHQStack() || other.IsHQStack() || keeper.ParentHQ || other.ParentHQ) return false;
@@ -363,7 +415,7 @@ bool TGroup::AddGroup(TGroup*& other, bool killEmptied, bool allowFactionChange)
     // the last of them, or with the unit that brings a new commander when that ends as a refresh after each would.
     const bool canWait = MergeRefreshCanWait(*this, *other);
     TSubUnit* commander = nullptr;
-    bool watching = canWait && SinglePrevalentLeader(LeadersOf(this, nullptr), commander);
+    bool watching = canWait && CommanderHolds(*this, commander);
     int32_t waiting = 0;
     // The stack left is refreshed as the first unit goes, and after that only when the unit going holds its
     // commander; once more at the end when it keeps units.
@@ -393,7 +445,7 @@ bool TGroup::AddGroup(TGroup*& other, bool killEmptied, bool allowFactionChange)
         ++waiting;
       } else {
         waiting = 0;
-        watching = canWait && SinglePrevalentLeader(LeadersOf(this, nullptr), commander);
+        watching = canWait && CommanderHolds(*this, commander);
       }
     }
     if (leftWaited && other->Count() > 0) other->Update(4);

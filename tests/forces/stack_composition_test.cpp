@@ -96,6 +96,9 @@ class StackMergeRefreshTest : public ForceTablesTest {
   static constexpr int32_t Colonel = 5, ColonelDef = 4;  // a leader of a lower rank than the general
   static constexpr int32_t Admiral = 6, AdmiralDef = 5;  // a senior leader of fleets only, carried on land
   static constexpr int32_t FleetChief = 7, FleetChiefDef = 6;  // a leader of fleets whose rank sorts him first
+  static constexpr int32_t HighAdmiral = 8, HighAdmiralDef = 7;  // a leader of fleets sorted ahead of any commander
+  // The fleet chief and a colonel in one unit, keyed by the fleet chief: ahead of a colonel's unit who commands.
+  static constexpr int32_t MixedDef = 8;
   StackMergeRefreshTest() {
     ResetGameFactions();
     faction_ = AddGameFaction(40);
@@ -109,6 +112,11 @@ class StackMergeRefreshTest : public ForceTablesTest {
     chief->LandLeader = false;
     chief->NavalLeader = true;
     AddDef(FleetChiefDef, "Admiral Kell", {{FleetChief, 1}});
+    TModel* high = AddModel(HighAdmiral, "Admiral Thorn", FamilyLeader, 1, 60, 11, LandKind);
+    high->LandLeader = false;
+    high->NavalLeader = true;
+    AddDef(HighAdmiralDef, "Admiral Thorn", {{HighAdmiral, 1}});
+    AddDef(MixedDef, "Kell and Arn", {{FleetChief, 1}, {Colonel, 1}});
   }
   ~StackMergeRefreshTest() override { ResetGameFactions(); }
 
@@ -119,6 +127,8 @@ class StackMergeRefreshTest : public ForceTablesTest {
   struct Shape {
     std::vector<std::pair<int32_t, const char*>> kept, taken;  // unit definition and name
     int32_t capacity;
+    // Units created in the keeper after its last full refresh, which refreshes it only partly: not sorted.
+    std::vector<std::pair<int32_t, const char*>> keptUnsorted = {};
   };
 
   TGroup* FactionStack(const std::string& name) {
@@ -128,18 +138,22 @@ class StackMergeRefreshTest : public ForceTablesTest {
     faction_->Regions->Fetch(LandRegion, true)->AttachGroup(raw, true);
     return raw;
   }
-  // The brigades lose hits by name, so that their powers differ from a whole one's.
-  static void Fill(TGroup& stack, const std::vector<std::pair<int32_t, const char*>>& units) {
+  // The brigades lose hits by name, so that their powers differ from a whole one's. Every leader holds his seniority,
+  // as the game's leaders do (one whose model gives none takes it when first asked).
+  static void Fill(TGroup& stack, const std::vector<std::pair<int32_t, const char*>>& units, bool refresh = true) {
     for (const auto& [def, name] : units) {
       TUnit* unit = AddUnitOf(stack, def, name);
       if (std::string(name).find("worn") != std::string::npos) unit->GetSubUnit(0)->SetHits(3);
+      for (int32_t k = 0; k < unit->Count(); ++k)
+        if (unit->GetSubUnit(k)->IsLeader()) unit->GetSubUnit(k)->GetSeniority();
     }
-    stack.Update(4);
+    if (refresh) stack.Update(4);
   }
   Pair Build(const Shape& shape) {
     Pair pair{FactionStack("Keeper"), FactionStack("Other")};
     Fill(*pair.keeper, shape.kept);
     Fill(*pair.other, shape.taken);
+    Fill(*pair.keeper, shape.keptUnsorted, false);
     pair.keeper->Capacity = shape.capacity;
     return pair;
   }
@@ -186,6 +200,7 @@ TEST_F(StackMergeRefreshTest, AMergeEndsAsTheUnitsMovedOneByOneWithTheirRefreshe
     uint32_t refreshes;  // of the stack taking the units
     int32_t keeperROE = -1;  // the rules of engagement of the keeper turned offensive as the merge starts (-1: none)
     const char* activated = nullptr;  // a unit activated in both pairs
+    uint32_t leftRefreshes = 2;  // of the stack left, when it keeps units
   } cases[] = {
       {"plain units, equal ones among them",
        {{{BrigadeDef, "K brigade"}, {SmallDef, "K small"}},
@@ -210,12 +225,53 @@ TEST_F(StackMergeRefreshTest, AMergeEndsAsTheUnitsMovedOneByOneWithTheirRefreshe
         -1},
        3,
        1},
-      // No single leader prevails once the general comes: the units before him are refreshed first.
+      // The keeper's general, first of the two, keeps command: the one who comes is sorted behind him.
       {"a general as senior as the keeper's comes along",
        {{{BrigadeDef, "K brigade"}, {LeaderDef, "K general"}},
         {{SmallDef, "O small"}, {LeaderDef, "O general"}, {BrigadeDef, "O brigade worn"}},
         -1},
        3,
+       1},
+      {"the keeper holds two generals of equal seniority",
+       {{{LeaderDef, "K general 1"}, {BrigadeDef, "K brigade"}, {LeaderDef, "K general 2"}},
+        {{SmallDef, "O small 1"}, {BrigadeDef, "O brigade worn"}, {SmallDef, "O small 2"}},
+        -1},
+       3,
+       1},
+      // The colonel who comes with the fleet chief is as senior as the keeper's, and his unit, keyed by the fleet
+      // chief, is sorted ahead of the commander's: from then on he is met first and commands. The units before him
+      // are refreshed first, and so is he. The keeper's colonel, no longer commanding, is sorted behind the admiral.
+      {"a colonel as senior as the keeper's comes in a unit sorted ahead",
+       {{{BrigadeDef, "K brigade"}, {ColonelDef, "K colonel"}, {AdmiralDef, "K admiral"}},
+        {{HighAdmiralDef, "O admiral"}, {MixedDef, "O chief and colonel"}, {SmallDef, "O small"}},
+        -1},
+       3,
+       3},
+      // The keeper's colonel commands as the merge begins, but the colonel created since, as senior, comes with the
+      // fleet chief and will be sorted ahead of him: the first unit is refreshed, then the colonel commands.
+      {"a colonel as senior as the commander joined the keeper since its last sort",
+       {{{BrigadeDef, "K brigade"}, {ColonelDef, "K colonel"}, {AdmiralDef, "K admiral"}},
+        {{SmallDef, "O small 1"}, {SmallDef, "O small 2"}},
+        -1,
+        {{MixedDef, "K chief and colonel"}}},
+       2,
+       2},
+      {"the keeper's colonels, one sorted ahead of the other",
+       {{{ColonelDef, "K colonel"}, {MixedDef, "K chief and colonel"}, {BrigadeDef, "K brigade"}},
+        {{SmallDef, "O small 1"}, {ColonelDef, "O colonel"}, {SmallDef, "O small 2"}},
+        -1},
+       3,
+       1},
+      // The full keeper leaves the admiral behind: the general who commanded the stack left goes, and it is refreshed
+      // as he goes.
+      {"the stack left loses its commander to a full keeper",
+       {{{BrigadeDef, "K brigade"}},
+        {{HighAdmiralDef, "O admiral"}, {LeaderDef, "O general"}, {SmallDef, "O small"}},
+        3},
+       2,
+       1,
+       -1,
+       nullptr,
        2},
       {"the colonel of the keeper meets a general",
        {{{BrigadeDef, "K brigade"}, {ColonelDef, "K colonel"}}, {{SmallDef, "O small"}, {LeaderDef, "O general"}}, -1},
@@ -284,8 +340,8 @@ TEST_F(StackMergeRefreshTest, AMergeEndsAsTheUnitsMovedOneByOneWithTheirRefreshe
     EXPECT_EQ(faction_->GetGroupByUID(steppedUID, true) == nullptr, steppedEmptied);
     if (taken) {
       EXPECT_EQ(Read(*taken), Read(*stepped.other));
-      // Refreshed as the first unit went and once at the end, not as the second went.
-      EXPECT_EQ(taken->RefreshCount - leftRefreshes, 2u);
+      // Refreshed as the first unit went and then as its commander went, or at the end.
+      EXPECT_EQ(taken->RefreshCount - leftRefreshes, c.leftRefreshes);
     }
   }
 }
