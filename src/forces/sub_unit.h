@@ -64,6 +64,20 @@ struct TMaxCohesionScope {
   const TFaction* Faction = nullptr;  // the faction the term was found for
   bool MoraleFound = false;
   int32_t MoraleEfficiency = 0;
+  // The maximum before the element's experience term, kept for the last few kinds of element of a stack without
+  // cohesion abilities: it reads only the element's model and faction, its unit's definition and region and the
+  // unit's stack, which the callers of a scope do not change, so a second element of the same kind takes it
+  // again. Kept only when working it out wrote no log line.
+  struct TKept {
+    const TGroup* Group = nullptr;
+    int32_t UnitType = -1;
+    int32_t UnitRegion = -1;
+    const TModel* Model = nullptr;
+    const TFaction* Faction = nullptr;
+    int64_t Value = 0;
+  };
+  std::array<TKept, 4> Kept{};
+  uint8_t NextKept = 0;
 };
 
 // One element of a unit. Its UID and the 25 integers up to SpawnerUID and
@@ -473,6 +487,13 @@ class TSubUnit {
  private:
   // GetUnit's look-up of a unit not kept yet; keeps it in UnitRef.
   TUnit* FindUnitRef() const;
+  // What the maximum cohesion found of the home area, as IsOutsideHomeOf and the TQ's definition-area test
+  // answer; known only when finding it wrote no log line, so that asking again would write none either.
+  struct THomeFacts {
+    bool Known = false;
+    bool Outside = false;         // IsOutsideHomeOf
+    int8_t OutsideDefArea = -1;   // -1 not asked; else the unit definition has an area the unit is not in
+  };
   // The element's model (never nil) and faction (nil without one), found once by a value that asks several
   // others. None of the values asks anything that changes the model UID, the faction UID, the model table or
   // the game's faction list, so each would find the same two again.
@@ -480,6 +501,9 @@ class TSubUnit {
     const TModel& Model;
     const TFaction* Faction;
     TMaxCohesionScope* Scope = nullptr;  // the caller's kept terms of the maximum cohesion, if any
+    // Filled by the maximum cohesion when the caller asks the TQ next in the same value: both test the home area
+    // and the unit definition's area of the same unit.
+    THomeFacts* Home = nullptr;
   };
   // start through the faction row (none for -1) plus the experience term of expSetting.
   int32_t FactionModified(const TValueBasis& basis, int32_t start, int32_t row, int32_t expSetting) const;
@@ -492,7 +516,11 @@ class TSubUnit {
   int32_t AssaultOf(const TValueBasis& basis, bool offensive) const;
   int32_t TQOf(const TValueBasis& basis, int32_t maxCohesion) const;
   int32_t MaxCohesionOf(const TValueBasis& basis) const;
+  // The maximum cohesion worked out up to its last term, plus the experience term, within range.
+  int32_t WithExperienceTerm(int64_t cohesion) const;
   int32_t CohesionOf(const TFaction* faction) const;
+  // GetCohesionPctGivenMax given the element's faction and whether it is a pure leader.
+  int32_t CohesionPctOf(const TFaction* faction, int32_t maxCohesion, bool pureLeader) const;
   // GetCohesionRegainPct with the stack's terms kept in scope.
   int32_t CohesionRegainPctIn(TRegainScope& scope) const;
   // IsOutsideHome, GetHomeArea and IsInHomeArea given GetModel's answer (and GetFaction's).

@@ -205,7 +205,10 @@ double TSubUnit::GetCohesionRegainGivenMax(int32_t maxCohesion, TRegainScope& sc
   TFaction* faction = group ? group->GetFaction() : nullptr;
   const TModel* model = GetModel();
   if (!rulCohesion || !group || !unit || !faction || !model) return 0.0;
-  if (!unit->IsSupplied() || GetCohesion() >= maxCohesion) return 0.0;
+  // The element's faction is the stack's, both found by UID in the game's list, but for an element of another
+  // faction: it is looked up only then.
+  const TFaction* own = FactionUID == group->FactionUID ? faction : GetFaction();
+  if (!unit->IsSupplied() || CohesionOf(own) >= maxCohesion) return 0.0;
   const bool halted = Halted == 1;
   const bool landModel = IsLandModel(*model);
   TRegion* region = ScopedRegion(scope, *group);
@@ -223,7 +226,7 @@ double TSubUnit::GetCohesionRegainGivenMax(int32_t maxCohesion, TRegainScope& sc
     base = stack.RestingTerms;
     if (landModel && (group->Posture == psPassive || group->InStructure == 1 || unit->HasHaltedSubUnit()))
       base += RestingLandTerm;
-    if (const TFaction* own = GetFaction()) base += FactionModifierValue(*own, FactionRegainRow, model->Family);
+    if (own) base += FactionModifierValue(*own, FactionRegainRow, model->Family);
     if (navalStack && HasAttribute("*CommerceShip*") && FactionNavalPoolHolds(*faction, group->StartSubSpace))
       base += CommerceShipTerm;
   }

@@ -50,10 +50,14 @@ int32_t BandRow(int32_t band, int32_t longRow, int32_t mediumRow, int32_t shortR
 int32_t ApplyFactionRow(int32_t value, const TFaction* faction, int32_t row, int32_t family) {
   if (!faction || row < 0) return value;
   const int32_t percent = faction->FM_GetFacModValue(row, family);
+  // Most cells are 0: a 32-bit value times 100 and divided by 100 again is exact, so it is the value itself.
+  if (percent == 0) return value;
   return RoundHalfEven(static_cast<double>(value) * (100.0 + percent) / 100.0);
 }
 
+// Most elements have no experience level: their term is 0 without working it out.
 int32_t SubUnitCombatExperienceTerm(int32_t level, int32_t setting) {
+  if (level == 0) return 0;
   return RoundHalfEven(static_cast<double>(level) * setting / 100.0);
 }
 
@@ -150,10 +154,16 @@ int32_t TSubUnit::TQOf(const TValueBasis& basis, int32_t maxCohesionValue) const
   int32_t value = model.TQ;
   const TUnit* unit = GetUnit();
   if (!unit) return value;
-  bool outside = IsOutsideHomeOf(&basis.Model, basis.Faction);
+  // The maximum cohesion worked out just before may have answered both tests already.
+  const THomeFacts* home = basis.Home && basis.Home->Known ? basis.Home : nullptr;
+  bool outside = home ? home->Outside : IsOutsideHomeOf(&basis.Model, basis.Faction);
   if (!outside && (model.ModelClass == 1 || model.ModelClass == 2)) {
-    const TUnitDef* def = unit->GetUnitDef();
-    outside = def && def->Area != -1 && !unit->IsInDefArea();
+    if (home && home->OutsideDefArea >= 0) {
+      outside = home->OutsideDefArea == 1;
+    } else {
+      const TUnitDef* def = unit->GetUnitDef();
+      outside = def && def->Area != -1 && !unit->IsInDefArea();
+    }
   }
   if (outside) value += areaOutsideHomeTQ;
   const double maxCohesion = maxCohesionValue;

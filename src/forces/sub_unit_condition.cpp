@@ -165,6 +165,18 @@ int32_t TSubUnit::MaxCohesionOf(const TValueBasis& basis) const {
   const TFaction* stackFaction =
       group ? (group->FactionUID == FactionUID ? basis.Faction : group->GetFaction()) : nullptr;
   if (!group || !unit || !stackFaction) return model->Cohesion;
+  const TFaction* faction = basis.Faction;
+  // Up to the experience term the maximum is the same for every element of one model in units of one definition
+  // and region, unless the stack holds cohesion abilities, whose lists are drawn up for each element.
+  const bool keepable = basis.Scope && !group->AbilityPresent[MaxCohesionAbilityKind] &&
+                        !group->AbilityPresent[HomeCohesionAbilityKind];
+  if (keepable) {
+    for (const TMaxCohesionScope::TKept& kept : basis.Scope->Kept)
+      if (kept.Group == group && kept.Model == model && kept.UnitType == unit->UnitType &&
+          kept.UnitRegion == unit->StartSubSpace && kept.Faction == faction)
+        return WithExperienceTerm(kept.Value);
+  }
+  const uint64_t lines = LogLinesAdded;
   // Computed in 64 bits and brought back into range at the end, so that
   // extreme modifiers saturate instead of wrapping.
   const int32_t region = group->StartSubSpace;
@@ -196,7 +208,6 @@ int32_t TSubUnit::MaxCohesionOf(const TValueBasis& basis) const {
       if (ability && ability->Def) cohesion += ability->Def->Params[3];
   }
 
-  const TFaction* faction = basis.Faction;
   if (rulNationalMorale >= 0 && faction) cohesion = MaxCohesionMoraleEfficiency(*faction, basis.Scope) * cohesion / 100;
 
   // Outside its home area (as IsOutsideHomeOf tells), or else in it (as IsInHomeAreaOf tells). The home area, the
@@ -206,6 +217,7 @@ int32_t TSubUnit::MaxCohesionOf(const TValueBasis& basis) const {
   const TUnitDef* homeDef = model->HomeArea == -1 ? unit->GetUnitDef() : nullptr;
   const int32_t homeArea = model->HomeArea != -1 ? model->HomeArea : homeDef ? homeDef->HomeArea : -1;
   bool outside = false, inHome = false, listedWhereUnitIs = false;
+  int8_t outsideDefArea = -1;
   const bool unitRegionAsked = homeArea != -1 && faction && !detection_links::FactionIsLoading(*faction);
   if (unitRegionAsked) {
     listedWhereUnitIs = AreasRegionInList(homeArea, unit->StartSubSpace);
@@ -222,8 +234,11 @@ int32_t TSubUnit::MaxCohesionOf(const TValueBasis& basis) const {
     cohesion += cohLocalAreaBonus;
   } else if (model->ModelClass == 1 || model->ModelClass == 2) {
     const TUnitDef* def = unit->GetUnitDef();
-    if (def && def->Area != -1 && !unit->IsInDefArea()) cohesion += cohLocalAreaBonus;
+    outsideDefArea = def && def->Area != -1 && !unit->IsInDefArea() ? 1 : 0;
+    if (outsideDefArea == 1) cohesion += cohLocalAreaBonus;
   }
+  // Nothing above wrote a line: the TQ asked next would write none either in asking the same again.
+  if (basis.Home && LogLinesAdded == lines) *basis.Home = {true, outside, outsideDefArea};
 
   if (faction) {
     const bool defensive = group->Posture == psDefensive || group->Posture == psPassive;
@@ -234,7 +249,18 @@ int32_t TSubUnit::MaxCohesionOf(const TValueBasis& basis) const {
         faction->FM_GetFacModValue(defensive ? MaxCohesionPercentDefensiveRow : MaxCohesionPercentRow, model->Family);
     cohesion = static_cast<int64_t>(std::nearbyint(static_cast<double>(cohesion) * (100.0 + percent) / 100.0));
   }
-  cohesion += RoundHalfEven(static_cast<double>(GetExpLevel()) * expGainPtsCoh / 100.0);
+  if (keepable && LogLinesAdded == lines) {
+    TMaxCohesionScope& scope = *basis.Scope;
+    scope.Kept[scope.NextKept] = {group, unit->UnitType, unit->StartSubSpace, model, faction, cohesion};
+    scope.NextKept = static_cast<uint8_t>((scope.NextKept + 1) % scope.Kept.size());
+  }
+  return WithExperienceTerm(cohesion);
+}
+
+int32_t TSubUnit::WithExperienceTerm(int64_t cohesion) const {
+  // Without a level the term is 0.
+  if (const int32_t level = GetExpLevel(); level != 0)
+    cohesion += RoundHalfEven(static_cast<double>(level) * expGainPtsCoh / 100.0);
   return static_cast<int32_t>(std::clamp<int64_t>(cohesion, 1, INT32_MAX));
 }
 

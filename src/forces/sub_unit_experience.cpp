@@ -72,8 +72,13 @@ int32_t TSubUnit::GetCohesionPctIn(TMaxCohesionScope& scope) const {
 }
 
 int32_t TSubUnit::GetCohesionPctGivenMax(int32_t maxCohesion) const {
-  if (!rulCohesion || IsPureLeader()) return 100;
-  return ClampedPercent(GetCohesion(), maxCohesion);
+  if (!rulCohesion) return 100;
+  return CohesionPctOf(GetFaction(), maxCohesion, IsPureLeader());
+}
+
+int32_t TSubUnit::CohesionPctOf(const TFaction* faction, int32_t maxCohesion, bool pureLeader) const {
+  if (!rulCohesion || pureLeader) return 100;
+  return ClampedPercent(CohesionOf(faction), maxCohesion);
 }
 
 void TSubUnit::SetCohesionPct(int32_t percent) {

@@ -39,13 +39,20 @@ double TSubUnit::GetPower() const { return GetPower(nullptr); }
 
 double TSubUnit::GetPower(int32_t* cohesionPct) const {
   if (cohesionPct) *cohesionPct = -1;
+  const uint64_t modelLines = LogLinesAdded;
   const TModel* model = GetModel();
   if (!model || model->Hits <= 0) return 0.0;
-  if (model->Family == SupplyCarrierFamily || (IsLeader() && Hits == 1)) return 0.0;
+  if (model->Family == SupplyCarrierFamily) return 0.0;
+  const bool leader = IsLeader();
+  if (leader && Hits == 1) return 0.0;
+  // A pure leader is a leader of a one-hit model; the cohesion percentage asks it again only when finding the
+  // model wrote a line, which asking again writes again.
+  const bool modelQuiet = LogLinesAdded == modelLines;
   // The model and the faction are found once for all the values below, which would each find them again.
-  const TValueBasis basis{*model, GetFaction()};
+  THomeFacts home;
+  const TValueBasis basis{*model, GetFaction(), nullptr, &home};
   // The maximum cohesion is the costliest part of both the TQ and the cohesion percentage; nothing asked in
-  // between changes what it reads, so it is worked out once.
+  // between changes what it reads, so it is worked out once, and the home-area tests it shares with the TQ too.
   const int32_t maxCohesion = MaxCohesionOf(basis);
   // The protection counts in both terms: it is worked out once, unless working it out wrote a log line, which its
   // second use then writes again.
@@ -64,7 +71,8 @@ double TSubUnit::GetPower(int32_t* cohesionPct) const {
                    RangeOf(basis, MediumRangeBand) / 4.0 + (protectionQuiet ? protection : ProtectionOf(basis)) / 6.0 +
                    model->Hits / 20.0;
   if (rulCohesion) {
-    const int32_t pct = GetCohesionPctGivenMax(maxCohesion);
+    const bool pureLeader = modelQuiet ? leader && model->Hits == 1 : IsPureLeader();
+    const int32_t pct = CohesionPctOf(basis.Faction, maxCohesion, pureLeader);
     if (cohesionPct) *cohesionPct = pct;
     defence = defence * pct / 100.0;
   }

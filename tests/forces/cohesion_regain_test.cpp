@@ -91,6 +91,32 @@ TEST_F(CohesionRegainTest, TheStacksSituationAddsItsTerms) {
   }
 }
 
+// The regain row of the faction table is read from the element's own faction: the stack's for its own elements,
+// the other one's for an element of another faction, whichever is asked first.
+TEST_F(CohesionRegainTest, AnElementOfAnotherFactionTakesItsOwnFactionsRegainRow) {
+  constexpr int32_t RegainRow = 199;
+  const int32_t family = infantry_->GetModel()->Family;
+  TFaction* other = AddGameFaction(41);
+  for (TFaction* faction : {faction_, other}) faction->FacModCells.assign(TFaction::FacModRows * TFaction::FacModSlots, 0);
+  faction_->FacModCells[static_cast<size_t>(RegainRow * TFaction::FacModSlots + family)] = 100;  // a point a day
+  other->FacModCells[static_cast<size_t>(RegainRow * TFaction::FacModSlots + family)] = 300;     // three
+  TSubUnit& foreign = *brigade_->GetSubUnit(1);
+  ASSERT_EQ(foreign.ModelUID, infantry_->ModelUID);
+  foreign.SetCohesion(infantry_->GetCohesion());
+  const double bare = infantry_->GetCohesionRegain() - 1.0;
+  foreign.FactionUID = other->UID;
+  TSubUnit::TRegainScope scope;
+  for (int32_t round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    const TSubUnit* first = round == 0 ? &foreign : infantry_;
+    const TSubUnit* second = round == 0 ? infantry_ : &foreign;
+    const double firstGain = first->GetCohesionRegainGivenMax(first->MaxCohesion(), scope);
+    const double secondGain = second->GetCohesionRegainGivenMax(second->MaxCohesion(), scope);
+    EXPECT_NEAR(round == 0 ? firstGain : secondGain, bare + 3.0, 1e-9);
+    EXPECT_NEAR(round == 0 ? secondGain : firstGain, bare + 1.0, 1e-9);
+  }
+}
+
 TEST_F(CohesionRegainTest, AHaltedSubUnitRegainsItsCohesionOverHalfATurnScaledByItsBuildRate) {
   infantry_->Halted = 1;
   // 50 x 100 / (15 days x 2) = 166.7, rounded to 167.

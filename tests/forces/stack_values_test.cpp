@@ -1,4 +1,5 @@
 // Stack values: blockade and loss values, the debug label, the grand area and region lists, air missions and air combat, and the next and previous stack.
+#include <cmath>
 #include <memory>
 #include <set>
 #include <string>
@@ -97,6 +98,32 @@ class StackValuesTest : public ForceTablesTest {
       wings_.push_back(element);
     }
     return base;
+  }
+
+  // Area 0, the brigades' home, holds regions 3 and 4; area 1, where detachments are raised, holds region 6.
+  static void HomeAndRaisingAreas() {
+    Areas = std::make_unique<TAreas>();
+    for (const auto& [uid, regions] : {std::pair<int32_t, std::vector<int32_t>>{0, {3, 4}}, {1, {6}}}) {
+      auto area = std::make_unique<TArea>();
+      area->UID = uid;
+      area->Name = "Area " + std::to_string(uid);
+      for (int32_t region : regions) area->Add(region);
+      Areas->Add(std::move(area));
+    }
+    UnitDefs->Get(BrigadeDef)->HomeArea = 0;
+    UnitDefs->Get(SmallDef)->Area = 1;
+  }
+
+  // The combat power estimate of an element worked out from its public values, each found on its own.
+  static double PowerFromItsValues(const TSubUnit& element) {
+    const TModel& model = *element.GetModel();
+    const double attack = (element.Assault(true) + element.Assault(false)) / 15.0 +
+                          element.OffFire(MediumRangeBand) / 8.0 + element.DefFire(MediumRangeBand) / 8.0 +
+                          element.Protection() / 2.0 + model.Hits / 10.0;
+    double defence = element.Initiative(MediumRangeBand) / 8.0 + element.TQ() / 4.0 +
+                     element.Range(MediumRangeBand) / 4.0 + element.Protection() / 6.0 + model.Hits / 20.0;
+    defence = defence * element.GetCohesionPct(false) / 100.0;
+    return attack * defence * (element.Hits + 0.5) / model.Hits;
   }
 
   TFaction* faction_ = nullptr;
@@ -372,6 +399,102 @@ TEST_F(StackValuesTest, NextAndPreviousStackSkipTheUnfit) {
   ASSERT_TRUE(stacks[4]->IsMoving());
   EXPECT_EQ(stacks[0]->GetNextStack(LandKind, true, false, 0), stacks[0]);
   EXPECT_EQ(stacks[0]->GetNextStack(LandKind, false, false, 0), stacks[4]);
+}
+
+
+// A scope keeps a stack's maximum cohesion up to the experience term for each kind of element (its model, its
+// unit's definition and region): every element still gets its own maximum, as asked without a scope, when the
+// elements differ in any of these or in experience, and when an element's experience changes between two
+// questions of the same scope.
+TEST_F(StackValuesTest, TheMaximumKeptForAStackFollowsEachElementsKindAndExperience) {
+  rulCohesion = 1;
+  expGainPtsCoh = 100;  // one point per level
+  HomeAndRaisingAreas();
+  Models->Get(Infantry)->ModelClass = 1;
+  TGroup& stack = Stack(4, "First Corps");
+  TUnit* home = AddUnitOf(stack, BrigadeDef, "At Home");
+  TUnit* abroad = AddUnitOf(stack, BrigadeDef, "Abroad");
+  TUnit* detachment = AddUnitOf(stack, SmallDef, "Detachment");
+  ASSERT_TRUE(home && abroad && detachment);
+  abroad->StartSubSpace = 2;      // outside the brigades' home, unlike its stack
+  detachment->StartSubSpace = 6;  // in its raising area
+  home->GetSubUnit(1)->SetExperience(100);
+  ASSERT_GT(home->GetSubUnit(1)->GetExpLevel(), 0);
+  std::vector<TSubUnit*> elements;
+  for (TUnit* unit : {home, abroad, detachment})
+    for (int32_t i = 0; i < unit->Count(); ++i) elements.push_back(unit->GetSubUnit(i));
+  // The kinds differ: at home, abroad, a detachment in its raising area, and one level of experience.
+  const TSubUnit& company = *home->GetSubUnit(0);
+  ASSERT_NE(company.MaxCohesion(), abroad->GetSubUnit(0)->MaxCohesion());
+  ASSERT_NE(company.MaxCohesion(), detachment->GetSubUnit(0)->MaxCohesion());
+  ASSERT_NE(company.MaxCohesion(), home->GetSubUnit(1)->MaxCohesion());
+  ASSERT_NE(company.MaxCohesion(), home->GetSubUnit(3)->MaxCohesion());  // field guns
+  TMaxCohesionScope scope;
+  for (int32_t round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    for (const TSubUnit* element : elements) EXPECT_EQ(element->MaxCohesionIn(scope), element->MaxCohesion());
+  }
+  // More experience between two questions of the same scope, and the kept maximum of its kind still serves.
+  TSubUnit& veteran = *home->GetSubUnit(2);
+  const int32_t before = veteran.MaxCohesionIn(scope);
+  veteran.SetExperience(300);
+  ASSERT_GT(veteran.GetExpLevel(), 0);
+  EXPECT_EQ(veteran.MaxCohesionIn(scope), veteran.MaxCohesion());
+  EXPECT_GT(veteran.MaxCohesionIn(scope), before);
+  // The stack's percentage, which keeps one scope for all its units, agrees with the elements' own.
+  for (TSubUnit* element : elements) element->SetCohesion(element->MaxCohesion() / 3);
+  int64_t sum = 0;
+  for (TUnit* unit : {home, abroad, detachment}) {
+    int64_t own = 0;
+    for (int32_t i = 0; i < unit->Count(); ++i) own += unit->GetSubUnit(i)->GetCohesionPct(false);
+    sum += static_cast<int64_t>(std::nearbyint(static_cast<double>(own) / unit->Count()));
+  }
+  EXPECT_EQ(stack.GetAvgCohesionPct(), static_cast<int32_t>(std::nearbyint(static_cast<double>(sum) / 3)));
+}
+
+// The power estimate takes the home-area and raising-area tests its maximum cohesion made for its TQ: it equals
+// the estimate built from the element's values, each found on its own, wherever its unit stands, and the cohesion
+// percentage it gives back is the element's own.
+TEST_F(StackValuesTest, PowerReadsTheAreaTestsOfItsMaximumAsTheTroopQualityMakesThem) {
+  rulCohesion = 1;
+  HomeAndRaisingAreas();
+  Models->Get(Infantry)->TQ = 6;
+  TGroup& stack = Stack(4, "First Corps");
+  TUnit* brigade = AddUnitOf(stack, BrigadeDef, "Brigade");
+  TUnit* detachment = AddUnitOf(stack, SmallDef, "Detachment");
+  ASSERT_TRUE(brigade && detachment);
+  struct Case {
+    const char* name;
+    bool detachment;
+    int32_t modelClass, region;
+  };
+  const Case cases[] = {
+      {"brigade at home", false, 0, 4},          {"brigade abroad", false, 0, 2},
+      {"brigade abroad, class 1", false, 1, 2},  {"detachment raised here", true, 1, 6},
+      {"detachment elsewhere", true, 1, 5},      {"detachment elsewhere, class 0", true, 0, 5},
+      {"brigade at home again", false, 1, 3},
+  };
+  std::vector<int32_t> tqs;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Models->Get(Infantry)->ModelClass = c.modelClass;
+    TUnit& unit = c.detachment ? *detachment : *brigade;
+    unit.StartSubSpace = c.region;
+    TSubUnit& company = *unit.GetSubUnit(0);
+    company.SetCohesion(company.MaxCohesion() * 2 / 3);
+    int32_t pct = -2;
+    const double power = company.GetPower(&pct);
+    ASSERT_GT(power, 0.0);
+    EXPECT_NEAR(power, PowerFromItsValues(company), 1e-9 * power);
+    EXPECT_EQ(pct, company.GetCohesionPct(false));
+    tqs.push_back(company.TQ());
+  }
+  // The places change the TQ: outside the home area, and outside the raising area for a class 1 element.
+  EXPECT_EQ(tqs[0], 6);
+  EXPECT_EQ(tqs[1], 6 + areaOutsideHomeTQ);
+  EXPECT_EQ(tqs[3], 6);
+  EXPECT_EQ(tqs[4], 6 + areaOutsideHomeTQ);
+  EXPECT_EQ(tqs[5], 6);
 }
 
 }  // namespace
