@@ -204,6 +204,23 @@ TEST(BlockReader, TextsStopAtABraceAndEmptyThatSlot) {
   EXPECT_EQ(r.Position(), 3u);
 }
 
+// An empty slot is written "NULL": that line, trimmed, reads as an empty
+// text and the reading goes on past it. A line that only looks like it
+// (other bytes with it, another case, its escape) is a text, and an empty
+// slot just before a brace line does not hide the brace.
+TEST(BlockReader, TextsTellTheEmptySlotFromTextsThatLookLikeIt) {
+  const TextLines lines = {"{G}",  "NULL", "  NULL\t", "NULLS", "%4EULL", "NUL",
+                           "null", "NULL", "{Unit}",   "x",     "{/Unit}", "{/G}"};
+  std::vector<std::string> values(10, "old");
+  std::vector<std::string*> slots;
+  for (std::string& value : values) slots.push_back(&value);
+  TBlockReader r(lines);
+  EXPECT_EQ(r.Texts(slots), 7u);
+  const std::vector<std::string> expected = {"", "", "NULLS", "NULL", "NUL", "null", "", "", "old", "old"};
+  EXPECT_EQ(values, expected);
+  EXPECT_EQ(r.Position(), 8u);
+}
+
 // The game keeps the texts its units and elements read for its whole run: a
 // slot must not keep twice the storage its text needs, whether it was empty,
 // short or already large enough.
@@ -441,6 +458,31 @@ TEST(NestedBlocks, FindsEachBlockWithItsOwnNestedOnes) {
   EXPECT_EQ(ToTextLines(groups[1]), (TextLines{"{Group}", "6", "{/Group}"}));
   EXPECT_EQ(unclosed, 1u);
   EXPECT_TRUE(NestedBlocks({"{Faction}", "{/Faction}"}, "Group").empty());
+}
+
+// A unit holds a few elements and a stack a few units, but a block may hold
+// many more: every one is found, in its order, from a list of lines or a
+// file's text alike.
+TEST(NestedBlocks, ManyBlocksOfOneTagComeInTheirOrder) {
+  TextLines lines = {"{Unit}", "7"};
+  for (int i = 0; i < 21; ++i) {
+    lines.push_back("  {SubUnit}");
+    lines.push_back("    " + std::to_string(1000 + i));
+    lines.push_back("  {/SubUnit}");
+  }
+  lines.push_back("{/Unit}");
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  TFileText file;
+  file.Assign(text);
+  for (const BlockLines& block : {BlockLines(lines), file.Lines()}) {
+    size_t unclosed = 9;
+    const auto found = NestedBlocks(block, "SubUnit", 1, &unclosed);
+    ASSERT_EQ(found.size(), 21u);
+    for (size_t i = 0; i < found.size(); ++i)
+      EXPECT_EQ(ToTextLines(found[i]), (TextLines{"{SubUnit}", std::to_string(1000 + i), "{/SubUnit}"})) << i;
+    EXPECT_EQ(unclosed, 0u);
+  }
 }
 
 TEST(NestedBlocks, SeveralTagsInOnePassAreFoundAsEachTagAlone) {
