@@ -541,14 +541,15 @@ inline bool ReadPlainNumber(std::string_view line, int32_t& value) {
   return true;
 }
 
-}  // namespace
-
-size_t TBlockReader::Ints(std::span<int32_t* const> fields) {
+// Reads the number lines from pos on, before end, into at most count
+// fields, store(i, value) filling field i (see TBlockReader::Ints).
+template <typename Store>
+size_t ReadNumberLines(const BlockLines& lines, size_t& pos, size_t end, size_t count, Store&& store) {
   size_t read = 0;
-  while (read < fields.size() && pos_ < end_) {
+  while (read < count && pos < end) {
     // Trimmed once from the line as held: trimming a line given trimmed
     // changes nothing, so both kinds of lines read the same.
-    const std::string_view line = TrimmedLineView(lines_.Untrimmed(pos_));
+    const std::string_view line = TrimmedLineView(lines.Untrimmed(pos));
     int32_t value = 0;
     if (!ReadPlainNumber(line, value)) {
       if (!TryParseInteger(line, value)) break;
@@ -560,10 +561,20 @@ size_t TBlockReader::Ints(std::span<int32_t* const> fields) {
           break;
         }
     }
-    *fields[read++] = value;
-    ++pos_;
+    store(read++, value);
+    ++pos;
   }
   return read;
+}
+
+}  // namespace
+
+size_t TBlockReader::Ints(std::span<int32_t* const> fields) {
+  return ReadNumberLines(lines_, pos_, end_, fields.size(), [fields](size_t i, int32_t value) { *fields[i] = value; });
+}
+
+size_t TBlockReader::Ints(std::span<int32_t> values) {
+  return ReadNumberLines(lines_, pos_, end_, values.size(), [values](size_t i, int32_t value) { values[i] = value; });
 }
 
 size_t TBlockReader::Texts(std::span<std::string* const> slots) {

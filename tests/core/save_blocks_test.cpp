@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -151,6 +152,27 @@ TEST(BlockReader, ReadsIntegersUntilTheFirstOtherLine) {
   TBlockReader t(noEnd);
   EXPECT_EQ(t.Ints(one), 0u);
   EXPECT_EQ(a, 100);
+
+  // Into fields that follow one another: each line into its own field, in
+  // order, up to the first other line; the fields after it keep their values.
+  const TextLines mixed = {"{B}", "4", " -8 ", "15", "sixteen", "23", "{/B}"};
+  int32_t values[] = {100, 101, 102, 103, 104};
+  TBlockReader u(mixed);
+  EXPECT_EQ(u.Ints(values), 3u);
+  EXPECT_EQ(values[0], 4);
+  EXPECT_EQ(values[1], -8);
+  EXPECT_EQ(values[2], 15);
+  EXPECT_EQ(values[3], 103);
+  EXPECT_EQ(values[4], 104);
+  EXPECT_EQ(u.Position(), 4u);
+  EXPECT_EQ(u.Line(), "sixteen");
+  // As many fields as lines before the end: the reading stops at the end line.
+  int32_t pair[] = {100, 101};
+  const TextLines oneLine = {"{B}", "9", "{/B}"};
+  TBlockReader v(oneLine);
+  EXPECT_EQ(v.Ints(pair), 1u);
+  EXPECT_EQ(pair[0], 9);
+  EXPECT_EQ(pair[1], 101);
 }
 
 TEST(BlockReader, NumberLinesOfEveryFormReadAsTheSafeConversionReadsThem) {
@@ -188,6 +210,12 @@ TEST(BlockReader, NumberLinesOfEveryFormReadAsTheSafeConversionReadsThem) {
     TBlockReader reader(lines);
     EXPECT_EQ(reader.Ints(fields), c.taken ? 1u : 0u);
     EXPECT_EQ(value, c.taken ? c.value : 99);
+    // Into fields that follow one another, the same, and the one after is left alone.
+    int32_t values[] = {99, 98};
+    TBlockReader again(lines);
+    EXPECT_EQ(again.Ints(std::span<int32_t>(values).first(1)), c.taken ? 1u : 0u);
+    EXPECT_EQ(values[0], c.taken ? c.value : 99);
+    EXPECT_EQ(values[1], 98);
   }
 }
 
