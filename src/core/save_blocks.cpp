@@ -541,14 +541,15 @@ inline bool ReadPlainNumber(std::string_view line, int32_t& value) {
   return true;
 }
 
-}  // namespace
-
-size_t TBlockReader::Ints(std::span<int32_t* const> fields) {
+// Reads the number lines from pos on, before end, into at most count
+// fields, store(i, value) filling field i (see TBlockReader::Ints).
+template <typename Store>
+size_t ReadNumberLines(const BlockLines& lines, size_t& pos, size_t end, size_t count, Store&& store) {
   size_t read = 0;
-  while (read < fields.size() && pos_ < end_) {
+  while (read < count && pos < end) {
     // Trimmed once from the line as held: trimming a line given trimmed
     // changes nothing, so both kinds of lines read the same.
-    const std::string_view line = TrimmedLineView(lines_.Untrimmed(pos_));
+    const std::string_view line = TrimmedLineView(lines.Untrimmed(pos));
     int32_t value = 0;
     if (!ReadPlainNumber(line, value)) {
       if (!TryParseInteger(line, value)) break;
@@ -560,16 +561,32 @@ size_t TBlockReader::Ints(std::span<int32_t* const> fields) {
           break;
         }
     }
-    *fields[read++] = value;
-    ++pos_;
+    store(read++, value);
+    ++pos;
   }
   return read;
+}
+
+}  // namespace
+
+size_t TBlockReader::Ints(std::span<int32_t* const> fields) {
+  return ReadNumberLines(lines_, pos_, end_, fields.size(), [fields](size_t i, int32_t value) { *fields[i] = value; });
+}
+
+size_t TBlockReader::Ints(std::span<int32_t> values) {
+  return ReadNumberLines(lines_, pos_, end_, values.size(), [values](size_t i, int32_t value) { values[i] = value; });
 }
 
 size_t TBlockReader::Texts(std::span<std::string* const> slots) {
   size_t read = 0;
   while (read < slots.size() && pos_ < end_) {
     const std::string_view line = TrimmedLineView(lines_.Untrimmed(pos_));
+    // Most slots are empty: "NULL", which holds no "{", is known first.
+    if (line == BlockNullText) {
+      slots[read++]->clear();
+      ++pos_;
+      continue;
+    }
     if (line.find('{') != std::string_view::npos) {
       slots[read]->clear();
       break;
@@ -581,9 +598,7 @@ size_t TBlockReader::Texts(std::span<std::string* const> slots) {
     // (a 16-byte name would keep 31), and the game keeps every such text of
     // its units and elements for its whole run.
     std::string& slot = *slots[read++];
-    if (line == BlockNullText)
-      slot.clear();
-    else if (line.find('%') != std::string_view::npos)
+    if (line.find('%') != std::string_view::npos)
       slot = DecodeSaveText(line);
     else if (line.size() <= slot.capacity())
       slot.assign(line);
@@ -743,9 +758,18 @@ std::vector<std::vector<BlockLines>> NestedBlocksOfTags(const BlockLines& lines,
   return blocks;
 }
 
+namespace {
+
+constexpr size_t NestedBlocksFirstRoom = 8;
+
+}  // namespace
+
 std::vector<BlockLines> NestedBlocks(const BlockLines& lines, std::string_view tag, size_t from, size_t* unclosed) {
-  // One tag: its blocks go straight into the list given back.
+  // One tag: its blocks go straight into the list given back. Room for a
+  // few is made at once: a unit's elements and a stack's units are a few,
+  // and a list grown one block at a time would be made anew at each doubling.
   std::vector<BlockLines> blocks;
+  blocks.reserve(NestedBlocksFirstRoom);
   NestedScan scan;
   ScanNestedBlocks(lines, {&tag, 1}, from, {&scan, 1}, [&lines, &blocks](size_t, size_t start, size_t end) {
     blocks.push_back(lines.Range(start, end - start + 1, true));

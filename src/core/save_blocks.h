@@ -337,6 +337,9 @@ class TBlockReader {
   // (trimmed), stopping at the first line that is not one or at the block's
   // end line; the fields left over keep their values. Answers how many were read.
   size_t Ints(std::span<int32_t* const> fields);
+  // The same into fields that follow one another (a block's numbers read
+  // into a scratch copy first).
+  size_t Ints(std::span<int32_t> values);
   // Fills the text slots in order (see TextSlotValue). A line holding "{"
   // is not a text: its slot is emptied and the reading stops there, without
   // taking the line. Answers how many slots were filled from lines.

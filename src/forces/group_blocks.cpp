@@ -4,6 +4,7 @@
 #include <string>
 #include <exception>
 #include <memory>
+#include <span>
 #include <utility>
 
 #include "core/log.h"
@@ -157,14 +158,12 @@ bool TGroup::UnSerialize(const BlockLines& lines) {
     std::array<std::string, GroupSavedTextCount> t = {Name,       AuxText,    PathText, OrdersText,
                                                       AIComment,  AgendasText, CustomName, KindTag,
                                                       NameMemory, Reserved45, std::string()};
-    std::array<int32_t*, GroupSavedIntCount> fields{};
-    for (size_t i = 0; i < f.size(); ++i) fields[i] = &f[i];
     std::array<std::string*, GroupSavedTextCount> slots{};
     for (size_t i = 0; i < t.size(); ++i) slots[i] = &t[i];
     TBlockReader reader(lines);
     // Without a single number line the line after the tag is passed over:
     // the texts of such a block begin on its third line.
-    const bool numbersRead = reader.Ints(fields) > 0;
+    const bool numbersRead = reader.Ints(std::span<int32_t>(f)) > 0;
     if (!numbersRead) reader.Line();
     reader.Texts(slots);
     // The number and text lines read hold no "{" and so start no nested

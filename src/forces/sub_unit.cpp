@@ -50,9 +50,13 @@ TSubUnit::TSubUnit() {
 TSubUnit::~TSubUnit() { TForceIndex::RemoveSubUnit(this); }
 
 void TSubUnit::Init() {
-  ExpLevel = -1;
   const int32_t terrainCount = TerrainDefs ? TerrainDefs->Count() : 0;
   TerrainCostCache.assign(static_cast<size_t>(terrainCount), CacheNotComputed);
+  InitBesidesTerrainCosts();
+}
+
+void TSubUnit::InitBesidesTerrainCosts() {
+  ExpLevel = -1;
   Abilities.clear();
   KindValueList.Clear();
   StrategicMod = 0;
@@ -65,7 +69,8 @@ void TSubUnit::Init() {
 std::unique_ptr<TSubUnit> TSubUnit::Create(TUnit* unit, const TSubUnitStruc& record) {
   auto subUnit = std::make_unique<TSubUnit>();
   TSubUnit& s = *subUnit;
-  s.Init();
+  // Just made, its terrain costs are all not computed.
+  s.InitBesidesTerrainCosts();
   // A sub-unit that failed its checks is never handed out: a caller would
   // put an element without model or faction into a unit.
   s.UID = MakeGameUID(record.UID);
@@ -115,7 +120,9 @@ std::unique_ptr<TSubUnit> TSubUnit::Create(TUnit* unit, const TSubUnitStruc& rec
 
 std::unique_ptr<TSubUnit> TSubUnit::Create(int32_t factionUID, int32_t unitUID, const BlockLines& lines) {
   auto subUnit = std::make_unique<TSubUnit>();
-  subUnit->Init();
+  // Just made, its terrain costs are all not computed: one sub-unit is made
+  // this way for every element of every stack read.
+  subUnit->InitBesidesTerrainCosts();
   // A block that could not be read gives no sub-unit at all, rather than an
   // element of UID 0 and model 0 that its unit would keep.
   if (!subUnit->UnSerialize(factionUID, unitUID, lines)) return nullptr;

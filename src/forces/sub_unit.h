@@ -485,6 +485,9 @@ class TSubUnit {
   // without the cohesion rule or when its unit is unsupplied.
   double GetDailyCohesionGain() const;
  private:
+  // Init less its reset of the terrain costs, for an object just made (whose
+  // costs the constructor set to not computed).
+  void InitBesidesTerrainCosts();
   // GetUnit's look-up of a unit not kept yet; keeps it in UnitRef.
   TUnit* FindUnitRef() const;
   // What the maximum cohesion found of the home area, as IsOutsideHomeOf and the TQ's definition-area test

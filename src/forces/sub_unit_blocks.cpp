@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 #include <exception>
+#include <span>
 
 #include "core/log.h"
 #include "core/save_blocks.h"
@@ -49,11 +50,9 @@ bool TSubUnit::UnSerialize(int32_t factionUID, int32_t unitUID, const BlockLines
                                        StrategicBonus, OffensiveBonus, DefensiveBonus, SeniorityMod, POLMod,
                                        Promotable,   StrategicMod,   OffensiveMod,  DefensiveMod,   DeathChanceMod,
                                        RankMod,      Upgraded,       AirMissions,   OffspringCount, SpawnerUID};
-    std::array<int32_t*, SubUnitSavedIntCount> fields{};
-    for (size_t i = 0; i < fields.size(); ++i) fields[i] = &f[i];
     std::string name = Name;
     TBlockReader reader(lines);
-    reader.Ints(fields);
+    reader.Ints(std::span<int32_t>(f));
     std::string* text[] = {&name};
     reader.Texts(text);
     // A sub-unit UID comes from the game counter: 0 and the negative values

@@ -55,9 +55,13 @@ TUnit::TUnit() {
 TUnit::~TUnit() { TForceIndex::RemoveUnit(this); }
 
 void TUnit::InitRuntime() {
-  if (BattleTarget == 0) BattleTarget = -1;
   const int32_t terrainCount = TerrainDefs ? TerrainDefs->Count() : 0;
   TerrainCostCache.assign(static_cast<size_t>(terrainCount), CacheNotComputed);
+  InitRuntimeBesidesTerrainCosts();
+}
+
+void TUnit::InitRuntimeBesidesTerrainCosts() {
+  if (BattleTarget == 0) BattleTarget = -1;
   SubTypeCache = -1;
   LockTurns = 0;
   EffectiveTypeCache = -1;
@@ -118,13 +122,15 @@ std::unique_ptr<TUnit> TUnit::Create(const TUnitStruc& record) {
   }
   u.UniqueTag = u.GetName();
   u.CombiList.clear();
-  u.InitRuntime();
+  // Just made, its terrain abilities are all not computed.
+  u.InitRuntimeBesidesTerrainCosts();
   return unit;
 }
 
 std::unique_ptr<TUnit> TUnit::CreateFromBlock(const BlockLines& lines) {
   auto unit = std::make_unique<TUnit>();
-  unit->InitRuntime();
+  // Just made, its terrain abilities are all not computed.
+  unit->InitRuntimeBesidesTerrainCosts();
   // A block that could not be read gives no unit, rather than one of UID 0
   // that its stack would keep.
   if (!unit->UnSerialize(lines)) return nullptr;

@@ -474,6 +474,9 @@ class TUnit {
   void UpgradeModels(bool techUpgrade, int32_t modelUID);
 
  private:
+  // InitRuntime less its reset of the terrain abilities, for a unit just made
+  // (whose terrain abilities the constructor set to not computed).
+  void InitRuntimeBesidesTerrainCosts();
   // Builds one sub-unit of the unit's block and appends it, or refuses it with a line.
   void ReadSubUnit(const BlockLines& record);
 };

@@ -3,7 +3,9 @@
 #include <array>
 #include <charconv>
 #include <exception>
+#include <span>
 #include <utility>
+#include <vector>
 
 #include "core/log.h"
 #include "core/save_blocks.h"
@@ -100,12 +102,10 @@ bool TUnit::UnSerialize(const BlockLines& lines) {
     std::array<std::string, UnitSavedTextCount> t = {Name,          ShortName, CombiName, UniqueTag,
                                                      ReservedText5, CombiList, CmdTitle,  SavedCmdTitle,
                                                      HQTag,         HQAttachTag, PowerTag, ReservedText12};
-    std::array<int32_t*, UnitSavedIntCount> fields{};
-    for (size_t i = 0; i < f.size(); ++i) fields[i] = &f[i];
     std::array<std::string*, UnitSavedTextCount> slots{};
     for (size_t i = 0; i < t.size(); ++i) slots[i] = &t[i];
     TBlockReader reader(lines);
-    reader.Ints(fields);
+    reader.Ints(std::span<int32_t>(f));
     reader.Texts(slots);
 
     // A unit whose UID, faction or definition cannot exist is refused whole:
@@ -168,8 +168,11 @@ bool TUnit::UnSerialize(const BlockLines& lines) {
     size_t unclosed = 0;
     // The number and text lines read above hold no "{" and so start no
     // nested block: the search for them starts after them.
-    for (const BlockLines& record : NestedBlocks(lines, UnitBlocksSubUnitTag, reader.Position(), &unclosed))
-      ReadSubUnit(record);
+    const std::vector<BlockLines> records = NestedBlocks(lines, UnitBlocksSubUnitTag, reader.Position(), &unclosed);
+    // The list is made once at the size of the elements to read, not grown
+    // a doubling at a time as each joins.
+    subUnits_.reserve(records.size());
+    for (const BlockLines& record : records) ReadSubUnit(record);
     if (unclosed > 0)
       WriteLog({"TUnit.UnSerialize", UnitBlocksUnitLabel, UID, Name, "{SubUnit} block without its end tag dropped"},
                LogWarning);

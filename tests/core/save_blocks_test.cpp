@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -151,6 +152,27 @@ TEST(BlockReader, ReadsIntegersUntilTheFirstOtherLine) {
   TBlockReader t(noEnd);
   EXPECT_EQ(t.Ints(one), 0u);
   EXPECT_EQ(a, 100);
+
+  // Into fields that follow one another: each line into its own field, in
+  // order, up to the first other line; the fields after it keep their values.
+  const TextLines mixed = {"{B}", "4", " -8 ", "15", "sixteen", "23", "{/B}"};
+  int32_t values[] = {100, 101, 102, 103, 104};
+  TBlockReader u(mixed);
+  EXPECT_EQ(u.Ints(values), 3u);
+  EXPECT_EQ(values[0], 4);
+  EXPECT_EQ(values[1], -8);
+  EXPECT_EQ(values[2], 15);
+  EXPECT_EQ(values[3], 103);
+  EXPECT_EQ(values[4], 104);
+  EXPECT_EQ(u.Position(), 4u);
+  EXPECT_EQ(u.Line(), "sixteen");
+  // As many fields as lines before the end: the reading stops at the end line.
+  int32_t pair[] = {100, 101};
+  const TextLines oneLine = {"{B}", "9", "{/B}"};
+  TBlockReader v(oneLine);
+  EXPECT_EQ(v.Ints(pair), 1u);
+  EXPECT_EQ(pair[0], 9);
+  EXPECT_EQ(pair[1], 101);
 }
 
 TEST(BlockReader, NumberLinesOfEveryFormReadAsTheSafeConversionReadsThem) {
@@ -188,6 +210,12 @@ TEST(BlockReader, NumberLinesOfEveryFormReadAsTheSafeConversionReadsThem) {
     TBlockReader reader(lines);
     EXPECT_EQ(reader.Ints(fields), c.taken ? 1u : 0u);
     EXPECT_EQ(value, c.taken ? c.value : 99);
+    // Into fields that follow one another, the same, and the one after is left alone.
+    int32_t values[] = {99, 98};
+    TBlockReader again(lines);
+    EXPECT_EQ(again.Ints(std::span<int32_t>(values).first(1)), c.taken ? 1u : 0u);
+    EXPECT_EQ(values[0], c.taken ? c.value : 99);
+    EXPECT_EQ(values[1], 98);
   }
 }
 
@@ -202,6 +230,23 @@ TEST(BlockReader, TextsStopAtABraceAndEmptyThatSlot) {
   EXPECT_EQ(s3, "");
   EXPECT_EQ(s4, "d");
   EXPECT_EQ(r.Position(), 3u);
+}
+
+// An empty slot is written "NULL": that line, trimmed, reads as an empty
+// text and the reading goes on past it. A line that only looks like it
+// (other bytes with it, another case, its escape) is a text, and an empty
+// slot just before a brace line does not hide the brace.
+TEST(BlockReader, TextsTellTheEmptySlotFromTextsThatLookLikeIt) {
+  const TextLines lines = {"{G}",  "NULL", "  NULL\t", "NULLS", "%4EULL", "NUL",
+                           "null", "NULL", "{Unit}",   "x",     "{/Unit}", "{/G}"};
+  std::vector<std::string> values(10, "old");
+  std::vector<std::string*> slots;
+  for (std::string& value : values) slots.push_back(&value);
+  TBlockReader r(lines);
+  EXPECT_EQ(r.Texts(slots), 7u);
+  const std::vector<std::string> expected = {"", "", "NULLS", "NULL", "NUL", "null", "", "", "old", "old"};
+  EXPECT_EQ(values, expected);
+  EXPECT_EQ(r.Position(), 8u);
 }
 
 // The game keeps the texts its units and elements read for its whole run: a
@@ -441,6 +486,31 @@ TEST(NestedBlocks, FindsEachBlockWithItsOwnNestedOnes) {
   EXPECT_EQ(ToTextLines(groups[1]), (TextLines{"{Group}", "6", "{/Group}"}));
   EXPECT_EQ(unclosed, 1u);
   EXPECT_TRUE(NestedBlocks({"{Faction}", "{/Faction}"}, "Group").empty());
+}
+
+// A unit holds a few elements and a stack a few units, but a block may hold
+// many more: every one is found, in its order, from a list of lines or a
+// file's text alike.
+TEST(NestedBlocks, ManyBlocksOfOneTagComeInTheirOrder) {
+  TextLines lines = {"{Unit}", "7"};
+  for (int i = 0; i < 21; ++i) {
+    lines.push_back("  {SubUnit}");
+    lines.push_back("    " + std::to_string(1000 + i));
+    lines.push_back("  {/SubUnit}");
+  }
+  lines.push_back("{/Unit}");
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  TFileText file;
+  file.Assign(text);
+  for (const BlockLines& block : {BlockLines(lines), file.Lines()}) {
+    size_t unclosed = 9;
+    const auto found = NestedBlocks(block, "SubUnit", 1, &unclosed);
+    ASSERT_EQ(found.size(), 21u);
+    for (size_t i = 0; i < found.size(); ++i)
+      EXPECT_EQ(ToTextLines(found[i]), (TextLines{"{SubUnit}", std::to_string(1000 + i), "{/SubUnit}"})) << i;
+    EXPECT_EQ(unclosed, 0u);
+  }
 }
 
 TEST(NestedBlocks, SeveralTagsInOnePassAreFoundAsEachTagAlone) {

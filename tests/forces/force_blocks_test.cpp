@@ -6,7 +6,9 @@
 
 #include "core/log.h"
 #include "core/save_blocks.h"
+#include "definitions/terrains.h"
 #include "forces/force_fixture.h"
+#include "map/map_constants.h"
 
 namespace tolk {
 namespace {
@@ -631,6 +633,62 @@ TEST_F(ForceBlocksTest, FrozenCounterWhileOrdersAreRead) {
   // Each element is refused, and so each unit, left without any.
   EXPECT_EQ(CountLogLines("{SubUnit} block refused, UID already in use:"), 6);
   EXPECT_EQ(TForceIndex::UnitCount(), 2);
+}
+
+// An element or unit made from a record, read from a block or set up anew
+// knows none of its terrain costs yet, one entry per terrain of the table:
+// each is found when first asked, and a cost kept from before would answer
+// for the ground of another element or turn.
+TEST_F(ForceBlocksTest, ElementsAndUnitsMadeReadOrSetUpKnowNoTerrainCost) {
+  struct TableScope {
+    ~TableScope() { ResetTerrainDefs(); }
+  } table;
+  TerrainDefs = std::make_unique<TTerrainDefs>(std::string("\\no-such-terrains-folder"));
+  for (int32_t uid = 0; uid < 7; ++uid) {
+    auto terrain = std::make_unique<TTerrainDef>();
+    terrain->UID = uid;
+    TerrainDefs->Add(std::move(terrain));
+  }
+  const std::vector<int32_t> unknown(7, CacheNotComputed);
+  auto stack = MakeFullStack();
+  TextLines written;
+  ASSERT_TRUE(stack->Serialize(written));
+  {
+    GameUIDFreeze freeze;
+    auto read = TGroup::Create(written);
+    ASSERT_NE(read, nullptr);
+    ASSERT_EQ(read->Count(), 2);
+    for (int32_t u = 0; u < read->Count(); ++u) {
+      const TUnit* unit = read->GetUnit(u);
+      EXPECT_EQ(unit->TerrainCostCache, unknown) << u;
+      ASSERT_GT(unit->Count(), 0);
+      for (int32_t s = 0; s < unit->Count(); ++s) EXPECT_EQ(unit->GetSubUnit(s)->TerrainCostCache, unknown) << u;
+    }
+  }
+
+  TSubUnitStruc element;
+  element.ModelUID = Infantry;
+  element.FactionUID = FactionA;
+  element.Name = "Old Guard";
+  auto made = TSubUnit::Create(nullptr, element);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->TerrainCostCache, unknown);
+  TUnitStruc record;
+  record.UnitDefUID = BrigadeDef;
+  record.RegionUID = LandRegion;
+  record.FactionUID = FactionA;
+  record.Name = "Line";
+  auto unit = TUnit::Create(record);
+  ASSERT_NE(unit, nullptr);
+  EXPECT_EQ(unit->TerrainCostCache, unknown);
+
+  // Set up anew, an element or unit forgets the costs it had found.
+  made->TerrainCostCache[3] = 40;
+  made->Init();
+  EXPECT_EQ(made->TerrainCostCache, unknown);
+  unit->TerrainCostCache[2] = 5;
+  unit->InitRuntime();
+  EXPECT_EQ(unit->TerrainCostCache, unknown);
 }
 
 }  // namespace
