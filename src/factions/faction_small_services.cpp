@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/fields.h"
 #include "core/int_lists.h"
 #include "core/strings.h"
 #include "definitions/factions.h"
