@@ -623,12 +623,21 @@ uint64_t FoldedHash(std::string_view key) {
   return hash;
 }
 
+// Whether every byte is a decimal digit or "-".
+bool DecimalCharsOnly(std::string_view text) {
+  for (const char c : text)
+    if (c != '-' && (c < '0' || c > '9')) return false;
+  return true;
+}
+
 }  // namespace
 
 TBlockKeys::TBlockKeys(const BlockLines& lines, size_t from) {
   const size_t end = lines.empty() ? 0 : lines.size() - 1;
   // At most one entry a line: the list is made once, not grown line by line.
   if (end > from) entries_.reserve(end - from);
+  // One bit for each hash slot of the keys met so far.
+  uint64_t seen[4] = {};
   for (size_t i = from; i < end; ++i) {
     const std::string_view line = TrimmedView(lines[i]);
     if (!line.empty() && line.front() == '{') break;
@@ -636,12 +645,20 @@ TBlockKeys::TBlockKeys(const BlockLines& lines, size_t from) {
     if (eq == std::string_view::npos) continue;
     const std::string_view key = TrimmedView(line.substr(0, eq));
     const uint64_t fold = FoldedHash(key);
+    // Keys that compare alike hash alike, so a key whose hash bit is not yet
+    // set is surely new: the entries are searched only when the bit is set.
+    const uint64_t slot = fold % (64 * std::size(seen));
+    uint64_t& word = seen[slot / 64];
+    const uint64_t bit = uint64_t{1} << (slot % 64);
     bool known = false;
-    for (const Entry& entry : entries_)
-      if (entry.fold == fold && SameText(entry.key, key)) {
-        known = true;
-        break;
-      }
+    if (word & bit) {
+      for (const Entry& entry : entries_)
+        if (entry.fold == fold && SameText(entry.key, key)) {
+          known = true;
+          break;
+        }
+    }
+    word |= bit;
     if (!known) entries_.push_back(Entry{fold, key, TrimmedView(line.substr(eq + 1))});
   }
 }
@@ -650,7 +667,12 @@ const std::string_view* TBlockKeys::Find(std::string_view key) const {
   // No two entries hold keys that compare alike (the first line of a key
   // wins), so the entry tried first, when its key matches, is the only
   // one that does.
-  if (next_ < entries_.size() && SameText(entries_[next_].key, key)) return &entries_[next_++].value;
+  // Readers ask with the key as it was written, so the bytes are compared
+  // as they are before they are compared without regard to case.
+  if (next_ < entries_.size()) {
+    const std::string_view tried = entries_[next_].key;
+    if (tried == key || SameText(tried, key)) return &entries_[next_++].value;
+  }
   const uint64_t fold = FoldedHash(key);
   for (size_t i = 0; i < entries_.size(); ++i)
     if (entries_[i].fold == fold && SameText(entries_[i].key, key)) {
@@ -663,7 +685,7 @@ const std::string_view* TBlockKeys::Find(std::string_view key) const {
 bool TBlockKeys::Int(std::string_view key, int32_t& value) const {
   const std::string_view* text = Find(key);
   // Decimal digits with an optional "-" only, as every block writes them.
-  if (!text || text->empty() || text->find_first_not_of("-0123456789") != std::string_view::npos) return false;
+  if (!text || text->empty() || !DecimalCharsOnly(*text)) return false;
   int32_t read = 0;
   if (!TryParseInteger(*text, read)) return false;
   value = read;

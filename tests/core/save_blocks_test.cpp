@@ -474,6 +474,47 @@ TEST(BlockKeys, AnswersAlikeInWhateverOrderTheKeysAreAsked) {
   }
 }
 
+// Enough keys that their hashes share slots of the list's record of keys
+// met: a key is still added when another key's hash took its slot, and a
+// later line of a key, in whatever case, still loses to the first one.
+TEST(BlockKeys, KeepsTheFirstLineOfEachKeyAmongManyKeys) {
+  constexpr int32_t KeyCount = 700;
+  TextLines lines = {"{Many}"};
+  for (int32_t i = 0; i < KeyCount; ++i) lines.push_back("Key" + std::to_string(i) + "=" + std::to_string(i));
+  for (int32_t i = 0; i < KeyCount; i += 7) lines.push_back("KEY" + std::to_string(i) + "=-1");
+  for (int32_t i = 3; i < KeyCount; i += 11) lines.push_back("key" + std::to_string(i) + "=-2");
+  lines.push_back("{/Many}");
+  const TBlockKeys keys(lines);
+  EXPECT_EQ(keys.Count(), static_cast<size_t>(KeyCount));
+  for (int32_t i = KeyCount - 1; i >= 0; --i) {
+    int32_t value = -100;
+    EXPECT_TRUE(keys.Int("kEy" + std::to_string(i), value)) << i;
+    EXPECT_EQ(value, i) << i;
+  }
+}
+
+// A value reads as a number only when it holds nothing but decimal digits
+// and "-" and makes a whole 32-bit integer.
+TEST(BlockKeys, ReadsOnlyDecimalValuesAsNumbers) {
+  const struct {
+    const char* value;
+    bool read;
+    int32_t expected;
+  } cases[] = {
+      {"0", true, 0},          {"42", true, 42},        {"-17", true, -17},
+      {"2147483647", true, 2147483647}, {"-2147483648", true, INT32_MIN}, {"1-2", false, 0},
+      {"--3", false, 0},       {"-", false, 0},         {"+4", false, 0},
+      {"4a", false, 0},        {"1 2", false, 0},       {"0x10", false, 0},
+      {"3.5", false, 0},       {"/9", false, 0},        {":9", false, 0},
+  };
+  for (const auto& c : cases) {
+    const TBlockKeys keys(TextLines{"{B}", std::string("V=") + c.value, "{/B}"});
+    int32_t value = -100;
+    EXPECT_EQ(keys.Int("V", value), c.read) << c.value;
+    EXPECT_EQ(value, c.read ? c.expected : -100) << c.value;
+  }
+}
+
 TEST(NestedBlocks, FindsEachBlockWithItsOwnNestedOnes) {
   const TextLines lines = {"{Faction}",   "1",           "  {Group}",   "    5",      "    {Unit}",
                            "      {Group}", "      {/Group}", "    {/Unit}", "  {/Group}", "  {Group}",
