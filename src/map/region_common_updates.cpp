@@ -1,6 +1,7 @@
 // The shared state of every region: the passes that rebuild its summaries of all factions' stacks, structures, owners, borders, blockades and sea lanes.
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <exception>
 #include <string>
 #include <vector>
@@ -105,13 +106,41 @@ void ClearSummary(TRegionCmn& common) {
 // Drops the region's standing records from position count on.
 void DropInfosFrom(TRegionCmn& common, int32_t count) { common.Infos.Truncate(std::max(count, 0)); }
 
+// The stacks a summary being written lists so far, as one bit each of a small
+// hash of their addresses: a stack whose bit is clear is surely not listed,
+// so the summary's list is searched only for a stack whose bit is set. The
+// addresses decide only whether the list is searched, never what is listed
+// or in which order.
+class TListedStacks {
+ public:
+  // Whether the stack may be listed already: false only for one surely not.
+  bool MayHold(const TGroup* group) const { return (bits_[Slot(group) / 64] & Bit(group)) != 0; }
+  void Note(const TGroup* group) { bits_[Slot(group) / 64] |= Bit(group); }
+
+ private:
+  static constexpr size_t SlotCount = 256;
+  static size_t Slot(const TGroup* group) {
+    // The low bits of an address are the same for every stack (alignment).
+    const auto address = reinterpret_cast<std::uintptr_t>(group);
+    return static_cast<size_t>((address >> 4) ^ (address >> 12)) % SlotCount;
+  }
+  static uint64_t Bit(const TGroup* group) { return uint64_t{1} << (Slot(group) % 64); }
+  std::array<uint64_t, SlotCount / 64> bits_{};
+};
+
 // Adds one faction's record to the region's summary: its stacks, its
 // structures and its standing, the latter as the region's standing record at
 // position index (one left from the last rebuild, made as new, or added). A
-// stack that some record lists twice is still listed once.
-void AddRecordSummary(TRegionCmn& common, TFaction& faction, const TRegion& record, int32_t index) {
-  for (TGroup* group : record.Groups)
-    if (!common.Groups->Contains(group)) common.Groups->Add(group);
+// stack that some record lists twice is still listed once. listed holds the
+// stacks the summary got from the records added before this one since its
+// stacks were cleared.
+void AddRecordSummary(TRegionCmn& common, TFaction& faction, const TRegion& record, int32_t index,
+                      TListedStacks& listed) {
+  for (TGroup* group : record.Groups) {
+    if (listed.MayHold(group) && common.Groups->Contains(group)) continue;
+    common.Groups->Add(group);
+    listed.Note(group);
+  }
   for (int32_t i = 0; i < record.Structures.Count(); ++i) common.Structures.Add(record.Structures.Get(i));
   TRegionInfos* infos = common.Infos.Get(index);
   if (infos) {
@@ -182,11 +211,12 @@ bool TRegionCmns::BaseUpdates() {
       TRegionCmn& common = *Get(j);
       rebuilding = j;
       written = 0;
+      TListedStacks listed;
       for (TSummaryWalk& walk : walks) {
         stepFaction = walk.Faction;
         stepLabel = " - I";
         if (const TRegion* record = WalkForSummary(walk, j)) {
-          AddRecordSummary(common, *walk.Faction, *record, written);
+          AddRecordSummary(common, *walk.Faction, *record, written, listed);
           ++written;
         }
       }
@@ -243,6 +273,7 @@ bool TRegionCmn::Update(int32_t flags) {
         onHeap.resize(static_cast<size_t>(count));
         found = onHeap.data();
       }
+      TListedStacks listed;
       for (int32_t f = 0; f < count; ++f) {
         TFaction* faction = map_links::FactionAt(*factions, f);
         found[f] = TFoundRecord{faction, nullptr};
@@ -251,7 +282,7 @@ bool TRegionCmn::Update(int32_t flags) {
         TRegion* record = FetchForSummary(*faction, UID);
         found[f].Record = record;
         if (record) {
-          AddRecordSummary(*this, *faction, *record, written);
+          AddRecordSummary(*this, *faction, *record, written, listed);
           ++written;
         }
       }

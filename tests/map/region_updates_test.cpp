@@ -1,6 +1,7 @@
 // Tests of the passes that rebuild the shared region state, of the owner, borders and sea lanes they work out, and of the stacks in a faction's region records.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -107,6 +108,36 @@ TEST_F(RegionUpdatesTest, AStackIsListedOncePerSummaryAndInEverySummaryThatHasIt
     Common(2).Update(RegionUpdateGroups);
     EXPECT_EQ(StackUIDs(*Common(2).Groups), (std::vector<int32_t>{1000011, 1000012})) << "pass " << pass;
   }
+}
+
+// With hundreds of stacks in a region, distinct stacks share the slots that
+// let a summary skip its search for a stack it surely does not list yet; the
+// summary still lists each stack once, in faction then record order, as a
+// plain search of the list for every stack gives, in both rebuilds.
+TEST_F(RegionUpdatesTest, ManyStacksAreListedOnceInFactionThenRecordOrder) {
+  constexpr int32_t PerFaction = 300;
+  std::vector<TGroup*> ard;
+  std::vector<TGroup*> vol;
+  for (int32_t i = 0; i < PerFaction; ++i) {
+    ard.push_back(&World.AddStack(Ard, 1, 1100000 + i));
+    vol.push_back(&World.AddStack(Vol, 1, 1200000 + i));
+  }
+  // Stacks listed again by their own record and by another faction's.
+  for (int32_t i = 0; i < PerFaction; i += 3) World.Record(Ard, 1).Groups.push_back(ard[static_cast<size_t>(i)]);
+  for (int32_t i = 1; i < PerFaction; i += 5) World.Record(Vol, 1).Groups.push_back(ard[static_cast<size_t>(i)]);
+  for (int32_t i = 2; i < PerFaction; i += 7) World.Record(Vol, 1).Groups.push_back(vol[static_cast<size_t>(i)]);
+  World.RebuildCommons();
+
+  std::vector<int32_t> expected;
+  for (FakeFaction* faction : {&Ard, &Vol})
+    for (const TGroup* group : World.Record(*faction, 1).Groups)
+      if (std::find(expected.begin(), expected.end(), group->UID) == expected.end()) expected.push_back(group->UID);
+  ASSERT_EQ(expected.size(), static_cast<size_t>(2 * PerFaction));
+
+  ASSERT_TRUE(World.Commons().BaseUpdates());
+  EXPECT_EQ(StackUIDs(*Common(1).Groups), expected) << "full rebuild";
+  Common(1).Update(RegionUpdateGroups);
+  EXPECT_EQ(StackUIDs(*Common(1).Groups), expected) << "one region's rebuild";
 }
 
 // The full rebuild summarises the records each faction already holds (their
