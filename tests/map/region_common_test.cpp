@@ -190,6 +190,38 @@ TEST_F(RegionCommonTest, OlderBlocksReadAsBeforeAndOddLinesAreHandled) {
   EXPECT_EQ(shut.BlockState, BlockClosedForGood);
 }
 
+// The flow line sets the twelve counters only when it splits into exactly
+// twelve fields; a separator at its end adds none, two in a row make an empty
+// field, and a field that is no number reads 0.
+TEST_F(RegionCommonTest, SupplyFlowLinesSetTheCountersOnlyWithTwelveFields) {
+  const struct {
+    const char* flow;
+    int32_t supplyIn;   // the first counter after the read; 4 when left alone
+    int32_t powerOut2;  // the last counter after the read; 8 when left alone
+  } cases[] = {
+      {"1|2|3|4|5|6|7|8|9|10|11|12", 1, 12},
+      {"1|2|3|4|5|6|7|8|9|10|11|12|", 1, 12},
+      {"|2|3|4|5|6|7|8|9|10|11|12", 0, 12},
+      {"1|2|3||5|6|7|8|9|10|11|x", 1, 0},
+      {"1|2|3|4|5|6|7|8|9|10|11", 4, 8},
+      {"1|2|3|4|5|6|7|8|9|10|11|12|13", 4, 8},
+      {"1|2|3|4|5|6|7|8|9|10|11||", 1, 0},
+      {"", 4, 8},
+      {"|||||||||||", 4, 8},
+      {"||||||||||||", 0, 0},
+  };
+  TRegionCmn& c = *World.Commons().Get(2);
+  for (const auto& test : cases) {
+    c.SupplyIn = 4;
+    c.PowerOut2 = 8;
+    const TextLines block = {"{GlobalRegionData}", "UID=2", std::string("SupplyFlow=") + test.flow,
+                             "{/GlobalRegionData}"};
+    ASSERT_TRUE(c.UnSerialize(block)) << test.flow;
+    EXPECT_EQ(c.SupplyIn, test.supplyIn) << test.flow;
+    EXPECT_EQ(c.PowerOut2, test.powerOut2) << test.flow;
+  }
+}
+
 TEST_F(RegionCommonTest, BlocksWithABadOrUnknownUIDAreSkipped) {
   TRegionCmns& commons = World.Commons();
   Fill(*commons.Get(0));
