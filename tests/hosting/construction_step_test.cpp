@@ -7,6 +7,7 @@
 
 #include "core/dates.h"
 #include "core/keyed_lists.h"
+#include "core/log.h"
 #include "definitions/structures.h"
 #include "diplomacy/game_events.h"
 #include "factions/faction.h"
@@ -20,6 +21,7 @@
 #include "map/region_common.h"
 #include "map/structure.h"
 #include "settings/settings.h"
+#include "support/test_services.h"
 
 namespace tolk {
 namespace {
@@ -412,5 +414,42 @@ TEST_F(ConstructionStepTest, ALongEntrenchmentYieldsToAnOtherOrder) {
   }
 }
 
+
+// A fort order started takes the days of the fort: the definition found for
+// the first stack serves the next ones alike. Without a fort among the
+// definitions every stack that may start an order asks again, and each
+// asking is reported.
+TEST_F(ConstructionStepTest, FortOrdersTakeTheFortsDaysAndAMissingFortIsReportedForEveryStack) {
+  ASSERT_TRUE(loaded_);
+  SeparateFamilies();
+  StrucDefs->Get(FortDefUID)->BuildCost = CostOfDays(9);
+  StrucDefs->Get(DepotDefUID)->BuildCost = CostOfDays(7);
+  for (const bool fortDefined : {true, false}) {
+    SCOPED_TRACE(fortDefined);
+    StrucDefs->Get(FortDefUID)->IsFort = fortDefined;
+    std::vector<TGroup*> builders;
+    int32_t asking = 0;
+    for (int32_t f = 0; f < game_.Factions->Count(); ++f) {
+      TFaction* faction = game_.Factions->GetFaction(f);
+      if (!faction) continue;
+      for (TGroup* group : faction->Groups()) {
+        group->Orders.Clear();
+        group->SpecOrderDays = 0;
+        ++asking;
+        if (fortDefined && group->GetKind() == 0 && group->Count() > 0 && group->CanBuildStruc(3) != 0) {
+          group->Orders.Add(3);
+          builders.push_back(group);
+        }
+      }
+    }
+    if (fortDefined) {
+      ASSERT_GE(builders.size(), 2u) << "two stacks start a fort on one day";
+    }
+    ResetLogger();
+    ASSERT_TRUE(Orders(1));
+    for (TGroup* group : builders) EXPECT_EQ(group->SpecOrderDays, 9) << group->UID;
+    EXPECT_EQ(testing::CountLogLines("has no related structure"), fortDefined ? 0 : asking);
+  }
+}
 }  // namespace
 }  // namespace tolk
