@@ -367,7 +367,7 @@ bool THost::CheckTimeUsingSpecOrders() {
           } else if (hasUnits && HoldsOrder(*group, OrderRepairRail) && group->CanUseSpecOrder(OrderRepairRail)) {
             group->MarkUnitsActed();
             group->SpecOrderDays = HasEngineer(*group) ? RepairRailFastDays : RepairRailSlowDays;
-          } else if (group->GetKind() == 0 && hasUnits && group->Entrenchment < group->GetMaxEntrenchment() &&
+          } else if (group->GetKind() == 0 && hasUnits && group->CanEntrenchDeeper() &&
                      RegionDefs && RegionDefs->IsLandRegion(group->StartSubSpace) && !group->IsMoving() &&
                      !group->HasInterceptTarget() && !group->IsLeadersOnly()) {
             group->Orders.Add(OrderEntrench);
