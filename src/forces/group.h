@@ -396,6 +396,8 @@ class TGroup {
   int32_t GetAmbushChance(int32_t weather) const;
   int32_t GetSurpriseChance() const;
   int32_t GetMaxEntrenchment() const;
+  // Whether Entrenchment is below GetMaxEntrenchment().
+  bool CanEntrenchDeeper() const;
   int32_t GetEntrenchDays() const;
 
   // ---- Activation, marching together and positions ----

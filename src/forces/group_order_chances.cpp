@@ -42,6 +42,13 @@ const TTerrainDef* RegionTerrain(int32_t regionUID) {
   return def ? def->GetTerrainDef() : nullptr;
 }
 
+// Whether an element other than a pure leader is artillery, which digs in as deep as its faction allows.
+bool HoldsArtillery(const TGroup& group) {
+  TCodeSet artillery;
+  artillery.set(GroupOrderChancesArtilleryClass);
+  return group.HasSubUnitOfClasses(artillery, true) != nullptr;
+}
+
 int32_t ClampChance(int64_t chance) { return static_cast<int32_t>(std::clamp<int64_t>(chance, 0, 100)); }
 
 }  // namespace
@@ -87,10 +94,22 @@ int32_t TGroup::GetSurpriseChance() const {
 int32_t TGroup::GetMaxEntrenchment() const {
   const TFaction* faction = GetFaction();
   const int32_t maximum = faction ? faction->GetMaxEntrench() : 0;
-  TCodeSet artillery;
-  artillery.set(GroupOrderChancesArtilleryClass);
-  if (HasSubUnitOfClasses(artillery, true)) return maximum;
+  if (HoldsArtillery(*this)) return maximum;
   return std::min(maximum, cbtMaxEntrenchNotArt);
+}
+
+bool TGroup::CanEntrenchDeeper() const {
+  const TFaction* faction = GetFaction();
+  const int32_t maximum = faction ? faction->GetMaxEntrench() : 0;
+  const int32_t withoutArtillery = std::min(maximum, cbtMaxEntrenchNotArt);
+  // Only a depth from the limit of troops without artillery up to the
+  // faction's own depends on the artillery. The element list that the search
+  // for it makes is made all the same, as those who read it after expect.
+  if (Entrenchment < withoutArtillery || Entrenchment >= maximum) {
+    BuildSubUnitList();
+    return Entrenchment < withoutArtillery;
+  }
+  return HoldsArtillery(*this);
 }
 
 int32_t TGroup::GetEntrenchDays() const {

@@ -157,6 +157,27 @@ bool HasEngineer(const TGroup& group) {
   return group.HasAttribute("*ConstEngineer*") || group.HasFamily(EngineerFamily);
 }
 
+// Whether the stack holds the order. Most stacks hold none, and the day's
+// checks ask each of them for several orders: an empty list answers at once.
+bool HoldsOrder(const TGroup& group, int32_t code) { return group.Orders.Count() > 0 && group.HasOrder(code); }
+
+// The structure a build order raises, asked when a stack may start an order.
+// The definitions stay as loaded for the whole turn, so one found is kept;
+// an order without one is asked again, and reported again, every time, as
+// it would be without the keeping.
+class TSpecOpStrucs {
+ public:
+  const TStrucDef* Get(int32_t order) {
+    const TStrucDef*& kept = order == OrderBuildFort ? fort_ : depot_;
+    if (!kept && StrucDefs) kept = StrucDefs->GetSpecOpStruc(order);
+    return kept;
+  }
+
+ private:
+  const TStrucDef* fort_ = nullptr;
+  const TStrucDef* depot_ = nullptr;
+};
+
 }  // namespace
 
 bool THost::BuildStructures() {
@@ -269,14 +290,16 @@ bool THost::BuildStructures() {
 }
 
 bool THost::CheckTimeUsingSpecOrders() {
-  // What the error log names when a stack's handling fails: the stack and the stage reached. The text is put
-  // together only then, not at every stage of every stack.
-  std::string traceHead;
+  // What the error log names when a stack's handling fails: the stack, as it was named when its handling began,
+  // and the stage reached. The text is put together only then, not for every stack.
+  int64_t traceUID = 0;
+  std::string traceName;
   const char* traceStage = nullptr;
   try {
     HostLog({"Starting CheckTimeUsingSpecOrders"}, false, LogReporting);
     TGameSim& sim = *Sim;
     TRegionCmns* commons = sim.RegionCmns.get();
+    TSpecOpStrucs specOpStrucs;
     for (int32_t f = 0; f < sim.Factions->Count(); ++f) {
       TFaction* faction = sim.Factions->GetFaction(f);
       if (!faction) continue;
@@ -285,16 +308,17 @@ bool THost::CheckTimeUsingSpecOrders() {
         if (!group) continue;
         TRegion* record = group->pStartRegion();
 
-        AssignNumberedText(traceHead, group->UID, group->ShownName());
+        traceUID = group->UID;
+        traceName.assign(group->ShownName());
         traceStage = " - consistency check";
         group->SpecOrderDoneToday = 0;
-        if (group->HasOrder(OrderSortie) && record && HasFieldStack(*record)) {
+        if (HoldsOrder(*group, OrderSortie) && record && HasFieldStack(*record)) {
           DropOrder(*group, OrderSortie);
           group->SetInStructure(0);
           group->SetPosture(0);
         }
         for (int32_t code : {OrderBuildFort, OrderBuildDepot})
-          if (group->HasOrder(code) && group->CanBuildStruc(code, true) == 0) DropOrder(*group, code);
+          if (HoldsOrder(*group, code) && group->CanBuildStruc(code, true) == 0) DropOrder(*group, code);
 
         traceStage = " - suppress check";
         if (group->IsMoving()) {
@@ -304,9 +328,9 @@ bool THost::CheckTimeUsingSpecOrders() {
         }
 
         traceStage = " - Entrench request removal";
-        if (group->HasOrder(OrderEntrench) && group->SpecOrderDays > DaysPerTurn / 2) {
+        if (HoldsOrder(*group, OrderEntrench) && group->SpecOrderDays > DaysPerTurn / 2) {
           for (int32_t code : {OrderBuildFort, OrderBuildDepot, OrderRepairRail, OrderDestroyFort, OrderDestroyDepot}) {
-            if (!group->HasOrder(code)) continue;
+            if (!HoldsOrder(*group, code)) continue;
             DropOrder(*group, OrderEntrench);
             group->SpecOrderDays = 0;
             break;
@@ -316,9 +340,9 @@ bool THost::CheckTimeUsingSpecOrders() {
         if (group->SpecOrderDays <= 0) {
           traceStage = " - order initiated";
           const bool hasUnits = group->Count() > 0;
-          const TStrucDef* fort = StrucDefs ? StrucDefs->GetSpecOpStruc(OrderBuildFort) : nullptr;
-          const TStrucDef* depot = StrucDefs ? StrucDefs->GetSpecOpStruc(OrderBuildDepot) : nullptr;
-          if (group->HasOrder(OrderBuildFort) && group->CanBuildStruc(OrderBuildFort) != 0) {
+          const TStrucDef* fort = specOpStrucs.Get(OrderBuildFort);
+          const TStrucDef* depot = specOpStrucs.Get(OrderBuildDepot);
+          if (HoldsOrder(*group, OrderBuildFort) && group->CanBuildStruc(OrderBuildFort) != 0) {
             group->MarkUnitsActed();
             group->BuildStructure(OrderBuildFort);
             DropOrder(*group, OrderBuildFort);
@@ -326,7 +350,7 @@ bool THost::CheckTimeUsingSpecOrders() {
             AddText(*faction, "strStrucFortStarted", group->StartSubSpace, MessageCategoryOrders,
                     record ? record->GetName() : std::string());
             if (group->Count() == 0) faction->KillGroup(group, true);
-          } else if (hasUnits && group->HasOrder(OrderBuildDepot) && group->CanBuildStruc(OrderBuildDepot) != 0) {
+          } else if (hasUnits && HoldsOrder(*group, OrderBuildDepot) && group->CanBuildStruc(OrderBuildDepot) != 0) {
             group->MarkUnitsActed();
             AddText(*faction, "strStrucDepotStarted", group->StartSubSpace, MessageCategoryOrders,
                     record ? record->GetName() : std::string());
@@ -334,16 +358,16 @@ bool THost::CheckTimeUsingSpecOrders() {
             DropOrder(*group, OrderBuildDepot);
             group->SpecOrderDays = depot ? depot->BuildCost.Days : 0;
             if (group->Count() == 0) faction->KillGroup(group, true);
-          } else if (hasUnits && group->HasOrder(OrderDestroyFort)) {
+          } else if (hasUnits && HoldsOrder(*group, OrderDestroyFort)) {
             group->MarkUnitsActed();
             group->SpecOrderDays = DestroyFortDays;
-          } else if (hasUnits && group->HasOrder(OrderDestroyDepot)) {
+          } else if (hasUnits && HoldsOrder(*group, OrderDestroyDepot)) {
             group->MarkUnitsActed();
             group->SpecOrderDays = DestroyDepotDays;
-          } else if (hasUnits && group->HasOrder(OrderRepairRail) && group->CanUseSpecOrder(OrderRepairRail)) {
+          } else if (hasUnits && HoldsOrder(*group, OrderRepairRail) && group->CanUseSpecOrder(OrderRepairRail)) {
             group->MarkUnitsActed();
             group->SpecOrderDays = HasEngineer(*group) ? RepairRailFastDays : RepairRailSlowDays;
-          } else if (group->GetKind() == 0 && hasUnits && group->Entrenchment < group->GetMaxEntrenchment() &&
+          } else if (group->GetKind() == 0 && hasUnits && group->CanEntrenchDeeper() &&
                      RegionDefs && RegionDefs->IsLandRegion(group->StartSubSpace) && !group->IsMoving() &&
                      !group->HasInterceptTarget() && !group->IsLeadersOnly()) {
             group->Orders.Add(OrderEntrench);
@@ -355,11 +379,11 @@ bool THost::CheckTimeUsingSpecOrders() {
         traceStage = " - order finished";
         bool finished = false;
         if (group->SpecOrderDays == 1) {
-          if (group->HasOrder(OrderEntrench)) {
+          if (HoldsOrder(*group, OrderEntrench)) {
             group->SetEntrenchment(std::min(group->Entrenchment + 1, group->GetMaxEntrenchment()));
             DropOrder(*group, OrderEntrench);
             finished = true;
-          } else if (group->HasOrder(OrderRepairRail) && group->CanUseSpecOrder(OrderRepairRail)) {
+          } else if (HoldsOrder(*group, OrderRepairRail) && group->CanUseSpecOrder(OrderRepairRail)) {
             TRegionCmn* common = commons ? commons->Get(group->StartSubSpace) : nullptr;
             if (common && (common->TransportLvl == 131 || common->TransportLvl == 132)) {
               common->TransportLvl = common->TransportLvl == 131 ? 3 : 4;
@@ -369,7 +393,7 @@ bool THost::CheckTimeUsingSpecOrders() {
             }
             DropOrder(*group, OrderRepairRail);
             finished = true;
-          } else if (group->HasOrder(OrderDestroyFort)) {
+          } else if (HoldsOrder(*group, OrderDestroyFort)) {
             DropOrder(*group, OrderDestroyFort);
             finished = true;
             TStructure* target = record ? record->Structures.GetFort() : nullptr;
@@ -382,7 +406,7 @@ bool THost::CheckTimeUsingSpecOrders() {
               if (commons) commons->Update(record->UID, RegionUpdateStructures);
               CheckShelterLoss(commons, record->UID);
             }
-          } else if (group->HasOrder(OrderDestroyDepot)) {
+          } else if (HoldsOrder(*group, OrderDestroyDepot)) {
             DropOrder(*group, OrderDestroyDepot);
             finished = true;
             TStructure* target = record ? record->Structures.GetDepot() : nullptr;
@@ -418,7 +442,11 @@ bool THost::CheckTimeUsingSpecOrders() {
     HostLog({"Ending CheckTimeUsingSpecOrders"}, false, LogReporting);
     return true;
   } catch (const std::exception& e) {
-    const std::string trace = traceStage ? traceHead + traceStage : std::string();
+    std::string trace;
+    if (traceStage) {
+      AssignNumberedText(trace, traceUID, traceName);
+      trace += traceStage;
+    }
     WriteLog({"THost.CheckTimeUsingSpecOrders", "Exception caught:", e.what(), trace}, LogError);
     return false;
   }

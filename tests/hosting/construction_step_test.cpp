@@ -7,11 +7,15 @@
 
 #include "core/dates.h"
 #include "core/keyed_lists.h"
+#include "core/log.h"
 #include "definitions/structures.h"
 #include "diplomacy/game_events.h"
 #include "factions/faction.h"
 #include "factions/factions.h"
 #include "forces/group.h"
+#include "forces/models.h"
+#include "forces/sub_unit.h"
+#include "forces/unit.h"
 #include "game/game_fixture.h"
 #include "game/game_sim.h"
 #include "hosting/host.h"
@@ -20,6 +24,7 @@
 #include "map/region_common.h"
 #include "map/structure.h"
 #include "settings/settings.h"
+#include "support/test_services.h"
 
 namespace tolk {
 namespace {
@@ -412,5 +417,87 @@ TEST_F(ConstructionStepTest, ALongEntrenchmentYieldsToAnOtherOrder) {
   }
 }
 
+
+// A fort order started takes the days of the fort: the definition found for
+// the first stack serves the next ones alike. Without a fort among the
+// definitions every stack that may start an order asks again, and each
+// asking is reported.
+TEST_F(ConstructionStepTest, FortOrdersTakeTheFortsDaysAndAMissingFortIsReportedForEveryStack) {
+  ASSERT_TRUE(loaded_);
+  SeparateFamilies();
+  StrucDefs->Get(FortDefUID)->BuildCost = CostOfDays(9);
+  StrucDefs->Get(DepotDefUID)->BuildCost = CostOfDays(7);
+  for (const bool fortDefined : {true, false}) {
+    SCOPED_TRACE(fortDefined);
+    StrucDefs->Get(FortDefUID)->IsFort = fortDefined;
+    std::vector<TGroup*> builders;
+    int32_t asking = 0;
+    for (int32_t f = 0; f < game_.Factions->Count(); ++f) {
+      TFaction* faction = game_.Factions->GetFaction(f);
+      if (!faction) continue;
+      for (TGroup* group : faction->Groups()) {
+        group->Orders.Clear();
+        group->SpecOrderDays = 0;
+        ++asking;
+        if (fortDefined && group->GetKind() == 0 && group->Count() > 0 && group->CanBuildStruc(3) != 0) {
+          group->Orders.Add(3);
+          builders.push_back(group);
+        }
+      }
+    }
+    if (fortDefined) {
+      ASSERT_GE(builders.size(), 2u) << "two stacks start a fort on one day";
+    }
+    ResetLogger();
+    ASSERT_TRUE(Orders(1));
+    for (TGroup* group : builders) EXPECT_EQ(group->SpecOrderDays, 9) << group->UID;
+    EXPECT_EQ(testing::CountLogLines("has no related structure"), fortDefined ? 0 : asking);
+  }
+}
+
+// Whether a stack may dig deeper answers as its maximum depth does, at every
+// depth, with and without artillery; the element list is made on every answer.
+TEST_F(ConstructionStepTest, CanEntrenchDeeperAnswersAsTheMaximumDepth) {
+  ASSERT_TRUE(loaded_);
+  TFaction& ardenia = Faction("ARD");
+  TGroup* stack = LandStack(ardenia);
+  ASSERT_NE(stack, nullptr);
+  TModel* model = nullptr;
+  int32_t elements = 0;
+  for (int32_t i = 0; i < stack->Count(); ++i)
+    for (int32_t k = 0; k < stack->GetUnit(i)->Count(); ++k, ++elements) {
+      TSubUnit* element = stack->GetUnit(i)->GetSubUnit(k);
+      if (!model && !element->IsPureLeader()) model = element->GetModel();
+    }
+  ASSERT_NE(model, nullptr);
+  struct Restore {
+    TModel* Model;
+    int32_t ModelClass, NotArt, Base;
+    TFaction& Owner;
+    ~Restore() {
+      Model->ModelClass = ModelClass;
+      cbtMaxEntrenchNotArt = NotArt;
+      Owner.BaseMaxEntrench = Base;
+    }
+  } restore{model, model->ModelClass, cbtMaxEntrenchNotArt, ardenia.BaseMaxEntrench, ardenia};
+  struct Case {
+    int32_t NotArt, ModelClass;
+  };
+  for (const Case& c : {Case{1, 4}, Case{1, 0}, Case{0, 4}, Case{0, 0}, Case{9, 4}, Case{9, 0}}) {
+    cbtMaxEntrenchNotArt = c.NotArt;
+    model->ModelClass = c.ModelClass;
+    ardenia.BaseMaxEntrench = 0;
+    ardenia.BaseMaxEntrench = 3 - ardenia.GetMaxEntrench();
+    ASSERT_EQ(ardenia.GetMaxEntrench(), 3);
+    for (int32_t depth = 0; depth <= 4; ++depth) {
+      SCOPED_TRACE(::testing::Message() << c.NotArt << " " << c.ModelClass << " " << depth);
+      stack->Entrenchment = depth;
+      const bool expected = depth < stack->GetMaxEntrenchment();
+      stack->SubUnits.clear();
+      EXPECT_EQ(stack->CanEntrenchDeeper(), expected);
+      EXPECT_EQ(static_cast<int32_t>(stack->SubUnits.size()), elements);
+    }
+  }
+}
 }  // namespace
 }  // namespace tolk
