@@ -348,6 +348,95 @@ TEST(BlockWriter, ATextHoldsTheLinesAListHoldsAtEveryDepthAndLength) {
   }
 }
 
+// A block's head made in one buffer holds the lines that opening the block
+// and writing its numbers and texts one by one give, wherever a text must be
+// escaped and however many lines overflow the buffer.
+TEST(BlockWriter, AHeadHoldsTheLinesOfItsTagNumbersAndTextsWrittenOneByOne) {
+  std::vector<int32_t> numbers = {0, 9, 10, 99, 100, 999, 1000, 9999, 10000, 99999, 100000, 999999, 1000000,
+                                  9999999, 10000000, 99999999, 100000000, 999999999, 1000000000, INT32_MAX,
+                                  INT32_MIN, -1, -9, -10, -99, -100, -12345, -999999999, -1000000000};
+  for (int32_t i = 0; i < 300; ++i) numbers.push_back(i * 7919 - 1150000);
+  std::vector<std::string> owned = {"", "NULL", "Plain name", " leading", "a{b}", "50%", "tab\there",
+                                    std::string(128, 'y'), std::string(129, 'z'), "A|B&C\xA4\xA7", ""};
+  for (int i = 0; i < 60; ++i) owned.push_back(std::string(100 + i % 29, static_cast<char>('a' + i % 26)));
+  owned.push_back("last{");
+  std::vector<std::string_view> texts(owned.begin(), owned.end());
+  struct Case {
+    std::span<const int32_t> numbers;
+    std::span<const std::string_view> texts;
+  };
+  const Case cases[] = {
+      {numbers, texts},
+      {std::span<const int32_t>(numbers).first(3), std::span<const std::string_view>(texts).first(1)},
+      {{}, {}},
+      {numbers, {}},
+      {{}, texts},
+  };
+  for (const int depth : {0, 1, 31, 32, 33}) {
+    for (size_t c = 0; c < std::size(cases); ++c) {
+      for (const bool emptyAsLine : {false, true}) {
+        std::string staged, oneByOne;
+        TextLines list;
+        TBlockWriter head(staged), lines(oneByOne), intoList(list);
+        for (int i = 0; i < depth; ++i) {
+          head = head.Inner();
+          lines = lines.Inner();
+          intoList = intoList.Inner();
+        }
+        head.Head("SubUnit", cases[c].numbers, cases[c].texts, emptyAsLine);
+        head.Close("SubUnit");
+        intoList.Head("SubUnit", cases[c].numbers, cases[c].texts, emptyAsLine);
+        intoList.Close("SubUnit");
+        lines.Open("SubUnit");
+        for (const int32_t value : cases[c].numbers) lines.Int(value);
+        for (const std::string_view text : cases[c].texts) {
+          if (emptyAsLine)
+            lines.EscapedLine(text);
+          else
+            lines.Text(text);
+        }
+        lines.Close("SubUnit");
+        EXPECT_EQ(staged, oneByOne) << "depth " << depth << " case " << c << " " << emptyAsLine;
+        std::string joined;
+        for (const std::string& line : list) joined += line + "\r\n";
+        EXPECT_EQ(joined, oneByOne) << "depth " << depth << " case " << c << " " << emptyAsLine;
+      }
+    }
+  }
+  // Each number line is the number in decimal.
+  std::string text;
+  TBlockWriter writer(text);
+  writer.Head("N", numbers, {});
+  const TextLines lines = SplitTextLines(text);
+  ASSERT_EQ(lines.size(), numbers.size() + 1);
+  for (size_t i = 0; i < numbers.size(); ++i) EXPECT_EQ(lines[i + 1], std::to_string(numbers[i]));
+}
+
+// Whether a text goes on its line as it stands is decided a word of bytes at
+// a time: every byte is judged as a list's line (always escaped in full)
+// judges it, wherever it stands in the text.
+TEST(BlockWriter, EveryByteIsEscapedAsAListsLineEscapesItWhereverItStands) {
+  for (int byte = 0; byte < 256; ++byte) {
+    for (size_t at = 0; at < 19; ++at) {
+      std::string text(19, 'x');
+      text[at] = static_cast<char>(byte);
+      std::string written;
+      TextLines list;
+      TBlockWriter intoText(written), intoList(list);
+      const std::string_view texts[] = {text};
+      for (TBlockWriter* w : {&intoText, &intoList}) {
+        w->Text(text);
+        w->EscapedLine(text);
+        w->Head("T", {}, texts);
+      }
+      std::string joined;
+      for (const std::string& line : list) joined += line + "\r\n";
+      ASSERT_EQ(written, joined) << "byte " << byte << " at " << at;
+      EXPECT_EQ(TextSlotValue(list[0]), text) << "byte " << byte << " at " << at;
+    }
+  }
+}
+
 TEST(BlockCopies, ABlockIsCopiedIntoATextAtItsOwnDepthOnlyOnceKeptAndNotedOnce) {
   using Key = TBlockCopies::Key;
   const Key seventh{TBlockCopies::StackKind, 7, 0}, ninth{TBlockCopies::StackKind, 9, 0},
