@@ -50,24 +50,8 @@ constexpr std::array<uint8_t, 256> EscapeKinds = [] {
 // no blank at either end, and not the word that stands for an empty text.
 bool WrittenAsItIs(std::string_view text) {
   if (text.empty() || text.front() == ' ' || text.back() == ' ' || text == BlockNullText) return false;
-  // Eight bytes at a time: a byte below 32 or one of 127, "%", "{" and "}"
-  // (the bytes a line escapes) shows as the high bit of its byte in `found`.
-  constexpr uint64_t Ones = 0x0101010101010101ULL;
-  constexpr uint64_t Highs = 0x8080808080808080ULL;
-  const auto zeroBytes = [](uint64_t word) { return (word - Ones) & ~word & Highs; };
-  const char* const data = text.data();
-  const size_t size = text.size();
-  size_t i = 0;
-  for (; i + 8 <= size; i += 8) {
-    uint64_t word;
-    std::memcpy(&word, data + i, 8);
-    const uint64_t found = ((word - Ones * 32) & ~word & Highs) | zeroBytes(word ^ (Ones * 127)) |
-                           zeroBytes(word ^ (Ones * '%')) | zeroBytes(word ^ (Ones * '{')) |
-                           zeroBytes(word ^ (Ones * '}'));
-    if (found != 0) return false;
-  }
-  for (; i < size; ++i)
-    if (EscapeKinds[static_cast<unsigned char>(data[i])] & EscapedOnLine) return false;
+  for (const char c : text)
+    if (EscapeKinds[static_cast<unsigned char>(c)] & EscapedOnLine) return false;
   return true;
 }
 

@@ -412,9 +412,9 @@ TEST(BlockWriter, AHeadHoldsTheLinesOfItsTagNumbersAndTextsWrittenOneByOne) {
   for (size_t i = 0; i < numbers.size(); ++i) EXPECT_EQ(lines[i + 1], std::to_string(numbers[i]));
 }
 
-// Whether a text goes on its line as it stands is decided a word of bytes at
-// a time: every byte is judged as a list's line (always escaped in full)
-// judges it, wherever it stands in the text.
+// Whether a text goes on its line as it stands: every byte is judged as a
+// list's line (always escaped in full) judges it, wherever it stands in the
+// text, by a text's head as by its own line.
 TEST(BlockWriter, EveryByteIsEscapedAsAListsLineEscapesItWhereverItStands) {
   for (int byte = 0; byte < 256; ++byte) {
     for (size_t at = 0; at < 19; ++at) {
