@@ -339,8 +339,8 @@ class LineStage {
   ~LineStage() { Flush(); }
 
   void Flush() {
-    if (used_ > 0) text_.append(buffer_, used_);
-    used_ = 0;
+    if (end_ != buffer_) text_.append(buffer_, static_cast<size_t>(end_ - buffer_));
+    end_ = buffer_;
   }
   // "{Tag}" or "{/Tag}" (opening "{" or "{/"); the tag is at most ShortBody long.
   void Tag(std::string_view opening, std::string_view tag) {
@@ -350,27 +350,27 @@ class LineStage {
     std::memcpy(out, tag.data(), tag.size());
     out += tag.size();
     *out++ = '}';
-    Used(PutLineEnd(out));
+    end_ = PutLineEnd(out);
   }
-  void Int(int32_t value) { Used(PutLineEnd(PutInt32(PutIndent(Room(LongestIntLine), indent_), value))); }
+  void Int(int32_t value) { end_ = PutLineEnd(PutInt32(PutIndent(Room(LongestIntLine), indent_), value)); }
   // A body of at most ShortBody bytes, written as it stands.
   void Line(std::string_view body) {
     char* out = PutIndent(Room(LongestShortLine), indent_);
     if (!body.empty()) std::memcpy(out, body.data(), body.size());
-    Used(PutLineEnd(out + body.size()));
+    end_ = PutLineEnd(out + body.size());
   }
 
  private:
+  // Where a line of up to size bytes goes.
   char* Room(size_t size) {
-    if (used_ + size > sizeof buffer_) Flush();
-    return buffer_ + used_;
+    if (static_cast<size_t>(buffer_ + sizeof buffer_ - end_) < size) Flush();
+    return end_;
   }
-  void Used(char* end) { used_ = static_cast<size_t>(end - buffer_); }
 
   std::string& text_;
   size_t indent_;
-  size_t used_ = 0;
   char buffer_[4096];
+  char* end_ = buffer_;  // the end of the lines made
 };
 
 }  // namespace
@@ -427,6 +427,16 @@ void TBlockWriter::Close(std::string_view tag) {
 
 void TBlockWriter::Head(std::string_view tag, std::span<const int32_t> numbers, std::span<const std::string_view> texts,
                         bool emptyAsLine) {
+  WriteHead(tag, numbers, texts, emptyAsLine, false);
+}
+
+void TBlockWriter::Block(std::string_view tag, std::span<const int32_t> numbers, std::span<const std::string_view> texts,
+                         bool emptyAsLine) {
+  WriteHead(tag, numbers, texts, emptyAsLine, true);
+}
+
+void TBlockWriter::WriteHead(std::string_view tag, std::span<const int32_t> numbers,
+                             std::span<const std::string_view> texts, bool emptyAsLine, bool closed) {
   if (!text_ || indent_ > ShortIndent || tag.size() > ShortBody) {
     Open(tag);
     Ints(numbers);
@@ -436,6 +446,7 @@ void TBlockWriter::Head(std::string_view tag, std::span<const int32_t> numbers, 
       else
         Text(text);
     }
+    if (closed) Close(tag);
     return;
   }
   LineStage stage(*text_, indent_);
@@ -453,6 +464,7 @@ void TBlockWriter::Head(std::string_view tag, std::span<const int32_t> numbers, 
       End();
     }
   }
+  if (closed) stage.Tag("{/", tag);
 }
 
 void TBlockWriter::Int(int64_t value) {
@@ -525,6 +537,32 @@ void TBlockWriter::Nested(const TextLines& block) {
 }
 
 void TBlockWriter::Key(std::string_view key, std::string_view value, bool padded) {
+  // A short line into a text is made whole in a buffer and added at once.
+  if (text_ && indent_ <= ShortIndent && key.size() + value.size() <= ShortBody) {
+    char line[ShortIndent + 2 + PaddedKeyWidth + 4 + ShortBody + 2];
+    char* out = PutIndent(line, indent_);
+    if (padded) {
+      // The layout of TFileParser::FormatLine.
+      std::memcpy(out, "  ", 2);
+      out += 2;
+      std::memcpy(out, key.data(), key.size());
+      out += key.size();
+      if (key.size() < PaddedKeyWidth) {
+        std::memset(out, ' ', PaddedKeyWidth - key.size());
+        out += PaddedKeyWidth - key.size();
+      }
+      std::memcpy(out, "  = ", 4);
+      out += 4;
+    } else {
+      std::memcpy(out, key.data(), key.size());
+      out += key.size();
+      *out++ = '=';
+    }
+    if (!value.empty()) std::memcpy(out, value.data(), value.size());
+    out = PutLineEnd(out + value.size());
+    text_->append(line, static_cast<size_t>(out - line));
+    return;
+  }
   std::string& out = Begin();
   if (padded) {
     // The layout of TFileParser::FormatLine, written in place.

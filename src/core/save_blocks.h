@@ -279,6 +279,9 @@ class TBlockWriter {
   // made in a buffer and added to a text together.
   void Head(std::string_view tag, std::span<const int32_t> numbers, std::span<const std::string_view> texts,
             bool emptyAsLine = false);
+  // A block of no nested block: its head (see Head) and "{/Tag}".
+  void Block(std::string_view tag, std::span<const int32_t> numbers, std::span<const std::string_view> texts,
+             bool emptyAsLine = false);
   // A text slot (see TextSlotLine).
   void Text(std::string_view text);
   // A line written as it is (a line the caller built from escaped fields).
@@ -305,6 +308,8 @@ class TBlockWriter {
 
  private:
   TBlockWriter(TextLines* lines, std::string* text, size_t indent) : lines_(lines), text_(text), indent_(indent) {}
+  void WriteHead(std::string_view tag, std::span<const int32_t> numbers, std::span<const std::string_view> texts,
+                 bool emptyAsLine, bool closed);
   // The line being written: its indentation is in place; End() finishes it.
   std::string& Begin();
   void End();

@@ -83,8 +83,7 @@ bool TGameEvent::Serialize(TBlockWriter& writer) const {
   for (size_t i = 0; i < textFields.size(); ++i) texts[i] = *textFields[i];
   // An empty text is an empty line here, not "NULL"; a text that would be
   // taken for a tag or trimmed away is escaped like every block's texts.
-  writer.Head("Event", numbers, texts, true);
-  writer.Close("Event");
+  writer.Block("Event", numbers, texts, true);
   return true;
 }
 

@@ -33,8 +33,7 @@ bool TSubUnit::Serialize(TBlockWriter& writer) const {
   // The stored name: an empty one stays empty, so that the model's name is
   // still taken after a model change.
   const std::string_view texts[] = {Name};
-  writer.Head(SubUnitTag, numbers, texts);
-  writer.Close(SubUnitTag);
+  writer.Block(SubUnitTag, numbers, texts);
   return true;
 }
 

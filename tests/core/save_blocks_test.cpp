@@ -278,6 +278,28 @@ TEST(BlockWriter, WritesPaddedAndPlainKeyLines) {
   w.Key("DynGraphics", "NULL", false);
   const TextLines expected = {"  Control          = 42", "  AVeryLongKeyName  = x", "UID=-3", "DynGraphics=NULL"};
   EXPECT_EQ(lines, expected);
+  // Into a text, short lines are made whole in a buffer: the text holds the
+  // lines of a list at every depth and length of key and value.
+  const std::string keys[] = {"", "K", "Control", std::string(14, 'k'), std::string(15, 'k'), std::string(16, 'k'),
+                              std::string(100, 'k'), std::string(130, 'k')};
+  const std::string values[] = {"", "0", "-2147483648", std::string(28, 'v'), std::string(29, 'v'),
+                                std::string(113, 'v'), std::string(128, 'v'), std::string(200, 'v')};
+  for (const int depth : {0, 1, 31, 32, 33}) {
+    std::string text;
+    TextLines list;
+    TBlockWriter intoText(text), intoList(list);
+    for (int i = 0; i < depth; ++i) {
+      intoText = intoText.Inner();
+      intoList = intoList.Inner();
+    }
+    for (const std::string& key : keys)
+      for (const std::string& value : values)
+        for (const bool padded : {false, true})
+          for (TBlockWriter* writer : {&intoText, &intoList}) writer->Key(key, value, padded);
+    std::string joined;
+    for (const std::string& line : list) joined += line + "\r\n";
+    EXPECT_EQ(text, joined) << "depth " << depth;
+  }
 }
 
 // A line written into a text is made whole in a buffer when it is short and
@@ -375,16 +397,21 @@ TEST(BlockWriter, AHeadHoldsTheLinesOfItsTagNumbersAndTextsWrittenOneByOne) {
   for (const int depth : {0, 1, 31, 32, 33}) {
     for (size_t c = 0; c < std::size(cases); ++c) {
       for (const bool emptyAsLine : {false, true}) {
-        std::string staged, oneByOne;
-        TextLines list;
-        TBlockWriter head(staged), lines(oneByOne), intoList(list);
+        std::string staged, whole, oneByOne;
+        TextLines list, wholeList;
+        TBlockWriter head(staged), block(whole), lines(oneByOne), intoList(list), blockList(wholeList);
         for (int i = 0; i < depth; ++i) {
           head = head.Inner();
+          block = block.Inner();
           lines = lines.Inner();
           intoList = intoList.Inner();
+          blockList = blockList.Inner();
         }
         head.Head("SubUnit", cases[c].numbers, cases[c].texts, emptyAsLine);
         head.Close("SubUnit");
+        // A whole block is its head and its closing line.
+        block.Block("SubUnit", cases[c].numbers, cases[c].texts, emptyAsLine);
+        blockList.Block("SubUnit", cases[c].numbers, cases[c].texts, emptyAsLine);
         intoList.Head("SubUnit", cases[c].numbers, cases[c].texts, emptyAsLine);
         intoList.Close("SubUnit");
         lines.Open("SubUnit");
@@ -397,6 +424,8 @@ TEST(BlockWriter, AHeadHoldsTheLinesOfItsTagNumbersAndTextsWrittenOneByOne) {
         }
         lines.Close("SubUnit");
         EXPECT_EQ(staged, oneByOne) << "depth " << depth << " case " << c << " " << emptyAsLine;
+        EXPECT_EQ(whole, oneByOne) << "depth " << depth << " case " << c << " " << emptyAsLine;
+        EXPECT_EQ(wholeList, list) << "depth " << depth << " case " << c << " " << emptyAsLine;
         std::string joined;
         for (const std::string& line : list) joined += line + "\r\n";
         EXPECT_EQ(joined, oneByOne) << "depth " << depth << " case " << c << " " << emptyAsLine;
