@@ -235,12 +235,16 @@ constexpr size_t ShortIndent = 64;
 constexpr size_t ShortBody = 128;
 constexpr char Blanks[ShortIndent + 1] = "                                                                ";
 
-// Writes the indentation at out and answers the byte after it. All the
-// blanks are copied whatever the indentation, as one copy of a known size
-// the compiler makes in a few moves: out has room for them, and the body
-// written next covers those beyond the indentation.
+// Writes the indentation at out and answers the byte after it. The blanks
+// are copied as one copy of a known size the compiler makes in a move or a
+// few, 16 of them for the indentations of most lines (a few levels deep),
+// else all: out has room for them, and the body written next covers those
+// beyond the indentation.
 char* PutIndent(char* out, size_t indent) {
-  std::memcpy(out, Blanks, ShortIndent);
+  if (indent <= 16)
+    std::memcpy(out, Blanks, 16);
+  else
+    std::memcpy(out, Blanks, ShortIndent);
   return out + indent;
 }
 
@@ -272,6 +276,102 @@ void AppendShortTagLine(std::string& text, size_t indent, std::string_view openi
   out = PutLineEnd(out);
   text.append(line, static_cast<size_t>(out - line));
 }
+
+constexpr char DigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes the number in decimal at out, as std::to_chars does, and answers
+// the byte after it. Most numbers of a block are a digit or two long; a
+// longer one is written from its last pair of digits back.
+char* PutInt32(char* out, int32_t value) {
+  uint32_t rest = static_cast<uint32_t>(value);
+  if (value < 0) {
+    *out++ = '-';
+    rest = 0u - rest;
+  }
+  if (rest < 10) {
+    *out = static_cast<char>('0' + rest);
+    return out + 1;
+  }
+  if (rest < 100) {
+    std::memcpy(out, DigitPairs + 2 * rest, 2);
+    return out + 2;
+  }
+  const size_t length = rest < 1000        ? 3
+                        : rest < 10000     ? 4
+                        : rest < 100000    ? 5
+                        : rest < 1000000   ? 6
+                        : rest < 10000000  ? 7
+                        : rest < 100000000 ? 8
+                        : rest < 1000000000 ? 9
+                                            : 10;
+  char* at = out + length;
+  while (rest >= 100) {
+    const uint32_t pair = rest % 100;
+    rest /= 100;
+    at -= 2;
+    std::memcpy(at, DigitPairs + 2 * pair, 2);
+  }
+  if (rest >= 10)
+    std::memcpy(at - 2, DigitPairs + 2 * rest, 2);
+  else
+    at[-1] = static_cast<char>('0' + rest);
+  return out + length;
+}
+
+// The longest number line: its indentation, "-2147483648" and the line end.
+constexpr size_t LongestIntLine = ShortIndent + 11 + 2;
+// The longest line of a short text or tag.
+constexpr size_t LongestShortLine = ShortIndent + ShortBody + 6;
+
+// Lines made one after the other in a buffer on the stack and added to a
+// text a buffer at a time: a block's head (its tag, numbers and texts) costs
+// one append rather than one a line. The lines reach the text when the
+// buffer fills, when Flush is called and at the latest when the stage ends;
+// anything else written to the text meanwhile must be flushed before.
+class LineStage {
+ public:
+  LineStage(std::string& text, size_t indent) : text_(text), indent_(indent) {}
+  LineStage(const LineStage&) = delete;
+  LineStage& operator=(const LineStage&) = delete;
+  ~LineStage() { Flush(); }
+
+  void Flush() {
+    if (end_ != buffer_) text_.append(buffer_, static_cast<size_t>(end_ - buffer_));
+    end_ = buffer_;
+  }
+  // "{Tag}" or "{/Tag}" (opening "{" or "{/"); the tag is at most ShortBody long.
+  void Tag(std::string_view opening, std::string_view tag) {
+    char* out = PutIndent(Room(LongestShortLine), indent_);
+    std::memcpy(out, opening.data(), opening.size());
+    out += opening.size();
+    std::memcpy(out, tag.data(), tag.size());
+    out += tag.size();
+    *out++ = '}';
+    end_ = PutLineEnd(out);
+  }
+  void Int(int32_t value) { end_ = PutLineEnd(PutInt32(PutIndent(Room(LongestIntLine), indent_), value)); }
+  // A body of at most ShortBody bytes, written as it stands.
+  void Line(std::string_view body) {
+    char* out = PutIndent(Room(LongestShortLine), indent_);
+    if (!body.empty()) std::memcpy(out, body.data(), body.size());
+    end_ = PutLineEnd(out + body.size());
+  }
+
+ private:
+  // Where a line of up to size bytes goes.
+  char* Room(size_t size) {
+    if (static_cast<size_t>(buffer_ + sizeof buffer_ - end_) < size) Flush();
+    return end_;
+  }
+
+  std::string& text_;
+  size_t indent_;
+  char buffer_[4096];
+  char* end_ = buffer_;  // the end of the lines made
+};
 
 }  // namespace
 
@@ -325,6 +425,48 @@ void TBlockWriter::Close(std::string_view tag) {
   End();
 }
 
+void TBlockWriter::Head(std::string_view tag, std::span<const int32_t> numbers, std::span<const std::string_view> texts,
+                        bool emptyAsLine) {
+  WriteHead(tag, numbers, texts, emptyAsLine, false);
+}
+
+void TBlockWriter::Block(std::string_view tag, std::span<const int32_t> numbers, std::span<const std::string_view> texts,
+                         bool emptyAsLine) {
+  WriteHead(tag, numbers, texts, emptyAsLine, true);
+}
+
+void TBlockWriter::WriteHead(std::string_view tag, std::span<const int32_t> numbers,
+                             std::span<const std::string_view> texts, bool emptyAsLine, bool closed) {
+  if (!text_ || indent_ > ShortIndent || tag.size() > ShortBody) {
+    Open(tag);
+    Ints(numbers);
+    for (const std::string_view text : texts) {
+      if (emptyAsLine)
+        EscapedLine(text);
+      else
+        Text(text);
+    }
+    if (closed) Close(tag);
+    return;
+  }
+  LineStage stage(*text_, indent_);
+  stage.Tag("{", tag);
+  for (const int32_t value : numbers) stage.Int(value);
+  for (const std::string_view text : texts) {
+    if (text.empty()) {
+      stage.Line(emptyAsLine ? std::string_view() : BlockNullText);
+    } else if (text.size() <= ShortBody && WrittenAsItIs(text)) {
+      stage.Line(text);
+    } else {
+      // A text to escape is written as Text writes it, after the lines before it.
+      stage.Flush();
+      EncodeInto(Begin(), text, false);
+      End();
+    }
+  }
+  if (closed) stage.Tag("{/", tag);
+}
+
 void TBlockWriter::Int(int64_t value) {
   // Most lines of a file are numbers: into a text, the line is made whole
   // before it is added, so that it costs one append rather than four.
@@ -354,15 +496,11 @@ void TBlockWriter::Ints(std::span<const int32_t> values) {
   // A block's numbers come in runs of a few dozen: a run's lines are made in
   // a buffer and added to the text a batch at a time.
   constexpr size_t Batch = 16;
-  constexpr size_t LongestLine = ShortIndent + 11 + 2;  // "-2147483648" and the line end
-  char buffer[Batch * LongestLine];
+  char buffer[Batch * LongestIntLine];
   for (size_t i = 0; i < values.size();) {
     const size_t batchEnd = std::min(values.size(), i + Batch);
     char* out = buffer;
-    for (; i < batchEnd; ++i) {
-      out = std::to_chars(PutIndent(out, indent_), out + LongestLine, values[i]).ptr;
-      out = PutLineEnd(out);
-    }
+    for (; i < batchEnd; ++i) out = PutLineEnd(PutInt32(PutIndent(out, indent_), values[i]));
     text_->append(buffer, static_cast<size_t>(out - buffer));
   }
 }
@@ -399,6 +537,32 @@ void TBlockWriter::Nested(const TextLines& block) {
 }
 
 void TBlockWriter::Key(std::string_view key, std::string_view value, bool padded) {
+  // A short line into a text is made whole in a buffer and added at once.
+  if (text_ && indent_ <= ShortIndent && key.size() + value.size() <= ShortBody) {
+    char line[ShortIndent + 2 + PaddedKeyWidth + 4 + ShortBody + 2];
+    char* out = PutIndent(line, indent_);
+    if (padded) {
+      // The layout of TFileParser::FormatLine.
+      std::memcpy(out, "  ", 2);
+      out += 2;
+      std::memcpy(out, key.data(), key.size());
+      out += key.size();
+      if (key.size() < PaddedKeyWidth) {
+        std::memset(out, ' ', PaddedKeyWidth - key.size());
+        out += PaddedKeyWidth - key.size();
+      }
+      std::memcpy(out, "  = ", 4);
+      out += 4;
+    } else {
+      std::memcpy(out, key.data(), key.size());
+      out += key.size();
+      *out++ = '=';
+    }
+    if (!value.empty()) std::memcpy(out, value.data(), value.size());
+    out = PutLineEnd(out + value.size());
+    text_->append(line, static_cast<size_t>(out - line));
+    return;
+  }
   std::string& out = Begin();
   if (padded) {
     // The layout of TFileParser::FormatLine, written in place.

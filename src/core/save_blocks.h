@@ -274,6 +274,14 @@ class TBlockWriter {
   void Close(std::string_view tag);
   void Int(int64_t value);
   void Ints(std::span<const int32_t> values);
+  // The head of a block: "{Tag}", the numbers and the texts, the lines Open,
+  // Ints and then Text for each text write (EscapedLine with emptyAsLine),
+  // made in a buffer and added to a text together.
+  void Head(std::string_view tag, std::span<const int32_t> numbers, std::span<const std::string_view> texts,
+            bool emptyAsLine = false);
+  // A block of no nested block: its head (see Head) and "{/Tag}".
+  void Block(std::string_view tag, std::span<const int32_t> numbers, std::span<const std::string_view> texts,
+             bool emptyAsLine = false);
   // A text slot (see TextSlotLine).
   void Text(std::string_view text);
   // A line written as it is (a line the caller built from escaped fields).
@@ -300,6 +308,8 @@ class TBlockWriter {
 
  private:
   TBlockWriter(TextLines* lines, std::string* text, size_t indent) : lines_(lines), text_(text), indent_(indent) {}
+  void WriteHead(std::string_view tag, std::span<const int32_t> numbers, std::span<const std::string_view> texts,
+                 bool emptyAsLine, bool closed);
   // The line being written: its indentation is in place; End() finishes it.
   std::string& Begin();
   void End();

@@ -73,17 +73,17 @@ bool TGameEvent::Serialize(TextLines& lines) const {
 }
 
 bool TGameEvent::Serialize(TBlockWriter& writer) const {
-  writer.Open("Event");
   auto& self = const_cast<TGameEvent&>(*this);
-  // The numbers go to the writer as one run, which it adds to a text a batch of lines at a time.
+  // The lines of the numbers and texts are made together and added to a text at once.
   const std::array<int32_t*, 15> fields = GameEventsIntFields(self);
   std::array<int32_t, 15> numbers{};
   for (size_t i = 0; i < fields.size(); ++i) numbers[i] = *fields[i];
-  writer.Ints(numbers);
+  const auto textFields = GameEventsTextFields(self);
+  std::array<std::string_view, std::tuple_size_v<decltype(textFields)>> texts{};
+  for (size_t i = 0; i < textFields.size(); ++i) texts[i] = *textFields[i];
   // An empty text is an empty line here, not "NULL"; a text that would be
   // taken for a tag or trimmed away is escaped like every block's texts.
-  for (const std::string* text : GameEventsTextFields(self)) writer.EscapedLine(*text);
-  writer.Close("Event");
+  writer.Block("Event", numbers, texts, true);
   return true;
 }
 

@@ -247,15 +247,17 @@ bool TFaction::Serialize(TBlockWriter& writer, const TFactionBlockContext& conte
   const bool foreignView = context.Hosting && !context.WritingHostFile && UID != context.TurnFileFactionUID;
 
   const size_t blockFrom = writer.Written();
-  writer.Open("Faction");
-  for (const auto field : IntSlots) writer.Int(this->*field);
+  std::array<int32_t, IntSlotCount> numbers{};
+  for (size_t i = 0; i < numbers.size(); ++i) numbers[i] = this->*IntSlots[i];
   // The ruler states came after the other texts: written only when there are
   // some, a block without them is the block every earlier file holds.
   const size_t textCount = TextSlots[TextRulerActiveStates].empty() ? TextSlots.size() - 1 : TextSlots.size();
+  std::array<std::string_view, TextSlotCount> texts{};
   for (size_t slot = 0; slot < textCount; ++slot) {
     const bool secret = slot == TextPassword || slot == TextOnlineKey;
-    writer.Text(secret && foreignView ? std::string_view() : std::string_view(TextSlots[slot]));
+    texts[slot] = secret && foreignView ? std::string_view() : std::string_view(TextSlots[slot]);
   }
+  writer.Head("Faction", numbers, std::span<const std::string_view>(texts.data(), textCount));
 
   const bool showsAll = ShowsAllGroups(context);
   TBlockWriter nested = writer.Inner();

@@ -116,7 +116,6 @@ bool TGroup::Serialize(TBlockWriter& writer, TBlockCopies* copies, const TUnitPo
   CalcKind();
   AssignMarkedNumber(KindTag, KindTagMarker, KindCache);
 
-  writer.Open(GroupTag);
   const std::array<int32_t, GroupSavedIntCount> numbers = {
       UID,          LinkGroupUID,      StartGameSpace, StartSubSpace,       Capacity,           FactionUID,
       StartX,       StartY,            EndGameSpace,   EndSubSpace,         TargetFactionUID,   TargetGroupUID,
@@ -124,17 +123,17 @@ bool TGroup::Serialize(TBlockWriter& writer, TBlockCopies* copies, const TUnitPo
       InStructure,  Entrenchment,      SpecOrderDays,  InterceptFactionUID, InterceptUnitUID,   InitialPosture,
       Tabbed,       ROE,               Reserved27,     WaitMode,            RedeployRegionUID,  Reserved30,
       Reserved31,   Reserved32,        Reserved33,     Reserved34,          Reserved35};
-  writer.Ints(numbers);
-  for (const std::string* text : {&Name, &AuxText, &PathText, &OrdersText, &AIComment, &AgendasText, &CustomName,
-                                  &KindTag, &NameMemory, &Reserved45})
-    writer.Text(*text);
+  std::array<std::string_view, 11> texts = {Name,        AuxText,    PathText, OrdersText, AIComment, AgendasText,
+                                            CustomName,  KindTag,    NameMemory, Reserved45, {}};
   // The landing target follows only when there is one: the blocks of every
   // other stack stay as they were written before it was kept.
+  size_t textCount = texts.size() - 1;
+  char digits[12];
   if (LandingTarget >= 0) {
-    char digits[12];
     const char* const end = std::to_chars(digits, digits + sizeof digits, LandingTarget).ptr;
-    writer.Text(std::string_view(digits, static_cast<size_t>(end - digits)));
+    texts[textCount++] = std::string_view(digits, static_cast<size_t>(end - digits));
   }
+  writer.Head(GroupTag, numbers, std::span<const std::string_view>(texts.data(), textCount));
   TBlockWriter nested = writer.Inner();
   for (const auto& unit : units_) unit->Serialize(nested, powers);
   writer.Close(GroupTag);

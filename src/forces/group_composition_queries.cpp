@@ -1,5 +1,6 @@
 // Stacks: what a stack is made of (domains, families, attributes, nations, raiders and scouts) and the weighted unit picks by attribute and by rule.
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "core/fields.h"
@@ -87,14 +88,22 @@ bool TGroup::HasUnitOfDomain(int32_t kind, bool skipLeaderOnly) const {
 bool TGroup::IsMixedDomain() const { return HasUnitOfDomain(NavalKind, true) && HasUnitOfDomain(LandKind, true); }
 
 int32_t TGroup::GetMainUnitClass(bool requireUniform) const {
+  // The units of each class are counted in one pass over the stack (a unit
+  // made of leaders alone counts in none), rather than once per class: every
+  // stack another faction may see is asked this as its files are written.
+  std::array<int32_t, LastUnitClass + 1> counts{};
+  for (int32_t i = 0; i < Count(); ++i) {
+    const TUnit& unit = *GetUnit(i);
+    if (unit.IsLeaderOnly()) continue;
+    const int32_t unitClass = unit.GetClass();
+    if (unitClass >= 0 && unitClass <= LastUnitClass) ++counts[static_cast<size_t>(unitClass)];
+  }
+  // The first class reaching the largest count wins.
   int32_t best = -1, bestCount = 0;
   for (int32_t c = 0; c <= LastUnitClass; ++c) {
-    TCodeSet classes;
-    classes.set(static_cast<size_t>(c));
-    const int32_t count = CountUnitsOfClasses(classes, false);
-    if (count > bestCount) {
+    if (counts[static_cast<size_t>(c)] > bestCount) {
       best = c;
-      bestCount = count;
+      bestCount = counts[static_cast<size_t>(c)];
     }
   }
   if (best == -1) return -1;

@@ -25,17 +25,15 @@ bool TSubUnit::Serialize(TextLines& list) const {
 }
 
 bool TSubUnit::Serialize(TBlockWriter& writer) const {
-  writer.Open(SubUnitTag);
   const std::array<int32_t, SubUnitSavedIntCount> numbers = {
       UID,          ModelUID,     Hits,           Experience,     Halted,         Supply,     Ammo,
       Power,        UnsuppliedCount, Cohesion,    StrategicBonus, OffensiveBonus, DefensiveBonus,
       SeniorityMod, POLMod,       Promotable,     StrategicMod,   OffensiveMod,   DefensiveMod,
       DeathChanceMod, RankMod,    Upgraded,       AirMissions,    OffspringCount, SpawnerUID};
-  writer.Ints(numbers);
   // The stored name: an empty one stays empty, so that the model's name is
   // still taken after a model change.
-  writer.Text(Name);
-  writer.Close(SubUnitTag);
+  const std::string_view texts[] = {Name};
+  writer.Block(SubUnitTag, numbers, texts);
   return true;
 }
 

@@ -76,15 +76,14 @@ bool TUnit::Serialize(TBlockWriter& writer, const TUnitPowers* powers) {
     AssignPowerTag(PowerTag, power);
   else
     UpdatePowerTag();
-  writer.Open(UnitBlocksUnitTag);
   const std::array<int32_t, UnitSavedIntCount> numbers = {
       UID,        UnitType,       FormedLevel, StartSubSpace, Activated,    ParentGroupUID, FactionUID, MoveDays,
       Supplied,   ActedFlag,      MoveTarget,  HideOverride,  LockTurns,    GarrisonRegion, FormedFlag, RedeployFrom,
       PrevMoveTarget, PrevMoveDays, InProduction, GarrisonStrucUID, Reserved21, Reserved22};
-  writer.Ints(numbers);
-  for (const std::string* text : {&Name, &ShortName, &CombiName, &UniqueTag, &ReservedText5, &CombiList, &CmdTitle,
-                                  &SavedCmdTitle, &HQTag, &HQAttachTag, &PowerTag, &ReservedText12})
-    writer.Text(*text);
+  const std::array<std::string_view, UnitSavedTextCount> texts = {
+      Name,     ShortName, CombiName, UniqueTag,   ReservedText5, CombiList,
+      CmdTitle, SavedCmdTitle, HQTag, HQAttachTag, PowerTag,      ReservedText12};
+  writer.Head(UnitBlocksUnitTag, numbers, texts);
   TBlockWriter nested = writer.Inner();
   for (const auto& subUnit : subUnits_) subUnit->Serialize(nested);
   writer.Close(UnitBlocksUnitTag);

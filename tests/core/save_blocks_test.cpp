@@ -278,6 +278,28 @@ TEST(BlockWriter, WritesPaddedAndPlainKeyLines) {
   w.Key("DynGraphics", "NULL", false);
   const TextLines expected = {"  Control          = 42", "  AVeryLongKeyName  = x", "UID=-3", "DynGraphics=NULL"};
   EXPECT_EQ(lines, expected);
+  // Into a text, short lines are made whole in a buffer: the text holds the
+  // lines of a list at every depth and length of key and value.
+  const std::string keys[] = {"", "K", "Control", std::string(14, 'k'), std::string(15, 'k'), std::string(16, 'k'),
+                              std::string(100, 'k'), std::string(130, 'k')};
+  const std::string values[] = {"", "0", "-2147483648", std::string(28, 'v'), std::string(29, 'v'),
+                                std::string(113, 'v'), std::string(128, 'v'), std::string(200, 'v')};
+  for (const int depth : {0, 1, 31, 32, 33}) {
+    std::string text;
+    TextLines list;
+    TBlockWriter intoText(text), intoList(list);
+    for (int i = 0; i < depth; ++i) {
+      intoText = intoText.Inner();
+      intoList = intoList.Inner();
+    }
+    for (const std::string& key : keys)
+      for (const std::string& value : values)
+        for (const bool padded : {false, true})
+          for (TBlockWriter* writer : {&intoText, &intoList}) writer->Key(key, value, padded);
+    std::string joined;
+    for (const std::string& line : list) joined += line + "\r\n";
+    EXPECT_EQ(text, joined) << "depth " << depth;
+  }
 }
 
 // A line written into a text is made whole in a buffer when it is short and
@@ -345,6 +367,102 @@ TEST(BlockWriter, ATextHoldsTheLinesAListHoldsAtEveryDepthAndLength) {
       EXPECT_EQ(DecodeSaveText(lines[firstEscaped + i].substr(indent.size())), texts[i]) << "depth " << depth;
     }
     EXPECT_EQ(lines[2], indent + "-150000");
+  }
+}
+
+// A block's head made in one buffer holds the lines that opening the block
+// and writing its numbers and texts one by one give, wherever a text must be
+// escaped and however many lines overflow the buffer.
+TEST(BlockWriter, AHeadHoldsTheLinesOfItsTagNumbersAndTextsWrittenOneByOne) {
+  std::vector<int32_t> numbers = {0, 9, 10, 99, 100, 999, 1000, 9999, 10000, 99999, 100000, 999999, 1000000,
+                                  9999999, 10000000, 99999999, 100000000, 999999999, 1000000000, INT32_MAX,
+                                  INT32_MIN, -1, -9, -10, -99, -100, -12345, -999999999, -1000000000};
+  for (int32_t i = 0; i < 300; ++i) numbers.push_back(i * 7919 - 1150000);
+  std::vector<std::string> owned = {"", "NULL", "Plain name", " leading", "a{b}", "50%", "tab\there",
+                                    std::string(128, 'y'), std::string(129, 'z'), "A|B&C\xA4\xA7", ""};
+  for (int i = 0; i < 60; ++i) owned.push_back(std::string(100 + i % 29, static_cast<char>('a' + i % 26)));
+  owned.push_back("last{");
+  std::vector<std::string_view> texts(owned.begin(), owned.end());
+  struct Case {
+    std::span<const int32_t> numbers;
+    std::span<const std::string_view> texts;
+  };
+  const Case cases[] = {
+      {numbers, texts},
+      {std::span<const int32_t>(numbers).first(3), std::span<const std::string_view>(texts).first(1)},
+      {{}, {}},
+      {numbers, {}},
+      {{}, texts},
+  };
+  for (const int depth : {0, 1, 31, 32, 33}) {
+    for (size_t c = 0; c < std::size(cases); ++c) {
+      for (const bool emptyAsLine : {false, true}) {
+        std::string staged, whole, oneByOne;
+        TextLines list, wholeList;
+        TBlockWriter head(staged), block(whole), lines(oneByOne), intoList(list), blockList(wholeList);
+        for (int i = 0; i < depth; ++i) {
+          head = head.Inner();
+          block = block.Inner();
+          lines = lines.Inner();
+          intoList = intoList.Inner();
+          blockList = blockList.Inner();
+        }
+        head.Head("SubUnit", cases[c].numbers, cases[c].texts, emptyAsLine);
+        head.Close("SubUnit");
+        // A whole block is its head and its closing line.
+        block.Block("SubUnit", cases[c].numbers, cases[c].texts, emptyAsLine);
+        blockList.Block("SubUnit", cases[c].numbers, cases[c].texts, emptyAsLine);
+        intoList.Head("SubUnit", cases[c].numbers, cases[c].texts, emptyAsLine);
+        intoList.Close("SubUnit");
+        lines.Open("SubUnit");
+        for (const int32_t value : cases[c].numbers) lines.Int(value);
+        for (const std::string_view text : cases[c].texts) {
+          if (emptyAsLine)
+            lines.EscapedLine(text);
+          else
+            lines.Text(text);
+        }
+        lines.Close("SubUnit");
+        EXPECT_EQ(staged, oneByOne) << "depth " << depth << " case " << c << " " << emptyAsLine;
+        EXPECT_EQ(whole, oneByOne) << "depth " << depth << " case " << c << " " << emptyAsLine;
+        EXPECT_EQ(wholeList, list) << "depth " << depth << " case " << c << " " << emptyAsLine;
+        std::string joined;
+        for (const std::string& line : list) joined += line + "\r\n";
+        EXPECT_EQ(joined, oneByOne) << "depth " << depth << " case " << c << " " << emptyAsLine;
+      }
+    }
+  }
+  // Each number line is the number in decimal.
+  std::string text;
+  TBlockWriter writer(text);
+  writer.Head("N", numbers, {});
+  const TextLines lines = SplitTextLines(text);
+  ASSERT_EQ(lines.size(), numbers.size() + 1);
+  for (size_t i = 0; i < numbers.size(); ++i) EXPECT_EQ(lines[i + 1], std::to_string(numbers[i]));
+}
+
+// Whether a text goes on its line as it stands: every byte is judged as a
+// list's line (always escaped in full) judges it, wherever it stands in the
+// text, by a text's head as by its own line.
+TEST(BlockWriter, EveryByteIsEscapedAsAListsLineEscapesItWhereverItStands) {
+  for (int byte = 0; byte < 256; ++byte) {
+    for (size_t at = 0; at < 19; ++at) {
+      std::string text(19, 'x');
+      text[at] = static_cast<char>(byte);
+      std::string written;
+      TextLines list;
+      TBlockWriter intoText(written), intoList(list);
+      const std::string_view texts[] = {text};
+      for (TBlockWriter* w : {&intoText, &intoList}) {
+        w->Text(text);
+        w->EscapedLine(text);
+        w->Head("T", {}, texts);
+      }
+      std::string joined;
+      for (const std::string& line : list) joined += line + "\r\n";
+      ASSERT_EQ(written, joined) << "byte " << byte << " at " << at;
+      EXPECT_EQ(TextSlotValue(list[0]), text) << "byte " << byte << " at " << at;
+    }
   }
 }
 

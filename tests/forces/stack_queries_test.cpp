@@ -123,6 +123,41 @@ TEST_F(StackQueriesTest, MainClassMustBeUniformWhenAsked) {
   EXPECT_EQ(infantry->GetMainUnitClass(true), 0);
 }
 
+// The main class is the first one whose count of units is largest, leaders
+// alone counting in none: the answer equals counting each class on its own.
+TEST_F(StackQueriesTest, MainClassIsTheLargestCountWhateverTheOrder) {
+  Models->Get(Guns)->ModelClass = 4;
+  AddDef(4, "Battery", {{Guns, 2}});
+  struct Case {
+    std::vector<int32_t> defs;
+    int32_t expected;
+    int32_t uniform;
+  };
+  const Case cases[] = {
+      {{SmallDef, 4, 4}, 4, -1},               // a later class with more units wins
+      {{4, SmallDef}, 0, -1},                  // a tie goes to the lower class
+      {{4, LeaderDef, LeaderDef, 4}, 4, 4},    // leaders count in no class and keep it uniform
+      {{LeaderDef}, -1, -1},                   // leaders alone give no class
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    auto stack = MakeStack(FactionA, LandRegion, "Case");
+    for (const int32_t def : cases[i].defs) AddUnitOf(*stack, def, "Unit");
+    EXPECT_EQ(stack->GetMainUnitClass(false), cases[i].expected) << i;
+    EXPECT_EQ(stack->GetMainUnitClass(true), cases[i].uniform) << i;
+    int32_t best = -1, bestCount = 0;
+    for (int32_t c = 0; c <= 6; ++c) {
+      TCodeSet classes;
+      classes.set(static_cast<size_t>(c));
+      const int32_t count = stack->CountUnitsOfClasses(classes, false);
+      if (count > bestCount) {
+        best = c;
+        bestCount = count;
+      }
+    }
+    EXPECT_EQ(stack->GetMainUnitClass(false), best) << i;
+  }
+}
+
 TEST_F(StackQueriesTest, WeightsAndCapacity) {
   Models->Get(Infantry)->Weight = 3;
   Models->Get(Guns)->Weight = 5;
