@@ -249,10 +249,15 @@ class TSubUnit {
   bool IsDestroyed() const;
   // The faction's cohesion offset plus Cohesion, at least 0.
   int32_t GetCohesion() const;
+  // GetCohesion given GetFaction()'s answer.
+  int32_t CohesionOf(const TFaction* faction) const;
   void SetCohesion(int32_t value);
   int32_t MaxCohesion() const;
   // The same, with the faction's terms kept in scope.
   int32_t MaxCohesionIn(TMaxCohesionScope& scope) const;
+  // The same, for a caller that already holds GetFaction()'s answer (a stack's loop finds it once for its
+  // elements of the stack's faction): the element's faction is not looked up again.
+  int32_t MaxCohesionIn(TMaxCohesionScope& scope, const TFaction* faction) const;
   // With turnStart while a turn is processed, the values taken at its start.
   int32_t GetCohesionPct(bool turnStart) const;
   // GetCohesionPct(false) with the faction's terms of the maximum kept in scope.
@@ -521,7 +526,6 @@ class TSubUnit {
   int32_t MaxCohesionOf(const TValueBasis& basis) const;
   // The maximum cohesion worked out up to its last term, plus the experience term, within range.
   int32_t WithExperienceTerm(int64_t cohesion) const;
-  int32_t CohesionOf(const TFaction* faction) const;
   // GetCohesionPctGivenMax given the element's faction and whether it is a pure leader.
   int32_t CohesionPctOf(const TFaction* faction, int32_t maxCohesion, bool pureLeader) const;
   // GetCohesionRegainPct with the stack's terms kept in scope.
