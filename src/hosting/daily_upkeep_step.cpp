@@ -205,8 +205,10 @@ bool THost::UpdateDailyCohesion() {
           TUnit* unit = group->GetUnit(u);
           // A unit in training may get elements released (their state and hits set), and one done training
           // changes its stack (its posture, or the unit leaves it): the leaders kept for the regions are then
-          // asked afresh. A unit with no element in training is left as it is.
-          if (HasElementInTraining(*unit)) chiefs.Forget();
+          // asked afresh. A unit with no element in training is left as it is: completing its training has
+          // nothing to release, so it is not asked.
+          if (!HasElementInTraining(*unit)) continue;
+          chiefs.Forget();
           if (!host_links::UnitCompleteTraining(*unit)) continue;
           const int32_t region = group->StartSubSpace;
           const TUnitDef* def = unit->GetUnitDef();
