@@ -23,6 +23,7 @@ class TFaction;
 class TGroup;
 class TModel;
 class TRegion;
+class TRegionCmns;
 class TTerrainDef;
 class TUnit;
 
@@ -382,6 +383,11 @@ class TSubUnit {
     std::array<bool, Kinds> ChiefFound{};
     std::array<TSubUnit*, Kinds> Chief{};
     int8_t EnemyStructure = -1;  // -1: not asked yet
+    // The faction of the stack's UID and the game's region commons, found with the first element that regains:
+    // working out a regain adds or frees no faction and replaces no commons.
+    bool LinksFound = false;
+    TFaction* StackFaction = nullptr;
+    const TRegionCmns* Commons = nullptr;
     bool ImperialismFound = false;
     int32_t Imperialism = 0;
     bool MoraleFound = false;
