@@ -23,6 +23,7 @@ class TFaction;
 class TGroup;
 class TModel;
 class TRegion;
+class TRegionCmns;
 class TTerrainDef;
 class TUnit;
 
@@ -249,10 +250,15 @@ class TSubUnit {
   bool IsDestroyed() const;
   // The faction's cohesion offset plus Cohesion, at least 0.
   int32_t GetCohesion() const;
+  // GetCohesion given GetFaction()'s answer.
+  int32_t CohesionOf(const TFaction* faction) const;
   void SetCohesion(int32_t value);
   int32_t MaxCohesion() const;
   // The same, with the faction's terms kept in scope.
   int32_t MaxCohesionIn(TMaxCohesionScope& scope) const;
+  // The same, for a caller that already holds GetFaction()'s answer (a stack's loop finds it once for its
+  // elements of the stack's faction): the element's faction is not looked up again.
+  int32_t MaxCohesionIn(TMaxCohesionScope& scope, const TFaction* faction) const;
   // With turnStart while a turn is processed, the values taken at its start.
   int32_t GetCohesionPct(bool turnStart) const;
   // GetCohesionPct(false) with the faction's terms of the maximum kept in scope.
@@ -377,6 +383,11 @@ class TSubUnit {
     std::array<bool, Kinds> ChiefFound{};
     std::array<TSubUnit*, Kinds> Chief{};
     int8_t EnemyStructure = -1;  // -1: not asked yet
+    // The faction of the stack's UID and the game's region commons, found with the first element that regains:
+    // working out a regain adds or frees no faction and replaces no commons.
+    bool LinksFound = false;
+    TFaction* StackFaction = nullptr;
+    const TRegionCmns* Commons = nullptr;
     bool ImperialismFound = false;
     int32_t Imperialism = 0;
     bool MoraleFound = false;
@@ -521,7 +532,6 @@ class TSubUnit {
   int32_t MaxCohesionOf(const TValueBasis& basis) const;
   // The maximum cohesion worked out up to its last term, plus the experience term, within range.
   int32_t WithExperienceTerm(int64_t cohesion) const;
-  int32_t CohesionOf(const TFaction* faction) const;
   // GetCohesionPctGivenMax given the element's faction and whether it is a pure leader.
   int32_t CohesionPctOf(const TFaction* faction, int32_t maxCohesion, bool pureLeader) const;
   // GetCohesionRegainPct with the stack's terms kept in scope.

@@ -100,6 +100,16 @@ TSubUnit* ScopedChief(TSubUnit::TRegainScope& scope, const TGroup& group, const 
   return scope.Chief[k];
 }
 
+// The stack's faction and the game's region commons, as the stack and the map links answer them.
+TSubUnit::TRegainScope& ScopedLinks(TSubUnit::TRegainScope& scope, const TGroup& group) {
+  if (!RegainScopeOf(scope, group).LinksFound) {
+    scope.StackFaction = group.GetFaction();
+    scope.Commons = map_links::GameRegionCommons();
+    scope.LinksFound = true;
+  }
+  return scope;
+}
+
 bool ScopedEnemyStructure(TSubUnit::TRegainScope& scope, const TGroup& group, const TRegionCmns& commons) {
   if (RegainScopeOf(scope, group).EnemyStructure < 0)
     scope.EnemyStructure = commons.HasEnemyStruc(group.FactionUID, group.StartSubSpace, false) ? 1 : 0;
@@ -202,7 +212,7 @@ double TSubUnit::GetCohesionRegainGivenMax(int32_t maxCohesion) const {
 double TSubUnit::GetCohesionRegainGivenMax(int32_t maxCohesion, TRegainScope& scope) const {
   TGroup* group = GetGroup();
   TUnit* unit = GetUnit();
-  TFaction* faction = group ? group->GetFaction() : nullptr;
+  TFaction* faction = group ? ScopedLinks(scope, *group).StackFaction : nullptr;
   const TModel* model = GetModel();
   if (!rulCohesion || !group || !unit || !faction || !model) return 0.0;
   // The element's faction is the stack's, both found by UID in the game's list, but for an element of another
@@ -212,7 +222,7 @@ double TSubUnit::GetCohesionRegainGivenMax(int32_t maxCohesion, TRegainScope& sc
   const bool halted = Halted == 1;
   const bool landModel = IsLandModel(*model);
   TRegion* region = ScopedRegion(scope, *group);
-  const TRegionCmns* commons = map_links::GameRegionCommons();
+  const TRegionCmns* commons = scope.Commons;
   const TRegainScope& stack = ScopedStackTerms(scope, *group, *faction, region, commons);
   const bool landStack = stack.LandStack;
   const bool navalStack = stack.NavalStack;

@@ -155,6 +155,13 @@ int32_t TSubUnit::MaxCohesionIn(TMaxCohesionScope& scope) const {
   return MaxCohesionOf({*model, GetFaction(), &scope});
 }
 
+int32_t TSubUnit::MaxCohesionIn(TMaxCohesionScope& scope, const TFaction* faction) const {
+  if (!rulCohesion) return 1;
+  const TModel* model = GetModel();
+  if (!model) return 1;
+  return MaxCohesionOf({*model, faction, &scope});
+}
+
 int32_t TSubUnit::MaxCohesionOf(const TValueBasis& basis) const {
   if (!rulCohesion) return 1;
   const TModel* model = &basis.Model;

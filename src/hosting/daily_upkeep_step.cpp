@@ -184,14 +184,17 @@ bool THost::UpdateDailyCohesion() {
           TMaxCohesionScope maxScope;
           TSubUnit::TRegainScope regainScope;
           chiefs.Seed(regainScope, *group);
+          // The faction of the stack's UID, as its elements of that UID would each look it up.
+          const TFaction* stackOwner = group->GetFaction();
           for (TSubUnit* subUnit : group->SubUnits) {
             const TUnit* unit = subUnit->GetUnit();
             if (!unit || unit->Supplied == 0) continue;
+            const TFaction* own = subUnit->FactionUID == group->FactionUID ? stackOwner : subUnit->GetFaction();
             // Nothing until the cohesion is set reads what the maximum depends on: it is worked out once for
             // the element, where the test, the day's gain and the cap each asked it again.
             // The day's gain only reads the element: its cohesion is the same before and after it is worked out.
-            const int32_t maxCohesion = subUnit->MaxCohesionIn(maxScope);
-            const int32_t cohesion = subUnit->GetCohesion();
+            const int32_t maxCohesion = subUnit->MaxCohesionIn(maxScope, own);
+            const int32_t cohesion = subUnit->CohesionOf(own);
             if (cohesion >= maxCohesion) continue;
             const int32_t gain = RandomRound(subUnit->GetCohesionRegainGivenMax(maxCohesion, regainScope));
             subUnit->SetCohesion(std::min(maxCohesion, cohesion + gain));
@@ -202,8 +205,10 @@ bool THost::UpdateDailyCohesion() {
           TUnit* unit = group->GetUnit(u);
           // A unit in training may get elements released (their state and hits set), and one done training
           // changes its stack (its posture, or the unit leaves it): the leaders kept for the regions are then
-          // asked afresh. A unit with no element in training is left as it is.
-          if (HasElementInTraining(*unit)) chiefs.Forget();
+          // asked afresh. A unit with no element in training is left as it is: completing its training has
+          // nothing to release, so it is not asked.
+          if (!HasElementInTraining(*unit)) continue;
+          chiefs.Forget();
           if (!host_links::UnitCompleteTraining(*unit)) continue;
           const int32_t region = group->StartSubSpace;
           const TUnitDef* def = unit->GetUnitDef();

@@ -117,6 +117,39 @@ TEST_F(CohesionRegainTest, AnElementOfAnotherFactionTakesItsOwnFactionsRegainRow
   }
 }
 
+// One scope asked for the elements of two stacks of different factions, one after the other: each element gets
+// the regain it gets without a scope, from its own stack's faction, whichever stack was asked before it.
+TEST_F(CohesionRegainTest, AScopeAskedForAnotherStackTakesThatStacksFaction) {
+  constexpr int32_t RegainRow = 199;
+  const int32_t family = infantry_->GetModel()->Family;
+  TFaction* other = AddGameFaction(41);
+  other->AILevel = 0;
+  for (TFaction* faction : {faction_, other}) faction->FacModCells.assign(TFaction::FacModRows * TFaction::FacModSlots, 0);
+  faction_->FacModCells[static_cast<size_t>(RegainRow * TFaction::FacModSlots + family)] = 100;
+  other->FacModCells[static_cast<size_t>(RegainRow * TFaction::FacModSlots + family)] = 400;
+  auto made = MakeStack(other->UID, LandRegion, "Across");
+  TGroup* across = made.get();
+  other->AddGroup(std::move(made));
+  other->Regions->Fetch(LandRegion, true)->AttachGroup(across, true);
+  across->Posture = psDefensive;
+  TSubUnit* theirs = AddUnitOf(*across, BrigadeDef)->GetSubUnit(0);
+  theirs->SetCohesion(theirs->MaxCohesion() / 2);
+  const double ownAlone = infantry_->GetCohesionRegainGivenMax(infantry_->MaxCohesion());
+  const double theirsAlone = theirs->GetCohesionRegainGivenMax(theirs->MaxCohesion());
+  ASSERT_GT(theirsAlone, ownAlone + 2.0);
+  TSubUnit::TRegainScope scope;
+  for (int32_t round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    // Each stack is asked twice in a row, so that its terms are kept when the other one is asked.
+    const TSubUnit* first = round == 0 ? infantry_ : theirs;
+    const TSubUnit* second = round == 0 ? theirs : infantry_;
+    for (const TSubUnit* element : {first, first, second, second, first}) {
+      const double alone = element == infantry_ ? ownAlone : theirsAlone;
+      EXPECT_NEAR(element->GetCohesionRegainGivenMax(element->MaxCohesion(), scope), alone, 1e-9);
+    }
+  }
+}
+
 TEST_F(CohesionRegainTest, AHaltedSubUnitRegainsItsCohesionOverHalfATurnScaledByItsBuildRate) {
   infantry_->Halted = 1;
   // 50 x 100 / (15 days x 2) = 166.7, rounded to 167.

@@ -22,6 +22,7 @@
 #include "forces/group.h"
 #include "forces/models.h"
 #include "forces/sub_unit.h"
+#include "forces/unit_defs.h"
 #include "forces/unit.h"
 #include "game/game_sim.h"
 #include "hosted_demo_fixture.h"
@@ -228,6 +229,101 @@ TEST_F(UpkeepStepTest, DailyCohesionGivesEachElementItsRegainUpToItsMaximum) {
   unit.Supplied = 0;
   ASSERT_TRUE(Sim->Host->UpdateDailyCohesion());
   EXPECT_EQ(low.GetCohesion(), 1);
+}
+
+// A resting stack of Ardenia that the daily cohesion step serves: not moving, not cut off, its first unit supplied
+// and holding at least two elements whose regain is at least a point a day.
+TGroup* RestingStackOf(TFaction& faction) {
+  for (TGroup* candidate : faction.Groups()) {
+    if (candidate->IsMoving() || candidate->GetSupplyState() == 2 || candidate->Count() == 0) continue;
+    candidate->GetUnit(0)->Supplied = 1;
+    if (candidate->GetUnit(0)->Count() < 2) continue;
+    TSubUnit& first = *candidate->GetUnit(0)->GetSubUnit(0);
+    const int32_t kept = first.GetCohesion();
+    first.SetCohesion(1);
+    const bool regains = first.GetCohesionRegain() >= 1.0 && first.MaxCohesion() > 3;
+    first.SetCohesion(kept);
+    if (regains) return candidate;
+  }
+  return nullptr;
+}
+
+// An element of another faction in a stack regains up to the maximum its own faction gives it, not the stack's:
+// with a higher maximum it goes on regaining from where the stack's faction would have stopped it.
+TEST_F(UpkeepStepTest, DailyCohesionCapsAnElementOfAnotherFactionAtItsOwnMaximum) {
+  rulCohesion = 1;
+  constexpr int32_t AddedRow = 15, AddedDefensiveRow = 16;
+  TGroup* stack = RestingStackOf(*Ardenia);
+  ASSERT_NE(stack, nullptr) << "the demo game has a resting stack that regains cohesion";
+  TFaction* other = Sim->FindFactionByTag("VOL");
+  ASSERT_NE(other, nullptr);
+  ASSERT_NE(other->UID, Ardenia->UID);
+  TSubUnit& foreign = *stack->GetUnit(0)->GetSubUnit(1);
+  TSubUnit& own = *stack->GetUnit(0)->GetSubUnit(0);
+  ASSERT_FALSE(foreign.IsLeader());
+  const int32_t family = foreign.GetModel()->Family;
+  if (other->FacModCells.empty()) other->FacModCells.assign(TFaction::FacModRows * TFaction::FacModSlots, 0);
+  for (const int32_t row : {AddedRow, AddedDefensiveRow})
+    other->FacModCells[static_cast<size_t>(row * TFaction::FacModSlots + family)] += 40;
+  const int32_t stackMaximum = foreign.MaxCohesion();
+  foreign.FactionUID = other->UID;
+  const int32_t ownMaximum = foreign.MaxCohesion();
+  ASSERT_GT(ownMaximum, stackMaximum + 1);
+  // Both elements stand at the maximum the stack's faction gives: Ardenia's element is full, the other is not.
+  own.SetCohesion(own.MaxCohesion());
+  foreign.SetCohesion(stackMaximum);
+  ASSERT_GE(foreign.GetCohesionRegain(), 1.0);
+  ASSERT_TRUE(Sim->Host->UpdateDailyCohesion());
+  EXPECT_GT(foreign.GetCohesion(), stackMaximum);
+  EXPECT_LE(foreign.GetCohesion(), ownMaximum);
+  EXPECT_EQ(own.GetCohesion(), own.MaxCohesion());
+  // Days later it is full at its own maximum, and stays there.
+  for (int32_t day = 0; day < 60; ++day) ASSERT_TRUE(Sim->Host->UpdateDailyCohesion());
+  EXPECT_EQ(foreign.GetCohesion(), ownMaximum);
+}
+
+// A unit whose elements in training have gathered enough cohesion completes its training in the daily step: its
+// elements are released with full hits, its stack turns defensive and the faction hears of it. One with an element
+// still short of the threshold keeps that element halted; a unit with no element in training is left as it is.
+TEST_F(UpkeepStepTest, DailyCohesionReleasesUnitsWhoseTrainingIsComplete) {
+  rulCohesion = 1;
+  struct Case {
+    const char* what;
+    bool train, allReady, completes;
+  };
+  const Case cases[] = {
+      {"every element ready", true, true, true},
+      {"one element short of the threshold", true, false, false},
+      {"no element in training", false, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TGroup* stack = RestingStackOf(*Ardenia);
+    ASSERT_NE(stack, nullptr);
+    TUnit& unit = *stack->GetUnit(0);
+    ASSERT_EQ(unit.GetUnitDef() ? unit.GetUnitDef()->HasAttribute("*RPLWhenBuilt*") : false, false);
+    stack->Posture = psOffensive;
+    for (int32_t k = 0; k < unit.Count(); ++k) {
+      TSubUnit& element = *unit.GetSubUnit(k);
+      element.Halted = c.train ? 1 : 0;
+      element.Hits = 10;
+      element.SetCohesion(element.MaxCohesion());
+    }
+    TSubUnit& last = *unit.GetSubUnit(unit.Count() - 1);
+    if (!c.allReady) last.SetCohesion(1);
+    const int32_t messages = Ardenia->Events->Count();
+    ASSERT_TRUE(Sim->Host->UpdateDailyCohesion());
+    EXPECT_EQ(Ardenia->Events->Count(), messages + (c.completes ? 1 : 0));
+    EXPECT_EQ(stack->Posture, c.completes ? psDefensive : psOffensive);
+    for (int32_t k = 0; k < unit.Count(); ++k) {
+      const TSubUnit& element = *unit.GetSubUnit(k);
+      const bool released = c.train && (c.allReady || &element != &last);
+      SCOPED_TRACE(k);
+      EXPECT_EQ(element.Halted, c.train && !released ? 1 : 0);
+      EXPECT_EQ(element.Hits, released ? element.MaxHits() : 10);
+    }
+    for (int32_t k = 0; k < unit.Count(); ++k) unit.GetSubUnit(k)->Halted = 0;
+  }
 }
 
 // The best leader of a region lends his regain ability to every resting stack of his faction there: the stack
