@@ -149,6 +149,9 @@ void TReplayItem::TakeShot(int32_t day, TFaction& faction, TRegionCmns& regions)
   try {
     TWeather* weather = Owner ? Owner->Weather : nullptr;
     Regions.Items.reserve(Regions.Items.size() + static_cast<size_t>(regions.Count()));
+    // Taking the shot reads the game and changes none of it: each region's record and standing, asked again for
+    // every neighbour, is found once.
+    TDetectionMemo detection;
     for (i = 0; i < regions.Count(); ++i) {
       TRegionCmn* common = regions.Get(i);
       if (!common) continue;
@@ -158,8 +161,8 @@ void TReplayItem::TakeShot(int32_t day, TFaction& faction, TRegionCmns& regions)
       const TFaction* owner = regions.GetOwner(i);
       rp.OwnerDefUID = owner ? owner->DefUID : -1;
       rp.RegionWeather = weather ? weather->GetWeather(i) : 0;
-      rp.Hidden = regions.GetDetectionLevel(i, &faction, DetectLand) <= 0 &&
-                  regions.GetDetectionLevel(i, &faction, DetectSea) <= 0;
+      rp.Hidden = regions.GetDetectionLevel(i, faction, DetectLand, detection) <= 0 &&
+                  regions.GetDetectionLevel(i, faction, DetectSea, detection) <= 0;
       // The record's own empty list takes the region's number: a list made anew would be the same.
       rp.Structures->RegionUID = i;
       CopyReplayStructures(common->Structures, *rp.Structures);

@@ -2,6 +2,7 @@
 // state, locked stacks, fleets unloading in port, the wear of transport pools and prisoners, the drifts of foreign
 // entry, morale and inflation, the resources log, blockade levels, the turn's lists and shared exploration.
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <exception>
 #include <string>
@@ -68,6 +69,13 @@ void SendRailRepaired(TRegionCmn& common, const char* title) {
   TFaction* owner = common.LegitOwner;
   if (owner && owner->Events)
     owner->Events->AddTextEvent(title, common.UID, RailRepairMessageCategory, common.Name, "", "", "");
+}
+
+// Appends the number in decimal, as std::to_string writes it, without a text of its own: the traces below are written
+// for every stack, unit and element and read only when a step fails.
+void AppendTraceNumber(std::string& into, int64_t number) {
+  char digits[24];
+  into.append(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
 }
 
 bool IsDestroyedRail(int32_t level) { return level == DestroyedRail || level == DestroyedDoubleRail; }
@@ -152,7 +160,10 @@ class TurnCloser {
         }
         continue;
       }
-      progress_ = "Updating|" + faction.GetFactionName() + "|" + stack->Name;
+      progress_.assign("Updating|");
+      progress_ += faction.GetFactionName();
+      progress_ += '|';
+      progress_ += stack->Name;
       ResetStack(faction, *stack);
     }
   }
@@ -195,16 +206,27 @@ class TurnCloser {
     for (int32_t u = 0; u < stack.Count(); ++u) {
       TUnit* unit = stack.GetUnit(u);
       if (!unit) continue;
-      const std::string unitProgress = progress_ + "|" + std::to_string(unit->UID) + unit->Name;
-      progress_ = unitProgress;
+      // The unit's trace follows the last one written, whatever it was; each trace below is written over the
+      // storage the texts already have.
+      std::string& unitProgress = unitProgress_;
+      unitProgress.assign(progress_);
+      unitProgress += '|';
+      AppendTraceNumber(unitProgress, unit->UID);
+      unitProgress += unit->Name;
+      progress_.assign(unitProgress);
       unit->GarrisonRegion = stack.InStructure != 0 && garrisoned ? regionUID : -1;
-      progress_ = unitProgress + "|CleanupIfCombined";
+      progress_.assign(unitProgress);
+      progress_ += "|CleanupIfCombined";
       unit->CheckCombiConsistency();
       unit->BattleTarget = -1;
       for (int32_t s = 0; s < unit->Count(); ++s) {
         TSubUnit* subUnit = unit->GetSubUnit(s);
         if (!subUnit) continue;
-        progress_ = unitProgress + "|" + std::to_string(subUnit->UID) + subUnit->Name + "|CheckingMaxCohesion";
+        progress_.assign(unitProgress);
+        progress_ += '|';
+        AppendTraceNumber(progress_, subUnit->UID);
+        progress_ += subUnit->Name;
+        progress_ += "|CheckingMaxCohesion";
         subUnit->SetCohesion(std::min(subUnit->GetCohesion(), subUnit->MaxCohesion()));
         const TModel* model = subUnit->GetModel();
         subUnit->AirMissions = model ? model->AirMissionNb : 0;
@@ -229,7 +251,12 @@ class TurnCloser {
     for (int32_t g = faction.GroupCount() - 1; g >= 0; --g) {
       TGroup* stack = faction.GetGroup(g);
       if (!stack) continue;
-      progress_ = "Locked Groups " + faction.GetFactionName() + " " + std::to_string(stack->UID) + " " + stack->Name;
+      progress_.assign("Locked Groups ");
+      progress_ += faction.GetFactionName();
+      progress_ += ' ';
+      AppendTraceNumber(progress_, stack->UID);
+      progress_ += ' ';
+      progress_ += stack->Name;
       if (!stack->CheckLockedInstantMove()) faction.KillGroup(stack, false);
     }
   }
@@ -346,6 +373,7 @@ class TurnCloser {
 
   TGameSim& sim_;
   std::string& progress_;
+  std::string unitProgress_;  // the trace of the unit under way, kept for its storage
 };
 
 }  // namespace

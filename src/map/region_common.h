@@ -26,6 +26,7 @@ class TGroup;
 class TListGroups;
 class TRegionCmn;
 class TRegionCmns;
+class TRegion;
 class TRegionDef;
 class TStrucDef;
 class TSubUnit;
@@ -258,6 +259,19 @@ class TRegionCmn : public TUIDObject {
 
 };
 
+// One faction's record and standing of each region, found once for a pass over the map that asks the detection of
+// many regions and of each one's neighbours. A kept pair stands while no record of the faction is freed and no
+// region's standing records are rebuilt (a region summary update), which a pass that only reads never does. A region
+// whose record cannot be made, or that has no shared record, is never kept: asked again, it reports again.
+struct TDetectionMemo {
+  struct Found {
+    TRegion* Record = nullptr;      // nullptr: not found yet
+    TRegionInfos* Infos = nullptr;  // nullptr: the faction has no standing there
+  };
+  const TFaction* Faction = nullptr;
+  std::vector<Found> Regions;
+};
+
 // The shared records of all regions, index = region UID. Owns its records.
 class TRegionCmns : public TUIDObjectList {
  public:
@@ -424,6 +438,9 @@ class TRegionCmns : public TUIDObjectList {
   // medium: DetectLand or DetectSea. Fills the faction's detection cache, hence not const.
   int32_t GetRawDetection(int32_t regionUID, TFaction* faction, int32_t medium);
   int32_t GetDetectionLevel(int32_t regionUID, TFaction* faction, int32_t medium);
+  // The same answer for a pass over many regions that neither adds nor drops records or standing: each region's
+  // record and standing are found once for the pass and kept in memo (see TDetectionMemo).
+  int32_t GetDetectionLevel(int32_t regionUID, TFaction& faction, int32_t medium, TDetectionMemo& memo);
   int32_t GetAirReconMod(int32_t regionUID, TFaction* faction) const;
 
   // ---- Population shares and resource sites ----

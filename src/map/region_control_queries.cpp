@@ -270,6 +270,41 @@ int32_t TRegionCmns::GetDetectionLevel(int32_t regionUID, TFaction* faction, int
   return detection + (record ? record->AirRecoMod : GetAirReconMod(regionUID, faction));
 }
 
+int32_t TRegionCmns::GetDetectionLevel(int32_t regionUID, TFaction& faction, int32_t medium, TDetectionMemo& memo) {
+  if (memo.Faction != &faction) {
+    memo.Regions.assign(memo.Regions.size(), TDetectionMemo::Found{});
+    memo.Faction = &faction;
+  }
+  // The raw detection as RawDetectionOf finds it, the record and standing kept once both were found quietly.
+  const auto raw = [&](int32_t uid, TRegion*& record) {
+    if (uid >= 0 && static_cast<size_t>(uid) < memo.Regions.size() && memo.Regions[static_cast<size_t>(uid)].Record) {
+      const TDetectionMemo::Found& found = memo.Regions[static_cast<size_t>(uid)];
+      record = found.Record;
+      if (!found.Infos) return 0;
+      if (medium == DetectLand) return found.Infos->GetDetectLand();
+      if (medium == DetectSea) return found.Infos->GetDetectSea();
+      return 0;
+    }
+    const int32_t value = RawDetectionOf(*this, uid, faction, medium, record);
+    // Asked quietly: a region without a shared record has reported already, and is not kept.
+    if (record && TUIDObjectList::Get(uid)) {
+      if (static_cast<size_t>(uid) >= memo.Regions.size())
+        memo.Regions.resize(std::max(static_cast<size_t>(uid) + 1, static_cast<size_t>(Count())));
+      memo.Regions[static_cast<size_t>(uid)] = {record, GetRegionInfos(uid, &faction)};
+    }
+    return value;
+  };
+  TRegion* record = nullptr;
+  int32_t detection = raw(regionUID, record);
+  const TRegionDef* def = RegionDefs ? RegionDefs->Get(regionUID) : nullptr;
+  if (!def) return detection;
+  for (int32_t l = 0; l < def->Links.Count(); ++l) {
+    TRegion* linked = nullptr;
+    detection = std::max(detection, raw(def->Links.Get(l)->RegionUID, linked) - 1);
+  }
+  return detection + (record ? record->AirRecoMod : GetAirReconMod(regionUID, &faction));
+}
+
 int32_t TRegionCmns::GetAirReconMod(int32_t regionUID, TFaction* faction) const {
   if (!faction) return 0;
   TListRegions* records = map_links::FactionRegions(*faction);

@@ -145,6 +145,55 @@ TEST_F(RegionControlTest, DetectionMakesTheRecordsItReadsAndCountsTheRegionsAirR
   EXPECT_EQ(Commons().GetDetectionLevel(Beyond, green_->AsFaction(), DetectLand), 0);
 }
 
+// A pass that keeps each region's record and standing in a memo answers as the plain question does, for every
+// region and medium, for a faction with standing and for one whose records the pass itself makes; a memo handed to
+// another faction drops what it kept for the first.
+TEST_F(RegionControlTest, DetectionKeptForAPassAnswersAsThePlainQuestion) {
+  constexpr int32_t Beyond = 2;  // linked to the field
+  const int32_t regions = Commons().Count();
+  for (int32_t region = 0; region < regions; ++region) Standing(*red_, region, 0, 0);
+  const int32_t landSea[][2] = {{0, 1}, {3, 0}, {6, 2}, {1, 4}};  // by region, then every fourth
+  for (int32_t region = 0; region < regions; ++region) {
+    ASSERT_NE(Commons().GetRegionInfos(region, red_->AsFaction()), nullptr);
+    // Every standing of the region, whoever's, has its detection set: this world does not work it out.
+    for (const auto& infos : Commons().Get(region)->Infos) {
+      infos->DetectLandCache = landSea[region % 4][0];
+      infos->DetectSeaCache = landSea[region % 4][1];
+    }
+  }
+  world_.Record(*red_, RegionControlVpField).AirRecoMod = 1;
+  world_.Record(*red_, Beyond).AirRecoMod = 3;
+
+  struct Case {
+    FakeFaction* faction;
+    int32_t medium;
+  };
+  const Case cases[] = {{red_, DetectLand}, {red_, DetectSea}, {red_, 1}, {green_, DetectLand}, {green_, DetectSea}};
+  TDetectionMemo memo;  // one memo throughout: red's, then green's
+  for (const Case& c : cases) {
+    for (int32_t region = 0; region < regions; ++region) {
+      // Asked twice through the memo (found, then kept) before the plain question: the records a pass makes are the
+      // plain question's, so it finds them made.
+      const int32_t first = Commons().GetDetectionLevel(region, *c.faction->AsFaction(), c.medium, memo);
+      const int32_t kept = Commons().GetDetectionLevel(region, *c.faction->AsFaction(), c.medium, memo);
+      const int32_t plain = Commons().GetDetectionLevel(region, c.faction->AsFaction(), c.medium);
+      EXPECT_EQ(first, plain) << c.faction->UID << " " << c.medium << " " << region;
+      EXPECT_EQ(kept, plain) << c.faction->UID << " " << c.medium << " " << region;
+    }
+  }
+  EXPECT_EQ(Commons().GetDetectionLevel(Beyond, *red_->AsFaction(), DetectLand, memo),
+            Commons().GetDetectionLevel(Beyond, red_->AsFaction(), DetectLand));
+  EXPECT_EQ(memo.Faction, red_->AsFaction());
+  // Green has records everywhere now, made by the memo's questions; the air reconnaissance of a kept record is read
+  // as it stands.
+  for (int32_t region = 0; region < regions; ++region) EXPECT_NE(green_->Regions->Fetch(region, false), nullptr);
+  const int32_t before = Commons().GetDetectionLevel(Beyond, *green_->AsFaction(), DetectLand, memo);
+  world_.Record(*green_, Beyond).AirRecoMod += 2;
+  EXPECT_EQ(Commons().GetDetectionLevel(Beyond, *green_->AsFaction(), DetectLand, memo), before + 2);
+  EXPECT_EQ(Commons().GetDetectionLevel(RegionControlVpField, *red_->AsFaction(), DetectLand, memo),
+            Commons().GetDetectionLevel(RegionControlVpField, red_->AsFaction(), DetectLand));
+}
+
 TEST_F(RegionControlTest, VictoryPointGrades) {
   const std::pair<int32_t, int32_t> grades[] = {{0, 0}, {1, 1}, {2, 1}, {3, 2}, {5, 2}, {6, 3}, {40, 3}, {-4, 1}};
   for (const auto& [vp, grade] : grades) EXPECT_EQ(TRegionCmns::GetVPLevel(vp), grade) << vp;
