@@ -626,7 +626,9 @@ TEST(BlockKeys, ReadsOnlyDecimalValuesAsNumbers) {
       {"3.5", false, 0},       {"/9", false, 0},        {":9", false, 0},
   };
   for (const auto& c : cases) {
-    const TBlockKeys keys(TextLines{"{B}", std::string("V=") + c.value, "{/B}"});
+    // The key list views the lines: they must outlive it.
+    const TextLines lines = {"{B}", std::string("V=") + c.value, "{/B}"};
+    const TBlockKeys keys(lines);
     int32_t value = -100;
     EXPECT_EQ(keys.Int("V", value), c.read) << c.value;
     EXPECT_EQ(value, c.read ? c.expected : -100) << c.value;
