@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "core/int_lists.h"
 #include "core/log.h"
@@ -32,16 +33,15 @@ constexpr int32_t GroupLockedMoveMovementLossCategory = 2;
 constexpr int32_t MaxRegionWeight = 255;
 
 // The regions exactly `distance` link steps from the region, in the order
-// the map finds them. The map lists the regions within some steps pass by
-// pass, each listed once, so the list within one step fewer is the start of
-// the list within `distance`: `nearer` holds that start's length (1 for a
-// distance of 1, the region alone) and is given this list's length for the
-// next distance.
-TIntList RegionsAtDistance(int32_t regionUID, int32_t distance, int32_t& nearer) {
-  TIntList within, ring;
-  RegionDefs->GetRegionsList(regionUID, within, distance, true, nullptr);
-  for (int32_t i = nearer; i < within.Count(); ++i) ring.Add(within.Get(i));
-  nearer = within.Count();
+// the map finds them: the part of the listing within `radius` steps between
+// the end of the pass before (1, the region alone, for a distance of 1) and
+// the end of that pass. A listing that stopped early has empty rings past it.
+TIntList RingAt(const TIntList& within, const std::vector<int32_t>& ringEnds, int32_t distance) {
+  TIntList ring;
+  if (distance < 1 || distance > static_cast<int32_t>(ringEnds.size())) return ring;
+  const int32_t from = distance == 1 ? 1 : ringEnds[static_cast<size_t>(distance - 2)];
+  const int32_t to = ringEnds[static_cast<size_t>(distance - 1)];
+  for (int32_t i = from; i < to; ++i) ring.Add(within.Get(i));
   return ring;
 }
 
@@ -88,9 +88,13 @@ bool TGroup::CheckLockedInstantMove() {
     const bool land = GetKind() == LandKind;
     const int32_t radius = land ? movArmyInstantRedeployDist : movFleetInstantRedeployDist;
     const int32_t oldRegion = StartSubSpace;
-    int32_t nearer = 1;
+    // One listing to the widest ring serves every ring: each pass of the
+    // listing finds the regions one step further than the pass before.
+    TIntList within;
+    std::vector<int32_t> ringEnds;
+    if (radius >= 1) RegionDefs->GetRegionRings(oldRegion, within, radius, ringEnds);
     for (int32_t distance = 1; distance <= radius; ++distance) {
-      const int32_t refuge = DrawRefuge(*this, *faction, RegionsAtDistance(oldRegion, distance, nearer));
+      const int32_t refuge = DrawRefuge(*this, *faction, RingAt(within, ringEnds, distance));
       if (refuge < 0) continue;
       if (TRegion* record = faction->Regions->Fetch(refuge, false)) record->MoveGroupInto(this, true);
       movement_links::FactionStackMessage(FactionUID, land ? ArmyDisplacedMessage : FleetDisplacedMessage, GetName(),

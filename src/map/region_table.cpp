@@ -345,6 +345,16 @@ int32_t TRegionDefs::GetNearestAdjLand(int32_t r) const {
 
 void TRegionDefs::GetRegionsList(int32_t r, TIntList& out, int32_t steps, bool clear,
                                  const TIntList* exclusion) const {
+  ListRegionsByPass(r, out, steps, clear, exclusion, nullptr);
+}
+
+void TRegionDefs::GetRegionRings(int32_t r, TIntList& out, int32_t steps, std::vector<int32_t>& ringEnds) const {
+  ringEnds.clear();
+  ListRegionsByPass(r, out, steps, true, nullptr, &ringEnds);
+}
+
+void TRegionDefs::ListRegionsByPass(int32_t r, TIntList& out, int32_t steps, bool clear, const TIntList* exclusion,
+                                    std::vector<int32_t>* passEnds) const {
   if (clear) out.Clear();
   if (steps <= 0) {
     out.Add(r);
@@ -377,6 +387,7 @@ void TRegionDefs::GetRegionsList(int32_t r, TIntList& out, int32_t steps, bool c
         if (marks.Meet(link->RegionUID)) found.push_back(link->RegionUID);
     }
     passStart = passEnd;
+    if (passEnds) passEnds->push_back(static_cast<int32_t>(found.size()));
   }
   // An empty list is given its length at once; a list that already holds
   // values grows as it would, so that a caller gathering many listings into

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/colours.h"
 #include "map/region_defs.h"
@@ -73,6 +74,12 @@ class TRegionDefs : public TMap {
   // R and every region within steps link steps, in discovery order, the
   // exclusion's regions left out (but R); appended to out, emptied first with clear.
   void GetRegionsList(int32_t r, TIntList& out, int32_t steps, bool clear, const TIntList* exclusion) const;
+  // The same listing of R within steps (out emptied first, nothing excluded),
+  // with the length the list had after each pass: the regions exactly d
+  // steps away are those from ringEnds[d - 2] (1, R alone, for d = 1) up to
+  // ringEnds[d - 1]. A pass that found nothing new ends the listing, so
+  // ringEnds may hold fewer than steps entries: the rings past it are empty.
+  void GetRegionRings(int32_t r, TIntList& out, int32_t steps, std::vector<int32_t>& ringEnds) const;
 
   // ---- Distances and links ----
   // Between the centres; scaled, in distance units by land, water or both.
@@ -91,6 +98,11 @@ class TRegionDefs : public TMap {
   // else the first file "R*.rgn" whose own number is R; empty when none.
   // exactPath gets the path under the exact name, found or not.
   std::string FindRegionFile(int32_t r, std::string& exactPath) const;
+
+ private:
+  // The listing of GetRegionsList; passEnds, when given, gets the list's length after each pass.
+  void ListRegionsByPass(int32_t r, TIntList& out, int32_t steps, bool clear, const TIntList* exclusion,
+                         std::vector<int32_t>* passEnds) const;
 };
 
 // The program-wide region table, built by the start-up after the areas.

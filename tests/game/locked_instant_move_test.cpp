@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/random.h"
 #include "diplomacy/game_events.h"
 #include "factions/faction.h"
 #include "forces/group.h"
@@ -108,6 +109,37 @@ TEST_F(LockedInstantMoveTest, AnArmyHemmedInMovesToARegionTwoStepsAway) {
   const int32_t refuge = army->StartSubSpace;
   EXPECT_GE(within.IndexOf(refuge), 0) << "moved to region " << refuge;
   EXPECT_LT(near.IndexOf(refuge), 0) << "moved to region " << refuge;
+}
+
+// With the widest search of three steps, every region nearer than a ring
+// closed and one region of the ring left open, the army goes to that region,
+// draw after draw, whichever of the three rings it is: the open regions
+// farther away are never drawn.
+TEST_F(LockedInstantMoveTest, AnArmyMovesToTheOpenRegionOfTheNearestRing) {
+  ASSERT_TRUE(loaded_);
+  for (int32_t ring = 1; ring <= 3; ++ring) {
+    TIntList nearer, within;
+    RegionDefs->GetRegionsList(LockedInstantMoveMontecalvo, nearer, ring - 1, true, nullptr);
+    RegionDefs->GetRegionsList(LockedInstantMoveMontecalvo, within, ring, true, nullptr);
+    ASSERT_GT(within.Count(), nearer.Count() + 1) << "ring " << ring;
+    closed_ = LockedInstantMoveMontecalvo;
+    closedAround_.clear();
+    for (int32_t i = 0; i < within.Count(); ++i)
+      if (i != nearer.Count()) closedAround_.insert(within.Get(i));
+    const int32_t open = within.Get(nearer.Count());
+    for (int32_t draw = 0; draw < 8; ++draw) {
+      SCOPED_TRACE(::testing::Message() << "ring " << ring << " draw " << draw);
+      ASSERT_TRUE(loaded_ = game_.UnSerialize(lines_ = DemoFileLines("Scens\\Demo.scn")));
+      TGroup* army = Stack("MAR", "MAR Field Army");
+      ASSERT_NE(army, nullptr);
+      ASSERT_EQ(army->StartSubSpace, LockedInstantMoveMontecalvo);
+      // Loading starts the generator anew: each draw is made from another seed.
+      SetRandSeed(static_cast<uint32_t>(1000 + 7919 * draw));
+      movArmyInstantRedeployDist = 3;
+      EXPECT_TRUE(army->CheckLockedInstantMove());
+      EXPECT_EQ(army->StartSubSpace, open);
+    }
+  }
 }
 
 TEST_F(LockedInstantMoveTest, AnArmyWithNowhereToGoIsLostUnitByUnit) {

@@ -405,6 +405,46 @@ TEST_F(RegionTableTest, RegionsWithinStepsAgreeWithExpandingEveryRegion) {
   }
 }
 
+// The listing by rings is the listing within the steps, and each ring holds
+// exactly the regions the listing within d steps adds to the one within
+// d - 1; rings past the end of a listing that stopped early are empty.
+TEST_F(RegionTableTest, RegionRingsSplitTheListingByStep) {
+  std::mt19937 random(11);
+  TRegionDefs table;
+  for (int32_t uid = 0; uid < 60; ++uid) {
+    RegionRow row{uid, 0, "R", 0, 0, {}};
+    const int links = static_cast<int>(random() % 4);
+    for (int i = 0; i < links; ++i) row.links.push_back({static_cast<int32_t>(random() % 60), -1});
+    AddRegion(table, row);
+  }
+  int stoppedEarly = 0;
+  for (int trial = 0; trial < 200; ++trial) {
+    const auto r = static_cast<int32_t>(random() % 60);
+    const auto steps = static_cast<int32_t>(1 + random() % 8);
+    TIntList out, whole;
+    std::vector<int32_t> ends{99};
+    table.GetRegionRings(r, out, steps, ends);
+    table.GetRegionsList(r, whole, steps, true, nullptr);
+    ASSERT_EQ(Values(out), Values(whole)) << r << " steps " << steps;
+    ASSERT_LE(ends.size(), static_cast<size_t>(steps));
+    if (ends.size() < static_cast<size_t>(steps)) ++stoppedEarly;
+    for (int32_t d = 1; d <= steps; ++d) {
+      TIntList inner, outer;
+      table.GetRegionsList(r, inner, d - 1, true, nullptr);
+      table.GetRegionsList(r, outer, d, true, nullptr);
+      const std::vector<int32_t> outerValues = Values(outer);
+      const std::vector<int32_t> expected(outerValues.begin() + inner.Count(), outerValues.end());
+      std::vector<int32_t> ring;
+      if (static_cast<size_t>(d) <= ends.size()) {
+        const int32_t from = d == 1 ? 1 : ends[static_cast<size_t>(d - 2)];
+        for (int32_t i = from; i < ends[static_cast<size_t>(d - 1)]; ++i) ring.push_back(out.Get(i));
+      }
+      ASSERT_EQ(ring, expected) << r << " steps " << steps << " ring " << d;
+    }
+  }
+  EXPECT_GT(stoppedEarly, 0);  // the sparse map has listings that run out
+}
+
 // A link to a number the map does not have is listed once and leads nowhere,
 // an excluded one is left out, and a listing over a small map after one over
 // a larger map (or the other way round) meets nothing the other met.
