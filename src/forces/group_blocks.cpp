@@ -6,6 +6,7 @@
 #include <memory>
 #include <span>
 #include <utility>
+#include <vector>
 
 #include "core/log.h"
 #include "core/save_blocks.h"
@@ -215,7 +216,10 @@ bool TGroup::UnSerialize(const BlockLines& lines) {
 
     units_.clear();
     size_t unclosed = 0;
-    for (const BlockLines& record : NestedBlocks(lines, UnitTag, nestedFrom, &unclosed)) ReadUnit(record);
+    const std::vector<BlockLines> records = NestedBlocks(lines, UnitTag, nestedFrom, &unclosed);
+    // The list is made once at the size of the units to read.
+    units_.reserve(records.size());
+    for (const BlockLines& record : records) ReadUnit(record);
     // The stack is refreshed as if after each unit that joined it, but once:
     // a refresh after every unit did the same work again for each. What a
     // refresh computes depends only on the units, except the commander, which
