@@ -638,9 +638,49 @@ TEST_F(ForceBlocksTest, ShortAndDamagedGroupBlocks) {
     EXPECT_EQ(CountLogLines(c.message), 1);
     EXPECT_EQ(CountLogLines("[Critical"), 0);
   }
+  // The texts of a refused block are read for its log line only: the line
+  // names the block's own name, and a stack read into keeps every text it had.
+  group->Name = "Kept";
+  group->AuxText = "Aux";
+  group->KindTag = "Kind";
+  const std::vector<std::string> texts = {"Rogue", "aux", "5|6|"};
+  const Case named[] = {
+      {GroupLines(GroupNumbers(-7, FactionA), texts, {unit}), "Rogue {Group} block refused, impossible UID: -7"},
+      {GroupLines(GroupNumbers(1000630, -1), texts, {unit}), "Rogue {Group} block refused, impossible faction UID: -1"},
+      {GroupLines(GroupNumbers(1000633, FactionA), texts, {unit}),
+       "Rogue {Group} block refused, UID already in use: 1000633"},
+  };
+  auto holder = TGroup::Create(GroupLines(GroupNumbers(1000633, FactionA), {}, {}));
+  ASSERT_NE(holder, nullptr);
+  for (const Case& c : named) {
+    SCOPED_TRACE(c.message);
+    ResetLogger();
+    EXPECT_FALSE(group->UnSerialize(c.lines));
+    EXPECT_EQ(CountLogLines(c.message), 1);
+    EXPECT_EQ(group->UID, 1000620);
+    EXPECT_EQ(group->Name, "Kept");
+    EXPECT_EQ(group->AuxText, "Aux");
+    EXPECT_EQ(group->PathText, "");
+    EXPECT_EQ(group->KindTag, "Kind");
+    EXPECT_EQ(group->Count(), 1);
+  }
+  holder.reset();
   EXPECT_EQ(TForceIndex::GroupCount(), 1);
   EXPECT_EQ(TForceIndex::UnitCount(), 1);
   EXPECT_EQ(TForceIndex::SubUnitCount(), 1);
+  // A block taken gives its texts; the slot its first nested block stands in
+  // is emptied, the slots after it keep what the stack had, and its units
+  // are found after its texts.
+  ResetLogger();
+  ASSERT_TRUE(group->UnSerialize(GroupLines(GroupNumbers(1000620, FactionA), texts, {unit})));
+  EXPECT_EQ(group->Name, "Rogue");
+  EXPECT_EQ(group->AuxText, "aux");
+  EXPECT_EQ(group->PathText, "5|6|");
+  EXPECT_EQ(group->Path.Count(), 2);
+  EXPECT_EQ(group->OrdersText, "");
+  EXPECT_EQ(group->KindTag, "Kind");
+  EXPECT_EQ(group->Count(), 1);
+  EXPECT_EQ(CountLogLines("[Critical"), 0);
 }
 
 // ---- The UID counter ----
