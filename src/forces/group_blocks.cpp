@@ -6,6 +6,7 @@
 #include <memory>
 #include <span>
 #include <utility>
+#include <vector>
 
 #include "core/log.h"
 #include "core/save_blocks.h"
@@ -154,20 +155,18 @@ bool TGroup::UnSerialize(const BlockLines& lines) {
         InStructure,  Entrenchment,      SpecOrderDays,  InterceptFactionUID, InterceptUnitUID,   InitialPosture,
         Tabbed,       ROE,               Reserved27,     WaitMode,            RedeployRegionUID,  Reserved30,
         Reserved31,   Reserved32,        Reserved33,     Reserved34,          Reserved35};
-    std::array<std::string, GroupSavedTextCount> t = {Name,       AuxText,    PathText, OrdersText,
-                                                      AIComment,  AgendasText, CustomName, KindTag,
-                                                      NameMemory, Reserved45, std::string()};
-    std::array<std::string*, GroupSavedTextCount> slots{};
-    for (size_t i = 0; i < t.size(); ++i) slots[i] = &t[i];
     TBlockReader reader(lines);
     // Without a single number line the line after the tag is passed over:
     // the texts of such a block begin on its third line.
     const bool numbersRead = reader.Ints(std::span<int32_t>(f)) > 0;
     if (!numbersRead) reader.Line();
-    reader.Texts(slots);
-    // The number and text lines read hold no "{" and so start no nested
-    // block: the search for them starts after them.
-    const size_t nestedFrom = numbersRead ? reader.Position() : 1;
+    // The texts of a stack kept are read straight into it (the numbers alone
+    // decide whether it is kept), and those of a stack refused into a scratch
+    // copy, for the name its log line gives.
+    std::string landing;
+    std::array<std::string*, GroupSavedTextCount> slots = {&Name,      &AuxText,     &PathText,   &OrdersText,
+                                                           &AIComment, &AgendasText, &CustomName, &KindTag,
+                                                           &NameMemory, &Reserved45, &landing};
 
     // A stack whose UID or faction cannot exist, or whose UID another stack
     // holds, is refused whole: it would answer another stack's look-ups.
@@ -185,9 +184,19 @@ bool TGroup::UnSerialize(const BlockLines& lines) {
       value = f[0];
     }
     if (refusal) {
+      std::array<std::string, GroupSavedTextCount> t;
+      for (size_t i = 0; i < t.size(); ++i) {
+        t[i] = *slots[i];
+        slots[i] = &t[i];
+      }
+      reader.Texts(slots);
       WriteLog({"TGroup.UnSerialize", GroupBlocksGroupLabel, f[0], t[0], "{Group} block refused,", refusal, value}, LogError);
       return false;
     }
+    reader.Texts(slots);
+    // The number and text lines read hold no "{" and so start no nested
+    // block: the search for them starts after them.
+    const size_t nestedFrom = numbersRead ? reader.Position() : 1;
 
     TForceIndex::RemoveGroup(this);
     int32_t* targets[GroupSavedIntCount] = {
@@ -198,12 +207,9 @@ bool TGroup::UnSerialize(const BlockLines& lines) {
         &Tabbed,       &ROE,               &Reserved27,     &WaitMode,            &RedeployRegionUID,  &Reserved30,
         &Reserved31,   &Reserved32,        &Reserved33,     &Reserved34,          &Reserved35};
     for (size_t i = 0; i < f.size(); ++i) *targets[i] = f[i];
-    std::string* texts[GroupSavedTextCount - 1] = {&Name,        &AuxText,    &PathText, &OrdersText, &AIComment,
-                                                   &AgendasText, &CustomName, &KindTag,  &NameMemory, &Reserved45};
-    for (size_t i = 0; i + 1 < t.size(); ++i) *texts[i] = std::move(t[i]);
     // A block written before the landing target was kept, or one whose slot
     // holds no region number, has none.
-    LandingTarget = LandingTargetFromText(t[GroupSavedTextCount - 1]);
+    LandingTarget = LandingTargetFromText(landing);
 
     Path.ReadFrmStr(PathText, true);
     Orders.ReadFrmStr(OrdersText, true);
@@ -215,7 +221,10 @@ bool TGroup::UnSerialize(const BlockLines& lines) {
 
     units_.clear();
     size_t unclosed = 0;
-    for (const BlockLines& record : NestedBlocks(lines, UnitTag, nestedFrom, &unclosed)) ReadUnit(record);
+    const std::vector<BlockLines> records = NestedBlocks(lines, UnitTag, nestedFrom, &unclosed);
+    // The list is made once at the size of the units to read.
+    units_.reserve(records.size());
+    for (const BlockLines& record : records) ReadUnit(record);
     // The stack is refreshed as if after each unit that joined it, but once:
     // a refresh after every unit did the same work again for each. What a
     // refresh computes depends only on the units, except the commander, which

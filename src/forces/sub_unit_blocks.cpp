@@ -48,19 +48,23 @@ bool TSubUnit::UnSerialize(int32_t factionUID, int32_t unitUID, const BlockLines
                                        StrategicBonus, OffensiveBonus, DefensiveBonus, SeniorityMod, POLMod,
                                        Promotable,   StrategicMod,   OffensiveMod,  DefensiveMod,   DeathChanceMod,
                                        RankMod,      Upgraded,       AirMissions,   OffspringCount, SpawnerUID};
-    std::string name = Name;
     TBlockReader reader(lines);
     reader.Ints(std::span<int32_t>(f));
-    std::string* text[] = {&name};
-    reader.Texts(text);
     // A sub-unit UID comes from the game counter: 0 and the negative values
     // (the creation requests among them) would let the element be confused
-    // with "none" or take another object's place.
+    // with "none" or take another object's place. The UID alone decides it,
+    // so the name of an element kept is read straight into it, and that of
+    // one refused into a scratch copy, for its log line.
     if (f[0] <= 0) {
+      std::string name = Name;
+      std::string* text[] = {&name};
+      reader.Texts(text);
       WriteLog({"TSubUnit.UnSerialize", SubUnitLabel, f[0], name, "{SubUnit} block refused, impossible UID:", f[0]},
                LogError);
       return false;
     }
+    std::string* text[] = {&Name};
+    reader.Texts(text);
     UID = f[0];
     ModelUID = f[1];
     // Hits and experience are never negative, whatever a damaged file holds.
@@ -87,7 +91,6 @@ bool TSubUnit::UnSerialize(int32_t factionUID, int32_t unitUID, const BlockLines
     AirMissions = f[22];
     OffspringCount = f[23];
     SpawnerUID = f[24];
-    Name = std::move(name);
     // The level follows the experience read, not the one the object had.
     ExpLevel = -1;
     MakeGameUID(UID);

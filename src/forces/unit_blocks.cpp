@@ -98,18 +98,14 @@ bool TUnit::UnSerialize(const BlockLines& lines) {
         UID,        UnitType,       FormedLevel, StartSubSpace, Activated,    ParentGroupUID, FactionUID, MoveDays,
         Supplied,   ActedFlag,      MoveTarget,  HideOverride,  LockTurns,    GarrisonRegion, FormedFlag, RedeployFrom,
         PrevMoveTarget, PrevMoveDays, InProduction, GarrisonStrucUID, Reserved21, Reserved22};
-    std::array<std::string, UnitSavedTextCount> t = {Name,          ShortName, CombiName, UniqueTag,
-                                                     ReservedText5, CombiList, CmdTitle,  SavedCmdTitle,
-                                                     HQTag,         HQAttachTag, PowerTag, ReservedText12};
-    std::array<std::string*, UnitSavedTextCount> slots{};
-    for (size_t i = 0; i < t.size(); ++i) slots[i] = &t[i];
     TBlockReader reader(lines);
     reader.Ints(std::span<int32_t>(f));
-    reader.Texts(slots);
 
     // A unit whose UID, faction or definition cannot exist is refused whole:
     // kept, it would take another object's place in the look-ups or answer
-    // for a definition nobody has.
+    // for a definition nobody has. Only the numbers decide it, so the texts
+    // of a unit kept are read straight into it, and those of a unit refused
+    // into a scratch copy, for the name its log line gives.
     const char* refusal = nullptr;
     int32_t value = 0;
     if (f[0] <= 0) {
@@ -122,10 +118,20 @@ bool TUnit::UnSerialize(const BlockLines& lines) {
       refusal = "unknown unit definition:";
       value = f[1];
     }
+    std::array<std::string*, UnitSavedTextCount> slots = {&Name,          &ShortName,   &CombiName, &UniqueTag,
+                                                          &ReservedText5, &CombiList,   &CmdTitle,  &SavedCmdTitle,
+                                                          &HQTag,         &HQAttachTag, &PowerTag,  &ReservedText12};
     if (refusal) {
+      std::array<std::string, UnitSavedTextCount> t;
+      for (size_t i = 0; i < t.size(); ++i) {
+        t[i] = *slots[i];
+        slots[i] = &t[i];
+      }
+      reader.Texts(slots);
       WriteLog({"TUnit.UnSerialize", UnitBlocksUnitLabel, f[0], t[0], "{Unit} block refused,", refusal, value}, LogError);
       return false;
     }
+    reader.Texts(slots);
 
     UID = f[0];
     UnitType = f[1];
@@ -149,18 +155,6 @@ bool TUnit::UnSerialize(const BlockLines& lines) {
     GarrisonStrucUID = f[19];
     Reserved21 = f[20];
     Reserved22 = f[21];
-    Name = std::move(t[0]);
-    ShortName = std::move(t[1]);
-    CombiName = std::move(t[2]);
-    UniqueTag = std::move(t[3]);
-    ReservedText5 = std::move(t[4]);
-    CombiList = std::move(t[5]);
-    CmdTitle = std::move(t[6]);
-    SavedCmdTitle = std::move(t[7]);
-    HQTag = std::move(t[8]);
-    HQAttachTag = std::move(t[9]);
-    PowerTag = std::move(t[10]);
-    ReservedText12 = std::move(t[11]);
     MakeGameUID(UID);
 
     ClearSubUnits();

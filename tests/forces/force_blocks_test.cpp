@@ -392,7 +392,9 @@ TEST_F(ForceBlocksTest, RefusedSubUnitBlocks) {
     EXPECT_EQ(CountLogLines(c.message), 1);
     EXPECT_EQ(CountLogLines("[Critical"), 0);
   }
-  // A refused block leaves an existing sub-unit as it was.
+  // A refused block leaves an existing sub-unit as it was; its log line
+  // names the block's own name.
+  ResetLogger();
   TSubUnit s;
   s.UID = 1000200;
   s.Name = "Kept";
@@ -400,6 +402,15 @@ TEST_F(ForceBlocksTest, RefusedSubUnitBlocks) {
   EXPECT_EQ(s.UID, 1000200);
   EXPECT_EQ(s.ModelUID, 0);
   EXPECT_EQ(s.Name, "Kept");
+  EXPECT_EQ(CountLogLines("Other {SubUnit} block refused, impossible UID: 0"), 1);
+  // Read again from a block it takes, the name is the block's; a block
+  // without a name line leaves the name it had.
+  EXPECT_TRUE(s.UnSerialize(FactionA, 5, SubUnitLines({"1000201", "1"}, "Read")));
+  EXPECT_EQ(s.UID, 1000201);
+  EXPECT_EQ(s.Name, "Read");
+  EXPECT_TRUE(s.UnSerialize(FactionA, 5, TextLines{"{SubUnit}", "1000202", "{/SubUnit}"}));
+  EXPECT_EQ(s.UID, 1000202);
+  EXPECT_EQ(s.Name, "Read");
 }
 
 // A unit block built line by line: the tag, the integer lines, the text
@@ -487,6 +498,52 @@ TEST_F(ForceBlocksTest, RefusedUnitBlocks) {
     EXPECT_EQ(CountLogLines(c.message), 1);
     EXPECT_EQ(CountLogLines("[Critical"), 0);
     EXPECT_EQ(TForceIndex::SubUnitCount(), 0);
+  }
+  // The texts of a refused block are read for its log line only: the line
+  // names the block's own name, and a unit read into keeps every text it had.
+  const std::vector<std::string> texts = {"Rebels", "Reb", "Combi", "TAG"};
+  const struct {
+    std::vector<std::string> numbers;
+    const char* message;
+  } refusals[] = {
+      {UnitNumbers(0, BrigadeDef, FactionA), "Rebels {Unit} block refused, impossible UID: 0"},
+      {UnitNumbers(1000520, BrigadeDef, -1), "Rebels {Unit} block refused, impossible faction UID: -1"},
+      {UnitNumbers(1000520, 40, FactionA), "Rebels {Unit} block refused, unknown unit definition: 40"},
+  };
+  for (const auto& r : refusals) {
+    SCOPED_TRACE(r.message);
+    ResetLogger();
+    EXPECT_EQ(TUnit::CreateFromBlock(UnitLines(r.numbers, texts, {guard})), nullptr);
+    EXPECT_EQ(CountLogLines(r.message), 1);
+    TUnit kept;
+    kept.UID = 1000530;
+    kept.Name = "Kept";
+    kept.CombiName = "Combined";
+    kept.PowerTag = "Power";
+    EXPECT_FALSE(kept.UnSerialize(UnitLines(r.numbers, texts, {guard})));
+    EXPECT_EQ(kept.UID, 1000530);
+    EXPECT_EQ(kept.Name, "Kept");
+    EXPECT_EQ(kept.ShortName, "");
+    EXPECT_EQ(kept.CombiName, "Combined");
+    EXPECT_EQ(kept.UniqueTag, "");
+    EXPECT_EQ(kept.PowerTag, "Power");
+    EXPECT_EQ(kept.Count(), 0);
+  }
+  // A block taken gives its texts; the slot its first nested block stands in
+  // is emptied, and the slots after it keep what the unit had.
+  {
+    ResetLogger();
+    TUnit read;
+    read.ShortName = "Short";
+    read.CombiName = "Combined";
+    read.PowerTag = "Power";
+    ASSERT_TRUE(read.UnSerialize(UnitLines(UnitNumbers(1000540, BrigadeDef, FactionA), {"Fresh"}, {guard})));
+    EXPECT_EQ(read.UID, 1000540);
+    EXPECT_EQ(read.Name, "Fresh");
+    EXPECT_EQ(read.ShortName, "");
+    EXPECT_EQ(read.CombiName, "Combined");
+    EXPECT_EQ(read.PowerTag, "Power");
+    EXPECT_EQ(read.Count(), 1);
   }
   // Two sub-units of one UID: the second is refused.
   ResetLogger();
@@ -581,9 +638,49 @@ TEST_F(ForceBlocksTest, ShortAndDamagedGroupBlocks) {
     EXPECT_EQ(CountLogLines(c.message), 1);
     EXPECT_EQ(CountLogLines("[Critical"), 0);
   }
+  // The texts of a refused block are read for its log line only: the line
+  // names the block's own name, and a stack read into keeps every text it had.
+  group->Name = "Kept";
+  group->AuxText = "Aux";
+  group->KindTag = "Kind";
+  const std::vector<std::string> texts = {"Rogue", "aux", "5|6|"};
+  const Case named[] = {
+      {GroupLines(GroupNumbers(-7, FactionA), texts, {unit}), "Rogue {Group} block refused, impossible UID: -7"},
+      {GroupLines(GroupNumbers(1000630, -1), texts, {unit}), "Rogue {Group} block refused, impossible faction UID: -1"},
+      {GroupLines(GroupNumbers(1000633, FactionA), texts, {unit}),
+       "Rogue {Group} block refused, UID already in use: 1000633"},
+  };
+  auto holder = TGroup::Create(GroupLines(GroupNumbers(1000633, FactionA), {}, {}));
+  ASSERT_NE(holder, nullptr);
+  for (const Case& c : named) {
+    SCOPED_TRACE(c.message);
+    ResetLogger();
+    EXPECT_FALSE(group->UnSerialize(c.lines));
+    EXPECT_EQ(CountLogLines(c.message), 1);
+    EXPECT_EQ(group->UID, 1000620);
+    EXPECT_EQ(group->Name, "Kept");
+    EXPECT_EQ(group->AuxText, "Aux");
+    EXPECT_EQ(group->PathText, "");
+    EXPECT_EQ(group->KindTag, "Kind");
+    EXPECT_EQ(group->Count(), 1);
+  }
+  holder.reset();
   EXPECT_EQ(TForceIndex::GroupCount(), 1);
   EXPECT_EQ(TForceIndex::UnitCount(), 1);
   EXPECT_EQ(TForceIndex::SubUnitCount(), 1);
+  // A block taken gives its texts; the slot its first nested block stands in
+  // is emptied, the slots after it keep what the stack had, and its units
+  // are found after its texts.
+  ResetLogger();
+  ASSERT_TRUE(group->UnSerialize(GroupLines(GroupNumbers(1000620, FactionA), texts, {unit})));
+  EXPECT_EQ(group->Name, "Rogue");
+  EXPECT_EQ(group->AuxText, "aux");
+  EXPECT_EQ(group->PathText, "5|6|");
+  EXPECT_EQ(group->Path.Count(), 2);
+  EXPECT_EQ(group->OrdersText, "");
+  EXPECT_EQ(group->KindTag, "Kind");
+  EXPECT_EQ(group->Count(), 1);
+  EXPECT_EQ(CountLogLines("[Critical"), 0);
 }
 
 // ---- The UID counter ----
