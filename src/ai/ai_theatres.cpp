@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -264,8 +265,8 @@ bool TFaction::AIInitTheaters() {
       const TIntList& core = theatre.AIRegions;
       theatre.OwnPowLand = commons->GetFactionUnitsValueInArea(theatre, UID, LandKind, 0, 0, 0, 0, 0);
       theatre.OwnPowNav = commons->GetFactionUnitsValueInArea(theatre, UID, NavalKind, 0, 0, 0, 0, 0);
-      theatre.OwnLandCoreValue = commons->GetFactionUnitsValueInArea(core, UID, LandKind, 100, 75, 50, 25, 10);
-      theatre.OwnLandCoreValueFull = commons->GetFactionUnitsValueInArea(core, UID, LandKind, 0, 0, 0, 0, 0);
+      std::tie(theatre.OwnLandCoreValue, theatre.OwnLandCoreValueFull) =
+          commons->GetFactionUnitsValuesInArea(core, UID, LandKind, {100, 75, 50, 25, 10}, {0, 0, 0, 0, 0});
       theatre.OwnNavCoreValue = commons->GetFactionUnitsValueInArea(core, UID, NavalKind, 100, 75, 50, 25, 10);
       theatre.LeaderValue = commons->GetNumOfSubUnitsFamiliesInArea(UID, core, true, leaders);
       theatre.LightElements = commons->GetNumOfSubUnitsSubTypesInArea(UID, core, false, true, lightTypes);

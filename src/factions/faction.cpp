@@ -189,6 +189,7 @@ bool TFaction::IndexesForces() const { return Factions && Factions->IndexesForce
 void TFaction::FreeStacks() {
   for (const auto& group : stacks_) TForceIndex::RemoveGroup(group.get());
   stacks_.clear();
+  ++stackListChanges_;
 }
 
 // ---- Stacks ----
@@ -200,6 +201,7 @@ int32_t TFaction::AddGroup(std::unique_ptr<TGroup> group) {
               "another group already holds the UID", group->UID},
              LogError);
   stacks_.push_back(std::move(group));
+  ++stackListChanges_;
   return GroupCount() - 1;
 }
 

@@ -1783,6 +1783,23 @@ class TFaction {
   int32_t TakeLegacy(int32_t asset, int32_t& legacy);
 
   mutable std::string nameCache_;  // the resolved custom name
+  // Grows at every change of stacks_ (a stack added or taken out, the list emptied).
+  uint64_t stackListChanges_ = 0;
+  // Where the headquarters stacks stood in stacks_ when CalcFreeHQNames last walked the whole list with nothing
+  // changed, and the counts (stackListChanges_, TGroup::HQStackChanges) at that time: it stands while both are the
+  // same, for neither the list nor any stack's being a headquarters stack has changed since.
+  struct THQStackPositions {
+    bool Known = false;
+    uint64_t StackListAt = 0;
+    uint64_t HQStacksAt = 0;
+    std::vector<size_t> Positions;
+  };
+  THQStackPositions hqStackPositions_;
+
+ public:
+  // The positions in the list of stacks that CalcFreeHQNames would visit now, from the list it kept when that list
+  // stands; empty optional when it does not (the next CalcFreeHQNames walks the whole list again).
+  std::optional<std::vector<size_t>> KeptHQStackPositions() const;
 };
 
 // The remainder (sign of the product) of max(1, |turn|) x (A + 1) x (B + 1) x

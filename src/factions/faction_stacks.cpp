@@ -182,6 +182,7 @@ bool TFaction::KillGroup(TGroup*& group, bool checkEmpty) {
   if (it != stacks_.end()) {
     TForceIndex::RemoveGroup(group);
     stacks_.erase(it);
+    ++stackListChanges_;
   }
   group = nullptr;
   UpdateRegionCommons(regionUID, 16);

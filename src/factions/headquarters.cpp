@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,13 +72,29 @@ bool TFaction::CalcFreeHQNames() {
   // Most stacks lead no headquarters: they are passed over in a tight scan
   // between two headquarters stacks, where nothing can change the list, so
   // its end is read again only after a headquarters stack was handled.
+  // Where the headquarters stacks stand is kept from the last walk of the whole list, and taken from there while
+  // neither the list nor any stack's being a headquarters stack changed; a change in the course of this call (a role
+  // taken refreshes stacks) sends the rest of the walk back to the scan.
+  const uint64_t listAt = stackListChanges_;
+  const uint64_t hqAt = TGroup::HQStackChanges;
+  const auto unchanged = [&] { return stackListChanges_ == listAt && TGroup::HQStackChanges == hqAt; };
+  THQStackPositions& kept = hqStackPositions_;
+  const bool known = kept.Known && kept.StackListAt == listAt && kept.HQStacksAt == hqAt;
+  std::vector<size_t> found;
+  size_t next = 0;  // the next kept position to look at
   const size_t stackCount = stacks_.size();
   size_t n = 0;
   while (true) {
     const size_t limit = std::min(stackCount, stacks_.size());
     const std::unique_ptr<TGroup>* listed = stacks_.data();
-    while (n < limit && !listed[n]->IsHQStack()) ++n;
+    if (known && unchanged()) {
+      while (next < kept.Positions.size() && kept.Positions[next] < n) ++next;
+      n = next < kept.Positions.size() ? kept.Positions[next] : limit;
+    } else {
+      while (n < limit && !listed[n]->IsHQStack()) ++n;
+    }
     if (n >= limit) break;
+    if (!known) found.push_back(n);
     TGroup* stack = listed[n++].get();
     bool first = true;
     for (int32_t i = 0; i < stack->Count(); ++i) {
@@ -92,6 +109,12 @@ bool TFaction::CalcFreeHQNames() {
       }
     }
   }
+  if (!known && unchanged()) {
+    kept.Known = true;
+    kept.StackListAt = listAt;
+    kept.HQStacksAt = hqAt;
+    kept.Positions = std::move(found);
+  }
   const TFactionDef* def = GetFactionDef();
   if (!def) return taken;
   for (int32_t index = 0; index < def->GHQEntries.Count(); ++index) {
@@ -104,6 +127,13 @@ bool TFaction::CalcFreeHQNames() {
     if (std::find(used.begin(), used.end(), name) == used.end()) FreeHQNames.Add(index);
   }
   return taken;
+}
+
+std::optional<std::vector<size_t>> TFaction::KeptHQStackPositions() const {
+  const THQStackPositions& kept = hqStackPositions_;
+  if (!kept.Known || kept.StackListAt != stackListChanges_ || kept.HQStacksAt != TGroup::HQStackChanges)
+    return std::nullopt;
+  return kept.Positions;
 }
 
 int32_t TFaction::GetHQLimit(int32_t level) const {

@@ -575,6 +575,12 @@ class TGroup {
   int32_t GetGHQStackIndex() const;
   // Asked of every stack of the faction at each refresh of any of them.
   bool IsHQStack() const { return GHQStackIndex != -1; }
+  // Sets GHQStackIndex, counting in HQStackChanges a stack that becomes or stops being a headquarters stack.
+  void SetGHQStackIndex(int32_t index);
+  // Grows whenever any stack becomes or stops being a headquarters stack: a list of where a faction's headquarters
+  // stacks stand in its list of stacks holds while this (and that list) is unchanged. Every write of GHQStackIndex
+  // goes through SetGHQStackIndex.
+  static inline uint64_t HQStackChanges = 0;
   bool IsAttachedToHQ() const;
   bool IsIndependent() const;
   TGroup* GetParentHQ() const;
@@ -806,7 +812,7 @@ class TGroup {
   mutable int32_t PowerCache = -1;
   mutable int32_t MaxRangeCache = -1;
   mutable int32_t KindCache = -1;
-  int32_t GHQStackIndex = -1;  // -1: not a headquarters stack
+  int32_t GHQStackIndex = -1;  // -1: not a headquarters stack; written through SetGHQStackIndex
   int32_t OpReserveOriginRegion = -1;
   mutable TFactionDef* NationFactionCache = nullptr;  // not owned
   mutable int32_t MoveTypeCache = -1;

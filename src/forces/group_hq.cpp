@@ -201,7 +201,7 @@ void TGroup::DismissGHQ() {
     if (hqUnit->Count() > 0) hqUnit->GetSubUnit(0)->Name = hqUnit->GetName();
     Update(4);
   }
-  GHQStackIndex = -1;
+  SetGHQStackIndex(-1);
 }
 
 }  // namespace tolk

@@ -70,16 +70,22 @@ int32_t NearestFreeGHQEntry(const TFaction& faction, const TFactionDef& def, con
 
 }  // namespace
 
+void TGroup::SetGHQStackIndex(int32_t index) {
+  if ((index == -1) != (GHQStackIndex == -1)) ++HQStackChanges;
+  GHQStackIndex = index;
+}
+
 int32_t TGroup::CalcGHQStackIndex() {
-  GHQStackIndex = -1;
   const TUnit* hqUnit = nullptr;
   for (int32_t i = 0; i < Count() && !hqUnit; ++i)
     if (GetUnit(i)->IsHQUnit()) hqUnit = GetUnit(i);
-  if (!hqUnit) return GHQStackIndex;
-  const TFaction* faction = GetFaction();
+  const TFaction* faction = hqUnit ? GetFaction() : nullptr;
   const TFactionDef* def = faction ? FactionDefinition(*faction) : nullptr;
-  if (!def) return GHQStackIndex;
-  GHQStackIndex = def->IndexOfGHQ(hqUnit->HQTag);
+  if (!def) {
+    SetGHQStackIndex(-1);
+    return GHQStackIndex;
+  }
+  SetGHQStackIndex(def->IndexOfGHQ(hqUnit->HQTag));
   if (GHQStackIndex == -1)
     WriteLog({"TGroup.CalcGHQStackIndex", "Missing reference for GHQ Stack", hqUnit->HQTag,
               "check between mother faction and faction tag of leader"},

@@ -1,10 +1,12 @@
 // The shared state of every region (stocks, population, summaries of all factions' stacks and structures) and the game's table of them, with the queries and rules over it.
 #pragma once
+#include <array>
 #include <bitset>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/file_parser.h"
@@ -313,6 +315,12 @@ class TRegionCmns : public TUIDObjectList {
   int32_t GetFactionUnitsValueInArea(const TIntList& regions, int32_t factionUID, int32_t unitKind, int32_t lock1Pct,
                                      int32_t lock2Pct, int32_t lock3Pct, int32_t lock4Pct,
                                      int32_t lockOtherPct) const;
+  // The faction's value twice over the same regions and kind, with two sets of those percentages, as two calls of
+  // GetFactionUnitsValueInArea one after the other give them: the second takes the units' powers that the first
+  // found, unless finding them wrote a log line, which asking again writes again.
+  std::pair<int32_t, int32_t> GetFactionUnitsValuesInArea(const TIntList& regions, int32_t factionUID,
+                                                           int32_t unitKind, const std::array<int32_t, 5>& firstPcts,
+                                                           const std::array<int32_t, 5>& secondPcts) const;
   int32_t GetAlliedUnitsValueInArea(const TIntList& regions, int32_t factionUID, int32_t unitKind, int32_t lock1Pct,
                                     int32_t lock2Pct, int32_t lock3Pct, int32_t lock4Pct,
                                     int32_t lockOtherPct) const;

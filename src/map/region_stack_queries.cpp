@@ -4,6 +4,8 @@
 #include <climits>
 #include <cstdlib>
 #include <exception>
+#include <utility>
+#include <vector>
 
 #include "core/int_lists.h"
 #include "core/log.h"
@@ -260,9 +262,13 @@ enum class ValueSide { Own, Allied, Enemy };
 // The power of the units of a kind in the stacks that the side test passes,
 // over the open regions of the list; a locked unit counts with the
 // percentage of its lock count (1 to 4, any other count the fifth).
+// With noting, the units' powers are appended to it in the order they are visited; with known, they are taken
+// from there in that order instead of being asked (the regions, stacks and units must be those that noted them).
 int32_t UnitsValueInArea(const TRegionCmns& commons, const TIntList& regions, int32_t factionUID, int32_t unitKind,
-                         const std::array<int32_t, 5>& lockPcts, ValueSide side) {
+                         const std::array<int32_t, 5>& lockPcts, ValueSide side,
+                         std::vector<int64_t>* noting = nullptr, const std::vector<int64_t>* known = nullptr) {
   int64_t total = 0;
+  size_t next = 0;
   for (const int32_t regionUID : regions) {
     const TRegionCmn* common = commons.Get(regionUID);
     if (!common || common->BlockState != BlockOpen) continue;
@@ -280,7 +286,8 @@ int32_t UnitsValueInArea(const TRegionCmns& commons, const TIntList& regions, in
       for (int32_t u = 0; u < group->Count(); ++u) {
         const TUnit* unit = group->GetUnit(u);
         if (unit->GetKind() != unitKind) continue;
-        int64_t power = unit->GetPower();
+        int64_t power = known ? (*known)[next++] : unit->GetPower();
+        if (noting) noting->push_back(power);
         if (unit->IsLocked()) {
           const int32_t turns = std::abs(unit->LockTurns);
           const int32_t pct = turns >= 1 && turns <= 4 ? lockPcts[static_cast<size_t>(turns - 1)] : lockPcts[4];
@@ -300,6 +307,20 @@ int32_t TRegionCmns::GetFactionUnitsValueInArea(const TIntList& regions, int32_t
                                                 int32_t lock4Pct, int32_t lockOtherPct) const {
   return UnitsValueInArea(*this, regions, factionUID, unitKind, {lock1Pct, lock2Pct, lock3Pct, lock4Pct, lockOtherPct},
                           ValueSide::Own);
+}
+
+std::pair<int32_t, int32_t> TRegionCmns::GetFactionUnitsValuesInArea(const TIntList& regions, int32_t factionUID,
+                                                                      int32_t unitKind,
+                                                                      const std::array<int32_t, 5>& firstPcts,
+                                                                      const std::array<int32_t, 5>& secondPcts) const {
+  // Nothing changes between the two walks: both visit the same units, whose powers stand.
+  std::vector<int64_t> powers;
+  const uint64_t lines = LogLinesAdded;
+  const int32_t first = UnitsValueInArea(*this, regions, factionUID, unitKind, firstPcts, ValueSide::Own, &powers);
+  const bool quiet = LogLinesAdded == lines;
+  const int32_t second = UnitsValueInArea(*this, regions, factionUID, unitKind, secondPcts, ValueSide::Own, nullptr,
+                                          quiet ? &powers : nullptr);
+  return {first, second};
 }
 
 int32_t TRegionCmns::GetAlliedUnitsValueInArea(const TIntList& regions, int32_t factionUID, int32_t unitKind,

@@ -1,6 +1,7 @@
 // The computer opponent's theatre set-up on the demo game: which theatres a faction takes, how they are widened,
 // their powers and ratios, their order, the naval evaluation, the special regions and the dumps.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdint>
@@ -14,6 +15,9 @@
 #include "core/log.h"
 #include "factions/factions.h"
 #include "forces/group.h"
+#include "forces/models.h"
+#include "forces/sub_unit.h"
+#include "forces/unit.h"
 #include "map/areas.h"
 #include "map/region.h"
 #include "map/region_common.h"
@@ -250,6 +254,63 @@ TEST_F(AITheatresTest, InPeaceEveryEnemyPowerIsZeroAndEveryRatioIsItsShareOfTheO
   EXPECT_GT(Theatre(*Ard, Western)->OwnPowLand, 0);
   EXPECT_DOUBLE_EQ(Theatre(*Ard, Western)->LandRatio, 5.0);  // the demo's army is far above 5 / 0.85
   for (int32_t i = 0; i < Ard->Regions->Count(); ++i) EXPECT_EQ(Ard->Regions->Get(i)->AIOppPower, 0);
+}
+
+// The two core values are asked together: the second takes the powers the first found. Both must equal what two
+// calls one after the other give, for any two sets of lock percentages over units locked for different counts; and
+// where finding a power writes a line, the second asks again, so that the lines are those of two calls.
+TEST_F(AITheatresTest, UnitValuesAskedTogetherEqualTwoCallsAndAskAgainWhereFindingAPowerWroteALine) {
+  ASSERT_TRUE(Ard->AIInitTheaters());
+  const TIntList& core = Theatre(*Ard, Western)->AIRegions;
+  const TRegionCmns& commons = *Game.RegionCmns;
+  std::vector<TUnit*> units;
+  for (const int32_t regionUID : core) {
+    const TRegionCmn* common = commons.Get(regionUID);
+    if (!common) continue;
+    for (int32_t i = 0; i < common->Groups->Count(); ++i) {
+      TGroup* group = common->Groups->Get(i);
+      if (group->FactionUID != Ard->UID) continue;
+      for (int32_t u = 0; u < group->Count(); ++u)
+        if (group->GetUnit(u)->GetKind() == 0) units.push_back(group->GetUnit(u));
+    }
+  }
+  ASSERT_GE(units.size(), 4u);
+  const std::vector<int32_t> lockTurns = {1, 2, -3, 7};
+  for (size_t i = 0; i < lockTurns.size(); ++i) units[i]->LockTurns = lockTurns[i];
+  using Pcts = std::array<int32_t, 5>;
+  const auto single = [&](const Pcts& p) {
+    return commons.GetFactionUnitsValueInArea(core, Ard->UID, 0, p[0], p[1], p[2], p[3], p[4]);
+  };
+  struct Case {
+    Pcts first, second;
+  };
+  const std::vector<Case> cases = {{{100, 75, 50, 25, 10}, {0, 0, 0, 0, 0}},
+                                   {{0, 0, 0, 0, 0}, {100, 75, 50, 25, 10}},
+                                   {{10, 20, 30, 40, 50}, {100, 100, 100, 100, 100}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.first[0]);
+    const auto [first, second] = commons.GetFactionUnitsValuesInArea(core, Ard->UID, 0, c.first, c.second);
+    EXPECT_EQ(first, single(c.first));
+    EXPECT_EQ(second, single(c.second));
+    EXPECT_NE(first, second) << "the locked units must weigh differently";
+  }
+  // A model whose place in the table holds another UID is reported each time it is asked for.
+  TModel* model = units[0]->GetSubUnit(0)->GetModel();
+  ASSERT_NE(model, nullptr);
+  const bool checked = Models->Checked;
+  const int32_t uid = model->UID;
+  Models->Checked = true;
+  model->UID = uid + 100000;
+  const uint64_t before = LogLinesAdded;
+  const int32_t alone = single(cases[0].first) + single(cases[0].second);
+  const uint64_t twoCalls = LogLinesAdded - before;
+  const auto [first, second] = commons.GetFactionUnitsValuesInArea(core, Ard->UID, 0, cases[0].first, cases[0].second);
+  const uint64_t together = LogLinesAdded - before - twoCalls;
+  model->UID = uid;
+  Models->Checked = checked;
+  EXPECT_GT(twoCalls, 0u);
+  EXPECT_EQ(together, twoCalls);
+  EXPECT_EQ(first + second, alone);
 }
 
 TEST_F(AITheatresTest, TheatrePowersAreTheUnitValuesOfTheWidenedAndCoreRegionsCountedOnce) {

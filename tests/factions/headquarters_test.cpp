@@ -1,6 +1,7 @@
 // Tests of a faction's headquarters: free GHQ names, HQ and command-slot limits, leader records and searches.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,7 @@ class HeadquartersTest : public MilitaryTest {
   TGroup* HQStack(const std::string& name, const std::vector<std::string>& hqNames) {
     std::vector<int32_t> defs(hqNames.size(), GeneralDef);
     TGroup* stack = Stack(*Ard, HomeRegion, name, defs);
-    stack->GHQStackIndex = 0;
+    stack->SetGHQStackIndex(0);
     for (size_t i = 0; i < hqNames.size(); ++i) stack->GetUnit(static_cast<int32_t>(i))->HQTag = hqNames[i];
     return stack;
   }
@@ -88,6 +89,87 @@ TEST_F(HeadquartersTest, FreeGHQNamesSkipPlainStacksAndReachTheLastHQStack) {
   EXPECT_EQ(south->GetUnit(1)->HQTag, "");
   EXPECT_FALSE(Ard->CalcFreeHQNames());
   EXPECT_EQ(freeNames(), (std::vector<int32_t>{1, 3}));
+}
+
+// The rebuild keeps where the headquarters stacks stand in the faction's list and walks only those while neither
+// the list nor any stack's being a headquarters stack changed. Each change below must drop what was kept, and the
+// rebuild after it must find the names a walk of the whole list finds; a change of a stack's entry that keeps it a
+// headquarters stack keeps the positions.
+TEST_F(HeadquartersTest, KeptHQStackPositionsStandOnlyWhileTheListAndTheStacksRolesAreUnchanged) {
+  AddGHQ("ARD", "First Army", HomeRegion);
+  AddGHQ("ARD", "Second Army", CoastRegion);
+  AddGHQ("ARD", "Third Army", HillsRegion);
+  AddGHQ("ARD", "Fourth Army", HomeRegion);
+  ldrOutOfChainCmdCoeff = 90;
+  Stack(*Ard, HomeRegion, "Outpost", {BrigadeDef});
+  TGroup* north = HQStack("Army of the North", {"First Army"});
+  TGroup* plain = Stack(*Ard, HomeRegion, "Garrison", {BrigadeDef});
+  plain->GetUnit(0)->HQTag = "Second Army";
+  TGroup* south = HQStack("Army of the South", {"Third Army"});
+  const auto scanned = [&] {
+    std::vector<size_t> positions;
+    const std::vector<TGroup*> stacks = Ard->Groups();
+    for (size_t n = 0; n < stacks.size(); ++n)
+      if (stacks[n]->IsHQStack()) positions.push_back(n);
+    return positions;
+  };
+  // The names free when every headquarters stack's first unit holds its name.
+  const auto expectedNames = [&] {
+    std::vector<int32_t> names;
+    const TFactionDef& def = *FactionDefs->Get(0);
+    for (int32_t index = 0; index < def.GHQEntries.Count(); ++index) {
+      bool used = false;
+      for (TGroup* stack : Ard->Groups())
+        if (stack->IsHQStack() && stack->GetUnit(0)->HQTag == def.GHQEntries.Get(index)->Strs[1]) used = true;
+      if (!used) names.push_back(index);
+    }
+    return names;
+  };
+  const auto freeNames = [&] {
+    std::vector<int32_t> names;
+    for (int32_t i = 0; i < Ard->FreeHQNames.Count(); ++i) names.push_back(Ard->FreeHQNames.Get(i));
+    return names;
+  };
+  EXPECT_FALSE(Ard->KeptHQStackPositions().has_value()) << "nothing is kept before the first rebuild";
+  Ard->CalcFreeHQNames();
+  ASSERT_TRUE(Ard->KeptHQStackPositions().has_value());
+  EXPECT_EQ(*Ard->KeptHQStackPositions(), scanned());
+  EXPECT_EQ(freeNames(), (std::vector<int32_t>{1, 3}));
+
+  struct Case {
+    const char* change;
+    std::function<void()> apply;
+    bool keeps;
+  };
+  const std::vector<Case> cases = {
+      {"nothing", [] {}, true},
+      {"a headquarters stack's entry changes", [&] { south->SetGHQStackIndex(2); }, true},
+      {"a plain stack becomes a headquarters stack", [&] { plain->SetGHQStackIndex(1); }, false},
+      {"a headquarters stack stops being one", [&] { north->SetGHQStackIndex(-1); }, false},
+      {"its index is worked out again from a unit that holds no name",
+       [&] {
+         plain->GetUnit(0)->HQTag.clear();
+         plain->CalcGHQStackIndex();
+       },
+       false},
+      {"a headquarters stack is added", [&] { HQStack("Army of the West", {"Fourth Army"}); }, false},
+      {"a stack is taken out", [&] {
+         TGroup* gone = south;
+         ASSERT_TRUE(Ard->KillGroup(gone, false));
+         south = nullptr;
+       },
+       false},
+      {"a plain stack is added", [&] { Stack(*Ard, CoastRegion, "Coast watch", {BrigadeDef}); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    c.apply();
+    EXPECT_EQ(Ard->KeptHQStackPositions().has_value(), c.keeps);
+    Ard->CalcFreeHQNames();
+    EXPECT_EQ(freeNames(), expectedNames());
+    ASSERT_TRUE(Ard->KeptHQStackPositions().has_value()) << "a rebuild with nothing changing keeps the positions";
+    EXPECT_EQ(*Ard->KeptHQStackPositions(), scanned());
+  }
 }
 
 TEST_F(HeadquartersTest, NearestFreeGHQOfAKindIsOneOfTheFreeEntries) {
@@ -198,7 +280,7 @@ class TheaterCommandTest : public MilitaryWorldTest {
     const int32_t kind = defUID == AdmiralDef ? NavalKind : LandKind;
     TGroup* stack = Stack(*Ard, region, "Staff " + std::to_string(defUID), {defUID, BrigadeDef}, kind);
     if (hq) {
-      stack->GHQStackIndex = 0;
+      stack->SetGHQStackIndex(0);
       stack->GetUnit(0)->HQTag = "First Army";
     }
     return stack;
@@ -276,7 +358,7 @@ TEST_F(TheaterCommandTest, TheAreaCommanderIsThePrevailingHQLeaderElseThePrevail
   TSubUnit* commander = Ard->GetAreaCommander(NorthTheater);
   ASSERT_NE(commander, nullptr);
   EXPECT_EQ(commander->GetModel()->UID, General);  // the HQ leader, though the marshal outranks him
-  hq->GHQStackIndex = -1;
+  hq->SetGHQStackIndex(-1);
   hq->GetUnit(0)->HQTag.clear();
   commander = Ard->GetAreaCommander(NorthTheater);
   ASSERT_NE(commander, nullptr);

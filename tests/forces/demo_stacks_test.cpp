@@ -322,7 +322,7 @@ TEST_F(DemoStacksTest, ArdeniasMarshalCommandsTwoCorps) {
   TFactionDefs factionDefs(platform::GamePath(TOLK_DEMO_MOD_DIR) + "\\GameData\\Factions");
   const TFactionDef* ardDef = factionDefs.GetFactionByTag("ARD");
   ASSERT_NE(ardDef, nullptr);
-  army.GHQStackIndex = ardDef->IndexOfGHQ(ArdArmyName);
+  army.SetGHQStackIndex(ardDef->IndexOfGHQ(ArdArmyName));
   ASSERT_EQ(army.GHQStackIndex, 0);
   // These stacks belong to no faction yet: their refresh, which binds the
   // chain again from the faction's stacks, is held off so that the links

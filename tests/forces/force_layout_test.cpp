@@ -528,7 +528,7 @@ TEST_F(ForceLayoutTest, StackPlainSettersStoreTheirField) {
   g.ResetSpecOrderFlags();
   EXPECT_EQ(g.SpecOrderFlagsValid, 0);
 
-  g.GHQStackIndex = 2;
+  g.SetGHQStackIndex(2);
   EXPECT_EQ(g.GetGHQStackIndex(), 2);
   g.GetPath().Add(17);
   EXPECT_EQ(g.Path.Count(), 1);

@@ -417,7 +417,7 @@ TEST_F(LeaderTest, HeadquartersChainFormsAttachesAndDetaches) {
   auto hq = MakeStack(FactionA, LandRegion, "First Army");
   TUnit* marshal = AddUnitOf(*hq, MarshalDef);
   marshal->HQTag = "First Army";
-  hq->GHQStackIndex = 0;
+  hq->SetGHQStackIndex(0);
   // These stacks belong to no faction: their refresh, which binds the chain
   // again from the faction's stacks and definition, is held off so that the
   // links made here are the ones checked.

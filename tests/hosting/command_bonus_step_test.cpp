@@ -195,7 +195,7 @@ class HeadquartersBonusTest : public CommandBonusStepTest {
       for (TGroup* stack : game_.Factions->GetFaction(f)->Groups()) stack->ParentHQ = nullptr;
     hq_ = LedStack(CmdMorvelle, region_);
     hq_->GetLeaderUnit()->HQTag = "ARD1";
-    hq_->GHQStackIndex = 0;
+    hq_->SetGHQStackIndex(0);
     hqLeader_ = hq_->GetHQLeader();
     ASSERT_NE(hqLeader_, nullptr);
   }

@@ -134,7 +134,7 @@ TEST_F(BattleTargetsTest, AHeadquartersStackIsDrawnAsAttackerOnlyWhenEveryAttack
   TGroup& target = Stack(*red_, BattleTargetsField, 600, psDefensive);
   TGroup& hq = Stack(*blue_, BattleTargetsField, 601, psOffensive);
   TGroup& line = Stack(*blue_, BattleTargetsField, 602, psOffensive);
-  hq.GHQStackIndex = 0;
+  hq.SetGHQStackIndex(0);
   for (TGroup* attacker : {&hq, &line}) {
     attacker->TargetFactionUID = red_->UID;
     attacker->TargetGroupUID = target.UID;

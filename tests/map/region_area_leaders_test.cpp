@@ -147,14 +147,14 @@ TEST_F(RegionAreaLeadersTest, AHeadquartersLeaderPrevailsOverAHigherRank) {
   TSubUnit* hqLeader = LeaderStack(*red_, Neighbour, 11);
   TGroup* hq = hqLeader->GetGroup();
   ASSERT_NE(hq, nullptr);
-  hq->GHQStackIndex = 0;
+  hq->SetGHQStackIndex(0);
   hq->GetUnit(0)->HQTag = "First Army";
   ASSERT_EQ(hq->GetHQLeader(), hqLeader);
   // With the flag only headquarters leaders are candidates; without it the
   // commanders compete, and the headquarters one still comes first.
   EXPECT_EQ(Commons().GetLeaderByPrevalence(TheArea, red_->UID, true, LandKind), hqLeader);
   EXPECT_EQ(Commons().GetLeaderByPrevalence(TheArea, red_->UID, false, LandKind), hqLeader);
-  hq->GHQStackIndex = -1;
+  hq->SetGHQStackIndex(-1);
   EXPECT_EQ(Commons().GetLeaderByPrevalence(TheArea, red_->UID, false, LandKind), seniorLeader);
 }
 
