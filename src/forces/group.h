@@ -849,7 +849,9 @@ class TGroup {
   std::vector<TGroup*> ChildStacks;  // not owned
   uint8_t UpdateSuspended = 0;       // 1 while merged into another: Update does nothing
   uint32_t RefreshCount = 0;         // the refreshes begun, so that one sees another run inside it
-  mutable TRefreshPowerSum RefreshPowerSum;  // kept by the power of the last refresh
+  // Kept by the power of the last refresh while the stack's faction was being read, and only then: a stack the game
+  // keeps for the whole turn would otherwise hold a list of its elements it has no use for.
+  mutable std::unique_ptr<TRefreshPowerSum> RefreshPowerSum;
   mutable std::vector<int32_t> LeaderAbilityCache;  // per terrain UID, like TerrainCache
   mutable std::vector<int32_t> UnitAbilityCache;    // per terrain UID, like TerrainCache
   std::array<bool, AbilityKindCount> AbilityPresent{};

@@ -1,6 +1,7 @@
 // Stacks: their combat power, the commander's leadership value and how well a leader suits the stack's troops.
 #include <cmath>
 #include <cstddef>
+#include <memory>
 
 #include "core/global_paths.h"
 #include "core/log.h"
@@ -83,9 +84,14 @@ void TGroup::CalcPower(const TSortPowers* noted) const {
       LeaderRankWeight += rank < 2 ? JuniorRankWeight : rank == 2 ? RankTwoWeight : SeniorRankWeight;
     }
   }
-  // A refresh keeps its element sum; a sum that wrote a log line is not kept, as asked again it writes it again.
-  if (noted) {
-    TRefreshPowerSum& kept = RefreshPowerSum;
+  // A refresh keeps its element sum while the stack's faction is being read, the only time it is taken again; a sum
+  // that wrote a log line is not kept, as asked again it writes it again.
+  const TFaction* loading = noted ? GetFaction() : nullptr;
+  if (loading && !map_links::FactionIsLoading(*loading)) loading = nullptr;
+  if (noted && !loading) RefreshPowerSum.reset();
+  if (loading) {
+    if (!RefreshPowerSum) RefreshPowerSum = std::make_unique<TRefreshPowerSum>();
+    TRefreshPowerSum& kept = *RefreshPowerSum;
     kept.Elements.clear();
     for (const auto& unit : units_)
       for (int32_t i = 0; i < unit->Count(); ++i)
@@ -110,7 +116,8 @@ bool TGroup::RefreshPowerSumStands() const {
   // The element sum reads of the stack its elements (and each one's unit and unit type), its commander, its kind,
   // posture and place, and its ability flags: it stands when these are as the refresh saw them and no other refresh
   // ran since (a refresh may sort, retype or take out units, and changes what the elements read).
-  const TRefreshPowerSum& kept = RefreshPowerSum;
+  if (!RefreshPowerSum) return false;
+  const TRefreshPowerSum& kept = *RefreshPowerSum;
   if (!kept.Kept || kept.Refresh != RefreshCount || kept.Commander != GetLeader() || kept.Kind != GetKind() ||
       kept.Posture != Posture || kept.StartSubSpace != StartSubSpace || kept.AbilityPresent != AbilityPresent)
     return false;
@@ -131,6 +138,7 @@ void TGroup::CalcPowerAfterRefresh() const {
   // the faction is read, anything may have changed an element without a refresh: the elements are asked again.
   const TFaction* faction = GetFaction();
   if (!faction || !map_links::FactionIsLoading(*faction)) {
+    RefreshPowerSum.reset();
     CalcPower();
     return;
   }
@@ -139,7 +147,7 @@ void TGroup::CalcPowerAfterRefresh() const {
     CalcPower();
     return;
   }
-  const TRefreshPowerSum& kept = RefreshPowerSum;
+  const TRefreshPowerSum& kept = *RefreshPowerSum;
   LeaderRankWeight = kept.RankWeight;
   const double power = (100.0 - GetCmdPenalty()) * (kept.Sum * kept.Factor / 100.0) / 100.0;
   PowerCache = static_cast<int32_t>(std::nearbyint(power));

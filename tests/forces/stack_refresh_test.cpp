@@ -459,7 +459,7 @@ TEST_F(StackRefreshPowerTest, ThePowerAfterTheReadTakesTheRefreshsSumOnlyWhileWh
     const uint64_t linesAgain = LogLinesAdded - lines;
     const int32_t again = stack_->PowerCache;
     const int32_t weightAgain = stack_->LeaderRankWeight;
-    stack_->RefreshPowerSum.Sum += 1000.0;
+    if (stack_->RefreshPowerSum) stack_->RefreshPowerSum->Sum += 1000.0;
     stack_->CalcPowerAfterRefresh();
     const int32_t enlarged = stack_->PowerCache;
     const uint64_t before = LogLinesAdded;
@@ -494,6 +494,31 @@ TEST_F(StackRefreshPowerTest, ThePowerAfterTheReadCountsTheCommandPointsWorkedOu
   stack_->CalcPower();
   EXPECT_EQ(penalised, stack_->PowerCache);
   faction_->Loading = false;
+}
+
+// The element list of a refresh is kept only while the stack's faction is read, where the power after the read takes
+// it: a refresh outside the read keeps none and drops one kept before, and so does the power asked once the read is
+// over. Either way the power is the one asking every element gives.
+TEST_F(StackRefreshPowerTest, TheRefreshsSumIsKeptOnlyWhileTheFactionIsRead) {
+  faction_->Loading = false;
+  stack_->Update(3);
+  EXPECT_EQ(stack_->RefreshPowerSum, nullptr) << "a refresh outside the read";
+  faction_->Loading = true;
+  stack_->Update(3);
+  ASSERT_NE(stack_->RefreshPowerSum, nullptr) << "a refresh during the read";
+  EXPECT_TRUE(stack_->RefreshPowerSumStands());
+  faction_->Loading = false;
+  stack_->Update(3);
+  EXPECT_EQ(stack_->RefreshPowerSum, nullptr) << "a refresh after the read drops the list";
+  faction_->Loading = true;
+  stack_->Update(3);
+  ASSERT_NE(stack_->RefreshPowerSum, nullptr);
+  faction_->Loading = false;
+  stack_->CalcPowerAfterRefresh();
+  EXPECT_EQ(stack_->RefreshPowerSum, nullptr) << "the power asked after the read drops the list";
+  const int32_t after = stack_->PowerCache;
+  stack_->CalcPower();
+  EXPECT_EQ(after, stack_->PowerCache);
 }
 
 }  // namespace
