@@ -3,7 +3,6 @@
 // of what the set-up found.
 #include <algorithm>
 #include <bitset>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -12,7 +11,6 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <string_view>
 #include <tuple>
 #include <unordered_set>
 #include <utility>
@@ -75,20 +73,6 @@ constexpr int32_t EvalFieldWidth = 15;
 constexpr int32_t NoRegion = -1;
 
 std::string Padded(const std::string& text, int32_t width) { return PadRight(text, width); }
-
-// Appends the text padded with spaces to the width, as Padded does (a longer text is kept whole), without a padded
-// copy of its own: the data dump writes a dozen fields for every region.
-void AppendPadded(std::string& line, std::string_view text, int32_t width) {
-  line += text;
-  if (text.size() < static_cast<size_t>(width)) line.append(static_cast<size_t>(width) - text.size(), ' ');
-}
-
-// The number in decimal (as IntToText writes it), appended padded to the width.
-void AppendPaddedNumber(std::string& line, int64_t number, int32_t width) {
-  char digits[24];
-  const char* end = std::to_chars(digits, digits + sizeof digits, number).ptr;
-  AppendPadded(line, std::string_view(digits, static_cast<size_t>(end - digits)), width);
-}
 
 int32_t RoundToInt(double value) {
   const double rounded = std::nearbyint(value);
@@ -569,9 +553,9 @@ void TAIEngine::WriteDataDump(TFaction& faction, int32_t turn) {
     for (int32_t value : {record->AISelfVal, record->AIOwnVal, record->AISelfNav, record->AIThreat,
                           record->AIOwnPower, record->AIOppPower, record->AINeed, record->AIOwnHarbor,
                           record->AIOppHarbor})
-      AppendPaddedNumber(line, value, DumpFieldWidth);
-    AppendPadded(line, TwoDecimals(record->LocalRatio), DumpFieldWidth);
-    AppendPaddedNumber(line, GuideValue(faction.AIGuide.LocalInterest, uid, 100), DumpFieldWidth);
+      AppendPadRight(line, IntToText(value), DumpFieldWidth);
+    AppendPadRight(line, TwoDecimals(record->LocalRatio), DumpFieldWidth);
+    AppendPadRight(line, IntToText(GuideValue(faction.AIGuide.LocalInterest, uid, 100)), DumpFieldWidth);
     lines.push_back(std::move(line));
   }
   SaveDump(DumpPrefix(faction, turn) + "_DataDump" + ".txt", lines);

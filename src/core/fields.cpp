@@ -47,16 +47,35 @@ bool ParseDotReal(std::string_view text, double& value) {
 
 }  // namespace
 
-std::vector<std::string_view> ExactFields(std::string_view s, char d) {
-  std::vector<std::string_view> fields;
+namespace {
+
+// Calls visit(field) for each field of s in exact mode (see ExactFields).
+template <typename Visit>
+void ForEachExactField(std::string_view s, char d, Visit&& visit) {
   size_t start = 0;
   while (start < s.size()) {
     size_t end = s.find(d, start);
     if (end == NoPos) end = s.size();
-    fields.push_back(s.substr(start, end - start));
+    visit(s.substr(start, end - start));
     start = end + 1;
   }
+}
+
+}  // namespace
+
+std::vector<std::string_view> ExactFields(std::string_view s, char d) {
+  std::vector<std::string_view> fields;
+  ForEachExactField(s, d, [&fields](std::string_view field) { fields.push_back(field); });
   return fields;
+}
+
+size_t ExactFieldsInto(std::string_view s, char d, std::span<std::string_view> out) {
+  size_t count = 0;
+  ForEachExactField(s, d, [&](std::string_view field) {
+    if (count < out.size()) out[count] = field;
+    ++count;
+  });
+  return count;
 }
 
 std::string GetField(std::string_view s, int n, char d, bool merge) {

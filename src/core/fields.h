@@ -2,6 +2,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -33,6 +34,9 @@ void GetIntPair(std::string_view s, int32_t& first, int32_t& second);
 // between separators, without the empty one after a closing separator.
 // The views point into s.
 std::vector<std::string_view> ExactFields(std::string_view s, char d = '|');
+// The same fields put in out, as many as fit, without a list of their own;
+// answers how many fields s holds (more than out.size() when some did not fit).
+size_t ExactFieldsInto(std::string_view s, char d, std::span<std::string_view> out);
 // Every field of s in word mode, at most limit of them, without the cap of
 // SplitToList (long saved lists read back whole). The views point into s.
 std::vector<std::string_view> WordFields(std::string_view s, char d = '|', size_t limit = SIZE_MAX);

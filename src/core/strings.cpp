@@ -203,10 +203,15 @@ std::string StripAccents(std::string_view s) {
 }
 
 std::string PadRight(std::string_view s, int len, char c) {
-  if (len < 1) return {};
-  std::string result(s);
-  if (result.size() < static_cast<size_t>(len)) result.append(static_cast<size_t>(len) - result.size(), c);
+  std::string result;
+  AppendPadRight(result, s, len, c);
   return result;
+}
+
+void AppendPadRight(std::string& into, std::string_view s, int len, char c) {
+  if (len < 1) return;
+  into += s;
+  if (s.size() < static_cast<size_t>(len)) into.append(static_cast<size_t>(len) - s.size(), c);
 }
 
 std::string PadLeft(std::string_view s, int len, char c) {
@@ -315,10 +320,15 @@ int32_t RomanToInt(std::string_view s) {
 }
 
 void AssignNumberedText(std::string& into, int64_t number, std::string_view text) {
-  char digits[24];
-  into.assign(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
+  into.clear();
+  AppendNumber(into, number);
   into += ' ';
   into += text;
+}
+
+void AppendNumber(std::string& into, int64_t number) {
+  char digits[24];
+  into.append(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
 }
 
 size_t CountLineEnds(std::string_view text) {

@@ -78,6 +78,8 @@ std::string StripAccents(std::string_view s);
 std::string TwoDecimals(double value);
 // Filled with c up to len characters; never cut; empty when len < 1.
 std::string PadRight(std::string_view s, int len, char c = ' ');
+// Appends PadRight(s, len, c) to into, without a padded text of its own.
+void AppendPadRight(std::string& into, std::string_view s, int len, char c = ' ');
 std::string PadLeft(std::string_view s, int len, char c = ' ');
 int32_t CountChar(std::string_view s, char c);
 // The lines of a text, each without its "\n" or "\r\n"; no line after a final line end.
@@ -87,6 +89,8 @@ std::vector<std::string> SplitTextLines(std::string_view text);
 // the turn's steps keep of the stack under way, written for every stack every
 // day and read only when a step fails.
 void AssignNumberedText(std::string& into, int64_t number, std::string_view text);
+// Appends the number in decimal, as IntToText writes it, without a text of its own.
+void AppendNumber(std::string& into, int64_t number);
 
 size_t CountLineEnds(std::string_view text);
 // The high bit of each byte of the eight that is "\n" (and no other bit):

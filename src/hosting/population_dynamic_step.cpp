@@ -1,5 +1,4 @@
 // The start-of-turn population check: surplus capital turned into businessmen, then, once per period, the growth of every land region's people, their moves between social classes and their emigration to friendly neighbours.
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +11,7 @@
 #include "core/random_bag.h"
 #include "core/rounding.h"
 #include "core/shared_records.h"
+#include "core/strings.h"
 #include "core/text_builders.h"
 #include "definitions/merchandise.h"
 #include "diplomacy/game_events.h"
@@ -92,9 +92,7 @@ class JoinedLine {
   }
   JoinedLine& operator<<(int32_t value) {
     Blank();
-    char digits[16];
-    const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value);
-    text_.append(digits, end.ptr);
+    AppendNumber(text_, value);
     return *this;
   }
   // Starts the next line with its first value.

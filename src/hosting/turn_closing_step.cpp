@@ -2,7 +2,6 @@
 // state, locked stacks, fleets unloading in port, the wear of transport pools and prisoners, the drifts of foreign
 // entry, morale and inflation, the resources log, blockade levels, the turn's lists and shared exploration.
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
 #include <exception>
 #include <string>
@@ -69,13 +68,6 @@ void SendRailRepaired(TRegionCmn& common, const char* title) {
   TFaction* owner = common.LegitOwner;
   if (owner && owner->Events)
     owner->Events->AddTextEvent(title, common.UID, RailRepairMessageCategory, common.Name, "", "", "");
-}
-
-// Appends the number in decimal, as std::to_string writes it, without a text of its own: the traces below are written
-// for every stack, unit and element and read only when a step fails.
-void AppendTraceNumber(std::string& into, int64_t number) {
-  char digits[24];
-  into.append(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
 }
 
 bool IsDestroyedRail(int32_t level) { return level == DestroyedRail || level == DestroyedDoubleRail; }
@@ -211,7 +203,7 @@ class TurnCloser {
       std::string& unitProgress = unitProgress_;
       unitProgress.assign(progress_);
       unitProgress += '|';
-      AppendTraceNumber(unitProgress, unit->UID);
+      AppendNumber(unitProgress, unit->UID);
       unitProgress += unit->Name;
       progress_.assign(unitProgress);
       unit->GarrisonRegion = stack.InStructure != 0 && garrisoned ? regionUID : -1;
@@ -224,7 +216,7 @@ class TurnCloser {
         if (!subUnit) continue;
         progress_.assign(unitProgress);
         progress_ += '|';
-        AppendTraceNumber(progress_, subUnit->UID);
+        AppendNumber(progress_, subUnit->UID);
         progress_ += subUnit->Name;
         progress_ += "|CheckingMaxCohesion";
         subUnit->SetCohesion(std::min(subUnit->GetCohesion(), subUnit->MaxCohesion()));
@@ -254,7 +246,7 @@ class TurnCloser {
       progress_.assign("Locked Groups ");
       progress_ += faction.GetFactionName();
       progress_ += ' ';
-      AppendTraceNumber(progress_, stack->UID);
+      AppendNumber(progress_, stack->UID);
       progress_ += ' ';
       progress_ += stack->Name;
       if (!stack->CheckLockedInstantMove()) faction.KillGroup(stack, false);

@@ -26,23 +26,6 @@ std::array<int32_t*, SupplyFlowCount> SupplyFlow(TRegionCmn& c) {
           &c.SupplyIn2, &c.SupplyOut2, &c.AmmoIn2, &c.AmmoOut2, &c.PowerIn2, &c.PowerOut2};
 }
 
-// The fields of a supply-flow line, split as ExactFields splits them (a
-// separator at the end adds no field), into a fixed list: true only when
-// there are exactly SupplyFlowCount of them. Every region's block has the
-// line, so no list is made for it.
-bool SplitSupplyFlow(std::string_view text, std::array<std::string_view, SupplyFlowCount>& fields) {
-  size_t count = 0;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('|', start);
-    if (end == std::string_view::npos) end = text.size();
-    if (count == fields.size()) return false;
-    fields[count++] = text.substr(start, end - start);
-    start = end + 1;
-  }
-  return count == fields.size();
-}
-
 // The population, the society, the shares, the resource sites, the
 // legitimate owner and the planned city name are kept after the lines every
 // block has: a game read back without them would lose its people, its
@@ -163,8 +146,9 @@ bool TRegionCmn::UnSerialize(const BlockLines& lines, const TBlockKeys& keys) {
   SetConsProd(read("ConsProd"));
   CityStyle = read("CityStyle");
   if (const std::string_view* flow = keys.Find("SupplyFlow")) {
+    // Every region's block has the line: its fields are put in a fixed list, not a list made for each.
     std::array<std::string_view, SupplyFlowCount> fields;
-    if (SplitSupplyFlow(*flow, fields)) {
+    if (ExactFieldsInto(*flow, '|', fields) == SupplyFlowCount) {
       const auto counters = SupplyFlow(*this);
       for (size_t i = 0; i < counters.size(); ++i) {
         int32_t value = 0;

@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tolk {
@@ -121,7 +122,15 @@ TEST(FieldCountTest, CountsSeparatorsInExactMode) {
       {"a|b", '|', 2}, {"a|b|", '|', 2}, {"a||b", '|', 3}, {"5", '|', 1},  {"5|", '|', 1},
       {"|", '|', 1},   {"", '|', 0},     {"|a", '|', 2},   {"a&b", '|', 1}, {"a&b&c&", '&', 3},
   };
-  for (const auto& c : cases) EXPECT_EQ(FieldCount(c.text, c.separator), c.expected) << c.text;
+  for (const auto& c : cases) {
+    EXPECT_EQ(FieldCount(c.text, c.separator), c.expected) << c.text;
+    // The exact fields come as many, as a list or in a fixed list of two that takes the first ones.
+    const std::vector<std::string_view> listed = ExactFields(c.text, c.separator);
+    EXPECT_EQ(static_cast<int32_t>(listed.size()), c.expected) << c.text;
+    std::string_view two[2] = {"unset", "unset"};
+    EXPECT_EQ(ExactFieldsInto(c.text, c.separator, two), listed.size()) << c.text;
+    for (size_t i = 0; i < 2; ++i) EXPECT_EQ(two[i], i < listed.size() ? listed[i] : "unset") << c.text << " " << i;
+  }
 }
 
 TEST(GetIntPairTest, ReadsTwoIntegers) {
