@@ -688,6 +688,13 @@ TBlockReader::TBlockReader(const BlockLines& lines, size_t start)
 
 namespace {
 
+// Whether every byte is a decimal digit or "-".
+bool DecimalCharsOnly(std::string_view text) {
+  for (const char c : text)
+    if (c != '-' && (c < '0' || c > '9')) return false;
+  return true;
+}
+
 // The usual number line, an optional "-" and one to nine digits, read at
 // once: it can neither overflow nor be one of the forms the safe conversion
 // refuses. False sends any other line the long way.
@@ -719,11 +726,7 @@ size_t ReadNumberLines(const BlockLines& lines, size_t& pos, size_t end, size_t 
       if (!TryParseInteger(line, value)) break;
       // What IsInteger takes but the safe conversion does not (a hexadecimal
       // "$10", a "+" sign) reads as 0, as StrToIntSafe gives it.
-      for (const char c : line)
-        if ((c < '0' || c > '9') && c != '-') {
-          value = 0;
-          break;
-        }
+      if (!DecimalCharsOnly(line)) value = 0;
     }
     store(read++, value);
     ++pos;
@@ -785,13 +788,6 @@ uint64_t FoldedHash(std::string_view key) {
     hash *= 1099511628211ull;
   }
   return hash;
-}
-
-// Whether every byte is a decimal digit or "-".
-bool DecimalCharsOnly(std::string_view text) {
-  for (const char c : text)
-    if (c != '-' && (c < '0' || c > '9')) return false;
-  return true;
 }
 
 }  // namespace
