@@ -9,7 +9,10 @@
 #include "core/random_bag.h"
 #include "core/rounding.h"
 #include "core/shared_constants.h"
+#include "core/uids.h"
 #include "forces/faction_links.h"
+#include "forces/force_index.h"
+#include "forces/group.h"
 #include "forces/models.h"
 #include "forces/sub_unit.h"
 #include "forces/unit.h"
@@ -290,25 +293,94 @@ TSubUnit* TUnit::PickSubUnitWithAttribute(std::string_view tag, bool byHits, boo
   return uid == TRandomBag::Empty ? nullptr : GetByUID(uid, true);
 }
 
-void TUnit::SortSubUnits() {
+namespace {
+
+// Whether the sub-unit's model is found without a log line: the look-up
+// reports only a checked table whose place of that UID holds another model.
+bool ModelFoundQuietly(const TSubUnit& subUnit) {
+  const TModels* models = Models.get();
+  if (!models || models->Count() == 0) return true;
+  const int32_t uid = subUnit.ModelUID >= 0 && subUnit.ModelUID < models->Count() ? subUnit.ModelUID : 0;
+  return !models->Checked || models->TUIDObjectList::Get(uid)->UID == uid;
+}
+
+void LogErroneousFamilies(const TUnit& unit, size_t count) {
+  WriteLog({"TUnit.SortSubUnits", static_cast<int32_t>(count), "SubUnits in", unit.UID, unit.Name,
+            "have an erroneous family type"},
+           LogError);
+}
+
+// The sort taking every sub-unit out and putting each back through the
+// unit's own list changes: each one leaves the force index and joins it
+// again, logged when another sub-unit holds its UID.
+void SortSubUnitsOneByOne(TUnit& unit) {
   std::vector<std::unique_ptr<TSubUnit>> pending;
-  while (!subUnits_.empty()) pending.push_back(ExtractSubUnit(subUnits_.back().get()));
+  while (unit.Count() > 0) pending.push_back(unit.ExtractSubUnit(unit.GetSubUnit(unit.Count() - 1)));
   std::sort(pending.begin(), pending.end(), [](const auto& a, const auto& b) { return a->UID < b->UID; });
   for (const int32_t family : FamilyOrder) {
     for (size_t i = pending.size(); i-- > 0;) {
       if (UnitCompositionFamilyOf(*pending[i]) != family) continue;
-      AppendSubUnit(std::move(pending[i]));
+      unit.AppendSubUnit(std::move(pending[i]));
       pending.erase(pending.begin() + static_cast<std::ptrdiff_t>(i));
     }
   }
   if (pending.empty()) return;
-  WriteLog({"TUnit.SortSubUnits", static_cast<int32_t>(pending.size()), "SubUnits in", UID, Name,
-            "have an erroneous family type"},
-           LogError);
+  LogErroneousFamilies(unit, pending.size());
   // Dropping them would free sub-units the game still counts (and a whole
   // leader or ship with them); they are kept at the end, in descending UID
   // order like the rest.
-  for (size_t i = pending.size(); i-- > 0;) AppendSubUnit(std::move(pending[i]));
+  for (size_t i = pending.size(); i-- > 0;) unit.AppendSubUnit(std::move(pending[i]));
+}
+
+}  // namespace
+
+void TUnit::SortSubUnits() {
+  // The order: by family in FamilyOrder, within a family by descending UID,
+  // the sub-units of a family outside it last, by descending UID.
+  const size_t count = subUnits_.size();
+  if (count == 0) return;
+  std::vector<TSubUnit*> sorted;
+  sorted.reserve(count);
+  for (auto it = subUnits_.rbegin(); it != subUnits_.rend(); ++it) sorted.push_back(it->get());
+  std::sort(sorted.begin(), sorted.end(), [](const TSubUnit* a, const TSubUnit* b) { return a->UID < b->UID; });
+  // Taking the sub-units out and back one by one changes nothing else when
+  // no two share a UID, each is the one the force index holds under its UID
+  // (it leaves the index and joins it again) and every model is found
+  // without a log line (the one-by-one sort looks each model up once per
+  // family passed). Then the list is put in order where it stands; each
+  // step of the other way would also clear the unit's and its stack's
+  // summaries, and look the sub-unit up in the list from its start.
+  bool inPlace = !GameUIDFrozen;
+  for (size_t i = 0; inPlace && i < count; ++i) {
+    const TSubUnit* subUnit = sorted[i];
+    inPlace = (i == 0 || sorted[i - 1]->UID != subUnit->UID) && ModelFoundQuietly(*subUnit) &&
+              TForceIndex::FindSubUnit(subUnit->UID) == subUnit;
+  }
+  if (!inPlace) {
+    SortSubUnitsOneByOne(*this);
+    return;
+  }
+  // Each sub-unit's place in FamilyOrder (its size for a family outside it)
+  // and, reversed, its place in UID order: sorted, the pairs give the order.
+  std::vector<std::pair<size_t, size_t>> keys(count);
+  size_t erroneous = 0;
+  for (size_t i = 0; i < count; ++i) {
+    const int32_t family = UnitCompositionFamilyOf(*sorted[i]);
+    const auto rank = static_cast<size_t>(std::find(FamilyOrder.begin(), FamilyOrder.end(), family) - FamilyOrder.begin());
+    if (rank == FamilyOrder.size()) ++erroneous;
+    keys[i] = {rank, count - 1 - i};
+  }
+  std::sort(keys.begin(), keys.end());
+  for (auto& held : subUnits_) static_cast<void>(held.release());
+  for (size_t k = 0; k < count; ++k) {
+    TSubUnit* subUnit = sorted[count - 1 - keys[k].second];
+    subUnits_[k].reset(subUnit);
+    subUnit->UnitRef = this;
+  }
+  if (erroneous > 0) LogErroneousFamilies(*this, erroneous);
+  ResetValueCaches();
+  SubTypeCache = -1;
+  if (TGroup* stack = GetParentGroup()) stack->ResetCaches();
 }
 
 int32_t TUnit::CountFamily(int32_t family) const {

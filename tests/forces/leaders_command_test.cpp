@@ -2,12 +2,16 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/random.h"
+#include "core/shared_constants.h"
+#include "core/uids.h"
 #include "definitions/abilities.h"
 #include "factions/faction.h"
 #include "factions/factions.h"
+#include "forces/force_index.h"
 #include "force_fixture.h"
 #include "one_terrain_world.h"
 
@@ -60,6 +64,100 @@ TEST_F(LeaderTest, SortKeepsFamilyOrderAndUnknownFamiliesAtTheEnd) {
   EXPECT_EQ(unit->GetSubUnit(3), odd);  // family 199 is kept, not freed
   EXPECT_EQ(odd->GetUnit(), unit);
   EXPECT_EQ(CountLogLinesWith({"TUnit.SortSubUnits", "have an erroneous family type"}), 1);
+}
+
+// The order of a sort, worked out on the list where it stands, as taking the
+// sub-units out and back one by one gives it: the unit's reference, the force
+// index and the log lines as well as the order.
+TEST_F(LeaderTest, SortOrdersByFamilyThenDescendingUID) {
+  constexpr int32_t Unknown = 0;  // family 199, outside the family order
+  struct Case {
+    std::vector<int32_t> models;   // created in this order, so with ascending UIDs
+    std::vector<size_t> expected;  // the creation positions, in their sorted order
+    int erroneousLines;
+  } cases[] = {
+      {{Infantry, Guns, Infantry, Leader}, {3, 2, 0, 1}, 0},
+      {{Ship, Unknown, Infantry, Unknown}, {2, 0, 3, 1}, 1},
+      {{Infantry, Infantry, Infantry}, {2, 1, 0}, 0},
+      {{Leader, Infantry, Guns, Ship}, {0, 1, 2, 3}, 0},
+      {{Guns}, {0}, 0},
+      {{Unknown}, {0}, 1},
+  };
+  auto stack = MakeStack(FactionA, LandRegion, "Sorted");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.models));
+    TUnit* unit = stack->CreateUnit(BrigadeDef, -2, 2, "Mixed");
+    std::vector<TSubUnit*> made;
+    for (int32_t model : c.models) made.push_back(unit->CreateSubUnits(model, 1, -1, -1, "E"));
+    const int before = CountLogLinesWith({"TUnit.SortSubUnits", "have an erroneous family type"});
+    const int heldBefore = CountLogLines("already held by another sub-unit");
+    unit->SortSubUnits();
+    ASSERT_EQ(unit->Count(), static_cast<int32_t>(c.expected.size()));
+    for (size_t k = 0; k < c.expected.size(); ++k) {
+      TSubUnit* subUnit = unit->GetSubUnit(static_cast<int32_t>(k));
+      EXPECT_EQ(subUnit, made[c.expected[k]]) << "place " << k;
+      EXPECT_EQ(subUnit->GetUnit(), unit);
+      EXPECT_EQ(TForceIndex::FindSubUnit(subUnit->UID), subUnit);
+    }
+    EXPECT_EQ(CountLogLinesWith({"TUnit.SortSubUnits", "have an erroneous family type"}) - before, c.erroneousLines);
+    EXPECT_EQ(CountLogLines("already held by another sub-unit"), heldBefore);
+  }
+}
+
+// Where taking the sub-units out and back one by one does more than order
+// them, the sort does exactly that.
+TEST_F(LeaderTest, SortTakesSubUnitsOutOneByOneWhereThatChangesMore) {
+  auto stack = MakeStack(FactionA, LandRegion, "Sorted");
+  const auto makeUnit = [&]() {
+    TUnit* unit = stack->CreateUnit(BrigadeDef, -2, 2, "Pair");
+    TSubUnit* first = unit->CreateSubUnits(Infantry, 1, -1, -1, "A");
+    TSubUnit* second = unit->CreateSubUnits(Guns, 1, -1, -1, "B");
+    return std::make_tuple(unit, first, second);
+  };
+  {
+    SCOPED_TRACE("index frozen: the sub-units leave the index and do not join it again");
+    auto [unit, first, second] = makeUnit();
+    {
+      GameUIDFreeze frozen;
+      unit->SortSubUnits();
+    }
+    EXPECT_EQ(unit->GetSubUnit(0), first);
+    EXPECT_EQ(unit->GetSubUnit(1), second);
+    EXPECT_EQ(TForceIndex::FindSubUnit(first->UID), nullptr);
+    EXPECT_EQ(TForceIndex::FindSubUnit(second->UID), nullptr);
+  }
+  {
+    SCOPED_TRACE("a sub-unit missing from the index joins it");
+    auto [unit, first, second] = makeUnit();
+    TForceIndex::RemoveSubUnit(first);
+    unit->SortSubUnits();
+    EXPECT_EQ(TForceIndex::FindSubUnit(first->UID), first);
+    EXPECT_EQ(TForceIndex::FindSubUnit(second->UID), second);
+  }
+  {
+    SCOPED_TRACE("a UID the index gives another sub-unit is taken back, with a line");
+    auto [unit, first, second] = makeUnit();
+    auto [other, otherFirst, otherSecond] = makeUnit();
+    otherFirst->UID = first->UID;
+    TForceIndex::AddSubUnit(otherFirst);
+    const int held = CountLogLines("already held by another sub-unit");
+    unit->SortSubUnits();
+    EXPECT_EQ(TForceIndex::FindSubUnit(first->UID), first);
+    EXPECT_EQ(CountLogLines("already held by another sub-unit") - held, 1);
+    static_cast<void>(other);
+    static_cast<void>(otherSecond);
+  }
+  {
+    SCOPED_TRACE("a model table at odds with itself: each model is looked up once per family passed");
+    auto [unit, first, second] = makeUnit();
+    const std::unique_ptr<TSubUnit> taken = unit->ExtractSubUnit(second);
+    Models->Get(Infantry)->UID = 77;
+    const int lines = CountLogLines("has some discrepancies");
+    unit->SortSubUnits();
+    EXPECT_EQ(CountLogLines("has some discrepancies") - lines, static_cast<int>(FamilyOrder.size()));
+    Models->TUIDObjectList::Get(Infantry)->UID = Infantry;
+    static_cast<void>(first);
+  }
 }
 
 TEST_F(LeaderTest, FamilyQueries) {
