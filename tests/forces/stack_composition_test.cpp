@@ -346,6 +346,114 @@ TEST_F(StackMergeRefreshTest, AMergeEndsAsTheUnitsMovedOneByOneWithTheirRefreshe
   }
 }
 
+// A run of merges leaves the refresh of the stack taking the units waiting from one merge to the next while its
+// commander keeps command: each stack ends as after the same merges made one by one, each with its own refreshes,
+// and the name it is given after each merge is the same. Where the refresh must not wait (no commander, a unit that
+// is not a plain land unit, a unit that takes command, another stack taking units), it comes as before.
+TEST_F(StackMergeRefreshTest, ARunOfMergesEndsAsTheMergesMadeOneByOne) {
+  using Units = std::vector<std::pair<int32_t, const char*>>;
+  struct Case {
+    const char* what;
+    Units kept;
+    std::vector<Units> taken;  // the stacks merged in turn into the keeper
+    uint32_t refreshes;        // of the keeper within the run, the run's end included
+    uint32_t separateRefreshes;  // of the keeper when each merge is made on its own
+    bool waitsAtEnd;             // whether the keeper's refresh still waits after the last merge
+    int32_t secondKeeperAfter = -1;  // from this merge on the stacks go to a second keeper (-1: none)
+  } cases[] = {
+      {"plain units, single ones among them",
+       {{BrigadeDef, "K brigade"}, {LeaderDef, "K general"}},
+       {{{SmallDef, "A small"}, {BrigadeDef, "A brigade worn"}}, {{SmallDef, "B small"}},
+        {{BrigadeDef, "C brigade"}, {SmallDef, "C small"}}},
+       1,
+       3,
+       true},
+      {"a colonel comes along and the general keeps command",
+       {{BrigadeDef, "K brigade"}, {LeaderDef, "K general"}},
+       {{{SmallDef, "A small"}}, {{ColonelDef, "B colonel"}, {SmallDef, "B small"}}, {{BrigadeDef, "C brigade"}}},
+       1,
+       3,
+       true},
+      // The general takes command from the colonel: the refresh comes before his unit joins or as it joins.
+      {"a general comes to a stack led by a colonel",
+       {{BrigadeDef, "K brigade"}, {ColonelDef, "K colonel"}},
+       {{{SmallDef, "A small"}}, {{SmallDef, "B small"}, {LeaderDef, "B general"}}, {{BrigadeDef, "C brigade"}}},
+       2,
+       3,
+       true},
+      {"no commander: every merge refreshes",
+       {{BrigadeDef, "K brigade"}, {SmallDef, "K small"}},
+       {{{SmallDef, "A small"}}, {{BrigadeDef, "B brigade worn"}, {SmallDef, "B small"}}, {{BrigadeDef, "C brigade"}}},
+       3,
+       3,
+       false},
+      // A ship is no plain land unit: the refresh waiting comes before its merge, which refreshes after each unit.
+      {"a ship comes along",
+       {{BrigadeDef, "K brigade"}, {LeaderDef, "K general"}},
+       {{{SmallDef, "A small"}}, {{SquadronDef, "B ship"}, {SmallDef, "B small"}}},
+       3,
+       3,
+       false},
+      // The run turns to a second keeper: the first one's refresh comes then.
+      {"two keepers in turn",
+       {{BrigadeDef, "K brigade"}, {LeaderDef, "K general"}},
+       {{{SmallDef, "A small"}}, {{SmallDef, "B small"}}, {{SmallDef, "C small"}}, {{BrigadeDef, "D brigade"}}},
+       1,
+       2,
+       true,
+       2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    struct World {
+      TGroup* keeper;
+      TGroup* second;
+      std::vector<TGroup*> taken;
+    };
+    const auto build = [&] {
+      World world{FactionStack("Keeper"), FactionStack("Second"), {}};
+      Fill(*world.keeper, c.kept);
+      Fill(*world.second, c.kept);
+      for (const Units& units : c.taken) {
+        world.taken.push_back(FactionStack("Other"));
+        Fill(*world.taken.back(), units);
+      }
+      return world;
+    };
+    World run = build(), separate = build();
+    const uint32_t runStart = run.keeper->RefreshCount, separateStart = separate.keeper->RefreshCount;
+    {
+      TGroup::TMergeRun merges;
+      for (size_t i = 0; i < c.taken.size(); ++i) {
+        SCOPED_TRACE(i);
+        const bool second = c.secondKeeperAfter >= 0 && static_cast<int32_t>(i) >= c.secondKeeperAfter;
+        TGroup* runOther = run.taken[i];
+        TGroup* separateOther = separate.taken[i];
+        EXPECT_TRUE((second ? run.second : run.keeper)->AddGroup(runOther, true, false, &merges));
+        EXPECT_TRUE((second ? separate.second : separate.keeper)->AddGroup(separateOther, true, false));
+        EXPECT_EQ(runOther, nullptr);
+        EXPECT_EQ(run.keeper->GetName(), separate.keeper->GetName());
+        EXPECT_EQ(run.keeper->GetLeader() == nullptr, separate.keeper->GetLeader() == nullptr);
+        if (second) {
+          EXPECT_EQ(run.keeper->RefreshCount - runStart, c.refreshes);
+        }
+      }
+      EXPECT_EQ(merges.Waiting() != nullptr, c.waitsAtEnd);
+      merges.Finish();
+      EXPECT_EQ(merges.Waiting(), nullptr);
+    }
+    EXPECT_EQ(run.keeper->RefreshCount - runStart, c.refreshes);
+    EXPECT_EQ(separate.keeper->RefreshCount - separateStart, c.separateRefreshes);
+    for (const auto& [got, want] : {std::pair{run.keeper, separate.keeper}, std::pair{run.second, separate.second}}) {
+      const Derived read = Read(*got), expected = Read(*want);
+      EXPECT_EQ(read.units, expected.units);
+      EXPECT_EQ(read.commander, expected.commander);
+      EXPECT_TRUE(read == expected);
+      EXPECT_NE(read.power, -1);
+    }
+  }
+}
+
 // The stack a unit leaves is refreshed once, fully, after the move: it ends as when the partial refresh of taking
 // the unit out came first. The ship leaving makes the stack land again, which decides who commands it as the units
 // are sorted: the general, or the admiral of higher rank while the stack still counts as a fleet.
