@@ -2,10 +2,12 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "core/log.h"
+#include "forces/command_links.h"
 #include "forces/composition_links.h"
 #include "map/faction_links.h"
 #include "map/region.h"
@@ -377,6 +379,29 @@ bool LeftStackCanWait(const TGroup& left, const TUnit& unit) {
          left.Path.Count() == 0 && !left.IsMoving();
 }
 
+// Whether the name a stack led by no one is given while its refresh waits is the one it is given after the refresh.
+// Its label then counts the command its units need, which the refresh works out from the units alone (no leader
+// picks the nations he commands): it is worked out here as the refresh will. The label is numbered when the first
+// unit's first element is of a nation native to the faction: the refresh's sort may put another unit first, so every
+// unit's first element must answer alike.
+bool LeaderlessNameHolds(const TGroup& stack) {
+  const TFaction* faction = stack.GetFaction();
+  if (!stack.CustomName.empty() || !faction) return true;
+  stack.CalcCommands();
+  const std::string native = FactionNationList(*faction);
+  int numbered = -1;  // whether the units seen so far are numbered (-1: none seen)
+  for (int32_t i = 0; i < stack.Count(); ++i) {
+    const TSubUnit* first = stack.GetUnit(i)->GetSubUnit(0);
+    if (!first) continue;
+    std::string nation;
+    if (first->GetModel()) nation = first->GetNationTag();
+    const int answer = !nation.empty() && native.find(nation) != std::string::npos ? 1 : 0;
+    if (numbered == -1) numbered = answer;
+    if (answer != numbered) return false;
+  }
+  return true;
+}
+
 // The faction frees the stack; false (the stack is kept) when it has no
 // faction to do it.
 bool KillThroughFaction(TGroup*& group) {
@@ -468,9 +493,11 @@ bool TGroup::AddGroup(TGroup*& other, bool killEmptied, bool allowFactionChange,
     }
     if (leftWaited && other->Count() > 0) other->Update(4);
     // Within a run the refresh waits on when what is read of the stack until the next merge is the same either
-    // way: its commander, whom the last refresh chose already and the waiting refresh chooses again, names it; it
-    // stays land, without headquarters, and the units' order matters to nothing read before the refresh comes.
-    if (waiting > 0 && run && commander && LeaderFound != 0 && LeaderCache == commander) {
+    // way: its commander, whom the last refresh chose already and the waiting refresh chooses again, names it (or,
+    // led by no one, its name holds); it stays land, without headquarters, and the units' order matters to nothing
+    // read before the refresh comes.
+    if (waiting > 0 && run && LeaderFound != 0 && LeaderCache == commander &&
+        (commander || LeaderlessNameHolds(*this))) {
       run->keeper_ = this;
       run->commander_ = commander;
       run->waiting_ = waiting;
