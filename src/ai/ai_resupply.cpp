@@ -311,6 +311,9 @@ void TAIEngine::MergeIdleStacks(std::vector<TGroup*>& idle) {
   for (size_t i = 0; i < idle.size(); ++i) canMerge[i] = mergeable(*idle[i]) ? 1 : 0;
   // Per region, the last and the one but last position of a stack that can merge (-1: none).
   std::unordered_map<int32_t, std::pair<int32_t, int32_t>> lastTwo;
+  // The stack that takes the stacks of a region one after the other is refreshed once they have all joined, where
+  // their units leave its commander in command.
+  TGroup::TMergeRun run;
   for (;;) {
     // The pass merges the pair met first when walking the list from its end, each stack against every other from
     // the end: the last stack that shares its region with another that can merge (no later stack of that region
@@ -335,9 +338,10 @@ void TAIEngine::MergeIdleStacks(std::vector<TGroup*>& idle) {
     // The merged stack leaves the list before its faction may free it, so that no pointer to it is read again.
     idle.erase(idle.begin() + b);
     canMerge.erase(canMerge.begin() + b);
-    into->AddGroup(other, true, false);
+    into->AddGroup(other, true, false, &run);
     canMerge[static_cast<size_t>(b < a ? a - 1 : a)] = mergeable(*into) ? 1 : 0;
   }
+  run.Finish();
   if (TRegionCmns* commons = ResupplyCommons(*this))
     for (TGroup* stack : idle) commons->Update(stack->StartSubSpace, GatherCommonsRefresh);
 }

@@ -202,8 +202,29 @@ class TGroup {
   // Takes the unit out without freeing it; the caller owns it.
   std::unique_ptr<TUnit> ExtractUnit(TUnit* unit);
   bool IsFull() const;
-  // True when other ended empty; other is nil afterwards when its faction killed it.
-  bool AddGroup(TGroup*& other, bool killEmptied, bool allowFactionChange);
+  // A run of merges into stacks in turn. The refresh that a merge leaves for the units it brought may wait on for
+  // the units that the run's next merge into the same stack brings; it comes at the latest when the run merges into
+  // another stack or ends. The stack must outlive the run, and nothing but the run's merges may change it meanwhile.
+  class TMergeRun {
+   public:
+    TMergeRun() = default;
+    TMergeRun(const TMergeRun&) = delete;
+    TMergeRun& operator=(const TMergeRun&) = delete;
+    ~TMergeRun() { Finish(); }
+    // Refreshes the stack whose refresh waits, if any.
+    void Finish();
+    // The stack whose refresh waits (nil: none).
+    const TGroup* Waiting() const { return keeper_; }
+
+   private:
+    friend class TGroup;
+    TGroup* keeper_ = nullptr;
+    TSubUnit* commander_ = nullptr;
+    int32_t waiting_ = 0;
+  };
+  // True when other ended empty; other is nil afterwards when its faction killed it. Within a run, the stack's
+  // refresh may be left waiting (see TMergeRun).
+  bool AddGroup(TGroup*& other, bool killEmptied, bool allowFactionChange, TMergeRun* run = nullptr);
   bool BorrowUnit(TUnit* unit, bool removeEmptied, bool allowFactionChange);
   // The new stack (its faction's); nil when nothing moved.
   TGroup* Split(const TSplitOrder& order);

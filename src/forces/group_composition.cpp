@@ -2,10 +2,12 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "core/log.h"
+#include "forces/command_links.h"
 #include "forces/composition_links.h"
 #include "map/faction_links.h"
 #include "map/region.h"
@@ -327,8 +329,9 @@ bool KeepsCommander(TSubUnit* commander, const TUnit& unit) {
 // - a name shown asks the faction for a label;
 // - the sort and the choice of commander ask each leader its seniority, which must leave it as it is.
 // The stack left is refreshed where its order decides which unit comes next (see LeftStackCanWait).
-bool MergeRefreshCanWait(const TGroup& keeper, const TGroup& other) {
-  if (keeper.UpdateSuspended || other.Count() < 2 || keeper.KindCache != LandKind) return false;
+// A merge of a single unit gains nothing by waiting, but within a run the refresh may wait on for the next merge.
+bool MergeRefreshCanWait(const TGroup& keeper, const TGroup& other, bool inRun) {
+  if (keeper.UpdateSuspended || (!inRun && other.Count() < 2) || keeper.KindCache != LandKind) return false;
   if (keeper.IsHQStack() || other.IsHQStack() || keeper.ParentHQ || other.ParentHQ) return false;
   if (HoldsRefreshCheckedOrder(keeper)) return false;
   for (const int32_t kind : MergeMaxCohesionKinds)
@@ -376,6 +379,29 @@ bool LeftStackCanWait(const TGroup& left, const TUnit& unit) {
          left.Path.Count() == 0 && !left.IsMoving();
 }
 
+// Whether the name a stack led by no one is given while its refresh waits is the one it is given after the refresh.
+// Its label then counts the command its units need, which the refresh works out from the units alone (no leader
+// picks the nations he commands): it is worked out here as the refresh will. The label is numbered when the first
+// unit's first element is of a nation native to the faction: the refresh's sort may put another unit first, so every
+// unit's first element must answer alike.
+bool LeaderlessNameHolds(const TGroup& stack) {
+  const TFaction* faction = stack.GetFaction();
+  if (!stack.CustomName.empty() || !faction) return true;
+  stack.CalcCommands();
+  const std::string native = FactionNationList(*faction);
+  int numbered = -1;  // whether the units seen so far are numbered (-1: none seen)
+  for (int32_t i = 0; i < stack.Count(); ++i) {
+    const TSubUnit* first = stack.GetUnit(i)->GetSubUnit(0);
+    if (!first) continue;
+    std::string nation;
+    if (first->GetModel()) nation = first->GetNationTag();
+    const int answer = !nation.empty() && native.find(nation) != std::string::npos ? 1 : 0;
+    if (numbered == -1) numbered = answer;
+    if (answer != numbered) return false;
+  }
+  return true;
+}
+
 // The faction frees the stack; false (the stack is kept) when it has no
 // faction to do it.
 bool KillThroughFaction(TGroup*& group) {
@@ -390,8 +416,10 @@ bool KillThroughFaction(TGroup*& group) {
 // Every unit of other is checked before any moves: a merge stopped at the
 // first foreign unit would leave the units taken so far in this stack and the
 // rest in other, with neither stack renamed nor relinked to its headquarters.
-bool TGroup::AddGroup(TGroup*& other, bool killEmptied, bool allowFactionChange) {
+bool TGroup::AddGroup(TGroup*& other, bool killEmptied, bool allowFactionChange, TMergeRun* run) {
   try {
+    // A refresh left waiting for another stack comes before anything else happens to the stacks.
+    if (run && run->keeper_ && run->keeper_ != this) run->Finish();
     if (!other || other == this) return false;
     if (other->Count() == 0) {
       if (killEmptied) KillThroughFaction(other);
@@ -413,10 +441,25 @@ bool TGroup::AddGroup(TGroup*& other, bool killEmptied, bool allowFactionChange)
     }
     // The refresh of this stack waits while the units joining leave its commander in command, and comes once after
     // the last of them, or with the unit that brings a new commander when that ends as a refresh after each would.
-    const bool canWait = MergeRefreshCanWait(*this, *other);
+    const bool canWait = MergeRefreshCanWait(*this, *other, run != nullptr);
     TSubUnit* commander = nullptr;
-    bool watching = canWait && CommanderHolds(*this, commander);
+    bool watching = false;
     int32_t waiting = 0;
+    if (run && run->keeper_ == this) {
+      // The refresh the run's last merge left waiting waits on for these units as for more units of that merge:
+      // its commander holds as long as each unit joining keeps him. The stack's values that decide whether it can
+      // wait are those the refresh would leave.
+      if (canWait) {
+        watching = true;
+        commander = run->commander_;
+        waiting = run->waiting_;
+        run->keeper_ = nullptr;
+        run->waiting_ = 0;
+      } else {
+        run->Finish();
+      }
+    }
+    if (!watching) watching = canWait && CommanderHolds(*this, commander);
     // The stack left is refreshed as the first unit goes, and after that only when the unit going holds its
     // commander; once more at the end when it keeps units.
     bool leftSorted = false, leftWaited = false;
@@ -449,7 +492,18 @@ bool TGroup::AddGroup(TGroup*& other, bool killEmptied, bool allowFactionChange)
       }
     }
     if (leftWaited && other->Count() > 0) other->Update(4);
-    if (waiting > 0) Update(3);
+    // Within a run the refresh waits on when what is read of the stack until the next merge is the same either
+    // way: its commander, whom the last refresh chose already and the waiting refresh chooses again, names it (or,
+    // led by no one, its name holds); it stays land, without headquarters, and the units' order matters to nothing
+    // read before the refresh comes.
+    if (waiting > 0 && run && LeaderFound != 0 && LeaderCache == commander &&
+        (commander || LeaderlessNameHolds(*this))) {
+      run->keeper_ = this;
+      run->commander_ = commander;
+      run->waiting_ = waiting;
+    } else if (waiting > 0) {
+      Update(3);
+    }
     const bool emptied = other->Count() == 0;
     if (emptied) {
       if (killEmptied) KillThroughFaction(other);
@@ -463,6 +517,14 @@ bool TGroup::AddGroup(TGroup*& other, bool killEmptied, bool allowFactionChange)
     WriteLog({"TGroup.AddGroup", "Exception caught:", UID, GetName(), error.what()}, LogCritical);
     return false;
   }
+}
+
+void TGroup::TMergeRun::Finish() {
+  TGroup* keeper = keeper_;
+  keeper_ = nullptr;
+  commander_ = nullptr;
+  waiting_ = 0;
+  if (keeper) keeper->Update(3);  // as the last unit waiting would have been refreshed
 }
 
 // A full stack answers false: the caller must not count the unit as moved

@@ -4,7 +4,10 @@
 #include <utility>
 #include <vector>
 
+#include "core/file_parser.h"
 #include "core/random.h"
+#include "definitions/factions.h"
+#include "factions/faction.h"
 #include "factions/factions.h"
 #include "force_fixture.h"
 #include "forces/composition_links.h"
@@ -99,6 +102,7 @@ class StackMergeRefreshTest : public ForceTablesTest {
   static constexpr int32_t HighAdmiral = 8, HighAdmiralDef = 7;  // a leader of fleets sorted ahead of any commander
   // The fleet chief and a colonel in one unit, keyed by the fleet chief: ahead of a colonel's unit who commands.
   static constexpr int32_t MixedDef = 8;
+  static constexpr int32_t Foreign = 9, ForeignDef = 9;  // infantry of another nation
   StackMergeRefreshTest() {
     ResetGameFactions();
     faction_ = AddGameFaction(40);
@@ -117,6 +121,8 @@ class StackMergeRefreshTest : public ForceTablesTest {
     high->NavalLeader = true;
     AddDef(HighAdmiralDef, "Admiral Thorn", {{HighAdmiral, 1}});
     AddDef(MixedDef, "Kell and Arn", {{FleetChief, 1}, {Colonel, 1}});
+    AddModel(Foreign, "Foreign infantry", 21, 10, 50, 0, LandKind)->NationTag = "FOR";
+    AddDef(ForeignDef, "Foreign Detachment", {{Foreign, 1}});
   }
   ~StackMergeRefreshTest() override { ResetGameFactions(); }
 
@@ -344,6 +350,188 @@ TEST_F(StackMergeRefreshTest, AMergeEndsAsTheUnitsMovedOneByOneWithTheirRefreshe
       EXPECT_EQ(taken->RefreshCount - leftRefreshes, c.leftRefreshes);
     }
   }
+}
+
+// A run of merges leaves the refresh of the stack taking the units waiting from one merge to the next while its
+// commander keeps command: each stack ends as after the same merges made one by one, each with its own refreshes,
+// and the name it is given after each merge is the same. Where the refresh must not wait (no commander, a unit that
+// is not a plain land unit, a unit that takes command, another stack taking units), it comes as before.
+TEST_F(StackMergeRefreshTest, ARunOfMergesEndsAsTheMergesMadeOneByOne) {
+  using Units = std::vector<std::pair<int32_t, const char*>>;
+  struct Case {
+    const char* what;
+    Units kept;
+    std::vector<Units> taken;  // the stacks merged in turn into the keeper
+    uint32_t refreshes;        // of the keeper within the run, the run's end included
+    uint32_t separateRefreshes;  // of the keeper when each merge is made on its own
+    bool waitsAtEnd;             // whether the keeper's refresh still waits after the last merge
+    int32_t secondKeeperAfter = -1;  // from this merge on the stacks go to a second keeper (-1: none)
+    const char* native = "";         // the nations native to the faction
+  } cases[] = {
+      {"plain units, single ones among them",
+       {{BrigadeDef, "K brigade"}, {LeaderDef, "K general"}},
+       {{{SmallDef, "A small"}, {BrigadeDef, "A brigade worn"}}, {{SmallDef, "B small"}},
+        {{BrigadeDef, "C brigade"}, {SmallDef, "C small"}}},
+       1,
+       3,
+       true},
+      {"a colonel comes along and the general keeps command",
+       {{BrigadeDef, "K brigade"}, {LeaderDef, "K general"}},
+       {{{SmallDef, "A small"}}, {{ColonelDef, "B colonel"}, {SmallDef, "B small"}}, {{BrigadeDef, "C brigade"}}},
+       1,
+       3,
+       true},
+      // The general takes command from the colonel: the refresh comes before his unit joins or as it joins.
+      {"a general comes to a stack led by a colonel",
+       {{BrigadeDef, "K brigade"}, {ColonelDef, "K colonel"}},
+       {{{SmallDef, "A small"}}, {{SmallDef, "B small"}, {LeaderDef, "B general"}}, {{BrigadeDef, "C brigade"}}},
+       2,
+       3,
+       true},
+      // Led by no one, the stack is named by the command its units need and the nation of its first unit.
+      {"no commander, units of one nation",
+       {{BrigadeDef, "K brigade"}, {SmallDef, "K small"}},
+       {{{SmallDef, "A small"}}, {{BrigadeDef, "B brigade worn"}, {SmallDef, "B small"}}, {{BrigadeDef, "C brigade"}}},
+       1,
+       3,
+       true},
+      // A stack whose first unit is of a native nation is numbered: which unit the sort puts first could change the
+      // name, and every merge refreshes.
+      {"no commander, units of a native nation and of another",
+       {{BrigadeDef, "K brigade"}, {SmallDef, "K small"}},
+       {{{ForeignDef, "A foreign"}}, {{BrigadeDef, "B brigade worn"}, {SmallDef, "B small"}}, {{BrigadeDef, "C brigade"}}},
+       3,
+       3,
+       false,
+       -1,
+       "FOR"},
+      // Numbered or not alike, whichever comes first.
+      {"no commander, units of two nations, neither native",
+       {{BrigadeDef, "K brigade"}, {SmallDef, "K small"}},
+       {{{ForeignDef, "A foreign"}}, {{BrigadeDef, "B brigade worn"}, {SmallDef, "B small"}}, {{BrigadeDef, "C brigade"}}},
+       1,
+       3,
+       true,
+       -1,
+       "ARD"},
+      // A ship is no plain land unit: the refresh waiting comes before its merge, which refreshes after each unit.
+      {"a ship comes along",
+       {{BrigadeDef, "K brigade"}, {LeaderDef, "K general"}},
+       {{{SmallDef, "A small"}}, {{SquadronDef, "B ship"}, {SmallDef, "B small"}}},
+       3,
+       3,
+       false},
+      // The run turns to a second keeper: the first one's refresh comes then.
+      {"two keepers in turn",
+       {{BrigadeDef, "K brigade"}, {LeaderDef, "K general"}},
+       {{{SmallDef, "A small"}}, {{SmallDef, "B small"}}, {{SmallDef, "C small"}}, {{BrigadeDef, "D brigade"}}},
+       1,
+       2,
+       true,
+       2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FactionDefs = std::make_unique<TFactionDefs>();
+    TFactionDefStruc def;
+    def.UID = 0;
+    def.FactionTag = "ARD";
+    def.NativeTag = c.native;
+    FactionDefs->Add(std::make_unique<TFactionDef>(def));
+    faction_->DefUID = 0;
+    struct World {
+      TGroup* keeper;
+      TGroup* second;
+      std::vector<TGroup*> taken;
+    };
+    const auto build = [&] {
+      World world{FactionStack("Keeper"), FactionStack("Second"), {}};
+      Fill(*world.keeper, c.kept);
+      Fill(*world.second, c.kept);
+      for (const Units& units : c.taken) {
+        world.taken.push_back(FactionStack("Other"));
+        Fill(*world.taken.back(), units);
+      }
+      return world;
+    };
+    World run = build(), separate = build();
+    const uint32_t runStart = run.keeper->RefreshCount, separateStart = separate.keeper->RefreshCount;
+    {
+      TGroup::TMergeRun merges;
+      for (size_t i = 0; i < c.taken.size(); ++i) {
+        SCOPED_TRACE(i);
+        const bool second = c.secondKeeperAfter >= 0 && static_cast<int32_t>(i) >= c.secondKeeperAfter;
+        TGroup* runOther = run.taken[i];
+        TGroup* separateOther = separate.taken[i];
+        EXPECT_TRUE((second ? run.second : run.keeper)->AddGroup(runOther, true, false, &merges));
+        EXPECT_TRUE((second ? separate.second : separate.keeper)->AddGroup(separateOther, true, false));
+        EXPECT_EQ(runOther, nullptr);
+        EXPECT_EQ(run.keeper->GetName(), separate.keeper->GetName());
+        EXPECT_EQ(run.keeper->GetLeader() == nullptr, separate.keeper->GetLeader() == nullptr);
+        if (second) {
+          EXPECT_EQ(run.keeper->RefreshCount - runStart, c.refreshes);
+        }
+      }
+      EXPECT_EQ(merges.Waiting() != nullptr, c.waitsAtEnd);
+      merges.Finish();
+      EXPECT_EQ(merges.Waiting(), nullptr);
+    }
+    EXPECT_EQ(run.keeper->RefreshCount - runStart, c.refreshes);
+    EXPECT_EQ(separate.keeper->RefreshCount - separateStart, c.separateRefreshes);
+    for (const auto& [got, want] : {std::pair{run.keeper, separate.keeper}, std::pair{run.second, separate.second}}) {
+      const Derived read = Read(*got), expected = Read(*want);
+      EXPECT_EQ(read.units, expected.units);
+      EXPECT_EQ(read.commander, expected.commander);
+      EXPECT_TRUE(read == expected);
+      EXPECT_NE(read.power, -1);
+    }
+    faction_->DefUID = -1;
+    ResetFactionDefs();
+  }
+}
+
+// A stack led by no one is labelled by the command its units need: while its refresh waits in a run, the label it is
+// given after each merge counts the units that joined, as after the merge's own refresh.
+TEST_F(StackMergeRefreshTest, ALeaderlessStackWaitingInARunIsLabelledByTheCommandItsUnitsNeed) {
+  TFileParser::AddAlias("$MergeForce", "Force");
+  TFileParser::AddAlias("$MergeDetach", "Column");
+  faction_->TextSlots[73] = "Headquarters|MergeForce|MergeDetach";
+  const int32_t savedLimit = ldrCommandMaximaRank2;
+  ldrCommandMaximaRank2 = 5;
+  UnitDefs->Get(BrigadeDef)->CmdCost = 2;
+  UnitDefs->Get(SmallDef)->CmdCost = 1;
+  const std::vector<std::pair<int32_t, const char*>> kept = {{BrigadeDef, "K brigade"}, {SmallDef, "K small"}};
+  const std::vector<std::vector<std::pair<int32_t, const char*>>> taken = {
+      {{SmallDef, "A small"}}, {{BrigadeDef, "B brigade"}, {SmallDef, "B small"}}, {{BrigadeDef, "C brigade"}}};
+  const auto build = [&] {
+    std::vector<TGroup*> stacks{FactionStack("Keeper")};
+    Fill(*stacks.back(), kept);
+    for (const auto& units : taken) {
+      stacks.push_back(FactionStack("Other"));
+      Fill(*stacks.back(), units);
+    }
+    return stacks;
+  };
+  const std::vector<TGroup*> run = build(), separate = build();
+  const char* const labels[] = {"Column", "Force", "Force"};  // the command needed: 4, then 7, then 9
+  const uint32_t start = run[0]->RefreshCount;
+  {
+    TGroup::TMergeRun merges;
+    for (size_t i = 1; i < run.size(); ++i) {
+      SCOPED_TRACE(i);
+      TGroup* runOther = run[i];
+      TGroup* separateOther = separate[i];
+      EXPECT_TRUE(run[0]->AddGroup(runOther, true, false, &merges));
+      EXPECT_TRUE(separate[0]->AddGroup(separateOther, true, false));
+      EXPECT_EQ(separate[0]->GetName(), labels[i - 1]);
+      EXPECT_EQ(run[0]->GetName(), separate[0]->GetName());
+      EXPECT_EQ(merges.Waiting(), run[0]);
+    }
+  }
+  EXPECT_EQ(run[0]->RefreshCount - start, 1u);
+  EXPECT_TRUE(Read(*run[0]) == Read(*separate[0]));
+  ldrCommandMaximaRank2 = savedLimit;
+  TFileParser::ClearAliases();
 }
 
 // The stack a unit leaves is refreshed once, fully, after the move: it ends as when the partial refresh of taking
