@@ -27,7 +27,9 @@
 #include "forces/group.h"
 #include "forces/supply_links.h"
 #include "forces/unit.h"
+#include "map/faction_links.h"
 #include "map/region.h"
+#include "map/region_common.h"
 #include "map/region_table.h"
 #include "settings/settings.h"
 #include "settings/stored_secrets.h"
@@ -51,6 +53,68 @@ struct IntListSlot {
 struct MixedSlot {
   int32_t slot;
   TMixedDoubleList* list;
+};
+
+// The stacks of a faction's block join its records of their regions. Each
+// join asks the region's shared summary to be rebuilt from every faction's
+// records, and a faction's stacks stand a dozen and more to a region: while
+// they are read, the rebuilds are held back and made once for each region
+// after the last stack joined, in the order the regions were first joined.
+// A rebuild reads only what the records and their stacks hold, the same after
+// the last join as at it, and nothing done while stacks are read and joined
+// asks a summary. A region without a summary (whose rebuild logs its absence
+// at each join), full-debug mode (where a rebuild may log a doubt) and rebuilds
+// held back already are left as they were: each join rebuilds at once.
+class TJoinedRegionSummaries {
+ public:
+  TJoinedRegionSummaries() : commons_(map_links::GameRegionCommons()) {
+    if (commons_ && !commons_->UpdatesSuspended && !FullDebug) {
+      holding_ = true;
+      commons_->UpdatesSuspended = true;
+    }
+  }
+  TJoinedRegionSummaries(const TJoinedRegionSummaries&) = delete;
+  TJoinedRegionSummaries& operator=(const TJoinedRegionSummaries&) = delete;
+  // A failure before Rebuild leaves the summaries as a failed read leaves the
+  // records: only the holding back ends.
+  ~TJoinedRegionSummaries() {
+    if (holding_) commons_->UpdatesSuspended = false;
+  }
+
+  // The stack joins the record, its summary's rebuild held back when it may be.
+  void Join(TRegion& record, TGroup* group) {
+    const int32_t uid = record.UID;
+    if (!holding_ || uid < 0 || uid >= commons_->Count() || !commons_->Get(uid)) {
+      const bool held = holding_;
+      if (held) commons_->UpdatesSuspended = false;
+      record.AttachGroup(group, true);
+      if (held) commons_->UpdatesSuspended = true;
+      return;
+    }
+    const size_t before = record.Groups.size();
+    record.AttachGroup(group, true);
+    // A stack the record lists already is refused, with no rebuild asked.
+    if (record.Groups.size() == before) return;
+    const auto index = static_cast<size_t>(uid);
+    if (index >= joined_.size()) joined_.resize(index + 1, false);
+    if (joined_[index]) return;
+    joined_[index] = true;
+    order_.push_back(uid);
+  }
+
+  // The rebuilds held back, and from now on each as it is asked.
+  void Rebuild() {
+    if (!holding_) return;
+    holding_ = false;
+    commons_->UpdatesSuspended = false;
+    for (const int32_t uid : order_) commons_->Update(uid, RegionUpdateGroups);
+  }
+
+ private:
+  TRegionCmns* commons_;
+  bool holding_ = false;
+  std::vector<bool> joined_;
+  std::vector<int32_t> order_;
 };
 
 // The text slots held as integer-key lists, in slot order.
@@ -425,6 +489,7 @@ void TFaction::ReadNestedBlocks(const BlockLines& lines, size_t from) {
 
   GroupsList.clear();
   FreeStacks();
+  TJoinedRegionSummaries summaries;
   for (const BlockLines& block : nested[1]) {
     std::unique_ptr<TGroup> group = TGroup::Create(block);
     if (!group) continue;
@@ -440,8 +505,9 @@ void TFaction::ReadNestedBlocks(const BlockLines& lines, size_t from) {
     TGroup* added = group.get();
     AddGroup(std::move(group));
     added->BindUnits(Factions);
-    Regions->Fetch(regionUID, true)->AttachGroup(added, true);
+    summaries.Join(*Regions->Fetch(regionUID, true), added);
   }
+  summaries.Rebuild();
   reportUnclosed(unclosed[1], Tags[1]);
 
   // A queued decision makes its region's record non-empty, so the block

@@ -39,16 +39,16 @@ void InitDamageOrder(TDamageOrder& order) { order = TDamageOrder{}; }
 // The common starting state of both creation paths. The member defaults give
 // the empty lists, the not-computed caches (-1 or the lowest integer), no
 // intercept target, no headquarters index and the reserve posture 1; the
-// per-terrain caches get one not-computed entry per terrain of the terrain
-// table (none before it exists, as in a tool or a test). ROE starts at 1 when
+// terrain needs get one not-computed entry per terrain of the terrain table
+// (none before it exists, as in a tool or a test), and the terrain abilities
+// of the commander and the units none until one is first asked (see
+// CacheSlot). ROE starts at 1 when
 // the rules of engagement are played; without them it is never read. The AI
 // agendas list starts empty; the computer opponent's phases fill it.
 TGroup::TGroup() {
   Agendas = NewStackAgendas();
   const int32_t terrainCount = TerrainDefs ? TerrainDefs->Count() : 0;
   TerrainCache.assign(static_cast<size_t>(terrainCount), CacheNotComputed);
-  LeaderAbilityCache.assign(static_cast<size_t>(terrainCount), CacheNotComputed);
-  UnitAbilityCache.assign(static_cast<size_t>(terrainCount), CacheNotComputed);
   SetROE(1);
 }
 

@@ -8,7 +8,6 @@
 #include "core/log.h"
 #include "core/uids.h"
 #include "definitions/abilities.h"
-#include "definitions/terrains.h"
 #include "factions/factions.h"
 #include "forces/faction_links.h"
 #include "forces/force_index.h"
@@ -36,13 +35,10 @@ void SubUnitReportCreationFailure(const char* what) {
 void InitSubUnitStruc(TSubUnitStruc& record) { record = TSubUnitStruc{}; }
 
 // Every field starts at 0 or empty, as on a zero-filled object, but for the
-// experience level, which is not known yet, and the terrain costs, one
-// not-computed entry per terrain (none before the terrain table exists, as
-// in a tool or a test).
-TSubUnit::TSubUnit() {
-  const int32_t terrainCount = TerrainDefs ? TerrainDefs->Count() : 0;
-  TerrainCostCache.assign(static_cast<size_t>(terrainCount), CacheNotComputed);
-}
+// experience level, which is not known yet. The terrain costs are not known
+// either: their cache is empty until a cost is first asked (see
+// GetTerrainAbilityCost), as it is for most elements all their life.
+TSubUnit::TSubUnit() = default;
 
 // The abilities, the kind-21 values and the terrain costs are members and go
 // with the sub-unit. A sub-unit that leaves the game leaves the index with
@@ -50,8 +46,8 @@ TSubUnit::TSubUnit() {
 TSubUnit::~TSubUnit() { TForceIndex::RemoveSubUnit(this); }
 
 void TSubUnit::Init() {
-  const int32_t terrainCount = TerrainDefs ? TerrainDefs->Count() : 0;
-  TerrainCostCache.assign(static_cast<size_t>(terrainCount), CacheNotComputed);
+  // Known again from nothing, its cache made anew when first asked.
+  TerrainCostCache.clear();
   InitBesidesTerrainCosts();
 }
 

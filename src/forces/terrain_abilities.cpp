@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "definitions/abilities.h"
+#include "definitions/terrains.h"
 #include "forces/group.h"
 #include "forces/sub_unit.h"
 #include "forces/unit.h"
@@ -27,8 +28,12 @@ int32_t AbilityBonus(const TAbiSubU& ability) {
 }
 
 // The per-terrain cache entry of a terrain UID; nullptr outside the cache,
-// where the value is then computed every time.
+// where the value is then computed every time. A cache is made, one
+// not-computed entry per terrain of the table, when first asked: every
+// element, unit and stack read has these caches, and few are ever asked,
+// so an empty cache stands for one that knows nothing yet.
 int32_t* CacheSlot(std::vector<int32_t>& cache, int32_t terrainUID) {
+  if (cache.empty() && TerrainDefs) cache.assign(static_cast<size_t>(std::max(0, TerrainDefs->Count())), CacheNotComputed);
   if (terrainUID < 0 || static_cast<size_t>(terrainUID) >= cache.size()) return nullptr;
   return &cache[static_cast<size_t>(terrainUID)];
 }

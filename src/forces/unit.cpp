@@ -7,7 +7,6 @@
 #include "core/log.h"
 #include "core/not_built.h"
 #include "core/uids.h"
-#include "definitions/terrains.h"
 #include "forces/faction_links.h"
 #include "forces/force_index.h"
 #include "forces/group.h"
@@ -39,15 +38,11 @@ void ResetSummaries(const TUnit& unit) {
 
 void InitUnitStruc(TUnitStruc& record) { record = TUnitStruc{}; }
 
-// An empty unit as its run-time set-up leaves it: no battle target, one
-// not-computed terrain ability per terrain (none before the terrain table
-// exists), no class, no effective type, no redeployment, no garrisoned
+// An empty unit as its run-time set-up leaves it: no battle target, no
+// terrain ability known (the cache is made when one is first asked), no class, no effective type, no redeployment, no garrisoned
 // structure, every value cache not computed, no ability kind present, no
 // cached step cost. Every other field starts at 0 or empty.
-TUnit::TUnit() {
-  const int32_t terrainCount = TerrainDefs ? TerrainDefs->Count() : 0;
-  TerrainCostCache.assign(static_cast<size_t>(terrainCount), CacheNotComputed);
-}
+TUnit::TUnit() = default;
 
 // The sub-units, the cached step costs and the caches are members and go
 // with the unit; the unit leaves the index first, so that no look-up answers
@@ -55,8 +50,8 @@ TUnit::TUnit() {
 TUnit::~TUnit() { TForceIndex::RemoveUnit(this); }
 
 void TUnit::InitRuntime() {
-  const int32_t terrainCount = TerrainDefs ? TerrainDefs->Count() : 0;
-  TerrainCostCache.assign(static_cast<size_t>(terrainCount), CacheNotComputed);
+  // Known again from nothing, its cache made anew when first asked.
+  TerrainCostCache.clear();
   InitRuntimeBesidesTerrainCosts();
 }
 

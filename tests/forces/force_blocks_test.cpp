@@ -1,6 +1,7 @@
 // Tests of the {SubUnit}, {Unit} and {Group} save blocks: round trips of awkward values, short, old and damaged blocks, and the UID counter.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -733,9 +734,10 @@ TEST_F(ForceBlocksTest, FrozenCounterWhileOrdersAreRead) {
 }
 
 // An element or unit made from a record, read from a block or set up anew
-// knows none of its terrain costs yet, one entry per terrain of the table:
-// each is found when first asked, and a cost kept from before would answer
-// for the ground of another element or turn.
+// knows none of its terrain costs yet (its cache is made, one entry per
+// terrain of the table, when a cost is first asked): each is found when
+// first asked, and a cost kept from before would answer for the ground of
+// another element or turn.
 TEST_F(ForceBlocksTest, ElementsAndUnitsMadeReadOrSetUpKnowNoTerrainCost) {
   struct TableScope {
     ~TableScope() { ResetTerrainDefs(); }
@@ -746,7 +748,9 @@ TEST_F(ForceBlocksTest, ElementsAndUnitsMadeReadOrSetUpKnowNoTerrainCost) {
     terrain->UID = uid;
     TerrainDefs->Add(std::move(terrain));
   }
-  const std::vector<int32_t> unknown(7, CacheNotComputed);
+  const auto knowsNone = [](const std::vector<int32_t>& cache) {
+    return std::all_of(cache.begin(), cache.end(), [](int32_t entry) { return entry == CacheNotComputed; });
+  };
   auto stack = MakeFullStack();
   TextLines written;
   ASSERT_TRUE(stack->Serialize(written));
@@ -757,9 +761,9 @@ TEST_F(ForceBlocksTest, ElementsAndUnitsMadeReadOrSetUpKnowNoTerrainCost) {
     ASSERT_EQ(read->Count(), 2);
     for (int32_t u = 0; u < read->Count(); ++u) {
       const TUnit* unit = read->GetUnit(u);
-      EXPECT_EQ(unit->TerrainCostCache, unknown) << u;
+      EXPECT_TRUE(knowsNone(unit->TerrainCostCache)) << u;
       ASSERT_GT(unit->Count(), 0);
-      for (int32_t s = 0; s < unit->Count(); ++s) EXPECT_EQ(unit->GetSubUnit(s)->TerrainCostCache, unknown) << u;
+      for (int32_t s = 0; s < unit->Count(); ++s) EXPECT_TRUE(knowsNone(unit->GetSubUnit(s)->TerrainCostCache)) << u;
     }
   }
 
@@ -769,7 +773,7 @@ TEST_F(ForceBlocksTest, ElementsAndUnitsMadeReadOrSetUpKnowNoTerrainCost) {
   element.Name = "Old Guard";
   auto made = TSubUnit::Create(nullptr, element);
   ASSERT_NE(made, nullptr);
-  EXPECT_EQ(made->TerrainCostCache, unknown);
+  EXPECT_TRUE(knowsNone(made->TerrainCostCache));
   TUnitStruc record;
   record.UnitDefUID = BrigadeDef;
   record.RegionUID = LandRegion;
@@ -777,15 +781,22 @@ TEST_F(ForceBlocksTest, ElementsAndUnitsMadeReadOrSetUpKnowNoTerrainCost) {
   record.Name = "Line";
   auto unit = TUnit::Create(record);
   ASSERT_NE(unit, nullptr);
-  EXPECT_EQ(unit->TerrainCostCache, unknown);
+  EXPECT_TRUE(knowsNone(unit->TerrainCostCache));
 
   // Set up anew, an element or unit forgets the costs it had found.
-  made->TerrainCostCache[3] = 40;
+  const int32_t cost = made->GetTerrainAbilityCost(3);
+  ASSERT_EQ(made->TerrainCostCache.size(), 7u);
+  made->TerrainCostCache[3] = cost + 40;
   made->Init();
-  EXPECT_EQ(made->TerrainCostCache, unknown);
-  unit->TerrainCostCache[2] = 5;
+  EXPECT_TRUE(knowsNone(made->TerrainCostCache));
+  made->RebuildAbilities();
+  EXPECT_EQ(made->GetTerrainAbilityCost(3), cost);
+  unit->GetTerrainAbility(2);
+  ASSERT_EQ(unit->TerrainCostCache.size(), 7u);
+  unit->TerrainCostCache[2] = unit->CalcTerrainAbility(2) + 5;
   unit->InitRuntime();
-  EXPECT_EQ(unit->TerrainCostCache, unknown);
+  EXPECT_TRUE(knowsNone(unit->TerrainCostCache));
+  EXPECT_EQ(unit->GetTerrainAbility(2), unit->CalcTerrainAbility(2));
 }
 
 }  // namespace

@@ -284,8 +284,8 @@ TEST_F(ForceLayoutTest, SubUnitStartsZeroFilledWithItsLevelUnknown) {
   EXPECT_EQ(s.HostWaterFlag, 0);
   EXPECT_EQ(s.BattleDisrupted, 0);
   for (uint8_t flag : s.BattleFlags) EXPECT_EQ(flag, 0);
-  // One not-computed terrain cost per terrain, indexed by terrain UID.
-  EXPECT_EQ(s.TerrainCostCache, std::vector<int32_t>(5, Lowest));
+  // No terrain cost known: the cache is made when one is first asked.
+  EXPECT_TRUE(s.TerrainCostCache.empty());
 }
 
 TEST_F(ForceLayoutTest, RunTimeTerrainCachesFollowTheTerrainTable) {
@@ -300,16 +300,19 @@ TEST_F(ForceLayoutTest, RunTimeTerrainCachesFollowTheTerrainTable) {
     EXPECT_TRUE(g.LeaderAbilityCache.empty());
     EXPECT_TRUE(g.UnitAbilityCache.empty());
   }
+  // With one, the terrain needs have one not-computed entry per terrain; the
+  // terrain abilities know nothing until one is first asked, when their
+  // cache is made (see the terrain abilities' tests).
   MakeTerrainTable(35);
   const std::vector<int32_t> unknown(35, Lowest);
   const TSubUnit s;
   const TUnit u;
   const TGroup g;
-  EXPECT_EQ(s.TerrainCostCache, unknown);
-  EXPECT_EQ(u.TerrainCostCache, unknown);
+  EXPECT_TRUE(s.TerrainCostCache.empty());
+  EXPECT_TRUE(u.TerrainCostCache.empty());
   EXPECT_EQ(g.TerrainCache, unknown);
-  EXPECT_EQ(g.LeaderAbilityCache, unknown);
-  EXPECT_EQ(g.UnitAbilityCache, unknown);
+  EXPECT_TRUE(g.LeaderAbilityCache.empty());
+  EXPECT_TRUE(g.UnitAbilityCache.empty());
 }
 
 TEST_F(ForceLayoutTest, SubUnitKeepsItsUnitReferenceUntilCleared) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "definitions/abilities.h"
+#include "definitions/terrains.h"
 #include "force_fixture.h"
 
 namespace tolk::testing {
@@ -97,6 +98,91 @@ TEST_F(TerrainAbilitiesTest, AStackWithoutCommanderOrAbilitiesGainsNothing) {
   // Terrains outside the caches are computed, not stored.
   EXPECT_EQ(brigade->GetTerrainAbility(100000), 0);
   EXPECT_EQ(stack->GetUnitsTerrainAbility(-1), 0);
+}
+
+// The terrain caches of an element, a unit and a stack are made when a value
+// is first asked, one not-computed entry per terrain of the table: each
+// answer is the one computed without a cache, kept only for the terrain
+// asked, and found again until the caches are reset. Without a terrain table,
+// or for a terrain outside it, nothing is kept and every answer is computed.
+TEST_F(TerrainAbilitiesTest, CachesAreMadeWhenFirstAskedAndKeepTheComputedAnswers) {
+  Give(Infantry, Def(AbiApplySelf, 1, 10, {Marsh}), 2);
+  Give(Infantry, Def(AbiApplyUnit, 2, 4), 1);
+  Give(Infantry, Def(AbiApplyGroup, 4, 3, {Marsh}), 2);
+  Give(Leader, Def(AbiApplyLeader, 6, 6), 1);
+  struct TableScope {
+    ~TableScope() { ResetTerrainDefs(); }
+  } table;
+  constexpr int32_t TerrainCount = 9;
+  const auto makeTable = [] {
+    TerrainDefs = std::make_unique<TTerrainDefs>(std::string("\\no-such-terrains-folder"));
+    for (int32_t uid = 0; uid < TerrainCount; ++uid) {
+      auto terrain = std::make_unique<TTerrainDef>();
+      terrain->UID = uid;
+      TerrainDefs->Add(std::move(terrain));
+    }
+  };
+  // The four cached answers of one terrain, and the caches they are kept in.
+  struct World {
+    std::unique_ptr<TGroup> stack;
+    TUnit* brigade = nullptr;
+    TSubUnit* infantry = nullptr;
+  };
+  const auto makeWorld = [this] {
+    World w;
+    w.stack = MakeStack(FactionA, LandRegion, "Marsh Brigade");
+    w.brigade = AddUnitOf(*w.stack, BrigadeDef);
+    AddUnitOf(*w.stack, LeaderDef);
+    Rebuild(*w.stack);
+    w.infantry = w.brigade->GetSubUnit(0);
+    return w;
+  };
+  const auto caches = [](const World& w) {
+    return std::vector<const std::vector<int32_t>*>{&w.infantry->TerrainCostCache, &w.brigade->TerrainCostCache,
+                                                    &w.stack->UnitAbilityCache, &w.stack->LeaderAbilityCache};
+  };
+  const auto ask = [](const World& w, int32_t terrain) {
+    return std::vector<int32_t>{w.infantry->GetTerrainAbilityCost(terrain), w.brigade->GetTerrainAbility(terrain),
+                                w.stack->GetUnitsTerrainAbility(terrain), w.stack->GetLeaderTerrainAbility(terrain)};
+  };
+  const std::vector<int32_t> marsh = {10 + 5, 4, 3 + 5, 6};
+
+  // Without a terrain table: no cache is made, the answers are computed.
+  {
+    World w = makeWorld();
+    EXPECT_EQ(ask(w, Marsh), marsh);
+    for (const auto* cache : caches(w)) EXPECT_TRUE(cache->empty());
+  }
+
+  makeTable();
+  World w = makeWorld();
+  // Made, read or set up, nothing is known yet: the caches are empty.
+  for (const auto* cache : caches(w)) EXPECT_TRUE(cache->empty());
+  EXPECT_EQ(ask(w, Marsh), marsh);
+  for (size_t c = 0; c < 4; ++c) {
+    SCOPED_TRACE(c);
+    const std::vector<int32_t>& cache = *caches(w)[c];
+    ASSERT_EQ(cache.size(), static_cast<size_t>(TerrainCount));
+    for (int32_t t = 0; t < TerrainCount; ++t)
+      EXPECT_EQ(cache[static_cast<size_t>(t)], t == Marsh ? marsh[c] : CacheNotComputed) << t;
+  }
+  // A terrain outside the table is computed and kept nowhere.
+  EXPECT_EQ(ask(w, TerrainCount + 4), (std::vector<int32_t>{0, 4, 0, 6}));
+  for (const auto* cache : caches(w)) EXPECT_EQ(cache->size(), static_cast<size_t>(TerrainCount));
+  // A kept answer is the one given: a value planted in each cache comes back.
+  for (size_t c = 0; c < 4; ++c) const_cast<std::vector<int32_t>&>(*caches(w)[c])[Marsh] = 70 + static_cast<int32_t>(c);
+  EXPECT_EQ(ask(w, Marsh), (std::vector<int32_t>{70, 71, 72, 73}));
+  // Reset, they are computed again.
+  w.stack->ResetAbilityCaches();
+  EXPECT_EQ(ask(w, Marsh), marsh);
+  // Set up anew, an element or unit forgets its answers, and finds them again.
+  w.infantry->TerrainCostCache[Marsh] = 40;
+  w.infantry->Init();
+  w.infantry->RebuildAbilities();
+  w.brigade->TerrainCostCache[Marsh] = 41;
+  w.brigade->InitRuntime();
+  EXPECT_EQ(w.infantry->GetTerrainAbilityCost(Marsh), marsh[0]);
+  EXPECT_EQ(w.brigade->GetTerrainAbility(Marsh), marsh[1]);
 }
 
 }  // namespace
