@@ -52,6 +52,7 @@ TSubUnit::~TSubUnit() { TForceIndex::RemoveSubUnit(this); }
 void TSubUnit::Init() {
   const int32_t terrainCount = TerrainDefs ? TerrainDefs->Count() : 0;
   TerrainCostCache.assign(static_cast<size_t>(terrainCount), CacheNotComputed);
+  TerrainCostCacheUsed = false;
   InitBesidesTerrainCosts();
 }
 

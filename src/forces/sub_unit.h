@@ -444,6 +444,9 @@ class TSubUnit {
   mutable TUnit* UnitRef = nullptr;  // the owning unit once looked up; not owned
   // One ability cost per terrain UID; CacheNotComputed until computed.
   mutable std::vector<int32_t> TerrainCostCache;
+  // Set by every entry written to TerrainCostCache: while it is clear, every entry is CacheNotComputed, and a
+  // reset has nothing to clear.
+  mutable bool TerrainCostCacheUsed = false;
   TIntList KindValueList;  // the parameters of the kind-21 abilities
   TAIAgent* AIAgentRef = nullptr;  // set by the computer opponent; not owned
   int32_t FactionUID = 0;

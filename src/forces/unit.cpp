@@ -57,6 +57,7 @@ TUnit::~TUnit() { TForceIndex::RemoveUnit(this); }
 void TUnit::InitRuntime() {
   const int32_t terrainCount = TerrainDefs ? TerrainDefs->Count() : 0;
   TerrainCostCache.assign(static_cast<size_t>(terrainCount), CacheNotComputed);
+  TerrainCostCacheUsed = false;
   InitRuntimeBesidesTerrainCosts();
 }
 
