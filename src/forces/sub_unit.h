@@ -281,6 +281,10 @@ class TSubUnit {
   // The same over terrains already looked up: terrains[k] is the terrain of UID k.
   void AppendImpassableTerrains(std::span<const TTerrainDef* const> terrains, int32_t weather,
                                 std::vector<int32_t>& list) const;
+  // The same, with whether its stack stands in a town given as town instead of asked; townAsks is set to the count
+  // of terrains that would have asked it.
+  void AppendImpassableTerrainsGivenTown(std::span<const TTerrainDef* const> terrains, int32_t weather, bool town,
+                                         std::vector<int32_t>& list, int32_t& townAsks) const;
   // Cached in TerrainCostCache.
   int32_t GetTerrainAbilityCost(int32_t terrainUID) const;
   void ResetTerrainCostCache();
