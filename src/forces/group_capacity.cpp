@@ -51,6 +51,36 @@ int32_t TerrainOf(int32_t regionUID) {
   return def ? def->GetTerrainType() : -1;
 }
 
+// One kind of element of a stack whose terrain needs are summed: see TGroup::CalcTerrainNeeds.
+struct CostRow {
+  const TModel* model;
+  int32_t rankMod;
+  uint8_t hostCarrier, hostWater;
+  bool hasUnit;
+  const TGroup* group;
+  int32_t weight;
+  size_t first, last;  // the terrains it cannot cross, in blocked[first, last)
+  bool quiet;          // its walk wrote no log line
+  bool Matches(const CostRow& other) const {
+    return model == other.model && rankMod == other.rankMod && hostCarrier == other.hostCarrier &&
+           hostWater == other.hostWater && hasUnit == other.hasUnit && group == other.group;
+  }
+  bool CrossesAs(const CostRow& other) const {
+    return quiet && model && other.model && model->MoveType == other.model->MoveType &&
+           model->Kind == other.model->Kind && hostWater == other.hostWater && hasUnit == other.hasUnit &&
+           group == other.group;
+  }
+};
+
+// The working lists of the sums, kept from one stack's refresh to the next rather than made for each. Nothing the
+// sums ask refreshes a stack; were one ever to start while the lists are in use, it would make lists of its own.
+struct TerrainNeedLists {
+  std::vector<CostRow> rows;
+  std::vector<int32_t> blocked;
+  std::vector<int64_t> need;
+  bool inUse = false;
+};
+
 // The kinds of element a table keeps the closed terrains of: a move type of the table's columns, a model kind of
 // 0 to 2, whether it belongs to a unit, whether that unit names a stack, and whether it may fall back to the water.
 constexpr int32_t MemoModelKinds = 3;
@@ -141,28 +171,15 @@ void TGroup::CalcTerrainNeeds() const {
   // Which terrains an element cannot cross reads of its model only the move type and the kind (the rest of a row
   // makes a crossable cost cheaper at most): a row of another model of the same move type and kind shares the
   // terrains of one already walked, when that walk wrote no log line (walked again, it would write it again).
-  struct CostRow {
-    const TModel* model;
-    int32_t rankMod;
-    uint8_t hostCarrier, hostWater;
-    bool hasUnit;
-    const TGroup* group;
-    int32_t weight;
-    size_t first, last;  // the terrains it cannot cross, in blocked[first, last)
-    bool quiet;          // its walk wrote no log line
-    bool Matches(const CostRow& other) const {
-      return model == other.model && rankMod == other.rankMod && hostCarrier == other.hostCarrier &&
-             hostWater == other.hostWater && hasUnit == other.hasUnit && group == other.group;
-    }
-    bool CrossesAs(const CostRow& other) const {
-      return quiet && model && other.model && model->MoveType == other.model->MoveType &&
-             model->Kind == other.model->Kind && hostWater == other.hostWater && hasUnit == other.hasUnit &&
-             group == other.group;
-    }
-  };
-  std::vector<CostRow> rows;
-  std::vector<int32_t> blocked;
-  blocked.reserve(static_cast<size_t>(terrains));
+  static TerrainNeedLists kept;
+  TerrainNeedLists own;
+  TerrainNeedLists& lists = kept.inUse ? own : kept;
+  lists.inUse = true;
+  std::vector<CostRow>& rows = lists.rows;
+  std::vector<int32_t>& blocked = lists.blocked;
+  std::vector<int64_t>& need = lists.need;
+  rows.clear();
+  blocked.clear();
   // When every terrain sits at the position of its UID, as the game's table does, a look-up finds it there and
   // writes nothing to the log: the terrains are then looked up once for the table. A table with a gap is looked up
   // by each row, as a single cost would.
@@ -171,7 +188,7 @@ void TGroup::CalcTerrainNeeds() const {
   const std::span<const TTerrainDef* const> terrainAt(memo.InPosition);
   // Each terrain's need is summed over the elements in the stack's order, as if each terrain walked the stack on
   // its own: an element that cannot be carried closes that terrain's sum, and the others go on.
-  std::vector<int64_t> need(static_cast<size_t>(terrains), 0);
+  need.assign(static_cast<size_t>(terrains), 0);
   for (int32_t i = 0; i < Count(); ++i) {
     const TUnit& unit = *GetUnit(i);
     for (int32_t s = 0; s < unit.Count(); ++s) {
@@ -231,6 +248,7 @@ void TGroup::CalcTerrainNeeds() const {
   }
   for (int32_t k = 0; k < terrains; ++k)
     TerrainCache[static_cast<size_t>(k)] = static_cast<int32_t>(need[static_cast<size_t>(k)]);
+  lists.inUse = false;
 }
 
 int32_t TGroup::GetTerrainNeed(int32_t terrainUID) const {
