@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/colours.h"
 #include "core/uid_objects.h"
@@ -84,6 +85,21 @@ class TTerrainDef : public TUIDObject {
   bool IsDesertTrainedTerrain() const;
 };
 
+// What the forces work out from a terrain table for every refresh of a stack, kept with the table, which no rule
+// changes once it is loaded: made on first use, for the count of terrains the table had then.
+struct TTerrainPassageMemo {
+  int32_t Count = -1;
+  // Terrain k at position k, for every k; empty when the table has a gap.
+  std::vector<const TTerrainDef*> InPosition;
+  // The terrains closed to one kind of element in the first weather, found by its first element asked.
+  struct Closed {
+    bool Known = false;
+    int32_t TownAsks = 0;                       // the terrains whose cost asks whether the stack stands in a town
+    std::array<std::vector<int32_t>, 2> Lists;  // outside a town, and in one
+  };
+  std::vector<Closed> ClosedTo;
+};
+
 // The terrain table, loaded from every ".ter" file of a folder and its
 // subfolders, sorted by UID. The weather tags (WeatherTagsOpen/Close) must be
 // final before it is built.
@@ -103,6 +119,7 @@ class TTerrainDefs : public TUIDObjectList {
   TTerrainDef* CityTerrain = nullptr;
   TTerrainDef* ClearTerrain = nullptr;
   int32_t TerrainCount = 0;
+  mutable TTerrainPassageMemo PassageMemo;
 };
 
 // The program-wide terrain table, built by the start-up.

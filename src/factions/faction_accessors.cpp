@@ -270,11 +270,12 @@ namespace {
 // scaled by a modifier percentage (at least -100) and rounded half to even.
 template <typename Pick>
 int32_t ScaledStructureLevels(TFaction& faction, int32_t modifierRow, Pick pick) {
+  // The records are walked in place: a pool of no level is worked out again each time it is asked, for every stack
+  // whose special orders a refresh checks, over every record of the faction. Picking changes no record.
   int64_t levels = 0;
-  for (int32_t i = 0; i < faction.Regions->Count(); ++i) {
-    TRegion* region = faction.Regions->Get(i);
-    if (const TStructure* structure = pick(*region)) levels += structure->Level;
-  }
+  const TUIDObjectList& records = *faction.Regions;
+  for (const auto& record : records)
+    if (const TStructure* structure = pick(*static_cast<TRegion*>(record.get()))) levels += structure->Level;
   const int64_t percent = std::max<int64_t>(0, static_cast<int64_t>(faction.FM_GetFacModValue(modifierRow)) + 100);
   return Clamped(RoundedQuotient(levels * percent, 100));
 }

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "core/int_lists.h"
@@ -15,7 +16,9 @@
 #include "forces/sub_unit.h"
 #include "forces/unit.h"
 #include "game/game_sim.h"
+#include "map/faction_links.h"
 #include "map/map_constants.h"
+#include "map/region_common.h"
 #include "map/region_defs.h"
 #include "map/region_table.h"
 
@@ -48,6 +51,101 @@ int32_t TerrainOf(int32_t regionUID) {
   return def ? def->GetTerrainType() : -1;
 }
 
+// One kind of element of a stack whose terrain needs are summed: see TGroup::CalcTerrainNeeds.
+struct CostRow {
+  const TModel* model;
+  int32_t rankMod;
+  uint8_t hostCarrier, hostWater;
+  bool hasUnit;
+  const TGroup* group;
+  int32_t weight;
+  size_t first, last;  // the terrains it cannot cross, in blocked[first, last)
+  bool quiet;          // its walk wrote no log line
+  bool Matches(const CostRow& other) const {
+    return model == other.model && rankMod == other.rankMod && hostCarrier == other.hostCarrier &&
+           hostWater == other.hostWater && hasUnit == other.hasUnit && group == other.group;
+  }
+  bool CrossesAs(const CostRow& other) const {
+    return quiet && model && other.model && model->MoveType == other.model->MoveType &&
+           model->Kind == other.model->Kind && hostWater == other.hostWater && hasUnit == other.hasUnit &&
+           group == other.group;
+  }
+};
+
+// The working lists of the sums, kept from one stack's refresh to the next rather than made for each. Nothing the
+// sums ask refreshes a stack; were one ever to start while the lists are in use, it would make lists of its own.
+struct TerrainNeedLists {
+  std::vector<CostRow> rows;
+  std::vector<int32_t> blocked;
+  std::vector<int64_t> need;
+  bool inUse = false;
+};
+
+// The kinds of element a table keeps the closed terrains of: a move type of the table's columns, a model kind of
+// 0 to 2, whether it belongs to a unit, whether that unit names a stack, and whether it may fall back to the water.
+constexpr int32_t MemoModelKinds = 3;
+constexpr size_t MemoKindSlots = static_cast<size_t>(MoveTypeCount) * MemoModelKinds * 2 * 2 * 2;
+
+void StartPassageMemo(const TTerrainDefs& table, TTerrainPassageMemo& memo) {
+  const int32_t terrains = table.Count();
+  memo.Count = terrains;
+  memo.InPosition.assign(static_cast<size_t>(terrains), nullptr);
+  for (int32_t k = 0; k < terrains; ++k) {
+    const TUIDObject* record = table.TUIDObjectList::Get(k);
+    if (!record || record->UID != k) {
+      memo.InPosition.clear();
+      break;
+    }
+    memo.InPosition[static_cast<size_t>(k)] = static_cast<const TTerrainDef*>(record);
+  }
+  memo.ClosedTo.assign(MemoKindSlots, {});
+}
+
+// The terrains closed to the element's kind of element, found by walking the table for this element the first time
+// that kind is met; nullptr when the element is not of a kind the table keeps, or when finding its model writes a
+// log line (the walk asks the model again for a leader's cost, and would write that line again). The walk asks
+// nothing that writes to the log besides the town, which is given instead of asked: the kind's lists hold the
+// answers outside a town and in one, and how many terrains ask.
+const TTerrainPassageMemo::Closed* KnownClosedTerrains(const TSubUnit& subUnit,
+                                                       std::span<const TTerrainDef* const> terrainAt,
+                                                       TTerrainPassageMemo& memo) {
+  const uint64_t lines = LogLinesAdded;
+  const TModel* model = subUnit.GetModel();
+  if (!model || LogLinesAdded != lines) return nullptr;
+  if (model->MoveType < 0 || model->MoveType >= MoveTypeCount || model->Kind < 0 || model->Kind >= MemoModelKinds)
+    return nullptr;
+  const bool hasUnit = subUnit.UnitRef != nullptr;
+  const TGroup* group = hasUnit ? subUnit.UnitRef->GetParentGroup() : nullptr;
+  const bool water = hasUnit && (subUnit.HostWaterFlag || (group && group->HasOrder(soRiverMove)));
+  const size_t slot =
+      ((((static_cast<size_t>(model->MoveType) * MemoModelKinds + static_cast<size_t>(model->Kind)) * 2 + hasUnit) *
+            2 +
+        (group != nullptr)) *
+           2 +
+       water);
+  TTerrainPassageMemo::Closed& closed = memo.ClosedTo[slot];
+  if (!closed.Known) {
+    int32_t asks = 0;
+    subUnit.AppendImpassableTerrainsGivenTown(terrainAt, 0, false, closed.Lists[0], asks);
+    closed.TownAsks = asks;
+    if (asks > 0) subUnit.AppendImpassableTerrainsGivenTown(terrainAt, 0, true, closed.Lists[1], asks);
+    closed.Known = true;
+  }
+  return &closed;
+}
+
+// Whether the stack stands in a town, asked asks times as a walk over the terrains would ask it; asked once more
+// only while asking writes a line, as it answers the same each time.
+bool AskTown(const TGroup& group, int32_t asks) {
+  const TRegionCmns* commons = map_links::GameRegionCommons();
+  if (!commons) return false;
+  const uint64_t lines = LogLinesAdded;
+  const bool town = commons->HasCityScapeStruc(group.StartSubSpace);
+  if (LogLinesAdded != lines)
+    for (int32_t a = 1; a < asks; ++a) commons->HasCityScapeStruc(group.StartSubSpace);
+  return town;
+}
+
 }  // namespace
 
 int32_t TGroup::GetAbilityTotal() const {
@@ -73,43 +171,24 @@ void TGroup::CalcTerrainNeeds() const {
   // Which terrains an element cannot cross reads of its model only the move type and the kind (the rest of a row
   // makes a crossable cost cheaper at most): a row of another model of the same move type and kind shares the
   // terrains of one already walked, when that walk wrote no log line (walked again, it would write it again).
-  struct CostRow {
-    const TModel* model;
-    int32_t rankMod;
-    uint8_t hostCarrier, hostWater;
-    bool hasUnit;
-    const TGroup* group;
-    int32_t weight;
-    size_t first, last;  // the terrains it cannot cross, in blocked[first, last)
-    bool quiet;          // its walk wrote no log line
-    bool Matches(const CostRow& other) const {
-      return model == other.model && rankMod == other.rankMod && hostCarrier == other.hostCarrier &&
-             hostWater == other.hostWater && hasUnit == other.hasUnit && group == other.group;
-    }
-    bool CrossesAs(const CostRow& other) const {
-      return quiet && model && other.model && model->MoveType == other.model->MoveType &&
-             model->Kind == other.model->Kind && hostWater == other.hostWater && hasUnit == other.hasUnit &&
-             group == other.group;
-    }
-  };
-  std::vector<CostRow> rows;
-  std::vector<int32_t> blocked;
-  blocked.reserve(static_cast<size_t>(terrains));
+  static TerrainNeedLists kept;
+  TerrainNeedLists own;
+  TerrainNeedLists& lists = kept.inUse ? own : kept;
+  lists.inUse = true;
+  std::vector<CostRow>& rows = lists.rows;
+  std::vector<int32_t>& blocked = lists.blocked;
+  std::vector<int64_t>& need = lists.need;
+  rows.clear();
+  blocked.clear();
   // When every terrain sits at the position of its UID, as the game's table does, a look-up finds it there and
-  // writes nothing to the log: the terrains are then looked up once for all rows. A table with a gap is looked up
+  // writes nothing to the log: the terrains are then looked up once for the table. A table with a gap is looked up
   // by each row, as a single cost would.
-  std::vector<const TTerrainDef*> terrainAt(static_cast<size_t>(terrains), nullptr);
-  for (int32_t k = 0; k < terrains; ++k) {
-    const TUIDObject* record = TerrainDefs->TUIDObjectList::Get(k);
-    if (!record || record->UID != k) {
-      terrainAt.clear();
-      break;
-    }
-    terrainAt[static_cast<size_t>(k)] = static_cast<const TTerrainDef*>(record);
-  }
+  TTerrainPassageMemo& memo = TerrainDefs->PassageMemo;
+  if (memo.Count != terrains) StartPassageMemo(*TerrainDefs, memo);
+  const std::span<const TTerrainDef* const> terrainAt(memo.InPosition);
   // Each terrain's need is summed over the elements in the stack's order, as if each terrain walked the stack on
   // its own: an element that cannot be carried closes that terrain's sum, and the others go on.
-  std::vector<int64_t> need(static_cast<size_t>(terrains), 0);
+  need.assign(static_cast<size_t>(terrains), 0);
   for (int32_t i = 0; i < Count(); ++i) {
     const TUnit& unit = *GetUnit(i);
     for (int32_t s = 0; s < unit.Count(); ++s) {
@@ -131,10 +210,21 @@ void TGroup::CalcTerrainNeeds() const {
         while (same < rows.size() && !rows[same].CrossesAs(key)) ++same;
         rows.push_back(key);
         CostRow& added = rows.back();
+        const TTerrainPassageMemo::Closed* known = nullptr;
         if (same < row) {
           added.first = rows[same].first;
           added.last = rows[same].last;
           added.quiet = true;
+        } else if (!terrainAt.empty() && (known = KnownClosedTerrains(subUnit, terrainAt, memo)) != nullptr) {
+          // The kind of element has been walked before: its terrains are taken as they were found, and the town is
+          // asked as often as a walk would ask it, for the lines that asking writes.
+          const uint64_t lines = LogLinesAdded;
+          const bool town = known->TownAsks > 0 && AskTown(*added.group, known->TownAsks);
+          const std::vector<int32_t>& closed = known->Lists[town ? 1 : 0];
+          added.first = blocked.size();
+          blocked.insert(blocked.end(), closed.begin(), closed.end());
+          added.last = blocked.size();
+          added.quiet = LogLinesAdded == lines;
         } else {
           const uint64_t lines = LogLinesAdded;
           added.first = blocked.size();
@@ -158,6 +248,7 @@ void TGroup::CalcTerrainNeeds() const {
   }
   for (int32_t k = 0; k < terrains; ++k)
     TerrainCache[static_cast<size_t>(k)] = static_cast<int32_t>(need[static_cast<size_t>(k)]);
+  lists.inUse = false;
 }
 
 int32_t TGroup::GetTerrainNeed(int32_t terrainUID) const {

@@ -104,6 +104,25 @@ struct NotedPower {
   int32_t cohesionPct;
 };
 
+// A unit of a sort with its key, and where the powers of its elements were noted, so that they follow it.
+struct SortKeyed {
+  int64_t key;
+  std::unique_ptr<TUnit> unit;
+  size_t first, last;
+};
+
+// The working lists of a sort, kept from one refresh to the next rather than made for each. A sort started while
+// they are in use (nothing a sort asks sorts a stack, but were it to) makes lists of its own.
+struct SortLists {
+  std::vector<NotedPower> asked;
+  std::vector<SortKeyed> keyed;
+  bool inUse = false;
+};
+SortLists keptSortLists;
+
+// Up to this many units are sorted in place.
+constexpr size_t SmallSortSize = 16;
+
 // A unit's power as the unit works it out (TUnit::GetPower), with each element's power noted when asked. Only an
 // element that reaches the stack through its own unit is noted: its power reads that stack's flags. Nor is one whose
 // power wrote a log line: asked again, it writes that line again.
@@ -398,17 +417,16 @@ void TGroup::SortUnits() { SortUnits(nullptr); }
 
 void TGroup::SortUnits(TSortPowers* noted) {
   const TSubUnit* commander = GetLeader();
-  // Each unit keeps, beside its key, where the powers of its elements were noted, so that they follow it.
-  struct Keyed {
-    int64_t key;
-    std::unique_ptr<TUnit> unit;
-    size_t first, last;
-  };
-  std::vector<NotedPower> asked;
+  SortLists own;
+  SortLists& lists = keptSortLists.inUse ? own : keptSortLists;
+  lists.inUse = true;
+  std::vector<NotedPower>& asked = lists.asked;
+  std::vector<SortKeyed>& keyed = lists.keyed;
+  asked.clear();
+  keyed.clear();
   std::vector<NotedPower>* const note = noted ? &asked : nullptr;
   // The keys are all worked out before any unit leaves the list: an element's power may walk the whole stack (the
   // abilities that raise its maximum cohesion), and would meet the units already taken out.
-  std::vector<Keyed> keyed;
   keyed.reserve(units_.size());
   for (auto& unit : units_) {
     int64_t key = -1;
@@ -433,14 +451,26 @@ void TGroup::SortUnits(TSortPowers* noted) {
     keyed.push_back({key, nullptr, first, asked.size()});
   }
   for (size_t i = 0; i < keyed.size(); ++i) keyed[i].unit = std::move(units_[i]);
-  std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) { return a.key > b.key; });
+  // A stable sort: units of equal keys keep their order. A stack holds few units, which are put in place one by one
+  // without the buffer a library sort would make.
+  const auto before = [](const SortKeyed& a, const SortKeyed& b) { return a.key > b.key; };
+  if (keyed.size() <= SmallSortSize) {
+    for (size_t i = 1; i < keyed.size(); ++i) {
+      SortKeyed moving = std::move(keyed[i]);
+      size_t at = i;
+      for (; at > 0 && before(moving, keyed[at - 1]); --at) keyed[at] = std::move(keyed[at - 1]);
+      keyed[at] = std::move(moving);
+    }
+  } else {
+    std::stable_sort(keyed.begin(), keyed.end(), before);
+  }
   units_.clear();
   if (noted) {
     noted->Powers.clear();
     noted->CohesionPcts.clear();
     noted->Powers.reserve(asked.size());
     noted->CohesionPcts.reserve(asked.size());
-    for (const Keyed& entry : keyed)
+    for (const SortKeyed& entry : keyed)
       for (size_t k = entry.first; k < entry.last; ++k) {
         noted->Powers.emplace_back(asked[k].subUnit, asked[k].power);
         noted->CohesionPcts.push_back(asked[k].cohesionPct);
@@ -452,6 +482,8 @@ void TGroup::SortUnits(TSortPowers* noted) {
     noted->Refresh = RefreshCount;
   }
   for (auto& entry : keyed) units_.push_back(std::move(entry.unit));
+  keyed.clear();
+  lists.inUse = false;
 }
 
 int32_t TGroup::GetSizeClass() const {

@@ -48,6 +48,7 @@ TSubUnit::~TSubUnit() { TForceIndex::RemoveSubUnit(this); }
 void TSubUnit::Init() {
   // Known again from nothing, its cache made anew when first asked.
   TerrainCostCache.clear();
+  TerrainCostCacheUsed = false;
   InitBesidesTerrainCosts();
 }
 

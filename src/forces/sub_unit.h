@@ -281,6 +281,10 @@ class TSubUnit {
   // The same over terrains already looked up: terrains[k] is the terrain of UID k.
   void AppendImpassableTerrains(std::span<const TTerrainDef* const> terrains, int32_t weather,
                                 std::vector<int32_t>& list) const;
+  // The same, with whether its stack stands in a town given as town instead of asked; townAsks is set to the count
+  // of terrains that would have asked it.
+  void AppendImpassableTerrainsGivenTown(std::span<const TTerrainDef* const> terrains, int32_t weather, bool town,
+                                         std::vector<int32_t>& list, int32_t& townAsks) const;
   // Cached in TerrainCostCache.
   int32_t GetTerrainAbilityCost(int32_t terrainUID) const;
   void ResetTerrainCostCache();
@@ -444,6 +448,9 @@ class TSubUnit {
   mutable TUnit* UnitRef = nullptr;  // the owning unit once looked up; not owned
   // One ability cost per terrain UID; CacheNotComputed until computed.
   mutable std::vector<int32_t> TerrainCostCache;
+  // Set by every entry written to TerrainCostCache: while it is clear, every entry is CacheNotComputed, and a
+  // reset has nothing to clear.
+  mutable bool TerrainCostCacheUsed = false;
   TIntList KindValueList;  // the parameters of the kind-21 abilities
   TAIAgent* AIAgentRef = nullptr;  // set by the computer opponent; not owned
   int32_t FactionUID = 0;

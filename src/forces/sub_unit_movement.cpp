@@ -77,14 +77,20 @@ int32_t TSubUnit::GetMoveRatio() const {
 
 namespace {
 
+// Whether the stack stands in a town: of any faction, as a town held by treaty or just taken shelters it too.
+bool StandsInTown(const TGroup& group) {
+  const TRegionCmns* commons = map_links::GameRegionCommons();
+  return commons && commons->HasCityScapeStruc(group.StartSubSpace);
+}
+
 // The costs of one element over the terrains [first, last) in one weather, each handed to take(terrainUID, cost)
 // in rising order; terrainOf(terrainUID) gives the terrain. What a cost reads besides the terrain (the model, the stack, whether the element may take to
 // the water, whether it is a leader) stays the same over the walk, so it is found once, and only when a terrain
-// first needs it; the town the stack stands in is asked for each terrain that needs it, as that question logs a
-// line for a stack outside the map each time it is asked.
-template <typename TerrainOf, typename Take>
+// first needs it; the town the stack stands in (inTown(stack)) is asked for each terrain that needs it, as that
+// question logs a line for a stack outside the map each time it is asked.
+template <typename TerrainOf, typename Take, typename InTown = bool (*)(const TGroup&)>
 void WalkTerrainCosts(const TSubUnit& subUnit, int32_t first, int32_t last, int32_t weather, TerrainOf terrainOf,
-                      Take take) {
+                      Take take, InTown inTown = StandsInTown) {
   const TModel* model = subUnit.GetModel();
   if (!model) {
     for (int32_t terrainUID = first; terrainUID < last; ++terrainUID) take(terrainUID, ImpassableCost);
@@ -105,11 +111,8 @@ void WalkTerrainCosts(const TSubUnit& subUnit, int32_t first, int32_t last, int3
     if (cost >= ImpassableCost && terrain && terrain->Kind == 0 && model->Kind == LandKind && subUnit.UnitRef &&
         group) {
       // A land unit in a town is never stranded by the weather: the mildest
-      // weather that lets it through counts. The town may be any faction's:
-      // asking only the unit's own faction would strand it in a town it holds
-      // by treaty or has just taken.
-      const TRegionCmns* commons = map_links::GameRegionCommons();
-      if (commons && commons->HasCityScapeStruc(group->StartSubSpace))
+      // weather that lets it through counts.
+      if (inTown(*group))
         for (int32_t w : {3, 2, 1, 0}) {
           const int32_t c = terrain->GetDayCost(w, model->MoveType);
           if (c < ImpassableCost) {
@@ -150,6 +153,21 @@ void TSubUnit::AppendImpassableTerrains(std::span<const TTerrainDef* const> terr
       [terrains](int32_t terrainUID) { return terrains[static_cast<size_t>(terrainUID)]; },
       [&list](int32_t terrainUID, int32_t cost) {
         if (cost >= ImpassableCost) list.push_back(terrainUID);
+      });
+}
+
+void TSubUnit::AppendImpassableTerrainsGivenTown(std::span<const TTerrainDef* const> terrains, int32_t weather,
+                                                 bool town, std::vector<int32_t>& list, int32_t& townAsks) const {
+  townAsks = 0;
+  WalkTerrainCosts(
+      *this, 0, static_cast<int32_t>(terrains.size()), weather,
+      [terrains](int32_t terrainUID) { return terrains[static_cast<size_t>(terrainUID)]; },
+      [&list](int32_t terrainUID, int32_t cost) {
+        if (cost >= ImpassableCost) list.push_back(terrainUID);
+      },
+      [town, &townAsks](const TGroup&) {
+        ++townAsks;
+        return town;
       });
 }
 

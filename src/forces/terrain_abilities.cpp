@@ -71,14 +71,20 @@ int32_t TSubUnit::GetTerrainAbilityCost(int32_t terrainUID) const {
   if (slot && *slot != CacheNotComputed) return *slot;
   const TAbiSubU* ability = GetTerrainAbility(SelfScope, terrainUID);
   const int32_t value = ability ? AbilityBonus(*ability) : 0;
-  if (slot) *slot = value;
+  if (slot) {
+    *slot = value;
+    TerrainCostCacheUsed = true;
+  }
   return value;
 }
 
 int32_t TUnit::GetTerrainAbility(int32_t terrainUID) const {
   int32_t* slot = CacheSlot(TerrainCostCache, terrainUID);
   if (!slot) return CalcTerrainAbility(terrainUID);
-  if (*slot == CacheNotComputed) *slot = CalcTerrainAbility(terrainUID);
+  if (*slot == CacheNotComputed) {
+    *slot = CalcTerrainAbility(terrainUID);
+    TerrainCostCacheUsed = true;
+  }
   return *slot;
 }
 

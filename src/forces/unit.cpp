@@ -52,6 +52,7 @@ TUnit::~TUnit() { TForceIndex::RemoveUnit(this); }
 void TUnit::InitRuntime() {
   // Known again from nothing, its cache made anew when first asked.
   TerrainCostCache.clear();
+  TerrainCostCacheUsed = false;
   InitRuntimeBesidesTerrainCosts();
 }
 

@@ -440,6 +440,9 @@ class TUnit {
   TGroup* ParentGroup = nullptr;  // the stack of ParentGroupUID; nil in limbo; not owned
   // One terrain ability per terrain UID; CacheNotComputed until computed.
   mutable std::vector<int32_t> TerrainCostCache;
+  // Set by every entry written to TerrainCostCache: while it is clear, every entry is CacheNotComputed, and a
+  // reset has nothing to clear.
+  mutable bool TerrainCostCacheUsed = false;
   int32_t BattleTarget = -1;
   uint8_t SupplyChecked = 0;
   mutable int32_t SubTypeCache = -1;

@@ -1,5 +1,6 @@
 // Units: what a unit is made of, the sub-units its definition prescribes, and its class.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <memory>
 
@@ -451,7 +452,31 @@ bool TUnit::IsFamilyMixC() const { return IsFamilyMix(*this, {93, 97}, {0}); }
 
 int32_t TUnit::GetSubType() const {
   SubTypeCache = 0;
-  for (int32_t c = 0; c <= 6; ++c) {
+  // The classes are tried from the lowest, each over the elements in turn. Every refresh asks this of every unit: the
+  // first try notes the classes of the elements that are not pure leaders, and when it wrote no log line (finding a
+  // model may write one, which each later try would write again) the lowest class noted is the one a later try
+  // would find.
+  uint32_t classesHeld = 0;
+  const uint64_t lines = LogLinesAdded;
+  for (const auto& subUnit : subUnits_) {
+    const TModel* model = subUnit->GetModel();
+    const int32_t modelClass = model ? model->ModelClass : 0;
+    if (modelClass > 6) {
+      WriteLog({"TUnit.GetSubType", "Erroneous sub-unit subtype in unit", Name, "SubUnit", subUnit->GetName(),
+                "Value:", modelClass},
+               LogCritical);
+      return SubTypeCache;
+    }
+    if (!subUnit->IsPureLeader() && modelClass >= 0) {
+      if (modelClass == 0) return SubTypeCache;
+      classesHeld |= uint32_t{1} << modelClass;
+    }
+  }
+  if (LogLinesAdded == lines) {
+    if (classesHeld != 0) SubTypeCache = std::countr_zero(classesHeld);
+    return SubTypeCache;
+  }
+  for (int32_t c = 1; c <= 6; ++c) {
     for (const auto& subUnit : subUnits_) {
       const TModel* model = subUnit->GetModel();
       const int32_t modelClass = model ? model->ModelClass : 0;

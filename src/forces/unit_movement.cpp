@@ -261,7 +261,11 @@ int32_t TUnit::GetMoveCost(int32_t fromUID, int32_t toUID, bool useCrossing) con
 }
 
 void TUnit::ResetCostCaches() {
-  std::fill(TerrainCostCache.begin(), TerrainCostCache.end(), CacheNotComputed);
+  // Every refresh of a stack resets its units' caches, which most refreshes find untouched.
+  if (TerrainCostCacheUsed) {
+    std::fill(TerrainCostCache.begin(), TerrainCostCache.end(), CacheNotComputed);
+    TerrainCostCacheUsed = false;
+  }
   for (int32_t i = 0; i < Count(); ++i) GetSubUnit(i)->ResetTerrainCostCache();
 }
 
@@ -285,7 +289,9 @@ void TUnit::RestoreMove() {
 }
 
 void TSubUnit::ResetTerrainCostCache() {
+  if (!TerrainCostCacheUsed) return;
   std::fill(TerrainCostCache.begin(), TerrainCostCache.end(), CacheNotComputed);
+  TerrainCostCacheUsed = false;
 }
 
 }  // namespace tolk

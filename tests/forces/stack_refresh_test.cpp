@@ -21,6 +21,52 @@ class StackRefreshTest : public ForceTablesTest {
   std::unique_ptr<TGroup> stack_;
 };
 
+// The sort puts the units of higher keys first and keeps units of equal keys in the order they had, in a small stack
+// and in a large one alike: units of one definition, made alike, have equal keys, and follow one another in the
+// order they were made, their definitions in the order a stack of one unit of each gets.
+TEST_F(StackRefreshTest, TheSortKeepsUnitsOfEqualKeysInTheirOrder) {
+  const auto uidsOf = [](const TGroup& stack) {
+    std::vector<int32_t> uids;
+    for (int32_t i = 0; i < stack.Count(); ++i) uids.push_back(stack.GetUnit(i)->UID);
+    return uids;
+  };
+  // The order of the definitions, from a stack of one unit of each, made in both orders.
+  std::vector<int32_t> defOrder;
+  for (const bool brigadeFirst : {true, false}) {
+    auto probe = MakeStack(FactionA, LandRegion, "Probe");
+    for (const int32_t def : brigadeFirst ? std::vector<int32_t>{BrigadeDef, SmallDef, LeaderDef}
+                                          : std::vector<int32_t>{LeaderDef, SmallDef, BrigadeDef})
+      AddUnitOf(*probe, def);
+    probe->SortUnits();
+    std::vector<int32_t> order;
+    for (int32_t i = 0; i < probe->Count(); ++i) order.push_back(probe->GetUnit(i)->UnitType);
+    if (defOrder.empty()) defOrder = order;
+    ASSERT_EQ(order, defOrder) << "the three definitions have keys of their own";
+  }
+  for (const int32_t pairs : {2, 7, 12}) {
+    SCOPED_TRACE(pairs);
+    auto stack = MakeStack(FactionA, LandRegion, "Sorted");
+    std::vector<int32_t> made[3];  // per place in defOrder, the units' UIDs in the order they were made
+    const auto add = [&](int32_t def) {
+      const TUnit* unit = AddUnitOf(*stack, def);
+      for (size_t place = 0; place < defOrder.size(); ++place)
+        if (defOrder[place] == def) made[place].push_back(unit->UID);
+    };
+    for (int32_t p = 0; p < pairs; ++p) {
+      add(SmallDef);
+      add(BrigadeDef);
+      if (p == pairs / 2) add(LeaderDef);
+    }
+    std::vector<int32_t> expected;
+    for (const auto& uids : made) expected.insert(expected.end(), uids.begin(), uids.end());
+    stack->SortUnits();
+    EXPECT_EQ(uidsOf(*stack), expected);
+    TGroup::TSortPowers noted;
+    stack->SortUnits(&noted);
+    EXPECT_EQ(uidsOf(*stack), expected);
+  }
+}
+
 // A full refresh records which ability kinds the stack holds (stack and leader scope) and which each unit holds
 // (unit scope): each kind follows the elements of its scope that hold it, and reads false again once the last
 // element that held it has lost it.

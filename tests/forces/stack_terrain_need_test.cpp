@@ -1,6 +1,9 @@
 // The weight a stack must have carried over each terrain: the elements that cannot cross it on their own.
+#include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "core/log.h"
@@ -151,6 +154,81 @@ TEST_F(StackTerrainNeedTest, ModelsOfOneMoveTypeShareTheirTerrainsUnlessTheWalkW
   const uint64_t before = LogLinesAdded;
   EXPECT_EQ(Need(Plain), 3 * 10 + 2 * 25 + 10);
   EXPECT_EQ(LogLinesAdded - before, infantryLines + gunsLines + leaderLines);
+}
+
+// The terrains closed to a kind of element are kept with the table once a refresh has walked them: another stack's
+// elements of that kind take them as their own walk would find them, in a town or not, with the river order or not,
+// and an element flagged for the water is of a kind of its own. Whichever stack is refreshed first, and whether the
+// table kept them already or not, each terrain's need is that of the single costs of the stack's elements.
+TEST_F(StackTerrainNeedTest, KeptClosedTerrainsGiveTheNeedsOfSingleCosts) {
+  const int32_t moveType = Models->Get(Infantry)->MoveType;
+  // The bog and the mire close to infantry and guns in clear weather, but not in a town.
+  TerrainDefs->Get(Bog)->MoveCosts[0][moveType] = ImpassableMoveCost;
+  TerrainDefs->Get(Mire)->MoveCosts[0][moveType] = ImpassableMoveCost;
+  TGroup& second = Stack(*own_, LandRegion - 1, "Second Corps");
+  AddUnitOf(second, BrigadeDef, "2nd Brigade");
+  AddUnitOf(second, SmallDef, "Picket");
+  const int32_t terrains = TerrainDefs->Count();
+  const auto singleCosts = [&](const TGroup& stack, int32_t terrain) {
+    int64_t need = 0;
+    for (int32_t i = 0; i < stack.Count(); ++i)
+      for (int32_t s = 0; s < stack.GetUnit(i)->Count(); ++s) {
+        const TSubUnit& element = *stack.GetUnit(i)->GetSubUnit(s);
+        if (element.GetTerrainCost(terrain, 0) >= ImpassableCost) need += element.GetWeight();
+      }
+    return need;
+  };
+  struct Situation {
+    const char* name;
+    std::function<void()> change;  // made before the needs are asked, and kept for the next situations
+  } situations[] = {
+      {"open country", [] {}},
+      {"the first stack in a town", [&] { AddStructure(*own_, LandRegion, CityDef, 1); }},
+      {"the second stack on the river", [&] { second.Orders.Add(soRiverMove); }},
+      {"one element flagged for the water", [&] { detachment_->GetSubUnit(0)->HostWaterFlag = 1; }},
+      {"the second stack off the river", [&] { second.Orders.Clear(); }},
+  };
+  for (const Situation& situation : situations) {
+    situation.change();
+    for (const bool firstFirst : {true, false})
+      for (const bool kept : {false, true}) {
+        SCOPED_TRACE(std::string(situation.name) + (firstFirst ? ", first stack first" : ", second stack first") +
+                     (kept ? ", terrains kept" : ", terrains not kept"));
+        if (!kept) TerrainDefs->PassageMemo = {};
+        for (TGroup* stack : firstFirst ? std::vector<TGroup*>{&stack_, &second} : std::vector<TGroup*>{&second, &stack_})
+          stack->CalcTerrainNeeds();
+        for (const TGroup* stack : {&stack_, &second})
+          for (int32_t terrain = 0; terrain < terrains; ++terrain)
+            EXPECT_EQ(stack->GetTerrainNeed(terrain), singleCosts(*stack, terrain)) << stack->GetName() << " " << terrain;
+      }
+  }
+  // The needs did go through the kept terrains.
+  const auto& closedTo = TerrainDefs->PassageMemo.ClosedTo;
+  EXPECT_TRUE(std::any_of(closedTo.begin(), closedTo.end(), [](const auto& closed) { return closed.Known; }));
+}
+
+// A stack standing outside the map asks whether it stands in a town as often as a walk over the terrains would,
+// whose every question writes a line: the kept terrains write the same lines as walking them again.
+TEST_F(StackTerrainNeedTest, KeptClosedTerrainsAskTheTownAsOftenAsAWalk) {
+  const int32_t moveType = Models->Get(Infantry)->MoveType;
+  TerrainDefs->Get(Bog)->MoveCosts[0][moveType] = ImpassableMoveCost;
+  TerrainDefs->Get(Mire)->MoveCosts[0][moveType] = ImpassableMoveCost;
+  TGroup& lost = Stack(*own_, LandRegion, "Lost Picket");
+  TUnit* picket = AddUnitOf(lost, SmallDef, "Picket");
+  lost.StartSubSpace = 1000;
+  std::vector<int32_t> walked;
+  uint64_t before = LogLinesAdded;
+  picket->GetSubUnit(0)->AppendImpassableTerrains(TerrainDefs->Count(), 0, walked);
+  const uint64_t walkLines = LogLinesAdded - before;
+  ASSERT_EQ(walkLines, 2u);  // the bog and the mire each ask
+  for (const bool kept : {false, true}) {
+    SCOPED_TRACE(kept ? "terrains kept" : "terrains not kept");
+    if (!kept) TerrainDefs->PassageMemo = {};
+    before = LogLinesAdded;
+    lost.CalcTerrainNeeds();
+    EXPECT_EQ(LogLinesAdded - before, walkLines);
+    for (const int32_t terrain : walked) EXPECT_EQ(lost.GetTerrainNeed(terrain), 10);
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "definitions/abilities.h"
 #include "definitions/terrains.h"
 #include "force_fixture.h"
+#include "movement_world.h"
 
 namespace tolk::testing {
 namespace {
@@ -183,6 +184,73 @@ TEST_F(TerrainAbilitiesTest, CachesAreMadeWhenFirstAskedAndKeepTheComputedAnswer
   w.brigade->InitRuntime();
   EXPECT_EQ(w.infantry->GetTerrainAbilityCost(Marsh), marsh[0]);
   EXPECT_EQ(w.brigade->GetTerrainAbility(Marsh), marsh[1]);
+}
+
+// The same abilities in a world with a terrain table, where each unit and element keeps what it found per terrain.
+class TerrainAbilityCachesTest : public MovementWorldTest {
+ protected:
+  static constexpr int32_t Marsh = Mire;
+  TAbiDef& Def(int32_t scope, int32_t family, int32_t param0, std::vector<int32_t> terrains = {}) {
+    auto def = std::make_unique<TAbiDef>();
+    def->UID = static_cast<int32_t>(defs_.size());
+    def->Kind = TerrainKind;
+    def->Appliance = scope;
+    def->Family = family;
+    def->Params[0] = param0;
+    def->Params[AbiAreaSlot] = AbiAnyValue;
+    for (int32_t terrain : terrains) def->ListParams[0].Add(terrain);
+    defs_.push_back(std::move(def));
+    return *defs_.back();
+  }
+
+  std::vector<std::unique_ptr<TAbiDef>> defs_;
+};
+
+// A reset forgets the bonuses found, for the unit and for each of its elements, however many resets came between;
+// and a reset with nothing found since leaves every entry unknown.
+TEST_F(TerrainAbilityCachesTest, AResetForgetsTheBonusesFoundSinceTheLastOne) {
+  TAbiDef& own = Def(AbiApplySelf, 1, 10, {Marsh});
+  TAbiDef& shared = Def(AbiApplyUnit, 2, 4);
+  GiveModelAbility(Infantry, own, 1);
+  GiveModelAbility(Infantry, shared, 1);
+  TGroup& stack = Stack(*own_, LandRegion, "Marsh Brigade");
+  TUnit* brigade = AddUnitOf(stack, BrigadeDef, "1st Brigade");
+  for (int32_t j = 0; j < brigade->Count(); ++j) brigade->GetSubUnit(j)->RebuildAbilities();
+  TSubUnit* infantry = brigade->GetSubUnit(0);
+  // Once asked, the marsh has its entry in both caches.
+  brigade->GetTerrainAbility(Marsh);
+  infantry->GetTerrainAbilityCost(Marsh);
+  stack.ResetAbilityCaches();
+  ASSERT_GT(brigade->TerrainCostCache.size(), static_cast<size_t>(Marsh));
+  ASSERT_GT(infantry->TerrainCostCache.size(), static_cast<size_t>(Marsh));
+  const auto allUnknown = [](const std::vector<int32_t>& cache) {
+    for (const int32_t entry : cache)
+      if (entry != CacheNotComputed) return false;
+    return true;
+  };
+  struct Step {
+    bool unitAsked, elementAsked;  // what is asked before the bonuses change
+    int32_t resets;                // resets between the change and the next question
+  } steps[] = {{true, true, 1}, {true, false, 1}, {false, true, 1}, {false, false, 1}, {true, true, 2}, {false, false, 3}};
+  int32_t bonus = 10;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(bonus);
+    if (step.unitAsked) {
+      EXPECT_EQ(brigade->GetTerrainAbility(Marsh), bonus - 6);
+    }
+    if (step.elementAsked) {
+      EXPECT_EQ(infantry->GetTerrainAbilityCost(Marsh), bonus);
+    }
+    ++bonus;
+    own.Params[0] = bonus;
+    shared.Params[0] = bonus - 6;
+    for (int32_t r = 0; r < step.resets; ++r) stack.ResetAbilityCaches();
+    EXPECT_TRUE(allUnknown(brigade->TerrainCostCache));
+    EXPECT_TRUE(allUnknown(infantry->TerrainCostCache));
+    EXPECT_EQ(brigade->GetTerrainAbility(Marsh), bonus - 6);
+    EXPECT_EQ(infantry->GetTerrainAbilityCost(Marsh), bonus);
+    stack.ResetAbilityCaches();
+  }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // The value caches of units and stacks: no cached value outlives a merge, a loss, a model change or a load.
+#include <cstdint>
 #include <memory>
+#include <string>
 
 #include "core/save_blocks.h"
 #include "force_fixture.h"
@@ -75,6 +77,47 @@ TEST_F(ValueCachesTest, TheUnitsClassFollowsItsSubUnits) {
   ASSERT_NE(guns, nullptr);
   ASSERT_TRUE(battery->AddSubUnit(FirstOfModel(*brigade_, Infantry)));
   EXPECT_EQ(battery->GetClass(), 0);
+}
+
+// A unit's class is the lowest class of its elements that are not pure leaders, as trying the classes one by one
+// from the lowest over every element finds it; an element of a class past the last is reported.
+TEST_F(ValueCachesTest, TheUnitsClassIsTheLowestOfItsElementsButPureLeaders) {
+  const auto triedOneByOne = [](const TUnit& unit) {
+    for (int32_t c = 0; c <= 6; ++c)
+      for (int32_t i = 0; i < unit.Count(); ++i) {
+        const TSubUnit& element = *unit.GetSubUnit(i);
+        const TModel* model = element.GetModel();
+        const int32_t modelClass = model ? model->ModelClass : 0;
+        if (modelClass > 6) return 0;
+        if (!element.IsPureLeader() && modelClass == c) return c;
+      }
+    return 0;
+  };
+  TUnit* general = AddUnitOf(*stack_, LeaderDef, "General Brun");
+  ASSERT_TRUE(general->GetSubUnit(0)->IsPureLeader());
+  ASSERT_TRUE(general->AddSubUnit(FirstOfModel(*brigade_, Infantry)));
+  struct Case {
+    int32_t infantry, guns, leader;
+    int32_t brigade, staff;  // the classes of the brigade (infantry and guns) and of the general's staff
+    bool reported;
+  } cases[] = {
+      {0, 4, 1, 0, 0, false}, {3, 5, 1, 3, 3, false}, {6, 2, 1, 2, 6, false}, {-1, 5, 2, 5, 0, false},
+      {-1, -1, 0, 0, 0, false}, {4, 4, 3, 4, 4, false}, {5, 7, 1, 0, 5, true},  {8, 2, 1, 0, 0, true},
+      {0, 7, 1, 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.infantry) + " " + std::to_string(c.guns) + " " + std::to_string(c.leader));
+    Models->Get(Infantry)->ModelClass = c.infantry;
+    Models->Get(Guns)->ModelClass = c.guns;
+    Models->Get(Leader)->ModelClass = c.leader;
+    const uint64_t before = LogLinesAdded;
+    EXPECT_EQ(brigade_->GetSubType(), c.brigade);
+    EXPECT_EQ(brigade_->GetSubType(), triedOneByOne(*brigade_));
+    EXPECT_EQ(LogLinesAdded - before, c.reported ? 2u : 0u);
+    EXPECT_EQ(brigade_->GetClass(), c.brigade);
+    EXPECT_EQ(general->GetSubType(), c.staff);
+    EXPECT_EQ(general->GetSubType(), triedOneByOne(*general));
+  }
 }
 
 TEST_F(ValueCachesTest, NoCacheSurvivesALoss) {
