@@ -400,6 +400,15 @@ class TSubUnit {
     int32_t RestingTerms = 0;  // added outside a halt
     int32_t CommonTerms = 0;   // added to every element
     int32_t PopBehavior = 0;   // of the region's commons; 0 without them or without the social rule
+    // The regain of the last element worked out outside a halt. Past its own cohesion it reads only the element's
+    // unit, model (its kind, family, class and attributes, which also choose the stack's abilities that apply to
+    // it) and faction, and the stack's and region's terms: another element of the same unit, model and faction
+    // that has room regains the same, as the elements of one model in a unit follow one another. Setting an
+    // element's cohesion changes none of it. Kept only when working it out wrote no log line.
+    const TUnit* KeptUnit = nullptr;  // none kept
+    const TModel* KeptModel = nullptr;
+    const TFaction* KeptFaction = nullptr;
+    double KeptRegain = 0.0;
   };
   double GetCohesionRegainGivenMax(int32_t maxCohesion, TRegainScope& scope) const;
   int32_t GetBattleCohesion(int32_t bonus) const;
