@@ -79,6 +79,21 @@ struct TMaxCohesionScope {
   };
   std::array<TKept, 4> Kept{};
   uint8_t NextKept = 0;
+  // The whole maximum last answered through the scope, and for what: an element reads nothing of its own but its
+  // unit, model, faction and experience level (the abilities that apply to it are chosen by its model), so the
+  // next element of the same unit, model, faction and level (the elements of one model in a unit follow one
+  // another) has the same maximum. Kept only when working it out wrote no log line. The level is compared as the
+  // element holds it: a maximum worked out in full works out the level, and one that does not read it is kept
+  // with the level not worked out, which the next element of the same unit, model and faction then answers alike.
+  struct TLast {
+    const TUnit* Unit = nullptr;  // none kept
+    const TModel* Model = nullptr;
+    const TFaction* Faction = nullptr;
+    int32_t FactionUID = -1;
+    int32_t ExpLevel = -1;
+    int32_t Value = 0;
+  };
+  TLast Last{};
 };
 
 // One element of a unit. Its UID and the 25 integers up to SpawnerUID and
@@ -404,6 +419,15 @@ class TSubUnit {
     int32_t RestingTerms = 0;  // added outside a halt
     int32_t CommonTerms = 0;   // added to every element
     int32_t PopBehavior = 0;   // of the region's commons; 0 without them or without the social rule
+    // The regain of the last element worked out outside a halt. Past its own cohesion it reads only the element's
+    // unit, model (its kind, family, class and attributes, which also choose the stack's abilities that apply to
+    // it) and faction, and the stack's and region's terms: another element of the same unit, model and faction
+    // that has room regains the same, as the elements of one model in a unit follow one another. Setting an
+    // element's cohesion changes none of it. Kept only when working it out wrote no log line.
+    const TUnit* KeptUnit = nullptr;  // none kept
+    const TModel* KeptModel = nullptr;
+    const TFaction* KeptFaction = nullptr;
+    double KeptRegain = 0.0;
   };
   double GetCohesionRegainGivenMax(int32_t maxCohesion, TRegainScope& scope) const;
   int32_t GetBattleCohesion(int32_t bonus) const;

@@ -1,10 +1,12 @@
 // Sub-units: the daily cohesion regain and the regain percentage commanders and abilities give.
 #include <algorithm>
 #include <bitset>
+#include <cstdint>
 #include <cmath>
 #include <vector>
 
 #include "core/dates.h"
+#include "core/log.h"
 #include "definitions/abilities.h"
 #include "factions/faction.h"
 #include "forces/composition_links.h"
@@ -220,6 +222,9 @@ double TSubUnit::GetCohesionRegainGivenMax(int32_t maxCohesion, TRegainScope& sc
   const TFaction* own = FactionUID == group->FactionUID ? faction : GetFaction();
   if (!unit->IsSupplied() || CohesionOf(own) >= maxCohesion) return 0.0;
   const bool halted = Halted == 1;
+  if (!halted && scope.KeptUnit == unit && scope.KeptModel == model && scope.KeptFaction == own)
+    return scope.KeptRegain;
+  const uint64_t lines = LogLinesAdded;
   const bool landModel = IsLandModel(*model);
   TRegion* region = ScopedRegion(scope, *group);
   const TRegionCmns* commons = scope.Commons;
@@ -264,7 +269,14 @@ double TSubUnit::GetCohesionRegainGivenMax(int32_t maxCohesion, TRegainScope& sc
   r /= 100.0;
   if (halted) r = GetBuildRate() * r / 100.0;
   const int32_t column = model->Domain == fdLand ? 3 : (model->Domain == fdNaval ? 5 : 4);
-  return r * (100 + FactionTheaterCmdMod(*faction, group->StartSubSpace, column)) / 100.0;
+  r = r * (100 + FactionTheaterCmdMod(*faction, group->StartSubSpace, column)) / 100.0;
+  if (!halted && LogLinesAdded == lines) {
+    scope.KeptUnit = unit;
+    scope.KeptModel = model;
+    scope.KeptFaction = own;
+    scope.KeptRegain = r;
+  }
+  return r;
 }
 
 }  // namespace tolk

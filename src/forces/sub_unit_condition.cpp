@@ -148,18 +148,22 @@ int32_t TSubUnit::MaxCohesion() const {
   return MaxCohesionOf({*model, GetFaction()});
 }
 
-int32_t TSubUnit::MaxCohesionIn(TMaxCohesionScope& scope) const {
-  if (!rulCohesion) return 1;
-  const TModel* model = GetModel();
-  if (!model) return 1;
-  return MaxCohesionOf({*model, GetFaction(), &scope});
-}
+int32_t TSubUnit::MaxCohesionIn(TMaxCohesionScope& scope) const { return MaxCohesionIn(scope, GetFaction()); }
 
 int32_t TSubUnit::MaxCohesionIn(TMaxCohesionScope& scope, const TFaction* faction) const {
   if (!rulCohesion) return 1;
   const TModel* model = GetModel();
   if (!model) return 1;
-  return MaxCohesionOf({*model, faction, &scope});
+  const TUnit* unit = GetUnit();
+  const TMaxCohesionScope::TLast& last = scope.Last;
+  if (last.Unit == unit && unit && last.Model == model && last.Faction == faction && last.FactionUID == FactionUID &&
+      last.ExpLevel == ExpLevel)
+    return last.Value;
+  const uint64_t lines = LogLinesAdded;
+  const int32_t value = MaxCohesionOf({*model, faction, &scope});
+  // Filled after the maximum: working it out may start the scope again for another faction.
+  if (LogLinesAdded == lines) scope.Last = {unit, model, faction, FactionUID, ExpLevel, value};
+  return value;
 }
 
 int32_t TSubUnit::MaxCohesionOf(const TValueBasis& basis) const {

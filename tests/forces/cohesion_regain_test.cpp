@@ -1,8 +1,10 @@
 // Sub-unit cohesion regain: when nothing is regained, the terms of the stack's situation, the halted base and the percentage abilities give.
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "core/dates.h"
+#include "core/log.h"
 #include "definitions/abilities.h"
 #include "factions/factions.h"
 #include "force_fixture.h"
@@ -148,6 +150,72 @@ TEST_F(CohesionRegainTest, AScopeAskedForAnotherStackTakesThatStacksFaction) {
       EXPECT_NEAR(element->GetCohesionRegainGivenMax(element->MaxCohesion(), scope), alone, 1e-9);
     }
   }
+}
+
+// A scope walked over the elements of a stack, as the day's cohesion step walks them, gives each element the
+// regain it has alone: an element that follows one of the same unit, model and faction takes the same regain, one
+// of another model, of another unit (here one resting for its halted element) or halted itself its own.
+TEST_F(CohesionRegainTest, AScopeWalkedOverTheStackGivesEachElementItsOwnRegain) {
+  constexpr int32_t RegainRow = 199;
+  faction_->FacModCells.assign(TFaction::FacModRows * TFaction::FacModSlots, 0);
+  // The guns regain two points a day more than the infantry.
+  faction_->FacModCells[static_cast<size_t>(RegainRow * TFaction::FacModSlots + Models->Get(Guns)->Family)] = 200;
+  TUnit* resting = AddUnitOf(*stack_, BrigadeDef);
+  resting->GetSubUnit(1)->Halted = 1;
+  for (TUnit* unit : {brigade_, resting}) {
+    unit->Supplied = 1;
+    for (int32_t i = 0; i < unit->Count(); ++i) {
+      TSubUnit& element = *unit->GetSubUnit(i);
+      element.SetCohesion(element.MaxCohesion() / 2);
+    }
+  }
+  struct Step {
+    const char* what;
+    const TSubUnit* element;
+    bool likeTheOneBefore;  // whether it regains alone what the element before it regains alone
+  };
+  const Step walk[] = {
+      {"the first infantry", brigade_->GetSubUnit(0), false},
+      {"infantry after infantry of its unit", brigade_->GetSubUnit(1), true},
+      {"guns after infantry", brigade_->GetSubUnit(3), false},
+      {"guns after guns", brigade_->GetSubUnit(4), true},
+      {"infantry after guns", brigade_->GetSubUnit(2), false},
+      {"infantry of the resting unit after infantry of the other", resting->GetSubUnit(0), false},
+      {"halted infantry after infantry of its unit", resting->GetSubUnit(1), false},
+      {"infantry after halted infantry of its unit", resting->GetSubUnit(2), false},
+  };
+  TSubUnit::TRegainScope scope;
+  double before = -1.0;
+  for (const Step& step : walk) {
+    const int32_t maximum = step.element->MaxCohesion();
+    const double alone = step.element->GetCohesionRegainGivenMax(maximum);
+    ASSERT_GT(alone, 0.0) << step.what;
+    EXPECT_EQ(alone == before, step.likeTheOneBefore) << step.what;
+    EXPECT_DOUBLE_EQ(step.element->GetCohesionRegainGivenMax(maximum, scope), alone) << step.what;
+    before = alone;
+  }
+}
+
+// An element whose regain writes a line (here its family is outside the faction table, whose reads report) has it
+// worked out again: the next element of the same unit and model writes its own line too.
+TEST_F(CohesionRegainTest, ARegainThatWritesALineIsWorkedOutAgainForTheNextElement) {
+  TModel& infantry = *Models->Get(Infantry);
+  const int32_t maximum = infantry_->MaxCohesion();
+  const int32_t family = infantry.Family;
+  infantry.Family = 250;
+  TSubUnit& next = *brigade_->GetSubUnit(1);
+  next.SetCohesion(infantry_->GetCohesion());
+  uint64_t lines = LogLinesAdded;
+  const double alone = infantry_->GetCohesionRegainGivenMax(maximum);
+  ASSERT_GT(LogLinesAdded, lines);
+  const uint64_t perElement = LogLinesAdded - lines;
+  TSubUnit::TRegainScope scope;
+  for (const TSubUnit* element : {infantry_, &next}) {
+    lines = LogLinesAdded;
+    EXPECT_DOUBLE_EQ(element->GetCohesionRegainGivenMax(maximum, scope), alone);
+    EXPECT_EQ(LogLinesAdded - lines, perElement);
+  }
+  infantry.Family = family;
 }
 
 TEST_F(CohesionRegainTest, AHaltedSubUnitRegainsItsCohesionOverHalfATurnScaledByItsBuildRate) {

@@ -1,10 +1,12 @@
 // Stack values: blockade and loss values, the debug label, the grand area and region lists, air missions and air combat, and the next and previous stack.
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "core/log.h"
 #include "definitions/factions.h"
 #include "definitions/terrains.h"
 #include "factions/faction.h"
@@ -450,6 +452,71 @@ TEST_F(StackValuesTest, TheMaximumKeptForAStackFollowsEachElementsKindAndExperie
     sum += static_cast<int64_t>(std::nearbyint(static_cast<double>(own) / unit->Count()));
   }
   EXPECT_EQ(stack.GetAvgCohesionPct(), static_cast<int32_t>(std::nearbyint(static_cast<double>(sum) / 3)));
+}
+
+// A scope answers the next element of the same unit, model, faction and experience level with the maximum it last
+// worked out: walked over the elements, asked with their faction or with none, each gets what a scope of its own
+// gives it, and an element of another unit, level or faction (given, or of its UID) its own.
+TEST_F(StackValuesTest, TheLastMaximumOfAScopeServesOnlyTheSameKindOfElement) {
+  rulCohesion = 1;
+  expGainPtsCoh = 100;  // one point per level
+  HomeAndRaisingAreas();
+  TGroup& stack = Stack(4, "First Corps");
+  TUnit* home = AddUnitOf(stack, BrigadeDef, "At Home");
+  TUnit* abroad = AddUnitOf(stack, BrigadeDef, "Abroad");
+  ASSERT_TRUE(home && abroad);
+  abroad->StartSubSpace = 2;  // outside the brigades' home, unlike its stack
+  home->GetSubUnit(1)->SetExperience(100);
+  ASSERT_GT(home->GetSubUnit(1)->GetExpLevel(), 0);
+  abroad->GetSubUnit(2)->FactionUID = 99;  // of no faction of the game
+  struct Step {
+    const char* what;
+    const TSubUnit* element;
+    bool withFaction;       // asked with the element's faction, or with none
+    bool likeTheOneBefore;  // whether it has alone the maximum the element before it has alone
+  };
+  const Step walk[] = {
+      {"the first", home->GetSubUnit(0), true, false},
+      {"one of the same unit, model and level", home->GetSubUnit(2), true, true},
+      {"one of the same unit and model with a level", home->GetSubUnit(1), true, false},
+      {"one of another unit, abroad", abroad->GetSubUnit(0), true, false},
+      {"one of that unit, model and level", abroad->GetSubUnit(1), true, true},
+      {"the same asked with no faction", abroad->GetSubUnit(1), false, false},
+      {"one of another faction UID asked with no faction", abroad->GetSubUnit(2), false, false},
+  };
+  TMaxCohesionScope scope;
+  int32_t before = -1;
+  for (const Step& step : walk) {
+    const TFaction* faction = step.withFaction ? step.element->GetFaction() : nullptr;
+    TMaxCohesionScope own;
+    const int32_t alone = step.element->MaxCohesionIn(own, faction);
+    EXPECT_EQ(alone == before, step.likeTheOneBefore) << step.what;
+    EXPECT_EQ(step.element->MaxCohesionIn(scope, faction), alone) << step.what;
+    before = alone;
+  }
+}
+
+// A maximum whose working out writes a line (the element's family is outside the faction table, whose reads
+// report) is worked out again for the next element of the same kind, which writes its own line.
+TEST_F(StackValuesTest, AMaximumThatWritesALineIsWorkedOutAgainForTheNextElement) {
+  rulCohesion = 1;
+  TGroup& stack = Stack(4, "First Corps");
+  TUnit* brigade = AddUnitOf(stack, BrigadeDef, "Brigade");
+  ASSERT_TRUE(brigade);
+  TModel& infantry = *Models->Get(Infantry);
+  const int32_t family = infantry.Family;
+  infantry.Family = 250;
+  uint64_t lines = LogLinesAdded;
+  const int32_t alone = brigade->GetSubUnit(0)->MaxCohesion();
+  ASSERT_GT(LogLinesAdded, lines);
+  const uint64_t perElement = LogLinesAdded - lines;
+  TMaxCohesionScope scope;
+  for (int32_t i = 0; i < 2; ++i) {
+    lines = LogLinesAdded;
+    EXPECT_EQ(brigade->GetSubUnit(i)->MaxCohesionIn(scope), alone);
+    EXPECT_EQ(LogLinesAdded - lines, perElement) << i;
+  }
+  infantry.Family = family;
 }
 
 // The power estimate takes the home-area and raising-area tests its maximum cohesion made for its TQ: it equals
