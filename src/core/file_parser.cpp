@@ -2,7 +2,6 @@
 #include "core/file_parser.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <exception>
 #include <utility>
@@ -133,6 +132,12 @@ struct ParserCache {
   // another spelling, since names are found without regard to case.
   std::string resolvedName;
   KeyIndex keys;
+  // The bytes the last load read, so that the same file can be split again
+  // with the aliases replaced or not without reading it a second time.
+  std::string bytes;
+  // Changes whenever the lines may have changed: at every load and emptying,
+  // and when a read trims a line.
+  uint64_t version = 0;
   // A file found missing or unreadable since the last successful load: its
   // error line is not repeated for every key read from it.
   std::string failedFile;
@@ -197,7 +202,10 @@ size_t CountLineFeeds(std::string_view bytes) {
     const uint64_t x = word ^ (Ones * '\n');
     // The high bit of each byte that is zero in x, and of no other byte.
     const uint64_t zeros = ~(((x & Low7) + Low7) | x | Low7);
-    count += static_cast<size_t>(std::popcount(zeros));
+    // The marks moved to the low bit of their bytes and summed into the top
+    // byte by one multiplication (at most 8, so no byte carries): without a
+    // population-count instruction in the target, std::popcount is a call.
+    count += static_cast<size_t>(((zeros >> 7) * Ones) >> 56);
   }
   for (; i < bytes.size(); ++i) count += bytes[i] == '\n';
   return count;
@@ -218,8 +226,10 @@ void SplitIntoLines(std::string_view bytes, TextLines& lines) {
 }
 
 void EmptyCache(ParserCache& cache) {
+  ++cache.version;
   cache.lines = {};
   cache.keys.Clear();
+  cache.bytes = {};
   cache.fileName.clear();
   cache.resolvedName.clear();
 }
@@ -279,22 +289,43 @@ bool TFileParser::PreLoad(const std::string& file) {
       FailLoad(cache, file, platform::FileExists(file) ? "Error on loading file: " : "File not found: ");
       return false;
     }
-    TextLines lines;
-    SplitIntoLines(bytes, lines);
-    // Most files name no alias: one search of the whole text spares a search
-    // per line, and in a file that does, only a line holding the marker can
-    // change.
-    static_assert(std::char_traits<char>::length(AliasMarker) == 1);
-    const bool namesAliases = std::memchr(bytes.data(), AliasMarker[0], bytes.size()) != nullptr;
-    bytes = {};
-    if (ReplaceAliasesOnLoad && namesAliases)
-      for (std::string& line : lines)
-        if (line.find(AliasMarker[0]) != std::string::npos) ReplaceAliases(line, AliasMarker);
-    cache.lines = std::move(lines);
-    cache.keys.Build(cache.lines);
+    LoadLines(bytes);
+    cache.bytes = std::move(bytes);
     cache.fileName = file;
     cache.resolvedName = std::move(resolved);
     cache.failedFile.clear();
+    return true;
+  } catch (const std::exception&) {
+    FailLoad(cache, file, "Error on loading file: ");
+    return false;
+  }
+}
+
+void TFileParser::LoadLines(std::string_view bytes) {
+  ParserCache& cache = Cache();
+  TextLines lines;
+  SplitIntoLines(bytes, lines);
+  // Most files name no alias: one search of the whole text spares a search
+  // per line, and in a file that does, only a line holding the marker can
+  // change.
+  static_assert(std::char_traits<char>::length(AliasMarker) == 1);
+  const bool namesAliases = std::memchr(bytes.data(), AliasMarker[0], bytes.size()) != nullptr;
+  if (ReplaceAliasesOnLoad && namesAliases)
+    for (std::string& line : lines)
+      if (line.find(AliasMarker[0]) != std::string::npos) ReplaceAliases(line, AliasMarker);
+  cache.lines = std::move(lines);
+  cache.keys.Build(cache.lines);
+  ++cache.version;
+}
+
+bool TFileParser::ReloadFromReadBytes(const std::string& file) {
+  ParserCache& cache = Cache();
+  if (cache.fileName.empty() || file != cache.fileName) {
+    ParserFlagsScope forced(ReplaceAliasesOnLoad, true);
+    return PreLoad(file);
+  }
+  try {
+    LoadLines(cache.bytes);
     return true;
   } catch (const std::exception&) {
     FailLoad(cache, file, "Error on loading file: ");
@@ -311,6 +342,8 @@ const std::string* TFileParser::CachedKeyLine(std::string_view key) {
 }
 
 const std::string& TFileParser::CachedFileName() { return Cache().fileName; }
+
+uint64_t TFileParser::CacheVersion() { return Cache().version; }
 
 bool TFileParser::KeyExists(const std::string& file, std::string_view key) {
   try {
@@ -340,7 +373,9 @@ std::string TFileParser::ReadValueWithLine(const std::string& file, std::string_
     if (found < 0) return std::string(def);
     lineIndex = found;
     std::string& line = cache.lines[static_cast<size_t>(found)];
+    const size_t untrimmed = line.size();
     TrimInPlace(line);
+    if (line.size() != untrimmed) ++cache.version;
     return CachedValue(line, trimmedKey.size(), cutComment);
   } catch (const std::exception&) {
     lineIndex = -1;

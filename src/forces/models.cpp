@@ -509,15 +509,16 @@ void ReadModelFile(const std::string& file, TModel& m, const TModel* templ) {
   ModelFileReader r(file, m, templ);
   if (sysCachedModels) {
     // The texts keep their "$" aliases so that the cache keeps them too;
-    // they are resolved once the cache is written.
+    // they are resolved once the cache is written. The file was loaded just
+    // before (its UID was read): its bytes are split again, not read again.
     {
       ParserFlagsScope flags(false, true);
-      TFileParser::PreLoad(file);
+      TFileParser::ReloadFromReadBytes(file);
     }
     ReadTextKeys(r, m);
     {
       ParserFlagsScope flags(true, true);
-      TFileParser::PreLoad(file);
+      TFileParser::ReloadFromReadBytes(file);
     }
   } else {
     ReadTextKeys(r, m);

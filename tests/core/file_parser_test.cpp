@@ -209,6 +209,66 @@ TEST_F(FileParserTest, KeysAreFoundAgainAfterReadsTrimmedTheirLines) {
   EXPECT_EQ(TFileParser::CachedLines()[3], "Key3  = v3");
 }
 
+// Loading the cached file again from the bytes its load read gives the lines
+// and keys a forced load from the disk gives, with aliases replaced or not,
+// also after reads trimmed its lines; a file that is not the cached one is
+// read from the disk.
+TEST_F(FileParserTest, AReloadFromTheReadBytesGivesWhatAForcedLoadGives) {
+  TFileParser::AddAlias("Price", "150");
+  const std::string file = Write("reload.txt", "Name = $Price \r\n  Cost = $Price|2  \r\nPlain = 1\r\nCost = 9\r\n");
+  const std::string other = Write("other.txt", "Name = other\r\n");
+  for (const bool loadReplaces : {true, false}) {
+    for (const bool reloadReplaces : {true, false}) {
+      SCOPED_TRACE(std::to_string(loadReplaces) + "/" + std::to_string(reloadReplaces));
+      {
+        ParserFlagsScope flags(loadReplaces, true);
+        ASSERT_TRUE(TFileParser::PreLoad(file));
+      }
+      // A read trims its line in the cache: the reload starts again from the file's bytes.
+      TFileParser::ReadValue(file, "Cost", "", false);
+      Strings reloaded;
+      std::string reloadedCost;
+      {
+        ParserFlagsScope flags(reloadReplaces, false);
+        EXPECT_TRUE(TFileParser::ReloadFromReadBytes(file));
+        reloaded = TFileParser::CachedLines();
+        reloadedCost = TFileParser::ReadValue(file, "Cost", "", false);
+      }
+      {
+        ParserFlagsScope flags(reloadReplaces, true);
+        ASSERT_TRUE(TFileParser::PreLoad(file));
+      }
+      EXPECT_EQ(reloaded, TFileParser::CachedLines());
+      EXPECT_EQ(reloadedCost, TFileParser::ReadValue(file, "Cost", "", false));
+      EXPECT_EQ(reloadedCost, reloadReplaces ? "150|2" : "$Price|2");
+    }
+  }
+  // The bytes kept are the last load's: a reload does not see a change made
+  // on the disk since (a file a load has just read is not rewritten meanwhile).
+  ASSERT_TRUE(TFileParser::PreLoad(other));
+  Write("reload.txt", "Name = changed\r\n");
+  EXPECT_EQ(TFileParser::CachedLines(), (Strings{"Name = other"}));
+  {
+    ParserFlagsScope flags(true, false);
+    EXPECT_TRUE(TFileParser::ReloadFromReadBytes(other));
+  }
+  EXPECT_EQ(TFileParser::CachedLines(), (Strings{"Name = other"}));
+  // Another file than the cached one, or a cache a record read made forget
+  // its file, is read from the disk.
+  EXPECT_TRUE(TFileParser::ReloadFromReadBytes(file));
+  EXPECT_EQ(TFileParser::CachedFileName(), file);
+  EXPECT_EQ(TFileParser::CachedLines(), (Strings{"Name = changed"}));
+  Write("reload.txt", "Name = again\r\n");
+  Strings record;
+  TFileParser::ReadRecord(TFileParser::CachedLines(), "Name", true, record, 0, "");
+  EXPECT_TRUE(TFileParser::ReloadFromReadBytes(file));
+  EXPECT_EQ(TFileParser::CachedLines(), (Strings{"Name = again"}));
+  // A file that cannot be read is reported as a forced load reports it.
+  EXPECT_FALSE(TFileParser::ReloadFromReadBytes(dir.Root + "missing.txt"));
+  EXPECT_TRUE(TFileParser::CachedLines().empty());
+  EXPECT_EQ(testing::CountLogLines("[Error    ]  TFileParser.PreLoad"), 1);
+}
+
 TEST_F(FileParserTest, PreLoadKeepsTheCachedFileUntilForcedOrForgotten) {
   const std::string file = Write("a.txt", "Key = 1\r\n");
   EXPECT_TRUE(TFileParser::PreLoad(file));
