@@ -471,6 +471,9 @@ struct SplitGamePath {
     if (path.empty()) return;
     absolute = path.front() == '/';
     trailing = path.back() == '/';
+    const size_t most = static_cast<size_t>(std::count(path.begin(), path.end(), '/')) + 1;
+    components.reserve(most);
+    starts.reserve(most);
     for (size_t start = 0; start < path.size();) {
       size_t end = path.find('/', start);
       if (end == std::string::npos) end = path.size();
