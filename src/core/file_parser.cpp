@@ -53,15 +53,33 @@ inline unsigned char UpperByte(char c) {
 // True when the texts are equal without regard to ASCII case.
 bool SameKey(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
+  // Keys are mostly written alike: one comparison of the bytes settles those.
+  if (a == b) return true;
   for (size_t i = 0; i < a.size(); ++i)
     if (UpperByte(a[i]) != UpperByte(b[i])) return false;
   return true;
 }
 
+// A hash in which keys equal without regard to ASCII case are equal. An
+// ASCII letter and its other case differ in bit 5 alone: that bit is cleared
+// from every byte, eight bytes at a time, which also makes a few other bytes
+// hash alike (SameKey tells those apart).
 uint32_t KeyHash(std::string_view key) {
-  uint32_t hash = 2166136261u;  // FNV-1a over the upper-cased bytes
-  for (char c : key) hash = (hash ^ UpperByte(c)) * 16777619u;
-  return hash;
+  constexpr uint64_t CaseBits = 0xDFDFDFDFDFDFDFDFull;
+  constexpr uint64_t Prime = 0x100000001B3ull;
+  uint64_t hash = 0xCBF29CE484222325ull ^ key.size();
+  size_t i = 0;
+  for (; i + 8 <= key.size(); i += 8) {
+    uint64_t word;
+    std::memcpy(&word, key.data() + i, 8);
+    hash = (hash ^ (word & CaseBits)) * Prime;
+    hash ^= hash >> 29;
+  }
+  uint64_t tail = 0;
+  for (; i < key.size(); ++i) tail = (tail << 8) | (static_cast<unsigned char>(key[i]) & 0xDFu);
+  hash = (hash ^ tail) * Prime;
+  hash ^= hash >> 32;
+  return static_cast<uint32_t>(hash);
 }
 
 // From each key to the first line that holds it: an open-addressing table of

@@ -269,6 +269,36 @@ TEST_F(FileParserTest, AReloadFromTheReadBytesGivesWhatAForcedLoadGives) {
   EXPECT_EQ(testing::CountLogLines("[Error    ]  TFileParser.PreLoad"), 1);
 }
 
+// Keys are found without regard to the case of their letters only, at every
+// length and position: bytes that differ from each other as a letter differs
+// from its other case, but are no letters, keep their keys apart.
+TEST_F(FileParserTest, KeysMatchWithoutRegardToTheCaseOfLettersOnly) {
+  const std::string file = Write("cases.txt",
+                                 "@key = at\r\n`key = grave\r\n"
+                                 "Key[1] = square\r\nKey{1} = brace\r\n"
+                                 "Key^ = caret\r\nKey~ = tilde\r\n"
+                                 "LongKeyNameAcrossWords = long\r\nLongKeyNameAcrossWordz = other\r\n"
+                                 "Exactly8 = eight\r\nSixteenCharsKey! = sixteen\r\nx = short\r\n"
+                                 "\xC4rmel = upper\r\n\xE4rmelX = lower\r\n");
+  const struct {
+    const char* key;
+    const char* expected;
+  } cases[] = {
+      {"@KEY", "at"},       {"`KEY", "grave"},   {"@key", "at"},       {"`key", "grave"},
+      {"kEY[1]", "square"}, {"kEY{1}", "brace"}, {"KEY^", "caret"},    {"KEY~", "tilde"},
+      {"longkeynameacrosswords", "long"},         {"LONGKEYNAMEACROSSWORDZ", "other"},
+      {"LongKeyNameAcrossWord", "<none>"},        {"LongKeyNameAcrossWordss", "<none>"},
+      {"EXACTLY8", "eight"},                      {"sixteencharskey!", "sixteen"},
+      {"SixteenCharsKey\x01", "<none>"},          {"X", "short"},
+      {"\xC4RMEL", "upper"}, {"\xE4RMEL", "<none>"},  // only ASCII letters fold
+      {"\xE4rmelx", "lower"}, {"\xC4rmelX", "<none>"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(TFileParser::ReadValue(file, c.key, "<none>", false), c.expected) << c.key;
+    EXPECT_EQ(TFileParser::KeyExists(file, c.key), std::string(c.expected) != "<none>") << c.key;
+  }
+}
+
 TEST_F(FileParserTest, PreLoadKeepsTheCachedFileUntilForcedOrForgotten) {
   const std::string file = Write("a.txt", "Key = 1\r\n");
   EXPECT_TRUE(TFileParser::PreLoad(file));
