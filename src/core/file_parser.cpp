@@ -156,6 +156,10 @@ struct ParserCache {
   // Changes whenever the lines may have changed: at every load and emptying,
   // and when a read trims a line.
   uint64_t version = 0;
+  // The version the lines had when they were made from the bytes, and
+  // whether the bytes hold the alias marker at all.
+  uint64_t loadedVersion = 0;
+  bool bytesNameAliases = false;
   // A file found missing or unreadable since the last successful load: its
   // error line is not repeated for every key read from it.
   std::string failedFile;
@@ -334,6 +338,8 @@ void TFileParser::LoadLines(std::string_view bytes) {
   cache.lines = std::move(lines);
   cache.keys.Build(cache.lines);
   ++cache.version;
+  cache.loadedVersion = cache.version;
+  cache.bytesNameAliases = namesAliases;
 }
 
 bool TFileParser::ReloadFromReadBytes(const std::string& file) {
@@ -343,6 +349,9 @@ bool TFileParser::ReloadFromReadBytes(const std::string& file) {
     return PreLoad(file);
   }
   try {
+    // Bytes that name no alias split into the same lines whether aliases are
+    // replaced or not: lines no read has trimmed since are those lines.
+    if (!cache.bytesNameAliases && cache.version == cache.loadedVersion) return true;
     LoadLines(cache.bytes);
     return true;
   } catch (const std::exception&) {

@@ -243,6 +243,20 @@ TEST_F(FileParserTest, AReloadFromTheReadBytesGivesWhatAForcedLoadGives) {
       EXPECT_EQ(reloadedCost, reloadReplaces ? "150|2" : "$Price|2");
     }
   }
+  // A file naming no alias keeps its lines while no read has trimmed one of
+  // them, and has them made again once one has.
+  const std::string plain = Write("plain.txt", "  A = 1  \r\nB = 2\r\n");
+  ASSERT_TRUE(TFileParser::PreLoad(plain));
+  const uint64_t loaded = TFileParser::CacheVersion();
+  EXPECT_TRUE(TFileParser::ReloadFromReadBytes(plain));
+  EXPECT_EQ(TFileParser::CacheVersion(), loaded);
+  EXPECT_EQ(TFileParser::CachedLines(), (Strings{"  A = 1  ", "B = 2"}));
+  EXPECT_EQ(TFileParser::ReadValue(plain, "A", "", false), "1");
+  EXPECT_EQ(TFileParser::CachedLines()[0], "A = 1");
+  EXPECT_TRUE(TFileParser::ReloadFromReadBytes(plain));
+  EXPECT_EQ(TFileParser::CachedLines(), (Strings{"  A = 1  ", "B = 2"}));
+  EXPECT_EQ(TFileParser::ReadValue(plain, "b", "", false), "2");
+
   // The bytes kept are the last load's: a reload does not see a change made
   // on the disk since (a file a load has just read is not rewritten meanwhile).
   ASSERT_TRUE(TFileParser::PreLoad(other));
