@@ -60,27 +60,7 @@ bool SameKey(std::string_view a, std::string_view b) {
   return true;
 }
 
-// A hash in which keys equal without regard to ASCII case are equal. An
-// ASCII letter and its other case differ in bit 5 alone: that bit is cleared
-// from every byte, eight bytes at a time, which also makes a few other bytes
-// hash alike (SameKey tells those apart).
-uint32_t KeyHash(std::string_view key) {
-  constexpr uint64_t CaseBits = 0xDFDFDFDFDFDFDFDFull;
-  constexpr uint64_t Prime = 0x100000001B3ull;
-  uint64_t hash = 0xCBF29CE484222325ull ^ key.size();
-  size_t i = 0;
-  for (; i + 8 <= key.size(); i += 8) {
-    uint64_t word;
-    std::memcpy(&word, key.data() + i, 8);
-    hash = (hash ^ (word & CaseBits)) * Prime;
-    hash ^= hash >> 29;
-  }
-  uint64_t tail = 0;
-  for (; i < key.size(); ++i) tail = (tail << 8) | (static_cast<unsigned char>(key[i]) & 0xDFu);
-  hash = (hash ^ tail) * Prime;
-  hash ^= hash >> 32;
-  return static_cast<uint32_t>(hash);
-}
+uint32_t KeyHash(std::string_view key) { return CaselessHash(key); }
 
 // From each key to the first line that holds it: an open-addressing table of
 // line numbers, the keys being read from the lines themselves, so that
