@@ -340,6 +340,29 @@ bool TFileParser::ReloadFromReadBytes(const std::string& file) {
   }
 }
 
+bool TFileParser::CopyCachedRead(TReadFile& out) {
+  const ParserCache& cache = Cache();
+  if (cache.fileName.empty()) return false;
+  out = TReadFile{cache.fileName, cache.bytes, cache.resolvedName};
+  return true;
+}
+
+bool TFileParser::PreLoadFromBytes(const TReadFile& read) {
+  ParserCache& cache = Cache();
+  if (!ForceReload && read.File == cache.fileName) return false;
+  try {
+    LoadLines(read.Bytes);
+    cache.bytes = read.Bytes;
+    cache.fileName = read.File;
+    cache.resolvedName = read.NativePath;
+    cache.failedFile.clear();
+    return true;
+  } catch (const std::exception&) {
+    FailLoad(cache, read.File, "Error on loading file: ");
+    return false;
+  }
+}
+
 const TextLines& TFileParser::CachedLines() { return Cache().lines; }
 
 const std::string* TFileParser::CachedKeyLine(std::string_view key) {

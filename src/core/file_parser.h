@@ -42,6 +42,21 @@ class TFileParser {
   // it has just loaded both with and without its aliases replaced. A file
   // other than the cached one is loaded from the disk, forced.
   static bool ReloadFromReadBytes(const std::string& file);
+  // A file as a load read it: its name as given, its bytes and the native
+  // path they were read at.
+  struct TReadFile {
+    std::string File;
+    std::string Bytes;
+    std::string NativePath;
+  };
+  // Copies what the load of the cached file read; false (out untouched)
+  // when the cache holds no loaded file.
+  static bool CopyCachedRead(TReadFile& out);
+  // Loads a file as PreLoad would, from the bytes an earlier load of the
+  // same reading read instead of from the disk, for a reader that loads
+  // each of many files twice (the files do not change meanwhile). Nothing
+  // is done when the cache holds the file and ForceReload is clear.
+  static bool PreLoadFromBytes(const TReadFile& read);
   static const TextLines& CachedLines();
   // The first cached line whose key part is the key (compared as given,
   // without regard to case), as ReadValue finds it; nullptr when none.

@@ -648,7 +648,13 @@ bool TModels::LoadFromFiles(const std::string& folder) {
   Checked = false;
   std::vector<int32_t> templates;
   templates.reserve(files.size());
-  for (const std::string& file : files) templates.push_back(ReadTemplateUID(file));
+  // The bytes read for the templates serve the models' own load below:
+  // each file is read from the disk once.
+  std::vector<TFileParser::TReadFile> reads(files.size());
+  for (size_t i = 0; i < files.size(); ++i) {
+    templates.push_back(ReadTemplateUID(files[i]));
+    if (TFileParser::CachedFileName() == files[i]) TFileParser::CopyCachedRead(reads[i]);
+  }
   // Claimed UIDs, so that the duplicate test costs no scan of the table per file.
   std::unordered_set<int32_t> claimed;
   for (const auto& item : *this) claimed.insert(item->UID);
@@ -662,6 +668,7 @@ bool TModels::LoadFromFiles(const std::string& folder) {
       if ((templates[i] == -1) != (pass == 0)) continue;
       const std::string& file = files[i];
       try {
+        if (!reads[i].File.empty()) TFileParser::PreLoadFromBytes(reads[i]);
         int32_t uid = NoInteger;
         if (!StrToIntChecked(TFileParser::ReadValue(file, "UID", "", false), uid, NoInteger)) {
           // One bad file that the table leaves out is no reason to end the program.

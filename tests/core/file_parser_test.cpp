@@ -313,6 +313,40 @@ TEST_F(FileParserTest, KeysMatchWithoutRegardToTheCaseOfLettersOnly) {
   }
 }
 
+// A file loaded from the bytes an earlier load read is cached as a load from
+// the disk caches it: its lines with the aliases replaced now, its keys, its
+// name, and the native path that a write through another spelling finds.
+TEST_F(FileParserTest, ALoadFromReadBytesCachesWhatALoadFromTheDiskCaches) {
+  TFileParser::AddAlias("Price", "150");
+  const std::string file = Write("Model.txt", "UID = 7\r\nCost = $Price\r\n  Name = Foot  \r\n");
+  const std::string other = Write("other.txt", "UID = 8\r\n");
+  TFileParser::TReadFile read;
+  EXPECT_FALSE(TFileParser::CopyCachedRead(read));
+  ASSERT_TRUE(TFileParser::PreLoad(file));
+  const Strings fromDisk = TFileParser::CachedLines();
+  ASSERT_TRUE(TFileParser::CopyCachedRead(read));
+  EXPECT_EQ(read.File, file);
+  EXPECT_EQ(read.Bytes, "UID = 7\r\nCost = $Price\r\n  Name = Foot  \r\n");
+  EXPECT_EQ(read.NativePath, dir.NativeRoot + "/Model.txt");
+
+  // The file cached already is not loaded again unless forced.
+  EXPECT_FALSE(TFileParser::PreLoadFromBytes(read));
+  ASSERT_TRUE(TFileParser::PreLoad(other));
+  EXPECT_TRUE(TFileParser::PreLoadFromBytes(read));
+  EXPECT_EQ(TFileParser::CachedFileName(), file);
+  EXPECT_EQ(TFileParser::CachedLines(), fromDisk);
+  EXPECT_NE(fromDisk[1], "Cost = $Price");
+  EXPECT_EQ(TFileParser::ReadValue(file, "name", "", false), "Foot");
+  {
+    ParserFlagsScope flags(false, true);
+    EXPECT_TRUE(TFileParser::PreLoadFromBytes(read));
+    EXPECT_EQ(TFileParser::CachedLines(), (Strings{"UID = 7", "Cost = $Price", "  Name = Foot  "}));
+  }
+  // A write through another spelling of the name reaches the cached copy.
+  EXPECT_GE(TFileParser::WriteValue(dir.Root + "MODEL.TXT", "UID", false, "9"), 0);
+  EXPECT_EQ(TFileParser::ReadValue(file, "UID", "", false), "9");
+}
+
 TEST_F(FileParserTest, PreLoadKeepsTheCachedFileUntilForcedOrForgotten) {
   const std::string file = Write("a.txt", "Key = 1\r\n");
   EXPECT_TRUE(TFileParser::PreLoad(file));
