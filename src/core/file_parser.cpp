@@ -2,7 +2,6 @@
 #include "core/file_parser.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <exception>
 #include <utility>
@@ -54,16 +53,14 @@ inline unsigned char UpperByte(char c) {
 // True when the texts are equal without regard to ASCII case.
 bool SameKey(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
+  // Keys are mostly written alike: one comparison of the bytes settles those.
+  if (a == b) return true;
   for (size_t i = 0; i < a.size(); ++i)
     if (UpperByte(a[i]) != UpperByte(b[i])) return false;
   return true;
 }
 
-uint32_t KeyHash(std::string_view key) {
-  uint32_t hash = 2166136261u;  // FNV-1a over the upper-cased bytes
-  for (char c : key) hash = (hash ^ UpperByte(c)) * 16777619u;
-  return hash;
-}
+uint32_t KeyHash(std::string_view key) { return CaselessHash(key); }
 
 // From each key to the first line that holds it: an open-addressing table of
 // line numbers, the keys being read from the lines themselves, so that
@@ -133,6 +130,16 @@ struct ParserCache {
   // another spelling, since names are found without regard to case.
   std::string resolvedName;
   KeyIndex keys;
+  // The bytes the last load read, so that the same file can be split again
+  // with the aliases replaced or not without reading it a second time.
+  std::string bytes;
+  // Changes whenever the lines may have changed: at every load and emptying,
+  // and when a read trims a line.
+  uint64_t version = 0;
+  // The version the lines had when they were made from the bytes, and
+  // whether the bytes hold the alias marker at all.
+  uint64_t loadedVersion = 0;
+  bool bytesNameAliases = false;
   // A file found missing or unreadable since the last successful load: its
   // error line is not repeated for every key read from it.
   std::string failedFile;
@@ -197,7 +204,10 @@ size_t CountLineFeeds(std::string_view bytes) {
     const uint64_t x = word ^ (Ones * '\n');
     // The high bit of each byte that is zero in x, and of no other byte.
     const uint64_t zeros = ~(((x & Low7) + Low7) | x | Low7);
-    count += static_cast<size_t>(std::popcount(zeros));
+    // The marks moved to the low bit of their bytes and summed into the top
+    // byte by one multiplication (at most 8, so no byte carries): without a
+    // population-count instruction in the target, std::popcount is a call.
+    count += static_cast<size_t>(((zeros >> 7) * Ones) >> 56);
   }
   for (; i < bytes.size(); ++i) count += bytes[i] == '\n';
   return count;
@@ -218,8 +228,10 @@ void SplitIntoLines(std::string_view bytes, TextLines& lines) {
 }
 
 void EmptyCache(ParserCache& cache) {
+  ++cache.version;
   cache.lines = {};
   cache.keys.Clear();
+  cache.bytes = {};
   cache.fileName.clear();
   cache.resolvedName.clear();
 }
@@ -279,25 +291,74 @@ bool TFileParser::PreLoad(const std::string& file) {
       FailLoad(cache, file, platform::FileExists(file) ? "Error on loading file: " : "File not found: ");
       return false;
     }
-    TextLines lines;
-    SplitIntoLines(bytes, lines);
-    // Most files name no alias: one search of the whole text spares a search
-    // per line, and in a file that does, only a line holding the marker can
-    // change.
-    static_assert(std::char_traits<char>::length(AliasMarker) == 1);
-    const bool namesAliases = std::memchr(bytes.data(), AliasMarker[0], bytes.size()) != nullptr;
-    bytes = {};
-    if (ReplaceAliasesOnLoad && namesAliases)
-      for (std::string& line : lines)
-        if (line.find(AliasMarker[0]) != std::string::npos) ReplaceAliases(line, AliasMarker);
-    cache.lines = std::move(lines);
-    cache.keys.Build(cache.lines);
+    LoadLines(bytes);
+    cache.bytes = std::move(bytes);
     cache.fileName = file;
     cache.resolvedName = std::move(resolved);
     cache.failedFile.clear();
     return true;
   } catch (const std::exception&) {
     FailLoad(cache, file, "Error on loading file: ");
+    return false;
+  }
+}
+
+void TFileParser::LoadLines(std::string_view bytes) {
+  ParserCache& cache = Cache();
+  TextLines lines;
+  SplitIntoLines(bytes, lines);
+  // Most files name no alias: one search of the whole text spares a search
+  // per line, and in a file that does, only a line holding the marker can
+  // change.
+  static_assert(std::char_traits<char>::length(AliasMarker) == 1);
+  const bool namesAliases = std::memchr(bytes.data(), AliasMarker[0], bytes.size()) != nullptr;
+  if (ReplaceAliasesOnLoad && namesAliases)
+    for (std::string& line : lines)
+      if (line.find(AliasMarker[0]) != std::string::npos) ReplaceAliases(line, AliasMarker);
+  cache.lines = std::move(lines);
+  cache.keys.Build(cache.lines);
+  ++cache.version;
+  cache.loadedVersion = cache.version;
+  cache.bytesNameAliases = namesAliases;
+}
+
+bool TFileParser::ReloadFromReadBytes(const std::string& file) {
+  ParserCache& cache = Cache();
+  if (cache.fileName.empty() || file != cache.fileName) {
+    ParserFlagsScope forced(ReplaceAliasesOnLoad, true);
+    return PreLoad(file);
+  }
+  try {
+    // Bytes that name no alias split into the same lines whether aliases are
+    // replaced or not: lines no read has trimmed since are those lines.
+    if (!cache.bytesNameAliases && cache.version == cache.loadedVersion) return true;
+    LoadLines(cache.bytes);
+    return true;
+  } catch (const std::exception&) {
+    FailLoad(cache, file, "Error on loading file: ");
+    return false;
+  }
+}
+
+bool TFileParser::CopyCachedRead(TReadFile& out) {
+  const ParserCache& cache = Cache();
+  if (cache.fileName.empty()) return false;
+  out = TReadFile{cache.fileName, cache.bytes, cache.resolvedName};
+  return true;
+}
+
+bool TFileParser::PreLoadFromBytes(const TReadFile& read) {
+  ParserCache& cache = Cache();
+  if (!ForceReload && read.File == cache.fileName) return false;
+  try {
+    LoadLines(read.Bytes);
+    cache.bytes = read.Bytes;
+    cache.fileName = read.File;
+    cache.resolvedName = read.NativePath;
+    cache.failedFile.clear();
+    return true;
+  } catch (const std::exception&) {
+    FailLoad(cache, read.File, "Error on loading file: ");
     return false;
   }
 }
@@ -311,6 +372,8 @@ const std::string* TFileParser::CachedKeyLine(std::string_view key) {
 }
 
 const std::string& TFileParser::CachedFileName() { return Cache().fileName; }
+
+uint64_t TFileParser::CacheVersion() { return Cache().version; }
 
 bool TFileParser::KeyExists(const std::string& file, std::string_view key) {
   try {
@@ -340,7 +403,9 @@ std::string TFileParser::ReadValueWithLine(const std::string& file, std::string_
     if (found < 0) return std::string(def);
     lineIndex = found;
     std::string& line = cache.lines[static_cast<size_t>(found)];
+    const size_t untrimmed = line.size();
     TrimInPlace(line);
+    if (line.size() != untrimmed) ++cache.version;
     return CachedValue(line, trimmedKey.size(), cutComment);
   } catch (const std::exception&) {
     lineIndex = -1;

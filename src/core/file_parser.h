@@ -36,11 +36,36 @@ class TFileParser {
   // Loads the file into the cache unless it is cached already and ForceReload
   // is clear; true only when it loaded.
   static bool PreLoad(const std::string& file);
+  // Loads the cached file again as a forced PreLoad would (with the aliases
+  // replaced or not as ReplaceAliasesOnLoad says now), from the bytes its
+  // last load read instead of from the disk: for a reader that wants the file
+  // it has just loaded both with and without its aliases replaced. A file
+  // other than the cached one is loaded from the disk, forced.
+  static bool ReloadFromReadBytes(const std::string& file);
+  // A file as a load read it: its name as given, its bytes and the native
+  // path they were read at.
+  struct TReadFile {
+    std::string File;
+    std::string Bytes;
+    std::string NativePath;
+  };
+  // Copies what the load of the cached file read; false (out untouched)
+  // when the cache holds no loaded file.
+  static bool CopyCachedRead(TReadFile& out);
+  // Loads a file as PreLoad would, from the bytes an earlier load of the
+  // same reading read instead of from the disk, for a reader that loads
+  // each of many files twice (the files do not change meanwhile). Nothing
+  // is done when the cache holds the file and ForceReload is clear.
+  static bool PreLoadFromBytes(const TReadFile& read);
   static const TextLines& CachedLines();
   // The first cached line whose key part is the key (compared as given,
   // without regard to case), as ReadValue finds it; nullptr when none.
   static const std::string* CachedKeyLine(std::string_view key);
   static const std::string& CachedFileName();
+  // A number that changes whenever the cached lines may have changed (a
+  // load, a reload, an emptying, a read that trimmed a line): a copy made of
+  // them is still theirs while it stays the same.
+  static uint64_t CacheVersion();
   static bool KeyExists(const std::string& file, std::string_view key);
   static std::string ReadValue(const std::string& file, std::string_view key, std::string_view def,
                                bool cutComment);
@@ -103,6 +128,9 @@ class TFileParser {
   // Reads a file's lines as bytes (split at LF, one trailing CR dropped),
   // refusing files above the size limit; false when it cannot be read.
   static bool ReadFileLines(const std::string& file, TextLines& lines);
+  // Splits the bytes into the cache's lines, replacing aliases when
+  // ReplaceAliasesOnLoad is set, and indexes their keys.
+  static void LoadLines(std::string_view bytes);
   // Forgets which unknown alias names were already reported (for Reset).
   static void ForgetReportedAliases();
 };

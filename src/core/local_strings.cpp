@@ -39,6 +39,24 @@ constexpr std::string_view NotFound = "@@@NOTFOUND@@@";
 std::vector<std::string> PreparedLines;
 std::unordered_map<std::string, size_t> PreparedKeyLines;
 
+// What the prepared lines were made from: while the parser holds the same
+// lines of the same file and the language is the same, making them again
+// would give them again (a file's keys and its turn names are read from
+// one preparation).
+struct PreparedSource {
+  bool Valid = false;
+  std::string File;
+  uint64_t ParserVersion = 0;
+  int64_t LanguageNumber = 0;
+};
+PreparedSource PreparedFrom;
+
+void ForgetPreparedLines() {
+  PreparedLines.clear();
+  PreparedKeyLines.clear();
+  PreparedFrom.Valid = false;
+}
+
 // Field 1 is the key and field 2 the text of language 0, so language L is
 // field L + 2. A language number far out of range gives a field past the
 // last (an empty text) instead of an overflowing field number.
@@ -194,9 +212,10 @@ void LoadLocalStrings() {
 }
 
 const std::vector<std::string>* PrepareLocalFile() {
-  PreparedLines.clear();
-  PreparedKeyLines.clear();
-  if (LocalStringsFile.empty()) return nullptr;
+  if (LocalStringsFile.empty()) {
+    ForgetPreparedLines();
+    return nullptr;
+  }
   // A file already cached is not read again; another file in the cache means
   // LocalStringsFile is loaded anew, with the aliases known now.
   {
@@ -206,10 +225,18 @@ const std::vector<std::string>* PrepareLocalFile() {
   }
   // A file that could not be loaded has been logged by the parser; it gives
   // no lines rather than those of whatever file the cache held before.
-  if (TFileParser::CachedFileName() != LocalStringsFile) return nullptr;
+  if (TFileParser::CachedFileName() != LocalStringsFile) {
+    ForgetPreparedLines();
+    return nullptr;
+  }
+  if (PreparedFrom.Valid && PreparedFrom.File == LocalStringsFile &&
+      PreparedFrom.ParserVersion == TFileParser::CacheVersion() && PreparedFrom.LanguageNumber == Language)
+    return &PreparedLines;
+  ForgetPreparedLines();
   PreparedLines = TFileParser::CachedLines();
   RewriteForLanguage(PreparedLines);
   IndexPreparedLines();
+  PreparedFrom = PreparedSource{true, LocalStringsFile, TFileParser::CacheVersion(), Language};
   return &PreparedLines;
 }
 
@@ -253,8 +280,7 @@ void ResetLocalStrings() {
   for (std::string& name : TurnNames) name.clear();
   VersionCaption.clear();
   LocalStringsFile.clear();
-  PreparedLines.clear();
-  PreparedKeyLines.clear();
+  ForgetPreparedLines();
 }
 
 }  // namespace tolk

@@ -23,6 +23,28 @@ inline bool SameText(std::string_view a, std::string_view b) {
     if (UpperChar(a[i]) != UpperChar(b[i])) return false;
   return true;
 }
+// A hash under which texts equal without regard to ASCII case are equal,
+// for the key indexes of the data files. An ASCII letter and its other case
+// differ in bit 5 alone: that bit is cleared from every byte, eight bytes at
+// a time, which also makes a few other bytes hash alike (the indexes compare
+// the texts themselves after the hash).
+inline uint32_t CaselessHash(std::string_view text) {
+  constexpr uint64_t CaseBits = 0xDFDFDFDFDFDFDFDFull;
+  constexpr uint64_t Prime = 0x100000001B3ull;
+  uint64_t hash = 0xCBF29CE484222325ull ^ text.size();
+  size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + i, 8);
+    hash = (hash ^ (word & CaseBits)) * Prime;
+    hash ^= hash >> 29;
+  }
+  uint64_t tail = 0;
+  for (; i < text.size(); ++i) tail = (tail << 8) | (static_cast<unsigned char>(text[i]) & 0xDFu);
+  hash = (hash ^ tail) * Prime;
+  hash ^= hash >> 32;
+  return static_cast<uint32_t>(hash);
+}
 // Negative, zero or positive, comparing in upper case, then by byte value.
 int CompareText(std::string_view a, std::string_view b);
 bool ContainsText(std::string_view s, std::string_view sub);  // case-insensitive

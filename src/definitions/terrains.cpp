@@ -177,12 +177,6 @@ class TerrainKeyedLines {
     return text.substr(start, end - start);
   }
 
-  static uint32_t CaselessHash(std::string_view key) {
-    uint32_t hash = 2166136261u;  // FNV-1a over the upper-cased bytes
-    for (char c : key) hash = (hash ^ static_cast<unsigned char>(UpperChar(c))) * 16777619u;
-    return hash;
-  }
-
   // The slot of the key: the one holding it, or the free one where it belongs.
   size_t SlotOf(std::string_view key, uint32_t hash) const {
     const size_t mask = slots_.size() - 1;

@@ -509,15 +509,16 @@ void ReadModelFile(const std::string& file, TModel& m, const TModel* templ) {
   ModelFileReader r(file, m, templ);
   if (sysCachedModels) {
     // The texts keep their "$" aliases so that the cache keeps them too;
-    // they are resolved once the cache is written.
+    // they are resolved once the cache is written. The file was loaded just
+    // before (its UID was read): its bytes are split again, not read again.
     {
       ParserFlagsScope flags(false, true);
-      TFileParser::PreLoad(file);
+      TFileParser::ReloadFromReadBytes(file);
     }
     ReadTextKeys(r, m);
     {
       ParserFlagsScope flags(true, true);
-      TFileParser::PreLoad(file);
+      TFileParser::ReloadFromReadBytes(file);
     }
   } else {
     ReadTextKeys(r, m);
@@ -647,7 +648,13 @@ bool TModels::LoadFromFiles(const std::string& folder) {
   Checked = false;
   std::vector<int32_t> templates;
   templates.reserve(files.size());
-  for (const std::string& file : files) templates.push_back(ReadTemplateUID(file));
+  // The bytes read for the templates serve the models' own load below:
+  // each file is read from the disk once.
+  std::vector<TFileParser::TReadFile> reads(files.size());
+  for (size_t i = 0; i < files.size(); ++i) {
+    templates.push_back(ReadTemplateUID(files[i]));
+    if (TFileParser::CachedFileName() == files[i]) TFileParser::CopyCachedRead(reads[i]);
+  }
   // Claimed UIDs, so that the duplicate test costs no scan of the table per file.
   std::unordered_set<int32_t> claimed;
   for (const auto& item : *this) claimed.insert(item->UID);
@@ -661,6 +668,7 @@ bool TModels::LoadFromFiles(const std::string& folder) {
       if ((templates[i] == -1) != (pass == 0)) continue;
       const std::string& file = files[i];
       try {
+        if (!reads[i].File.empty()) TFileParser::PreLoadFromBytes(reads[i]);
         int32_t uid = NoInteger;
         if (!StrToIntChecked(TFileParser::ReadValue(file, "UID", "", false), uid, NoInteger)) {
           // One bad file that the table leaves out is no reason to end the program.

@@ -129,11 +129,7 @@ inline unsigned char UpperByte(char c) {
   return byte >= 'a' && byte <= 'z' ? static_cast<unsigned char>(byte - ('a' - 'A')) : byte;
 }
 
-uint32_t KeyHash(std::string_view key) {
-  uint32_t hash = 2166136261u;  // FNV-1a over the upper-cased bytes
-  for (char c : key) hash = (hash ^ UpperByte(c)) * 16777619u;
-  return hash;
-}
+uint32_t KeyHash(std::string_view key) { return CaselessHash(key); }
 
 bool SameKey(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;

@@ -456,44 +456,94 @@ void CollectFiles(const std::string& native, const std::string& gamePrefix, std:
 
 // ---- Paths --------------------------------------------------------------
 
-std::string NativePath(std::string_view gamePath) {
-  try {
-    // Game text is Windows-1252; the file system speaks UTF-8.
-    const std::string path = WithSlashes(Cp1252ToUtf8(gamePath));
-    if (path.empty()) return {};
-    const bool absolute = path.front() == '/';
-    const bool trailing = path.back() == '/';
-    std::vector<std::string_view> components;
-    size_t lastStart = 0;
+namespace {
+
+// A game path as NativePath reads it: with slashes, in UTF-8, cut into its
+// components (empty ones dropped).
+struct SplitGamePath {
+  std::string path;
+  bool absolute = false;
+  bool trailing = false;
+  std::vector<std::string_view> components;  // views of path
+  std::vector<size_t> starts;                // where each component starts in path
+
+  explicit SplitGamePath(std::string_view gamePath) : path(WithSlashes(Cp1252ToUtf8(gamePath))) {
+    if (path.empty()) return;
+    absolute = path.front() == '/';
+    trailing = path.back() == '/';
+    const size_t most = static_cast<size_t>(std::count(path.begin(), path.end(), '/')) + 1;
+    components.reserve(most);
+    starts.reserve(most);
     for (size_t start = 0; start < path.size();) {
       size_t end = path.find('/', start);
       if (end == std::string::npos) end = path.size();
       if (end > start) {
         components.emplace_back(path.data() + start, end - start);
-        lastStart = start;
+        starts.push_back(start);
       }
       start = end + 1;
     }
-    // Relative paths depend on the current folder: only absolute ones are kept.
-    const bool keepFolder = absolute && components.size() >= 2;
-    const std::string folderText = keepFolder ? path.substr(0, lastStart) : std::string();
-    Resolution resolution{absolute ? "/" : ""};
-    std::optional<std::string> known = keepFolder ? KnownFolders().Find(folderText) : std::nullopt;
-    if (known) {
-      resolution.path = std::move(*known);
-    } else {
-      for (size_t i = 0; i + 1 < components.size(); ++i) AppendComponent(resolution, components[i]);
-      if (keepFolder && resolution.exists) KnownFolders().Keep(folderText, resolution.path);
+  }
+
+  // Relative paths depend on the current folder: only the folders of
+  // absolute ones are kept.
+  bool KeepsFolder() const { return absolute && components.size() >= 2; }
+  // The text of the folder that holds component i (i >= 1), as the table of
+  // resolved folders knows it.
+  std::string FolderText(size_t i) const { return path.substr(0, starts[i]); }
+};
+
+// The native path of a game path's name as written, inside the folder the
+// table of resolved folders holds for it; empty when the folder is not
+// there. NativePath gives this path whenever an entry of that name exists.
+std::string NameInKnownFolder(std::string_view gamePath) {
+  const SplitGamePath split(gamePath);
+  if (!split.KeepsFolder() || split.trailing) return {};
+  const std::optional<std::string> known = KnownFolders().Find(split.FolderText(split.components.size() - 1));
+  return known ? Join(*known, split.components.back()) : std::string();
+}
+
+}  // namespace
+
+std::string NativePath(std::string_view gamePath) {
+  try {
+    // Game text is Windows-1252; the file system speaks UTF-8.
+    const SplitGamePath split(gamePath);
+    if (split.path.empty()) return {};
+    const std::vector<std::string_view>& components = split.components;
+    const bool keepFolder = split.KeepsFolder();
+    const std::string folderText = keepFolder ? split.FolderText(components.size() - 1) : std::string();
+    Resolution resolution{split.absolute ? "/" : ""};
+    // The folder itself when it is known; else the nearest folder above it
+    // that is, from which only the rest is looked up.
+    std::optional<std::string> known;
+    std::string knownText;
+    size_t from = 0;
+    if (keepFolder) {
+      for (size_t i = components.size() - 1; i >= 1 && !known; --i) {
+        knownText = i == components.size() - 1 ? folderText : split.FolderText(i);
+        known = KnownFolders().Find(knownText);
+        if (known) from = i;
+      }
     }
+    const bool fromKnown = known.has_value();
+    if (fromKnown) resolution.path = std::move(*known);
+    bool knownGone = false;
+    for (size_t i = from; i + 1 < components.size(); ++i) {
+      AppendComponent(resolution, components[i]);
+      knownGone = knownGone || (fromKnown && resolution.folderUnreadable);
+    }
+    if (keepFolder && resolution.exists && from + 1 < components.size())
+      KnownFolders().Keep(folderText, resolution.path);
     if (!components.empty()) AppendComponent(resolution, components.back());
-    if (known && resolution.folderUnreadable) {
-      // The folder kept is gone (removed or renamed by another program):
-      // resolve the whole path again.
-      KnownFolders().Forget(folderText);
+    if (knownGone || (fromKnown && resolution.folderUnreadable)) {
+      // A folder kept is gone (removed or renamed by another program), or
+      // could not be read below it: resolve the path again without it.
+      KnownFolders().Forget(knownText);
       return NativePath(gamePath);
     }
     std::string result = std::move(resolution.path);
-    if (trailing && !result.empty() && result.back() != '/') result += '/';
+    if (split.trailing && !result.empty() && result.back() != '/') result += '/';
     return result;
   } catch (...) {
     return {};
@@ -741,12 +791,25 @@ namespace {
 // Reads the file at a native path. Only a regular file is read when asked:
 // it is then opened without waiting (a pipe would wait for a writer) and
 // refused by its kind.
+bool ReadOpenedFile(int fd, std::string& out, uint64_t maxBytes, bool regularOnly);
+
 bool ReadNativeFile(const std::string& native, std::string& out, uint64_t maxBytes, bool regularOnly) {
   out.clear();
   try {
     if (native.empty()) return false;
     int fd = open(native.c_str(), O_RDONLY | O_CLOEXEC | (regularOnly ? O_NONBLOCK : 0));
     if (fd < 0) return false;
+    return ReadOpenedFile(fd, out, maxBytes, regularOnly);
+  } catch (...) {
+    out.clear();
+    return false;
+  }
+}
+
+// Reads a file opened for reading, and closes it.
+bool ReadOpenedFile(int fd, std::string& out, uint64_t maxBytes, bool regularOnly) {
+  out.clear();
+  try {
     struct stat info {};
     bool ok = fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode) && (!regularOnly || S_ISREG(info.st_mode)) &&
               static_cast<uint64_t>(info.st_size) <= maxBytes;
@@ -797,6 +860,17 @@ bool ReadWholeFile(std::string_view path, std::string& out, uint64_t maxBytes) {
 
 bool ReadRegularFile(std::string_view path, std::string& out, uint64_t maxBytes, std::string& nativePath) {
   try {
+    // In a folder resolved before, a name that opens as written is the one
+    // NativePath would find (it tries the name as written first): one
+    // opening then spares the look-up of the name.
+    std::string candidate = NameInKnownFolder(path);
+    if (!candidate.empty()) {
+      const int fd = open(candidate.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+      if (fd >= 0) {
+        nativePath = std::move(candidate);
+        return ReadOpenedFile(fd, out, maxBytes, true);
+      }
+    }
     nativePath = NativePath(path);
     return ReadNativeFile(nativePath, out, maxBytes, true);
   } catch (...) {

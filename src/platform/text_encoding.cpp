@@ -42,9 +42,15 @@ bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 }  // namespace
 
 std::string Cp1252ToUtf8(std::string_view text) {
+  // The ASCII bytes that lead the text (all of a path, as a rule) are the
+  // same in both encodings: they are copied at once.
+  size_t ascii = 0;
+  while (ascii < text.size() && static_cast<unsigned char>(text[ascii]) < 0x80) ++ascii;
+  if (ascii == text.size()) return std::string(text);
   std::string out;
-  out.reserve(text.size());
-  for (char ch : text) {
+  out.reserve(text.size() + 16);
+  out.append(text.substr(0, ascii));
+  for (char ch : text.substr(ascii)) {
     auto b = static_cast<unsigned char>(ch);
     if (b < 0x80)
       out += ch;

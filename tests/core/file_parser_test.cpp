@@ -209,6 +209,144 @@ TEST_F(FileParserTest, KeysAreFoundAgainAfterReadsTrimmedTheirLines) {
   EXPECT_EQ(TFileParser::CachedLines()[3], "Key3  = v3");
 }
 
+// Loading the cached file again from the bytes its load read gives the lines
+// and keys a forced load from the disk gives, with aliases replaced or not,
+// also after reads trimmed its lines; a file that is not the cached one is
+// read from the disk.
+TEST_F(FileParserTest, AReloadFromTheReadBytesGivesWhatAForcedLoadGives) {
+  TFileParser::AddAlias("Price", "150");
+  const std::string file = Write("reload.txt", "Name = $Price \r\n  Cost = $Price|2  \r\nPlain = 1\r\nCost = 9\r\n");
+  const std::string other = Write("other.txt", "Name = other\r\n");
+  for (const bool loadReplaces : {true, false}) {
+    for (const bool reloadReplaces : {true, false}) {
+      SCOPED_TRACE(std::to_string(loadReplaces) + "/" + std::to_string(reloadReplaces));
+      {
+        ParserFlagsScope flags(loadReplaces, true);
+        ASSERT_TRUE(TFileParser::PreLoad(file));
+      }
+      // A read trims its line in the cache: the reload starts again from the file's bytes.
+      TFileParser::ReadValue(file, "Cost", "", false);
+      Strings reloaded;
+      std::string reloadedCost;
+      {
+        ParserFlagsScope flags(reloadReplaces, false);
+        EXPECT_TRUE(TFileParser::ReloadFromReadBytes(file));
+        reloaded = TFileParser::CachedLines();
+        reloadedCost = TFileParser::ReadValue(file, "Cost", "", false);
+      }
+      {
+        ParserFlagsScope flags(reloadReplaces, true);
+        ASSERT_TRUE(TFileParser::PreLoad(file));
+      }
+      EXPECT_EQ(reloaded, TFileParser::CachedLines());
+      EXPECT_EQ(reloadedCost, TFileParser::ReadValue(file, "Cost", "", false));
+      EXPECT_EQ(reloadedCost, reloadReplaces ? "150|2" : "$Price|2");
+    }
+  }
+  // A file naming no alias keeps its lines while no read has trimmed one of
+  // them, and has them made again once one has.
+  const std::string plain = Write("plain.txt", "  A = 1  \r\nB = 2\r\n");
+  ASSERT_TRUE(TFileParser::PreLoad(plain));
+  const uint64_t loaded = TFileParser::CacheVersion();
+  EXPECT_TRUE(TFileParser::ReloadFromReadBytes(plain));
+  EXPECT_EQ(TFileParser::CacheVersion(), loaded);
+  EXPECT_EQ(TFileParser::CachedLines(), (Strings{"  A = 1  ", "B = 2"}));
+  EXPECT_EQ(TFileParser::ReadValue(plain, "A", "", false), "1");
+  EXPECT_EQ(TFileParser::CachedLines()[0], "A = 1");
+  EXPECT_TRUE(TFileParser::ReloadFromReadBytes(plain));
+  EXPECT_EQ(TFileParser::CachedLines(), (Strings{"  A = 1  ", "B = 2"}));
+  EXPECT_EQ(TFileParser::ReadValue(plain, "b", "", false), "2");
+
+  // The bytes kept are the last load's: a reload does not see a change made
+  // on the disk since (a file a load has just read is not rewritten meanwhile).
+  ASSERT_TRUE(TFileParser::PreLoad(other));
+  Write("reload.txt", "Name = changed\r\n");
+  EXPECT_EQ(TFileParser::CachedLines(), (Strings{"Name = other"}));
+  {
+    ParserFlagsScope flags(true, false);
+    EXPECT_TRUE(TFileParser::ReloadFromReadBytes(other));
+  }
+  EXPECT_EQ(TFileParser::CachedLines(), (Strings{"Name = other"}));
+  // Another file than the cached one, or a cache a record read made forget
+  // its file, is read from the disk.
+  EXPECT_TRUE(TFileParser::ReloadFromReadBytes(file));
+  EXPECT_EQ(TFileParser::CachedFileName(), file);
+  EXPECT_EQ(TFileParser::CachedLines(), (Strings{"Name = changed"}));
+  Write("reload.txt", "Name = again\r\n");
+  Strings record;
+  TFileParser::ReadRecord(TFileParser::CachedLines(), "Name", true, record, 0, "");
+  EXPECT_TRUE(TFileParser::ReloadFromReadBytes(file));
+  EXPECT_EQ(TFileParser::CachedLines(), (Strings{"Name = again"}));
+  // A file that cannot be read is reported as a forced load reports it.
+  EXPECT_FALSE(TFileParser::ReloadFromReadBytes(dir.Root + "missing.txt"));
+  EXPECT_TRUE(TFileParser::CachedLines().empty());
+  EXPECT_EQ(testing::CountLogLines("[Error    ]  TFileParser.PreLoad"), 1);
+}
+
+// Keys are found without regard to the case of their letters only, at every
+// length and position: bytes that differ from each other as a letter differs
+// from its other case, but are no letters, keep their keys apart.
+TEST_F(FileParserTest, KeysMatchWithoutRegardToTheCaseOfLettersOnly) {
+  const std::string file = Write("cases.txt",
+                                 "@key = at\r\n`key = grave\r\n"
+                                 "Key[1] = square\r\nKey{1} = brace\r\n"
+                                 "Key^ = caret\r\nKey~ = tilde\r\n"
+                                 "LongKeyNameAcrossWords = long\r\nLongKeyNameAcrossWordz = other\r\n"
+                                 "Exactly8 = eight\r\nSixteenCharsKey! = sixteen\r\nx = short\r\n"
+                                 "\xC4rmel = upper\r\n\xE4rmelX = lower\r\n");
+  const struct {
+    const char* key;
+    const char* expected;
+  } cases[] = {
+      {"@KEY", "at"},       {"`KEY", "grave"},   {"@key", "at"},       {"`key", "grave"},
+      {"kEY[1]", "square"}, {"kEY{1}", "brace"}, {"KEY^", "caret"},    {"KEY~", "tilde"},
+      {"longkeynameacrosswords", "long"},         {"LONGKEYNAMEACROSSWORDZ", "other"},
+      {"LongKeyNameAcrossWord", "<none>"},        {"LongKeyNameAcrossWordss", "<none>"},
+      {"EXACTLY8", "eight"},                      {"sixteencharskey!", "sixteen"},
+      {"SixteenCharsKey\x01", "<none>"},          {"X", "short"},
+      {"\xC4RMEL", "upper"}, {"\xE4RMEL", "<none>"},  // only ASCII letters fold
+      {"\xE4rmelx", "lower"}, {"\xC4rmelX", "<none>"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(TFileParser::ReadValue(file, c.key, "<none>", false), c.expected) << c.key;
+    EXPECT_EQ(TFileParser::KeyExists(file, c.key), std::string(c.expected) != "<none>") << c.key;
+  }
+}
+
+// A file loaded from the bytes an earlier load read is cached as a load from
+// the disk caches it: its lines with the aliases replaced now, its keys, its
+// name, and the native path that a write through another spelling finds.
+TEST_F(FileParserTest, ALoadFromReadBytesCachesWhatALoadFromTheDiskCaches) {
+  TFileParser::AddAlias("Price", "150");
+  const std::string file = Write("Model.txt", "UID = 7\r\nCost = $Price\r\n  Name = Foot  \r\n");
+  const std::string other = Write("other.txt", "UID = 8\r\n");
+  TFileParser::TReadFile read;
+  EXPECT_FALSE(TFileParser::CopyCachedRead(read));
+  ASSERT_TRUE(TFileParser::PreLoad(file));
+  const Strings fromDisk = TFileParser::CachedLines();
+  ASSERT_TRUE(TFileParser::CopyCachedRead(read));
+  EXPECT_EQ(read.File, file);
+  EXPECT_EQ(read.Bytes, "UID = 7\r\nCost = $Price\r\n  Name = Foot  \r\n");
+  EXPECT_EQ(read.NativePath, dir.NativeRoot + "/Model.txt");
+
+  // The file cached already is not loaded again unless forced.
+  EXPECT_FALSE(TFileParser::PreLoadFromBytes(read));
+  ASSERT_TRUE(TFileParser::PreLoad(other));
+  EXPECT_TRUE(TFileParser::PreLoadFromBytes(read));
+  EXPECT_EQ(TFileParser::CachedFileName(), file);
+  EXPECT_EQ(TFileParser::CachedLines(), fromDisk);
+  EXPECT_NE(fromDisk[1], "Cost = $Price");
+  EXPECT_EQ(TFileParser::ReadValue(file, "name", "", false), "Foot");
+  {
+    ParserFlagsScope flags(false, true);
+    EXPECT_TRUE(TFileParser::PreLoadFromBytes(read));
+    EXPECT_EQ(TFileParser::CachedLines(), (Strings{"UID = 7", "Cost = $Price", "  Name = Foot  "}));
+  }
+  // A write through another spelling of the name reaches the cached copy.
+  EXPECT_GE(TFileParser::WriteValue(dir.Root + "MODEL.TXT", "UID", false, "9"), 0);
+  EXPECT_EQ(TFileParser::ReadValue(file, "UID", "", false), "9");
+}
+
 TEST_F(FileParserTest, PreLoadKeepsTheCachedFileUntilForcedOrForgotten) {
   const std::string file = Write("a.txt", "Key = 1\r\n");
   EXPECT_TRUE(TFileParser::PreLoad(file));

@@ -516,5 +516,41 @@ TEST(FormatLocal, FillsOnePlaceholderPerValue) {
   for (const Case& c : cases) EXPECT_EQ(FormatLocal(c.Template, c.Values, c.Placeholder), c.Expected) << c.Template;
 }
 
+// A second preparation of the same file gives the lines of the first without
+// making them again while the parser holds the same lines and the language
+// is the same; a change of either gives lines made afresh.
+TEST_F(LocalStringsTest, APreparationIsMadeAgainOnlyWhenItsSourceChanged) {
+  WriteStrings("LocalStrings.csv", {"strA;  alpha ;alfa", "strB;beta;  beta2", "  strC = x  "});
+  WriteStrings("Other.csv", {"strA;other"});
+  LocalStringsFile = Temp.Root + "Settings\\LocalStrings.csv";
+  const std::vector<std::string>* first = PrepareLocalFile();
+  ASSERT_NE(first, nullptr);
+  const std::vector<std::string> english = *first;
+  EXPECT_EQ(english, (std::vector<std::string>{"strA=  alpha ", "strB=beta", "  strC = x  "}));
+  const uint64_t version = TFileParser::CacheVersion();
+  EXPECT_EQ(PrepareLocalFile(), first);
+  EXPECT_EQ(*PrepareLocalFile(), english);
+  EXPECT_EQ(TFileParser::CacheVersion(), version);
+
+  // Another language.
+  Language = 1;
+  EXPECT_EQ(*PrepareLocalFile(), (std::vector<std::string>{"strA=alfa", "strB=  beta2", "  strC = x  "}));
+  Language = 0;
+  EXPECT_EQ(*PrepareLocalFile(), english);
+
+  // A read that trims a cached line, or another file loaded meanwhile.
+  EXPECT_EQ(TFileParser::ReadValue(LocalStringsFile, "strC", "", false), "x");
+  EXPECT_NE(TFileParser::CacheVersion(), version);
+  EXPECT_EQ(*PrepareLocalFile(), (std::vector<std::string>{"strA=  alpha ", "strB=beta", "strC = x"}));
+  ASSERT_TRUE(TFileParser::PreLoad(Temp.Root + "Settings\\Other.csv"));
+  Temp.Write("Settings/LocalStrings.csv", Lines({"strA;changed"}));
+  EXPECT_EQ(*PrepareLocalFile(), (std::vector<std::string>{"strA=changed"}));
+  // No file: nothing, and no lines kept from before.
+  LocalStringsFile = Temp.Root + "Settings\\Missing.csv";
+  EXPECT_EQ(PrepareLocalFile(), nullptr);
+  LocalStringsFile = Temp.Root + "Settings\\LocalStrings.csv";
+  EXPECT_EQ(*PrepareLocalFile(), (std::vector<std::string>{"strA=changed"}));
+}
+
 }  // namespace
 }  // namespace tolk

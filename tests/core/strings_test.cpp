@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <string>
+#include <unordered_set>
 
 namespace tolk {
 namespace {
@@ -44,6 +45,34 @@ TEST(CaseTest, ComparesWithoutRegardToCase) {
   EXPECT_TRUE(ContainsText("abc", ""));
   EXPECT_TRUE(StartsWithText("Scenario1", "SCEN"));
   EXPECT_FALSE(StartsWithText("Sc", "Scen"));
+}
+
+// Texts equal without regard to ASCII case hash alike at every length (the
+// eight-byte words and the bytes after them), and distinct keys rarely do.
+TEST(CaseTest, CaselessHashIsTheSameForTextsEqualWithoutRegardToCase) {
+  const std::string letters = "aBcDeFgHiJkLmNoPqRsTuVwXyZ";
+  const std::string others = "0123456789_|=@[`{^~ \xC4\xE4";
+  std::unordered_set<uint32_t> hashes;
+  int keys = 0;
+  for (size_t length = 0; length <= 40; ++length) {
+    for (int variant = 0; variant < 25; ++variant) {
+      std::string text;
+      for (size_t i = 0; i < length; ++i) {
+        const size_t pick = i * 7 + static_cast<size_t>(variant) * 13 + length;
+        text += (pick % 3 == 0) ? others[pick % others.size()] : letters[pick % letters.size()];
+      }
+      std::string upper = UpperCase(text), lower = LowerCase(text);
+      ASSERT_TRUE(SameText(upper, lower));
+      EXPECT_EQ(CaselessHash(text), CaselessHash(upper)) << text;
+      EXPECT_EQ(CaselessHash(text), CaselessHash(lower)) << text;
+      if (hashes.insert(CaselessHash(upper)).second) ++keys;
+    }
+  }
+  // Of the thousand texts (alike among themselves only at the shortest lengths), over 900 hash apart.
+  EXPECT_GT(keys, 900);
+  EXPECT_NE(CaselessHash("Key1"), CaselessHash("Key2"));
+  EXPECT_NE(CaselessHash("LongKeyNameA"), CaselessHash("LongKeyNameB"));
+  EXPECT_NE(CaselessHash("AbcdefgH1"), CaselessHash("AbcdefgH"));
 }
 
 TEST(TrimTest, RemovesBlanksAndControlCharacters) {

@@ -156,6 +156,79 @@ TEST(NativePathTest, FoldersReplacedAfterTheyWereResolvedAreFoundAgain) {
   EXPECT_EQ(NativePath(temp.Root + "moved\\maps\\world.map"), n + "/Moved/mAps/world.map");
 }
 
+// A folder below a resolved one is looked up from it; the answers are those
+// of a fresh resolution, also once the resolved folder is gone.
+TEST(NativePathTest, FoldersBelowAResolvedOneAreFoundFromIt) {
+  TempFolder temp;
+  temp.Write("Data/Maps/World.map", "w");
+  const std::string& n = temp.NativeRoot;
+  ASSERT_EQ(NativePath(temp.Root + "data\\maps\\world.map"), n + "/Data/Maps/World.map");
+  temp.Write("Data/Maps/Deep/Deeper/X.txt", "x");
+  temp.Write("Data/Maps/deep/y.txt", "y");
+  struct Case {
+    std::string game, native;
+  };
+  const std::vector<Case> cases = {
+      {temp.Root + "data\\maps\\DEEP\\deeper\\x.TXT", n + "/Data/Maps/Deep/Deeper/X.txt"},
+      {temp.Root + "data\\maps\\deep\\y.txt", n + "/Data/Maps/deep/y.txt"},  // the exact spelling first
+      {temp.Root + "data\\maps\\dEEp\\new.txt", n + "/Data/Maps/Deep/new.txt"},
+      {temp.Root + "data\\maps\\missing\\deeper\\x.txt", n + "/Data/Maps/missing/deeper/x.txt"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(NativePath(c.game), c.native) << c.game;
+
+  // Another program replaces the resolved folder under another case.
+  fs::remove_all(n + "/Data");
+  temp.Write("DATA/MAPS/Sub/F.txt", "f");
+  EXPECT_EQ(NativePath(temp.Root + "data\\maps\\sub\\f.txt"), n + "/DATA/MAPS/Sub/F.txt");
+  EXPECT_EQ(NativePath(temp.Root + "data\\maps\\world.map"), n + "/DATA/MAPS/world.map");
+}
+
+// A data file is read through the name as written when that opens in a
+// folder resolved before, and through the case-insensitive look-up otherwise;
+// both give the path NativePath gives.
+TEST(FilesTest, ReadRegularFileGivesTheFileAndThePathNativePathFinds) {
+  TempFolder temp;
+  temp.Write("Defs/Units/Foot.txt", "foot");
+  temp.Write("Defs/Units/Case.txt", "upper");
+  temp.Write("Defs/Units/case.txt", "lower");
+  temp.Write("Defs/Units/Sub/Nested.txt", "nested");
+  const std::string& n = temp.NativeRoot;
+  struct Case {
+    std::string game, native, text;
+  };
+  const std::vector<Case> cases = {
+      {temp.Root + "defs\\units\\foot.txt", n + "/Defs/Units/Foot.txt", "foot"},  // folder resolved here
+      {temp.Root + "defs\\units\\Foot.txt", n + "/Defs/Units/Foot.txt", "foot"},  // opens as written
+      {temp.Root + "defs\\units\\FOOT.TXT", n + "/Defs/Units/Foot.txt", "foot"},
+      {temp.Root + "defs\\units\\case.txt", n + "/Defs/Units/case.txt", "lower"},
+      {temp.Root + "defs\\units\\Case.txt", n + "/Defs/Units/Case.txt", "upper"},
+      {temp.Root + "defs\\units\\CASE.txt", n + "/Defs/Units/Case.txt", "upper"},
+      {temp.Root + "defs\\units\\sub\\nested.txt", n + "/Defs/Units/Sub/Nested.txt", "nested"},
+  };
+  for (int round = 0; round < 2; ++round) {
+    for (const Case& c : cases) {
+      std::string text, native;
+      EXPECT_TRUE(ReadRegularFile(c.game, text, 100, native)) << c.game;
+      EXPECT_EQ(text, c.text) << c.game;
+      EXPECT_EQ(native, c.native) << c.game;
+      EXPECT_EQ(native, NativePath(c.game)) << c.game;
+    }
+  }
+  std::string text = "stale", native;
+  // A folder or a file above the limit is refused whichever way it was found.
+  EXPECT_FALSE(ReadRegularFile(temp.Root + "defs\\units\\Sub", text, 100, native));
+  EXPECT_FALSE(ReadRegularFile(temp.Root + "defs\\units\\Foot.txt", text, 3, native));
+  EXPECT_TRUE(text.empty());
+  EXPECT_FALSE(ReadRegularFile(temp.Root + "defs\\units\\missing.txt", text, 100, native));
+  EXPECT_EQ(native, n + "/Defs/Units/missing.txt");
+  // The resolved folder replaced by another program under another case.
+  fs::remove_all(n + "/Defs");
+  temp.Write("DEFS/UNITS/Foot.txt", "again");
+  EXPECT_TRUE(ReadRegularFile(temp.Root + "defs\\units\\Foot.txt", text, 100, native));
+  EXPECT_EQ(text, "again");
+  EXPECT_EQ(native, n + "/DEFS/UNITS/Foot.txt");
+}
+
 TEST(FilesTest, KindsAndFolders) {
   TempFolder temp;
   temp.Write("Sub/File.txt", "x");

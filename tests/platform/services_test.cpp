@@ -52,6 +52,10 @@ TEST(TextEncodingTest, KnownCharacters) {
       {"\xA7", "\xC2\xA7"},       // section sign
       {"\xFF", "\xC3\xBF"},       // y with diaeresis
       {"Tolk \xE4\xF6", "Tolk \xC3\xA4\xC3\xB6"},
+      {"Saves\\Caf\xE9\\Turn 1.trn", "Saves\\Caf\xC3\xA9\\Turn 1.trn"},  // ASCII before and after
+      {"\xE9t\xE9", "\xC3\xA9t\xC3\xA9"},
+      {"Plain\\path.txt", "Plain\\path.txt"},
+      {"", ""},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Cp1252ToUtf8(c.cp1252), c.utf8) << c.utf8;
