@@ -603,6 +603,7 @@ void TBlockCopies::Keep(const std::string& text) {
   text_ = &text;
   keeping_ = true;
   spans_.clear();
+  numbers_.clear();
 }
 
 void TBlockCopies::Kept() {
@@ -624,6 +625,22 @@ void TBlockCopies::Clear() {
   text_ = nullptr;
   keeping_ = false;
   spans_.clear();
+  numbers_.clear();
+}
+
+void TBlockCopies::NoteNumbers(const Key& key, std::vector<int32_t> numbers) {
+  for (auto& [noted, list] : numbers_)
+    if (noted == key) {
+      list = std::move(numbers);
+      return;
+    }
+  numbers_.emplace_back(key, std::move(numbers));
+}
+
+const std::vector<int32_t>* TBlockCopies::NumbersOf(const Key& key) const {
+  for (const auto& [noted, list] : numbers_)
+    if (noted == key) return &list;
+  return nullptr;
 }
 
 const TBlockCopies::Span* TBlockCopies::Find(const Key& key) const {

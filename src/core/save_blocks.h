@@ -226,6 +226,8 @@ class TBlockCopies {
   static constexpr int32_t RegionRecordKind = 3;
   static constexpr int32_t EventKind = 4;
   static constexpr int32_t SharedStateKind = 5;
+  // Not a block: the numbers a writer noted beside the blocks (see NoteNumbers).
+  static constexpr int32_t RecordListKind = 6;
 
   // Starts keeping the blocks written into text; those kept before are forgotten.
   void Keep(const std::string& text);
@@ -237,6 +239,12 @@ class TBlockCopies {
   bool Holds(const Key& key) const { return Find(key) != nullptr; }
   // Forgets the text and its blocks.
   void Clear();
+  // A list of numbers noted by key beside the blocks, for a writer of a later
+  // file of the set to start from what an earlier one found; noted again, the
+  // list is replaced. Forgotten with the blocks, when keeping starts anew.
+  void NoteNumbers(const Key& key, std::vector<int32_t> numbers);
+  // The numbers noted by key; nullptr when none were.
+  const std::vector<int32_t>* NumbersOf(const Key& key) const;
 
  private:
   friend class TBlockWriter;
@@ -252,6 +260,7 @@ class TBlockCopies {
   const std::string* text_ = nullptr;
   bool keeping_ = false;
   std::vector<Span> spans_;  // by key once kept
+  std::vector<std::pair<Key, std::vector<int32_t>>> numbers_;  // in the order first noted
 };
 
 // Writes the lines of one block, either into a list of lines or straight

@@ -179,14 +179,36 @@ bool TFaction::IsHostileAtOrBelow(const TFaction* other, int32_t threshold) cons
   return false;
 }
 
+namespace {
+
+TWarStateScope* OpenWarStates = nullptr;
+
+// The war state of the two factions, worked out from the rules, the relations and the treaties.
+bool WarStateBetween(const TFaction& faction, const TFaction& other) {
+  if (rulSimpleLoyalty) return faction.Side != other.Side;
+  if (IsOutlawTag(faction.FactionTagView()) || IsOutlawTag(other.FactionTagView())) return true;
+  if (rulDiplomacyMode == 0) return true;
+  if (rulDiplomacyMode == 1) return faction.GetRelationship(&other, true) < 0;
+  if ((IsNative(faction) || IsNative(other)) && faction.GetRelationship(&other, true) < 0) return true;
+  return faction.HasTreatyAttribWith(&other, "*War*", true, 1);
+}
+
+}  // namespace
+
+TWarStateScope::TWarStateScope() : outer_(OpenWarStates) { OpenWarStates = this; }
+
+TWarStateScope::~TWarStateScope() { OpenWarStates = outer_; }
+
 bool TFaction::IsAtWarWith(const TFaction* other) const {
   if (!other || other == this) return false;
-  if (rulSimpleLoyalty) return Side != other->Side;
-  if (IsOutlawTag(FactionTagView()) || IsOutlawTag(other->FactionTagView())) return true;
-  if (rulDiplomacyMode == 0) return true;
-  if (rulDiplomacyMode == 1) return GetRelationship(other, true) < 0;
-  if ((IsNative(*this) || IsNative(*other)) && GetRelationship(other, true) < 0) return true;
-  return HasTreatyAttribWith(other, "*War*", true, 1);
+  TWarStateScope* scope = OpenWarStates;
+  if (!scope) return WarStateBetween(*this, *other);
+  for (const TWarStateScope::Kept& kept : scope->Answers)
+    if (kept.Faction == this && kept.Other == other) return kept.AtWar;
+  const uint64_t lines = LogLinesAdded;
+  const bool atWar = WarStateBetween(*this, *other);
+  if (LogLinesAdded == lines) scope->Answers.push_back({this, other, atWar});
+  return atWar;
 }
 
 bool TFaction::IsAtPeaceWith(const TFaction* other) const { return !IsAtWarWith(other); }

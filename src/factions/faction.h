@@ -103,6 +103,30 @@ struct TRemplEntry {
   std::array<int32_t, 200> Values{};
 };
 
+// While one is open, the war state of each pair of factions asked is found
+// once and kept (TFaction::IsAtWarWith). It is opened only around a step that
+// moves, damages and removes stacks and posts messages, none of which changes
+// a treaty, a relation, a side, a tag, a faction's kind or a rule. An answer
+// whose finding wrote a log line is not kept: asked again, it reports again.
+// A scope opened inside another keeps its own answers until it closes.
+class TWarStateScope {
+ public:
+  TWarStateScope();
+  ~TWarStateScope();
+  TWarStateScope(const TWarStateScope&) = delete;
+  TWarStateScope& operator=(const TWarStateScope&) = delete;
+
+  struct Kept {
+    const TFaction* Faction;
+    const TFaction* Other;
+    bool AtWar;
+  };
+  std::vector<Kept> Answers;
+
+ private:
+  TWarStateScope* outer_;
+};
+
 // A nation of the game. It owns its stacks (freed last, with the faction)
 // and the lists of its saved texts; the game's UID indexes find it, its
 // stacks, units and sub-units without scanning.

@@ -328,8 +328,12 @@ bool TFaction::Serialize(TBlockWriter& writer, const TFactionBlockContext& conte
   // The regions where a stack of this block is written. A record kept only
   // for stacks the viewer cannot see would show where they stand.
   std::vector<int32_t> shownStackRegions;
+  // The regions of all its stacks, shown or not, when a set is written: see the records below.
+  std::vector<int32_t> stackRegions;
+  if (copies) stackRegions.reserve(stacks_.size());
   for (const auto& group : stacks_) {
     const int32_t regionUID = group->StartSubSpace;
+    if (copies) stackRegions.push_back(regionUID);
     bool inBox = ConvoyBoxes.HasKey(regionUID) || BlockadeZones.HasKey(regionUID);
     if (!inBox && RegionDefs && regionUID >= 0 && regionUID < RegionDefs->Count()) {
       const TRegionDef* def = RegionDefs->Get(regionUID);
@@ -349,11 +353,34 @@ bool TFaction::Serialize(TBlockWriter& writer, const TFactionBlockContext& conte
     if (copies) nested.NoteBlock(*copies, key, from);
   };
   std::sort(shownStackRegions.begin(), shownStackRegions.end());
-  for (int32_t i = 0; i < Regions->Count(); ++i) {
-    const TRegion* record = Regions->Get(i);
-    const bool showsStacks = std::binary_search(shownStackRegions.begin(), shownStackRegions.end(), record->UID);
-    if (record->IsEmpty(showsStacks)) continue;
-    writeOrCopy({TBlockCopies::RegionRecordKind, UID, record->UID}, *record);
+  const auto writeRecord = [&](const TRegion& record) {
+    const bool showsStacks = std::binary_search(shownStackRegions.begin(), shownStackRegions.end(), record.UID);
+    if (record.IsEmpty(showsStacks)) return;
+    writeOrCopy({TBlockCopies::RegionRecordKind, UID, record.UID}, record);
+  };
+  // Most records are empty, and a record empty with every stack of the faction
+  // shown is empty with fewer. A file of a set notes the count of the records
+  // and the places of those not empty so; a later file looks only at these
+  // while the count is the same. Writing a file never changes a record's
+  // contents nor removes one, but a turn file adds records of the viewer's
+  // for the regions it looks into (the places then move): all are then looked
+  // at again and the places noted afresh.
+  const TBlockCopies::Key recordsKey{TBlockCopies::RecordListKind, UID, 0};
+  const std::vector<int32_t>* noted = copying ? copies->NumbersOf(recordsKey) : nullptr;
+  if (!copies) {
+    for (int32_t i = 0; i < Regions->Count(); ++i) writeRecord(*Regions->Get(i));
+  } else if (noted && !noted->empty() && noted->front() == Regions->Count()) {
+    for (size_t k = 1; k < noted->size(); ++k) writeRecord(*Regions->Get((*noted)[k]));
+  } else {
+    std::sort(stackRegions.begin(), stackRegions.end());
+    std::vector<int32_t> places{Regions->Count()};
+    for (int32_t i = 0; i < Regions->Count(); ++i) {
+      const TRegion* record = Regions->Get(i);
+      if (record->IsEmpty(std::binary_search(stackRegions.begin(), stackRegions.end(), record->UID))) continue;
+      places.push_back(i);
+      writeRecord(*record);
+    }
+    copies->NoteNumbers(recordsKey, std::move(places));
   }
   const bool ownMessagesOnly = context.Hosting && !context.WritingHostFile;
   for (int32_t i = 0; i < Events->Count(); ++i) {

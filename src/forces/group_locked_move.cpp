@@ -33,25 +33,25 @@ constexpr int32_t GroupLockedMoveMovementLossCategory = 2;
 constexpr int32_t MaxRegionWeight = 255;
 
 // The regions exactly `distance` link steps from the region, in the order
-// the map finds them: the part of the listing within `radius` steps between
-// the end of the pass before (1, the region alone, for a distance of 1) and
-// the end of that pass. A listing that stopped early has empty rings past it.
-TIntList RingAt(const TIntList& within, const std::vector<int32_t>& ringEnds, int32_t distance) {
-  TIntList ring;
-  if (distance < 1 || distance > static_cast<int32_t>(ringEnds.size())) return ring;
-  const int32_t from = distance == 1 ? 1 : ringEnds[static_cast<size_t>(distance - 2)];
-  const int32_t to = ringEnds[static_cast<size_t>(distance - 1)];
-  for (int32_t i = from; i < to; ++i) ring.Add(within.Get(i));
-  return ring;
+// the map finds them: the places [from, to) of the listing within `radius`
+// steps between the end of the pass before (1, the region alone, for a
+// distance of 1) and the end of that pass. A listing that stopped early has
+// empty rings past it.
+struct TRing {
+  int32_t From = 0, To = 0;
+};
+TRing RingAt(const std::vector<int32_t>& ringEnds, int32_t distance) {
+  if (distance < 1 || distance > static_cast<int32_t>(ringEnds.size())) return {};
+  return {distance == 1 ? 1 : ringEnds[static_cast<size_t>(distance - 2)], ringEnds[static_cast<size_t>(distance - 1)]};
 }
 
 // A region of the ring the stack may be moved into, weighted by its
 // importance and the control the stack's side holds there; -1 when none.
-int32_t DrawRefuge(TGroup& group, TFaction& faction, const TIntList& ring) {
+int32_t DrawRefuge(TGroup& group, TFaction& faction, const TIntList& within, TRing ring) {
   const TRegionCmns* commons = map_links::GameRegionCommons();
   TRandomBag bag;
-  for (int32_t i = 0; i < ring.Count(); ++i) {
-    const int32_t uid = ring.Get(i);
+  for (int32_t i = ring.From; i < ring.To; ++i) {
+    const int32_t uid = within.Get(i);
     TRegion* record = faction.Regions ? faction.Regions->Fetch(uid, false) : nullptr;
     if (!record || !group.CanEnterRegion(uid, true)) continue;
     const int64_t weight = static_cast<int64_t>(commons ? commons->GetRegionImportance(uid) : 0) +
@@ -94,7 +94,7 @@ bool TGroup::CheckLockedInstantMove() {
     std::vector<int32_t> ringEnds;
     if (radius >= 1) RegionDefs->GetRegionRings(oldRegion, within, radius, ringEnds);
     for (int32_t distance = 1; distance <= radius; ++distance) {
-      const int32_t refuge = DrawRefuge(*this, *faction, RingAt(within, ringEnds, distance));
+      const int32_t refuge = DrawRefuge(*this, *faction, within, RingAt(ringEnds, distance));
       if (refuge < 0) continue;
       if (TRegion* record = faction->Regions->Fetch(refuge, false)) record->MoveGroupInto(this, true);
       movement_links::FactionStackMessage(FactionUID, land ? ArmyDisplacedMessage : FleetDisplacedMessage, GetName(),

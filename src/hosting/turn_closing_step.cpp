@@ -240,6 +240,9 @@ class TurnCloser {
   }
 
   void CheckLockedStacks(TFaction& faction) {
+    // Moving, damaging and removing stacks changes no war state: each pair's
+    // is found once for the faction's stacks (the ring regions' owners).
+    TWarStateScope warStates;
     for (int32_t g = faction.GroupCount() - 1; g >= 0; --g) {
       TGroup* stack = faction.GetGroup(g);
       if (!stack) continue;

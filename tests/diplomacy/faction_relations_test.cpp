@@ -10,6 +10,7 @@
 #include "diplomacy/diplomacy_defs.h"
 #include "diplomacy/game_diplomacy.h"
 #include "diplomacy_fixture.h"
+#include "factions/faction.h"
 #include "factions/factions.h"
 #include "settings/settings.h"
 
@@ -111,6 +112,44 @@ TEST_F(RelationsTest, PredicatesOverTheDiplomacyModes) {
     EXPECT_EQ(A->IsMilitaryAllyOf(B), c.MilitaryAlly) << c.What;
     EXPECT_EQ(A->IsHostileAtOrBelow(B, -10), c.HostileAtMinus10) << c.What;
   }
+}
+
+// While a war-state scope is open, each ordered pair's war state is found
+// once and kept: inside it the kept answer stands (a war item added there,
+// which the scope's users never do, is not seen), another pair is found
+// afresh, and once the scope closes every answer is found afresh. An answer
+// whose finding wrote a log line is not kept: asked again, it reports again.
+TEST_F(RelationsTest, AWarStateScopeKeepsEachPairsAnswerFoundQuietly) {
+  rulDiplomacyMode = 2;
+  SetRelation(A, B, 0);
+  SetRelation(A, C, 0);
+  SetRelation(B, C, 0);
+  AddInForce(B, A, FactionRelationsOptWar);
+  {
+    TWarStateScope scope;
+    EXPECT_TRUE(A->IsAtWarWith(B));
+    EXPECT_TRUE(B->IsAtWarWith(A));
+    EXPECT_FALSE(A->IsAtWarWith(C));
+    EXPECT_FALSE(C->IsAtWarWith(B)) << "kept by both factions, not by the other alone";
+    EXPECT_TRUE(A->IsAtWarWith(B));
+    EXPECT_EQ(scope.Answers.size(), 4u);
+    AddInForce(C, A, FactionRelationsOptWar);
+    EXPECT_FALSE(A->IsAtWarWith(C));
+    EXPECT_TRUE(C->IsAtWarWith(A));
+  }
+  EXPECT_TRUE(A->IsAtWarWith(C));
+  EXPECT_TRUE(A->IsAtWarWith(B));
+
+  // In mode 1 a relation out of range is reported each time it is read.
+  rulDiplomacyMode = 1;
+  SetRelation(A, C, 250);
+  {
+    TWarStateScope scope;
+    EXPECT_FALSE(A->IsAtWarWith(C));
+    EXPECT_FALSE(A->IsAtWarWith(C));
+    EXPECT_TRUE(scope.Answers.empty());
+  }
+  EXPECT_EQ(CountLogLines("Wrong relationship value:"), 2);
 }
 
 TEST_F(RelationsTest, ThemselvesOutlawsAndNatives) {

@@ -1,6 +1,7 @@
 // Tests of the demo scenario file: it loads, saves as a host file, and that host file loads and saves again to the same bytes; and the generator that writes it from the demo's pieces.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -403,6 +404,127 @@ TEST_F(DemoScenarioTest, TheViewsOfASetCopyTheSharedBlocksAndAreTheFilesWrittenW
   ASSERT_TRUE(game.Serialize(host, nullptr, &copies));
   ASSERT_TRUE(game.Serialize(copied, owner, &copies));
   EXPECT_EQ(copied, fresh);
+}
+
+// A view of a set looks only at the region records that the first file found
+// not empty with every stack of their faction shown, while the faction keeps
+// as many records as then. A record kept only by a stack that one view hides
+// is among them, and a record added or taken away since makes the next view
+// look at all of that faction's records again and note them afresh: each view
+// is still the file written without copies.
+TEST_F(DemoScenarioTest, TheViewsOfASetLookAtTheRecordsTheFirstFileFoundWhileTheirCountHolds) {
+  TGameSim& game = CreateGameSim();
+  ASSERT_TRUE(Load(game, DemoFileLines(ScenarioFile), DataTypeScenario, Mod + ScenarioFile));
+  game.DataType = DataTypeHost;
+  game.GameName = "Demo game";
+  FoWActivated = true;
+  const auto shownStacks = [](const std::string& text) {
+    std::set<int32_t> uids;
+    const std::string tag = "{Group}\r\n";
+    for (size_t at = text.find(tag); at != std::string::npos; at = text.find(tag, at + 1)) {
+      const size_t from = text.find_first_not_of(' ', at + tag.size());
+      uids.insert(std::stoi(text.substr(from, text.find('\r', from) - from)));
+    }
+    return uids;
+  };
+  const int32_t factionCount = game.Factions->Count();
+  // A stack of one faction that another faction's view hides, alone with the
+  // faction's other hidden stacks in a record that nothing else keeps.
+  TFaction* owner = nullptr;
+  const TFaction* blind = nullptr;
+  TRegion* kept = nullptr;
+  for (int32_t a = 0; a < factionCount && !kept; ++a) {
+    TFaction* candidate = game.Factions->GetFaction(a);
+    for (int32_t v = 0; v < factionCount && !kept; ++v) {
+      const TFaction* viewer = game.Factions->GetFaction(v);
+      if (viewer == candidate) continue;
+      for (int32_t g = 0; g < candidate->GroupCount() && !kept; ++g) {
+        const int32_t region = candidate->GetGroup(g)->StartSubSpace;
+        TRegion* record = candidate->Regions->Fetch(region, false);
+        if (!record || record->HasStructures() || candidate->HasRgnDecisionActIn(region)) continue;
+        record->Control = 0;
+        record->Loyalty = 0;
+        record->ColonialPen = 0;
+        record->AirRecoMod = 0;
+        if (!record->IsEmpty(false) || record->IsEmpty(true)) continue;
+        std::string view;
+        ASSERT_TRUE(game.Serialize(view, viewer));
+        const std::set<int32_t> shown = shownStacks(view);
+        bool hidden = true;
+        for (int32_t h = 0; h < candidate->GroupCount(); ++h)
+          if (candidate->GetGroup(h)->StartSubSpace == region && shown.count(candidate->GetGroup(h)->UID)) hidden = false;
+        if (!hidden) continue;
+        owner = candidate;
+        blind = viewer;
+        kept = record;
+      }
+    }
+  }
+  ASSERT_NE(kept, nullptr) << "no hidden stack stands alone in a record";
+
+  TBlockCopies copies;
+  std::string host;
+  ASSERT_TRUE(game.Serialize(host, nullptr, &copies));
+  // What the first file noted: each faction's count of records and the places
+  // of those not empty with all its stacks shown, the owner's kept record
+  // among them; some faction has empty records that later views pass by.
+  bool somePassedBy = false;
+  for (int32_t f = 0; f < factionCount; ++f) {
+    const TFaction* faction = game.Factions->GetFaction(f);
+    std::set<int32_t> stackRegions;
+    for (int32_t g = 0; g < faction->GroupCount(); ++g) stackRegions.insert(faction->GetGroup(g)->StartSubSpace);
+    std::vector<int32_t> expected{faction->Regions->Count()};
+    for (int32_t i = 0; i < faction->Regions->Count(); ++i) {
+      const TRegion* record = faction->Regions->Get(i);
+      if (!record->IsEmpty(stackRegions.count(record->UID) > 0)) expected.push_back(i);
+    }
+    const std::vector<int32_t>* noted = copies.NumbersOf({TBlockCopies::RecordListKind, faction->UID, 0});
+    ASSERT_NE(noted, nullptr) << faction->GetFactionTag();
+    EXPECT_EQ(*noted, expected) << faction->GetFactionTag();
+    somePassedBy = somePassedBy || static_cast<int32_t>(expected.size()) - 1 < faction->Regions->Count();
+  }
+  EXPECT_TRUE(somePassedBy);
+
+  // Each view adds the viewer's records of the regions it looks into, once:
+  // written again, it adds none. The owner's count of records is made to
+  // differ from the count noted, taking away empty records while the views
+  // make them anew.
+  const int32_t notedCount = copies.NumbersOf({TBlockCopies::RecordListKind, owner->UID, 0})->front();
+  const auto writeEveryView = [&] {
+    for (int32_t f = 0; f < factionCount; ++f) {
+      std::string view;
+      ASSERT_TRUE(game.Serialize(view, game.Factions->GetFaction(f)));
+    }
+  };
+  writeEveryView();
+  for (int32_t i = owner->Regions->Count() - 1; i >= 0 && owner->Regions->Count() == notedCount; --i) {
+    TRegion* record = owner->Regions->Get(i);
+    if (record == kept || !record->IsEmpty(true)) continue;
+    owner->Regions->Remove(record);
+    writeEveryView();
+    i = std::min(i, owner->Regions->Count());
+  }
+  ASSERT_NE(owner->Regions->Count(), notedCount);
+  // The blind view, written next, looks at all the owner's records and notes
+  // them afresh, the kept one among them although it shows not its stack;
+  // the owner's own view, which adds no record, takes the new notes and
+  // writes the kept record with the stack.
+  for (const TFaction* viewer : {blind, static_cast<const TFaction*>(owner)}) {
+    const int32_t before = owner->Regions->Count();
+    std::string copied, plain;
+    ASSERT_TRUE(game.Serialize(copied, viewer, &copies));
+    EXPECT_EQ(owner->Regions->Count(), before);
+    ASSERT_TRUE(game.Serialize(plain, viewer));
+    EXPECT_EQ(copied, plain) << viewer->GetFactionTag();
+  }
+  const std::vector<int32_t>* renoted = copies.NumbersOf({TBlockCopies::RecordListKind, owner->UID, 0});
+  ASSERT_NE(renoted, nullptr);
+  ASSERT_FALSE(renoted->empty());
+  EXPECT_EQ(renoted->front(), owner->Regions->Count());
+  int32_t keptPlace = -1;
+  for (int32_t i = 0; i < owner->Regions->Count(); ++i)
+    if (owner->Regions->Get(i) == kept) keptPlace = i;
+  EXPECT_NE(std::find(renoted->begin() + 1, renoted->end(), keptPlace), renoted->end());
 }
 
 TEST_F(DemoScenarioTest, AGameSavedAndLoadedKeepsItsWeatherRelationsAndItems) {
