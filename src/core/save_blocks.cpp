@@ -906,48 +906,100 @@ struct NestedScan {
 
 namespace {
 
+// Follows one tag line, line i of trimmed text `text`, for each tag's scan,
+// calling found(t, start, end) for each block of tag t it ends.
+template <typename Found>
+inline void FollowTagLine(size_t i, std::string_view text, std::span<const std::string_view> tags,
+                          std::span<NestedScan> scans, Found& found) {
+  for (size_t t = 0; t < tags.size(); ++t) {
+    const TagLine kind = ClassifyTagText(text, tags[t]);
+    if (kind == TagLine::Other) continue;
+    NestedScan& scan = scans[t];
+    if (scan.depth == 0) {
+      // An end line outside any block of its tag is no block's end.
+      if (kind == TagLine::Start) {
+        scan.start = i;
+        scan.depth = 1;
+      }
+      continue;
+    }
+    scan.depth += kind == TagLine::Start ? 1 : -1;
+    if (scan.depth == 0) found(t, scan.start, i);
+  }
+}
+
 // Follows the blocks of each tag through the lines from `from` to the end
 // line, calling found(t, start, end) for each block of tag t, and answers
 // the scans as they stand at the end line. A line is the start or the end
 // tag when, trimmed, it is "{Tag}" or "{/Tag}". Each tag's blocks are
 // followed on their own, as if the other tags' lines were any other line,
 // so that the blocks found are those of a search for that tag alone; the
-// lines are visited once for all tags.
+// lines are visited once for all tags. Lines that the current kept tag
+// lines cover are taken from them (unless this pass is the one keeping).
 template <typename Found>
 void ScanNestedBlocks(const BlockLines& lines, std::span<const std::string_view> tags, size_t from,
-                      std::span<NestedScan> scans, Found&& found) {
+                      std::span<NestedScan> scans, Found&& found, TKeptTagLines* keep = nullptr) {
   const size_t last = lines.empty() ? 0 : lines.size() - 1;
-  lines.ForEachTagCandidate(from, last, [&lines, tags, scans, &found](size_t i) {
+  if (from >= last) return;
+  size_t shift = 0;
+  const TKeptTagLines* kept = keep ? nullptr : TKeptTagLines::Current();
+  if (kept && kept->Covers(lines, from, last, shift)) {
+    const std::vector<TKeptTagLines::Line>& keptLines = kept->Lines();
+    auto at = std::lower_bound(keptLines.begin(), keptLines.end(), shift + from,
+                               [](const TKeptTagLines::Line& line, size_t index) { return line.index < index; });
+    for (; at != keptLines.end() && at->index < shift + last; ++at)
+      FollowTagLine(at->index - shift, at->text, tags, scans, found);
+    return;
+  }
+  if (keep) keep->Cover(lines, from, last);
+  lines.ForEachTagCandidate(from, last, [&lines, tags, scans, &found, keep](size_t i) {
     const std::string_view text = TagLineText(lines.Untrimmed(i));
     if (text.empty()) return;
-    for (size_t t = 0; t < tags.size(); ++t) {
-      const TagLine kind = ClassifyTagText(text, tags[t]);
-      if (kind == TagLine::Other) continue;
-      NestedScan& scan = scans[t];
-      if (scan.depth == 0) {
-        // An end line outside any block of its tag is no block's end.
-        if (kind == TagLine::Start) {
-          scan.start = i;
-          scan.depth = 1;
-        }
-        continue;
-      }
-      scan.depth += kind == TagLine::Start ? 1 : -1;
-      if (scan.depth == 0) found(t, scan.start, i);
-    }
+    if (keep) keep->Add(i, text);
+    FollowTagLine(i, text, tags, scans, found);
   });
 }
 
+TKeptTagLines* currentKeptTagLines = nullptr;
+
 }  // namespace
+
+TKeptTagLines::TKeptTagLines() : previous_(currentKeptTagLines) { currentKeptTagLines = this; }
+
+TKeptTagLines::~TKeptTagLines() { currentKeptTagLines = previous_; }
+
+const TKeptTagLines* TKeptTagLines::Current() { return currentKeptTagLines; }
+
+void TKeptTagLines::Cover(const BlockLines& lines, size_t from, size_t to) {
+  text_ = lines.HeldText();
+  starts_ = lines.HeldStarts();
+  from_ = from;
+  to_ = to;
+  lines_.clear();
+}
+
+bool TKeptTagLines::Covers(const BlockLines& lines, size_t from, size_t to, size_t& shift) const {
+  // Lines held as views have no text to compare; the offsets of lines of
+  // the same text are one array, and their addresses give their places.
+  if (!starts_ || lines.HeldStarts() == nullptr || lines.HeldText() != text_) return false;
+  const auto base = reinterpret_cast<std::uintptr_t>(starts_);
+  const auto held = reinterpret_cast<std::uintptr_t>(lines.HeldStarts());
+  if (held < base || (held - base) % sizeof(uint32_t) != 0) return false;
+  shift = (held - base) / sizeof(uint32_t);
+  return shift + from >= from_ && shift + to <= to_;
+}
 
 std::vector<std::vector<BlockLines>> NestedBlocksOfTags(const BlockLines& lines,
                                                         std::span<const std::string_view> tags, size_t from,
-                                                        std::vector<size_t>* unclosed) {
+                                                        std::vector<size_t>* unclosed, TKeptTagLines* keep) {
   std::vector<std::vector<BlockLines>> blocks(tags.size());
   std::vector<NestedScan> scans(tags.size());
-  ScanNestedBlocks(lines, tags, from, scans, [&lines, &blocks](size_t t, size_t start, size_t end) {
-    blocks[t].push_back(lines.Range(start, end - start + 1, true));
-  });
+  ScanNestedBlocks(
+      lines, tags, from, scans,
+      [&lines, &blocks](size_t t, size_t start, size_t end) {
+        blocks[t].push_back(lines.Range(start, end - start + 1, true));
+      },
+      keep);
   // A block still open when the enclosing block ends is no block of its own,
   // and nothing after its start is searched for that tag.
   if (unclosed) {

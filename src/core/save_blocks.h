@@ -67,6 +67,10 @@ class BlockLines {
   // `count` lines from line `from`, sharing these lines' storage.
   BlockLines Range(size_t from, size_t count, bool trimmed) const;
   bool Trimmed() const { return trimmed_; }
+  // The text these lines are held in and the offsets of their starts; null
+  // for lines held as views.
+  const char* HeldText() const { return text_; }
+  const uint32_t* HeldStarts() const { return starts_; }
   // The line as it is held, before any trimming.
   std::string_view Untrimmed(size_t i) const {
     if (!starts_) return views_[i];
@@ -419,8 +423,49 @@ std::vector<BlockLines> NestedBlocks(const BlockLines& lines, std::string_view t
 // unclosed its count of dropped ones. A reader that takes blocks of several
 // kinds from one block (a faction's regions, stacks and messages) visits
 // its lines once instead of once per kind.
+// keep, when given, notes the tag lines the pass goes through (see TKeptTagLines).
+class TKeptTagLines;
 std::vector<std::vector<BlockLines>> NestedBlocksOfTags(const BlockLines& lines,
                                                         std::span<const std::string_view> tags, size_t from = 1,
-                                                        std::vector<size_t>* unclosed = nullptr);
+                                                        std::vector<size_t>* unclosed = nullptr,
+                                                        TKeptTagLines* keep = nullptr);
+
+// The tag lines ("{...}" once trimmed) that a pass of NestedBlocksOfTags
+// went through, with their trimmed texts. While it lives it is the current
+// one, and NestedBlocks over lines of the same text that the pass went
+// through (a faction's stacks, their units and elements, its regions'
+// structures) walks these instead of searching the text again: whether a
+// line is a tag line, and its text, depend on the line alone. The lines
+// must stay alive and unchanged while it lives; lines of any other text,
+// or lines the pass did not go through, are searched as before.
+class TKeptTagLines {
+ public:
+  struct Line {
+    size_t index;  // in the lines of the pass
+    std::string_view text;
+  };
+  TKeptTagLines();
+  ~TKeptTagLines();
+  TKeptTagLines(const TKeptTagLines&) = delete;
+  TKeptTagLines& operator=(const TKeptTagLines&) = delete;
+  static const TKeptTagLines* Current();
+
+  // Called by the pass: the lines it goes through, from line `from` to
+  // before line `to`, and each tag line it meets, in order.
+  void Cover(const BlockLines& lines, size_t from, size_t to);
+  void Add(size_t index, std::string_view text) { lines_.push_back({index, text}); }
+  // Whether the pass went through lines from `from` to before `to` of
+  // `lines`; shift is then the index, in the pass's lines, of lines[0].
+  bool Covers(const BlockLines& lines, size_t from, size_t to, size_t& shift) const;
+  const std::vector<Line>& Lines() const { return lines_; }
+
+ private:
+  const char* text_ = nullptr;
+  const uint32_t* starts_ = nullptr;
+  size_t from_ = 0;
+  size_t to_ = 0;
+  std::vector<Line> lines_;
+  TKeptTagLines* previous_ = nullptr;
+};
 
 }  // namespace tolk

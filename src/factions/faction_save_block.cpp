@@ -487,7 +487,11 @@ void TFaction::ReadNestedBlocks(const BlockLines& lines, size_t from) {
   // which are nearly all the game file's.
   static constexpr std::string_view Tags[] = {"Region", "Group", "Event"};
   std::vector<size_t> unclosed;
-  const std::vector<std::vector<BlockLines>> nested = NestedBlocksOfTags(lines, Tags, from, &unclosed);
+  // The pass keeps the tag lines it meets, and the regions, stacks and units
+  // read below find their own nested blocks among them: the lines stay
+  // those of the file, unchanged, while they are read.
+  TKeptTagLines keptTags;
+  const std::vector<std::vector<BlockLines>> nested = NestedBlocksOfTags(lines, Tags, from, &unclosed, &keptTags);
 
   // A faction read a second time (the player's orders read back into the
   // faction of the turn file) drops the records it held; the regions'

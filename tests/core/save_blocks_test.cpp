@@ -843,6 +843,102 @@ TEST(FileText, TagLinesFoundByTheirBracesAreThoseOfAListOfTheLines) {
   }
 }
 
+// Nested blocks found inside lines that a kept pass went through are those a
+// search of the same lines held as a list finds, for ranges inside the pass,
+// ranges reaching past either of its ends, and lines of another text holding
+// the same bytes; the kept lines are current only while they live.
+TEST(KeptTagLines, NestedBlocksInsideAKeptPassAreThoseOfASearch) {
+  TextLines lines = {"header", "{Faction}", "  1"};
+  for (int32_t g = 0; g < 9; ++g) {
+    lines.push_back(g % 4 == 3 ? "  {Group}  " : "  {Group}");
+    lines.push_back("    " + std::to_string(g));
+    for (int32_t u = 0; u < g % 4; ++u) {
+      lines.push_back("    {Unit}");
+      lines.push_back("      a{b}");
+      for (int32_t e = 0; e <= (g + u) % 3; ++e) {
+        lines.push_back("      {SubUnit}");
+        lines.push_back("        " + std::to_string(g * 100 + u * 10 + e));
+        if (e == 1) lines.push_back("        {SubUnit}x");
+        lines.push_back("      {/SubUnit}\r");
+      }
+      if (u != 2) lines.push_back("    {/Unit}");
+    }
+    lines.push_back("  {/Group}");
+    if (g == 5) lines.push_back("  {/Unit}");
+  }
+  lines.push_back("  {Event}");
+  lines.push_back("  {/Event}");
+  lines.push_back("{/Faction}");
+  lines.push_back("{Unit}");
+  lines.push_back("{/Unit}");
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  TFileText file, twin;
+  file.Assign(text);
+  twin.Assign(text);
+  ASSERT_EQ(file.LineCount(), lines.size());
+  const size_t factionEnd = lines.size() - 2;  // the faction's lines are 1 to factionEnd - 1
+  const BlockLines faction = file.Lines().Range(1, factionEnd - 1, false);
+  const BlockLines list(lines);
+  const std::string_view tags[] = {"Region", "Group", "Event"};
+  const auto expectFound = [](const std::vector<BlockLines>& found, const std::vector<BlockLines>& expected,
+                              size_t unclosed, size_t expectedUnclosed) {
+    ASSERT_EQ(found.size(), expected.size());
+    for (size_t b = 0; b < found.size(); ++b) EXPECT_EQ(ToTextLines(found[b]), ToTextLines(expected[b]));
+    EXPECT_EQ(unclosed, expectedUnclosed);
+  };
+  EXPECT_EQ(TKeptTagLines::Current(), nullptr);
+  {
+    TKeptTagLines kept;
+    EXPECT_EQ(TKeptTagLines::Current(), &kept);
+    std::vector<size_t> unclosed;
+    const auto nested = NestedBlocksOfTags(faction, tags, 2, &unclosed, &kept);
+    std::vector<size_t> unclosedList;
+    const auto nestedList = NestedBlocksOfTags(list.Range(1, factionEnd - 1, false), tags, 2, &unclosedList);
+    EXPECT_EQ(unclosed, unclosedList);
+    for (size_t t = 0; t < std::size(tags); ++t) expectFound(nested[t], nestedList[t], 0, 0);
+    ASSERT_EQ(nested[1].size(), 9u);
+    ASSERT_FALSE(kept.Lines().empty());
+    // The pass went through the faction's lines from its third to before its last.
+    size_t shift = 99;
+    EXPECT_TRUE(kept.Covers(nested[1][4], 1, nested[1][4].size() - 1, shift));
+    EXPECT_EQ(shift, static_cast<size_t>(nested[1][4].HeldStarts() - faction.HeldStarts()));
+    EXPECT_FALSE(kept.Covers(faction, 1, faction.size() - 1, shift)) << "line 1 is before the pass";
+    EXPECT_FALSE(kept.Covers(file.Lines(), 3, factionEnd + 1, shift)) << "past the pass's end";
+    EXPECT_FALSE(kept.Covers(twin.Lines(), 3, 5, shift)) << "another text";
+    EXPECT_FALSE(kept.Covers(list, 3, 5, shift)) << "lines held as views";
+    // Every range of the file's lines, trimmed or not, from every line on.
+    const BlockLines sources[] = {file.Lines(), twin.Lines()};
+    for (const BlockLines& source : sources)
+      for (size_t first = 0; first < lines.size(); first += 3)
+        for (size_t count = 2; first + count <= lines.size(); count += 5)
+          for (const bool trimmed : {false, true})
+            for (const size_t from : {size_t{0}, size_t{1}, size_t{4}}) {
+              SCOPED_TRACE(std::to_string(first) + " " + std::to_string(count) + " " + std::to_string(from));
+              const BlockLines range = source.Range(first, count, trimmed);
+              const BlockLines rangeList = list.Range(first, count, trimmed);
+              for (const char* tag : {"Unit", "SubUnit", "Group"}) {
+                size_t unclosedRange = 9, unclosedRangeList = 8;
+                const auto found = NestedBlocks(range, tag, from, &unclosedRange);
+                const auto expected = NestedBlocks(rangeList, tag, from, &unclosedRangeList);
+                expectFound(found, expected, unclosedRange, unclosedRangeList);
+              }
+            }
+    // Each stack's units and each unit's elements, as a stack's read asks them.
+    size_t units = 0, elements = 0;
+    for (size_t g = 0; g < nested[1].size(); ++g) {
+      size_t unclosedUnits = 9;
+      const auto found = NestedBlocks(nested[1][g], "Unit", 2, &unclosedUnits);
+      units += found.size();
+      EXPECT_EQ(unclosedUnits, g % 4 == 3 ? 1u : 0u);
+      for (const BlockLines& unit : found) elements += NestedBlocks(unit, "SubUnit", 2).size();
+    }
+    EXPECT_EQ(units, 10u);
+    EXPECT_EQ(elements, 20u);
+  }
+  EXPECT_EQ(TKeptTagLines::Current(), nullptr) << "the kept lines are current only while they live";
+}
+
 TEST(FileText, RangesOfTheLinesReadTrimmedAndKeepTheirPlace) {
   TFileText file;
   file.Assign("header\r\n  {Faction}\r\n    7\r\n    {Group}\r\n      -3\r\n    {/Group}\r\n  {/Faction}\r\n");
