@@ -721,6 +721,8 @@ class TGroup {
   // kind 0 land, 1, 2 naval.
   int32_t GetMostNumerousUnitDef(int32_t kind) const;
   void CalcMostNumerousUnitDef(int32_t kind, bool skipSupport) const;
+  // The three kinds' main unit definitions, as CalcMostNumerousUnitDef leaving out support units works each out.
+  void CalcMainUnitDefs() const;
   TFactionDef* GetNationFaction() const;
   int32_t GetMaxRange() const;
   void CalcMaxRange() const;

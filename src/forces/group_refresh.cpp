@@ -112,11 +112,7 @@ void TGroup::Update(int32_t level) {
     step = 120;
     CalcTerrainNeeds();
     step = 130;
-    CalcMostNumerousUnitDef(LandKind, true);
-    step = 140;
-    CalcMostNumerousUnitDef(NavalKind, true);
-    step = 150;
-    CalcMostNumerousUnitDef(1, true);
+    CalcMainUnitDefs();
     step = 160;
     CalcKind();
     step = 180;

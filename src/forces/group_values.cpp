@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -79,6 +80,62 @@ void TGroup::CalcMostNumerousUnitDef(int32_t kind, bool skipSupport) const {
     }
   }
   *cache = best;
+}
+
+void TGroup::CalcMainUnitDefs() const {
+  // Every refresh asks for the three kinds: the units are walked once for all of them, and their types counted in a
+  // short list kept on the stack of the call. What is counted, and the one chosen, are as each kind's own walk gives
+  // them: whether the stack has a combat unit is the same question for every kind, and is asked once a support unit
+  // of any of the three kinds is met; a kind's choice depends only on the counts of its own types.
+  constexpr int32_t Kinds[] = {LandKind, NavalKind, 1};
+  std::array<int32_t*, std::size(Kinds)> caches{};
+  for (size_t k = 0; k < std::size(Kinds); ++k) {
+    caches[k] = MainUnitDefCache(*this, Kinds[k]);
+    *caches[k] = -1;
+  }
+  if (!UnitDefs || UnitDefs->Count() == 0) return;
+  struct Counted {
+    size_t kind;
+    int32_t type, units;
+  };
+  constexpr size_t KeptTypes = 16;
+  std::array<Counted, KeptTypes> kept;
+  size_t keptCount = 0;
+  std::vector<Counted> more;  // the types past the kept ones, in a stack of unusually many
+  enum class Known : uint8_t { NotAsked, No, Yes };
+  Known leaveOutSupport = Known::NotAsked;
+  for (int32_t i = 0; i < Count(); ++i) {
+    const TUnit& unit = *GetUnit(i);
+    const int32_t unitKind = unit.GetKind();
+    const size_t kind = static_cast<size_t>(std::find(std::begin(Kinds), std::end(Kinds), unitKind) - std::begin(Kinds));
+    if (kind == std::size(Kinds)) continue;
+    if (leaveOutSupport != Known::No && unit.IsSupportUnit()) {
+      if (leaveOutSupport == Known::NotAsked) leaveOutSupport = CountCombatUnits(false) > 0 ? Known::Yes : Known::No;
+      if (leaveOutSupport == Known::Yes) continue;
+    }
+    const auto same = [&](const Counted& entry) { return entry.kind == kind && entry.type == unit.UnitType; };
+    const auto keptEnd = kept.begin() + static_cast<std::ptrdiff_t>(keptCount);
+    if (auto counted = std::find_if(kept.begin(), keptEnd, same); counted != keptEnd) {
+      ++counted->units;
+    } else if (auto further = std::find_if(more.begin(), more.end(), same); further != more.end()) {
+      ++further->units;
+    } else if (keptCount < KeptTypes) {
+      kept[keptCount++] = {kind, unit.UnitType, 1};
+    } else {
+      more.push_back({kind, unit.UnitType, 1});
+    }
+  }
+  // Per kind the largest count; among equals the lowest UID; 0 when no unit counts.
+  std::array<int32_t, std::size(Kinds)> best{}, bestCount{};
+  const auto choose = [&](const Counted& entry) {
+    if (entry.units > bestCount[entry.kind] || (entry.units == bestCount[entry.kind] && entry.type < best[entry.kind])) {
+      best[entry.kind] = entry.type;
+      bestCount[entry.kind] = entry.units;
+    }
+  };
+  std::for_each(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(keptCount), choose);
+  std::for_each(more.begin(), more.end(), choose);
+  for (size_t k = 0; k < std::size(Kinds); ++k) *caches[k] = best[k];
 }
 
 int32_t TGroup::GetMostNumerousUnitDef(int32_t kind) const {

@@ -137,7 +137,10 @@ TUnitDef* TUnit::GetCombiEntryDef(int32_t index) const {
 }
 
 int32_t TUnit::GetCommandCost() const {
-  if (IsCombiCapable() && GetCombiCount() >= 1) return ldrCommandCostCombiUnit;
+  // A unit of no formed command pays its definition's cost whatever its elements: the list of its commands is
+  // looked at before its elements are walked, as every refresh asks this of every unit, mostly of units without one.
+  // The walk writes no line: a checked model table holds each model at the place of its UID.
+  if (GetCombiCount() >= 1 && IsCombiCapable()) return ldrCommandCostCombiUnit;
   const TUnitDef* def = GetUnitDef();
   return def ? def->CmdCost : 0;
 }

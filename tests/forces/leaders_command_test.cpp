@@ -887,5 +887,44 @@ TEST_F(LeaderTest, AUnitTheRefreshRetypesOrUncombinesTakesItsPlaceInTheOrderAtOn
   }
 }
 
+TEST_F(LeaderTest, AUnitPaysTheFormedCommandCostOnlyWhenItMayFormOneAndListsOne) {
+  // A unit pays the formed command's cost when it may take in other units (a subordinate headquarters element or a
+  // formed level, and no element that is never combined) and lists at least one command; any other unit pays its
+  // definition's cost, whether it lists a command or not.
+  constexpr int32_t Staff = 7, StaffDef = 6, Loner = 8;
+  AddModel(Staff, "Brigade staff", FamilySubordinateHQ, 1, 50, 0, LandKind);
+  AddModel(Loner, "Scouts", FamilyNeverCombined, 1, 50, 0, LandKind);
+  AddDef(StaffDef, "Brigade staff", {{Staff, 1}});
+  UnitDefs->Get(StaffDef)->CmdCost = 1;
+  UnitDefs->Get(BrigadeDef)->CmdCost = 2;
+  const int32_t formedCost = ldrCommandCostCombiUnit;
+  ASSERT_NE(formedCost, 1);
+  ASSERT_NE(formedCost, 2);
+  struct Case {
+    const char* what;
+    int32_t type, element, formedLevel;
+    bool neverCombined, listed;
+    int32_t cost;
+  } cases[] = {
+      {"staff listing a command", StaffDef, Staff, 0, false, true, formedCost},
+      {"staff listing none", StaffDef, Staff, 0, false, false, 1},
+      {"staff with an element never combined", StaffDef, Staff, 0, true, true, 1},
+      {"formed brigade listing a command", BrigadeDef, Infantry, 2, false, true, formedCost},
+      {"formed brigade listing none", BrigadeDef, Infantry, 2, false, false, 2},
+      {"plain brigade listing a command", BrigadeDef, Infantry, 0, false, true, 2},
+      {"plain brigade listing none", BrigadeDef, Infantry, 0, false, false, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto stack = MakeStack(FactionA, LandRegion, "Army");
+    TUnit* unit = stack->CreateUnit(c.type, -2, 2, "Unit");
+    unit->CreateSubUnits(c.element, 1, -1, -1, "First");
+    if (c.neverCombined) unit->CreateSubUnits(Loner, 1, -1, -1, "Scouts");
+    unit->FormedLevel = c.formedLevel;
+    unit->CombiList = c.listed ? "X|0|X|1&" : "";
+    EXPECT_EQ(unit->GetCommandCost(), c.cost);
+  }
+}
+
 }  // namespace
 }  // namespace tolk::testing

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/log.h"
@@ -565,6 +566,51 @@ TEST_F(StackRefreshPowerTest, TheRefreshsSumIsKeptOnlyWhileTheFactionIsRead) {
   const int32_t after = stack_->PowerCache;
   stack_->CalcPower();
   EXPECT_EQ(after, stack_->PowerCache);
+}
+
+// The three kinds' main unit definitions worked out in one walk are those each kind's own walk gives: over units of
+// the three kinds mixed, ties of counts, support units left out beside a combat unit of any kind and counted in a
+// stack of none, and a stack of more unit types than the walk keeps in its short list.
+TEST_F(StackRefreshTest, TheMainUnitDefinitionsOfTheThreeKindsAreThoseOfEachKindsOwnWalk) {
+  constexpr int32_t Balloon = 5, Wagons = 6;
+  constexpr int32_t BalloonDef = 4, WagonsDef = 5, FirstExtraDef = 6, ExtraDefs = 18;
+  AddModel(Balloon, "Balloon", 61, 2, 20, 0, 1);
+  AddModel(Wagons, "Wagons", 71, 2, 20, 0, LandKind)->IsSupport = true;
+  for (const int32_t combat : {Infantry, Guns, Ship, Leader, Balloon}) Models->Get(combat)->IsSupport = false;
+  AddDef(BalloonDef, "Balloon Section", {{Balloon, 1}});
+  AddDef(WagonsDef, "Wagon Train", {{Wagons, 1}});
+  for (int32_t d = 0; d < ExtraDefs; ++d) AddDef(FirstExtraDef + d, "Extra " + std::to_string(d), {{Infantry, 1}});
+  const int32_t lastExtra = FirstExtraDef + ExtraDefs - 1;
+  std::vector<std::pair<int32_t, int32_t>> manyTypes;  // every extra type once, the last three times
+  for (int32_t d = FirstExtraDef; d < lastExtra; ++d) manyTypes.emplace_back(d, 1);
+  manyTypes.emplace_back(lastExtra, 3);
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int32_t, int32_t>> units;  // definition, how many
+    int32_t land;                                     // the land kind's main definition
+  } cases[] = {
+      {"a tie of land types", {{SmallDef, 2}, {BrigadeDef, 2}, {LeaderDef, 1}}, BrigadeDef},
+      {"three kinds mixed", {{BrigadeDef, 1}, {SquadronDef, 2}, {BalloonDef, 3}, {SmallDef, 2}}, SmallDef},
+      {"support beside combat units", {{WagonsDef, 3}, {BrigadeDef, 1}}, BrigadeDef},
+      {"support beside a naval combat unit", {{WagonsDef, 2}, {SquadronDef, 1}}, 0},
+      {"support only", {{WagonsDef, 2}, {LeaderDef, 1}}, WagonsDef},
+      {"more types than the short list", manyTypes, lastExtra},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto stack = MakeStack(FactionA, LandRegion, "Mixed");
+    for (const auto& [def, count] : c.units)
+      for (int32_t n = 0; n < count; ++n) AddUnitOf(*stack, def);
+    stack->CalcMainUnitDefs();
+    const int32_t land = stack->MainUnitDefLand, naval = stack->MainUnitDefNaval, kind1 = stack->MainUnitDefKind1;
+    EXPECT_EQ(land, c.land);
+    stack->CalcMostNumerousUnitDef(LandKind, true);
+    stack->CalcMostNumerousUnitDef(NavalKind, true);
+    stack->CalcMostNumerousUnitDef(1, true);
+    EXPECT_EQ(land, stack->MainUnitDefLand);
+    EXPECT_EQ(naval, stack->MainUnitDefNaval);
+    EXPECT_EQ(kind1, stack->MainUnitDefKind1);
+  }
 }
 
 }  // namespace
