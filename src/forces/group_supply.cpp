@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "core/log.h"
@@ -102,7 +103,7 @@ void ShareStackSupply(TGroup& stack, Load load, ModifierOf modifierOf) {
     int64_t gathered = 0;
     for (int32_t i = 0; i < stack.Count(); ++i) {
       const TUnit& unit = *stack.GetUnit(i);
-      const std::vector<int32_t>& needs = figures[static_cast<size_t>(i)]->Needs[static_cast<size_t>(kind)];
+      const std::span<const int32_t> needs = figures[static_cast<size_t>(i)]->Needs[static_cast<size_t>(kind)];
       for (int32_t k = 0; k < unit.Count(); ++k) {
         TSubUnit& subUnit = *unit.GetSubUnit(k);
         if (subUnit.GetShareSupply() == 0) continue;
