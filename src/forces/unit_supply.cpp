@@ -211,13 +211,15 @@ void ReadSupplyFigures(const TUnit& unit, TUnitSupplyFigures& figures) {
   }
 }
 
-void BalanceSuppliesWith(TUnit& unit, const TUnitSupplyFigures& figures) {
+void BalanceSupplyKindWith(TUnit& unit, const TUnitSupplyFigures& figures, int32_t kind) {
   if (unit.Count() == 0) return;
-  for (int32_t kind = 0; kind <= 2; ++kind) {
-    const int32_t* stores = figures.Stores[static_cast<size_t>(kind)].data();
-    BalanceKind(unit, kind, figures.Needs[static_cast<size_t>(kind)].data(),
-                [stores](int32_t i, const TSubUnit&) { return stores[i]; });
-  }
+  const int32_t* stores = figures.Stores[static_cast<size_t>(kind)].data();
+  BalanceKind(unit, kind, figures.Needs[static_cast<size_t>(kind)].data(),
+              [stores](int32_t i, const TSubUnit&) { return stores[i]; });
+}
+
+void BalanceSuppliesWith(TUnit& unit, const TUnitSupplyFigures& figures) {
+  for (int32_t kind = 0; kind <= 2; ++kind) BalanceSupplyKindWith(unit, figures, kind);
 }
 
 int32_t SupExcessWith(TUnit& unit, const TUnitSupplyFigures& figures, int32_t kind, int32_t modifier) {

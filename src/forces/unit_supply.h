@@ -48,6 +48,8 @@ void ReadSupplyFigures(const TUnit& unit, TUnitSupplyFigures& figures);
 // TUnit::BalanceSupplies, GetSupExcess (kind 0 to 2, with balancing, under the given modifier) and
 // GetSupFreeStorage (kind 0 to 2) on figures read from the unit since its sub-units last changed.
 void BalanceSuppliesWith(TUnit& unit, const TUnitSupplyFigures& figures);
+// The same balancing of one kind (0 to 2) alone: it reads and moves the stocks of that kind only.
+void BalanceSupplyKindWith(TUnit& unit, const TUnitSupplyFigures& figures, int32_t kind);
 int32_t SupExcessWith(TUnit& unit, const TUnitSupplyFigures& figures, int32_t kind, int32_t modifier);
 int32_t SupFreeStorageWith(TUnit& unit, const TUnitSupplyFigures& figures, int32_t kind);
 // SupExcessWith and SupFreeStorageWith of a unit balanced on these figures since its stocks last moved: a unit

@@ -435,6 +435,40 @@ TEST_F(SupplyStocksTest, SharingOnReadOrKeptFiguresEndsAsTheUnitsOwnQuestionsDo)
   EXPECT_GT(moved, 100);  // the draws make the sharing move stocks, not only leave them
 }
 
+// Balancing one kind alone moves that kind's stocks as the balancing of the whole unit does, and no stock of
+// another kind: the sharing balances again only the kinds whose stocks moved.
+TEST_F(SupplyStocksTest, BalancingOneKindMovesThatKindAsTheWholeBalancingDoes) {
+  Models->Get(Infantry)->AmmoStore = 6;
+  Models->Get(Infantry)->PowerStore = 5;
+  struct Case {
+    std::vector<int32_t> supply, ammo, power;
+  };
+  const Case cases[] = {
+      {{30, 0, 0}, {0, 12, 0}, {0, 0, 9}},
+      {{0, 0, 1}, {5, 5, 5}, {14, 0, 0}},
+      {{2, 9, 4}, {1, 0, 20}, {3, 3, 3}},
+  };
+  for (const Case& c : cases) {
+    for (int32_t kind = 0; kind <= 2; ++kind) {
+      SCOPED_TRACE(kind);
+      TUnit* whole = UnitWithSupply(TrioDef, c.supply);
+      TUnit* alone = UnitWithSupply(TrioDef, c.supply);
+      for (TUnit* unit : {whole, alone})
+        for (int32_t i = 0; i < 3; ++i) {
+          unit->GetSubUnit(i)->Ammo = c.ammo[static_cast<size_t>(i)];
+          unit->GetSubUnit(i)->Power = c.power[static_cast<size_t>(i)];
+        }
+      TUnitSupplyFigures figures;
+      ReadSupplyFigures(*alone, figures);
+      BalanceSupplyKindWith(*alone, figures, kind);
+      BalanceSuppliesWith(*whole, figures);
+      const std::vector<int32_t>* start[3] = {&c.supply, &c.ammo, &c.power};
+      for (int32_t other = 0; other <= 2; ++other)
+        EXPECT_EQ(Stocks(*alone, other), other == kind ? Stocks(*whole, kind) : *start[other]) << other;
+    }
+  }
+}
+
 TEST_F(SupplyStocksTest, SharingStopsAtAUnitWithoutSubUnits) {
   TUnit* first = UnitWithSupply(SmallDef, {10});
   stack_->CreateUnit(SmallDef, -2, 2, "Empty");
