@@ -102,10 +102,66 @@ void ReportAccessFailure() {
   platform::Termination().RequestTermination(ExitOnCritical);
 }
 
-std::string JoinForBox(std::span<const LogValue> values) {
-  std::string text;
-  for (const LogValue& value : values) text += ' ' + value.Text();
-  return text;
+// The text of an error's message box: every value after a blank.
+void AppendForBox(std::string& text, std::span<const LogValue> values) {
+  size_t length = text.size();
+  for (const LogValue& value : values) length += value.Text().size() + 1;
+  text.reserve(length);
+  for (const LogValue& value : values) {
+    text += ' ';
+    text += value.Text();
+  }
+}
+
+// The texts of an error's message box and of the question that a burst of
+// errors asks are built in texts kept from one line to the next, so that an
+// error line costs no allocation for them. A text is in use while its
+// message is shown; a line logged meanwhile (by a dialog service that logs)
+// builds its own. Never destroyed, like the files.
+std::string& BoxText() {
+  static auto* text = new std::string;
+  return *text;
+}
+bool BoxTextInUse = false;
+
+std::string& StallingQuestionText() {
+  static auto* text = new std::string;
+  return *text;
+}
+bool StallingQuestionInUse = false;
+
+void ShowErrorBox(std::span<const LogValue> values) {
+  if (BoxTextInUse) {
+    std::string text;
+    AppendForBox(text, values);
+    platform::Dialogs().ShowMessage(text);
+    return;
+  }
+  BoxTextInUse = true;
+  std::string& text = BoxText();
+  text.clear();
+  AppendForBox(text, values);
+  platform::Dialogs().ShowMessage(text);
+  BoxTextInUse = false;
+}
+
+// Whether the player wants the program ended after a burst of errors.
+platform::DialogResult AskAboutStalling() {
+  const auto ask = [](const std::string& question) {
+    return LocalMessageDlg(question, platform::DialogKind::Confirmation,
+                           platform::dbYes | platform::dbNo | platform::dbCancel);
+  };
+  if (StallingQuestionInUse) return ask(strStallingErrorPart1 + CRLF + strStallingErrorPart2);
+  StallingQuestionInUse = true;
+  std::string& question = StallingQuestionText();
+  question.clear();
+  question.reserve(strStallingErrorPart1.size() + 2 + strStallingErrorPart2.size());
+  question += strStallingErrorPart1;
+  question += CRLF;
+  question += strStallingErrorPart2;
+  const auto answer = ask(question);
+  StallingQuestionInUse = false;
+  return answer;
 }
 
 }  // namespace
@@ -210,7 +266,7 @@ void WriteLog(std::span<const LogValue> values, int level, int channel, bool for
   channel = ValidChannel(channel);
   level = ValidLevel(level);
   if (values.empty()) return;
-  if (ErrorBoxLevel == 1 && level >= LogError) platform::Dialogs().ShowMessage(JoinForBox(values));
+  if (ErrorBoxLevel == 1 && level >= LogError) ShowErrorBox(values);
 
   // The level's tag and two blanks lead the first value.
   char tag[16];
@@ -244,9 +300,7 @@ void WriteLog(std::span<const LogValue> values, int level, int channel, bool for
     ErrorBurstCount = 0;
   }
   if (ErrorBurstCount > 3) {
-    const auto answer = LocalMessageDlg(strStallingErrorPart1 + CRLF + strStallingErrorPart2,
-                                        platform::DialogKind::Confirmation,
-                                        platform::dbYes | platform::dbNo | platform::dbCancel);
+    const auto answer = AskAboutStalling();
     if (answer == platform::DialogResult::Yes)
       platform::Termination().RequestTermination(ExitOnCritical);
     else

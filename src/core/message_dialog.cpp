@@ -1,6 +1,7 @@
 // The message dialog: the dialog service's question with localized window and button captions.
 #include "core/message_dialog.h"
 
+#include <iterator>
 #include <vector>
 
 #include "core/local_string_keys.h"
@@ -56,6 +57,7 @@ const std::string* ButtonCaptionFor(DialogResult result) {
 
 DialogResult LocalMessageDlg(const std::string& text, DialogKind kind, unsigned buttons) {
   std::vector<platform::ButtonCaption> captions;
+  captions.reserve(std::size(DialogButtons));
   for (const auto& entry : DialogButtons) {
     if (!(buttons & entry.Button)) continue;
     if (const std::string* caption = ButtonCaptionFor(entry.Result)) captions.push_back({entry.Result, *caption});

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "core/log.h"
@@ -64,14 +65,22 @@ void ShareStackSupply(TGroup& stack, Load load, ModifierOf modifierOf) {
   // Kept from one sharing to the next for their room; written over in full before they are read. Nothing the
   // sharing calls shares again.
   thread_local std::vector<const TUnitSupplyFigures*> figures;
-  // Whether unit i is balanced on its figures and no stock of it moved since: balancing it again would leave it
-  // as it is, so it is not done.
+  // Which kinds of unit i are balanced on its figures with no stock of that kind moved since, a bit for each
+  // kind: balancing such a kind again would leave it as it is, so it is not done. The kinds are balanced each on
+  // its own (balancing one reads and moves no stock of another), so a stock moved of one kind leaves the other
+  // two as they are.
   thread_local std::vector<uint8_t> balanced;
+  constexpr uint8_t AllKinds = 7;
+  const auto moved = [](int32_t i, int32_t kind) {
+    balanced[static_cast<size_t>(i)] &= static_cast<uint8_t>(~(1u << kind));
+  };
   figures.assign(static_cast<size_t>(stack.Count()), nullptr);
   balanced.assign(static_cast<size_t>(stack.Count()), 0);
   const auto balance = [&stack](int32_t i) {
-    BalanceSuppliesWith(*stack.GetUnit(i), *figures[static_cast<size_t>(i)]);
-    balanced[static_cast<size_t>(i)] = 1;
+    uint8_t& done = balanced[static_cast<size_t>(i)];
+    for (int32_t kind = 0; kind <= 2; ++kind)
+      if (!(done & (1u << kind))) BalanceSupplyKindWith(*stack.GetUnit(i), *figures[static_cast<size_t>(i)], kind);
+    done = AllKinds;
   };
   for (int32_t i = 0; i < stack.Count(); ++i) {
     TUnit& unit = *stack.GetUnit(i);
@@ -89,11 +98,11 @@ void ShareStackSupply(TGroup& stack, Load load, ModifierOf modifierOf) {
   const auto excessOf = [&](int32_t i, int32_t kind) {
     TUnit& unit = *stack.GetUnit(i);
     if (unit.GetParentGroup() != &stack) {
-      balanced[static_cast<size_t>(i)] = 1;
+      balanced[static_cast<size_t>(i)] = AllKinds;
       return unit.GetSupExcess(kind, true);
     }
     if (usageModifier < 0) usageModifier = modifierOf();
-    if (!balanced[static_cast<size_t>(i)]) balance(i);
+    if (balanced[static_cast<size_t>(i)] != AllKinds) balance(i);
     return BalancedSupExcess(unit, *figures[static_cast<size_t>(i)], kind, usageModifier);
   };
   for (int32_t kind = 0; kind <= 2; ++kind) {
@@ -102,14 +111,14 @@ void ShareStackSupply(TGroup& stack, Load load, ModifierOf modifierOf) {
     int64_t gathered = 0;
     for (int32_t i = 0; i < stack.Count(); ++i) {
       const TUnit& unit = *stack.GetUnit(i);
-      const std::vector<int32_t>& needs = figures[static_cast<size_t>(i)]->Needs[static_cast<size_t>(kind)];
+      const std::span<const int32_t> needs = figures[static_cast<size_t>(i)]->Needs[static_cast<size_t>(kind)];
       for (int32_t k = 0; k < unit.Count(); ++k) {
         TSubUnit& subUnit = *unit.GetSubUnit(k);
         if (subUnit.GetShareSupply() == 0) continue;
         const int32_t given = TakeAboveNeed(StockOf(subUnit, kind), needs[static_cast<size_t>(k)]);
         if (given == 0) continue;
         gathered += given;
-        balanced[static_cast<size_t>(i)] = 0;
+        moved(i, kind);
       }
     }
     int32_t pool = Saturated(gathered);
@@ -124,6 +133,7 @@ void ShareStackSupply(TGroup& stack, Load load, ModifierOf modifierOf) {
         if (excess < 0 && static_cast<int64_t>(pool) + excess > 0) {
           int32_t& stock = StockOf(*unit.GetSubUnit(0), kind);
           stock = Saturated(static_cast<int64_t>(stock) - excess);
+          moved(i, kind);
           balance(i);
           pool += excess;
           covered = true;
@@ -138,13 +148,14 @@ void ShareStackSupply(TGroup& stack, Load load, ModifierOf modifierOf) {
         for (int32_t i = 0; i < stack.Count() && pool > 0; ++i) {
           TUnit& unit = *stack.GetUnit(i);
           if (!TakesPartInPass(unit, pass)) continue;
-          if (!balanced[static_cast<size_t>(i)]) balance(i);
+          if (balanced[static_cast<size_t>(i)] != AllKinds) balance(i);
           const int32_t free = BalancedSupFreeStorage(unit, *figures[static_cast<size_t>(i)], kind);
           if (free <= 0) continue;
           const int32_t given = std::min(free, pool);
           int32_t& stock = StockOf(*unit.GetSubUnit(0), kind);
           stock = Saturated(static_cast<int64_t>(stock) + given);
           pool -= given;
+          moved(i, kind);
           balance(i);
           placed = true;
         }
@@ -155,7 +166,7 @@ void ShareStackSupply(TGroup& stack, Load load, ModifierOf modifierOf) {
       const int32_t last = stack.Count() - 1;
       int32_t& stock = StockOf(*stack.GetUnit(last)->GetSubUnit(0), kind);
       stock = Saturated(static_cast<int64_t>(stock) + pool);
-      balanced[static_cast<size_t>(last)] = 0;
+      moved(last, kind);
     }
   }
 }

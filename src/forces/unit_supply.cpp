@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "core/log.h"
@@ -171,12 +172,18 @@ void TUnit::BalanceSupplies() {
   }
 }
 
+void TUnitSupplyFigures::SizeFor(size_t count) {
+  values_.resize(6 * count);
+  int32_t* block = values_.data();
+  for (size_t kind = 0; kind < 3; ++kind) {
+    Needs[kind] = std::span<int32_t>(block + 2 * kind * count, count);
+    Stores[kind] = std::span<int32_t>(block + (2 * kind + 1) * count, count);
+  }
+}
+
 void ReadSupplyFigures(const TUnit& unit, TUnitSupplyFigures& figures) {
   const size_t count = static_cast<size_t>(unit.Count());
-  for (size_t kind = 0; kind < 3; ++kind) {
-    figures.Needs[kind].resize(count);
-    figures.Stores[kind].resize(count);
-  }
+  figures.SizeFor(count);
   // An element's needs and storage read its model, its faction and its stack's ground only: an element of the
   // same model, faction and stack as the one before it (as the elements of a unit mostly are) copies its figures.
   // Only where reading them writes no line: a model that was found, and whose family is a plain cell of the
@@ -190,8 +197,8 @@ void ReadSupplyFigures(const TUnit& unit, TUnitSupplyFigures& figures) {
     const bool alike = previousQuiet && subUnit.ModelUID == previous->ModelUID &&
                        subUnit.FactionUID == previous->FactionUID && group == previousGroup;
     for (size_t kind = 0; kind < 3; ++kind) {
-      std::vector<int32_t>& needs = figures.Needs[kind];
-      std::vector<int32_t>& stores = figures.Stores[kind];
+      const std::span<int32_t> needs = figures.Needs[kind];
+      const std::span<int32_t> stores = figures.Stores[kind];
       needs[i] = alike ? needs[i - 1] : NeedOf(subUnit, static_cast<int32_t>(kind));
       stores[i] = alike ? stores[i - 1] : StorageOf(subUnit, static_cast<int32_t>(kind));
     }
@@ -204,13 +211,15 @@ void ReadSupplyFigures(const TUnit& unit, TUnitSupplyFigures& figures) {
   }
 }
 
-void BalanceSuppliesWith(TUnit& unit, const TUnitSupplyFigures& figures) {
+void BalanceSupplyKindWith(TUnit& unit, const TUnitSupplyFigures& figures, int32_t kind) {
   if (unit.Count() == 0) return;
-  for (int32_t kind = 0; kind <= 2; ++kind) {
-    const int32_t* stores = figures.Stores[static_cast<size_t>(kind)].data();
-    BalanceKind(unit, kind, figures.Needs[static_cast<size_t>(kind)].data(),
-                [stores](int32_t i, const TSubUnit&) { return stores[i]; });
-  }
+  const int32_t* stores = figures.Stores[static_cast<size_t>(kind)].data();
+  BalanceKind(unit, kind, figures.Needs[static_cast<size_t>(kind)].data(),
+              [stores](int32_t i, const TSubUnit&) { return stores[i]; });
+}
+
+void BalanceSuppliesWith(TUnit& unit, const TUnitSupplyFigures& figures) {
+  for (int32_t kind = 0; kind <= 2; ++kind) BalanceSupplyKindWith(unit, figures, kind);
 }
 
 int32_t SupExcessWith(TUnit& unit, const TUnitSupplyFigures& figures, int32_t kind, int32_t modifier) {
@@ -221,7 +230,7 @@ int32_t SupExcessWith(TUnit& unit, const TUnitSupplyFigures& figures, int32_t ki
 int32_t BalancedSupExcess(const TUnit& unit, const TUnitSupplyFigures& figures, int32_t kind, int32_t modifier) {
   int64_t stock = 0;
   int64_t need = 0;
-  const std::vector<int32_t>& needs = figures.Needs[static_cast<size_t>(kind)];
+  const std::span<const int32_t> needs = figures.Needs[static_cast<size_t>(kind)];
   for (int32_t i = 0; i < unit.Count(); ++i) {
     stock += UnitSupplyStockOf(*unit.GetSubUnit(i), kind);
     need += needs[static_cast<size_t>(i)];
@@ -236,7 +245,7 @@ int32_t SupFreeStorageWith(TUnit& unit, const TUnitSupplyFigures& figures, int32
 
 int32_t BalancedSupFreeStorage(const TUnit& unit, const TUnitSupplyFigures& figures, int32_t kind) {
   int64_t free = 0;
-  const std::vector<int32_t>& stores = figures.Stores[static_cast<size_t>(kind)];
+  const std::span<const int32_t> stores = figures.Stores[static_cast<size_t>(kind)];
   for (int32_t i = 0; i < unit.Count(); ++i)
     free += static_cast<int64_t>(stores[static_cast<size_t>(i)]) - UnitSupplyStockOf(*unit.GetSubUnit(i), kind);
   return UnitSupplySaturated(free);
@@ -289,7 +298,7 @@ bool TUnit::NeedsResupply() const {
 bool NeedsResupplyWith(TUnit& unit, const TUnitSupplyFigures& figures) {
   BalanceSuppliesWith(unit, figures);
   for (int32_t kind = 0; kind <= 2; ++kind) {
-    const std::vector<int32_t>& stores = figures.Stores[static_cast<size_t>(kind)];
+    const std::span<const int32_t> stores = figures.Stores[static_cast<size_t>(kind)];
     for (int32_t i = 0; i < unit.Count(); ++i)
       if (UnitSupplyStockOf(*unit.GetSubUnit(i), kind) < stores[static_cast<size_t>(i)]) return true;
   }

@@ -1,7 +1,9 @@
 // The daily general-supply draw of one sub-unit, shared by the unit's daily consumption and its tests.
 #pragma once
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -25,13 +27,29 @@ inline int32_t TakeAboveNeed(int32_t& stock, int32_t need) {
 
 // The need and the storage of each sub-unit of a unit, kind by kind (Needs[kind][i]). They read the models, the
 // faction and the ground the stack stands on, never the stocks: they hold while only stocks move.
+// The six lists are views into one block of values that the figures own, so that reading a unit's figures makes
+// one allocation, not six. Moving the figures moves the block, which the views follow; they are never copied.
 struct TUnitSupplyFigures {
-  std::array<std::vector<int32_t>, 3> Needs, Stores;
+  std::array<std::span<int32_t>, 3> Needs, Stores;
+
+  TUnitSupplyFigures() = default;
+  TUnitSupplyFigures(TUnitSupplyFigures&&) noexcept = default;
+  TUnitSupplyFigures& operator=(TUnitSupplyFigures&&) noexcept = default;
+  TUnitSupplyFigures(const TUnitSupplyFigures&) = delete;
+  TUnitSupplyFigures& operator=(const TUnitSupplyFigures&) = delete;
+
+  // Every list made count values long; the values are left to be written.
+  void SizeFor(size_t count);
+
+ private:
+  std::vector<int32_t> values_;
 };
 void ReadSupplyFigures(const TUnit& unit, TUnitSupplyFigures& figures);
 // TUnit::BalanceSupplies, GetSupExcess (kind 0 to 2, with balancing, under the given modifier) and
 // GetSupFreeStorage (kind 0 to 2) on figures read from the unit since its sub-units last changed.
 void BalanceSuppliesWith(TUnit& unit, const TUnitSupplyFigures& figures);
+// The same balancing of one kind (0 to 2) alone: it reads and moves the stocks of that kind only.
+void BalanceSupplyKindWith(TUnit& unit, const TUnitSupplyFigures& figures, int32_t kind);
 int32_t SupExcessWith(TUnit& unit, const TUnitSupplyFigures& figures, int32_t kind, int32_t modifier);
 int32_t SupFreeStorageWith(TUnit& unit, const TUnitSupplyFigures& figures, int32_t kind);
 // SupExcessWith and SupFreeStorageWith of a unit balanced on these figures since its stocks last moved: a unit

@@ -114,16 +114,32 @@ class PillageMarks {
 };
 
 // The storage of each kind of a stack's units and of its supply units alone, summed from the figures kept in
-// the book as TGroup::GetTotalStorage and GetSupplyUnitStorage sum them: storage moves with no stock.
+// the book as TGroup::GetTotalStorage and GetSupplyUnitStorage sum them: storage moves with no stock. And the
+// stack's supplies of each kind (TGroup::GetTotalSupplies) once asked, until its stocks move.
 struct StackStorage {
   std::array<int32_t, 3> Total{}, SupplyUnits{};
+  std::array<int32_t, 3> Supplies{};
+  std::array<bool, 3> SuppliesKnown{};
 };
 
 class StackStorageBook {
  public:
   explicit StackStorageBook(TSupplyBook& book) : book_(book) {}
 
-  const StackStorage& Of(const TGroup& stack) {
+  // TGroup::GetTotalSupplies of the stack, kept in its entry: only a transfer that the book is told of through
+  // StocksMoved changes it while the book serves.
+  int32_t SuppliesOf(const TGroup& stack, int32_t kind) { return SuppliesIn(Of(stack), stack, kind); }
+  static int32_t SuppliesIn(StackStorage& entry, const TGroup& stack, int32_t kind) {
+    const size_t k = static_cast<size_t>(kind);
+    if (!entry.SuppliesKnown[k]) {
+      entry.Supplies[k] = stack.GetTotalSupplies(kind);
+      entry.SuppliesKnown[k] = true;
+    }
+    return entry.Supplies[k];
+  }
+  void StocksMoved(const TGroup& stack) { Of(stack).SuppliesKnown.fill(false); }
+
+  StackStorage& Of(const TGroup& stack) {
     const auto [entry, added] = stacks_.try_emplace(&stack);
     if (!added) return entry->second;
     std::array<int64_t, 3> total{}, supplyUnits{};
@@ -302,7 +318,7 @@ void GiveBetweenStacks(TGameSim& sim, TFaction& faction, bool nextDoor, StackSto
       // change only in its own transfers below, so they are read again after each transfer and nowhere else.
       const int32_t giverStorage = storage(*giver);
       int32_t giverStock = giver->GetSupplyUnitStock(kind);
-      int32_t giverSupplies = giver->GetTotalSupplies(kind);
+      int32_t giverSupplies = storages.SuppliesOf(*giver, kind);
       const auto mayGive = [&] { return giverStock > 0 && SupplyPercentOf(giverStorage, giverSupplies) >= keep; };
       if (nextDoor) {
         sim.RegionCmns->GetGroupsAroundRegion(receivers, giver->StartSubSpace, true, -1, 1);
@@ -321,8 +337,9 @@ void GiveBetweenStacks(TGameSim& sim, TFaction& faction, bool nextDoor, StackSto
           TFaction* owner = taker->GetFaction();
           if (!owner) continue;
           // Whether the taker needs the kind and how full it is both read its storage and stock: once here.
-          const int32_t takerStorage = storage(*taker);
-          const int32_t takerSupplies = taker->GetTotalSupplies(kind);
+          StackStorage& takerEntry = storages.Of(*taker);
+          const int32_t takerStorage = takerEntry.Total[static_cast<size_t>(kind)];
+          const int32_t takerSupplies = StackStorageBook::SuppliesIn(takerEntry, *taker, kind);
           if (static_cast<int64_t>(takerStorage) - takerSupplies <= 0) continue;
           if (SupplyPercentOf(takerStorage, takerSupplies) > ReceiveMaxPct) continue;
           if (!faction.HasSupplyRightIn(owner)) continue;
@@ -337,9 +354,12 @@ void GiveBetweenStacks(TGameSim& sim, TFaction& faction, bool nextDoor, StackSto
             continue;
           }
           const int32_t before = giverStock;
+          // A transfer moves the stocks of the two stacks and of no other.
           giver->TransferSupply(taker, kind, true, StackTransferAmount);
+          storages.StocksMoved(*giver);
+          storages.StocksMoved(*taker);
           giverStock = giver->GetSupplyUnitStock(kind);
-          giverSupplies = giver->GetTotalSupplies(kind);
+          giverSupplies = storages.SuppliesOf(*giver, kind);
           if (giverStock != before) gave = true;
         }
       }

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <string_view>
 #include <utility>
 
 #include "platform/text_encoding.h"
@@ -36,8 +37,25 @@ const char* NameOf(DialogResult result) {
   return "None";
 }
 
+bool IsAscii(std::string_view text) {
+  for (const char ch : text)
+    if (static_cast<unsigned char>(ch) >= 0x80) return false;
+  return true;
+}
+
+// The line is built in a text kept from one message to the next (a burst of
+// error lines echoes every one of them here) and written in one piece.
+// Writing calls nothing that writes here again. Never destroyed, so that a
+// message shown while the program's objects are destroyed still has it.
 void WriteToStandardError(const std::string& cp1252Text) {
-  std::string line = Cp1252ToUtf8(cp1252Text);
+  static auto* kept = new std::string;
+  std::string& line = *kept;
+  if (IsAscii(cp1252Text)) {
+    line.reserve(cp1252Text.size() + 1);
+    line.assign(cp1252Text);
+  } else {
+    line = Cp1252ToUtf8(cp1252Text);
+  }
   line += '\n';
   std::fwrite(line.data(), 1, line.size(), stderr);
   std::fflush(stderr);
@@ -52,7 +70,12 @@ void HeadlessDialogs::ShowMessage(const std::string& text) {
 DialogResult HeadlessDialogs::Ask(const std::string& text, DialogKind, unsigned buttons,
                                   const std::string& caption) {
   DialogResult answer = CautiousAnswer(buttons);
-  const std::string question = caption.empty() ? text : caption + ": " + text;
+  std::string captioned;
+  if (!caption.empty()) {
+    captioned.reserve(caption.size() + 2 + text.size());
+    captioned.append(caption).append(": ").append(text);
+  }
+  const std::string& question = caption.empty() ? text : captioned;
   if (questionLog_) {
     questionLog_(question, answer);
   } else if (echo_) {

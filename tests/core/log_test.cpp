@@ -11,6 +11,7 @@
 #include "core/global_paths.h"
 #include "core/log.h"
 #include "core/local_texts.h"
+#include "platform/dialogs.h"
 #include "platform/files.h"
 #include "support/test_services.h"
 
@@ -272,6 +273,73 @@ TEST_F(LogTest, ErrorsShowTheirBoxOnlyInBoxLevelOne) {
   WriteLog({"Box", "hidden"}, LogError);
   ASSERT_EQ(Services.Dialogs.Messages.size(), 1u);
   EXPECT_EQ(Services.Dialogs.Messages[0], " Box shown");
+}
+
+// Each error's box holds its own values only, whatever the boxes before it held.
+TEST_F(LogTest, EachErrorBoxHoldsItsOwnValues) {
+  ErrorBoxLevel = 1;
+  Services.Clock.Tick = 50000;
+  struct Case {
+    std::vector<LogValue> values;
+    std::string box;
+  };
+  const std::vector<Case> cases = {
+      {{"TTerrainDef.GetSupply", "Erroneous Weather:", -1}, " TTerrainDef.GetSupply Erroneous Weather: -1"},
+      {{"Short"}, " Short"},
+      {{"A", "", "B"}, " A  B"},
+      {{"Cost \xA4", 12, "of", "a much longer line than the ones before it, to outgrow them"},
+       " Cost \xA4 12 of a much longer line than the ones before it, to outgrow them"},
+      {{"X"}, " X"},
+  };
+  for (const Case& c : cases) {
+    Services.Clock.Tick += 10001;  // far apart: no burst question
+    WriteLog(c.values, LogError);
+  }
+  ASSERT_EQ(Services.Dialogs.Messages.size(), cases.size());
+  for (size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(Services.Dialogs.Messages[i], cases[i].box) << "case " << i;
+  EXPECT_TRUE(Services.Dialogs.Questions.empty());
+}
+
+// A dialog service that logs an error of its own while it shows a message or asks (as one reporting its own
+// trouble would) and keeps each text as it stands once its own line is logged.
+class SelfLoggingDialogs final : public platform::DialogService {
+ public:
+  std::vector<std::string> Messages, Questions;
+  void ShowMessage(const std::string& text) override {
+    if (depth_++ == 0) WriteLog({"Inner", "message"}, LogError);
+    Messages.push_back(text);
+    --depth_;
+  }
+  DialogResult Ask(const std::string& text, platform::DialogKind, unsigned, const std::string&) override {
+    if (depth_++ == 0) WriteLog({"Inner", "question"}, LogError);
+    Questions.push_back(text);
+    --depth_;
+    return DialogResult::No;
+  }
+
+ private:
+  int depth_ = 0;
+};
+
+TEST_F(LogTest, AnErrorLoggedWhileABoxIsShownLeavesThatBoxAsItWas) {
+  SelfLoggingDialogs dialogs;
+  platform::SetDialogService(&dialogs);
+  ErrorBoxLevel = 1;
+  strStallingErrorPart1 = "Errors keep coming.";
+  strStallingErrorPart2 = "Stop?";
+  Services.Clock.Tick = 50000;
+  WriteLog({"Outer", "error"}, LogError);
+  // The inner line's box comes first, then the outer box with its own text.
+  EXPECT_EQ(dialogs.Messages, (std::vector<std::string>{" Inner message", " Outer error"}));
+  // Without boxes, three more make a burst; the question's own inner error makes a second burst question
+  // inside the first, and each has the whole text.
+  ErrorBoxLevel = 3;
+  for (int i = 2; i <= 4; ++i) WriteLog({"Outer", i}, LogError);
+  ASSERT_EQ(dialogs.Questions.size(), 2u);
+  for (const std::string& question : dialogs.Questions) EXPECT_EQ(question, "Errors keep coming.\r\nStop?");
+  platform::SetDialogService(&Services.Dialogs);
+  EXPECT_NE(File(0).find(Padded("[Error    ]  Inner") + " message"), std::string::npos) << File(0);
+  EXPECT_NE(File(0).find(Padded("[Error    ]  Inner") + " question"), std::string::npos) << File(0);
 }
 
 TEST_F(LogTest, BurstOfErrorsAsksWhetherToStop) {

@@ -174,13 +174,55 @@ TEST_F(SupplyStocksTest, ReadFiguresAreEachElementsOwnWhereItsModelOrFactionDiff
     unit->GetSubUnit(1)->FactionUID = c.middleFaction;
     TUnitSupplyFigures figures;
     ReadSupplyFigures(*unit, figures);
-    EXPECT_EQ(figures.Needs[0], c.needs);
-    EXPECT_EQ(figures.Stores[0], c.stores);
+    EXPECT_EQ(std::vector<int32_t>(figures.Needs[0].begin(), figures.Needs[0].end()), c.needs);
+    EXPECT_EQ(std::vector<int32_t>(figures.Stores[0].begin(), figures.Stores[0].end()), c.stores);
     for (int32_t i = 0; i < unit->Count(); ++i) {
       EXPECT_EQ(figures.Needs[1][static_cast<size_t>(i)], unit->GetSubUnit(i)->GetAmmoUsage()) << i;
       EXPECT_EQ(figures.Stores[1][static_cast<size_t>(i)], unit->GetSubUnit(i)->GetAmmoStore()) << i;
     }
   }
+}
+
+// A unit's six lists of figures share one block: each list holds its own kind's figures for every element, the
+// figures read again for a smaller or larger unit are sized anew, and moved figures (as a growing list of them
+// moves them) still show the values read.
+TEST_F(SupplyStocksTest, FiguresKeepEachListApartAndFollowTheirBlockWhenMoved) {
+  constexpr int32_t LargeDef = 5;
+  AddDef(LargeDef, "Large", {{Infantry, 40}});
+  Models->Get(Infantry)->AmmoUsage = 2;
+  Models->Get(Infantry)->AmmoStore = 6;
+  Models->Get(Infantry)->PowerStore = 4;
+  TUnit* trio = UnitWithSupply(TrioDef, {0, 0, 0});
+  TUnit* large = UnitWithSupply(LargeDef, std::vector<int32_t>(40, 0));
+  const auto expectFiguresOf = [](const TUnit& unit, const TUnitSupplyFigures& figures) {
+    for (size_t kind = 0; kind < 3; ++kind) {
+      ASSERT_EQ(figures.Needs[kind].size(), static_cast<size_t>(unit.Count())) << kind;
+      ASSERT_EQ(figures.Stores[kind].size(), static_cast<size_t>(unit.Count())) << kind;
+    }
+    for (int32_t i = 0; i < unit.Count(); ++i) {
+      const TSubUnit& element = *unit.GetSubUnit(i);
+      const size_t at = static_cast<size_t>(i);
+      EXPECT_EQ(figures.Needs[0][at], element.GetSupplyUsage()) << i;
+      EXPECT_EQ(figures.Stores[0][at], element.GetSupplyStore()) << i;
+      EXPECT_EQ(figures.Needs[1][at], element.GetAmmoUsage()) << i;
+      EXPECT_EQ(figures.Stores[1][at], element.GetAmmoStore()) << i;
+      EXPECT_EQ(figures.Stores[2][at], element.GetPowerStore()) << i;
+    }
+  };
+  ASSERT_EQ(trio->GetSubUnit(0)->GetAmmoStore(), 6);
+  ASSERT_EQ(trio->GetSubUnit(0)->GetPowerStore(), 4);
+  TUnitSupplyFigures figures;
+  for (const TUnit* unit : {trio, large, trio}) {
+    SCOPED_TRACE(unit->Count());
+    ReadSupplyFigures(*unit, figures);
+    expectFiguresOf(*unit, figures);
+  }
+  std::vector<TUnitSupplyFigures> list(1);
+  ReadSupplyFigures(*large, list[0]);
+  list.resize(64);  // moves the first figures to a new place
+  expectFiguresOf(*large, list[0]);
+  TUnitSupplyFigures moved = std::move(list[0]);
+  expectFiguresOf(*large, moved);
 }
 
 TEST_F(SupplyStocksTest, ExcessPaymentsAndThePercentage) {
@@ -391,6 +433,40 @@ TEST_F(SupplyStocksTest, SharingOnReadOrKeptFiguresEndsAsTheUnitsOwnQuestionsDo)
     if (StackStocks(*stacks[0]) != before) ++moved;
   }
   EXPECT_GT(moved, 100);  // the draws make the sharing move stocks, not only leave them
+}
+
+// Balancing one kind alone moves that kind's stocks as the balancing of the whole unit does, and no stock of
+// another kind: the sharing balances again only the kinds whose stocks moved.
+TEST_F(SupplyStocksTest, BalancingOneKindMovesThatKindAsTheWholeBalancingDoes) {
+  Models->Get(Infantry)->AmmoStore = 6;
+  Models->Get(Infantry)->PowerStore = 5;
+  struct Case {
+    std::vector<int32_t> supply, ammo, power;
+  };
+  const Case cases[] = {
+      {{30, 0, 0}, {0, 12, 0}, {0, 0, 9}},
+      {{0, 0, 1}, {5, 5, 5}, {14, 0, 0}},
+      {{2, 9, 4}, {1, 0, 20}, {3, 3, 3}},
+  };
+  for (const Case& c : cases) {
+    for (int32_t kind = 0; kind <= 2; ++kind) {
+      SCOPED_TRACE(kind);
+      TUnit* whole = UnitWithSupply(TrioDef, c.supply);
+      TUnit* alone = UnitWithSupply(TrioDef, c.supply);
+      for (TUnit* unit : {whole, alone})
+        for (int32_t i = 0; i < 3; ++i) {
+          unit->GetSubUnit(i)->Ammo = c.ammo[static_cast<size_t>(i)];
+          unit->GetSubUnit(i)->Power = c.power[static_cast<size_t>(i)];
+        }
+      TUnitSupplyFigures figures;
+      ReadSupplyFigures(*alone, figures);
+      BalanceSupplyKindWith(*alone, figures, kind);
+      BalanceSuppliesWith(*whole, figures);
+      const std::vector<int32_t>* start[3] = {&c.supply, &c.ammo, &c.power};
+      for (int32_t other = 0; other <= 2; ++other)
+        EXPECT_EQ(Stocks(*alone, other), other == kind ? Stocks(*whole, kind) : *start[other]) << other;
+    }
+  }
 }
 
 TEST_F(SupplyStocksTest, SharingStopsAtAUnitWithoutSubUnits) {

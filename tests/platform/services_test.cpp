@@ -207,6 +207,34 @@ TEST(DialogsTest, HeadlessDialogsEchoAsUtf8OnlyWhenAsked) {
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
 
+// Each echoed message is its own line, whatever the messages before it held; a question without a caption is
+// put as it is, one with a caption after it.
+TEST(DialogsTest, HeadlessEchoWritesEachMessageWhole) {
+  HeadlessDialogs loud(true);
+  struct Case {
+    std::string message, echoed;
+  };
+  const std::vector<Case> cases = {
+      {"A rather long first message that the next ones are much shorter than", 
+       "A rather long first message that the next ones are much shorter than\n"},
+      {"\xA4 5 \x80", "\xC2\xA4 5 \xE2\x82\xAC\n"},
+      {"short", "short\n"},
+      {"", "\n"},
+      {"tail \xE9", "tail \xC3\xA9\n"},
+      {"ok", "ok\n"},
+  };
+  std::string expected;
+  ::testing::internal::CaptureStderr();
+  for (const Case& c : cases) {
+    loud.ShowMessage(c.message);
+    expected += c.echoed;
+  }
+  EXPECT_EQ(loud.Ask("Go on?", DialogKind::Confirmation, dbYes | dbNo, ""), DialogResult::No);
+  EXPECT_EQ(loud.Ask("Go on?", DialogKind::Confirmation, dbOK | dbCancel, "Tolk"), DialogResult::Cancel);
+  expected += "Go on?\nAnswered: No\nTolk: Go on?\nAnswered: Cancel\n";
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), expected);
+}
+
 // Without a window nobody can answer: with a question log the question goes
 // there with its answer, and nothing reaches the console.
 TEST(DialogsTest, HeadlessQuestionsGoToTheQuestionLogNotTheConsole) {

@@ -1,6 +1,7 @@
 // The game program: command line, start-up of the core services, and the window-less turn host.
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/file_parser.h"
@@ -81,7 +82,7 @@ void LogUnaskedQuestion(const std::string& text, platform::DialogResult answer) 
   std::string question = text;
   for (char& c : question)
     if (c == '\r' || c == '\n') c = ' ';
-  AddLogLine({"BgHosting", "Question not asked:", question, "Answered:", platform::HeadlessDialogs::AnswerName(answer)},
+  AddLogLine({"BgHosting", "Question not asked:", std::move(question), "Answered:", platform::HeadlessDialogs::AnswerName(answer)},
              LogWarning, ChannelMain, false, true);
 }
 
