@@ -113,22 +113,15 @@ void AppendForBox(std::string& text, std::span<const LogValue> values) {
   }
 }
 
-// The texts of an error's message box and of the question that a burst of
-// errors asks are built in texts kept from one line to the next, so that an
-// error line costs no allocation for them. A text is in use while its
-// message is shown; a line logged meanwhile (by a dialog service that logs)
-// builds its own. Never destroyed, like the files.
+// The text of an error's message box is built in a text kept from one line
+// to the next, so that an error line costs no allocation for it. The text is
+// in use while its message is shown; a line logged meanwhile (by a dialog
+// service that logs) builds its own. Never destroyed, like the files.
 std::string& BoxText() {
   static auto* text = new std::string;
   return *text;
 }
 bool BoxTextInUse = false;
-
-std::string& StallingQuestionText() {
-  static auto* text = new std::string;
-  return *text;
-}
-bool StallingQuestionInUse = false;
 
 void ShowErrorBox(std::span<const LogValue> values) {
   if (BoxTextInUse) {
@@ -143,25 +136,6 @@ void ShowErrorBox(std::span<const LogValue> values) {
   AppendForBox(text, values);
   platform::Dialogs().ShowMessage(text);
   BoxTextInUse = false;
-}
-
-// Whether the player wants the program ended after a burst of errors.
-platform::DialogResult AskAboutStalling() {
-  const auto ask = [](const std::string& question) {
-    return LocalMessageDlg(question, platform::DialogKind::Confirmation,
-                           platform::dbYes | platform::dbNo | platform::dbCancel);
-  };
-  if (StallingQuestionInUse) return ask(strStallingErrorPart1 + CRLF + strStallingErrorPart2);
-  StallingQuestionInUse = true;
-  std::string& question = StallingQuestionText();
-  question.clear();
-  question.reserve(strStallingErrorPart1.size() + 2 + strStallingErrorPart2.size());
-  question += strStallingErrorPart1;
-  question += CRLF;
-  question += strStallingErrorPart2;
-  const auto answer = ask(question);
-  StallingQuestionInUse = false;
-  return answer;
 }
 
 }  // namespace
@@ -300,7 +274,9 @@ void WriteLog(std::span<const LogValue> values, int level, int channel, bool for
     ErrorBurstCount = 0;
   }
   if (ErrorBurstCount > 3) {
-    const auto answer = AskAboutStalling();
+    const auto answer = LocalMessageDlg(strStallingErrorPart1 + CRLF + strStallingErrorPart2,
+                                        platform::DialogKind::Confirmation,
+                                        platform::dbYes | platform::dbNo | platform::dbCancel);
     if (answer == platform::DialogResult::Yes)
       platform::Termination().RequestTermination(ExitOnCritical);
     else

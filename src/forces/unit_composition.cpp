@@ -452,6 +452,16 @@ bool TUnit::IsFamilyMixC() const { return IsFamilyMix(*this, {93, 97}, {0}); }
 
 int32_t TUnit::GetSubType() const {
   SubTypeCache = 0;
+  // An element's model class; false, the class reported, for one past the last.
+  const auto classOf = [this](TSubUnit& subUnit, int32_t& modelClass) {
+    const TModel* model = subUnit.GetModel();
+    modelClass = model ? model->ModelClass : 0;
+    if (modelClass <= 6) return true;
+    WriteLog({"TUnit.GetSubType", "Erroneous sub-unit subtype in unit", Name, "SubUnit", subUnit.GetName(), "Value:",
+              modelClass},
+             LogCritical);
+    return false;
+  };
   // The classes are tried from the lowest, each over the elements in turn. Every refresh asks this of every unit: the
   // first try notes the classes of the elements that are not pure leaders, and when it wrote no log line (finding a
   // model may write one, which each later try would write again) the lowest class noted is the one a later try
@@ -459,14 +469,8 @@ int32_t TUnit::GetSubType() const {
   uint32_t classesHeld = 0;
   const uint64_t lines = LogLinesAdded;
   for (const auto& subUnit : subUnits_) {
-    const TModel* model = subUnit->GetModel();
-    const int32_t modelClass = model ? model->ModelClass : 0;
-    if (modelClass > 6) {
-      WriteLog({"TUnit.GetSubType", "Erroneous sub-unit subtype in unit", Name, "SubUnit", subUnit->GetName(),
-                "Value:", modelClass},
-               LogCritical);
-      return SubTypeCache;
-    }
+    int32_t modelClass = 0;
+    if (!classOf(*subUnit, modelClass)) return SubTypeCache;
     if (!subUnit->IsPureLeader() && modelClass >= 0) {
       if (modelClass == 0) return SubTypeCache;
       classesHeld |= uint32_t{1} << modelClass;
@@ -478,14 +482,8 @@ int32_t TUnit::GetSubType() const {
   }
   for (int32_t c = 1; c <= 6; ++c) {
     for (const auto& subUnit : subUnits_) {
-      const TModel* model = subUnit->GetModel();
-      const int32_t modelClass = model ? model->ModelClass : 0;
-      if (modelClass > 6) {
-        WriteLog({"TUnit.GetSubType", "Erroneous sub-unit subtype in unit", Name, "SubUnit", subUnit->GetName(),
-                  "Value:", modelClass},
-                 LogCritical);
-        return SubTypeCache;
-      }
+      int32_t modelClass = 0;
+      if (!classOf(*subUnit, modelClass)) return SubTypeCache;
       if (!subUnit->IsPureLeader() && modelClass == c) {
         SubTypeCache = c;
         return SubTypeCache;

@@ -3,7 +3,6 @@
 
 #include <atomic>
 #include <cstdio>
-#include <string_view>
 #include <utility>
 
 #include "platform/text_encoding.h"
@@ -37,12 +36,6 @@ const char* NameOf(DialogResult result) {
   return "None";
 }
 
-bool IsAscii(std::string_view text) {
-  for (const char ch : text)
-    if (static_cast<unsigned char>(ch) >= 0x80) return false;
-  return true;
-}
-
 // The line is built in a text kept from one message to the next (a burst of
 // error lines echoes every one of them here) and written in one piece.
 // Writing calls nothing that writes here again. Never destroyed, so that a
@@ -50,12 +43,8 @@ bool IsAscii(std::string_view text) {
 void WriteToStandardError(const std::string& cp1252Text) {
   static auto* kept = new std::string;
   std::string& line = *kept;
-  if (IsAscii(cp1252Text)) {
-    line.reserve(cp1252Text.size() + 1);
-    line.assign(cp1252Text);
-  } else {
-    line = Cp1252ToUtf8(cp1252Text);
-  }
+  line.clear();
+  AppendCp1252AsUtf8(line, cp1252Text);
   line += '\n';
   std::fwrite(line.data(), 1, line.size(), stderr);
   std::fflush(stderr);

@@ -41,14 +41,12 @@ bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 
 }  // namespace
 
-std::string Cp1252ToUtf8(std::string_view text) {
+void AppendCp1252AsUtf8(std::string& out, std::string_view text) {
   // The ASCII bytes that lead the text (all of a path, as a rule) are the
   // same in both encodings: they are copied at once.
   size_t ascii = 0;
   while (ascii < text.size() && static_cast<unsigned char>(text[ascii]) < 0x80) ++ascii;
-  if (ascii == text.size()) return std::string(text);
-  std::string out;
-  out.reserve(text.size() + 16);
+  out.reserve(out.size() + text.size() + (ascii == text.size() ? 0 : 16));
   out.append(text.substr(0, ascii));
   for (char ch : text.substr(ascii)) {
     auto b = static_cast<unsigned char>(ch);
@@ -59,6 +57,11 @@ std::string Cp1252ToUtf8(std::string_view text) {
     else
       AppendUtf8(out, b);
   }
+}
+
+std::string Cp1252ToUtf8(std::string_view text) {
+  std::string out;
+  AppendCp1252AsUtf8(out, text);
   return out;
 }
 

@@ -15,21 +15,26 @@ namespace {
 constexpr int32_t Marsh = 3, Hills = 7;
 constexpr int32_t TerrainKind = 1;
 
+// A terrain ability of a scope and family granting param0, on the listed
+// terrains only (none listed: everywhere), kept in defs.
+TAbiDef& AddTerrainAbility(std::vector<std::unique_ptr<TAbiDef>>& defs, int32_t scope, int32_t family, int32_t param0,
+                           const std::vector<int32_t>& terrains) {
+  auto def = std::make_unique<TAbiDef>();
+  def->UID = static_cast<int32_t>(defs.size());
+  def->Kind = TerrainKind;
+  def->Appliance = scope;
+  def->Family = family;
+  def->Params[0] = param0;
+  def->Params[AbiAreaSlot] = AbiAnyValue;  // what the loader gives an ability without an area
+  for (int32_t terrain : terrains) def->ListParams[0].Add(terrain);
+  defs.push_back(std::move(def));
+  return *defs.back();
+}
+
 class TerrainAbilitiesTest : public ForceTablesTest {
  protected:
-  // A terrain ability of a scope and family granting param0, on the listed
-  // terrains only (none listed: everywhere).
   TAbiDef& Def(int32_t scope, int32_t family, int32_t param0, std::vector<int32_t> terrains = {}) {
-    auto def = std::make_unique<TAbiDef>();
-    def->UID = static_cast<int32_t>(defs_.size());
-    def->Kind = TerrainKind;
-    def->Appliance = scope;
-    def->Family = family;
-    def->Params[0] = param0;
-    def->Params[AbiAreaSlot] = AbiAnyValue;  // what the loader gives an ability without an area
-    for (int32_t terrain : terrains) def->ListParams[0].Add(terrain);
-    defs_.push_back(std::move(def));
-    return *defs_.back();
+    return AddTerrainAbility(defs_, scope, family, param0, terrains);
   }
   static void Give(int32_t modelUID, const TAbiDef& def, int32_t level) {
     GiveModelAbility(modelUID, def, level);
@@ -191,16 +196,7 @@ class TerrainAbilityCachesTest : public MovementWorldTest {
  protected:
   static constexpr int32_t Marsh = Mire;
   TAbiDef& Def(int32_t scope, int32_t family, int32_t param0, std::vector<int32_t> terrains = {}) {
-    auto def = std::make_unique<TAbiDef>();
-    def->UID = static_cast<int32_t>(defs_.size());
-    def->Kind = TerrainKind;
-    def->Appliance = scope;
-    def->Family = family;
-    def->Params[0] = param0;
-    def->Params[AbiAreaSlot] = AbiAnyValue;
-    for (int32_t terrain : terrains) def->ListParams[0].Add(terrain);
-    defs_.push_back(std::move(def));
-    return *defs_.back();
+    return AddTerrainAbility(defs_, scope, family, param0, terrains);
   }
 
   std::vector<std::unique_ptr<TAbiDef>> defs_;
