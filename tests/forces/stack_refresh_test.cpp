@@ -44,8 +44,9 @@ TEST_F(StackRefreshTest, TheSortKeepsUnitsOfEqualKeysInTheirOrder) {
     if (defOrder.empty()) defOrder = order;
     ASSERT_EQ(order, defOrder) << "the three definitions have keys of their own";
   }
-  for (const int32_t pairs : {2, 7, 12}) {
-    SCOPED_TRACE(pairs);
+  // Up to sixteen units are sorted in place, more by the library's stable sort: both sides of that edge.
+  for (const int32_t units : {5, 15, 16, 17, 25}) {
+    SCOPED_TRACE(units);
     auto stack = MakeStack(FactionA, LandRegion, "Sorted");
     std::vector<int32_t> made[3];  // per place in defOrder, the units' UIDs in the order they were made
     const auto add = [&](int32_t def) {
@@ -53,11 +54,7 @@ TEST_F(StackRefreshTest, TheSortKeepsUnitsOfEqualKeysInTheirOrder) {
       for (size_t place = 0; place < defOrder.size(); ++place)
         if (defOrder[place] == def) made[place].push_back(unit->UID);
     };
-    for (int32_t p = 0; p < pairs; ++p) {
-      add(SmallDef);
-      add(BrigadeDef);
-      if (p == pairs / 2) add(LeaderDef);
-    }
+    for (int32_t i = 0; i < units; ++i) add(i == units / 2 ? LeaderDef : i % 2 == 0 ? SmallDef : BrigadeDef);
     std::vector<int32_t> expected;
     for (const auto& uids : made) expected.insert(expected.end(), uids.begin(), uids.end());
     stack->SortUnits();
