@@ -1,7 +1,10 @@
 // Tests of the index of stacks, units and sub-units by UID, and of how the force objects keep it right.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <map>
 #include <memory>
+#include <vector>
 
 #include "forces/force_fixture.h"
 
@@ -83,6 +86,97 @@ TEST_F(ForceIndexTest, KeptRightAsObjectsComeMoveAndGo) {
   EXPECT_EQ(TForceIndex::GroupCount(), 0);
   EXPECT_EQ(TForceIndex::UnitCount(), 0);
   EXPECT_EQ(TForceIndex::SubUnitCount(), 0);
+}
+
+// The index answers as a plain map of UIDs would while it grows past several
+// sizes, loses entries in a scrambled order (each freed slot taken back by the
+// entries placed after it) and takes them again: every UID, present or
+// absent, is looked up after each change.
+TEST_F(ForceIndexTest, AnswersAsAMapThroughGrowthRemovalsAndReuse) {
+  struct Pattern {
+    const char* name;
+    int32_t first, step, count;
+  };
+  std::vector<Pattern> patterns = {
+      {"a run of close UIDs", 1000001, 1, 700},
+      {"UIDs a power of two apart", 1000000, 1024, 600},
+      {"UIDs a table's size apart", 0, 1 << 16, 300},
+      {"UIDs below zero and around it", -350, 1, 700},
+      {"scattered UIDs", 7, 7919, 650},
+      // Just under the load that makes the table grow: long runs of taken
+      // slots, some running past the table's end and on from its start.
+      {"scattered UIDs filling half the table", 11, 104729, 1020},
+      {"close UIDs filling half the table", 2000001, 3, 1020},
+  };
+  // More tables just under their growing load, each of its own spread of UIDs,
+  // so that runs past the table's end are met many times.
+  for (int32_t step = 101; step < 100000; step = step * 3 + 2)
+    patterns.push_back({"scattered UIDs filling half the table, more", step, step, 1020});
+  for (const Pattern& pattern : patterns) {
+    SCOPED_TRACE(pattern.name);
+    TForceIndex::Reset();
+    std::vector<std::unique_ptr<TSubUnit>> objects;
+    std::map<int32_t, TSubUnit*> expected;
+    for (int32_t i = 0; i < pattern.count; ++i) {
+      auto object = std::make_unique<TSubUnit>();
+      object->UID = static_cast<int32_t>(static_cast<int64_t>(pattern.first) + static_cast<int64_t>(i) * pattern.step);
+      objects.push_back(std::move(object));
+    }
+    const auto checkAll = [&](const char* when) {
+      SCOPED_TRACE(when);
+      ASSERT_EQ(TForceIndex::SubUnitCount(), static_cast<int32_t>(expected.size()));
+      for (const auto& object : objects) {
+        const auto found = expected.find(object->UID);
+        ASSERT_EQ(TForceIndex::FindSubUnit(object->UID), found == expected.end() ? nullptr : found->second)
+            << "UID " << object->UID;
+      }
+      // UIDs never registered, close to those that are.
+      for (const auto& object : objects) {
+        if (expected.contains(object->UID + 1) || object->UID == INT32_MAX) continue;
+        ASSERT_EQ(TForceIndex::FindSubUnit(object->UID + 1), nullptr) << "UID " << object->UID + 1;
+      }
+      EXPECT_EQ(TForceIndex::FindUnit(objects.front()->UID), nullptr) << "another kind's table";
+    };
+    for (size_t i = 0; i < objects.size(); ++i) {
+      ASSERT_TRUE(TForceIndex::AddSubUnit(objects[i].get()));
+      expected[objects[i]->UID] = objects[i].get();
+      if (i % 97 == 0) checkAll("while growing");
+    }
+    checkAll("all added");
+    // A scrambled order of removal: a step prime to the count walks every object once.
+    const size_t n = objects.size();
+    size_t at = 0;
+    for (size_t k = 0; k < n; ++k) {
+      at = (at + 389) % n;
+      if (k % 3 == 2) continue;
+      TForceIndex::RemoveSubUnit(objects[at].get());
+      expected.erase(objects[at]->UID);
+      if (k % 13 == 0) checkAll("while removing");
+    }
+    checkAll("two in three removed");
+    for (const auto& object : objects)
+      if (!expected.contains(object->UID)) {
+        ASSERT_TRUE(TForceIndex::AddSubUnit(object.get()));
+        expected[object->UID] = object.get();
+      }
+    checkAll("added again");
+    // A clash after the removals: the newcomer holds the UID, and freeing the old object keeps it.
+    TSubUnit twin;
+    twin.UID = objects[n / 2]->UID;
+    EXPECT_FALSE(TForceIndex::AddSubUnit(&twin));
+    expected[twin.UID] = &twin;
+    TForceIndex::RemoveSubUnit(objects[n / 2].get());
+    checkAll("after a clash");
+    TForceIndex::RemoveSubUnit(&twin);
+    expected.erase(twin.UID);
+    checkAll("the twin gone");
+    // Freeing the objects empties the index.
+    for (auto& object : objects) {
+      expected.erase(object->UID);
+      object.reset();
+    }
+    EXPECT_EQ(TForceIndex::SubUnitCount(), 0);
+  }
 }
 
 TEST_F(ForceIndexTest, ListOfStacksFindsTheUnitsOfItsStacksOnly) {
