@@ -149,9 +149,15 @@ bool TAIEngine::InitializeAdvancedEconomics(TFaction& faction) {
       }
     }
 
+    // The levels weigh the same balance: it is taken once, unless taking it wrote a log line, which taking it
+    // again for the levels writes again.
     TDoubleList expenses, income, net;
+    const uint64_t logLines = LogLinesAdded;
     faction.GetOverallBalance(expenses, income, false, true, true, true, false, net);
-    faction.CalcResourcesLevels(false, false, false);
+    if (LogLinesAdded == logLines)
+      faction.CalcResourcesLevels(false, false, false, expenses, income);
+    else
+      faction.CalcResourcesLevels(false, false, false);
 
     const int32_t share = CalcMilitaryShare(faction);
     AILog({"_IAE_", name, "Global Military Usage:", share, "%"});

@@ -598,6 +598,9 @@ class TFaction {
 
   // ---- The economy: resource levels, taxes and the overall balance ----
   void CalcResourcesLevels(bool stockpile, bool mainLog, bool aiLog);
+  // The same from the expenses and income of a GetOverallBalance(false, true, true, true, false) just taken.
+  void CalcResourcesLevels(bool stockpile, bool mainLog, bool aiLog, const TDoubleList& expenses,
+                           const TDoubleList& income);
   // 0 without an entry.
   int32_t GetResourceLevel(int32_t merchandiseUID) const;
   void AlterTaxes(bool log);

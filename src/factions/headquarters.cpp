@@ -180,9 +180,18 @@ int32_t TFaction::GetCommandLimit(bool attached) const {
   return GetIntField(limits, attached ? 1 : 2, '|', true, 0);
 }
 
+// Asked for each stack that might form a headquarters: the units of the headquarters stacks are counted where they
+// are kept to stand while that holds (see KeptHQStackPositions), and the list of stacks is otherwise walked in place
+// rather than copied.
 int32_t TFaction::GetFreeCommandSlots(bool attached) const {
   int32_t used = 0;
-  for (TGroup* stack : Groups())
+  const THQStackPositions& kept = hqStackPositions_;
+  if (!attached && kept.Known && kept.StackListAt == stackListChanges_ && kept.HQStacksAt == TGroup::HQStackChanges) {
+    for (const size_t n : kept.Positions)
+      if (n < stacks_.size()) used += stacks_[n]->Count();
+    return GetCommandLimit(attached) - used;
+  }
+  for (const auto& stack : stacks_)
     if (attached ? stack->IsAttachedToHQ() : stack->IsHQStack()) used += stack->Count();
   return GetCommandLimit(attached) - used;
 }

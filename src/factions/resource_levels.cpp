@@ -46,6 +46,12 @@ void TFaction::CalcResourcesLevels(bool stockpile, bool mainLog, bool aiLog) {
   ResourceLevels.Clear();
   TDoubleList expenses, income, net;
   GetOverallBalance(expenses, income, false, true, true, true, false, net);
+  CalcResourcesLevels(stockpile, mainLog, aiLog, expenses, income);
+}
+
+void TFaction::CalcResourcesLevels(bool stockpile, bool mainLog, bool aiLog, const TDoubleList& expenses,
+                                   const TDoubleList& income) {
+  ResourceLevels.Clear();
   const int32_t base = GetEcoBase();
   const bool atWar = IsAtWar();
   const bool warThreat = atWar && IsNationThreatened();

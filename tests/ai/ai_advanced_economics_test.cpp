@@ -217,6 +217,60 @@ TEST_F(AdvancedEconomicsTest, ConvertersOfPreservedFoodStopOnceItsStockIsReached
   }
 }
 
+// The step takes the overall balance once for its allowances and its resource levels: the levels it leaves are those
+// the levels work out taking the balance themselves, and the levels taken from a balance just worked out write the
+// same lines as those that work it out, for stocks short, held and plentiful, kept or stockpiled.
+TEST_F(AdvancedEconomicsTest, TheLevelsFromTheStepsBalanceAreThoseTheLevelsWorkOutThemselves) {
+  struct Case {
+    int32_t stock;  // of every merchandise
+    bool stockpile;
+  };
+  const TMerchandises* table = GameMerchandises();
+  ASSERT_GT(table->Count(), 0);
+  const auto levels = [&]() {
+    std::vector<int32_t> all;
+    for (int32_t m = 0; m < table->Count(); ++m) all.push_back(Vol->GetResourceLevel(m));
+    return all;
+  };
+  const auto aiLines = [&]() {
+    std::vector<std::string> lines = LogBuffers[ChannelAI];
+    for (std::string& line : lines) line = line.substr(std::min(line.find(' '), line.size()));  // the time
+    return lines;
+  };
+  std::vector<std::vector<int32_t>> seen;
+  for (const Case& c : {Case{0, false}, Case{5, false}, Case{60, true}, Case{400, false}, Case{100000, true}}) {
+    SCOPED_TRACE(c.stock);
+    for (int32_t m = 0; m < table->Count(); ++m) Vol->SetResource(m, c.stock);
+    ASSERT_TRUE(Engine->InitializeAdvancedEconomics(*Vol));
+    const std::vector<int32_t> fromStep = levels();
+    Vol->CalcResourcesLevels(false, false, false);
+    EXPECT_EQ(levels(), fromStep);
+    seen.push_back(fromStep);
+
+    ForgetEconomyLogLines();
+    Vol->CalcResourcesLevels(c.stockpile, true, true);
+    const std::vector<int32_t> worked = levels();
+    const std::vector<std::string> workedLines = aiLines();
+    const std::vector<std::string> workedMain = LogBuffers[ChannelMain];
+    ForgetEconomyLogLines();
+    TDoubleList expenses, income, net;
+    Vol->GetOverallBalance(expenses, income, false, true, true, true, false, net);
+    Vol->CalcResourcesLevels(c.stockpile, true, true, expenses, income);
+    EXPECT_EQ(levels(), worked);
+    EXPECT_EQ(aiLines(), workedLines);
+    EXPECT_EQ(LogBuffers[ChannelMain].size(), workedMain.size());
+    EXPECT_FALSE(workedLines.empty());
+
+    // The levels follow the balance they are given, not one of their own.
+    TDoubleList none, heavy;
+    for (int32_t m = 0; m < table->Count(); ++m) heavy.Add(m, 10 * c.stock + 1000);
+    Vol->CalcResourcesLevels(c.stockpile, false, false, heavy, none);
+    EXPECT_NE(levels(), worked);
+  }
+  // The stocks move the levels: the cases are not all alike.
+  EXPECT_NE(seen.front(), seen.back());
+}
+
 TEST_F(AdvancedEconomicsTest, ATribalFactionHasNoAllowancesAndTheStepsLeaveIt) {
   Engine->CivSpend.Add(CapitalAssetUID, 100);
   Engine->MilSpend.Add(ConscriptAssetUID, 100);

@@ -243,6 +243,68 @@ TEST_F(HeadquartersTest, CommandLimitsNeedExactlyTwoFieldsAndFreeSlotsMayGoNegat
   EXPECT_EQ(Ard->GetFreeCommandSlots(true), 5);
 }
 
+// The free slots in headquarters stacks count the units of the stacks kept as headquarters stacks while that holds,
+// and walk every stack once it does not: after each change the count is the one a walk of every stack finds, with
+// the kept positions standing or not, and units joining or leaving a headquarters stack count at once.
+TEST_F(HeadquartersTest, FreeSlotsInHeadquartersCountTheHeadquartersStacksUnitsWhetherTheirPositionsAreKeptOrNot) {
+  AddGHQ("ARD", "First Army", HomeRegion);
+  AddGHQ("ARD", "Second Army", CoastRegion);
+  AddGHQ("ARD", "Third Army", HillsRegion);
+  ldrOutOfChainCmdCoeff = 90;
+  Ard->TextSlots[TFaction::TextCommandLimits] = "50|40";
+  Stack(*Ard, HomeRegion, "Outpost", {BrigadeDef});
+  TGroup* north = HQStack("Army of the North", {"First Army"});
+  TGroup* plain = Stack(*Ard, HomeRegion, "Garrison", {BrigadeDef, BrigadeDef});
+  TGroup* south = HQStack("Army of the South", {"Third Army"});
+  // 40 less the units of every stack that is now a headquarters stack.
+  const auto walked = [&] {
+    int32_t used = 0;
+    for (TGroup* stack : Ard->Groups())
+      if (stack->IsHQStack()) used += stack->Count();
+    return 40 - used;
+  };
+  const auto escort = [](TGroup* stack) {
+    stack->CreateUnit(BrigadeDef, -2, 2, "Escort")->CreateSubUnitsFromDef(-1, -1, -1, 0);
+  };
+  struct Case {
+    const char* change;
+    std::function<void()> apply;
+    bool keeps;  // whether the positions kept before the change still stand
+  };
+  const std::vector<Case> cases = {
+      {"nothing", [] {}, true},
+      {"a unit joins a headquarters stack", [&] { escort(south); }, true},
+      {"a unit joins a plain stack", [&] { escort(plain); }, true},
+      {"a plain stack becomes a headquarters stack", [&] { plain->SetGHQStackIndex(1); }, false},
+      {"a headquarters stack stops being one", [&] { north->SetGHQStackIndex(-1); }, false},
+      {"a headquarters stack is added", [&] { HQStack("Army of the West", {"Second Army"}); }, false},
+      {"a headquarters stack is taken out", [&] {
+         TGroup* gone = south;
+         ASSERT_TRUE(Ard->KillGroup(gone, false));
+         south = nullptr;
+       },
+       false},
+  };
+  Ard->CalcFreeHQNames();
+  ASSERT_TRUE(Ard->KeptHQStackPositions().has_value());
+  EXPECT_EQ(Ard->GetFreeCommandSlots(false), walked());
+  int32_t before = walked();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    c.apply();
+    ASSERT_EQ(Ard->KeptHQStackPositions().has_value(), c.keeps);
+    EXPECT_EQ(Ard->GetFreeCommandSlots(false), walked()) << "with what was kept before the change";
+    if (std::string(c.change) != "nothing" && std::string(c.change) != "a unit joins a plain stack") {
+      EXPECT_NE(walked(), before) << "the change moves the count";
+    }
+    before = walked();
+    Ard->CalcFreeHQNames();
+    ASSERT_TRUE(Ard->KeptHQStackPositions().has_value());
+    EXPECT_EQ(Ard->GetFreeCommandSlots(false), walked()) << "with the positions kept again";
+    EXPECT_EQ(Ard->GetFreeCommandSlots(true), 50) << "no stack is attached to a headquarters";
+  }
+}
+
 TEST_F(HeadquartersTest, TheLastModelOfALeadersLineIsRecordedOnceWithTheTurnItWasFirstFielded) {
   Models->Get(General)->TechUpg = 0;  // the general's line ends at model 0
   TGroup* stack = Stack(*Ard, HomeRegion, "Staff", {GeneralDef, BrigadeDef});
