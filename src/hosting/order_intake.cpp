@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cctype>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -14,6 +13,10 @@
 #include <unordered_set>
 #include <utility>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/fields.h"
 #include "core/file_utils.h"
@@ -68,10 +71,13 @@ std::string_view FileNamePart(std::string_view path) {
   return cut == std::string_view::npos ? path : path.substr(cut + 1);
 }
 
+// ASCII letters only, as the program never leaves the "C" locale.
+constexpr unsigned char UpperAscii(unsigned char byte) { return byte >= 'a' && byte <= 'z' ? byte - ('a' - 'A') : byte; }
+
 bool EqualsNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
+    if (UpperAscii(static_cast<unsigned char>(a[i])) != UpperAscii(static_cast<unsigned char>(b[i]))) return false;
   return true;
 }
 
@@ -119,8 +125,13 @@ constexpr std::string_view RegionKeys[] = {"UID",        "Control",   "AirRecoMo
                                            "AIValue",    "Loyalty",   "ColonialPen", "ColStatus",
                                            "EntrenchPts", "EntrenchPtsStruct", "AirRecoTurn"};
 
-const BlockShape* ShapeOf(std::string_view tag) {
-  static const BlockShape shapes[] = {
+// The shapes by their place in the table, which lists them in the order
+// their blocks first appear in a file.
+enum ShapeIndex : uint8_t { FactionShape, GroupShape, UnitShape, SubUnitShape, RegionShape, StrucListShape,
+                            StructureShape, EventShape, ShapeCount };
+
+const BlockShape& ShapeAt(ShapeIndex index) {
+  static const BlockShape shapes[ShapeCount] = {
       {"Faction", TFaction::IntSlotCount, TFaction::TextSlotCount, false, false, {"Group", "Region", "Event"}},
       {"Group", GroupSavedIntCount, GroupSavedTextCount, false, false, {"Unit"}},
       {"Unit", UnitSavedIntCount, UnitSavedTextCount, false, false, {"SubUnit"}},
@@ -130,8 +141,29 @@ const BlockShape* ShapeOf(std::string_view tag) {
       {"Structure", StructureIntLines, StructureTextLines, false, false, {}},
       {"Event", EventIntLines, EventTextLines, true, false, {}},
   };
-  for (const BlockShape& shape : shapes)
-    if (shape.tag == tag) return &shape;
+  return shapes[index];
+}
+
+// The shape of a nested block of the tag, as the table lists it; nullptr for
+// a tag the outer shape does not allow. The outer shapes and their nested
+// tags are looked up here once, not searched for at every nested block.
+const BlockShape* NestedShapeOf(const BlockShape& outer, std::string_view tag) {
+  struct Allowed {
+    std::array<std::pair<std::string_view, const BlockShape*>, 3> nested{};
+    size_t count = 0;
+  };
+  static const std::array<Allowed, ShapeCount> allowed = [] {
+    std::array<Allowed, ShapeCount> table{};
+    for (size_t o = 0; o < ShapeCount; ++o)
+      for (const std::string_view name : ShapeAt(static_cast<ShapeIndex>(o)).nested)
+        for (size_t n = 0; n < ShapeCount; ++n)
+          if (ShapeAt(static_cast<ShapeIndex>(n)).tag == name)
+            table[o].nested[table[o].count++] = {name, &ShapeAt(static_cast<ShapeIndex>(n))};
+    return table;
+  }();
+  const Allowed& of = allowed[static_cast<size_t>(&outer - &ShapeAt(FactionShape))];
+  for (size_t i = 0; i < of.count; ++i)
+    if (of.nested[i].first == tag) return of.nested[i].second;
   return nullptr;
 }
 
@@ -251,6 +283,102 @@ bool IsIntegerLine(std::string_view line) {
   return TryParseInteger(TrimmedLineView(line), value);
 }
 
+#if defined(__SSE2__)
+// The classes of sixteen bytes as masks of one bit a byte, lowest first.
+struct ByteClasses {
+  uint64_t feeds;    // "\n"
+  uint64_t returns;  // "\r"
+  uint64_t minuses;  // "-"
+  uint64_t digits;   // "0" to "9"
+  uint64_t low;      // 32 or less, those above included
+};
+
+[[gnu::always_inline]] inline void AddByteClasses(const char* at, unsigned shift, ByteClasses& classes) {
+  const auto bytesOf = [](char byte) { return _mm_set1_epi8(byte); };
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  const auto maskOf = [shift](__m128i set) { return static_cast<uint64_t>(_mm_movemask_epi8(set)) << shift; };
+  classes.feeds |= maskOf(_mm_cmpeq_epi8(bytes, bytesOf('\n')));
+  classes.returns |= maskOf(_mm_cmpeq_epi8(bytes, bytesOf('\r')));
+  classes.minuses |= maskOf(_mm_cmpeq_epi8(bytes, bytesOf('-')));
+  // Signed compares of the bytes moved by 0x80 order them as unsigned bytes.
+  const __m128i moved = _mm_xor_si128(bytes, bytesOf(static_cast<char>(0x80)));
+  classes.digits |= maskOf(_mm_and_si128(_mm_cmpgt_epi8(moved, bytesOf(static_cast<char>(('0' - 1) ^ 0x80))),
+                                         _mm_cmplt_epi8(moved, bytesOf(static_cast<char>(('9' + 1) ^ 0x80)))));
+  classes.low |= maskOf(_mm_cmpeq_epi8(_mm_min_epu8(bytes, bytesOf(' ')), bytes));
+}
+#endif
+
+// True when every line of the bytes from `begin` to `end`, which end with a
+// line feed, is an indentation of bytes of 32 or less (but "\r"), an optional
+// "-", one to nine digits and an optional "\r": the form of nearly every
+// number line, which IsIntegerLine always takes. The bytes are taken
+// sixty-four at a time; each is told by its class and by that of the byte
+// before it (`begin` starts a line), and the only check that needs more than
+// a pair of bytes, for runs of ten digits or more, leaves those to the lines'
+// own check. False says nothing: the lines are then asked one by one.
+bool AreShortNumberLines(const char* begin, const char* end) {
+#if defined(__SSE2__)
+  // The classes of the byte before, each as the lowest bit of a mask.
+  uint64_t feedBefore = 1;
+  uint64_t blankBefore = 0;
+  uint64_t minusBefore = 0;
+  uint64_t digitBefore = 0;
+  uint64_t returnBefore = 0;
+  uint64_t lastDigits = 0;  // the digits of the block before
+  for (const char* at = begin; at < end; at += 64) {
+    const auto left = static_cast<size_t>(end - at);
+    ByteClasses classes{};
+    uint64_t valid = ~uint64_t{0};
+    if (left >= 64) {
+      for (unsigned part = 0; part < 4; ++part) AddByteClasses(at + 16 * part, 16 * part, classes);
+    } else {
+      // The last bytes, copied out so that nothing after them is read; the
+      // zeros after them are no byte of the lines.
+      alignas(16) char tail[64] = {};
+      std::memcpy(tail, at, left);
+      for (unsigned part = 0; part * 16 < left; ++part) AddByteClasses(tail + 16 * part, 16 * part, classes);
+      valid = (uint64_t{1} << left) - 1;
+    }
+    const uint64_t feeds = classes.feeds & valid;
+    const uint64_t returns = classes.returns & valid;
+    const uint64_t minuses = classes.minuses & valid;
+    const uint64_t digits = classes.digits & valid;
+    const uint64_t low = classes.low & valid;
+    if ((low | minuses | digits) != valid) return false;
+    const uint64_t blanks = low & ~feeds & ~returns;
+    const uint64_t afterFeed = (feeds << 1) | feedBefore;
+    const uint64_t afterBlank = (blanks << 1) | blankBefore;
+    const uint64_t afterMinus = (minuses << 1) | minusBefore;
+    const uint64_t afterDigit = (digits << 1) | digitBefore;
+    const uint64_t afterReturn = (returns << 1) | returnBefore;
+    // A line with no digit, a "-" before anything but a digit, a digit before
+    // a blank or a "-", a "\r" before anything but the line's end.
+    if ((((afterFeed | afterBlank) & (feeds | returns)) | (afterMinus & ~digits & valid) |
+         (afterDigit & (blanks | minuses)) | (afterReturn & ~feeds & valid)) != 0)
+      return false;
+    // Ten digits in a row, found by doubling runs: two, four, eight, and eight
+    // after two; the nine digits before the block come from the one before.
+    const uint64_t two = digits & ((digits << 1) | (lastDigits >> 63));
+    const uint64_t lastTwo = lastDigits & (lastDigits << 1);
+    const uint64_t four = two & ((two << 2) | (lastTwo >> 62));
+    const uint64_t lastFour = lastTwo & (lastTwo << 2);
+    const uint64_t eight = four & ((four << 4) | (lastFour >> 60));
+    if ((eight & ((two << 8) | (lastTwo >> 56))) != 0) return false;
+    feedBefore = feeds >> 63;
+    blankBefore = blanks >> 63;
+    minusBefore = minuses >> 63;
+    digitBefore = digits >> 63;
+    returnBefore = returns >> 63;
+    lastDigits = digits;
+  }
+  return true;
+#else
+  (void)begin;
+  (void)end;
+  return false;
+#endif
+}
+
 bool IsRegionKeyLine(std::string_view line) {
   const size_t equals = line.find('=');
   if (equals == std::string_view::npos || !IsIntegerLine(line.substr(equals + 1))) return false;
@@ -280,7 +408,13 @@ size_t CheckShape(const BlockLines& lines, size_t at, const BlockShape& shape, s
       if (!IsRegionKeyLine(held)) return bad = pos, Fail;
     }
   } else {
-    for (size_t i = 0; i < shape.ints; ++i, ++pos)
+    const size_t intsEnd = pos + shape.ints;
+    // The number lines held in one text, each ended by its line feed (a line follows them), are taken at once.
+    if (const char* const text = lines.HeldText(); text && !lines.Trimmed() && intsEnd < count) {
+      const char* const end = text + lines.HeldStarts()[intsEnd];
+      if (end[-1] == '\n' && AreShortNumberLines(text + lines.HeldStarts()[pos], end)) pos = intsEnd;
+    }
+    for (; pos < intsEnd; ++pos)
       if (pos >= count || !IsIntegerLine(lines[pos])) return bad = pos, Fail;
     for (size_t i = 0; i < shape.texts && pos < count; ++i, ++pos) {
       const std::string_view held = lines[pos];
@@ -294,11 +428,9 @@ size_t CheckShape(const BlockLines& lines, size_t at, const BlockShape& shape, s
   while (pos < count) {
     const std::string_view text = TrimmedLineView(lines[pos]);
     if (IsEndTagOf(text, shape.tag)) return pos + 1;
-    const std::string_view tag = StartTag(text);
-    bool allowed = false;
-    for (const std::string_view nested : shape.nested) allowed = allowed || nested == tag;
-    if (!allowed) return bad = pos, Fail;
-    pos = CheckShape(lines, pos, *ShapeOf(tag), bad);
+    const BlockShape* const nested = NestedShapeOf(shape, StartTag(text));
+    if (!nested) return bad = pos, Fail;
+    pos = CheckShape(lines, pos, *nested, bad);
     if (pos == Fail) return Fail;
   }
   return bad = count, Fail;
@@ -311,7 +443,7 @@ bool HasOrdersShape(const BlockLines& lines, size_t& bad) {
   size_t first = 0;
   while (first < lines.size() && TrimmedView(lines[first]).empty()) ++first;
   if (first >= lines.size() || TrimmedView(lines[first]) != "{Faction}") return bad = first, false;
-  size_t next = CheckShape(lines, first, *ShapeOf("Faction"), bad);
+  size_t next = CheckShape(lines, first, ShapeAt(FactionShape), bad);
   if (next == std::string::npos) return false;
   while (next < lines.size() && TrimmedView(lines[next]).empty()) ++next;
   if (next < lines.size()) return bad = next, false;

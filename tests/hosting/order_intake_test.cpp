@@ -2,15 +2,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "ai/ai_faction_guide.h"
+#include "core/fields.h"
 #include "core/file_parser.h"
 #include "core/local_strings.h"
 #include "core/save_blocks.h"
+#include "core/strings.h"
 #include "core/uids.h"
 #include "factions/factions.h"
 #include "factions/faction.h"
@@ -29,6 +32,7 @@
 #include "map/structure.h"
 #include "hosting/game_folders.h"
 #include "hosting/order_intake.h"
+#include "platform/files.h"
 #include "settings/settings.h"
 #include "support/test_services.h"
 
@@ -246,6 +250,48 @@ TEST_F(OrderIntakeTest, LinesOfEveryWidthPassTheShapeCheckByEachOfTheirBytes) {
     EXPECT_EQ(CountLogLinesWith({"Orders file damaged at line", std::to_string(c.line + 1)}), c.taken ? 0 : 1);
     EXPECT_EQ(CountLogLines("Orders file damaged"), c.taken ? 0 : 1);
   }
+}
+
+// The number lines of a block are checked together, several lines at a
+// time: a line of any form, standing at any of the number lines of a unit's
+// and of a sub-unit's block (and so anywhere in the bytes taken together),
+// passes exactly when the integer conversion takes it.
+TEST_F(OrderIntakeTest, EachNumberLineOfABlockPassesTheShapeCheckAsTheConversionTakesIt) {
+  ASSERT_NE(Ard, nullptr);
+  const TextLines written = OwnBlock(*Ard);
+  const auto unit = std::find(written.begin(), written.end(), "    {Unit}");
+  const auto subUnit = std::find(written.begin(), written.end(), "      {SubUnit}");
+  ASSERT_NE(unit, written.end());
+  ASSERT_NE(subUnit, written.end());
+  std::vector<size_t> numberLines;
+  for (int32_t i = 1; i <= UnitSavedIntCount; ++i) numberLines.push_back(static_cast<size_t>(unit - written.begin() + i));
+  for (int32_t i = 1; i <= SubUnitSavedIntCount; ++i)
+    numberLines.push_back(static_cast<size_t>(subUnit - written.begin() + i));
+  const std::string forms[] = {
+      "      7",      "      -7",       "\t\t-123456789", "1234567890",     "0000000012",  "2147483648",
+      "-2147483648",  "  12345678901", "      ",         "",               "  -",         "  --1",
+      "  1-",         "  1-2",         "  - 1",          "  1 2",          "  5 ",        "  5\t",
+      "  5\r",        "\r5",           "  \r",           "  1\r2",          "  x5",        "  5x",
+      "  \x80",       "  +5",          "  -0",           "            42", "  99999999",  "  123456789",
+  };
+  for (const size_t line : numberLines)
+    for (const std::string& form : forms) {
+      int32_t value = 0;
+      const bool taken = TryParseInteger(TrimmedView(form), value);
+      SCOPED_TRACE(::testing::PrintToString(form) + " at line " + std::to_string(line + 1));
+      ResetLogger();
+      Hosts->Clear();
+      TextLines lines = written;
+      lines[line] = form;
+      // Written plainly, without the flush to the disk of a game file's save: the case reads well over a thousand.
+      const std::string path = OrdersPath(*Ard);
+      std::ofstream file(platform::NativePath(path), std::ios::binary | std::ios::trunc);
+      for (const std::string& held : lines) file << held << "\r\n";
+      file.close();
+      ReadFactionOrders(*Game, *Hosts, *Ard, path);
+      EXPECT_EQ(CountLogLinesWith({"Orders file damaged at line", std::to_string(line + 1)}), taken ? 0 : 1);
+      EXPECT_EQ(CountLogLines("Orders file damaged"), taken ? 0 : 1);
+    }
 }
 
 // A file that cannot be taken counts as absent: the faction's own state is
