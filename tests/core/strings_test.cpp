@@ -359,6 +359,7 @@ TEST(DecimalTest, WritesEveryLengthAndSignAsTheLibraryConversion) {
                                  1234567890,
                                  -987654321,
                                  120034005};
+  for (int64_t value = -1000; value <= 1000; ++value) values.push_back(value);
   // Every power of ten that fits, up to 10^18, and numbers around it.
   for (int64_t power = 1;; power *= 10) {
     for (const int64_t value : {power - 1, power, power + 1, 2 * power - 1, 5 * power + 7})
