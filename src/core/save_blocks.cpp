@@ -277,50 +277,6 @@ void AppendShortTagLine(std::string& text, size_t indent, std::string_view openi
   text.append(line, static_cast<size_t>(out - line));
 }
 
-constexpr char DigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
-// Writes the number in decimal at out, as std::to_chars does, and answers
-// the byte after it. Most numbers of a block are a digit or two long; a
-// longer one is written from its last pair of digits back.
-char* PutInt32(char* out, int32_t value) {
-  uint32_t rest = static_cast<uint32_t>(value);
-  if (value < 0) {
-    *out++ = '-';
-    rest = 0u - rest;
-  }
-  if (rest < 10) {
-    *out = static_cast<char>('0' + rest);
-    return out + 1;
-  }
-  if (rest < 100) {
-    std::memcpy(out, DigitPairs + 2 * rest, 2);
-    return out + 2;
-  }
-  const size_t length = rest < 1000        ? 3
-                        : rest < 10000     ? 4
-                        : rest < 100000    ? 5
-                        : rest < 1000000   ? 6
-                        : rest < 10000000  ? 7
-                        : rest < 100000000 ? 8
-                        : rest < 1000000000 ? 9
-                                            : 10;
-  char* at = out + length;
-  while (rest >= 100) {
-    const uint32_t pair = rest % 100;
-    rest /= 100;
-    at -= 2;
-    std::memcpy(at, DigitPairs + 2 * pair, 2);
-  }
-  if (rest >= 10)
-    std::memcpy(at - 2, DigitPairs + 2 * rest, 2);
-  else
-    at[-1] = static_cast<char>('0' + rest);
-  return out + length;
-}
-
 // The longest number line: its indentation, "-2147483648" and the line end.
 constexpr size_t LongestIntLine = ShortIndent + 11 + 2;
 // The longest line of a short text or tag.
@@ -352,7 +308,7 @@ class LineStage {
     *out++ = '}';
     end_ = PutLineEnd(out);
   }
-  void Int(int32_t value) { end_ = PutLineEnd(PutInt32(PutIndent(Room(LongestIntLine), indent_), value)); }
+  void Int(int32_t value) { end_ = PutLineEnd(PutDecimal(PutIndent(Room(LongestIntLine), indent_), value)); }
   // A body of at most ShortBody bytes, written as it stands.
   void Line(std::string_view body) {
     char* out = PutIndent(Room(LongestShortLine), indent_);
@@ -474,7 +430,7 @@ void TBlockWriter::Int(int64_t value) {
   // rather than made of blanks and grown by its digits.
   if (indent_ <= ShortIndent) {
     char line[ShortIndent + 24 + 2];
-    char* end = std::to_chars(PutIndent(line, indent_), line + indent_ + 24, value).ptr;
+    char* end = PutDecimal(PutIndent(line, indent_), value);
     if (!text_) {
       lines_->emplace_back(line, static_cast<size_t>(end - line));
       return;
@@ -500,7 +456,7 @@ void TBlockWriter::Ints(std::span<const int32_t> values) {
   for (size_t i = 0; i < values.size();) {
     const size_t batchEnd = std::min(values.size(), i + Batch);
     char* out = buffer;
-    for (; i < batchEnd; ++i) out = PutLineEnd(PutInt32(PutIndent(out, indent_), values[i]));
+    for (; i < batchEnd; ++i) out = PutLineEnd(PutDecimal(PutIndent(out, indent_), values[i]));
     text_->append(buffer, static_cast<size_t>(out - buffer));
   }
 }
@@ -579,9 +535,8 @@ void TBlockWriter::Key(std::string_view key, std::string_view value, bool padded
 }
 
 void TBlockWriter::Key(std::string_view key, int64_t value, bool padded) {
-  char digits[24];
-  const auto result = std::to_chars(digits, digits + sizeof digits, value);
-  Key(key, std::string_view(digits, static_cast<size_t>(result.ptr - digits)), padded);
+  char digits[MaxDecimalLength];
+  Key(key, std::string_view(digits, static_cast<size_t>(PutDecimal(digits, value) - digits)), padded);
 }
 
 size_t TBlockWriter::Written() const { return text_ ? text_->size() : 0; }

@@ -319,16 +319,72 @@ int32_t RomanToInt(std::string_view s) {
   return static_cast<int32_t>(negative ? -total : total);
 }
 
+namespace {
+
+constexpr char DecimalDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// The decimal digits of a number of more than two digits that fits in 32
+// bits, written from its last pair of digits back.
+char* PutLongerDecimal(char* out, uint32_t rest) {
+  const size_t length = rest < 1000        ? 3
+                        : rest < 10000     ? 4
+                        : rest < 100000    ? 5
+                        : rest < 1000000   ? 6
+                        : rest < 10000000  ? 7
+                        : rest < 100000000 ? 8
+                        : rest < 1000000000 ? 9
+                                            : 10;
+  char* at = out + length;
+  while (rest >= 100) {
+    const uint32_t pair = rest % 100;
+    rest /= 100;
+    at -= 2;
+    std::memcpy(at, DecimalDigitPairs + 2 * pair, 2);
+  }
+  if (rest >= 10)
+    std::memcpy(at - 2, DecimalDigitPairs + 2 * rest, 2);
+  else
+    at[-1] = static_cast<char>('0' + rest);
+  return out + length;
+}
+
+}  // namespace
+
+char* PutDecimal(char* out, int64_t value) {
+  uint64_t rest = static_cast<uint64_t>(value);
+  if (value < 0) {
+    *out++ = '-';
+    rest = 0u - rest;
+  }
+  if (rest < 10) {
+    *out = static_cast<char>('0' + rest);
+    return out + 1;
+  }
+  if (rest < 100) {
+    std::memcpy(out, DecimalDigitPairs + 2 * rest, 2);
+    return out + 2;
+  }
+  if (rest <= UINT32_MAX) return PutLongerDecimal(out, static_cast<uint32_t>(rest));
+  return std::to_chars(out, out + 20, rest).ptr;
+}
+
 void AssignNumberedText(std::string& into, int64_t number, std::string_view text) {
+  // The number and its blank are made in a buffer and the text added after
+  // them: two appends into storage the text mostly has already.
+  char head[MaxDecimalLength + 1];
+  char* const end = PutDecimal(head, number);
+  *end = ' ';
   into.clear();
-  AppendNumber(into, number);
-  into += ' ';
-  into += text;
+  into.append(head, static_cast<size_t>(end + 1 - head));
+  into.append(text.data(), text.size());
 }
 
 void AppendNumber(std::string& into, int64_t number) {
-  char digits[24];
-  into.append(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
+  char digits[MaxDecimalLength];
+  into.append(digits, static_cast<size_t>(PutDecimal(digits, number) - digits));
 }
 
 size_t CountLineEnds(std::string_view text) {

@@ -113,6 +113,12 @@ std::vector<std::string> SplitTextLines(std::string_view text);
 void AssignNumberedText(std::string& into, int64_t number, std::string_view text);
 // Appends the number in decimal, as IntToText writes it, without a text of its own.
 void AppendNumber(std::string& into, int64_t number);
+// The most bytes PutDecimal writes: a sign and 19 digits.
+inline constexpr size_t MaxDecimalLength = 20;
+// Writes the number in decimal at out, as std::to_chars does, and answers the
+// byte after it; out has room for MaxDecimalLength bytes. Most numbers the
+// game writes are a digit or two long and cost a store or two.
+char* PutDecimal(char* out, int64_t value);
 
 size_t CountLineEnds(std::string_view text);
 // The high bit of each byte of the eight that is "\n" (and no other bit):

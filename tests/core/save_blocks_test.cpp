@@ -378,6 +378,8 @@ TEST(BlockWriter, AHeadHoldsTheLinesOfItsTagNumbersAndTextsWrittenOneByOne) {
                                   9999999, 10000000, 99999999, 100000000, 999999999, 1000000000, INT32_MAX,
                                   INT32_MIN, -1, -9, -10, -99, -100, -12345, -999999999, -1000000000};
   for (int32_t i = 0; i < 300; ++i) numbers.push_back(i * 7919 - 1150000);
+  // Every number of up to three digits either side of 0.
+  for (int32_t value = -1000; value <= 1000; ++value) numbers.push_back(value);
   std::vector<std::string> owned = {"", "NULL", "Plain name", " leading", "a{b}", "50%", "tab\there",
                                     std::string(128, 'y'), std::string(129, 'z'), "A|B&C\xA4\xA7", ""};
   for (int i = 0; i < 60; ++i) owned.push_back(std::string(100 + i % 29, static_cast<char>('a' + i % 26)));
@@ -439,6 +441,15 @@ TEST(BlockWriter, AHeadHoldsTheLinesOfItsTagNumbersAndTextsWrittenOneByOne) {
   const TextLines lines = SplitTextLines(text);
   ASSERT_EQ(lines.size(), numbers.size() + 1);
   for (size_t i = 0; i < numbers.size(); ++i) EXPECT_EQ(lines[i + 1], std::to_string(numbers[i]));
+  // So is each line of a run of numbers, and of a number written alone.
+  std::string run;
+  TBlockWriter runWriter(run);
+  runWriter.Ints(numbers);
+  for (const int32_t value : numbers) runWriter.Int(value);
+  const TextLines runLines = SplitTextLines(run);
+  ASSERT_EQ(runLines.size(), 2 * numbers.size());
+  for (size_t i = 0; i < runLines.size(); ++i)
+    EXPECT_EQ(runLines[i], std::to_string(numbers[i % numbers.size()])) << i;
 }
 
 // Whether a text goes on its line as it stands: every byte is judged as a

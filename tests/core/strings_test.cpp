@@ -4,9 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
+#include <cstdint>
+#include <limits>
 #include <string>
+#include <iterator>
+#include <string_view>
 #include <unordered_set>
+#include <vector>
 
 namespace tolk {
 namespace {
@@ -335,6 +341,63 @@ TEST(SplitTextLines, EveryPlaceOfALineEndInAWordAndBytesNearLineFeed) {
     for (size_t i = 0; i < mixed.size(); i += 3) mixed[i] = static_cast<char>(0x8a);
     EXPECT_EQ(CountLineEnds(mixed), static_cast<size_t>(std::count(mixed.begin(), mixed.end(), '\n'))) << length;
   }
+}
+
+// Numbers at each change of length, either side of the 32-bit limits and at
+// the 64-bit ends, written as the library's conversion writes them.
+TEST(DecimalTest, WritesEveryLengthAndSignAsTheLibraryConversion) {
+  std::vector<int64_t> values = {0,
+                                 std::numeric_limits<int32_t>::max(),
+                                 std::numeric_limits<int32_t>::min(),
+                                 int64_t{std::numeric_limits<int32_t>::min()} - 1,
+                                 std::numeric_limits<uint32_t>::max(),
+                                 int64_t{std::numeric_limits<uint32_t>::max()} + 1,
+                                 -int64_t{std::numeric_limits<uint32_t>::max()},
+                                 -int64_t{std::numeric_limits<uint32_t>::max()} - 1,
+                                 std::numeric_limits<int64_t>::max(),
+                                 std::numeric_limits<int64_t>::min(),
+                                 1234567890,
+                                 -987654321,
+                                 120034005};
+  for (int64_t value = -1000; value <= 1000; ++value) values.push_back(value);
+  // Every power of ten that fits, up to 10^18, and numbers around it.
+  for (int64_t power = 1;; power *= 10) {
+    for (const int64_t value : {power - 1, power, power + 1, 2 * power - 1, 5 * power + 7})
+      for (const int64_t sign : {1, -1}) values.push_back(sign * value);
+    if (power > std::numeric_limits<int64_t>::max() / 10) break;
+  }
+  for (const int64_t value : values) {
+    char expected[24];
+    const std::string_view wanted(expected,
+                                  static_cast<size_t>(std::to_chars(expected, expected + sizeof expected, value).ptr -
+                                                      expected));
+    // Bytes past the number stay as they were.
+    char written[MaxDecimalLength + 4];
+    std::fill(std::begin(written), std::end(written), '#');
+    char* end = PutDecimal(written, value);
+    ASSERT_LE(static_cast<size_t>(end - written), MaxDecimalLength) << value;
+    EXPECT_EQ(std::string_view(written, static_cast<size_t>(end - written)), wanted) << value;
+    EXPECT_TRUE(std::all_of(end, std::end(written), [](char c) { return c == '#'; })) << value;
+
+    std::string appended = "x";
+    AppendNumber(appended, value);
+    EXPECT_EQ(appended, "x" + std::string(wanted)) << value;
+  }
+}
+
+// The trace text replaces what the text held, longer or shorter, and keeps its storage.
+TEST(DecimalTest, NumberedTextReplacesTheWholeText) {
+  std::string text = "an earlier trace that was much longer than the next";
+  const char* storage = text.data();
+  AssignNumberedText(text, 4711, "Army of the North");
+  EXPECT_EQ(text, "4711 Army of the North");
+  EXPECT_EQ(text.data(), storage);
+  AssignNumberedText(text, -3, "");
+  EXPECT_EQ(text, "-3 ");
+  AssignNumberedText(text, std::numeric_limits<int64_t>::min(), "x");
+  EXPECT_EQ(text, "-9223372036854775808 x");
+  AssignNumberedText(text, 0, std::string(300, 'n'));
+  EXPECT_EQ(text, "0 " + std::string(300, 'n'));
 }
 
 }  // namespace
