@@ -9,6 +9,10 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/fields.h"
 #include "core/log.h"
 #include "core/strings.h"
@@ -173,6 +177,62 @@ TextLines ToTextLines(const BlockLines& lines) {
   return list;
 }
 
+namespace {
+
+#if defined(__SSE2__)
+// The "\n" bytes of a text, sixteen bytes at a time: each compare gives a
+// byte of all ones (-1) where a line ends, subtracted from a byte counter
+// that takes up to 255 blocks before the counters are summed.
+size_t CountTextLineEnds(const char* data, size_t size) {
+  const __m128i newlines = _mm_set1_epi8('\n');
+  size_t count = 0;
+  size_t i = 0;
+  while (i + 16 <= size) {
+    __m128i counters = _mm_setzero_si128();
+    const size_t blocks = std::min<size_t>(255, (size - i) / 16);
+    for (size_t b = 0; b < blocks; ++b, i += 16) {
+      const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+      counters = _mm_sub_epi8(counters, _mm_cmpeq_epi8(chunk, newlines));
+    }
+    const __m128i sums = _mm_sad_epu8(counters, _mm_setzero_si128());
+    count += static_cast<size_t>(_mm_cvtsi128_si32(sums)) + static_cast<size_t>(_mm_extract_epi16(sums, 4));
+  }
+  for (; i < size; ++i) count += data[i] == '\n' ? 1 : 0;
+  return count;
+}
+#else
+size_t CountTextLineEnds(const char* data, size_t size) { return CountLineEnds(std::string_view(data, size)); }
+#endif
+
+// Writes at next the offset after each "\n" of the text, in order, and
+// answers the place after the last one written.
+uint32_t* NoteLineStarts(const char* data, size_t size, uint32_t* next) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i newlines = _mm_set1_epi8('\n');
+  for (; i + 16 <= size; i += 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+    for (auto ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, newlines))); ends != 0;
+         ends &= ends - 1)
+      *next++ = static_cast<uint32_t>(i + static_cast<size_t>(std::countr_zero(ends)) + 1);
+  }
+#else
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; i + 8 <= size; i += 8) {
+      uint64_t word;
+      std::memcpy(&word, data + i, 8);
+      for (uint64_t ends = LineEndBits(word); ends != 0; ends &= ends - 1)
+        *next++ = static_cast<uint32_t>(i + static_cast<size_t>(std::countr_zero(ends) >> 3) + 1);
+    }
+  }
+#endif
+  for (; i < size; ++i)
+    if (data[i] == '\n') *next++ = static_cast<uint32_t>(i + 1);
+  return next;
+}
+
+}  // namespace
+
 void TFileText::Assign(std::string bytes) {
   bytes_ = std::move(bytes);
   starts_.clear();
@@ -181,7 +241,7 @@ void TFileText::Assign(std::string bytes) {
   // One pass to size the index, one to fill it: the index is the largest
   // thing made while reading a game, and growing it would move it again and again.
   const bool unended = !text.empty() && text.back() != '\n';
-  count_ = CountLineEnds(text) + (unended ? 1 : 0);
+  count_ = CountTextLineEnds(text.data(), text.size()) + (unended ? 1 : 0);
   // The offset after the last line is one past the text when that line has
   // no end of its own, as if it had one.
   if (text.size() + 1 > UINT32_MAX) {
@@ -194,22 +254,10 @@ void TFileText::Assign(std::string bytes) {
   *next++ = 0;
   // A line ends at its "\n", the next starts after it. Each line's "\r" is
   // left where it is and dropped when the line is asked for, so that the
-  // offsets are those of the line ends alone, found a word at a time.
-  const char* const data = text.data();
-  const size_t size = text.size();
-  size_t i = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    for (; i + 8 <= size; i += 8) {
-      uint64_t word;
-      std::memcpy(&word, data + i, 8);
-      for (uint64_t ends = LineEndBits(word); ends != 0; ends &= ends - 1)
-        *next++ = static_cast<uint32_t>(i + static_cast<size_t>(std::countr_zero(ends) >> 3) + 1);
-    }
-  }
-  for (; i < size; ++i)
-    if (data[i] == '\n') *next++ = static_cast<uint32_t>(i + 1);
+  // offsets are those of the line ends alone, found a block of bytes at a time.
+  next = NoteLineStarts(text.data(), text.size(), next);
   // A last line without an end (or cut after its "\r") ends one past the text, as if it had one.
-  if (unended) *next = static_cast<uint32_t>(size + 1);
+  if (unended) *next = static_cast<uint32_t>(text.size() + 1);
 }
 
 BlockLines TFileText::Lines() const {

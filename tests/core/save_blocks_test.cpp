@@ -735,6 +735,35 @@ TEST(FileText, LinesAreCutAsASplitOfTheTextCutsThem) {
   }
 }
 
+// The line ends of a text are counted and found a block of bytes at a time:
+// a long text (more blocks than a byte counter takes before it is summed),
+// lines of every length, so that their ends fall at every place of a block,
+// bytes that differ from a line end only in their high bit or are next to it
+// in value, and every way the text can end, cut the lines a split cuts.
+TEST(FileText, LongTextsAreCutAsASplitCutsThem) {
+  std::string text;
+  const char fillers[] = {'a', '\x8a', '\x0b', '\x09', '\r', '\xff', ' ', '\x0a' + 0x40, '0'};
+  for (size_t line = 0; line < 3000; ++line) {
+    const size_t length = (line * 7 + line / 13) % 41;
+    for (size_t i = 0; i < length; ++i) text += fillers[(line + i * 3) % std::size(fillers)];
+    text += line % 5 == 0 ? "\n" : "\r\n";
+  }
+  // A run of empty lines: blocks holding only line ends, more of them in a
+  // row than a byte counter can count.
+  text += std::string(16 * 520 + 3, '\n');
+  text += "last";
+  ASSERT_GT(text.size(), 255u * 16u * 2u);
+  for (const size_t cut : {text.size(), text.size() - 4, text.size() - 5, text.size() - 17, size_t{4097}, size_t{16},
+                           size_t{15}, size_t{33}}) {
+    const std::string part = text.substr(0, cut);
+    TFileText file;
+    file.Assign(part);
+    const TextLines expected = SplitTextLines(part);
+    ASSERT_EQ(file.LineCount(), expected.size()) << cut;
+    EXPECT_EQ(ToTextLines(file.Lines()), expected) << cut;
+  }
+}
+
 // A file's lines are judged by their last byte and their indentation is
 // passed over a word at a time: the blocks and numbers read from a file's
 // text, whatever its line ends, are those read from the same lines in a list.
