@@ -777,24 +777,89 @@ inline bool ReadPlainNumber(std::string_view line, int32_t& value) {
   return true;
 }
 
+// A number line read as it stands, trimmed, into value; false for a line
+// that is no number.
+bool ReadNumberLine(std::string_view line, int32_t& value) {
+  // Trimmed once from the line as held: trimming a line given trimmed
+  // changes nothing, so both kinds of lines read the same.
+  line = TrimmedLineView(line);
+  if (ReadPlainNumber(line, value)) return true;
+  if (!TryParseInteger(line, value)) return false;
+  // What IsInteger takes but the safe conversion does not (a hexadecimal
+  // "$10", a "+" sign) reads as 0, as StrToIntSafe gives it.
+  if (!DecimalCharsOnly(line)) value = 0;
+  return true;
+}
+
+// The number line of a file's text that starts at `at`, read from its bytes
+// when it has the form a block writer gives it: blanks, an optional "-", one
+// to nine digits and its end, "\r\n" or "\n". Such a line reads as
+// ReadPlainNumber reads it trimmed. Answers the first byte of the next line,
+// or nullptr for a line of any other form. The line ends with its "\n"
+// before `limit`, and every byte before `limit` may be read: the blanks are
+// passed over eight at a time while eight bytes are there, and the bytes
+// one at a time stop at that "\n" at the latest.
+inline const char* ReadHeldNumberLine(const char* at, const char* limit, int32_t& value) {
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr uint64_t Blanks = 0x2020202020202020ULL;
+    while (limit - at >= 8) {
+      uint64_t word;
+      std::memcpy(&word, at, 8);
+      // The lowest bits that differ from a blank are those of the first byte that is not one.
+      const uint64_t differs = word ^ Blanks;
+      if (differs != 0) {
+        at += std::countr_zero(differs) >> 3;
+        break;
+      }
+      at += 8;
+    }
+  }
+  while (*at == ' ') ++at;
+  const bool negative = *at == '-';
+  if (negative) ++at;
+  const char* const digits = at;
+  uint32_t result = 0;
+  for (unsigned digit; (digit = static_cast<unsigned>(static_cast<unsigned char>(*at)) - '0') <= 9; ++at)
+    result = result * 10 + digit;
+  const auto length = static_cast<size_t>(at - digits);
+  if (*at == '\r') ++at;
+  if (*at != '\n' || length == 0 || length > 9) return nullptr;
+  value = negative ? -static_cast<int32_t>(result) : static_cast<int32_t>(result);
+  return at + 1;
+}
+
 // Reads the number lines from pos on, before end, into at most count
 // fields, store(i, value) filling field i (see TBlockReader::Ints).
 template <typename Store>
 size_t ReadNumberLines(const BlockLines& lines, size_t& pos, size_t end, size_t count, Store&& store) {
   size_t read = 0;
+  const uint32_t* const starts = lines.HeldStarts();
+  if (!starts) {
+    while (read < count && pos < end) {
+      int32_t value = 0;
+      if (!ReadNumberLine(lines.Untrimmed(pos), value)) break;
+      store(read++, value);
+      ++pos;
+    }
+    return read;
+  }
+  if (pos >= end) return 0;
+  // The lines of a file's text are read from its bytes, one after the other,
+  // where they have the usual form: each line before the end line ends with
+  // its "\n" before the end line's first byte.
+  const char* const text = lines.HeldText();
+  const char* const limit = text + starts[end];
+  const char* at = text + starts[pos];
   while (read < count && pos < end) {
-    // Trimmed once from the line as held: trimming a line given trimmed
-    // changes nothing, so both kinds of lines read the same.
-    const std::string_view line = TrimmedLineView(lines.Untrimmed(pos));
     int32_t value = 0;
-    if (!ReadPlainNumber(line, value)) {
-      if (!TryParseInteger(line, value)) break;
-      // What IsInteger takes but the safe conversion does not (a hexadecimal
-      // "$10", a "+" sign) reads as 0, as StrToIntSafe gives it.
-      if (!DecimalCharsOnly(line)) value = 0;
+    const char* next = ReadHeldNumberLine(at, limit, value);
+    if (!next) {
+      if (!ReadNumberLine(lines.Untrimmed(pos), value)) break;
+      next = text + starts[pos + 1];
     }
     store(read++, value);
     ++pos;
+    at = next;
   }
   return read;
 }

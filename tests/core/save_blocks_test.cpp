@@ -820,6 +820,87 @@ TEST(FileText, BlocksAndNumbersReadFromTheTextAsFromAListOfItsLines) {
   EXPECT_EQ(read[19], 20) << "the reading stops at the first line that is no number";
 }
 
+// The number lines of a file's text are read from its bytes, one line after
+// the other, where they have the usual form, and the long way otherwise:
+// every form of line, at every indentation and every distance from the
+// block's end line, reads as the same line in a list reads, and a line that
+// is no number stops the reading at the same place.
+TEST(FileText, NumberLinesReadFromTheBytesAsFromAListOfTheLines) {
+  struct Case {
+    std::string line;
+    bool number;  // read as a number (and not the end of the reading)
+    int32_t value;
+  };
+  const Case cases[] = {
+      {"0", true, 0},
+      {"7", true, 7},
+      {"-7", true, -7},
+      {"-0", true, 0},
+      {"123456789", true, 123456789},
+      {"-123456789", true, -123456789},
+      {"1234567890", true, 1234567890},
+      {"2147483647", true, 2147483647},
+      {"-2147483648", true, INT32_MIN},
+      {"0000000000012", true, 12},
+      {"9999999999", false, 0},
+      {"4294967296", false, 0},
+      {"5  ", true, 5},
+      {"5\t", true, 5},
+      {"\t5", true, 5},
+      {"5\r", true, 5},
+      {"\r5", true, 5},
+      {"+5", true, 0},
+      {"$10", true, 0},
+      {"-", false, 0},
+      {"", false, 0},
+      {"   ", false, 0},
+      {"- 5", false, 0},
+      {"5-", false, 0},
+      {"1 2", false, 0},
+      {"12x", false, 0},
+      {"x", false, 0},
+      {"NULL", false, 0},
+      {std::string("1\0", 2), true, 1},
+  };
+  for (const Case& c : cases)
+    for (const size_t indent : {size_t{0}, size_t{2}, size_t{6}, size_t{8}, size_t{9}, size_t{17}})
+      for (const size_t before : {size_t{0}, size_t{3}})
+        for (const size_t after : {size_t{0}, size_t{1}, size_t{4}})
+          for (const char* end : {"\n", "\r\n"}) {
+            SCOPED_TRACE(::testing::PrintToString(c.line) + " indent " + std::to_string(indent) + " before " +
+                         std::to_string(before) + " after " + std::to_string(after) + " " +
+                         ::testing::PrintToString(std::string(end)));
+            // Numbers before and after the line; a short end line, so that
+            // the last lines are within a word of it.
+            TextLines lines = {"{N}"};
+            for (size_t i = 0; i < before; ++i) lines.push_back("  " + std::to_string(i + 1));
+            lines.push_back(std::string(indent, ' ') + c.line);
+            for (size_t i = 0; i < after; ++i) lines.push_back(std::to_string(90 + i));
+            lines.push_back("{/N}");
+            std::string text;
+            for (const std::string& line : lines) text += line + end;
+            TFileText file;
+            file.Assign(text);
+            ASSERT_EQ(file.LineCount(), lines.size());
+            std::vector<int32_t> fromText(lines.size(), -1), fromList(lines.size(), -1);
+            TBlockReader textReader(file.Lines());
+            TBlockReader listReader{BlockLines(lines)};
+            const size_t readText = textReader.Ints(std::span<int32_t>(fromText));
+            const size_t readList = listReader.Ints(std::span<int32_t>(fromList));
+            EXPECT_EQ(readText, readList);
+            EXPECT_EQ(textReader.Position(), listReader.Position());
+            EXPECT_EQ(fromText, fromList);
+            const size_t expected = c.number ? before + 1 + after : before;
+            EXPECT_EQ(readText, expected);
+            if (c.number) {
+              EXPECT_EQ(fromText[before], c.value);
+              if (after > 0) {
+                EXPECT_EQ(fromText[before + 1], 90);
+              }
+            }
+          }
+}
+
 // The lines of a text are searched for their braces, and a line is found by
 // its offset: long runs of lines without a brace, several braces on a line,
 // a brace that starts no tag, and tags on the first and the last line looked
