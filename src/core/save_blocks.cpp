@@ -910,14 +910,23 @@ std::string_view TBlockReader::Line() { return pos_ < end_ ? TrimmedView(lines_[
 
 namespace {
 
-// FNV-1a over the upper-cased bytes: two keys that SameText finds equal hash alike.
-uint64_t FoldedHash(std::string_view key) {
-  uint64_t hash = 14695981039346656037ull;
-  for (const char c : key) {
-    hash ^= static_cast<unsigned char>(UpperChar(c));
-    hash *= 1099511628211ull;
-  }
-  return hash;
+// Two keys that SameText finds equal hash alike; the hash takes a key eight
+// bytes at a time.
+uint64_t FoldedHash(std::string_view key) { return CaselessHash(key); }
+
+// The text without the blanks and control characters at its end (a line
+// read is trimmed already at its start).
+std::string_view WithoutTrailingBlanks(std::string_view text) {
+  size_t end = text.size();
+  while (end > 0 && static_cast<unsigned char>(text[end - 1]) <= 32) --end;
+  return text.substr(0, end);
+}
+
+// The text without the blanks and control characters at its start.
+std::string_view WithoutLeadingBlanks(std::string_view text) {
+  size_t start = 0;
+  while (start < text.size() && static_cast<unsigned char>(text[start]) <= 32) ++start;
+  return text.substr(start);
 }
 
 }  // namespace
@@ -929,11 +938,14 @@ TBlockKeys::TBlockKeys(const BlockLines& lines, size_t from) {
   // One bit for each hash slot of the keys met so far.
   uint64_t seen[4] = {};
   for (size_t i = from; i < end; ++i) {
-    const std::string_view line = TrimmedView(lines[i]);
+    // Trimmed once from the line as held, as a line given trimmed would be again.
+    const std::string_view line = TrimmedLineView(lines.Untrimmed(i));
     if (!line.empty() && line.front() == '{') break;
     const size_t eq = line.find('=');
     if (eq == std::string_view::npos) continue;
-    const std::string_view key = TrimmedView(line.substr(0, eq));
+    // The line's own ends are trimmed already: the key ends before the "=",
+    // the value starts after it.
+    const std::string_view key = WithoutTrailingBlanks(line.substr(0, eq));
     const uint64_t fold = FoldedHash(key);
     // Keys that compare alike hash alike, so a key whose hash bit is not yet
     // set is surely new: the entries are searched only when the bit is set.
@@ -949,7 +961,7 @@ TBlockKeys::TBlockKeys(const BlockLines& lines, size_t from) {
         }
     }
     word |= bit;
-    if (!known) entries_.push_back(Entry{fold, key, TrimmedView(line.substr(eq + 1))});
+    if (!known) entries_.push_back(Entry{fold, key, WithoutLeadingBlanks(line.substr(eq + 1))});
   }
 }
 
@@ -974,9 +986,15 @@ const std::string_view* TBlockKeys::Find(std::string_view key) const {
 
 bool TBlockKeys::Int(std::string_view key, int32_t& value) const {
   const std::string_view* text = Find(key);
-  // Decimal digits with an optional "-" only, as every block writes them.
-  if (!text || text->empty() || !DecimalCharsOnly(*text)) return false;
+  if (!text) return false;
   int32_t read = 0;
+  // The usual value, read at once.
+  if (ReadPlainNumber(*text, read)) {
+    value = read;
+    return true;
+  }
+  // Decimal digits with an optional "-" only, as every block writes them.
+  if (text->empty() || !DecimalCharsOnly(*text)) return false;
   if (!TryParseInteger(*text, read)) return false;
   value = read;
   return true;

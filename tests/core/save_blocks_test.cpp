@@ -624,6 +624,9 @@ TEST(BlockKeys, ReadsOnlyDecimalValuesAsNumbers) {
       {"--3", false, 0},       {"-", false, 0},         {"+4", false, 0},
       {"4a", false, 0},        {"1 2", false, 0},       {"0x10", false, 0},
       {"3.5", false, 0},       {"/9", false, 0},        {":9", false, 0},
+      {"-0", true, 0},         {"000000001", true, 1},  {"0000000001", true, 1},
+      {"999999999", true, 999999999}, {"-999999999", true, -999999999}, {"2147483648", false, 0},
+      {"9-", false, 0},
   };
   for (const auto& c : cases) {
     // The key list views the lines: they must outlive it.
@@ -633,6 +636,65 @@ TEST(BlockKeys, ReadsOnlyDecimalValuesAsNumbers) {
     EXPECT_EQ(keys.Int("V", value), c.read) << c.value;
     EXPECT_EQ(value, c.read ? c.expected : -100) << c.value;
   }
+}
+
+// The key lines of a file's text, whatever their ends, indentation and the
+// blanks and tabs around their "=", give the keys and values that the same
+// lines in a list give.
+TEST(BlockKeys, KeyLinesOfAFileTextAreThoseOfAListOfItsLines) {
+  const TextLines lines = {"  {Region}",
+                           "  UID            = 7",
+                           "\tName\t=\t%7Bx%7D \t",
+                           "    Control=12",
+                           "Empty=",
+                           "Blank =   ",
+                           "=5",
+                           " Two Words = a b ",
+                           "no key here",
+                           "Eq==3",
+                           "uid=9",
+                           "Last=-4  ",
+                           "  {StrucList}",
+                           "Late=1",
+                           "  {/StrucList}",
+                           "  {/Region}"};
+  const char* asked[] = {"UID", "uid", "Name", "Control", "Empty", "Blank", "", "Two Words", "Eq", "Last", "Late",
+                         "no key here", "Missing"};
+  const TBlockKeys fromList(lines);
+  for (const char* end : {"\n", "\r\n"}) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(end)));
+    std::string text;
+    for (const std::string& line : lines) text += line + end;
+    TFileText file;
+    file.Assign(text);
+    for (const bool trimmed : {false, true}) {
+      const TBlockKeys fromText(file.Lines().Range(0, lines.size(), trimmed));
+      EXPECT_EQ(fromText.Count(), fromList.Count());
+      for (const char* key : asked) {
+        const std::string_view* a = fromText.Find(key);
+        const std::string_view* b = fromList.Find(key);
+        ASSERT_EQ(a == nullptr, b == nullptr) << key;
+        if (a) {
+          EXPECT_EQ(*a, *b) << key;
+        }
+        int32_t x = -100, y = -100;
+        EXPECT_EQ(fromText.Int(key, x), fromList.Int(key, y)) << key;
+        EXPECT_EQ(x, y) << key;
+      }
+    }
+  }
+  const std::pair<const char*, const char*> values[] = {{"uid", "7"},   {"Name", "%7Bx%7D"}, {"CONTROL", "12"},
+                                                         {"Empty", ""},  {"Blank", ""},       {"", "5"},
+                                                         {"Two Words", "a b"}, {"Eq", "=3"}, {"Last", "-4"}};
+  for (const auto& [key, value] : values) {
+    const std::string_view* found = fromList.Find(key);
+    ASSERT_NE(found, nullptr) << key;
+    EXPECT_EQ(*found, value) << key;
+  }
+  int32_t last = 0;
+  EXPECT_TRUE(fromList.Int("LAST", last));
+  EXPECT_EQ(last, -4);
+  EXPECT_EQ(fromList.Find("Late"), nullptr);
 }
 
 TEST(NestedBlocks, FindsEachBlockWithItsOwnNestedOnes) {
