@@ -9,6 +9,10 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/fields.h"
 #include "core/log.h"
 #include "core/strings.h"
@@ -173,6 +177,62 @@ TextLines ToTextLines(const BlockLines& lines) {
   return list;
 }
 
+namespace {
+
+#if defined(__SSE2__)
+// The "\n" bytes of a text, sixteen bytes at a time: each compare gives a
+// byte of all ones (-1) where a line ends, subtracted from a byte counter
+// that takes up to 255 blocks before the counters are summed.
+size_t CountTextLineEnds(const char* data, size_t size) {
+  const __m128i newlines = _mm_set1_epi8('\n');
+  size_t count = 0;
+  size_t i = 0;
+  while (i + 16 <= size) {
+    __m128i counters = _mm_setzero_si128();
+    const size_t blocks = std::min<size_t>(255, (size - i) / 16);
+    for (size_t b = 0; b < blocks; ++b, i += 16) {
+      const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+      counters = _mm_sub_epi8(counters, _mm_cmpeq_epi8(chunk, newlines));
+    }
+    const __m128i sums = _mm_sad_epu8(counters, _mm_setzero_si128());
+    count += static_cast<size_t>(_mm_cvtsi128_si32(sums)) + static_cast<size_t>(_mm_extract_epi16(sums, 4));
+  }
+  for (; i < size; ++i) count += data[i] == '\n' ? 1 : 0;
+  return count;
+}
+#else
+size_t CountTextLineEnds(const char* data, size_t size) { return CountLineEnds(std::string_view(data, size)); }
+#endif
+
+// Writes at next the offset after each "\n" of the text, in order, and
+// answers the place after the last one written.
+uint32_t* NoteLineStarts(const char* data, size_t size, uint32_t* next) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i newlines = _mm_set1_epi8('\n');
+  for (; i + 16 <= size; i += 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+    for (auto ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, newlines))); ends != 0;
+         ends &= ends - 1)
+      *next++ = static_cast<uint32_t>(i + static_cast<size_t>(std::countr_zero(ends)) + 1);
+  }
+#else
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; i + 8 <= size; i += 8) {
+      uint64_t word;
+      std::memcpy(&word, data + i, 8);
+      for (uint64_t ends = LineEndBits(word); ends != 0; ends &= ends - 1)
+        *next++ = static_cast<uint32_t>(i + static_cast<size_t>(std::countr_zero(ends) >> 3) + 1);
+    }
+  }
+#endif
+  for (; i < size; ++i)
+    if (data[i] == '\n') *next++ = static_cast<uint32_t>(i + 1);
+  return next;
+}
+
+}  // namespace
+
 void TFileText::Assign(std::string bytes) {
   bytes_ = std::move(bytes);
   starts_.clear();
@@ -181,7 +241,7 @@ void TFileText::Assign(std::string bytes) {
   // One pass to size the index, one to fill it: the index is the largest
   // thing made while reading a game, and growing it would move it again and again.
   const bool unended = !text.empty() && text.back() != '\n';
-  count_ = CountLineEnds(text) + (unended ? 1 : 0);
+  count_ = CountTextLineEnds(text.data(), text.size()) + (unended ? 1 : 0);
   // The offset after the last line is one past the text when that line has
   // no end of its own, as if it had one.
   if (text.size() + 1 > UINT32_MAX) {
@@ -194,22 +254,10 @@ void TFileText::Assign(std::string bytes) {
   *next++ = 0;
   // A line ends at its "\n", the next starts after it. Each line's "\r" is
   // left where it is and dropped when the line is asked for, so that the
-  // offsets are those of the line ends alone, found a word at a time.
-  const char* const data = text.data();
-  const size_t size = text.size();
-  size_t i = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    for (; i + 8 <= size; i += 8) {
-      uint64_t word;
-      std::memcpy(&word, data + i, 8);
-      for (uint64_t ends = LineEndBits(word); ends != 0; ends &= ends - 1)
-        *next++ = static_cast<uint32_t>(i + static_cast<size_t>(std::countr_zero(ends) >> 3) + 1);
-    }
-  }
-  for (; i < size; ++i)
-    if (data[i] == '\n') *next++ = static_cast<uint32_t>(i + 1);
+  // offsets are those of the line ends alone, found a block of bytes at a time.
+  next = NoteLineStarts(text.data(), text.size(), next);
   // A last line without an end (or cut after its "\r") ends one past the text, as if it had one.
-  if (unended) *next = static_cast<uint32_t>(size + 1);
+  if (unended) *next = static_cast<uint32_t>(text.size() + 1);
 }
 
 BlockLines TFileText::Lines() const {
@@ -684,24 +732,89 @@ inline bool ReadPlainNumber(std::string_view line, int32_t& value) {
   return true;
 }
 
+// A number line read as it stands, trimmed, into value; false for a line
+// that is no number.
+bool ReadNumberLine(std::string_view line, int32_t& value) {
+  // Trimmed once from the line as held: trimming a line given trimmed
+  // changes nothing, so both kinds of lines read the same.
+  line = TrimmedLineView(line);
+  if (ReadPlainNumber(line, value)) return true;
+  if (!TryParseInteger(line, value)) return false;
+  // What IsInteger takes but the safe conversion does not (a hexadecimal
+  // "$10", a "+" sign) reads as 0, as StrToIntSafe gives it.
+  if (!DecimalCharsOnly(line)) value = 0;
+  return true;
+}
+
+// The number line of a file's text that starts at `at`, read from its bytes
+// when it has the form a block writer gives it: blanks, an optional "-", one
+// to nine digits and its end, "\r\n" or "\n". Such a line reads as
+// ReadPlainNumber reads it trimmed. Answers the first byte of the next line,
+// or nullptr for a line of any other form. The line ends with its "\n"
+// before `limit`, and every byte before `limit` may be read: the blanks are
+// passed over eight at a time while eight bytes are there, and the bytes
+// one at a time stop at that "\n" at the latest.
+inline const char* ReadHeldNumberLine(const char* at, const char* limit, int32_t& value) {
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr uint64_t Blanks = 0x2020202020202020ULL;
+    while (limit - at >= 8) {
+      uint64_t word;
+      std::memcpy(&word, at, 8);
+      // The lowest bits that differ from a blank are those of the first byte that is not one.
+      const uint64_t differs = word ^ Blanks;
+      if (differs != 0) {
+        at += std::countr_zero(differs) >> 3;
+        break;
+      }
+      at += 8;
+    }
+  }
+  while (*at == ' ') ++at;
+  const bool negative = *at == '-';
+  if (negative) ++at;
+  const char* const digits = at;
+  uint32_t result = 0;
+  for (unsigned digit; (digit = static_cast<unsigned>(static_cast<unsigned char>(*at)) - '0') <= 9; ++at)
+    result = result * 10 + digit;
+  const auto length = static_cast<size_t>(at - digits);
+  if (*at == '\r') ++at;
+  if (*at != '\n' || length == 0 || length > 9) return nullptr;
+  value = negative ? -static_cast<int32_t>(result) : static_cast<int32_t>(result);
+  return at + 1;
+}
+
 // Reads the number lines from pos on, before end, into at most count
 // fields, store(i, value) filling field i (see TBlockReader::Ints).
 template <typename Store>
 size_t ReadNumberLines(const BlockLines& lines, size_t& pos, size_t end, size_t count, Store&& store) {
   size_t read = 0;
+  const uint32_t* const starts = lines.HeldStarts();
+  if (!starts) {
+    while (read < count && pos < end) {
+      int32_t value = 0;
+      if (!ReadNumberLine(lines.Untrimmed(pos), value)) break;
+      store(read++, value);
+      ++pos;
+    }
+    return read;
+  }
+  if (pos >= end) return 0;
+  // The lines of a file's text are read from its bytes, one after the other,
+  // where they have the usual form: each line before the end line ends with
+  // its "\n" before the end line's first byte.
+  const char* const text = lines.HeldText();
+  const char* const limit = text + starts[end];
+  const char* at = text + starts[pos];
   while (read < count && pos < end) {
-    // Trimmed once from the line as held: trimming a line given trimmed
-    // changes nothing, so both kinds of lines read the same.
-    const std::string_view line = TrimmedLineView(lines.Untrimmed(pos));
     int32_t value = 0;
-    if (!ReadPlainNumber(line, value)) {
-      if (!TryParseInteger(line, value)) break;
-      // What IsInteger takes but the safe conversion does not (a hexadecimal
-      // "$10", a "+" sign) reads as 0, as StrToIntSafe gives it.
-      if (!DecimalCharsOnly(line)) value = 0;
+    const char* next = ReadHeldNumberLine(at, limit, value);
+    if (!next) {
+      if (!ReadNumberLine(lines.Untrimmed(pos), value)) break;
+      next = text + starts[pos + 1];
     }
     store(read++, value);
     ++pos;
+    at = next;
   }
   return read;
 }
@@ -752,14 +865,23 @@ std::string_view TBlockReader::Line() { return pos_ < end_ ? TrimmedView(lines_[
 
 namespace {
 
-// FNV-1a over the upper-cased bytes: two keys that SameText finds equal hash alike.
-uint64_t FoldedHash(std::string_view key) {
-  uint64_t hash = 14695981039346656037ull;
-  for (const char c : key) {
-    hash ^= static_cast<unsigned char>(UpperChar(c));
-    hash *= 1099511628211ull;
-  }
-  return hash;
+// Two keys that SameText finds equal hash alike; the hash takes a key eight
+// bytes at a time.
+uint64_t FoldedHash(std::string_view key) { return CaselessHash(key); }
+
+// The text without the blanks and control characters at its end (a line
+// read is trimmed already at its start).
+std::string_view WithoutTrailingBlanks(std::string_view text) {
+  size_t end = text.size();
+  while (end > 0 && static_cast<unsigned char>(text[end - 1]) <= 32) --end;
+  return text.substr(0, end);
+}
+
+// The text without the blanks and control characters at its start.
+std::string_view WithoutLeadingBlanks(std::string_view text) {
+  size_t start = 0;
+  while (start < text.size() && static_cast<unsigned char>(text[start]) <= 32) ++start;
+  return text.substr(start);
 }
 
 }  // namespace
@@ -771,11 +893,14 @@ TBlockKeys::TBlockKeys(const BlockLines& lines, size_t from) {
   // One bit for each hash slot of the keys met so far.
   uint64_t seen[4] = {};
   for (size_t i = from; i < end; ++i) {
-    const std::string_view line = TrimmedView(lines[i]);
+    // Trimmed once from the line as held, as a line given trimmed would be again.
+    const std::string_view line = TrimmedLineView(lines.Untrimmed(i));
     if (!line.empty() && line.front() == '{') break;
     const size_t eq = line.find('=');
     if (eq == std::string_view::npos) continue;
-    const std::string_view key = TrimmedView(line.substr(0, eq));
+    // The line's own ends are trimmed already: the key ends before the "=",
+    // the value starts after it.
+    const std::string_view key = WithoutTrailingBlanks(line.substr(0, eq));
     const uint64_t fold = FoldedHash(key);
     // Keys that compare alike hash alike, so a key whose hash bit is not yet
     // set is surely new: the entries are searched only when the bit is set.
@@ -791,7 +916,7 @@ TBlockKeys::TBlockKeys(const BlockLines& lines, size_t from) {
         }
     }
     word |= bit;
-    if (!known) entries_.push_back(Entry{fold, key, TrimmedView(line.substr(eq + 1))});
+    if (!known) entries_.push_back(Entry{fold, key, WithoutLeadingBlanks(line.substr(eq + 1))});
   }
 }
 
@@ -816,9 +941,15 @@ const std::string_view* TBlockKeys::Find(std::string_view key) const {
 
 bool TBlockKeys::Int(std::string_view key, int32_t& value) const {
   const std::string_view* text = Find(key);
-  // Decimal digits with an optional "-" only, as every block writes them.
-  if (!text || text->empty() || !DecimalCharsOnly(*text)) return false;
+  if (!text) return false;
   int32_t read = 0;
+  // The usual value, read at once.
+  if (ReadPlainNumber(*text, read)) {
+    value = read;
+    return true;
+  }
+  // Decimal digits with an optional "-" only, as every block writes them.
+  if (text->empty() || !DecimalCharsOnly(*text)) return false;
   if (!TryParseInteger(*text, read)) return false;
   value = read;
   return true;

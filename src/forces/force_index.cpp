@@ -1,7 +1,6 @@
 // The index of the game's force objects by UID.
 #include "forces/force_index.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -82,9 +81,12 @@ class TUIDTable {
 
   size_t Size() const { return count_; }
 
+  // Back to no table at all: the next entry makes one of the first size.
   void Clear() {
-    std::fill(slots_.begin(), slots_.end(), Slot{});
+    std::vector<Slot>().swap(slots_);
     count_ = 0;
+    mask_ = 0;
+    shift_ = 64;
   }
 
  private:

@@ -635,6 +635,9 @@ TEST(BlockKeys, ReadsOnlyDecimalValuesAsNumbers) {
       {"--3", false, 0},       {"-", false, 0},         {"+4", false, 0},
       {"4a", false, 0},        {"1 2", false, 0},       {"0x10", false, 0},
       {"3.5", false, 0},       {"/9", false, 0},        {":9", false, 0},
+      {"-0", true, 0},         {"000000001", true, 1},  {"0000000001", true, 1},
+      {"999999999", true, 999999999}, {"-999999999", true, -999999999}, {"2147483648", false, 0},
+      {"9-", false, 0},
   };
   for (const auto& c : cases) {
     // The key list views the lines: they must outlive it.
@@ -644,6 +647,65 @@ TEST(BlockKeys, ReadsOnlyDecimalValuesAsNumbers) {
     EXPECT_EQ(keys.Int("V", value), c.read) << c.value;
     EXPECT_EQ(value, c.read ? c.expected : -100) << c.value;
   }
+}
+
+// The key lines of a file's text, whatever their ends, indentation and the
+// blanks and tabs around their "=", give the keys and values that the same
+// lines in a list give.
+TEST(BlockKeys, KeyLinesOfAFileTextAreThoseOfAListOfItsLines) {
+  const TextLines lines = {"  {Region}",
+                           "  UID            = 7",
+                           "\tName\t=\t%7Bx%7D \t",
+                           "    Control=12",
+                           "Empty=",
+                           "Blank =   ",
+                           "=5",
+                           " Two Words = a b ",
+                           "no key here",
+                           "Eq==3",
+                           "uid=9",
+                           "Last=-4  ",
+                           "  {StrucList}",
+                           "Late=1",
+                           "  {/StrucList}",
+                           "  {/Region}"};
+  const char* asked[] = {"UID", "uid", "Name", "Control", "Empty", "Blank", "", "Two Words", "Eq", "Last", "Late",
+                         "no key here", "Missing"};
+  const TBlockKeys fromList(lines);
+  for (const char* end : {"\n", "\r\n"}) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(end)));
+    std::string text;
+    for (const std::string& line : lines) text += line + end;
+    TFileText file;
+    file.Assign(text);
+    for (const bool trimmed : {false, true}) {
+      const TBlockKeys fromText(file.Lines().Range(0, lines.size(), trimmed));
+      EXPECT_EQ(fromText.Count(), fromList.Count());
+      for (const char* key : asked) {
+        const std::string_view* a = fromText.Find(key);
+        const std::string_view* b = fromList.Find(key);
+        ASSERT_EQ(a == nullptr, b == nullptr) << key;
+        if (a) {
+          EXPECT_EQ(*a, *b) << key;
+        }
+        int32_t x = -100, y = -100;
+        EXPECT_EQ(fromText.Int(key, x), fromList.Int(key, y)) << key;
+        EXPECT_EQ(x, y) << key;
+      }
+    }
+  }
+  const std::pair<const char*, const char*> values[] = {{"uid", "7"},   {"Name", "%7Bx%7D"}, {"CONTROL", "12"},
+                                                         {"Empty", ""},  {"Blank", ""},       {"", "5"},
+                                                         {"Two Words", "a b"}, {"Eq", "=3"}, {"Last", "-4"}};
+  for (const auto& [key, value] : values) {
+    const std::string_view* found = fromList.Find(key);
+    ASSERT_NE(found, nullptr) << key;
+    EXPECT_EQ(*found, value) << key;
+  }
+  int32_t last = 0;
+  EXPECT_TRUE(fromList.Int("LAST", last));
+  EXPECT_EQ(last, -4);
+  EXPECT_EQ(fromList.Find("Late"), nullptr);
 }
 
 TEST(NestedBlocks, FindsEachBlockWithItsOwnNestedOnes) {
@@ -746,6 +808,35 @@ TEST(FileText, LinesAreCutAsASplitOfTheTextCutsThem) {
   }
 }
 
+// The line ends of a text are counted and found a block of bytes at a time:
+// a long text (more blocks than a byte counter takes before it is summed),
+// lines of every length, so that their ends fall at every place of a block,
+// bytes that differ from a line end only in their high bit or are next to it
+// in value, and every way the text can end, cut the lines a split cuts.
+TEST(FileText, LongTextsAreCutAsASplitCutsThem) {
+  std::string text;
+  const char fillers[] = {'a', '\x8a', '\x0b', '\x09', '\r', '\xff', ' ', '\x0a' + 0x40, '0'};
+  for (size_t line = 0; line < 3000; ++line) {
+    const size_t length = (line * 7 + line / 13) % 41;
+    for (size_t i = 0; i < length; ++i) text += fillers[(line + i * 3) % std::size(fillers)];
+    text += line % 5 == 0 ? "\n" : "\r\n";
+  }
+  // A run of empty lines: blocks holding only line ends, more of them in a
+  // row than a byte counter can count.
+  text += std::string(16 * 520 + 3, '\n');
+  text += "last";
+  ASSERT_GT(text.size(), 255u * 16u * 2u);
+  for (const size_t cut : {text.size(), text.size() - 4, text.size() - 5, text.size() - 17, size_t{4097}, size_t{16},
+                           size_t{15}, size_t{33}}) {
+    const std::string part = text.substr(0, cut);
+    TFileText file;
+    file.Assign(part);
+    const TextLines expected = SplitTextLines(part);
+    ASSERT_EQ(file.LineCount(), expected.size()) << cut;
+    EXPECT_EQ(ToTextLines(file.Lines()), expected) << cut;
+  }
+}
+
 // A file's lines are judged by their last byte and their indentation is
 // passed over a word at a time: the blocks and numbers read from a file's
 // text, whatever its line ends, are those read from the same lines in a list.
@@ -800,6 +891,87 @@ TEST(FileText, BlocksAndNumbersReadFromTheTextAsFromAListOfItsLines) {
   EXPECT_EQ(read[0], -20);
   EXPECT_EQ(read[18], 106);
   EXPECT_EQ(read[19], 20) << "the reading stops at the first line that is no number";
+}
+
+// The number lines of a file's text are read from its bytes, one line after
+// the other, where they have the usual form, and the long way otherwise:
+// every form of line, at every indentation and every distance from the
+// block's end line, reads as the same line in a list reads, and a line that
+// is no number stops the reading at the same place.
+TEST(FileText, NumberLinesReadFromTheBytesAsFromAListOfTheLines) {
+  struct Case {
+    std::string line;
+    bool number;  // read as a number (and not the end of the reading)
+    int32_t value;
+  };
+  const Case cases[] = {
+      {"0", true, 0},
+      {"7", true, 7},
+      {"-7", true, -7},
+      {"-0", true, 0},
+      {"123456789", true, 123456789},
+      {"-123456789", true, -123456789},
+      {"1234567890", true, 1234567890},
+      {"2147483647", true, 2147483647},
+      {"-2147483648", true, INT32_MIN},
+      {"0000000000012", true, 12},
+      {"9999999999", false, 0},
+      {"4294967296", false, 0},
+      {"5  ", true, 5},
+      {"5\t", true, 5},
+      {"\t5", true, 5},
+      {"5\r", true, 5},
+      {"\r5", true, 5},
+      {"+5", true, 0},
+      {"$10", true, 0},
+      {"-", false, 0},
+      {"", false, 0},
+      {"   ", false, 0},
+      {"- 5", false, 0},
+      {"5-", false, 0},
+      {"1 2", false, 0},
+      {"12x", false, 0},
+      {"x", false, 0},
+      {"NULL", false, 0},
+      {std::string("1\0", 2), true, 1},
+  };
+  for (const Case& c : cases)
+    for (const size_t indent : {size_t{0}, size_t{2}, size_t{6}, size_t{8}, size_t{9}, size_t{17}})
+      for (const size_t before : {size_t{0}, size_t{3}})
+        for (const size_t after : {size_t{0}, size_t{1}, size_t{4}})
+          for (const char* end : {"\n", "\r\n"}) {
+            SCOPED_TRACE(::testing::PrintToString(c.line) + " indent " + std::to_string(indent) + " before " +
+                         std::to_string(before) + " after " + std::to_string(after) + " " +
+                         ::testing::PrintToString(std::string(end)));
+            // Numbers before and after the line; a short end line, so that
+            // the last lines are within a word of it.
+            TextLines lines = {"{N}"};
+            for (size_t i = 0; i < before; ++i) lines.push_back("  " + std::to_string(i + 1));
+            lines.push_back(std::string(indent, ' ') + c.line);
+            for (size_t i = 0; i < after; ++i) lines.push_back(std::to_string(90 + i));
+            lines.push_back("{/N}");
+            std::string text;
+            for (const std::string& line : lines) text += line + end;
+            TFileText file;
+            file.Assign(text);
+            ASSERT_EQ(file.LineCount(), lines.size());
+            std::vector<int32_t> fromText(lines.size(), -1), fromList(lines.size(), -1);
+            TBlockReader textReader(file.Lines());
+            TBlockReader listReader{BlockLines(lines)};
+            const size_t readText = textReader.Ints(std::span<int32_t>(fromText));
+            const size_t readList = listReader.Ints(std::span<int32_t>(fromList));
+            EXPECT_EQ(readText, readList);
+            EXPECT_EQ(textReader.Position(), listReader.Position());
+            EXPECT_EQ(fromText, fromList);
+            const size_t expected = c.number ? before + 1 + after : before;
+            EXPECT_EQ(readText, expected);
+            if (c.number) {
+              EXPECT_EQ(fromText[before], c.value);
+              if (after > 0) {
+                EXPECT_EQ(fromText[before + 1], 90);
+              }
+            }
+          }
 }
 
 // The lines of a text are searched for their braces, and a line is found by

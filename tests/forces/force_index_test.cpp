@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "forces/force_fixture.h"
@@ -26,6 +27,45 @@ TEST_F(ForceIndexTest, EntriesBelongToTheirObject) {
   EXPECT_EQ(TForceIndex::FindSubUnit(1000010), nullptr);
   EXPECT_EQ(TForceIndex::FindGroup(1000010), nullptr);
   EXPECT_EQ(TForceIndex::SubUnitCount(), 0);
+}
+
+// Entries whose first slots are the last two of the table the index starts
+// with (its UIDs mixed as the index mixes them) run over the table's end into
+// its first slots: taking out any one of them, from any place of that run,
+// leaves every other one found.
+TEST_F(ForceIndexTest, EntriesRunningOverTheTableEndAreFoundAfterAnyRemoval) {
+  constexpr size_t FirstTableSlots = 64;
+  const auto firstSlot = [](int32_t uid) {
+    // The top six bits of the mixed UID: the slot of a table of 64.
+    const uint64_t mixed = static_cast<uint64_t>(static_cast<uint32_t>(uid)) * 0x9E3779B97F4A7C15ULL;
+    return static_cast<size_t>(mixed >> 58);
+  };
+  std::vector<int32_t> run, others;
+  for (int32_t uid = 1100000; run.size() < 12; ++uid)
+    if (firstSlot(uid) >= FirstTableSlots - 2) run.push_back(uid);
+  for (int32_t uid = 1200000; others.size() < 8; ++uid)
+    if (firstSlot(uid) < 4) others.push_back(uid);
+  // The run alone, then with entries of the first slots registered after it
+  // (they stand after the run) and before it (they stand in their own slots
+  // and the run goes round them).
+  for (int order = 0; order < 3; ++order) {
+    std::vector<int32_t> uids = order == 2 ? others : run;
+    if (order > 0) uids.insert(uids.end(), order == 2 ? run.begin() : others.begin(), order == 2 ? run.end() : others.end());
+    for (size_t gone = 0; gone < uids.size(); ++gone) {
+      SCOPED_TRACE("order " + std::to_string(order) + ", removed " + std::to_string(gone));
+      TForceIndex::Reset();
+      std::vector<std::unique_ptr<TSubUnit>> objects;
+      for (const int32_t uid : uids) {
+        objects.push_back(std::make_unique<TSubUnit>());
+        objects.back()->UID = uid;
+        ASSERT_TRUE(TForceIndex::AddSubUnit(objects.back().get()));
+      }
+      TForceIndex::RemoveSubUnit(objects[gone].get());
+      for (size_t i = 0; i < uids.size(); ++i)
+        EXPECT_EQ(TForceIndex::FindSubUnit(uids[i]), i == gone ? nullptr : objects[i].get()) << i;
+      EXPECT_EQ(TForceIndex::SubUnitCount(), static_cast<int32_t>(uids.size() - 1));
+    }
+  }
 }
 
 // Created, moved, detached, merged and freed objects.
