@@ -58,7 +58,7 @@ std::string WithLineEnds(const std::vector<std::string>& lines) {
 
 bool WriteLinesTo(const std::string& file, const std::vector<std::string>& lines) {
   platform::ForceFolders(ExtractFilePath(file));
-  return platform::WriteFileAtomic(file, WithLineEnds(lines));
+  return platform::WriteFileReplacing(file, WithLineEnds(lines));
 }
 
 // The numbered copy of the script: the index on six digits, a blank, the line.
