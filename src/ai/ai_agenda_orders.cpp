@@ -144,7 +144,7 @@ void WriteLinesFile(const std::string& name, const std::vector<std::string>& lin
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";
   platform::ForceFolders(platform::NativePath(AILogsFolder));
-  platform::WriteFileAtomic(platform::NativePath(AILogsFolder + name), text);
+  platform::WriteFileReplacing(platform::NativePath(AILogsFolder + name), text);
 }
 
 }  // namespace

@@ -83,7 +83,7 @@ void AgentsSaveCensus(const std::string& path, const std::vector<std::string>& l
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";
   platform::ForceFolders(platform::NativePath(AILogsFolder));
-  if (!platform::WriteFileAtomic(platform::NativePath(path), text))
+  if (!platform::WriteFileReplacing(platform::NativePath(path), text))
     AILog({"Agents census could not be written:", path}, LogError);
 }
 

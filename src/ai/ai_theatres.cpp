@@ -125,7 +125,7 @@ bool SaveDump(const std::string& name, const std::vector<std::string>& lines) {
   }
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";
-  if (!platform::WriteFileAtomic(AILogsFolder + safe, text)) {
+  if (!platform::WriteFileReplacing(AILogsFolder + safe, text)) {
     AILog({"Dump file could not be written:", AILogsFolder + safe}, LogError);
     return false;
   }

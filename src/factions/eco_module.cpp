@@ -474,7 +474,7 @@ void TEcoModule::WriteResourcesFile(const std::string& header, const TDoubleList
     if (appending)
       platform::AppendToFile(path, text);
     else
-      platform::WriteFileAtomic(path, text);
+      platform::WriteFileReplacing(path, text);
   } catch (const std::exception& e) {
     WriteLog({"TEcoModule.WriteResourcesFile", "Exception caught:", e.what()}, LogError);
   }

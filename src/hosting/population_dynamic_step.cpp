@@ -182,10 +182,38 @@ const MigrantClass MigrantClasses[] = {
     {&ClassRooms::Peasants, &PeasantSlot, ModEmigrationPeasants, "New Peasant-Class count:"},
 };
 
+// Where the step is, for the line an exception writes: the stage and, in the
+// stages that walk the regions, the region at hand. The text is made only
+// when the line is written, not at every region.
+class StepProgress {
+ public:
+  StepProgress& operator=(const char* stage) {
+    stage_ = stage;
+    name_ = nullptr;
+    return *this;
+  }
+  void AtRegion(const char* stage, int32_t uid, const std::string& name) {
+    stage_ = stage;
+    uid_ = uid;
+    name_ = &name;
+  }
+  std::string Text() const {
+    std::string text = stage_;
+    if (name_) text += " " + std::to_string(uid_) + " " + *name_;
+    return text;
+  }
+
+ private:
+  const char* stage_ = "";
+  int32_t uid_ = 0;
+  const std::string* name_ = nullptr;
+};
+
 }  // namespace
 
 bool THost::CheckPopulationDynamic() {
-  std::string progress = "Init";
+  StepProgress progress;
+  progress = "Init";
   try {
     if (rulSocialMode <= 1 || stcPopDynamicFreq == 0 || Sim->IsTutorial) return true;
     TFactions& factions = *Sim->Factions;
@@ -245,7 +273,7 @@ bool THost::CheckPopulationDynamic() {
       TFaction* owner = commons.GetOwner(uid);
       if (!owner) continue;
       const std::string& name = common->Name;
-      progress = "Social Mobility Region " + std::to_string(uid) + " " + name;
+      progress.AtRegion("Social Mobility Region", uid, name);
       ClassRooms rooms = RoomsOf(*common, *owner);
       const int32_t edu = common->Education;
       SocialMobility moves(*this, *common, name);
@@ -280,7 +308,7 @@ bool THost::CheckPopulationDynamic() {
       TFaction* owner = commons.GetOwner(uid);
       if (!owner) continue;
       const std::string& name = common->Name;
-      progress = "Emigration Checks, Region " + std::to_string(uid) + " " + name;
+      progress.AtRegion("Emigration Checks, Region", uid, name);
       ClassRooms rooms = RoomsOf(*common, *owner);
       if (!rooms.AnyExcess()) continue;
       const TRegionDef* def = RegionDefs ? RegionDefs->Get(uid) : nullptr;
@@ -327,7 +355,7 @@ bool THost::CheckPopulationDynamic() {
     HostLog({"Ending CheckPopulationDynamic"}, false, LogReporting);
     return true;
   } catch (const std::exception& e) {
-    WriteLog({"THost.CheckPopulationDynamic", "Exception caught:", e.what(), progress}, LogError);
+    WriteLog({"THost.CheckPopulationDynamic", "Exception caught:", e.what(), progress.Text()}, LogError);
     return false;
   }
 }

@@ -187,12 +187,17 @@ void TWeather::ReadPatternFiles() {
 }
 
 void TWeather::AddPattern(const std::string& line) {
-  // Five fields taken as written: a blank inside a name is part of it.
-  const std::vector<std::string_view> fields = ExactFields(line, '|');
-  auto field = [&fields](size_t i) { return i < fields.size() ? std::string(fields[i]) : std::string(); };
-  const std::string key = field(0) + "|" + field(1) + "|" + field(2);
-  PatternKeys.push_back(key);
-  PatternValues.push_back(field(3) + "|" + field(4));
+  // Five fields taken as written: a blank inside a name is part of it. A
+  // field the line lacks is empty. The key and the value are joined straight
+  // from views of the line, each into a text sized once.
+  std::array<std::string_view, 5> fields{};
+  ExactFieldsInto(line, '|', fields);
+  std::string& key = PatternKeys.emplace_back();
+  key.reserve(fields[0].size() + fields[1].size() + fields[2].size() + 2);
+  key.append(fields[0]).append(1, '|').append(fields[1]).append(1, '|').append(fields[2]);
+  std::string& value = PatternValues.emplace_back();
+  value.reserve(fields[3].size() + fields[4].size() + 1);
+  value.append(fields[3]).append(1, '|').append(fields[4]);
   std::vector<int32_t>& matches = candidateIndex_[UpperCase(key)];
   if (matches.size() < static_cast<size_t>(WeatherCandidateCount))
     matches.push_back(static_cast<int32_t>(PatternKeys.size()) - 1);

@@ -67,18 +67,17 @@ bool TRegionCmn::ChgPopByClass(int32_t amount, bool serviles, bool peasants, boo
                                bool upperClass, bool aristocrats) {
   if (amount == 0) return true;
   if (GetPopTotal() == 0) return false;
-  // The classes in the order the changes visit them, with their percentage getters.
+  // The classes in the order the changes visit them.
   struct ClassSlot {
     bool flagged;
     int32_t* people;
-    int32_t (TRegionCmn::*pct)();
   };
-  const std::array<ClassSlot, 6> slots = {{{serviles, &Serviles, &TRegionCmn::GetServilesPct},
-                                           {peasants, &Peasants, &TRegionCmn::GetPeasantsPct},
-                                           {workers, &Workers, &TRegionCmn::GetWorkersPct},
-                                           {middleClass, &MiddleClass, &TRegionCmn::GetMiddleClassPct},
-                                           {upperClass, &UpperClass, &TRegionCmn::GetUpperClassPct},
-                                           {aristocrats, &Aristocrats, &TRegionCmn::GetAristocratsPct}}};
+  const std::array<ClassSlot, 6> slots = {{{serviles, &Serviles},
+                                           {peasants, &Peasants},
+                                           {workers, &Workers},
+                                           {middleClass, &MiddleClass},
+                                           {upperClass, &UpperClass},
+                                           {aristocrats, &Aristocrats}}};
   const int32_t flaggedCount =
       static_cast<int32_t>(std::count_if(slots.begin(), slots.end(), [](const ClassSlot& s) { return s.flagged; }));
   if (flaggedCount == 1) {
@@ -94,31 +93,39 @@ bool TRegionCmn::ChgPopByClass(int32_t amount, bool serviles, bool peasants, boo
     }
   }
   int64_t n = amount;
+  // A class's share is taken against a running total: with the classes
+  // simulated each move changes their sum by one, as summing them again would
+  // find it; without them the total is the stored one, which moves leave alone.
+  // The stored total is brought up to date once, after the last pass.
+  const bool summed = rulSocialMode > 1;
+  int32_t total = GetPopTotal();
   // Each pass moves at most one person per flagged class; the bound keeps a
   // change that no class can absorb from looping for ever.
-  const int64_t passes = std::max<int64_t>(10 * n, static_cast<int64_t>(GetPopTotal()) + 1);
+  const int64_t passes = std::max<int64_t>(10 * n, static_cast<int64_t>(total) + 1);
   for (int64_t pass = 0; pass < passes && n != 0; ++pass) {
     if (n < 0) {
       for (const ClassSlot& slot : slots) {
         if (n >= 0) break;
         if (!slot.flagged || *slot.people <= 0) continue;
-        if ((this->*slot.pct)() >= Dice(100)) {
+        if (ClassPct(*slot.people, total) >= Dice(100)) {
           --*slot.people;
           ++n;
+          if (summed) --total;
         }
       }
     } else {
       for (const ClassSlot& slot : slots) {
         if (n <= 0) break;
         if (!slot.flagged) continue;
-        if ((this->*slot.pct)() >= Dice(100)) {
+        if (ClassPct(*slot.people, total) >= Dice(100)) {
           ++*slot.people;
           --n;
+          if (summed) ++total;
         }
       }
     }
-    GetPopTotal();
   }
+  GetPopTotal();
   return n == 0;
 }
 

@@ -1242,4 +1242,23 @@ bool AppendingFile::Append(std::string_view path, std::string_view data) {
   }
 }
 
+// ---- Replacing files that only people read ------------------------------
+
+bool WriteFileReplacing(std::string_view path, std::string_view data) {
+  try {
+    std::string native = NativePath(path);
+    if (native.empty() || native.back() == '/') return false;
+    std::string temp;
+    int fd = CreateFileBeside(native, 0666, temp);
+    if (fd < 0) return false;
+    bool ok = ChangeAllowed(FileChange::Write, native) && WriteAll(fd, data.data(), data.size());
+    if (close(fd) != 0) ok = false;
+    ok = ok && ChangeAllowed(FileChange::Rename, native) && rename(temp.c_str(), native.c_str()) == 0;
+    if (!ok) RemoveTemporary(temp);
+    return ok;
+  } catch (...) {
+    return false;
+  }
+}
+
 }  // namespace tolk::platform

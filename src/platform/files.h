@@ -74,6 +74,12 @@ bool SameFileBytes(std::string_view a, std::string_view b);
 bool WriteFileAtomic(std::string_view path, std::string_view data);
 // Appends to a file, creating it when missing.
 bool AppendToFile(std::string_view path, std::string_view data);
+// Writes to a temporary file in the same folder and renames it over the
+// target, as WriteFileAtomic does, without waiting for the disk to hold the
+// bytes first: for reports and dumps that only people read, where a crash of
+// the program still never leaves half a file and a crash of the machine may
+// at worst lose the last version.
+bool WriteFileReplacing(std::string_view path, std::string_view data);
 
 // A file kept open for appending, for files written a line at a time (the
 // logs): the path is resolved and the file opened once, not for every line.

@@ -1,7 +1,6 @@
 // The parser of event scripts: includes, the dumps, aliases, the run of every
 // line through the dispatcher, the refresh after a main run and the report.
 #include <cstdint>
-#include <cstdio>
 #include <exception>
 #include <string>
 #include <string_view>
@@ -58,19 +57,31 @@ std::string WithLineEnds(const std::vector<std::string>& lines) {
 
 bool WriteLinesTo(const std::string& file, const std::vector<std::string>& lines) {
   platform::ForceFolders(ExtractFilePath(file));
-  return platform::WriteFileAtomic(file, WithLineEnds(lines));
+  return platform::WriteFileReplacing(file, WithLineEnds(lines));
 }
 
-// The numbered copy of the script: the index on six digits, a blank, the line.
+// The numbered copy of the script: the index on six digits at least, a
+// blank, the line. The file's text is written straight, with no numbered copy
+// of each line.
 void WriteDump(const std::string& file, const std::vector<std::string>& lines) {
-  std::vector<std::string> numbered;
-  numbered.reserve(lines.size());
-  char number[32];
+  constexpr size_t IndexDigits = 6;
+  size_t size = 0;
+  for (const std::string& line : lines) size += IndexDigits + 1 + line.size() + 2;
+  std::string bytes;
+  bytes.reserve(size);
+  std::string index;
   for (size_t i = 0; i < lines.size(); ++i) {
-    std::snprintf(number, sizeof number, "%06zu ", i);
-    numbered.push_back(number + lines[i]);
+    index.clear();
+    AppendNumber(index, static_cast<int64_t>(i));
+    if (index.size() < IndexDigits) bytes.append(IndexDigits - index.size(), '0');
+    bytes += index;
+    bytes += ' ';
+    bytes += lines[i];
+    bytes += "\r\n";
   }
-  if (!WriteLinesTo(file, numbered)) WriteLog({"TScriptEngine.Parse", "Cannot write the script dump:", file}, LogError);
+  platform::ForceFolders(ExtractFilePath(file));
+  if (!platform::WriteFileReplacing(file, bytes))
+    WriteLog({"TScriptEngine.Parse", "Cannot write the script dump:", file}, LogError);
 }
 
 // Events files may include events files (searched in the Events folder's

@@ -52,7 +52,7 @@ void TScriptEngine::ReportLine(const std::vector<std::string>& values) {
   const bool restart = file != ReportFileOnDisk || ReportLinesOnDisk > Report.size();
   if (restart) {
     platform::ForceFolders(ExtractFilePath(file));
-    if (!platform::WriteFileAtomic(file, ReportBytes(Report, 0))) {
+    if (!platform::WriteFileReplacing(file, ReportBytes(Report, 0))) {
       WriteLog({"TScriptEngine.ReportLine", "Cannot write the script report:", file}, LogError);
       ReportFileOnDisk.clear();
       ReportLinesOnDisk = 0;

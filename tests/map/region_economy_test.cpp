@@ -1,6 +1,8 @@
 // A region's economy and society: staffing of structures from the population, population changes by class, the shares factions hold, loyalty changes under both loyalty rules, and the transfer of a region's standing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -161,6 +163,84 @@ TEST_F(RegionEconomyTest, PopulationChangesByClass) {
   rulSocialMode = 1;
   Common().SetPopTotalRaw(5000);
   EXPECT_EQ(Common().GetPopTotal(), 5000);
+}
+
+// The change by class worked out plainly: every class's share asked afresh
+// through its getter, from the total summed again, before each roll.
+bool ChangeByClassPlainly(TRegionCmn& c, int32_t amount, const std::array<bool, 6>& flags) {
+  int32_t* people[6] = {&c.Serviles, &c.Peasants, &c.Workers, &c.MiddleClass, &c.UpperClass, &c.Aristocrats};
+  int32_t (TRegionCmn::*share[6])() = {&TRegionCmn::GetServilesPct,    &TRegionCmn::GetPeasantsPct,
+                                       &TRegionCmn::GetWorkersPct,     &TRegionCmn::GetMiddleClassPct,
+                                       &TRegionCmn::GetUpperClassPct,  &TRegionCmn::GetAristocratsPct};
+  int64_t n = amount;
+  const int64_t passes = std::max<int64_t>(10 * n, static_cast<int64_t>(c.GetPopTotal()) + 1);
+  for (int64_t pass = 0; pass < passes && n != 0; ++pass) {
+    for (size_t k = 0; k < 6 && n != 0; ++k) {
+      if (!flags[k] || (n < 0 && *people[k] <= 0)) continue;
+      const int32_t pct = (c.*share[k])();
+      if (pct >= Dice(100)) {
+        *people[k] += n < 0 ? -1 : 1;
+        n += n < 0 ? 1 : -1;
+      }
+    }
+    c.GetPopTotal();
+  }
+  return n == 0;
+}
+
+// A change over several classes, whose shares shift with every person moved,
+// lands as the plain rule lands it: the same people in each class, the same
+// stored total and the same dice drawn, with the classes simulated and with
+// only a stored total (which the moves leave alone).
+TEST_F(RegionEconomyTest, PopulationChangeOverSeveralClassesMatchesThePlainRule) {
+  struct Case {
+    const char* name;
+    int32_t socialMode;
+    std::array<int32_t, 6> people;  // serviles to aristocrats
+    int32_t storedTotal;            // set raw when not zero
+    int32_t amount;
+    std::array<bool, 6> flags;
+  } cases[] = {
+      {"a gain over every class", 2, {30, 70, 20, 10, 5, 1}, 0, 40, {true, true, true, true, true, true}},
+      {"a loss over every class", 2, {30, 70, 20, 10, 5, 1}, 0, -60, {true, true, true, true, true, true}},
+      {"a loss larger than the flagged classes", 2, {3, 4, 50, 0, 0, 0}, 0, -20, {true, true, false, false, false, false}},
+      {"a gain in small classes", 2, {1, 0, 2, 1, 0, 0}, 0, 7, {true, true, true, true, false, false}},
+      {"a large gain over two classes", 2, {500, 1500, 0, 0, 0, 0}, 0, 300, {true, true, false, false, false, false}},
+      {"a stored total larger than the classes", 1, {30, 70, 20, 0, 0, 0}, 5000, 25, {true, true, true, false, false, false}},
+      {"a loss against a stored total", 1, {30, 70, 20, 0, 0, 0}, 150, -30, {true, true, true, false, false, false}},
+  };
+  for (const Case& c : cases) {
+    for (const uint32_t seed : {1u, 7u, 12345u}) {
+      SCOPED_TRACE(std::string(c.name) + " seed " + std::to_string(seed));
+      rulSocialMode = c.socialMode;
+      const auto setUp = [&] {
+        TRegionCmn& r = Common();
+        r.Serviles = c.people[0];
+        r.Peasants = c.people[1];
+        r.Workers = c.people[2];
+        r.MiddleClass = c.people[3];
+        r.UpperClass = c.people[4];
+        r.Aristocrats = c.people[5];
+        r.PopTotal = c.storedTotal;
+        SetRandSeed(seed);
+      };
+      const auto state = [&] {
+        const TRegionCmn& r = Common();
+        return std::array<int32_t, 8>{r.Serviles,    r.Peasants,   r.Workers, r.MiddleClass,
+                                      r.UpperClass,  r.Aristocrats, r.PopTotal, static_cast<int32_t>(GetRandSeed())};
+      };
+      setUp();
+      const bool plain = ChangeByClassPlainly(Common(), c.amount, c.flags);
+      const std::array<int32_t, 8> expected = state();
+      setUp();
+      const bool result = Common().ChgPopByClass(c.amount, c.flags[0], c.flags[1], c.flags[2], c.flags[3],
+                                                 c.flags[4], c.flags[5]);
+      EXPECT_EQ(result, plain);
+      EXPECT_EQ(state(), expected);
+      // The shares moved people: the case tests something.
+      EXPECT_NE(expected[7], static_cast<int32_t>(seed));
+    }
+  }
 }
 
 TEST_F(RegionEconomyTest, PeasantsFollowControlAndTheOwnerTakesNone) {

@@ -579,6 +579,44 @@ TEST(FilesTest, WriteFileAtomicReplacesAndLeavesNothingElse) {
   EXPECT_EQ(RawNames(temp.NativeRoot), (Names{"Folder", "Keep.txt", "Orders.txt"}));
 }
 
+// A report written without waiting for the disk replaces its file as a
+// flushed write does: the same bytes under the same name found without regard
+// to case, no temporary file left, the same refusals; and a write or rename
+// that fails leaves the old file whole.
+TEST(FilesTest, WriteFileReplacingReplacesAsAFlushedWriteDoes) {
+  using Writer = bool (*)(std::string_view, std::string_view);
+  for (const Writer write : {Writer{&WriteFileAtomic}, Writer{&WriteFileReplacing}}) {
+    SCOPED_TRACE(write == &WriteFileAtomic ? "flushed" : "unflushed");
+    TempFolder temp;
+    temp.Write("Keep.txt", "k");
+    struct Case {
+      std::string path;
+      std::string data;
+    } cases[] = {
+        {"Report.txt", "first\r\n"},
+        {"REPORT.TXT", std::string("sec\0ond", 7)},
+        {"report.txt", ""},
+    };
+    for (const Case& c : cases) {
+      EXPECT_TRUE(write(temp.Root + c.path, c.data));
+      EXPECT_EQ(temp.Read("Report.txt"), c.data);
+      EXPECT_EQ(RawNames(temp.NativeRoot), (Names{"Keep.txt", "Report.txt"}));
+    }
+    EXPECT_FALSE(write(temp.Root + "missing\\x.txt", "x"));
+    EXPECT_FALSE(write(temp.Root + "sub\\", "x"));
+    fs::create_directories(temp.NativeRoot + "/Folder");
+    EXPECT_FALSE(write(temp.Root + "folder", "x"));
+    for (const FileChange refused : {FileChange::Write, FileChange::Rename}) {
+      const FileChangeHook hook = [&](FileChange change, const std::string&) { return change != refused; };
+      SetFileChangeHook(&hook);
+      EXPECT_FALSE(write(temp.Root + "Report.txt", "lost"));
+      SetFileChangeHook(nullptr);
+      EXPECT_EQ(temp.Read("Report.txt"), "");
+    }
+    EXPECT_EQ(RawNames(temp.NativeRoot), (Names{"Folder", "Keep.txt", "Report.txt"}));
+  }
+}
+
 TEST(FilesTest, ReadingWholeFilesAndParts) {
   TempFolder temp;
   temp.Write("Data.bin", std::string("0123456789\0ab", 13));

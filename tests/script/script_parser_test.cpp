@@ -143,6 +143,18 @@ TEST_F(ScriptParserTest, DumpsNumberTheLinesBeforeAndAfterIncludes) {
   EXPECT_EQ(engine_.Report[4], "=> Unknown keyword at line 3 Foo");
 }
 
+// The index keeps six digits as it grows, each line after its own index.
+TEST_F(ScriptParserTest, DumpsPadEveryIndexToSixDigits) {
+  Lines body, numbered;
+  for (int i = 0; i < 12; ++i) {
+    body.push_back("// line " + std::to_string(i));
+    numbered.push_back((i < 10 ? "00000" : "0000") + std::to_string(i) + " // line " + std::to_string(i));
+  }
+  RunBody(body);
+  EXPECT_EQ(folder_.Read("Scripts/ScriptPreParse.txt"), WithCrLf(numbered));
+  EXPECT_EQ(folder_.Read("Scripts/ScriptPostParse.txt"), WithCrLf(numbered));
+}
+
 TEST_F(ScriptParserTest, ATriggeredRunWritesNoDumps) {
   engine_.TriggeredRun = true;
   engine_.ScriptLines = {"Foo"};
