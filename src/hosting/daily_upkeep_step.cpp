@@ -274,7 +274,10 @@ void LandOnTarget(TGroup& fleet) {
 
 bool THost::CheckSpecOrdersByStep() {
   int32_t stage = 0;
-  std::string trace;
+  // The stack under way, for the failure line: its number is written out only if the line is written.
+  bool traced = false;
+  int64_t traceUID = 0;
+  std::string traceName;
   try {
     HostLog({"Starting CheckSpecOrdersByStep"}, false, LogReporting);
     TGameSim& sim = *Sim;
@@ -285,16 +288,21 @@ bool THost::CheckSpecOrdersByStep() {
       for (int32_t g = faction->GroupCount() - 1; g >= 0; --g) {
         TGroup* group = faction->GetGroup(g);
         if (!group) continue;
-        // Written over in place: the text keeps its room from one stack to the next.
-        AssignNumberedText(trace, group->UID, group->ShownName());
+        // Written over in place: the name keeps its room from one stack to the next.
+        traced = true;
+        traceUID = group->UID;
+        traceName.assign(group->ShownName());
         TRegion* record = group->pStartRegion();
         const int32_t region = group->StartSubSpace;
-        const int32_t alliedControl = record ? record->GetAlliedControl() : 0;
         stage = 0;
+        // The orders below are all the step acts on: a stack holding none, as most do, is left as it is.
+        if (group->Orders.Count() == 0) continue;
         if (group->HasOrder(OrderDisband) && !group->CanUseSpecOrder(OrderDisband)) DropStackOrder(*group, OrderDisband);
         if (group->HasOrder(OrderDisband)) {
           stage = 10;
           if (Dice(DaysPerTurn) <= CurrentDay) {
+            // Nothing from the start of the stack's turn up to here changes who controls its region.
+            const int32_t alliedControl = record ? record->GetAlliedControl() : 0;
             TAssetsRec cost;
             const bool free = rulEconomyMode >= 2 && !group->IsBesieged() && alliedControl >= RefundControl;
             if (!free) host_links::GroupDisbandPoliticalCost(*group, cost);
@@ -357,6 +365,8 @@ bool THost::CheckSpecOrdersByStep() {
     HostLog({"Ending CheckSpecOrders"}, false, LogReporting);
     return true;
   } catch (const std::exception& e) {
+    std::string trace;
+    if (traced) AssignNumberedText(trace, traceUID, traceName);
     WriteLog({"THost.CheckSpecOrdersByStep", "Exception caught:", "ExportStep:", stage, e.what(), trace}, LogError,
              ChannelHost);
     return false;
