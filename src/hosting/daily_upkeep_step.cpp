@@ -178,7 +178,6 @@ bool THost::UpdateDailyCohesion() {
         if (!group) continue;
         if (rulCohesion) {
           if (group->GetSupplyState() == 2 || group->IsMoving()) continue;
-          group->BuildSubUnitList();
           // The stack's region, the leaders there and the faction's terms of the maximum and the regain are
           // found once for the stack's elements: setting their cohesion changes none of them.
           TMaxCohesionScope maxScope;
@@ -186,18 +185,25 @@ bool THost::UpdateDailyCohesion() {
           chiefs.Seed(regainScope, *group);
           // The faction of the stack's UID, as its elements of that UID would each look it up.
           const TFaction* stackOwner = group->GetFaction();
-          for (TSubUnit* subUnit : group->SubUnits) {
-            const TUnit* unit = subUnit->GetUnit();
-            if (!unit || unit->Supplied == 0) continue;
-            const TFaction* own = subUnit->FactionUID == group->FactionUID ? stackOwner : subUnit->GetFaction();
-            // Nothing until the cohesion is set reads what the maximum depends on: it is worked out once for
-            // the element, where the test, the day's gain and the cap each asked it again.
-            // The day's gain only reads the element: its cohesion is the same before and after it is worked out.
-            const int32_t maxCohesion = subUnit->MaxCohesionIn(maxScope, own);
-            const int32_t cohesion = subUnit->CohesionOf(own);
-            if (cohesion >= maxCohesion) continue;
-            const int32_t gain = RandomRound(subUnit->GetCohesionRegainGivenMax(maxCohesion, regainScope));
-            subUnit->SetCohesion(std::min(maxCohesion, cohesion + gain));
+          // The elements in the order of the stack's element list, walked where they stand in their units
+          // instead of copied into the list: setting cohesion changes no unit's elements, and every reader of
+          // the list makes it before it reads it.
+          for (int32_t u = 0; u < group->Count(); ++u) {
+            const TUnit* holder = group->GetUnit(u);
+            for (int32_t k = 0; k < holder->Count(); ++k) {
+              TSubUnit* subUnit = holder->GetSubUnit(k);
+              const TUnit* unit = subUnit->GetUnit();
+              if (!unit || unit->Supplied == 0) continue;
+              const TFaction* own = subUnit->FactionUID == group->FactionUID ? stackOwner : subUnit->GetFaction();
+              // Nothing until the cohesion is set reads what the maximum depends on: it is worked out once for
+              // the element, where the test, the day's gain and the cap each asked it again.
+              // The day's gain only reads the element: its cohesion is the same before and after it is worked out.
+              const int32_t maxCohesion = subUnit->MaxCohesionIn(maxScope, own);
+              const int32_t cohesion = subUnit->CohesionOf(own);
+              if (cohesion >= maxCohesion) continue;
+              const int32_t gain = RandomRound(subUnit->GetCohesionRegainGivenMax(maxCohesion, regainScope));
+              subUnit->SetCohesion(std::min(maxCohesion, cohesion + gain));
+            }
           }
           chiefs.Keep(regainScope);
         }
