@@ -61,6 +61,14 @@ bool HasElementInTraining(const TUnit& unit) {
   return false;
 }
 
+// Asks for the lines of an element that the daily cohesion reads first (its unit, then its cohesion, model and
+// level) to be brought into the cache; nothing for none.
+void PrefetchElement(const TSubUnit* element) {
+  if (!element) return;
+  __builtin_prefetch(&element->UnitUID);
+  __builtin_prefetch(&element->Cohesion);
+}
+
 // The best leader of each kind in a faction's record of a region, as the day's cohesion regain found it for one
 // stack there, handed to the next stack of that faction in that region. The best leader reads which stacks stand
 // in the record, their leaders, and the leaders' ranks, seniority and headquarters; setting cohesion changes none
@@ -190,8 +198,13 @@ bool THost::UpdateDailyCohesion() {
           // the list makes it before it reads it.
           for (int32_t u = 0; u < group->Count(); ++u) {
             const TUnit* holder = group->GetUnit(u);
+            // The step is held up mostly by bringing each element into the cache: the first element of the next
+            // unit, and the next element of this one, are asked for while this one is worked out. Asking reads
+            // nothing of them and changes nothing.
+            if (const TUnit* nextUnit = group->GetUnit(u + 1)) PrefetchElement(nextUnit->GetSubUnit(0));
             for (int32_t k = 0; k < holder->Count(); ++k) {
               TSubUnit* subUnit = holder->GetSubUnit(k);
+              PrefetchElement(holder->GetSubUnit(k + 1));
               const TUnit* unit = subUnit->GetUnit();
               if (!unit || unit->Supplied == 0) continue;
               const TFaction* own = subUnit->FactionUID == group->FactionUID ? stackOwner : subUnit->GetFaction();
