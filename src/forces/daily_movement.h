@@ -18,9 +18,16 @@ struct TDailyMoveResult {
   // the host refreshes each (update flag 16), duplicates included.
   std::vector<int32_t> RefreshRegions;
   // The stack under way and the last sub-step it reached, for the failure
-  // line of the host; the stack's part is the first TraceHead bytes.
-  std::string Trace;
-  size_t TraceHead = 0;
+  // line of the host, or the stack being removed. Kept in parts, which
+  // TraceText writes out: only a failure line needs the text, and the stack's
+  // number was written out for every stack of every day.
+  bool Traced = false;
+  const char* TracePrefix = "";   // put before the stack's number
+  int64_t TraceUID = 0;
+  std::string TraceName;          // its storage serves every stack of every day
+  const char* TraceStep = nullptr;  // none yet for the stack
+  // The number, a space and the name after the prefix, then " | " and the sub-step if any; empty before any stack.
+  std::string TraceText() const;
   // Called after a stack entered a region, before its arrival rules: the
   // host's pause on an enemy arrival the player sees. May be empty.
   std::function<void(TGroup&, int32_t day)> OnLegCompleted;

@@ -37,20 +37,19 @@ std::string FactionDisplayName(int32_t factionUID) {
   return faction ? map_links::FactionName(*faction) : std::to_string(factionUID);
 }
 
-// The failure line's trace: the stack under way, then its last sub-step. It
-// is written into the result's own text, whose storage serves every stack of
-// every day: a text made for each stack and each sub-step cost more than the
-// day of most stacks that do not move.
+// The failure line's trace: the stack under way, then its last sub-step. The
+// name is copied into the result's own text, whose storage serves every stack
+// of every day: a text made for each stack and each sub-step cost more than
+// the day of most stacks that do not move.
 void BeginTrace(TDailyMoveResult& result, const TGroup& group) {
-  AssignNumberedText(result.Trace, group.UID, group.ShownName());
-  result.TraceHead = result.Trace.size();
+  result.Traced = true;
+  result.TracePrefix = "";
+  result.TraceUID = group.UID;
+  result.TraceName.assign(group.ShownName());
+  result.TraceStep = nullptr;
 }
 
-void Step(TDailyMoveResult& result, const char* name) {
-  result.Trace.resize(result.TraceHead);
-  result.Trace += " | ";
-  result.Trace += name;
-}
+void Step(TDailyMoveResult& result, const char* name) { result.TraceStep = name; }
 
 // A land stack that stays in a region with a city, told to keep to it, goes
 // inside when no enemy land unit stands there.
@@ -125,6 +124,20 @@ void MoveStackOneDay(TGroup& group, int32_t day, int32_t daysPerTurn, TDailyMove
 }
 
 }  // namespace
+
+std::string TDailyMoveResult::TraceText() const {
+  std::string text;
+  if (!Traced) return text;
+  text = TracePrefix;
+  AppendNumber(text, TraceUID);
+  text += ' ';
+  text += TraceName;
+  if (TraceStep) {
+    text += " | ";
+    text += TraceStep;
+  }
+  return text;
+}
 
 void TGroup::ConsumeMovePower() {
   for (int32_t i = 0; i < Count(); ++i) {

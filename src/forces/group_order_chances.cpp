@@ -103,12 +103,10 @@ bool TGroup::CanEntrenchDeeper() const {
   const int32_t maximum = faction ? faction->GetMaxEntrench() : 0;
   const int32_t withoutArtillery = std::min(maximum, cbtMaxEntrenchNotArt);
   // Only a depth from the limit of troops without artillery up to the
-  // faction's own depends on the artillery. The element list that the search
-  // for it makes is made all the same, as those who read it after expect.
-  if (Entrenchment < withoutArtillery || Entrenchment >= maximum) {
-    BuildSubUnitList();
-    return Entrenchment < withoutArtillery;
-  }
+  // faction's own depends on the artillery, so only then are the elements
+  // searched for it. Every reader of the stack's element list makes the list
+  // before it reads it, so none waits for the search to have made it.
+  if (Entrenchment < withoutArtillery || Entrenchment >= maximum) return Entrenchment < withoutArtillery;
   return HoldsArtillery(*this);
 }
 

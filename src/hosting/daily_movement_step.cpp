@@ -48,11 +48,15 @@ void FocusOnEnemyArrival(TGameSim& game, const TMoveGroupsHost& host, TGroup& gr
 // first. They are found again by UID: a stack listed twice, or one that a
 // merge already freed, is then simply no longer there.
 void RemoveEmptiedStacks(TFaction& faction, const std::vector<TGroup*>& removals, const std::vector<int32_t>& uids,
-                         std::string& trace) {
+                         TDailyMoveResult& trace) {
   for (size_t i = removals.size(); i-- > 0;) {
     TGroup* group = faction.GetGroupByUID(uids[i], true);
     if (!group) continue;
-    trace = "Removing " + std::to_string(group->UID) + " " + group->GetName();
+    trace.Traced = true;
+    trace.TracePrefix = "Removing ";
+    trace.TraceUID = group->UID;
+    trace.TraceName.assign(group->ShownName());
+    trace.TraceStep = nullptr;
     faction.KillGroup(group, true);
   }
 }
@@ -78,7 +82,7 @@ bool MoveGroups(TGameSim& game, int32_t day, int32_t daysPerTurn, const TMoveGro
       std::vector<int32_t> uids;
       uids.reserve(result.Removals.size());
       for (const TGroup* group : result.Removals) uids.push_back(group->UID);
-      RemoveEmptiedStacks(*faction, result.Removals, uids, result.Trace);
+      RemoveEmptiedStacks(*faction, result.Removals, uids, result);
       result.Removals.clear();
     }
     if (game.RegionCmns)
@@ -87,7 +91,7 @@ bool MoveGroups(TGameSim& game, int32_t day, int32_t daysPerTurn, const TMoveGro
     if (host.PumpMessages) host.PumpMessages();
     return true;
   } catch (const std::exception& e) {
-    WriteLog({"THost.MoveGroups", "Exception caught:", std::string(e.what()) + " " + result.Trace}, LogError);
+    WriteLog({"THost.MoveGroups", "Exception caught:", std::string(e.what()) + " " + result.TraceText()}, LogError);
     return false;
   }
 }

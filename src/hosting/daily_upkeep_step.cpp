@@ -61,6 +61,14 @@ bool HasElementInTraining(const TUnit& unit) {
   return false;
 }
 
+// Asks for the lines of an element that the daily cohesion reads first (its unit, then its cohesion, model and
+// level) to be brought into the cache; nothing for none.
+void PrefetchElement(const TSubUnit* element) {
+  if (!element) return;
+  __builtin_prefetch(&element->UnitUID);
+  __builtin_prefetch(&element->Cohesion);
+}
+
 // The best leader of each kind in a faction's record of a region, as the day's cohesion regain found it for one
 // stack there, handed to the next stack of that faction in that region. The best leader reads which stacks stand
 // in the record, their leaders, and the leaders' ranks, seniority and headquarters; setting cohesion changes none
@@ -178,7 +186,6 @@ bool THost::UpdateDailyCohesion() {
         if (!group) continue;
         if (rulCohesion) {
           if (group->GetSupplyState() == 2 || group->IsMoving()) continue;
-          group->BuildSubUnitList();
           // The stack's region, the leaders there and the faction's terms of the maximum and the regain are
           // found once for the stack's elements: setting their cohesion changes none of them.
           TMaxCohesionScope maxScope;
@@ -186,18 +193,30 @@ bool THost::UpdateDailyCohesion() {
           chiefs.Seed(regainScope, *group);
           // The faction of the stack's UID, as its elements of that UID would each look it up.
           const TFaction* stackOwner = group->GetFaction();
-          for (TSubUnit* subUnit : group->SubUnits) {
-            const TUnit* unit = subUnit->GetUnit();
-            if (!unit || unit->Supplied == 0) continue;
-            const TFaction* own = subUnit->FactionUID == group->FactionUID ? stackOwner : subUnit->GetFaction();
-            // Nothing until the cohesion is set reads what the maximum depends on: it is worked out once for
-            // the element, where the test, the day's gain and the cap each asked it again.
-            // The day's gain only reads the element: its cohesion is the same before and after it is worked out.
-            const int32_t maxCohesion = subUnit->MaxCohesionIn(maxScope, own);
-            const int32_t cohesion = subUnit->CohesionOf(own);
-            if (cohesion >= maxCohesion) continue;
-            const int32_t gain = RandomRound(subUnit->GetCohesionRegainGivenMax(maxCohesion, regainScope));
-            subUnit->SetCohesion(std::min(maxCohesion, cohesion + gain));
+          // The elements in the order of the stack's element list, walked where they stand in their units
+          // instead of copied into the list: setting cohesion changes no unit's elements, and every reader of
+          // the list makes it before it reads it.
+          for (int32_t u = 0; u < group->Count(); ++u) {
+            const TUnit* holder = group->GetUnit(u);
+            // The step is held up mostly by bringing each element into the cache: the first element of the next
+            // unit, and the next element of this one, are asked for while this one is worked out. Asking reads
+            // nothing of them and changes nothing.
+            if (const TUnit* nextUnit = group->GetUnit(u + 1)) PrefetchElement(nextUnit->GetSubUnit(0));
+            for (int32_t k = 0; k < holder->Count(); ++k) {
+              TSubUnit* subUnit = holder->GetSubUnit(k);
+              PrefetchElement(holder->GetSubUnit(k + 1));
+              const TUnit* unit = subUnit->GetUnit();
+              if (!unit || unit->Supplied == 0) continue;
+              const TFaction* own = subUnit->FactionUID == group->FactionUID ? stackOwner : subUnit->GetFaction();
+              // Nothing until the cohesion is set reads what the maximum depends on: it is worked out once for
+              // the element, where the test, the day's gain and the cap each asked it again.
+              // The day's gain only reads the element: its cohesion is the same before and after it is worked out.
+              const int32_t maxCohesion = subUnit->MaxCohesionIn(maxScope, own);
+              const int32_t cohesion = subUnit->CohesionOf(own);
+              if (cohesion >= maxCohesion) continue;
+              const int32_t gain = RandomRound(subUnit->GetCohesionRegainGivenMax(maxCohesion, regainScope));
+              subUnit->SetCohesion(std::min(maxCohesion, cohesion + gain));
+            }
           }
           chiefs.Keep(regainScope);
         }
@@ -274,7 +293,10 @@ void LandOnTarget(TGroup& fleet) {
 
 bool THost::CheckSpecOrdersByStep() {
   int32_t stage = 0;
-  std::string trace;
+  // The stack under way, for the failure line: its number is written out only if the line is written.
+  bool traced = false;
+  int64_t traceUID = 0;
+  std::string traceName;
   try {
     HostLog({"Starting CheckSpecOrdersByStep"}, false, LogReporting);
     TGameSim& sim = *Sim;
@@ -285,16 +307,21 @@ bool THost::CheckSpecOrdersByStep() {
       for (int32_t g = faction->GroupCount() - 1; g >= 0; --g) {
         TGroup* group = faction->GetGroup(g);
         if (!group) continue;
-        // Written over in place: the text keeps its room from one stack to the next.
-        AssignNumberedText(trace, group->UID, group->ShownName());
+        // Written over in place: the name keeps its room from one stack to the next.
+        traced = true;
+        traceUID = group->UID;
+        traceName.assign(group->ShownName());
         TRegion* record = group->pStartRegion();
         const int32_t region = group->StartSubSpace;
-        const int32_t alliedControl = record ? record->GetAlliedControl() : 0;
         stage = 0;
+        // The orders below are all the step acts on: a stack holding none, as most do, is left as it is.
+        if (group->Orders.Count() == 0) continue;
         if (group->HasOrder(OrderDisband) && !group->CanUseSpecOrder(OrderDisband)) DropStackOrder(*group, OrderDisband);
         if (group->HasOrder(OrderDisband)) {
           stage = 10;
           if (Dice(DaysPerTurn) <= CurrentDay) {
+            // Nothing from the start of the stack's turn up to here changes who controls its region.
+            const int32_t alliedControl = record ? record->GetAlliedControl() : 0;
             TAssetsRec cost;
             const bool free = rulEconomyMode >= 2 && !group->IsBesieged() && alliedControl >= RefundControl;
             if (!free) host_links::GroupDisbandPoliticalCost(*group, cost);
@@ -357,6 +384,8 @@ bool THost::CheckSpecOrdersByStep() {
     HostLog({"Ending CheckSpecOrders"}, false, LogReporting);
     return true;
   } catch (const std::exception& e) {
+    std::string trace;
+    if (traced) AssignNumberedText(trace, traceUID, traceName);
     WriteLog({"THost.CheckSpecOrdersByStep", "Exception caught:", "ExportStep:", stage, e.what(), trace}, LogError,
              ChannelHost);
     return false;

@@ -1,6 +1,7 @@
 // Tests of the day's building and of the special orders that take days, on the demo scenario: completion on its day, destroy requests, forts razed, rails repaired, entrenchment level by level, delays cut to a day.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -456,7 +457,8 @@ TEST_F(ConstructionStepTest, FortOrdersTakeTheFortsDaysAndAMissingFortIsReported
 }
 
 // Whether a stack may dig deeper answers as its maximum depth does, at every
-// depth, with and without artillery; the element list is made on every answer.
+// depth, with and without artillery; the elements are searched for artillery,
+// which makes the element list, only at a depth where the artillery decides.
 TEST_F(ConstructionStepTest, CanEntrenchDeeperAnswersAsTheMaximumDepth) {
   ASSERT_TRUE(loaded_);
   TFaction& ardenia = Faction("ARD");
@@ -495,7 +497,8 @@ TEST_F(ConstructionStepTest, CanEntrenchDeeperAnswersAsTheMaximumDepth) {
       const bool expected = depth < stack->GetMaxEntrenchment();
       stack->SubUnits.clear();
       EXPECT_EQ(stack->CanEntrenchDeeper(), expected);
-      EXPECT_EQ(static_cast<int32_t>(stack->SubUnits.size()), elements);
+      const bool searched = depth >= std::min(3, c.NotArt) && depth < 3;
+      EXPECT_EQ(static_cast<int32_t>(stack->SubUnits.size()), searched ? elements : 0);
     }
   }
 }

@@ -120,6 +120,46 @@ TEST_F(DailyUpkeepTest, ADisbandingStackGoesOnTheFirstDayItsRollAllows) {
   EXPECT_EQ(gone, expected);
 }
 
+// Only the orders of the day move the step: a stack holding none, or holding
+// only another order, is left as it stands and draws no roll, while the
+// disbanding stack beside it draws its one roll and goes.
+TEST_F(DailyUpkeepTest, AStackWithoutAnOrderOfTheDayIsLeftAsItStands) {
+  ASSERT_TRUE(loaded_);
+  TFaction* ardenia = game_.FindFactionByTag("ARD");
+  constexpr int32_t Battalion = 5, Entrench = 2, Disband = 33;
+  const int32_t region = testing::FirstEmptyLandRegion(game_);
+  ASSERT_GE(region, 0);
+  // The demo's own disbanding militia stays out of the rolls.
+  for (TGroup* group : ardenia->Groups())
+    if (group->HasOrder(Disband)) group->Orders.Delete(group->Orders.IndexOf(Disband));
+  TGroup* idle = ardenia->CreateUnitInRegion(region, Battalion, false, false);
+  TGroup* digging = ardenia->CreateUnitInRegion(region, Battalion, false, false);
+  TGroup* leaving = ardenia->CreateUnitInRegion(region, Battalion, false, false);
+  ASSERT_TRUE(idle && digging && leaving);
+  idle->Orders.Clear();
+  digging->Orders.Clear();
+  digging->Orders.Add(Entrench);
+  leaving->Orders.Clear();
+  leaving->Orders.Add(Disband);
+  ASSERT_TRUE(leaving->CanUseSpecOrder(Disband));
+  const int32_t idleUID = idle->UID, diggingUID = digging->UID, leavingUID = leaving->UID;
+  const int32_t idleUnits = idle->Count();
+  SetRandSeed(777);
+  TRandomGenerator generator;
+  generator.Seed = 777;
+  generator.Next(DaysPerTurn);  // the disbanding stack's roll, the only one
+  game_.Host->CurrentDay = DaysPerTurn;
+  ASSERT_TRUE(game_.Host->CheckSpecOrdersByStep());
+  EXPECT_EQ(ardenia->GetGroupByUID(leavingUID, true), nullptr);
+  ASSERT_EQ(ardenia->GetGroupByUID(idleUID, true), idle);
+  ASSERT_EQ(ardenia->GetGroupByUID(diggingUID, true), digging);
+  EXPECT_EQ(idle->Orders.Count(), 0);
+  EXPECT_EQ(idle->Count(), idleUnits);
+  ASSERT_EQ(digging->Orders.Count(), 1);
+  EXPECT_EQ(digging->Orders.Get(0), Entrench);
+  EXPECT_EQ(GetRandSeed(), generator.Seed);
+}
+
 // The regions of a landing: an empty open water, an empty coast next to it,
 // and an empty land region that does not touch the water.
 struct LandingPlaces {

@@ -248,6 +248,51 @@ TGroup* RestingStackOf(TFaction& faction) {
   return nullptr;
 }
 
+// The step serves the elements of every unit of a resting stack, as they stand in their units, whatever the stack's
+// element list last held: here it is left empty, and then holding only the first unit's elements.
+TEST_F(UpkeepStepTest, DailyCohesionServesTheElementsOfEveryUnitOfAStack) {
+  rulCohesion = 1;
+  const auto regains = [](TSubUnit& element) {
+    if (element.IsLeader()) return false;
+    const int32_t kept = element.GetCohesion();
+    element.SetCohesion(1);
+    const bool answer = element.GetCohesionRegain() >= 1.0 && element.MaxCohesion() > 3;
+    element.SetCohesion(kept);
+    return answer;
+  };
+  // A resting stack whose units each hold an element the regain raises, taken with those elements.
+  TGroup* stack = nullptr;
+  std::vector<TSubUnit*> low;
+  for (TGroup* candidate : Ardenia->Groups()) {
+    if (candidate->IsMoving() || candidate->GetSupplyState() == 2 || candidate->Count() < 2) continue;
+    std::vector<TSubUnit*> picked;
+    for (int32_t u = 0; u < candidate->Count(); ++u) {
+      TUnit& unit = *candidate->GetUnit(u);
+      unit.Supplied = 1;
+      for (int32_t k = 0; k < unit.Count(); ++k)
+        if (regains(*unit.GetSubUnit(k))) {
+          picked.push_back(unit.GetSubUnit(k));
+          break;
+        }
+    }
+    if (picked.size() == static_cast<size_t>(candidate->Count())) {
+      stack = candidate;
+      low = picked;
+      break;
+    }
+  }
+  ASSERT_NE(stack, nullptr) << "the demo game has a resting stack of several units that regain cohesion";
+  for (const bool firstUnitListed : {false, true}) {
+    SCOPED_TRACE(firstUnitListed ? "the list holds the first unit's elements" : "the list is empty");
+    for (TSubUnit* element : low) element->SetCohesion(1);
+    stack->SubUnits.clear();
+    if (firstUnitListed)
+      for (int32_t k = 0; k < stack->GetUnit(0)->Count(); ++k) stack->SubUnits.push_back(stack->GetUnit(0)->GetSubUnit(k));
+    ASSERT_TRUE(Sim->Host->UpdateDailyCohesion());
+    for (size_t u = 0; u < low.size(); ++u) EXPECT_GT(low[u]->GetCohesion(), 1) << "unit " << u;
+  }
+}
+
 // An element of another faction in a stack regains up to the maximum its own faction gives it, not the stack's:
 // with a higher maximum it goes on regaining from where the stack's faction would have stopped it.
 TEST_F(UpkeepStepTest, DailyCohesionCapsAnElementOfAnotherFactionAtItsOwnMaximum) {

@@ -213,13 +213,14 @@ TEST_F(StackMovementTest, AStackMarchesDayByDayAtThePaceOfItsSlowestUnit) {
   EXPECT_EQ(Values(stack.Path), (std::vector<int32_t>{0, 1, 2, 3}));
   std::vector<int32_t> arrivals;
   std::vector<int32_t> refreshed;
+  EXPECT_EQ(TDailyMoveResult().TraceText(), "") << "no stack under way yet";
   for (int32_t day = 1; day <= 30 && stack.StartSubSpace != 3; ++day) {
     const int32_t before = stack.StartSubSpace;
     TDailyMoveResult result;
     MoveFactionStacksOneDay(Stacks(), day, 30, result);
     if (stack.StartSubSpace != before) arrivals.push_back(day);
     // What the host's failure line would name: the stack, then the last sub-step it reached that day.
-    EXPECT_EQ(result.Trace, "300 " + stack.GetName() +
+    EXPECT_EQ(result.TraceText(), "300 " + stack.GetName() +
                                 (stack.StartSubSpace != before ? " | TriggerGameRulesOnArrival" : " | MoveTowardDestination"))
         << "day " << day;
     refreshed.insert(refreshed.end(), result.RefreshRegions.begin(), result.RefreshRegions.end());
