@@ -21,6 +21,7 @@
 #include "forces/unit.h"
 #include "forces/unit_defs.h"
 #include "map/faction_links.h"
+#include "map/kept_faction_answers.h"
 #include "map/map_constants.h"
 #include "map/region.h"
 #include "map/region_common.h"
@@ -398,10 +399,15 @@ int32_t TRegionCmns::GetEnemyPower(TFaction* faction, int32_t regionUID, bool sc
   if (!common || !faction) return 0;
   const int32_t factionUID = map_links::FactionUID(*faction);
   int64_t total = 0;
+  TKeptFactionAnswers enemies;
+  const auto isEnemy = [factionUID](int32_t ownerUID) {
+    const TFaction* owner = map_links::FactionByUID(ownerUID, false);
+    return owner && map_links::FactionIsEnemyOfUID(*owner, factionUID);
+  };
   for (int32_t g = 0; g < common->Groups->Count(); ++g) {
     const TGroup* group = common->Groups->Get(g);
     if (kind != -1 && group->GetKind() != kind) continue;
-    if (!RegionForceQueriesIsEnemyStack(*group, factionUID)) continue;
+    if (!enemies.Get(group->FactionUID, isEnemy)) continue;
     if (seen && FoWActivated && !group->IsSeenBy(faction, movement_links::RegionWeather(group->StartSubSpace))) continue;
     int64_t power = group->GetPower();
     if (scaled && group->Entrenchment > 0) {

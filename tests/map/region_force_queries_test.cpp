@@ -291,6 +291,62 @@ TEST_F(OpposingForcesTest, AnAnswerThatWritesALogLineIsAskedByEveryPair) {
   EXPECT_EQ(kept, pairByPair);
 }
 
+// The enemy power of a crowded region sums the power of the stacks whose faction
+// is an enemy, each faction asked once; a faction's answer that writes a log
+// line is asked again by each of its stacks.
+TEST_F(OpposingForcesTest, EnemyPowerAsksEachFactionOnce) {
+  struct Case {
+    const char* name;
+    std::set<int32_t> redWars, blueWars, greenWars, yellowWars;
+    const char* stacks;
+    int32_t enemyStacksOfRed;
+  } cases[] = {
+      {"no enemy", {}, {}, {}, {}, "Ro Bo Go Yo Bo Go Yo Ro", 0},
+      {"Blue's and Yellow's stacks are enemies, passive or not", {}, {0}, {}, {0},
+       "Ro Bo Go Yo Bp Go Yo Ro Bo Yp", 6},
+      {"a war of Red's own does not make Green an enemy of Red", {2}, {}, {}, {0}, "Go Go Yo Go Ro Yo", 2},
+      {"more factions than stacks of each", {}, {0}, {0}, {0}, "Bo Go Yo Ro", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    red_->AtWarWith = c.redWars;
+    blue_->AtWarWith = c.blueWars;
+    green_->AtWarWith = c.greenWars;
+    yellow_->AtWarWith = c.yellowWars;
+    Place(c.stacks);
+    int64_t expected = 0;
+    int32_t enemyStacks = 0;
+    const TRegionCmn* common = Commons().Fetch(RegionForceQueriesField);
+    ASSERT_NE(common, nullptr);
+    for (int32_t g = 0; g < common->Groups->Count(); ++g) {
+      const TGroup& group = *common->Groups->Get(g);
+      if (!Side(group.FactionUID == 0 ? 'R' : group.FactionUID == 1 ? 'B' : group.FactionUID == 2 ? 'G' : 'Y')
+               .AtWarWith.count(red_->UID))
+        continue;
+      expected += group.GetPower();
+      ++enemyStacks;
+    }
+    EXPECT_EQ(enemyStacks, c.enemyStacksOfRed);
+    asked_ = 0;
+    EXPECT_EQ(Commons().GetEnemyPower(red_->AsFaction(), RegionForceQueriesField, false, false, -1), expected);
+    EXPECT_LE(asked_, 4);  // one question for each faction with a stack here
+    for (FakeFaction* faction : {red_, blue_, green_, yellow_}) {
+      for (auto& stack : faction->Stacks) world_.Record(*faction, RegionForceQueriesField).DetachGroup(stack.get(), true);
+      faction->Stacks.clear();
+    }
+  }
+  // Answers that write a line: one line for every Blue stack, as when each stack asked.
+  world_.Links.FactionIsEnemyOfUID = [](const TFaction& f, int32_t other) {
+    if (FakeFaction::Of(f).UID == 1) WriteLog({"OpposingForcesTest", "Blue asked"}, LogError);
+    return FakeFaction::Of(f).AtWarWith.count(other) > 0;
+  };
+  blue_->AtWarWith = {0};
+  Place("Bo Go Bo Bp Yo Bo");
+  const int before = CountLogLinesWith({"OpposingForcesTest", "Blue asked"});
+  EXPECT_GT(Commons().GetEnemyPower(red_->AsFaction(), RegionForceQueriesField, false, false, -1), 0);
+  EXPECT_EQ(CountLogLinesWith({"OpposingForcesTest", "Blue asked"}) - before, 4);
+}
+
 TEST_F(RegionForceQueriesTest, PickEnemyGroupDrawsOnlyEnemyStacksOfTheKindWeightedByTheirUnits) {
   EXPECT_EQ(Commons().PickEnemyGroup(red_->UID, RegionForceQueriesField, LandKind), nullptr);
   Stack(*red_, RegionForceQueriesField, 10, psOffensive);
