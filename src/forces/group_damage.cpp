@@ -12,6 +12,7 @@
 #include "forces/models.h"
 #include "forces/sub_unit.h"
 #include "forces/unit.h"
+#include "forces/unit_supply.h"
 #include "map/battle_links.h"
 #include "settings/settings.h"
 
@@ -29,10 +30,12 @@ constexpr int32_t ArtilleryClass = 4;
 // excess; a leader-only unit holding a leader is left out.
 TUnit* PickSupplyTrain(const TGroup& group) {
   TRandomBag bag;
+  // The stack's usage modifier is worked out for the first train and kept for the others.
+  TKeptUsageModifier modifier;
   for (int32_t i = 0; i < group.Count(); ++i) {
     const TUnit& unit = *group.GetUnit(i);
     if (unit.GetClass() != GroupDamageSupplyTrainClass || unit.IsLeaderOnly()) continue;
-    const int32_t excess = unit.GetSupExcess(0, false);
+    const int32_t excess = UnbalancedSupExcess(unit, 0, modifier);
     if (excess >= SupplyPerAbsorbedHit) bag.Add(unit.UID, false, excess);
   }
   const int32_t uid = bag.Pick();

@@ -266,6 +266,24 @@ int32_t TUnit::GetSupExcess(int32_t kind, bool balance) const {
   return ModifiedExcess(stock, need, StackSupplyUsageModifier(*this));
 }
 
+int32_t UnbalancedSupExcess(const TUnit& unit, int32_t kind, TKeptUsageModifier& modifier) {
+  if (!IsKnownKind(kind)) return unit.GetSupExcess(kind, false);
+  int64_t stock = 0;
+  int64_t need = 0;
+  for (int32_t i = 0; i < unit.Count(); ++i) {
+    stock += UnitSupplyStockOf(*unit.GetSubUnit(i), kind);
+    need += NeedOf(*unit.GetSubUnit(i), kind);
+  }
+  const TGroup* stack = unit.GetParentGroup();
+  if (!modifier.Kept || modifier.Stack != stack) {
+    const uint64_t lines = LogLinesAdded;
+    modifier.Value = StackSupplyUsageModifier(unit);
+    modifier.Stack = stack;
+    modifier.Kept = LogLinesAdded == lines;
+  }
+  return ModifiedExcess(stock, need, modifier.Value);
+}
+
 int32_t TUnit::GetSupFreeStorage(int32_t kind) const {
   const_cast<TUnit*>(this)->BalanceSupplies();
   if (!IsKnownKind(kind)) {

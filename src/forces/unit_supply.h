@@ -63,6 +63,18 @@ bool NeedsResupplyWith(TUnit& unit, const TUnitSupplyFigures& figures);
 // The usage modifier (percent) of the stack holding the unit; 100 for a unit in no stack.
 int32_t StackSupplyUsageModifier(const TUnit& unit);
 
+// The usage modifier of one stack, kept by a caller that asks the supply excess of several of its units in a row
+// while nothing changes in the stack (no unit, leader or ability comes or goes, no stock moves).
+struct TKeptUsageModifier {
+  const TGroup* Stack = nullptr;
+  int32_t Value = 0;
+  bool Kept = false;
+};
+// TUnit::GetSupExcess without balancing: the usage modifier is taken from the kept one while it was kept for the
+// unit's own stack, and worked out and kept otherwise; one whose working out wrote a log line is not kept, so that
+// the next unit works it out (and logs) again.
+int32_t UnbalancedSupExcess(const TUnit& unit, int32_t kind, TKeptUsageModifier& modifier);
+
 // The supply figures of units and the usage modifiers of stacks, each read the first time it is asked and kept
 // from then on. Both hold while only stocks move, so a book serves one stretch of a step that moves, creates or
 // removes no unit or sub-unit and changes no model, faction modifier, theatre command or ability; the next

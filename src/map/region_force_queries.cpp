@@ -21,6 +21,7 @@
 #include "forces/unit.h"
 #include "forces/unit_defs.h"
 #include "map/faction_links.h"
+#include "map/kept_faction_answers.h"
 #include "map/map_constants.h"
 #include "map/region.h"
 #include "map/region_common.h"
@@ -139,6 +140,41 @@ bool SubUnitPasses(const TSubUnit& subUnit, int32_t bits) {
   return true;
 }
 
+// The answers between the sides (factions) of one region's stacks, asked by
+// the opposing forces' test: whether the first side counts the second as an
+// enemy, unknown until asked, and which sides have met every stack with kept
+// answers of "no". Up to a few sides the table lives on the caller's stack.
+class TOpposingSides {
+ public:
+  static constexpr int8_t Unknown = -1;
+  static constexpr int8_t No = 0;
+  static constexpr int8_t Yes = 1;
+
+  TOpposingSides(const TOpposingSides&) = delete;
+  TOpposingSides& operator=(const TOpposingSides&) = delete;
+  explicit TOpposingSides(int32_t sides) : sides_(sides) {
+    const size_t size = static_cast<size_t>(sides) * static_cast<size_t>(sides + 1);
+    if (size > few_.size()) {
+      many_.assign(size, Unknown);
+      cells_ = many_.data();
+    } else {
+      std::fill_n(few_.begin(), size, Unknown);
+      cells_ = few_.data();
+    }
+  }
+  int8_t Get(int32_t asking, int32_t asked) const { return cells_[asking * sides_ + asked]; }
+  void Set(int32_t asking, int32_t asked, bool enemy) { cells_[asking * sides_ + asked] = enemy ? Yes : No; }
+  // The done marks follow the answers, one a side.
+  bool Done(int32_t side) const { return cells_[sides_ * sides_ + side] == Yes; }
+  void MarkDone(int32_t side) { cells_[sides_ * sides_ + side] = Yes; }
+
+ private:
+  int32_t sides_;
+  std::array<int8_t, 16 * 17> few_;
+  std::vector<int8_t> many_;
+  int8_t* cells_ = nullptr;
+};
+
 enum class CountSide { Friendly, Own, Enemy };
 
 // The units (or sub-units) of the region's stacks of a kind on one side of
@@ -208,34 +244,74 @@ bool TRegionCmns::HasOpposingForces(int32_t regionUID, bool skipPassive) const {
   const int32_t n = common->Groups->Count();
   // Each stack's leaders-only test and faction are read once, not once for
   // every pair it is part of: neither changes while the pairs are compared.
+  // The stacks of one faction share a side: the answers between two sides
+  // are kept in a table, since a crowded region holds many stacks of few
+  // factions and every pair of stacks would otherwise ask its factions again.
   struct TStackSide {
     const TGroup* Stack;
-    const TFaction* Faction;
+    int32_t Side;
     bool LeadersOnly;
+  };
+  struct TFactionSide {
+    int32_t FactionUID;
+    const TFaction* Faction;
   };
   constexpr int32_t FewStacks = 32;
   std::array<TStackSide, FewStacks> few;
+  std::array<TFactionSide, FewStacks> fewSides;
   std::vector<TStackSide> many;
-  TStackSide* sides = few.data();
+  std::vector<TFactionSide> manySides;
+  TStackSide* stacks = few.data();
+  TFactionSide* sides = fewSides.data();
   if (n > FewStacks) {
     many.resize(static_cast<size_t>(n));
-    sides = many.data();
+    manySides.resize(static_cast<size_t>(n));
+    stacks = many.data();
+    sides = manySides.data();
   }
+  int32_t sideCount = 0;
   for (int32_t g = 0; g < n; ++g) {
     const TGroup* stack = common->Groups->Get(g);
-    sides[g] = {stack, StackFaction(*stack), OnlyLeaders(*stack)};
+    int32_t side = 0;
+    while (side < sideCount && sides[side].FactionUID != stack->FactionUID) ++side;
+    if (side == sideCount) sides[sideCount++] = {stack->FactionUID, StackFaction(*stack)};
+    stacks[g] = {stack, side, OnlyLeaders(*stack)};
   }
+  TOpposingSides answers(sideCount);
+  // Whether one side's faction counts the other side's faction as an enemy.
+  // An answer whose working out wrote a log line is not kept: asked again,
+  // it is worked out (and logged) again, as every pair asks it. A side
+  // without a faction asks nothing.
+  bool allKept = true;
+  const auto isEnemy = [&](int32_t asking, int32_t asked) {
+    const TFaction* faction = sides[asking].Faction;
+    if (!faction) return false;
+    const int8_t kept = answers.Get(asking, asked);
+    if (kept != TOpposingSides::Unknown) return kept == TOpposingSides::Yes;
+    const uint64_t lines = LogLinesAdded;
+    const bool enemy = map_links::FactionIsEnemyOfUID(*faction, sides[asked].FactionUID);
+    if (LogLinesAdded == lines)
+      answers.Set(asking, asked, enemy);
+    else
+      allKept = false;
+    return enemy;
+  };
   for (int32_t a = 0; a < n; ++a) {
-    const TStackSide& first = sides[a];
+    const TStackSide& first = stacks[a];
     if (first.Stack->Posture == PassivePosture || first.LeadersOnly) continue;
+    // A later stack of a side whose stacks already met every stack here with
+    // kept "no" answers meets the same sides again: the only stack it meets
+    // that the earlier one did not is the earlier one itself, of its own side.
+    if (answers.Done(first.Side)) continue;
+    allKept = true;
     for (int32_t b = 0; b < n; ++b) {
-      const TStackSide& second = sides[b];
+      const TStackSide& second = stacks[b];
       if (second.Stack == first.Stack || second.LeadersOnly) continue;
       if (skipPassive && second.Stack->Posture == PassivePosture) continue;
-      if ((first.Faction && map_links::FactionIsEnemyOfUID(*first.Faction, second.Stack->FactionUID)) ||
-          (second.Faction && map_links::FactionIsEnemyOfUID(*second.Faction, first.Stack->FactionUID)))
-        return true;
+      if (isEnemy(first.Side, second.Side) || isEnemy(second.Side, first.Side)) return true;
     }
+    if (allKept && (!sides[first.Side].Faction || answers.Get(first.Side, first.Side) == TOpposingSides::No))
+      answers.MarkDone(first.Side);
   }
   return false;
 }
@@ -323,10 +399,15 @@ int32_t TRegionCmns::GetEnemyPower(TFaction* faction, int32_t regionUID, bool sc
   if (!common || !faction) return 0;
   const int32_t factionUID = map_links::FactionUID(*faction);
   int64_t total = 0;
+  TKeptFactionAnswers enemies;
+  const auto isEnemy = [factionUID](int32_t ownerUID) {
+    const TFaction* owner = map_links::FactionByUID(ownerUID, false);
+    return owner && map_links::FactionIsEnemyOfUID(*owner, factionUID);
+  };
   for (int32_t g = 0; g < common->Groups->Count(); ++g) {
     const TGroup* group = common->Groups->Get(g);
     if (kind != -1 && group->GetKind() != kind) continue;
-    if (!RegionForceQueriesIsEnemyStack(*group, factionUID)) continue;
+    if (!enemies.Get(group->FactionUID, isEnemy)) continue;
     if (seen && FoWActivated && !group->IsSeenBy(faction, movement_links::RegionWeather(group->StartSubSpace))) continue;
     int64_t power = group->GetPower();
     if (scaled && group->Entrenchment > 0) {

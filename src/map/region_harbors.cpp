@@ -10,6 +10,7 @@
 #include "forces/group.h"
 #include "forces/unit.h"
 #include "map/faction_links.h"
+#include "map/kept_faction_answers.h"
 #include "map/map_constants.h"
 #include "map/region.h"
 #include "map/region_common.h"
@@ -48,6 +49,11 @@ bool ScanAdjacentBombard(const TRegion& water, int32_t& power, FactionTest passe
   TIntList lands;
   RegionDefs->GetAdjLandRegionsList(water.UID, lands, true);
   bool found = false;
+  TKeptFactionAnswers answers;
+  const auto ask = [&passes](int32_t factionUID) {
+    const TFaction* faction = map_links::FactionByUID(factionUID, false);
+    return faction && passes(*faction);
+  };
   for (int32_t i = 0; i < lands.Count(); ++i) {
     const int32_t land = lands.Get(i);
     const TRegionCmn* common = commons->Get(land);
@@ -60,8 +66,7 @@ bool ScanAdjacentBombard(const TRegion& water, int32_t& power, FactionTest passe
     bool watersKnown = false;
     for (int32_t g = 0; g < common->Groups->Count(); ++g) {
       const TGroup* group = common->Groups->Get(g);
-      const TFaction* faction = map_links::FactionByUID(group->FactionUID, false);
-      if (!faction || !passes(*faction)) continue;
+      if (!answers.Get(group->FactionUID, ask)) continue;
       if (group->InStructure == 1) {
         // A sheltered stack fires only over the waters of its own region.
         if (!watersKnown) {

@@ -155,6 +155,59 @@ TEST_F(StackSupplyWeatherTest, SharingMeasuresShortagesUnderTheUsageModifier) {
   }
 }
 
+// The supply excess of units asked in a row with the stack's usage modifier kept from the first: each answer is
+// the unit's own, under each modifier; a unit of another stack works out its own stack's modifier.
+TEST_F(StackSupplyWeatherTest, KeptUsageModifierGivesEachUnitsOwnExcess) {
+  TModel* infantry = Models->Get(Infantry);
+  infantry->SupplyUsage = 3;
+  infantry->SupplyStore = 20;
+  TModel* guns = Models->Get(Guns);
+  guns->SupplyUsage = 2;
+  guns->SupplyStore = 20;
+  struct Case {
+    int32_t param0;
+    int32_t modifier;
+  };
+  const Case cases[] = {{0, 100}, {100, 200}, {-50, 50}, {-150, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.modifier);
+    ClearAbilities();
+    Give(Guns, UsageKind, 2, {c.param0, 100});  // the brigades' guns: the detachments have none
+    stack_ = MakeStack(faction_->UID, LandRegion, "First Army");
+    std::unique_ptr<TGroup> other = MakeStack(faction_->UID, LandRegion, "Second Army");
+    std::vector<TUnit*> units;
+    for (int32_t i = 0; i < 3; ++i) units.push_back(AddUnitOf(*stack_, BrigadeDef));
+    TUnit* elsewhere = AddUnitOf(*other, SmallDef);
+    ASSERT_NE(elsewhere, nullptr);
+    int32_t supply = 0;
+    for (TUnit* unit : units) {
+      ASSERT_NE(unit, nullptr);
+      for (int32_t i = 0; i < unit->Count(); ++i) {
+        unit->GetSubUnit(i)->RebuildAbilities();
+        unit->GetSubUnit(i)->Supply = supply;
+        supply += 3;
+      }
+    }
+    elsewhere->GetSubUnit(0)->Supply = 9;
+    ASSERT_EQ(stack_->GetSupplyUsageModifier(), c.modifier);
+    ASSERT_EQ(other->GetSupplyUsageModifier(), 100);
+    TKeptUsageModifier kept;
+    for (TUnit* unit : units) {
+      EXPECT_EQ(UnbalancedSupExcess(*unit, 0, kept), unit->GetSupExcess(0, false));
+      EXPECT_TRUE(kept.Kept);
+      EXPECT_EQ(kept.Stack, stack_.get());
+      EXPECT_EQ(kept.Value, c.modifier);
+    }
+    EXPECT_EQ(UnbalancedSupExcess(*elsewhere, 0, kept), elsewhere->GetSupExcess(0, false));
+    EXPECT_EQ(UnbalancedSupExcess(*elsewhere, 0, kept), 9 - 3);
+    EXPECT_EQ(kept.Stack, other.get());
+    EXPECT_EQ(kept.Value, 100);
+    // Kinds without a modifier of their own read as the unit's question does.
+    for (TUnit* unit : units)
+      for (int32_t kind : {1, 2}) EXPECT_EQ(UnbalancedSupExcess(*unit, kind, kept), unit->GetSupExcess(kind, false));
+  }
+}
+
 // Each case gives the infantry then the guns a weather ability: harsh and
 // very harsh protection, then the decay step and ceiling.
 TEST_F(StackSupplyWeatherTest, WeatherAndDecayProtection) {

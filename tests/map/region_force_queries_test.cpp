@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "core/int_lists.h"
+#include "core/log.h"
 #include "core/random.h"
 #include "forces/group.h"
 #include "map/battle_world.h"
+#include "map/faction_links.h"
 #include "map/region.h"
 #include "map/region_common.h"
 #include "map/region_rule_links.h"
@@ -125,6 +127,224 @@ TEST_F(RegionForceQueriesTest, OpposingForcesInACrowdedRegion) {
   Stack(*blue_, RegionForceQueriesField, 401, psPassive, 1);
   EXPECT_TRUE(Commons().HasOpposingForces(RegionForceQueriesField, false));
   EXPECT_FALSE(Commons().HasOpposingForces(RegionForceQueriesField, true));
+}
+
+// The opposing forces' rule worked out pair of stacks by pair of stacks,
+// each pair asking both its factions, as the query did before it kept the
+// answers between factions: what the query must answer, and how often it
+// would ask.
+bool OpposingPairByPair(TRegionCmns& commons, int32_t regionUID, bool skipPassive) {
+  const TRegionCmn* common = commons.Fetch(regionUID);
+  if (!common) return false;
+  const auto leadersOnly = [](const TGroup& g) { return g.CountLeaderOnlyUnits() == g.Count(); };
+  for (int32_t a = 0; a < common->Groups->Count(); ++a) {
+    const TGroup& first = *common->Groups->Get(a);
+    if (first.Posture == psPassive || leadersOnly(first)) continue;
+    const TFaction* firstFaction = map_links::FactionByUID(first.FactionUID, false);
+    for (int32_t b = 0; b < common->Groups->Count(); ++b) {
+      const TGroup& second = *common->Groups->Get(b);
+      if (&second == &first || leadersOnly(second)) continue;
+      if (skipPassive && second.Posture == psPassive) continue;
+      const TFaction* secondFaction = map_links::FactionByUID(second.FactionUID, false);
+      if ((firstFaction && map_links::FactionIsEnemyOfUID(*firstFaction, second.FactionUID)) ||
+          (secondFaction && map_links::FactionIsEnemyOfUID(*secondFaction, first.FactionUID)))
+        return true;
+    }
+  }
+  return false;
+}
+
+class OpposingForcesTest : public RegionForceQueriesTest {
+ protected:
+  OpposingForcesTest() {
+    yellow_ = &world_.AddFaction(3, "Yellow", "YLW");
+    // Every question of one faction about another goes through here, counted.
+    world_.Links.FactionIsEnemyOfUID = [this](const TFaction& f, int32_t other) {
+      ++asked_;
+      return FakeFaction::Of(f).AtWarWith.count(other) > 0;
+    };
+  }
+  ~OpposingForcesTest() override {
+    for (FakeFaction* faction : {green_, yellow_}) faction->Stacks.clear();
+  }
+  FakeFaction& Side(char code) { return code == 'R' ? *red_ : code == 'B' ? *blue_ : code == 'G' ? *green_ : *yellow_; }
+  // Stacks from a short text: per stack its faction (R, B, G, Y) and what it
+  // is: o offensive, p passive, l an offensive leader alone.
+  void Place(const std::string& stacks) {
+    int32_t uid = 500;
+    for (size_t i = 0; i + 1 < stacks.size(); i += 3) {
+      const char what = stacks[i + 1];
+      Stack(Side(stacks[i]), RegionForceQueriesField, uid++, what == 'p' ? psPassive : psOffensive, 1,
+            what == 'l' ? LeaderDef : BrigadeDef);
+    }
+  }
+  FakeFaction* yellow_ = nullptr;
+  int32_t asked_ = 0;
+};
+
+// Crowded regions of several factions, with wars one way only, allies, passive
+// stacks and leaders alone: the query answers as the pair by pair rule does,
+// whether passive stacks count or not, and asks each faction about another
+// at most once.
+TEST_F(OpposingForcesTest, KeptAnswersBetweenFactionsGiveThePairByPairAnswer) {
+  struct Case {
+    const char* name;
+    std::set<int32_t> redWars, blueWars, greenWars, yellowWars;
+    const char* stacks;
+    bool expected, expectedSkippingPassive;
+  } cases[] = {
+      {"no wars: many stacks of four factions never oppose", {}, {}, {}, {},
+       "Ro Ro Bo Bo Go Go Yo Yo Ro Bo Go Yo", false, false},
+      {"a war of Yellow against Green found late", {}, {}, {}, {2},
+       "Ro Ro Bo Bo Ro Bo Bo Ro Go Yo", true, true},
+      {"a war one way, asked from the other side's stack first", {}, {}, {3}, {},
+       "Yo Yo Yo Go", true, true},
+      {"the only enemy is passive", {1}, {}, {}, {},
+       "Ro Ro Ro Go Go Bp", true, false},
+      {"the enemy's stacks are leaders alone or passive", {1}, {0}, {}, {},
+       "Ro Go Ro Bl Bl Bp Go Ro", true, false},
+      {"only passive stacks face the enemy: they count only while passive stacks do", {1}, {0}, {}, {},
+       "Rp Rp Bo Bl Gp", true, false},
+      {"enemies only among leaders alone and passive stacks", {1}, {0}, {}, {},
+       "Rp Rl Bp Bl Go Yo Go Yo", false, false},
+      {"a faction at war with itself opposes its own stacks", {}, {}, {}, {3},
+       "Go Yo Ro Yo Bo", true, true},
+      {"a faction at war with itself alone in a crowd of its own", {}, {}, {}, {3},
+       "Go Go Go Yo Gp", false, false},
+      {"more stacks than kept at hand, the war at the end", {}, {}, {}, {1},
+       "Ro Go Bo Ro Go Bo Ro Go Bo Ro Go Bo Ro Go Bo Ro Go Bo Ro Go Bo Ro Go Bo Ro Go Bo Ro Go Bo "
+       "Ro Go Bo Ro Go Bo Yo", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    red_->AtWarWith = c.redWars;
+    blue_->AtWarWith = c.blueWars;
+    green_->AtWarWith = c.greenWars;
+    yellow_->AtWarWith = c.yellowWars;
+    Place(c.stacks);
+    const bool skips[] = {false, true};
+    for (const bool skipPassive : skips) {
+      SCOPED_TRACE(skipPassive ? "passive stacks skipped" : "passive stacks count");
+      asked_ = 0;
+      const bool got = Commons().HasOpposingForces(RegionForceQueriesField, skipPassive);
+      const int32_t askedKept = asked_;
+      asked_ = 0;
+      EXPECT_EQ(got, OpposingPairByPair(Commons(), RegionForceQueriesField, skipPassive));
+      EXPECT_EQ(got, skipPassive ? c.expectedSkippingPassive : c.expected);
+      EXPECT_LE(askedKept, 4 * 4);  // four factions: at most one question for each ordered pair
+      EXPECT_LE(askedKept, asked_);
+    }
+    for (FakeFaction* faction : {red_, blue_, green_, yellow_}) {
+      for (auto& stack : faction->Stacks) world_.Record(*faction, RegionForceQueriesField).DetachGroup(stack.get(), true);
+      faction->Stacks.clear();
+    }
+  }
+}
+
+// Regions drawn at random, many of them: the kept answers never change what
+// the pair by pair rule answers.
+TEST_F(OpposingForcesTest, RandomRegionsAnswerAsPairByPair) {
+  SetRandSeed(777);
+  const char factions[] = {'R', 'B', 'G', 'Y'};
+  const char kinds[] = {'o', 'o', 'o', 'p', 'l'};
+  for (int32_t round = 0; round < 300; ++round) {
+    for (FakeFaction* faction : {red_, blue_, green_, yellow_}) {
+      faction->AtWarWith.clear();
+      for (int32_t other = 0; other < 4; ++other)
+        if (Dice(100) <= 8) faction->AtWarWith.insert(other);
+    }
+    std::string stacks;
+    const int32_t count = 2 + Dice(40);
+    for (int32_t i = 0; i < count; ++i) {
+      stacks += factions[Dice(4) - 1];
+      stacks += kinds[Dice(5) - 1];
+      stacks += ' ';
+    }
+    Place(stacks);
+    for (const bool skipPassive : {false, true})
+      EXPECT_EQ(Commons().HasOpposingForces(RegionForceQueriesField, skipPassive),
+                OpposingPairByPair(Commons(), RegionForceQueriesField, skipPassive))
+          << stacks << (skipPassive ? " skipping passive" : "");
+    for (FakeFaction* faction : {red_, blue_, green_, yellow_}) {
+      for (auto& stack : faction->Stacks) world_.Record(*faction, RegionForceQueriesField).DetachGroup(stack.get(), true);
+      faction->Stacks.clear();
+    }
+  }
+}
+
+// An answer whose working out writes a log line is not kept: every pair that
+// asks it writes its line again, as many lines as the pair by pair rule writes.
+TEST_F(OpposingForcesTest, AnAnswerThatWritesALogLineIsAskedByEveryPair) {
+  world_.Links.FactionIsEnemyOfUID = [](const TFaction& f, int32_t other) {
+    if (other == 3) WriteLog({"OpposingForcesTest", "asked about Yellow"}, LogError);
+    return FakeFaction::Of(f).AtWarWith.count(other) > 0;
+  };
+  red_->AtWarWith = {};
+  blue_->AtWarWith = {};
+  Place("Ro Ro Bo Yo Yo Go Ro Bo");
+  const int before = CountLogLinesWith({"OpposingForcesTest", "asked about Yellow"});
+  EXPECT_FALSE(Commons().HasOpposingForces(RegionForceQueriesField, false));
+  const int kept = CountLogLinesWith({"OpposingForcesTest", "asked about Yellow"}) - before;
+  EXPECT_FALSE(OpposingPairByPair(Commons(), RegionForceQueriesField, false));
+  const int pairByPair = CountLogLinesWith({"OpposingForcesTest", "asked about Yellow"}) - before - kept;
+  EXPECT_GT(kept, 4 * 4);  // more lines than one for each ordered pair of factions
+  EXPECT_EQ(kept, pairByPair);
+}
+
+// The enemy power of a crowded region sums the power of the stacks whose faction
+// is an enemy, each faction asked once; a faction's answer that writes a log
+// line is asked again by each of its stacks.
+TEST_F(OpposingForcesTest, EnemyPowerAsksEachFactionOnce) {
+  struct Case {
+    const char* name;
+    std::set<int32_t> redWars, blueWars, greenWars, yellowWars;
+    const char* stacks;
+    int32_t enemyStacksOfRed;
+  } cases[] = {
+      {"no enemy", {}, {}, {}, {}, "Ro Bo Go Yo Bo Go Yo Ro", 0},
+      {"Blue's and Yellow's stacks are enemies, passive or not", {}, {0}, {}, {0},
+       "Ro Bo Go Yo Bp Go Yo Ro Bo Yp", 6},
+      {"a war of Red's own does not make Green an enemy of Red", {2}, {}, {}, {0}, "Go Go Yo Go Ro Yo", 2},
+      {"more factions than stacks of each", {}, {0}, {0}, {0}, "Bo Go Yo Ro", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    red_->AtWarWith = c.redWars;
+    blue_->AtWarWith = c.blueWars;
+    green_->AtWarWith = c.greenWars;
+    yellow_->AtWarWith = c.yellowWars;
+    Place(c.stacks);
+    int64_t expected = 0;
+    int32_t enemyStacks = 0;
+    const TRegionCmn* common = Commons().Fetch(RegionForceQueriesField);
+    ASSERT_NE(common, nullptr);
+    for (int32_t g = 0; g < common->Groups->Count(); ++g) {
+      const TGroup& group = *common->Groups->Get(g);
+      if (!Side(group.FactionUID == 0 ? 'R' : group.FactionUID == 1 ? 'B' : group.FactionUID == 2 ? 'G' : 'Y')
+               .AtWarWith.count(red_->UID))
+        continue;
+      expected += group.GetPower();
+      ++enemyStacks;
+    }
+    EXPECT_EQ(enemyStacks, c.enemyStacksOfRed);
+    asked_ = 0;
+    EXPECT_EQ(Commons().GetEnemyPower(red_->AsFaction(), RegionForceQueriesField, false, false, -1), expected);
+    EXPECT_LE(asked_, 4);  // one question for each faction with a stack here
+    for (FakeFaction* faction : {red_, blue_, green_, yellow_}) {
+      for (auto& stack : faction->Stacks) world_.Record(*faction, RegionForceQueriesField).DetachGroup(stack.get(), true);
+      faction->Stacks.clear();
+    }
+  }
+  // Answers that write a line: one line for every Blue stack, as when each stack asked.
+  world_.Links.FactionIsEnemyOfUID = [](const TFaction& f, int32_t other) {
+    if (FakeFaction::Of(f).UID == 1) WriteLog({"OpposingForcesTest", "Blue asked"}, LogError);
+    return FakeFaction::Of(f).AtWarWith.count(other) > 0;
+  };
+  blue_->AtWarWith = {0};
+  Place("Bo Go Bo Bp Yo Bo");
+  const int before = CountLogLinesWith({"OpposingForcesTest", "Blue asked"});
+  EXPECT_GT(Commons().GetEnemyPower(red_->AsFaction(), RegionForceQueriesField, false, false, -1), 0);
+  EXPECT_EQ(CountLogLinesWith({"OpposingForcesTest", "Blue asked"}) - before, 4);
 }
 
 TEST_F(RegionForceQueriesTest, PickEnemyGroupDrawsOnlyEnemyStacksOfTheKindWeightedByTheirUnits) {
