@@ -391,6 +391,10 @@ class TSubUnit {
   // Appends the usable instances of a kind and scope (emptying list first
   // with clear), refreshing their current level and maximum use.
   void GetAbilities(int32_t scope, int32_t kind, bool clear, std::vector<TAbiSubU*>& list) const;
+  // Refreshes the current level and maximum use of one instance of stack or leader scope (AbiApplyGroup or
+  // AbiApplyLeader, for which the home area counts for nothing) as GetAbilities does, and tells whether
+  // GetAbilities would list it.
+  bool RefreshLentAbility(TAbiSubU& ability) const;
   TAbiSubU* GetBestAbility(int32_t scope, int32_t kind) const;
   std::string GetAttributes() const;
   bool HasAttribute(std::string_view tag) const;
