@@ -260,10 +260,20 @@ class TSubUnit {
   int32_t GetDeathChance();
   bool IsLandLeader() const;
   bool IsNavalLeader() const;
-  bool IsLeader() const;
+  // Inline, as the model is: the refreshes of the stacks and the computer opponent ask this of every element many
+  // times a day. The model is looked up once for the rank and both kinds of command.
+  bool IsLeader() const {
+    const TModel* model = GetModel();
+    return model && model->LeaderRank + RankMod > 0 && (model->LandLeader || model->NavalLeader);
+  }
   bool CanLeadKind(int32_t stackKind) const;
   bool IsMultiHitLeader() const;
-  bool IsPureLeader() const;
+  // A leader of a one-hit model.
+  bool IsPureLeader() const {
+    const TModel* model = GetModel();
+    return model && model->Hits == 1 && model->LeaderRank + RankMod > 0 &&
+           (model->LandLeader || model->NavalLeader);
+  }
   bool IsHQLeader() const;
   bool IsAttachedHQLeader() const;
   int32_t Strategic() const;
