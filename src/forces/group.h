@@ -699,6 +699,8 @@ class TGroup {
   TAbiSubU* GetBestLeaderAbility(int32_t kind, TSubUnit* opponent = nullptr) const;
   // The leader's abilities, then the units'.
   void GetAllAbilities(int32_t kind, std::vector<TAbiSubU*>& list, TSubUnit* opponent = nullptr) const;
+  // The terrain the units' abilities of stack scope are matched against: that of the stack's region (-1 for none).
+  int32_t GetAbilityTerrainUID() const;
   // The transport capacity; cached.
   int32_t GetAbilityTotal() const;
   void CalcAbilityTotal() const;

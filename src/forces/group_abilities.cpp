@@ -18,12 +18,6 @@ namespace {
 constexpr int32_t UnitScope = AbiApplyGroup;
 constexpr int32_t LeaderScope = AbiApplyLeader;
 
-int32_t CurrentTerrainUID(int32_t regionUID) {
-  if (!RegionDefs) return -1;
-  const TTerrainDef* terrain = RegionDefs->GetTerrainDef(regionUID);
-  return terrain ? terrain->UID : -1;
-}
-
 bool AppliesToOpponent(const TAbiDef& def, const TSubUnit* opponent) {
   if (!opponent) return true;
   const TModel* model = opponent->GetModel();
@@ -32,13 +26,19 @@ bool AppliesToOpponent(const TAbiDef& def, const TSubUnit* opponent) {
 
 }  // namespace
 
+int32_t TGroup::GetAbilityTerrainUID() const {
+  if (!RegionDefs) return -1;
+  const TTerrainDef* terrain = RegionDefs->GetTerrainDef(StartSubSpace);
+  return terrain ? terrain->UID : -1;
+}
+
 // Per ability family the highest level is kept; on equal levels the first
 // one found. The slots are local, so that the gathering may nest.
 int32_t TGroup::GetUnitAbilities(int32_t kind, std::vector<TAbiSubU*>& list, TSubUnit* opponent) const {
   list.clear();
   std::array<TAbiSubU*, AbiFamilyCount> families{};
   int32_t lowest = AbiFamilyCount, highest = -1;
-  const int32_t terrainUID = CurrentTerrainUID(StartSubSpace);
+  const int32_t terrainUID = GetAbilityTerrainUID();
   std::vector<TAbiSubU*> found;
   for (int32_t i = 0; i < Count(); ++i) {
     const TUnit& unit = *GetUnit(i);

@@ -126,7 +126,7 @@ constexpr size_t SmallSortSize = 16;
 // A unit's power as the unit works it out (TUnit::GetPower), with each element's power noted when asked. Only an
 // element that reaches the stack through its own unit is noted: its power reads that stack's flags. Nor is one whose
 // power wrote a log line: asked again, it writes that line again.
-int32_t UnitPowerNoting(const TGroup& stack, const TUnit& unit, std::vector<NotedPower>* noted) {
+int32_t UnitPowerNoting(const TGroup& stack, const TUnit& unit, std::vector<NotedPower>* noted, TPowerScope& scope) {
   if (!noted) return unit.GetPower();
   const bool ownStack = unit.GetParentGroup() == &stack;
   double sum = 0.0;
@@ -134,7 +134,7 @@ int32_t UnitPowerNoting(const TGroup& stack, const TUnit& unit, std::vector<Note
     const TSubUnit* subUnit = unit.GetSubUnit(i);
     const uint64_t lines = LogLinesAdded;
     int32_t cohesionPct = -1;
-    const double power = subUnit->GetPower(&cohesionPct);
+    const double power = subUnit->GetPower(&cohesionPct, &scope);
     if (ownStack && subUnit->UnitRef == &unit && LogLinesAdded == lines)
       noted->push_back({subUnit, power, cohesionPct});
     sum += power;
@@ -428,6 +428,7 @@ void TGroup::SortUnits(TSortPowers* noted) {
   // The keys are all worked out before any unit leaves the list: an element's power may walk the whole stack (the
   // abilities that raise its maximum cohesion), and would meet the units already taken out.
   keyed.reserve(units_.size());
+  TPowerScope powerScope;
   for (auto& unit : units_) {
     int64_t key = -1;
     const size_t first = asked.size();
@@ -440,12 +441,12 @@ void TGroup::SortUnits(TSortPowers* noted) {
         if (leader == commander) key *= 5;
       } else if (domain == 2) {
         key = NavalFamilyKey(unit->GetMainFamily()) + 1000LL * unit->GetSubUnit(0)->Protection() +
-              UnitPowerNoting(*this, *unit, note);
+              UnitPowerNoting(*this, *unit, note, powerScope);
       } else if (domain != 0) {
         key = 0;
       } else {
         key = (unit->IsCombatUnit() ? 1000000 : 500000) + 10000LL * unit->GetCommandCost() +
-              UnitPowerNoting(*this, *unit, note);
+              UnitPowerNoting(*this, *unit, note, powerScope);
       }
     }
     keyed.push_back({key, nullptr, first, asked.size()});

@@ -70,6 +70,7 @@ void TGroup::CalcPower(const TSortPowers* noted) const {
   double sum = 0.0;
   double factor = 100.0;
   const uint64_t lines = LogLinesAdded;
+  TPowerScope powerScope;
   for (TSubUnit* subUnit : SubUnits) {
     const double* notedPower = nullptr;
     if (standing && next < noted->Powers.size() && noted->Powers[next].first == subUnit)
@@ -78,7 +79,7 @@ void TGroup::CalcPower(const TSortPowers* noted) const {
     const bool leader = subUnit->IsLeader();
     if (!leader && !(model && model->Kind == kind)) continue;
     if (subUnit == commander) factor = subUnit->GetLeaderPowerFactor();
-    if (!leader || subUnit->Hits > 1) sum += notedPower ? *notedPower : subUnit->GetPower();
+    if (!leader || subUnit->Hits > 1) sum += notedPower ? *notedPower : subUnit->GetPower(nullptr, &powerScope);
     if (leader) {
       const int32_t rank = subUnit->GetLeaderRank();
       LeaderRankWeight += rank < 2 ? JuniorRankWeight : rank == 2 ? RankTwoWeight : SeniorRankWeight;

@@ -1,6 +1,7 @@
 // Stacks: the refresh of derived values after a change, the automatic name and the two-line counter label.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -98,6 +99,77 @@ void CheckRoute(TGroup& group) {
   }
 }
 
+// The ability kinds present in the stack (AbilityPresent), and in unitKindHeld, for each unit, the kinds its elements
+// hold in unit scope. A kind is present when the gathering of the stack's abilities (GetAllAbilities: its leader's
+// of leader scope, its elements' of stack scope) finds one. That gathering lists an instance by its own values, its
+// element's level and unit and, in stack scope, the terrain of the stack's region, and refreshes the current level
+// of every instance of the kind it walks; the home area counts in neither scope. So one walk over the elements
+// refreshes each instance of these scopes as the gathering of its kind would, and notes the kinds one would be
+// listed of: the instances are the same, and refreshing one reads nothing another refresh writes. Nothing in the
+// walk writes a log line but the look-up of the terrain, which the gathering of each kind held makes once: when it
+// writes a line, it is made as many times.
+void NoteAbilityKinds(TGroup& group, std::vector<uint32_t>& unitKindHeld) {
+  static_assert(AbilityKindCount <= 32, "the ability kinds held fit one mask");
+  const TSubUnit* leader = group.GetLeader();
+  bool leaderMet = false;
+  int32_t terrainUID = -1;
+  bool terrainFound = false, terrainQuiet = true;
+  const auto findTerrain = [&] {
+    const uint64_t lines = LogLinesAdded;
+    terrainUID = group.GetAbilityTerrainUID();
+    terrainQuiet = LogLinesAdded == lines;
+    terrainFound = true;
+  };
+  uint32_t kindHeld = 0, kindListed = 0;
+  // The instances an element lends the stack: of stack scope, and of leader scope for the leader.
+  const auto noteLent = [&](const TSubUnit& subUnit, int32_t scope, TAbiSubU& ability, uint32_t bit) {
+    kindHeld |= bit;
+    if (!subUnit.RefreshLentAbility(ability)) return;
+    if (scope == AbiApplyLeader) {
+      kindListed |= bit;
+      return;
+    }
+    if (!terrainFound) findTerrain();
+    const TAbiDef& def = *ability.Def;
+    if (def.AppliesToTerrain(terrainUID) && def.Family >= 0 && def.Family < AbiFamilyCount) kindListed |= bit;
+  };
+  const auto kindBit = [](const TAbiSubU* ability) {
+    if (!ability || !ability->Def || ability->Def->Kind < 0 || ability->Def->Kind >= AbilityKindCount) return 0U;
+    return uint32_t{1} << ability->Def->Kind;
+  };
+  unitKindHeld.assign(static_cast<size_t>(group.Count()), 0);
+  for (int32_t i = 0; i < group.Count(); ++i) {
+    const TUnit& unit = *group.GetUnit(i);
+    uint32_t& held = unitKindHeld[static_cast<size_t>(i)];
+    for (int32_t s = 0; s < unit.Count(); ++s) {
+      const TSubUnit& subUnit = *unit.GetSubUnit(s);
+      const bool isLeader = &subUnit == leader;
+      leaderMet = leaderMet || isLeader;
+      for (const auto& ability : subUnit.Abilities) {
+        const uint32_t bit = kindBit(ability.get());
+        if (bit == 0) continue;
+        const int32_t scope = ability->Def->Appliance;
+        if (scope == AbiApplyUnit)
+          held |= bit;
+        else if (scope == AbiApplyGroup || (scope == AbiApplyLeader && isLeader))
+          noteLent(subUnit, scope, *ability, bit);
+      }
+    }
+  }
+  if (leader && !leaderMet)
+    for (const auto& ability : leader->Abilities) {
+      const uint32_t bit = kindBit(ability.get());
+      if (bit != 0 && ability->Def->Appliance == AbiApplyLeader) noteLent(*leader, AbiApplyLeader, *ability, bit);
+    }
+  if (kindHeld != 0) {
+    if (!terrainFound) findTerrain();
+    if (!terrainQuiet)
+      for (int32_t ask = 1; ask < std::popcount(kindHeld); ++ask) group.GetAbilityTerrainUID();
+  }
+  for (int32_t kind = 0; kind < AbilityKindCount; ++kind)
+    group.AbilityPresent[static_cast<size_t>(kind)] = ((kindListed >> kind) & 1U) != 0;
+}
+
 }  // namespace
 
 void TGroup::Update(int32_t level) {
@@ -126,48 +198,17 @@ void TGroup::Update(int32_t level) {
     step = 260;
     TSortPowers sortPowers;
     SortUnits(&sortPowers);
+    std::vector<uint32_t> unitKindHeld;
     step = 300;
-    // Every refresh asks each ability kind of every element: a kind that no element of the stack (its leader
-    // included) holds in the scope asked finds nothing, and touches no ability, so it is answered at once. The
-    // stack asks its elements' abilities of stack scope and its leader's of leader scope; a unit asks its own
-    // elements' abilities of unit scope. The kinds held are kept as bits, per scope, one mask per unit.
-    static_assert(AbilityKindCount <= 32, "the ability kinds held fit one mask");
-    const auto kindsOf = [](const TSubUnit& subUnit, int32_t scope) {
-      uint32_t held = 0;
-      for (const auto& ability : subUnit.Abilities)
-        if (ability && ability->Def && ability->Def->Appliance == scope && ability->Def->Kind >= 0 &&
-            ability->Def->Kind < AbilityKindCount)
-          held |= uint32_t{1} << ability->Def->Kind;
-      return held;
-    };
-    const auto holds = [](uint32_t held, int32_t kind) { return ((held >> kind) & 1U) != 0; };
-    uint32_t kindHeld = 0;
-    std::vector<uint32_t> unitKindHeld(static_cast<size_t>(Count()), 0);
-    for (int32_t i = 0; i < Count(); ++i) {
-      const TUnit& unit = *GetUnit(i);
-      uint32_t& held = unitKindHeld[static_cast<size_t>(i)];
-      for (int32_t s = 0; s < unit.Count(); ++s) {
-        held |= kindsOf(*unit.GetSubUnit(s), AbiApplyUnit);
-        kindHeld |= kindsOf(*unit.GetSubUnit(s), AbiApplyGroup);
-      }
-    }
-    if (const TSubUnit* leader = GetLeader()) kindHeld |= kindsOf(*leader, AbiApplyLeader);
-    std::vector<TAbiSubU*> found;
-    for (int32_t kind = 0; kind < AbilityKindCount; ++kind) {
-      if (!holds(kindHeld, kind)) {
-        AbilityPresent[static_cast<size_t>(kind)] = false;
-        continue;
-      }
-      GetAllAbilities(kind, found, nullptr);
-      AbilityPresent[static_cast<size_t>(kind)] = !found.empty();
-    }
+    NoteAbilityKinds(*this, unitKindHeld);
     step = 310;
+    std::vector<TAbiSubU*> found;
     for (int32_t i = 0; i < Count(); ++i) {
       TUnit& unit = *GetUnit(i);
       const uint32_t held = unitKindHeld[static_cast<size_t>(i)];
       unit.AbilityKinds.fill(false);
       for (int32_t kind = 0; held != 0 && kind < AbilityKindCount; ++kind)
-        if (holds(held, kind))
+        if (((held >> kind) & 1U) != 0)
           unit.AbilityKinds[static_cast<size_t>(kind)] = unit.GetAbilitiesOfKind(kind, found, nullptr) > 0;
     }
     step = 390;

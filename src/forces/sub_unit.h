@@ -96,6 +96,36 @@ struct TMaxCohesionScope {
   TLast Last{};
 };
 
+// What the power of an element reads besides its own hits, cohesion, abilities and ammunition: its model, faction,
+// experience level and leader rank modifier, and of its unit the definition (by the unit type), the region and the
+// stack, whose place, posture and cohesion-ability flags the maximum cohesion and the initiative read; the unit
+// itself only when that stack holds abilities of the maximum cohesion, whose lists are drawn up for each unit. A
+// caller that asks the power of many elements one after another, changing nothing in between, keeps one scope
+// across them: an element of the same kind as one of the last few takes these terms again. Kept only when working
+// them out wrote no log line.
+struct TPowerScope {
+  TMaxCohesionScope MaxCohesion;  // given to the maximum cohesion of each element whose terms are not kept
+  struct TKept {
+    const TGroup* Group = nullptr;
+    const TUnit* Unit = nullptr;  // nil when any unit of the same type and region in the stack shares the terms
+    const TModel* Model = nullptr;  // nil: none kept
+    const TFaction* Faction = nullptr;
+    int32_t UnitType = -1;
+    int32_t UnitRegion = -1;
+    int32_t FactionUID = -1;
+    int32_t ExpLevel = -1;
+    int32_t RankMod = 0;
+    int32_t MaxCohesion = 0;
+    double Attack = 0.0;
+    double InitiativeTerm = 0.0, RangeTerm = 0.0, ProtectionTerm = 0.0;
+    // the home-area facts the maximum cohesion found for the TQ
+    bool HomeKnown = false, HomeOutside = false;
+    int8_t HomeOutsideDefArea = -1;
+  };
+  std::array<TKept, 4> Kept{};
+  uint8_t NextKept = 0;
+};
+
 // One element of a unit. Its UID and the 25 integers up to SpawnerUID and
 // Name are saved; everything after Name is rebuilt or set by the owner after
 // loading. Hits and Experience are never negative; ExpLevel is -1 or the
@@ -197,6 +227,8 @@ class TSubUnit {
   // The same, giving in cohesionPct the cohesion percentage it worked out on the way (GetCohesionPct(false)), or -1
   // when it did not work one out.
   double GetPower(int32_t* cohesionPct) const;
+  // The same, taking the terms the elements asked before through scope share with this one (see TPowerScope).
+  double GetPower(int32_t* cohesionPct, TPowerScope* scope) const;
   int32_t GetLeaderPowerFactor() const;
 
   // ---- Detection, patrol and evasion ----
@@ -228,10 +260,20 @@ class TSubUnit {
   int32_t GetDeathChance();
   bool IsLandLeader() const;
   bool IsNavalLeader() const;
-  bool IsLeader() const;
+  // Inline, as the model is: the refreshes of the stacks and the computer opponent ask this of every element many
+  // times a day. The model is looked up once for the rank and both kinds of command.
+  bool IsLeader() const {
+    const TModel* model = GetModel();
+    return model && model->LeaderRank + RankMod > 0 && (model->LandLeader || model->NavalLeader);
+  }
   bool CanLeadKind(int32_t stackKind) const;
   bool IsMultiHitLeader() const;
-  bool IsPureLeader() const;
+  // A leader of a one-hit model.
+  bool IsPureLeader() const {
+    const TModel* model = GetModel();
+    return model && model->Hits == 1 && model->LeaderRank + RankMod > 0 &&
+           (model->LandLeader || model->NavalLeader);
+  }
   bool IsHQLeader() const;
   bool IsAttachedHQLeader() const;
   int32_t Strategic() const;
@@ -359,6 +401,10 @@ class TSubUnit {
   // Appends the usable instances of a kind and scope (emptying list first
   // with clear), refreshing their current level and maximum use.
   void GetAbilities(int32_t scope, int32_t kind, bool clear, std::vector<TAbiSubU*>& list) const;
+  // Refreshes the current level and maximum use of one instance of stack or leader scope (AbiApplyGroup or
+  // AbiApplyLeader, for which the home area counts for nothing) as GetAbilities does, and tells whether
+  // GetAbilities would list it.
+  bool RefreshLentAbility(TAbiSubU& ability) const;
   TAbiSubU* GetBestAbility(int32_t scope, int32_t kind) const;
   std::string GetAttributes() const;
   bool HasAttribute(std::string_view tag) const;

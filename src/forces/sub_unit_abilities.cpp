@@ -94,6 +94,12 @@ void TSubUnit::GetAbilities(int32_t scope, int32_t kind, bool clear, std::vector
   }
 }
 
+bool TSubUnit::RefreshLentAbility(TAbiSubU& ability) const {
+  ability.EffLevel = GetAbilityLevel(ability);
+  ability.EffMaxUse = GetAbilityMaxLevel(ability);
+  return ability.Def && IsUsable(*ability.Def, GetUnit()) && ability.EffLevel > 0;
+}
+
 TAbiSubU* TSubUnit::GetBestAbility(int32_t scope, int32_t kind) const {
   if (Abilities.empty()) return nullptr;
   std::vector<TAbiSubU*> found;

@@ -39,19 +39,6 @@ bool TSubUnit::IsNavalLeader() const {
   return model && model->NavalLeader;
 }
 
-// The stacks' refresh and the computer opponent ask this of every element many times a day: the model is
-// looked up once for the rank and both kinds of command.
-bool TSubUnit::IsLeader() const {
-  const TModel* model = GetModel();
-  return model && model->LeaderRank + RankMod > 0 && (model->LandLeader || model->NavalLeader);
-}
-
-bool TSubUnit::IsPureLeader() const {
-  const TModel* model = GetModel();
-  return model && model->Hits == 1 && model->LeaderRank + RankMod > 0 && (model->LandLeader || model->NavalLeader);
-}
-
-
 namespace {
 
 // No rating, with its personal modifier and experience, goes above this.

@@ -5,8 +5,10 @@
 #include "core/log.h"
 #include "definitions/abilities.h"
 #include "forces/forces_constants.h"
+#include "forces/group.h"
 #include "forces/models.h"
 #include "forces/sub_unit.h"
+#include "forces/unit.h"
 #include "settings/settings.h"
 
 namespace tolk {
@@ -18,6 +20,9 @@ constexpr int32_t SupplyCarrierFamily = 72;
 constexpr double PowerPerCombatAbility = 2.0;
 // The share of the power lost for every tenth of the ammunition store spent.
 constexpr double AmmoLossPerTenthPct = 5.0;
+// The abilities that raise the maximum cohesion: on the stack and in the home area.
+constexpr int32_t StackCohesionAbilityKind = 17;
+constexpr int32_t HomeAreaCohesionAbilityKind = 6;
 
 // Abilities of kind 0 and 9 to 11 make a sub-unit or a leader count for more.
 bool IsCombatAbility(const TAbiSubU& ability) {
@@ -37,7 +42,9 @@ int32_t CountCombatAbilities(const TSubUnit& subUnit) {
 
 double TSubUnit::GetPower() const { return GetPower(nullptr); }
 
-double TSubUnit::GetPower(int32_t* cohesionPct) const {
+double TSubUnit::GetPower(int32_t* cohesionPct) const { return GetPower(cohesionPct, nullptr); }
+
+double TSubUnit::GetPower(int32_t* cohesionPct, TPowerScope* scope) const {
   if (cohesionPct) *cohesionPct = -1;
   const uint64_t modelLines = LogLinesAdded;
   const TModel* model = GetModel();
@@ -50,26 +57,66 @@ double TSubUnit::GetPower(int32_t* cohesionPct) const {
   const bool modelQuiet = LogLinesAdded == modelLines;
   // The model and the faction are found once for all the values below, which would each find them again.
   THomeFacts home;
-  const TValueBasis basis{*model, GetFaction(), nullptr, &home};
-  // The maximum cohesion is the costliest part of both the TQ and the cohesion percentage; nothing asked in
-  // between changes what it reads, so it is worked out once, and the home-area tests it shares with the TQ too.
-  const int32_t maxCohesion = MaxCohesionOf(basis);
-  // The protection counts in both terms: it is worked out once, unless working it out wrote a log line, which its
-  // second use then writes again.
-  int32_t protection = 0;
-  bool protectionQuiet = false;
-  const auto firstProtection = [&] {
+  const TFaction* faction = GetFaction();
+  const TValueBasis basis{*model, faction, scope ? &scope->MaxCohesion : nullptr, &home};
+  // The kind of element the kept terms are looked up by (see TPowerScope).
+  const TUnit* unit = scope ? GetUnit() : nullptr;
+  const TGroup* group = unit ? unit->GetParentGroup() : nullptr;
+  const TUnit* keyUnit =
+      group && !group->AbilityPresent[StackCohesionAbilityKind] && !group->AbilityPresent[HomeAreaCohesionAbilityKind]
+          ? nullptr
+          : unit;
+  const TPowerScope::TKept* found = nullptr;
+  if (unit) {
+    // The level is compared last: it is worked out when not known yet, as the terms below would work it out first.
+    for (const TPowerScope::TKept& kept : scope->Kept)
+      if (kept.Model == model && kept.Group == group && kept.Unit == keyUnit && kept.UnitType == unit->UnitType &&
+          kept.UnitRegion == unit->StartSubSpace && kept.Faction == faction && kept.FactionUID == FactionUID &&
+          kept.RankMod == RankMod && kept.ExpLevel == GetExpLevel()) {
+        found = &kept;
+        break;
+      }
+  }
+  int32_t maxCohesion = 0;
+  double attack = 0.0, initiativeTerm = 0.0, tqTerm = 0.0, rangeTerm = 0.0, protectionTerm = 0.0;
+  if (found) {
+    maxCohesion = found->MaxCohesion;
+    attack = found->Attack;
+    home = {found->HomeKnown, found->HomeOutside, found->HomeOutsideDefArea};
+    initiativeTerm = found->InitiativeTerm;
+    tqTerm = TQOf(basis, maxCohesion) / 4.0;
+    rangeTerm = found->RangeTerm;
+    protectionTerm = found->ProtectionTerm;
+  } else {
     const uint64_t lines = LogLinesAdded;
-    protection = ProtectionOf(basis);
-    protectionQuiet = LogLinesAdded == lines;
-    return protection;
-  };
-  const double attack = (AssaultOf(basis, true) + AssaultOf(basis, false)) / 15.0 +
-                        OffFireOf(basis, MediumRangeBand) / 8.0 + DefFireOf(basis, MediumRangeBand) / 8.0 +
-                        firstProtection() / 2.0 + model->Hits / 10.0;
-  double defence = InitiativeOf(basis, MediumRangeBand) / 8.0 + TQOf(basis, maxCohesion) / 4.0 +
-                   RangeOf(basis, MediumRangeBand) / 4.0 + (protectionQuiet ? protection : ProtectionOf(basis)) / 6.0 +
-                   model->Hits / 20.0;
+    // The maximum cohesion is the costliest part of both the TQ and the cohesion percentage; nothing asked in
+    // between changes what it reads, so it is worked out once, and the home-area tests it shares with the TQ too.
+    maxCohesion = MaxCohesionOf(basis);
+    // The protection counts in both terms: it is worked out once, unless working it out wrote a log line, which
+    // its second use then writes again. The terms are asked in the order of the sums they make.
+    const int32_t assaultOffensive = AssaultOf(basis, true), assaultDefensive = AssaultOf(basis, false);
+    const int32_t offFire = OffFireOf(basis, MediumRangeBand), defFire = DefFireOf(basis, MediumRangeBand);
+    const uint64_t protectionLines = LogLinesAdded;
+    const int32_t protection = ProtectionOf(basis);
+    const bool protectionQuiet = LogLinesAdded == protectionLines;
+    attack = (assaultOffensive + assaultDefensive) / 15.0 + offFire / 8.0 + defFire / 8.0 + protection / 2.0 +
+             model->Hits / 10.0;
+    initiativeTerm = InitiativeOf(basis, MediumRangeBand) / 8.0;
+    const uint64_t tqLines = LogLinesAdded;
+    tqTerm = TQOf(basis, maxCohesion) / 4.0;
+    const uint64_t tqWrote = LogLinesAdded - tqLines;
+    rangeTerm = RangeOf(basis, MediumRangeBand) / 4.0;
+    protectionTerm = (protectionQuiet ? protection : ProtectionOf(basis)) / 6.0;
+    // The TQ reads the element's own cohesion and is asked for each element: the lines it writes are written again.
+    if (unit && LogLinesAdded - lines == tqWrote) {
+      scope->Kept[scope->NextKept] = {group,          keyUnit,        model,      faction,     unit->UnitType,
+                                      unit->StartSubSpace, FactionUID, ExpLevel,   RankMod,     maxCohesion,
+                                      attack,         initiativeTerm, rangeTerm,  protectionTerm, home.Known,
+                                      home.Outside,   home.OutsideDefArea};
+      scope->NextKept = static_cast<uint8_t>((scope->NextKept + 1) % scope->Kept.size());
+    }
+  }
+  double defence = initiativeTerm + tqTerm + rangeTerm + protectionTerm + model->Hits / 20.0;
   if (rulCohesion) {
     const bool pureLeader = modelQuiet ? leader && model->Hits == 1 : IsPureLeader();
     const int32_t pct = CohesionPctOf(basis.Faction, maxCohesion, pureLeader);

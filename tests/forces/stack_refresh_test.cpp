@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -11,6 +12,8 @@
 #include "definitions/abilities.h"
 #include "factions/factions.h"
 #include "force_fixture.h"
+#include "map/region_defs.h"
+#include "map/region_table.h"
 
 namespace tolk::testing {
 namespace {
@@ -111,6 +114,141 @@ TEST_F(StackRefreshTest, AbilityKindsFollowTheElementsThatHoldThem) {
   Models->Get(Leader)->Abilities.clear();
   rebuild();
   EXPECT_FALSE(stack_->AbilityPresent[LeaderKind]);
+}
+
+// The kinds a full refresh finds present in the stack are those the gathering of the stack's abilities (its
+// commander's of leader scope, its elements' of stack scope) lists one of, and the refresh leaves every instance
+// with the current level and maximum use that gathering gives it. An instance is not listed for a terrain it is
+// not meant for, a family outside the table, an activation its unit lacks, a level of 0, or, of leader scope, a
+// leader who does not command; with experience its level rises.
+TEST_F(StackRefreshTest, AbilityKindsPresentAreThoseTheGatheringOfTheStacksAbilitiesLists) {
+  constexpr int32_t Colonel = 5, ColonelDef = 4;  // the next places of the tables
+  AddModel(Colonel, "Colonel Vey", FamilyLeader, 1, 60, 1, LandKind);
+  AddDef(ColonelDef, "Colonel Vey", {{Colonel, 1}});
+  struct Grant {
+    const char* what;
+    int32_t model, kind, appliance, level;
+    bool listed;
+    std::function<void(TAbiDef&)> shape;
+  };
+  const Grant grants[] = {
+      {"plain, of stack scope", Guns, 12, AbiApplyGroup, 1, true, nullptr},
+      {"for another terrain", Guns, 13, AbiApplyGroup, 1, false, [](TAbiDef& d) { d.ListParams[0].Add(42); }},
+      {"for every terrain", Infantry, 14, AbiApplyGroup, 1, true,
+       [](TAbiDef& d) { d.ListParams[0].Add(AbiAnyValue); }},
+      {"of a family outside the table", Guns, 15, AbiApplyGroup, 1, false, [](TAbiDef& d) { d.Family = 100; }},
+      {"for an activated unit", Guns, 16, AbiApplyGroup, 1, false, [](TAbiDef& d) { d.Params[30] = 1; }},
+      {"for a unit not activated", Infantry, 18, AbiApplyGroup, 1, true, [](TAbiDef& d) { d.Params[30] = -1; }},
+      {"of level 0", Guns, 20, AbiApplyGroup, 0, false, nullptr},
+      {"rising with experience", Infantry, 22, AbiApplyGroup, 0, true, nullptr},
+      {"of the commander", Leader, 23, AbiApplyLeader, 1, true, nullptr},
+      {"of a leader who does not command", Colonel, 24, AbiApplyLeader, 1, false, nullptr},
+      {"of stack scope, of that leader", Colonel, 25, AbiApplyGroup, 1, true, nullptr},
+      {"of unit scope", Guns, 26, AbiApplyUnit, 1, false, nullptr},
+  };
+  std::vector<std::unique_ptr<TAbiDef>> defs;
+  for (const Grant& g : grants) {
+    auto def = std::make_unique<TAbiDef>();
+    def->UID = static_cast<int32_t>(defs.size());
+    def->Kind = g.kind;
+    def->Appliance = g.appliance;
+    def->Family = 9;
+    if (g.shape) g.shape(*def);
+    GiveModelAbility(g.model, *def, g.level);
+    if (g.kind == 22) Models->Get(g.model)->Abilities.back()->ProgRate = 1;  // one level per experience level
+    defs.push_back(std::move(def));
+  }
+  TUnit* brigade = AddUnitOf(*stack_, BrigadeDef);
+  TUnit* colonel = AddUnitOf(*stack_, ColonelDef);
+  TUnit* general = AddUnitOf(*stack_, LeaderDef);
+  ASSERT_TRUE(brigade && colonel && general);
+  brigade->Activated = 0;
+  std::vector<TSubUnit*> elements;
+  for (TUnit* unit : {brigade, colonel, general})
+    for (int32_t i = 0; i < unit->Count(); ++i) {
+      unit->GetSubUnit(i)->RebuildAbilities();
+      elements.push_back(unit->GetSubUnit(i));
+    }
+  brigade->GetSubUnit(0)->SetExperience(200);
+  ASSERT_GT(brigade->GetSubUnit(0)->GetExpLevel(), 0);
+  // Every instance starts with values no gathering gives, so that those the refresh leaves show which it refreshed.
+  for (TSubUnit* element : elements)
+    for (const auto& ability : element->Abilities) ability->EffLevel = ability->EffMaxUse = -77;
+  stack_->Update(3);
+  ASSERT_EQ(stack_->GetLeader(), general->GetSubUnit(0));
+  std::vector<std::pair<int32_t, int32_t>> refreshed;
+  for (const TSubUnit* element : elements)
+    for (const auto& ability : element->Abilities) refreshed.emplace_back(ability->EffLevel, ability->EffMaxUse);
+  std::vector<bool> present(stack_->AbilityPresent.begin(), stack_->AbilityPresent.end());
+  // The gathering of each kind, asked now, lists what the refresh noted and leaves the instances as it left them.
+  std::vector<TAbiSubU*> found;
+  for (int32_t kind = 0; kind < AbilityKindCount; ++kind) {
+    SCOPED_TRACE(kind);
+    stack_->GetAllAbilities(kind, found, nullptr);
+    EXPECT_EQ(present[static_cast<size_t>(kind)], !found.empty());
+  }
+  size_t next = 0;
+  for (const TSubUnit* element : elements)
+    for (const auto& ability : element->Abilities) {
+      SCOPED_TRACE(ability->Def->Kind);
+      ASSERT_LT(next, refreshed.size());
+      EXPECT_EQ(refreshed[next].first, ability->EffLevel);
+      EXPECT_EQ(refreshed[next++].second, ability->EffMaxUse);
+    }
+  for (const Grant& g : grants) {
+    SCOPED_TRACE(g.what);
+    EXPECT_EQ(present[static_cast<size_t>(g.kind)], g.listed);
+  }
+  EXPECT_GT(brigade->GetSubUnit(0)->Abilities.back()->EffLevel, 0) << "the experienced company's rising ability";
+  EXPECT_EQ(colonel->GetSubUnit(0)->Abilities.front()->EffLevel, -77) << "a leader who does not command lends none";
+  for (const Grant& g : grants) Models->Get(g.model)->Abilities.clear();
+}
+
+// The gathering of each kind the stack holds looks the stack's terrain up once; the refresh, which gathers none,
+// looks it up as often when the look-up writes a line (here the terrain table is missing). Held by the leader alone,
+// a kind counts too.
+TEST_F(StackRefreshTest, TheTerrainIsLookedUpOncePerKindHeldWhenTheLookUpWritesALine) {
+  RegionDefs = std::make_unique<TRegionDefs>();
+  for (int32_t uid = 0; uid <= LandRegion; ++uid) {
+    auto def = std::make_unique<TRegionDef>();
+    def->UID = uid;
+    def->Name = "Region " + std::to_string(uid);
+    RegionDefs->Add(std::move(def));
+  }
+  uint64_t lines = LogLinesAdded;
+  stack_->GetAbilityTerrainUID();
+  const uint64_t perLookUp = LogLinesAdded - lines;
+  ASSERT_GT(perLookUp, 0u);
+  TAbiDef first, second, leading;
+  for (auto [def, kind, appliance] : {std::tuple{&first, 12, AbiApplyGroup}, std::tuple{&second, 13, AbiApplyGroup},
+                                      std::tuple{&leading, 14, AbiApplyLeader}}) {
+    def->UID = kind;
+    def->Kind = kind;
+    def->Appliance = appliance;
+    def->Family = 9;
+  }
+  AddUnitOf(*stack_, BrigadeDef);
+  AddUnitOf(*stack_, LeaderDef);
+  const auto refreshLines = [&] {
+    for (int32_t u = 0; u < stack_->Count(); ++u)
+      for (int32_t i = 0; i < stack_->GetUnit(u)->Count(); ++i) stack_->GetUnit(u)->GetSubUnit(i)->RebuildAbilities();
+    const uint64_t before = LogLinesAdded;
+    stack_->Update(3);
+    return LogLinesAdded - before;
+  };
+  const uint64_t none = refreshLines();
+  GiveModelAbility(Guns, first);
+  const uint64_t one = refreshLines();
+  GiveModelAbility(Infantry, second);
+  const uint64_t two = refreshLines();
+  GiveModelAbility(Leader, leading);
+  const uint64_t three = refreshLines();
+  ASSERT_TRUE(stack_->AbilityPresent[14]);
+  EXPECT_EQ(one - none, perLookUp);
+  EXPECT_EQ(two - one, perLookUp);
+  EXPECT_EQ(three - two, perLookUp);
+  for (int32_t model : {Guns, Infantry, Leader}) Models->Get(model)->Abilities.clear();
+  RegionDefs.reset();
 }
 
 TEST_F(StackRefreshTest, LevelTwoRefreshesLeaderAndKindButNeitherSortsNorFillsTheLevelThreeCaches) {

@@ -1,4 +1,5 @@
 // Stack values: blockade and loss values, the debug label, the grand area and region lists, air missions and air combat, and the next and previous stack.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -562,6 +563,122 @@ TEST_F(StackValuesTest, PowerReadsTheAreaTestsOfItsMaximumAsTheTroopQualityMakes
   EXPECT_EQ(tqs[3], 6);
   EXPECT_EQ(tqs[4], 6 + areaOutsideHomeTQ);
   EXPECT_EQ(tqs[5], 6);
+}
+
+// A power scope walked over a stack's elements gives each the power and the cohesion percentage it has asked alone.
+// The elements differ in their unit's region and definition, their experience, their leader rank modifier, their
+// faction UID and their share of cohesion; and once the stack holds the flag of the abilities that raise the maximum
+// cohesion, two units of one definition in one place differ too: only the activated one takes its guns' raise.
+TEST_F(StackValuesTest, APowerScopeGivesEachElementThePowerItHasAlone) {
+  rulCohesion = 1;
+  expGainPtsCoh = 100;  // one point per level
+  HomeAndRaisingAreas();
+  TAbiDef raise;
+  raise.UID = 0;
+  raise.Kind = 17;
+  raise.Appliance = AbiApplyUnit;
+  raise.Family = 9;
+  raise.Params[0] = 40;
+  raise.Params[30] = 1;  // only while the unit is activated
+  GiveModelAbility(Guns, raise);
+  // A terrain table, so that gathering the abilities finds the terrain of the regions without a line.
+  TerrainDefs = std::make_unique<TTerrainDefs>(std::string("\\no-such-terrains-folder"));
+  auto plain = std::make_unique<TTerrainDef>();
+  plain->UID = 0;
+  TerrainDefs->TUIDObjectList::Add(std::move(plain));
+  TGroup& stack = Stack(4, "First Corps");
+  TUnit* home = AddUnitOf(stack, BrigadeDef, "At Home");
+  TUnit* twin = AddUnitOf(stack, BrigadeDef, "Twin");
+  TUnit* abroad = AddUnitOf(stack, BrigadeDef, "Abroad");
+  TUnit* detachment = AddUnitOf(stack, SmallDef, "Detachment");
+  ASSERT_TRUE(home && twin && abroad && detachment);
+  home->Activated = 0;
+  twin->Activated = 1;
+  abroad->StartSubSpace = 2;      // outside the brigades' home, unlike its stack
+  detachment->StartSubSpace = 6;  // in its raising area
+  home->GetSubUnit(1)->SetExperience(100);
+  ASSERT_GT(home->GetSubUnit(1)->GetExpLevel(), 0);
+  abroad->GetSubUnit(1)->RankMod = 1;
+  abroad->GetSubUnit(2)->FactionUID = 99;  // of no faction of the game
+  std::vector<TSubUnit*> elements;
+  for (TUnit* unit : {home, twin, abroad, detachment})
+    for (int32_t i = 0; i < unit->Count(); ++i) {
+      TSubUnit* element = unit->GetSubUnit(i);
+      element->RebuildAbilities();
+      elements.push_back(element);
+    }
+  // Shares of a fifth to the whole of the maximum, so that the TQ falls by two, by one and not at all.
+  for (size_t i = 0; i < elements.size(); ++i)
+    elements[i]->SetCohesion(std::max(1, elements[i]->MaxCohesion() * static_cast<int32_t>(1 + i % 5) / 5));
+  for (const bool raised : {false, true}) {
+    SCOPED_TRACE(raised ? "with the raising flag" : "without it");
+    stack.AbilityPresent[17] = raised;
+    // The activated twin's guns take the raise only under the flag; the two units are otherwise alike.
+    EXPECT_EQ(twin->GetSubUnit(3)->MaxCohesion() > home->GetSubUnit(3)->MaxCohesion(), raised);
+    TPowerScope scope;
+    for (int32_t round = 0; round < 2; ++round) {
+      SCOPED_TRACE(round);
+      for (size_t i = 0; i < elements.size(); ++i) {
+        SCOPED_TRACE(i);
+        int32_t alonePct = -2, scopedPct = -2;
+        const uint64_t lines = LogLinesAdded;
+        const double alone = elements[i]->GetPower(&alonePct);
+        ASSERT_GT(alone, 0.0);
+        ASSERT_EQ(LogLinesAdded, lines) << "a power that writes a line is never kept";
+        EXPECT_EQ(elements[i]->GetPower(&scopedPct, &scope), alone);
+        EXPECT_EQ(scopedPct, alonePct);
+      }
+    }
+  }
+  Models->Get(Guns)->Abilities.clear();
+}
+
+// Within a scope the terms an element's kind shares are worked out once: a change of the model between two elements
+// of one kind, which no caller of a scope makes, shows in the second only once a new scope is asked. The elements
+// of another kind work theirs out.
+TEST_F(StackValuesTest, APowerScopeWorksTheTermsOfAKindOutOnce) {
+  rulCohesion = 1;
+  TGroup& stack = Stack(4, "First Corps");
+  TUnit* brigade = AddUnitOf(stack, BrigadeDef, "Brigade");
+  TUnit* other = AddUnitOf(stack, BrigadeDef, "Other");
+  ASSERT_TRUE(brigade && other);
+  other->StartSubSpace = 2;  // another kind of element: its unit stands elsewhere
+  TModel& infantry = *Models->Get(Infantry);
+  TPowerScope scope;
+  const double first = brigade->GetSubUnit(0)->GetPower(nullptr, &scope);
+  ASSERT_EQ(brigade->GetSubUnit(1)->GetPower(nullptr, &scope), first);
+  infantry.Assault += 30;
+  const double stronger = brigade->GetSubUnit(1)->GetPower();
+  ASSERT_GT(stronger, first);
+  EXPECT_EQ(brigade->GetSubUnit(2)->GetPower(nullptr, &scope), first) << "the kept terms";
+  EXPECT_EQ(other->GetSubUnit(0)->GetPower(nullptr, &scope), other->GetSubUnit(0)->GetPower()) << "another kind";
+  TPowerScope fresh;
+  EXPECT_EQ(brigade->GetSubUnit(2)->GetPower(nullptr, &fresh), stronger);
+  infantry.Assault -= 30;
+}
+
+// A power whose working out writes a line (the guns are of a home area the table does not hold) is worked out again
+// for the next element of the same kind, which writes its own line, and gets the same power.
+TEST_F(StackValuesTest, APowerThatWritesALineIsWorkedOutAgainForTheNextElement) {
+  rulCohesion = 1;
+  HomeAndRaisingAreas();
+  TGroup& stack = Stack(4, "First Corps");
+  TUnit* brigade = AddUnitOf(stack, BrigadeDef, "Brigade");
+  ASSERT_TRUE(brigade);
+  Models->Get(Guns)->HomeArea = 9999;
+  TSubUnit& firstGuns = *brigade->GetSubUnit(3);
+  ASSERT_EQ(firstGuns.ModelUID, Guns);
+  uint64_t lines = LogLinesAdded;
+  const double alone = firstGuns.GetPower();
+  ASSERT_GT(LogLinesAdded, lines);
+  const uint64_t perElement = LogLinesAdded - lines;
+  TPowerScope scope;
+  for (const int32_t i : {3, 4}) {
+    lines = LogLinesAdded;
+    EXPECT_EQ(brigade->GetSubUnit(i)->GetPower(nullptr, &scope), alone);
+    EXPECT_EQ(LogLinesAdded - lines, perElement) << i;
+  }
+  Models->Get(Guns)->HomeArea = -1;
 }
 
 }  // namespace
