@@ -221,7 +221,8 @@ TEST_F(RulerDefListTest, RatingsAreClampedAndMissingOnesLogged) {
     ++uid;
   }
   EXPECT_EQ(CountLogLines("[Error"), expectedLines);
-  EXPECT_EQ(CountLogLines("5x"), 3);  // the typo is named on its line
+  // The typo is named on its line, after its key (the folder's random name may hold the same two letters).
+  EXPECT_EQ(CountLogLines(" 5x"), 3);
 
   TRulerDef def;
   def.SetImperialism(RulersLowest);
