@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 #include <cstdio>
 #include <cstring>
 
@@ -32,7 +31,8 @@ int64_t TimerOverhead = 0;
 
 namespace {
 
-constexpr const char* LevelTags[4] = {"(Reporting)", "[Warning  ]", "[Error    ]", "[Critical ]"};
+// Each level's tag with the two blanks that follow it.
+constexpr std::string_view LevelPrefixes[4] = {"(Reporting)  ", "[Warning  ]  ", "[Error    ]  ", "[Critical ]  "};
 constexpr const char* CRLF = "\r\n";
 constexpr int ExitOnCritical = 3;
 constexpr uint32_t ErrorBurstWindowMs = 10000;
@@ -72,27 +72,45 @@ void AppendTwoDigits(std::string& out, int value) {
   out += static_cast<char>('0' + value % 10);
 }
 
-// "hh:mm:ss" at the end of out. Every line starts with it: a formatted
-// print per line cost more than the rest of the line, and the fields of a
-// real clock (0 to 59) are written in one append.
-void AppendTimeOfDay(std::string& out) {
+// The "hh:mm:ss" that starts a line, at most 11 characters (three fields of
+// up to three and two colons).
+struct TimeOfDayText {
+  char Text[16];
+  size_t Length = 0;
+  std::string_view View() const { return std::string_view(Text, Length); }
+};
+
+// The text of a clock's hour, minute and second.
+TimeOfDayText MakeTimeOfDay(int hour, int minute, int second) {
+  std::string text;
+  AppendTwoDigits(text, hour);
+  text += ':';
+  AppendTwoDigits(text, minute);
+  text += ':';
+  AppendTwoDigits(text, second);
+  TimeOfDayText result;
+  result.Length = std::min(text.size(), sizeof result.Text);
+  std::memcpy(result.Text, text.data(), result.Length);
+  return result;
+}
+
+// The time of day of a line. Its text is a function of the hour, minute and
+// second alone, and most lines of a run share their second with the line
+// before: the text of the last fields asked is kept and taken again while
+// the clock gives the same three fields.
+TimeOfDayText TimeOfDay() {
+  static bool known = false;
+  static int lastHour = 0, lastMinute = 0, lastSecond = 0;
+  static TimeOfDayText lastText;
   const platform::LocalTime now = platform::GetClock().Now();
-  const int fields[3] = {now.Hour, now.Minute, now.Second};
-  if (std::all_of(std::begin(fields), std::end(fields), [](int v) { return v >= 0 && v < 100; })) {
-    char text[8];
-    for (size_t i = 0; i < 3; ++i) {
-      text[i * 3] = static_cast<char>('0' + fields[i] / 10);
-      text[i * 3 + 1] = static_cast<char>('0' + fields[i] % 10);
-      if (i < 2) text[i * 3 + 2] = ':';
-    }
-    out.append(text, sizeof text);
-    return;
+  if (!known || now.Hour != lastHour || now.Minute != lastMinute || now.Second != lastSecond) {
+    lastText = MakeTimeOfDay(now.Hour, now.Minute, now.Second);
+    lastHour = now.Hour;
+    lastMinute = now.Minute;
+    lastSecond = now.Second;
+    known = true;
   }
-  AppendTwoDigits(out, now.Hour);
-  out += ':';
-  AppendTwoDigits(out, now.Minute);
-  out += ':';
-  AppendTwoDigits(out, now.Second);
+  return lastText;
 }
 
 void ReportAccessFailure() {
@@ -102,14 +120,18 @@ void ReportAccessFailure() {
   platform::Termination().RequestTermination(ExitOnCritical);
 }
 
-// The text of an error's message box: every value after a blank.
-void AppendForBox(std::string& text, std::span<const LogValue> values) {
-  size_t length = text.size();
+// The text of an error's message box: every value after a blank, written
+// over whatever the text held.
+void SetBoxText(std::string& text, std::span<const LogValue> values) {
+  size_t length = 0;
   for (const LogValue& value : values) length += value.Text().size() + 1;
-  text.reserve(length);
+  text.resize(length);
+  char* out = text.data();
   for (const LogValue& value : values) {
-    text += ' ';
-    text += value.Text();
+    const std::string& part = value.Text();
+    *out++ = ' ';
+    std::memcpy(out, part.data(), part.size());
+    out += part.size();
   }
 }
 
@@ -126,14 +148,13 @@ bool BoxTextInUse = false;
 void ShowErrorBox(std::span<const LogValue> values) {
   if (BoxTextInUse) {
     std::string text;
-    AppendForBox(text, values);
+    SetBoxText(text, values);
     platform::Dialogs().ShowMessage(text);
     return;
   }
   BoxTextInUse = true;
   std::string& text = BoxText();
-  text.clear();
-  AppendForBox(text, values);
+  SetBoxText(text, values);
   platform::Dialogs().ShowMessage(text);
   BoxTextInUse = false;
 }
@@ -165,36 +186,69 @@ std::string FloatToText(double value) {
 
 namespace {
 
-// The text of a line after its time of day: the prefix, the values joined by
-// blanks, the first one padded to the source column when asked.
-void AppendLineBody(std::string& line, std::string_view prefix, std::span<const LogValue> values, bool padSource) {
-  line += "  ";
-  if (values.empty()) return;
-  const size_t columnStart = line.size();
-  line += prefix;
-  line += values[0].Text();
-  if (padSource) line.resize(columnStart + PaddedSourceWidth, ' ');
-  for (size_t i = 1; i < values.size(); ++i) {
-    line += ' ';
-    line += values[i].Text();
-  }
-}
-
-size_t LineLength(std::string_view prefix, std::span<const LogValue> values) {
-  size_t length = 10 + PaddedSourceWidth + prefix.size();
+// The most a line can take: the time of day, its two blanks, the source
+// column, the values with a blank each and the line end.
+size_t LineBound(std::string_view prefix, std::span<const LogValue> values) {
+  size_t length = sizeof(TimeOfDayText::Text) + 2 + PaddedSourceWidth + prefix.size() + 2;
   for (const LogValue& value : values) length += value.Text().size() + 1;
   return length;
 }
 
-// The text a line due at once is built in, with its line end: kept from line
-// to line, so that a line costs no allocation of its own. In use while a
-// line is built and written; a line logged meanwhile (by a hook of the
-// system layer) takes the buffered way. Never destroyed, like the files.
+char* Put(char* out, std::string_view text) {
+  std::memcpy(out, text.data(), text.size());
+  return out + text.size();
+}
+
+// Writes a line at out, which has room for LineBound characters, and gives
+// its length: the time of day, two blanks, the prefix and the values joined
+// by blanks, the first one padded to the source column (or cut at its end)
+// when asked, and CR LF when asked.
+size_t WriteLineText(char* out, const TimeOfDayText& time, std::string_view prefix,
+                     std::span<const LogValue> values, bool padSource, bool lineEnd) {
+  char* const start = out;
+  out = Put(out, time.View());
+  *out++ = ' ';
+  *out++ = ' ';
+  if (!values.empty()) {
+    const std::string_view first = values[0].Text();
+    if (padSource) {
+      size_t room = PaddedSourceWidth;
+      const size_t fromPrefix = std::min(prefix.size(), room);
+      out = Put(out, prefix.substr(0, fromPrefix));
+      room -= fromPrefix;
+      const size_t fromFirst = std::min(first.size(), room);
+      out = Put(out, first.substr(0, fromFirst));
+      room -= fromFirst;
+      std::memset(out, ' ', room);
+      out += room;
+    } else {
+      out = Put(out, prefix);
+      out = Put(out, first);
+    }
+    for (size_t i = 1; i < values.size(); ++i) {
+      *out++ = ' ';
+      out = Put(out, values[i].Text());
+    }
+  }
+  if (lineEnd) {
+    *out++ = '\r';
+    *out++ = '\n';
+  }
+  return static_cast<size_t>(out - start);
+}
+
+// The characters a line due at once is written in, with its line end: kept
+// from line to line, so that a line costs no allocation of its own. Only
+// grown (to the longest line yet), never cleared: a line is written over its
+// start and sent by its length. In use while a line is built and written; a
+// line logged meanwhile (by a hook of the system layer) takes the buffered
+// way. Never destroyed, like the files.
 std::string& DirectLine() {
   static auto* line = new std::string;
   return *line;
 }
 bool DirectLineInUse = false;
+constexpr size_t DirectLineStartSize = 512;
 
 // AddLogLine with a prefix put before the first value's text, as if it were
 // part of it (the level tag of WriteLog): the values are not copied for it.
@@ -205,26 +259,22 @@ void AddPrefixedLine(std::string_view prefix, std::span<const LogValue> values, 
   auto& buffer = LogBuffers[channel];
   // A negative or zero batch size (a bad setting) simply writes every line.
   const bool due = level > LogReporting || forceFlush || static_cast<int64_t>(buffer.size()) + 1 >= LogBatch;
+  const size_t bound = LineBound(prefix, values);
   if (due && buffer.empty() && !LogFileNames[channel].empty() && !DirectLineInUse) {
     // The usual case: nothing waits before this line and it goes out at
     // once, as the one line of its batch.
     DirectLineInUse = true;
     std::string& line = DirectLine();
-    line.clear();
-    line.reserve(LineLength(prefix, values) + 2);
-    AppendTimeOfDay(line);
-    AppendLineBody(line, prefix, values, padSource);
-    line += CRLF;
+    if (line.size() < bound) line.resize(std::max(bound, DirectLineStartSize));
+    const size_t length = WriteLineText(line.data(), TimeOfDay(), prefix, values, padSource, true);
     ++LogLinesAdded;
-    const bool written = ChannelFiles()[channel].Append(LogFileNames[channel], line);
+    const bool written = ChannelFiles()[channel].Append(LogFileNames[channel], std::string_view(line.data(), length));
     DirectLineInUse = false;
     if (!written) ReportAccessFailure();
     return;
   }
-  std::string line;
-  line.reserve(LineLength(prefix, values));
-  AppendTimeOfDay(line);
-  AppendLineBody(line, prefix, values, padSource);
+  std::string line(bound, ' ');
+  line.resize(WriteLineText(line.data(), TimeOfDay(), prefix, values, padSource, false));
   buffer.push_back(std::move(line));
   ++LogLinesAdded;
   if (due) FlushLogChannel(channel);
@@ -243,12 +293,7 @@ void WriteLog(std::span<const LogValue> values, int level, int channel, bool for
   if (ErrorBoxLevel == 1 && level >= LogError) ShowErrorBox(values);
 
   // The level's tag and two blanks lead the first value.
-  char tag[16];
-  const size_t tagLength = std::strlen(LevelTags[level]);
-  std::memcpy(tag, LevelTags[level], tagLength);
-  tag[tagLength] = ' ';
-  tag[tagLength + 1] = ' ';
-  AddPrefixedLine(std::string_view(tag, tagLength + 2), values, level, channel, forceFlush, padSource);
+  AddPrefixedLine(LevelPrefixes[level], values, level, channel, forceFlush, padSource);
 
   if (level >= LogError) ++ErrorBurstCount;
   if (level == LogCritical) {

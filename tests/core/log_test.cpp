@@ -88,6 +88,26 @@ TEST_F(LogTest, TimeOfDayHasTwoDigitsPerFieldAndAnUntaggedLineItsOwnColumn) {
   EXPECT_EQ(File(0), expected);
 }
 
+// The time text is taken again only while the clock gives the same hour, minute and second: a change of any one
+// field, or a field a real clock never gives, is written afresh.
+TEST_F(LogTest, TimeOfDayFollowsEveryChangeOfItsFields) {
+  struct Case {
+    int hour, minute, second;
+    std::string time;
+  } cases[] = {{13, 4, 5, "13:04:05"},  {13, 4, 5, "13:04:05"},  {13, 4, 6, "13:04:06"},  {13, 5, 6, "13:05:06"},
+               {14, 5, 6, "14:05:06"},  {14, 5, 6, "14:05:06"},  {-3, 7, 105, "-3:07:05"}, {-3, 7, 5, "-3:07:05"},
+               {-3, -17, 5, "-3:-17:05"}, {13, 4, 5, "13:04:05"}};
+  std::string expected;
+  for (const Case& c : cases) {
+    Services.Clock.Time.Hour = c.hour;
+    Services.Clock.Time.Minute = c.minute;
+    Services.Clock.Time.Second = c.second;
+    WriteLog({"At"}, LogReporting, ChannelMain, false, false);
+    expected += c.time + "  (Reporting)  At\r\n";
+  }
+  EXPECT_EQ(File(0), expected);
+}
+
 TEST_F(LogTest, BatchHoldsReportingLinesUntilFullOrAFaultArrives) {
   LogBatch = 5;
   for (int i = 1; i <= 4; ++i) WriteLog({"Line", i}, LogReporting, ChannelMain, false, false);
