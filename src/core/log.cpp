@@ -194,7 +194,9 @@ size_t LineBound(std::string_view prefix, std::span<const LogValue> values) {
   return length;
 }
 
+// An empty text may have no characters at all to copy from.
 char* Put(char* out, std::string_view text) {
+  if (text.empty()) return out;
   std::memcpy(out, text.data(), text.size());
   return out + text.size();
 }
