@@ -978,14 +978,19 @@ bool SameFileBytes(std::string_view a, std::string_view b) {
   }
 }
 
-bool WriteFileAtomic(std::string_view path, std::string_view data) {
+namespace {
+
+// Writes the bytes to a temporary file beside the target and renames it over
+// the target, waiting first for the disk to hold them when asked.
+bool WriteBesideAndRename(std::string_view path, std::string_view data, bool waitForDisk) {
   try {
     std::string native = NativePath(path);
     if (native.empty() || native.back() == '/') return false;
     std::string temp;
     int fd = CreateFileBeside(native, 0666, temp);
     if (fd < 0) return false;
-    bool ok = ChangeAllowed(FileChange::Write, native) && WriteAll(fd, data.data(), data.size()) && fsync(fd) == 0;
+    bool ok = ChangeAllowed(FileChange::Write, native) && WriteAll(fd, data.data(), data.size()) &&
+              (!waitForDisk || fsync(fd) == 0);
     if (close(fd) != 0) ok = false;
     ok = ok && ChangeAllowed(FileChange::Rename, native) && rename(temp.c_str(), native.c_str()) == 0;
     if (!ok) RemoveTemporary(temp);
@@ -993,6 +998,14 @@ bool WriteFileAtomic(std::string_view path, std::string_view data) {
   } catch (...) {
     return false;
   }
+}
+
+}  // namespace
+
+bool WriteFileAtomic(std::string_view path, std::string_view data) { return WriteBesideAndRename(path, data, true); }
+
+bool WriteFileReplacing(std::string_view path, std::string_view data) {
+  return WriteBesideAndRename(path, data, false);
 }
 
 namespace {
@@ -1238,25 +1251,6 @@ bool AppendingFile::Append(std::string_view path, std::string_view data) {
     return false;
   } catch (...) {
     Close();
-    return false;
-  }
-}
-
-// ---- Replacing files that only people read ------------------------------
-
-bool WriteFileReplacing(std::string_view path, std::string_view data) {
-  try {
-    std::string native = NativePath(path);
-    if (native.empty() || native.back() == '/') return false;
-    std::string temp;
-    int fd = CreateFileBeside(native, 0666, temp);
-    if (fd < 0) return false;
-    bool ok = ChangeAllowed(FileChange::Write, native) && WriteAll(fd, data.data(), data.size());
-    if (close(fd) != 0) ok = false;
-    ok = ok && ChangeAllowed(FileChange::Rename, native) && rename(temp.c_str(), native.c_str()) == 0;
-    if (!ok) RemoveTemporary(temp);
-    return ok;
-  } catch (...) {
     return false;
   }
 }

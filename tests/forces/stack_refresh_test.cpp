@@ -22,6 +22,17 @@ class StackRefreshTest : public ForceTablesTest {
  protected:
   StackRefreshTest() { stack_ = MakeStack(FactionA, LandRegion, "Refreshed"); }
 
+  // A new ability of family 9 of the kind and scope, numbered after those made before it and kept among them.
+  static TAbiDef& AddAbilityDef(std::vector<std::unique_ptr<TAbiDef>>& defs, int32_t kind, int32_t appliance) {
+    auto def = std::make_unique<TAbiDef>();
+    def->UID = static_cast<int32_t>(defs.size());
+    def->Kind = kind;
+    def->Appliance = appliance;
+    def->Family = 9;
+    defs.push_back(std::move(def));
+    return *defs.back();
+  }
+
   std::unique_ptr<TGroup> stack_;
 };
 
@@ -79,15 +90,7 @@ TEST_F(StackRefreshTest, AbilityKindsFollowTheElementsThatHoldThem) {
   const Grant grants[] = {
       {Guns, StackKind, AbiApplyGroup}, {Guns, UnitKind, AbiApplyUnit}, {Leader, LeaderKind, AbiApplyLeader}};
   std::vector<std::unique_ptr<TAbiDef>> defs;
-  for (const Grant& g : grants) {
-    auto def = std::make_unique<TAbiDef>();
-    def->UID = static_cast<int32_t>(defs.size());
-    def->Kind = g.kind;
-    def->Appliance = g.appliance;
-    def->Family = 9;
-    GiveModelAbility(g.model, *def);
-    defs.push_back(std::move(def));
-  }
+  for (const Grant& g : grants) GiveModelAbility(g.model, AddAbilityDef(defs, g.kind, g.appliance));
   TUnit* brigade = AddUnitOf(*stack_, BrigadeDef);   // infantry and guns
   TUnit* outpost = AddUnitOf(*stack_, SmallDef);     // infantry
   TUnit* general = AddUnitOf(*stack_, LeaderDef);    // the leader
@@ -148,15 +151,10 @@ TEST_F(StackRefreshTest, AbilityKindsPresentAreThoseTheGatheringOfTheStacksAbili
   };
   std::vector<std::unique_ptr<TAbiDef>> defs;
   for (const Grant& g : grants) {
-    auto def = std::make_unique<TAbiDef>();
-    def->UID = static_cast<int32_t>(defs.size());
-    def->Kind = g.kind;
-    def->Appliance = g.appliance;
-    def->Family = 9;
-    if (g.shape) g.shape(*def);
-    GiveModelAbility(g.model, *def, g.level);
+    TAbiDef& def = AddAbilityDef(defs, g.kind, g.appliance);
+    if (g.shape) g.shape(def);
+    GiveModelAbility(g.model, def, g.level);
     if (g.kind == 22) Models->Get(g.model)->Abilities.back()->ProgRate = 1;  // one level per experience level
-    defs.push_back(std::move(def));
   }
   TUnit* brigade = AddUnitOf(*stack_, BrigadeDef);
   TUnit* colonel = AddUnitOf(*stack_, ColonelDef);

@@ -168,6 +168,15 @@ class OpposingForcesTest : public RegionForceQueriesTest {
     for (FakeFaction* faction : {green_, yellow_}) faction->Stacks.clear();
   }
   FakeFaction& Side(char code) { return code == 'R' ? *red_ : code == 'B' ? *blue_ : code == 'G' ? *green_ : *yellow_; }
+  // A case's wars of each faction, then its stacks.
+  template <typename Case>
+  void PlaceAtWar(const Case& c) {
+    red_->AtWarWith = c.redWars;
+    blue_->AtWarWith = c.blueWars;
+    green_->AtWarWith = c.greenWars;
+    yellow_->AtWarWith = c.yellowWars;
+    Place(c.stacks);
+  }
   // Stacks from a short text: per stack its faction (R, B, G, Y) and what it
   // is: o offensive, p passive, l an offensive leader alone.
   void Place(const std::string& stacks) {
@@ -217,11 +226,7 @@ TEST_F(OpposingForcesTest, KeptAnswersBetweenFactionsGiveThePairByPairAnswer) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    red_->AtWarWith = c.redWars;
-    blue_->AtWarWith = c.blueWars;
-    green_->AtWarWith = c.greenWars;
-    yellow_->AtWarWith = c.yellowWars;
-    Place(c.stacks);
+    PlaceAtWar(c);
     const bool skips[] = {false, true};
     for (const bool skipPassive : skips) {
       SCOPED_TRACE(skipPassive ? "passive stacks skipped" : "passive stacks count");
@@ -309,11 +314,7 @@ TEST_F(OpposingForcesTest, EnemyPowerAsksEachFactionOnce) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    red_->AtWarWith = c.redWars;
-    blue_->AtWarWith = c.blueWars;
-    green_->AtWarWith = c.greenWars;
-    yellow_->AtWarWith = c.yellowWars;
-    Place(c.stacks);
+    PlaceAtWar(c);
     int64_t expected = 0;
     int32_t enemyStacks = 0;
     const TRegionCmn* common = Commons().Fetch(RegionForceQueriesField);
