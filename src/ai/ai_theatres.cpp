@@ -6,11 +6,13 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <unordered_set>
 #include <utility>
@@ -114,23 +116,77 @@ int32_t BlockStateOf(const TRegionCmns& commons, int32_t regionUID) {
 bool IsLand(int32_t regionUID) { return RegionDefs && RegionDefs->IsLandRegion(regionUID); }
 bool IsWater(int32_t regionUID) { return RegionDefs && RegionDefs->IsWaterRegion(regionUID); }
 
+// Whether a region is land and not blocked, kept for each region while the local ratios are summed: each ratio
+// looks at the regions within a few links, so every region is asked about by dozens of its neighbours, and neither
+// the terrain nor the blocking changes while they are summed. An answer whose working out wrote a log line is not
+// kept, so that asking again writes the line again.
+class TOpenLandMemo {
+ public:
+  explicit TOpenLandMemo(int32_t regionCount) : known_(static_cast<size_t>(std::max(0, regionCount)), Unknown) {}
+
+  bool IsOpenLand(const TRegionCmns& commons, int32_t uid) {
+    const bool inRange = uid >= 0 && static_cast<size_t>(uid) < known_.size();
+    if (inRange && known_[static_cast<size_t>(uid)] != Unknown) return known_[static_cast<size_t>(uid)] == Open;
+    const uint64_t logLines = LogLinesAdded;
+    const bool open = !IsRegionBlocked(commons, uid) && IsLand(uid);
+    if (inRange && LogLinesAdded == logLines) known_[static_cast<size_t>(uid)] = open ? Open : Closed;
+    return open;
+  }
+
+ private:
+  static constexpr uint8_t Unknown = 0, Open = 1, Closed = 2;
+  std::vector<uint8_t> known_;
+};
+
 // Dump files are named from the faction tag and the theatre names of the data: one safe component in the AI logs
 // folder, so that a tag or name with a separator never writes elsewhere.
-bool SaveDump(const std::string& name, const std::vector<std::string>& lines) {
+// The text holds the file's lines, each ended by "\r\n".
+bool SaveDumpText(const std::string& name, const std::string& text) {
   if (!AILogsFolderUsable()) return false;
   const std::string safe = SanitizeFileName(name);
   if (safe.empty()) {
     AILog({"Dump file name is not usable:", name}, LogError);
     return false;
   }
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
   if (!platform::WriteFileReplacing(AILogsFolder + safe, text)) {
     AILog({"Dump file could not be written:", AILogsFolder + safe}, LogError);
     return false;
   }
   return true;
 }
+
+bool SaveDump(const std::string& name, const std::vector<std::string>& lines) {
+  if (!AILogsFolderUsable()) return false;
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return SaveDumpText(name, text);
+}
+
+// A number of the data dump, padded to its field, written into the dump's text without a text of its own.
+void AppendDumpNumber(std::string& text, int64_t value) {
+  char digits[MaxDecimalLength];
+  const char* end = PutDecimal(digits, value);
+  AppendPadRight(text, std::string_view(digits, static_cast<size_t>(end - digits)), DumpFieldWidth);
+}
+
+// Two decimals of a figure, kept for the next figure of the same bits: neighbouring regions often share their
+// ratio, and the formatting costs more than the rest of a row.
+class TTwoDecimalsMemo {
+ public:
+  const std::string& Of(double value) {
+    if (!known_ || std::memcmp(&value, &value_, sizeof value) != 0) {
+      text_ = TwoDecimals(value);
+      value_ = value;
+      known_ = true;
+    }
+    return text_;
+  }
+
+ private:
+  bool known_ = false;
+  double value_ = 0.0;
+  std::string text_;
+};
 
 std::string DumpPrefix(const TFaction& faction, int32_t turn) { return "!" + faction.GetFactionTag() + IntToText(turn); }
 
@@ -324,6 +380,7 @@ bool TFaction::AIInitTheaters() {
       }
     }
 
+    TOpenLandMemo openLand(RegionDefs->Count());
     for (int32_t i = 0; i < Regions->Count(); ++i) {
       TRegion* record = Regions->Get(i);
       if (!record || !IsLand(record->UID)) continue;
@@ -331,7 +388,7 @@ bool TFaction::AIInitTheaters() {
       RegionDefs->GetRegionsList(record->UID, around, LocalRatioSteps, true, nullptr);
       int64_t own = 0, opp = 0;
       for (int32_t uid : around) {
-        if (IsRegionBlocked(*commons, uid) || !IsLand(uid)) continue;
+        if (!openLand.IsOpenLand(*commons, uid)) continue;
         if (const TRegion* near = Regions->Fetch(uid, false)) {
           own += near->AIOwnPower;
           opp += near->AIOppPower;
@@ -540,25 +597,31 @@ void TAIEngine::OrderTheatres(TFaction& faction) {
 void TAIEngine::WriteDataDump(TFaction& faction, int32_t turn) {
   TRegionCmns* commons = CommonsOf(faction);
   if (!commons || !RegionDefs) return;
-  std::vector<std::string> lines;
-  lines.push_back(Padded("RgnUID - RegionName", DumpNameWidth) +
-                  "AISelfVal  - AIOwnVal  - AISelfNav - AIThreat  - AIOwnPower-AIOppPower - AINeed    -AIOwnHarbor"
-                  "-AIOppHarbor-LocalRatio" +
-                  "-AIRgnAggro");
+  // The rows are written straight into the file's text: a region label, then eleven padded figures.
+  std::string text;
+  AppendPadRight(text, "RgnUID - RegionName", DumpNameWidth);
+  text += "AISelfVal  - AIOwnVal  - AISelfNav - AIThreat  - AIOwnPower-AIOppPower - AINeed    -AIOwnHarbor"
+          "-AIOppHarbor-LocalRatio"
+          "-AIRgnAggro\r\n";
+  TTwoDecimalsMemo ratios;
   for (int32_t uid = 0; uid < RegionDefs->Count(); ++uid) {
     const TRegion* record = faction.Regions->Fetch(uid, false);
     if (!record || !commons->Get(uid) || IsRegionBlocked(*commons, uid)) continue;
-    std::string line = Padded(RegionLabel(uid, record), DumpNameWidth);
-    line.reserve(line.size() + 11 * static_cast<size_t>(DumpFieldWidth));
+    const size_t start = text.size();
+    AppendNumber(text, uid);
+    text += ' ';
+    if (const TRegionDef* def = record->GetDef()) text += def->Name;
+    const size_t label = text.size() - start;
+    if (label < static_cast<size_t>(DumpNameWidth)) text.append(static_cast<size_t>(DumpNameWidth) - label, ' ');
     for (int32_t value : {record->AISelfVal, record->AIOwnVal, record->AISelfNav, record->AIThreat,
                           record->AIOwnPower, record->AIOppPower, record->AINeed, record->AIOwnHarbor,
                           record->AIOppHarbor})
-      AppendPadRight(line, IntToText(value), DumpFieldWidth);
-    AppendPadRight(line, TwoDecimals(record->LocalRatio), DumpFieldWidth);
-    AppendPadRight(line, IntToText(GuideValue(faction.AIGuide.LocalInterest, uid, 100)), DumpFieldWidth);
-    lines.push_back(std::move(line));
+      AppendDumpNumber(text, value);
+    AppendPadRight(text, ratios.Of(record->LocalRatio), DumpFieldWidth);
+    AppendDumpNumber(text, GuideValue(faction.AIGuide.LocalInterest, uid, 100));
+    text += "\r\n";
   }
-  SaveDump(DumpPrefix(faction, turn) + "_DataDump" + ".txt", lines);
+  SaveDumpText(DumpPrefix(faction, turn) + "_DataDump" + ".txt", text);
 }
 
 // ---- The naval evaluation ----

@@ -281,6 +281,12 @@ std::string LeadingRomanDigits(std::string_view s) {
   return result;
 }
 
+size_t LeadingRomanLength(std::string_view s) {
+  size_t n = 0;
+  while (n < s.size() && RomanValue(s[n]) != 0) ++n;
+  return n;
+}
+
 std::string IntToRoman(int32_t n) {
   static constexpr struct {
     int value;

@@ -171,6 +171,8 @@ int32_t CharPosFrom(std::string_view s, char c, int32_t offset);
 std::string TextBefore(std::string_view s, std::string_view sub, bool ignoreCase, bool trimIt);
 std::string CutAtLastDot(std::string_view s);
 std::string LeadingRomanDigits(std::string_view s);
+// How many characters of s, from its start, are Roman digits of either case.
+size_t LeadingRomanLength(std::string_view s);
 std::string IntToRoman(int32_t n);
 int32_t RomanToInt(std::string_view s);
 

@@ -1,5 +1,6 @@
 // A faction's stack labels and free numbers, and the two sorted work lists of its units and stacks.
 #include <algorithm>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -21,23 +22,25 @@ namespace {
 
 // The number a name carries: its first run of digits when the faction numbers
 // with digits, else the Roman numeral it starts with; -1 when there is none.
-int32_t NameNumber(const std::string& name, bool digits) {
+int32_t NameNumber(std::string_view name, bool digits) {
   if (digits) return ExtractNumber(name);
-  const std::string roman = LeadingRomanDigits(name);
-  if (roman.empty()) return -1;
-  const int32_t value = RomanToInt(roman);
+  // The numeral is read where it stands: its letters count the same in either case.
+  const size_t length = LeadingRomanLength(name);
+  if (length == 0) return -1;
+  const int32_t value = RomanToInt(name.substr(0, length));
   return value > 0 ? value : -1;
 }
 
-// The lowest positive integer not in used.
-int32_t LowestFree(std::vector<int32_t> used) {
-  std::sort(used.begin(), used.end());
-  int32_t candidate = 1;
-  for (int32_t number : used) {
-    if (number == candidate) ++candidate;
-    else if (number > candidate) break;
-  }
-  return candidate;
+// The lowest positive integer not in used. With n numbers used, one of 1 to n + 1 is free, so a mark for each of
+// these finds it in one pass over the list, without sorting it.
+int32_t LowestFree(const std::vector<int32_t>& used) {
+  const size_t candidates = used.size() + 1;
+  std::vector<bool> taken(candidates, false);
+  for (int32_t number : used)
+    if (number >= 1 && static_cast<size_t>(number) <= candidates) taken[static_cast<size_t>(number) - 1] = true;
+  size_t free = 0;
+  while (taken[free]) ++free;
+  return static_cast<int32_t>(free + 1);
 }
 
 // Every "¤" of the pattern in turn becomes the leader's name.
@@ -237,12 +240,13 @@ int32_t TFaction::GetFreeGroupNumber(const TGroup& group) const {
   const bool naval = group.GetKind() != LandKind;
   const bool attached = group.IsAttachedToHQ();
   std::vector<int32_t> used;
+  used.reserve(stacks_.size());
   for (const auto& other : stacks_) {
     if (other.get() == &group || (other->GetKind() != LandKind) != naval) continue;
     if (attached && !other->IsAttachedToHQ()) continue;
-    used.push_back(NameNumber(other->GetName(), digits));
+    used.push_back(NameNumber(other->ShownName(), digits));
   }
-  return LowestFree(std::move(used));
+  return LowestFree(used);
 }
 
 int32_t TFaction::GetFreeUnitNumber(int32_t kind) const {
@@ -253,7 +257,7 @@ int32_t TFaction::GetFreeUnitNumber(int32_t kind) const {
       const TUnit* unit = group->GetUnit(i);
       if (unit->GetKind() == kind) used.push_back(NameNumber(unit->GetOwnName(), digits));
     }
-  return LowestFree(std::move(used));
+  return LowestFree(used);
 }
 
 // ---- Work lists ----

@@ -411,6 +411,45 @@ TEST_F(AITheatresTest, LocalRatiosStayWithinAFactorThreeOfTheirTheatreAndWithinT
   EXPECT_GT(opposed, 0);
 }
 
+TEST_F(AITheatresTest, ALocalRatioSumsThePowersOfTheOpenLandRegionsAroundIt) {
+  // A region with enemy power near the faction is blocked: no region around it counts its power any more, while
+  // the regions around still count each other.
+  ASSERT_TRUE(Ard->AIInitTheaters());
+  int32_t opposed = -1;
+  for (int32_t i = 0; i < Ard->Regions->Count() && opposed < 0; ++i) {
+    const TRegion* record = Ard->Regions->Get(i);
+    if (RegionDefs->IsLandRegion(record->UID) && record->AIOppPower > 0) opposed = record->UID;
+  }
+  ASSERT_GE(opposed, 0);
+  TIntList blocked;
+  blocked.Add(opposed);
+  BlockRegions(blocked, 1);
+  ASSERT_TRUE(Ard->AIInitTheaters());
+  int32_t near = 0;
+  for (int32_t i = 0; i < Ard->Regions->Count(); ++i) {
+    const TRegion* record = Ard->Regions->Get(i);
+    if (!RegionDefs->IsLandRegion(record->UID)) continue;
+    SCOPED_TRACE(record->UID);
+    TIntList around;
+    RegionDefs->GetRegionsList(record->UID, around, 3, true, nullptr);
+    int64_t own = 0, opp = 0;
+    for (int32_t uid : around) {
+      if (uid == opposed) ++near;
+      if (Game.RegionCmns->Get(uid)->BlockState != 0 || !RegionDefs->IsLandRegion(uid)) continue;
+      if (const TRegion* other = Ard->Regions->Fetch(uid, false)) {
+        own += other->AIOwnPower;
+        opp += other->AIOppPower;
+      }
+    }
+    double local = static_cast<double>(own) / static_cast<double>(std::max<int64_t>(1, opp));
+    local = std::max(local, 1.0 - 2.0 * static_cast<double>(opp) / 300.0);
+    if (const TArea* theatre = Ard->GetTheaterOfRegion(record->UID); theatre && theatre->IsLandArea())
+      local = std::clamp(local, theatre->LandRatio / 3.0, theatre->LandRatio * 3.0);
+    EXPECT_DOUBLE_EQ(record->LocalRatio, std::clamp(local, 0.2, 5.0));
+  }
+  EXPECT_GT(near, 1);  // the blocked region is around others than itself
+}
+
 TEST_F(AITheatresTest, TheGuidesAggroAndAggressivenessScaleLocalRatios) {
   // Ardenia's southern theatre ratio stays at its ceiling of 5 under every scaling below, so its bounds on the
   // local ratios stay put and only the scaling of the local ratio itself shows.
@@ -690,6 +729,41 @@ TEST_F(AITheatresTest, TheSetUpRunsItsStepsInOrderAndWritesTheDataDump) {
   EXPECT_NE(dump.find("\r\n" + line), std::string::npos) << line;
   EXPECT_EQ(dump.find("\r\n2 "), std::string::npos);  // a blocked region has no line
   EXPECT_NE(dump.find("\r\n3 "), std::string::npos);
+}
+
+TEST_F(AITheatresTest, EveryRowOfTheDataDumpHoldsItsOwnRegionsFigures) {
+  // Ratios of neighbouring rows alike and apart, and a name longer than its field, which is never cut.
+  Ard->Regions->Fetch(3, false)->GetDef()->Name = std::string(45, 'N');
+  ASSERT_TRUE(Engine->InitAndDumpData(*Ard));
+  const std::string dump = Dump("!ARD" + std::to_string(Game.CurrentTurn) + "_DataDump.txt");
+  ASSERT_FALSE(dump.empty());
+  const auto field = [](const std::string& text) {
+    return text + std::string(text.size() < 12 ? 12 - text.size() : 0, ' ');
+  };
+  std::string expected = std::string("RgnUID - RegionName") + std::string(21, ' ') +
+                         "AISelfVal  - AIOwnVal  - AISelfNav - AIThreat  - AIOwnPower-AIOppPower - AINeed    "
+                         "-AIOwnHarbor-AIOppHarbor-LocalRatio-AIRgnAggro\r\n";
+  std::set<std::string> ratios;
+  int32_t repeated = 0;
+  std::string last;
+  for (int32_t uid = 0; uid < RegionDefs->Count(); ++uid) {
+    const TRegion* one = Ard->Regions->Fetch(uid, false);
+    if (!one || Game.RegionCmns->Get(uid)->BlockState != 0) continue;
+    std::string label = std::to_string(uid) + " " + one->GetName();
+    if (label.size() < 40) label += std::string(40 - label.size(), ' ');
+    const std::string ratio = Fixed2(one->LocalRatio);
+    ratios.insert(ratio);
+    if (ratio == last) ++repeated;
+    last = ratio;
+    expected += label + field(std::to_string(one->AISelfVal)) + field(std::to_string(one->AIOwnVal)) +
+                field(std::to_string(one->AISelfNav)) + field(std::to_string(one->AIThreat)) +
+                field(std::to_string(one->AIOwnPower)) + field(std::to_string(one->AIOppPower)) +
+                field(std::to_string(one->AINeed)) + field(std::to_string(one->AIOwnHarbor)) +
+                field(std::to_string(one->AIOppHarbor)) + field(ratio) + field("100") + "\r\n";
+  }
+  EXPECT_EQ(dump, expected);
+  EXPECT_GT(ratios.size(), 1u);
+  EXPECT_GT(repeated, 0);
 }
 
 TEST_F(AITheatresTest, ADormantFactionGetsNoTheatresAndNoDump) {

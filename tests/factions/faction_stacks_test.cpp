@@ -244,5 +244,40 @@ TEST_F(FactionStacksTest, AStacksLabelCarriesTheFirstFreeNumberOfItsKind) {
   EXPECT_EQ(Ard->GetFreeUnitNumber(LandKind), 1);
 }
 
+TEST_F(FactionStacksTest, TheFreeNumberIsTheLowestPositiveNumberNoOtherStackCarries) {
+  TFactionDef* def = FactionDefs->Get(0);
+  struct Case {
+    int32_t numbering;  // 0 Roman numerals, else digits
+    std::vector<std::string> names;
+    int32_t free;
+  };
+  const std::vector<Case> cases = {
+      {0, {"II. Corps", "III. Corps", "Corps", "Corps"}, 1},
+      {0, {"I. Corps", "I. Corps", "II. Corps", "Corps"}, 3},     // a number used twice
+      {0, {"i. Corps", "ii. Corps", "Corps", "Corps"}, 3},         // numerals in small letters count
+      {0, {"IX. Corps", "I. Corps", "Mixed", "Corps"}, 2},         // "Mix" reads as 1009, far beyond
+      {0, {"V. Corps", "VI. Corps", "VII. Corps", "VIII. Corps"}, 1},  // all beyond the count of stacks
+      {0, {"I. Corps", "II. Corps", "III. Corps", "IV. Corps"}, 5},    // one past the count
+      {1, {"1. Corps", "3. Corps", "Corps 4", "Corps"}, 2},
+      {1, {"2. Corps", "1. Corps", "1. Corps", "3. Corps"}, 4},
+      {1, {"0. Corps", "100. Corps", "Corps", "Corps"}, 1},        // no number below one, none far above counts
+      {1, {"IV. Corps", "I. Corps", "Corps", "Corps"}, 1},         // numerals do not count with digits
+  };
+  std::vector<TGroup*> others;
+  for (int32_t i = 0; i < 4; ++i) others.push_back(Stack(*Ard, Capital, "Corps", {BrigadeDef}));
+  TGroup* probe = Stack(*Ard, Coast, "I. Corps", {BrigadeDef});  // its own number never counts
+  for (const Case& c : cases) {
+    def->GroupNumbering = c.numbering;
+    for (size_t i = 0; i < others.size(); ++i) others[i]->Name = c.names[i];
+    EXPECT_EQ(Ard->GetFreeGroupNumber(*probe), c.free) << c.names[0] << " " << c.names[1] << " " << c.names[2];
+  }
+  // A custom name is the one that counts.
+  def->GroupNumbering = 1;
+  for (TGroup* other : others) other->Name = "Corps";
+  others[0]->Name = "2. Corps";
+  others[1]->CustomName = "1. Guard";
+  EXPECT_EQ(Ard->GetFreeGroupNumber(*probe), 3);
+}
+
 }  // namespace
 }  // namespace tolk::testing
