@@ -56,6 +56,7 @@ class TUnitPowers;
 class TUnitDef;
 struct TAssetsRec;
 struct TDamageOrder;
+struct TDetectionMemo;
 
 using TextLines = std::vector<std::string>;
 
@@ -76,6 +77,9 @@ struct TFactionBlockContext {
   // change between them: kept while the first file of the set is written,
   // copied into the later ones (see TBlockCopies); nullptr outside a set.
   TBlockCopies* StackCopies = nullptr;
+  // The viewer's region records and standings found while the faction blocks of one file ask which stacks it sees
+  // (see TDetectionMemo); nullptr: each block keeps its own.
+  TDetectionMemo* ViewerDetection = nullptr;
   // The state of the game root and the turn processor now.
   static TFactionBlockContext FromGame();
 };

@@ -331,6 +331,12 @@ bool TFaction::Serialize(TBlockWriter& writer, const TFactionBlockContext& conte
   // The regions of all its stacks, shown or not, when a set is written: see the records below.
   std::vector<int32_t> stackRegions;
   if (copies) stackRegions.reserve(stacks_.size());
+  // Whether the viewer sees a stack asks its detection in the stack's region and the neighbours; many stacks share
+  // them. Writing the blocks adds region records at most (never frees one) and rebuilds no region's standings, so
+  // the records and standings found for the first stack stand for the next, and for the next faction's blocks of
+  // the same file when the file keeps one memo for them all.
+  TDetectionMemo ownDetection;
+  TDetectionMemo& detection = context.ViewerDetection ? *context.ViewerDetection : ownDetection;
   for (const auto& group : stacks_) {
     const int32_t regionUID = group->StartSubSpace;
     if (copies) stackRegions.push_back(regionUID);
@@ -339,7 +345,7 @@ bool TFaction::Serialize(TBlockWriter& writer, const TFactionBlockContext& conte
       const TRegionDef* def = RegionDefs->Get(regionUID);
       inBox = def && def->IsTradeHub;
     }
-    if (showsAll || inBox || !viewer || StackSeenBy(*group, viewer)) {
+    if (showsAll || inBox || !viewer || StackSeenBy(*group, viewer, detection)) {
       group->Serialize(nested, copies, &powers);
       shownStackRegions.push_back(regionUID);
     }

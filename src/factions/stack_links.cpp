@@ -14,6 +14,10 @@ void CalcStackPower(TGroup& group) { group.CalcPowerAfterRefresh(); }
 
 bool StackSeenBy(const TGroup& group, TFaction* viewer) { return group.IsSeenBy(viewer, -1); }
 
+bool StackSeenBy(const TGroup& group, TFaction* viewer, TDetectionMemo& memo) {
+  return group.IsSeenBy(viewer, -1, &memo);
+}
+
 bool UnitCanBreakCombination(const TUnit& unit) { return unit.CanBreakCombination(); }
 
 bool UnitBreakCombination(TUnit& unit, bool takeAllSurplus, bool updateStack) {

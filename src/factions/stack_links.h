@@ -8,6 +8,7 @@ class TFaction;
 class TGroup;
 class TUnit;
 struct TDamageOrder;
+struct TDetectionMemo;
 
 // The stack's command points and need, worked out again.
 void CalcStackCommands(TGroup& group);
@@ -15,6 +16,8 @@ void CalcStackCommands(TGroup& group);
 void CalcStackPower(TGroup& group);
 // True when the viewer's forces see the stack in the weather of its region.
 bool StackSeenBy(const TGroup& group, TFaction* viewer);
+// As above, keeping the regions' records and standings found in memo (see TDetectionMemo).
+bool StackSeenBy(const TGroup& group, TFaction* viewer, TDetectionMemo& memo);
 
 // The stack, unit and region rules the faction's stack operations and work
 // lists call. Until they are written a combination cannot be broken, a

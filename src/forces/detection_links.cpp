@@ -38,6 +38,13 @@ int32_t RegionDetectionLevel(int32_t regionUID, TFaction* faction, int32_t mediu
   return commons ? commons->GetDetectionLevel(regionUID, faction, medium) : 0;
 }
 
+int32_t RegionDetectionLevel(int32_t regionUID, TFaction* faction, int32_t medium, TDetectionMemo* memo) {
+  if (!memo || !faction || (overrides && overrides->RegionDetectionLevel))
+    return RegionDetectionLevel(regionUID, faction, medium);
+  TRegionCmns* commons = map_links::GameRegionCommons();
+  return commons ? commons->GetKeptDetectionLevel(regionUID, *faction, medium, *memo) : 0;
+}
+
 int32_t RegionAlliedDefence(int32_t factionUID, int32_t regionUID) {
   if (overrides && overrides->RegionAlliedDefence) return overrides->RegionAlliedDefence(factionUID, regionUID);
   const TRegionCmns* commons = map_links::GameRegionCommons();

@@ -11,6 +11,7 @@ class TFaction;
 class TGroup;
 class TStrucDef;
 class TSubUnit;
+struct TDetectionMemo;
 
 namespace detection_links {
 
@@ -33,6 +34,8 @@ int32_t FactionCheckBuildStructure(TFaction& faction, int32_t regionUID, const T
 // ---- The region queries ----
 // How well the faction sees into the region for a medium (0 land, 2 sea).
 int32_t RegionDetectionLevel(int32_t regionUID, TFaction* faction, int32_t medium);
+// As above, with the records and standings found kept in memo when one is given (see TDetectionMemo).
+int32_t RegionDetectionLevel(int32_t regionUID, TFaction* faction, int32_t medium, TDetectionMemo* memo);
 int32_t RegionAlliedDefence(int32_t factionUID, int32_t regionUID);
 int32_t RegionEnemyDefence(int32_t factionUID, int32_t regionUID);
 // The control the faction and its allies hold of the region.

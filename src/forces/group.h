@@ -28,6 +28,7 @@ class TFactionDef;
 class TFactions;
 class TRegion;
 class TUnitPowers;
+struct TDetectionMemo;
 class TStrucDef;
 class TSubUnit;
 class TTerrainDef;
@@ -636,7 +637,10 @@ class TGroup {
   int32_t GetHideValue(int32_t weather) const;
   int32_t GetTerrainHideBonus(int32_t weather) const;
   // weather -1: the region's current weather.
-  bool IsSeenBy(TFaction* faction, int32_t weather) const;
+  bool IsSeenBy(TFaction* faction, int32_t weather) const { return IsSeenBy(faction, weather, nullptr); }
+  // As above; a pass that asks about many stacks for one faction and changes no region record or standing on the
+  // way passes one memo, so that the record and standing of a region met before are not looked up again.
+  bool IsSeenBy(TFaction* faction, int32_t weather, TDetectionMemo* memo) const;
   int32_t GetSeenByMargin(TFaction* faction, int32_t weather) const;
   int32_t GetPatrolValue() const;
   int32_t GetMinUnitEvasion() const;

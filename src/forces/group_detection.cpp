@@ -112,13 +112,13 @@ int32_t TGroup::GetHideValue(int32_t weather) const {
   return HideCache;
 }
 
-bool TGroup::IsSeenBy(TFaction* faction, int32_t weather) const {
+bool TGroup::IsSeenBy(TFaction* faction, int32_t weather, TDetectionMemo* memo) const {
   if (!FoWActivated) return true;
   if (StartGameSpace != MainMapUID) return false;
   if (!faction) return false;
   if (faction == GetFaction()) return true;
   if (weather == -1) weather = movement_links::RegionWeather(StartSubSpace);
-  int32_t detection = detection_links::RegionDetectionLevel(StartSubSpace, faction, GetKind());
+  int32_t detection = detection_links::RegionDetectionLevel(StartSubSpace, faction, GetKind(), memo);
   const int32_t hide = GetHideValue(weather);
   if (detection >= hide) return true;
   if (FactionAILevel(*faction) > 0) {

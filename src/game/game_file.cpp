@@ -319,6 +319,9 @@ bool TGameSim::Serialize(std::string& text, const TFaction* viewer, TBlockCopies
     context.Hosting = true;
   }
   context.StackCopies = copies;
+  // The blocks of the file ask what the one viewer sees of every faction's stacks: one memo serves them all.
+  TDetectionMemo viewerDetection;
+  context.ViewerDetection = &viewerDetection;
   // Every block is written straight into the text, two blanks in.
   TBlockWriter nest = lines.Inner();
   for (int32_t i = 0; i < Factions->Count(); ++i) Factions->GetFaction(i)->Serialize(nest, context);

@@ -190,7 +190,7 @@ void TReplayItem::TakeShot(int32_t day, TFaction& faction, TRegionCmns& regions)
       if (common->Groups) {
         for (int32_t k = 0; k < common->Groups->Count(); ++k) {
           TGroup* group = common->Groups->Get(k);
-          if (group && group->IsSeenBy(&faction, rp.RegionWeather)) Groups.Items.push_back(ReplayStack(*group, i));
+          if (group && group->IsSeenBy(&faction, rp.RegionWeather, &detection)) Groups.Items.push_back(ReplayStack(*group, i));
         }
       }
       for (const TBattleItem& battle : common->Battles) BattleSummaries.BattleTexts.push_back(battle.Summary);

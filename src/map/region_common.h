@@ -272,6 +272,10 @@ struct TDetectionMemo {
   };
   const TFaction* Faction = nullptr;
   std::vector<Found> Regions;
+  // Whole detection levels kept by GetKeptDetectionLevel, index = region UID x 3 + medium, the level + 1 (0: not
+  // kept). A kept level also takes each record's air reconnaissance and each standing's detection as they stood,
+  // which a pass that writes blocks never changes.
+  std::vector<int32_t> Levels;
 };
 
 // The shared records of all regions, index = region UID. Owns its records.
@@ -449,6 +453,9 @@ class TRegionCmns : public TUIDObjectList {
   // The same answer for a pass over many regions that neither adds nor drops records or standing: each region's
   // record and standing are found once for the pass and kept in memo (see TDetectionMemo).
   int32_t GetDetectionLevel(int32_t regionUID, TFaction& faction, int32_t medium, TDetectionMemo& memo);
+  // As above, and the whole level is kept in memo once the region and every neighbour were found quietly, so that
+  // the next stack of the region asks nothing again.
+  int32_t GetKeptDetectionLevel(int32_t regionUID, TFaction& faction, int32_t medium, TDetectionMemo& memo);
   int32_t GetAirReconMod(int32_t regionUID, TFaction* faction) const;
 
   // ---- Population shares and resource sites ----

@@ -273,6 +273,7 @@ int32_t TRegionCmns::GetDetectionLevel(int32_t regionUID, TFaction* faction, int
 int32_t TRegionCmns::GetDetectionLevel(int32_t regionUID, TFaction& faction, int32_t medium, TDetectionMemo& memo) {
   if (memo.Faction != &faction) {
     memo.Regions.assign(memo.Regions.size(), TDetectionMemo::Found{});
+    memo.Levels.assign(memo.Levels.size(), 0);
     memo.Faction = &faction;
   }
   // The raw detection as RawDetectionOf finds it, the record and standing kept once both were found quietly.
@@ -303,6 +304,28 @@ int32_t TRegionCmns::GetDetectionLevel(int32_t regionUID, TFaction& faction, int
     detection = std::max(detection, raw(def->Links.Get(l)->RegionUID, linked) - 1);
   }
   return detection + (record ? record->AirRecoMod : GetAirReconMod(regionUID, &faction));
+}
+
+int32_t TRegionCmns::GetKeptDetectionLevel(int32_t regionUID, TFaction& faction, int32_t medium,
+                                           TDetectionMemo& memo) {
+  const bool keepable = medium >= 0 && medium <= 2 && regionUID >= 0 && regionUID < Count();
+  const size_t slot = static_cast<size_t>(regionUID) * 3 + static_cast<size_t>(medium);
+  if (keepable && memo.Faction == &faction && slot < memo.Levels.size() && memo.Levels[slot] != 0)
+    return memo.Levels[slot] - 1;
+  const int32_t level = GetDetectionLevel(regionUID, faction, medium, memo);
+  if (!keepable) return level;
+  // Kept only when nothing was asked with a report: the region and each neighbour are in the memo.
+  const auto kept = [&memo](int32_t uid) {
+    return uid >= 0 && static_cast<size_t>(uid) < memo.Regions.size() && memo.Regions[static_cast<size_t>(uid)].Record;
+  };
+  if (!kept(regionUID)) return level;
+  const TRegionDef* def = RegionDefs ? RegionDefs->Get(regionUID) : nullptr;
+  if (!def) return level;
+  for (int32_t l = 0; l < def->Links.Count(); ++l)
+    if (!kept(def->Links.Get(l)->RegionUID)) return level;
+  if (memo.Levels.size() < static_cast<size_t>(Count()) * 3) memo.Levels.resize(static_cast<size_t>(Count()) * 3, 0);
+  memo.Levels[slot] = level + 1;
+  return level;
 }
 
 int32_t TRegionCmns::GetAirReconMod(int32_t regionUID, TFaction* faction) const {

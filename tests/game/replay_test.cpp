@@ -17,6 +17,8 @@
 #include "diplomacy/battle_summary.h"
 #include "factions/faction.h"
 #include "factions/factions.h"
+#include "factions/stack_links.h"
+#include "forces/detection_links.h"
 #include "forces/group.h"
 #include "game/game_fixture.h"
 #include "game/game_sim.h"
@@ -404,6 +406,82 @@ TEST_F(ReplayTest, AHiddenRegionKeepsOwnerAndStructuresButNoStacks) {
   EXPECT_EQ(back.Regions.Get(hidden)->Structures->Count(), rp.Structures->Count());
   ASSERT_NE(back.BattleSummaries.FindByRegion(seen), nullptr);
   EXPECT_EQ(back.BattleSummaries.FindByRegion(hidden), nullptr);
+}
+
+// A pass that asks whether a faction sees many stacks keeps the regions' records and standings in one memo: every
+// stack of the demo game, asked by every nation in turn through one memo (which then drops the nation before), gets
+// the plain question's answer, seen and unseen alike. While the region detection is answered by another source, the
+// memo is left aside and that source answers.
+TEST_F(ReplayTest, StackSightingsThroughAKeptMemoAnswerAsThePlainQuestion) {
+  ASSERT_TRUE(loaded_);
+  std::vector<TGroup*> stacks;
+  for (int32_t r = 0; r < game_.RegionCmns->Count(); ++r)
+    if (TRegionCmn* common = game_.RegionCmns->Get(r); common && common->Groups)
+      for (int32_t k = 0; k < common->Groups->Count(); ++k) stacks.push_back(common->Groups->Get(k));
+  ASSERT_FALSE(stacks.empty());
+  TDetectionMemo memo;
+  int32_t seen = 0;
+  int32_t unseen = 0;
+  for (int32_t round = 0; round < 2; ++round) {  // the second round finds every region kept
+    for (int32_t f = 0; f < game_.Factions->Count(); ++f) {
+      TFaction* viewer = game_.Factions->GetFaction(f);
+      for (TGroup* stack : stacks) {
+        for (const int32_t weather : {-1, 0, 2}) {
+          const bool plain = stack->IsSeenBy(viewer, weather);
+          EXPECT_EQ(stack->IsSeenBy(viewer, weather, &memo), plain)
+              << viewer->GetFactionName() << " " << stack->UID << " " << weather << " " << round;
+          (plain ? seen : unseen) += 1;
+        }
+        EXPECT_EQ(StackSeenBy(*stack, viewer, memo), stack->IsSeenBy(viewer, -1))
+            << viewer->GetFactionName() << " " << stack->UID;
+      }
+    }
+  }
+  EXPECT_GT(seen, 0);
+  EXPECT_GT(unseen, 0) << "the demo game hides some stack from some nation";
+
+  // Another source of the region detection: the memo is not asked.
+  detection_links::TDetectionLinkOverrides overrides;
+  overrides.RegionDetectionLevel = [](int32_t, TFaction*, int32_t) { return 1000; };
+  detection_links::SetDetectionLinkOverrides(&overrides);
+  for (int32_t f = 0; f < game_.Factions->Count(); ++f)
+    for (TGroup* stack : stacks)
+      EXPECT_TRUE(stack->IsSeenBy(game_.Factions->GetFaction(f), -1, &memo)) << stack->UID;
+  detection_links::SetDetectionLinkOverrides(nullptr);
+}
+
+// The faction blocks of one nation's file share one memo of what that nation sees: each block, written with the
+// file's memo, is the block written alone, for every nation as viewer and every faction's block. The blocks are
+// written alone once before, so that the records of the viewer which looking into regions makes are there for both.
+TEST_F(ReplayTest, FactionBlocksOfOneFileSharingTheViewersMemoAreTheBlocksWrittenAlone) {
+  ASSERT_TRUE(loaded_);
+  const auto blocks = [&](TFaction* viewer, TDetectionMemo* memo) {
+    TFactionBlockContext context = TFactionBlockContext::FromGame();
+    context.Hosting = viewer != nullptr;
+    context.TurnFileFactionUID = viewer ? viewer->UID : -1;
+    context.ViewerDetection = memo;
+    std::vector<TextLines> texts;
+    for (int32_t f = 0; f < game_.Factions->Count(); ++f) {
+      texts.emplace_back();
+      TBlockWriter writer(texts.back());
+      game_.Factions->GetFaction(f)->Serialize(writer, context);
+    }
+    return texts;
+  };
+  bool someHidden = false;
+  for (int32_t v = 0; v < game_.Factions->Count(); ++v) {
+    TFaction* viewer = game_.Factions->GetFaction(v);
+    blocks(viewer, nullptr);
+    const std::vector<TextLines> alone = blocks(viewer, nullptr);
+    TDetectionMemo memo;
+    const std::vector<TextLines> shared = blocks(viewer, &memo);
+    EXPECT_EQ(memo.Faction, viewer) << "the file's memo was asked";
+    ASSERT_EQ(shared.size(), alone.size());
+    for (size_t f = 0; f < alone.size(); ++f) EXPECT_EQ(shared[f], alone[f]) << viewer->GetFactionName() << " " << f;
+    const std::vector<TextLines> all = blocks(nullptr, nullptr);
+    for (size_t f = 0; f < alone.size(); ++f) someHidden = someHidden || all[f].size() > alone[f].size();
+  }
+  EXPECT_TRUE(someHidden) << "some nation's file leaves out a stack it does not see";
 }
 
 // Every recorded faction keeps the battles of the day it saw, not only the

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/log.h"
 #include "definitions/structures.h"
 #include "map/battle_world.h"
 #include "map/map_constants.h"
@@ -192,6 +193,50 @@ TEST_F(RegionControlTest, DetectionKeptForAPassAnswersAsThePlainQuestion) {
   EXPECT_EQ(Commons().GetDetectionLevel(Beyond, *green_->AsFaction(), DetectLand, memo), before + 2);
   EXPECT_EQ(Commons().GetDetectionLevel(RegionControlVpField, *red_->AsFaction(), DetectLand, memo),
             Commons().GetDetectionLevel(RegionControlVpField, red_->AsFaction(), DetectLand));
+}
+
+// The whole level kept for a region answers as the plain question, asked again and again, for each medium and for
+// a faction with standing and one whose records the pass makes; handing the memo to another faction drops the
+// levels of the first. A region outside the table, whose question reports, is never kept: each ask reports again.
+TEST_F(RegionControlTest, DetectionLevelsKeptForAPassAnswerAsThePlainQuestion) {
+  const int32_t regions = Commons().Count();
+  for (int32_t region = 0; region < regions; ++region) Standing(*red_, region, 0, 0);
+  const int32_t landSea[][2] = {{0, 1}, {3, 0}, {6, 2}, {1, 4}};
+  for (int32_t region = 0; region < regions; ++region)
+    for (const auto& infos : Commons().Get(region)->Infos) {
+      infos->DetectLandCache = landSea[region % 4][0];
+      infos->DetectSeaCache = landSea[region % 4][1];
+    }
+  world_.Record(*red_, RegionControlVpField).AirRecoMod = 1;
+  TDetectionMemo memo;
+  for (FakeFaction* faction : {red_, green_, red_}) {
+    for (int32_t medium : {DetectLand, 1, DetectSea}) {
+      for (int32_t region = 0; region < regions; ++region) {
+        const int32_t first = Commons().GetKeptDetectionLevel(region, *faction->AsFaction(), medium, memo);
+        const int32_t kept = Commons().GetKeptDetectionLevel(region, *faction->AsFaction(), medium, memo);
+        const int32_t plain = Commons().GetDetectionLevel(region, faction->AsFaction(), medium);
+        EXPECT_EQ(first, plain) << faction->UID << " " << medium << " " << region;
+        EXPECT_EQ(kept, plain) << faction->UID << " " << medium << " " << region;
+      }
+    }
+    EXPECT_EQ(memo.Faction, faction->AsFaction());
+  }
+  EXPECT_FALSE(memo.Levels.empty());
+  // A level kept stands for the pass; a memo of another faction in between drops it.
+  const int32_t before = Commons().GetKeptDetectionLevel(RegionControlVpField, *red_->AsFaction(), DetectLand, memo);
+  world_.Record(*red_, RegionControlVpField).AirRecoMod += 2;
+  EXPECT_EQ(Commons().GetKeptDetectionLevel(RegionControlVpField, *red_->AsFaction(), DetectLand, memo), before);
+  Commons().GetKeptDetectionLevel(RegionControlVpField, *green_->AsFaction(), DetectLand, memo);
+  EXPECT_EQ(Commons().GetKeptDetectionLevel(RegionControlVpField, *red_->AsFaction(), DetectLand, memo), before + 2);
+
+  const size_t lines = LogBuffers[ChannelMain].size();
+  Commons().GetDetectionLevel(regions, red_->AsFaction(), DetectLand);
+  const size_t perAsk = LogBuffers[ChannelMain].size() - lines;
+  ASSERT_GT(perAsk, 0u) << "a region outside the table reports";
+  for (int32_t ask = 1; ask <= 2; ++ask) {
+    Commons().GetKeptDetectionLevel(regions, *red_->AsFaction(), DetectLand, memo);
+    EXPECT_EQ(LogBuffers[ChannelMain].size(), lines + perAsk * static_cast<size_t>(ask + 1)) << ask;
+  }
 }
 
 TEST_F(RegionControlTest, VictoryPointGrades) {
