@@ -755,20 +755,7 @@ bool ReadNumberLine(std::string_view line, int32_t& value) {
 // passed over eight at a time while eight bytes are there, and the bytes
 // one at a time stop at that "\n" at the latest.
 inline const char* ReadHeldNumberLine(const char* at, const char* limit, int32_t& value) {
-  if constexpr (std::endian::native == std::endian::little) {
-    constexpr uint64_t Blanks = 0x2020202020202020ULL;
-    while (limit - at >= 8) {
-      uint64_t word;
-      std::memcpy(&word, at, 8);
-      // The lowest bits that differ from a blank are those of the first byte that is not one.
-      const uint64_t differs = word ^ Blanks;
-      if (differs != 0) {
-        at += std::countr_zero(differs) >> 3;
-        break;
-      }
-      at += 8;
-    }
-  }
+  at = PastBlankWords(at, limit);
   while (*at == ' ') ++at;
   const bool negative = *at == '-';
   if (negative) ++at;
@@ -863,29 +850,6 @@ size_t TBlockReader::Texts(std::span<std::string* const> slots) {
 
 std::string_view TBlockReader::Line() { return pos_ < end_ ? TrimmedView(lines_[pos_++]) : std::string_view(); }
 
-namespace {
-
-// Two keys that SameText finds equal hash alike; the hash takes a key eight
-// bytes at a time.
-uint64_t FoldedHash(std::string_view key) { return CaselessHash(key); }
-
-// The text without the blanks and control characters at its end (a line
-// read is trimmed already at its start).
-std::string_view WithoutTrailingBlanks(std::string_view text) {
-  size_t end = text.size();
-  while (end > 0 && static_cast<unsigned char>(text[end - 1]) <= 32) --end;
-  return text.substr(0, end);
-}
-
-// The text without the blanks and control characters at its start.
-std::string_view WithoutLeadingBlanks(std::string_view text) {
-  size_t start = 0;
-  while (start < text.size() && static_cast<unsigned char>(text[start]) <= 32) ++start;
-  return text.substr(start);
-}
-
-}  // namespace
-
 TBlockKeys::TBlockKeys(const BlockLines& lines, size_t from) {
   const size_t end = lines.empty() ? 0 : lines.size() - 1;
   // At most one entry a line: the list is made once, not grown line by line.
@@ -900,8 +864,8 @@ TBlockKeys::TBlockKeys(const BlockLines& lines, size_t from) {
     if (eq == std::string_view::npos) continue;
     // The line's own ends are trimmed already: the key ends before the "=",
     // the value starts after it.
-    const std::string_view key = WithoutTrailingBlanks(line.substr(0, eq));
-    const uint64_t fold = FoldedHash(key);
+    const std::string_view key = TrimmedView(line.substr(0, eq));
+    const uint64_t fold = CaselessHash(key);
     // Keys that compare alike hash alike, so a key whose hash bit is not yet
     // set is surely new: the entries are searched only when the bit is set.
     const uint64_t slot = fold % (64 * std::size(seen));
@@ -916,7 +880,7 @@ TBlockKeys::TBlockKeys(const BlockLines& lines, size_t from) {
         }
     }
     word |= bit;
-    if (!known) entries_.push_back(Entry{fold, key, WithoutLeadingBlanks(line.substr(eq + 1))});
+    if (!known) entries_.push_back(Entry{fold, key, TrimmedView(line.substr(eq + 1))});
   }
 }
 
@@ -930,7 +894,7 @@ const std::string_view* TBlockKeys::Find(std::string_view key) const {
     const std::string_view tried = entries_[next_].key;
     if (tried == key || SameText(tried, key)) return &entries_[next_++].value;
   }
-  const uint64_t fold = FoldedHash(key);
+  const uint64_t fold = CaselessHash(key);
   for (size_t i = 0; i < entries_.size(); ++i)
     if (entries_[i].fold == fold && SameText(entries_[i].key, key)) {
       next_ = i + 1;

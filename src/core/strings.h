@@ -62,11 +62,10 @@ inline std::string_view TrimmedView(std::string_view s) {
   while (end > start && static_cast<unsigned char>(s[end - 1]) <= 32) --end;
   return s.substr(start, end - start);
 }
-// The same as TrimmedView, for a line of a block, which most often starts
-// with an indentation of blanks: that is passed over eight bytes at a time.
-inline std::string_view TrimmedLineView(std::string_view line) {
-  const char* first = line.data();
-  const char* last = first + line.size();
+// The first byte from `first` on, before `last`, that is not a blank, found
+// eight bytes at a time while eight are there; the bytes after the last whole
+// eight are left to the caller (an answer before `last` may still be a blank).
+inline const char* PastBlankWords(const char* first, const char* last) {
   if constexpr (std::endian::native == std::endian::little) {
     constexpr uint64_t Blanks = 0x2020202020202020ULL;
     while (last - first >= 8) {
@@ -75,13 +74,18 @@ inline std::string_view TrimmedLineView(std::string_view line) {
       // The bytes of a word are in memory order: the lowest bits that differ
       // from a blank are those of the first byte that is not one.
       const uint64_t differs = word ^ Blanks;
-      if (differs != 0) {
-        first += std::countr_zero(differs) >> 3;
-        break;
-      }
+      if (differs != 0) return first + (std::countr_zero(differs) >> 3);
       first += 8;
     }
   }
+  return first;
+}
+// The same as TrimmedView, for a line of a block, which most often starts
+// with an indentation of blanks: that is passed over eight bytes at a time.
+inline std::string_view TrimmedLineView(std::string_view line) {
+  const char* first = line.data();
+  const char* last = first + line.size();
+  first = PastBlankWords(first, last);
   while (first < last && static_cast<unsigned char>(*first) <= 32) ++first;
   while (last > first && static_cast<unsigned char>(last[-1]) <= 32) --last;
   return std::string_view(first, static_cast<size_t>(last - first));
