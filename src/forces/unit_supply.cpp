@@ -251,18 +251,26 @@ int32_t BalancedSupFreeStorage(const TUnit& unit, const TUnitSupplyFigures& figu
   return UnitSupplySaturated(free);
 }
 
+namespace {
+
+// The stocks and needs of a unit's elements of a known kind, summed.
+void SumStockAndNeed(const TUnit& unit, int32_t kind, int64_t& stock, int64_t& need) {
+  for (int32_t i = 0; i < unit.Count(); ++i) {
+    stock += UnitSupplyStockOf(*unit.GetSubUnit(i), kind);
+    need += NeedOf(*unit.GetSubUnit(i), kind);
+  }
+}
+
+}  // namespace
+
 int32_t TUnit::GetSupExcess(int32_t kind, bool balance) const {
   if (balance) const_cast<TUnit*>(this)->BalanceSupplies();
   int64_t stock = 0;
   int64_t need = 0;
-  if (!IsKnownKind(kind)) {
+  if (!IsKnownKind(kind))
     LogUnknownKind("TUnit.GetSupExcess", kind);
-  } else {
-    for (int32_t i = 0; i < Count(); ++i) {
-      stock += UnitSupplyStockOf(*GetSubUnit(i), kind);
-      need += NeedOf(*GetSubUnit(i), kind);
-    }
-  }
+  else
+    SumStockAndNeed(*this, kind, stock, need);
   return ModifiedExcess(stock, need, StackSupplyUsageModifier(*this));
 }
 
@@ -270,10 +278,7 @@ int32_t UnbalancedSupExcess(const TUnit& unit, int32_t kind, TKeptUsageModifier&
   if (!IsKnownKind(kind)) return unit.GetSupExcess(kind, false);
   int64_t stock = 0;
   int64_t need = 0;
-  for (int32_t i = 0; i < unit.Count(); ++i) {
-    stock += UnitSupplyStockOf(*unit.GetSubUnit(i), kind);
-    need += NeedOf(*unit.GetSubUnit(i), kind);
-  }
+  SumStockAndNeed(unit, kind, stock, need);
   const TGroup* stack = unit.GetParentGroup();
   if (!modifier.Kept || modifier.Stack != stack) {
     const uint64_t lines = LogLinesAdded;
