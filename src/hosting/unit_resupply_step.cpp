@@ -113,6 +113,24 @@ class PillageMarks {
   std::unordered_map<const TModel*, uint8_t> marks_;
 };
 
+// Whether each faction's record of a region is besieged, asked once for the pass in which units forage and pillage.
+// The pass marks units supplied, draws dice and leaves regions pillaged: it moves no stack and changes no unit's
+// hits, no stack's posture or place and no faction's relations, which is all the siege test reads. An answer whose
+// working out wrote a log line is not kept, so that the next unit asks (and logs) again.
+class SiegeMarks {
+ public:
+  bool Besieged(const TRegion& record) {
+    if (const auto kept = marks_.find(&record); kept != marks_.end()) return kept->second;
+    const uint64_t lines = LogLinesAdded;
+    const bool besieged = record.IsBesieged();
+    if (LogLinesAdded == lines) marks_.emplace(&record, besieged);
+    return besieged;
+  }
+
+ private:
+  std::unordered_map<const TRegion*, bool> marks_;
+};
+
 // The storage of each kind of a stack's units and of its supply units alone, summed from the figures kept in
 // the book as TGroup::GetTotalStorage and GetSupplyUnitStorage sum them: storage moves with no stock. And the
 // stack's supplies of each kind (TGroup::GetTotalSupplies) once asked, until its stocks move.
@@ -431,7 +449,7 @@ void RecoverPillaged(THost& host, int32_t maxHarshness, int32_t chance) {
 }
 
 // An unsupplied unit forages; a unit that forages or is made to pillage may leave the region pillaged.
-void AdvancedPillage(TGameSim& sim, PillageMarks& marks, TGroup& group, TUnit& unit) {
+void AdvancedPillage(TGameSim& sim, PillageMarks& marks, SiegeMarks& sieges, TGroup& group, TUnit& unit) {
   const int32_t regionUID = group.StartSubSpace;
   if (IsResupplyWater(regionUID)) return;
   TRegion* record = group.pStartRegion();
@@ -439,7 +457,7 @@ void AdvancedPillage(TGameSim& sim, PillageMarks& marks, TGroup& group, TUnit& u
   if (!record || !common) return;
   // Asked for every unit, even one that neither forages nor pillages: a region whose weather or development the
   // terrain table does not know reports it here, once for each unit.
-  const int32_t level = record->GetSupplyLevel();
+  const int32_t level = record->SupplyLevelGivenSiege(CountrySideSupply && sieges.Besieged(*record));
   // An unsupplied unit forages and pillages whatever it carries; what a supplied one carries matters only in a
   // region not pillaged yet, and reading it (every element's attributes) changes nothing.
   bool pillaging = true;
@@ -521,7 +539,9 @@ bool THost::CheckAdvResupplyUnits() {
       ShareAll(factions, book);
       ForEachUnit(factions, [&](TFaction& faction, TGroup&, TUnit& unit) { tester.Test(faction, unit); });
       PillageMarks marks;
-      ForEachUnit(factions, [&](TFaction&, TGroup& group, TUnit& unit) { AdvancedPillage(sim, marks, group, unit); });
+      SiegeMarks sieges;
+      ForEachUnit(factions,
+                  [&](TFaction&, TGroup& group, TUnit& unit) { AdvancedPillage(sim, marks, sieges, group, unit); });
       ShareAll(factions, book);
       SettleUnsupplied(sim, true);
     }
