@@ -262,11 +262,62 @@ void ForEachUnit(TFactions& factions, Visit visit) {
   }
 }
 
-void ShareAll(TFactions& factions, TSupplyBook& book) {
-  for (int32_t f = 0; f < factions.Count(); ++f)
-    if (TFaction* faction = factions.GetFaction(f))
-      for (TGroup* group : faction->Groups()) ShareSupplyWith(*group, book);
-}
+// The sharings of supplies within every stack, made several times in a stretch of the step that moves stocks only.
+// A sharing is worked out from the stocks of the stack's elements and from what the book keeps for the stretch (the
+// units' figures, the stack's usage modifier), with the stack's units, their elements and their models as they are:
+// a stack that a sharing left as it found it, writing no log line, and whose stocks are the same when the next
+// sharing comes, would be left as it is again, so that sharing is not made. The stocks each sharing left are kept
+// for every stack, in the order the factions list their stacks, which no sharing changes.
+class StackSharings {
+ public:
+  explicit StackSharings(TSupplyBook& book) : book_(book) {}
+
+  void ShareAll(TFactions& factions) {
+    size_t at = 0;
+    for (int32_t f = 0; f < factions.Count(); ++f)
+      if (TFaction* faction = factions.GetFaction(f))
+        for (TGroup* group : faction->Groups()) Share(at++, *group);
+  }
+
+ private:
+  struct Kept {
+    const TGroup* Stack = nullptr;
+    std::vector<int32_t> Stocks;  // supply, ammunition and power of each element, unit by unit
+    bool Still = false;           // the last sharing left the stocks as it found them and wrote no line
+  };
+
+  static void ReadStocks(const TGroup& stack, std::vector<int32_t>& stocks) {
+    size_t elements = 0;
+    for (int32_t u = 0; u < stack.Count(); ++u) elements += static_cast<size_t>(stack.GetUnit(u)->Count());
+    stocks.resize(3 * elements);
+    int32_t* out = stocks.data();
+    for (int32_t u = 0; u < stack.Count(); ++u) {
+      const TUnit& unit = *stack.GetUnit(u);
+      for (int32_t i = 0; i < unit.Count(); ++i) {
+        const TSubUnit& element = *unit.GetSubUnit(i);
+        *out++ = element.Supply;
+        *out++ = element.Ammo;
+        *out++ = element.Power;
+      }
+    }
+  }
+
+  void Share(size_t at, TGroup& stack) {
+    if (at == kept_.size()) kept_.emplace_back();
+    Kept& kept = kept_[at];
+    ReadStocks(stack, before_);
+    if (kept.Stack == &stack && kept.Still && before_ == kept.Stocks) return;
+    const uint64_t lines = LogLinesAdded;
+    ShareSupplyWith(stack, book_);
+    kept.Stack = &stack;
+    ReadStocks(stack, kept.Stocks);
+    kept.Still = LogLinesAdded == lines && kept.Stocks == before_;
+  }
+
+  TSupplyBook& book_;
+  std::vector<Kept> kept_;
+  std::vector<int32_t> before_;
+};
 
 // Passes of handing out over the units of the stacks: each pass draws every unit that needs supplies once, in a
 // random order, while the source lasts; passes repeat while the last one gave something. A unit drawn still
@@ -487,12 +538,13 @@ bool THost::CheckAdvResupplyUnits() {
       TFactions& factions = *sim.Factions;
       // Up to the settling of the unsupplied, the step moves stocks only: no unit is created, moved or removed.
       TSupplyBook book;
+      StackSharings sharings(book);
       SupplyTester tester(*this, true, book);
       ForEachUnit(factions, [&](TFaction& faction, TGroup&, TUnit& unit) {
         unit.Supplied = 0;
         tester.Test(faction, unit);
       });
-      ShareAll(factions, book);
+      sharings.ShareAll(factions);
       RecoverPillaged(*this, 1, PillageRecoverChance * NumTurnsInRow);
       // Own region: the faction's units take from the stock they may use, whole free storage at a time.
       for (int32_t f = 0; f < factions.Count(); ++f) {
@@ -536,13 +588,13 @@ bool THost::CheckAdvResupplyUnits() {
         if (TFaction* faction = factions.GetFaction(f)) GiveBetweenStacks(sim, *faction, false, storages);
       for (int32_t f = 0; f < factions.Count(); ++f)
         if (TFaction* faction = factions.GetFaction(f)) GiveBetweenStacks(sim, *faction, true, storages);
-      ShareAll(factions, book);
+      sharings.ShareAll(factions);
       ForEachUnit(factions, [&](TFaction& faction, TGroup&, TUnit& unit) { tester.Test(faction, unit); });
       PillageMarks marks;
       SiegeMarks sieges;
       ForEachUnit(factions,
                   [&](TFaction&, TGroup& group, TUnit& unit) { AdvancedPillage(sim, marks, sieges, group, unit); });
-      ShareAll(factions, book);
+      sharings.ShareAll(factions);
       SettleUnsupplied(sim, true);
     }
     HostLog({"Ending CheckAdvResupplyUnits"}, false, LogReporting);
@@ -561,13 +613,14 @@ bool THost::CheckUnitsSupply() {
       TFactions& factions = *sim.Factions;
       // Up to the settling of the unsupplied, the step moves stocks only: no unit is created, moved or removed.
       TSupplyBook book;
+      StackSharings sharings(book);
       SupplyTester tester(*this, false, book);
       std::set<int32_t> foragers;  // unit UIDs that drew on a region's reserve this turn
       ForEachUnit(factions, [&](TFaction& faction, TGroup&, TUnit& unit) {
         unit.Supplied = 0;
         tester.Test(faction, unit);
       });
-      ShareAll(factions, book);
+      sharings.ShareAll(factions);
       const auto serve = [&](TFaction& faction, TRegion& source, TUnit& unit, bool ammunition) {
         if (!source.ConsumeSupply(1)) foragers.insert(unit.UID);
         unit.AddStock(0, SimpleSupplyPerDraw);
@@ -602,9 +655,9 @@ bool THost::CheckUnitsSupply() {
           }
         }
       }
-      ShareAll(factions, book);
+      sharings.ShareAll(factions);
       ForEachUnit(factions, [&](TFaction& faction, TGroup&, TUnit& unit) { tester.Test(faction, unit); });
-      ShareAll(factions, book);
+      sharings.ShareAll(factions);
       SettleUnsupplied(sim, false);
       RecoverPillaged(*this, 0, PillageRecoverChance);
       PillageMarks marks;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/log.h"
 #include "core/random.h"
 #include "diplomacy/game_events.h"
 #include "factions/faction.h"
@@ -373,6 +374,67 @@ TEST_F(UnitResupplyStepTest, OnlyTheUnitsOfARegionNotBesiegedForage) {
     EXPECT_EQ(foraged[besieged], 0);
     EXPECT_GT(foraged[1 - besieged], 0);
   }
+}
+
+// A stack is shared again within a step once its stocks moved since its last sharing. Two battalions whose elements
+// share their supplies stand empty, which the first sharing leaves as they are; the depot holds what one of them
+// stores and fills the one it serves; the next sharing covers the other's need from it, and both pass the test.
+TEST_F(UnitResupplyStepTest, AStackIsSharedAgainOnceItsStocksMoved) {
+  ASSERT_TRUE(loaded_);
+  EmptyEveryStockAndSupplyStack();
+  FindRegions(false, [&](int32_t uid) { return ardenia_->Regions->Fetch(uid, true)->GetSupplyLevel() == 0; });
+  ASSERT_GE(region_, 0);
+  TGroup* stack = Stack(ResupplyBattalion, region_);
+  TGroup* joining = Stack(ResupplyBattalion, region_);
+  stack->AddGroup(joining, true, false);
+  ASSERT_EQ(stack->Count(), 2);
+  std::vector<TModel*> models;
+  for (int32_t u = 0; u < stack->Count(); ++u)
+    for (int32_t s = 0; s < stack->GetUnit(u)->Count(); ++s)
+      if (TModel* model = stack->GetUnit(u)->GetSubUnit(s)->GetModel();
+          std::find(models.begin(), models.end(), model) == models.end())
+        models.push_back(model);
+  std::vector<bool> shared;
+  for (TModel* model : models) {
+    shared.push_back(model->ShareSupply);
+    model->ShareSupply = true;
+  }
+  for (int32_t kind = 0; kind <= 2; ++kind) Empty(*stack, kind);
+  const int32_t room = stack->GetUnit(0)->GetSupFreeStorage(0);
+  ASSERT_EQ(stack->GetUnit(1)->GetSupFreeStorage(0), room);
+  Depot(region_, room, 0, 0);
+  SetRandSeed(11);
+  ASSERT_TRUE(game_.Host->CheckAdvResupplyUnits());
+  for (int32_t u = 0; u < 2; ++u) {
+    EXPECT_TRUE(stack->GetUnit(u)->IsSupplied()) << u;
+    EXPECT_GT(stack->GetUnit(u)->GetTotalCurrentSupplies(0), 0) << u;
+  }
+  for (size_t m = 0; m < models.size(); ++m) models[m]->ShareSupply = shared[m];
+}
+
+// A sharing that writes a line is made at every turn of the step, whether or not it moved a stock: a stack holding
+// a unit without elements says so at each of the step's three sharings.
+TEST_F(UnitResupplyStepTest, ASharingThatWritesALineIsMadeEachTime) {
+  ASSERT_TRUE(loaded_);
+  EmptyEveryStockAndSupplyStack();
+  FindRegions(false);
+  ASSERT_GE(region_, 0);
+  TGroup* stack = Stack(ResupplyBattalion, region_);
+  TGroup* joining = Stack(ResupplyBattalion, region_);
+  stack->AddGroup(joining, true, false);
+  ASSERT_EQ(stack->Count(), 2);
+  TUnit& hollow = *stack->GetUnit(1);
+  while (hollow.Count() > 0) hollow.ExtractSubUnit(hollow.GetSubUnit(0));
+  const auto said = [] {
+    int32_t lines = 0;
+    for (const std::string& line : LogBuffers[ChannelMain])
+      if (line.find("has no sub units") != std::string::npos) ++lines;
+    return lines;
+  };
+  const int32_t before = said();
+  SetRandSeed(11);
+  ASSERT_TRUE(game_.Host->CheckAdvResupplyUnits());
+  EXPECT_EQ(said() - before, 3);
 }
 
 // Each stack's storage is asked once for the kind's pass and kept: a taker fed over several rounds stops when it
