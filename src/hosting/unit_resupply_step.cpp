@@ -113,6 +113,24 @@ class PillageMarks {
   std::unordered_map<const TModel*, uint8_t> marks_;
 };
 
+// Whether each faction's record of a region is besieged, asked once for the pass in which units forage and pillage.
+// The pass marks units supplied, draws dice and leaves regions pillaged: it moves no stack and changes no unit's
+// hits, no stack's posture or place and no faction's relations, which is all the siege test reads. An answer whose
+// working out wrote a log line is not kept, so that the next unit asks (and logs) again.
+class SiegeMarks {
+ public:
+  bool Besieged(const TRegion& record) {
+    if (const auto kept = marks_.find(&record); kept != marks_.end()) return kept->second;
+    const uint64_t lines = LogLinesAdded;
+    const bool besieged = record.IsBesieged();
+    if (LogLinesAdded == lines) marks_.emplace(&record, besieged);
+    return besieged;
+  }
+
+ private:
+  std::unordered_map<const TRegion*, bool> marks_;
+};
+
 // The storage of each kind of a stack's units and of its supply units alone, summed from the figures kept in
 // the book as TGroup::GetTotalStorage and GetSupplyUnitStorage sum them: storage moves with no stock. And the
 // stack's supplies of each kind (TGroup::GetTotalSupplies) once asked, until its stocks move.
@@ -244,11 +262,62 @@ void ForEachUnit(TFactions& factions, Visit visit) {
   }
 }
 
-void ShareAll(TFactions& factions, TSupplyBook& book) {
-  for (int32_t f = 0; f < factions.Count(); ++f)
-    if (TFaction* faction = factions.GetFaction(f))
-      for (TGroup* group : faction->Groups()) ShareSupplyWith(*group, book);
-}
+// The sharings of supplies within every stack, made several times in a stretch of the step that moves stocks only.
+// A sharing is worked out from the stocks of the stack's elements and from what the book keeps for the stretch (the
+// units' figures, the stack's usage modifier), with the stack's units, their elements and their models as they are:
+// a stack that a sharing left as it found it, writing no log line, and whose stocks are the same when the next
+// sharing comes, would be left as it is again, so that sharing is not made. The stocks each sharing left are kept
+// for every stack, in the order the factions list their stacks, which no sharing changes.
+class StackSharings {
+ public:
+  explicit StackSharings(TSupplyBook& book) : book_(book) {}
+
+  void ShareAll(TFactions& factions) {
+    size_t at = 0;
+    for (int32_t f = 0; f < factions.Count(); ++f)
+      if (TFaction* faction = factions.GetFaction(f))
+        for (TGroup* group : faction->Groups()) Share(at++, *group);
+  }
+
+ private:
+  struct Kept {
+    const TGroup* Stack = nullptr;
+    std::vector<int32_t> Stocks;  // supply, ammunition and power of each element, unit by unit
+    bool Still = false;           // the last sharing left the stocks as it found them and wrote no line
+  };
+
+  static void ReadStocks(const TGroup& stack, std::vector<int32_t>& stocks) {
+    size_t elements = 0;
+    for (int32_t u = 0; u < stack.Count(); ++u) elements += static_cast<size_t>(stack.GetUnit(u)->Count());
+    stocks.resize(3 * elements);
+    int32_t* out = stocks.data();
+    for (int32_t u = 0; u < stack.Count(); ++u) {
+      const TUnit& unit = *stack.GetUnit(u);
+      for (int32_t i = 0; i < unit.Count(); ++i) {
+        const TSubUnit& element = *unit.GetSubUnit(i);
+        *out++ = element.Supply;
+        *out++ = element.Ammo;
+        *out++ = element.Power;
+      }
+    }
+  }
+
+  void Share(size_t at, TGroup& stack) {
+    if (at == kept_.size()) kept_.emplace_back();
+    Kept& kept = kept_[at];
+    ReadStocks(stack, before_);
+    if (kept.Stack == &stack && kept.Still && before_ == kept.Stocks) return;
+    const uint64_t lines = LogLinesAdded;
+    ShareSupplyWith(stack, book_);
+    kept.Stack = &stack;
+    ReadStocks(stack, kept.Stocks);
+    kept.Still = LogLinesAdded == lines && kept.Stocks == before_;
+  }
+
+  TSupplyBook& book_;
+  std::vector<Kept> kept_;
+  std::vector<int32_t> before_;
+};
 
 // Passes of handing out over the units of the stacks: each pass draws every unit that needs supplies once, in a
 // random order, while the source lasts; passes repeat while the last one gave something. A unit drawn still
@@ -431,7 +500,7 @@ void RecoverPillaged(THost& host, int32_t maxHarshness, int32_t chance) {
 }
 
 // An unsupplied unit forages; a unit that forages or is made to pillage may leave the region pillaged.
-void AdvancedPillage(TGameSim& sim, PillageMarks& marks, TGroup& group, TUnit& unit) {
+void AdvancedPillage(TGameSim& sim, PillageMarks& marks, SiegeMarks& sieges, TGroup& group, TUnit& unit) {
   const int32_t regionUID = group.StartSubSpace;
   if (IsResupplyWater(regionUID)) return;
   TRegion* record = group.pStartRegion();
@@ -439,7 +508,7 @@ void AdvancedPillage(TGameSim& sim, PillageMarks& marks, TGroup& group, TUnit& u
   if (!record || !common) return;
   // Asked for every unit, even one that neither forages nor pillages: a region whose weather or development the
   // terrain table does not know reports it here, once for each unit.
-  const int32_t level = record->GetSupplyLevel();
+  const int32_t level = record->SupplyLevelGivenSiege(CountrySideSupply && sieges.Besieged(*record));
   // An unsupplied unit forages and pillages whatever it carries; what a supplied one carries matters only in a
   // region not pillaged yet, and reading it (every element's attributes) changes nothing.
   bool pillaging = true;
@@ -469,12 +538,13 @@ bool THost::CheckAdvResupplyUnits() {
       TFactions& factions = *sim.Factions;
       // Up to the settling of the unsupplied, the step moves stocks only: no unit is created, moved or removed.
       TSupplyBook book;
+      StackSharings sharings(book);
       SupplyTester tester(*this, true, book);
       ForEachUnit(factions, [&](TFaction& faction, TGroup&, TUnit& unit) {
         unit.Supplied = 0;
         tester.Test(faction, unit);
       });
-      ShareAll(factions, book);
+      sharings.ShareAll(factions);
       RecoverPillaged(*this, 1, PillageRecoverChance * NumTurnsInRow);
       // Own region: the faction's units take from the stock they may use, whole free storage at a time.
       for (int32_t f = 0; f < factions.Count(); ++f) {
@@ -518,11 +588,13 @@ bool THost::CheckAdvResupplyUnits() {
         if (TFaction* faction = factions.GetFaction(f)) GiveBetweenStacks(sim, *faction, false, storages);
       for (int32_t f = 0; f < factions.Count(); ++f)
         if (TFaction* faction = factions.GetFaction(f)) GiveBetweenStacks(sim, *faction, true, storages);
-      ShareAll(factions, book);
+      sharings.ShareAll(factions);
       ForEachUnit(factions, [&](TFaction& faction, TGroup&, TUnit& unit) { tester.Test(faction, unit); });
       PillageMarks marks;
-      ForEachUnit(factions, [&](TFaction&, TGroup& group, TUnit& unit) { AdvancedPillage(sim, marks, group, unit); });
-      ShareAll(factions, book);
+      SiegeMarks sieges;
+      ForEachUnit(factions,
+                  [&](TFaction&, TGroup& group, TUnit& unit) { AdvancedPillage(sim, marks, sieges, group, unit); });
+      sharings.ShareAll(factions);
       SettleUnsupplied(sim, true);
     }
     HostLog({"Ending CheckAdvResupplyUnits"}, false, LogReporting);
@@ -541,13 +613,14 @@ bool THost::CheckUnitsSupply() {
       TFactions& factions = *sim.Factions;
       // Up to the settling of the unsupplied, the step moves stocks only: no unit is created, moved or removed.
       TSupplyBook book;
+      StackSharings sharings(book);
       SupplyTester tester(*this, false, book);
       std::set<int32_t> foragers;  // unit UIDs that drew on a region's reserve this turn
       ForEachUnit(factions, [&](TFaction& faction, TGroup&, TUnit& unit) {
         unit.Supplied = 0;
         tester.Test(faction, unit);
       });
-      ShareAll(factions, book);
+      sharings.ShareAll(factions);
       const auto serve = [&](TFaction& faction, TRegion& source, TUnit& unit, bool ammunition) {
         if (!source.ConsumeSupply(1)) foragers.insert(unit.UID);
         unit.AddStock(0, SimpleSupplyPerDraw);
@@ -582,9 +655,9 @@ bool THost::CheckUnitsSupply() {
           }
         }
       }
-      ShareAll(factions, book);
+      sharings.ShareAll(factions);
       ForEachUnit(factions, [&](TFaction& faction, TGroup&, TUnit& unit) { tester.Test(faction, unit); });
-      ShareAll(factions, book);
+      sharings.ShareAll(factions);
       SettleUnsupplied(sim, false);
       RecoverPillaged(*this, 0, PillageRecoverChance);
       PillageMarks marks;

@@ -91,6 +91,9 @@ class TRegion : public TUIDObject {
   // ammunition and power its structures make (counters 15 to 17).
   void GetRegionalProduction(TAssetsRec& out);
   int32_t GetSupplyLevel() const;
+  // GetSupplyLevel of the record whose siege state (IsBesieged()) the caller has asked already, with nothing that
+  // the siege test reads changed since.
+  int32_t SupplyLevelGivenSiege(bool besieged) const;
   int32_t GetStrucSupply(bool force);
   void RefreshSupplyCache();
   int32_t GetStrucSupplyCached();

@@ -208,8 +208,10 @@ void TRegion::GetRegionalProduction(TAssetsRec& out) { GetStrucAssetsProduction(
 
 // ---- Countryside and structure supply ----
 
-int32_t TRegion::GetSupplyLevel() const {
-  if (!CountrySideSupply || IsBesieged()) return 0;
+int32_t TRegion::GetSupplyLevel() const { return SupplyLevelGivenSiege(CountrySideSupply && IsBesieged()); }
+
+int32_t TRegion::SupplyLevelGivenSiege(bool besieged) const {
+  if (!CountrySideSupply || besieged) return 0;
   TRegionCmn* common = GetCommon();
   const TRegionDef* def = GetDef();
   const TTerrainDef* terrain = def ? def->GetTerrainDef() : nullptr;

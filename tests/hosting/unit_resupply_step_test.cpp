@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "core/log.h"
 #include "core/random.h"
 #include "diplomacy/game_events.h"
 #include "factions/faction.h"
 #include "factions/factions.h"
+#include "forces/forces_constants.h"
 #include "forces/group.h"
 #include "forces/models.h"
 #include "forces/sub_unit.h"
@@ -311,6 +313,128 @@ TEST_F(UnitResupplyStepTest, WhatAUnitCarriesIsReadAgainByEachStepBeforeItPillag
     EXPECT_EQ(common.Forage, full ? 1 : 0);
   }
   models.front()->Attributes = kept;
+}
+
+// The countryside feeds the foragers of a region only where their faction is not besieged. With two regions in one
+// step, one besieged and one free, only the units of the free one forage, whichever region the siege is in; the
+// second step, with the siege moved to the other region, sees it there.
+TEST_F(UnitResupplyStepTest, OnlyTheUnitsOfARegionNotBesiegedForage) {
+  ASSERT_TRUE(loaded_);
+  TFaction* volskaya = game_.FindFactionByTag("VOL");
+  ASSERT_NE(volskaya, nullptr);
+  EmptyEveryStockAndSupplyStack();
+  // Two empty land regions whose countryside feeds Ardenia once she controls them.
+  std::vector<int32_t> regions;
+  for (int32_t i = 0; i < game_.RegionCmns->Count() && regions.size() < 2; ++i) {
+    if (!Empty(i)) continue;
+    TRegion* record = ardenia_->Regions->Fetch(i, true);
+    record->SetControl(100);
+    if (record->GetSupplyLevel() >= 3) regions.push_back(i);
+  }
+  ASSERT_EQ(regions.size(), 2u);
+  std::vector<int32_t> own;  // UIDs of Ardenia's passive stacks, which lift no siege
+  std::vector<std::vector<int32_t>> hits;
+  for (const int32_t region : regions) {
+    TGroup* stack = Stack(ResupplyBattalion, region);
+    stack->Posture = psPassive;
+    own.push_back(stack->UID);
+    hits.emplace_back();
+    for (int32_t s = 0; s < stack->GetUnit(0)->Count(); ++s) hits.back().push_back(stack->GetUnit(0)->GetSubUnit(s)->Hits);
+  }
+  TGroup* besiegers = nullptr;
+  for (const size_t besieged : {size_t{0}, size_t{1}}) {
+    SCOPED_TRACE(besieged);
+    if (besiegers) {
+      ASSERT_TRUE(volskaya->KillGroup(besiegers, false));
+    }
+    besiegers = volskaya->CreateUnitInRegion(regions[besieged], ResupplyBattalion, false, false);
+    ASSERT_NE(besiegers, nullptr);
+    besiegers->Posture = psDefensive;
+    game_.RegionCmns->Update(regions[besieged], 4 | 16);
+    for (size_t r = 0; r < 2; ++r)
+      ASSERT_EQ(ardenia_->Regions->Fetch(regions[r], false)->IsBesieged(), r == besieged) << r;
+    int32_t foraged[2] = {0, 0};
+    for (uint32_t seed = 1; seed <= 10; ++seed) {
+      TUnit* units[2];
+      for (size_t r = 0; r < 2; ++r) {
+        TGroup* stack = ardenia_->GetGroupByUID(own[r], true);
+        ASSERT_NE(stack, nullptr);
+        Empty(*stack, 0);
+        units[r] = stack->GetUnit(0);
+        for (int32_t s = 0; s < units[r]->Count(); ++s)
+          units[r]->GetSubUnit(s)->SetHits(hits[r][static_cast<size_t>(s)]);
+        game_.RegionCmns->Get(regions[r])->Forage = 0;
+      }
+      TUnit& besieger = *besiegers->GetUnit(0);
+      besieger.AddStock(0, besieger.GetSupFreeStorage(0));
+      SetRandSeed(seed);
+      ASSERT_TRUE(game_.Host->CheckAdvResupplyUnits());
+      for (size_t r = 0; r < 2; ++r) foraged[r] += units[r]->IsSupplied() ? 1 : 0;
+    }
+    EXPECT_EQ(foraged[besieged], 0);
+    EXPECT_GT(foraged[1 - besieged], 0);
+  }
+}
+
+// A stack is shared again within a step once its stocks moved since its last sharing. Two battalions whose elements
+// share their supplies stand empty, which the first sharing leaves as they are; the depot holds what one of them
+// stores and fills the one it serves; the next sharing covers the other's need from it, and both pass the test.
+TEST_F(UnitResupplyStepTest, AStackIsSharedAgainOnceItsStocksMoved) {
+  ASSERT_TRUE(loaded_);
+  EmptyEveryStockAndSupplyStack();
+  FindRegions(false, [&](int32_t uid) { return ardenia_->Regions->Fetch(uid, true)->GetSupplyLevel() == 0; });
+  ASSERT_GE(region_, 0);
+  TGroup* stack = Stack(ResupplyBattalion, region_);
+  TGroup* joining = Stack(ResupplyBattalion, region_);
+  stack->AddGroup(joining, true, false);
+  ASSERT_EQ(stack->Count(), 2);
+  std::vector<TModel*> models;
+  for (int32_t u = 0; u < stack->Count(); ++u)
+    for (int32_t s = 0; s < stack->GetUnit(u)->Count(); ++s)
+      if (TModel* model = stack->GetUnit(u)->GetSubUnit(s)->GetModel();
+          std::find(models.begin(), models.end(), model) == models.end())
+        models.push_back(model);
+  std::vector<bool> shared;
+  for (TModel* model : models) {
+    shared.push_back(model->ShareSupply);
+    model->ShareSupply = true;
+  }
+  for (int32_t kind = 0; kind <= 2; ++kind) Empty(*stack, kind);
+  const int32_t room = stack->GetUnit(0)->GetSupFreeStorage(0);
+  ASSERT_EQ(stack->GetUnit(1)->GetSupFreeStorage(0), room);
+  Depot(region_, room, 0, 0);
+  SetRandSeed(11);
+  ASSERT_TRUE(game_.Host->CheckAdvResupplyUnits());
+  for (int32_t u = 0; u < 2; ++u) {
+    EXPECT_TRUE(stack->GetUnit(u)->IsSupplied()) << u;
+    EXPECT_GT(stack->GetUnit(u)->GetTotalCurrentSupplies(0), 0) << u;
+  }
+  for (size_t m = 0; m < models.size(); ++m) models[m]->ShareSupply = shared[m];
+}
+
+// A sharing that writes a line is made at every turn of the step, whether or not it moved a stock: a stack holding
+// a unit without elements says so at each of the step's three sharings.
+TEST_F(UnitResupplyStepTest, ASharingThatWritesALineIsMadeEachTime) {
+  ASSERT_TRUE(loaded_);
+  EmptyEveryStockAndSupplyStack();
+  FindRegions(false);
+  ASSERT_GE(region_, 0);
+  TGroup* stack = Stack(ResupplyBattalion, region_);
+  TGroup* joining = Stack(ResupplyBattalion, region_);
+  stack->AddGroup(joining, true, false);
+  ASSERT_EQ(stack->Count(), 2);
+  TUnit& hollow = *stack->GetUnit(1);
+  while (hollow.Count() > 0) hollow.ExtractSubUnit(hollow.GetSubUnit(0));
+  const auto said = [] {
+    int32_t lines = 0;
+    for (const std::string& line : LogBuffers[ChannelMain])
+      if (line.find("has no sub units") != std::string::npos) ++lines;
+    return lines;
+  };
+  const int32_t before = said();
+  SetRandSeed(11);
+  ASSERT_TRUE(game_.Host->CheckAdvResupplyUnits());
+  EXPECT_EQ(said() - before, 3);
 }
 
 // Each stack's storage is asked once for the kind's pass and kept: a taker fed over several rounds stops when it

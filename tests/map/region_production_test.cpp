@@ -316,9 +316,13 @@ TEST_F(RegionProductionTest, CountrysideSupplyLevel) {
     AILevel = c.aiLevel;
     EXPECT_EQ(record.GetSupplyLevel(), c.level) << c.transport << " " << c.control << " " << c.devLevel << " "
                                                 << c.forage << " " << c.loyalty << " " << c.aiLevel;
+    // A caller that knows the record is not besieged gets the same level; a besieged one gets none.
+    EXPECT_EQ(record.SupplyLevelGivenSiege(false), c.level);
+    EXPECT_EQ(record.SupplyLevelGivenSiege(true), 0);
   }
   CountrySideSupply = false;
   EXPECT_EQ(record.GetSupplyLevel(), 0);
+  EXPECT_EQ(record.SupplyLevelGivenSiege(false), 0);
 }
 
 // Corvel (2) lies between Brenn (1) and Dunmere (3), and along Grey Sound.
