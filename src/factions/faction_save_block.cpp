@@ -22,6 +22,7 @@
 #include "factions/faction_history.h"
 #include "factions/factions.h"
 #include "factions/game_links.h"
+#include "factions/rail_pool_hold.h"
 #include "map/map_constants.h"
 #include "factions/stack_links.h"
 #include "forces/group.h"
@@ -618,15 +619,21 @@ void TFaction::ReadNestedBlocks(const BlockLines& lines, size_t from) {
     TGroup* group = GetGroup(i);
     if (group->Count() == 0) KillGroup(group, true);
   }
-  for (const auto& group : stacks_) {
-    group->Loading = 1;
-    group->Update(3);
-    for (int32_t u = group->Count() - 1; u >= 0; --u) {
-      TUnit* unit = group->GetUnit(u);
-      // Taken out and freed at once.
-      if (unit && unit->Count() == 0) group->ExtractUnit(unit);
+  {
+    // The refreshes ask the rail pool of the faction of each stack whose special orders they check: the faction the
+    // game's list holds under the stack's faction UID, this one or, for a copy read for orders, the game's faction.
+    const TFaction* asked = GameFactions().GetFactionByUID(UID, false);
+    const TRailPoolHold railPool(asked ? *asked : *this);
+    for (const auto& group : stacks_) {
+      group->Loading = 1;
+      group->Update(3);
+      for (int32_t u = group->Count() - 1; u >= 0; --u) {
+        TUnit* unit = group->GetUnit(u);
+        // Taken out and freed at once.
+        if (unit && unit->Count() == 0) group->ExtractUnit(unit);
+      }
+      group->Loading = 0;
     }
-    group->Loading = 0;
   }
   for (const auto& group : stacks_) {
     CalcStackCommands(*group);
