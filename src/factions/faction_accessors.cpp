@@ -6,11 +6,13 @@
 #include "core/fields.h"
 #include "core/keyed_lists.h"
 #include "core/local_strings.h"
+#include "core/log.h"
 #include "core/percentages.h"
 #include "definitions/factions.h"
 #include "definitions/merchandise.h"
 #include "factions/faction.h"
 #include "factions/faction_rule_links.h"
+#include "factions/rail_pool_hold.h"
 #include "map/faction_links.h"
 #include "map/region.h"
 #include "map/region_common.h"
@@ -280,16 +282,36 @@ int32_t ScaledStructureLevels(TFaction& faction, int32_t modifierRow, Pick pick)
   return Clamped(RoundedQuotient(levels * percent, 100));
 }
 
+// The faction of the innermost TRailPoolHold, and whether its rail pool was found of no level under it.
+const TFaction* RailPoolHeldFaction = nullptr;
+bool RailPoolHeldNone = false;
+
 }  // namespace
+
+TRailPoolHold::TRailPoolHold(const TFaction& faction)
+    : previousFaction_(RailPoolHeldFaction), previousNone_(RailPoolHeldNone) {
+  RailPoolHeldFaction = &faction;
+  RailPoolHeldNone = false;
+}
+
+TRailPoolHold::~TRailPoolHold() {
+  RailPoolHeldFaction = previousFaction_;
+  RailPoolHeldNone = previousNone_;
+}
 
 int32_t TFaction::GetRailPool() {
   if (rulEconomyMode < 2) return GetResource(RailAssetUID);
   if (RailPoolCache == 0) {
+    const bool held = RailPoolHeldFaction == this;
+    if (held && RailPoolHeldNone) return 0;
+    const uint64_t lines = LogLinesAdded;
     TRegionCmns* commons = map_links::GameRegionCommons();
     RailPoolCache = ScaledStructureLevels(*this, 222, [commons](TRegion& region) -> const TStructure* {
       const TRegionCmn* common = commons ? commons->Get(region.UID) : nullptr;
       return common && common->TransportLvl > 2 ? region.GetCity() : nullptr;
     });
+    // A pool whose working out wrote a line writes it again when asked again.
+    if (held && RailPoolCache == 0 && LogLinesAdded == lines) RailPoolHeldNone = true;
   }
   return RailPoolCache;
 }

@@ -22,6 +22,7 @@
 #include "factions/faction_history.h"
 #include "factions/factions.h"
 #include "factions/game_links.h"
+#include "factions/rail_pool_hold.h"
 #include "map/map_constants.h"
 #include "factions/stack_links.h"
 #include "forces/group.h"
@@ -115,6 +116,58 @@ class TJoinedRegionSummaries {
   bool holding_ = false;
   std::vector<bool> joined_;
   std::vector<int32_t> order_;
+};
+
+// Binds the units of each stack read to their stacks. A faction outside the
+// force index (the host-side copy an orders file is read into) finds a unit's
+// stack by searching its stacks from the first, and a copy holds every stack of
+// its faction: each unit read searched them all again. While the stacks are
+// read the list only grows at its end and no stack changes its UID, so the
+// first stack read of each UID, noted as it joins, is the one that search finds
+// for every unit read after. The notes are one list in UID order, made at its
+// size once; stacks are mostly written in that order, each joining at its end.
+// A unit read names its stack's UID and faction UID; one that does not (or
+// when the faction list answers with another faction for this UID), a unit in
+// limbo and an indexed faction go the usual way, which writes the line of a
+// stack or faction not found.
+class TReadStackBinder {
+ public:
+  TReadStackBinder(TFaction& faction, size_t stacks)
+      : faction_(faction),
+        noting_(faction.Factions && !faction.Factions->IndexesForces() &&
+                faction.Factions->GetFactionByUID(faction.UID, false) == &faction) {
+    if (noting_) firstOfUID_.reserve(stacks);
+  }
+
+  // The stack has just joined the end of the faction's list.
+  void Bind(TGroup& added) {
+    if (!noting_) {
+      added.BindUnits(faction_.Factions);
+      return;
+    }
+    TGroup* const first = Note(added);
+    for (int32_t u = 0; u < added.Count(); ++u) {
+      TUnit* unit = added.GetUnit(u);
+      if (unit->FactionUID == faction_.UID && unit->ParentGroupUID == added.UID && added.UID >= 0)
+        unit->ParentGroup = first;
+      else
+        unit->SetParentGroup(faction_.Factions);
+    }
+  }
+
+ private:
+  // The first stack read of the stack's UID: the stack itself when none came before.
+  TGroup* Note(TGroup& added) {
+    const auto before = [](const std::pair<int32_t, TGroup*>& noted, int32_t uid) { return noted.first < uid; };
+    const auto at = std::lower_bound(firstOfUID_.begin(), firstOfUID_.end(), added.UID, before);
+    if (at != firstOfUID_.end() && at->first == added.UID) return at->second;
+    firstOfUID_.insert(at, {added.UID, &added});
+    return &added;
+  }
+
+  TFaction& faction_;
+  const bool noting_;
+  std::vector<std::pair<int32_t, TGroup*>> firstOfUID_;
 };
 
 // The text slots held as integer-key lists, in slot order.
@@ -527,6 +580,7 @@ void TFaction::ReadNestedBlocks(const BlockLines& lines, size_t from) {
   GroupsList.clear();
   FreeStacks();
   TJoinedRegionSummaries summaries;
+  TReadStackBinder binder(*this, nested[1].size());
   for (const BlockLines& block : nested[1]) {
     std::unique_ptr<TGroup> group = TGroup::Create(block);
     if (!group) continue;
@@ -541,7 +595,7 @@ void TFaction::ReadNestedBlocks(const BlockLines& lines, size_t from) {
     }
     TGroup* added = group.get();
     AddGroup(std::move(group));
-    added->BindUnits(Factions);
+    binder.Bind(*added);
     summaries.Join(*Regions->Fetch(regionUID, true), added);
   }
   summaries.Rebuild();
@@ -565,15 +619,21 @@ void TFaction::ReadNestedBlocks(const BlockLines& lines, size_t from) {
     TGroup* group = GetGroup(i);
     if (group->Count() == 0) KillGroup(group, true);
   }
-  for (const auto& group : stacks_) {
-    group->Loading = 1;
-    group->Update(3);
-    for (int32_t u = group->Count() - 1; u >= 0; --u) {
-      TUnit* unit = group->GetUnit(u);
-      // Taken out and freed at once.
-      if (unit && unit->Count() == 0) group->ExtractUnit(unit);
+  {
+    // The refreshes ask the rail pool of the faction of each stack whose special orders they check: the faction the
+    // game's list holds under the stack's faction UID, this one or, for a copy read for orders, the game's faction.
+    const TFaction* asked = GameFactions().GetFactionByUID(UID, false);
+    const TRailPoolHold railPool(asked ? *asked : *this);
+    for (const auto& group : stacks_) {
+      group->Loading = 1;
+      group->Update(3);
+      for (int32_t u = group->Count() - 1; u >= 0; --u) {
+        TUnit* unit = group->GetUnit(u);
+        // Taken out and freed at once.
+        if (unit && unit->Count() == 0) group->ExtractUnit(unit);
+      }
+      group->Loading = 0;
     }
-    group->Loading = 0;
   }
   for (const auto& group : stacks_) {
     CalcStackCommands(*group);

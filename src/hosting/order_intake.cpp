@@ -32,6 +32,7 @@
 #include "factions/asset_lists.h"
 #include "factions/faction.h"
 #include "factions/factions.h"
+#include "factions/rail_pool_hold.h"
 #include "forces/detection_links.h"
 #include "forces/force_index.h"
 #include "forces/forces_constants.h"
@@ -1086,6 +1087,8 @@ void TOrderIntake::CleanGroups() {
     TFaction* faction = game_.Factions->GetFaction(f);
     const std::string name = faction->GetFactionName();
     const std::vector<TGroup*> stacks = faction->Groups();
+    // The refreshes ask the rail pool of each stack whose special orders they check.
+    const TRailPoolHold railPool(*faction);
     for (auto it = stacks.rbegin(); it != stacks.rend(); ++it) {
       TGroup* group = *it;
       if (group->Count() == 0) {
