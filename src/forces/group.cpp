@@ -303,10 +303,6 @@ TListGroups::TListGroups(bool ownsItems) : ownsItems_(ownsItems) {}
 // A list of references leaves the stacks to their owners.
 TListGroups::~TListGroups() = default;
 
-TGroup* TListGroups::Get(int32_t index) const {
-  return index >= 0 && index < Count() ? items_[static_cast<size_t>(index)].get() : nullptr;
-}
-
 int32_t TListGroups::Add(std::unique_ptr<TGroup> group) {
   if (!group) return -1;
   if (!ownsItems_) {

@@ -999,8 +999,11 @@ class TListGroups {
 
   bool OwnsItems() const { return ownsItems_; }
   int32_t Count() const { return static_cast<int32_t>(items_.size()); }
-  // The stack at index; nil outside the list.
-  TGroup* Get(int32_t index) const;
+  // The stack at index; nil outside the list. (Inline: a region's stacks are
+  // read this way millions of times a turn.)
+  TGroup* Get(int32_t index) const {
+    return index >= 0 && index < Count() ? items_[static_cast<size_t>(index)].get() : nullptr;
+  }
   // An owning list takes the stack and answers its index; a list of
   // references refuses it (-1, logged) and the stack is freed with the refusal.
   int32_t Add(std::unique_ptr<TGroup> group);

@@ -216,8 +216,6 @@ void TListRegions::Remove(TRegion* region) {
   if (index >= 0 && Get(index) == region) Delete(index);
 }
 
-TRegion* TListRegions::Get(int32_t index) const { return static_cast<TRegion*>(TUIDObjectList::Get(index)); }
-
 TRegion* TListRegions::FetchSearched(int32_t regionUID, bool create) {
   try {
     const int32_t index = ListRegionsIndexOf(*this, regionUID);

@@ -280,8 +280,9 @@ class TListRegions : public TUIDObjectList {
   int32_t Add(std::unique_ptr<TRegion> region);
   // Removes and frees the record.
   void Remove(TRegion* region);
-  // The record at a position; nullptr outside the list.
-  TRegion* Get(int32_t index) const;
+  // The record at a position; nullptr outside the list. (Inline: the rules
+  // walk a faction's records millions of times a turn.)
+  TRegion* Get(int32_t index) const { return static_cast<TRegion*>(TUIDObjectList::Get(index)); }
   // The faction's record of the region; with create, a missing one is made and added.
   // (Inline for a record standing at the position of its region's UID, the
   // usual case: it is then the only record of that UID, and the rules ask for

@@ -156,13 +156,10 @@ TRegionCmn* TRegionCmns::ReportMissingCommon(int32_t regionUID) {
   return nullptr;
 }
 
-TRegionCmn* TRegionCmns::Fetch(int32_t regionUID) const {
-  TRegionCmn* common = Get(regionUID);
-  if (common && FullDebug && common->UID != regionUID) {
-    WriteLog({"TRegionCmns.Fetch", "Erroneous logic, please verify."}, LogError);
-    return nullptr;
-  }
-  return common;
+TRegionCmn* TRegionCmns::FetchOtherUID(TRegionCmn* common) {
+  if (!FullDebug) return common;
+  WriteLog({"TRegionCmns.Fetch", "Erroneous logic, please verify."}, LogError);
+  return nullptr;
 }
 
 void TRegionCmns::Update(int32_t regionUID, int32_t flags) {

@@ -295,7 +295,11 @@ class TRegionCmns : public TUIDObjectList {
     return static_cast<TRegionCmn*>(TUIDObjectList::Get(regionUID));
   }
   // As Get; in full-debug mode a record whose UID differs is logged and not given.
-  TRegionCmn* Fetch(int32_t regionUID) const;
+  // (Inline for a record of its own UID, the usual case.)
+  TRegionCmn* Fetch(int32_t regionUID) const {
+    TRegionCmn* common = Get(regionUID);
+    return common && common->UID != regionUID ? FetchOtherUID(common) : common;
+  }
   // The region UID of a {GlobalRegionData} block; -1, logged, when it is
   // missing, not a number or not a region of the table.
   int32_t GetUIDFromSerializedRegion(const BlockLines& lines) const;
@@ -615,6 +619,9 @@ class TRegionCmns : public TUIDObjectList {
  private:
   // Get's log line for a region outside the table; nullptr.
   static TRegionCmn* ReportMissingCommon(int32_t regionUID);
+  // Fetch's answer for a record whose UID is not its region's: the record,
+  // or in full-debug mode nullptr with a log line.
+  static TRegionCmn* FetchOtherUID(TRegionCmn* common);
 };
 
 }  // namespace tolk

@@ -41,20 +41,6 @@ constexpr uint64_t MaxRegionFileBytes = uint64_t{256} << 20;
 
 // ---- Calls into parts of the game written later ----
 
-// The game root holds the shared region state; without one the defined
-// terrain applies.
-bool GameRootExists() { return GameSim() && GameSim()->RegionCmns; }
-
-// The region's terrain under the terrains of its dynamic graphics in the
-// shared region state, read where they are kept: the terrain is asked for
-// every region a stack may enter, and a copy of the list cost more than the
-// answer.
-int32_t SharedStateTerrainType(int32_t regionUID, int32_t definedTerrain) {
-  const TGameSim* game = GameSim();
-  const TRegionCmn* common = game && game->RegionCmns ? game->RegionCmns->Get(regionUID) : nullptr;
-  return common ? ResolveTerrainType(definedTerrain, common->DynTerrain) : definedTerrain;
-}
-
 // The display's image table. Only the windowed shell creates one, and the
 // shell is not written yet; without it no image has a known size, which the
 // display box then ignores, as the window-less host does.
@@ -571,8 +557,15 @@ int32_t ResolveTerrainType(int32_t definedTerrain, const std::vector<int32_t>& d
 }
 
 int32_t TRegionDef::GetTerrainType() const {
-  if (!GameRootExists()) return TerrainType;
-  return SharedStateTerrainType(UID, TerrainType);
+  // The game root holds the shared region state; without one the defined
+  // terrain applies. Else the terrains of the region's dynamic graphics are
+  // read where they are kept: the terrain is asked for every region a stack
+  // may enter, and the root is found once for the answer.
+  const TGameSim* game = GameSim();
+  const TRegionCmns* commons = game ? game->RegionCmns.get() : nullptr;
+  if (!commons) return TerrainType;
+  const TRegionCmn* common = commons->Get(UID);
+  return common ? ResolveTerrainType(TerrainType, common->DynTerrain) : TerrainType;
 }
 
 TTerrainDef* TRegionDef::GetTerrainDef() const {
@@ -714,15 +707,11 @@ bool TMap::IsUIDSequenceValid() const {
   return true;
 }
 
-TRegionDef* TMap::Get(int32_t uid) const {
-  // A table whose numbering check failed may hold another region at that
-  // index: that one is never answered in its place.
-  TUIDObject* item = TUIDObjectList::Get(uid);
-  if (!item || item->UID != uid) {
-    WriteLog({"TMap.Get:", "RegionDef Index out of range (Index/MaxIndex):", uid, Count() - 1}, LogCritical);
-    return nullptr;
-  }
-  return static_cast<TRegionDef*>(item);
+// A table whose numbering check failed may hold another region at that
+// index: that one is never answered in its place.
+TRegionDef* TMap::ReportMissingDef(int32_t uid) const {
+  WriteLog({"TMap.Get:", "RegionDef Index out of range (Index/MaxIndex):", uid, Count() - 1}, LogCritical);
+  return nullptr;
 }
 
 namespace {

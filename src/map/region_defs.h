@@ -109,7 +109,11 @@ class TMap : public TUIDObjectList {
   // True when every item exists and item i carries UID i.
   bool IsUIDSequenceValid() const;
   // The region of that UID (a direct index); nullptr, with a critical line, outside the table.
-  TRegionDef* Get(int32_t uid) const;
+  // (Inline for a region found at its index, the usual case: the rules ask it millions of times a turn.)
+  TRegionDef* Get(int32_t uid) const {
+    TUIDObject* item = TUIDObjectList::Get(uid);
+    return item && item->UID == uid ? static_cast<TRegionDef*>(item) : ReportMissingDef(uid);
+  }
   // The lowest index of a region whose outline holds the point; -1 when none.
   int32_t GetRegionAtPoint(int32_t x, int32_t y) const;
   // The region where lane number lane begins / ends; -1 for a bad lane number.
@@ -129,6 +133,8 @@ class TMap : public TUIDObjectList {
   std::string regionsFolder_;
 
  private:
+  // Get's answer outside the table, or for another region at that index: nullptr, with its critical line.
+  TRegionDef* ReportMissingDef(int32_t uid) const;
   void ReadCacheFile(const std::string& file);
   void FinishLoading();
   void ComputeLaneEnds();

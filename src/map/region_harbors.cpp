@@ -251,6 +251,10 @@ bool FleetIsTakeable(const TGroup& fleet) {
 }  // namespace
 
 bool TRegion::CheckEjectFleets(bool capture) {
+  // The daily check asks every record of every faction, nearly all without a
+  // stack: a record with none holds no fleet, and finding the shared state
+  // and the faction first would only lead to the same answer.
+  if (Groups.empty()) return false;
   bool handled = false;
   TRegionCmns* commons = Commons();
   TFaction* faction = GetFaction();

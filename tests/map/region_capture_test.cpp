@@ -302,3 +302,54 @@ TEST_F(RegionCaptureTest, AFleetTakenInAnEnemyPortIsToldByItsRegion) {
 
 }  // namespace
 }  // namespace tolk::testing
+
+namespace tolk::testing {
+namespace {
+
+// A record without stacks has no fleet to eject, capture or lose, wherever it
+// stands and whether or not fleets may be taken: nothing is told or removed.
+// The same record with a stack in it is handled.
+TEST_F(RegionCaptureTest, ARecordWithoutStacksHasNoFleetToHandle) {
+  std::vector<int32_t> killed;
+  Links.FactionKillGroup = [&killed](TFaction&, TGroup& group, bool) { killed.push_back(group.UID); };
+  Links.GroupSplitNavFromLand = [](TGroup&) {};
+  for (auto& costs : TerrainDefs->Get(WaterTerrain)->MoveCosts) costs.fill(1);
+  // A landlocked region with a keep, where a stack would be removed, and an
+  // enemy port with a stack of its owner, where a fleet would be taken.
+  World.AddStructure(*Aldor, RegionCaptureArdmoor, FortDef, 1, "Keep");
+  World.AddStructure(*Belmar, RegionCaptureBrenn, FortDef, 1, "Keep");
+  Stack(*Belmar, RegionCaptureBrenn, 51, 1, 0, true);
+  struct Case {
+    int32_t region;
+    int32_t stackUID;
+    bool handledWithStack;
+    std::vector<int32_t> killedWithStack;
+    std::vector<std::string> messagesWithStack;
+  };
+  const Case cases[] = {
+      {RegionCaptureArdmoor, 52, false, {52}, {}},
+      {RegionCaptureBrenn, 53, true, {}, {"BEL:8"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.region);
+    killed.clear();
+    Messages.clear();
+    World.Commons().Update(c.region, 4);
+    TRegion& record = World.Record(*Aldor, c.region);
+    ASSERT_TRUE(record.Groups.empty());
+    const int linesBefore = CountLogLines("");
+    for (const bool capture : {false, true}) EXPECT_FALSE(record.CheckEjectFleets(capture)) << capture;
+    EXPECT_TRUE(killed.empty());
+    EXPECT_TRUE(Messages.empty());
+    EXPECT_EQ(CountLogLines(""), linesBefore);
+    TGroup& fleet = World.AddStack(*Aldor, c.region, c.stackUID);
+    fleet.KindCache = NavalKind;
+    World.Commons().Update(c.region, 4);
+    EXPECT_EQ(record.CheckEjectFleets(true), c.handledWithStack);
+    EXPECT_EQ(killed, c.killedWithStack);
+    EXPECT_EQ(Messages, c.messagesWithStack);
+  }
+}
+
+}  // namespace
+}  // namespace tolk::testing

@@ -96,6 +96,28 @@ TEST_F(RegionCommonTest, OneRecordPerRegionAndNothingOutsideTheTable) {
   EXPECT_EQ(CountLogLines("TRegionCmns"), 0);
 }
 
+// Fetch gives the record at the region's place; one of another UID there is
+// given as it is, except in full-debug mode, where it is refused with a line.
+TEST_F(RegionCommonTest, FetchRefusesARecordOfAnotherUIDOnlyInFullDebugMode) {
+  TRegionCmns& commons = World.Commons();
+  TRegionCmn* const moved = commons.Get(2);
+  moved->UID = 7;
+  const bool savedFullDebug = FullDebug;
+  for (const bool fullDebug : {false, true}) {
+    SCOPED_TRACE(fullDebug);
+    FullDebug = fullDebug;
+    ResetLogger();
+    for (int32_t uid = 0; uid < commons.Count(); ++uid)
+      if (uid != 2) EXPECT_EQ(commons.Fetch(uid), commons.Get(uid)) << uid;
+    EXPECT_EQ(commons.Fetch(6), nullptr);
+    EXPECT_EQ(CountLogLinesWith({"TRegionCmns.Get", "Region common infos not found for region UID:", "6"}), 1);
+    EXPECT_EQ(commons.Fetch(2), fullDebug ? nullptr : moved);
+    EXPECT_EQ(CountLogLinesWith({"TRegionCmns.Fetch", "Erroneous logic, please verify."}), fullDebug ? 1 : 0);
+  }
+  FullDebug = savedFullDebug;
+  moved->UID = 2;
+}
+
 TEST_F(RegionCommonTest, DevelopmentLoyaltyAndStocks) {
   TRegionCmn& c = *World.Commons().Get(1);
   c.SetDevelopment(100);

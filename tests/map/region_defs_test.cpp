@@ -394,7 +394,9 @@ TEST_F(MapTest, GetFindsRegionsByIndexAndRefusesOthers) {
   auto def = std::make_unique<TRegionDef>();
   def->UID = 3;
   broken.Add(std::move(def));
+  ResetLogger();
   EXPECT_EQ(broken.Get(0), nullptr);
+  EXPECT_EQ(LinesWith({"[Critical", "TMap.Get:", "RegionDef Index out of range (Index/MaxIndex): 0 0"}), 1);
 }
 
 TEST_F(MapTest, CoordinatesAreScaledHalvesToEven) {

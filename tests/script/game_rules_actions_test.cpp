@@ -92,6 +92,33 @@ TEST_F(GameRulesActionsTest, AddDynGraphicUsesLayerOneWithoutAnEighthPieceAndRem
   EXPECT_EQ(Engine->RemDynGraphic({"1"}), 1);
 }
 
+// In a game a region's terrain is that of its last dynamic graphic that
+// names one, else its own; a region the shared state does not hold keeps its
+// own terrain, with the shared state's line.
+TEST_F(GameRulesActionsTest, ARegionsTerrainInAGameFollowsItsDynamicGraphics) {
+  TRegionDef& def = *RegionDefs->Get(1);
+  const int32_t own = def.TerrainType;
+  const int32_t other = own == 4 ? 5 : 4;
+  struct Case {
+    std::vector<int32_t> dynTerrains;
+    int32_t expected;
+  };
+  const Case cases[] = {{{}, own}, {{-1, -1}, own}, {{other}, other}, {{-1, other, -1}, other}, {{3, other}, other}};
+  for (const Case& c : cases) {
+    Common(1).DynTerrain = c.dynTerrains;
+    EXPECT_EQ(def.GetTerrainType(), c.expected) << ::testing::PrintToString(c.dynTerrains);
+  }
+  Common(1).DynTerrain.clear();
+  TRegionDef outside;
+  outside.UID = Beyond();
+  outside.SetTerrainType(other);
+  ResetLogger();
+  EXPECT_EQ(outside.GetTerrainType(), other);
+  EXPECT_EQ(CountLogLinesWith({"TRegionCmns.Get", "Region common infos not found for region UID:",
+                               std::to_string(Beyond())}),
+            1);
+}
+
 TEST_F(GameRulesActionsTest, DynGraphicsRefuseARegionBeyondTheMapAndAnImagePath) {
   const std::string beyond = std::to_string(Beyond());
   EXPECT_EQ(Engine->AddDynGraphic({beyond, "Smoke", "Smoke", "NULL", "1", "2", "Tip"}), 1);
