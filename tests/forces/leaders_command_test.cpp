@@ -486,11 +486,12 @@ TEST_F(LeaderTest, ATagEndingAnotherIsAnotherNationality) {
   }
 }
 
-// The need of a stack without a leader, whatever the order of its units' nations: one nationality of the stack's kind
-// lets every unit pay its plain cost, several make each unit pay four times its cost unless it is a support unit, and
-// a unit of the other kind counts neither its nation nor its cost. A unit of an unknown type counts no nation and no
-// cost, and its definition is looked up (and its line written) as often as the count asks for it: once for the
-// nationalities, once for the unit's own cost walk and once in its command cost.
+// The need of a stack, whatever the order of its units' nations: one nationality of the stack's kind lets every unit
+// pay its plain cost, several make each unit pay four times its cost unless it is a support unit or of a nation the
+// stack's leaders command, wherever their units stand, and a unit of the other kind counts neither its nation nor its
+// cost. A unit of an unknown type counts no nation and no cost, and its definition is looked up (and its line
+// written) as often as the count asks for it: once for the nationalities, once for the unit's own cost walk and once
+// in its command cost.
 TEST_F(LeaderTest, TheNeedCountsEachNationalityOnceWhateverTheOrderOfItsUnits) {
   constexpr int32_t North = 6, South = 7, NorthTrain = 8, SouthFleet = 9;
   Models->Get(Infantry)->IsSupport = false;
@@ -505,6 +506,14 @@ TEST_F(LeaderTest, TheNeedCountsEachNationalityOnceWhateverTheOrderOfItsUnits) {
     def->CmdCost = d.cost;
     def->NationTag = d.nation;
   }
+  // A general of the north, alone in his unit (of no cost) or leading a line of his nation's infantry.
+  Models->Get(Leader)->NationTag = "NOR";
+  UnitDefs->Get(LeaderDef)->CmdCost = 0;
+  UnitDefs->Get(LeaderDef)->NationTag = "NOR";
+  constexpr int32_t LedLine = 10;
+  TUnitDef* ledLine = AddDef(LedLine, "NOR led line", {{Leader, 1}, {Infantry, 1}});
+  ledLine->CmdCost = 2;
+  ledLine->NationTag = "NOR";
   const struct {
     std::vector<int32_t> units;
     int32_t need;
@@ -519,6 +528,10 @@ TEST_F(LeaderTest, TheNeedCountsEachNationalityOnceWhateverTheOrderOfItsUnits) {
       {{North, North, SouthFleet}, 5},        // a fleet: the land units count neither nation nor cost
       {{North, South, SouthFleet}, 5},        //
       {{SouthFleet, North, SouthFleet}, 10},  //
+      {{LeaderDef, South, North}, 8 + 2},     // the general commands his nation's units
+      {{South, North, LeaderDef}, 8 + 2},     //
+      {{South, South, LeaderDef}, 16},        //
+      {{South, LedLine, North}, 8 + 2 + 2},   // and leads them from a unit with troops
   };
   for (const auto& c : cases) {
     std::string trace;
@@ -526,7 +539,6 @@ TEST_F(LeaderTest, TheNeedCountsEachNationalityOnceWhateverTheOrderOfItsUnits) {
     SCOPED_TRACE(trace);
     auto stack = MakeStack(FactionA, LandRegion, "Mixed");
     for (const int32_t def : c.units) ASSERT_NE(AddUnitOf(*stack, def), nullptr);
-    ASSERT_EQ(stack->GetLeader(), nullptr);
     const uint64_t lines = LogLinesAdded;
     stack->CalcCommands();
     EXPECT_EQ(stack->GetCommandNeed(), c.need);
