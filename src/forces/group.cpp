@@ -170,6 +170,10 @@ TSubUnit* TGroup::GetSubUnitByUID(int32_t uid, bool silent) const {
 
 void TGroup::BuildSubUnitList() const {
   SubUnits.clear();
+  // The list is sized once for the elements of all the units rather than grown as they are added.
+  size_t elements = 0;
+  for (const auto& unit : units_) elements += static_cast<size_t>(unit->Count());
+  SubUnits.reserve(elements);
   for (const auto& unit : units_) {
     for (int32_t i = 0; i < unit->Count(); ++i) SubUnits.push_back(unit->GetSubUnit(i));
   }

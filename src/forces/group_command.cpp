@@ -120,6 +120,14 @@ struct SortLists {
 };
 SortLists keptSortLists;
 
+// A unit's definition and whether it is of its stack's kind, as the command need found them; the list is kept from
+// one count to the next. Nothing the count asks between filling and reading it counts another stack's need.
+struct KindedUnit {
+  const TUnitDef* def;
+  bool ofKind;
+};
+std::vector<KindedUnit> keptKindedUnits;
+
 // Up to this many units are sorted in place.
 constexpr size_t SmallSortSize = 16;
 
@@ -263,23 +271,44 @@ void TGroup::CalcCommands() const {
   }
   commanded += "|";
   if (const TFaction* faction = GetFaction()) commanded += FactionNationList(*faction);
+  // The nationalities of the units of the stack's kind. Each unit's definition and whether it is of that kind are
+  // noted for the walk over the costs below, which would find them again. A look-up that finds a definition writes no
+  // log line; one that finds none (a unit of an unknown type) writes its line, and is made again below, which writes
+  // it again. Units of one nation mostly follow one another: a tag equal to the one before is listed already.
+  std::vector<KindedUnit>& kinded = keptKindedUnits;
+  kinded.clear();
   std::string nationalities;
+  std::string_view lastTag;
+  bool lastListed = false;
   int32_t nationalityCount = 0;
   for (int32_t i = 0; i < Count(); ++i) {
     const TUnit* unit = GetUnit(i);
     const TUnitDef* def = unit->GetUnitDef();
-    if (!def || unit->GetKind() != kind) continue;
+    const bool ofKind = def && unit->GetKind() == kind;
+    kinded.push_back({def, ofKind});
+    if (!ofKind) continue;
+    if (lastListed && lastTag == def->NationTag) continue;
     const size_t before = nationalities.size();
     AddDistinctTag(nationalities, def->NationTag);
     if (nationalities.size() != before) ++nationalityCount;
+    lastTag = def->NationTag;
+    lastListed = true;
   }
+  // A unit of a commanded nation, or of a stack of one nationality, pays its plain cost whether it is a support unit
+  // or not: the walk over its elements that tells is made only for the others.
   for (int32_t i = 0; i < Count(); ++i) {
     const TUnit* unit = GetUnit(i);
-    if (unit->GetKind() != kind) continue;
-    const TUnitDef* def = unit->GetUnitDef();
+    const TUnitDef* def = nullptr;
+    if (kinded[static_cast<size_t>(i)].def) {
+      if (!kinded[static_cast<size_t>(i)].ofKind) continue;
+      def = kinded[static_cast<size_t>(i)].def;
+    } else {
+      if (unit->GetKind() != kind) continue;
+      def = unit->GetUnitDef();
+    }
     const int32_t cost = unit->GetCommandCost();
     const bool commandedNation = def && commanded.find(def->NationTag) != std::string::npos;
-    if (commandedNation || unit->IsSupportUnit() || nationalityCount <= 1)
+    if (commandedNation || nationalityCount <= 1 || unit->IsSupportUnit())
       need += cost;
     else
       need += cost == 0 ? ForeignFreeCost : ForeignCostFactor * cost;

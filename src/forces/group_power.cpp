@@ -94,6 +94,7 @@ void TGroup::CalcPower(const TSortPowers* noted) const {
     if (!RefreshPowerSum) RefreshPowerSum = std::make_unique<TRefreshPowerSum>();
     TRefreshPowerSum& kept = *RefreshPowerSum;
     kept.Elements.clear();
+    kept.Elements.reserve(SubUnits.size());  // the elements listed above, all of them kept
     for (const auto& unit : units_)
       for (int32_t i = 0; i < unit->Count(); ++i)
         kept.Elements.push_back({unit->GetSubUnit(i), unit.get(), unit->UnitType});

@@ -170,6 +170,30 @@ void NoteAbilityKinds(TGroup& group, std::vector<uint32_t>& unitKindHeld) {
     group.AbilityPresent[static_cast<size_t>(kind)] = ((kindListed >> kind) & 1U) != 0;
 }
 
+// The working lists of a refresh: the element powers its sort notes and the ability kinds each unit holds, kept from
+// one refresh to the next rather than made for each. A refresh started while they are in use (a stack detached from
+// its headquarters during another's refresh is refreshed at once) makes lists of its own. The sort fills every field
+// of the noted powers before anything reads them.
+struct RefreshLists {
+  TGroup::TSortPowers sortPowers;
+  std::vector<uint32_t> unitKindHeld;
+  bool inUse = false;
+};
+RefreshLists keptRefreshLists;
+
+class RefreshListsInUse {
+ public:
+  RefreshListsInUse() : lists_(keptRefreshLists.inUse ? own_ : keptRefreshLists) { lists_.inUse = true; }
+  ~RefreshListsInUse() { lists_.inUse = false; }
+  RefreshListsInUse(const RefreshListsInUse&) = delete;
+  RefreshListsInUse& operator=(const RefreshListsInUse&) = delete;
+  RefreshLists& Lists() { return lists_; }
+
+ private:
+  RefreshLists own_;
+  RefreshLists& lists_;
+};
+
 }  // namespace
 
 void TGroup::Update(int32_t level) {
@@ -196,9 +220,10 @@ void TGroup::Update(int32_t level) {
     step = 250;
     if (!Loading) FixROE();
     step = 260;
-    TSortPowers sortPowers;
+    RefreshListsInUse listsInUse;
+    TSortPowers& sortPowers = listsInUse.Lists().sortPowers;
     SortUnits(&sortPowers);
-    std::vector<uint32_t> unitKindHeld;
+    std::vector<uint32_t>& unitKindHeld = listsInUse.Lists().unitKindHeld;
     step = 300;
     NoteAbilityKinds(*this, unitKindHeld);
     step = 310;

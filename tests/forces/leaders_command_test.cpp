@@ -5,6 +5,7 @@
 #include <tuple>
 #include <vector>
 
+#include "core/log.h"
 #include "core/random.h"
 #include "core/shared_constants.h"
 #include "core/uids.h"
@@ -483,6 +484,81 @@ TEST_F(LeaderTest, ATagEndingAnotherIsAnotherNationality) {
     stack->CalcCommands();
     EXPECT_EQ(stack->GetCommandNeed(), c.need);
   }
+}
+
+// The need of a stack, whatever the order of its units' nations: one nationality of the stack's kind lets every unit
+// pay its plain cost, several make each unit pay four times its cost unless it is a support unit or of a nation the
+// stack's leaders command, wherever their units stand, and a unit of the other kind counts neither its nation nor its
+// cost. A unit of an unknown type counts no nation and no cost, and its definition is looked up (and its line
+// written) as often as the count asks for it: once for the nationalities, once for the unit's own cost walk and once
+// in its command cost.
+TEST_F(LeaderTest, TheNeedCountsEachNationalityOnceWhateverTheOrderOfItsUnits) {
+  constexpr int32_t North = 6, South = 7, NorthTrain = 8, SouthFleet = 9;
+  Models->Get(Infantry)->IsSupport = false;
+  Models->Get(Guns)->IsSupport = true;
+  const struct {
+    int32_t uid, model, cost;
+    const char* nation;
+  } defs[] = {{North, Infantry, 2, "NOR"}, {South, Infantry, 2, "SUD"}, {NorthTrain, Guns, 3, "NOR"},
+              {SouthFleet, Ship, 5, "SUD"}};
+  for (const auto& d : defs) {
+    TUnitDef* def = AddDef(d.uid, std::string(d.nation) + " unit", {{d.model, 1}});
+    def->CmdCost = d.cost;
+    def->NationTag = d.nation;
+  }
+  // A general of the north, alone in his unit (of no cost) or leading a line of his nation's infantry.
+  Models->Get(Leader)->NationTag = "NOR";
+  UnitDefs->Get(LeaderDef)->CmdCost = 0;
+  UnitDefs->Get(LeaderDef)->NationTag = "NOR";
+  constexpr int32_t LedLine = 10;
+  TUnitDef* ledLine = AddDef(LedLine, "NOR led line", {{Leader, 1}, {Infantry, 1}});
+  ledLine->CmdCost = 2;
+  ledLine->NationTag = "NOR";
+  const struct {
+    std::vector<int32_t> units;
+    int32_t need;
+  } cases[] = {
+      {{North, North, North}, 6},             // one nationality: plain costs
+      {{North, South}, 16},                   // two: four times each
+      {{North, South, North}, 24},            // the first nation again is not another one
+      {{North, North, South, South}, 32},     //
+      {{South, North, South, North}, 32},     //
+      {{NorthTrain, South}, 11},              // the support unit pays its plain cost among two nations
+      {{NorthTrain, North}, 5},               // and so does the other unit of one nation
+      {{North, North, SouthFleet}, 5},        // a fleet: the land units count neither nation nor cost
+      {{North, South, SouthFleet}, 5},        //
+      {{SouthFleet, North, SouthFleet}, 10},  //
+      {{LeaderDef, South, North}, 8 + 2},     // the general commands his nation's units
+      {{South, North, LeaderDef}, 8 + 2},     //
+      {{South, South, LeaderDef}, 16},        //
+      {{South, LedLine, North}, 8 + 2 + 2},   // and leads them from a unit with troops
+  };
+  for (const auto& c : cases) {
+    std::string trace;
+    for (const int32_t def : c.units) trace += std::to_string(def) + " ";
+    SCOPED_TRACE(trace);
+    auto stack = MakeStack(FactionA, LandRegion, "Mixed");
+    for (const int32_t def : c.units) ASSERT_NE(AddUnitOf(*stack, def), nullptr);
+    const uint64_t lines = LogLinesAdded;
+    stack->CalcCommands();
+    EXPECT_EQ(stack->GetCommandNeed(), c.need);
+    EXPECT_EQ(LogLinesAdded, lines);
+  }
+  auto stack = MakeStack(FactionA, LandRegion, "Lost papers");
+  AddUnitOf(*stack, North);
+  TUnit* unknown = AddUnitOf(*stack, North);
+  AddUnitOf(*stack, North);
+  unknown->UnitType = 99;
+  stack->CalcKind();
+  const uint64_t lines = LogLinesAdded;
+  stack->CalcCommands();
+  EXPECT_EQ(stack->GetCommandNeed(), 4) << "the unknown unit costs nothing and the others are of one nation";
+  EXPECT_EQ(LogLinesAdded - lines, 3u);
+  // Between two nations the unknown unit, of a nation no one commands, pays what a foreign unit of no cost pays.
+  stack->GetUnit(2)->UnitType = South;
+  stack->CalcKind();
+  stack->CalcCommands();
+  EXPECT_EQ(stack->GetCommandNeed(), 8 + 2 + 8);
 }
 
 TEST_F(LeaderTest, CommanderIsTheHighestRankThenTheMostSenior) {

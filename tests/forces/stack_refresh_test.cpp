@@ -1,4 +1,5 @@
 // Stack refresh: the depths of TGroup.Update, the automatic name, the two-line counter label, and the totals and averages.
+#include <array>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -526,6 +527,48 @@ TEST_F(StackRefreshPowerTest, TheStackPowerTakesTheSortsPowersOnlyWhileWhatTheyR
     }
     stack_->Posture = posture;
     stack_->StartSubSpace = place;
+  }
+}
+
+// The lists a refresh works in are kept from one refresh to the next: each refresh of stacks taken in turn, of other
+// elements, cohesion and abilities, sums its stack's power, mean cohesion and ability kinds from its own elements, as
+// the plain sum, mean and gathering give them, and a stack refreshed again after the others gives what it gave first.
+TEST_F(StackRefreshPowerTest, RefreshesOneAfterAnotherTakeNothingOfTheStackBefore) {
+  auto second = MakeStack(faction_->UID, LandRegion, "Second");
+  TGroup* detachment = second.get();
+  faction_->AddGroup(std::move(second));
+  for (int32_t i = 0; i < 3; ++i) {
+    TUnit* unit = AddUnitOf(*detachment, SmallDef);
+    for (int32_t k = 0; k < unit->Count(); ++k) unit->GetSubUnit(k)->SetCohesion(35 + 5 * i);
+  }
+  ASSERT_FALSE(detachment->AbilityPresent[17]);
+  struct Seen {
+    int32_t power, cohesion;
+    std::array<bool, AbilityKindCount> kinds;
+  };
+  const auto refresh = [](TGroup& stack) {
+    stack.Update(3);
+    Seen seen{stack.PowerCache, stack.AvgCohesionPctCache, stack.AbilityPresent};
+    stack.CalcPower();
+    EXPECT_EQ(seen.power, stack.PowerCache) << stack.GetName();
+    EXPECT_EQ(seen.cohesion, stack.GetAvgCohesionPct()) << stack.GetName();
+    return seen;
+  };
+  const Seen corps = refresh(*stack_);
+  EXPECT_TRUE(corps.kinds[17]);
+  const Seen alone = refresh(*detachment);
+  EXPECT_FALSE(alone.kinds[17]) << "the guns lend their ability to their own stack only";
+  EXPECT_NE(alone.power, corps.power);
+  EXPECT_NE(alone.cohesion, corps.cohesion);
+  for (int32_t round = 0; round < 2; ++round) {
+    const Seen again = refresh(*stack_);
+    EXPECT_EQ(again.power, corps.power);
+    EXPECT_EQ(again.cohesion, corps.cohesion);
+    EXPECT_EQ(again.kinds, corps.kinds);
+    const Seen detachmentAgain = refresh(*detachment);
+    EXPECT_EQ(detachmentAgain.power, alone.power);
+    EXPECT_EQ(detachmentAgain.cohesion, alone.cohesion);
+    EXPECT_EQ(detachmentAgain.kinds, alone.kinds);
   }
 }
 
