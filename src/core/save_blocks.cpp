@@ -746,17 +746,40 @@ bool ReadNumberLine(std::string_view line, int32_t& value) {
   return true;
 }
 
+// The indentation the number lines of a block share: the count of blanks
+// the line before began with, when one to eight, and a mask of that many
+// bytes of a word, so that the next line's indentation is checked with one
+// look at a word instead of passed over blank by blank.
+struct TNumberIndent {
+  size_t blanks = 0;  // 0: no indentation to check
+  uint64_t mask = 0;
+};
+
 // The number line of a file's text that starts at `at`, read from its bytes
 // when it has the form a block writer gives it: blanks, an optional "-", one
 // to nine digits and its end, "\r\n" or "\n". Such a line reads as
 // ReadPlainNumber reads it trimmed. Answers the first byte of the next line,
 // or nullptr for a line of any other form. The line ends with its "\n"
 // before `limit`, and every byte before `limit` may be read: the blanks are
-// passed over eight at a time while eight bytes are there, and the bytes
-// one at a time stop at that "\n" at the latest.
-inline const char* ReadHeldNumberLine(const char* at, const char* limit, int32_t& value) {
-  at = PastBlankWords(at, limit);
-  while (*at == ' ') ++at;
+// checked against the indentation of the line before, or else passed over
+// eight at a time while eight bytes are there, and the bytes one at a time
+// stop at that "\n" at the latest.
+inline const char* ReadHeldNumberLine(const char* at, const char* limit, int32_t& value, TNumberIndent& indent) {
+  constexpr uint64_t Blanks = 0x2020202020202020ULL;
+  uint64_t word = 0;
+  // The byte after the indentation is inside the line: the blanks before it
+  // are no "\n".
+  if (std::endian::native == std::endian::little && indent.blanks != 0 && limit - at >= 8 &&
+      (std::memcpy(&word, at, 8), ((word ^ Blanks) & indent.mask) == 0) && at[indent.blanks] != ' ') {
+    at += indent.blanks;
+  } else {
+    const char* const first = at;
+    at = PastBlankWords(at, limit);
+    while (*at == ' ') ++at;
+    const auto blanks = static_cast<size_t>(at - first);
+    indent.blanks = blanks <= 8 ? blanks : 0;
+    indent.mask = blanks >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * blanks)) - 1;
+  }
   const bool negative = *at == '-';
   if (negative) ++at;
   const char* const digits = at;
@@ -788,21 +811,27 @@ size_t ReadNumberLines(const BlockLines& lines, size_t& pos, size_t end, size_t 
   if (pos >= end) return 0;
   // The lines of a file's text are read from its bytes, one after the other,
   // where they have the usual form: each line before the end line ends with
-  // its "\n" before the end line's first byte.
+  // its "\n" before the end line's first byte. The line is counted in a
+  // local, given back at the end.
   const char* const text = lines.HeldText();
   const char* const limit = text + starts[end];
   const char* at = text + starts[pos];
-  while (read < count && pos < end) {
+  size_t line = pos;
+  // The line the reading stops before, at the latest: the end line, or the line after the last field's.
+  const size_t stop = std::min(end, pos + count);
+  TNumberIndent indent;
+  while (line < stop) {
     int32_t value = 0;
-    const char* next = ReadHeldNumberLine(at, limit, value);
+    const char* next = ReadHeldNumberLine(at, limit, value, indent);
     if (!next) {
-      if (!ReadNumberLine(lines.Untrimmed(pos), value)) break;
-      next = text + starts[pos + 1];
+      if (!ReadNumberLine(lines.Untrimmed(line), value)) break;
+      next = text + starts[line + 1];
     }
     store(read++, value);
-    ++pos;
+    ++line;
     at = next;
   }
+  pos = line;
   return read;
 }
 

@@ -974,6 +974,44 @@ TEST(FileText, NumberLinesReadFromTheBytesAsFromAListOfTheLines) {
           }
 }
 
+// The number lines of a block share their indentation, which each line is
+// checked against from its first bytes: a line of fewer blanks (one whose
+// digits the indentation of the line before would cut), of more, or of a
+// blank other than " " reads as it does from a list of the lines, whatever
+// the indentation of the line before.
+TEST(FileText, NumberLinesOfChangingIndentationReadAsFromAListOfTheLines) {
+  const size_t indents[] = {0, 1, 2, 4, 6, 7, 8, 9, 12, 17};
+  const std::string numbers[] = {"5", "-5", "123456789", "-42", "\t7", "  \t8"};
+  const int32_t values[] = {5, -5, 123456789, -42, 7, 8};
+  for (const size_t before : indents)
+    for (const size_t after : indents)
+      for (size_t n = 0; n < std::size(numbers); ++n)
+        for (const char* end : {"\n", "\r\n"}) {
+          SCOPED_TRACE("indent " + std::to_string(before) + " then " + std::to_string(after) + " " +
+                       ::testing::PrintToString(numbers[n]) + " " + ::testing::PrintToString(std::string(end)));
+          // Two lines of the first indentation, the line asked about, and a
+          // line of the first indentation again.
+          const TextLines lines = {"{N}",
+                                   std::string(before, ' ') + "31",
+                                   std::string(before, ' ') + "-32",
+                                   std::string(after, ' ') + numbers[n],
+                                   std::string(before, ' ') + "34",
+                                   "{/N}"};
+          std::string text;
+          for (const std::string& line : lines) text += line + end;
+          TFileText file;
+          file.Assign(text);
+          std::vector<int32_t> fromText(5, -1), fromList(5, -1);
+          TBlockReader textReader(file.Lines());
+          TBlockReader listReader{BlockLines(lines)};
+          EXPECT_EQ(textReader.Ints(std::span<int32_t>(fromText)), 4u);
+          EXPECT_EQ(listReader.Ints(std::span<int32_t>(fromList)), 4u);
+          EXPECT_EQ(fromText, fromList);
+          EXPECT_EQ(fromText, (std::vector<int32_t>{31, -32, values[n], 34, -1}));
+          EXPECT_EQ(textReader.Position(), 5u);
+        }
+}
+
 // The lines of a text are searched for their braces, and a line is found by
 // its offset: long runs of lines without a brace, several braces on a line,
 // a brace that starts no tag, and tags on the first and the last line looked
