@@ -837,6 +837,32 @@ TEST(FileText, LongTextsAreCutAsASplitCutsThem) {
   }
 }
 
+// The index of a text's lines is made for lines a dozen bytes long and made
+// larger when the text holds more: texts of nothing but line ends, or of
+// lines of one or two bytes, of every size around the blocks of bytes looked
+// at together, cut the lines a split cuts, with the offset after a last line
+// without an end kept in the room left.
+TEST(FileText, TextsOfShortLinesAreCutAsASplitCutsThem) {
+  for (const std::string_view line : {"\n", "x\n", "\r\n", "ab\n"})
+    for (size_t lines = 0; lines < 400; lines += lines < 140 ? 1 : 37)
+      for (const std::string_view last : {"", "z", "z\r"}) {
+        std::string text;
+        for (size_t i = 0; i < lines; ++i) text += line;
+        text += last;
+        SCOPED_TRACE(::testing::PrintToString(std::string(line)) + " x " + std::to_string(lines) + " then " +
+                     ::testing::PrintToString(std::string(last)));
+        TFileText file;
+        file.Assign(text);
+        const TextLines expected = SplitTextLines(text);
+        ASSERT_EQ(file.LineCount(), expected.size());
+        EXPECT_EQ(ToTextLines(file.Lines()), expected);
+        // The offsets of the lines, the one after the last included.
+        const BlockLines held = file.Lines();
+        ASSERT_NE(held.HeldStarts(), nullptr);
+        EXPECT_EQ(held.HeldStarts()[expected.size()], text.size() + (last.empty() ? 0 : 1));
+      }
+}
+
 // A file's lines are judged by their last byte and their indentation is
 // passed over a word at a time: the blocks and numbers read from a file's
 // text, whatever its line ends, are those read from the same lines in a list.
