@@ -666,9 +666,22 @@ const TBlockCopies::Span* TBlockCopies::Find(const Key& key) const {
 
 namespace {
 
-// Whether the bytes at `at` in text (which reaches past them) are tag's.
+// Whether the bytes at `at` in text (which reaches past them) are tag's. A
+// tag of four to eight bytes, as the tags of the blocks read most often
+// are, is compared as its first four bytes and its last four, which
+// together cover it, without a call.
 inline bool HoldsTagAt(std::string_view text, size_t at, std::string_view tag) {
-  return tag.empty() || std::memcmp(text.data() + at, tag.data(), tag.size()) == 0;
+  const size_t size = tag.size();
+  const char* const held = text.data() + at;
+  if (size >= 4 && size <= 8) {
+    uint32_t heldFirst, heldLast, tagFirst, tagLast;
+    std::memcpy(&heldFirst, held, 4);
+    std::memcpy(&tagFirst, tag.data(), 4);
+    std::memcpy(&heldLast, held + size - 4, 4);
+    std::memcpy(&tagLast, tag.data() + size - 4, 4);
+    return heldFirst == tagFirst && heldLast == tagLast;
+  }
+  return size == 0 || std::memcmp(held, tag.data(), size) == 0;
 }
 
 // "{Tag}" or "{/Tag}".
@@ -995,9 +1008,10 @@ struct NestedScan {
 namespace {
 
 // Follows one tag line, line i of trimmed text `text`, for each tag's scan,
-// calling found(t, start, end) for each block of tag t it ends.
+// calling found(t, start, end) for each block of tag t it ends. Made inline
+// in each pass: it is called for every tag line the pass meets.
 template <typename Found>
-inline void FollowTagLine(size_t i, std::string_view text, std::span<const std::string_view> tags,
+[[gnu::always_inline]] inline void FollowTagLine(size_t i, std::string_view text, std::span<const std::string_view> tags,
                           std::span<NestedScan> scans, Found& found) {
   for (size_t t = 0; t < tags.size(); ++t) {
     const TagLine kind = ClassifyTagText(text, tags[t]);

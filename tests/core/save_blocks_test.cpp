@@ -112,6 +112,40 @@ TEST(BlockFrame, RefusesShortAndWronglyTaggedBlocks) {
   }
 }
 
+// Tags of every length up to a dozen bytes are compared whole, those of
+// four to eight bytes a word at a time: a tag line that differs from the
+// tag in any one byte, or in its case, is neither the block's start nor its
+// end, for the frame's check and for the search of nested blocks alike.
+TEST(BlockFrame, TagsDifferingInAnyOneByteAreOtherTags) {
+  ServiceScope scope;
+  const TBlockOwner owner{"TSubUnit.UnSerialize", "SubUnit (UID, Name):", 12, "Guard"};
+  const std::string letters = "SubUnitGroupX";
+  for (size_t size = 1; size <= 12; ++size) {
+    const std::string tag = letters.substr(0, size);
+    const TextLines frame = {"{" + tag + "}", "{/" + tag + "}"};
+    EXPECT_TRUE(CheckBlockFrame(frame, tag, owner)) << tag;
+    EXPECT_EQ(NestedBlocks({"{Outer}", frame[0], frame[1], "{/Outer}"}, tag).size(), 1u) << tag;
+    for (size_t at = 0; at < size; ++at)
+      for (const char other : {'x', static_cast<char>(tag[at] ^ 0x20)}) {
+        std::string changed = tag;
+        changed[at] = other;
+        SCOPED_TRACE(tag + " read as " + changed);
+        ResetLogger();
+        EXPECT_FALSE(CheckBlockFrame({"{" + changed + "}", frame[1]}, tag, owner));
+        EXPECT_FALSE(CheckBlockFrame({frame[0], "{/" + changed + "}"}, tag, owner));
+        // Neither a start nor an end of the tag: an outer block's lines hold none of its blocks.
+        EXPECT_TRUE(NestedBlocks({"{Outer}", "{" + changed + "}", "{/" + changed + "}", "{/Outer}"}, tag).empty());
+        // An end that differs leaves the block open; a start that differs is no start.
+        size_t unclosed = 0;
+        EXPECT_TRUE(NestedBlocks({"{Outer}", frame[0], "{/" + changed + "}", "{/Outer}"}, tag, 1, &unclosed).empty());
+        EXPECT_EQ(unclosed, 1u);
+        const auto found = NestedBlocks({"{Outer}", "{" + changed + "}", frame[0], frame[1], "{/Outer}"}, tag);
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(ToTextLines(found[0]), frame);
+      }
+  }
+}
+
 TEST(BlockFrame, AnOwnerWithoutANameHasNoNameValue) {
   ServiceScope scope;
   const TBlockOwner owner{"TRegion.UnSerialize", "Region (UID):", 4, "", false};
