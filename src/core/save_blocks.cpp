@@ -179,46 +179,49 @@ TextLines ToTextLines(const BlockLines& lines) {
 
 namespace {
 
+// Notes in starts, after its first offset, the offset after each "\n" of the
+// text, in order, and answers the count of offsets it holds then. The
+// offsets go into the room starts has, which is made larger, the offsets
+// written so far moved into it, whenever it has no room for the line ends of
+// the next bytes looked at together; at the end it has room for one more.
+size_t NoteLineStarts(const char* data, size_t size, std::unique_ptr<uint32_t[]>& starts, size_t& room) {
 #if defined(__SSE2__)
-// The "\n" bytes of a text, sixteen bytes at a time: each compare gives a
-// byte of all ones (-1) where a line ends, subtracted from a byte counter
-// that takes up to 255 blocks before the counters are summed.
-size_t CountTextLineEnds(const char* data, size_t size) {
-  const __m128i newlines = _mm_set1_epi8('\n');
-  size_t count = 0;
-  size_t i = 0;
-  while (i + 16 <= size) {
-    __m128i counters = _mm_setzero_si128();
-    const size_t blocks = std::min<size_t>(255, (size - i) / 16);
-    for (size_t b = 0; b < blocks; ++b, i += 16) {
-      const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-      counters = _mm_sub_epi8(counters, _mm_cmpeq_epi8(chunk, newlines));
-    }
-    const __m128i sums = _mm_sad_epu8(counters, _mm_setzero_si128());
-    count += static_cast<size_t>(_mm_cvtsi128_si32(sums)) + static_cast<size_t>(_mm_extract_epi16(sums, 4));
-  }
-  for (; i < size; ++i) count += data[i] == '\n' ? 1 : 0;
-  return count;
-}
+  constexpr size_t Block = 64;
 #else
-size_t CountTextLineEnds(const char* data, size_t size) { return CountLineEnds(std::string_view(data, size)); }
+  constexpr size_t Block = 8;
 #endif
-
-// Writes at next the offset after each "\n" of the text, in order, and
-// answers the place after the last one written.
-uint32_t* NoteLineStarts(const char* data, size_t size, uint32_t* next) {
+  uint32_t* next = starts.get() + 1;
+  uint32_t* end = starts.get() + room;
+  const auto makeRoom = [&starts, &room, &next, &end] {
+    if (end - next >= static_cast<std::ptrdiff_t>(Block)) return;
+    const auto used = static_cast<size_t>(next - starts.get());
+    const size_t larger = room + room / 2 + Block;
+    auto grown = std::make_unique_for_overwrite<uint32_t[]>(larger);
+    std::memcpy(grown.get(), starts.get(), used * sizeof(uint32_t));
+    starts = std::move(grown);
+    room = larger;
+    next = starts.get() + used;
+    end = starts.get() + room;
+  };
   size_t i = 0;
 #if defined(__SSE2__)
   const __m128i newlines = _mm_set1_epi8('\n');
-  for (; i + 16 <= size; i += 16) {
-    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-    for (auto ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, newlines))); ends != 0;
-         ends &= ends - 1)
+  // Sixty-four bytes at a time: a bit for each byte that ends a line, in the order of the bytes.
+  for (; i + Block <= size; i += Block) {
+    makeRoom();
+    uint64_t ends = 0;
+    for (size_t part = 0; part < Block / 16; ++part) {
+      const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + part * 16));
+      ends |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, newlines))))
+              << (part * 16);
+    }
+    for (; ends != 0; ends &= ends - 1)
       *next++ = static_cast<uint32_t>(i + static_cast<size_t>(std::countr_zero(ends)) + 1);
   }
 #else
   if constexpr (std::endian::native == std::endian::little) {
-    for (; i + 8 <= size; i += 8) {
+    for (; i + Block <= size; i += Block) {
+      makeRoom();
       uint64_t word;
       std::memcpy(&word, data + i, 8);
       for (uint64_t ends = LineEndBits(word); ends != 0; ends &= ends - 1)
@@ -226,47 +229,53 @@ uint32_t* NoteLineStarts(const char* data, size_t size, uint32_t* next) {
     }
   }
 #endif
-  for (; i < size; ++i)
+  // The bytes left are fewer than a block, or looked at one by one.
+  for (; i < size; ++i) {
+    makeRoom();
     if (data[i] == '\n') *next++ = static_cast<uint32_t>(i + 1);
-  return next;
+  }
+  makeRoom();
+  return static_cast<size_t>(next - starts.get());
 }
 
 }  // namespace
 
 void TFileText::Assign(std::string bytes) {
   bytes_ = std::move(bytes);
-  starts_.clear();
+  starts_.reset();
   views_.clear();
   const std::string_view text = bytes_;
-  // One pass to size the index, one to fill it: the index is the largest
-  // thing made while reading a game, and growing it would move it again and again.
   const bool unended = !text.empty() && text.back() != '\n';
-  count_ = CountTextLineEnds(text.data(), text.size()) + (unended ? 1 : 0);
   // The offset after the last line is one past the text when that line has
   // no end of its own, as if it had one.
   if (text.size() + 1 > UINT32_MAX) {
+    count_ = static_cast<size_t>(CountLineEnds(text)) + (unended ? 1 : 0);
     views_.reserve(count_);
     ForEachTextLine(text, [this](std::string_view line) { views_.push_back(line); });
     return;
   }
-  starts_.resize(count_ + 1);
-  uint32_t* next = starts_.data();
-  *next++ = 0;
+  // The text is gone through once: the index is made at the size a text of
+  // lines a dozen bytes long asks (the lines of a game file are), without
+  // filling it first, and made larger when the text holds more lines.
+  size_t room = text.size() / 10 + 64;
+  starts_ = std::make_unique_for_overwrite<uint32_t[]>(room);
+  starts_[0] = 0;
   // A line ends at its "\n", the next starts after it. Each line's "\r" is
   // left where it is and dropped when the line is asked for, so that the
   // offsets are those of the line ends alone, found a block of bytes at a time.
-  next = NoteLineStarts(text.data(), text.size(), next);
+  const size_t noted = NoteLineStarts(text.data(), text.size(), starts_, room);
+  count_ = noted - 1 + (unended ? 1 : 0);
   // A last line without an end (or cut after its "\r") ends one past the text, as if it had one.
-  if (unended) *next = static_cast<uint32_t>(text.size() + 1);
+  if (unended) starts_[noted] = static_cast<uint32_t>(text.size() + 1);
 }
 
 BlockLines TFileText::Lines() const {
-  if (!views_.empty() || starts_.empty()) return BlockLines(views_, false);
-  return BlockLines(bytes_.data(), starts_.data(), count_, false);
+  if (!views_.empty() || !starts_) return BlockLines(views_, false);
+  return BlockLines(bytes_.data(), starts_.get(), count_, false);
 }
 
 void TFileText::Clear() {
-  starts_ = {};
+  starts_.reset();
   views_ = {};
   bytes_ = {};
   count_ = 0;
@@ -657,9 +666,22 @@ const TBlockCopies::Span* TBlockCopies::Find(const Key& key) const {
 
 namespace {
 
-// Whether the bytes at `at` in text (which reaches past them) are tag's.
+// Whether the bytes at `at` in text (which reaches past them) are tag's. A
+// tag of four to eight bytes, as the tags of the blocks read most often
+// are, is compared as its first four bytes and its last four, which
+// together cover it, without a call.
 inline bool HoldsTagAt(std::string_view text, size_t at, std::string_view tag) {
-  return tag.empty() || std::memcmp(text.data() + at, tag.data(), tag.size()) == 0;
+  const size_t size = tag.size();
+  const char* const held = text.data() + at;
+  if (size >= 4 && size <= 8) {
+    uint32_t heldFirst, heldLast, tagFirst, tagLast;
+    std::memcpy(&heldFirst, held, 4);
+    std::memcpy(&tagFirst, tag.data(), 4);
+    std::memcpy(&heldLast, held + size - 4, 4);
+    std::memcpy(&tagLast, tag.data() + size - 4, 4);
+    return heldFirst == tagFirst && heldLast == tagLast;
+  }
+  return size == 0 || std::memcmp(held, tag.data(), size) == 0;
 }
 
 // "{Tag}" or "{/Tag}".
@@ -746,17 +768,40 @@ bool ReadNumberLine(std::string_view line, int32_t& value) {
   return true;
 }
 
+// The indentation the number lines of a block share: the count of blanks
+// the line before began with, when one to eight, and a mask of that many
+// bytes of a word, so that the next line's indentation is checked with one
+// look at a word instead of passed over blank by blank.
+struct TNumberIndent {
+  size_t blanks = 0;  // 0: no indentation to check
+  uint64_t mask = 0;
+};
+
 // The number line of a file's text that starts at `at`, read from its bytes
 // when it has the form a block writer gives it: blanks, an optional "-", one
 // to nine digits and its end, "\r\n" or "\n". Such a line reads as
 // ReadPlainNumber reads it trimmed. Answers the first byte of the next line,
 // or nullptr for a line of any other form. The line ends with its "\n"
 // before `limit`, and every byte before `limit` may be read: the blanks are
-// passed over eight at a time while eight bytes are there, and the bytes
-// one at a time stop at that "\n" at the latest.
-inline const char* ReadHeldNumberLine(const char* at, const char* limit, int32_t& value) {
-  at = PastBlankWords(at, limit);
-  while (*at == ' ') ++at;
+// checked against the indentation of the line before, or else passed over
+// eight at a time while eight bytes are there, and the bytes one at a time
+// stop at that "\n" at the latest.
+inline const char* ReadHeldNumberLine(const char* at, const char* limit, int32_t& value, TNumberIndent& indent) {
+  constexpr uint64_t Blanks = 0x2020202020202020ULL;
+  uint64_t word = 0;
+  // The byte after the indentation is inside the line: the blanks before it
+  // are no "\n".
+  if (std::endian::native == std::endian::little && indent.blanks != 0 && limit - at >= 8 &&
+      (std::memcpy(&word, at, 8), ((word ^ Blanks) & indent.mask) == 0) && at[indent.blanks] != ' ') {
+    at += indent.blanks;
+  } else {
+    const char* const first = at;
+    at = PastBlankWords(at, limit);
+    while (*at == ' ') ++at;
+    const auto blanks = static_cast<size_t>(at - first);
+    indent.blanks = blanks <= 8 ? blanks : 0;
+    indent.mask = blanks >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * blanks)) - 1;
+  }
   const bool negative = *at == '-';
   if (negative) ++at;
   const char* const digits = at;
@@ -788,21 +833,27 @@ size_t ReadNumberLines(const BlockLines& lines, size_t& pos, size_t end, size_t 
   if (pos >= end) return 0;
   // The lines of a file's text are read from its bytes, one after the other,
   // where they have the usual form: each line before the end line ends with
-  // its "\n" before the end line's first byte.
+  // its "\n" before the end line's first byte. The line is counted in a
+  // local, given back at the end.
   const char* const text = lines.HeldText();
   const char* const limit = text + starts[end];
   const char* at = text + starts[pos];
-  while (read < count && pos < end) {
+  size_t line = pos;
+  // The line the reading stops before, at the latest: the end line, or the line after the last field's.
+  const size_t stop = std::min(end, pos + count);
+  TNumberIndent indent;
+  while (line < stop) {
     int32_t value = 0;
-    const char* next = ReadHeldNumberLine(at, limit, value);
+    const char* next = ReadHeldNumberLine(at, limit, value, indent);
     if (!next) {
-      if (!ReadNumberLine(lines.Untrimmed(pos), value)) break;
-      next = text + starts[pos + 1];
+      if (!ReadNumberLine(lines.Untrimmed(line), value)) break;
+      next = text + starts[line + 1];
     }
     store(read++, value);
-    ++pos;
+    ++line;
     at = next;
   }
+  pos = line;
   return read;
 }
 
@@ -957,9 +1008,10 @@ struct NestedScan {
 namespace {
 
 // Follows one tag line, line i of trimmed text `text`, for each tag's scan,
-// calling found(t, start, end) for each block of tag t it ends.
+// calling found(t, start, end) for each block of tag t it ends. Made inline
+// in each pass: it is called for every tag line the pass meets.
 template <typename Found>
-inline void FollowTagLine(size_t i, std::string_view text, std::span<const std::string_view> tags,
+[[gnu::always_inline]] inline void FollowTagLine(size_t i, std::string_view text, std::span<const std::string_view> tags,
                           std::span<NestedScan> scans, Found& found) {
   for (size_t t = 0; t < tags.size(); ++t) {
     const TagLine kind = ClassifyTagText(text, tags[t]);

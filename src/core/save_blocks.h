@@ -196,7 +196,7 @@ class TFileText {
 
  private:
   std::string bytes_;
-  std::vector<uint32_t> starts_;        // count_ + 1 offsets
+  std::unique_ptr<uint32_t[]> starts_;  // count_ + 1 offsets, in room that may hold more
   std::vector<std::string_view> views_;  // only for a text of 4 GB or more
   size_t count_ = 0;
 };

@@ -139,6 +139,10 @@ struct FileBlock {
 
 bool SplitBlocks(const BlockLines& lines, std::vector<FileBlock>& blocks) {
   const int32_t last = static_cast<int32_t>(lines.size()) - 1;  // the end tag
+  // The bytes of lines held in a text as they stand in it; none for lines
+  // held as views or given trimmed.
+  const char* const text = lines.Trimmed() ? nullptr : lines.HeldText();
+  const uint32_t* const starts = lines.HeldStarts();
   for (int32_t i = GameFileHeaderLines; i < last;) {
     const std::string_view open = lines[static_cast<size_t>(i)];
     if (open.size() < 4 || open.substr(0, 3) != "  {" || open[3] == '/' || open.back() != '}') {
@@ -154,6 +158,12 @@ bool SplitBlocks(const BlockLines& lines, std::vector<FileBlock>& blocks) {
     };
     int32_t j = i;
     for (; j < last; ++j) {
+      // Nearly every line of a block is one of its own lines, nested further
+      // in: one that starts with two blanks and a byte other than "{" is
+      // neither a wrong line nor the end line, and is passed over from its
+      // first bytes in the file's text (a "\r" or "\n" is no blank, so a
+      // line shorter than two bytes is never passed over).
+      if (text && text[starts[j]] == ' ' && text[starts[j] + 1] == ' ' && text[starts[j] + 2] != '{') continue;
       const std::string_view line = lines[static_cast<size_t>(j)];
       if (line.substr(0, 2) != "  ") {
         WriteLog({"TGameSim.UnSerialize", "Line", j, "is not a line of the block opened on line", i, ":", line},

@@ -112,6 +112,40 @@ TEST(BlockFrame, RefusesShortAndWronglyTaggedBlocks) {
   }
 }
 
+// Tags of every length up to a dozen bytes are compared whole, those of
+// four to eight bytes a word at a time: a tag line that differs from the
+// tag in any one byte, or in its case, is neither the block's start nor its
+// end, for the frame's check and for the search of nested blocks alike.
+TEST(BlockFrame, TagsDifferingInAnyOneByteAreOtherTags) {
+  ServiceScope scope;
+  const TBlockOwner owner{"TSubUnit.UnSerialize", "SubUnit (UID, Name):", 12, "Guard"};
+  const std::string letters = "SubUnitGroupX";
+  for (size_t size = 1; size <= 12; ++size) {
+    const std::string tag = letters.substr(0, size);
+    const TextLines frame = {"{" + tag + "}", "{/" + tag + "}"};
+    EXPECT_TRUE(CheckBlockFrame(frame, tag, owner)) << tag;
+    EXPECT_EQ(NestedBlocks({"{Outer}", frame[0], frame[1], "{/Outer}"}, tag).size(), 1u) << tag;
+    for (size_t at = 0; at < size; ++at)
+      for (const char other : {'x', static_cast<char>(tag[at] ^ 0x20)}) {
+        std::string changed = tag;
+        changed[at] = other;
+        SCOPED_TRACE(tag + " read as " + changed);
+        ResetLogger();
+        EXPECT_FALSE(CheckBlockFrame({"{" + changed + "}", frame[1]}, tag, owner));
+        EXPECT_FALSE(CheckBlockFrame({frame[0], "{/" + changed + "}"}, tag, owner));
+        // Neither a start nor an end of the tag: an outer block's lines hold none of its blocks.
+        EXPECT_TRUE(NestedBlocks({"{Outer}", "{" + changed + "}", "{/" + changed + "}", "{/Outer}"}, tag).empty());
+        // An end that differs leaves the block open; a start that differs is no start.
+        size_t unclosed = 0;
+        EXPECT_TRUE(NestedBlocks({"{Outer}", frame[0], "{/" + changed + "}", "{/Outer}"}, tag, 1, &unclosed).empty());
+        EXPECT_EQ(unclosed, 1u);
+        const auto found = NestedBlocks({"{Outer}", "{" + changed + "}", frame[0], frame[1], "{/Outer}"}, tag);
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(ToTextLines(found[0]), frame);
+      }
+  }
+}
+
 TEST(BlockFrame, AnOwnerWithoutANameHasNoNameValue) {
   ServiceScope scope;
   const TBlockOwner owner{"TRegion.UnSerialize", "Region (UID):", 4, "", false};
@@ -837,6 +871,32 @@ TEST(FileText, LongTextsAreCutAsASplitCutsThem) {
   }
 }
 
+// The index of a text's lines is made for lines a dozen bytes long and made
+// larger when the text holds more: texts of nothing but line ends, or of
+// lines of one or two bytes, of every size around the blocks of bytes looked
+// at together, cut the lines a split cuts, with the offset after a last line
+// without an end kept in the room left.
+TEST(FileText, TextsOfShortLinesAreCutAsASplitCutsThem) {
+  for (const std::string_view line : {"\n", "x\n", "\r\n", "ab\n"})
+    for (size_t lines = 0; lines < 400; lines += lines < 140 ? 1 : 37)
+      for (const std::string_view last : {"", "z", "z\r"}) {
+        std::string text;
+        for (size_t i = 0; i < lines; ++i) text += line;
+        text += last;
+        SCOPED_TRACE(::testing::PrintToString(std::string(line)) + " x " + std::to_string(lines) + " then " +
+                     ::testing::PrintToString(std::string(last)));
+        TFileText file;
+        file.Assign(text);
+        const TextLines expected = SplitTextLines(text);
+        ASSERT_EQ(file.LineCount(), expected.size());
+        EXPECT_EQ(ToTextLines(file.Lines()), expected);
+        // The offsets of the lines, the one after the last included.
+        const BlockLines held = file.Lines();
+        ASSERT_NE(held.HeldStarts(), nullptr);
+        EXPECT_EQ(held.HeldStarts()[expected.size()], text.size() + (last.empty() ? 0 : 1));
+      }
+}
+
 // A file's lines are judged by their last byte and their indentation is
 // passed over a word at a time: the blocks and numbers read from a file's
 // text, whatever its line ends, are those read from the same lines in a list.
@@ -972,6 +1032,44 @@ TEST(FileText, NumberLinesReadFromTheBytesAsFromAListOfTheLines) {
               }
             }
           }
+}
+
+// The number lines of a block share their indentation, which each line is
+// checked against from its first bytes: a line of fewer blanks (one whose
+// digits the indentation of the line before would cut), of more, or of a
+// blank other than " " reads as it does from a list of the lines, whatever
+// the indentation of the line before.
+TEST(FileText, NumberLinesOfChangingIndentationReadAsFromAListOfTheLines) {
+  const size_t indents[] = {0, 1, 2, 4, 6, 7, 8, 9, 12, 17};
+  const std::string numbers[] = {"5", "-5", "123456789", "-42", "\t7", "  \t8"};
+  const int32_t values[] = {5, -5, 123456789, -42, 7, 8};
+  for (const size_t before : indents)
+    for (const size_t after : indents)
+      for (size_t n = 0; n < std::size(numbers); ++n)
+        for (const char* end : {"\n", "\r\n"}) {
+          SCOPED_TRACE("indent " + std::to_string(before) + " then " + std::to_string(after) + " " +
+                       ::testing::PrintToString(numbers[n]) + " " + ::testing::PrintToString(std::string(end)));
+          // Two lines of the first indentation, the line asked about, and a
+          // line of the first indentation again.
+          const TextLines lines = {"{N}",
+                                   std::string(before, ' ') + "31",
+                                   std::string(before, ' ') + "-32",
+                                   std::string(after, ' ') + numbers[n],
+                                   std::string(before, ' ') + "34",
+                                   "{/N}"};
+          std::string text;
+          for (const std::string& line : lines) text += line + end;
+          TFileText file;
+          file.Assign(text);
+          std::vector<int32_t> fromText(5, -1), fromList(5, -1);
+          TBlockReader textReader(file.Lines());
+          TBlockReader listReader{BlockLines(lines)};
+          EXPECT_EQ(textReader.Ints(std::span<int32_t>(fromText)), 4u);
+          EXPECT_EQ(listReader.Ints(std::span<int32_t>(fromList)), 4u);
+          EXPECT_EQ(fromText, fromList);
+          EXPECT_EQ(fromText, (std::vector<int32_t>{31, -32, values[n], 34, -1}));
+          EXPECT_EQ(textReader.Position(), 5u);
+        }
 }
 
 // The lines of a text are searched for their braces, and a line is found by

@@ -8,6 +8,7 @@
 #include "core/fields.h"
 #include "core/log.h"
 #include "core/random.h"
+#include "core/save_blocks.h"
 #include "core/uids.h"
 #include "factions/factions.h"
 #include "game/game_fixture.h"
@@ -336,6 +337,33 @@ TEST_F(GameFileTest, DamagedFilesAreRefusedEachWithItsLine) {
        {"Unknown block on line", "Stranger"}, false},
       {"a line outside any block", [](TextLines& l) { l.insert(l.end() - 1, "stray"); },
        {"is not the start of a block: stray", ""}, false},
+      {"a line of one blank and a number inside a block",
+       [](TextLines& l) {
+         for (size_t i = 51; i < l.size(); ++i)
+           if (l[i] == "  {Faction}") {
+             l[i + 3] = " 5";
+             break;
+           }
+       },
+       {"is not a line of the block opened on line 51", ""}, false},
+      {"an empty line inside a block",
+       [](TextLines& l) {
+         for (size_t i = 51; i < l.size(); ++i)
+           if (l[i] == "  {Faction}") {
+             l.insert(l.begin() + static_cast<long>(i) + 2, "");
+             break;
+           }
+       },
+       {"is not a line of the block opened on line 51", ""}, false},
+      {"a faction block ended early by its end line",
+       [](TextLines& l) {
+         for (size_t i = 51; i < l.size(); ++i)
+           if (l[i] == "  {Faction}") {
+             l.insert(l.begin() + static_cast<long>(i) + 2, "  {/Faction}");
+             break;
+           }
+       },
+       {"is not the start of a block:", ""}, false},
       {"a faction block that cannot be read",
        [](TextLines& l) {
          for (size_t i = 51; i < l.size(); ++i)
@@ -348,28 +376,64 @@ TEST_F(GameFileTest, DamagedFilesAreRefusedEachWithItsLine) {
   };
   TGameSim& game = MakeGame();
   const TextLines good = Save(game);
-  for (const Damage& c : cases) {
-    SCOPED_TRACE(c.what);
-    TextLines loaded = good;
-    ASSERT_TRUE(game.UnSerialize(loaded));
-    ASSERT_EQ(game.Factions->Count(), 2);
-    ResetLogger();
-    TextLines damaged = good;
-    c.damage(damaged);
-    EXPECT_FALSE(game.UnSerialize(damaged));
-    EXPECT_EQ(CountLogLinesWith({"TGameSim.UnSerialize", c.logged.first, c.logged.second}), 1);
-    EXPECT_FALSE(game.Loading);
-    if (c.headerOnly) {
-      // Nothing was dropped: the game loaded before is still there.
-      EXPECT_TRUE(game.GameLoaded);
-      EXPECT_EQ(game.Factions->Count(), 2);
-      EXPECT_EQ(game.CurrentTurn, 5);
-    } else {
-      // Nothing half-read stays.
-      EXPECT_FALSE(game.GameLoaded);
-      EXPECT_EQ(game.Factions->Count(), 0);
-      EXPECT_EQ(game.PlayerFaction, nullptr);
+  // Each damaged file is read as a list of lines and, as a game file is, from
+  // its text with either line end: the lines of a text are looked at from
+  // their bytes.
+  for (const Damage& c : cases)
+    for (const char* form : {"list", "\r\n", "\n"}) {
+      SCOPED_TRACE(std::string(c.what) + " " + ::testing::PrintToString(std::string(form)));
+      TextLines loaded = good;
+      ASSERT_TRUE(game.UnSerialize(loaded));
+      ASSERT_EQ(game.Factions->Count(), 2);
+      ResetLogger();
+      TextLines damaged = good;
+      c.damage(damaged);
+      TFileText file;
+      if (std::string_view(form) == "list") {
+        EXPECT_FALSE(game.UnSerialize(damaged));
+      } else {
+        std::string text;
+        for (const std::string& line : damaged) text += line + form;
+        file.Assign(std::move(text));
+        EXPECT_FALSE(game.UnSerialize(file.Lines()));
+      }
+      EXPECT_EQ(CountLogLinesWith({"TGameSim.UnSerialize", c.logged.first, c.logged.second}), 1);
+      EXPECT_FALSE(game.Loading);
+      if (c.headerOnly) {
+        // Nothing was dropped: the game loaded before is still there.
+        EXPECT_TRUE(game.GameLoaded);
+        EXPECT_EQ(game.Factions->Count(), 2);
+        EXPECT_EQ(game.CurrentTurn, 5);
+      } else {
+        // Nothing half-read stays.
+        EXPECT_FALSE(game.GameLoaded);
+        EXPECT_EQ(game.Factions->Count(), 0);
+        EXPECT_EQ(game.PlayerFaction, nullptr);
+      }
     }
+}
+
+// A game file read from its text, with either line end, reads as from its
+// list of lines: the lines of its blocks, nested further in, are passed over
+// from their first bytes.
+TEST_F(GameFileTest, AGameReadFromItsTextReadsAsFromItsLines) {
+  TGameSim& game = MakeGame();
+  const TextLines good = Save(game);
+  TextLines list = good;
+  ASSERT_TRUE(game.UnSerialize(list));
+  const TextLines fromList = Save(game);
+  for (const char* end : {"\r\n", "\n"}) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(end)));
+    std::string text;
+    for (const std::string& line : good) text += line + end;
+    TFileText file;
+    file.Assign(std::move(text));
+    ASSERT_TRUE(game.UnSerialize(file.Lines()));
+    EXPECT_EQ(game.Factions->Count(), 2);
+    EXPECT_EQ(game.CurrentTurn, 5);
+    const TextLines fromText = Save(game);
+    ASSERT_EQ(fromText.size(), fromList.size());
+    for (size_t i = 0; i < fromText.size(); ++i) EXPECT_EQ(fromText[i], fromList[i]) << "line " << i;
   }
 }
 
