@@ -130,6 +130,9 @@ struct ParserCache {
   // another spelling, since names are found without regard to case.
   std::string resolvedName;
   KeyIndex keys;
+  // Strings of lines a longer file held before, with their buffers, for the
+  // next load's lines.
+  TextLines spareLines;
   // The bytes the last load read, so that the same file can be split again
   // with the aliases replaced or not without reading it a second time.
   std::string bytes;
@@ -159,12 +162,10 @@ void TrimInPlace(std::string& s) {
   s.erase(0, start);
 }
 
-// s without the leading bytes that are among chars (a set of one to three
-// bytes: a plain loop costs less than a search of the set per byte).
-std::string_view SkipLeading(std::string_view s, std::string_view chars) {
-  size_t start = 0;
-  while (start < s.size() && std::find(chars.begin(), chars.end(), s[start]) != chars.end()) ++start;
-  return s.substr(start);
+// The position of the first byte at or after i that is not c.
+size_t SkipByte(std::string_view s, size_t i, char c) {
+  while (i < s.size() && s[i] == c) ++i;
+  return i;
 }
 
 // The value of a trimmed key line whose key part is keyLength long: what
@@ -176,16 +177,16 @@ std::string CachedValue(std::string_view trimmedLine, size_t keyLength, bool cut
     const size_t comment = value.find("//");
     if (comment != std::string_view::npos) value = TrimView(value.substr(0, comment));
   }
-  return std::string(SkipLeading(value, " =\t"));
+  size_t start = 0;
+  while (start < value.size() && (value[start] == ' ' || value[start] == '=' || value[start] == '\t')) ++start;
+  return std::string(value.substr(start));
 }
 
 // The value of a trimmed key line for the caller's lists: blanks, then "="
 // signs, then blanks are removed from its start; tabs and comments stay.
 std::string_view ListValueView(std::string_view trimmedLine, size_t keyLength) {
-  std::string_view value = trimmedLine.substr(std::min(keyLength, trimmedLine.size()));
-  value = SkipLeading(value, " ");
-  value = SkipLeading(value, "=");
-  return SkipLeading(value, " ");
+  const size_t afterKey = std::min(keyLength, trimmedLine.size());
+  return trimmedLine.substr(SkipByte(trimmedLine, SkipByte(trimmedLine, SkipByte(trimmedLine, afterKey, ' '), '='), ' '));
 }
 
 std::string ListValue(std::string_view trimmedLine, size_t keyLength) {
@@ -227,9 +228,41 @@ void SplitIntoLines(std::string_view bytes, TextLines& lines) {
   }
 }
 
+// Splits the bytes as SplitIntoLines does, into the strings the list holds
+// already and then into those kept in spare (which takes the list's strings
+// beyond its new size): a string long enough for its new line keeps its
+// buffer, so loading file after file does not free and allocate every line.
+// The list keeps its capacity from file to file, so the lines are not
+// counted first.
+void SplitIntoKeptLines(std::string_view bytes, TextLines& lines, TextLines& spare) {
+  size_t count = 0;
+  size_t start = 0;
+  while (start < bytes.size()) {
+    const void* found = std::memchr(bytes.data() + start, '\n', bytes.size() - start);
+    const size_t end = found ? static_cast<size_t>(static_cast<const char*>(found) - bytes.data()) : bytes.size();
+    size_t contentEnd = end;
+    if (contentEnd > start && bytes[contentEnd - 1] == '\r') --contentEnd;
+    if (count == lines.size()) {
+      if (spare.empty()) {
+        lines.emplace_back();
+      } else {
+        lines.push_back(std::move(spare.back()));
+        spare.pop_back();
+      }
+    }
+    lines[count++].assign(bytes.data() + start, contentEnd - start);
+    start = end + 1;
+  }
+  while (lines.size() > count) {
+    spare.push_back(std::move(lines.back()));
+    lines.pop_back();
+  }
+}
+
 void EmptyCache(ParserCache& cache) {
   ++cache.version;
   cache.lines = {};
+  cache.spareLines = {};
   cache.keys.Clear();
   cache.bytes = {};
   cache.fileName.clear();
@@ -305,8 +338,10 @@ bool TFileParser::PreLoad(const std::string& file) {
 
 void TFileParser::LoadLines(std::string_view bytes) {
   ParserCache& cache = Cache();
-  TextLines lines;
-  SplitIntoLines(bytes, lines);
+  // The lines are split into the strings of the file loaded before; a load
+  // that fails part way leaves the cache emptied by its caller.
+  TextLines& lines = cache.lines;
+  SplitIntoKeptLines(bytes, lines, cache.spareLines);
   // Most files name no alias: one search of the whole text spares a search
   // per line, and in a file that does, only a line holding the marker can
   // change.
@@ -315,7 +350,6 @@ void TFileParser::LoadLines(std::string_view bytes) {
   if (ReplaceAliasesOnLoad && namesAliases)
     for (std::string& line : lines)
       if (line.find(AliasMarker[0]) != std::string::npos) ReplaceAliases(line, AliasMarker);
-  cache.lines = std::move(lines);
   cache.keys.Build(cache.lines);
   ++cache.version;
   cache.loadedVersion = cache.version;
