@@ -29,7 +29,9 @@ constexpr int KeyColumnWidth = 15;
 
 bool IsTrimmed(char c) { return static_cast<unsigned char>(c) <= 32; }
 
-std::string_view TrimView(std::string_view s) {
+// Inlined, as are KeyPartOf and Cache: every key read and every line of
+// every file loaded passes through them.
+[[gnu::always_inline]] inline std::string_view TrimView(std::string_view s) {
   size_t start = 0, end = s.size();
   while (start < end && IsTrimmed(s[start])) ++start;
   while (end > start && IsTrimmed(s[end - 1])) --end;
@@ -39,9 +41,10 @@ std::string_view TrimView(std::string_view s) {
 // The text a line is looked up by: the trimmed text before its first "=";
 // empty when the line has no "=" (and for "= x" lines). Compared without
 // regard to case.
-std::string_view KeyPartOf(std::string_view line) {
-  const size_t eq = line.find('=');
-  return eq == std::string_view::npos ? std::string_view{} : TrimView(line.substr(0, eq));
+[[gnu::always_inline]] inline std::string_view KeyPartOf(std::string_view line) {
+  const void* eq = line.empty() ? nullptr : std::memchr(line.data(), '=', line.size());
+  if (!eq) return {};
+  return TrimView(line.substr(0, static_cast<size_t>(static_cast<const char*>(eq) - line.data())));
 }
 
 // UpperChar, inlined here: the key index runs it over every key of a file.
@@ -148,7 +151,7 @@ struct ParserCache {
   std::string failedFile;
 };
 
-ParserCache& Cache() {
+[[gnu::always_inline]] inline ParserCache& Cache() {
   static ParserCache cache;
   return cache;
 }
@@ -250,7 +253,11 @@ void SplitIntoKeptLines(std::string_view bytes, TextLines& lines, TextLines& spa
         spare.pop_back();
       }
     }
-    lines[count++].assign(bytes.data() + start, contentEnd - start);
+    // Emptied and appended to: a plain copy into the buffer the string has,
+    // where an assignment takes the general path of a replacement.
+    std::string& line = lines[count++];
+    line.clear();
+    line.append(bytes.data() + start, contentEnd - start);
     start = end + 1;
   }
   while (lines.size() > count) {
@@ -430,8 +437,9 @@ std::string TFileParser::ReadValueWithLine(const std::string& file, std::string_
                                            bool cutComment, int32_t& lineIndex) {
   lineIndex = -1;
   try {
-    PreLoad(file);
     ParserCache& cache = Cache();
+    // Most keys are read from the file cached already: PreLoad would return at once.
+    if (ForceReload || file != cache.fileName) PreLoad(file);
     const std::string_view trimmedKey = TrimView(key);
     const int32_t found = cache.keys.Find(cache.lines, trimmedKey);
     if (found < 0) return std::string(def);
