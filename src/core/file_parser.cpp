@@ -29,7 +29,9 @@ constexpr int KeyColumnWidth = 15;
 
 bool IsTrimmed(char c) { return static_cast<unsigned char>(c) <= 32; }
 
-std::string_view TrimView(std::string_view s) {
+// Inlined, as are KeyPartOf and Cache: every key read and every line of
+// every file loaded passes through them.
+[[gnu::always_inline]] inline std::string_view TrimView(std::string_view s) {
   size_t start = 0, end = s.size();
   while (start < end && IsTrimmed(s[start])) ++start;
   while (end > start && IsTrimmed(s[end - 1])) --end;
@@ -39,9 +41,10 @@ std::string_view TrimView(std::string_view s) {
 // The text a line is looked up by: the trimmed text before its first "=";
 // empty when the line has no "=" (and for "= x" lines). Compared without
 // regard to case.
-std::string_view KeyPartOf(std::string_view line) {
-  const size_t eq = line.find('=');
-  return eq == std::string_view::npos ? std::string_view{} : TrimView(line.substr(0, eq));
+[[gnu::always_inline]] inline std::string_view KeyPartOf(std::string_view line) {
+  const void* eq = line.empty() ? nullptr : std::memchr(line.data(), '=', line.size());
+  if (!eq) return {};
+  return TrimView(line.substr(0, static_cast<size_t>(static_cast<const char*>(eq) - line.data())));
 }
 
 // UpperChar, inlined here: the key index runs it over every key of a file.
@@ -130,6 +133,9 @@ struct ParserCache {
   // another spelling, since names are found without regard to case.
   std::string resolvedName;
   KeyIndex keys;
+  // Strings of lines a longer file held before, with their buffers, for the
+  // next load's lines.
+  TextLines spareLines;
   // The bytes the last load read, so that the same file can be split again
   // with the aliases replaced or not without reading it a second time.
   std::string bytes;
@@ -145,7 +151,7 @@ struct ParserCache {
   std::string failedFile;
 };
 
-ParserCache& Cache() {
+[[gnu::always_inline]] inline ParserCache& Cache() {
   static ParserCache cache;
   return cache;
 }
@@ -159,12 +165,10 @@ void TrimInPlace(std::string& s) {
   s.erase(0, start);
 }
 
-// s without the leading bytes that are among chars (a set of one to three
-// bytes: a plain loop costs less than a search of the set per byte).
-std::string_view SkipLeading(std::string_view s, std::string_view chars) {
-  size_t start = 0;
-  while (start < s.size() && std::find(chars.begin(), chars.end(), s[start]) != chars.end()) ++start;
-  return s.substr(start);
+// The position of the first byte at or after i that is not c.
+size_t SkipByte(std::string_view s, size_t i, char c) {
+  while (i < s.size() && s[i] == c) ++i;
+  return i;
 }
 
 // The value of a trimmed key line whose key part is keyLength long: what
@@ -176,16 +180,16 @@ std::string CachedValue(std::string_view trimmedLine, size_t keyLength, bool cut
     const size_t comment = value.find("//");
     if (comment != std::string_view::npos) value = TrimView(value.substr(0, comment));
   }
-  return std::string(SkipLeading(value, " =\t"));
+  size_t start = 0;
+  while (start < value.size() && (value[start] == ' ' || value[start] == '=' || value[start] == '\t')) ++start;
+  return std::string(value.substr(start));
 }
 
 // The value of a trimmed key line for the caller's lists: blanks, then "="
 // signs, then blanks are removed from its start; tabs and comments stay.
 std::string_view ListValueView(std::string_view trimmedLine, size_t keyLength) {
-  std::string_view value = trimmedLine.substr(std::min(keyLength, trimmedLine.size()));
-  value = SkipLeading(value, " ");
-  value = SkipLeading(value, "=");
-  return SkipLeading(value, " ");
+  const size_t afterKey = std::min(keyLength, trimmedLine.size());
+  return trimmedLine.substr(SkipByte(trimmedLine, SkipByte(trimmedLine, SkipByte(trimmedLine, afterKey, ' '), '='), ' '));
 }
 
 std::string ListValue(std::string_view trimmedLine, size_t keyLength) {
@@ -227,9 +231,45 @@ void SplitIntoLines(std::string_view bytes, TextLines& lines) {
   }
 }
 
+// Splits the bytes as SplitIntoLines does, into the strings the list holds
+// already and then into those kept in spare (which takes the list's strings
+// beyond its new size): a string long enough for its new line keeps its
+// buffer, so loading file after file does not free and allocate every line.
+// The list keeps its capacity from file to file, so the lines are not
+// counted first.
+void SplitIntoKeptLines(std::string_view bytes, TextLines& lines, TextLines& spare) {
+  size_t count = 0;
+  size_t start = 0;
+  while (start < bytes.size()) {
+    const void* found = std::memchr(bytes.data() + start, '\n', bytes.size() - start);
+    const size_t end = found ? static_cast<size_t>(static_cast<const char*>(found) - bytes.data()) : bytes.size();
+    size_t contentEnd = end;
+    if (contentEnd > start && bytes[contentEnd - 1] == '\r') --contentEnd;
+    if (count == lines.size()) {
+      if (spare.empty()) {
+        lines.emplace_back();
+      } else {
+        lines.push_back(std::move(spare.back()));
+        spare.pop_back();
+      }
+    }
+    // Emptied and appended to: a plain copy into the buffer the string has,
+    // where an assignment takes the general path of a replacement.
+    std::string& line = lines[count++];
+    line.clear();
+    line.append(bytes.data() + start, contentEnd - start);
+    start = end + 1;
+  }
+  while (lines.size() > count) {
+    spare.push_back(std::move(lines.back()));
+    lines.pop_back();
+  }
+}
+
 void EmptyCache(ParserCache& cache) {
   ++cache.version;
   cache.lines = {};
+  cache.spareLines = {};
   cache.keys.Clear();
   cache.bytes = {};
   cache.fileName.clear();
@@ -305,8 +345,10 @@ bool TFileParser::PreLoad(const std::string& file) {
 
 void TFileParser::LoadLines(std::string_view bytes) {
   ParserCache& cache = Cache();
-  TextLines lines;
-  SplitIntoLines(bytes, lines);
+  // The lines are split into the strings of the file loaded before; a load
+  // that fails part way leaves the cache emptied by its caller.
+  TextLines& lines = cache.lines;
+  SplitIntoKeptLines(bytes, lines, cache.spareLines);
   // Most files name no alias: one search of the whole text spares a search
   // per line, and in a file that does, only a line holding the marker can
   // change.
@@ -315,7 +357,6 @@ void TFileParser::LoadLines(std::string_view bytes) {
   if (ReplaceAliasesOnLoad && namesAliases)
     for (std::string& line : lines)
       if (line.find(AliasMarker[0]) != std::string::npos) ReplaceAliases(line, AliasMarker);
-  cache.lines = std::move(lines);
   cache.keys.Build(cache.lines);
   ++cache.version;
   cache.loadedVersion = cache.version;
@@ -396,8 +437,9 @@ std::string TFileParser::ReadValueWithLine(const std::string& file, std::string_
                                            bool cutComment, int32_t& lineIndex) {
   lineIndex = -1;
   try {
-    PreLoad(file);
     ParserCache& cache = Cache();
+    // Most keys are read from the file cached already: PreLoad would return at once.
+    if (ForceReload || file != cache.fileName) PreLoad(file);
     const std::string_view trimmedKey = TrimView(key);
     const int32_t found = cache.keys.Find(cache.lines, trimmedKey);
     if (found < 0) return std::string(def);

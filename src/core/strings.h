@@ -39,8 +39,36 @@ inline uint32_t CaselessHash(std::string_view text) {
     hash = (hash ^ (word & CaseBits)) * Prime;
     hash ^= hash >> 29;
   }
+  // The last bytes, the first of them highest, as one word: read in up to
+  // three loads of four, two and one bytes and turned around, instead of
+  // shifted in one byte at a time.
   uint64_t tail = 0;
-  for (; i < text.size(); ++i) tail = (tail << 8) | (static_cast<unsigned char>(text[i]) & 0xDFu);
+  const size_t rest = text.size() - i;
+  if constexpr (std::endian::native == std::endian::little) {
+    if (rest > 0) {
+      const char* at = text.data() + i;
+      uint64_t word = 0;
+      unsigned shift = 0;
+      if (rest & 4) {
+        uint32_t four;
+        std::memcpy(&four, at, 4);
+        word = four;
+        shift = 32;
+        at += 4;
+      }
+      if (rest & 2) {
+        uint16_t two;
+        std::memcpy(&two, at, 2);
+        word |= static_cast<uint64_t>(two) << shift;
+        shift += 16;
+        at += 2;
+      }
+      if (rest & 1) word |= static_cast<uint64_t>(static_cast<unsigned char>(*at)) << shift;
+      tail = (__builtin_bswap64(word) >> (64 - 8 * rest)) & CaseBits;
+    }
+  } else {
+    for (; i < text.size(); ++i) tail = (tail << 8) | (static_cast<unsigned char>(text[i]) & 0xDFu);
+  }
   hash = (hash ^ tail) * Prime;
   hash ^= hash >> 32;
   return static_cast<uint32_t>(hash);

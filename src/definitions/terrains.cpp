@@ -191,6 +191,65 @@ class TerrainKeyedLines {
   bool parserIndex_ = false;
 };
 
+// Where a record lies in a file's lines: the index of its start line and its
+// count of lines, 0 when there is none.
+struct TerrainRecordSpan {
+  size_t first = 0;
+  size_t count = 0;
+};
+
+// The first byte of the line that is not blank, in upper case; 0 for a
+// blank line (a tag line's trimmed text is never empty).
+char TerrainLineHead(std::string_view line, size_t& start) {
+  start = 0;
+  while (start < line.size() && static_cast<unsigned char>(line[start]) <= 32) ++start;
+  return start == line.size() ? '\0' : UpperChar(line[start]);
+}
+
+// True when the line, trimmed, starts with the tag (without regard to ASCII
+// case), as the parser tells a record's tag line. head and start are the
+// line's first byte that is not blank (as TerrainLineHead gives them): only
+// a line that starts with the tag's first byte, in either case, is trimmed
+// and compared, and most lines of a record are keys that fail at that byte.
+bool IsTerrainTagLine(std::string_view line, char head, size_t start, std::string_view tag) {
+  if (head == '\0' || tag.empty() || head != UpperChar(tag[0])) return false;
+  size_t end = line.size();
+  while (end > start && static_cast<unsigned char>(line[end - 1]) <= 32) --end;
+  return StartsWithText(line.substr(start, end - start), tag);
+}
+
+// Where the first record of each weather's tags lies, as
+// TFileParser::FindRecord finds it (from its first start line to the first
+// end line after it, or to the end of the lines), the start lines of all
+// weathers found in one pass over the lines instead of one pass for each.
+// A weather whose tags are not both set gets no record.
+std::array<TerrainRecordSpan, TerrainWeatherCount> FindWeatherRecords(const TextLines& lines) {
+  std::array<TerrainRecordSpan, TerrainWeatherCount> spans{};
+  std::array<bool, TerrainWeatherCount> pending{};
+  int32_t left = 0;
+  for (size_t w = 0; w < spans.size(); ++w) {
+    pending[w] = !WeatherTagsOpen[w].empty() && !WeatherTagsClose[w].empty();
+    left += pending[w] ? 1 : 0;
+  }
+  for (size_t i = 0; i < lines.size() && left > 0; ++i) {
+    size_t start = 0;
+    const char head = TerrainLineHead(lines[i], start);
+    for (size_t w = 0; w < spans.size(); ++w) {
+      if (!pending[w] || !IsTerrainTagLine(lines[i], head, start, WeatherTagsOpen[w])) continue;
+      pending[w] = false;
+      --left;
+      size_t end = i + 1;
+      for (; end < lines.size(); ++end) {
+        size_t endStart = 0;
+        const char endHead = TerrainLineHead(lines[end], endStart);
+        if (IsTerrainTagLine(lines[end], endHead, endStart, WeatherTagsClose[w])) break;
+      }
+      spans[w] = TerrainRecordSpan{i, std::min(end + 1, lines.size()) - i};
+    }
+  }
+  return spans;
+}
+
 // Reads the keys of one terrain file from its lines.
 class TerrainFileReader {
  public:
@@ -216,14 +275,12 @@ class TerrainFileReader {
   }
 
   void ReadWeathers(TTerrainDef& def) {
+    // Each record is read where it lies in the file's lines, uncopied.
+    // Without tags (the start-up has not chosen them) every line would open
+    // a record: none is read rather than the file's first lines.
+    const std::array<TerrainRecordSpan, TerrainWeatherCount> spans = FindWeatherRecords(lines_);
     for (int32_t w = 0; w < TerrainWeatherCount; ++w) {
-      const std::string& open = WeatherTagsOpen[static_cast<size_t>(w)];
-      const std::string& close = WeatherTagsClose[static_cast<size_t>(w)];
-      // The record is read where it lies in the file's lines, uncopied.
-      size_t first = 0, count = 0;
-      // Without tags (the start-up has not chosen them) every line would
-      // open a record: read none rather than the file's first lines.
-      if (!open.empty() && !close.empty()) TFileParser::FindRecord(lines_, open, 0, close, first, count);
+      const auto [first, count] = spans[static_cast<size_t>(w)];
       if (count <= 2) {
         WriteLog({TerrainsLoaderName, "Missing weather", w, file_, static_cast<int64_t>(count)}, LogError);
         continue;

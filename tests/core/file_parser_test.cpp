@@ -122,9 +122,9 @@ TEST_F(FileParserTest, SplitsLinesAtLineFeedsAndDropsOneCarriageReturn) {
 }
 
 // Every length from empty to a few words, line feeds at every spacing: the
-// lines are those of a plain split, and the list is sized by its line feeds
-// (room for one line more, where the text does not end with one).
-TEST_F(FileParserTest, SplitsTextsOfEveryLengthAndSizesTheListByItsLineFeeds) {
+// lines are those of a plain split, whether the text before had more lines
+// or fewer (the loads take turns at both).
+TEST_F(FileParserTest, SplitsTextsOfEveryLengthAfterTextsOfMoreAndFewerLines) {
   for (size_t length = 0; length <= 40; ++length) {
     for (size_t spacing = 1; spacing <= 11; spacing += 2) {
       std::string content;
@@ -143,10 +143,50 @@ TEST_F(FileParserTest, SplitsTextsOfEveryLengthAndSizesTheListByItsLineFeeds) {
       TFileParser::ForceReload = false;
       const std::string label = std::to_string(length) + " bytes, every " + std::to_string(spacing);
       EXPECT_EQ(TFileParser::CachedLines(), expected) << label;
-      const size_t feeds = static_cast<size_t>(std::count(content.begin(), content.end(), '\n'));
-      EXPECT_EQ(TFileParser::CachedLines().capacity(), feeds + 1) << label;
     }
   }
+}
+
+// A load splits its lines into the strings of the lines loaded before, and
+// of lines a longer file held before that: each line is its file's own, the
+// keys are those of the file loaded last, and a line no longer than the
+// string it takes keeps that string's buffer.
+TEST_F(FileParserTest, ALoadSplitsIntoTheLinesOfTheLoadsBefore) {
+  // Three long lines of one length, so that each fits the buffer of any other.
+  const auto longLine = [](const std::string& key) { return key + " = " + std::string(40 - key.size(), 'v'); };
+  const std::string longA = longLine("FirstKey"), longB = longLine("SecondKey"), longC = longLine("ThirdKey");
+  const struct {
+    std::string content;
+    Strings lines;
+    std::vector<std::pair<std::string, std::string>> keys;  // key, value ("<none>": absent)
+  } loads[] = {
+      {longA + "\r\n" + longB + "\r\n" + longC + "\r\n", {longA, longB, longC},
+       {{"FirstKey", longA.substr(11)}, {"ThirdKey", longC.substr(11)}}},
+      {"Short = 1\n", {"Short = 1"}, {{"Short", "1"}, {"FirstKey", "<none>"}, {"SecondKey", "<none>"}}},
+      {"", {}, {{"Short", "<none>"}}},
+      {"A = 1\r\nB = 2\r\n", {"A = 1", "B = 2"}, {{"B", "2"}, {"Short", "<none>"}}},
+      {longC + "\n" + longA + "\n" + longB, {longC, longA, longB},
+       {{"SecondKey", longB.substr(12)}, {"A", "<none>"}}},
+      {"X = 1\r\n\r\nY = 2\r\nZ = 3\r\nW = 4\r\n", {"X = 1", "", "Y = 2", "Z = 3", "W = 4"},
+       {{"W", "4"}, {"ThirdKey", "<none>"}}},
+  };
+  std::vector<const char*> buffersOfFirst;
+  for (size_t i = 0; i < std::size(loads); ++i) {
+    const std::string file = Write("load" + std::to_string(i) + ".txt", loads[i].content);
+    EXPECT_TRUE(TFileParser::PreLoad(file)) << i;
+    EXPECT_EQ(TFileParser::CachedLines(), loads[i].lines) << i;
+    for (const auto& [key, value] : loads[i].keys)
+      EXPECT_EQ(TFileParser::ReadValue(file, key, "<none>", false), value) << i << " " << key;
+    if (i == 0)
+      for (const std::string& line : TFileParser::CachedLines()) buffersOfFirst.push_back(line.data());
+  }
+  // The long lines of a load after them go into the strings the first load
+  // made, which the loads of fewer and shorter lines between kept.
+  ASSERT_EQ(buffersOfFirst.size(), 3u);
+  const std::string file = Write("again.txt", longC + "\n" + longB + "\n" + longA + "\n");
+  EXPECT_TRUE(TFileParser::PreLoad(file));
+  ASSERT_EQ(TFileParser::CachedLines(), (Strings{longC, longB, longA}));
+  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(TFileParser::CachedLines()[i].data(), buffersOfFirst[i]) << i;
 }
 
 // Loading replaces the aliases of each line that names one, wherever its

@@ -81,6 +81,40 @@ TEST(CaseTest, CaselessHashIsTheSameForTextsEqualWithoutRegardToCase) {
   EXPECT_NE(CaselessHash("AbcdefgH1"), CaselessHash("AbcdefgH"));
 }
 
+// The hash of a text: its length, then each eight-byte word with the case
+// bit of every byte cleared, then the bytes after the last word as one word,
+// the first of them highest, worked out here one byte at a time. The words
+// read at once must give the same hash at every length and for every byte
+// value, those above 127 included.
+TEST(CaseTest, CaselessHashTakesTheLastBytesFirstHighest) {
+  const auto byByte = [](std::string_view text) {
+    constexpr uint64_t Prime = 0x100000001B3ull;
+    uint64_t hash = 0xCBF29CE484222325ull ^ text.size();
+    size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+      uint64_t word = 0;
+      for (size_t b = 0; b < 8; ++b) word |= static_cast<uint64_t>(static_cast<unsigned char>(text[i + b]) & 0xDFu) << (8 * b);
+      hash = (hash ^ word) * Prime;
+      hash ^= hash >> 29;
+    }
+    uint64_t tail = 0;
+    for (; i < text.size(); ++i) tail = (tail << 8) | (static_cast<unsigned char>(text[i]) & 0xDFu);
+    hash = (hash ^ tail) * Prime;
+    hash ^= hash >> 32;
+    return static_cast<uint32_t>(hash);
+  };
+  for (size_t length = 0; length <= 24; ++length) {
+    for (unsigned seed = 0; seed < 16; ++seed) {
+      std::string text;
+      for (size_t i = 0; i < length; ++i) text += static_cast<char>((i * 37 + seed * 101 + length * 7 + 0x41) & 0xFF);
+      EXPECT_EQ(CaselessHash(text), byByte(text)) << length << " " << seed;
+      // The same text inside a longer one: no byte after the view is read.
+      const std::string within = "##" + text + "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF";
+      EXPECT_EQ(CaselessHash(std::string_view(within).substr(2, length)), byByte(text)) << length << " " << seed;
+    }
+  }
+}
+
 TEST(TrimTest, RemovesBlanksAndControlCharacters) {
   EXPECT_EQ(Trim(" \t\r\n a b \x01"), "a b");
   EXPECT_EQ(TrimLeft("  a "), "a ");

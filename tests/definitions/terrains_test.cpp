@@ -250,6 +250,61 @@ TEST_F(TerrainTest, UnclosedRecordRunsToTheEndOfTheFile) {
   EXPECT_EQ(table.Get(0)->GetDayCost(1, 0), 6);
 }
 
+// The records of all weathers are found in one pass over a file's lines;
+// each must be the record the parser's own record search finds for its tags
+// (the first start line, up to the first end line after it), wherever the
+// records lie, however their tag lines are written, and whatever else starts
+// with a tag's first byte.
+TEST_F(TerrainTest, EachWeatherReadsTheRecordTheParserFindsForItsTags) {
+  const auto rec = [](const std::string& open, const std::string& ranger, const std::string& close) {
+    return open + "\r\n  Ranger = " + ranger + "\r\n" + close + "\r\n";
+  };
+  const std::string cases[] = {
+      // The records in the reverse order of the weathers.
+      rec("{Blizzard}", "11", "{/Blizzard}") + rec("{Frozen}", "10", "{/Frozen}") + rec("{Snow}", "9", "{/Snow}") +
+          rec("{Mud}", "8", "{/Mud}") + rec("{Clear}", "7", "{/Clear}"),
+      // Tags in another case, indented, with text after them, blank lines between.
+      rec("  {clear} // fair", "4", "\t{/CLEAR} end") + "\r\n   \r\n" + rec("{MUD}", "5", "  {/mud}") +
+          rec("{sNoW}", "6", "{/Snow}") + rec("{Frozen}x", "7", "{/Frozen}") + rec(" {Blizzard}", "8", "{/Blizzard}"),
+      // Lines that start with a tag's first byte, or are shorter than a tag, are no tags.
+      "{Note}\r\n{\r\n{/\r\nClear = 1\r\n" + rec("{Clear}", "3", "{/Clear}") + "{Mu}\r\n" + rec("{Mud}", "4", "{/Mu d}") +
+          "  Ranger = 5\r\n{/Mud}\r\n" + rec("{Snow}", "6", "{/Snow}") + rec("{Frozen}", "7", "{/Frozen}") +
+          rec("{Blizzard}", "8", "{/Blizzard}"),
+      // A second record of a weather is not read; an end line of another weather does not end a record.
+      rec("{Clear}", "2", "{/Mud}") + "  Supply = 3\r\n{/Clear}\r\n" + rec("{Clear}", "9", "{/Clear}") +
+          rec("{Mud}", "4", "{/Mud}") + rec("{Mud}", "5", "{/Mud}") + rec("{Snow}", "6", "{/Snow}") +
+          rec("{Frozen}", "7", "{/Frozen}") + rec("{Blizzard}", "8", "{/Blizzard}"),
+      // Records that overlap: the outer one ends at its own end line, the inner one is read too.
+      "{Clear}\r\n  Ranger = 2\r\n" + rec("{Mud}", "3", "{/Clear}") + "  Ranger = 4\r\n{/Mud}\r\n" +
+          rec("{Snow}", "5", "{/Snow}") + "{Frozen}\r\n" + rec("{Blizzard}", "6", "{/Blizzard}") + "{/Frozen}\r\n",
+      // Missing and empty records, and one without its end line running to the end of the file.
+      rec("{Mud}", "3", "{/Mud}") + "{Snow}\r\n{/Snow}\r\n" + "{Blizzard}\r\n  Ranger = 5\r\n{/Clear}\r\n",
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) Terrain("case" + std::to_string(i) + ".ter", static_cast<int>(i), "", cases[i]);
+  TTerrainDefs table = Load();
+  ASSERT_EQ(table.Count(), static_cast<int32_t>(std::size(cases)));
+  int missing = 0;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const std::string file = Folder() + "\\case" + std::to_string(i) + ".ter";
+    for (int w = 0; w < 5; ++w) {
+      std::vector<std::string> record;
+      TFileParser::ReadRecordFromFile(file, WeatherTagsOpen[static_cast<size_t>(w)], record, 0,
+                                      WeatherTagsClose[static_cast<size_t>(w)]);
+      int32_t expected = 1;  // a missing record leaves zero costs, raised to 1
+      if (record.size() > 2) {
+        const std::string ranger = TFileParser::ReadValueFromList(record, "Ranger", "");
+        expected = ranger.empty() ? ImpassableMoveCost : std::stoi(ranger);
+      } else {
+        ++missing;
+        EXPECT_EQ(TerrainsCountLogLines("Missing weather " + std::to_string(w) + " " + file), 1) << i << " " << w;
+      }
+      EXPECT_EQ(table.Get(static_cast<int32_t>(i))->GetDayCost(w, 0), expected) << "case " << i << ", weather " << w;
+    }
+  }
+  EXPECT_EQ(missing, 3);
+  EXPECT_EQ(TerrainsCountLogLines("Missing weather"), missing);
+}
+
 TEST_F(TerrainTest, WithoutWeatherTagsNoRecordIsRead) {
   WeatherTagsOpen = {};
   WeatherTagsClose = {};
