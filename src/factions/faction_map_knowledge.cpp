@@ -182,14 +182,18 @@ void TFaction::SplitMixedStacksInHarbors(int32_t channel) {
   }
 }
 
+// The walk writes only the elements' turn-start values, which no maximum reads: the terms of the maximum that
+// elements share are kept in one scope for the whole walk, and each element's faction is looked up once for both.
 void TFaction::SnapshotUnitsCohesion() {
+  TMaxCohesionScope scope;
   for (const auto& group : stacks_) {
     for (int32_t u = 0; u < group->Count(); ++u) {
       TUnit* unit = group->GetUnit(u);
       for (int32_t s = 0; s < unit->Count(); ++s) {
         TSubUnit* subUnit = unit->GetSubUnit(s);
-        subUnit->TurnStartCohesion = subUnit->GetCohesion();
-        subUnit->TurnStartMaxCohesion = subUnit->MaxCohesion();
+        const TFaction* own = subUnit->GetFaction();
+        subUnit->TurnStartCohesion = subUnit->CohesionOf(own);
+        subUnit->TurnStartMaxCohesion = subUnit->MaxCohesionIn(scope, own);
       }
     }
   }

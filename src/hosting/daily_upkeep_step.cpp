@@ -116,6 +116,53 @@ class RegionChiefs {
   std::unordered_map<uint64_t, Entry> kept_;
 };
 
+// The terms a faction's stacks share in the day's cohesion, as the first stack that asked each found them: the
+// morale efficiencies the maximum and the regain read, and the imperialism the regain reads. Setting cohesion
+// changes neither the faction's morale nor its imperialism; whatever else changes a stack (a unit done training)
+// forgets them. Only what a stack asked is kept, so nothing is asked that no stack would have asked.
+class FactionTerms {
+ public:
+  void Seed(TMaxCohesionScope& maxScope, TSubUnit::TRegainScope& regainScope, const TFaction* stackFaction) const {
+    if (maxMorale_.Faction) {
+      maxScope.Faction = maxMorale_.Faction;
+      maxScope.MoraleFound = true;
+      maxScope.MoraleEfficiency = maxMorale_.Value;
+    }
+    if (!stackFaction || stackFaction != stackFaction_) return;
+    regainScope.MoraleFound = regainMorale_.Found;
+    regainScope.MoraleEfficiency = regainMorale_.Value;
+    regainScope.ImperialismFound = imperialism_.Found;
+    regainScope.Imperialism = imperialism_.Value;
+  }
+
+  void Keep(const TMaxCohesionScope& maxScope, const TSubUnit::TRegainScope& regainScope,
+            const TFaction* stackFaction) {
+    if (maxScope.MoraleFound) maxMorale_ = {maxScope.Faction, maxScope.MoraleEfficiency};
+    if (stackFaction != stackFaction_) {
+      stackFaction_ = stackFaction;
+      regainMorale_ = {};
+      imperialism_ = {};
+    }
+    if (regainScope.Group && regainScope.MoraleFound) regainMorale_ = {true, regainScope.MoraleEfficiency};
+    if (regainScope.Group && regainScope.ImperialismFound) imperialism_ = {true, regainScope.Imperialism};
+  }
+
+  void Forget() { *this = FactionTerms(); }
+
+ private:
+  struct MaxMorale {
+    const TFaction* Faction = nullptr;  // none kept
+    int32_t Value = 0;
+  };
+  struct Found {
+    bool Found = false;
+    int32_t Value = 0;
+  };
+  MaxMorale maxMorale_;
+  const TFaction* stackFaction_ = nullptr;  // the faction of the stacks the regain's terms were found for
+  Found regainMorale_, imperialism_;
+};
+
 void DisbandMessage(TFaction& faction, TUnit& unit, int32_t regionUID) {
   if (!faction.Events) return;
   const std::string name = unit.GetName();
@@ -178,6 +225,7 @@ bool THost::UpdateDailyCohesion() {
   try {
     TFactions& factions = *Sim->Factions;
     RegionChiefs chiefs;
+    FactionTerms terms;
     for (int32_t f = 0; f < factions.Count(); ++f) {
       TFaction* faction = factions.GetFaction(f);
       if (!faction) continue;
@@ -193,6 +241,7 @@ bool THost::UpdateDailyCohesion() {
           chiefs.Seed(regainScope, *group);
           // The faction of the stack's UID, as its elements of that UID would each look it up.
           const TFaction* stackOwner = group->GetFaction();
+          terms.Seed(maxScope, regainScope, stackOwner);
           // The elements in the order of the stack's element list, walked where they stand in their units
           // instead of copied into the list: setting cohesion changes no unit's elements, and every reader of
           // the list makes it before it reads it.
@@ -219,6 +268,7 @@ bool THost::UpdateDailyCohesion() {
             }
           }
           chiefs.Keep(regainScope);
+          terms.Keep(maxScope, regainScope, stackOwner);
         }
         for (int32_t u = group->Count() - 1; u >= 0; --u) {
           TUnit* unit = group->GetUnit(u);
@@ -228,6 +278,7 @@ bool THost::UpdateDailyCohesion() {
           // nothing to release, so it is not asked.
           if (!HasElementInTraining(*unit)) continue;
           chiefs.Forget();
+          terms.Forget();
           if (!host_links::UnitCompleteTraining(*unit)) continue;
           const int32_t region = group->StartSubSpace;
           const TUnitDef* def = unit->GetUnitDef();

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "definitions/abilities.h"
 #include "factions/faction.h"
@@ -155,6 +156,44 @@ TEST_F(DemoMaxCohesionTest, AKeptMoraleTermIsAlwaysTheElementsOwnFactions) {
   // Asked again only where the faction changed: at the first element and at each of the two changes.
   EXPECT_EQ(walkAsked, 3);
   troops->FactionUID = ownUID;
+}
+
+// The turn-start snapshot walks all of a faction's elements with one scope: each element still takes its own
+// cohesion and maximum, as asked alone, also an element of another faction in the middle of a stack and elements
+// of several experience levels.
+TEST_F(DemoMaxCohesionTest, TheTurnStartSnapshotTakesEachElementsOwnValues) {
+  ASSERT_TRUE(loaded_);
+  TSubUnit* troops = LandTroops();
+  ASSERT_NE(troops, nullptr);
+  TFaction& owner = *troops->GetGroup()->GetFaction();
+  const TFaction* other = FactionOtherThan(owner.UID);
+  ASSERT_NE(other, nullptr);
+  const std::function<int32_t(const TFaction&)> efficiency = [other](const TFaction& faction) {
+    return &faction == other ? 60 : 100;
+  };
+  const MoraleEfficiencyOverride hook(&efficiency);
+  rulNationalMorale = 0;
+  expGainPtsCoh = 50;
+  std::vector<TSubUnit*> elements;
+  for (TGroup* group : owner.Groups())
+    for (int32_t u = 0; u < group->Count(); ++u)
+      for (int32_t s = 0; s < group->GetUnit(u)->Count(); ++s) elements.push_back(group->GetUnit(u)->GetSubUnit(s));
+  ASSERT_GE(elements.size(), 3u);
+  const int32_t ownMax = troops->MaxCohesion();
+  troops->FactionUID = other->UID;
+  ASSERT_NE(troops->MaxCohesion(), ownMax);
+  for (size_t i = 0; i < elements.size(); ++i) {
+    if (i % 3 == 1) elements[i]->ExpLevel = 2;
+    elements[i]->SetCohesion(elements[i]->MaxCohesion() / 2);
+    elements[i]->TurnStartCohesion = -1;
+    elements[i]->TurnStartMaxCohesion = -1;
+  }
+  owner.SnapshotUnitsCohesion();
+  for (const TSubUnit* element : elements) {
+    EXPECT_EQ(element->TurnStartCohesion, element->GetCohesion()) << element->UID;
+    EXPECT_EQ(element->TurnStartMaxCohesion, element->MaxCohesion()) << element->UID;
+  }
+  troops->FactionUID = owner.UID;
 }
 
 // Outside its home area an element loses the outside term, in it the local bonus is added. Where its unit stands

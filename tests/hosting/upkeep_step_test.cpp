@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "factions/faction.h"
 #include "factions/faction_history.h"
 #include "factions/factions.h"
+#include "forces/faction_links.h"
 #include "forces/forces_constants.h"
 #include "forces/group.h"
 #include "forces/models.h"
@@ -27,6 +29,7 @@
 #include "game/game_sim.h"
 #include "hosted_demo_fixture.h"
 #include "hosting/host.h"
+#include "map/production_links.h"
 #include "map/region.h"
 #include "map/region_common.h"
 #include "map/region_table.h"
@@ -369,6 +372,108 @@ TEST_F(UpkeepStepTest, DailyCohesionReleasesUnitsWhoseTrainingIsComplete) {
     }
     for (int32_t k = 0; k < unit.Count(); ++k) unit.GetSubUnit(k)->Halted = 0;
   }
+}
+
+// The faction's morale efficiency, which the maximum and the regain of every element read, is asked once for all of
+// the faction's stacks the step serves, and asked again after a unit ends its training: here Ardenia's morale rises
+// with each message it hears, and a unit done training sends one, so that the stacks served after it have a higher
+// maximum and go on regaining past the one they had before.
+TEST_F(UpkeepStepTest, DailyCohesionAsksAFactionsMoraleOnceForItsStacksUntilATrainingEnds) {
+  rulCohesion = 1;
+  rulNationalMorale = 0;
+  int32_t maxAsked = 0, regainAsked = 0;
+  bool assumeHeard = false;
+  const auto efficiency = [this, &assumeHeard](const TFaction& faction) {
+    if (&faction != Ardenia) return 100;
+    return assumeHeard || faction.Events->Count() > 0 ? 110 : 90;
+  };
+  const std::function<int32_t(const TFaction&)> forMaximum = [&](const TFaction& faction) {
+    if (&faction == Ardenia) ++maxAsked;
+    return efficiency(faction);
+  };
+  production_links::TProductionLinkOverrides links;
+  links.FactionMoraleEfficiency = [&](const TFaction& faction) {
+    if (&faction == Ardenia) ++regainAsked;
+    return efficiency(faction);
+  };
+  SetFactionMoraleEfficiencyOverride(&forMaximum);
+  production_links::SetProductionLinkOverrides(&links);
+  struct Restore {
+    ~Restore() {
+      SetFactionMoraleEfficiencyOverride(nullptr);
+      production_links::SetProductionLinkOverrides(nullptr);
+    }
+  } restore;
+
+  // The stacks the step serves, in the order it serves them, with the elements the regain raises by a point a
+  // day or more once Ardenia has heard of the training; every other element full.
+  std::vector<TGroup*> served;
+  std::vector<std::vector<TSubUnit*>> raised;
+  for (int32_t g = Ardenia->GroupCount() - 1; g >= 0; --g) {
+    TGroup* stack = Ardenia->GetGroup(g);
+    if (stack->IsMoving() || stack->GetSupplyState() == 2 || stack->Count() == 0) continue;
+    std::vector<TSubUnit*> picked;
+    for (int32_t u = 0; u < stack->Count(); ++u) {
+      TUnit& unit = *stack->GetUnit(u);
+      unit.Supplied = 1;
+      for (int32_t k = 0; k < unit.Count(); ++k) {
+        TSubUnit& element = *unit.GetSubUnit(k);
+        element.Halted = 0;
+        assumeHeard = true;
+        const bool regains = !element.IsLeader() && element.GetCohesionRegainGivenMax(element.MaxCohesion()) >= 1.0;
+        assumeHeard = false;
+        if (regains) picked.push_back(&element);
+      }
+    }
+    served.push_back(stack);
+    raised.push_back(picked);
+  }
+  ASSERT_GE(served.size(), 3u) << "the demo game has three stacks the step serves";
+  const auto fill = [&] {
+    for (TGroup* stack : served)
+      for (int32_t u = 0; u < stack->Count(); ++u)
+        for (int32_t k = 0; k < stack->GetUnit(u)->Count(); ++k)
+          stack->GetUnit(u)->GetSubUnit(k)->SetCohesion(stack->GetUnit(u)->GetSubUnit(k)->MaxCohesion());
+  };
+
+  // No training: each morale asked once for the maximum and once for the regain, and every element full.
+  fill();
+  maxAsked = regainAsked = 0;
+  ASSERT_TRUE(Sim->Host->UpdateDailyCohesion());
+  EXPECT_EQ(maxAsked, 1);
+  EXPECT_EQ(regainAsked, 0) << "no element had room to regain";
+  EXPECT_EQ(Ardenia->Events->Count(), 0);
+
+  // The first stack served holds a unit done training; the raised elements of the stacks after it stand at the
+  // maximum they had before Ardenia heard of it.
+  TUnit& trainee = *served[0]->GetUnit(0);
+  fill();
+  for (int32_t k = 0; k < trainee.Count(); ++k) trainee.GetSubUnit(k)->Halted = 1;
+  size_t later = 0;
+  for (size_t i = 1; i < served.size(); ++i)
+    for (TSubUnit* element : raised[i]) {
+      ASSERT_GT(element->MaxCohesion(), 1);
+      element->SetCohesion(element->MaxCohesion());
+      ++later;
+    }
+  ASSERT_GT(later, 0u) << "a stack served after the first has an element that regains";
+  std::vector<int32_t> before;
+  for (size_t i = 1; i < served.size(); ++i)
+    for (const TSubUnit* element : raised[i]) before.push_back(element->GetCohesion());
+  maxAsked = regainAsked = 0;
+  ASSERT_TRUE(Sim->Host->UpdateDailyCohesion());
+  ASSERT_EQ(Ardenia->Events->Count(), 1) << "the unit completed its training";
+  // Asked by the walk at the first stack and again after the training, and by the training's own questions.
+  EXPECT_GE(maxAsked, 2);
+  EXPECT_GE(regainAsked, 1);
+  size_t n = 0;
+  for (size_t i = 1; i < served.size(); ++i)
+    for (const TSubUnit* element : raised[i]) {
+      EXPECT_GT(element->GetCohesion(), before[n]) << element->UID;
+      EXPECT_LE(element->GetCohesion(), element->MaxCohesion()) << element->UID;
+      ++n;
+    }
+  for (int32_t k = 0; k < trainee.Count(); ++k) trainee.GetSubUnit(k)->Halted = 0;
 }
 
 // The best leader of a region lends his regain ability to every resting stack of his faction there: the stack
