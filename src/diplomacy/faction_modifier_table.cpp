@@ -112,9 +112,11 @@ bool ClearBuiltRows(std::vector<int32_t>& cells, std::array<bool, TFaction::FacM
 // its 180 KB. Only whole tables of zeros are kept, and only a few.
 constexpr size_t MaxSpareFacModTables = 8;
 
+// Never destroyed: a faction freed while the program ends (a game root held
+// by a program-wide object) may still give its table back.
 std::vector<std::vector<int32_t>>& SpareFacModTables() {
-  static std::vector<std::vector<int32_t>> spares;
-  return spares;
+  static auto* const spares = new std::vector<std::vector<int32_t>>();
+  return *spares;
 }
 
 // A table of zeros of full size: a spare one when there is one.
