@@ -1283,7 +1283,9 @@ class TFaction {
   std::array<bool, FacModRows> FacModRowScoped{};
   // Set for each row the last rebuild wrote into FacModCells; every other row
   // of a table of full size holds zeros, so that the next rebuild clears only
-  // these rows instead of the whole table. Only the rebuild writes the cells.
+  // these rows instead of the whole table. A cell written from outside the
+  // rebuild is found by the check that follows the clearing, and the whole
+  // table is then cleared.
   std::array<bool, FacModRows> FacModRowBuilt{};
   // How many times the table was rebuilt.
   int32_t FacModRecalculations = 0;
