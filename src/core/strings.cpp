@@ -19,12 +19,34 @@ unsigned char Byte(char c) { return static_cast<unsigned char>(c); }
 
 bool StringsIsTrimmed(char c) { return Byte(c) <= 32; }
 
-bool SameCharText(char a, char b) { return UpperChar(a) == UpperChar(b); }
-
-// The first index of sub in s, comparing without regard to ASCII case.
+// The first index of sub in s, comparing without regard to ASCII case (an
+// empty sub is found at 0). The places where sub's first character stands
+// are found by a plain byte test, or by memchr when that character has no
+// case, and only there is the rest of sub compared: the attribute tests of
+// the elements ask this many thousand times a turn.
 size_t StringsFindText(std::string_view s, std::string_view sub) {
-  auto it = std::search(s.begin(), s.end(), sub.begin(), sub.end(), SameCharText);
-  return it == s.end() && !sub.empty() ? StringsNoPos : static_cast<size_t>(it - s.begin());
+  if (sub.empty()) return 0;
+  if (sub.size() > s.size()) return StringsNoPos;
+  const std::string_view rest = sub.substr(1);
+  const char* const data = s.data();
+  const size_t last = s.size() - sub.size();  // the last index a match may start at
+  const char first = UpperChar(sub.front());
+  if (first >= 'A' && first <= 'Z') {
+    // A byte is the letter in either case exactly when it equals its lower
+    // case with the case bit set.
+    const unsigned char lower = Byte(first) | 0x20u;
+    for (size_t i = 0; i <= last; ++i)
+      if ((Byte(data[i]) | 0x20u) == lower && SameText(std::string_view(data + i + 1, rest.size()), rest)) return i;
+    return StringsNoPos;
+  }
+  for (size_t i = 0; i <= last;) {
+    const void* found = std::memchr(data + i, first, last - i + 1);
+    if (!found) break;
+    i = static_cast<size_t>(static_cast<const char*>(found) - data);
+    if (SameText(std::string_view(data + i + 1, rest.size()), rest)) return i;
+    ++i;
+  }
+  return StringsNoPos;
 }
 
 }  // namespace

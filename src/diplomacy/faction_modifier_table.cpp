@@ -1,6 +1,10 @@
 // A faction's modifier table: its active groups, the attribute groups of its head of state and of the overrides, and the table's rebuild and read.
 #include <algorithm>
 #include <array>
+#include <cstddef>
+#include <cstring>
+#include <utility>
+#include <vector>
 
 #include "core/int_lists.h"
 #include "core/keyed_lists.h"
@@ -79,6 +83,53 @@ int32_t FacModCellSum(int32_t cell, int32_t value) {
   return static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(cell) + value, INT32_MIN, INT32_MAX));
 }
 
+// Writes one value into every slot of a row. The first 200 slots are written
+// by a loop of a count the vector width divides, which the compiler turns
+// into whole vector stores, and the last slot after them.
+void FillRow(int32_t* row, int32_t value) {
+  static_assert(TFaction::FacModSlots == 201);
+  for (int32_t slot = 0; slot < 200; ++slot) row[slot] = value;
+  row[200] = value;
+}
+
+constexpr size_t FacModTableSize = static_cast<size_t>(TFaction::FacModRows) * TFaction::FacModSlots;
+
+// Zeros the rows a rebuild wrote and forgets them, then tells whether the
+// whole table is zero. It is, unless a cell was written outside the rebuild:
+// such a table is cleared whole by its next rebuild and never passed on.
+bool ClearBuiltRows(std::vector<int32_t>& cells, std::array<bool, TFaction::FacModRows>& built) {
+  for (size_t row = 0; row < built.size(); ++row) {
+    if (!built[row]) continue;
+    std::fill_n(cells.begin() + static_cast<std::ptrdiff_t>(row * TFaction::FacModSlots), TFaction::FacModSlots, 0);
+    built[row] = false;
+  }
+  static const std::array<int32_t, FacModTableSize> zeros{};
+  return cells.size() == FacModTableSize && std::memcmp(cells.data(), zeros.data(), sizeof(zeros)) == 0;
+}
+
+// Tables of zeros left by freed factions. Factions are read from files and
+// freed several times a turn; a table taken from here needs no clearing of
+// its 180 KB. Only whole tables of zeros are kept, and only a few.
+constexpr size_t MaxSpareFacModTables = 8;
+
+// Never destroyed: a faction freed while the program ends (a game root held
+// by a program-wide object) may still give its table back.
+std::vector<std::vector<int32_t>>& SpareFacModTables() {
+  static auto* const spares = new std::vector<std::vector<int32_t>>();
+  return *spares;
+}
+
+// A table of zeros of full size: a spare one when there is one.
+void TakeZeroTable(std::vector<int32_t>& cells) {
+  std::vector<std::vector<int32_t>>& spares = SpareFacModTables();
+  if (spares.empty()) {
+    cells.assign(FacModTableSize, 0);
+    return;
+  }
+  cells = std::move(spares.back());
+  spares.pop_back();
+}
+
 }  // namespace
 
 // ---- The active groups ----
@@ -102,13 +153,20 @@ void TFaction::CalcFactionModifiers() {
   // Without a group every cell is 0, which the empty table stands for: a
   // faction read from a file and freed again fills no 180 KB of zeros.
   if (!mods || ModifierGroups.Count() == 0) {
-    FacModCells.clear();
+    ReleaseFacModTable();
     return;
   }
-  FacModCells.assign(static_cast<size_t>(FacModRows) * FacModSlots, 0);
-  const auto cell = [this](int32_t row, int32_t slot) -> int32_t& {
-    return FacModCells[static_cast<size_t>(row) * FacModSlots + static_cast<size_t>(slot)];
-  };
+  // A table of full size holds zeros outside the rows the last rebuild
+  // wrote: clearing those rows clears the table, without rewriting its
+  // 180 KB at every change of a group.
+  if (FacModCells.size() != FacModTableSize) {
+    TakeZeroTable(FacModCells);
+    FacModRowBuilt.fill(false);
+  } else if (!ClearBuiltRows(FacModCells, FacModRowBuilt)) {
+    std::fill(FacModCells.begin(), FacModCells.end(), 0);
+  }
+  int32_t* const cells = FacModCells.data();
+  const auto rowCells = [cells](int32_t row) { return cells + static_cast<size_t>(row) * FacModSlots; };
   for (const int32_t uid : ModifierGroups) {
     const TFactionMod* group = mods->Get(uid);
     if (!group) continue;
@@ -128,6 +186,8 @@ void TFaction::CalcFactionModifiers() {
                   " Faction Modifier of UID 0, should not be used (used to track unconverted alias), in Mod",
                   group->Name},
                  LogError);
+      int32_t* const rowStart = rowCells(row);
+      FacModRowBuilt[static_cast<size_t>(row)] = true;
       if (group->Scope.Count() > 0) {
         for (const int32_t slot : group->Scope) {
           if (slot < 0 || slot >= FacModSlots) {
@@ -136,17 +196,24 @@ void TFaction::CalcFactionModifiers() {
                      LogError);
             continue;
           }
-          cell(row, slot) = FacModCellSum(cell(row, slot), value);
+          rowStart[slot] = FacModCellSum(rowStart[slot], value);
         }
         FacModRowScoped[static_cast<size_t>(row)] = true;
       } else {
         // An unscoped value overwrites the whole row: a scoped group listed
         // before it is lost, one listed after it adds on top.
-        const int32_t base = FacModCellSum(cell(row, 0), value);
-        for (int32_t slot = 0; slot < FacModSlots; ++slot) cell(row, slot) = base;
+        FillRow(rowStart, FacModCellSum(rowStart[0], value));
       }
     }
   }
+}
+
+void TFaction::ReleaseFacModTable() {
+  if (FacModCells.size() == FacModTableSize && ClearBuiltRows(FacModCells, FacModRowBuilt) &&
+      SpareFacModTables().size() < MaxSpareFacModTables)
+    SpareFacModTables().push_back(std::move(FacModCells));
+  FacModCells.clear();
+  FacModRowBuilt.fill(false);
 }
 
 int32_t TFaction::FM_GetFacModValueChecked(int32_t row, int32_t slot) const {

@@ -182,6 +182,7 @@ TFaction::~TFaction() {
   History.reset();
   GroupsList.clear();
   FreeStacks();
+  ReleaseFacModTable();
 }
 
 bool TFaction::IndexesForces() const { return Factions && Factions->IndexesForces(); }

@@ -849,6 +849,9 @@ class TFaction {
   TIntList& GetFacModGroups() { return ModifierGroups; }
   // Rebuilds the whole table from the active groups, in list order.
   void CalcFactionModifiers();
+  // Gives the table's memory, cleared, to the next faction that builds one
+  // (the faction's own table is then empty: every cell reads 0).
+  void ReleaseFacModTable();
   // A direct read of the table: row 0..225, slot 0..200 or -1 for the value
   // without scope (slot 199). A cell outside the table reads 0, logged.
   // The plain read of a scoped cell is inline: every element's values ask
@@ -1278,6 +1281,12 @@ class TFaction {
   std::vector<int32_t> FacModCells;
   // Set for a row once a scoped group has added to it; never cleared.
   std::array<bool, FacModRows> FacModRowScoped{};
+  // Set for each row the last rebuild wrote into FacModCells; every other row
+  // of a table of full size holds zeros, so that the next rebuild clears only
+  // these rows instead of the whole table. A cell written from outside the
+  // rebuild is found by the check that follows the clearing, and the whole
+  // table is then cleared.
+  std::array<bool, FacModRows> FacModRowBuilt{};
   // How many times the table was rebuilt.
   int32_t FacModRecalculations = 0;
   // The rights lists, by faction UID in the order of the game's faction

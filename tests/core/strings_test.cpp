@@ -53,6 +53,68 @@ TEST(CaseTest, ComparesWithoutRegardToCase) {
   EXPECT_FALSE(StartsWithText("Sc", "Scen"));
 }
 
+// The caseless search, as a plain reading of its rule: the first index where
+// every byte of sub equals the text's byte with ASCII letters folded.
+size_t ReferenceFindText(std::string_view s, std::string_view sub) {
+  const auto fold = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+  for (size_t i = 0; i + sub.size() <= s.size(); ++i) {
+    size_t k = 0;
+    while (k < sub.size() && fold(s[i + k]) == fold(sub[k])) ++k;
+    if (k == sub.size()) return i;
+  }
+  return std::string_view::npos;
+}
+
+TEST(CaseTest, TheCaselessSearchFindsTheFirstOccurrenceAndFoldsAsciiLettersOnly) {
+  const struct {
+    std::string_view Text, Sub;
+    size_t Found;
+  } cases[] = {
+      {"The Grand Army", "grand", 4},
+      {"The Grand Army", "ARMY", 10},         // at the very end
+      {"The Grand Army", "tHE", 0},           // at the very start
+      {"The Grand Army", "army ", std::string_view::npos},  // one byte past the end
+      {"The Grand Army", "navy", std::string_view::npos},
+      {"abc", "", 0},
+      {"", "", 0},
+      {"", "a", std::string_view::npos},
+      {"ab", "abc", std::string_view::npos},
+      {"aaab", "AAB", 1},                     // a partial match before the match
+      {"Inf|Cav|Art", "|art", 7},
+      {"[Warning] x", "[WARNING]", 0},
+      {"{warning} [warning]", "[WARNING]", 10},  // '{' is no '[' in another case
+      {"`a @a", "@A", 3},                        // '`' is no '@' in another case
+      {"x\xC9t\xE9t", "\xE9T", 3},               // accented letters keep their case
+      {"x\xC9t", "\xE9T", std::string_view::npos},
+      {"\x01\xFF\x7F" "z", "\xFF\x7FZ", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.Text) + " / " + std::string(c.Sub));
+    ASSERT_EQ(ReferenceFindText(c.Text, c.Sub), c.Found);
+    EXPECT_EQ(ContainsText(c.Text, c.Sub), c.Found != std::string_view::npos);
+    const std::string before(c.Sub.empty() || c.Found == std::string_view::npos ? c.Text : c.Text.substr(0, c.Found));
+    EXPECT_EQ(TextBefore(c.Text, c.Sub, true, false), before);
+  }
+  // Every text of up to four bytes of a small alphabet holding letters of
+  // both cases, their neighbours by the case bit and a byte above 127,
+  // against every sub of up to three of them.
+  const std::string alphabet = "aA@`[{\xE1";
+  std::vector<std::string> texts = {""};
+  for (size_t begin = 0; begin < texts.size() && texts[begin].size() < 4; ++begin)
+    for (const char c : alphabet) texts.push_back(texts[begin] + c);
+  for (const std::string& sub : texts) {
+    if (sub.size() > 3) break;
+    for (const std::string& text : texts) {
+      const size_t expected = ReferenceFindText(text, sub);
+      const std::string before(sub.empty() || expected == std::string::npos ? text : text.substr(0, expected));
+      if (ContainsText(text, sub) != (expected != std::string::npos) || TextBefore(text, sub, true, false) != before) {
+        ADD_FAILURE() << "text \"" << text << "\" sub \"" << sub << "\"";
+        return;
+      }
+    }
+  }
+}
+
 // Texts equal without regard to ASCII case hash alike at every length (the
 // eight-byte words and the bytes after them), and distinct keys rarely do.
 TEST(CaseTest, CaselessHashIsTheSameForTextsEqualWithoutRegardToCase) {

@@ -1,6 +1,7 @@
 // Tests of a faction's modifier table: groups switched on and off, the table's sums and scopes, the head of state's attribute groups and the overrides.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -210,6 +211,125 @@ TEST_F(FacModTableTest, SlotsOnEitherSideOfTheUnscopedSlotReadTheirOwnCells) {
   EXPECT_EQ(bare->FM_GetFacModValue(226, 0), 0);
   EXPECT_EQ(bare->FM_GetFacModValue(36, 201), 0);
   EXPECT_EQ(CountLogLines("Faction Modifier outside the table (Row/Slot):"), 2);
+}
+
+// Every cell of the faction's table, as its reads give them.
+std::vector<int32_t> AllCells(const TFaction& faction) {
+  std::vector<int32_t> cells;
+  cells.reserve(static_cast<size_t>(TFaction::FacModRows) * TFaction::FacModSlots);
+  for (int32_t row = 0; row < TFaction::FacModRows; ++row)
+    for (int32_t slot = 0; slot < TFaction::FacModSlots; ++slot) cells.push_back(faction.FM_GetFacModValue(row, slot));
+  return cells;
+}
+
+// The first cell where two tables differ, as "row/slot: a != b", or "" when alike.
+std::string FirstDifference(const std::vector<int32_t>& a, const std::vector<int32_t>& b) {
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+    if (a[i] != b[i])
+      return std::to_string(i / TFaction::FacModSlots) + "/" + std::to_string(i % TFaction::FacModSlots) + ": " +
+             std::to_string(a[i]) + " != " + std::to_string(b[i]);
+  return a.size() == b.size() ? "" : "sizes differ";
+}
+
+TEST_F(FacModTableTest, ARebuildAfterAChangeOfGroupsReadsAsATableBuiltAfresh) {
+  // A rebuild clears only the rows the one before wrote; whatever the groups
+  // were before, the table must read as that of a faction that only ever had
+  // the groups of now.
+  const int32_t rows14and20 = AddGroup({}, {{14, 2}, {20, -4}});
+  const int32_t scoped36 = AddGroup({11, 12, 199}, {{36, 5}});
+  const int32_t unscoped36 = AddGroup({}, {{36, 3}});
+  const int32_t scoped14 = AddGroup({0, 200}, {{14, 9}});
+  const int32_t lastRow = AddGroup({}, {{225, 7}, {1, 1}});
+  const struct {
+    std::string Name;
+    std::vector<int32_t> Before, After;
+  } cases[] = {
+      {"an unscoped group's rows are dropped", {rows14and20, lastRow}, {lastRow}},
+      {"a scoped group's slots are dropped", {scoped36, rows14and20}, {rows14and20}},
+      {"an unscoped row becomes a scoped one", {unscoped36, rows14and20}, {scoped36}},
+      {"a scoped row becomes an unscoped one", {scoped36, scoped14}, {unscoped36, rows14and20}},
+      {"the same rows again", {rows14and20, scoped36}, {rows14and20, scoped36}},
+      {"new rows beside the old", {lastRow}, {lastRow, scoped14, scoped36}},
+      {"every group dropped, then one taken", {rows14and20, scoped36, lastRow}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TFaction* changed = AddFaction("ARD");
+    for (const int32_t uid : c.Before) changed->AddFacModGroup(uid, true);
+    for (const int32_t uid : c.Before) changed->RemFacModGroup(uid, true);
+    for (const int32_t uid : c.After) changed->AddFacModGroup(uid, true);
+    if (c.After.empty()) {
+      // A table without groups is given up; the next group builds one again.
+      EXPECT_TRUE(changed->FacModCells.empty());
+      changed->AddFacModGroup(scoped14, true);
+    }
+    TFaction* fresh = AddFaction("VOL");
+    for (const int32_t uid : c.After) fresh->AddFacModGroup(uid, false);
+    if (c.After.empty()) fresh->AddFacModGroup(scoped14, false);
+    fresh->CalcFactionModifiers();
+    EXPECT_EQ(FirstDifference(AllCells(*changed), AllCells(*fresh)), "");
+  }
+}
+
+TEST_F(FacModTableTest, ACellWrittenOutsideTheRebuildIsClearedByTheNextRebuild) {
+  TFaction* faction = AddFaction("ARD");
+  faction->AddFacModGroup(AddGroup({}, {{14, 2}}), true);
+  // Rows the rebuild never wrote, and a row it did.
+  faction->FacModCells[static_cast<size_t>(90) * TFaction::FacModSlots + 5] = 11;
+  faction->FacModCells[static_cast<size_t>(225) * TFaction::FacModSlots + 200] = -3;
+  faction->FacModCells[static_cast<size_t>(14) * TFaction::FacModSlots + 7] = 40;
+  faction->CalcFactionModifiers();
+  EXPECT_EQ(faction->FM_GetFacModValue(90, 5), 0);
+  EXPECT_EQ(faction->FM_GetFacModValue(225, 200), 0);
+  EXPECT_EQ(faction->FM_GetFacModValue(14, 7), 2);
+  // The rebuild after that one clears its own rows again.
+  faction->RemFacModGroup(0, false);
+  faction->AddFacModGroup(AddGroup({}, {{15, 1}}), true);
+  EXPECT_EQ(faction->FM_GetFacModValue(14, 7), 0);
+  EXPECT_EQ(faction->FM_GetFacModValue(15, 7), 1);
+}
+
+TEST_F(FacModTableTest, AFreedFactionsTableServesTheNextFactionCleared) {
+  const int32_t wide = AddGroup({}, {{14, 2}, {36, 5}, {225, 1}});
+  const int32_t narrow = AddGroup({3}, {{20, 6}});
+  // Tables kept from freed factions are all taken first, so that the next
+  // table freed is the one the next rebuild takes.
+  std::vector<std::unique_ptr<TFaction>> takers;
+  for (int32_t i = 0; i < 12; ++i) {
+    takers.push_back(TFaction::Create(Sim->Factions, 0));
+    takers.back()->AddFacModGroup(narrow, true);
+  }
+
+  std::unique_ptr<TFaction> first = TFaction::Create(Sim->Factions, 0);
+  first->AddFacModGroup(wide, true);
+  const int32_t* firstTable = first->FacModCells.data();
+  first.reset();
+  std::unique_ptr<TFaction> next = TFaction::Create(Sim->Factions, 1);
+  next->AddFacModGroup(narrow, true);
+  EXPECT_EQ(next->FacModCells.data(), firstTable);
+  std::unique_ptr<TFaction> fresh = TFaction::Create(Sim->Factions, 1);
+  fresh->AddFacModGroup(narrow, true);
+  EXPECT_EQ(FirstDifference(AllCells(*next), AllCells(*fresh)), "");
+
+  // A table with a cell written outside the rebuild is not passed on.
+  std::unique_ptr<TFaction> written = TFaction::Create(Sim->Factions, 0);
+  written->AddFacModGroup(wide, true);
+  written->FacModCells[static_cast<size_t>(90) * TFaction::FacModSlots + 5] = 11;
+  written.reset();
+  std::unique_ptr<TFaction> after = TFaction::Create(Sim->Factions, 1);
+  after->AddFacModGroup(narrow, true);
+  EXPECT_EQ(after->FM_GetFacModValue(90, 5), 0);
+  EXPECT_EQ(FirstDifference(AllCells(*after), AllCells(*fresh)), "");
+
+  // A faction that gives up its groups gives up its table too.
+  next->RemFacModGroup(narrow, true);
+  EXPECT_TRUE(next->FacModCells.empty());
+  EXPECT_EQ(next->FM_GetFacModValue(20, 3), 0);
+  std::unique_ptr<TFaction> taker = TFaction::Create(Sim->Factions, 0);
+  taker->AddFacModGroup(wide, true);
+  EXPECT_EQ(taker->FacModCells.data(), firstTable);
+  EXPECT_EQ(taker->FM_GetFacModValue(20, 3), 0);
+  EXPECT_EQ(taker->FM_GetFacModValue(36, 3), 5);
 }
 
 TEST_F(FacModTableTest, TheActiveGroupsAreSavedAndTheTableRebuiltWhenRead) {
