@@ -83,8 +83,19 @@ void WriteStructuresText(TReplayWriter& w, const TStructures* structures) {
   const size_t countAt = w.Bytes.size();
   w.Int(0);
   if (!structures) return;
-  TBlockWriter lines(w.Bytes);
-  structures->Serialize(lines);
+  // Most regions hold no structure: their list's text, which reads only the region's number, is made on the
+  // first day written and taken again on the others.
+  std::string* kept = nullptr;
+  if (structures->Count() == 0 && structures->RegionUID >= 0 &&
+      static_cast<size_t>(structures->RegionUID) < w.EmptyStructureTexts.size())
+    kept = &w.EmptyStructureTexts[static_cast<size_t>(structures->RegionUID)];
+  if (kept && !kept->empty()) {
+    w.Bytes.append(*kept);
+  } else {
+    TBlockWriter lines(w.Bytes);
+    structures->Serialize(lines);
+    if (kept) kept->assign(w.Bytes, countAt + ReplayIntBytes);
+  }
   const auto bits = static_cast<uint32_t>(w.Bytes.size() - countAt - ReplayIntBytes);
   for (size_t i = 0; i < ReplayIntBytes; ++i) w.Bytes[countAt + i] = static_cast<char>((bits >> (8 * i)) & 0xFF);
 }
@@ -237,6 +248,8 @@ void TRpRegion::LoadFromStream(TReplayReader* stream) {
 void TRegionsData::SaveToStream(TReplayWriter* stream) const {
   if (!stream) return;
   stream->Int(Count());
+  // Room for the kept text of every region of the day (see WriteStructuresText).
+  if (stream->EmptyStructureTexts.size() < Items.size()) stream->EmptyStructureTexts.resize(Items.size());
   for (const auto& region : Items) region->SaveToStream(stream);
 }
 
