@@ -1,5 +1,6 @@
 // The replay file: the byte stream, the records' writers and readers, and saving and loading a replay, plain or zipped.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <initializer_list>
 #include <utility>
@@ -35,6 +36,11 @@ constexpr std::string_view ReplayZipSignature{"PK\x03\x04", 4};
 // Integers that follow one another in a record, flags among them as 1 and 0:
 // made whole in a buffer and added to the bytes at once rather than one by one.
 void WriteIntRun(TReplayWriter& w, std::initializer_list<int32_t> values) {
+  // On a little-endian machine the integers of the list already lie in memory as the file holds them.
+  if constexpr (std::endian::native == std::endian::little) {
+    w.Bytes.append(reinterpret_cast<const char*>(values.begin()), values.size() * ReplayIntBytes);
+    return;
+  }
   char buffer[16 * ReplayIntBytes];
   size_t used = 0;
   for (int32_t value : values) {
