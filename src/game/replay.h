@@ -42,6 +42,10 @@ class TReplayWriter {
   void Text(std::string_view text);
   void Raw(std::string_view bytes) { Bytes.append(bytes); }
   std::string Bytes;
+  // The text of each region's empty structure list once one was written (index = region UID, sized by the
+  // regions' writer to the day's count of regions): such a list writes nothing but its region's number, so the
+  // record of that region on every later day takes the same text again.
+  std::vector<std::string> EmptyStructureTexts;
 };
 
 // Reads a replay held in memory. Every read checks what is left, so that a

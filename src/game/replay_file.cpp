@@ -1,5 +1,6 @@
 // The replay file: the byte stream, the records' writers and readers, and saving and loading a replay, plain or zipped.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <initializer_list>
 #include <utility>
@@ -35,6 +36,11 @@ constexpr std::string_view ReplayZipSignature{"PK\x03\x04", 4};
 // Integers that follow one another in a record, flags among them as 1 and 0:
 // made whole in a buffer and added to the bytes at once rather than one by one.
 void WriteIntRun(TReplayWriter& w, std::initializer_list<int32_t> values) {
+  // On a little-endian machine the integers of the list already lie in memory as the file holds them.
+  if constexpr (std::endian::native == std::endian::little) {
+    w.Bytes.append(reinterpret_cast<const char*>(values.begin()), values.size() * ReplayIntBytes);
+    return;
+  }
   char buffer[16 * ReplayIntBytes];
   size_t used = 0;
   for (int32_t value : values) {
@@ -83,8 +89,19 @@ void WriteStructuresText(TReplayWriter& w, const TStructures* structures) {
   const size_t countAt = w.Bytes.size();
   w.Int(0);
   if (!structures) return;
-  TBlockWriter lines(w.Bytes);
-  structures->Serialize(lines);
+  // Most regions hold no structure: their list's text, which reads only the region's number, is made on the
+  // first day written and taken again on the others.
+  std::string* kept = nullptr;
+  if (structures->Count() == 0 && structures->RegionUID >= 0 &&
+      static_cast<size_t>(structures->RegionUID) < w.EmptyStructureTexts.size())
+    kept = &w.EmptyStructureTexts[static_cast<size_t>(structures->RegionUID)];
+  if (kept && !kept->empty()) {
+    w.Bytes.append(*kept);
+  } else {
+    TBlockWriter lines(w.Bytes);
+    structures->Serialize(lines);
+    if (kept) kept->assign(w.Bytes, countAt + ReplayIntBytes);
+  }
   const auto bits = static_cast<uint32_t>(w.Bytes.size() - countAt - ReplayIntBytes);
   for (size_t i = 0; i < ReplayIntBytes; ++i) w.Bytes[countAt + i] = static_cast<char>((bits >> (8 * i)) & 0xFF);
 }
@@ -237,6 +254,8 @@ void TRpRegion::LoadFromStream(TReplayReader* stream) {
 void TRegionsData::SaveToStream(TReplayWriter* stream) const {
   if (!stream) return;
   stream->Int(Count());
+  // Room for the kept text of every region of the day (see WriteStructuresText).
+  if (stream->EmptyStructureTexts.size() < Items.size()) stream->EmptyStructureTexts.resize(Items.size());
   for (const auto& region : Items) region->SaveToStream(stream);
 }
 

@@ -235,6 +235,49 @@ TEST_F(ReplayTest, StructuresAndSpareFieldsAreWrittenInTheirPlaces) {
   }
 }
 
+// One writer takes each region's empty structure list again on later days: every day's regions are written as
+// each record alone writes them through a writer of its own, whether the list stayed empty, gained structures,
+// lost them, or carries another region's number or one outside the day's regions.
+TEST_F(ReplayTest, EmptyStructureListsTakenAgainWriteWhatEachListWrites) {
+  ASSERT_TRUE(loaded_);
+  const int32_t built = FindRegion([&](int32_t, TRegionCmn& c) { return c.Structures.Count() > 0; });
+  const int32_t bare = FindRegion([&](int32_t, TRegionCmn& c) { return c.Structures.Count() == 0; });
+  const int32_t otherBare =
+      FindRegion([&](int32_t r, TRegionCmn& c) { return r != bare && c.Structures.Count() == 0; });
+  ASSERT_GE(built, 0);
+  ASSERT_GE(bare, 0);
+  ASSERT_GE(otherBare, 0);
+  TReplay replay(game_.Weather.get());
+  std::vector<std::unique_ptr<TReplayItem>> days;
+  for (int32_t day = 1; day <= 4; ++day) {
+    days.push_back(std::make_unique<TReplayItem>(&replay));
+    days.back()->TakeShot(day, *ard_, *game_.RegionCmns);
+  }
+  const int32_t count = days[0]->Regions.Count();
+  // Day 2: the bare region's record holds the built region's list and the other way round.
+  std::swap(days[1]->Regions.Get(bare)->Structures, days[1]->Regions.Get(built)->Structures);
+  // Day 3: an empty list with another region's number, and one with a number past the day's regions.
+  days[2]->Regions.Get(otherBare)->Structures->RegionUID = bare;
+  days[2]->Regions.Get(bare)->Structures->RegionUID = count + 5;
+  // Day 4: as recorded, after the changes above.
+
+  TReplayWriter shared;
+  std::string expected;
+  for (const auto& day : days) {
+    day->Regions.SaveToStream(&shared);
+    expected += ReplayLe32(count);
+    for (int32_t r = 0; r < count; ++r) {
+      TReplayWriter alone;
+      day->Regions.Get(r)->SaveToStream(&alone);
+      expected += alone.Bytes;
+    }
+  }
+  EXPECT_EQ(shared.Bytes, expected);
+  ASSERT_GT(shared.EmptyStructureTexts.size(), static_cast<size_t>(bare));
+  EXPECT_FALSE(shared.EmptyStructureTexts[static_cast<size_t>(bare)].empty()) << "the bare region's text was kept";
+  EXPECT_TRUE(shared.EmptyStructureTexts[static_cast<size_t>(built)].empty()) << "no empty list of that number";
+}
+
 // Stacks are written plain first, then attached to a headquarters, then
 // headquarters, each by increasing power.
 TEST_F(ReplayTest, StacksAreWrittenByKindThenPower) {
