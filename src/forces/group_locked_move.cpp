@@ -9,6 +9,7 @@
 #include "core/random_bag.h"
 #include "diplomacy/game_events.h"
 #include "factions/faction.h"
+#include "forces/day_cost_memo.h"
 #include "forces/forces_constants.h"
 #include "forces/group.h"
 #include "forces/movement_links.h"
@@ -93,9 +94,16 @@ bool TGroup::CheckLockedInstantMove() {
     TIntList within;
     std::vector<int32_t> ringEnds;
     if (radius >= 1) RegionDefs->GetRegionRings(oldRegion, within, radius, ringEnds);
-    for (int32_t distance = 1; distance <= radius; ++distance) {
-      const int32_t refuge = DrawRefuge(*this, *faction, within, RingAt(ringEnds, distance));
-      if (refuge < 0) continue;
+    int32_t refuge = -1;
+    {
+      // Looking changes nothing, and the rings' regions share a few
+      // terrains: a terrain the stack's elements cannot cross is worked out
+      // once for the whole search.
+      TDayCostMemo memo(*this);
+      for (int32_t distance = 1; distance <= radius && refuge < 0; ++distance)
+        refuge = DrawRefuge(*this, *faction, within, RingAt(ringEnds, distance));
+    }
+    if (refuge >= 0) {
       if (TRegion* record = faction->Regions->Fetch(refuge, false)) record->MoveGroupInto(this, true);
       movement_links::FactionStackMessage(FactionUID, land ? ArmyDisplacedMessage : FleetDisplacedMessage, GetName(),
                                           "", oldRegion, 0);

@@ -15,6 +15,7 @@
 #include "forces/group.h"
 #include "forces/models.h"
 #include "forces/movement_links.h"
+#include "forces/day_cost_memo.h"
 #include "forces/sub_unit.h"
 #include "forces/unit.h"
 #include "forces/command_links.h"
@@ -172,83 +173,106 @@ void TSubUnit::AppendImpassableTerrainsGivenTown(std::span<const TTerrainDef* co
 }
 
 int32_t TSubUnit::GetDayCost(int32_t regionUID, int32_t terrainUID, bool transport, int32_t originUID) const {
-  int32_t cost = ImpassableCost;
-  try {
-    const TModel* model = GetModel();
-    const int32_t weather = movement_links::RegionWeather(regionUID);
-    cost = GetTerrainCost(terrainUID, weather);
-    // The terrain's own days: the leader's wilderness test and the road
-    // formula start from them, whatever the supply penalty made of the cost.
-    const double terrainDays = cost;
-    TUnit* unit = GetUnit();
-    TGroup* group = unit ? unit->GetParentGroup() : nullptr;
-    TFaction* faction = group ? group->GetFaction() : nullptr;
-    if (!model || !faction) return cost;
-    const int32_t factionUID = group->FactionUID;
-    const bool aiPlayed = FactionAILevel(*faction) > 0;
-    if (cost < ImpassableCost && unit->Supplied == 0 && !aiPlayed) cost = RoundHalfEven((100.0 + model->SupMovePen) * cost / 100);
-    if (cost < ImpassableCost && IsPureLeader()) {
-      TRegionCmn* common = CommonOf(regionUID);
-      if ((common && common->GetDevLevel() > 0) || terLeaderCostWild >= terrainDays)
-        cost = std::min(cost, terLeaderCostOther);
-      else
-        cost = terLeaderCostWild;
-    }
-    const bool landStack = group->GetKind() == LandKind;
-    if (landStack && originUID >= 0 && (HostWaterFlag || group->HasOrder(soRiverMove)) && RegionDefs &&
-        RegionDefs->IsClosedToShips(regionUID, weather) &&
-        RegionDefs->IsOpenWater(originUID, movement_links::RegionWeather(originUID)))
-      return movement_links::GroupUnloadDays(*group);
-    if (landStack && originUID >= 0 && model->MoveType == mtTracked) {
-      if (!movement_links::FactionCanUseRailBetween(factionUID, originUID, regionUID, true)) return ImpassableCost;
-      if (IsDestroyedRail(TransportLevelOf(originUID)) || IsDestroyedRail(TransportLevelOf(regionUID)))
-        cost = static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(cost) * DestroyedRailFactor, ImpassableCost));
-      return std::min(cost, ImpassableCost);
-    }
-    const TTerrainDef* terrain = TerrainDef(terrainUID);
-    const int32_t roads = TransportLevelOf(regionUID);
-    if (cost < ImpassableCost && roads != 0 && model->Kind == LandKind && !(terrain && terrain->IsCrossing)) {
-      const double clearCost = GetTerrainCost(0, weather);
-      int32_t real = terPercCostRealRoad, clear = terPercCostClearRoad;
-      if (roads == 1) {
-        real = terPercCostRealTrack;
-        clear = terPercCostClearTrack;
-      } else if (roads == 5 && originUID >= 0 && UnitRef &&
-                 movement_links::FactionIsLinkUsable(factionUID, originUID, regionUID)) {
-        real = terPercCostRealMajorRoad;
-        clear = terPercCostClearMajorRoad;
+  // Without a region of origin and a link, a terrain the element cannot cross
+  // in the weather by itself nor be carried over leaves every region of it
+  // closed: a stack looking for any region it may enter keeps that answer.
+  TDayCostMemo* memo = nullptr;
+  int32_t weather = 0;
+  bool terrainBlocks = false;
+  const uint64_t linesBefore = LogLinesAdded;
+  const int32_t days = [&]() -> int32_t {
+    int32_t cost = ImpassableCost;
+    try {
+      const TModel* model = GetModel();
+      weather = movement_links::RegionWeather(regionUID);
+      if (originUID < 0 && UnitUID != -1 && UnitRef) {
+        const TGroup* owner = UnitRef->GetParentGroup();
+        if (owner && owner->LinkGroupUID <= 0) memo = TDayCostMemo::OpenFor(owner);
       }
-      double value = terrainDays;
-      if (terNewRoadCalc == 1) {
-        double a = value * real / 100;
-        if (terrainUID != 0 && clearCost > a) a = clearCost;
-        const double b = std::min(clear * clearCost / 100, value);
-        value = ((100 - terPercCostPercUseClear) * a + terPercCostPercUseClear * b) / 100;
-      } else {
-        value = std::min(value, clear * clearCost / 100);
+      if (memo && memo->KnownImpassable(this, terrainUID, weather)) {
+        // The region's own record is looked up as the road question would.
+        CommonOf(regionUID);
+        return ImpassableCost;
       }
-      cost = value < 1 ? 1 : RoundHalfEven(value);
-    }
-    cost = ApplyGroundSpeed(regionUID, cost);
-    if (HostCarrier) return std::clamp(cost, 1, ImpassableCost);
-    if (transport && regionUID >= 0 && group->GetLinkState() == lsCarriedFree && RegionDefs &&
-        RegionDefs->RegionAreLinked(group->StartSubSpace, regionUID, false, false) &&
-        RegionDefs->IsLandRegion(regionUID) && terrain && terrain->Kind == 0)
-      cost = movement_links::GroupUnloadDays(*group);
-    if (cost >= ImpassableCost && GetWeight() != -999) {
-      cost = movement_links::GroupCarrierMoveCost(*group, terrainUID, weather);
-      if (cost >= ImpassableCost && transport) {
-        if (group->LinkGroupUID <= 0) return ImpassableCost;
-        if (group->GetLinkState() == lsTransported) {
-          TGroup* carrier = movement_links::GroupLinkGroup(*group);
-          if (carrier && carrier->EndSubSpace == regionUID) cost = movement_links::GroupLoadDays(*group);
+      cost = GetTerrainCost(terrainUID, weather);
+      // The terrain's own days: the leader's wilderness test and the road
+      // formula start from them, whatever the supply penalty made of the cost.
+      const double terrainDays = cost;
+      TUnit* unit = GetUnit();
+      TGroup* group = unit ? unit->GetParentGroup() : nullptr;
+      TFaction* faction = group ? group->GetFaction() : nullptr;
+      if (!model || !faction) return cost;
+      terrainBlocks = cost >= ImpassableCost;
+      const int32_t factionUID = group->FactionUID;
+      const bool aiPlayed = FactionAILevel(*faction) > 0;
+      if (cost < ImpassableCost && unit->Supplied == 0 && !aiPlayed) cost = RoundHalfEven((100.0 + model->SupMovePen) * cost / 100);
+      if (cost < ImpassableCost && IsPureLeader()) {
+        TRegionCmn* common = CommonOf(regionUID);
+        if ((common && common->GetDevLevel() > 0) || terLeaderCostWild >= terrainDays)
+          cost = std::min(cost, terLeaderCostOther);
+        else
+          cost = terLeaderCostWild;
+      }
+      const bool landStack = group->GetKind() == LandKind;
+      if (landStack && originUID >= 0 && (HostWaterFlag || group->HasOrder(soRiverMove)) && RegionDefs &&
+          RegionDefs->IsClosedToShips(regionUID, weather) &&
+          RegionDefs->IsOpenWater(originUID, movement_links::RegionWeather(originUID)))
+        return movement_links::GroupUnloadDays(*group);
+      if (landStack && originUID >= 0 && model->MoveType == mtTracked) {
+        if (!movement_links::FactionCanUseRailBetween(factionUID, originUID, regionUID, true)) return ImpassableCost;
+        if (IsDestroyedRail(TransportLevelOf(originUID)) || IsDestroyedRail(TransportLevelOf(regionUID)))
+          cost = static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(cost) * DestroyedRailFactor, ImpassableCost));
+        return std::min(cost, ImpassableCost);
+      }
+      const TTerrainDef* terrain = TerrainDef(terrainUID);
+      const int32_t roads = TransportLevelOf(regionUID);
+      if (cost < ImpassableCost && roads != 0 && model->Kind == LandKind && !(terrain && terrain->IsCrossing)) {
+        const double clearCost = GetTerrainCost(0, weather);
+        int32_t real = terPercCostRealRoad, clear = terPercCostClearRoad;
+        if (roads == 1) {
+          real = terPercCostRealTrack;
+          clear = terPercCostClearTrack;
+        } else if (roads == 5 && originUID >= 0 && UnitRef &&
+                   movement_links::FactionIsLinkUsable(factionUID, originUID, regionUID)) {
+          real = terPercCostRealMajorRoad;
+          clear = terPercCostClearMajorRoad;
+        }
+        double value = terrainDays;
+        if (terNewRoadCalc == 1) {
+          double a = value * real / 100;
+          if (terrainUID != 0 && clearCost > a) a = clearCost;
+          const double b = std::min(clear * clearCost / 100, value);
+          value = ((100 - terPercCostPercUseClear) * a + terPercCostPercUseClear * b) / 100;
+        } else {
+          value = std::min(value, clear * clearCost / 100);
+        }
+        cost = value < 1 ? 1 : RoundHalfEven(value);
+      }
+      cost = ApplyGroundSpeed(regionUID, cost);
+      if (HostCarrier) return std::clamp(cost, 1, ImpassableCost);
+      if (transport && regionUID >= 0 && group->GetLinkState() == lsCarriedFree && RegionDefs &&
+          RegionDefs->RegionAreLinked(group->StartSubSpace, regionUID, false, false) &&
+          RegionDefs->IsLandRegion(regionUID) && terrain && terrain->Kind == 0)
+        cost = movement_links::GroupUnloadDays(*group);
+      if (cost >= ImpassableCost && GetWeight() != -999) {
+        cost = movement_links::GroupCarrierMoveCost(*group, terrainUID, weather);
+        if (cost >= ImpassableCost && transport) {
+          if (group->LinkGroupUID <= 0) return ImpassableCost;
+          if (group->GetLinkState() == lsTransported) {
+            TGroup* carrier = movement_links::GroupLinkGroup(*group);
+            if (carrier && carrier->EndSubSpace == regionUID) cost = movement_links::GroupLoadDays(*group);
+          }
         }
       }
+    } catch (const std::exception& e) {
+      memo = nullptr;
+      WriteLog({"TSubUnit.GetDayCost", "Exception caught:", e.what(), Name}, LogCritical);
     }
-  } catch (const std::exception& e) {
-    WriteLog({"TSubUnit.GetDayCost", "Exception caught:", e.what(), Name}, LogCritical);
-  }
-  return std::clamp(cost, 1, ImpassableCost);
+    return std::clamp(cost, 1, ImpassableCost);
+  }();
+  if (memo && terrainBlocks && days >= ImpassableCost && LogLinesAdded == linesBefore)
+    memo->NoteImpassable(this, terrainUID, weather);
+  return days;
 }
 
 namespace {

@@ -1,8 +1,13 @@
 // The days a sub-unit of a real faction needs to enter a region: its terrain, supply, roads and tracks under
 // both road rules, the development and colonial state of the land, and the weather a town lets a unit through.
+#include <iterator>
 #include <string>
+#include <vector>
 
+#include "forces/day_cost_memo.h"
+#include "forces/movement_links.h"
 #include "movement_world.h"
+#include "support/test_services.h"
 
 namespace tolk::testing {
 namespace {
@@ -143,6 +148,109 @@ TEST_F(DayCostTest, AnyTownInTheStacksRegionLetsItThroughTheWeather) {
     weather_->SetWeather(Destination, c.weather);
     EXPECT_EQ(Days(c.terrain), c.days);
   }
+}
+
+
+// A stack looking for a region it may enter keeps the terrains its elements
+// cannot cross: every kept answer is the one worked out anew, an answer is
+// kept only for the element, terrain and weather it was found for (with or
+// without transport alike)
+// and only for the stack the memo is open for, and the region's own record is
+// still looked up as often as before.
+TEST_F(DayCostTest, AStacksSearchKeepsTheTerrainsItsElementsCannotCross) {
+  // Ships sail the sea in one day and carry no one; the infantry cannot cross it.
+  for (auto& costs : TerrainDefs->Get(Sea)->MoveCosts) costs[mtOcean] = 1;
+  Models->Get(Ship)->Weight = 0;
+  TUnit* squadron = AddUnitOf(*stack_, SquadronDef);
+  ASSERT_NE(squadron, nullptr);
+  TSubUnit* infantry = brigade_->GetSubUnit(0);
+  TSubUnit* ship = squadron->GetSubUnit(0);
+  TGroup& others = Stack(*own_, LandRegion, "Second Army");
+  TSubUnit* otherInfantry = AddUnitOf(others, BrigadeDef)->GetSubUnit(0);
+  struct Ask {
+    const char* name;
+    TSubUnit* element;
+    int32_t terrain, weather;
+    bool transport;
+  };
+  // In this order: each question follows one a wrongly shared answer would
+  // spoil.
+  const Ask asks[] = {
+      {"mire closed in weather 4", infantry, Mire, 4, false},
+      {"the same again", infantry, Mire, 4, false},
+      {"the mire open in weather 3", infantry, Mire, 3, false},
+      {"closed again", infantry, Mire, 4, false},
+      {"closed with transport", infantry, Mire, 4, true},
+      {"the hills in weather 4", infantry, Hills, 4, false},
+      {"the sea closed to the infantry", infantry, Sea, 0, false},
+      {"the sea open to the ship", ship, Sea, 0, false},
+      {"the ship in the closed mire", ship, Mire, 4, false},
+      {"the other stack's infantry in the closed mire", otherInfantry, Mire, 4, false},
+  };
+  auto days = [&](const Ask& ask) {
+    weather_->SetWeather(Destination, ask.weather);
+    return ask.element->GetDayCost(Destination, ask.terrain, ask.transport, -1);
+  };
+  std::vector<int32_t> worked;
+  for (const Ask& ask : asks) worked.push_back(days(ask));
+  EXPECT_EQ(worked[0], ImpassableCost);
+  EXPECT_EQ(worked[2], 5);
+  EXPECT_EQ(worked[5], 9);
+  EXPECT_EQ(worked[6], ImpassableCost);
+  EXPECT_EQ(worked[7], 1);
+  {
+    TDayCostMemo memo(*stack_);
+    ASSERT_EQ(TDayCostMemo::OpenFor(stack_), &memo);
+    EXPECT_EQ(TDayCostMemo::OpenFor(&others), nullptr);
+    for (size_t i = 0; i < std::size(asks); ++i) {
+      SCOPED_TRACE(asks[i].name);
+      EXPECT_EQ(days(asks[i]), worked[i]);
+    }
+    // Kept: the infantry's closed mire and sea; the others' answers are not.
+    EXPECT_TRUE(memo.KnownImpassable(infantry, Mire, 4));
+    EXPECT_TRUE(memo.KnownImpassable(infantry, Sea, 0));
+    EXPECT_FALSE(memo.KnownImpassable(infantry, Mire, 3));
+    EXPECT_FALSE(memo.KnownImpassable(ship, Sea, 0));
+    EXPECT_TRUE(memo.KnownImpassable(ship, Mire, 4));
+    EXPECT_FALSE(memo.KnownImpassable(otherInfantry, Mire, 4));
+    // With a region of origin the answer is not taken from the memo: the
+    // memo holds only the infantry's closed mire in weather 4 here.
+    weather_->SetWeather(Destination, 4);
+    EXPECT_EQ(infantry->GetDayCost(Destination, Mire, false, LandRegion),
+              infantry->GetDayCost(Destination, Mire, false, -1));
+  }
+  EXPECT_EQ(TDayCostMemo::OpenFor(stack_), nullptr);
+
+  // A region off the map: its record is reported missing on each asking,
+  // kept answer or not.
+  const int32_t offMap = 99;
+  const int32_t offMapWeather = movement_links::RegionWeather(offMap);
+  const int before = CountLogLinesWith({"Region common infos not found for region UID:"});
+  EXPECT_EQ(infantry->GetDayCost(offMap, Sea, false, -1), ImpassableCost);
+  const int slowLines = CountLogLinesWith({"Region common infos not found for region UID:"}) - before;
+  ASSERT_GT(slowLines, 0);
+  {
+    TDayCostMemo memo(*stack_);
+    weather_->SetWeather(Destination, offMapWeather);
+    EXPECT_EQ(infantry->GetDayCost(Destination, Sea, false, -1), ImpassableCost);
+    ASSERT_TRUE(memo.KnownImpassable(infantry, Sea, offMapWeather));
+    const int start = CountLogLinesWith({"Region common infos not found for region UID:"});
+    EXPECT_EQ(infantry->GetDayCost(offMap, Sea, false, -1), ImpassableCost);
+    EXPECT_EQ(CountLogLinesWith({"Region common infos not found for region UID:"}) - start, slowLines);
+  }
+}
+
+// A linked stack's answer depends on the region (its carrier's), so a memo
+// open for it keeps nothing.
+TEST_F(DayCostTest, ALinkedStacksSearchKeepsNoAnswer) {
+  TSubUnit* infantry = brigade_->GetSubUnit(0);
+  stack_->LinkGroupUID = 424242;
+  weather_->SetWeather(Destination, 4);
+  TDayCostMemo memo(*stack_);
+  const int32_t first = infantry->GetDayCost(Destination, Mire, false, -1);
+  EXPECT_EQ(infantry->GetDayCost(Destination, Mire, false, -1), first);
+  EXPECT_FALSE(memo.KnownImpassable(infantry, Mire, 4));
+  stack_->LinkGroupUID = 0;
 }
 
 }  // namespace
