@@ -159,6 +159,36 @@ void ShowErrorBox(std::span<const LogValue> values) {
   BoxTextInUse = false;
 }
 
+// The question put after a burst of errors, built in a text kept from one
+// burst to the next (a long run of errors asks it after every fourth line)
+// and built again each time, so that it always holds the current texts. A
+// question asked while it is in use (by a dialog service that logs errors)
+// builds its own.
+std::string& StallingText() {
+  static auto* text = new std::string;
+  return *text;
+}
+bool StallingTextInUse = false;
+
+void SetStallingText(std::string& text) {
+  text.assign(strStallingErrorPart1).append(CRLF).append(strStallingErrorPart2);
+}
+
+platform::DialogResult AskStalling() {
+  constexpr unsigned buttons = platform::dbYes | platform::dbNo | platform::dbCancel;
+  if (StallingTextInUse) {
+    std::string text;
+    SetStallingText(text);
+    return LocalMessageDlg(text, platform::DialogKind::Confirmation, buttons);
+  }
+  StallingTextInUse = true;
+  std::string& text = StallingText();
+  SetStallingText(text);
+  const platform::DialogResult answer = LocalMessageDlg(text, platform::DialogKind::Confirmation, buttons);
+  StallingTextInUse = false;
+  return answer;
+}
+
 }  // namespace
 
 LogValue::LogValue(double value) : text_(FloatToText(value)) {}
@@ -321,9 +351,7 @@ void WriteLog(std::span<const LogValue> values, int level, int channel, bool for
     ErrorBurstCount = 0;
   }
   if (ErrorBurstCount > 3) {
-    const auto answer = LocalMessageDlg(strStallingErrorPart1 + CRLF + strStallingErrorPart2,
-                                        platform::DialogKind::Confirmation,
-                                        platform::dbYes | platform::dbNo | platform::dbCancel);
+    const auto answer = AskStalling();
     if (answer == platform::DialogResult::Yes)
       platform::Termination().RequestTermination(ExitOnCritical);
     else

@@ -53,16 +53,45 @@ const std::string* ButtonCaptionFor(DialogResult result) {
   }
 }
 
-}  // namespace
-
-DialogResult LocalMessageDlg(const std::string& text, DialogKind kind, unsigned buttons) {
-  std::vector<platform::ButtonCaption> captions;
-  captions.reserve(std::size(DialogButtons));
+// The captions of the buttons a question offers, over whatever the list held.
+void SetCaptions(std::vector<platform::ButtonCaption>& captions, unsigned buttons) {
+  captions.clear();
   for (const auto& entry : DialogButtons) {
     if (!(buttons & entry.Button)) continue;
     if (const std::string* caption = ButtonCaptionFor(entry.Result)) captions.push_back({entry.Result, *caption});
   }
-  return platform::Dialogs().AskWithCaptions(text, kind, buttons, WindowCaption(kind), captions);
+}
+
+// The caption list is kept from one question to the next (the logger asks
+// one after every few errors of a burst), so that a question costs no list
+// of its own. In use while its question is asked; a question asked meanwhile
+// (by a dialog service that asks again) makes its own. Never destroyed, so
+// that a question asked while the program's objects are destroyed has it.
+std::vector<platform::ButtonCaption>& KeptCaptions() {
+  static auto* captions = [] {
+    auto* list = new std::vector<platform::ButtonCaption>;
+    list->reserve(std::size(DialogButtons));
+    return list;
+  }();
+  return *captions;
+}
+bool KeptCaptionsInUse = false;
+
+}  // namespace
+
+DialogResult LocalMessageDlg(const std::string& text, DialogKind kind, unsigned buttons) {
+  if (KeptCaptionsInUse) {
+    std::vector<platform::ButtonCaption> captions;
+    captions.reserve(std::size(DialogButtons));
+    SetCaptions(captions, buttons);
+    return platform::Dialogs().AskWithCaptions(text, kind, buttons, WindowCaption(kind), captions);
+  }
+  KeptCaptionsInUse = true;
+  std::vector<platform::ButtonCaption>& captions = KeptCaptions();
+  SetCaptions(captions, buttons);
+  const DialogResult answer = platform::Dialogs().AskWithCaptions(text, kind, buttons, WindowCaption(kind), captions);
+  KeptCaptionsInUse = false;
+  return answer;
 }
 
 DialogResult LocalShowMessage(const std::string& text) {

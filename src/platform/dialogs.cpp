@@ -1,8 +1,10 @@
 // The headless dialog service and the installed dialog service.
 #include "platform/dialogs.h"
 
+#include <unistd.h>
+
 #include <atomic>
-#include <cstdio>
+#include <cerrno>
 #include <utility>
 
 #include "platform/text_encoding.h"
@@ -36,6 +38,22 @@ const char* NameOf(DialogResult result) {
   return "None";
 }
 
+// Hands the bytes to the system's standard error at once, again after an
+// interrupted or partial write. The stream's own buffer is passed by: the
+// standard error stream buffers nothing (nothing here gives it a buffer), so
+// what was written through it before has already gone out, in order.
+void PutToStandardError(const char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t written = ::write(STDERR_FILENO, data, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    data += written;
+    size -= static_cast<size_t>(written);
+  }
+}
+
 // The line is built in a text kept from one message to the next (a burst of
 // error lines echoes every one of them here) and written in one piece.
 // Writing calls nothing that writes here again. Never destroyed, so that a
@@ -46,8 +64,12 @@ void WriteToStandardError(const std::string& cp1252Text) {
   line.clear();
   AppendCp1252AsUtf8(line, cp1252Text);
   line += '\n';
-  std::fwrite(line.data(), 1, line.size(), stderr);
-  std::fflush(stderr);
+  PutToStandardError(line.data(), line.size());
+}
+
+// A question with its caption: "Caption: text", over whatever the text held.
+void SetCaptioned(std::string& out, const std::string& caption, const std::string& text) {
+  out.assign(caption).append(": ").append(text);
 }
 
 }  // namespace
@@ -59,19 +81,30 @@ void HeadlessDialogs::ShowMessage(const std::string& text) {
 DialogResult HeadlessDialogs::Ask(const std::string& text, DialogKind, unsigned buttons,
                                   const std::string& caption) {
   DialogResult answer = CautiousAnswer(buttons);
-  std::string captioned;
-  if (!caption.empty()) {
-    captioned.reserve(caption.size() + 2 + text.size());
-    captioned.append(caption).append(": ").append(text);
+  if (caption.empty()) {
+    TellUnasked(text, answer);
+    return answer;
   }
-  const std::string& question = caption.empty() ? text : captioned;
+  if (captionedInUse_) {
+    std::string captioned;
+    SetCaptioned(captioned, caption, text);
+    TellUnasked(captioned, answer);
+    return answer;
+  }
+  captionedInUse_ = true;
+  SetCaptioned(captioned_, caption, text);
+  TellUnasked(captioned_, answer);
+  captionedInUse_ = false;
+  return answer;
+}
+
+void HeadlessDialogs::TellUnasked(const std::string& question, DialogResult answer) {
   if (questionLog_) {
     questionLog_(question, answer);
   } else if (echo_) {
     WriteToStandardError(question);
     WriteToStandardError(std::string("Answered: ") + NameOf(answer));
   }
-  return answer;
 }
 
 const char* HeadlessDialogs::AnswerName(DialogResult result) { return NameOf(result); }

@@ -70,8 +70,16 @@ class HeadlessDialogs final : public DialogService {
   static const char* AnswerName(DialogResult result);
 
  private:
+  // Logs or echoes a question nobody was asked, with the answer taken.
+  void TellUnasked(const std::string& question, DialogResult answer);
+
   bool echo_;
   UnaskedQuestionLog questionLog_;
+  // A captioned question is built in a text kept from one question to the
+  // next (a burst of errors asks one after every few lines). In use while its
+  // question is logged; a question asked meanwhile builds its own.
+  std::string captioned_;
+  bool captionedInUse_ = false;
 };
 
 // The service in use; a headless one unless another was installed.

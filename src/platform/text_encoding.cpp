@@ -2,6 +2,7 @@
 #include "platform/text_encoding.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace tolk::platform {
 
@@ -37,6 +38,21 @@ char CharToCp1252(char32_t c) {
   return '?';
 }
 
+// How many bytes lead the text below 0x80: eight bytes are looked at in one
+// step while eight remain, the rest one by one.
+size_t LeadingAsciiLength(std::string_view text) {
+  constexpr uint64_t HighBits = 0x8080808080808080ULL;
+  size_t ascii = 0;
+  while (text.size() - ascii >= sizeof(uint64_t)) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + ascii, sizeof word);
+    if (word & HighBits) break;
+    ascii += sizeof word;
+  }
+  while (ascii < text.size() && static_cast<unsigned char>(text[ascii]) < 0x80) ++ascii;
+  return ascii;
+}
+
 bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 
 }  // namespace
@@ -44,8 +60,7 @@ bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 void AppendCp1252AsUtf8(std::string& out, std::string_view text) {
   // The ASCII bytes that lead the text (all of a path, as a rule) are the
   // same in both encodings: they are copied at once.
-  size_t ascii = 0;
-  while (ascii < text.size() && static_cast<unsigned char>(text[ascii]) < 0x80) ++ascii;
+  size_t ascii = LeadingAsciiLength(text);
   out.reserve(out.size() + text.size() + (ascii == text.size() ? 0 : 16));
   out.append(text.substr(0, ascii));
   for (char ch : text.substr(ascii)) {

@@ -116,6 +116,56 @@ TEST_F(MessageDialogTest, BeforeLoadingTheCaptionsAreEmpty) {
             (std::vector<ButtonCaption>{{DialogResult::Yes, ""}, {DialogResult::No, ""}}));
 }
 
+// A dialog service that asks a question of its own (with other buttons)
+// while it is asked one, and notes the captions of each as they stand once
+// its own question is answered.
+class AskingAgainDialogs final : public platform::DialogService {
+ public:
+  std::vector<std::vector<ButtonCaption>> Captions;
+  void ShowMessage(const std::string&) override {}
+  DialogResult Ask(const std::string&, DialogKind, unsigned, const std::string&) override { return DialogResult::No; }
+  DialogResult AskWithCaptions(const std::string&, DialogKind, unsigned, const std::string&,
+                               const std::vector<ButtonCaption>& captions) override {
+    if (depth_++ == 0) LocalMessageDlg("Inner", DialogKind::Warning, platform::dbOK | platform::dbAbort);
+    Captions.push_back(captions);
+    --depth_;
+    return DialogResult::No;
+  }
+
+ private:
+  int depth_ = 0;
+};
+
+TEST_F(MessageDialogTest, EachQuestionCarriesOnlyItsOwnButtonCaptions) {
+  // One question after another: a question with fewer buttons leaves none of the one before.
+  const struct {
+    unsigned Buttons;
+    std::vector<ButtonCaption> Captions;
+  } cases[] = {
+      {platform::dbYes | platform::dbNo | platform::dbCancel,
+       {{DialogResult::Yes, "Oui"}, {DialogResult::No, "Non"}, {DialogResult::Cancel, "Annuler"}}},
+      {platform::dbOK, {{DialogResult::Ok, "D'accord"}}},
+      {platform::dbRetry | platform::dbHelp, {}},
+      {platform::dbNo | platform::dbAll, {{DialogResult::No, "Non"}, {DialogResult::All, "Tout"}}},
+  };
+  for (const auto& c : cases) {
+    Services.Dialogs.Asked.clear();
+    LocalMessageDlg("Which?", DialogKind::Confirmation, c.Buttons);
+    ASSERT_EQ(Services.Dialogs.Asked.size(), 1u);
+    EXPECT_EQ(Services.Dialogs.Asked[0].ButtonCaptions, c.Captions) << "buttons " << c.Buttons;
+  }
+  // A question asked while another is shown has its own captions, and leaves the other's as they were.
+  AskingAgainDialogs dialogs;
+  platform::SetDialogService(&dialogs);
+  LocalMessageDlg("Outer", DialogKind::Confirmation, platform::dbYes | platform::dbNo);
+  platform::SetDialogService(&Services.Dialogs);
+  ASSERT_EQ(dialogs.Captions.size(), 2u);
+  EXPECT_EQ(dialogs.Captions[0], (std::vector<ButtonCaption>{{DialogResult::Ok, "D'accord"},
+                                                             {DialogResult::Abort, "Abandonner"}}));
+  EXPECT_EQ(dialogs.Captions[1],
+            (std::vector<ButtonCaption>{{DialogResult::Yes, "Oui"}, {DialogResult::No, "Non"}}));
+}
+
 TEST_F(MessageDialogTest, AHeadlessServiceAnswersWithoutTheCaptions) {
   platform::HeadlessDialogs quiet(false);
   platform::SetDialogService(&quiet);

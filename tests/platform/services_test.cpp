@@ -36,6 +36,28 @@ TEST(TextEncodingTest, EveryByteSurvivesTheRoundTrip) {
   EXPECT_EQ(Utf8ToCp1252(Cp1252ToUtf8(all)), all);
 }
 
+// The ASCII bytes that lead a text are passed over eight at a time: a byte of
+// 0x80 or more anywhere in a word, or in the bytes after the last whole word,
+// still converts, and each text converts as its bytes do one by one.
+TEST(TextEncodingTest, HighBytesConvertWhereverTheyStandInTheAsciiLead) {
+  const std::string ascii = "Erroneous Weather: -1 and more";
+  const char highBytes[] = {'\x80', '\xA4', '\xFF', '\x9F'};
+  for (size_t length = 0; length <= 20; ++length) {
+    for (size_t at = 0; at <= length; ++at) {
+      for (char high : highBytes) {
+        std::string text = ascii.substr(0, length);
+        if (at < length) text[at] = high;
+        std::string byByte;
+        for (char ch : text) byByte += Cp1252ToUtf8(std::string(1, ch));
+        EXPECT_EQ(Cp1252ToUtf8(text), byByte) << "length " << length << ", high byte at " << at;
+        std::string appended = "kept ";
+        AppendCp1252AsUtf8(appended, text);
+        EXPECT_EQ(appended, "kept " + byByte) << "length " << length << ", high byte at " << at;
+      }
+    }
+  }
+}
+
 TEST(TextEncodingTest, KnownCharacters) {
   struct Case {
     std::string cp1252, utf8;
@@ -254,6 +276,33 @@ TEST(DialogsTest, HeadlessQuestionsGoToTheQuestionLogNotTheConsole) {
   EXPECT_EQ(logged[0].first, "Please confirm: Tolk may be stuck. Close?");
   EXPECT_EQ(logged[0].second, DialogResult::No);
   EXPECT_STREQ(HeadlessDialogs::AnswerName(DialogResult::No), "No");
+}
+
+// A captioned question is built in a kept text: each question logged holds
+// its own caption and text, a shorter one after a longer one included, and a
+// question asked while the log takes another one keeps its text whole.
+TEST(DialogsTest, EachCaptionedQuestionReachesTheLogWhole) {
+  std::vector<std::string> logged;
+  HeadlessDialogs* self = nullptr;
+  HeadlessDialogs headless(false, [&](const std::string& text, DialogResult) {
+    if (text == "Outer: nested") {
+      self->Ask("inner question", DialogKind::Warning, dbOK, "Inner");
+      self->Ask("uncaptioned", DialogKind::Warning, dbOK, "");
+    }
+    logged.push_back(text);
+  });
+  self = &headless;
+  const struct {
+    const char* Text;
+    const char* Caption;
+  } questions[] = {
+      {"Tolk may be stuck. Close?", "Please confirm"}, {"Go on?", "Ok"}, {"plain", ""}, {"nested", "Outer"},
+      {"Again?", "Please confirm"},
+  };
+  for (const auto& q : questions) headless.Ask(q.Text, DialogKind::Confirmation, dbYes | dbNo, q.Caption);
+  EXPECT_EQ(logged, (std::vector<std::string>{"Please confirm: Tolk may be stuck. Close?", "Ok: Go on?", "plain",
+                                              "Inner: inner question", "uncaptioned", "Outer: nested",
+                                              "Please confirm: Again?"}));
 }
 
 TEST(DialogsTest, InstalledServiceIsUsedUntilRemoved) {

@@ -1,5 +1,6 @@
 // The game program: command line, start-up of the core services, and the window-less turn host.
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -74,14 +75,23 @@ void TellFailure(const std::string& reason) {
   std::fflush(stderr);
 }
 
+// Each CR and LF of a text becomes a blank; the characters between them are
+// passed over in the system's fast search.
+void BlankLineEnds(std::string& text) {
+  char* const end = text.data() + text.size();
+  for (const char mark : {'\r', '\n'}) {
+    char* at = text.data();
+    while ((at = static_cast<char*>(std::memchr(at, mark, static_cast<size_t>(end - at)))) != nullptr) *at++ = ' ';
+  }
+}
+
 // Nobody can answer a question without a window: it is not put to the
 // console, only logged with the answer taken. The line is added without the
 // logger's own checks, which may be what asked.
 void LogUnaskedQuestion(const std::string& text, platform::DialogResult answer) {
   // One log line, whatever line ends the question holds.
   std::string question = text;
-  for (char& c : question)
-    if (c == '\r' || c == '\n') c = ' ';
+  BlankLineEnds(question);
   AddLogLine({"BgHosting", "Question not asked:", std::move(question), "Answered:", platform::HeadlessDialogs::AnswerName(answer)},
              LogWarning, ChannelMain, false, true);
 }
