@@ -1,6 +1,7 @@
 // A faction's own record of a region (control, loyalty, colonial state, its stacks and structures there) and the faction's list of them.
 #pragma once
 #include <bitset>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -38,6 +39,16 @@ class TRegion : public TUIDObject {
   ~TRegion() override;
   TRegion(const TRegion&) = delete;
   TRegion& operator=(const TRegion&) = delete;
+
+  // A record's memory is kept when it is freed and given to the next record
+  // made: a game load frees every faction's records of the whole map and
+  // makes them again, and the general allocator took longer over each of
+  // these blocks than the record's own making. A class derived from TRegion
+  // with a size of its own goes to the general allocator.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* block, std::size_t size) noexcept;
+  // Whether freed records' memory is kept (not in a build that checks memory use).
+  static bool KeepsFreedMemory();
 
   // ---- Creation and saving ----
   // A record read from the lines of a {Region} block.

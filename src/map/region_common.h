@@ -2,6 +2,7 @@
 #pragma once
 #include <array>
 #include <bitset>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -39,6 +40,15 @@ class TUnit;
 class TRegionInfos {
  public:
   explicit TRegionInfos(TRegionCmn* common);
+
+  // A record's memory is kept when it is freed and given to the next record
+  // made: a game load frees the standing records of every region and the
+  // first rebuild makes them again, and the general allocator took longer
+  // over each of these small blocks than the record's own making.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* block, std::size_t size) noexcept;
+  // Whether freed records' memory is kept (not in a build that checks memory use).
+  static bool KeepsFreedMemory();
 
   // ---- Cached values (worked out on first use) ----
   // Land detection of Faction in the region, allies included.

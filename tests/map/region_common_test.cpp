@@ -1,6 +1,9 @@
 // Tests of the shared region state: its table, getters and setters, the {GlobalRegionData} block and the dynamic graphics.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -98,6 +101,48 @@ TEST_F(RegionCommonTest, OneRecordPerRegionAndNothingOutsideTheTable) {
 
 // Fetch gives the record at the region's place; one of another UID there is
 // given as it is, except in full-debug mode, where it is refused with a line.
+TEST_F(RegionCommonTest, StandingRecordsMadeInTheMemoryOfFreedOnesStartAsNewRecords) {
+  TRegionCmn& common = *World.Commons().Get(2);
+  const auto valuesOf = [](const TRegionInfos& r) {
+    return std::vector<int64_t>{r.DetectLandCache, r.DetectSeaCache, r.SupplyUsersCache,
+                                reinterpret_cast<std::intptr_t>(r.Common), r.RegionUID,
+                                reinterpret_cast<std::intptr_t>(r.Faction), r.Control, r.Loyalty, r.BorderKind,
+                                r.ColonialPen, r.ColStatus, r.HasDecision};
+  };
+  const std::vector<int64_t> fresh = valuesOf(TRegionInfos(&common));
+  TOwningList<TRegionInfos> infos;
+  std::vector<const void*> freedBlocks;
+  for (int i = 0; i < 5; ++i) {
+    TRegionInfos* record = infos.Get(infos.Add(std::make_unique<TRegionInfos>(&common)));
+    freedBlocks.push_back(record);
+    record->DetectLandCache = 3;
+    record->DetectSeaCache = 4;
+    record->SupplyUsersCache = 5;
+    record->RegionUID = 2;
+    record->Faction = reinterpret_cast<TFaction*>(&common);
+    record->Control = 80;
+    record->Loyalty = 60;
+    record->BorderKind = 3;
+    record->ColonialPen = 20;
+    record->ColStatus = 2;
+    record->HasDecision = 1;
+  }
+  infos.Truncate(0);
+  std::vector<const void*> madeBlocks;
+  for (int i = 0; i < 5; ++i) {
+    const TRegionInfos* record = infos.Get(infos.Add(std::make_unique<TRegionInfos>(&common)));
+    EXPECT_EQ(valuesOf(*record), fresh) << i;
+    madeBlocks.push_back(record);
+  }
+  std::sort(madeBlocks.begin(), madeBlocks.end());
+  EXPECT_EQ(std::adjacent_find(madeBlocks.begin(), madeBlocks.end()), madeBlocks.end());
+  if (TRegionInfos::KeepsFreedMemory()) {
+    // The five records just freed give their memory to the five made next.
+    std::sort(freedBlocks.begin(), freedBlocks.end());
+    EXPECT_EQ(madeBlocks, freedBlocks);
+  }
+}
+
 TEST_F(RegionCommonTest, FetchRefusesARecordOfAnotherUIDOnlyInFullDebugMode) {
   TRegionCmns& commons = World.Commons();
   TRegionCmn* const moved = commons.Get(2);

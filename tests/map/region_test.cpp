@@ -1,6 +1,7 @@
 // Tests of a faction's region records: the sorted list and its look-ups, emptiness, the setters and the {Region} block.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -149,6 +150,98 @@ TEST_F(RegionTest, MakeMissingMakesWhatFetchWouldInOnePass) {
   }
   EXPECT_EQ(CountLogLines("TRegion.Fetch"), 0);
   EXPECT_EQ(CountLogLines("TUIDObjectList"), 0);
+}
+
+TEST_F(RegionTest, RecordsMadeInTheMemoryOfFreedOnesStartAsNewRecords) {
+  // Every value a record is made with, to compare a record made in a freed
+  // record's memory with one made afresh.
+  const auto valuesOf = [](const TRegion& r) {
+    return std::vector<std::string>{
+        std::to_string(r.UID),         r.Name,
+        std::to_string(r.Control),     std::to_string(r.Loyalty),
+        std::to_string(r.ColonialPen), std::to_string(r.ColStatus),
+        std::to_string(r.AIThreat),    std::to_string(r.AirRecoMod),
+        std::to_string(r.EntrenchPts), std::to_string(r.Besieged),
+        r.DisplayNameCache,            std::to_string(r.DisplayNameWidth),
+        std::to_string(r.Groups.size()), std::to_string(r.Structures.Count()),
+        std::to_string(r.Neighbors.size()), std::to_string(r.AssetsProdCache.Money),
+        std::to_string(r.LocalRatio),  std::to_string(r.ControlCalc)};
+  };
+  std::vector<std::vector<std::string>> fresh;
+  {
+    TListRegions list(Ard.AsFaction());
+    list.MakeMissing(6);
+    for (int32_t i = 0; i < list.Count(); ++i) fresh.push_back(valuesOf(*list.Get(i)));
+  }
+  std::vector<const void*> freedBlocks;
+  {
+    TListRegions list(Ard.AsFaction());
+    list.MakeMissing(6);
+    TGroup* stack = &World.AddStack(Ard, 1, 1000201);
+    for (int32_t i = 0; i < list.Count(); ++i) {
+      TRegion* record = list.Get(i);
+      freedBlocks.push_back(record);
+      record->SetControl(70);
+      record->SetLoyalty(40);
+      record->SetColonialPen(55);
+      record->SetColStatus(3);
+      record->AIThreat = 9;
+      record->SetAirRecoMod(2);
+      record->SetEntrenchPts(5);
+      record->Besieged = true;
+      record->DisplayNameCache = "a name long enough to be kept apart from the record";
+      record->DisplayNameWidth = 120;
+      record->Groups.push_back(stack);
+      record->Neighbors.push_back(record);
+      record->AssetsProdCache.Money = 12;
+      record->LocalRatio = 1.5;
+      record->ControlCalc = 4;
+      TStructureStruc rec;
+      InitStructureStruc(rec, testing::CityDef, Ard.UID);
+      record->AddStruc(TStructure::Create(&record->Structures, rec));
+    }
+    for (int32_t i = 0; i < list.Count(); ++i) list.Get(i)->Groups.clear();
+  }
+  TListRegions list(Ard.AsFaction());
+  list.MakeMissing(6);
+  ASSERT_EQ(list.Count(), 6);
+  std::vector<const void*> madeBlocks;
+  for (int32_t i = 0; i < list.Count(); ++i) {
+    EXPECT_EQ(valuesOf(*list.Get(i)), fresh[static_cast<size_t>(i)]) << i;
+    EXPECT_EQ(list.Get(i)->GetFaction(), Ard.AsFaction()) << i;
+    madeBlocks.push_back(list.Get(i));
+  }
+  std::sort(madeBlocks.begin(), madeBlocks.end());
+  EXPECT_EQ(std::adjacent_find(madeBlocks.begin(), madeBlocks.end()), madeBlocks.end());
+  if (TRegion::KeepsFreedMemory()) {
+    // The six records just freed give their memory to the six made next.
+    std::sort(freedBlocks.begin(), freedBlocks.end());
+    EXPECT_EQ(madeBlocks, freedBlocks);
+  }
+}
+
+TEST_F(RegionTest, OnlyPlainRecordsShareTheMemoryOfFreedRecords) {
+  if (!TRegion::KeepsFreedMemory()) GTEST_SKIP() << "every record has memory of its own in this build";
+  // A record of a class with a size of its own.
+  class LargerRecord : public TRegion {
+   public:
+    using TRegion::TRegion;
+    int64_t Extra[8] = {};
+  };
+  TListRegions list(Ard.AsFaction());
+  auto plain = std::make_unique<TRegion>(1, &list);
+  const void* plainBlock = plain.get();
+  std::unique_ptr<TRegion> larger = std::make_unique<LargerRecord>(2, &list);
+  const void* largerBlock = larger.get();
+  plain.reset();
+  larger.reset();
+  // The larger record's memory went back to the general allocator: the next
+  // plain record takes the plain one's.
+  const auto next = std::make_unique<TRegion>(3, &list);
+  EXPECT_EQ(static_cast<const void*>(next.get()), plainBlock);
+  EXPECT_NE(static_cast<const void*>(next.get()), largerBlock);
+  EXPECT_EQ(next->UID, 3);
+  EXPECT_EQ(next->Name, "Dunmere");
 }
 
 TEST_F(RegionTest, FetchNeighborsMakesRecordsAroundTheRecordsInUse) {
