@@ -6,7 +6,13 @@
 
 namespace tolk {
 
-bool TGroup::HasOrder(int32_t code) const { return Orders.IndexOf(code) >= 0; }
+// The daily steps ask every stack for several codes, and a stack holds few
+// orders: the list is read in place, and an empty one answers at once.
+bool TGroup::HasOrder(int32_t code) const {
+  for (const int32_t held : Orders)
+    if (held == code) return true;
+  return false;
+}
 
 bool TUnit::HasHaltedSubUnit() const {
   for (int32_t i = 0; i < Count(); ++i)

@@ -274,6 +274,37 @@ TEST_F(StackQueriesTest, OtherValues) {
   EXPECT_EQ(stack_->CountUnitsFitting(9, 3), 0);
 }
 
+// A held order is found wherever it stands in the list, and a stack without
+// orders, or whose last order was taken away, holds none.
+TEST_F(StackQueriesTest, HeldOrdersAreFoundOnlyWhileListed) {
+  const int32_t codes[] = {0, 1, soAssault, soForcedMarch, soMarchTogether, soRiverMove, 40, -1};
+  struct Case {
+    std::vector<int32_t> held;
+    const char* what;
+  };
+  const Case cases[] = {
+      {{}, "no orders"},
+      {{soAssault}, "one order"},
+      {{soRiverMove, soForcedMarch, 0}, "first, middle and last"},
+      {{soMarchTogether, soMarchTogether}, "an order listed twice"},
+  };
+  for (const Case& c : cases) {
+    stack_->Orders.Clear();
+    for (int32_t code : c.held) stack_->Orders.Add(code);
+    for (int32_t code : codes) {
+      bool listed = false;
+      for (int32_t held : c.held) listed = listed || held == code;
+      EXPECT_EQ(stack_->HasOrder(code), listed) << c.what << " " << code;
+    }
+  }
+  stack_->Orders.Clear();
+  stack_->Orders.Add(soAssault);
+  ASSERT_TRUE(stack_->HasOrder(soAssault));
+  ASSERT_TRUE(stack_->Orders.RemoveValue(soAssault));
+  EXPECT_FALSE(stack_->HasOrder(soAssault));
+  EXPECT_FALSE(stack_->HasOrder(0));
+}
+
 TEST_F(StackQueriesTest, NameNumberFromTheLeadingRomanNumeral) {
   struct Case {
     const char* name;
