@@ -217,18 +217,26 @@ size_t CountLineFeeds(std::string_view bytes) {
   return count;
 }
 
-void SplitIntoLines(std::string_view bytes, TextLines& lines) {
-  lines.clear();
-  lines.reserve(CountLineFeeds(bytes) + 1);
+// Hands each line of the bytes to take, without its line feed and a carriage
+// return before it; a last line without a line feed counts, an empty text
+// has no line.
+template <class Take>
+void ForEachLine(std::string_view bytes, Take&& take) {
   size_t start = 0;
   while (start < bytes.size()) {
     const void* found = std::memchr(bytes.data() + start, '\n', bytes.size() - start);
     const size_t end = found ? static_cast<size_t>(static_cast<const char*>(found) - bytes.data()) : bytes.size();
     size_t contentEnd = end;
     if (contentEnd > start && bytes[contentEnd - 1] == '\r') --contentEnd;
-    lines.emplace_back(bytes.substr(start, contentEnd - start));
+    take(bytes.substr(start, contentEnd - start));
     start = end + 1;
   }
+}
+
+void SplitIntoLines(std::string_view bytes, TextLines& lines) {
+  lines.clear();
+  lines.reserve(CountLineFeeds(bytes) + 1);
+  ForEachLine(bytes, [&lines](std::string_view line) { lines.emplace_back(line); });
 }
 
 // Splits the bytes as SplitIntoLines does, into the strings the list holds
@@ -239,12 +247,7 @@ void SplitIntoLines(std::string_view bytes, TextLines& lines) {
 // counted first.
 void SplitIntoKeptLines(std::string_view bytes, TextLines& lines, TextLines& spare) {
   size_t count = 0;
-  size_t start = 0;
-  while (start < bytes.size()) {
-    const void* found = std::memchr(bytes.data() + start, '\n', bytes.size() - start);
-    const size_t end = found ? static_cast<size_t>(static_cast<const char*>(found) - bytes.data()) : bytes.size();
-    size_t contentEnd = end;
-    if (contentEnd > start && bytes[contentEnd - 1] == '\r') --contentEnd;
+  ForEachLine(bytes, [&](std::string_view text) {
     if (count == lines.size()) {
       if (spare.empty()) {
         lines.emplace_back();
@@ -257,9 +260,8 @@ void SplitIntoKeptLines(std::string_view bytes, TextLines& lines, TextLines& spa
     // where an assignment takes the general path of a replacement.
     std::string& line = lines[count++];
     line.clear();
-    line.append(bytes.data() + start, contentEnd - start);
-    start = end + 1;
-  }
+    line.append(text.data(), text.size());
+  });
   while (lines.size() > count) {
     spare.push_back(std::move(lines.back()));
     lines.pop_back();

@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cstddef>
 #include <exception>
-#include <new>
 #include <utility>
 
 #include "core/fields.h"
+#include "core/freed_blocks.h"
 #include "core/log.h"
 #include "core/uids.h"
 #include "map/faction_links.h"
@@ -60,53 +60,23 @@ int32_t ListRegionsIndexOf(const TListRegions& list, int32_t regionUID) {
 
 }  // namespace
 
+namespace {
+
+// The memory of freed records, for the next record made.
+constinit TFreedBlocks freedRecords(sizeof(TRegion));
+
+}  // namespace
+
+void* TRegion::operator new(std::size_t size) { return freedRecords.Take(size); }
+
+void TRegion::operator delete(void* block, std::size_t size) noexcept { freedRecords.Give(block, size); }
+
+bool TRegion::KeepsFreedMemory() { return TFreedBlocks::Keeps; }
+
 // The starting state of a record: no control, no harbour worked out, both
 // supply caches and the display-name cache empty, no colonial claim
 // (status -1, penetration 0), and the production cache marked as not
 // computed. The name is the region's own.
-namespace {
-
-// The memory of freed records, each block holding the next one's address.
-// Blocks are taken back last freed first, so a record is made in memory that
-// was in use a moment ago. The list only grows to the most records alive at
-// once, and everything runs on the main thread.
-struct TFreeRecordBlock {
-  TFreeRecordBlock* Next;
-};
-TFreeRecordBlock* freeRecordBlocks = nullptr;
-
-// Under the address sanitizer every record has memory of its own, so that a
-// record used after it was freed is still reported.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool KeepsFreedRecords = false;
-#else
-constexpr bool KeepsFreedRecords = true;
-#endif
-
-}  // namespace
-
-void* TRegion::operator new(std::size_t size) {
-  if (KeepsFreedRecords && size == sizeof(TRegion) && freeRecordBlocks) {
-    TFreeRecordBlock* block = freeRecordBlocks;
-    freeRecordBlocks = block->Next;
-    return block;
-  }
-  return ::operator new(size);
-}
-
-void TRegion::operator delete(void* block, std::size_t size) noexcept {
-  if (!block) return;
-  if (!KeepsFreedRecords || size != sizeof(TRegion)) {
-    ::operator delete(block, size);
-    return;
-  }
-  static_assert(sizeof(TRegion) >= sizeof(TFreeRecordBlock) && alignof(TRegion) >= alignof(TFreeRecordBlock));
-  auto* freed = ::new (block) TFreeRecordBlock{freeRecordBlocks};
-  freeRecordBlocks = freed;
-}
-
-bool TRegion::KeepsFreedMemory() { return KeepsFreedRecords; }
-
 TRegion::TRegion(int32_t uid, TListRegions* owner) : Owner(owner), Structures(uid, true) {
   UID = uid;
   AssetsProdCache.Money = CacheNotComputed;

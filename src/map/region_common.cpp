@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
-#include <new>
 
 #include "core/fields.h"
+#include "core/freed_blocks.h"
 #include "core/log.h"
 #include "core/save_blocks.h"
 #include "core/uids.h"
@@ -39,50 +39,20 @@ int32_t RecordDetection(TFaction* faction, int32_t regionUID, int32_t medium) {
 
 // ---- TRegionInfos ----
 
-// Nothing is cached or described yet; the colonial status is "unclaimed".
 namespace {
 
-// The memory of freed standing records, each block holding the next one's
-// address, taken back last freed first. The list only grows to the most
-// records alive at once, and everything runs on the main thread.
-struct TFreeInfosBlock {
-  TFreeInfosBlock* Next;
-};
-TFreeInfosBlock* freeInfosBlocks = nullptr;
-
-// Under the address sanitizer every record has memory of its own, so that a
-// record used after it was freed is still reported.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool KeepsFreedInfos = false;
-#else
-constexpr bool KeepsFreedInfos = true;
-#endif
+// The memory of freed records, for the next record made.
+constinit TFreedBlocks freedInfos(sizeof(TRegionInfos));
 
 }  // namespace
 
-void* TRegionInfos::operator new(std::size_t size) {
-  if (KeepsFreedInfos && size == sizeof(TRegionInfos) && freeInfosBlocks) {
-    TFreeInfosBlock* block = freeInfosBlocks;
-    freeInfosBlocks = block->Next;
-    return block;
-  }
-  return ::operator new(size);
-}
+void* TRegionInfos::operator new(std::size_t size) { return freedInfos.Take(size); }
 
-void TRegionInfos::operator delete(void* block, std::size_t size) noexcept {
-  if (!block) return;
-  if (!KeepsFreedInfos || size != sizeof(TRegionInfos)) {
-    ::operator delete(block, size);
-    return;
-  }
-  static_assert(sizeof(TRegionInfos) >= sizeof(TFreeInfosBlock) &&
-                alignof(TRegionInfos) >= alignof(TFreeInfosBlock));
-  auto* freed = ::new (block) TFreeInfosBlock{freeInfosBlocks};
-  freeInfosBlocks = freed;
-}
+void TRegionInfos::operator delete(void* block, std::size_t size) noexcept { freedInfos.Give(block, size); }
 
-bool TRegionInfos::KeepsFreedMemory() { return KeepsFreedInfos; }
+bool TRegionInfos::KeepsFreedMemory() { return TFreedBlocks::Keeps; }
 
+// Nothing is cached or described yet; the colonial status is "unclaimed".
 TRegionInfos::TRegionInfos(TRegionCmn* common) : Common(common) {}
 
 int32_t TRegionInfos::GetDetectLand() {
