@@ -336,6 +336,19 @@ void AppendShortTagLine(std::string& text, size_t indent, std::string_view openi
 
 // The longest number line: its indentation, "-2147483648" and the line end.
 constexpr size_t LongestIntLine = ShortIndent + 11 + 2;
+
+// Writes a number line (indentation, number, line end) at out and answers
+// the byte after it. A number of one digit, as most of a block's flags and
+// counts are, is written without the call.
+char* PutIntLine(char* out, size_t indent, int32_t value) {
+  out = PutIndent(out, indent);
+  if (static_cast<uint32_t>(value) < 10)
+    *out++ = static_cast<char>('0' + value);
+  else
+    out = PutDecimal(out, value);
+  return PutLineEnd(out);
+}
+
 // The longest line of a short text or tag.
 constexpr size_t LongestShortLine = ShortIndent + ShortBody + 6;
 
@@ -365,7 +378,17 @@ class LineStage {
     *out++ = '}';
     end_ = PutLineEnd(out);
   }
-  void Int(int32_t value) { end_ = PutLineEnd(PutDecimal(PutIndent(Room(LongestIntLine), indent_), value)); }
+  // A run of number lines: room is made once for as many lines as the
+  // buffer holds, rather than asked for each line.
+  void Ints(std::span<const int32_t> values) {
+    constexpr size_t LinesAtOnce = sizeof buffer_ / LongestIntLine;
+    for (size_t i = 0; i < values.size();) {
+      const size_t runEnd = std::min(values.size(), i + LinesAtOnce);
+      char* out = Room((runEnd - i) * LongestIntLine);
+      for (; i < runEnd; ++i) out = PutIntLine(out, indent_, values[i]);
+      end_ = out;
+    }
+  }
   // A body of at most ShortBody bytes, written as it stands.
   void Line(std::string_view body) {
     char* out = PutIndent(Room(LongestShortLine), indent_);
@@ -464,7 +487,7 @@ void TBlockWriter::WriteHead(std::string_view tag, std::span<const int32_t> numb
   }
   LineStage stage(*text_, indent_);
   stage.Tag("{", tag);
-  for (const int32_t value : numbers) stage.Int(value);
+  stage.Ints(numbers);
   for (const std::string_view text : texts) {
     if (text.empty()) {
       stage.Line(emptyAsLine ? std::string_view() : BlockNullText);
@@ -513,7 +536,7 @@ void TBlockWriter::Ints(std::span<const int32_t> values) {
   for (size_t i = 0; i < values.size();) {
     const size_t batchEnd = std::min(values.size(), i + Batch);
     char* out = buffer;
-    for (; i < batchEnd; ++i) out = PutLineEnd(PutDecimal(PutIndent(out, indent_), values[i]));
+    for (; i < batchEnd; ++i) out = PutIntLine(out, indent_, values[i]);
     text_->append(buffer, static_cast<size_t>(out - buffer));
   }
 }
