@@ -809,7 +809,8 @@ struct TNumberIndent {
 // checked against the indentation of the line before, or else passed over
 // eight at a time while eight bytes are there, and the bytes one at a time
 // stop at that "\n" at the latest.
-inline const char* ReadHeldNumberLine(const char* at, const char* limit, int32_t& value, TNumberIndent& indent) {
+[[gnu::always_inline]] inline const char* ReadHeldNumberLine(const char* at, const char* limit, int32_t& value,
+                                                             TNumberIndent& indent) {
   constexpr uint64_t Blanks = 0x2020202020202020ULL;
   uint64_t word = 0;
   // The byte after the indentation is inside the line: the blanks before it
@@ -827,6 +828,17 @@ inline const char* ReadHeldNumberLine(const char* at, const char* limit, int32_t
   }
   const bool negative = *at == '-';
   if (negative) ++at;
+  // Most number lines of a block hold one digit: a digit, then "\r\n" or
+  // "\n", is read at once. The byte after a digit, and after a "\r" the one
+  // after that, come before the line's "\n" at the latest, so they may be read.
+  const unsigned first = static_cast<unsigned>(static_cast<unsigned char>(*at)) - '0';
+  if (first <= 9) {
+    const char* const after = at[1] == '\r' ? at + 2 : at + 1;
+    if (*after == '\n') {
+      value = negative ? -static_cast<int32_t>(first) : static_cast<int32_t>(first);
+      return after + 1;
+    }
+  }
   const char* const digits = at;
   uint32_t result = 0;
   for (unsigned digit; (digit = static_cast<unsigned>(static_cast<unsigned char>(*at)) - '0') <= 9; ++at)
