@@ -530,15 +530,9 @@ void TBlockWriter::Ints(std::span<const int32_t> values) {
     return;
   }
   // A block's numbers come in runs of a few dozen: a run's lines are made in
-  // a buffer and added to the text a batch at a time.
-  constexpr size_t Batch = 16;
-  char buffer[Batch * LongestIntLine];
-  for (size_t i = 0; i < values.size();) {
-    const size_t batchEnd = std::min(values.size(), i + Batch);
-    char* out = buffer;
-    for (; i < batchEnd; ++i) out = PutIntLine(out, indent_, values[i]);
-    text_->append(buffer, static_cast<size_t>(out - buffer));
-  }
+  // a stage and added to the text a buffer at a time.
+  LineStage stage(*text_, indent_);
+  stage.Ints(values);
 }
 
 void TBlockWriter::Text(std::string_view text) {
