@@ -635,9 +635,13 @@ void TFaction::ReadNestedBlocks(const BlockLines& lines, size_t from) {
       group->Loading = 0;
     }
   }
+  // A copy read for orders gives the intake what the player set, and its stacks are freed once their units are
+  // placed: their power is never asked, so it is not worked out again here (the refresh above worked it out, with
+  // the same elements). Their command points and need are, for a stack the player made takes its label from them.
+  const bool powerAsked = !RequestMode;
   for (const auto& group : stacks_) {
     CalcStackCommands(*group);
-    CalcStackPower(*group);
+    if (powerAsked) CalcStackPower(*group);
     group->ResetCaches();
   }
 
