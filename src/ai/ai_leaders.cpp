@@ -12,6 +12,7 @@
 
 #include "ai/ai_agendas.h"
 #include "ai/ai_engine.h"
+#include "ai/ai_region_reach.h"
 #include "core/int_lists.h"
 #include "core/log.h"
 #include "core/random.h"
@@ -270,7 +271,10 @@ bool TAIEngine::CheckLeaders(TFaction& faction, TArea& theatre) {
     // 3. Find phase: the activated leaders first, then the others.
     const int32_t radii[] = {LeaderFindRadius1, LeaderFindRadius2, LeaderFindRadius3 + (AIExtendTime ? 2 : 0)};
     // A stack is asked whether it stands within reach and whether it was set aside once per free leader and
-    // radius: both are answered from sets rather than by walking lists.
+    // radius: both are answered from sets rather than by walking lists, the regions within reach from marks kept
+    // from one radius and leader to the next.
+    TIntList around;
+    TRegionReach reachable;
     for (int pass = 0; pass < 2; ++pass) {
       std::unordered_set<int32_t> excluded;
       const std::vector<int32_t> walk(FreeLeaders.rbegin(), FreeLeaders.rend());
@@ -284,13 +288,13 @@ bool TAIEngine::CheckLeaders(TFaction& faction, TArea& theatre) {
           if (done) break;
           PhaseContext = std::string("\n\r") + "_CLD_ Find Phase " + std::to_string(radius) + " " + std::to_string(l->UID) + " " +
                          l->GetName();
-          TIntList around;
+          around.Clear();
           if (RegionDefs) RegionDefs->GetRegionsList(l->StartSubSpace, around, radius, true, nullptr);
-          const std::unordered_set<int32_t> reachable(around.begin(), around.end());
+          reachable.Mark(around);
           TGroup* best = nullptr;
           int32_t bestAffinity = 0;
           for (TGroup* c : faction.Groups()) {
-            if (!c || c == l || c->GetKind() != LandKind || !reachable.contains(c->StartSubSpace)) continue;
+            if (!c || c == l || c->GetKind() != LandKind || !reachable.Contains(c->StartSubSpace)) continue;
             if (excluded.contains(c->UID)) continue;
             if (c->GetPower() == 0 || c->IsLeadersOnly() || (c->Count() == 1 && c->IsAllSupport())) continue;
             const int32_t a = GetLeaderAffinity(*l, *c);

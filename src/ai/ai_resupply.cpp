@@ -5,13 +5,13 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "ai/ai_agendas.h"
 #include "ai/ai_engine.h"
 #include "ai/ai_faction_guide.h"
+#include "ai/ai_idle_merges.h"
 #include "core/dates.h"
 #include "core/int_lists.h"
 #include "core/log.h"
@@ -304,44 +304,34 @@ void TAIEngine::ListIdleStacksToGather(TFaction& faction, TArea& theatre, int32_
 
 void TAIEngine::MergeIdleStacks(std::vector<TGroup*>& idle) {
   auto mergeable = [](const TGroup& stack) { return HoldsUnitWithElements(stack) && !IsNavalLeaderStack(stack); };
-  // Whether each stack can merge is asked once, not for every pair the search tries. A merge changes the units of
-  // the two stacks it joins only (the refreshes and the relinking of headquarters it brings touch other stacks'
-  // links, never their units): the stack merged leaves the list and the one that took it is asked again.
+  // Whether each stack can merge, and its region, are asked once, not for every pair the search tries. A merge
+  // changes the units of the two stacks it joins only (the refreshes and the relinking of headquarters it brings
+  // touch other stacks' links, never their units nor where they stand): the stack merged leaves the list and the one
+  // that took it is asked again.
+  std::vector<int32_t> regions(idle.size());
   std::vector<char> canMerge(idle.size());
-  for (size_t i = 0; i < idle.size(); ++i) canMerge[i] = mergeable(*idle[i]) ? 1 : 0;
-  // Per region, the last and the one but last position of a stack that can merge (-1: none).
-  std::unordered_map<int32_t, std::pair<int32_t, int32_t>> lastTwo;
+  for (size_t i = 0; i < idle.size(); ++i) {
+    regions[i] = idle[i]->StartSubSpace;
+    canMerge[i] = mergeable(*idle[i]) ? 1 : 0;
+  }
+  // The pass merges the pair met first when walking the list from its end, each stack against every other from the
+  // end: the last stack that shares its region with another that can merge, taking the last of those others.
+  TIdleMergePairs pairs(regions, canMerge);
   // The stack that takes the stacks of a region one after the other is refreshed once they have all joined, where
   // their units leave its commander in command.
   TGroup::TMergeRun run;
-  for (;;) {
-    // The pass merges the pair met first when walking the list from its end, each stack against every other from
-    // the end: the last stack that shares its region with another that can merge (no later stack of that region
-    // can, or it would have been met first), taking the last of those others. One walk finds it: the first two
-    // positions met in a region are its last two.
-    lastTwo.clear();
-    int32_t a = -1, b = -1;
-    for (int32_t i = static_cast<int32_t>(idle.size()) - 1; i >= 0; --i) {
-      if (!canMerge[static_cast<size_t>(i)]) continue;
-      const auto [kept, first] = lastTwo.try_emplace(idle[static_cast<size_t>(i)]->StartSubSpace, i, -1);
-      if (first || kept->second.second != -1) continue;
-      kept->second.second = i;
-      if (kept->second.first > a) {
-        a = kept->second.first;
-        b = i;
-      }
-    }
-    if (a < 0) break;
-    TGroup* into = idle[static_cast<size_t>(a)];
-    TGroup* other = idle[static_cast<size_t>(b)];
+  size_t a = 0, b = 0;
+  while (pairs.Next(a, b)) {
+    TGroup* into = idle[a];
+    TGroup* other = idle[b];
     PhaseContext = "Merge " + ResupplyStackText(*other) + " into " + ResupplyStackText(*into);
     // The merged stack leaves the list before its faction may free it, so that no pointer to it is read again.
-    idle.erase(idle.begin() + b);
-    canMerge.erase(canMerge.begin() + b);
+    idle[b] = nullptr;
     into->AddGroup(other, true, false, &run);
-    canMerge[static_cast<size_t>(b < a ? a - 1 : a)] = mergeable(*into) ? 1 : 0;
+    if (!mergeable(*into)) pairs.IntoStopsMerging();
   }
   run.Finish();
+  std::erase(idle, nullptr);
   if (TRegionCmns* commons = ResupplyCommons(*this))
     for (TGroup* stack : idle) commons->Update(stack->StartSubSpace, GatherCommonsRefresh);
 }
