@@ -141,6 +141,8 @@ class TurnCloser {
     faction.ClearRemplCostCache();
     faction.NormalizeForcePools();
     faction.BreakAllCombinations();
+    // Nothing below renames the faction: the head of its stacks' traces is made once.
+    const std::string traceHead = "Updating|" + faction.GetFactionName() + '|';
     for (int32_t g = faction.GroupCount() - 1; g >= 0; --g) {
       TGroup* stack = faction.GetGroup(g);
       if (!stack) continue;
@@ -152,9 +154,7 @@ class TurnCloser {
         }
         continue;
       }
-      progress_.assign("Updating|");
-      progress_ += faction.GetFactionName();
-      progress_ += '|';
+      progress_.assign(traceHead);
       progress_ += stack->Name;
       ResetStack(faction, *stack);
     }
@@ -198,28 +198,29 @@ class TurnCloser {
     for (int32_t u = 0; u < stack.Count(); ++u) {
       TUnit* unit = stack.GetUnit(u);
       if (!unit) continue;
-      // The unit's trace follows the last one written, whatever it was; each trace below is written over the
-      // storage the texts already have.
-      std::string& unitProgress = unitProgress_;
-      unitProgress.assign(progress_);
-      unitProgress += '|';
-      AppendNumber(unitProgress, unit->UID);
-      unitProgress += unit->Name;
-      progress_.assign(unitProgress);
+      // The unit's trace follows the last one written, whatever it was, and each trace below follows the unit's:
+      // the trace is written in place, its tail cut back to the unit's own part, rather than copied whole, since
+      // it grows with every unit of the stack.
+      progress_ += '|';
+      AppendNumber(progress_, unit->UID);
+      progress_ += unit->Name;
+      const size_t unitTraceLength = progress_.size();
       unit->GarrisonRegion = stack.InStructure != 0 && garrisoned ? regionUID : -1;
-      progress_.assign(unitProgress);
       progress_ += "|CleanupIfCombined";
       unit->CheckCombiConsistency();
       unit->BattleTarget = -1;
+      // The elements' maxima are worked out through one scope for the unit, after its combination was checked:
+      // holding an element at its maximum changes nothing a maximum reads.
+      TMaxCohesionScope maxCohesion;
       for (int32_t s = 0; s < unit->Count(); ++s) {
         TSubUnit* subUnit = unit->GetSubUnit(s);
         if (!subUnit) continue;
-        progress_.assign(unitProgress);
+        progress_.resize(unitTraceLength);
         progress_ += '|';
         AppendNumber(progress_, subUnit->UID);
         progress_ += subUnit->Name;
         progress_ += "|CheckingMaxCohesion";
-        subUnit->SetCohesion(std::min(subUnit->GetCohesion(), subUnit->MaxCohesion()));
+        subUnit->SetCohesion(std::min(subUnit->GetCohesion(), subUnit->MaxCohesionIn(maxCohesion)));
         const TModel* model = subUnit->GetModel();
         subUnit->AirMissions = model ? model->AirMissionNb : 0;
       }
@@ -243,12 +244,12 @@ class TurnCloser {
     // Moving, damaging and removing stacks changes no war state: each pair's
     // is found once for the faction's stacks (the ring regions' owners).
     TWarStateScope warStates;
+    // Nothing below renames the faction: the head of its stacks' traces is made once.
+    const std::string traceHead = "Locked Groups " + faction.GetFactionName() + ' ';
     for (int32_t g = faction.GroupCount() - 1; g >= 0; --g) {
       TGroup* stack = faction.GetGroup(g);
       if (!stack) continue;
-      progress_.assign("Locked Groups ");
-      progress_ += faction.GetFactionName();
-      progress_ += ' ';
+      progress_.assign(traceHead);
       AppendNumber(progress_, stack->UID);
       progress_ += ' ';
       progress_ += stack->Name;
@@ -368,7 +369,6 @@ class TurnCloser {
 
   TGameSim& sim_;
   std::string& progress_;
-  std::string unitProgress_;  // the trace of the unit under way, kept for its storage
 };
 
 }  // namespace

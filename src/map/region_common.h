@@ -286,6 +286,10 @@ struct TDetectionMemo {
   // kept). A kept level also takes each record's air reconnaissance and each standing's detection as they stood,
   // which a pass that writes blocks never changes.
   std::vector<int32_t> Levels;
+  // The land and sea detection of each kept region's standing, index = region UID x 2 + (1 for the sea), the value
+  // + 1 (0: not asked yet). A standing works its detection out once and keeps it until it is rebuilt, which the
+  // pass never does: the neighbours of every region asked take it from here instead of from the standing.
+  std::vector<int32_t> Raw;
 };
 
 // The shared records of all regions, index = region UID. Owns its records.

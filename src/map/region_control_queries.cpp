@@ -236,12 +236,14 @@ bool TRegionCmns::IsUncolonized(int32_t regionUID) const {
 namespace {
 
 // The raw detection of the faction in the region; record is the faction's
-// record of the region, made when it had none (nullptr when none could be).
+// record of the region, made when it had none (nullptr when none could be),
+// and infos, when asked for, the faction's standing read (nullptr when none).
 int32_t RawDetectionOf(const TRegionCmns& commons, int32_t regionUID, TFaction& faction, int32_t medium,
-                       TRegion*& record) {
+                       TRegion*& record, TRegionInfos** infos = nullptr) {
   TListRegions* records = map_links::FactionRegions(faction);
   record = records ? records->Fetch(regionUID, true) : nullptr;
   TRegionInfos* info = commons.GetRegionInfos(regionUID, &faction);
+  if (infos) *infos = info;
   if (!info) return 0;
   if (medium == DetectLand) return info->GetDetectLand();
   if (medium == DetectSea) return info->GetDetectSea();
@@ -274,34 +276,63 @@ int32_t TRegionCmns::GetDetectionLevel(int32_t regionUID, TFaction& faction, int
   if (memo.Faction != &faction) {
     memo.Regions.assign(memo.Regions.size(), TDetectionMemo::Found{});
     memo.Levels.assign(memo.Levels.size(), 0);
+    memo.Raw.assign(memo.Raw.size(), 0);
     memo.Faction = &faction;
   }
+  // Land and sea detections of kept regions are kept too, each in its own slot.
+  const bool keepsRaw = medium == DetectLand || medium == DetectSea;
+  const size_t side = medium == DetectSea ? 1 : 0;
+  const auto keepRaw = [&](int32_t uid, int32_t value) {
+    const size_t slot = static_cast<size_t>(uid) * 2 + side;
+    if (slot >= memo.Raw.size()) memo.Raw.resize(std::max(slot + 1, static_cast<size_t>(Count()) * 2), 0);
+    memo.Raw[slot] = value + 1;
+  };
   // The raw detection as RawDetectionOf finds it, the record and standing kept once both were found quietly.
   const auto raw = [&](int32_t uid, TRegion*& record) {
     if (uid >= 0 && static_cast<size_t>(uid) < memo.Regions.size() && memo.Regions[static_cast<size_t>(uid)].Record) {
       const TDetectionMemo::Found& found = memo.Regions[static_cast<size_t>(uid)];
       record = found.Record;
-      if (!found.Infos) return 0;
-      if (medium == DetectLand) return found.Infos->GetDetectLand();
-      if (medium == DetectSea) return found.Infos->GetDetectSea();
-      return 0;
+      int32_t value = 0;
+      if (found.Infos && medium == DetectLand) value = found.Infos->GetDetectLand();
+      if (found.Infos && medium == DetectSea) value = found.Infos->GetDetectSea();
+      if (keepsRaw) keepRaw(uid, value);
+      return value;
     }
-    const int32_t value = RawDetectionOf(*this, uid, faction, medium, record);
+    TRegionInfos* infos = nullptr;
+    const int32_t value = RawDetectionOf(*this, uid, faction, medium, record, &infos);
     // Asked quietly: a region without a shared record has reported already, and is not kept.
     if (record && TUIDObjectList::Get(uid)) {
       if (static_cast<size_t>(uid) >= memo.Regions.size())
         memo.Regions.resize(std::max(static_cast<size_t>(uid) + 1, static_cast<size_t>(Count())));
-      memo.Regions[static_cast<size_t>(uid)] = {record, GetRegionInfos(uid, &faction)};
+      // The value was read from this very standing, found as a second look would find it.
+      memo.Regions[static_cast<size_t>(uid)] = {record, infos};
+      if (keepsRaw) keepRaw(uid, value);
     }
     return value;
   };
+  // The kept raw detection + 1 of a region, 0 when none is kept.
+  const auto kept = [&](int32_t uid) {
+    const size_t slot = static_cast<size_t>(uid) * 2 + side;
+    return keepsRaw && uid >= 0 && slot < memo.Raw.size() ? memo.Raw[slot] : 0;
+  };
   TRegion* record = nullptr;
-  int32_t detection = raw(regionUID, record);
+  int32_t detection = 0;
+  if (const int32_t own = kept(regionUID); own > 0) {
+    detection = own - 1;
+    record = memo.Regions[static_cast<size_t>(regionUID)].Record;
+  } else {
+    detection = raw(regionUID, record);
+  }
   const TRegionDef* def = RegionDefs ? RegionDefs->Get(regionUID) : nullptr;
   if (!def) return detection;
   for (int32_t l = 0; l < def->Links.Count(); ++l) {
-    TRegion* linked = nullptr;
-    detection = std::max(detection, raw(def->Links.Get(l)->RegionUID, linked) - 1);
+    const int32_t uid = def->Links.Get(l)->RegionUID;
+    int32_t value = kept(uid) - 1;
+    if (value < 0) {
+      TRegion* linked = nullptr;
+      value = raw(uid, linked);
+    }
+    detection = std::max(detection, value - 1);
   }
   return detection + (record ? record->AirRecoMod : GetAirReconMod(regionUID, &faction));
 }

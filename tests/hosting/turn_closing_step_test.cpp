@@ -3,6 +3,7 @@
 // resources log.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -235,6 +236,43 @@ TEST_F(TurnClosingTest, StacksLoseTheTurnsOrdersAndValues) {
   EXPECT_EQ(stack->OpReserveDestination, -1);
   EXPECT_LE(subUnit->GetCohesion(), subUnit->MaxCohesion());
   EXPECT_EQ(subUnit->AirMissions, subUnit->GetModel()->AirMissionNb);
+}
+
+// Every element is held at most at its own maximum cohesion, a leader at it: the elements of one unit, of
+// several experience levels (whose maxima differ) and above or below their maxima, each end at their own, as the
+// element's maximum asked alone gives it.
+TEST_F(TurnClosingTest, EveryElementIsHeldAtItsOwnMaximumCohesion) {
+  ASSERT_TRUE(loaded_);
+  expGainPtsCoh = 50;
+  struct Element {
+    TSubUnit* subUnit;
+    int32_t before;
+  };
+  std::vector<Element> elements;
+  bool mixedUnit = false;
+  for (TGroup* stack : ardenia_->Groups())
+    for (int32_t u = 0; u < stack->Count(); ++u) {
+      TUnit& unit = *stack->GetUnit(u);
+      std::vector<int32_t> maxima;
+      for (int32_t s = 0; s < unit.Count(); ++s) {
+        TSubUnit* subUnit = unit.GetSubUnit(s);
+        subUnit->ExpLevel = static_cast<int32_t>(elements.size() % 3);
+        const int32_t max = subUnit->MaxCohesion();
+        maxima.push_back(max);
+        // Above the maximum, or half of it.
+        subUnit->SetCohesion(elements.size() % 2 == 0 ? max + 40 : max / 2);
+        elements.push_back({subUnit, subUnit->GetCohesion()});
+      }
+      for (const int32_t max : maxima) mixedUnit = mixedUnit || max != maxima.front();
+    }
+  ASSERT_GE(elements.size(), 4u);
+  ASSERT_TRUE(mixedUnit) << "some unit of Ardenia holds elements of different maxima";
+  ASSERT_TRUE(Close());
+  for (const Element& element : elements) {
+    const int32_t max = element.subUnit->MaxCohesion();
+    EXPECT_EQ(element.subUnit->GetCohesion(), element.subUnit->IsLeader() ? max : std::min(element.before, max))
+        << element.subUnit->UID;
+  }
 }
 
 TEST_F(TurnClosingTest, TheResourcesLogGetsABlockPerFactionEachTurn) {

@@ -195,6 +195,37 @@ TEST_F(RegionControlTest, DetectionKeptForAPassAnswersAsThePlainQuestion) {
             Commons().GetDetectionLevel(RegionControlVpField, red_->AsFaction(), DetectLand));
 }
 
+// A memo keeps each region's land and sea detection apart, for the neighbours of every region asked after: asked
+// sea then land, region after region and twice over, every answer is the plain question's; a memo handed to
+// another faction and back reads the standings again as they stand then.
+TEST_F(RegionControlTest, DetectionKeptByMediumAnswersAsThePlainQuestion) {
+  const int32_t regions = Commons().Count();
+  for (int32_t region = 0; region < regions; ++region) Standing(*red_, region, 0, 0);
+  const int32_t landSea[][2] = {{0, 5}, {4, 0}, {2, 2}, {0, 0}, {7, 1}};
+  const auto setDetections = [&](int32_t shift) {
+    for (int32_t region = 0; region < regions; ++region)
+      for (const auto& infos : Commons().Get(region)->Infos) {
+        infos->DetectLandCache = landSea[(region + shift) % 5][0];
+        infos->DetectSeaCache = landSea[(region + shift) % 5][1];
+      }
+  };
+  const auto expectPlain = [&](TDetectionMemo& memo, const char* when) {
+    for (int32_t region = 0; region < regions; ++region)
+      for (const int32_t medium : {DetectSea, DetectLand})
+        EXPECT_EQ(Commons().GetDetectionLevel(region, *red_->AsFaction(), medium, memo),
+                  Commons().GetDetectionLevel(region, red_->AsFaction(), medium))
+            << when << " " << region << " " << medium;
+  };
+  setDetections(0);
+  TDetectionMemo memo;
+  expectPlain(memo, "found");
+  expectPlain(memo, "kept");
+  ASSERT_FALSE(memo.Raw.empty());
+  setDetections(2);
+  Commons().GetDetectionLevel(RegionControlVpField, *green_->AsFaction(), DetectLand, memo);
+  expectPlain(memo, "handed back");
+}
+
 // The whole level kept for a region answers as the plain question, asked again and again, for each medium and for
 // a faction with standing and one whose records the pass makes; handing the memo to another faction drops the
 // levels of the first. A region outside the table, whose question reports, is never kept: each ask reports again.
