@@ -687,7 +687,7 @@ namespace {
 // tag of four to eight bytes, as the tags of the blocks read most often
 // are, is compared as its first four bytes and its last four, which
 // together cover it, without a call.
-inline bool HoldsTagAt(std::string_view text, size_t at, std::string_view tag) {
+[[gnu::always_inline]] inline bool HoldsTagAt(std::string_view text, size_t at, std::string_view tag) {
   const size_t size = tag.size();
   const char* const held = text.data() + at;
   if (size >= 4 && size <= 8) {
@@ -1112,14 +1112,15 @@ namespace {
 enum class TagLine { Other, Start, End };
 
 // The text of a tag line, trimmed ("{Tag}" or "{/Tag}"); empty for any other
-// line.
-std::string_view TagLineText(std::string_view line) {
+// line. Made inline in the pass over tag lines, which asks it of each.
+[[gnu::always_inline]] inline std::string_view TagLineText(std::string_view line) {
   const std::string_view text = TrimmedLineView(line);
   if (text.empty() || text.front() != '{' || text.back() != '}') return {};
   return text;
 }
 
-TagLine ClassifyTagText(std::string_view text, std::string_view tag) {
+// Made inline in each pass over tag lines: it is asked for every tag of every tag line the pass meets.
+[[gnu::always_inline]] inline TagLine ClassifyTagText(std::string_view text, std::string_view tag) {
   if (text.size() == tag.size() + 2 && HoldsTagAt(text, 1, tag)) return TagLine::Start;
   if (text.size() == tag.size() + 3 && text[1] == '/' && HoldsTagAt(text, 2, tag)) return TagLine::End;
   return TagLine::Other;
@@ -1183,8 +1184,8 @@ void ScanNestedBlocks(const BlockLines& lines, std::span<const std::string_view>
     return;
   }
   if (keep) keep->Cover(lines, from, last);
-  lines.ForEachTagCandidate(from, last, [&lines, tags, scans, &found, keep](size_t i) {
-    const std::string_view text = TagLineText(lines.Untrimmed(i));
+  lines.ForEachTagCandidate(from, last, [tags, scans, &found, keep](size_t i, std::string_view held) {
+    const std::string_view text = TagLineText(held);
     if (text.empty()) return;
     if (keep) keep->Add(i, text);
     FollowTagLine(i, text, tags, scans, found);
