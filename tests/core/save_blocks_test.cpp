@@ -1084,12 +1084,14 @@ TEST(FileText, NumberLinesOfChangingIndentationReadAsFromAListOfTheLines) {
 // indentation of the line before, and are read in runs, a line at a time
 // from its first sixteen bytes: runs at every indentation, broken by lines
 // that only look like such a line (a byte either side of the digits, a blank
-// more or less, a tab, a lone "\r", a longer number) and ending at every
-// distance from the end line, read in portions of every size, give what the
-// same lines in a list give, and each stop at the same line.
+// more or less, a tab, a lone "\r") or by numbers of every length, and
+// ending at every distance from the end line, read in portions of every
+// size, give what the same lines in a list give, and each stop at the same line.
 TEST(FileText, RunsOfOneDigitLinesReadAsFromAListOfTheLines) {
   const std::string breaks[] = {":", "/", "-:", "-/", "--1", "-", "12", "-12", "1234567", "5\r",
-                                "x", "NULL", "+5", "5 5", "05"};
+                                "x", "NULL", "+5", "5 5", "05", "1:", "12/4567", "-1234:678", "123456789",
+                                "-123456789", "1234567890", "-000000012", "2147483647", "987654", "-98765",
+                                "4321", "-432", "99999999", "-10000000", "5-", "1234 "};
   const int32_t runSizes[] = {1, 3, 17};
   for (size_t indent = 0; indent <= 16; ++indent)
     for (const char* end : {"\n", "\r\n"}) {
