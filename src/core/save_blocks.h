@@ -81,12 +81,12 @@ class BlockLines {
   }
 
   // Calls take(i, line), in order, for each line i from `from` to before `to`
-  // that may be a tag line, with the line as held (Untrimmed(i)): a line that,
-  // as held, ends with "}" or a blank (a line such as "{Tag}  "); an empty
-  // line may not. Of the lines of a text, only
-  // those holding a "{" are taken, as every tag line does: the text is
-  // searched for that byte, and most lines (numbers and names) are passed
-  // over by the search without being looked at one by one.
+  // that may be a tag line, with the line as held (Untrimmed(i)): a line
+  // that, as held, ends with "}" or a blank (a line such as "{Tag}  "); an
+  // empty line may not. Of the lines of a text, only those holding a "{" are
+  // taken, as every tag line does: the text is searched for that byte, and
+  // most lines (numbers and names) are passed over by the search without
+  // being looked at one by one.
   template <typename Take>
   void ForEachTagCandidate(size_t from, size_t to, Take&& take) const {
     const auto endsTagLike = [](unsigned char last) { return last == '}' || last <= 32; };
