@@ -687,7 +687,7 @@ namespace {
 // tag of four to eight bytes, as the tags of the blocks read most often
 // are, is compared as its first four bytes and its last four, which
 // together cover it, without a call.
-inline bool HoldsTagAt(std::string_view text, size_t at, std::string_view tag) {
+[[gnu::always_inline]] inline bool HoldsTagAt(std::string_view text, size_t at, std::string_view tag) {
   const size_t size = tag.size();
   const char* const held = text.data() + at;
   if (size >= 4 && size <= 8) {
@@ -792,7 +792,85 @@ bool ReadNumberLine(std::string_view line, int32_t& value) {
 struct TNumberIndent {
   size_t blanks = 0;  // 0: no indentation to check
   uint64_t mask = 0;
+  size_t last = 0;  // the count of blanks the line read last began with
 };
+
+#if defined(__SSE2__)
+// The number lines of one digit, with or without a "-", at one indentation
+// of blanks and ended by "\r\n", the lines most blocks are made of, each
+// checked whole in one look at sixteen bytes: the bytes less those the line
+// would hold with a 0 for its digit must be 0, but for the digit's, which
+// may be up to 9, and for those after the line, which may be anything.
+class TDigitLines {
+ public:
+  static constexpr size_t MostBlanks = 12;  // the line with its "-" and line end fits in sixteen bytes
+
+  // Set for lines of `blanks` blanks; off when that is more than MostBlanks.
+  void Set(size_t blanks) {
+    blanks_ = blanks;
+    on_ = blanks <= MostBlanks;
+    if (!on_) return;
+    const size_t from = Room - blanks;
+    plain_ = _mm_loadu_si128(reinterpret_cast<const __m128i*>(PlainBytes + from));
+    plainMost_ = _mm_loadu_si128(reinterpret_cast<const __m128i*>(PlainMost + from));
+    negative_ = _mm_loadu_si128(reinterpret_cast<const __m128i*>(NegativeBytes + from));
+    negativeMost_ = _mm_loadu_si128(reinterpret_cast<const __m128i*>(NegativeMost + from));
+  }
+  // Whether it was set for lines of `blanks` blanks last.
+  bool SetFor(size_t blanks) const { return blanks_ == blanks; }
+
+  // Reads the lines of this form from `at` on, one after the other, while
+  // fewer than `count` were read and sixteen bytes from the line's first lie
+  // before `readable`, calling store(i, value) for each with i counted on
+  // from `read`; at is left at the first line not read. Answers the count read then.
+  template <typename Store>
+  [[gnu::always_inline]] size_t ReadRun(const char*& at, const char* readable, size_t read, size_t count,
+                                        Store& store) const {
+    if (!on_ || readable - at < 16) return read;
+    const char* const last = readable - 16;  // the last first byte of a line looked at
+    const char* next = at;
+    const size_t blanks = blanks_;
+    while (read < count && next <= last) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(next));
+      int32_t value;
+      if (Fits(_mm_sub_epi8(bytes, plain_), plainMost_)) {
+        value = static_cast<int32_t>(static_cast<unsigned char>(next[blanks])) - '0';
+        next += blanks + 3;
+      } else if (Fits(_mm_sub_epi8(bytes, negative_), negativeMost_)) {
+        value = '0' - static_cast<int32_t>(static_cast<unsigned char>(next[blanks + 1]));
+        next += blanks + 4;
+      } else {
+        break;
+      }
+      store(read++, value);
+    }
+    at = next;
+    return read;
+  }
+
+ private:
+  static constexpr size_t Room = 16;
+  // Each pattern, read from Room - blanks on: the blanks, the line with a 0
+  // for its digit, and bytes of no matter; and how far each byte may be above it.
+  static constexpr char PlainBytes[32] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                          ' ', ' ', ' ', ' ', ' ', '0', '\r', '\n'};
+  static constexpr char NegativeBytes[32] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                             ' ', ' ', ' ', ' ', ' ', '-', '0', '\r', '\n'};
+  static constexpr unsigned char PlainMost[32] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                                  9, 0, 0, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
+  static constexpr unsigned char NegativeMost[32] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                                     0, 9, 0, 0, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
+
+  // Whether every byte of the difference is at most the byte of most.
+  static bool Fits(__m128i difference, __m128i most) {
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(difference, most), difference)) == 0xFFFF;
+  }
+
+  __m128i plain_{}, plainMost_{}, negative_{}, negativeMost_{};
+  size_t blanks_ = SIZE_MAX;  // not set
+  bool on_ = false;
+};
+#endif
 
 // The number line of a file's text that starts at `at`, read from its bytes
 // when it has the form a block writer gives it: blanks, an optional "-", one
@@ -812,11 +890,13 @@ struct TNumberIndent {
   if (std::endian::native == std::endian::little && indent.blanks != 0 && limit - at >= 8 &&
       (std::memcpy(&word, at, 8), ((word ^ Blanks) & indent.mask) == 0) && at[indent.blanks] != ' ') {
     at += indent.blanks;
+    indent.last = indent.blanks;
   } else {
     const char* const first = at;
     at = PastBlankWords(at, limit);
     while (*at == ' ') ++at;
     const auto blanks = static_cast<size_t>(at - first);
+    indent.last = blanks;
     indent.blanks = blanks <= 8 ? blanks : 0;
     indent.mask = blanks >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * blanks)) - 1;
   }
@@ -871,13 +951,33 @@ size_t ReadNumberLines(const BlockLines& lines, size_t& pos, size_t end, size_t 
   // The line the reading stops before, at the latest: the end line, or the line after the last field's.
   const size_t stop = std::min(end, pos + count);
   TNumberIndent indent;
+#if defined(__SSE2__)
+  // The bytes that may be read sixteen at a time: those before the end
+  // line's own end (the end of a last line without one is the text's end).
+  const char* const readable = text + (starts[end + 1] - 1);
+  TDigitLines digits;
+#endif
+  // The fields' count once the reading reaches the stop line.
+  const size_t fields = read + (stop - line);
   while (line < stop) {
+#if defined(__SSE2__)
+    // After a line of the usual form, the next are most often digits at the same indentation.
+    const size_t before = read;
+    read = digits.ReadRun(at, readable, read, fields, store);
+    line += read - before;
+    if (line >= stop) break;
+#endif
     int32_t value = 0;
     const char* next = ReadHeldNumberLine(at, limit, value, indent);
     if (!next) {
       if (!ReadNumberLine(lines.Untrimmed(line), value)) break;
       next = text + starts[line + 1];
     }
+#if defined(__SSE2__)
+    else if (!digits.SetFor(indent.last)) {
+      digits.Set(indent.last);
+    }
+#endif
     store(read++, value);
     ++line;
     at = next;
@@ -1012,14 +1112,15 @@ namespace {
 enum class TagLine { Other, Start, End };
 
 // The text of a tag line, trimmed ("{Tag}" or "{/Tag}"); empty for any other
-// line.
-std::string_view TagLineText(std::string_view line) {
+// line. Made inline in the pass over tag lines, which asks it of each.
+[[gnu::always_inline]] inline std::string_view TagLineText(std::string_view line) {
   const std::string_view text = TrimmedLineView(line);
   if (text.empty() || text.front() != '{' || text.back() != '}') return {};
   return text;
 }
 
-TagLine ClassifyTagText(std::string_view text, std::string_view tag) {
+// Made inline in each pass over tag lines: it is asked for every tag of every tag line the pass meets.
+[[gnu::always_inline]] inline TagLine ClassifyTagText(std::string_view text, std::string_view tag) {
   if (text.size() == tag.size() + 2 && HoldsTagAt(text, 1, tag)) return TagLine::Start;
   if (text.size() == tag.size() + 3 && text[1] == '/' && HoldsTagAt(text, 2, tag)) return TagLine::End;
   return TagLine::Other;
@@ -1083,8 +1184,8 @@ void ScanNestedBlocks(const BlockLines& lines, std::span<const std::string_view>
     return;
   }
   if (keep) keep->Cover(lines, from, last);
-  lines.ForEachTagCandidate(from, last, [&lines, tags, scans, &found, keep](size_t i) {
-    const std::string_view text = TagLineText(lines.Untrimmed(i));
+  lines.ForEachTagCandidate(from, last, [tags, scans, &found, keep](size_t i, std::string_view held) {
+    const std::string_view text = TagLineText(held);
     if (text.empty()) return;
     if (keep) keep->Add(i, text);
     FollowTagLine(i, text, tags, scans, found);

@@ -80,19 +80,20 @@ class BlockLines {
     return std::string_view(line, length);
   }
 
-  // Calls take(i), in order, for each line i from `from` to before `to` that
-  // may be a tag line: a line that, as held, ends with "}" or a blank (a line
-  // such as "{Tag}  "); an empty line may not. Of the lines of a text, only
-  // those holding a "{" are taken, as every tag line does: the text is
-  // searched for that byte, and most lines (numbers and names) are passed
-  // over by the search without being looked at one by one.
+  // Calls take(i, line), in order, for each line i from `from` to before `to`
+  // that may be a tag line, with the line as held (Untrimmed(i)): a line
+  // that, as held, ends with "}" or a blank (a line such as "{Tag}  "); an
+  // empty line may not. Of the lines of a text, only those holding a "{" are
+  // taken, as every tag line does: the text is searched for that byte, and
+  // most lines (numbers and names) are passed over by the search without
+  // being looked at one by one.
   template <typename Take>
   void ForEachTagCandidate(size_t from, size_t to, Take&& take) const {
     const auto endsTagLike = [](unsigned char last) { return last == '}' || last <= 32; };
     if (!starts_) {
       const std::string_view* const views = views_;
       for (size_t i = from; i < to; ++i)
-        if (!views[i].empty() && endsTagLike(static_cast<unsigned char>(views[i].back()))) take(i);
+        if (!views[i].empty() && endsTagLike(static_cast<unsigned char>(views[i].back()))) take(i, views[i]);
       return;
     }
     if (from >= to) return;
@@ -111,7 +112,8 @@ class BlockLines {
       const uint32_t start = starts[line];
       uint32_t last = starts[line + 1] - 1;  // the line's "\n", or one past a last line without one
       if (last > start && text[last - 1] == '\r') --last;
-      if (last > start && endsTagLike(static_cast<unsigned char>(text[last - 1]))) take(line);
+      if (last > start && endsTagLike(static_cast<unsigned char>(text[last - 1])))
+        take(line, std::string_view(text + start, last - start));
       // Any other "{" of the line is passed over.
       next = text + starts[++line];
     }

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <map>
 #include <string>
@@ -163,7 +164,13 @@ bool SplitBlocks(const BlockLines& lines, std::vector<FileBlock>& blocks) {
       // neither a wrong line nor the end line, and is passed over from its
       // first bytes in the file's text (a "\r" or "\n" is no blank, so a
       // line shorter than two bytes is never passed over).
-      if (text && text[starts[j]] == ' ' && text[starts[j] + 1] == ' ' && text[starts[j] + 2] != '{') continue;
+      // The two blanks are compared as one pair of bytes (alike in either byte order).
+      if (text) {
+        const char* const first = text + starts[j];
+        uint16_t pair;
+        std::memcpy(&pair, first, 2);
+        if (pair == 0x2020 && first[2] != '{') continue;
+      }
       const std::string_view line = lines[static_cast<size_t>(j)];
       if (line.substr(0, 2) != "  ") {
         WriteLog({"TGameSim.UnSerialize", "Line", j, "is not a line of the block opened on line", i, ":", line},

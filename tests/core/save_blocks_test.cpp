@@ -1080,6 +1080,79 @@ TEST(FileText, NumberLinesOfChangingIndentationReadAsFromAListOfTheLines) {
         }
 }
 
+// Most number lines of a block are one digit, with or without a "-", at the
+// indentation of the line before, and are read in runs, a line at a time
+// from its first sixteen bytes: runs at every indentation, broken by lines
+// that only look like such a line (a byte either side of the digits, a blank
+// more or less, a tab, a lone "\r") or by numbers of every length, and
+// ending at every distance from the end line, read in portions of every
+// size, give what the same lines in a list give, and each stop at the same line.
+TEST(FileText, RunsOfOneDigitLinesReadAsFromAListOfTheLines) {
+  const std::string breaks[] = {":", "/", "-:", "-/", "--1", "-", "12", "-12", "1234567", "5\r",
+                                "x", "NULL", "+5", "5 5", "05", "1:", "12/4567", "-1234:678", "123456789",
+                                "-123456789", "1234567890", "-000000012", "2147483647", "987654", "-98765",
+                                "4321", "-432", "99999999", "-10000000", "5-", "1234 "};
+  const int32_t runSizes[] = {1, 3, 17};
+  for (size_t indent = 0; indent <= 16; ++indent)
+    for (const char* end : {"\n", "\r\n"}) {
+      SCOPED_TRACE("indent " + std::to_string(indent) + " " + ::testing::PrintToString(std::string(end)));
+      const std::string blanks(indent, ' ');
+      TextLines lines = {"{N}"};
+      int32_t digit = 0;
+      const auto addRun = [&](int32_t size) {
+        for (int32_t i = 0; i < size; ++i, ++digit)
+          lines.push_back(blanks + (digit % 3 == 1 ? "-" : "") + std::to_string(digit % 10));
+      };
+      for (size_t b = 0; b < std::size(breaks); ++b) {
+        addRun(runSizes[b % std::size(runSizes)]);
+        lines.push_back(blanks + breaks[b]);
+        addRun(2);
+        // A blank more, a blank less, a tab in place of a blank.
+        lines.push_back(blanks + " " + std::to_string(b % 10));
+        addRun(2);
+        if (indent > 0) lines.push_back(blanks.substr(1) + std::to_string(b % 10));
+        addRun(1);
+        if (indent > 0) lines.push_back(blanks.substr(1) + "\t" + std::to_string(b % 10));
+      }
+      // Runs that end 0 to 6 lines before the end line.
+      addRun(5);
+      const size_t tail = lines.size();
+      TFileText file;
+      for (size_t last = 0; last <= 6; ++last) {
+        TextLines list(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(tail - 6 + last));
+        list.push_back("{/N}");
+        std::string cut;
+        for (const std::string& line : list) cut += line + end;
+        file.Assign(cut);
+        ASSERT_EQ(file.LineCount(), list.size());
+        for (const size_t portion : {size_t{1}, size_t{2}, size_t{5}, size_t{64}}) {
+          TBlockReader textReader(file.Lines());
+          TBlockReader listReader{BlockLines(list)};
+          std::vector<int32_t> fromText, fromList;
+          size_t numbers = 0;
+          // Portions of numbers, a line that stops them taken as it stands, and so on to the end line.
+          while (!listReader.AtEnd()) {
+            std::vector<int32_t> textPart(portion, -99), listPart(portion, -99);
+            const size_t readText = textReader.Ints(std::span<int32_t>(textPart));
+            const size_t readList = listReader.Ints(std::span<int32_t>(listPart));
+            ASSERT_EQ(readText, readList) << "at line " << listReader.Position() << " portion " << portion;
+            ASSERT_EQ(textReader.Position(), listReader.Position()) << "portion " << portion;
+            fromText.insert(fromText.end(), textPart.begin(), textPart.end());
+            fromList.insert(fromList.end(), listPart.begin(), listPart.end());
+            numbers += readList;
+            if (readList < portion) {
+              EXPECT_EQ(textReader.Line(), listReader.Line());
+            }
+          }
+          EXPECT_TRUE(textReader.AtEnd());
+          EXPECT_EQ(fromText, fromList) << "portion " << portion;
+          // The numbers are found: most lines are read as numbers.
+          EXPECT_GT(numbers, list.size() / 2);
+        }
+      }
+    }
+}
+
 // The lines of a text are searched for their braces, and a line is found by
 // its offset: long runs of lines without a brace, several braces on a line,
 // a brace that starts no tag, and tags on the first and the last line looked
