@@ -1,6 +1,8 @@
 // The end-of-day move of a stack standing where it may no longer stay: to the nearest region it may enter, or lost.
 #include <algorithm>
+#include <cstdint>
 #include <exception>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "forces/day_cost_memo.h"
 #include "forces/forces_constants.h"
 #include "forces/group.h"
+#include "forces/locked_move_scope.h"
 #include "forces/movement_links.h"
 #include "forces/unit.h"
 #include "map/faction_links.h"
@@ -70,6 +73,35 @@ std::string RegionNameOf(int32_t regionUID) {
 
 }  // namespace
 
+struct TLockedMoveScope::TKeptRings {
+  TIntList Within;
+  std::vector<int32_t> Ends;
+};
+
+TLockedMoveScope::TLockedMoveScope() : outer_(open_) { open_ = this; }
+
+TLockedMoveScope::~TLockedMoveScope() { open_ = outer_; }
+
+void TLockedMoveScope::Rings(int32_t regionUID, int32_t radius, const TIntList*& within,
+                             const std::vector<int32_t>*& ringEnds) {
+  const int64_t key = static_cast<int64_t>(regionUID) * (int64_t{1} << 32) + static_cast<uint32_t>(radius);
+  if (const auto kept = rings_.find(key); kept != rings_.end()) {
+    within = &kept->second->Within;
+    ringEnds = &kept->second->Ends;
+    return;
+  }
+  auto made = std::make_unique<TKeptRings>();
+  const uint64_t lines = LogLinesAdded;
+  RegionDefs->GetRegionRings(regionUID, made->Within, radius, made->Ends);
+  ++listingsMade_;
+  within = &made->Within;
+  ringEnds = &made->Ends;
+  if (LogLinesAdded == lines)
+    rings_.emplace(key, std::move(made));
+  else
+    unkept_ = std::move(made);
+}
+
 bool TGroup::CheckLockedInstantMove() {
   try {
     if (CanEnterRegion(StartSubSpace, true) || IsLocked(false, 0)) return true;
@@ -91,9 +123,16 @@ bool TGroup::CheckLockedInstantMove() {
     const int32_t oldRegion = StartSubSpace;
     // One listing to the widest ring serves every ring: each pass of the
     // listing finds the regions one step further than the pass before.
-    TIntList within;
-    std::vector<int32_t> ringEnds;
-    if (radius >= 1) RegionDefs->GetRegionRings(oldRegion, within, radius, ringEnds);
+    TIntList ownWithin;
+    std::vector<int32_t> ownRingEnds;
+    const TIntList* within = &ownWithin;
+    const std::vector<int32_t>* ringEnds = &ownRingEnds;
+    if (radius >= 1) {
+      if (TLockedMoveScope* scope = TLockedMoveScope::Open())
+        scope->Rings(oldRegion, radius, within, ringEnds);
+      else
+        RegionDefs->GetRegionRings(oldRegion, ownWithin, radius, ownRingEnds);
+    }
     int32_t refuge = -1;
     {
       // Looking changes nothing, and the rings' regions share a few
@@ -101,7 +140,7 @@ bool TGroup::CheckLockedInstantMove() {
       // once for the whole search.
       TDayCostMemo memo(*this);
       for (int32_t distance = 1; distance <= radius && refuge < 0; ++distance)
-        refuge = DrawRefuge(*this, *faction, within, RingAt(ringEnds, distance));
+        refuge = DrawRefuge(*this, *faction, *within, RingAt(*ringEnds, distance));
     }
     if (refuge >= 0) {
       if (TRegion* record = faction->Regions->Fetch(refuge, false)) record->MoveGroupInto(this, true);

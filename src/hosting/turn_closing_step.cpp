@@ -20,6 +20,7 @@
 #include "factions/factions.h"
 #include "forces/forces_constants.h"
 #include "forces/group.h"
+#include "forces/locked_move_scope.h"
 #include "forces/models.h"
 #include "forces/sub_unit.h"
 #include "forces/unit.h"
@@ -243,6 +244,8 @@ class TurnCloser {
     // Moving, damaging and removing stacks changes no war state: each pair's
     // is found once for the faction's stacks (the ring regions' owners).
     TWarStateScope warStates;
+    // Nor the links of the map: the rings around a region are listed once.
+    TLockedMoveScope lockedMoves;
     for (int32_t g = faction.GroupCount() - 1; g >= 0; --g) {
       TGroup* stack = faction.GetGroup(g);
       if (!stack) continue;

@@ -1,18 +1,23 @@
 // Tests of the end-of-day move of a stack standing where it may no longer stay, on the demo game: moved to a region nearby, held by its locked units, lost, or battered at sea.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "core/int_lists.h"
 #include "core/random.h"
 #include "diplomacy/game_events.h"
 #include "factions/faction.h"
 #include "forces/group.h"
+#include "forces/locked_move_scope.h"
 #include "forces/movement_links.h"
 #include "forces/unit.h"
 #include "game/game_fixture.h"
 #include "game/game_sim.h"
+#include "map/region.h"
 #include "map/region_table.h"
 #include "settings/settings.h"
 
@@ -193,6 +198,90 @@ TEST_F(LockedInstantMoveTest, AFleetMovesAwayOrTakesAHitPerUnitWhenItCannot) {
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0]->EventType, FleetDisplaced);
   EXPECT_EQ(messages[0]->RegionUID, home);
+}
+
+
+// The rings around a region that a scope keeps are the region table's own
+// listing, for every radius; a scope lists each region and radius once, and
+// once closed leaves nothing open.
+TEST_F(LockedInstantMoveTest, AScopeListsTheRingsAroundARegionOnceAndAsTheTableDoes) {
+  ASSERT_TRUE(loaded_);
+  EXPECT_EQ(TLockedMoveScope::Open(), nullptr);
+  {
+    TLockedMoveScope scope;
+    ASSERT_EQ(TLockedMoveScope::Open(), &scope);
+    // Three radii of a region asked for the first time are listed; a region
+    // asked again is served from what was kept.
+    const std::vector<std::pair<int32_t, int32_t>> asks{
+        {LockedInstantMoveMontecalvo, 3}, {1, 6}, {LockedInstantMoveMontecalvo, 6}};
+    for (const auto& [region, made] : asks) {
+      for (const int32_t radius : {1, 3, 2, 3}) {
+        SCOPED_TRACE(::testing::Message() << "region " << region << " radius " << radius);
+        TIntList expected;
+        std::vector<int32_t> expectedEnds;
+        RegionDefs->GetRegionRings(region, expected, radius, expectedEnds);
+        const TIntList* within = nullptr;
+        const std::vector<int32_t>* ends = nullptr;
+        scope.Rings(region, radius, within, ends);
+        ASSERT_NE(within, nullptr);
+        ASSERT_NE(ends, nullptr);
+        EXPECT_EQ(within->WriteToStr(), expected.WriteToStr());
+        EXPECT_EQ(*ends, expectedEnds);
+      }
+      EXPECT_EQ(scope.ListingsMade(), made);
+    }
+  }
+  EXPECT_EQ(TLockedMoveScope::Open(), nullptr);
+}
+
+// Stacks searching one after another from the same region under a scope are
+// lost, moved or battered exactly as without one, and the region's rings are
+// listed for the first search only.
+TEST_F(LockedInstantMoveTest, SearchesUnderAScopeEndAsWithoutOne) {
+  ASSERT_TRUE(loaded_);
+  TFaction* marisca = game_.FindFactionByTag("MAR");
+  TGroup* army = Stack("MAR", "MAR Field Army");
+  ASSERT_NE(army, nullptr);
+  TIntList near, within;
+  RegionDefs->GetRegionsList(LockedInstantMoveMontecalvo, near, 1, true, nullptr);
+  RegionDefs->GetRegionsList(LockedInstantMoveMontecalvo, within, 2, true, nullptr);
+  // Every region within two steps is closed but one two steps away that the
+  // army could enter.
+  int32_t open = -1;
+  for (int32_t i = near.Count(); i < within.Count() && open < 0; ++i)
+    if (marisca->Regions->Fetch(within.Get(i), false) && army->CanEnterRegion(within.Get(i), true)) open = within.Get(i);
+  ASSERT_GE(open, 0);
+  closed_ = LockedInstantMoveMontecalvo;
+  for (int32_t i = 0; i < within.Count(); ++i)
+    if (within.Get(i) != open) closedAround_.insert(within.Get(i));
+  movArmyInstantRedeployDist = 1;
+  const auto messagesOf = [&](bool scoped) {
+    std::vector<std::string> seen;
+    const int32_t before = marisca->Events->Count();
+    std::unique_ptr<TLockedMoveScope> scope;
+    if (scoped) scope = std::make_unique<TLockedMoveScope>();
+    // Nowhere to go within one step: lost, twice over (the stack is not
+    // removed here), and the rings were listed once.
+    EXPECT_FALSE(army->CheckLockedInstantMove());
+    EXPECT_FALSE(army->CheckLockedInstantMove());
+    if (scope) {
+      EXPECT_EQ(scope->ListingsMade(), 1);
+    }
+    for (const TGameEvent* event : MessagesSince(*marisca, before))
+      seen.push_back(std::to_string(event->EventType) + " " + event->Name1 + " " + std::to_string(event->RegionUID));
+    return seen;
+  };
+  const std::vector<std::string> unscoped = messagesOf(false);
+  EXPECT_EQ(static_cast<int32_t>(unscoped.size()), 2 * army->Count());
+  EXPECT_EQ(messagesOf(true), unscoped);
+  EXPECT_EQ(army->StartSubSpace, LockedInstantMoveMontecalvo);
+  // Two steps away one region is open: the stack goes there.
+  movArmyInstantRedeployDist = 2;
+  {
+    TLockedMoveScope scope;
+    EXPECT_TRUE(army->CheckLockedInstantMove());
+  }
+  EXPECT_EQ(army->StartSubSpace, open);
 }
 
 }  // namespace
