@@ -102,6 +102,28 @@ void TLockedMoveScope::Rings(int32_t regionUID, int32_t radius, const TIntList*&
     unkept_ = std::move(made);
 }
 
+bool TLockedMoveScope::FindClosed(int32_t factionUID, int32_t regionUID, uint8_t sorts,
+                                  TClosedAnswer& answer) const {
+  const auto kept = closed_.find(regionUID);
+  if (kept == closed_.end()) return false;
+  for (const TKeptClosed& entry : kept->second)
+    if (entry.FactionUID == factionUID && entry.Sorts == sorts) {
+      answer = entry.Answer;
+      return true;
+    }
+  return false;
+}
+
+void TLockedMoveScope::KeepClosed(int32_t factionUID, int32_t regionUID, uint8_t sorts, TClosedAnswer answer) {
+  closed_[regionUID].push_back({factionUID, sorts, answer});
+}
+
+int32_t TLockedMoveScope::ClosedAnswersKept() const {
+  size_t count = 0;
+  for (const auto& [region, answers] : closed_) count += answers.size();
+  return static_cast<int32_t>(count);
+}
+
 bool TGroup::CheckLockedInstantMove() {
   try {
     if (CanEnterRegion(StartSubSpace, true) || IsLocked(false, 0)) return true;
@@ -110,6 +132,8 @@ bool TGroup::CheckLockedInstantMove() {
     // A fleet in a blocked strait it can carry itself through waits there.
     if (CanCarry(StartSubSpace, nullptr, nullptr) && common && common->BlockState == 1) return true;
     const int32_t linkState = GetLinkState();
+    TLockedMoveScope* scope = TLockedMoveScope::Open();
+    if (scope && (linkState == lsCarrierFreeCargo || linkState == lsCarriedFree)) scope->ForgetAll();
     if (linkState == lsCarrierFreeCargo) {
       ClearBothLinking(true);
     } else if (linkState == lsCarriedFree) {
@@ -139,8 +163,16 @@ bool TGroup::CheckLockedInstantMove() {
       // terrains: a terrain the stack's elements cannot cross is worked out
       // once for the whole search.
       TDayCostMemo memo(*this);
+      const TLockedMoveScope::TSearch search;
       for (int32_t distance = 1; distance <= radius && refuge < 0; ++distance)
         refuge = DrawRefuge(*this, *faction, *within, RingAt(*ringEnds, distance));
+    }
+    // A stack moved changes two regions; one that stays is lost, damaged or kept where it stands.
+    if (scope) {
+      if (refuge >= 0)
+        scope->ForgetAll();
+      else
+        scope->ForgetRegion(oldRegion);
     }
     if (refuge >= 0) {
       if (TRegion* record = faction->Regions->Fetch(refuge, false)) record->MoveGroupInto(this, true);

@@ -16,6 +16,21 @@ class TIntList;
 // number of steps is made once and served to every later search from the same
 // region. A listing whose making wrote a log line is not kept, so that each
 // search writes its line as before.
+//
+// The searches also share what they ask of each region around them: whether
+// it is closed to a unit of the faction (the region's part of
+// TUnit::IsRegionClosed, past a blockade, which is asked each time). The
+// answer reads the unit only through the faction, whether it is a ship, a
+// lone leader, or a land unit of a stack on a river move, and the region
+// through its terrain, structures, owners, standing and sieges. A stack that
+// finds no refuge is lost, damaged or unlinked where it stands, and of all
+// the shared state of the map only that of its own region is rebuilt then,
+// from the records' standing, which losing a stack leaves as it is (a record
+// made meanwhile starts with no colonial status, which cannot make an area
+// colonised): the answers about its own region are dropped and the others
+// stay true. A stack that is moved, or unlinked, drops every answer. An
+// answer whose working out wrote a log line is not kept. The answers are
+// served only while a stack searches (TSearch), never to other questions.
 class TLockedMoveScope {
  public:
   TLockedMoveScope();
@@ -34,7 +49,49 @@ class TLockedMoveScope {
   // How many listings the table made for the scope.
   int32_t ListingsMade() const { return listingsMade_; }
 
+  // What the closed-region test found of a region past its blockade.
+  struct TClosedAnswer {
+    bool Closed = false;
+    bool Land = false;  // the region table's word that the region is land
+  };
+  // The sorts of unit the answer depends on, a bit each.
+  static constexpr uint8_t ShipSort = 1, LoneLeaderSort = 2, RiverLandSort = 4;
+
+  // The scope while a stack of it searches; nil otherwise.
+  static TLockedMoveScope* Searching() { return open_ && open_->searching_ ? open_ : nullptr; }
+  // Marks the open scope (if any) searching for its lifetime.
+  class TSearch {
+   public:
+    TSearch() : scope_(open_), was_(open_ && open_->searching_) {
+      if (scope_) scope_->searching_ = true;
+    }
+    ~TSearch() {
+      if (scope_) scope_->searching_ = was_;
+    }
+    TSearch(const TSearch&) = delete;
+    TSearch& operator=(const TSearch&) = delete;
+
+   private:
+    TLockedMoveScope* scope_;
+    bool was_;
+  };
+
+  bool FindClosed(int32_t factionUID, int32_t regionUID, uint8_t sorts, TClosedAnswer& answer) const;
+  void KeepClosed(int32_t factionUID, int32_t regionUID, uint8_t sorts, TClosedAnswer answer);
+  // After a stack was lost, damaged or unlinked in the region.
+  void ForgetRegion(int32_t regionUID) { closed_.erase(regionUID); }
+  // After a stack was moved or unlinked.
+  void ForgetAll() { closed_.clear(); }
+  int32_t ClosedAnswersKept() const;
+
  private:
+  struct TKeptClosed {
+    int32_t FactionUID;
+    uint8_t Sorts;
+    TClosedAnswer Answer;
+  };
+  std::unordered_map<int32_t, std::vector<TKeptClosed>> closed_;
+  bool searching_ = false;
   struct TKeptRings;
   std::unordered_map<int64_t, std::unique_ptr<TKeptRings>> rings_;
   std::unique_ptr<TKeptRings> unkept_;

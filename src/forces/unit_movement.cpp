@@ -1,6 +1,7 @@
 // Unit movement: the sub-unit that sets a unit's pace, its move type and ratio, closed regions, the day cost of a step with its per-turn cache, the path finder's cost callback and the move progress bookkeeping.
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cmath>
 #include <exception>
 
@@ -11,6 +12,7 @@
 #include "forces/faction_links.h"
 #include "forces/forces_constants.h"
 #include "forces/group.h"
+#include "forces/locked_move_scope.h"
 #include "forces/models.h"
 #include "forces/movement_links.h"
 #include "forces/sub_unit.h"
@@ -61,20 +63,11 @@ int32_t UnitCost(void* context, TPathNode* from, TPathNode* to) {
   return static_cast<TUnit*>(context)->GetNodeCost(from, to);
 }
 
-// Whether the region is closed to the unit (TUnit::IsRegionClosed). `land` is
-// set when the region table was asked and found the region to be land: that
-// answer comes from a region and a terrain the tables hold, so the question
-// can be left unasked afterwards without a report going missing.
-bool RegionClosedTo(const TUnit& unit, int32_t regionUID, bool& land) {
-  if (unit.Count() > 0 && unit.GetSubUnit(0)->HostCarrier) return false;
-  const TRegionCmns* commons = map_links::GameRegionCommons();
-  const TRegionCmn* common = commons ? commons->Get(regionUID) : nullptr;
-  TGroup* group = unit.ParentGroup;
-  if (common && common->BlockState != 0) {
-    if (group) group->MoveCostCause = mcBlockState;
-    return true;
-  }
-  const bool naval = unit.GetKind() == NavalKind;
+// The closed-region test past the blockade; `kind` is the unit's kind as
+// first asked.
+bool ClosedPastBlockade(const TUnit& unit, int32_t regionUID, bool& land, const TRegionCmns* commons, TGroup* group,
+                        int32_t kind) {
+  const bool naval = kind == NavalKind;
   const bool landRegion = RegionDefs && RegionDefs->IsLandRegion(regionUID);
   land = landRegion;
   // Ships and lone leaders sail through a canal of a land region they could
@@ -92,6 +85,44 @@ bool RegionClosedTo(const TUnit& unit, int32_t regionUID, bool& land) {
     return record && record->IsBesieged(false, false);
   }
   return false;
+}
+
+// Whether the region is closed to the unit (TUnit::IsRegionClosed). `land` is
+// set when the region table was asked and found the region to be land: that
+// answer comes from a region and a terrain the tables hold, so the question
+// can be left unasked afterwards without a report going missing.
+bool RegionClosedTo(const TUnit& unit, int32_t regionUID, bool& land) {
+  if (unit.Count() > 0 && unit.GetSubUnit(0)->HostCarrier) return false;
+  const TRegionCmns* commons = map_links::GameRegionCommons();
+  const TRegionCmn* common = commons ? commons->Get(regionUID) : nullptr;
+  TGroup* group = unit.ParentGroup;
+  if (common && common->BlockState != 0) {
+    if (group) group->MoveCostCause = mcBlockState;
+    return true;
+  }
+  const uint64_t lines = LogLinesAdded;
+  const int32_t kind = unit.GetKind();
+  // While a stack searches for a refuge, the answers past the blockade are
+  // kept for the faction's later searches. The kind and whether the unit is a
+  // lone leader both read its first element's model: where the one wrote no
+  // line, neither does the other.
+  TLockedMoveScope* scope = LogLinesAdded == lines && group && group->FactionUID == unit.FactionUID
+                                ? TLockedMoveScope::Searching()
+                                : nullptr;
+  if (!scope) return ClosedPastBlockade(unit, regionUID, land, commons, group, kind);
+  const uint8_t sorts =
+      static_cast<uint8_t>((kind == NavalKind ? TLockedMoveScope::ShipSort : 0) |
+                           (unit.IsLeaderOnly() ? TLockedMoveScope::LoneLeaderSort : 0) |
+                           (kind == LandKind && group->HasOrder(soRiverMove) ? TLockedMoveScope::RiverLandSort : 0));
+  TLockedMoveScope::TClosedAnswer answer;
+  if (scope->FindClosed(unit.FactionUID, regionUID, sorts, answer)) {
+    land = answer.Land;
+    return answer.Closed;
+  }
+  answer.Closed = ClosedPastBlockade(unit, regionUID, land, commons, group, kind);
+  answer.Land = land;
+  if (LogLinesAdded == lines) scope->KeepClosed(unit.FactionUID, regionUID, sorts, answer);
+  return answer.Closed;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Tests of the end-of-day move of a stack standing where it may no longer stay, on the demo game: moved to a region nearby, held by its locked units, lost, or battered at sea.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <string>
@@ -11,6 +12,7 @@
 #include "core/random.h"
 #include "diplomacy/game_events.h"
 #include "factions/faction.h"
+#include "forces/forces_constants.h"
 #include "forces/group.h"
 #include "forces/locked_move_scope.h"
 #include "forces/movement_links.h"
@@ -282,6 +284,125 @@ TEST_F(LockedInstantMoveTest, SearchesUnderAScopeEndAsWithoutOne) {
     EXPECT_TRUE(army->CheckLockedInstantMove());
   }
   EXPECT_EQ(army->StartSubSpace, open);
+}
+
+// While a stack searches under a scope, whether each region around is closed
+// to a unit is worked out once for the faction and the sort of unit, and
+// served again as it was worked out; a ship and a land unit of the same
+// faction each get their own answer.
+TEST_F(LockedInstantMoveTest, ASearchKeepsWhetherEachRegionIsClosedToEachSortOfUnit) {
+  ASSERT_TRUE(loaded_);
+  TGroup* army = Stack("MAR", "MAR Field Army");
+  TGroup* fleet = Stack("MAR", "MAR Home Fleet");
+  ASSERT_NE(army, nullptr);
+  ASSERT_NE(fleet, nullptr);
+  TIntList within;
+  RegionDefs->GetRegionsList(LockedInstantMoveMontecalvo, within, 3, true, nullptr);
+  ASSERT_GT(within.Count(), 4);
+  // Every other region is closed to everyone, and every third one to ships
+  // alone.
+  std::set<int32_t> closedToShips;
+  for (int32_t i = 0; i < within.Count(); ++i) {
+    if (i % 2 == 1) closedAround_.insert(within.Get(i));
+    if (i % 3 == 2) closedToShips.insert(within.Get(i));
+  }
+  links_.FactionMayEnterRegion = [&](int32_t, int32_t region, bool naval, bool) {
+    return closedAround_.count(region) == 0 && !(naval && closedToShips.count(region) > 0);
+  };
+  // A lone leader, a land unit and a ship of the same faction.
+  std::vector<TUnit*> units{army->GetUnit(0)};
+  ASSERT_TRUE(units[0]->IsLeaderOnly());
+  for (int32_t i = 0; i < army->Count() && units.size() < 2; ++i)
+    if (!army->GetUnit(i)->IsLeaderOnly()) units.push_back(army->GetUnit(i));
+  for (int32_t i = 0; i < fleet->Count() && units.size() < 3; ++i)
+    if (fleet->GetUnit(i)->GetKind() == NavalKind) units.push_back(fleet->GetUnit(i));
+  ASSERT_EQ(units.size(), 3u);
+  std::vector<bool> expected;
+  for (TUnit* unit : units)
+    for (int32_t i = 0; i < within.Count(); ++i) expected.push_back(unit->IsRegionClosed(within.Get(i)));
+  ASSERT_NE(std::count(expected.begin(), expected.end(), true), 0);
+  ASSERT_NE(std::count(expected.begin(), expected.end(), false), 0);
+  // Whether each unit may enter each region, and why not, which reads
+  // whether the region was found to be land.
+  const auto entries = [&] {
+    std::vector<std::string> answers;
+    for (TUnit* unit : units)
+      for (int32_t i = 0; i < within.Count(); ++i) {
+        unit->ParentGroup->MoveCostCause = mcNone;
+        const bool may = unit->CanEnterRegion(within.Get(i), true);
+        answers.push_back(std::to_string(may) + "/" + std::to_string(unit->ParentGroup->MoveCostCause));
+      }
+    return answers;
+  };
+  const std::vector<std::string> expectedEntries = entries();
+  TLockedMoveScope scope;
+  const auto asked = [&] {
+    std::vector<bool> answers;
+    for (TUnit* unit : units)
+      for (int32_t i = 0; i < within.Count(); ++i) answers.push_back(unit->IsRegionClosed(within.Get(i)));
+    return answers;
+  };
+  // Outside a search nothing is kept.
+  EXPECT_EQ(asked(), expected);
+  EXPECT_EQ(scope.ClosedAnswersKept(), 0);
+  {
+    const TLockedMoveScope::TSearch search;
+    EXPECT_EQ(asked(), expected);
+    const int32_t kept = scope.ClosedAnswersKept();
+    EXPECT_GT(kept, 0);
+    // Asked again, the same answers, none worked out anew.
+    EXPECT_EQ(asked(), expected);
+    EXPECT_EQ(entries(), expectedEntries);
+    EXPECT_EQ(scope.ClosedAnswersKept(), kept);
+  }
+  EXPECT_EQ(TLockedMoveScope::Searching(), nullptr);
+  // Outside the search the regions are asked again: opening them all shows.
+  closedAround_.clear();
+  closedToShips.clear();
+  int32_t stillClosed = 0;
+  for (TUnit* unit : units)
+    for (int32_t i = 0; i < within.Count(); ++i) stillClosed += unit->IsRegionClosed(within.Get(i)) ? 1 : 0;
+  EXPECT_LT(stillClosed, std::count(expected.begin(), expected.end(), true));
+}
+
+// A stack that finds no refuge drops what was kept of its own region, and
+// one that is moved drops everything kept.
+TEST_F(LockedInstantMoveTest, ASearchThatEndsDropsTheAnswersItMayHaveMadeUntrue) {
+  ASSERT_TRUE(loaded_);
+  TGroup* army = Stack("MAR", "MAR Field Army");
+  ASSERT_NE(army, nullptr);
+  TLockedMoveScope scope;
+  const TLockedMoveScope::TClosedAnswer open{false, true};
+  scope.KeepClosed(army->FactionUID, 1, 0, open);
+  TLockedMoveScope::TClosedAnswer found;
+  // The answer is the faction's, for the sort of unit it was worked out for.
+  EXPECT_TRUE(scope.FindClosed(army->FactionUID, 1, 0, found));
+  EXPECT_FALSE(found.Closed);
+  EXPECT_TRUE(found.Land);
+  EXPECT_FALSE(scope.FindClosed(army->FactionUID, 1, TLockedMoveScope::ShipSort, found));
+  EXPECT_FALSE(scope.FindClosed(army->FactionUID + 1, 1, 0, found));
+  EXPECT_FALSE(scope.FindClosed(army->FactionUID, 2, 0, found));
+  scope.ForgetAll();
+  EXPECT_EQ(scope.ClosedAnswersKept(), 0);
+  scope.KeepClosed(army->FactionUID, LockedInstantMoveMontecalvo, 0, open);
+  closed_ = LockedInstantMoveMontecalvo;
+  movArmyInstantRedeployDist = 1;
+  // Hemmed in: lost where it stands.
+  TIntList near;
+  RegionDefs->GetRegionsList(LockedInstantMoveMontecalvo, near, 1, true, nullptr);
+  closedAround_.insert(near.begin(), near.end());
+  EXPECT_FALSE(army->CheckLockedInstantMove());
+  EXPECT_FALSE(scope.FindClosed(army->FactionUID, LockedInstantMoveMontecalvo, 0, found));
+  EXPECT_GT(scope.ClosedAnswersKept(), 0);
+  // The answers kept stand for the faction's rules as they were: with the
+  // regions next door opened, a new scope finds them open, the stack moves,
+  // and nothing kept is left.
+  closedAround_.clear();
+  TLockedMoveScope next;
+  next.KeepClosed(army->FactionUID, LockedInstantMoveMontecalvo, 0, open);
+  EXPECT_TRUE(army->CheckLockedInstantMove());
+  EXPECT_NE(army->StartSubSpace, LockedInstantMoveMontecalvo);
+  EXPECT_EQ(next.ClosedAnswersKept(), 0);
 }
 
 }  // namespace
