@@ -104,24 +104,42 @@ void TLockedMoveScope::Rings(int32_t regionUID, int32_t radius, const TIntList*&
 
 bool TLockedMoveScope::FindClosed(int32_t factionUID, int32_t regionUID, uint8_t sorts,
                                   TClosedAnswer& answer) const {
-  const auto kept = closed_.find(regionUID);
-  if (kept == closed_.end()) return false;
-  for (const TKeptClosed& entry : kept->second)
-    if (entry.FactionUID == factionUID && entry.Sorts == sorts) {
-      answer = entry.Answer;
-      return true;
-    }
-  return false;
+  if (!closedFactionSet_ || factionUID != closedFactionUID_ || regionUID < 0 || sorts >= SortCount) return false;
+  const size_t slot = static_cast<size_t>(regionUID) * SortCount + sorts;
+  if (slot >= closed_.size() || closed_[slot] >> 2 != round_) return false;
+  answer.Closed = (closed_[slot] & 1) != 0;
+  answer.Land = (closed_[slot] & 2) != 0;
+  return true;
 }
 
 void TLockedMoveScope::KeepClosed(int32_t factionUID, int32_t regionUID, uint8_t sorts, TClosedAnswer answer) {
-  closed_[regionUID].push_back({factionUID, sorts, answer});
+  if (regionUID < 0 || sorts >= SortCount) return;
+  if (!closedFactionSet_) {
+    closedFactionUID_ = factionUID;
+    closedFactionSet_ = true;
+  }
+  if (factionUID != closedFactionUID_) return;
+  const size_t slot = static_cast<size_t>(regionUID) * SortCount + sorts;
+  if (slot >= closed_.size()) closed_.resize(slot - sorts + SortCount, 0);
+  closed_[slot] = round_ << 2 | (answer.Land ? 2u : 0u) | (answer.Closed ? 1u : 0u);
+}
+
+void TLockedMoveScope::ForgetRegion(int32_t regionUID) {
+  if (regionUID < 0) return;
+  const size_t first = static_cast<size_t>(regionUID) * SortCount;
+  for (size_t slot = first; slot < first + SortCount && slot < closed_.size(); ++slot) closed_[slot] = 0;
+}
+
+void TLockedMoveScope::ForgetAll() {
+  // The rounds run out only after a billion droppings; the table is cleared then.
+  if (++round_ >= (1u << 30)) {
+    std::fill(closed_.begin(), closed_.end(), 0);
+    round_ = 1;
+  }
 }
 
 int32_t TLockedMoveScope::ClosedAnswersKept() const {
-  size_t count = 0;
-  for (const auto& [region, answers] : closed_) count += answers.size();
-  return static_cast<int32_t>(count);
+  return static_cast<int32_t>(std::count_if(closed_.begin(), closed_.end(), [this](uint32_t kept) { return kept >> 2 == round_; }));
 }
 
 bool TGroup::CheckLockedInstantMove() {

@@ -76,21 +76,26 @@ class TLockedMoveScope {
     bool was_;
   };
 
+  // The answers are kept for the faction of the first one kept; the others
+  // are neither kept nor found.
   bool FindClosed(int32_t factionUID, int32_t regionUID, uint8_t sorts, TClosedAnswer& answer) const;
   void KeepClosed(int32_t factionUID, int32_t regionUID, uint8_t sorts, TClosedAnswer answer);
   // After a stack was lost, damaged or unlinked in the region.
-  void ForgetRegion(int32_t regionUID) { closed_.erase(regionUID); }
+  void ForgetRegion(int32_t regionUID);
   // After a stack was moved or unlinked.
-  void ForgetAll() { closed_.clear(); }
+  void ForgetAll();
   int32_t ClosedAnswersKept() const;
 
  private:
-  struct TKeptClosed {
-    int32_t FactionUID;
-    uint8_t Sorts;
-    TClosedAnswer Answer;
-  };
-  std::unordered_map<int32_t, std::vector<TKeptClosed>> closed_;
+  static constexpr size_t SortCount = 8;
+  // A slot for each region and sort of unit: the round of answers it was
+  // kept in, then whether the region is land and whether it is closed. A
+  // slot of an earlier round is not known; dropping every answer starts a
+  // new round rather than clearing the table.
+  std::vector<uint32_t> closed_;
+  uint32_t round_ = 1;
+  int32_t closedFactionUID_ = 0;
+  bool closedFactionSet_ = false;
   bool searching_ = false;
   struct TKeptRings;
   std::unordered_map<int64_t, std::unique_ptr<TKeptRings>> rings_;

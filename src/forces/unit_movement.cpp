@@ -63,22 +63,27 @@ int32_t UnitCost(void* context, TPathNode* from, TPathNode* to) {
   return static_cast<TUnit*>(context)->GetNodeCost(from, to);
 }
 
-// The closed-region test past the blockade; `kind` is the unit's kind as
-// first asked.
+// The closed-region test past the blockade. `kind` is the unit's kind as
+// first asked; `leaderOnly` whether it is a lone leader where asking its kind
+// wrote no line: that reads the same element's model, so it writes none
+// either, and neither question is asked again. Nil where every question is
+// asked as it comes.
 bool ClosedPastBlockade(const TUnit& unit, int32_t regionUID, bool& land, const TRegionCmns* commons, TGroup* group,
-                        int32_t kind) {
+                        int32_t kind, const bool* leaderOnly) {
   const bool naval = kind == NavalKind;
   const bool landRegion = RegionDefs && RegionDefs->IsLandRegion(regionUID);
   land = landRegion;
   // Ships and lone leaders sail through a canal of a land region they could
   // not otherwise enter.
-  const bool canalPass =
-      (unit.IsLeaderOnly() || naval) && landRegion && commons && commons->HasStrucAttribute(regionUID, CanalAttribute);
-  if (!canalPass && !movement_links::FactionMayEnterRegion(unit.FactionUID, regionUID, naval, unit.IsLeaderOnly()))
+  const bool canalPass = ((leaderOnly ? *leaderOnly : unit.IsLeaderOnly()) || naval) && landRegion && commons &&
+                         commons->HasStrucAttribute(regionUID, CanalAttribute);
+  if (!canalPass && !movement_links::FactionMayEnterRegion(unit.FactionUID, regionUID, naval,
+                                                           leaderOnly ? *leaderOnly : unit.IsLeaderOnly()))
     return true;
   // A canal, or the water a river-borne land unit takes to, is shut while
   // the enemy besieges the faction there.
-  const bool riverToWater = unit.GetKind() == LandKind && !landRegion && group && group->HasOrder(soRiverMove);
+  const bool riverToWater =
+      (leaderOnly ? kind : unit.GetKind()) == LandKind && !landRegion && group && group->HasOrder(soRiverMove);
   if (canalPass || riverToWater) {
     TFaction* faction = group ? group->GetFaction() : FindFaction(unit.FactionUID, false);
     const TRegion* record = faction ? FactionRegion(*faction, regionUID) : nullptr;
@@ -102,24 +107,23 @@ bool RegionClosedTo(const TUnit& unit, int32_t regionUID, bool& land) {
   }
   const uint64_t lines = LogLinesAdded;
   const int32_t kind = unit.GetKind();
+  if (LogLinesAdded != lines) return ClosedPastBlockade(unit, regionUID, land, commons, group, kind, nullptr);
+  const bool leaderOnly = unit.IsLeaderOnly();
   // While a stack searches for a refuge, the answers past the blockade are
-  // kept for the faction's later searches. The kind and whether the unit is a
-  // lone leader both read its first element's model: where the one wrote no
-  // line, neither does the other.
-  TLockedMoveScope* scope = LogLinesAdded == lines && group && group->FactionUID == unit.FactionUID
-                                ? TLockedMoveScope::Searching()
-                                : nullptr;
-  if (!scope) return ClosedPastBlockade(unit, regionUID, land, commons, group, kind);
+  // kept for the faction's later searches.
+  TLockedMoveScope* scope =
+      group && group->FactionUID == unit.FactionUID ? TLockedMoveScope::Searching() : nullptr;
+  if (!scope) return ClosedPastBlockade(unit, regionUID, land, commons, group, kind, &leaderOnly);
   const uint8_t sorts =
       static_cast<uint8_t>((kind == NavalKind ? TLockedMoveScope::ShipSort : 0) |
-                           (unit.IsLeaderOnly() ? TLockedMoveScope::LoneLeaderSort : 0) |
+                           (leaderOnly ? TLockedMoveScope::LoneLeaderSort : 0) |
                            (kind == LandKind && group->HasOrder(soRiverMove) ? TLockedMoveScope::RiverLandSort : 0));
   TLockedMoveScope::TClosedAnswer answer;
   if (scope->FindClosed(unit.FactionUID, regionUID, sorts, answer)) {
     land = answer.Land;
     return answer.Closed;
   }
-  answer.Closed = ClosedPastBlockade(unit, regionUID, land, commons, group, kind);
+  answer.Closed = ClosedPastBlockade(unit, regionUID, land, commons, group, kind, &leaderOnly);
   answer.Land = land;
   if (LogLinesAdded == lines) scope->KeepClosed(unit.FactionUID, regionUID, sorts, answer);
   return answer.Closed;
