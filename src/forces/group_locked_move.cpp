@@ -139,7 +139,8 @@ void TLockedMoveScope::ForgetAll() {
 }
 
 int32_t TLockedMoveScope::ClosedAnswersKept() const {
-  return static_cast<int32_t>(std::count_if(closed_.begin(), closed_.end(), [this](uint32_t kept) { return kept >> 2 == round_; }));
+  return static_cast<int32_t>(
+      std::count_if(closed_.begin(), closed_.end(), [this](uint32_t kept) { return kept >> 2 == round_; }));
 }
 
 bool TGroup::CheckLockedInstantMove() {
@@ -170,7 +171,7 @@ bool TGroup::CheckLockedInstantMove() {
     const TIntList* within = &ownWithin;
     const std::vector<int32_t>* ringEnds = &ownRingEnds;
     if (radius >= 1) {
-      if (TLockedMoveScope* scope = TLockedMoveScope::Open())
+      if (scope)
         scope->Rings(oldRegion, radius, within, ringEnds);
       else
         RegionDefs->GetRegionRings(oldRegion, ownWithin, radius, ownRingEnds);

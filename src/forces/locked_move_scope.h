@@ -1,4 +1,4 @@
-// What the searches of a faction's stacks that may no longer stay where they are share while they run one after another.
+// What the refuge searches of a faction's stacks that may no longer stay where they are share.
 #pragma once
 #include <cstdint>
 #include <memory>

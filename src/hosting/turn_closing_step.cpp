@@ -244,7 +244,10 @@ class TurnCloser {
     // Moving, damaging and removing stacks changes no war state: each pair's
     // is found once for the faction's stacks (the ring regions' owners).
     TWarStateScope warStates;
-    // Nor the links of the map: the rings around a region are listed once.
+    // Nor the links of the map, nor, as a stack is lost where it stands, what
+    // the regions around it answer to whether they are closed to a unit: the
+    // rings around a region are listed, and those answers worked out, once
+    // for the faction's stacks.
     TLockedMoveScope lockedMoves;
     for (int32_t g = faction.GroupCount() - 1; g >= 0; --g) {
       TGroup* stack = faction.GetGroup(g);

@@ -251,7 +251,8 @@ TEST_F(LockedInstantMoveTest, SearchesUnderAScopeEndAsWithoutOne) {
   // army could enter.
   int32_t open = -1;
   for (int32_t i = near.Count(); i < within.Count() && open < 0; ++i)
-    if (marisca->Regions->Fetch(within.Get(i), false) && army->CanEnterRegion(within.Get(i), true)) open = within.Get(i);
+    if (marisca->Regions->Fetch(within.Get(i), false) && army->CanEnterRegion(within.Get(i), true))
+      open = within.Get(i);
   ASSERT_GE(open, 0);
   closed_ = LockedInstantMoveMontecalvo;
   for (int32_t i = 0; i < within.Count(); ++i)
