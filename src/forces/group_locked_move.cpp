@@ -1,6 +1,8 @@
 // The end-of-day move of a stack standing where it may no longer stay: to the nearest region it may enter, or lost.
 #include <algorithm>
+#include <cstdint>
 #include <exception>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "forces/day_cost_memo.h"
 #include "forces/forces_constants.h"
 #include "forces/group.h"
+#include "forces/locked_move_scope.h"
 #include "forces/movement_links.h"
 #include "forces/unit.h"
 #include "map/faction_links.h"
@@ -70,6 +73,76 @@ std::string RegionNameOf(int32_t regionUID) {
 
 }  // namespace
 
+struct TLockedMoveScope::TKeptRings {
+  TIntList Within;
+  std::vector<int32_t> Ends;
+};
+
+TLockedMoveScope::TLockedMoveScope() : outer_(open_) { open_ = this; }
+
+TLockedMoveScope::~TLockedMoveScope() { open_ = outer_; }
+
+void TLockedMoveScope::Rings(int32_t regionUID, int32_t radius, const TIntList*& within,
+                             const std::vector<int32_t>*& ringEnds) {
+  const int64_t key = static_cast<int64_t>(regionUID) * (int64_t{1} << 32) + static_cast<uint32_t>(radius);
+  if (const auto kept = rings_.find(key); kept != rings_.end()) {
+    within = &kept->second->Within;
+    ringEnds = &kept->second->Ends;
+    return;
+  }
+  auto made = std::make_unique<TKeptRings>();
+  const uint64_t lines = LogLinesAdded;
+  RegionDefs->GetRegionRings(regionUID, made->Within, radius, made->Ends);
+  ++listingsMade_;
+  within = &made->Within;
+  ringEnds = &made->Ends;
+  if (LogLinesAdded == lines)
+    rings_.emplace(key, std::move(made));
+  else
+    unkept_ = std::move(made);
+}
+
+bool TLockedMoveScope::FindClosed(int32_t factionUID, int32_t regionUID, uint8_t sorts,
+                                  TClosedAnswer& answer) const {
+  if (!closedFactionSet_ || factionUID != closedFactionUID_ || regionUID < 0 || sorts >= SortCount) return false;
+  const size_t slot = static_cast<size_t>(regionUID) * SortCount + sorts;
+  if (slot >= closed_.size() || closed_[slot] >> 2 != round_) return false;
+  answer.Closed = (closed_[slot] & 1) != 0;
+  answer.Land = (closed_[slot] & 2) != 0;
+  return true;
+}
+
+void TLockedMoveScope::KeepClosed(int32_t factionUID, int32_t regionUID, uint8_t sorts, TClosedAnswer answer) {
+  if (regionUID < 0 || sorts >= SortCount) return;
+  if (!closedFactionSet_) {
+    closedFactionUID_ = factionUID;
+    closedFactionSet_ = true;
+  }
+  if (factionUID != closedFactionUID_) return;
+  const size_t slot = static_cast<size_t>(regionUID) * SortCount + sorts;
+  if (slot >= closed_.size()) closed_.resize(slot - sorts + SortCount, 0);
+  closed_[slot] = round_ << 2 | (answer.Land ? 2u : 0u) | (answer.Closed ? 1u : 0u);
+}
+
+void TLockedMoveScope::ForgetRegion(int32_t regionUID) {
+  if (regionUID < 0) return;
+  const size_t first = static_cast<size_t>(regionUID) * SortCount;
+  for (size_t slot = first; slot < first + SortCount && slot < closed_.size(); ++slot) closed_[slot] = 0;
+}
+
+void TLockedMoveScope::ForgetAll() {
+  // The rounds run out only after a billion droppings; the table is cleared then.
+  if (++round_ >= (1u << 30)) {
+    std::fill(closed_.begin(), closed_.end(), 0);
+    round_ = 1;
+  }
+}
+
+int32_t TLockedMoveScope::ClosedAnswersKept() const {
+  return static_cast<int32_t>(
+      std::count_if(closed_.begin(), closed_.end(), [this](uint32_t kept) { return kept >> 2 == round_; }));
+}
+
 bool TGroup::CheckLockedInstantMove() {
   try {
     if (CanEnterRegion(StartSubSpace, true) || IsLocked(false, 0)) return true;
@@ -78,6 +151,8 @@ bool TGroup::CheckLockedInstantMove() {
     // A fleet in a blocked strait it can carry itself through waits there.
     if (CanCarry(StartSubSpace, nullptr, nullptr) && common && common->BlockState == 1) return true;
     const int32_t linkState = GetLinkState();
+    TLockedMoveScope* scope = TLockedMoveScope::Open();
+    if (scope && (linkState == lsCarrierFreeCargo || linkState == lsCarriedFree)) scope->ForgetAll();
     if (linkState == lsCarrierFreeCargo) {
       ClearBothLinking(true);
     } else if (linkState == lsCarriedFree) {
@@ -91,17 +166,32 @@ bool TGroup::CheckLockedInstantMove() {
     const int32_t oldRegion = StartSubSpace;
     // One listing to the widest ring serves every ring: each pass of the
     // listing finds the regions one step further than the pass before.
-    TIntList within;
-    std::vector<int32_t> ringEnds;
-    if (radius >= 1) RegionDefs->GetRegionRings(oldRegion, within, radius, ringEnds);
+    TIntList ownWithin;
+    std::vector<int32_t> ownRingEnds;
+    const TIntList* within = &ownWithin;
+    const std::vector<int32_t>* ringEnds = &ownRingEnds;
+    if (radius >= 1) {
+      if (scope)
+        scope->Rings(oldRegion, radius, within, ringEnds);
+      else
+        RegionDefs->GetRegionRings(oldRegion, ownWithin, radius, ownRingEnds);
+    }
     int32_t refuge = -1;
     {
       // Looking changes nothing, and the rings' regions share a few
       // terrains: a terrain the stack's elements cannot cross is worked out
       // once for the whole search.
       TDayCostMemo memo(*this);
+      const TLockedMoveScope::TSearch search;
       for (int32_t distance = 1; distance <= radius && refuge < 0; ++distance)
-        refuge = DrawRefuge(*this, *faction, within, RingAt(ringEnds, distance));
+        refuge = DrawRefuge(*this, *faction, *within, RingAt(*ringEnds, distance));
+    }
+    // A stack moved changes two regions; one that stays is lost, damaged or kept where it stands.
+    if (scope) {
+      if (refuge >= 0)
+        scope->ForgetAll();
+      else
+        scope->ForgetRegion(oldRegion);
     }
     if (refuge >= 0) {
       if (TRegion* record = faction->Regions->Fetch(refuge, false)) record->MoveGroupInto(this, true);

@@ -1,6 +1,7 @@
 // Unit movement: the sub-unit that sets a unit's pace, its move type and ratio, closed regions, the day cost of a step with its per-turn cache, the path finder's cost callback and the move progress bookkeeping.
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cmath>
 #include <exception>
 
@@ -11,6 +12,7 @@
 #include "forces/faction_links.h"
 #include "forces/forces_constants.h"
 #include "forces/group.h"
+#include "forces/locked_move_scope.h"
 #include "forces/models.h"
 #include "forces/movement_links.h"
 #include "forces/sub_unit.h"
@@ -61,6 +63,35 @@ int32_t UnitCost(void* context, TPathNode* from, TPathNode* to) {
   return static_cast<TUnit*>(context)->GetNodeCost(from, to);
 }
 
+// The closed-region test past the blockade. `kind` is the unit's kind as
+// first asked; `leaderOnly` whether it is a lone leader where asking its kind
+// wrote no line: that reads the same element's model, so it writes none
+// either, and neither question is asked again. Nil where every question is
+// asked as it comes.
+bool ClosedPastBlockade(const TUnit& unit, int32_t regionUID, bool& land, const TRegionCmns* commons, TGroup* group,
+                        int32_t kind, const bool* leaderOnly) {
+  const bool naval = kind == NavalKind;
+  const bool landRegion = RegionDefs && RegionDefs->IsLandRegion(regionUID);
+  land = landRegion;
+  // Ships and lone leaders sail through a canal of a land region they could
+  // not otherwise enter.
+  const bool canalPass = ((leaderOnly ? *leaderOnly : unit.IsLeaderOnly()) || naval) && landRegion && commons &&
+                         commons->HasStrucAttribute(regionUID, CanalAttribute);
+  if (!canalPass && !movement_links::FactionMayEnterRegion(unit.FactionUID, regionUID, naval,
+                                                           leaderOnly ? *leaderOnly : unit.IsLeaderOnly()))
+    return true;
+  // A canal, or the water a river-borne land unit takes to, is shut while
+  // the enemy besieges the faction there.
+  const bool riverToWater =
+      (leaderOnly ? kind : unit.GetKind()) == LandKind && !landRegion && group && group->HasOrder(soRiverMove);
+  if (canalPass || riverToWater) {
+    TFaction* faction = group ? group->GetFaction() : FindFaction(unit.FactionUID, false);
+    const TRegion* record = faction ? FactionRegion(*faction, regionUID) : nullptr;
+    return record && record->IsBesieged(false, false);
+  }
+  return false;
+}
+
 // Whether the region is closed to the unit (TUnit::IsRegionClosed). `land` is
 // set when the region table was asked and found the region to be land: that
 // answer comes from a region and a terrain the tables hold, so the question
@@ -74,24 +105,28 @@ bool RegionClosedTo(const TUnit& unit, int32_t regionUID, bool& land) {
     if (group) group->MoveCostCause = mcBlockState;
     return true;
   }
-  const bool naval = unit.GetKind() == NavalKind;
-  const bool landRegion = RegionDefs && RegionDefs->IsLandRegion(regionUID);
-  land = landRegion;
-  // Ships and lone leaders sail through a canal of a land region they could
-  // not otherwise enter.
-  const bool canalPass =
-      (unit.IsLeaderOnly() || naval) && landRegion && commons && commons->HasStrucAttribute(regionUID, CanalAttribute);
-  if (!canalPass && !movement_links::FactionMayEnterRegion(unit.FactionUID, regionUID, naval, unit.IsLeaderOnly()))
-    return true;
-  // A canal, or the water a river-borne land unit takes to, is shut while
-  // the enemy besieges the faction there.
-  const bool riverToWater = unit.GetKind() == LandKind && !landRegion && group && group->HasOrder(soRiverMove);
-  if (canalPass || riverToWater) {
-    TFaction* faction = group ? group->GetFaction() : FindFaction(unit.FactionUID, false);
-    const TRegion* record = faction ? FactionRegion(*faction, regionUID) : nullptr;
-    return record && record->IsBesieged(false, false);
+  const uint64_t lines = LogLinesAdded;
+  const int32_t kind = unit.GetKind();
+  if (LogLinesAdded != lines) return ClosedPastBlockade(unit, regionUID, land, commons, group, kind, nullptr);
+  const bool leaderOnly = unit.IsLeaderOnly();
+  // While a stack searches for a refuge, the answers past the blockade are
+  // kept for the faction's later searches.
+  TLockedMoveScope* scope =
+      group && group->FactionUID == unit.FactionUID ? TLockedMoveScope::Searching() : nullptr;
+  if (!scope) return ClosedPastBlockade(unit, regionUID, land, commons, group, kind, &leaderOnly);
+  const uint8_t sorts =
+      static_cast<uint8_t>((kind == NavalKind ? TLockedMoveScope::ShipSort : 0) |
+                           (leaderOnly ? TLockedMoveScope::LoneLeaderSort : 0) |
+                           (kind == LandKind && group->HasOrder(soRiverMove) ? TLockedMoveScope::RiverLandSort : 0));
+  TLockedMoveScope::TClosedAnswer answer;
+  if (scope->FindClosed(unit.FactionUID, regionUID, sorts, answer)) {
+    land = answer.Land;
+    return answer.Closed;
   }
-  return false;
+  answer.Closed = ClosedPastBlockade(unit, regionUID, land, commons, group, kind, &leaderOnly);
+  answer.Land = land;
+  if (LogLinesAdded == lines) scope->KeepClosed(unit.FactionUID, regionUID, sorts, answer);
+  return answer.Closed;
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "factions/factions.h"
 #include "forces/forces_constants.h"
 #include "forces/group.h"
+#include "forces/locked_move_scope.h"
 #include "forces/models.h"
 #include "forces/sub_unit.h"
 #include "forces/unit.h"
@@ -244,6 +245,11 @@ class TurnCloser {
     // Moving, damaging and removing stacks changes no war state: each pair's
     // is found once for the faction's stacks (the ring regions' owners).
     TWarStateScope warStates;
+    // Nor the links of the map, nor, as a stack is lost where it stands, what
+    // the regions around it answer to whether they are closed to a unit: the
+    // rings around a region are listed, and those answers worked out, once
+    // for the faction's stacks.
+    TLockedMoveScope lockedMoves;
     // Nothing below renames the faction: the head of its stacks' traces is made once.
     const std::string traceHead = "Locked Groups " + faction.GetFactionName() + ' ';
     for (int32_t g = faction.GroupCount() - 1; g >= 0; --g) {

@@ -1,18 +1,25 @@
 // Tests of the end-of-day move of a stack standing where it may no longer stay, on the demo game: moved to a region nearby, held by its locked units, lost, or battered at sea.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "core/int_lists.h"
 #include "core/random.h"
 #include "diplomacy/game_events.h"
 #include "factions/faction.h"
+#include "forces/forces_constants.h"
 #include "forces/group.h"
+#include "forces/locked_move_scope.h"
 #include "forces/movement_links.h"
 #include "forces/unit.h"
 #include "game/game_fixture.h"
 #include "game/game_sim.h"
+#include "map/region.h"
 #include "map/region_table.h"
 #include "settings/settings.h"
 
@@ -193,6 +200,210 @@ TEST_F(LockedInstantMoveTest, AFleetMovesAwayOrTakesAHitPerUnitWhenItCannot) {
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0]->EventType, FleetDisplaced);
   EXPECT_EQ(messages[0]->RegionUID, home);
+}
+
+
+// The rings around a region that a scope keeps are the region table's own
+// listing, for every radius; a scope lists each region and radius once, and
+// once closed leaves nothing open.
+TEST_F(LockedInstantMoveTest, AScopeListsTheRingsAroundARegionOnceAndAsTheTableDoes) {
+  ASSERT_TRUE(loaded_);
+  EXPECT_EQ(TLockedMoveScope::Open(), nullptr);
+  {
+    TLockedMoveScope scope;
+    ASSERT_EQ(TLockedMoveScope::Open(), &scope);
+    // Three radii of a region asked for the first time are listed; a region
+    // asked again is served from what was kept.
+    const std::vector<std::pair<int32_t, int32_t>> asks{
+        {LockedInstantMoveMontecalvo, 3}, {1, 6}, {LockedInstantMoveMontecalvo, 6}};
+    for (const auto& [region, made] : asks) {
+      for (const int32_t radius : {1, 3, 2, 3}) {
+        SCOPED_TRACE(::testing::Message() << "region " << region << " radius " << radius);
+        TIntList expected;
+        std::vector<int32_t> expectedEnds;
+        RegionDefs->GetRegionRings(region, expected, radius, expectedEnds);
+        const TIntList* within = nullptr;
+        const std::vector<int32_t>* ends = nullptr;
+        scope.Rings(region, radius, within, ends);
+        ASSERT_NE(within, nullptr);
+        ASSERT_NE(ends, nullptr);
+        EXPECT_EQ(within->WriteToStr(), expected.WriteToStr());
+        EXPECT_EQ(*ends, expectedEnds);
+      }
+      EXPECT_EQ(scope.ListingsMade(), made);
+    }
+  }
+  EXPECT_EQ(TLockedMoveScope::Open(), nullptr);
+}
+
+// Stacks searching one after another from the same region under a scope are
+// lost, moved or battered exactly as without one, and the region's rings are
+// listed for the first search only.
+TEST_F(LockedInstantMoveTest, SearchesUnderAScopeEndAsWithoutOne) {
+  ASSERT_TRUE(loaded_);
+  TFaction* marisca = game_.FindFactionByTag("MAR");
+  TGroup* army = Stack("MAR", "MAR Field Army");
+  ASSERT_NE(army, nullptr);
+  TIntList near, within;
+  RegionDefs->GetRegionsList(LockedInstantMoveMontecalvo, near, 1, true, nullptr);
+  RegionDefs->GetRegionsList(LockedInstantMoveMontecalvo, within, 2, true, nullptr);
+  // Every region within two steps is closed but one two steps away that the
+  // army could enter.
+  int32_t open = -1;
+  for (int32_t i = near.Count(); i < within.Count() && open < 0; ++i)
+    if (marisca->Regions->Fetch(within.Get(i), false) && army->CanEnterRegion(within.Get(i), true))
+      open = within.Get(i);
+  ASSERT_GE(open, 0);
+  closed_ = LockedInstantMoveMontecalvo;
+  for (int32_t i = 0; i < within.Count(); ++i)
+    if (within.Get(i) != open) closedAround_.insert(within.Get(i));
+  movArmyInstantRedeployDist = 1;
+  const auto messagesOf = [&](bool scoped) {
+    std::vector<std::string> seen;
+    const int32_t before = marisca->Events->Count();
+    std::unique_ptr<TLockedMoveScope> scope;
+    if (scoped) scope = std::make_unique<TLockedMoveScope>();
+    // Nowhere to go within one step: lost, twice over (the stack is not
+    // removed here), and the rings were listed once.
+    EXPECT_FALSE(army->CheckLockedInstantMove());
+    EXPECT_FALSE(army->CheckLockedInstantMove());
+    if (scope) {
+      EXPECT_EQ(scope->ListingsMade(), 1);
+    }
+    for (const TGameEvent* event : MessagesSince(*marisca, before))
+      seen.push_back(std::to_string(event->EventType) + " " + event->Name1 + " " + std::to_string(event->RegionUID));
+    return seen;
+  };
+  const std::vector<std::string> unscoped = messagesOf(false);
+  EXPECT_EQ(static_cast<int32_t>(unscoped.size()), 2 * army->Count());
+  EXPECT_EQ(messagesOf(true), unscoped);
+  EXPECT_EQ(army->StartSubSpace, LockedInstantMoveMontecalvo);
+  // Two steps away one region is open: the stack goes there.
+  movArmyInstantRedeployDist = 2;
+  {
+    TLockedMoveScope scope;
+    EXPECT_TRUE(army->CheckLockedInstantMove());
+  }
+  EXPECT_EQ(army->StartSubSpace, open);
+}
+
+// While a stack searches under a scope, whether each region around is closed
+// to a unit is worked out once for the faction and the sort of unit, and
+// served again as it was worked out; a ship and a land unit of the same
+// faction each get their own answer.
+TEST_F(LockedInstantMoveTest, ASearchKeepsWhetherEachRegionIsClosedToEachSortOfUnit) {
+  ASSERT_TRUE(loaded_);
+  TGroup* army = Stack("MAR", "MAR Field Army");
+  TGroup* fleet = Stack("MAR", "MAR Home Fleet");
+  ASSERT_NE(army, nullptr);
+  ASSERT_NE(fleet, nullptr);
+  TIntList within;
+  RegionDefs->GetRegionsList(LockedInstantMoveMontecalvo, within, 3, true, nullptr);
+  ASSERT_GT(within.Count(), 4);
+  // Every other region is closed to everyone, and every third one to ships
+  // alone.
+  std::set<int32_t> closedToShips;
+  for (int32_t i = 0; i < within.Count(); ++i) {
+    if (i % 2 == 1) closedAround_.insert(within.Get(i));
+    if (i % 3 == 2) closedToShips.insert(within.Get(i));
+  }
+  links_.FactionMayEnterRegion = [&](int32_t, int32_t region, bool naval, bool) {
+    return closedAround_.count(region) == 0 && !(naval && closedToShips.count(region) > 0);
+  };
+  // A lone leader, a land unit and a ship of the same faction.
+  std::vector<TUnit*> units{army->GetUnit(0)};
+  ASSERT_TRUE(units[0]->IsLeaderOnly());
+  for (int32_t i = 0; i < army->Count() && units.size() < 2; ++i)
+    if (!army->GetUnit(i)->IsLeaderOnly()) units.push_back(army->GetUnit(i));
+  for (int32_t i = 0; i < fleet->Count() && units.size() < 3; ++i)
+    if (fleet->GetUnit(i)->GetKind() == NavalKind) units.push_back(fleet->GetUnit(i));
+  ASSERT_EQ(units.size(), 3u);
+  std::vector<bool> expected;
+  for (TUnit* unit : units)
+    for (int32_t i = 0; i < within.Count(); ++i) expected.push_back(unit->IsRegionClosed(within.Get(i)));
+  ASSERT_NE(std::count(expected.begin(), expected.end(), true), 0);
+  ASSERT_NE(std::count(expected.begin(), expected.end(), false), 0);
+  // Whether each unit may enter each region, and why not, which reads
+  // whether the region was found to be land.
+  const auto entries = [&] {
+    std::vector<std::string> answers;
+    for (TUnit* unit : units)
+      for (int32_t i = 0; i < within.Count(); ++i) {
+        unit->ParentGroup->MoveCostCause = mcNone;
+        const bool may = unit->CanEnterRegion(within.Get(i), true);
+        answers.push_back(std::to_string(may) + "/" + std::to_string(unit->ParentGroup->MoveCostCause));
+      }
+    return answers;
+  };
+  const std::vector<std::string> expectedEntries = entries();
+  TLockedMoveScope scope;
+  const auto asked = [&] {
+    std::vector<bool> answers;
+    for (TUnit* unit : units)
+      for (int32_t i = 0; i < within.Count(); ++i) answers.push_back(unit->IsRegionClosed(within.Get(i)));
+    return answers;
+  };
+  // Outside a search nothing is kept.
+  EXPECT_EQ(asked(), expected);
+  EXPECT_EQ(scope.ClosedAnswersKept(), 0);
+  {
+    const TLockedMoveScope::TSearch search;
+    EXPECT_EQ(asked(), expected);
+    const int32_t kept = scope.ClosedAnswersKept();
+    EXPECT_GT(kept, 0);
+    // Asked again, the same answers, none worked out anew.
+    EXPECT_EQ(asked(), expected);
+    EXPECT_EQ(entries(), expectedEntries);
+    EXPECT_EQ(scope.ClosedAnswersKept(), kept);
+  }
+  EXPECT_EQ(TLockedMoveScope::Searching(), nullptr);
+  // Outside the search the regions are asked again: opening them all shows.
+  closedAround_.clear();
+  closedToShips.clear();
+  int32_t stillClosed = 0;
+  for (TUnit* unit : units)
+    for (int32_t i = 0; i < within.Count(); ++i) stillClosed += unit->IsRegionClosed(within.Get(i)) ? 1 : 0;
+  EXPECT_LT(stillClosed, std::count(expected.begin(), expected.end(), true));
+}
+
+// A stack that finds no refuge drops what was kept of its own region, and
+// one that is moved drops everything kept.
+TEST_F(LockedInstantMoveTest, ASearchThatEndsDropsTheAnswersItMayHaveMadeUntrue) {
+  ASSERT_TRUE(loaded_);
+  TGroup* army = Stack("MAR", "MAR Field Army");
+  ASSERT_NE(army, nullptr);
+  TLockedMoveScope scope;
+  const TLockedMoveScope::TClosedAnswer open{false, true};
+  scope.KeepClosed(army->FactionUID, 1, 0, open);
+  TLockedMoveScope::TClosedAnswer found;
+  // The answer is the faction's, for the sort of unit it was worked out for.
+  EXPECT_TRUE(scope.FindClosed(army->FactionUID, 1, 0, found));
+  EXPECT_FALSE(found.Closed);
+  EXPECT_TRUE(found.Land);
+  EXPECT_FALSE(scope.FindClosed(army->FactionUID, 1, TLockedMoveScope::ShipSort, found));
+  EXPECT_FALSE(scope.FindClosed(army->FactionUID + 1, 1, 0, found));
+  EXPECT_FALSE(scope.FindClosed(army->FactionUID, 2, 0, found));
+  scope.ForgetAll();
+  EXPECT_EQ(scope.ClosedAnswersKept(), 0);
+  scope.KeepClosed(army->FactionUID, LockedInstantMoveMontecalvo, 0, open);
+  closed_ = LockedInstantMoveMontecalvo;
+  movArmyInstantRedeployDist = 1;
+  // Hemmed in: lost where it stands.
+  TIntList near;
+  RegionDefs->GetRegionsList(LockedInstantMoveMontecalvo, near, 1, true, nullptr);
+  closedAround_.insert(near.begin(), near.end());
+  EXPECT_FALSE(army->CheckLockedInstantMove());
+  EXPECT_FALSE(scope.FindClosed(army->FactionUID, LockedInstantMoveMontecalvo, 0, found));
+  EXPECT_GT(scope.ClosedAnswersKept(), 0);
+  // The answers kept stand for the faction's rules as they were: with the
+  // regions next door opened, a new scope finds them open, the stack moves,
+  // and nothing kept is left.
+  closedAround_.clear();
+  TLockedMoveScope next;
+  next.KeepClosed(army->FactionUID, LockedInstantMoveMontecalvo, 0, open);
+  EXPECT_TRUE(army->CheckLockedInstantMove());
+  EXPECT_NE(army->StartSubSpace, LockedInstantMoveMontecalvo);
+  EXPECT_EQ(next.ClosedAnswersKept(), 0);
 }
 
 }  // namespace

@@ -1,0 +1,108 @@
+// What the refuge searches of a faction's stacks that may no longer stay where they are share.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace tolk {
+
+class TIntList;
+
+// Many stacks that must leave stand in the same few regions, and each looks
+// for a refuge in the rings of regions around its own. The rings follow the
+// links of the region table alone, which no stack that is moved, damaged or
+// lost changes: while a scope is open, the listing around a region to a given
+// number of steps is made once and served to every later search from the same
+// region. A listing whose making wrote a log line is not kept, so that each
+// search writes its line as before.
+//
+// The searches also share what they ask of each region around them: whether
+// it is closed to a unit of the faction (the region's part of
+// TUnit::IsRegionClosed, past a blockade, which is asked each time). The
+// answer reads the unit only through the faction, whether it is a ship, a
+// lone leader, or a land unit of a stack on a river move, and the region
+// through its terrain, structures, owners, standing and sieges. A stack that
+// finds no refuge is lost, damaged or unlinked where it stands, and of all
+// the shared state of the map only that of its own region is rebuilt then,
+// from the records' standing, which losing a stack leaves as it is (a record
+// made meanwhile starts with no colonial status, which cannot make an area
+// colonised): the answers about its own region are dropped and the others
+// stay true. A stack that is moved, or unlinked, drops every answer. An
+// answer whose working out wrote a log line is not kept. The answers are
+// served only while a stack searches (TSearch), never to other questions.
+class TLockedMoveScope {
+ public:
+  TLockedMoveScope();
+  ~TLockedMoveScope();
+  TLockedMoveScope(const TLockedMoveScope&) = delete;
+  TLockedMoveScope& operator=(const TLockedMoveScope&) = delete;
+
+  // The scope open now; nil when none is.
+  static TLockedMoveScope* Open() { return open_; }
+
+  // The regions within `radius` steps of the region, in the order the region
+  // table lists them, and the ends of its rings (TRegionDefs::GetRegionRings):
+  // listed by the table the first time, kept from then on.
+  void Rings(int32_t regionUID, int32_t radius, const TIntList*& within, const std::vector<int32_t>*& ringEnds);
+
+  // How many listings the table made for the scope.
+  int32_t ListingsMade() const { return listingsMade_; }
+
+  // What the closed-region test found of a region past its blockade.
+  struct TClosedAnswer {
+    bool Closed = false;
+    bool Land = false;  // the region table's word that the region is land
+  };
+  // The sorts of unit the answer depends on, a bit each.
+  static constexpr uint8_t ShipSort = 1, LoneLeaderSort = 2, RiverLandSort = 4;
+
+  // The scope while a stack of it searches; nil otherwise.
+  static TLockedMoveScope* Searching() { return open_ && open_->searching_ ? open_ : nullptr; }
+  // Marks the open scope (if any) searching for its lifetime.
+  class TSearch {
+   public:
+    TSearch() : scope_(open_), was_(open_ && open_->searching_) {
+      if (scope_) scope_->searching_ = true;
+    }
+    ~TSearch() {
+      if (scope_) scope_->searching_ = was_;
+    }
+    TSearch(const TSearch&) = delete;
+    TSearch& operator=(const TSearch&) = delete;
+
+   private:
+    TLockedMoveScope* scope_;
+    bool was_;
+  };
+
+  // The answers are kept for the faction of the first one kept; the others
+  // are neither kept nor found.
+  bool FindClosed(int32_t factionUID, int32_t regionUID, uint8_t sorts, TClosedAnswer& answer) const;
+  void KeepClosed(int32_t factionUID, int32_t regionUID, uint8_t sorts, TClosedAnswer answer);
+  // After a stack was lost, damaged or unlinked in the region.
+  void ForgetRegion(int32_t regionUID);
+  // After a stack was moved or unlinked.
+  void ForgetAll();
+  int32_t ClosedAnswersKept() const;
+
+ private:
+  static constexpr size_t SortCount = 8;
+  // A slot for each region and sort of unit: the round of answers it was
+  // kept in, then whether the region is land and whether it is closed. A
+  // slot of an earlier round is not known; dropping every answer starts a
+  // new round rather than clearing the table.
+  std::vector<uint32_t> closed_;
+  uint32_t round_ = 1;
+  int32_t closedFactionUID_ = 0;
+  bool closedFactionSet_ = false;
+  bool searching_ = false;
+  struct TKeptRings;
+  std::unordered_map<int64_t, std::unique_ptr<TKeptRings>> rings_;
+  std::unique_ptr<TKeptRings> unkept_;
+  int32_t listingsMade_ = 0;
+  TLockedMoveScope* outer_;
+  static inline TLockedMoveScope* open_ = nullptr;
+};
+
+}  // namespace tolk
