@@ -122,7 +122,8 @@ bool UnitPasses(const TUnit& unit, int32_t filter) {
 }
 
 // The unit's sort value by the key; false when the unit has none.
-bool UnitSortValue(TUnit& unit, const TRegion& region, int32_t sortKey, int64_t& value) {
+// The power is asked through the list's scope.
+bool UnitSortValue(TUnit& unit, const TRegion& region, int32_t sortKey, int64_t& value, TPowerScope& powerScope) {
   TSubUnit* first = unit.GetSubUnit(0);
   const bool needsFirst = sortKey == 0 || sortKey == 6 || (sortKey >= 9 && sortKey <= 13);
   if (needsFirst && !first) {
@@ -135,7 +136,7 @@ bool UnitSortValue(TUnit& unit, const TRegion& region, int32_t sortKey, int64_t&
     case 2: value = unit.Count(); return true;
     case 3: value = unit.GetHits(false); return true;
     case 4: value = unit.GetClass(); return true;
-    case 5: value = unit.GetPower(); return true;
+    case 5: value = unit.GetPower(powerScope); return true;
     case 6: value = first->GetExpLevel(); return true;
     case 7: value = unit.GetTotalCurrentSupplies(0); return true;
     case 8: value = unit.GetTotalCurrentSupplies(1); return true;
@@ -265,13 +266,15 @@ int32_t TFaction::GetFreeUnitNumber(int32_t kind) const {
 void TFaction::BuildUnitsList(int32_t sortKey, int32_t filter) {
   UnitsWorkList.clear();
   std::vector<std::pair<int64_t, int32_t>> pairs;
+  // Testing and valuing a unit changes no element: the units' powers share one scope.
+  TPowerScope powerScope;
   for (int32_t r = 0; r < Regions->Count(); ++r) {
     TRegion* region = Regions->Get(r);
     for (TGroup* group : region->Groups)
       for (int32_t i = 0; i < group->Count(); ++i) {
         TUnit* unit = group->GetUnit(i);
         int64_t value = 0;
-        if (UnitPasses(*unit, filter) && UnitSortValue(*unit, *region, sortKey, value))
+        if (UnitPasses(*unit, filter) && UnitSortValue(*unit, *region, sortKey, value, powerScope))
           pairs.emplace_back(value, unit->UID);
       }
   }

@@ -308,6 +308,8 @@ int32_t TFaction::CountSubUnitsWithAttribute(const std::string& attribute) const
 
 void TFaction::CalcPowerValues(bool totalsKnown, TUnitPowers* noted) {
   if (!totalsKnown) PowerTotals.fill(0);
+  // The walk changes no element, unit, stack or faction value between two powers: the units share one scope.
+  TPowerScope powerScope;
   for (TGroup* stack : Groups()) {
     for (int32_t i = 0; i < stack->Count(); ++i) {
       TUnit* unit = stack->GetUnit(i);
@@ -315,7 +317,7 @@ void TFaction::CalcPowerValues(bool totalsKnown, TUnitPowers* noted) {
       const int32_t domain = def ? def->GetDomain() : -1;
       if (totalsKnown && domain >= 0 && domain <= 2) continue;
       const uint64_t logLines = LogLinesAdded;
-      const int32_t power = totalsKnown ? 0 : unit->GetPower();
+      const int32_t power = totalsKnown ? 0 : unit->GetPower(powerScope);
       if (noted && !totalsKnown) noted->Note(*unit, power, LogLinesAdded == logLines);
       switch (domain) {
         case 0:

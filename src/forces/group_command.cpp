@@ -131,11 +131,11 @@ std::vector<KindedUnit> keptKindedUnits;
 // Up to this many units are sorted in place.
 constexpr size_t SmallSortSize = 16;
 
-// A unit's power as the unit works it out (TUnit::GetPower), with each element's power noted when asked. Only an
-// element that reaches the stack through its own unit is noted: its power reads that stack's flags. Nor is one whose
-// power wrote a log line: asked again, it writes that line again.
+// A unit's power as the unit works it out (TUnit::GetPower), through the sort's scope, with each element's power
+// noted when asked. Only an element that reaches the stack through its own unit is noted: its power reads that
+// stack's flags. Nor is one whose power wrote a log line: asked again, it writes that line again.
 int32_t UnitPowerNoting(const TGroup& stack, const TUnit& unit, std::vector<NotedPower>* noted, TPowerScope& scope) {
-  if (!noted) return unit.GetPower();
+  if (!noted) return unit.GetPower(scope);
   const bool ownStack = unit.GetParentGroup() == &stack;
   double sum = 0.0;
   for (int32_t i = 0; i < unit.Count(); ++i) {

@@ -25,6 +25,7 @@ class TFactions;
 class TGroup;
 class TIntList;
 class TPathNode;
+struct TPowerScope;
 class TRegion;
 class TSubUnit;
 class TUnit;
@@ -343,6 +344,9 @@ class TUnit {
 
   // ---- Values and value caches ----
   int32_t GetPower() const;
+  // The same, taking the terms the elements asked before through scope share (see TPowerScope): a caller that asks
+  // the power of many units one after another, changing nothing in between, keeps one scope across them.
+  int32_t GetPower(TPowerScope& scope) const;
   int32_t GetCachedPower() const;
   int32_t GetPowerBar() const;
   int32_t GetNominalPower() const;

@@ -9,8 +9,12 @@
 namespace tolk {
 
 int32_t TUnit::GetPower() const {
-  double sum = 0.0;
   TPowerScope scope;
+  return GetPower(scope);
+}
+
+int32_t TUnit::GetPower(TPowerScope& scope) const {
+  double sum = 0.0;
   for (int32_t i = 0; i < Count(); ++i) sum += GetSubUnit(i)->GetPower(nullptr, &scope);
   if (const TSubUnit* leader = GetLeader()) sum = sum * leader->GetLeaderPowerFactor() / 100.0;
   return static_cast<int32_t>(std::nearbyint(sum));

@@ -269,6 +269,8 @@ int32_t UnitsValueInArea(const TRegionCmns& commons, const TIntList& regions, in
                          std::vector<int64_t>* noting = nullptr, const std::vector<int64_t>* known = nullptr) {
   int64_t total = 0;
   size_t next = 0;
+  // Nothing the walk asks changes an element between two powers: the units share one scope.
+  TPowerScope powerScope;
   for (const int32_t regionUID : regions) {
     const TRegionCmn* common = commons.Get(regionUID);
     if (!common || common->BlockState != BlockOpen) continue;
@@ -286,7 +288,7 @@ int32_t UnitsValueInArea(const TRegionCmns& commons, const TIntList& regions, in
       for (int32_t u = 0; u < group->Count(); ++u) {
         const TUnit* unit = group->GetUnit(u);
         if (unit->GetKind() != unitKind) continue;
-        int64_t power = known ? (*known)[next++] : unit->GetPower();
+        int64_t power = known ? (*known)[next++] : unit->GetPower(powerScope);
         if (noting) noting->push_back(power);
         if (unit->IsLocked()) {
           const int32_t turns = std::abs(unit->LockTurns);

@@ -210,6 +210,29 @@ TEST_F(ReplacementsTest, PowerTotalsFollowTheDomainOfEachUnitsDefinition) {
   EXPECT_EQ(Ard->PowerTotals[4], naval);
 }
 
+// The totals sum each unit's power as it has it alone, over stacks with units of one definition in one place and in
+// another; and a second walk after the elements changed sums the powers they have then, none taken from the first.
+TEST_F(ReplacementsTest, PowerTotalsSumEachUnitsOwnPowerWalkAfterWalk) {
+  TGroup* corps = Stack(*Ard, HomeRegion, "Corps", {BrigadeDef, BrigadeDef});
+  TGroup* hills = Stack(*Ard, HillsRegion, "Hill Corps", {BrigadeDef});
+  corps->GetUnit(1)->GetSubUnit(0)->Hits = 3;
+  const auto landAlone = [&] {
+    int32_t sum = 0;
+    for (const TGroup* stack : {corps, hills})
+      for (int32_t i = 0; i < stack->Count(); ++i) sum += stack->GetUnit(i)->GetPower();
+    return sum;
+  };
+  Ard->CalcPowerValues();
+  const int32_t before = landAlone();
+  EXPECT_GT(before, 0);
+  EXPECT_EQ(Ard->PowerTotals[0], before);
+  Models->Get(Infantry)->Assault += 30;
+  Ard->CalcPowerValues();
+  EXPECT_GT(landAlone(), before);
+  EXPECT_EQ(Ard->PowerTotals[0], landAlone());
+  Models->Get(Infantry)->Assault -= 30;
+}
+
 // Totals already found are kept as they are (a file of a set written after
 // the first, from units that have not changed), while a unit of no known
 // domain is reported by every call, as by the call that found them.

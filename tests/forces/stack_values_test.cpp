@@ -633,6 +633,90 @@ TEST_F(StackValuesTest, APowerScopeGivesEachElementThePowerItHasAlone) {
   Models->Get(Guns)->Abilities.clear();
 }
 
+// A power scope walked over the units of several stacks, as a walk over a faction's stacks keeps one, gives each unit
+// the power it has alone: units of one definition in one stack, in one place or another, of another stack in the
+// same place and elsewhere, a unit under a leader whose factor scales its sum, and a stack holding the flag of the
+// abilities that raise the maximum cohesion, where two units of one definition in one place differ.
+TEST_F(StackValuesTest, APowerScopeOverTheUnitsOfSeveralStacksGivesEachUnitItsPowerAlone) {
+  rulCohesion = 1;
+  expGainPtsCoh = 100;  // one point per level
+  HomeAndRaisingAreas();
+  TAbiDef raise;
+  raise.UID = 0;
+  raise.Kind = 17;
+  raise.Appliance = AbiApplyUnit;
+  raise.Family = 9;
+  raise.Params[0] = 40;
+  raise.Params[30] = 1;  // only while the unit is activated
+  GiveModelAbility(Guns, raise);
+  TerrainDefs = std::make_unique<TTerrainDefs>(std::string("\\no-such-terrains-folder"));
+  auto plain = std::make_unique<TTerrainDef>();
+  plain->UID = 0;
+  TerrainDefs->TUIDObjectList::Add(std::move(plain));
+  TGroup& first = Stack(4, "First Corps");
+  TGroup& second = Stack(4, "Second Corps");
+  TGroup& third = Stack(2, "Third Corps");
+  struct Placed {
+    TGroup* stack;
+    int32_t def;
+    const char* name;
+    int32_t region;  // the unit's own place, -1 for its stack's
+    bool activated;
+  };
+  const Placed placed[] = {
+      {&first, BrigadeDef, "At Home", -1, false}, {&first, BrigadeDef, "Twin", -1, true},
+      {&first, BrigadeDef, "Abroad", 2, false},   {&first, SmallDef, "Detachment", 6, false},
+      {&second, BrigadeDef, "Neighbour", -1, true}, {&third, BrigadeDef, "Far Away", -1, false},
+      {&third, BrigadeDef, "Far Twin", -1, false},
+  };
+  std::vector<TUnit*> units;
+  for (const Placed& entry : placed) {
+    TUnit* unit = AddUnitOf(*entry.stack, entry.def, entry.name);
+    ASSERT_TRUE(unit) << entry.name;
+    unit->Activated = entry.activated ? 1 : 0;
+    if (entry.region >= 0) unit->StartSubSpace = entry.region;
+    units.push_back(unit);
+  }
+  units[0]->GetSubUnit(1)->SetExperience(100);
+  units[2]->GetSubUnit(1)->RankMod = 1;
+  int32_t share = 0;
+  for (TUnit* unit : units)
+    for (int32_t i = 0; i < unit->Count(); ++i) {
+      TSubUnit* element = unit->GetSubUnit(i);
+      element->RebuildAbilities();
+      element->SetCohesion(std::max(1, element->MaxCohesion() * (1 + share++ % 5) / 5));
+    }
+  // A general in the neighbouring brigade: his factor scales the sum of its elements.
+  Models->Get(Leader)->Strategic = 4;
+  TUnit* led = units[4];
+  ASSERT_TRUE(led->CreateSubUnits(Leader, 1, -1, -1, "General Brun"));
+  ASSERT_TRUE(led->GetLeader());
+  ASSERT_NE(led->GetLeader()->GetLeaderPowerFactor(), 100);
+  for (const bool raised : {false, true}) {
+    SCOPED_TRACE(raised ? "with the raising flag" : "without it");
+    first.AbilityPresent[17] = raised;
+    second.AbilityPresent[17] = raised;
+    TPowerScope scope;
+    for (int32_t round = 0; round < 2; ++round) {
+      SCOPED_TRACE(round);
+      for (TUnit* unit : units) {
+        SCOPED_TRACE(unit->GetName());
+        // Alone: each element's power on its own, their sum scaled by the leader's factor.
+        const uint64_t lines = LogLinesAdded;
+        double sum = 0.0;
+        for (int32_t i = 0; i < unit->Count(); ++i) sum += unit->GetSubUnit(i)->GetPower();
+        ASSERT_EQ(LogLinesAdded, lines) << "a power that writes a line is never kept";
+        if (const TSubUnit* leader = unit->GetLeader()) sum = sum * leader->GetLeaderPowerFactor() / 100.0;
+        const int32_t alone = static_cast<int32_t>(std::nearbyint(sum));
+        ASSERT_GT(alone, 0);
+        EXPECT_EQ(unit->GetPower(scope), alone);
+        EXPECT_EQ(unit->GetPower(), alone);
+      }
+    }
+  }
+  Models->Get(Guns)->Abilities.clear();
+}
+
 // Within a scope the terms an element's kind shares are worked out once: a change of the model between two elements
 // of one kind, which no caller of a scope makes, shows in the second only once a new scope is asked. The elements
 // of another kind work theirs out.
