@@ -228,8 +228,11 @@ bool THost::UpdateDailyCohesion() {
     TFactions& factions = *Sim->Factions;
     RegionChiefs chiefs;
     FactionTerms terms;
-    // The step changes no area's list.
-    TAreaAnswers areaAnswers;
+    // The step changes no area's list. The record has room for about two pairs a stack.
+    int32_t stacks = 0;
+    for (int32_t f = 0; f < factions.Count(); ++f)
+      if (const TFaction* faction = factions.GetFaction(f)) stacks += faction->GroupCount();
+    TAreaAnswers areaAnswers(static_cast<uint32_t>(stacks) * 2);
     for (int32_t f = 0; f < factions.Count(); ++f) {
       TFaction* faction = factions.GetFaction(f);
       if (!faction) continue;

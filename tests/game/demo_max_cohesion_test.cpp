@@ -257,7 +257,7 @@ TEST_F(DemoMaxCohesionTest, TheHomeTermsFollowWhereTheUnitAndItsStackStand) {
   };
   // The same through a walk's scope that keeps the areas' answers over all the cases, where a pair asked before
   // is answered from the record.
-  TAreaAnswers answers;
+  TAreaAnswers answers(64);
   for (const Case& c : cases) {
     model.HomeArea = c.modelHome;
     def->HomeArea = c.defHome;
@@ -387,16 +387,21 @@ TEST_F(DemoMaxCohesionTest, KeptAreaAnswersAreTheAreasOwn) {
   int32_t lastRegion = 0;
   for (int32_t a = 0; a < Areas->Count(); ++a)
     for (int32_t i = 0; i < Areas->Get(a)->Count(); ++i) lastRegion = std::max(lastRegion, Areas->Get(a)->Get(i));
-  TAreaAnswers answers;
-  int32_t listed = 0;
-  for (const int32_t pass : {0, 1})
-    for (int32_t a = 0; a < Areas->Count(); ++a)
-      for (int32_t region = -1; region <= lastRegion + 1; ++region) {
-        const bool own = AreasRegionInList(a, region);
-        EXPECT_EQ(answers.RegionInList(a, region), own) << "pass " << pass << ", area " << a << ", region " << region;
-        if (own && pass == 0) ++listed;
-      }
-  ASSERT_GT(listed, 0) << "the demo areas list regions";
+  // The smallest record, where many pairs share each slot, and the largest.
+  for (const uint32_t slots : {1u, 100000u}) {
+    TAreaAnswers answers(slots);
+    int32_t listed = 0;
+    for (const int32_t pass : {0, 1})
+      for (int32_t a = 0; a < Areas->Count(); ++a)
+        for (int32_t region = -1; region <= lastRegion + 1; ++region) {
+          const bool own = AreasRegionInList(a, region);
+          EXPECT_EQ(answers.RegionInList(a, region), own)
+              << slots << " slots, pass " << pass << ", area " << a << ", region " << region;
+          if (own && pass == 0) ++listed;
+        }
+    ASSERT_GT(listed, 0) << "the demo areas list regions";
+  }
+  TAreaAnswers answers(64);
   for (const int32_t area : {-1, Areas->Count()}) {
     const uint64_t before = LogLinesAdded;
     EXPECT_FALSE(answers.RegionInList(area, 1));
