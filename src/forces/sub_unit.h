@@ -55,6 +55,8 @@ struct TSubUnitStruc {
 // Puts the defaults of a fresh record into record.
 void InitSubUnitStruc(TSubUnitStruc& record);
 
+class TAreaAnswers;
+
 // What the maximum cohesion of an element reads from its faction alone: the
 // faction's morale efficiency. A caller that asks the maximum of many
 // elements one after another, with no faction's morale changing in between,
@@ -94,6 +96,9 @@ struct TMaxCohesionScope {
     int32_t Value = 0;
   };
   TLast Last{};
+  // The home-area answers of a walk that keeps them over its stacks; nil when it does not. It stays with the
+  // scope when the scope starts again for another faction.
+  TAreaAnswers* AreaAnswers = nullptr;
 };
 
 // What the power of an element reads besides its own hits, cohesion, abilities and ammunition: its model, faction,
@@ -309,6 +314,12 @@ class TSubUnit {
   int32_t GetCohesion() const;
   // GetCohesion given GetFaction()'s answer.
   int32_t CohesionOf(const TFaction* faction) const;
+  // GetCohesion given the offset of the element's faction (FactionCohesionOffset's answer, 0 without faction): a
+  // walk over many elements of one faction finds the offset once.
+  int32_t CohesionGivenOffset(int64_t offset) const {
+    const int64_t value = offset + Cohesion;
+    return value < 0 ? 0 : value > INT32_MAX ? INT32_MAX : static_cast<int32_t>(value);
+  }
   void SetCohesion(int32_t value);
   int32_t MaxCohesion() const;
   // The same, with the faction's terms kept in scope.

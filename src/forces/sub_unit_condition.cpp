@@ -8,6 +8,7 @@
 #include "core/rounding.h"
 #include "definitions/abilities.h"
 #include "factions/faction.h"
+#include "forces/area_answers.h"
 #include "forces/composition_links.h"
 #include "forces/detection_links.h"
 #include "forces/faction_links.h"
@@ -56,7 +57,9 @@ int64_t LevelCostCoefficient() {
 int32_t MaxCohesionMoraleEfficiency(const TFaction& faction, TMaxCohesionScope* scope) {
   if (!scope) return FactionMoraleEfficiency(faction);
   if (scope->Faction != &faction) {
+    TAreaAnswers* const answers = scope->AreaAnswers;
     *scope = TMaxCohesionScope();
+    scope->AreaAnswers = answers;
     scope->Faction = &faction;
   }
   if (!scope->MoraleFound) {
@@ -64,6 +67,11 @@ int32_t MaxCohesionMoraleEfficiency(const TFaction& faction, TMaxCohesionScope* 
     scope->MoraleFound = true;
   }
   return scope->MoraleEfficiency;
+}
+
+// Whether the area lists the region, through the answers the caller keeps, if any.
+bool HomeListsRegion(TMaxCohesionScope* scope, int32_t area, int32_t region) {
+  return scope && scope->AreaAnswers ? scope->AreaAnswers->RegionInList(area, region) : AreasRegionInList(area, region);
 }
 
 }  // namespace
@@ -129,8 +137,7 @@ void TSubUnit::SetHits(int32_t value) {
 int32_t TSubUnit::GetCohesion() const { return CohesionOf(GetFaction()); }
 
 int32_t TSubUnit::CohesionOf(const TFaction* faction) const {
-  const int64_t offset = faction ? FactionCohesionOffset(*faction) : 0;
-  return static_cast<int32_t>(std::clamp<int64_t>(offset + Cohesion, 0, INT32_MAX));
+  return CohesionGivenOffset(faction ? FactionCohesionOffset(*faction) : 0);
 }
 
 void TSubUnit::SetCohesion(int32_t value) {
@@ -231,13 +238,13 @@ int32_t TSubUnit::MaxCohesionOf(const TValueBasis& basis) const {
   int8_t outsideDefArea = -1;
   const bool unitRegionAsked = homeArea != -1 && faction && !detection_links::FactionIsLoading(*faction);
   if (unitRegionAsked) {
-    listedWhereUnitIs = AreasRegionInList(homeArea, unit->StartSubSpace);
+    listedWhereUnitIs = HomeListsRegion(basis.Scope, homeArea, unit->StartSubSpace);
     outside = !listedWhereUnitIs;
   }
   if (!outside) {
     if (homeArea == -1) inHome = model->HomeArea == -1 && !homeDef && IsInHomeAreaOf(model, region);
     else if (unitRegionAsked && unit->StartSubSpace == region) inHome = listedWhereUnitIs;
-    else inHome = AreasRegionInList(homeArea, region);
+    else inHome = HomeListsRegion(basis.Scope, homeArea, region);
   }
   if (outside) {
     cohesion -= 5 * static_cast<int64_t>(areaOutsideHomeTQ);

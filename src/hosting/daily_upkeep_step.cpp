@@ -17,6 +17,8 @@
 #include "diplomacy/game_events.h"
 #include "factions/faction.h"
 #include "factions/factions.h"
+#include "forces/area_answers.h"
+#include "forces/faction_links.h"
 #include "forces/forces_constants.h"
 #include "forces/group.h"
 #include "forces/models.h"
@@ -226,6 +228,11 @@ bool THost::UpdateDailyCohesion() {
     TFactions& factions = *Sim->Factions;
     RegionChiefs chiefs;
     FactionTerms terms;
+    // The step changes no area's list. The record has room for about two pairs a stack.
+    int32_t stacks = 0;
+    for (int32_t f = 0; f < factions.Count(); ++f)
+      if (const TFaction* faction = factions.GetFaction(f)) stacks += faction->GroupCount();
+    TAreaAnswers areaAnswers(static_cast<uint32_t>(stacks) * 2);
     for (int32_t f = 0; f < factions.Count(); ++f) {
       TFaction* faction = factions.GetFaction(f);
       if (!faction) continue;
@@ -237,10 +244,13 @@ bool THost::UpdateDailyCohesion() {
           // The stack's region, the leaders there and the faction's terms of the maximum and the regain are
           // found once for the stack's elements: setting their cohesion changes none of them.
           TMaxCohesionScope maxScope;
+          maxScope.AreaAnswers = &areaAnswers;
           TSubUnit::TRegainScope regainScope;
           chiefs.Seed(regainScope, *group);
           // The faction of the stack's UID, as its elements of that UID would each look it up.
           const TFaction* stackOwner = group->GetFaction();
+          // The cohesion offset of that faction, found once for its elements.
+          const int64_t ownerOffset = stackOwner ? FactionCohesionOffset(*stackOwner) : 0;
           terms.Seed(maxScope, regainScope, stackOwner);
           // The elements in the order of the stack's element list, walked where they stand in their units
           // instead of copied into the list: setting cohesion changes no unit's elements, and every reader of
@@ -261,7 +271,8 @@ bool THost::UpdateDailyCohesion() {
               // the element, where the test, the day's gain and the cap each asked it again.
               // The day's gain only reads the element: its cohesion is the same before and after it is worked out.
               const int32_t maxCohesion = subUnit->MaxCohesionIn(maxScope, own);
-              const int32_t cohesion = subUnit->CohesionOf(own);
+              const int32_t cohesion =
+                  own == stackOwner ? subUnit->CohesionGivenOffset(ownerOffset) : subUnit->CohesionOf(own);
               if (cohesion >= maxCohesion) continue;
               const int32_t gain = RandomRound(subUnit->GetCohesionRegainGivenMax(maxCohesion, regainScope));
               subUnit->SetCohesion(std::min(maxCohesion, cohesion + gain));

@@ -1,15 +1,18 @@
 // Tests of the maximum cohesion of sub-units of the demo game's stacks: the faction's modifiers, the stack's abilities, experience and the home terms.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include "core/log.h"
 #include "definitions/abilities.h"
 #include "factions/faction.h"
 #include "factions/factions.h"
+#include "forces/area_answers.h"
 #include "forces/composition_links.h"
 #include "forces/faction_links.h"
 #include "forces/forces_constants.h"
@@ -252,12 +255,19 @@ TEST_F(DemoMaxCohesionTest, TheHomeTermsFollowWhereTheUnitAndItsStackStand) {
       {"outside while the faction is read", away, -1, here, true, 0},
       {"the stack in while the faction is read", home, -1, awayRegion, true, 7},
   };
+  // The same through a walk's scope that keeps the areas' answers over all the cases, where a pair asked before
+  // is answered from the record.
+  TAreaAnswers answers(64);
   for (const Case& c : cases) {
     model.HomeArea = c.modelHome;
     def->HomeArea = c.defHome;
     unit.StartSubSpace = c.unitRegion;
     faction.Loading = c.loading;
-    EXPECT_EQ(troops->MaxCohesion(), std::max(1, WithFactionRows(*troops, base + c.term))) << c.what;
+    const int32_t expected = std::max(1, WithFactionRows(*troops, base + c.term));
+    EXPECT_EQ(troops->MaxCohesion(), expected) << c.what;
+    TMaxCohesionScope scope;
+    scope.AreaAnswers = &answers;
+    EXPECT_EQ(troops->MaxCohesionIn(scope), expected) << c.what << ", through kept answers";
   }
   faction.Loading = false;
   unit.StartSubSpace = here;
@@ -366,6 +376,64 @@ TEST_F(DemoMaxCohesionTest, ThePowerIsBuiltFromTheElementsOwnValues) {
     EXPECT_DOUBLE_EQ(power, expected());
   }
   EXPECT_NE(other->FM_GetFacModValue(36, family), own->FM_GetFacModValue(36, family));
+}
+
+// The kept answers of the areas are the areas' own, for every pair of area and region asked twice over (the second
+// time from the record, where many pairs share a slot), and for regions outside the map. An area outside the table
+// is asked, and its line written, each time.
+TEST_F(DemoMaxCohesionTest, KeptAreaAnswersAreTheAreasOwn) {
+  ASSERT_TRUE(loaded_);
+  ASSERT_TRUE(Areas);
+  int32_t lastRegion = 0;
+  for (int32_t a = 0; a < Areas->Count(); ++a)
+    for (int32_t i = 0; i < Areas->Get(a)->Count(); ++i) lastRegion = std::max(lastRegion, Areas->Get(a)->Get(i));
+  // The smallest record, where many pairs share each slot, and the largest.
+  for (const uint32_t slots : {1u, 100000u}) {
+    TAreaAnswers answers(slots);
+    int32_t listed = 0;
+    for (const int32_t pass : {0, 1})
+      for (int32_t a = 0; a < Areas->Count(); ++a)
+        for (int32_t region = -1; region <= lastRegion + 1; ++region) {
+          const bool own = AreasRegionInList(a, region);
+          EXPECT_EQ(answers.RegionInList(a, region), own)
+              << slots << " slots, pass " << pass << ", area " << a << ", region " << region;
+          if (own && pass == 0) ++listed;
+        }
+    ASSERT_GT(listed, 0) << "the demo areas list regions";
+  }
+  TAreaAnswers answers(64);
+  for (const int32_t area : {-1, Areas->Count()}) {
+    const uint64_t before = LogLinesAdded;
+    EXPECT_FALSE(answers.RegionInList(area, 1));
+    EXPECT_FALSE(answers.RegionInList(area, 1));
+    EXPECT_EQ(LogLinesAdded, before + 2) << area;
+  }
+}
+
+// An element's cohesion given its faction's offset, as a walk that finds the offset once asks it: the stored
+// cohesion plus the offset, never below 0 nor past the 32-bit range; with the faction's own offset it is the
+// element's cohesion.
+TEST_F(DemoMaxCohesionTest, TheCohesionGivenAnOffsetIsTheStoredOneMovedAndBounded) {
+  ASSERT_TRUE(loaded_);
+  TSubUnit* troops = LandTroops();
+  ASSERT_NE(troops, nullptr);
+  const int32_t kept = troops->Cohesion;
+  struct Case {
+    int32_t stored;
+    int64_t offset;
+    int32_t cohesion;
+  };
+  const Case cases[] = {{10, 0, 10}, {10, 7, 17}, {10, -4, 6}, {10, -15, 0}, {INT32_MAX, 5, INT32_MAX}, {0, 0, 0}};
+  for (const Case& c : cases) {
+    troops->Cohesion = c.stored;
+    EXPECT_EQ(troops->CohesionGivenOffset(c.offset), c.cohesion) << c.stored << " " << c.offset;
+  }
+  troops->Cohesion = 23;
+  const TFaction* faction = troops->GetFaction();
+  ASSERT_NE(faction, nullptr);
+  EXPECT_EQ(troops->CohesionGivenOffset(FactionCohesionOffset(*faction)), troops->CohesionOf(faction));
+  EXPECT_EQ(troops->CohesionGivenOffset(0), troops->CohesionOf(nullptr));
+  troops->Cohesion = kept;
 }
 
 }  // namespace
