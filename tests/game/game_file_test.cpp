@@ -437,6 +437,33 @@ TEST_F(GameFileTest, AGameReadFromItsTextReadsAsFromItsLines) {
   }
 }
 
+// A game file is written into room for the whole file read before it, even
+// when the game now writes less; the bytes are those a text grown line by
+// line holds.
+TEST_F(GameFileTest, AGameIsWrittenIntoRoomForTheFileReadBefore) {
+  TGameSim& game = MakeGame();
+  TFaction* faction = game.Factions->GetFaction(0);
+  // A text of its own larger than any file the other tests write.
+  faction->TextSlots[1] = std::string(4 << 20, 'x');
+  std::string big;
+  ASSERT_TRUE(game.Serialize(big, nullptr));
+  TFileText file;
+  file.Assign(big);
+  const size_t readBytes = big.size();
+  ASSERT_TRUE(game.UnSerialize(file.Lines()));
+  faction = game.Factions->GetFaction(0);
+  ASSERT_EQ(faction->TextSlots[1].size(), size_t{4} << 20);
+  faction->TextSlots[1] = "The Crown";
+  std::string small;
+  ASSERT_TRUE(game.Serialize(small, nullptr));
+  EXPECT_LT(small.size(), size_t{1} << 20);
+  EXPECT_GE(small.capacity(), readBytes + readBytes / 8);
+  const TextLines lines = Save(game);
+  std::string joined;
+  for (const std::string& line : lines) joined += line + "\r\n";
+  EXPECT_EQ(small, joined);
+}
+
 TEST_F(GameFileTest, EmptyAndOneLineFilesAreRefused) {
   TGameSim& game = CreateGameSim();
   TextLines empty = {"", "  "};
