@@ -702,6 +702,10 @@ void TBlockWriter::Key(std::string_view key, int64_t value, bool padded) {
 
 size_t TBlockWriter::Written() const { return text_ ? text_->size() : 0; }
 
+void TBlockWriter::Reserve(size_t bytes) {
+  if (text_ && text_->capacity() - text_->size() < bytes) text_->reserve(text_->size() + bytes);
+}
+
 void TBlockWriter::NoteBlock(TBlockCopies& copies, const TBlockCopies::Key& key, size_t from) const {
   if (!copies.keeping_ || !text_ || text_ != copies.text_ || from > text_->size()) return;
   copies.spans_.push_back({key, from, text_->size() - from, indent_});
