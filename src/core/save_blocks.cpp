@@ -50,31 +50,118 @@ constexpr std::array<uint8_t, 256> EscapeKinds = [] {
   return kinds;
 }();
 
+// The bytes of a word at or below 0x1F, equal to one of the escaped bytes
+// (with the separators in a field): each such byte's high bit set. A bit may
+// also be set above the first such byte (a borrow carried up), never below
+// it, so that the lowest bit set tells the first byte to escape.
+constexpr uint64_t EachByte = 0x0101010101010101ULL;
+constexpr uint64_t HighBits = 0x8080808080808080ULL;
+inline uint64_t BytesEqual(uint64_t word, unsigned char c) {
+  const uint64_t zeroWhereEqual = word ^ (EachByte * c);
+  return (zeroWhereEqual - EachByte) & ~zeroWhereEqual & HighBits;
+}
+inline uint64_t EscapedBytes(uint64_t word, bool separators) {
+  uint64_t hits = ((word - EachByte * 0x20) & ~word & HighBits) | BytesEqual(word, '%') | BytesEqual(word, '{') |
+                  BytesEqual(word, '}') | BytesEqual(word, 127);
+  if (separators)
+    hits |= BytesEqual(word, '|') | BytesEqual(word, '&') | BytesEqual(word, 0xA4) | BytesEqual(word, 0xA7);
+  return hits;
+}
+
+#if defined(__SSE2__)
+// The sixteen bytes at `at` that are escaped wherever they stand, one bit
+// each in the order of the bytes.
+inline uint32_t EscapedChunkBytes(const char* at, bool separators) {
+  const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  const auto equal = [&chunk](char c) { return _mm_cmpeq_epi8(chunk, _mm_set1_epi8(c)); };
+  __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(chunk, _mm_set1_epi8(0x1F)), chunk),
+                              _mm_or_si128(equal('%'), equal(127)));
+  hits = _mm_or_si128(hits, _mm_or_si128(equal('{'), equal('}')));
+  if (separators)
+    hits = _mm_or_si128(hits, _mm_or_si128(_mm_or_si128(equal('|'), equal('&')),
+                                           _mm_or_si128(equal(static_cast<char>(0xA4)), equal(static_cast<char>(0xA7)))));
+  return static_cast<uint32_t>(_mm_movemask_epi8(hits));
+}
+#endif
+
+// The place of the first byte from `from` on, before `to`, that is escaped
+// wherever it stands (on a line, or in a field with the separators); to
+// when there is none. The bytes are looked at sixteen or eight at a time,
+// the last ones in a load that ends with the text and overlaps bytes looked
+// at already (which hold none), and a text of four to seven bytes in two
+// loads of four: a text seldom holds one, and the long texts of a faction's
+// lists looked at a byte at a time cost six instructions a byte.
+inline size_t NextEscaped(const char* bytes, size_t from, size_t to, bool separators) {
+  size_t i = from;
+  if constexpr (std::endian::native == std::endian::little) {
+    const size_t length = to - from;
+#if defined(__SSE2__)
+    if (length >= 16) {
+      for (; i + 16 <= to; i += 16)
+        if (const uint32_t hits = EscapedChunkBytes(bytes + i, separators))
+          return i + static_cast<size_t>(std::countr_zero(hits));
+      if (i == to) return to;
+      const uint32_t hits = EscapedChunkBytes(bytes + to - 16, separators);
+      return hits ? to - 16 + static_cast<size_t>(std::countr_zero(hits)) : to;
+    }
+#endif
+    if (length >= 8) {
+      uint64_t word;
+      for (; i + 8 <= to; i += 8) {
+        std::memcpy(&word, bytes + i, 8);
+        if (const uint64_t hits = EscapedBytes(word, separators))
+          return i + static_cast<size_t>(std::countr_zero(hits) >> 3);
+      }
+      if (i == to) return to;
+      std::memcpy(&word, bytes + to - 8, 8);
+      const uint64_t hits = EscapedBytes(word, separators);
+      return hits ? to - 8 + static_cast<size_t>(std::countr_zero(hits) >> 3) : to;
+    }
+    if (length >= 4) {
+      // The first four bytes in the low half, the last four in the high half.
+      uint32_t first, last;
+      std::memcpy(&first, bytes + i, 4);
+      std::memcpy(&last, bytes + to - 4, 4);
+      const uint64_t hits = EscapedBytes(first | (static_cast<uint64_t>(last) << 32), separators);
+      if (hits == 0) return to;
+      const auto byte = static_cast<size_t>(std::countr_zero(hits) >> 3);
+      return byte < 4 ? i + byte : to - 8 + byte;
+    }
+  }
+  const uint8_t escaped = separators ? EscapedInField : EscapedOnLine;
+  for (; i < to; ++i)
+    if (EscapeKinds[static_cast<unsigned char>(bytes[i])] & escaped) return i;
+  return to;
+}
+
 // True when the text goes on a line of its own as it is: no byte to escape,
 // no blank at either end, and not the word that stands for an empty text.
 bool WrittenAsItIs(std::string_view text) {
   if (text.empty() || text.front() == ' ' || text.back() == ' ' || text == BlockNullText) return false;
-  for (const char c : text)
-    if (EscapeKinds[static_cast<unsigned char>(c)] & EscapedOnLine) return false;
-  return true;
+  return NextEscaped(text.data(), 0, text.size(), false) == text.size();
 }
 
 // Appends the escaped text to out. The bytes between two escapes are added
-// as one run.
+// as one run; a blank at either end is escaped apart.
 void EncodeInto(std::string& out, std::string_view text, bool separators) {
   const size_t start = out.size();
-  const uint8_t escaped = separators ? EscapedInField : EscapedOnLine;
+  const char* const bytes = text.data();
   const size_t size = text.size();
   size_t run = 0;  // the first byte not added yet
-  for (size_t i = 0; i < size; ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    const bool atEdge = i == 0 || i + 1 == size;
-    if (!(EscapeKinds[c] & escaped) && !(c == ' ' && atEdge)) continue;
-    out.append(text.data() + run, i - run);
-    AppendEscape(out, c);
+  if (size > 0 && bytes[0] == ' ') {
+    AppendEscape(out, ' ');
+    run = 1;
+  }
+  // The bytes before a last blank of its own (not the first one escaped already).
+  const size_t inner = size > run && bytes[size - 1] == ' ' ? size - 1 : size;
+  for (size_t i = NextEscaped(bytes, run, inner, separators); i < inner;
+       i = NextEscaped(bytes, i + 1, inner, separators)) {
+    out.append(bytes + run, i - run);
+    AppendEscape(out, static_cast<unsigned char>(bytes[i]));
     run = i + 1;
   }
-  out.append(text.data() + run, size - run);
+  out.append(bytes + run, inner - run);
+  if (inner < size) AppendEscape(out, ' ');
   // The word that stands for an empty text must not read back as one.
   if (std::string_view(out).substr(start) == BlockNullText) out.replace(start, 1, "%4E");
 }
@@ -614,6 +701,10 @@ void TBlockWriter::Key(std::string_view key, int64_t value, bool padded) {
 }
 
 size_t TBlockWriter::Written() const { return text_ ? text_->size() : 0; }
+
+void TBlockWriter::Reserve(size_t bytes) {
+  if (text_ && text_->capacity() - text_->size() < bytes) text_->reserve(text_->size() + bytes);
+}
 
 void TBlockWriter::NoteBlock(TBlockCopies& copies, const TBlockCopies::Key& key, size_t from) const {
   if (!copies.keeping_ || !text_ || text_ != copies.text_ || from > text_->size()) return;

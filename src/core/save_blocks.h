@@ -314,6 +314,9 @@ class TBlockWriter {
 
   // The bytes written so far into the text; 0 for a writer into a list.
   size_t Written() const;
+  // Room in the text for `bytes` more, asked at once rather than as it
+  // grows; nothing for a writer into a list.
+  void Reserve(size_t bytes);
   // Notes in copies, as the block of key, what this writer wrote into the
   // text that copies keeps from the offset `from` on (see Written).
   void NoteBlock(TBlockCopies& copies, const TBlockCopies::Key& key, size_t from) const;

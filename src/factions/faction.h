@@ -1118,6 +1118,10 @@ class TFaction {
   // into it after reading; the slots of families not written yet keep their
   // text as read.
   std::array<std::string, TextSlotCount> TextSlots;
+  // The bytes of the block this faction was last read from in a file's text
+  // (0 when read from a list of lines, or never read): the room its block is
+  // given when it is written as a text of its own (an orders file).
+  size_t ReadBlockBytes = 0;
 
   // ---- Owned lists ----
   std::unique_ptr<TGameEvents> Events;

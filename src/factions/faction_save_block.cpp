@@ -346,6 +346,10 @@ bool TFaction::Serialize(TBlockWriter& writer, const TFactionBlockContext& conte
     ViewY = context.MapViewY;
   }
   SavedTurn = context.CurrentTurn;
+  // A block that starts a text of its own (an orders file) is given room for
+  // the block this faction was read from and an eighth more, so that the text
+  // is not moved again and again into fresh memory as it grows.
+  if (writer.Written() == 0 && ReadBlockBytes > 0) writer.Reserve(ReadBlockBytes + ReadBlockBytes / 8);
   // In a file of a set written after the first, this faction was written in
   // the first from the same lists and units: the texts made of them then hold.
   TBlockCopies* const copies = context.StackCopies;
@@ -682,6 +686,10 @@ bool TFaction::UnSerialize(const BlockLines& input, const TFactionBlockContext& 
     explicit LoadingScope(bool& f) : flag(f) { flag = true; }
     ~LoadingScope() { flag = false; }
   } loading(Loading);
+  // The size of a block read from a file's text, for the room of the next one written alone.
+  ReadBlockBytes = input.HeldText() && input.HeldStarts() && !input.empty()
+                       ? input.HeldStarts()[input.size()] - input.HeldStarts()[0]
+                       : 0;
   try {
     size_t count = input.size();
     while (count > 0 && Trim(input[count - 1]).empty()) --count;

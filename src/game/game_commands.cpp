@@ -5,6 +5,8 @@
 #include "core/file_utils.h"
 #include "core/global_paths.h"
 #include "core/log.h"
+#include "core/save_blocks.h"
+#include "core/strings.h"
 #include "factions/faction.h"
 #include "factions/factions.h"
 #include "game/game_sim.h"
@@ -160,26 +162,37 @@ bool TGameSim::OnSaveGame(bool /*openNameDialog*/) {
   if (!GameLoaded || !PlayerFaction) return false;
   PushCursor(CursorHourglass);
   TextLines lines;
+  // The player's block is written straight into the file's text, each line
+  // ended by CR LF as a list of lines is when saved, rather than into a
+  // string for every line joined afterwards.
+  std::string text;
+  size_t lineCount = 0;
   std::string target;
   if (EditorMode) {
     Serialize(lines, nullptr);
+    lineCount = lines.size();
     target = ScensFolder + "\\" + ScenarioFileName(GameFile);
   } else {
     PlayerFaction->RequestMode = true;
     PlayerFaction->AILevel = 0;
     try {
-      PlayerFaction->Serialize(lines);
+      TBlockWriter writer(text);
+      PlayerFaction->Serialize(writer, TFactionBlockContext::FromGame());
     } catch (...) {
       PlayerFaction->RequestMode = false;
       throw;
     }
     PlayerFaction->RequestMode = false;
+    lineCount = CountLineEnds(text);
     target = WithExtension(GameFile, ExtOrders);
   }
   bool saved = false;
-  if (lines.size() >= 3) {
+  if (lineCount >= 3) {
     const bool zipped = !EditorMode && UseZip;
-    saved = SaveGameFileLines(target, lines, zipped) || SaveGameFileLines(target, lines, zipped);
+    const auto save = [&] {
+      return EditorMode ? SaveGameFileLines(target, lines, zipped) : SaveGameFileText(target, text, zipped);
+    };
+    saved = save() || save();
     if (!saved) WriteLog({"TGameSim.OnSaveGame", "Unable to write file", target}, LogError);
   }
   PopCursor(false);

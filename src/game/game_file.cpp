@@ -44,6 +44,14 @@ constexpr int32_t RulesFieldsNeeded = 40;
 // The region and weather blocks, kept as one among a set's copies.
 constexpr TBlockCopies::Key SharedBlocksKey{TBlockCopies::SharedStateKind, 0, 0};
 
+// The room a game file's text is given before it is written: as large as the
+// largest written so far, and, before the first, an eighth more than the
+// bytes of the last game file read from a text. A hosted turn writes its host
+// file first, after reading one of about its size: grown step by step, the
+// text of tens of megabytes would be moved again and again into fresh memory.
+size_t LargestGameText = 0;
+size_t LastReadGameText = 0;
+
 // The header lines that hold numbers a game cannot do without: a damaged one
 // is refused rather than read as 0 (turn 0, no player faction).
 constexpr int32_t StrictIntLines[] = {1, 2, 3, 17, 18, 19};
@@ -282,10 +290,7 @@ bool TGameSim::Serialize(std::string& text, const TFaction* viewer, TBlockCopies
   // The whole game's file is written first in a set: it shows every stack.
   const bool keeping = copies && !viewer;
   if (keeping) copies->Keep(text);
-  // Room for a text as large as the largest written so far: growing the
-  // text step by step would move it again and again into fresh memory.
-  static size_t largestText = 0;
-  text.reserve(largestText);
+  text.reserve(std::max(LargestGameText, LastReadGameText + LastReadGameText / 8));
   TBlockWriter lines(text);
   const TFaction* headerFaction = viewer ? viewer : PlayerFaction;
   lines.Raw(StartTag);
@@ -364,7 +369,7 @@ bool TGameSim::Serialize(std::string& text, const TFaction* viewer, TBlockCopies
   }
   lines.Raw(EndTag);
   if (keeping) copies->Kept();
-  largestText = std::max(largestText, text.size());
+  LargestGameText = std::max(LargestGameText, text.size());
   return true;
 }
 
@@ -463,6 +468,9 @@ void TGameSim::RankFactions() {
 }
 
 bool TGameSim::UnSerialize(const BlockLines& file) {
+  // The size of a file read from its text, for the room of the next one written.
+  if (file.HeldText() && file.HeldStarts() && !file.empty())
+    LastReadGameText = file.HeldStarts()[file.size()] - file.HeldStarts()[0];
   int32_t step = 0;
   bool result = false;
   Loading = true;

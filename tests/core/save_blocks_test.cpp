@@ -36,6 +36,66 @@ TEST(SaveTextEscape, AwkwardTextsSurviveBothEscapes) {
   }
 }
 
+// The escape as a byte by byte walk gives it: a byte to escape wherever it
+// stands, a separator in a field, a blank at either end, and the word of an
+// empty text.
+std::string EscapedByteByByte(std::string_view text, bool field) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    const bool escaped = c < 32 || c == 127 || c == '%' || c == '{' || c == '}' ||
+                         (field && (c == '|' || c == '&' || c == 0xA4 || c == 0xA7)) ||
+                         (c == ' ' && (i == 0 || i + 1 == text.size()));
+    if (!escaped) {
+      out += static_cast<char>(c);
+      continue;
+    }
+    out += '%';
+    out += "0123456789ABCDEF"[c >> 4];
+    out += "0123456789ABCDEF"[c & 15];
+  }
+  return out == "NULL" ? "%4EULL" : out;
+}
+
+// Texts of every length up to past two of the sixteen bytes looked at
+// together, each byte value at every place among plain bytes, then texts of
+// many escaped bytes close together, each escaped in a field and on a line,
+// in a text written as a line of its own and in a block's head.
+TEST(SaveTextEscape, EveryByteAtEveryPlaceIsEscapedAsAByteByByteWalkEscapesIt) {
+  const auto check = [](const std::string& text) {
+    ASSERT_EQ(EncodeFieldText(text), EscapedByteByByte(text, true)) << ::testing::PrintToString(text);
+    const std::string line = EscapedByteByByte(text, false);
+    ASSERT_EQ(EncodeLineText(text), line) << ::testing::PrintToString(text);
+    std::string written;
+    TBlockWriter w(written);
+    w.Text(text);
+    const std::string_view texts[] = {text};
+    w.Head("T", {}, texts);
+    const std::string slot = text.empty() ? std::string("NULL") : line;
+    ASSERT_EQ(written, slot + "\r\n{T}\r\n" + slot + "\r\n") << ::testing::PrintToString(text);
+  };
+  for (size_t length = 1; length <= 40; ++length)
+    for (int byte = 0; byte < 256; ++byte)
+      for (size_t at = 0; at < length; ++at) {
+        std::string text(length, 'a');
+        text[at] = static_cast<char>(byte);
+        check(text);
+      }
+  // Runs of bytes from a few that are mostly escaped, blanks among them.
+  const char alphabet[] = {'x', ' ', '%', '{', '}', '|', '&', '\xA4', '\xA7', '\x7F', '\x1F', '\x20', '\x80', '\xFF', '\n'};
+  uint32_t seed = 12345;
+  for (int i = 0; i < 20000; ++i) {
+    seed = seed * 134775813 + 1;
+    std::string text(seed % 70, ' ');
+    for (char& c : text) {
+      seed = seed * 134775813 + 1;
+      c = alphabet[(seed >> 16) % sizeof alphabet];
+    }
+    check(text);
+  }
+  for (const char* text : {"", " ", "  ", "NULL", " NULL", "NULL ", "a b"}) check(text);
+}
+
 TEST(SaveTextEscape, SlotLinesAndValues) {
   struct Case {
     std::string text, line;

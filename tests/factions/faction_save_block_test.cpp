@@ -130,6 +130,55 @@ TEST_F(FactionBlockTest, AFullBlockReadsBackFieldForField) {
   EXPECT_EQ(read->TextSlots[TFaction::TextPassword], "");
 }
 
+// A faction read from a file's text notes the bytes of its block, and its
+// block written as a text of its own is given room for them and an eighth
+// more at once; written after other lines of a text it asks no room, and a
+// faction read from a list of lines notes none. The bytes are the same
+// whichever way the block is written.
+TEST_F(FactionBlockTest, ABlockWrittenAsATextOfItsOwnIsGivenRoomForTheBlockItWasReadFrom) {
+  TFaction* ard = AddFaction(0);
+  Fill(*ard);
+  ard->TextSlots[84] = std::string(size_t{1} << 20, 'x');
+  TFactionBlockContext context;
+  std::string big;
+  {
+    TBlockWriter writer(big);
+    ASSERT_TRUE(ard->Serialize(writer, context));
+  }
+  TFileText file;
+  file.Assign(big);
+  TFactions fromText(nullptr);
+  TFaction* read = fromText.ReadFaction(file.Lines(), context);
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->ReadBlockBytes, big.size());
+
+  read->TextSlots[84] = "short";
+  std::string alone;
+  {
+    TBlockWriter writer(alone);
+    ASSERT_TRUE(read->Serialize(writer, context));
+  }
+  EXPECT_LT(alone.size(), size_t{1} << 16);
+  EXPECT_GE(alone.capacity(), big.size() + big.size() / 8);
+  std::string after = "x\r\n";
+  {
+    TBlockWriter writer(after);
+    ASSERT_TRUE(read->Serialize(writer, context));
+  }
+  EXPECT_LT(after.capacity(), big.size());
+  EXPECT_EQ(after, "x\r\n" + alone);
+  TextLines lines;
+  ASSERT_TRUE(read->Serialize(lines, context));
+  std::string joined;
+  for (const std::string& line : lines) joined += line + "\r\n";
+  EXPECT_EQ(joined, alone);
+
+  TFactions fromList(nullptr);
+  const TFaction* listed = fromList.ReadFaction(lines, context);
+  ASSERT_NE(listed, nullptr);
+  EXPECT_EQ(listed->ReadBlockBytes, 0u);
+}
+
 TEST_F(FactionBlockTest, TheScenarioEndMessagesAndVictoryTextSurviveASaveAndRead) {
   TFaction* ard = AddFaction(0);
   ard->WinParams = "Victory|2|strWin|win.jpg|7|";

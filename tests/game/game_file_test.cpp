@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/dates.h"
+#include "core/global_paths.h"
 #include "core/fields.h"
 #include "core/log.h"
 #include "core/random.h"
@@ -13,9 +14,11 @@
 #include "factions/factions.h"
 #include "game/game_fixture.h"
 #include "game/game_sim.h"
+#include "game/zip_files.h"
 #include "map/region_common.h"
 #include "script/event_states.h"
 #include "settings/settings.h"
+#include "support/test_services.h"
 
 namespace tolk {
 namespace {
@@ -435,6 +438,69 @@ TEST_F(GameFileTest, AGameReadFromItsTextReadsAsFromItsLines) {
     ASSERT_EQ(fromText.size(), fromList.size());
     for (size_t i = 0; i < fromText.size(); ++i) EXPECT_EQ(fromText[i], fromList[i]) << "line " << i;
   }
+}
+
+// A game file is written into room for the whole file read before it, even
+// when the game now writes less; the bytes are those a text grown line by
+// line holds.
+TEST_F(GameFileTest, AGameIsWrittenIntoRoomForTheFileReadBefore) {
+  TGameSim& game = MakeGame();
+  TFaction* faction = game.Factions->GetFaction(0);
+  // A text of its own larger than any file the other tests write.
+  faction->TextSlots[1] = std::string(4 << 20, 'x');
+  std::string big;
+  ASSERT_TRUE(game.Serialize(big, nullptr));
+  TFileText file;
+  file.Assign(big);
+  const size_t readBytes = big.size();
+  ASSERT_TRUE(game.UnSerialize(file.Lines()));
+  faction = game.Factions->GetFaction(0);
+  ASSERT_EQ(faction->TextSlots[1].size(), size_t{4} << 20);
+  faction->TextSlots[1] = "The Crown";
+  std::string small;
+  ASSERT_TRUE(game.Serialize(small, nullptr));
+  EXPECT_LT(small.size(), size_t{1} << 20);
+  EXPECT_GE(small.capacity(), readBytes + readBytes / 8);
+  const TextLines lines = Save(game);
+  std::string joined;
+  for (const std::string& line : lines) joined += line + "\r\n";
+  EXPECT_EQ(small, joined);
+}
+
+// A player's orders file holds his faction's block as the block's list of
+// lines gives it, each line ended by CR LF: a faction of the demo scenario
+// with its stacks, units, region records and a text to escape, plain and
+// zipped.
+TEST_F(GameFileTest, APlayersOrdersFileHoldsHisBlockLineByLine) {
+  testing::TempFolder temp;
+  TGameSim& game = CreateGameSim();
+  ASSERT_TRUE(testing::LoadDemoScenario(game, Mod));
+  TFaction* player = nullptr;
+  for (int32_t i = 0; i < game.Factions->Count() && !player; ++i)
+    if (!game.Factions->GetFaction(i)->Groups().empty()) player = game.Factions->GetFaction(i);
+  ASSERT_NE(player, nullptr);
+  player->TextSlots[1] = "{A crown} of 100% gold";
+  player->Groups().front()->Name = " {First} army ";
+  game.PlayerFaction = player;
+  game.GameLoaded = true;
+  ExtOrders = "ord";
+  game.GameFile = temp.Root + "Spring~" + player->GetFactionFileID() + ".trn";
+  for (const bool zipped : {false, true}) {
+    SCOPED_TRACE(zipped ? "zipped" : "plain");
+    UseZip = zipped;
+    ASSERT_TRUE(game.OnSaveGame(false));
+    TFileText file;
+    ASSERT_TRUE(LoadGameFileText(temp.Root + "Spring~" + player->GetFactionFileID() + ".ord", file));
+    player->RequestMode = true;
+    TextLines lines;
+    ASSERT_TRUE(player->Serialize(lines));
+    player->RequestMode = false;
+    ASSERT_GT(lines.size(), 100u);
+    EXPECT_EQ(file.Bytes(), testing::FileText(lines));
+    EXPECT_NE(file.Bytes().find("%7BA crown%7D of 100%25 gold\r\n"), std::string::npos);
+    EXPECT_NE(file.Bytes().find("%20%7BFirst%7D army%20\r\n"), std::string::npos);
+  }
+  UseZip = false;
 }
 
 TEST_F(GameFileTest, EmptyAndOneLineFilesAreRefused) {
