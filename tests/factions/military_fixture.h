@@ -16,6 +16,7 @@
 #include "forces/unit.h"
 #include "forces/unit_defs.h"
 #include "map/region.h"
+#include "map/region_table.h"
 
 namespace tolk::testing {
 
@@ -65,6 +66,17 @@ class MilitaryTest : public AssetTest {
   }
 
   TRegion* Record(TFaction& faction, int32_t region) { return faction.Regions->Fetch(region, true); }
+
+  // A region table of the regions up to the hills, each named "Region " and its UID.
+  static void NamedRegionDefs() {
+    RegionDefs = std::make_unique<TRegionDefs>();
+    for (int32_t uid = 0; uid <= HillsRegion; ++uid) {
+      auto def = std::make_unique<TRegionDef>();
+      def->UID = uid;
+      def->Name = "Region " + std::to_string(uid);
+      RegionDefs->Add(std::move(def));
+    }
+  }
 
   // A stack of the faction in the region holding one full unit of each definition given.
   TGroup* Stack(TFaction& faction, int32_t region, const std::string& name, std::vector<int32_t> defs,

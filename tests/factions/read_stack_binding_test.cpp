@@ -40,13 +40,7 @@ constexpr size_t UnitFactionLine = 7;
 class ReadStackBindingTest : public MilitaryTest {
  protected:
   ReadStackBindingTest() {
-    RegionDefs = std::make_unique<TRegionDefs>();
-    for (int32_t uid = 0; uid <= HillsRegion; ++uid) {
-      auto def = std::make_unique<TRegionDef>();
-      def->UID = uid;
-      def->Name = "Region " + std::to_string(uid);
-      RegionDefs->Add(std::move(def));
-    }
+    NamedRegionDefs();
     ard_ = AddFaction(0);
     Stack(*ard_, HomeRegion, "First", {BrigadeDef, GeneralDef});
     Stack(*ard_, HillsRegion, "Second", {BrigadeDef, BrigadeDef});

@@ -27,13 +27,7 @@ class ReadStackValuesTest : public MilitaryTest {
   static constexpr int32_t VolGeneralDef = 6;
 
   ReadStackValuesTest() {
-    RegionDefs = std::make_unique<TRegionDefs>();
-    for (int32_t uid = 0; uid <= HillsRegion; ++uid) {
-      auto def = std::make_unique<TRegionDef>();
-      def->UID = uid;
-      def->Name = "Region " + std::to_string(uid);
-      RegionDefs->Add(std::move(def));
-    }
+    NamedRegionDefs();
     AddModel(VolGeneral, "General Orlov", FamilyLeader, 1, 2, LandKind, "VOL");
     AddDef(VolGeneralDef, "General Orlov", VolGeneral, 1);
     UnitDefs->Get(GrenadierDef)->CmdCost = 2;

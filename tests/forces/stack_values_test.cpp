@@ -117,6 +117,28 @@ class StackValuesTest : public ForceTablesTest {
     UnitDefs->Get(SmallDef)->Area = 1;
   }
 
+  // Cohesion rules on (one experience point per level), the home and raising areas, the guns' ability that raises
+  // the maximum cohesion of an activated unit under the stack's flag of kind 17, and a terrain table of one plain
+  // terrain, so that gathering the abilities finds the terrain of the regions without a line. The model's
+  // ability points at the fixture's definition, which outlives the test body.
+  void RaisingGunsOnPlainTerrain() {
+    rulCohesion = 1;
+    expGainPtsCoh = 100;
+    HomeAndRaisingAreas();
+    raise_ = TAbiDef{};
+    raise_.UID = 0;
+    raise_.Kind = 17;
+    raise_.Appliance = AbiApplyUnit;
+    raise_.Family = 9;
+    raise_.Params[0] = 40;
+    raise_.Params[30] = 1;  // only while the unit is activated
+    GiveModelAbility(Guns, raise_);
+    TerrainDefs = std::make_unique<TTerrainDefs>(std::string("\\no-such-terrains-folder"));
+    auto plain = std::make_unique<TTerrainDef>();
+    plain->UID = 0;
+    TerrainDefs->TUIDObjectList::Add(std::move(plain));
+  }
+
   // The combat power estimate of an element worked out from its public values, each found on its own.
   static double PowerFromItsValues(const TSubUnit& element) {
     const TModel& model = *element.GetModel();
@@ -133,6 +155,7 @@ class StackValuesTest : public ForceTablesTest {
   region_air_links::TRegionAirLinkOverrides airLinks_;
   std::set<const TGroup*> airbases_;
   std::vector<TSubUnit*> wings_;
+  TAbiDef raise_;
 };
 
 TEST_F(StackValuesTest, BlockadeValueFollowsTheHandlingSetting) {
@@ -570,22 +593,7 @@ TEST_F(StackValuesTest, PowerReadsTheAreaTestsOfItsMaximumAsTheTroopQualityMakes
 // faction UID and their share of cohesion; and once the stack holds the flag of the abilities that raise the maximum
 // cohesion, two units of one definition in one place differ too: only the activated one takes its guns' raise.
 TEST_F(StackValuesTest, APowerScopeGivesEachElementThePowerItHasAlone) {
-  rulCohesion = 1;
-  expGainPtsCoh = 100;  // one point per level
-  HomeAndRaisingAreas();
-  TAbiDef raise;
-  raise.UID = 0;
-  raise.Kind = 17;
-  raise.Appliance = AbiApplyUnit;
-  raise.Family = 9;
-  raise.Params[0] = 40;
-  raise.Params[30] = 1;  // only while the unit is activated
-  GiveModelAbility(Guns, raise);
-  // A terrain table, so that gathering the abilities finds the terrain of the regions without a line.
-  TerrainDefs = std::make_unique<TTerrainDefs>(std::string("\\no-such-terrains-folder"));
-  auto plain = std::make_unique<TTerrainDef>();
-  plain->UID = 0;
-  TerrainDefs->TUIDObjectList::Add(std::move(plain));
+  RaisingGunsOnPlainTerrain();
   TGroup& stack = Stack(4, "First Corps");
   TUnit* home = AddUnitOf(stack, BrigadeDef, "At Home");
   TUnit* twin = AddUnitOf(stack, BrigadeDef, "Twin");
@@ -638,21 +646,7 @@ TEST_F(StackValuesTest, APowerScopeGivesEachElementThePowerItHasAlone) {
 // same place and elsewhere, a unit under a leader whose factor scales its sum, and a stack holding the flag of the
 // abilities that raise the maximum cohesion, where two units of one definition in one place differ.
 TEST_F(StackValuesTest, APowerScopeOverTheUnitsOfSeveralStacksGivesEachUnitItsPowerAlone) {
-  rulCohesion = 1;
-  expGainPtsCoh = 100;  // one point per level
-  HomeAndRaisingAreas();
-  TAbiDef raise;
-  raise.UID = 0;
-  raise.Kind = 17;
-  raise.Appliance = AbiApplyUnit;
-  raise.Family = 9;
-  raise.Params[0] = 40;
-  raise.Params[30] = 1;  // only while the unit is activated
-  GiveModelAbility(Guns, raise);
-  TerrainDefs = std::make_unique<TTerrainDefs>(std::string("\\no-such-terrains-folder"));
-  auto plain = std::make_unique<TTerrainDef>();
-  plain->UID = 0;
-  TerrainDefs->TUIDObjectList::Add(std::move(plain));
+  RaisingGunsOnPlainTerrain();
   TGroup& first = Stack(4, "First Corps");
   TGroup& second = Stack(4, "Second Corps");
   TGroup& third = Stack(2, "Third Corps");
