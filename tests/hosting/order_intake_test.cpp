@@ -706,6 +706,39 @@ TEST_F(OrderIntakeTest, AUnitTheCopyHoldsTwiceFollowsItsFirstStack) {
   }
 }
 
+// Two game sub-units may carry one UID (a damaged save): of the two, the one
+// whose unit is taken out of its stack last holds the place the orders give
+// that UID. The units of a stack are taken from its end, so the sub-unit of
+// the stack's first unit is the one moved into the unit whose orders name
+// the UID first, and the second naming is refused.
+TEST_F(OrderIntakeTest, OfTwoGameSubUnitsOfOneUIDTheLastTakenOutIsTheOneMoved) {
+  ASSERT_NE(Ard, nullptr);
+  TGroup* stack = LastStackOfTwoUnitsOrMore(*Ard);
+  ASSERT_NE(stack, nullptr);
+  TUnit* first = stack->GetUnit(0);
+  TUnit* second = stack->GetUnit(1);
+  ASSERT_GE(first->Count(), 1);
+  ASSERT_GE(second->Count(), 1);
+  TSubUnit* held = first->GetSubUnit(0);
+  TSubUnit* twin = second->GetSubUnit(0);
+  const int32_t sharedUID = held->UID;
+  const int32_t twinUID = twin->UID;
+  {
+    GameUIDFreeze outsideIndex;
+    twin->UID = sharedUID;
+  }
+  ASSERT_NO_FATAL_FAILURE(RunIntake());
+  // The second unit, taken out first and placed first, took the first unit's sub-unit besides its own.
+  EXPECT_EQ(second->IndexOfSubUnit(held) >= 0, true);
+  EXPECT_EQ(second->IndexOfSubUnit(twin) >= 0, true);
+  EXPECT_EQ(first->IndexOfSubUnit(held), -1);
+  EXPECT_EQ(CountLogLinesWith({"sub-unit", std::to_string(sharedUID), "not available in the unit's region"}), 1);
+  {
+    GameUIDFreeze outsideIndex;
+    twin->UID = twinUID;
+  }
+}
+
 // The bounds of what an orders file carries: the value at the edge of what
 // the interface can set is taken, the one beyond is refused and logged, and
 // the faction keeps its own value.
