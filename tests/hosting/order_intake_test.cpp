@@ -739,6 +739,53 @@ TEST_F(OrderIntakeTest, OfTwoGameSubUnitsOfOneUIDTheLastTakenOutIsTheOneMoved) {
   }
 }
 
+// A text of the orders beyond its limit is replaced by the game's own text of
+// that object, or left empty for an object the game does not have or whose
+// own text is beyond the limit too.
+TEST_F(OrderIntakeTest, ARefusedTextTakesTheGamesOwnOrNone) {
+  ASSERT_NE(Ard, nullptr);
+  TGroup* gameStack = Ard->GetGroup(0);
+  ASSERT_NE(gameStack, nullptr);
+  ASSERT_GE(gameStack->Count(), 1);
+  const struct {
+    const char* label;
+    std::string gameCustomName;  // the game stack's own custom name
+    bool newStack;               // the orders' stack under a UID the game does not know
+    std::string expected;
+  } cases[] = {
+      {"the game's own name", "Home Guard", false, "Home Guard"},
+      {"the game's own empty name", "", false, ""},
+      {"a game name beyond the limit too", std::string(25, 'g'), false, ""},
+      {"a stack the game does not have", "Home Guard", true, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    ResetLogger();
+    Hosts->Clear();
+    gameStack->CustomName = c.gameCustomName;
+    const std::string gameUnitName = gameStack->GetUnit(0)->Name;
+    ASSERT_NO_FATAL_FAILURE(ReadAllOwnStates());
+    TFaction* host = Hosts->GetFactionByUID(Ard->UID, false);
+    ASSERT_NE(host, nullptr);
+    TGroup* stack = host->GetGroupByUID(gameStack->UID, true);
+    ASSERT_NE(stack, nullptr);
+    if (c.newStack) {
+      int32_t newUID = gameStack->UID + 7777;
+      while (TForceIndex::FindGroup(newUID)) ++newUID;
+      GameUIDFreeze asRead;
+      stack->SetUID(newUID);
+    }
+    stack->CustomName = std::string(21, 'c');
+    stack->GetUnit(0)->Name = std::string(256, 'u');
+    BoundOrders(*Ard, *host);
+    EXPECT_EQ(stack->CustomName, c.expected);
+    // The unit keeps its UID whatever its stack's: the game's unit name comes back.
+    EXPECT_EQ(stack->GetUnit(0)->Name, gameUnitName);
+    EXPECT_EQ(CountLogLinesWith({"refused", Ard->GetFactionName()}), 2);
+  }
+  gameStack->CustomName.clear();
+}
+
 // The bounds of what an orders file carries: the value at the edge of what
 // the interface can set is taken, the one beyond is refused and logged, and
 // the faction keeps its own value.
