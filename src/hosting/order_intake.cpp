@@ -1182,6 +1182,11 @@ void TOrderIntake::ResetTurnFlags() {
       TakeOverOrdersDiploItems(*faction, *host);
       FactionUpdateRightsLists(*faction);
     }
+    // The terms of the maximum cohesion that elements share are kept in one scope for the faction's units: the
+    // walk writes of the elements only their turn-start values, which no maximum reads, and of the units flags that
+    // no maximum reads either. A unit's leader check may give a leader a unit of his own and refresh the stack,
+    // after which the scope starts again.
+    TMaxCohesionScope maxScope;
     for (TGroup* group : faction->Groups()) {
       TraceStack(TraceText, "Updating units flags|", *group, "");
       for (int32_t u = 0; u < group->Count(); ++u) {
@@ -1189,10 +1194,14 @@ void TOrderIntake::ResetTurnFlags() {
         unit->HideOverride = 0;
         for (int32_t s = 0; s < unit->Count(); ++s) {
           TSubUnit* subUnit = unit->GetSubUnit(s);
-          subUnit->TurnStartCohesion = subUnit->GetCohesion();
-          subUnit->TurnStartMaxCohesion = subUnit->MaxCohesion();
+          const TFaction* own = subUnit->GetFaction();
+          subUnit->TurnStartCohesion = subUnit->CohesionOf(own);
+          subUnit->TurnStartMaxCohesion = subUnit->MaxCohesionIn(maxScope, own);
         }
+        const int32_t units = group->Count();
+        const uint32_t refreshes = group->RefreshCount;
         unit->CheckLeaderConsistency();
+        if (group->Count() != units || group->RefreshCount != refreshes) maxScope = TMaxCohesionScope();
         unit->MoveCostCache.clear();
         if (unit->FormedLevel > 3 || unit->FormedLevel < 0 || (unit->FormedLevel != 0 && unit->Count() == 1))
           unit->FormedLevel = 0;

@@ -739,6 +739,56 @@ TEST_F(OrderIntakeTest, OfTwoGameSubUnitsOfOneUIDTheLastTakenOutIsTheOneMoved) {
   }
 }
 
+// The turn-start cohesion and maximum of every element, noted as the intake
+// resets the turn's flags through terms kept for a faction's units, are those
+// each element answers on its own, in units of one or several elements, of
+// one or several models, and in a stack whose unit of two leaders is split.
+TEST_F(OrderIntakeTest, TheTurnStartCohesionOfEveryElementIsItsOwn) {
+  ASSERT_NE(Ard, nullptr);
+  ASSERT_NE(Vol, nullptr);
+  // A unit of two leaders: the leader check gives the second a unit of his own and refreshes the stack.
+  TUnit* leaderUnit = nullptr;
+  TSubUnit* leader = nullptr;
+  for (TGroup* group : Ard->Groups())
+    for (int32_t u = 0; u < group->Count() && !leaderUnit; ++u)
+      for (int32_t s = 0; s < group->GetUnit(u)->Count(); ++s)
+        if (group->GetUnit(u)->GetSubUnit(s)->IsLeader()) {
+          leaderUnit = group->GetUnit(u);
+          leader = leaderUnit->GetSubUnit(s);
+          break;
+        }
+  ASSERT_NE(leader, nullptr);
+  TUnit* otherLeaderUnit = nullptr;
+  for (TGroup* group : Ard->Groups())
+    for (int32_t u = 0; u < group->Count() && !otherLeaderUnit; ++u) {
+      TUnit* unit = group->GetUnit(u);
+      if (unit == leaderUnit || unit->Count() != 1 || !unit->GetSubUnit(0)->IsLeader()) continue;
+      if (group->StartSubSpace == leaderUnit->GetParentGroup()->StartSubSpace) otherLeaderUnit = unit;
+    }
+  ASSERT_NE(otherLeaderUnit, nullptr);
+  {
+    std::unique_ptr<TSubUnit> moved = otherLeaderUnit->ExtractSubUnit(otherLeaderUnit->GetSubUnit(0));
+    ASSERT_NE(moved, nullptr);
+    leaderUnit->AppendSubUnit(std::move(moved));
+  }
+  ASSERT_EQ(leaderUnit->CountLeaders(), 2);
+  ASSERT_NO_FATAL_FAILURE(RunIntake());
+  EXPECT_EQ(leaderUnit->CountLeaders(), 1);
+  int32_t elements = 0;
+  for (const TFaction* faction : {Ard, Vol}) {
+    SCOPED_TRACE(faction->GetFactionName());
+    for (TGroup* group : faction->Groups())
+      for (int32_t u = 0; u < group->Count(); ++u)
+        for (int32_t s = 0; s < group->GetUnit(u)->Count(); ++s) {
+          const TSubUnit* subUnit = group->GetUnit(u)->GetSubUnit(s);
+          EXPECT_EQ(subUnit->TurnStartCohesion, subUnit->GetCohesion()) << subUnit->UID;
+          EXPECT_EQ(subUnit->TurnStartMaxCohesion, subUnit->MaxCohesion()) << subUnit->UID;
+          ++elements;
+        }
+  }
+  EXPECT_GT(elements, 0);
+}
+
 // A text of the orders beyond its limit is replaced by the game's own text of
 // that object, or left empty for an object the game does not have or whose
 // own text is beyond the limit too.
