@@ -238,7 +238,8 @@ TSubUnit* TUnit::FindSurplusLeader(bool skipCombiDefs) const {
 }
 
 bool TUnit::CheckLeaderConsistency() {
-  std::string phase = "CheckLeaderConsistency";
+  // The phase names a literal text: a string made for it would be built and freed for every unit checked.
+  const char* phase = "CheckLeaderConsistency";
   try {
     TGroup* group = GetParentGroup();
     for (const bool firstPhase : {true, false}) {

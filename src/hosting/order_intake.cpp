@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -573,30 +574,69 @@ class OrdersCopyUnitFinder {
       : copy_(copy), indexed_(copy.Factions && copy.Factions->IndexesForces()) {
     if (indexed_) return;
     groups_ = copy.Groups();
+    positions_.reserve(groups_.size());
     for (size_t g = 0; g < groups_.size(); ++g) {
-      positions_.emplace(groups_[g], g);
-      for (int32_t u = 0; u < groups_[g]->Count(); ++u) firstHolders_.emplace(groups_[g]->GetUnit(u)->UID, g);
+      positions_.emplace_back(groups_[g], g);
+      for (int32_t u = 0; u < groups_[g]->Count(); ++u)
+        holders_.push_back(UIDKey(groups_[g]->GetUnit(u)->UID) | static_cast<uint32_t>(g));
     }
+    // Sorted, the stacks holding one UID follow one another from the first.
+    std::sort(holders_.begin(), holders_.end());
+    std::sort(positions_.begin(), positions_.end(), ByAddress);
   }
 
   const TUnit* Find(int32_t uid) const {
     // An indexed copy's own look-up needs no search.
     if (indexed_) return copy_.GetUnitByUID(uid, true);
     size_t first = groups_.size();
-    if (const auto held = firstHolders_.find(uid); held != firstHolders_.end()) first = held->second;
-    if (const TUnit* indexed = TForceIndex::FindUnit(uid))
-      if (const auto at = positions_.find(indexed->GetParentGroup()); at != positions_.end())
-        first = std::min(first, at->second);
+    const uint64_t key = UIDKey(uid);
+    if (const auto held = std::lower_bound(holders_.begin(), holders_.end(), key);
+        held != holders_.end() && (*held & ~uint64_t{0xFFFFFFFF}) == key)
+      first = static_cast<uint32_t>(*held);
+    if (const TUnit* indexed = TForceIndex::FindUnit(uid)) {
+      const TGroup* const parent = indexed->GetParentGroup();
+      const auto at = std::lower_bound(positions_.begin(), positions_.end(), std::pair{parent, size_t{0}}, ByAddress);
+      if (at != positions_.end() && at->first == parent) first = std::min(first, at->second);
+    }
     return first < groups_.size() ? groups_[first]->GetUnitByUID(uid, true) : nullptr;
   }
 
  private:
+  // A UID in the high half of a key, ordered as the signed UIDs are.
+  static uint64_t UIDKey(int32_t uid) { return uint64_t{static_cast<uint32_t>(uid) ^ 0x80000000U} << 32; }
+  static bool ByAddress(const std::pair<const TGroup*, size_t>& a, const std::pair<const TGroup*, size_t>& b) {
+    return std::less<const TGroup*>()(a.first, b.first);
+  }
+
   const TFaction& copy_;
   const bool indexed_;
   std::vector<TGroup*> groups_;
-  std::unordered_map<const TGroup*, size_t> positions_;
-  std::unordered_map<int32_t, size_t> firstHolders_;
+  // The copy's stacks by address (for look-ups only), with their positions in the copy's list.
+  std::vector<std::pair<const TGroup*, size_t>> positions_;
+  // For each unit of the copy, its UID over the position of its stack.
+  std::vector<uint64_t> holders_;
 };
+
+// Puts a faction's places of sub-units in order of UID, one for each UID: of the places of one UID (two units would
+// never share one), the last listed is kept, as a later entry of a table written in this order would replace an
+// earlier one. The places are ordered by one plain sort of keys made of each place's UID and its position counted
+// from the end of the list, so that the last listed place of a UID comes first among those of that UID.
+template <typename Places>
+void KeepLastPlaceOfEachUID(Places& places) {
+  const size_t count = places.size();
+  std::vector<uint64_t> keys(count);
+  for (size_t i = 0; i < count; ++i)
+    keys[i] = (uint64_t{static_cast<uint32_t>(places[i].first) ^ 0x80000000U} << 32) |
+              static_cast<uint32_t>(count - 1 - i);
+  std::sort(keys.begin(), keys.end());
+  Places ordered;
+  ordered.reserve(count);
+  for (size_t k = 0; k < count; ++k) {
+    if (k > 0 && (keys[k] >> 32) == (keys[k - 1] >> 32)) continue;
+    ordered.push_back(places[count - 1 - static_cast<uint32_t>(keys[k])]);
+  }
+  places = std::move(ordered);
+}
 
 }  // namespace
 
@@ -967,20 +1007,22 @@ void TOrderIntake::ReturnUnit(size_t index) {
 
 void TOrderIntake::PlaceUnits() {
   places_.clear();
-  for (const auto& unit : NewUnits)
+  // The units of a faction follow one another, as CheckGroups takes them faction by faction: the faction's list is
+  // looked up again only where the faction changes.
+  SubUnitPlaces* list = nullptr;
+  int32_t listFaction = 0;
+  for (const auto& unit : NewUnits) {
+    if (!list || listFaction != unit->FactionUID) {
+      listFaction = unit->FactionUID;
+      list = &places_[listFaction];
+    }
     for (int32_t s = 0; s < unit->Count(); ++s) {
       TSubUnit* subUnit = unit->GetSubUnit(s);
-      places_[unit->FactionUID].emplace_back(subUnit->UID, SubUnitPlace{unit.get(), subUnit, false});
+      list->emplace_back(subUnit->UID, SubUnitPlace{unit.get(), subUnit, false});
     }
-  // In order of UID for the look-ups. Of the sub-units of one UID (two units
-  // would never share one), the last listed holds the place, as a later entry
-  // of a table written in this order would replace an earlier one.
-  const auto byUID = [](const auto& a, const auto& b) { return a.first < b.first; };
-  const auto sameUID = [](const auto& a, const auto& b) { return a.first == b.first; };
-  for (auto& [factionUID, places] : places_) {
-    std::stable_sort(places.begin(), places.end(), byUID);
-    places.erase(places.begin(), std::unique(places.rbegin(), places.rend(), sameUID).base());
   }
+  // In order of UID for the look-ups.
+  for (auto& [factionUID, places] : places_) KeepLastPlaceOfEachUID(places);
   // By faction UID: the strategic redeployments taken so far.
   std::unordered_map<int32_t, int32_t> redeployed;
   std::unordered_map<const TFaction*, OrdersCopyUnitFinder> copyUnits;
@@ -1140,6 +1182,11 @@ void TOrderIntake::ResetTurnFlags() {
       TakeOverOrdersDiploItems(*faction, *host);
       FactionUpdateRightsLists(*faction);
     }
+    // The terms of the maximum cohesion that elements share are kept in one scope for the faction's units: the
+    // walk writes of the elements only their turn-start values, which no maximum reads, and of the units flags that
+    // no maximum reads either. A unit's leader check may give a leader a unit of his own and refresh the stack,
+    // after which the scope starts again.
+    TMaxCohesionScope maxScope;
     for (TGroup* group : faction->Groups()) {
       TraceStack(TraceText, "Updating units flags|", *group, "");
       for (int32_t u = 0; u < group->Count(); ++u) {
@@ -1147,10 +1194,14 @@ void TOrderIntake::ResetTurnFlags() {
         unit->HideOverride = 0;
         for (int32_t s = 0; s < unit->Count(); ++s) {
           TSubUnit* subUnit = unit->GetSubUnit(s);
-          subUnit->TurnStartCohesion = subUnit->GetCohesion();
-          subUnit->TurnStartMaxCohesion = subUnit->MaxCohesion();
+          const TFaction* own = subUnit->GetFaction();
+          subUnit->TurnStartCohesion = subUnit->CohesionOf(own);
+          subUnit->TurnStartMaxCohesion = subUnit->MaxCohesionIn(maxScope, own);
         }
+        const int32_t units = group->Count();
+        const uint32_t refreshes = group->RefreshCount;
         unit->CheckLeaderConsistency();
+        if (group->Count() != units || group->RefreshCount != refreshes) maxScope = TMaxCohesionScope();
         unit->MoveCostCache.clear();
         if (unit->FormedLevel > 3 || unit->FormedLevel < 0 || (unit->FormedLevel != 0 && unit->Count() == 1))
           unit->FormedLevel = 0;

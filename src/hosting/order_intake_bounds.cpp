@@ -45,13 +45,18 @@ bool IsRegion(int32_t uid) { return RegionDefs && uid >= 0 && uid < RegionDefs->
 void Refused(std::initializer_list<LogValue> values) { WriteLog(values, LogError, ChannelHost, false, false); }
 
 // Keeps a text within its limit: a longer one is replaced by the game's own
-// and logged with its length (the text itself could fill the log).
-void BoundText(std::string& text, size_t limit, const std::string& kept, const std::string& faction,
+// (`kept`, none for an object the game does not have, which gives an empty
+// text) and logged with its length (the text itself could fill the log). The
+// game's text is only pointed to: nearly every text is within its limit.
+void BoundText(std::string& text, size_t limit, const std::string* kept, const std::string& faction,
                std::string_view object, int32_t uid, std::string_view field) {
   if (text.size() <= limit) return;
   Refused({"Faction", faction, object, uid, field, "of", static_cast<int64_t>(text.size()),
            "characters refused, limit", static_cast<int64_t>(limit)});
-  text = kept.size() <= limit ? kept : std::string();
+  if (kept && kept->size() <= limit)
+    text = *kept;
+  else
+    text.clear();
 }
 
 // Keeps a number within its range; one outside takes the game's own value.
@@ -66,7 +71,7 @@ bool InRange(int32_t value, int32_t low, int32_t high) { return value >= low && 
 
 void BoundStack(const TFaction& game, TGroup& stack, const std::string& faction) {
   const TGroup* twin = game.GetGroupByUID(stack.UID, true);
-  const auto keptText = [&](std::string TGroup::*field) { return twin ? twin->*field : std::string(); };
+  const auto keptText = [&](std::string TGroup::*field) { return twin ? &(twin->*field) : nullptr; };
   BoundText(stack.Name, MaxLabel, keptText(&TGroup::Name), faction, "Group", stack.UID, "name");
   BoundText(stack.CustomName, MaxStackCustomName, keptText(&TGroup::CustomName), faction, "Group", stack.UID,
             "custom name");
@@ -132,7 +137,7 @@ void BoundStack(const TFaction& game, TGroup& stack, const std::string& faction)
 
 void BoundUnit(const TFaction& game, TUnit& unit, const std::string& faction) {
   const TUnit* twin = game.GetUnitByUID(unit.UID, true);
-  const auto kept = [&](std::string TUnit::*field) { return twin ? twin->*field : std::string(); };
+  const auto kept = [&](std::string TUnit::*field) { return twin ? &(twin->*field) : nullptr; };
   BoundText(unit.Name, MaxLabel, kept(&TUnit::Name), faction, "Unit", unit.UID, "name");
   BoundText(unit.CombiName, MaxLabel, kept(&TUnit::CombiName), faction, "Unit", unit.UID, "combination name");
   BoundText(unit.CombiList, MaxLabel, kept(&TUnit::CombiList), faction, "Unit", unit.UID, "combination list");
@@ -153,7 +158,7 @@ void BoundUnit(const TFaction& game, TUnit& unit, const std::string& faction) {
 
 void BoundStructure(TRegion* gameRecord, TStructure& wanted, const std::string& faction) {
   TStructure* twin = gameRecord ? gameRecord->Structures.GetStrucByUID(wanted.UID, true) : nullptr;
-  BoundText(wanted.CustomName, MaxLabel, twin ? twin->CustomName : std::string(), faction, "Structure", wanted.UID,
+  BoundText(wanted.CustomName, MaxLabel, twin ? &twin->CustomName : nullptr, faction, "Structure", wanted.UID,
             "custom name");
   BoundNumber(wanted.UpgradeOrder, InRange(wanted.UpgradeOrder, 0, MaxUpgradeRequest), twin ? twin->UpgradeOrder : 0,
               faction, "Structure", wanted.UID, wanted.Name, "upgrade request");

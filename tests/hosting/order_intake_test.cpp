@@ -706,6 +706,136 @@ TEST_F(OrderIntakeTest, AUnitTheCopyHoldsTwiceFollowsItsFirstStack) {
   }
 }
 
+// Two game sub-units may carry one UID (a damaged save): of the two, the one
+// whose unit is taken out of its stack last holds the place the orders give
+// that UID. The units of a stack are taken from its end, so the sub-unit of
+// the stack's first unit is the one moved into the unit whose orders name
+// the UID first, and the second naming is refused.
+TEST_F(OrderIntakeTest, OfTwoGameSubUnitsOfOneUIDTheLastTakenOutIsTheOneMoved) {
+  ASSERT_NE(Ard, nullptr);
+  TGroup* stack = LastStackOfTwoUnitsOrMore(*Ard);
+  ASSERT_NE(stack, nullptr);
+  TUnit* first = stack->GetUnit(0);
+  TUnit* second = stack->GetUnit(1);
+  ASSERT_GE(first->Count(), 1);
+  ASSERT_GE(second->Count(), 1);
+  TSubUnit* held = first->GetSubUnit(0);
+  TSubUnit* twin = second->GetSubUnit(0);
+  const int32_t sharedUID = held->UID;
+  const int32_t twinUID = twin->UID;
+  {
+    GameUIDFreeze outsideIndex;
+    twin->UID = sharedUID;
+  }
+  ASSERT_NO_FATAL_FAILURE(RunIntake());
+  // The second unit, taken out first and placed first, took the first unit's sub-unit besides its own.
+  EXPECT_EQ(second->IndexOfSubUnit(held) >= 0, true);
+  EXPECT_EQ(second->IndexOfSubUnit(twin) >= 0, true);
+  EXPECT_EQ(first->IndexOfSubUnit(held), -1);
+  EXPECT_EQ(CountLogLinesWith({"sub-unit", std::to_string(sharedUID), "not available in the unit's region"}), 1);
+  {
+    GameUIDFreeze outsideIndex;
+    twin->UID = twinUID;
+  }
+}
+
+// The turn-start cohesion and maximum of every element, noted as the intake
+// resets the turn's flags through terms kept for a faction's units, are those
+// each element answers on its own, in units of one or several elements, of
+// one or several models, and in a stack whose unit of two leaders is split.
+TEST_F(OrderIntakeTest, TheTurnStartCohesionOfEveryElementIsItsOwn) {
+  ASSERT_NE(Ard, nullptr);
+  ASSERT_NE(Vol, nullptr);
+  // A unit of two leaders: the leader check gives the second a unit of his own and refreshes the stack.
+  TUnit* leaderUnit = nullptr;
+  TSubUnit* leader = nullptr;
+  for (TGroup* group : Ard->Groups())
+    for (int32_t u = 0; u < group->Count() && !leaderUnit; ++u)
+      for (int32_t s = 0; s < group->GetUnit(u)->Count(); ++s)
+        if (group->GetUnit(u)->GetSubUnit(s)->IsLeader()) {
+          leaderUnit = group->GetUnit(u);
+          leader = leaderUnit->GetSubUnit(s);
+          break;
+        }
+  ASSERT_NE(leader, nullptr);
+  TUnit* otherLeaderUnit = nullptr;
+  for (TGroup* group : Ard->Groups())
+    for (int32_t u = 0; u < group->Count() && !otherLeaderUnit; ++u) {
+      TUnit* unit = group->GetUnit(u);
+      if (unit == leaderUnit || unit->Count() != 1 || !unit->GetSubUnit(0)->IsLeader()) continue;
+      if (group->StartSubSpace == leaderUnit->GetParentGroup()->StartSubSpace) otherLeaderUnit = unit;
+    }
+  ASSERT_NE(otherLeaderUnit, nullptr);
+  {
+    std::unique_ptr<TSubUnit> moved = otherLeaderUnit->ExtractSubUnit(otherLeaderUnit->GetSubUnit(0));
+    ASSERT_NE(moved, nullptr);
+    leaderUnit->AppendSubUnit(std::move(moved));
+  }
+  ASSERT_EQ(leaderUnit->CountLeaders(), 2);
+  ASSERT_NO_FATAL_FAILURE(RunIntake());
+  EXPECT_EQ(leaderUnit->CountLeaders(), 1);
+  int32_t elements = 0;
+  for (const TFaction* faction : {Ard, Vol}) {
+    SCOPED_TRACE(faction->GetFactionName());
+    for (TGroup* group : faction->Groups())
+      for (int32_t u = 0; u < group->Count(); ++u)
+        for (int32_t s = 0; s < group->GetUnit(u)->Count(); ++s) {
+          const TSubUnit* subUnit = group->GetUnit(u)->GetSubUnit(s);
+          EXPECT_EQ(subUnit->TurnStartCohesion, subUnit->GetCohesion()) << subUnit->UID;
+          EXPECT_EQ(subUnit->TurnStartMaxCohesion, subUnit->MaxCohesion()) << subUnit->UID;
+          ++elements;
+        }
+  }
+  EXPECT_GT(elements, 0);
+}
+
+// A text of the orders beyond its limit is replaced by the game's own text of
+// that object, or left empty for an object the game does not have or whose
+// own text is beyond the limit too.
+TEST_F(OrderIntakeTest, ARefusedTextTakesTheGamesOwnOrNone) {
+  ASSERT_NE(Ard, nullptr);
+  TGroup* gameStack = Ard->GetGroup(0);
+  ASSERT_NE(gameStack, nullptr);
+  ASSERT_GE(gameStack->Count(), 1);
+  const struct {
+    const char* label;
+    std::string gameCustomName;  // the game stack's own custom name
+    bool newStack;               // the orders' stack under a UID the game does not know
+    std::string expected;
+  } cases[] = {
+      {"the game's own name", "Home Guard", false, "Home Guard"},
+      {"the game's own empty name", "", false, ""},
+      {"a game name beyond the limit too", std::string(25, 'g'), false, ""},
+      {"a stack the game does not have", "Home Guard", true, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    ResetLogger();
+    Hosts->Clear();
+    gameStack->CustomName = c.gameCustomName;
+    const std::string gameUnitName = gameStack->GetUnit(0)->Name;
+    ASSERT_NO_FATAL_FAILURE(ReadAllOwnStates());
+    TFaction* host = Hosts->GetFactionByUID(Ard->UID, false);
+    ASSERT_NE(host, nullptr);
+    TGroup* stack = host->GetGroupByUID(gameStack->UID, true);
+    ASSERT_NE(stack, nullptr);
+    if (c.newStack) {
+      int32_t newUID = gameStack->UID + 7777;
+      while (TForceIndex::FindGroup(newUID)) ++newUID;
+      GameUIDFreeze asRead;
+      stack->SetUID(newUID);
+    }
+    stack->CustomName = std::string(21, 'c');
+    stack->GetUnit(0)->Name = std::string(256, 'u');
+    BoundOrders(*Ard, *host);
+    EXPECT_EQ(stack->CustomName, c.expected);
+    // The unit keeps its UID whatever its stack's: the game's unit name comes back.
+    EXPECT_EQ(stack->GetUnit(0)->Name, gameUnitName);
+    EXPECT_EQ(CountLogLinesWith({"refused", Ard->GetFactionName()}), 2);
+  }
+  gameStack->CustomName.clear();
+}
+
 // The bounds of what an orders file carries: the value at the edge of what
 // the interface can set is taken, the one beyond is refused and logged, and
 // the faction keeps its own value.
