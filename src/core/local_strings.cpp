@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <unordered_map>
 
 #include "core/dates.h"
 #include "core/fields.h"
@@ -37,7 +36,61 @@ constexpr std::string_view NotFound = "@@@NOTFOUND@@@";
 // the language, and the first line of each key. The parser's own cache keeps
 // the file as loaded; its key index knows nothing of the rewritten lines.
 std::vector<std::string> PreparedLines;
-std::unordered_map<std::string, size_t> PreparedKeyLines;
+
+// The first prepared line of each key, as the parser finds a key: the
+// trimmed text before a line's first "=", compared without regard to ASCII
+// case. An open-addressing table of views of the lines' own key texts, so
+// that indexing the file's thousand lines copies no key; the prepared lines
+// are not changed while the table is in use, and emptying them empties it.
+class PreparedKeyIndex {
+ public:
+  void Build(const std::vector<std::string>& lines) {
+    size_t capacity = 16;
+    while (capacity < lines.size() * 2) capacity *= 2;
+    slots_.assign(capacity, Slot{});
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const std::string_view key = KeyPart(lines[i]);
+      if (key.empty()) continue;
+      const uint32_t hash = CaselessHash(key);
+      Slot& slot = slots_[SlotOf(key, hash)];
+      // An occupied slot holds the same key on an earlier line: the first one stays.
+      if (slot.line < 0) slot = Slot{key, hash, static_cast<int32_t>(i)};
+    }
+  }
+
+  void Clear() { slots_.clear(); }
+
+  // The index of the first line of the key, or -1.
+  int32_t Find(std::string_view key) const {
+    if (key.empty() || slots_.empty()) return -1;
+    return slots_[SlotOf(key, CaselessHash(key))].line;
+  }
+
+  // The key a line is found by; empty when it has no "=".
+  static std::string_view KeyPart(std::string_view line) {
+    const size_t eq = line.find('=');
+    return eq == std::string_view::npos ? std::string_view() : TrimmedView(line.substr(0, eq));
+  }
+
+ private:
+  struct Slot {
+    std::string_view key;  // a view of the line's own key text
+    uint32_t hash = 0;
+    int32_t line = -1;  // -1 when free
+  };
+
+  // The slot of the key: the one holding it, or the free one where it belongs.
+  size_t SlotOf(std::string_view key, uint32_t hash) const {
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+      const Slot& slot = slots_[i];
+      if (slot.line < 0 || (slot.hash == hash && SameText(slot.key, key))) return i;
+    }
+  }
+
+  std::vector<Slot> slots_;  // a power of two in size, at most half full
+};
+PreparedKeyIndex PreparedKeyLines;
 
 // What the prepared lines were made from: while the parser holds the same
 // lines of the same file and the language is the same, making them again
@@ -53,7 +106,7 @@ PreparedSource PreparedFrom;
 
 void ForgetPreparedLines() {
   PreparedLines.clear();
-  PreparedKeyLines.clear();
+  PreparedKeyLines.Clear();
   PreparedFrom.Valid = false;
 }
 
@@ -65,13 +118,41 @@ int LanguageField() {
   return static_cast<int>(std::clamp<int64_t>(field, INT_MIN, INT_MAX));
 }
 
+// Field n (from 1) of a record, empty columns not counted (as GetField's
+// word mode counts them), as a view of the record; empty past the last.
+std::string_view RecordField(std::string_view record, int n) {
+  if (n < 1) return {};
+  int k = 0;
+  for (size_t p = 0; p < record.size();) {
+    while (p < record.size() && record[p] == ';') ++p;
+    if (p == record.size()) break;
+    size_t end = record.find(';', p);
+    if (end == std::string_view::npos) end = record.size();
+    if (++k == n) return record.substr(p, end - p);
+    p = end;
+  }
+  return {};
+}
+
 // A record becomes the parser's "key=text" line for the chosen language.
 // Empty columns do not count (word mode), so the next filled one moves up.
-void RewriteForLanguage(std::vector<std::string>& lines) {
+// Each line is made once, from the loaded line, into its place in `lines`.
+void RewriteForLanguage(const std::vector<std::string>& loaded, std::vector<std::string>& lines) {
   const int field = LanguageField();
-  for (std::string& line : lines)
-    if (line.find(';') != std::string::npos)
-      line = GetField(line, 1, ';', true) + "=" + GetField(line, field, ';', true);
+  lines.resize(loaded.size());
+  for (size_t i = 0; i < loaded.size(); ++i) {
+    const std::string& line = loaded[i];
+    std::string& prepared = lines[i];
+    if (line.find(';') == std::string::npos) {
+      prepared = line;
+      continue;
+    }
+    const std::string_view key = RecordField(line, 1);
+    const std::string_view text = RecordField(line, field);
+    prepared.clear();
+    prepared.reserve(key.size() + 1 + text.size());
+    prepared.append(key).append(1, '=').append(text);
+  }
 }
 
 // The GAMESTRINGS section runs from the line after the first one holding
@@ -102,50 +183,29 @@ void AddGameStrings(const std::vector<std::string>& lines) {
   }
 }
 
-void IndexPreparedLines() {
-  PreparedKeyLines.clear();
-  for (size_t i = 0; i < PreparedLines.size(); ++i) {
-    std::string key = UpperCase(TFileParser::KeyOf(PreparedLines[i]));
-    if (!key.empty()) PreparedKeyLines.try_emplace(std::move(key), i);
-  }
-}
+void IndexPreparedLines() { PreparedKeyLines.Build(PreparedLines); }
 
 // One key read as the parser reads a parse variable: an unforced read leaves
 // a text that an earlier file gave; a key found gives its text (what follows
 // the key, without the blanks, "=" signs and tabs that lead it) and is
 // registered as a parse variable; a key not found leaves the target as it was.
-// `upperKey` is the key in capitals, as the index of the prepared lines holds it.
-void ReadLocalKey(const std::string& key, const std::string& upperKey, bool forced, std::string& target) {
+void ReadLocalKey(const std::string& key, bool forced, std::string& target) {
   if (!forced && !target.empty()) return;
-  const auto found = PreparedKeyLines.find(upperKey);
-  if (found == PreparedKeyLines.end()) return;
-  std::string value = TFileParser::ReadValueFromLine(key, PreparedLines[found->second], NotFound);
+  const int32_t found = PreparedKeyLines.Find(key);
+  if (found < 0) return;
+  std::string value = TFileParser::ReadValueFromLine(key, PreparedLines[static_cast<size_t>(found)], NotFound);
   if (value == NotFound) return;
   value.erase(0, std::min(value.find_first_not_of(" =\t"), value.size()));
   target = value;
   TFileParser::AddParseVar(key, value);
 }
 
-void ReadLocalKey(const std::string& key, bool forced, std::string& target) {
-  if (!forced && !target.empty()) return;
-  ReadLocalKey(key, UpperCase(key), forced, target);
-}
-
-// The keys of the key table, and in capitals, in the table's order: made
-// once, since the table never changes, instead of for every row of every
-// file read.
-struct KeyTableKeys {
-  std::vector<std::string> Keys;
-  std::vector<std::string> UpperKeys;
-};
-
-const KeyTableKeys& TableKeys() {
-  static const KeyTableKeys keys = [] {
-    KeyTableKeys made;
-    for (const LocalStringRow& row : LocalStringTable()) {
-      made.Keys.emplace_back(row.Key ? row.Key : "");
-      made.UpperKeys.push_back(UpperCase(made.Keys.back()));
-    }
+// The keys of the key table, in the table's order: made once, since the
+// table never changes, instead of for every row of every file read.
+const std::vector<std::string>& TableKeys() {
+  static const std::vector<std::string> keys = [] {
+    std::vector<std::string> made;
+    for (const LocalStringRow& row : LocalStringTable()) made.emplace_back(row.Key ? row.Key : "");
     return made;
   }();
   return keys;
@@ -160,12 +220,12 @@ void ReadTips() {
 // families are forced, so the last file that has them wins.
 void ReadKeyTable() {
   const std::span<const LocalStringRow> table = LocalStringTable();
-  const KeyTableKeys& keys = TableKeys();
+  const std::vector<std::string>& keys = TableKeys();
   for (size_t i = 0; i < table.size(); ++i) {
     const LocalStringRow& row = table[i];
     switch (row.Kind) {
       case LocalStringRowKind::Key:
-        ReadLocalKey(keys.Keys[i], keys.UpperKeys[i], false, *row.Target);
+        ReadLocalKey(keys[i], false, *row.Target);
         break;
       case LocalStringRowKind::Tips:
         ReadTips();
@@ -233,8 +293,7 @@ const std::vector<std::string>* PrepareLocalFile() {
       PreparedFrom.ParserVersion == TFileParser::CacheVersion() && PreparedFrom.LanguageNumber == Language)
     return &PreparedLines;
   ForgetPreparedLines();
-  PreparedLines = TFileParser::CachedLines();
-  RewriteForLanguage(PreparedLines);
+  RewriteForLanguage(TFileParser::CachedLines(), PreparedLines);
   IndexPreparedLines();
   PreparedFrom = PreparedSource{true, LocalStringsFile, TFileParser::CacheVersion(), Language};
   return &PreparedLines;

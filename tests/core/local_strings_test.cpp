@@ -516,6 +516,43 @@ TEST(FormatLocal, FillsOnePlaceholderPerValue) {
   for (const Case& c : cases) EXPECT_EQ(FormatLocal(c.Template, c.Values, c.Placeholder), c.Expected) << c.Template;
 }
 
+// A key is found on the first prepared line that holds it, whatever the case
+// of either and the blanks around the line's key; a line with neither ";"
+// nor "=" holds no key, and a key no line holds leaves its text as it was.
+TEST_F(LocalStringsTest, AKeyIsReadFromTheFirstLineThatHoldsItInAnyCase) {
+  WriteStrings("LocalStrings.csv", {
+                                       "STRYES;Upper;Haut",
+                                       "strYes;Lower;Bas",
+                                       "  strNo  ;No spaced;Non espace",
+                                       "strDay",
+                                       "strDay;Day;Jour",
+                                       "strTip_0_1;Tip one;Astuce un",
+                                       "STRTIP_0_1;Other;Autre",
+                                   });
+  struct Case {
+    int32_t Language;
+    std::string (*Read)();
+    std::string Expected;
+  } cases[] = {
+      {0, [] { return strYes; }, "Upper"},   {1, [] { return strYes; }, "Haut"},
+      {0, [] { return strNo; }, "No spaced"}, {1, [] { return strNo; }, "Non espace"},
+      {0, [] { return strDay; }, "Day"},     {1, [] { return strDay; }, "Jour"},
+      {0, [] { return Tips[1]; }, "Tip one"}, {1, [] { return Tips[1]; }, "Astuce un"},
+      {0, [] { return strUnknown; }, ""},    {1, [] { return strUnknown; }, ""},
+  };
+  for (int32_t language : {0, 1}) {
+    TFileParser::Reset();
+    ResetLocalStrings();
+    Language = language;
+    LoadLocalStrings();
+    for (const Case& c : cases) {
+      if (c.Language == language) {
+        EXPECT_EQ(c.Read(), c.Expected) << "language " << language;
+      }
+    }
+  }
+}
+
 // A second preparation of the same file gives the lines of the first without
 // making them again while the parser holds the same lines and the language
 // is the same; a change of either gives lines made afresh.
