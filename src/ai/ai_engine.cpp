@@ -20,6 +20,7 @@
 #include "factions/eco_module.h"
 #include "factions/faction.h"
 #include "factions/factions.h"
+#include "factions/rail_pool_hold.h"
 #include "game/game_sim.h"
 #include "game/zip_files.h"
 #include "hosting/game_folders.h"
@@ -317,6 +318,11 @@ bool TAIEngine::Process(int32_t factionUID) {
 
     // A dormant faction keeps its policy but leaves its forces where they are.
     if (!Dormant) {
+      // The passes over the forces below merge, split and refresh the faction's stacks and give them orders, each
+      // refresh asking the rail pool of a stack that may move by rail; they build and destroy no structure, change
+      // no transport level and rebuild no modifier table (the budget's passes above do, and orders are carried out
+      // only by the turn's steps), so that a pool of no level is worked out once for them.
+      const TRailPoolHold railPool(*faction);
       ManageFleetsComposition(*faction);
       CallFleet(*faction);
       LockFixedGroups(*faction);

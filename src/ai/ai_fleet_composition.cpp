@@ -216,6 +216,8 @@ void TAIEngine::CancelLinkedMovesAtSea(TRegion& region) {
 }
 
 void TAIEngine::SplitTransportsFromCombatFleets(TFaction& faction, TRegion& region) {
+  // A region without stacks has no fleet to split: its theatre, searched over every theatre's regions, is not asked.
+  if (region.Groups.empty()) return;
   const TArea* theatre = FleetTheatre(faction, region);
   if (!theatre || theatre->NavCoreRatio < TransportSplitCoreRatio) return;
   constexpr std::string_view step = "Refining Split: Transports from Combats Fleets";
@@ -259,6 +261,7 @@ void TAIEngine::SplitTransportsFromCombatFleets(TFaction& faction, TRegion& regi
 }
 
 void TAIEngine::SplitDamagedShips(TFaction& faction, TRegion& region) {
+  if (region.Groups.empty()) return;
   const TArea* theatre = FleetTheatre(faction, region);
   if (!theatre || (theatre->NavCoreRatio < DamagedSplitCoreRatio && !region.GetHarbor())) return;
   constexpr std::string_view step = "Split damaged";

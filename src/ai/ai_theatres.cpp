@@ -202,7 +202,7 @@ std::string RegionLabel(int32_t uid, const TRegion* record) {
 
 TArea* TFaction::GetTheaterOfRegion(int32_t regionUID) const {
   for (const auto& area : AIAreas)
-    if (area->AIRegions.Contains(regionUID, false)) return area.get();
+    if (area->InAIRegions(regionUID)) return area.get();
   return nullptr;
 }
 
@@ -256,6 +256,8 @@ bool TFaction::AIInitTheaters() {
       auto copy = std::make_unique<TArea>();
       copy->CopyFrom(*theatre);
       copy->AIRegions.CopyFrom(*theatre);
+      // The copy's core regions stay as they are for the faction's whole pass: its passes ask them by marks.
+      copy->NoteAIRegions();
       AIAreas.push_back(std::move(copy));
     }
 

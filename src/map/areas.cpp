@@ -236,6 +236,17 @@ void TArea::CopyFrom(const TIntList& source) {
   OverallHarshness = area->OverallHarshness;
   SubAreas.CopyFrom(area->SubAreas);
   AIRegions.CopyFrom(area->AIRegions);
+  aiRegionsNoted_ = false;
+  aiRegionMarks_.clear();
+}
+
+void TArea::NoteAIRegions() {
+  int32_t highest = -1;
+  for (const int32_t uid : AIRegions) highest = std::max(highest, uid);
+  aiRegionMarks_.assign(static_cast<size_t>(highest + 1), 0);
+  for (const int32_t uid : AIRegions)
+    if (uid >= 0) aiRegionMarks_[static_cast<size_t>(uid)] = 1;
+  aiRegionsNoted_ = true;
 }
 
 // ---- TAreas: loading ----

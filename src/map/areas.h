@@ -97,12 +97,25 @@ class TArea : public TIntList {
   void SetToRadius(int32_t steps, bool rebuildText, const TIntList* exclusion);
   // ListText := every listed UID followed by "|".
   void RebuildListText();
-  bool InAIRegions(int32_t regionUID) const { return AIRegions.Contains(regionUID, false); }
+  // Whether the region is one of the core regions. The computer opponent asks it for every stack of a faction in
+  // each of its passes: once the core regions are noted, a region of no negative UID is answered from its mark.
+  bool InAIRegions(int32_t regionUID) const {
+    if (aiRegionsNoted_ && regionUID >= 0)
+      return static_cast<size_t>(regionUID) < aiRegionMarks_.size() && aiRegionMarks_[static_cast<size_t>(regionUID)];
+    return AIRegions.Contains(regionUID, false);
+  }
+  // Marks the core regions as they are now for InAIRegions. AIRegions must not change while they stay marked:
+  // copying another area's core regions through CopyFrom drops the marks.
+  void NoteAIRegions();
   // The theatre record reset: ratios 1.0, region references -1, everything else 0 or empty.
   void InitAIFields();
   // Copies the integers; from another area also UID, Name, Hierarchy,
   // Color, Kind, InternalName, OverallHarshness, SubAreas and AIRegions.
   void CopyFrom(const TIntList& source) override;
+
+ private:
+  bool aiRegionsNoted_ = false;
+  std::vector<uint8_t> aiRegionMarks_;  // by region UID: 1 for a core region
 };
 
 // The area table: index = area UID.

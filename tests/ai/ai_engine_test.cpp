@@ -13,6 +13,8 @@
 #include "factions/factions.h"
 #include "forces/group.h"
 #include "game/zip_files.h"
+#include "map/region.h"
+#include "map/region_common.h"
 #include "settings/settings.h"
 
 namespace tolk::testing {
@@ -504,6 +506,31 @@ TEST_F(AIEngineTest, ThePassWeighsEnemiesLaterInTheListWithTheirTotalsOfThisTurn
   const double weighted =
       std::nearbyint(enemy * std::min(1.0, std::max(0.2, enemy / Ard->AIGuide.LandPower)));
   EXPECT_EQ(Ard->AIGuide.LandPowerRatio, std::min(500.0, std::nearbyint(weighted * 100 / own)));
+}
+
+// A faction's rail pool of no level is kept for the passes over its forces, and worked out anew once its pass is over:
+// rails laid under its cities afterwards count.
+TEST_F(AIEngineTest, ARailPoolOfNoLevelIsWorkedOutAnewAfterThePass) {
+  const int32_t savedEconomy = rulEconomyMode;
+  rulEconomyMode = 2;
+  std::vector<std::pair<int32_t, int32_t>> savedLevels;  // region, transport level
+  for (int32_t i = 0; i < Ard->Regions->Count(); ++i) {
+    const TRegion* record = Ard->Regions->Get(i);
+    TRegionCmn* common = record && record->GetCity() ? Game.RegionCmns->Get(record->UID) : nullptr;
+    if (!common) continue;
+    savedLevels.emplace_back(record->UID, common->TransportLvl);
+    common->TransportLvl = 0;
+  }
+  ASSERT_FALSE(savedLevels.empty());
+  ASSERT_EQ(Ard->GetRailPool(), 0);
+  Ard->AILevel = 2;
+  EXPECT_TRUE(Engine->Process(Ard->UID));
+  EXPECT_GE(CountAILines("*** Theaters algorithms"), 1);
+  EXPECT_EQ(Ard->GetRailPool(), 0);
+  for (const auto& [uid, level] : savedLevels) Game.RegionCmns->Get(uid)->TransportLvl = 3;
+  EXPECT_GT(Ard->GetRailPool(), 0);
+  for (const auto& [uid, level] : savedLevels) Game.RegionCmns->Get(uid)->TransportLvl = level;
+  rulEconomyMode = savedEconomy;
 }
 
 }  // namespace

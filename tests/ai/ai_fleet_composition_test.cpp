@@ -342,6 +342,37 @@ TEST_F(FleetCompositionTest, DamagedShipsLeaveButAFleetKeepsOneUnit) {
   }
 }
 
+// The splits of transports and damaged ships pass over the regions where no stack stands: the fleet in the harbour
+// is still split, and no region without stacks gains one.
+TEST_F(FleetCompositionTest, SplitsPassOverRegionsWithoutStacksAndStillSplitWhereAFleetStands) {
+  Models->Get(FleetsSteamModel)->Hits = 50;
+  for (TGroup* stack : NavalStacksIn(FleetsPort)) Ard->KillGroup(stack, false);
+  aiCMN_NavComboTransports = 0;
+  Ard->GetTheaterOfRegion(FleetsPort)->NavCoreRatio = 1.0;
+  std::vector<size_t> stacksBefore;
+  for (int32_t r = 0; r < Ard->Regions->Count(); ++r) stacksBefore.push_back(Ard->Regions->Get(r)->Groups.size());
+  TGroup& fleet = Fleet(FleetsPort, {FleetsSail, FleetsTransport, FleetsSail, FleetsSteam});
+  TUnit* damaged = nullptr;
+  for (int32_t u = 0; u < fleet.Count(); ++u)
+    if (fleet.GetUnit(u)->UnitType == FleetsSteam) damaged = fleet.GetUnit(u);
+  ASSERT_NE(damaged, nullptr);
+  damaged->GetSubUnit(0)->Hits = 10;
+  damaged->GetSubUnit(1)->Hits = 10;
+  fleet.Update(3);
+  ASSERT_LE(damaged->GetConditionPct(true), 33);
+  for (auto& buffer : LogBuffers) buffer.clear();
+  EXPECT_TRUE(Ai().ManageFleetsComposition(*Ard));
+  EXPECT_EQ(CountLogLinesWith({"_MFC_", "Transport Fleet created (Segment I):"}), 1);
+  EXPECT_EQ(CountLogLinesWith({"_MFC_", "Damaged Fleet created:", std::to_string(FleetsPort)}), 1);
+  for (int32_t r = 0; r < Ard->Regions->Count(); ++r) {
+    const TRegion* record = Ard->Regions->Get(r);
+    if (record->UID != FleetsPort && stacksBefore[static_cast<size_t>(r)] == 0) {
+      EXPECT_TRUE(record->Groups.empty()) << record->UID;
+    }
+  }
+  ExpectListsAndIndexesRight();
+}
+
 // A combat fleet of the size limit or more splits in two under naval superiority; the new fleet never holds more
 // units than the old one keeps.
 TEST_F(FleetCompositionTest, AnOversizedCombatFleetSplitsIntoTwoNeverLargerThanTheRest) {

@@ -792,5 +792,36 @@ TEST_F(AreasTest, DemoAreasLoadCleanly) {
   }
 }
 
+// The core regions noted answer as the list does, for regions listed twice, of negative UID and beyond the highest
+// listed; copying another area's core regions drops the marks, and noting them again follows the new list.
+TEST(AreaCoreRegions, NotedMarksAnswerAsTheListAndACopyDropsThem) {
+  struct Case {
+    const char* label;
+    std::vector<int32_t> core;
+  };
+  const std::vector<Case> cases = {{"empty", {}},
+                                   {"unsorted with a repeat", {7, 2, 9, 2, 0}},
+                                   {"a negative UID", {-3, 4, 1}},
+                                   {"one far region", {40}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    TArea area;
+    for (int32_t uid : c.core) area.AIRegions.Add(uid);
+    std::vector<bool> listed;
+    for (int32_t uid = -5; uid <= 45; ++uid) listed.push_back(area.AIRegions.Contains(uid, false));
+    area.NoteAIRegions();
+    for (int32_t uid = -5; uid <= 45; ++uid)
+      EXPECT_EQ(area.InAIRegions(uid), listed[static_cast<size_t>(uid + 5)]) << uid;
+
+    TArea other;
+    other.AIRegions.Add(3);
+    other.AIRegions.Add(-3);
+    area.CopyFrom(other);
+    for (int32_t uid = -5; uid <= 45; ++uid) EXPECT_EQ(area.InAIRegions(uid), uid == 3 || uid == -3) << uid;
+    area.NoteAIRegions();
+    for (int32_t uid = -5; uid <= 45; ++uid) EXPECT_EQ(area.InAIRegions(uid), uid == 3 || uid == -3) << uid;
+  }
+}
+
 }  // namespace
 }  // namespace tolk
