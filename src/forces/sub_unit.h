@@ -84,12 +84,14 @@ struct TMaxCohesionScope {
   // The whole maximum last answered through the scope, and for what: an element reads nothing of its own but its
   // unit, model, faction and experience level (the abilities that apply to it are chosen by its model), so the
   // next element of the same unit, model, faction and level (the elements of one model in a unit follow one
-  // another) has the same maximum. Kept only when working it out wrote no log line. The level is compared as the
-  // element holds it: a maximum worked out in full works out the level, and one that does not read it is kept
-  // with the level not worked out, which the next element of the same unit, model and faction then answers alike.
+  // another) has the same maximum. Kept only when working it out, the model's look-up included, wrote no log
+  // line, so that the model is compared by its UID without being looked up: the table does not change during a
+  // walk. The level is compared as the element holds it: a maximum worked out in full works out the level, and
+  // one that does not read it is kept with the level not worked out, which the next element of the same unit,
+  // model and faction then answers alike.
   struct TLast {
     const TUnit* Unit = nullptr;  // none kept
-    const TModel* Model = nullptr;
+    int32_t ModelUID = -1;
     const TFaction* Faction = nullptr;
     int32_t FactionUID = -1;
     int32_t ExpLevel = -1;
@@ -618,6 +620,8 @@ class TSubUnit {
   int32_t AssaultOf(const TValueBasis& basis, bool offensive) const;
   int32_t TQOf(const TValueBasis& basis, int32_t maxCohesion) const;
   int32_t MaxCohesionOf(const TValueBasis& basis) const;
+  // MaxCohesionIn past the scope's last maximum: worked out, and kept as the last one where it may be.
+  int32_t MaxCohesionWorkedOutIn(TMaxCohesionScope& scope, const TFaction* faction) const;
   // The maximum cohesion worked out up to its last term, plus the experience term, within range.
   int32_t WithExperienceTerm(int64_t cohesion) const;
   // GetCohesionPctGivenMax given the element's faction and whether it is a pure leader.

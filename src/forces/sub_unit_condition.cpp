@@ -159,25 +159,31 @@ int32_t TSubUnit::MaxCohesionIn(TMaxCohesionScope& scope) const { return MaxCohe
 
 int32_t TSubUnit::MaxCohesionIn(TMaxCohesionScope& scope, const TFaction* faction) const {
   if (!rulCohesion) return 1;
+  // The unit kept is the one GetUnit answers without looking it up; the model is compared by its UID.
+  const TMaxCohesionScope::TLast& last = scope.Last;
+  if (last.Unit && last.Unit == UnitRef && UnitUID != -1 && last.ModelUID == ModelUID && last.Faction == faction &&
+      last.FactionUID == FactionUID && last.ExpLevel == ExpLevel)
+    return last.Value;
+  return MaxCohesionWorkedOutIn(scope, faction);
+}
+
+// Apart from the scope's last maximum, so that answering that one sets up nothing of the rest.
+[[gnu::noinline]] int32_t TSubUnit::MaxCohesionWorkedOutIn(TMaxCohesionScope& scope, const TFaction* faction) const {
+  const uint64_t lines = LogLinesAdded;
   const TModel* model = GetModel();
   if (!model) return 1;
   const TUnit* unit = GetUnit();
-  const TMaxCohesionScope::TLast& last = scope.Last;
-  if (last.Unit == unit && unit && last.Model == model && last.Faction == faction && last.FactionUID == FactionUID &&
-      last.ExpLevel == ExpLevel)
-    return last.Value;
-  const uint64_t lines = LogLinesAdded;
   const int32_t value = MaxCohesionOf({*model, faction, &scope});
   // Filled after the maximum: working it out may start the scope again for another faction.
-  if (LogLinesAdded == lines) scope.Last = {unit, model, faction, FactionUID, ExpLevel, value};
+  if (unit && LogLinesAdded == lines) scope.Last = {unit, ModelUID, faction, FactionUID, ExpLevel, value};
   return value;
 }
 
 int32_t TSubUnit::MaxCohesionOf(const TValueBasis& basis) const {
   if (!rulCohesion) return 1;
   const TModel* model = &basis.Model;
-  const TGroup* group = GetGroup();
   const TUnit* unit = GetUnit();
+  const TGroup* group = unit ? unit->GetParentGroup() : nullptr;
   // Both factions are found by UID in the game's list, and an element nearly always belongs to its stack's
   // faction: the stack's is looked up only when the UIDs differ.
   const TFaction* stackFaction =

@@ -118,18 +118,14 @@ class RegionChiefs {
   std::unordered_map<uint64_t, Entry> kept_;
 };
 
-// The terms a faction's stacks share in the day's cohesion, as the first stack that asked each found them: the
-// morale efficiencies the maximum and the regain read, and the imperialism the regain reads. Setting cohesion
-// changes neither the faction's morale nor its imperialism; whatever else changes a stack (a unit done training)
-// forgets them. Only what a stack asked is kept, so nothing is asked that no stack would have asked.
+// The terms of the regain a faction's stacks share in the day's cohesion, as the first stack that asked each found
+// them: the morale efficiency and the imperialism. Setting cohesion changes neither the faction's morale nor its
+// imperialism; whatever else changes a stack (a unit done training) forgets them. Only what a stack asked is kept,
+// so nothing is asked that no stack would have asked. (The maximum's morale term stays in the step's one scope of
+// the maximum.)
 class FactionTerms {
  public:
-  void Seed(TMaxCohesionScope& maxScope, TSubUnit::TRegainScope& regainScope, const TFaction* stackFaction) const {
-    if (maxMorale_.Faction) {
-      maxScope.Faction = maxMorale_.Faction;
-      maxScope.MoraleFound = true;
-      maxScope.MoraleEfficiency = maxMorale_.Value;
-    }
+  void Seed(TSubUnit::TRegainScope& regainScope, const TFaction* stackFaction) const {
     if (!stackFaction || stackFaction != stackFaction_) return;
     regainScope.MoraleFound = regainMorale_.Found;
     regainScope.MoraleEfficiency = regainMorale_.Value;
@@ -137,9 +133,7 @@ class FactionTerms {
     regainScope.Imperialism = imperialism_.Value;
   }
 
-  void Keep(const TMaxCohesionScope& maxScope, const TSubUnit::TRegainScope& regainScope,
-            const TFaction* stackFaction) {
-    if (maxScope.MoraleFound) maxMorale_ = {maxScope.Faction, maxScope.MoraleEfficiency};
+  void Keep(const TSubUnit::TRegainScope& regainScope, const TFaction* stackFaction) {
     if (stackFaction != stackFaction_) {
       stackFaction_ = stackFaction;
       regainMorale_ = {};
@@ -152,15 +146,10 @@ class FactionTerms {
   void Forget() { *this = FactionTerms(); }
 
  private:
-  struct MaxMorale {
-    const TFaction* Faction = nullptr;  // none kept
-    int32_t Value = 0;
-  };
   struct Found {
     bool Found = false;
     int32_t Value = 0;
   };
-  MaxMorale maxMorale_;
   const TFaction* stackFaction_ = nullptr;  // the faction of the stacks the regain's terms were found for
   Found regainMorale_, imperialism_;
 };
@@ -233,25 +222,31 @@ bool THost::UpdateDailyCohesion() {
     for (int32_t f = 0; f < factions.Count(); ++f)
       if (const TFaction* faction = factions.GetFaction(f)) stacks += faction->GroupCount();
     TAreaAnswers areaAnswers(static_cast<uint32_t>(stacks) * 2);
+    // One scope of the maximum for all the stacks: what it keeps names the stack, the unit and the faction it was
+    // worked out for, and setting cohesion changes none of what it reads. Whatever else changes a stack (a unit
+    // done training), and may free a stack or a unit whose place a new one takes, starts it again.
+    TMaxCohesionScope maxScope;
+    maxScope.AreaAnswers = &areaAnswers;
     for (int32_t f = 0; f < factions.Count(); ++f) {
       TFaction* faction = factions.GetFaction(f);
       if (!faction) continue;
       for (int32_t g = faction->GroupCount() - 1; g >= 0; --g) {
         TGroup* group = faction->GetGroup(g);
         if (!group) continue;
+        // Whether the walk over the stack's elements ran, and whether it met an element in training.
+        bool walked = false, inTraining = false;
         if (rulCohesion) {
           if (group->GetSupplyState() == 2 || group->IsMoving()) continue;
-          // The stack's region, the leaders there and the faction's terms of the maximum and the regain are
-          // found once for the stack's elements: setting their cohesion changes none of them.
-          TMaxCohesionScope maxScope;
-          maxScope.AreaAnswers = &areaAnswers;
+          walked = true;
+          // The stack's region, the leaders there and the faction's terms of the regain are found once for the
+          // stack's elements: setting their cohesion changes none of them.
           TSubUnit::TRegainScope regainScope;
           chiefs.Seed(regainScope, *group);
           // The faction of the stack's UID, as its elements of that UID would each look it up.
           const TFaction* stackOwner = group->GetFaction();
           // The cohesion offset of that faction, found once for its elements.
           const int64_t ownerOffset = stackOwner ? FactionCohesionOffset(*stackOwner) : 0;
-          terms.Seed(maxScope, regainScope, stackOwner);
+          terms.Seed(regainScope, stackOwner);
           // The elements in the order of the stack's element list, walked where they stand in their units
           // instead of copied into the list: setting cohesion changes no unit's elements, and every reader of
           // the list makes it before it reads it.
@@ -264,6 +259,7 @@ bool THost::UpdateDailyCohesion() {
             for (int32_t k = 0; k < holder->Count(); ++k) {
               TSubUnit* subUnit = holder->GetSubUnit(k);
               PrefetchElement(holder->GetSubUnit(k + 1));
+              inTraining |= subUnit->Halted != 0;
               const TUnit* unit = subUnit->GetUnit();
               if (!unit || unit->Supplied == 0) continue;
               const TFaction* own = subUnit->FactionUID == group->FactionUID ? stackOwner : subUnit->GetFaction();
@@ -279,8 +275,10 @@ bool THost::UpdateDailyCohesion() {
             }
           }
           chiefs.Keep(regainScope);
-          terms.Keep(maxScope, regainScope, stackOwner);
+          terms.Keep(regainScope, stackOwner);
         }
+        // The walk above saw every element of the stack: none in training leaves no unit to complete.
+        if (walked && !inTraining) continue;
         for (int32_t u = group->Count() - 1; u >= 0; --u) {
           TUnit* unit = group->GetUnit(u);
           // A unit in training may get elements released (their state and hits set), and one done training
@@ -290,6 +288,8 @@ bool THost::UpdateDailyCohesion() {
           if (!HasElementInTraining(*unit)) continue;
           chiefs.Forget();
           terms.Forget();
+          maxScope = TMaxCohesionScope();
+          maxScope.AreaAnswers = &areaAnswers;
           if (!host_links::UnitCompleteTraining(*unit)) continue;
           const int32_t region = group->StartSubSpace;
           const TUnitDef* def = unit->GetUnitDef();

@@ -503,6 +503,8 @@ TEST_F(StackValuesTest, TheLastMaximumOfAScopeServesOnlyTheSameKindOfElement) {
       {"the first", home->GetSubUnit(0), true, false},
       {"one of the same unit, model and level", home->GetSubUnit(2), true, true},
       {"one of the same unit and model with a level", home->GetSubUnit(1), true, false},
+      {"one of the same unit, faction and level of another model", home->GetSubUnit(3), true, false},
+      {"one of the first model again", home->GetSubUnit(0), true, false},
       {"one of another unit, abroad", abroad->GetSubUnit(0), true, false},
       {"one of that unit, model and level", abroad->GetSubUnit(1), true, true},
       {"the same asked with no faction", abroad->GetSubUnit(1), false, false},
@@ -541,6 +543,28 @@ TEST_F(StackValuesTest, AMaximumThatWritesALineIsWorkedOutAgainForTheNextElement
     EXPECT_EQ(LogLinesAdded - lines, perElement) << i;
   }
   infantry.Family = family;
+}
+
+// An element whose model is not found (its place in the checked table holds another UID) has the least maximum,
+// and its look-up writes a line each time it is asked through a scope, as it does alone: it is never the scope's
+// last maximum, which is answered without looking the model up.
+TEST_F(StackValuesTest, AMaximumWhoseModelIsNotFoundWritesItsLineEachTime) {
+  rulCohesion = 1;
+  TGroup& stack = Stack(4, "First Corps");
+  TUnit* brigade = AddUnitOf(stack, BrigadeDef, "Brigade");
+  ASSERT_TRUE(brigade);
+  TSubUnit& guns = *brigade->GetSubUnit(3);
+  ASSERT_EQ(guns.ModelUID, Guns);
+  TModel& model = *Models->Get(Guns);
+  model.UID = 44;
+  TMaxCohesionScope scope;
+  for (const int32_t i : {3, 4, 3}) {
+    const uint64_t lines = LogLinesAdded;
+    EXPECT_EQ(brigade->GetSubUnit(i)->MaxCohesionIn(scope), 1) << i;
+    EXPECT_EQ(LogLinesAdded, lines + 1) << i;
+  }
+  model.UID = Guns;
+  EXPECT_GT(brigade->GetSubUnit(3)->MaxCohesionIn(scope), 1);
 }
 
 // The power estimate takes the home-area and raising-area tests its maximum cohesion made for its TQ: it equals

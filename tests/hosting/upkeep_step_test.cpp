@@ -333,44 +333,56 @@ TEST_F(UpkeepStepTest, DailyCohesionCapsAnElementOfAnotherFactionAtItsOwnMaximum
 // A unit whose elements in training have gathered enough cohesion completes its training in the daily step: its
 // elements are released with full hits, its stack turns defensive and the faction hears of it. One with an element
 // still short of the threshold keeps that element halted; a unit with no element in training is left as it is.
+// The walk over the stack's elements notes whether any is in training: a unit with only its last element in
+// training, or an unsupplied one, whose elements the walk passes over without working out their cohesion, still
+// completes its training.
 TEST_F(UpkeepStepTest, DailyCohesionReleasesUnitsWhoseTrainingIsComplete) {
   rulCohesion = 1;
   struct Case {
     const char* what;
     bool train, allReady, completes;
+    bool lastOnly = false;  // only the unit's last element in training
+    bool unsupplied = false;
   };
   const Case cases[] = {
       {"every element ready", true, true, true},
       {"one element short of the threshold", true, false, false},
       {"no element in training", false, true, false},
+      {"only the last element in training, ready", true, true, true, true},
+      {"only the last element in training, short of the threshold", true, false, false, true},
+      {"every element ready, the unit unsupplied", true, true, true, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TGroup* stack = RestingStackOf(*Ardenia);
     ASSERT_NE(stack, nullptr);
     TUnit& unit = *stack->GetUnit(0);
+    ASSERT_GE(unit.Count(), 2);
     ASSERT_EQ(unit.GetUnitDef() ? unit.GetUnitDef()->HasAttribute("*RPLWhenBuilt*") : false, false);
     stack->Posture = psOffensive;
+    TSubUnit& last = *unit.GetSubUnit(unit.Count() - 1);
     for (int32_t k = 0; k < unit.Count(); ++k) {
       TSubUnit& element = *unit.GetSubUnit(k);
-      element.Halted = c.train ? 1 : 0;
+      element.Halted = c.train && (!c.lastOnly || &element == &last) ? 1 : 0;
       element.Hits = 10;
       element.SetCohesion(element.MaxCohesion());
     }
-    TSubUnit& last = *unit.GetSubUnit(unit.Count() - 1);
     if (!c.allReady) last.SetCohesion(1);
+    if (c.unsupplied) unit.Supplied = 0;
     const int32_t messages = Ardenia->Events->Count();
     ASSERT_TRUE(Sim->Host->UpdateDailyCohesion());
     EXPECT_EQ(Ardenia->Events->Count(), messages + (c.completes ? 1 : 0));
     EXPECT_EQ(stack->Posture, c.completes ? psDefensive : psOffensive);
     for (int32_t k = 0; k < unit.Count(); ++k) {
       const TSubUnit& element = *unit.GetSubUnit(k);
-      const bool released = c.train && (c.allReady || &element != &last);
+      const bool trained = c.train && (!c.lastOnly || &element == &last);
+      const bool released = trained && (c.allReady || &element != &last);
       SCOPED_TRACE(k);
-      EXPECT_EQ(element.Halted, c.train && !released ? 1 : 0);
+      EXPECT_EQ(element.Halted, trained && !released ? 1 : 0);
       EXPECT_EQ(element.Hits, released ? element.MaxHits() : 10);
     }
     for (int32_t k = 0; k < unit.Count(); ++k) unit.GetSubUnit(k)->Halted = 0;
+    unit.Supplied = 1;
   }
 }
 
