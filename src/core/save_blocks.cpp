@@ -921,17 +921,34 @@ class TDigitLines {
     const char* const last = readable - 16;  // the last first byte of a line looked at
     const char* next = at;
     const size_t blanks = blanks_;
+    const uint32_t indentation = (uint32_t{1} << blanks) - 1;  // the bits of the blanks' bytes
     while (read < count && next <= last) {
       const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(next));
       int32_t value;
-      if (Fits(_mm_sub_epi8(bytes, plain_), plainMost_)) {
+      const uint32_t fitting = FittingBytes(_mm_sub_epi8(bytes, plain_), plainMost_);
+      if (fitting == 0xFFFF) {
         value = static_cast<int32_t>(static_cast<unsigned char>(next[blanks])) - '0';
         next += blanks + 3;
       } else if (Fits(_mm_sub_epi8(bytes, negative_), negativeMost_)) {
         value = '0' - static_cast<int32_t>(static_cast<unsigned char>(next[blanks + 1]));
         next += blanks + 4;
       } else {
-        break;
+        // A longer number at the same indentation: its blanks are those of
+        // the pattern, and the sixteen bytes from its first byte on hold
+        // its sign, its digits and its line end.
+        if ((fitting & indentation) != indentation || readable - next < static_cast<std::ptrdiff_t>(blanks + 16))
+          break;
+        const char* const first = next + blanks;
+        const __m128i fromZero =
+            _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(first)), _mm_set1_epi8('0'));
+        const uint32_t digitBytes = FittingBytes(fromZero, _mm_set1_epi8(9));
+        const size_t sign = *first == '-' ? 1 : 0;
+        const auto length = static_cast<size_t>(std::countr_one(digitBytes >> sign));
+        const char* const end = first + sign + length;
+        if (length == 0 || length > 9 || end[0] != '\r' || end[1] != '\n') break;
+        const int32_t digits = DigitsValue(first + sign, length);
+        value = sign ? -digits : digits;
+        next = end + 2;
       }
       store(read++, value);
     }
@@ -955,6 +972,32 @@ class TDigitLines {
   // Whether every byte of the difference is at most the byte of most.
   static bool Fits(__m128i difference, __m128i most) {
     return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(difference, most), difference)) == 0xFFFF;
+  }
+  // One bit for each byte of the difference that is at most the byte of most, the first byte's lowest.
+  static uint32_t FittingBytes(__m128i difference, __m128i most) {
+    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(difference, most), difference)));
+  }
+  // The value of `length` (1 to 9) decimal digits from `at` on, of which
+  // eight bytes may be read: eight digits at a time, the first taking the
+  // place of the most significant, worked out from one word in three steps
+  // (pairs, fours, eights) instead of a digit at a time.
+  static int32_t DigitsValue(const char* at, size_t length) {
+    int32_t high = 0;
+    if (length == 9) {
+      high = (static_cast<int32_t>(static_cast<unsigned char>(*at)) - '0') * 100000000;
+      ++at;
+      length = 8;
+    }
+    uint64_t word;
+    std::memcpy(&word, at, 8);
+    // The digits' values, moved up so that the bytes after them leave the
+    // word and zeros lead them.
+    word = (word - 0x3030303030303030ULL) << (8 * (8 - length));
+    word = word * 10 + (word >> 8);
+    word = (((word & 0x000000FF000000FFULL) * (100 + (1000000ULL << 32))) +
+            (((word >> 16) & 0x000000FF000000FFULL) * (1 + (10000ULL << 32)))) >>
+           32;
+    return high + static_cast<int32_t>(word);
   }
 
   __m128i plain_{}, plainMost_{}, negative_{}, negativeMost_{};

@@ -126,6 +126,18 @@ std::unique_ptr<TSubUnit> TSubUnit::Create(int32_t factionUID, int32_t unitUID, 
   return subUnit;
 }
 
+TModel* TSubUnit::GetModelOutsideTable() const {
+  const TModels* models = Models.get();
+  if (!models) return nullptr;
+  const int32_t count = models->Count();
+  if (count == 0) return nullptr;
+  // A UID outside the table takes model 0; a record of another UID in a checked table takes Get's answer, with
+  // its line.
+  const int32_t uid = ModelUID >= 0 && ModelUID < count ? ModelUID : 0;
+  auto* model = static_cast<TModel*>(models->begin()[uid].get());
+  return !models->Checked || model->UID == uid ? model : models->Get(uid);
+}
+
 TModel* TSubUnit::GetModelStrict() const { return Models ? Models->Get(ModelUID) : nullptr; }
 
 int32_t TSubUnit::GetKind() const {

@@ -166,16 +166,19 @@ class TSubUnit {
   // rules ask it of every element for nearly every value they work out, a
   // hundred million times in a turn of a large game.
   TModel* GetModel() const {
-    const TModels* models = Models.get();
-    if (!models) return nullptr;
-    const int32_t count = models->Count();
-    if (count == 0) return nullptr;
-    // The position is inside the table here, so the record there is read at once; a record of another UID
-    // in a checked table takes Get's answer, with its line.
-    const int32_t uid = ModelUID >= 0 && ModelUID < count ? ModelUID : 0;
-    auto* model = static_cast<TModel*>(models->begin()[uid].get());
-    return !models->Checked || model->UID == uid ? model : models->Get(uid);
+    // A UID inside the table, one unsigned comparison, reads the record there at once; every other case (no
+    // table, a UID outside it, a record of another UID in a checked table) takes the call.
+    if (const TModels* models = Models.get()) {
+      const auto uid = static_cast<uint32_t>(ModelUID);
+      if (uid < static_cast<uint32_t>(models->Count())) {
+        auto* model = static_cast<TModel*>(models->begin()[uid].get());
+        if (!models->Checked || model->UID == ModelUID) return model;
+      }
+    }
+    return GetModelOutsideTable();
   }
+  // GetModel's answer where the record at the position ModelUID is not read at once.
+  TModel* GetModelOutsideTable() const;
   // The model of ModelUID without fallback.
   TModel* GetModelStrict() const;
   int32_t GetKind() const;    // the model's Kind: 0 land, 2 naval

@@ -1213,6 +1213,71 @@ TEST(FileText, RunsOfOneDigitLinesReadAsFromAListOfTheLines) {
     }
 }
 
+// A run of one-digit lines of every length, at every indentation such lines
+// are read in runs for and one past it, stopped by a line of every kind (one
+// with a "-", one that only looks like a digit line, a longer number, a blank
+// more or less, a tab, a "\r" inside, a "\n" alone) or by the end line at
+// every distance, and read in portions that end inside the run, gives what
+// the same lines in a list give.
+TEST(FileText, RunsOfEveryLengthOfOneDigitLinesReadAsFromAListOfTheLines) {
+  const std::string stops[] = {"-7", "-", ":", "/", "12", "-12", "5 ", " 5", "\t5", "5\t", "x", "05", "5\r5"};
+  for (size_t indent = 0; indent <= 13; ++indent)
+    for (size_t run = 0; run <= 23; ++run)
+      for (size_t stop = 0; stop <= std::size(stops); ++stop) {
+        const std::string blanks(indent, ' ');
+        const std::string stopLine = stop < std::size(stops) ? stops[stop] : "";
+        SCOPED_TRACE("indent " + std::to_string(indent) + " run " + std::to_string(run) + " stop " +
+                     ::testing::PrintToString(stopLine));
+        // The run, the line that stops it (none: the run goes on to the end
+        // line), then digits again, a "\n" alone once in a while.
+        TextLines lines = {"{N}"};
+        for (size_t i = 0; i < run; ++i) lines.push_back(blanks + std::to_string((i * 7 + run) % 10));
+        if (stop < std::size(stops)) {
+          lines.push_back(blanks + stopLine);
+          for (size_t i = 0; i < 9; ++i) lines.push_back(blanks + std::to_string(i));
+        }
+        lines.push_back("{/N}");
+        for (const bool lone : {false, true}) {
+          std::string text;
+          for (size_t i = 0; i < lines.size(); ++i) text += lines[i] + (lone && i % 5 == 3 ? "\n" : "\r\n");
+          TFileText file;
+          file.Assign(text);
+          ASSERT_EQ(file.LineCount(), lines.size());
+          for (const size_t portion : {size_t{1}, size_t{3}, size_t{4}, size_t{6}, size_t{64}}) {
+            TBlockReader textReader(file.Lines());
+            TBlockReader listReader{BlockLines(lines)};
+            std::vector<int32_t> fromText, fromList;
+            while (!listReader.AtEnd()) {
+              std::vector<int32_t> textPart(portion, -99), listPart(portion, -99);
+              const size_t readText = textReader.Ints(std::span<int32_t>(textPart));
+              const size_t readList = listReader.Ints(std::span<int32_t>(listPart));
+              ASSERT_EQ(readText, readList) << "at line " << listReader.Position() << " portion " << portion;
+              ASSERT_EQ(textReader.Position(), listReader.Position()) << "portion " << portion;
+              fromText.insert(fromText.end(), textPart.begin(), textPart.end());
+              fromList.insert(fromList.end(), listPart.begin(), listPart.end());
+              if (readList < portion) {
+                EXPECT_EQ(textReader.Line(), listReader.Line());
+              }
+            }
+            EXPECT_TRUE(textReader.AtEnd());
+            ASSERT_EQ(fromText, fromList) << "portion " << portion;
+          }
+        }
+        // The run's digits are read as they stand.
+        TFileText file;
+        std::string text;
+        for (const std::string& line : lines) text += line + "\r\n";
+        file.Assign(text);
+        std::vector<int32_t> values(run + 1, -99);
+        TBlockReader reader(file.Lines());
+        const size_t read = reader.Ints(std::span<int32_t>(values));
+        for (size_t i = 0; i < run; ++i) EXPECT_EQ(values[i], static_cast<int32_t>((i * 7 + run) % 10)) << i;
+        const bool stopIsNumber = stop == 0 || stop == 4 || stop == 5 || stop == 6 || stop == 7 || stop == 8 ||
+                                  stop == 9 || stop == 11;
+        EXPECT_EQ(read, run + (stopIsNumber ? 1 : 0));
+      }
+}
+
 // The lines of a text are searched for their braces, and a line is found by
 // its offset: long runs of lines without a brace, several braces on a line,
 // a brace that starts no tag, and tags on the first and the last line looked

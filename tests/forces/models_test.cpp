@@ -574,6 +574,50 @@ TEST_F(ModelsTest, ASubUnitsModelIsTheTablesAnswerForItsUIDOrModel0OutsideTheTab
   EXPECT_EQ(CountLogLines("TListModels.Get"), 2);
 }
 
+// The record at the model UID's position is read at once only where that is the full look-up's answer: in every
+// state of the table (none, empty, still being read, checked, a position holding another UID) and for every UID
+// (inside, at and past the end, negative), the model and the log lines are those of the full look-up.
+TEST_F(ModelsTest, ASubUnitsModelReadAtOnceIsTheFullLookUpsAnswer) {
+  TSubUnit subUnit;
+  const int32_t uids[] = {0, 1, 2, 3, 4, 99, -1, -2, INT32_MIN, INT32_MAX};
+  const auto compare = [&](const char* state) {
+    for (const int32_t uid : uids) {
+      SCOPED_TRACE(std::string(state) + " UID " + std::to_string(uid));
+      subUnit.ModelUID = uid;
+      ResetLogger();
+      const TModel* full = subUnit.GetModelOutsideTable();
+      const int32_t fullLines = CountLogLines("TListModels.Get");
+      ResetLogger();
+      EXPECT_EQ(subUnit.GetModel(), full);
+      EXPECT_EQ(CountLogLines("TListModels.Get"), fullLines);
+    }
+  };
+  Models.reset();
+  compare("no table");
+  EXPECT_EQ(subUnit.GetModel(), nullptr);
+  Models = std::make_unique<TModels>();
+  compare("empty");
+  for (int32_t uid = 0; uid < 4; ++uid) {
+    auto model = std::make_unique<TModel>();
+    model->UID = uid;
+    Models->Add(std::move(model));
+  }
+  compare("being read");
+  Models->Checked = true;
+  compare("checked");
+  // Position 2 holding model 7.
+  Models->Get(2)->UID = 7;
+  compare("checked, position 2 holding 7");
+  subUnit.ModelUID = 2;
+  ResetLogger();
+  EXPECT_EQ(subUnit.GetModel(), nullptr);
+  EXPECT_EQ(CountLogLines("TListModels.Get"), 1);
+  Models->Checked = false;
+  compare("being read, position 2 holding 7");
+  subUnit.ModelUID = 2;
+  EXPECT_EQ(subUnit.GetModel(), Models->TUIDObjectList::Get(2));
+}
+
 TEST_F(ModelsTest, AccentsAreStrippedInTheLanguagesThatNeedIt) {
   Language = 4;
   const TModel* m =
