@@ -50,11 +50,12 @@ double TSubUnit::GetPower(int32_t* cohesionPct, TPowerScope* scope) const {
   const TModel* model = GetModel();
   if (!model || model->Hits <= 0) return 0.0;
   if (model->Family == SupplyCarrierFamily) return 0.0;
-  const bool leader = IsLeader();
-  if (leader && Hits == 1) return 0.0;
-  // A pure leader is a leader of a one-hit model; the cohesion percentage asks it again only when finding the
-  // model wrote a line, which asking again writes again.
+  // Whether it leads is read of the model found, unless finding it wrote a line, which asking again writes again.
+  // So is a pure leader, a leader of a one-hit model, for the cohesion percentage.
   const bool modelQuiet = LogLinesAdded == modelLines;
+  const bool leader =
+      modelQuiet ? model->LeaderRank + RankMod > 0 && (model->LandLeader || model->NavalLeader) : IsLeader();
+  if (leader && Hits == 1) return 0.0;
   // The model and the faction are found once for all the values below, which would each find them again.
   THomeFacts home;
   const TFaction* faction = GetFaction();

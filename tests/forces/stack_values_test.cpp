@@ -782,6 +782,31 @@ TEST_F(StackValuesTest, APowerScopeTakesTheTQOfAKindAgainOnlyAtTheSameCohesion) 
   model.TQ = tq;
 }
 
+// A leader of a one-hit model adds no power of his own; whether he leads counts his rank modifier with the model's
+// rank, so a general demoted below any rank is an element of his own power.
+TEST_F(StackValuesTest, AOneHitElementAddsPowerOnlyWhenItDoesNotLead) {
+  rulCohesion = 1;
+  TGroup& stack = Stack(4, "First Corps");
+  TUnit* staff = AddUnitOf(stack, LeaderDef, "Staff");
+  ASSERT_TRUE(staff);
+  TSubUnit& general = *staff->GetSubUnit(0);
+  ASSERT_EQ(Models->Get(general.ModelUID)->Hits, 1);
+  for (const int32_t rankMod : {0, 1, -1, -2, -3}) {
+    SCOPED_TRACE(rankMod);
+    general.RankMod = rankMod;
+    const bool leads = general.IsLeader();
+    EXPECT_EQ(leads, rankMod > -2);
+    TPowerScope scope;
+    for (const double power : {general.GetPower(), general.GetPower(nullptr, &scope)}) {
+      if (leads)
+        EXPECT_EQ(power, 0.0);
+      else
+        EXPECT_GT(power, 0.0);
+    }
+  }
+  general.RankMod = 0;
+}
+
 // A power whose working out writes a line (the guns are of a home area the table does not hold) is worked out again
 // for the next element of the same kind, which writes its own line, and gets the same power.
 TEST_F(StackValuesTest, APowerThatWritesALineIsWorkedOutAgainForTheNextElement) {
