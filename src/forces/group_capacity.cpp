@@ -61,6 +61,7 @@ struct CostRow {
   int32_t weight;
   size_t first, last;  // the terrains it cannot cross, in blocked[first, last)
   bool quiet;          // its walk wrote no log line
+  int64_t count;       // the elements of the stack that share it
   bool Matches(const CostRow& other) const {
     return model == other.model && rankMod == other.rankMod && hostCarrier == other.hostCarrier &&
            hostWater == other.hostWater && hasUnit == other.hasUnit && group == other.group;
@@ -77,7 +78,7 @@ struct CostRow {
 struct TerrainNeedLists {
   std::vector<CostRow> rows;
   std::vector<int32_t> blocked;
-  std::vector<int64_t> need;
+  std::vector<uint32_t> elementRows;  // the row of each element, in the stack's order
   bool inUse = false;
 };
 
@@ -177,9 +178,10 @@ void TGroup::CalcTerrainNeeds() const {
   lists.inUse = true;
   std::vector<CostRow>& rows = lists.rows;
   std::vector<int32_t>& blocked = lists.blocked;
-  std::vector<int64_t>& need = lists.need;
+  std::vector<uint32_t>& elementRows = lists.elementRows;
   rows.clear();
   blocked.clear();
+  elementRows.clear();
   // When every terrain sits at the position of its UID, as the game's table does, a look-up finds it there and
   // writes nothing to the log: the terrains are then looked up once for the table. A table with a gap is looked up
   // by each row, as a single cost would.
@@ -187,8 +189,9 @@ void TGroup::CalcTerrainNeeds() const {
   if (memo.Count != terrains) StartPassageMemo(*TerrainDefs, memo);
   const std::span<const TTerrainDef* const> terrainAt(memo.InPosition);
   // Each terrain's need is summed over the elements in the stack's order, as if each terrain walked the stack on
-  // its own: an element that cannot be carried closes that terrain's sum, and the others go on.
-  need.assign(static_cast<size_t>(terrains), 0);
+  // its own: an element that cannot be carried closes that terrain's sum, and the others go on. The rows are found
+  // first, the sums made after.
+  bool ordered = false;
   for (int32_t i = 0; i < Count(); ++i) {
     const TUnit& unit = *GetUnit(i);
     for (int32_t s = 0; s < unit.Count(); ++s) {
@@ -202,7 +205,8 @@ void TGroup::CalcTerrainNeeds() const {
                         0,
                         0,
                         0,
-                        false};
+                        false,
+                        0};
       size_t row = 0;
       while (row < rows.size() && !rows[row].Matches(key)) ++row;
       if (row == rows.size()) {
@@ -236,18 +240,29 @@ void TGroup::CalcTerrainNeeds() const {
           added.quiet = LogLinesAdded == lines;
         }
         added.weight = subUnit.GetWeight();
+        ordered = ordered || (added.weight < 0 && added.weight != CannotBeCarried);
       }
-      const CostRow& answer = rows[row];
-      for (size_t b = answer.first; b < answer.last; ++b) {
-        int64_t& sum = need[static_cast<size_t>(blocked[b])];
-        if (sum == NeedNotCoverable) continue;
-        sum = answer.weight == CannotBeCarried ? NeedNotCoverable
-                                               : std::min<int64_t>(sum + answer.weight, NeedNotCoverable - 1);
-      }
+      ++rows[row].count;
+      elementRows.push_back(static_cast<uint32_t>(row));
     }
   }
-  for (int32_t k = 0; k < terrains; ++k)
-    TerrainCache[static_cast<size_t>(k)] = static_cast<int32_t>(need[static_cast<size_t>(k)]);
+  // A sum stays below NeedNotCoverable until an element that cannot be carried closes it. Without a weight below 0
+  // (but that mark) every step of a sum adds 0 or more, and the bound taken at each step is the bound taken once at
+  // the end: the elements of a row then add their weights at once, in any order of the rows. A weight below 0 makes
+  // the order count, and the elements add theirs one by one, in the stack's order.
+  const auto addRow = [&](const CostRow& answer, int64_t elements) {
+    for (size_t b = answer.first; b < answer.last; ++b) {
+      int32_t& sum = TerrainCache[static_cast<size_t>(blocked[b])];
+      if (sum == NeedNotCoverable) continue;
+      sum = answer.weight == CannotBeCarried
+                ? NeedNotCoverable
+                : static_cast<int32_t>(std::min<int64_t>(sum + elements * answer.weight, NeedNotCoverable - 1));
+    }
+  };
+  if (ordered)
+    for (const uint32_t row : elementRows) addRow(rows[row], 1);
+  else
+    for (const CostRow& row : rows) addRow(row, row.count);
   lists.inUse = false;
 }
 

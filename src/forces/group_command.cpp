@@ -133,8 +133,11 @@ constexpr size_t SmallSortSize = 16;
 
 // A unit's power as the unit works it out (TUnit::GetPower), through the sort's scope, with each element's power
 // noted when asked. Only an element that reaches the stack through its own unit is noted: its power reads that
-// stack's flags. Nor is one whose power wrote a log line: asked again, it writes that line again.
-int32_t UnitPowerNoting(const TGroup& stack, const TUnit& unit, std::vector<NotedPower>* noted, TPowerScope& scope) {
+// stack's flags. Nor is one whose power wrote a log line: asked again, it writes that line again. leaderless: the
+// sort found no leader in the unit without writing a line; the elements' powers change no element, so the unit's
+// leader is not looked for again.
+int32_t UnitPowerNoting(const TGroup& stack, const TUnit& unit, std::vector<NotedPower>* noted, TPowerScope& scope,
+                        bool leaderless) {
   if (!noted) return unit.GetPower(scope);
   const bool ownStack = unit.GetParentGroup() == &stack;
   double sum = 0.0;
@@ -147,7 +150,8 @@ int32_t UnitPowerNoting(const TGroup& stack, const TUnit& unit, std::vector<Note
       noted->push_back({subUnit, power, cohesionPct});
     sum += power;
   }
-  if (const TSubUnit* leader = unit.GetLeader()) sum = sum * leader->GetLeaderPowerFactor() / 100.0;
+  if (const TSubUnit* leader = leaderless ? nullptr : unit.GetLeader())
+    sum = sum * leader->GetLeaderPowerFactor() / 100.0;
   return static_cast<int32_t>(std::nearbyint(sum));
 }
 
@@ -462,7 +466,9 @@ void TGroup::SortUnits(TSortPowers* noted) {
     int64_t key = -1;
     const size_t first = asked.size();
     if (unit->Count() > 0) {
+      const uint64_t leaderLines = LogLinesAdded;
       TSubUnit* leader = unit->GetLeader();
+      const bool leaderless = !leader && LogLinesAdded == leaderLines;
       const TUnitDef* def = unit->GetUnitDef();
       const int32_t domain = def ? def->GetDomain() : 0;
       if (leader) {
@@ -470,12 +476,12 @@ void TGroup::SortUnits(TSortPowers* noted) {
         if (leader == commander) key *= 5;
       } else if (domain == 2) {
         key = NavalFamilyKey(unit->GetMainFamily()) + 1000LL * unit->GetSubUnit(0)->Protection() +
-              UnitPowerNoting(*this, *unit, note, powerScope);
+              UnitPowerNoting(*this, *unit, note, powerScope, leaderless);
       } else if (domain != 0) {
         key = 0;
       } else {
         key = (unit->IsCombatUnit() ? 1000000 : 500000) + 10000LL * unit->GetCommandCost() +
-              UnitPowerNoting(*this, *unit, note, powerScope);
+              UnitPowerNoting(*this, *unit, note, powerScope, leaderless);
       }
     }
     keyed.push_back({key, nullptr, first, asked.size()});

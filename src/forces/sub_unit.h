@@ -128,6 +128,10 @@ struct TPowerScope {
     // the home-area facts the maximum cohesion found for the TQ
     bool HomeKnown = false, HomeOutside = false;
     int8_t HomeOutsideDefArea = -1;
+    // The TQ term and the element cohesion it was worked out for (-1: none kept). The TQ reads of the element only
+    // its cohesion besides what the entry is kept by, so another element of the kind at that cohesion takes it.
+    int32_t TQCohesion = -1;
+    double TQTerm = 0.0;
   };
   std::array<TKept, 4> Kept{};
   uint8_t NextKept = 0;

@@ -50,11 +50,12 @@ double TSubUnit::GetPower(int32_t* cohesionPct, TPowerScope* scope) const {
   const TModel* model = GetModel();
   if (!model || model->Hits <= 0) return 0.0;
   if (model->Family == SupplyCarrierFamily) return 0.0;
-  const bool leader = IsLeader();
-  if (leader && Hits == 1) return 0.0;
-  // A pure leader is a leader of a one-hit model; the cohesion percentage asks it again only when finding the
-  // model wrote a line, which asking again writes again.
+  // Whether it leads is read of the model found, unless finding it wrote a line, which asking again writes again.
+  // So is a pure leader, a leader of a one-hit model, for the cohesion percentage.
   const bool modelQuiet = LogLinesAdded == modelLines;
+  const bool leader =
+      modelQuiet ? model->LeaderRank + RankMod > 0 && (model->LandLeader || model->NavalLeader) : IsLeader();
+  if (leader && Hits == 1) return 0.0;
   // The model and the faction are found once for all the values below, which would each find them again.
   THomeFacts home;
   const TFaction* faction = GetFaction();
@@ -66,10 +67,10 @@ double TSubUnit::GetPower(int32_t* cohesionPct, TPowerScope* scope) const {
       group && !group->AbilityPresent[StackCohesionAbilityKind] && !group->AbilityPresent[HomeAreaCohesionAbilityKind]
           ? nullptr
           : unit;
-  const TPowerScope::TKept* found = nullptr;
+  TPowerScope::TKept* found = nullptr;
   if (unit) {
     // The level is compared last: it is worked out when not known yet, as the terms below would work it out first.
-    for (const TPowerScope::TKept& kept : scope->Kept)
+    for (TPowerScope::TKept& kept : scope->Kept)
       if (kept.Model == model && kept.Group == group && kept.Unit == keyUnit && kept.UnitType == unit->UnitType &&
           kept.UnitRegion == unit->StartSubSpace && kept.Faction == faction && kept.FactionUID == FactionUID &&
           kept.RankMod == RankMod && kept.ExpLevel == GetExpLevel()) {
@@ -84,7 +85,19 @@ double TSubUnit::GetPower(int32_t* cohesionPct, TPowerScope* scope) const {
     attack = found->Attack;
     home = {found->HomeKnown, found->HomeOutside, found->HomeOutsideDefArea};
     initiativeTerm = found->InitiativeTerm;
-    tqTerm = TQOf(basis, maxCohesion) / 4.0;
+    // The TQ is taken again for the cohesion it was last worked out for, and worked out for another (kept then for
+    // this one, unless working it out wrote a line, which the next element would write again).
+    const int32_t cohesion = CohesionOf(faction);
+    if (found->TQCohesion >= 0 && found->TQCohesion == cohesion) {
+      tqTerm = found->TQTerm;
+    } else {
+      const uint64_t tqLines = LogLinesAdded;
+      tqTerm = TQOf(basis, maxCohesion) / 4.0;
+      if (LogLinesAdded == tqLines) {
+        found->TQCohesion = cohesion;
+        found->TQTerm = tqTerm;
+      }
+    }
     rangeTerm = found->RangeTerm;
     protectionTerm = found->ProtectionTerm;
   } else {
@@ -112,7 +125,8 @@ double TSubUnit::GetPower(int32_t* cohesionPct, TPowerScope* scope) const {
       scope->Kept[scope->NextKept] = {group,          keyUnit,        model,      faction,     unit->UnitType,
                                       unit->StartSubSpace, FactionUID, ExpLevel,   RankMod,     maxCohesion,
                                       attack,         initiativeTerm, rangeTerm,  protectionTerm, home.Known,
-                                      home.Outside,   home.OutsideDefArea};
+                                      home.Outside,   home.OutsideDefArea,
+                                      tqWrote == 0 ? CohesionOf(faction) : -1, tqTerm};
       scope->NextKept = static_cast<uint8_t>((scope->NextKept + 1) % scope->Kept.size());
     }
   }

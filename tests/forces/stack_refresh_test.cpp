@@ -611,6 +611,35 @@ TEST_F(StackRefreshPowerTest, AnElementWhosePowerWritesALogLineIsAskedAgain) {
   EXPECT_EQ(linesOf([&] { stack_->GetAvgCohesionPct(&noted); }), linesOf([&] { stack_->GetAvgCohesionPct(); }));
 }
 
+// The sort looks for the leader of each unit for its key, and a unit without one is keyed on its power, which
+// looks for the leader again to scale the sum. The sort that notes the powers takes the first answer, unless looking
+// wrote a line (here every model of the guns is found at a position that holds another UID), which looking again
+// writes again: it writes as many lines as the sort that notes nothing.
+TEST_F(StackRefreshPowerTest, TheSortNotingPowersWritesTheLinesOfTheLeaderSearchAsThePlainSortDoes) {
+  const auto linesOf = [](const std::function<void()>& ask) {
+    const uint64_t before = LogLinesAdded;
+    ask();
+    return LogLinesAdded - before;
+  };
+  const uint64_t quietPlain = linesOf([&] { stack_->SortUnits(); });
+  TGroup::TSortPowers quietNoted;
+  const uint64_t quietNoting = linesOf([&] { stack_->SortUnits(&quietNoted); });
+  TModel& guns = *Models->Get(Guns);
+  const bool checked = Models->Checked;
+  Models->Checked = true;
+  guns.UID = Guns + 100;
+  stack_->SortUnits();
+  const uint64_t plain = linesOf([&] { stack_->SortUnits(); });
+  TGroup::TSortPowers noted;
+  const uint64_t noting = linesOf([&] { stack_->SortUnits(&noted); });
+  guns.UID = Guns;
+  Models->Checked = checked;
+  EXPECT_EQ(quietPlain, 0u);
+  EXPECT_EQ(quietNoting, 0u);
+  EXPECT_GT(plain, 0u);
+  EXPECT_EQ(noting, plain);
+}
+
 // The guns just joined: the refresh sorts under the flags of the stack before them, and works the flags out again
 // before it sums the power, which then asks every element again under the flag of the guns.
 TEST_F(StackRefreshPowerTest, ARefreshWhoseFlagsChangeAfterTheSortSumsThePowerUnderTheNewFlags) {

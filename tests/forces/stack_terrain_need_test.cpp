@@ -62,6 +62,47 @@ TEST_F(StackTerrainNeedTest, EachElementCountsByItsOwnPassage) {
   EXPECT_EQ(Need(Plain), 0);
 }
 
+// A terrain's need is the sum of the weights of the elements that cannot cross it, taken in the stack's order:
+// each step stops at the bound below the mark of a need no capacity covers, and an element that cannot be carried
+// sets that mark for good. Elements of one kind may add their weights at once only while no weight is below 0; with
+// one below 0 a sum that met the bound comes down from it in the stack's order (the brigade's guns come after its
+// infantry, before the outpost's).
+TEST_F(StackTerrainNeedTest, TheNeedSumsTheWeightsInTheStacksOrderUpToItsBound) {
+  const int32_t terrains = TerrainDefs->Count();
+  const auto orderedSum = [&](int32_t terrain) {
+    int64_t sum = 0;
+    for (int32_t i = 0; i < stack_.Count(); ++i)
+      for (int32_t s = 0; s < stack_.GetUnit(i)->Count(); ++s) {
+        const TSubUnit& element = *stack_.GetUnit(i)->GetSubUnit(s);
+        if (element.GetTerrainCost(terrain, 0) < ImpassableCost || sum == INT_MAX) continue;
+        const int32_t weight = element.GetWeight();
+        sum = weight == -999 ? INT_MAX : std::min<int64_t>(sum + weight, INT_MAX - 1);
+      }
+    return sum;
+  };
+  const int32_t half = INT_MAX / 2;
+  struct Case {
+    const char* name;
+    int32_t infantry, guns;
+    int64_t sea;  // the need over the sea
+  } cases[] = {
+      {"plain weights", 10, 25, 3 * 10 + 2 * 25 + 10 + 1},
+      {"guns that cannot be carried", 10, -999, INT_MAX},
+      {"infantry that cannot be carried, guns below 0", -999, -20, INT_MAX},
+      {"weights below 0", 10, -20, 3 * 10 - 2 * 20 + 10 + 1},
+      {"a sum at the bound", half, 25, INT_MAX - 1},
+      {"weights below 0 after the bound", half, -1000, INT_MAX - 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Models->Get(Infantry)->Weight = c.infantry;
+    Models->Get(Guns)->Weight = c.guns;
+    EXPECT_EQ(Need(Sea), c.sea);
+    EXPECT_EQ(orderedSum(Sea), c.sea);
+    for (int32_t terrain = 0; terrain < terrains; ++terrain) EXPECT_EQ(Need(terrain), orderedSum(terrain)) << terrain;
+  }
+}
+
 // The terrains an element cannot cross, listed in one walk over the terrain table, are those its cost over each
 // terrain on its own closes: what the walk finds once (the water fallback, the leader) is not carried from one
 // terrain to the next, and the town of the stack opens a closed land terrain in the mildest weather that passes.

@@ -759,6 +759,78 @@ TEST_F(StackValuesTest, APowerScopeWorksTheTermsOfAKindOutOnce) {
   infantry.Assault -= 30;
 }
 
+// Within a scope the TQ of an element of a kind met before is taken again when its cohesion is the one the kept TQ
+// was worked out for (a change of the model's TQ between them, which no caller of a scope makes, does not show), and
+// worked out for any other cohesion. Over elements of one kind at cohesions that move the TQ, in an order that
+// returns to each, every element gets the power and the cohesion percentage it has alone.
+TEST_F(StackValuesTest, APowerScopeTakesTheTQOfAKindAgainOnlyAtTheSameCohesion) {
+  rulCohesion = 1;
+  TGroup& stack = Stack(4, "First Corps");
+  TUnit* brigade = AddUnitOf(stack, BrigadeDef, "Brigade");
+  TUnit* second = AddUnitOf(stack, BrigadeDef, "Second Brigade");
+  ASSERT_TRUE(brigade && second);
+  TModel& model = *Models->Get(Infantry);
+  const int32_t tq = model.TQ;
+  model.TQ = 5;
+  std::vector<TSubUnit*> infantry;
+  for (TUnit* unit : {brigade, second})
+    for (int32_t i = 0; i < 3; ++i) infantry.push_back(unit->GetSubUnit(i));
+  const int32_t maximum = infantry[0]->MaxCohesion();
+  ASSERT_GE(maximum, 8);
+  // Full, full, below a quarter (TQ less 2), full, below a half (TQ less 1), below a quarter.
+  const int32_t cohesions[] = {maximum, maximum, maximum / 5, maximum, maximum * 2 / 5, maximum / 5};
+  for (size_t i = 0; i < infantry.size(); ++i) infantry[i]->SetCohesion(cohesions[i]);
+  ASSERT_NE(infantry[0]->TQ(), infantry[2]->TQ());
+  ASSERT_NE(infantry[0]->TQ(), infantry[4]->TQ());
+  ASSERT_NE(infantry[2]->TQ(), infantry[4]->TQ());
+  TPowerScope scope;
+  for (size_t i = 0; i < infantry.size(); ++i) {
+    SCOPED_TRACE(i);
+    int32_t alonePct = -2, scopedPct = -2;
+    const double alone = infantry[i]->GetPower(&alonePct);
+    ASSERT_GT(alone, 0.0);
+    EXPECT_EQ(infantry[i]->GetPower(&scopedPct, &scope), alone);
+    EXPECT_EQ(scopedPct, alonePct);
+  }
+  // The model's TQ raised: an element at the cohesion last kept takes the kept TQ, one at another works it out.
+  TPowerScope kept;
+  const double full = infantry[0]->GetPower(nullptr, &kept);
+  model.TQ = 8;
+  const double fullRaised = infantry[1]->GetPower();
+  const double lowRaised = infantry[2]->GetPower();
+  ASSERT_GT(fullRaised, full);
+  EXPECT_EQ(infantry[1]->GetPower(nullptr, &kept), full) << "the kept TQ";
+  EXPECT_EQ(infantry[2]->GetPower(nullptr, &kept), lowRaised) << "another cohesion";
+  TPowerScope fresh;
+  EXPECT_EQ(infantry[1]->GetPower(nullptr, &fresh), fullRaised);
+  model.TQ = tq;
+}
+
+// A leader of a one-hit model adds no power of his own; whether he leads counts his rank modifier with the model's
+// rank, so a general demoted below any rank is an element of his own power.
+TEST_F(StackValuesTest, AOneHitElementAddsPowerOnlyWhenItDoesNotLead) {
+  rulCohesion = 1;
+  TGroup& stack = Stack(4, "First Corps");
+  TUnit* staff = AddUnitOf(stack, LeaderDef, "Staff");
+  ASSERT_TRUE(staff);
+  TSubUnit& general = *staff->GetSubUnit(0);
+  ASSERT_EQ(Models->Get(general.ModelUID)->Hits, 1);
+  for (const int32_t rankMod : {0, 1, -1, -2, -3}) {
+    SCOPED_TRACE(rankMod);
+    general.RankMod = rankMod;
+    const bool leads = general.IsLeader();
+    EXPECT_EQ(leads, rankMod > -2);
+    TPowerScope scope;
+    for (const double power : {general.GetPower(), general.GetPower(nullptr, &scope)}) {
+      if (leads)
+        EXPECT_EQ(power, 0.0);
+      else
+        EXPECT_GT(power, 0.0);
+    }
+  }
+  general.RankMod = 0;
+}
+
 // A power whose working out writes a line (the guns are of a home area the table does not hold) is worked out again
 // for the next element of the same kind, which writes its own line, and gets the same power.
 TEST_F(StackValuesTest, APowerThatWritesALineIsWorkedOutAgainForTheNextElement) {
