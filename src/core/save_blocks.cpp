@@ -1294,6 +1294,24 @@ template <typename Found>
   }
 }
 
+// Takes each tag line of a pass over a text: notes it when the pass keeps
+// them and follows it. Made inline in the walk over the candidate lines,
+// which calls it for every tag line.
+template <typename Found>
+struct TakeTagLine {
+  std::span<const std::string_view> tags;
+  std::span<NestedScan> scans;
+  Found& found;
+  TKeptTagLines* keep;
+
+  [[gnu::always_inline]] void operator()(size_t i, std::string_view held) const {
+    const std::string_view text = TagLineText(held);
+    if (text.empty()) return;
+    if (keep) keep->Add(i, text);
+    FollowTagLine(i, text, tags, scans, found);
+  }
+};
+
 // Follows the blocks of each tag through the lines from `from` to the end
 // line, calling found(t, start, end) for each block of tag t, and answers
 // the scans as they stand at the end line. A line is the start or the end
@@ -1310,29 +1328,38 @@ void ScanNestedBlocks(const BlockLines& lines, std::span<const std::string_view>
   size_t shift = 0;
   const TKeptTagLines* kept = keep ? nullptr : TKeptTagLines::Current();
   if (kept && kept->Covers(lines, from, last, shift)) {
-    const std::vector<TKeptTagLines::Line>& keptLines = kept->Lines();
-    auto at = std::lower_bound(keptLines.begin(), keptLines.end(), shift + from,
-                               [](const TKeptTagLines::Line& line, size_t index) { return line.index < index; });
+    const std::span<const TKeptTagLines::Line> keptLines = kept->Lines();
+    auto at = keptLines.begin() + static_cast<std::ptrdiff_t>(kept->FirstAtOrAfter(shift + from));
     for (; at != keptLines.end() && at->index < shift + last; ++at)
       FollowTagLine(at->index - shift, at->text, tags, scans, found);
     return;
   }
   if (keep) keep->Cover(lines, from, last);
-  lines.ForEachTagCandidate(from, last, [tags, scans, &found, keep](size_t i, std::string_view held) {
-    const std::string_view text = TagLineText(held);
-    if (text.empty()) return;
-    if (keep) keep->Add(i, text);
-    FollowTagLine(i, text, tags, scans, found);
-  });
+  lines.ForEachTagCandidate(from, last, TakeTagLine<Found>{tags, scans, found, keep});
 }
 
 TKeptTagLines* currentKeptTagLines = nullptr;
 
 }  // namespace
 
-TKeptTagLines::TKeptTagLines() : previous_(currentKeptTagLines) { currentKeptTagLines = this; }
+namespace {
 
-TKeptTagLines::~TKeptTagLines() { currentKeptTagLines = previous_; }
+// The room for tag lines of the last kept lines freed, given to the next
+// ones made: each faction read keeps its tag lines, and its room would
+// otherwise be made, and filled, anew for each.
+std::vector<TKeptTagLines::Line> spareKeptTagLines;
+
+}  // namespace
+
+TKeptTagLines::TKeptTagLines() : previous_(currentKeptTagLines) {
+  currentKeptTagLines = this;
+  lines_.swap(spareKeptTagLines);
+}
+
+TKeptTagLines::~TKeptTagLines() {
+  currentKeptTagLines = previous_;
+  if (lines_.size() > spareKeptTagLines.size()) lines_.swap(spareKeptTagLines);
+}
 
 const TKeptTagLines* TKeptTagLines::Current() { return currentKeptTagLines; }
 
@@ -1341,7 +1368,38 @@ void TKeptTagLines::Cover(const BlockLines& lines, size_t from, size_t to) {
   starts_ = lines.HeldStarts();
   from_ = from;
   to_ = to;
-  lines_.clear();
+  count_ = 0;
+  lastFound_ = 0;
+  // About one line in six of a game file's blocks is a tag line: room is
+  // made once for more than that, instead of the list being made anew at
+  // every doubling as it grows.
+  const size_t room = to > from ? (to - from) / 4 : 0;
+  if (lines_.size() < room) lines_.resize(room);
+}
+
+size_t TKeptTagLines::FirstAtOrAfter(size_t index) const {
+  const auto before = [](const Line& line, size_t sought) { return line.index < sought; };
+  const size_t count = count_;
+  size_t low = std::min(lastFound_, count);
+  size_t high = low;
+  if (low > 0 && lines_[low - 1].index >= index) {
+    // Before the last answer: every line from it on is past the index.
+    low = 0;
+  } else {
+    // Every line before `low` is before the index; the steps double until one is not.
+    size_t step = 1;
+    while (high < count && lines_[high].index < index) {
+      low = high + 1;
+      high = low + step;
+      step *= 2;
+    }
+    high = std::min(high, count);
+  }
+  lastFound_ = static_cast<size_t>(
+      std::lower_bound(lines_.begin() + static_cast<std::ptrdiff_t>(low), lines_.begin() + static_cast<std::ptrdiff_t>(high),
+                       index, before) -
+      lines_.begin());
+  return lastFound_;
 }
 
 bool TKeptTagLines::Covers(const BlockLines& lines, size_t from, size_t to, size_t& shift) const {
@@ -1382,17 +1440,24 @@ constexpr size_t NestedBlocksFirstRoom = 8;
 }  // namespace
 
 std::vector<BlockLines> NestedBlocks(const BlockLines& lines, std::string_view tag, size_t from, size_t* unclosed) {
-  // One tag: its blocks go straight into the list given back. Room for a
-  // few is made at once: a unit's elements and a stack's units are a few,
-  // and a list grown one block at a time would be made anew at each doubling.
+  // Room for a few is made at once: a unit's elements and a stack's units
+  // are a few, and a list grown one block at a time would be made anew at
+  // each doubling.
   std::vector<BlockLines> blocks;
   blocks.reserve(NestedBlocksFirstRoom);
+  NestedBlocksInto(blocks, lines, tag, from, unclosed);
+  return blocks;
+}
+
+void NestedBlocksInto(std::vector<BlockLines>& blocks, const BlockLines& lines, std::string_view tag, size_t from,
+                      size_t* unclosed) {
+  // One tag: its blocks go straight into the list.
+  blocks.clear();
   NestedScan scan;
   ScanNestedBlocks(lines, {&tag, 1}, from, {&scan, 1}, [&lines, &blocks](size_t, size_t start, size_t end) {
     blocks.push_back(lines.Range(start, end - start + 1, true));
   });
   if (unclosed) *unclosed = scan.depth > 0 ? 1 : 0;
-  return blocks;
 }
 
 }  // namespace tolk

@@ -423,6 +423,39 @@ class TBlockKeys {
 // its end is not returned (see the count of dropped ones).
 std::vector<BlockLines> NestedBlocks(const BlockLines& lines, std::string_view tag, size_t from = 1,
                                      size_t* unclosed = nullptr);
+// The same blocks, put in `blocks` (emptied first) instead of a list of their
+// own, so that a reader of many blocks can fill one list's storage again.
+void NestedBlocksInto(std::vector<BlockLines>& blocks, const BlockLines& lines, std::string_view tag, size_t from,
+                      size_t* unclosed);
+
+// A list of blocks kept from one read to the next and lent to one read at a
+// time: the readers of every stack and every unit of a game fill it again
+// for each instead of making and freeing a list each time.
+struct TKeptBlockList {
+  std::vector<BlockLines> blocks;
+  bool lent = false;
+};
+// The kept list for one read, or a list of its own for a read that starts
+// while the kept one is lent (a block read inside another of its kind). The
+// kept list is emptied when given back, so that no range outlives its read.
+class TLentBlockList {
+ public:
+  explicit TLentBlockList(TKeptBlockList& kept) : kept_(kept.lent ? nullptr : &kept) {
+    if (kept_) kept_->lent = true;
+  }
+  ~TLentBlockList() {
+    if (!kept_) return;
+    kept_->blocks.clear();
+    kept_->lent = false;
+  }
+  TLentBlockList(const TLentBlockList&) = delete;
+  TLentBlockList& operator=(const TLentBlockList&) = delete;
+  std::vector<BlockLines>& Blocks() { return kept_ ? kept_->blocks : own_; }
+
+ private:
+  TKeptBlockList* kept_;
+  std::vector<BlockLines> own_;
+};
 // The nested blocks of several tags found in one pass over the lines: for
 // each tag, by position, the blocks NestedBlocks gives for it alone, and in
 // unclosed its count of dropped ones. A reader that takes blocks of several
@@ -458,18 +491,32 @@ class TKeptTagLines {
   // Called by the pass: the lines it goes through, from line `from` to
   // before line `to`, and each tag line it meets, in order.
   void Cover(const BlockLines& lines, size_t from, size_t to);
-  void Add(size_t index, std::string_view text) { lines_.push_back({index, text}); }
+  void Add(size_t index, std::string_view text) {
+    // The lines are written into room made beforehand (see Cover), made
+    // larger only when a block holds more tag lines than it was made for.
+    if (count_ == lines_.size()) lines_.resize(lines_.size() * 2 + 16);
+    lines_[count_++] = Line{index, text};
+  }
   // Whether the pass went through lines from `from` to before `to` of
   // `lines`; shift is then the index, in the pass's lines, of lines[0].
   bool Covers(const BlockLines& lines, size_t from, size_t to, size_t& shift) const;
-  const std::vector<Line>& Lines() const { return lines_; }
+  std::span<const Line> Lines() const { return {lines_.data(), count_}; }
+  // The position in Lines() of the first tag line at or after line `index`
+  // of the pass (their count when there is none). The searches of a read
+  // ask mostly a little after the answer before: the search starts from it,
+  // in steps that double, and an index before it is searched from the start.
+  size_t FirstAtOrAfter(size_t index) const;
 
  private:
   const char* text_ = nullptr;
   const uint32_t* starts_ = nullptr;
   size_t from_ = 0;
   size_t to_ = 0;
+  // The tag lines met are the first count_ of lines_.
   std::vector<Line> lines_;
+  size_t count_ = 0;
+  // The answer of the last search.
+  mutable size_t lastFound_ = 0;
   TKeptTagLines* previous_ = nullptr;
 };
 

@@ -86,6 +86,9 @@ void NoteStackRegions(TGroup& stack) {
   }
 }
 
+// The list of a stack's unit blocks, kept from one stack read to the next.
+TKeptBlockList keptUnitBlocks;
+
 }  // namespace
 
 bool TGroup::Serialize(TextLines& lines) {
@@ -221,7 +224,9 @@ bool TGroup::UnSerialize(const BlockLines& lines) {
 
     units_.clear();
     size_t unclosed = 0;
-    const std::vector<BlockLines> records = NestedBlocks(lines, UnitTag, nestedFrom, &unclosed);
+    TLentBlockList lent(keptUnitBlocks);
+    std::vector<BlockLines>& records = lent.Blocks();
+    NestedBlocksInto(records, lines, UnitTag, nestedFrom, &unclosed);
     // The list is made once at the size of the units to read.
     units_.reserve(records.size());
     for (const BlockLines& record : records) ReadUnit(record);

@@ -48,6 +48,9 @@ void AssignPowerTag(std::string& tag, int32_t power) {
   tag.append(PowerTagMarker);
 }
 
+// The list of a unit's element blocks, kept from one unit read to the next.
+TKeptBlockList keptSubUnitBlocks;
+
 }  // namespace
 
 bool TUnitPowers::Find(const TUnit& unit, int32_t& power) const {
@@ -161,7 +164,9 @@ bool TUnit::UnSerialize(const BlockLines& lines) {
     size_t unclosed = 0;
     // The number and text lines read above hold no "{" and so start no
     // nested block: the search for them starts after them.
-    const std::vector<BlockLines> records = NestedBlocks(lines, UnitBlocksSubUnitTag, reader.Position(), &unclosed);
+    TLentBlockList lent(keptSubUnitBlocks);
+    std::vector<BlockLines>& records = lent.Blocks();
+    NestedBlocksInto(records, lines, UnitBlocksSubUnitTag, reader.Position(), &unclosed);
     // The list is made once at the size of the elements to read, not grown
     // a doubling at a time as each joins.
     subUnits_.reserve(records.size());

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <span>
@@ -1424,6 +1425,150 @@ TEST(KeptTagLines, NestedBlocksInsideAKeptPassAreThoseOfASearch) {
     EXPECT_EQ(elements, 20u);
   }
   EXPECT_EQ(TKeptTagLines::Current(), nullptr) << "the kept lines are current only while they live";
+}
+
+// A faction's lines as a file's text: stacks of units of elements, with a
+// line of text between the tags, for the searches over a kept pass.
+std::string KeptPassText(int32_t stacks) {
+  std::string text = "{Faction}\r\n  1\r\n";
+  for (int32_t g = 0; g < stacks; ++g) {
+    text += "  {Group}\r\n    " + std::to_string(g) + "\r\n";
+    for (int32_t u = 0; u <= g % 3; ++u) {
+      text += "    {Unit}\r\n      Name\r\n";
+      for (int32_t e = 0; e <= (g + u) % 4; ++e) text += "      {SubUnit}\r\n        7\r\n      {/SubUnit}\r\n";
+      text += "    {/Unit}\r\n";
+    }
+    text += "  {/Group}\r\n";
+  }
+  return text + "{/Faction}\r\n";
+}
+
+// The kept tag lines answer where the first one at or after a line stands
+// as a search of the whole list would, whatever was asked before: indices
+// in order, a little or far after the last answer, before it, on a tag line
+// or between two, and past the last one.
+TEST(KeptTagLines, FirstAtOrAfterAnswersAsASearchOfTheWholeList) {
+  TFileText file;
+  file.Assign(KeptPassText(12));
+  const BlockLines faction = file.Lines();
+  TKeptTagLines kept;
+  const std::string_view tags[] = {"Group"};
+  NestedBlocksOfTags(faction, tags, 1, nullptr, &kept);
+  const std::span<const TKeptTagLines::Line> held = kept.Lines();
+  ASSERT_GT(held.size(), 40u);
+  const auto searched = [&held](size_t index) {
+    return static_cast<size_t>(std::lower_bound(held.begin(), held.end(), index,
+                                                [](const TKeptTagLines::Line& line, size_t i) { return line.index < i; }) -
+                               held.begin());
+  };
+  std::vector<size_t> asked;
+  for (size_t i = 0; i <= faction.size() + 2; ++i) asked.push_back(i);
+  for (size_t i = faction.size() + 2; i >= 3; i -= 3) asked.push_back(i);
+  for (const size_t i : {size_t{5}, size_t{90}, size_t{6}, size_t{0}, size_t{200}, size_t{3}, size_t{4}, size_t{4}})
+    asked.push_back(i);
+  for (size_t step = 1; step < 64; step *= 2)
+    for (size_t i = 0; i < faction.size(); i += step) asked.push_back(i);
+  for (const size_t index : asked) EXPECT_EQ(kept.FirstAtOrAfter(index), searched(index)) << index;
+}
+
+// Each pass keeps the tag lines of its own lines, every one of them, in
+// order: after a pass over a larger text, whose room the next pass is given,
+// and over a text of tag lines only, more than the room made for a pass.
+TEST(KeptTagLines, EachPassKeepsAllItsOwnTagLinesWhateverCameBefore) {
+  const auto expected = [](const BlockLines& lines, size_t from) {
+    std::vector<std::pair<size_t, std::string>> tagLines;
+    for (size_t i = from; i + 1 < lines.size(); ++i) {
+      const std::string_view text = TrimmedLineView(lines.Untrimmed(i));
+      if (!text.empty() && text.front() == '{' && text.back() == '}') tagLines.emplace_back(i, std::string(text));
+    }
+    return tagLines;
+  };
+  std::string onlyTags = "{Faction}\n";
+  for (int32_t i = 0; i < 300; ++i) onlyTags += i % 2 == 0 ? "  {Group}\n" : "  {/Group}\n";
+  onlyTags += "{/Faction}\n";
+  const std::string texts[] = {KeptPassText(30), KeptPassText(2), onlyTags, "{Faction}\n  a{b}\n{/Faction}\n",
+                               KeptPassText(5)};
+  const std::string_view tags[] = {"Group"};
+  for (const std::string& text : texts) {
+    TFileText file;
+    file.Assign(text);
+    const BlockLines lines = file.Lines();
+    TKeptTagLines kept;
+    const auto stacks = NestedBlocksOfTags(lines, tags, 1, nullptr, &kept);
+    std::vector<std::pair<size_t, std::string>> held;
+    for (const TKeptTagLines::Line& line : kept.Lines()) held.emplace_back(line.index, std::string(line.text));
+    EXPECT_EQ(held, expected(lines, 1)) << text.size();
+    EXPECT_EQ(stacks[0].size(), NestedBlocks(BlockLines(ToTextLines(lines)), "Group").size()) << text.size();
+  }
+}
+
+// A list filled with the nested blocks holds, whatever it held before, what a
+// list of their own holds, in a kept pass and outside one.
+TEST(NestedBlocks, IntoAListEmptiedFirstAsIntoAListOfTheirOwn) {
+  TFileText file;
+  file.Assign(KeptPassText(7));
+  const BlockLines faction = file.Lines();
+  const TextLines asList = ToTextLines(faction);
+  std::vector<BlockLines> into = {BlockLines({"{Unit}", "{/Unit}"}), BlockLines({"{Left}", "over", "{/Left}"})};
+  const auto expectSame = [&into](const BlockLines& lines, std::string_view tag, size_t from) {
+    size_t unclosed = 9, unclosedInto = 8;
+    const std::vector<BlockLines> own = NestedBlocks(lines, tag, from, &unclosed);
+    NestedBlocksInto(into, lines, tag, from, &unclosedInto);
+    ASSERT_EQ(into.size(), own.size()) << tag;
+    for (size_t b = 0; b < own.size(); ++b) EXPECT_EQ(ToTextLines(into[b]), ToTextLines(own[b])) << tag << " " << b;
+    EXPECT_EQ(unclosedInto, unclosed) << tag;
+  };
+  const auto expectAll = [&](const BlockLines& lines) {
+    const std::vector<BlockLines> stacks = NestedBlocks(lines, "Group", 1);
+    ASSERT_EQ(stacks.size(), 7u);
+    expectSame(lines, "Group", 1);
+    for (const BlockLines& stack : stacks) {
+      expectSame(stack, "Unit", 2);
+      for (const BlockLines& unit : NestedBlocks(stack, "Unit", 2)) expectSame(unit, "SubUnit", 2);
+    }
+    // Without a block of the tag the list is left empty; a start without its end is counted.
+    expectSame(lines, "Region", 1);
+    EXPECT_TRUE(into.empty());
+    expectSame(lines.Range(0, 8, false), "Unit", 3);
+    EXPECT_TRUE(into.empty());
+  };
+  expectAll(faction);
+  expectAll(BlockLines(asList));
+  {
+    TKeptTagLines kept;
+    const std::string_view tags[] = {"Group"};
+    NestedBlocksOfTags(faction, tags, 1, nullptr, &kept);
+    expectAll(faction);
+  }
+}
+
+// The kept list is lent to one read at a time: a read that starts while it
+// is lent has a list of its own, and the kept list comes back empty, its
+// storage kept for the next read.
+TEST(KeptBlockList, LentToOneReadAtATimeAndGivenBackEmpty) {
+  TKeptBlockList kept;
+  const BlockLines block({"{Unit}", "{/Unit}"});
+  const BlockLines* storage = nullptr;
+  {
+    TLentBlockList outer(kept);
+    EXPECT_TRUE(kept.lent);
+    EXPECT_EQ(&outer.Blocks(), &kept.blocks);
+    outer.Blocks().assign(5, block);
+    storage = kept.blocks.data();
+    {
+      TLentBlockList inner(kept);
+      EXPECT_NE(&inner.Blocks(), &kept.blocks) << "a read inside another has its own list";
+      inner.Blocks().push_back(block);
+    }
+    EXPECT_TRUE(kept.lent);
+    EXPECT_EQ(kept.blocks.size(), 5u) << "the inner read leaves the outer one's blocks";
+  }
+  EXPECT_FALSE(kept.lent);
+  EXPECT_TRUE(kept.blocks.empty());
+  TLentBlockList next(kept);
+  EXPECT_EQ(&next.Blocks(), &kept.blocks);
+  next.Blocks().push_back(block);
+  EXPECT_EQ(kept.blocks.data(), storage) << "the storage is kept from one read to the next";
 }
 
 TEST(FileText, RangesOfTheLinesReadTrimmedAndKeepTheirPlace) {
