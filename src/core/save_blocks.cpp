@@ -424,17 +424,40 @@ void AppendShortTagLine(std::string& text, size_t indent, std::string_view openi
 // The longest number line: its indentation, "-2147483648" and the line end.
 constexpr size_t LongestIntLine = ShortIndent + 11 + 2;
 
-// Writes a number line (indentation, number, line end) at out and answers
-// the byte after it. A number of one digit, as most of a block's flags and
-// counts are, is written without the call.
-char* PutIntLine(char* out, size_t indent, int32_t value) {
-  out = PutIndent(out, indent);
-  if (static_cast<uint32_t>(value) < 10)
-    *out++ = static_cast<char>('0' + value);
-  else
-    out = PutDecimal(out, value);
-  return PutLineEnd(out);
+// Writes a number at out as PutDecimal does and answers the byte after it.
+// A number of one or two characters ("7", "42", "-1"), as most of a block's
+// flags, counts and "none" marks are, is written without the call.
+inline char* PutIntDigits(char* out, int32_t value) {
+  const auto magnitude = static_cast<uint32_t>(value);
+  if (magnitude < 10) {
+    *out = static_cast<char>('0' + magnitude);
+    return out + 1;
+  }
+  if (magnitude < 100) {
+    out[0] = static_cast<char>('0' + magnitude / 10);
+    out[1] = static_cast<char>('0' + magnitude % 10);
+    return out + 2;
+  }
+  if (value < 0 && value > -10) {
+    out[0] = '-';
+    out[1] = static_cast<char>('0' - value);
+    return out + 2;
+  }
+  return PutDecimal(out, value);
 }
+
+// Writes a number line (indentation, number, line end) at out and answers
+// the byte after it.
+char* PutIntLine(char* out, size_t indent, int32_t value) {
+  return PutLineEnd(PutIntDigits(PutIndent(out, indent), value));
+}
+
+// A line end and the blanks of the next line's indentation, written as one
+// store of 16 bytes between two number lines of a run indented at most
+// LinkedIndent.
+constexpr char LineEndThenBlanks[17] = "\r\n              ";
+constexpr size_t LinkedIndent = 14;
+static_assert(LineEndThenBlanks[2] == ' ' && LineEndThenBlanks[2 + LinkedIndent - 1] == ' ');
 
 // The longest line of a short text or tag.
 constexpr size_t LongestShortLine = ShortIndent + ShortBody + 6;
@@ -469,11 +492,26 @@ class LineStage {
   // buffer holds, rather than asked for each line.
   void Ints(std::span<const int32_t> values) {
     constexpr size_t LinesAtOnce = sizeof buffer_ / LongestIntLine;
+    const size_t indent = indent_;
     for (size_t i = 0; i < values.size();) {
       const size_t runEnd = std::min(values.size(), i + LinesAtOnce);
       char* out = Room((runEnd - i) * LongestIntLine);
-      for (; i < runEnd; ++i) out = PutIntLine(out, indent_, values[i]);
-      end_ = out;
+      if (indent <= LinkedIndent) {
+        // Each line's end goes with the next line's indentation in one store;
+        // the last line's is written past the run and not taken. A line of
+        // the run is given LongestIntLine bytes, the store needs 16 after
+        // its number, and the first indentation 16.
+        out = PutIndent(out, indent);
+        for (; i < runEnd; ++i) {
+          out = PutIntDigits(out, values[i]);
+          std::memcpy(out, LineEndThenBlanks, 16);
+          out += 2 + indent;
+        }
+        end_ = out - indent;
+      } else {
+        for (; i < runEnd; ++i) out = PutIntLine(out, indent, values[i]);
+        end_ = out;
+      }
     }
   }
   // A body of at most ShortBody bytes, written as it stands.
@@ -653,28 +691,43 @@ void TBlockWriter::Nested(const TextLines& block) {
   }
 }
 
+namespace {
+
+// The room of a key line made whole in a buffer: its indentation, the blanks
+// and "=" around its key, a key and value of at most ShortBody bytes
+// together, and its line end.
+constexpr size_t ShortKeyLine = ShortIndent + 2 + PaddedKeyWidth + 4 + ShortBody + 2;
+
+// Writes a key line's indentation and key, up to its value, at out and
+// answers where the value goes.
+char* PutKeyHead(char* out, size_t indent, std::string_view key, bool padded) {
+  out = PutIndent(out, indent);
+  if (padded) {
+    // The layout of TFileParser::FormatLine.
+    std::memcpy(out, "  ", 2);
+    out += 2;
+    std::memcpy(out, key.data(), key.size());
+    out += key.size();
+    if (key.size() < PaddedKeyWidth) {
+      std::memset(out, ' ', PaddedKeyWidth - key.size());
+      out += PaddedKeyWidth - key.size();
+    }
+    std::memcpy(out, "  = ", 4);
+    return out + 4;
+  }
+  std::memcpy(out, key.data(), key.size());
+  out += key.size();
+  *out++ = '=';
+  return out;
+}
+
+}  // namespace
+
 void TBlockWriter::Key(std::string_view key, std::string_view value, bool padded) {
   // A short line into a text is made whole in a buffer and added at once.
   if (text_ && indent_ <= ShortIndent && key.size() + value.size() <= ShortBody) {
-    char line[ShortIndent + 2 + PaddedKeyWidth + 4 + ShortBody + 2];
-    char* out = PutIndent(line, indent_);
-    if (padded) {
-      // The layout of TFileParser::FormatLine.
-      std::memcpy(out, "  ", 2);
-      out += 2;
-      std::memcpy(out, key.data(), key.size());
-      out += key.size();
-      if (key.size() < PaddedKeyWidth) {
-        std::memset(out, ' ', PaddedKeyWidth - key.size());
-        out += PaddedKeyWidth - key.size();
-      }
-      std::memcpy(out, "  = ", 4);
-      out += 4;
-    } else {
-      std::memcpy(out, key.data(), key.size());
-      out += key.size();
-      *out++ = '=';
-    }
+    char line[ShortKeyLine];
+    char* out = PutKeyHead(line, indent_, key, padded);
     if (!value.empty()) std::memcpy(out, value.data(), value.size());
     out = PutLineEnd(out + value.size());
     text_->append(line, static_cast<size_t>(out - line));
@@ -696,6 +749,13 @@ void TBlockWriter::Key(std::string_view key, std::string_view value, bool padded
 }
 
 void TBlockWriter::Key(std::string_view key, int64_t value, bool padded) {
+  // Into a text, the number is written in its place in the line's buffer.
+  if (text_ && indent_ <= ShortIndent && key.size() + MaxDecimalLength <= ShortBody) {
+    char line[ShortKeyLine];
+    char* const out = PutLineEnd(PutDecimal(PutKeyHead(line, indent_, key, padded), value));
+    text_->append(line, static_cast<size_t>(out - line));
+    return;
+  }
   char digits[MaxDecimalLength];
   Key(key, std::string_view(digits, static_cast<size_t>(PutDecimal(digits, value) - digits)), padded);
 }

@@ -546,6 +546,70 @@ TEST(BlockWriter, AHeadHoldsTheLinesOfItsTagNumbersAndTextsWrittenOneByOne) {
     EXPECT_EQ(runLines[i], std::to_string(numbers[i % numbers.size()])) << i;
 }
 
+// A run of number lines at a shallow depth is written with each line's end
+// and the next line's indentation together; deeper runs line by line. Runs
+// of every length around a stage's buffer, at each depth either side of the
+// change, hold the lines written one number at a time.
+TEST(BlockWriter, NumberRunsAtEveryDepthHoldTheLinesOfNumbersWrittenOneByOne) {
+  std::vector<int32_t> numbers;
+  for (int32_t i = 0; i < 400; ++i) numbers.push_back((i % 7 == 0 ? -1 : 1) * (i * i * 37 % 100003) / (1 + i % 5));
+  const size_t lengths[] = {0, 1, 2, 52, 53, 54, 106, 107, 400};
+  for (int depth = 0; depth <= 10; ++depth) {
+    for (const size_t length : lengths) {
+      std::string run, oneByOne;
+      TBlockWriter runWriter(run), lineWriter(oneByOne);
+      for (int i = 0; i < depth; ++i) {
+        runWriter = runWriter.Inner();
+        lineWriter = lineWriter.Inner();
+      }
+      const std::span<const int32_t> values = std::span<const int32_t>(numbers).first(length);
+      runWriter.Raw("before");
+      runWriter.Ints(values);
+      runWriter.Raw("after");
+      lineWriter.Raw("before");
+      for (const int32_t value : values) lineWriter.Int(value);
+      lineWriter.Raw("after");
+      EXPECT_EQ(run, oneByOne) << "depth " << depth << " length " << length;
+      const std::string indent(static_cast<size_t>(depth) * 2, ' ');
+      const TextLines lines = SplitTextLines(run);
+      ASSERT_EQ(lines.size(), length + 2);
+      for (size_t i = 0; i < length; ++i)
+        EXPECT_EQ(lines[i + 1], indent + std::to_string(values[i])) << "depth " << depth << " line " << i;
+      EXPECT_EQ(lines.back(), indent + "after");
+    }
+  }
+}
+
+// A key line of a number is made in one buffer with its digits in place: at
+// every depth, key length and number length it is the line of the number's
+// text, into a text as into a list.
+TEST(BlockWriter, KeyLinesOfNumbersAreTheLinesOfTheirTexts) {
+  const std::string keys[] = {"", "K", "Control", std::string(15, 'k'), std::string(16, 'k'), std::string(108, 'k'),
+                              std::string(109, 'k'), std::string(130, 'k')};
+  const int64_t values[] = {0, 7, -1, 42, -42, 999, 1000, 1234567, -2147483648LL, 9999999999LL, INT64_MIN, INT64_MAX};
+  for (const int depth : {0, 1, 7, 8, 31, 32, 33}) {
+    std::string numbered, texted;
+    TextLines list;
+    TBlockWriter byNumber(numbered), byText(texted), intoList(list);
+    for (int i = 0; i < depth; ++i) {
+      byNumber = byNumber.Inner();
+      byText = byText.Inner();
+      intoList = intoList.Inner();
+    }
+    for (const std::string& key : keys)
+      for (const int64_t value : values)
+        for (const bool padded : {false, true}) {
+          byNumber.Key(key, value, padded);
+          byText.Key(key, std::to_string(value), padded);
+          intoList.Key(key, value, padded);
+        }
+    EXPECT_EQ(numbered, texted) << "depth " << depth;
+    std::string joined;
+    for (const std::string& line : list) joined += line + "\r\n";
+    EXPECT_EQ(numbered, joined) << "depth " << depth;
+  }
+}
+
 // Whether a text goes on its line as it stands: every byte is judged as a
 // list's line (always escaped in full) judges it, wherever it stands in the
 // text, by a text's head as by its own line.
