@@ -784,21 +784,49 @@ void TBlockCopies::Keep(const std::string& text) {
   keeping_ = true;
   spans_.clear();
   numbers_.clear();
+  next_ = 0;
 }
 
 void TBlockCopies::Kept() {
   keeping_ = false;
-  std::stable_sort(spans_.begin(), spans_.end(), [](const Span& a, const Span& b) { return a.key < b.key; });
+  next_ = 0;
+  const auto byKey = [](const Span& a, const Span& b) { return a.key < b.key; };
+  // The spans come in the order the blocks were written: a faction's stacks,
+  // records, messages and block, faction after faction. They are put in the
+  // order of their kinds first, each kind's spans in the order noted (one
+  // count and one pass, when the kinds are few and small), and then the
+  // spans of each kind in the order of their keys: a faction's records and
+  // messages are noted in that order already, and are not sorted again.
+  constexpr int32_t CountedKinds = 16;
+  const bool counted = std::all_of(spans_.begin(), spans_.end(), [](const Span& span) {
+    return span.key.kind >= 0 && span.key.kind < CountedKinds;
+  });
+  if (!counted) {
+    std::stable_sort(spans_.begin(), spans_.end(), byKey);
+  } else if (!std::is_sorted(spans_.begin(), spans_.end(), byKey)) {
+    std::array<size_t, CountedKinds + 1> starts{};
+    for (const Span& span : spans_) ++starts[static_cast<size_t>(span.key.kind) + 1];
+    for (size_t k = 1; k <= CountedKinds; ++k) starts[k] += starts[k - 1];
+    std::vector<Span> byKind(spans_.size());
+    std::array<size_t, CountedKinds> at{};
+    std::copy(starts.begin(), starts.end() - 1, at.begin());
+    for (const Span& span : spans_) byKind[at[static_cast<size_t>(span.key.kind)]++] = span;
+    for (size_t k = 0; k < CountedKinds; ++k) {
+      const auto from = byKind.begin() + static_cast<std::ptrdiff_t>(starts[k]);
+      const auto to = byKind.begin() + static_cast<std::ptrdiff_t>(starts[k + 1]);
+      if (!std::is_sorted(from, to, byKey)) std::stable_sort(from, to, byKey);
+    }
+    spans_ = std::move(byKind);
+  }
   // A key noted twice is dropped whole.
-  std::vector<Span> unique;
-  unique.reserve(spans_.size());
+  size_t kept = 0;
   for (size_t i = 0; i < spans_.size();) {
     size_t next = i + 1;
     while (next < spans_.size() && spans_[next].key == spans_[i].key) ++next;
-    if (next == i + 1) unique.push_back(spans_[i]);
+    if (next == i + 1) spans_[kept++] = spans_[i];
     i = next;
   }
-  spans_ = std::move(unique);
+  spans_.resize(kept);
 }
 
 void TBlockCopies::Clear() {
@@ -806,6 +834,7 @@ void TBlockCopies::Clear() {
   keeping_ = false;
   spans_.clear();
   numbers_.clear();
+  next_ = 0;
 }
 
 void TBlockCopies::NoteNumbers(const Key& key, std::vector<int32_t> numbers) {
@@ -825,9 +854,12 @@ const std::vector<int32_t>* TBlockCopies::NumbersOf(const Key& key) const {
 
 const TBlockCopies::Span* TBlockCopies::Find(const Key& key) const {
   if (keeping_ || !text_) return nullptr;
+  if (next_ < spans_.size() && spans_[next_].key == key) return &spans_[next_++];
   const auto found = std::lower_bound(spans_.begin(), spans_.end(), key,
                                       [](const Span& span, const Key& k) { return span.key < k; });
-  return found != spans_.end() && found->key == key ? &*found : nullptr;
+  if (found == spans_.end() || !(found->key == key)) return nullptr;
+  next_ = static_cast<size_t>(found - spans_.begin()) + 1;
+  return &*found;
 }
 
 // ---- Reading ----

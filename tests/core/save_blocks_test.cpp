@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <map>
 #include <span>
 #include <string>
 #include <utility>
@@ -692,6 +694,64 @@ TEST(BlockCopies, ABlockIsCopiedIntoATextAtItsOwnDepthOnlyOnceKeptAndNotedOnce) 
   copies.Clear();
   EXPECT_FALSE(intoInner.CopyBlock(copies, seventh));
   EXPECT_EQ(target, copied);
+}
+
+// The blocks of a set are noted in the order written, the kinds mixed and
+// each kind's keys mostly in order: kept, each key noted once is found
+// whatever the order the keys are asked in (in order, backwards, every
+// other one, again and again), a key noted twice or never is not, and a
+// kind beyond those counted is sorted as well.
+TEST(BlockCopies, BlocksNotedInAnyOrderAreFoundByTheirKeysAskedInAnyOrder) {
+  using Key = TBlockCopies::Key;
+  for (const int32_t largeKind : {TBlockCopies::RecordListKind + 3, 40}) {
+    std::vector<Key> keys;
+    for (int32_t faction = 5; faction >= 1; faction -= 2) {
+      for (int32_t s = 0; s < 7; ++s) keys.push_back({TBlockCopies::StackKind, faction * 100 - s * 3, 0});
+      for (int32_t r = 0; r < 30; ++r) keys.push_back({TBlockCopies::RegionRecordKind, faction, r * 2});
+      for (int32_t e = 0; e < 12; ++e) keys.push_back({TBlockCopies::EventKind, faction, e});
+      keys.push_back({TBlockCopies::FactionKind, faction, 0});
+      keys.push_back({largeKind, 9 - faction, faction});
+    }
+    // Noted twice: a stack, a record and a message.
+    const Key twice[] = {keys[3], keys[20], keys[45]};
+    for (const Key& key : twice) keys.push_back(key);
+    keys.push_back({TBlockCopies::SharedStateKind, 0, 0});
+    std::string source;
+    TBlockCopies copies;
+    copies.Keep(source);
+    TBlockWriter writer(source);
+    std::map<std::pair<int32_t, std::pair<int64_t, int64_t>>, std::pair<int, std::string>> expected;
+    for (const Key& key : keys) {
+      const size_t from = writer.Written();
+      const std::string line = std::to_string(key.kind) + "/" + std::to_string(key.first) + "/" +
+                               std::to_string(key.second) + "#" + std::to_string(from);
+      writer.Raw(line);
+      writer.NoteBlock(copies, key, from);
+      auto& entry = expected[{key.kind, {key.first, key.second}}];
+      ++entry.first;
+      entry.second = line + "\r\n";
+    }
+    copies.Kept();
+    std::vector<Key> asked(keys.begin(), keys.end());
+    asked.push_back({TBlockCopies::StackKind, 1, 0});
+    asked.push_back({TBlockCopies::RegionRecordKind, 3, 1});
+    asked.push_back({TBlockCopies::EventKind, 2, 0});
+    asked.push_back({largeKind + 1, 0, 0});
+    std::sort(asked.begin(), asked.end());
+    std::vector<Key> orders = asked;
+    orders.insert(orders.end(), asked.rbegin(), asked.rend());
+    for (size_t i = 0; i < asked.size(); i += 2) orders.push_back(asked[i]);
+    for (size_t i = 0; i < asked.size(); ++i) orders.push_back(asked[(i * 37) % asked.size()]);
+    for (const Key& key : orders) {
+      std::string target;
+      TBlockWriter into(target);
+      const auto found = expected.find({key.kind, {key.first, key.second}});
+      const bool once = found != expected.end() && found->second.first == 1;
+      EXPECT_EQ(copies.Holds(key), once) << key.kind << " " << key.first << " " << key.second;
+      EXPECT_EQ(into.CopyBlock(copies, key), once) << key.kind << " " << key.first << " " << key.second;
+      EXPECT_EQ(target, once ? found->second.second : std::string()) << key.kind << " " << key.first;
+    }
+  }
 }
 
 TEST(BlockKeys, FindsKeyLinesInAnyOrderUpToTheFirstNestedBlock) {
