@@ -461,6 +461,7 @@ static_assert(LineEndThenBlanks[2] == ' ' && LineEndThenBlanks[2 + LinkedIndent 
 
 // The longest line of a short text or tag.
 constexpr size_t LongestShortLine = ShortIndent + ShortBody + 6;
+static_assert(ShortBody % 16 == 0, "a short text is looked at in whole loads of sixteen bytes within its room");
 
 // Lines made one after the other in a buffer on the stack and added to a
 // text a buffer at a time: a block's head (its tag, numbers and texts) costs
@@ -513,6 +514,31 @@ class LineStage {
         end_ = out;
       }
     }
+  }
+  // A text of 1 to ShortBody bytes on a line of its own, when it goes there
+  // as it stands (see WrittenAsItIs); answers whether it did. The text is
+  // copied into the buffer first and looked at there, sixteen bytes at a
+  // time, those past its end left out: its line's room holds them.
+  bool LineAsItIs(std::string_view text) {
+    if (text.front() == ' ' || text.back() == ' ' || text == BlockNullText) return false;
+    char* const line = PutIndent(Room(LongestShortLine), indent_);
+    const size_t size = text.size();
+    std::memcpy(line, text.data(), size);
+#if defined(__SSE2__)
+    if constexpr (std::endian::native == std::endian::little) {
+      for (size_t i = 0; i < size; i += 16) {
+        uint32_t hits = EscapedChunkBytes(line + i, false);
+        if (size - i < 16) hits &= (1u << (size - i)) - 1;
+        if (hits) return false;
+      }
+    } else if (NextEscaped(line, 0, size, false) != size) {
+      return false;
+    }
+#else
+    if (NextEscaped(line, 0, size, false) != size) return false;
+#endif
+    end_ = PutLineEnd(line + size);
+    return true;
   }
   // A body of at most ShortBody bytes, written as it stands.
   void Line(std::string_view body) {
@@ -616,9 +642,7 @@ void TBlockWriter::WriteHead(std::string_view tag, std::span<const int32_t> numb
   for (const std::string_view text : texts) {
     if (text.empty()) {
       stage.Line(emptyAsLine ? std::string_view() : BlockNullText);
-    } else if (text.size() <= ShortBody && WrittenAsItIs(text)) {
-      stage.Line(text);
-    } else {
+    } else if (text.size() > ShortBody || !stage.LineAsItIs(text)) {
       // A text to escape is written as Text writes it, after the lines before it.
       stage.Flush();
       EncodeInto(Begin(), text, false);
