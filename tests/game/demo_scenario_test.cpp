@@ -580,7 +580,8 @@ TEST_F(DemoScenarioTest, TheViewsOfASetTakeTheMessagesByOwnerAndTheQuietWalksThe
   for (int32_t f = 0; f < factionCount; ++f) {
     const TFaction* faction = game.Factions->GetFaction(f);
     std::vector<std::pair<int32_t, int32_t>> byOwner;
-    for (int32_t i = 0; i < faction->Events->Count(); ++i) byOwner.emplace_back(faction->Events->GetEvent(i)->OwnerUID, i);
+    for (int32_t i = 0; i < faction->Events->Count(); ++i)
+      byOwner.emplace_back(faction->Events->GetEvent(i)->OwnerUID, i);
     std::sort(byOwner.begin(), byOwner.end());
     std::vector<int32_t> expected{faction->Events->Count()};
     for (const auto& [owner, place] : byOwner) {
