@@ -424,20 +424,44 @@ void AppendShortTagLine(std::string& text, size_t indent, std::string_view openi
 // The longest number line: its indentation, "-2147483648" and the line end.
 constexpr size_t LongestIntLine = ShortIndent + 11 + 2;
 
-// Writes a number line (indentation, number, line end) at out and answers
-// the byte after it. A number of one digit, as most of a block's flags and
-// counts are, is written without the call.
-char* PutIntLine(char* out, size_t indent, int32_t value) {
-  out = PutIndent(out, indent);
-  if (static_cast<uint32_t>(value) < 10)
-    *out++ = static_cast<char>('0' + value);
-  else
-    out = PutDecimal(out, value);
-  return PutLineEnd(out);
+// Writes a number at out as PutDecimal does and answers the byte after it.
+// A number of one or two characters ("7", "42", "-1"), as most of a block's
+// flags, counts and "none" marks are, is written without the call.
+inline char* PutIntDigits(char* out, int32_t value) {
+  const auto magnitude = static_cast<uint32_t>(value);
+  if (magnitude < 10) {
+    *out = static_cast<char>('0' + magnitude);
+    return out + 1;
+  }
+  if (magnitude < 100) {
+    out[0] = static_cast<char>('0' + magnitude / 10);
+    out[1] = static_cast<char>('0' + magnitude % 10);
+    return out + 2;
+  }
+  if (value < 0 && value > -10) {
+    out[0] = '-';
+    out[1] = static_cast<char>('0' - value);
+    return out + 2;
+  }
+  return PutDecimal(out, value);
 }
+
+// Writes a number line (indentation, number, line end) at out and answers
+// the byte after it.
+char* PutIntLine(char* out, size_t indent, int32_t value) {
+  return PutLineEnd(PutIntDigits(PutIndent(out, indent), value));
+}
+
+// A line end and the blanks of the next line's indentation, written as one
+// store of 16 bytes between two number lines of a run indented at most
+// LinkedIndent.
+constexpr char LineEndThenBlanks[17] = "\r\n              ";
+constexpr size_t LinkedIndent = 14;
+static_assert(LineEndThenBlanks[2] == ' ' && LineEndThenBlanks[2 + LinkedIndent - 1] == ' ');
 
 // The longest line of a short text or tag.
 constexpr size_t LongestShortLine = ShortIndent + ShortBody + 6;
+static_assert(ShortBody % 16 == 0, "a short text is looked at in whole loads of sixteen bytes within its room");
 
 // Lines made one after the other in a buffer on the stack and added to a
 // text a buffer at a time: a block's head (its tag, numbers and texts) costs
@@ -469,12 +493,52 @@ class LineStage {
   // buffer holds, rather than asked for each line.
   void Ints(std::span<const int32_t> values) {
     constexpr size_t LinesAtOnce = sizeof buffer_ / LongestIntLine;
+    const size_t indent = indent_;
     for (size_t i = 0; i < values.size();) {
       const size_t runEnd = std::min(values.size(), i + LinesAtOnce);
       char* out = Room((runEnd - i) * LongestIntLine);
-      for (; i < runEnd; ++i) out = PutIntLine(out, indent_, values[i]);
-      end_ = out;
+      if (indent <= LinkedIndent) {
+        // Each line's end goes with the next line's indentation in one store;
+        // the last line's is written past the run and not taken. A line of
+        // the run is given LongestIntLine bytes, the store needs 16 after
+        // its number, and the first indentation 16.
+        out = PutIndent(out, indent);
+        for (; i < runEnd; ++i) {
+          out = PutIntDigits(out, values[i]);
+          std::memcpy(out, LineEndThenBlanks, 16);
+          out += 2 + indent;
+        }
+        end_ = out - indent;
+      } else {
+        for (; i < runEnd; ++i) out = PutIntLine(out, indent, values[i]);
+        end_ = out;
+      }
     }
+  }
+  // A text of 1 to ShortBody bytes on a line of its own, when it goes there
+  // as it stands (see WrittenAsItIs); answers whether it did. The text is
+  // copied into the buffer first and looked at there, sixteen bytes at a
+  // time, those past its end left out: its line's room holds them.
+  bool LineAsItIs(std::string_view text) {
+    if (text.front() == ' ' || text.back() == ' ' || text == BlockNullText) return false;
+    char* const line = PutIndent(Room(LongestShortLine), indent_);
+    const size_t size = text.size();
+    std::memcpy(line, text.data(), size);
+#if defined(__SSE2__)
+    if constexpr (std::endian::native == std::endian::little) {
+      for (size_t i = 0; i < size; i += 16) {
+        uint32_t hits = EscapedChunkBytes(line + i, false);
+        if (size - i < 16) hits &= (1u << (size - i)) - 1;
+        if (hits) return false;
+      }
+    } else if (NextEscaped(line, 0, size, false) != size) {
+      return false;
+    }
+#else
+    if (NextEscaped(line, 0, size, false) != size) return false;
+#endif
+    end_ = PutLineEnd(line + size);
+    return true;
   }
   // A body of at most ShortBody bytes, written as it stands.
   void Line(std::string_view body) {
@@ -578,9 +642,7 @@ void TBlockWriter::WriteHead(std::string_view tag, std::span<const int32_t> numb
   for (const std::string_view text : texts) {
     if (text.empty()) {
       stage.Line(emptyAsLine ? std::string_view() : BlockNullText);
-    } else if (text.size() <= ShortBody && WrittenAsItIs(text)) {
-      stage.Line(text);
-    } else {
+    } else if (text.size() > ShortBody || !stage.LineAsItIs(text)) {
       // A text to escape is written as Text writes it, after the lines before it.
       stage.Flush();
       EncodeInto(Begin(), text, false);
@@ -653,28 +715,43 @@ void TBlockWriter::Nested(const TextLines& block) {
   }
 }
 
+namespace {
+
+// The room of a key line made whole in a buffer: its indentation, the blanks
+// and "=" around its key, a key and value of at most ShortBody bytes
+// together, and its line end.
+constexpr size_t ShortKeyLine = ShortIndent + 2 + PaddedKeyWidth + 4 + ShortBody + 2;
+
+// Writes a key line's indentation and key, up to its value, at out and
+// answers where the value goes.
+char* PutKeyHead(char* out, size_t indent, std::string_view key, bool padded) {
+  out = PutIndent(out, indent);
+  if (padded) {
+    // The layout of TFileParser::FormatLine.
+    std::memcpy(out, "  ", 2);
+    out += 2;
+    std::memcpy(out, key.data(), key.size());
+    out += key.size();
+    if (key.size() < PaddedKeyWidth) {
+      std::memset(out, ' ', PaddedKeyWidth - key.size());
+      out += PaddedKeyWidth - key.size();
+    }
+    std::memcpy(out, "  = ", 4);
+    return out + 4;
+  }
+  std::memcpy(out, key.data(), key.size());
+  out += key.size();
+  *out++ = '=';
+  return out;
+}
+
+}  // namespace
+
 void TBlockWriter::Key(std::string_view key, std::string_view value, bool padded) {
   // A short line into a text is made whole in a buffer and added at once.
   if (text_ && indent_ <= ShortIndent && key.size() + value.size() <= ShortBody) {
-    char line[ShortIndent + 2 + PaddedKeyWidth + 4 + ShortBody + 2];
-    char* out = PutIndent(line, indent_);
-    if (padded) {
-      // The layout of TFileParser::FormatLine.
-      std::memcpy(out, "  ", 2);
-      out += 2;
-      std::memcpy(out, key.data(), key.size());
-      out += key.size();
-      if (key.size() < PaddedKeyWidth) {
-        std::memset(out, ' ', PaddedKeyWidth - key.size());
-        out += PaddedKeyWidth - key.size();
-      }
-      std::memcpy(out, "  = ", 4);
-      out += 4;
-    } else {
-      std::memcpy(out, key.data(), key.size());
-      out += key.size();
-      *out++ = '=';
-    }
+    char line[ShortKeyLine];
+    char* out = PutKeyHead(line, indent_, key, padded);
     if (!value.empty()) std::memcpy(out, value.data(), value.size());
     out = PutLineEnd(out + value.size());
     text_->append(line, static_cast<size_t>(out - line));
@@ -696,6 +773,13 @@ void TBlockWriter::Key(std::string_view key, std::string_view value, bool padded
 }
 
 void TBlockWriter::Key(std::string_view key, int64_t value, bool padded) {
+  // Into a text, the number is written in its place in the line's buffer.
+  if (text_ && indent_ <= ShortIndent && key.size() + MaxDecimalLength <= ShortBody) {
+    char line[ShortKeyLine];
+    char* const out = PutLineEnd(PutDecimal(PutKeyHead(line, indent_, key, padded), value));
+    text_->append(line, static_cast<size_t>(out - line));
+    return;
+  }
   char digits[MaxDecimalLength];
   Key(key, std::string_view(digits, static_cast<size_t>(PutDecimal(digits, value) - digits)), padded);
 }
@@ -724,21 +808,49 @@ void TBlockCopies::Keep(const std::string& text) {
   keeping_ = true;
   spans_.clear();
   numbers_.clear();
+  next_ = 0;
 }
 
 void TBlockCopies::Kept() {
   keeping_ = false;
-  std::stable_sort(spans_.begin(), spans_.end(), [](const Span& a, const Span& b) { return a.key < b.key; });
+  next_ = 0;
+  const auto byKey = [](const Span& a, const Span& b) { return a.key < b.key; };
+  // The spans come in the order the blocks were written: a faction's stacks,
+  // records, messages and block, faction after faction. They are put in the
+  // order of their kinds first, each kind's spans in the order noted (one
+  // count and one pass, when the kinds are few and small), and then the
+  // spans of each kind in the order of their keys: a faction's records and
+  // messages are noted in that order already, and are not sorted again.
+  constexpr int32_t CountedKinds = 16;
+  const bool counted = std::all_of(spans_.begin(), spans_.end(), [](const Span& span) {
+    return span.key.kind >= 0 && span.key.kind < CountedKinds;
+  });
+  if (!counted) {
+    std::stable_sort(spans_.begin(), spans_.end(), byKey);
+  } else if (!std::is_sorted(spans_.begin(), spans_.end(), byKey)) {
+    std::array<size_t, CountedKinds + 1> starts{};
+    for (const Span& span : spans_) ++starts[static_cast<size_t>(span.key.kind) + 1];
+    for (size_t k = 1; k <= CountedKinds; ++k) starts[k] += starts[k - 1];
+    std::vector<Span> byKind(spans_.size());
+    std::array<size_t, CountedKinds> at{};
+    std::copy(starts.begin(), starts.end() - 1, at.begin());
+    for (const Span& span : spans_) byKind[at[static_cast<size_t>(span.key.kind)]++] = span;
+    for (size_t k = 0; k < CountedKinds; ++k) {
+      const auto from = byKind.begin() + static_cast<std::ptrdiff_t>(starts[k]);
+      const auto to = byKind.begin() + static_cast<std::ptrdiff_t>(starts[k + 1]);
+      if (!std::is_sorted(from, to, byKey)) std::stable_sort(from, to, byKey);
+    }
+    spans_ = std::move(byKind);
+  }
   // A key noted twice is dropped whole.
-  std::vector<Span> unique;
-  unique.reserve(spans_.size());
+  size_t kept = 0;
   for (size_t i = 0; i < spans_.size();) {
     size_t next = i + 1;
     while (next < spans_.size() && spans_[next].key == spans_[i].key) ++next;
-    if (next == i + 1) unique.push_back(spans_[i]);
+    if (next == i + 1) spans_[kept++] = spans_[i];
     i = next;
   }
-  spans_ = std::move(unique);
+  spans_.resize(kept);
 }
 
 void TBlockCopies::Clear() {
@@ -746,6 +858,7 @@ void TBlockCopies::Clear() {
   keeping_ = false;
   spans_.clear();
   numbers_.clear();
+  next_ = 0;
 }
 
 void TBlockCopies::NoteNumbers(const Key& key, std::vector<int32_t> numbers) {
@@ -765,9 +878,12 @@ const std::vector<int32_t>* TBlockCopies::NumbersOf(const Key& key) const {
 
 const TBlockCopies::Span* TBlockCopies::Find(const Key& key) const {
   if (keeping_ || !text_) return nullptr;
+  if (next_ < spans_.size() && spans_[next_].key == key) return &spans_[next_++];
   const auto found = std::lower_bound(spans_.begin(), spans_.end(), key,
                                       [](const Span& span, const Key& k) { return span.key < k; });
-  return found != spans_.end() && found->key == key ? &*found : nullptr;
+  if (found == spans_.end() || !(found->key == key)) return nullptr;
+  next_ = static_cast<size_t>(found - spans_.begin()) + 1;
+  return &*found;
 }
 
 // ---- Reading ----

@@ -232,8 +232,10 @@ class TBlockCopies {
   static constexpr int32_t RegionRecordKind = 3;
   static constexpr int32_t EventKind = 4;
   static constexpr int32_t SharedStateKind = 5;
-  // Not a block: the numbers a writer noted beside the blocks (see NoteNumbers).
+  // Not blocks: the numbers a writer noted beside the blocks (see NoteNumbers).
   static constexpr int32_t RecordListKind = 6;
+  static constexpr int32_t EventListKind = 7;
+  static constexpr int32_t QuietUnitsKind = 8;
 
   // Starts keeping the blocks written into text; those kept before are forgotten.
   void Keep(const std::string& text);
@@ -266,6 +268,10 @@ class TBlockCopies {
   const std::string* text_ = nullptr;
   bool keeping_ = false;
   std::vector<Span> spans_;  // by key once kept
+  // The span after the last one found: a later file asks most of its blocks
+  // in the order of their keys (a faction's records and messages one after
+  // the other), so it is tried first.
+  mutable size_t next_ = 0;
   std::vector<std::pair<Key, std::vector<int32_t>>> numbers_;  // in the order first noted
 };
 

@@ -354,17 +354,53 @@ constexpr char DecimalDigitPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
+// The pairs of digits of a number of three to eight digits, found from one
+// product: y holds number / 100^pairs as a fixed-point value, its whole part
+// above bit 32 and its fraction below. The whole part is the leading digit
+// or pair; each further pair is the whole part of the fraction times 100.
+// The multiplier is 2^(32 + FractionShift) / 100^pairs rounded up, and y is
+// taken one above the product's whole part: y is then above the exact value
+// by less than number / 2^FractionShift + 1 (under 100 for eight digits),
+// short of the 2^32 / 100^pairs (4294 for three pairs) that would carry into
+// a pair, so that every pair comes out exact; a product of at most eight
+// digits and these multipliers fits in 64 bits.
+constexpr int FractionShift = 20;
+constexpr uint64_t PairsMultiplier(int pairs) {
+  uint64_t divisor = 1;
+  for (int i = 0; i < pairs; ++i) divisor *= 100;
+  return ((uint64_t{1} << (32 + FractionShift)) + divisor - 1) / divisor;
+}
+constexpr uint64_t OnePairMultiplier = PairsMultiplier(1);
+constexpr uint64_t TwoPairsMultiplier = PairsMultiplier(2);
+constexpr uint64_t ThreePairsMultiplier = PairsMultiplier(3);
+
+// Writes the leading digit (odd) or pair of y, then `pairs` pairs more.
+inline char* PutPairsOf(char* out, uint64_t y, int pairs, bool odd) {
+  if (odd) {
+    *out++ = static_cast<char>('0' + (y >> 32));
+  } else {
+    std::memcpy(out, DecimalDigitPairs + 2 * (y >> 32), 2);
+    out += 2;
+  }
+  for (int i = 0; i < pairs; ++i) {
+    y = (y & 0xFFFFFFFFu) * 100;
+    std::memcpy(out, DecimalDigitPairs + 2 * (y >> 32), 2);
+    out += 2;
+  }
+  return out;
+}
+
 // The decimal digits of a number of more than two digits that fits in 32
-// bits, written from its last pair of digits back.
+// bits. Up to eight digits from one product (see PutPairsOf); nine and ten
+// written from the last pair of digits back.
 char* PutLongerDecimal(char* out, uint32_t rest) {
-  const size_t length = rest < 1000        ? 3
-                        : rest < 10000     ? 4
-                        : rest < 100000    ? 5
-                        : rest < 1000000   ? 6
-                        : rest < 10000000  ? 7
-                        : rest < 100000000 ? 8
-                        : rest < 1000000000 ? 9
-                                            : 10;
+  if (rest < 10000)
+    return PutPairsOf(out, ((rest * OnePairMultiplier) >> FractionShift) + 1, 1, rest < 1000);
+  if (rest < 1000000)
+    return PutPairsOf(out, ((rest * TwoPairsMultiplier) >> FractionShift) + 1, 2, rest < 100000);
+  if (rest < 100000000)
+    return PutPairsOf(out, ((rest * ThreePairsMultiplier) >> FractionShift) + 1, 3, rest < 10000000);
+  const size_t length = rest < 1000000000 ? 9 : 10;
   char* at = out + length;
   while (rest >= 100) {
     const uint32_t pair = rest % 100;

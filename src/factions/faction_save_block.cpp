@@ -357,7 +357,19 @@ bool TFaction::Serialize(TBlockWriter& writer, const TFactionBlockContext& conte
   const TBlockCopies::Key factionKey{TBlockCopies::FactionKind, UID, 0};
   // The units' powers worked out for the totals are those their blocks write.
   TUnitPowers powers;
-  RefreshTextsFromLists(copying && copies->Holds(factionKey), &powers);
+  const bool listsUnchanged = copying && copies->Holds(factionKey);
+  // With its lists unchanged, the texts are not made again and the walk over
+  // the units only writes the line of each unit whose domain no total counts.
+  // When the first file's walk over the same units (which asks each unit's
+  // domain the same way) wrote no line at all, no unit is such a unit and the
+  // walk of a later file is left out.
+  const TBlockCopies::Key quietKey{TBlockCopies::QuietUnitsKind, UID, 0};
+  const std::vector<int32_t>* quiet = listsUnchanged ? copies->NumbersOf(quietKey) : nullptr;
+  if (!quiet || quiet->empty() || quiet->front() != 1) {
+    const uint64_t linesBefore = LogLinesAdded;
+    RefreshTextsFromLists(listsUnchanged, &powers);
+    if (copies && copies->Keeping()) copies->NoteNumbers(quietKey, {LogLinesAdded == linesBefore ? 1 : 0});
+  }
   if (context.PlayerFaction == this) TextSlots[TextPassword] = PlayerPasswordForm(TextSlots[TextPassword]);
 
   TFaction* viewer = nullptr;
@@ -446,12 +458,52 @@ bool TFaction::Serialize(TBlockWriter& writer, const TFactionBlockContext& conte
     copies->NoteNumbers(recordsKey, std::move(places));
   }
   const bool ownMessagesOnly = context.Hosting && !context.WritingHostFile;
-  for (int32_t i = 0; i < Events->Count(); ++i) {
-    const TGameEvent* event = Events->GetEvent(i);
-    if (ownMessagesOnly && (!viewer || event->OwnerUID != viewer->UID)) continue;
-    // Messages carry no UID of their own (-1): one is known by its place in
-    // the list, which stays as it is through a set.
-    writeOrCopy({TBlockCopies::EventKind, UID, i}, *event);
+  // A file of a set notes the count of the messages and their places by
+  // owner (the owners in order, each owner's places in list order); a later
+  // file showing only the viewer's own messages takes the viewer's places
+  // from these while the count is the same, instead of asking every message
+  // its owner. The messages, like their blocks, stay as they are through a set.
+  const TBlockCopies::Key eventsKey{TBlockCopies::EventListKind, UID, 0};
+  const std::vector<int32_t>* owners = copying && ownMessagesOnly ? copies->NumbersOf(eventsKey) : nullptr;
+  if (owners && !owners->empty() && owners->front() == Events->Count()) {
+    if (viewer) {
+      // Pairs of owner and place after the count.
+      const size_t pairs = (owners->size() - 1) / 2;
+      const int32_t* const noted = owners->data() + 1;
+      size_t low = 0, high = pairs;
+      while (low < high) {
+        const size_t middle = (low + high) / 2;
+        if (noted[2 * middle] < viewer->UID)
+          low = middle + 1;
+        else
+          high = middle;
+      }
+      for (size_t k = low; k < pairs && noted[2 * k] == viewer->UID; ++k) {
+        const int32_t i = noted[2 * k + 1];
+        writeOrCopy({TBlockCopies::EventKind, UID, i}, *Events->GetEvent(i));
+      }
+    }
+  } else {
+    for (int32_t i = 0; i < Events->Count(); ++i) {
+      const TGameEvent* event = Events->GetEvent(i);
+      if (ownMessagesOnly && (!viewer || event->OwnerUID != viewer->UID)) continue;
+      // Messages carry no UID of their own (-1): one is known by its place in
+      // the list, which stays as it is through a set.
+      writeOrCopy({TBlockCopies::EventKind, UID, i}, *event);
+    }
+    if (copies && copies->Keeping()) {
+      std::vector<std::pair<int32_t, int32_t>> byOwner;
+      byOwner.reserve(static_cast<size_t>(Events->Count()));
+      for (int32_t i = 0; i < Events->Count(); ++i) byOwner.emplace_back(Events->GetEvent(i)->OwnerUID, i);
+      std::sort(byOwner.begin(), byOwner.end());
+      std::vector<int32_t> numbers{Events->Count()};
+      numbers.reserve(1 + 2 * byOwner.size());
+      for (const auto& [owner, place] : byOwner) {
+        numbers.push_back(owner);
+        numbers.push_back(place);
+      }
+      copies->NoteNumbers(eventsKey, std::move(numbers));
+    }
   }
   writer.Close("Faction");
   // Only marks that the faction was written in the first file of a set:

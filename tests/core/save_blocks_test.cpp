@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <map>
 #include <span>
 #include <string>
 #include <utility>
@@ -547,6 +548,70 @@ TEST(BlockWriter, AHeadHoldsTheLinesOfItsTagNumbersAndTextsWrittenOneByOne) {
     EXPECT_EQ(runLines[i], std::to_string(numbers[i % numbers.size()])) << i;
 }
 
+// A run of number lines at a shallow depth is written with each line's end
+// and the next line's indentation together; deeper runs line by line. Runs
+// of every length around a stage's buffer, at each depth either side of the
+// change, hold the lines written one number at a time.
+TEST(BlockWriter, NumberRunsAtEveryDepthHoldTheLinesOfNumbersWrittenOneByOne) {
+  std::vector<int32_t> numbers;
+  for (int32_t i = 0; i < 400; ++i) numbers.push_back((i % 7 == 0 ? -1 : 1) * (i * i * 37 % 100003) / (1 + i % 5));
+  const size_t lengths[] = {0, 1, 2, 52, 53, 54, 106, 107, 400};
+  for (int depth = 0; depth <= 10; ++depth) {
+    for (const size_t length : lengths) {
+      std::string run, oneByOne;
+      TBlockWriter runWriter(run), lineWriter(oneByOne);
+      for (int i = 0; i < depth; ++i) {
+        runWriter = runWriter.Inner();
+        lineWriter = lineWriter.Inner();
+      }
+      const std::span<const int32_t> values = std::span<const int32_t>(numbers).first(length);
+      runWriter.Raw("before");
+      runWriter.Ints(values);
+      runWriter.Raw("after");
+      lineWriter.Raw("before");
+      for (const int32_t value : values) lineWriter.Int(value);
+      lineWriter.Raw("after");
+      EXPECT_EQ(run, oneByOne) << "depth " << depth << " length " << length;
+      const std::string indent(static_cast<size_t>(depth) * 2, ' ');
+      const TextLines lines = SplitTextLines(run);
+      ASSERT_EQ(lines.size(), length + 2);
+      for (size_t i = 0; i < length; ++i)
+        EXPECT_EQ(lines[i + 1], indent + std::to_string(values[i])) << "depth " << depth << " line " << i;
+      EXPECT_EQ(lines.back(), indent + "after");
+    }
+  }
+}
+
+// A key line of a number is made in one buffer with its digits in place: at
+// every depth, key length and number length it is the line of the number's
+// text, into a text as into a list.
+TEST(BlockWriter, KeyLinesOfNumbersAreTheLinesOfTheirTexts) {
+  const std::string keys[] = {"", "K", "Control", std::string(15, 'k'), std::string(16, 'k'), std::string(108, 'k'),
+                              std::string(109, 'k'), std::string(130, 'k')};
+  const int64_t values[] = {0, 7, -1, 42, -42, 999, 1000, 1234567, -2147483648LL, 9999999999LL, INT64_MIN, INT64_MAX};
+  for (const int depth : {0, 1, 7, 8, 31, 32, 33}) {
+    std::string numbered, texted;
+    TextLines list;
+    TBlockWriter byNumber(numbered), byText(texted), intoList(list);
+    for (int i = 0; i < depth; ++i) {
+      byNumber = byNumber.Inner();
+      byText = byText.Inner();
+      intoList = intoList.Inner();
+    }
+    for (const std::string& key : keys)
+      for (const int64_t value : values)
+        for (const bool padded : {false, true}) {
+          byNumber.Key(key, value, padded);
+          byText.Key(key, std::to_string(value), padded);
+          intoList.Key(key, value, padded);
+        }
+    EXPECT_EQ(numbered, texted) << "depth " << depth;
+    std::string joined;
+    for (const std::string& line : list) joined += line + "\r\n";
+    EXPECT_EQ(numbered, joined) << "depth " << depth;
+  }
+}
+
 // Whether a text goes on its line as it stands: every byte is judged as a
 // list's line (always escaped in full) judges it, wherever it stands in the
 // text, by a text's head as by its own line.
@@ -629,6 +694,64 @@ TEST(BlockCopies, ABlockIsCopiedIntoATextAtItsOwnDepthOnlyOnceKeptAndNotedOnce) 
   copies.Clear();
   EXPECT_FALSE(intoInner.CopyBlock(copies, seventh));
   EXPECT_EQ(target, copied);
+}
+
+// The blocks of a set are noted in the order written, the kinds mixed and
+// each kind's keys mostly in order: kept, each key noted once is found
+// whatever the order the keys are asked in (in order, backwards, every
+// other one, again and again), a key noted twice or never is not, and a
+// kind beyond those counted is sorted as well.
+TEST(BlockCopies, BlocksNotedInAnyOrderAreFoundByTheirKeysAskedInAnyOrder) {
+  using Key = TBlockCopies::Key;
+  for (const int32_t largeKind : {TBlockCopies::RecordListKind + 3, 40}) {
+    std::vector<Key> keys;
+    for (int32_t faction = 5; faction >= 1; faction -= 2) {
+      for (int32_t s = 0; s < 7; ++s) keys.push_back({TBlockCopies::StackKind, faction * 100 - s * 3, 0});
+      for (int32_t r = 0; r < 30; ++r) keys.push_back({TBlockCopies::RegionRecordKind, faction, r * 2});
+      for (int32_t e = 0; e < 12; ++e) keys.push_back({TBlockCopies::EventKind, faction, e});
+      keys.push_back({TBlockCopies::FactionKind, faction, 0});
+      keys.push_back({largeKind, 9 - faction, faction});
+    }
+    // Noted twice: a stack, a record and a message.
+    const Key twice[] = {keys[3], keys[20], keys[45]};
+    for (const Key& key : twice) keys.push_back(key);
+    keys.push_back({TBlockCopies::SharedStateKind, 0, 0});
+    std::string source;
+    TBlockCopies copies;
+    copies.Keep(source);
+    TBlockWriter writer(source);
+    std::map<std::pair<int32_t, std::pair<int64_t, int64_t>>, std::pair<int, std::string>> expected;
+    for (const Key& key : keys) {
+      const size_t from = writer.Written();
+      const std::string line = std::to_string(key.kind) + "/" + std::to_string(key.first) + "/" +
+                               std::to_string(key.second) + "#" + std::to_string(from);
+      writer.Raw(line);
+      writer.NoteBlock(copies, key, from);
+      auto& entry = expected[{key.kind, {key.first, key.second}}];
+      ++entry.first;
+      entry.second = line + "\r\n";
+    }
+    copies.Kept();
+    std::vector<Key> asked(keys.begin(), keys.end());
+    asked.push_back({TBlockCopies::StackKind, 1, 0});
+    asked.push_back({TBlockCopies::RegionRecordKind, 3, 1});
+    asked.push_back({TBlockCopies::EventKind, 2, 0});
+    asked.push_back({largeKind + 1, 0, 0});
+    std::sort(asked.begin(), asked.end());
+    std::vector<Key> orders = asked;
+    orders.insert(orders.end(), asked.rbegin(), asked.rend());
+    for (size_t i = 0; i < asked.size(); i += 2) orders.push_back(asked[i]);
+    for (size_t i = 0; i < asked.size(); ++i) orders.push_back(asked[(i * 37) % asked.size()]);
+    for (const Key& key : orders) {
+      std::string target;
+      TBlockWriter into(target);
+      const auto found = expected.find({key.kind, {key.first, key.second}});
+      const bool once = found != expected.end() && found->second.first == 1;
+      EXPECT_EQ(copies.Holds(key), once) << key.kind << " " << key.first << " " << key.second;
+      EXPECT_EQ(into.CopyBlock(copies, key), once) << key.kind << " " << key.first << " " << key.second;
+      EXPECT_EQ(target, once ? found->second.second : std::string()) << key.kind << " " << key.first;
+    }
+  }
 }
 
 TEST(BlockKeys, FindsKeyLinesInAnyOrderUpToTheFirstNestedBlock) {

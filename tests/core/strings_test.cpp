@@ -481,6 +481,33 @@ TEST(DecimalTest, WritesEveryLengthAndSignAsTheLibraryConversion) {
   }
 }
 
+// Numbers of three to eight digits come from one product and its fraction
+// (nine and ten digits from the last pair back): every number of up to six
+// digits, and numbers spread over every seven- and eight-digit stretch with
+// the ends of each, are written as the library's conversion writes them.
+TEST(DecimalTest, NumbersOfEveryDigitCountFromOneProductAreExact) {
+  const auto check = [](int64_t value) {
+    char expected[24];
+    char* const wantedEnd = std::to_chars(expected, expected + sizeof expected, value).ptr;
+    char written[MaxDecimalLength];
+    char* const end = PutDecimal(written, value);
+    return std::string_view(written, static_cast<size_t>(end - written)) ==
+           std::string_view(expected, static_cast<size_t>(wantedEnd - expected));
+  };
+  size_t wrong = 0;
+  for (int64_t value = 0; value < 1000000; ++value) wrong += check(value) ? 0 : 1;
+  EXPECT_EQ(wrong, 0u) << "up to six digits";
+  // A stride prime to every power of ten, from each start of a length up to its end.
+  for (int64_t from = 1000000; from < 10000000000; from *= 10) {
+    wrong = 0;
+    for (int64_t value = from; value < 10 * from; value += 9973) wrong += check(value) ? 0 : 1;
+    for (int64_t value = 10 * from - 1000; value < 10 * from; ++value) wrong += check(value) ? 0 : 1;
+    for (int64_t value = from; value < from + 1000; ++value) wrong += check(value) ? 0 : 1;
+    wrong += check(-from) && check(1 - 10 * from) ? 0 : 1;
+    EXPECT_EQ(wrong, 0u) << "from " << from;
+  }
+}
+
 // The trace text replaces what the text held, longer or shorter, and keeps its storage.
 TEST(DecimalTest, NumberedTextReplacesTheWholeText) {
   std::string text = "an earlier trace that was much longer than the next";

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/fields.h"
@@ -31,8 +32,10 @@
 #include "forces/force_index.h"
 #include "forces/forces_constants.h"
 #include "forces/group.h"
+#include "forces/models.h"
 #include "forces/sub_unit.h"
 #include "forces/unit.h"
+#include "forces/unit_defs.h"
 #include "definitions/structures.h"
 #include "game/game_fixture.h"
 #include "game/game_sim.h"
@@ -525,6 +528,141 @@ TEST_F(DemoScenarioTest, TheViewsOfASetLookAtTheRecordsTheFirstFileFoundWhileThe
   for (int32_t i = 0; i < owner->Regions->Count(); ++i)
     if (owner->Regions->Get(i) == kept) keptPlace = i;
   EXPECT_NE(std::find(renoted->begin() + 1, renoted->end(), keptPlace), renoted->end());
+}
+
+// The first file of a set notes each faction's messages by owner and
+// whether the walk over its units wrote no line. A later view takes the
+// viewer's messages from the notes while the count of messages holds, and
+// leaves out the walk of a faction whose first walk was quiet; a faction
+// whose walk wrote a line walks again in each view and writes it again.
+// Each view is the file written without copies.
+TEST_F(DemoScenarioTest, TheViewsOfASetTakeTheMessagesByOwnerAndTheQuietWalksTheFirstFileNoted) {
+  TGameSim& game = CreateGameSim();
+  ASSERT_TRUE(Load(game, DemoFileLines(ScenarioFile), DataTypeScenario, Mod + ScenarioFile));
+  game.DataType = DataTypeHost;
+  game.GameName = "Demo game";
+  FoWActivated = true;
+  const int32_t factionCount = game.Factions->Count();
+  ASSERT_GE(factionCount, 3);
+  // Messages of mixed owners in every faction's list, the owners out of order.
+  for (int32_t i = 0; i < factionCount; ++i) {
+    for (int32_t k = 0; k < 5; ++k) {
+      auto message = std::make_unique<TGameEvent>();
+      message->OwnerUID = game.Factions->GetFaction((i + 3 * k + 1) % factionCount)->UID;
+      message->Title = "Message " + std::to_string(k) + " of " + game.Factions->GetFaction(i)->GetFactionTag();
+      game.Factions->GetFaction(i)->Events->AddEvent(std::move(message));
+    }
+  }
+  // The models whose domain the walk over a faction's units asks.
+  const auto modelsOf = [](const TFaction& faction) {
+    std::set<int32_t> models;
+    for (int32_t g = 0; g < faction.GroupCount(); ++g)
+      for (int32_t u = 0; u < faction.GetGroup(g)->Count(); ++u)
+        if (const TUnitDef* def = faction.GetGroup(g)->GetUnit(u)->GetUnitDef())
+          models.insert(static_cast<int32_t>(def->ModelTypes.Keys().Get(0)));
+    return models;
+  };
+  // A model of the last faction's units given a domain no total counts: the
+  // factions with a unit of it write a line for each such unit.
+  TFaction* loud = game.Factions->GetFaction(factionCount - 1);
+  ASSERT_FALSE(modelsOf(*loud).empty());
+  const int32_t loudModelUID = *modelsOf(*loud).begin();
+  TModel* loudModel = Models->Get(loudModelUID);
+  ASSERT_NE(loudModel, nullptr);
+  loudModel->Domain = 5;
+  std::vector<bool> loudFactions;
+  for (int32_t f = 0; f < factionCount; ++f)
+    loudFactions.push_back(modelsOf(*game.Factions->GetFaction(f)).count(loudModelUID) > 0);
+
+  TBlockCopies copies;
+  std::string host;
+  ASSERT_TRUE(game.Serialize(host, nullptr, &copies));
+  for (int32_t f = 0; f < factionCount; ++f) {
+    const TFaction* faction = game.Factions->GetFaction(f);
+    std::vector<std::pair<int32_t, int32_t>> byOwner;
+    for (int32_t i = 0; i < faction->Events->Count(); ++i)
+      byOwner.emplace_back(faction->Events->GetEvent(i)->OwnerUID, i);
+    std::sort(byOwner.begin(), byOwner.end());
+    std::vector<int32_t> expected{faction->Events->Count()};
+    for (const auto& [owner, place] : byOwner) {
+      expected.push_back(owner);
+      expected.push_back(place);
+    }
+    const std::vector<int32_t>* noted = copies.NumbersOf({TBlockCopies::EventListKind, faction->UID, 0});
+    ASSERT_NE(noted, nullptr) << faction->GetFactionTag();
+    EXPECT_EQ(*noted, expected) << faction->GetFactionTag();
+    const std::vector<int32_t>* quiet = copies.NumbersOf({TBlockCopies::QuietUnitsKind, faction->UID, 0});
+    ASSERT_NE(quiet, nullptr) << faction->GetFactionTag();
+    EXPECT_EQ(*quiet, std::vector<int32_t>{loudFactions[static_cast<size_t>(f)] ? 0 : 1}) << faction->GetFactionTag();
+  }
+  ASSERT_NE(std::find(loudFactions.begin(), loudFactions.end(), false), loudFactions.end());
+  // Every view, with copies and without, writes the loud unit's line once
+  // more for its faction's block, and is the same file.
+  for (int32_t f = 0; f < factionCount; ++f) {
+    const TFaction* viewer = game.Factions->GetFaction(f);
+    std::string plain, copied;
+    const int before = CountLogLines("Domain not properly set");
+    ASSERT_TRUE(game.Serialize(plain, viewer));
+    const int plainLines = CountLogLines("Domain not properly set") - before;
+    ASSERT_TRUE(game.Serialize(copied, viewer, &copies));
+    EXPECT_EQ(CountLogLines("Domain not properly set") - before, 2 * plainLines) << viewer->GetFactionTag();
+    EXPECT_GT(plainLines, 0);
+    EXPECT_EQ(copied, plain) << viewer->GetFactionTag();
+  }
+
+  // The notes are what a view goes by: a unit of a quiet faction made loud
+  // after the first file writes no line in a view with copies, and a message
+  // given to another owner since stays with the owner noted; a message added
+  // changes the count, and the views look at every message again.
+  // A model that only factions noted quiet have units of.
+  TFaction* quietOne = nullptr;
+  TModel* quietModel = nullptr;
+  for (int32_t f = 0; f < factionCount && !quietModel; ++f) {
+    if (loudFactions[static_cast<size_t>(f)]) continue;
+    for (const int32_t model : modelsOf(*game.Factions->GetFaction(f))) {
+      bool onlyQuiet = true;
+      for (int32_t other = 0; other < factionCount; ++other)
+        if (loudFactions[static_cast<size_t>(other)] && modelsOf(*game.Factions->GetFaction(other)).count(model))
+          onlyQuiet = false;
+      if (!onlyQuiet) continue;
+      quietOne = game.Factions->GetFaction(f);
+      quietModel = Models->Get(model);
+      break;
+    }
+  }
+  ASSERT_NE(quietModel, nullptr);
+  loudModel->Domain = 0;
+  const int32_t quietDomain = quietModel->Domain;
+  quietModel->Domain = 6;
+  const TFaction* viewer = game.Factions->GetFaction(quietOne == game.Factions->GetFaction(0) ? 1 : 0);
+  TGameEvent* moved = nullptr;
+  for (int32_t i = 0; i < quietOne->Events->Count() && !moved; ++i)
+    if (quietOne->Events->GetEvent(i)->OwnerUID == viewer->UID) moved = quietOne->Events->GetEvent(i);
+  ASSERT_NE(moved, nullptr);
+  moved->OwnerUID = quietOne->UID;
+  const auto titleCount = [&moved](const std::string& text) {
+    size_t count = 0;
+    for (size_t at = text.find(moved->Title); at != std::string::npos; at = text.find(moved->Title, at + 1)) ++count;
+    return count;
+  };
+  std::string copied, plain;
+  int before = CountLogLines("Domain not properly set");
+  ASSERT_TRUE(game.Serialize(copied, viewer, &copies));
+  EXPECT_EQ(CountLogLines("Domain not properly set"), before) << "the quiet faction's walk is left out";
+  EXPECT_EQ(titleCount(copied), 1u) << "the message goes with the owner noted";
+  ASSERT_TRUE(game.Serialize(plain, viewer));
+  EXPECT_GT(CountLogLines("Domain not properly set"), before);
+  EXPECT_EQ(titleCount(plain), 0u);
+  auto added = std::make_unique<TGameEvent>();
+  added->OwnerUID = viewer->UID;
+  added->Title = "A message added after the first file";
+  quietOne->Events->AddEvent(std::move(added));
+  quietModel->Domain = quietDomain;
+  ASSERT_TRUE(game.Serialize(copied, viewer, &copies));
+  ASSERT_TRUE(game.Serialize(plain, viewer));
+  EXPECT_EQ(titleCount(copied), 0u);
+  EXPECT_NE(copied.find("A message added after the first file"), std::string::npos);
+  EXPECT_EQ(copied, plain);
 }
 
 TEST_F(DemoScenarioTest, AGameSavedAndLoadedKeepsItsWeatherRelationsAndItems) {
