@@ -450,31 +450,35 @@ void TEcoModule::GetAllSalesInArea(TEcoResources& list, int32_t areaUID, bool cl
 void TEcoModule::WriteResourcesFile(const std::string& header, const TDoubleList& list, bool append, bool nonZeroOnly,
                                     const std::string& file) const {
   try {
-    const std::string path = platform::NativePath(file);
-    // The table is a log written a block at a time (twice a turn for every
-    // faction): a block is appended to what the file holds rather than the
-    // whole file written anew through a temporary file each time.
-    std::string text;
-    bool appending = false;
-    if (append && platform::FileExists(path)) {
-      std::string held;
-      appending = platform::ReadWholeFile(path, held);
-      if (!held.empty() && held.back() != '\n') text += "\r\n";
-    }
-    text += header + "\r\n";
+    std::string block = header + "\r\n";
     if (const TMerchandises* merchandises = GameMerchandises()) {
       for (int32_t i = 0; i < merchandises->Count(); ++i) {
         const TMerchandise* def = merchandises->Get(i);
         if (!def) continue;
         const int32_t amount = list.GetValue(def->UID);
         if (nonZeroOnly && amount == 0) continue;
-        text += def->Name + ";" + IntToText(amount) + "\r\n";
+        block += def->Name + ";" + IntToText(amount) + "\r\n";
       }
     }
-    if (appending)
-      platform::AppendToFile(path, text);
-    else
-      platform::WriteFileReplacing(path, text);
+    // The table is a log written a block at a time (twice a turn for every
+    // faction): a block is appended to what the file holds rather than the
+    // whole file written anew through a temporary file each time. Only the
+    // file's last byte tells whether its last line was ended, so the table,
+    // which grows all turn, is not read back for every block.
+    const platform::LineAppend appended =
+        append ? platform::AppendOnNewLine(file, block) : platform::LineAppend::Missing;
+    if (appended == platform::LineAppend::Appended) return;
+    const std::string path = platform::NativePath(file);
+    if (appended == platform::LineAppend::Refused && platform::FileExists(path)) {
+      // Something there that cannot be opened for both reading and writing:
+      // appended to when it can be read, written anew when it cannot.
+      std::string held;
+      if (platform::ReadWholeFile(path, held)) {
+        platform::AppendToFile(path, !held.empty() && held.back() != '\n' ? "\r\n" + block : block);
+        return;
+      }
+    }
+    platform::WriteFileReplacing(path, block);
   } catch (const std::exception& e) {
     WriteLog({"TEcoModule.WriteResourcesFile", "Exception caught:", e.what()}, LogError);
   }

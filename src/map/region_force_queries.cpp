@@ -247,10 +247,12 @@ bool TRegionCmns::HasOpposingForces(int32_t regionUID, bool skipPassive) const {
   // The stacks of one faction share a side: the answers between two sides
   // are kept in a table, since a crowded region holds many stacks of few
   // factions and every pair of stacks would otherwise ask its factions again.
+  // A stack's leaders-only test walks its units: it is made only when a
+  // pair's answer still depends on it, and kept once made.
   struct TStackSide {
     const TGroup* Stack;
     int32_t Side;
-    bool LeadersOnly;
+    int8_t LeadersOnly;  // -1 until tested
   };
   struct TFactionSide {
     int32_t FactionUID;
@@ -275,8 +277,12 @@ bool TRegionCmns::HasOpposingForces(int32_t regionUID, bool skipPassive) const {
     int32_t side = 0;
     while (side < sideCount && sides[side].FactionUID != stack->FactionUID) ++side;
     if (side == sideCount) sides[sideCount++] = {stack->FactionUID, StackFaction(*stack)};
-    stacks[g] = {stack, side, OnlyLeaders(*stack)};
+    stacks[g] = {stack, side, -1};
   }
+  const auto leadersOnly = [](TStackSide& entry) {
+    if (entry.LeadersOnly < 0) entry.LeadersOnly = OnlyLeaders(*entry.Stack) ? 1 : 0;
+    return entry.LeadersOnly == 1;
+  };
   TOpposingSides answers(sideCount);
   // Whether one side's faction counts the other side's faction as an enemy.
   // An answer whose working out wrote a log line is not kept: asked again,
@@ -296,17 +302,24 @@ bool TRegionCmns::HasOpposingForces(int32_t regionUID, bool skipPassive) const {
       allKept = false;
     return enemy;
   };
+  // Two sides whose answers both ways are kept "no" (or that have no
+  // faction to ask) can make no pair of their stacks opposing, whatever the
+  // stacks hold or their postures.
+  const auto keptApart = [&](int32_t one, int32_t other) {
+    return (!sides[one].Faction || answers.Get(one, other) == TOpposingSides::No) &&
+           (!sides[other].Faction || answers.Get(other, one) == TOpposingSides::No);
+  };
   for (int32_t a = 0; a < n; ++a) {
-    const TStackSide& first = stacks[a];
-    if (first.Stack->Posture == PassivePosture || first.LeadersOnly) continue;
+    TStackSide& first = stacks[a];
+    if (first.Stack->Posture == PassivePosture) continue;
     // A later stack of a side whose stacks already met every stack here with
     // kept "no" answers meets the same sides again: the only stack it meets
     // that the earlier one did not is the earlier one itself, of its own side.
-    if (answers.Done(first.Side)) continue;
+    if (answers.Done(first.Side) || leadersOnly(first)) continue;
     allKept = true;
     for (int32_t b = 0; b < n; ++b) {
-      const TStackSide& second = stacks[b];
-      if (second.Stack == first.Stack || second.LeadersOnly) continue;
+      TStackSide& second = stacks[b];
+      if (second.Stack == first.Stack || keptApart(first.Side, second.Side) || leadersOnly(second)) continue;
       if (skipPassive && second.Stack->Posture == PassivePosture) continue;
       if (isEnemy(first.Side, second.Side) || isEnemy(second.Side, first.Side)) return true;
     }

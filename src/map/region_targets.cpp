@@ -189,9 +189,14 @@ bool TRegionCmns::TargetAttacker(TGroup* group, int32_t regionUID) {
 }
 
 void TRegionCmns::ClearNonOffensiveTargets() {
-  for (int32_t uid = 0; uid < Count(); ++uid)
-    for (TGroup* group : RegionTargetsStacksOf(Get(uid)))
-      if (group->Posture != psOffensive) group->ClearTargets();
+  // Clearing a stack's targets leaves the region's list of stacks as it is:
+  // the list is walked in place, without a copy for every region of the map.
+  for (int32_t uid = 0; uid < Count(); ++uid) {
+    const TRegionCmn* record = Get(uid);
+    if (!record || !record->Groups) continue;
+    for (int32_t i = 0; i < record->Groups->Count(); ++i)
+      if (TGroup* group = record->Groups->Get(i); group && group->Posture != psOffensive) group->ClearTargets();
+  }
 }
 
 // ---- Commitment ----

@@ -1026,6 +1026,32 @@ bool AppendToFile(std::string_view path, std::string_view data) {
   return ok;
 }
 
+LineAppend AppendOnNewLine(std::string_view path, std::string_view data) {
+  const std::string native = NativePath(path);
+  if (native.empty()) return LineAppend::Missing;
+  // Opened without blocking, so that a pipe of that name is refused at once.
+  const int fd = open(native.c_str(), O_RDWR | O_APPEND | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return errno == ENOENT ? LineAppend::Missing : LineAppend::Refused;
+  struct stat info {};
+  char last = '\n';
+  const bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+                       (info.st_size == 0 || pread(fd, &last, 1, info.st_size - 1) == 1);
+  if (!regular) {
+    close(fd);
+    return LineAppend::Refused;
+  }
+  if (info.st_size > 0 && last != '\n') {
+    std::string text;
+    text.reserve(data.size() + 2);
+    text.append("\r\n").append(data);
+    WriteAll(fd, text.data(), text.size());
+  } else {
+    WriteAll(fd, data.data(), data.size());
+  }
+  close(fd);
+  return LineAppend::Appended;
+}
+
 // ---- Locks --------------------------------------------------------------
 
 namespace {

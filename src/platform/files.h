@@ -74,6 +74,14 @@ bool SameFileBytes(std::string_view a, std::string_view b);
 bool WriteFileAtomic(std::string_view path, std::string_view data);
 // Appends to a file, creating it when missing.
 bool AppendToFile(std::string_view path, std::string_view data);
+// Appends to a regular file that is there, first ending its last line with
+// "\r\n" when it holds bytes and its last byte is not '\n'; only that last
+// byte is read. Appended when the data went in (whether all of it could be
+// written or not), Missing when there is no file (nothing written), and
+// Refused when the file is there but is not a regular file that opens for
+// reading and writing (nothing written).
+enum class LineAppend { Appended, Missing, Refused };
+LineAppend AppendOnNewLine(std::string_view path, std::string_view data);
 // Writes to a temporary file in the same folder and renames it over the
 // target, as WriteFileAtomic does, without waiting for the disk to hold the
 // bytes first: for reports and dumps that only people read, where a crash of

@@ -702,6 +702,47 @@ TEST(FilesTest, AppendToFileCreatesThenAppends) {
   EXPECT_FALSE(AppendToFile(temp.Root + "missing\\Log.txt", "x"));
 }
 
+// Appending on a new line reads only the file's last byte: a line end goes
+// first exactly where the file holds bytes and its last is not '\n'; no file
+// is made where there is none, and what is not a regular file is refused
+// untouched.
+TEST(FilesTest, AppendOnNewLineEndsTheLastLineFirstAndMakesNoFile) {
+  TempFolder temp;
+  struct Case {
+    const char* before;  // nullptr: no file
+    const char* after;   // nullptr: still no file
+    LineAppend outcome;
+  } cases[] = {
+      {nullptr, nullptr, LineAppend::Missing},
+      {"", "Ard\r\n", LineAppend::Appended},
+      {"Mar\r\n", "Mar\r\nArd\r\n", LineAppend::Appended},
+      {"Mar\n", "Mar\nArd\r\n", LineAppend::Appended},
+      {"Mar", "Mar\r\nArd\r\n", LineAppend::Appended},
+      {"Mar\r", "Mar\r\r\nArd\r\n", LineAppend::Appended},
+      {"\n", "\nArd\r\n", LineAppend::Appended},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.before ? c.before : "(no file)");
+    fs::remove(temp.NativeRoot + "/Table.csv");
+    if (c.before) temp.Write("Table.csv", c.before);
+    EXPECT_EQ(AppendOnNewLine(temp.Root + "TABLE.CSV", "Ard\r\n"), c.outcome);
+    if (c.after)
+      EXPECT_EQ(temp.Read("Table.csv"), c.after);
+    else
+      EXPECT_EQ(RawNames(temp.NativeRoot), Names{});
+  }
+  EXPECT_EQ(AppendOnNewLine(temp.Root + "missing\\Table.csv", "x"), LineAppend::Missing);
+
+  // A folder and a pipe of that name are refused, without waiting on the pipe.
+  fs::remove(temp.NativeRoot + "/Table.csv");
+  fs::create_directory(temp.NativeRoot + "/Table.csv");
+  EXPECT_EQ(AppendOnNewLine(temp.Root + "Table.csv", "x"), LineAppend::Refused);
+  EXPECT_TRUE(fs::is_empty(temp.NativeRoot + "/Table.csv"));
+  fs::remove(temp.NativeRoot + "/Table.csv");
+  ASSERT_EQ(mkfifo((temp.NativeRoot + "/Table.csv").c_str(), 0600), 0);
+  EXPECT_EQ(AppendOnNewLine(temp.Root + "Table.csv", "x"), LineAppend::Refused);
+}
+
 TEST(FilesTest, AppendingFileWritesThroughAndFollowsItsPath) {
   TempFolder temp;
   AppendingFile file;
