@@ -403,15 +403,15 @@ int32_t TUnit::GetSupplyPct(int32_t kind) const {
 }
 
 const TUnitSupplyFigures& TSupplyBook::FiguresOf(const TUnit& unit) {
-  const auto [entry, added] = figures_.try_emplace(&unit);
-  if (added) ReadSupplyFigures(unit, entry->second);
-  return entry->second;
+  const auto [figures, added] = figures_.Entry(&unit);
+  if (added) ReadSupplyFigures(unit, figures);
+  return figures;
 }
 
 int32_t TSupplyBook::UsageModifierOf(const TGroup& stack) {
-  const auto [entry, added] = modifiers_.try_emplace(&stack, 0);
-  if (added) entry->second = stack.GetSupplyUsageModifier();
-  return entry->second;
+  const auto [modifier, added] = modifiers_.Entry(&stack);
+  if (added) modifier = stack.GetSupplyUsageModifier();
+  return modifier;
 }
 
 int32_t TSupplyBook::UnitUsageModifier(const TUnit& unit) {

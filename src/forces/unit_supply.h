@@ -3,8 +3,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <span>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace tolk {
@@ -24,6 +25,59 @@ inline int32_t TakeAboveNeed(int32_t& stock, int32_t need) {
   stock = need;
   return above;
 }
+
+// Values kept for objects by their address over one stretch of a step, where the same few thousand objects are
+// asked for again and again: the addresses sit in a power-of-two table, found by a multiplicative hash and linear
+// probing, which is a fraction of the work of a node-based map and allocates nothing per entry. The values sit
+// apart in a deque, so a reference to one stays good while others are added. An address is compared, never
+// followed; nothing is removed, and nothing walks the entries, so their order decides nothing.
+template <typename Key, typename Value>
+class TAddressBook {
+ public:
+  // The value kept for the key (never nil) and whether this call added it; an added value is value-initialised.
+  std::pair<Value&, bool> Entry(const Key* key) {
+    if (2 * (values_.size() + 1) > slots_.size()) Grow();
+    for (size_t at = SlotOf(key);; at = (at + 1) & (slots_.size() - 1)) {
+      Slot& slot = slots_[at];
+      if (slot.Address == key) return {*slot.Kept, false};
+      if (!slot.Address) {
+        Value& value = values_.emplace_back();
+        slot = {key, &value};
+        return {value, true};
+      }
+    }
+  }
+  size_t Count() const { return values_.size(); }
+
+ private:
+  struct Slot {
+    const Key* Address = nullptr;
+    Value* Kept = nullptr;
+  };
+
+  size_t SlotOf(const Key* key) const {
+    const uint64_t address = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(key));
+    return static_cast<size_t>((address * 0x9E3779B97F4A7C15ULL) >> shift_);
+  }
+
+  void Grow() {
+    std::vector<Slot> old = std::move(slots_);
+    const size_t size = old.empty() ? 256 : 2 * old.size();
+    shift_ = 64;
+    for (size_t s = size; s > 1; s >>= 1) --shift_;
+    slots_.assign(size, Slot{});
+    for (const Slot& slot : old) {
+      if (!slot.Address) continue;
+      size_t at = SlotOf(slot.Address);
+      while (slots_[at].Address) at = (at + 1) & (size - 1);
+      slots_[at] = slot;
+    }
+  }
+
+  std::vector<Slot> slots_;
+  std::deque<Value> values_;
+  int shift_ = 64;
+};
 
 // The need and the storage of each sub-unit of a unit, kind by kind (Needs[kind][i]). They read the models, the
 // faction and the ground the stack stands on, never the stocks: they hold while only stocks move.
@@ -88,8 +142,8 @@ class TSupplyBook {
   int32_t UnitUsageModifier(const TUnit& unit);
 
  private:
-  std::unordered_map<const TUnit*, TUnitSupplyFigures> figures_;
-  std::unordered_map<const TGroup*, int32_t> modifiers_;
+  TAddressBook<TUnit, TUnitSupplyFigures> figures_;
+  TAddressBook<TGroup, int32_t> modifiers_;
 };
 
 // TGroup::ShareSupply on the figures and the usage modifier kept in the book.
