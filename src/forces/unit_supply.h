@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <span>
 #include <utility>
 #include <vector>
@@ -82,7 +83,8 @@ class TAddressBook {
 // The need and the storage of each sub-unit of a unit, kind by kind (Needs[kind][i]). They read the models, the
 // faction and the ground the stack stands on, never the stocks: they hold while only stocks move.
 // The six lists are views into one block of values that the figures own, so that reading a unit's figures makes
-// one allocation, not six. Moving the figures moves the block, which the views follow; they are never copied.
+// one allocation, not six (or, placed in a book's room, none). Moving the figures moves the block, which the views
+// follow; they are never copied.
 struct TUnitSupplyFigures {
   std::array<std::span<int32_t>, 3> Needs, Stores;
 
@@ -94,11 +96,16 @@ struct TUnitSupplyFigures {
 
   // Every list made count values long; the values are left to be written.
   void SizeFor(size_t count);
+  // The same, the lists laid in the 6 * count values from block on, which the figures do not own: the caller keeps
+  // them for as long as the figures are read.
+  void PlaceIn(int32_t* block, size_t count);
 
  private:
   std::vector<int32_t> values_;
 };
 void ReadSupplyFigures(const TUnit& unit, TUnitSupplyFigures& figures);
+// ReadSupplyFigures into figures whose lists are already made as long as the unit has sub-units.
+void ReadSupplyFiguresInto(const TUnit& unit, TUnitSupplyFigures& figures);
 // TUnit::BalanceSupplies, GetSupExcess (kind 0 to 2, with balancing, under the given modifier) and
 // GetSupFreeStorage (kind 0 to 2) on figures read from the unit since its sub-units last changed.
 void BalanceSuppliesWith(TUnit& unit, const TUnitSupplyFigures& figures);
@@ -142,8 +149,14 @@ class TSupplyBook {
   int32_t UnitUsageModifier(const TUnit& unit);
 
  private:
+  // Room for the values of the units' figures, taken a block at a time: one allocation for many units, not one
+  // for each. A unit's values stay where they were laid while the book lasts.
+  int32_t* RoomFor(size_t values);
+
   TAddressBook<TUnit, TUnitSupplyFigures> figures_;
   TAddressBook<TGroup, int32_t> modifiers_;
+  std::vector<std::unique_ptr<int32_t[]>> blocks_, large_;
+  size_t blockLeft_ = 0;
 };
 
 // TGroup::ShareSupply on the figures and the usage modifier kept in the book.

@@ -589,15 +589,20 @@ TEST(AddressBookTest, FindsEachKeysOwnValueAgainWhileItGrows) {
 }
 
 // The supply book answers each unit's figures as reading them anew does, and the same kept figures each time it is
-// asked again, while figures of other units are added after them; the usage modifier of a stack is the stack's own.
+// asked again, while figures of other units are added after them (many blocks of room, and units too large for
+// one); the usage modifier of a stack is the stack's own.
 TEST_F(SupplyStocksTest, SupplyBookKeepsEachUnitsOwnFigures) {
+  constexpr int32_t HordeDef = 5;
+  constexpr int32_t HordeSize = 700;  // more values than a block of the book's room holds
+  AddDef(HordeDef, "Horde", {{Infantry, HordeSize - 1}, {Guns, 1}});
   Models->Get(Infantry)->AmmoStore = 6;
   TSupplyBook book;
   std::vector<TUnit*> units;
   std::vector<const TUnitSupplyFigures*> first;
-  for (int32_t n = 0; n < 300; ++n) {
-    TUnit* unit = UnitWithSupply(n % 2 == 0 ? TrioDef : SmallDef, n % 2 == 0 ? std::vector<int32_t>{1, 2, 3}
-                                                                              : std::vector<int32_t>{4});
+  for (int32_t n = 0; n < 1500; ++n) {
+    TUnit* unit = n % 400 == 399 ? UnitWithSupply(HordeDef, std::vector<int32_t>(HordeSize, 2))
+                  : UnitWithSupply(n % 2 == 0 ? TrioDef : SmallDef,
+                                   n % 2 == 0 ? std::vector<int32_t>{1, 2, 3} : std::vector<int32_t>{4});
     ASSERT_NE(unit, nullptr);
     units.push_back(unit);
     first.push_back(&book.FiguresOf(*unit));
