@@ -181,9 +181,21 @@ void TUnitSupplyFigures::SizeFor(size_t count) {
   }
 }
 
+void TUnitSupplyFigures::PlaceIn(int32_t* block, size_t count) {
+  values_.clear();
+  for (size_t kind = 0; kind < 3; ++kind) {
+    Needs[kind] = std::span<int32_t>(block + 2 * kind * count, count);
+    Stores[kind] = std::span<int32_t>(block + (2 * kind + 1) * count, count);
+  }
+}
+
 void ReadSupplyFigures(const TUnit& unit, TUnitSupplyFigures& figures) {
+  figures.SizeFor(static_cast<size_t>(unit.Count()));
+  ReadSupplyFiguresInto(unit, figures);
+}
+
+void ReadSupplyFiguresInto(const TUnit& unit, TUnitSupplyFigures& figures) {
   const size_t count = static_cast<size_t>(unit.Count());
-  figures.SizeFor(count);
   // An element's needs and storage read its model, its faction and its stack's ground only: an element of the
   // same model, faction and stack as the one before it (as the elements of a unit mostly are) copies its figures.
   // Only where reading them writes no line: a model that was found, and whose family is a plain cell of the
@@ -403,15 +415,33 @@ int32_t TUnit::GetSupplyPct(int32_t kind) const {
 }
 
 const TUnitSupplyFigures& TSupplyBook::FiguresOf(const TUnit& unit) {
-  const auto [entry, added] = figures_.try_emplace(&unit);
-  if (added) ReadSupplyFigures(unit, entry->second);
-  return entry->second;
+  const auto [figures, added] = figures_.Entry(&unit);
+  if (added) {
+    const size_t count = static_cast<size_t>(unit.Count());
+    figures.PlaceIn(RoomFor(6 * count), count);
+    ReadSupplyFiguresInto(unit, figures);
+  }
+  return figures;
+}
+
+int32_t* TSupplyBook::RoomFor(size_t values) {
+  constexpr size_t BlockValues = 4096;
+  if (values == 0) return nullptr;
+  // A unit larger than a block has room of its own, and the block being filled stays as it is.
+  if (values > BlockValues) return large_.emplace_back(new int32_t[values]).get();
+  if (values > blockLeft_) {
+    blocks_.emplace_back(new int32_t[BlockValues]);
+    blockLeft_ = BlockValues;
+  }
+  int32_t* room = blocks_.back().get() + (BlockValues - blockLeft_);
+  blockLeft_ -= values;
+  return room;
 }
 
 int32_t TSupplyBook::UsageModifierOf(const TGroup& stack) {
-  const auto [entry, added] = modifiers_.try_emplace(&stack, 0);
-  if (added) entry->second = stack.GetSupplyUsageModifier();
-  return entry->second;
+  const auto [modifier, added] = modifiers_.Entry(&stack);
+  if (added) modifier = stack.GetSupplyUsageModifier();
+  return modifier;
 }
 
 int32_t TSupplyBook::UnitUsageModifier(const TUnit& unit) {

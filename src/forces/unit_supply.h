@@ -3,8 +3,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <span>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace tolk {
@@ -25,10 +27,64 @@ inline int32_t TakeAboveNeed(int32_t& stock, int32_t need) {
   return above;
 }
 
+// Values kept for objects by their address over one stretch of a step, where the same few thousand objects are
+// asked for again and again: the addresses sit in a power-of-two table, found by a multiplicative hash and linear
+// probing, which is a fraction of the work of a node-based map and allocates nothing per entry. The values sit
+// apart in a deque, so a reference to one stays good while others are added. An address is compared, never
+// followed; nothing is removed, and nothing walks the entries, so their order decides nothing.
+template <typename Key, typename Value>
+class TAddressBook {
+ public:
+  // The value kept for the key (never nil) and whether this call added it; an added value is value-initialised.
+  std::pair<Value&, bool> Entry(const Key* key) {
+    if (2 * (values_.size() + 1) > slots_.size()) Grow();
+    for (size_t at = SlotOf(key);; at = (at + 1) & (slots_.size() - 1)) {
+      Slot& slot = slots_[at];
+      if (slot.Address == key) return {*slot.Kept, false};
+      if (!slot.Address) {
+        Value& value = values_.emplace_back();
+        slot = {key, &value};
+        return {value, true};
+      }
+    }
+  }
+  size_t Count() const { return values_.size(); }
+
+ private:
+  struct Slot {
+    const Key* Address = nullptr;
+    Value* Kept = nullptr;
+  };
+
+  size_t SlotOf(const Key* key) const {
+    const uint64_t address = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(key));
+    return static_cast<size_t>((address * 0x9E3779B97F4A7C15ULL) >> shift_);
+  }
+
+  void Grow() {
+    std::vector<Slot> old = std::move(slots_);
+    const size_t size = old.empty() ? 256 : 2 * old.size();
+    shift_ = 64;
+    for (size_t s = size; s > 1; s >>= 1) --shift_;
+    slots_.assign(size, Slot{});
+    for (const Slot& slot : old) {
+      if (!slot.Address) continue;
+      size_t at = SlotOf(slot.Address);
+      while (slots_[at].Address) at = (at + 1) & (size - 1);
+      slots_[at] = slot;
+    }
+  }
+
+  std::vector<Slot> slots_;
+  std::deque<Value> values_;
+  int shift_ = 64;
+};
+
 // The need and the storage of each sub-unit of a unit, kind by kind (Needs[kind][i]). They read the models, the
 // faction and the ground the stack stands on, never the stocks: they hold while only stocks move.
 // The six lists are views into one block of values that the figures own, so that reading a unit's figures makes
-// one allocation, not six. Moving the figures moves the block, which the views follow; they are never copied.
+// one allocation, not six (or, placed in a book's room, none). Moving the figures moves the block, which the views
+// follow; they are never copied.
 struct TUnitSupplyFigures {
   std::array<std::span<int32_t>, 3> Needs, Stores;
 
@@ -40,11 +96,16 @@ struct TUnitSupplyFigures {
 
   // Every list made count values long; the values are left to be written.
   void SizeFor(size_t count);
+  // The same, the lists laid in the 6 * count values from block on, which the figures do not own: the caller keeps
+  // them for as long as the figures are read.
+  void PlaceIn(int32_t* block, size_t count);
 
  private:
   std::vector<int32_t> values_;
 };
 void ReadSupplyFigures(const TUnit& unit, TUnitSupplyFigures& figures);
+// ReadSupplyFigures into figures whose lists are already made as long as the unit has sub-units.
+void ReadSupplyFiguresInto(const TUnit& unit, TUnitSupplyFigures& figures);
 // TUnit::BalanceSupplies, GetSupExcess (kind 0 to 2, with balancing, under the given modifier) and
 // GetSupFreeStorage (kind 0 to 2) on figures read from the unit since its sub-units last changed.
 void BalanceSuppliesWith(TUnit& unit, const TUnitSupplyFigures& figures);
@@ -88,8 +149,14 @@ class TSupplyBook {
   int32_t UnitUsageModifier(const TUnit& unit);
 
  private:
-  std::unordered_map<const TUnit*, TUnitSupplyFigures> figures_;
-  std::unordered_map<const TGroup*, int32_t> modifiers_;
+  // Room for the values of the units' figures, taken a block at a time: one allocation for many units, not one
+  // for each. A unit's values stay where they were laid while the book lasts.
+  int32_t* RoomFor(size_t values);
+
+  TAddressBook<TUnit, TUnitSupplyFigures> figures_;
+  TAddressBook<TGroup, int32_t> modifiers_;
+  std::vector<std::unique_ptr<int32_t[]>> blocks_, large_;
+  size_t blockLeft_ = 0;
 };
 
 // TGroup::ShareSupply on the figures and the usage modifier kept in the book.

@@ -6,7 +6,6 @@
 #include <exception>
 #include <set>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "core/log.h"
@@ -103,14 +102,14 @@ class PillageMarks {
   uint8_t MarksOf(const TSubUnit& element) {
     const TModel* model = element.GetModel();
     if (!model) return 0;
-    uint8_t& marks = marks_[model];
+    uint8_t& marks = marks_.Entry(model).first;
     if (marks == 0)
       marks = static_cast<uint8_t>(Read | (model->HasAttribute("*pillage*") ? Pillage : 0) |
                                    (model->HasAttribute("*fullpillage*") ? FullPillage : 0));
     return marks;
   }
 
-  std::unordered_map<const TModel*, uint8_t> marks_;
+  TAddressBook<TModel, uint8_t> marks_;
 };
 
 // Whether each faction's record of a region is besieged, asked once for the pass in which units forage and pillage.
@@ -120,15 +119,19 @@ class PillageMarks {
 class SiegeMarks {
  public:
   bool Besieged(const TRegion& record) {
-    if (const auto kept = marks_.find(&record); kept != marks_.end()) return kept->second;
+    Mark& mark = marks_.Entry(&record).first;
+    if (mark.Known) return mark.Besieged;
     const uint64_t lines = LogLinesAdded;
     const bool besieged = record.IsBesieged();
-    if (LogLinesAdded == lines) marks_.emplace(&record, besieged);
+    if (LogLinesAdded == lines) mark = {true, besieged};
     return besieged;
   }
 
  private:
-  std::unordered_map<const TRegion*, bool> marks_;
+  struct Mark {
+    bool Known = false, Besieged = false;
+  };
+  TAddressBook<TRegion, Mark> marks_;
 };
 
 // The storage of each kind of a stack's units and of its supply units alone, summed from the figures kept in
@@ -158,8 +161,8 @@ class StackStorageBook {
   void StocksMoved(const TGroup& stack) { Of(stack).SuppliesKnown.fill(false); }
 
   StackStorage& Of(const TGroup& stack) {
-    const auto [entry, added] = stacks_.try_emplace(&stack);
-    if (!added) return entry->second;
+    const auto [entry, added] = stacks_.Entry(&stack);
+    if (!added) return entry;
     std::array<int64_t, 3> total{}, supplyUnits{};
     for (int32_t u = 0; u < stack.Count(); ++u) {
       const TUnit& unit = *stack.GetUnit(u);
@@ -174,15 +177,15 @@ class StackStorageBook {
       }
     }
     for (size_t kind = 0; kind < 3; ++kind) {
-      entry->second.Total[kind] = ClampToInt32(total[kind]);
-      entry->second.SupplyUnits[kind] = ClampToInt32(supplyUnits[kind]);
+      entry.Total[kind] = ClampToInt32(total[kind]);
+      entry.SupplyUnits[kind] = ClampToInt32(supplyUnits[kind]);
     }
-    return entry->second;
+    return entry;
   }
 
  private:
   TSupplyBook& book_;
-  std::unordered_map<const TGroup*, StackStorage> stacks_;
+  TAddressBook<TGroup, StackStorage> stacks_;
 };
 
 // The supply test of one unit. Under the advanced rule some units are supplied by their circumstances alone,
@@ -225,7 +228,7 @@ class SupplyTester {
     if (unit.GetKind() == NavalKind && host_.OMBRegions.Contains(regionUID, false) &&
         (faction.AILevel != 0 || OMBHandling != 0 || rulEconomyMode == 2))
       return true;
-    if (rulColonialMode > 0 && sim.RegionCmns->IsUncolonized(regionUID)) {
+    if (rulColonialMode > 0 && IsUncolonized(*sim.RegionCmns, regionUID)) {
       const int64_t c = static_cast<int64_t>(faction.AILevel) + 3LL * sim.RegionCmns->CountCountrySideStrucs(regionUID) +
                         3LL * sim.RegionCmns->CountCityScapeStrucs(regionUID);
       const int64_t d = ElementsIn(common);
@@ -233,6 +236,23 @@ class SupplyTester {
       return c * 100 / std::max<int64_t>(1, d) >= Dice(100);
     }
     return false;
+  }
+
+  // TRegionCmns::IsUncolonized, asked once for each region in the stretch of the step the tester serves: it reads
+  // the standing of the factions in the region and their records of it, which moving stocks, marking units
+  // supplied and pillaging leave as they are. An answer whose working out wrote a log line is not kept, so that the
+  // next unit asks (and logs) again.
+  bool IsUncolonized(const TRegionCmns& regions, int32_t regionUID) {
+    const bool indexed = regionUID >= 0 && regionUID < regions.Count();
+    const size_t at = static_cast<size_t>(regionUID);
+    if (indexed && at < uncolonized_.size() && uncolonized_[at] >= 0) return uncolonized_[at] == 1;
+    const uint64_t lines = LogLinesAdded;
+    const bool uncolonized = regions.IsUncolonized(regionUID);
+    if (indexed && LogLinesAdded == lines) {
+      if (uncolonized_.empty()) uncolonized_.assign(static_cast<size_t>(regions.Count()), -1);
+      uncolonized_[at] = uncolonized ? 1 : 0;
+    }
+    return uncolonized;
   }
 
   // The sub-units of every stack standing in the region.
@@ -249,6 +269,7 @@ class SupplyTester {
   THost& host_;
   bool advanced_;
   TSupplyBook& book_;
+  std::vector<int8_t> uncolonized_;  // by region: -1 not asked quietly yet, else whether it is uncolonized
 };
 
 // The visit is called directly, not through a type-erased wrapper: it runs once for every unit of the game.
@@ -341,6 +362,12 @@ void HandOut(TSupplyBook& book, const std::vector<TGroup*>& stacks, Lasts lasts,
   }
 }
 
+// Whether the region holds a stock of any kind, as TRegion::HasAnyStock answers once the faction may read it: most
+// regions hold none, and asking this first spares them the test of the faction's access, which only reads.
+bool HoldsAnyStock(const TRegionCmn& common) {
+  return common.SupplyStock >= 1 || common.AmmoStock >= 1 || common.PowerStock >= 1;
+}
+
 // Whole free storage of each kind from the region's stock; true when something moved.
 bool ServeFromStock(TSupplyBook& book, TUnit& unit, TRegionCmn& source, TRegionCmn* receiver, bool ammunition) {
   const TUnitSupplyFigures& figures = book.FiguresOf(unit);
@@ -388,7 +415,9 @@ void GiveBetweenStacks(TGameSim& sim, TFaction& faction, bool nextDoor, StackSto
       const int32_t giverStorage = storage(*giver);
       int32_t giverStock = giver->GetSupplyUnitStock(kind);
       int32_t giverSupplies = storages.SuppliesOf(*giver, kind);
-      const auto mayGive = [&] { return giverStock > 0 && SupplyPercentOf(giverStorage, giverSupplies) >= keep; };
+      // How full the giver is changes with its supplies alone: worked out again only after its own transfers.
+      int32_t giverPercent = SupplyPercentOf(giverStorage, giverSupplies);
+      const auto mayGive = [&] { return giverStock > 0 && giverPercent >= keep; };
       if (nextDoor) {
         sim.RegionCmns->GetGroupsAroundRegion(receivers, giver->StartSubSpace, true, -1, 1);
       } else {
@@ -429,6 +458,7 @@ void GiveBetweenStacks(TGameSim& sim, TFaction& faction, bool nextDoor, StackSto
           storages.StocksMoved(*taker);
           giverStock = giver->GetSupplyUnitStock(kind);
           giverSupplies = storages.SuppliesOf(*giver, kind);
+          giverPercent = SupplyPercentOf(giverStorage, giverSupplies);
           if (giverStock != before) gave = true;
         }
       }
@@ -553,7 +583,7 @@ bool THost::CheckAdvResupplyUnits() {
         for (int32_t r = 0; r < faction->Regions->Count(); ++r) {
           TRegion* record = faction->Regions->Get(r);
           TRegionCmn* common = record ? record->GetCommon() : nullptr;
-          if (!common || !record->HasAnyStock(true)) continue;
+          if (!common || !HoldsAnyStock(*common) || !record->HasAnyStock(true)) continue;
           HandOut(book, record->Groups, [&] { return record->HasAnyStock(true); }, [&](TUnit& unit) {
             const bool gave = ServeFromStock(book, unit, *common, nullptr, true);
             tester.Test(*faction, unit);
@@ -568,7 +598,7 @@ bool THost::CheckAdvResupplyUnits() {
         for (int32_t r = 0; r < faction->Regions->Count(); ++r) {
           TRegion* record = faction->Regions->Get(r);
           TRegionCmn* common = record ? record->GetCommon() : nullptr;
-          if (!common || !record->HasAnyStock(true)) continue;
+          if (!common || !HoldsAnyStock(*common) || !record->HasAnyStock(true)) continue;
           record->UpdateNeighbors(false);
           record->SortListLinks(NeighbourSortMoveType);
           const std::vector<TRegion*> neighbours = record->Neighbors;

@@ -563,6 +563,65 @@ TEST_F(SupplyStocksTest, AttributeValues) {
   }
 }
 
+// The book of values by address finds each key's own value again, whatever was added after it and in whatever order
+// it is asked, keeps every reference it gave good while its table grows, and says "added" only the first time.
+TEST(AddressBookTest, FindsEachKeysOwnValueAgainWhileItGrows) {
+  std::vector<int64_t> objects(5000);  // neighbouring addresses, as the elements of one list have
+  TAddressBook<int64_t, int32_t> book;
+  std::vector<int32_t*> given;
+  for (size_t i = 0; i < objects.size(); ++i) {
+    const auto [value, added] = book.Entry(&objects[i]);
+    EXPECT_TRUE(added) << i;
+    EXPECT_EQ(value, 0) << i;
+    value = static_cast<int32_t>(i) + 1;
+    given.push_back(&value);
+    // Asked at once again, the key finds what it was just given.
+    EXPECT_EQ(&book.Entry(&objects[i]).first, &value) << i;
+  }
+  EXPECT_EQ(book.Count(), objects.size());
+  for (size_t i = objects.size(); i-- > 0;) {
+    const auto [value, added] = book.Entry(&objects[i]);
+    EXPECT_FALSE(added) << i;
+    EXPECT_EQ(&value, given[i]) << i;
+    EXPECT_EQ(value, static_cast<int32_t>(i) + 1) << i;
+  }
+  EXPECT_EQ(book.Count(), objects.size());
+}
+
+// The supply book answers each unit's figures as reading them anew does, and the same kept figures each time it is
+// asked again, while figures of other units are added after them (many blocks of room, and units too large for
+// one); the usage modifier of a stack is the stack's own.
+TEST_F(SupplyStocksTest, SupplyBookKeepsEachUnitsOwnFigures) {
+  constexpr int32_t HordeDef = 5;
+  constexpr int32_t HordeSize = 700;  // more values than a block of the book's room holds
+  AddDef(HordeDef, "Horde", {{Infantry, HordeSize - 1}, {Guns, 1}});
+  Models->Get(Infantry)->AmmoStore = 6;
+  TSupplyBook book;
+  std::vector<TUnit*> units;
+  std::vector<const TUnitSupplyFigures*> first;
+  for (int32_t n = 0; n < 1500; ++n) {
+    TUnit* unit = n % 400 == 399 ? UnitWithSupply(HordeDef, std::vector<int32_t>(HordeSize, 2))
+                  : UnitWithSupply(n % 2 == 0 ? TrioDef : SmallDef,
+                                   n % 2 == 0 ? std::vector<int32_t>{1, 2, 3} : std::vector<int32_t>{4});
+    ASSERT_NE(unit, nullptr);
+    units.push_back(unit);
+    first.push_back(&book.FiguresOf(*unit));
+  }
+  for (size_t n = 0; n < units.size(); ++n) {
+    const TUnitSupplyFigures& kept = book.FiguresOf(*units[n]);
+    EXPECT_EQ(&kept, first[n]) << n;
+    TUnitSupplyFigures fresh;
+    ReadSupplyFigures(*units[n], fresh);
+    for (size_t kind = 0; kind < 3; ++kind) {
+      ASSERT_EQ(kept.Needs[kind].size(), static_cast<size_t>(units[n]->Count())) << n;
+      EXPECT_TRUE(std::equal(kept.Needs[kind].begin(), kept.Needs[kind].end(), fresh.Needs[kind].begin())) << n;
+      EXPECT_TRUE(std::equal(kept.Stores[kind].begin(), kept.Stores[kind].end(), fresh.Stores[kind].begin())) << n;
+    }
+  }
+  EXPECT_EQ(book.UsageModifierOf(*stack_), stack_->GetSupplyUsageModifier());
+  EXPECT_EQ(book.UnitUsageModifier(*units[7]), stack_->GetSupplyUsageModifier());
+}
+
 }  // namespace
 }  // namespace tolk::testing
 

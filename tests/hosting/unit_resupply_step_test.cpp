@@ -156,6 +156,77 @@ TEST_F(UnitResupplyStepTest, ARegionHoldingOnlyPowerStillServes) {
   EXPECT_EQ(common.PowerStock, 100 - room);
 }
 
+// A region serves whatever single kind it holds: one holding only supply, only ammunition or only power hands that
+// kind out (and a region holding nothing is passed over before its owner's access is asked).
+TEST_F(UnitResupplyStepTest, ARegionHoldingOneKindAloneServesThatKind) {
+  ASSERT_TRUE(loaded_);
+  FindRegions(false);
+  ASSERT_GE(region_, 0);
+  TGroup* steamer = Stack(ResupplySteamer, region_);
+  ASSERT_NE(steamer, nullptr);
+  TRegionCmn& common = Depot(region_, 0, 0, 0);
+  for (int32_t kind = 0; kind <= 2; ++kind) {
+    SCOPED_TRACE(kind);
+    for (int32_t each = 0; each <= 2; ++each) Empty(*steamer, each);
+    common.SetSupplyStock(kind == 0 ? 100 : 0);
+    common.SetAmmoStock(kind == 1 ? 100 : 0);
+    common.SetPowerStock(kind == 2 ? 100 : 0);
+    const int32_t room = steamer->GetUnit(0)->GetSupFreeStorage(kind);
+    ASSERT_GT(room, 0);
+    ASSERT_LT(room, 100);
+    SetRandSeed(11);
+    ASSERT_TRUE(game_.Host->CheckAdvResupplyUnits());
+    const int32_t left = kind == 0 ? common.SupplyStock : kind == 1 ? common.AmmoStock : common.PowerStock;
+    if (kind == 0) {
+      // General supply is used the same day: what the unit holds after the step is less than it drew.
+      EXPECT_LE(left, 100 - room);
+      EXPECT_GT(Stock(*steamer, 0), 0);
+    } else {
+      EXPECT_EQ(left, 100 - room);
+      EXPECT_EQ(Stock(*steamer, kind), room);
+    }
+  }
+}
+
+// Under the colonial rule, units standing in an uncolonized region that their faction's weight there outweighs are
+// supplied by their circumstances, every one of them (the region is asked once and answers each unit alike);
+// without the rule the same units, holding nothing, go unsupplied.
+TEST_F(UnitResupplyStepTest, EveryUnitOfAnUncolonizedRegionIsSuppliedByItsCircumstances) {
+  ASSERT_TRUE(loaded_);
+  const int32_t mode = rulColonialMode;
+  const int32_t level = ardenia_->AILevel;
+  const bool countrySide = CountrySideSupply;
+  CountrySideSupply = false;  // no foraging: only the circumstances supply a unit holding nothing
+  rulColonialMode = 2;
+  FindRegions(false, [this](int32_t uid) { return game_.RegionCmns->IsUncolonized(uid); });
+  ASSERT_GE(region_, 0);
+  struct Case {
+    int32_t colonialMode;
+    bool supplied;
+  };
+  for (const Case& c : {Case{2, true}, Case{0, false}}) {
+    SCOPED_TRACE(c.colonialMode);
+    rulColonialMode = c.colonialMode;
+    EmptyEveryStockAndSupplyStack();
+    std::vector<TGroup*> stacks;
+    for (int32_t n = 0; n < 3; ++n) {
+      stacks.push_back(Stack(ResupplyBattalion, region_));
+      ASSERT_NE(stacks.back(), nullptr);
+      Empty(*stacks.back(), 0);
+    }
+    EXPECT_EQ(game_.RegionCmns->IsUncolonized(region_), c.colonialMode > 0);
+    ardenia_->AILevel = 1000;  // outweighs every element standing there
+    SetRandSeed(5);
+    const bool ran = game_.Host->CheckAdvResupplyUnits();
+    ardenia_->AILevel = level;
+    ASSERT_TRUE(ran);
+    for (TGroup* stack : stacks)
+      for (int32_t u = 0; u < stack->Count(); ++u) EXPECT_EQ(stack->GetUnit(u)->IsSupplied(), c.supplied) << u;
+  }
+  rulColonialMode = mode;
+  CountrySideSupply = countrySide;
+}
+
 // Each step reads the units' needs and storage afresh: a store raised or a need grown between two steps is what
 // the second one fills to and tests against.
 TEST_F(UnitResupplyStepTest, TheNextStepReadsStoresAndNeedsChangedSinceTheLast) {
