@@ -293,15 +293,15 @@ size_t NoteLineStarts(const char* data, size_t size, std::unique_ptr<uint32_t[]>
   size_t i = 0;
 #if defined(__SSE2__)
   const __m128i newlines = _mm_set1_epi8('\n');
+  const auto endBits = [&newlines](const char* at) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    return static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, newlines))));
+  };
   // Sixty-four bytes at a time: a bit for each byte that ends a line, in the order of the bytes.
   for (; i + Block <= size; i += Block) {
     makeRoom();
-    uint64_t ends = 0;
-    for (size_t part = 0; part < Block / 16; ++part) {
-      const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + part * 16));
-      ends |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, newlines))))
-              << (part * 16);
-    }
+    uint64_t ends = endBits(data + i) | endBits(data + i + 16) << 16 | endBits(data + i + 32) << 32 |
+                    endBits(data + i + 48) << 48;
     for (; ends != 0; ends &= ends - 1)
       *next++ = static_cast<uint32_t>(i + static_cast<size_t>(std::countr_zero(ends)) + 1);
   }
@@ -342,9 +342,11 @@ void TFileText::Assign(std::string bytes) {
     return;
   }
   // The text is gone through once: the index is made at the size a text of
-  // lines a dozen bytes long asks (the lines of a game file are), without
-  // filling it first, and made larger when the text holds more lines.
-  size_t room = text.size() / 10 + 64;
+  // lines six bytes long asks, without filling it first, and made larger when
+  // the text holds more lines. The lines of a game file are about a dozen
+  // bytes long, those of an orders file fewer: the room they leave unused is
+  // never written, so the system gives it no memory.
+  size_t room = text.size() / 6 + 64;
   starts_ = std::make_unique_for_overwrite<uint32_t[]>(room);
   starts_[0] = 0;
   // A line ends at its "\n", the next starts after it. Each line's "\r" is

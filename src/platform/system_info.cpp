@@ -171,6 +171,8 @@ void ReturnFreeMemory() {
   malloc_trim(0);
 }
 
+void FreeSmallBlocksAtOnce() { mallopt(M_MXFAST, 0); }
+
 std::string TunablesWithLargeHeapPages(const char* current) {
   constexpr std::string_view Setting = "glibc.malloc.hugetlb=";
   const std::string_view now = current ? current : "";

@@ -23,6 +23,14 @@ int64_t ProcessWorkingSet();
 // what comes next instead of staying counted in this process's size.
 // Does nothing while the heap holds less than a few megabytes free.
 void ReturnFreeMemory();
+// Tells the memory allocator to put a freed small block back among its free
+// memory at once, joined to its free neighbours, instead of in a quick list
+// of its size. The quick lists are gone through whole, all their blocks
+// joined then, whenever a large block is freed or asked for, and a hosted
+// turn frees a large block (a copy of a list of stacks, a file's text, a
+// table) thousands of times after many small ones: joining each block when
+// it is freed costs less than these passes.
+void FreeSmallBlocksAtOnce();
 // Starts this program again, with the same arguments, once the memory
 // allocator has been told to back its heap with the system's large pages
 // where the system gives them only to memory that asks for them: a page fault

@@ -1055,7 +1055,7 @@ TEST(FileText, LongTextsAreCutAsASplitCutsThem) {
   }
 }
 
-// The index of a text's lines is made for lines a dozen bytes long and made
+// The index of a text's lines is made for lines six bytes long and made
 // larger when the text holds more: texts of nothing but line ends, or of
 // lines of one or two bytes, of every size around the blocks of bytes looked
 // at together, cut the lines a split cuts, with the offset after a last line

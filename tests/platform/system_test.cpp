@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <malloc.h>
 #include <pwd.h>
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -95,6 +96,25 @@ TEST(SystemInfoTest, ReturnFreeMemoryHandsBackLargeFreedParts) {
   const int64_t after = ProcessWorkingSet();
   for (size_t i = 1; i < blocks.size(); i += 2) std::free(blocks[i]);
   EXPECT_LT(after, before - (32 << 20)) << "before " << before << ", after " << after;
+}
+
+TEST(SystemInfoTest, SmallBlocksFreedAreJoinedAtOnce) {
+  if (AddressCheckerLinked()) GTEST_SKIP() << "the address checker's heap is not the system allocator's";
+  // More small blocks of one size than the allocator keeps aside for each
+  // thread, every other one kept so that the freed ones have a used neighbour:
+  // before the call those past the thread's own few wait in the quick lists,
+  // after it none does.
+  const auto quickBlocksAfterFreeing = [] {
+    std::vector<void*> blocks;
+    for (int i = 0; i < 400; ++i) blocks.push_back(std::malloc(40));
+    for (size_t i = 0; i < blocks.size(); i += 2) std::free(blocks[i]);
+    const size_t quick = mallinfo2().smblks;
+    for (size_t i = 1; i < blocks.size(); i += 2) std::free(blocks[i]);
+    return quick;
+  };
+  EXPECT_GT(quickBlocksAfterFreeing(), 0u);
+  FreeSmallBlocksAtOnce();
+  EXPECT_EQ(quickBlocksAfterFreeing(), 0u);
 }
 
 TEST(SystemInfoTest, LargeHeapPagesAreAskedForOnce) {

@@ -180,6 +180,7 @@ int main(int argc, char** argv) {
   if (args.size() == 2 && SameText(args[0], "host")) {
     // A hosted turn of a large game touches a few hundred megabytes of heap.
     platform::RestartWithLargeHeapPages(argv);
+    platform::FreeSmallBlocksAtOnce();
     return HostOneTurn(args[1]);
   }
   return RunGame();
