@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "core/log.h"
 #include "core/strings.h"
@@ -114,6 +115,19 @@ void TFaction::CalcUnitsUpkeep(int32_t& money, int32_t& materials, int32_t& cons
   if (!rulUnitMaintainance) return;
   // Single precision, as the sums have always been kept.
   float moneySum = 0, materialsSum = 0, conscriptsSum = 0, officersSum = 0;
+  // An element's four terms before its stack's weight are made of its model's cost for the element's faction and of
+  // this faction's modifiers of the model's family: the same for every element of one model and faction, and nothing
+  // in the walk changes a cost, a modifier or the inflation. They are kept by model UID for the last model and faction seen there, but
+  // only for a family inside the modifier table, whose reads write no line (any other family's reads are logged,
+  // and so are asked again for each element).
+  struct KeptTerms {
+    const TModel* model = nullptr;
+    int32_t factionUID = 0;
+    bool known = false;
+    double money = 0, materials = 0, conscripts = 0, officers = 0;
+  };
+  const int32_t modelCount = Models ? Models->Count() : 0;
+  std::vector<KeptTerms> kept(static_cast<size_t>(std::max(0, modelCount)));
   for (TGroup* stack : Groups()) {
     const double share = std::max(10, 100 - stack->Entrenchment * milTrenchReductionUpkeep);
     for (int32_t i = 0; i < stack->Count(); ++i) {
@@ -122,17 +136,29 @@ void TFaction::CalcUnitsUpkeep(int32_t& money, int32_t& materials, int32_t& cons
         const TSubUnit* subUnit = unit->GetSubUnit(k);
         const TModel* model = subUnit->GetModel();
         if (!model) continue;
-        const TAssetsRec u = subUnit->GetCost();
-        const auto factor = [&](int32_t row) {
-          return (FM_GetFacModValue(row, model->Family) + 100) * static_cast<double>(milPercUnitUpkeep) / 10000.0;
-        };
+        const bool keepable = model->UID >= 0 && model->UID < modelCount && model->Family >= 0 &&
+                              model->Family < FacModUnscopedSlot;
+        KeptTerms own;
+        KeptTerms& terms = keepable ? kept[static_cast<size_t>(model->UID)] : own;
+        if (!terms.known || terms.model != model || terms.factionUID != subUnit->FactionUID) {
+          const TAssetsRec u = subUnit->GetCost();
+          const auto factor = [&](int32_t row) {
+            return (FM_GetFacModValue(row, model->Family) + 100) * static_cast<double>(milPercUnitUpkeep) / 10000.0;
+          };
+          terms.money = factor(214) * (u.Money + u.Capital);
+          terms.materials =
+              factor(215) * (static_cast<double>(u.Steel) + u.WarSupply + u.Coal + u.Goods + u.Minerals + u.Rare + u.Oil);
+          terms.conscripts = factor(216) * u.Conscripts;
+          terms.officers = factor(217) * u.Officers;
+          terms.model = model;
+          terms.factionUID = subUnit->FactionUID;
+          terms.known = keepable;
+        }
         const double weight = (share / 100.0) * model->UpkeepCoeff / 100.0;
-        moneySum += static_cast<float>(factor(214) * (u.Money + u.Capital) * weight);
-        materialsSum += static_cast<float>(
-            factor(215) * (static_cast<double>(u.Steel) + u.WarSupply + u.Coal + u.Goods + u.Minerals + u.Rare + u.Oil) *
-            weight);
-        conscriptsSum += static_cast<float>(factor(216) * u.Conscripts * weight);
-        officersSum += static_cast<float>(factor(217) * u.Officers * weight);
+        moneySum += static_cast<float>(terms.money * weight);
+        materialsSum += static_cast<float>(terms.materials * weight);
+        conscriptsSum += static_cast<float>(terms.conscripts * weight);
+        officersSum += static_cast<float>(terms.officers * weight);
       }
     }
   }

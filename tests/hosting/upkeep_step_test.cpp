@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -585,6 +586,107 @@ TEST_F(UpkeepStepTest, ConscriptsDecayAndGrowByTheWarStateBases) {
   EXPECT_EQ(CountLogLinesWith({"- Conscripts production:", std::to_string(production), "- Conscripts decay:",
                                std::to_string(decay)}),
             1);
+}
+
+// The upkeep summed element by element, each element asking its cost and the four modifiers afresh.
+// Money, goods, conscripts and officers.
+std::array<int32_t, 4> UpkeepElementByElement(TFaction& faction) {
+  float sums[4] = {0, 0, 0, 0};
+  for (TGroup* stack : faction.Groups()) {
+    const double share = std::max(10, 100 - stack->Entrenchment * milTrenchReductionUpkeep);
+    for (int32_t i = 0; i < stack->Count(); ++i)
+      for (int32_t k = 0; k < stack->GetUnit(i)->Count(); ++k) {
+        const TSubUnit* element = stack->GetUnit(i)->GetSubUnit(k);
+        const TModel* model = element->GetModel();
+        if (!model) continue;
+        const TAssetsRec u = element->GetCost();
+        const auto factor = [&](int32_t row) {
+          return (faction.FM_GetFacModValue(row, model->Family) + 100) * static_cast<double>(milPercUnitUpkeep) /
+                 10000.0;
+        };
+        const double weight = (share / 100.0) * model->UpkeepCoeff / 100.0;
+        sums[0] += static_cast<float>(factor(214) * (u.Money + u.Capital) * weight);
+        sums[1] += static_cast<float>(
+            factor(215) * (static_cast<double>(u.Steel) + u.WarSupply + u.Coal + u.Goods + u.Minerals + u.Rare + u.Oil) *
+            weight);
+        sums[2] += static_cast<float>(factor(216) * u.Conscripts * weight);
+        sums[3] += static_cast<float>(factor(217) * u.Officers * weight);
+      }
+  }
+  const auto finish = [](float sum) {
+    return RoundHalfEven(static_cast<double>(sum) * milMilitaryUnitUpkeepGobalCoeffH / 100.0);
+  };
+  return {finish(sums[0]), finish(sums[1]), finish(sums[2]), finish(sums[3])};
+}
+
+// The upkeep takes the terms of elements of one model from the first of them: the sums must be those of every
+// element asked on its own, an element of another faction must still pay at its own faction's cost, and a model
+// whose family lies outside the modifier table must still report its reads once for each element.
+TEST_F(UpkeepStepTest, UnitsUpkeepEqualsTheSumOfEachElementsOwnUpkeep) {
+  milPercUnitUpkeep = 137;
+  milMilitaryUnitUpkeepGobalCoeffH = 91;
+  milTrenchReductionUpkeep = 7;
+  const auto upkeep = [this] {
+    const Upkeep u = UpkeepOf(*Ardenia);
+    return std::array<int32_t, 4>{u.money, u.goods, u.conscripts, u.officers};
+  };
+  // The model most of Ardenia's elements share, and its elements in list order.
+  std::vector<TSubUnit*> elements;
+  for (TGroup* stack : Ardenia->Groups())
+    for (int32_t i = 0; i < stack->Count(); ++i)
+      for (int32_t k = 0; k < stack->GetUnit(i)->Count(); ++k) elements.push_back(stack->GetUnit(i)->GetSubUnit(k));
+  ASSERT_FALSE(elements.empty());
+  std::vector<TSubUnit*> shared;
+  for (TSubUnit* candidate : elements) {
+    std::vector<TSubUnit*> same;
+    for (TSubUnit* element : elements)
+      if (element->GetModel() == candidate->GetModel()) same.push_back(element);
+    if (same.size() > shared.size()) shared = same;
+  }
+  ASSERT_GE(shared.size(), 3u) << "some model of the demo must have several elements";
+  TModel& model = *shared.front()->GetModel();
+  model.Cost.Money = 120;
+  model.Cost.Steel = 7;
+  model.Cost.Conscripts = 30;
+  model.Cost.Officers = 3;
+  Ardenia->SetInflation(10);
+  int32_t entrenchment = 0;
+  for (TGroup* stack : Ardenia->Groups()) stack->Entrenchment = entrenchment++ % 4;
+
+  const std::array<int32_t, 4> alone = UpkeepElementByElement(*Ardenia);
+  EXPECT_EQ(upkeep(), alone);
+  ASSERT_GT(alone[0], 0);
+  ASSERT_GT(alone[1], 0);
+  ASSERT_GT(alone[3], 0);
+
+  // An element of the shared model counted for another faction pays at that faction's inflation; one in between
+  // of Ardenia's own pays at Ardenia's again.
+  TFaction* other = nullptr;
+  for (int32_t i = 0; i < Sim->Factions->Count() && !other; ++i)
+    if (Sim->Factions->GetFaction(i) != Ardenia) other = Sim->Factions->GetFaction(i);
+  ASSERT_NE(other, nullptr);
+  other->SetInflation(300);
+  const int32_t ownUID = shared[1]->FactionUID;
+  shared[1]->FactionUID = other->UID;
+  const std::array<int32_t, 4> mixedAlone = UpkeepElementByElement(*Ardenia);
+  const std::array<int32_t, 4> mixed = upkeep();
+  shared[1]->FactionUID = ownUID;
+  EXPECT_GT(mixedAlone[0], alone[0]);
+  EXPECT_EQ(mixed, mixedAlone);
+
+  // A family outside the table reads 0 for every modifier, with a line for each read of each element.
+  const int32_t family = model.Family;
+  model.Family = TFaction::FacModSlots + 5;
+  ResetLogger();
+  const std::array<int32_t, 4> outsideAlone = UpkeepElementByElement(*Ardenia);
+  const int32_t linesAlone = CountLogLinesWith({"Faction Modifier outside the table"});
+  ResetLogger();
+  const std::array<int32_t, 4> outside = upkeep();
+  const int32_t lines = CountLogLinesWith({"Faction Modifier outside the table"});
+  model.Family = family;
+  EXPECT_EQ(linesAlone, 8 * static_cast<int32_t>(shared.size()));
+  EXPECT_EQ(lines, linesAlone);
+  EXPECT_EQ(outside, outsideAlone);
 }
 
 TEST_F(UpkeepStepTest, ARedeploymentWithoutDestinationIsDroppedSilentlyAndAValidOneArrives) {
