@@ -117,9 +117,9 @@ void TFaction::CalcUnitsUpkeep(int32_t& money, int32_t& materials, int32_t& cons
   float moneySum = 0, materialsSum = 0, conscriptsSum = 0, officersSum = 0;
   // An element's four terms before its stack's weight are made of its model's cost for the element's faction and of
   // this faction's modifiers of the model's family: the same for every element of one model and faction, and nothing
-  // in the walk changes a cost, a modifier or the inflation. They are kept by model UID for the last model and faction seen there, but
-  // only for a family inside the modifier table, whose reads write no line (any other family's reads are logged,
-  // and so are asked again for each element).
+  // in the walk changes a cost, a modifier or the inflation. They are kept by model UID for the last model and
+  // faction seen there, but only for a family inside the modifier table, whose reads write no line (any other
+  // family's reads are logged, and so are asked again for each element).
   struct KeptTerms {
     const TModel* model = nullptr;
     int32_t factionUID = 0;
@@ -146,8 +146,8 @@ void TFaction::CalcUnitsUpkeep(int32_t& money, int32_t& materials, int32_t& cons
             return (FM_GetFacModValue(row, model->Family) + 100) * static_cast<double>(milPercUnitUpkeep) / 10000.0;
           };
           terms.money = factor(214) * (u.Money + u.Capital);
-          terms.materials =
-              factor(215) * (static_cast<double>(u.Steel) + u.WarSupply + u.Coal + u.Goods + u.Minerals + u.Rare + u.Oil);
+          terms.materials = factor(215) * (static_cast<double>(u.Steel) + u.WarSupply + u.Coal + u.Goods +
+                                           u.Minerals + u.Rare + u.Oil);
           terms.conscripts = factor(216) * u.Conscripts;
           terms.officers = factor(217) * u.Officers;
           terms.model = model;
