@@ -1271,6 +1271,31 @@ TEST(FileText, NumberLinesOfChangingIndentationReadAsFromAListOfTheLines) {
 // more or less, a tab, a lone "\r") or by numbers of every length, and
 // ending at every distance from the end line, read in portions of every
 // size, give what the same lines in a list give, and each stop at the same line.
+// Reads a block's numbers from the file's lines and from the same lines in a
+// list, in portions of `portion` numbers (a line that stops them taken as it
+// stands, and so on to the end line), checking at every step that both read
+// alike; `numbers` is how many numbers were read.
+void ExpectIntsReadAsFromTheList(const TFileText& file, const TextLines& list, size_t portion, size_t& numbers) {
+  TBlockReader textReader(file.Lines());
+  TBlockReader listReader{BlockLines(list)};
+  std::vector<int32_t> fromText, fromList;
+  while (!listReader.AtEnd()) {
+    std::vector<int32_t> textPart(portion, -99), listPart(portion, -99);
+    const size_t readText = textReader.Ints(std::span<int32_t>(textPart));
+    const size_t readList = listReader.Ints(std::span<int32_t>(listPart));
+    ASSERT_EQ(readText, readList) << "at line " << listReader.Position() << " portion " << portion;
+    ASSERT_EQ(textReader.Position(), listReader.Position()) << "portion " << portion;
+    fromText.insert(fromText.end(), textPart.begin(), textPart.end());
+    fromList.insert(fromList.end(), listPart.begin(), listPart.end());
+    numbers += readList;
+    if (readList < portion) {
+      EXPECT_EQ(textReader.Line(), listReader.Line());
+    }
+  }
+  EXPECT_TRUE(textReader.AtEnd());
+  EXPECT_EQ(fromText, fromList) << "portion " << portion;
+}
+
 TEST(FileText, RunsOfOneDigitLinesReadAsFromAListOfTheLines) {
   const std::string breaks[] = {":", "/", "-:", "-/", "--1", "-", "12", "-12", "1234567", "5\r",
                                 "x", "NULL", "+5", "5 5", "05", "1:", "12/4567", "-1234:678", "123456789",
@@ -1310,26 +1335,8 @@ TEST(FileText, RunsOfOneDigitLinesReadAsFromAListOfTheLines) {
         file.Assign(cut);
         ASSERT_EQ(file.LineCount(), list.size());
         for (const size_t portion : {size_t{1}, size_t{2}, size_t{5}, size_t{64}}) {
-          TBlockReader textReader(file.Lines());
-          TBlockReader listReader{BlockLines(list)};
-          std::vector<int32_t> fromText, fromList;
           size_t numbers = 0;
-          // Portions of numbers, a line that stops them taken as it stands, and so on to the end line.
-          while (!listReader.AtEnd()) {
-            std::vector<int32_t> textPart(portion, -99), listPart(portion, -99);
-            const size_t readText = textReader.Ints(std::span<int32_t>(textPart));
-            const size_t readList = listReader.Ints(std::span<int32_t>(listPart));
-            ASSERT_EQ(readText, readList) << "at line " << listReader.Position() << " portion " << portion;
-            ASSERT_EQ(textReader.Position(), listReader.Position()) << "portion " << portion;
-            fromText.insert(fromText.end(), textPart.begin(), textPart.end());
-            fromList.insert(fromList.end(), listPart.begin(), listPart.end());
-            numbers += readList;
-            if (readList < portion) {
-              EXPECT_EQ(textReader.Line(), listReader.Line());
-            }
-          }
-          EXPECT_TRUE(textReader.AtEnd());
-          EXPECT_EQ(fromText, fromList) << "portion " << portion;
+          ExpectIntsReadAsFromTheList(file, list, portion, numbers);
           // The numbers are found: most lines are read as numbers.
           EXPECT_GT(numbers, list.size() / 2);
         }
@@ -1368,23 +1375,8 @@ TEST(FileText, RunsOfEveryLengthOfOneDigitLinesReadAsFromAListOfTheLines) {
           file.Assign(text);
           ASSERT_EQ(file.LineCount(), lines.size());
           for (const size_t portion : {size_t{1}, size_t{3}, size_t{4}, size_t{6}, size_t{64}}) {
-            TBlockReader textReader(file.Lines());
-            TBlockReader listReader{BlockLines(lines)};
-            std::vector<int32_t> fromText, fromList;
-            while (!listReader.AtEnd()) {
-              std::vector<int32_t> textPart(portion, -99), listPart(portion, -99);
-              const size_t readText = textReader.Ints(std::span<int32_t>(textPart));
-              const size_t readList = listReader.Ints(std::span<int32_t>(listPart));
-              ASSERT_EQ(readText, readList) << "at line " << listReader.Position() << " portion " << portion;
-              ASSERT_EQ(textReader.Position(), listReader.Position()) << "portion " << portion;
-              fromText.insert(fromText.end(), textPart.begin(), textPart.end());
-              fromList.insert(fromList.end(), listPart.begin(), listPart.end());
-              if (readList < portion) {
-                EXPECT_EQ(textReader.Line(), listReader.Line());
-              }
-            }
-            EXPECT_TRUE(textReader.AtEnd());
-            ASSERT_EQ(fromText, fromList) << "portion " << portion;
+            size_t numbers = 0;
+            ExpectIntsReadAsFromTheList(file, lines, portion, numbers);
           }
         }
         // The run's digits are read as they stand.

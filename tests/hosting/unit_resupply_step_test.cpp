@@ -139,24 +139,7 @@ class UnitResupplyStepTest : public testing::DemoGameTest {
   int32_t neighbour_ = -1;
 };
 
-// Any kind of stock makes a region serve: one holding only power hands it out.
-TEST_F(UnitResupplyStepTest, ARegionHoldingOnlyPowerStillServes) {
-  ASSERT_TRUE(loaded_);
-  FindRegions(false);
-  ASSERT_GE(region_, 0);
-  TGroup* steamer = Stack(ResupplySteamer, region_);
-  ASSERT_NE(steamer, nullptr);
-  TRegionCmn& common = Depot(region_, 0, 0, 100);
-  Empty(*steamer, 2);
-  const int32_t room = steamer->GetUnit(0)->GetSupFreeStorage(2);
-  ASSERT_GT(room, 0);
-  SetRandSeed(11);
-  ASSERT_TRUE(game_.Host->CheckAdvResupplyUnits());
-  EXPECT_EQ(Stock(*steamer, 2), room);
-  EXPECT_EQ(common.PowerStock, 100 - room);
-}
-
-// A region serves whatever single kind it holds: one holding only supply, only ammunition or only power hands that
+// Any kind of stock makes a region serve: one holding only supply, only ammunition or only power hands that
 // kind out (and a region holding nothing is passed over before its owner's access is asked).
 TEST_F(UnitResupplyStepTest, ARegionHoldingOneKindAloneServesThatKind) {
   ASSERT_TRUE(loaded_);
