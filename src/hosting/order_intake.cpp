@@ -560,6 +560,9 @@ bool IsStratRedeployment(const TFaction& faction, const TUnit& unit, const TUnit
   return record && record->Control >= IntakeRedeployControl && faction.IsUnitRedeployable(orders);
 }
 
+// A UID in the high half of a sort key, ordered as the signed UIDs are; the low half is left for a position.
+uint64_t UIDKey(int32_t uid) { return uint64_t{static_cast<uint32_t>(uid) ^ 0x80000000U} << 32; }
+
 // The units of one faction's orders copy by UID, for the placing of the
 // faction's units. The copy stands outside the force index, so its own
 // look-up searches every stack it holds, once for each unit placed. While
@@ -602,8 +605,6 @@ class OrdersCopyUnitFinder {
   }
 
  private:
-  // A UID in the high half of a key, ordered as the signed UIDs are.
-  static uint64_t UIDKey(int32_t uid) { return uint64_t{static_cast<uint32_t>(uid) ^ 0x80000000U} << 32; }
   static bool ByAddress(const std::pair<const TGroup*, size_t>& a, const std::pair<const TGroup*, size_t>& b) {
     return std::less<const TGroup*>()(a.first, b.first);
   }
@@ -626,8 +627,7 @@ void KeepLastPlaceOfEachUID(Places& places) {
   const size_t count = places.size();
   std::vector<uint64_t> keys(count);
   for (size_t i = 0; i < count; ++i)
-    keys[i] = (uint64_t{static_cast<uint32_t>(places[i].first) ^ 0x80000000U} << 32) |
-              static_cast<uint32_t>(count - 1 - i);
+    keys[i] = UIDKey(places[i].first) | static_cast<uint32_t>(count - 1 - i);
   std::sort(keys.begin(), keys.end());
   Places ordered;
   ordered.reserve(count);
