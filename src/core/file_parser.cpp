@@ -65,64 +65,46 @@ bool SameKey(std::string_view a, std::string_view b) {
 
 uint32_t KeyHash(std::string_view key) { return CaselessHash(key); }
 
-// From each key to the first line that holds it: an open-addressing table of
-// line numbers, the keys being read from the lines themselves, so that
-// indexing a file of a million lines allocates once. Lines only ever lose
-// blanks at their ends after indexing, which leaves their key parts as they
-// were: each key part is found again after the line's leading blanks, at the
-// length kept in its slot.
-class KeyIndex {
- public:
-  void Build(const TextLines& lines) {
-    size_t capacity = 16;
-    while (capacity < lines.size() * 2) capacity *= 2;
-    slots_.assign(capacity, Slot{0, -1, 0});
-    for (size_t i = 0; i < lines.size(); ++i) {
-      const std::string_view key = KeyPartOf(lines[i]);
-      if (key.empty()) continue;
-      const uint32_t hash = KeyHash(key);
-      Slot& slot = slots_[SlotOf(lines, key, hash)];
-      // An occupied slot holds the same key on an earlier line: the first one stays.
-      if (slot.line < 0) slot = Slot{hash, static_cast<int32_t>(i), static_cast<uint32_t>(key.size())};
-    }
+}  // namespace
+
+// ---- The index of a file's keys ----
+
+void TLineKeyIndex::Build(const TextLines& lines) {
+  size_t capacity = 16;
+  while (capacity < lines.size() * 2) capacity *= 2;
+  slots_.assign(capacity, Slot{0, -1, 0});
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string_view key = KeyPartOf(lines[i]);
+    if (key.empty()) continue;
+    const uint32_t hash = KeyHash(key);
+    Slot& slot = slots_[SlotOf(lines, key, hash)];
+    // An occupied slot holds the same key on an earlier line: the first one stays.
+    if (slot.line < 0) slot = Slot{hash, static_cast<int32_t>(i), static_cast<uint32_t>(key.size())};
   }
+}
 
-  // The first line whose key part is the key; -1 when none.
-  int32_t Find(const TextLines& lines, std::string_view key) const {
-    if (key.empty() || slots_.empty()) return -1;
-    return slots_[SlotOf(lines, key, KeyHash(key))].line;
+int32_t TLineKeyIndex::Find(const TextLines& lines, std::string_view key) const {
+  if (key.empty() || slots_.empty()) return -1;
+  return slots_[SlotOf(lines, key, KeyHash(key))].line;
+}
+
+std::string_view TLineKeyIndex::SlotKey(const TextLines& lines, const Slot& slot) {
+  const std::string& line = lines[static_cast<size_t>(slot.line)];
+  size_t start = 0;
+  while (start < line.size() && IsTrimmed(line[start])) ++start;
+  return std::string_view(line).substr(start, slot.keyLength);
+}
+
+size_t TLineKeyIndex::SlotOf(const TextLines& lines, std::string_view key, uint32_t hash) const {
+  const size_t mask = slots_.size() - 1;
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    const Slot& slot = slots_[i];
+    if (slot.line < 0) return i;
+    if (slot.hash == hash && slot.keyLength == key.size() && SameKey(SlotKey(lines, slot), key)) return i;
   }
+}
 
-  void Clear() { slots_ = {}; }
-
- private:
-  struct Slot {
-    uint32_t hash;
-    int32_t line;        // -1 when free
-    uint32_t keyLength;  // the length of the line's key part
-  };
-
-  // The key part of the slot's line: it starts the line's text once the
-  // leading blanks are skipped (a key part is trimmed and not empty).
-  static std::string_view SlotKey(const TextLines& lines, const Slot& slot) {
-    const std::string& line = lines[static_cast<size_t>(slot.line)];
-    size_t start = 0;
-    while (start < line.size() && IsTrimmed(line[start])) ++start;
-    return std::string_view(line).substr(start, slot.keyLength);
-  }
-
-  // The slot of the key: the one holding it, or the free one where it belongs.
-  size_t SlotOf(const TextLines& lines, std::string_view key, uint32_t hash) const {
-    const size_t mask = slots_.size() - 1;
-    for (size_t i = hash & mask;; i = (i + 1) & mask) {
-      const Slot& slot = slots_[i];
-      if (slot.line < 0) return i;
-      if (slot.hash == hash && slot.keyLength == key.size() && SameKey(SlotKey(lines, slot), key)) return i;
-    }
-  }
-
-  std::vector<Slot> slots_;  // a power of two in size, at most half full
-};
+namespace {
 
 // The file read last, with the index of its keys, so that reading all keys of
 // a file costs time linear in its size.
@@ -132,7 +114,7 @@ struct ParserCache {
   // The file the name led to when it loaded: the same file may be named in
   // another spelling, since names are found without regard to case.
   std::string resolvedName;
-  KeyIndex keys;
+  TLineKeyIndex keys;
   // Strings of lines a longer file held before, with their buffers, for the
   // next load's lines.
   TextLines spareLines;

@@ -9,6 +9,36 @@ namespace tolk {
 
 using TextLines = std::vector<std::string>;
 
+// From each key to the first line that holds it, as the parser finds a key: the
+// trimmed text before a line's first "=", compared without regard to ASCII
+// case. An open-addressing table of line numbers, the keys being read from
+// the lines themselves, so that indexing a file of a million lines allocates
+// once. Lines may lose blanks at their ends after indexing, which leaves their
+// key parts as they were: each key part is found again after the line's
+// leading blanks, at the length kept in its slot. The lines are given to each
+// call; they must be the ones indexed.
+class TLineKeyIndex {
+ public:
+  void Build(const TextLines& lines);
+  // The first line whose key part is the key; -1 when none.
+  int32_t Find(const TextLines& lines, std::string_view key) const;
+  void Clear() { slots_ = {}; }
+
+ private:
+  struct Slot {
+    uint32_t hash;
+    int32_t line;        // -1 when free
+    uint32_t keyLength;  // the length of the line's key part
+  };
+  // The key part of the slot's line: it starts the line's text once the
+  // leading blanks are skipped (a key part is trimmed and not empty).
+  static std::string_view SlotKey(const TextLines& lines, const Slot& slot);
+  // The slot of the key: the one holding it, or the free one where it belongs.
+  size_t SlotOf(const TextLines& lines, std::string_view key, uint32_t hash) const;
+
+  std::vector<Slot> slots_;  // a power of two in size, at most half full
+};
+
 // The one reader and writer of the game's text data files. It has no
 // instances: every operation works on one program-wide cache holding the
 // lines of the file read last, and on the alias and parse-variable tables.

@@ -37,60 +37,10 @@ constexpr std::string_view NotFound = "@@@NOTFOUND@@@";
 // the file as loaded; its key index knows nothing of the rewritten lines.
 std::vector<std::string> PreparedLines;
 
-// The first prepared line of each key, as the parser finds a key: the
-// trimmed text before a line's first "=", compared without regard to ASCII
-// case. An open-addressing table of views of the lines' own key texts, so
-// that indexing the file's thousand lines copies no key; the prepared lines
-// are not changed while the table is in use, and emptying them empties it.
-class PreparedKeyIndex {
- public:
-  void Build(const std::vector<std::string>& lines) {
-    size_t capacity = 16;
-    while (capacity < lines.size() * 2) capacity *= 2;
-    slots_.assign(capacity, Slot{});
-    for (size_t i = 0; i < lines.size(); ++i) {
-      const std::string_view key = KeyPart(lines[i]);
-      if (key.empty()) continue;
-      const uint32_t hash = CaselessHash(key);
-      Slot& slot = slots_[SlotOf(key, hash)];
-      // An occupied slot holds the same key on an earlier line: the first one stays.
-      if (slot.line < 0) slot = Slot{key, hash, static_cast<int32_t>(i)};
-    }
-  }
-
-  void Clear() { slots_.clear(); }
-
-  // The index of the first line of the key, or -1.
-  int32_t Find(std::string_view key) const {
-    if (key.empty() || slots_.empty()) return -1;
-    return slots_[SlotOf(key, CaselessHash(key))].line;
-  }
-
-  // The key a line is found by; empty when it has no "=".
-  static std::string_view KeyPart(std::string_view line) {
-    const size_t eq = line.find('=');
-    return eq == std::string_view::npos ? std::string_view() : TrimmedView(line.substr(0, eq));
-  }
-
- private:
-  struct Slot {
-    std::string_view key;  // a view of the line's own key text
-    uint32_t hash = 0;
-    int32_t line = -1;  // -1 when free
-  };
-
-  // The slot of the key: the one holding it, or the free one where it belongs.
-  size_t SlotOf(std::string_view key, uint32_t hash) const {
-    const size_t mask = slots_.size() - 1;
-    for (size_t i = hash & mask;; i = (i + 1) & mask) {
-      const Slot& slot = slots_[i];
-      if (slot.line < 0 || (slot.hash == hash && SameText(slot.key, key))) return i;
-    }
-  }
-
-  std::vector<Slot> slots_;  // a power of two in size, at most half full
-};
-PreparedKeyIndex PreparedKeyLines;
+// The first prepared line of each key, as the parser finds a key; the
+// prepared lines are not changed while the index is in use, and emptying them
+// empties it.
+TLineKeyIndex PreparedKeyLines;
 
 // What the prepared lines were made from: while the parser holds the same
 // lines of the same file and the language is the same, making them again
@@ -191,7 +141,7 @@ void IndexPreparedLines() { PreparedKeyLines.Build(PreparedLines); }
 // registered as a parse variable; a key not found leaves the target as it was.
 void ReadLocalKey(const std::string& key, bool forced, std::string& target) {
   if (!forced && !target.empty()) return;
-  const int32_t found = PreparedKeyLines.Find(key);
+  const int32_t found = PreparedKeyLines.Find(PreparedLines, key);
   if (found < 0) return;
   std::string value = TFileParser::ReadValueFromLine(key, PreparedLines[static_cast<size_t>(found)], NotFound);
   if (value == NotFound) return;
