@@ -278,15 +278,19 @@ class TSubUnit {
   // times a day. The model is looked up once for the rank and both kinds of command.
   bool IsLeader() const {
     const TModel* model = GetModel();
-    return model && model->LeaderRank + RankMod > 0 && (model->LandLeader || model->NavalLeader);
+    return model && LeadsAs(*model);
+  }
+  // Whether the element leads as an element of this model: its rank with its modifier above 0, and some kind of
+  // command. For callers that found the model already.
+  bool LeadsAs(const TModel& model) const {
+    return model.LeaderRank + RankMod > 0 && (model.LandLeader || model.NavalLeader);
   }
   bool CanLeadKind(int32_t stackKind) const;
   bool IsMultiHitLeader() const;
   // A leader of a one-hit model.
   bool IsPureLeader() const {
     const TModel* model = GetModel();
-    return model && model->Hits == 1 && model->LeaderRank + RankMod > 0 &&
-           (model->LandLeader || model->NavalLeader);
+    return model && model->Hits == 1 && LeadsAs(*model);
   }
   bool IsHQLeader() const;
   bool IsAttachedHQLeader() const;

@@ -53,8 +53,7 @@ double TSubUnit::GetPower(int32_t* cohesionPct, TPowerScope* scope) const {
   // Whether it leads is read of the model found, unless finding it wrote a line, which asking again writes again.
   // So is a pure leader, a leader of a one-hit model, for the cohesion percentage.
   const bool modelQuiet = LogLinesAdded == modelLines;
-  const bool leader =
-      modelQuiet ? model->LeaderRank + RankMod > 0 && (model->LandLeader || model->NavalLeader) : IsLeader();
+  const bool leader = modelQuiet ? LeadsAs(*model) : IsLeader();
   if (leader && Hits == 1) return 0.0;
   // The model and the faction are found once for all the values below, which would each find them again.
   THomeFacts home;
