@@ -362,12 +362,6 @@ void HandOut(TSupplyBook& book, const std::vector<TGroup*>& stacks, Lasts lasts,
   }
 }
 
-// Whether the region holds a stock of any kind, as TRegion::HasAnyStock answers once the faction may read it: most
-// regions hold none, and asking this first spares them the test of the faction's access, which only reads.
-bool HoldsAnyStock(const TRegionCmn& common) {
-  return common.SupplyStock >= 1 || common.AmmoStock >= 1 || common.PowerStock >= 1;
-}
-
 // Whole free storage of each kind from the region's stock; true when something moved.
 bool ServeFromStock(TSupplyBook& book, TUnit& unit, TRegionCmn& source, TRegionCmn* receiver, bool ammunition) {
   const TUnitSupplyFigures& figures = book.FiguresOf(unit);
@@ -583,7 +577,7 @@ bool THost::CheckAdvResupplyUnits() {
         for (int32_t r = 0; r < faction->Regions->Count(); ++r) {
           TRegion* record = faction->Regions->Get(r);
           TRegionCmn* common = record ? record->GetCommon() : nullptr;
-          if (!common || !HoldsAnyStock(*common) || !record->HasAnyStock(true)) continue;
+          if (!common || !record->HasAnyStock(true)) continue;
           HandOut(book, record->Groups, [&] { return record->HasAnyStock(true); }, [&](TUnit& unit) {
             const bool gave = ServeFromStock(book, unit, *common, nullptr, true);
             tester.Test(*faction, unit);
@@ -598,7 +592,7 @@ bool THost::CheckAdvResupplyUnits() {
         for (int32_t r = 0; r < faction->Regions->Count(); ++r) {
           TRegion* record = faction->Regions->Get(r);
           TRegionCmn* common = record ? record->GetCommon() : nullptr;
-          if (!common || !HoldsAnyStock(*common) || !record->HasAnyStock(true)) continue;
+          if (!common || !record->HasAnyStock(true)) continue;
           record->UpdateNeighbors(false);
           record->SortListLinks(NeighbourSortMoveType);
           const std::vector<TRegion*> neighbours = record->Neighbors;

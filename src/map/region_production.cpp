@@ -342,8 +342,10 @@ bool MayReadStocks(const TRegion& record, bool checkAccess) {
 
 bool TRegion::HasAnyStock(bool checkAccess) const {
   const TRegionCmn* common = GetCommon();
-  if (!common || !MayReadStocks(*this, checkAccess)) return false;
-  return common->SupplyStock >= 1 || common->AmmoStock >= 1 || common->PowerStock >= 1;
+  // The stocks first: most regions hold none, and the test of access, which
+  // only reads, is then not made.
+  if (!common || !(common->SupplyStock >= 1 || common->AmmoStock >= 1 || common->PowerStock >= 1)) return false;
+  return MayReadStocks(*this, checkAccess);
 }
 
 bool TRegion::HasSupplyStock(bool checkAccess) const {
