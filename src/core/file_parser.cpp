@@ -65,6 +65,29 @@ bool SameKey(std::string_view a, std::string_view b) {
 
 uint32_t KeyHash(std::string_view key) { return CaselessHash(key); }
 
+using KeySlot = TLineKeyIndex::Slot;
+
+// The key part of the slot's line: it starts the line's text once the
+// leading blanks are skipped (a key part is trimmed and not empty).
+inline std::string_view SlotKey(const TextLines& lines, const KeySlot& slot) {
+  const std::string& line = lines[static_cast<size_t>(slot.line)];
+  size_t start = 0;
+  while (start < line.size() && IsTrimmed(line[start])) ++start;
+  return std::string_view(line).substr(start, slot.keyLength);
+}
+
+// The slot of the key: the one holding it, or the free one where it belongs.
+// Apart from the index, so that its two callers below take it inline.
+inline size_t SlotOf(const std::vector<KeySlot>& slots, const TextLines& lines, std::string_view key,
+                     uint32_t hash) {
+  const size_t mask = slots.size() - 1;
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    const KeySlot& slot = slots[i];
+    if (slot.line < 0) return i;
+    if (slot.hash == hash && slot.keyLength == key.size() && SameKey(SlotKey(lines, slot), key)) return i;
+  }
+}
+
 }  // namespace
 
 // ---- The index of a file's keys ----
@@ -77,7 +100,7 @@ void TLineKeyIndex::Build(const TextLines& lines) {
     const std::string_view key = KeyPartOf(lines[i]);
     if (key.empty()) continue;
     const uint32_t hash = KeyHash(key);
-    Slot& slot = slots_[SlotOf(lines, key, hash)];
+    Slot& slot = slots_[SlotOf(slots_, lines, key, hash)];
     // An occupied slot holds the same key on an earlier line: the first one stays.
     if (slot.line < 0) slot = Slot{hash, static_cast<int32_t>(i), static_cast<uint32_t>(key.size())};
   }
@@ -85,23 +108,7 @@ void TLineKeyIndex::Build(const TextLines& lines) {
 
 int32_t TLineKeyIndex::Find(const TextLines& lines, std::string_view key) const {
   if (key.empty() || slots_.empty()) return -1;
-  return slots_[SlotOf(lines, key, KeyHash(key))].line;
-}
-
-std::string_view TLineKeyIndex::SlotKey(const TextLines& lines, const Slot& slot) {
-  const std::string& line = lines[static_cast<size_t>(slot.line)];
-  size_t start = 0;
-  while (start < line.size() && IsTrimmed(line[start])) ++start;
-  return std::string_view(line).substr(start, slot.keyLength);
-}
-
-size_t TLineKeyIndex::SlotOf(const TextLines& lines, std::string_view key, uint32_t hash) const {
-  const size_t mask = slots_.size() - 1;
-  for (size_t i = hash & mask;; i = (i + 1) & mask) {
-    const Slot& slot = slots_[i];
-    if (slot.line < 0) return i;
-    if (slot.hash == hash && slot.keyLength == key.size() && SameKey(SlotKey(lines, slot), key)) return i;
-  }
+  return slots_[SlotOf(slots_, lines, key, KeyHash(key))].line;
 }
 
 namespace {

@@ -24,18 +24,15 @@ class TLineKeyIndex {
   int32_t Find(const TextLines& lines, std::string_view key) const;
   void Clear() { slots_ = {}; }
 
- private:
+  // A cell of the table (its search, made inline where the parser reads
+  // keys, is the parser's own).
   struct Slot {
     uint32_t hash;
     int32_t line;        // -1 when free
     uint32_t keyLength;  // the length of the line's key part
   };
-  // The key part of the slot's line: it starts the line's text once the
-  // leading blanks are skipped (a key part is trimmed and not empty).
-  static std::string_view SlotKey(const TextLines& lines, const Slot& slot);
-  // The slot of the key: the one holding it, or the free one where it belongs.
-  size_t SlotOf(const TextLines& lines, std::string_view key, uint32_t hash) const;
 
+ private:
   std::vector<Slot> slots_;  // a power of two in size, at most half full
 };
 
