@@ -157,6 +157,11 @@ int64_t ProcessWorkingSet() {
   return residentPages * pageSize;
 }
 
+namespace {
+// Where the heap began: its end at the program's start.
+const uintptr_t HeapStart = reinterpret_cast<uintptr_t>(sbrk(0));
+}  // namespace
+
 void ReturnFreeMemory() {
   // The small blocks of freed objects stay in the allocator's heap, where a
   // later large block (a file's text) cannot reuse them; trimming hands the
@@ -167,7 +172,14 @@ void ReturnFreeMemory() {
   // well under a megabyte: below a few megabytes free, what would come back
   // cannot matter to the size of the process, and nothing is handed back.
   constexpr size_t MinFreeBytesWorthReturning = size_t{4} << 20;
-  if (mallinfo2().fordblks < MinFreeBytesWorthReturning) return;
+  // Counting the free bytes walks every free block of the heap: a few
+  // milliseconds, mostly cache misses, on the heap of a large game, which
+  // holds far more than that free once a phase's objects are gone. A heap
+  // grown that large is trimmed without counting.
+  constexpr uintptr_t HeapTrimmedWithoutCounting = uintptr_t{64} << 20;
+  const auto heapEnd = reinterpret_cast<uintptr_t>(sbrk(0));
+  const bool large = heapEnd > HeapStart && heapEnd - HeapStart >= HeapTrimmedWithoutCounting;
+  if (!large && mallinfo2().fordblks < MinFreeBytesWorthReturning) return;
   malloc_trim(0);
 }
 
