@@ -155,8 +155,7 @@ void TReplayItem::TakeShot(int32_t day, TFaction& faction, TRegionCmns& regions)
     for (i = 0; i < regions.Count(); ++i) {
       TRegionCmn* common = regions.Get(i);
       if (!common) continue;
-      Regions.Items.push_back(std::make_unique<TRpRegion>());
-      TRpRegion& rp = *Regions.Items.back();
+      TRpRegion& rp = Regions.Items.emplace_back();
       rp.RegionUID = i;
       const TFaction* owner = regions.GetOwner(i);
       rp.OwnerDefUID = owner ? owner->DefUID : -1;
