@@ -1,4 +1,5 @@
 // The replay recorder: a faction's snapshot of a day, and the replays the turn processor records, one per faction played by a person.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <exception>
@@ -102,6 +103,18 @@ std::string ReplayStackBitmap(const TGroup& group) {
   return def ? def->GetStackBitmap() : std::string();
 }
 
+// The stack's combat and support units together, as CountCombatUnits and CountSupportUnits weighted would sum them:
+// every unit with hits that is more than a leader, by its command cost. Which of the two a unit is leaves the sum as
+// it is, and asking it walks the unit's elements, twice over when each count asks it.
+int32_t ReplayTroopWeight(const TGroup& group) {
+  int32_t total = 0;
+  for (int32_t i = 0; i < group.Count(); ++i) {
+    const TUnit& unit = *group.GetUnit(i);
+    if (!unit.IsLeaderOnly() && unit.GetHits(false) > 0) total += std::max(1, unit.GetCommandCost());
+  }
+  return total;
+}
+
 std::unique_ptr<TRpGroup> ReplayStack(TGroup& group, int32_t regionUID) {
   auto rp = std::make_unique<TRpGroup>();
   rp->GroupUID = group.UID;
@@ -135,7 +148,7 @@ std::unique_ptr<TRpGroup> ReplayStack(TGroup& group, int32_t regionUID) {
   rp->Class4Count = group.CountUnitsOfClasses(class4, false);
   rp->HQStatus = group.IsAttachedToHQ() ? 1 : group.IsHQStack() ? 2 : 0;
   rp->SideText = std::to_string(owner ? owner->Side : 0);
-  const double size = (group.CountCombatUnits(true) + group.CountSupportUnits(true)) / 5.0;
+  const double size = ReplayTroopWeight(group) / 5.0;
   rp->SizeText = std::to_string(static_cast<int64_t>(std::nearbyint(size)));
   rp->StrengthText = std::to_string(rp->StrengthPct);
   return rp;

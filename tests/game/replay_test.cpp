@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -449,6 +450,39 @@ TEST_F(ReplayTest, AHiddenRegionKeepsOwnerAndStructuresButNoStacks) {
   EXPECT_EQ(back.Regions.Get(hidden)->Structures->Count(), rp.Structures->Count());
   ASSERT_NE(back.BattleSummaries.FindByRegion(seen), nullptr);
   EXPECT_EQ(back.BattleSummaries.FindByRegion(hidden), nullptr);
+}
+
+// A recorded stack's size is its combat and support units together, each by its command cost, in fifths rounded:
+// every stack every nation sees in a day's shot has the size the two counts of its own stack give.
+TEST_F(ReplayTest, AShotsStackSizeCountsCombatAndSupportUnitsByCommandCost) {
+  ASSERT_TRUE(loaded_);
+  StartReplayRecording(game_, 0);
+  TakeReplayDayShots(game_, 1);
+  const auto fifths = [](int32_t count) { return std::to_string(static_cast<int64_t>(std::nearbyint(count / 5.0))); };
+  int32_t checked = 0, withSupport = 0, weighted = 0;
+  for (TFaction* faction : {ard_, vol_}) {
+    ASSERT_NE(RecordedOf(faction), nullptr);
+    const TReplayItem& item = *RecordedOf(faction)->Get(0);
+    for (int32_t i = 0; i < item.Groups.Count(); ++i) {
+      const TRpGroup& rp = *item.Groups.Get(i);
+      const TRegionCmn* common = game_.RegionCmns->Get(rp.RegionUID);
+      ASSERT_NE(common, nullptr);
+      const TGroup* stack = nullptr;
+      for (int32_t k = 0; k < common->Groups->Count(); ++k)
+        if (common->Groups->Get(k)->UID == rp.GroupUID) stack = common->Groups->Get(k);
+      ASSERT_NE(stack, nullptr) << rp.GroupUID;
+      const int32_t combat = stack->CountCombatUnits(true);
+      const int32_t support = stack->CountSupportUnits(true);
+      EXPECT_EQ(rp.SizeText, fifths(combat + support)) << rp.GroupUID;
+      ++checked;
+      if (fifths(combat + support) != fifths(combat)) ++withSupport;
+      if (fifths(combat + support) != fifths(stack->CountCombatUnits(false) + stack->CountSupportUnits(false)))
+        ++weighted;
+    }
+  }
+  EXPECT_GT(checked, 0);
+  EXPECT_GT(withSupport, 0) << "some stack's support units change its size";
+  EXPECT_GT(weighted, 0) << "some stack's command costs change its size";
 }
 
 // A pass that asks whether a faction sees many stacks keeps the regions' records and standings in one memo: every
