@@ -1,10 +1,12 @@
 // The replay recorder: a faction's snapshot of a day, and the replays the turn processor records, one per faction played by a person.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <exception>
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "core/file_parser.h"
 #include "core/file_utils.h"
@@ -88,7 +90,30 @@ std::string ReplayShownName(const TStructures& copy, TFaction& faction, const TR
   return common.Name;
 }
 
-std::string ReplayStackBitmap(const TGroup& group) {
+// The stack bitmap of each unit definition met in one shot, made once for the shot: it reads only the definition and
+// its models, which taking a shot does not change. One whose making wrote a log line is not kept, so that asked again
+// it writes the line again.
+class TShotBitmaps {
+ public:
+  void Assign(const TUnitDef& def, std::string& out) {
+    const bool keepable = UnitDefs && def.UID >= 0 && def.UID < UnitDefs->Count();
+    const auto slot = static_cast<size_t>(def.UID);
+    if (keepable && slot < kept_.size() && kept_[slot].first == &def) {
+      out = kept_[slot].second;
+      return;
+    }
+    const uint64_t lines = LogLinesAdded;
+    out = def.GetStackBitmap();
+    if (!keepable || LogLinesAdded != lines) return;
+    if (slot >= kept_.size()) kept_.resize(static_cast<size_t>(UnitDefs->Count()));
+    kept_[slot] = {&def, out};
+  }
+
+ private:
+  std::vector<std::pair<const TUnitDef*, std::string>> kept_;  // index = definition UID; no definition: none kept
+};
+
+void ReplayStackBitmap(const TGroup& group, TShotBitmaps& bitmaps, std::string& out) {
   const TUnit* first = group.Count() > 0 ? group.GetUnit(0) : nullptr;
   const TUnit* leader = group.GetLeaderUnit();
   const TUnitDef* def = nullptr;
@@ -99,10 +124,22 @@ std::string ReplayStackBitmap(const TGroup& group) {
   } else if (UnitDefs) {
     def = UnitDefs->Get(group.GetMostNumerousUnitDef(group.GetKind()));
   }
-  return def ? def->GetStackBitmap() : std::string();
+  if (def) bitmaps.Assign(*def, out);
 }
 
-std::unique_ptr<TRpGroup> ReplayStack(TGroup& group, int32_t regionUID) {
+// The stack's combat and support units together, as CountCombatUnits and CountSupportUnits weighted would sum them:
+// every unit with hits that is more than a leader, by its command cost. Which of the two a unit is leaves the sum as
+// it is, and asking it walks the unit's elements, twice over when each count asks it.
+int32_t ReplayTroopWeight(const TGroup& group) {
+  int32_t total = 0;
+  for (int32_t i = 0; i < group.Count(); ++i) {
+    const TUnit& unit = *group.GetUnit(i);
+    if (!unit.IsLeaderOnly() && unit.GetHits(false) > 0) total += std::max(1, unit.GetCommandCost());
+  }
+  return total;
+}
+
+std::unique_ptr<TRpGroup> ReplayStack(TGroup& group, int32_t regionUID, TShotBitmaps& bitmaps) {
   auto rp = std::make_unique<TRpGroup>();
   rp->GroupUID = group.UID;
   rp->Name = group.GetName();
@@ -116,7 +153,7 @@ std::unique_ptr<TRpGroup> ReplayStack(TGroup& group, int32_t regionUID) {
     group.Heading = heading;
   }
   rp->RegionUID = regionUID;
-  rp->Bitmap = ReplayStackBitmap(group);
+  ReplayStackBitmap(group, bitmaps, rp->Bitmap);
   rp->PileCount = group.PileCount;
   rp->Kind = group.GetKind();
   const TFaction* owner = group.GetFaction();
@@ -135,7 +172,7 @@ std::unique_ptr<TRpGroup> ReplayStack(TGroup& group, int32_t regionUID) {
   rp->Class4Count = group.CountUnitsOfClasses(class4, false);
   rp->HQStatus = group.IsAttachedToHQ() ? 1 : group.IsHQStack() ? 2 : 0;
   rp->SideText = std::to_string(owner ? owner->Side : 0);
-  const double size = (group.CountCombatUnits(true) + group.CountSupportUnits(true)) / 5.0;
+  const double size = ReplayTroopWeight(group) / 5.0;
   rp->SizeText = std::to_string(static_cast<int64_t>(std::nearbyint(size)));
   rp->StrengthText = std::to_string(rp->StrengthPct);
   return rp;
@@ -152,11 +189,11 @@ void TReplayItem::TakeShot(int32_t day, TFaction& faction, TRegionCmns& regions)
     // Taking the shot reads the game and changes none of it: each region's record and standing, asked again for
     // every neighbour, is found once.
     TDetectionMemo detection;
+    TShotBitmaps bitmaps;
     for (i = 0; i < regions.Count(); ++i) {
       TRegionCmn* common = regions.Get(i);
       if (!common) continue;
-      Regions.Items.push_back(std::make_unique<TRpRegion>());
-      TRpRegion& rp = *Regions.Items.back();
+      TRpRegion& rp = Regions.Items.emplace_back();
       rp.RegionUID = i;
       const TFaction* owner = regions.GetOwner(i);
       rp.OwnerDefUID = owner ? owner->DefUID : -1;
@@ -190,7 +227,8 @@ void TReplayItem::TakeShot(int32_t day, TFaction& faction, TRegionCmns& regions)
       if (common->Groups) {
         for (int32_t k = 0; k < common->Groups->Count(); ++k) {
           TGroup* group = common->Groups->Get(k);
-          if (group && group->IsSeenBy(&faction, rp.RegionWeather, &detection)) Groups.Items.push_back(ReplayStack(*group, i));
+          if (group && group->IsSeenBy(&faction, rp.RegionWeather, &detection))
+            Groups.Items.push_back(ReplayStack(*group, i, bitmaps));
         }
       }
       for (const TBattleItem& battle : common->Battles) BattleSummaries.BattleTexts.push_back(battle.Summary);

@@ -2,15 +2,19 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "core/dates.h"
+#include "core/keyed_lists.h"
 #include "core/file_utils.h"
 #include "core/log.h"
 #include "core/uids.h"
@@ -20,6 +24,8 @@
 #include "factions/stack_links.h"
 #include "forces/detection_links.h"
 #include "forces/group.h"
+#include "forces/unit.h"
+#include "forces/unit_defs.h"
 #include "game/game_fixture.h"
 #include "game/game_sim.h"
 #include "game/replay.h"
@@ -449,6 +455,103 @@ TEST_F(ReplayTest, AHiddenRegionKeepsOwnerAndStructuresButNoStacks) {
   EXPECT_EQ(back.Regions.Get(hidden)->Structures->Count(), rp.Structures->Count());
   ASSERT_NE(back.BattleSummaries.FindByRegion(seen), nullptr);
   EXPECT_EQ(back.BattleSummaries.FindByRegion(hidden), nullptr);
+}
+
+// A recorded stack's size is its combat and support units together, each by its command cost, in fifths rounded:
+// every stack every nation sees in a day's shot has the size the two counts of its own stack give.
+TEST_F(ReplayTest, AShotsStackSizeCountsCombatAndSupportUnitsByCommandCost) {
+  ASSERT_TRUE(loaded_);
+  StartReplayRecording(game_, 0);
+  TakeReplayDayShots(game_, 1);
+  const auto fifths = [](int32_t count) { return std::to_string(static_cast<int64_t>(std::nearbyint(count / 5.0))); };
+  int32_t checked = 0, withSupport = 0, weighted = 0;
+  for (TFaction* faction : {ard_, vol_}) {
+    ASSERT_NE(RecordedOf(faction), nullptr);
+    const TReplayItem& item = *RecordedOf(faction)->Get(0);
+    for (int32_t i = 0; i < item.Groups.Count(); ++i) {
+      const TRpGroup& rp = *item.Groups.Get(i);
+      const TRegionCmn* common = game_.RegionCmns->Get(rp.RegionUID);
+      ASSERT_NE(common, nullptr);
+      const TGroup* stack = nullptr;
+      for (int32_t k = 0; k < common->Groups->Count(); ++k)
+        if (common->Groups->Get(k)->UID == rp.GroupUID) stack = common->Groups->Get(k);
+      ASSERT_NE(stack, nullptr) << rp.GroupUID;
+      const int32_t combat = stack->CountCombatUnits(true);
+      const int32_t support = stack->CountSupportUnits(true);
+      EXPECT_EQ(rp.SizeText, fifths(combat + support)) << rp.GroupUID;
+      ++checked;
+      if (fifths(combat + support) != fifths(combat)) ++withSupport;
+      if (fifths(combat + support) != fifths(stack->CountCombatUnits(false) + stack->CountSupportUnits(false)))
+        ++weighted;
+    }
+  }
+  EXPECT_GT(checked, 0);
+  EXPECT_GT(withSupport, 0) << "some stack's support units change its size";
+  EXPECT_GT(weighted, 0) << "some stack's command costs change its size";
+}
+
+// A recorded stack shows the stack bitmap of its unit definition: of its first unit's when that unit is a formed
+// command under a leader, of its leader's when leaders go on top of land stacks, else of its most numerous one.
+// Every stack of a day's shot shows its own, however many stacks of the shot share a definition; and a definition
+// whose bitmap writes a log line writes it for each stack that shows it.
+TEST_F(ReplayTest, AShotsStacksShowTheBitmapsOfTheirOwnUnitDefinitions) {
+  ASSERT_TRUE(loaded_);
+  const auto definitionOf = [](const TGroup& stack) -> TUnitDef* {
+    const TUnit* first = stack.Count() > 0 ? stack.GetUnit(0) : nullptr;
+    const TUnit* leader = stack.GetLeaderUnit();
+    if (first && first->GetCombiCount() > 0 && leader) return first->GetUnitDef();
+    if (LeaderOnTop && stack.GetKind() == LandKind && leader) return leader->GetUnitDef();
+    return UnitDefs->Get(stack.GetMostNumerousUnitDef(stack.GetKind()));
+  };
+  const auto stackOf = [&](const TRpGroup& rp) -> TGroup* {
+    const TRegionCmn* common = game_.RegionCmns->Get(rp.RegionUID);
+    for (int32_t k = 0; common && k < common->Groups->Count(); ++k)
+      if (common->Groups->Get(k)->UID == rp.GroupUID) return common->Groups->Get(k);
+    return nullptr;
+  };
+  TReplay replay(game_.Weather.get());
+  TReplayItem item(&replay);
+  item.TakeShot(1, *ard_, *game_.RegionCmns);
+  std::map<TUnitDef*, int32_t> shown;
+  std::set<std::string> bitmaps;
+  for (int32_t i = 0; i < item.Groups.Count(); ++i) {
+    const TRpGroup& rp = *item.Groups.Get(i);
+    const TGroup* stack = stackOf(rp);
+    ASSERT_NE(stack, nullptr) << rp.GroupUID;
+    TUnitDef* def = definitionOf(*stack);
+    ASSERT_NE(def, nullptr) << rp.GroupUID;
+    EXPECT_EQ(rp.Bitmap, def->GetStackBitmap()) << rp.GroupUID;
+    ++shown[def];
+    bitmaps.insert(rp.Bitmap);
+  }
+  EXPECT_GT(bitmaps.size(), 1u) << "the stacks ARD sees show several bitmaps";
+  TUnitDef* shared = nullptr;
+  for (const auto& [def, count] : shown)
+    if (count > 1) shared = def;
+  ASSERT_NE(shared, nullptr) << "several stacks ARD sees show one definition";
+
+  // Without models, the definition's bitmap reports them missing each time it is made.
+  const TDoubleList models = shared->ModelTypes;
+  shared->ModelTypes.Clear();
+  const std::initializer_list<std::string_view> missing = {"TUnitDef.GetFirstModel", "has no models registered"};
+  const int before = CountLogLinesWith(missing);
+  const std::string alone = shared->GetStackBitmap();
+  const int perBitmap = CountLogLinesWith(missing) - before;
+  ASSERT_GT(perBitmap, 0);
+  TReplayItem again(&replay);
+  again.TakeShot(1, *ard_, *game_.RegionCmns);
+  const int written = CountLogLinesWith(missing) - before - perBitmap;
+  shared->ModelTypes = models;
+  int32_t showing = 0;
+  for (int32_t i = 0; i < again.Groups.Count(); ++i) {
+    const TRpGroup& rp = *again.Groups.Get(i);
+    if (const TGroup* stack = stackOf(rp); stack && definitionOf(*stack) == shared) {
+      EXPECT_EQ(rp.Bitmap, alone) << rp.GroupUID;
+      ++showing;
+    }
+  }
+  EXPECT_EQ(showing, shown[shared]);
+  EXPECT_GE(written, showing * perBitmap) << "each stack that shows the definition made its bitmap";
 }
 
 // A pass that asks whether a faction sees many stacks keeps the regions' records and standings in one memo: every
