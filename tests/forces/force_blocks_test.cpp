@@ -127,6 +127,32 @@ TEST_F(ForceBlocksTest, EmptyUnitWritesThirtySixLines) {
   EXPECT_EQ(lines[35], "{/Unit}");
 }
 
+// A unit read keeps nothing of its block's power tag: written again, it
+// gives the tag of its own power, whatever tag it was read with, and the
+// text after the tag is read as it was written.
+TEST_F(ForceBlocksTest, AUnitReadWritesTheTagOfItsOwnPower) {
+  auto stack = MakeFullStack();
+  TUnit* brigade = stack->GetUnit(0);
+  brigade->ReservedText12 = "after the tag";
+  TextLines written;
+  ASSERT_TRUE(brigade->Serialize(written));
+  // The power tag: the eleventh text after the 22 numbers.
+  constexpr size_t TagLine = 1 + 22 + 10;
+  ASSERT_EQ(written[TagLine], "#CbtPower#" + std::to_string(brigade->GetPower()) + "#CbtPower#");
+  written[TagLine] = "#CbtPower#999999#CbtPower#";
+  TForceIndex::Reset();  // the copy holds the same UIDs
+  auto back = TUnit::CreateFromBlock(written);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->ReservedText12, "after the tag");
+  const int32_t power = back->GetPower();
+  ASSERT_NE(power, 999999);
+  TextLines again;
+  ASSERT_TRUE(back->Serialize(again));
+  ASSERT_EQ(again.size(), written.size());
+  EXPECT_EQ(again[TagLine], "#CbtPower#" + std::to_string(power) + "#CbtPower#");
+  EXPECT_EQ(back->PowerTag, again[TagLine]);
+}
+
 TEST_F(ForceBlocksTest, GroupRoundTrip) {
   auto stack = MakeFullStack();
   for (const std::string& text : AwkwardTexts) {
