@@ -487,6 +487,37 @@ TEST_F(ForceBlocksTest, OldAndShortUnitBlocks) {
   EXPECT_EQ(unit->Count(), 1);
 }
 
+// A unit read from a block stands as the run-time set-up leaves a unit: the
+// numbers a short block lacks (the turns locked, the redeployment, the
+// garrisoned structure) take their set-up values, and its battle target,
+// class and caches are not known, as they are for a unit set up anew.
+TEST_F(ForceBlocksTest, AUnitReadStandsAsSetUp) {
+  TUnit setUp;
+  setUp.LockTurns = 4;
+  setUp.RedeployFrom = 7;
+  setUp.GarrisonStrucUID = 9;
+  setUp.BattleTarget = 0;
+  setUp.EffectiveTypeCache = 3;
+  setUp.PowerCache = 12;
+  setUp.InitRuntime();
+  const TextLines guard = SubUnitLines({"1000321", "1"}, "Guard");
+  // Twelve integer lines: the turns locked and every number after them are missing.
+  auto read = TUnit::CreateFromBlock(UnitLines(UnitNumbers(1000320, BrigadeDef, FactionA, 12), {"Name"}, {guard}));
+  ASSERT_NE(read, nullptr);
+  ASSERT_EQ(read->Count(), 1);
+  EXPECT_EQ(read->LockTurns, setUp.LockTurns);
+  EXPECT_EQ(read->RedeployFrom, setUp.RedeployFrom);
+  EXPECT_EQ(read->GarrisonStrucUID, setUp.GarrisonStrucUID);
+  EXPECT_EQ(read->BattleTarget, setUp.BattleTarget);
+  EXPECT_EQ(read->EffectiveTypeCache, setUp.EffectiveTypeCache);
+  EXPECT_EQ(read->GraphicsFactionDef, setUp.GraphicsFactionDef);
+  EXPECT_EQ(read->AbilityKinds, setUp.AbilityKinds);
+  EXPECT_TRUE(read->MoveCostCache.empty());
+  for (const auto cache : {&TUnit::StrengthPctCache, &TUnit::PowerCache, &TUnit::AvgCohCache, &TUnit::AvgMaxCohCache,
+                           &TUnit::SupplyPctCache, &TUnit::AvgExpLevelCache, &TUnit::NominalSizeCache})
+    EXPECT_EQ((*read).*cache, setUp.*cache);
+}
+
 TEST_F(ForceBlocksTest, SubUnitsOfUnknownModelsInAUnit) {
   // 9999 after an infantry element takes infantry; first, or after a
   // leader, model 0.
