@@ -440,6 +440,44 @@ TEST_F(ForceBlocksTest, RefusedSubUnitBlocks) {
   EXPECT_EQ(s.Name, "Read");
 }
 
+// An element read from a block stands as its set-up leaves an element: a
+// short block that lacks its air missions gives those of model 0, the model
+// an element has before its own is read, and its level, abilities and
+// modifiers are those of an element set up anew.
+TEST_F(ForceBlocksTest, AnElementReadStandsAsSetUp) {
+  Models->Get(0)->AirMissionNb = 3;
+  Models->Get(Infantry)->AirMissionNb = 5;
+  TSubUnit setUp;
+  setUp.ExpLevel = 2;
+  setUp.AirMissions = 8;
+  setUp.KindValueList.Add(4);
+  setUp.Init();
+  ASSERT_EQ(setUp.AirMissions, 3);
+  // Twenty numbers: the air missions, the 23rd, are missing.
+  TextLines lines = {"{SubUnit}"};
+  for (int i = 1; i <= 20; ++i) lines.push_back(std::to_string(i == 1 ? 1000110 : i == 2 ? Infantry : 0));
+  lines.push_back("Old Guard");
+  lines.push_back("{/SubUnit}");
+  auto read = TSubUnit::Create(FactionA, -1, lines);
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->ModelUID, Infantry);
+  EXPECT_EQ(read->AirMissions, setUp.AirMissions);
+  EXPECT_EQ(read->ExpLevel, setUp.ExpLevel);
+  EXPECT_EQ(read->StrategicMod, setUp.StrategicMod);
+  EXPECT_EQ(read->OffensiveMod, setUp.OffensiveMod);
+  EXPECT_EQ(read->DefensiveMod, setUp.DefensiveMod);
+  EXPECT_EQ(read->KindValueList.Count(), 0);
+  EXPECT_EQ(read->Abilities.size(), Models->Get(Infantry)->Abilities.size());
+  // A whole block gives its own air missions.
+  TextLines whole;
+  read->Serialize(whole);
+  whole[23] = "6";
+  TForceIndex::Reset();  // the copy holds the same UID
+  auto again = TSubUnit::Create(FactionA, -1, whole);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->AirMissions, 6);
+}
+
 // A unit block built line by line: the tag, the integer lines, the text
 // lines and the sub-unit blocks.
 TextLines UnitLines(const std::vector<std::string>& numbers, const std::vector<std::string>& texts,
