@@ -149,7 +149,7 @@ bool TGroup::Serialize(TBlockWriter& writer, TBlockCopies* copies, const TUnitPo
 bool TGroup::UnSerialize(const BlockLines& lines) {
   try {
     Loading = 1;
-    if (!CheckBlockFrame(lines, GroupTag, TBlockOwner{"TGroup.UnSerialize", GroupBlocksGroupLabel, UID, GetName()})) return false;
+    if (!CheckBlockFrame(lines, GroupTag, TBlockOwner{"TGroup.UnSerialize", GroupBlocksGroupLabel, UID, ShownName()})) return false;
     // Read into a scratch copy first, so that a refused block changes nothing.
     std::array<int32_t, GroupSavedIntCount> f = {
         UID,          LinkGroupUID,      StartGameSpace, StartSubSpace,       Capacity,           FactionUID,

@@ -117,9 +117,13 @@ std::unique_ptr<TSubUnit> TSubUnit::Create(TUnit* unit, const TSubUnitStruc& rec
 
 std::unique_ptr<TSubUnit> TSubUnit::Create(int32_t factionUID, int32_t unitUID, const BlockLines& lines) {
   auto subUnit = std::make_unique<TSubUnit>();
-  // Just made, its terrain costs are all not computed: one sub-unit is made
-  // this way for every element of every stack read.
-  subUnit->InitBesidesTerrainCosts();
+  // Just made, it stands as its set-up leaves an element (see TSubUnit()),
+  // its terrain costs all not computed, but for the air missions, which the
+  // set-up takes from its model, model 0 until its own is read: a short block
+  // that lacks them keeps those. One sub-unit is made this way for every
+  // element of every stack read, and the rest of the set-up would change
+  // nothing of it.
+  if (const TModel* model = subUnit->GetModel()) subUnit->AirMissions = model->AirMissionNb;
   // A block that could not be read gives no sub-unit at all, rather than an
   // element of UID 0 and model 0 that its unit would keep.
   if (!subUnit->UnSerialize(factionUID, unitUID, lines)) return nullptr;

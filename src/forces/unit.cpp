@@ -124,9 +124,11 @@ std::unique_ptr<TUnit> TUnit::Create(const TUnitStruc& record) {
 }
 
 std::unique_ptr<TUnit> TUnit::CreateFromBlock(const BlockLines& lines) {
+  // Just made, it stands as the run-time set-up leaves a unit (see TUnit()),
+  // its terrain abilities all not computed: the numbers a short block lacks
+  // keep those values. One unit is made this way for every unit of every
+  // stack read, and setting them all again would change none.
   auto unit = std::make_unique<TUnit>();
-  // Just made, its terrain abilities are all not computed.
-  unit->InitRuntimeBesidesTerrainCosts();
   // A block that could not be read gives no unit, rather than one of UID 0
   // that its stack would keep.
   if (!unit->UnSerialize(lines)) return nullptr;

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <exception>
 #include <span>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -50,6 +51,13 @@ void AssignPowerTag(std::string& tag, int32_t power) {
 
 // The list of a unit's element blocks, kept from one unit read to the next.
 TKeptBlockList keptSubUnitBlocks;
+
+// Where a unit read puts the power tag of its block. The tag is made afresh
+// from the unit's power whenever the unit is written, and nothing else reads
+// it: kept in the unit, it would take storage of its own (it is too long for
+// a string's inline storage) for every unit of every stack read, to be freed
+// unread with the unit.
+std::string readPowerTag;
 
 }  // namespace
 
@@ -123,7 +131,7 @@ bool TUnit::UnSerialize(const BlockLines& lines) {
     }
     std::array<std::string*, UnitSavedTextCount> slots = {&Name,          &ShortName,   &CombiName, &UniqueTag,
                                                           &ReservedText5, &CombiList,   &CmdTitle,  &SavedCmdTitle,
-                                                          &HQTag,         &HQAttachTag, &PowerTag,  &ReservedText12};
+                                                          &HQTag,         &HQAttachTag, &readPowerTag, &ReservedText12};
     if (refusal) {
       std::array<std::string, UnitSavedTextCount> t;
       for (size_t i = 0; i < t.size(); ++i) {

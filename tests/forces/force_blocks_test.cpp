@@ -127,6 +127,32 @@ TEST_F(ForceBlocksTest, EmptyUnitWritesThirtySixLines) {
   EXPECT_EQ(lines[35], "{/Unit}");
 }
 
+// A unit read keeps nothing of its block's power tag: written again, it
+// gives the tag of its own power, whatever tag it was read with, and the
+// text after the tag is read as it was written.
+TEST_F(ForceBlocksTest, AUnitReadWritesTheTagOfItsOwnPower) {
+  auto stack = MakeFullStack();
+  TUnit* brigade = stack->GetUnit(0);
+  brigade->ReservedText12 = "after the tag";
+  TextLines written;
+  ASSERT_TRUE(brigade->Serialize(written));
+  // The power tag: the eleventh text after the 22 numbers.
+  constexpr size_t TagLine = 1 + 22 + 10;
+  ASSERT_EQ(written[TagLine], "#CbtPower#" + std::to_string(brigade->GetPower()) + "#CbtPower#");
+  written[TagLine] = "#CbtPower#999999#CbtPower#";
+  TForceIndex::Reset();  // the copy holds the same UIDs
+  auto back = TUnit::CreateFromBlock(written);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->ReservedText12, "after the tag");
+  const int32_t power = back->GetPower();
+  ASSERT_NE(power, 999999);
+  TextLines again;
+  ASSERT_TRUE(back->Serialize(again));
+  ASSERT_EQ(again.size(), written.size());
+  EXPECT_EQ(again[TagLine], "#CbtPower#" + std::to_string(power) + "#CbtPower#");
+  EXPECT_EQ(back->PowerTag, again[TagLine]);
+}
+
 TEST_F(ForceBlocksTest, GroupRoundTrip) {
   auto stack = MakeFullStack();
   for (const std::string& text : AwkwardTexts) {
@@ -414,6 +440,44 @@ TEST_F(ForceBlocksTest, RefusedSubUnitBlocks) {
   EXPECT_EQ(s.Name, "Read");
 }
 
+// An element read from a block stands as its set-up leaves an element: a
+// short block that lacks its air missions gives those of model 0, the model
+// an element has before its own is read, and its level, abilities and
+// modifiers are those of an element set up anew.
+TEST_F(ForceBlocksTest, AnElementReadStandsAsSetUp) {
+  Models->Get(0)->AirMissionNb = 3;
+  Models->Get(Infantry)->AirMissionNb = 5;
+  TSubUnit setUp;
+  setUp.ExpLevel = 2;
+  setUp.AirMissions = 8;
+  setUp.KindValueList.Add(4);
+  setUp.Init();
+  ASSERT_EQ(setUp.AirMissions, 3);
+  // Twenty numbers: the air missions, the 23rd, are missing.
+  TextLines lines = {"{SubUnit}"};
+  for (int i = 1; i <= 20; ++i) lines.push_back(std::to_string(i == 1 ? 1000110 : i == 2 ? Infantry : 0));
+  lines.push_back("Old Guard");
+  lines.push_back("{/SubUnit}");
+  auto read = TSubUnit::Create(FactionA, -1, lines);
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->ModelUID, Infantry);
+  EXPECT_EQ(read->AirMissions, setUp.AirMissions);
+  EXPECT_EQ(read->ExpLevel, setUp.ExpLevel);
+  EXPECT_EQ(read->StrategicMod, setUp.StrategicMod);
+  EXPECT_EQ(read->OffensiveMod, setUp.OffensiveMod);
+  EXPECT_EQ(read->DefensiveMod, setUp.DefensiveMod);
+  EXPECT_EQ(read->KindValueList.Count(), 0);
+  EXPECT_EQ(read->Abilities.size(), Models->Get(Infantry)->Abilities.size());
+  // A whole block gives its own air missions.
+  TextLines whole;
+  read->Serialize(whole);
+  whole[23] = "6";
+  TForceIndex::Reset();  // the copy holds the same UID
+  auto again = TSubUnit::Create(FactionA, -1, whole);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->AirMissions, 6);
+}
+
 // A unit block built line by line: the tag, the integer lines, the text
 // lines and the sub-unit blocks.
 TextLines UnitLines(const std::vector<std::string>& numbers, const std::vector<std::string>& texts,
@@ -459,6 +523,37 @@ TEST_F(ForceBlocksTest, OldAndShortUnitBlocks) {
   EXPECT_EQ(unit->CombiName, "");
   EXPECT_EQ(unit->Reserved21, 21);
   EXPECT_EQ(unit->Count(), 1);
+}
+
+// A unit read from a block stands as the run-time set-up leaves a unit: the
+// numbers a short block lacks (the turns locked, the redeployment, the
+// garrisoned structure) take their set-up values, and its battle target,
+// class and caches are not known, as they are for a unit set up anew.
+TEST_F(ForceBlocksTest, AUnitReadStandsAsSetUp) {
+  TUnit setUp;
+  setUp.LockTurns = 4;
+  setUp.RedeployFrom = 7;
+  setUp.GarrisonStrucUID = 9;
+  setUp.BattleTarget = 0;
+  setUp.EffectiveTypeCache = 3;
+  setUp.PowerCache = 12;
+  setUp.InitRuntime();
+  const TextLines guard = SubUnitLines({"1000321", "1"}, "Guard");
+  // Twelve integer lines: the turns locked and every number after them are missing.
+  auto read = TUnit::CreateFromBlock(UnitLines(UnitNumbers(1000320, BrigadeDef, FactionA, 12), {"Name"}, {guard}));
+  ASSERT_NE(read, nullptr);
+  ASSERT_EQ(read->Count(), 1);
+  EXPECT_EQ(read->LockTurns, setUp.LockTurns);
+  EXPECT_EQ(read->RedeployFrom, setUp.RedeployFrom);
+  EXPECT_EQ(read->GarrisonStrucUID, setUp.GarrisonStrucUID);
+  EXPECT_EQ(read->BattleTarget, setUp.BattleTarget);
+  EXPECT_EQ(read->EffectiveTypeCache, setUp.EffectiveTypeCache);
+  EXPECT_EQ(read->GraphicsFactionDef, setUp.GraphicsFactionDef);
+  EXPECT_EQ(read->AbilityKinds, setUp.AbilityKinds);
+  EXPECT_TRUE(read->MoveCostCache.empty());
+  for (const auto cache : {&TUnit::StrengthPctCache, &TUnit::PowerCache, &TUnit::AvgCohCache, &TUnit::AvgMaxCohCache,
+                           &TUnit::SupplyPctCache, &TUnit::AvgExpLevelCache, &TUnit::NominalSizeCache})
+    EXPECT_EQ((*read).*cache, setUp.*cache);
 }
 
 TEST_F(ForceBlocksTest, SubUnitsOfUnknownModelsInAUnit) {
