@@ -173,7 +173,7 @@ void TGroup::CalcMaxRange() const {
     const TModel* model;
     int32_t factionUID, level;
   };
-  std::array<Asked, 16> asked{};
+  std::array<Asked, 16> asked;  // only the first askedCount are read
   size_t askedCount = 0;
   int32_t range = 0;
   ForEachSubUnit(*this, [&](const TSubUnit& subUnit) {
