@@ -272,13 +272,20 @@ void TGroup::CalcTerrainNeeds() const {
   // (but that mark) every step of a sum adds 0 or more, and the bound taken at each step is the bound taken once at
   // the end: the elements of a row then add their weights at once, in any order of the rows. A weight below 0 makes
   // the order count, and the elements add theirs one by one, in the stack's order.
+  // A row's terrains number in the tens: whether its elements can be carried, and what they add, are settled once
+  // for all of them.
   const auto addRow = [&](const CostRow& answer, int64_t elements) {
-    for (size_t b = answer.first; b < answer.last; ++b) {
-      int32_t& sum = TerrainCache[static_cast<size_t>(blocked[b])];
-      if (sum == NeedNotCoverable) continue;
-      sum = answer.weight == CannotBeCarried
-                ? NeedNotCoverable
-                : static_cast<int32_t>(std::min<int64_t>(sum + elements * answer.weight, NeedNotCoverable - 1));
+    const int32_t* const first = blocked.data() + answer.first;
+    const int32_t* const last = blocked.data() + answer.last;
+    int32_t* const sums = TerrainCache.data();
+    if (answer.weight == CannotBeCarried) {
+      for (const int32_t* b = first; b != last; ++b) sums[*b] = NeedNotCoverable;
+      return;
+    }
+    const int64_t added = elements * answer.weight;
+    for (const int32_t* b = first; b != last; ++b) {
+      int32_t& sum = sums[*b];
+      if (sum != NeedNotCoverable) sum = static_cast<int32_t>(std::min<int64_t>(sum + added, NeedNotCoverable - 1));
     }
   };
   if (ordered)
