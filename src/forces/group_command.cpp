@@ -127,6 +127,8 @@ struct KindedUnit {
   bool ofKind;
 };
 std::vector<KindedUnit> keptKindedUnits;
+// The units of a stack whose lack of a leader the command points note, from the first.
+constexpr int32_t NotedLeaderlessUnits = 64;
 
 // Up to this many units are sorted in place.
 constexpr size_t SmallSortSize = 16;
@@ -238,8 +240,12 @@ int32_t TGroup::GetCommandCap() const {
 void TGroup::CalcCommands() const {
   const int32_t kind = GetKind();
   int32_t points = 0;
+  // The first units without a leader, noted for the nations their leaders command below: a unit of none lists no
+  // nation. Nothing asked in between changes a unit's elements or their models.
+  uint64_t leaderless = 0;
   for (int32_t i = 0; i < Count(); ++i) {
     const TSubUnit* leader = GetUnit(i)->GetLeader();
+    if (!leader && i < NotedLeaderlessUnits) leaderless |= uint64_t{1} << i;
     if (leader && leader->CanLeadKind(kind)) points += leader->GetCommand();
   }
   if (kind == LandKind && IsIndependent())
@@ -265,6 +271,7 @@ void TGroup::CalcCommands() const {
   std::string commanded;
   if (GetLeader() && Loading == 0) {
     for (int32_t i = 0; i < Count(); ++i) {
+      if (i < NotedLeaderlessUnits && ((leaderless >> i) & 1U) != 0) continue;
       const std::string nations = GetUnit(i)->GetLeaderNations();
       size_t start = 0;
       for (size_t bar = nations.find('|'); bar != std::string::npos; bar = nations.find('|', start)) {
