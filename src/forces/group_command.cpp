@@ -17,6 +17,7 @@
 #include "core/strings.h"
 #include "definitions/abilities.h"
 #include "definitions/factions.h"
+#include "factions/faction.h"
 #include "core/random_bag.h"
 #include "forces/command_links.h"
 #include "forces/faction_links.h"
@@ -385,7 +386,8 @@ int32_t TGroup::GetAbiCommandBonus(bool hqOnly, int32_t regionUID) const {
 
 int32_t TGroup::GetStackCmdPenalty(bool withExtra) const {
   const TFaction* faction = GetFaction();
-  if (faction && FactionDefinitionTag(*faction) == RebelTag) return 0;
+  // The tag is compared where the faction's definition holds it: the penalty is asked at every refresh and power.
+  if (faction && faction->FactionTagView() == RebelTag) return 0;
   const int32_t need = GetCommandNeed();
   const int32_t points = GetCommandPoints() + (withExtra ? ExtraCommandPoints : 0);
   if (need == 0 || points >= need) return 0;
