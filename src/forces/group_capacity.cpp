@@ -33,6 +33,8 @@ constexpr int32_t DaysPerYear = 360;
 constexpr int32_t MinTurnsPerYear = 4;
 constexpr int32_t MaxLoadDays = 5;
 constexpr int32_t DefaultMoveRatio = 100;
+// Elements lend their stack carrying room through abilities of this kind.
+constexpr int32_t CarryAbilityKind = 2;
 
 // The sum of one weight over the units; -999 as soon as one cannot be carried.
 template <typename Weight>
@@ -155,8 +157,28 @@ int32_t TGroup::GetAbilityTotal() const {
 }
 
 void TGroup::CalcAbilityTotal() const {
+  // The sum of the units' totals (TUnit::GetAbilityTotal): each element gives the first of its usable transport
+  // instances of stack scope of the highest level (GetBestAbility), and gathering them refreshes the level of every
+  // instance of that kind and scope. Every refresh asks this of every element, most of which hold none: the
+  // gathering is made here over the element's instances, without the list GetBestAbility builds. An instance of
+  // stack scope never asks whether its element is outside its home, so its refresh and whether it would be listed
+  // are RefreshLentAbility's, asked of the same instances in the same order.
   int64_t total = 0;
-  for (int32_t i = 0; i < Count(); ++i) total += GetUnit(i)->GetAbilityTotal();
+  for (int32_t i = 0; i < Count(); ++i) {
+    const TUnit& unit = *GetUnit(i);
+    int32_t unitTotal = 0;
+    for (int32_t s = 0; s < unit.Count(); ++s) {
+      const TSubUnit& subUnit = *unit.GetSubUnit(s);
+      const TAbiSubU* best = nullptr;
+      for (const auto& ability : subUnit.Abilities) {
+        const TAbiDef* def = ability->Def;
+        if (!def || def->Kind != CarryAbilityKind || def->Appliance != AbiApplyGroup) continue;
+        if (subUnit.RefreshLentAbility(*ability) && (!best || ability->EffLevel > best->EffLevel)) best = ability.get();
+      }
+      if (best) unitTotal += best->Def->Params[0];
+    }
+    total += unitTotal;
+  }
   AbilityTotalCache = static_cast<int32_t>(std::clamp<int64_t>(total, INT32_MIN + 1, INT32_MAX));
 }
 
@@ -250,13 +272,20 @@ void TGroup::CalcTerrainNeeds() const {
   // (but that mark) every step of a sum adds 0 or more, and the bound taken at each step is the bound taken once at
   // the end: the elements of a row then add their weights at once, in any order of the rows. A weight below 0 makes
   // the order count, and the elements add theirs one by one, in the stack's order.
+  // A row's terrains number in the tens: whether its elements can be carried, and what they add, are settled once
+  // for all of them.
   const auto addRow = [&](const CostRow& answer, int64_t elements) {
-    for (size_t b = answer.first; b < answer.last; ++b) {
-      int32_t& sum = TerrainCache[static_cast<size_t>(blocked[b])];
-      if (sum == NeedNotCoverable) continue;
-      sum = answer.weight == CannotBeCarried
-                ? NeedNotCoverable
-                : static_cast<int32_t>(std::min<int64_t>(sum + elements * answer.weight, NeedNotCoverable - 1));
+    const int32_t* const first = blocked.data() + answer.first;
+    const int32_t* const last = blocked.data() + answer.last;
+    int32_t* const sums = TerrainCache.data();
+    if (answer.weight == CannotBeCarried) {
+      for (const int32_t* b = first; b != last; ++b) sums[*b] = NeedNotCoverable;
+      return;
+    }
+    const int64_t added = elements * answer.weight;
+    for (const int32_t* b = first; b != last; ++b) {
+      int32_t& sum = sums[*b];
+      if (sum != NeedNotCoverable) sum = static_cast<int32_t>(std::min<int64_t>(sum + added, NeedNotCoverable - 1));
     }
   };
   if (ordered)

@@ -17,6 +17,7 @@
 #include "core/strings.h"
 #include "definitions/abilities.h"
 #include "definitions/factions.h"
+#include "factions/faction.h"
 #include "core/random_bag.h"
 #include "forces/command_links.h"
 #include "forces/faction_links.h"
@@ -127,6 +128,8 @@ struct KindedUnit {
   bool ofKind;
 };
 std::vector<KindedUnit> keptKindedUnits;
+// The units of a stack whose lack of a leader the command points note, from the first.
+constexpr int32_t NotedLeaderlessUnits = 64;
 
 // Up to this many units are sorted in place.
 constexpr size_t SmallSortSize = 16;
@@ -238,8 +241,12 @@ int32_t TGroup::GetCommandCap() const {
 void TGroup::CalcCommands() const {
   const int32_t kind = GetKind();
   int32_t points = 0;
+  // The first units without a leader, noted for the nations their leaders command below: a unit of none lists no
+  // nation. Nothing asked in between changes a unit's elements or their models.
+  uint64_t leaderless = 0;
   for (int32_t i = 0; i < Count(); ++i) {
     const TSubUnit* leader = GetUnit(i)->GetLeader();
+    if (!leader && i < NotedLeaderlessUnits) leaderless |= uint64_t{1} << i;
     if (leader && leader->CanLeadKind(kind)) points += leader->GetCommand();
   }
   if (kind == LandKind && IsIndependent())
@@ -265,6 +272,7 @@ void TGroup::CalcCommands() const {
   std::string commanded;
   if (GetLeader() && Loading == 0) {
     for (int32_t i = 0; i < Count(); ++i) {
+      if (i < NotedLeaderlessUnits && ((leaderless >> i) & 1U) != 0) continue;
       const std::string nations = GetUnit(i)->GetLeaderNations();
       size_t start = 0;
       for (size_t bar = nations.find('|'); bar != std::string::npos; bar = nations.find('|', start)) {
@@ -378,7 +386,8 @@ int32_t TGroup::GetAbiCommandBonus(bool hqOnly, int32_t regionUID) const {
 
 int32_t TGroup::GetStackCmdPenalty(bool withExtra) const {
   const TFaction* faction = GetFaction();
-  if (faction && FactionDefinitionTag(*faction) == RebelTag) return 0;
+  // The tag is compared where the faction's definition holds it: the penalty is asked at every refresh and power.
+  if (faction && faction->FactionTagView() == RebelTag) return 0;
   const int32_t need = GetCommandNeed();
   const int32_t points = GetCommandPoints() + (withExtra ? ExtraCommandPoints : 0);
   if (need == 0 || points >= need) return 0;

@@ -166,8 +166,10 @@ void NoteAbilityKinds(TGroup& group, std::vector<uint32_t>& unitKindHeld) {
     if (!terrainQuiet)
       for (int32_t ask = 1; ask < std::popcount(kindHeld); ++ask) group.GetAbilityTerrainUID();
   }
-  for (int32_t kind = 0; kind < AbilityKindCount; ++kind)
-    group.AbilityPresent[static_cast<size_t>(kind)] = ((kindListed >> kind) & 1U) != 0;
+  // A stack holds few of the kinds: the flags are cleared at once and those of the kinds listed set.
+  group.AbilityPresent.fill(false);
+  for (uint32_t listed = kindListed; listed != 0; listed &= listed - 1)
+    group.AbilityPresent[static_cast<size_t>(std::countr_zero(listed))] = true;
 }
 
 // The working lists of a refresh: the element powers its sort notes and the ability kinds each unit holds, kept from

@@ -36,6 +36,17 @@ int32_t* MainUnitDefCache(const TGroup& stack, int32_t kind) {
   }
 }
 
+// Whether CountCombatUnits(false) counts any unit: a unit that is not a support unit nor a leader alone, and has hits.
+// The units are asked in the stack's order up to the first that counts; asking reads their elements only, and writes
+// nothing to the log (a checked model table holds each model at the place of its UID).
+bool HasCountedCombatUnit(const TGroup& stack) {
+  for (int32_t i = 0; i < stack.Count(); ++i) {
+    const TUnit& unit = *stack.GetUnit(i);
+    if (!unit.IsSupportUnit() && !unit.IsLeaderOnly() && unit.GetHits(false) > 0) return true;
+  }
+  return false;
+}
+
 template <typename Action>
 void ForEachSubUnit(const TGroup& stack, Action action) {
   for (int32_t i = 0; i < stack.Count(); ++i) {
@@ -61,7 +72,7 @@ void TGroup::CalcMostNumerousUnitDef(int32_t kind, bool skipSupport) const {
     const TUnit& unit = *GetUnit(i);
     if (unit.GetKind() != kind) continue;
     if (leaveOutSupport != Known::No && unit.IsSupportUnit()) {
-      if (leaveOutSupport == Known::NotAsked) leaveOutSupport = CountCombatUnits(false) > 0 ? Known::Yes : Known::No;
+      if (leaveOutSupport == Known::NotAsked) leaveOutSupport = HasCountedCombatUnit(*this) ? Known::Yes : Known::No;
       if (leaveOutSupport == Known::Yes) continue;
     }
     auto counted = std::find_if(counts.begin(), counts.end(),
@@ -110,7 +121,7 @@ void TGroup::CalcMainUnitDefs() const {
     const size_t kind = static_cast<size_t>(std::find(std::begin(Kinds), std::end(Kinds), unitKind) - std::begin(Kinds));
     if (kind == std::size(Kinds)) continue;
     if (leaveOutSupport != Known::No && unit.IsSupportUnit()) {
-      if (leaveOutSupport == Known::NotAsked) leaveOutSupport = CountCombatUnits(false) > 0 ? Known::Yes : Known::No;
+      if (leaveOutSupport == Known::NotAsked) leaveOutSupport = HasCountedCombatUnit(*this) ? Known::Yes : Known::No;
       if (leaveOutSupport == Known::Yes) continue;
     }
     const auto same = [&](const Counted& entry) { return entry.kind == kind && entry.type == unit.UnitType; };
@@ -173,7 +184,7 @@ void TGroup::CalcMaxRange() const {
     const TModel* model;
     int32_t factionUID, level;
   };
-  std::array<Asked, 16> asked{};
+  std::array<Asked, 16> asked;  // only the first askedCount are read
   size_t askedCount = 0;
   int32_t range = 0;
   ForEachSubUnit(*this, [&](const TSubUnit& subUnit) {

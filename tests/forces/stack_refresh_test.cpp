@@ -818,5 +818,94 @@ TEST_F(StackRefreshTest, TheMainUnitDefinitionsOfTheThreeKindsAreThoseOfEachKind
   }
 }
 
+// A stack's carrying room is the sum of its units' own totals: each element gives the room of the first of its usable
+// transport instances of stack scope of the highest level, and every instance of that kind and scope is left with the
+// current level and maximum use the gathering of the element's best instance gives it. An instance of unit scope,
+// one for an activated unit (the brigade is not), and one of level 0 give nothing.
+TEST_F(StackRefreshTest, TheCarryingRoomIsTheSumOfTheUnitsOwnTotals) {
+  constexpr int32_t TransportKind = 2;
+  struct Grant {
+    int32_t model, appliance, level, room;
+    bool usable;
+  };
+  const Grant grants[] = {
+      {Infantry, AbiApplyGroup, 1, 10, true},   // the infantry's wagons
+      {Infantry, AbiApplyGroup, 2, 25, true},   // better wagons, chosen
+      {Infantry, AbiApplyGroup, 2, 40, true},   // as good, but met after
+      {Guns, AbiApplyGroup, 3, 100, false},     // limbers for an activated unit
+      {Guns, AbiApplyGroup, 1, 7, true},        // carts, chosen
+      {Guns, AbiApplyGroup, 0, 1000, true},     // carts of level 0
+      {Guns, AbiApplyUnit, 5, 500, true},       // of unit scope
+  };
+  std::vector<std::unique_ptr<TAbiDef>> defs;
+  for (const Grant& g : grants) {
+    TAbiDef& def = AddAbilityDef(defs, TransportKind, g.appliance);
+    def.Params[0] = g.room;
+    if (!g.usable) def.Params[30] = 1;
+    GiveModelAbility(g.model, def, g.level);
+  }
+  TUnit* first = AddUnitOf(*stack_, BrigadeDef);
+  TUnit* second = AddUnitOf(*stack_, BrigadeDef);
+  TUnit* general = AddUnitOf(*stack_, LeaderDef);
+  ASSERT_TRUE(first && second && general);
+  first->Activated = second->Activated = 0;
+  std::vector<TSubUnit*> elements;
+  for (TUnit* unit : {first, second, general})
+    for (int32_t i = 0; i < unit->Count(); ++i) elements.push_back(unit->GetSubUnit(i));
+  // Every instance starts with values no gathering gives, so that those the sum leaves show which it refreshed.
+  for (TSubUnit* element : elements)
+    for (const auto& ability : element->Abilities) ability->EffLevel = ability->EffMaxUse = -77;
+  stack_->CalcAbilityTotal();
+  // Three infantry at 25 and two guns at 7 in each brigade.
+  EXPECT_EQ(stack_->AbilityTotalCache, 2 * (3 * 25 + 2 * 7));
+  std::vector<std::pair<int32_t, int32_t>> refreshed;
+  for (const TSubUnit* element : elements)
+    for (const auto& ability : element->Abilities) {
+      const bool gathered = ability->Def->Appliance == AbiApplyGroup;
+      EXPECT_EQ(ability->EffLevel == -77, !gathered);
+      refreshed.emplace_back(ability->EffLevel, ability->EffMaxUse);
+    }
+  // The units' own totals sum to the same room, and leave every instance as the stack's sum left it.
+  int32_t units = 0;
+  for (TUnit* unit : {first, second, general}) units += unit->GetAbilityTotal();
+  EXPECT_EQ(stack_->AbilityTotalCache, units);
+  size_t next = 0;
+  for (const TSubUnit* element : elements)
+    for (const auto& ability : element->Abilities) {
+      ASSERT_LT(next, refreshed.size());
+      EXPECT_EQ(refreshed[next].first, ability->EffLevel);
+      EXPECT_EQ(refreshed[next++].second, ability->EffMaxUse);
+    }
+  for (const int32_t model : {Infantry, Guns}) Models->Get(model)->Abilities.clear();
+}
+
+// Support units are left out of the main unit definition only beside a unit the combat count counts: beside a combat
+// unit without hits, or a leader alone, they are counted.
+TEST_F(StackRefreshTest, SupportUnitsAreLeftOutOnlyBesideACombatUnitTheCountCounts) {
+  constexpr int32_t Wagons = 5, WagonsDef = 4;
+  AddModel(Wagons, "Wagons", 71, 2, 20, 0, LandKind)->IsSupport = true;
+  for (const int32_t combat : {Infantry, Guns, Leader}) Models->Get(combat)->IsSupport = false;
+  AddDef(WagonsDef, "Wagon Train", {{Wagons, 1}});
+  ASSERT_TRUE(AddUnitOf(*stack_, WagonsDef) && AddUnitOf(*stack_, WagonsDef) && AddUnitOf(*stack_, LeaderDef));
+  TUnit* brigade = AddUnitOf(*stack_, BrigadeDef);
+  ASSERT_TRUE(brigade);
+  std::vector<int32_t> hits;
+  for (int32_t i = 0; i < brigade->Count(); ++i) {
+    hits.push_back(brigade->GetSubUnit(i)->Hits);
+    brigade->GetSubUnit(i)->Hits = 0;
+  }
+  ASSERT_EQ(stack_->CountCombatUnits(false), 0);
+  stack_->CalcMainUnitDefs();
+  EXPECT_EQ(stack_->MainUnitDefLand, WagonsDef);
+  stack_->CalcMostNumerousUnitDef(LandKind, true);
+  EXPECT_EQ(stack_->MainUnitDefLand, WagonsDef);
+  brigade->GetSubUnit(brigade->Count() - 1)->Hits = hits.back();
+  ASSERT_EQ(stack_->CountCombatUnits(false), 1);
+  stack_->CalcMainUnitDefs();
+  EXPECT_EQ(stack_->MainUnitDefLand, BrigadeDef);
+  stack_->CalcMostNumerousUnitDef(LandKind, true);
+  EXPECT_EQ(stack_->MainUnitDefLand, BrigadeDef);
+}
+
 }  // namespace
 }  // namespace tolk::testing
