@@ -286,27 +286,40 @@ bool IsIntegerLine(std::string_view line) {
 }
 
 #if defined(__SSE2__)
-// The classes of sixteen bytes as masks of one bit a byte, lowest first.
+// The classes of sixty-four bytes as masks of one bit a byte, lowest first.
 struct ByteClasses {
-  uint64_t feeds;    // "\n"
-  uint64_t returns;  // "\r"
-  uint64_t minuses;  // "-"
-  uint64_t digits;   // "0" to "9"
-  uint64_t low;      // 32 or less, those above included
+  uint64_t feeds = 0;    // "\n"
+  uint64_t returns = 0;  // "\r"
+  uint64_t minuses = 0;  // "-"
+  uint64_t digits = 0;   // "0" to "9"
+  uint64_t low = 0;      // 32 or less, those above included
 };
 
-[[gnu::always_inline]] inline void AddByteClasses(const char* at, unsigned shift, ByteClasses& classes) {
-  const auto bytesOf = [](char byte) { return _mm_set1_epi8(byte); };
+// Adds the classes of the sixteen bytes at `at`, as the bytes from Shift on.
+template <unsigned Shift>
+[[gnu::always_inline]] inline void AddByteClasses(const char* at, ByteClasses& classes) {
+  const auto bytesOf = [](int byte) { return _mm_set1_epi8(static_cast<char>(byte)); };
+  const auto maskOf = [](__m128i set) {
+    return static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(set))) << Shift;
+  };
   const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-  const auto maskOf = [shift](__m128i set) { return static_cast<uint64_t>(_mm_movemask_epi8(set)) << shift; };
   classes.feeds |= maskOf(_mm_cmpeq_epi8(bytes, bytesOf('\n')));
   classes.returns |= maskOf(_mm_cmpeq_epi8(bytes, bytesOf('\r')));
   classes.minuses |= maskOf(_mm_cmpeq_epi8(bytes, bytesOf('-')));
-  // Signed compares of the bytes moved by 0x80 order them as unsigned bytes.
-  const __m128i moved = _mm_xor_si128(bytes, bytesOf(static_cast<char>(0x80)));
-  classes.digits |= maskOf(_mm_and_si128(_mm_cmpgt_epi8(moved, bytesOf(static_cast<char>(('0' - 1) ^ 0x80))),
-                                         _mm_cmplt_epi8(moved, bytesOf(static_cast<char>(('9' + 1) ^ 0x80)))));
+  // A digit less "0" is at most 9 as an unsigned byte; any other byte is more.
+  const __m128i offset = _mm_sub_epi8(bytes, bytesOf('0'));
+  classes.digits |= maskOf(_mm_cmpeq_epi8(_mm_min_epu8(offset, bytesOf(9)), offset));
   classes.low |= maskOf(_mm_cmpeq_epi8(_mm_min_epu8(bytes, bytesOf(' ')), bytes));
+}
+
+// The classes of the sixty-four bytes at `at`.
+[[gnu::always_inline]] inline ByteClasses ClassesOf64(const char* at) {
+  ByteClasses classes;
+  AddByteClasses<0>(at, classes);
+  AddByteClasses<16>(at + 16, classes);
+  AddByteClasses<32>(at + 32, classes);
+  AddByteClasses<48>(at + 48, classes);
+  return classes;
 }
 #endif
 
@@ -317,8 +330,10 @@ struct ByteClasses {
 // sixty-four at a time; each is told by its class and by that of the byte
 // before it (`begin` starts a line), and the only check that needs more than
 // a pair of bytes, for runs of ten digits or more, leaves those to the lines'
-// own check. False says nothing: the lines are then asked one by one.
-bool AreShortNumberLines(const char* begin, const char* end) {
+// own check. False says nothing: the lines are then asked one by one. The
+// bytes up to `readable` may be read: the last ones are read where they are
+// when sixty-four bytes from them can be, and only their classes taken.
+bool AreShortNumberLines(const char* begin, const char* end, const char* readable) {
 #if defined(__SSE2__)
   // The classes of the byte before, each as the lowest bit of a mask.
   uint64_t feedBefore = 1;
@@ -329,19 +344,22 @@ bool AreShortNumberLines(const char* begin, const char* end) {
   uint64_t lastDigits = 0;  // the digits of the block before
   for (const char* at = begin; at < end; at += 64) {
     const auto left = static_cast<size_t>(end - at);
-    ByteClasses classes{};
+    ByteClasses classes;
     uint64_t valid = ~uint64_t{0};
     if (left >= 64) {
-      for (unsigned part = 0; part < 4; ++part) AddByteClasses(at + 16 * part, 16 * part, classes);
+      classes = ClassesOf64(at);
+    } else if (readable - at >= 64) {
+      classes = ClassesOf64(at);
+      valid = (uint64_t{1} << left) - 1;
     } else {
       // The last bytes, copied out so that nothing after them is read; the
       // zeros after them are no byte of the lines.
       alignas(16) char tail[64] = {};
       std::memcpy(tail, at, left);
-      for (unsigned part = 0; part * 16 < left; ++part) AddByteClasses(tail + 16 * part, 16 * part, classes);
+      classes = ClassesOf64(tail);
       valid = (uint64_t{1} << left) - 1;
     }
-    const uint64_t feeds = classes.feeds & valid;
+  const uint64_t feeds = classes.feeds & valid;
     const uint64_t returns = classes.returns & valid;
     const uint64_t minuses = classes.minuses & valid;
     const uint64_t digits = classes.digits & valid;
@@ -377,6 +395,7 @@ bool AreShortNumberLines(const char* begin, const char* end) {
 #else
   (void)begin;
   (void)end;
+  (void)readable;
   return false;
 #endif
 }
@@ -414,7 +433,9 @@ size_t CheckShape(const BlockLines& lines, size_t at, const BlockShape& shape, s
     // The number lines held in one text, each ended by its line feed (a line follows them), are taken at once.
     if (const char* const text = lines.HeldText(); text && !lines.Trimmed() && intsEnd < count) {
       const char* const end = text + lines.HeldStarts()[intsEnd];
-      if (end[-1] == '\n' && AreShortNumberLines(text + lines.HeldStarts()[pos], end)) pos = intsEnd;
+      // The lines' last byte read is the one before the last line's end (or one past the text without one).
+      const char* const readable = text + lines.HeldStarts()[count] - 1;
+      if (end[-1] == '\n' && AreShortNumberLines(text + lines.HeldStarts()[pos], end, readable)) pos = intsEnd;
     }
     for (; pos < intsEnd; ++pos)
       if (pos >= count || !IsIntegerLine(lines[pos])) return bad = pos, Fail;
