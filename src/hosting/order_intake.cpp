@@ -400,6 +400,52 @@ bool AreShortNumberLines(const char* begin, const char* end, const char* readabl
 #endif
 }
 
+// True when no line of the bytes from `begin` to `end`, which end with a line
+// feed, holds a byte that IsTextByte refuses: the lines' ends (each line feed
+// and a "\r" before one) are none of their bytes. The bytes are taken sixteen
+// at a time, those up to `readable` where they stand. False says nothing: the
+// lines are then asked one by one.
+bool AreTextLines(const char* begin, const char* end, const char* readable) {
+#if defined(__SSE2__)
+  const auto bytesOf = [](int byte) { return _mm_set1_epi8(static_cast<char>(byte)); };
+  for (const char* at = begin; at < end; at += 16) {
+    const auto left = static_cast<size_t>(end - at);
+    __m128i bytes;
+    uint32_t valid = 0xFFFF;
+    uint32_t feedAfter = 0;  // whether the byte after the sixteen is a line feed
+    if (left > 16) {
+      bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+      feedAfter = at[16] == '\n';
+    } else if (readable - at >= 16) {
+      bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+      valid = (1U << left) - 1;
+    } else {
+      // The last bytes, copied out so that nothing after them is read.
+      alignas(16) char tail[16] = {};
+      std::memcpy(tail, at, left);
+      bytes = _mm_load_si128(reinterpret_cast<const __m128i*>(tail));
+      valid = (1U << left) - 1;
+    }
+    // Below a blank, DEL, "{" and "}": with bit 2 set, only "{" (0x7B) and DEL are 0x7F.
+    const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(bytes, bytesOf(0x1F)), bytes);
+    const __m128i braceOrDel = _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(bytes, bytesOf(0x04)), bytesOf(0x7F)),
+                                            _mm_cmpeq_epi8(bytes, bytesOf('}')));
+    const auto refused = static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(control, braceOrDel)));
+    if ((refused & valid) == 0) continue;
+    const auto feeds = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, bytesOf('\n'))));
+    const auto returns = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, bytesOf('\r'))));
+    const uint32_t lineEnds = feeds | (returns & ((feeds >> 1) | (feedAfter << 15)));
+    if ((refused & ~lineEnds & valid) != 0) return false;
+  }
+  return true;
+#else
+  (void)begin;
+  (void)end;
+  (void)readable;
+  return false;
+#endif
+}
+
 bool IsRegionKeyLine(std::string_view line) {
   const size_t equals = line.find('=');
   if (equals == std::string_view::npos || !IsIntegerLine(line.substr(equals + 1))) return false;
@@ -430,16 +476,24 @@ size_t CheckShape(const BlockLines& lines, size_t at, const BlockShape& shape, s
     }
   } else {
     const size_t intsEnd = pos + shape.ints;
-    // The number lines held in one text, each ended by its line feed (a line follows them), are taken at once.
-    if (const char* const text = lines.HeldText(); text && !lines.Trimmed() && intsEnd < count) {
+    // The lines held in one text, each ended by its line feed (a line follows them), are taken at once: the
+    // number lines, then the text lines. The lines' last byte read is the one before the last line's end (or one
+    // past the text without one).
+    const char* const text = lines.HeldText();
+    const bool held = text && !lines.Trimmed();
+    const char* const readable = held ? text + lines.HeldStarts()[count] - 1 : nullptr;
+    if (held && intsEnd < count) {
       const char* const end = text + lines.HeldStarts()[intsEnd];
-      // The lines' last byte read is the one before the last line's end (or one past the text without one).
-      const char* const readable = text + lines.HeldStarts()[count] - 1;
       if (end[-1] == '\n' && AreShortNumberLines(text + lines.HeldStarts()[pos], end, readable)) pos = intsEnd;
     }
     for (; pos < intsEnd; ++pos)
       if (pos >= count || !IsIntegerLine(lines[pos])) return bad = pos, Fail;
-    for (size_t i = 0; i < shape.texts && pos < count; ++i, ++pos) {
+    const size_t textsEnd = std::min(pos + shape.texts, count);
+    if (held && pos < textsEnd && textsEnd < count) {
+      const char* const end = text + lines.HeldStarts()[textsEnd];
+      if (end[-1] == '\n' && AreTextLines(text + lines.HeldStarts()[pos], end, readable)) pos = textsEnd;
+    }
+    for (; pos < textsEnd; ++pos) {
       const std::string_view held = lines[pos];
       if (IsTextLine(held)) continue;
       // A text line never holds a brace: only a line refused here may be the
