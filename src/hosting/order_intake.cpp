@@ -400,12 +400,12 @@ bool AreShortNumberLines(const char* begin, const char* end, const char* readabl
 #endif
 }
 
-// True when no line of the bytes from `begin` to `end`, which end with a line
-// feed, holds a byte that IsTextByte refuses: the lines' ends (each line feed
-// and a "\r" before one) are none of their bytes. The bytes are taken sixteen
-// at a time, those up to `readable` where they stand. False says nothing: the
-// lines are then asked one by one.
-bool AreTextLines(const char* begin, const char* end, const char* readable) {
+// The first byte from `begin` to `end`, lines that end with a line feed, that
+// IsTextByte refuses: the lines' ends (each line feed and a "\r" before one)
+// are none of their bytes. `end` when there is none: the lines before the one
+// that holds it are text lines. The bytes are taken sixteen at a time, those
+// up to `readable` where they stand.
+const char* FirstRefusedTextByte(const char* begin, const char* end, const char* readable) {
 #if defined(__SSE2__)
   const auto bytesOf = [](int byte) { return _mm_set1_epi8(static_cast<char>(byte)); };
   for (const char* at = begin; at < end; at += 16) {
@@ -430,19 +430,18 @@ bool AreTextLines(const char* begin, const char* end, const char* readable) {
     const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(bytes, bytesOf(0x1F)), bytes);
     const __m128i braceOrDel = _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(bytes, bytesOf(0x04)), bytesOf(0x7F)),
                                             _mm_cmpeq_epi8(bytes, bytesOf('}')));
-    const auto refused = static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(control, braceOrDel)));
-    if ((refused & valid) == 0) continue;
+    const uint32_t refused = static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(control, braceOrDel))) & valid;
+    if (refused == 0) continue;
     const auto feeds = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, bytesOf('\n'))));
     const auto returns = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, bytesOf('\r'))));
     const uint32_t lineEnds = feeds | (returns & ((feeds >> 1) | (feedAfter << 15)));
-    if ((refused & ~lineEnds & valid) != 0) return false;
+    if (const uint32_t held = refused & ~lineEnds; held != 0) return at + std::countr_zero(held);
   }
-  return true;
+  return end;
 #else
-  (void)begin;
   (void)end;
   (void)readable;
-  return false;
+  return begin;
 #endif
 }
 
@@ -490,8 +489,16 @@ size_t CheckShape(const BlockLines& lines, size_t at, const BlockShape& shape, s
       if (pos >= count || !IsIntegerLine(lines[pos])) return bad = pos, Fail;
     const size_t textsEnd = std::min(pos + shape.texts, count);
     if (held && pos < textsEnd && textsEnd < count) {
-      const char* const end = text + lines.HeldStarts()[textsEnd];
-      if (end[-1] == '\n' && AreTextLines(text + lines.HeldStarts()[pos], end, readable)) pos = textsEnd;
+      // The lines before the one holding the first byte refused pass; the lines are asked one by one from that
+      // one on (a block whose texts stop short holds its first nested block there).
+      const uint32_t* const starts = lines.HeldStarts();
+      const char* const end = text + starts[textsEnd];
+      if (end[-1] == '\n') {
+        const char* const refused = FirstRefusedTextByte(text + starts[pos], end, readable);
+        const auto offset = static_cast<uint32_t>(refused - text);
+        pos = refused == end ? textsEnd
+                             : static_cast<size_t>(std::upper_bound(starts + pos, starts + textsEnd, offset) - starts) - 1;
+      }
     }
     for (; pos < textsEnd; ++pos) {
       const std::string_view held = lines[pos];
