@@ -1108,12 +1108,19 @@ void TOrderIntake::PlaceUnits() {
   // By faction UID: the strategic redeployments taken so far.
   std::unordered_map<int32_t, int32_t> redeployed;
   std::unordered_map<const TFaction*, OrdersCopyUnitFinder> copyUnits;
+  // The name of the faction whose units were placed last: its units follow one another, and its name is made
+  // again only where the faction changes.
+  const TFaction* namedFaction = nullptr;
+  std::string name;
   for (size_t i = 0; i < NewUnits.size(); ++i) {
     TUnit* unit = NewUnits[i].get();
     if (!unit) continue;
     TFaction* faction = game_.Factions->GetFactionByUID(unit->FactionUID, false);
     TFaction* host = hostFactions_.GetFactionByUID(unit->FactionUID, false);
-    const std::string name = faction ? faction->GetFactionName() : std::string();
+    if (faction != namedFaction) {
+      namedFaction = faction;
+      name = faction ? faction->GetFactionName() : std::string();
+    }
     if (!faction || !host) {
       HostLine({"Faction", name, "not found, check if created by host"});
       // A faction whose orders could not even be replaced by its own state
