@@ -1306,7 +1306,9 @@ void TOrderIntake::ResetTurnFlags() {
       if (group->WaitMode == 1 ||
           (group->WaitMode == 999 && group->GetAvgCohesionPct() > 90 && order_intake_links::GroupAvgStrengthPct(*group) > 90))
         group->WaitMode = 0;
-      TraceStack(TraceText, "Updating groups flags|", *group, "|Retreat");
+      // The same stack under the same name: only the last part of the trace changes, and no longer.
+      static_assert(std::string_view("|Posture").size() == std::string_view("|Retreat").size());
+      TraceText.replace(TraceText.size() - std::string_view("|Retreat").size(), std::string_view::npos, "|Retreat");
       group->Routed = 0;
       if (group->InStructure == 1 && (group->IsMoving() || group->Posture == 0)) {
         group->InStructure = 0;
