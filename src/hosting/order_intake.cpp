@@ -331,8 +331,9 @@ template <unsigned Shift>
 // before it (`begin` starts a line), and the only check that needs more than
 // a pair of bytes, for runs of ten digits or more, leaves those to the lines'
 // own check. False says nothing: the lines are then asked one by one. The
-// bytes up to `readable` may be read: the last ones are read where they are
-// when sixty-four bytes from them can be, and only their classes taken.
+// bytes before `readable` may be read: the last bytes are read where they
+// stand when sixty-four can be read from them, the classes of those after
+// `end` left out.
 bool AreShortNumberLines(const char* begin, const char* end, const char* readable) {
 #if defined(__SSE2__)
   // The classes of the byte before, each as the lowest bit of a mask.
@@ -359,7 +360,7 @@ bool AreShortNumberLines(const char* begin, const char* end, const char* readabl
       classes = ClassesOf64(tail);
       valid = (uint64_t{1} << left) - 1;
     }
-  const uint64_t feeds = classes.feeds & valid;
+    const uint64_t feeds = classes.feeds & valid;
     const uint64_t returns = classes.returns & valid;
     const uint64_t minuses = classes.minuses & valid;
     const uint64_t digits = classes.digits & valid;
@@ -479,25 +480,28 @@ size_t CheckShape(const BlockLines& lines, size_t at, const BlockShape& shape, s
     // number lines, then the text lines. The lines' last byte read is the one before the last line's end (or one
     // past the text without one).
     const char* const text = lines.HeldText();
-    const bool held = text && !lines.Trimmed();
-    const char* const readable = held ? text + lines.HeldStarts()[count] - 1 : nullptr;
-    if (held && intsEnd < count) {
+    const bool inText = text && !lines.Trimmed();
+    const char* const readable = inText ? text + lines.HeldStarts()[count] - 1 : nullptr;
+    if (inText && intsEnd < count) {
       const char* const end = text + lines.HeldStarts()[intsEnd];
       if (end[-1] == '\n' && AreShortNumberLines(text + lines.HeldStarts()[pos], end, readable)) pos = intsEnd;
     }
     for (; pos < intsEnd; ++pos)
       if (pos >= count || !IsIntegerLine(lines[pos])) return bad = pos, Fail;
     const size_t textsEnd = std::min(pos + shape.texts, count);
-    if (held && pos < textsEnd && textsEnd < count) {
+    if (inText && pos < textsEnd && textsEnd < count) {
       // The lines before the one holding the first byte refused pass; the lines are asked one by one from that
       // one on (a block whose texts stop short holds its first nested block there).
       const uint32_t* const starts = lines.HeldStarts();
       const char* const end = text + starts[textsEnd];
       if (end[-1] == '\n') {
         const char* const refused = FirstRefusedTextByte(text + starts[pos], end, readable);
-        const auto offset = static_cast<uint32_t>(refused - text);
-        pos = refused == end ? textsEnd
-                             : static_cast<size_t>(std::upper_bound(starts + pos, starts + textsEnd, offset) - starts) - 1;
+        if (refused == end) {
+          pos = textsEnd;
+        } else {
+          const auto offset = static_cast<uint32_t>(refused - text);
+          pos = static_cast<size_t>(std::upper_bound(starts + pos, starts + textsEnd, offset) - starts) - 1;
+        }
       }
     }
     for (; pos < textsEnd; ++pos) {
@@ -1306,7 +1310,7 @@ void TOrderIntake::ResetTurnFlags() {
       if (group->WaitMode == 1 ||
           (group->WaitMode == 999 && group->GetAvgCohesionPct() > 90 && order_intake_links::GroupAvgStrengthPct(*group) > 90))
         group->WaitMode = 0;
-      // The same stack under the same name: only the last part of the trace changes, and no longer.
+      // The trace of the same stack under the same name: only its last word changes, for one as long.
       static_assert(std::string_view("|Posture").size() == std::string_view("|Retreat").size());
       TraceText.replace(TraceText.size() - std::string_view("|Retreat").size(), std::string_view::npos, "|Retreat");
       group->Routed = 0;
