@@ -292,7 +292,7 @@ struct ByteClasses {
   uint64_t returns = 0;  // "\r"
   uint64_t minuses = 0;  // "-"
   uint64_t digits = 0;   // "0" to "9"
-  uint64_t low = 0;      // 32 or less, those above included
+  uint64_t blanks = 0;   // " "
 };
 
 // Adds the classes of the sixteen bytes at `at`, as the bytes from Shift on.
@@ -309,7 +309,7 @@ template <unsigned Shift>
   // A digit less "0" is at most 9 as an unsigned byte; any other byte is more.
   const __m128i offset = _mm_sub_epi8(bytes, bytesOf('0'));
   classes.digits |= maskOf(_mm_cmpeq_epi8(_mm_min_epu8(offset, bytesOf(9)), offset));
-  classes.low |= maskOf(_mm_cmpeq_epi8(_mm_min_epu8(bytes, bytesOf(' ')), bytes));
+  classes.blanks |= maskOf(_mm_cmpeq_epi8(bytes, bytesOf(' ')));
 }
 
 // The classes of the sixty-four bytes at `at`.
@@ -324,13 +324,12 @@ template <unsigned Shift>
 #endif
 
 // True when every line of the bytes from `begin` to `end`, which end with a
-// line feed, is an indentation of bytes of 32 or less (but "\r"), an optional
-// "-", one to nine digits and an optional "\r": the form of nearly every
-// number line, which IsIntegerLine always takes. The bytes are taken
-// sixty-four at a time; each is told by its class and by that of the byte
-// before it (`begin` starts a line), and the only check that needs more than
-// a pair of bytes, for runs of ten digits or more, leaves those to the lines'
-// own check. False says nothing: the lines are then asked one by one. The
+// line feed, is an indentation of blanks, an optional "-", one to nine digits
+// and an optional "\r": the form of nearly every number line, which
+// IsIntegerLine always takes. The bytes are taken sixty-four at a time; each
+// is told by its class and by that of the byte before it (`begin` starts a
+// line), and the only check that needs more than a pair of bytes, for runs of
+// ten digits or more, leaves those to the lines' own check. False says nothing: the lines are then asked one by one. The
 // bytes before `readable` may be read: the last bytes are read where they
 // stand when sixty-four can be read from them, the classes of those after
 // `end` left out.
@@ -364,19 +363,12 @@ bool AreShortNumberLines(const char* begin, const char* end, const char* readabl
     const uint64_t returns = classes.returns & valid;
     const uint64_t minuses = classes.minuses & valid;
     const uint64_t digits = classes.digits & valid;
-    const uint64_t low = classes.low & valid;
-    if ((low | minuses | digits) != valid) return false;
-    const uint64_t blanks = low & ~feeds & ~returns;
+    const uint64_t blanks = classes.blanks & valid;
     const uint64_t afterFeed = (feeds << 1) | feedBefore;
     const uint64_t afterBlank = (blanks << 1) | blankBefore;
     const uint64_t afterMinus = (minuses << 1) | minusBefore;
     const uint64_t afterDigit = (digits << 1) | digitBefore;
     const uint64_t afterReturn = (returns << 1) | returnBefore;
-    // A line with no digit, a "-" before anything but a digit, a digit before
-    // a blank or a "-", a "\r" before anything but the line's end.
-    if ((((afterFeed | afterBlank) & (feeds | returns)) | (afterMinus & ~digits & valid) |
-         (afterDigit & (blanks | minuses)) | (afterReturn & ~feeds & valid)) != 0)
-      return false;
     // Ten digits in a row, found by doubling runs: two, four, eight, and eight
     // after two; the nine digits before the block come from the one before.
     const uint64_t two = digits & ((digits << 1) | (lastDigits >> 63));
@@ -384,7 +376,13 @@ bool AreShortNumberLines(const char* begin, const char* end, const char* readabl
     const uint64_t four = two & ((two << 2) | (lastTwo >> 62));
     const uint64_t lastFour = lastTwo & (lastTwo << 2);
     const uint64_t eight = four & ((four << 4) | (lastFour >> 60));
-    if ((eight & ((two << 8) | (lastTwo >> 56))) != 0) return false;
+    // A byte of none of those kinds, a line with no digit, a "-" before
+    // anything but a digit, a digit before a blank or a "-", a "\r" before
+    // anything but the line's end, the tenth digit of a run.
+    if (((valid & ~(blanks | feeds | returns | minuses | digits)) | ((afterFeed | afterBlank) & (feeds | returns)) |
+         (afterMinus & ~digits & valid) | (afterDigit & (blanks | minuses)) | (afterReturn & ~feeds & valid) |
+         (eight & ((two << 8) | (lastTwo >> 56)))) != 0)
+      return false;
     feedBefore = feeds >> 63;
     blankBefore = blanks >> 63;
     minusBefore = minuses >> 63;
