@@ -286,39 +286,54 @@ bool IsIntegerLine(std::string_view line) {
 }
 
 #if defined(__SSE2__)
-// The classes of sixteen bytes as masks of one bit a byte, lowest first.
+// The classes of sixty-four bytes as masks of one bit a byte, lowest first.
 struct ByteClasses {
-  uint64_t feeds;    // "\n"
-  uint64_t returns;  // "\r"
-  uint64_t minuses;  // "-"
-  uint64_t digits;   // "0" to "9"
-  uint64_t low;      // 32 or less, those above included
+  uint64_t feeds = 0;    // "\n"
+  uint64_t returns = 0;  // "\r"
+  uint64_t minuses = 0;  // "-"
+  uint64_t digits = 0;   // "0" to "9"
+  uint64_t blanks = 0;   // " "
 };
 
-[[gnu::always_inline]] inline void AddByteClasses(const char* at, unsigned shift, ByteClasses& classes) {
-  const auto bytesOf = [](char byte) { return _mm_set1_epi8(byte); };
+// Adds the classes of the sixteen bytes at `at`, as the bytes from Shift on.
+template <unsigned Shift>
+[[gnu::always_inline]] inline void AddByteClasses(const char* at, ByteClasses& classes) {
+  const auto bytesOf = [](int byte) { return _mm_set1_epi8(static_cast<char>(byte)); };
+  const auto maskOf = [](__m128i set) {
+    return static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(set))) << Shift;
+  };
   const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-  const auto maskOf = [shift](__m128i set) { return static_cast<uint64_t>(_mm_movemask_epi8(set)) << shift; };
   classes.feeds |= maskOf(_mm_cmpeq_epi8(bytes, bytesOf('\n')));
   classes.returns |= maskOf(_mm_cmpeq_epi8(bytes, bytesOf('\r')));
   classes.minuses |= maskOf(_mm_cmpeq_epi8(bytes, bytesOf('-')));
-  // Signed compares of the bytes moved by 0x80 order them as unsigned bytes.
-  const __m128i moved = _mm_xor_si128(bytes, bytesOf(static_cast<char>(0x80)));
-  classes.digits |= maskOf(_mm_and_si128(_mm_cmpgt_epi8(moved, bytesOf(static_cast<char>(('0' - 1) ^ 0x80))),
-                                         _mm_cmplt_epi8(moved, bytesOf(static_cast<char>(('9' + 1) ^ 0x80)))));
-  classes.low |= maskOf(_mm_cmpeq_epi8(_mm_min_epu8(bytes, bytesOf(' ')), bytes));
+  // A digit less "0" is at most 9 as an unsigned byte; any other byte is more.
+  const __m128i offset = _mm_sub_epi8(bytes, bytesOf('0'));
+  classes.digits |= maskOf(_mm_cmpeq_epi8(_mm_min_epu8(offset, bytesOf(9)), offset));
+  classes.blanks |= maskOf(_mm_cmpeq_epi8(bytes, bytesOf(' ')));
+}
+
+// The classes of the sixty-four bytes at `at`.
+[[gnu::always_inline]] inline ByteClasses ClassesOf64(const char* at) {
+  ByteClasses classes;
+  AddByteClasses<0>(at, classes);
+  AddByteClasses<16>(at + 16, classes);
+  AddByteClasses<32>(at + 32, classes);
+  AddByteClasses<48>(at + 48, classes);
+  return classes;
 }
 #endif
 
 // True when every line of the bytes from `begin` to `end`, which end with a
-// line feed, is an indentation of bytes of 32 or less (but "\r"), an optional
-// "-", one to nine digits and an optional "\r": the form of nearly every
-// number line, which IsIntegerLine always takes. The bytes are taken
-// sixty-four at a time; each is told by its class and by that of the byte
-// before it (`begin` starts a line), and the only check that needs more than
-// a pair of bytes, for runs of ten digits or more, leaves those to the lines'
-// own check. False says nothing: the lines are then asked one by one.
-bool AreShortNumberLines(const char* begin, const char* end) {
+// line feed, is an indentation of blanks, an optional "-", one to nine digits
+// and an optional "\r": the form of nearly every number line, which
+// IsIntegerLine always takes. The bytes are taken sixty-four at a time; each
+// is told by its class and by that of the byte before it (`begin` starts a
+// line), and the only check that needs more than a pair of bytes, for runs of
+// ten digits or more, leaves those to the lines' own check. False says nothing: the lines are then asked one by one. The
+// bytes before `readable` may be read: the last bytes are read where they
+// stand when sixty-four can be read from them, the classes of those after
+// `end` left out.
+bool AreShortNumberLines(const char* begin, const char* end, const char* readable) {
 #if defined(__SSE2__)
   // The classes of the byte before, each as the lowest bit of a mask.
   uint64_t feedBefore = 1;
@@ -329,35 +344,31 @@ bool AreShortNumberLines(const char* begin, const char* end) {
   uint64_t lastDigits = 0;  // the digits of the block before
   for (const char* at = begin; at < end; at += 64) {
     const auto left = static_cast<size_t>(end - at);
-    ByteClasses classes{};
+    ByteClasses classes;
     uint64_t valid = ~uint64_t{0};
     if (left >= 64) {
-      for (unsigned part = 0; part < 4; ++part) AddByteClasses(at + 16 * part, 16 * part, classes);
+      classes = ClassesOf64(at);
+    } else if (readable - at >= 64) {
+      classes = ClassesOf64(at);
+      valid = (uint64_t{1} << left) - 1;
     } else {
       // The last bytes, copied out so that nothing after them is read; the
       // zeros after them are no byte of the lines.
       alignas(16) char tail[64] = {};
       std::memcpy(tail, at, left);
-      for (unsigned part = 0; part * 16 < left; ++part) AddByteClasses(tail + 16 * part, 16 * part, classes);
+      classes = ClassesOf64(tail);
       valid = (uint64_t{1} << left) - 1;
     }
     const uint64_t feeds = classes.feeds & valid;
     const uint64_t returns = classes.returns & valid;
     const uint64_t minuses = classes.minuses & valid;
     const uint64_t digits = classes.digits & valid;
-    const uint64_t low = classes.low & valid;
-    if ((low | minuses | digits) != valid) return false;
-    const uint64_t blanks = low & ~feeds & ~returns;
+    const uint64_t blanks = classes.blanks & valid;
     const uint64_t afterFeed = (feeds << 1) | feedBefore;
     const uint64_t afterBlank = (blanks << 1) | blankBefore;
     const uint64_t afterMinus = (minuses << 1) | minusBefore;
     const uint64_t afterDigit = (digits << 1) | digitBefore;
     const uint64_t afterReturn = (returns << 1) | returnBefore;
-    // A line with no digit, a "-" before anything but a digit, a digit before
-    // a blank or a "-", a "\r" before anything but the line's end.
-    if ((((afterFeed | afterBlank) & (feeds | returns)) | (afterMinus & ~digits & valid) |
-         (afterDigit & (blanks | minuses)) | (afterReturn & ~feeds & valid)) != 0)
-      return false;
     // Ten digits in a row, found by doubling runs: two, four, eight, and eight
     // after two; the nine digits before the block come from the one before.
     const uint64_t two = digits & ((digits << 1) | (lastDigits >> 63));
@@ -365,7 +376,13 @@ bool AreShortNumberLines(const char* begin, const char* end) {
     const uint64_t four = two & ((two << 2) | (lastTwo >> 62));
     const uint64_t lastFour = lastTwo & (lastTwo << 2);
     const uint64_t eight = four & ((four << 4) | (lastFour >> 60));
-    if ((eight & ((two << 8) | (lastTwo >> 56))) != 0) return false;
+    // A byte of none of those kinds, a line with no digit, a "-" before
+    // anything but a digit, a digit before a blank or a "-", a "\r" before
+    // anything but the line's end, the tenth digit of a run.
+    if (((valid & ~(blanks | feeds | returns | minuses | digits)) | ((afterFeed | afterBlank) & (feeds | returns)) |
+         (afterMinus & ~digits & valid) | (afterDigit & (blanks | minuses)) | (afterReturn & ~feeds & valid) |
+         (eight & ((two << 8) | (lastTwo >> 56)))) != 0)
+      return false;
     feedBefore = feeds >> 63;
     blankBefore = blanks >> 63;
     minusBefore = minuses >> 63;
@@ -377,7 +394,53 @@ bool AreShortNumberLines(const char* begin, const char* end) {
 #else
   (void)begin;
   (void)end;
+  (void)readable;
   return false;
+#endif
+}
+
+// The first byte from `begin` to `end`, lines that end with a line feed, that
+// IsTextByte refuses: the lines' ends (each line feed and a "\r" before one)
+// are none of their bytes. `end` when there is none: the lines before the one
+// that holds it are text lines. The bytes are taken sixteen at a time, those
+// up to `readable` where they stand.
+const char* FirstRefusedTextByte(const char* begin, const char* end, const char* readable) {
+#if defined(__SSE2__)
+  const auto bytesOf = [](int byte) { return _mm_set1_epi8(static_cast<char>(byte)); };
+  for (const char* at = begin; at < end; at += 16) {
+    const auto left = static_cast<size_t>(end - at);
+    __m128i bytes;
+    uint32_t valid = 0xFFFF;
+    uint32_t feedAfter = 0;  // whether the byte after the sixteen is a line feed
+    if (left > 16) {
+      bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+      feedAfter = at[16] == '\n';
+    } else if (readable - at >= 16) {
+      bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+      valid = (1U << left) - 1;
+    } else {
+      // The last bytes, copied out so that nothing after them is read.
+      alignas(16) char tail[16] = {};
+      std::memcpy(tail, at, left);
+      bytes = _mm_load_si128(reinterpret_cast<const __m128i*>(tail));
+      valid = (1U << left) - 1;
+    }
+    // Below a blank, DEL, "{" and "}": with bit 2 set, only "{" (0x7B) and DEL are 0x7F.
+    const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(bytes, bytesOf(0x1F)), bytes);
+    const __m128i braceOrDel = _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(bytes, bytesOf(0x04)), bytesOf(0x7F)),
+                                            _mm_cmpeq_epi8(bytes, bytesOf('}')));
+    const uint32_t refused = static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(control, braceOrDel))) & valid;
+    if (refused == 0) continue;
+    const auto feeds = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, bytesOf('\n'))));
+    const auto returns = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, bytesOf('\r'))));
+    const uint32_t lineEnds = feeds | (returns & ((feeds >> 1) | (feedAfter << 15)));
+    if (const uint32_t held = refused & ~lineEnds; held != 0) return at + std::countr_zero(held);
+  }
+  return end;
+#else
+  (void)end;
+  (void)readable;
+  return begin;
 #endif
 }
 
@@ -411,14 +474,35 @@ size_t CheckShape(const BlockLines& lines, size_t at, const BlockShape& shape, s
     }
   } else {
     const size_t intsEnd = pos + shape.ints;
-    // The number lines held in one text, each ended by its line feed (a line follows them), are taken at once.
-    if (const char* const text = lines.HeldText(); text && !lines.Trimmed() && intsEnd < count) {
+    // The lines held in one text, each ended by its line feed (a line follows them), are taken at once: the
+    // number lines, then the text lines. The lines' last byte read is the one before the last line's end (or one
+    // past the text without one).
+    const char* const text = lines.HeldText();
+    const bool inText = text && !lines.Trimmed();
+    const char* const readable = inText ? text + lines.HeldStarts()[count] - 1 : nullptr;
+    if (inText && intsEnd < count) {
       const char* const end = text + lines.HeldStarts()[intsEnd];
-      if (end[-1] == '\n' && AreShortNumberLines(text + lines.HeldStarts()[pos], end)) pos = intsEnd;
+      if (end[-1] == '\n' && AreShortNumberLines(text + lines.HeldStarts()[pos], end, readable)) pos = intsEnd;
     }
     for (; pos < intsEnd; ++pos)
       if (pos >= count || !IsIntegerLine(lines[pos])) return bad = pos, Fail;
-    for (size_t i = 0; i < shape.texts && pos < count; ++i, ++pos) {
+    const size_t textsEnd = std::min(pos + shape.texts, count);
+    if (inText && pos < textsEnd && textsEnd < count) {
+      // The lines before the one holding the first byte refused pass; the lines are asked one by one from that
+      // one on (a block whose texts stop short holds its first nested block there).
+      const uint32_t* const starts = lines.HeldStarts();
+      const char* const end = text + starts[textsEnd];
+      if (end[-1] == '\n') {
+        const char* const refused = FirstRefusedTextByte(text + starts[pos], end, readable);
+        if (refused == end) {
+          pos = textsEnd;
+        } else {
+          const auto offset = static_cast<uint32_t>(refused - text);
+          pos = static_cast<size_t>(std::upper_bound(starts + pos, starts + textsEnd, offset) - starts) - 1;
+        }
+      }
+    }
+    for (; pos < textsEnd; ++pos) {
       const std::string_view held = lines[pos];
       if (IsTextLine(held)) continue;
       // A text line never holds a brace: only a line refused here may be the
@@ -1026,12 +1110,19 @@ void TOrderIntake::PlaceUnits() {
   // By faction UID: the strategic redeployments taken so far.
   std::unordered_map<int32_t, int32_t> redeployed;
   std::unordered_map<const TFaction*, OrdersCopyUnitFinder> copyUnits;
+  // The name of the faction whose units were placed last: its units follow one another, and its name is made
+  // again only where the faction changes.
+  const TFaction* namedFaction = nullptr;
+  std::string name;
   for (size_t i = 0; i < NewUnits.size(); ++i) {
     TUnit* unit = NewUnits[i].get();
     if (!unit) continue;
     TFaction* faction = game_.Factions->GetFactionByUID(unit->FactionUID, false);
     TFaction* host = hostFactions_.GetFactionByUID(unit->FactionUID, false);
-    const std::string name = faction ? faction->GetFactionName() : std::string();
+    if (faction != namedFaction) {
+      namedFaction = faction;
+      name = faction ? faction->GetFactionName() : std::string();
+    }
     if (!faction || !host) {
       HostLine({"Faction", name, "not found, check if created by host"});
       // A faction whose orders could not even be replaced by its own state
@@ -1217,7 +1308,9 @@ void TOrderIntake::ResetTurnFlags() {
       if (group->WaitMode == 1 ||
           (group->WaitMode == 999 && group->GetAvgCohesionPct() > 90 && order_intake_links::GroupAvgStrengthPct(*group) > 90))
         group->WaitMode = 0;
-      TraceStack(TraceText, "Updating groups flags|", *group, "|Retreat");
+      // The trace of the same stack under the same name: only its last word changes, for one as long.
+      static_assert(std::string_view("|Posture").size() == std::string_view("|Retreat").size());
+      TraceText.replace(TraceText.size() - std::string_view("|Retreat").size(), std::string_view::npos, "|Retreat");
       group->Routed = 0;
       if (group->InStructure == 1 && (group->IsMoving() || group->Posture == 0)) {
         group->InStructure = 0;

@@ -240,6 +240,15 @@ TEST_F(OrderIntakeTest, LinesOfEveryWidthPassTheShapeCheckByEachOfTheirBytes) {
       cases.push_back({nameLine, withByte(length, at, allowed[turn % std::size(allowed)]), true});
       ++turn;
     }
+  // The text lines of a block are taken together: a line's own "\r" is refused wherever it stands (the one before
+  // its line feed ends it), and names of every length move the ends of the lines after them across the bytes
+  // taken at once.
+  cases.push_back({nameLine, "\r", false});
+  cases.push_back({nameLine + 1, "\r\r", false});
+  for (size_t at = 0; at < 21; ++at) cases.push_back({nameLine, withByte(21, at, '\r'), false});
+  for (size_t length = 1; length <= 20; ++length)
+    cases.push_back({nameLine, withByte(length, length - 1, '\r'), false});
+  for (size_t length = 1; length <= 33; ++length) cases.push_back({nameLine, withByte(length, 0, 'n'), true});
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.text));
     ResetLogger();
