@@ -1005,14 +1005,17 @@ struct TNumberIndent {
 };
 
 #if defined(__SSE2__)
-// The number lines of one digit, with or without a "-", at one indentation
-// of blanks and ended by "\r\n", the lines most blocks are made of, each
-// checked whole in one look at sixteen bytes: the bytes less those the line
-// would hold with a 0 for its digit must be 0, but for the digit's, which
-// may be up to 9, and for those after the line, which may be anything.
+// The number lines of one digit, with or without a "-", and of two digits,
+// at one indentation of blanks and ended by "\r\n", the lines most blocks
+// are made of, each checked whole in one look at sixteen bytes: the bytes
+// less those the line would hold with a 0 for its digit must be 0, but for
+// the digit's, which may be up to 9, and for those after the line, which
+// may be anything. A line of two characters before its end is checked
+// against "-0": its first may be up to 12 above the "-" (a "-" or a digit,
+// or a "." or "/" that no number holds) and its second is a digit.
 class TDigitLines {
  public:
-  static constexpr size_t MostBlanks = 12;  // the line with its "-" and line end fits in sixteen bytes
+  static constexpr size_t MostBlanks = 12;  // the line with its two characters and line end fits in sixteen bytes
 
   // Set for lines of `blanks` blanks; off when that is more than MostBlanks.
   void Set(size_t blanks) {
@@ -1022,8 +1025,8 @@ class TDigitLines {
     const size_t from = Room - blanks;
     plain_ = _mm_loadu_si128(reinterpret_cast<const __m128i*>(PlainBytes + from));
     plainMost_ = _mm_loadu_si128(reinterpret_cast<const __m128i*>(PlainMost + from));
-    negative_ = _mm_loadu_si128(reinterpret_cast<const __m128i*>(NegativeBytes + from));
-    negativeMost_ = _mm_loadu_si128(reinterpret_cast<const __m128i*>(NegativeMost + from));
+    pair_ = _mm_loadu_si128(reinterpret_cast<const __m128i*>(PairBytes + from));
+    pairMost_ = _mm_loadu_si128(reinterpret_cast<const __m128i*>(PairMost + from));
   }
   // Whether it was set for lines of `blanks` blanks last.
   bool SetFor(size_t blanks) const { return blanks_ == blanks; }
@@ -1047,8 +1050,15 @@ class TDigitLines {
       if (fitting == 0xFFFF) {
         value = static_cast<int32_t>(static_cast<unsigned char>(next[blanks])) - '0';
         next += blanks + 3;
-      } else if (Fits(_mm_sub_epi8(bytes, negative_), negativeMost_)) {
-        value = '0' - static_cast<int32_t>(static_cast<unsigned char>(next[blanks + 1]));
+      } else if (Fits(_mm_sub_epi8(bytes, pair_), pairMost_)) {
+        const auto lead = static_cast<unsigned char>(next[blanks]);
+        const int32_t second = static_cast<int32_t>(static_cast<unsigned char>(next[blanks + 1])) - '0';
+        if (lead == '-')
+          value = -second;
+        else if (lead >= '0')
+          value = (static_cast<int32_t>(lead) - '0') * 10 + second;
+        else
+          break;  // a "." or "/" leads no number line
         next += blanks + 4;
       } else {
         // A longer number at the same indentation: its blanks are those of
@@ -1080,12 +1090,12 @@ class TDigitLines {
   // for its digit, and bytes of no matter; and how far each byte may be above it.
   static constexpr char PlainBytes[32] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
                                           ' ', ' ', ' ', ' ', ' ', '0', '\r', '\n'};
-  static constexpr char NegativeBytes[32] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
-                                             ' ', ' ', ' ', ' ', ' ', '-', '0', '\r', '\n'};
+  static constexpr char PairBytes[32] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                         ' ', ' ', ' ', ' ', ' ', '-', '0', '\r', '\n'};
   static constexpr unsigned char PlainMost[32] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                                                   9, 0, 0, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
-  static constexpr unsigned char NegativeMost[32] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                                     0, 9, 0, 0, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
+  static constexpr unsigned char PairMost[32] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                                 '9' - '-', 9, 0, 0, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
 
   // Whether every byte of the difference is at most the byte of most.
   static bool Fits(__m128i difference, __m128i most) {
@@ -1118,7 +1128,7 @@ class TDigitLines {
     return high + static_cast<int32_t>(word);
   }
 
-  __m128i plain_{}, plainMost_{}, negative_{}, negativeMost_{};
+  __m128i plain_{}, plainMost_{}, pair_{}, pairMost_{};
   size_t blanks_ = SIZE_MAX;  // not set
   bool on_ = false;
 };

@@ -1394,6 +1394,56 @@ TEST(FileText, RunsOfEveryLengthOfOneDigitLinesReadAsFromAListOfTheLines) {
       }
 }
 
+// Lines of two characters, read in runs when their first is a "-" or a digit
+// and their second a digit: every pair of the bytes near the digits (a "."
+// or "/" lies between the "-" and the digits) at every indentation such
+// lines are read in runs for and one past it, between runs of one- and
+// two-digit lines, gives what the same lines in a list give.
+TEST(FileText, RunsOfTwoCharacterLinesReadAsFromAListOfTheLines) {
+  const std::string near = "+,-./0123456789:;";
+  for (size_t indent = 0; indent <= 13; ++indent) {
+    SCOPED_TRACE("indent " + std::to_string(indent));
+    const std::string blanks(indent, ' ');
+    TextLines lines = {"{N}"};
+    for (const char first : near)
+      for (const char second : near) {
+        lines.push_back(blanks + "4");
+        lines.push_back(blanks + "37");
+        lines.push_back(blanks + first + second);
+        lines.push_back(blanks + "-6");
+        lines.push_back(blanks + "81");
+      }
+    lines.push_back("{/N}");
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    TFileText file;
+    file.Assign(text);
+    ASSERT_EQ(file.LineCount(), lines.size());
+    for (const size_t portion : {size_t{1}, size_t{2}, size_t{5}, size_t{64}}) {
+      size_t numbers = 0;
+      ExpectIntsReadAsFromTheList(file, lines, portion, numbers);
+      // Four lines of five around each pair are numbers, and so are the pairs of digits.
+      EXPECT_GE(numbers, (lines.size() - 2) / 5 * 4 + 100);
+    }
+    // The pairs of digits and those of a "-" and a digit read as their values.
+    std::vector<int32_t> values(lines.size(), -99);
+    TBlockReader reader(file.Lines());
+    const size_t read = reader.Ints(std::span<int32_t>(values));
+    EXPECT_EQ(read, 2u);  // up to the first pair, "++"
+    EXPECT_EQ(values[0], 4);
+    EXPECT_EQ(values[1], 37);
+  }
+  const TextLines pairs = {"{N}", "   10", "   99", "   -0", "   -9", "   07", "   42", "{/N}"};
+  std::string text;
+  for (const std::string& line : pairs) text += line + "\r\n";
+  TFileText file;
+  file.Assign(text);
+  std::vector<int32_t> values(7, -99);
+  TBlockReader reader(file.Lines());
+  EXPECT_EQ(reader.Ints(std::span<int32_t>(values)), 6u);
+  EXPECT_EQ(values, (std::vector<int32_t>{10, 99, 0, -9, 7, 42, -99}));
+}
+
 // The lines of a text are searched for their braces, and a line is found by
 // its offset: long runs of lines without a brace, several braces on a line,
 // a brace that starts no tag, and tags on the first and the last line looked
