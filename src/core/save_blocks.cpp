@@ -1258,19 +1258,100 @@ size_t TBlockReader::Ints(std::span<int32_t> values) {
   return ReadNumberLines(lines_, pos_, end_, values.size(), [values](size_t i, int32_t value) { values[i] = value; });
 }
 
+namespace {
+
+// Whether the text holds a "{" or a "%", looked at sixteen bytes at a time
+// (the last ones in a load that ends with the text), eight and eight for a
+// text of eight to fifteen bytes, or four and four for one of four to seven:
+// a name is a dozen bytes or two long and seldom holds either, and a search
+// for each byte on its own costs a call each.
+inline bool HoldsBraceOrPercent(std::string_view text) {
+  const char* const bytes = text.data();
+  const size_t size = text.size();
+#if defined(__SSE2__)
+  const auto hits = [](__m128i chunk) {
+    return _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('{')),
+                                          _mm_cmpeq_epi8(chunk, _mm_set1_epi8('%')))) != 0;
+  };
+  if (size >= 16) {
+    for (size_t i = 0; i + 16 <= size; i += 16)
+      if (hits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i)))) return true;
+    return hits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + size - 16)));
+  }
+  if (size >= 8)
+    return hits(_mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes)),
+                                   _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + size - 8))));
+#endif
+  if constexpr (std::endian::native == std::endian::little) {
+    const auto wordHits = [](uint64_t word) { return BytesEqual(word, '{') | BytesEqual(word, '%'); };
+    uint64_t word;
+    if (size >= 8) {
+      for (size_t i = 0; i + 8 <= size; i += 8) {
+        std::memcpy(&word, bytes + i, 8);
+        if (wordHits(word)) return true;
+      }
+      std::memcpy(&word, bytes + size - 8, 8);
+      return wordHits(word) != 0;
+    }
+    if (size >= 4) {
+      uint32_t first, last;
+      std::memcpy(&first, bytes, 4);
+      std::memcpy(&last, bytes + size - 4, 4);
+      return wordHits(first | (static_cast<uint64_t>(last) << 32)) != 0;
+    }
+  }
+  for (size_t i = 0; i < size; ++i)
+    if (bytes[i] == '{' || bytes[i] == '%') return true;
+  return false;
+}
+
+// Whether the line of a file's text from offset `from` to `to` (one past its
+// "\n") is, trimmed, "NULL", in the form a block writer gives it: up to ten
+// blanks, "NULL" and "\r\n". False for any other line, which may still be
+// "NULL" once trimmed (a tab, or a "\n" alone).
+inline bool IsWrittenNullLine(const char* text, uint32_t from, uint32_t to) {
+  if constexpr (std::endian::native == std::endian::little) {
+    const uint32_t length = to - from;
+    if (length < 8 || length > 16) return false;
+    constexpr uint64_t BlanksThenNull = 0x0A0D4C4C554E2020ULL;  // "  NULL\r\n"
+    constexpr uint64_t Blanks = 0x2020202020202020ULL;
+    uint64_t word;
+    std::memcpy(&word, text + to - 8, 8);
+    if (word != BlanksThenNull) return false;
+    if (length == 8) return true;
+    // The blanks before those eight bytes, found in a load from the line's start.
+    std::memcpy(&word, text + from, 8);
+    const uint64_t before = ~uint64_t{0} >> (8 * (16 - length));  // the first length - 8 bytes
+    return ((word ^ Blanks) & before) == 0;
+  }
+  return false;
+}
+
+}  // namespace
+
 size_t TBlockReader::Texts(std::span<std::string* const> slots) {
   size_t read = 0;
-  while (read < slots.size() && pos_ < end_) {
-    const std::string_view line = TrimmedLineView(lines_.Untrimmed(pos_));
-    // Most slots are empty: "NULL", which holds no "{", is known first.
-    if (line == BlockNullText) {
+  // The line is counted in a local, given back at the end: the slots written
+  // could otherwise be the reader's own place, read again after each.
+  size_t pos = pos_;
+  const size_t end = end_;
+  const size_t count = slots.size();
+  const uint32_t* const starts = lines_.HeldStarts();
+  const char* const text = lines_.HeldText();
+  while (read < count && pos < end) {
+    // Most slots are empty: in a file's text, a "NULL" line as a block writer
+    // gives it is known from its bytes, without the line trimmed first.
+    if (starts && IsWrittenNullLine(text, starts[pos], starts[pos + 1])) {
       slots[read++]->clear();
-      ++pos_;
+      ++pos;
       continue;
     }
-    if (line.find('{') != std::string_view::npos) {
-      slots[read]->clear();
-      break;
+    const std::string_view line = TrimmedLineView(lines_.Untrimmed(pos));
+    // "NULL", which holds no "{", is known first.
+    if (line == BlockNullText) {
+      slots[read++]->clear();
+      ++pos;
+      continue;
     }
     // The line is trimmed already, as TextSlotValue would trim it; a text
     // without an escape is taken as it stands into the slot's own storage,
@@ -1278,15 +1359,26 @@ size_t TBlockReader::Texts(std::span<std::string* const> slots) {
     // the line's own size instead: grown in place, its storage would double
     // (a 16-byte name would keep 31), and the game keeps every such text of
     // its units and elements for its whole run.
-    std::string& slot = *slots[read++];
-    if (line.find('%') != std::string_view::npos)
-      slot = DecodeSaveText(line);
-    else if (line.size() <= slot.capacity())
-      slot.assign(line);
-    else
-      slot = std::string(line);
-    ++pos_;
+    std::string& slot = *slots[read];
+    if (!HoldsBraceOrPercent(line)) {
+      if (line.size() <= slot.capacity())
+        slot.assign(line);
+      else
+        slot = std::string(line);
+      ++read;
+      ++pos;
+      continue;
+    }
+    // A line holding "{" is not a text: the reading stops there.
+    if (line.find('{') != std::string_view::npos) {
+      slot.clear();
+      break;
+    }
+    slot = DecodeSaveText(line);
+    ++read;
+    ++pos;
   }
+  pos_ = pos;
   return read;
 }
 

@@ -365,6 +365,77 @@ TEST(BlockReader, TextsKeepNoMoreStorageThanTheirTextNeedsUnlessTheSlotHadIt) {
   EXPECT_EQ(roomy.capacity(), roomyCapacity);
 }
 
+// The text slots of a file's text read as those of a list of its lines: an
+// empty slot's "NULL" at every indentation, with a tab, a blank after it or a
+// lone "\n", lines that only look like it, and texts of every length up to
+// past twenty bytes holding a "{" or a "%" at every place, or neither.
+TEST(FileText, TextSlotsReadAsFromAListOfTheLines) {
+  std::vector<std::string> bodies = {"NULL", "\tNULL", "NULL ", "NULL\t", " NULL", "NULLS", "xNULL", "NUL",
+                                     "null", "%4EULL", "N", "%", "{", "%7B", "a%7Dz", "%2", "%zz",
+                                     "\t  NULL", "x  NULL", "x       NULL", "{       NULL"};
+  for (size_t length = 1; length <= 21; ++length) {
+    const std::string plain = std::string("Volsk Line Infantry 1").substr(0, length);
+    bodies.push_back(plain);
+    for (size_t at = 0; at < length; ++at)
+      for (const char mark : {'{', '%'}) {
+        std::string marked = plain;
+        marked[at] = mark;
+        bodies.push_back(marked);
+      }
+  }
+  for (size_t indent = 0; indent <= 13; ++indent)
+    for (const char* end : {"\r\n", "\n"}) {
+      SCOPED_TRACE("indent " + std::to_string(indent) + " " + ::testing::PrintToString(std::string(end)));
+      const std::string blanks(indent, ' ');
+      TextLines lines = {"{T}"};
+      for (const std::string& body : bodies) {
+        lines.push_back(blanks + "NULL");
+        lines.push_back(blanks + body);
+      }
+      lines.push_back(blanks + "NULL");
+      lines.push_back("{/T}");
+      std::string text;
+      for (const std::string& line : lines) text += line + end;
+      TFileText file;
+      file.Assign(text);
+      ASSERT_EQ(file.LineCount(), lines.size());
+      for (const size_t portion : {size_t{1}, size_t{3}, size_t{64}}) {
+        TBlockReader textReader(file.Lines());
+        TBlockReader listReader{BlockLines(lines)};
+        size_t filled = 0;
+        while (!listReader.AtEnd()) {
+          std::vector<std::string> fromText(portion, "old"), fromList(portion, "old");
+          std::vector<std::string*> textSlots, listSlots;
+          for (size_t i = 0; i < portion; ++i) {
+            textSlots.push_back(&fromText[i]);
+            listSlots.push_back(&fromList[i]);
+          }
+          const size_t first = listReader.Position();
+          const size_t readText = textReader.Texts(textSlots);
+          const size_t readList = listReader.Texts(listSlots);
+          ASSERT_EQ(readText, readList) << "at line " << listReader.Position();
+          ASSERT_EQ(textReader.Position(), listReader.Position());
+          ASSERT_EQ(fromText, fromList) << "at line " << listReader.Position();
+          // Each slot holds what its line gives as a slot line.
+          for (size_t i = 0; i < readList; ++i) {
+            EXPECT_EQ(TrimmedView(lines[first + i]).find('{'), std::string_view::npos) << lines[first + i];
+            EXPECT_EQ(fromList[i], TextSlotValue(lines[first + i])) << lines[first + i];
+          }
+          filled += readList;
+          // A line holding a "{" stops the reading, its slot emptied: it is passed over as it stands.
+          if (readList < portion && !listReader.AtEnd()) {
+            EXPECT_NE(TrimmedView(lines[listReader.Position()]).find('{'), std::string_view::npos);
+            EXPECT_EQ(fromList[readList], "");
+            EXPECT_EQ(textReader.Line(), listReader.Line());
+          }
+        }
+        EXPECT_TRUE(textReader.AtEnd());
+        // Every "NULL" line and most texts fill a slot.
+        EXPECT_GT(filled, lines.size() / 2);
+      }
+    }
+}
+
 TEST(BlockWriter, WritesPaddedAndPlainKeyLines) {
   TextLines lines;
   TBlockWriter w(lines);
