@@ -910,6 +910,45 @@ namespace {
   return size == 0 || std::memcmp(held, tag.data(), size) == 0;
 }
 
+// The line trimmed, as TrimmedLineView gives it, made inline in the readers
+// that ask it of the first and last line of every block and of every tag
+// line of a file: most such lines are an indentation of blanks, passed over
+// eight at a time, and a text that ends with its last byte.
+[[gnu::always_inline]] inline std::string_view TrimmedTagLine(std::string_view line) {
+  const char* first = line.data();
+  const char* last = first + line.size();
+  if constexpr (std::endian::native == std::endian::little) {
+    // The blanks of up to seven levels of indentation in one look at a word:
+    // the lowest bits that differ from a blank are those of the first byte
+    // that is not one.
+    constexpr uint64_t Blanks = 0x2020202020202020ULL;
+    while (last - first >= 8) {
+      uint64_t word;
+      std::memcpy(&word, first, 8);
+      const uint64_t differs = word ^ Blanks;
+      if (differs != 0) {
+        first += std::countr_zero(differs) >> 3;
+        break;
+      }
+      first += 8;
+    }
+  }
+  while (first < last && static_cast<unsigned char>(*first) <= 32) ++first;
+  while (last > first && static_cast<unsigned char>(last[-1]) <= 32) --last;
+  return std::string_view(first, static_cast<size_t>(last - first));
+}
+
+// Line i of the lines as held (see BlockLines::Untrimmed), trimmed, made
+// inline in the check of every block's frame.
+[[gnu::always_inline]] inline std::string_view TrimmedHeldLine(const BlockLines& lines, size_t i) {
+  const uint32_t* const starts = lines.HeldStarts();
+  if (!starts) return TrimmedTagLine(lines.Untrimmed(i));
+  const char* const line = lines.HeldText() + starts[i];
+  size_t length = starts[i + 1] - starts[i] - 1;
+  if (length > 0 && line[length - 1] == '\r') --length;
+  return TrimmedTagLine(std::string_view(line, length));
+}
+
 // "{Tag}" or "{/Tag}".
 std::string TagText(std::string_view opening, std::string_view tag) {
   std::string text;
@@ -936,13 +975,13 @@ bool CheckBlockFrame(const BlockLines& lines, std::string_view tag, const TBlock
     return false;
   }
   // The lines as held, trimmed once: lines given trimmed are trimmed alike.
-  const std::string_view first = TrimmedLineView(lines.Untrimmed(0));
+  const std::string_view first = TrimmedHeldLine(lines, 0);
   if (first.size() != tag.size() + 2 || first.front() != '{' || first.back() != '}' ||
       !HoldsTagAt(first, 1, tag)) {
     report({"Wrong start tag, found:", first, "expected:", TagText("{", tag)});
     return false;
   }
-  const std::string_view last = TrimmedLineView(lines.Untrimmed(lines.size() - 1));
+  const std::string_view last = TrimmedHeldLine(lines, lines.size() - 1);
   if (last.size() != tag.size() + 3 || last[0] != '{' || last[1] != '/' || last.back() != '}' ||
       !HoldsTagAt(last, 2, tag)) {
     report({"Wrong end tag, found:", last, "expected:", TagText("{/", tag)});
@@ -1468,7 +1507,7 @@ enum class TagLine { Other, Start, End };
 // The text of a tag line, trimmed ("{Tag}" or "{/Tag}"); empty for any other
 // line. Made inline in the pass over tag lines, which asks it of each.
 [[gnu::always_inline]] inline std::string_view TagLineText(std::string_view line) {
-  const std::string_view text = TrimmedLineView(line);
+  const std::string_view text = TrimmedTagLine(line);
   if (text.empty() || text.front() != '{' || text.back() != '}') return {};
   return text;
 }

@@ -208,6 +208,44 @@ TEST(BlockFrame, TagsDifferingInAnyOneByteAreOtherTags) {
   }
 }
 
+// The frame of a block of a file's text is checked on its lines trimmed, as
+// that of a list of the lines: indentations of blanks of every length up to
+// past two words, tabs and other control bytes before and after the tag,
+// a lone "\r" or "\n", and a byte that is no blank in the indentation.
+TEST(BlockFrame, FramesOfAFileTextAreCheckedAsThoseOfAListOfItsLines) {
+  ServiceScope scope;
+  const TBlockOwner owner{"TSubUnit.UnSerialize", "SubUnit (UID, Name):", 12, "Guard"};
+  std::vector<std::string> fronts, backs = {"", " ", "\t", "  \t ", "\r", "x", "}"};
+  for (size_t blanks = 0; blanks <= 19; ++blanks) {
+    fronts.push_back(std::string(blanks, ' '));
+    fronts.push_back(std::string(blanks, ' ') + "\t");
+    fronts.push_back("\t" + std::string(blanks, ' '));
+    fronts.push_back(std::string(blanks, ' ') + "x");
+    fronts.push_back(std::string(blanks / 2, ' ') + "\x01" + std::string(blanks / 2, ' '));
+  }
+  for (const std::string& front : fronts)
+    for (const std::string& back : backs)
+      for (const char* end : {"\r\n", "\n"}) {
+        SCOPED_TRACE(::testing::PrintToString(front) + " " + ::testing::PrintToString(back) + " " +
+                     ::testing::PrintToString(std::string(end)));
+        const TextLines starts = {front + "{SubUnit}" + back, front + "  5", front + "{/SubUnit}" + back};
+        const TextLines ends = {"{SubUnit}", "  5", front + "{/SubUnit}" + back};
+        for (const TextLines& lines : {starts, ends}) {
+          std::string text;
+          for (const std::string& line : lines) text += line + end;
+          TFileText file;
+          file.Assign(text);
+          ASSERT_EQ(file.LineCount(), 3u);
+          // The lines trimmed are the tags themselves unless a byte that is no blank stands with them.
+          const bool tagsAlone = front.find('x') == std::string::npos && back != "x" && back != "}";
+          ResetLogger();
+          EXPECT_EQ(CheckBlockFrame(file.Lines(), "SubUnit", owner), tagsAlone);
+          EXPECT_EQ(CheckBlockFrame(lines, "SubUnit", owner), tagsAlone);
+          EXPECT_EQ(CountLogLines("TSubUnit.UnSerialize"), tagsAlone ? 0 : 2);
+        }
+      }
+}
+
 TEST(BlockFrame, AnOwnerWithoutANameHasNoNameValue) {
   ServiceScope scope;
   const TBlockOwner owner{"TRegion.UnSerialize", "Region (UID):", 4, "", false};
