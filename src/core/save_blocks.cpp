@@ -1533,9 +1533,28 @@ namespace {
 // Follows one tag line, line i of trimmed text `text`, for each tag's scan,
 // calling found(t, start, end) for each block of tag t it ends. Made inline
 // in each pass: it is called for every tag line the pass meets.
+// The lengths of the tags of a search, one bit each (a tag of 63 bytes or
+// more has bit 63), so that a tag line whose name is of no tag's length (a
+// faction's units and elements, in a search for its regions, stacks and
+// messages) is passed over with one look, whatever the count of tags.
+uint64_t TagLengths(std::span<const std::string_view> tags) {
+  uint64_t lengths = 0;
+  for (const std::string_view tag : tags) lengths |= uint64_t{1} << std::min<size_t>(tag.size(), 63);
+  return lengths;
+}
+
+// Whether a tag line ("{...}", at least two bytes) may be a start or an end
+// of a tag of those lengths: its name, after "{" or after "{/", is of one of them.
+[[gnu::always_inline]] inline bool MayBeOfLengths(std::string_view text, uint64_t lengths) {
+  const size_t startName = std::min<size_t>(text.size() - 2, 63);
+  if ((lengths >> startName) & 1) return true;
+  return text.size() >= 3 && text[1] == '/' && ((lengths >> std::min<size_t>(text.size() - 3, 63)) & 1);
+}
+
 template <typename Found>
 [[gnu::always_inline]] inline void FollowTagLine(size_t i, std::string_view text, std::span<const std::string_view> tags,
-                          std::span<NestedScan> scans, Found& found) {
+                          std::span<NestedScan> scans, Found& found, uint64_t lengths) {
+  if (!MayBeOfLengths(text, lengths)) return;
   for (size_t t = 0; t < tags.size(); ++t) {
     const TagLine kind = ClassifyTagText(text, tags[t]);
     if (kind == TagLine::Other) continue;
@@ -1562,12 +1581,13 @@ struct TakeTagLine {
   std::span<NestedScan> scans;
   Found& found;
   TKeptTagLines* keep;
+  uint64_t lengths;
 
   [[gnu::always_inline]] void operator()(size_t i, std::string_view held) const {
     const std::string_view text = TagLineText(held);
     if (text.empty()) return;
     if (keep) keep->Add(i, text);
-    FollowTagLine(i, text, tags, scans, found);
+    FollowTagLine(i, text, tags, scans, found, lengths);
   }
 };
 
@@ -1585,16 +1605,17 @@ void ScanNestedBlocks(const BlockLines& lines, std::span<const std::string_view>
   const size_t last = lines.empty() ? 0 : lines.size() - 1;
   if (from >= last) return;
   size_t shift = 0;
+  const uint64_t lengths = TagLengths(tags);
   const TKeptTagLines* kept = keep ? nullptr : TKeptTagLines::Current();
   if (kept && kept->Covers(lines, from, last, shift)) {
     const std::span<const TKeptTagLines::Line> keptLines = kept->Lines();
     auto at = keptLines.begin() + static_cast<std::ptrdiff_t>(kept->FirstAtOrAfter(shift + from));
     for (; at != keptLines.end() && at->index < shift + last; ++at)
-      FollowTagLine(at->index - shift, at->text, tags, scans, found);
+      FollowTagLine(at->index - shift, at->text, tags, scans, found, lengths);
     return;
   }
   if (keep) keep->Cover(lines, from, last);
-  lines.ForEachTagCandidate(from, last, TakeTagLine<Found>{tags, scans, found, keep});
+  lines.ForEachTagCandidate(from, last, TakeTagLine<Found>{tags, scans, found, keep, lengths});
 }
 
 TKeptTagLines* currentKeptTagLines = nullptr;

@@ -246,6 +246,43 @@ TEST(BlockFrame, FramesOfAFileTextAreCheckedAsThoseOfAListOfItsLines) {
       }
 }
 
+// A tag line is passed over at once when its name is of no sought tag's
+// length: tags of every length around those a word of bits tells apart (and
+// past them, which share one bit), with blocks of tags one byte longer and
+// shorter inside them, and a tag that starts with "/", are found alone and
+// several at once, in a list and in a file's text, as their lines give them.
+TEST(NestedBlocks, TagsOfEveryLengthAreFoundAmongTagsOfOtherLengths) {
+  std::vector<std::string> tags = {"/A", "/AB"};
+  for (const size_t size : {0, 1, 2, 5, 7, 61, 62, 63, 64, 65, 100}) tags.push_back(std::string(size, 'T'));
+  for (const std::string& tag : tags) {
+    SCOPED_TRACE("tag of " + std::to_string(tag.size()) + " bytes: " + tag);
+    const std::string longer = tag + "T";
+    const std::string shorter = tag.empty() ? "X" : tag.substr(0, tag.size() - 1);
+    const TextLines lines = {"{Outer}",          "  {" + tag + "}",     "    {" + longer + "}", "    {/" + longer + "}",
+                             "    {" + shorter + "}", "    {/" + shorter + "}", "  {/" + tag + "}", "  {" + longer + "}",
+                             "  {/" + longer + "}",   "{/Outer}"};
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    TFileText file;
+    file.Assign(text);
+    for (const BlockLines& held : {BlockLines(lines), file.Lines()}) {
+      const std::vector<BlockLines> alone = NestedBlocks(held, tag);
+      ASSERT_EQ(alone.size(), 1u);
+      EXPECT_EQ(ToTextLines(alone[0]),
+                (TextLines{"{" + tag + "}", "{" + longer + "}", "{/" + longer + "}", "{" + shorter + "}",
+                           "{/" + shorter + "}", "{/" + tag + "}"}));
+      const std::string_view several[] = {"Other", tag, longer};
+      const auto found = NestedBlocksOfTags(held, several);
+      ASSERT_EQ(found.size(), 3u);
+      EXPECT_TRUE(found[0].empty());
+      ASSERT_EQ(found[1].size(), 1u);
+      EXPECT_EQ(ToTextLines(found[1][0]), ToTextLines(alone[0]));
+      EXPECT_EQ(found[2].size(), 2u);
+      EXPECT_EQ(NestedBlocks(held, shorter).size(), 1u);
+    }
+  }
+}
+
 TEST(BlockFrame, AnOwnerWithoutANameHasNoNameValue) {
   ServiceScope scope;
   const TBlockOwner owner{"TRegion.UnSerialize", "Region (UID):", 4, "", false};
