@@ -1734,8 +1734,16 @@ void NestedBlocksInto(std::vector<BlockLines>& blocks, const BlockLines& lines, 
   // One tag: its blocks go straight into the list.
   blocks.clear();
   NestedScan scan;
-  ScanNestedBlocks(lines, {&tag, 1}, from, {&scan, 1}, [&lines, &blocks](size_t, size_t start, size_t end) {
-    blocks.push_back(lines.Range(start, end - start + 1, true));
+  // The lines of a file's text own nothing: a range of them is made in its
+  // place in the list from the text and its offsets, rather than made apart,
+  // copied in and freed.
+  const char* const text = lines.HeldText();
+  const uint32_t* const starts = lines.HeldStarts();
+  ScanNestedBlocks(lines, {&tag, 1}, from, {&scan, 1}, [&lines, &blocks, text, starts](size_t, size_t start, size_t end) {
+    if (starts)
+      blocks.emplace_back(text, starts + start, end - start + 1, true);
+    else
+      blocks.push_back(lines.Range(start, end - start + 1, true));
   });
   if (unclosed) *unclosed = scan.depth > 0 ? 1 : 0;
 }
