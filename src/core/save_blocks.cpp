@@ -1257,6 +1257,22 @@ size_t ReadNumberLines(const BlockLines& lines, size_t& pos, size_t end, size_t 
   // line's own end (the end of a last line without one is the text's end).
   const char* const readable = text + (starts[end + 1] - 1);
   TDigitLines digits;
+  // The runs are set at once for the blanks the first line starts with, up
+  // to sixteen of them counted a word at a time: a block's first number is
+  // most often a UID, which a run reads as well as the lines after it.
+  if constexpr (std::endian::native == std::endian::little) {
+    if (readable - at >= 16) {
+      constexpr uint64_t Blanks = 0x2020202020202020ULL;
+      uint64_t word;
+      std::memcpy(&word, at, 8);
+      size_t blanks = 0;
+      if (word == Blanks) {
+        std::memcpy(&word, at + 8, 8);
+        blanks = 8;
+      }
+      if (word != Blanks) digits.Set(blanks + (static_cast<size_t>(std::countr_zero(word ^ Blanks)) >> 3));
+    }
+  }
 #endif
   // The fields' count once the reading reaches the stop line.
   const size_t fields = read + (stop - line);

@@ -1540,6 +1540,40 @@ TEST(FileText, RunsOfEveryLengthOfOneDigitLinesReadAsFromAListOfTheLines) {
       }
 }
 
+// A block's numbers read from its first line on in runs set for the blanks
+// that line starts with: a UID and the short numbers after it, at every
+// indentation up to past two words, with a tab or a lone "\n" in the first
+// line, read as the same lines in a list give them.
+TEST(FileText, BlocksStartingWithAUidReadAsFromAListOfTheLines) {
+  const std::string firsts[] = {"1100003", "-1100003", "7", "-7", "42", "\t1100003", "1100003 ", "x", "2147483648"};
+  for (size_t indent = 0; indent <= 18; ++indent)
+    for (const std::string& first : firsts)
+      for (const char* end : {"\r\n", "\n"}) {
+        SCOPED_TRACE("indent " + std::to_string(indent) + " " + ::testing::PrintToString(first) + " " +
+                     ::testing::PrintToString(std::string(end)));
+        const std::string blanks(indent, ' ');
+        TextLines lines = {blanks + "{SubUnit}", blanks + first};
+        for (const char* number : {"27", "0", "-1", "90", "1000001", "3"}) lines.push_back(blanks + number);
+        lines.push_back(blanks + "Volsk Line Infantry");
+        lines.push_back(blanks + "{/SubUnit}");
+        std::string text;
+        for (const std::string& line : lines) text += line + end;
+        TFileText file;
+        file.Assign(text);
+        for (const size_t portion : {size_t{1}, size_t{3}, size_t{25}}) {
+          size_t numbers = 0;
+          ExpectIntsReadAsFromTheList(file, lines, portion, numbers);
+        }
+        std::vector<int32_t> values(8, -99);
+        TBlockReader reader(file.Lines());
+        const size_t read = reader.Ints(std::span<int32_t>(values));
+        if (first == "1100003" || first == "\t1100003" || first == "1100003 ") {
+          EXPECT_EQ(read, 7u);
+          EXPECT_EQ(values, (std::vector<int32_t>{1100003, 27, 0, -1, 90, 1000001, 3, -99}));
+        }
+      }
+}
+
 // Lines of two characters, read in runs when their first is a "-" or a digit
 // and their second a digit: every pair of the bytes near the digits (a "."
 // or "/" lies between the "-" and the digits) at every indentation such
