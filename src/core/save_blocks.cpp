@@ -910,6 +910,45 @@ namespace {
   return size == 0 || std::memcmp(held, tag.data(), size) == 0;
 }
 
+// The line trimmed, as TrimmedLineView gives it, made inline in the readers
+// that ask it of the first and last line of every block and of every tag
+// line of a file: most such lines are an indentation of blanks, passed over
+// eight at a time, and a text that ends with its last byte.
+[[gnu::always_inline]] inline std::string_view TrimmedTagLine(std::string_view line) {
+  const char* first = line.data();
+  const char* last = first + line.size();
+  if constexpr (std::endian::native == std::endian::little) {
+    // The blanks of up to seven levels of indentation in one look at a word:
+    // the lowest bits that differ from a blank are those of the first byte
+    // that is not one.
+    constexpr uint64_t Blanks = 0x2020202020202020ULL;
+    while (last - first >= 8) {
+      uint64_t word;
+      std::memcpy(&word, first, 8);
+      const uint64_t differs = word ^ Blanks;
+      if (differs != 0) {
+        first += std::countr_zero(differs) >> 3;
+        break;
+      }
+      first += 8;
+    }
+  }
+  while (first < last && static_cast<unsigned char>(*first) <= 32) ++first;
+  while (last > first && static_cast<unsigned char>(last[-1]) <= 32) --last;
+  return std::string_view(first, static_cast<size_t>(last - first));
+}
+
+// Line i of the lines as held (see BlockLines::Untrimmed), trimmed, made
+// inline in the check of every block's frame.
+[[gnu::always_inline]] inline std::string_view TrimmedHeldLine(const BlockLines& lines, size_t i) {
+  const uint32_t* const starts = lines.HeldStarts();
+  if (!starts) return TrimmedTagLine(lines.Untrimmed(i));
+  const char* const line = lines.HeldText() + starts[i];
+  size_t length = starts[i + 1] - starts[i] - 1;
+  if (length > 0 && line[length - 1] == '\r') --length;
+  return TrimmedTagLine(std::string_view(line, length));
+}
+
 // "{Tag}" or "{/Tag}".
 std::string TagText(std::string_view opening, std::string_view tag) {
   std::string text;
@@ -936,13 +975,13 @@ bool CheckBlockFrame(const BlockLines& lines, std::string_view tag, const TBlock
     return false;
   }
   // The lines as held, trimmed once: lines given trimmed are trimmed alike.
-  const std::string_view first = TrimmedLineView(lines.Untrimmed(0));
+  const std::string_view first = TrimmedHeldLine(lines, 0);
   if (first.size() != tag.size() + 2 || first.front() != '{' || first.back() != '}' ||
       !HoldsTagAt(first, 1, tag)) {
     report({"Wrong start tag, found:", first, "expected:", TagText("{", tag)});
     return false;
   }
-  const std::string_view last = TrimmedLineView(lines.Untrimmed(lines.size() - 1));
+  const std::string_view last = TrimmedHeldLine(lines, lines.size() - 1);
   if (last.size() != tag.size() + 3 || last[0] != '{' || last[1] != '/' || last.back() != '}' ||
       !HoldsTagAt(last, 2, tag)) {
     report({"Wrong end tag, found:", last, "expected:", TagText("{/", tag)});
@@ -1005,14 +1044,17 @@ struct TNumberIndent {
 };
 
 #if defined(__SSE2__)
-// The number lines of one digit, with or without a "-", at one indentation
-// of blanks and ended by "\r\n", the lines most blocks are made of, each
-// checked whole in one look at sixteen bytes: the bytes less those the line
-// would hold with a 0 for its digit must be 0, but for the digit's, which
-// may be up to 9, and for those after the line, which may be anything.
+// The number lines of one digit, with or without a "-", and of two digits,
+// at one indentation of blanks and ended by "\r\n", the lines most blocks
+// are made of, each checked whole in one look at sixteen bytes: the bytes
+// less those the line would hold with a 0 for its digit must be 0, but for
+// the digit's, which may be up to 9, and for those after the line, which
+// may be anything. A line of two characters before its end is checked
+// against "-0": its first may be up to 12 above the "-" (a "-" or a digit,
+// or a "." or "/" that no number holds) and its second is a digit.
 class TDigitLines {
  public:
-  static constexpr size_t MostBlanks = 12;  // the line with its "-" and line end fits in sixteen bytes
+  static constexpr size_t MostBlanks = 12;  // the line with its two characters and line end fits in sixteen bytes
 
   // Set for lines of `blanks` blanks; off when that is more than MostBlanks.
   void Set(size_t blanks) {
@@ -1022,8 +1064,8 @@ class TDigitLines {
     const size_t from = Room - blanks;
     plain_ = _mm_loadu_si128(reinterpret_cast<const __m128i*>(PlainBytes + from));
     plainMost_ = _mm_loadu_si128(reinterpret_cast<const __m128i*>(PlainMost + from));
-    negative_ = _mm_loadu_si128(reinterpret_cast<const __m128i*>(NegativeBytes + from));
-    negativeMost_ = _mm_loadu_si128(reinterpret_cast<const __m128i*>(NegativeMost + from));
+    pair_ = _mm_loadu_si128(reinterpret_cast<const __m128i*>(PairBytes + from));
+    pairMost_ = _mm_loadu_si128(reinterpret_cast<const __m128i*>(PairMost + from));
   }
   // Whether it was set for lines of `blanks` blanks last.
   bool SetFor(size_t blanks) const { return blanks_ == blanks; }
@@ -1047,8 +1089,15 @@ class TDigitLines {
       if (fitting == 0xFFFF) {
         value = static_cast<int32_t>(static_cast<unsigned char>(next[blanks])) - '0';
         next += blanks + 3;
-      } else if (Fits(_mm_sub_epi8(bytes, negative_), negativeMost_)) {
-        value = '0' - static_cast<int32_t>(static_cast<unsigned char>(next[blanks + 1]));
+      } else if (Fits(_mm_sub_epi8(bytes, pair_), pairMost_)) {
+        const auto lead = static_cast<unsigned char>(next[blanks]);
+        const int32_t second = static_cast<int32_t>(static_cast<unsigned char>(next[blanks + 1])) - '0';
+        if (lead == '-')
+          value = -second;
+        else if (lead >= '0')
+          value = (static_cast<int32_t>(lead) - '0') * 10 + second;
+        else
+          break;  // a "." or "/" leads no number line
         next += blanks + 4;
       } else {
         // A longer number at the same indentation: its blanks are those of
@@ -1080,12 +1129,12 @@ class TDigitLines {
   // for its digit, and bytes of no matter; and how far each byte may be above it.
   static constexpr char PlainBytes[32] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
                                           ' ', ' ', ' ', ' ', ' ', '0', '\r', '\n'};
-  static constexpr char NegativeBytes[32] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
-                                             ' ', ' ', ' ', ' ', ' ', '-', '0', '\r', '\n'};
+  static constexpr char PairBytes[32] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                         ' ', ' ', ' ', ' ', ' ', '-', '0', '\r', '\n'};
   static constexpr unsigned char PlainMost[32] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                                                   9, 0, 0, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
-  static constexpr unsigned char NegativeMost[32] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                                     0, 9, 0, 0, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
+  static constexpr unsigned char PairMost[32] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                                 '9' - '-', 9, 0, 0, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
 
   // Whether every byte of the difference is at most the byte of most.
   static bool Fits(__m128i difference, __m128i most) {
@@ -1118,7 +1167,7 @@ class TDigitLines {
     return high + static_cast<int32_t>(word);
   }
 
-  __m128i plain_{}, plainMost_{}, negative_{}, negativeMost_{};
+  __m128i plain_{}, plainMost_{}, pair_{}, pairMost_{};
   size_t blanks_ = SIZE_MAX;  // not set
   bool on_ = false;
 };
@@ -1208,6 +1257,22 @@ size_t ReadNumberLines(const BlockLines& lines, size_t& pos, size_t end, size_t 
   // line's own end (the end of a last line without one is the text's end).
   const char* const readable = text + (starts[end + 1] - 1);
   TDigitLines digits;
+  // The runs are set at once for the blanks the first line starts with, up
+  // to sixteen of them counted a word at a time: a block's first number is
+  // most often a UID, which a run reads as well as the lines after it.
+  if constexpr (std::endian::native == std::endian::little) {
+    if (readable - at >= 16) {
+      constexpr uint64_t Blanks = 0x2020202020202020ULL;
+      uint64_t word;
+      std::memcpy(&word, at, 8);
+      size_t blanks = 0;
+      if (word == Blanks) {
+        std::memcpy(&word, at + 8, 8);
+        blanks = 8;
+      }
+      if (word != Blanks) digits.Set(blanks + (static_cast<size_t>(std::countr_zero(word ^ Blanks)) >> 3));
+    }
+  }
 #endif
   // The fields' count once the reading reaches the stop line.
   const size_t fields = read + (stop - line);
@@ -1248,19 +1313,100 @@ size_t TBlockReader::Ints(std::span<int32_t> values) {
   return ReadNumberLines(lines_, pos_, end_, values.size(), [values](size_t i, int32_t value) { values[i] = value; });
 }
 
+namespace {
+
+// Whether the text holds a "{" or a "%", looked at sixteen bytes at a time
+// (the last ones in a load that ends with the text), eight and eight for a
+// text of eight to fifteen bytes, or four and four for one of four to seven:
+// a name is a dozen bytes or two long and seldom holds either, and a search
+// for each byte on its own costs a call each.
+inline bool HoldsBraceOrPercent(std::string_view text) {
+  const char* const bytes = text.data();
+  const size_t size = text.size();
+#if defined(__SSE2__)
+  const auto hits = [](__m128i chunk) {
+    return _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('{')),
+                                          _mm_cmpeq_epi8(chunk, _mm_set1_epi8('%')))) != 0;
+  };
+  if (size >= 16) {
+    for (size_t i = 0; i + 16 <= size; i += 16)
+      if (hits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i)))) return true;
+    return hits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + size - 16)));
+  }
+  if (size >= 8)
+    return hits(_mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes)),
+                                   _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + size - 8))));
+#endif
+  if constexpr (std::endian::native == std::endian::little) {
+    const auto wordHits = [](uint64_t word) { return BytesEqual(word, '{') | BytesEqual(word, '%'); };
+    uint64_t word;
+    if (size >= 8) {
+      for (size_t i = 0; i + 8 <= size; i += 8) {
+        std::memcpy(&word, bytes + i, 8);
+        if (wordHits(word)) return true;
+      }
+      std::memcpy(&word, bytes + size - 8, 8);
+      return wordHits(word) != 0;
+    }
+    if (size >= 4) {
+      uint32_t first, last;
+      std::memcpy(&first, bytes, 4);
+      std::memcpy(&last, bytes + size - 4, 4);
+      return wordHits(first | (static_cast<uint64_t>(last) << 32)) != 0;
+    }
+  }
+  for (size_t i = 0; i < size; ++i)
+    if (bytes[i] == '{' || bytes[i] == '%') return true;
+  return false;
+}
+
+// Whether the line of a file's text from offset `from` to `to` (one past its
+// "\n") is, trimmed, "NULL", in the form a block writer gives it: up to ten
+// blanks, "NULL" and "\r\n". False for any other line, which may still be
+// "NULL" once trimmed (a tab, or a "\n" alone).
+inline bool IsWrittenNullLine(const char* text, uint32_t from, uint32_t to) {
+  if constexpr (std::endian::native == std::endian::little) {
+    const uint32_t length = to - from;
+    if (length < 8 || length > 16) return false;
+    constexpr uint64_t BlanksThenNull = 0x0A0D4C4C554E2020ULL;  // "  NULL\r\n"
+    constexpr uint64_t Blanks = 0x2020202020202020ULL;
+    uint64_t word;
+    std::memcpy(&word, text + to - 8, 8);
+    if (word != BlanksThenNull) return false;
+    if (length == 8) return true;
+    // The blanks before those eight bytes, found in a load from the line's start.
+    std::memcpy(&word, text + from, 8);
+    const uint64_t before = ~uint64_t{0} >> (8 * (16 - length));  // the first length - 8 bytes
+    return ((word ^ Blanks) & before) == 0;
+  }
+  return false;
+}
+
+}  // namespace
+
 size_t TBlockReader::Texts(std::span<std::string* const> slots) {
   size_t read = 0;
-  while (read < slots.size() && pos_ < end_) {
-    const std::string_view line = TrimmedLineView(lines_.Untrimmed(pos_));
-    // Most slots are empty: "NULL", which holds no "{", is known first.
-    if (line == BlockNullText) {
+  // The line is counted in a local, given back at the end: the slots written
+  // could otherwise be the reader's own place, read again after each.
+  size_t pos = pos_;
+  const size_t end = end_;
+  const size_t count = slots.size();
+  const uint32_t* const starts = lines_.HeldStarts();
+  const char* const text = lines_.HeldText();
+  while (read < count && pos < end) {
+    // Most slots are empty: in a file's text, a "NULL" line as a block writer
+    // gives it is known from its bytes, without the line trimmed first.
+    if (starts && IsWrittenNullLine(text, starts[pos], starts[pos + 1])) {
       slots[read++]->clear();
-      ++pos_;
+      ++pos;
       continue;
     }
-    if (line.find('{') != std::string_view::npos) {
-      slots[read]->clear();
-      break;
+    const std::string_view line = TrimmedLineView(lines_.Untrimmed(pos));
+    // "NULL", which holds no "{", is known first.
+    if (line == BlockNullText) {
+      slots[read++]->clear();
+      ++pos;
+      continue;
     }
     // The line is trimmed already, as TextSlotValue would trim it; a text
     // without an escape is taken as it stands into the slot's own storage,
@@ -1268,15 +1414,26 @@ size_t TBlockReader::Texts(std::span<std::string* const> slots) {
     // the line's own size instead: grown in place, its storage would double
     // (a 16-byte name would keep 31), and the game keeps every such text of
     // its units and elements for its whole run.
-    std::string& slot = *slots[read++];
-    if (line.find('%') != std::string_view::npos)
-      slot = DecodeSaveText(line);
-    else if (line.size() <= slot.capacity())
-      slot.assign(line);
-    else
-      slot = std::string(line);
-    ++pos_;
+    std::string& slot = *slots[read];
+    if (!HoldsBraceOrPercent(line)) {
+      if (line.size() <= slot.capacity())
+        slot.assign(line);
+      else
+        slot = std::string(line);
+      ++read;
+      ++pos;
+      continue;
+    }
+    // A line holding "{" is not a text: the reading stops there.
+    if (line.find('{') != std::string_view::npos) {
+      slot.clear();
+      break;
+    }
+    slot = DecodeSaveText(line);
+    ++read;
+    ++pos;
   }
+  pos_ = pos;
   return read;
 }
 
@@ -1366,7 +1523,7 @@ enum class TagLine { Other, Start, End };
 // The text of a tag line, trimmed ("{Tag}" or "{/Tag}"); empty for any other
 // line. Made inline in the pass over tag lines, which asks it of each.
 [[gnu::always_inline]] inline std::string_view TagLineText(std::string_view line) {
-  const std::string_view text = TrimmedLineView(line);
+  const std::string_view text = TrimmedTagLine(line);
   if (text.empty() || text.front() != '{' || text.back() != '}') return {};
   return text;
 }
@@ -1392,9 +1549,28 @@ namespace {
 // Follows one tag line, line i of trimmed text `text`, for each tag's scan,
 // calling found(t, start, end) for each block of tag t it ends. Made inline
 // in each pass: it is called for every tag line the pass meets.
+// The lengths of the tags of a search, one bit each (a tag of 63 bytes or
+// more has bit 63), so that a tag line whose name is of no tag's length (a
+// faction's units and elements, in a search for its regions, stacks and
+// messages) is passed over with one look, whatever the count of tags.
+uint64_t TagLengths(std::span<const std::string_view> tags) {
+  uint64_t lengths = 0;
+  for (const std::string_view tag : tags) lengths |= uint64_t{1} << std::min<size_t>(tag.size(), 63);
+  return lengths;
+}
+
+// Whether a tag line ("{...}", at least two bytes) may be a start or an end
+// of a tag of those lengths: its name, after "{" or after "{/", is of one of them.
+[[gnu::always_inline]] inline bool MayBeOfLengths(std::string_view text, uint64_t lengths) {
+  const size_t startName = std::min<size_t>(text.size() - 2, 63);
+  if ((lengths >> startName) & 1) return true;
+  return text.size() >= 3 && text[1] == '/' && ((lengths >> std::min<size_t>(text.size() - 3, 63)) & 1);
+}
+
 template <typename Found>
 [[gnu::always_inline]] inline void FollowTagLine(size_t i, std::string_view text, std::span<const std::string_view> tags,
-                          std::span<NestedScan> scans, Found& found) {
+                          std::span<NestedScan> scans, Found& found, uint64_t lengths) {
+  if (!MayBeOfLengths(text, lengths)) return;
   for (size_t t = 0; t < tags.size(); ++t) {
     const TagLine kind = ClassifyTagText(text, tags[t]);
     if (kind == TagLine::Other) continue;
@@ -1421,12 +1597,13 @@ struct TakeTagLine {
   std::span<NestedScan> scans;
   Found& found;
   TKeptTagLines* keep;
+  uint64_t lengths;
 
   [[gnu::always_inline]] void operator()(size_t i, std::string_view held) const {
     const std::string_view text = TagLineText(held);
     if (text.empty()) return;
     if (keep) keep->Add(i, text);
-    FollowTagLine(i, text, tags, scans, found);
+    FollowTagLine(i, text, tags, scans, found, lengths);
   }
 };
 
@@ -1444,16 +1621,17 @@ void ScanNestedBlocks(const BlockLines& lines, std::span<const std::string_view>
   const size_t last = lines.empty() ? 0 : lines.size() - 1;
   if (from >= last) return;
   size_t shift = 0;
+  const uint64_t lengths = TagLengths(tags);
   const TKeptTagLines* kept = keep ? nullptr : TKeptTagLines::Current();
   if (kept && kept->Covers(lines, from, last, shift)) {
     const std::span<const TKeptTagLines::Line> keptLines = kept->Lines();
     auto at = keptLines.begin() + static_cast<std::ptrdiff_t>(kept->FirstAtOrAfter(shift + from));
     for (; at != keptLines.end() && at->index < shift + last; ++at)
-      FollowTagLine(at->index - shift, at->text, tags, scans, found);
+      FollowTagLine(at->index - shift, at->text, tags, scans, found, lengths);
     return;
   }
   if (keep) keep->Cover(lines, from, last);
-  lines.ForEachTagCandidate(from, last, TakeTagLine<Found>{tags, scans, found, keep});
+  lines.ForEachTagCandidate(from, last, TakeTagLine<Found>{tags, scans, found, keep, lengths});
 }
 
 TKeptTagLines* currentKeptTagLines = nullptr;
@@ -1572,8 +1750,16 @@ void NestedBlocksInto(std::vector<BlockLines>& blocks, const BlockLines& lines, 
   // One tag: its blocks go straight into the list.
   blocks.clear();
   NestedScan scan;
-  ScanNestedBlocks(lines, {&tag, 1}, from, {&scan, 1}, [&lines, &blocks](size_t, size_t start, size_t end) {
-    blocks.push_back(lines.Range(start, end - start + 1, true));
+  // The lines of a file's text own nothing: a range of them is made in its
+  // place in the list from the text and its offsets, rather than made apart,
+  // copied in and freed.
+  const char* const text = lines.HeldText();
+  const uint32_t* const starts = lines.HeldStarts();
+  ScanNestedBlocks(lines, {&tag, 1}, from, {&scan, 1}, [&lines, &blocks, text, starts](size_t, size_t start, size_t end) {
+    if (starts)
+      blocks.emplace_back(text, starts + start, end - start + 1, true);
+    else
+      blocks.push_back(lines.Range(start, end - start + 1, true));
   });
   if (unclosed) *unclosed = scan.depth > 0 ? 1 : 0;
 }

@@ -208,6 +208,81 @@ TEST(BlockFrame, TagsDifferingInAnyOneByteAreOtherTags) {
   }
 }
 
+// The frame of a block of a file's text is checked on its lines trimmed, as
+// that of a list of the lines: indentations of blanks of every length up to
+// past two words, tabs and other control bytes before and after the tag,
+// a lone "\r" or "\n", and a byte that is no blank in the indentation.
+TEST(BlockFrame, FramesOfAFileTextAreCheckedAsThoseOfAListOfItsLines) {
+  ServiceScope scope;
+  const TBlockOwner owner{"TSubUnit.UnSerialize", "SubUnit (UID, Name):", 12, "Guard"};
+  std::vector<std::string> fronts, backs = {"", " ", "\t", "  \t ", "\r", "x", "}"};
+  for (size_t blanks = 0; blanks <= 19; ++blanks) {
+    fronts.push_back(std::string(blanks, ' '));
+    fronts.push_back(std::string(blanks, ' ') + "\t");
+    fronts.push_back("\t" + std::string(blanks, ' '));
+    fronts.push_back(std::string(blanks, ' ') + "x");
+    fronts.push_back(std::string(blanks / 2, ' ') + "\x01" + std::string(blanks / 2, ' '));
+  }
+  for (const std::string& front : fronts)
+    for (const std::string& back : backs)
+      for (const char* end : {"\r\n", "\n"}) {
+        SCOPED_TRACE(::testing::PrintToString(front) + " " + ::testing::PrintToString(back) + " " +
+                     ::testing::PrintToString(std::string(end)));
+        const TextLines starts = {front + "{SubUnit}" + back, front + "  5", front + "{/SubUnit}" + back};
+        const TextLines ends = {"{SubUnit}", "  5", front + "{/SubUnit}" + back};
+        for (const TextLines& lines : {starts, ends}) {
+          std::string text;
+          for (const std::string& line : lines) text += line + end;
+          TFileText file;
+          file.Assign(text);
+          ASSERT_EQ(file.LineCount(), 3u);
+          // The lines trimmed are the tags themselves unless a byte that is no blank stands with them.
+          const bool tagsAlone = front.find('x') == std::string::npos && back != "x" && back != "}";
+          ResetLogger();
+          EXPECT_EQ(CheckBlockFrame(file.Lines(), "SubUnit", owner), tagsAlone);
+          EXPECT_EQ(CheckBlockFrame(lines, "SubUnit", owner), tagsAlone);
+          EXPECT_EQ(CountLogLines("TSubUnit.UnSerialize"), tagsAlone ? 0 : 2);
+        }
+      }
+}
+
+// A tag line is passed over at once when its name is of no sought tag's
+// length: tags of every length around those a word of bits tells apart (and
+// past them, which share one bit), with blocks of tags one byte longer and
+// shorter inside them, and a tag that starts with "/", are found alone and
+// several at once, in a list and in a file's text, as their lines give them.
+TEST(NestedBlocks, TagsOfEveryLengthAreFoundAmongTagsOfOtherLengths) {
+  std::vector<std::string> tags = {"/A", "/AB"};
+  for (const size_t size : {0, 1, 2, 5, 7, 61, 62, 63, 64, 65, 100}) tags.push_back(std::string(size, 'T'));
+  for (const std::string& tag : tags) {
+    SCOPED_TRACE("tag of " + std::to_string(tag.size()) + " bytes: " + tag);
+    const std::string longer = tag + "T";
+    const std::string shorter = tag.empty() ? "X" : tag.substr(0, tag.size() - 1);
+    const TextLines lines = {"{Outer}",          "  {" + tag + "}",     "    {" + longer + "}", "    {/" + longer + "}",
+                             "    {" + shorter + "}", "    {/" + shorter + "}", "  {/" + tag + "}", "  {" + longer + "}",
+                             "  {/" + longer + "}",   "{/Outer}"};
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    TFileText file;
+    file.Assign(text);
+    for (const BlockLines& held : {BlockLines(lines), file.Lines()}) {
+      const std::vector<BlockLines> alone = NestedBlocks(held, tag);
+      ASSERT_EQ(alone.size(), 1u);
+      EXPECT_EQ(ToTextLines(alone[0]),
+                (TextLines{"{" + tag + "}", "{" + longer + "}", "{/" + longer + "}", "{" + shorter + "}",
+                           "{/" + shorter + "}", "{/" + tag + "}"}));
+      const std::string_view several[] = {"Other", tag, longer};
+      const auto found = NestedBlocksOfTags(held, several);
+      ASSERT_EQ(found.size(), 3u);
+      EXPECT_TRUE(found[0].empty());
+      ASSERT_EQ(found[1].size(), 1u);
+      EXPECT_EQ(ToTextLines(found[1][0]), ToTextLines(alone[0]));
+      EXPECT_EQ(found[2].size(), 2u);
+      EXPECT_EQ(NestedBlocks(held, shorter).size(), 1u);
+    }
+  }
+}
+
 TEST(BlockFrame, AnOwnerWithoutANameHasNoNameValue) {
   ServiceScope scope;
   const TBlockOwner owner{"TRegion.UnSerialize", "Region (UID):", 4, "", false};
@@ -363,6 +438,77 @@ TEST(BlockReader, TextsKeepNoMoreStorageThanTheirTextNeedsUnlessTheSlotHadIt) {
   EXPECT_EQ(empty.capacity(), name16.size());
   EXPECT_EQ(tiny.capacity(), name29.size());
   EXPECT_EQ(roomy.capacity(), roomyCapacity);
+}
+
+// The text slots of a file's text read as those of a list of its lines: an
+// empty slot's "NULL" at every indentation, with a tab, a blank after it or a
+// lone "\n", lines that only look like it, and texts of every length up to
+// past twenty bytes holding a "{" or a "%" at every place, or neither.
+TEST(FileText, TextSlotsReadAsFromAListOfTheLines) {
+  std::vector<std::string> bodies = {"NULL", "\tNULL", "NULL ", "NULL\t", " NULL", "NULLS", "xNULL", "NUL",
+                                     "null", "%4EULL", "N", "%", "{", "%7B", "a%7Dz", "%2", "%zz",
+                                     "\t  NULL", "x  NULL", "x       NULL", "{       NULL"};
+  for (size_t length = 1; length <= 21; ++length) {
+    const std::string plain = std::string("Volsk Line Infantry 1").substr(0, length);
+    bodies.push_back(plain);
+    for (size_t at = 0; at < length; ++at)
+      for (const char mark : {'{', '%'}) {
+        std::string marked = plain;
+        marked[at] = mark;
+        bodies.push_back(marked);
+      }
+  }
+  for (size_t indent = 0; indent <= 13; ++indent)
+    for (const char* end : {"\r\n", "\n"}) {
+      SCOPED_TRACE("indent " + std::to_string(indent) + " " + ::testing::PrintToString(std::string(end)));
+      const std::string blanks(indent, ' ');
+      TextLines lines = {"{T}"};
+      for (const std::string& body : bodies) {
+        lines.push_back(blanks + "NULL");
+        lines.push_back(blanks + body);
+      }
+      lines.push_back(blanks + "NULL");
+      lines.push_back("{/T}");
+      std::string text;
+      for (const std::string& line : lines) text += line + end;
+      TFileText file;
+      file.Assign(text);
+      ASSERT_EQ(file.LineCount(), lines.size());
+      for (const size_t portion : {size_t{1}, size_t{3}, size_t{64}}) {
+        TBlockReader textReader(file.Lines());
+        TBlockReader listReader{BlockLines(lines)};
+        size_t filled = 0;
+        while (!listReader.AtEnd()) {
+          std::vector<std::string> fromText(portion, "old"), fromList(portion, "old");
+          std::vector<std::string*> textSlots, listSlots;
+          for (size_t i = 0; i < portion; ++i) {
+            textSlots.push_back(&fromText[i]);
+            listSlots.push_back(&fromList[i]);
+          }
+          const size_t first = listReader.Position();
+          const size_t readText = textReader.Texts(textSlots);
+          const size_t readList = listReader.Texts(listSlots);
+          ASSERT_EQ(readText, readList) << "at line " << listReader.Position();
+          ASSERT_EQ(textReader.Position(), listReader.Position());
+          ASSERT_EQ(fromText, fromList) << "at line " << listReader.Position();
+          // Each slot holds what its line gives as a slot line.
+          for (size_t i = 0; i < readList; ++i) {
+            EXPECT_EQ(TrimmedView(lines[first + i]).find('{'), std::string_view::npos) << lines[first + i];
+            EXPECT_EQ(fromList[i], TextSlotValue(lines[first + i])) << lines[first + i];
+          }
+          filled += readList;
+          // A line holding a "{" stops the reading, its slot emptied: it is passed over as it stands.
+          if (readList < portion && !listReader.AtEnd()) {
+            EXPECT_NE(TrimmedView(lines[listReader.Position()]).find('{'), std::string_view::npos);
+            EXPECT_EQ(fromList[readList], "");
+            EXPECT_EQ(textReader.Line(), listReader.Line());
+          }
+        }
+        EXPECT_TRUE(textReader.AtEnd());
+        // Every "NULL" line and most texts fill a slot.
+        EXPECT_GT(filled, lines.size() / 2);
+      }
+    }
 }
 
 TEST(BlockWriter, WritesPaddedAndPlainKeyLines) {
@@ -1392,6 +1538,90 @@ TEST(FileText, RunsOfEveryLengthOfOneDigitLinesReadAsFromAListOfTheLines) {
                                   stop == 9 || stop == 11;
         EXPECT_EQ(read, run + (stopIsNumber ? 1 : 0));
       }
+}
+
+// A block's numbers read from its first line on in runs set for the blanks
+// that line starts with: a UID and the short numbers after it, at every
+// indentation up to past two words, with a tab or a lone "\n" in the first
+// line, read as the same lines in a list give them.
+TEST(FileText, BlocksStartingWithAUidReadAsFromAListOfTheLines) {
+  const std::string firsts[] = {"1100003", "-1100003", "7", "-7", "42", "\t1100003", "1100003 ", "x", "2147483648"};
+  for (size_t indent = 0; indent <= 18; ++indent)
+    for (const std::string& first : firsts)
+      for (const char* end : {"\r\n", "\n"}) {
+        SCOPED_TRACE("indent " + std::to_string(indent) + " " + ::testing::PrintToString(first) + " " +
+                     ::testing::PrintToString(std::string(end)));
+        const std::string blanks(indent, ' ');
+        TextLines lines = {blanks + "{SubUnit}", blanks + first};
+        for (const char* number : {"27", "0", "-1", "90", "1000001", "3"}) lines.push_back(blanks + number);
+        lines.push_back(blanks + "Volsk Line Infantry");
+        lines.push_back(blanks + "{/SubUnit}");
+        std::string text;
+        for (const std::string& line : lines) text += line + end;
+        TFileText file;
+        file.Assign(text);
+        for (const size_t portion : {size_t{1}, size_t{3}, size_t{25}}) {
+          size_t numbers = 0;
+          ExpectIntsReadAsFromTheList(file, lines, portion, numbers);
+        }
+        std::vector<int32_t> values(8, -99);
+        TBlockReader reader(file.Lines());
+        const size_t read = reader.Ints(std::span<int32_t>(values));
+        if (first == "1100003" || first == "\t1100003" || first == "1100003 ") {
+          EXPECT_EQ(read, 7u);
+          EXPECT_EQ(values, (std::vector<int32_t>{1100003, 27, 0, -1, 90, 1000001, 3, -99}));
+        }
+      }
+}
+
+// Lines of two characters, read in runs when their first is a "-" or a digit
+// and their second a digit: every pair of the bytes near the digits (a "."
+// or "/" lies between the "-" and the digits) at every indentation such
+// lines are read in runs for and one past it, between runs of one- and
+// two-digit lines, gives what the same lines in a list give.
+TEST(FileText, RunsOfTwoCharacterLinesReadAsFromAListOfTheLines) {
+  const std::string near = "+,-./0123456789:;";
+  for (size_t indent = 0; indent <= 13; ++indent) {
+    SCOPED_TRACE("indent " + std::to_string(indent));
+    const std::string blanks(indent, ' ');
+    TextLines lines = {"{N}"};
+    for (const char first : near)
+      for (const char second : near) {
+        lines.push_back(blanks + "4");
+        lines.push_back(blanks + "37");
+        lines.push_back(blanks + first + second);
+        lines.push_back(blanks + "-6");
+        lines.push_back(blanks + "81");
+      }
+    lines.push_back("{/N}");
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    TFileText file;
+    file.Assign(text);
+    ASSERT_EQ(file.LineCount(), lines.size());
+    for (const size_t portion : {size_t{1}, size_t{2}, size_t{5}, size_t{64}}) {
+      size_t numbers = 0;
+      ExpectIntsReadAsFromTheList(file, lines, portion, numbers);
+      // Four lines of five around each pair are numbers, and so are the pairs of digits.
+      EXPECT_GE(numbers, (lines.size() - 2) / 5 * 4 + 100);
+    }
+    // The pairs of digits and those of a "-" and a digit read as their values.
+    std::vector<int32_t> values(lines.size(), -99);
+    TBlockReader reader(file.Lines());
+    const size_t read = reader.Ints(std::span<int32_t>(values));
+    EXPECT_EQ(read, 2u);  // up to the first pair, "++"
+    EXPECT_EQ(values[0], 4);
+    EXPECT_EQ(values[1], 37);
+  }
+  const TextLines pairs = {"{N}", "   10", "   99", "   -0", "   -9", "   07", "   42", "{/N}"};
+  std::string text;
+  for (const std::string& line : pairs) text += line + "\r\n";
+  TFileText file;
+  file.Assign(text);
+  std::vector<int32_t> values(7, -99);
+  TBlockReader reader(file.Lines());
+  EXPECT_EQ(reader.Ints(std::span<int32_t>(values)), 6u);
+  EXPECT_EQ(values, (std::vector<int32_t>{10, 99, 0, -9, 7, 42, -99}));
 }
 
 // The lines of a text are searched for their braces, and a line is found by
