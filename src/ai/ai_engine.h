@@ -128,6 +128,9 @@ class TAIEngine {
   bool PrepareLandTheater(TFaction& faction, TArea& theatre);
   bool CalcLandRegionValues(TArea& theatre, TFaction& faction, TRegion& region, double& selfValue,
                             double& ownerValue);
+  // The same, told whether this turn produces: a caller valuing many regions asks that once for all of them.
+  bool CalcLandRegionValues(TArea& theatre, TFaction& faction, TRegion& region, bool productionTurn,
+                            double& selfValue, double& ownerValue);
   bool CalcLandPickValues(TFaction& faction, TArea& theatre, bool logFlag);
   void CalcBaseThreat(TFaction& faction);
   void CalcThreatMap(TFaction& faction, const TDoubleList& theaterOrder);

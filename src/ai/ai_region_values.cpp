@@ -56,6 +56,11 @@ double Divisor(int32_t value) { return value == 0 ? 1.0 : static_cast<double>(va
 
 bool TAIEngine::CalcLandRegionValues(TArea& theatre, TFaction& faction, TRegion& region, double& selfValue,
                                      double& ownerValue) {
+  return CalcLandRegionValues(theatre, faction, region, IsProductionTurn(), selfValue, ownerValue);
+}
+
+bool TAIEngine::CalcLandRegionValues(TArea& theatre, TFaction& faction, TRegion& region, bool productionTurn,
+                                     double& selfValue, double& ownerValue) {
   try {
     const auto& p = faction.AIGuide.Params;
     TRegionCmns& commons = *GameSim->RegionCmns;
@@ -106,7 +111,7 @@ bool TAIEngine::CalcLandRegionValues(TArea& theatre, TFaction& faction, TRegion&
 
     if (ownerRecord) {
       TAssetsRec assets;
-      ownerRecord->GetAssetsProduction(IsProductionTurn(), assets);
+      ownerRecord->GetAssetsProduction(productionTurn, assets);
       const double production = static_cast<double>(p[Guide::aiLRV_Conscript]) * assets.Conscripts +
                                 static_cast<double>(p[Guide::aiLRV_Money]) * assets.Money +
                                 static_cast<double>(p[Guide::aiLRV_WSU]) * assets.WarSupply;
@@ -241,11 +246,13 @@ bool TAIEngine::PrepareLandTheater(TFaction& faction, TArea& theatre) {
   try {
     AILog({"Making Land Theater Map:", theatre.InternalName, "Overall power(self):", theatre.OwnPowLand,
            "Overall power (enemies):", theatre.OppPowLand, "Ratio:", TwoDecimals(theatre.LandRatio)});
+    // The turn's date and the production dates do not change while the regions are valued.
+    const bool productionTurn = IsProductionTurn();
     for (int32_t uid : theatre.AIRegions) {
       if (!IsValuedLand(uid)) continue;
       current = faction.Regions->Fetch(uid, true);
       double s = 0, o = 0;
-      CalcLandRegionValues(theatre, faction, *current, s, o);
+      CalcLandRegionValues(theatre, faction, *current, productionTurn, s, o);
       int32_t ownHarbour = 0, oppHarbour = 0;
       GetHarborLevels(faction, *current, ownHarbour, oppHarbour);
       current->AIOwnHarbor = ownHarbour;

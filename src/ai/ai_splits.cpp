@@ -163,14 +163,16 @@ bool TAIEngine::SplitGroups(TFaction& faction, TArea& theatre) {
       bag.Add(stack->UID, true, combat);
     }
     const int32_t seek = aiSAM_SeekDistance;
-    // The scan around a drawn stack reads, of each region within reach, its worth to the faction and how many
-    // stacks with fighting units stand in it. Neighbouring stacks share most of these regions, so both are kept
-    // from the first scan that reads them: between two draws nothing here moves a unit, makes a stack or touches a
-    // structure until a detachment or a split is made, and the kept values are dropped at each of those. The
-    // regions within reach of a start region follow the map's links alone and are kept for the whole phase.
+    // The scan around a drawn stack reads, of each region within reach, its worth to the faction, how many
+    // stacks with fighting units stand in it and, for a region of no worth, whether enemy land stacks stand there.
+    // Neighbouring stacks share most of these regions, so all three are kept from the first scan that reads them:
+    // between two draws nothing here moves a unit, makes a stack or touches a structure until a detachment or a
+    // split is made, and the kept values are dropped at each of those. The regions within reach of a start region
+    // follow the map's links alone and are kept for the whole phase.
     struct RegionScan {
       int32_t Value = 0;
       int32_t Fighting = 0;
+      int8_t Enemy = -1;  // whether enemy land stacks stand there; -1 until asked
     };
     std::unordered_map<int32_t, RegionScan> scanned;
     std::unordered_map<int32_t, TIntList> reach;
@@ -202,8 +204,10 @@ bool TAIEngine::SplitGroups(TFaction& faction, TArea& theatre) {
           ++c;
           if (const TRegion* record = faction.Regions->Fetch(r, true)) threatSum += record->AIThreat;
           ++valued;
-        } else if (commons && commons->GetEnemyGroupsNb(LandKind, faction.UID, false, SplitsEnemyLandFilter, r) > 0) {
-          ++c;
+        } else if (commons) {
+          if (scan.Enemy < 0)
+            scan.Enemy = commons->GetEnemyGroupsNb(LandKind, faction.UID, false, SplitsEnemyLandFilter, r) > 0 ? 1 : 0;
+          if (scan.Enemy > 0) ++c;
         }
         if (unscanned)
           if (const TRegion* record = faction.Regions->Fetch(r, false))
