@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <stdexcept>
@@ -162,11 +163,25 @@ bool SaveDump(const std::string& name, const std::vector<std::string>& lines) {
   return SaveDumpText(name, text);
 }
 
-// A number of the data dump, padded to its field, written into the dump's text without a text of its own.
+// The room a number of the data dump takes at most, padded to its field or longer than it.
+constexpr size_t DumpNumberRoom = std::max(MaxDecimalLength, static_cast<size_t>(DumpFieldWidth));
+
+// A number of the data dump, padded to its field, written at out (which has DumpNumberRoom bytes); answers the
+// byte after it. A row's figures are put side by side this way and join the dump's text at once.
+char* PutDumpNumber(char* out, int64_t value) {
+  char* end = PutDecimal(out, value);
+  const size_t written = static_cast<size_t>(end - out);
+  if (written < static_cast<size_t>(DumpFieldWidth)) {
+    std::memset(end, ' ', static_cast<size_t>(DumpFieldWidth) - written);
+    end = out + DumpFieldWidth;
+  }
+  return end;
+}
+
 void AppendDumpNumber(std::string& text, int64_t value) {
-  char digits[MaxDecimalLength];
-  const char* end = PutDecimal(digits, value);
-  AppendPadRight(text, std::string_view(digits, static_cast<size_t>(end - digits)), DumpFieldWidth);
+  char field[DumpNumberRoom];
+  const char* end = PutDumpNumber(field, value);
+  text.append(field, static_cast<size_t>(end - field));
 }
 
 // Two decimals of a figure, kept for the next figure of the same bits: neighbouring regions often share their
@@ -615,10 +630,13 @@ void TAIEngine::WriteDataDump(TFaction& faction, int32_t turn) {
     if (const TRegionDef* def = record->GetDef()) text += def->Name;
     const size_t label = text.size() - start;
     if (label < static_cast<size_t>(DumpNameWidth)) text.append(static_cast<size_t>(DumpNameWidth) - label, ' ');
-    for (int32_t value : {record->AISelfVal, record->AIOwnVal, record->AISelfNav, record->AIThreat,
-                          record->AIOwnPower, record->AIOppPower, record->AINeed, record->AIOwnHarbor,
-                          record->AIOppHarbor})
-      AppendDumpNumber(text, value);
+    const int32_t figures[] = {record->AISelfVal,   record->AIOwnVal,   record->AISelfNav,
+                               record->AIThreat,    record->AIOwnPower, record->AIOppPower,
+                               record->AINeed,      record->AIOwnHarbor, record->AIOppHarbor};
+    char row[std::size(figures) * DumpNumberRoom];
+    char* end = row;
+    for (const int32_t value : figures) end = PutDumpNumber(end, value);
+    text.append(row, static_cast<size_t>(end - row));
     AppendPadRight(text, ratios.Of(record->LocalRatio), DumpFieldWidth);
     AppendDumpNumber(text, GuideValue(faction.AIGuide.LocalInterest, uid, 100));
     text += "\r\n";
