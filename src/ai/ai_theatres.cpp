@@ -651,8 +651,11 @@ void TAIEngine::CalcNavalTheater(TFaction& faction, TArea& theatre) {
   if (!commons || !RegionDefs) return;
   AILog({"Making Naval Values Map:", theatre.UID, theatre.Name, "Overall power(self):", theatre.OwnPowNav,
          "Overall power (enemies):", theatre.OppPowNav, "Nav Ratio:", TwoDecimals(theatre.NavRatio)});
-  std::vector<std::string> lines{"Theater: " + IntToText(theatre.UID) + " " + theatre.InternalName +
-                                 " Nav Ratio: " + TwoDecimals(theatre.NavRatio)};
+  // The evaluation's lines are written only in full debug: otherwise none is made.
+  std::vector<std::string> lines;
+  if (FullDebug)
+    lines.push_back("Theater: " + IntToText(theatre.UID) + " " + theatre.InternalName +
+                    " Nav Ratio: " + TwoDecimals(theatre.NavRatio));
   const double ratio = theatre.NavRatio;
   TRegion* bestHarbor = nullptr;
   for (int32_t uid : theatre) {
@@ -712,10 +715,11 @@ void TAIEngine::CalcNavalTheater(TFaction& faction, TArea& theatre) {
       record->AISelfNav = 0;
     }
     record->SpreadCounter = 0;
-    lines.push_back(Padded(RegionLabel(uid, record), EvalNameWidth) +
-                    Padded(" NavalVal:" + IntToText(record->AISelfNav), EvalFieldWidth) +
-                    Padded(" FrdHarbor:" + IntToText(record->AIOwnHarbor), EvalFieldWidth) +
-                    Padded(" OppHarbor:" + IntToText(record->AIOppHarbor), EvalFieldWidth));
+    if (FullDebug)
+      lines.push_back(Padded(RegionLabel(uid, record), EvalNameWidth) +
+                      Padded(" NavalVal:" + IntToText(record->AISelfNav), EvalFieldWidth) +
+                      Padded(" FrdHarbor:" + IntToText(record->AIOwnHarbor), EvalFieldWidth) +
+                      Padded(" OppHarbor:" + IntToText(record->AIOppHarbor), EvalFieldWidth));
   }
   if (!theatre.IsLandArea()) theatre.HQRegion = bestHarbor ? bestHarbor->UID : NoRegion;
   if (FullDebug) {
