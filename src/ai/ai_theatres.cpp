@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <memory>
@@ -525,18 +526,27 @@ TArea* TAIEngine::TheatreAt(TFaction& faction, int32_t index) const {
 }
 
 void TAIEngine::CleanUpStacks(TFaction& faction) {
-  std::unordered_set<const TGroup*> live;
-  for (int32_t i = 0; i < faction.GroupCount(); ++i) live.insert(faction.GetGroup(i));
+  // The faction's stacks, sorted by address only to be searched, and the empty ones freed on the way: a stack's
+  // headquarters lives when it is among the first and not among the second.
+  std::vector<const TGroup*> listed;
+  listed.reserve(static_cast<size_t>(faction.GroupCount()));
+  for (int32_t i = 0; i < faction.GroupCount(); ++i) listed.push_back(faction.GetGroup(i));
+  std::sort(listed.begin(), listed.end(), std::less<const TGroup*>());
+  std::vector<const TGroup*> freed;
+  const auto lives = [&](const TGroup* stack) {
+    return std::binary_search(listed.begin(), listed.end(), stack, std::less<const TGroup*>()) &&
+           std::find(freed.begin(), freed.end(), stack) == freed.end();
+  };
   for (int32_t i = faction.GroupCount() - 1; i >= 0; --i) {
     TGroup* stack = faction.GetGroup(i);
     if (!stack) continue;
     if (stack->Count() == 0) {
-      live.erase(stack);
+      freed.push_back(stack);
       faction.KillGroup(stack, true);
       continue;
     }
     if (!stack->ParentHQ) continue;
-    if (!live.count(stack->ParentHQ)) {
+    if (!lives(stack->ParentHQ)) {
       // The headquarters stack is gone: the pointer is all that is left of it and must not be followed.
       stack->ParentHQ = nullptr;
       for (int32_t u = 0; u < stack->Count(); ++u) stack->GetUnit(u)->HQAttachTag.clear();
