@@ -169,12 +169,23 @@ bool TAIEngine::SplitGroups(TFaction& faction, TArea& theatre) {
     // between two draws nothing here moves a unit, makes a stack or touches a structure until a detachment or a
     // split is made, and the kept values are dropped at each of those. The regions within reach of a start region
     // follow the map's links alone and are kept for the whole phase.
+    // The kept values are held per region UID and belong to the round of draws that read them: dropping them is
+    // starting a new round.
     struct RegionScan {
+      uint32_t Round = 0;
       int32_t Value = 0;
       int32_t Fighting = 0;
       int8_t Enemy = -1;  // whether enemy land stacks stand there; -1 until asked
     };
-    std::unordered_map<int32_t, RegionScan> scanned;
+    std::vector<RegionScan> scanned(static_cast<size_t>(RegionDefs ? std::max(0, RegionDefs->Count()) : 0));
+    uint32_t round = 1;
+    auto dropScans = [&] {
+      if (++round == 0) {
+        for (RegionScan& scan : scanned) scan.Round = 0;
+        round = 1;
+      }
+    };
+    RegionScan outside;  // a region past the table is read afresh each time
     std::unordered_map<int32_t, TIntList> reach;
     while (bag.Count() > 0) {
       const int32_t uid = bag.Pick(true, false);
@@ -197,8 +208,10 @@ bool TAIEngine::SplitGroups(TFaction& faction, TArea& theatre) {
       int64_t threatSum = 0;
       int32_t valued = 0;
       for (int32_t r : around) {
-        const auto [kept, unscanned] = scanned.try_emplace(r);
-        RegionScan& scan = kept->second;
+        const bool listed = r >= 0 && static_cast<size_t>(r) < scanned.size();
+        RegionScan& scan = listed ? scanned[static_cast<size_t>(r)] : outside;
+        const bool unscanned = !listed || scan.Round != round;
+        if (unscanned) scan = RegionScan{round, 0, 0, -1};
         if (unscanned) scan.Value = commons ? commons->GetRegionAIValue(&faction, r, false) : 0;
         if (scan.Value > 0) {
           ++c;
@@ -235,7 +248,7 @@ bool TAIEngine::SplitGroups(TFaction& faction, TArea& theatre) {
       if (!unit) continue;
       const int32_t unitOwnPower = unit->GetPower();
       if (unitOwnPower >= averageThreat && unitOwnPower <= surplus) {
-        scanned.clear();
+        dropScans();
         if (TGroup* created = SplitsDetach(faction, *stack, *unit)) {
           SplitsRefresh(*this, stack->StartSubSpace);
           AILog({"_SPG_", DescribeForAI(*created), "created"});
@@ -252,7 +265,7 @@ bool TAIEngine::SplitGroups(TFaction& faction, TArea& theatre) {
         order.ArtilleryKeep = GetNeededSupport(*stack, SplitsArtilleryClass);
         order.SupplyCount = 1;
         order.SupplyKeep = GetNeededSupport(*stack, SplitsSupplyClass);
-        scanned.clear();
+        dropScans();
         if (TGroup* created = stack->Split(order)) AILog({"_SPG_", DescribeForAI(*created), "created"});
         SplitsRefresh(*this, stack->StartSubSpace);
       }
