@@ -289,9 +289,10 @@ bool TAIEngine::CheckLeaders(TFaction& faction, TArea& theatre) {
         if (std::find(FreeLeaders.begin(), FreeLeaders.end(), uid) == FreeLeaders.end()) continue;
         l->UpdateName();
         bool done = false;
-        // The faction's stacks are listed once for the leader's radii: weighing a stack makes or frees none, and a
-        // stack is made or freed only once the leader is sent.
-        const std::vector<TGroup*> stacks = faction.Groups();
+        // The faction's land stacks but the leader's own are listed once for the leader's radii: weighing a stack
+        // makes or frees none, nor changes its kind, and a stack is made or freed only once the leader is sent.
+        std::vector<TGroup*> stacks = faction.Groups();
+        std::erase_if(stacks, [&](const TGroup* c) { return !c || c == l || c->GetKind() != LandKind; });
         for (int32_t radius : radii) {
           if (done) break;
           PhaseContext = std::string("\n\r") + "_CLD_ Find Phase " + std::to_string(radius) + " " + std::to_string(l->UID) + " " +
@@ -303,7 +304,7 @@ bool TAIEngine::CheckLeaders(TFaction& faction, TArea& theatre) {
           TGroup* best = nullptr;
           int32_t bestAffinity = 0;
           for (TGroup* c : stacks) {
-            if (!c || c == l || c->GetKind() != LandKind || !reachable.Contains(c->StartSubSpace)) continue;
+            if (!reachable.Contains(c->StartSubSpace)) continue;
             if (excluded.contains(c->UID)) continue;
             if (c->GetPower() == 0 || c->IsLeadersOnly() || (c->Count() == 1 && c->IsAllSupport())) continue;
             const int32_t a = GetLeaderAffinity(*l, *c);
