@@ -24,7 +24,8 @@ class TRegionReach {
       stamp_ = 1;
     }
     outside_.clear();
-    const auto end = regions.begin() + static_cast<std::ptrdiff_t>(std::min(count, static_cast<size_t>(regions.Count())));
+    const size_t marked = std::min(count, static_cast<size_t>(regions.Count()));
+    const auto end = regions.begin() + static_cast<std::ptrdiff_t>(marked);
     for (auto it = regions.begin(); it != end; ++it) {
       const int32_t uid = *it;
       if (uid < 0) {

@@ -57,7 +57,8 @@ TEST(AIRegionReach, APartOfAListingHoldsItsFirstRegionsOnly) {
     reach.Mark(wide, count);
     for (int32_t uid = -1; uid <= 13; ++uid) {
       bool expected = false;
-      for (size_t i = 0; i < count && i < static_cast<size_t>(wide.Count()); ++i) expected = expected || wide.Get(static_cast<int32_t>(i)) == uid;
+      for (size_t i = 0; i < count && i < static_cast<size_t>(wide.Count()); ++i)
+        expected = expected || wide.Get(static_cast<int32_t>(i)) == uid;
       EXPECT_EQ(reach.Contains(uid), expected) << "first " << count << ", region " << uid;
     }
   }
@@ -77,7 +78,8 @@ TEST_F(AIWorldTest, TheRingsOfTheWidestRadiusGiveTheRegionsOfEverySmallerOne) {
     for (int32_t radius = 0; radius <= Widest; ++radius) {
       TIntList listed;
       RegionDefs->GetRegionsList(region, listed, radius, true, nullptr);
-      ASSERT_EQ(rings.Within(radius), static_cast<size_t>(listed.Count())) << "region " << region << ", radius " << radius;
+      ASSERT_EQ(rings.Within(radius), static_cast<size_t>(listed.Count()))
+          << "region " << region << ", radius " << radius;
       reach.Mark(rings.Regions, rings.Within(radius));
       const std::unordered_set<int32_t> expected(listed.begin(), listed.end());
       for (int32_t uid = 0; uid < RegionDefs->Count(); ++uid)
