@@ -143,12 +143,29 @@ class OperationCallScope {
 
 }  // namespace
 
+// Written into one text, which most descriptions fit without growing.
 std::string TAIEngine::DescribeForAI(const TGroup& stack) {
-  return std::to_string(stack.UID) + " " + stack.GetName() + ", " + std::to_string(stack.StartSubSpace) + " " +
-         stack.GetStartRegionName() + ", Pow:" + std::to_string(stack.GetPower()) +
-         ", Count: " + std::to_string(stack.Count()) + "(l " + std::to_string(stack.CountLeaderUnits(-1, false)) +
-         "/L " + std::to_string(stack.CountCombatUnits(false)) + "/S " + std::to_string(stack.CountSupportUnits(false)) +
-         ")";
+  std::string text;
+  text.reserve(128);
+  AppendNumber(text, stack.UID);
+  text += ' ';
+  text += stack.GetName();
+  text += ", ";
+  AppendNumber(text, stack.StartSubSpace);
+  text += ' ';
+  text += stack.GetStartRegionName();
+  text += ", Pow:";
+  AppendNumber(text, stack.GetPower());
+  text += ", Count: ";
+  AppendNumber(text, stack.Count());
+  text += "(l ";
+  AppendNumber(text, stack.CountLeaderUnits(-1, false));
+  text += "/L ";
+  AppendNumber(text, stack.CountCombatUnits(false));
+  text += "/S ";
+  AppendNumber(text, stack.CountSupportUnits(false));
+  text += ')';
+  return text;
 }
 
 TAIAgendas& TAIEngine::AgendasOf(TGroup& stack) {

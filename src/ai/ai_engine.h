@@ -128,6 +128,11 @@ class TAIEngine {
   bool PrepareLandTheater(TFaction& faction, TArea& theatre);
   bool CalcLandRegionValues(TArea& theatre, TFaction& faction, TRegion& region, double& selfValue,
                             double& ownerValue);
+  // What valuing a region asks that is the same for every region of a theatre valued in one go (whether the turn
+  // produces, which faction controls a region most), asked once for them all.
+  struct TLandValuing;
+  bool CalcLandRegionValues(TArea& theatre, TFaction& faction, TRegion& region, TLandValuing& valuing,
+                            double& selfValue, double& ownerValue);
   bool CalcLandPickValues(TFaction& faction, TArea& theatre, bool logFlag);
   void CalcBaseThreat(TFaction& faction);
   void CalcThreatMap(TFaction& faction, const TDoubleList& theaterOrder);

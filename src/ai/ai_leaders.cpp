@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -273,8 +274,12 @@ bool TAIEngine::CheckLeaders(TFaction& faction, TArea& theatre) {
     // A stack is asked whether it stands within reach and whether it was set aside once per free leader and
     // radius: both are answered from sets rather than by walking lists, the regions within reach from marks kept
     // from one radius and leader to the next.
-    TIntList around;
     TRegionReach reachable;
+    // The regions within each radius of a leader's region are the first rings of one listing out to the widest
+    // radius. They follow the map's links alone, so the listing of a region serves every leader standing there
+    // for the whole phase.
+    std::unordered_map<int32_t, TRegionRings> rings;
+    const int32_t widest = *std::max_element(std::begin(radii), std::end(radii));
     for (int pass = 0; pass < 2; ++pass) {
       std::unordered_set<int32_t> excluded;
       const std::vector<int32_t> walk(FreeLeaders.rbegin(), FreeLeaders.rend());
@@ -284,17 +289,22 @@ bool TAIEngine::CheckLeaders(TFaction& faction, TArea& theatre) {
         if (std::find(FreeLeaders.begin(), FreeLeaders.end(), uid) == FreeLeaders.end()) continue;
         l->UpdateName();
         bool done = false;
+        // The faction's land stacks but the leader's own are listed once for the leader's radii: weighing a stack
+        // makes or frees none, nor changes its kind, and a stack is made or freed only once the leader is sent.
+        std::vector<TGroup*> stacks = faction.Groups();
+        std::erase_if(stacks, [&](const TGroup* c) { return !c || c == l || c->GetKind() != LandKind; });
         for (int32_t radius : radii) {
           if (done) break;
           PhaseContext = std::string("\n\r") + "_CLD_ Find Phase " + std::to_string(radius) + " " + std::to_string(l->UID) + " " +
                          l->GetName();
-          around.Clear();
-          if (RegionDefs) RegionDefs->GetRegionsList(l->StartSubSpace, around, radius, true, nullptr);
-          reachable.Mark(around);
+          const auto [listed, unlisted] = rings.try_emplace(l->StartSubSpace);
+          if (unlisted && RegionDefs)
+            RegionDefs->GetRegionRings(l->StartSubSpace, listed->second.Regions, widest, listed->second.Ends);
+          reachable.Mark(listed->second.Regions, listed->second.Within(radius));
           TGroup* best = nullptr;
           int32_t bestAffinity = 0;
-          for (TGroup* c : faction.Groups()) {
-            if (!c || c == l || c->GetKind() != LandKind || !reachable.Contains(c->StartSubSpace)) continue;
+          for (TGroup* c : stacks) {
+            if (!reachable.Contains(c->StartSubSpace)) continue;
             if (excluded.contains(c->UID)) continue;
             if (c->GetPower() == 0 || c->IsLeadersOnly() || (c->Count() == 1 && c->IsAllSupport())) continue;
             const int32_t a = GetLeaderAffinity(*l, *c);

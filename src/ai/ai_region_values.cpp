@@ -54,8 +54,41 @@ double Divisor(int32_t value) { return value == 0 ? 1.0 : static_cast<double>(va
 
 // ---- Region values ----
 
+// Nothing the valuing changes moves the turn's date or a region's control: both are kept for the regions that
+// follow (a region's neighbours are asked by each region next to it). A region valued alone keeps nothing.
+struct TAIEngine::TLandValuing {
+  TLandValuing(const TRegionCmns& commons, bool keepsControls) : Commons(commons), KeepsControls(keepsControls) {}
+
+  TFaction* TopControl(int32_t uid) {
+    if (!KeepsControls || uid < 0 || static_cast<size_t>(uid) >= static_cast<size_t>(Commons.Count()))
+      return Commons.GetMaxControlFaction(uid, nullptr);
+    if (Known.empty()) {
+      Known.assign(static_cast<size_t>(Commons.Count()), 0);
+      Controls.assign(static_cast<size_t>(Commons.Count()), nullptr);
+    }
+    const size_t at = static_cast<size_t>(uid);
+    if (!Known[at]) {
+      Controls[at] = Commons.GetMaxControlFaction(uid, nullptr);
+      Known[at] = 1;
+    }
+    return Controls[at];
+  }
+
+  const TRegionCmns& Commons;
+  const bool KeepsControls;
+  const bool ProductionTurn = IsProductionTurn();
+  std::vector<char> Known;
+  std::vector<TFaction*> Controls;
+};
+
 bool TAIEngine::CalcLandRegionValues(TArea& theatre, TFaction& faction, TRegion& region, double& selfValue,
                                      double& ownerValue) {
+  TLandValuing valuing(*GameSim->RegionCmns, false);
+  return CalcLandRegionValues(theatre, faction, region, valuing, selfValue, ownerValue);
+}
+
+bool TAIEngine::CalcLandRegionValues(TArea& theatre, TFaction& faction, TRegion& region, TLandValuing& valuing,
+                                     double& selfValue, double& ownerValue) {
   try {
     const auto& p = faction.AIGuide.Params;
     TRegionCmns& commons = *GameSim->RegionCmns;
@@ -68,7 +101,7 @@ bool TAIEngine::CalcLandRegionValues(TArea& theatre, TFaction& faction, TRegion&
     }
     TFaction* owner = commons.GetOwner(uid);
     TRegion* ownerRecord = owner ? owner->Regions->Fetch(uid, true) : nullptr;
-    TFaction* topControl = commons.GetMaxControlFaction(uid, nullptr);
+    TFaction* topControl = valuing.TopControl(uid);
     const double ratio = (region.LocalRatio + theatre.LandCoreRatio) / 2;
     double s = p[Guide::aiLRV_RegionBaseVal];
     double o = p[Guide::aiLRV_RegionBaseVal];
@@ -106,7 +139,7 @@ bool TAIEngine::CalcLandRegionValues(TArea& theatre, TFaction& faction, TRegion&
 
     if (ownerRecord) {
       TAssetsRec assets;
-      ownerRecord->GetAssetsProduction(IsProductionTurn(), assets);
+      ownerRecord->GetAssetsProduction(valuing.ProductionTurn, assets);
       const double production = static_cast<double>(p[Guide::aiLRV_Conscript]) * assets.Conscripts +
                                 static_cast<double>(p[Guide::aiLRV_Money]) * assets.Money +
                                 static_cast<double>(p[Guide::aiLRV_WSU]) * assets.WarSupply;
@@ -188,13 +221,13 @@ bool TAIEngine::CalcLandRegionValues(TArea& theatre, TFaction& faction, TRegion&
     n = 100;
     region.UpdateNeighbors(true);
     for (const TRegion* neighbour : region.Neighbors) {
-      if (commons.GetMaxControlFaction(neighbour->UID, nullptr) == &faction) m += p[Guide::aiLRV_AdjBonusVal];
+      if (valuing.TopControl(neighbour->UID) == &faction) m += p[Guide::aiLRV_AdjBonusVal];
       if (commons.GetOwner(neighbour->UID) == &faction) selfNeighbour = true;
     }
     if (ownerRecord) {
       ownerRecord->UpdateNeighbors(true);
       for (const TRegion* neighbour : ownerRecord->Neighbors) {
-        if (commons.GetMaxControlFaction(neighbour->UID, nullptr) == owner) n += p[Guide::aiLRV_AdjBonusVal];
+        if (valuing.TopControl(neighbour->UID) == owner) n += p[Guide::aiLRV_AdjBonusVal];
         if (commons.GetOwner(neighbour->UID) == owner) ownerNeighbour = true;
       }
     }
@@ -241,11 +274,12 @@ bool TAIEngine::PrepareLandTheater(TFaction& faction, TArea& theatre) {
   try {
     AILog({"Making Land Theater Map:", theatre.InternalName, "Overall power(self):", theatre.OwnPowLand,
            "Overall power (enemies):", theatre.OppPowLand, "Ratio:", TwoDecimals(theatre.LandRatio)});
+    TLandValuing valuing(*GameSim->RegionCmns, true);
     for (int32_t uid : theatre.AIRegions) {
       if (!IsValuedLand(uid)) continue;
       current = faction.Regions->Fetch(uid, true);
       double s = 0, o = 0;
-      CalcLandRegionValues(theatre, faction, *current, s, o);
+      CalcLandRegionValues(theatre, faction, *current, valuing, s, o);
       int32_t ownHarbour = 0, oppHarbour = 0;
       GetHarborLevels(faction, *current, ownHarbour, oppHarbour);
       current->AIOwnHarbor = ownHarbour;

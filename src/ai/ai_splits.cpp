@@ -163,17 +163,40 @@ bool TAIEngine::SplitGroups(TFaction& faction, TArea& theatre) {
       bag.Add(stack->UID, true, combat);
     }
     const int32_t seek = aiSAM_SeekDistance;
-    // The scan around a drawn stack reads, of each region within reach, its worth to the faction and how many
-    // stacks with fighting units stand in it. Neighbouring stacks share most of these regions, so both are kept
-    // from the first scan that reads them: between two draws nothing here moves a unit, makes a stack or touches a
-    // structure until a detachment or a split is made, and the kept values are dropped at each of those. The
-    // regions within reach of a start region follow the map's links alone and are kept for the whole phase.
+    // The scan around a drawn stack reads, of each region within reach, its worth to the faction, how many
+    // stacks with fighting units stand in it and, for a region of no worth, whether enemy land stacks stand there.
+    // Neighbouring stacks share most of these regions, so all three are kept from the first scan that reads them:
+    // between two draws nothing here moves a unit, makes a stack or touches a structure until a detachment or a
+    // split is made, and the kept values are dropped at each of those. The regions within reach of a start region
+    // follow the map's links alone and are kept for the whole phase.
+    // The kept values are held per region UID and belong to the round of draws that read them: dropping them is
+    // starting a new round.
     struct RegionScan {
+      uint32_t Round = 0;
       int32_t Value = 0;
       int32_t Fighting = 0;
+      int8_t Enemy = -1;  // whether enemy land stacks stand there; -1 until asked
     };
-    std::unordered_map<int32_t, RegionScan> scanned;
-    std::unordered_map<int32_t, TIntList> reach;
+    // The regions within reach of a start region, and the sums their scan gave in the round that last read them:
+    // stacks drawn in the same region in one round find the same sums.
+    struct TReach {
+      TIntList Around;
+      uint32_t Round = 0;
+      int32_t Contested = 0;
+      int64_t ThreatSum = 0;
+      int32_t Valued = 0;
+    };
+    std::unordered_map<int32_t, TReach> reach;
+    std::vector<RegionScan> scanned(static_cast<size_t>(RegionDefs ? std::max(0, RegionDefs->Count()) : 0));
+    uint32_t round = 1;
+    auto dropScans = [&] {
+      if (++round == 0) {
+        for (RegionScan& scan : scanned) scan.Round = 0;
+        for (auto& [start, sums] : reach) sums.Round = 0;
+        round = 1;
+      }
+    };
+    RegionScan outside;  // a region past the table is read afresh each time
     while (bag.Count() > 0) {
       const int32_t uid = bag.Pick(true, false);
       TGroup* stack = faction.GetGroupByUID(uid, true);
@@ -189,27 +212,42 @@ bool TAIEngine::SplitGroups(TFaction& faction, TArea& theatre) {
       }
       // Valuable or contested regions around, less the own stacks already there.
       const auto [reached, unreached] = reach.try_emplace(stack->StartSubSpace);
-      if (unreached && RegionDefs) RegionDefs->GetRegionsList(stack->StartSubSpace, reached->second, seek, true, nullptr);
-      const TIntList& around = reached->second;
+      TReach& sums = reached->second;
+      if (unreached && RegionDefs) RegionDefs->GetRegionsList(stack->StartSubSpace, sums.Around, seek, true, nullptr);
       int32_t c = 0;
       int64_t threatSum = 0;
       int32_t valued = 0;
-      for (int32_t r : around) {
-        const auto [kept, unscanned] = scanned.try_emplace(r);
-        RegionScan& scan = kept->second;
-        if (unscanned) scan.Value = commons ? commons->GetRegionAIValue(&faction, r, false) : 0;
-        if (scan.Value > 0) {
-          ++c;
-          if (const TRegion* record = faction.Regions->Fetch(r, true)) threatSum += record->AIThreat;
-          ++valued;
-        } else if (commons && commons->GetEnemyGroupsNb(LandKind, faction.UID, false, SplitsEnemyLandFilter, r) > 0) {
-          ++c;
+      if (sums.Round == round) {
+        c = sums.Contested;
+        threatSum = sums.ThreatSum;
+        valued = sums.Valued;
+      } else {
+        for (int32_t r : sums.Around) {
+          const bool listed = r >= 0 && static_cast<size_t>(r) < scanned.size();
+          RegionScan& scan = listed ? scanned[static_cast<size_t>(r)] : outside;
+          const bool unscanned = !listed || scan.Round != round;
+          if (unscanned) scan = RegionScan{round, 0, 0, -1};
+          if (unscanned) scan.Value = commons ? commons->GetRegionAIValue(&faction, r, false) : 0;
+          if (scan.Value > 0) {
+            ++c;
+            if (const TRegion* record = faction.Regions->Fetch(r, true)) threatSum += record->AIThreat;
+            ++valued;
+          } else if (commons) {
+            if (scan.Enemy < 0)
+              scan.Enemy =
+                  commons->GetEnemyGroupsNb(LandKind, faction.UID, false, SplitsEnemyLandFilter, r) > 0 ? 1 : 0;
+            if (scan.Enemy > 0) ++c;
+          }
+          if (unscanned)
+            if (const TRegion* record = faction.Regions->Fetch(r, false))
+              for (const TGroup* other : record->Groups)
+                if (other && other->CountCombatUnits(false) > 0) ++scan.Fighting;
+          c -= scan.Fighting;
         }
-        if (unscanned)
-          if (const TRegion* record = faction.Regions->Fetch(r, false))
-            for (const TGroup* other : record->Groups)
-              if (other && other->CountCombatUnits(false) > 0) ++scan.Fighting;
-        c -= scan.Fighting;
+        sums.Round = round;
+        sums.Contested = c;
+        sums.ThreatSum = threatSum;
+        sums.Valued = valued;
       }
       const int64_t averageThreat = threatSum / std::max(1, valued);
       const int32_t combat = stack->CountCombatUnits(false);
@@ -231,7 +269,7 @@ bool TAIEngine::SplitGroups(TFaction& faction, TArea& theatre) {
       if (!unit) continue;
       const int32_t unitOwnPower = unit->GetPower();
       if (unitOwnPower >= averageThreat && unitOwnPower <= surplus) {
-        scanned.clear();
+        dropScans();
         if (TGroup* created = SplitsDetach(faction, *stack, *unit)) {
           SplitsRefresh(*this, stack->StartSubSpace);
           AILog({"_SPG_", DescribeForAI(*created), "created"});
@@ -248,7 +286,7 @@ bool TAIEngine::SplitGroups(TFaction& faction, TArea& theatre) {
         order.ArtilleryKeep = GetNeededSupport(*stack, SplitsArtilleryClass);
         order.SupplyCount = 1;
         order.SupplyKeep = GetNeededSupport(*stack, SplitsSupplyClass);
-        scanned.clear();
+        dropScans();
         if (TGroup* created = stack->Split(order)) AILog({"_SPG_", DescribeForAI(*created), "created"});
         SplitsRefresh(*this, stack->StartSubSpace);
       }

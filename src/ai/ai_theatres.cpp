@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <functional>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <stdexcept>
@@ -162,11 +164,25 @@ bool SaveDump(const std::string& name, const std::vector<std::string>& lines) {
   return SaveDumpText(name, text);
 }
 
-// A number of the data dump, padded to its field, written into the dump's text without a text of its own.
+// The room a number of the data dump takes at most, padded to its field or longer than it.
+constexpr size_t DumpNumberRoom = std::max(MaxDecimalLength, static_cast<size_t>(DumpFieldWidth));
+
+// A number of the data dump, padded to its field, written at out (which has DumpNumberRoom bytes); answers the
+// byte after it. A row's figures are put side by side this way and join the dump's text at once.
+char* PutDumpNumber(char* out, int64_t value) {
+  char* end = PutDecimal(out, value);
+  const size_t written = static_cast<size_t>(end - out);
+  if (written < static_cast<size_t>(DumpFieldWidth)) {
+    std::memset(end, ' ', static_cast<size_t>(DumpFieldWidth) - written);
+    end = out + DumpFieldWidth;
+  }
+  return end;
+}
+
 void AppendDumpNumber(std::string& text, int64_t value) {
-  char digits[MaxDecimalLength];
-  const char* end = PutDecimal(digits, value);
-  AppendPadRight(text, std::string_view(digits, static_cast<size_t>(end - digits)), DumpFieldWidth);
+  char field[DumpNumberRoom];
+  const char* end = PutDumpNumber(field, value);
+  text.append(field, static_cast<size_t>(end - field));
 }
 
 // Two decimals of a figure, kept for the next figure of the same bits: neighbouring regions often share their
@@ -510,18 +526,27 @@ TArea* TAIEngine::TheatreAt(TFaction& faction, int32_t index) const {
 }
 
 void TAIEngine::CleanUpStacks(TFaction& faction) {
-  std::unordered_set<const TGroup*> live;
-  for (int32_t i = 0; i < faction.GroupCount(); ++i) live.insert(faction.GetGroup(i));
+  // The faction's stacks, sorted by address only to be searched, and the empty ones freed on the way: a stack's
+  // headquarters lives when it is among the first and not among the second.
+  std::vector<const TGroup*> listed;
+  listed.reserve(static_cast<size_t>(faction.GroupCount()));
+  for (int32_t i = 0; i < faction.GroupCount(); ++i) listed.push_back(faction.GetGroup(i));
+  std::sort(listed.begin(), listed.end(), std::less<const TGroup*>());
+  std::vector<const TGroup*> freed;
+  const auto lives = [&](const TGroup* stack) {
+    return std::binary_search(listed.begin(), listed.end(), stack, std::less<const TGroup*>()) &&
+           std::find(freed.begin(), freed.end(), stack) == freed.end();
+  };
   for (int32_t i = faction.GroupCount() - 1; i >= 0; --i) {
     TGroup* stack = faction.GetGroup(i);
     if (!stack) continue;
     if (stack->Count() == 0) {
-      live.erase(stack);
+      freed.push_back(stack);
       faction.KillGroup(stack, true);
       continue;
     }
     if (!stack->ParentHQ) continue;
-    if (!live.count(stack->ParentHQ)) {
+    if (!lives(stack->ParentHQ)) {
       // The headquarters stack is gone: the pointer is all that is left of it and must not be followed.
       stack->ParentHQ = nullptr;
       for (int32_t u = 0; u < stack->Count(); ++u) stack->GetUnit(u)->HQAttachTag.clear();
@@ -615,10 +640,13 @@ void TAIEngine::WriteDataDump(TFaction& faction, int32_t turn) {
     if (const TRegionDef* def = record->GetDef()) text += def->Name;
     const size_t label = text.size() - start;
     if (label < static_cast<size_t>(DumpNameWidth)) text.append(static_cast<size_t>(DumpNameWidth) - label, ' ');
-    for (int32_t value : {record->AISelfVal, record->AIOwnVal, record->AISelfNav, record->AIThreat,
-                          record->AIOwnPower, record->AIOppPower, record->AINeed, record->AIOwnHarbor,
-                          record->AIOppHarbor})
-      AppendDumpNumber(text, value);
+    const int32_t figures[] = {record->AISelfVal,   record->AIOwnVal,   record->AISelfNav,
+                               record->AIThreat,    record->AIOwnPower, record->AIOppPower,
+                               record->AINeed,      record->AIOwnHarbor, record->AIOppHarbor};
+    char row[std::size(figures) * DumpNumberRoom];
+    char* end = row;
+    for (const int32_t value : figures) end = PutDumpNumber(end, value);
+    text.append(row, static_cast<size_t>(end - row));
     AppendPadRight(text, ratios.Of(record->LocalRatio), DumpFieldWidth);
     AppendDumpNumber(text, GuideValue(faction.AIGuide.LocalInterest, uid, 100));
     text += "\r\n";
@@ -633,8 +661,11 @@ void TAIEngine::CalcNavalTheater(TFaction& faction, TArea& theatre) {
   if (!commons || !RegionDefs) return;
   AILog({"Making Naval Values Map:", theatre.UID, theatre.Name, "Overall power(self):", theatre.OwnPowNav,
          "Overall power (enemies):", theatre.OppPowNav, "Nav Ratio:", TwoDecimals(theatre.NavRatio)});
-  std::vector<std::string> lines{"Theater: " + IntToText(theatre.UID) + " " + theatre.InternalName +
-                                 " Nav Ratio: " + TwoDecimals(theatre.NavRatio)};
+  // The evaluation's lines are written only in full debug: otherwise none is made.
+  std::vector<std::string> lines;
+  if (FullDebug)
+    lines.push_back("Theater: " + IntToText(theatre.UID) + " " + theatre.InternalName +
+                    " Nav Ratio: " + TwoDecimals(theatre.NavRatio));
   const double ratio = theatre.NavRatio;
   TRegion* bestHarbor = nullptr;
   for (int32_t uid : theatre) {
@@ -694,10 +725,11 @@ void TAIEngine::CalcNavalTheater(TFaction& faction, TArea& theatre) {
       record->AISelfNav = 0;
     }
     record->SpreadCounter = 0;
-    lines.push_back(Padded(RegionLabel(uid, record), EvalNameWidth) +
-                    Padded(" NavalVal:" + IntToText(record->AISelfNav), EvalFieldWidth) +
-                    Padded(" FrdHarbor:" + IntToText(record->AIOwnHarbor), EvalFieldWidth) +
-                    Padded(" OppHarbor:" + IntToText(record->AIOppHarbor), EvalFieldWidth));
+    if (FullDebug)
+      lines.push_back(Padded(RegionLabel(uid, record), EvalNameWidth) +
+                      Padded(" NavalVal:" + IntToText(record->AISelfNav), EvalFieldWidth) +
+                      Padded(" FrdHarbor:" + IntToText(record->AIOwnHarbor), EvalFieldWidth) +
+                      Padded(" OppHarbor:" + IntToText(record->AIOppHarbor), EvalFieldWidth));
   }
   if (!theatre.IsLandArea()) theatre.HQRegion = bestHarbor ? bestHarbor->UID : NoRegion;
   if (FullDebug) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ai/ai_agendas.h"
@@ -50,6 +51,25 @@ class AttackDefenceTest : public AIAttackTest {
 
 // The oversize rule, the squaring of an outnumbered attacker, the small-stack cap and the discard thresholds, at
 // the edge and one beyond.
+TEST_F(AttackDefenceTest, AStacksDescriptionGivesItsPlaceAndCounts) {
+  // A stack of one combat and one support unit, and the largest stack of the demo game.
+  const std::pair<TFaction*, int32_t> stacks[] = {{Ard, ArdPioneers}, {Vol, VolFieldArmy}, {Vol, VolRaidingCorps}};
+  for (const auto& [faction, uid] : stacks) {
+    const TGroup* stack = faction->GetGroupByUID(uid, false);
+    ASSERT_NE(stack, nullptr) << uid;
+    const std::string expected =
+        std::to_string(stack->UID) + " " + stack->GetName() + ", " + std::to_string(stack->StartSubSpace) + " " +
+        stack->GetStartRegionName() + ", Pow:" + std::to_string(stack->GetPower()) + ", Count: " +
+        std::to_string(stack->Count()) + "(l " + std::to_string(stack->CountLeaderUnits(-1, false)) + "/L " +
+        std::to_string(stack->CountCombatUnits(false)) + "/S " + std::to_string(stack->CountSupportUnits(false)) + ")";
+    EXPECT_EQ(TAIEngine::DescribeForAI(*stack), expected);
+  }
+  const TGroup* pioneers = Ard->GetGroupByUID(ArdPioneers, false);
+  ASSERT_NE(pioneers, nullptr);
+  EXPECT_NE(TAIEngine::DescribeForAI(*pioneers).find(", Pow:4, Count: 2(l 0/L 1/S 1)"), std::string::npos)
+      << TAIEngine::DescribeForAI(*pioneers);
+}
+
 TEST_F(AttackDefenceTest, FitnessFollowsPowerNeedCapsAndThresholds) {
   // Port-Aldric without victory points is worth nothing to Volskia's strategy, so no valued-target cap applies.
   Game.RegionCmns->Get(15)->VP = 0;

@@ -1,5 +1,6 @@
 // The regions of a listing answered from marks: after each listing of a sequence, every UID asked is held exactly
-// when the last listing holds it, whatever the listings before held.
+// when the last listing holds it, whatever the listings before held; and the listings of the radii around a region
+// taken from one listing of the widest radius.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -8,7 +9,9 @@
 #include <vector>
 
 #include "ai/ai_region_reach.h"
+#include "ai/ai_world_fixture.h"
 #include "core/int_lists.h"
+#include "map/region_table.h"
 
 namespace tolk::testing {
 
@@ -45,6 +48,48 @@ TEST(AIRegionReach, EachListingHoldsItsOwnRegionsOnly) {
     for (int32_t uid = -3; uid <= 45; ++uid)
       EXPECT_EQ(reach.Contains(uid), expected.contains(uid)) << c.name << ", region " << uid;
   }
+}
+
+TEST(AIRegionReach, APartOfAListingHoldsItsFirstRegionsOnly) {
+  const TIntList wide = RegionList({4, 0, 7, 3, 12, 9, 1});
+  TRegionReach reach;
+  for (size_t count = 0; count <= 9; ++count) {
+    reach.Mark(wide, count);
+    for (int32_t uid = -1; uid <= 13; ++uid) {
+      bool expected = false;
+      for (size_t i = 0; i < count && i < static_cast<size_t>(wide.Count()); ++i)
+        expected = expected || wide.Get(static_cast<int32_t>(i)) == uid;
+      EXPECT_EQ(reach.Contains(uid), expected) << "first " << count << ", region " << uid;
+    }
+  }
+}
+
+// Around every region of the demo map, each radius from none to past the map's width (where the rings stop before
+// the widest radius) holds from the one listing exactly the regions a listing of that radius gives.
+TEST_F(AIWorldTest, TheRingsOfTheWidestRadiusGiveTheRegionsOfEverySmallerOne) {
+  ASSERT_NE(RegionDefs, nullptr);
+  constexpr int32_t Widest = 14;
+  TRegionReach reach;
+  bool stoppedEarly = false;
+  for (int32_t region = 0; region < RegionDefs->Count(); ++region) {
+    TRegionRings rings;
+    RegionDefs->GetRegionRings(region, rings.Regions, Widest, rings.Ends);
+    stoppedEarly = stoppedEarly || rings.Ends.size() < static_cast<size_t>(Widest);
+    for (int32_t radius = 0; radius <= Widest; ++radius) {
+      TIntList listed;
+      RegionDefs->GetRegionsList(region, listed, radius, true, nullptr);
+      ASSERT_EQ(rings.Within(radius), static_cast<size_t>(listed.Count()))
+          << "region " << region << ", radius " << radius;
+      reach.Mark(rings.Regions, rings.Within(radius));
+      const std::unordered_set<int32_t> expected(listed.begin(), listed.end());
+      for (int32_t uid = 0; uid < RegionDefs->Count(); ++uid)
+        EXPECT_EQ(reach.Contains(uid), expected.contains(uid)) << "region " << region << ", radius " << radius;
+    }
+  }
+  EXPECT_TRUE(stoppedEarly);
+  // Without a listing (no map), no radius holds a region.
+  EXPECT_EQ(TRegionRings{}.Within(0), 0u);
+  EXPECT_EQ(TRegionRings{}.Within(3), 0u);
 }
 
 }  // namespace tolk::testing

@@ -1,5 +1,7 @@
 // The computer opponent's region values on the demo world: worth, threat map, force need and pick values.
+#include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "ai/ai_values_fixture.h"
@@ -275,6 +277,33 @@ TEST_F(AIValuesTest, PrepareLandTheaterFillsTheCoreRegions) {
   EXPECT_EQ(Rec(*Ard, 7).AINeed, 0);
   EXPECT_EQ(CountAILines("Making Land Theater Map:"), 1);
   EXPECT_EQ(CountAILines("Initial Overall Threat"), 1);
+}
+
+// Valued together, the regions of a theatre (along the border, where the neighbours' control and owners differ)
+// get the values each gets valued alone.
+TEST_F(AIValuesTest, ATheatreValuedInOneGoGivesEachRegionItsOwnValues) {
+  // Weighty bonuses for the neighbours held and the region held most, so that each control read shows.
+  Ard->AIGuide.Params[TAIFactionGuide::aiLRV_AdjBonusVal] = 40;
+  Ard->AIGuide.Params[TAIFactionGuide::aiLRV_HighControl] = 60;
+  TArea& front = AddTheatre(*Ard, {1, 2, 3, 8, 9, 15, 16, 4, 5, 6, 10, 11, 12, 13, 18, 24, 25});
+  const std::vector<int32_t> regions(front.AIRegions.begin(), front.AIRegions.end());
+  front.OppLandCoreValue = 50;
+  std::vector<std::pair<double, double>> alone;
+  for (int32_t uid : regions) {
+    double s = -1, o = -1;
+    ASSERT_TRUE(Engine->CalcLandRegionValues(front, *Ard, Rec(*Ard, uid), s, o)) << uid;
+    alone.emplace_back(s, o);
+  }
+  ASSERT_TRUE(Engine->PrepareLandTheater(*Ard, front));
+  std::vector<int32_t> selfValues;
+  for (size_t i = 0; i < regions.size(); ++i) {
+    SCOPED_TRACE(regions[i]);
+    EXPECT_EQ(Rec(*Ard, regions[i]).AISelfVal, static_cast<int32_t>(alone[i].first));
+    EXPECT_EQ(Rec(*Ard, regions[i]).AIOwnVal, static_cast<int32_t>(alone[i].second));
+    selfValues.push_back(Rec(*Ard, regions[i]).AISelfVal);
+  }
+  std::sort(selfValues.begin(), selfValues.end());
+  EXPECT_GT(std::unique(selfValues.begin(), selfValues.end()) - selfValues.begin(), 3);
 }
 
 // A value shrinks by the percent for each whole turn of travel and proportionally for the rest.

@@ -845,4 +845,46 @@ TEST_F(AITheatresTest, DumpFileNamesMadeFromTheatreNamesStayInTheAILogsFolder) {
   EXPECT_NE(file.find("\r\n1 "), std::string::npos);
 }
 
+
+// ---- Cleaning up the stacks ----
+
+TEST_F(AITheatresTest, CleaningUpFreesEmptyStacksAndForgetsOnlyHeadquartersThatAreGone) {
+  // A stack with a leader, and two without one (whose links are read without following them).
+  TGroup* led = nullptr;
+  std::vector<TGroup*> leaderless;
+  for (int32_t i = 0; i < Vol->GroupCount(); ++i) {
+    TGroup* stack = Vol->GetGroup(i);
+    if (stack->Count() == 0 || stack->ParentHQ) continue;
+    if (stack->GetLeader()) {
+      if (!led) led = stack;
+    } else if (leaderless.size() < 2) {
+      leaderless.push_back(stack);
+    }
+  }
+  ASSERT_NE(led, nullptr);
+  ASSERT_EQ(leaderless.size(), 2u);
+  TGroup* live = led;
+  const TGroup* foreign = Ard->GetGroup(0);
+  ASSERT_NE(foreign, nullptr);
+  // An empty stack listed last: the pass, walking from the end, frees it before it reaches the stack it heads.
+  TGroup* empty = Vol->CreateGroup(led->pStartRegion(), -2, led->Posture, false, 0, LandKind, "_genName");
+  ASSERT_NE(empty, nullptr);
+  ASSERT_EQ(empty->Count(), 0);
+  const int32_t count = Vol->GroupCount();
+  led->ParentHQ = const_cast<TGroup*>(foreign);  // among another faction's stacks, not Volskia's
+  for (int32_t u = 0; u < led->Count(); ++u) led->GetUnit(u)->HQAttachTag = "tag";
+  leaderless[0]->ParentHQ = empty;
+  leaderless[1]->ParentHQ = live;
+
+  Engine->CleanUpStacks(*Vol);
+
+  EXPECT_EQ(Vol->GroupCount(), count - 1);
+  for (int32_t i = 0; i < Vol->GroupCount(); ++i) EXPECT_GT(Vol->GetGroup(i)->Count(), 0) << i;
+  EXPECT_EQ(led->ParentHQ, nullptr);
+  for (int32_t u = 0; u < led->Count(); ++u) EXPECT_TRUE(led->GetUnit(u)->HQAttachTag.empty()) << u;
+  EXPECT_EQ(leaderless[0]->ParentHQ, nullptr);  // its headquarters was freed by the pass
+  EXPECT_EQ(leaderless[1]->ParentHQ, live);
+  leaderless[1]->ParentHQ = nullptr;
+}
+
 }  // namespace tolk::testing
