@@ -54,13 +54,19 @@ constexpr size_t InlineNeedCount = 32;
 
 int32_t UnitSupplySaturated(int64_t value) { return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
 
+// The stock field of a kind (0 to 2): picked once for a walk over the sub-units rather than at each of them.
+int32_t TSubUnit::*StockField(int32_t kind) {
+  return kind == 0 ? &TSubUnit::Supply : kind == 1 ? &TSubUnit::Ammo : &TSubUnit::Power;
+}
+
 // Gives each sub-unit whose gap (target - stock) is above 0 and fits in the
 // pool its whole gap, in list order.
 template <typename Target>
-void FillGaps(const TUnit& unit, int32_t kind, int32_t& pool, Target target) {
-  for (int32_t i = 0; i < unit.Count() && pool > 0; ++i) {
+void FillGaps(const TUnit& unit, int32_t TSubUnit::*field, int32_t& pool, Target target) {
+  const int32_t count = unit.Count();
+  for (int32_t i = 0; i < count && pool > 0; ++i) {
     TSubUnit& subUnit = *unit.GetSubUnit(i);
-    int32_t& stock = UnitSupplyStockOf(subUnit, kind);
+    int32_t& stock = subUnit.*field;
     const int32_t gap = target(i, subUnit) - stock;
     if (gap > 0 && gap <= pool) {
       stock += gap;
@@ -72,17 +78,39 @@ void FillGaps(const TUnit& unit, int32_t kind, int32_t& pool, Target target) {
 // Evens out one kind over the unit's sub-units: each gives back what it holds above its need, the pool fills
 // the needs, then the storage, and what is left lands on the last sub-unit. needs[i] is sub-unit i's need.
 template <typename Storage>
-void BalanceKind(TUnit& unit, int32_t kind, const int32_t* needs, Storage storage) {
+void BalanceEvery(TUnit& unit, int32_t TSubUnit::*field, const int32_t* needs, Storage storage) {
+  const int32_t count = unit.Count();
   int64_t gathered = 0;
-  for (int32_t i = 0; i < unit.Count(); ++i)
-    gathered += TakeAboveNeed(UnitSupplyStockOf(*unit.GetSubUnit(i), kind), needs[i]);
+  for (int32_t i = 0; i < count; ++i) gathered += TakeAboveNeed(unit.GetSubUnit(i)->*field, needs[i]);
+  // Nothing given back: no gap is filled and nothing is left for the last sub-unit.
+  if (gathered == 0) return;
   int32_t pool = UnitSupplySaturated(gathered);
-  FillGaps(unit, kind, pool, [needs](int32_t i, const TSubUnit&) { return needs[i]; });
-  FillGaps(unit, kind, pool, storage);
+  FillGaps(unit, field, pool, [needs](int32_t i, const TSubUnit&) { return needs[i]; });
+  FillGaps(unit, field, pool, storage);
   if (pool > 0) {
-    int32_t& last = UnitSupplyStockOf(*unit.GetSubUnit(unit.Count() - 1), kind);
+    int32_t& last = unit.GetSubUnit(count - 1)->*field;
     last = UnitSupplySaturated(static_cast<int64_t>(last) + pool);
   }
+}
+
+// BalanceEvery of the kind. A lone sub-unit comes out as it went in: holding no more than it needs it gives
+// nothing back, and otherwise it takes back all it gave (up to its storage, the rest as what is left), where need
+// and storage are such that nothing overflows; its storage is read once, as the whole balancing reads it.
+template <typename Storage>
+void BalanceKind(TUnit& unit, int32_t kind, const int32_t* needs, Storage storage) {
+  int32_t TSubUnit::*const field = StockField(kind);
+  if (unit.Count() == 1) {
+    TSubUnit& only = *unit.GetSubUnit(0);
+    const int32_t need = needs[0];
+    if (only.*field <= need) return;
+    if (need >= 0) {
+      const int32_t store = storage(0, only);
+      if (store >= INT32_MIN + need) return;
+      BalanceEvery(unit, field, needs, [store](int32_t, const TSubUnit&) { return store; });
+      return;
+    }
+  }
+  BalanceEvery(unit, field, needs, storage);
 }
 
 // The stock beyond the need made under the stack's usage modifier (percent).

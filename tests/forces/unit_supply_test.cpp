@@ -114,6 +114,38 @@ TEST_F(SupplyStocksTest, BalancingALargeUnitFillsNeedsThenStorageInOrder) {
   EXPECT_EQ(Stocks(*unit), expected);
 }
 
+// A unit of one sub-unit keeps its stocks whatever they are: below its need, between need and storage, beyond
+// its storage, and when it makes supply (a need below 0); asked whole, kind by kind, or on figures read once.
+TEST_F(SupplyStocksTest, BalancingALoneSubUnitLeavesItsStocksAsTheyAre) {
+  Models->Get(Infantry)->AmmoStore = 6;
+  Models->Get(Infantry)->PowerStore = 5;
+  for (const int32_t usage : {3, -2}) {
+    Models->Get(Infantry)->SupplyUsage = usage;
+    for (const int32_t stock : {0, 2, 3, 7, 10, 16, 4000}) {
+      SCOPED_TRACE(::testing::Message() << usage << " " << stock);
+      TUnit* whole = UnitWithSupply(SmallDef, {stock});
+      TUnit* byKind = UnitWithSupply(SmallDef, {stock});
+      for (TUnit* unit : {whole, byKind}) {
+        unit->GetSubUnit(0)->Ammo = stock;
+        unit->GetSubUnit(0)->Power = stock + 1;
+      }
+      whole->BalanceSupplies();
+      TUnitSupplyFigures figures;
+      ReadSupplyFigures(*byKind, figures);
+      for (int32_t kind = 0; kind <= 2; ++kind) BalanceSupplyKindWith(*byKind, figures, kind);
+      for (const TUnit* unit : {whole, byKind}) {
+        EXPECT_EQ(Stocks(*unit, 0), std::vector<int32_t>{stock});
+        EXPECT_EQ(Stocks(*unit, 1), std::vector<int32_t>{stock});
+        EXPECT_EQ(Stocks(*unit, 2), std::vector<int32_t>{stock + 1});
+      }
+      // Beside a second sub-unit the same stock does move where it is above the need.
+      TUnit* pair = UnitWithSupply(TrioDef, {stock, 0, 0});
+      pair->BalanceSupplies();
+      if (usage > 0 && stock > usage) EXPECT_NE(Stocks(*pair)[0], stock);
+    }
+  }
+}
+
 // The figures read once for a stack's sharing answer as the unit's own questions do, balancing included.
 TEST_F(SupplyStocksTest, ReadFiguresAnswerAsTheUnitDoes) {
   TModel* infantry = Models->Get(Infantry);
