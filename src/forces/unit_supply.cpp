@@ -385,6 +385,10 @@ bool TUnit::ConsumeDailySupply(int32_t kind) {
 
 bool ConsumeDailySupplyWith(TUnit& unit, const TUnitSupplyFigures& figures, int32_t kind, int32_t modifier) {
   BalanceSuppliesWith(unit, figures);
+  return ConsumeBalancedDailySupply(unit, figures, kind, modifier);
+}
+
+bool ConsumeBalancedDailySupply(TUnit& unit, const TUnitSupplyFigures& figures, int32_t kind, int32_t modifier) {
   if (!IsKnownKind(kind)) return true;
   const int32_t* needs = figures.Needs[static_cast<size_t>(kind)].data();
   return ConsumeDaily(unit, kind, modifier, [needs](int32_t i, const TSubUnit&) { return needs[i]; });

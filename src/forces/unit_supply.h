@@ -119,6 +119,9 @@ int32_t BalancedSupExcess(const TUnit& unit, const TUnitSupplyFigures& figures, 
 int32_t BalancedSupFreeStorage(const TUnit& unit, const TUnitSupplyFigures& figures, int32_t kind);
 // TUnit::ConsumeDailySupply on such figures, under the given usage modifier.
 bool ConsumeDailySupplyWith(TUnit& unit, const TUnitSupplyFigures& figures, int32_t kind, int32_t modifier);
+// The same of a unit balanced on these figures since its stocks last moved: balancing a kind whose stocks have not
+// moved since it was balanced leaves it as it is, so the balancing is left out.
+bool ConsumeBalancedDailySupply(TUnit& unit, const TUnitSupplyFigures& figures, int32_t kind, int32_t modifier);
 // TUnit::NeedsResupply on such figures.
 bool NeedsResupplyWith(TUnit& unit, const TUnitSupplyFigures& figures);
 // The usage modifier (percent) of the stack holding the unit; 100 for a unit in no stack.

@@ -228,7 +228,8 @@ class SupplyTester {
     const int32_t modifier = book_.UnitUsageModifier(unit);
     if (SupExcessWith(unit, figures, 0, modifier) < 0) return;
     unit.Supplied = 1;
-    ConsumeDailySupplyWith(unit, figures, 0, modifier);
+    // The test balanced every kind and moved no stock after.
+    ConsumeBalancedDailySupply(unit, figures, 0, modifier);
     MarkSupplied(unit);
   }
 
@@ -377,15 +378,23 @@ void HandOut(TSupplyBook& book, const std::vector<TGroup*>& stacks, Lasts lasts,
   }
 }
 
-// Whole free storage of each kind from the region's stock; true when something moved.
+// Whole free storage of each kind from the region's stock; true when something moved. The free storage of each
+// kind is asked of the unit balanced: every kind first, and after that a kind again only once stock of it was
+// added, as balancing a kind whose stocks have not moved since leaves it as it is (the kinds are balanced each on
+// its own, and adding to one moves no other).
 bool ServeFromStock(TSupplyBook& book, TUnit& unit, TRegionCmn& source, TRegionCmn* receiver, bool ammunition) {
   const TUnitSupplyFigures& figures = book.FiguresOf(unit);
   bool gave = false;
+  uint8_t unbalanced = 0b111;
   for (int32_t kind = 0; kind <= 2; ++kind) {
     if (kind == 1 && !ammunition) continue;
-    const int32_t amount = std::min(SupFreeStorageWith(unit, figures, kind), StockOf(source, kind));
+    for (int32_t other = 0; other <= 2; ++other)
+      if (unbalanced & (1u << other)) BalanceSupplyKindWith(unit, figures, other);
+    unbalanced = 0;
+    const int32_t amount = std::min(BalancedSupFreeStorage(unit, figures, kind), StockOf(source, kind));
     if (amount <= 0) continue;
     unit.AddStock(kind, amount);
+    unbalanced = static_cast<uint8_t>(1u << kind);
     TakeStock(source, kind, amount);
     if (receiver) CountFlow(source, *receiver, kind, amount);
     gave = true;

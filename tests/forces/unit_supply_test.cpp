@@ -501,6 +501,39 @@ TEST_F(SupplyStocksTest, BalancingOneKindMovesThatKindAsTheWholeBalancingDoes) {
   }
 }
 
+// A kind balanced once stays as it is when balanced again before its stocks move, which is what lets the
+// resupply leave out a second balancing; and the day's use of a balanced unit is the same without balancing.
+TEST_F(SupplyStocksTest, BalancingABalancedUnitAgainLeavesItAsItIs) {
+  Models->Get(Infantry)->AmmoStore = 6;
+  Models->Get(Infantry)->PowerStore = 5;
+  const std::vector<std::vector<int32_t>> layouts = {{30, 0, 0}, {0, 0, 1}, {2, 9, 4}, {12, 0, 7}, {35, 0, 0},
+                                                     {1, 14, 2}, {0, 0, 40}, {5, 5, 5}, {9, 1, 0}, {3, 3, 3}};
+  for (size_t l = 0; l < layouts.size(); ++l) {
+    SCOPED_TRACE(l);
+    const std::vector<int32_t>& supply = layouts[l];
+    const std::vector<int32_t>& ammo = layouts[(l + 3) % layouts.size()];
+    const std::vector<int32_t>& power = layouts[(l + 7) % layouts.size()];
+    TUnit* once = UnitWithSupply(TrioDef, supply);
+    TUnit* twice = UnitWithSupply(TrioDef, supply);
+    for (TUnit* unit : {once, twice})
+      for (int32_t i = 0; i < 3; ++i) {
+        unit->GetSubUnit(i)->Ammo = ammo[static_cast<size_t>(i)];
+        unit->GetSubUnit(i)->Power = power[static_cast<size_t>(i)];
+      }
+    TUnitSupplyFigures figures;
+    ReadSupplyFigures(*once, figures);
+    BalanceSuppliesWith(*once, figures);
+    BalanceSuppliesWith(*twice, figures);
+    for (int32_t kind = 0; kind <= 2; ++kind) BalanceSupplyKindWith(*twice, figures, kind);
+    for (int32_t kind = 0; kind <= 2; ++kind) EXPECT_EQ(Stocks(*twice, kind), Stocks(*once, kind)) << kind;
+    SetRandSeed(41);
+    const bool paid = ConsumeDailySupplyWith(*once, figures, 0, 150);
+    SetRandSeed(41);
+    EXPECT_EQ(ConsumeBalancedDailySupply(*twice, figures, 0, 150), paid);
+    EXPECT_EQ(Stocks(*twice, 0), Stocks(*once, 0));
+  }
+}
+
 TEST_F(SupplyStocksTest, SharingStopsAtAUnitWithoutSubUnits) {
   TUnit* first = UnitWithSupply(SmallDef, {10});
   stack_->CreateUnit(SmallDef, -2, 2, "Empty");
