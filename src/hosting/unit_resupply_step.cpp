@@ -358,18 +358,28 @@ class StackSharings {
 
 // Passes of handing out over the units of the stacks: each pass draws every unit that needs supplies once, in a
 // random order, while the source lasts; passes repeat while the last one gave something. A unit drawn still
-// needs supplies: it did when the bag was filled, and serving the others moves only their stocks.
+// needs supplies: it did when the bag was filled, and serving the others moves only their stocks; it is drawn
+// balanced in every kind, as the question left it. A unit found not to need supplies is not drawn, so nothing
+// moves its stocks: asked again in a later pass it would answer the same, its balancing leaving it as it is, and
+// it is not asked again.
 template <typename Lasts, typename Serve>
 void HandOut(TSupplyBook& book, const std::vector<TGroup*>& stacks, Lasts lasts, Serve serve) {
   TRandomPntBag<TUnit> bag;
+  std::vector<uint8_t> settled;  // by the units' place in the stacks, in order: found not to need supplies
   bool gave = true;
   for (int32_t pass = 0; pass < ResupplyMaxPasses && gave && lasts(); ++pass) {
     gave = false;
     bag.Clear();
+    size_t at = 0;
     for (TGroup* group : stacks)
-      for (int32_t u = 0; u < group->Count(); ++u) {
+      for (int32_t u = 0; u < group->Count(); ++u, ++at) {
+        if (at == settled.size()) settled.push_back(0);
+        if (settled[at]) continue;
         TUnit& unit = *group->GetUnit(u);
-        if (NeedsResupplyWith(unit, book.FiguresOf(unit))) bag.Add(&unit);
+        if (NeedsResupplyWith(unit, book.FiguresOf(unit)))
+          bag.Add(&unit);
+        else
+          settled[at] = 1;
       }
     while (bag.Count() > 0 && lasts()) {
       TUnit* unit = bag.Pick(true, true);
@@ -378,14 +388,14 @@ void HandOut(TSupplyBook& book, const std::vector<TGroup*>& stacks, Lasts lasts,
   }
 }
 
-// Whole free storage of each kind from the region's stock; true when something moved. The free storage of each
-// kind is asked of the unit balanced: every kind first, and after that a kind again only once stock of it was
-// added, as balancing a kind whose stocks have not moved since leaves it as it is (the kinds are balanced each on
-// its own, and adding to one moves no other).
+// Whole free storage of each kind from the region's stock to a unit drawn by HandOut; true when something moved.
+// The free storage of each kind is asked of the unit balanced: it is drawn balanced in every kind, and a kind is
+// balanced again once stock of it was added, as balancing a kind whose stocks have not moved since leaves it as it
+// is (the kinds are balanced each on its own, and adding to one moves no other).
 bool ServeFromStock(TSupplyBook& book, TUnit& unit, TRegionCmn& source, TRegionCmn* receiver, bool ammunition) {
   const TUnitSupplyFigures& figures = book.FiguresOf(unit);
   bool gave = false;
-  uint8_t unbalanced = 0b111;
+  uint8_t unbalanced = 0;
   for (int32_t kind = 0; kind <= 2; ++kind) {
     if (kind == 1 && !ammunition) continue;
     for (int32_t other = 0; other <= 2; ++other)
