@@ -222,10 +222,11 @@ void ReadSupplyFigures(const TUnit& unit, TUnitSupplyFigures& figures) {
   ReadSupplyFiguresInto(unit, figures);
 }
 
-void ReadSupplyFiguresInto(const TUnit& unit, TUnitSupplyFigures& figures) {
+void ReadSupplyFiguresInto(const TUnit& unit, TUnitSupplyFigures& figures, TStackElementFigures* kept) {
   const size_t count = static_cast<size_t>(unit.Count());
   // An element's needs and storage read its model, its faction and its stack's ground only: an element of the
-  // same model, faction and stack as the one before it (as the elements of a unit mostly are) copies its figures.
+  // same model, faction and stack as the one before it (as the elements of a unit mostly are) copies its figures,
+  // and one of the same model, faction and stack as an element read before for the kept figures takes those.
   // Only where reading them writes no line: a model that was found, and whose family is a plain cell of the
   // faction modifier table (the reads of any other report each time).
   const TSubUnit* previous = nullptr;
@@ -236,15 +237,40 @@ void ReadSupplyFiguresInto(const TUnit& unit, TUnitSupplyFigures& figures) {
     const TGroup* group = subUnit.GetGroup();
     const bool alike = previousQuiet && subUnit.ModelUID == previous->ModelUID &&
                        subUnit.FactionUID == previous->FactionUID && group == previousGroup;
-    for (size_t kind = 0; kind < 3; ++kind) {
-      const std::span<int32_t> needs = figures.Needs[kind];
-      const std::span<int32_t> stores = figures.Stores[kind];
-      needs[i] = alike ? needs[i - 1] : NeedOf(subUnit, static_cast<int32_t>(kind));
-      stores[i] = alike ? stores[i - 1] : StorageOf(subUnit, static_cast<int32_t>(kind));
-    }
-    if (!alike) {
+    if (alike) {
+      for (size_t kind = 0; kind < 3; ++kind) {
+        figures.Needs[kind][i] = figures.Needs[kind][i - 1];
+        figures.Stores[kind][i] = figures.Stores[kind][i - 1];
+      }
+    } else {
       const TModel* model = QuietModel(subUnit);
       previousQuiet = model && model->Family >= 0 && model->Family < TFaction::FacModUnscopedSlot;
+      const TStackElementFigures::Read* known = nullptr;
+      if (kept && previousQuiet) {
+        if (kept->Stack != group) {
+          kept->Stack = group;
+          kept->Reads.clear();
+        }
+        for (const TStackElementFigures::Read& read : kept->Reads)
+          if (read.ModelUID == subUnit.ModelUID && read.FactionUID == subUnit.FactionUID) {
+            known = &read;
+            break;
+          }
+      }
+      TStackElementFigures::Read read;
+      for (size_t kind = 0; kind < 3; ++kind) {
+        const int32_t need = known ? known->Needs[kind] : NeedOf(subUnit, static_cast<int32_t>(kind));
+        const int32_t store = known ? known->Stores[kind] : StorageOf(subUnit, static_cast<int32_t>(kind));
+        figures.Needs[kind][i] = need;
+        figures.Stores[kind][i] = store;
+        read.Needs[kind] = need;
+        read.Stores[kind] = store;
+      }
+      if (kept && previousQuiet && !known) {
+        read.ModelUID = subUnit.ModelUID;
+        read.FactionUID = subUnit.FactionUID;
+        kept->Reads.push_back(read);
+      }
     }
     previous = &subUnit;
     previousGroup = group;
@@ -451,7 +477,7 @@ const TUnitSupplyFigures& TSupplyBook::FiguresOf(const TUnit& unit) {
   if (added) {
     const size_t count = static_cast<size_t>(unit.Count());
     figures.PlaceIn(RoomFor(6 * count), count);
-    ReadSupplyFiguresInto(unit, figures);
+    ReadSupplyFiguresInto(unit, figures, &stackElements_);
   }
   return figures;
 }

@@ -104,8 +104,20 @@ struct TUnitSupplyFigures {
   std::vector<int32_t> values_;
 };
 void ReadSupplyFigures(const TUnit& unit, TUnitSupplyFigures& figures);
-// ReadSupplyFigures into figures whose lists are already made as long as the unit has sub-units.
-void ReadSupplyFiguresInto(const TUnit& unit, TUnitSupplyFigures& figures);
+// The needs and storage (supply, ammunition, power) read for the elements of one stack, by model and faction, where
+// reading them wrote no line: the units of a stack often hold elements of the same model. They hold for as long
+// as a book's figures do.
+struct TStackElementFigures {
+  struct Read {
+    int32_t ModelUID = 0, FactionUID = 0;
+    std::array<int32_t, 3> Needs{}, Stores{};
+  };
+  const TGroup* Stack = nullptr;
+  std::vector<Read> Reads;
+};
+// ReadSupplyFigures into figures whose lists are already made as long as the unit has sub-units; with kept, an
+// element of a model and faction read before in the same stack takes the figures read then.
+void ReadSupplyFiguresInto(const TUnit& unit, TUnitSupplyFigures& figures, TStackElementFigures* kept = nullptr);
 // TUnit::BalanceSupplies, GetSupExcess (kind 0 to 2, with balancing, under the given modifier) and
 // GetSupFreeStorage (kind 0 to 2) on figures read from the unit since its sub-units last changed.
 void BalanceSuppliesWith(TUnit& unit, const TUnitSupplyFigures& figures);
@@ -157,6 +169,7 @@ class TSupplyBook {
   int32_t* RoomFor(size_t values);
 
   TAddressBook<TUnit, TUnitSupplyFigures> figures_;
+  TStackElementFigures stackElements_;
   TAddressBook<TGroup, int32_t> modifiers_;
   std::vector<std::unique_ptr<int32_t[]>> blocks_, large_;
   size_t blockLeft_ = 0;

@@ -656,6 +656,45 @@ TEST(AddressBookTest, FindsEachKeysOwnValueAgainWhileItGrows) {
 // The supply book answers each unit's figures as reading them anew does, and the same kept figures each time it is
 // asked again, while figures of other units are added after them (many blocks of room, and units too large for
 // one); the usage modifier of a stack is the stack's own.
+// The book reads an element of a model and faction met before in the same stack once; units of the stack whose
+// elements are of another faction (whose modifiers double the store) or another model still get their own.
+TEST_F(SupplyStocksTest, SupplyBookGivesEachElementOfAStackItsOwnModelsAndFactionsFigures) {
+  constexpr int32_t StoreRow = 75;
+  TFaction* other = AddGameFaction(FactionB);
+  other->FacModCells.assign(static_cast<size_t>(TFaction::FacModRows) * TFaction::FacModSlots, 0);
+  other->FacModCells[static_cast<size_t>(StoreRow) * TFaction::FacModSlots +
+                     static_cast<size_t>(Models->Get(Infantry)->Family)] = 100;
+  Models->Get(Guns)->SupplyUsage = 5;
+  Models->Get(Guns)->SupplyStore = 7;
+  std::unique_ptr<TGroup> second = MakeStack(FactionA, LandRegion, "Second Army");
+  TSupplyBook book;
+  std::vector<TUnit*> units;
+  for (int32_t n = 0; n < 12; ++n) {
+    TUnit* unit = n % 3 == 2 ? AddUnitOf(*second, TrioDef) : UnitWithSupply(TrioDef, {0, 0, 0});
+    ASSERT_NE(unit, nullptr);
+    // Elements of faction B and of the guns' model, in changing places.
+    if (n % 2 == 1) unit->GetSubUnit(n % 3)->FactionUID = FactionB;
+    if (n % 4 == 0) unit->GetSubUnit((n / 4) % 3)->ModelUID = Guns;
+    units.push_back(unit);
+  }
+  for (TUnit* unit : units) book.FiguresOf(*unit);
+  for (size_t n = 0; n < units.size(); ++n) {
+    const TUnitSupplyFigures& kept = book.FiguresOf(*units[n]);
+    for (int32_t i = 0; i < units[n]->Count(); ++i) {
+      const TSubUnit& element = *units[n]->GetSubUnit(i);
+      const size_t at = static_cast<size_t>(i);
+      EXPECT_EQ(kept.Needs[0][at], element.GetSupplyUsage()) << n << " " << i;
+      EXPECT_EQ(kept.Stores[0][at], element.GetSupplyStore()) << n << " " << i;
+      EXPECT_EQ(kept.Needs[1][at], element.GetAmmoUsage()) << n << " " << i;
+      EXPECT_EQ(kept.Stores[1][at], element.GetAmmoStore()) << n << " " << i;
+      EXPECT_EQ(kept.Stores[2][at], element.GetPowerStore()) << n << " " << i;
+    }
+  }
+  EXPECT_EQ(book.FiguresOf(*units[1]).Stores[0][1], 20);  // faction B's infantry
+  EXPECT_EQ(book.FiguresOf(*units[3]).Stores[0][0], 20);
+  EXPECT_EQ(book.FiguresOf(*units[0]).Stores[0][0], 7);  // the guns
+}
+
 TEST_F(SupplyStocksTest, SupplyBookKeepsEachUnitsOwnFigures) {
   constexpr int32_t HordeDef = 5;
   constexpr int32_t HordeSize = 700;  // more values than a block of the book's room holds
