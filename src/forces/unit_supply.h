@@ -37,18 +37,21 @@ class TAddressBook {
  public:
   // The value kept for the key (never nil) and whether this call added it; an added value is value-initialised.
   std::pair<Value&, bool> Entry(const Key* key) {
-    if (2 * (values_.size() + 1) > slots_.size()) Grow();
-    for (size_t at = SlotOf(key);; at = (at + 1) & (slots_.size() - 1)) {
+    // The count is kept apart: a deque works its size out from its blocks at each asking.
+    if (2 * (count_ + 1) > slots_.size()) Grow();
+    const size_t mask = slots_.size() - 1;
+    for (size_t at = SlotOf(key);; at = (at + 1) & mask) {
       Slot& slot = slots_[at];
       if (slot.Address == key) return {*slot.Kept, false};
       if (!slot.Address) {
         Value& value = values_.emplace_back();
+        ++count_;
         slot = {key, &value};
         return {value, true};
       }
     }
   }
-  size_t Count() const { return values_.size(); }
+  size_t Count() const { return count_; }
 
  private:
   struct Slot {
@@ -77,6 +80,7 @@ class TAddressBook {
 
   std::vector<Slot> slots_;
   std::deque<Value> values_;
+  size_t count_ = 0;
   int shift_ = 64;
 };
 
