@@ -487,15 +487,19 @@ void GiveBetweenStacks(TGameSim& sim, TFaction& faction, bool nextDoor, StackSto
                        ReceiverMarks& marks) {
   const int32_t keep = nextDoor ? GiveNextDoorMinPct : GiveInRegionMinPct;
   std::vector<TGroup*> inRegion;
+  // The faction's stacks and their entries in the book, found in the first kind's pass in the order it asks them
+  // (each entry stays where it is while the book lasts).
+  const std::vector<TGroup*> stacks = faction.Groups();
+  std::vector<StackStorage*> entries(stacks.size(), nullptr);
   for (int32_t kind = 0; kind <= 2; ++kind) {
-    const auto storage = [&storages, kind](const TGroup& stack) {
-      return storages.Of(stack).Total[static_cast<size_t>(kind)];
-    };
-    for (TGroup* giver : faction.Groups()) {
-      if (storages.Of(*giver).SupplyUnits[static_cast<size_t>(kind)] <= 0) continue;
+    for (size_t g = 0; g < stacks.size(); ++g) {
+      TGroup* giver = stacks[g];
+      if (!entries[g]) entries[g] = &storages.Of(*giver);
+      const StackStorage& giverEntry = *entries[g];
+      if (giverEntry.SupplyUnits[static_cast<size_t>(kind)] <= 0) continue;
       // Handing supplies over moves stocks only; the storage of the giver's units stays what it was. Its stocks
       // change only in its own transfers below, so they are read again after each transfer and nowhere else.
-      const int32_t giverStorage = storage(*giver);
+      const int32_t giverStorage = giverEntry.Total[static_cast<size_t>(kind)];
       int32_t giverStock = storages.SupplyUnitStockOf(*giver, kind);
       int32_t giverSupplies = storages.SuppliesOf(*giver, kind);
       // How full the giver is changes with its supplies alone: worked out again only after its own transfers.
