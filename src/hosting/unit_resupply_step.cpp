@@ -388,6 +388,30 @@ void HandOut(TSupplyBook& book, const std::vector<TGroup*>& stacks, Lasts lasts,
   }
 }
 
+// TRegion::HasAnyStock(true) of a record, asked before each draw of a hand-out from its region's stock: it reads
+// the region's three stocks and whether the record's faction may use them (the structures of the region, their
+// owner and his rights), which nothing in a hand-out changes but the stocks. So the answer is kept while the
+// stocks are those it was worked out on, unless working it out wrote a line.
+class StockLasts {
+ public:
+  StockLasts(const TRegion& record, const TRegionCmn& common) : record_(record), common_(common) {}
+  bool operator()() {
+    const std::array<int32_t, 3> stocks{common_.SupplyStock, common_.AmmoStock, common_.PowerStock};
+    if (known_ && stocks == stocks_) return lasts_;
+    const uint64_t lines = LogLinesAdded;
+    lasts_ = record_.HasAnyStock(true);
+    known_ = LogLinesAdded == lines;
+    stocks_ = stocks;
+    return lasts_;
+  }
+
+ private:
+  const TRegion& record_;
+  const TRegionCmn& common_;
+  std::array<int32_t, 3> stocks_{};
+  bool known_ = false, lasts_ = false;
+};
+
 // Whole free storage of each kind from the region's stock to a unit drawn by HandOut; true when something moved.
 // The free storage of each kind is asked of the unit balanced: it is drawn balanced in every kind, and a kind is
 // balanced again once stock of it was added, as balancing a kind whose stocks have not moved since leaves it as it
@@ -688,7 +712,7 @@ bool THost::CheckAdvResupplyUnits() {
           TRegion* record = faction->Regions->Get(r);
           TRegionCmn* common = record ? record->GetCommon() : nullptr;
           if (!common || !record->HasAnyStock(true)) continue;
-          HandOut(book, record->Groups, [&] { return record->HasAnyStock(true); }, [&](TUnit& unit) {
+          HandOut(book, record->Groups, StockLasts(*record, *common), [&](TUnit& unit) {
             const bool gave = ServeFromStock(book, unit, *common, nullptr, true);
             tester.Test(*faction, unit);
             return gave;
@@ -709,7 +733,7 @@ bool THost::CheckAdvResupplyUnits() {
           for (TRegion* neighbour : neighbours) {
             TRegionCmn* there = neighbour ? neighbour->GetCommon() : nullptr;
             if (!there || neighbour->HasSupplyStock(true) || neighbour->GetAlliedControl() < NextDoorMinControl) continue;
-            HandOut(book, ReachableStacks(*neighbour), [&] { return record->HasAnyStock(true); }, [&](TUnit& unit) {
+            HandOut(book, ReachableStacks(*neighbour), StockLasts(*record, *common), [&](TUnit& unit) {
               const bool gave = ServeFromStock(book, unit, *common, there, unit.GetKind() == LandKind);
               tester.Test(*faction, unit);
               return gave;
