@@ -54,13 +54,19 @@ constexpr size_t InlineNeedCount = 32;
 
 int32_t UnitSupplySaturated(int64_t value) { return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
 
+// The stock field of a kind (0 to 2): picked once for a walk over the sub-units rather than at each of them.
+int32_t TSubUnit::*StockField(int32_t kind) {
+  return kind == 0 ? &TSubUnit::Supply : kind == 1 ? &TSubUnit::Ammo : &TSubUnit::Power;
+}
+
 // Gives each sub-unit whose gap (target - stock) is above 0 and fits in the
 // pool its whole gap, in list order.
 template <typename Target>
-void FillGaps(const TUnit& unit, int32_t kind, int32_t& pool, Target target) {
-  for (int32_t i = 0; i < unit.Count() && pool > 0; ++i) {
+void FillGaps(const TUnit& unit, int32_t TSubUnit::*field, int32_t& pool, Target target) {
+  const int32_t count = unit.Count();
+  for (int32_t i = 0; i < count && pool > 0; ++i) {
     TSubUnit& subUnit = *unit.GetSubUnit(i);
-    int32_t& stock = UnitSupplyStockOf(subUnit, kind);
+    int32_t& stock = subUnit.*field;
     const int32_t gap = target(i, subUnit) - stock;
     if (gap > 0 && gap <= pool) {
       stock += gap;
@@ -72,17 +78,39 @@ void FillGaps(const TUnit& unit, int32_t kind, int32_t& pool, Target target) {
 // Evens out one kind over the unit's sub-units: each gives back what it holds above its need, the pool fills
 // the needs, then the storage, and what is left lands on the last sub-unit. needs[i] is sub-unit i's need.
 template <typename Storage>
-void BalanceKind(TUnit& unit, int32_t kind, const int32_t* needs, Storage storage) {
+void BalanceEvery(TUnit& unit, int32_t TSubUnit::*field, const int32_t* needs, Storage storage) {
+  const int32_t count = unit.Count();
   int64_t gathered = 0;
-  for (int32_t i = 0; i < unit.Count(); ++i)
-    gathered += TakeAboveNeed(UnitSupplyStockOf(*unit.GetSubUnit(i), kind), needs[i]);
+  for (int32_t i = 0; i < count; ++i) gathered += TakeAboveNeed(unit.GetSubUnit(i)->*field, needs[i]);
+  // Nothing given back: no gap is filled and nothing is left for the last sub-unit.
+  if (gathered == 0) return;
   int32_t pool = UnitSupplySaturated(gathered);
-  FillGaps(unit, kind, pool, [needs](int32_t i, const TSubUnit&) { return needs[i]; });
-  FillGaps(unit, kind, pool, storage);
+  FillGaps(unit, field, pool, [needs](int32_t i, const TSubUnit&) { return needs[i]; });
+  FillGaps(unit, field, pool, storage);
   if (pool > 0) {
-    int32_t& last = UnitSupplyStockOf(*unit.GetSubUnit(unit.Count() - 1), kind);
+    int32_t& last = unit.GetSubUnit(count - 1)->*field;
     last = UnitSupplySaturated(static_cast<int64_t>(last) + pool);
   }
+}
+
+// BalanceEvery of the kind. A lone sub-unit comes out as it went in: holding no more than it needs it gives
+// nothing back, and otherwise it takes back all it gave (up to its storage, the rest as what is left), where need
+// and storage are such that nothing overflows; its storage is read once, as the whole balancing reads it.
+template <typename Storage>
+void BalanceKind(TUnit& unit, int32_t kind, const int32_t* needs, Storage storage) {
+  int32_t TSubUnit::*const field = StockField(kind);
+  if (unit.Count() == 1) {
+    TSubUnit& only = *unit.GetSubUnit(0);
+    const int32_t need = needs[0];
+    if (only.*field <= need) return;
+    if (need >= 0) {
+      const int32_t store = storage(0, only);
+      if (store >= INT32_MIN + need) return;
+      BalanceEvery(unit, field, needs, [store](int32_t, const TSubUnit&) { return store; });
+      return;
+    }
+  }
+  BalanceEvery(unit, field, needs, storage);
 }
 
 // The stock beyond the need made under the stack's usage modifier (percent).
@@ -194,10 +222,11 @@ void ReadSupplyFigures(const TUnit& unit, TUnitSupplyFigures& figures) {
   ReadSupplyFiguresInto(unit, figures);
 }
 
-void ReadSupplyFiguresInto(const TUnit& unit, TUnitSupplyFigures& figures) {
+void ReadSupplyFiguresInto(const TUnit& unit, TUnitSupplyFigures& figures, TStackElementFigures* kept) {
   const size_t count = static_cast<size_t>(unit.Count());
   // An element's needs and storage read its model, its faction and its stack's ground only: an element of the
-  // same model, faction and stack as the one before it (as the elements of a unit mostly are) copies its figures.
+  // same model, faction and stack as the one before it (as the elements of a unit mostly are) copies its figures,
+  // and one of the same model, faction and stack as an element read before for the kept figures takes those.
   // Only where reading them writes no line: a model that was found, and whose family is a plain cell of the
   // faction modifier table (the reads of any other report each time).
   const TSubUnit* previous = nullptr;
@@ -208,15 +237,40 @@ void ReadSupplyFiguresInto(const TUnit& unit, TUnitSupplyFigures& figures) {
     const TGroup* group = subUnit.GetGroup();
     const bool alike = previousQuiet && subUnit.ModelUID == previous->ModelUID &&
                        subUnit.FactionUID == previous->FactionUID && group == previousGroup;
-    for (size_t kind = 0; kind < 3; ++kind) {
-      const std::span<int32_t> needs = figures.Needs[kind];
-      const std::span<int32_t> stores = figures.Stores[kind];
-      needs[i] = alike ? needs[i - 1] : NeedOf(subUnit, static_cast<int32_t>(kind));
-      stores[i] = alike ? stores[i - 1] : StorageOf(subUnit, static_cast<int32_t>(kind));
-    }
-    if (!alike) {
+    if (alike) {
+      for (size_t kind = 0; kind < 3; ++kind) {
+        figures.Needs[kind][i] = figures.Needs[kind][i - 1];
+        figures.Stores[kind][i] = figures.Stores[kind][i - 1];
+      }
+    } else {
       const TModel* model = QuietModel(subUnit);
       previousQuiet = model && model->Family >= 0 && model->Family < TFaction::FacModUnscopedSlot;
+      const TStackElementFigures::Read* known = nullptr;
+      if (kept && previousQuiet) {
+        if (kept->Stack != group) {
+          kept->Stack = group;
+          kept->Reads.clear();
+        }
+        for (const TStackElementFigures::Read& read : kept->Reads)
+          if (read.ModelUID == subUnit.ModelUID && read.FactionUID == subUnit.FactionUID) {
+            known = &read;
+            break;
+          }
+      }
+      TStackElementFigures::Read read;
+      for (size_t kind = 0; kind < 3; ++kind) {
+        const int32_t need = known ? known->Needs[kind] : NeedOf(subUnit, static_cast<int32_t>(kind));
+        const int32_t store = known ? known->Stores[kind] : StorageOf(subUnit, static_cast<int32_t>(kind));
+        figures.Needs[kind][i] = need;
+        figures.Stores[kind][i] = store;
+        read.Needs[kind] = need;
+        read.Stores[kind] = store;
+      }
+      if (kept && previousQuiet && !known) {
+        read.ModelUID = subUnit.ModelUID;
+        read.FactionUID = subUnit.FactionUID;
+        kept->Reads.push_back(read);
+      }
     }
     previous = &subUnit;
     previousGroup = group;
@@ -357,6 +411,10 @@ bool TUnit::ConsumeDailySupply(int32_t kind) {
 
 bool ConsumeDailySupplyWith(TUnit& unit, const TUnitSupplyFigures& figures, int32_t kind, int32_t modifier) {
   BalanceSuppliesWith(unit, figures);
+  return ConsumeBalancedDailySupply(unit, figures, kind, modifier);
+}
+
+bool ConsumeBalancedDailySupply(TUnit& unit, const TUnitSupplyFigures& figures, int32_t kind, int32_t modifier) {
   if (!IsKnownKind(kind)) return true;
   const int32_t* needs = figures.Needs[static_cast<size_t>(kind)].data();
   return ConsumeDaily(unit, kind, modifier, [needs](int32_t i, const TSubUnit&) { return needs[i]; });
@@ -419,7 +477,7 @@ const TUnitSupplyFigures& TSupplyBook::FiguresOf(const TUnit& unit) {
   if (added) {
     const size_t count = static_cast<size_t>(unit.Count());
     figures.PlaceIn(RoomFor(6 * count), count);
-    ReadSupplyFiguresInto(unit, figures);
+    ReadSupplyFiguresInto(unit, figures, &stackElements_);
   }
   return figures;
 }

@@ -37,18 +37,21 @@ class TAddressBook {
  public:
   // The value kept for the key (never nil) and whether this call added it; an added value is value-initialised.
   std::pair<Value&, bool> Entry(const Key* key) {
-    if (2 * (values_.size() + 1) > slots_.size()) Grow();
-    for (size_t at = SlotOf(key);; at = (at + 1) & (slots_.size() - 1)) {
+    // The count is kept apart: a deque works its size out from its blocks at each asking.
+    if (2 * (count_ + 1) > slots_.size()) Grow();
+    const size_t mask = slots_.size() - 1;
+    for (size_t at = SlotOf(key);; at = (at + 1) & mask) {
       Slot& slot = slots_[at];
       if (slot.Address == key) return {*slot.Kept, false};
       if (!slot.Address) {
         Value& value = values_.emplace_back();
+        ++count_;
         slot = {key, &value};
         return {value, true};
       }
     }
   }
-  size_t Count() const { return values_.size(); }
+  size_t Count() const { return count_; }
 
  private:
   struct Slot {
@@ -77,6 +80,7 @@ class TAddressBook {
 
   std::vector<Slot> slots_;
   std::deque<Value> values_;
+  size_t count_ = 0;
   int shift_ = 64;
 };
 
@@ -104,8 +108,20 @@ struct TUnitSupplyFigures {
   std::vector<int32_t> values_;
 };
 void ReadSupplyFigures(const TUnit& unit, TUnitSupplyFigures& figures);
-// ReadSupplyFigures into figures whose lists are already made as long as the unit has sub-units.
-void ReadSupplyFiguresInto(const TUnit& unit, TUnitSupplyFigures& figures);
+// The needs and storage (supply, ammunition, power) read for the elements of one stack, by model and faction, where
+// reading them wrote no line: the units of a stack often hold elements of the same model. They hold for as long
+// as a book's figures do.
+struct TStackElementFigures {
+  struct Read {
+    int32_t ModelUID = 0, FactionUID = 0;
+    std::array<int32_t, 3> Needs{}, Stores{};
+  };
+  const TGroup* Stack = nullptr;
+  std::vector<Read> Reads;
+};
+// ReadSupplyFigures into figures whose lists are already made as long as the unit has sub-units; with kept, an
+// element of a model and faction read before in the same stack takes the figures read then.
+void ReadSupplyFiguresInto(const TUnit& unit, TUnitSupplyFigures& figures, TStackElementFigures* kept = nullptr);
 // TUnit::BalanceSupplies, GetSupExcess (kind 0 to 2, with balancing, under the given modifier) and
 // GetSupFreeStorage (kind 0 to 2) on figures read from the unit since its sub-units last changed.
 void BalanceSuppliesWith(TUnit& unit, const TUnitSupplyFigures& figures);
@@ -119,6 +135,9 @@ int32_t BalancedSupExcess(const TUnit& unit, const TUnitSupplyFigures& figures, 
 int32_t BalancedSupFreeStorage(const TUnit& unit, const TUnitSupplyFigures& figures, int32_t kind);
 // TUnit::ConsumeDailySupply on such figures, under the given usage modifier.
 bool ConsumeDailySupplyWith(TUnit& unit, const TUnitSupplyFigures& figures, int32_t kind, int32_t modifier);
+// The same of a unit balanced on these figures since its stocks last moved: balancing a kind whose stocks have not
+// moved since it was balanced leaves it as it is, so the balancing is left out.
+bool ConsumeBalancedDailySupply(TUnit& unit, const TUnitSupplyFigures& figures, int32_t kind, int32_t modifier);
 // TUnit::NeedsResupply on such figures.
 bool NeedsResupplyWith(TUnit& unit, const TUnitSupplyFigures& figures);
 // The usage modifier (percent) of the stack holding the unit; 100 for a unit in no stack.
@@ -154,6 +173,7 @@ class TSupplyBook {
   int32_t* RoomFor(size_t values);
 
   TAddressBook<TUnit, TUnitSupplyFigures> figures_;
+  TStackElementFigures stackElements_;
   TAddressBook<TGroup, int32_t> modifiers_;
   std::vector<std::unique_ptr<int32_t[]>> blocks_, large_;
   size_t blockLeft_ = 0;

@@ -141,6 +141,9 @@ struct StackStorage {
   std::array<int32_t, 3> Total{}, SupplyUnits{};
   std::array<int32_t, 3> Supplies{};
   std::array<bool, 3> SuppliesKnown{};
+  // The positions of the stack's supply units, which the step moves none of; kept where telling them wrote no line.
+  std::vector<int32_t> SupplyUnitAt;
+  bool SupplyUnitsQuiet = false;
 };
 
 class StackStorageBook {
@@ -160,14 +163,25 @@ class StackStorageBook {
   }
   void StocksMoved(const TGroup& stack) { Of(stack).SuppliesKnown.fill(false); }
 
+  // TGroup::GetSupplyUnitStock of the stack, summed over the supply units noted in its entry.
+  int32_t SupplyUnitStockOf(const TGroup& stack, int32_t kind) {
+    const StackStorage& entry = Of(stack);
+    if (!entry.SupplyUnitsQuiet) return stack.GetSupplyUnitStock(kind);
+    int64_t stock = 0;
+    for (const int32_t u : entry.SupplyUnitAt) stock += stack.GetUnit(u)->GetTotalCurrentSupplies(kind);
+    return ClampToInt32(stock);
+  }
+
   StackStorage& Of(const TGroup& stack) {
     const auto [entry, added] = stacks_.Entry(&stack);
     if (!added) return entry;
     std::array<int64_t, 3> total{}, supplyUnits{};
+    const uint64_t lines = LogLinesAdded;
     for (int32_t u = 0; u < stack.Count(); ++u) {
       const TUnit& unit = *stack.GetUnit(u);
       const TUnitSupplyFigures& figures = book_.FiguresOf(unit);
       const bool supplyUnit = unit.IsSupplyUnit();
+      if (supplyUnit) entry.SupplyUnitAt.push_back(u);
       for (size_t kind = 0; kind < 3; ++kind) {
         int64_t storage = 0;
         for (const int32_t store : figures.Stores[kind]) storage += store;
@@ -180,6 +194,7 @@ class StackStorageBook {
       entry.Total[kind] = ClampToInt32(total[kind]);
       entry.SupplyUnits[kind] = ClampToInt32(supplyUnits[kind]);
     }
+    entry.SupplyUnitsQuiet = LogLinesAdded == lines;
     return entry;
   }
 
@@ -213,7 +228,8 @@ class SupplyTester {
     const int32_t modifier = book_.UnitUsageModifier(unit);
     if (SupExcessWith(unit, figures, 0, modifier) < 0) return;
     unit.Supplied = 1;
-    ConsumeDailySupplyWith(unit, figures, 0, modifier);
+    // The test balanced every kind and moved no stock after.
+    ConsumeBalancedDailySupply(unit, figures, 0, modifier);
     MarkSupplied(unit);
   }
 
@@ -342,18 +358,28 @@ class StackSharings {
 
 // Passes of handing out over the units of the stacks: each pass draws every unit that needs supplies once, in a
 // random order, while the source lasts; passes repeat while the last one gave something. A unit drawn still
-// needs supplies: it did when the bag was filled, and serving the others moves only their stocks.
+// needs supplies: it did when the bag was filled, and serving the others moves only their stocks; it is drawn
+// balanced in every kind, as the question left it. A unit found not to need supplies is not drawn, so nothing
+// moves its stocks: asked again in a later pass it would answer the same, its balancing leaving it as it is, and
+// it is not asked again.
 template <typename Lasts, typename Serve>
 void HandOut(TSupplyBook& book, const std::vector<TGroup*>& stacks, Lasts lasts, Serve serve) {
   TRandomPntBag<TUnit> bag;
+  std::vector<uint8_t> settled;  // by the units' place in the stacks, in order: found not to need supplies
   bool gave = true;
   for (int32_t pass = 0; pass < ResupplyMaxPasses && gave && lasts(); ++pass) {
     gave = false;
     bag.Clear();
+    size_t at = 0;
     for (TGroup* group : stacks)
-      for (int32_t u = 0; u < group->Count(); ++u) {
+      for (int32_t u = 0; u < group->Count(); ++u, ++at) {
+        if (at == settled.size()) settled.push_back(0);
+        if (settled[at]) continue;
         TUnit& unit = *group->GetUnit(u);
-        if (NeedsResupplyWith(unit, book.FiguresOf(unit))) bag.Add(&unit);
+        if (NeedsResupplyWith(unit, book.FiguresOf(unit)))
+          bag.Add(&unit);
+        else
+          settled[at] = 1;
       }
     while (bag.Count() > 0 && lasts()) {
       TUnit* unit = bag.Pick(true, true);
@@ -362,15 +388,47 @@ void HandOut(TSupplyBook& book, const std::vector<TGroup*>& stacks, Lasts lasts,
   }
 }
 
-// Whole free storage of each kind from the region's stock; true when something moved.
+// TRegion::HasAnyStock(true) of a record, asked before each draw of a hand-out from its region's stock: it reads
+// the region's three stocks and whether the record's faction may use them (the structures of the region, their
+// owner and his rights), which nothing in a hand-out changes but the stocks. So the answer is kept while the
+// stocks are those it was worked out on, unless working it out wrote a line.
+class StockLasts {
+ public:
+  StockLasts(const TRegion& record, const TRegionCmn& common) : record_(record), common_(common) {}
+  bool operator()() {
+    const std::array<int32_t, 3> stocks{common_.SupplyStock, common_.AmmoStock, common_.PowerStock};
+    if (known_ && stocks == stocks_) return lasts_;
+    const uint64_t lines = LogLinesAdded;
+    lasts_ = record_.HasAnyStock(true);
+    known_ = LogLinesAdded == lines;
+    stocks_ = stocks;
+    return lasts_;
+  }
+
+ private:
+  const TRegion& record_;
+  const TRegionCmn& common_;
+  std::array<int32_t, 3> stocks_{};
+  bool known_ = false, lasts_ = false;
+};
+
+// Whole free storage of each kind from the region's stock to a unit drawn by HandOut; true when something moved.
+// The free storage of each kind is asked of the unit balanced: it is drawn balanced in every kind, and a kind is
+// balanced again once stock of it was added, as balancing a kind whose stocks have not moved since leaves it as it
+// is (the kinds are balanced each on its own, and adding to one moves no other).
 bool ServeFromStock(TSupplyBook& book, TUnit& unit, TRegionCmn& source, TRegionCmn* receiver, bool ammunition) {
   const TUnitSupplyFigures& figures = book.FiguresOf(unit);
   bool gave = false;
+  uint8_t unbalanced = 0;
   for (int32_t kind = 0; kind <= 2; ++kind) {
     if (kind == 1 && !ammunition) continue;
-    const int32_t amount = std::min(SupFreeStorageWith(unit, figures, kind), StockOf(source, kind));
+    for (int32_t other = 0; other <= 2; ++other)
+      if (unbalanced & (1u << other)) BalanceSupplyKindWith(unit, figures, other);
+    unbalanced = 0;
+    const int32_t amount = std::min(BalancedSupFreeStorage(unit, figures, kind), StockOf(source, kind));
     if (amount <= 0) continue;
     unit.AddStock(kind, amount);
+    unbalanced = static_cast<uint8_t>(1u << kind);
     TakeStock(source, kind, amount);
     if (receiver) CountFlow(source, *receiver, kind, amount);
     gave = true;
@@ -392,48 +450,122 @@ int32_t RecordControl(TFaction& faction, int32_t regionUID) {
   return record ? record->GetAlliedControl() : 0;
 }
 
+// The receivers of the givers standing in one region, and which of them were found unable to take a kind, for one
+// way of giving (within the region or next door). A receiver is unable when it has no faction, or its storage of
+// the kind is full or more than three quarters filled: that reads its faction, its storage (which holds while only
+// stocks move) and its supplies of the kind, which only a transfer changes; so every mark is dropped at a
+// transfer. The receivers themselves are the stacks standing in and around the region, which no transfer moves.
+// Nothing is kept from a working out that wrote a log line, so that the next giver works it out (and logs) again.
+class ReceiverMarks {
+ public:
+  explicit ReceiverMarks(const TRegionCmns& regions) : entries_(3 * static_cast<size_t>(std::max(0, regions.Count()))) {}
+
+  // The marks (1: unable) for the receivers of givers in the region of the kind, one for each receiver, in their
+  // order; nil for a region out of the table, whose receivers are then each asked.
+  std::vector<uint8_t>* Of(int32_t regionUID, int32_t kind, size_t receivers) {
+    const size_t at = 3 * static_cast<size_t>(regionUID) + static_cast<size_t>(kind);
+    if (regionUID < 0 || at >= entries_.size()) return nullptr;
+    Entry& entry = entries_[at];
+    if (entry.Transfers != transfers_ || entry.Unable.size() != receivers) {
+      entry.Unable.assign(receivers, 0);
+      entry.Transfers = transfers_;
+    }
+    return &entry.Unable;
+  }
+  // A transfer moved stocks: no receiver's mark holds any longer.
+  void StocksMoved() { ++transfers_; }
+
+  // The stacks in and around the region (TRegionCmns::GetGroupsAroundRegion at a range of 1, of any kind), kept
+  // once found without a log line.
+  const std::vector<TGroup*>& AroundRegion(const TRegionCmns& regions, int32_t regionUID) {
+    const size_t at = 3 * static_cast<size_t>(regionUID);
+    if (regionUID < 0 || at >= entries_.size()) {
+      regions.GetGroupsAroundRegion(unkept_, regionUID, true, -1, 1);
+      return unkept_;
+    }
+    Entry& entry = entries_[at];
+    if (!entry.AroundKnown) {
+      const uint64_t lines = LogLinesAdded;
+      regions.GetGroupsAroundRegion(entry.Around, regionUID, true, -1, 1);
+      entry.AroundKnown = LogLinesAdded == lines;
+    }
+    return entry.Around;
+  }
+
+ private:
+  struct Entry {
+    std::vector<uint8_t> Unable;
+    uint64_t Transfers = 0;
+    std::vector<TGroup*> Around;  // kept in the entry of kind 0
+    bool AroundKnown = false;
+  };
+  std::vector<Entry> entries_;
+  std::vector<TGroup*> unkept_;
+  uint64_t transfers_ = 0;
+};
+
 // Supply stacks give of one kind to the stacks around them, five points at a time, keeping a reserve.
 // A stack's storage is what its elements' models hold under their faction's modifiers; the transfers move stocks
 // only and create, remove or move no unit, so a stack asked again holds what it held when first asked.
-void GiveBetweenStacks(TGameSim& sim, TFaction& faction, bool nextDoor, StackStorageBook& storages) {
+void GiveBetweenStacks(TGameSim& sim, TFaction& faction, bool nextDoor, StackStorageBook& storages,
+                       ReceiverMarks& marks) {
   const int32_t keep = nextDoor ? GiveNextDoorMinPct : GiveInRegionMinPct;
-  std::vector<TGroup*> receivers;
+  std::vector<TGroup*> inRegion;
+  // The faction's stacks and their entries in the book, found in the first kind's pass in the order it asks them
+  // (each entry stays where it is while the book lasts).
+  const std::vector<TGroup*> stacks = faction.Groups();
+  std::vector<StackStorage*> entries(stacks.size(), nullptr);
   for (int32_t kind = 0; kind <= 2; ++kind) {
-    const auto storage = [&storages, kind](const TGroup& stack) {
-      return storages.Of(stack).Total[static_cast<size_t>(kind)];
-    };
-    for (TGroup* giver : faction.Groups()) {
-      if (storages.Of(*giver).SupplyUnits[static_cast<size_t>(kind)] <= 0) continue;
+    for (size_t g = 0; g < stacks.size(); ++g) {
+      TGroup* giver = stacks[g];
+      if (!entries[g]) entries[g] = &storages.Of(*giver);
+      const StackStorage& giverEntry = *entries[g];
+      if (giverEntry.SupplyUnits[static_cast<size_t>(kind)] <= 0) continue;
       // Handing supplies over moves stocks only; the storage of the giver's units stays what it was. Its stocks
       // change only in its own transfers below, so they are read again after each transfer and nowhere else.
-      const int32_t giverStorage = storage(*giver);
-      int32_t giverStock = giver->GetSupplyUnitStock(kind);
+      const int32_t giverStorage = giverEntry.Total[static_cast<size_t>(kind)];
+      int32_t giverStock = storages.SupplyUnitStockOf(*giver, kind);
       int32_t giverSupplies = storages.SuppliesOf(*giver, kind);
       // How full the giver is changes with its supplies alone: worked out again only after its own transfers.
       int32_t giverPercent = SupplyPercentOf(giverStorage, giverSupplies);
       const auto mayGive = [&] { return giverStock > 0 && giverPercent >= keep; };
+      const std::vector<TGroup*>* around = nullptr;
       if (nextDoor) {
-        sim.RegionCmns->GetGroupsAroundRegion(receivers, giver->StartSubSpace, true, -1, 1);
+        around = &marks.AroundRegion(*sim.RegionCmns, giver->StartSubSpace);
       } else {
-        receivers.clear();
+        inRegion.clear();
         if (const TRegionCmn* common = sim.RegionCmns->Fetch(giver->StartSubSpace))
-          for (int32_t g = 0; g < common->Groups->Count(); ++g) receivers.push_back(common->Groups->Get(g));
+          for (int32_t g = 0; g < common->Groups->Count(); ++g) inRegion.push_back(common->Groups->Get(g));
       }
+      const std::vector<TGroup*>& receivers = around ? *around : inRegion;
+      std::vector<uint8_t>* unable = marks.Of(giver->StartSubSpace, kind, receivers.size());
       bool gave = true;
       while (gave && mayGive()) {
         gave = false;
-        for (TGroup* taker : receivers) {
+        for (size_t at = 0; at < receivers.size(); ++at) {
+          TGroup* taker = receivers[at];
           if (!mayGive()) break;
           if (!taker || taker == giver) continue;
           if (nextDoor && taker->StartSubSpace == giver->StartSubSpace) continue;
+          if (unable && (*unable)[at]) continue;
+          const uint64_t lines = LogLinesAdded;
+          const auto markUnable = [&] {
+            if (unable && LogLinesAdded == lines) (*unable)[at] = 1;
+          };
           TFaction* owner = taker->GetFaction();
-          if (!owner) continue;
+          if (!owner) {
+            markUnable();
+            continue;
+          }
           // Whether the taker needs the kind and how full it is both read its storage and stock: once here.
           StackStorage& takerEntry = storages.Of(*taker);
           const int32_t takerStorage = takerEntry.Total[static_cast<size_t>(kind)];
           const int32_t takerSupplies = StackStorageBook::SuppliesIn(takerEntry, *taker, kind);
-          if (static_cast<int64_t>(takerStorage) - takerSupplies <= 0) continue;
-          if (SupplyPercentOf(takerStorage, takerSupplies) > ReceiveMaxPct) continue;
+          if (static_cast<int64_t>(takerStorage) - takerSupplies <= 0 ||
+              SupplyPercentOf(takerStorage, takerSupplies) > ReceiveMaxPct) {
+            markUnable();
+            continue;
+          }
           if (!faction.HasSupplyRightIn(owner)) continue;
           if (nextDoor) {
             if (taker->GetKind() == NavalKind) continue;
@@ -450,7 +582,9 @@ void GiveBetweenStacks(TGameSim& sim, TFaction& faction, bool nextDoor, StackSto
           giver->TransferSupply(taker, kind, true, StackTransferAmount);
           storages.StocksMoved(*giver);
           storages.StocksMoved(*taker);
-          giverStock = giver->GetSupplyUnitStock(kind);
+          marks.StocksMoved();
+          if (unable) std::fill(unable->begin(), unable->end(), uint8_t{0});
+          giverStock = storages.SupplyUnitStockOf(*giver, kind);
           giverSupplies = storages.SuppliesOf(*giver, kind);
           giverPercent = SupplyPercentOf(giverStorage, giverSupplies);
           if (giverStock != before) gave = true;
@@ -578,7 +712,7 @@ bool THost::CheckAdvResupplyUnits() {
           TRegion* record = faction->Regions->Get(r);
           TRegionCmn* common = record ? record->GetCommon() : nullptr;
           if (!common || !record->HasAnyStock(true)) continue;
-          HandOut(book, record->Groups, [&] { return record->HasAnyStock(true); }, [&](TUnit& unit) {
+          HandOut(book, record->Groups, StockLasts(*record, *common), [&](TUnit& unit) {
             const bool gave = ServeFromStock(book, unit, *common, nullptr, true);
             tester.Test(*faction, unit);
             return gave;
@@ -599,7 +733,7 @@ bool THost::CheckAdvResupplyUnits() {
           for (TRegion* neighbour : neighbours) {
             TRegionCmn* there = neighbour ? neighbour->GetCommon() : nullptr;
             if (!there || neighbour->HasSupplyStock(true) || neighbour->GetAlliedControl() < NextDoorMinControl) continue;
-            HandOut(book, ReachableStacks(*neighbour), [&] { return record->HasAnyStock(true); }, [&](TUnit& unit) {
+            HandOut(book, ReachableStacks(*neighbour), StockLasts(*record, *common), [&](TUnit& unit) {
               const bool gave = ServeFromStock(book, unit, *common, there, unit.GetKind() == LandKind);
               tester.Test(*faction, unit);
               return gave;
@@ -608,10 +742,11 @@ bool THost::CheckAdvResupplyUnits() {
         }
       }
       StackStorageBook storages(book);
+      ReceiverMarks inRegion(*sim.RegionCmns), nextDoor(*sim.RegionCmns);
       for (int32_t f = 0; f < factions.Count(); ++f)
-        if (TFaction* faction = factions.GetFaction(f)) GiveBetweenStacks(sim, *faction, false, storages);
+        if (TFaction* faction = factions.GetFaction(f)) GiveBetweenStacks(sim, *faction, false, storages, inRegion);
       for (int32_t f = 0; f < factions.Count(); ++f)
-        if (TFaction* faction = factions.GetFaction(f)) GiveBetweenStacks(sim, *faction, true, storages);
+        if (TFaction* faction = factions.GetFaction(f)) GiveBetweenStacks(sim, *faction, true, storages, nextDoor);
       sharings.ShareAll(factions);
       ForEachUnit(factions, [&](TFaction& faction, TGroup&, TUnit& unit) { tester.Test(faction, unit); });
       PillageMarks marks;

@@ -114,6 +114,38 @@ TEST_F(SupplyStocksTest, BalancingALargeUnitFillsNeedsThenStorageInOrder) {
   EXPECT_EQ(Stocks(*unit), expected);
 }
 
+// A unit of one sub-unit keeps its stocks whatever they are: below its need, between need and storage, beyond
+// its storage, and when it makes supply (a need below 0); asked whole, kind by kind, or on figures read once.
+TEST_F(SupplyStocksTest, BalancingALoneSubUnitLeavesItsStocksAsTheyAre) {
+  Models->Get(Infantry)->AmmoStore = 6;
+  Models->Get(Infantry)->PowerStore = 5;
+  for (const int32_t usage : {3, -2}) {
+    Models->Get(Infantry)->SupplyUsage = usage;
+    for (const int32_t stock : {0, 2, 3, 7, 10, 16, 4000}) {
+      SCOPED_TRACE(::testing::Message() << usage << " " << stock);
+      TUnit* whole = UnitWithSupply(SmallDef, {stock});
+      TUnit* byKind = UnitWithSupply(SmallDef, {stock});
+      for (TUnit* unit : {whole, byKind}) {
+        unit->GetSubUnit(0)->Ammo = stock;
+        unit->GetSubUnit(0)->Power = stock + 1;
+      }
+      whole->BalanceSupplies();
+      TUnitSupplyFigures figures;
+      ReadSupplyFigures(*byKind, figures);
+      for (int32_t kind = 0; kind <= 2; ++kind) BalanceSupplyKindWith(*byKind, figures, kind);
+      for (const TUnit* unit : {whole, byKind}) {
+        EXPECT_EQ(Stocks(*unit, 0), std::vector<int32_t>{stock});
+        EXPECT_EQ(Stocks(*unit, 1), std::vector<int32_t>{stock});
+        EXPECT_EQ(Stocks(*unit, 2), std::vector<int32_t>{stock + 1});
+      }
+      // Beside a second sub-unit the same stock does move where it is above the need.
+      TUnit* pair = UnitWithSupply(TrioDef, {stock, 0, 0});
+      pair->BalanceSupplies();
+      if (usage > 0 && stock > usage) EXPECT_NE(Stocks(*pair)[0], stock);
+    }
+  }
+}
+
 // The figures read once for a stack's sharing answer as the unit's own questions do, balancing included.
 TEST_F(SupplyStocksTest, ReadFiguresAnswerAsTheUnitDoes) {
   TModel* infantry = Models->Get(Infantry);
@@ -469,6 +501,39 @@ TEST_F(SupplyStocksTest, BalancingOneKindMovesThatKindAsTheWholeBalancingDoes) {
   }
 }
 
+// A kind balanced once stays as it is when balanced again before its stocks move, which is what lets the
+// resupply leave out a second balancing; and the day's use of a balanced unit is the same without balancing.
+TEST_F(SupplyStocksTest, BalancingABalancedUnitAgainLeavesItAsItIs) {
+  Models->Get(Infantry)->AmmoStore = 6;
+  Models->Get(Infantry)->PowerStore = 5;
+  const std::vector<std::vector<int32_t>> layouts = {{30, 0, 0}, {0, 0, 1}, {2, 9, 4}, {12, 0, 7}, {35, 0, 0},
+                                                     {1, 14, 2}, {0, 0, 40}, {5, 5, 5}, {9, 1, 0}, {3, 3, 3}};
+  for (size_t l = 0; l < layouts.size(); ++l) {
+    SCOPED_TRACE(l);
+    const std::vector<int32_t>& supply = layouts[l];
+    const std::vector<int32_t>& ammo = layouts[(l + 3) % layouts.size()];
+    const std::vector<int32_t>& power = layouts[(l + 7) % layouts.size()];
+    TUnit* once = UnitWithSupply(TrioDef, supply);
+    TUnit* twice = UnitWithSupply(TrioDef, supply);
+    for (TUnit* unit : {once, twice})
+      for (int32_t i = 0; i < 3; ++i) {
+        unit->GetSubUnit(i)->Ammo = ammo[static_cast<size_t>(i)];
+        unit->GetSubUnit(i)->Power = power[static_cast<size_t>(i)];
+      }
+    TUnitSupplyFigures figures;
+    ReadSupplyFigures(*once, figures);
+    BalanceSuppliesWith(*once, figures);
+    BalanceSuppliesWith(*twice, figures);
+    for (int32_t kind = 0; kind <= 2; ++kind) BalanceSupplyKindWith(*twice, figures, kind);
+    for (int32_t kind = 0; kind <= 2; ++kind) EXPECT_EQ(Stocks(*twice, kind), Stocks(*once, kind)) << kind;
+    SetRandSeed(41);
+    const bool paid = ConsumeDailySupplyWith(*once, figures, 0, 150);
+    SetRandSeed(41);
+    EXPECT_EQ(ConsumeBalancedDailySupply(*twice, figures, 0, 150), paid);
+    EXPECT_EQ(Stocks(*twice, 0), Stocks(*once, 0));
+  }
+}
+
 TEST_F(SupplyStocksTest, SharingStopsAtAUnitWithoutSubUnits) {
   TUnit* first = UnitWithSupply(SmallDef, {10});
   stack_->CreateUnit(SmallDef, -2, 2, "Empty");
@@ -591,6 +656,45 @@ TEST(AddressBookTest, FindsEachKeysOwnValueAgainWhileItGrows) {
 // The supply book answers each unit's figures as reading them anew does, and the same kept figures each time it is
 // asked again, while figures of other units are added after them (many blocks of room, and units too large for
 // one); the usage modifier of a stack is the stack's own.
+// The book reads an element of a model and faction met before in the same stack once; units of the stack whose
+// elements are of another faction (whose modifiers double the store) or another model still get their own.
+TEST_F(SupplyStocksTest, SupplyBookGivesEachElementOfAStackItsOwnModelsAndFactionsFigures) {
+  constexpr int32_t StoreRow = 75;
+  TFaction* other = AddGameFaction(FactionB);
+  other->FacModCells.assign(static_cast<size_t>(TFaction::FacModRows) * TFaction::FacModSlots, 0);
+  other->FacModCells[static_cast<size_t>(StoreRow) * TFaction::FacModSlots +
+                     static_cast<size_t>(Models->Get(Infantry)->Family)] = 100;
+  Models->Get(Guns)->SupplyUsage = 5;
+  Models->Get(Guns)->SupplyStore = 7;
+  std::unique_ptr<TGroup> second = MakeStack(FactionA, LandRegion, "Second Army");
+  TSupplyBook book;
+  std::vector<TUnit*> units;
+  for (int32_t n = 0; n < 12; ++n) {
+    TUnit* unit = n % 3 == 2 ? AddUnitOf(*second, TrioDef) : UnitWithSupply(TrioDef, {0, 0, 0});
+    ASSERT_NE(unit, nullptr);
+    // Elements of faction B and of the guns' model, in changing places.
+    if (n % 2 == 1) unit->GetSubUnit(n % 3)->FactionUID = FactionB;
+    if (n % 4 == 0) unit->GetSubUnit((n / 4) % 3)->ModelUID = Guns;
+    units.push_back(unit);
+  }
+  for (TUnit* unit : units) book.FiguresOf(*unit);
+  for (size_t n = 0; n < units.size(); ++n) {
+    const TUnitSupplyFigures& kept = book.FiguresOf(*units[n]);
+    for (int32_t i = 0; i < units[n]->Count(); ++i) {
+      const TSubUnit& element = *units[n]->GetSubUnit(i);
+      const size_t at = static_cast<size_t>(i);
+      EXPECT_EQ(kept.Needs[0][at], element.GetSupplyUsage()) << n << " " << i;
+      EXPECT_EQ(kept.Stores[0][at], element.GetSupplyStore()) << n << " " << i;
+      EXPECT_EQ(kept.Needs[1][at], element.GetAmmoUsage()) << n << " " << i;
+      EXPECT_EQ(kept.Stores[1][at], element.GetAmmoStore()) << n << " " << i;
+      EXPECT_EQ(kept.Stores[2][at], element.GetPowerStore()) << n << " " << i;
+    }
+  }
+  EXPECT_EQ(book.FiguresOf(*units[1]).Stores[0][1], 20);  // faction B's infantry
+  EXPECT_EQ(book.FiguresOf(*units[3]).Stores[0][0], 20);
+  EXPECT_EQ(book.FiguresOf(*units[0]).Stores[0][0], 7);  // the guns
+}
+
 TEST_F(SupplyStocksTest, SupplyBookKeepsEachUnitsOwnFigures) {
   constexpr int32_t HordeDef = 5;
   constexpr int32_t HordeSize = 700;  // more values than a block of the book's room holds

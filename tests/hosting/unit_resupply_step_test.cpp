@@ -536,6 +536,47 @@ TEST_F(UnitResupplyStepTest, TrainsFeedEachTakerUntilItPasses75PercentOfItsOwnSt
   EXPECT_GT(SupplyPercentOf(battalionStorage, toBattalion), 75);
 }
 
+// A train found too full to take is asked again once it has given itself: the first train fills the empty one
+// and finds the second full, the second then gives the first (now short) what it needs, which leaves the second
+// itself short, and the last train, coming after, must find it able to take again.
+TEST_F(UnitResupplyStepTest, ATrainThatGaveIsAskedAgainByTheGiversAfterIt) {
+  ASSERT_TRUE(loaded_);
+  EmptyEveryStock();
+  const auto emptyAround = [&](int32_t uid) {
+    for (const auto& link : RegionDefs->Get(uid)->Links) {
+      const TRegionCmn* there = game_.RegionCmns->Get(link->RegionUID);
+      for (int32_t g = 0; g < there->Groups->Count(); ++g)
+        if (ardenia_->HasSupplyRightIn(there->Groups->Get(g)->GetFaction())) return false;
+    }
+    return true;
+  };
+  FindRegions(false, emptyAround);
+  ASSERT_GE(region_, 0);
+  TGroup* first = Stack(ResupplyTrain, region_);
+  TGroup* second = Stack(ResupplyTrain, region_);
+  TGroup* empty = Stack(ResupplyTrain, region_);
+  TGroup* last = Stack(ResupplyTrain, region_);
+  const std::vector<TGroup*> order = ardenia_->Groups();
+  const auto at = [&](const TGroup* stack) { return std::find(order.begin(), order.end(), stack) - order.begin(); };
+  ASSERT_LT(at(first), at(second));
+  ASSERT_LT(at(second), at(empty));
+  ASSERT_LT(at(empty), at(last));
+  Empty(*empty, 0);
+  const int32_t storage = first->GetTotalStorage(0);
+  ASSERT_EQ(storage, 200);
+  for (const TGroup* train : {first, second, last}) ASSERT_EQ(Stock(*train, 0), storage);
+  SetRandSeed(11);
+  ASSERT_TRUE(game_.Host->CheckAdvResupplyUnits());
+  // The first gave the empty one down to its reserve of a quarter; the second gave both above three quarters
+  // and is left below that itself.
+  EXPECT_GT(SupplyPercentOf(storage, Stock(*empty, 0)), 75);
+  EXPECT_GT(SupplyPercentOf(storage, Stock(*first, 0)), 75);
+  // The last gave the second its share in turn.
+  EXPECT_LT(Stock(*last, 0), storage);
+  EXPECT_GT(SupplyPercentOf(storage, Stock(*second, 0)), 75);
+  EXPECT_EQ(Stock(*first, 0) + Stock(*second, 0) + Stock(*empty, 0) + Stock(*last, 0), 3 * storage);
+}
+
 // A stack whose units all die unsupplied leaves the dead-without-supply
 // message (35) only; one that lives on unsupplied says it is out of supply (34).
 TEST_F(UnitResupplyStepTest, AStackThatStarvesToDeathLeavesMessage35Not34) {
