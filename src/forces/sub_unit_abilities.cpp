@@ -30,6 +30,30 @@ bool IsUsable(const TAbiDef& def, const TUnit* unit) {
   return true;
 }
 
+// Brings every ability of the sub-unit of the kind and scope to its effective
+// levels and hands each one in use (usable, of a level above 0) to use, in
+// the order of the sub-unit's list. Whether the sub-unit is outside its home
+// is asked only once an ability of the kind is met: most sub-units have none
+// of most kinds.
+template <typename Use>
+void ForEachUsableAbility(const TSubUnit& subUnit, int32_t scope, int32_t kind, Use&& use) {
+  int32_t outsideBonus = 0;
+  bool outsideAsked = false;
+  const TUnit* unit = subUnit.GetUnit();
+  for (const auto& ability : subUnit.Abilities) {
+    const TAbiDef* def = ability->Def;
+    if (!def || def->Kind != kind || def->Appliance != scope) continue;
+    if (!outsideAsked) {
+      outsideAsked = true;
+      if (kind != HomeNeutralAbilityKind && scope < AbiApplyGroup && subUnit.IsOutsideHome())
+        outsideBonus = areaOutsideHomeAbi;
+    }
+    ability->EffLevel = outsideBonus + subUnit.GetAbilityLevel(*ability);
+    ability->EffMaxUse = subUnit.GetAbilityMaxLevel(*ability);
+    if (IsUsable(*def, unit) && ability->EffLevel > 0) use(ability.get());
+  }
+}
+
 }  // namespace
 
 int32_t TSubUnit::GetAbilityLevel(const TAbiSubU& ability) const {
@@ -76,22 +100,7 @@ void TSubUnit::GetAbilities(int32_t scope, int32_t kind, bool clear, std::vector
       return;
     }
   }
-  // Whether the sub-unit is outside its home is asked only once an ability
-  // of the kind is met: most sub-units have none of most kinds.
-  int32_t outsideBonus = 0;
-  bool outsideAsked = false;
-  const TUnit* unit = GetUnit();
-  for (const auto& ability : Abilities) {
-    const TAbiDef* def = ability->Def;
-    if (!def || def->Kind != kind || def->Appliance != scope) continue;
-    if (!outsideAsked) {
-      outsideAsked = true;
-      if (kind != HomeNeutralAbilityKind && scope < AbiApplyGroup && IsOutsideHome()) outsideBonus = areaOutsideHomeAbi;
-    }
-    ability->EffLevel = outsideBonus + GetAbilityLevel(*ability);
-    ability->EffMaxUse = GetAbilityMaxLevel(*ability);
-    if (IsUsable(*def, unit) && ability->EffLevel > 0) list.push_back(ability.get());
-  }
+  ForEachUsableAbility(*this, scope, kind, [&list](TAbiSubU* ability) { list.push_back(ability); });
 }
 
 bool TSubUnit::RefreshLentAbility(TAbiSubU& ability) const {
@@ -102,11 +111,12 @@ bool TSubUnit::RefreshLentAbility(TAbiSubU& ability) const {
 
 TAbiSubU* TSubUnit::GetBestAbility(int32_t scope, int32_t kind) const {
   if (Abilities.empty()) return nullptr;
-  std::vector<TAbiSubU*> found;
-  GetAbilities(scope, kind, true, found);
+  // The abilities GetAbilities would list are weighed as they are met, with
+  // no list made for them: the first of the highest level wins.
   TAbiSubU* best = nullptr;
-  for (TAbiSubU* ability : found)
+  ForEachUsableAbility(*this, scope, kind, [&best](TAbiSubU* ability) {
     if (!best || ability->EffLevel > best->EffLevel) best = ability;
+  });
   return best;
 }
 

@@ -65,6 +65,40 @@ TEST_F(SubUnitAbilitiesTest, ActivationRestrictsAnAbility) {
   EXPECT_NE(subUnit->GetBestAbility(AbiApplySelf, 5), nullptr);
 }
 
+// The best ability is the first of the highest level among those in use;
+// asking for it brings every ability of the kind and scope to its levels,
+// those not in use included, as listing them does.
+TEST_F(SubUnitAbilitiesTest, BestAbilityIsTheFirstOfTheHighestLevelInUse) {
+  Give(Infantry, Def(5, AbiApplySelf, 1), 2, 0);
+  Give(Infantry, Def(5, AbiApplySelf, 2), 4, 0);
+  Give(Infantry, Def(5, AbiApplySelf, 3), 4, 0);
+  TAbiDef& whileActive = Def(5, AbiApplySelf, 4);
+  whileActive.Params[30] = 1;
+  Give(Infantry, whileActive, 9, 0);
+  Give(Infantry, Def(5, AbiApplySelf, 5), 0, 0);
+  Give(Infantry, Def(6, AbiApplySelf, 6), 20, 0);
+  auto stack = MakeStack(FactionA, LandRegion, "Veterans");
+  TUnit* unit = AddUnitOf(*stack, SmallDef);
+  TSubUnit* subUnit = unit->GetSubUnit(0);
+  subUnit->RebuildAbilities();
+  ASSERT_EQ(subUnit->Abilities.size(), 6u);
+  unit->Activated = 0;
+  subUnit->Abilities[3]->EffLevel = -5;
+  subUnit->Abilities[5]->EffLevel = -5;
+  EXPECT_EQ(subUnit->GetBestAbility(AbiApplySelf, 5), subUnit->Abilities[1].get());
+  EXPECT_EQ(subUnit->Abilities[3]->EffLevel, 9);
+  EXPECT_EQ(subUnit->Abilities[5]->EffLevel, -5);
+  std::vector<TAbiSubU*> found;
+  subUnit->GetAbilities(AbiApplySelf, 5, true, found);
+  ASSERT_EQ(found.size(), 3u);
+  EXPECT_EQ(found[0], subUnit->Abilities[0].get());
+  EXPECT_EQ(found[2], subUnit->Abilities[2].get());
+  unit->Activated = 1;
+  EXPECT_EQ(subUnit->GetBestAbility(AbiApplySelf, 5), subUnit->Abilities[3].get());
+  EXPECT_EQ(subUnit->GetBestAbility(AbiApplySelf, 6), subUnit->Abilities[5].get());
+  EXPECT_EQ(subUnit->GetBestAbility(AbiApplyUnit, 6), nullptr);
+}
+
 // Each leader-scope ability of kind 0 adds its Param2 and its level less 1
 // to the command roll; other kinds and scopes add nothing.
 TEST_F(SubUnitAbilitiesTest, LeaderAbilitiesOfKindZeroRaiseTheCommandRoll) {
