@@ -150,9 +150,11 @@ class RegionRecord {
       if (eq == std::string_view::npos) continue;
       const std::string_view key = TrimView(trimmed.substr(0, eq));
       if (key.empty()) continue;
-      std::string_view value = trimmed.substr(eq);
-      const size_t start = value.find_first_not_of(" =\t");
-      value = start == std::string_view::npos ? std::string_view{} : value.substr(start);
+      // Past the "=": the blanks, "=" signs and tabs before the value.
+      size_t start = eq;
+      while (start < trimmed.size() && (trimmed[start] == ' ' || trimmed[start] == '=' || trimmed[start] == '\t'))
+        ++start;
+      const std::string_view value = trimmed.substr(start);
       const uint32_t hash = KeyHash(key);
       int32_t& slot = slots_[SlotOf(key, hash)];
       if (slot >= 0) continue;

@@ -617,6 +617,25 @@ TEST_F(MapTest, NumberedValuesAreReadFieldByFieldInWordMode) {
   EXPECT_EQ(odd.Doodads.Get(0)->Y, 7);
 }
 
+TEST_F(MapTest, AValueStartsPastTheBlanksEqualSignsAndTabsAfterItsKey) {
+  Temp.Write("Regions/Regions.Cached",
+             "#RegionStart#\r\nUID = 0\r\nName =\t= Far  Bay\r\nBitmap = =a=b\r\nWinterBmp = = \t\r\n"
+             "x ==\t 5\r\ny=6\r\nxc\t=\t7\r\nyc = 8\r\nDisplayNb = 0\r\nKind =\r\n#RegionEnd#\r\n");
+  TMap map;
+  map.LoadCachedRegions(Folder());
+  ASSERT_EQ(map.Count(), 1);
+  const TRegionDef& def = Region(map, 0);
+  EXPECT_EQ(def.Name, "Far  Bay");
+  EXPECT_EQ(def.Bitmap, "a=b");
+  EXPECT_EQ(def.WinterBmp, "");  // given, though empty: not reverted to the bitmap
+  EXPECT_EQ(def.X, 5);
+  EXPECT_EQ(def.Y, 6);
+  EXPECT_EQ(def.CenterX, 7);
+  EXPECT_EQ(def.CenterY, 8);
+  EXPECT_EQ(LinesWith({"reverting to standard bitmap"}), 0);
+  EXPECT_EQ(LinesWith({"Not an integer value for key", "Kind"}), 1);
+}
+
 TEST_F(MapTest, TriangleRealsAreTheNearestToTheirDecimals) {
   // Each vertex value is read as the general field reading reads it, plain
   // decimals and every other form alike: signs, a point with no digits on a
