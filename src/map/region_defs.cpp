@@ -464,20 +464,18 @@ void ReadRegionRecord(TRegionDef& def, const RegionRecord& record) {
   }
   ReadDisplayCoos(record, displayCount, def.DisplayCoos, true);
 
-  // 7. Outline points, up to the first missing index.
-  TListCoo outline;
-  for (int32_t i = 0;; ++i) {
-    const std::string_view* point = record.Find("Poly", i);
-    if (!point) break;
-    AddScaledPoint(outline, *point);
-  }
-
-  // 8. The numbers a region cannot do without.
+  // 7. The numbers a region cannot do without.
   if (!uidOk || !coordsOk)
     WriteLog({LoaderName, "x, y, xc, yc or UID is not a numeric in file", record.Context()}, LogCritical);
 
-  // 9. Outline forms.
-  def.Polygon.CopyFrom(outline, true);
+  // 8. Outline points, up to the first missing index, read into the outline
+  // itself (reading them logs nothing), and 9. its other forms.
+  def.Polygon.Clear();
+  for (int32_t i = 0;; ++i) {
+    const std::string_view* point = record.Find("Poly", i);
+    if (!point) break;
+    AddScaledPoint(def.Polygon, *point);
+  }
   def.Polygon.ToSegments(&def.Segments, true);
   def.Polygon.ToPoints(def.PolygonPoints);
 
