@@ -818,7 +818,8 @@ class TReadText : public std::stringbuf {
   explicit TReadText(size_t expected) : std::stringbuf(Reserved(expected), std::ios_base::out) {}
   char* Room() { return pptr(); }
   size_t RoomSize() const { return static_cast<size_t>(epptr() - pptr()); }
-  // count bytes were written at Room(); at most RoomSize(), read by one call.
+  // count bytes were written at Room(): at most RoomSize() and LargestTake.
+  static constexpr size_t LargestTake = size_t{1} << 30;
   void Took(size_t count) { pbump(static_cast<int>(count)); }
   void Put(const char* bytes, size_t count) { sputn(bytes, static_cast<std::streamsize>(count)); }
   std::string Text() && { return std::move(*this).str(); }
@@ -844,12 +845,10 @@ bool ReadOpenedFile(int fd, std::string& out, uint64_t maxBytes, bool regularOnl
     TReadText text(ok && info.st_size > 0 ? static_cast<size_t>(info.st_size) : 0);
     uint64_t have = 0;
     char buffer[65536];
-    // One read never asks more than a count a put area moves by at once.
-    constexpr size_t LargestRead = size_t{1} << 30;
     while (ok) {
       const bool direct = text.RoomSize() > 0;
       char* into = direct ? text.Room() : buffer;
-      ssize_t got = read(fd, into, direct ? std::min(text.RoomSize(), LargestRead) : sizeof(buffer));
+      ssize_t got = read(fd, into, direct ? std::min(text.RoomSize(), TReadText::LargestTake) : sizeof(buffer));
       if (got < 0) {
         if (errno == EINTR) continue;
         ok = false;
@@ -918,21 +917,25 @@ bool ReadFileBytes(std::string_view path, uint64_t offset, size_t count, std::st
     bool ok = fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode);
     // Never reserve more than the file can give, whatever count was asked.
     uint64_t available = ok && static_cast<uint64_t>(info.st_size) > offset ? info.st_size - offset : 0;
-    out.resize(static_cast<size_t>(std::min<uint64_t>(count, available)));
+    const size_t wanted = static_cast<size_t>(std::min<uint64_t>(count, available));
+    // Read straight into the room of the text, as a whole file is.
+    TReadText text(wanted);
     size_t have = 0;
-    while (ok && have < out.size()) {
-      ssize_t got = pread(fd, out.data() + have, out.size() - have, static_cast<off_t>(offset + have));
+    while (ok && have < wanted && text.RoomSize() > 0) {
+      const size_t ask = std::min({wanted - have, text.RoomSize(), TReadText::LargestTake});
+      ssize_t got = pread(fd, text.Room(), ask, static_cast<off_t>(offset + have));
       if (got < 0) {
         if (errno == EINTR) continue;
         ok = false;
       } else if (got == 0) {
         break;
       } else {
+        text.Took(static_cast<size_t>(got));
         have += static_cast<size_t>(got);
       }
     }
     close(fd);
-    out.resize(ok ? have : 0);
+    if (ok) out = std::move(text).Text();
     return ok;
   } catch (...) {
     out.clear();

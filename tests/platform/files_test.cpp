@@ -644,6 +644,11 @@ TEST(FilesTest, ReadingWholeFilesAndParts) {
   EXPECT_EQ(out.size(), large.size());
   EXPECT_FALSE(ReadWholeFile(temp.Root + "large.bin", out, large.size() - 1));
   EXPECT_TRUE(out.empty());
+  // A part of it is as many bytes as asked, from where asked, up to its end.
+  EXPECT_TRUE(ReadFileBytes(temp.Root + "large.bin", 1000, 200000, out));
+  EXPECT_EQ(out, large.substr(1000, 200000));
+  EXPECT_TRUE(ReadFileBytes(temp.Root + "large.bin", 250000, 200000, out));
+  EXPECT_EQ(out, large.substr(250000));
   // A pipe tells no size: what comes through it is read to its end all the
   // same, past whatever room the text was first given.
   ASSERT_EQ(mkfifo((temp.NativeRoot + "/Pipe").c_str(), 0600), 0);
