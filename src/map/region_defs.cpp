@@ -150,9 +150,11 @@ class RegionRecord {
       if (eq == std::string_view::npos) continue;
       const std::string_view key = TrimView(trimmed.substr(0, eq));
       if (key.empty()) continue;
-      std::string_view value = trimmed.substr(eq);
-      const size_t start = value.find_first_not_of(" =\t");
-      value = start == std::string_view::npos ? std::string_view{} : value.substr(start);
+      // Past the "=": the blanks, "=" signs and tabs before the value.
+      size_t start = eq;
+      while (start < trimmed.size() && (trimmed[start] == ' ' || trimmed[start] == '=' || trimmed[start] == '\t'))
+        ++start;
+      const std::string_view value = trimmed.substr(start);
       const uint32_t hash = KeyHash(key);
       int32_t& slot = slots_[SlotOf(key, hash)];
       if (slot >= 0) continue;
@@ -264,6 +266,42 @@ int32_t OptionalInteger(const RegionRecord& record, const char* key, int32_t def
   return def;
 }
 
+// A field written as plain decimal digits, such as "318.0" or "-2.25" (a
+// sign, digits, and a point with digits after it): its value, as the general
+// reading of a real gives it, and true. Every triangle of every region holds
+// nine of them. At most 15 digits, whose number and the power of ten it is
+// divided by are both exact doubles: one division is then rounded once, to
+// the double nearest the decimal, which is what any correct reading answers.
+// Any other form (blanks, a decimal comma, an exponent, more digits) is
+// false and left to the general reading.
+bool PlainDecimal(std::string_view text, double& value) {
+  static constexpr double PowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                                           1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  constexpr size_t MostDigits = 15;
+  size_t p = 0;
+  const bool negative = !text.empty() && text[0] == '-';
+  if (!text.empty() && (text[0] == '-' || text[0] == '+')) p = 1;
+  int64_t number = 0;
+  size_t digits = 0, decimals = 0;
+  bool point = false;
+  for (; p < text.size(); ++p) {
+    const char c = text[p];
+    if (c >= '0' && c <= '9') {
+      if (++digits > MostDigits) return false;
+      number = number * 10 + (c - '0');
+      if (point) ++decimals;
+    } else if (c == '.' && !point && digits > 0) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  if (digits == 0 || (point && decimals == 0)) return false;
+  const double magnitude = static_cast<double>(number) / PowersOfTen[decimals];
+  value = negative ? -magnitude : magnitude;
+  return true;
+}
+
 // The first fields of a value, cut once at '|' in word mode (leading
 // separators skipped, a run of them counting as one), read by number (from
 // 1) as GetIntField and GetFloatField read them: a value of nine fields is
@@ -288,7 +326,10 @@ class ValueFields {
     return TryParseInteger(Field(n), value) ? value : 0;
   }
   // The field's real ('.' or else ',' as decimal separator); 0 when it is missing or not a number.
-  double Real(size_t n) const { return GetFloatField(Field(n), 1); }
+  double Real(size_t n) const {
+    double value = 0;
+    return PlainDecimal(Field(n), value) ? value : GetFloatField(Field(n), 1);
+  }
 
  private:
   std::string_view Field(size_t n) const { return n >= 1 && n <= count_ ? fields_[n - 1] : std::string_view{}; }
@@ -325,8 +366,14 @@ void GrowBox(TRegionDef& def, int64_t x, int64_t y) {
 // read as one point list. A count past the record's own size cannot be met:
 // the missing points are logged up to one past the record's lines, so that a
 // wild count never loops for long.
+//
+// The points are those of the values read as one list of points split at
+// '&' in word mode, at most 16383 of them, as a list of fields is read; each
+// value is split where it stands, not joined to the others first.
 void ReadDisplayCoos(const RegionRecord& record, int32_t count, TListCoo& target, bool logMissing) {
-  std::string joined;
+  constexpr int32_t MostPoints = 16383;
+  target.Clear();
+  int32_t points = 0;
   const int64_t limit = std::min<int64_t>(count, static_cast<int64_t>(record.LineCount()) + 1);
   for (int32_t i = 0; i < limit; ++i) {
     const std::string_view* value = record.Find("Coo", i);
@@ -335,10 +382,15 @@ void ReadDisplayCoos(const RegionRecord& record, int32_t count, TListCoo& target
         WriteLog({LoaderName, "Undefined Coordinate #", i, "into file", record.Context()}, LogCritical);
       continue;
     }
-    if (!joined.empty()) joined += '&';
-    joined += *value;
+    ForEachWord(
+        *value, [](char c) { return c == '&'; },
+        [&](std::string_view point) {
+          if (points >= MostPoints) return false;
+          AddScaledPoint(target, point);
+          ++points;
+          return true;
+        });
   }
-  TCoo::StrToListCoo(joined, target, sysMapCoordinatesCoeff, true);
 }
 
 // Fills a definition from one record, key by key.
@@ -412,20 +464,18 @@ void ReadRegionRecord(TRegionDef& def, const RegionRecord& record) {
   }
   ReadDisplayCoos(record, displayCount, def.DisplayCoos, true);
 
-  // 7. Outline points, up to the first missing index.
-  TListCoo outline;
-  for (int32_t i = 0;; ++i) {
-    const std::string_view* point = record.Find("Poly", i);
-    if (!point) break;
-    AddScaledPoint(outline, *point);
-  }
-
-  // 8. The numbers a region cannot do without.
+  // 7. The numbers a region cannot do without.
   if (!uidOk || !coordsOk)
     WriteLog({LoaderName, "x, y, xc, yc or UID is not a numeric in file", record.Context()}, LogCritical);
 
-  // 9. Outline forms.
-  def.Polygon.CopyFrom(outline, true);
+  // 8. Outline points, up to the first missing index, read into the outline
+  // itself (reading them logs nothing), and 9. its other forms.
+  def.Polygon.Clear();
+  for (int32_t i = 0;; ++i) {
+    const std::string_view* point = record.Find("Poly", i);
+    if (!point) break;
+    AddScaledPoint(def.Polygon, *point);
+  }
   def.Polygon.ToSegments(&def.Segments, true);
   def.Polygon.ToPoints(def.PolygonPoints);
 

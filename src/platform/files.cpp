@@ -22,6 +22,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <unordered_map>
 #include <utility>
 
@@ -806,6 +807,31 @@ bool ReadNativeFile(const std::string& native, std::string& out, uint64_t maxByt
   }
 }
 
+// The text of a file being read, in a string whose room past its text is
+// handed out to be read into. A string made as long as the file would first
+// fill itself with zeros, and the read would then write every byte a second
+// time: a large game file is tens of megabytes. The room is the string
+// buffer's own put area, so the bytes written into it and counted in are
+// what the string finally holds; past the room, bytes are put in as usual.
+class TReadText : public std::stringbuf {
+ public:
+  explicit TReadText(size_t expected) : std::stringbuf(Reserved(expected), std::ios_base::out) {}
+  char* Room() { return pptr(); }
+  size_t RoomSize() const { return static_cast<size_t>(epptr() - pptr()); }
+  // count bytes were written at Room(): at most RoomSize() and LargestTake.
+  static constexpr size_t LargestTake = size_t{1} << 30;
+  void Took(size_t count) { pbump(static_cast<int>(count)); }
+  void Put(const char* bytes, size_t count) { sputn(bytes, static_cast<std::streamsize>(count)); }
+  std::string Text() && { return std::move(*this).str(); }
+
+ private:
+  static std::string Reserved(size_t expected) {
+    std::string text;
+    text.reserve(expected);
+    return text;
+  }
+};
+
 // Reads a file opened for reading, and closes it.
 bool ReadOpenedFile(int fd, std::string& out, uint64_t maxBytes, bool regularOnly) {
   out.clear();
@@ -816,13 +842,13 @@ bool ReadOpenedFile(int fd, std::string& out, uint64_t maxBytes, bool regularOnl
     // The bytes are read straight into the text, as many as the file has;
     // a file that grows while it is read (or tells no size) goes on through
     // the buffer.
-    if (ok && info.st_size > 0) out.resize(static_cast<size_t>(info.st_size));
-    size_t have = 0;
+    TReadText text(ok && info.st_size > 0 ? static_cast<size_t>(info.st_size) : 0);
+    uint64_t have = 0;
     char buffer[65536];
     while (ok) {
-      const bool direct = have < out.size();
-      char* into = direct ? out.data() + have : buffer;
-      ssize_t got = read(fd, into, direct ? out.size() - have : sizeof(buffer));
+      const bool direct = text.RoomSize() > 0;
+      char* into = direct ? text.Room() : buffer;
+      ssize_t got = read(fd, into, direct ? std::min(text.RoomSize(), TReadText::LargestTake) : sizeof(buffer));
       if (got < 0) {
         if (errno == EINTR) continue;
         ok = false;
@@ -831,15 +857,15 @@ bool ReadOpenedFile(int fd, std::string& out, uint64_t maxBytes, bool regularOnl
       } else if (have + static_cast<uint64_t>(got) > maxBytes) {
         ok = false;  // it grew past the limit while being read
       } else {
-        if (!direct) out.append(buffer, static_cast<size_t>(got));
-        have += static_cast<size_t>(got);
+        if (direct)
+          text.Took(static_cast<size_t>(got));
+        else
+          text.Put(buffer, static_cast<size_t>(got));
+        have += static_cast<uint64_t>(got);
       }
     }
     close(fd);
-    if (ok)
-      out.resize(have);
-    else
-      out.clear();
+    if (ok) out = std::move(text).Text();
     return ok;
   } catch (...) {
     out.clear();
@@ -891,21 +917,25 @@ bool ReadFileBytes(std::string_view path, uint64_t offset, size_t count, std::st
     bool ok = fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode);
     // Never reserve more than the file can give, whatever count was asked.
     uint64_t available = ok && static_cast<uint64_t>(info.st_size) > offset ? info.st_size - offset : 0;
-    out.resize(static_cast<size_t>(std::min<uint64_t>(count, available)));
+    const size_t wanted = static_cast<size_t>(std::min<uint64_t>(count, available));
+    // Read straight into the room of the text, as a whole file is.
+    TReadText text(wanted);
     size_t have = 0;
-    while (ok && have < out.size()) {
-      ssize_t got = pread(fd, out.data() + have, out.size() - have, static_cast<off_t>(offset + have));
+    while (ok && have < wanted && text.RoomSize() > 0) {
+      const size_t ask = std::min({wanted - have, text.RoomSize(), TReadText::LargestTake});
+      ssize_t got = pread(fd, text.Room(), ask, static_cast<off_t>(offset + have));
       if (got < 0) {
         if (errno == EINTR) continue;
         ok = false;
       } else if (got == 0) {
         break;
       } else {
+        text.Took(static_cast<size_t>(got));
         have += static_cast<size_t>(got);
       }
     }
     close(fd);
-    out.resize(ok ? have : 0);
+    if (ok) out = std::move(text).Text();
     return ok;
   } catch (...) {
     out.clear();

@@ -1,6 +1,8 @@
 // Tests of the region definitions and the map: region files and their cache, links, points, lanes, live reload.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstring>
 #include <filesystem>
 #include <initializer_list>
 #include <random>
@@ -9,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/fields.h"
 #include "core/file_parser.h"
 #include "core/global_paths.h"
 #include "core/log.h"
@@ -612,6 +615,80 @@ TEST_F(MapTest, NumberedValuesAreReadFieldByFieldInWordMode) {
   EXPECT_EQ(odd.Doodads.Get(0)->DefUID, 0);
   EXPECT_EQ(odd.Doodads.Get(0)->X, 5);
   EXPECT_EQ(odd.Doodads.Get(0)->Y, 7);
+}
+
+TEST_F(MapTest, AValueStartsPastTheBlanksEqualSignsAndTabsAfterItsKey) {
+  Temp.Write("Regions/Regions.Cached",
+             "#RegionStart#\r\nUID = 0\r\nName =\t= Far  Bay\r\nBitmap = =a=b\r\nWinterBmp = = \t\r\n"
+             "x ==\t 5\r\ny=6\r\nxc\t=\t7\r\nyc = 8\r\nDisplayNb = 0\r\nKind =\r\n#RegionEnd#\r\n");
+  TMap map;
+  map.LoadCachedRegions(Folder());
+  ASSERT_EQ(map.Count(), 1);
+  const TRegionDef& def = Region(map, 0);
+  EXPECT_EQ(def.Name, "Far  Bay");
+  EXPECT_EQ(def.Bitmap, "a=b");
+  EXPECT_EQ(def.WinterBmp, "");  // given, though empty: not reverted to the bitmap
+  EXPECT_EQ(def.X, 5);
+  EXPECT_EQ(def.Y, 6);
+  EXPECT_EQ(def.CenterX, 7);
+  EXPECT_EQ(def.CenterY, 8);
+  EXPECT_EQ(LinesWith({"reverting to standard bitmap"}), 0);
+  EXPECT_EQ(LinesWith({"Not an integer value for key", "Kind"}), 1);
+}
+
+TEST_F(MapTest, TriangleRealsAreTheNearestToTheirDecimals) {
+  // Each vertex value is read as the general field reading reads it, plain
+  // decimals and every other form alike: signs, a point with no digits on a
+  // side, decimals no double holds exactly, long ones, exponents, blanks.
+  const std::vector<std::string> values = {
+      "318.0", "-2.25", "+7.5", "0.1", "-0.0", "0.3", "123456.789", "1.000000000000001", "9007199254740993",
+      "12345678901234.5", "123456789012345.6", "0000000000000001.5", "5.", ".5", "-", "+-5", "1e3", " 4.5",
+      "2,75", "1.5.5", "0.30000000000000004", "7"};
+  std::string record = "#RegionStart#\r\nUID = 0\r\nName = Reals\r\nBitmap = R.png\r\nWinterBmp = R.png\r\n"
+                       "x = 1\r\ny = 1\r\nxc = 1\r\nyc = 1\r\nDisplayNb = 0\r\n";
+  const size_t triangles = (values.size() + 8) / 9;
+  for (size_t t = 0; t < triangles; ++t) {
+    record += "Triangle" + std::to_string(t) + " = ";
+    for (size_t v = 0; v < 9; ++v) record += (v ? "|" : "") + values[(t * 9 + v) % values.size()];
+    record += "\r\n";
+  }
+  Temp.Write("Regions/Regions.Cached", record + "#RegionEnd#\r\n");
+  TMap map;
+  map.LoadCachedRegions(Folder());
+  ASSERT_EQ(map.Count(), 1);
+  const TRegionDef& def = Region(map, 0);
+  ASSERT_EQ(def.Triangles.Count(), static_cast<int32_t>(triangles));
+  for (size_t t = 0; t < triangles; ++t) {
+    const auto& vertices = def.Triangles.Get(static_cast<int32_t>(t)).Vertices;
+    for (size_t v = 0; v < 9; ++v) {
+      const std::string& text = values[(t * 9 + v) % values.size()];
+      const float expected =
+          static_cast<float>(GetFloatField(text, 1) * sysMapCoordinatesCoeff / 100.0);
+      const float read = v % 3 == 0 ? vertices[v / 3].X : v % 3 == 1 ? vertices[v / 3].Y : vertices[v / 3].Z;
+      EXPECT_EQ(std::memcmp(&read, &expected, sizeof read), 0) << text << " read " << read;
+    }
+  }
+}
+
+TEST_F(MapTest, DisplayPointsAreSplitAtAmpersandsAcrossTheirValues) {
+  // A value may hold several points; runs of '&' count as one; an empty or a
+  // missing value adds none; the points follow the values' order.
+  Temp.Write("Regions/Regions.Cached",
+             "#RegionStart#\r\nUID = 0\r\nName = Amp\r\nBitmap = A.png\r\nWinterBmp = A.png\r\n"
+             "x = 1\r\ny = 1\r\nxc = 1\r\nyc = 1\r\nDisplayNb = 5\r\n"
+             "Coo0 = &1|2|3&&4|5|6&\r\nCoo1 =\r\nCoo3 = ||7|x|9\r\nCoo4 = 10\r\n#RegionEnd#\r\n");
+  TMap map;
+  map.LoadCachedRegions(Folder());
+  ASSERT_EQ(map.Count(), 1);
+  const TListCoo& points = Region(map, 0).DisplayCoos;
+  ASSERT_EQ(points.Count(), 4);
+  const std::array<std::array<int32_t, 3>, 4> expected = {{{1, 2, 3}, {4, 5, 6}, {7, 0, 9}, {10, 0, 0}}};
+  for (int32_t i = 0; i < points.Count(); ++i) {
+    EXPECT_EQ(points.Get(i).X, expected[static_cast<size_t>(i)][0]) << i;
+    EXPECT_EQ(points.Get(i).Y, expected[static_cast<size_t>(i)][1]) << i;
+    EXPECT_EQ(points.Get(i).Z, expected[static_cast<size_t>(i)][2]) << i;
+  }
+  EXPECT_EQ(LinesWith({"Undefined Coordinate # 2 into file"}), 1);
 }
 
 TEST_F(MapTest, LogLinesNameTheRecordOrTheFile) {

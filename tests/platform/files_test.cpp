@@ -11,8 +11,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/files.h"
@@ -630,6 +632,36 @@ TEST(FilesTest, ReadingWholeFilesAndParts) {
   EXPECT_TRUE(out.empty());
   EXPECT_FALSE(ReadWholeFile(temp.Root + "missing", out));
   EXPECT_FALSE(ReadWholeFile(temp.Root, out));
+
+  // A file of many reads' worth comes whole and in order, and its size is
+  // held to the limit as a small one's is.
+  std::string large(300000, '\0');
+  for (size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>(i * 7 + i / 251);
+  temp.Write("Large.bin", large);
+  EXPECT_TRUE(ReadWholeFile(temp.Root + "LARGE.bin", out));
+  EXPECT_EQ(out, large);
+  EXPECT_TRUE(ReadWholeFile(temp.Root + "large.bin", out, large.size()));
+  EXPECT_EQ(out.size(), large.size());
+  EXPECT_FALSE(ReadWholeFile(temp.Root + "large.bin", out, large.size() - 1));
+  EXPECT_TRUE(out.empty());
+  // A part of it is as many bytes as asked, from where asked, up to its end.
+  EXPECT_TRUE(ReadFileBytes(temp.Root + "large.bin", 1000, 200000, out));
+  EXPECT_EQ(out, large.substr(1000, 200000));
+  EXPECT_TRUE(ReadFileBytes(temp.Root + "large.bin", 250000, 200000, out));
+  EXPECT_EQ(out, large.substr(250000));
+  // A pipe tells no size: what comes through it is read to its end all the
+  // same, past whatever room the text was first given.
+  ASSERT_EQ(mkfifo((temp.NativeRoot + "/Pipe").c_str(), 0600), 0);
+  std::thread writer([&] { std::ofstream(temp.NativeRoot + "/Pipe", std::ios::binary) << large; });
+  const bool piped = ReadWholeFile(temp.Root + "pipe", out);
+  if (!piped) {
+    // Never opened: the writer still waits for a reader.
+    std::ifstream drain(temp.NativeRoot + "/Pipe", std::ios::binary);
+    drain.ignore(std::numeric_limits<std::streamsize>::max());
+  }
+  writer.join();
+  EXPECT_TRUE(piped);
+  EXPECT_EQ(out, large);
 
   struct Case {
     uint64_t offset;
