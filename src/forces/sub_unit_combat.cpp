@@ -46,8 +46,10 @@ int32_t BandRow(int32_t band, int32_t longRow, int32_t mediumRow, int32_t shortR
 }
 
 // value x (100 + FM(row)) / 100, rounded; unchanged without a faction or a row. The cell is read from the
-// faction itself, as FactionModifierValue would, without the call between: every element value asks it.
-int32_t ApplyFactionRow(int32_t value, const TFaction* faction, int32_t row, int32_t family) {
+// faction itself, as FactionModifierValue would, without the call between: every element value asks it. Inline, as
+// are the two below: the power of an element asks seven values, each of them through all three.
+[[gnu::always_inline]] inline int32_t ApplyFactionRow(int32_t value, const TFaction* faction, int32_t row,
+                                                      int32_t family) {
   if (!faction || row < 0) return value;
   const int32_t percent = faction->FM_GetFacModValue(row, family);
   // Most cells are 0: a 32-bit value times 100 and divided by 100 again is exact, so it is the value itself.
@@ -56,9 +58,23 @@ int32_t ApplyFactionRow(int32_t value, const TFaction* faction, int32_t row, int
 }
 
 // Most elements have no experience level: their term is 0 without working it out.
-int32_t SubUnitCombatExperienceTerm(int32_t level, int32_t setting) {
+[[gnu::always_inline]] inline int32_t SubUnitCombatExperienceTerm(int32_t level, int32_t setting) {
   if (level == 0) return 0;
   return RoundHalfEven(static_cast<double>(level) * setting / 100.0);
+}
+
+// GetExpLevel's answer, read at once where the level is known already.
+[[gnu::always_inline]] inline int32_t LevelOf(const TSubUnit& subUnit) {
+  return subUnit.ExpLevel != -1 ? subUnit.ExpLevel : subUnit.GetExpLevel();
+}
+
+// FactionModified's pattern, for the values of this file: the start value, the faction row, then the experience
+// term.
+[[gnu::always_inline]] inline int32_t ModifiedValue(const TSubUnit& subUnit, const TFaction* faction, int32_t family,
+                                                    int32_t start, int32_t row, int32_t expSetting) {
+  int32_t value = ApplyFactionRow(start, faction, row, family);
+  if (expSetting != 0) value += SubUnitCombatExperienceTerm(LevelOf(subUnit), expSetting);
+  return value;
 }
 
 // The theater-commander column of a triple chosen by the model's domain.
@@ -72,9 +88,7 @@ int32_t DomainColumn(const TModel& model, int32_t landColumn, int32_t navalColum
 
 // The shared pattern: the start value, the faction row, then the experience term.
 int32_t TSubUnit::FactionModified(const TValueBasis& basis, int32_t start, int32_t row, int32_t expSetting) const {
-  int32_t value = ApplyFactionRow(start, basis.Faction, row, basis.Model.Family);
-  if (expSetting != 0) value += SubUnitCombatExperienceTerm(GetExpLevel(), expSetting);
-  return value;
+  return ModifiedValue(*this, basis.Faction, basis.Model.Family, start, row, expSetting);
 }
 
 int32_t TSubUnit::OffFire(int32_t band) const {
@@ -83,7 +97,8 @@ int32_t TSubUnit::OffFire(int32_t band) const {
 }
 
 int32_t TSubUnit::OffFireOf(const TValueBasis& basis, int32_t band) const {
-  return FactionModified(basis, basis.Model.OffFire, BandRow(band, 51, 52, 53, 36), expGainPtsOffFire);
+  return ModifiedValue(*this, basis.Faction, basis.Model.Family, basis.Model.OffFire, BandRow(band, 51, 52, 53, 36),
+                       expGainPtsOffFire);
 }
 
 int32_t TSubUnit::DefFire(int32_t band) const {
@@ -92,7 +107,8 @@ int32_t TSubUnit::DefFire(int32_t band) const {
 }
 
 int32_t TSubUnit::DefFireOf(const TValueBasis& basis, int32_t band) const {
-  return FactionModified(basis, basis.Model.DefFire, BandRow(band, 54, 55, 56, 37), expGainPtsDefFire);
+  return ModifiedValue(*this, basis.Faction, basis.Model.Family, basis.Model.DefFire, BandRow(band, 54, 55, 56, 37),
+                       expGainPtsDefFire);
 }
 
 int32_t TSubUnit::Initiative(int32_t band) const {
@@ -102,11 +118,12 @@ int32_t TSubUnit::Initiative(int32_t band) const {
 
 int32_t TSubUnit::InitiativeOf(const TValueBasis& basis, int32_t band) const {
   const TModel& model = basis.Model;
-  const TGroup* group = GetGroup();
+  const TUnit* unit = GetUnit();
+  const TGroup* group = unit ? unit->GetParentGroup() : nullptr;
   if (!group) return model.Initiative;
   int32_t value = model.Initiative;
   if (basis.Faction) value += FactionTheaterCmdMod(*basis.Faction, group->StartSubSpace, DomainColumn(model, 6, 7, 8));
-  return FactionModified(basis, value, BandRow(band, 47, 48, 49, 50), expGainPtsInit);
+  return ModifiedValue(*this, basis.Faction, model.Family, value, BandRow(band, 47, 48, 49, 50), expGainPtsInit);
 }
 
 // Each band applies its own faction row once. The medium row is not also
@@ -119,7 +136,8 @@ int32_t TSubUnit::Range(int32_t band) const {
 }
 
 int32_t TSubUnit::RangeOf(const TValueBasis& basis, int32_t band) const {
-  return FactionModified(basis, basis.Model.Range, BandRow(band, 44, 45, 46, -1), expGainPtsRange);
+  return ModifiedValue(*this, basis.Faction, basis.Model.Family, basis.Model.Range, BandRow(band, 44, 45, 46, -1),
+                       expGainPtsRange);
 }
 
 int32_t TSubUnit::ROF(int32_t) const {
@@ -135,7 +153,7 @@ int32_t TSubUnit::Protection() const {
 }
 
 int32_t TSubUnit::ProtectionOf(const TValueBasis& basis) const {
-  return FactionModified(basis, basis.Model.Protection, ProtectionModifierRow, 0);
+  return ModifiedValue(*this, basis.Faction, basis.Model.Family, basis.Model.Protection, ProtectionModifierRow, 0);
 }
 
 int32_t TSubUnit::TQ() const {
@@ -172,11 +190,11 @@ int32_t TSubUnit::TQOf(const TValueBasis& basis, int32_t maxCohesionValue) const
     value -= 2;
   else if (maxCohesion * 50.0 / 100.0 >= cohesion)
     value -= 1;
-  const TGroup* group = GetGroup();
+  const TGroup* group = unit->GetParentGroup();
   if (!group) return value;
   if (basis.Faction)
     value += FactionTheaterCmdMod(*basis.Faction, group->StartSubSpace, DomainColumn(model, 9, 10, 11));
-  return std::max(1, FactionModified(basis, value, TQModifierRow, expGainPtsDisc));
+  return std::max(1, ModifiedValue(*this, basis.Faction, model.Family, value, TQModifierRow, expGainPtsDisc));
 }
 
 int32_t TSubUnit::Assault(bool offensive) const {
@@ -185,8 +203,9 @@ int32_t TSubUnit::Assault(bool offensive) const {
 }
 
 int32_t TSubUnit::AssaultOf(const TValueBasis& basis, bool offensive) const {
-  const int32_t start = basis.Model.Assault + GetExpLevel() / 2;
-  return FactionModified(basis, start, offensive ? OffensiveAssaultRow : DefensiveAssaultRow, expGainPtsAslt);
+  const int32_t start = basis.Model.Assault + LevelOf(*this) / 2;
+  return ModifiedValue(*this, basis.Faction, basis.Model.Family, start,
+                       offensive ? OffensiveAssaultRow : DefensiveAssaultRow, expGainPtsAslt);
 }
 
 int32_t TSubUnit::DmgDone(int32_t band) const {

@@ -55,10 +55,6 @@ double TSubUnit::GetPower(int32_t* cohesionPct, TPowerScope* scope) const {
   const bool modelQuiet = LogLinesAdded == modelLines;
   const bool leader = modelQuiet ? LeadsAs(*model) : IsLeader();
   if (leader && Hits == 1) return 0.0;
-  // The model and the faction are found once for all the values below, which would each find them again.
-  THomeFacts home;
-  const TFaction* faction = GetFaction();
-  const TValueBasis basis{*model, faction, scope ? &scope->MaxCohesion : nullptr, &home};
   // The kind of element the kept terms are looked up by (see TPowerScope).
   const TUnit* unit = scope ? GetUnit() : nullptr;
   const TGroup* group = unit ? unit->GetParentGroup() : nullptr;
@@ -69,14 +65,20 @@ double TSubUnit::GetPower(int32_t* cohesionPct, TPowerScope* scope) const {
   TPowerScope::TKept* found = nullptr;
   if (unit) {
     // The level is compared last: it is worked out when not known yet, as the terms below would work it out first.
+    // The faction is compared by its UID: the game's list of factions does not change within a scope, so the kept
+    // faction is the one the element's UID finds.
     for (TPowerScope::TKept& kept : scope->Kept)
       if (kept.Model == model && kept.Group == group && kept.Unit == keyUnit && kept.UnitType == unit->UnitType &&
-          kept.UnitRegion == unit->StartSubSpace && kept.Faction == faction && kept.FactionUID == FactionUID &&
-          kept.RankMod == RankMod && kept.ExpLevel == GetExpLevel()) {
+          kept.UnitRegion == unit->StartSubSpace && kept.FactionUID == FactionUID && kept.RankMod == RankMod &&
+          kept.ExpLevel == GetExpLevel()) {
         found = &kept;
         break;
       }
   }
+  // The model and the faction are found once for all the values below, which would each find them again.
+  THomeFacts home;
+  const TFaction* faction = found ? found->Faction : GetFaction();
+  const TValueBasis basis{*model, faction, scope ? &scope->MaxCohesion : nullptr, &home};
   int32_t maxCohesion = 0;
   double attack = 0.0, initiativeTerm = 0.0, tqTerm = 0.0, rangeTerm = 0.0, protectionTerm = 0.0;
   if (found) {

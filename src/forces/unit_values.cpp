@@ -1,12 +1,32 @@
 // Units: values built from the sub-units, and their caches.
 #include <cmath>
 
+#include "core/log.h"
 #include "core/not_built.h"
+#include "forces/group.h"
 #include "forces/sub_unit.h"
 #include "forces/unit.h"
 #include "settings/settings.h"
 
 namespace tolk {
+
+namespace {
+
+// The abilities that raise the maximum cohesion: on the stack and in the home area.
+constexpr int32_t StackCohesionAbilityKind = 17;
+constexpr int32_t HomeAreaCohesionAbilityKind = 6;
+
+// Whether element has the cohesion percentage of last, an element of the same unit worked out before: the
+// percentage reads of the element only its unit, model, faction, experience level, rank modifier (whether it is a
+// pure leader) and cohesion, where its stack holds no abilities of the maximum cohesion (whose lists are drawn up
+// for each element). The level must be known in both: working it out in element would fill its cache.
+bool SharesCohesionPct(const TSubUnit& element, const TSubUnit& last) {
+  return element.ExpLevel != -1 && element.ExpLevel == last.ExpLevel && element.ModelUID == last.ModelUID &&
+         element.Cohesion == last.Cohesion && element.FactionUID == last.FactionUID &&
+         element.RankMod == last.RankMod && element.UnitUID == last.UnitUID && element.UnitRef == last.UnitRef;
+}
+
+}  // namespace
 
 int32_t TUnit::GetPower() const {
   TPowerScope scope;
@@ -32,6 +52,15 @@ int32_t TUnit::GetAvgCohesionPct(TMaxCohesionScope& scope, TNotedCohesion* noted
   if (!rulCohesion || Count() == 0 || IsLeaderOnly()) return 100;
   int64_t sum = 0;
   int32_t leaders = 0;
+  // The elements of one model follow one another, mostly at one cohesion: the last percentage worked out is taken
+  // again for the next element that shares it (see SharesCohesionPct), unless working it out wrote a log line, which
+  // the next would write again. Only an element that reaches this unit as its own is taken: the stack asked for the
+  // abilities is this unit's.
+  const TGroup* stack = GetParentGroup();
+  const bool shareable = stack && !stack->AbilityPresent[StackCohesionAbilityKind] &&
+                         !stack->AbilityPresent[HomeAreaCohesionAbilityKind];
+  const TSubUnit* last = nullptr;
+  int32_t lastPct = 0;
   for (int32_t i = 0; i < Count(); ++i) {
     const TSubUnit& subUnit = *GetSubUnit(i);
     int32_t known = -1;
@@ -41,7 +70,16 @@ int32_t TUnit::GetAvgCohesionPct(TMaxCohesionScope& scope, TNotedCohesion* noted
       ++leaders;
       continue;
     }
-    sum += known >= 0 ? known : subUnit.GetCohesionPctIn(scope);
+    if (known >= 0) {
+      sum += known;
+    } else if (last && SharesCohesionPct(subUnit, *last)) {
+      sum += lastPct;
+    } else {
+      const uint64_t lines = LogLinesAdded;
+      lastPct = subUnit.GetCohesionPctIn(scope);
+      last = shareable && LogLinesAdded == lines && subUnit.UnitRef == this ? &subUnit : nullptr;
+      sum += lastPct;
+    }
   }
   if (Count() == leaders) return static_cast<int32_t>(sum);
   return static_cast<int32_t>(std::nearbyint(static_cast<double>(sum) / (Count() - leaders)));

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -804,6 +805,55 @@ TEST_F(StackValuesTest, APowerScopeTakesTheTQOfAKindAgainOnlyAtTheSameCohesion) 
   TPowerScope fresh;
   EXPECT_EQ(infantry[1]->GetPower(nullptr, &fresh), fullRaised);
   model.TQ = tq;
+}
+
+// A unit's mean cohesion percentage takes the percentage of an element again for the next element of the same
+// model at the same cohesion and level: the mean is that of the elements' own percentages when all the companies
+// share theirs, and when the second differs from the first in its cohesion or in its experience level alone.
+TEST_F(StackValuesTest, AUnitsMeanCohesionTakesAPercentageAgainOnlyForAnElementThatSharesIt) {
+  rulCohesion = 1;
+  expGainPtsCoh = 100;  // one point per level
+  TGroup& stack = Stack(4, "First Corps");
+  TUnit* brigade = AddUnitOf(stack, BrigadeDef, "Brigade");
+  ASSERT_TRUE(brigade);
+  std::vector<TSubUnit*> companies;
+  for (int32_t i = 0; i < brigade->Count(); ++i)
+    if (brigade->GetSubUnit(i)->ModelUID == Infantry) companies.push_back(brigade->GetSubUnit(i));
+  ASSERT_GE(companies.size(), 3u);
+  const int32_t maximum = companies[0]->MaxCohesion();
+  ASSERT_GE(maximum, 8);
+  const auto ownMean = [&] {
+    int64_t sum = 0;
+    for (int32_t i = 0; i < brigade->Count(); ++i) sum += brigade->GetSubUnit(i)->GetCohesionPct(false);
+    return static_cast<int32_t>(std::nearbyint(static_cast<double>(sum) / brigade->Count()));
+  };
+  const auto reset = [&] {
+    for (int32_t i = 0; i < brigade->Count(); ++i) {
+      TSubUnit* element = brigade->GetSubUnit(i);
+      element->SetExperience(0);
+      element->SetCohesion(std::max(1, element->MaxCohesion() / 2));
+    }
+  };
+  struct Case {
+    const char* name;
+    std::function<void(TSubUnit&)> change;  // made to the second company
+  };
+  const Case cases[] = {
+      {"all alike", [](TSubUnit&) {}},
+      {"another cohesion", [&](TSubUnit& company) { company.SetCohesion(maximum / 5); }},
+      {"another level", [](TSubUnit& company) { company.SetExperience(300); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reset();
+    c.change(*companies[1]);
+    for (TSubUnit* company : companies) ASSERT_GE(company->GetExpLevel(), 0);
+    if (&c != &cases[0]) {
+      ASSERT_NE(companies[1]->GetCohesionPct(false), companies[0]->GetCohesionPct(false));
+    }
+    TMaxCohesionScope scope;
+    EXPECT_EQ(brigade->GetAvgCohesionPct(scope), ownMean());
+  }
 }
 
 // A leader of a one-hit model adds no power of his own; whether he leads counts his rank modifier with the model's
