@@ -13,6 +13,7 @@
 #include "diplomacy/game_events.h"
 #include "factions/faction.h"
 #include "factions/factions.h"
+#include "forces/forces_constants.h"
 #include "forces/group.h"
 #include "game/game_sim.h"
 #include "hosting/host.h"
@@ -161,6 +162,60 @@ bool HasEngineer(const TGroup& group) {
 // checks ask each of them for several orders: an empty list answers at once.
 bool HoldsOrder(const TGroup& group, int32_t code) { return group.Orders.Count() > 0 && group.HasOrder(code); }
 
+// What the countdown of special orders asks of a faction for each of its
+// stacks, day after day: the record of the region a stack stands in, and the
+// faction's entrenchment limit. A stack listed by the faction belongs to it
+// (its faction is found by its UID), so the record is the faction's own and
+// the limit is the faction's, and neither needs the stack to look its faction
+// up again. The limit is asked once and kept while the step does nothing to
+// the faction but count its stacks' order days down; a stack that sorties,
+// builds, razes, repairs or is killed makes it be asked again. With full
+// debug the asking may write a line, so nothing is kept then and every stack
+// asks as it would on its own.
+class TFactionStackQueries {
+ public:
+  explicit TFactionStackQueries(TFaction& faction)
+      : faction_(faction), listed_(GameFactions().GetFactionByUID(faction.UID, false) == &faction) {}
+
+  // TGroup::pStartRegion, from the faction's records for its own stacks.
+  TRegion* StartRecord(const TGroup& group) const {
+    if (Owns(group) && group.StartGameSpace == MainMapUID) return faction_.Regions->Fetch(group.StartSubSpace, true);
+    return group.pStartRegion();
+  }
+  // TGroup::CanEntrenchDeeper: a stack already as deep as its faction allows
+  // cannot dig deeper, with or without artillery.
+  bool CanEntrenchDeeper(const TGroup& group) {
+    if (KeepsLimit(group) && group.Entrenchment >= Limit()) return false;
+    return group.CanEntrenchDeeper();
+  }
+  // The depth one more day of entrenching reaches: the next level, up to
+  // TGroup::GetMaxEntrenchment, whose artillery is searched only when the
+  // next level passes what troops without artillery may reach.
+  int32_t NextEntrenchment(const TGroup& group) {
+    const int32_t next = group.Entrenchment + 1;
+    if (KeepsLimit(group) && next <= std::min(Limit(), cbtMaxEntrenchNotArt)) return next;
+    return std::min(next, group.GetMaxEntrenchment());
+  }
+  // The stack did more than count down its order: the limit is asked again.
+  void Forget() { limitKnown_ = false; }
+
+ private:
+  bool Owns(const TGroup& group) const { return listed_ && group.FactionUID == faction_.UID; }
+  bool KeepsLimit(const TGroup& group) const { return !FullDebug && Owns(group); }
+  int32_t Limit() {
+    if (!limitKnown_) {
+      limit_ = faction_.GetMaxEntrench();
+      limitKnown_ = true;
+    }
+    return limit_;
+  }
+
+  TFaction& faction_;
+  const bool listed_;
+  bool limitKnown_ = false;
+  int32_t limit_ = 0;
+};
+
 // The structure a build order raises, asked when a stack may start an order.
 // The definitions stay as loaded for the whole turn, so one found is kept;
 // an order without one is asked again, and reported again, every time, as
@@ -303,10 +358,11 @@ bool THost::CheckTimeUsingSpecOrders() {
     for (int32_t f = 0; f < sim.Factions->Count(); ++f) {
       TFaction* faction = sim.Factions->GetFaction(f);
       if (!faction) continue;
+      TFactionStackQueries queries(*faction);
       for (int32_t g = faction->GroupCount() - 1; g >= 0; --g) {
         TGroup* group = faction->GetGroup(g);
         if (!group) continue;
-        TRegion* record = group->pStartRegion();
+        TRegion* record = queries.StartRecord(*group);
 
         traceUID = group->UID;
         traceName.assign(group->ShownName());
@@ -316,6 +372,7 @@ bool THost::CheckTimeUsingSpecOrders() {
           DropOrder(*group, OrderSortie);
           group->SetInStructure(0);
           group->SetPosture(0);
+          queries.Forget();
         }
         for (int32_t code : {OrderBuildFort, OrderBuildDepot})
           if (HoldsOrder(*group, code) && group->CanBuildStruc(code, true) == 0) DropOrder(*group, code);
@@ -343,6 +400,7 @@ bool THost::CheckTimeUsingSpecOrders() {
           const TStrucDef* fort = specOpStrucs.Get(OrderBuildFort);
           const TStrucDef* depot = specOpStrucs.Get(OrderBuildDepot);
           if (HoldsOrder(*group, OrderBuildFort) && group->CanBuildStruc(OrderBuildFort) != 0) {
+            queries.Forget();
             group->MarkUnitsActed();
             group->BuildStructure(OrderBuildFort);
             DropOrder(*group, OrderBuildFort);
@@ -351,6 +409,7 @@ bool THost::CheckTimeUsingSpecOrders() {
                     record ? record->GetName() : std::string());
             if (group->Count() == 0) faction->KillGroup(group, true);
           } else if (hasUnits && HoldsOrder(*group, OrderBuildDepot) && group->CanBuildStruc(OrderBuildDepot) != 0) {
+            queries.Forget();
             group->MarkUnitsActed();
             AddText(*faction, "strStrucDepotStarted", group->StartSubSpace, MessageCategoryOrders,
                     record ? record->GetName() : std::string());
@@ -367,7 +426,7 @@ bool THost::CheckTimeUsingSpecOrders() {
           } else if (hasUnits && HoldsOrder(*group, OrderRepairRail) && group->CanUseSpecOrder(OrderRepairRail)) {
             group->MarkUnitsActed();
             group->SpecOrderDays = HasEngineer(*group) ? RepairRailFastDays : RepairRailSlowDays;
-          } else if (group->GetKind() == 0 && hasUnits && group->CanEntrenchDeeper() &&
+          } else if (group->GetKind() == 0 && hasUnits && queries.CanEntrenchDeeper(*group) &&
                      RegionDefs && RegionDefs->IsLandRegion(group->StartSubSpace) && !group->IsMoving() &&
                      !group->HasInterceptTarget() && !group->IsLeadersOnly()) {
             group->Orders.Add(OrderEntrench);
@@ -380,10 +439,11 @@ bool THost::CheckTimeUsingSpecOrders() {
         bool finished = false;
         if (group->SpecOrderDays == 1) {
           if (HoldsOrder(*group, OrderEntrench)) {
-            group->SetEntrenchment(std::min(group->Entrenchment + 1, group->GetMaxEntrenchment()));
+            group->SetEntrenchment(queries.NextEntrenchment(*group));
             DropOrder(*group, OrderEntrench);
             finished = true;
           } else if (HoldsOrder(*group, OrderRepairRail) && group->CanUseSpecOrder(OrderRepairRail)) {
+            queries.Forget();
             TRegionCmn* common = commons ? commons->Get(group->StartSubSpace) : nullptr;
             if (common && (common->TransportLvl == 131 || common->TransportLvl == 132)) {
               common->TransportLvl = common->TransportLvl == 131 ? 3 : 4;
@@ -394,6 +454,7 @@ bool THost::CheckTimeUsingSpecOrders() {
             DropOrder(*group, OrderRepairRail);
             finished = true;
           } else if (HoldsOrder(*group, OrderDestroyFort)) {
+            queries.Forget();
             DropOrder(*group, OrderDestroyFort);
             finished = true;
             TStructure* target = record ? record->Structures.GetFort() : nullptr;
@@ -407,6 +468,7 @@ bool THost::CheckTimeUsingSpecOrders() {
               CheckShelterLoss(commons, record->UID);
             }
           } else if (HoldsOrder(*group, OrderDestroyDepot)) {
+            queries.Forget();
             DropOrder(*group, OrderDestroyDepot);
             finished = true;
             TStructure* target = record ? record->Structures.GetDepot() : nullptr;
