@@ -346,9 +346,13 @@ bool THost::BuildStructures() {
 
 bool THost::CheckTimeUsingSpecOrders() {
   // What the error log names when a stack's handling fails: the stack, as it was named when its handling began,
-  // and the stage reached. The text is put together only then, not for every stack.
+  // and the stage reached. The text is put together only then, not for every stack. The step renames no stack, so
+  // the name is read from the stack then; only a stack that may be freed (when building leaves it empty) has its
+  // name kept before, since it may be gone by then.
   int64_t traceUID = 0;
+  const TGroup* traceGroup = nullptr;
   std::string traceName;
+  bool traceNamed = false;
   const char* traceStage = nullptr;
   try {
     HostLog({"Starting CheckTimeUsingSpecOrders"}, false, LogReporting);
@@ -365,7 +369,8 @@ bool THost::CheckTimeUsingSpecOrders() {
         TRegion* record = queries.StartRecord(*group);
 
         traceUID = group->UID;
-        traceName.assign(group->ShownName());
+        traceGroup = group;
+        traceNamed = false;
         traceStage = " - consistency check";
         group->SpecOrderDoneToday = 0;
         if (HoldsOrder(*group, OrderSortie) && record && HasFieldStack(*record)) {
@@ -401,6 +406,8 @@ bool THost::CheckTimeUsingSpecOrders() {
           const TStrucDef* depot = specOpStrucs.Get(OrderBuildDepot);
           if (HoldsOrder(*group, OrderBuildFort) && group->CanBuildStruc(OrderBuildFort) != 0) {
             queries.Forget();
+            traceName.assign(group->ShownName());
+            traceNamed = true;
             group->MarkUnitsActed();
             group->BuildStructure(OrderBuildFort);
             DropOrder(*group, OrderBuildFort);
@@ -410,6 +417,8 @@ bool THost::CheckTimeUsingSpecOrders() {
             if (group->Count() == 0) faction->KillGroup(group, true);
           } else if (hasUnits && HoldsOrder(*group, OrderBuildDepot) && group->CanBuildStruc(OrderBuildDepot) != 0) {
             queries.Forget();
+            traceName.assign(group->ShownName());
+            traceNamed = true;
             group->MarkUnitsActed();
             AddText(*faction, "strStrucDepotStarted", group->StartSubSpace, MessageCategoryOrders,
                     record ? record->GetName() : std::string());
@@ -506,7 +515,7 @@ bool THost::CheckTimeUsingSpecOrders() {
   } catch (const std::exception& e) {
     std::string trace;
     if (traceStage) {
-      AssignNumberedText(trace, traceUID, traceName);
+      AssignNumberedText(trace, traceUID, traceNamed || !traceGroup ? traceName : traceGroup->ShownName());
       trace += traceStage;
     }
     WriteLog({"THost.CheckTimeUsingSpecOrders", "Exception caught:", e.what(), trace}, LogError);
