@@ -158,10 +158,6 @@ bool HasEngineer(const TGroup& group) {
   return group.HasAttribute("*ConstEngineer*") || group.HasFamily(EngineerFamily);
 }
 
-// Whether the stack holds the order. Most stacks hold none, and the day's
-// checks ask each of them for several orders: an empty list answers at once.
-bool HoldsOrder(const TGroup& group, int32_t code) { return group.Orders.Count() > 0 && group.HasOrder(code); }
-
 // What the countdown of special orders asks of a faction for each of its
 // stacks, day after day: the record of the region a stack stands in, and the
 // faction's entrenchment limit. A stack listed by the faction belongs to it
@@ -371,16 +367,22 @@ bool THost::CheckTimeUsingSpecOrders() {
         traceUID = group->UID;
         traceGroup = group;
         traceNamed = false;
+        // Most stacks hold no order, and the step asks each of them for several: an empty list answers them all.
+        // Orders only leave the list until the step gives one, after which it leaves the stack, so a list found
+        // empty stays empty.
+        const bool anyOrder = group->Orders.Count() > 0;
+        const auto holds = [anyOrder, &group](int32_t code) { return anyOrder && group->HasOrder(code); };
         traceStage = " - consistency check";
         group->SpecOrderDoneToday = 0;
-        if (HoldsOrder(*group, OrderSortie) && record && HasFieldStack(*record)) {
+        if (holds(OrderSortie) && record && HasFieldStack(*record)) {
           DropOrder(*group, OrderSortie);
           group->SetInStructure(0);
           group->SetPosture(0);
           queries.Forget();
         }
-        for (int32_t code : {OrderBuildFort, OrderBuildDepot})
-          if (HoldsOrder(*group, code) && group->CanBuildStruc(code, true) == 0) DropOrder(*group, code);
+        if (holds(OrderBuildFort) && group->CanBuildStruc(OrderBuildFort, true) == 0) DropOrder(*group, OrderBuildFort);
+        if (holds(OrderBuildDepot) && group->CanBuildStruc(OrderBuildDepot, true) == 0)
+          DropOrder(*group, OrderBuildDepot);
 
         traceStage = " - suppress check";
         if (group->IsMoving()) {
@@ -390,9 +392,9 @@ bool THost::CheckTimeUsingSpecOrders() {
         }
 
         traceStage = " - Entrench request removal";
-        if (HoldsOrder(*group, OrderEntrench) && group->SpecOrderDays > DaysPerTurn / 2) {
+        if (holds(OrderEntrench) && group->SpecOrderDays > DaysPerTurn / 2) {
           for (int32_t code : {OrderBuildFort, OrderBuildDepot, OrderRepairRail, OrderDestroyFort, OrderDestroyDepot}) {
-            if (!HoldsOrder(*group, code)) continue;
+            if (!holds(code)) continue;
             DropOrder(*group, OrderEntrench);
             group->SpecOrderDays = 0;
             break;
@@ -404,7 +406,7 @@ bool THost::CheckTimeUsingSpecOrders() {
           const bool hasUnits = group->Count() > 0;
           const TStrucDef* fort = specOpStrucs.Get(OrderBuildFort);
           const TStrucDef* depot = specOpStrucs.Get(OrderBuildDepot);
-          if (HoldsOrder(*group, OrderBuildFort) && group->CanBuildStruc(OrderBuildFort) != 0) {
+          if (holds(OrderBuildFort) && group->CanBuildStruc(OrderBuildFort) != 0) {
             queries.Forget();
             traceName.assign(group->ShownName());
             traceNamed = true;
@@ -415,7 +417,7 @@ bool THost::CheckTimeUsingSpecOrders() {
             AddText(*faction, "strStrucFortStarted", group->StartSubSpace, MessageCategoryOrders,
                     record ? record->GetName() : std::string());
             if (group->Count() == 0) faction->KillGroup(group, true);
-          } else if (hasUnits && HoldsOrder(*group, OrderBuildDepot) && group->CanBuildStruc(OrderBuildDepot) != 0) {
+          } else if (hasUnits && holds(OrderBuildDepot) && group->CanBuildStruc(OrderBuildDepot) != 0) {
             queries.Forget();
             traceName.assign(group->ShownName());
             traceNamed = true;
@@ -426,13 +428,13 @@ bool THost::CheckTimeUsingSpecOrders() {
             DropOrder(*group, OrderBuildDepot);
             group->SpecOrderDays = depot ? depot->BuildCost.Days : 0;
             if (group->Count() == 0) faction->KillGroup(group, true);
-          } else if (hasUnits && HoldsOrder(*group, OrderDestroyFort)) {
+          } else if (hasUnits && holds(OrderDestroyFort)) {
             group->MarkUnitsActed();
             group->SpecOrderDays = DestroyFortDays;
-          } else if (hasUnits && HoldsOrder(*group, OrderDestroyDepot)) {
+          } else if (hasUnits && holds(OrderDestroyDepot)) {
             group->MarkUnitsActed();
             group->SpecOrderDays = DestroyDepotDays;
-          } else if (hasUnits && HoldsOrder(*group, OrderRepairRail) && group->CanUseSpecOrder(OrderRepairRail)) {
+          } else if (hasUnits && holds(OrderRepairRail) && group->CanUseSpecOrder(OrderRepairRail)) {
             group->MarkUnitsActed();
             group->SpecOrderDays = HasEngineer(*group) ? RepairRailFastDays : RepairRailSlowDays;
           } else if (group->GetKind() == 0 && hasUnits && queries.CanEntrenchDeeper(*group) &&
@@ -447,11 +449,11 @@ bool THost::CheckTimeUsingSpecOrders() {
         traceStage = " - order finished";
         bool finished = false;
         if (group->SpecOrderDays == 1) {
-          if (HoldsOrder(*group, OrderEntrench)) {
+          if (holds(OrderEntrench)) {
             group->SetEntrenchment(queries.NextEntrenchment(*group));
             DropOrder(*group, OrderEntrench);
             finished = true;
-          } else if (HoldsOrder(*group, OrderRepairRail) && group->CanUseSpecOrder(OrderRepairRail)) {
+          } else if (holds(OrderRepairRail) && group->CanUseSpecOrder(OrderRepairRail)) {
             queries.Forget();
             TRegionCmn* common = commons ? commons->Get(group->StartSubSpace) : nullptr;
             if (common && (common->TransportLvl == 131 || common->TransportLvl == 132)) {
@@ -462,7 +464,7 @@ bool THost::CheckTimeUsingSpecOrders() {
             }
             DropOrder(*group, OrderRepairRail);
             finished = true;
-          } else if (HoldsOrder(*group, OrderDestroyFort)) {
+          } else if (holds(OrderDestroyFort)) {
             queries.Forget();
             DropOrder(*group, OrderDestroyFort);
             finished = true;
@@ -476,7 +478,7 @@ bool THost::CheckTimeUsingSpecOrders() {
               if (commons) commons->Update(record->UID, RegionUpdateStructures);
               CheckShelterLoss(commons, record->UID);
             }
-          } else if (HoldsOrder(*group, OrderDestroyDepot)) {
+          } else if (holds(OrderDestroyDepot)) {
             queries.Forget();
             DropOrder(*group, OrderDestroyDepot);
             finished = true;
