@@ -27,11 +27,11 @@ constexpr int32_t GroupDamageSupplyTrainClass = 5;
 constexpr int32_t ArtilleryClass = 4;
 
 // A supply train that can pay for a hit: class 5, weighted by its supply
-// excess; a leader-only unit holding a leader is left out.
-TUnit* PickSupplyTrain(const TGroup& group) {
+// excess; a leader-only unit holding a leader is left out. The stack's usage
+// modifier is worked out for the first train and kept in modifier for the
+// others, and for the next picks of the same stack while only stocks move.
+TUnit* PickSupplyTrain(const TGroup& group, TKeptUsageModifier& modifier) {
   TRandomBag bag;
-  // The stack's usage modifier is worked out for the first train and kept for the others.
-  TKeptUsageModifier modifier;
   for (int32_t i = 0; i < group.Count(); ++i) {
     const TUnit& unit = *group.GetUnit(i);
     if (unit.GetClass() != GroupDamageSupplyTrainClass || unit.IsLeaderOnly()) continue;
@@ -96,8 +96,11 @@ bool TGroup::MakeDamage(TDamageOrder& order) {
   if (order.WeatherDamage) {
     order.Hits = RoundHalfEven(static_cast<double>(order.Hits) * (100.0 + GetWeatherProtection()) / 100.0);
     if (order.Hits < 1) return false;
+    // Paying hits with supply moves stocks only: the usage modifier, which
+    // reads the stack's abilities, stays what it was for every pick.
+    TKeptUsageModifier modifier;
     for (int32_t n = order.Hits; n > 0 && order.Hits > 0; --n) {
-      TUnit* train = PickSupplyTrain(*this);
+      TUnit* train = PickSupplyTrain(*this, modifier);
       if (!train) break;
       train->ConsumeSupply(0, SupplyPerAbsorbedHit);
       --order.Hits;

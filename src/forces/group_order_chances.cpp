@@ -1,6 +1,8 @@
 // A stack's order chances: forced march, ambush and surprise, and how deep and how fast it entrenches.
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 #include "core/dates.h"
@@ -47,6 +49,27 @@ bool HoldsArtillery(const TGroup& group) {
   TCodeSet artillery;
   artillery.set(GroupOrderChancesArtilleryClass);
   return group.HasSubUnitOfClasses(artillery, true) != nullptr;
+}
+
+// Whether an element is an engineer: of the engineers' family, or of a model
+// with the constructing engineers' attribute. A stack holds many elements of
+// few models, so each model's attributes are searched once.
+bool HoldsEngineers(const TGroup& group) {
+  std::array<const TModel*, 16> searched{};
+  size_t searchedCount = 0;
+  for (int32_t i = 0; i < group.Count(); ++i) {
+    const TUnit* unit = group.GetUnit(i);
+    for (int32_t j = 0; j < unit->Count(); ++j) {
+      const TModel* model = unit->GetSubUnit(j)->GetModel();
+      if (!model) continue;
+      if (model->Family == FamilyEngineer) return true;
+      const auto searchedEnd = searched.begin() + static_cast<std::ptrdiff_t>(searchedCount);
+      if (std::find(searched.begin(), searchedEnd, model) != searchedEnd) continue;
+      if (model->HasAttribute("*ConstEngineer*")) return true;
+      if (searchedCount < searched.size()) searched[searchedCount++] = model;
+    }
+  }
+  return false;
 }
 
 int32_t ClampChance(int64_t chance) { return static_cast<int32_t>(std::clamp<int64_t>(chance, 0, 100)); }
@@ -122,18 +145,7 @@ int32_t TGroup::GetEntrenchDays() const {
     const int64_t percent = std::max<int64_t>(25, value - (static_cast<int64_t>(ability->Level) - 1) * 5);
     days = static_cast<int64_t>(std::nearbyint(static_cast<double>(days) * percent / 100.0));
   }
-  if (abilities.empty()) {
-    bool engineers = false;
-    for (int32_t i = 0; i < Count() && !engineers; ++i) {
-      const TUnit* unit = GetUnit(i);
-      if (unit->HasAttribute("*ConstEngineer*")) engineers = true;
-      for (int32_t j = 0; j < unit->Count() && !engineers; ++j) {
-        const TModel* model = unit->GetSubUnit(j)->GetModel();
-        engineers = model && model->Family == FamilyEngineer;
-      }
-    }
-    if (engineers) days = std::max<int64_t>(1, days - 5);
-  }
+  if (abilities.empty() && HoldsEngineers(*this)) days = std::max<int64_t>(1, days - 5);
   days *= static_cast<int64_t>(Entrenchment) + 1;
   if (const TSubUnit* leader = GetLeader()) days -= leader->Strategic();
   return static_cast<int32_t>(std::clamp<int64_t>(days, 1, INT32_MAX));

@@ -13,6 +13,7 @@
 #include "diplomacy/game_events.h"
 #include "factions/faction.h"
 #include "factions/factions.h"
+#include "forces/forces_constants.h"
 #include "forces/group.h"
 #include "game/game_sim.h"
 #include "hosting/host.h"
@@ -157,9 +158,59 @@ bool HasEngineer(const TGroup& group) {
   return group.HasAttribute("*ConstEngineer*") || group.HasFamily(EngineerFamily);
 }
 
-// Whether the stack holds the order. Most stacks hold none, and the day's
-// checks ask each of them for several orders: an empty list answers at once.
-bool HoldsOrder(const TGroup& group, int32_t code) { return group.Orders.Count() > 0 && group.HasOrder(code); }
+// What the countdown of special orders asks of a faction for each of its
+// stacks, day after day: the record of the region a stack stands in, and the
+// faction's entrenchment limit. A stack listed by the faction belongs to it
+// (its faction is found by its UID), so the record is the faction's own and
+// the limit is the faction's, and neither needs the stack to look its faction
+// up again. The limit is asked once and kept while the step does nothing to
+// the faction but count its stacks' order days down; a stack that sorties,
+// builds, razes, repairs or is killed makes it be asked again. With full
+// debug the asking may write a line, so nothing is kept then and every stack
+// asks as it would on its own.
+class TFactionStackQueries {
+ public:
+  explicit TFactionStackQueries(TFaction& faction)
+      : faction_(faction), listed_(GameFactions().GetFactionByUID(faction.UID, false) == &faction) {}
+
+  // TGroup::pStartRegion, from the faction's records for its own stacks.
+  TRegion* StartRecord(const TGroup& group) const {
+    if (Owns(group) && group.StartGameSpace == MainMapUID) return faction_.Regions->Fetch(group.StartSubSpace, true);
+    return group.pStartRegion();
+  }
+  // TGroup::CanEntrenchDeeper: a stack already as deep as its faction allows
+  // cannot dig deeper, with or without artillery.
+  bool CanEntrenchDeeper(const TGroup& group) {
+    if (KeepsLimit(group) && group.Entrenchment >= Limit()) return false;
+    return group.CanEntrenchDeeper();
+  }
+  // The depth one more day of entrenching reaches: the next level, up to
+  // TGroup::GetMaxEntrenchment, whose artillery is searched only when the
+  // next level passes what troops without artillery may reach.
+  int32_t NextEntrenchment(const TGroup& group) {
+    const int32_t next = group.Entrenchment + 1;
+    if (KeepsLimit(group) && next <= std::min(Limit(), cbtMaxEntrenchNotArt)) return next;
+    return std::min(next, group.GetMaxEntrenchment());
+  }
+  // The stack did more than count down its order: the limit is asked again.
+  void Forget() { limitKnown_ = false; }
+
+ private:
+  bool Owns(const TGroup& group) const { return listed_ && group.FactionUID == faction_.UID; }
+  bool KeepsLimit(const TGroup& group) const { return !FullDebug && Owns(group); }
+  int32_t Limit() {
+    if (!limitKnown_) {
+      limit_ = faction_.GetMaxEntrench();
+      limitKnown_ = true;
+    }
+    return limit_;
+  }
+
+  TFaction& faction_;
+  const bool listed_;
+  bool limitKnown_ = false;
+  int32_t limit_ = 0;
+};
 
 // The structure a build order raises, asked when a stack may start an order.
 // The definitions stay as loaded for the whole turn, so one found is kept;
@@ -291,9 +342,13 @@ bool THost::BuildStructures() {
 
 bool THost::CheckTimeUsingSpecOrders() {
   // What the error log names when a stack's handling fails: the stack, as it was named when its handling began,
-  // and the stage reached. The text is put together only then, not for every stack.
+  // and the stage reached. The text is put together only then, not for every stack. The step renames no stack, so
+  // the name is read from the stack then; only a stack that may be freed (when building leaves it empty) has its
+  // name kept before, since it may be gone by then.
   int64_t traceUID = 0;
+  const TGroup* traceGroup = nullptr;
   std::string traceName;
+  bool traceNamed = false;
   const char* traceStage = nullptr;
   try {
     HostLog({"Starting CheckTimeUsingSpecOrders"}, false, LogReporting);
@@ -303,22 +358,31 @@ bool THost::CheckTimeUsingSpecOrders() {
     for (int32_t f = 0; f < sim.Factions->Count(); ++f) {
       TFaction* faction = sim.Factions->GetFaction(f);
       if (!faction) continue;
+      TFactionStackQueries queries(*faction);
       for (int32_t g = faction->GroupCount() - 1; g >= 0; --g) {
         TGroup* group = faction->GetGroup(g);
         if (!group) continue;
-        TRegion* record = group->pStartRegion();
+        TRegion* record = queries.StartRecord(*group);
 
         traceUID = group->UID;
-        traceName.assign(group->ShownName());
+        traceGroup = group;
+        traceNamed = false;
+        // Most stacks hold no order, and the step asks each of them for several: an empty list answers them all.
+        // Orders only leave the list until the step gives one, after which it leaves the stack, so a list found
+        // empty stays empty.
+        const bool anyOrder = group->Orders.Count() > 0;
+        const auto holds = [anyOrder, &group](int32_t code) { return anyOrder && group->HasOrder(code); };
         traceStage = " - consistency check";
         group->SpecOrderDoneToday = 0;
-        if (HoldsOrder(*group, OrderSortie) && record && HasFieldStack(*record)) {
+        if (holds(OrderSortie) && record && HasFieldStack(*record)) {
           DropOrder(*group, OrderSortie);
           group->SetInStructure(0);
           group->SetPosture(0);
+          queries.Forget();
         }
-        for (int32_t code : {OrderBuildFort, OrderBuildDepot})
-          if (HoldsOrder(*group, code) && group->CanBuildStruc(code, true) == 0) DropOrder(*group, code);
+        if (holds(OrderBuildFort) && group->CanBuildStruc(OrderBuildFort, true) == 0) DropOrder(*group, OrderBuildFort);
+        if (holds(OrderBuildDepot) && group->CanBuildStruc(OrderBuildDepot, true) == 0)
+          DropOrder(*group, OrderBuildDepot);
 
         traceStage = " - suppress check";
         if (group->IsMoving()) {
@@ -328,9 +392,9 @@ bool THost::CheckTimeUsingSpecOrders() {
         }
 
         traceStage = " - Entrench request removal";
-        if (HoldsOrder(*group, OrderEntrench) && group->SpecOrderDays > DaysPerTurn / 2) {
+        if (holds(OrderEntrench) && group->SpecOrderDays > DaysPerTurn / 2) {
           for (int32_t code : {OrderBuildFort, OrderBuildDepot, OrderRepairRail, OrderDestroyFort, OrderDestroyDepot}) {
-            if (!HoldsOrder(*group, code)) continue;
+            if (!holds(code)) continue;
             DropOrder(*group, OrderEntrench);
             group->SpecOrderDays = 0;
             break;
@@ -342,7 +406,10 @@ bool THost::CheckTimeUsingSpecOrders() {
           const bool hasUnits = group->Count() > 0;
           const TStrucDef* fort = specOpStrucs.Get(OrderBuildFort);
           const TStrucDef* depot = specOpStrucs.Get(OrderBuildDepot);
-          if (HoldsOrder(*group, OrderBuildFort) && group->CanBuildStruc(OrderBuildFort) != 0) {
+          if (holds(OrderBuildFort) && group->CanBuildStruc(OrderBuildFort) != 0) {
+            queries.Forget();
+            traceName.assign(group->ShownName());
+            traceNamed = true;
             group->MarkUnitsActed();
             group->BuildStructure(OrderBuildFort);
             DropOrder(*group, OrderBuildFort);
@@ -350,7 +417,10 @@ bool THost::CheckTimeUsingSpecOrders() {
             AddText(*faction, "strStrucFortStarted", group->StartSubSpace, MessageCategoryOrders,
                     record ? record->GetName() : std::string());
             if (group->Count() == 0) faction->KillGroup(group, true);
-          } else if (hasUnits && HoldsOrder(*group, OrderBuildDepot) && group->CanBuildStruc(OrderBuildDepot) != 0) {
+          } else if (hasUnits && holds(OrderBuildDepot) && group->CanBuildStruc(OrderBuildDepot) != 0) {
+            queries.Forget();
+            traceName.assign(group->ShownName());
+            traceNamed = true;
             group->MarkUnitsActed();
             AddText(*faction, "strStrucDepotStarted", group->StartSubSpace, MessageCategoryOrders,
                     record ? record->GetName() : std::string());
@@ -358,16 +428,16 @@ bool THost::CheckTimeUsingSpecOrders() {
             DropOrder(*group, OrderBuildDepot);
             group->SpecOrderDays = depot ? depot->BuildCost.Days : 0;
             if (group->Count() == 0) faction->KillGroup(group, true);
-          } else if (hasUnits && HoldsOrder(*group, OrderDestroyFort)) {
+          } else if (hasUnits && holds(OrderDestroyFort)) {
             group->MarkUnitsActed();
             group->SpecOrderDays = DestroyFortDays;
-          } else if (hasUnits && HoldsOrder(*group, OrderDestroyDepot)) {
+          } else if (hasUnits && holds(OrderDestroyDepot)) {
             group->MarkUnitsActed();
             group->SpecOrderDays = DestroyDepotDays;
-          } else if (hasUnits && HoldsOrder(*group, OrderRepairRail) && group->CanUseSpecOrder(OrderRepairRail)) {
+          } else if (hasUnits && holds(OrderRepairRail) && group->CanUseSpecOrder(OrderRepairRail)) {
             group->MarkUnitsActed();
             group->SpecOrderDays = HasEngineer(*group) ? RepairRailFastDays : RepairRailSlowDays;
-          } else if (group->GetKind() == 0 && hasUnits && group->CanEntrenchDeeper() &&
+          } else if (group->GetKind() == 0 && hasUnits && queries.CanEntrenchDeeper(*group) &&
                      RegionDefs && RegionDefs->IsLandRegion(group->StartSubSpace) && !group->IsMoving() &&
                      !group->HasInterceptTarget() && !group->IsLeadersOnly()) {
             group->Orders.Add(OrderEntrench);
@@ -379,11 +449,12 @@ bool THost::CheckTimeUsingSpecOrders() {
         traceStage = " - order finished";
         bool finished = false;
         if (group->SpecOrderDays == 1) {
-          if (HoldsOrder(*group, OrderEntrench)) {
-            group->SetEntrenchment(std::min(group->Entrenchment + 1, group->GetMaxEntrenchment()));
+          if (holds(OrderEntrench)) {
+            group->SetEntrenchment(queries.NextEntrenchment(*group));
             DropOrder(*group, OrderEntrench);
             finished = true;
-          } else if (HoldsOrder(*group, OrderRepairRail) && group->CanUseSpecOrder(OrderRepairRail)) {
+          } else if (holds(OrderRepairRail) && group->CanUseSpecOrder(OrderRepairRail)) {
+            queries.Forget();
             TRegionCmn* common = commons ? commons->Get(group->StartSubSpace) : nullptr;
             if (common && (common->TransportLvl == 131 || common->TransportLvl == 132)) {
               common->TransportLvl = common->TransportLvl == 131 ? 3 : 4;
@@ -393,7 +464,8 @@ bool THost::CheckTimeUsingSpecOrders() {
             }
             DropOrder(*group, OrderRepairRail);
             finished = true;
-          } else if (HoldsOrder(*group, OrderDestroyFort)) {
+          } else if (holds(OrderDestroyFort)) {
+            queries.Forget();
             DropOrder(*group, OrderDestroyFort);
             finished = true;
             TStructure* target = record ? record->Structures.GetFort() : nullptr;
@@ -406,7 +478,8 @@ bool THost::CheckTimeUsingSpecOrders() {
               if (commons) commons->Update(record->UID, RegionUpdateStructures);
               CheckShelterLoss(commons, record->UID);
             }
-          } else if (HoldsOrder(*group, OrderDestroyDepot)) {
+          } else if (holds(OrderDestroyDepot)) {
+            queries.Forget();
             DropOrder(*group, OrderDestroyDepot);
             finished = true;
             TStructure* target = record ? record->Structures.GetDepot() : nullptr;
@@ -444,7 +517,7 @@ bool THost::CheckTimeUsingSpecOrders() {
   } catch (const std::exception& e) {
     std::string trace;
     if (traceStage) {
-      AssignNumberedText(trace, traceUID, traceName);
+      AssignNumberedText(trace, traceUID, traceNamed || !traceGroup ? traceName : traceGroup->ShownName());
       trace += traceStage;
     }
     WriteLog({"THost.CheckTimeUsingSpecOrders", "Exception caught:", e.what(), trace}, LogError);

@@ -135,6 +135,25 @@ TEST_F(StackOrderChancesTest, EngineersShortenEntrenchingWithoutAbilities) {
   EXPECT_EQ(stack->GetEntrenchDays(), 7);
 }
 
+// The constructing engineers' attribute shortens entrenching as the family
+// does, from any element of the stack: behind several elements of models
+// without it, and whether or not another unit repeats those models.
+TEST_F(StackOrderChancesTest, EngineersByAttributeShortenEntrenching) {
+  AddModel(5, "Pioneers", 21, 5, 40, 0, LandKind)->Attributes = "*Mounted* *ConstEngineer*";
+  AddDef(4, "Pioneer Company", {{Infantry, 2}, {5, 1}});
+  auto plain = MakeStack(FactionA, LandRegion, "Line");
+  AddUnitOf(*plain, BrigadeDef);
+  AddUnitOf(*plain, BrigadeDef);
+  EXPECT_EQ(plain->GetEntrenchDays(), 7);
+  auto mixed = MakeStack(FactionA, LandRegion, "Mixed");
+  AddUnitOf(*mixed, BrigadeDef);
+  AddUnitOf(*mixed, BrigadeDef);
+  AddUnitOf(*mixed, 4);
+  EXPECT_EQ(mixed->GetEntrenchDays(), 2);
+  mixed->Entrenchment = 1;
+  EXPECT_EQ(mixed->GetEntrenchDays(), 4);
+}
+
 TEST_F(StackOrderChancesTest, MaxEntrenchmentWithoutFaction) {
   auto stack = MakeStack(FactionA, LandRegion, "First");
   AddUnitOf(*stack, BrigadeDef);

@@ -208,6 +208,49 @@ TEST_F(StackSupplyWeatherTest, KeptUsageModifierGivesEachUnitsOwnExcess) {
   }
 }
 
+// Weather damage is paid first from the stack's supply trains, five supply a
+// hit, while a train's excess under the stack's usage modifier covers a hit;
+// the modifier stays the stack's from one hit to the next.
+TEST_F(StackSupplyWeatherTest, WeatherDamagePaidFromSupplyTrainsUnderTheUsageModifier) {
+  constexpr int32_t Wagons = 5, TrainDef = 4;
+  TModel* wagons = AddModel(Wagons, "Wagons", 61, 10, 40, 0, LandKind);
+  wagons->ModelClass = 5;
+  wagons->SupplyUsage = 2;
+  wagons->SupplyStore = 60;
+  AddDef(TrainDef, "Supply Train", {{Wagons, 1}});
+  for (const int32_t param0 : {0, 100}) {
+    SCOPED_TRACE(param0);
+    ClearAbilities();
+    Models->Get(Wagons)->Abilities.clear();
+    Give(Wagons, UsageKind, 3, {param0, 100});
+    TGroup& stack = Brigade();
+    TUnit* train = AddUnitOf(stack, TrainDef);
+    ASSERT_NE(train, nullptr);
+    train->GetSubUnit(0)->RebuildAbilities();
+    ASSERT_EQ(train->GetClass(), 5);
+    ASSERT_EQ(stack.GetSupplyUsageModifier(), 100 + param0);
+    // The hits the train can pay, asked of the train itself one hit at a time.
+    train->GetSubUnit(0)->Supply = 32;
+    int32_t payable = 0;
+    for (int32_t stock = 32; stock >= 5; stock -= 5) {
+      train->GetSubUnit(0)->Supply = stock;
+      if (train->GetSupExcess(0, false) < 5) break;
+      ++payable;
+    }
+    ASSERT_GT(payable, 0);
+    ASSERT_LT(payable, 10);
+    train->GetSubUnit(0)->Supply = 32;
+    TDamageOrder order;
+    InitDamageOrder(order);
+    order.Hits = 10;
+    order.WeatherDamage = true;
+    stack.MakeDamage(order);
+    EXPECT_EQ(train->GetSubUnit(0)->Supply, 32 - 5 * payable);
+    // The rest falls on the units (some of it absorbed by their cohesion).
+    EXPECT_LE(order.HitsTaken, 10 - payable);
+  }
+}
+
 // Each case gives the infantry then the guns a weather ability: harsh and
 // very harsh protection, then the decay step and ceiling.
 TEST_F(StackSupplyWeatherTest, WeatherAndDecayProtection) {

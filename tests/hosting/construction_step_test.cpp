@@ -502,5 +502,58 @@ TEST_F(ConstructionStepTest, CanEntrenchDeeperAnswersAsTheMaximumDepth) {
     }
   }
 }
+// The day's countdown starts entrenching only a stack below its faction's
+// limit, and a day of digging ends one level deeper, up to the limit, with and
+// without artillery, whether the limit of troops without artillery lies below,
+// at or above the faction's.
+TEST_F(ConstructionStepTest, EntrenchingStartsAndEndsAtTheFactionsLimit) {
+  ASSERT_TRUE(loaded_);
+  TFaction& ardenia = Faction("ARD");
+  TGroup* stack = LandStack(ardenia);
+  ASSERT_NE(stack, nullptr);
+  TModel* model = nullptr;
+  for (int32_t i = 0; i < stack->Count() && !model; ++i)
+    for (int32_t k = 0; k < stack->GetUnit(i)->Count() && !model; ++k)
+      if (!stack->GetUnit(i)->GetSubUnit(k)->IsPureLeader()) model = stack->GetUnit(i)->GetSubUnit(k)->GetModel();
+  ASSERT_NE(model, nullptr);
+  struct Restore {
+    TModel* Model;
+    int32_t ModelClass, NotArt, Base;
+    TFaction& Owner;
+    ~Restore() {
+      Model->ModelClass = ModelClass;
+      cbtMaxEntrenchNotArt = NotArt;
+      Owner.BaseMaxEntrench = Base;
+    }
+  } restore{model, model->ModelClass, cbtMaxEntrenchNotArt, ardenia.BaseMaxEntrench, ardenia};
+  struct Case {
+    int32_t NotArt, ModelClass;
+  };
+  int32_t day = 1;
+  for (const Case& c : {Case{1, 4}, Case{1, 0}, Case{3, 0}, Case{9, 4}, Case{9, 0}}) {
+    cbtMaxEntrenchNotArt = c.NotArt;
+    model->ModelClass = c.ModelClass;
+    ardenia.BaseMaxEntrench = 0;
+    ardenia.BaseMaxEntrench = 3 - ardenia.GetMaxEntrench();
+    ASSERT_EQ(ardenia.GetMaxEntrench(), 3);
+    for (int32_t depth = 0; depth <= 4; ++depth) {
+      SCOPED_TRACE(::testing::Message() << c.NotArt << " " << c.ModelClass << " " << depth);
+      stack->Entrenchment = depth;
+      const int32_t maximum = stack->GetMaxEntrenchment();
+      stack->Orders.Clear();
+      stack->SpecOrderDays = 0;
+      ASSERT_TRUE(Orders(day++));
+      EXPECT_EQ(stack->HasOrder(2), depth < maximum);
+      EXPECT_EQ(stack->Entrenchment, depth);
+
+      stack->Orders.Clear();
+      stack->Orders.Add(2);
+      stack->SpecOrderDays = 1;
+      ASSERT_TRUE(Orders(day++));
+      EXPECT_EQ(stack->Entrenchment, std::min(depth + 1, maximum));
+      EXPECT_FALSE(stack->HasOrder(2));
+    }
+  }
+}
 }  // namespace
 }  // namespace tolk
