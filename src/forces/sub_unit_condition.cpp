@@ -57,9 +57,13 @@ int64_t LevelCostCoefficient() {
 int32_t MaxCohesionMoraleEfficiency(const TFaction& faction, TMaxCohesionScope* scope) {
   if (!scope) return FactionMoraleEfficiency(faction);
   if (scope->Faction != &faction) {
-    TAreaAnswers* const answers = scope->AreaAnswers;
-    *scope = TMaxCohesionScope();
-    scope->AreaAnswers = answers;
+    // Started again: nothing kept is answered any more (no element has a nil stack or unit), and the rest of what
+    // was kept is overwritten before it is read again. Writing a whole fresh scope, its kept values included, cost
+    // as much as working a maximum out.
+    for (TMaxCohesionScope::TKept& kept : scope->Kept) kept.Group = nullptr;
+    scope->NextKept = 0;
+    scope->Last.Unit = nullptr;
+    scope->MoraleFound = false;
     scope->Faction = &faction;
   }
   if (!scope->MoraleFound) {
