@@ -101,6 +101,12 @@ struct TMaxCohesionScope {
   // The home-area answers of a walk that keeps them over its stacks; nil when it does not. It stays with the
   // scope when the scope starts again for another faction.
   TAreaAnswers* AreaAnswers = nullptr;
+  // The last home-area question and its answer: the elements worked out one after another mostly ask the same
+  // home area about the same region. The callers of a scope change no area's list. Kept only when asking wrote no
+  // log line; it stays when the scope starts again for another faction, as the answers do.
+  int32_t AskedArea = -1;  // none kept
+  int32_t AskedRegion = -1;
+  bool AskedListed = false;
 };
 
 // What the power of an element reads besides its own hits, cohesion, abilities and ammunition: its model, faction,

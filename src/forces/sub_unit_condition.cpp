@@ -75,7 +75,17 @@ int32_t MaxCohesionMoraleEfficiency(const TFaction& faction, TMaxCohesionScope* 
 
 // Whether the area lists the region, through the answers the caller keeps, if any.
 bool HomeListsRegion(TMaxCohesionScope* scope, int32_t area, int32_t region) {
-  return scope && scope->AreaAnswers ? scope->AreaAnswers->RegionInList(area, region) : AreasRegionInList(area, region);
+  if (!scope) return AreasRegionInList(area, region);
+  if (scope->AskedArea == area && scope->AskedRegion == region) return scope->AskedListed;
+  const uint64_t lines = LogLinesAdded;
+  const bool listed =
+      scope->AreaAnswers ? scope->AreaAnswers->RegionInList(area, region) : AreasRegionInList(area, region);
+  if (LogLinesAdded == lines) {
+    scope->AskedArea = area;
+    scope->AskedRegion = region;
+    scope->AskedListed = listed;
+  }
+  return listed;
 }
 
 }  // namespace
