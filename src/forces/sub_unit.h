@@ -67,10 +67,11 @@ struct TMaxCohesionScope {
   const TFaction* Faction = nullptr;  // the faction the term was found for
   bool MoraleFound = false;
   int32_t MoraleEfficiency = 0;
-  // The maximum before the element's experience term, kept for the last few kinds of element of a stack without
+  // The maximum before the element's experience term, kept for the last two kinds of element of a stack without
   // cohesion abilities: it reads only the element's model and faction, its unit's definition and region and the
   // unit's stack, which the callers of a scope do not change, so a second element of the same kind takes it
-  // again. Kept only when working it out wrote no log line.
+  // again. Kept only when working it out wrote no log line. Two, not more: an element of a kind met before mostly
+  // follows one of the kind met just before it, and each kind more is compared by every element that misses.
   struct TKept {
     const TGroup* Group = nullptr;
     int32_t UnitType = -1;
@@ -79,7 +80,7 @@ struct TMaxCohesionScope {
     const TFaction* Faction = nullptr;
     int64_t Value = 0;
   };
-  std::array<TKept, 4> Kept{};
+  std::array<TKept, 2> Kept{};
   uint8_t NextKept = 0;
   // The whole maximum last answered through the scope, and for what: an element reads nothing of its own but its
   // unit, model, faction and experience level (the abilities that apply to it are chosen by its model), so the
