@@ -181,8 +181,11 @@ int32_t TSubUnit::MaxCohesionIn(TMaxCohesionScope& scope, const TFaction* factio
   return MaxCohesionWorkedOutIn(scope, faction);
 }
 
-// Apart from the scope's last maximum, so that answering that one sets up nothing of the rest.
-[[gnu::noinline]] int32_t TSubUnit::MaxCohesionWorkedOutIn(TMaxCohesionScope& scope, const TFaction* faction) const {
+// Apart from the scope's last maximum, so that answering that one sets up nothing of the rest. The maximum is
+// worked out within this body (flattened): the call, with its basis set up and read again, and the tests of a
+// missing scope and of home facts that this caller never asks for, cost about as much as a kept maximum's answer.
+[[gnu::noinline, gnu::flatten]] int32_t TSubUnit::MaxCohesionWorkedOutIn(TMaxCohesionScope& scope,
+                                                                       const TFaction* faction) const {
   const uint64_t lines = LogLinesAdded;
   const TModel* model = GetModel();
   if (!model) return 1;
