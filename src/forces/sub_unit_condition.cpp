@@ -196,7 +196,10 @@ int32_t TSubUnit::MaxCohesionIn(TMaxCohesionScope& scope, const TFaction* factio
   return value;
 }
 
-int32_t TSubUnit::MaxCohesionOf(const TValueBasis& basis) const {
+// The small routines it asks of this file (the morale term, the home-area answer, the experience term) are taken
+// into its body (flattened): the maximum is asked for hundreds of thousands of elements a turn, and their calls
+// cost a good part of the work.
+[[gnu::flatten]] int32_t TSubUnit::MaxCohesionOf(const TValueBasis& basis) const {
   if (!rulCohesion) return 1;
   const TModel* model = &basis.Model;
   const TUnit* unit = GetUnit();
