@@ -211,7 +211,9 @@ double TSubUnit::GetCohesionRegainGivenMax(int32_t maxCohesion) const {
   return GetCohesionRegainGivenMax(maxCohesion, scope);
 }
 
-double TSubUnit::GetCohesionRegainGivenMax(int32_t maxCohesion, TRegainScope& scope) const {
+// The scope's helpers and the regain percentage, asked for every element that regains, are taken into its body
+// (flattened): their calls cost a good part of an element's regain.
+[[gnu::flatten]] double TSubUnit::GetCohesionRegainGivenMax(int32_t maxCohesion, TRegainScope& scope) const {
   TGroup* group = GetGroup();
   TUnit* unit = GetUnit();
   TFaction* faction = group ? ScopedLinks(scope, *group).StackFaction : nullptr;
