@@ -345,8 +345,17 @@ class TSubUnit {
   // The same, with the faction's terms kept in scope.
   int32_t MaxCohesionIn(TMaxCohesionScope& scope) const;
   // The same, for a caller that already holds GetFaction()'s answer (a stack's loop finds it once for its
-  // elements of the stack's faction): the element's faction is not looked up again.
-  int32_t MaxCohesionIn(TMaxCohesionScope& scope, const TFaction* faction) const;
+  // elements of the stack's faction): the element's faction is not looked up again. The scope's last maximum is
+  // answered inline, a walk over a faction's elements asks it for each; it is kept only while the cohesion rule is
+  // on, which no walk turns off, so the rule is tested past it. The unit kept is the one GetUnit answers without
+  // looking it up; the model is compared by its UID.
+  int32_t MaxCohesionIn(TMaxCohesionScope& scope, const TFaction* faction) const {
+    const TMaxCohesionScope::TLast& last = scope.Last;
+    if (last.Unit && last.Unit == UnitRef && UnitUID != -1 && last.ModelUID == ModelUID && last.Faction == faction &&
+        last.FactionUID == FactionUID && last.ExpLevel == ExpLevel)
+      return last.Value;
+    return MaxCohesionWorkedOutIn(scope, faction);
+  }
   // With turnStart while a turn is processed, the values taken at its start.
   int32_t GetCohesionPct(bool turnStart) const;
   // GetCohesionPct(false) with the faction's terms of the maximum kept in scope.
@@ -638,7 +647,8 @@ class TSubUnit {
   int32_t AssaultOf(const TValueBasis& basis, bool offensive) const;
   int32_t TQOf(const TValueBasis& basis, int32_t maxCohesion) const;
   int32_t MaxCohesionOf(const TValueBasis& basis) const;
-  // MaxCohesionIn past the scope's last maximum: worked out, and kept as the last one where it may be.
+  // MaxCohesionIn past the scope's last maximum: 1 without the cohesion rule, or else worked out, and kept as the
+  // last one where it may be.
   int32_t MaxCohesionWorkedOutIn(TMaxCohesionScope& scope, const TFaction* faction) const;
   // The maximum cohesion worked out up to its last term, plus the experience term, within range.
   int32_t WithExperienceTerm(int64_t cohesion) const;

@@ -171,21 +171,12 @@ int32_t TSubUnit::MaxCohesion() const {
 
 int32_t TSubUnit::MaxCohesionIn(TMaxCohesionScope& scope) const { return MaxCohesionIn(scope, GetFaction()); }
 
-int32_t TSubUnit::MaxCohesionIn(TMaxCohesionScope& scope, const TFaction* faction) const {
-  if (!rulCohesion) return 1;
-  // The unit kept is the one GetUnit answers without looking it up; the model is compared by its UID.
-  const TMaxCohesionScope::TLast& last = scope.Last;
-  if (last.Unit && last.Unit == UnitRef && UnitUID != -1 && last.ModelUID == ModelUID && last.Faction == faction &&
-      last.FactionUID == FactionUID && last.ExpLevel == ExpLevel)
-    return last.Value;
-  return MaxCohesionWorkedOutIn(scope, faction);
-}
-
 // Apart from the scope's last maximum, so that answering that one sets up nothing of the rest. The maximum is
 // worked out within this body (flattened): the call, with its basis set up and read again, and the tests of a
 // missing scope and of home facts that this caller never asks for, cost about as much as a kept maximum's answer.
 [[gnu::noinline, gnu::flatten]] int32_t TSubUnit::MaxCohesionWorkedOutIn(TMaxCohesionScope& scope,
                                                                        const TFaction* faction) const {
+  if (!rulCohesion) return 1;
   const uint64_t lines = LogLinesAdded;
   const TModel* model = GetModel();
   if (!model) return 1;
