@@ -218,29 +218,33 @@ int32_t TSubUnit::MaxCohesionIn(TMaxCohesionScope& scope) const { return MaxCohe
   const int32_t column = model->Domain == fdLand ? 0 : model->Domain == fdNaval ? 1 : 2;
   int64_t cohesion = static_cast<int64_t>(model->Cohesion) + FactionTheaterCmdMod(*stackFaction, region, column);
 
-  // The abilities take a non-const target; they do not change it.
-  TSubUnit* self = const_cast<TSubUnit*>(this);
-  std::vector<TAbiSubU*> abilities;
-  if (group->AbilityPresent[MaxCohesionAbilityKind]) {
-    const auto apply = [&cohesion](const std::vector<TAbiSubU*>& list) {
-      for (const TAbiSubU* ability : list) {
-        if (!ability || !ability->Def) continue;
-        cohesion += ability->Def->Params[0];
-        if (ability->Def->Params[1] > 0)
-          cohesion = static_cast<int64_t>(std::nearbyint(static_cast<double>(cohesion) * ability->Def->Params[1] / 100.0));
-      }
-    };
-    group->GetAllAbilities(MaxCohesionAbilityKind, abilities, self);
-    apply(abilities);
-    unit->GetAbilitiesOfKind(MaxCohesionAbilityKind, abilities, self);
-    apply(abilities);
-  }
-  // The home area is asked anew each time, as IsInHomeArea does: a unit definition that is missing is
-  // reported at every look-up.
-  if (group->AbilityPresent[HomeCohesionAbilityKind] && IsInHomeAreaOf(model, region)) {
-    group->GetAllAbilities(HomeCohesionAbilityKind, abilities, self);
-    for (const TAbiSubU* ability : abilities)
-      if (ability && ability->Def) cohesion += ability->Def->Params[3];
+  // The ability terms, where the stack holds any of their kinds; their list is set up only then.
+  if (group->AbilityPresent[MaxCohesionAbilityKind] || group->AbilityPresent[HomeCohesionAbilityKind]) {
+    // The abilities take a non-const target; they do not change it.
+    TSubUnit* self = const_cast<TSubUnit*>(this);
+    std::vector<TAbiSubU*> abilities;
+    if (group->AbilityPresent[MaxCohesionAbilityKind]) {
+      const auto apply = [&cohesion](const std::vector<TAbiSubU*>& list) {
+        for (const TAbiSubU* ability : list) {
+          if (!ability || !ability->Def) continue;
+          cohesion += ability->Def->Params[0];
+          if (ability->Def->Params[1] > 0)
+            cohesion =
+                static_cast<int64_t>(std::nearbyint(static_cast<double>(cohesion) * ability->Def->Params[1] / 100.0));
+        }
+      };
+      group->GetAllAbilities(MaxCohesionAbilityKind, abilities, self);
+      apply(abilities);
+      unit->GetAbilitiesOfKind(MaxCohesionAbilityKind, abilities, self);
+      apply(abilities);
+    }
+    // The home area is asked anew each time, as IsInHomeArea does: a unit definition that is missing is
+    // reported at every look-up.
+    if (group->AbilityPresent[HomeCohesionAbilityKind] && IsInHomeAreaOf(model, region)) {
+      group->GetAllAbilities(HomeCohesionAbilityKind, abilities, self);
+      for (const TAbiSubU* ability : abilities)
+        if (ability && ability->Def) cohesion += ability->Def->Params[3];
+    }
   }
 
   if (rulNationalMorale >= 0 && faction) cohesion = MaxCohesionMoraleEfficiency(*faction, basis.Scope) * cohesion / 100;
