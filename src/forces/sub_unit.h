@@ -67,10 +67,11 @@ struct TMaxCohesionScope {
   const TFaction* Faction = nullptr;  // the faction the term was found for
   bool MoraleFound = false;
   int32_t MoraleEfficiency = 0;
-  // The maximum before the element's experience term, kept for the last few kinds of element of a stack without
+  // The maximum before the element's experience term, kept for the last two kinds of element of a stack without
   // cohesion abilities: it reads only the element's model and faction, its unit's definition and region and the
   // unit's stack, which the callers of a scope do not change, so a second element of the same kind takes it
-  // again. Kept only when working it out wrote no log line.
+  // again. Kept only when working it out wrote no log line. Two, not more: an element of a kind met before mostly
+  // follows one of the kind met just before it, and each kind more is compared by every element that misses.
   struct TKept {
     const TGroup* Group = nullptr;
     int32_t UnitType = -1;
@@ -79,7 +80,7 @@ struct TMaxCohesionScope {
     const TFaction* Faction = nullptr;
     int64_t Value = 0;
   };
-  std::array<TKept, 4> Kept{};
+  std::array<TKept, 2> Kept{};
   uint8_t NextKept = 0;
   // The whole maximum last answered through the scope, and for what: an element reads nothing of its own but its
   // unit, model, faction and experience level (the abilities that apply to it are chosen by its model), so the
@@ -101,6 +102,12 @@ struct TMaxCohesionScope {
   // The home-area answers of a walk that keeps them over its stacks; nil when it does not. It stays with the
   // scope when the scope starts again for another faction.
   TAreaAnswers* AreaAnswers = nullptr;
+  // The last home-area question and its answer: the elements worked out one after another mostly ask the same
+  // home area about the same region. The callers of a scope change no area's list. Kept only when asking wrote no
+  // log line; it stays when the scope starts again for another faction, as the answers do.
+  int32_t AskedArea = -1;  // none kept
+  int32_t AskedRegion = -1;
+  bool AskedListed = false;
 };
 
 // What the power of an element reads besides its own hits, cohesion, abilities and ammunition: its model, faction,
@@ -338,8 +345,17 @@ class TSubUnit {
   // The same, with the faction's terms kept in scope.
   int32_t MaxCohesionIn(TMaxCohesionScope& scope) const;
   // The same, for a caller that already holds GetFaction()'s answer (a stack's loop finds it once for its
-  // elements of the stack's faction): the element's faction is not looked up again.
-  int32_t MaxCohesionIn(TMaxCohesionScope& scope, const TFaction* faction) const;
+  // elements of the stack's faction): the element's faction is not looked up again. The scope's last maximum is
+  // answered inline, a walk over a faction's elements asks it for each; it is kept only while the cohesion rule is
+  // on, which no walk turns off, so the rule is tested past it. The unit kept is the one GetUnit answers without
+  // looking it up; the model is compared by its UID.
+  int32_t MaxCohesionIn(TMaxCohesionScope& scope, const TFaction* faction) const {
+    const TMaxCohesionScope::TLast& last = scope.Last;
+    if (last.Unit && last.Unit == UnitRef && UnitUID != -1 && last.ModelUID == ModelUID && last.Faction == faction &&
+        last.FactionUID == FactionUID && last.ExpLevel == ExpLevel)
+      return last.Value;
+    return MaxCohesionWorkedOutIn(scope, faction);
+  }
   // With turnStart while a turn is processed, the values taken at its start.
   int32_t GetCohesionPct(bool turnStart) const;
   // GetCohesionPct(false) with the faction's terms of the maximum kept in scope.
@@ -631,7 +647,8 @@ class TSubUnit {
   int32_t AssaultOf(const TValueBasis& basis, bool offensive) const;
   int32_t TQOf(const TValueBasis& basis, int32_t maxCohesion) const;
   int32_t MaxCohesionOf(const TValueBasis& basis) const;
-  // MaxCohesionIn past the scope's last maximum: worked out, and kept as the last one where it may be.
+  // MaxCohesionIn past the scope's last maximum: 1 without the cohesion rule, or else worked out, and kept as the
+  // last one where it may be.
   int32_t MaxCohesionWorkedOutIn(TMaxCohesionScope& scope, const TFaction* faction) const;
   // The maximum cohesion worked out up to its last term, plus the experience term, within range.
   int32_t WithExperienceTerm(int64_t cohesion) const;

@@ -176,12 +176,14 @@ int32_t TSubUnit::CohesionRegainPctIn(TRegainScope& scope) const {
   TGroup* group = GetGroup();
   TUnit* unit = GetUnit();
   if (!rulCohesion || !group || !unit) return pct;
-  std::vector<TAbiSubU*> found;
+  // Each term that asks abilities sets up its own list: most elements ask none, and a list set up for all of them
+  // cost more than the rare second one.
   const TRegion* region = ScopedRegion(scope, *group);
   TSubUnit* chief = region ? ScopedChief(scope, *group, *region, GetKind()) : nullptr;
   if (chief && chief != group->GetLeader()) {
     const TGroup* chiefStack = chief->GetGroup();
     if (chiefStack && chiefStack->AbilityPresent[CohesionAbilityKind]) {
+      std::vector<TAbiSubU*> found;
       chief->GetAbilities(AbiApplyLeader, CohesionAbilityKind, true, found);
       pct += SumParam(found, 2);
       chief->GetAbilities(AbiApplyGroup, CohesionAbilityKind, true, found);
@@ -190,14 +192,17 @@ int32_t TSubUnit::CohesionRegainPctIn(TRegainScope& scope) const {
   }
   TSubUnit* self = const_cast<TSubUnit*>(this);
   if (group->AbilityPresent[CohesionAbilityKind]) {
+    std::vector<TAbiSubU*> found;
     group->GetAllAbilities(CohesionAbilityKind, found, self);
     pct += SumParam(found, 2);
   }
   if (group->AbilityPresent[HomeAbilityKind] && IsInHomeArea(group->StartSubSpace)) {
+    std::vector<TAbiSubU*> found;
     group->GetAllAbilities(HomeAbilityKind, found, self);
     pct += SumParam(found, 4);
   }
   if (unit->AbilityKinds[CohesionAbilityKind]) {
+    std::vector<TAbiSubU*> found;
     unit->GetAbilitiesOfKind(CohesionAbilityKind, found, nullptr);
     pct += SumParam(found, 2);
   }
@@ -211,7 +216,9 @@ double TSubUnit::GetCohesionRegainGivenMax(int32_t maxCohesion) const {
   return GetCohesionRegainGivenMax(maxCohesion, scope);
 }
 
-double TSubUnit::GetCohesionRegainGivenMax(int32_t maxCohesion, TRegainScope& scope) const {
+// The scope's helpers and the regain percentage, asked for every element that regains, are taken into its body
+// (flattened): their calls cost a good part of an element's regain.
+[[gnu::flatten]] double TSubUnit::GetCohesionRegainGivenMax(int32_t maxCohesion, TRegainScope& scope) const {
   TGroup* group = GetGroup();
   TUnit* unit = GetUnit();
   TFaction* faction = group ? ScopedLinks(scope, *group).StackFaction : nullptr;

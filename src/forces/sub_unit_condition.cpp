@@ -57,9 +57,13 @@ int64_t LevelCostCoefficient() {
 int32_t MaxCohesionMoraleEfficiency(const TFaction& faction, TMaxCohesionScope* scope) {
   if (!scope) return FactionMoraleEfficiency(faction);
   if (scope->Faction != &faction) {
-    TAreaAnswers* const answers = scope->AreaAnswers;
-    *scope = TMaxCohesionScope();
-    scope->AreaAnswers = answers;
+    // Started again: nothing kept is answered any more (no element has a nil stack or unit), and the rest of what
+    // was kept is overwritten before it is read again. Writing a whole fresh scope, its kept values included, cost
+    // as much as working a maximum out.
+    for (TMaxCohesionScope::TKept& kept : scope->Kept) kept.Group = nullptr;
+    scope->NextKept = 0;
+    scope->Last.Unit = nullptr;
+    scope->MoraleFound = false;
     scope->Faction = &faction;
   }
   if (!scope->MoraleFound) {
@@ -71,7 +75,17 @@ int32_t MaxCohesionMoraleEfficiency(const TFaction& faction, TMaxCohesionScope* 
 
 // Whether the area lists the region, through the answers the caller keeps, if any.
 bool HomeListsRegion(TMaxCohesionScope* scope, int32_t area, int32_t region) {
-  return scope && scope->AreaAnswers ? scope->AreaAnswers->RegionInList(area, region) : AreasRegionInList(area, region);
+  if (!scope) return AreasRegionInList(area, region);
+  if (scope->AskedArea == area && scope->AskedRegion == region) return scope->AskedListed;
+  const uint64_t lines = LogLinesAdded;
+  const bool listed =
+      scope->AreaAnswers ? scope->AreaAnswers->RegionInList(area, region) : AreasRegionInList(area, region);
+  if (LogLinesAdded == lines) {
+    scope->AskedArea = area;
+    scope->AskedRegion = region;
+    scope->AskedListed = listed;
+  }
+  return listed;
 }
 
 }  // namespace
@@ -157,18 +171,12 @@ int32_t TSubUnit::MaxCohesion() const {
 
 int32_t TSubUnit::MaxCohesionIn(TMaxCohesionScope& scope) const { return MaxCohesionIn(scope, GetFaction()); }
 
-int32_t TSubUnit::MaxCohesionIn(TMaxCohesionScope& scope, const TFaction* faction) const {
+// Apart from the scope's last maximum, so that answering that one sets up nothing of the rest. The maximum is
+// worked out within this body (flattened): the call, with its basis set up and read again, and the tests of a
+// missing scope and of home facts that this caller never asks for, cost about as much as a kept maximum's answer.
+[[gnu::noinline, gnu::flatten]] int32_t TSubUnit::MaxCohesionWorkedOutIn(TMaxCohesionScope& scope,
+                                                                       const TFaction* faction) const {
   if (!rulCohesion) return 1;
-  // The unit kept is the one GetUnit answers without looking it up; the model is compared by its UID.
-  const TMaxCohesionScope::TLast& last = scope.Last;
-  if (last.Unit && last.Unit == UnitRef && UnitUID != -1 && last.ModelUID == ModelUID && last.Faction == faction &&
-      last.FactionUID == FactionUID && last.ExpLevel == ExpLevel)
-    return last.Value;
-  return MaxCohesionWorkedOutIn(scope, faction);
-}
-
-// Apart from the scope's last maximum, so that answering that one sets up nothing of the rest.
-[[gnu::noinline]] int32_t TSubUnit::MaxCohesionWorkedOutIn(TMaxCohesionScope& scope, const TFaction* faction) const {
   const uint64_t lines = LogLinesAdded;
   const TModel* model = GetModel();
   if (!model) return 1;
@@ -179,7 +187,10 @@ int32_t TSubUnit::MaxCohesionIn(TMaxCohesionScope& scope, const TFaction* factio
   return value;
 }
 
-int32_t TSubUnit::MaxCohesionOf(const TValueBasis& basis) const {
+// The small routines it asks of this file (the morale term, the home-area answer, the experience term) are taken
+// into its body (flattened): the maximum is asked for hundreds of thousands of elements a turn, and their calls
+// cost a good part of the work.
+[[gnu::flatten]] int32_t TSubUnit::MaxCohesionOf(const TValueBasis& basis) const {
   if (!rulCohesion) return 1;
   const TModel* model = &basis.Model;
   const TUnit* unit = GetUnit();
@@ -207,29 +218,33 @@ int32_t TSubUnit::MaxCohesionOf(const TValueBasis& basis) const {
   const int32_t column = model->Domain == fdLand ? 0 : model->Domain == fdNaval ? 1 : 2;
   int64_t cohesion = static_cast<int64_t>(model->Cohesion) + FactionTheaterCmdMod(*stackFaction, region, column);
 
-  // The abilities take a non-const target; they do not change it.
-  TSubUnit* self = const_cast<TSubUnit*>(this);
-  std::vector<TAbiSubU*> abilities;
-  if (group->AbilityPresent[MaxCohesionAbilityKind]) {
-    const auto apply = [&cohesion](const std::vector<TAbiSubU*>& list) {
-      for (const TAbiSubU* ability : list) {
-        if (!ability || !ability->Def) continue;
-        cohesion += ability->Def->Params[0];
-        if (ability->Def->Params[1] > 0)
-          cohesion = static_cast<int64_t>(std::nearbyint(static_cast<double>(cohesion) * ability->Def->Params[1] / 100.0));
-      }
-    };
-    group->GetAllAbilities(MaxCohesionAbilityKind, abilities, self);
-    apply(abilities);
-    unit->GetAbilitiesOfKind(MaxCohesionAbilityKind, abilities, self);
-    apply(abilities);
-  }
-  // The home area is asked anew each time, as IsInHomeArea does: a unit definition that is missing is
-  // reported at every look-up.
-  if (group->AbilityPresent[HomeCohesionAbilityKind] && IsInHomeAreaOf(model, region)) {
-    group->GetAllAbilities(HomeCohesionAbilityKind, abilities, self);
-    for (const TAbiSubU* ability : abilities)
-      if (ability && ability->Def) cohesion += ability->Def->Params[3];
+  // The ability terms, where the stack holds any of their kinds; their list is set up only then.
+  if (group->AbilityPresent[MaxCohesionAbilityKind] || group->AbilityPresent[HomeCohesionAbilityKind]) {
+    // The abilities take a non-const target; they do not change it.
+    TSubUnit* self = const_cast<TSubUnit*>(this);
+    std::vector<TAbiSubU*> abilities;
+    if (group->AbilityPresent[MaxCohesionAbilityKind]) {
+      const auto apply = [&cohesion](const std::vector<TAbiSubU*>& list) {
+        for (const TAbiSubU* ability : list) {
+          if (!ability || !ability->Def) continue;
+          cohesion += ability->Def->Params[0];
+          if (ability->Def->Params[1] > 0)
+            cohesion =
+                static_cast<int64_t>(std::nearbyint(static_cast<double>(cohesion) * ability->Def->Params[1] / 100.0));
+        }
+      };
+      group->GetAllAbilities(MaxCohesionAbilityKind, abilities, self);
+      apply(abilities);
+      unit->GetAbilitiesOfKind(MaxCohesionAbilityKind, abilities, self);
+      apply(abilities);
+    }
+    // The home area is asked anew each time, as IsInHomeArea does: a unit definition that is missing is
+    // reported at every look-up.
+    if (group->AbilityPresent[HomeCohesionAbilityKind] && IsInHomeAreaOf(model, region)) {
+      group->GetAllAbilities(HomeCohesionAbilityKind, abilities, self);
+      for (const TAbiSubU* ability : abilities)
+        if (ability && ability->Def) cohesion += ability->Def->Params[3];
+    }
   }
 
   if (rulNationalMorale >= 0 && faction) cohesion = MaxCohesionMoraleEfficiency(*faction, basis.Scope) * cohesion / 100;

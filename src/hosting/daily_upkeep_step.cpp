@@ -212,7 +212,10 @@ bool THost::CheckFleets() {
   }
 }
 
-bool THost::UpdateDailyCohesion() {
+// The small routines the walk asks for each stack and element (the kept leaders and terms, the element's cohesion
+// and maximum where the scope answers it) are taken into its body (flattened): the walk runs for every element on
+// every day of a turn.
+[[gnu::flatten]] bool THost::UpdateDailyCohesion() {
   try {
     TFactions& factions = *Sim->Factions;
     RegionChiefs chiefs;

@@ -523,6 +523,30 @@ TEST_F(StackValuesTest, TheLastMaximumOfAScopeServesOnlyTheSameKindOfElement) {
   }
 }
 
+// A scope keeps the last home-area answer it was given, for the pair of home area and region asked: an element whose
+// home area differs, or whose unit stands in another region, is answered for its own pair, as it is alone.
+TEST_F(StackValuesTest, AScopeTakesAHomeAreaAnswerAgainOnlyForTheSameAreaAndRegion) {
+  rulCohesion = 1;
+  HomeAndRaisingAreas();
+  UnitDefs->Get(SmallDef)->HomeArea = 1;  // region 6 only
+  TGroup& stack = Stack(4, "First Corps");
+  TUnit* brigade = AddUnitOf(stack, BrigadeDef, "Brigade");      // at home in region 4
+  TUnit* detachment = AddUnitOf(stack, SmallDef, "Detachment");  // region 4 is outside its home
+  TUnit* raised = AddUnitOf(stack, SmallDef, "Raised");          // at home in region 6
+  ASSERT_TRUE(brigade && detachment && raised);
+  raised->StartSubSpace = 6;
+  const TSubUnit* walk[] = {brigade->GetSubUnit(0), detachment->GetSubUnit(0), raised->GetSubUnit(0),
+                            brigade->GetSubUnit(3), detachment->GetSubUnit(0)};
+  // The same model in each unit, so that only the home term tells them apart.
+  ASSERT_EQ(detachment->GetSubUnit(0)->ModelUID, Infantry);
+  ASSERT_EQ(raised->GetSubUnit(0)->ModelUID, Infantry);
+  ASSERT_NE(brigade->GetSubUnit(0)->MaxCohesion(), detachment->GetSubUnit(0)->MaxCohesion());
+  ASSERT_NE(detachment->GetSubUnit(0)->MaxCohesion(), raised->GetSubUnit(0)->MaxCohesion());
+  TMaxCohesionScope scope;
+  for (const TSubUnit* element : walk)
+    EXPECT_EQ(element->MaxCohesionIn(scope), element->MaxCohesion()) << element->GetUnit()->GetName();
+}
+
 // A maximum whose working out writes a line (the element's family is outside the faction table, whose reads
 // report) is worked out again for the next element of the same kind, which writes its own line.
 TEST_F(StackValuesTest, AMaximumThatWritesALineIsWorkedOutAgainForTheNextElement) {
