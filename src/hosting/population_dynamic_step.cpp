@@ -1,5 +1,6 @@
 // The start-of-turn population check: surplus capital turned into businessmen, then, once per period, the growth of every land region's people, their moves between social classes and their emigration to friendly neighbours.
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <exception>
@@ -101,6 +102,13 @@ class JoinedLine {
     return *this;
   }
   const std::string& Text() const { return text_; }
+  // The length of the line so far, to come back to with CutTo.
+  size_t Length() const { return text_.size(); }
+  // Takes the line back to a length it had, to go on from there with other values.
+  JoinedLine& CutTo(size_t length) {
+    text_.resize(length);
+    return *this;
+  }
 
  private:
   void Blank() { text_ += ' '; }
@@ -135,8 +143,17 @@ class SocialMobility {
   void Move(const ClassSlot& from, const ClassSlot& to) {
     (common_.*from.Set)(common_.*from.People - 1);
     (common_.*to.Set)(common_.*to.People + 1);
-    line_.Start("Social Class change in") << common_.UID << name_ << to.Gained << common_.*to.People << from.Lost
-                                          << common_.*from.People;
+    // The repeated moves log one line per person with only the two counts
+    // changed: the words before them are joined once per pair of classes.
+    if (&from != lineFrom_ || &to != lineTo_) {
+      line_.Start("Social Class change in") << common_.UID << name_ << to.Gained;
+      lineFrom_ = &from;
+      lineTo_ = &to;
+      pairLength_ = line_.Length();
+    } else {
+      line_.CutTo(pairLength_);
+    }
+    line_ << common_.*to.People << from.Lost << common_.*from.People;
     host_.HostLog({line_.Text()}, false, LogReporting);
   }
 
@@ -163,6 +180,10 @@ class SocialMobility {
   TRegionCmn& common_;
   const std::string& name_;
   JoinedLine line_;
+  // The pair of classes whose words the line holds up to pairLength_.
+  const ClassSlot* lineFrom_ = nullptr;
+  const ClassSlot* lineTo_ = nullptr;
+  size_t pairLength_ = 0;
 };
 
 bool IsWater(int32_t uid) { return RegionDefs && RegionDefs->IsWaterRegion(uid); }
@@ -325,7 +346,12 @@ bool THost::CheckPopulationDynamic() {
         if (!receiver || owner->IsEnemyOf(receiver)) continue;
         ClassRooms neighbourRooms = RoomsOf(*neighbour, *receiver);
         const std::string& targetName = neighbour->Name;
+        // A migration's lines differ only in their last count: the words
+        // before it are joined at the first person of a class who moves, those
+        // naming the two regions once for every class that moves between them.
+        size_t regionsLength = 0;
         for (const MigrantClass& migrant : MigrantClasses) {
+          size_t classLength = 0;
           int64_t& room = rooms.*migrant.Room;
           int64_t& neighbourRoom = neighbourRooms.*migrant.Room;
           const ClassSlot& slot = *migrant.Slot;
@@ -339,8 +365,19 @@ bool THost::CheckPopulationDynamic() {
             if (chance >= roll) {
               (common->*slot.Set)(common->*slot.People - 1);
               (neighbour->*slot.Set)(neighbour->*slot.People + 1);
-              migration.Start("Population migration from") << uid << name << "to" << target << targetName
-                                                            << migrant.NewCountText << neighbour->*slot.People;
+              if (classLength > 0) {
+                migration.CutTo(classLength);
+              } else {
+                if (regionsLength > 0) {
+                  migration.CutTo(regionsLength);
+                } else {
+                  migration.Start("Population migration from") << uid << name << "to" << target << targetName;
+                  regionsLength = migration.Length();
+                }
+                migration << migrant.NewCountText;
+                classLength = migration.Length();
+              }
+              migration << neighbour->*slot.People;
               HostLog({migration.Text()}, false, LogReporting);
             }
             chance -= 100;

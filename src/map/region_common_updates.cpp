@@ -317,6 +317,16 @@ bool TRegionCmns::BlockadeUpdates() {
       step = "Unblock harbor calc phase, for " + NameOf(*faction);
       for (int32_t i = 0; i < records->Count(); ++i) {
         TRegion* record = records->Get(i);
+        // Without a structure the harbour pass only clears the two flags, so
+        // a record without one whose flags are clear is passed over without
+        // the emptiness test, which looks through the faction's decisions for
+        // every record of the map. The loyalty that test would have read is
+        // still read: reading it brings the region's shared loyalty back into
+        // its range.
+        if (!record->HasStructures() && !record->HarborOperating && !record->NoWaterAccess) {
+          if (record->Groups.empty() && record->Control == 0) static_cast<void>(record->GetLoyalty());
+          continue;
+        }
         if (!record->IsEmpty()) record->CalcOperatingHarbor();
       }
     }

@@ -1,6 +1,7 @@
 // Tests of the start-of-turn population check on the demo scenario with fixed dice: its schedule, businessmen from surplus capital, the growth rounding, the repeated class moves and the emigration to friendly neighbours.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -257,6 +258,30 @@ TEST_F(PopulationDynamicTest, RepeatedMovesGoOnWhileTheLastRollFitsAHundredFurth
   }
 }
 
+// Two pairs of classes moving in one region: each line names its own pair,
+// whatever pair the line before named.
+TEST_F(PopulationDynamicTest, EachClassMoveLineNamesItsOwnPairOfClasses) {
+  ASSERT_TRUE(loaded_);
+  // Valmeuse's farm has 50 free peasant places and no worker place: its 3
+  // workers go down to the peasants with 20 x 50 = 1000, then its 2 serviles
+  // rise to the peasants with as much; chances that high move every one of
+  // them whatever the rolls.
+  SetModifier(*ardenia_, 96, 20);
+  SetModifier(*ardenia_, 93, 20);
+  EmptyTheMap();
+  SetClasses(Valmeuse, {0, 0, 0, 3, 5950, 2});
+  SetRandSeed(1);
+  ASSERT_TRUE(Check(1));
+  EXPECT_EQ(Common(Valmeuse).Workers, 0);
+  EXPECT_EQ(Common(Valmeuse).Serviles, 0);
+  EXPECT_EQ(HostLinesFrom("Social Class change in"),
+            (std::vector<std::string>{"Social Class change in 1 Valmeuse Peasants gained 1 5951 Workers lost 1 2",
+                                      "Social Class change in 1 Valmeuse Peasants gained 1 5952 Workers lost 1 1",
+                                      "Social Class change in 1 Valmeuse Peasants gained 1 5953 Workers lost 1 0",
+                                      "Social Class change in 1 Valmeuse Peasants gained 1 5954 Serviles lost 1 1",
+                                      "Social Class change in 1 Valmeuse Peasants gained 1 5955 Serviles lost 1 0"}));
+}
+
 TEST_F(PopulationDynamicTest, OneStepMovesNeedTheirChanceScaledByEducation) {
   ASSERT_TRUE(loaded_);
   // Upper class to aristocrats: Round(50 x 60 / 100) = 30 against the roll.
@@ -374,6 +399,62 @@ TEST_F(PopulationDynamicTest, PeopleEmigrateOnlyToFriendsAndNeverAcrossTheStrait
   EXPECT_EQ(Common(Serenza).Workers, 5501);
   EXPECT_EQ(Common(Calvena).Workers, 34);
   EXPECT_EQ(Common(SantaVesta).Workers, 0);
+}
+
+// Several classes leaving for several neighbours: every line names its own
+// two regions and class, whichever the line before named.
+TEST_F(PopulationDynamicTest, EachMigrationLineNamesItsOwnRegionsAndClass) {
+  ASSERT_TRUE(loaded_);
+  // Marchia's peasants, workers and middle class leave with 200 times the room they find.
+  SetModifier(*marchia_, 101, 200);
+  SetModifier(*marchia_, 102, 200);
+  SetModifier(*marchia_, 103, 200);
+  rulSimpleLoyalty = 1;
+  marchia_->Side = 1;
+  ardenia_->Side = 1;
+  EmptyTheMap();
+  // Ombrasca has no place for anybody. Its neighbours have room for all it
+  // sends, so that none of them sends people on in turn: the first of Serenza
+  // and Portovessa (cities) takes its middle class and its workers, and a farm
+  // such as Aubrecourt's its peasants.
+  SetClasses(Ombrasca, {0, 0, 2, 3, 3, 0});
+  SetClasses(Aubrecourt, {0, 0, 0, 0, 5990, 0});
+  struct Moved {
+    const char* text;
+    int32_t TRegionCmn::*people;
+  };
+  const Moved classes[] = {{"New Upper-Class count:", &TRegionCmn::UpperClass},
+                           {"New Middle-Class count:", &TRegionCmn::MiddleClass},
+                           {"New Worker-Class count:", &TRegionCmn::Workers},
+                           {"New Peasant-Class count:", &TRegionCmn::Peasants}};
+  std::vector<std::vector<int32_t>> before;
+  for (int32_t uid = 0; uid < game_.RegionCmns->Count(); ++uid)
+    for (const Moved& moved : classes) before.push_back({uid, Common(uid).*moved.people});
+  SetRandSeed(1);
+  ASSERT_TRUE(Check(1));
+  // Each region's new people, one line per person.
+  std::vector<std::string> expected;
+  std::vector<int32_t> classesTaken(static_cast<size_t>(game_.RegionCmns->Count()), 0);
+  for (const std::vector<int32_t>& entry : before) {
+    const int32_t uid = entry[0];
+    if (uid == Ombrasca) continue;
+    const Moved& moved = classes[static_cast<size_t>(&entry - before.data()) % 4];
+    const int32_t after = Common(uid).*moved.people;
+    if (after > entry[1]) ++classesTaken[static_cast<size_t>(uid)];
+    for (int32_t count = entry[1] + 1; count <= after; ++count)
+      expected.push_back("Population migration from 24 Ombrasca to " + std::to_string(uid) + " " + Common(uid).Name +
+                         " " + moved.text + " " + std::to_string(count));
+  }
+  // Everybody left, one neighbour took two classes and another one more: the
+  // lines switch between classes and between neighbours.
+  EXPECT_EQ(Common(Ombrasca).GetPopTotal(), 0);
+  EXPECT_EQ(expected.size(), 8u);
+  EXPECT_EQ(*std::max_element(classesTaken.begin(), classesTaken.end()), 2);
+  EXPECT_EQ(std::count_if(classesTaken.begin(), classesTaken.end(), [](int32_t n) { return n > 0; }), 2);
+  std::vector<std::string> lines = HostLinesFrom("Population migration from");
+  std::sort(lines.begin(), lines.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(lines, expected);
 }
 
 TEST_F(PopulationDynamicTest, ARegionWhoseClassesFitTheirPlacesNeverEmigrates) {

@@ -444,6 +444,38 @@ TEST_F(RegionUpdatesTest, BorderKinds) {
   EXPECT_EQ(Common(1).Borders.Get(0)->BorderKind, 3);
 }
 
+// The harbour pass clears the flags of a record without structure that is not
+// empty, and leaves those of an empty one as they are.
+TEST_F(RegionUpdatesTest, TheHarbourPassClearsTheFlagsOfARecordWithoutStructureUnlessItIsEmpty) {
+  World.AddStack(Ard, 1, 1000001);
+  World.Record(Vol, 2).SetControl(30);
+  World.Record(Vol, 3);
+  World.Record(Ard, 3);
+  ASSERT_TRUE(World.Commons().BaseUpdates());
+  struct Case {
+    const char* name;
+    TRegion& record;
+    bool operating, noWater;
+    bool cleared;
+  } cases[] = {
+      {"a stack, operating", World.Record(Ard, 1), true, false, true},
+      {"control, no water access", World.Record(Vol, 2), false, true, true},
+      {"empty, both flags", World.Record(Vol, 3), true, true, false},
+      {"empty, no flag", World.Record(Ard, 3), false, false, true},
+  };
+  for (const Case& c : cases) {
+    ASSERT_FALSE(c.record.HasStructures());
+    c.record.HarborOperating = c.operating;
+    c.record.NoWaterAccess = c.noWater;
+  }
+  ASSERT_TRUE(World.Commons().BlockadeUpdates());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.record.HarborOperating, c.cleared ? false : c.operating);
+    EXPECT_EQ(c.record.NoWaterAccess, c.cleared ? false : c.noWater);
+  }
+}
+
 TEST_F(RegionUpdatesTest, LaneCapacities) {
   auto addLane = [](int32_t type, int32_t from, int32_t to) {
     auto points = std::make_unique<TListCoo>();
