@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -145,6 +146,11 @@ int32_t TLockedMoveScope::ClosedAnswersKept() const {
 
 bool TGroup::CheckLockedInstantMove() {
   try {
+    // Looking changes nothing, and the region the stack stands in and the
+    // rings' regions share a few terrains: a terrain the stack's elements
+    // cannot cross is worked out once, from the stack's own region on, for the
+    // whole search. The memo is closed before the stack is moved or harmed.
+    std::optional<TDayCostMemo> memo(std::in_place, *this);
     if (CanEnterRegion(StartSubSpace, true) || IsLocked(false, 0)) return true;
     const TRegionCmns* commons = map_links::GameRegionCommons();
     const TRegionCmn* common = commons ? commons->Get(StartSubSpace) : nullptr;
@@ -152,12 +158,14 @@ bool TGroup::CheckLockedInstantMove() {
     if (CanCarry(StartSubSpace, nullptr, nullptr) && common && common->BlockState == 1) return true;
     const int32_t linkState = GetLinkState();
     TLockedMoveScope* scope = TLockedMoveScope::Open();
-    if (scope && (linkState == lsCarrierFreeCargo || linkState == lsCarriedFree)) scope->ForgetAll();
-    if (linkState == lsCarrierFreeCargo) {
+    if (linkState == lsCarrierFreeCargo || linkState == lsCarriedFree) {
+      if (scope) scope->ForgetAll();
+      // Unlinking changes what the memo stands on: it starts anew after. A
+      // linked stack noted nothing in it.
+      memo.reset();
       ClearBothLinking(true);
-    } else if (linkState == lsCarriedFree) {
-      ClearBothLinking(true);
-      return true;
+      if (linkState == lsCarriedFree) return true;
+      memo.emplace(*this);
     }
     TFaction* faction = GetFaction();
     if (!faction || !RegionDefs) return true;
@@ -178,14 +186,11 @@ bool TGroup::CheckLockedInstantMove() {
     }
     int32_t refuge = -1;
     {
-      // Looking changes nothing, and the rings' regions share a few
-      // terrains: a terrain the stack's elements cannot cross is worked out
-      // once for the whole search.
-      TDayCostMemo memo(*this);
       const TLockedMoveScope::TSearch search;
       for (int32_t distance = 1; distance <= radius && refuge < 0; ++distance)
         refuge = DrawRefuge(*this, *faction, *within, RingAt(*ringEnds, distance));
     }
+    memo.reset();
     // A stack moved changes two regions; one that stays is lost, damaged or kept where it stands.
     if (scope) {
       if (refuge >= 0)

@@ -13,6 +13,7 @@
 #include "diplomacy/game_events.h"
 #include "factions/faction.h"
 #include "forces/forces_constants.h"
+#include "forces/day_cost_memo.h"
 #include "forces/group.h"
 #include "forces/locked_move_scope.h"
 #include "forces/movement_links.h"
@@ -200,6 +201,41 @@ TEST_F(LockedInstantMoveTest, AFleetMovesAwayOrTakesAHitPerUnitWhenItCannot) {
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0]->EventType, FleetDisplaced);
   EXPECT_EQ(messages[0]->RegionUID, home);
+}
+
+
+// What a stack finds it cannot cross, from the question about its own region
+// on, stands for the whole search and no longer: no memo of it is open once
+// the stack is told that it was moved or lost, nor after the check.
+TEST_F(LockedInstantMoveTest, AStackIsMovedOrLostWithNoMemoOfItsSearchOpen) {
+  ASSERT_TRUE(loaded_);
+  TGroup* army = Stack("MAR", "MAR Field Army");
+  ASSERT_NE(army, nullptr);
+  std::vector<std::pair<int32_t, bool>> told;
+  links_.FactionStackMessage = [&](int32_t, int32_t kind, const std::string&, const std::string&, int32_t, int32_t) {
+    told.emplace_back(kind, TDayCostMemo::OpenFor(army) == nullptr);
+  };
+  closed_ = LockedInstantMoveMontecalvo;
+  movArmyInstantRedeployDist = 0;
+  EXPECT_FALSE(army->CheckLockedInstantMove());
+  ASSERT_EQ(static_cast<int32_t>(told.size()), army->Count());
+  for (const auto& [kind, closed] : told) {
+    EXPECT_EQ(kind, UnitLost);
+    EXPECT_TRUE(closed);
+  }
+  EXPECT_EQ(TDayCostMemo::OpenFor(army), nullptr);
+  told.clear();
+  movArmyInstantRedeployDist = 1;
+  EXPECT_TRUE(army->CheckLockedInstantMove());
+  EXPECT_NE(army->StartSubSpace, LockedInstantMoveMontecalvo);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0].first, ArmyDisplaced);
+  EXPECT_TRUE(told[0].second);
+  EXPECT_EQ(TDayCostMemo::OpenFor(army), nullptr);
+  // Allowed to stay where it now is: the check ends at once, closing its memo.
+  closed_ = -1;
+  EXPECT_TRUE(army->CheckLockedInstantMove());
+  EXPECT_EQ(TDayCostMemo::OpenFor(army), nullptr);
 }
 
 
