@@ -103,16 +103,6 @@ void TLockedMoveScope::Rings(int32_t regionUID, int32_t radius, const TIntList*&
     unkept_ = std::move(made);
 }
 
-bool TLockedMoveScope::FindClosed(int32_t factionUID, int32_t regionUID, uint8_t sorts,
-                                  TClosedAnswer& answer) const {
-  if (!closedFactionSet_ || factionUID != closedFactionUID_ || regionUID < 0 || sorts >= SortCount) return false;
-  const size_t slot = static_cast<size_t>(regionUID) * SortCount + sorts;
-  if (slot >= closed_.size() || closed_[slot] >> 2 != round_) return false;
-  answer.Closed = (closed_[slot] & 1) != 0;
-  answer.Land = (closed_[slot] & 2) != 0;
-  return true;
-}
-
 void TLockedMoveScope::KeepClosed(int32_t factionUID, int32_t regionUID, uint8_t sorts, TClosedAnswer answer) {
   if (regionUID < 0 || sorts >= SortCount) return;
   if (!closedFactionSet_) {

@@ -78,7 +78,15 @@ class TLockedMoveScope {
 
   // The answers are kept for the faction of the first one kept; the others
   // are neither kept nor found.
-  bool FindClosed(int32_t factionUID, int32_t regionUID, uint8_t sorts, TClosedAnswer& answer) const;
+  // (Inline: a search asks it for every region and unit it tries.)
+  bool FindClosed(int32_t factionUID, int32_t regionUID, uint8_t sorts, TClosedAnswer& answer) const {
+    if (!closedFactionSet_ || factionUID != closedFactionUID_ || regionUID < 0 || sorts >= SortCount) return false;
+    const size_t slot = static_cast<size_t>(regionUID) * SortCount + sorts;
+    if (slot >= closed_.size() || closed_[slot] >> 2 != round_) return false;
+    answer.Closed = (closed_[slot] & 1) != 0;
+    answer.Land = (closed_[slot] & 2) != 0;
+    return true;
+  }
   void KeepClosed(int32_t factionUID, int32_t regionUID, uint8_t sorts, TClosedAnswer answer);
   // After a stack was lost, damaged or unlinked in the region.
   void ForgetRegion(int32_t regionUID);
