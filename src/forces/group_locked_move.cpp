@@ -141,7 +141,15 @@ bool TGroup::CheckLockedInstantMove() {
     // cannot cross is worked out once, from the stack's own region on, for the
     // whole search. The memo is closed before the stack is moved or harmed.
     std::optional<TDayCostMemo> memo(std::in_place, *this);
-    if (CanEnterRegion(StartSubSpace, true) || IsLocked(false, 0)) return true;
+    // Whether its own region is closed to the stack's units is kept as for a
+    // region around: a stack that stays changes nothing, and one that leaves
+    // or is lost drops the answer below.
+    bool stays = false;
+    {
+      const TLockedMoveScope::TSearch search;
+      stays = CanEnterRegion(StartSubSpace, true);
+    }
+    if (stays || IsLocked(false, 0)) return true;
     const TRegionCmns* commons = map_links::GameRegionCommons();
     const TRegionCmn* common = commons ? commons->Get(StartSubSpace) : nullptr;
     // A fleet in a blocked strait it can carry itself through waits there.

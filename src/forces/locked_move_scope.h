@@ -30,7 +30,8 @@ class TIntList;
 // colonised): the answers about its own region are dropped and the others
 // stay true. A stack that is moved, or unlinked, drops every answer. An
 // answer whose working out wrote a log line is not kept. The answers are
-// served only while a stack searches (TSearch), never to other questions.
+// served only while a stack asks whether it may stay in its own region or
+// searches (TSearch), never to other questions.
 class TLockedMoveScope {
  public:
   TLockedMoveScope();

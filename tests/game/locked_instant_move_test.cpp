@@ -402,6 +402,40 @@ TEST_F(LockedInstantMoveTest, ASearchKeepsWhetherEachRegionIsClosedToEachSortOfU
   EXPECT_LT(stillClosed, std::count(expected.begin(), expected.end(), true));
 }
 
+// Whether a stack's own region is closed to its units is kept as the answers
+// about the regions around are: a stack that may stay leaves it for the
+// faction's later stacks, and one that is lost there drops it.
+TEST_F(LockedInstantMoveTest, AStackThatStaysKeepsTheAnswerAboutItsOwnRegion) {
+  ASSERT_TRUE(loaded_);
+  TGroup* army = Stack("MAR", "MAR Field Army");
+  ASSERT_NE(army, nullptr);
+  ASSERT_TRUE(army->GetUnit(0)->IsLeaderOnly());
+  ASSERT_FALSE(army->GetUnit(army->Count() - 1)->IsLeaderOnly());
+  TLockedMoveScope::TClosedAnswer found;
+  {
+    TLockedMoveScope scope;
+    EXPECT_TRUE(army->CheckLockedInstantMove());
+    EXPECT_EQ(army->StartSubSpace, LockedInstantMoveMontecalvo);
+    for (const uint8_t sorts : {uint8_t{0}, TLockedMoveScope::LoneLeaderSort}) {
+      SCOPED_TRACE(::testing::Message() << "sorts " << static_cast<int32_t>(sorts));
+      ASSERT_TRUE(scope.FindClosed(army->FactionUID, LockedInstantMoveMontecalvo, sorts, found));
+      EXPECT_FALSE(found.Closed);
+    }
+    // Outside a check nothing is kept.
+    EXPECT_TRUE(army->CanEnterRegion(LockedInstantMoveMontecalvo, true));
+    EXPECT_EQ(scope.ClosedAnswersKept(), 2);
+  }
+  // Closed and hemmed in, the stack is lost, and what was kept of its own
+  // region goes with it.
+  closed_ = LockedInstantMoveMontecalvo;
+  movArmyInstantRedeployDist = 0;
+  TLockedMoveScope scope;
+  EXPECT_FALSE(army->CheckLockedInstantMove());
+  EXPECT_FALSE(scope.FindClosed(army->FactionUID, LockedInstantMoveMontecalvo, 0, found));
+  EXPECT_FALSE(
+      scope.FindClosed(army->FactionUID, LockedInstantMoveMontecalvo, TLockedMoveScope::LoneLeaderSort, found));
+}
+
 // A stack that finds no refuge drops what was kept of its own region, and
 // one that is moved drops everything kept.
 TEST_F(LockedInstantMoveTest, ASearchThatEndsDropsTheAnswersItMayHaveMadeUntrue) {
