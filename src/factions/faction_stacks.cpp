@@ -1,5 +1,6 @@
 // A faction's stacks: look-ups of its stacks, units and sub-units, creating, killing and damaging stacks, removing sub-units, loss reports and breaking combinations.
 #include <algorithm>
+#include <iterator>
 
 #include "core/log.h"
 #include "core/strings.h"
@@ -178,10 +179,13 @@ bool TFaction::KillGroup(TGroup*& group, bool checkEmpty) {
   // are, so a rebuild as the stack leaves the record would only be made again.
   record->DetachGroup(group, true, false);
   std::erase(GroupsList, group);
-  const auto it = std::find_if(stacks_.begin(), stacks_.end(), [group](const auto& item) { return item.get() == group; });
-  if (it != stacks_.end()) {
+  // The list owns each stack once, so the stack is looked for from the end: the steps that lose stacks walk the
+  // list from its end, and the stacks they keep are all that lie behind the one lost.
+  const auto found =
+      std::find_if(stacks_.rbegin(), stacks_.rend(), [group](const auto& item) { return item.get() == group; });
+  if (found != stacks_.rend()) {
     TForceIndex::RemoveGroup(group);
-    stacks_.erase(it);
+    stacks_.erase(std::next(found).base());
     ++stackListChanges_;
   }
   group = nullptr;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -102,16 +103,6 @@ void TLockedMoveScope::Rings(int32_t regionUID, int32_t radius, const TIntList*&
     unkept_ = std::move(made);
 }
 
-bool TLockedMoveScope::FindClosed(int32_t factionUID, int32_t regionUID, uint8_t sorts,
-                                  TClosedAnswer& answer) const {
-  if (!closedFactionSet_ || factionUID != closedFactionUID_ || regionUID < 0 || sorts >= SortCount) return false;
-  const size_t slot = static_cast<size_t>(regionUID) * SortCount + sorts;
-  if (slot >= closed_.size() || closed_[slot] >> 2 != round_) return false;
-  answer.Closed = (closed_[slot] & 1) != 0;
-  answer.Land = (closed_[slot] & 2) != 0;
-  return true;
-}
-
 void TLockedMoveScope::KeepClosed(int32_t factionUID, int32_t regionUID, uint8_t sorts, TClosedAnswer answer) {
   if (regionUID < 0 || sorts >= SortCount) return;
   if (!closedFactionSet_) {
@@ -145,19 +136,34 @@ int32_t TLockedMoveScope::ClosedAnswersKept() const {
 
 bool TGroup::CheckLockedInstantMove() {
   try {
-    if (CanEnterRegion(StartSubSpace, true) || IsLocked(false, 0)) return true;
+    // Looking changes nothing, and the region the stack stands in and the
+    // rings' regions share a few terrains: a terrain the stack's elements
+    // cannot cross is worked out once, from the stack's own region on, for the
+    // whole search. The memo is closed before the stack is moved or harmed.
+    std::optional<TDayCostMemo> memo(std::in_place, *this);
+    // Whether its own region is closed to the stack's units is kept as for a
+    // region around: a stack that stays changes nothing, and one that leaves
+    // or is lost drops the answer below.
+    bool stays = false;
+    {
+      const TLockedMoveScope::TSearch search;
+      stays = CanEnterRegion(StartSubSpace, true);
+    }
+    if (stays || IsLocked(false, 0)) return true;
     const TRegionCmns* commons = map_links::GameRegionCommons();
     const TRegionCmn* common = commons ? commons->Get(StartSubSpace) : nullptr;
     // A fleet in a blocked strait it can carry itself through waits there.
     if (CanCarry(StartSubSpace, nullptr, nullptr) && common && common->BlockState == 1) return true;
     const int32_t linkState = GetLinkState();
     TLockedMoveScope* scope = TLockedMoveScope::Open();
-    if (scope && (linkState == lsCarrierFreeCargo || linkState == lsCarriedFree)) scope->ForgetAll();
-    if (linkState == lsCarrierFreeCargo) {
+    if (linkState == lsCarrierFreeCargo || linkState == lsCarriedFree) {
+      if (scope) scope->ForgetAll();
+      // Unlinking changes what the memo stands on: it starts anew after. A
+      // linked stack noted nothing in it.
+      memo.reset();
       ClearBothLinking(true);
-    } else if (linkState == lsCarriedFree) {
-      ClearBothLinking(true);
-      return true;
+      if (linkState == lsCarriedFree) return true;
+      memo.emplace(*this);
     }
     TFaction* faction = GetFaction();
     if (!faction || !RegionDefs) return true;
@@ -178,14 +184,11 @@ bool TGroup::CheckLockedInstantMove() {
     }
     int32_t refuge = -1;
     {
-      // Looking changes nothing, and the rings' regions share a few
-      // terrains: a terrain the stack's elements cannot cross is worked out
-      // once for the whole search.
-      TDayCostMemo memo(*this);
       const TLockedMoveScope::TSearch search;
       for (int32_t distance = 1; distance <= radius && refuge < 0; ++distance)
         refuge = DrawRefuge(*this, *faction, *within, RingAt(*ringEnds, distance));
     }
+    memo.reset();
     // A stack moved changes two regions; one that stays is lost, damaged or kept where it stands.
     if (scope) {
       if (refuge >= 0)

@@ -30,7 +30,8 @@ class TIntList;
 // colonised): the answers about its own region are dropped and the others
 // stay true. A stack that is moved, or unlinked, drops every answer. An
 // answer whose working out wrote a log line is not kept. The answers are
-// served only while a stack searches (TSearch), never to other questions.
+// served only while a stack asks whether it may stay in its own region or
+// searches (TSearch), never to other questions.
 class TLockedMoveScope {
  public:
   TLockedMoveScope();
@@ -78,7 +79,15 @@ class TLockedMoveScope {
 
   // The answers are kept for the faction of the first one kept; the others
   // are neither kept nor found.
-  bool FindClosed(int32_t factionUID, int32_t regionUID, uint8_t sorts, TClosedAnswer& answer) const;
+  // (Inline: a search asks it for every region and unit it tries.)
+  bool FindClosed(int32_t factionUID, int32_t regionUID, uint8_t sorts, TClosedAnswer& answer) const {
+    if (!closedFactionSet_ || factionUID != closedFactionUID_ || regionUID < 0 || sorts >= SortCount) return false;
+    const size_t slot = static_cast<size_t>(regionUID) * SortCount + sorts;
+    if (slot >= closed_.size() || closed_[slot] >> 2 != round_) return false;
+    answer.Closed = (closed_[slot] & 1) != 0;
+    answer.Land = (closed_[slot] & 2) != 0;
+    return true;
+  }
   void KeepClosed(int32_t factionUID, int32_t regionUID, uint8_t sorts, TClosedAnswer answer);
   // After a stack was lost, damaged or unlinked in the region.
   void ForgetRegion(int32_t regionUID);

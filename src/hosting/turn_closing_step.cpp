@@ -213,20 +213,34 @@ class TurnCloser {
       // The elements' maxima are worked out through one scope for the unit, after its combination was checked:
       // holding an element at its maximum changes nothing a maximum reads.
       TMaxCohesionScope maxCohesion;
-      for (int32_t s = 0; s < unit->Count(); ++s) {
-        TSubUnit* subUnit = unit->GetSubUnit(s);
-        if (!subUnit) continue;
-        progress_.resize(unitTraceLength);
-        progress_ += '|';
-        AppendNumber(progress_, subUnit->UID);
-        progress_ += subUnit->Name;
-        progress_ += "|CheckingMaxCohesion";
-        subUnit->SetCohesion(std::min(subUnit->GetCohesion(), subUnit->MaxCohesionIn(maxCohesion)));
-        const TModel* model = subUnit->GetModel();
-        subUnit->AirMissions = model ? model->AirMissionNb : 0;
+      // Each element's trace replaces the one before it: only the element being worked on when a failure leaves
+      // the loop, or else the last one, is written into the trace. Nothing below renames or renumbers an element.
+      const TSubUnit* traced = nullptr;
+      try {
+        for (int32_t s = 0; s < unit->Count(); ++s) {
+          TSubUnit* subUnit = unit->GetSubUnit(s);
+          if (!subUnit) continue;
+          traced = subUnit;
+          subUnit->SetCohesion(std::min(subUnit->GetCohesion(), subUnit->MaxCohesionIn(maxCohesion)));
+          const TModel* model = subUnit->GetModel();
+          subUnit->AirMissions = model ? model->AirMissionNb : 0;
+        }
+      } catch (...) {
+        if (traced) TraceSubUnit(unitTraceLength, *traced);
+        throw;
       }
+      if (traced) TraceSubUnit(unitTraceLength, *traced);
     }
     if (stack.Count() == 1) stack.SetName(stack.GetUnit(0)->GetName());
+  }
+
+  // The trace of an element of the unit whose own trace ends at unitTraceLength.
+  void TraceSubUnit(size_t unitTraceLength, const TSubUnit& subUnit) {
+    progress_.resize(unitTraceLength);
+    progress_ += '|';
+    AppendNumber(progress_, subUnit.UID);
+    progress_ += subUnit.Name;
+    progress_ += "|CheckingMaxCohesion";
   }
 
   void RepairRailByEngineers(TGroup& stack) {

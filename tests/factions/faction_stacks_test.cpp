@@ -117,6 +117,31 @@ TEST_F(FactionStacksTest, CreatingAndKillingAStackKeepsTheFactionTheRecordAndThe
   EXPECT_EQ(updates_.back(), std::make_pair(Capital, 16));
 }
 
+// Killing stacks anywhere in the faction's list, last, first or between,
+// takes out that stack alone and keeps the others in their order.
+TEST_F(FactionStacksTest, KillingAStackTakesOutThatStackAloneWhereverItStands) {
+  std::vector<TGroup*> stacks;
+  for (const char* name : {"First", "Second", "Third", "Fourth", "Fifth"})
+    stacks.push_back(Ard->CreateGroup(Record(*Ard, Capital), -2, 1, false, 0, LandKind, name));
+  const auto names = [this] {
+    std::vector<std::string> list;
+    for (int32_t g = 0; g < Ard->GroupCount(); ++g) list.push_back(Ard->GetGroup(g)->Name);
+    return list;
+  };
+  ASSERT_EQ(names(), (std::vector<std::string>{"First", "Second", "Third", "Fourth", "Fifth"}));
+  const int32_t thirdUID = stacks[2]->UID;
+  EXPECT_TRUE(Ard->KillGroup(stacks[2], false));
+  EXPECT_EQ(names(), (std::vector<std::string>{"First", "Second", "Fourth", "Fifth"}));
+  EXPECT_EQ(TForceIndex::FindGroup(thirdUID), nullptr);
+  EXPECT_TRUE(Ard->KillGroup(stacks[4], false));
+  EXPECT_EQ(names(), (std::vector<std::string>{"First", "Second", "Fourth"}));
+  EXPECT_TRUE(Ard->KillGroup(stacks[0], false));
+  EXPECT_EQ(names(), (std::vector<std::string>{"Second", "Fourth"}));
+  EXPECT_EQ(Ard->GetGroupByUID(stacks[1]->UID, true), stacks[1]);
+  EXPECT_EQ(Ard->GetGroupByUID(stacks[3]->UID, true), stacks[3]);
+  EXPECT_EQ(Record(*Ard, Capital)->Groups, (std::vector<TGroup*>{stacks[1], stacks[3]}));
+}
+
 TEST_F(FactionStacksTest, AUnitRaisedAsARecruitStartsWeakAndHalted) {
   TGroup* group = Ard->CreateUnitInRegion(Coast, BrigadeDef, true, true);
   ASSERT_NE(group, nullptr);

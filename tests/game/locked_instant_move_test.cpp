@@ -13,6 +13,7 @@
 #include "diplomacy/game_events.h"
 #include "factions/faction.h"
 #include "forces/forces_constants.h"
+#include "forces/day_cost_memo.h"
 #include "forces/group.h"
 #include "forces/locked_move_scope.h"
 #include "forces/movement_links.h"
@@ -203,6 +204,41 @@ TEST_F(LockedInstantMoveTest, AFleetMovesAwayOrTakesAHitPerUnitWhenItCannot) {
 }
 
 
+// What a stack finds it cannot cross, from the question about its own region
+// on, stands for the whole search and no longer: no memo of it is open once
+// the stack is told that it was moved or lost, nor after the check.
+TEST_F(LockedInstantMoveTest, AStackIsMovedOrLostWithNoMemoOfItsSearchOpen) {
+  ASSERT_TRUE(loaded_);
+  TGroup* army = Stack("MAR", "MAR Field Army");
+  ASSERT_NE(army, nullptr);
+  std::vector<std::pair<int32_t, bool>> told;
+  links_.FactionStackMessage = [&](int32_t, int32_t kind, const std::string&, const std::string&, int32_t, int32_t) {
+    told.emplace_back(kind, TDayCostMemo::OpenFor(army) == nullptr);
+  };
+  closed_ = LockedInstantMoveMontecalvo;
+  movArmyInstantRedeployDist = 0;
+  EXPECT_FALSE(army->CheckLockedInstantMove());
+  ASSERT_EQ(static_cast<int32_t>(told.size()), army->Count());
+  for (const auto& [kind, closed] : told) {
+    EXPECT_EQ(kind, UnitLost);
+    EXPECT_TRUE(closed);
+  }
+  EXPECT_EQ(TDayCostMemo::OpenFor(army), nullptr);
+  told.clear();
+  movArmyInstantRedeployDist = 1;
+  EXPECT_TRUE(army->CheckLockedInstantMove());
+  EXPECT_NE(army->StartSubSpace, LockedInstantMoveMontecalvo);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0].first, ArmyDisplaced);
+  EXPECT_TRUE(told[0].second);
+  EXPECT_EQ(TDayCostMemo::OpenFor(army), nullptr);
+  // Allowed to stay where it now is: the check ends at once, closing its memo.
+  closed_ = -1;
+  EXPECT_TRUE(army->CheckLockedInstantMove());
+  EXPECT_EQ(TDayCostMemo::OpenFor(army), nullptr);
+}
+
+
 // The rings around a region that a scope keeps are the region table's own
 // listing, for every radius; a scope lists each region and radius once, and
 // once closed leaves nothing open.
@@ -364,6 +400,40 @@ TEST_F(LockedInstantMoveTest, ASearchKeepsWhetherEachRegionIsClosedToEachSortOfU
   for (TUnit* unit : units)
     for (int32_t i = 0; i < within.Count(); ++i) stillClosed += unit->IsRegionClosed(within.Get(i)) ? 1 : 0;
   EXPECT_LT(stillClosed, std::count(expected.begin(), expected.end(), true));
+}
+
+// Whether a stack's own region is closed to its units is kept as the answers
+// about the regions around are: a stack that may stay leaves it for the
+// faction's later stacks, and one that is lost there drops it.
+TEST_F(LockedInstantMoveTest, AStackThatStaysKeepsTheAnswerAboutItsOwnRegion) {
+  ASSERT_TRUE(loaded_);
+  TGroup* army = Stack("MAR", "MAR Field Army");
+  ASSERT_NE(army, nullptr);
+  ASSERT_TRUE(army->GetUnit(0)->IsLeaderOnly());
+  ASSERT_FALSE(army->GetUnit(army->Count() - 1)->IsLeaderOnly());
+  TLockedMoveScope::TClosedAnswer found;
+  {
+    TLockedMoveScope scope;
+    EXPECT_TRUE(army->CheckLockedInstantMove());
+    EXPECT_EQ(army->StartSubSpace, LockedInstantMoveMontecalvo);
+    for (const uint8_t sorts : {uint8_t{0}, TLockedMoveScope::LoneLeaderSort}) {
+      SCOPED_TRACE(::testing::Message() << "sorts " << static_cast<int32_t>(sorts));
+      ASSERT_TRUE(scope.FindClosed(army->FactionUID, LockedInstantMoveMontecalvo, sorts, found));
+      EXPECT_FALSE(found.Closed);
+    }
+    // Outside a check nothing is kept.
+    EXPECT_TRUE(army->CanEnterRegion(LockedInstantMoveMontecalvo, true));
+    EXPECT_EQ(scope.ClosedAnswersKept(), 2);
+  }
+  // Closed and hemmed in, the stack is lost, and what was kept of its own
+  // region goes with it.
+  closed_ = LockedInstantMoveMontecalvo;
+  movArmyInstantRedeployDist = 0;
+  TLockedMoveScope scope;
+  EXPECT_FALSE(army->CheckLockedInstantMove());
+  EXPECT_FALSE(scope.FindClosed(army->FactionUID, LockedInstantMoveMontecalvo, 0, found));
+  EXPECT_FALSE(
+      scope.FindClosed(army->FactionUID, LockedInstantMoveMontecalvo, TLockedMoveScope::LoneLeaderSort, found));
 }
 
 // A stack that finds no refuge drops what was kept of its own region, and
