@@ -99,9 +99,6 @@ class TRpRegion {
   ~TRpRegion();
   TRpRegion(const TRpRegion&) = delete;
   TRpRegion& operator=(const TRpRegion&) = delete;
-  // Moved only while a day's list of records grows: the structure list moves with its record.
-  TRpRegion(TRpRegion&&) noexcept;
-  TRpRegion& operator=(TRpRegion&&) noexcept;
 
   void SaveToStream(TReplayWriter* stream) const;
   void LoadFromStream(TReplayReader* stream);
@@ -144,16 +141,13 @@ class TRpGroup {
   std::array<std::string, 7> StrSpare;
 };
 
-// The records of every region of one day, held in one block: a day's shot makes one for each region of the map,
-// and making and freeing them one by one would cost more than filling them.
 class TRegionsData {
  public:
   void SaveToStream(TReplayWriter* stream) const;
   void LoadFromStream(TReplayReader* stream);
   int32_t Count() const { return static_cast<int32_t>(Items.size()); }
-  TRpRegion* Get(int32_t index) { return &Items[static_cast<size_t>(index)]; }
-  const TRpRegion* Get(int32_t index) const { return &Items[static_cast<size_t>(index)]; }
-  std::vector<TRpRegion> Items;
+  TRpRegion* Get(int32_t index) const { return Items[static_cast<size_t>(index)].get(); }
+  std::vector<std::unique_ptr<TRpRegion>> Items;
 };
 
 class TGroupsData {

@@ -215,8 +215,6 @@ void TReplayInfos::LoadFromStream(TReplayReader* stream) {
 
 TRpRegion::TRpRegion() : Structures(std::make_unique<TStructures>()) {}
 TRpRegion::~TRpRegion() = default;
-TRpRegion::TRpRegion(TRpRegion&&) noexcept = default;
-TRpRegion& TRpRegion::operator=(TRpRegion&&) noexcept = default;
 
 void TRpRegion::SaveToStream(TReplayWriter* stream) const {
   if (!stream) return;
@@ -258,13 +256,16 @@ void TRegionsData::SaveToStream(TReplayWriter* stream) const {
   stream->Int(Count());
   // Room for the kept text of every region of the day (see WriteStructuresText).
   if (stream->EmptyStructureTexts.size() < Items.size()) stream->EmptyStructureTexts.resize(Items.size());
-  for (const TRpRegion& region : Items) region.SaveToStream(stream);
+  for (const auto& region : Items) region->SaveToStream(stream);
 }
 
 void TRegionsData::LoadFromStream(TReplayReader* stream) {
   if (!stream) return;
   const int32_t count = stream->Count(ReplayRegionMinBytes, "regions");
-  for (int32_t i = 0; i < count; ++i) Items.emplace_back().LoadFromStream(stream);
+  for (int32_t i = 0; i < count; ++i) {
+    Items.push_back(std::make_unique<TRpRegion>());
+    Items.back()->LoadFromStream(stream);
+  }
 }
 
 // ---- Stacks ----

@@ -193,7 +193,8 @@ void TReplayItem::TakeShot(int32_t day, TFaction& faction, TRegionCmns& regions)
     for (i = 0; i < regions.Count(); ++i) {
       TRegionCmn* common = regions.Get(i);
       if (!common) continue;
-      TRpRegion& rp = Regions.Items.emplace_back();
+      Regions.Items.push_back(std::make_unique<TRpRegion>());
+      TRpRegion& rp = *Regions.Items.back();
       rp.RegionUID = i;
       const TFaction* owner = regions.GetOwner(i);
       rp.OwnerDefUID = owner ? owner->DefUID : -1;
