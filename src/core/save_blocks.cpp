@@ -915,24 +915,8 @@ namespace {
 // line of a file: most such lines are an indentation of blanks, passed over
 // eight at a time, and a text that ends with its last byte.
 [[gnu::always_inline]] inline std::string_view TrimmedTagLine(std::string_view line) {
-  const char* first = line.data();
-  const char* last = first + line.size();
-  if constexpr (std::endian::native == std::endian::little) {
-    // The blanks of up to seven levels of indentation in one look at a word:
-    // the lowest bits that differ from a blank are those of the first byte
-    // that is not one.
-    constexpr uint64_t Blanks = 0x2020202020202020ULL;
-    while (last - first >= 8) {
-      uint64_t word;
-      std::memcpy(&word, first, 8);
-      const uint64_t differs = word ^ Blanks;
-      if (differs != 0) {
-        first += std::countr_zero(differs) >> 3;
-        break;
-      }
-      first += 8;
-    }
-  }
+  const char* first = PastBlankWords(line.data(), line.data() + line.size());
+  const char* last = line.data() + line.size();
   while (first < last && static_cast<unsigned char>(*first) <= 32) ++first;
   while (last > first && static_cast<unsigned char>(last[-1]) <= 32) --last;
   return std::string_view(first, static_cast<size_t>(last - first));

@@ -93,7 +93,7 @@ inline std::string_view TrimmedView(std::string_view s) {
 // The first byte from `first` on, before `last`, that is not a blank, found
 // eight bytes at a time while eight are there; the bytes after the last whole
 // eight are left to the caller (an answer before `last` may still be a blank).
-inline const char* PastBlankWords(const char* first, const char* last) {
+[[gnu::always_inline]] inline const char* PastBlankWords(const char* first, const char* last) {
   if constexpr (std::endian::native == std::endian::little) {
     constexpr uint64_t Blanks = 0x2020202020202020ULL;
     while (last - first >= 8) {
