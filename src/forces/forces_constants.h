@@ -30,6 +30,10 @@ inline constexpr std::string_view GroupBlockEnd = "{/Group}";
 inline constexpr std::string_view EmptyTextMarker = "NULL";
 // The marker around the kind number of a stack's KindTag slot.
 inline constexpr std::string_view KindTagMarker = "#Kind#";
+// Abilities of these kinds raise an element's maximum cohesion: everywhere
+// in its stack, and in its home area.
+inline constexpr int32_t MaxCohesionAbilityKind = 17;
+inline constexpr int32_t HomeCohesionAbilityKind = 6;
 // The marker around the power number of a unit's PowerTag.
 inline constexpr std::string_view PowerTagMarker = "#CbtPower#";
 // Positional lines of each block after its tag line.

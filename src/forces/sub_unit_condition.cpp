@@ -12,6 +12,7 @@
 #include "forces/composition_links.h"
 #include "forces/detection_links.h"
 #include "forces/faction_links.h"
+#include "forces/forces_constants.h"
 #include "forces/group.h"
 #include "forces/models.h"
 #include "forces/sub_unit.h"
@@ -28,10 +29,6 @@ namespace {
 constexpr int32_t TopLevelExperience = 10000;
 constexpr int32_t ProgRateAddedRow = 65;
 constexpr int32_t ProgRatePercentRow = 66;
-// Abilities of these kinds raise the maximum cohesion: everywhere, and in the
-// sub-unit's home area.
-constexpr int32_t MaxCohesionAbilityKind = 17;
-constexpr int32_t HomeCohesionAbilityKind = 6;
 // The faction rows of the maximum cohesion: an added number and a
 // percentage, for offensive stacks and for defensive or passive ones.
 constexpr int32_t MaxCohesionAddedRow = 15;

@@ -20,9 +20,6 @@ constexpr int32_t SupplyCarrierFamily = 72;
 constexpr double PowerPerCombatAbility = 2.0;
 // The share of the power lost for every tenth of the ammunition store spent.
 constexpr double AmmoLossPerTenthPct = 5.0;
-// The abilities that raise the maximum cohesion: on the stack and in the home area.
-constexpr int32_t StackCohesionAbilityKind = 17;
-constexpr int32_t HomeAreaCohesionAbilityKind = 6;
 
 // Abilities of kind 0 and 9 to 11 make a sub-unit or a leader count for more.
 bool IsCombatAbility(const TAbiSubU& ability) {
@@ -59,7 +56,7 @@ double TSubUnit::GetPower(int32_t* cohesionPct, TPowerScope* scope) const {
   const TUnit* unit = scope ? GetUnit() : nullptr;
   const TGroup* group = unit ? unit->GetParentGroup() : nullptr;
   const TUnit* keyUnit =
-      group && !group->AbilityPresent[StackCohesionAbilityKind] && !group->AbilityPresent[HomeAreaCohesionAbilityKind]
+      group && !group->AbilityPresent[MaxCohesionAbilityKind] && !group->AbilityPresent[HomeCohesionAbilityKind]
           ? nullptr
           : unit;
   TPowerScope::TKept* found = nullptr;

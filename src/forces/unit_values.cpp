@@ -3,6 +3,7 @@
 
 #include "core/log.h"
 #include "core/not_built.h"
+#include "forces/forces_constants.h"
 #include "forces/group.h"
 #include "forces/sub_unit.h"
 #include "forces/unit.h"
@@ -11,10 +12,6 @@
 namespace tolk {
 
 namespace {
-
-// The abilities that raise the maximum cohesion: on the stack and in the home area.
-constexpr int32_t StackCohesionAbilityKind = 17;
-constexpr int32_t HomeAreaCohesionAbilityKind = 6;
 
 // Whether element has the cohesion percentage of last, an element of the same unit worked out before: the
 // percentage reads of the element only its unit, model, faction, experience level, rank modifier (whether it is a
@@ -57,8 +54,8 @@ int32_t TUnit::GetAvgCohesionPct(TMaxCohesionScope& scope, TNotedCohesion* noted
   // the next would write again. Only an element that reaches this unit as its own is taken: the stack asked for the
   // abilities is this unit's.
   const TGroup* stack = GetParentGroup();
-  const bool shareable = stack && !stack->AbilityPresent[StackCohesionAbilityKind] &&
-                         !stack->AbilityPresent[HomeAreaCohesionAbilityKind];
+  const bool shareable = stack && !stack->AbilityPresent[MaxCohesionAbilityKind] &&
+                         !stack->AbilityPresent[HomeCohesionAbilityKind];
   const TSubUnit* last = nullptr;
   int32_t lastPct = 0;
   for (int32_t i = 0; i < Count(); ++i) {

@@ -456,6 +456,31 @@ TEST_F(ConstructionStepTest, FortOrdersTakeTheFortsDaysAndAMissingFortIsReported
   }
 }
 
+// The entrenchment rules a test changes, put back when it ends: the class of
+// one troop model, the limit of troops without artillery and the faction's
+// base limit.
+struct TEntrenchRulesRestore {
+  TModel* Model;
+  int32_t ModelClass, NotArt, Base;
+  TFaction& Owner;
+  ~TEntrenchRulesRestore() {
+    Model->ModelClass = ModelClass;
+    cbtMaxEntrenchNotArt = NotArt;
+    Owner.BaseMaxEntrench = Base;
+  }
+};
+// A limit of troops without artillery, and the class given to the troop model.
+struct TEntrenchCase {
+  int32_t NotArt, ModelClass;
+};
+// The model of the stack's first element that is not a pure leader.
+TModel* FirstTroopModel(TGroup& stack) {
+  for (int32_t i = 0; i < stack.Count(); ++i)
+    for (int32_t k = 0; k < stack.GetUnit(i)->Count(); ++k)
+      if (!stack.GetUnit(i)->GetSubUnit(k)->IsPureLeader()) return stack.GetUnit(i)->GetSubUnit(k)->GetModel();
+  return nullptr;
+}
+
 // Whether a stack may dig deeper answers as its maximum depth does, at every
 // depth, with and without artillery; the elements are searched for artillery,
 // which makes the element list, only at a depth where the artillery decides.
@@ -464,28 +489,13 @@ TEST_F(ConstructionStepTest, CanEntrenchDeeperAnswersAsTheMaximumDepth) {
   TFaction& ardenia = Faction("ARD");
   TGroup* stack = LandStack(ardenia);
   ASSERT_NE(stack, nullptr);
-  TModel* model = nullptr;
-  int32_t elements = 0;
-  for (int32_t i = 0; i < stack->Count(); ++i)
-    for (int32_t k = 0; k < stack->GetUnit(i)->Count(); ++k, ++elements) {
-      TSubUnit* element = stack->GetUnit(i)->GetSubUnit(k);
-      if (!model && !element->IsPureLeader()) model = element->GetModel();
-    }
+  TModel* model = FirstTroopModel(*stack);
   ASSERT_NE(model, nullptr);
-  struct Restore {
-    TModel* Model;
-    int32_t ModelClass, NotArt, Base;
-    TFaction& Owner;
-    ~Restore() {
-      Model->ModelClass = ModelClass;
-      cbtMaxEntrenchNotArt = NotArt;
-      Owner.BaseMaxEntrench = Base;
-    }
-  } restore{model, model->ModelClass, cbtMaxEntrenchNotArt, ardenia.BaseMaxEntrench, ardenia};
-  struct Case {
-    int32_t NotArt, ModelClass;
-  };
-  for (const Case& c : {Case{1, 4}, Case{1, 0}, Case{0, 4}, Case{0, 0}, Case{9, 4}, Case{9, 0}}) {
+  int32_t elements = 0;
+  for (int32_t i = 0; i < stack->Count(); ++i) elements += stack->GetUnit(i)->Count();
+  const TEntrenchRulesRestore restore{model, model->ModelClass, cbtMaxEntrenchNotArt, ardenia.BaseMaxEntrench, ardenia};
+  for (const TEntrenchCase c : {TEntrenchCase{1, 4}, TEntrenchCase{1, 0}, TEntrenchCase{0, 4}, TEntrenchCase{0, 0},
+                                TEntrenchCase{9, 4}, TEntrenchCase{9, 0}}) {
     cbtMaxEntrenchNotArt = c.NotArt;
     model->ModelClass = c.ModelClass;
     ardenia.BaseMaxEntrench = 0;
@@ -511,26 +521,12 @@ TEST_F(ConstructionStepTest, EntrenchingStartsAndEndsAtTheFactionsLimit) {
   TFaction& ardenia = Faction("ARD");
   TGroup* stack = LandStack(ardenia);
   ASSERT_NE(stack, nullptr);
-  TModel* model = nullptr;
-  for (int32_t i = 0; i < stack->Count() && !model; ++i)
-    for (int32_t k = 0; k < stack->GetUnit(i)->Count() && !model; ++k)
-      if (!stack->GetUnit(i)->GetSubUnit(k)->IsPureLeader()) model = stack->GetUnit(i)->GetSubUnit(k)->GetModel();
+  TModel* model = FirstTroopModel(*stack);
   ASSERT_NE(model, nullptr);
-  struct Restore {
-    TModel* Model;
-    int32_t ModelClass, NotArt, Base;
-    TFaction& Owner;
-    ~Restore() {
-      Model->ModelClass = ModelClass;
-      cbtMaxEntrenchNotArt = NotArt;
-      Owner.BaseMaxEntrench = Base;
-    }
-  } restore{model, model->ModelClass, cbtMaxEntrenchNotArt, ardenia.BaseMaxEntrench, ardenia};
-  struct Case {
-    int32_t NotArt, ModelClass;
-  };
+  const TEntrenchRulesRestore restore{model, model->ModelClass, cbtMaxEntrenchNotArt, ardenia.BaseMaxEntrench, ardenia};
   int32_t day = 1;
-  for (const Case& c : {Case{1, 4}, Case{1, 0}, Case{3, 0}, Case{9, 4}, Case{9, 0}}) {
+  for (const TEntrenchCase c :
+       {TEntrenchCase{1, 4}, TEntrenchCase{1, 0}, TEntrenchCase{3, 0}, TEntrenchCase{9, 4}, TEntrenchCase{9, 0}}) {
     cbtMaxEntrenchNotArt = c.NotArt;
     model->ModelClass = c.ModelClass;
     ardenia.BaseMaxEntrench = 0;
