@@ -51,6 +51,16 @@ class SupplyStocksTest : public ForceTablesTest {
   }
 
   std::unique_ptr<TGroup> stack_;
+  // Faction B, whose modifiers double the store of the infantry's family, and guns that need and store supply.
+  void AddFactionDoublingInfantryStore() {
+    constexpr int32_t StoreRow = 75;
+    TFaction* other = AddGameFaction(FactionB);
+    other->FacModCells.assign(static_cast<size_t>(TFaction::FacModRows) * TFaction::FacModSlots, 0);
+    other->FacModCells[static_cast<size_t>(StoreRow) * TFaction::FacModSlots +
+                       static_cast<size_t>(Models->Get(Infantry)->Family)] = 100;
+    Models->Get(Guns)->SupplyUsage = 5;
+    Models->Get(Guns)->SupplyStore = 7;
+  }
 };
 
 TEST_F(SupplyStocksTest, AddingAndRemovingGoOnePointPerSubUnitPerPass) {
@@ -183,13 +193,7 @@ TEST_F(SupplyStocksTest, ReadFiguresAnswerAsTheUnitDoes) {
 // Elements of one model, faction and stack need and store alike, so each such element takes the figures of the
 // one before it; an element of another model or faction among them reads its own.
 TEST_F(SupplyStocksTest, ReadFiguresAreEachElementsOwnWhereItsModelOrFactionDiffers) {
-  constexpr int32_t StoreRow = 75;
-  TFaction* other = AddGameFaction(FactionB);
-  other->FacModCells.assign(static_cast<size_t>(TFaction::FacModRows) * TFaction::FacModSlots, 0);
-  other->FacModCells[static_cast<size_t>(StoreRow) * TFaction::FacModSlots +
-                     static_cast<size_t>(Models->Get(Infantry)->Family)] = 100;
-  Models->Get(Guns)->SupplyUsage = 5;
-  Models->Get(Guns)->SupplyStore = 7;
+  AddFactionDoublingInfantryStore();
   struct Case {
     int32_t middleModel, middleFaction;
     std::vector<int32_t> needs, stores;
@@ -659,13 +663,7 @@ TEST(AddressBookTest, FindsEachKeysOwnValueAgainWhileItGrows) {
 // The book reads an element of a model and faction met before in the same stack once; units of the stack whose
 // elements are of another faction (whose modifiers double the store) or another model still get their own.
 TEST_F(SupplyStocksTest, SupplyBookGivesEachElementOfAStackItsOwnModelsAndFactionsFigures) {
-  constexpr int32_t StoreRow = 75;
-  TFaction* other = AddGameFaction(FactionB);
-  other->FacModCells.assign(static_cast<size_t>(TFaction::FacModRows) * TFaction::FacModSlots, 0);
-  other->FacModCells[static_cast<size_t>(StoreRow) * TFaction::FacModSlots +
-                     static_cast<size_t>(Models->Get(Infantry)->Family)] = 100;
-  Models->Get(Guns)->SupplyUsage = 5;
-  Models->Get(Guns)->SupplyStore = 7;
+  AddFactionDoublingInfantryStore();
   std::unique_ptr<TGroup> second = MakeStack(FactionA, LandRegion, "Second Army");
   TSupplyBook book;
   std::vector<TUnit*> units;

@@ -54,6 +54,15 @@ class UnitResupplyStepTest : public testing::DemoGameTest {
     return RegionDefs->IsLandRegion(uid) && common->Groups->Count() == 0 && common->Structures.Count() == 0;
   }
 
+  // Whether no region next to the region of this UID holds a stack Ardenia may supply.
+  bool NoStackToSupplyAround(int32_t uid) const {
+    for (const auto& link : RegionDefs->Get(uid)->Links) {
+      const TRegionCmn* there = game_.RegionCmns->Get(link->RegionUID);
+      for (int32_t g = 0; g < there->Groups->Count(); ++g)
+        if (ardenia_->HasSupplyRightIn(there->Groups->Get(g)->GetFaction())) return false;
+    }
+    return true;
+  }
   // An empty land region with an empty land neighbour (-1 when the test needs none).
   void FindRegions(bool withNeighbour, const std::function<bool(int32_t)>& accept = nullptr) {
     for (int32_t i = 0; i < game_.RegionCmns->Count() && region_ < 0; ++i) {
@@ -498,15 +507,7 @@ TEST_F(UnitResupplyStepTest, TrainsFeedEachTakerUntilItPasses75PercentOfItsOwnSt
   ASSERT_TRUE(loaded_);
   EmptyEveryStock();
   // No stack next door that the trains could give to once they are above half full.
-  const auto emptyAround = [&](int32_t uid) {
-    for (const auto& link : RegionDefs->Get(uid)->Links) {
-      const TRegionCmn* there = game_.RegionCmns->Get(link->RegionUID);
-      for (int32_t g = 0; g < there->Groups->Count(); ++g)
-        if (ardenia_->HasSupplyRightIn(there->Groups->Get(g)->GetFaction())) return false;
-    }
-    return true;
-  };
-  FindRegions(false, emptyAround);
+  FindRegions(false, [&](int32_t uid) { return NoStackToSupplyAround(uid); });
   ASSERT_GE(region_, 0);
   TGroup* first = Stack(ResupplyTrain, region_);
   TGroup* battalion = Stack(ResupplyBattalion, region_);
@@ -542,15 +543,7 @@ TEST_F(UnitResupplyStepTest, TrainsFeedEachTakerUntilItPasses75PercentOfItsOwnSt
 TEST_F(UnitResupplyStepTest, ATrainThatGaveIsAskedAgainByTheGiversAfterIt) {
   ASSERT_TRUE(loaded_);
   EmptyEveryStock();
-  const auto emptyAround = [&](int32_t uid) {
-    for (const auto& link : RegionDefs->Get(uid)->Links) {
-      const TRegionCmn* there = game_.RegionCmns->Get(link->RegionUID);
-      for (int32_t g = 0; g < there->Groups->Count(); ++g)
-        if (ardenia_->HasSupplyRightIn(there->Groups->Get(g)->GetFaction())) return false;
-    }
-    return true;
-  };
-  FindRegions(false, emptyAround);
+  FindRegions(false, [&](int32_t uid) { return NoStackToSupplyAround(uid); });
   ASSERT_GE(region_, 0);
   TGroup* first = Stack(ResupplyTrain, region_);
   TGroup* second = Stack(ResupplyTrain, region_);
