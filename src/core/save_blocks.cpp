@@ -1246,15 +1246,8 @@ size_t ReadNumberLines(const BlockLines& lines, size_t& pos, size_t end, size_t 
   // most often a UID, which a run reads as well as the lines after it.
   if constexpr (std::endian::native == std::endian::little) {
     if (readable - at >= 16) {
-      constexpr uint64_t Blanks = 0x2020202020202020ULL;
-      uint64_t word;
-      std::memcpy(&word, at, 8);
-      size_t blanks = 0;
-      if (word == Blanks) {
-        std::memcpy(&word, at + 8, 8);
-        blanks = 8;
-      }
-      if (word != Blanks) digits.Set(blanks + (static_cast<size_t>(std::countr_zero(word ^ Blanks)) >> 3));
+      const auto blanks = static_cast<size_t>(PastBlankWords(at, at + 16) - at);
+      if (blanks < 16) digits.Set(blanks);
     }
   }
 #endif

@@ -33,8 +33,6 @@ constexpr int32_t DaysPerYear = 360;
 constexpr int32_t MinTurnsPerYear = 4;
 constexpr int32_t MaxLoadDays = 5;
 constexpr int32_t DefaultMoveRatio = 100;
-// Elements lend their stack carrying room through abilities of this kind.
-constexpr int32_t CarryAbilityKind = 2;
 
 // The sum of one weight over the units; -999 as soon as one cannot be carried.
 template <typename Weight>
@@ -157,28 +155,8 @@ int32_t TGroup::GetAbilityTotal() const {
 }
 
 void TGroup::CalcAbilityTotal() const {
-  // The sum of the units' totals (TUnit::GetAbilityTotal): each element gives the first of its usable transport
-  // instances of stack scope of the highest level (GetBestAbility), and gathering them refreshes the level of every
-  // instance of that kind and scope. Every refresh asks this of every element, most of which hold none: the
-  // gathering is made here over the element's instances, without the list GetBestAbility builds. An instance of
-  // stack scope never asks whether its element is outside its home, so its refresh and whether it would be listed
-  // are RefreshLentAbility's, asked of the same instances in the same order.
   int64_t total = 0;
-  for (int32_t i = 0; i < Count(); ++i) {
-    const TUnit& unit = *GetUnit(i);
-    int32_t unitTotal = 0;
-    for (int32_t s = 0; s < unit.Count(); ++s) {
-      const TSubUnit& subUnit = *unit.GetSubUnit(s);
-      const TAbiSubU* best = nullptr;
-      for (const auto& ability : subUnit.Abilities) {
-        const TAbiDef* def = ability->Def;
-        if (!def || def->Kind != CarryAbilityKind || def->Appliance != AbiApplyGroup) continue;
-        if (subUnit.RefreshLentAbility(*ability) && (!best || ability->EffLevel > best->EffLevel)) best = ability.get();
-      }
-      if (best) unitTotal += best->Def->Params[0];
-    }
-    total += unitTotal;
-  }
+  for (int32_t i = 0; i < Count(); ++i) total += GetUnit(i)->GetAbilityTotal();
   AbilityTotalCache = static_cast<int32_t>(std::clamp<int64_t>(total, INT32_MIN + 1, INT32_MAX));
 }
 

@@ -329,10 +329,10 @@ template <unsigned Shift>
 // IsIntegerLine always takes. The bytes are taken sixty-four at a time; each
 // is told by its class and by that of the byte before it (`begin` starts a
 // line), and the only check that needs more than a pair of bytes, for runs of
-// ten digits or more, leaves those to the lines' own check. False says nothing: the lines are then asked one by one. The
-// bytes before `readable` may be read: the last bytes are read where they
-// stand when sixty-four can be read from them, the classes of those after
-// `end` left out.
+// ten digits or more, leaves those to the lines' own check. False says
+// nothing: the lines are then asked one by one. The bytes before `readable`
+// may be read: the last bytes are read where they stand when sixty-four can
+// be read from them, the classes of those after `end` left out.
 bool AreShortNumberLines(const char* begin, const char* end, const char* readable) {
 #if defined(__SSE2__)
   // The classes of the byte before, each as the lowest bit of a mask.
