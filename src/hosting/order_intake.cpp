@@ -132,19 +132,20 @@ constexpr std::string_view RegionKeys[] = {"UID",        "Control",   "AirRecoMo
 enum ShapeIndex : uint8_t { FactionShape, GroupShape, UnitShape, SubUnitShape, RegionShape, StrucListShape,
                             StructureShape, EventShape, ShapeCount };
 
-const BlockShape& ShapeAt(ShapeIndex index) {
-  static const BlockShape shapes[ShapeCount] = {
-      {"Faction", TFaction::IntSlotCount, TFaction::TextSlotCount, false, false, {"Group", "Region", "Event"}},
-      {"Group", GroupSavedIntCount, GroupSavedTextCount, false, false, {"Unit"}},
-      {"Unit", UnitSavedIntCount, UnitSavedTextCount, false, false, {"SubUnit"}},
-      {"SubUnit", SubUnitSavedIntCount, 1, false, false, {}},
-      {"Region", 0, 0, false, true, {"StrucList"}},
-      {"StrucList", 1, 0, false, false, {"Structure"}},
-      {"Structure", StructureIntLines, StructureTextLines, false, false, {}},
-      {"Event", EventIntLines, EventTextLines, true, false, {}},
-  };
-  return shapes[index];
-}
+// Held at namespace scope, set before the program starts: the table is read for every block of every file, and a
+// table local to a function would be asked each time whether it is set yet.
+const BlockShape Shapes[ShapeCount] = {
+    {"Faction", TFaction::IntSlotCount, TFaction::TextSlotCount, false, false, {"Group", "Region", "Event"}},
+    {"Group", GroupSavedIntCount, GroupSavedTextCount, false, false, {"Unit"}},
+    {"Unit", UnitSavedIntCount, UnitSavedTextCount, false, false, {"SubUnit"}},
+    {"SubUnit", SubUnitSavedIntCount, 1, false, false, {}},
+    {"Region", 0, 0, false, true, {"StrucList"}},
+    {"StrucList", 1, 0, false, false, {"Structure"}},
+    {"Structure", StructureIntLines, StructureTextLines, false, false, {}},
+    {"Event", EventIntLines, EventTextLines, true, false, {}},
+};
+
+const BlockShape& ShapeAt(ShapeIndex index) { return Shapes[index]; }
 
 // Whether two tags are the same: a tag is a few bytes long, compared here
 // byte by byte rather than by a call to compare memory.
@@ -525,7 +526,8 @@ size_t CheckShape(const BlockLines& lines, size_t at, size_t indentation, const 
     }
   }
   while (pos < count) {
-    const std::string_view held = lines[pos];
+    // As held: trimmed, a trimmed line is the same.
+    const std::string_view held = lines.Untrimmed(pos);
     const std::string_view text = TrimmedLineView(held);
     if (IsEndTagOf(text, shape.tag)) return pos + 1;
     const BlockShape* const nested = NestedShapeOf(shape, StartTag(text));
