@@ -327,14 +327,18 @@ class ShortNumberLines {
     pairMost_ = _mm_loadu_si128(reinterpret_cast<const __m128i*>(PairMost + from));
   }
   bool SetFor(size_t blanks) const { return blanks_ == blanks; }
-  // The bytes of the line the sixteen bytes at `at` start with, its end with
-  // them, when it is one of these lines; 0 when it is not.
-  size_t LineLength(__m128i bytes, const char* at) const {
-    if (BytesWithin(bytes, plain_, plainMost_) == 0xFFFF) return blanks_ + 3;
-    if (BytesWithin(bytes, pair_, pairMost_) != 0xFFFF) return 0;
+  // Whether the sixteen bytes at `at` start with a line of one digit; its
+  // bytes, with its end, are then PlainLength().
+  bool StartsWithPlain(__m128i bytes) const { return BytesWithin(bytes, plain_, plainMost_) == 0xFFFF; }
+  size_t PlainLength() const { return blanks_ + 3; }
+  // Whether they start with a line of two characters; its bytes, with its
+  // end, are then PairLength().
+  bool StartsWithPair(__m128i bytes, const char* at) const {
+    if (BytesWithin(bytes, pair_, pairMost_) != 0xFFFF) return false;
     const auto first = static_cast<unsigned char>(at[blanks_]);
-    return first == '-' || first >= '0' ? blanks_ + 4 : 0;
+    return first == '-' || first >= '0';
   }
+  size_t PairLength() const { return blanks_ + 4; }
 
  private:
   static constexpr size_t Room = 16;
@@ -380,8 +384,12 @@ bool AreShortNumberLines(const char* begin, const char* end, const char* readabl
   const char* at = begin;
   while (at < stop) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-    if (const size_t length = usual.LineLength(bytes, at); length != 0) {
-      at += length;
+    if (usual.StartsWithPlain(bytes)) {
+      at += usual.PlainLength();
+      continue;
+    }
+    if (usual.StartsWithPair(bytes, at)) {
+      at += usual.PairLength();
       continue;
     }
     const auto blanks = static_cast<size_t>(
