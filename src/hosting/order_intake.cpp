@@ -310,7 +310,9 @@ inline uint32_t BytesWithin(__m128i bytes, __m128i base, __m128i most) {
 // digits (or "-0" for its two characters) must be 0, but for the digits',
 // which may be up to 9, and for those after the line, which may be anything.
 // The first of two characters may be up to 12 above the "-": a "-" or a
-// digit, or a "." or "/" that no number holds.
+// digit, or a "." or "/" that no number holds. A longer line of digits
+// without a sign (a UID) is the blanks and the digits that fit from its
+// first byte on, its end right after them.
 class ShortNumberLines {
  public:
   static constexpr size_t MostBlanks = 12;  // the line of two characters and its end fill sixteen bytes
@@ -325,6 +327,11 @@ class ShortNumberLines {
     plainMost_ = _mm_loadu_si128(reinterpret_cast<const __m128i*>(PlainMost + from));
     pair_ = _mm_loadu_si128(reinterpret_cast<const __m128i*>(PairBytes + from));
     pairMost_ = _mm_loadu_si128(reinterpret_cast<const __m128i*>(PairMost + from));
+    digits_ = _mm_loadu_si128(reinterpret_cast<const __m128i*>(BlanksThenZeros + from));
+    digitsMost_ = _mm_loadu_si128(reinterpret_cast<const __m128i*>(DigitsMost + from));
+    fewestFitting_ = blanks + 1;
+    // Nine digits at most, and the line's end among the sixteen bytes.
+    moreFitting_ = std::min(blanks + 9, size_t{14}) - fewestFitting_;
   }
   bool SetFor(size_t blanks) const { return blanks_ == blanks; }
   // Whether the sixteen bytes at `at` start with a line of one digit; its
@@ -339,6 +346,14 @@ class ShortNumberLines {
     return first == '-' || first >= '0';
   }
   size_t PairLength() const { return blanks_ + 4; }
+  // The bytes of a line of digits without a sign, with its end, that the
+  // sixteen bytes at `at` start with; 0 when they start with no such line.
+  size_t DigitsLength(__m128i bytes, const char* at) const {
+    // The blanks and the digits after them.
+    const auto fitting = static_cast<size_t>(std::countr_one(BytesWithin(bytes, digits_, digitsMost_)));
+    if (fitting - fewestFitting_ > moreFitting_) return 0;
+    return at[fitting] == '\r' && at[fitting + 1] == '\n' ? fitting + 2 : 0;
+  }
 
  private:
   static constexpr size_t Room = 16;
@@ -352,12 +367,23 @@ class ShortNumberLines {
                                                   9, 0, 0, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
   static constexpr unsigned char PairMost[32] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                                                  '9' - '-', 9, 0, 0, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
+  // The blanks followed by digits only, the line ending where they stop.
+  static constexpr char BlanksThenZeros[32] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                               ' ', ' ', ' ', ' ', ' ', '0', '0', '0', '0', '0', '0',
+                                               '0', '0', '0', '0', '0', '0', '0', '0', '0', '0'};
+  static constexpr unsigned char DigitsMost[32] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                                   9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9};
 
   __m128i plain_{};
   __m128i plainMost_{};
   __m128i pair_{};
   __m128i pairMost_{};
+  __m128i digits_{};
+  __m128i digitsMost_{};
   size_t blanks_ = 0;
+  // The fewest bytes of blanks and digits a line of digits holds, and how many more it may.
+  size_t fewestFitting_ = 0;
+  size_t moreFitting_ = 0;
 };
 #endif
 
@@ -390,6 +416,10 @@ bool AreShortNumberLines(const char* begin, const char* end, const char* readabl
     }
     if (usual.StartsWithPair(bytes, at)) {
       at += usual.PairLength();
+      continue;
+    }
+    if (const size_t length = usual.DigitsLength(bytes, at); length != 0) {
+      at += length;
       continue;
     }
     const auto blanks = static_cast<size_t>(
