@@ -132,18 +132,28 @@ constexpr std::string_view RegionKeys[] = {"UID",        "Control",   "AirRecoMo
 enum ShapeIndex : uint8_t { FactionShape, GroupShape, UnitShape, SubUnitShape, RegionShape, StrucListShape,
                             StructureShape, EventShape, ShapeCount };
 
-const BlockShape& ShapeAt(ShapeIndex index) {
-  static const BlockShape shapes[ShapeCount] = {
-      {"Faction", TFaction::IntSlotCount, TFaction::TextSlotCount, false, false, {"Group", "Region", "Event"}},
-      {"Group", GroupSavedIntCount, GroupSavedTextCount, false, false, {"Unit"}},
-      {"Unit", UnitSavedIntCount, UnitSavedTextCount, false, false, {"SubUnit"}},
-      {"SubUnit", SubUnitSavedIntCount, 1, false, false, {}},
-      {"Region", 0, 0, false, true, {"StrucList"}},
-      {"StrucList", 1, 0, false, false, {"Structure"}},
-      {"Structure", StructureIntLines, StructureTextLines, false, false, {}},
-      {"Event", EventIntLines, EventTextLines, true, false, {}},
-  };
-  return shapes[index];
+// Held at namespace scope, set before the program starts: the table is read for every block of every file, and a
+// table local to a function would be asked each time whether it is set yet.
+const BlockShape Shapes[ShapeCount] = {
+    {"Faction", TFaction::IntSlotCount, TFaction::TextSlotCount, false, false, {"Group", "Region", "Event"}},
+    {"Group", GroupSavedIntCount, GroupSavedTextCount, false, false, {"Unit"}},
+    {"Unit", UnitSavedIntCount, UnitSavedTextCount, false, false, {"SubUnit"}},
+    {"SubUnit", SubUnitSavedIntCount, 1, false, false, {}},
+    {"Region", 0, 0, false, true, {"StrucList"}},
+    {"StrucList", 1, 0, false, false, {"Structure"}},
+    {"Structure", StructureIntLines, StructureTextLines, false, false, {}},
+    {"Event", EventIntLines, EventTextLines, true, false, {}},
+};
+
+const BlockShape& ShapeAt(ShapeIndex index) { return Shapes[index]; }
+
+// Whether two tags are the same: a tag is a few bytes long, compared here
+// byte by byte rather than by a call to compare memory.
+bool SameTag(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
 }
 
 // The shape of a nested block of the tag, as the table lists it; nullptr for
@@ -165,7 +175,7 @@ const BlockShape* NestedShapeOf(const BlockShape& outer, std::string_view tag) {
   }();
   const Allowed& of = allowed[static_cast<size_t>(&outer - &ShapeAt(FactionShape))];
   for (size_t i = 0; i < of.count; ++i)
-    if (of.nested[i].first == tag) return of.nested[i].second;
+    if (SameTag(of.nested[i].first, tag)) return of.nested[i].second;
   return nullptr;
 }
 
@@ -286,115 +296,155 @@ bool IsIntegerLine(std::string_view line) {
 }
 
 #if defined(__SSE2__)
-// The classes of sixty-four bytes as masks of one bit a byte, lowest first.
-struct ByteClasses {
-  uint64_t feeds = 0;    // "\n"
-  uint64_t returns = 0;  // "\r"
-  uint64_t minuses = 0;  // "-"
-  uint64_t digits = 0;   // "0" to "9"
-  uint64_t blanks = 0;   // " "
+// One bit for each of sixteen bytes that is at most the byte of `most` above the byte of `base`, the first byte's
+// lowest.
+inline uint32_t BytesWithin(__m128i bytes, __m128i base, __m128i most) {
+  const __m128i above = _mm_sub_epi8(bytes, base);
+  return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(above, most), above)));
+}
+
+// The number lines of one or two characters, a digit or a "-" and a digit or
+// two digits, at one indentation of blanks and ended by "\r\n": the lines
+// most blocks are made of, each checked whole in one look at the sixteen
+// bytes from its first. The bytes less those of the line with 0s for its
+// digits (or "-0" for its two characters) must be 0, but for the digits',
+// which may be up to 9, and for those after the line, which may be anything.
+// The first of two characters may be up to 12 above the "-": a "-" or a
+// digit, or a "." or "/" that no number holds. A longer line of digits
+// without a sign (a UID) is the blanks and the digits that fit from its
+// first byte on, its end right after them.
+class ShortNumberLines {
+ public:
+  static constexpr size_t MostBlanks = 12;  // the line of two characters and its end fill sixteen bytes
+
+  explicit ShortNumberLines(size_t blanks) { Set(blanks); }
+
+  // Set for lines of `blanks` blanks, at most MostBlanks.
+  void Set(size_t blanks) {
+    blanks_ = blanks;
+    const size_t from = Room - blanks;
+    plain_ = _mm_loadu_si128(reinterpret_cast<const __m128i*>(PlainBytes + from));
+    plainMost_ = _mm_loadu_si128(reinterpret_cast<const __m128i*>(PlainMost + from));
+    pair_ = _mm_loadu_si128(reinterpret_cast<const __m128i*>(PairBytes + from));
+    pairMost_ = _mm_loadu_si128(reinterpret_cast<const __m128i*>(PairMost + from));
+    digits_ = _mm_loadu_si128(reinterpret_cast<const __m128i*>(BlanksThenZeros + from));
+    digitsMost_ = _mm_loadu_si128(reinterpret_cast<const __m128i*>(DigitsMost + from));
+    fewestFitting_ = blanks + 1;
+    // Nine digits at most, and the line's end among the sixteen bytes.
+    moreFitting_ = std::min(blanks + 9, size_t{14}) - fewestFitting_;
+  }
+  bool SetFor(size_t blanks) const { return blanks_ == blanks; }
+  // Whether the sixteen bytes at `at` start with a line of one digit; its
+  // bytes, with its end, are then PlainLength().
+  bool StartsWithPlain(__m128i bytes) const { return BytesWithin(bytes, plain_, plainMost_) == 0xFFFF; }
+  size_t PlainLength() const { return blanks_ + 3; }
+  // Whether they start with a line of two characters; its bytes, with its
+  // end, are then PairLength().
+  bool StartsWithPair(__m128i bytes, const char* at) const {
+    if (BytesWithin(bytes, pair_, pairMost_) != 0xFFFF) return false;
+    const auto first = static_cast<unsigned char>(at[blanks_]);
+    return first == '-' || first >= '0';
+  }
+  size_t PairLength() const { return blanks_ + 4; }
+  // The bytes of a line of digits without a sign, with its end, that the
+  // sixteen bytes at `at` start with; 0 when they start with no such line.
+  size_t DigitsLength(__m128i bytes, const char* at) const {
+    // The blanks and the digits after them.
+    const auto fitting = static_cast<size_t>(std::countr_one(BytesWithin(bytes, digits_, digitsMost_)));
+    if (fitting - fewestFitting_ > moreFitting_) return 0;
+    return at[fitting] == '\r' && at[fitting + 1] == '\n' ? fitting + 2 : 0;
+  }
+
+ private:
+  static constexpr size_t Room = 16;
+  // Each line, read from Room less the blanks on: the blanks, the line with a 0 for each digit, and bytes of no
+  // matter; and how far each byte may be above it.
+  static constexpr char PlainBytes[32] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                          ' ', ' ', ' ', ' ', ' ', '0', '\r', '\n'};
+  static constexpr char PairBytes[32] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                         ' ', ' ', ' ', ' ', ' ', '-', '0', '\r', '\n'};
+  static constexpr unsigned char PlainMost[32] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                                  9, 0, 0, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
+  static constexpr unsigned char PairMost[32] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                                 '9' - '-', 9, 0, 0, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
+  // The blanks followed by digits only, the line ending where they stop.
+  static constexpr char BlanksThenZeros[32] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                               ' ', ' ', ' ', ' ', ' ', '0', '0', '0', '0', '0', '0',
+                                               '0', '0', '0', '0', '0', '0', '0', '0', '0', '0'};
+  static constexpr unsigned char DigitsMost[32] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                                   9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9};
+
+  __m128i plain_{};
+  __m128i plainMost_{};
+  __m128i pair_{};
+  __m128i pairMost_{};
+  __m128i digits_{};
+  __m128i digitsMost_{};
+  size_t blanks_ = 0;
+  // The fewest bytes of blanks and digits a line of digits holds, and how many more it may.
+  size_t fewestFitting_ = 0;
+  size_t moreFitting_ = 0;
 };
-
-// Adds the classes of the sixteen bytes at `at`, as the bytes from Shift on.
-template <unsigned Shift>
-[[gnu::always_inline]] inline void AddByteClasses(const char* at, ByteClasses& classes) {
-  const auto bytesOf = [](int byte) { return _mm_set1_epi8(static_cast<char>(byte)); };
-  const auto maskOf = [](__m128i set) {
-    return static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(set))) << Shift;
-  };
-  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-  classes.feeds |= maskOf(_mm_cmpeq_epi8(bytes, bytesOf('\n')));
-  classes.returns |= maskOf(_mm_cmpeq_epi8(bytes, bytesOf('\r')));
-  classes.minuses |= maskOf(_mm_cmpeq_epi8(bytes, bytesOf('-')));
-  // A digit less "0" is at most 9 as an unsigned byte; any other byte is more.
-  const __m128i offset = _mm_sub_epi8(bytes, bytesOf('0'));
-  classes.digits |= maskOf(_mm_cmpeq_epi8(_mm_min_epu8(offset, bytesOf(9)), offset));
-  classes.blanks |= maskOf(_mm_cmpeq_epi8(bytes, bytesOf(' ')));
-}
-
-// The classes of the sixty-four bytes at `at`.
-[[gnu::always_inline]] inline ByteClasses ClassesOf64(const char* at) {
-  ByteClasses classes;
-  AddByteClasses<0>(at, classes);
-  AddByteClasses<16>(at + 16, classes);
-  AddByteClasses<32>(at + 32, classes);
-  AddByteClasses<48>(at + 48, classes);
-  return classes;
-}
 #endif
 
 // True when every line of the bytes from `begin` to `end`, which end with a
 // line feed, is an indentation of blanks, an optional "-", one to nine digits
 // and an optional "\r": the form of nearly every number line, which
-// IsIntegerLine always takes. The bytes are taken sixty-four at a time; each
-// is told by its class and by that of the byte before it (`begin` starts a
-// line), and the only check that needs more than a pair of bytes, for runs of
-// ten digits or more, leaves those to the lines' own check. False says
-// nothing: the lines are then asked one by one. The bytes before `readable`
-// may be read: the last bytes are read where they stand when sixty-four can
-// be read from them, the classes of those after `end` left out.
-bool AreShortNumberLines(const char* begin, const char* end, const char* readable) {
+// IsIntegerLine always takes. The lines are taken one after the other from
+// `begin` (which starts a line), each from a look at the sixteen bytes from
+// its first: a line of one or two characters at the indentation of the line
+// before (at first, at `indentation`) at once, any other from where its blanks
+// and its digits stop. False says nothing: the lines are then asked one by one, as
+// they are for a line that does not fit in sixteen bytes or whose sixteen
+// bytes do not all lie before `readable`, the first byte that may not be read.
+bool AreShortNumberLines(const char* begin, const char* end, const char* readable, size_t indentation) {
 #if defined(__SSE2__)
-  // The classes of the byte before, each as the lowest bit of a mask.
-  uint64_t feedBefore = 1;
-  uint64_t blankBefore = 0;
-  uint64_t minusBefore = 0;
-  uint64_t digitBefore = 0;
-  uint64_t returnBefore = 0;
-  uint64_t lastDigits = 0;  // the digits of the block before
-  for (const char* at = begin; at < end; at += 64) {
-    const auto left = static_cast<size_t>(end - at);
-    ByteClasses classes;
-    uint64_t valid = ~uint64_t{0};
-    if (left >= 64) {
-      classes = ClassesOf64(at);
-    } else if (readable - at >= 64) {
-      classes = ClassesOf64(at);
-      valid = (uint64_t{1} << left) - 1;
-    } else {
-      // The last bytes, copied out so that nothing after them is read; the
-      // zeros after them are no byte of the lines.
-      alignas(16) char tail[64] = {};
-      std::memcpy(tail, at, left);
-      classes = ClassesOf64(tail);
-      valid = (uint64_t{1} << left) - 1;
+  if (readable - begin < 16) return false;
+  // The lines are looked at while their first byte lies before the end and sixteen bytes may be read from it: a
+  // line past the last that may be read leaves the loop before the end.
+  const char* const stop = std::min(end, readable - 15);
+  const __m128i blank = _mm_set1_epi8(' ');
+  const __m128i zero = _mm_set1_epi8('0');
+  const __m128i nine = _mm_set1_epi8(9);
+  ShortNumberLines usual(std::min(indentation, ShortNumberLines::MostBlanks));
+  const char* at = begin;
+  while (at < stop) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    if (usual.StartsWithPlain(bytes)) {
+      at += usual.PlainLength();
+      continue;
     }
-    const uint64_t feeds = classes.feeds & valid;
-    const uint64_t returns = classes.returns & valid;
-    const uint64_t minuses = classes.minuses & valid;
-    const uint64_t digits = classes.digits & valid;
-    const uint64_t blanks = classes.blanks & valid;
-    const uint64_t afterFeed = (feeds << 1) | feedBefore;
-    const uint64_t afterBlank = (blanks << 1) | blankBefore;
-    const uint64_t afterMinus = (minuses << 1) | minusBefore;
-    const uint64_t afterDigit = (digits << 1) | digitBefore;
-    const uint64_t afterReturn = (returns << 1) | returnBefore;
-    // Ten digits in a row, found by doubling runs: two, four, eight, and eight
-    // after two; the nine digits before the block come from the one before.
-    const uint64_t two = digits & ((digits << 1) | (lastDigits >> 63));
-    const uint64_t lastTwo = lastDigits & (lastDigits << 1);
-    const uint64_t four = two & ((two << 2) | (lastTwo >> 62));
-    const uint64_t lastFour = lastTwo & (lastTwo << 2);
-    const uint64_t eight = four & ((four << 4) | (lastFour >> 60));
-    // A byte of none of those kinds, a line with no digit, a "-" before
-    // anything but a digit, a digit before a blank or a "-", a "\r" before
-    // anything but the line's end, the tenth digit of a run.
-    if (((valid & ~(blanks | feeds | returns | minuses | digits)) | ((afterFeed | afterBlank) & (feeds | returns)) |
-         (afterMinus & ~digits & valid) | (afterDigit & (blanks | minuses)) | (afterReturn & ~feeds & valid) |
-         (eight & ((two << 8) | (lastTwo >> 56)))) != 0)
+    if (usual.StartsWithPair(bytes, at)) {
+      at += usual.PairLength();
+      continue;
+    }
+    if (const size_t length = usual.DigitsLength(bytes, at); length != 0) {
+      at += length;
+      continue;
+    }
+    const auto blanks = static_cast<size_t>(
+        std::countr_one(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, blank)))));
+    if (blanks + 3 > 16) return false;  // a digit and the line's end after the blanks fill sixteen bytes
+    const size_t sign = at[blanks] == '-' ? 1 : 0;
+    const auto digits = static_cast<size_t>(std::countr_one(BytesWithin(bytes, zero, nine) >> (blanks + sign)));
+    // The byte after the digits, and the one after it, lie among the sixteen.
+    const size_t after = blanks + sign + digits;
+    if (digits == 0 || digits > 9 || after > 14) return false;
+    if (at[after] == '\r' && at[after + 1] == '\n') {
+      at += after + 2;
+    } else if (at[after] == '\n') {
+      at += after + 1;
+    } else {
       return false;
-    feedBefore = feeds >> 63;
-    blankBefore = blanks >> 63;
-    minusBefore = minuses >> 63;
-    digitBefore = digits >> 63;
-    returnBefore = returns >> 63;
-    lastDigits = digits;
+    }
+    if (!usual.SetFor(blanks) && blanks <= ShortNumberLines::MostBlanks) usual.Set(blanks);
   }
-  return true;
+  return at == end;
 #else
   (void)begin;
   (void)end;
   (void)readable;
+  (void)indentation;
   return false;
 #endif
 }
@@ -456,13 +506,14 @@ bool IsRegionKeyLine(std::string_view line) {
 // True when the line is the end tag "{/Tag}" of the tag.
 bool IsEndTagOf(std::string_view line, std::string_view tag) {
   return line.size() == tag.size() + 3 && line[0] == '{' && line[1] == '/' && line.back() == '}' &&
-         line.substr(2, tag.size()) == tag;
+         SameTag(std::string_view(line.data() + 2, tag.size()), tag);
 }
 
-// Checks the block of the shape that starts at lines[at]; answers the line
-// after its end tag, or npos with the line that breaks the shape in `bad`.
-// Each line is taken from the list once.
-size_t CheckShape(const BlockLines& lines, size_t at, const BlockShape& shape, size_t& bad) {
+// Checks the block of the shape that starts at lines[at], whose start tag
+// follows `indentation` bytes (the number lines of a block most often stand
+// as far in); answers the line after its end tag, or npos with the line that
+// breaks the shape in `bad`. Each line is taken from the list once.
+size_t CheckShape(const BlockLines& lines, size_t at, size_t indentation, const BlockShape& shape, size_t& bad) {
   constexpr size_t Fail = std::string::npos;
   const size_t count = lines.size();
   size_t pos = at + 1;
@@ -482,7 +533,8 @@ size_t CheckShape(const BlockLines& lines, size_t at, const BlockShape& shape, s
     const char* const readable = inText ? text + lines.HeldStarts()[count] - 1 : nullptr;
     if (inText && intsEnd < count) {
       const char* const end = text + lines.HeldStarts()[intsEnd];
-      if (end[-1] == '\n' && AreShortNumberLines(text + lines.HeldStarts()[pos], end, readable)) pos = intsEnd;
+      if (end[-1] == '\n' && AreShortNumberLines(text + lines.HeldStarts()[pos], end, readable, indentation))
+        pos = intsEnd;
     }
     for (; pos < intsEnd; ++pos)
       if (pos >= count || !IsIntegerLine(lines[pos])) return bad = pos, Fail;
@@ -512,11 +564,13 @@ size_t CheckShape(const BlockLines& lines, size_t at, const BlockShape& shape, s
     }
   }
   while (pos < count) {
-    const std::string_view text = TrimmedLineView(lines[pos]);
+    // As held: trimmed, a trimmed line is the same.
+    const std::string_view held = lines.Untrimmed(pos);
+    const std::string_view text = TrimmedLineView(held);
     if (IsEndTagOf(text, shape.tag)) return pos + 1;
     const BlockShape* const nested = NestedShapeOf(shape, StartTag(text));
     if (!nested) return bad = pos, Fail;
-    pos = CheckShape(lines, pos, *nested, bad);
+    pos = CheckShape(lines, pos, static_cast<size_t>(text.data() - held.data()), *nested, bad);
     if (pos == Fail) return Fail;
   }
   return bad = count, Fail;
@@ -528,8 +582,11 @@ size_t CheckShape(const BlockLines& lines, size_t at, const BlockShape& shape, s
 bool HasOrdersShape(const BlockLines& lines, size_t& bad) {
   size_t first = 0;
   while (first < lines.size() && TrimmedView(lines[first]).empty()) ++first;
-  if (first >= lines.size() || TrimmedView(lines[first]) != "{Faction}") return bad = first, false;
-  size_t next = CheckShape(lines, first, ShapeAt(FactionShape), bad);
+  if (first >= lines.size()) return bad = first, false;
+  const std::string_view held = lines[first];
+  const std::string_view tag = TrimmedView(held);
+  if (tag != "{Faction}") return bad = first, false;
+  size_t next = CheckShape(lines, first, static_cast<size_t>(tag.data() - held.data()), ShapeAt(FactionShape), bad);
   if (next == std::string::npos) return false;
   while (next < lines.size() && TrimmedView(lines[next]).empty()) ++next;
   if (next < lines.size()) return bad = next, false;

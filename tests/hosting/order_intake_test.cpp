@@ -282,6 +282,11 @@ TEST_F(OrderIntakeTest, EachNumberLineOfABlockPassesTheShapeCheckAsTheConversion
       "  1-",         "  1-2",         "  - 1",          "  1 2",          "  5 ",        "  5\t",
       "  5\r",        "\r5",           "  \r",           "  1\r2",          "  x5",        "  5x",
       "  \x80",       "  +5",          "  -0",           "            42", "  99999999",  "  123456789",
+      // At the indentation of the unit's and of the sub-unit's number lines, each of which the check takes at
+      // once in the usual forms: a digit, a "-" and a digit, two digits, more digits without a sign.
+      "    .5",       "      .5",      "    /5",         "      /5",       "    5.",      "      5-",
+      "    42",       "      -9",      "    1234567",    "      1234567",  "    123456789", "      123456789",
+      "    1234567890", "      -12345", "    12 ",        "      7x",
   };
   for (const size_t line : numberLines)
     for (const std::string& form : forms) {
