@@ -461,7 +461,8 @@ bool TGroup::AddGroup(TGroup*& other, bool killEmptied, bool allowFactionChange,
     }
     if (!watching) watching = canWait && CommanderHolds(*this, commander);
     // The stack left is refreshed as the first unit goes, and after that only when the unit going holds its
-    // commander; once more at the end when it keeps units.
+    // commander; once more at the end when it keeps units. A stack left with a single unit needs no sort to say
+    // which unit comes next, so the first unit's going waits as the later ones do.
     bool leftSorted = false, leftWaited = false;
     while (other->Count() > 0 && (Capacity == -1 || Count() < Capacity)) {
       TUnit* unit = other->GetUnit(other->Count() - 1);
@@ -474,7 +475,7 @@ bool TGroup::AddGroup(TGroup*& other, bool killEmptied, bool allowFactionChange,
         Update(3);  // as the last unit waiting would have been refreshed
         waiting = 0;
       }
-      const bool leftWaits = canWait && leftSorted && LeftStackCanWait(*other, *unit);
+      const bool leftWaits = canWait && (leftSorted || other->Count() <= 2) && LeftStackCanWait(*other, *unit);
       bool added = false;
       {
         const HeldRefresh heldLeft(*other, leftWaits);

@@ -304,6 +304,30 @@ TEST_F(StackMergeRefreshTest, AMergeEndsAsTheUnitsMovedOneByOneWithTheirRefreshe
        1,
        "O general"},
       {"a single unit", {{{BrigadeDef, "K brigade"}}, {{SmallDef, "O small"}}, -1}, 1, 1},
+      // The stack left keeps one unit, its general's: its refresh waits as the other unit goes and comes at the end.
+      {"a full stack takes one of two, leaving the general",
+       {{{BrigadeDef, "K brigade"}}, {{LeaderDef, "O general"}, {SmallDef, "O small"}}, 2},
+       1,
+       1,
+       -1,
+       nullptr,
+       1},
+      {"a full stack takes one of two, leaving a unit without a leader",
+       {{{BrigadeDef, "K brigade"}}, {{SmallDef, "O small"}, {BrigadeDef, "O brigade worn"}}, 2},
+       1,
+       1,
+       -1,
+       nullptr,
+       1},
+      // The admiral's rank sorts him first: the general's unit goes, with the commander of the stack left, who is
+      // chosen anew as it goes.
+      {"a full stack takes the general's unit of two",
+       {{{BrigadeDef, "K brigade"}}, {{HighAdmiralDef, "O admiral"}, {LeaderDef, "O general"}}, 2},
+       1,
+       1,
+       -1,
+       nullptr,
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
