@@ -496,9 +496,12 @@ bool TGroup::AddGroup(TGroup*& other, bool killEmptied, bool allowFactionChange,
     // Within a run the refresh waits on when what is read of the stack until the next merge is the same either
     // way: its commander, whom the last refresh chose already and the waiting refresh chooses again, names it (or,
     // led by no one, its name holds); it stays land, without headquarters, and the units' order matters to nothing
-    // read before the refresh comes.
-    if (waiting > 0 && run && LeaderFound != 0 && LeaderCache == commander &&
-        (commander || LeaderlessNameHolds(*this))) {
+    // read before the refresh comes. Led by no one, with units that would not all name it alike, it is sorted now
+    // as the refresh would sort it (the keys change only with the commander, and a stable sort now and again with
+    // the refresh gives the refresh's order), so that the first unit, which decides the name, is the refresh's.
+    const bool commandStands = waiting > 0 && run && LeaderFound != 0 && LeaderCache == commander;
+    if (commandStands && !commander && !LeaderlessNameHolds(*this)) SortUnits();
+    if (commandStands) {
       run->keeper_ = this;
       run->commander_ = commander;
       run->waiting_ = waiting;

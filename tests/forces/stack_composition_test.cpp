@@ -103,6 +103,7 @@ class StackMergeRefreshTest : public ForceTablesTest {
   // The fleet chief and a colonel in one unit, keyed by the fleet chief: ahead of a colonel's unit who commands.
   static constexpr int32_t MixedDef = 8;
   static constexpr int32_t Foreign = 9, ForeignDef = 9;  // infantry of another nation
+  static constexpr int32_t ForeignBrigadeDef = 10;           // a brigade of that nation, stronger than the line brigade
   StackMergeRefreshTest() {
     ResetGameFactions();
     faction_ = AddGameFaction(40);
@@ -123,6 +124,7 @@ class StackMergeRefreshTest : public ForceTablesTest {
     AddDef(MixedDef, "Kell and Arn", {{FleetChief, 1}, {Colonel, 1}});
     AddModel(Foreign, "Foreign infantry", 21, 10, 50, 0, LandKind)->NationTag = "FOR";
     AddDef(ForeignDef, "Foreign Detachment", {{Foreign, 1}});
+    AddDef(ForeignBrigadeDef, "Foreign Brigade", {{Foreign, 4}, {Guns, 2}});
   }
   ~StackMergeRefreshTest() override { ResetGameFactions(); }
 
@@ -137,11 +139,12 @@ class StackMergeRefreshTest : public ForceTablesTest {
     std::vector<std::pair<int32_t, const char*>> keptUnsorted = {};
   };
 
-  TGroup* FactionStack(const std::string& name) {
-    auto stack = MakeStack(faction_->UID, LandRegion, name);
+  TGroup* FactionStack(const std::string& name, TFaction* owner = nullptr) {
+    TFaction& faction = owner ? *owner : *faction_;
+    auto stack = MakeStack(faction.UID, LandRegion, name);
     TGroup* raw = stack.get();
-    faction_->AddGroup(std::move(stack));
-    faction_->Regions->Fetch(LandRegion, true)->AttachGroup(raw, true);
+    faction.AddGroup(std::move(stack));
+    faction.Regions->Fetch(LandRegion, true)->AttachGroup(raw, true);
     return raw;
   }
   // The brigades lose hits by name, so that their powers differ from a whole one's. Every leader holds his seniority,
@@ -420,13 +423,13 @@ TEST_F(StackMergeRefreshTest, ARunOfMergesEndsAsTheMergesMadeOneByOne) {
        3,
        true},
       // A stack whose first unit is of a native nation is numbered: which unit the sort puts first could change the
-      // name, and every merge refreshes.
+      // name, so the units are sorted after each merge as its refresh would sort them, and the refresh waits.
       {"no commander, units of a native nation and of another",
        {{BrigadeDef, "K brigade"}, {SmallDef, "K small"}},
        {{{ForeignDef, "A foreign"}}, {{BrigadeDef, "B brigade worn"}, {SmallDef, "B small"}}, {{BrigadeDef, "C brigade"}}},
+       1,
        3,
-       3,
-       false,
+       true,
        -1,
        "FOR"},
       // Numbered or not alike, whichever comes first.
@@ -556,6 +559,56 @@ TEST_F(StackMergeRefreshTest, ALeaderlessStackWaitingInARunIsLabelledByTheComman
   EXPECT_TRUE(Read(*run[0]) == Read(*separate[0]));
   ldrCommandMaximaRank2 = savedLimit;
   TFileParser::ClearAliases();
+}
+
+// A stack led by no one whose units are of a nation native to the faction and of another is numbered when the sort
+// puts a native unit first. While its refresh waits in a run, the native brigade that joins behind the keeper's units
+// is sorted ahead of them as the merge's own refresh would sort it, and the stack is numbered after that merge as
+// after the refresh. The merges made one by one are made by a second faction of the same definition, so that the
+// numbers of one faction's stacks leave the other's alone.
+TEST_F(StackMergeRefreshTest, ALeaderlessStackWaitingInARunIsNamedByTheUnitItsSortPutsFirst) {
+  FactionDefs = std::make_unique<TFactionDefs>();
+  TFactionDefStruc def;
+  def.UID = 0;
+  def.FactionTag = "ARD";
+  def.NativeTag = "FOR";
+  FactionDefs->Add(std::make_unique<TFactionDef>(def));
+  TFaction* apart = AddGameFaction(41);
+  faction_->DefUID = 0;
+  apart->DefUID = 0;
+  const std::vector<std::pair<int32_t, const char*>> kept = {{BrigadeDef, "K brigade"}, {SmallDef, "K small"}};
+  const std::vector<std::vector<std::pair<int32_t, const char*>>> taken = {
+      {{ForeignBrigadeDef, "A foreign brigade"}}, {{SmallDef, "B small"}}, {{BrigadeDef, "C brigade"}}};
+  const auto build = [&](TFaction* owner) {
+    std::vector<TGroup*> stacks{FactionStack("Keeper", owner)};
+    Fill(*stacks.back(), kept);
+    for (const auto& units : taken) {
+      stacks.push_back(FactionStack("Other", owner));
+      Fill(*stacks.back(), units);
+    }
+    return stacks;
+  };
+  const std::vector<TGroup*> run = build(faction_), separate = build(apart);
+  ASSERT_EQ(run[0]->GetUnit(0)->Name, "K brigade");
+  const uint32_t start = run[0]->RefreshCount;
+  {
+    TGroup::TMergeRun merges;
+    for (size_t i = 1; i < run.size(); ++i) {
+      SCOPED_TRACE(i);
+      TGroup* runOther = run[i];
+      TGroup* separateOther = separate[i];
+      EXPECT_TRUE(run[0]->AddGroup(runOther, true, false, &merges));
+      EXPECT_TRUE(separate[0]->AddGroup(separateOther, true, false));
+      EXPECT_EQ(separate[0]->GetUnit(0)->Name, "A foreign brigade");
+      EXPECT_EQ(separate[0]->GetName().rfind("I. ", 0), 0u);
+      EXPECT_EQ(run[0]->GetName(), separate[0]->GetName());
+      EXPECT_EQ(merges.Waiting(), run[0]);
+    }
+  }
+  EXPECT_EQ(run[0]->RefreshCount - start, 1u);
+  EXPECT_TRUE(Read(*run[0]) == Read(*separate[0]));
+  faction_->DefUID = -1;
+  ResetFactionDefs();
 }
 
 // The stack a unit leaves is refreshed once, fully, after the move: it ends as when the partial refresh of taking
