@@ -179,9 +179,13 @@ namespace {
 // The kinds of the abilities that raise an element's maximum cohesion, on the stack and in its home area.
 constexpr int32_t MergeMaxCohesionKinds[] = {17, 6};
 
-// The orders a refresh of the stack checks again, or drops (an assault order outside the offensive posture).
+// The orders a refresh of the stack checks again whose fate could turn on when it comes. An assault order is not
+// among them: a refresh drops it outside the offensive posture, when the commander's unit is not activated or when
+// a unit is locked. Units joining change neither the posture nor (while the refreshes wait) the commander, and
+// bring their locks along, so the last refresh drops it exactly when an earlier one would have, and nothing read
+// while the refreshes wait asks for it.
 bool HoldsRefreshCheckedOrder(const TGroup& stack) {
-  for (const int32_t code : {soRailMove, soRiverMove, soPromoteLeader, soAssault})
+  for (const int32_t code : {soRailMove, soRiverMove, soPromoteLeader})
     if (stack.HasOrder(code)) return true;
   return false;
 }

@@ -379,6 +379,63 @@ TEST_F(StackMergeRefreshTest, AMergeEndsAsTheUnitsMovedOneByOneWithTheirRefreshe
   }
 }
 
+// A stack ordered to assault takes a merge's units with its refresh waiting until the last has come, and ends as
+// when they came one by one with a refresh each: the order dropped outside the offensive posture, when its commander
+// is not activated or when a locked unit has joined, and kept otherwise.
+TEST_F(StackMergeRefreshTest, AnAssaultOrderLetsTheRefreshWaitAndIsDroppedAsAfterEachUnitsRefresh) {
+  struct Case {
+    const char* what;
+    int32_t posture;
+    bool activated;      // the keeper's general, its only leader
+    const char* locked;  // a unit of the stack taken, locked (nullptr: none)
+    bool kept;           // the assault order at the end
+  } cases[] = {
+      {"on the defensive", psDefensive, true, nullptr, false},
+      {"on the offensive, a locked unit joins", psOffensive, true, "O small 2", false},
+      {"on the offensive under a general not activated", psOffensive, false, nullptr, false},
+      {"on the offensive, nothing to stop it", psOffensive, true, nullptr, true},
+  };
+  const Shape shape{{{BrigadeDef, "K brigade"}, {LeaderDef, "K general"}},
+                    {{SmallDef, "O small 1"}, {SmallDef, "O small 2"}, {BrigadeDef, "O brigade worn"}},
+                    -1};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Pair merged = Build(shape);
+    const Pair stepped = Build(shape);
+    for (const Pair& pair : {merged, stepped}) {
+      for (TGroup* stack : {pair.keeper, pair.other})
+        for (int32_t i = 0; i < stack->Count(); ++i) {
+          TUnit* unit = stack->GetUnit(i);
+          if (unit->GetLeader()) unit->Activated = c.activated ? 1 : 0;  // the general, named after his model
+          if (c.locked && unit->Name == c.locked) unit->LockTurns = 2;
+        }
+      pair.keeper->Posture = c.posture;
+      pair.keeper->SetOrder(soAssault, true, false);
+      pair.keeper->SpecOrderDays = 3;
+    }
+    const uint32_t refreshes = merged.keeper->RefreshCount;
+    TGroup* taken = merged.other;
+    EXPECT_TRUE(merged.keeper->AddGroup(taken, true, false));
+    EXPECT_EQ(merged.keeper->RefreshCount - refreshes, 1u);
+    while (stepped.other->Count() > 0)
+      ASSERT_TRUE(stepped.keeper->AddUnit(stepped.other->GetUnit(stepped.other->Count() - 1), 3));
+    EXPECT_TRUE(FactionKillGroup(*faction_, *stepped.other));
+    stepped.keeper->UpdateName();
+
+    EXPECT_EQ(merged.keeper->HasOrder(soAssault), c.kept);
+    EXPECT_EQ(stepped.keeper->HasOrder(soAssault), c.kept);
+    std::vector<int32_t> got, want;
+    for (int32_t i = 0; i < merged.keeper->Orders.Count(); ++i) got.push_back(merged.keeper->Orders.Get(i));
+    for (int32_t i = 0; i < stepped.keeper->Orders.Count(); ++i) want.push_back(stepped.keeper->Orders.Get(i));
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(merged.keeper->SpecOrderDays, stepped.keeper->SpecOrderDays);
+    EXPECT_EQ(merged.keeper->Posture, stepped.keeper->Posture);
+    const Derived read = Read(*merged.keeper), expected = Read(*stepped.keeper);
+    EXPECT_EQ(read.units, expected.units);
+    EXPECT_TRUE(read == expected);
+  }
+}
+
 // A run of merges leaves the refresh of the stack taking the units waiting from one merge to the next while its
 // commander keeps command: each stack ends as after the same merges made one by one, each with its own refreshes,
 // and the name it is given after each merge is the same. Where the refresh must not wait (no commander, a unit that
