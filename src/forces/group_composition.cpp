@@ -376,11 +376,11 @@ bool CommandPassesCleanly(TGroup& keeper, TSubUnit* commander, const TUnit& unit
 
 // Whether the stack a merge takes units from may leave its refresh for later as the unit goes: its last refresh
 // sorted it (so the units' keys, which change only with its commander, leave the order as it is and the next unit
-// taken is the same), the unit does not hold its commander (who would be chosen anew), and it has no route to check.
-// The refresh works the rest out again from the units it holds.
-bool LeftStackCanWait(const TGroup& left, const TUnit& unit) {
+// taken is the same), the unit does not hold its commander (who would be chosen anew), and it has no route to check
+// or its route is never read again (routeUnread). The refresh works the rest out again from the units it holds.
+bool LeftStackCanWait(const TGroup& left, const TUnit& unit, bool routeUnread) {
   return left.LeaderFound != 0 && (!left.LeaderCache || left.LeaderCache->GetUnit() != &unit) &&
-         left.Path.Count() == 0 && !left.IsMoving();
+         (routeUnread || (left.Path.Count() == 0 && !left.IsMoving()));
 }
 
 // Whether the name a stack led by no one is given while its refresh waits is the one it is given after the refresh.
@@ -479,7 +479,13 @@ bool TGroup::AddGroup(TGroup*& other, bool killEmptied, bool allowFactionChange,
         Update(3);  // as the last unit waiting would have been refreshed
         waiting = 0;
       }
-      const bool leftWaits = canWait && (leftSorted || other->Count() <= 2) && LeftStackCanWait(*other, *unit);
+      // A stack left that loses all its units and is freed is asked for its route by nothing but its own refreshes:
+      // the check of its route may be left out with them, unless it is linked to another stack, whose link a move
+      // cancelled there would cut.
+      const bool leftFreed =
+          killEmptied && other->LinkGroupUID == -1 && (Capacity == -1 || Count() + other->Count() <= Capacity);
+      const bool leftWaits =
+          canWait && (leftSorted || other->Count() <= 2) && LeftStackCanWait(*other, *unit, leftFreed);
       bool added = false;
       {
         const HeldRefresh heldLeft(*other, leftWaits);

@@ -172,7 +172,8 @@ class StackMergeRefreshTest : public ForceTablesTest {
     std::vector<std::string> units;
     int32_t power, rankWeight, points, need, mainDef, abilityTotal, maxRange, kind, strength, cohesion, supply,
         penalty, roe;
-    std::vector<int32_t> terrainNeeds;
+    std::vector<int32_t> terrainNeeds, path;
+    int32_t end;
     std::string commander, name;
     bool operator==(const Derived&) const = default;
   };
@@ -193,6 +194,8 @@ class StackMergeRefreshTest : public ForceTablesTest {
     d.penalty = stack.CmdPenaltyCache;
     d.roe = stack.ROE;
     d.terrainNeeds = stack.TerrainCache;
+    for (int32_t i = 0; i < stack.Path.Count(); ++i) d.path.push_back(stack.Path.Get(i));
+    d.end = stack.EndSubSpace;
     d.commander = stack.LeaderCache ? stack.LeaderCache->GetUnit()->Name : "none";
     d.name = stack.GetName();
     return d;
@@ -210,6 +213,7 @@ TEST_F(StackMergeRefreshTest, AMergeEndsAsTheUnitsMovedOneByOneWithTheirRefreshe
     int32_t keeperROE = -1;  // the rules of engagement of the keeper turned offensive as the merge starts (-1: none)
     const char* activated = nullptr;  // a unit activated in both pairs
     uint32_t leftRefreshes = 2;  // of the stack left, when it keeps units
+    bool marching = false;       // the stack taken marches on a route of its own
   } cases[] = {
       {"plain units, equal ones among them",
        {{{BrigadeDef, "K brigade"}, {SmallDef, "K small"}},
@@ -322,6 +326,24 @@ TEST_F(StackMergeRefreshTest, AMergeEndsAsTheUnitsMovedOneByOneWithTheirRefreshe
        -1,
        nullptr,
        1},
+      // The stack taken marches: its route is no longer checked once it is freed, and is checked when it keeps a
+      // unit.
+      {"a marching stack gives both its units",
+       {{{BrigadeDef, "K brigade"}}, {{LeaderDef, "O general"}, {SmallDef, "O small"}}, -1},
+       2,
+       1,
+       -1,
+       nullptr,
+       2,
+       true},
+      {"a full stack takes one of a marching stack's two units",
+       {{{BrigadeDef, "K brigade"}}, {{LeaderDef, "O general"}, {SmallDef, "O small"}}, 2},
+       1,
+       1,
+       -1,
+       nullptr,
+       1,
+       true},
       // The admiral's rank sorts him first: the general's unit goes, with the commander of the stack left, who is
       // chosen anew as it goes.
       {"a full stack takes the general's unit of two",
@@ -344,6 +366,13 @@ TEST_F(StackMergeRefreshTest, AMergeEndsAsTheUnitsMovedOneByOneWithTheirRefreshe
       for (TGroup* stack : {pair.keeper, pair.other})
         for (int32_t i = 0; i < stack->Count(); ++i)
           if (c.activated && stack->GetUnit(i)->Name == c.activated) stack->GetUnit(i)->Activated = 1;
+      if (c.marching) {
+        pair.other->PositionEditable = 1;
+        pair.other->SetEndSubSpace(6);
+        pair.other->PositionEditable = 0;
+        pair.other->Path.Add(LandRegion);
+        pair.other->Path.Add(6);
+      }
     }
     const int32_t mergedUID = merged.other->UID, steppedUID = stepped.other->UID;
 
