@@ -179,9 +179,13 @@ namespace {
 // The kinds of the abilities that raise an element's maximum cohesion, on the stack and in its home area.
 constexpr int32_t MergeMaxCohesionKinds[] = {17, 6};
 
-// The orders a refresh of the stack checks again, or drops (an assault order outside the offensive posture).
+// The orders a refresh of the stack checks again whose fate could turn on when it comes. An assault order is not
+// among them: a refresh drops it outside the offensive posture, when the commander's unit is not activated or when
+// a unit is locked. Units joining change neither the posture nor (while the refreshes wait) the commander, and
+// bring their locks along, so the last refresh drops it exactly when an earlier one would have, and nothing read
+// while the refreshes wait asks for it.
 bool HoldsRefreshCheckedOrder(const TGroup& stack) {
-  for (const int32_t code : {soRailMove, soRiverMove, soPromoteLeader, soAssault})
+  for (const int32_t code : {soRailMove, soRiverMove, soPromoteLeader})
     if (stack.HasOrder(code)) return true;
   return false;
 }
@@ -372,11 +376,11 @@ bool CommandPassesCleanly(TGroup& keeper, TSubUnit* commander, const TUnit& unit
 
 // Whether the stack a merge takes units from may leave its refresh for later as the unit goes: its last refresh
 // sorted it (so the units' keys, which change only with its commander, leave the order as it is and the next unit
-// taken is the same), the unit does not hold its commander (who would be chosen anew), and it has no route to check.
-// The refresh works the rest out again from the units it holds.
-bool LeftStackCanWait(const TGroup& left, const TUnit& unit) {
+// taken is the same), the unit does not hold its commander (who would be chosen anew), and it has no route to check
+// or its route is never read again (routeUnread). The refresh works the rest out again from the units it holds.
+bool LeftStackCanWait(const TGroup& left, const TUnit& unit, bool routeUnread) {
   return left.LeaderFound != 0 && (!left.LeaderCache || left.LeaderCache->GetUnit() != &unit) &&
-         left.Path.Count() == 0 && !left.IsMoving();
+         (routeUnread || (left.Path.Count() == 0 && !left.IsMoving()));
 }
 
 // Whether the name a stack led by no one is given while its refresh waits is the one it is given after the refresh.
@@ -461,7 +465,8 @@ bool TGroup::AddGroup(TGroup*& other, bool killEmptied, bool allowFactionChange,
     }
     if (!watching) watching = canWait && CommanderHolds(*this, commander);
     // The stack left is refreshed as the first unit goes, and after that only when the unit going holds its
-    // commander; once more at the end when it keeps units.
+    // commander; once more at the end when it keeps units. A stack left with a single unit needs no sort to say
+    // which unit comes next, so the first unit's going waits as the later ones do.
     bool leftSorted = false, leftWaited = false;
     while (other->Count() > 0 && (Capacity == -1 || Count() < Capacity)) {
       TUnit* unit = other->GetUnit(other->Count() - 1);
@@ -474,7 +479,13 @@ bool TGroup::AddGroup(TGroup*& other, bool killEmptied, bool allowFactionChange,
         Update(3);  // as the last unit waiting would have been refreshed
         waiting = 0;
       }
-      const bool leftWaits = canWait && leftSorted && LeftStackCanWait(*other, *unit);
+      // A stack left that loses all its units and is freed is asked for its route by nothing but its own refreshes:
+      // the check of its route may be left out with them, unless it is linked to another stack, whose link a move
+      // cancelled there would cut.
+      const bool leftFreed =
+          killEmptied && other->LinkGroupUID == -1 && (Capacity == -1 || Count() + other->Count() <= Capacity);
+      const bool leftWaits =
+          canWait && (leftSorted || other->Count() <= 2) && LeftStackCanWait(*other, *unit, leftFreed);
       bool added = false;
       {
         const HeldRefresh heldLeft(*other, leftWaits);
@@ -495,9 +506,12 @@ bool TGroup::AddGroup(TGroup*& other, bool killEmptied, bool allowFactionChange,
     // Within a run the refresh waits on when what is read of the stack until the next merge is the same either
     // way: its commander, whom the last refresh chose already and the waiting refresh chooses again, names it (or,
     // led by no one, its name holds); it stays land, without headquarters, and the units' order matters to nothing
-    // read before the refresh comes.
-    if (waiting > 0 && run && LeaderFound != 0 && LeaderCache == commander &&
-        (commander || LeaderlessNameHolds(*this))) {
+    // read before the refresh comes. Led by no one, with units that would not all name it alike, it is sorted now
+    // as the refresh would sort it (the keys change only with the commander, and a stable sort now and again with
+    // the refresh gives the refresh's order), so that the first unit, which decides the name, is the refresh's.
+    const bool commandStands = waiting > 0 && run && LeaderFound != 0 && LeaderCache == commander;
+    if (commandStands && !commander && !LeaderlessNameHolds(*this)) SortUnits();
+    if (commandStands) {
       run->keeper_ = this;
       run->commander_ = commander;
       run->waiting_ = waiting;

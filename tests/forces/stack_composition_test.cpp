@@ -103,6 +103,7 @@ class StackMergeRefreshTest : public ForceTablesTest {
   // The fleet chief and a colonel in one unit, keyed by the fleet chief: ahead of a colonel's unit who commands.
   static constexpr int32_t MixedDef = 8;
   static constexpr int32_t Foreign = 9, ForeignDef = 9;  // infantry of another nation
+  static constexpr int32_t ForeignBrigadeDef = 10;           // a brigade of that nation, stronger than the line brigade
   StackMergeRefreshTest() {
     ResetGameFactions();
     faction_ = AddGameFaction(40);
@@ -123,6 +124,7 @@ class StackMergeRefreshTest : public ForceTablesTest {
     AddDef(MixedDef, "Kell and Arn", {{FleetChief, 1}, {Colonel, 1}});
     AddModel(Foreign, "Foreign infantry", 21, 10, 50, 0, LandKind)->NationTag = "FOR";
     AddDef(ForeignDef, "Foreign Detachment", {{Foreign, 1}});
+    AddDef(ForeignBrigadeDef, "Foreign Brigade", {{Foreign, 4}, {Guns, 2}});
   }
   ~StackMergeRefreshTest() override { ResetGameFactions(); }
 
@@ -137,11 +139,12 @@ class StackMergeRefreshTest : public ForceTablesTest {
     std::vector<std::pair<int32_t, const char*>> keptUnsorted = {};
   };
 
-  TGroup* FactionStack(const std::string& name) {
-    auto stack = MakeStack(faction_->UID, LandRegion, name);
+  TGroup* FactionStack(const std::string& name, TFaction* owner = nullptr) {
+    TFaction& faction = owner ? *owner : *faction_;
+    auto stack = MakeStack(faction.UID, LandRegion, name);
     TGroup* raw = stack.get();
-    faction_->AddGroup(std::move(stack));
-    faction_->Regions->Fetch(LandRegion, true)->AttachGroup(raw, true);
+    faction.AddGroup(std::move(stack));
+    faction.Regions->Fetch(LandRegion, true)->AttachGroup(raw, true);
     return raw;
   }
   // The brigades lose hits by name, so that their powers differ from a whole one's. Every leader holds his seniority,
@@ -169,7 +172,8 @@ class StackMergeRefreshTest : public ForceTablesTest {
     std::vector<std::string> units;
     int32_t power, rankWeight, points, need, mainDef, abilityTotal, maxRange, kind, strength, cohesion, supply,
         penalty, roe;
-    std::vector<int32_t> terrainNeeds;
+    std::vector<int32_t> terrainNeeds, path;
+    int32_t end;
     std::string commander, name;
     bool operator==(const Derived&) const = default;
   };
@@ -190,6 +194,8 @@ class StackMergeRefreshTest : public ForceTablesTest {
     d.penalty = stack.CmdPenaltyCache;
     d.roe = stack.ROE;
     d.terrainNeeds = stack.TerrainCache;
+    for (int32_t i = 0; i < stack.Path.Count(); ++i) d.path.push_back(stack.Path.Get(i));
+    d.end = stack.EndSubSpace;
     d.commander = stack.LeaderCache ? stack.LeaderCache->GetUnit()->Name : "none";
     d.name = stack.GetName();
     return d;
@@ -207,6 +213,7 @@ TEST_F(StackMergeRefreshTest, AMergeEndsAsTheUnitsMovedOneByOneWithTheirRefreshe
     int32_t keeperROE = -1;  // the rules of engagement of the keeper turned offensive as the merge starts (-1: none)
     const char* activated = nullptr;  // a unit activated in both pairs
     uint32_t leftRefreshes = 2;  // of the stack left, when it keeps units
+    bool marching = false;       // the stack taken marches on a route of its own
   } cases[] = {
       {"plain units, equal ones among them",
        {{{BrigadeDef, "K brigade"}, {SmallDef, "K small"}},
@@ -304,6 +311,48 @@ TEST_F(StackMergeRefreshTest, AMergeEndsAsTheUnitsMovedOneByOneWithTheirRefreshe
        1,
        "O general"},
       {"a single unit", {{{BrigadeDef, "K brigade"}}, {{SmallDef, "O small"}}, -1}, 1, 1},
+      // The stack left keeps one unit, its general's: its refresh waits as the other unit goes and comes at the end.
+      {"a full stack takes one of two, leaving the general",
+       {{{BrigadeDef, "K brigade"}}, {{LeaderDef, "O general"}, {SmallDef, "O small"}}, 2},
+       1,
+       1,
+       -1,
+       nullptr,
+       1},
+      {"a full stack takes one of two, leaving a unit without a leader",
+       {{{BrigadeDef, "K brigade"}}, {{SmallDef, "O small"}, {BrigadeDef, "O brigade worn"}}, 2},
+       1,
+       1,
+       -1,
+       nullptr,
+       1},
+      // The stack taken marches: its route is no longer checked once it is freed, and is checked when it keeps a
+      // unit.
+      {"a marching stack gives both its units",
+       {{{BrigadeDef, "K brigade"}}, {{LeaderDef, "O general"}, {SmallDef, "O small"}}, -1},
+       2,
+       1,
+       -1,
+       nullptr,
+       2,
+       true},
+      {"a full stack takes one of a marching stack's two units",
+       {{{BrigadeDef, "K brigade"}}, {{LeaderDef, "O general"}, {SmallDef, "O small"}}, 2},
+       1,
+       1,
+       -1,
+       nullptr,
+       1,
+       true},
+      // The admiral's rank sorts him first: the general's unit goes, with the commander of the stack left, who is
+      // chosen anew as it goes.
+      {"a full stack takes the general's unit of two",
+       {{{BrigadeDef, "K brigade"}}, {{HighAdmiralDef, "O admiral"}, {LeaderDef, "O general"}}, 2},
+       1,
+       1,
+       -1,
+       nullptr,
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -317,6 +366,13 @@ TEST_F(StackMergeRefreshTest, AMergeEndsAsTheUnitsMovedOneByOneWithTheirRefreshe
       for (TGroup* stack : {pair.keeper, pair.other})
         for (int32_t i = 0; i < stack->Count(); ++i)
           if (c.activated && stack->GetUnit(i)->Name == c.activated) stack->GetUnit(i)->Activated = 1;
+      if (c.marching) {
+        pair.other->PositionEditable = 1;
+        pair.other->SetEndSubSpace(6);
+        pair.other->PositionEditable = 0;
+        pair.other->Path.Add(LandRegion);
+        pair.other->Path.Add(6);
+      }
     }
     const int32_t mergedUID = merged.other->UID, steppedUID = stepped.other->UID;
 
@@ -349,6 +405,63 @@ TEST_F(StackMergeRefreshTest, AMergeEndsAsTheUnitsMovedOneByOneWithTheirRefreshe
       // Refreshed as the first unit went and then as its commander went, or at the end.
       EXPECT_EQ(taken->RefreshCount - leftRefreshes, c.leftRefreshes);
     }
+  }
+}
+
+// A stack ordered to assault takes a merge's units with its refresh waiting until the last has come, and ends as
+// when they came one by one with a refresh each: the order dropped outside the offensive posture, when its commander
+// is not activated or when a locked unit has joined, and kept otherwise.
+TEST_F(StackMergeRefreshTest, AnAssaultOrderLetsTheRefreshWaitAndIsDroppedAsAfterEachUnitsRefresh) {
+  struct Case {
+    const char* what;
+    int32_t posture;
+    bool activated;      // the keeper's general, its only leader
+    const char* locked;  // a unit of the stack taken, locked (nullptr: none)
+    bool kept;           // the assault order at the end
+  } cases[] = {
+      {"on the defensive", psDefensive, true, nullptr, false},
+      {"on the offensive, a locked unit joins", psOffensive, true, "O small 2", false},
+      {"on the offensive under a general not activated", psOffensive, false, nullptr, false},
+      {"on the offensive, nothing to stop it", psOffensive, true, nullptr, true},
+  };
+  const Shape shape{{{BrigadeDef, "K brigade"}, {LeaderDef, "K general"}},
+                    {{SmallDef, "O small 1"}, {SmallDef, "O small 2"}, {BrigadeDef, "O brigade worn"}},
+                    -1};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Pair merged = Build(shape);
+    const Pair stepped = Build(shape);
+    for (const Pair& pair : {merged, stepped}) {
+      for (TGroup* stack : {pair.keeper, pair.other})
+        for (int32_t i = 0; i < stack->Count(); ++i) {
+          TUnit* unit = stack->GetUnit(i);
+          if (unit->GetLeader()) unit->Activated = c.activated ? 1 : 0;  // the general, named after his model
+          if (c.locked && unit->Name == c.locked) unit->LockTurns = 2;
+        }
+      pair.keeper->Posture = c.posture;
+      pair.keeper->SetOrder(soAssault, true, false);
+      pair.keeper->SpecOrderDays = 3;
+    }
+    const uint32_t refreshes = merged.keeper->RefreshCount;
+    TGroup* taken = merged.other;
+    EXPECT_TRUE(merged.keeper->AddGroup(taken, true, false));
+    EXPECT_EQ(merged.keeper->RefreshCount - refreshes, 1u);
+    while (stepped.other->Count() > 0)
+      ASSERT_TRUE(stepped.keeper->AddUnit(stepped.other->GetUnit(stepped.other->Count() - 1), 3));
+    EXPECT_TRUE(FactionKillGroup(*faction_, *stepped.other));
+    stepped.keeper->UpdateName();
+
+    EXPECT_EQ(merged.keeper->HasOrder(soAssault), c.kept);
+    EXPECT_EQ(stepped.keeper->HasOrder(soAssault), c.kept);
+    std::vector<int32_t> got, want;
+    for (int32_t i = 0; i < merged.keeper->Orders.Count(); ++i) got.push_back(merged.keeper->Orders.Get(i));
+    for (int32_t i = 0; i < stepped.keeper->Orders.Count(); ++i) want.push_back(stepped.keeper->Orders.Get(i));
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(merged.keeper->SpecOrderDays, stepped.keeper->SpecOrderDays);
+    EXPECT_EQ(merged.keeper->Posture, stepped.keeper->Posture);
+    const Derived read = Read(*merged.keeper), expected = Read(*stepped.keeper);
+    EXPECT_EQ(read.units, expected.units);
+    EXPECT_TRUE(read == expected);
   }
 }
 
@@ -396,13 +509,13 @@ TEST_F(StackMergeRefreshTest, ARunOfMergesEndsAsTheMergesMadeOneByOne) {
        3,
        true},
       // A stack whose first unit is of a native nation is numbered: which unit the sort puts first could change the
-      // name, and every merge refreshes.
+      // name, so the units are sorted after each merge as its refresh would sort them, and the refresh waits.
       {"no commander, units of a native nation and of another",
        {{BrigadeDef, "K brigade"}, {SmallDef, "K small"}},
        {{{ForeignDef, "A foreign"}}, {{BrigadeDef, "B brigade worn"}, {SmallDef, "B small"}}, {{BrigadeDef, "C brigade"}}},
+       1,
        3,
-       3,
-       false,
+       true,
        -1,
        "FOR"},
       // Numbered or not alike, whichever comes first.
@@ -532,6 +645,56 @@ TEST_F(StackMergeRefreshTest, ALeaderlessStackWaitingInARunIsLabelledByTheComman
   EXPECT_TRUE(Read(*run[0]) == Read(*separate[0]));
   ldrCommandMaximaRank2 = savedLimit;
   TFileParser::ClearAliases();
+}
+
+// A stack led by no one whose units are of a nation native to the faction and of another is numbered when the sort
+// puts a native unit first. While its refresh waits in a run, the native brigade that joins behind the keeper's units
+// is sorted ahead of them as the merge's own refresh would sort it, and the stack is numbered after that merge as
+// after the refresh. The merges made one by one are made by a second faction of the same definition, so that the
+// numbers of one faction's stacks leave the other's alone.
+TEST_F(StackMergeRefreshTest, ALeaderlessStackWaitingInARunIsNamedByTheUnitItsSortPutsFirst) {
+  FactionDefs = std::make_unique<TFactionDefs>();
+  TFactionDefStruc def;
+  def.UID = 0;
+  def.FactionTag = "ARD";
+  def.NativeTag = "FOR";
+  FactionDefs->Add(std::make_unique<TFactionDef>(def));
+  TFaction* apart = AddGameFaction(41);
+  faction_->DefUID = 0;
+  apart->DefUID = 0;
+  const std::vector<std::pair<int32_t, const char*>> kept = {{BrigadeDef, "K brigade"}, {SmallDef, "K small"}};
+  const std::vector<std::vector<std::pair<int32_t, const char*>>> taken = {
+      {{ForeignBrigadeDef, "A foreign brigade"}}, {{SmallDef, "B small"}}, {{BrigadeDef, "C brigade"}}};
+  const auto build = [&](TFaction* owner) {
+    std::vector<TGroup*> stacks{FactionStack("Keeper", owner)};
+    Fill(*stacks.back(), kept);
+    for (const auto& units : taken) {
+      stacks.push_back(FactionStack("Other", owner));
+      Fill(*stacks.back(), units);
+    }
+    return stacks;
+  };
+  const std::vector<TGroup*> run = build(faction_), separate = build(apart);
+  ASSERT_EQ(run[0]->GetUnit(0)->Name, "K brigade");
+  const uint32_t start = run[0]->RefreshCount;
+  {
+    TGroup::TMergeRun merges;
+    for (size_t i = 1; i < run.size(); ++i) {
+      SCOPED_TRACE(i);
+      TGroup* runOther = run[i];
+      TGroup* separateOther = separate[i];
+      EXPECT_TRUE(run[0]->AddGroup(runOther, true, false, &merges));
+      EXPECT_TRUE(separate[0]->AddGroup(separateOther, true, false));
+      EXPECT_EQ(separate[0]->GetUnit(0)->Name, "A foreign brigade");
+      EXPECT_EQ(separate[0]->GetName().rfind("I. ", 0), 0u);
+      EXPECT_EQ(run[0]->GetName(), separate[0]->GetName());
+      EXPECT_EQ(merges.Waiting(), run[0]);
+    }
+  }
+  EXPECT_EQ(run[0]->RefreshCount - start, 1u);
+  EXPECT_TRUE(Read(*run[0]) == Read(*separate[0]));
+  faction_->DefUID = -1;
+  ResetFactionDefs();
 }
 
 // The stack a unit leaves is refreshed once, fully, after the move: it ends as when the partial refresh of taking
