@@ -188,7 +188,7 @@ TFaction::~TFaction() {
 bool TFaction::IndexesForces() const { return Factions && Factions->IndexesForces(); }
 
 void TFaction::FreeStacks() {
-  for (const auto& group : stacks_) TForceIndex::RemoveGroup(group.get());
+  // Each stack leaves the force index as it is freed.
   stacks_.clear();
   ++stackListChanges_;
 }

@@ -88,7 +88,9 @@ void TFactions::Clear() {
   byUID_.clear();
   byTag_.clear();
   byUIDTable_.clear();
-  items_.clear();
+  // Freed from the last, as a game is dropped: nothing a faction frees asks
+  // the list, so its look-ups are not rebuilt for each faction that goes.
+  while (!items_.empty()) items_.pop_back();
 }
 
 void TFactions::IndexFaction(TFaction* faction) {
