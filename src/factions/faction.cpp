@@ -208,10 +208,6 @@ int32_t TFaction::AddGroup(std::unique_ptr<TGroup> group) {
 
 bool TFaction::AttachGroup(std::unique_ptr<TGroup> group) { return AddGroup(std::move(group)) >= 0; }
 
-TGroup* TFaction::GetGroup(int32_t index) const {
-  return index >= 0 && index < GroupCount() ? stacks_[static_cast<size_t>(index)].get() : nullptr;
-}
-
 TGroup* TFaction::GetGroupByUID(int32_t uid, bool silent) const {
   TGroup* found = nullptr;
   if (IndexesForces()) {

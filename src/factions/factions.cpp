@@ -71,10 +71,6 @@ int32_t TFactions::AddFaction(std::unique_ptr<TFaction> faction) {
   return Count() - 1;
 }
 
-TFaction* TFactions::GetFaction(int32_t index) const {
-  return index >= 0 && index < Count() ? items_[static_cast<size_t>(index)].get() : nullptr;
-}
-
 void TFactions::RemoveFaction(TFaction* faction) {
   const auto it = std::find_if(items_.begin(), items_.end(), [faction](const auto& item) { return item.get() == faction; });
   if (it == items_.end()) return;
