@@ -188,7 +188,7 @@ TFaction::~TFaction() {
 bool TFaction::IndexesForces() const { return Factions && Factions->IndexesForces(); }
 
 void TFaction::FreeStacks() {
-  for (const auto& group : stacks_) TForceIndex::RemoveGroup(group.get());
+  // Each stack leaves the force index as it is freed.
   stacks_.clear();
   ++stackListChanges_;
 }
@@ -207,10 +207,6 @@ int32_t TFaction::AddGroup(std::unique_ptr<TGroup> group) {
 }
 
 bool TFaction::AttachGroup(std::unique_ptr<TGroup> group) { return AddGroup(std::move(group)) >= 0; }
-
-TGroup* TFaction::GetGroup(int32_t index) const {
-  return index >= 0 && index < GroupCount() ? stacks_[static_cast<size_t>(index)].get() : nullptr;
-}
 
 TGroup* TFaction::GetGroupByUID(int32_t uid, bool silent) const {
   TGroup* found = nullptr;

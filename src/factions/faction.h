@@ -200,8 +200,11 @@ class TFaction {
   // Appends the stack; returns its index (-1 for nothing).
   int32_t AddGroup(std::unique_ptr<TGroup> group);
   bool AttachGroup(std::unique_ptr<TGroup> group);
-  // The stack at index; nullptr outside the list.
-  TGroup* GetGroup(int32_t index) const;
+  // The stack at index; nullptr outside the list. Made inline: walks over a
+  // faction's stacks ask it for each.
+  TGroup* GetGroup(int32_t index) const {
+    return index >= 0 && index < GroupCount() ? stacks_[static_cast<size_t>(index)].get() : nullptr;
+  }
   int32_t GroupCount() const { return static_cast<int32_t>(stacks_.size()); }
   // Unless silent, a miss is logged.
   TGroup* GetGroupByUID(int32_t uid, bool silent) const;

@@ -71,10 +71,6 @@ int32_t TFactions::AddFaction(std::unique_ptr<TFaction> faction) {
   return Count() - 1;
 }
 
-TFaction* TFactions::GetFaction(int32_t index) const {
-  return index >= 0 && index < Count() ? items_[static_cast<size_t>(index)].get() : nullptr;
-}
-
 void TFactions::RemoveFaction(TFaction* faction) {
   const auto it = std::find_if(items_.begin(), items_.end(), [faction](const auto& item) { return item.get() == faction; });
   if (it == items_.end()) return;
@@ -88,7 +84,9 @@ void TFactions::Clear() {
   byUID_.clear();
   byTag_.clear();
   byUIDTable_.clear();
-  items_.clear();
+  // Freed from the last, as a game is dropped: nothing a faction frees asks
+  // the list, so its look-ups are not rebuilt for each faction that goes.
+  while (!items_.empty()) items_.pop_back();
 }
 
 void TFactions::IndexFaction(TFaction* faction) {

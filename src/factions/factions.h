@@ -36,8 +36,11 @@ class TFactions {
   int32_t Count() const { return static_cast<int32_t>(items_.size()); }
   // Appends; returns the index (-1 for nothing).
   int32_t AddFaction(std::unique_ptr<TFaction> faction);
-  // The faction at index; nullptr outside the list.
-  TFaction* GetFaction(int32_t index) const;
+  // The faction at index; nullptr outside the list. Made inline: walks over
+  // the factions ask it for each.
+  TFaction* GetFaction(int32_t index) const {
+    return index >= 0 && index < Count() ? items_[static_cast<size_t>(index)].get() : nullptr;
+  }
   // Takes the faction out of the list and frees it.
   void RemoveFaction(TFaction* faction);
   void Clear();

@@ -2,6 +2,7 @@
 #include "forces/force_index.h"
 
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "forces/group.h"
@@ -119,10 +120,23 @@ class TUIDTable {
   int shift_ = 64;
 };
 
+// The tables are made before any code runs (they need no work to be made)
+// and freed after everything the program made, so that a stack freed at the
+// program's exit finds its table. Reached as plain objects, not through a
+// function's own static, each look-up and freeing of a large game's
+// hundreds of thousands does not first ask whether the table is made yet.
+constinit TUIDTable<TGroup> groupEntries;
+constinit TUIDTable<TUnit> unitEntries;
+constinit TUIDTable<TSubUnit> subUnitEntries;
+
 template <typename T>
 TUIDTable<T>& Entries() {
-  static TUIDTable<T> entries;
-  return entries;
+  if constexpr (std::is_same_v<T, TGroup>)
+    return groupEntries;
+  else if constexpr (std::is_same_v<T, TUnit>)
+    return unitEntries;
+  else
+    return subUnitEntries;
 }
 
 template <typename T>

@@ -166,18 +166,38 @@ bool SplitBlocks(const BlockLines& lines, std::vector<FileBlock>& blocks) {
              line.substr(4, block.tag.size()) == block.tag;
     };
     int32_t j = i;
+    // Nearly every line of a block is one of its own lines, nested further
+    // in: one that starts with two blanks and a byte other than "{" is
+    // neither a wrong line nor the end line, and is passed over from its
+    // first bytes in the file's text (a "\r" or "\n" is no blank, so a
+    // line shorter than two bytes is never passed over).
+    // The two blanks are compared as one pair of bytes (alike in either byte order).
+    const auto passedOver = [text, starts](int32_t line) {
+      const char* const first = text + starts[line];
+      uint16_t pair;
+      std::memcpy(&pair, first, 2);
+      return pair == 0x2020 && first[2] != '{';
+    };
+    // Most lines are nested at least two levels in, and start with four
+    // blanks: four lines are looked at together, with one test of their
+    // first four bytes for the four (a line's first four bytes lie in the
+    // text, for the end line of at least ten follows it). The four bytes
+    // are compared as one word (alike in either byte order).
+    const auto notFourBlanks = [text, starts](int32_t line) {
+      uint32_t word;
+      std::memcpy(&word, text + starts[line], 4);
+      return word ^ 0x20202020U;
+    };
     for (; j < last; ++j) {
-      // Nearly every line of a block is one of its own lines, nested further
-      // in: one that starts with two blanks and a byte other than "{" is
-      // neither a wrong line nor the end line, and is passed over from its
-      // first bytes in the file's text (a "\r" or "\n" is no blank, so a
-      // line shorter than two bytes is never passed over).
-      // The two blanks are compared as one pair of bytes (alike in either byte order).
       if (text) {
-        const char* const first = text + starts[j];
-        uint16_t pair;
-        std::memcpy(&pair, first, 2);
-        if (pair == 0x2020 && first[2] != '{') continue;
+        for (;;) {
+          while (last - j >= 4 &&
+                 (notFourBlanks(j) | notFourBlanks(j + 1) | notFourBlanks(j + 2) | notFourBlanks(j + 3)) == 0)
+            j += 4;
+          if (j >= last || !passedOver(j)) break;
+          ++j;
+        }
+        if (j >= last) break;
       }
       const std::string_view line = lines[static_cast<size_t>(j)];
       if (line.substr(0, 2) != "  ") {

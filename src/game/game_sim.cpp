@@ -284,7 +284,6 @@ void TGameSim::Flush() {
     PlayerFaction = nullptr;
     VPLeader = nullptr;
     VPRunnerUp = nullptr;
-    for (int32_t i = Factions->Count() - 1; i >= 0; --i) Factions->RemoveFaction(Factions->GetFaction(i));
     Factions->Clear();
     // Nothing of the dropped game's relations, treaties or items may carry
     // over into the next one; the options table stays.

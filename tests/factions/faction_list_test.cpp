@@ -111,6 +111,57 @@ TEST_F(FactionObjectTest, StacksAreIndexedWhileTheirFactionHoldsThemAndFreedWith
   EXPECT_EQ(Game().GetGroupByUID(1000900), nullptr);
 }
 
+TEST_F(FactionObjectTest, ClearingTheListFreesEveryFactionWithItsStacksAndTheirIndexEntries) {
+  int freed = 0;
+  TFaction* ard = AddFaction(0);
+  TFaction* vol = AddFaction(1);
+  const int32_t ardUID = ard->UID;
+  const int32_t volUID = vol->UID;
+  const auto addStack = [&freed](TFaction& faction, int32_t uid) {
+    auto group = std::make_unique<TGroup>();
+    group->UID = uid;
+    group->FactionUID = faction.UID;
+    group->AddUnitRaw(std::make_unique<CountedUnit>(&freed));
+    TGroup* stack = group.get();
+    faction.AddGroup(std::move(group));
+    return stack;
+  };
+  TGroup* first = addStack(*ard, 1000900);
+  TGroup* second = addStack(*ard, 1000901);
+  TGroup* third = addStack(*vol, 1000902);
+  EXPECT_EQ(TForceIndex::FindGroup(1000900), first);
+  EXPECT_EQ(TForceIndex::FindGroup(1000901), second);
+  EXPECT_EQ(TForceIndex::FindGroup(1000902), third);
+
+  // A host-side copy of a stack freed with its list leaves the game's stack of
+  // the same UID in the index.
+  {
+    TFactions copies(nullptr);
+    std::unique_ptr<TFaction> copy = TFaction::CreateWithUID(&copies, ardUID);
+    auto group = std::make_unique<TGroup>();
+    group->UID = 1000900;
+    copy->AddGroup(std::move(group));
+    copies.AddFaction(std::move(copy));
+    copies.Clear();
+    EXPECT_EQ(copies.Count(), 0);
+  }
+  EXPECT_EQ(TForceIndex::FindGroup(1000900), first);
+  EXPECT_EQ(freed, 0);
+
+  Game().Clear();
+  EXPECT_EQ(Game().Count(), 0);
+  EXPECT_EQ(freed, 3);
+  EXPECT_EQ(TForceIndex::FindGroup(1000900), nullptr);
+  EXPECT_EQ(TForceIndex::FindGroup(1000901), nullptr);
+  EXPECT_EQ(TForceIndex::FindGroup(1000902), nullptr);
+  EXPECT_EQ(Game().GetFactionByUID(ardUID, false), nullptr);
+  EXPECT_EQ(Game().GetFactionByUID(volUID, false), nullptr);
+  EXPECT_EQ(Game().GetGroupByUID(1000902), nullptr);
+  // The list takes factions again after it is emptied.
+  TFaction* again = AddFaction(0);
+  EXPECT_EQ(Game().GetFactionByUID(again->UID, false), again);
+}
+
 TEST_F(FactionObjectTest, StacksOfAListOutsideTheGameStayOutOfTheIndex) {
   // The host-side copies hold stacks of the same UIDs as the game's.
   TFactions copies(nullptr);

@@ -440,6 +440,64 @@ TEST_F(GameFileTest, AGameReadFromItsTextReadsAsFromItsLines) {
   }
 }
 
+// The lines nested at least two levels in are passed over four at a time:
+// a damaged line among them is found at whichever of the four places it
+// stands, and named by its own number.
+TEST_F(GameFileTest, ADamagedLineAmongDeeplyNestedLinesIsFoundWhereverItStands) {
+  TGameSim& game = CreateGameSim();
+  ASSERT_TRUE(testing::LoadDemoScenario(game, Mod));
+  const TextLines good = Save(game);
+  // The first faction block, and in it a run of lines that start with four blanks.
+  size_t open = 0;
+  while (open < good.size() && good[open] != "  {Faction}") ++open;
+  ASSERT_LT(open, good.size());
+  const auto deep = [&good](size_t at) { return good[at].compare(0, 4, "    ") == 0; };
+  size_t run = open + 1;
+  while (run + 16 < good.size() && good[run] != "  {/Faction}") {
+    bool all = true;
+    for (size_t k = 0; k < 16 && all; ++k) all = deep(run + k);
+    if (all) break;
+    ++run;
+  }
+  ASSERT_LT(run + 16, good.size());
+  ASSERT_NE(good[run], "  {/Faction}");
+  // The file read whole first: the run of deep lines is passed over.
+  {
+    std::string text;
+    for (const std::string& line : good) text += line + "\r\n";
+    TFileText file;
+    file.Assign(std::move(text));
+    ResetLogger();
+    ASSERT_TRUE(game.UnSerialize(file.Lines()));
+    EXPECT_EQ(CountLogLines("TGameSim.UnSerialize"), 0);
+  }
+  for (size_t k = 4; k < 12; ++k) {
+    const size_t at = run + k;
+    const std::string notOfBlock = "Line " + std::to_string(at) + " is not a line of the block opened on line " +
+                                   std::to_string(open) + " :";
+    const std::string notAStart = "Line " + std::to_string(at + 1) + " is not the start of a block:";
+    const struct {
+      std::string line;
+      std::string logged;
+    } damages[] = {{" 5", notOfBlock}, {"", notOfBlock}, {"\t    5", notOfBlock}, {"  {/Faction}", notAStart}};
+    for (const auto& damage : damages)
+      for (const char* end : {"\r\n", "\n"}) {
+        SCOPED_TRACE("line " + std::to_string(at) + " made '" + damage.line + "' " +
+                     ::testing::PrintToString(std::string(end)));
+        TextLines damaged = good;
+        damaged[at] = damage.line;
+        std::string text;
+        for (const std::string& line : damaged) text += line + end;
+        TFileText file;
+        file.Assign(std::move(text));
+        ResetLogger();
+        EXPECT_FALSE(game.UnSerialize(file.Lines()));
+        EXPECT_EQ(CountLogLinesWith({"TGameSim.UnSerialize", damage.logged}), 1);
+        EXPECT_EQ(game.Factions->Count(), 0);
+      }
+  }
+}
+
 // A game file is written into room for the whole file read before it, even
 // when the game now writes less; the bytes are those a text grown line by
 // line holds.
