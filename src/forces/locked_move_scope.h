@@ -8,6 +8,7 @@
 namespace tolk {
 
 class TIntList;
+class TUnit;
 
 // Many stacks that must leave stand in the same few regions, and each looks
 // for a refuge in the rings of regions around its own. The rings follow the
@@ -60,14 +61,21 @@ class TLockedMoveScope {
 
   // The scope while a stack of it searches; nil otherwise.
   static TLockedMoveScope* Searching() { return open_ && open_->searching_ ? open_ : nullptr; }
-  // Marks the open scope (if any) searching for its lifetime.
+  // Marks the open scope (if any) searching for its lifetime. The sorts noted for a unit are forgotten when a search
+  // starts and when it ends: between two searches the stack may be unlinked, moved or lost.
   class TSearch {
    public:
     TSearch() : scope_(open_), was_(open_ && open_->searching_) {
-      if (scope_) scope_->searching_ = true;
+      if (scope_) {
+        scope_->searching_ = true;
+        scope_->sorts_ = {};
+      }
     }
     ~TSearch() {
-      if (scope_) scope_->searching_ = was_;
+      if (scope_) {
+        scope_->searching_ = was_;
+        scope_->sorts_ = {};
+      }
     }
     TSearch(const TSearch&) = delete;
     TSearch& operator=(const TSearch&) = delete;
@@ -76,6 +84,18 @@ class TLockedMoveScope {
     TLockedMoveScope* scope_;
     bool was_;
   };
+
+  // A search asks the same unit (a stack's first, mostly) of region after region: its kind, whether it is a lone
+  // leader and its sorts (with whether its stack is on a river move) are noted for the last unit asked, and
+  // nothing a search does changes them. Noted only where working them out wrote no log line.
+  struct TUnitSorts {
+    const TUnit* Unit = nullptr;  // none noted
+    int32_t Kind = 0;
+    bool LeaderOnly = false;
+    uint8_t Sorts = 0;
+  };
+  const TUnitSorts* NotedSorts(const TUnit& unit) const { return sorts_.Unit == &unit ? &sorts_ : nullptr; }
+  void NoteSorts(const TUnitSorts& sorts) { sorts_ = sorts; }
 
   // The answers are kept for the faction of the first one kept; the others
   // are neither kept nor found.
@@ -106,6 +126,7 @@ class TLockedMoveScope {
   int32_t closedFactionUID_ = 0;
   bool closedFactionSet_ = false;
   bool searching_ = false;
+  TUnitSorts sorts_;
   struct TKeptRings;
   std::unordered_map<int64_t, std::unique_ptr<TKeptRings>> rings_;
   std::unique_ptr<TKeptRings> unkept_;

@@ -516,6 +516,9 @@ class TSubUnit {
     double KeptRegain = 0.0;
   };
   double GetCohesionRegainGivenMax(int32_t maxCohesion, TRegainScope& scope) const;
+  // The same, for a caller that already holds the element's cohesion (CohesionOf its faction) and found it below
+  // maxCohesion: the cohesion is not worked out again. The unit's supply is still asked.
+  double GetCohesionRegainBelowMax(int32_t maxCohesion, int32_t cohesion, TRegainScope& scope) const;
   int32_t GetBattleCohesion(int32_t bonus) const;
   int32_t GetBattleMaxCohesion(int32_t bonus) const;
   int32_t GetBattleCohesionPct(int32_t bonus) const;
@@ -656,6 +659,8 @@ class TSubUnit {
   int32_t CohesionPctOf(const TFaction* faction, int32_t maxCohesion, bool pureLeader) const;
   // GetCohesionRegainPct with the stack's terms kept in scope.
   int32_t CohesionRegainPctIn(TRegainScope& scope) const;
+  // The day's regain given the maximum and, where the caller holds it, the cohesion (-1: worked out here).
+  double CohesionRegainOf(int32_t maxCohesion, int32_t knownCohesion, TRegainScope& scope) const;
   // IsOutsideHome, GetHomeArea and IsInHomeArea given GetModel's answer (and GetFaction's).
   bool IsOutsideHomeOf(const TModel* model, const TFaction* faction) const;
   int32_t HomeAreaOf(const TModel* model) const;

@@ -216,9 +216,19 @@ double TSubUnit::GetCohesionRegainGivenMax(int32_t maxCohesion) const {
   return GetCohesionRegainGivenMax(maxCohesion, scope);
 }
 
+double TSubUnit::GetCohesionRegainGivenMax(int32_t maxCohesion, TRegainScope& scope) const {
+  return CohesionRegainOf(maxCohesion, -1, scope);
+}
+
+double TSubUnit::GetCohesionRegainBelowMax(int32_t maxCohesion, int32_t cohesion, TRegainScope& scope) const {
+  return CohesionRegainOf(maxCohesion, cohesion, scope);
+}
+
 // The scope's helpers and the regain percentage, asked for every element that regains, are taken into its body
-// (flattened): their calls cost a good part of an element's regain.
-[[gnu::flatten]] double TSubUnit::GetCohesionRegainGivenMax(int32_t maxCohesion, TRegainScope& scope) const {
+// (flattened): their calls cost a good part of an element's regain. A cohesion is never below 0, so -1 marks one
+// the caller does not hold.
+[[gnu::flatten]] double TSubUnit::CohesionRegainOf(int32_t maxCohesion, int32_t knownCohesion,
+                                                   TRegainScope& scope) const {
   TGroup* group = GetGroup();
   TUnit* unit = GetUnit();
   TFaction* faction = group ? ScopedLinks(scope, *group).StackFaction : nullptr;
@@ -227,7 +237,7 @@ double TSubUnit::GetCohesionRegainGivenMax(int32_t maxCohesion) const {
   // The element's faction is the stack's, both found by UID in the game's list, but for an element of another
   // faction: it is looked up only then.
   const TFaction* own = FactionUID == group->FactionUID ? faction : GetFaction();
-  if (!unit->IsSupplied() || CohesionOf(own) >= maxCohesion) return 0.0;
+  if (!unit->IsSupplied() || (knownCohesion >= 0 ? knownCohesion : CohesionOf(own)) >= maxCohesion) return 0.0;
   const bool halted = Halted == 1;
   if (!halted && scope.KeptUnit == unit && scope.KeptModel == model && scope.KeptFaction == own)
     return scope.KeptRegain;

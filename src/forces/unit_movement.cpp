@@ -105,27 +105,35 @@ bool RegionClosedTo(const TUnit& unit, int32_t regionUID, bool& land) {
     if (group) group->MoveCostCause = mcBlockState;
     return true;
   }
-  const uint64_t lines = LogLinesAdded;
-  const int32_t kind = unit.GetKind();
-  if (LogLinesAdded != lines) return ClosedPastBlockade(unit, regionUID, land, commons, group, kind, nullptr);
-  const bool leaderOnly = unit.IsLeaderOnly();
   // While a stack searches for a refuge, the answers past the blockade are
   // kept for the faction's later searches.
   TLockedMoveScope* scope =
       group && group->FactionUID == unit.FactionUID ? TLockedMoveScope::Searching() : nullptr;
-  if (!scope) return ClosedPastBlockade(unit, regionUID, land, commons, group, kind, &leaderOnly);
-  const uint8_t sorts =
-      static_cast<uint8_t>((kind == NavalKind ? TLockedMoveScope::ShipSort : 0) |
-                           (leaderOnly ? TLockedMoveScope::LoneLeaderSort : 0) |
-                           (kind == LandKind && group->HasOrder(soRiverMove) ? TLockedMoveScope::RiverLandSort : 0));
+  TLockedMoveScope::TUnitSorts unitSorts;
+  const uint64_t lines = LogLinesAdded;
+  if (const TLockedMoveScope::TUnitSorts* noted = scope ? scope->NotedSorts(unit) : nullptr) {
+    unitSorts = *noted;
+  } else {
+    const int32_t kind = unit.GetKind();
+    if (LogLinesAdded != lines) return ClosedPastBlockade(unit, regionUID, land, commons, group, kind, nullptr);
+    const bool leaderOnly = unit.IsLeaderOnly();
+    if (!scope) return ClosedPastBlockade(unit, regionUID, land, commons, group, kind, &leaderOnly);
+    const uint8_t sorts =
+        static_cast<uint8_t>((kind == NavalKind ? TLockedMoveScope::ShipSort : 0) |
+                             (leaderOnly ? TLockedMoveScope::LoneLeaderSort : 0) |
+                             (kind == LandKind && group->HasOrder(soRiverMove) ? TLockedMoveScope::RiverLandSort : 0));
+    unitSorts = {&unit, kind, leaderOnly, sorts};
+    if (LogLinesAdded == lines) scope->NoteSorts(unitSorts);
+  }
   TLockedMoveScope::TClosedAnswer answer;
-  if (scope->FindClosed(unit.FactionUID, regionUID, sorts, answer)) {
+  if (scope->FindClosed(unit.FactionUID, regionUID, unitSorts.Sorts, answer)) {
     land = answer.Land;
     return answer.Closed;
   }
-  answer.Closed = ClosedPastBlockade(unit, regionUID, land, commons, group, kind, &leaderOnly);
+  answer.Closed =
+      ClosedPastBlockade(unit, regionUID, land, commons, group, unitSorts.Kind, &unitSorts.LeaderOnly);
   answer.Land = land;
-  if (LogLinesAdded == lines) scope->KeepClosed(unit.FactionUID, regionUID, sorts, answer);
+  if (LogLinesAdded == lines) scope->KeepClosed(unit.FactionUID, regionUID, unitSorts.Sorts, answer);
   return answer.Closed;
 }
 

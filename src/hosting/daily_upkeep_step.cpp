@@ -63,6 +63,14 @@ bool HasElementInTraining(const TUnit& unit) {
   return false;
 }
 
+// Whether a unit of the stack is supplied: its supply state is 2 (none supplied, or no unit) exactly when none is.
+// The walk asks only that, so it stops at the first supplied unit rather than counting them all.
+bool HasSuppliedUnit(const TGroup& group) {
+  for (int32_t u = 0; u < group.Count(); ++u)
+    if (group.GetUnit(u)->Supplied == 1) return true;
+  return false;
+}
+
 // Asks for the lines of an element that the daily cohesion reads first (its unit, then its cohesion, model and
 // level) to be brought into the cache; nothing for none.
 void PrefetchElement(const TSubUnit* element) {
@@ -239,7 +247,7 @@ bool THost::CheckFleets() {
         // Whether the walk over the stack's elements ran, and whether it met an element in training.
         bool walked = false, inTraining = false;
         if (rulCohesion) {
-          if (group->GetSupplyState() == 2 || group->IsMoving()) continue;
+          if (!HasSuppliedUnit(*group) || group->IsMoving()) continue;
           walked = true;
           // The stack's region, the leaders there and the faction's terms of the regain are found once for the
           // stack's elements: setting their cohesion changes none of them.
@@ -273,7 +281,8 @@ bool THost::CheckFleets() {
               const int32_t cohesion =
                   own == stackOwner ? subUnit->CohesionGivenOffset(ownerOffset) : subUnit->CohesionOf(own);
               if (cohesion >= maxCohesion) continue;
-              const int32_t gain = RandomRound(subUnit->GetCohesionRegainGivenMax(maxCohesion, regainScope));
+              const int32_t gain =
+                  RandomRound(subUnit->GetCohesionRegainBelowMax(maxCohesion, cohesion, regainScope));
               subUnit->SetCohesion(std::min(maxCohesion, cohesion + gain));
             }
           }

@@ -70,6 +70,24 @@ TEST_F(CohesionRegainTest, NothingIsRegainedWithoutTheRuleSupplyOrRoom) {
   EXPECT_EQ(infantry_->GetCohesionRegain(), 0.0);
 }
 
+// A caller that holds the element's cohesion below its maximum gets the same regain as one whose cohesion is worked
+// out again, halted or resting, and still nothing for an element of an unsupplied unit.
+TEST_F(CohesionRegainTest, TheRegainBelowTheMaximumIsTheRegainGivenTheMaximum) {
+  for (int32_t halted : {0, 1}) {
+    SCOPED_TRACE(halted);
+    infantry_->Halted = halted;
+    brigade_->Supplied = 1;
+    const int32_t maximum = infantry_->MaxCohesion();
+    const double expected = infantry_->GetCohesionRegainGivenMax(maximum);
+    ASSERT_GT(expected, 0.0);
+    TSubUnit::TRegainScope scope;
+    EXPECT_DOUBLE_EQ(infantry_->GetCohesionRegainBelowMax(maximum, infantry_->GetCohesion(), scope), expected);
+    brigade_->Supplied = 0;
+    TSubUnit::TRegainScope unsupplied;
+    EXPECT_EQ(infantry_->GetCohesionRegainBelowMax(maximum, infantry_->GetCohesion(), unsupplied), 0.0);
+  }
+}
+
 // The terms are hundredths of a point a day; with no ability, morale or
 // theater modifier they reach the result divided by 100.
 TEST_F(CohesionRegainTest, TheStacksSituationAddsItsTerms) {

@@ -17,6 +17,7 @@
 #include "forces/group.h"
 #include "forces/locked_move_scope.h"
 #include "forces/movement_links.h"
+#include "forces/sub_unit.h"
 #include "forces/unit.h"
 #include "game/game_fixture.h"
 #include "game/game_sim.h"
@@ -400,6 +401,47 @@ TEST_F(LockedInstantMoveTest, ASearchKeepsWhetherEachRegionIsClosedToEachSortOfU
   for (TUnit* unit : units)
     for (int32_t i = 0; i < within.Count(); ++i) stillClosed += unit->IsRegionClosed(within.Get(i)) ? 1 : 0;
   EXPECT_LT(stillClosed, std::count(expected.begin(), expected.end(), true));
+}
+
+// A unit's kind and sort are noted for the search that asks them, never for a later one: a unit that changes kind
+// between two searches is answered for its new sort.
+TEST_F(LockedInstantMoveTest, AUnitsSortIsNotedOnlyForTheSearchThatAskedIt) {
+  ASSERT_TRUE(loaded_);
+  TGroup* army = Stack("MAR", "MAR Field Army");
+  TGroup* fleet = Stack("MAR", "MAR Home Fleet");
+  ASSERT_NE(army, nullptr);
+  ASSERT_NE(fleet, nullptr);
+  TUnit* land = nullptr;
+  for (int32_t i = 0; i < army->Count() && !land; ++i)
+    if (!army->GetUnit(i)->IsLeaderOnly() && army->GetUnit(i)->GetKind() == LandKind) land = army->GetUnit(i);
+  const TUnit* ship = nullptr;
+  for (int32_t i = 0; i < fleet->Count() && !ship; ++i)
+    if (fleet->GetUnit(i)->GetKind() == NavalKind) ship = fleet->GetUnit(i);
+  ASSERT_NE(land, nullptr);
+  ASSERT_NE(ship, nullptr);
+  // The region next door is closed to ships alone.
+  TIntList near;
+  RegionDefs->GetRegionsList(LockedInstantMoveMontecalvo, near, 1, true, nullptr);
+  ASSERT_GT(near.Count(), 1);
+  const int32_t target = near.Get(1);
+  links_.FactionMayEnterRegion = [&](int32_t, int32_t region, bool naval, bool) { return !(naval && region == target); };
+  TLockedMoveScope scope;
+  {
+    const TLockedMoveScope::TSearch search;
+    EXPECT_FALSE(land->IsRegionClosed(target));
+    EXPECT_FALSE(land->IsRegionClosed(target));
+  }
+  // The unit's first element takes the ship's model: the unit is a ship now.
+  TSubUnit* first = land->GetSubUnit(0);
+  const int32_t landModel = first->ModelUID;
+  first->ModelUID = ship->GetSubUnit(0)->ModelUID;
+  ASSERT_EQ(land->GetKind(), NavalKind);
+  EXPECT_TRUE(land->IsRegionClosed(target));
+  {
+    const TLockedMoveScope::TSearch search;
+    EXPECT_TRUE(land->IsRegionClosed(target));
+  }
+  first->ModelUID = landModel;
 }
 
 // Whether a stack's own region is closed to its units is kept as the answers
