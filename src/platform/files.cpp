@@ -557,7 +557,19 @@ std::string GamePath(std::string_view nativePath) {
   return out;
 }
 
-bool FileExists(std::string_view path) { return IsRegularFile(NativePath(path)); }
+bool FileExists(std::string_view path) {
+  try {
+    // In a folder resolved before, a name that is there as written is the
+    // one NativePath would find (it tries the name as written first): one
+    // look at the entry then spares the look-up of the name.
+    const std::string candidate = NameInKnownFolder(path);
+    struct stat info {};
+    if (!candidate.empty() && stat(candidate.c_str(), &info) == 0) return S_ISREG(info.st_mode);
+    return IsRegularFile(NativePath(path));
+  } catch (...) {
+    return false;
+  }
+}
 
 bool FolderExists(std::string_view path) { return IsFolder(NativePath(path)); }
 
@@ -877,6 +889,13 @@ bool ReadOpenedFile(int fd, std::string& out, uint64_t maxBytes, bool regularOnl
 
 bool ReadWholeFile(std::string_view path, std::string& out, uint64_t maxBytes) {
   try {
+    // A name that opens as written in a folder resolved before is the one
+    // NativePath would find, as ReadRegularFile has it.
+    const std::string candidate = NameInKnownFolder(path);
+    if (!candidate.empty()) {
+      const int fd = open(candidate.c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd >= 0) return ReadOpenedFile(fd, out, maxBytes, false);
+    }
     return ReadNativeFile(NativePath(path), out, maxBytes, false);
   } catch (...) {
     out.clear();
