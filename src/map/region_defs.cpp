@@ -119,6 +119,9 @@ uint32_t KeyHash(std::string_view key) { return CaselessHash(key); }
 
 bool SameKey(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
+  // Keys are mostly written as the reader names them: one comparison of the
+  // bytes settles those.
+  if (a == b) return true;
   for (size_t i = 0; i < a.size(); ++i)
     if (UpperByte(a[i]) != UpperByte(b[i])) return false;
   return true;
