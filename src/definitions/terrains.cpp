@@ -226,7 +226,10 @@ class WeatherRecordKeys {
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
       const Slot& slot = slots_[i];
       if (slot.id < 0) return -1;
-      if (slot.hash == hash && SameText(names_[static_cast<size_t>(slot.id)], key)) return slot.id;
+      if (slot.hash != hash) continue;
+      // Keys are mostly written as named here: one comparison of the bytes settles those.
+      const std::string& name = names_[static_cast<size_t>(slot.id)];
+      if (name == key || SameText(name, key)) return slot.id;
     }
   }
 
@@ -314,7 +317,9 @@ char TerrainLineHead(std::string_view line, size_t& start) {
 // line's first byte that is not blank (as TerrainLineHead gives them): only
 // a line that starts with the tag's first byte, in either case, is trimmed
 // and compared, and most lines of a record are keys that fail at that byte.
-bool IsTerrainTagLine(std::string_view line, char head, size_t start, std::string_view tag) {
+// Inlined: every line of every terrain file is asked about once per weather.
+[[gnu::always_inline]] inline bool IsTerrainTagLine(std::string_view line, char head, size_t start,
+                                                    std::string_view tag) {
   if (head == '\0' || tag.empty() || head != UpperChar(tag[0])) return false;
   size_t end = line.size();
   while (end > start && static_cast<unsigned char>(line[end - 1]) <= 32) --end;
