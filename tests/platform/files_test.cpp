@@ -206,6 +206,7 @@ TEST(FilesTest, ReadRegularFileGivesTheFileAndThePathNativePathFinds) {
       {temp.Root + "defs\\units\\Case.txt", n + "/Defs/Units/Case.txt", "upper"},
       {temp.Root + "defs\\units\\CASE.txt", n + "/Defs/Units/Case.txt", "upper"},
       {temp.Root + "defs\\units\\sub\\nested.txt", n + "/Defs/Units/Sub/Nested.txt", "nested"},
+      {temp.Root + "defs\\\\units\\\\FOOT.TXT", n + "/Defs/Units/Foot.txt", "foot"},  // doubled separators
   };
   for (int round = 0; round < 2; ++round) {
     for (const Case& c : cases) {
