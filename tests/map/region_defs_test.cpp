@@ -560,6 +560,10 @@ TEST_F(MapTest, CacheRecordBoundaries) {
       {"a repeated end line and trailing blanks", "#RegionStart#\r\n" + r0 + "#RegionEnd#\r\n#RegionEnd#\r\n" +
                                                        "#RegionStart#\r\n" + r1 + "#RegionEnd#\r\n#RegionStart#\r\n" +
                                                        r2 + "#RegionEnd#\r\n\r\n  \r\n"},
+      // A mark is found past blanks and control bytes on either side of it;
+      // another line starting with '#' is a line of its record.
+      {"marks among blanks", "  #RegionStart#\t\r\n" + r0 + "#Note\r\n \t#RegionEnd# \r\n#RegionStart#\r\n" + r1 +
+                                 "\t#RegionEnd#\r\n#RegionStart#\r\n" + r2 + "#RegionEnd#  \r\n"},
       {"LF line ends", [&] {
          std::string text = CacheText({regions[0], regions[1], regions[2]});
          std::string lf;
