@@ -50,7 +50,15 @@ std::string TableName(std::string_view name, size_t& markerPosition) {
 }
 
 const std::string* FindText(const NamedTexts& table, std::string_view name) {
-  const auto found = table.find(UpperCase(name));
+  // A name of usual length is upper-cased on the stack: a look-up made for
+  // every alias in every value allocates nothing.
+  char upper[64];
+  if (name.size() > sizeof upper) {
+    const auto found = table.find(UpperCase(name));
+    return found == table.end() ? nullptr : &found->second;
+  }
+  for (size_t i = 0; i < name.size(); ++i) upper[i] = UpperChar(name[i]);
+  const auto found = table.find(std::string_view(upper, name.size()));
   return found == table.end() ? nullptr : &found->second;
 }
 

@@ -191,6 +191,112 @@ class TerrainKeyedLines {
   bool parserIndex_ = false;
 };
 
+// The keys a weather record is read by, each with a place of its own: the
+// movers' day costs, the battle modifiers of every sub-type, the other
+// numbers, then the two texts. A record's lines are gone through once, each
+// line's key looked up here, instead of indexing the record's keys and then
+// looking up every key the reader asks for (most modifiers are left out of
+// most records, and every one of them was a look-up).
+class WeatherRecordKeys {
+ public:
+  static constexpr std::array<const char*, 6> ModifierPrefixes = {"ATKFire", "DefFire", "ATKProt",
+                                                                  "DEFProt", "ATKTQ",   "DEFTQ"};
+  static constexpr std::array<const char*, 13> OtherKeys = {
+      "HideBonus",          "RangeMod",            "MaxRange",             "Supply",
+      "Harshness",          "FatigueLevel",        "ExtraSupply",          "Combat_Units_Quota",
+      "Support_Units_Quota", "Combat_Units_OffCost", "Support_Units_OffCost", "ImageName",
+      "WeatherName"};
+  static constexpr size_t MoverBase = 0;
+  static constexpr size_t ModifierBase = MoverBase + MoveTypeCount;
+  static constexpr size_t OtherBase = ModifierBase + ModifierPrefixes.size() * TerrainSubTypeCount;
+  static constexpr size_t KeyCount = OtherBase + OtherKeys.size();
+
+  static const WeatherRecordKeys& Get() {
+    static const WeatherRecordKeys keys;
+    return keys;
+  }
+
+  size_t Count() const { return names_.size(); }
+  std::string_view Name(size_t id) const { return names_[id]; }
+  // The place of a key (its case aside); -1 for a key no weather reading asks for.
+  int32_t Find(std::string_view key) const {
+    if (key.size() < shortest_ || key.size() > longest_) return -1;
+    const uint32_t hash = CaselessHash(key);
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+      const Slot& slot = slots_[i];
+      if (slot.id < 0) return -1;
+      if (slot.hash != hash) continue;
+      // Keys are mostly written as named here: one comparison of the bytes settles those.
+      const std::string& name = names_[static_cast<size_t>(slot.id)];
+      if (name == key || SameText(name, key)) return slot.id;
+    }
+  }
+
+  // The place of a modifier key: one of the six tables, by its prefix, and a sub-type.
+  static size_t Modifier(size_t table, size_t subType) {
+    return ModifierBase + table * TerrainSubTypeCount + subType;
+  }
+  static size_t Other(size_t n) { return OtherBase + n; }
+
+ private:
+  struct Slot {
+    uint32_t hash = 0;
+    int32_t id = -1;  // -1 when free
+  };
+
+  WeatherRecordKeys() {
+    for (const char* mover : MoverKeys) names_.emplace_back(mover);
+    static_assert(TerrainSubTypeCount <= 10);  // one digit each
+    for (const char* prefix : ModifierPrefixes)
+      for (int32_t s = 0; s < TerrainSubTypeCount; ++s) names_.push_back(prefix + std::to_string(s));
+    for (const char* other : OtherKeys) names_.emplace_back(other);
+    slots_.assign(256, Slot{});
+    static_assert(KeyCount * 2 <= 256);
+    shortest_ = names_.front().size();
+    for (size_t id = 0; id < names_.size(); ++id) {
+      const std::string& name = names_[id];
+      shortest_ = std::min(shortest_, name.size());
+      longest_ = std::max(longest_, name.size());
+      const uint32_t hash = CaselessHash(name);
+      const size_t mask = slots_.size() - 1;
+      size_t i = hash & mask;
+      while (slots_[i].id >= 0) i = (i + 1) & mask;
+      slots_[i] = Slot{hash, static_cast<int32_t>(id)};
+    }
+  }
+
+  std::vector<std::string> names_;
+  std::vector<Slot> slots_;  // a power of two in size, at most half full
+  size_t shortest_ = 0, longest_ = 0;
+};
+
+// The lines of one weather record that hold the keys a weather is read by:
+// for each key, the first line whose key part (the trimmed text before its
+// first "=") is that key without regard to ASCII case, as
+// TFileParser::ReadValueFromList finds it.
+class WeatherRecordLines {
+ public:
+  explicit WeatherRecordLines(std::span<const std::string> lines) {
+    const WeatherRecordKeys& keys = WeatherRecordKeys::Get();
+    lines_.fill(nullptr);
+    for (const std::string& line : lines) {
+      const void* eq = line.empty() ? nullptr : std::memchr(line.data(), '=', line.size());
+      if (!eq) continue;
+      const std::string_view key =
+          TrimmedView(std::string_view(line).substr(0, static_cast<size_t>(static_cast<const char*>(eq) - line.data())));
+      const int32_t id = keys.Find(key);
+      if (id >= 0 && !lines_[static_cast<size_t>(id)]) lines_[static_cast<size_t>(id)] = &line;
+    }
+  }
+
+  // The line of the key's place, or nullptr.
+  const std::string* Line(size_t id) const { return lines_[id]; }
+
+ private:
+  std::array<const std::string*, WeatherRecordKeys::KeyCount> lines_;
+};
+
 // Where a record lies in a file's lines: the index of its start line and its
 // count of lines, 0 when there is none.
 struct TerrainRecordSpan {
@@ -211,7 +317,9 @@ char TerrainLineHead(std::string_view line, size_t& start) {
 // line's first byte that is not blank (as TerrainLineHead gives them): only
 // a line that starts with the tag's first byte, in either case, is trimmed
 // and compared, and most lines of a record are keys that fail at that byte.
-bool IsTerrainTagLine(std::string_view line, char head, size_t start, std::string_view tag) {
+// Inlined: every line of every terrain file is asked about once per weather.
+[[gnu::always_inline]] inline bool IsTerrainTagLine(std::string_view line, char head, size_t start,
+                                                    std::string_view tag) {
   if (head == '\0' || tag.empty() || head != UpperChar(tag[0])) return false;
   size_t end = line.size();
   while (end > start && static_cast<unsigned char>(line[end - 1]) <= 32) --end;
@@ -305,44 +413,59 @@ class TerrainFileReader {
   }
   int32_t ReadInt(const TerrainKeyedLines& list, std::string_view key, int32_t def) { return ReadInt(list, key, def, def); }
 
-  void ReadModifiers(const TerrainKeyedLines& record, const char* prefix, int32_t def, std::array<int32_t, TerrainSubTypeCount>& row) {
-    // The prefix and one digit (the sub-types are 0 to 6).
-    static_assert(TerrainSubTypeCount <= 10);
-    char key[32];
-    const size_t length = std::min(std::strlen(prefix), sizeof key - 1);
-    std::memcpy(key, prefix, length);
-    for (int32_t s = 0; s < TerrainSubTypeCount; ++s) {
-      key[length] = static_cast<char>('0' + s);
-      row[static_cast<size_t>(s)] = ReadInt(record, std::string_view(key, length + 1), def);
-    }
+  // A number key of a weather record, by its place, as the keyed reading above reads it.
+  int32_t ReadInt(const WeatherRecordLines& record, size_t id, int32_t def, int32_t onTypo) {
+    const std::string* line = record.Line(id);
+    if (!line) return def;
+    const std::string_view key = WeatherRecordKeys::Get().Name(id);
+    const std::string_view text = TFileParser::ValueAfterKey(TrimmedView(*line), key.size());
+    int32_t value = 0;
+    if (TryParseInteger(text, value)) return value;
+    WriteLog({TerrainsLoaderName, "Not an integer in file", file_, "key:", key, "value:", text}, LogError);
+    return onTypo;
+  }
+  int32_t ReadInt(const WeatherRecordLines& record, size_t id, int32_t def) { return ReadInt(record, id, def, def); }
+
+  // A text key of a weather record, by its place; empty when the record lacks it.
+  static std::string ReadText(const WeatherRecordLines& record, size_t id) {
+    const std::string* line = record.Line(id);
+    return line ? TFileParser::ReadValueFromLine(WeatherRecordKeys::Get().Name(id), *line, "") : std::string();
+  }
+
+  void ReadModifiers(const WeatherRecordLines& record, size_t table, int32_t def, std::array<int32_t, TerrainSubTypeCount>& row) {
+    for (size_t s = 0; s < static_cast<size_t>(TerrainSubTypeCount); ++s)
+      row[s] = ReadInt(record, WeatherRecordKeys::Modifier(table, s), def);
   }
 
   void ReadWeather(TTerrainDef& def, size_t w, std::span<const std::string> lines) {
-    const TerrainKeyedLines record(lines);
+    using Keys = WeatherRecordKeys;
+    const WeatherRecordLines record(lines);
     for (size_t m = 0; m < MoverKeys.size(); ++m) {
-      int32_t cost = ReadInt(record, MoverKeys[m], ImpassableMoveCost, ImpassableMoveCost);
+      int32_t cost = ReadInt(record, Keys::MoverBase + m, ImpassableMoveCost, ImpassableMoveCost);
       if (cost == ImpassableAlias) cost = ImpassableMoveCost;
       def.MoveCosts[w][m] = cost;
     }
-    ReadModifiers(record, "ATKFire", 100, def.ATKFire[w]);
-    ReadModifiers(record, "DefFire", 100, def.DefFire[w]);
-    ReadModifiers(record, "ATKProt", 0, def.ATKProt[w]);
-    ReadModifiers(record, "DEFProt", 0, def.DEFProt[w]);
-    ReadModifiers(record, "ATKTQ", 0, def.ATKTQ[w]);
-    ReadModifiers(record, "DEFTQ", 0, def.DEFTQ[w]);
-    def.HideBonus[w] = ReadInt(record, "HideBonus", 0);
-    def.RangeMod[w] = ReadInt(record, "RangeMod", 0);
-    def.MaxRange[w] = ReadInt(record, "MaxRange", 99);
-    def.Supply[w] = ReadInt(record, "Supply", DefaultTerrainSupply);
-    def.Harshness[w] = ReadInt(record, "Harshness", 0);
-    def.FatigueLevel[w] = ReadInt(record, "FatigueLevel", def.Harshness[w]);
-    def.ExtraSupply[w] = ReadInt(record, "ExtraSupply", 0);
-    def.Combat_Units_Quota[w] = ReadInt(record, "Combat_Units_Quota", 230);
-    def.Support_Units_Quota[w] = ReadInt(record, "Support_Units_Quota", 120);
-    def.Combat_Units_OffCost[w] = ReadInt(record, "Combat_Units_OffCost", 100);
-    def.Support_Units_OffCost[w] = ReadInt(record, "Support_Units_OffCost", 100);
-    def.ImageName[w] = record.Value("ImageName", "");
-    def.WeatherName[w] = record.Value("WeatherName", "");
+    // The tables in the order of Keys::ModifierPrefixes.
+    ReadModifiers(record, 0, 100, def.ATKFire[w]);
+    ReadModifiers(record, 1, 100, def.DefFire[w]);
+    ReadModifiers(record, 2, 0, def.ATKProt[w]);
+    ReadModifiers(record, 3, 0, def.DEFProt[w]);
+    ReadModifiers(record, 4, 0, def.ATKTQ[w]);
+    ReadModifiers(record, 5, 0, def.DEFTQ[w]);
+    // The others in the order of Keys::OtherKeys.
+    def.HideBonus[w] = ReadInt(record, Keys::Other(0), 0);
+    def.RangeMod[w] = ReadInt(record, Keys::Other(1), 0);
+    def.MaxRange[w] = ReadInt(record, Keys::Other(2), 99);
+    def.Supply[w] = ReadInt(record, Keys::Other(3), DefaultTerrainSupply);
+    def.Harshness[w] = ReadInt(record, Keys::Other(4), 0);
+    def.FatigueLevel[w] = ReadInt(record, Keys::Other(5), def.Harshness[w]);
+    def.ExtraSupply[w] = ReadInt(record, Keys::Other(6), 0);
+    def.Combat_Units_Quota[w] = ReadInt(record, Keys::Other(7), 230);
+    def.Support_Units_Quota[w] = ReadInt(record, Keys::Other(8), 120);
+    def.Combat_Units_OffCost[w] = ReadInt(record, Keys::Other(9), 100);
+    def.Support_Units_OffCost[w] = ReadInt(record, Keys::Other(10), 100);
+    def.ImageName[w] = ReadText(record, Keys::Other(11));
+    def.WeatherName[w] = ReadText(record, Keys::Other(12));
   }
 
   const TextLines& lines_;

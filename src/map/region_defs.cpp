@@ -5,6 +5,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <deque>
 #include <limits>
 #include <string_view>
@@ -84,8 +85,13 @@ class SourceLines {
     lines_.clear();
     replaced_.clear();
   }
+  // Whether the text the lines come from holds the alias marker at all: a
+  // text that does not (a cache of thousands of regions, as a rule) is
+  // searched once, not line by line. Set before the text's lines are added.
+  void SetTextNamesAliases(bool namesAliases) { textNamesAliases_ = namesAliases; }
   void Add(std::string_view line) {
-    if (!TFileParser::ReplaceAliasesOnLoad || line.find(TFileParser::AliasMarker) == std::string_view::npos) {
+    if (!textNamesAliases_ || !TFileParser::ReplaceAliasesOnLoad ||
+        line.find(TFileParser::AliasMarker) == std::string_view::npos) {
       lines_.push_back(line);
       return;
     }
@@ -98,7 +104,13 @@ class SourceLines {
  private:
   std::vector<std::string_view> lines_;
   std::deque<std::string> replaced_;  // never moved as more come, so the views stay valid
+  bool textNamesAliases_ = true;
 };
+
+bool NamesAliases(std::string_view text) {
+  static_assert(std::char_traits<char>::length(TFileParser::AliasMarker) == 1);
+  return std::memchr(text.data(), TFileParser::AliasMarker[0], text.size()) != nullptr;
+}
 
 // Reads a region file or the cache whole. The file's text is read here, not
 // through the parser's cache: nothing looks its keys up there, and the parser
@@ -119,6 +131,9 @@ uint32_t KeyHash(std::string_view key) { return CaselessHash(key); }
 
 bool SameKey(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
+  // Keys are mostly written as the reader names them: one comparison of the
+  // bytes settles those.
+  if (a == b) return true;
   for (size_t i = 0; i < a.size(); ++i)
     if (UpperByte(a[i]) != UpperByte(b[i])) return false;
   return true;
@@ -577,6 +592,7 @@ bool IsBlank(std::string_view line) { return TrimView(line).empty(); }
 // The lines of a region file's text, aliases replaced.
 void SplitSource(std::string_view text, SourceLines& lines) {
   lines.Clear();
+  lines.SetTextNamesAliases(NamesAliases(text));
   ForEachTextLine(text, [&](std::string_view line) { lines.Add(line); });
 }
 
@@ -678,6 +694,7 @@ void TMap::ReadCacheFile(const std::string& file) {
   // One record at a time: its lines are views into the text, and the record's
   // tables are kept from one region to the next.
   SourceLines lines;
+  lines.SetTextNamesAliases(NamesAliases(text));
   RegionRecord record;
   auto readRecord = [&] {
     const std::vector<std::string_view>& recordLines = lines.Lines();
@@ -694,6 +711,15 @@ void TMap::ReadCacheFile(const std::string& file) {
   // before a start line belong to the record they precede. A record without
   // a key (an end line repeated, blank lines at the end) holds no region.
   ForEachTextLine(text, [&](std::string_view line) {
+    // Both marks start with '#': a line whose first byte past its blanks is
+    // another one is a line of the record, and is not trimmed to be compared.
+    static_assert(RecordStart[0] == '#' && RecordEnd[0] == '#');
+    size_t first = 0;
+    while (first < line.size() && static_cast<unsigned char>(line[first]) <= 32) ++first;
+    if (first == line.size() || line[first] != '#') {
+      lines.Add(line);
+      return;
+    }
     const std::string_view trimmed = TrimView(line);
     if (trimmed == RecordStart) return;
     if (trimmed == RecordEnd) {

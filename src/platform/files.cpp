@@ -170,6 +170,16 @@ class ResolvedFolders {
     return found->second;
   }
 
+  // The native path of a name inside a kept folder, made without copying
+  // the folder's path first; false when the folder is not kept.
+  bool JoinInFolder(const std::string& written, std::string_view name, std::string& joined) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto found = folders_.find(written);
+    if (found == folders_.end()) return false;
+    joined = Join(found->second, name);
+    return true;
+  }
+
   void Keep(const std::string& written, const std::string& native) {
     std::lock_guard<std::mutex> lock(mutex_);
     // A program reads from a few dozen folders: a table this full holds
@@ -498,10 +508,17 @@ struct SplitGamePath {
 // table of resolved folders holds for it; empty when the folder is not
 // there. NativePath gives this path whenever an entry of that name exists.
 std::string NameInKnownFolder(std::string_view gamePath) {
-  const SplitGamePath split(gamePath);
-  if (!split.KeepsFolder() || split.trailing) return {};
-  const std::optional<std::string> known = KnownFolders().Find(split.FolderText(split.components.size() - 1));
-  return known ? Join(*known, split.components.back()) : std::string();
+  // As SplitGamePath cuts the path, without its lists of components: the
+  // folder is the text before the last component, which follows the last
+  // separator, and is kept only for an absolute path with a component
+  // before the last.
+  const std::string path = WithSlashes(Cp1252ToUtf8(gamePath));
+  if (path.empty() || path.front() != '/' || path.back() == '/') return {};
+  const size_t last = path.rfind('/');
+  if (path.find_first_not_of('/') >= last) return {};
+  std::string joined;
+  KnownFolders().JoinInFolder(path.substr(0, last + 1), std::string_view(path).substr(last + 1), joined);
+  return joined;
 }
 
 }  // namespace
@@ -557,7 +574,19 @@ std::string GamePath(std::string_view nativePath) {
   return out;
 }
 
-bool FileExists(std::string_view path) { return IsRegularFile(NativePath(path)); }
+bool FileExists(std::string_view path) {
+  try {
+    // In a folder resolved before, a name that is there as written is the
+    // one NativePath would find (it tries the name as written first): one
+    // look at the entry then spares the look-up of the name.
+    const std::string candidate = NameInKnownFolder(path);
+    struct stat info {};
+    if (!candidate.empty() && stat(candidate.c_str(), &info) == 0) return S_ISREG(info.st_mode);
+    return IsRegularFile(NativePath(path));
+  } catch (...) {
+    return false;
+  }
+}
 
 bool FolderExists(std::string_view path) { return IsFolder(NativePath(path)); }
 
@@ -877,6 +906,13 @@ bool ReadOpenedFile(int fd, std::string& out, uint64_t maxBytes, bool regularOnl
 
 bool ReadWholeFile(std::string_view path, std::string& out, uint64_t maxBytes) {
   try {
+    // A name that opens as written in a folder resolved before is the one
+    // NativePath would find, as ReadRegularFile has it.
+    const std::string candidate = NameInKnownFolder(path);
+    if (!candidate.empty()) {
+      const int fd = open(candidate.c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd >= 0) return ReadOpenedFile(fd, out, maxBytes, false);
+    }
     return ReadNativeFile(NativePath(path), out, maxBytes, false);
   } catch (...) {
     out.clear();

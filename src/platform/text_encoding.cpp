@@ -81,9 +81,13 @@ std::string Cp1252ToUtf8(std::string_view text) {
 }
 
 std::string Utf8ToCp1252(std::string_view text) {
+  // The ASCII bytes that lead the text (all of a file name, as a rule) are
+  // the same in both encodings: they are copied at once.
+  size_t i = LeadingAsciiLength(text);
+  if (i == text.size()) return std::string(text);
   std::string out;
   out.reserve(text.size());
-  size_t i = 0;
+  out.append(text.substr(0, i));
   while (i < text.size()) {
     auto lead = static_cast<unsigned char>(text[i]);
     if (lead < 0x80) {

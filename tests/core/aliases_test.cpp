@@ -6,6 +6,7 @@
 
 #include "core/file_parser.h"
 #include "core/global_paths.h"
+#include "core/strings.h"
 #include "settings/settings.h"
 #include "support/test_services.h"
 
@@ -238,6 +239,25 @@ TEST_F(AliasTest, UnknownNamesGiveTheDescribedFallbacks) {
   for (const auto& c : cases) {
     EXPECT_EQ(TFileParser::GetAliasValue(c.name, c.empty), c.alias) << c.name;
     EXPECT_EQ(TFileParser::GetParseVarValue(c.name, c.empty), c.parseVar) << c.name;
+  }
+}
+
+// Names are found in any case whatever their length, short ones and long
+// ones alike, and a name is never found by one that only starts like it.
+TEST_F(AliasTest, NamesOfAnyLengthAreFoundInAnyCase) {
+  for (size_t length : {1u, 15u, 16u, 63u, 64u, 65u, 200u}) {
+    SCOPED_TRACE(length);
+    std::string name;
+    for (size_t i = 0; i < length; ++i) name += static_cast<char>(i % 2 ? 'a' + i % 26 : 'A' + i % 26);
+    TFileParser::AddAlias(name, "alias" + std::to_string(length));
+    TFileParser::AddParseVar(name, "var" + std::to_string(length));
+    EXPECT_EQ(TFileParser::GetAliasValue(LowerCase(name), true), "alias" + std::to_string(length));
+    EXPECT_EQ(TFileParser::GetAliasValue("$" + UpperCase(name), true), "alias" + std::to_string(length));
+    EXPECT_EQ(TFileParser::GetParseVarValue(UpperCase(name), true), "var" + std::to_string(length));
+    EXPECT_EQ(TFileParser::GetAliasValue(name + "x", true), "");
+    std::string line = "v $" + LowerCase(name) + ";";
+    TFileParser::ReplaceAliases(line, TFileParser::AliasMarker);
+    EXPECT_EQ(line, "v alias" + std::to_string(length) + ";");
   }
 }
 

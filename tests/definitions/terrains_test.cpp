@@ -571,6 +571,35 @@ TEST_F(TerrainTest, TopLevelKeysComeFromTheFirstLineHoldingThem) {
   }
 }
 
+// A weather record's keys are found in any case, blanks around them or not,
+// each from the first line of the record that holds it; a key only like one
+// of them (a longer or shorter name, a sub-type past the last) is no key of
+// the weather, and a line without "=" holds no key.
+TEST_F(TerrainTest, WeatherKeysComeFromTheFirstLineOfTheRecordHoldingThem) {
+  Terrain("t.ter", 0, "",
+          TerrainsTestRecord("Clear",
+                             "  RANGER = 4\r\n  Ranger = 5\r\n  atkfire2 = 55\r\n  ATKFire2 = 66\r\n"
+                             "  \tdefFIRE6 =  77\r\n  ATKFire7 = 1\r\n  ATKFire = 2\r\n  ATKFire22 = 3\r\n"
+                             "  Supplies = 9\r\n  supply=  8\r\n  WEATHERNAME =  Dry \r\n  WeatherName = Wet\r\n"
+                             "  MaxRange\r\n  MaxRange == 12\r\n  imagename = a.jpg\r\n") +
+              TerrainsTestRecord("Mud", "  Ranger = 6\r\n  ATKFire2 = 44\r\n"));
+  TTerrainDefs table = Load();
+  ASSERT_NE(table.Get(0), nullptr);
+  const TTerrainDef& t = *table.Get(0);
+  EXPECT_EQ(t.MoveCosts[0][0], 4);
+  EXPECT_EQ(t.MoveCosts[1][0], 6);
+  EXPECT_EQ(t.GetATKFire(0, 2, 1), 55);
+  EXPECT_EQ(t.GetATKFire(1, 2, 1), 44);
+  EXPECT_EQ(t.GetDEFFire(0, 6, 1), 77);
+  for (int s : {0, 1, 3, 4, 5, 6}) EXPECT_EQ(t.GetATKFire(0, s, 1), 100) << s;
+  EXPECT_EQ(t.GetSupply(0), 8);
+  EXPECT_EQ(t.GetMaxRange(0), 12);
+  EXPECT_EQ(t.GetWeatherName(0), "Dry");
+  EXPECT_EQ(t.GetImageName(0), "a.jpg");
+  EXPECT_EQ(t.GetWeatherName(1), "");
+  EXPECT_EQ(TerrainsCountLogLines("Not an integer"), 0);
+}
+
 // The demo mod's terrains: every terrain the rules name by UID, each with its
 // weather records in both tag sets.
 class DemoTerrainTest : public TerrainTest {

@@ -467,6 +467,34 @@ TEST_F(MapTest, RecordDefaultsAndReportedValues) {
   EXPECT_EQ(Services.Termination.Requests, 0);
 }
 
+// A record's keys are found whatever their case, the first line of a key
+// winning over a later one written in another case.
+TEST_F(MapTest, KeysAreFoundInAnyCase) {
+  Temp.Write("Regions/0Case.rgn",
+             "uid = 0\r\nNAME = Case\r\nname = Other\r\nX = 1\r\nY = 2\r\nXC = 3\r\nYc = 4\r\nbitmap = C.png\r\n"
+             "WINTERBMP = CW.png\r\ndisplaynb = 1\r\ncoo0 = 5|6|0\r\nPOLY0 = 0|0|0\r\npoly1 = 10|0|0\r\n"
+             "Poly2 = 10|10|0\r\nPOLY1 = 99|99|0\r\nterraintype = 3\r\nADJACENCY0 = 1\r\n");
+  Temp.Write("Regions/1Next.rgn",
+             "UID = 1\r\nName = Next\r\nx = 1\r\ny = 2\r\nxc = 3\r\nyc = 4\r\nBitmap = N.png\r\nWinterBmp = N.png\r\n"
+             "DisplayNb = 0\r\n");
+  TMap map;
+  map.LoadRegionFiles(Folder());
+  ASSERT_EQ(map.Count(), 2);
+  const TRegionDef& c = Region(map, 0);
+  EXPECT_EQ(c.Name, "Case");
+  EXPECT_EQ(c.X, 1);
+  EXPECT_EQ(c.CenterY, 4);
+  EXPECT_EQ(c.WinterBmp, "CW.png");
+  EXPECT_EQ(c.TerrainType, 3);
+  ASSERT_EQ(c.DisplayCoos.Count(), 1);
+  EXPECT_EQ(c.DisplayCoos.Get(0).X, 5);
+  ASSERT_EQ(c.Polygon.Count(), 3);
+  EXPECT_EQ(c.Polygon.Get(1).X, 10);
+  EXPECT_EQ(c.Polygon.Get(1).Y, 0);
+  EXPECT_EQ(c.AdjacencyList.Count(), 1);
+  EXPECT_EQ(LinesWith({"[Critical"}), 0);
+}
+
 TEST_F(MapTest, MissingOrBadRequiredKeysAreCritical) {
   struct Case {
     const char* what;
@@ -532,6 +560,10 @@ TEST_F(MapTest, CacheRecordBoundaries) {
       {"a repeated end line and trailing blanks", "#RegionStart#\r\n" + r0 + "#RegionEnd#\r\n#RegionEnd#\r\n" +
                                                        "#RegionStart#\r\n" + r1 + "#RegionEnd#\r\n#RegionStart#\r\n" +
                                                        r2 + "#RegionEnd#\r\n\r\n  \r\n"},
+      // A mark is found past blanks and control bytes on either side of it;
+      // another line starting with '#' is a line of its record.
+      {"marks among blanks", "  #RegionStart#\t\r\n" + r0 + "#Note\r\n \t#RegionEnd# \r\n#RegionStart#\r\n" + r1 +
+                                 "\t#RegionEnd#\r\n#RegionStart#\r\n" + r2 + "#RegionEnd#  \r\n"},
       {"LF line ends", [&] {
          std::string text = CacheText({regions[0], regions[1], regions[2]});
          std::string lf;

@@ -206,6 +206,7 @@ TEST(FilesTest, ReadRegularFileGivesTheFileAndThePathNativePathFinds) {
       {temp.Root + "defs\\units\\Case.txt", n + "/Defs/Units/Case.txt", "upper"},
       {temp.Root + "defs\\units\\CASE.txt", n + "/Defs/Units/Case.txt", "upper"},
       {temp.Root + "defs\\units\\sub\\nested.txt", n + "/Defs/Units/Sub/Nested.txt", "nested"},
+      {temp.Root + "defs\\\\units\\\\FOOT.TXT", n + "/Defs/Units/Foot.txt", "foot"},  // doubled separators
   };
   for (int round = 0; round < 2; ++round) {
     for (const Case& c : cases) {
@@ -229,6 +230,44 @@ TEST(FilesTest, ReadRegularFileGivesTheFileAndThePathNativePathFinds) {
   EXPECT_TRUE(ReadRegularFile(temp.Root + "defs\\units\\Foot.txt", text, 100, native));
   EXPECT_EQ(text, "again");
   EXPECT_EQ(native, n + "/DEFS/UNITS/Foot.txt");
+}
+
+// FileExists and ReadWholeFile look at a name as written first when its
+// folder was resolved before: what they answer must be what the
+// case-insensitive look-up gives, for every kind of entry found that way.
+TEST(FilesTest, FileExistsAndReadWholeFileAnswerAlikeInAResolvedFolder) {
+  TempFolder temp;
+  temp.Write("Data/Plain.txt", "plain");
+  temp.Write("Data/upper.TXT", "upper");
+  temp.Write("Data/Sub/x.txt", "x");
+  const std::string& n = temp.NativeRoot;
+  fs::create_symlink(n + "/nowhere", n + "/Data/broken.txt");
+  fs::create_symlink(n + "/Data/Plain.txt", n + "/Data/link.txt");
+  for (int round = 0; round < 2; ++round) {  // the folder unknown, then known
+    std::string text = "stale";
+    EXPECT_TRUE(FileExists(temp.Root + "data\\Plain.txt")) << round;
+    EXPECT_TRUE(FileExists(temp.Root + "data\\UPPER.txt")) << round;
+    EXPECT_TRUE(FileExists(temp.Root + "data\\link.txt")) << round;
+    EXPECT_FALSE(FileExists(temp.Root + "data\\broken.txt")) << round;
+    EXPECT_FALSE(FileExists(temp.Root + "data\\Sub")) << round;
+    EXPECT_FALSE(FileExists(temp.Root + "data\\missing.txt")) << round;
+    EXPECT_TRUE(ReadWholeFile(temp.Root + "data\\upper.TXT", text)) << round;
+    EXPECT_EQ(text, "upper");
+    EXPECT_TRUE(ReadWholeFile(temp.Root + "data\\UPPER.TXT", text)) << round;
+    EXPECT_EQ(text, "upper");
+    EXPECT_TRUE(ReadWholeFile(temp.Root + "data\\link.txt", text)) << round;
+    EXPECT_EQ(text, "plain");
+    EXPECT_FALSE(ReadWholeFile(temp.Root + "data\\Sub", text)) << round;
+    EXPECT_FALSE(ReadWholeFile(temp.Root + "data\\broken.txt", text)) << round;
+    EXPECT_FALSE(ReadWholeFile(temp.Root + "data\\missing.txt", text)) << round;
+  }
+  // The known folder removed and made again under another case by another program.
+  fs::remove_all(n + "/Data");
+  temp.Write("DATA/Plain.txt", "again");
+  EXPECT_TRUE(FileExists(temp.Root + "data\\Plain.txt"));
+  std::string text;
+  EXPECT_TRUE(ReadWholeFile(temp.Root + "data\\Plain.txt", text));
+  EXPECT_EQ(text, "again");
 }
 
 TEST(FilesTest, KindsAndFolders) {

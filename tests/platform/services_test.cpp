@@ -38,7 +38,8 @@ TEST(TextEncodingTest, EveryByteSurvivesTheRoundTrip) {
 
 // The ASCII bytes that lead a text are passed over eight at a time: a byte of
 // 0x80 or more anywhere in a word, or in the bytes after the last whole word,
-// still converts, and each text converts as its bytes do one by one.
+// still converts, and each text converts as its bytes do one by one, both
+// ways.
 TEST(TextEncodingTest, HighBytesConvertWhereverTheyStandInTheAsciiLead) {
   const std::string ascii = "Erroneous Weather: -1 and more";
   const char highBytes[] = {'\x80', '\xA4', '\xFF', '\x9F'};
@@ -53,6 +54,7 @@ TEST(TextEncodingTest, HighBytesConvertWhereverTheyStandInTheAsciiLead) {
         std::string appended = "kept ";
         AppendCp1252AsUtf8(appended, text);
         EXPECT_EQ(appended, "kept " + byByte) << "length " << length << ", high byte at " << at;
+        EXPECT_EQ(Utf8ToCp1252(byByte), text) << "length " << length << ", high byte at " << at;
       }
     }
   }
