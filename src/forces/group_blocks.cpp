@@ -253,7 +253,8 @@ bool TGroup::UnSerialize(const BlockLines& lines) {
 }
 
 void TGroup::ReadUnit(const BlockLines& record) {
-  std::unique_ptr<TUnit> unit = TUnit::CreateFromBlock(record);
+  // The block is one the search for {Unit} blocks found (see UnSerialize).
+  std::unique_ptr<TUnit> unit = TUnit::CreateFromBlock(record, true);
   if (!unit || unit->Count() == 0) return;
   // A unit of another faction inside this stack's block, or one whose UID
   // another unit holds, would join the wrong side or the wrong look-ups.

@@ -101,9 +101,13 @@ bool TUnit::Serialize(TBlockWriter& writer, const TUnitPowers* powers) {
   return true;
 }
 
-bool TUnit::UnSerialize(const BlockLines& lines) {
+bool TUnit::UnSerialize(const BlockLines& lines, bool frameFound) {
   try {
-    if (!CheckBlockFrame(lines, UnitBlocksUnitTag, TBlockOwner{"TUnit.UnSerialize", UnitBlocksUnitLabel, UID, Name})) return false;
+    // A block found by the search for {Unit} blocks passed that search's own
+    // look at its first and last lines, the same as the frame check's.
+    if (!frameFound &&
+        !CheckBlockFrame(lines, UnitBlocksUnitTag, TBlockOwner{"TUnit.UnSerialize", UnitBlocksUnitLabel, UID, Name}))
+      return false;
     // Read into a scratch copy first, so that a refused block changes nothing.
     std::array<int32_t, UnitSavedIntCount> f = {
         UID,        UnitType,       FormedLevel, StartSubSpace, Activated,    ParentGroupUID, FactionUID, MoveDays,
@@ -196,7 +200,8 @@ bool TUnit::UnSerialize(const BlockLines& lines) {
 }
 
 void TUnit::ReadSubUnit(const BlockLines& record) {
-  std::unique_ptr<TSubUnit> subUnit = TSubUnit::Create(FactionUID, UID, record);
+  // The block is one the search for {SubUnit} blocks found (see UnSerialize).
+  std::unique_ptr<TSubUnit> subUnit = TSubUnit::Create(FactionUID, UID, record, true);
   if (!subUnit) return;
   const int32_t modelCount = Models ? Models->Count() : 0;
   if (subUnit->ModelUID < 0 || subUnit->ModelUID >= modelCount) {

@@ -779,6 +779,50 @@ TEST_F(ForceBlocksTest, ShortAndDamagedGroupBlocks) {
   EXPECT_EQ(CountLogLines("[Critical"), 0);
 }
 
+// The element blocks a unit reads, and the unit blocks a stack reads, are
+// those whose first and last lines are, trimmed, their tag's: blanks, a tab
+// or a "\r" around a tag line change nothing, and a tag spelt otherwise
+// starts no block. Those blocks are taken without their frame checked
+// again, so no frame warning is ever logged for them, whether the lines
+// are given one by one or stand in a file's text.
+TEST_F(ForceBlocksTest, NestedBlocksAreThoseOfTheirTagLines) {
+  const std::vector<TextLines> subUnits = {
+      {"\t{SubUnit}  ", "1000701", "1", "A", " {/SubUnit}\r"},
+      {"{Subunit}", "1000702", "1", "B", "{/Subunit}"},
+      SubUnitLines({"1000703", "1"}, "C"),
+      {"{SubUnit}", "1000704", "1", "D", "{/SubUnit }"},
+  };
+  const TextLines groupLines = GroupLines(GroupNumbers(1000690, FactionA), {"North"},
+                                         {UnitLines(UnitNumbers(1000700, BrigadeDef, FactionA), {"Name"}, subUnits)});
+  std::string bytes;
+  for (const std::string& line : groupLines) bytes += line + "\r\n";
+  TFileText file;
+  file.Assign(bytes);
+  for (const bool held : {false, true}) {
+    SCOPED_TRACE(held ? "a file's text" : "lines one by one");
+    ResetLogger();
+    TForceIndex::Reset();
+    auto group = held ? TGroup::Create(file.Lines()) : TGroup::Create(groupLines);
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->Name, "North");
+    ASSERT_EQ(group->Count(), 1);
+    const TUnit* unit = group->GetUnit(0);
+    EXPECT_EQ(unit->UID, 1000700);
+    EXPECT_EQ(unit->Name, "Name");
+    // The block spelt "{Subunit}" is no element's; the one whose end line is
+    // "{/SubUnit }" is still open when the unit ends, and is dropped.
+    ASSERT_EQ(unit->Count(), 2);
+    EXPECT_EQ(unit->GetSubUnit(0)->UID, 1000701);
+    EXPECT_EQ(unit->GetSubUnit(0)->Name, "A");
+    EXPECT_EQ(unit->GetSubUnit(1)->UID, 1000703);
+    EXPECT_EQ(unit->GetSubUnit(1)->Name, "C");
+    EXPECT_EQ(CountLogLines("{SubUnit} block without its end tag dropped"), 1);
+    EXPECT_EQ(CountLogLines("Wrong start tag"), 0);
+    EXPECT_EQ(CountLogLines("Wrong end tag"), 0);
+    EXPECT_EQ(CountLogLines("[Critical"), 0);
+  }
+}
+
 // ---- The UID counter ----
 
 TEST_F(ForceBlocksTest, ReadingMovesTheCounterPastEveryUID) {
