@@ -1416,6 +1416,36 @@ size_t TBlockReader::Texts(std::span<std::string* const> slots) {
 
 std::string_view TBlockReader::Line() { return pos_ < end_ ? TrimmedView(lines_[pos_++]) : std::string_view(); }
 
+namespace {
+
+// The key of a trimmed line whose first "=" is at `eq`: the bytes before it,
+// trimmed as TrimmedView trims them. The line starts with no blank, so only
+// the key's end is trimmed; the blanks a block writer pads its keys with
+// (a dozen or so before the "=") are passed over eight at a time.
+[[gnu::always_inline]] inline std::string_view KeyBeforeEquals(std::string_view line, size_t eq) {
+  const char* const first = line.data();
+  const char* last = first + eq;
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr uint64_t Blanks = 0x2020202020202020ULL;
+    while (last - first >= 8) {
+      uint64_t word;
+      std::memcpy(&word, last - 8, 8);
+      // The highest bits of the word are those of its last byte: the first
+      // byte from the end that is not a blank is its highest that differs.
+      const uint64_t differs = word ^ Blanks;
+      if (differs != 0) {
+        last -= std::countl_zero(differs) >> 3;
+        break;
+      }
+      last -= 8;
+    }
+  }
+  while (last > first && static_cast<unsigned char>(last[-1]) <= 32) --last;
+  return std::string_view(first, static_cast<size_t>(last - first));
+}
+
+}  // namespace
+
 TBlockKeys::TBlockKeys(const BlockLines& lines, size_t from) {
   const size_t end = lines.empty() ? 0 : lines.size() - 1;
   // At most one entry a line: the list is made once, not grown line by line.
@@ -1430,7 +1460,7 @@ TBlockKeys::TBlockKeys(const BlockLines& lines, size_t from) {
     if (eq == std::string_view::npos) continue;
     // The line's own ends are trimmed already: the key ends before the "=",
     // the value starts after it.
-    const std::string_view key = TrimmedView(line.substr(0, eq));
+    const std::string_view key = KeyBeforeEquals(line, eq);
     const uint64_t fold = CaselessHash(key);
     // Keys that compare alike hash alike, so a key whose hash bit is not yet
     // set is surely new: the entries are searched only when the bit is set.
