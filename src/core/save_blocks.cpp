@@ -1450,8 +1450,10 @@ TBlockKeys::TBlockKeys(const BlockLines& lines, size_t from) {
   const size_t end = lines.empty() ? 0 : lines.size() - 1;
   // At most one entry a line: the list is made once, not grown line by line.
   if (end > from) entries_.reserve(end - from);
-  // One bit for each hash slot of the keys met so far.
-  uint64_t seen[4] = {};
+  // One bit for each hash slot of the keys met so far: 512 slots, so that a
+  // block of a few dozen keys seldom finds a new key's slot taken and
+  // searches its entries for nothing.
+  uint64_t seen[8] = {};
   for (size_t i = from; i < end; ++i) {
     // Trimmed once from the line as held, as a line given trimmed would be again.
     const std::string_view line = TrimmedLineView(lines.Untrimmed(i));
