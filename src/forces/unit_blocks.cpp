@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <exception>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -101,7 +102,7 @@ bool TUnit::Serialize(TBlockWriter& writer, const TUnitPowers* powers) {
   return true;
 }
 
-bool TUnit::UnSerialize(const BlockLines& lines, bool frameFound) {
+bool TUnit::UnSerialize(const BlockLines& lines, bool frameFound, const TFoundBlocks* subUnitBlocks) {
   try {
     // A block found by the search for {Unit} blocks passed that search's own
     // look at its first and last lines, the same as the frame check's.
@@ -175,10 +176,19 @@ bool TUnit::UnSerialize(const BlockLines& lines, bool frameFound) {
     ClearSubUnits();
     size_t unclosed = 0;
     // The number and text lines read above hold no "{" and so start no
-    // nested block: the search for them starts after them.
-    TLentBlockList lent(keptSubUnitBlocks);
-    std::vector<BlockLines>& records = lent.Blocks();
-    NestedBlocksInto(records, lines, UnitBlocksSubUnitTag, reader.Position(), &unclosed);
+    // nested block: the search for them starts after them, and finds what a
+    // search from the block's second line on finds (the blocks given).
+    std::optional<TLentBlockList> lent;
+    std::span<const BlockLines> records;
+    if (subUnitBlocks) {
+      records = subUnitBlocks->blocks;
+      unclosed = subUnitBlocks->unclosed ? 1 : 0;
+    } else {
+      lent.emplace(keptSubUnitBlocks);
+      std::vector<BlockLines>& own = lent->Blocks();
+      NestedBlocksInto(own, lines, UnitBlocksSubUnitTag, reader.Position(), &unclosed);
+      records = own;
+    }
     // The list is made once at the size of the elements to read, not grown
     // a doubling at a time as each joins.
     subUnits_.reserve(records.size());

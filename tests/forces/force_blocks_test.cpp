@@ -823,6 +823,61 @@ TEST_F(ForceBlocksTest, NestedBlocksAreThoseOfTheirTagLines) {
   }
 }
 
+// A stack finds its units' element blocks in the pass that finds its units:
+// each unit it reads holds the elements that its block read alone gives,
+// whatever the blocks around them. An element block left open in a unit is
+// dropped there, an end line with no start is passed over, a unit block
+// inside a unit lends its elements to the unit around it, an element block
+// between units belongs to none, and a unit block never closed is dropped
+// with its elements.
+TEST_F(ForceBlocksTest, AStacksUnitsHoldTheElementsTheirOwnBlocksGive) {
+  const TextLines unitA = UnitLines(UnitNumbers(1000801, BrigadeDef, FactionA), {"A"},
+                                    {SubUnitLines({"1000802", "1"}, "a1"), {"{SubUnit}", "1000803", "1", "a2"}});
+  const TextLines inner =
+      UnitLines(UnitNumbers(1000806, BrigadeDef, FactionA), {"Inner"}, {SubUnitLines({"1000807", "1"}, "b2")});
+  const TextLines unitB = UnitLines(UnitNumbers(1000804, BrigadeDef, FactionA), {"B"},
+                                    {{"{/SubUnit}"}, SubUnitLines({"1000805", "1"}, "b1"), inner});
+  const TextLines stray = SubUnitLines({"1000808", "1"}, "stray");
+  TextLines unitC = UnitLines(UnitNumbers(1000809, BrigadeDef, FactionA), {"C"}, {SubUnitLines({"1000810", "1"}, "c1")});
+  unitC.pop_back();  // its end line
+  const auto elementUIDs = [](const TUnit& unit) {
+    std::vector<int32_t> uids;
+    for (int32_t i = 0; i < unit.Count(); ++i) uids.push_back(unit.GetSubUnit(i)->UID);
+    return uids;
+  };
+  // Each unit's block read alone.
+  std::vector<std::vector<int32_t>> alone;
+  for (const TextLines* block : {&unitA, &unitB}) {
+    TForceIndex::Reset();
+    auto unit = TUnit::CreateFromBlock(*block);
+    ASSERT_NE(unit, nullptr);
+    alone.push_back(elementUIDs(*unit));
+  }
+  EXPECT_EQ(alone[0], (std::vector<int32_t>{1000802}));
+  EXPECT_EQ(alone[1], (std::vector<int32_t>{1000805, 1000807}));
+
+  const TextLines groupLines = GroupLines(GroupNumbers(1000800, FactionA), {"North"}, {unitA, stray, unitB, unitC});
+  std::string bytes;
+  for (const std::string& line : groupLines) bytes += line + "\r\n";
+  TFileText file;
+  file.Assign(bytes);
+  for (const bool held : {false, true}) {
+    SCOPED_TRACE(held ? "a file's text" : "lines one by one");
+    ResetLogger();
+    TForceIndex::Reset();
+    auto group = held ? TGroup::Create(file.Lines()) : TGroup::Create(groupLines);
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->Count(), 2);
+    EXPECT_EQ(group->GetUnit(0)->UID, 1000801);
+    EXPECT_EQ(elementUIDs(*group->GetUnit(0)), alone[0]);
+    EXPECT_EQ(group->GetUnit(1)->UID, 1000804);
+    EXPECT_EQ(elementUIDs(*group->GetUnit(1)), alone[1]);
+    EXPECT_EQ(CountLogLines("{SubUnit} block without its end tag dropped"), 1);
+    EXPECT_EQ(CountLogLines("{Unit} block without its end tag dropped"), 1);
+    EXPECT_EQ(CountLogLines("[Critical"), 0);
+  }
+}
+
 // ---- The UID counter ----
 
 TEST_F(ForceBlocksTest, ReadingMovesTheCounterPastEveryUID) {
