@@ -1416,12 +1416,44 @@ size_t TBlockReader::Texts(std::span<std::string* const> slots) {
 
 std::string_view TBlockReader::Line() { return pos_ < end_ ? TrimmedView(lines_[pos_++]) : std::string_view(); }
 
+namespace {
+
+// The key of a trimmed line whose first "=" is at `eq`: the bytes before it,
+// trimmed as TrimmedView trims them. The line starts with no blank, so only
+// the key's end is trimmed; the blanks a block writer pads its keys with
+// (a dozen or so before the "=") are passed over eight at a time.
+[[gnu::always_inline]] inline std::string_view KeyBeforeEquals(std::string_view line, size_t eq) {
+  const char* const first = line.data();
+  const char* last = first + eq;
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr uint64_t Blanks = 0x2020202020202020ULL;
+    while (last - first >= 8) {
+      uint64_t word;
+      std::memcpy(&word, last - 8, 8);
+      // The highest bits of the word are those of its last byte: the first
+      // byte from the end that is not a blank is its highest that differs.
+      const uint64_t differs = word ^ Blanks;
+      if (differs != 0) {
+        last -= std::countl_zero(differs) >> 3;
+        break;
+      }
+      last -= 8;
+    }
+  }
+  while (last > first && static_cast<unsigned char>(last[-1]) <= 32) --last;
+  return std::string_view(first, static_cast<size_t>(last - first));
+}
+
+}  // namespace
+
 TBlockKeys::TBlockKeys(const BlockLines& lines, size_t from) {
   const size_t end = lines.empty() ? 0 : lines.size() - 1;
   // At most one entry a line: the list is made once, not grown line by line.
   if (end > from) entries_.reserve(end - from);
-  // One bit for each hash slot of the keys met so far.
-  uint64_t seen[4] = {};
+  // One bit for each hash slot of the keys met so far: 512 slots, so that a
+  // block of a few dozen keys seldom finds a new key's slot taken and
+  // searches its entries for nothing.
+  uint64_t seen[8] = {};
   for (size_t i = from; i < end; ++i) {
     // Trimmed once from the line as held, as a line given trimmed would be again.
     const std::string_view line = TrimmedLineView(lines.Untrimmed(i));
@@ -1430,7 +1462,7 @@ TBlockKeys::TBlockKeys(const BlockLines& lines, size_t from) {
     if (eq == std::string_view::npos) continue;
     // The line's own ends are trimmed already: the key ends before the "=",
     // the value starts after it.
-    const std::string_view key = TrimmedView(line.substr(0, eq));
+    const std::string_view key = KeyBeforeEquals(line, eq);
     const uint64_t fold = CaselessHash(key);
     // Keys that compare alike hash alike, so a key whose hash bit is not yet
     // set is surely new: the entries are searched only when the bit is set.
@@ -1739,6 +1771,96 @@ void NestedBlocksInto(std::vector<BlockLines>& blocks, const BlockLines& lines, 
       blocks.push_back(lines.Range(start, end - start + 1, true));
   });
   if (unclosed) *unclosed = scan.depth > 0 ? 1 : 0;
+}
+
+namespace {
+
+// Calls visit(i, text) for each tag line i from `from` to before the end
+// line, with its trimmed text, in order: from the current kept tag lines
+// when they cover the lines, else from the lines themselves, as
+// ScanNestedBlocks takes them.
+template <typename Visit>
+void ForEachTagLineOf(const BlockLines& lines, size_t from, Visit&& visit) {
+  const size_t last = lines.empty() ? 0 : lines.size() - 1;
+  if (from >= last) return;
+  size_t shift = 0;
+  const TKeptTagLines* kept = TKeptTagLines::Current();
+  if (kept && kept->Covers(lines, from, last, shift)) {
+    const std::span<const TKeptTagLines::Line> keptLines = kept->Lines();
+    auto at = keptLines.begin() + static_cast<std::ptrdiff_t>(kept->FirstAtOrAfter(shift + from));
+    for (; at != keptLines.end() && at->index < shift + last; ++at) visit(at->index - shift, at->text);
+    return;
+  }
+  lines.ForEachTagCandidate(from, last, [&visit](size_t i, std::string_view held) {
+    const std::string_view text = TagLineText(held);
+    if (!text.empty()) visit(i, text);
+  });
+}
+
+}  // namespace
+
+void NestedBlocksWithInnerInto(TNestedBlocksWithInner& found, const BlockLines& lines, std::string_view tag,
+                               std::string_view innerTag, size_t from, size_t* unclosed) {
+  found.blocks.clear();
+  found.inner.clear();
+  found.innerEnds.clear();
+  found.innerUnclosed.clear();
+  const std::string_view tags[] = {tag, innerTag};
+  const uint64_t lengths = TagLengths(tags);
+  const char* const text = lines.HeldText();
+  const uint32_t* const starts = lines.HeldStarts();
+  // A block is made in its place in its list as NestedBlocksInto makes it:
+  // a search in a block of the first kind makes the same range of the same lines.
+  const auto add = [&lines, text, starts](std::vector<BlockLines>& list, size_t start, size_t end)
+                       __attribute__((always_inline)) {
+    if (starts)
+      list.emplace_back(text, starts + start, end - start + 1, true);
+    else
+      list.push_back(lines.Range(start, end - start + 1, true));
+  };
+  NestedScan outer;
+  NestedScan inner;
+  // Made inline in the walk over the tag lines, which calls it for each.
+  ForEachTagLineOf(lines, from, [&](size_t i, std::string_view line) __attribute__((always_inline)) {
+    if (!MayBeOfLengths(line, lengths)) return;
+    const TagLine kind = ClassifyTagText(line, tag);
+    if (kind != TagLine::Other) {
+      // The tags differ: a tag line of the first is no inner tag line.
+      if (outer.depth == 0) {
+        if (kind == TagLine::Start) {
+          outer.start = i;
+          outer.depth = 1;
+          // The search in the block starts afresh after its start line.
+          inner = NestedScan{};
+        }
+        return;
+      }
+      outer.depth += kind == TagLine::Start ? 1 : -1;
+      if (outer.depth == 0) {
+        add(found.blocks, outer.start, i);
+        found.innerEnds.push_back(found.inner.size());
+        found.innerUnclosed.push_back(inner.depth > 0 ? 1 : 0);
+      }
+      return;
+    }
+    // The search in a block goes through the lines between its start and end lines.
+    if (outer.depth == 0) return;
+    const TagLine innerKind = ClassifyTagText(line, innerTag);
+    if (innerKind == TagLine::Other) return;
+    if (inner.depth == 0) {
+      if (innerKind == TagLine::Start) {
+        inner.start = i;
+        inner.depth = 1;
+      }
+      return;
+    }
+    inner.depth += innerKind == TagLine::Start ? 1 : -1;
+    if (inner.depth == 0) add(found.inner, inner.start, i);
+  });
+  // The inner blocks of a block still open at the end belong to no block given out.
+  found.inner.erase(found.inner.begin() + static_cast<std::ptrdiff_t>(found.innerEnds.empty() ? 0 : found.innerEnds.back()),
+                    found.inner.end());
+  if (unclosed) *unclosed = outer.depth > 0 ? 1 : 0;
 }
 
 }  // namespace tolk

@@ -434,6 +434,40 @@ std::vector<BlockLines> NestedBlocks(const BlockLines& lines, std::string_view t
 void NestedBlocksInto(std::vector<BlockLines>& blocks, const BlockLines& lines, std::string_view tag, size_t from,
                       size_t* unclosed);
 
+// The blocks of one tag nested in a block, found for its reader by a search
+// made before it reads the block: the reader takes them instead of searching
+// its lines again, and unclosed says whether one was dropped without its end.
+struct TFoundBlocks {
+  std::span<const BlockLines> blocks;
+  bool unclosed = false;
+};
+
+// The blocks of `tag` that NestedBlocksInto finds from line `from` on, and
+// with each the blocks of `innerTag` (another tag) that NestedBlocksInto
+// finds in it from its second line on, all found in one pass over the lines.
+// A reader of blocks of the first kind whose lines before their own nested
+// blocks hold no tag line (numbers and texts) has its inner blocks at hand.
+struct TNestedBlocksWithInner {
+  std::vector<BlockLines> blocks;
+  // The inner blocks of every block, one block's after the other's: those of
+  // block k are from innerEnds[k - 1] (0 for the first) to before innerEnds[k].
+  std::vector<BlockLines> inner;
+  std::vector<size_t> innerEnds;
+  // Whether block k had an inner block still open at its end line.
+  std::vector<uint8_t> innerUnclosed;
+  // Lent to one read at a time (see TLentBlockList).
+  bool lent = false;
+
+  TFoundBlocks InnerOf(size_t k) const {
+    const size_t first = k == 0 ? 0 : innerEnds[k - 1];
+    return TFoundBlocks{std::span<const BlockLines>(inner).subspan(first, innerEnds[k] - first), innerUnclosed[k] != 0};
+  }
+};
+// Fills found (emptied first); *unclosed, when given, tells whether a block
+// of `tag` was still open at the end line.
+void NestedBlocksWithInnerInto(TNestedBlocksWithInner& found, const BlockLines& lines, std::string_view tag,
+                               std::string_view innerTag, size_t from, size_t* unclosed);
+
 // A list of blocks kept from one read to the next and lent to one read at a
 // time: the readers of every stack and every unit of a game fill it again
 // for each instead of making and freeing a list each time.

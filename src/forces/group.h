@@ -18,6 +18,7 @@
 namespace tolk {
 
 class BlockLines;
+struct TFoundBlocks;
 class TBlockCopies;
 class TBlockWriter;
 class TAbiSubU;
@@ -978,8 +979,9 @@ class TGroup {
   // counter is frozen: the orders copy carries the game's UIDs); false, with
   // a line, when another stack holds the UID.
   bool JoinIndex(const char* method);
-  // Builds one unit of the stack's block and adds it, or refuses it with a line.
-  void ReadUnit(const BlockLines& record);
+  // Builds one unit of the stack's block, with its {SubUnit} blocks found
+  // already, and adds it, or refuses it with a line.
+  void ReadUnit(const BlockLines& record, const TFoundBlocks& subUnitBlocks);
 };
 
 // Frees a stack that damage emptied through its faction, which takes it out

@@ -23,6 +23,7 @@ namespace {
 
 constexpr std::string_view GroupTag = "Group";
 constexpr std::string_view UnitTag = "Unit";
+constexpr std::string_view SubUnitTag = "SubUnit";
 constexpr const char* GroupBlocksGroupLabel = "Group (UID, Name):";
 
 int32_t LandingTargetFromText(const std::string& text) {
@@ -86,8 +87,32 @@ void NoteStackRegions(TGroup& stack) {
   }
 }
 
-// The list of a stack's unit blocks, kept from one stack read to the next.
-TKeptBlockList keptUnitBlocks;
+// The lists of a stack's unit blocks and of their element blocks, kept from
+// one stack read to the next.
+TNestedBlocksWithInner keptUnitBlocks;
+
+// The kept lists for one stack read, or lists of its own for a read that
+// starts while the kept ones are lent; emptied when given back, so that no
+// range outlives its read.
+class TLentUnitBlocks {
+ public:
+  TLentUnitBlocks() : kept_(keptUnitBlocks.lent ? nullptr : &keptUnitBlocks) {
+    if (kept_) kept_->lent = true;
+  }
+  ~TLentUnitBlocks() {
+    if (!kept_) return;
+    kept_->blocks.clear();
+    kept_->inner.clear();
+    kept_->lent = false;
+  }
+  TLentUnitBlocks(const TLentUnitBlocks&) = delete;
+  TLentUnitBlocks& operator=(const TLentUnitBlocks&) = delete;
+  TNestedBlocksWithInner& Found() { return kept_ ? *kept_ : own_; }
+
+ private:
+  TNestedBlocksWithInner* kept_;
+  TNestedBlocksWithInner own_;
+};
 
 }  // namespace
 
@@ -224,12 +249,13 @@ bool TGroup::UnSerialize(const BlockLines& lines) {
 
     units_.clear();
     size_t unclosed = 0;
-    TLentBlockList lent(keptUnitBlocks);
-    std::vector<BlockLines>& records = lent.Blocks();
-    NestedBlocksInto(records, lines, UnitTag, nestedFrom, &unclosed);
+    // The units' element blocks are found in the same pass as the units.
+    TLentUnitBlocks lent;
+    TNestedBlocksWithInner& found = lent.Found();
+    NestedBlocksWithInnerInto(found, lines, UnitTag, SubUnitTag, nestedFrom, &unclosed);
     // The list is made once at the size of the units to read.
-    units_.reserve(records.size());
-    for (const BlockLines& record : records) ReadUnit(record);
+    units_.reserve(found.blocks.size());
+    for (size_t k = 0; k < found.blocks.size(); ++k) ReadUnit(found.blocks[k], found.InnerOf(k));
     // The stack is refreshed as if after each unit that joined it, but once:
     // a refresh after every unit did the same work again for each. What a
     // refresh computes depends only on the units, except the commander, which
@@ -252,8 +278,9 @@ bool TGroup::UnSerialize(const BlockLines& lines) {
   }
 }
 
-void TGroup::ReadUnit(const BlockLines& record) {
-  std::unique_ptr<TUnit> unit = TUnit::CreateFromBlock(record);
+void TGroup::ReadUnit(const BlockLines& record, const TFoundBlocks& subUnitBlocks) {
+  // The block is one the search for {Unit} blocks found (see UnSerialize).
+  std::unique_ptr<TUnit> unit = TUnit::CreateFromBlock(record, true, &subUnitBlocks);
   if (!unit || unit->Count() == 0) return;
   // A unit of another faction inside this stack's block, or one whose UID
   // another unit holds, would join the wrong side or the wrong look-ups.

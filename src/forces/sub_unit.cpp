@@ -115,7 +115,8 @@ std::unique_ptr<TSubUnit> TSubUnit::Create(TUnit* unit, const TSubUnitStruc& rec
   return subUnit;
 }
 
-std::unique_ptr<TSubUnit> TSubUnit::Create(int32_t factionUID, int32_t unitUID, const BlockLines& lines) {
+std::unique_ptr<TSubUnit> TSubUnit::Create(int32_t factionUID, int32_t unitUID, const BlockLines& lines,
+                                           bool frameFound) {
   auto subUnit = std::make_unique<TSubUnit>();
   // Just made, it stands as its set-up leaves an element (see TSubUnit()),
   // its terrain costs all not computed, but for the air missions, which the
@@ -126,7 +127,7 @@ std::unique_ptr<TSubUnit> TSubUnit::Create(int32_t factionUID, int32_t unitUID, 
   if (const TModel* model = subUnit->GetModel()) subUnit->AirMissions = model->AirMissionNb;
   // A block that could not be read gives no sub-unit at all, rather than an
   // element of UID 0 and model 0 that its unit would keep.
-  if (!subUnit->UnSerialize(factionUID, unitUID, lines)) return nullptr;
+  if (!subUnit->UnSerialize(factionUID, unitUID, lines, frameFound)) return nullptr;
   return subUnit;
 }
 

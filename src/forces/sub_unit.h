@@ -162,15 +162,18 @@ class TSubUnit {
   // ---- Creation and saving ----
   // A sub-unit built from a creation record for unit (may be nil).
   static std::unique_ptr<TSubUnit> Create(TUnit* unit, const TSubUnitStruc& record);
-  // A sub-unit read from the lines of one {SubUnit} block; the read's result is not kept.
-  static std::unique_ptr<TSubUnit> Create(int32_t factionUID, int32_t unitUID, const BlockLines& lines);
+  // A sub-unit read from the lines of one {SubUnit} block; the read's result is not kept. A block that the search
+  // for {SubUnit} blocks found (frameFound) starts and ends with that tag's lines already: its frame is not
+  // checked a second time.
+  static std::unique_ptr<TSubUnit> Create(int32_t factionUID, int32_t unitUID, const BlockLines& lines,
+                                          bool frameFound = false);
   // The common initialisation of both creation paths, including the model's
   // air missions once the model table exists.
   void Init();
   // Replaces the content of list with the {SubUnit} block.
   bool Serialize(TextLines& list) const;
   bool Serialize(TBlockWriter& writer) const;
-  bool UnSerialize(int32_t factionUID, int32_t unitUID, const BlockLines& lines);
+  bool UnSerialize(int32_t factionUID, int32_t unitUID, const BlockLines& lines, bool frameFound = false);
 
   // ---- Model and links ----
   // The model of ModelUID, model 0 for a UID outside the table. Inline: the

@@ -37,10 +37,12 @@ bool TSubUnit::Serialize(TBlockWriter& writer) const {
   return true;
 }
 
-bool TSubUnit::UnSerialize(int32_t factionUID, int32_t unitUID, const BlockLines& lines) {
+bool TSubUnit::UnSerialize(int32_t factionUID, int32_t unitUID, const BlockLines& lines, bool frameFound) {
   try {
-    const TBlockOwner owner{"TSubUnit.UnSerialize", SubUnitLabel, UID, Name};
-    if (!CheckBlockFrame(lines, SubUnitTag, owner)) return false;
+    // A block found by the search for {SubUnit} blocks passed that search's
+    // own look at its first and last lines, the same as the frame check's.
+    if (!frameFound && !CheckBlockFrame(lines, SubUnitTag, TBlockOwner{"TSubUnit.UnSerialize", SubUnitLabel, UID, Name}))
+      return false;
     // The block is read into a scratch copy first, so that a refused block
     // changes nothing.
     int32_t f[SubUnitSavedIntCount] = {UID,          ModelUID,       Hits,          Experience,     Halted,

@@ -123,7 +123,8 @@ std::unique_ptr<TUnit> TUnit::Create(const TUnitStruc& record) {
   return unit;
 }
 
-std::unique_ptr<TUnit> TUnit::CreateFromBlock(const BlockLines& lines) {
+std::unique_ptr<TUnit> TUnit::CreateFromBlock(const BlockLines& lines, bool frameFound,
+                                              const TFoundBlocks* subUnitBlocks) {
   // Just made, it stands as the run-time set-up leaves a unit (see TUnit()),
   // its terrain abilities all not computed: the numbers a short block lacks
   // keep those values. One unit is made this way for every unit of every
@@ -131,7 +132,7 @@ std::unique_ptr<TUnit> TUnit::CreateFromBlock(const BlockLines& lines) {
   auto unit = std::make_unique<TUnit>();
   // A block that could not be read gives no unit, rather than one of UID 0
   // that its stack would keep.
-  if (!unit->UnSerialize(lines)) return nullptr;
+  if (!unit->UnSerialize(lines, frameFound, subUnitBlocks)) return nullptr;
   return unit;
 }
 

@@ -16,6 +16,7 @@
 namespace tolk {
 
 class BlockLines;
+struct TFoundBlocks;
 class TBlockWriter;
 class TAbiSubU;
 class TDoubleList;
@@ -108,8 +109,11 @@ class TUnit {
   // ---- Creation and saving ----
   // A unit built from a creation record; TGroup.CreateUnit then adds it to its stack.
   static std::unique_ptr<TUnit> Create(const TUnitStruc& record);
-  // A unit read from its {Unit} block.
-  static std::unique_ptr<TUnit> CreateFromBlock(const BlockLines& lines);
+  // A unit read from its {Unit} block. A block that the search for {Unit} blocks found (frameFound) starts and
+  // ends with that tag's lines already: its frame is not checked a second time. subUnitBlocks, when given, are
+  // the block's {SubUnit} blocks, found by that search: the block's lines are not searched for them again.
+  static std::unique_ptr<TUnit> CreateFromBlock(const BlockLines& lines, bool frameFound = false,
+                                                const TFoundBlocks* subUnitBlocks = nullptr);
   // The run-time part of construction.
   void InitRuntime();
   // Replaces the content of lines with the {Unit} block (PowerTag is rebuilt first).
@@ -117,7 +121,7 @@ class TUnit {
   bool Serialize(TBlockWriter& writer);
   // The same, the power tag made of the power noted in powers when it holds one.
   bool Serialize(TBlockWriter& writer, const TUnitPowers* powers);
-  bool UnSerialize(const BlockLines& lines);
+  bool UnSerialize(const BlockLines& lines, bool frameFound = false, const TFoundBlocks* subUnitBlocks = nullptr);
   void UpdatePowerTag();
   // Takes over the orders copy of the unit (the turn processor's unit check).
   void CopyFrom(TUnit& other);

@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <exception>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -101,9 +102,13 @@ bool TUnit::Serialize(TBlockWriter& writer, const TUnitPowers* powers) {
   return true;
 }
 
-bool TUnit::UnSerialize(const BlockLines& lines) {
+bool TUnit::UnSerialize(const BlockLines& lines, bool frameFound, const TFoundBlocks* subUnitBlocks) {
   try {
-    if (!CheckBlockFrame(lines, UnitBlocksUnitTag, TBlockOwner{"TUnit.UnSerialize", UnitBlocksUnitLabel, UID, Name})) return false;
+    // A block found by the search for {Unit} blocks passed that search's own
+    // look at its first and last lines, the same as the frame check's.
+    if (!frameFound &&
+        !CheckBlockFrame(lines, UnitBlocksUnitTag, TBlockOwner{"TUnit.UnSerialize", UnitBlocksUnitLabel, UID, Name}))
+      return false;
     // Read into a scratch copy first, so that a refused block changes nothing.
     std::array<int32_t, UnitSavedIntCount> f = {
         UID,        UnitType,       FormedLevel, StartSubSpace, Activated,    ParentGroupUID, FactionUID, MoveDays,
@@ -171,10 +176,19 @@ bool TUnit::UnSerialize(const BlockLines& lines) {
     ClearSubUnits();
     size_t unclosed = 0;
     // The number and text lines read above hold no "{" and so start no
-    // nested block: the search for them starts after them.
-    TLentBlockList lent(keptSubUnitBlocks);
-    std::vector<BlockLines>& records = lent.Blocks();
-    NestedBlocksInto(records, lines, UnitBlocksSubUnitTag, reader.Position(), &unclosed);
+    // nested block: the search for them starts after them, and finds what a
+    // search from the block's second line on finds (the blocks given).
+    std::optional<TLentBlockList> lent;
+    std::span<const BlockLines> records;
+    if (subUnitBlocks) {
+      records = subUnitBlocks->blocks;
+      unclosed = subUnitBlocks->unclosed ? 1 : 0;
+    } else {
+      lent.emplace(keptSubUnitBlocks);
+      std::vector<BlockLines>& own = lent->Blocks();
+      NestedBlocksInto(own, lines, UnitBlocksSubUnitTag, reader.Position(), &unclosed);
+      records = own;
+    }
     // The list is made once at the size of the elements to read, not grown
     // a doubling at a time as each joins.
     subUnits_.reserve(records.size());
@@ -196,7 +210,8 @@ bool TUnit::UnSerialize(const BlockLines& lines) {
 }
 
 void TUnit::ReadSubUnit(const BlockLines& record) {
-  std::unique_ptr<TSubUnit> subUnit = TSubUnit::Create(FactionUID, UID, record);
+  // The block is one the search for {SubUnit} blocks found (see UnSerialize).
+  std::unique_ptr<TSubUnit> subUnit = TSubUnit::Create(FactionUID, UID, record, true);
   if (!subUnit) return;
   const int32_t modelCount = Models ? Models->Count() : 0;
   if (subUnit->ModelUID < 0 || subUnit->ModelUID >= modelCount) {

@@ -113,6 +113,10 @@ TEST_F(IntListTest, StrictReaderSkipsEmptyFieldsAndStopsAtBadNumbers) {
       {"99999999999|5", {}, true},
       {"1|2147483648|", {1}, true},
       {"3| |4|", {3}, true},  // blanks only
+      // Nine digits or fewer, with or without "-", and the longer numbers
+      // around them read alike.
+      {"999999999|-999999999|1000000000|-2147483648|", {999999999, -999999999, 1000000000, INT32_MIN}, false},
+      {"-0|007|-007|0|", {0, 7, -7, 0}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

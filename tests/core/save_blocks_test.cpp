@@ -986,6 +986,35 @@ TEST(BlockKeys, KeepsTheFirstLineOfEachKeyAmongManyKeys) {
   }
 }
 
+// A key ends at its last byte that is not a blank or a control byte, however
+// many blanks and tabs pad it before its "=": a block writer pads its keys
+// to one column, and a hand-made file may pad them any way.
+TEST(BlockKeys, AKeyIsFoundWhateverPadsItBeforeItsEquals) {
+  const std::vector<std::string> names = {"A",         "Control",   "Eight888", "EntrenchPts", "EntrenchPtsStruct",
+                                          "Two Words", "x\ty",      "Sixteen_bytes_16"};
+  const std::vector<std::string> pads = {"",   " ",          std::string(7, ' '), std::string(8, ' '), std::string(9, ' '),
+                                         "\t", " \t ",      "\t        ",        "        \t",        "   \t         ",
+                                         std::string(23, ' ')};
+  for (const std::string& name : names) {
+    for (const std::string& pad : pads) {
+      SCOPED_TRACE(::testing::PrintToString(name + pad));
+      const TextLines lines = {"{B}", "  " + name + pad + "= 5", "{/B}"};
+      std::string text;
+      for (const std::string& line : lines) text += line + "\r\n";
+      TFileText file;
+      file.Assign(text);
+      for (const bool held : {false, true}) {
+        const TBlockKeys keys = held ? TBlockKeys(file.Lines()) : TBlockKeys(lines);
+        ASSERT_EQ(keys.Count(), 1u);
+        const std::string_view* value = keys.Find(name);
+        ASSERT_NE(value, nullptr) << held;
+        EXPECT_EQ(*value, "5");
+        EXPECT_EQ(keys.Find(name + " "), nullptr) << held;
+      }
+    }
+  }
+}
+
 // A value reads as a number only when it holds nothing but decimal digits
 // and "-" and makes a whole 32-bit integer.
 TEST(BlockKeys, ReadsOnlyDecimalValuesAsNumbers) {

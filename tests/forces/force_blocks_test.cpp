@@ -779,6 +779,105 @@ TEST_F(ForceBlocksTest, ShortAndDamagedGroupBlocks) {
   EXPECT_EQ(CountLogLines("[Critical"), 0);
 }
 
+// The element blocks a unit reads, and the unit blocks a stack reads, are
+// those whose first and last lines are, trimmed, their tag's: blanks, a tab
+// or a "\r" around a tag line change nothing, and a tag spelt otherwise
+// starts no block. Those blocks are taken without their frame checked
+// again, so no frame warning is ever logged for them, whether the lines
+// are given one by one or stand in a file's text.
+TEST_F(ForceBlocksTest, NestedBlocksAreThoseOfTheirTagLines) {
+  const std::vector<TextLines> subUnits = {
+      {"\t{SubUnit}  ", "1000701", "1", "A", " {/SubUnit}\r"},
+      {"{Subunit}", "1000702", "1", "B", "{/Subunit}"},
+      SubUnitLines({"1000703", "1"}, "C"),
+      {"{SubUnit}", "1000704", "1", "D", "{/SubUnit }"},
+  };
+  const TextLines groupLines = GroupLines(GroupNumbers(1000690, FactionA), {"North"},
+                                         {UnitLines(UnitNumbers(1000700, BrigadeDef, FactionA), {"Name"}, subUnits)});
+  std::string bytes;
+  for (const std::string& line : groupLines) bytes += line + "\r\n";
+  TFileText file;
+  file.Assign(bytes);
+  for (const bool held : {false, true}) {
+    SCOPED_TRACE(held ? "a file's text" : "lines one by one");
+    ResetLogger();
+    TForceIndex::Reset();
+    auto group = held ? TGroup::Create(file.Lines()) : TGroup::Create(groupLines);
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->Name, "North");
+    ASSERT_EQ(group->Count(), 1);
+    const TUnit* unit = group->GetUnit(0);
+    EXPECT_EQ(unit->UID, 1000700);
+    EXPECT_EQ(unit->Name, "Name");
+    // The block spelt "{Subunit}" is no element's; the one whose end line is
+    // "{/SubUnit }" is still open when the unit ends, and is dropped.
+    ASSERT_EQ(unit->Count(), 2);
+    EXPECT_EQ(unit->GetSubUnit(0)->UID, 1000701);
+    EXPECT_EQ(unit->GetSubUnit(0)->Name, "A");
+    EXPECT_EQ(unit->GetSubUnit(1)->UID, 1000703);
+    EXPECT_EQ(unit->GetSubUnit(1)->Name, "C");
+    EXPECT_EQ(CountLogLines("{SubUnit} block without its end tag dropped"), 1);
+    EXPECT_EQ(CountLogLines("Wrong start tag"), 0);
+    EXPECT_EQ(CountLogLines("Wrong end tag"), 0);
+    EXPECT_EQ(CountLogLines("[Critical"), 0);
+  }
+}
+
+// A stack finds its units' element blocks in the pass that finds its units:
+// each unit it reads holds the elements that its block read alone gives,
+// whatever the blocks around them. An element block left open in a unit is
+// dropped there, an end line with no start is passed over, a unit block
+// inside a unit lends its elements to the unit around it, an element block
+// between units belongs to none, and a unit block never closed is dropped
+// with its elements.
+TEST_F(ForceBlocksTest, AStacksUnitsHoldTheElementsTheirOwnBlocksGive) {
+  const TextLines unitA = UnitLines(UnitNumbers(1000801, BrigadeDef, FactionA), {"A"},
+                                    {SubUnitLines({"1000802", "1"}, "a1"), {"{SubUnit}", "1000803", "1", "a2"}});
+  const TextLines inner =
+      UnitLines(UnitNumbers(1000806, BrigadeDef, FactionA), {"Inner"}, {SubUnitLines({"1000807", "1"}, "b2")});
+  const TextLines unitB = UnitLines(UnitNumbers(1000804, BrigadeDef, FactionA), {"B"},
+                                    {{"{/SubUnit}"}, SubUnitLines({"1000805", "1"}, "b1"), inner});
+  const TextLines stray = SubUnitLines({"1000808", "1"}, "stray");
+  TextLines unitC = UnitLines(UnitNumbers(1000809, BrigadeDef, FactionA), {"C"}, {SubUnitLines({"1000810", "1"}, "c1")});
+  unitC.pop_back();  // its end line
+  const auto elementUIDs = [](const TUnit& unit) {
+    std::vector<int32_t> uids;
+    for (int32_t i = 0; i < unit.Count(); ++i) uids.push_back(unit.GetSubUnit(i)->UID);
+    return uids;
+  };
+  // Each unit's block read alone.
+  std::vector<std::vector<int32_t>> alone;
+  for (const TextLines* block : {&unitA, &unitB}) {
+    TForceIndex::Reset();
+    auto unit = TUnit::CreateFromBlock(*block);
+    ASSERT_NE(unit, nullptr);
+    alone.push_back(elementUIDs(*unit));
+  }
+  EXPECT_EQ(alone[0], (std::vector<int32_t>{1000802}));
+  EXPECT_EQ(alone[1], (std::vector<int32_t>{1000805, 1000807}));
+
+  const TextLines groupLines = GroupLines(GroupNumbers(1000800, FactionA), {"North"}, {unitA, stray, unitB, unitC});
+  std::string bytes;
+  for (const std::string& line : groupLines) bytes += line + "\r\n";
+  TFileText file;
+  file.Assign(bytes);
+  for (const bool held : {false, true}) {
+    SCOPED_TRACE(held ? "a file's text" : "lines one by one");
+    ResetLogger();
+    TForceIndex::Reset();
+    auto group = held ? TGroup::Create(file.Lines()) : TGroup::Create(groupLines);
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->Count(), 2);
+    EXPECT_EQ(group->GetUnit(0)->UID, 1000801);
+    EXPECT_EQ(elementUIDs(*group->GetUnit(0)), alone[0]);
+    EXPECT_EQ(group->GetUnit(1)->UID, 1000804);
+    EXPECT_EQ(elementUIDs(*group->GetUnit(1)), alone[1]);
+    EXPECT_EQ(CountLogLines("{SubUnit} block without its end tag dropped"), 1);
+    EXPECT_EQ(CountLogLines("{Unit} block without its end tag dropped"), 1);
+    EXPECT_EQ(CountLogLines("[Critical"), 0);
+  }
+}
+
 // ---- The UID counter ----
 
 TEST_F(ForceBlocksTest, ReadingMovesTheCounterPastEveryUID) {
