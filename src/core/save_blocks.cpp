@@ -805,6 +805,16 @@ bool TBlockWriter::CopyBlock(const TBlockCopies& copies, const TBlockCopies::Key
   return true;
 }
 
+bool TBlockWriter::LeaveBlockOut(const TBlockCopies& copies, const TBlockCopies::Key& key,
+                                 TLeftOutBlock& out) const {
+  if (!text_) return false;
+  const TBlockCopies::Span* span = copies.Find(key);
+  if (!span || span->indent != indent_) return false;
+  out.at = text_->size();
+  out.bytes = std::string_view(*copies.text_).substr(span->from, span->size);
+  return true;
+}
+
 void TBlockCopies::Keep(const std::string& text) {
   text_ = &text;
   keeping_ = true;

@@ -275,6 +275,14 @@ class TBlockCopies {
   std::vector<std::pair<Key, std::vector<int32_t>>> numbers_;  // in the order first noted
 };
 
+// A kept block that a text leaves out, to go at the offset `at` of the text
+// when the text is saved: the bytes are those of the kept text, which must
+// stay as it is until then. Empty bytes: nothing was left out.
+struct TLeftOutBlock {
+  size_t at = 0;
+  std::string_view bytes;
+};
+
 // Writes the lines of one block, either into a list of lines or straight
 // into a file's text (each line ended by CR LF). A nested block is written by
 // a writer of its own that puts its lines where its parent's go, two blanks
@@ -329,6 +337,10 @@ class TBlockWriter {
   // Adds the block of key that copies kept, when it was written at this
   // writer's depth and this writer writes into a text; answers whether it did.
   bool CopyBlock(const TBlockCopies& copies, const TBlockCopies::Key& key);
+  // As CopyBlock, but the block is not added: `out` is given where it goes in
+  // the text and its bytes in the kept text instead. Answers whether the
+  // block was kept (out is left as it is when not).
+  bool LeaveBlockOut(const TBlockCopies& copies, const TBlockCopies::Key& key, TLeftOutBlock& out) const;
 
  private:
   TBlockWriter(TextLines* lines, std::string* text, size_t indent) : lines_(lines), text_(text), indent_(indent) {}

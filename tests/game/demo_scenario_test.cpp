@@ -372,8 +372,11 @@ TEST_F(DemoScenarioTest, TheViewsOfASetCopyTheSharedBlocksAndAreTheFilesWrittenW
   ASSERT_TRUE(game.Serialize(plainHost));
   TBlockCopies copies;
   std::string host;
-  ASSERT_TRUE(game.Serialize(host, nullptr, &copies));
+  // The whole game's file keeps its blocks: it leaves none out.
+  TLeftOutBlock hostLeftOut{3, "stale"};
+  ASSERT_TRUE(game.Serialize(host, nullptr, &copies, &hostLeftOut));
   EXPECT_EQ(host, plainHost);
+  EXPECT_TRUE(hostLeftOut.bytes.empty());
   EXPECT_FALSE(copies.Keeping());
   bool someHidden = false;
   for (int32_t i = 0; i < game.Factions->Count(); ++i) {
@@ -382,6 +385,18 @@ TEST_F(DemoScenarioTest, TheViewsOfASetCopyTheSharedBlocksAndAreTheFilesWrittenW
     ASSERT_TRUE(game.Serialize(plain, viewer));
     ASSERT_TRUE(game.Serialize(copied, viewer, &copies));
     EXPECT_EQ(copied, plain) << viewer->GetFactionTag();
+    // A view may leave the region and weather blocks out of its text: put
+    // back where it says, the bytes of the whole game's text make the view.
+    std::string part;
+    TLeftOutBlock leftOut{7, "stale"};
+    ASSERT_TRUE(game.Serialize(part, viewer, &copies, &leftOut));
+    ASSERT_LE(leftOut.at, part.size());
+    EXPECT_EQ(part.find("{GlobalRegionData}"), std::string::npos) << viewer->GetFactionTag();
+    EXPECT_NE(leftOut.bytes.find("{GlobalRegionData}"), std::string_view::npos) << viewer->GetFactionTag();
+    EXPECT_GE(leftOut.bytes.data(), host.data());
+    EXPECT_LE(leftOut.bytes.data() + leftOut.bytes.size(), host.data() + host.size());
+    EXPECT_EQ(part.substr(0, leftOut.at) + std::string(leftOut.bytes) + part.substr(leftOut.at), plain)
+        << viewer->GetFactionTag();
     EXPECT_GT(stackCount(copied), 0u) << viewer->GetFactionTag();
     EXPECT_EQ(blockCount(copied, "{Event}"), messagesFor[static_cast<size_t>(i)]) << viewer->GetFactionTag();
     EXPECT_GT(blockCount(copied, "{Region}"), 0u) << viewer->GetFactionTag();
