@@ -888,6 +888,12 @@ const std::vector<int32_t>* TBlockCopies::NumbersOf(const Key& key) const {
   return nullptr;
 }
 
+std::vector<int32_t>& TBlockCopies::NumbersFor(const Key& key) {
+  for (auto& [noted, list] : numbers_)
+    if (noted == key) return list;
+  return numbers_.emplace_back(key, std::vector<int32_t>()).second;
+}
+
 const TBlockCopies::Span* TBlockCopies::Find(const Key& key) const {
   if (keeping_ || !text_) return nullptr;
   if (next_ < spans_.size() && spans_[next_].key == key) return &spans_[next_++];

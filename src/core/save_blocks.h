@@ -236,6 +236,7 @@ class TBlockCopies {
   static constexpr int32_t RecordListKind = 6;
   static constexpr int32_t EventListKind = 7;
   static constexpr int32_t QuietUnitsKind = 8;
+  static constexpr int32_t StackClassesKind = 9;
 
   // Starts keeping the blocks written into text; those kept before are forgotten.
   void Keep(const std::string& text);
@@ -253,6 +254,8 @@ class TBlockCopies {
   void NoteNumbers(const Key& key, std::vector<int32_t> numbers);
   // The numbers noted by key; nullptr when none were.
   const std::vector<int32_t>* NumbersOf(const Key& key) const;
+  // The numbers noted by key, to be changed in place; an empty list is noted first when none were.
+  std::vector<int32_t>& NumbersFor(const Key& key);
 
  private:
   friend class TBlockWriter;

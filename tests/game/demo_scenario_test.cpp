@@ -403,6 +403,23 @@ TEST_F(DemoScenarioTest, TheViewsOfASetCopyTheSharedBlocksAndAreTheFilesWrittenW
     someHidden = someHidden || stackCount(copied) < stackCount(host);
   }
   EXPECT_TRUE(someHidden);
+  // The main unit class a view needed of another faction's stack is kept
+  // for the next views by the stack's place in its faction's list: each
+  // class kept is that stack's own.
+  int32_t classesKept = 0;
+  for (int32_t i = 0; i < game.Factions->Count(); ++i) {
+    TFaction* faction = game.Factions->GetFaction(i);
+    const std::vector<int32_t>* classes = copies.NumbersOf({TBlockCopies::StackClassesKind, faction->UID, 0});
+    if (!classes) continue;
+    ASSERT_EQ(classes->size(), static_cast<size_t>(faction->GroupCount())) << faction->GetFactionTag();
+    for (int32_t k = 0; k < faction->GroupCount(); ++k) {
+      const int32_t kept = (*classes)[static_cast<size_t>(k)];
+      if (kept == TDetectionMemo::UnknownStackClass) continue;
+      ++classesKept;
+      EXPECT_EQ(kept, faction->GetGroup(k)->GetMainUnitClass(true)) << faction->GetFactionTag() << " " << k;
+    }
+  }
+  EXPECT_GT(classesKept, 0);
 
   // The copies are the blocks as they were kept: a stack changed after them
   // is written afresh only without them (which is why a set is written from
