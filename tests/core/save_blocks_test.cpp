@@ -620,6 +620,9 @@ TEST(BlockWriter, AHeadHoldsTheLinesOfItsTagNumbersAndTextsWrittenOneByOne) {
                                   9999999, 10000000, 99999999, 100000000, 999999999, 1000000000, INT32_MAX,
                                   INT32_MIN, -1, -9, -10, -99, -100, -12345, -999999999, -1000000000};
   for (int32_t i = 0; i < 300; ++i) numbers.push_back(i * 7919 - 1150000);
+  // Numbers of up to eight digits with zeros inside and at their ends, either side of 0.
+  for (const int32_t value : {1000001, 10203040, 90000009, 1000014, 50001, 7000, 1020304, 12003400})
+    numbers.insert(numbers.end(), {value, -value});
   // Every number of up to three digits either side of 0.
   for (int32_t value = -1000; value <= 1000; ++value) numbers.push_back(value);
   std::vector<std::string> owned = {"", "NULL", "Plain name", " leading", "a{b}", "50%", "tab\there",
