@@ -804,7 +804,10 @@ void TBlockWriter::Key(std::string_view key, int64_t value, bool padded) {
   // Into a text, the number is written in its place in the line's buffer.
   if (text_ && indent_ <= ShortIndent && key.size() + MaxDecimalLength <= ShortBody) {
     char line[ShortKeyLine];
-    char* const out = PutLineEnd(PutDecimal(PutKeyHead(line, indent_, key, padded), value));
+    // Most values are the game's 32-bit numbers: written as a number line's are.
+    char* const head = PutKeyHead(line, indent_, key, padded);
+    char* const out = PutLineEnd(value >= INT32_MIN && value <= INT32_MAX ? PutIntDigits(head, static_cast<int32_t>(value))
+                                                                           : PutDecimal(head, value));
     text_->append(line, static_cast<size_t>(out - line));
     return;
   }

@@ -737,7 +737,10 @@ TEST(BlockWriter, NumberRunsAtEveryDepthHoldTheLinesOfNumbersWrittenOneByOne) {
 TEST(BlockWriter, KeyLinesOfNumbersAreTheLinesOfTheirTexts) {
   const std::string keys[] = {"", "K", "Control", std::string(15, 'k'), std::string(16, 'k'), std::string(108, 'k'),
                               std::string(109, 'k'), std::string(130, 'k')};
-  const int64_t values[] = {0, 7, -1, 42, -42, 999, 1000, 1234567, -2147483648LL, 9999999999LL, INT64_MIN, INT64_MAX};
+  const int64_t values[] = {0,         7,         -1,        42,         -42,           999,
+                            1000,      1234567,   10203040,  -12345678,  99999999,      100000000,
+                            INT32_MAX, -INT32_MAX, 2147483648LL, -2147483648LL, -2147483649LL, 9999999999LL,
+                            INT64_MIN, INT64_MAX};
   for (const int depth : {0, 1, 7, 8, 31, 32, 33}) {
     std::string numbered, texted;
     TextLines list;
