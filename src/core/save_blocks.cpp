@@ -430,7 +430,8 @@ constexpr size_t LongestIntLine = ShortIndent + 11 + 2;
 // zero, and answers the byte after them. The eight digits are made together
 // in one word (four in each half, two in each quarter, one in each byte,
 // most significant first in memory) and stored at once: out has room for
-// eight bytes, those past the digits being overwritten by what follows.
+// eight bytes, and those past the digits are no part of the line (what
+// follows is written over them or they are left beyond its end).
 inline char* PutUpToEightDigits(char* out, uint32_t value) {
   const uint64_t halves = value / 10000 | uint64_t{value % 10000} << 32;
   const uint64_t hundreds = (halves * 10486 >> 20) & 0x0000007F0000007FULL;
