@@ -426,9 +426,29 @@ void AppendShortTagLine(std::string& text, size_t indent, std::string_view openi
 // The longest number line: its indentation, "-2147483648" and the line end.
 constexpr size_t LongestIntLine = ShortIndent + 11 + 2;
 
+// Writes the digits of a number from 1 to 99999999 at out, with no leading
+// zero, and answers the byte after them. The eight digits are made together
+// in one word (four in each half, two in each quarter, one in each byte,
+// most significant first in memory) and stored at once: out has room for
+// eight bytes, and those past the digits are no part of the line (what
+// follows is written over them or they are left beyond its end).
+inline char* PutUpToEightDigits(char* out, uint32_t value) {
+  const uint64_t halves = value / 10000 | uint64_t{value % 10000} << 32;
+  const uint64_t hundreds = (halves * 10486 >> 20) & 0x0000007F0000007FULL;
+  const uint64_t quarters = hundreds | (halves - 100 * hundreds) << 16;
+  const uint64_t tens = (quarters * 103 >> 10) & 0x000F000F000F000FULL;
+  const uint64_t digits = tens | (quarters - 10 * tens) << 8;
+  // The leading zeros are the low bytes of the word that hold 0.
+  const int zeros = std::countr_zero(digits) / 8;
+  const uint64_t text = (digits + 0x3030303030303030ULL) >> (8 * zeros);
+  std::memcpy(out, &text, 8);
+  return out + (8 - zeros);
+}
+
 // Writes a number at out as PutDecimal does and answers the byte after it.
 // A number of one or two characters ("7", "42", "-1"), as most of a block's
-// flags, counts and "none" marks are, is written without the call.
+// flags, counts and "none" marks are, is written without the call, and one
+// of up to eight digits (a UID, a position) without dividing digit by digit.
 inline char* PutIntDigits(char* out, int32_t value) {
   const auto magnitude = static_cast<uint32_t>(value);
   if (magnitude < 10) {
@@ -444,6 +464,13 @@ inline char* PutIntDigits(char* out, int32_t value) {
     out[0] = '-';
     out[1] = static_cast<char>('0' - value);
     return out + 2;
+  }
+  if constexpr (std::endian::native == std::endian::little) {
+    if (magnitude < 100000000) return PutUpToEightDigits(out, magnitude);
+    if (value < 0 && value > -100000000) {
+      *out = '-';
+      return PutUpToEightDigits(out + 1, 0u - magnitude);
+    }
   }
   return PutDecimal(out, value);
 }
@@ -778,7 +805,10 @@ void TBlockWriter::Key(std::string_view key, int64_t value, bool padded) {
   // Into a text, the number is written in its place in the line's buffer.
   if (text_ && indent_ <= ShortIndent && key.size() + MaxDecimalLength <= ShortBody) {
     char line[ShortKeyLine];
-    char* const out = PutLineEnd(PutDecimal(PutKeyHead(line, indent_, key, padded), value));
+    // Most values are the game's 32-bit numbers: written as a number line's are.
+    char* const head = PutKeyHead(line, indent_, key, padded);
+    char* const out = PutLineEnd(value >= INT32_MIN && value <= INT32_MAX ? PutIntDigits(head, static_cast<int32_t>(value))
+                                                                           : PutDecimal(head, value));
     text_->append(line, static_cast<size_t>(out - line));
     return;
   }
@@ -802,6 +832,16 @@ bool TBlockWriter::CopyBlock(const TBlockCopies& copies, const TBlockCopies::Key
   const TBlockCopies::Span* span = copies.Find(key);
   if (!span || span->indent != indent_) return false;
   text_->append(*copies.text_, span->from, span->size);
+  return true;
+}
+
+bool TBlockWriter::LeaveBlockOut(const TBlockCopies& copies, const TBlockCopies::Key& key,
+                                 TLeftOutBlock& out) const {
+  if (!text_) return false;
+  const TBlockCopies::Span* span = copies.Find(key);
+  if (!span || span->indent != indent_) return false;
+  out.at = text_->size();
+  out.bytes = std::string_view(*copies.text_).substr(span->from, span->size);
   return true;
 }
 
@@ -876,6 +916,12 @@ const std::vector<int32_t>* TBlockCopies::NumbersOf(const Key& key) const {
   for (const auto& [noted, list] : numbers_)
     if (noted == key) return &list;
   return nullptr;
+}
+
+std::vector<int32_t>& TBlockCopies::NumbersFor(const Key& key) {
+  for (auto& [noted, list] : numbers_)
+    if (noted == key) return list;
+  return numbers_.emplace_back(key, std::vector<int32_t>()).second;
 }
 
 const TBlockCopies::Span* TBlockCopies::Find(const Key& key) const {

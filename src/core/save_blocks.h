@@ -236,6 +236,7 @@ class TBlockCopies {
   static constexpr int32_t RecordListKind = 6;
   static constexpr int32_t EventListKind = 7;
   static constexpr int32_t QuietUnitsKind = 8;
+  static constexpr int32_t StackClassesKind = 9;
 
   // Starts keeping the blocks written into text; those kept before are forgotten.
   void Keep(const std::string& text);
@@ -253,6 +254,8 @@ class TBlockCopies {
   void NoteNumbers(const Key& key, std::vector<int32_t> numbers);
   // The numbers noted by key; nullptr when none were.
   const std::vector<int32_t>* NumbersOf(const Key& key) const;
+  // The numbers noted by key, to be changed in place; an empty list is noted first when none were.
+  std::vector<int32_t>& NumbersFor(const Key& key);
 
  private:
   friend class TBlockWriter;
@@ -273,6 +276,14 @@ class TBlockCopies {
   // the other), so it is tried first.
   mutable size_t next_ = 0;
   std::vector<std::pair<Key, std::vector<int32_t>>> numbers_;  // in the order first noted
+};
+
+// A kept block that a text leaves out, to go at the offset `at` of the text
+// when the text is saved: the bytes are those of the kept text, which must
+// stay as it is until then. Empty bytes: nothing was left out.
+struct TLeftOutBlock {
+  size_t at = 0;
+  std::string_view bytes;
 };
 
 // Writes the lines of one block, either into a list of lines or straight
@@ -329,6 +340,10 @@ class TBlockWriter {
   // Adds the block of key that copies kept, when it was written at this
   // writer's depth and this writer writes into a text; answers whether it did.
   bool CopyBlock(const TBlockCopies& copies, const TBlockCopies::Key& key);
+  // As CopyBlock, but the block is not added: `out` is given where it goes in
+  // the text and its bytes in the kept text instead. Answers whether the
+  // block was kept (out is left as it is when not).
+  bool LeaveBlockOut(const TBlockCopies& copies, const TBlockCopies::Key& key, TLeftOutBlock& out) const;
 
  private:
   TBlockWriter(TextLines* lines, std::string* text, size_t indent) : lines_(lines), text_(text), indent_(indent) {}

@@ -73,14 +73,15 @@ bool TGameEvent::Serialize(TextLines& lines) const {
 }
 
 bool TGameEvent::Serialize(TBlockWriter& writer) const {
-  auto& self = const_cast<TGameEvent&>(*this);
-  // The lines of the numbers and texts are made together and added to a text at once.
-  const std::array<int32_t*, 15> fields = GameEventsIntFields(self);
-  std::array<int32_t, 15> numbers{};
-  for (size_t i = 0; i < fields.size(); ++i) numbers[i] = *fields[i];
-  const auto textFields = GameEventsTextFields(self);
-  std::array<std::string_view, std::tuple_size_v<decltype(textFields)>> texts{};
-  for (size_t i = 0; i < textFields.size(); ++i) texts[i] = *textFields[i];
+  // The lines of the numbers and texts are made together and added to a text
+  // at once; the values are taken straight from the fields, in the order of
+  // GameEventsIntFields and GameEventsTextFields (which the reader goes by).
+  const std::array<int32_t, 15> numbers{UID,    SubType,    EventType,  RegionUID, Value5,
+                                        OwnerUID, OtherFactionUID, Turn, Value4,   Value1,
+                                        Value2, Importance, SoundIndex, Value3,    Spare};
+  const std::array<std::string_view, 18> texts{Title,      Text,       Name1,      Name2,      Name3,      SpareText1,
+                                               SpareText2, SpareText3, Param1,     Param2,     Param3,     Param4,
+                                               Attachment, SpareText4, SpareText5, SpareText6, SpareText7, SpareText8};
   // An empty text is an empty line here, not "NULL"; a text that would be
   // taken for a tag or trimmed away is escaped like every block's texts.
   writer.Block("Event", numbers, texts, true);

@@ -406,7 +406,15 @@ bool TFaction::Serialize(TBlockWriter& writer, const TFactionBlockContext& conte
   // the same file when the file keeps one memo for them all.
   TDetectionMemo ownDetection;
   TDetectionMemo& detection = context.ViewerDetection ? *context.ViewerDetection : ownDetection;
-  for (const auto& group : stacks_) {
+  // Every view of a set asks the main unit class of the stacks it may not see, and no stack changes while a set is
+  // written: the set keeps each stack's class, by its place in this faction's list, once a view has worked it out.
+  std::vector<int32_t>* stackClasses = nullptr;
+  if (copying && viewer && !showsAll) {
+    stackClasses = &copies->NumbersFor({TBlockCopies::StackClassesKind, UID, 0});
+    if (stackClasses->size() != stacks_.size()) stackClasses->assign(stacks_.size(), TDetectionMemo::UnknownStackClass);
+  }
+  for (size_t k = 0; k < stacks_.size(); ++k) {
+    const auto& group = stacks_[k];
     const int32_t regionUID = group->StartSubSpace;
     if (copies) stackRegions.push_back(regionUID);
     bool inBox = ConvoyBoxes.HasKey(regionUID) || BlockadeZones.HasKey(regionUID);
@@ -414,7 +422,10 @@ bool TFaction::Serialize(TBlockWriter& writer, const TFactionBlockContext& conte
       const TRegionDef* def = RegionDefs->Get(regionUID);
       inBox = def && def->IsTradeHub;
     }
-    if (showsAll || inBox || !viewer || StackSeenBy(*group, viewer, detection)) {
+    if (stackClasses) detection.StackClass = &(*stackClasses)[k];
+    const bool shown = showsAll || inBox || !viewer || StackSeenBy(*group, viewer, detection);
+    detection.StackClass = nullptr;
+    if (shown) {
       group->Serialize(nested, copies, &powers);
       shownStackRegions.push_back(regionUID);
     }

@@ -125,7 +125,14 @@ bool TGroup::IsSeenBy(TFaction* faction, int32_t weather, TDetectionMemo* memo) 
     detection += AIDetectBonus;
     if (detection >= hide) return true;
   }
-  const int32_t unitClass = detection_links::GroupMainUnitClass(*this);
+  int32_t unitClass;
+  if (memo && memo->StackClass) {
+    if (*memo->StackClass == TDetectionMemo::UnknownStackClass)
+      *memo->StackClass = detection_links::GroupMainUnitClass(*this);
+    unitClass = *memo->StackClass;
+  } else {
+    unitClass = detection_links::GroupMainUnitClass(*this);
+  }
   const TArea* theater = Theaters ? Theaters->GetTheaterOfRegion(StartSubSpace) : nullptr;
   if (!theater) {
     WriteLog({"TGroup.IsSeenBy", "Unable to find the theater of group", UID, Name}, LogError, ChannelMain);

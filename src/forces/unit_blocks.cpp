@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstring>
 #include <exception>
 #include <optional>
 #include <span>
@@ -42,12 +43,14 @@ bool IsKnownUnitDef(int32_t uid) {
 // The power between its markers, made in the tag's own storage: the tag is
 // too long for a string's inline storage, and a tag built from temporaries
 // would allocate anew for every unit written.
+// The whole tag is made in a buffer first and given to the tag in one copy:
+// three pieces added one by one cost three checks of its room and three copies.
 void AssignPowerTag(std::string& tag, int32_t power) {
-  char digits[12];
-  const char* const end = std::to_chars(digits, digits + sizeof digits, power).ptr;
-  tag.assign(PowerTagMarker);
-  tag.append(digits, static_cast<size_t>(end - digits));
-  tag.append(PowerTagMarker);
+  char text[2 * PowerTagMarker.size() + 11];
+  std::memcpy(text, PowerTagMarker.data(), PowerTagMarker.size());
+  char* const end = std::to_chars(text + PowerTagMarker.size(), text + sizeof text, power).ptr;
+  std::memcpy(end, PowerTagMarker.data(), PowerTagMarker.size());
+  tag.assign(text, static_cast<size_t>(end - text) + PowerTagMarker.size());
 }
 
 // The list of a unit's element blocks, kept from one unit read to the next.

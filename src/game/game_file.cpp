@@ -305,8 +305,9 @@ bool TGameSim::Serialize(TextLines& lines, const TFaction* viewer) {
   return written;
 }
 
-bool TGameSim::Serialize(std::string& text, const TFaction* viewer, TBlockCopies* copies) {
+bool TGameSim::Serialize(std::string& text, const TFaction* viewer, TBlockCopies* copies, TLeftOutBlock* leftOut) {
   text.clear();
+  if (leftOut) *leftOut = TLeftOutBlock{};
   // The whole game's file is written first in a set: it shows every stack.
   const bool keeping = copies && !viewer;
   if (keeping) copies->Keep(text);
@@ -370,7 +371,10 @@ bool TGameSim::Serialize(std::string& text, const TFaction* viewer, TBlockCopies
   // The region and weather blocks are the same in every file: they are
   // written from the shared region state and the weather, whoever views.
   const size_t sharedFrom = nest.Written();
-  if (keeping || !copies || !nest.CopyBlock(*copies, SharedBlocksKey)) {
+  const bool sharedDone =
+      !keeping && copies &&
+      (leftOut ? nest.LeaveBlockOut(*copies, SharedBlocksKey, *leftOut) : nest.CopyBlock(*copies, SharedBlocksKey));
+  if (!sharedDone) {
     for (int32_t uid = 0; uid < RegionCmns->Count(); ++uid) {
       const TRegionCmn* common = RegionCmns->Get(uid);
       if (!common) continue;
@@ -389,7 +393,7 @@ bool TGameSim::Serialize(std::string& text, const TFaction* viewer, TBlockCopies
   }
   lines.Raw(EndTag);
   if (keeping) copies->Kept();
-  LargestGameText = std::max(LargestGameText, text.size());
+  LargestGameText = std::max(LargestGameText, text.size() + (leftOut ? leftOut->bytes.size() : 0));
   return true;
 }
 

@@ -18,6 +18,7 @@ namespace tolk {
 class GameMapHazardWorld;
 class TAirModule;
 class TBlockCopies;
+struct TLeftOutBlock;
 class TAIAgentDefs;
 class TAgendaDefs;
 class TColonialModule;
@@ -120,7 +121,12 @@ class TGameSim {
   // copies the blocks a faction's view holds alike (every stack, the region
   // and weather blocks), and a faction's view written after it copies them.
   // The whole game's text must then stay as it is while the views are written.
-  bool Serialize(std::string& text, const TFaction* viewer = nullptr, TBlockCopies* copies = nullptr);
+  // With leftOut too, a view leaves the region and weather blocks it would
+  // copy out of its text and gives in leftOut where they go, for the file to
+  // be saved from the two parts and the whole game's text around them (a
+  // copy of a whole map's blocks for every faction's file saved).
+  bool Serialize(std::string& text, const TFaction* viewer = nullptr, TBlockCopies* copies = nullptr,
+                 TLeftOutBlock* leftOut = nullptr);
   // The same, as a list of lines.
   bool Serialize(TextLines& lines, const TFaction* viewer = nullptr);
   // Reads a game file. Blank lines before the start tag and after the end

@@ -184,4 +184,10 @@ bool SaveGameFileText(std::string_view path, std::string_view text, bool zipped)
   return ok;
 }
 
+bool SaveGameFilePieces(std::string_view path, std::span<const std::string_view> pieces) {
+  const bool ok = platform::WritePiecesAtomic(path, pieces);
+  if (!ok) WriteLog({"UTlkZip.SaveGameFile", "Unable to write file", path}, LogError);
+  return ok;
+}
+
 }  // namespace tolk

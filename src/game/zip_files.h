@@ -1,6 +1,7 @@
 // Zipped game files: adding a file to a password archive, extracting it, and the reading and writing of game files that may be zipped.
 #pragma once
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,5 +60,7 @@ bool GameFileLinesFromBytes(std::string_view bytes, std::string_view name, TextL
 bool SaveGameFileLines(std::string_view path, const TextLines& lines, bool zipped);
 // The same for a text whose lines already end with CR LF.
 bool SaveGameFileText(std::string_view path, std::string_view text, bool zipped);
+// The same, not zipped, for a text in pieces that follow one another.
+bool SaveGameFilePieces(std::string_view path, std::span<const std::string_view> pieces);
 
 }  // namespace tolk

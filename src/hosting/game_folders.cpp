@@ -2,9 +2,11 @@
 #include "hosting/game_folders.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdint>
 #include <exception>
+#include <string_view>
 #include <vector>
 
 #include "core/file_utils.h"
@@ -59,13 +61,28 @@ std::string FactionFileIDOf(const TFaction& faction) {
   return faction.GetFactionTag();
 }
 
+// Saves a game file: the text with the block it left out (if any) in its
+// place, written from where the block is kept. An archive is made of the
+// text put together whole.
+bool SaveGameFileWith(const std::string& path, const std::string& text, const TLeftOutBlock& leftOut, bool zipped) {
+  if (leftOut.bytes.empty()) return SaveGameFileText(path, text, zipped);
+  const std::string_view whole = text;
+  const std::array<std::string_view, 3> pieces{whole.substr(0, leftOut.at), leftOut.bytes, whole.substr(leftOut.at)};
+  if (!zipped) return SaveGameFilePieces(path, pieces);
+  std::string joined;
+  joined.reserve(text.size() + leftOut.bytes.size());
+  for (const std::string_view piece : pieces) joined.append(piece);
+  return SaveGameFileText(path, joined, true);
+}
+
 // A game file written once more after a pause when the first write fails;
 // when that fails too the player is told the file is locked. False when the
 // file could not be written at all.
-bool SaveWithRetry(const std::string& path, const std::string& text, bool zipped, bool zippedRetry) {
-  if (SaveGameFileText(path, text, zipped)) return true;
+bool SaveWithRetry(const std::string& path, const std::string& text, bool zipped, bool zippedRetry,
+                   const TLeftOutBlock& leftOut = {}) {
+  if (SaveGameFileWith(path, text, leftOut, zipped)) return true;
   host_links::PauseMilliseconds(1000);
-  if (SaveGameFileText(path, text, zippedRetry)) return true;
+  if (SaveGameFileWith(path, text, leftOut, zippedRetry)) return true;
   WriteLog({"THost.GenerateTurnFiles", "Unable to write file", path}, LogError);
   host_links::GameShowTimedMessage(strSaveLocked);
   return false;
@@ -206,6 +223,10 @@ bool WriteGameFilesInto(const std::string& target, const std::string& gameFolder
     if (!SaveWithRetry(InFolder(target, HostFileName(base)), hostText, zipHost, false)) return false;
     written.push_back(HostFileName(base));
     std::string text;
+    // A turn file saved unzipped is saved from its text and the host text's
+    // region and weather blocks, which its text leaves out.
+    TLeftOutBlock leftOut;
+    const bool zippedTurn = zipHost || online;
     // One turn file per faction still playing, in list order.
     for (int32_t i = 0; i < factions.Count(); ++i) {
       TFaction* faction = factions.GetFaction(i);
@@ -225,11 +246,11 @@ bool WriteGameFilesInto(const std::string& target, const std::string& gameFolder
         continue;
       }
       ViewingFactionScope viewing(faction->UID);
-      if (!host_links::GameSerialize(text, faction, false, &copies)) {
+      if (!host_links::GameSerialize(text, faction, false, &copies, zippedTurn ? nullptr : &leftOut)) {
         WriteLog({"THost.GenerateTurnFiles", "Unable to write the game", name}, LogError);
         return false;
       }
-      if (!SaveWithRetry(InFolder(target, name), text, zipHost || online, zipHost)) return false;
+      if (!SaveWithRetry(InFolder(target, name), text, zippedTurn, zipHost, leftOut)) return false;
       written.push_back(name);
     }
   } catch (const std::exception& e) {

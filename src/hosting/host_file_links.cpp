@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "core/not_built.h"
+#include "core/save_blocks.h"
 #include "forces/supply_links.h"
 #include "game/game_sim.h"
 #include "hosting/host.h"
@@ -47,7 +48,9 @@ int32_t GameCurrentTurn() {
   return ::tolk::GameCurrentTurn();
 }
 
-bool GameSerialize(std::string& text, TFaction* viewingFaction, bool fullView, TBlockCopies* copies) {
+bool GameSerialize(std::string& text, TFaction* viewingFaction, bool fullView, TBlockCopies* copies,
+                   TLeftOutBlock* leftOut) {
+  if (leftOut) *leftOut = TLeftOutBlock{};
   if (const auto* hook = StandIn(&THostFileLinkOverrides::GameSerialize))
     return (*hook)(text, viewingFaction, fullView);
   TGameSim* sim = GameSim();
@@ -66,7 +69,7 @@ bool GameSerialize(std::string& text, TFaction* viewingFaction, bool fullView, T
       if (Host) Host->FullView = false;
     }
   } scope(host, fullView);
-  return sim->Serialize(text, viewingFaction, copies);
+  return sim->Serialize(text, viewingFaction, copies, leftOut);
 }
 
 void GameSetViewFactionUID(int32_t factionUID) {

@@ -9,6 +9,7 @@ namespace tolk {
 
 class TBlockCopies;
 class TFaction;
+struct TLeftOutBlock;
 using TextLines = std::vector<std::string>;
 
 namespace host_links {
@@ -28,7 +29,10 @@ int32_t GameCurrentTurn();
 // without a viewing faction, that faction's view with one; fullView lets
 // every faction be seen. False when nothing could be written. With copies,
 // the file is one of a set (see TGameSim::Serialize); a stand-in ignores them.
-bool GameSerialize(std::string& text, TFaction* viewingFaction, bool fullView, TBlockCopies* copies = nullptr);
+// With leftOut too, a view may leave a block it copies out of the text (see
+// TGameSim::Serialize); leftOut is emptied first, and a stand-in leaves none out.
+bool GameSerialize(std::string& text, TFaction* viewingFaction, bool fullView, TBlockCopies* copies = nullptr,
+                   TLeftOutBlock* leftOut = nullptr);
 // The faction whose turn file is written, -1 when none.
 void GameSetViewFactionUID(int32_t factionUID);
 void GameSetRandomSeed(int32_t seed);

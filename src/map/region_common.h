@@ -290,6 +290,11 @@ struct TDetectionMemo {
   // + 1 (0: not asked yet). A standing works its detection out once and keeps it until it is rebuilt, which the
   // pass never does: the neighbours of every region asked take it from here instead of from the standing.
   std::vector<int32_t> Raw;
+  // Where the caller keeps the main unit class of the stack asked about next, when it keeps it for the stack over
+  // passes that change no stack (every view of a set of files asks it of the same stacks): UnknownStackClass until
+  // the class is worked out once, then the class. nullptr: the class is worked out whenever it is needed.
+  static constexpr int32_t UnknownStackClass = INT32_MIN;
+  int32_t* StackClass = nullptr;
 };
 
 // The shared records of all regions, index = region UID. Owns its records.

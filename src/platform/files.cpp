@@ -1046,17 +1046,18 @@ bool SameFileBytes(std::string_view a, std::string_view b) {
 
 namespace {
 
-// Writes the bytes to a temporary file beside the target and renames it over
+// Writes the pieces, one after the other, to a temporary file beside the target and renames it over
 // the target, waiting first for the disk to hold them when asked.
-bool WriteBesideAndRename(std::string_view path, std::string_view data, bool waitForDisk) {
+bool WriteBesideAndRename(std::string_view path, std::span<const std::string_view> pieces, bool waitForDisk) {
   try {
     std::string native = NativePath(path);
     if (native.empty() || native.back() == '/') return false;
     std::string temp;
     int fd = CreateFileBeside(native, 0666, temp);
     if (fd < 0) return false;
-    bool ok = ChangeAllowed(FileChange::Write, native) && WriteAll(fd, data.data(), data.size()) &&
-              (!waitForDisk || fsync(fd) == 0);
+    bool ok = ChangeAllowed(FileChange::Write, native);
+    for (const std::string_view piece : pieces) ok = ok && WriteAll(fd, piece.data(), piece.size());
+    ok = ok && (!waitForDisk || fsync(fd) == 0);
     if (close(fd) != 0) ok = false;
     ok = ok && ChangeAllowed(FileChange::Rename, native) && rename(temp.c_str(), native.c_str()) == 0;
     if (!ok) RemoveTemporary(temp);
@@ -1068,10 +1069,16 @@ bool WriteBesideAndRename(std::string_view path, std::string_view data, bool wai
 
 }  // namespace
 
-bool WriteFileAtomic(std::string_view path, std::string_view data) { return WriteBesideAndRename(path, data, true); }
+bool WriteFileAtomic(std::string_view path, std::string_view data) {
+  return WriteBesideAndRename(path, std::span<const std::string_view>(&data, 1), true);
+}
+
+bool WritePiecesAtomic(std::string_view path, std::span<const std::string_view> pieces) {
+  return WriteBesideAndRename(path, pieces, true);
+}
 
 bool WriteFileReplacing(std::string_view path, std::string_view data) {
-  return WriteBesideAndRename(path, data, false);
+  return WriteBesideAndRename(path, std::span<const std::string_view>(&data, 1), false);
 }
 
 namespace {

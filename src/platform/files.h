@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -72,6 +73,9 @@ bool SameFileBytes(std::string_view a, std::string_view b);
 // Writes to a temporary file in the same folder, flushes it, then renames it
 // over the target, so that a crash never leaves half a file.
 bool WriteFileAtomic(std::string_view path, std::string_view data);
+// The same for a file made of pieces, written one after the other: a file
+// put together from parts of texts held elsewhere is not first copied whole.
+bool WritePiecesAtomic(std::string_view path, std::span<const std::string_view> pieces);
 // Appends to a file, creating it when missing.
 bool AppendToFile(std::string_view path, std::string_view data);
 // Appends to a regular file that is there, first ending its last line with

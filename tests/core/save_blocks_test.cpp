@@ -620,6 +620,9 @@ TEST(BlockWriter, AHeadHoldsTheLinesOfItsTagNumbersAndTextsWrittenOneByOne) {
                                   9999999, 10000000, 99999999, 100000000, 999999999, 1000000000, INT32_MAX,
                                   INT32_MIN, -1, -9, -10, -99, -100, -12345, -999999999, -1000000000};
   for (int32_t i = 0; i < 300; ++i) numbers.push_back(i * 7919 - 1150000);
+  // Numbers of up to eight digits with zeros inside and at their ends, either side of 0.
+  for (const int32_t value : {1000001, 10203040, 90000009, 1000014, 50001, 7000, 1020304, 12003400})
+    numbers.insert(numbers.end(), {value, -value});
   // Every number of up to three digits either side of 0.
   for (int32_t value = -1000; value <= 1000; ++value) numbers.push_back(value);
   std::vector<std::string> owned = {"", "NULL", "Plain name", " leading", "a{b}", "50%", "tab\there",
@@ -734,7 +737,10 @@ TEST(BlockWriter, NumberRunsAtEveryDepthHoldTheLinesOfNumbersWrittenOneByOne) {
 TEST(BlockWriter, KeyLinesOfNumbersAreTheLinesOfTheirTexts) {
   const std::string keys[] = {"", "K", "Control", std::string(15, 'k'), std::string(16, 'k'), std::string(108, 'k'),
                               std::string(109, 'k'), std::string(130, 'k')};
-  const int64_t values[] = {0, 7, -1, 42, -42, 999, 1000, 1234567, -2147483648LL, 9999999999LL, INT64_MIN, INT64_MAX};
+  const int64_t values[] = {0,         7,         -1,        42,         -42,           999,
+                            1000,      1234567,   10203040,  -12345678,  99999999,      100000000,
+                            INT32_MAX, -INT32_MAX, 2147483648LL, -2147483648LL, -2147483649LL, 9999999999LL,
+                            INT64_MIN, INT64_MAX};
   for (const int depth : {0, 1, 7, 8, 31, 32, 33}) {
     std::string numbered, texted;
     TextLines list;

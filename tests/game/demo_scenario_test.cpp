@@ -372,8 +372,11 @@ TEST_F(DemoScenarioTest, TheViewsOfASetCopyTheSharedBlocksAndAreTheFilesWrittenW
   ASSERT_TRUE(game.Serialize(plainHost));
   TBlockCopies copies;
   std::string host;
-  ASSERT_TRUE(game.Serialize(host, nullptr, &copies));
+  // The whole game's file keeps its blocks: it leaves none out.
+  TLeftOutBlock hostLeftOut{3, "stale"};
+  ASSERT_TRUE(game.Serialize(host, nullptr, &copies, &hostLeftOut));
   EXPECT_EQ(host, plainHost);
+  EXPECT_TRUE(hostLeftOut.bytes.empty());
   EXPECT_FALSE(copies.Keeping());
   bool someHidden = false;
   for (int32_t i = 0; i < game.Factions->Count(); ++i) {
@@ -382,12 +385,41 @@ TEST_F(DemoScenarioTest, TheViewsOfASetCopyTheSharedBlocksAndAreTheFilesWrittenW
     ASSERT_TRUE(game.Serialize(plain, viewer));
     ASSERT_TRUE(game.Serialize(copied, viewer, &copies));
     EXPECT_EQ(copied, plain) << viewer->GetFactionTag();
+    // A view may leave the region and weather blocks out of its text: put
+    // back where it says, the bytes of the whole game's text make the view.
+    std::string part;
+    TLeftOutBlock leftOut{7, "stale"};
+    ASSERT_TRUE(game.Serialize(part, viewer, &copies, &leftOut));
+    ASSERT_LE(leftOut.at, part.size());
+    EXPECT_EQ(part.find("{GlobalRegionData}"), std::string::npos) << viewer->GetFactionTag();
+    EXPECT_NE(leftOut.bytes.find("{GlobalRegionData}"), std::string_view::npos) << viewer->GetFactionTag();
+    EXPECT_GE(leftOut.bytes.data(), host.data());
+    EXPECT_LE(leftOut.bytes.data() + leftOut.bytes.size(), host.data() + host.size());
+    EXPECT_EQ(part.substr(0, leftOut.at) + std::string(leftOut.bytes) + part.substr(leftOut.at), plain)
+        << viewer->GetFactionTag();
     EXPECT_GT(stackCount(copied), 0u) << viewer->GetFactionTag();
     EXPECT_EQ(blockCount(copied, "{Event}"), messagesFor[static_cast<size_t>(i)]) << viewer->GetFactionTag();
     EXPECT_GT(blockCount(copied, "{Region}"), 0u) << viewer->GetFactionTag();
     someHidden = someHidden || stackCount(copied) < stackCount(host);
   }
   EXPECT_TRUE(someHidden);
+  // The main unit class a view needed of another faction's stack is kept
+  // for the next views by the stack's place in its faction's list: each
+  // class kept is that stack's own.
+  int32_t classesKept = 0;
+  for (int32_t i = 0; i < game.Factions->Count(); ++i) {
+    TFaction* faction = game.Factions->GetFaction(i);
+    const std::vector<int32_t>* classes = copies.NumbersOf({TBlockCopies::StackClassesKind, faction->UID, 0});
+    if (!classes) continue;
+    ASSERT_EQ(classes->size(), static_cast<size_t>(faction->GroupCount())) << faction->GetFactionTag();
+    for (int32_t k = 0; k < faction->GroupCount(); ++k) {
+      const int32_t kept = (*classes)[static_cast<size_t>(k)];
+      if (kept == TDetectionMemo::UnknownStackClass) continue;
+      ++classesKept;
+      EXPECT_EQ(kept, faction->GetGroup(k)->GetMainUnitClass(true)) << faction->GetFactionTag() << " " << k;
+    }
+  }
+  EXPECT_GT(classesKept, 0);
 
   // The copies are the blocks as they were kept: a stack changed after them
   // is written afresh only without them (which is why a set is written from

@@ -620,6 +620,23 @@ TEST(FilesTest, WriteFileAtomicReplacesAndLeavesNothingElse) {
   EXPECT_EQ(RawNames(temp.NativeRoot), (Names{"Folder", "Keep.txt", "Orders.txt"}));
 }
 
+// A file written from pieces holds them one after the other, empty ones
+// included, and replaces its file as a whole text written at once does.
+TEST(FilesTest, WritePiecesAtomicWritesThePiecesInOrder) {
+  TempFolder temp;
+  temp.Write("Keep.txt", "k");
+  const std::string_view first[] = {"head\r\n", "", std::string_view("mid\0dle\r\n", 9), "tail\r\n"};
+  EXPECT_TRUE(WritePiecesAtomic(temp.Root + "Turn.trn", first));
+  EXPECT_EQ(temp.Read("Turn.trn"), std::string("head\r\nmid\0dle\r\ntail\r\n", 21));
+  const std::string_view second[] = {"", "new\r\n"};
+  EXPECT_TRUE(WritePiecesAtomic(temp.Root + "TURN.TRN", second));
+  EXPECT_EQ(temp.Read("Turn.trn"), "new\r\n");
+  EXPECT_TRUE(WritePiecesAtomic(temp.Root + "Turn.trn", std::span<const std::string_view>()));
+  EXPECT_EQ(temp.Read("Turn.trn"), "");
+  EXPECT_FALSE(WritePiecesAtomic(temp.Root + "missing\\x.txt", second));
+  EXPECT_EQ(RawNames(temp.NativeRoot), (Names{"Keep.txt", "Turn.trn"}));
+}
+
 // A report written without waiting for the disk replaces its file as a
 // flushed write does: the same bytes under the same name found without regard
 // to case, no temporary file left, the same refusals; and a write or rename
