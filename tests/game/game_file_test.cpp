@@ -12,6 +12,7 @@
 #include "core/save_blocks.h"
 #include "core/uids.h"
 #include "factions/factions.h"
+#include "forces/group.h"
 #include "game/game_fixture.h"
 #include "game/game_sim.h"
 #include "game/zip_files.h"
