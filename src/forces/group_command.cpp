@@ -134,33 +134,12 @@ constexpr int32_t NotedLeaderlessUnits = 64;
 // Up to this many units are sorted in place.
 constexpr size_t SmallSortSize = 16;
 
-// Whether the element's power is the one the element before it in its unit was given: an element's power reads, of
-// itself, its model, faction, rank modifier, experience level, hits, cohesion, ammunition and the kinds of its own
-// abilities, and of the rest its unit, that unit's stack and their regions, the faction's tables and the scope's kept
-// terms, which are those of its model, unit, faction, rank modifier and level (see TPowerScope). Taken only when the
-// power before wrote no log line, which would be written again, and when both reach the unit through it; the level
-// is compared as both hold it, worked out by the refresh's range before the sort.
-bool PowersAlike(const TSubUnit& subUnit, const TSubUnit& before, const TUnit& unit) {
-  if (subUnit.UnitRef != &unit || subUnit.ModelUID != before.ModelUID || subUnit.FactionUID != before.FactionUID ||
-      subUnit.RankMod != before.RankMod || subUnit.ExpLevel == -1 || subUnit.ExpLevel != before.ExpLevel ||
-      subUnit.Hits != before.Hits || subUnit.Cohesion != before.Cohesion || subUnit.Ammo != before.Ammo ||
-      subUnit.Abilities.size() != before.Abilities.size())
-    return false;
-  for (size_t k = 0; k < subUnit.Abilities.size(); ++k) {
-    const TAbiSubU* own = subUnit.Abilities[k].get();
-    const TAbiSubU* other = before.Abilities[k].get();
-    if ((own ? own->Def : nullptr) != (other ? other->Def : nullptr) || (own == nullptr) != (other == nullptr))
-      return false;
-  }
-  return true;
-}
-
 // A unit's power as the unit works it out (TUnit::GetPower), through the sort's scope, with each element's power
 // noted when asked. Only an element that reaches the stack through its own unit is noted: its power reads that
 // stack's flags. Nor is one whose power wrote a log line: asked again, it writes that line again. leaderless: the
 // sort found no leader in the unit without writing a line; the elements' powers change no element, so the unit's
-// leader is not looked for again. An element alike to the one before it takes its power (see PowersAlike): asking
-// the power of the one before left the scope as asking it again would.
+// leader is not looked for again. An element alike to the one before it takes its power (see
+// TSubUnit::PowerReadsAlike).
 int32_t UnitPowerNoting(const TGroup& stack, const TUnit& unit, std::vector<NotedPower>* noted, TPowerScope& scope,
                         bool leaderless) {
   if (!noted) return unit.GetPower(scope);
@@ -174,7 +153,7 @@ int32_t UnitPowerNoting(const TGroup& stack, const TUnit& unit, std::vector<Note
     const uint64_t lines = LogLinesAdded;
     int32_t cohesionPct = -1;
     double power = 0.0;
-    if (before && PowersAlike(*subUnit, *before, unit)) {
+    if (before && subUnit->PowerReadsAlike(*before, unit)) {
       power = beforePower;
       cohesionPct = beforePct;
     } else {

@@ -480,7 +480,8 @@ TEST_F(StackRefreshPowerTest, TheSortNotesEachElementPowerItAsksInTheOrderItLeav
 }
 
 // An element alike to the one before it in its unit is noted with that one's power: each noted power and cohesion
-// percentage is still the element's own, whichever value sets the second element apart from the first.
+// percentage is still the element's own, and the unit's power their sum, whichever value sets the second element
+// apart from the first.
 TEST_F(StackRefreshPowerTest, TheSortNotesEachElementsOwnPowerWhereAlikeElementsFollowOneAnother) {
   Models->Get(Ship)->AmmoUsage = 1;
   TAbiDef combat;
@@ -526,14 +527,18 @@ TEST_F(StackRefreshPowerTest, TheSortNotesEachElementsOwnPowerWhereAlikeElements
     stack->SortUnits(&noted);
     ASSERT_EQ(noted.Powers.size(), static_cast<size_t>(unit->Count()));
     ASSERT_EQ(noted.CohesionPcts.size(), noted.Powers.size());
+    double sum = 0.0;
     for (int32_t k = 0; k < unit->Count(); ++k) {
       int32_t pct = -1;
       const double own = unit->GetSubUnit(k)->GetPower(&pct);
+      sum += own;
       EXPECT_EQ(noted.Powers[static_cast<size_t>(k)].first, unit->GetSubUnit(k)) << k;
       EXPECT_EQ(noted.Powers[static_cast<size_t>(k)].second, own) << k;
       EXPECT_EQ(noted.CohesionPcts[static_cast<size_t>(k)], pct) << k;
     }
     EXPECT_EQ(noted.Powers[1].second != noted.Powers[0].second, c.differs);
+    // The unit's own power sums its elements' the same way.
+    EXPECT_EQ(unit->GetPower(), static_cast<int32_t>(std::nearbyint(sum)));
     faction_->KillGroup(stack, true);
   }
 }
