@@ -138,17 +138,30 @@ constexpr size_t SmallSortSize = 16;
 // noted when asked. Only an element that reaches the stack through its own unit is noted: its power reads that
 // stack's flags. Nor is one whose power wrote a log line: asked again, it writes that line again. leaderless: the
 // sort found no leader in the unit without writing a line; the elements' powers change no element, so the unit's
-// leader is not looked for again.
+// leader is not looked for again. An element alike to the one before it takes its power (see
+// TSubUnit::PowerReadsAlike).
 int32_t UnitPowerNoting(const TGroup& stack, const TUnit& unit, std::vector<NotedPower>* noted, TPowerScope& scope,
                         bool leaderless) {
   if (!noted) return unit.GetPower(scope);
   const bool ownStack = unit.GetParentGroup() == &stack;
   double sum = 0.0;
+  const TSubUnit* before = nullptr;  // the element whose power the next may take
+  double beforePower = 0.0;
+  int32_t beforePct = -1;
   for (int32_t i = 0; i < unit.Count(); ++i) {
     const TSubUnit* subUnit = unit.GetSubUnit(i);
     const uint64_t lines = LogLinesAdded;
     int32_t cohesionPct = -1;
-    const double power = subUnit->GetPower(&cohesionPct, &scope);
+    double power = 0.0;
+    if (before && subUnit->PowerReadsAlike(*before, unit)) {
+      power = beforePower;
+      cohesionPct = beforePct;
+    } else {
+      power = subUnit->GetPower(&cohesionPct, &scope);
+      before = subUnit->UnitRef == &unit && LogLinesAdded == lines ? subUnit : nullptr;
+      beforePower = power;
+      beforePct = cohesionPct;
+    }
     if (ownStack && subUnit->UnitRef == &unit && LogLinesAdded == lines)
       noted->push_back({subUnit, power, cohesionPct});
     sum += power;

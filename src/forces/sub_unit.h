@@ -253,6 +253,10 @@ class TSubUnit {
   double GetPower(int32_t* cohesionPct) const;
   // The same, taking the terms the elements asked before through scope share with this one (see TPowerScope).
   double GetPower(int32_t* cohesionPct, TPowerScope* scope) const;
+  // Whether this element's power through a scope is the power (and cohesion percentage) that before, the element
+  // before it in unit, was just given through that scope, where asking it wrote no log line: asked again, it would
+  // leave the scope as it is.
+  bool PowerReadsAlike(const TSubUnit& before, const TUnit& unit) const;
   int32_t GetLeaderPowerFactor() const;
 
   // ---- Detection, patrol and evasion ----

@@ -147,6 +147,25 @@ double TSubUnit::GetPower(int32_t* cohesionPct, TPowerScope* scope) const {
   return power;
 }
 
+// An element's power reads, of the element itself, its model, faction, rank modifier, experience level, hits,
+// cohesion, ammunition and the kinds of its own abilities, and of the rest its unit, that unit's stack and their
+// regions, the faction's tables and the scope's kept terms, which are those of its model, unit, faction, rank modifier
+// and level (see TPowerScope): the element before, asked without a line, found or left the terms this one finds, its
+// TQ kept for its cohesion. Both must reach the unit through it; the level is compared as both hold it, once worked
+// out.
+bool TSubUnit::PowerReadsAlike(const TSubUnit& before, const TUnit& unit) const {
+  if (UnitRef != &unit || before.UnitRef != &unit || ModelUID != before.ModelUID || FactionUID != before.FactionUID ||
+      RankMod != before.RankMod || ExpLevel == -1 || ExpLevel != before.ExpLevel || Hits != before.Hits ||
+      Cohesion != before.Cohesion || Ammo != before.Ammo || Abilities.size() != before.Abilities.size())
+    return false;
+  for (size_t k = 0; k < Abilities.size(); ++k) {
+    const TAbiSubU* own = Abilities[k].get();
+    const TAbiSubU* other = before.Abilities[k].get();
+    if ((own == nullptr) != (other == nullptr) || (own && own->Def != other->Def)) return false;
+  }
+  return true;
+}
+
 int32_t TSubUnit::GetLeaderPowerFactor() const {
   const double factor = (Strategic() + Offensive() + Defensive()) * cbtLeaderBonus / 2.5 + 100.0;
   return static_cast<int32_t>(std::nearbyint(factor)) + cbtLeaderBonus * CountCombatAbilities(*this);

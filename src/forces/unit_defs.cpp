@@ -515,10 +515,49 @@ bool TListUnitDefs::CheckDatas() const {
   return ok;
 }
 
+namespace {
+
+// Model UIDs from this one on are not indexed: a definition of such a model is searched for along the table.
+constexpr int32_t SingleModelIndexLimit = 1 << 20;
+
+bool IsSingleModelDefOf(const TUnitDef& def, int32_t modelUID) {
+  return def.ModelTypes.Count() == 1 && def.ModelTypes.Keys().Get(0) == modelUID;
+}
+
+}  // namespace
+
+void TListUnitDefs::IndexSingleModelDefs() const {
+  singleModelDefAt_.clear();
+  for (int32_t i = 0; i < Count(); ++i) {
+    const auto* def = static_cast<const TUnitDef*>(TUIDObjectList::Get(i));
+    if (def->ModelTypes.Count() != 1) continue;
+    const int32_t modelUID = def->ModelTypes.Keys().Get(0);
+    if (modelUID < 0 || modelUID >= SingleModelIndexLimit) continue;
+    if (static_cast<size_t>(modelUID) >= singleModelDefAt_.size())
+      singleModelDefAt_.resize(static_cast<size_t>(modelUID) + 1, -1);
+    singleModelDefAt_[static_cast<size_t>(modelUID)] = i;  // a later definition of the model takes its place
+  }
+  singleModelDefsIndexedAt_ = Count();
+}
+
 TUnitDef* TListUnitDefs::FindSingleModelDef(int32_t modelUID) const {
+  if (singleModelDefsIndexedAt_ != Count()) IndexSingleModelDefs();
+  if (modelUID >= 0 && modelUID < SingleModelIndexLimit) {
+    if (static_cast<size_t>(modelUID) >= singleModelDefAt_.size()) return nullptr;
+    const int32_t at = singleModelDefAt_[static_cast<size_t>(modelUID)];
+    if (at < 0) return nullptr;
+    auto* def = static_cast<TUnitDef*>(TUIDObjectList::Get(at));
+    if (IsSingleModelDefOf(*def, modelUID)) return def;
+    // A definition changed since the index was built: it is built again.
+    IndexSingleModelDefs();
+    const int32_t again = static_cast<size_t>(modelUID) < singleModelDefAt_.size()
+                              ? singleModelDefAt_[static_cast<size_t>(modelUID)]
+                              : -1;
+    return again < 0 ? nullptr : static_cast<TUnitDef*>(TUIDObjectList::Get(again));
+  }
   for (int32_t i = Count() - 1; i >= 0; --i) {
     auto* def = static_cast<TUnitDef*>(TUIDObjectList::Get(i));
-    if (def->ModelTypes.Count() == 1 && def->ModelTypes.Keys().Get(0) == modelUID) return def;
+    if (IsSingleModelDefOf(*def, modelUID)) return def;
   }
   return nullptr;
 }
@@ -543,12 +582,14 @@ void TListUnitDefs::Serialize(std::vector<std::string>& lines) const {
 }
 
 void TListUnitDefs::Unserialize(const std::vector<std::string>& lines) {
+  singleModelDefsIndexedAt_ = -1;
   Clear();
   for (const std::string& line : lines) {
     if (Trim(line).empty()) continue;
     Add(DefFromCacheLine(line));
   }
   Sort(CompareUID<TUIDObject>);
+  singleModelDefsIndexedAt_ = -1;  // the definitions moved
 }
 
 void TListUnitDefs::LoadFromFile(const std::string& folder) {
@@ -649,6 +690,7 @@ void TListUnitDefs::LoadFromFolder(const std::string& folder, const std::string&
   WriteLog({"TListUnitDefs.Create ", loaded, " UnitDef loaded, out of ", static_cast<int64_t>(files.size()),
             " UnitDef files in", ElapsedMs(), "ms"});
   Sort(CompareUID<TUIDObject>);
+  singleModelDefsIndexedAt_ = -1;  // the definitions moved
   const bool checked = CheckLoaded();
 
   // A cache written from a table that failed its check, or that misses the

@@ -118,7 +118,10 @@ class TListUnitDefs : public TUIDObjectList {
   // every ".uni" file of the folder and its subfolders (then the cache is
   // written when it is on).
   void LoadFromFile(const std::string& folder);
-  int32_t Add(std::unique_ptr<TUnitDef> def) { return TUIDObjectList::Add(std::move(def)); }
+  int32_t Add(std::unique_ptr<TUnitDef> def) {
+    singleModelDefsIndexedAt_ = -1;
+    return TUIDObjectList::Add(std::move(def));
+  }
   // The definition of that UID; nothing, with a line, when there is none.
   TUnitDef* Get(int32_t uid) const;
   // False, with a critical line per entry, when a position holds another UID.
@@ -139,6 +142,15 @@ class TListUnitDefs : public TUIDObjectList {
   // Checks the sorted table; a failed check asks the program to end. The
   // result of the check.
   bool CheckLoaded() const;
+  // Builds the index FindSingleModelDef answers from.
+  void IndexSingleModelDefs() const;
+
+  // Every refresh of a stack asks FindSingleModelDef for each unit of a single leader: the answers are indexed by
+  // model UID, the position of the definition found or -1 (none). A definition's entries are read before it joins
+  // the table, and only reading the table (or adding to it) changes which definitions it holds where: those forget
+  // the index, and a table whose size changed since it was indexed is indexed again.
+  mutable std::vector<int32_t> singleModelDefAt_;
+  mutable int32_t singleModelDefsIndexedAt_ = -1;  // the table's size when indexed; -1: not indexed
 };
 
 // The program-wide table, built when the game object is created.

@@ -451,8 +451,25 @@ int32_t TUnit::GetTotalSuppliesStorage(int32_t kind) const {
     LogUnknownKind("TUnit.GetTotalSuppliesStorage", kind);
     return 0;
   }
+  // An element's store reads only its model, its faction and that faction's modifier table, none of which the sum
+  // changes: the elements of a unit mostly share both, and one that follows an element of the same model and faction
+  // takes its store again. Not when working that store out wrote a log line, which asking again writes again.
   int64_t total = 0;
-  for (int32_t i = 0; i < Count(); ++i) total += StorageOf(*GetSubUnit(i), kind);
+  int32_t lastModel = -1, lastFaction = -1, lastStore = 0;
+  bool lastQuiet = false;
+  for (int32_t i = 0; i < Count(); ++i) {
+    const TSubUnit& subUnit = *GetSubUnit(i);
+    if (lastQuiet && subUnit.ModelUID == lastModel && subUnit.FactionUID == lastFaction) {
+      total += lastStore;
+      continue;
+    }
+    const uint64_t lines = LogLinesAdded;
+    lastStore = StorageOf(subUnit, kind);
+    lastQuiet = LogLinesAdded == lines;
+    lastModel = subUnit.ModelUID;
+    lastFaction = subUnit.FactionUID;
+    total += lastStore;
+  }
   return UnitSupplySaturated(total);
 }
 

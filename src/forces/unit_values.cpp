@@ -31,8 +31,21 @@ int32_t TUnit::GetPower() const {
 }
 
 int32_t TUnit::GetPower(TPowerScope& scope) const {
+  // An element alike to the one before it takes its power (see TSubUnit::PowerReadsAlike).
   double sum = 0.0;
-  for (int32_t i = 0; i < Count(); ++i) sum += GetSubUnit(i)->GetPower(nullptr, &scope);
+  const TSubUnit* before = nullptr;
+  double beforePower = 0.0;
+  for (int32_t i = 0; i < Count(); ++i) {
+    const TSubUnit* subUnit = GetSubUnit(i);
+    if (before && subUnit->PowerReadsAlike(*before, *this)) {
+      sum += beforePower;
+      continue;
+    }
+    const uint64_t lines = LogLinesAdded;
+    beforePower = subUnit->GetPower(nullptr, &scope);
+    before = subUnit->UnitRef == this && LogLinesAdded == lines ? subUnit : nullptr;
+    sum += beforePower;
+  }
   if (const TSubUnit* leader = GetLeader()) sum = sum * leader->GetLeaderPowerFactor() / 100.0;
   return static_cast<int32_t>(std::nearbyint(sum));
 }

@@ -479,6 +479,70 @@ TEST_F(StackRefreshPowerTest, TheSortNotesEachElementPowerItAsksInTheOrderItLeav
   EXPECT_EQ(next, 6u) << "the brigade's five elements and the detachment's one";
 }
 
+// An element alike to the one before it in its unit is noted with that one's power: each noted power and cohesion
+// percentage is still the element's own, and the unit's power their sum, whichever value sets the second element
+// apart from the first.
+TEST_F(StackRefreshPowerTest, TheSortNotesEachElementsOwnPowerWhereAlikeElementsFollowOneAnother) {
+  Models->Get(Ship)->AmmoUsage = 1;
+  TAbiDef combat;
+  combat.UID = 1;
+  combat.Kind = 0;
+  combat.Appliance = AbiApplyUnit;
+  combat.Family = 9;
+  struct Case {
+    const char* change;
+    int32_t def;
+    std::function<void(TSubUnit&)> apply;
+    bool differs;  // whether the second element's power differs from the first's
+  };
+  const Case cases[] = {
+      {"nothing", BrigadeDef, [](TSubUnit&) {}, false},
+      {"the hits", BrigadeDef, [](TSubUnit& s) { s.SetHits(s.Hits - 3); }, true},
+      {"the cohesion", BrigadeDef, [](TSubUnit& s) { s.SetCohesion(5); }, true},
+      {"the experience level", BrigadeDef, [](TSubUnit& s) { s.ExpLevel = 4; }, true},
+      {"the rank modifier", BrigadeDef, [](TSubUnit& s) { s.RankMod = 1; }, false},
+      {"an ability",
+       BrigadeDef,
+       [&combat](TSubUnit& s) {
+         auto ability = std::make_unique<TAbiSubU>();
+         ability->Def = &combat;
+         s.Abilities.push_back(std::move(ability));
+       },
+       true},
+      {"the ammunition", SquadronDef, [](TSubUnit& s) { s.Ammo = 1; }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    auto owned = MakeStack(faction_->UID, LandRegion, c.change);
+    TGroup* stack = owned.get();
+    faction_->AddGroup(std::move(owned));
+    TUnit* unit = AddUnitOf(*stack, c.def);
+    ASSERT_GE(unit->Count(), 2);
+    for (int32_t i = 0; i < unit->Count(); ++i) {
+      unit->GetSubUnit(i)->SetCohesion(20);
+      unit->GetSubUnit(i)->ExpLevel = 1;
+    }
+    c.apply(*unit->GetSubUnit(1));
+    TGroup::TSortPowers noted;
+    stack->SortUnits(&noted);
+    ASSERT_EQ(noted.Powers.size(), static_cast<size_t>(unit->Count()));
+    ASSERT_EQ(noted.CohesionPcts.size(), noted.Powers.size());
+    double sum = 0.0;
+    for (int32_t k = 0; k < unit->Count(); ++k) {
+      int32_t pct = -1;
+      const double own = unit->GetSubUnit(k)->GetPower(&pct);
+      sum += own;
+      EXPECT_EQ(noted.Powers[static_cast<size_t>(k)].first, unit->GetSubUnit(k)) << k;
+      EXPECT_EQ(noted.Powers[static_cast<size_t>(k)].second, own) << k;
+      EXPECT_EQ(noted.CohesionPcts[static_cast<size_t>(k)], pct) << k;
+    }
+    EXPECT_EQ(noted.Powers[1].second != noted.Powers[0].second, c.differs);
+    // The unit's own power sums its elements' the same way.
+    EXPECT_EQ(unit->GetPower(), static_cast<int32_t>(std::nearbyint(sum)));
+    faction_->KillGroup(stack, true);
+  }
+}
+
 // The refresh sums the stack's power from the element powers its sort asked while what they read stands: a change
 // of the maximum-cohesion flags, the commander, the posture or the place between the two, or another refresh run
 // in between, makes the sum ask every element again. A flag no element's power reads keeps them. The stack's mean

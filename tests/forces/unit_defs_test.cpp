@@ -483,6 +483,45 @@ TEST_F(UnitDefsTest, FindSingleModelDefSearchesFromTheEnd) {
   EXPECT_EQ(TListUnitDefs().FindSingleModelDef(5), nullptr);
 }
 
+// The answers follow the table as it grows after a search, as a definition changes, and for any model UID.
+TEST_F(UnitDefsTest, FindSingleModelDefFollowsTheTableAfterASearch) {
+  Write("a", UnitDefsLines({"UID = 0", "ModelType0 = 5|1"}));
+  Write("b", UnitDefsLines({"UID = 1", "ModelType0 = 5|1"}));
+  TListUnitDefs table(Folder());
+  ASSERT_NE(table.FindSingleModelDef(5), nullptr);
+  EXPECT_EQ(table.FindSingleModelDef(5)->UID, 1);
+  EXPECT_EQ(table.FindSingleModelDef(7), nullptr);
+  const auto add = [&table](int32_t uid, int32_t model) {
+    auto def = std::make_unique<TUnitDef>();
+    def->UID = uid;
+    def->ModelTypes.Add(model, 1);
+    TUnitDef* raw = def.get();
+    table.Add(std::move(def));
+    return raw;
+  };
+  TUnitDef* later = add(2, 5);
+  add(3, 7);
+  constexpr int32_t FarModel = 1 << 22;
+  add(4, FarModel);
+  add(5, -3);
+  EXPECT_EQ(table.FindSingleModelDef(5), later);
+  ASSERT_NE(table.FindSingleModelDef(7), nullptr);
+  EXPECT_EQ(table.FindSingleModelDef(7)->UID, 3);
+  ASSERT_NE(table.FindSingleModelDef(FarModel), nullptr);
+  EXPECT_EQ(table.FindSingleModelDef(FarModel)->UID, 4);
+  ASSERT_NE(table.FindSingleModelDef(-3), nullptr);
+  EXPECT_EQ(table.FindSingleModelDef(-3)->UID, 5);
+  EXPECT_EQ(table.FindSingleModelDef(6), nullptr);
+  EXPECT_EQ(table.FindSingleModelDef(FarModel + 1), nullptr);
+  // The last definition of model 5 now holds another model: the one before it answers.
+  later->ModelTypes.Clear();
+  later->ModelTypes.Add(8, 1);
+  ASSERT_NE(table.FindSingleModelDef(5), nullptr);
+  EXPECT_EQ(table.FindSingleModelDef(5)->UID, 1);
+  ASSERT_NE(table.FindSingleModelDef(8), nullptr);
+  EXPECT_EQ(table.FindSingleModelDef(8)->UID, 2);
+}
+
 TEST_F(UnitDefsTest, CountFittingUnits) {
   Write("a", UnitDefsLines({"UID = 0"}));
   Write("b", UnitDefsLines({"UID = 1", "DoubleLength = 1"}));

@@ -219,6 +219,29 @@ TEST_F(SupplyStocksTest, ReadFiguresAreEachElementsOwnWhereItsModelOrFactionDiff
   }
 }
 
+// A unit's storage adds each element's own store: an element of the model and faction of the one before it stores
+// as much, one of another model or faction its own, wherever it stands.
+TEST_F(SupplyStocksTest, StorageAddsEachElementsOwnStoreWhereItsModelOrFactionDiffers) {
+  AddFactionDoublingInfantryStore();
+  struct Case {
+    int32_t at, model, faction, storage;
+  };
+  const Case cases[] = {
+      {1, Infantry, FactionA, 30}, {1, Infantry, FactionB, 40}, {2, Infantry, FactionB, 40},
+      {0, Infantry, FactionB, 40}, {1, Guns, FactionA, 27},     {2, Guns, FactionA, 27},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.at * 100 + c.model * 10 + c.faction);
+    TUnit* unit = UnitWithSupply(TrioDef, {0, 0, 0});
+    unit->GetSubUnit(c.at)->ModelUID = c.model;
+    unit->GetSubUnit(c.at)->FactionUID = c.faction;
+    int32_t own = 0;
+    for (int32_t i = 0; i < unit->Count(); ++i) own += unit->GetSubUnit(i)->GetSupplyStore();
+    EXPECT_EQ(own, c.storage);
+    EXPECT_EQ(unit->GetTotalSuppliesStorage(0), c.storage);
+  }
+}
+
 // A unit's six lists of figures share one block: each list holds its own kind's figures for every element, the
 // figures read again for a smaller or larger unit are sized anew, and moved figures (as a growing list of them
 // moves them) still show the values read.
