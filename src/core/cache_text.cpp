@@ -6,17 +6,23 @@
 
 namespace tolk {
 
+void AppendCacheText(std::string& out, std::string_view text) {
+  // Runs without a code are copied whole.
+  size_t start = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c != '%' && c != CacheSeparator) continue;
+    out.append(text.data() + start, i - start);
+    out += c == '%' ? "%25" : "%26";
+    start = i + 1;
+  }
+  out.append(text.data() + start, text.size() - start);
+}
+
 std::string EncodeCacheText(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (char c : text) {
-    if (c == '%')
-      out += "%25";
-    else if (c == CacheSeparator)
-      out += "%26";
-    else
-      out += c;
-  }
+  AppendCacheText(out, text);
   return out;
 }
 

@@ -14,6 +14,9 @@ constexpr std::string_view CacheEmptyText = "NULL";
 // every "&" of a line ends a field. The empty text is the caller's to write;
 // a cache whose reader empties "NULL" writes the word itself as "%4EULL".
 std::string EncodeCacheText(std::string_view text);
+// EncodeCacheText written at the end of out, for the writers that build a
+// whole line or file in one text.
+void AppendCacheText(std::string& out, std::string_view text);
 // Undoes EncodeCacheText: the escape of the save blocks' texts, which the
 // cache's codes are part of (DecodeSaveText).
 std::string DecodeCacheText(std::string_view field);

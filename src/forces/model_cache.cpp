@@ -1,6 +1,7 @@
 // The model text cache: one "&"-separated line per model, its writer and its reader.
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -35,25 +36,59 @@ constexpr int32_t RangeBandCount = 32;
 // In the lines written now, texts are escaped (CacheTextField). A line of
 // the earlier format (120 fields) holds its texts as they are: it reads the
 // same as long as no text holds a separator.
+// Every field is written straight at the end of the text that receives the
+// line (a whole cache file is one text), with no text of its own.
 class LineWriter {
  public:
-  void Int(int64_t value) { Raw(IntToText(value)); }
+  explicit LineWriter(std::string& out) : out_(out) {}
+  void Int(int64_t value) {
+    Digits(value);
+    out_ += CacheSeparator;
+  }
   void Flag(bool value) { Raw(value ? "1" : "0"); }
   // A text whose reader empties "NULL": the word itself is escaped.
-  void Text(std::string_view text) { Raw(CacheTextField(text)); }
+  void Text(std::string_view text) {
+    if (text.empty())
+      out_ += CacheEmptyText;
+    else if (text == CacheEmptyText)
+      out_ += "%4EULL";
+    else
+      AppendCacheText(out_, text);
+    out_ += CacheSeparator;
+  }
   // A text whose reader keeps "NULL": empty and the word itself are both
   // written "NULL", which they read back as.
   void KeptText(std::string_view text) {
-    Raw(text.empty() || text == CacheEmptyText ? std::string(CacheEmptyText) : EncodeCacheText(text));
+    if (text.empty() || text == CacheEmptyText)
+      out_ += CacheEmptyText;
+    else
+      AppendCacheText(out_, text);
+    out_ += CacheSeparator;
   }
   void Raw(std::string_view field) {
-    line_ += field;
-    line_ += CacheSeparator;
+    out_ += field;
+    out_ += CacheSeparator;
   }
-  std::string Take() { return std::move(line_); }
+  // One entry of a "|" list inside a field; EndField closes the field.
+  void ListEntry(int64_t value) {
+    Digits(value);
+    out_ += '|';
+  }
+  void ListEntry(std::string_view text) {
+    out_ += text;
+    out_ += '|';
+  }
+  void EndField() { out_ += CacheSeparator; }
 
  private:
-  std::string line_;
+  // The digits as IntToText writes them.
+  void Digits(int64_t value) {
+    char digits[24];
+    const auto written = std::to_chars(digits, digits + sizeof digits, value);
+    out_.append(digits, written.ptr);
+  }
+
+  std::string& out_;
 };
 
 void ComposeLine(TModel& m, LineWriter& w) {
@@ -110,18 +145,16 @@ void ComposeLine(TModel& m, LineWriter& w) {
   w.Int(m.AIRole_Skirmisher);
   w.Int(m.Reserved3);
   w.Raw(m.CostList.Serialize());
-  std::string abilities;
   int32_t entries = 0;
   for (const auto& ability : m.Abilities) {
-    abilities += IntToText(ability->AbiUID) + "|";
+    w.ListEntry(ability->AbiUID);
     ++entries;
   }
-  for (; entries < AbilityEntries; ++entries) abilities += "-1|";
-  w.Raw(abilities);
-  std::string bands;
+  for (; entries < AbilityEntries; ++entries) w.ListEntry("-1");
+  w.EndField();
   for (const auto& row : m.RangeBands)
-    for (int32_t value : row) bands += IntToText(value) + "|";
-  w.Raw(bands);
+    for (int32_t value : row) w.ListEntry(value);
+  w.EndField();
   w.Text(m.CustomNames.Serialize(false));
   w.Text(m.Generation);
   w.Text(m.TechUpgCost);
@@ -139,14 +172,15 @@ void ComposeLine(TModel& m, LineWriter& w) {
     w.Int(value);
   w.Int(m.FirstShockCoeff);
   w.Int(m.UpkeepCoeff);
-  std::string cost;
-  for (int i = 0; i < AssetCounterCount; ++i) cost += IntToText(m.Cost.At(i)) + "|";
-  w.Raw(cost);
-  std::string values;
+  for (int i = 0; i < AssetCounterCount; ++i) w.ListEntry(m.Cost.At(i));
+  w.EndField();
+  if (m.Abilities.empty()) {
+    w.Raw(CacheEmptyText);
+    return;
+  }
   for (const auto& ability : m.Abilities)
-    for (int32_t value : {ability->AbiUID, ability->Level, ability->ProgRate, ability->MaxUse})
-      values += IntToText(value) + "|";
-  w.Raw(values.empty() ? std::string(CacheEmptyText) : values);
+    for (int32_t value : {ability->AbiUID, ability->Level, ability->ProgRate, ability->MaxUse}) w.ListEntry(value);
+  w.EndField();
 }
 
 // The empty texts are written "NULL"; the model then holds what reading its
@@ -359,10 +393,23 @@ void TModels::Serialize(std::vector<std::string>& lines) {
   for (const auto& item : *this) {
     TModel& model = static_cast<TModel&>(*item);
     KeepReadBackTexts(model);
-    LineWriter writer;
+    std::string line;
+    LineWriter writer(line);
     ComposeLine(model, writer);
-    lines.push_back(writer.Take());
+    lines.push_back(std::move(line));
   }
+}
+
+std::string TModels::SerializeFile() {
+  std::string bytes;
+  LineWriter writer(bytes);
+  for (const auto& item : *this) {
+    TModel& model = static_cast<TModel&>(*item);
+    KeepReadBackTexts(model);
+    ComposeLine(model, writer);
+    bytes += "\r\n";
+  }
+  return bytes;
 }
 
 void TModels::Unserialize(const std::vector<std::string>& lines) {

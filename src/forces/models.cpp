@@ -631,11 +631,7 @@ TModels::TModels(const std::string& folder) {
   // A cache written from a table that failed its check, or that misses a
   // file, would hand the same faults to every later start, unchecked.
   if (sysCachedModels && complete && !platform::FileExists(cache)) {
-    std::vector<std::string> lines;
-    Serialize(lines);
-    std::string bytes;
-    for (const std::string& line : lines) bytes += line + "\r\n";
-    if (!platform::WriteFileAtomic(cache, bytes))
+    if (!platform::WriteFileAtomic(cache, SerializeFile()))
       WriteLog({"TModels.Create", "Could not write the model cache", cache}, LogError);
   }
   if (sysCachedModels)

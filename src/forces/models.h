@@ -146,6 +146,8 @@ class TModels : public TUIDObjectList {
   // The cache lines, one per model in table order. Empty texts are written
   // "NULL", and the models keep the text that reading the line back gives.
   void Serialize(std::vector<std::string>& lines);
+  // The cache file: the same lines, each ended by CRLF.
+  std::string SerializeFile();
   // Clears the table and adds one model per non-empty cache line.
   void Unserialize(const std::vector<std::string>& lines);
 

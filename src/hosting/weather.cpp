@@ -1,6 +1,7 @@
 // The weather model: its creation from the Weathers folder, the weather of each region and the queries on it.
 #include "hosting/weather.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 
@@ -57,6 +58,15 @@ bool LoadWeatherFile(const std::string& file, TextLines& lines) {
   if (!TFileParser::PreLoad(file)) return false;  // the parser has logged why
   lines = TFileParser::CachedLines();
   return true;
+}
+
+// The lines of a weather file as the parser holds them, read with the same
+// flags as LoadWeatherFile; nullptr when the file cannot be read. They stay
+// valid until the parser loads another file.
+const TextLines* ParsedWeatherFile(const std::string& file) {
+  ParserFlagsScope flags(false, true);
+  if (!TFileParser::PreLoad(file)) return nullptr;  // the parser has logged why
+  return &TFileParser::CachedLines();
 }
 
 bool IsBlankLine(std::string_view line) { return Trim(line).empty(); }
@@ -175,18 +185,22 @@ void TWeather::ReadPatternFiles() {
   }
   const std::vector<std::string> files = FindFiles(WeathersFolder + "\\*.ini", true);
   IniFileCount = static_cast<int32_t>(files.size());
+  PatternRun run;
   for (const std::string& file : files) {
     // The areas file may sit beside the patterns under any spelling of its name.
     if (UpperCase(ExtractFileName(file)).find("WEATHERAREAS.INI") != std::string::npos) continue;
-    TextLines lines;
-    if (!LoadWeatherFile(file, lines)) continue;
+    // Adding a pattern loads no file: the parser's lines are read in place.
+    const TextLines* lines = ParsedWeatherFile(file);
+    if (!lines) continue;
     ++PatternFileCount;
-    for (const std::string& line : lines)
-      if (!line.empty()) AddPattern(line);
+    PatternKeys.reserve(PatternKeys.size() + lines->size());
+    PatternValues.reserve(PatternValues.size() + lines->size());
+    for (const std::string& line : *lines)
+      if (!line.empty()) AddPattern(line, run);
   }
 }
 
-void TWeather::AddPattern(const std::string& line) {
+void TWeather::AddPattern(const std::string& line, PatternRun& run) {
   // Five fields taken as written: a blank inside a name is part of it. A
   // field the line lacks is empty. The key and the value are joined straight
   // from views of the line, each into a text sized once.
@@ -198,9 +212,14 @@ void TWeather::AddPattern(const std::string& line) {
   std::string& value = PatternValues.emplace_back();
   value.reserve(fields[3].size() + fields[4].size() + 1);
   value.append(fields[3]).append(1, '|').append(fields[4]);
-  std::vector<int32_t>& matches = candidateIndex_[UpperCase(key)];
-  if (matches.size() < static_cast<size_t>(WeatherCandidateCount))
-    matches.push_back(static_cast<int32_t>(PatternKeys.size()) - 1);
+  run.scratch.resize(key.size());
+  std::transform(key.begin(), key.end(), run.scratch.begin(), UpperChar);
+  if (!run.matches || run.scratch != run.upperKey) {
+    run.matches = &candidateIndex_[run.scratch];
+    run.upperKey.swap(run.scratch);
+  }
+  if (run.matches->size() < static_cast<size_t>(WeatherCandidateCount))
+    run.matches->push_back(static_cast<int32_t>(PatternKeys.size()) - 1);
 }
 
 void TWeather::ResetRegionWeather(int32_t code) {

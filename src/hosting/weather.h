@@ -122,7 +122,15 @@ class TWeather {
   std::string PatternText(int32_t areaUID, const std::string& month, const std::string& category) const;
   void ReadWeatherAreas(const std::string& file);
   void ReadPatternFiles();
-  void AddPattern(const std::string& line);
+  // The upper-cased key of the last pattern row added and its index entry
+  // (the map's entries stay where they are): the rows of one key follow one
+  // another in the files, and all but the first then cost no index search.
+  struct PatternRun {
+    std::string upperKey;
+    std::vector<int32_t>* matches = nullptr;
+    std::string scratch;
+  };
+  void AddPattern(const std::string& line, PatternRun& run);
   void ResetRegionWeather(int32_t code);
   bool ValidRegion(int32_t regionUID) const;
   // The regions of a weather area in area order; empty for an unknown area.

@@ -21,6 +21,18 @@ TEST(CacheText, TextsRoundTripWithoutSeparatorsInsideTheField) {
   }
 }
 
+TEST(CacheText, OnlyThePercentAndTheSeparatorAreCodedAndTheRestIsAppendedAsItIs) {
+  EXPECT_EQ(EncodeCacheText("a%b&c"), "a%25b%26c");
+  EXPECT_EQ(EncodeCacheText("&&%"), "%26%26%25");
+  EXPECT_EQ(EncodeCacheText("no code"), "no code");
+  EXPECT_EQ(EncodeCacheText(""), "");
+  std::string line = "kept&";
+  AppendCacheText(line, "Guns & 5%");
+  AppendCacheText(line, "");
+  AppendCacheText(line, "&end");
+  EXPECT_EQ(line, "kept&Guns %26 5%25%26end");
+}
+
 TEST(CacheText, UnescapedFieldsReadAsTheyStand) {
   const struct {
     const char* field;

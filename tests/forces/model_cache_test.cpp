@@ -564,6 +564,33 @@ TEST_F(ModelCacheTest, AMissingCacheIsRebuiltAndAPresentOneIsNeverRewritten) {
   EXPECT_FALSE(CacheExists());
 }
 
+TEST_F(ModelCacheTest, TheCacheFileHoldsTheSerializedLinesEachEndedByCRLF) {
+  auto twin = [](TModels& table) {
+    table.Add(FullModel(0));
+    auto coded = FullModel(1);
+    coded->Name = "Guns & 50%";
+    coded->Title = "A&B";
+    coded->Abilities.clear();
+    table.Add(std::move(coded));
+    auto bare = std::make_unique<TModel>();
+    bare->UID = 2;
+    bare->Family = 23;
+    table.Add(std::move(bare));
+  };
+  TModels byLines;
+  twin(byLines);
+  TModels byFile;
+  twin(byFile);
+  std::vector<std::string> lines;
+  byLines.Serialize(lines);
+  ASSERT_EQ(lines.size(), 3u);
+  std::string joined;
+  for (const std::string& line : lines) joined += line + "\r\n";
+  EXPECT_EQ(byFile.SerializeFile(), joined);
+  // Both leave the models holding what reading the lines back gives.
+  for (int32_t uid = 0; uid < 3; ++uid) ExpectSameModel(*byLines.Get(uid), *byFile.Get(uid), true);
+}
+
 TEST_F(ModelCacheTest, TheWordNullAsATextReadsBackAsItself) {
   TModels table;
   auto m = std::make_unique<TModel>();

@@ -141,6 +141,23 @@ TEST(WeatherCreateTest, CandidatesAreTheFirstFiveMatchesInFileOrderWhateverTheCa
   EXPECT_EQ(weather->SearchText(1, "May", 4), "SEA|MAY|COASTALWATERS");
 }
 
+TEST(WeatherCreateTest, AKeyThatComesBackAfterAnotherOrInTheNextFileAddsToItsOwnCandidates) {
+  WeatherWorld world;
+  world.WriteWeatherFile("North1.ini", {"North|January|Other|Mud|0", "North|February|Other|Mud|1",
+                                        "north|january|other|Snow|2", "North|January|Other|Rain|3"});
+  world.WriteWeatherFile("North2.ini", {"NORTH|JANUARY|OTHER|Clear|4", "North|February|Other|Snow|5"});
+  auto weather = world.MakeWeather();
+
+  auto valuesOf = [&](const std::string& text) {
+    std::vector<std::string> values;
+    for (const int32_t index : weather->FindCandidates(text))
+      values.push_back(weather->PatternValues[static_cast<size_t>(index)]);
+    return values;
+  };
+  EXPECT_EQ(valuesOf("North|January|Other"), (std::vector<std::string>{"Mud|0", "Snow|2", "Rain|3", "Clear|4"}));
+  EXPECT_EQ(valuesOf("North|February|Other"), (std::vector<std::string>{"Mud|1", "Snow|5"}));
+}
+
 // ---- The plain draw ----
 
 class WeatherDrawTest : public ::testing::Test {
