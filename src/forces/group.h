@@ -168,7 +168,7 @@ class TGroup {
   TUnit* GetUnit(int32_t index) const {
     return index >= 0 && index < Count() ? units_[static_cast<size_t>(index)].get() : nullptr;
   }
-  // Appends without any other effect.
+  // Appends; the caches that summarize the units are reset, unless held.
   void AddUnitRaw(std::unique_ptr<TUnit> unit);
   // Unless silent, a miss is logged.
   TUnit* GetUnitByUID(int32_t uid, bool silent) const;
@@ -860,6 +860,9 @@ class TGroup {
   uint8_t PositionEditable = 0;  // 1 while the start and end spaces may change
   uint8_t Loading = 0;           // 1 while the stack is read and refreshed after loading
   uint8_t JoinedAsSupport = 0;
+  // 1 while a stack's block adds its units: the caches are reset once when all are in, not after each unit (see
+  // UnSerialize).
+  uint8_t CacheResetsHeld = 0;
   int32_t SurpriseValue = 0;
   int32_t BattleInitiative = 0;
   int32_t CommandRoll = 0;

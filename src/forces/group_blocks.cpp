@@ -255,7 +255,13 @@ bool TGroup::UnSerialize(const BlockLines& lines) {
     NestedBlocksWithInnerInto(found, lines, UnitTag, SubUnitTag, nestedFrom, &unclosed);
     // The list is made once at the size of the units to read.
     units_.reserve(found.blocks.size());
+    // Each unit added would reset the caches of the stack and of every unit it holds already, over and over for a
+    // large stack. Nothing asks them while the units are read (a unit is built before it joins, and the stack is
+    // refreshed only once all are in), so they are reset once, as the last unit added would have left them.
+    CacheResetsHeld = 1;
     for (size_t k = 0; k < found.blocks.size(); ++k) ReadUnit(found.blocks[k], found.InnerOf(k));
+    CacheResetsHeld = 0;
+    if (Count() > 0) ResetCaches();
     // The stack is refreshed as if after each unit that joined it, but once:
     // a refresh after every unit did the same work again for each. What a
     // refresh computes depends only on the units, except the commander, which
@@ -273,6 +279,7 @@ bool TGroup::UnSerialize(const BlockLines& lines) {
                LogWarning);
     return true;
   } catch (const std::exception& e) {
+    CacheResetsHeld = 0;
     WriteLog({"TGroup.UnSerialize", "Exception caught:", e.what()}, LogCritical);
     return false;
   }

@@ -152,7 +152,7 @@ void TGroup::AddUnitRaw(std::unique_ptr<TUnit> unit) {
   units_.push_back(std::move(unit));
   // The weights, detection and defence values summarize the units; the
   // refresh of a changed stack does not always reach them.
-  ResetCaches();
+  if (!CacheResetsHeld) ResetCaches();
 }
 
 std::unique_ptr<TUnit> TGroup::ExtractUnit(TUnit* unit) {

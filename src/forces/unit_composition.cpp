@@ -1,5 +1,6 @@
 // Units: what a unit is made of, the sub-units its definition prescribes, and its class.
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <memory>
@@ -340,44 +341,60 @@ void TUnit::SortSubUnits() {
   // the sub-units of a family outside it last, by descending UID.
   const size_t count = subUnits_.size();
   if (count == 0) return;
-  std::vector<TSubUnit*> sorted;
-  sorted.reserve(count);
-  for (auto it = subUnits_.rbegin(); it != subUnits_.rend(); ++it) sorted.push_back(it->get());
-  std::sort(sorted.begin(), sorted.end(), [](const TSubUnit* a, const TSubUnit* b) { return a->UID < b->UID; });
   // Taking the sub-units out and back one by one changes nothing else when
   // no two share a UID, each is the one the force index holds under its UID
   // (it leaves the index and joins it again) and every model is found
   // without a log line (the one-by-one sort looks each model up once per
   // family passed). Then the list is put in order where it stands; each
   // step of the other way would also clear the unit's and its stack's
-  // summaries, and look the sub-unit up in the list from its start.
+  // summaries, and look the sub-unit up in the list from its start. Two
+  // sub-units that share a UID cannot both be the one the index holds, so
+  // the index test also finds those.
   bool inPlace = !GameUIDFrozen;
   for (size_t i = 0; inPlace && i < count; ++i) {
-    const TSubUnit* subUnit = sorted[i];
-    inPlace = (i == 0 || sorted[i - 1]->UID != subUnit->UID) && ModelFoundQuietly(*subUnit) &&
-              TForceIndex::FindSubUnit(subUnit->UID) == subUnit;
+    const TSubUnit* subUnit = subUnits_[i].get();
+    inPlace = ModelFoundQuietly(*subUnit) && TForceIndex::FindSubUnit(subUnit->UID) == subUnit;
   }
   if (!inPlace) {
     SortSubUnitsOneByOne(*this);
     return;
   }
   // Each sub-unit's place in FamilyOrder (its size for a family outside it)
-  // and, reversed, its place in UID order: sorted, the pairs give the order.
-  std::vector<std::pair<size_t, size_t>> keys(count);
+  // and its UID: the UIDs differ, so the order of the keys is the order of
+  // the list. A unit holds a few sub-units: their keys are kept on the stack
+  // unless there are many.
+  struct SortKey {
+    size_t rank;
+    int32_t uid;
+    TSubUnit* subUnit;
+  };
+  constexpr size_t KeysOnStack = 32;
+  std::array<SortKey, KeysOnStack> keysOnStack;
+  std::vector<SortKey> keysOnHeap;
+  SortKey* keys = keysOnStack.data();
+  if (count > KeysOnStack) {
+    keysOnHeap.resize(count);
+    keys = keysOnHeap.data();
+  }
   size_t erroneous = 0;
+  bool ordered = true;
   for (size_t i = 0; i < count; ++i) {
-    const int32_t family = UnitCompositionFamilyOf(*sorted[i]);
+    TSubUnit* subUnit = subUnits_[i].get();
+    const int32_t family = UnitCompositionFamilyOf(*subUnit);
     const auto rank = static_cast<size_t>(std::find(FamilyOrder.begin(), FamilyOrder.end(), family) - FamilyOrder.begin());
     if (rank == FamilyOrder.size()) ++erroneous;
-    keys[i] = {rank, count - 1 - i};
+    keys[i] = {rank, subUnit->UID, subUnit};
+    if (i > 0 && (rank < keys[i - 1].rank || (rank == keys[i - 1].rank && subUnit->UID > keys[i - 1].uid))) ordered = false;
   }
-  std::sort(keys.begin(), keys.end());
-  for (auto& held : subUnits_) static_cast<void>(held.release());
-  for (size_t k = 0; k < count; ++k) {
-    TSubUnit* subUnit = sorted[count - 1 - keys[k].second];
-    subUnits_[k].reset(subUnit);
-    subUnit->UnitRef = this;
+  // A list already in order (as the last sort left it) stays as it is.
+  if (!ordered) {
+    std::sort(keys, keys + count, [](const SortKey& a, const SortKey& b) {
+      return a.rank != b.rank ? a.rank < b.rank : a.uid > b.uid;
+    });
+    for (auto& held : subUnits_) static_cast<void>(held.release());
+    for (size_t k = 0; k < count; ++k) subUnits_[k].reset(keys[k].subUnit);
   }
+  for (const auto& held : subUnits_) held->UnitRef = this;
   if (erroneous > 0) LogErroneousFamilies(*this, erroneous);
   ResetValueCaches();
   SubTypeCache = -1;

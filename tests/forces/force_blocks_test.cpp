@@ -312,11 +312,20 @@ TEST_F(ForceBlocksTest, AStackReadAnswersForTheUnitsItRead) {
     ASSERT_EQ(read->GetKind(), LandKind);
     ASSERT_EQ(read->GetMaxRange(), 3);
     ASSERT_EQ(read->GetMostNumerousUnitDef(LandKind), BrigadeDef);
+    // A weight at hand is of the land units: the fleet's units reset it once they are all in.
+    read->WeightCache = 12345;
     TForceIndex::Reset();
     ASSERT_TRUE(read->UnSerialize(fleetBlock));
     expectSameAnswers(*read, *fleet);
     EXPECT_EQ(read->GetKind(), NavalKind);
     EXPECT_EQ(read->GetMaxRange(), 5);
+    EXPECT_EQ(read->WeightCache, -1);
+    EXPECT_EQ(read->GetTotalWeight(), fleet->GetTotalWeight());
+    // Once read, a unit added resets the caches again at once.
+    EXPECT_EQ(read->CacheResetsHeld, 0);
+    read->WeightCache = 12345;
+    ASSERT_NE(read->CreateUnit(SquadronDef, -2, 0, "Extra"), nullptr);
+    EXPECT_EQ(read->WeightCache, -1);
   }
   TForceIndex::Reset();
   TForceIndex::AddGroup(land.get());

@@ -1,4 +1,5 @@
 // Leaders, unit checks, the stack's commander and command penalty, and the headquarters chain.
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -103,6 +104,42 @@ TEST_F(LeaderTest, SortOrdersByFamilyThenDescendingUID) {
     EXPECT_EQ(CountLogLinesWith({"TUnit.SortSubUnits", "have an erroneous family type"}) - before, c.erroneousLines);
     EXPECT_EQ(CountLogLines("already held by another sub-unit"), heldBefore);
   }
+}
+
+// A unit of more sub-units than the sort keeps its keys for on the stack is
+// ordered the same way; sorted again, a list in order stays as it is and
+// every sub-unit names its unit again.
+TEST_F(LeaderTest, SortOrdersALongListAndLeavesAnOrderedOne) {
+  auto stack = MakeStack(FactionA, LandRegion, "Sorted");
+  TUnit* unit = stack->CreateUnit(BrigadeDef, -2, 2, "Long");
+  const int32_t models[] = {Infantry, Guns, Leader, Ship};
+  for (int32_t i = 0; i < 40; ++i) unit->CreateSubUnits(models[i % 4], 1, -1, -1, "L");
+  const auto rankOf = [](const TSubUnit* subUnit) {
+    return std::find(FamilyOrder.begin(), FamilyOrder.end(), subUnit->GetModel()->Family) - FamilyOrder.begin();
+  };
+  const auto expectOrdered = [&]() {
+    ASSERT_EQ(unit->Count(), 40);
+    for (int32_t k = 0; k < unit->Count(); ++k) {
+      const TSubUnit* subUnit = unit->GetSubUnit(k);
+      EXPECT_EQ(subUnit->UnitRef, unit) << "place " << k;
+      EXPECT_EQ(TForceIndex::FindSubUnit(subUnit->UID), subUnit);
+      if (k == 0) continue;
+      const TSubUnit* before = unit->GetSubUnit(k - 1);
+      EXPECT_TRUE(rankOf(before) < rankOf(subUnit) || (rankOf(before) == rankOf(subUnit) && before->UID > subUnit->UID))
+          << "place " << k;
+    }
+  };
+  unit->SortSubUnits();
+  expectOrdered();
+  ASSERT_NE(rankOf(unit->GetSubUnit(0)), rankOf(unit->GetSubUnit(39)));
+  std::vector<TSubUnit*> sorted;
+  for (int32_t k = 0; k < unit->Count(); ++k) {
+    sorted.push_back(unit->GetSubUnit(k));
+    unit->GetSubUnit(k)->UnitRef = nullptr;
+  }
+  unit->SortSubUnits();
+  expectOrdered();
+  for (int32_t k = 0; k < unit->Count(); ++k) EXPECT_EQ(unit->GetSubUnit(k), sorted[static_cast<size_t>(k)]);
 }
 
 // Where taking the sub-units out and back one by one does more than order
