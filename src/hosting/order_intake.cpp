@@ -25,6 +25,7 @@
 #include "core/local_strings.h"
 #include "core/save_blocks.h"
 #include "core/log.h"
+#include "core/number_line_patterns.h"
 #include "core/save_blocks.h"
 #include "core/strings.h"
 #include "core/uids.h"
@@ -356,17 +357,12 @@ class ShortNumberLines {
   }
 
  private:
-  static constexpr size_t Room = 16;
-  // Each line, read from Room less the blanks on: the blanks, the line with a 0 for each digit, and bytes of no
-  // matter; and how far each byte may be above it.
-  static constexpr char PlainBytes[32] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
-                                          ' ', ' ', ' ', ' ', ' ', '0', '\r', '\n'};
-  static constexpr char PairBytes[32] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
-                                         ' ', ' ', ' ', ' ', ' ', '-', '0', '\r', '\n'};
-  static constexpr unsigned char PlainMost[32] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                                  9, 0, 0, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
-  static constexpr unsigned char PairMost[32] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                                 '9' - '-', 9, 0, 0, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
+  // The patterns of a line of one digit and of two characters.
+  static constexpr size_t Room = number_line_patterns::Room;
+  static constexpr const auto& PlainBytes = number_line_patterns::PlainBytes;
+  static constexpr const auto& PairBytes = number_line_patterns::PairBytes;
+  static constexpr const auto& PlainMost = number_line_patterns::PlainMost;
+  static constexpr const auto& PairMost = number_line_patterns::PairMost;
   // The blanks followed by digits only, the line ending where they stop.
   static constexpr char BlanksThenZeros[32] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
                                                ' ', ' ', ' ', ' ', ' ', '0', '0', '0', '0', '0', '0',
