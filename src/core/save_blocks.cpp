@@ -1083,7 +1083,7 @@ struct TNumberIndent {
 // may be anything. A line of two characters before its end is checked
 // against "-0": its first may be up to 12 above the "-" (a "-" or a digit,
 // or a "." or "/" that no number holds) and its second is a digit.
-class TDigitLines {
+class TDigitLines : TNumberLinePatterns {
  public:
   static constexpr size_t MostBlanks = 12;  // the line with its two characters and line end fits in sixteen bytes
 
@@ -1155,12 +1155,6 @@ class TDigitLines {
   }
 
  private:
-  // The patterns of a line of one digit and of two characters.
-  static constexpr size_t Room = number_line_patterns::Room;
-  static constexpr const auto& PlainBytes = number_line_patterns::PlainBytes;
-  static constexpr const auto& PairBytes = number_line_patterns::PairBytes;
-  static constexpr const auto& PlainMost = number_line_patterns::PlainMost;
-  static constexpr const auto& PairMost = number_line_patterns::PairMost;
 
   // Whether every byte of the difference is at most the byte of most.
   static bool Fits(__m128i difference, __m128i most) {

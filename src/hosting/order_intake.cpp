@@ -314,7 +314,7 @@ inline uint32_t BytesWithin(__m128i bytes, __m128i base, __m128i most) {
 // digit, or a "." or "/" that no number holds. A longer line of digits
 // without a sign (a UID) is the blanks and the digits that fit from its
 // first byte on, its end right after them.
-class ShortNumberLines {
+class ShortNumberLines : TNumberLinePatterns {
  public:
   static constexpr size_t MostBlanks = 12;  // the line of two characters and its end fill sixteen bytes
 
@@ -357,12 +357,6 @@ class ShortNumberLines {
   }
 
  private:
-  // The patterns of a line of one digit and of two characters.
-  static constexpr size_t Room = number_line_patterns::Room;
-  static constexpr const auto& PlainBytes = number_line_patterns::PlainBytes;
-  static constexpr const auto& PairBytes = number_line_patterns::PairBytes;
-  static constexpr const auto& PlainMost = number_line_patterns::PlainMost;
-  static constexpr const auto& PairMost = number_line_patterns::PairMost;
   // The blanks followed by digits only, the line ending where they stop.
   static constexpr char BlanksThenZeros[32] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
                                                ' ', ' ', ' ', ' ', ' ', '0', '0', '0', '0', '0', '0',
