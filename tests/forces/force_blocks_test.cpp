@@ -788,6 +788,24 @@ TEST_F(ForceBlocksTest, ShortAndDamagedGroupBlocks) {
   EXPECT_EQ(CountLogLines("[Critical"), 0);
 }
 
+// Reads the stack of the lines both ways, one by one and from a file's text,
+// and hands each stack read, with the log emptied before, to check.
+template <typename Check>
+void ReadStackBothWays(const TextLines& groupLines, Check check) {
+  std::string bytes;
+  for (const std::string& line : groupLines) bytes += line + "\r\n";
+  TFileText file;
+  file.Assign(bytes);
+  for (const bool held : {false, true}) {
+    SCOPED_TRACE(held ? "a file's text" : "lines one by one");
+    ResetLogger();
+    TForceIndex::Reset();
+    auto group = held ? TGroup::Create(file.Lines()) : TGroup::Create(groupLines);
+    ASSERT_NE(group, nullptr);
+    check(*group);
+  }
+}
+
 // The element blocks a unit reads, and the unit blocks a stack reads, are
 // those whose first and last lines are, trimmed, their tag's: blanks, a tab
 // or a "\r" around a tag line change nothing, and a tag spelt otherwise
@@ -803,19 +821,10 @@ TEST_F(ForceBlocksTest, NestedBlocksAreThoseOfTheirTagLines) {
   };
   const TextLines groupLines = GroupLines(GroupNumbers(1000690, FactionA), {"North"},
                                          {UnitLines(UnitNumbers(1000700, BrigadeDef, FactionA), {"Name"}, subUnits)});
-  std::string bytes;
-  for (const std::string& line : groupLines) bytes += line + "\r\n";
-  TFileText file;
-  file.Assign(bytes);
-  for (const bool held : {false, true}) {
-    SCOPED_TRACE(held ? "a file's text" : "lines one by one");
-    ResetLogger();
-    TForceIndex::Reset();
-    auto group = held ? TGroup::Create(file.Lines()) : TGroup::Create(groupLines);
-    ASSERT_NE(group, nullptr);
-    EXPECT_EQ(group->Name, "North");
-    ASSERT_EQ(group->Count(), 1);
-    const TUnit* unit = group->GetUnit(0);
+  ReadStackBothWays(groupLines, [&](TGroup& group) {
+    EXPECT_EQ(group.Name, "North");
+    ASSERT_EQ(group.Count(), 1);
+    const TUnit* unit = group.GetUnit(0);
     EXPECT_EQ(unit->UID, 1000700);
     EXPECT_EQ(unit->Name, "Name");
     // The block spelt "{Subunit}" is no element's; the one whose end line is
@@ -829,7 +838,7 @@ TEST_F(ForceBlocksTest, NestedBlocksAreThoseOfTheirTagLines) {
     EXPECT_EQ(CountLogLines("Wrong start tag"), 0);
     EXPECT_EQ(CountLogLines("Wrong end tag"), 0);
     EXPECT_EQ(CountLogLines("[Critical"), 0);
-  }
+  });
 }
 
 // A stack finds its units' element blocks in the pass that finds its units:
@@ -866,25 +875,16 @@ TEST_F(ForceBlocksTest, AStacksUnitsHoldTheElementsTheirOwnBlocksGive) {
   EXPECT_EQ(alone[1], (std::vector<int32_t>{1000805, 1000807}));
 
   const TextLines groupLines = GroupLines(GroupNumbers(1000800, FactionA), {"North"}, {unitA, stray, unitB, unitC});
-  std::string bytes;
-  for (const std::string& line : groupLines) bytes += line + "\r\n";
-  TFileText file;
-  file.Assign(bytes);
-  for (const bool held : {false, true}) {
-    SCOPED_TRACE(held ? "a file's text" : "lines one by one");
-    ResetLogger();
-    TForceIndex::Reset();
-    auto group = held ? TGroup::Create(file.Lines()) : TGroup::Create(groupLines);
-    ASSERT_NE(group, nullptr);
-    ASSERT_EQ(group->Count(), 2);
-    EXPECT_EQ(group->GetUnit(0)->UID, 1000801);
-    EXPECT_EQ(elementUIDs(*group->GetUnit(0)), alone[0]);
-    EXPECT_EQ(group->GetUnit(1)->UID, 1000804);
-    EXPECT_EQ(elementUIDs(*group->GetUnit(1)), alone[1]);
+  ReadStackBothWays(groupLines, [&](TGroup& group) {
+    ASSERT_EQ(group.Count(), 2);
+    EXPECT_EQ(group.GetUnit(0)->UID, 1000801);
+    EXPECT_EQ(elementUIDs(*group.GetUnit(0)), alone[0]);
+    EXPECT_EQ(group.GetUnit(1)->UID, 1000804);
+    EXPECT_EQ(elementUIDs(*group.GetUnit(1)), alone[1]);
     EXPECT_EQ(CountLogLines("{SubUnit} block without its end tag dropped"), 1);
     EXPECT_EQ(CountLogLines("{Unit} block without its end tag dropped"), 1);
     EXPECT_EQ(CountLogLines("[Critical"), 0);
-  }
+  });
 }
 
 // ---- The UID counter ----
