@@ -158,6 +158,18 @@ class StackMergeRefreshTest : public ForceTablesTest {
     }
     if (refresh) stack.Update(4);
   }
+  // A keeper stack holding `kept`, then a stack for each list of `taken`: the stacks of a run of merges.
+  std::vector<TGroup*> KeeperAndOthers(const std::vector<std::pair<int32_t, const char*>>& kept,
+                                       const std::vector<std::vector<std::pair<int32_t, const char*>>>& taken,
+                                       TFaction* owner = nullptr) {
+    std::vector<TGroup*> stacks{FactionStack("Keeper", owner)};
+    Fill(*stacks.back(), kept);
+    for (const auto& units : taken) {
+      stacks.push_back(FactionStack("Other", owner));
+      Fill(*stacks.back(), units);
+    }
+    return stacks;
+  }
   Pair Build(const Shape& shape) {
     Pair pair{FactionStack("Keeper"), FactionStack("Other")};
     Fill(*pair.keeper, shape.kept);
@@ -616,16 +628,7 @@ TEST_F(StackMergeRefreshTest, ALeaderlessStackWaitingInARunIsLabelledByTheComman
   const std::vector<std::pair<int32_t, const char*>> kept = {{BrigadeDef, "K brigade"}, {SmallDef, "K small"}};
   const std::vector<std::vector<std::pair<int32_t, const char*>>> taken = {
       {{SmallDef, "A small"}}, {{BrigadeDef, "B brigade"}, {SmallDef, "B small"}}, {{BrigadeDef, "C brigade"}}};
-  const auto build = [&] {
-    std::vector<TGroup*> stacks{FactionStack("Keeper")};
-    Fill(*stacks.back(), kept);
-    for (const auto& units : taken) {
-      stacks.push_back(FactionStack("Other"));
-      Fill(*stacks.back(), units);
-    }
-    return stacks;
-  };
-  const std::vector<TGroup*> run = build(), separate = build();
+  const std::vector<TGroup*> run = KeeperAndOthers(kept, taken), separate = KeeperAndOthers(kept, taken);
   const char* const labels[] = {"Column", "Force", "Force"};  // the command needed: 4, then 7, then 9
   const uint32_t start = run[0]->RefreshCount;
   {
@@ -665,16 +668,8 @@ TEST_F(StackMergeRefreshTest, ALeaderlessStackWaitingInARunIsNamedByTheUnitItsSo
   const std::vector<std::pair<int32_t, const char*>> kept = {{BrigadeDef, "K brigade"}, {SmallDef, "K small"}};
   const std::vector<std::vector<std::pair<int32_t, const char*>>> taken = {
       {{ForeignBrigadeDef, "A foreign brigade"}}, {{SmallDef, "B small"}}, {{BrigadeDef, "C brigade"}}};
-  const auto build = [&](TFaction* owner) {
-    std::vector<TGroup*> stacks{FactionStack("Keeper", owner)};
-    Fill(*stacks.back(), kept);
-    for (const auto& units : taken) {
-      stacks.push_back(FactionStack("Other", owner));
-      Fill(*stacks.back(), units);
-    }
-    return stacks;
-  };
-  const std::vector<TGroup*> run = build(faction_), separate = build(apart);
+  const std::vector<TGroup*> run = KeeperAndOthers(kept, taken, faction_),
+                             separate = KeeperAndOthers(kept, taken, apart);
   ASSERT_EQ(run[0]->GetUnit(0)->Name, "K brigade");
   const uint32_t start = run[0]->RefreshCount;
   {
