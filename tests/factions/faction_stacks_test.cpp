@@ -142,6 +142,29 @@ TEST_F(FactionStacksTest, KillingAStackTakesOutThatStackAloneWhereverItStands) {
   EXPECT_EQ(Record(*Ard, Capital)->Groups, (std::vector<TGroup*>{stacks[1], stacks[3]}));
 }
 
+// The walk in place meets the stacks the copy holds, in the same order, as
+// stacks are made and killed anywhere in the list.
+TEST_F(FactionStacksTest, TheStacksReadInPlaceAreTheListsStacksInItsOrder) {
+  const auto inPlace = [](const TFaction& faction) {
+    std::vector<TGroup*> list;
+    for (TGroup* group : faction.GroupsInPlace()) list.push_back(group);
+    return list;
+  };
+  EXPECT_TRUE(inPlace(*Ard).empty());
+  std::vector<TGroup*> stacks;
+  for (const char* name : {"First", "Second", "Third", "Fourth"})
+    stacks.push_back(Ard->CreateGroup(Record(*Ard, Capital), -2, 1, false, 0, LandKind, name));
+  EXPECT_EQ(inPlace(*Ard), stacks);
+  EXPECT_EQ(inPlace(*Ard), Ard->Groups());
+  ASSERT_TRUE(Ard->KillGroup(stacks[1], false));
+  EXPECT_EQ(inPlace(*Ard), (std::vector<TGroup*>{stacks[0], stacks[2], stacks[3]}));
+  ASSERT_TRUE(Ard->KillGroup(stacks[0], false));
+  TGroup* fifth = Ard->CreateGroup(Record(*Ard, Coast), -2, 1, false, 0, LandKind, "Fifth");
+  EXPECT_EQ(inPlace(*Ard), (std::vector<TGroup*>{stacks[2], stacks[3], fifth}));
+  EXPECT_EQ(inPlace(*Ard), Ard->Groups());
+  EXPECT_TRUE(inPlace(*Vol).empty());  // another faction's stacks are not met
+}
+
 TEST_F(FactionStacksTest, AUnitRaisedAsARecruitStartsWeakAndHalted) {
   TGroup* group = Ard->CreateUnitInRegion(Coast, BrigadeDef, true, true);
   ASSERT_NE(group, nullptr);
