@@ -1871,6 +1871,9 @@ class TFaction {
   mutable std::string nameCache_;  // the resolved custom name
   // Grows at every change of stacks_ (a stack added or taken out, the list emptied).
   uint64_t stackListChanges_ = 0;
+  // While UpdateGroupNames names the stacks: the numbers their names carry (see faction_force_lists.cpp).
+  struct TNamingPass;
+  TNamingPass* namingPass_ = nullptr;
   // Where the headquarters stacks stood in stacks_ when CalcFreeHQNames last walked the whole list with nothing
   // changed, and the counts (stackListChanges_, TGroup::HQStackChanges) at that time: it stands while both are the
   // same, for neither the list nor any stack's being a headquarters stack has changed since.

@@ -292,6 +292,39 @@ TEST_F(FactionStacksTest, AStacksLabelCarriesTheFirstFreeNumberOfItsKind) {
   EXPECT_EQ(Ard->GetFreeUnitNumber(LandKind), 1);
 }
 
+// Renaming every stack in one pass numbers each as asking for it alone would: the names given earlier in the pass
+// count for the stacks after them, and a stack named after its only unit carries no number.
+TEST_F(FactionStacksTest, RenamingTheStacksInOnePassGivesEachTheFirstNumberFreeAtItsTurn) {
+  TFactionDef* def = FactionDefs->Get(0);
+  def->NativeTag = "ARD|";
+  def->DetachName = "Corps";
+  def->ForceName = "Corps";
+  def->GroupNumbering = 1;
+  Stack(*Ard, Capital, "Corps", {BrigadeDef, BrigadeDef});
+  Stack(*Ard, Capital, "Corps", {BrigadeDef, BrigadeDef});
+  Stack(*Ard, Coast, "Guard", {BrigadeDef})->Name = "1. Corps";  // to be named after its only unit
+  Stack(*Ard, Coast, "Corps", {BrigadeDef, BrigadeDef});
+  Stack(*Ard, Coast, "2. Corps", {BrigadeDef, BrigadeDef});
+  const auto names = [this] {
+    std::vector<std::string> list;
+    for (const TGroup* group : Ard->GroupsInPlace()) list.push_back(group->Name);
+    return list;
+  };
+  // The second stack is kept off the first one's new number, and the fourth may take the number the third gave up.
+  Ard->UpdateGroupNames();
+  const std::vector<std::string> named = {"3. Corps", "4. Corps", "Unit of Guard", "1. Corps", "2. Corps"};
+  EXPECT_EQ(names(), named);
+  // A second pass keeps every number where it stands.
+  Ard->UpdateGroupNames();
+  EXPECT_EQ(names(), named);
+  // Outside a pass the numbers are read from the names as they stand.
+  EXPECT_EQ(Ard->GetFreeGroupNumber(*Ard->GetGroup(0)), 3);
+  Ard->GetGroup(1)->Name = "Corps";
+  EXPECT_EQ(Ard->GetFreeGroupNumber(*Ard->GetGroup(0)), 3);
+  Ard->GetGroup(3)->Name = "Corps";
+  EXPECT_EQ(Ard->GetFreeGroupNumber(*Ard->GetGroup(0)), 1);
+}
+
 TEST_F(FactionStacksTest, TheFreeNumberIsTheLowestPositiveNumberNoOtherStackCarries) {
   TFactionDef* def = FactionDefs->Get(0);
   struct Case {
