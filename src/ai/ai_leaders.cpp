@@ -291,8 +291,10 @@ bool TAIEngine::CheckLeaders(TFaction& faction, TArea& theatre) {
         bool done = false;
         // The faction's land stacks but the leader's own are listed once for the leader's radii: weighing a stack
         // makes or frees none, nor changes its kind, and a stack is made or freed only once the leader is sent.
-        std::vector<TGroup*> stacks = faction.Groups();
-        std::erase_if(stacks, [&](const TGroup* c) { return !c || c == l || c->GetKind() != LandKind; });
+        std::vector<TGroup*> stacks;
+        stacks.reserve(static_cast<size_t>(faction.GroupCount()));
+        for (TGroup* c : faction.GroupsInPlace())
+          if (c && c != l && c->GetKind() == LandKind) stacks.push_back(c);
         for (int32_t radius : radii) {
           if (done) break;
           PhaseContext = std::string("\n\r") + "_CLD_ Find Phase " + std::to_string(radius) + " " + std::to_string(l->UID) + " " +
@@ -335,7 +337,7 @@ bool TAIEngine::CheckLeaders(TFaction& faction, TArea& theatre) {
     // 4. Theatre-wide search.
     if (!FreeLeaders.empty()) {
       std::vector<TGroup*> candidates;
-      for (TGroup* c : faction.Groups())
+      for (TGroup* c : faction.GroupsInPlace())
         if (c && c->GetKind() == LandKind && !LeadersLocked(*c) && PendingCommandOf(*c) < 1 &&
             theatre.Contains(c->StartSubSpace) && !c->IsLeadersOnly())
           candidates.push_back(c);
@@ -404,7 +406,7 @@ bool TAIEngine::CheckLeaders(TFaction& faction, TArea& theatre) {
         std::vector<int32_t>& list = ownStacks[w];
         if (list.empty()) {
           std::vector<TGroup*> own;
-          for (TGroup* s : faction.Groups())
+          for (TGroup* s : faction.GroupsInPlace())
             if (s && s->GetKind() == LandKind && !LeadersLocked(*s) && w->Contains(s->StartSubSpace)) own.push_back(s);
           std::stable_sort(own.begin(), own.end(),
                            [](const TGroup* a, const TGroup* b) { return a->GetPower() > b->GetPower(); });

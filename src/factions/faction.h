@@ -1,6 +1,7 @@
 // A faction of a running game: its saved scalars, the lists it owns, its stacks, and its {Faction} save block.
 #pragma once
 #include <array>
+#include <cassert>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -129,6 +130,40 @@ class TWarStateScope {
 
  private:
   TWarStateScope* outer_;
+};
+
+// A faction's stacks in list order, each as a plain pointer, read where they
+// stand in the faction's list without a copy (see TFaction::GroupsInPlace).
+class TGroupsInPlace {
+ public:
+  using Slot = std::unique_ptr<TGroup>;
+  class Iterator {
+   public:
+    Iterator(const Slot* at, const uint64_t* changes) : at_(at), changes_(changes), changesAtStart_(*changes) {}
+    TGroup* operator*() const { return at_->get(); }
+    Iterator& operator++() {
+      ++at_;
+      return *this;
+    }
+    bool operator!=(const Iterator& other) const {
+      // A stack added to or taken out of the list during the walk would
+      // leave the walk on moved or freed slots.
+      assert(*changes_ == changesAtStart_);
+      return at_ != other.at_;
+    }
+
+   private:
+    const Slot* at_;
+    const uint64_t* changes_;
+    uint64_t changesAtStart_;
+  };
+  TGroupsInPlace(const std::vector<Slot>& slots, const uint64_t& changes) : slots_(slots), changes_(changes) {}
+  Iterator begin() const { return Iterator(slots_.data(), &changes_); }
+  Iterator end() const { return Iterator(slots_.data() + slots_.size(), &changes_); }
+
+ private:
+  const std::vector<Slot>& slots_;
+  const uint64_t& changes_;
 };
 
 // A nation of the game. It owns its stacks (freed last, with the faction)
@@ -282,8 +317,12 @@ class TFaction {
   int32_t GetFreeUnitNumber(int32_t kind) const;
   // Every leaderless combined unit falls back to its first entry and is split.
   void BreakAllCombinations();
-  // The faction's stacks in list order.
+  // The faction's stacks in list order, as a copy: a walk that may add, free
+  // or merge stacks of the faction walks this.
   std::vector<TGroup*> Groups() const;
+  // The same stacks read in place, for a walk that adds and takes out no stack
+  // of the faction (debug builds check it at each step).
+  TGroupsInPlace GroupsInPlace() const { return TGroupsInPlace(stacks_, stackListChanges_); }
   // Refill UnitsWorkList and GroupsWorkList, filtered and sorted by a key.
   void BuildUnitsList(int32_t sortKey, int32_t filter);
   void BuildGroupsList(int32_t sortKey, int32_t filter);
@@ -1832,6 +1871,9 @@ class TFaction {
   mutable std::string nameCache_;  // the resolved custom name
   // Grows at every change of stacks_ (a stack added or taken out, the list emptied).
   uint64_t stackListChanges_ = 0;
+  // While UpdateGroupNames names the stacks: the numbers their names carry (see faction_force_lists.cpp).
+  struct TNamingPass;
+  TNamingPass* namingPass_ = nullptr;
   // Where the headquarters stacks stood in stacks_ when CalcFreeHQNames last walked the whole list with nothing
   // changed, and the counts (stackListChanges_, TGroup::HQStackChanges) at that time: it stands while both are the
   // same, for neither the list nor any stack's being a headquarters stack has changed since.

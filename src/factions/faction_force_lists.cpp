@@ -236,12 +236,74 @@ std::string TFaction::GetGroupLabel(TGroup& group, bool forceLand) {
   return (GetGroupNumbering() != 0 ? IntToText(number) : IntToRoman(number)) + ". " + label;
 }
 
+// The number each stack's shown name carries, with the stack's kind and whether it is attached to a headquarters,
+// read once for a naming pass rather than again for every stack the pass numbers. Naming a stack changes its own
+// name only: no other stack's name, kind or attachment, and no stack is made or freed. So the entry of the stack
+// named is read again after it, and the whole table only if the list of stacks has changed all the same.
+struct TFaction::TNamingPass {
+  struct Entry {
+    int32_t Number = -1;
+    bool Naval = false;
+    bool Attached = false;
+  };
+  size_t Current = 0;  // the position of the stack being named
+  bool Read = false;   // read at the first number asked for, as most passes ask none
+  bool Digits = false;
+  uint64_t StackListAt = 0;
+  std::vector<Entry> Entries;
+
+  void ReadOne(const TGroup& group, size_t index) {
+    Entry& entry = Entries[index];
+    entry.Number = NameNumber(group.ShownName(), Digits);
+    entry.Naval = group.GetKind() != LandKind;
+    entry.Attached = group.IsAttachedToHQ();
+  }
+  void ReadAll(const std::vector<std::unique_ptr<TGroup>>& stacks, bool digits, uint64_t stackListAt) {
+    Digits = digits;
+    StackListAt = stackListAt;
+    Entries.assign(stacks.size(), Entry());
+    for (size_t i = 0; i < stacks.size(); ++i) ReadOne(*stacks[i], i);
+    Read = true;
+  }
+};
+
+void TFaction::UpdateGroupNames() {
+  TNamingPass pass;
+  TNamingPass* const outer = namingPass_;
+  namingPass_ = &pass;
+  try {
+    const std::vector<TGroup*> groups = Groups();
+    for (size_t i = 0; i < groups.size(); ++i) {
+      pass.Current = i;
+      groups[i]->UpdateName();
+      if (pass.Read && pass.StackListAt == stackListChanges_ && i < stacks_.size() && stacks_[i].get() == groups[i])
+        pass.ReadOne(*groups[i], i);
+    }
+  } catch (...) {
+    namingPass_ = outer;
+    throw;
+  }
+  namingPass_ = outer;
+}
+
 int32_t TFaction::GetFreeGroupNumber(const TGroup& group) const {
   const bool digits = GetGroupNumbering() != 0;
   const bool naval = group.GetKind() != LandKind;
   const bool attached = group.IsAttachedToHQ();
   std::vector<int32_t> used;
   used.reserve(stacks_.size());
+  TNamingPass* pass = namingPass_;
+  if (pass && pass->Current < stacks_.size() && stacks_[pass->Current].get() == &group) {
+    if (!pass->Read || pass->Digits != digits || pass->StackListAt != stackListChanges_)
+      pass->ReadAll(stacks_, digits, stackListChanges_);
+    for (size_t i = 0; i < pass->Entries.size(); ++i) {
+      const TNamingPass::Entry& other = pass->Entries[i];
+      if (i == pass->Current || other.Naval != naval) continue;
+      if (attached && !other.Attached) continue;
+      used.push_back(other.Number);
+    }
+    return LowestFree(used);
+  }
   for (const auto& other : stacks_) {
     if (other.get() == &group || (other->GetKind() != LandKind) != naval) continue;
     if (attached && !other->IsAttachedToHQ()) continue;

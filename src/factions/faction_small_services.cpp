@@ -42,10 +42,6 @@ void TFaction::SetLandGroupsTabbed(bool flag) {
     if (group->GetKind() == 0) group->SetTabbed(flag);
 }
 
-void TFaction::UpdateGroupNames() {
-  for (TGroup* group : Groups()) group->UpdateName();
-}
-
 void TFaction::GetOwnGroupsAround(std::vector<TGroup*>& out, int32_t centreRegionUID, int32_t linkSteps,
                                   int32_t kind, bool clear) const {
   if (clear) out.clear();

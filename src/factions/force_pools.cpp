@@ -63,7 +63,7 @@ bool MeetsFilter(const TUnitDef& def, const std::string& filter) {
 
 void TFaction::CountUnitsByDef() {
   UnitDefCounts.assign(UnitDefs ? static_cast<size_t>(UnitDefs->Count()) : 0, 0);
-  for (TGroup* stack : Groups())
+  for (TGroup* stack : GroupsInPlace())
     for (int32_t i = 0; i < stack->Count(); ++i) {
       const int32_t type = stack->GetUnit(i)->UnitType;
       if (type >= 0 && type < static_cast<int32_t>(UnitDefCounts.size())) ++UnitDefCounts[type];
@@ -221,7 +221,7 @@ const TUnitDef* TFaction::PickPoolUnitDef(const std::string& attribute) const {
 
 std::vector<TUnit*> TFaction::GetUnitsInProductionList() const {
   std::vector<TUnit*> list;
-  for (TGroup* stack : Groups())
+  for (TGroup* stack : GroupsInPlace())
     for (int32_t i = 0; i < stack->Count(); ++i)
       if (stack->GetUnit(i)->HasHaltedSubUnit()) list.push_back(stack->GetUnit(i));
   return list;
@@ -229,7 +229,7 @@ std::vector<TUnit*> TFaction::GetUnitsInProductionList() const {
 
 std::vector<TUnit*> TFaction::GetUnitsBeingBuiltList() const {
   std::vector<TUnit*> list;
-  for (TGroup* stack : Groups())
+  for (TGroup* stack : GroupsInPlace())
     for (int32_t i = 0; i < stack->Count(); ++i)
       if (stack->GetUnit(i)->IsInProduction()) list.push_back(stack->GetUnit(i));
   return list;

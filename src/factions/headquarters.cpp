@@ -147,7 +147,7 @@ int32_t TFaction::GetFreeHQSlots(int32_t level) const {
   if (!RemoveDivHQ) return 0;
   const std::string coop = GetCoopTag();
   int32_t used = 0;
-  for (TGroup* stack : Groups()) {
+  for (TGroup* stack : GroupsInPlace()) {
     for (int32_t i = 0; i < stack->Count(); ++i) {
       const TUnit* unit = stack->GetUnit(i);
       const TUnitDef* def = unit ? unit->GetUnitDef() : nullptr;
@@ -163,7 +163,7 @@ int32_t TFaction::CountCombiHQUnits() const {
   if (!RemoveDivHQ) return 0;
   const std::string native = GetNativeTag();
   int32_t count = 0;
-  for (TGroup* stack : Groups()) {
+  for (TGroup* stack : GroupsInPlace()) {
     for (int32_t i = 0; i < stack->Count(); ++i) {
       const TUnit* unit = stack->GetUnit(i);
       const TUnitDef* def = unit ? unit->GetUnitDef() : nullptr;
@@ -219,7 +219,7 @@ int32_t TFaction::FindNearestFreeGHQ(int32_t regionUID, const std::string& kind)
 
 TSubUnit* TFaction::FindBestLeader(TSubUnit* reference, int32_t groupKind, bool skipHQ, bool domain) const {
   TSubUnit* best = reference;
-  for (TGroup* stack : Groups()) {
+  for (TGroup* stack : GroupsInPlace()) {
     for (int32_t i = 0; i < stack->Count(); ++i) {
       TUnit* unit = stack->GetUnit(i);
       TSubUnit* leader = unit ? unit->GetLeader() : nullptr;
@@ -235,7 +235,7 @@ TSubUnit* TFaction::FindLeaderOfRank(const std::string& nationTag, int32_t rank,
                                      const std::vector<int32_t>* exclude) const {
   TSubUnit* best = nullptr;
   int32_t bestSeniority = 0;
-  for (TGroup* stack : Groups()) {
+  for (TGroup* stack : GroupsInPlace()) {
     for (int32_t i = 0; i < stack->Count(); ++i) {
       TUnit* unit = stack->GetUnit(i);
       for (int32_t k = 0; unit && k < unit->Count(); ++k) {

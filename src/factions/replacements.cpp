@@ -171,7 +171,7 @@ std::string TFaction::GetMaxRemplNames() const {
 
 std::vector<std::pair<std::string, TDoubleList>> TFaction::GetMissingHitsList(const std::string& nationTags) const {
   std::vector<std::pair<std::string, TDoubleList>> list;
-  for (TGroup* stack : Groups())
+  for (TGroup* stack : GroupsInPlace())
     for (int32_t i = 0; i < stack->Count(); ++i) {
       const TUnit* unit = stack->GetUnit(i);
       if (unit->HasHaltedSubUnit()) continue;
@@ -264,7 +264,7 @@ void TFaction::ClearRemplCostCache() { RemplCostCache.ClearAll(); }
 
 int32_t TFaction::CountLandSubUnits(bool skipLeaders) const {
   int32_t count = 0;
-  for (TGroup* stack : Groups())
+  for (TGroup* stack : GroupsInPlace())
     for (int32_t i = 0; i < stack->Count(); ++i)
       for (int32_t k = 0; k < stack->GetUnit(i)->Count(); ++k) {
         const TSubUnit* sub = stack->GetUnit(i)->GetSubUnit(k);
@@ -275,7 +275,7 @@ int32_t TFaction::CountLandSubUnits(bool skipLeaders) const {
 
 int32_t TFaction::CountNavalSubUnits(bool skipLeaders) const {
   int32_t count = 0;
-  for (TGroup* stack : Groups())
+  for (TGroup* stack : GroupsInPlace())
     for (int32_t i = 0; i < stack->Count(); ++i)
       for (int32_t k = 0; k < stack->GetUnit(i)->Count(); ++k) {
         const TSubUnit* sub = stack->GetUnit(i)->GetSubUnit(k);
@@ -286,7 +286,7 @@ int32_t TFaction::CountNavalSubUnits(bool skipLeaders) const {
 
 int32_t TFaction::CountFamilyElements(int32_t family) const {
   int32_t count = 0;
-  for (TGroup* stack : Groups())
+  for (TGroup* stack : GroupsInPlace())
     for (int32_t i = 0; i < stack->Count(); ++i)
       for (int32_t k = 0; k < stack->GetUnit(i)->Count(); ++k) {
         const TModel* model = stack->GetUnit(i)->GetSubUnit(k)->GetModel();
@@ -297,7 +297,7 @@ int32_t TFaction::CountFamilyElements(int32_t family) const {
 
 int32_t TFaction::CountSubUnitsWithAttribute(const std::string& attribute) const {
   int32_t count = 0;
-  for (TGroup* stack : Groups())
+  for (TGroup* stack : GroupsInPlace())
     for (int32_t i = 0; i < stack->Count(); ++i)
       for (int32_t k = 0; k < stack->GetUnit(i)->Count(); ++k) {
         const TModel* model = stack->GetUnit(i)->GetSubUnit(k)->GetModel();
@@ -310,7 +310,7 @@ void TFaction::CalcPowerValues(bool totalsKnown, TUnitPowers* noted) {
   if (!totalsKnown) PowerTotals.fill(0);
   // The walk changes no element, unit, stack or faction value between two powers: the units share one scope.
   TPowerScope powerScope;
-  for (TGroup* stack : Groups()) {
+  for (TGroup* stack : GroupsInPlace()) {
     for (int32_t i = 0; i < stack->Count(); ++i) {
       TUnit* unit = stack->GetUnit(i);
       const TUnitDef* def = unit->GetUnitDef();

@@ -27,7 +27,7 @@ std::string TradeAreaName(const TEcoModule* module, int32_t areaUID) {
 
 int32_t TFaction::GetCommerceShipsCount() const {
   int64_t total = 0;
-  for (const TGroup* group : Groups())
+  for (const TGroup* group : GroupsInPlace())
     if (group->GetKind() == 2) total += group->GetAttributeValue("*CommerceShip*");
   return static_cast<int32_t>(std::clamp<int64_t>(total, 0, INT32_MAX));
 }

@@ -69,7 +69,7 @@ void TFaction::CalcTransportUsage() {
   const int32_t railPool = GetRailPoolIfRuled();
   const int32_t riverPool = GetRiverPoolIfRuled();
   // Stacks in list order: each one sees the transport the stacks before it took.
-  for (TGroup* stack : Groups()) {
+  for (TGroup* stack : GroupsInPlace()) {
     if (stack->HasOrder(soRailMove)) {
       const int32_t weight = stack->GetTransportWeight();
       if (weight == NotTransportable || (std::max(0, railPool - RailUsedCache) <= 0 && weight > 0))

@@ -128,7 +128,7 @@ void TFaction::CalcUnitsUpkeep(int32_t& money, int32_t& materials, int32_t& cons
   };
   const int32_t modelCount = Models ? Models->Count() : 0;
   std::vector<KeptTerms> kept(static_cast<size_t>(std::max(0, modelCount)));
-  for (TGroup* stack : Groups()) {
+  for (TGroup* stack : GroupsInPlace()) {
     const double share = std::max(10, 100 - stack->Entrenchment * milTrenchReductionUpkeep);
     for (int32_t i = 0; i < stack->Count(); ++i) {
       TUnit* unit = stack->GetUnit(i);
@@ -196,7 +196,7 @@ int32_t TFaction::ApplyUpkeepAttrition(int32_t cohesionLoss, int32_t hitLoss, do
 int32_t TFaction::GetAllPowerUsage(bool hosting) {
   if (rulPowerUsage == 0 || rulEconomyMode != 2 || GetFactionKind() == 3) return 0;
   double ships = 0;
-  for (TGroup* stack : Groups()) {
+  for (TGroup* stack : GroupsInPlace()) {
     if (stack->GetKind() != NavalKind) continue;
     const int32_t region = stack->StartSubSpace;
     const bool land = RegionDefs && RegionDefs->IsLandRegion(region);
@@ -233,7 +233,7 @@ int32_t TFaction::GetAllPowerUsage(bool hosting) {
 // The same stacks whose refuel needs the power usage counts: a port is any land region, and at sea the
 // faction's convoy boxes, where its tankers wait.
 void TFaction::RefuelShips() {
-  for (TGroup* stack : Groups()) {
+  for (TGroup* stack : GroupsInPlace()) {
     if (stack->GetKind() != NavalKind) continue;
     const int32_t region = stack->StartSubSpace;
     const bool land = RegionDefs && RegionDefs->IsLandRegion(region);

@@ -54,9 +54,9 @@ bool WholeMap = true;
 bool BackgroundHosting = false;
 int32_t GameFileReservedValue = 0;
 
-namespace {
+TGameSim* detail::GameSimInstance = nullptr;
 
-TGameSim* Instance = nullptr;
+namespace {
 
 void LogGuard(std::string_view method, const std::exception& e, int32_t step, int level) {
   WriteLog({method, "Exception caught:", e.what(), "DebugStep:", step}, level);
@@ -74,19 +74,19 @@ std::vector<int32_t> SysObjectCounts() {
 
 }  // namespace
 
-TGameSim* GameSim() { return Instance; }
-
 TGameSim& CreateGameSim() {
   FreeGameSim();
-  Instance = new TGameSim();
-  return *Instance;
+  detail::GameSimInstance = new TGameSim();
+  map_links::detail::GameCommonsHolder = &detail::GameSimInstance->RegionCmns;
+  return *detail::GameSimInstance;
 }
 
 void FreeGameSim() {
   // The global is cleared first: what the objects ask of the game while they
   // are freed gets the answers of a program without a game.
-  TGameSim* game = Instance;
-  Instance = nullptr;
+  TGameSim* game = detail::GameSimInstance;
+  detail::GameSimInstance = nullptr;
+  map_links::detail::GameCommonsHolder = nullptr;
   delete game;
 }
 

@@ -536,8 +536,14 @@ void PickRandomName(const std::string& prefix, const std::string& suffix, bool d
 // Adds a faction of the definition tagged tag to the game being built.
 bool AddFactionByTag(std::string_view tag);
 
+namespace detail {
+// Set by CreateGameSim and FreeGameSim only.
+extern TGameSim* GameSimInstance;
+}  // namespace detail
+
 // The one root object; nullptr before CreateGameSim and after FreeGameSim.
-TGameSim* GameSim();
+// Inline: it is asked for at nearly every rule.
+inline TGameSim* GameSim() { return detail::GameSimInstance; }
 // Makes the root object (freeing one that exists first).
 TGameSim& CreateGameSim();
 void FreeGameSim();

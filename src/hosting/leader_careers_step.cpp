@@ -102,7 +102,7 @@ bool THost::CheckSeniority() {
     for (int32_t f = 0; f < factions.Count(); ++f) {
       TFaction* faction = factions.GetFaction(f);
       if (!faction) continue;
-      for (TGroup* stack : faction->Groups()) {
+      for (TGroup* stack : faction->GroupsInPlace()) {
         stack->BuildSubUnitList();
         for (TSubUnit* leader : stack->SubUnits) {
           if (!leader->IsLeader() || leader->SeniorityPoints == 0) continue;

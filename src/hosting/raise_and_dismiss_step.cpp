@@ -507,7 +507,7 @@ bool THost::DoUnitsSpawningFromAbi() {
       }
       // Spawning: the stacks still held after the removals, each with the sub-units it holds now.
       std::vector<int32_t> stackUIDs;
-      for (const TGroup* stack : faction->Groups()) stackUIDs.push_back(stack->UID);
+      for (const TGroup* stack : faction->GroupsInPlace()) stackUIDs.push_back(stack->UID);
       for (const int32_t stackUID : stackUIDs) {
         TGroup* stack = faction->GetGroupByUID(stackUID, true);
         if (!stack) continue;

@@ -99,7 +99,7 @@ bool THost::CheckReplacements() {
         int32_t received = 0;
         for (const int32_t posture : ReplPassOrder) {
           TRandomBag bag;
-          for (TGroup* stack : faction->Groups()) {
+          for (TGroup* stack : faction->GroupsInPlace()) {
             if (stack->Posture != posture) continue;
             trace = "Checking replacements in group " + std::to_string(stack->UID) + " " + stack->GetName();
             TRegion* record = stack->pStartRegion();

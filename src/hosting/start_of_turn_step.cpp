@@ -99,7 +99,7 @@ struct PromotionCandidate {
 // The leaders of the stacks that carry the promotion order and may be promoted; the order is spent.
 std::vector<PromotionCandidate> CollectPromotionCandidates(TFaction& faction) {
   std::vector<PromotionCandidate> candidates;
-  for (TGroup* stack : faction.Groups()) {
+  for (TGroup* stack : faction.GroupsInPlace()) {
     if (!stack->HasOrder(soPromoteLeader)) continue;
     for (int32_t u = 0; u < stack->Count(); ++u) {
       TUnit* unit = stack->GetUnit(u);
@@ -152,7 +152,7 @@ void THost::PromoteLeaders(TFaction& faction) {
   }
   // A leader who is ready for promotion but is not promoted gives back one point of the seniority he gained
   // beyond his model's own, a point a turn, until he is back at it.
-  for (TGroup* stack : faction.Groups())
+  for (TGroup* stack : faction.GroupsInPlace())
     for (int32_t u = 0; u < stack->Count(); ++u) {
       TUnit* unit = stack->GetUnit(u);
       for (int32_t k = 0; k < unit->Count(); ++k) {

@@ -313,7 +313,7 @@ class StackSharings {
     size_t at = 0;
     for (int32_t f = 0; f < factions.Count(); ++f)
       if (TFaction* faction = factions.GetFaction(f))
-        for (TGroup* group : faction->Groups()) Share(at++, *group);
+        for (TGroup* group : faction->GroupsInPlace()) Share(at++, *group);
   }
 
  private:

@@ -11,9 +11,16 @@
 
 namespace tolk::map_links {
 
-namespace {
+namespace detail {
 
 const TMapLinkOverrides* Overrides = nullptr;
+const std::unique_ptr<TRegionCmns>* GameCommonsHolder = nullptr;
+
+}  // namespace detail
+
+namespace {
+
+using detail::Overrides;
 
 // The stand-in of a call, or nullptr when none is set.
 template <typename Hook>
@@ -26,7 +33,7 @@ const Hook* FactionLinksStandIn(Hook TMapLinkOverrides::*member) {
 
 void SetMapLinkOverrides(const TMapLinkOverrides* overrides) { Overrides = overrides; }
 
-TRegionCmns* GameRegionCommons() {
+TRegionCmns* detail::GameRegionCommonsStandIn() {
   if (const auto* hook = FactionLinksStandIn(&TMapLinkOverrides::GameRegionCommons)) return (*hook)();
   return GameSim() ? GameSim()->RegionCmns.get() : nullptr;
 }

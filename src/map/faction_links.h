@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,9 @@ namespace map_links {
 // nothing to rebuild.
 
 // ---- The root game object and the turn host ----
-// The game's shared region state; nullptr while there is no game.
-TRegionCmns* GameRegionCommons();
+// The game's shared region state; nullptr while there is no game. Answered
+// inline (below): the rules ask it millions of times a turn.
+inline TRegionCmns* GameRegionCommons();
 // The game's own faction list; nullptr while there is no game.
 TFactions* GameFactions();
 // The faction the player plays; nullptr when none.
@@ -153,6 +155,25 @@ struct TMapLinkOverrides {
 // Puts the stand-ins in place until the next call; nullptr takes them away.
 // The table must outlive its use.
 void SetMapLinkOverrides(const TMapLinkOverrides* overrides);
+
+namespace detail {
+
+// The stand-ins in place; nullptr when none is.
+extern const TMapLinkOverrides* Overrides;
+// The region state member of the root object while there is one, else
+// nullptr. CreateGameSim and FreeGameSim set it in the same step as the root
+// object itself, so it follows the game exactly; the member is read through
+// it at each call, so it cannot miss a region state made or freed later.
+extern const std::unique_ptr<TRegionCmns>* GameCommonsHolder;
+// GameRegionCommons while stand-ins are in place.
+TRegionCmns* GameRegionCommonsStandIn();
+
+}  // namespace detail
+
+inline TRegionCmns* GameRegionCommons() {
+  if (detail::Overrides) return detail::GameRegionCommonsStandIn();
+  return detail::GameCommonsHolder ? detail::GameCommonsHolder->get() : nullptr;
+}
 
 }  // namespace map_links
 }  // namespace tolk

@@ -142,6 +142,29 @@ TEST_F(FactionStacksTest, KillingAStackTakesOutThatStackAloneWhereverItStands) {
   EXPECT_EQ(Record(*Ard, Capital)->Groups, (std::vector<TGroup*>{stacks[1], stacks[3]}));
 }
 
+// The walk in place meets the stacks the copy holds, in the same order, as
+// stacks are made and killed anywhere in the list.
+TEST_F(FactionStacksTest, TheStacksReadInPlaceAreTheListsStacksInItsOrder) {
+  const auto inPlace = [](const TFaction& faction) {
+    std::vector<TGroup*> list;
+    for (TGroup* group : faction.GroupsInPlace()) list.push_back(group);
+    return list;
+  };
+  EXPECT_TRUE(inPlace(*Ard).empty());
+  std::vector<TGroup*> stacks;
+  for (const char* name : {"First", "Second", "Third", "Fourth"})
+    stacks.push_back(Ard->CreateGroup(Record(*Ard, Capital), -2, 1, false, 0, LandKind, name));
+  EXPECT_EQ(inPlace(*Ard), stacks);
+  EXPECT_EQ(inPlace(*Ard), Ard->Groups());
+  ASSERT_TRUE(Ard->KillGroup(stacks[1], false));
+  EXPECT_EQ(inPlace(*Ard), (std::vector<TGroup*>{stacks[0], stacks[2], stacks[3]}));
+  ASSERT_TRUE(Ard->KillGroup(stacks[0], false));
+  TGroup* fifth = Ard->CreateGroup(Record(*Ard, Coast), -2, 1, false, 0, LandKind, "Fifth");
+  EXPECT_EQ(inPlace(*Ard), (std::vector<TGroup*>{stacks[2], stacks[3], fifth}));
+  EXPECT_EQ(inPlace(*Ard), Ard->Groups());
+  EXPECT_TRUE(inPlace(*Vol).empty());  // another faction's stacks are not met
+}
+
 TEST_F(FactionStacksTest, AUnitRaisedAsARecruitStartsWeakAndHalted) {
   TGroup* group = Ard->CreateUnitInRegion(Coast, BrigadeDef, true, true);
   ASSERT_NE(group, nullptr);
@@ -267,6 +290,39 @@ TEST_F(FactionStacksTest, AStacksLabelCarriesTheFirstFreeNumberOfItsKind) {
   def->FleetName = "Squadron";
   EXPECT_EQ(Ard->GetGroupLabel(*fleet, false), "Squadron");
   EXPECT_EQ(Ard->GetFreeUnitNumber(LandKind), 1);
+}
+
+// Renaming every stack in one pass numbers each as asking for it alone would: the names given earlier in the pass
+// count for the stacks after them, and a stack named after its only unit carries no number.
+TEST_F(FactionStacksTest, RenamingTheStacksInOnePassGivesEachTheFirstNumberFreeAtItsTurn) {
+  TFactionDef* def = FactionDefs->Get(0);
+  def->NativeTag = "ARD|";
+  def->DetachName = "Corps";
+  def->ForceName = "Corps";
+  def->GroupNumbering = 1;
+  Stack(*Ard, Capital, "Corps", {BrigadeDef, BrigadeDef});
+  Stack(*Ard, Capital, "Corps", {BrigadeDef, BrigadeDef});
+  Stack(*Ard, Coast, "Guard", {BrigadeDef})->Name = "1. Corps";  // to be named after its only unit
+  Stack(*Ard, Coast, "Corps", {BrigadeDef, BrigadeDef});
+  Stack(*Ard, Coast, "2. Corps", {BrigadeDef, BrigadeDef});
+  const auto names = [this] {
+    std::vector<std::string> list;
+    for (const TGroup* group : Ard->GroupsInPlace()) list.push_back(group->Name);
+    return list;
+  };
+  // The second stack is kept off the first one's new number, and the fourth may take the number the third gave up.
+  Ard->UpdateGroupNames();
+  const std::vector<std::string> named = {"3. Corps", "4. Corps", "Unit of Guard", "1. Corps", "2. Corps"};
+  EXPECT_EQ(names(), named);
+  // A second pass keeps every number where it stands.
+  Ard->UpdateGroupNames();
+  EXPECT_EQ(names(), named);
+  // Outside a pass the numbers are read from the names as they stand.
+  EXPECT_EQ(Ard->GetFreeGroupNumber(*Ard->GetGroup(0)), 3);
+  Ard->GetGroup(1)->Name = "Corps";
+  EXPECT_EQ(Ard->GetFreeGroupNumber(*Ard->GetGroup(0)), 3);
+  Ard->GetGroup(3)->Name = "Corps";
+  EXPECT_EQ(Ard->GetFreeGroupNumber(*Ard->GetGroup(0)), 1);
 }
 
 TEST_F(FactionStacksTest, TheFreeNumberIsTheLowestPositiveNumberNoOtherStackCarries) {

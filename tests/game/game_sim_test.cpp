@@ -21,6 +21,7 @@
 #include "game/game_fixture.h"
 #include "game/game_sim.h"
 #include "map/areas.h"
+#include "map/faction_links.h"
 #include "map/region_common.h"
 #include "map/region_table.h"
 #include "script/event_states.h"
@@ -63,6 +64,8 @@ TEST_F(GameSimTest, TheRootObjectIsCreatedAndFreedTwiceWithEverythingItOwns) {
     // One region common and one claims text per region definition.
     ASSERT_NE(game.RegionCmns, nullptr);
     EXPECT_EQ(game.RegionCmns->Count(), RegionDefs->Count());
+    // The region code reaches this game's region state, not the last game's.
+    EXPECT_EQ(map_links::GameRegionCommons(), game.RegionCmns.get());
     EXPECT_EQ(static_cast<int32_t>(game.RegionClaims.size()), RegionDefs->Count());
     EXPECT_NE(game.ActiveMapAleas, nullptr);
     EXPECT_NE(game.EventStates, nullptr);
@@ -74,12 +77,33 @@ TEST_F(GameSimTest, TheRootObjectIsCreatedAndFreedTwiceWithEverythingItOwns) {
 
     FreeGameSim();
     EXPECT_EQ(GameSim(), nullptr);
+    EXPECT_EQ(map_links::GameRegionCommons(), nullptr);
     // The unit definitions go with the game; the models stay for the program.
     EXPECT_EQ(UnitDefs, nullptr);
     EXPECT_NE(Models, nullptr);
     EXPECT_EQ(GameFactions().Owner, nullptr);
   }
   EXPECT_EQ(CountLogLines("[Critical"), 0);
+}
+
+TEST_F(GameSimTest, TheRegionCodeReachesTheGamesRegionStateUnlessAStandInAnswers) {
+  TGameSim& game = CreateGameSim();
+  ASSERT_NE(game.RegionCmns, nullptr);
+  // Stand-ins that leave the region state alone still find the game's.
+  map_links::TMapLinkOverrides links;
+  links.GameIsReplaying = [] { return true; };
+  map_links::SetMapLinkOverrides(&links);
+  EXPECT_EQ(map_links::GameRegionCommons(), game.RegionCmns.get());
+  // A stand-in for it answers instead of the game.
+  links.GameRegionCommons = [] { return static_cast<TRegionCmns*>(nullptr); };
+  EXPECT_EQ(map_links::GameRegionCommons(), nullptr);
+  links.GameRegionCommons = nullptr;
+  EXPECT_EQ(map_links::GameRegionCommons(), game.RegionCmns.get());
+  // Once the game is freed there is none, with or without the stand-ins.
+  FreeGameSim();
+  EXPECT_EQ(map_links::GameRegionCommons(), nullptr);
+  map_links::SetMapLinkOverrides(nullptr);
+  EXPECT_EQ(map_links::GameRegionCommons(), nullptr);
 }
 
 TEST_F(GameSimTest, TheAreasAreCheckedAndTheTheatersKnowTheirNeighbours) {
