@@ -20,6 +20,9 @@ constexpr int32_t NewGameUIDRequest = -2;
 inline constexpr std::string_view GeneratedNameRequest = "_genName";
 
 // ---- Save blocks ----
+// The tags of the blocks, as the block reader and writer take them.
+inline constexpr std::string_view SubUnitTag = "SubUnit";
+inline constexpr std::string_view UnitTag = "Unit";
 inline constexpr std::string_view SubUnitBlockStart = "{SubUnit}";
 inline constexpr std::string_view SubUnitBlockEnd = "{/SubUnit}";
 inline constexpr std::string_view UnitBlockStart = "{Unit}";

@@ -22,8 +22,6 @@ namespace tolk {
 namespace {
 
 constexpr std::string_view GroupTag = "Group";
-constexpr std::string_view UnitTag = "Unit";
-constexpr std::string_view SubUnitTag = "SubUnit";
 constexpr const char* GroupBlocksGroupLabel = "Group (UID, Name):";
 
 int32_t LandingTargetFromText(const std::string& text) {

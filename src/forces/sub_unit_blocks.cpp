@@ -14,7 +14,6 @@ namespace tolk {
 
 namespace {
 
-constexpr std::string_view SubUnitTag = "SubUnit";
 constexpr std::string_view SubUnitLabel = "SubUnit (UID, Name):";
 
 }  // namespace

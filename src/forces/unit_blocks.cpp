@@ -26,8 +26,6 @@ namespace tolk {
 
 namespace {
 
-constexpr std::string_view UnitBlocksUnitTag = "Unit";
-constexpr std::string_view UnitBlocksSubUnitTag = "SubUnit";
 constexpr const char* UnitBlocksUnitLabel = "Unit (UID, Name):";
 // The family every model of an unknown family is counted under.
 constexpr int32_t FallbackFamily = 23;
@@ -98,10 +96,10 @@ bool TUnit::Serialize(TBlockWriter& writer, const TUnitPowers* powers) {
   const std::array<std::string_view, UnitSavedTextCount> texts = {
       Name,     ShortName, CombiName, UniqueTag,   ReservedText5, CombiList,
       CmdTitle, SavedCmdTitle, HQTag, HQAttachTag, PowerTag,      ReservedText12};
-  writer.Head(UnitBlocksUnitTag, numbers, texts);
+  writer.Head(UnitTag, numbers, texts);
   TBlockWriter nested = writer.Inner();
   for (const auto& subUnit : subUnits_) subUnit->Serialize(nested);
-  writer.Close(UnitBlocksUnitTag);
+  writer.Close(UnitTag);
   return true;
 }
 
@@ -110,7 +108,7 @@ bool TUnit::UnSerialize(const BlockLines& lines, bool frameFound, const TFoundBl
     // A block found by the search for {Unit} blocks passed that search's own
     // look at its first and last lines, the same as the frame check's.
     if (!frameFound &&
-        !CheckBlockFrame(lines, UnitBlocksUnitTag, TBlockOwner{"TUnit.UnSerialize", UnitBlocksUnitLabel, UID, Name}))
+        !CheckBlockFrame(lines, UnitTag, TBlockOwner{"TUnit.UnSerialize", UnitBlocksUnitLabel, UID, Name}))
       return false;
     // Read into a scratch copy first, so that a refused block changes nothing.
     std::array<int32_t, UnitSavedIntCount> f = {
@@ -189,7 +187,7 @@ bool TUnit::UnSerialize(const BlockLines& lines, bool frameFound, const TFoundBl
     } else {
       lent.emplace(keptSubUnitBlocks);
       std::vector<BlockLines>& own = lent->Blocks();
-      NestedBlocksInto(own, lines, UnitBlocksSubUnitTag, reader.Position(), &unclosed);
+      NestedBlocksInto(own, lines, SubUnitTag, reader.Position(), &unclosed);
       records = own;
     }
     // The list is made once at the size of the elements to read, not grown
