@@ -97,6 +97,22 @@ bool TryParseInteger(std::string_view s, int32_t& value);
 // else def. A conversion that still fails ("-", "1-2", an overflow, blanks
 // only) gives def when silent and raises ConvertError otherwise.
 int32_t StrToIntSafe(std::string_view s, bool silent, int32_t def);
+// The usual number, an optional "-" and one to nine digits, read at once: it
+// can neither overflow nor be one of the forms StrToIntSafe refuses, and it
+// reads as StrToIntSafe reads it. False sends any other text the long way.
+inline bool ReadPlainNumber(std::string_view text, int32_t& value) {
+  const bool negative = !text.empty() && text[0] == '-';
+  const size_t first = negative ? 1 : 0;
+  if (text.size() == first || text.size() - first > 9) return false;
+  int32_t result = 0;
+  for (size_t i = first; i < text.size(); ++i) {
+    const unsigned digit = static_cast<unsigned>(static_cast<unsigned char>(text[i])) - '0';
+    if (digit > 9) return false;
+    result = result * 10 + static_cast<int32_t>(digit);
+  }
+  value = negative ? -result : result;
+  return true;
+}
 // value starts at -2147483648. When the trimmed text is an integer, value is
 // that number and the result true; otherwise, when def is not -2147483648,
 // value is def and the result true; otherwise false.

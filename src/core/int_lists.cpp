@@ -40,28 +40,11 @@ void IntListsForEachWord(std::string_view s, char d, Visit visit) {
 // The strict reader shared by TIntList and TIntegerList: empty fields are
 // skipped; a field that StrToIntSafe cannot convert ends the read with a
 // warning, keeping the values appended before it.
-// The usual field, an optional "-" and one to nine digits, read at once: it
-// can neither overflow nor be one of the forms StrToIntSafe refuses, and it
-// reads as StrToIntSafe reads it. False sends any other field the long way.
-bool ReadPlainField(std::string_view field, int32_t& value) {
-  const bool negative = !field.empty() && field[0] == '-';
-  const size_t first = negative ? 1 : 0;
-  if (field.size() == first || field.size() - first > 9) return false;
-  int32_t result = 0;
-  for (size_t i = first; i < field.size(); ++i) {
-    const unsigned digit = static_cast<unsigned>(static_cast<unsigned char>(field[i])) - '0';
-    if (digit > 9) return false;
-    result = result * 10 + static_cast<int32_t>(digit);
-  }
-  value = negative ? -result : result;
-  return true;
-}
-
 template <typename Append>
 void ReadStrict(std::string_view text, char sep, const char* method, Append append) {
   if (text.empty()) return;
   IntListsForEachWord(text, sep, [&](std::string_view field) {
-    if (int32_t value = 0; ReadPlainField(field, value)) {
+    if (int32_t value = 0; ReadPlainNumber(field, value)) {
       append(value);
       return true;
     }

@@ -1033,23 +1033,6 @@ bool DecimalCharsOnly(std::string_view text) {
   return true;
 }
 
-// The usual number line, an optional "-" and one to nine digits, read at
-// once: it can neither overflow nor be one of the forms the safe conversion
-// refuses. False sends any other line the long way.
-inline bool ReadPlainNumber(std::string_view line, int32_t& value) {
-  const bool negative = !line.empty() && line[0] == '-';
-  const size_t first = negative ? 1 : 0;
-  if (line.size() == first || line.size() - first > 9) return false;
-  int32_t result = 0;
-  for (size_t i = first; i < line.size(); ++i) {
-    const unsigned digit = static_cast<unsigned>(static_cast<unsigned char>(line[i])) - '0';
-    if (digit > 9) return false;
-    result = result * 10 + static_cast<int32_t>(digit);
-  }
-  value = negative ? -result : result;
-  return true;
-}
-
 // A number line read as it stands, trimmed, into value; false for a line
 // that is no number.
 bool ReadNumberLine(std::string_view line, int32_t& value) {
