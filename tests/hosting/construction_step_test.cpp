@@ -473,6 +473,13 @@ struct TEntrenchRulesRestore {
 struct TEntrenchCase {
   int32_t NotArt, ModelClass;
 };
+// Sets the case's rules, the faction's own limit made 3 whatever its research adds.
+void SetEntrenchCase(const TEntrenchRulesRestore& rules, const TEntrenchCase& c) {
+  cbtMaxEntrenchNotArt = c.NotArt;
+  rules.Model->ModelClass = c.ModelClass;
+  rules.Owner.BaseMaxEntrench = 0;
+  rules.Owner.BaseMaxEntrench = 3 - rules.Owner.GetMaxEntrench();
+}
 // The model of the stack's first element that is not a pure leader.
 TModel* FirstTroopModel(TGroup& stack) {
   for (int32_t i = 0; i < stack.Count(); ++i)
@@ -496,10 +503,7 @@ TEST_F(ConstructionStepTest, CanEntrenchDeeperAnswersAsTheMaximumDepth) {
   const TEntrenchRulesRestore restore{model, model->ModelClass, cbtMaxEntrenchNotArt, ardenia.BaseMaxEntrench, ardenia};
   for (const TEntrenchCase c : {TEntrenchCase{1, 4}, TEntrenchCase{1, 0}, TEntrenchCase{0, 4}, TEntrenchCase{0, 0},
                                 TEntrenchCase{9, 4}, TEntrenchCase{9, 0}}) {
-    cbtMaxEntrenchNotArt = c.NotArt;
-    model->ModelClass = c.ModelClass;
-    ardenia.BaseMaxEntrench = 0;
-    ardenia.BaseMaxEntrench = 3 - ardenia.GetMaxEntrench();
+    SetEntrenchCase(restore, c);
     ASSERT_EQ(ardenia.GetMaxEntrench(), 3);
     for (int32_t depth = 0; depth <= 4; ++depth) {
       SCOPED_TRACE(::testing::Message() << c.NotArt << " " << c.ModelClass << " " << depth);
@@ -527,10 +531,7 @@ TEST_F(ConstructionStepTest, EntrenchingStartsAndEndsAtTheFactionsLimit) {
   int32_t day = 1;
   for (const TEntrenchCase c :
        {TEntrenchCase{1, 4}, TEntrenchCase{1, 0}, TEntrenchCase{3, 0}, TEntrenchCase{9, 4}, TEntrenchCase{9, 0}}) {
-    cbtMaxEntrenchNotArt = c.NotArt;
-    model->ModelClass = c.ModelClass;
-    ardenia.BaseMaxEntrench = 0;
-    ardenia.BaseMaxEntrench = 3 - ardenia.GetMaxEntrench();
+    SetEntrenchCase(restore, c);
     ASSERT_EQ(ardenia.GetMaxEntrench(), 3);
     for (int32_t depth = 0; depth <= 4; ++depth) {
       SCOPED_TRACE(::testing::Message() << c.NotArt << " " << c.ModelClass << " " << depth);
