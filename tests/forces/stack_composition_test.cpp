@@ -214,6 +214,28 @@ class StackMergeRefreshTest : public ForceTablesTest {
   }
 
   TFaction* faction_ = nullptr;
+  // Merges the other stacks into the keeper one after another, in a run (run) and each apart (separate), calling
+  // check(i) after merge i and then asking that both keepers bear one name and the run's refresh waits; the run's
+  // keeper is refreshed once, at the run's end, into the state the merges apart give.
+  template <typename Check>
+  void MergeInARunAndApart(const std::vector<TGroup*>& run, const std::vector<TGroup*>& separate, Check check) {
+    const uint32_t start = run[0]->RefreshCount;
+    {
+      TGroup::TMergeRun merges;
+      for (size_t i = 1; i < run.size(); ++i) {
+        SCOPED_TRACE(i);
+        TGroup* runOther = run[i];
+        TGroup* separateOther = separate[i];
+        EXPECT_TRUE(run[0]->AddGroup(runOther, true, false, &merges));
+        EXPECT_TRUE(separate[0]->AddGroup(separateOther, true, false));
+        check(i);
+        EXPECT_EQ(run[0]->GetName(), separate[0]->GetName());
+        EXPECT_EQ(merges.Waiting(), run[0]);
+      }
+    }
+    EXPECT_EQ(run[0]->RefreshCount - start, 1u);
+    EXPECT_TRUE(Read(*run[0]) == Read(*separate[0]));
+  }
 };
 
 TEST_F(StackMergeRefreshTest, AMergeEndsAsTheUnitsMovedOneByOneWithTheirRefreshes) {
@@ -630,22 +652,7 @@ TEST_F(StackMergeRefreshTest, ALeaderlessStackWaitingInARunIsLabelledByTheComman
       {{SmallDef, "A small"}}, {{BrigadeDef, "B brigade"}, {SmallDef, "B small"}}, {{BrigadeDef, "C brigade"}}};
   const std::vector<TGroup*> run = KeeperAndOthers(kept, taken), separate = KeeperAndOthers(kept, taken);
   const char* const labels[] = {"Column", "Force", "Force"};  // the command needed: 4, then 7, then 9
-  const uint32_t start = run[0]->RefreshCount;
-  {
-    TGroup::TMergeRun merges;
-    for (size_t i = 1; i < run.size(); ++i) {
-      SCOPED_TRACE(i);
-      TGroup* runOther = run[i];
-      TGroup* separateOther = separate[i];
-      EXPECT_TRUE(run[0]->AddGroup(runOther, true, false, &merges));
-      EXPECT_TRUE(separate[0]->AddGroup(separateOther, true, false));
-      EXPECT_EQ(separate[0]->GetName(), labels[i - 1]);
-      EXPECT_EQ(run[0]->GetName(), separate[0]->GetName());
-      EXPECT_EQ(merges.Waiting(), run[0]);
-    }
-  }
-  EXPECT_EQ(run[0]->RefreshCount - start, 1u);
-  EXPECT_TRUE(Read(*run[0]) == Read(*separate[0]));
+  MergeInARunAndApart(run, separate, [&](size_t i) { EXPECT_EQ(separate[0]->GetName(), labels[i - 1]); });
   ldrCommandMaximaRank2 = savedLimit;
   TFileParser::ClearAliases();
 }
@@ -671,23 +678,10 @@ TEST_F(StackMergeRefreshTest, ALeaderlessStackWaitingInARunIsNamedByTheUnitItsSo
   const std::vector<TGroup*> run = KeeperAndOthers(kept, taken, faction_),
                              separate = KeeperAndOthers(kept, taken, apart);
   ASSERT_EQ(run[0]->GetUnit(0)->Name, "K brigade");
-  const uint32_t start = run[0]->RefreshCount;
-  {
-    TGroup::TMergeRun merges;
-    for (size_t i = 1; i < run.size(); ++i) {
-      SCOPED_TRACE(i);
-      TGroup* runOther = run[i];
-      TGroup* separateOther = separate[i];
-      EXPECT_TRUE(run[0]->AddGroup(runOther, true, false, &merges));
-      EXPECT_TRUE(separate[0]->AddGroup(separateOther, true, false));
-      EXPECT_EQ(separate[0]->GetUnit(0)->Name, "A foreign brigade");
-      EXPECT_EQ(separate[0]->GetName().rfind("I. ", 0), 0u);
-      EXPECT_EQ(run[0]->GetName(), separate[0]->GetName());
-      EXPECT_EQ(merges.Waiting(), run[0]);
-    }
-  }
-  EXPECT_EQ(run[0]->RefreshCount - start, 1u);
-  EXPECT_TRUE(Read(*run[0]) == Read(*separate[0]));
+  MergeInARunAndApart(run, separate, [&](size_t) {
+    EXPECT_EQ(separate[0]->GetUnit(0)->Name, "A foreign brigade");
+    EXPECT_EQ(separate[0]->GetName().rfind("I. ", 0), 0u);
+  });
   faction_->DefUID = -1;
   ResetFactionDefs();
 }
