@@ -432,7 +432,9 @@ constexpr size_t LongestIntLine = ShortIndent + 11 + 2;
 // in one word (four in each half, two in each quarter, one in each byte,
 // most significant first in memory) and stored at once: out has room for
 // eight bytes, and those past the digits are no part of the line (what
-// follows is written over them or they are left beyond its end).
+// follows is written over them or they are left beyond its end). PutDecimal
+// writes no byte past its digits, as its callers' buffers may end there; a
+// block's line always has this room, so its numbers take the one store.
 inline char* PutUpToEightDigits(char* out, uint32_t value) {
   const uint64_t halves = value / 10000 | uint64_t{value % 10000} << 32;
   const uint64_t hundreds = (halves * 10486 >> 20) & 0x0000007F0000007FULL;
