@@ -179,11 +179,38 @@ void ReturnFreeMemory() {
   constexpr uintptr_t HeapTrimmedWithoutCounting = uintptr_t{64} << 20;
   const auto heapEnd = reinterpret_cast<uintptr_t>(sbrk(0));
   const bool large = heapEnd > HeapStart && heapEnd - HeapStart >= HeapTrimmedWithoutCounting;
-  if (!large && mallinfo2().fordblks < MinFreeBytesWorthReturning) return;
+  // The free space at the heap's top is not counted: the heap grows by tens
+  // of megabytes at a time, never touched until used, and it is handed back
+  // on its own as blocks are freed.
+  if (!large) {
+    const struct mallinfo2 info = mallinfo2();
+    if (info.fordblks - info.keepcost < MinFreeBytesWorthReturning) return;
+  }
   malloc_trim(0);
 }
 
 void FreeSmallBlocksAtOnce() { mallopt(M_MXFAST, 0); }
+
+namespace {
+constexpr uintptr_t LargePageBytes = uintptr_t{2} << 20;
+}  // namespace
+
+void AlignHeapStartToLargePages() {
+  const auto now = reinterpret_cast<uintptr_t>(sbrk(0));
+  if (now == static_cast<uintptr_t>(-1)) return;
+  const uintptr_t aligned = (now + LargePageBytes - 1) & ~(LargePageBytes - 1);
+  // The pages passed over are never touched, so they take no memory; when the
+  // system refuses the move the heap simply starts where it was.
+  if (aligned != now) sbrk(static_cast<intptr_t>(aligned - now));
+}
+
+void KeepBlocksInLargeHeap() {
+  // The allocator accepts no larger bound for blocks taken from its heap.
+  constexpr int LargestHeapBlock = 32 << 20;
+  constexpr int HeapGrowth = 64 << 20;
+  mallopt(M_MMAP_THRESHOLD, LargestHeapBlock);
+  mallopt(M_TOP_PAD, HeapGrowth);
+}
 
 std::string TunablesWithLargeHeapPages(const char* current) {
   constexpr std::string_view Setting = "glibc.malloc.hugetlb=";

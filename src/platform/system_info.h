@@ -47,6 +47,18 @@ std::string TunablesWithLargeHeapPages(const char* current);
 // True when the text of the system's large-page switch says the pages are
 // given only to memory that asks for them ("always [madvise] never").
 bool LargePagesOnRequest(std::string_view switchText);
+// Moves the program's break up to the next boundary of the system's large
+// pages. Called before the memory allocator first takes heap: its heap then
+// starts on such a boundary, and all of it can be given large pages. A heap
+// starting within one (where the system puts it at random) has its first
+// pages mapped 4 KB at a time: hundreds of page faults, each of them costly
+// on a virtual machine, for the first few hundred blocks of every turn.
+void AlignHeapStartToLargePages();
+// Tells the memory allocator to grow its heap by 64 MB at a time and to take
+// blocks of up to 32 MB from it: the heap's large pages then serve a turn's
+// file texts and tables too, which would otherwise each be mapped on their
+// own, fault page by page, and be handed back when freed.
+void KeepBlocksInLargeHeap();
 // True when a debugger (any tracer) is attached to this process.
 bool DebuggerAttached();
 

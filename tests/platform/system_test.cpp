@@ -117,6 +117,34 @@ TEST(SystemInfoTest, SmallBlocksFreedAreJoinedAtOnce) {
   EXPECT_EQ(quickBlocksAfterFreeing(), 0u);
 }
 
+TEST(SystemInfoTest, HeapStartsOnALargePageAndKeepsLargeBlocks) {
+  if (AddressCheckerLinked()) GTEST_SKIP() << "the address checker's heap is not the system allocator's";
+  // In a process of its own: the allocator's settings would stay for the
+  // tests after this one.
+  EXPECT_EXIT(
+      {
+        constexpr uintptr_t LargePage = uintptr_t{2} << 20;
+        int faults = 0;
+        AlignHeapStartToLargePages();
+        if (reinterpret_cast<uintptr_t>(sbrk(0)) % LargePage != 0) {
+          std::fputs("the break is not on a large page\n", stderr);
+          ++faults;
+        }
+        // Mapped on its own, a block lies far above the break; kept in the heap, below it.
+        KeepBlocksInLargeHeap();
+        for (const size_t bytes : {size_t{1} << 20, size_t{24} << 20}) {
+          void* block = std::malloc(bytes);
+          if (!block || reinterpret_cast<uintptr_t>(block) >= reinterpret_cast<uintptr_t>(sbrk(0))) {
+            std::fprintf(stderr, "a block of %zu bytes is not in the heap\n", bytes);
+            ++faults;
+          }
+          std::free(block);
+        }
+        std::exit(faults);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
 TEST(SystemInfoTest, LargeHeapPagesAreAskedForOnce) {
   struct Case {
     const char* Current;

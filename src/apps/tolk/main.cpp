@@ -167,6 +167,15 @@ int RunGame() {
 
 }  // namespace
 
+namespace {
+// Runs before any library's start-up code, and so before the first block is
+// allocated.
+void AlignHeapBeforeFirstBlock(int, char**, char**) { platform::AlignHeapStartToLargePages(); }
+}  // namespace
+
+[[gnu::section(".preinit_array"), gnu::used]] static void (*const HeapAlignmentAtStart)(int, char**, char**) =
+    AlignHeapBeforeFirstBlock;
+
 int main(int argc, char** argv) {
   // The interface colours and fonts take their start values before anything reads them.
   InitFrontEndConstants();
@@ -181,6 +190,7 @@ int main(int argc, char** argv) {
     // A hosted turn of a large game touches a few hundred megabytes of heap.
     platform::RestartWithLargeHeapPages(argv);
     platform::FreeSmallBlocksAtOnce();
+    platform::KeepBlocksInLargeHeap();
     return HostOneTurn(args[1]);
   }
   return RunGame();
