@@ -229,14 +229,27 @@ bool LargePagesOnRequest(std::string_view switchText) {
   return switchText.find("[madvise]") != std::string_view::npos;
 }
 
-void RestartWithLargeHeapPages(char** argv) {
+namespace {
+// The value of a variable in an environment block, null when unset.
+const char* ValueIn(char** environment, std::string_view name) {
+  for (char** entry = environment; entry && *entry; ++entry) {
+    const std::string_view text(*entry);
+    if (text.size() > name.size() && text.substr(0, name.size()) == name && text[name.size()] == '=')
+      return *entry + name.size() + 1;
+  }
+  return nullptr;
+}
+}  // namespace
+
+void RestartWithLargeHeapPages(char** argv, char** environment) {
   if (!argv || !argv[0]) return;
-  const char* current = std::getenv("GLIBC_TUNABLES");
+  constexpr std::string_view Tunables = "GLIBC_TUNABLES";
+  const char* current = ValueIn(environment, Tunables);
   const std::string value = TunablesWithLargeHeapPages(current);
   if (value.empty()) return;
   // An emulating checker (valgrind) runs a started program natively unless
   // told to follow it: what it measures would then be nothing.
-  const char* preload = std::getenv("LD_PRELOAD");
+  const char* preload = ValueIn(environment, "LD_PRELOAD");
   if (preload && std::string_view(preload).find("vgpreload") != std::string_view::npos) return;
   // With the pages given to every mapping, or to none, the setting changes nothing.
   char text[128] = {};
@@ -245,14 +258,22 @@ void RestartWithLargeHeapPages(char** argv) {
   const ssize_t got = read(fd, text, sizeof(text) - 1);
   close(fd);
   if (got <= 0 || !LargePagesOnRequest(std::string_view(text, static_cast<size_t>(got)))) return;
-  const std::string previous = current ? current : "";
-  if (setenv("GLIBC_TUNABLES", value.c_str(), 1) != 0) return;
-  execv("/proc/self/exe", argv);
-  // Not started again: the program goes on as it is, its environment as it was.
-  if (current)
-    setenv("GLIBC_TUNABLES", previous.c_str(), 1);
-  else
-    unsetenv("GLIBC_TUNABLES");
+  // The new start's environment: this one, with the setting's variable
+  // replaced. This process's own environment is left as it was.
+  std::string setting(Tunables);
+  setting += '=';
+  setting += value;
+  std::vector<char*> started;
+  for (char** entry = environment; entry && *entry; ++entry) {
+    const std::string_view text(*entry);
+    if (text.size() > Tunables.size() && text.substr(0, Tunables.size()) == Tunables && text[Tunables.size()] == '=')
+      continue;
+    started.push_back(*entry);
+  }
+  started.push_back(setting.data());
+  started.push_back(nullptr);
+  execve("/proc/self/exe", argv, started.data());
+  // Not started again: the program goes on as it is.
 }
 
 bool DebuggerAttached() {

@@ -165,13 +165,12 @@ TEST(SystemInfoTest, LargeHeapPagesAreAskedForOnce) {
   EXPECT_FALSE(LargePagesOnRequest("always madvise [never]\n"));
   EXPECT_FALSE(LargePagesOnRequest(""));
 
-  // With the setting made, the call returns and leaves the environment as it was.
-  ScopedEnv tunables("GLIBC_TUNABLES", "glibc.malloc.hugetlb=0");
+  // With the setting made in the environment given, the call returns.
   std::string self = ExecutablePath();
   char* argv[] = {self.data(), nullptr};
-  RestartWithLargeHeapPages(argv);
-  ASSERT_NE(std::getenv("GLIBC_TUNABLES"), nullptr);
-  EXPECT_STREQ(std::getenv("GLIBC_TUNABLES"), "glibc.malloc.hugetlb=0");
+  std::string refused = "GLIBC_TUNABLES=glibc.malloc.hugetlb=0";
+  char* environment[] = {refused.data(), nullptr};
+  RestartWithLargeHeapPages(argv, environment);
 }
 
 TEST(SystemInfoTest, FoldersFollowTheirEnvironmentVariables) {

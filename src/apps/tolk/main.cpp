@@ -169,12 +169,16 @@ int RunGame() {
 
 namespace {
 // Runs before any library's start-up code, and so before the first block is
-// allocated.
-void AlignHeapBeforeFirstBlock(int, char**, char**) { platform::AlignHeapStartToLargePages(); }
+// allocated: the heap is put on a large page, and a hosted turn starts again
+// with large heap pages asked for before the libraries' and this program's
+// start-up code has run once for nothing.
+void BeforeStartUp(int argc, char** argv, char** environment) {
+  platform::AlignHeapStartToLargePages();
+  if (argc == 3 && SameText(argv[1], "host")) platform::RestartWithLargeHeapPages(argv, environment);
+}
 }  // namespace
 
-[[gnu::section(".preinit_array"), gnu::used]] static void (*const HeapAlignmentAtStart)(int, char**, char**) =
-    AlignHeapBeforeFirstBlock;
+[[gnu::section(".preinit_array"), gnu::used]] static void (*const StartUpHook)(int, char**, char**) = BeforeStartUp;
 
 int main(int argc, char** argv) {
   // The interface colours and fonts take their start values before anything reads them.
@@ -187,8 +191,6 @@ int main(int argc, char** argv) {
     if (ModFolder.empty()) ModFolder = "Tolk\\";
   }
   if (args.size() == 2 && SameText(args[0], "host")) {
-    // A hosted turn of a large game touches a few hundred megabytes of heap.
-    platform::RestartWithLargeHeapPages(argv);
     platform::FreeSmallBlocksAtOnce();
     platform::KeepBlocksInLargeHeap();
     return HostOneTurn(args[1]);
