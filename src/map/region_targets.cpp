@@ -106,8 +106,13 @@ int32_t CountLandStacksPlacedAs(const std::vector<TGroup*>& stacks, const TGroup
 void TRegionCmns::GetTargetingGroups(TGroup* group, std::vector<TGroup*>& out, int32_t regionUID) const {
   out.clear();
   if (!group) return;
-  for (TGroup* other : RegionTargetsStacksOf(Get(regionUID))) {
-    if (other->TargetGroupUID != group->UID) continue;
+  const TRegionCmn* record = Get(regionUID);
+  if (!record || !record->Groups) return;
+  // Clearing a stack's targets leaves the region's list of stacks as it is: the list is walked in place, without
+  // a copy for each of the many stacks asked about before every round.
+  for (int32_t i = 0; i < record->Groups->Count(); ++i) {
+    TGroup* other = record->Groups->Get(i);
+    if (!other || other->TargetGroupUID != group->UID) continue;
     if (other->TargetFactionUID != group->FactionUID) {
       WriteLog({"TRegionCmns.GetTargetingGroup", "Data discrepancies for group", other->GetName(), other->UID},
                LogError, ChannelBattle);
