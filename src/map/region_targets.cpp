@@ -1,6 +1,7 @@
 // Shared region state: battle targets of a region's stacks, who targets whom, the commit chance, and the giving of targets before each combat round.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -305,10 +306,18 @@ int32_t TRegionCmns::GiveGroupsTargets(int32_t regionUID, int32_t weather, bool 
   if (!record) return 0;
   const std::string regionName = record->Name;
   std::vector<TGroup*> stacks = RegionTargetsStacksOf(record);
-  for (TGroup* group : stacks) {
+  // Whether each stack holds combat units, as the first walk finds it. The giving moves targets, postures and
+  // messages only, never a unit or its hits, so the bags of each posture take the answer again, unless working it
+  // out wrote a log line, which asking again would write again.
+  std::vector<uint8_t> fights(stacks.size(), 0);
+  const uint64_t linesBeforeCounts = LogLinesAdded;
+  for (size_t i = 0; i < stacks.size(); ++i) {
+    TGroup* group = stacks[i];
     if (group->Posture == psPassive && group->InStructure == 1) group->SetPosture(psDefensive);
-    if (group->CountCombatUnits(false) == 0 || group->IsHQStack()) group->ClearTargets();
+    fights[i] = group->CountCombatUnits(false) > 0;
+    if (!fights[i] || group->IsHQStack()) group->ClearTargets();
   }
+  const bool fightsStand = LogLinesAdded == linesBeforeCounts;
   if (evasion) {
     for (TGroup* group : stacks) {
       if (!group->IsMoving() || group->RetreatTested != 0 || group->EvasionTestRegion == regionUID) continue;
@@ -340,9 +349,11 @@ int32_t TRegionCmns::GiveGroupsTargets(int32_t regionUID, int32_t weather, bool 
   }
   for (const int32_t posture : {psOffensive, psDefensive}) {
     TRandomBag bag;
-    for (TGroup* group : stacks)
-      if (group->Posture == posture && !group->IsInPort() && (group->CountCombatUnits(false) > 0 || round > 0))
-        bag.Add(group->UID);
+    for (size_t i = 0; i < stacks.size(); ++i) {
+      TGroup* group = stacks[i];
+      if (group->Posture != posture || group->IsInPort()) continue;
+      if ((fightsStand ? fights[i] != 0 : group->CountCombatUnits(false) > 0) || round > 0) bag.Add(group->UID);
+    }
     while (bag.Count() > 0) {
       const int32_t uid = bag.Pick(true, true);
       auto found = std::find_if(stacks.begin(), stacks.end(), [uid](const TGroup* g) { return g->UID == uid; });
