@@ -47,6 +47,7 @@ constexpr int32_t ReportInitiative = 2;
 std::vector<TGroup*> RegionTargetsStacksOf(const TRegionCmn* record) {
   std::vector<TGroup*> stacks;
   if (!record || !record->Groups) return stacks;
+  stacks.reserve(static_cast<size_t>(record->Groups->Count()));
   for (int32_t i = 0; i < record->Groups->Count(); ++i)
     if (TGroup* group = record->Groups->Get(i)) stacks.push_back(group);
   return stacks;
