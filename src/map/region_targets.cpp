@@ -79,6 +79,15 @@ std::vector<TGroup*> OwnStacks(TFaction& faction, int32_t regionUID) {
   return record ? record->Groups : std::vector<TGroup*>{};
 }
 
+// Whether the stack already holds what clearing its targets writes: no target, no last target and no unit's
+// target. Most stacks of a map never fight, and clearing them day after day would change nothing.
+bool HoldsNoTargets(const TGroup& group) {
+  if (group.TargetFactionUID != -1 || group.TargetGroupUID != -1 || group.LastTargetFactionUID != -1) return false;
+  for (int32_t i = 0; i < group.Count(); ++i)
+    if (group.GetUnit(i)->BattleTarget != -1) return false;
+  return true;
+}
+
 bool HasClass4Unit(const TGroup& group) {
   for (int32_t i = 0; i < group.Count(); ++i)
     if (group.GetUnit(i)->GetClass() == 4) return true;
@@ -202,7 +211,9 @@ void TRegionCmns::ClearNonOffensiveTargets() {
     const TRegionCmn* record = Get(uid);
     if (!record || !record->Groups) continue;
     for (int32_t i = 0; i < record->Groups->Count(); ++i)
-      if (TGroup* group = record->Groups->Get(i); group && group->Posture != psOffensive) group->ClearTargets();
+      if (TGroup* group = record->Groups->Get(i);
+          group && group->Posture != psOffensive && !HoldsNoTargets(*group))
+        group->ClearTargets();
   }
 }
 

@@ -130,6 +130,25 @@ TEST_F(BattleTargetsTest, TargetingQueriesDropInconsistentTargetsAndWeighAttacke
   EXPECT_EQ(first.TargetGroupUID, target.UID);
 }
 
+TEST_F(BattleTargetsTest, ClearingNonOffensiveTargetsReachesALastTargetAndAUnitsTargetLeftAlone) {
+  // Stacks whose own targets are already clear still lose what is left: the faction they fought last, or the
+  // target one of their units (the last one) still holds.
+  TGroup& remembering = Stack(*red_, BattleTargetsField, 700, psDefensive, 2);
+  TGroup& aiming = Stack(*red_, BattleTargetsField, 701, psPassive, 3);
+  TGroup& attacking = Stack(*blue_, BattleTargetsField, 702, psOffensive, 1);
+  remembering.LastTargetFactionUID = blue_->UID;
+  aiming.LastTargetFactionUID = -1;
+  aiming.GetUnit(2)->SetBattleTarget(attacking.GetUnit(0)->UID);
+  attacking.GetUnit(0)->SetBattleTarget(aiming.GetUnit(0)->UID);
+  ASSERT_EQ(aiming.TargetFactionUID, -1);
+  ASSERT_EQ(aiming.TargetGroupUID, -1);
+  Commons().ClearNonOffensiveTargets();
+  EXPECT_EQ(remembering.LastTargetFactionUID, -1);
+  EXPECT_EQ(aiming.GetUnit(2)->BattleTarget, -1);
+  // An offensive stack keeps its units' targets.
+  EXPECT_EQ(attacking.GetUnit(0)->BattleTarget, aiming.GetUnit(0)->UID);
+}
+
 TEST_F(BattleTargetsTest, AHeadquartersStackIsDrawnAsAttackerOnlyWhenEveryAttackerIsOne) {
   TGroup& target = Stack(*red_, BattleTargetsField, 600, psDefensive);
   TGroup& hq = Stack(*blue_, BattleTargetsField, 601, psOffensive);
