@@ -68,6 +68,37 @@ TEST_F(BattleTargetsTest, DefensiveStackOutsideTheStructureJoinsOnlyWhenItsSideI
   }
 }
 
+TEST_F(BattleTargetsTest, AStackWithoutCombatUnitsSeeksNoTargetInTheFirstRound) {
+  // A stack whose units have no hits left holds no combat unit: before the first round it is not drawn to seek a
+  // target, even beside a stack of its side already engaged; from the second round on it is.
+  DelayedCommit = 0;
+  const auto hitless = [this](int32_t uid) -> TGroup& {
+    TGroup& stack = Stack(*red_, BattleTargetsField, uid, psOffensive);
+    for (int32_t i = 0; i < stack.Count(); ++i)
+      for (int32_t k = 0; k < stack.GetUnit(i)->Count(); ++k) stack.GetUnit(i)->GetSubUnit(k)->Hits = 0;
+    return stack;
+  };
+  bool joinedLater = false;
+  for (uint32_t seed = 1; seed <= 8; ++seed) {
+    SCOPED_TRACE(seed);
+    SetRandSeed(seed);
+    const int32_t uid = 800 + 10 * static_cast<int32_t>(seed);
+    TGroup& fighter = Stack(*red_, BattleTargetsField, uid, psOffensive);
+    TGroup& spent = hitless(uid + 1);
+    TGroup& enemy = Stack(*blue_, BattleTargetsField, uid + 2, psDefensive);
+    ASSERT_EQ(spent.CountCombatUnits(false), 0);
+    Commons().GiveGroupsTargets(BattleTargetsField, 0, false, 0, 1);
+    EXPECT_EQ(fighter.TargetGroupUID, enemy.UID);
+    EXPECT_EQ(spent.TargetGroupUID, -1);
+    Commons().GiveGroupsTargets(BattleTargetsField, 0, false, 1, 1);
+    joinedLater = joinedLater || spent.TargetGroupUID == enemy.UID;
+    world_.Record(*red_, BattleTargetsField).DetachGroup(&fighter, true);
+    world_.Record(*red_, BattleTargetsField).DetachGroup(&spent, true);
+    world_.Record(*blue_, BattleTargetsField).DetachGroup(&enemy, true);
+  }
+  EXPECT_TRUE(joinedLater);
+}
+
 TEST_F(BattleTargetsTest, CommitChanceFollowsTheDelaySettingAndNeverFallsBelowItsBase) {
   struct Case {
     int32_t delayed, round;
