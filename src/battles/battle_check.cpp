@@ -304,6 +304,7 @@ void ReportError(const TBattleDay& d, const std::string& text, int32_t step) {
 std::vector<int32_t> RegionStackUIDs(const TBattleDay& d) {
   std::vector<int32_t> uids;
   if (!d.Region || !d.Region->Groups) return uids;
+  uids.reserve(static_cast<size_t>(d.Region->Groups->Count()));
   for (int32_t i = 0; i < d.Region->Groups->Count(); ++i)
     if (const TGroup* stack = d.Region->Groups->Get(i)) uids.push_back(stack->UID);
   return uids;

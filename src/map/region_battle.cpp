@@ -60,6 +60,7 @@ constexpr int32_t MsgLandExhausted = 171;
 std::vector<TGroup*> StacksOf(const TRegionCmn* record) {
   std::vector<TGroup*> stacks;
   if (!record || !record->Groups) return stacks;
+  stacks.reserve(static_cast<size_t>(record->Groups->Count()));
   for (int32_t i = 0; i < record->Groups->Count(); ++i)
     if (TGroup* group = record->Groups->Get(i)) stacks.push_back(group);
   return stacks;
@@ -116,7 +117,11 @@ void TRegionCmns::ResetGroupsBattleVals(int32_t regionUID, int32_t weather) {
 
 void TRegionCmns::ResetSurprise(int32_t regionUID) {
   try {
-    for (TGroup* group : StacksOf(Get(regionUID))) group->SurpriseValue = 0;
+    // Setting a value leaves the region's list of stacks as it is: the list is walked in place.
+    const TRegionCmn* record = Get(regionUID);
+    if (record && record->Groups)
+      for (int32_t i = 0; i < record->Groups->Count(); ++i)
+        if (TGroup* group = record->Groups->Get(i)) group->SurpriseValue = 0;
   } catch (const std::exception& error) {
     const TRegionCmn* record = Get(regionUID);
     WriteLog({"TRegionCmns.ResetSurprise", "Exception caught:", error.what(), "in region", regionUID,

@@ -1,6 +1,7 @@
 // Shared region state: battle targets of a region's stacks, who targets whom, the commit chance, and the giving of targets before each combat round.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,7 @@ constexpr int32_t ReportInitiative = 2;
 std::vector<TGroup*> RegionTargetsStacksOf(const TRegionCmn* record) {
   std::vector<TGroup*> stacks;
   if (!record || !record->Groups) return stacks;
+  stacks.reserve(static_cast<size_t>(record->Groups->Count()));
   for (int32_t i = 0; i < record->Groups->Count(); ++i)
     if (TGroup* group = record->Groups->Get(i)) stacks.push_back(group);
   return stacks;
@@ -77,6 +79,15 @@ std::vector<TGroup*> OwnStacks(TFaction& faction, int32_t regionUID) {
   return record ? record->Groups : std::vector<TGroup*>{};
 }
 
+// Whether the stack already holds what clearing its targets writes: no target, no last target and no unit's
+// target. Most stacks of a map never fight, and clearing them day after day would change nothing.
+bool HoldsNoTargets(const TGroup& group) {
+  if (group.TargetFactionUID != -1 || group.TargetGroupUID != -1 || group.LastTargetFactionUID != -1) return false;
+  for (int32_t i = 0; i < group.Count(); ++i)
+    if (group.GetUnit(i)->BattleTarget != -1) return false;
+  return true;
+}
+
 bool HasClass4Unit(const TGroup& group) {
   for (int32_t i = 0; i < group.Count(); ++i)
     if (group.GetUnit(i)->GetClass() == 4) return true;
@@ -106,8 +117,13 @@ int32_t CountLandStacksPlacedAs(const std::vector<TGroup*>& stacks, const TGroup
 void TRegionCmns::GetTargetingGroups(TGroup* group, std::vector<TGroup*>& out, int32_t regionUID) const {
   out.clear();
   if (!group) return;
-  for (TGroup* other : RegionTargetsStacksOf(Get(regionUID))) {
-    if (other->TargetGroupUID != group->UID) continue;
+  const TRegionCmn* record = Get(regionUID);
+  if (!record || !record->Groups) return;
+  // Clearing a stack's targets leaves the region's list of stacks as it is: the list is walked in place, without
+  // a copy for each of the many stacks asked about before every round.
+  for (int32_t i = 0; i < record->Groups->Count(); ++i) {
+    TGroup* other = record->Groups->Get(i);
+    if (!other || other->TargetGroupUID != group->UID) continue;
     if (other->TargetFactionUID != group->FactionUID) {
       WriteLog({"TRegionCmns.GetTargetingGroup", "Data discrepancies for group", other->GetName(), other->UID},
                LogError, ChannelBattle);
@@ -195,7 +211,9 @@ void TRegionCmns::ClearNonOffensiveTargets() {
     const TRegionCmn* record = Get(uid);
     if (!record || !record->Groups) continue;
     for (int32_t i = 0; i < record->Groups->Count(); ++i)
-      if (TGroup* group = record->Groups->Get(i); group && group->Posture != psOffensive) group->ClearTargets();
+      if (TGroup* group = record->Groups->Get(i);
+          group && group->Posture != psOffensive && !HoldsNoTargets(*group))
+        group->ClearTargets();
   }
 }
 
@@ -300,10 +318,18 @@ int32_t TRegionCmns::GiveGroupsTargets(int32_t regionUID, int32_t weather, bool 
   if (!record) return 0;
   const std::string regionName = record->Name;
   std::vector<TGroup*> stacks = RegionTargetsStacksOf(record);
-  for (TGroup* group : stacks) {
+  // Whether each stack holds combat units, as the first walk finds it. The giving moves targets, postures and
+  // messages only, never a unit or its hits, so the bags of each posture take the answer again, unless working it
+  // out wrote a log line, which asking again would write again.
+  std::vector<uint8_t> fights(stacks.size(), 0);
+  const uint64_t linesBeforeCounts = LogLinesAdded;
+  for (size_t i = 0; i < stacks.size(); ++i) {
+    TGroup* group = stacks[i];
     if (group->Posture == psPassive && group->InStructure == 1) group->SetPosture(psDefensive);
-    if (group->CountCombatUnits(false) == 0 || group->IsHQStack()) group->ClearTargets();
+    fights[i] = group->CountCombatUnits(false) > 0;
+    if (!fights[i] || group->IsHQStack()) group->ClearTargets();
   }
+  const bool fightsStand = LogLinesAdded == linesBeforeCounts;
   if (evasion) {
     for (TGroup* group : stacks) {
       if (!group->IsMoving() || group->RetreatTested != 0 || group->EvasionTestRegion == regionUID) continue;
@@ -335,9 +361,11 @@ int32_t TRegionCmns::GiveGroupsTargets(int32_t regionUID, int32_t weather, bool 
   }
   for (const int32_t posture : {psOffensive, psDefensive}) {
     TRandomBag bag;
-    for (TGroup* group : stacks)
-      if (group->Posture == posture && !group->IsInPort() && (group->CountCombatUnits(false) > 0 || round > 0))
-        bag.Add(group->UID);
+    for (size_t i = 0; i < stacks.size(); ++i) {
+      TGroup* group = stacks[i];
+      if (group->Posture != posture || group->IsInPort()) continue;
+      if ((fightsStand ? fights[i] != 0 : group->CountCombatUnits(false) > 0) || round > 0) bag.Add(group->UID);
+    }
     while (bag.Count() > 0) {
       const int32_t uid = bag.Pick(true, true);
       auto found = std::find_if(stacks.begin(), stacks.end(), [uid](const TGroup* g) { return g->UID == uid; });

@@ -68,6 +68,37 @@ TEST_F(BattleTargetsTest, DefensiveStackOutsideTheStructureJoinsOnlyWhenItsSideI
   }
 }
 
+TEST_F(BattleTargetsTest, AStackWithoutCombatUnitsSeeksNoTargetInTheFirstRound) {
+  // A stack whose units have no hits left holds no combat unit: before the first round it is not drawn to seek a
+  // target, even beside a stack of its side already engaged; from the second round on it is.
+  DelayedCommit = 0;
+  const auto hitless = [this](int32_t uid) -> TGroup& {
+    TGroup& stack = Stack(*red_, BattleTargetsField, uid, psOffensive);
+    for (int32_t i = 0; i < stack.Count(); ++i)
+      for (int32_t k = 0; k < stack.GetUnit(i)->Count(); ++k) stack.GetUnit(i)->GetSubUnit(k)->Hits = 0;
+    return stack;
+  };
+  bool joinedLater = false;
+  for (uint32_t seed = 1; seed <= 8; ++seed) {
+    SCOPED_TRACE(seed);
+    SetRandSeed(seed);
+    const int32_t uid = 800 + 10 * static_cast<int32_t>(seed);
+    TGroup& fighter = Stack(*red_, BattleTargetsField, uid, psOffensive);
+    TGroup& spent = hitless(uid + 1);
+    TGroup& enemy = Stack(*blue_, BattleTargetsField, uid + 2, psDefensive);
+    ASSERT_EQ(spent.CountCombatUnits(false), 0);
+    Commons().GiveGroupsTargets(BattleTargetsField, 0, false, 0, 1);
+    EXPECT_EQ(fighter.TargetGroupUID, enemy.UID);
+    EXPECT_EQ(spent.TargetGroupUID, -1);
+    Commons().GiveGroupsTargets(BattleTargetsField, 0, false, 1, 1);
+    joinedLater = joinedLater || spent.TargetGroupUID == enemy.UID;
+    world_.Record(*red_, BattleTargetsField).DetachGroup(&fighter, true);
+    world_.Record(*red_, BattleTargetsField).DetachGroup(&spent, true);
+    world_.Record(*blue_, BattleTargetsField).DetachGroup(&enemy, true);
+  }
+  EXPECT_TRUE(joinedLater);
+}
+
 TEST_F(BattleTargetsTest, CommitChanceFollowsTheDelaySettingAndNeverFallsBelowItsBase) {
   struct Case {
     int32_t delayed, round;
@@ -128,6 +159,25 @@ TEST_F(BattleTargetsTest, TargetingQueriesDropInconsistentTargetsAndWeighAttacke
   EXPECT_EQ(target.TargetGroupUID, -1);
   EXPECT_EQ(target.LastTargetFactionUID, blue_->UID);
   EXPECT_EQ(first.TargetGroupUID, target.UID);
+}
+
+TEST_F(BattleTargetsTest, ClearingNonOffensiveTargetsReachesALastTargetAndAUnitsTargetLeftAlone) {
+  // Stacks whose own targets are already clear still lose what is left: the faction they fought last, or the
+  // target one of their units (the last one) still holds.
+  TGroup& remembering = Stack(*red_, BattleTargetsField, 700, psDefensive, 2);
+  TGroup& aiming = Stack(*red_, BattleTargetsField, 701, psPassive, 3);
+  TGroup& attacking = Stack(*blue_, BattleTargetsField, 702, psOffensive, 1);
+  remembering.LastTargetFactionUID = blue_->UID;
+  aiming.LastTargetFactionUID = -1;
+  aiming.GetUnit(2)->SetBattleTarget(attacking.GetUnit(0)->UID);
+  attacking.GetUnit(0)->SetBattleTarget(aiming.GetUnit(0)->UID);
+  ASSERT_EQ(aiming.TargetFactionUID, -1);
+  ASSERT_EQ(aiming.TargetGroupUID, -1);
+  Commons().ClearNonOffensiveTargets();
+  EXPECT_EQ(remembering.LastTargetFactionUID, -1);
+  EXPECT_EQ(aiming.GetUnit(2)->BattleTarget, -1);
+  // An offensive stack keeps its units' targets.
+  EXPECT_EQ(attacking.GetUnit(0)->BattleTarget, aiming.GetUnit(0)->UID);
 }
 
 TEST_F(BattleTargetsTest, AHeadquartersStackIsDrawnAsAttackerOnlyWhenEveryAttackerIsOne) {
