@@ -1,6 +1,8 @@
 // The replay file: the byte stream, the records' writers and readers, and saving and loading a replay, plain or zipped.
 #include <algorithm>
+#include <array>
 #include <bit>
+#include <cstddef>
 #include <cstring>
 #include <initializer_list>
 #include <utility>
@@ -82,6 +84,46 @@ void WriteSpareTexts(TReplayWriter& w, const std::string* texts, size_t count) {
   WriteSpares(w, texts, count, [&w](const std::string& text) { w.Text(text); });
 }
 
+// The integers a structure's block writes, in its order (TStructure::Serialize). A field that block comes to write
+// must be added here too, or a list whose new field changed would write the text of the day before.
+constexpr size_t StructureSavedIntCount = 12;
+std::array<int32_t, StructureSavedIntCount> StructureSavedInts(const TStructure& s) {
+  return {s.UID,   s.DefUID,        s.Level,        s.RemainingCost, s.FactionUID, s.Damage,
+          s.Active, s.InputsPaid,   s.Style,        s.FactionDefUID, s.UpgradeOrder, s.DestroyOrder};
+}
+
+// Whether the list holds, in order, the structures whose saved fields were kept with its text.
+bool KeptStructuresStand(const TReplayWriter::TKeptStructures& kept, const TStructures& structures) {
+  const auto count = static_cast<size_t>(structures.Count());
+  if (kept.Text.empty() || kept.Names.size() != count * 2 || kept.Ints.size() != count * StructureSavedIntCount)
+    return false;
+  for (size_t k = 0; k < count; ++k) {
+    const TStructure* s = structures.Get(static_cast<int32_t>(k));
+    if (!s) return false;
+    const auto ints = StructureSavedInts(*s);
+    if (!std::equal(ints.begin(), ints.end(), kept.Ints.begin() + static_cast<std::ptrdiff_t>(k * StructureSavedIntCount)))
+      return false;
+    if (kept.Names[k * 2] != s->Name || kept.Names[k * 2 + 1] != s->CustomName) return false;
+  }
+  return true;
+}
+
+// Keeps the list's text with the saved fields it was made of; a list with an empty place is not kept.
+void KeepStructures(TReplayWriter::TKeptStructures& kept, const TStructures& structures, std::string_view text) {
+  kept.Ints.clear();
+  kept.Names.clear();
+  kept.Text.clear();
+  for (int32_t k = 0; k < structures.Count(); ++k) {
+    const TStructure* s = structures.Get(k);
+    if (!s) return;
+    const auto ints = StructureSavedInts(*s);
+    kept.Ints.insert(kept.Ints.end(), ints.begin(), ints.end());
+    kept.Names.push_back(s->Name);
+    kept.Names.push_back(s->CustomName);
+  }
+  kept.Text.assign(text);
+}
+
 // The structures' block as the text of the stream: its lines go straight
 // into the bytes, each ended by CR LF, behind a count filled in once they are
 // written, with no list of lines built and joined first.
@@ -89,18 +131,25 @@ void WriteStructuresText(TReplayWriter& w, const TStructures* structures) {
   const size_t countAt = w.Bytes.size();
   w.Int(0);
   if (!structures) return;
-  // Most regions hold no structure: their list's text, which reads only the region's number, is made on the
-  // first day written and taken again on the others.
-  std::string* kept = nullptr;
-  if (structures->Count() == 0 && structures->RegionUID >= 0 &&
-      static_cast<size_t>(structures->RegionUID) < w.EmptyStructureTexts.size())
-    kept = &w.EmptyStructureTexts[static_cast<size_t>(structures->RegionUID)];
-  if (kept && !kept->empty()) {
-    w.Bytes.append(*kept);
+  // A list's text reads only the region's number and its structures' saved fields: the text written for the region
+  // the day before is taken again while they stand (an empty list's, which reads only the number, whenever it is
+  // empty again).
+  const bool numbered = structures->RegionUID >= 0 &&
+                        static_cast<size_t>(structures->RegionUID) < w.EmptyStructureTexts.size() &&
+                        static_cast<size_t>(structures->RegionUID) < w.StructureTexts.size();
+  const auto slot = static_cast<size_t>(structures->RegionUID);
+  std::string* keptEmpty = numbered && structures->Count() == 0 ? &w.EmptyStructureTexts[slot] : nullptr;
+  TReplayWriter::TKeptStructures* kept = numbered && structures->Count() > 0 ? &w.StructureTexts[slot] : nullptr;
+  if (keptEmpty && !keptEmpty->empty()) {
+    w.Bytes.append(*keptEmpty);
+  } else if (kept && KeptStructuresStand(*kept, *structures)) {
+    w.Bytes.append(kept->Text);
   } else {
     TBlockWriter lines(w.Bytes);
     structures->Serialize(lines);
-    if (kept) kept->assign(w.Bytes, countAt + ReplayIntBytes);
+    const std::string_view text = std::string_view(w.Bytes).substr(countAt + ReplayIntBytes);
+    if (keptEmpty) keptEmpty->assign(text);
+    if (kept) KeepStructures(*kept, *structures, text);
   }
   const auto bits = static_cast<uint32_t>(w.Bytes.size() - countAt - ReplayIntBytes);
   for (size_t i = 0; i < ReplayIntBytes; ++i) w.Bytes[countAt + i] = static_cast<char>((bits >> (8 * i)) & 0xFF);
@@ -254,8 +303,9 @@ void TRpRegion::LoadFromStream(TReplayReader* stream) {
 void TRegionsData::SaveToStream(TReplayWriter* stream) const {
   if (!stream) return;
   stream->Int(Count());
-  // Room for the kept text of every region of the day (see WriteStructuresText).
+  // Room for the kept texts of every region of the day (see WriteStructuresText).
   if (stream->EmptyStructureTexts.size() < Items.size()) stream->EmptyStructureTexts.resize(Items.size());
+  if (stream->StructureTexts.size() < Items.size()) stream->StructureTexts.resize(Items.size());
   for (const auto& region : Items) region->SaveToStream(stream);
 }
 

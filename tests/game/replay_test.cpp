@@ -284,6 +284,63 @@ TEST_F(ReplayTest, EmptyStructureListsTakenAgainWriteWhatEachListWrites) {
   EXPECT_TRUE(shared.EmptyStructureTexts[static_cast<size_t>(built)].empty()) << "no empty list of that number";
 }
 
+// One writer takes a region's structure list again on later days while its structures stand: every day's regions
+// are written as each record alone writes them, whichever saved field of a structure changed since the day before,
+// and whether the list lost a structure or got it back.
+TEST_F(ReplayTest, StructureListsTakenAgainWriteWhatEachListWrites) {
+  ASSERT_TRUE(loaded_);
+  const int32_t built = FindRegion([&](int32_t, TRegionCmn& c) { return c.Structures.Count() > 1; });
+  ASSERT_GE(built, 0) << "the demo map has regions with several structures";
+  const std::vector<std::function<void(TStructure&)>> changes = {
+      [](TStructure& s) { s.UID += 1000; },         [](TStructure& s) { s.DefUID += 1; },
+      [](TStructure& s) { s.Level += 1; },          [](TStructure& s) { s.RemainingCost += 7; },
+      [](TStructure& s) { s.FactionUID += 1; },     [](TStructure& s) { s.Damage += 3; },
+      [](TStructure& s) { s.Active = 1 - s.Active; }, [](TStructure& s) { s.InputsPaid = 1 - s.InputsPaid; },
+      [](TStructure& s) { s.Style += 1; },          [](TStructure& s) { s.FactionDefUID += 1; },
+      [](TStructure& s) { s.UpgradeOrder += 1; },   [](TStructure& s) { s.DestroyOrder += 1; },
+      [](TStructure& s) { s.Name += "x"; },         [](TStructure& s) { s.CustomName += "Mine"; },
+  };
+  TReplay replay(game_.Weather.get());
+  std::vector<std::unique_ptr<TReplayItem>> days;
+  const auto takeDay = [&]() -> TStructures& {
+    days.push_back(std::make_unique<TReplayItem>(&replay));
+    days.back()->TakeShot(static_cast<int32_t>(days.size()), *ard_, *game_.RegionCmns);
+    return *days.back()->Regions.Get(built)->Structures;
+  };
+  const auto alone = [](const TRpRegion& rp) {
+    TReplayWriter w;
+    rp.SaveToStream(&w);
+    return w.Bytes;
+  };
+  takeDay();
+  const std::string standing = alone(*days.back()->Regions.Get(built));
+  // Each change on a day of its own, between days as recorded.
+  for (const auto& change : changes) {
+    change(*takeDay().Get(1));
+    EXPECT_NE(alone(*days.back()->Regions.Get(built)), standing) << "change " << days.size() << " is written";
+    takeDay();
+  }
+  // A day without the last structure, then the list as recorded again.
+  TStructures& fewer = takeDay();
+  ASSERT_TRUE(fewer.Remove(fewer.Get(fewer.Count() - 1)));
+  takeDay();
+
+  TReplayWriter shared;
+  std::string expected;
+  for (const auto& day : days) {
+    day->Regions.SaveToStream(&shared);
+    expected += ReplayLe32(day->Regions.Count());
+    for (int32_t r = 0; r < day->Regions.Count(); ++r) expected += alone(*day->Regions.Get(r));
+  }
+  EXPECT_EQ(shared.Bytes, expected);
+  ASSERT_GT(shared.StructureTexts.size(), static_cast<size_t>(built));
+  TextLines lines;
+  days.back()->Regions.Get(built)->Structures->Serialize(lines);
+  std::string block;
+  for (const std::string& line : lines) block += line + "\r\n";
+  EXPECT_EQ(shared.StructureTexts[static_cast<size_t>(built)].Text, block) << "the list as recorded is kept last";
+}
+
 // Stacks are written plain first, then attached to a headquarters, then
 // headquarters, each by increasing power.
 TEST_F(ReplayTest, StacksAreWrittenByKindThenPower) {
