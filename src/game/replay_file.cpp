@@ -361,9 +361,18 @@ void TRpGroup::LoadFromStream(TReplayReader* stream) {
 
 void TGroupsData::SaveToStream(TReplayWriter* stream) {
   if (!stream) return;
-  // Stable, so that writing a replay read back gives the same bytes.
-  std::stable_sort(Items.begin(), Items.end(),
-                   [](const auto& a, const auto& b) { return a->SortKey() < b->SortKey(); });
+  // Stable, so that writing a replay read back gives the same bytes: stacks of one key keep their order, which
+  // sorting the keys with each stack's place behind it gives without moving the stacks while they are sorted.
+  std::vector<std::pair<int64_t, size_t>> order;
+  order.reserve(Items.size());
+  for (size_t i = 0; i < Items.size(); ++i) order.emplace_back(Items[i]->SortKey(), i);
+  if (!std::is_sorted(order.begin(), order.end())) {
+    std::sort(order.begin(), order.end());
+    std::vector<std::unique_ptr<TRpGroup>> sorted;
+    sorted.reserve(Items.size());
+    for (const auto& [key, place] : order) sorted.push_back(std::move(Items[place]));
+    Items.swap(sorted);
+  }
   stream->Int(Count());
   for (const auto& group : Items) group->SaveToStream(stream);
 }

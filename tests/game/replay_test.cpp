@@ -365,6 +365,27 @@ TEST_F(ReplayTest, StacksAreWrittenByKindThenPower) {
   EXPECT_EQ(order, (std::vector<int32_t>{4, 2, 6, 3, 5, 1}));
 }
 
+// Stacks of one key keep the order they were taken in, however many stacks a day holds.
+TEST_F(ReplayTest, StacksOfOneKeyKeepTheirOrder) {
+  TReplayItem item(nullptr);
+  for (int32_t uid = 1; uid <= 60; ++uid) {
+    auto stack = std::make_unique<TRpGroup>();
+    stack->GroupUID = uid;
+    stack->Power = (uid * 7) % 5;
+    stack->HQStatus = uid % 3;
+    item.Groups.Items.push_back(std::move(stack));
+  }
+  std::map<int64_t, std::vector<int32_t>> byKey;
+  for (const auto& stack : item.Groups.Items) byKey[stack->SortKey()].push_back(stack->GroupUID);
+  std::vector<int32_t> expected;
+  for (const auto& [key, uids] : byKey) expected.insert(expected.end(), uids.begin(), uids.end());
+  TReplayWriter w;
+  item.SaveToStream(&w);
+  std::vector<int32_t> order;
+  for (int32_t i = 0; i < item.Groups.Count(); ++i) order.push_back(item.Groups.Get(i)->GroupUID);
+  EXPECT_EQ(order, expected);
+}
+
 // A recorded turn read back from its file, plain and zipped, holds what was
 // written; the base shot carries day -1 and the last the turn's day count;
 // a load leaves nothing beside the file.
