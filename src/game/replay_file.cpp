@@ -35,54 +35,86 @@ constexpr uint64_t ReplayMaxFileBytes = MaxZipEntryBytes;
 
 constexpr std::string_view ReplayZipSignature{"PK\x03\x04", 4};
 
-// Integers that follow one another in a record, flags among them as 1 and 0:
-// made whole in a buffer and added to the bytes at once rather than one by one.
-void WriteIntRun(TReplayWriter& w, std::initializer_list<int32_t> values) {
-  // On a little-endian machine the integers of the list already lie in memory as the file holds them.
-  if constexpr (std::endian::native == std::endian::little) {
-    w.Bytes.append(reinterpret_cast<const char*>(values.begin()), values.size() * ReplayIntBytes);
-    return;
-  }
-  char buffer[16 * ReplayIntBytes];
-  size_t used = 0;
-  for (int32_t value : values) {
-    if (used == sizeof buffer) {
-      w.Bytes.append(buffer, used);
-      used = 0;
+// The fields of a record gathered on the stack and added to the bytes at once, rather than one append each: an
+// integer as its four little-endian bytes (a flag as 1 or 0), a text as its byte count and its bytes, so a blank
+// spare is four zero bytes. A text longer than the room left goes to the bytes straight after what was gathered.
+// What is gathered reaches the bytes only through Flush.
+class TFieldRun {
+ public:
+  explicit TFieldRun(TReplayWriter& w) : w_(w) {}
+  TFieldRun(const TFieldRun&) = delete;
+  TFieldRun& operator=(const TFieldRun&) = delete;
+
+  void Ints(const int32_t* values, size_t count) {
+    const size_t size = count * ReplayIntBytes;
+    if (size > sizeof bytes_ - used_) {
+      Flush();
+      if (size > sizeof bytes_) {
+        for (size_t i = 0; i < count; ++i) w_.Int(values[i]);
+        return;
+      }
     }
-    const auto bits = static_cast<uint32_t>(value);
-    for (size_t i = 0; i < ReplayIntBytes; ++i) buffer[used++] = static_cast<char>((bits >> (8 * i)) & 0xFF);
-  }
-  w.Bytes.append(buffer, used);
-}
-
-// Every record ends with spare integers and texts that are nearly always 0
-// and empty: a run of zeros, and a run of empty texts (each its count 0
-// alone), is added to the bytes at once rather than four bytes at a time.
-// A blank value (0, or an empty text) is written as four zero bytes, as the
-// writer writes it alone.
-template <typename T, typename WriteValue>
-void WriteSpares(TReplayWriter& w, const T* values, size_t count, WriteValue write) {
-  size_t blanks = 0;
-  for (size_t i = 0; i < count; ++i) {
-    if (values[i] == T{}) {
-      ++blanks;
-      continue;
+    // On a little-endian machine the integers already lie in memory as the file holds them.
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(bytes_ + used_, values, size);
+    } else {
+      char* at = bytes_ + used_;
+      for (size_t i = 0; i < count; ++i) {
+        const auto bits = static_cast<uint32_t>(values[i]);
+        for (size_t b = 0; b < ReplayIntBytes; ++b) *at++ = static_cast<char>((bits >> (8 * b)) & 0xFF);
+      }
     }
-    w.Bytes.append(blanks * ReplayIntBytes, '\0');
-    blanks = 0;
-    write(values[i]);
+    used_ += size;
   }
-  w.Bytes.append(blanks * ReplayIntBytes, '\0');
-}
+  void Ints(std::initializer_list<int32_t> values) { Ints(values.begin(), values.size()); }
+  void Int(int32_t value) { Ints(&value, 1); }
+  void Text(std::string_view text) {
+    Int(static_cast<int32_t>(text.size()));
+    if (text.size() > sizeof bytes_ - used_) {
+      Flush();
+      w_.Bytes.append(text);
+      return;
+    }
+    if (!text.empty()) std::memcpy(bytes_ + used_, text.data(), text.size());
+    used_ += text.size();
+  }
+  // The spare texts, nearly always empty: each run of empty ones is its zero counts set at once.
+  void Texts(const std::string* texts, size_t count) {
+    size_t blanks = 0;
+    for (size_t i = 0; i < count; ++i) {
+      if (texts[i].empty()) {
+        ++blanks;
+        continue;
+      }
+      Zeros(blanks);
+      blanks = 0;
+      Text(texts[i]);
+    }
+    Zeros(blanks);
+  }
+  // Integers of value 0, as many as count.
+  void Zeros(size_t count) {
+    const size_t size = count * ReplayIntBytes;
+    if (size > sizeof bytes_ - used_) {
+      Flush();
+      if (size > sizeof bytes_) {
+        w_.Bytes.append(size, '\0');
+        return;
+      }
+    }
+    std::memset(bytes_ + used_, 0, size);
+    used_ += size;
+  }
+  void Flush() {
+    w_.Bytes.append(bytes_, used_);
+    used_ = 0;
+  }
 
-void WriteSpareInts(TReplayWriter& w, const int32_t* values, size_t count) {
-  WriteSpares(w, values, count, [&w](int32_t value) { w.Int(value); });
-}
-
-void WriteSpareTexts(TReplayWriter& w, const std::string* texts, size_t count) {
-  WriteSpares(w, texts, count, [&w](const std::string& text) { w.Text(text); });
-}
+ private:
+  TReplayWriter& w_;
+  size_t used_ = 0;
+  char bytes_[512];
+};
 
 // The integers a structure's block writes, in its order (TStructure::Serialize). A field that block comes to write
 // must be added here too, or a list whose new field changed would write the text of the day before.
@@ -152,7 +184,9 @@ void WriteStructuresText(TReplayWriter& w, const TStructures* structures) {
     if (kept) KeepStructures(*kept, *structures, text);
   }
   const auto bits = static_cast<uint32_t>(w.Bytes.size() - countAt - ReplayIntBytes);
-  for (size_t i = 0; i < ReplayIntBytes; ++i) w.Bytes[countAt + i] = static_cast<char>((bits >> (8 * i)) & 0xFF);
+  char count[ReplayIntBytes];
+  for (size_t i = 0; i < ReplayIntBytes; ++i) count[i] = static_cast<char>((bits >> (8 * i)) & 0xFF);
+  std::memcpy(w.Bytes.data() + countAt, count, ReplayIntBytes);
 }
 
 }  // namespace
@@ -240,8 +274,10 @@ void TReplayInfos::SaveToStream(TReplayWriter* stream) const {
   stream->Int(FactionDefUID);
   stream->Int(ScrollX);
   stream->Int(ScrollY);
-  WriteSpareInts(*stream, IntSpare.data(), IntSpare.size());
-  WriteSpareTexts(*stream, StrSpare.data(), StrSpare.size());
+  TFieldRun run(*stream);
+  run.Ints(IntSpare.data(), IntSpare.size());
+  run.Texts(StrSpare.data(), StrSpare.size());
+  run.Flush();
 }
 
 void TReplayInfos::LoadFromStream(TReplayReader* stream) {
@@ -267,13 +303,16 @@ TRpRegion::~TRpRegion() = default;
 
 void TRpRegion::SaveToStream(TReplayWriter* stream) const {
   if (!stream) return;
-  WriteIntRun(*stream, {RegionUID, OwnerDefUID, RegionWeather});
+  TFieldRun run(*stream);
+  run.Ints({RegionUID, OwnerDefUID, RegionWeather});
+  run.Flush();
   WriteStructuresText(*stream, Structures.get());
-  stream->Text(ShownName);
-  WriteIntRun(*stream, {VPRegion ? 1 : 0, OwnObjective ? 1 : 0, Capital ? 1 : 0, Known, Development, CityStyle,
-                        SpriteFacing, WSUProd, SupplyStock, AmmoStock, ConsProd});
-  WriteSpareInts(*stream, IntSpare.data(), IntSpare.size());
-  WriteSpareTexts(*stream, StrSpare.data(), StrSpare.size());
+  run.Text(ShownName);
+  run.Ints({VPRegion ? 1 : 0, OwnObjective ? 1 : 0, Capital ? 1 : 0, Known, Development, CityStyle, SpriteFacing,
+            WSUProd, SupplyStock, AmmoStock, ConsProd});
+  run.Ints(IntSpare.data(), IntSpare.size());
+  run.Texts(StrSpare.data(), StrSpare.size());
+  run.Flush();
 }
 
 void TRpRegion::LoadFromStream(TReplayReader* stream) {
@@ -326,16 +365,18 @@ int64_t TRpGroup::SortKey() const {
 
 void TRpGroup::SaveToStream(TReplayWriter* stream) const {
   if (!stream) return;
-  stream->Int(GroupUID);
-  stream->Text(Name);
-  WriteIntRun(*stream, {X, Y, RegionUID});
-  stream->Text(Bitmap);
-  WriteIntRun(*stream, {PileCount, Kind, FactionDefUID, InStructure ? 1 : 0, Power, StrengthPct, CohesionPct,
-                        SupplyPct, CmdPenalty, LeaderRank, Entrenchment, MaxRange, Class4Count, HQStatus});
-  stream->Text(SideText);
-  stream->Text(SizeText);
-  stream->Text(StrengthText);
-  WriteSpareTexts(*stream, StrSpare.data(), StrSpare.size());
+  TFieldRun run(*stream);
+  run.Int(GroupUID);
+  run.Text(Name);
+  run.Ints({X, Y, RegionUID});
+  run.Text(Bitmap);
+  run.Ints({PileCount, Kind, FactionDefUID, InStructure ? 1 : 0, Power, StrengthPct, CohesionPct, SupplyPct,
+            CmdPenalty, LeaderRank, Entrenchment, MaxRange, Class4Count, HQStatus});
+  run.Text(SideText);
+  run.Text(SizeText);
+  run.Text(StrengthText);
+  run.Texts(StrSpare.data(), StrSpare.size());
+  run.Flush();
 }
 
 void TRpGroup::LoadFromStream(TReplayReader* stream) {
@@ -463,9 +504,11 @@ TReplayItem::~TReplayItem() = default;
 
 void TReplayItem::SaveToStream(TReplayWriter* stream) {
   if (!stream) return;
-  stream->Int(Day);
-  WriteSpareInts(*stream, IntSpare.data(), IntSpare.size());
-  WriteSpareTexts(*stream, StrSpare.data(), StrSpare.size());
+  TFieldRun run(*stream);
+  run.Int(Day);
+  run.Ints(IntSpare.data(), IntSpare.size());
+  run.Texts(StrSpare.data(), StrSpare.size());
+  run.Flush();
   Regions.SaveToStream(stream);
   Groups.SaveToStream(stream);
   BattleSummaries.SaveToStream(stream);

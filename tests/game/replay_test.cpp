@@ -341,6 +341,44 @@ TEST_F(ReplayTest, StructureListsTakenAgainWriteWhatEachListWrites) {
   EXPECT_EQ(shared.StructureTexts[static_cast<size_t>(built)].Text, block) << "the list as recorded is kept last";
 }
 
+// A stack's texts are written each in its place behind its byte count, whether a text fits beside the fields
+// around it or is longer than a whole record; empty spare texts between set ones are their counts of 0 alone.
+TEST_F(ReplayTest, AStacksTextsOfAnyLengthAreWrittenInTheirPlaces) {
+  TRpGroup stack;
+  stack.GroupUID = 77;
+  stack.Name = std::string(700, 'n');
+  stack.X = -5;
+  stack.Y = 6;
+  stack.RegionUID = 12;
+  stack.Bitmap = std::string(300, 'b');
+  stack.Power = 40;
+  stack.HQStatus = 1;
+  stack.SideText = "1";
+  stack.SizeText = std::string(480, 's');
+  stack.StrengthText = "";
+  stack.StrSpare = {"", std::string(520, 'x'), "", "", "y", "", std::string(90, 'z')};
+  TReplayWriter w;
+  w.Int(9);  // a record is written behind what the stream already holds
+  stack.SaveToStream(&w);
+
+  std::string expected = ReplayLe32(9) + ReplayLe32(77) + ReplayTextBytes(stack.Name) + ReplayLe32(-5) +
+                         ReplayLe32(6) + ReplayLe32(12) + ReplayTextBytes(stack.Bitmap);
+  for (int32_t value : {1, 0, -1, 0, 40, 0, 0, 0, 0, -1, 0, 0, 0, 1}) expected += ReplayLe32(value);
+  for (const std::string& text : {stack.SideText, stack.SizeText, stack.StrengthText}) expected += ReplayTextBytes(text);
+  for (const std::string& text : stack.StrSpare) expected += ReplayTextBytes(text);
+  EXPECT_EQ(w.Bytes, expected);
+
+  TReplayReader reader(w.Bytes);
+  EXPECT_EQ(reader.Int(), 9);
+  TRpGroup read;
+  read.LoadFromStream(&reader);
+  EXPECT_EQ(reader.Remaining(), 0u);
+  EXPECT_EQ(read.Name, stack.Name);
+  EXPECT_EQ(read.Bitmap, stack.Bitmap);
+  EXPECT_EQ(read.SizeText, stack.SizeText);
+  EXPECT_EQ(read.StrSpare, stack.StrSpare);
+}
+
 // Stacks are written plain first, then attached to a headquarters, then
 // headquarters, each by increasing power.
 TEST_F(ReplayTest, StacksAreWrittenByKindThenPower) {
