@@ -72,22 +72,35 @@ void CopyReplayStructures(const TStructures& from, TStructures& to) {
   }
 }
 
-// The structure's own name when it differs from its definition's; empty otherwise.
-std::string ReplayRenamedStructure(const TStructure* structure) {
-  if (!structure) return {};
+// The structure's own name when it is set and differs from its definition's; nullptr otherwise.
+const std::string* ReplayRenamedStructure(const TStructure* structure) {
+  if (!structure) return nullptr;
   const TStrucDef* def = structure->GetDef();
-  if (def && structure->Name == def->Name) return {};
-  return structure->Name;
+  if (def && structure->Name == def->Name) return nullptr;
+  return structure->Name.empty() ? nullptr : &structure->Name;
 }
 
-std::string ReplayShownName(const TStructures& copy, TFaction& faction, const TRegionCmn& common, int32_t regionUID) {
+// The name the record shows, set straight into the record's text rather than made apart and moved in.
+void SetReplayShownName(std::string& out, const TStructures& copy, TFaction& faction, const TRegionCmn& common,
+                        int32_t regionUID) {
   for (const TStructure* structure : {copy.GetCity(), copy.GetFort(), copy.GetDepot()}) {
-    std::string name = ReplayRenamedStructure(structure);
-    if (!name.empty()) return name;
+    if (const std::string* name = ReplayRenamedStructure(structure)) {
+      out = *name;
+      return;
+    }
   }
-  if (faction.Regions)
-    if (const TRegion* record = faction.Regions->Fetch(regionUID, false)) return record->GetName();
-  return common.Name;
+  if (faction.Regions) {
+    if (const TRegion* record = faction.Regions->Fetch(regionUID, false)) {
+      // The record's name, TRegion::GetName, read in place.
+      const TRegionDef* def = record->GetDef();
+      if (def)
+        out = def->Name;
+      else
+        out.clear();
+      return;
+    }
+  }
+  out = common.Name;
 }
 
 // The stack bitmap of each unit definition met in one shot, made once for the shot: it reads only the definition and
@@ -142,7 +155,7 @@ int32_t ReplayTroopWeight(const TGroup& group) {
 std::unique_ptr<TRpGroup> ReplayStack(TGroup& group, int32_t regionUID, TShotBitmaps& bitmaps) {
   auto rp = std::make_unique<TRpGroup>();
   rp->GroupUID = group.UID;
-  rp->Name = group.GetName();
+  rp->Name = group.ShownName();
   rp->X = group.StartX;
   rp->Y = group.StartY;
   if (group.IsMoving()) {
@@ -214,7 +227,7 @@ void TReplayItem::TakeShot(int32_t day, TFaction& faction, TRegionCmns& regions)
         const TFaction* holder = first ? first->Faction : nullptr;
         rp.Capital = holder && holder->IsCapitalRegion(i);
       }
-      rp.ShownName = ReplayShownName(*rp.Structures, faction, *common, i);
+      SetReplayShownName(rp.ShownName, *rp.Structures, faction, *common, i);
       rp.SetKnown(faction.IsRegionKnown(i));
       rp.Development = common->Development;
       rp.CityStyle = common->CityStyle;

@@ -18,6 +18,7 @@
 #include "core/file_utils.h"
 #include "core/log.h"
 #include "core/uids.h"
+#include "definitions/structures.h"
 #include "diplomacy/battle_summary.h"
 #include "factions/faction.h"
 #include "factions/factions.h"
@@ -571,6 +572,61 @@ TEST_F(ReplayTest, AHiddenRegionKeepsOwnerAndStructuresButNoStacks) {
   EXPECT_EQ(back.Regions.Get(hidden)->Structures->Count(), rp.Structures->Count());
   ASSERT_NE(back.BattleSummaries.FindByRegion(seen), nullptr);
   EXPECT_EQ(back.BattleSummaries.FindByRegion(hidden), nullptr);
+}
+
+// A shot's region shows the name of its city, fort or depot, the first of them renamed from its definition's, and
+// otherwise the faction's record's name of the region, or the shared name where the faction keeps no record; a
+// stack shows the name it shows in the game.
+TEST_F(ReplayTest, AShotsRegionsAndStacksShowTheGamesNames) {
+  ASSERT_TRUE(loaded_);
+  const int32_t renamed = FindRegion([&](int32_t, TRegionCmn& c) { return c.Structures.GetCity() != nullptr; });
+  ASSERT_GE(renamed, 0);
+  TStructure* city = game_.RegionCmns->Get(renamed)->Structures.GetCity();
+  const std::string before = city->Name;
+  city->Name = "A Town Renamed Past Fifteen Letters";
+  // The shared names set apart from the records' names, which tells which of the two a region shows.
+  std::vector<std::string> sharedNames;
+  for (int32_t r = 0; r < game_.RegionCmns->Count(); ++r) {
+    sharedNames.push_back(game_.RegionCmns->Get(r)->Name);
+    game_.RegionCmns->Get(r)->Name += " (shared)";
+  }
+  TReplay replay(game_.Weather.get());
+  TReplayItem item(&replay);
+  item.TakeShot(1, *ard_, *game_.RegionCmns);
+  city->Name = before;
+
+  int32_t byStructure = 0, byRecord = 0, shared = 0;
+  for (int32_t r = 0; r < item.Regions.Count(); ++r) {
+    const TRpRegion& rp = *item.Regions.Get(r);
+    const TRegionCmn& common = *game_.RegionCmns->Get(r);
+    std::string expected;
+    for (const TStructure* s : {common.Structures.GetCity(), common.Structures.GetFort(), common.Structures.GetDepot()}) {
+      const std::string name = s == city ? std::string("A Town Renamed Past Fifteen Letters") : s ? s->Name : "";
+      if (expected.empty() && !name.empty() && !(s->GetDef() && name == s->GetDef()->Name)) expected = name;
+    }
+    if (!expected.empty()) {
+      ++byStructure;
+    } else if (const TRegion* record = ard_->Regions ? ard_->Regions->Fetch(r, false) : nullptr) {
+      expected = record->GetName();
+      ++byRecord;
+    } else {
+      expected = common.Name;
+      ++shared;
+    }
+    EXPECT_EQ(rp.ShownName, expected) << "region " << r;
+  }
+  for (int32_t r = 0; r < game_.RegionCmns->Count(); ++r) game_.RegionCmns->Get(r)->Name = sharedNames[static_cast<size_t>(r)];
+  EXPECT_EQ(item.Regions.Get(renamed)->ShownName, "A Town Renamed Past Fifteen Letters");
+  EXPECT_GT(byRecord, 0) << "the faction keeps records of the demo map's regions";
+  ASSERT_GT(item.Groups.Count(), 0);
+  for (const auto& rp : item.Groups.Items) {
+    const TGroup* stack = nullptr;
+    const TRegionCmn& common = *game_.RegionCmns->Get(rp->RegionUID);
+    for (int32_t k = 0; k < common.Groups->Count(); ++k)
+      if (common.Groups->Get(k)->UID == rp->GroupUID) stack = common.Groups->Get(k);
+    ASSERT_NE(stack, nullptr) << rp->GroupUID;
+    EXPECT_EQ(rp->Name, stack->GetName()) << rp->GroupUID;
+  }
 }
 
 // A recorded stack's size is its combat and support units together, each by its command cost, in fifths rounded:
