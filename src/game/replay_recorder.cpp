@@ -1,5 +1,6 @@
 // The replay recorder: a faction's snapshot of a day, and the replays the turn processor records, one per faction played by a person.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <exception>
@@ -103,6 +104,15 @@ void SetReplayShownName(std::string& out, const TStructures& copy, TFaction& fac
   out = common.Name;
 }
 
+// The decimal text of a number, as std::to_string writes it, set straight into the record's text: a text made
+// apart and moved in cost as much again as writing the digits.
+void SetReplayDecimal(std::string& out, int64_t value) {
+  char digits[24];
+  const std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, value);
+  out.clear();
+  out.append(digits, static_cast<size_t>(written.ptr - digits));
+}
+
 // The stack bitmap of each unit definition met in one shot, made once for the shot: it reads only the definition and
 // its models, which taking a shot does not change. One whose making wrote a log line is not kept, so that asked again
 // it writes the line again.
@@ -184,10 +194,10 @@ std::unique_ptr<TRpGroup> ReplayStack(TGroup& group, int32_t regionUID, TShotBit
   class4.set(4);
   rp->Class4Count = group.CountUnitsOfClasses(class4, false);
   rp->HQStatus = group.IsAttachedToHQ() ? 1 : group.IsHQStack() ? 2 : 0;
-  rp->SideText = std::to_string(owner ? owner->Side : 0);
+  SetReplayDecimal(rp->SideText, owner ? owner->Side : 0);
   const double size = ReplayTroopWeight(group) / 5.0;
-  rp->SizeText = std::to_string(static_cast<int64_t>(std::nearbyint(size)));
-  rp->StrengthText = std::to_string(rp->StrengthPct);
+  SetReplayDecimal(rp->SizeText, static_cast<int64_t>(std::nearbyint(size)));
+  SetReplayDecimal(rp->StrengthText, rp->StrengthPct);
   return rp;
 }
 

@@ -576,8 +576,8 @@ TEST_F(ReplayTest, AHiddenRegionKeepsOwnerAndStructuresButNoStacks) {
 
 // A shot's region shows the name of its city, fort or depot, the first of them renamed from its definition's, and
 // otherwise the faction's record's name of the region, or the shared name where the faction keeps no record; a
-// stack shows the name it shows in the game.
-TEST_F(ReplayTest, AShotsRegionsAndStacksShowTheGamesNames) {
+// stack shows the name it shows in the game, and its side and strength as decimal texts.
+TEST_F(ReplayTest, AShotsRegionsAndStacksShowTheGamesNamesAndFigures) {
   ASSERT_TRUE(loaded_);
   const int32_t renamed = FindRegion([&](int32_t, TRegionCmn& c) { return c.Structures.GetCity() != nullptr; });
   ASSERT_GE(renamed, 0);
@@ -626,6 +626,9 @@ TEST_F(ReplayTest, AShotsRegionsAndStacksShowTheGamesNames) {
       if (common.Groups->Get(k)->UID == rp->GroupUID) stack = common.Groups->Get(k);
     ASSERT_NE(stack, nullptr) << rp->GroupUID;
     EXPECT_EQ(rp->Name, stack->GetName()) << rp->GroupUID;
+    const TFaction* owner = stack->GetFaction();
+    EXPECT_EQ(rp->SideText, std::to_string(owner ? owner->Side : 0)) << rp->GroupUID;
+    EXPECT_EQ(rp->StrengthText, std::to_string(stack->GetAvgStrengthPct(false))) << rp->GroupUID;
   }
 }
 
