@@ -68,7 +68,8 @@ class TFieldRun {
   }
   void Ints(std::initializer_list<int32_t> values) { Ints(values.begin(), values.size()); }
   void Int(int32_t value) { Ints(&value, 1); }
-  void Text(std::string_view text) {
+  // Taken into each caller: a record writes several texts, and the call cost a good part of writing a short one.
+  [[gnu::always_inline]] void Text(std::string_view text) {
     Int(static_cast<int32_t>(text.size()));
     if (text.size() > sizeof bytes_ - used_) {
       Flush();
