@@ -46,6 +46,15 @@ class TReplayWriter {
   // regions' writer to the day's count of regions): such a list writes nothing but its region's number, so the
   // record of that region on every later day takes the same text again.
   std::vector<std::string> EmptyStructureTexts;
+  // The text of each region's last list written that held structures, and the saved fields of those structures
+  // (index = region UID, sized as above): most regions' structures stand as they stood the day before, and their
+  // list, which writes nothing but its region's number and those fields, writes the same text again.
+  struct TKeptStructures {
+    std::vector<int32_t> Ints;       // each structure's saved integers in the order the block writes them
+    std::vector<std::string> Names;  // each structure's name and custom name
+    std::string Text;                // empty: none kept
+  };
+  std::vector<TKeptStructures> StructureTexts;
 };
 
 // Reads a replay held in memory. Every read checks what is left, so that a

@@ -1,6 +1,8 @@
 // The replay file: the byte stream, the records' writers and readers, and saving and loading a replay, plain or zipped.
 #include <algorithm>
+#include <array>
 #include <bit>
+#include <cstddef>
 #include <cstring>
 #include <initializer_list>
 #include <utility>
@@ -33,53 +35,126 @@ constexpr uint64_t ReplayMaxFileBytes = MaxZipEntryBytes;
 
 constexpr std::string_view ReplayZipSignature{"PK\x03\x04", 4};
 
-// Integers that follow one another in a record, flags among them as 1 and 0:
-// made whole in a buffer and added to the bytes at once rather than one by one.
-void WriteIntRun(TReplayWriter& w, std::initializer_list<int32_t> values) {
-  // On a little-endian machine the integers of the list already lie in memory as the file holds them.
-  if constexpr (std::endian::native == std::endian::little) {
-    w.Bytes.append(reinterpret_cast<const char*>(values.begin()), values.size() * ReplayIntBytes);
-    return;
-  }
-  char buffer[16 * ReplayIntBytes];
-  size_t used = 0;
-  for (int32_t value : values) {
-    if (used == sizeof buffer) {
-      w.Bytes.append(buffer, used);
-      used = 0;
+// The fields of a record gathered on the stack and added to the bytes at once, rather than one append each: an
+// integer as its four little-endian bytes (a flag as 1 or 0), a text as its byte count and its bytes, so a blank
+// spare is four zero bytes. A text longer than the room left goes to the bytes straight after what was gathered.
+// What is gathered reaches the bytes only through Flush.
+class TFieldRun {
+ public:
+  explicit TFieldRun(TReplayWriter& w) : w_(w) {}
+  TFieldRun(const TFieldRun&) = delete;
+  TFieldRun& operator=(const TFieldRun&) = delete;
+
+  void Ints(const int32_t* values, size_t count) {
+    const size_t size = count * ReplayIntBytes;
+    if (size > sizeof bytes_ - used_) {
+      Flush();
+      if (size > sizeof bytes_) {
+        for (size_t i = 0; i < count; ++i) w_.Int(values[i]);
+        return;
+      }
     }
-    const auto bits = static_cast<uint32_t>(value);
-    for (size_t i = 0; i < ReplayIntBytes; ++i) buffer[used++] = static_cast<char>((bits >> (8 * i)) & 0xFF);
-  }
-  w.Bytes.append(buffer, used);
-}
-
-// Every record ends with spare integers and texts that are nearly always 0
-// and empty: a run of zeros, and a run of empty texts (each its count 0
-// alone), is added to the bytes at once rather than four bytes at a time.
-// A blank value (0, or an empty text) is written as four zero bytes, as the
-// writer writes it alone.
-template <typename T, typename WriteValue>
-void WriteSpares(TReplayWriter& w, const T* values, size_t count, WriteValue write) {
-  size_t blanks = 0;
-  for (size_t i = 0; i < count; ++i) {
-    if (values[i] == T{}) {
-      ++blanks;
-      continue;
+    // On a little-endian machine the integers already lie in memory as the file holds them.
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(bytes_ + used_, values, size);
+    } else {
+      char* at = bytes_ + used_;
+      for (size_t i = 0; i < count; ++i) {
+        const auto bits = static_cast<uint32_t>(values[i]);
+        for (size_t b = 0; b < ReplayIntBytes; ++b) *at++ = static_cast<char>((bits >> (8 * b)) & 0xFF);
+      }
     }
-    w.Bytes.append(blanks * ReplayIntBytes, '\0');
-    blanks = 0;
-    write(values[i]);
+    used_ += size;
   }
-  w.Bytes.append(blanks * ReplayIntBytes, '\0');
+  void Ints(std::initializer_list<int32_t> values) { Ints(values.begin(), values.size()); }
+  void Int(int32_t value) { Ints(&value, 1); }
+  // Taken into each caller: a record writes several texts, and the call cost a good part of writing a short one.
+  [[gnu::always_inline]] void Text(std::string_view text) {
+    Int(static_cast<int32_t>(text.size()));
+    if (text.size() > sizeof bytes_ - used_) {
+      Flush();
+      w_.Bytes.append(text);
+      return;
+    }
+    if (!text.empty()) std::memcpy(bytes_ + used_, text.data(), text.size());
+    used_ += text.size();
+  }
+  // The spare texts, nearly always empty: each run of empty ones is its zero counts set at once.
+  void Texts(const std::string* texts, size_t count) {
+    size_t blanks = 0;
+    for (size_t i = 0; i < count; ++i) {
+      if (texts[i].empty()) {
+        ++blanks;
+        continue;
+      }
+      Zeros(blanks);
+      blanks = 0;
+      Text(texts[i]);
+    }
+    Zeros(blanks);
+  }
+  // Integers of value 0, as many as count.
+  void Zeros(size_t count) {
+    const size_t size = count * ReplayIntBytes;
+    if (size > sizeof bytes_ - used_) {
+      Flush();
+      if (size > sizeof bytes_) {
+        w_.Bytes.append(size, '\0');
+        return;
+      }
+    }
+    std::memset(bytes_ + used_, 0, size);
+    used_ += size;
+  }
+  void Flush() {
+    w_.Bytes.append(bytes_, used_);
+    used_ = 0;
+  }
+
+ private:
+  TReplayWriter& w_;
+  size_t used_ = 0;
+  char bytes_[512];
+};
+
+// The integers a structure's block writes, in its order (TStructure::Serialize). A field that block comes to write
+// must be added here too, or a list whose new field changed would write the text of the day before.
+constexpr size_t StructureSavedIntCount = 12;
+std::array<int32_t, StructureSavedIntCount> StructureSavedInts(const TStructure& s) {
+  return {s.UID,   s.DefUID,        s.Level,        s.RemainingCost, s.FactionUID, s.Damage,
+          s.Active, s.InputsPaid,   s.Style,        s.FactionDefUID, s.UpgradeOrder, s.DestroyOrder};
 }
 
-void WriteSpareInts(TReplayWriter& w, const int32_t* values, size_t count) {
-  WriteSpares(w, values, count, [&w](int32_t value) { w.Int(value); });
+// Whether the list holds, in order, the structures whose saved fields were kept with its text.
+bool KeptStructuresStand(const TReplayWriter::TKeptStructures& kept, const TStructures& structures) {
+  const auto count = static_cast<size_t>(structures.Count());
+  if (kept.Text.empty() || kept.Names.size() != count * 2 || kept.Ints.size() != count * StructureSavedIntCount)
+    return false;
+  for (size_t k = 0; k < count; ++k) {
+    const TStructure* s = structures.Get(static_cast<int32_t>(k));
+    if (!s) return false;
+    const auto ints = StructureSavedInts(*s);
+    if (!std::equal(ints.begin(), ints.end(), kept.Ints.begin() + static_cast<std::ptrdiff_t>(k * StructureSavedIntCount)))
+      return false;
+    if (kept.Names[k * 2] != s->Name || kept.Names[k * 2 + 1] != s->CustomName) return false;
+  }
+  return true;
 }
 
-void WriteSpareTexts(TReplayWriter& w, const std::string* texts, size_t count) {
-  WriteSpares(w, texts, count, [&w](const std::string& text) { w.Text(text); });
+// Keeps the list's text with the saved fields it was made of; a list with an empty place is not kept.
+void KeepStructures(TReplayWriter::TKeptStructures& kept, const TStructures& structures, std::string_view text) {
+  kept.Ints.clear();
+  kept.Names.clear();
+  kept.Text.clear();
+  for (int32_t k = 0; k < structures.Count(); ++k) {
+    const TStructure* s = structures.Get(k);
+    if (!s) return;
+    const auto ints = StructureSavedInts(*s);
+    kept.Ints.insert(kept.Ints.end(), ints.begin(), ints.end());
+    kept.Names.push_back(s->Name);
+    kept.Names.push_back(s->CustomName);
+  }
+  kept.Text.assign(text);
 }
 
 // The structures' block as the text of the stream: its lines go straight
@@ -89,21 +164,30 @@ void WriteStructuresText(TReplayWriter& w, const TStructures* structures) {
   const size_t countAt = w.Bytes.size();
   w.Int(0);
   if (!structures) return;
-  // Most regions hold no structure: their list's text, which reads only the region's number, is made on the
-  // first day written and taken again on the others.
-  std::string* kept = nullptr;
-  if (structures->Count() == 0 && structures->RegionUID >= 0 &&
-      static_cast<size_t>(structures->RegionUID) < w.EmptyStructureTexts.size())
-    kept = &w.EmptyStructureTexts[static_cast<size_t>(structures->RegionUID)];
-  if (kept && !kept->empty()) {
-    w.Bytes.append(*kept);
+  // A list's text reads only the region's number and its structures' saved fields: the text written for the region
+  // the day before is taken again while they stand (an empty list's, which reads only the number, whenever it is
+  // empty again).
+  const bool numbered = structures->RegionUID >= 0 &&
+                        static_cast<size_t>(structures->RegionUID) < w.EmptyStructureTexts.size() &&
+                        static_cast<size_t>(structures->RegionUID) < w.StructureTexts.size();
+  const auto slot = static_cast<size_t>(structures->RegionUID);
+  std::string* keptEmpty = numbered && structures->Count() == 0 ? &w.EmptyStructureTexts[slot] : nullptr;
+  TReplayWriter::TKeptStructures* kept = numbered && structures->Count() > 0 ? &w.StructureTexts[slot] : nullptr;
+  if (keptEmpty && !keptEmpty->empty()) {
+    w.Bytes.append(*keptEmpty);
+  } else if (kept && KeptStructuresStand(*kept, *structures)) {
+    w.Bytes.append(kept->Text);
   } else {
     TBlockWriter lines(w.Bytes);
     structures->Serialize(lines);
-    if (kept) kept->assign(w.Bytes, countAt + ReplayIntBytes);
+    const std::string_view text = std::string_view(w.Bytes).substr(countAt + ReplayIntBytes);
+    if (keptEmpty) keptEmpty->assign(text);
+    if (kept) KeepStructures(*kept, *structures, text);
   }
   const auto bits = static_cast<uint32_t>(w.Bytes.size() - countAt - ReplayIntBytes);
-  for (size_t i = 0; i < ReplayIntBytes; ++i) w.Bytes[countAt + i] = static_cast<char>((bits >> (8 * i)) & 0xFF);
+  char count[ReplayIntBytes];
+  for (size_t i = 0; i < ReplayIntBytes; ++i) count[i] = static_cast<char>((bits >> (8 * i)) & 0xFF);
+  std::memcpy(w.Bytes.data() + countAt, count, ReplayIntBytes);
 }
 
 }  // namespace
@@ -191,8 +275,10 @@ void TReplayInfos::SaveToStream(TReplayWriter* stream) const {
   stream->Int(FactionDefUID);
   stream->Int(ScrollX);
   stream->Int(ScrollY);
-  WriteSpareInts(*stream, IntSpare.data(), IntSpare.size());
-  WriteSpareTexts(*stream, StrSpare.data(), StrSpare.size());
+  TFieldRun run(*stream);
+  run.Ints(IntSpare.data(), IntSpare.size());
+  run.Texts(StrSpare.data(), StrSpare.size());
+  run.Flush();
 }
 
 void TReplayInfos::LoadFromStream(TReplayReader* stream) {
@@ -218,13 +304,16 @@ TRpRegion::~TRpRegion() = default;
 
 void TRpRegion::SaveToStream(TReplayWriter* stream) const {
   if (!stream) return;
-  WriteIntRun(*stream, {RegionUID, OwnerDefUID, RegionWeather});
+  TFieldRun run(*stream);
+  run.Ints({RegionUID, OwnerDefUID, RegionWeather});
+  run.Flush();
   WriteStructuresText(*stream, Structures.get());
-  stream->Text(ShownName);
-  WriteIntRun(*stream, {VPRegion ? 1 : 0, OwnObjective ? 1 : 0, Capital ? 1 : 0, Known, Development, CityStyle,
-                        SpriteFacing, WSUProd, SupplyStock, AmmoStock, ConsProd});
-  WriteSpareInts(*stream, IntSpare.data(), IntSpare.size());
-  WriteSpareTexts(*stream, StrSpare.data(), StrSpare.size());
+  run.Text(ShownName);
+  run.Ints({VPRegion ? 1 : 0, OwnObjective ? 1 : 0, Capital ? 1 : 0, Known, Development, CityStyle, SpriteFacing,
+            WSUProd, SupplyStock, AmmoStock, ConsProd});
+  run.Ints(IntSpare.data(), IntSpare.size());
+  run.Texts(StrSpare.data(), StrSpare.size());
+  run.Flush();
 }
 
 void TRpRegion::LoadFromStream(TReplayReader* stream) {
@@ -254,8 +343,9 @@ void TRpRegion::LoadFromStream(TReplayReader* stream) {
 void TRegionsData::SaveToStream(TReplayWriter* stream) const {
   if (!stream) return;
   stream->Int(Count());
-  // Room for the kept text of every region of the day (see WriteStructuresText).
+  // Room for the kept texts of every region of the day (see WriteStructuresText).
   if (stream->EmptyStructureTexts.size() < Items.size()) stream->EmptyStructureTexts.resize(Items.size());
+  if (stream->StructureTexts.size() < Items.size()) stream->StructureTexts.resize(Items.size());
   for (const auto& region : Items) region->SaveToStream(stream);
 }
 
@@ -276,16 +366,18 @@ int64_t TRpGroup::SortKey() const {
 
 void TRpGroup::SaveToStream(TReplayWriter* stream) const {
   if (!stream) return;
-  stream->Int(GroupUID);
-  stream->Text(Name);
-  WriteIntRun(*stream, {X, Y, RegionUID});
-  stream->Text(Bitmap);
-  WriteIntRun(*stream, {PileCount, Kind, FactionDefUID, InStructure ? 1 : 0, Power, StrengthPct, CohesionPct,
-                        SupplyPct, CmdPenalty, LeaderRank, Entrenchment, MaxRange, Class4Count, HQStatus});
-  stream->Text(SideText);
-  stream->Text(SizeText);
-  stream->Text(StrengthText);
-  WriteSpareTexts(*stream, StrSpare.data(), StrSpare.size());
+  TFieldRun run(*stream);
+  run.Int(GroupUID);
+  run.Text(Name);
+  run.Ints({X, Y, RegionUID});
+  run.Text(Bitmap);
+  run.Ints({PileCount, Kind, FactionDefUID, InStructure ? 1 : 0, Power, StrengthPct, CohesionPct, SupplyPct,
+            CmdPenalty, LeaderRank, Entrenchment, MaxRange, Class4Count, HQStatus});
+  run.Text(SideText);
+  run.Text(SizeText);
+  run.Text(StrengthText);
+  run.Texts(StrSpare.data(), StrSpare.size());
+  run.Flush();
 }
 
 void TRpGroup::LoadFromStream(TReplayReader* stream) {
@@ -311,9 +403,18 @@ void TRpGroup::LoadFromStream(TReplayReader* stream) {
 
 void TGroupsData::SaveToStream(TReplayWriter* stream) {
   if (!stream) return;
-  // Stable, so that writing a replay read back gives the same bytes.
-  std::stable_sort(Items.begin(), Items.end(),
-                   [](const auto& a, const auto& b) { return a->SortKey() < b->SortKey(); });
+  // Stable, so that writing a replay read back gives the same bytes: stacks of one key keep their order, which
+  // sorting the keys with each stack's place behind it gives without moving the stacks while they are sorted.
+  std::vector<std::pair<int64_t, size_t>> order;
+  order.reserve(Items.size());
+  for (size_t i = 0; i < Items.size(); ++i) order.emplace_back(Items[i]->SortKey(), i);
+  if (!std::is_sorted(order.begin(), order.end())) {
+    std::sort(order.begin(), order.end());
+    std::vector<std::unique_ptr<TRpGroup>> sorted;
+    sorted.reserve(Items.size());
+    for (const auto& [key, place] : order) sorted.push_back(std::move(Items[place]));
+    Items.swap(sorted);
+  }
   stream->Int(Count());
   for (const auto& group : Items) group->SaveToStream(stream);
 }
@@ -404,9 +505,11 @@ TReplayItem::~TReplayItem() = default;
 
 void TReplayItem::SaveToStream(TReplayWriter* stream) {
   if (!stream) return;
-  stream->Int(Day);
-  WriteSpareInts(*stream, IntSpare.data(), IntSpare.size());
-  WriteSpareTexts(*stream, StrSpare.data(), StrSpare.size());
+  TFieldRun run(*stream);
+  run.Int(Day);
+  run.Ints(IntSpare.data(), IntSpare.size());
+  run.Texts(StrSpare.data(), StrSpare.size());
+  run.Flush();
   Regions.SaveToStream(stream);
   Groups.SaveToStream(stream);
   BattleSummaries.SaveToStream(stream);

@@ -1,5 +1,6 @@
 // The replay recorder: a faction's snapshot of a day, and the replays the turn processor records, one per faction played by a person.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <exception>
@@ -72,22 +73,44 @@ void CopyReplayStructures(const TStructures& from, TStructures& to) {
   }
 }
 
-// The structure's own name when it differs from its definition's; empty otherwise.
-std::string ReplayRenamedStructure(const TStructure* structure) {
-  if (!structure) return {};
+// The structure's own name when it is set and differs from its definition's; nullptr otherwise.
+const std::string* ReplayRenamedStructure(const TStructure* structure) {
+  if (!structure) return nullptr;
   const TStrucDef* def = structure->GetDef();
-  if (def && structure->Name == def->Name) return {};
-  return structure->Name;
+  if (def && structure->Name == def->Name) return nullptr;
+  return structure->Name.empty() ? nullptr : &structure->Name;
 }
 
-std::string ReplayShownName(const TStructures& copy, TFaction& faction, const TRegionCmn& common, int32_t regionUID) {
+// The name the record shows, set straight into the record's text rather than made apart and moved in.
+void SetReplayShownName(std::string& out, const TStructures& copy, TFaction& faction, const TRegionCmn& common,
+                        int32_t regionUID) {
   for (const TStructure* structure : {copy.GetCity(), copy.GetFort(), copy.GetDepot()}) {
-    std::string name = ReplayRenamedStructure(structure);
-    if (!name.empty()) return name;
+    if (const std::string* name = ReplayRenamedStructure(structure)) {
+      out = *name;
+      return;
+    }
   }
-  if (faction.Regions)
-    if (const TRegion* record = faction.Regions->Fetch(regionUID, false)) return record->GetName();
-  return common.Name;
+  if (faction.Regions) {
+    if (const TRegion* record = faction.Regions->Fetch(regionUID, false)) {
+      // The record's name, TRegion::GetName, read in place.
+      const TRegionDef* def = record->GetDef();
+      if (def)
+        out = def->Name;
+      else
+        out.clear();
+      return;
+    }
+  }
+  out = common.Name;
+}
+
+// The decimal text of a number, as std::to_string writes it, set straight into the record's text: a text made
+// apart and moved in cost as much again as writing the digits.
+void SetReplayDecimal(std::string& out, int64_t value) {
+  char digits[24];
+  const std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, value);
+  out.clear();
+  out.append(digits, static_cast<size_t>(written.ptr - digits));
 }
 
 // The stack bitmap of each unit definition met in one shot, made once for the shot: it reads only the definition and
@@ -142,7 +165,7 @@ int32_t ReplayTroopWeight(const TGroup& group) {
 std::unique_ptr<TRpGroup> ReplayStack(TGroup& group, int32_t regionUID, TShotBitmaps& bitmaps) {
   auto rp = std::make_unique<TRpGroup>();
   rp->GroupUID = group.UID;
-  rp->Name = group.GetName();
+  rp->Name = group.ShownName();
   rp->X = group.StartX;
   rp->Y = group.StartY;
   if (group.IsMoving()) {
@@ -171,10 +194,10 @@ std::unique_ptr<TRpGroup> ReplayStack(TGroup& group, int32_t regionUID, TShotBit
   class4.set(4);
   rp->Class4Count = group.CountUnitsOfClasses(class4, false);
   rp->HQStatus = group.IsAttachedToHQ() ? 1 : group.IsHQStack() ? 2 : 0;
-  rp->SideText = std::to_string(owner ? owner->Side : 0);
+  SetReplayDecimal(rp->SideText, owner ? owner->Side : 0);
   const double size = ReplayTroopWeight(group) / 5.0;
-  rp->SizeText = std::to_string(static_cast<int64_t>(std::nearbyint(size)));
-  rp->StrengthText = std::to_string(rp->StrengthPct);
+  SetReplayDecimal(rp->SizeText, static_cast<int64_t>(std::nearbyint(size)));
+  SetReplayDecimal(rp->StrengthText, rp->StrengthPct);
   return rp;
 }
 
@@ -214,7 +237,7 @@ void TReplayItem::TakeShot(int32_t day, TFaction& faction, TRegionCmns& regions)
         const TFaction* holder = first ? first->Faction : nullptr;
         rp.Capital = holder && holder->IsCapitalRegion(i);
       }
-      rp.ShownName = ReplayShownName(*rp.Structures, faction, *common, i);
+      SetReplayShownName(rp.ShownName, *rp.Structures, faction, *common, i);
       rp.SetKnown(faction.IsRegionKnown(i));
       rp.Development = common->Development;
       rp.CityStyle = common->CityStyle;

@@ -18,6 +18,7 @@
 #include "core/file_utils.h"
 #include "core/log.h"
 #include "core/uids.h"
+#include "definitions/structures.h"
 #include "diplomacy/battle_summary.h"
 #include "factions/faction.h"
 #include "factions/factions.h"
@@ -284,6 +285,101 @@ TEST_F(ReplayTest, EmptyStructureListsTakenAgainWriteWhatEachListWrites) {
   EXPECT_TRUE(shared.EmptyStructureTexts[static_cast<size_t>(built)].empty()) << "no empty list of that number";
 }
 
+// One writer takes a region's structure list again on later days while its structures stand: every day's regions
+// are written as each record alone writes them, whichever saved field of a structure changed since the day before,
+// and whether the list lost a structure or got it back.
+TEST_F(ReplayTest, StructureListsTakenAgainWriteWhatEachListWrites) {
+  ASSERT_TRUE(loaded_);
+  const int32_t built = FindRegion([&](int32_t, TRegionCmn& c) { return c.Structures.Count() > 1; });
+  ASSERT_GE(built, 0) << "the demo map has regions with several structures";
+  const std::vector<std::function<void(TStructure&)>> changes = {
+      [](TStructure& s) { s.UID += 1000; },         [](TStructure& s) { s.DefUID += 1; },
+      [](TStructure& s) { s.Level += 1; },          [](TStructure& s) { s.RemainingCost += 7; },
+      [](TStructure& s) { s.FactionUID += 1; },     [](TStructure& s) { s.Damage += 3; },
+      [](TStructure& s) { s.Active = 1 - s.Active; }, [](TStructure& s) { s.InputsPaid = 1 - s.InputsPaid; },
+      [](TStructure& s) { s.Style += 1; },          [](TStructure& s) { s.FactionDefUID += 1; },
+      [](TStructure& s) { s.UpgradeOrder += 1; },   [](TStructure& s) { s.DestroyOrder += 1; },
+      [](TStructure& s) { s.Name += "x"; },         [](TStructure& s) { s.CustomName += "Mine"; },
+  };
+  TReplay replay(game_.Weather.get());
+  std::vector<std::unique_ptr<TReplayItem>> days;
+  const auto takeDay = [&]() -> TStructures& {
+    days.push_back(std::make_unique<TReplayItem>(&replay));
+    days.back()->TakeShot(static_cast<int32_t>(days.size()), *ard_, *game_.RegionCmns);
+    return *days.back()->Regions.Get(built)->Structures;
+  };
+  const auto alone = [](const TRpRegion& rp) {
+    TReplayWriter w;
+    rp.SaveToStream(&w);
+    return w.Bytes;
+  };
+  takeDay();
+  const std::string standing = alone(*days.back()->Regions.Get(built));
+  // Each change on a day of its own, between days as recorded.
+  for (const auto& change : changes) {
+    change(*takeDay().Get(1));
+    EXPECT_NE(alone(*days.back()->Regions.Get(built)), standing) << "change " << days.size() << " is written";
+    takeDay();
+  }
+  // A day without the last structure, then the list as recorded again.
+  TStructures& fewer = takeDay();
+  ASSERT_TRUE(fewer.Remove(fewer.Get(fewer.Count() - 1)));
+  takeDay();
+
+  TReplayWriter shared;
+  std::string expected;
+  for (const auto& day : days) {
+    day->Regions.SaveToStream(&shared);
+    expected += ReplayLe32(day->Regions.Count());
+    for (int32_t r = 0; r < day->Regions.Count(); ++r) expected += alone(*day->Regions.Get(r));
+  }
+  EXPECT_EQ(shared.Bytes, expected);
+  ASSERT_GT(shared.StructureTexts.size(), static_cast<size_t>(built));
+  TextLines lines;
+  days.back()->Regions.Get(built)->Structures->Serialize(lines);
+  std::string block;
+  for (const std::string& line : lines) block += line + "\r\n";
+  EXPECT_EQ(shared.StructureTexts[static_cast<size_t>(built)].Text, block) << "the list as recorded is kept last";
+}
+
+// A stack's texts are written each in its place behind its byte count, whether a text fits beside the fields
+// around it or is longer than a whole record; empty spare texts between set ones are their counts of 0 alone.
+TEST_F(ReplayTest, AStacksTextsOfAnyLengthAreWrittenInTheirPlaces) {
+  TRpGroup stack;
+  stack.GroupUID = 77;
+  stack.Name = std::string(700, 'n');
+  stack.X = -5;
+  stack.Y = 6;
+  stack.RegionUID = 12;
+  stack.Bitmap = std::string(300, 'b');
+  stack.Power = 40;
+  stack.HQStatus = 1;
+  stack.SideText = "1";
+  stack.SizeText = std::string(480, 's');
+  stack.StrengthText = "";
+  stack.StrSpare = {"", std::string(520, 'x'), "", "", "y", "", std::string(90, 'z')};
+  TReplayWriter w;
+  w.Int(9);  // a record is written behind what the stream already holds
+  stack.SaveToStream(&w);
+
+  std::string expected = ReplayLe32(9) + ReplayLe32(77) + ReplayTextBytes(stack.Name) + ReplayLe32(-5) +
+                         ReplayLe32(6) + ReplayLe32(12) + ReplayTextBytes(stack.Bitmap);
+  for (int32_t value : {1, 0, -1, 0, 40, 0, 0, 0, 0, -1, 0, 0, 0, 1}) expected += ReplayLe32(value);
+  for (const std::string& text : {stack.SideText, stack.SizeText, stack.StrengthText}) expected += ReplayTextBytes(text);
+  for (const std::string& text : stack.StrSpare) expected += ReplayTextBytes(text);
+  EXPECT_EQ(w.Bytes, expected);
+
+  TReplayReader reader(w.Bytes);
+  EXPECT_EQ(reader.Int(), 9);
+  TRpGroup read;
+  read.LoadFromStream(&reader);
+  EXPECT_EQ(reader.Remaining(), 0u);
+  EXPECT_EQ(read.Name, stack.Name);
+  EXPECT_EQ(read.Bitmap, stack.Bitmap);
+  EXPECT_EQ(read.SizeText, stack.SizeText);
+  EXPECT_EQ(read.StrSpare, stack.StrSpare);
+}
+
 // Stacks are written plain first, then attached to a headquarters, then
 // headquarters, each by increasing power.
 TEST_F(ReplayTest, StacksAreWrittenByKindThenPower) {
@@ -306,6 +402,27 @@ TEST_F(ReplayTest, StacksAreWrittenByKindThenPower) {
   // Power 10000 of a plain stack equals the key of an attached stack of power
   // 0, and stays before the attached stack of power 1.
   EXPECT_EQ(order, (std::vector<int32_t>{4, 2, 6, 3, 5, 1}));
+}
+
+// Stacks of one key keep the order they were taken in, however many stacks a day holds.
+TEST_F(ReplayTest, StacksOfOneKeyKeepTheirOrder) {
+  TReplayItem item(nullptr);
+  for (int32_t uid = 1; uid <= 60; ++uid) {
+    auto stack = std::make_unique<TRpGroup>();
+    stack->GroupUID = uid;
+    stack->Power = (uid * 7) % 5;
+    stack->HQStatus = uid % 3;
+    item.Groups.Items.push_back(std::move(stack));
+  }
+  std::map<int64_t, std::vector<int32_t>> byKey;
+  for (const auto& stack : item.Groups.Items) byKey[stack->SortKey()].push_back(stack->GroupUID);
+  std::vector<int32_t> expected;
+  for (const auto& [key, uids] : byKey) expected.insert(expected.end(), uids.begin(), uids.end());
+  TReplayWriter w;
+  item.SaveToStream(&w);
+  std::vector<int32_t> order;
+  for (int32_t i = 0; i < item.Groups.Count(); ++i) order.push_back(item.Groups.Get(i)->GroupUID);
+  EXPECT_EQ(order, expected);
 }
 
 // A recorded turn read back from its file, plain and zipped, holds what was
@@ -455,6 +572,64 @@ TEST_F(ReplayTest, AHiddenRegionKeepsOwnerAndStructuresButNoStacks) {
   EXPECT_EQ(back.Regions.Get(hidden)->Structures->Count(), rp.Structures->Count());
   ASSERT_NE(back.BattleSummaries.FindByRegion(seen), nullptr);
   EXPECT_EQ(back.BattleSummaries.FindByRegion(hidden), nullptr);
+}
+
+// A shot's region shows the name of its city, fort or depot, the first of them renamed from its definition's, and
+// otherwise the faction's record's name of the region, or the shared name where the faction keeps no record; a
+// stack shows the name it shows in the game, and its side and strength as decimal texts.
+TEST_F(ReplayTest, AShotsRegionsAndStacksShowTheGamesNamesAndFigures) {
+  ASSERT_TRUE(loaded_);
+  const int32_t renamed = FindRegion([&](int32_t, TRegionCmn& c) { return c.Structures.GetCity() != nullptr; });
+  ASSERT_GE(renamed, 0);
+  TStructure* city = game_.RegionCmns->Get(renamed)->Structures.GetCity();
+  const std::string before = city->Name;
+  city->Name = "A Town Renamed Past Fifteen Letters";
+  // The shared names set apart from the records' names, which tells which of the two a region shows.
+  std::vector<std::string> sharedNames;
+  for (int32_t r = 0; r < game_.RegionCmns->Count(); ++r) {
+    sharedNames.push_back(game_.RegionCmns->Get(r)->Name);
+    game_.RegionCmns->Get(r)->Name += " (shared)";
+  }
+  TReplay replay(game_.Weather.get());
+  TReplayItem item(&replay);
+  item.TakeShot(1, *ard_, *game_.RegionCmns);
+  city->Name = before;
+
+  int32_t byStructure = 0, byRecord = 0, shared = 0;
+  for (int32_t r = 0; r < item.Regions.Count(); ++r) {
+    const TRpRegion& rp = *item.Regions.Get(r);
+    const TRegionCmn& common = *game_.RegionCmns->Get(r);
+    std::string expected;
+    for (const TStructure* s : {common.Structures.GetCity(), common.Structures.GetFort(), common.Structures.GetDepot()}) {
+      const std::string name = s == city ? std::string("A Town Renamed Past Fifteen Letters") : s ? s->Name : "";
+      if (expected.empty() && !name.empty() && !(s->GetDef() && name == s->GetDef()->Name)) expected = name;
+    }
+    if (!expected.empty()) {
+      ++byStructure;
+    } else if (const TRegion* record = ard_->Regions ? ard_->Regions->Fetch(r, false) : nullptr) {
+      expected = record->GetName();
+      ++byRecord;
+    } else {
+      expected = common.Name;
+      ++shared;
+    }
+    EXPECT_EQ(rp.ShownName, expected) << "region " << r;
+  }
+  for (int32_t r = 0; r < game_.RegionCmns->Count(); ++r) game_.RegionCmns->Get(r)->Name = sharedNames[static_cast<size_t>(r)];
+  EXPECT_EQ(item.Regions.Get(renamed)->ShownName, "A Town Renamed Past Fifteen Letters");
+  EXPECT_GT(byRecord, 0) << "the faction keeps records of the demo map's regions";
+  ASSERT_GT(item.Groups.Count(), 0);
+  for (const auto& rp : item.Groups.Items) {
+    const TGroup* stack = nullptr;
+    const TRegionCmn& common = *game_.RegionCmns->Get(rp->RegionUID);
+    for (int32_t k = 0; k < common.Groups->Count(); ++k)
+      if (common.Groups->Get(k)->UID == rp->GroupUID) stack = common.Groups->Get(k);
+    ASSERT_NE(stack, nullptr) << rp->GroupUID;
+    EXPECT_EQ(rp->Name, stack->GetName()) << rp->GroupUID;
+    const TFaction* owner = stack->GetFaction();
+    EXPECT_EQ(rp->SideText, std::to_string(owner ? owner->Side : 0)) << rp->GroupUID;
+    EXPECT_EQ(rp->StrengthText, std::to_string(stack->GetAvgStrengthPct(false))) << rp->GroupUID;
+  }
 }
 
 // A recorded stack's size is its combat and support units together, each by its command cost, in fifths rounded:
