@@ -508,6 +508,27 @@ TEST_F(AIEngineTest, ThePassWeighsEnemiesLaterInTheListWithTheirTotalsOfThisTurn
   EXPECT_EQ(Ard->AIGuide.LandPowerRatio, std::min(500.0, std::nearbyint(weighted * 100 / own)));
 }
 
+// The pre-pass and a faction's passes over its forces keep each pair's war state while they run; once the
+// computer opponent's turn is over, a side, a relation or a treaty that changes is seen at once.
+TEST_F(AIEngineTest, WarStatesKeptDuringThePassAreFoundAfreshAfterIt) {
+  rulSimpleLoyalty = true;
+  for (int32_t i = 0; i < Game.Factions->Count(); ++i) Game.Factions->GetFaction(i)->Side = 1;
+  Vol->Side = 2;
+  Ard->AILevel = 2;
+  ASSERT_TRUE(Ard->IsAtWarWith(Vol));
+  EXPECT_TRUE(Engine->Execute());
+  EXPECT_GE(CountAILines("*** Theaters algorithms"), 1) << "the forces' passes were played";
+  EXPECT_TRUE(Ard->IsAtWarWith(Vol));
+  Vol->Side = 1;
+  EXPECT_FALSE(Ard->IsAtWarWith(Vol));
+  EXPECT_FALSE(Vol->IsAtWarWith(Ard));
+  // A faction's own pass alone leaves nothing kept either.
+  Vol->Side = 2;
+  EXPECT_TRUE(Engine->Process(Ard->UID));
+  Vol->Side = 1;
+  EXPECT_FALSE(Ard->IsAtWarWith(Vol));
+}
+
 // A faction's rail pool of no level is kept for the passes over its forces, and worked out anew once its pass is over:
 // rails laid under its cities afterwards count.
 TEST_F(AIEngineTest, ARailPoolOfNoLevelIsWorkedOutAnewAfterThePass) {
