@@ -176,6 +176,31 @@ TEST_F(AIPickingTest, PathCostIsCachedAndRefreshed) {
 
 // The shared records serve the faction's other stacks of the same kind and no greater power, both ways; a stronger
 // stack computes its own.
+// A faction at peace does not send its stacks to a colonized land region outside its nation: such a target is out
+// of reach while at war it is priced by its path; the nation's own regions stay within reach either way.
+TEST_F(AIPickingTest, AtPeaceAForeignLandTargetIsOutOfReach) {
+  TGroup& g = Stack(*Ard, ValmeuseRegion, 1001009);
+  Ard->AlterRelationship(Vol, -60, false);
+  ASSERT_FALSE(Ard->IsAtPeace());
+  int32_t foreign = -1, national = -1;
+  for (int32_t uid = 0; uid < RegionDefs->Count() && (foreign < 0 || national < 0); ++uid) {
+    if (uid == g.StartSubSpace || !RegionDefs->IsLandRegion(uid) || Game.RegionCmns->IsUncolonized(uid)) continue;
+    const bool home = Ard->GetNationalRegions().Contains(uid, false);
+    if ((home ? national : foreign) >= 0) continue;
+    if (Engine->GetPathCost(g, Rec(*Ard, uid), false, false, true) >= ImpassableCost) continue;
+    (home ? national : foreign) = uid;
+  }
+  ASSERT_GE(foreign, 0) << "a reachable foreign land region";
+  ASSERT_GE(national, 0) << "a reachable national region";
+  Ard->AlterRelationship(Vol, 0, false);
+  Ard->AlterRelationship(Mar, 0, false);
+  ASSERT_TRUE(Ard->IsAtPeace());
+  EXPECT_EQ(Engine->GetPathCost(g, Rec(*Ard, foreign), false, false, true), ImpassableCost);
+  EXPECT_LT(Engine->GetPathCost(g, Rec(*Ard, national), false, false, true), ImpassableCost);
+  // A caller keeping the path is given it whatever the peace.
+  EXPECT_LT(Engine->GetPathCost(g, Rec(*Ard, foreign), false, true, true), ImpassableCost);
+}
+
 TEST_F(AIPickingTest, SharedRecordsServeWeakerStacksBothWays) {
   TGroup& weak = Stack(*Ard, ValmeuseRegion, 1001001);    // 10
   TGroup& strong = Stack(*Ard, ValmeuseRegion, 1001009);  // 27
