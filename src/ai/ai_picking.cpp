@@ -407,9 +407,8 @@ int32_t TAIEngine::GetPathCost(TGroup& stack, TRegion& region, bool useShared, b
       cacheIndex = -1;
     }
     TFaction* faction = stack.GetFaction();
-    // The faction's peace, which reads its treaties, is asked last: only for a land target it does not call home.
-    if (!keepPath && faction && IsPickLand(target) && !GameSim->RegionCmns->IsUncolonized(target) &&
-        !faction->GetNationalRegions().Contains(target, false) && faction->IsAtPeace())
+    if (!keepPath && faction && faction->IsAtPeace() && IsPickLand(target) &&
+        !GameSim->RegionCmns->IsUncolonized(target) && !faction->GetNationalRegions().Contains(target, false))
       return ImpassableCost;
     // A caller keeping the path needs the path itself, which the cache does not hold: answered from the cache, a
     // stack priced earlier in the pass would get its destination without a way to it, and the turn drops a move
