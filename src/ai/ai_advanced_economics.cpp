@@ -1,8 +1,11 @@
 // The computer opponent under the advanced economy: the military and civilian spending allowances of each
 // merchandise, the tax rates, the faction's trade (purchases, sales and sale percentages) and its constructions.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
+#include <optional>
 #include <string>
 
 #include "ai/ai_engine.h"
@@ -162,6 +165,17 @@ bool TAIEngine::InitializeAdvancedEconomics(TFaction& faction) {
     const int32_t share = CalcMilitaryShare(faction);
     AILog({"_IAE_", name, "Global Military Usage:", share, "%"});
 
+    // The availability words are looked up once each for all the goods: the localized texts do not change while
+    // the lines are written. A word whose look-up wrote a log line is not kept, so that asking again writes it again.
+    std::array<std::optional<std::string>, std::size(AvailabilityKeys)> availability;
+    auto availabilityWord = [&](int32_t level) -> std::string {
+      std::optional<std::string>& kept = availability[static_cast<size_t>(level)];
+      if (kept) return *kept;
+      const uint64_t lines = LogLinesAdded;
+      std::string word = Localize(AvailabilityKeys[level]);
+      if (LogLinesAdded == lines) kept = word;
+      return word;
+    };
     const int32_t count = table ? table->Count() : 0;
     for (int32_t m = 0; m < count; ++m) {
       const TMerchandise* merchandise = MerchandiseAt(table, m);
@@ -177,7 +191,7 @@ bool TAIEngine::InitializeAdvancedEconomics(TFaction& faction) {
       const int32_t civ =
           std::min(stock, RoundToInt32(static_cast<double>(100 - usage) * available / 100.0 * (100 - share) / 100.0));
       AILog({"_IAE_", name, merchandise->Name, "Stock", stock, "Expenses", spent, "Availability",
-             Localize(AvailabilityKeys[std::min(level, 6)]), "Mil Spend", mil, "Civ Spend", civ});
+             availabilityWord(std::min(level, 6)), "Mil Spend", mil, "Civ Spend", civ});
       if (mil > 0) MilSpend.Add(m, mil);
       if (civ > 0) CivSpend.Add(m, civ);
     }

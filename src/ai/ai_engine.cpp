@@ -200,13 +200,18 @@ bool TAIEngine::Execute() {
   // faction later in the list would otherwise still lack.
   for (int32_t i = 0; i < factions.Count(); ++i)
     if (TFaction* faction = factions.GetFaction(i)) faction->CalcGuidePowers();
-  for (int32_t i = 0; i < factions.Count(); ++i) {
-    TFaction* faction = factions.GetFaction(i);
-    if (!faction) continue;
-    faction->CalcPowerValues();
-    CalcGuideRatios(*faction);
-    if (Verbosity_AIAssets) WriteResourcesBlock(*faction, " (before AI spending)", i != 0);
-    if (i % TickEvery == 0) GameSim->ProgressTick();
+  {
+    // The pre-pass only reads the factions' forces and relations and writes the guides' figures: no treaty,
+    // relation, side or kind changes in it, so each pair's war state is worked out once for all the factions.
+    const TWarStateScope warStates;
+    for (int32_t i = 0; i < factions.Count(); ++i) {
+      TFaction* faction = factions.GetFaction(i);
+      if (!faction) continue;
+      faction->CalcPowerValues();
+      CalcGuideRatios(*faction);
+      if (Verbosity_AIAssets) WriteResourcesBlock(*faction, " (before AI spending)", i != 0);
+      if (i % TickEvery == 0) GameSim->ProgressTick();
+    }
   }
   if (GameSim->EcoModule) GameSim->EcoModule->RebuildTradeVolumes();
   GameSim->ProgressTick();
@@ -286,6 +291,9 @@ bool TAIEngine::Process(int32_t factionUID) {
     // The railways served are the faction's own: another faction, or the next turn, may repair them again.
     RailRepairRegions.Clear();
     if (faction->AILevel != 0 || aiAllDumps) {
+      // The set-up weighs the theatres from the forces and the relations as they stand and changes neither: the war
+      // state of each pair it asks about is worked out once.
+      const TWarStateScope warStates;
       if (!InitAndDumpData(*faction))
         throw std::runtime_error(IntToText(factionUID) + " " + name + " InitAndDumpData");
     }
@@ -323,6 +331,10 @@ bool TAIEngine::Process(int32_t factionUID) {
       // no transport level and rebuild no modifier table (the budget's passes above do, and orders are carried out
       // only by the turn's steps), so that a pool of no level is worked out once for them.
       const TRailPoolHold railPool(*faction);
+      // Nor do these passes touch a treaty, a relation, a side, a tag or a faction's kind (the diplomacy and the
+      // national options are played above, before the scope opens): each pair's war state, which they ask for every
+      // stack they weigh, is worked out once for them.
+      const TWarStateScope warStates;
       ManageFleetsComposition(*faction);
       CallFleet(*faction);
       LockFixedGroups(*faction);

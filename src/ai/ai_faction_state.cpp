@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "ai/ai_engine.h"
+#include "ai/ai_region_reach.h"
 #include "core/percentages.h"
 #include "ai/ai_faction_guide.h"
 #include "core/int_lists.h"
@@ -50,19 +52,80 @@ struct CapitalRing {
 constexpr CapitalRing LandRings[] = {{3, -20, 10, 25, 50}, {6, -10, 5, 10, 25}};
 constexpr CapitalRing NavalRings[] = {{6, -10, 5, 10, 25}};
 
-int32_t CapitalAdjustment(const TFaction& faction, int32_t capitalUID, int32_t family, const CapitalRing& ring) {
-  TGameSim* game = GameSim();
-  if (!game || !game->RegionCmns || !RegionDefs) return 0;
-  TIntList regions;
-  RegionDefs->GetRegionsList(capitalUID, regions, ring.steps, true, nullptr);
-  const int64_t enemy =
-      game->RegionCmns->GetEnemyUnitsValueInArea(regions, faction.UID, family, 50, 10, 0, 0, 0);
-  const int64_t allied = std::max<int64_t>(
-      1, game->RegionCmns->GetAlliedUnitsValueInArea(regions, faction.UID, family, 50, 10, 0, 0, 0));
+// The enemy and allied values of one family's units over a list of regions, as the region commons give them.
+struct RingValues {
+  int32_t enemy = 0, allied = 0;
+};
+
+RingValues ValuesOver(const TRegionCmns& commons, const TIntList& regions, int32_t factionUID, int32_t family) {
+  return {commons.GetEnemyUnitsValueInArea(regions, factionUID, family, 50, 10, 0, 0, 0),
+          commons.GetAlliedUnitsValueInArea(regions, factionUID, family, 50, 10, 0, 0, 0)};
+}
+
+int32_t CapitalAdjustment(const RingValues& values, const CapitalRing& ring) {
+  const int64_t enemy = values.enemy;
+  const int64_t allied = std::max<int64_t>(1, values.allied);
   if (enemy == 0) return ring.noEnemy;
   if (allied * AlliedComparisonShare / 100 >= enemy) return ring.weakEnemy;
   if (allied >= enemy) return ring.evenEnemy;
   return ring.strongEnemy;
+}
+
+// A value summed over a list apart from its end, or its end apart from the rest, is the value of the whole list
+// only when neither part reached an end of the range.
+bool Unclamped(int32_t value) {
+  return value > std::numeric_limits<int32_t>::min() && value < std::numeric_limits<int32_t>::max();
+}
+
+int32_t Joined(int32_t first, int32_t second) {
+  return static_cast<int32_t>(std::clamp<int64_t>(int64_t{first} + second, std::numeric_limits<int32_t>::min(),
+                                                  std::numeric_limits<int32_t>::max()));
+}
+
+// What the forces around the capital add to the land and naval ratios. The regions of every ring are the first of
+// one listing out to the widest ring, listed once. The land rings nest: the wider one's values are the narrower
+// one's plus those of the regions beyond it, which visits the same units in the same order as walking the whole
+// ring again. That holds unless walking the narrower ring wrote a log line (walking it again writes it again) or a
+// part's value stopped at an end of the range, and then the wider ring is walked whole.
+void AddCapitalAdjustments(const TFaction& faction, int32_t capitalUID, int64_t& land, int64_t& naval) {
+  TGameSim* game = GameSim();
+  if (!game || !game->RegionCmns || !RegionDefs) return;
+  const TRegionCmns& commons = *game->RegionCmns;
+  int32_t widest = 0;
+  for (const CapitalRing& ring : LandRings) widest = std::max(widest, ring.steps);
+  for (const CapitalRing& ring : NavalRings) widest = std::max(widest, ring.steps);
+  TRegionRings rings;
+  RegionDefs->GetRegionRings(capitalUID, rings.Regions, widest, rings.Ends);
+  auto firstOf = [&](int32_t steps, size_t from = 0) {
+    TIntList part;
+    const size_t end = rings.Within(steps);
+    for (size_t i = from; i < end; ++i) part.Add(rings.Regions.Get(static_cast<int32_t>(i)));
+    return part;
+  };
+
+  RingValues inner;
+  int32_t innerSteps = -1;
+  bool innerReusable = false;
+  for (const CapitalRing& ring : LandRings) {
+    RingValues values;
+    const uint64_t lines = LogLinesAdded;
+    if (innerReusable && ring.steps > innerSteps) {
+      const RingValues beyond = ValuesOver(commons, firstOf(ring.steps, rings.Within(innerSteps)), faction.UID,
+                                           LandFamily);
+      if (Unclamped(beyond.enemy) && Unclamped(beyond.allied))
+        values = {Joined(inner.enemy, beyond.enemy), Joined(inner.allied, beyond.allied)};
+      else
+        values = ValuesOver(commons, firstOf(ring.steps), faction.UID, LandFamily);
+    } else {
+      values = ValuesOver(commons, firstOf(ring.steps), faction.UID, LandFamily);
+    }
+    innerReusable = LogLinesAdded == lines && Unclamped(values.enemy) && Unclamped(values.allied);
+    inner = values;
+    innerSteps = ring.steps;
+    land += CapitalAdjustment(values, ring);
+  }
+  for (const CapitalRing& ring : NavalRings)
+    naval += CapitalAdjustment(ValuesOver(commons, firstOf(ring.steps), faction.UID, NavalFamily), ring);
 }
 
 // min(cap, round(enemy sum x 100 / own sum)) over the powers the getter reads.
@@ -184,10 +247,7 @@ void TAIEngine::CalcGuideRatios(TFaction& faction) {
   const int32_t kind = faction.GetFactionKind();
   const TRegion* capital = (kind == 0 || (kind == 1 && AIExtendTime)) ? faction.GetCapitalRegion(false, false)
                                                                       : nullptr;
-  if (capital) {
-    for (const CapitalRing& ring : LandRings) land += CapitalAdjustment(faction, capital->UID, LandFamily, ring);
-    for (const CapitalRing& ring : NavalRings) naval += CapitalAdjustment(faction, capital->UID, NavalFamily, ring);
-  }
+  if (capital) AddCapitalAdjustments(faction, capital->UID, land, naval);
   guide.LandPowerRatio = static_cast<int32_t>(std::max<int64_t>(0, land));
   guide.NavalPowerRatio = static_cast<int32_t>(std::max<int64_t>(0, naval));
 }

@@ -75,13 +75,28 @@ int64_t SqrtRounded(int32_t value) { return RoundToInt32(std::sqrt(static_cast<d
 bool IsPickLand(int32_t regionUID) { return RegionDefs && RegionDefs->IsLandRegion(regionUID); }
 bool IsPickWater(int32_t regionUID) { return RegionDefs && RegionDefs->IsWaterRegion(regionUID); }
 
-bool IsSelfOrPartner(TFaction& faction, TFaction* other) {
-  if (!other) return false;
-  if (other == &faction) return true;
-  std::vector<TFaction*> partners;
-  faction.GetMilitaryPartners(partners);
-  return std::find(partners.begin(), partners.end(), other) != partners.end();
-}
+// The faction itself or one of its military partners. The partners are read from the treaties once for all the
+// candidates of a pick (nothing a pick does changes a treaty), unless reading them wrote a log line, which reading
+// them again for the next candidate writes again.
+class TSelfOrPartner {
+ public:
+  explicit TSelfOrPartner(TFaction& faction) : faction_(faction) {}
+  bool operator()(TFaction* other) {
+    if (!other) return false;
+    if (other == &faction_) return true;
+    if (!kept_) {
+      const uint64_t lines = LogLinesAdded;
+      faction_.GetMilitaryPartners(partners_);
+      kept_ = LogLinesAdded == lines;
+    }
+    return std::find(partners_.begin(), partners_.end(), other) != partners_.end();
+  }
+
+ private:
+  TFaction& faction_;
+  std::vector<TFaction*> partners_;
+  bool kept_ = false;
+};
 
 // The regions linked to a region, in link order.
 void LinkedRegions(int32_t regionUID, TIntList& out) {
@@ -126,6 +141,7 @@ TRegion* PickRegion(TAIEngine& engine, TFaction& faction, const TIntList& candid
 
   // Candidates by the first selection criterion set.
   std::vector<PickEntry> entries;
+  TSelfOrPartner selfOrPartner(faction);
   for (int32_t uid : candidates) {
     if (exclude && exclude->Contains(uid, false)) continue;
     TRegion* record = faction.Regions->Fetch(uid, true);
@@ -150,7 +166,7 @@ TRegion* PickRegion(TAIEngine& engine, TFaction& faction, const TIntList& candid
     } else if (flags & rpcOppHarbor) {
       if (record->AIOppHarbor > 0) value = record->AIOppHarbor;
     } else if (flags & rpcSupply) {
-      if (IsSelfOrPartner(faction, commons.GetOwner(uid))) {
+      if (selfOrPartner(commons.GetOwner(uid))) {
         const int32_t supply = record->GetSupplyAvailable();
         if (supply > 0) value = SqrtRounded(supply);
       }

@@ -12,6 +12,7 @@
 #include "ai/ai_faction_guide.h"
 #include "core/assets.h"
 #include "core/keyed_lists.h"
+#include "core/local_strings.h"
 #include "core/log.h"
 #include "core/random.h"
 #include "definitions/merchandise.h"
@@ -191,6 +192,26 @@ TEST_F(AdvancedEconomicsTest, TheAllowancesSplitEachMerchandiseAndAFullyMilitary
   EXPECT_EQ(CountLogLinesWith({"_IAE_", "Empire of Volskaya", "Conscripts", "Stock 80", "Expenses 0",
                                "Mil Spend 13", "Civ Spend 0"}),
             1);
+}
+
+// Each merchandise's line names the availability of its own level, in the game's words: goods of different levels
+// get different words, and goods of one level the same.
+TEST_F(AdvancedEconomicsTest, EachAllowanceLineNamesTheAvailabilityOfItsMerchandisesLevel) {
+  FillLandPoolByHalf();
+  ASSERT_TRUE(Engine->InitializeAdvancedEconomics(*Vol));
+  const char* const keys[] = {"strAvailNone", "strAvailVeryLow",  "strAvailLow",      "strAvailAverage",
+                              "strAvailHigh", "strAvailVeryHigh", "strAvailPlentyful"};
+  std::vector<int32_t> levelsSeen;
+  const TMerchandises* table = GameMerchandises();
+  for (int32_t m = 0; m < table->Count(); ++m) {
+    const auto* merchandise = static_cast<const TMerchandise*>(table->TUIDObjectList::Get(m));
+    SCOPED_TRACE(merchandise->Name);
+    const int32_t level = std::min(std::max(0, Vol->GetResourceLevel(m)), 6);
+    if (std::find(levelsSeen.begin(), levelsSeen.end(), level) == levelsSeen.end()) levelsSeen.push_back(level);
+    const std::string word = "Availability " + Localize(keys[level]);
+    EXPECT_EQ(CountLogLinesWith({"_IAE_", merchandise->Name, word + " Mil Spend"}), 1);
+  }
+  EXPECT_GE(levelsSeen.size(), 2u) << "the goods stand at more than one level";
 }
 
 // Preserved food is made only while the faction holds less of it than it wants to keep: its converters are set to

@@ -12,9 +12,11 @@
 #include "definitions/factions.h"
 #include "factions/factions.h"
 #include "forces/group.h"
+#include "forces/unit.h"
 #include "game/zip_files.h"
 #include "map/region.h"
 #include "map/region_common.h"
+#include "map/region_table.h"
 #include "settings/settings.h"
 
 namespace tolk::testing {
@@ -485,6 +487,63 @@ TEST_F(AIEngineTest, ThreatRatiosWeighEnemiesAgainstOwnPowerAndHalfTheAllies) {
 }
 
 // The pass takes every faction's totals before any ratio: an enemy later in the list counts with this turn's.
+// A major faction's ratios add what the forces around its capital bring: within three and within six links for the
+// land ratio, within six for the naval one, each by how the enemy units there stand against the allied ones.
+TEST_F(AIEngineTest, TheCapitalRingsAddWhatTheirEnemyAndAlliedUnitsBring) {
+  const TRegion* capital = Ard->GetCapitalRegion(false, false);
+  ASSERT_NE(capital, nullptr);
+  // The enemy units within three links are held by locks of three turns, which count for nothing: the enemies the
+  // land rings weigh stand beyond, so the wider ring weighs them and the narrower one finds none.
+  TIntList near;
+  RegionDefs->GetRegionsList(capital->UID, near, 3, true, nullptr);
+  for (int32_t uid : near)
+    if (const TRegionCmn* common = Game.RegionCmns->Get(uid))
+      for (int32_t i = 0; i < common->Groups->Count(); ++i) {
+        TGroup* group = common->Groups->Get(i);
+        if (!Ard->IsEnemyOfUID(group->FactionUID)) continue;
+        for (int32_t u = 0; u < group->Count(); ++u) group->GetUnit(u)->LockTurns = 3;
+      }
+  ASSERT_EQ(Game.RegionCmns->GetEnemyUnitsValueInArea(near, Ard->UID, 0, 50, 10, 0, 0, 0), 0);
+  struct Ring {
+    int32_t steps, family, noEnemy, weak, even, strong;
+  };
+  auto adjustment = [&](const Ring& ring) {
+    TIntList regions;
+    RegionDefs->GetRegionsList(capital->UID, regions, ring.steps, true, nullptr);
+    const int64_t enemy =
+        Game.RegionCmns->GetEnemyUnitsValueInArea(regions, Ard->UID, ring.family, 50, 10, 0, 0, 0);
+    const int64_t allied = std::max<int64_t>(
+        1, Game.RegionCmns->GetAlliedUnitsValueInArea(regions, Ard->UID, ring.family, 50, 10, 0, 0, 0));
+    if (enemy == 0) return ring.noEnemy;
+    if (allied * 25 / 100 >= enemy) return ring.weak;
+    if (allied >= enemy) return ring.even;
+    return ring.strong;
+  };
+  const int32_t land = adjustment({3, 0, -20, 10, 25, 50}) + adjustment({6, 0, -10, 5, 10, 25});
+  const int32_t naval = adjustment({6, 2, -10, 5, 10, 25});
+  // Enemies stand within reach of the capital, so that the rings weigh them.
+  TIntList wide;
+  RegionDefs->GetRegionsList(capital->UID, wide, 6, true, nullptr);
+  ASSERT_GT(Game.RegionCmns->GetEnemyUnitsValueInArea(wide, Ard->UID, 0, 50, 10, 0, 0, 0), 0);
+
+  for (int32_t i = 0; i < Game.Factions->Count(); ++i) Game.Factions->GetFaction(i)->CalcGuidePowers();
+  // The powers alone, from an unorganized faction, which has no capital adjustment; the ratios are raised so that
+  // no sum falls below nothing.
+  Ard->AIGuide.LandPower = 10;
+  Ard->AIGuide.NavalPower = 10;
+  Vol->AIGuide.LandPower = 100;
+  Vol->AIGuide.NavalPower = 100;
+  Ard->SetFactionKind(2);
+  Engine->CalcGuideRatios(*Ard);
+  const int32_t landPowers = Ard->AIGuide.LandPowerRatio, navalPowers = Ard->AIGuide.NavalPowerRatio;
+  ASSERT_GE(landPowers, 70);
+  ASSERT_GE(navalPowers, 10);
+  Ard->SetFactionKind(0);
+  Engine->CalcGuideRatios(*Ard);
+  EXPECT_EQ(Ard->AIGuide.LandPowerRatio, landPowers + land);
+  EXPECT_EQ(Ard->AIGuide.NavalPowerRatio, navalPowers + naval);
+}
+
 TEST_F(AIEngineTest, ThePassWeighsEnemiesLaterInTheListWithTheirTotalsOfThisTurn) {
   rulSimpleLoyalty = true;
   // Volgaria against everybody else.
@@ -506,6 +565,27 @@ TEST_F(AIEngineTest, ThePassWeighsEnemiesLaterInTheListWithTheirTotalsOfThisTurn
   const double weighted =
       std::nearbyint(enemy * std::min(1.0, std::max(0.2, enemy / Ard->AIGuide.LandPower)));
   EXPECT_EQ(Ard->AIGuide.LandPowerRatio, std::min(500.0, std::nearbyint(weighted * 100 / own)));
+}
+
+// The pre-pass and a faction's passes over its forces keep each pair's war state while they run; once the
+// computer opponent's turn is over, a side, a relation or a treaty that changes is seen at once.
+TEST_F(AIEngineTest, WarStatesKeptDuringThePassAreFoundAfreshAfterIt) {
+  rulSimpleLoyalty = true;
+  for (int32_t i = 0; i < Game.Factions->Count(); ++i) Game.Factions->GetFaction(i)->Side = 1;
+  Vol->Side = 2;
+  Ard->AILevel = 2;
+  ASSERT_TRUE(Ard->IsAtWarWith(Vol));
+  EXPECT_TRUE(Engine->Execute());
+  EXPECT_GE(CountAILines("*** Theaters algorithms"), 1) << "the forces' passes were played";
+  EXPECT_TRUE(Ard->IsAtWarWith(Vol));
+  Vol->Side = 1;
+  EXPECT_FALSE(Ard->IsAtWarWith(Vol));
+  EXPECT_FALSE(Vol->IsAtWarWith(Ard));
+  // A faction's own pass alone leaves nothing kept either.
+  Vol->Side = 2;
+  EXPECT_TRUE(Engine->Process(Ard->UID));
+  Vol->Side = 1;
+  EXPECT_FALSE(Ard->IsAtWarWith(Vol));
 }
 
 // A faction's rail pool of no level is kept for the passes over its forces, and worked out anew once its pass is over:

@@ -8,9 +8,14 @@
 #include "ai/ai_values_fixture.h"
 #include "core/random.h"
 #include "core/rounding.h"
+#include "diplomacy/diplo_objects.h"
+#include "diplomacy/diplomacy_defs.h"
+#include "diplomacy/game_diplomacy.h"
 #include "factions/faction.h"
 #include "forces/group.h"
 #include "forces/unit.h"
+#include "map/region_common.h"
+#include "settings/settings.h"
 
 namespace tolk::testing {
 
@@ -84,6 +89,43 @@ TEST_F(AIPickingTest, HarbourCandidatesAndTheStagingRegion) {
   EXPECT_EQ(UIDOf(PickRegion(*Engine, *Ard, candidates, nullptr, rpcOwnHarbor, nullptr)), PortAldricRegion);
   // Supply is drawn only from the faction's own or its partners' regions.
   EXPECT_EQ(PickRegion(*Engine, *Ard, List({4, 5, 6}), nullptr, rpcSupply, nullptr), nullptr);
+}
+
+// Supply is drawn from the regions of the faction's military partners, those the treaties in force name, as from its
+// own, and never from another nation's.
+TEST_F(AIPickingTest, SupplyIsDrawnFromThePartnersRegions) {
+  rulDiplomacyMode = 2;
+  rulSupply = 1;
+  SetGameDiplomacyDefs(std::make_unique<TDiplomacyDefList>(&Game));
+  constexpr int32_t volskayan = 4, mariscan = 24;
+  ASSERT_EQ(Game.RegionCmns->GetOwner(volskayan), Vol);
+  ASSERT_EQ(Game.RegionCmns->GetOwner(mariscan), Mar);
+  // The supply Ardenia knows of there: more in the Volskayan region.
+  Rec(*Ard, volskayan).StrucSupplyCache = 30;
+  Rec(*Ard, volskayan).SupplyLevelCache = 0;
+  Rec(*Ard, mariscan).StrucSupplyCache = 10;
+  Rec(*Ard, mariscan).SupplyLevelCache = 0;
+  const TIntList candidates = List({volskayan, mariscan});
+  EXPECT_EQ(PickRegion(*Engine, *Ard, candidates, nullptr, rpcSupply, nullptr), nullptr);
+  auto alliance = [&](TFaction& partner) {
+    TDiploObjectStruc record;
+    TDiploObject::ResetRecord(record);
+    record.SenderUID = Ard->UID;
+    record.ReceiverUID = partner.UID;
+    record.StartTurn = Game.CurrentTurn - 1;
+    record.EndTurn = Game.CurrentTurn + 10;
+    record.DefIndex = 4;  // the demo's military alliance
+    record.State = DiploInEffect;
+    GameDiploObjects().AddNew(record);
+  };
+  alliance(*Mar);
+  EXPECT_EQ(UIDOf(PickRegion(*Engine, *Ard, candidates, nullptr, rpcSupply, nullptr)), mariscan);
+  alliance(*Vol);
+  std::vector<TFaction*> partners;
+  Ard->GetMilitaryPartners(partners);
+  ASSERT_EQ(partners.size(), 2u);
+  EXPECT_EQ(UIDOf(PickRegion(*Engine, *Ard, candidates, nullptr, rpcSupply, nullptr)), volskayan);
+  EXPECT_EQ(UIDOf(PickRegion(*Engine, *Ard, List({mariscan, volskayan}), nullptr, rpcSupply, nullptr)), volskayan);
 }
 
 // The regions around a centre, within the radius in link steps.
@@ -176,6 +218,31 @@ TEST_F(AIPickingTest, PathCostIsCachedAndRefreshed) {
 
 // The shared records serve the faction's other stacks of the same kind and no greater power, both ways; a stronger
 // stack computes its own.
+// A faction at peace does not send its stacks to a colonized land region outside its nation: such a target is out
+// of reach while at war it is priced by its path; the nation's own regions stay within reach either way.
+TEST_F(AIPickingTest, AtPeaceAForeignLandTargetIsOutOfReach) {
+  TGroup& g = Stack(*Ard, ValmeuseRegion, 1001009);
+  Ard->AlterRelationship(Vol, -60, false);
+  ASSERT_FALSE(Ard->IsAtPeace());
+  int32_t foreign = -1, national = -1;
+  for (int32_t uid = 0; uid < RegionDefs->Count() && (foreign < 0 || national < 0); ++uid) {
+    if (uid == g.StartSubSpace || !RegionDefs->IsLandRegion(uid) || Game.RegionCmns->IsUncolonized(uid)) continue;
+    const bool home = Ard->GetNationalRegions().Contains(uid, false);
+    if ((home ? national : foreign) >= 0) continue;
+    if (Engine->GetPathCost(g, Rec(*Ard, uid), false, false, true) >= ImpassableCost) continue;
+    (home ? national : foreign) = uid;
+  }
+  ASSERT_GE(foreign, 0) << "a reachable foreign land region";
+  ASSERT_GE(national, 0) << "a reachable national region";
+  Ard->AlterRelationship(Vol, 0, false);
+  Ard->AlterRelationship(Mar, 0, false);
+  ASSERT_TRUE(Ard->IsAtPeace());
+  EXPECT_EQ(Engine->GetPathCost(g, Rec(*Ard, foreign), false, false, true), ImpassableCost);
+  EXPECT_LT(Engine->GetPathCost(g, Rec(*Ard, national), false, false, true), ImpassableCost);
+  // A caller keeping the path is given it whatever the peace.
+  EXPECT_LT(Engine->GetPathCost(g, Rec(*Ard, foreign), false, true, true), ImpassableCost);
+}
+
 TEST_F(AIPickingTest, SharedRecordsServeWeakerStacksBothWays) {
   TGroup& weak = Stack(*Ard, ValmeuseRegion, 1001001);    // 10
   TGroup& strong = Stack(*Ard, ValmeuseRegion, 1001009);  // 27
