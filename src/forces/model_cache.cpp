@@ -74,15 +74,23 @@ class LineWriter {
     Digits(value);
     out_ += '|';
   }
-  void ListEntry(std::string_view text) {
-    out_ += text;
+  // The "-1" that pads the list of ability UIDs.
+  void NoEntry() {
+    out_ += '-';
+    out_ += '1';
     out_ += '|';
   }
   void EndField() { out_ += CacheSeparator; }
 
  private:
-  // The digits as IntToText writes them.
+  // The digits as IntToText writes them. Most values of a model are below
+  // 100: their one or two digits are put in place without a conversion.
   void Digits(int64_t value) {
+    if (value >= 0 && value < 100) {
+      if (value >= 10) out_ += static_cast<char>('0' + value / 10);
+      out_ += static_cast<char>('0' + value % 10);
+      return;
+    }
     char digits[24];
     const auto written = std::to_chars(digits, digits + sizeof digits, value);
     out_.append(digits, written.ptr);
@@ -150,7 +158,7 @@ void ComposeLine(TModel& m, LineWriter& w) {
     w.ListEntry(ability->AbiUID);
     ++entries;
   }
-  for (; entries < AbilityEntries; ++entries) w.ListEntry("-1");
+  for (; entries < AbilityEntries; ++entries) w.NoEntry();
   w.EndField();
   for (const auto& row : m.RangeBands)
     for (int32_t value : row) w.ListEntry(value);
