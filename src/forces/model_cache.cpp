@@ -205,8 +205,10 @@ void KeepReadBackTexts(TModel& m) {
 // Reads one cache line into a model.
 class LineReader {
  public:
-  LineReader(std::string_view line, TModel& model)
-      : fields_(SplitCacheLine(line)), escaped_(fields_.size() == static_cast<size_t>(LineFieldCount)), m_(model) {}
+  // The fields are split into the given list, which the reader of a whole
+  // cache keeps from line to line so that each line costs no allocation.
+  LineReader(std::string_view line, std::vector<std::string_view>& fields, TModel& model)
+      : fields_(SplitInto(line, fields)), escaped_(fields_.size() == static_cast<size_t>(LineFieldCount)), m_(model) {}
 
   int32_t Count() const { return static_cast<int32_t>(fields_.size()); }
   // Field n as written; a missing field is empty.
@@ -389,7 +391,21 @@ class LineReader {
     }
   }
 
-  std::vector<std::string_view> fields_;
+  // The fields as SplitCacheLine gives them, split into the kept list: it
+  // keeps its size from line to line, and grows only for a longer line.
+  static const std::vector<std::string_view>& SplitInto(std::string_view line,
+                                                        std::vector<std::string_view>& fields) {
+    if (fields.size() < static_cast<size_t>(LineFieldCount)) fields.resize(static_cast<size_t>(LineFieldCount));
+    size_t count = ExactFieldsInto(line, CacheSeparator, fields);
+    if (count > fields.size()) {
+      fields.resize(count);
+      count = ExactFieldsInto(line, CacheSeparator, fields);
+    }
+    fields.resize(count);
+    return fields;
+  }
+
+  const std::vector<std::string_view>& fields_;
   bool escaped_;
   TModel& m_;
 };
@@ -422,10 +438,11 @@ std::string TModels::SerializeFile() {
 
 void TModels::Unserialize(const std::vector<std::string>& lines) {
   Clear();
+  std::vector<std::string_view> fields;
   for (const std::string& line : lines) {
     if (line.empty()) continue;
     auto model = std::make_unique<TModel>();
-    LineReader(line, *model).Read();
+    LineReader(line, fields, *model).Read();
     if (model->Family < 0) {
       WriteLog({"TModels.Unserialize", model->UID, model->Name, "Erroneous Family"}, LogError);
       model->Family = 1;
