@@ -37,66 +37,103 @@ constexpr int32_t RangeBandCount = 32;
 // the earlier format (120 fields) holds its texts as they are: it reads the
 // same as long as no text holds a separator.
 // Every field is written straight at the end of the text that receives the
-// line (a whole cache file is one text), with no text of its own.
+// line (a whole cache file is one text), with no text of its own. The text
+// is kept longer than what is written, so that a number or a separator is
+// stored in place with no check of the text's room per byte; Finish gives it
+// its written length.
 class LineWriter {
  public:
-  explicit LineWriter(std::string& out) : out_(out) {}
+  explicit LineWriter(std::string& out) : out_(out), used_(out.size()) {}
+  // To be called once the last field is written, before the text is used.
+  void Finish() { out_.resize(used_); }
+
   void Int(int64_t value) {
-    Digits(value);
-    out_ += CacheSeparator;
+    char* end = Digits(Room(MaxDigits + 1), value);
+    *end++ = CacheSeparator;
+    Advance(end);
   }
-  void Flag(bool value) { Raw(value ? "1" : "0"); }
+  void Flag(bool value) {
+    char* end = Room(2);
+    *end++ = value ? '1' : '0';
+    *end++ = CacheSeparator;
+    Advance(end);
+  }
   // A text whose reader empties "NULL": the word itself is escaped.
   void Text(std::string_view text) {
     if (text.empty())
-      out_ += CacheEmptyText;
+      Put(CacheEmptyText);
     else if (text == CacheEmptyText)
-      out_ += "%4EULL";
+      Put("%4EULL");
     else
-      AppendCacheText(out_, text);
-    out_ += CacheSeparator;
+      Escaped(text);
+    Put(CacheSeparator);
   }
   // A text whose reader keeps "NULL": empty and the word itself are both
   // written "NULL", which they read back as.
   void KeptText(std::string_view text) {
     if (text.empty() || text == CacheEmptyText)
-      out_ += CacheEmptyText;
+      Put(CacheEmptyText);
     else
-      AppendCacheText(out_, text);
-    out_ += CacheSeparator;
+      Escaped(text);
+    Put(CacheSeparator);
   }
   void Raw(std::string_view field) {
-    out_ += field;
-    out_ += CacheSeparator;
+    Put(field);
+    Put(CacheSeparator);
   }
   // One entry of a "|" list inside a field; EndField closes the field.
   void ListEntry(int64_t value) {
-    Digits(value);
-    out_ += '|';
+    char* end = Digits(Room(MaxDigits + 1), value);
+    *end++ = '|';
+    Advance(end);
   }
   // The "-1" that pads the list of ability UIDs.
-  void NoEntry() {
-    out_ += '-';
-    out_ += '1';
-    out_ += '|';
-  }
-  void EndField() { out_ += CacheSeparator; }
+  void NoEntry() { Put("-1|"); }
+  void EndField() { Put(CacheSeparator); }
+  void EndLine() { Put("\r\n"); }
 
  private:
-  // The digits as IntToText writes them. Most values of a model are below
-  // 100: their one or two digits are put in place without a conversion.
-  void Digits(int64_t value) {
+  // The longest number written: a sign and 19 digits.
+  static constexpr size_t MaxDigits = 20;
+  // What the text grows by beyond the room asked for.
+  static constexpr size_t Slack = 512;
+
+  // Where the next n bytes go, the text grown first when it lacks them.
+  char* Room(size_t n) {
+    if (out_.size() - used_ < n) out_.resize(used_ + n + Slack);
+    return out_.data() + used_;
+  }
+  void Advance(const char* end) { used_ = static_cast<size_t>(end - out_.data()); }
+  void Put(std::string_view bytes) {
+    char* at = Room(bytes.size());
+    std::copy(bytes.begin(), bytes.end(), at);
+    Advance(at + bytes.size());
+  }
+  void Put(char byte) {
+    char* at = Room(1);
+    *at = byte;
+    Advance(at + 1);
+  }
+  // The one escaping rule of the caches writes at the text's true end.
+  void Escaped(std::string_view text) {
+    out_.resize(used_);
+    AppendCacheText(out_, text);
+    used_ = out_.size();
+  }
+  // The digits as IntToText writes them, from at; where they end. Most
+  // values of a model are below 100: their one or two digits are put in
+  // place without a conversion.
+  static char* Digits(char* at, int64_t value) {
     if (value >= 0 && value < 100) {
-      if (value >= 10) out_ += static_cast<char>('0' + value / 10);
-      out_ += static_cast<char>('0' + value % 10);
-      return;
+      if (value >= 10) *at++ = static_cast<char>('0' + value / 10);
+      *at++ = static_cast<char>('0' + value % 10);
+      return at;
     }
-    char digits[24];
-    const auto written = std::to_chars(digits, digits + sizeof digits, value);
-    out_.append(digits, written.ptr);
+    return std::to_chars(at, at + MaxDigits, value).ptr;
   }
 
   std::string& out_;
+  size_t used_;
 };
 
 void ComposeLine(TModel& m, LineWriter& w) {
@@ -420,6 +457,7 @@ void TModels::Serialize(std::vector<std::string>& lines) {
     std::string line;
     LineWriter writer(line);
     ComposeLine(model, writer);
+    writer.Finish();
     lines.push_back(std::move(line));
   }
 }
@@ -431,8 +469,9 @@ std::string TModels::SerializeFile() {
     TModel& model = static_cast<TModel&>(*item);
     KeepReadBackTexts(model);
     ComposeLine(model, writer);
-    bytes += "\r\n";
+    writer.EndLine();
   }
+  writer.Finish();
   return bytes;
 }
 
