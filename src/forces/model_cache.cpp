@@ -239,6 +239,8 @@ void KeepReadBackTexts(TModel& m) {
   if (m.TechUpgCost.empty()) m.TechUpgCost = "100";
 }
 
+bool IsListSeparator(char c) { return c == '|'; }
+
 // Reads one cache line into a model.
 class LineReader {
  public:
@@ -270,12 +272,14 @@ class LineReader {
   bool IntList(int32_t n, std::vector<int32_t>& out) const {
     out.clear();
     if (Field(n) == CacheEmptyText) return true;
-    for (std::string_view part : WordFields(Field(n), '|')) {
+    bool whole = true;
+    ForEachWord(Field(n), IsListSeparator, [&](std::string_view part) {
       int32_t value = 0;
-      if (!TryParseInteger(part, value)) return false;
+      if (!TryParseInteger(part, value)) return whole = false;
       out.push_back(value);
-    }
-    return true;
+      return true;
+    });
+    return whole;
   }
 
   void Read() {
@@ -419,13 +423,18 @@ class LineReader {
     }
   }
 
+  // The bands the field lacks, and those that are no integer, are 0.
   void ReadRangeBands() {
-    std::vector<std::string_view> parts = WordFields(Field(96), '|');
-    for (int32_t i = 0; i < RangeBandCount; ++i) {
+    for (auto& row : m_.RangeBands) row.fill(0);
+    int32_t i = 0;
+    ForEachWord(Field(96), IsListSeparator, [&](std::string_view part) {
+      if (i >= RangeBandCount) return false;
       int32_t value = 0;
-      if (static_cast<size_t>(i) < parts.size() && !TryParseInteger(parts[static_cast<size_t>(i)], value)) value = 0;
+      if (!TryParseInteger(part, value)) value = 0;
       m_.RangeBands[static_cast<size_t>(i / 8)][static_cast<size_t>(i % 8)] = value;
-    }
+      ++i;
+      return true;
+    });
   }
 
   // The fields as SplitCacheLine gives them, split into the kept list: it

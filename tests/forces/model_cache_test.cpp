@@ -543,6 +543,52 @@ TEST_F(ModelCacheTest, EachLineOfACacheIsReadWithItsOwnFieldsWhateverTheLineBefo
   EXPECT_EQ(CountLogLinesWith({"TModels.Unserialize", "has", "100", "fields instead of"}), 1);
 }
 
+// The range bands are read in place from their field: a band that is no
+// integer, and those the field lacks, are 0; bands past the 32nd are left;
+// a list that holds no integer is refused whole.
+TEST_F(ModelCacheTest, RangeBandsAndListsAreReadFieldByField) {
+  TModels table;
+  table.Add(FullModel(0));
+  std::vector<std::string> lines;
+  table.Serialize(lines);
+  std::vector<std::string> fields;
+  {
+    const std::string& line = lines[0];
+    size_t start = 0;
+    for (size_t i = 0; i < line.size(); ++i)
+      if (line[i] == '&') {
+        fields.emplace_back(line, start, i - start);
+        start = i + 1;
+      }
+  }
+  ASSERT_EQ(fields.size(), 122u);
+  const auto joined = [&] {
+    std::string line;
+    for (const std::string& field : fields) line += field + "&";
+    return line;
+  };
+  fields[95] = "|7|x||-2|";
+  const std::string fewBands = joined();
+  std::string manyBands;
+  for (int i = 1; i <= 40; ++i) manyBands += std::to_string(i) + "|";
+  fields[95] = manyBands;
+  fields[120] = "1|2|z|";  // the whole cost record, damaged
+  const std::string damagedCost = joined();
+  TModels read;
+  read.Unserialize({fewBands, damagedCost});
+  ASSERT_EQ(read.Count(), 2);
+  const TModel& few = static_cast<const TModel&>(*read.TUIDObjectList::Get(0));
+  EXPECT_EQ(few.RangeBands[0][0], 7);
+  EXPECT_EQ(few.RangeBands[0][1], 0);
+  EXPECT_EQ(few.RangeBands[0][2], -2);
+  EXPECT_EQ(few.RangeBands[3][7], 0);
+  const TModel& many = static_cast<const TModel&>(*read.TUIDObjectList::Get(1));
+  EXPECT_EQ(many.RangeBands[0][0], 1);
+  EXPECT_EQ(many.RangeBands[3][7], 32);
+  EXPECT_EQ(CountLogLinesWith({"TModels.Unserialize", "Erroneous cost record for model", "1|2|z|"}), 1);
+  EXPECT_EQ(CountLogLinesWith({"TModels.Unserialize", "Erroneous cost record for model"}), 1);
+}
+
 // ---- Loads from the files and from the cache ----
 
 TEST_F(ModelCacheTest, ACacheLoadEqualsTheFileLoadThatWroteIt) {
