@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <cstring>
 
 #include "core/dates.h"
 #include "core/fields.h"
@@ -208,8 +209,12 @@ void TWeather::AddPattern(const std::string& line, PatternRun& run) {
   std::array<size_t, 5> separators;
   separators.fill(NoSeparator);
   size_t found = 0;
-  for (size_t i = 0; i < line.size() && found < separators.size(); ++i)
-    if (line[i] == '|') separators[found++] = i;
+  for (size_t from = 0; found < separators.size();) {
+    const void* bar = std::memchr(line.data() + from, '|', line.size() - from);
+    if (!bar) break;
+    separators[found] = static_cast<size_t>(static_cast<const char*>(bar) - line.data());
+    from = separators[found++] + 1;
+  }
   // Field n (from 0) runs from just past separator n - 1 to separator n or
   // the end of the line; a field past the last separator is empty.
   const auto field = [&](size_t n) -> std::string_view {
