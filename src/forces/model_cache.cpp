@@ -37,58 +37,103 @@ constexpr int32_t RangeBandCount = 32;
 // the earlier format (120 fields) holds its texts as they are: it reads the
 // same as long as no text holds a separator.
 // Every field is written straight at the end of the text that receives the
-// line (a whole cache file is one text), with no text of its own.
+// line (a whole cache file is one text), with no text of its own. The text
+// is kept longer than what is written, so that a number or a separator is
+// stored in place with no check of the text's room per byte; Finish gives it
+// its written length.
 class LineWriter {
  public:
-  explicit LineWriter(std::string& out) : out_(out) {}
+  explicit LineWriter(std::string& out) : out_(out), used_(out.size()) {}
+  // To be called once the last field is written, before the text is used.
+  void Finish() { out_.resize(used_); }
+
   void Int(int64_t value) {
-    Digits(value);
-    out_ += CacheSeparator;
+    char* end = Digits(Room(MaxDigits + 1), value);
+    *end++ = CacheSeparator;
+    Advance(end);
   }
-  void Flag(bool value) { Raw(value ? "1" : "0"); }
+  void Flag(bool value) {
+    char* end = Room(2);
+    *end++ = value ? '1' : '0';
+    *end++ = CacheSeparator;
+    Advance(end);
+  }
   // A text whose reader empties "NULL": the word itself is escaped.
   void Text(std::string_view text) {
     if (text.empty())
-      out_ += CacheEmptyText;
+      Put(CacheEmptyText);
     else if (text == CacheEmptyText)
-      out_ += "%4EULL";
+      Put("%4EULL");
     else
-      AppendCacheText(out_, text);
-    out_ += CacheSeparator;
+      Escaped(text);
+    Put(CacheSeparator);
   }
   // A text whose reader keeps "NULL": empty and the word itself are both
   // written "NULL", which they read back as.
   void KeptText(std::string_view text) {
     if (text.empty() || text == CacheEmptyText)
-      out_ += CacheEmptyText;
+      Put(CacheEmptyText);
     else
-      AppendCacheText(out_, text);
-    out_ += CacheSeparator;
+      Escaped(text);
+    Put(CacheSeparator);
   }
   void Raw(std::string_view field) {
-    out_ += field;
-    out_ += CacheSeparator;
+    Put(field);
+    Put(CacheSeparator);
   }
   // One entry of a "|" list inside a field; EndField closes the field.
   void ListEntry(int64_t value) {
-    Digits(value);
-    out_ += '|';
+    char* end = Digits(Room(MaxDigits + 1), value);
+    *end++ = '|';
+    Advance(end);
   }
-  void ListEntry(std::string_view text) {
-    out_ += text;
-    out_ += '|';
-  }
-  void EndField() { out_ += CacheSeparator; }
+  // The "-1" that pads the list of ability UIDs.
+  void NoEntry() { Put("-1|"); }
+  void EndField() { Put(CacheSeparator); }
+  void EndLine() { Put("\r\n"); }
 
  private:
-  // The digits as IntToText writes them.
-  void Digits(int64_t value) {
-    char digits[24];
-    const auto written = std::to_chars(digits, digits + sizeof digits, value);
-    out_.append(digits, written.ptr);
+  // The longest number written: a sign and 19 digits.
+  static constexpr size_t MaxDigits = 20;
+  // What the text grows by beyond the room asked for.
+  static constexpr size_t Slack = 512;
+
+  // Where the next n bytes go, the text grown first when it lacks them.
+  char* Room(size_t n) {
+    if (out_.size() - used_ < n) out_.resize(used_ + n + Slack);
+    return out_.data() + used_;
+  }
+  void Advance(const char* end) { used_ = static_cast<size_t>(end - out_.data()); }
+  void Put(std::string_view bytes) {
+    char* at = Room(bytes.size());
+    std::copy(bytes.begin(), bytes.end(), at);
+    Advance(at + bytes.size());
+  }
+  void Put(char byte) {
+    char* at = Room(1);
+    *at = byte;
+    Advance(at + 1);
+  }
+  // The one escaping rule of the caches writes at the text's true end.
+  void Escaped(std::string_view text) {
+    out_.resize(used_);
+    AppendCacheText(out_, text);
+    used_ = out_.size();
+  }
+  // The digits as IntToText writes them, from at; where they end. Most
+  // values of a model are below 100: their one or two digits are put in
+  // place without a conversion.
+  static char* Digits(char* at, int64_t value) {
+    if (value >= 0 && value < 100) {
+      if (value >= 10) *at++ = static_cast<char>('0' + value / 10);
+      *at++ = static_cast<char>('0' + value % 10);
+      return at;
+    }
+    return std::to_chars(at, at + MaxDigits, value).ptr;
   }
 
   std::string& out_;
+  size_t used_;
 };
 
 void ComposeLine(TModel& m, LineWriter& w) {
@@ -150,7 +195,7 @@ void ComposeLine(TModel& m, LineWriter& w) {
     w.ListEntry(ability->AbiUID);
     ++entries;
   }
-  for (; entries < AbilityEntries; ++entries) w.ListEntry("-1");
+  for (; entries < AbilityEntries; ++entries) w.NoEntry();
   w.EndField();
   for (const auto& row : m.RangeBands)
     for (int32_t value : row) w.ListEntry(value);
@@ -194,11 +239,15 @@ void KeepReadBackTexts(TModel& m) {
   if (m.TechUpgCost.empty()) m.TechUpgCost = "100";
 }
 
+bool IsListSeparator(char c) { return c == '|'; }
+
 // Reads one cache line into a model.
 class LineReader {
  public:
-  LineReader(std::string_view line, TModel& model)
-      : fields_(SplitCacheLine(line)), escaped_(fields_.size() == static_cast<size_t>(LineFieldCount)), m_(model) {}
+  // The fields are split into the given list, which the reader of a whole
+  // cache keeps from line to line so that each line costs no allocation.
+  LineReader(std::string_view line, std::vector<std::string_view>& fields, TModel& model)
+      : fields_(SplitInto(line, fields)), escaped_(fields_.size() == static_cast<size_t>(LineFieldCount)), m_(model) {}
 
   int32_t Count() const { return static_cast<int32_t>(fields_.size()); }
   // Field n as written; a missing field is empty.
@@ -223,12 +272,14 @@ class LineReader {
   bool IntList(int32_t n, std::vector<int32_t>& out) const {
     out.clear();
     if (Field(n) == CacheEmptyText) return true;
-    for (std::string_view part : WordFields(Field(n), '|')) {
+    bool whole = true;
+    ForEachWord(Field(n), IsListSeparator, [&](std::string_view part) {
       int32_t value = 0;
-      if (!TryParseInteger(part, value)) return false;
+      if (!TryParseInteger(part, value)) return whole = false;
       out.push_back(value);
-    }
-    return true;
+      return true;
+    });
+    return whole;
   }
 
   void Read() {
@@ -372,16 +423,35 @@ class LineReader {
     }
   }
 
+  // The bands the field lacks, and those that are no integer, are 0.
   void ReadRangeBands() {
-    std::vector<std::string_view> parts = WordFields(Field(96), '|');
-    for (int32_t i = 0; i < RangeBandCount; ++i) {
+    for (auto& row : m_.RangeBands) row.fill(0);
+    int32_t i = 0;
+    ForEachWord(Field(96), IsListSeparator, [&](std::string_view part) {
+      if (i >= RangeBandCount) return false;
       int32_t value = 0;
-      if (static_cast<size_t>(i) < parts.size() && !TryParseInteger(parts[static_cast<size_t>(i)], value)) value = 0;
+      if (!TryParseInteger(part, value)) value = 0;
       m_.RangeBands[static_cast<size_t>(i / 8)][static_cast<size_t>(i % 8)] = value;
-    }
+      ++i;
+      return true;
+    });
   }
 
-  std::vector<std::string_view> fields_;
+  // The fields as SplitCacheLine gives them, split into the kept list: it
+  // keeps its size from line to line, and grows only for a longer line.
+  static const std::vector<std::string_view>& SplitInto(std::string_view line,
+                                                        std::vector<std::string_view>& fields) {
+    if (fields.size() < static_cast<size_t>(LineFieldCount)) fields.resize(static_cast<size_t>(LineFieldCount));
+    size_t count = ExactFieldsInto(line, CacheSeparator, fields);
+    if (count > fields.size()) {
+      fields.resize(count);
+      count = ExactFieldsInto(line, CacheSeparator, fields);
+    }
+    fields.resize(count);
+    return fields;
+  }
+
+  const std::vector<std::string_view>& fields_;
   bool escaped_;
   TModel& m_;
 };
@@ -396,6 +466,7 @@ void TModels::Serialize(std::vector<std::string>& lines) {
     std::string line;
     LineWriter writer(line);
     ComposeLine(model, writer);
+    writer.Finish();
     lines.push_back(std::move(line));
   }
 }
@@ -407,17 +478,19 @@ std::string TModels::SerializeFile() {
     TModel& model = static_cast<TModel&>(*item);
     KeepReadBackTexts(model);
     ComposeLine(model, writer);
-    bytes += "\r\n";
+    writer.EndLine();
   }
+  writer.Finish();
   return bytes;
 }
 
 void TModels::Unserialize(const std::vector<std::string>& lines) {
   Clear();
+  std::vector<std::string_view> fields;
   for (const std::string& line : lines) {
     if (line.empty()) continue;
     auto model = std::make_unique<TModel>();
-    LineReader(line, *model).Read();
+    LineReader(line, fields, *model).Read();
     if (model->Family < 0) {
       WriteLog({"TModels.Unserialize", model->UID, model->Name, "Erroneous Family"}, LogError);
       model->Family = 1;

@@ -2,6 +2,7 @@
 #include "forces/unit_defs.h"
 
 #include <algorithm>
+#include <charconv>
 #include <exception>
 #include <map>
 #include <string_view>
@@ -77,13 +78,29 @@ void ResolveTextAliases(TUnitDef& def) {
 }
 
 std::string CacheLine(const TUnitDef& def) {
+  // Every field is written straight at the end of the line, with no text of
+  // its own: the digits as IntToText writes them, the texts as
+  // CacheTextField escapes them.
   std::string line;
-  const auto put = [&line](const std::string& field) {
+  const auto put = [&line](std::string_view field) {
     line += field;
     line += CacheSeparator;
   };
-  const auto putInt = [&put](int64_t value) { put(IntToText(value)); };
-  const auto putText = [&put](std::string_view text) { put(CacheTextField(text)); };
+  const auto putInt = [&line](int64_t value) {
+    char digits[24];
+    const auto written = std::to_chars(digits, digits + sizeof digits, value);
+    line.append(digits, written.ptr);
+    line += CacheSeparator;
+  };
+  const auto putText = [&line](std::string_view text) {
+    if (text.empty())
+      line += CacheEmptyText;
+    else if (text == CacheEmptyText)
+      line += "%4EULL";
+    else
+      AppendCacheText(line, text);
+    line += CacheSeparator;
+  };
   putInt(def.UID);
   putText(def.Name);
   putText(def.Text);

@@ -128,7 +128,6 @@ class TWeather {
   struct PatternRun {
     std::string upperKey;
     std::vector<int32_t>* matches = nullptr;
-    std::string scratch;
   };
   void AddPattern(const std::string& line, PatternRun& run);
   void ResetRegionWeather(int32_t code);

@@ -505,6 +505,90 @@ TEST_F(ModelCacheTest, DamagedLinesAreReportedAndReadAsZero) {
   EXPECT_EQ(CountLogLinesWith({"TModels.Unserialize", "has", "100", "fields instead of"}), 1);
 }
 
+// The lines of one cache are read one after another: a line keeps none of
+// the fields of a longer one read before it, and a line of more fields than
+// the format's is read whole.
+TEST_F(ModelCacheTest, EachLineOfACacheIsReadWithItsOwnFieldsWhateverTheLineBefore) {
+  TModels table;
+  table.Add(FullModel(0));
+  std::vector<std::string> lines;
+  table.Serialize(lines);
+  ASSERT_EQ(lines.size(), 1u);
+  const std::string full = lines[0];
+  // The same model with three more fields: not the current format, so its
+  // texts are taken as written, and both its cost record and its ability
+  // values are still read.
+  const std::string longer = full + "&7&8&9";
+  std::string cut;
+  int32_t kept = 0;
+  for (size_t i = 0; i < full.size() && kept < 100; ++i) {
+    cut += full[i];
+    if (full[i] == '&') ++kept;
+  }
+  TModels read;
+  read.Unserialize({longer, full, cut});
+  ASSERT_EQ(read.Count(), 3);
+  const auto model = [&](int32_t n) -> const TModel& {
+    return static_cast<const TModel&>(*read.TUIDObjectList::Get(n));
+  };
+  const TModel& original = static_cast<const TModel&>(*table.TUIDObjectList::Get(0));
+  for (int32_t n : {0, 1}) {
+    EXPECT_EQ(model(n).Hits, original.Hits) << n;
+    EXPECT_EQ(model(n).UpkeepCoeff, original.UpkeepCoeff) << n;
+    EXPECT_EQ(model(n).Abilities.size(), original.Abilities.size()) << n;
+  }
+  // The cut line lacks its last fields although the lines before had them.
+  EXPECT_EQ(model(2).Hits, original.Hits);
+  EXPECT_EQ(model(2).UpkeepCoeff, 0);
+  EXPECT_EQ(CountLogLinesWith({"TModels.Unserialize", "has", "100", "fields instead of"}), 1);
+}
+
+// The range bands are read in place from their field: a band that is no
+// integer, and those the field lacks, are 0; bands past the 32nd are left;
+// a list that holds no integer is refused whole.
+TEST_F(ModelCacheTest, RangeBandsAndListsAreReadFieldByField) {
+  TModels table;
+  table.Add(FullModel(0));
+  std::vector<std::string> lines;
+  table.Serialize(lines);
+  std::vector<std::string> fields;
+  {
+    const std::string& line = lines[0];
+    size_t start = 0;
+    for (size_t i = 0; i < line.size(); ++i)
+      if (line[i] == '&') {
+        fields.emplace_back(line, start, i - start);
+        start = i + 1;
+      }
+  }
+  ASSERT_EQ(fields.size(), 122u);
+  const auto joined = [&] {
+    std::string line;
+    for (const std::string& field : fields) line += field + "&";
+    return line;
+  };
+  fields[95] = "|7|x||-2|";
+  const std::string fewBands = joined();
+  std::string manyBands;
+  for (int i = 1; i <= 40; ++i) manyBands += std::to_string(i) + "|";
+  fields[95] = manyBands;
+  fields[120] = "1|2|z|";  // the whole cost record, damaged
+  const std::string damagedCost = joined();
+  TModels read;
+  read.Unserialize({fewBands, damagedCost});
+  ASSERT_EQ(read.Count(), 2);
+  const TModel& few = static_cast<const TModel&>(*read.TUIDObjectList::Get(0));
+  EXPECT_EQ(few.RangeBands[0][0], 7);
+  EXPECT_EQ(few.RangeBands[0][1], 0);
+  EXPECT_EQ(few.RangeBands[0][2], -2);
+  EXPECT_EQ(few.RangeBands[3][7], 0);
+  const TModel& many = static_cast<const TModel&>(*read.TUIDObjectList::Get(1));
+  EXPECT_EQ(many.RangeBands[0][0], 1);
+  EXPECT_EQ(many.RangeBands[3][7], 32);
+  EXPECT_EQ(CountLogLinesWith({"TModels.Unserialize", "Erroneous cost record for model", "1|2|z|"}), 1);
+  EXPECT_EQ(CountLogLinesWith({"TModels.Unserialize", "Erroneous cost record for model"}), 1);
+}
+
 // ---- Loads from the files and from the cache ----
 
 TEST_F(ModelCacheTest, ACacheLoadEqualsTheFileLoadThatWroteIt) {

@@ -158,6 +158,32 @@ TEST(WeatherCreateTest, AKeyThatComesBackAfterAnotherOrInTheNextFileAddsToItsOwn
   EXPECT_EQ(valuesOf("North|February|Other"), (std::vector<std::string>{"Mud|1", "Snow|5"}));
 }
 
+TEST(WeatherCreateTest, RowsOfAnyFieldCountGiveTheirFirstFiveFieldsAndNeighbourKeysStayApart) {
+  WeatherWorld world;
+  world.WriteWeatherFile("Rows.ini", {"North|January|Other|Mud|1|extra|more", "North|January|Otter|Snow|2",
+                                      "North|January|Other|Rain|3|", "North|January|Other|Clear",
+                                      "North|January|", "North|January", "North", "|||Fog|4"});
+  auto weather = world.MakeWeather();
+
+  const std::vector<std::string> keys = {"North|January|Other", "North|January|Otter", "North|January|Other",
+                                         "North|January|Other", "North|January|",      "North|January|",
+                                         "North||",             "||"};
+  const std::vector<std::string> values = {"Mud|1", "Snow|2", "Rain|3", "Clear|", "|", "|", "|", "Fog|4"};
+  EXPECT_EQ(weather->PatternKeys, keys);
+  EXPECT_EQ(weather->PatternValues, values);
+  auto valuesOf = [&](const std::string& text) {
+    std::vector<std::string> found;
+    for (const int32_t index : weather->FindCandidates(text))
+      found.push_back(weather->PatternValues[static_cast<size_t>(index)]);
+    return found;
+  };
+  // A key of the same length as the row before's, one letter apart, is a key of its own.
+  EXPECT_EQ(valuesOf("North|January|Other"), (std::vector<std::string>{"Mud|1", "Rain|3", "Clear|"}));
+  EXPECT_EQ(valuesOf("North|January|Otter"), (std::vector<std::string>{"Snow|2"}));
+  EXPECT_EQ(valuesOf("north|january|"), (std::vector<std::string>{"|", "|"}));
+  EXPECT_EQ(valuesOf("||"), (std::vector<std::string>{"Fog|4"}));
+}
+
 // ---- The plain draw ----
 
 class WeatherDrawTest : public ::testing::Test {
