@@ -120,17 +120,23 @@ void ReportAccessFailure() {
   platform::Termination().RequestTermination(ExitOnCritical);
 }
 
+// The text of one value of a line: a LogValue's, or a whole line its caller
+// joined itself (see WriteLogText).
+std::string_view TextOf(const LogValue& value) { return value.Text(); }
+std::string_view TextOf(std::string_view text) { return text; }
+
 // The text of an error's message box: every value after a blank, written
 // over whatever the text held.
-void SetBoxText(std::string& text, std::span<const LogValue> values) {
+template <typename Value>
+void SetBoxText(std::string& text, std::span<const Value> values) {
   size_t length = 0;
-  for (const LogValue& value : values) length += value.Text().size() + 1;
+  for (const Value& value : values) length += TextOf(value).size() + 1;
   text.resize(length);
   char* out = text.data();
-  for (const LogValue& value : values) {
-    const std::string& part = value.Text();
+  for (const Value& value : values) {
+    const std::string_view part = TextOf(value);
     *out++ = ' ';
-    std::memcpy(out, part.data(), part.size());
+    if (!part.empty()) std::memcpy(out, part.data(), part.size());
     out += part.size();
   }
 }
@@ -145,7 +151,8 @@ std::string& BoxText() {
 }
 bool BoxTextInUse = false;
 
-void ShowErrorBox(std::span<const LogValue> values) {
+template <typename Value>
+void ShowErrorBox(std::span<const Value> values) {
   if (BoxTextInUse) {
     std::string text;
     SetBoxText(text, values);
@@ -218,9 +225,10 @@ namespace {
 
 // The most a line can take: the time of day, its two blanks, the source
 // column, the values with a blank each and the line end.
-size_t LineBound(std::string_view prefix, std::span<const LogValue> values) {
+template <typename Value>
+size_t LineBound(std::string_view prefix, std::span<const Value> values) {
   size_t length = sizeof(TimeOfDayText::Text) + 2 + PaddedSourceWidth + prefix.size() + 2;
-  for (const LogValue& value : values) length += value.Text().size() + 1;
+  for (const Value& value : values) length += TextOf(value).size() + 1;
   return length;
 }
 
@@ -235,14 +243,15 @@ char* Put(char* out, std::string_view text) {
 // its length: the time of day, two blanks, the prefix and the values joined
 // by blanks, the first one padded to the source column (or cut at its end)
 // when asked, and CR LF when asked.
-size_t WriteLineText(char* out, const TimeOfDayText& time, std::string_view prefix,
-                     std::span<const LogValue> values, bool padSource, bool lineEnd) {
+template <typename Value>
+size_t WriteLineText(char* out, const TimeOfDayText& time, std::string_view prefix, std::span<const Value> values,
+                     bool padSource, bool lineEnd) {
   char* const start = out;
   out = Put(out, time.View());
   *out++ = ' ';
   *out++ = ' ';
   if (!values.empty()) {
-    const std::string_view first = values[0].Text();
+    const std::string_view first = TextOf(values[0]);
     if (padSource) {
       size_t room = PaddedSourceWidth;
       const size_t fromPrefix = std::min(prefix.size(), room);
@@ -259,7 +268,7 @@ size_t WriteLineText(char* out, const TimeOfDayText& time, std::string_view pref
     }
     for (size_t i = 1; i < values.size(); ++i) {
       *out++ = ' ';
-      out = Put(out, values[i].Text());
+      out = Put(out, TextOf(values[i]));
     }
   }
   if (lineEnd) {
@@ -284,7 +293,8 @@ constexpr size_t DirectLineStartSize = 512;
 
 // AddLogLine with a prefix put before the first value's text, as if it were
 // part of it (the level tag of WriteLog): the values are not copied for it.
-void AddPrefixedLine(std::string_view prefix, std::span<const LogValue> values, int level, int channel,
+template <typename Value>
+void AddPrefixedLine(std::string_view prefix, std::span<const Value> values, int level, int channel,
                      bool forceFlush, bool padSource) {
   channel = ValidChannel(channel);
   level = ValidLevel(level);
@@ -315,10 +325,16 @@ void AddPrefixedLine(std::string_view prefix, std::span<const LogValue> values, 
 }  // namespace
 
 void AddLogLine(std::span<const LogValue> values, int level, int channel, bool forceFlush, bool padSource) {
-  AddPrefixedLine({}, values, level, channel, forceFlush, padSource);
+  AddPrefixedLine(std::string_view(), values, level, channel, forceFlush, padSource);
 }
 
-void WriteLog(std::span<const LogValue> values, int level, int channel, bool forceFlush, bool padSource) {
+namespace {
+
+// WriteLog of values of either kind: the level tag leads the first, an error
+// shows its box, a critical line asks to end the program, a burst of errors
+// asks whether to go on.
+template <typename Value>
+void WriteValues(std::span<const Value> values, int level, int channel, bool forceFlush, bool padSource) {
   channel = ValidChannel(channel);
   level = ValidLevel(level);
   if (values.empty()) return;
@@ -357,6 +373,16 @@ void WriteLog(std::span<const LogValue> values, int level, int channel, bool for
     else
       ErrorBurstCount = 0;
   }
+}
+
+}  // namespace
+
+void WriteLog(std::span<const LogValue> values, int level, int channel, bool forceFlush, bool padSource) {
+  WriteValues(values, level, channel, forceFlush, padSource);
+}
+
+void WriteLogText(std::string_view line, int level, int channel, bool forceFlush) {
+  WriteValues(std::span<const std::string_view>(&line, 1), level, channel, forceFlush, false);
 }
 
 void FlushLogChannel(int channel) {

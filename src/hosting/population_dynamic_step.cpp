@@ -154,7 +154,7 @@ class SocialMobility {
       line_.CutTo(pairLength_);
     }
     line_ << common_.*to.People << from.Lost << common_.*from.People;
-    host_.HostLog({line_.Text()}, false, LogReporting);
+    host_.HostLogText(line_.Text(), false, LogReporting);
   }
 
   // One move when the chance reaches a roll of the hundred-sided die.
@@ -378,7 +378,7 @@ bool THost::CheckPopulationDynamic() {
                 classLength = migration.Length();
               }
               migration << neighbour->*slot.People;
-              HostLog({migration.Text()}, false, LogReporting);
+              HostLogText(migration.Text(), false, LogReporting);
             }
             chance -= 100;
             room += 1;
