@@ -33,6 +33,10 @@ namespace {
 
 // Each level's tag with the two blanks that follow it.
 constexpr std::string_view LevelPrefixes[4] = {"(Reporting)  ", "[Warning  ]  ", "[Error    ]  ", "[Critical ]  "};
+// All four are as long, so that a line copies its tag as a block of a known size.
+constexpr size_t LevelPrefixLength = 13;
+static_assert(LevelPrefixes[0].size() == LevelPrefixLength && LevelPrefixes[1].size() == LevelPrefixLength &&
+              LevelPrefixes[2].size() == LevelPrefixLength && LevelPrefixes[3].size() == LevelPrefixLength);
 constexpr const char* CRLF = "\r\n";
 constexpr int ExitOnCritical = 3;
 constexpr uint32_t ErrorBurstWindowMs = 10000;
@@ -76,8 +80,7 @@ void AppendTwoDigits(std::string& out, int value) {
 // up to three and two colons).
 struct TimeOfDayText {
   char Text[16];
-  size_t Length = 0;
-  std::string_view View() const { return std::string_view(Text, Length); }
+  size_t Length;
 };
 
 // The text of a clock's hour, minute and second.
@@ -88,7 +91,7 @@ TimeOfDayText MakeTimeOfDay(int hour, int minute, int second) {
   AppendTwoDigits(text, minute);
   text += ':';
   AppendTwoDigits(text, second);
-  TimeOfDayText result;
+  TimeOfDayText result{};
   result.Length = std::min(text.size(), sizeof result.Text);
   std::memcpy(result.Text, text.data(), result.Length);
   return result;
@@ -97,11 +100,12 @@ TimeOfDayText MakeTimeOfDay(int hour, int minute, int second) {
 // The time of day of a line. Its text is a function of the hour, minute and
 // second alone, and most lines of a run share their second with the line
 // before: the text of the last fields asked is kept and taken again while
-// the clock gives the same three fields.
-TimeOfDayText TimeOfDay() {
+// the clock gives the same three fields. The kept text itself is given, to
+// be copied into the line at once.
+const TimeOfDayText& TimeOfDay() {
   static bool known = false;
   static int lastHour = 0, lastMinute = 0, lastSecond = 0;
-  static TimeOfDayText lastText;
+  static TimeOfDayText lastText{};
   const platform::LocalTime now = platform::GetClock().Now();
   if (!known || now.Hour != lastHour || now.Minute != lastMinute || now.Second != lastSecond) {
     lastText = MakeTimeOfDay(now.Hour, now.Minute, now.Second);
@@ -239,6 +243,14 @@ char* Put(char* out, std::string_view text) {
   return out + text.size();
 }
 
+// A level's tag (or any other prefix) at out: a tag is copied as a block of
+// its known size, without a call.
+char* PutPrefix(char* out, std::string_view prefix) {
+  if (prefix.size() != LevelPrefixLength) return Put(out, prefix);
+  std::memcpy(out, prefix.data(), LevelPrefixLength);
+  return out + LevelPrefixLength;
+}
+
 // Writes a line at out, which has room for LineBound characters, and gives
 // its length: the time of day, two blanks, the prefix and the values joined
 // by blanks, the first one padded to the source column (or cut at its end)
@@ -247,7 +259,10 @@ template <typename Value>
 size_t WriteLineText(char* out, const TimeOfDayText& time, std::string_view prefix, std::span<const Value> values,
                      bool padSource, bool lineEnd) {
   char* const start = out;
-  out = Put(out, time.View());
+  // The whole time text is copied, as a block of a known size (the bound
+  // leaves room for it), and the line goes on after its characters.
+  std::memcpy(out, time.Text, sizeof time.Text);
+  out += time.Length;
   *out++ = ' ';
   *out++ = ' ';
   if (!values.empty()) {
@@ -263,7 +278,7 @@ size_t WriteLineText(char* out, const TimeOfDayText& time, std::string_view pref
       std::memset(out, ' ', room);
       out += room;
     } else {
-      out = Put(out, prefix);
+      out = PutPrefix(out, prefix);
       out = Put(out, first);
     }
     for (size_t i = 1; i < values.size(); ++i) {
