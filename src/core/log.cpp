@@ -33,6 +33,10 @@ namespace {
 
 // Each level's tag with the two blanks that follow it.
 constexpr std::string_view LevelPrefixes[4] = {"(Reporting)  ", "[Warning  ]  ", "[Error    ]  ", "[Critical ]  "};
+// All four are as long, so that a line copies its tag as a block of a known size.
+constexpr size_t LevelPrefixLength = 13;
+static_assert(LevelPrefixes[0].size() == LevelPrefixLength && LevelPrefixes[1].size() == LevelPrefixLength &&
+              LevelPrefixes[2].size() == LevelPrefixLength && LevelPrefixes[3].size() == LevelPrefixLength);
 constexpr const char* CRLF = "\r\n";
 constexpr int ExitOnCritical = 3;
 constexpr uint32_t ErrorBurstWindowMs = 10000;
@@ -76,8 +80,7 @@ void AppendTwoDigits(std::string& out, int value) {
 // up to three and two colons).
 struct TimeOfDayText {
   char Text[16];
-  size_t Length = 0;
-  std::string_view View() const { return std::string_view(Text, Length); }
+  size_t Length;
 };
 
 // The text of a clock's hour, minute and second.
@@ -88,7 +91,7 @@ TimeOfDayText MakeTimeOfDay(int hour, int minute, int second) {
   AppendTwoDigits(text, minute);
   text += ':';
   AppendTwoDigits(text, second);
-  TimeOfDayText result;
+  TimeOfDayText result{};
   result.Length = std::min(text.size(), sizeof result.Text);
   std::memcpy(result.Text, text.data(), result.Length);
   return result;
@@ -97,11 +100,12 @@ TimeOfDayText MakeTimeOfDay(int hour, int minute, int second) {
 // The time of day of a line. Its text is a function of the hour, minute and
 // second alone, and most lines of a run share their second with the line
 // before: the text of the last fields asked is kept and taken again while
-// the clock gives the same three fields.
-TimeOfDayText TimeOfDay() {
+// the clock gives the same three fields. The kept text itself is given, to
+// be copied into the line at once.
+const TimeOfDayText& TimeOfDay() {
   static bool known = false;
   static int lastHour = 0, lastMinute = 0, lastSecond = 0;
-  static TimeOfDayText lastText;
+  static TimeOfDayText lastText{};
   const platform::LocalTime now = platform::GetClock().Now();
   if (!known || now.Hour != lastHour || now.Minute != lastMinute || now.Second != lastSecond) {
     lastText = MakeTimeOfDay(now.Hour, now.Minute, now.Second);
@@ -120,17 +124,23 @@ void ReportAccessFailure() {
   platform::Termination().RequestTermination(ExitOnCritical);
 }
 
+// The text of one value of a line: a LogValue's, or a whole line its caller
+// joined itself (see WriteLogText).
+std::string_view TextOf(const LogValue& value) { return value.Text(); }
+std::string_view TextOf(std::string_view text) { return text; }
+
 // The text of an error's message box: every value after a blank, written
 // over whatever the text held.
-void SetBoxText(std::string& text, std::span<const LogValue> values) {
+template <typename Value>
+void SetBoxText(std::string& text, std::span<const Value> values) {
   size_t length = 0;
-  for (const LogValue& value : values) length += value.Text().size() + 1;
+  for (const Value& value : values) length += TextOf(value).size() + 1;
   text.resize(length);
   char* out = text.data();
-  for (const LogValue& value : values) {
-    const std::string& part = value.Text();
+  for (const Value& value : values) {
+    const std::string_view part = TextOf(value);
     *out++ = ' ';
-    std::memcpy(out, part.data(), part.size());
+    if (!part.empty()) std::memcpy(out, part.data(), part.size());
     out += part.size();
   }
 }
@@ -145,7 +155,8 @@ std::string& BoxText() {
 }
 bool BoxTextInUse = false;
 
-void ShowErrorBox(std::span<const LogValue> values) {
+template <typename Value>
+void ShowErrorBox(std::span<const Value> values) {
   if (BoxTextInUse) {
     std::string text;
     SetBoxText(text, values);
@@ -218,9 +229,10 @@ namespace {
 
 // The most a line can take: the time of day, its two blanks, the source
 // column, the values with a blank each and the line end.
-size_t LineBound(std::string_view prefix, std::span<const LogValue> values) {
+template <typename Value>
+size_t LineBound(std::string_view prefix, std::span<const Value> values) {
   size_t length = sizeof(TimeOfDayText::Text) + 2 + PaddedSourceWidth + prefix.size() + 2;
-  for (const LogValue& value : values) length += value.Text().size() + 1;
+  for (const Value& value : values) length += TextOf(value).size() + 1;
   return length;
 }
 
@@ -231,18 +243,30 @@ char* Put(char* out, std::string_view text) {
   return out + text.size();
 }
 
+// A level's tag (or any other prefix) at out: a tag is copied as a block of
+// its known size, without a call.
+char* PutPrefix(char* out, std::string_view prefix) {
+  if (prefix.size() != LevelPrefixLength) return Put(out, prefix);
+  std::memcpy(out, prefix.data(), LevelPrefixLength);
+  return out + LevelPrefixLength;
+}
+
 // Writes a line at out, which has room for LineBound characters, and gives
 // its length: the time of day, two blanks, the prefix and the values joined
 // by blanks, the first one padded to the source column (or cut at its end)
 // when asked, and CR LF when asked.
-size_t WriteLineText(char* out, const TimeOfDayText& time, std::string_view prefix,
-                     std::span<const LogValue> values, bool padSource, bool lineEnd) {
+template <typename Value>
+size_t WriteLineText(char* out, const TimeOfDayText& time, std::string_view prefix, std::span<const Value> values,
+                     bool padSource, bool lineEnd) {
   char* const start = out;
-  out = Put(out, time.View());
+  // The whole time text is copied, as a block of a known size (the bound
+  // leaves room for it), and the line goes on after its characters.
+  std::memcpy(out, time.Text, sizeof time.Text);
+  out += time.Length;
   *out++ = ' ';
   *out++ = ' ';
   if (!values.empty()) {
-    const std::string_view first = values[0].Text();
+    const std::string_view first = TextOf(values[0]);
     if (padSource) {
       size_t room = PaddedSourceWidth;
       const size_t fromPrefix = std::min(prefix.size(), room);
@@ -254,12 +278,12 @@ size_t WriteLineText(char* out, const TimeOfDayText& time, std::string_view pref
       std::memset(out, ' ', room);
       out += room;
     } else {
-      out = Put(out, prefix);
+      out = PutPrefix(out, prefix);
       out = Put(out, first);
     }
     for (size_t i = 1; i < values.size(); ++i) {
       *out++ = ' ';
-      out = Put(out, values[i].Text());
+      out = Put(out, TextOf(values[i]));
     }
   }
   if (lineEnd) {
@@ -284,7 +308,8 @@ constexpr size_t DirectLineStartSize = 512;
 
 // AddLogLine with a prefix put before the first value's text, as if it were
 // part of it (the level tag of WriteLog): the values are not copied for it.
-void AddPrefixedLine(std::string_view prefix, std::span<const LogValue> values, int level, int channel,
+template <typename Value>
+void AddPrefixedLine(std::string_view prefix, std::span<const Value> values, int level, int channel,
                      bool forceFlush, bool padSource) {
   channel = ValidChannel(channel);
   level = ValidLevel(level);
@@ -315,10 +340,16 @@ void AddPrefixedLine(std::string_view prefix, std::span<const LogValue> values, 
 }  // namespace
 
 void AddLogLine(std::span<const LogValue> values, int level, int channel, bool forceFlush, bool padSource) {
-  AddPrefixedLine({}, values, level, channel, forceFlush, padSource);
+  AddPrefixedLine(std::string_view(), values, level, channel, forceFlush, padSource);
 }
 
-void WriteLog(std::span<const LogValue> values, int level, int channel, bool forceFlush, bool padSource) {
+namespace {
+
+// WriteLog of values of either kind: the level tag leads the first, an error
+// shows its box, a critical line asks to end the program, a burst of errors
+// asks whether to go on.
+template <typename Value>
+void WriteValues(std::span<const Value> values, int level, int channel, bool forceFlush, bool padSource) {
   channel = ValidChannel(channel);
   level = ValidLevel(level);
   if (values.empty()) return;
@@ -357,6 +388,16 @@ void WriteLog(std::span<const LogValue> values, int level, int channel, bool for
     else
       ErrorBurstCount = 0;
   }
+}
+
+}  // namespace
+
+void WriteLog(std::span<const LogValue> values, int level, int channel, bool forceFlush, bool padSource) {
+  WriteValues(values, level, channel, forceFlush, padSource);
+}
+
+void WriteLogText(std::string_view line, int level, int channel, bool forceFlush) {
+  WriteValues(std::span<const std::string_view>(&line, 1), level, channel, forceFlush, false);
 }
 
 void FlushLogChannel(int channel) {

@@ -47,6 +47,10 @@ inline void WriteLog(std::initializer_list<LogValue> values, int level = LogRepo
                      int channel = ChannelMain, bool forceFlush = false, bool padSource = true) {
   WriteLog(std::span<const LogValue>(values.begin(), values.size()), level, channel, forceFlush, padSource);
 }
+// WriteLog of a line whose values the caller has already joined, a blank
+// between two, into one text: the same line as those values give unpadded
+// (padSource false), without the text being copied into a LogValue first.
+void WriteLogText(std::string_view line, int level, int channel, bool forceFlush);
 // Builds a line without a level tag, appends it to the channel's buffer and
 // writes the channel when due. Counts no error and shows nothing.
 void AddLogLine(std::span<const LogValue> values, int level = LogReporting, int channel = ChannelMain,

@@ -249,6 +249,10 @@ void THost::HostLog(std::initializer_list<LogValue> values, bool forceFlush, int
   WriteLog(std::span<const LogValue>(values.begin(), values.size()), level, ChannelHost, forceFlush, false);
 }
 
+void THost::HostLogText(std::string_view line, bool forceFlush, int level) {
+  WriteLogText(line, level, ChannelHost, forceFlush);
+}
+
 // No display is drawn by the turn processor itself: the window's frame hook
 // would be called here, and the window-less host has none.
 bool THost::RefreshDisplay(int32_t interval) {

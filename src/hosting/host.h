@@ -70,6 +70,9 @@ class THost {
 
   // ---- Services ----
   void HostLog(std::initializer_list<LogValue> values, bool forceFlush, int level);
+  // HostLog of a line whose values the caller has joined, a blank between
+  // two, into one text that is written without a copy.
+  void HostLogText(std::string_view line, bool forceFlush, int level);
   // One redraw unless the last one is more recent than the interval (-1:
   // always); true when it drew. Without a window nothing is drawn.
   bool RefreshDisplay(int32_t interval);

@@ -1,8 +1,10 @@
 // The start-of-turn population check: surplus capital turned into businessmen, then, once per period, the growth of every land region's people, their moves between social classes and their emigration to friendly neighbours.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <string>
 #include <string_view>
@@ -81,38 +83,51 @@ std::string GrowthRateText(double rate) {
 }
 
 // A host log line of many values, joined here as the logger joins values
-// without padding (one blank between two), into one text kept from line to
+// without padding (one blank between two), into storage kept from line to
 // line: the step writes thousands of such lines, and a value each cost its
-// own text.
+// own text. The line is the storage's first Length() characters; a number
+// is written straight into it.
 class JoinedLine {
  public:
   JoinedLine& operator<<(std::string_view text) {
-    Blank();
-    text_ += text;
+    char* out = Room(1 + text.size());
+    *out++ = ' ';
+    if (!text.empty()) std::memcpy(out, text.data(), text.size());
+    length_ += 1 + text.size();
     return *this;
   }
   JoinedLine& operator<<(int32_t value) {
-    Blank();
-    AppendNumber(text_, value);
+    char* out = Room(1 + MaxDecimalLength);
+    *out++ = ' ';
+    length_ = static_cast<size_t>(PutDecimal(out, value) - text_.data());
     return *this;
   }
   // Starts the next line with its first value.
   JoinedLine& Start(std::string_view first) {
-    text_.assign(first);
+    length_ = 0;
+    char* out = Room(first.size());
+    if (!first.empty()) std::memcpy(out, first.data(), first.size());
+    length_ = first.size();
     return *this;
   }
-  const std::string& Text() const { return text_; }
+  std::string_view Text() const { return std::string_view(text_.data(), length_); }
   // The length of the line so far, to come back to with CutTo.
-  size_t Length() const { return text_.size(); }
+  size_t Length() const { return length_; }
   // Takes the line back to a length it had, to go on from there with other values.
   JoinedLine& CutTo(size_t length) {
-    text_.resize(length);
+    length_ = length;
     return *this;
   }
 
  private:
-  void Blank() { text_ += ' '; }
+  // Where the next characters go, with room for `more` of them: the storage
+  // grows (keeping the line) when it lacks it.
+  char* Room(size_t more) {
+    if (text_.size() - length_ < more) text_.resize(std::max(2 * text_.size(), length_ + more));
+    return text_.data() + length_;
+  }
   std::string text_;
+  size_t length_ = 0;
 };
 
 // One social class of a region, with the texts of its moves.
@@ -154,7 +169,7 @@ class SocialMobility {
       line_.CutTo(pairLength_);
     }
     line_ << common_.*to.People << from.Lost << common_.*from.People;
-    host_.HostLog({line_.Text()}, false, LogReporting);
+    host_.HostLogText(line_.Text(), false, LogReporting);
   }
 
   // One move when the chance reaches a roll of the hundred-sided die.
@@ -378,7 +393,7 @@ bool THost::CheckPopulationDynamic() {
                 classLength = migration.Length();
               }
               migration << neighbour->*slot.People;
-              HostLog({migration.Text()}, false, LogReporting);
+              HostLogText(migration.Text(), false, LogReporting);
             }
             chance -= 100;
             room += 1;

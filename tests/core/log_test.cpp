@@ -64,6 +64,35 @@ TEST_F(LogTest, LineLayout) {
   EXPECT_EQ(File(0), expected);
 }
 
+// A line joined by its caller is the line its values give unpadded, at every level, written at once or held in a
+// batch, and an error's box holds the same text.
+TEST_F(LogTest, AJoinedLineIsTheLineOfItsValues) {
+  ErrorBoxLevel = 1;
+  TerminateOnCritical = false;
+  Services.Clock.Tick = 50000;
+  const std::vector<LogValue> values = {"Population migration from", 24, "Ombrasca \xA4", "", -7, "count:", 5991};
+  const std::string joined = "Population migration from 24 Ombrasca \xA4  -7 count: 5991";
+  for (int batch : {1, 3}) {
+    LogBatch = batch;
+    for (int level = LogReporting; level <= LogCritical; ++level) {
+      SCOPED_TRACE("batch " + std::to_string(batch) + ", level " + std::to_string(level));
+      Services.Clock.Tick += 10001;  // far apart: no burst question
+      WriteLog(std::span<const LogValue>(values), level, ChannelBattle, false, false);
+      WriteLogText(joined, level, ChannelAI, false);
+      EXPECT_EQ(LogBuffers[ChannelBattle], LogBuffers[ChannelAI]);
+      EXPECT_EQ(File(ChannelBattle), File(ChannelAI));
+    }
+  }
+  LogBatch = 1;
+  WriteLogText("", LogReporting, ChannelAI, false);
+  EXPECT_EQ(File(ChannelBattle).rfind("13:04:05  (Reporting)  " + joined + "\r\n", 0), 0u) << File(ChannelBattle);
+  EXPECT_EQ(File(ChannelAI), File(ChannelBattle) + "13:04:05  (Reporting)  \r\n");
+  // Each error and critical line showed its box, the same for both forms.
+  ASSERT_EQ(Services.Dialogs.Messages.size(), 8u);
+  for (size_t i = 0; i < Services.Dialogs.Messages.size(); ++i)
+    EXPECT_EQ(Services.Dialogs.Messages[i], " " + joined) << "box " << i;
+}
+
 TEST_F(LogTest, TimeOfDayHasTwoDigitsPerFieldAndAnUntaggedLineItsOwnColumn) {
   struct Case {
     int hour, minute, second;
