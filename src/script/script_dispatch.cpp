@@ -1,11 +1,10 @@
 // The dispatcher of script lines: the keyword table with the zone each keyword
 // may run in, the cutting of a line's value into parameters, and the zone rules.
 #include <cstdint>
-#include <initializer_list>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "core/strings.h"
 #include "script/script_engine.h"
@@ -451,51 +450,62 @@ constexpr std::string_view ActionsWord = "ACTIONS";
 constexpr const char* IgnoredKeywords[] = {"GenName",         "ObjectUID",      "DescEvent",    "ChgDevelopment",
                                            "EvalDIAttribute", "AddDIToAllFac", "EvalDiploItem"};
 
-using ZoneTable = std::unordered_map<std::string, const KeywordEntry*>;
+// The event words the dispatcher handles by name.
+enum EventWord : int8_t { NoEventWord, ResetSelUnitEventWord, ConditionsEventWord, ActionsEventWord };
 
-// One look-up per zone, keyed by the upper-cased word, built on first use:
-// a line costs one hash look-up per zone it may belong to, whatever the
-// size of the language.
+// What one word does in each zone. Ignored words and the event words have a
+// record too, so that every word of the language is found.
+struct KeywordRoles {
+  const KeywordEntry* Always = nullptr;
+  const KeywordEntry* Conditions = nullptr;
+  const KeywordEntry* Actions = nullptr;
+  EventWord Word = NoEventWord;
+};
+
+// Words compare without regard to ASCII case, as the upper-cased words did:
+// a line's word is looked up as it stands, with no upper-cased copy made.
+struct CaselessWordHash {
+  size_t operator()(std::string_view word) const { return CaselessHash(word); }
+};
+struct CaselessWordEqual {
+  bool operator()(std::string_view a, std::string_view b) const { return SameText(a, b); }
+};
+
+// The keys are views of the tables' own words, which live as long as the program.
+using KeywordTable = std::unordered_map<std::string_view, KeywordRoles, CaselessWordHash, CaselessWordEqual>;
+
+// A word listed twice in one zone runs the handler of its first entry.
 template <size_t N>
-ZoneTable MakeZoneTable(const KeywordEntry (&entries)[N]) {
-  ZoneTable table;
-  table.reserve(N * 2);
-  for (const KeywordEntry& entry : entries) table.emplace(UpperCase(entry.Word), &entry);
-  return table;
+void AddZone(KeywordTable& table, const KeywordEntry (&entries)[N], const KeywordEntry* KeywordRoles::*zone) {
+  for (const KeywordEntry& entry : entries) {
+    const KeywordEntry*& slot = table[std::string_view(entry.Word)].*zone;
+    if (!slot) slot = &entry;
+  }
 }
 
-const ZoneTable& AlwaysZone() {
-  static const ZoneTable table = MakeZoneTable(AlwaysZoneKeywords);
-  return table;
-}
-
-const ZoneTable& ConditionsZone() {
-  static const ZoneTable table = MakeZoneTable(ConditionsZoneKeywords);
-  return table;
-}
-
-const ZoneTable& ActionsZone() {
-  static const ZoneTable table = MakeZoneTable(ActionsZoneKeywords);
-  return table;
-}
-
-const std::unordered_set<std::string>& AllKeywords() {
-  static const std::unordered_set<std::string> words = [] {
-    std::unordered_set<std::string> all;
-    for (const ZoneTable* zone : {&AlwaysZone(), &ConditionsZone(), &ActionsZone()})
-      for (const auto& [word, entry] : *zone) all.insert(word);
-    all.emplace(ResetSelUnitWord);
-    all.emplace(ConditionsWord);
-    all.emplace(ActionsWord);
-    for (const char* word : IgnoredKeywords) all.insert(UpperCase(word));
-    return all;
+// One look-up, built on first use, tells every zone's handler of a word:
+// a line costs one hash look-up whatever the size of the language.
+const KeywordTable& Keywords() {
+  static const KeywordTable table = [] {
+    KeywordTable words;
+    words.reserve(std::size(AlwaysZoneKeywords) + std::size(ConditionsZoneKeywords) + std::size(ActionsZoneKeywords) +
+                  std::size(IgnoredKeywords) + 3);
+    AddZone(words, AlwaysZoneKeywords, &KeywordRoles::Always);
+    AddZone(words, ConditionsZoneKeywords, &KeywordRoles::Conditions);
+    AddZone(words, ActionsZoneKeywords, &KeywordRoles::Actions);
+    words[ResetSelUnitWord].Word = ResetSelUnitEventWord;
+    words[ConditionsWord].Word = ConditionsEventWord;
+    words[ActionsWord].Word = ActionsEventWord;
+    for (const char* word : IgnoredKeywords) words[std::string_view(word)];
+    return words;
   }();
-  return words;
+  return table;
 }
 
-const KeywordEntry* FindIn(const ZoneTable& zone, const std::string& keyword) {
-  const auto found = zone.find(keyword);
-  return found == zone.end() ? nullptr : found->second;
+const KeywordRoles* FindKeyword(std::string_view word) {
+  const KeywordTable& table = Keywords();
+  const auto found = table.find(word);
+  return found == table.end() ? nullptr : &found->second;
 }
 
 }  // namespace
@@ -504,7 +514,13 @@ const KeywordEntry* FindIn(const ZoneTable& zone, const std::string& keyword) {
 // "NULL" with a blank before it is no "NULL").
 TScriptParams TScriptEngine::SplitParams(std::string_view value) {
   value = TrimmedView(value);
+  // Room for every piece at once: a growing list would move its texts each
+  // time it doubled.
+  size_t pieces = 1;
+  for (const char c : value)
+    if (c == ';' || c == '|') ++pieces;
   TScriptParams params;
+  params.reserve(pieces);
   size_t start = 0;
   for (size_t i = 0; i <= value.size(); ++i) {
     if (i < value.size() && value[i] != ';' && value[i] != '|') continue;
@@ -514,33 +530,33 @@ TScriptParams TScriptEngine::SplitParams(std::string_view value) {
   return params;
 }
 
-bool TScriptEngine::IsKeyword(std::string_view word) {
-  return AllKeywords().count(UpperCase(TrimmedView(word))) > 0;
-}
+bool TScriptEngine::IsKeyword(std::string_view word) { return FindKeyword(TrimmedView(word)) != nullptr; }
 
 int32_t TScriptEngine::ExecuteLine(const std::string& key, const std::string& value) {
-  const std::string keyword = UpperCase(key);
-  const TScriptParams params = SplitParams(value);
+  // The key is looked up as given: a key with blanks around it is no keyword.
+  static const KeywordRoles None;
+  const KeywordRoles* found = FindKeyword(key);
+  const KeywordRoles& roles = found ? *found : None;
+  // The value is cut only when a handler runs; the block keywords take no
+  // parameters.
   auto run = [&](const KeywordEntry& entry) {
     if (entry.Custom != CustomKept) PendingCustom = entry.Custom == CustomOn;
-    return (this->*entry.Handler)(params);
+    return (this->*entry.Handler)(SplitParams(value));
   };
-  if (const KeywordEntry* entry = FindIn(AlwaysZone(), keyword)) return run(*entry);
+  if (roles.Always) return run(*roles.Always);
   if (CurrentEvent.empty()) return 0;
-  if (keyword == ResetSelUnitWord) {
+  if (roles.Word == ResetSelUnitEventWord) {
     SelUnit = nullptr;
     return 0;
   }
-  // The two block keywords take no parameters.
-  if (keyword == ConditionsWord) return Conditions(TScriptParams{});
+  if (roles.Word == ConditionsEventWord) return Conditions(TScriptParams{});
   int32_t conditionErrors = 0;
   if (InConditions && EventStatus != 1) {
-    if (const KeywordEntry* entry = FindIn(ConditionsZone(), keyword)) conditionErrors = run(*entry);
+    if (roles.Conditions) conditionErrors = run(*roles.Conditions);
     CheckForcedEvent();
   }
-  if (EventStatus != 1 && keyword == ActionsWord) return Actions(TScriptParams{});
-  if (InActions && EventStatus == 0)
-    if (const KeywordEntry* entry = FindIn(ActionsZone(), keyword)) return run(*entry);
+  if (EventStatus != 1 && roles.Word == ActionsEventWord) return Actions(TScriptParams{});
+  if (InActions && EventStatus == 0 && roles.Actions) return run(*roles.Actions);
   return conditionErrors;
 }
 
