@@ -532,7 +532,7 @@ TScriptParams TScriptEngine::SplitParams(std::string_view value) {
 
 bool TScriptEngine::IsKeyword(std::string_view word) { return FindKeyword(TrimmedView(word)) != nullptr; }
 
-int32_t TScriptEngine::ExecuteLine(const std::string& key, const std::string& value) {
+int32_t TScriptEngine::ExecuteLine(std::string_view key, std::string_view value) {
   // The key is looked up as given: a key with blanks around it is no keyword.
   static const KeywordRoles None;
   const KeywordRoles* found = FindKeyword(key);

@@ -79,7 +79,7 @@ class TScriptEngine {
   void FinalizeParsing();
   static bool AllowsAliases(std::string_view line);
   // Runs one keyword line; the handler's error count, 0 when none ran.
-  int32_t ExecuteLine(const std::string& key, const std::string& value);
+  int32_t ExecuteLine(std::string_view key, std::string_view value);
 
   // ---- Variables, registers and bind lists ----
   static int32_t IntVarIndex(std::string_view text);

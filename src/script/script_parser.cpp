@@ -1,6 +1,7 @@
 // The parser of event scripts: includes, the dumps, aliases, the run of every
 // line through the dispatcher, the refresh after a main run and the report.
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <string>
 #include <string_view>
@@ -62,22 +63,32 @@ bool WriteLinesTo(const std::string& file, const std::vector<std::string>& lines
 
 // The numbered copy of the script: the index on six digits at least, a
 // blank, the line. The file's text is written straight, with no numbered copy
-// of each line.
+// of each line, and each index is written in place, right to left.
 void WriteDump(const std::string& file, const std::vector<std::string>& lines) {
   constexpr size_t IndexDigits = 6;
   size_t size = 0;
-  for (const std::string& line : lines) size += IndexDigits + 1 + line.size() + 2;
-  std::string bytes;
-  bytes.reserve(size);
-  std::string index;
   for (size_t i = 0; i < lines.size(); ++i) {
-    index.clear();
-    AppendNumber(index, static_cast<int64_t>(i));
-    if (index.size() < IndexDigits) bytes.append(IndexDigits - index.size(), '0');
-    bytes += index;
-    bytes += ' ';
-    bytes += lines[i];
-    bytes += "\r\n";
+    size_t digits = IndexDigits;
+    for (size_t rest = i / 1000000; rest > 0; rest /= 10) ++digits;
+    size += digits + 1 + lines[i].size() + 2;
+  }
+  std::string bytes(size, '\0');
+  char* at = bytes.data();
+  for (size_t i = 0; i < lines.size(); ++i) {
+    size_t digits = IndexDigits;
+    for (size_t rest = i / 1000000; rest > 0; rest /= 10) ++digits;
+    size_t rest = i;
+    for (size_t d = digits; d > 0; --d) {
+      at[d - 1] = static_cast<char>('0' + rest % 10);
+      rest /= 10;
+    }
+    at += digits;
+    *at++ = ' ';
+    const std::string& line = lines[i];
+    if (!line.empty()) std::memcpy(at, line.data(), line.size());
+    at += line.size();
+    *at++ = '\r';
+    *at++ = '\n';
   }
   platform::ForceFolders(ExtractFilePath(file));
   if (!platform::WriteFileReplacing(file, bytes))
@@ -108,13 +119,13 @@ void ExpandIncludes(std::vector<std::string>& lines) {
 
 // The key of a script line: the trimmed text before its first "=", or the
 // whole trimmed line when that is empty.
-std::string LineKey(std::string_view line) {
+std::string_view LineKey(std::string_view line) {
   const size_t eq = line.find('=');
   if (eq != std::string_view::npos) {
-    std::string key = Trim(line.substr(0, eq));
+    const std::string_view key = TrimmedView(line.substr(0, eq));
     if (!key.empty()) return key;
   }
-  return Trim(line);
+  return TrimmedView(line);
 }
 
 // Comments, block tags and the script's own name are no keyword lines and
@@ -176,16 +187,21 @@ int32_t TScriptEngine::Parse(const std::string& reportPath) {
       LastGHQGroup = nullptr;
       ResetPendingObject(!triggered);
       const size_t count = ScriptLines.size();
+      // The line is copied, not viewed: a handler may change the script's
+      // lines while its own line is still needed for the log. One buffer
+      // serves every line.
+      std::string line;
       for (size_t j = 0; j < count; ++j) {
         // The count is taken once; a handler that shortened the script ends
         // the run rather than read past its end.
         if (j >= ScriptLines.size()) break;
         CurrentLine = static_cast<int32_t>(j);
         if (j % 1000 == 0 && Owner) Owner->ProgressTick();
-        const std::string line = Trim(ScriptLines[j]);
-        key = LineKey(line);
+        line.assign(TrimmedView(ScriptLines[j]));
+        key.assign(LineKey(line));
         if (IsKeyword(key)) {
-          const std::string value = TFileParser::ReadValueFromLine(key, line, "");
+          std::string_view value;  // stays empty when the line gives the key no value
+          TFileParser::ValueViewFromLine(key, line, value);
           const int32_t lineErrors = ExecuteLine(key, value);
           errors += lineErrors;
           if (FullDebug && lineErrors > 0)

@@ -155,6 +155,20 @@ TEST_F(ScriptParserTest, DumpsPadEveryIndexToSixDigits) {
   EXPECT_EQ(folder_.Read("Scripts/ScriptPostParse.txt"), WithCrLf(numbered));
 }
 
+// Past six digits the index grows by one digit at a time, never cut.
+TEST_F(ScriptParserTest, DumpsWriteLongerIndexesWhole) {
+  constexpr size_t Count = 1000002;
+  RunBody(Lines(Count, "#"));
+  const std::string dump = folder_.Read("Scripts/ScriptPostParse.txt");
+  // Six digits, a blank, "#" and the line end for each of the first million,
+  // one digit more for the two after them.
+  EXPECT_EQ(dump.size(), 1000000u * 10 + 2 * 11);
+  EXPECT_EQ(dump.substr(0, 20), "000000 #\r\n000001 #\r\n");
+  const std::string tail = "999999 #\r\n1000000 #\r\n1000001 #\r\n";
+  ASSERT_GE(dump.size(), tail.size());
+  EXPECT_EQ(dump.substr(dump.size() - tail.size()), tail);
+}
+
 TEST_F(ScriptParserTest, ATriggeredRunWritesNoDumps) {
   engine_.TriggeredRun = true;
   engine_.ScriptLines = {"Foo"};
