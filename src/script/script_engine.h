@@ -4,6 +4,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -50,8 +51,13 @@ class TScriptEngine {
   // True when the trimmed word is a keyword of the language, in any case.
   static bool IsKeyword(std::string_view word);
   // Appends "Line <CurrentLine>:" and each value after one blank; a line
-  // holding "=>" saves the whole report at once.
+  // holding "=>" saves the whole report at once. A list written in the call
+  // takes the first form: its texts are read where they stand, not copied
+  // into a list of their own first.
+  void ReportLine(std::initializer_list<std::string_view> values);
   void ReportLine(const std::vector<std::string>& values);
+  // Appends one finished report line, saving it at once when it holds "=>".
+  void AddReportLine(std::string line);
   // The first piece whose upper-cased trimmed text contains the upper-cased
   // name, trimmed; empty when none.
   static std::string FindParam(std::string_view name, const TScriptParams& params);

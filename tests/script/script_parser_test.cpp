@@ -296,6 +296,21 @@ TEST_F(ScriptParserTest, AReportLineNamesTheLineWithTwoBlanksAfterTheColon) {
             (Lines{"Line 7:  => RegInit command, need to have the registry number]", "Line 7:  Started processing event: E1"}));
 }
 
+// A list written in the call and a list kept by the handler give the same
+// line, whatever the line number and however long or empty the values.
+TEST_F(ScriptParserTest, AReportLineIsTheSameFromAWrittenListOrAKeptOne) {
+  const std::string longValue(40, 'x');
+  for (const int32_t line : {0, -1, 12345, 2147483647}) {
+    engine_.Report.clear();
+    engine_.CurrentLine = line;
+    engine_.ReportLine({"Value:", "", longValue, std::to_string(line)});
+    engine_.ReportLine(Lines{"Value:", "", longValue, std::to_string(line)});
+    engine_.ReportLine({});
+    const std::string expected = "Line " + std::to_string(line) + ":  Value:  " + longValue + " " + std::to_string(line);
+    EXPECT_EQ(engine_.Report, (Lines{expected, expected, "Line " + std::to_string(line) + ": "})) << line;
+  }
+}
+
 TEST_F(ScriptParserTest, ErrorLinesReachTheDiskAtOnceByAppending) {
   engine_.CurrentLine = 1;
   engine_.ReportLine({"information"});
