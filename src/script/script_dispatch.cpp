@@ -1,10 +1,11 @@
 // The dispatcher of script lines: the keyword table with the zone each keyword
 // may run in, the cutting of a line's value into parameters, and the zone rules.
+#include <array>
 #include <cstdint>
 #include <iterator>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "core/strings.h"
 #include "script/script_engine.h"
@@ -462,51 +463,88 @@ struct KeywordRoles {
   EventWord Word = NoEventWord;
 };
 
-// Words compare without regard to ASCII case, as the upper-cased words did:
-// a line's word is looked up as it stands, with no upper-cased copy made.
-struct CaselessWordHash {
-  size_t operator()(std::string_view word) const { return CaselessHash(word); }
-};
-struct CaselessWordEqual {
-  bool operator()(std::string_view a, std::string_view b) const { return SameText(a, b); }
-};
+// The words of the language and what each does, found without regard to
+// ASCII case, as the upper-cased words were: a line's word is looked up as it
+// stands, with no upper-cased copy made. Open addressing over a fixed power
+// of two of slots, each the index of a word's record, kept at most half full;
+// the keys are views of the tables' own words, which live as long as the
+// program.
+class KeywordTable {
+ public:
+  // Room for the given number of words, each added without a move.
+  explicit KeywordTable(size_t words) {
+    slots_.fill(EmptySlot);
+    entries_.reserve(words);
+  }
 
-// The keys are views of the tables' own words, which live as long as the program.
-using KeywordTable = std::unordered_map<std::string_view, KeywordRoles, CaselessWordHash, CaselessWordEqual>;
+  // The record of the word, added empty when the word is new.
+  KeywordRoles& Add(std::string_view word) {
+    const uint32_t hash = CaselessHash(word);
+    size_t at = hash & (SlotCount - 1);
+    for (; slots_[at] != EmptySlot; at = (at + 1) & (SlotCount - 1)) {
+      Entry& entry = entries_[slots_[at]];
+      if (entry.Hash == hash && SameText(entry.Word, word)) return entry.Roles;
+    }
+    slots_[at] = static_cast<uint16_t>(entries_.size());
+    entries_.push_back({word, hash, {}});
+    return entries_.back().Roles;
+  }
+
+  const KeywordRoles* Find(std::string_view word) const {
+    const uint32_t hash = CaselessHash(word);
+    for (size_t at = hash & (SlotCount - 1); slots_[at] != EmptySlot; at = (at + 1) & (SlotCount - 1)) {
+      const Entry& entry = entries_[slots_[at]];
+      if (entry.Hash == hash && SameText(entry.Word, word)) return &entry.Roles;
+    }
+    return nullptr;
+  }
+
+  static constexpr size_t SlotCount = 1024;
+
+ private:
+  static constexpr uint16_t EmptySlot = 0xFFFF;
+  struct Entry {
+    std::string_view Word;
+    uint32_t Hash;
+    KeywordRoles Roles;
+  };
+  std::vector<Entry> entries_;
+  std::array<uint16_t, SlotCount> slots_;
+};
 
 // A word listed twice in one zone runs the handler of its first entry.
 template <size_t N>
 void AddZone(KeywordTable& table, const KeywordEntry (&entries)[N], const KeywordEntry* KeywordRoles::*zone) {
   for (const KeywordEntry& entry : entries) {
-    const KeywordEntry*& slot = table[std::string_view(entry.Word)].*zone;
+    const KeywordEntry*& slot = table.Add(entry.Word).*zone;
     if (!slot) slot = &entry;
   }
 }
+
+// Every listed word, counted as often as it is listed: the table holds at
+// most this many words.
+constexpr size_t ListedWords = std::size(AlwaysZoneKeywords) + std::size(ConditionsZoneKeywords) +
+                               std::size(ActionsZoneKeywords) + std::size(IgnoredKeywords) + 3;
+static_assert(ListedWords * 2 <= KeywordTable::SlotCount, "the keyword table must stay at most half full");
 
 // One look-up, built on first use, tells every zone's handler of a word:
 // a line costs one hash look-up whatever the size of the language.
 const KeywordTable& Keywords() {
   static const KeywordTable table = [] {
-    KeywordTable words;
-    words.reserve(std::size(AlwaysZoneKeywords) + std::size(ConditionsZoneKeywords) + std::size(ActionsZoneKeywords) +
-                  std::size(IgnoredKeywords) + 3);
+    KeywordTable words(ListedWords);
     AddZone(words, AlwaysZoneKeywords, &KeywordRoles::Always);
     AddZone(words, ConditionsZoneKeywords, &KeywordRoles::Conditions);
     AddZone(words, ActionsZoneKeywords, &KeywordRoles::Actions);
-    words[ResetSelUnitWord].Word = ResetSelUnitEventWord;
-    words[ConditionsWord].Word = ConditionsEventWord;
-    words[ActionsWord].Word = ActionsEventWord;
-    for (const char* word : IgnoredKeywords) words[std::string_view(word)];
+    words.Add(ResetSelUnitWord).Word = ResetSelUnitEventWord;
+    words.Add(ConditionsWord).Word = ConditionsEventWord;
+    words.Add(ActionsWord).Word = ActionsEventWord;
+    for (const char* word : IgnoredKeywords) words.Add(word);
     return words;
   }();
   return table;
 }
 
-const KeywordRoles* FindKeyword(std::string_view word) {
-  const KeywordTable& table = Keywords();
-  const auto found = table.find(word);
-  return found == table.end() ? nullptr : &found->second;
-}
+const KeywordRoles* FindKeyword(std::string_view word) { return Keywords().Find(word); }
 
 }  // namespace
 

@@ -32,6 +32,9 @@ TEST(ScriptKeywordTest, TheTableKnowsEveryZoneAndTheIgnoredWords) {
       {"LooseParams", true},    {"Entranch", true},      {"RegSumNum", true},     {"EvalMoney", true},
       {"ChgPopContentEx", true}, {"CreatePop", true},    {"NULL", false},         {"Foo", false},
       {"", false},              {"AISetAggro", false},   {"Start Event", false},  {"StartEvent=", false},
+      // The last words of the tables, in both zones and in one.
+      {"EvalStrucCount", true}, {"RemDeJureRegions", true}, {"SETDEJURE", true}, {"RegEvalNum", true},
+      {"SelectSubUnit", true},  {"AddDIToAllFac", true},
       // Hashed alike with the case bit of every byte dropped, yet no keyword.
       {"AI\x0e" "SetAggro", false}, {"AI\x0e" "ChgAggro", false},
   };
