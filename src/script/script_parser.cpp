@@ -117,10 +117,9 @@ void ExpandIncludes(std::vector<std::string>& lines) {
   }
 }
 
-// The key of a script line: the trimmed text before its first "=", or the
-// whole trimmed line when that is empty.
-std::string_view LineKey(std::string_view line) {
-  const size_t eq = line.find('=');
+// The key of a script line: the trimmed text before its first "=" (at eq),
+// or the whole trimmed line when that is empty.
+std::string_view LineKey(std::string_view line, size_t eq) {
   if (eq != std::string_view::npos) {
     const std::string_view key = TrimmedView(line.substr(0, eq));
     if (!key.empty()) return key;
@@ -198,10 +197,13 @@ int32_t TScriptEngine::Parse(const std::string& reportPath) {
         CurrentLine = static_cast<int32_t>(j);
         if (j % 1000 == 0 && Owner) Owner->ProgressTick();
         line.assign(TrimmedView(ScriptLines[j]));
-        key.assign(LineKey(line));
+        const size_t eq = line.find('=');
+        key.assign(LineKey(line, eq));
         if (IsKeyword(key)) {
-          std::string_view value;  // stays empty when the line gives the key no value
-          TFileParser::ValueViewFromLine(key, line, value);
+          // No keyword holds a "=": a keyword line with one starts with its
+          // key, and its value is what follows the key and the "=".
+          const std::string_view value =
+              eq == std::string::npos ? std::string_view() : TFileParser::ValueAfterKey(line, key.size());
           const int32_t lineErrors = ExecuteLine(key, value);
           errors += lineErrors;
           if (FullDebug && lineErrors > 0)

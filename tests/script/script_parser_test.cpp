@@ -286,6 +286,17 @@ TEST_F(ScriptParserTest, TheForcedDateSetsTheScriptTurn) {
   EXPECT_EQ(engine_.ScriptTurn, DateToTurn("1850/03/01"));
 }
 
+// A keyword line's value is what follows its key and the "=" signs, however
+// they are spaced; a line without "=" or with nothing after it gives none.
+TEST_F(ScriptParserTest, AKeywordLineGivesItsHandlerWhatFollowsTheKey) {
+  RunBody({"RegSumNum=0;5", "  regsumnum ==  1;7 ", "RegSumNum  =  2;4 = 9", "RegSumNum", "RegSumNum =  "});
+  EXPECT_EQ(engine_.Registers[0], 5);
+  EXPECT_EQ(engine_.Registers[1], 7);
+  // "4 = 9" is no number.
+  EXPECT_EQ(engine_.Registers[2], 0);
+  EXPECT_EQ(errors_, 2);
+}
+
 // ---- Report lines of the handlers ----
 
 TEST_F(ScriptParserTest, AReportLineNamesTheLineWithTwoBlanksAfterTheColon) {
