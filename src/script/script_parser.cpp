@@ -157,8 +157,8 @@ std::string ReportFileOf(const std::string& reportPath, const TGameSim* game) {
 
 bool TScriptEngine::AllowsAliases(std::string_view line) {
   // Sub-unit selections name their sub-units with "$" texts of their own.
-  return line.find("SelectSubUnits") == std::string_view::npos &&
-         line.find("SelectSubUnit") == std::string_view::npos;
+  // "SelectSubUnits" holds "SelectSubUnit": one search finds both.
+  return line.find("SelectSubUnit") == std::string_view::npos;
 }
 
 int32_t TScriptEngine::Parse(const std::string& reportPath) {
