@@ -63,7 +63,7 @@ bool WriteLinesTo(const std::string& file, const std::vector<std::string>& lines
 
 // The numbered copy of the script: the index on six digits at least, a
 // blank, the line. The file's text is written straight, with no numbered copy
-// of each line, and each index is written in place, right to left.
+// of each line; the index is counted up in its digits from line to line.
 void WriteDump(const std::string& file, const std::vector<std::string>& lines) {
   constexpr size_t IndexDigits = 6;
   size_t size = 0;
@@ -74,21 +74,29 @@ void WriteDump(const std::string& file, const std::vector<std::string>& lines) {
   }
   std::string bytes(size, '\0');
   char* at = bytes.data();
-  for (size_t i = 0; i < lines.size(); ++i) {
-    size_t digits = IndexDigits;
-    for (size_t rest = i / 1000000; rest > 0; rest /= 10) ++digits;
-    size_t rest = i;
-    for (size_t d = digits; d > 0; --d) {
-      at[d - 1] = static_cast<char>('0' + rest % 10);
-      rest /= 10;
-    }
-    at += digits;
+  // The digits of the index, most significant first: "000000" and up.
+  char index[24];
+  size_t indexSize = IndexDigits;
+  std::memset(index, '0', indexSize);
+  for (const std::string& line : lines) {
+    std::memcpy(at, index, indexSize);
+    at += indexSize;
     *at++ = ' ';
-    const std::string& line = lines[i];
     if (!line.empty()) std::memcpy(at, line.data(), line.size());
     at += line.size();
     *at++ = '\r';
     *at++ = '\n';
+    // The next index: nines roll over to zeros, and a carry past the first
+    // digit puts a "1" in front.
+    size_t digit = indexSize;
+    while (digit > 0 && index[digit - 1] == '9') index[--digit] = '0';
+    if (digit > 0) {
+      ++index[digit - 1];
+    } else {
+      std::memmove(index + 1, index, indexSize);
+      index[0] = '1';
+      ++indexSize;
+    }
   }
   platform::ForceFolders(ExtractFilePath(file));
   if (!platform::WriteFileReplacing(file, bytes))
