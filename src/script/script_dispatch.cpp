@@ -546,6 +546,32 @@ const KeywordTable& Keywords() {
 
 const KeywordRoles* FindKeyword(std::string_view word) { return Keywords().Find(word); }
 
+// Runs a line of the word with these roles where the engine stands in the
+// script; the handler's error count, 0 when none ran.
+int32_t RunLine(TScriptEngine& engine, const KeywordRoles& roles, std::string_view value) {
+  // The value is cut only when a handler runs; the block keywords take no
+  // parameters.
+  auto run = [&](const KeywordEntry& entry) {
+    if (entry.Custom != CustomKept) engine.PendingCustom = entry.Custom == CustomOn;
+    return (engine.*entry.Handler)(TScriptEngine::SplitParams(value));
+  };
+  if (roles.Always) return run(*roles.Always);
+  if (engine.CurrentEvent.empty()) return 0;
+  if (roles.Word == ResetSelUnitEventWord) {
+    engine.SelUnit = nullptr;
+    return 0;
+  }
+  if (roles.Word == ConditionsEventWord) return engine.Conditions(TScriptParams{});
+  int32_t conditionErrors = 0;
+  if (engine.InConditions && engine.EventStatus != 1) {
+    if (roles.Conditions) conditionErrors = run(*roles.Conditions);
+    engine.CheckForcedEvent();
+  }
+  if (engine.EventStatus != 1 && roles.Word == ActionsEventWord) return engine.Actions(TScriptParams{});
+  if (engine.InActions && engine.EventStatus == 0 && roles.Actions) return run(*roles.Actions);
+  return conditionErrors;
+}
+
 }  // namespace
 
 // Blanks inside and around a piece are kept: handlers give them meaning (a
@@ -574,28 +600,14 @@ int32_t TScriptEngine::ExecuteLine(std::string_view key, std::string_view value)
   // The key is looked up as given: a key with blanks around it is no keyword.
   static const KeywordRoles None;
   const KeywordRoles* found = FindKeyword(key);
-  const KeywordRoles& roles = found ? *found : None;
-  // The value is cut only when a handler runs; the block keywords take no
-  // parameters.
-  auto run = [&](const KeywordEntry& entry) {
-    if (entry.Custom != CustomKept) PendingCustom = entry.Custom == CustomOn;
-    return (this->*entry.Handler)(SplitParams(value));
-  };
-  if (roles.Always) return run(*roles.Always);
-  if (CurrentEvent.empty()) return 0;
-  if (roles.Word == ResetSelUnitEventWord) {
-    SelUnit = nullptr;
-    return 0;
-  }
-  if (roles.Word == ConditionsEventWord) return Conditions(TScriptParams{});
-  int32_t conditionErrors = 0;
-  if (InConditions && EventStatus != 1) {
-    if (roles.Conditions) conditionErrors = run(*roles.Conditions);
-    CheckForcedEvent();
-  }
-  if (EventStatus != 1 && roles.Word == ActionsEventWord) return Actions(TScriptParams{});
-  if (InActions && EventStatus == 0 && roles.Actions) return run(*roles.Actions);
-  return conditionErrors;
+  return RunLine(*this, found ? *found : None, value);
+}
+
+bool TScriptEngine::ExecuteIfKeyword(std::string_view key, std::string_view value, int32_t& errors) {
+  const KeywordRoles* found = FindKeyword(key);
+  if (!found) return false;
+  errors = RunLine(*this, *found, value);
+  return true;
 }
 
 }  // namespace tolk

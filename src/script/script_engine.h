@@ -86,6 +86,9 @@ class TScriptEngine {
   static bool AllowsAliases(std::string_view line);
   // Runs one keyword line; the handler's error count, 0 when none ran.
   int32_t ExecuteLine(std::string_view key, std::string_view value);
+  // The same for a trimmed key that may be no keyword, with one look-up of
+  // it: false, and nothing run, when it is none.
+  bool ExecuteIfKeyword(std::string_view key, std::string_view value, int32_t& errors);
 
   // ---- Variables, registers and bind lists ----
   static int32_t IntVarIndex(std::string_view text);

@@ -207,12 +207,12 @@ int32_t TScriptEngine::Parse(const std::string& reportPath) {
         line.assign(TrimmedView(ScriptLines[j]));
         const size_t eq = line.find('=');
         key.assign(LineKey(line, eq));
-        if (IsKeyword(key)) {
-          // No keyword holds a "=": a keyword line with one starts with its
-          // key, and its value is what follows the key and the "=".
-          const std::string_view value =
-              eq == std::string::npos ? std::string_view() : TFileParser::ValueAfterKey(line, key.size());
-          const int32_t lineErrors = ExecuteLine(key, value);
+        // No keyword holds a "=": a keyword line with one starts with its
+        // key, and its value is what follows the key and the "=".
+        const std::string_view value =
+            eq == std::string::npos ? std::string_view() : TFileParser::ValueAfterKey(line, key.size());
+        int32_t lineErrors = 0;
+        if (ExecuteIfKeyword(key, value, lineErrors)) {
           errors += lineErrors;
           if (FullDebug && lineErrors > 0)
             WriteLog({"FullDebug: Script Engine Error(s), while parsing line", CurrentLine, line}, LogError, ChannelMain,
